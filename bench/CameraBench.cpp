@@ -1,0 +1,242 @@
+// The rear-view camera in the running shell, headless, on a unit root with
+// the unit's pictures: the unit's main window, its kernel frame and
+// CKernelObj on the simulated board, in this process.
+//
+// BM_ReverseGearToCameraShown: from the reverse-gear message posted (the
+// board's micom message to the main window, "reverse on") to the rear-view
+// screen painted and presented: the message, the device event, the camera
+// view made, pushed and painted into its window, to the first time the
+// display is handed the view's caption. The camera's row of the
+// device table mounts it one settle interval (500 ms) after the gear; that
+// wait is the table's debounce, not the program's work, and is left out here
+// (the row mounts at once). Goal: under 50 ms (x_goal below 1). The counter
+// repaint_ms is the reference of the same run: one full repaint of the same
+// screen into its window; vs_repaint is the ratio.
+#include "Lib_cpp/controls/Element.h"
+#include "Lib_cpp/frame/KernelFrame.h"
+#include "Lib_cpp/fs/DeviceManager.h"
+#include "Source/models/ModelCodes.h"
+#include "Source/models/UnitLink.h"
+#include "Source/screens/settings/RearViewSheet.h"
+#include "Source/shell/KernelObj.h"
+#include "Source/shell/MainWnd.h"
+#include "Source/shell/ShellIds.h"
+#include "platform/gfx/Screen.h"
+#include "platform/ui/Window.h"
+#include "platform/unit/Unit.h"
+#include "sim/Board.h"
+#include "tests/wren/ShellStandIn.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kGoalSeconds = 0.050;
+constexpr int kCameraView = 5401;
+
+using shellstandin::ShellApp;
+using shellstandin::ShellWnd;
+
+// Counts what the screen hands to the display, and notes when it first
+// shows the camera view's caption while the view is up.
+class CountingBackend : public platform::ScreenBackend {
+public:
+    static constexpr RECT kCaption{125, 7, 656, 39};
+    static constexpr int kCaptionPixels = (656 - 125) * (39 - 7);
+
+    CountingBackend(std::atomic<int>* count, std::function<bool()> cameraUp, Clock::time_point* shown,
+                    const std::vector<std::uint16_t>* caption)
+        : m_count(count), m_cameraUp(std::move(cameraUp)), m_shown(shown), m_caption(caption)
+    {
+    }
+    void Present(const std::uint16_t*, int, int, const RECT&) override
+    {
+        ++*m_count;
+        if (*m_shown != Clock::time_point{} || m_caption->empty() || !m_cameraUp())
+            return;
+        std::vector<std::uint16_t> now(kCaptionPixels);
+        platform::Screen::Get().CopyShown(kCaption, now.data(), kCaption.right - kCaption.left);
+        if (now == *m_caption)
+            *m_shown = Clock::now();
+    }
+    bool PollInput(platform::InputEvent&) override { return false; }
+
+private:
+    std::atomic<int>* m_count;
+    std::function<bool()> m_cameraUp;
+    Clock::time_point* m_shown;
+    const std::vector<std::uint16_t>* m_caption; // the caption as the settled screen shows it
+};
+
+constexpr const WCHAR* kClass = u"CameraBenchClass";
+
+class Shell {
+public:
+    Shell()
+    {
+        root = (std::filesystem::temp_directory_path() / "wren-camera-XXXXXX").string();
+        if (!mkdtemp(root.data()) || !platform::OpenUnit(root))
+            return;
+        std::error_code error;
+        std::filesystem::copy(std::filesystem::path(WREN_ASSETS_UNIT) / "NAND", root + "/NAND",
+                              std::filesystem::copy_options::recursive, error);
+        platform::Screen::Get().SetBackend(std::make_unique<CountingBackend>(
+            &presents, [this] { return Camera() != nullptr; }, &shown, &caption));
+        GetUnitLink().ResetStates();
+        board = std::make_unique<sim::CBoard>();
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = IxWndProc;
+        wc.cbWndExtra = 4;
+        wc.lpszClassName = kClass;
+        RegisterClassW(&wc);
+        window = new ShellWnd;
+        if (!window->Create(0, kClass, u"", WS_VISIBLE, 0, 0, 800, 480, nullptr, nullptr)) {
+            delete window;
+            window = nullptr;
+            return;
+        }
+        hwnd = window->GetHandle();
+        frame = window->GetKernelFrame();
+        // Until the intro has ended and the unit runs (at most 20 s).
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < until) {
+            Pump();
+            CKernelObj* core = CKernelObj::GetInstance();
+            if (core && core->GetMode() == VCMODE_RUN)
+                break;
+        }
+        CKernelObj* core = CKernelObj::GetInstance();
+        IxDeviceManager* devices = IxGetDeviceManager();
+        IxDeviceEntry* camera = devices ? devices->FindDevice(DEVNO_REARCAMERA) : nullptr;
+        if (!core || core->GetMode() != VCMODE_RUN || !camera)
+            return;
+        camera->nPollCount = 0; // mounted when present: no settle interval
+        // Once up and settled: the caption as it shows.
+        board->Run({"reverse", "on"});
+        if (!RunUntil(true))
+            return;
+        RunFor(400); // past the audio switch
+        std::vector<std::uint16_t> settled(CountingBackend::kCaptionPixels);
+        platform::Screen::Get().CopyShown(CountingBackend::kCaption, settled.data(),
+                                          CountingBackend::kCaption.right - CountingBackend::kCaption.left);
+        board->Run({"reverse", "off"});
+        if (!RunUntil(false))
+            return;
+        CRearViewSheet::Restore();
+        caption = settled;
+        ready = true;
+    }
+    ~Shell()
+    {
+        if (hwnd && IsWindow(hwnd))
+            DestroyWindow(hwnd);
+        MSG msg;
+        for (int i = 0; i < 100000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {}
+        UnregisterClassW(kClass, nullptr);
+        GetUnitLink().CloseDevices();
+        GetUnitLink().ResetStates();
+        board.reset();
+        platform::Screen::Get().SetBackend(nullptr);
+        platform::CloseUnit();
+        std::filesystem::remove_all(root);
+    }
+    static void Pump()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    void RunFor(int ms)
+    {
+        const auto until = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < until)
+            Pump();
+    }
+    IxElement* Camera() const { return frame ? frame->IsLayerShown(kCameraView) : nullptr; }
+    // Runs the unit until the camera view is up and its caption presented
+    // (shown), or gone with nothing left to handle; false after a second.
+    bool RunUntil(bool up)
+    {
+        const auto until = Clock::now() + std::chrono::seconds(1);
+        while (Clock::now() < until) {
+            Pump();
+            MSG msg;
+            if (up ? (Camera() != nullptr && (caption.empty() || shown != Clock::time_point{}))
+                   : (Camera() == nullptr && !PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)))
+                return true;
+        }
+        return false;
+    }
+
+    std::string root;
+    ShellApp app;
+    std::unique_ptr<sim::CBoard> board;
+    CMainWnd* window = nullptr;
+    HWND hwnd = nullptr;
+    IxKernelFrame* frame = nullptr;
+    std::atomic<int> presents{0};
+    Clock::time_point shown{}; // the camera view first presented
+    std::vector<std::uint16_t> caption;
+    bool ready = false;
+};
+
+void BM_ReverseGearToCameraShown(benchmark::State& state)
+{
+    Shell shell;
+    if (!shell.ready) {
+        state.SkipWithError("the shell did not start");
+        return;
+    }
+    double total = 0;
+    double repaints = 0;
+    int repaintCount = 0;
+    for (auto _ : state) {
+        shell.shown = Clock::time_point{};
+        const auto t0 = Clock::now();
+        shell.board->Run({"reverse", "on"});
+        if (!shell.RunUntil(true)) {
+            state.SkipWithError("the camera view did not come up");
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(shell.shown - t0).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+
+        // The reference: one full repaint of the same screen.
+        if (HWND child = shell.Camera()->GetChildWindow()) {
+            const auto r0 = Clock::now();
+            InvalidateRect(child, nullptr, FALSE);
+            UpdateWindow(child);
+            repaints += std::chrono::duration<double>(Clock::now() - r0).count();
+            ++repaintCount;
+        }
+
+        shell.board->Run({"reverse", "off"});
+        if (!shell.RunUntil(false)) {
+            state.SkipWithError("the camera view did not go");
+            return;
+        }
+        CRearViewSheet::Restore(); // no navigation program: its restoration waits
+    }
+    const double mean = total / static_cast<double>(state.iterations());
+    state.counters["x_goal"] = mean / kGoalSeconds;
+    if (repaintCount > 0) {
+        const double repaint = repaints / repaintCount;
+        state.counters["repaint_ms"] = repaint * 1000;
+        state.counters["vs_repaint"] = mean / repaint;
+    }
+}
+BENCHMARK(BM_ReverseGearToCameraShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+} // namespace
