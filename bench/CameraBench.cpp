@@ -15,17 +15,17 @@
 #include "Lib_cpp/controls/Element.h"
 #include "Lib_cpp/frame/KernelFrame.h"
 #include "Lib_cpp/fs/DeviceManager.h"
-#include "Source/models/ModelCodes.h"
-#include "Source/models/UnitLink.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/base/UnitLink.h"
 #include "Source/screens/settings/RearViewSheet.h"
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/MainWnd.h"
-#include "Source/shell/ShellIds.h"
+#include "Source/base/ShellIds.h"
 #include "platform/gfx/Screen.h"
 #include "platform/ui/Window.h"
 #include "platform/unit/Unit.h"
 #include "sim/Board.h"
-#include "tests/wren/ShellStandIn.h"
+#include "tests/wren/shell/ShellStandIn.h"
 
 #include <benchmark/benchmark.h>
 

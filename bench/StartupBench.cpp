@@ -8,7 +8,7 @@
 // Wren announces the frame on its debug output ("--exit-after-frame[=VIEW]")
 // and then closes; the time taken is the time to that line.
 #include "Source/shell/Intro.h"
-#include "Source/shell/ShellIds.h"
+#include "Source/base/ShellIds.h"
 
 #include <benchmark/benchmark.h>
 

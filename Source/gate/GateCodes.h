@@ -4,7 +4,7 @@
 // (Source/shell/ShellIds.h).
 #pragma once
 
-#include "Source/shell/ShellIds.h"
+#include "Source/base/ShellIds.h"
 
 namespace gate {
 

@@ -1,7 +1,7 @@
 #include "Source/models/ExtAppModel.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
-#include "Source/models/ModelCodes.h"
+#include "Source/base/ModelCodes.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 

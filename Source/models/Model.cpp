@@ -2,7 +2,7 @@
 
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/models/ModelCenterBase.h"
-#include "Source/models/ModelCodes.h"
+#include "Source/base/ModelCodes.h"
 
 namespace {
 

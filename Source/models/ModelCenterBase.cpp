@@ -4,7 +4,7 @@
 #include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/models/Model.h"
-#include "Source/models/ModelCodes.h"
+#include "Source/base/ModelCodes.h"
 
 #include <algorithm>
 

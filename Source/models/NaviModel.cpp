@@ -5,7 +5,7 @@
 #include "Lib_cpp/core/Notify.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/models/ModelCenterBase.h"
-#include "Source/models/ModelCodes.h"
+#include "Source/base/ModelCodes.h"
 #include "Source/models/SettingModel.h"
 
 #include <new>

@@ -2,7 +2,7 @@
 
 #include "Lib_cpp/core/String.h"
 #include "Source/models/ModelCenter.h"
-#include "Source/models/ModelCodes.h"
+#include "Source/base/ModelCodes.h"
 #include "platform/base/Text.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "Source/models/StorageWatcher.h"
 
 #include "Lib_cpp/core/Utility.h"
-#include "Source/models/ModelCodes.h"
-#include "Source/models/UnitLink.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/base/UnitLink.h"
 #include "platform/io/ConnectionDriver.h"
 #include "platform/os/Sync.h"
 

@@ -3,7 +3,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Window.h"
 #include "Lib_cpp/kernel/Kernel.h"
-#include "Source/shell/ShellIds.h"
+#include "Source/base/ShellIds.h"
 #include "Source/shell/ViewCenter.h"
 #include "platform/ui/Window.h"
 

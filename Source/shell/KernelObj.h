@@ -13,7 +13,7 @@
 #include "Lib_cpp/core/DeviceHandle.h"
 #include "Lib_cpp/core/String.h"
 #include "Source/models/ModelCenter.h"
-#include "Source/shell/ShellIds.h"
+#include "Source/base/ShellIds.h"
 #include "Source/shell/ViewCenter.h"
 #include "platform/base/Types.h"
 

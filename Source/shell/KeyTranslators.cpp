@@ -2,7 +2,7 @@
 
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/frame/KernelFrame.h"
-#include "Source/shell/ShellIds.h"
+#include "Source/base/ShellIds.h"
 
 #include <iterator>
 #include <new>

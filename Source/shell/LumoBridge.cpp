@@ -2,8 +2,8 @@
 
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/models/ModelCenter.h"
-#include "Source/models/UnitLink.h"
-#include "Source/shell/ShellIds.h"
+#include "Source/base/UnitLink.h"
+#include "Source/base/ShellIds.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/base/Error.h"

@@ -4,7 +4,7 @@
 #include "Lib_cpp/controls/ImageElement.h"
 #include "Lib_cpp/controls/StateButton.h"
 #include "Lib_cpp/image/Image.h"
-#include "Source/shell/ShellIds.h"
+#include "Source/base/ShellIds.h"
 #include "Source/shell/ViewCenter.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"
 #include "Source/models/ModelCenter.h"
-#include "Source/models/ModelCodes.h"
+#include "Source/base/ModelCodes.h"
 #include "Source/shell/NaviModelLink.h"
 #include "Source/shell/OverlayLayer.h"
-#include "Source/shell/ShellIds.h"
+#include "Source/base/ShellIds.h"
 #include "Source/shell/ViewGroups.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
@@ -20,6 +20,7 @@
 namespace {
 
 ViewCenter* g_pViewCenter = nullptr;
+CViewCenterQuery g_query;
 
 constexpr DWORD Row(int code)
 {
@@ -165,14 +166,17 @@ ViewCenter::ViewCenter(int defaultMainView, int historyCapacity)
     m_nId = 0;
     SetFlags(IXF_HIDDEN, 0);
     g_pViewCenter = this;
+    SetShellQuery(&g_query);
 }
 
 ViewCenter::~ViewCenter()
 {
     delete[] m_pHistory;
     m_pHistory = nullptr;
-    if (g_pViewCenter == this)
+    if (g_pViewCenter == this) {
         g_pViewCenter = nullptr;
+        SetShellQuery(nullptr);
+    }
 }
 
 ViewCenter* ViewCenter::GetInstance()
@@ -1818,76 +1822,71 @@ void ViewCenter::ClearPermanent()
 }
 
 // ---------------------------------------------------------------------------
-// What screens ask
+// What screens ask: the running view center answers through the shell query.
 
-int GetLastView(BOOL noMenu)
+int CViewCenterQuery::LastView(BOOL noMenu)
 {
     ViewCenter* vc = ViewCenter::GetInstance();
     return vc ? vc->FindLastView(0, noMenu) : 0;
 }
 
-int GetLastSourceView(BOOL noMenu)
+int CViewCenterQuery::LastSourceView(BOOL noMenu)
 {
     ViewCenter* vc = ViewCenter::GetInstance();
     return vc ? vc->FindLastSourceView(0, noMenu) : 0;
 }
 
-int GetNaviState()
+int CViewCenterQuery::NaviState()
 {
     ViewCenter* vc = ViewCenter::GetInstance();
     return vc ? vc->GetNaviState() : 0;
 }
 
-BOOL IsColorKeyCoverUp()
+BOOL CViewCenterQuery::ColorKeyCoverUp()
 {
     ViewCenter* vc = ViewCenter::GetInstance();
     return vc && vc->IsColorKeyCoverUp();
 }
 
-BOOL IsPoweredOff()
+BOOL CViewCenterQuery::PoweredOff()
 {
     ViewCenter* vc = ViewCenter::GetInstance();
     return vc && (vc->GetMode() == VCMODE_POWEROFF || (vc->GetMode() < 5 && vc->GetInitMode() == 0));
 }
 
-BOOL IsCameraUp()
+BOOL CViewCenterQuery::CameraUp()
 {
     ViewCenter* vc = ViewCenter::GetInstance();
     return vc && vc->GetCameraView() != 0;
 }
 
-BOOL IsAvOn()
+BOOL CViewCenterQuery::AvOff()
 {
     ViewCenter* vc = ViewCenter::GetInstance();
-    return !vc || !vc->IsAvOff();
+    return vc && vc->IsAvOff();
 }
 
-BOOL IsAccOn()
-{
-    return ViewCenterDeviceState(DEVNO_ACC) == 3;
-}
-
-int ViewCenterDeviceState(int device)
+int CViewCenterQuery::DeviceState(int device)
 {
     ViewCenter* vc = ViewCenter::GetInstance();
     IxModelCenter* center = vc ? vc->GetModelCenter() : nullptr;
     return center ? center->GetState(device) : 0;
 }
 
-int ViewCenterAliasState(int device)
+int CViewCenterQuery::AliasState(int device)
 {
     ViewCenter* vc = ViewCenter::GetInstance();
     IxModelCenter* center = vc ? vc->GetModelCenter() : nullptr;
     return center ? center->GetAliasState(device) : 0;
 }
 
-void ViewCenterLowerSecondGate()
+void CViewCenterQuery::LowerSecondGate()
 {
     if (ViewCenter* vc = ViewCenter::GetInstance())
         vc->LowerSecondGate();
 }
 
-void ViewCenterRaiseOutputGate()
+void CViewCenterQuery::RaiseOutputGate()
 {
     if (ViewCenter* vc = ViewCenter::GetInstance())
         vc->RaiseOutputGate();

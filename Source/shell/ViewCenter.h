@@ -22,7 +22,8 @@
 
 #include "Lib_cpp/core/Containers.h"
 #include "Lib_cpp/frame/KernelFrame.h"
-#include "Source/models/ModelCodes.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/base/ShellQuery.h"
 #include "platform/base/Types.h"
 
 class IxModelCenter;
@@ -384,19 +385,19 @@ private:
     ViewCenter* m_center;
 };
 
-// ---- What screens ask of ViewCenter (0 without one) ----
-int GetLastView(BOOL noMenu);
-int GetLastSourceView(BOOL noMenu);
-int GetNaviState();
-BOOL IsColorKeyCoverUp();
-// Mode 4, or below 5 with init-mode 0.
-BOOL IsPoweredOff();
-BOOL IsCameraUp();
-// 1 unless the newest history entry is the AV-off mark.
-BOOL IsAvOn();
-// Forwarders for the application object.
-BOOL IsAccOn();
-int ViewCenterDeviceState(int device);
-int ViewCenterAliasState(int device);
-void ViewCenterLowerSecondGate();
-void ViewCenterRaiseOutputGate();
+// The shell query screens ask through (Source/base/ShellQuery.h): answers
+// from the running view center.
+class CViewCenterQuery : public IxShellQuery {
+public:
+    int LastView(BOOL noMenu) override;
+    int LastSourceView(BOOL noMenu) override;
+    int NaviState() override;
+    BOOL ColorKeyCoverUp() override;
+    BOOL PoweredOff() override;
+    BOOL CameraUp() override;
+    BOOL AvOff() override;
+    int DeviceState(int device) override;
+    int AliasState(int device) override;
+    void LowerSecondGate() override;
+    void RaiseOutputGate() override;
+};

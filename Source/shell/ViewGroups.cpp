@@ -1,6 +1,6 @@
 #include "Source/shell/ViewGroups.h"
 
-#include "Source/shell/ShellIds.h"
+#include "Source/base/ShellIds.h"
 
 namespace {
 

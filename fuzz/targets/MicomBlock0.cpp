@@ -6,7 +6,7 @@
 // center sends back always carries a right checksum. The input is the
 // status block, then the text block.
 #include "Source/models/ModelCenter.h"
-#include "Source/models/UnitLink.h"
+#include "Source/base/UnitLink.h"
 #include "fuzz/FuzzRoot.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/base/Clock.h"

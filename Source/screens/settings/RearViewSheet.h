@@ -15,7 +15,7 @@
 // User-interface thread only.
 #pragma once
 
-#include "Source/screens/common/ColorKeySheet.h"
+#include "Source/ui/ColorKeySheet.h"
 #include "platform/base/Types.h"
 
 class IxImage;
