@@ -7,8 +7,8 @@
 //   timed length, so that what is left is what the unit adds to it.
 // Wren announces the frame on its debug output ("--exit-after-frame[=VIEW]")
 // and then closes; the time taken is the time to that line.
-#include "Source/shell/Intro.h"
 #include "Source/base/ShellIds.h"
+#include "Source/shell/Intro.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "Source/models/Model.h"
 
 #include "Lib_cpp/kernel/Kernel.h"
-#include "Source/models/ModelCenterBase.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/models/ModelCenterBase.h"
 
 namespace {
 

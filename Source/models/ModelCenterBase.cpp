@@ -3,8 +3,8 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/kernel/Kernel.h"
-#include "Source/models/Model.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/models/Model.h"
 
 #include <algorithm>
 

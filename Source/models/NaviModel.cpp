@@ -4,8 +4,8 @@
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Notify.h"
 #include "Lib_cpp/kernel/Kernel.h"
-#include "Source/models/ModelCenterBase.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/models/ModelCenterBase.h"
 #include "Source/models/SettingModel.h"
 
 #include <new>

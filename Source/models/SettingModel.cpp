@@ -1,8 +1,8 @@
 #include "Source/models/SettingModel.h"
 
 #include "Lib_cpp/core/String.h"
-#include "Source/models/ModelCenter.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/models/ModelCenter.h"
 #include "platform/base/Text.h"
 
 #include <cstring>

@@ -6,8 +6,8 @@
 #include "Lib_cpp/core/Utility.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
-#include "Source/base/UnitLink.h"
 #include "Source/base/ShellIds.h"
+#include "Source/base/UnitLink.h"
 #include "platform/gfx/Screen.h"
 
 #include "platform/io/AudioDriver.h"

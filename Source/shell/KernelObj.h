@@ -12,8 +12,8 @@
 
 #include "Lib_cpp/core/DeviceHandle.h"
 #include "Lib_cpp/core/String.h"
-#include "Source/models/ModelCenter.h"
 #include "Source/base/ShellIds.h"
+#include "Source/models/ModelCenter.h"
 #include "Source/shell/ViewCenter.h"
 #include "platform/base/Types.h"
 

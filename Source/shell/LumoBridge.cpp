@@ -1,9 +1,9 @@
 #include "Source/shell/LumoBridge.h"
 
 #include "Lib_cpp/kernel/Kernel.h"
-#include "Source/models/ModelCenter.h"
-#include "Source/base/UnitLink.h"
 #include "Source/base/ShellIds.h"
+#include "Source/base/UnitLink.h"
+#include "Source/models/ModelCenter.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/base/Error.h"

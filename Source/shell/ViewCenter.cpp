@@ -2,11 +2,11 @@
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"
-#include "Source/models/ModelCenter.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/base/ShellIds.h"
+#include "Source/models/ModelCenter.h"
 #include "Source/shell/NaviModelLink.h"
 #include "Source/shell/OverlayLayer.h"
-#include "Source/base/ShellIds.h"
 #include "Source/shell/ViewGroups.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"

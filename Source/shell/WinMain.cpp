@@ -6,9 +6,9 @@
 
 #include "Lib_cpp/core/App.h"
 #include "Lib_cpp/core/Diag.h"
+#include "Source/base/ShellIds.h"
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/PlayerApp.h"
-#include "Source/base/ShellIds.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
 #include "platform/gfx/Font.h"

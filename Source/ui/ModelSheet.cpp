@@ -3,8 +3,8 @@
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/fs/TextPattern.h"
 #include "Lib_cpp/kernel/Kernel.h"
-#include "Source/models/ModelCenterBase.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/models/ModelCenterBase.h"
 
 #include <cstdlib>
 #include <string>

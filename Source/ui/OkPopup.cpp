@@ -2,8 +2,8 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ImageElement.h"
-#include "Source/ui/PopupParts.h"
 #include "Source/base/ShellIds.h"
+#include "Source/ui/PopupParts.h"
 
 const WCHAR COkPopup::kPicture[] = u"\\NAND\\Wren\\Images\\Bluetooth\\biginfo_popup.bmp";
 const WCHAR COkPopup::kOkNormal[] = u"\\NAND\\Wren\\Images\\Bluetooth\\popup_ok_btn_nor.bmp";

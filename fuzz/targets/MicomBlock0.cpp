@@ -5,8 +5,8 @@
 // volumes reach the audio processor within its steps, and the block the
 // center sends back always carries a right checksum. The input is the
 // status block, then the text block.
-#include "Source/models/ModelCenter.h"
 #include "Source/base/UnitLink.h"
+#include "Source/models/ModelCenter.h"
 #include "fuzz/FuzzRoot.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/base/Clock.h"

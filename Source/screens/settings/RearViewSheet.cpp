@@ -8,10 +8,10 @@
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/ServiceCodes.h"
-#include "Source/ui/GateUiLayer.h"
-#include "Source/models/ModelCenter.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/ShellQuery.h"
+#include "Source/models/ModelCenter.h"
+#include "Source/ui/GateUiLayer.h"
 #include "platform/base/Rect.h"
 
 namespace {

@@ -3,11 +3,11 @@
 // menu's layer), the actions it queues and the volume it steps.
 #include "Source/gate/GateSheet.h"
 #include "Lib_cpp/frame/KernelFrame.h"
+#include "Source/base/ModelCodes.h"
 #include "Source/gate/GateEgl.h"
 #include "Source/gate/GateGL.h"
-#include "Source/ui/GateUiLayer.h"
 #include "Source/models/ModelCenterBase.h"
-#include "Source/base/ModelCodes.h"
+#include "Source/ui/GateUiLayer.h"
 #include "platform/base/Clock.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gl/Egl.h"

@@ -6,8 +6,8 @@
 #include "Source/models/ModelCenter.h"
 
 #include "Lib_cpp/fs/DeviceManager.h"
-#include "Source/models/StorageWatcher.h"
 #include "Source/base/UnitLink.h"
+#include "Source/models/StorageWatcher.h"
 #include "platform/io/File.h"
 #include "platform/io/RawDisk.h"
 #include "sim/AudioProcessor.h"

@@ -4,8 +4,8 @@
 // main window's state words.
 #include "Source/models/StorageWatcher.h"
 
-#include "Source/models/ModelCenter.h"
 #include "Source/base/UnitLink.h"
+#include "Source/models/ModelCenter.h"
 #include "platform/os/Sync.h"
 #include "sim/AudioProcessor.h"
 #include "sim/ConnectionStatus.h"

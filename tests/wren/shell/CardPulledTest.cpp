@@ -6,11 +6,11 @@
 // card-removal popup and ends the navigation.
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
-#include "Source/ui/WindowedMessagePopup.h"
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/MainWnd.h"
-#include "Source/base/ShellIds.h"
+#include "Source/ui/WindowedMessagePopup.h"
 #include "platform/base/Clock.h"
 #include "sim/Board.h"
 #include "tests/common/ActionListener.h"

@@ -4,8 +4,8 @@
 #include "Source/shell/Intro.h"
 
 #include "Lib_cpp/controls/ElementApi.h"
-#include "Source/base/UnitLink.h"
 #include "Source/base/ShellIds.h"
+#include "Source/base/UnitLink.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/Sound.h"
 #include "sim/AudioProcessor.h"

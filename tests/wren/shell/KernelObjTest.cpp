@@ -4,9 +4,9 @@
 #include "Source/shell/KernelObj.h"
 
 #include "Source/base/ModelCodes.h"
+#include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
 #include "Source/shell/ModePopup.h"
-#include "Source/base/ShellIds.h"
 #include "platform/base/Debug.h"
 #include "sim/Micom.h"
 #include "tests/wren/models/ModelFixture.h"

@@ -5,8 +5,8 @@
 #include "Source/shell/LumoBridge.h"
 
 #include "Lib_cpp/kernel/Kernel.h"
-#include "Source/base/UnitLink.h"
 #include "Source/base/ShellIds.h"
+#include "Source/base/UnitLink.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/os/Process.h"

@@ -6,9 +6,9 @@
 #include "Source/shell/PlayerFrame.h"
 
 #include "Lib_cpp/controls/ImageElement.h"
+#include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
 #include "Source/shell/KernelObj.h"
-#include "Source/base/ShellIds.h"
 #include "Source/shell/StartupLists.h"
 #include "Source/ui/UnitFonts.h"
 #include "sim/Micom.h"

@@ -6,11 +6,11 @@
 // as the top layer. The gear out takes it away again at once, with the
 // screen before it back.
 #include "Lib_cpp/frame/KernelFrame.h"
+#include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
 #include "Source/screens/settings/RearViewSheet.h"
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/MainWnd.h"
-#include "Source/base/ShellIds.h"
 #include "platform/base/Clock.h"
 #include "platform/gfx/Screen.h"
 #include "sim/Board.h"

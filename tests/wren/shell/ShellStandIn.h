@@ -6,9 +6,9 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/App.h"
+#include "Source/base/ShellIds.h"
 #include "Source/shell/MainWnd.h"
 #include "Source/shell/PlayerFrame.h"
-#include "Source/base/ShellIds.h"
 
 namespace shellstandin {
 

@@ -6,10 +6,10 @@
 // program's launch retries and restarts.
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/fs/DeviceManager.h"
-#include "Source/models/ModelCenter.h"
-#include "Source/base/UnitLink.h"
-#include "Source/shell/NaviModelLink.h"
 #include "Source/base/ShellIds.h"
+#include "Source/base/UnitLink.h"
+#include "Source/models/ModelCenter.h"
+#include "Source/shell/NaviModelLink.h"
 #include "Source/shell/ViewCenter.h"
 #include "platform/os/Sync.h"
 #include "sim/AudioProcessor.h"

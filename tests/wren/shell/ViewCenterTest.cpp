@@ -6,11 +6,11 @@
 #include "Source/shell/ViewCenter.h"
 
 #include "Lib_cpp/fs/DeviceManager.h"
-#include "Source/models/ModelCenter.h"
+#include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
+#include "Source/models/ModelCenter.h"
 #include "Source/shell/NaviModelLink.h"
 #include "Source/shell/OverlayLayer.h"
-#include "Source/base/ShellIds.h"
 #include "Source/shell/ViewGroups.h"
 #include "platform/io/RawDisk.h"
 #include "sim/AudioProcessor.h"

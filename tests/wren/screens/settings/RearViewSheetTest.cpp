@@ -9,10 +9,10 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/image/Image.h"
-#include "Source/ui/GateUiLayer.h"
-#include "Source/models/ModelCenter.h"
-#include "Source/base/UnitLink.h"
 #include "Source/base/ShellIds.h"
+#include "Source/base/UnitLink.h"
+#include "Source/models/ModelCenter.h"
+#include "Source/ui/GateUiLayer.h"
 #include "platform/gfx/Screen.h"
 #include "platform/io/AudioDriver.h"
 #include "sim/AudioProcessor.h"
