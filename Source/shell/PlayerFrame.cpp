@@ -1,16 +1,12 @@
 #include "Source/shell/PlayerFrame.h"
 
 #include "Lib_cpp/controls/ElementApi.h"
-#include "Lib_cpp/controls/ElementCodes.h"
-#include "Lib_cpp/controls/ImageElement.h"
 #include "Lib_cpp/core/Window.h"
 #include "Lib_cpp/fs/FileSystem.h"
-#include "Lib_cpp/image/Image.h"
 #include "Source/base/ShellIds.h"
-#include "Source/gate/GateSheet.h"
 #include "Source/shell/GateLink.h"
-#include "Source/shell/Intro.h"
 #include "Source/shell/KernelObj.h"
+#include "Source/shell/ScreenCatalog.h"
 #include "Source/shell/StartupLists.h"
 #include "Source/ui/UnitFonts.h"
 #include "platform/base/Clock.h"
@@ -27,7 +23,6 @@ DWORD g_dwStartTick = 0;
 
 constexpr const WCHAR* kUnitFontFile = u"\\NAND\\Wren\\Corvan_AVN.ttf";
 constexpr const WCHAR* kUnitFontLeftover = u"\\NAND\\Wren\\Corvan_AVN.tt2";
-constexpr const WCHAR* kNaviStartPicture = u"\\NAND\\Wren\\Images\\Rear view\\Lumo_ini.bmp";
 
 constexpr DWORD kExtKeyBusyLimitMs = 700;
 constexpr int kGestureStep = 15;
@@ -37,13 +32,6 @@ int CountUnitFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM count)
 {
     ++*reinterpret_cast<int*>(count);
     return 1;
-}
-
-template <class T> IxElement* Made(T* page, const IxElementParams& params)
-{
-    if (page)
-        page->Create(&params);
-    return page;
 }
 
 } // namespace
@@ -108,31 +96,11 @@ IxElement* CPlayerFrame::Created()
 
 IxElement* CPlayerFrame::NewPage(int viewId)
 {
+    const CScreenEntry* screen = FindScreen(viewId);
+    if (!screen)
+        return nullptr;
     IxElementParams params;
     params.Clear();
     params.Set(0, 0, 800, 480, viewId, 0);
-    switch (viewId) {
-    case FID_GATE:
-        return Made(new (std::nothrow) gate::CGateSheet(&CGateLink::Get()), params);
-    case FID_INTRO:
-        // Its content is built when it is first shown.
-        return new (std::nothrow) CIntro;
-    case FID_NAVISTART: {
-        auto* page = new (std::nothrow) IxImageElement;
-        if (!page)
-            return nullptr;
-        // The picture is read when the page is first drawn (the navigation
-        // program's start), not while the unit starts. The element takes
-        // the image's reference.
-        params.nContentKind = IXCONTENT_IMAGE;
-        params.lContentValue
-            = reinterpret_cast<LPARAM>(new (std::nothrow) IxBitmapImage(kNaviStartPicture, IXLM_DEMAND));
-        return Made(page, params);
-    }
-    default:
-        // The radio, media, iPod, Bluetooth, broadcast, DVD, settings, dual
-        // zone, AUX, camera, engineering, colour-key and screen-saver screens
-        // are created here once they are built.
-        return nullptr;
-    }
+    return screen->pfnNew(params);
 }

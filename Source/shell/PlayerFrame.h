@@ -20,9 +20,9 @@ public:
     static DWORD GetStartTick();
 
 protected:
-    // The page of a view id, created through its screen's constructor and
-    // IxElement::Create over the full screen; null when the screen is not
-    // built or memory runs out (the page is then left out).
+    // The page of a view id, made over the full screen through its row of
+    // the screen catalog; null when no library has the screen or memory
+    // runs out (the page is then left out).
     virtual IxElement* NewPage(int viewId);
 };
 
