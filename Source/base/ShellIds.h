@@ -58,6 +58,7 @@ enum : int {
     FID_SET_SYSTEM = 10045,
     FID_SET_DVD = 10046,
     FID_SET_BUTTONLIGHT = 10047,
+    FID_ENGINEERING = 10056,  // the engineering screen
     FID_CAMERA_FIRST = 10057, // 10057-10060 camera views (device + 5331)
     FID_FRONTCAMERA = 10058,
     FID_CAMERAGUIDE = 10059, // receives the navigation program's reports and message 0x0497

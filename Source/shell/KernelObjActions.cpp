@@ -105,7 +105,7 @@ int CKernelObj::ScreenKeyIsInvoked(int code, int kind, LPARAM param)
     case FID_SET_AUDIO:
     case FID_SET_SYSTEM:
     case FID_SET_BUTTONLIGHT:
-    case 10056: // the engineering mode
+    case FID_ENGINEERING:
         ViewIsExeced(code);
         return 0;
     case FID_SET_DVD: {

@@ -16,21 +16,9 @@ const CViewGroup kGroups[kViewGroupCount] = {
 
 // The MODE key's cycle; the files, AUX and iPod entries are groups.
 const int kModeCycle[] = {
-    FID_GROUP_FILES,
-    FID_GROUP_AUX,
-    FID_GROUP_IPOD,
-    5201,
-    5202,
-    5203,
-    5204,
-    5205,
-    5206,
-    5207,
-    5210,
-    5211,
-    5212,
-    5218,
-    5219,
+    FID_GROUP_FILES,    FID_GROUP_AUX,      FID_GROUP_IPOD, FID_RADIO_FIRST, FID_FM,
+    FID_FM + 1,         FID_FM_LAST,        FID_AM,         FID_AM + 1,      FID_AM_LAST,
+    FID_RADIO_LAST - 2, FID_RADIO_LAST - 1, FID_RADIO_LAST, FID_DMB,         FID_DAB,
 };
 
 } // namespace

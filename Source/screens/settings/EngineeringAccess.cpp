@@ -10,7 +10,7 @@ const IxAccessRect g_EngineeringAccessGesture[7] = {
 BOOL RegisterEngineeringAccessGesture()
 {
     IxKernel* kernel = IxGetKernel();
-    return kernel ? kernel->AddAccessGesture(g_EngineeringAccessGesture, kEngineeringModeViewId) : FALSE;
+    return kernel ? kernel->AddAccessGesture(g_EngineeringAccessGesture, FID_ENGINEERING) : FALSE;
 }
 
 void RemoveEngineeringAccessGesture()

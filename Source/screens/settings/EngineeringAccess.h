@@ -6,8 +6,7 @@
 #pragma once
 
 #include "Lib_cpp/kernel/Kernel.h"
-
-inline constexpr int kEngineeringModeViewId = 10056;
+#include "Source/base/ShellIds.h"
 
 // The six touch rectangles (screen pixels, edges inside) and the end record.
 extern const IxAccessRect g_EngineeringAccessGesture[7];

@@ -1,6 +1,6 @@
+#include "Source/shell/ScreenCatalog.h"
 #include "Source/base/ShellIds.h"
 #include "Source/screens/settings/SettingsScreens.h"
-#include "Source/shell/ScreenCatalog.h"
 #include "Source/shell/StartupLists.h"
 #include "Source/shell/ViewGroups.h"
 

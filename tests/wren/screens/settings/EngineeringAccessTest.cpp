@@ -19,7 +19,7 @@ public:
         return 0;
     }
     void Draw(IxPaintRecord*) override {}
-    const DWORD filter[2] = {IxActionWord(kEngineeringModeViewId, AEV_PRESS), 0};
+    const DWORD filter[2] = {IxActionWord(FID_ENGINEERING, AEV_PRESS), 0};
     std::vector<std::pair<int, int>> heard;
 };
 
@@ -43,7 +43,7 @@ TEST_F(EngineeringAccessTest, SixCornerTouchesOpenTheEngineeringScreen)
         Touch(corners[i]);
     EXPECT_TRUE(requests.heard.empty());
     Touch(corners.back());
-    EXPECT_EQ(requests.heard, (std::vector<std::pair<int, int>>{{kEngineeringModeViewId, AEV_PRESS}}));
+    EXPECT_EQ(requests.heard, (std::vector<std::pair<int, int>>{{FID_ENGINEERING, AEV_PRESS}}));
 
     // Out of order: the sequence starts over.
     for (POINT p : {corners[0], corners[2], corners[1], corners[2], corners[3], corners[4], corners[5]})
