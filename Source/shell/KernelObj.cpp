@@ -369,7 +369,11 @@ int CKernelObj::SwitchOff()
     IxKernelFrame* frame = GetKernelFrame();
     if (frame && m_dwPowerKeyTick && frame->IsBusy(m_dwPowerKeyTick))
         return 1;
-    if (IxKernel* kernel = IxGetKernel()) {
+    // With the colour-key cover up the power-off only takes the cover away
+    // and the unit stays on: no black layer goes up then, and never a second
+    // one, so that switching on (which pops one) always shows the screen.
+    const BOOL switchesOff = !IsColorKeyCoverUp();
+    if (IxKernel* kernel = IxGetKernel(); kernel && switchesOff && !(frame && frame->IsLayerShown(FID_SCREENOFF))) {
         if (auto* layer = new (std::nothrow) CScreenOffLayer)
             kernel->PushLayer(layer, nullptr, 1);
     }

@@ -86,10 +86,7 @@ protected:
         }
         return true;
     }
-    void InsertCard()
-    {
-        ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
-    }
+    void InsertCard() { ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK"); }
     // A bezel key is taken as the user's, not dropped.
     void ExpectKeysTaken()
     {
