@@ -340,6 +340,9 @@ int CKernelObj::ExtKeyIsInvoked(int code, int kind)
         return PowerKey(code, kind);
     if (pressKind && code == FID_EXT_MODEKEY)
         return ModeKey(kind);
+    // The steering wheel's mode key goes down once: a press of the mode key.
+    if (code == FID_EXT_STEERINGMODE && kind == AEV_DEFAULT)
+        return ModeKey(AEV_SHORTPRESS);
     // The tilt open key and the audio processor's request of key 14 are
     // taken here once the tilt device and the audio word of the settings
     // exist.

@@ -576,6 +576,33 @@ TEST_F(KernelObjTest, PowerKeyAfterTheCoverLeavesNoBlackLayerBehind)
     EXPECT_EQ(blackLayers(), 0);
 }
 
+// The keys the tables hand on as the screen-off key and the two mode keys
+// reach the object: the screen goes black, the mode popup opens.
+TEST_F(KernelObjTest, ScreenOffAndModeKeysAreHeard)
+{
+    auto post = [this](int code, int kind) {
+        clock.Advance(500);
+        app.SetLastMessageTime(GetTickCount());
+        frame->PostAction(code, kind, 0);
+        Pump();
+        Drain();
+    };
+    core->SetDaemons(0);
+    core->SetMode(VCMODE_RUN);
+    post(ACMD_KEY_SCREENOFF, AEV_LONGPRESS);
+    EXPECT_NE(frame->IsLayerShown(FID_SCREENOFF), nullptr);
+    EXPECT_EQ(Take(log), Log{"ToPowerOff"});
+    frame->PopLayer(FID_SCREENOFF);
+
+    for (int code : {static_cast<int>(FID_EXT_MODEKEY), static_cast<int>(FID_EXT_STEERINGMODE)}) {
+        SCOPED_TRACE(code);
+        post(code, code == FID_EXT_MODEKEY ? AEV_SHORTPRESS : AEV_DEFAULT);
+        EXPECT_NE(frame->IsLayerShown(FID_MODEPOPUP), nullptr);
+        frame->PopLayer(FID_MODEPOPUP);
+        Drain();
+    }
+}
+
 TEST_F(KernelObjTest, ScreenOffKeyWithAvOffOnlyTurnsAvOn)
 {
     core->SetMode(VCMODE_RUN);
