@@ -89,8 +89,12 @@ void CNaviProgram::OnStart()
         m_layout = 0;
         m_shown = false;
     }
-    Report(NaviNotice::Start);
+    // As the program reports its start: its window first (the unit looks it
+    // up on "init"), then the start, then the close of its start-up
+    // warning, after which the map is usable.
     Report(NaviNotice::Init);
+    Report(NaviNotice::Start);
+    Report(NaviNotice::WarningClosed);
 }
 
 LRESULT CNaviProgram::OnCommand(ULONG_PTR data, const std::vector<std::uint8_t>&)

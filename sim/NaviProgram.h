@@ -1,5 +1,6 @@
 // The navigation program, simulated: "Lumo_DMU.exe" on the card that holds
-// the navigation data. At its start it reports start and init to the unit;
+// the navigation data. At its start it reports init (its window exists),
+// start and the close of its start-up warning to the unit;
 // it takes the layout, show and close commands, answers a layout command
 // with its new layout, paints a plain map into its full-screen window, and
 // sends its map position when asked. Closing reports "destroy", ends, and

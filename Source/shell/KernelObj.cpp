@@ -340,6 +340,9 @@ int CKernelObj::ExtKeyIsInvoked(int code, int kind)
         return PowerKey(code, kind);
     if (pressKind && code == FID_EXT_MODEKEY)
         return ModeKey(kind);
+    // The steering wheel's mode key goes down once: a press of the mode key.
+    if (code == FID_EXT_STEERINGMODE && kind == AEV_DEFAULT)
+        return ModeKey(AEV_SHORTPRESS);
     // The tilt open key and the audio processor's request of key 14 are
     // taken here once the tilt device and the audio word of the settings
     // exist.
@@ -369,7 +372,11 @@ int CKernelObj::SwitchOff()
     IxKernelFrame* frame = GetKernelFrame();
     if (frame && m_dwPowerKeyTick && frame->IsBusy(m_dwPowerKeyTick))
         return 1;
-    if (IxKernel* kernel = IxGetKernel()) {
+    // With the colour-key cover up the power-off only takes the cover away
+    // and the unit stays on: no black layer goes up then, and never a second
+    // one, so that switching on (which pops one) always shows the screen.
+    const BOOL switchesOff = !IsColorKeyCoverUp();
+    if (IxKernel* kernel = IxGetKernel(); kernel && switchesOff && !(frame && frame->IsLayerShown(FID_SCREENOFF))) {
         if (auto* layer = new (std::nothrow) CScreenOffLayer)
             kernel->PushLayer(layer, nullptr, 1);
     }

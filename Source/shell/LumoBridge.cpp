@@ -558,8 +558,16 @@ void LumoBridge::OnInit()
             window = nullptr;
         }
     }
-    if (window)
-        Tell(LumoNotice::WindowKnown);
+    if (!window)
+        return;
+    Tell(LumoNotice::WindowKnown);
+    // A start reported before the window was known told the owner nothing:
+    // it hears of the start now, or the navigation would stay "launching"
+    // with its map on the screen.
+    if (m_bStarted) {
+        Tell(LumoNotice::Started);
+        Tell(LumoNotice::LayoutChanged);
+    }
 }
 
 int LumoBridge::GuidanceWord()

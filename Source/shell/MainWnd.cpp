@@ -189,6 +189,20 @@ constexpr RemoteKeyRow kRemoteKeys[] = {
     {RemoteKey::Mute, u"K3_MUTE_AV", RA::Key, KEY_STEERINGMUTE, 0, 1, false, false},
 };
 
+} // namespace
+
+std::vector<CMainWnd::KeyTableRow> CMainWnd::KeyTable()
+{
+    std::vector<KeyTableRow> rows;
+    for (const MicomKeyRow& row : kMicomKeys)
+        rows.push_back({row.command, row.button});
+    for (const RemoteKeyRow& row : kRemoteKeys)
+        rows.push_back({row.command, row.button});
+    return rows;
+}
+
+namespace {
+
 // ---------------------------------------------------------------------------
 // The voice program's commands
 

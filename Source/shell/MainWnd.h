@@ -17,6 +17,7 @@
 #include "Source/shell/MainWndCodes.h"
 
 #include <array>
+#include <vector>
 
 class CMainWnd : public IxFrameWnd {
     IX_DECLARE_MESSAGE_MAP()
@@ -32,6 +33,16 @@ public:
     // The Hangul input automaton the soft keyboard composes with (not
     // owned); without one, jamo are taken as plain characters.
     void SetHangulInput(CHangulInput* automaton) { m_pHangul = automaton; }
+
+    // What the key tables make of each key (the micom's bezel and steering
+    // keys, then the remote's): the kernel code a press hands on (0 for the
+    // voice keys and the encoder, which the window takes itself) and the
+    // on-screen button it shows pressed (0 for none).
+    struct KeyTableRow {
+        int command;
+        int button;
+    };
+    static std::vector<KeyTableRow> KeyTable();
 
     int GetPendingVoiceView() const { return m_nPendingVoiceView; }
     HANDLE GetShellStartEvent() const { return m_hShellStart; }

@@ -141,6 +141,11 @@ const DWORD kFixedFilter[] = {
     Row(10429),
     Row(10431),
     Row(10451),
+    // The screen-off key (the steering wheel's and the remote's power), the
+    // mode key and the steering wheel's mode key.
+    Row(ACMD_KEY_SCREENOFF),
+    Row(FID_EXT_MODEKEY),
+    Row(FID_EXT_STEERINGMODE),
     0,
 };
 

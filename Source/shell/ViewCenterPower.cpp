@@ -185,6 +185,11 @@ void ViewCenter::EndIntro()
 {
     if (!m_bNotLoadNavi && m_fNaviAtFirst && m_nNaviMode == NAVI_STARTABLE) {
         NKDbgPrintfW(u" [IxKernelAppPlayer] EndIntro() PrepareNaviAtFirst \r\n");
+        // The map is the first screen: the keys are taken from now on, and
+        // a later ACC on starts the unit again (the main screen follows
+        // when the navigation program reports it is ready, or fails).
+        GetUnitLink().m_nInitComplete = 1;
+        m_bIntroEnded = TRUE;
         PrepareNaviAtFirst();
         return;
     }

@@ -170,8 +170,10 @@ TEST_F(SimPrograms, NavigationRunsFromTheCardThatHoldsItAndFollowsTheUnitsComman
     m_navi.PutOnCard(m_unit.Host("Storage Card"));
     HANDLE process = Start(kNaviProgramPath);
     ASSERT_NE(process, nullptr);
-    ASSERT_TRUE(m_player.PumpUntilReports(2));
-    EXPECT_EQ(m_player.reports, (std::vector<Report>{Navi(NaviNotice::Start), Navi(NaviNotice::Init)}));
+    // Its window first, then its start, then the close of its start-up warning.
+    ASSERT_TRUE(m_player.PumpUntilReports(3));
+    EXPECT_EQ(m_player.reports,
+              (std::vector<Report>{Navi(NaviNotice::Init), Navi(NaviNotice::Start), Navi(NaviNotice::WarningClosed)}));
     HWND lumo = FindWindowW(nullptr, kNaviWindowTitle);
     ASSERT_EQ(lumo, m_navi.Window());
 
@@ -183,9 +185,9 @@ TEST_F(SimPrograms, NavigationRunsFromTheCardThatHoldsItAndFollowsTheUnitsComman
     EXPECT_TRUE(m_navi.Shown());
     EXPECT_EQ(Send(lumo, NaviCommand::WarningValue, Word(3)), 1);
     EXPECT_EQ(Send(lumo, 1999), 0); // not a command of the program
-    ASSERT_TRUE(m_player.PumpUntilReports(5));
+    ASSERT_TRUE(m_player.PumpUntilReports(6));
     EXPECT_EQ(
-        std::vector<Report>(m_player.reports.begin() + 2, m_player.reports.end()),
+        std::vector<Report>(m_player.reports.begin() + 3, m_player.reports.end()),
         (std::vector<Report>{Navi(NaviNotice::Resize, 0), Navi(NaviNotice::Resize, 2), Navi(NaviNotice::Topmost)}));
 
     // The position report travels without a terminating zero and is acknowledged.

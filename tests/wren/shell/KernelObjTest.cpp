@@ -32,7 +32,12 @@ public:
         return CKernelObj::ActionIsInvoked(code, kind, param);
     }
     void ToAccOff() override { log->push_back("ToAccOff"); }
-    void ToPowerOff() override { log->push_back("ToPowerOff"); }
+    void ToPowerOff() override
+    {
+        log->push_back("ToPowerOff");
+        if (realPowerOff)
+            CKernelObj::ToPowerOff();
+    }
     void PowerKeyWhileOff() override { log->push_back("PowerKeyWhileOff"); }
     void AvOn() override { log->push_back("AvOn"); }
     void SetMode(int mode) { m_nMode = mode; }
@@ -50,6 +55,7 @@ public:
 
     Log* log;
     Log heard;
+    BOOL realPowerOff = FALSE;
 };
 
 // A page with a few children that the key mapping looks at.
@@ -527,6 +533,74 @@ TEST_F(KernelObjTest, PowerKeyInRunMutesOnItsShortKindAndSwitchesOffOnTheOthers)
     key(AEV_LONGPRESS, core->GetPowerKeyTick() - 1);
     EXPECT_EQ(frame->IsLayerShown(FID_SCREENOFF), nullptr);
     EXPECT_EQ(Take(log), Log{});
+}
+
+// The menu's "display off" puts the colour-key cover up; the power key held
+// then only takes the cover away, held again switches the unit off, and a
+// press switches it on with the screen showing: exactly one black layer
+// went up and came down.
+TEST_F(KernelObjTest, PowerKeyAfterTheCoverLeavesNoBlackLayerBehind)
+{
+    auto key = [this](int kind) {
+        clock.Advance(500);
+        app.SetLastMessageTime(GetTickCount());
+        frame->PostAction(ACMD_KEY_POWER, kind, 0);
+        Pump();
+        Drain();
+    };
+    auto blackLayers = [this] {
+        int count = 0;
+        const IxArray<IxLayerEntry>& layers = frame->Layers();
+        for (int i = 0; i < layers.Count(); ++i)
+            count += layers[i].pView && layers[i].pView->GetId() == FID_SCREENOFF ? 1 : 0;
+        return count;
+    };
+    core->realPowerOff = TRUE;
+    core->SetDaemons(0);
+    core->SetMode(VCMODE_RUN);
+    frame->PostAction(ACMD_COVERSHOW, AEV_DEFAULT, 0);
+    Pump();
+    Drain();
+    ASSERT_TRUE(core->IsColorKeyCoverUp());
+
+    key(AEV_LONGPRESS);
+    EXPECT_FALSE(core->IsColorKeyCoverUp());
+    EXPECT_EQ(blackLayers(), 0);
+    EXPECT_EQ(core->GetMode(), VCMODE_RUN);
+
+    key(AEV_LONGPRESS);
+    EXPECT_EQ(blackLayers(), 1);
+    EXPECT_EQ(core->GetMode(), VCMODE_POWEROFF);
+
+    key(AEV_DEFAULT);
+    EXPECT_EQ(blackLayers(), 0);
+}
+
+// The keys the tables hand on as the screen-off key and the two mode keys
+// reach the object: the screen goes black, the mode popup opens.
+TEST_F(KernelObjTest, ScreenOffAndModeKeysAreHeard)
+{
+    auto post = [this](int code, int kind) {
+        clock.Advance(500);
+        app.SetLastMessageTime(GetTickCount());
+        frame->PostAction(code, kind, 0);
+        Pump();
+        Drain();
+    };
+    core->SetDaemons(0);
+    core->SetMode(VCMODE_RUN);
+    post(ACMD_KEY_SCREENOFF, AEV_LONGPRESS);
+    EXPECT_NE(frame->IsLayerShown(FID_SCREENOFF), nullptr);
+    EXPECT_EQ(Take(log), Log{"ToPowerOff"});
+    frame->PopLayer(FID_SCREENOFF);
+
+    for (int code : {static_cast<int>(FID_EXT_MODEKEY), static_cast<int>(FID_EXT_STEERINGMODE)}) {
+        SCOPED_TRACE(code);
+        post(code, code == FID_EXT_MODEKEY ? AEV_SHORTPRESS : AEV_DEFAULT);
+        EXPECT_NE(frame->IsLayerShown(FID_MODEPOPUP), nullptr);
+        frame->PopLayer(FID_MODEPOPUP);
+        Drain();
+    }
 }
 
 TEST_F(KernelObjTest, ScreenOffKeyWithAvOffOnlyTurnsAvOn)

@@ -303,6 +303,14 @@ TEST_F(LumoBridgeTest, LifeCycleNotices)
     Notice(NaviNotice::DestroyEnd);
     EXPECT_FALSE(LumoBridge::IsNaviHeld());
     EXPECT_EQ(recorder->Count(ACMD_NAVITERMINATED), 1);
+
+    // A start reported before the window is known reaches the owner once
+    // the window is.
+    owner.notices.clear();
+    Notice(NaviNotice::Start);
+    EXPECT_TRUE(owner.notices.empty());
+    Notice(NaviNotice::Init);
+    EXPECT_EQ(owner.notices, (std::vector<int>{12, 13, 34}));
 }
 
 TEST_F(LumoBridgeTest, GuidanceFollowsTheProgramUnlessACallRuns)

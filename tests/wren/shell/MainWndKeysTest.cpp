@@ -6,6 +6,9 @@
 // Actions read "id kind value"; "hook ..." was handed to the kernel
 // application object at once; "button id press" is the on-screen button a
 // key shows.
+#include "Source/shell/KernelObj.h"
+#include "Source/shell/KeyTranslators.h"
+#include "Source/shell/ViewCenter.h"
 #include "platform/base/Debug.h"
 #include "tests/wren/shell/MainWndFixture.h"
 
@@ -346,3 +349,34 @@ TEST_F(MainWndKeys, EveryVoiceCommandTurnsIntoItsActions)
 }
 
 } // namespace
+
+// Every key of the key tables (the bezel keys, the steering-wheel keys and
+// the remote's) reaches something that handles it: the code its press hands
+// on (through its key translator, when it has one) is in the shell's
+// listener filters, or it shows an on-screen button that the screen takes.
+TEST(KeyTables, EveryKeyReachesAHandler)
+{
+    int translations = 0;
+    const CKeyTranslation* table = CKeyTranslator::Table(&translations);
+    auto listened = [](int code) {
+        if (ViewCenter::IsInFixedFilter(code))
+            return true;
+        for (const DWORD* row = CKernelObj::ListenerFilter(); *row; ++row) {
+            if (static_cast<int>(*row & 0xFFFF) == code)
+                return true;
+        }
+        return false;
+    };
+    for (const CMainWnd::KeyTableRow& row : CMainWnd::KeyTable()) {
+        if (row.command == 0)
+            continue; // the voice keys and the encoder: the window takes them
+        int code = row.command;
+        for (int i = 0; i < translations; ++i) {
+            if (table[i].nSource == row.command)
+                code = table[i].nEmitted;
+        }
+        if (code == KEY_TILTHELD || code == FID_EXT_REMOTEPBC || code == FID_EXT_REMOTERETURN)
+            continue; // taken by the tilt device and the disc and media screens, still to come
+        EXPECT_TRUE(listened(code) || row.button != 0) << "key " << row.command << " hands on " << code;
+    }
+}

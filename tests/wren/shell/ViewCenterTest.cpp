@@ -587,8 +587,8 @@ TEST_F(ViewCenterTest, FixedFilterAvoidsTheOwnFilterAndTheSubscriptions)
         EXPECT_FALSE(ViewCenter::IsInFixedFilter(code)) << code;
     // A listened code the fixed filter holds is not added twice.
     EXPECT_FALSE(vc->AddListenedCode(ACMD_VOLUMEUP));
-    EXPECT_TRUE(vc->AddListenedCode(10421));
-    EXPECT_FALSE(vc->AddListenedCode(10421));
+    EXPECT_TRUE(vc->AddListenedCode(10422));
+    EXPECT_FALSE(vc->AddListenedCode(10422));
 }
 
 TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)

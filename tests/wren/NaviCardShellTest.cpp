@@ -1,0 +1,149 @@
+// The card that holds the navigation program in the running shell: the
+// unit's main window with its kernel frame and CKernelObj on the simulated
+// board, with the simulated navigation program started from the card as the
+// unit starts it. Inserted before the start (navigation first) or later and
+// then asked for, the map comes up, the program's reports make the
+// navigation usable, and the keys are taken all along.
+#include "Lib_cpp/frame/KernelFrame.h"
+#include "Source/models/UnitLink.h"
+#include "Source/shell/KernelObj.h"
+#include "Source/shell/MainWnd.h"
+#include "Source/shell/ShellIds.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
+#include "sim/Board.h"
+#include "tests/common/FrameWindow.h"
+#include "tests/common/TempFolder.h"
+#include "tests/common/TempUnit.h"
+#include "tests/wren/ShellStandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using shellstandin::ShellApp;
+using shellstandin::ShellWnd;
+
+// The programs report to the window of the unit's class.
+constexpr const WCHAR* kClass = u"PLAYER";
+
+class NaviCardShell : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock.SetSleepAdvances(true);
+        ASSERT_TRUE(unit.IsOpen());
+        std::filesystem::copy(std::filesystem::path(WREN_ASSETS_UNIT) / "NAND", unit.Host("NAND"),
+                              std::filesystem::copy_options::recursive);
+        GetUnitLink().ResetStates();
+        board = std::make_unique<sim::CBoard>();
+    }
+    void TearDown() override
+    {
+        frametest::CloseFrameWindow(hwnd, kClass);
+        GetUnitLink().CloseDevices();
+        GetUnitLink().ResetStates();
+        board.reset();
+    }
+    void Open()
+    {
+        window = frametest::OpenFrameWindow<ShellWnd>(kClass);
+        ASSERT_NE(window, nullptr);
+        hwnd = window->GetHandle();
+        frame = window->GetKernelFrame();
+        ASSERT_NE(frame, nullptr);
+    }
+    void Pump()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    // Lets the unit run for a while, 50 ms at a time.
+    void Run(int ms)
+    {
+        for (int done = 0; done <= ms; done += 50) {
+            Pump();
+            clock.Advance(50);
+        }
+    }
+    // The program reports from its own thread: runs the unit until the
+    // condition holds, bounded in real time.
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            Run(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    void InsertCard() { ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK"); }
+    // A bezel key is taken as the user's, not dropped.
+    void ExpectKeysTaken()
+    {
+        platform::DebugCapture log;
+        ASSERT_EQ(board->Run({"key", "vol-up"}), "OK");
+        Run(300);
+        EXPECT_FALSE(log.Contains("Is Not InitComplete"));
+        EXPECT_TRUE(log.Contains("NEC_MSG_HK_VOL_UP = NEC_D0_KEYDOWN"));
+    }
+
+    platform::ManualClock clock;
+    TempUnit unit{"wren-navicard"};
+    TempFolder card{"wren-navicard-card"};
+    ShellApp app;
+    std::unique_ptr<sim::CBoard> board;
+    CMainWnd* window = nullptr;
+    HWND hwnd = nullptr;
+    IxKernelFrame* frame = nullptr;
+};
+
+TEST_F(NaviCardShell, CardInAtTheStartShowsTheMapFirstThenTheUnitRunsWithItsKeys)
+{
+    InsertCard();
+    Open();
+    Run(8000); // the intro runs to its end
+    CKernelObj* core = CKernelObj::GetInstance();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY && core->GetMode() == VCMODE_RUN; }))
+        << "navi-mode " << core->GetNaviMode() << ", mode " << core->GetMode();
+    EXPECT_TRUE(board->Navi().IsRunning());
+    EXPECT_EQ(GetUnitLink().m_nInitComplete, 1);
+    ExpectKeysTaken();
+
+    // ACC off and on again: the unit starts once more.
+    ASSERT_EQ(board->Run({"acc", "off"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return core->GetMode() == VCMODE_STOPPED; })) << "mode " << core->GetMode();
+    ASSERT_EQ(board->Run({"acc", "on"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return core->GetMode() == VCMODE_RUN; })) << "mode " << core->GetMode();
+    ExpectKeysTaken();
+}
+
+TEST_F(NaviCardShell, CardInLaterAndTheMapAskedForShowsItAndKeepsTheKeys)
+{
+    Open();
+    Run(8000);
+    CKernelObj* core = CKernelObj::GetInstance();
+    ASSERT_NE(core, nullptr);
+    ASSERT_EQ(core->GetMode(), VCMODE_RUN);
+    InsertCard();
+    Run(3000);
+    ASSERT_EQ(core->GetNaviMode(), NAVI_STARTABLE);
+    // The menu's navigation button.
+    PushGlobalAction(ACMD_NAVIMAP, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY && core->GetFidNavi() > 0; }))
+        << "navi-mode " << core->GetNaviMode() << ", navigation view " << core->GetFidNavi();
+    EXPECT_TRUE(board->Navi().IsRunning());
+    ExpectKeysTaken();
+}
+
+} // namespace
