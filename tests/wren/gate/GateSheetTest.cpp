@@ -96,7 +96,7 @@ protected:
         platform::Screen::Get().RemoveVideoPlane(platform::kGateLayerPlane);
     }
 
-    // Creates the sheet, lets its loader finish and shows it: the first
+    // Creates the sheet, lets its loader finish its run and shows it: the first
     // frame is drawn.
     void Show()
     {
@@ -104,6 +104,9 @@ protected:
         sheet->StartLoader();
         for (int group = 1; group <= GateLoaderThread::kGroupCount; ++group)
             ASSERT_TRUE(sheet->Loader().WaitUntilResFinished(group, INFINITE));
+        // The run ends after the last group, with the notice that every
+        // image is in: wait for it too.
+        ASSERT_TRUE(sheet->Loader().Stop(INFINITE));
         ASSERT_TRUE(frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN));
         Pump();
         Frames(1);

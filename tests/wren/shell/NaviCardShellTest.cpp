@@ -5,17 +5,17 @@
 // then asked for, the map comes up, the program's reports make the
 // navigation usable, and the keys are taken all along.
 #include "Lib_cpp/frame/KernelFrame.h"
-#include "Source/models/UnitLink.h"
+#include "Source/base/ShellIds.h"
+#include "Source/base/UnitLink.h"
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/MainWnd.h"
-#include "Source/shell/ShellIds.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "sim/Board.h"
 #include "tests/common/FrameWindow.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/TempUnit.h"
-#include "tests/wren/ShellStandIn.h"
+#include "tests/wren/shell/ShellStandIn.h"
 
 #include <gtest/gtest.h>
 
