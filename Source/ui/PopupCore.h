@@ -41,9 +41,9 @@ enum class PopupEnd {
 
 // Which endings a popup shown as a layer tells its owner.
 enum class PopupNotices {
-    All,        // every ending
-    NotClosed,  // all but a close from outside (the popup handles that itself)
-    None,       // none: the popup just goes
+    All,       // every ending
+    NotClosed, // all but a close from outside (the popup handles that itself)
+    None,      // none: the popup just goes
 };
 
 // When the time-out starts.
