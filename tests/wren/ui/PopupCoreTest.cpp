@@ -9,14 +9,12 @@
 #include "Lib_cpp/frame/KernelFrame.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
-#include "platform/base/Clock.h"
 #include "platform/ui/Window.h"
 #include "tests/common/ActionListener.h"
-#include "tests/common/FrameWindow.h"
+#include "tests/wren/ui/PopupFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -26,7 +24,7 @@ namespace {
 
 using frametest::ActionListener;
 
-constexpr int kId = 10066;
+constexpr int kId = popuptest::kPopupId;
 constexpr int kTimeoutMs = 3000;
 constexpr RECT kBox{138, 83, 138 + 524, 83 + 314};
 
@@ -61,11 +59,11 @@ private:
     DWORD m_filter[2]{IxActionWord(kStep, 0), 0};
 };
 
-class PopupCoreTest : public frametest::FrameWindowTest {
+class PopupCoreTest : public popuptest::PopupFrameTest {
 protected:
     void SetUp() override
     {
-        FrameWindowTest::SetUp();
+        PopupFrameTest::SetUp();
         heard = std::make_unique<ActionListener>(kId);
     }
     void TearDown() override
@@ -74,7 +72,7 @@ protected:
             frame->PopLayer(kId);
         Pump();
         heard.reset();
-        FrameWindowTest::TearDown();
+        PopupFrameTest::TearDown();
     }
     TestPopup* Open(PopupNotices notices, PopupTimeoutStart start = PopupTimeoutStart::FirstPause)
     {
@@ -82,20 +80,6 @@ protected:
         EXPECT_TRUE(popup->Show(nullptr, kId, kBox, -1));
         Repaint();
         return popup;
-    }
-    void Settle()
-    {
-        IxGetKernel()->DrainQueue();
-        frame->SyncTimers();
-        Pump();
-    }
-    void Tick(int ms)
-    {
-        clock.Advance(static_cast<std::uint64_t>(ms));
-        Pump();
-        frame->SyncTimers();
-        Pump();
-        Settle();
     }
     // Ends the popup without letting anything run after it.
     void End(TestPopup* popup, Ending ending)
@@ -118,16 +102,6 @@ protected:
             break;
         }
     }
-    std::vector<int> Notices() const
-    {
-        std::vector<int> out;
-        for (const auto& h : heard->heard)
-            out.push_back(h.kind);
-        return out;
-    }
-
-    platform::ManualClock clock{50000};
-    std::unique_ptr<ActionListener> heard;
 };
 
 constexpr Ending kAllEndings[] = {Ending::Ok, Ending::Cancel, Ending::TimeOut, Ending::TakenAway, Ending::Deleted};
