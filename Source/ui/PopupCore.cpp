@@ -53,9 +53,9 @@ CPopupCore<View>::CPopupCore(int timeoutMs, PopupNotices notices, PopupTimeoutSt
 
 template <class View> CPopupCore<View>::~CPopupCore()
 {
-    // Only a popup still on the layer stack was shown and is being taken
-    // away by its deletion.
-    if (m_bAnswered || !this->GetParent())
+    // Only a popup still attached as a layer is being taken away by its
+    // deletion (one never shown, or whose frame has closed, says nothing).
+    if (m_bAnswered || !this->HasFlag(IXF_ACTIVE))
         return;
     m_bAnswered = TRUE;
     if (m_bModal) {

@@ -25,6 +25,8 @@ public:
     static const WCHAR kWarningImage[];
 
     CWindowedMessagePopup(LPCWSTR text, int style, int lineCount, int buttons, int timeoutMs);
+    // Its window is painted only as a top layer: it is never modal.
+    int ShowModal(IxElement* owner, int id, const RECT& rect) = delete;
 
     int OnCreate(const IxElementParams* params) override;
     LRESULT OnEvent(int code, LPARAM param) override;
