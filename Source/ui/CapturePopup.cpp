@@ -7,26 +7,9 @@
 const WCHAR CCapturePopup::kDefaultImage[] = u"\\NAND\\Wren\\Images\\DVD\\dvd_capture_popup.bmp";
 
 CCapturePopup::CCapturePopup(LPCWSTR imagePath, int displayMs)
-    : m_nDisplay(displayMs > 0 ? displayMs : 0), m_path(imagePath && *imagePath ? imagePath : kDefaultImage)
+    : CPopupCore(displayMs, PopupNotices::None, PopupTimeoutStart::Attach),
+      m_path(imagePath && *imagePath ? imagePath : kDefaultImage)
 {
-}
-
-CCapturePopup::~CCapturePopup()
-{
-    KillElementTimer(this, 0);
-}
-
-BOOL CCapturePopup::Show(IxElement* owner, int id, const RECT& rect, int priority)
-{
-    if (!IxGetKernel() || id < 1 || m_bShown)
-        return FALSE;
-    IxElementParams params{};
-    params.Clear();
-    params.Set(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, id, 0);
-    Create(&params);
-    m_bShown = TRUE;
-    PushLayer(owner, this, priority, owner == nullptr);
-    return TRUE;
 }
 
 int CCapturePopup::OnCreate(const IxElementParams*)
@@ -41,27 +24,4 @@ int CCapturePopup::OnCreate(const IxElementParams*)
     image->Create(&params);
     AddChild(image);
     return 1;
-}
-
-LRESULT CCapturePopup::OnEvent(int code, LPARAM param)
-{
-    switch (code) {
-    case IXEV_ATTACHED:
-        if (m_nDisplay > 0)
-            SetElementTimer(this, TimerId(), m_nDisplay);
-        break;
-    case IXEV_TIMER:
-        if (static_cast<UINT_PTR>(param) == TimerId()) {
-            KillElementTimer(this, TimerId());
-            PopLayerLater(m_nId);
-            return 1;
-        }
-        break;
-    case IXEV_DETACHED:
-        KillElementTimer(this, 0);
-        break;
-    default:
-        break;
-    }
-    return IxView::OnEvent(code, param);
 }

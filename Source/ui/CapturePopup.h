@@ -8,32 +8,22 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/String.h"
-#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/ui/PopupCore.h"
 #include "platform/base/Types.h"
 
-class CCapturePopup : public IxView {
+class CCapturePopup : public CPopupCore<IxView> {
 public:
     // The picture when none is given.
     static const WCHAR kDefaultImage[];
 
     // imagePath: null or empty for the default picture.
     CCapturePopup(LPCWSTR imagePath, int displayMs);
-    ~CCapturePopup() override;
-
-    // Gives the popup its id and place and pushes it at the priority as a
-    // layer of the owner (none: a layer of its own); the frame owns it from
-    // here on. 0 without a kernel, with an id below 1, or when shown already.
-    BOOL Show(IxElement* owner, int id, const RECT& rect, int priority);
 
     int OnCreate(const IxElementParams* params) override;
-    LRESULT OnEvent(int code, LPARAM param) override;
 
-    int GetDisplayTime() const { return m_nDisplay; }
+    int GetDisplayTime() const { return GetTimeout(); }
     const IxString& GetImagePath() const { return m_path; }
-    UINT_PTR TimerId() const { return IxTimerId(&m_nDisplay); }
 
 private:
-    int m_nDisplay;
     IxString m_path;
-    BOOL m_bShown = FALSE;
 };

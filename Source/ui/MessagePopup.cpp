@@ -2,8 +2,6 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementText.h"
-#include "Lib_cpp/kernel/Kernel.h"
-#include "Lib_cpp/kernel/ServiceCodes.h"
 #include "Source/base/ShellIds.h"
 
 const WCHAR CMessagePopup::kInformationImage[] = u"\\NAND\\Wren\\Images\\Bluetooth\\biginfo_popup.bmp";
@@ -24,8 +22,8 @@ constexpr WCHAR kCancelCaption[] = u"취소";
 } // namespace
 
 CMessagePopup::CMessagePopup(LPCWSTR text, LPCWSTR secondText, int style, int lineCount, int buttons, int timeoutMs)
-    : m_text(text ? text : u""), m_nStyle(style), m_nButtons(buttons), m_nLineCount(lineCount),
-      m_nTimeout(timeoutMs > 0 ? timeoutMs : 0), m_secondText(secondText ? secondText : u"")
+    : CPopupCore(timeoutMs, PopupNotices::All), m_text(text ? text : u""), m_nStyle(style), m_nButtons(buttons),
+      m_nLineCount(lineCount), m_secondText(secondText ? secondText : u"")
 {
     m_dwFlags |= IXF_HITCLIENT;
 }
@@ -33,12 +31,6 @@ CMessagePopup::CMessagePopup(LPCWSTR text, LPCWSTR secondText, int style, int li
 CMessagePopup::CMessagePopup(LPCWSTR text, int style, int lineCount, int buttons, int timeoutMs)
     : CMessagePopup(text, nullptr, style, lineCount, buttons, timeoutMs)
 {
-}
-
-CMessagePopup::~CMessagePopup()
-{
-    // No timer of the popup outlives it.
-    KillElementTimer(this, 0);
 }
 
 BOOL CMessagePopup::HasOk(int buttons)
@@ -63,35 +55,6 @@ LPCWSTR CMessagePopup::BackgroundFor(int style, LPCWSTR secondText)
     default:
         return nullptr;
     }
-}
-
-BOOL CMessagePopup::Show(IxElement* owner, int id, const RECT& rect, int priority)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || id < 1 || m_bShown)
-        return FALSE;
-    IxElementParams params{};
-    params.Clear();
-    params.Set(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, id, 0);
-    Create(&params);
-    m_bShown = TRUE;
-    PushLayer(owner, this, priority, owner == nullptr);
-    return TRUE;
-}
-
-int CMessagePopup::ShowModal(IxElement* owner, int id, const RECT& rect)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || id < 1 || m_bShown)
-        return -1;
-    IxElementParams params{};
-    params.Clear();
-    params.Set(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, id, 0);
-    Create(&params);
-    m_bShown = TRUE;
-    m_bModal = TRUE;
-    IxLayerRecord record{this, owner};
-    return static_cast<int>(kernel->Service(IXSVC_MODAL, &record, 0));
 }
 
 int CMessagePopup::OnCreate(const IxElementParams* params)
@@ -136,69 +99,14 @@ int CMessagePopup::OnCreate(const IxElementParams* params)
     return 1;
 }
 
-void CMessagePopup::Answer(int notice)
-{
-    if (m_bAnswered)
-        return;
-    m_bAnswered = TRUE;
-    KillElementTimer(this, 0);
-    if (m_bModal) {
-        // The loop removes the modal layer: the popup may be gone after this.
-        EndModal(notice == PPN_OK ? 1 : notice == PPN_CANCEL ? 2 : 0);
-        return;
-    }
-    PostElementNotify(this, m_nId, notice, 0);
-    PopLayerLater(m_nId);
-}
-
-LRESULT CMessagePopup::OnEvent(int code, LPARAM param)
-{
-    switch (code) {
-    case IXEV_PAUSED:
-        if (m_nTimeout > 0 && !m_bAnswered)
-            SetElementTimer(this, TM_POPUPTIMEOUT, m_nTimeout);
-        break;
-    case IXEV_TIMER:
-        if (static_cast<UINT_PTR>(param) == static_cast<UINT_PTR>(TM_POPUPTIMEOUT)) {
-            if (m_bModal && !m_bAnswered)
-                PostElementNotify(this, m_nId, PPN_CLOSED, 0);
-            Answer(PPN_CLOSED);
-            return 1;
-        }
-        break;
-    case IXEV_DETACHED:
-        KillElementTimer(this, 0);
-        // Taken away before it answered: the owner still hears that it
-        // closed. The layer is going already; asking for its removal again
-        // could take a newer popup of the same id with it.
-        if (!m_bAnswered) {
-            m_bAnswered = TRUE;
-            PostElementNotify(this, m_nId, PPN_CLOSED, 0);
-        }
-        break;
-    default:
-        break;
-    }
-    return IxView::OnEvent(code, param);
-}
-
-int CMessagePopup::ActionIsInvoked(int code, int kind, LPARAM param)
-{
-    if (kind == AEV_DEFAULT && (code == BTN_POPUP_OK || code == BTN_POPUP_CANCEL)) {
-        Answer(code == BTN_POPUP_OK ? PPN_OK : PPN_CANCEL);
-        return 1;
-    }
-    return IxView::ActionIsInvoked(code, kind, param);
-}
-
 int CMessagePopup::OnInput(int code, LPARAM data)
 {
     if (code == IXIN_DOWN) {
         // A popup without buttons answers a touch anywhere; one with buttons
         // only keeps the press from what lies under it.
         if (!HasOk(m_nButtons) && !HasCancel(m_nButtons))
-            Answer(PPN_OK);
+            Answer(PopupEnd::Ok);
         return 0;
     }
-    return IxView::OnInput(code, data);
+    return CPopupCore::OnInput(code, data);
 }

@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ImageElement.h"
+#include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
 #include "Source/ui/PopupParts.h"
 
@@ -18,14 +19,14 @@ constexpr WCHAR kOkCaption[] = u"확인";
 
 } // namespace
 
-COkPopup::COkPopup(const IxStringArray& lines, int timeoutMs) : m_nTimeout(timeoutMs > 0 ? timeoutMs : 0)
+COkPopup::COkPopup(const IxStringArray& lines, int timeoutMs) : CPopupCore(timeoutMs, PopupNotices::None)
 {
     for (int i = 0; i < lines.Count(); ++i)
         m_lines.Add(lines.At(i));
     m_filter[0] = IxActionWord(BTN_POPUP_OK, AEV_DEFAULT);
 }
 
-COkPopup::COkPopup(std::initializer_list<LPCWSTR> lines, int timeoutMs) : m_nTimeout(timeoutMs > 0 ? timeoutMs : 0)
+COkPopup::COkPopup(std::initializer_list<LPCWSTR> lines, int timeoutMs) : CPopupCore(timeoutMs, PopupNotices::None)
 {
     for (LPCWSTR line : lines)
         m_lines.AddText(line ? line : u"");
@@ -34,24 +35,14 @@ COkPopup::COkPopup(std::initializer_list<LPCWSTR> lines, int timeoutMs) : m_nTim
 
 COkPopup::~COkPopup()
 {
-    if (IxKernel* kernel = IxGetKernel()) {
-        if (m_bListening)
-            kernel->RemoveListener(m_filter, this);
-        kernel->KillTimer(this, 0);
-    }
+    StopListening();
 }
 
-BOOL COkPopup::Show(IxElement* owner, int id, const RECT& rect, int priority)
+void COkPopup::StopListening()
 {
-    if (!IxGetKernel() || id < 1 || m_bShown)
-        return FALSE;
-    IxElementParams params{};
-    params.Clear();
-    params.Set(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, id, 0);
-    Create(&params);
-    m_bShown = TRUE;
-    PushLayer(owner, this, priority, owner == nullptr);
-    return TRUE;
+    if (IxKernel* kernel = IxGetKernel(); kernel && m_bListening)
+        kernel->RemoveListener(m_filter, this);
+    m_bListening = FALSE;
 }
 
 int COkPopup::OnCreate(const IxElementParams*)
@@ -83,50 +74,13 @@ int COkPopup::OnCreate(const IxElementParams*)
     return 1;
 }
 
-void COkPopup::Close()
-{
-    if (m_bClosing)
-        return;
-    m_bClosing = TRUE;
-    KillElementTimer(this, 0);
-    PopLayerLater(m_nId);
-}
-
 LRESULT COkPopup::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    switch (code) {
-    case IXEV_ATTACHED:
-        if (kernel && !m_bListening)
+    if (code == IXEV_ATTACHED && !m_bListening) {
+        if (IxKernel* kernel = IxGetKernel())
             m_bListening = kernel->AddListener(m_filter, this);
-        break;
-    case IXEV_PAUSED:
-        if (m_nTimeout > 0 && !m_bClosing)
-            SetElementTimer(this, TimerId(), m_nTimeout);
-        break;
-    case IXEV_TIMER:
-        if (static_cast<UINT_PTR>(param) == TimerId()) {
-            Close();
-            return 1;
-        }
-        break;
-    case IXEV_DETACHED:
-        if (kernel && m_bListening)
-            kernel->RemoveListener(m_filter, this);
-        m_bListening = FALSE;
-        KillElementTimer(this, 0);
-        break;
-    default:
-        break;
+    } else if (code == IXEV_DETACHED) {
+        StopListening();
     }
-    return IxView::OnEvent(code, param);
-}
-
-int COkPopup::ActionIsInvoked(int code, int kind, LPARAM param)
-{
-    if (code == BTN_POPUP_OK && kind == AEV_DEFAULT) {
-        Close();
-        return 1;
-    }
-    return IxView::ActionIsInvoked(code, kind, param);
+    return CPopupCore::OnEvent(code, param);
 }

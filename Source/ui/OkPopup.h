@@ -8,12 +8,12 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Containers.h"
-#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/ui/PopupCore.h"
 #include "platform/base/Types.h"
 
 #include <initializer_list>
 
-class COkPopup : public IxView {
+class COkPopup : public CPopupCore<IxView> {
 public:
     static constexpr COLORREF kScreenFill = 524288; // near black
     static constexpr RECT kPictureRect{138, 83, 138 + 524, 83 + 314};
@@ -31,26 +31,17 @@ public:
     COkPopup(std::initializer_list<LPCWSTR> lines, int timeoutMs);
     ~COkPopup() override;
 
-    // Gives the popup its id and place and pushes it at the priority as a
-    // layer of the owner (none: a layer of its own); the frame owns it from
-    // here on. 0 without a kernel, with an id below 1, or when shown already.
-    BOOL Show(IxElement* owner, int id, const RECT& rect, int priority);
-
     int OnCreate(const IxElementParams* params) override;
+    // Its OK button's press reaches it as an action it listens for while
+    // its layer is attached.
     LRESULT OnEvent(int code, LPARAM param) override;
-    int ActionIsInvoked(int code, int kind, LPARAM param) override;
 
-    int GetTimeout() const { return m_nTimeout; }
     const IxStringArray& GetLines() const { return m_lines; }
-    UINT_PTR TimerId() const { return IxTimerId(&m_nTimeout); }
 
 private:
-    void Close();
+    void StopListening();
 
-    int m_nTimeout;
     IxStringArray m_lines{8};
     DWORD m_filter[2]{};
     BOOL m_bListening = FALSE;
-    BOOL m_bClosing = FALSE;
-    BOOL m_bShown = FALSE;
 };

@@ -2,7 +2,6 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementText.h"
-#include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/ShellQuery.h"
 
@@ -23,15 +22,10 @@ constexpr int kNaviBeside = 3;
 } // namespace
 
 CWindowedMessagePopup::CWindowedMessagePopup(LPCWSTR text, int style, int lineCount, int buttons, int timeoutMs)
-    : m_text(text ? text : u""), m_nStyle(style), m_nButtons(buttons), m_nLineCount(lineCount),
-      m_nTimeout(timeoutMs > 0 ? timeoutMs : 0)
+    : CPopupCore(timeoutMs, PopupNotices::NotClosed), m_text(text ? text : u""), m_nStyle(style), m_nButtons(buttons),
+      m_nLineCount(lineCount)
 {
     m_dwFlags |= IXF_HITCLIENT;
-}
-
-CWindowedMessagePopup::~CWindowedMessagePopup()
-{
-    KillElementTimer(this, 0);
 }
 
 int CWindowedMessagePopup::NaviState() const
@@ -39,17 +33,9 @@ int CWindowedMessagePopup::NaviState() const
     return GetNaviState();
 }
 
-BOOL CWindowedMessagePopup::Show(IxElement* owner, int id, const RECT& rect, int level)
+void CWindowedMessagePopup::PushOwnLayer(IxElement* owner, int level)
 {
-    if (!IxGetKernel() || id < 1 || m_bShown)
-        return FALSE;
-    IxElementParams params{};
-    params.Clear();
-    params.Set(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, id, 0);
-    Create(&params);
-    m_bShown = TRUE;
     PushTopLayer(owner, this, level > 0 ? level : 1, owner == nullptr);
-    return TRUE;
 }
 
 int CWindowedMessagePopup::OnCreate(const IxElementParams* params)
@@ -98,20 +84,6 @@ int CWindowedMessagePopup::OnCreate(const IxElementParams* params)
     return 1;
 }
 
-void CWindowedMessagePopup::Answer(int notice)
-{
-    if (m_bAnswered)
-        return;
-    m_bAnswered = TRUE;
-    KillElementTimer(this, 0);
-    if (m_bModal) {
-        EndModal(notice == PPN_OK ? 1 : notice == PPN_CANCEL ? 2 : 0);
-        return;
-    }
-    PostElementNotify(this, m_nId, notice, 0);
-    PopLayerLater(m_nId);
-}
-
 void CWindowedMessagePopup::LeaveOverNavigation()
 {
     switch (NaviState()) {
@@ -135,46 +107,18 @@ void CWindowedMessagePopup::LeaveOverNavigation()
 
 LRESULT CWindowedMessagePopup::OnEvent(int code, LPARAM param)
 {
-    switch (code) {
-    case IXEV_PAUSED:
-        if (m_nTimeout > 0 && !m_bAnswered)
-            SetElementTimer(this, TM_POPUPTIMEOUT, m_nTimeout);
-        break;
-    case IXEV_TIMER:
-        if (static_cast<UINT_PTR>(param) == static_cast<UINT_PTR>(TM_POPUPTIMEOUT)) {
-            if (m_bModal && !m_bAnswered)
-                PostElementNotify(this, m_nId, PPN_CLOSED, 0);
-            Answer(PPN_CLOSED);
-            return 1;
-        }
-        break;
-    case IXEV_DETACHED:
-        KillElementTimer(this, 0);
-        m_bAnswered = TRUE;
-        // Before the base destroys the window.
+    // Before the base destroys the window.
+    if (code == IXEV_DETACHED)
         LeaveOverNavigation();
-        break;
-    default:
-        break;
-    }
-    return IxChildWindowView::OnEvent(code, param);
-}
-
-int CWindowedMessagePopup::ActionIsInvoked(int code, int kind, LPARAM param)
-{
-    if (kind == AEV_DEFAULT && (code == BTN_POPUP_OK || code == BTN_POPUP_CANCEL)) {
-        Answer(code == BTN_POPUP_OK ? PPN_OK : PPN_CANCEL);
-        return 1;
-    }
-    return IxChildWindowView::ActionIsInvoked(code, kind, param);
+    return CPopupCore::OnEvent(code, param);
 }
 
 int CWindowedMessagePopup::OnInput(int code, LPARAM data)
 {
     if (code == IXIN_DOWN) {
         if (!CMessagePopup::HasOk(m_nButtons) && !CMessagePopup::HasCancel(m_nButtons))
-            Answer(PPN_OK);
+            Answer(PopupEnd::Ok);
         return 0;
     }
-    return IxChildWindowView::OnInput(code, data);
+    return CPopupCore::OnInput(code, data);
 }

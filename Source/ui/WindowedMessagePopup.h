@@ -14,9 +14,10 @@
 #include "Lib_cpp/controls/ChildWindowView.h"
 #include "Lib_cpp/core/String.h"
 #include "Source/ui/MessagePopup.h"
+#include "Source/ui/PopupCore.h"
 #include "platform/base/Types.h"
 
-class CWindowedMessagePopup : public IxChildWindowView {
+class CWindowedMessagePopup : public CPopupCore<IxChildWindowView> {
 public:
     // The hard-disk warning's narrower rows and their base.
     static constexpr int kWarningRowWidth = 390;
@@ -24,43 +25,32 @@ public:
     static const WCHAR kWarningImage[];
 
     CWindowedMessagePopup(LPCWSTR text, int style, int lineCount, int buttons, int timeoutMs);
-    ~CWindowedMessagePopup() override;
-
-    // Gives the popup its id and place (screen coordinates) and pushes it as
-    // the top layer of the level (1 and up; its own window is painted only
-    // as a top layer) owned by the owner (none: a layer of its own). The
-    // frame owns the popup from here on. 0 when the kernel is missing, the
-    // id is not positive, or the popup was shown already.
-    BOOL Show(IxElement* owner, int id, const RECT& rect, int level);
+    // Its window is painted only as a top layer: it is never modal.
+    int ShowModal(IxElement* owner, int id, const RECT& rect) = delete;
 
     int OnCreate(const IxElementParams* params) override;
     LRESULT OnEvent(int code, LPARAM param) override;
-    int ActionIsInvoked(int code, int kind, LPARAM param) override;
     int OnInput(int code, LPARAM data) override;
-
-    void SetModal(BOOL modal) { m_bModal = modal; }
-    BOOL IsModal() const { return m_bModal; }
 
     const IxString& GetText() const { return m_text; }
     int GetStyle() const { return m_nStyle; }
     int GetButtons() const { return m_nButtons; }
     int GetRowCount() const { return m_nRows; }
-    BOOL HasAnswered() const { return m_bAnswered; }
 
 protected:
     // The navigation program's state (ViewCenter); a test answers for it.
     virtual int NaviState() const;
-    void Answer(int notice);
+    // As the top layer of the level Show was given (1 and up; the popup's
+    // own window is painted only as a top layer).
+    void PushOwnLayer(IxElement* owner, int level) override;
+
+private:
     // Taken away over the navigation map: what is left where it was.
     void LeaveOverNavigation();
 
-    BOOL m_bModal = FALSE;
     IxString m_text;
     int m_nStyle;
     int m_nButtons;
     int m_nLineCount;
-    int m_nTimeout;
     int m_nRows = 0;
-    BOOL m_bAnswered = FALSE;
-    BOOL m_bShown = FALSE;
 };

@@ -21,6 +21,7 @@
 #include "tests/common/ActionListener.h"
 #include "tests/common/FrameScreenshot.h"
 #include "tests/common/TempUnit.h"
+#include "tests/wren/ui/PopupFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using frametest::ActionListener;
 
-constexpr int kPopupId = 10066;
+using popuptest::kPopupId;
 
 std::string Narrow(const IxString& text)
 {
@@ -106,7 +107,7 @@ public:
     static constexpr LPCWSTR kFrameClass = u"FrameWindowTestClass";
 };
 
-class PopupTest : public frametest::FrameScreenshotTest {
+class PopupTest : public popuptest::PopupFrameTest {
 protected:
     explicit PopupTest(bool pictures = true, bool mainWindow = false) : m_bPictures(pictures)
     {
@@ -118,7 +119,7 @@ protected:
         ASSERT_TRUE(unit.IsOpen());
         if (m_bPictures)
             CopyPopupPictures(unit.Root());
-        FrameScreenshotTest::SetUp();
+        PopupFrameTest::SetUp();
         FillUnitFonts(frame->GetFontTable(), g_nFontIndex);
         heard = std::make_unique<ActionListener>(kPopupId);
         shows = std::make_unique<ActionListener>(FID_EXT_VC_SHOWVIEW);
@@ -133,7 +134,7 @@ protected:
         shows.reset();
         keeper.reset();
         if (!app) {
-            FrameScreenshotTest::TearDown();
+            PopupFrameTest::TearDown();
             return;
         }
         // The main window's object goes with the window.
@@ -150,33 +151,11 @@ protected:
         return popup;
     }
     bool IsOpen() const { return frame->IsLayerShown(kPopupId) != nullptr; }
-    void Settle()
-    {
-        IxGetKernel()->DrainQueue();
-        frame->SyncTimers();
-        Pump();
-    }
-    void Tick(int ms)
-    {
-        clock.Advance(static_cast<std::uint64_t>(ms));
-        Pump();
-        frame->SyncTimers();
-        Pump();
-        Settle();
-    }
     void Tap(int x, int y)
     {
         Down(x, y);
         Up(x, y);
         Settle();
-    }
-    // The notices the owner heard, in order.
-    std::vector<int> Notices() const
-    {
-        std::vector<int> out;
-        for (const auto& h : heard->heard)
-            out.push_back(h.kind);
-        return out;
     }
     static IxElement* Child(IxElement* popup, int id)
     {
@@ -195,8 +174,6 @@ protected:
 
     std::unique_ptr<PopupApp> app;
     TempUnit unit{"wren-popups"};
-    platform::ManualClock clock{50000};
-    std::unique_ptr<ActionListener> heard;
     std::unique_ptr<ActionListener> shows;
     std::unique_ptr<Keeper> keeper;
 
