@@ -83,8 +83,9 @@ private:
     IxElementWatch* m_pNext = nullptr;
 };
 
-// A weak handle to an element (WeakRef.h): Get() turns null once the
-// element's destructor has begun. It may be kept and passed on any thread;
+// A weak handle to an element (WeakRef.h): Get() turns null when the element
+// is destroyed, at the latest as IxElement's own destructor begins (before
+// the kernel forgets it). It may be kept and passed on any thread;
 // the element itself is only resolved and read on the user-interface thread.
 // A worker that must report back to an element (a picture request) keeps
 // one and posts its Word; the user-interface thread takes it back with Adopt.
