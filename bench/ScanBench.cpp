@@ -79,7 +79,7 @@ void ForgetPlainFolders()
 void SortedScan(benchmark::State& state, bool unmarked)
 {
     GetTree();
-    IxScanThread scan(100, nullptr, 6);
+    IxFinalThread<IxScanThread> scan(100, nullptr, 6);
     scan.SetSorted(TRUE);
     const LPCWSTR extensions[] = {u"mp3", u"jpg"};
     double scanSeconds = 0, findSeconds = 0;

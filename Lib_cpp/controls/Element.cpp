@@ -6,10 +6,6 @@
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
 
-#include <atomic>
-#include <new>
-#include <utility>
-
 namespace {
 
 // Changes one flag bit when it differs and sends the event of the new state.
@@ -94,61 +90,6 @@ IxElementWatch::~IxElementWatch()
 // IxElement: virtual operations
 
 // ---------------------------------------------------------------------------
-// IxElementRef
-
-struct IxElementRef::Link {
-    std::atomic<int> nRefs{1};
-    IxElement* pElement;
-};
-
-IxElementRef::IxElementRef(IxElement* element)
-{
-    if (!element)
-        return;
-    if (!element->m_pLink) {
-        element->m_pLink = new (std::nothrow) Link{{1}, element}; // the element's own reference
-        if (!element->m_pLink)
-            return;
-    }
-    m_pLink = element->m_pLink;
-    m_pLink->nRefs.fetch_add(1, std::memory_order_relaxed);
-}
-
-IxElementRef::IxElementRef(const IxElementRef& other) : m_pLink(other.m_pLink)
-{
-    if (m_pLink)
-        m_pLink->nRefs.fetch_add(1, std::memory_order_relaxed);
-}
-
-IxElementRef& IxElementRef::operator=(const IxElementRef& other)
-{
-    IxElementRef copy(other);
-    std::swap(m_pLink, copy.m_pLink);
-    return *this;
-}
-
-IxElementRef::~IxElementRef()
-{
-    if (m_pLink && m_pLink->nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete m_pLink;
-}
-
-IxElement* IxElementRef::Get() const
-{
-    return m_pLink ? m_pLink->pElement : nullptr;
-}
-
-LPARAM IxElementRef::Detach()
-{
-    return reinterpret_cast<LPARAM>(std::exchange(m_pLink, nullptr));
-}
-
-IxElementRef IxElementRef::Adopt(LPARAM word)
-{
-    return IxElementRef(reinterpret_cast<Link*>(word));
-}
-
-// ---------------------------------------------------------------------------
 // IxElement
 
 IxElement::IxElement() = default;
@@ -158,10 +99,8 @@ IxElement::~IxElement()
     for (IxElementWatch* watch = m_pWatches; watch; watch = watch->m_pNext)
         watch->m_pElement = nullptr;
     m_pWatches = nullptr;
-    if (m_pLink) {
-        m_pLink->pElement = nullptr;
-        IxElementRef dropOwn(m_pLink); // releases the element's own reference
-    }
+    // Handles stop resolving before anything of the element goes.
+    RetireWeakRefs();
     if (IxKernel* kernel = IxGetKernel()) {
         kernel->ForgetReceiver(this);
         kernel->ForgetElement(this);

@@ -7,6 +7,7 @@
 
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/core/Containers.h"
+#include "Lib_cpp/core/WeakRef.h"
 #include "Lib_cpp/kernel/Receiver.h"
 #include "platform/base/Types.h"
 
@@ -82,42 +83,22 @@ private:
     IxElementWatch* m_pNext = nullptr;
 };
 
-// A weak reference to an element that may live on the heap and cross
-// threads: Get() turns null once the element's destructor has run. The
-// shared link is reference-counted (any thread); the element itself is only
-// read on the user-interface thread. A worker that must report back to an
-// element (a picture request) keeps one and posts it with Detach; the
-// user-interface thread takes it back with Adopt.
-class IxElementRef {
-public:
-    IxElementRef() = default;
-    explicit IxElementRef(IxElement* element);
-    IxElementRef(const IxElementRef& other);
-    IxElementRef& operator=(const IxElementRef& other);
-    ~IxElementRef();
-
-    IxElement* Get() const;
-    // Hands the reference over as a message word (0 for an empty one);
-    // this object is empty afterwards.
-    LPARAM Detach();
-    // Takes back a reference handed over by Detach.
-    static IxElementRef Adopt(LPARAM word);
-
-private:
-    friend class IxElement;
-    struct Link;
-    explicit IxElementRef(Link* link) : m_pLink(link) {}
-    Link* m_pLink = nullptr;
-};
+// A weak handle to an element (WeakRef.h): Get() turns null when the element
+// is destroyed, at the latest as IxElement's own destructor begins (before
+// the kernel forgets it). It may be kept and passed on any thread;
+// the element itself is only resolved and read on the user-interface thread.
+// A worker that must report back to an element (a picture request) keeps
+// one and posts its Word; the user-interface thread takes it back with Adopt.
+using IxElementRef = IxWeakRef<IxElement>;
 
 // The node is the link in the parent's child list; the receiver side takes
 // the kernel's actions and timers.
-class IxElement : public IxListNode, public IxReceiver {
+class IxElement : public IxListNode, public IxReceiver, public IxWeakTarget {
 public:
     IxElement();
     // Tells the kernel to forget the element (focus, timers, listeners,
     // subscriptions, layers), unlinks it from its parent's child list when it
-    // is still linked, and tells every watch that it is gone.
+    // is still linked, and tells every watch and handle that it is gone.
     virtual ~IxElement();
     IxElement(const IxElement&) = delete;
     IxElement& operator=(const IxElement&) = delete;
@@ -275,9 +256,7 @@ protected:
 
 private:
     friend class IxElementWatch;
-    friend class IxElementRef;
     IxElementWatch* m_pWatches = nullptr;
-    IxElementRef::Link* m_pLink = nullptr; // made by the first IxElementRef
 };
 
 // Reports an element's notice to its owner: the word (id & 0xffff) | code <<

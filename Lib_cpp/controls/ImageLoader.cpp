@@ -19,20 +19,17 @@ constexpr int kLoaderPriority = 7;
 IxImageLoader::IxImageLoader(WORD notifyId, IxImageDecoder* decoder)
     : m_wNotifyId(notifyId), m_pDecoder(decoder ? decoder : IxImageDecoder::Default())
 {
-    IxInitLock(&m_lock);
 }
 
 IxImageLoader::~IxImageLoader()
 {
-    EndThread();
     for (int i = m_queue.Count() - 1; i >= 0; --i)
         Remove(i);
-    DeleteCriticalSection(&m_lock);
 }
 
 IxImageLoader& IxImageLoader::Get()
 {
-    static IxImageLoader loader(IXA_PICTUREREADY);
+    static IxFinalThread<IxImageLoader> loader(IXA_PICTUREREADY);
     return loader;
 }
 
@@ -54,14 +51,13 @@ BOOL IxImageLoader::Enqueue(IxElement* control, const IxString& path, int width,
 {
     BOOL stored;
     {
-        Lock();
+        IxLockGuard hold(m_lock);
         CancelRequests(control);
         auto* request
             = new (std::nothrow) Request{control, IxElementRef(control), path, width, height, m_dwNextSerial++};
         stored = request && m_queue.Add(request);
         if (!stored)
             delete request;
-        Unlock();
     }
     Wake();
     return stored;
@@ -69,6 +65,7 @@ BOOL IxImageLoader::Enqueue(IxElement* control, const IxString& path, int width,
 
 void IxImageLoader::CancelRequests(IxElement* control)
 {
+    IxLockGuard hold(m_lock);
     for (int i = 0; i < m_queue.Count(); ++i) {
         Request* request = m_queue[i];
         if (request->pControl != control)
@@ -82,9 +79,7 @@ void IxImageLoader::CancelRequests(IxElement* control)
 
 void IxImageLoader::CancelAndWake(IxElement* control)
 {
-    Lock();
     CancelRequests(control);
-    Unlock();
     Wake();
 }
 
@@ -93,36 +88,34 @@ IxImage* IxImageLoader::TakeResult(IxElement* control, BOOL* taken)
     IxImage* image = nullptr;
     if (taken)
         *taken = FALSE;
-    Lock();
-    // Only a decoded head is handed over: a stray call while the head is
-    // decoding must not throw the coming picture away.
-    if (m_queue.Count() > 0 && m_queue[0]->pControl == control && control && m_queue[0]->bDone) {
-        image = m_queue[0]->pImage;
-        m_queue[0]->pImage = nullptr;
-        Remove(0);
-        if (taken)
-            *taken = TRUE;
+    {
+        IxLockGuard hold(m_lock);
+        // Only a decoded head is handed over: a stray call while the head is
+        // decoding must not throw the coming picture away.
+        if (m_queue.Count() > 0 && m_queue[0]->pControl == control && control && m_queue[0]->bDone) {
+            image = m_queue[0]->pImage;
+            m_queue[0]->pImage = nullptr;
+            Remove(0);
+            if (taken)
+                *taken = TRUE;
+        }
     }
-    Unlock();
     Wake();
     return image;
 }
 
 int IxImageLoader::GetQueueLength()
 {
-    Lock();
-    int count = m_queue.Count();
-    Unlock();
-    return count;
+    IxLockGuard hold(m_lock);
+    return m_queue.Count();
 }
 
 int IxImageLoader::CountRequests(IxElement* control)
 {
-    Lock();
+    IxLockGuard hold(m_lock);
     int count = 0;
     for (int i = 0; i < m_queue.Count(); ++i)
         count += m_queue[i]->pControl == control ? 1 : 0;
-    Unlock();
     return count;
 }
 
@@ -134,47 +127,52 @@ DWORD IxImageLoader::SleepTime() const
     return waited >= kResultTimeoutMs ? 0 : kResultTimeoutMs - waited;
 }
 
-int IxImageLoader::Execute()
+// Drops the cancelled entries and a result its control has not taken in
+// time (so that the pictures behind it are not held up); then copies the head
+// to decode next, or answers false when there is none.
+bool IxImageLoader::NextToDecode(Request& head)
 {
-    Lock();
+    IxLockGuard hold(m_lock);
     for (int i = m_queue.Count() - 1; i >= 0; --i) {
         if (!m_queue[i]->pControl)
             Remove(i);
     }
-    // A result its control has not taken in time is dropped, so that the
-    // pictures behind it are not held up.
     if (m_queue.Count() > 0 && m_queue[0]->bDone && GetTickCount() - m_queue[0]->dwDoneTick >= kResultTimeoutMs)
         Remove(0);
-    if (m_queue.Count() == 0 || m_queue[0]->bDone) {
-        Unlock();
+    if (m_queue.Count() == 0 || m_queue[0]->bDone)
+        return false;
+    head = *m_queue[0];
+    return true;
+}
+
+int IxImageLoader::Execute()
+{
+    Request head{};
+    if (!NextToDecode(head))
         return 0;
-    }
-    const Request head = *m_queue[0];
-    Unlock();
 
     int width = head.nWidth;
     int height = head.nHeight;
     IxImage* image = m_pDecoder->Decode(head.path.Text(), &width, &height, IXLM_SCALED);
 
     BOOL stored = FALSE;
-    Lock();
-    if (m_queue.Count() > 0 && m_queue[0]->dwSerial == head.dwSerial && m_queue[0]->pControl) {
-        m_queue[0]->pImage = image;
-        m_queue[0]->bDone = TRUE;
-        m_queue[0]->dwDoneTick = GetTickCount();
-        stored = TRUE;
+    {
+        IxLockGuard hold(m_lock);
+        if (m_queue.Count() > 0 && m_queue[0]->dwSerial == head.dwSerial && m_queue[0]->pControl) {
+            m_queue[0]->pImage = image;
+            m_queue[0]->bDone = TRUE;
+            m_queue[0]->dwDoneTick = GetTickCount();
+            stored = TRUE;
+        }
     }
-    Unlock();
     if (!stored) {
         if (image)
             image->Release();
         // The next request may be waiting behind the cancelled one.
         return 1;
     }
-    IxElementRef control(head.control);
-    LPARAM word = control.Detach();
-    if (!IxPostEvent(m_wNotifyId, AEV_DEFAULT, word))
-        IxElementRef::Adopt(word); // nobody will take it back
+    // The word owns nothing: a post that fails loses nothing.
+    IxPostEvent(m_wNotifyId, AEV_DEFAULT, head.control.Word());
     return 0;
 }
 
@@ -182,8 +180,6 @@ DWORD IxImageLoader::IdleWaitMs()
 {
     // A decoded head that waits for its control wakes the loop when its time
     // runs out.
-    Lock();
-    const DWORD wait = SleepTime();
-    Unlock();
-    return wait;
+    IxLockGuard hold(m_lock);
+    return SleepTime();
 }

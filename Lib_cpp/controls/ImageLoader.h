@@ -15,6 +15,7 @@
 
 #include "Lib_cpp/controls/Element.h"
 #include "Lib_cpp/core/Containers.h"
+#include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/core/Thread.h"
 #include "platform/base/Types.h"
@@ -37,19 +38,16 @@ public:
     // Cancels every request of the control, appends {control, path, width,
     // height} and wakes the thread. 0 when the request could not be stored.
     BOOL Enqueue(IxElement* control, const IxString& path, int width, int height);
-    // With the lock held: every request of the control is cancelled and an
-    // image it holds released; the thread removes the entries.
+    // Every request of the control is cancelled and an image it holds
+    // released; the thread removes the entries.
     void CancelRequests(IxElement* control);
     // The decoded image of the head when it belongs to the control (the
     // reference passes; null when the decode gave none), the head removed;
     // then wakes the thread. Null when the head is not the control's result;
     // taken (when given) tells the two nulls apart.
     IxImage* TakeResult(IxElement* control, BOOL* taken = nullptr);
-    // Takes the lock, cancels the control's requests, wakes the thread.
+    // Cancels the control's requests and wakes the thread.
     void CancelAndWake(IxElement* control);
-
-    void Lock() { EnterCriticalSection(&m_lock); }
-    void Unlock() { LeaveCriticalSection(&m_lock); }
 
     // Entries in the queue, cancelled ones included.
     int GetQueueLength();
@@ -73,12 +71,13 @@ private:
     };
 
     void Wake();
+    bool NextToDecode(Request& head);
     // With the lock held: releases the image of an entry and drops it.
     void Remove(int index);
     // With the lock held: how long the thread may sleep.
     DWORD SleepTime() const;
 
-    CRITICAL_SECTION m_lock;
+    IxLock m_lock; // the queue
     WORD m_wNotifyId;
     IxImageDecoder* m_pDecoder;
     IxArray<Request*> m_queue{8};

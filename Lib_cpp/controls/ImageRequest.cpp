@@ -5,33 +5,20 @@
 #include "Lib_cpp/controls/PathImage.h"
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Diag.h"
+#include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/Notify.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Lib_cpp/kernel/ServiceCodes.h"
-#include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/os/Sync.h"
 
-#include <condition_variable>
-#include <mutex>
 #include <new>
 
 namespace {
 
 // The jobs' thread priority: the lowest, so that drawing and input come first.
 constexpr int kJobPriority = 7;
-
-class ScopedLock {
-public:
-    explicit ScopedLock(CRITICAL_SECTION* lock) : m_pLock(lock) { EnterCriticalSection(m_pLock); }
-    ~ScopedLock() { LeaveCriticalSection(m_pLock); }
-    ScopedLock(const ScopedLock&) = delete;
-    ScopedLock& operator=(const ScopedLock&) = delete;
-
-private:
-    CRITICAL_SECTION* m_pLock;
-};
 
 class DefaultDecoder : public IxImageDecoder {
 public:
@@ -47,10 +34,19 @@ public:
     }
 };
 
-// The running jobs, for WaitAll.
-std::mutex g_jobsMutex;
-std::condition_variable_any g_jobsEnded;
-int g_nJobs = 0;
+// The running jobs, for WaitAll. Made on first use and never destroyed: a
+// job may end while the program ends.
+struct RunningJobs {
+    IxLock lock;
+    int count = 0;
+    HANDLE none = CreateEventW(nullptr, TRUE, TRUE, nullptr); // set while count is 0
+};
+
+RunningJobs& Jobs()
+{
+    static RunningJobs* jobs = new RunningJobs;
+    return *jobs;
+}
 
 } // namespace
 
@@ -67,7 +63,7 @@ IxImageDecoder* IxImageDecoder::Default()
 // job holds a reference.
 struct IxImageRequest::Shared {
     std::atomic<LONG> nRefs{1};
-    CRITICAL_SECTION lock;
+    IxLock lock;
     IxImageRequest* pOwner;     // null once the request is destroyed
     IxImageJob* pJob = nullptr; // the current job
     IxImage* pResult = nullptr;
@@ -78,13 +74,11 @@ struct IxImageRequest::Shared {
     Shared(IxImageRequest* owner, WORD notifyId, IxImageDecoder* decoder)
         : pOwner(owner), wNotifyId(notifyId), pDecoder(decoder ? decoder : IxImageDecoder::Default())
     {
-        IxInitLock(&lock);
     }
     ~Shared()
     {
         if (pResult)
             pResult->Release();
-        DeleteCriticalSection(&lock);
     }
     void AddRef() { nRefs.fetch_add(1, std::memory_order_relaxed); }
     void Release()
@@ -117,7 +111,7 @@ IxImageRequest::~IxImageRequest()
     if (!m_pShared)
         return;
     {
-        ScopedLock lock(&m_pShared->lock);
+        IxLockGuard hold(m_pShared->lock);
         m_pShared->AbandonJob();
         m_pShared->ReleaseResult();
         m_pShared->pOwner = nullptr;
@@ -134,7 +128,7 @@ BOOL IxImageRequest::HasJob() const
 {
     if (!m_pShared)
         return FALSE;
-    ScopedLock lock(&m_pShared->lock);
+    IxLockGuard hold(m_pShared->lock);
     return m_pShared->pJob != nullptr;
 }
 
@@ -143,7 +137,7 @@ BOOL StartImageRequest(IxImageRequest* request, const IxString* path, int width,
     if (!request || !request->m_pShared)
         return FALSE;
     IxImageRequest::Shared* shared = request->m_pShared;
-    ScopedLock lock(&shared->lock);
+    IxLockGuard hold(shared->lock);
     shared->AbandonJob();
     shared->ReleaseResult();
     static const IxString kEmpty;
@@ -165,7 +159,7 @@ BOOL StartImageRequest(IxImageRequest* request, const IxString* path, int width,
 // announces it. The request may be gone already: then nothing is posted.
 static void FinishImageRequest(IxImageRequest::Shared* shared, IxImageJob* job)
 {
-    ScopedLock lock(&shared->lock);
+    IxLockGuard hold(shared->lock);
     if (shared->pJob != job)
         return;
     shared->ReleaseResult();
@@ -179,7 +173,7 @@ IxImage* TakeImageResult(IxImageRequest* request, int* words)
 {
     if (!request || !request->m_pShared)
         return nullptr;
-    ScopedLock lock(&request->m_pShared->lock);
+    IxLockGuard hold(request->m_pShared->lock);
     if (words) {
         words[0] = request->m_pShared->words[0];
         words[1] = request->m_pShared->words[1];
@@ -194,7 +188,7 @@ void CancelRequest(IxImageRequest* request)
     if (!request)
         return;
     if (request->m_pShared) {
-        ScopedLock lock(&request->m_pShared->lock);
+        IxLockGuard hold(request->m_pShared->lock);
         request->m_pShared->AbandonJob();
         request->m_pShared->ReleaseResult();
     }
@@ -213,10 +207,11 @@ void ActivateRequest(IxImageRequest* request)
 IxImageJob::IxImageJob(IxImageRequest::Shared* request, const IxString& path, int width, int height)
     : m_pRequest(request), m_path(path), m_nWidth(width), m_nHeight(height)
 {
-    IxInitLock(&m_lock);
     m_pRequest->AddRef();
-    std::lock_guard<std::mutex> jobs(g_jobsMutex);
-    ++g_nJobs;
+    RunningJobs& jobs = Jobs();
+    IxLockGuard hold(jobs.lock);
+    if (jobs.count++ == 0)
+        ResetEvent(jobs.none);
 }
 
 IxImageJob::~IxImageJob()
@@ -224,15 +219,15 @@ IxImageJob::~IxImageJob()
     if (m_pResult)
         m_pResult->Release();
     m_pRequest->Release();
-    DeleteCriticalSection(&m_lock);
-    std::lock_guard<std::mutex> jobs(g_jobsMutex);
-    --g_nJobs;
-    g_jobsEnded.notify_all();
+    RunningJobs& jobs = Jobs();
+    IxLockGuard hold(jobs.lock);
+    if (--jobs.count == 0)
+        SetEvent(jobs.none);
 }
 
 void IxImageJob::Abandon()
 {
-    ScopedLock lock(&m_lock);
+    IxLockGuard hold(m_lock);
     m_bAbandoned = TRUE;
     if (m_pResult)
         m_pResult->Release();
@@ -241,7 +236,7 @@ void IxImageJob::Abandon()
 
 IxImage* IxImageJob::TakeResult(int* words)
 {
-    ScopedLock lock(&m_lock);
+    IxLockGuard hold(m_lock);
     words[0] = m_nWidth;
     words[1] = m_nHeight;
     IxImage* image = m_pResult;
@@ -252,7 +247,7 @@ IxImage* IxImageJob::TakeResult(int* words)
 DWORD IxImageJob::Execute()
 {
     {
-        ScopedLock lock(&m_lock);
+        IxLockGuard hold(m_lock);
         if (m_bAbandoned)
             return 0;
     }
@@ -263,7 +258,7 @@ DWORD IxImageJob::Execute()
     IxImage* image = m_pRequest->pDecoder->Decode(m_path.Text(), &width, &height, IXLM_FITTED);
     BOOL keep;
     {
-        ScopedLock lock(&m_lock);
+        IxLockGuard hold(m_lock);
         keep = !m_bAbandoned;
         if (!keep && image) {
             image->Release();
@@ -280,14 +275,14 @@ DWORD IxImageJob::Execute()
 
 BOOL IxImageJob::WaitAll(DWORD timeoutMs)
 {
-    std::unique_lock<std::mutex> jobs(g_jobsMutex);
-    return platform::WaitUntilMs(g_jobsEnded, jobs, platform::DeadlineAfter(timeoutMs), [] { return g_nJobs == 0; });
+    return WaitForSingleObject(Jobs().none, timeoutMs) == WAIT_OBJECT_0;
 }
 
 int IxImageJob::RunningCount()
 {
-    std::lock_guard<std::mutex> jobs(g_jobsMutex);
-    return g_nJobs;
+    RunningJobs& jobs = Jobs();
+    IxLockGuard hold(jobs.lock);
+    return jobs.count;
 }
 
 // ---------------------------------------------------------------------------

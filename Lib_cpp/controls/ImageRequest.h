@@ -17,6 +17,7 @@
 // Locks: the request's, then the job's, never the other way round.
 #pragma once
 
+#include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/core/Thread.h"
 #include "platform/base/Types.h"
@@ -102,7 +103,7 @@ private:
     IxImageJob(IxImageRequest::Shared* request, const IxString& path, int width, int height);
     ~IxImageJob() override;
 
-    CRITICAL_SECTION m_lock;
+    IxLock m_lock;
     IxImageRequest::Shared* m_pRequest; // the job's own reference, dropped by the destructor
     BOOL m_bAbandoned = FALSE;
     IxImage* m_pResult = nullptr;

@@ -1,14 +1,21 @@
 #include "Lib_cpp/core/Diag.h"
 
+#include "Lib_cpp/core/Lock.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 
 #include <cmath>
-#include <mutex>
 
 namespace {
 
-std::mutex g_errorLock;
+// Usable from static constructors and destructors: made on first use, never
+// destroyed.
+IxLock& ErrorLock()
+{
+    static IxLock* lock = new IxLock;
+    return *lock;
+}
+
 IxLastError g_lastError{0, 0};
 DWORD g_tickBase = 0;
 
@@ -18,7 +25,7 @@ constexpr std::size_t kTraceBuffer = 2048;
 
 void IxSetLastError(const IxLastError& record)
 {
-    std::lock_guard<std::mutex> lock(g_errorLock);
+    IxLockGuard hold(ErrorLock());
     g_lastError = record;
 }
 
@@ -26,7 +33,7 @@ void IxGetLastError(IxLastError* record)
 {
     if (!record)
         return;
-    std::lock_guard<std::mutex> lock(g_errorLock);
+    IxLockGuard hold(ErrorLock());
     *record = g_lastError;
 }
 

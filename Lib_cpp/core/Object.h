@@ -2,15 +2,15 @@
 #pragma once
 
 #include "Lib_cpp/core/Containers.h"
+#include "Lib_cpp/core/WeakRef.h"
 #include "platform/base/Types.h"
 
-// Base of the framework's heap objects.
-class IxObject {
+// Base of the framework's heap objects. Every one can hand out weak handles
+// to itself (IxWeakRef<T>(object); see WeakRef.h).
+class IxObject : public IxWeakTarget {
 public:
     IxObject() = default;
-    IxObject(const IxObject&) = delete;
-    IxObject& operator=(const IxObject&) = delete;
-    virtual ~IxObject() = default;
+    ~IxObject() override = default;
 };
 
 // An object that owns child objects and deletes them in its destructor.

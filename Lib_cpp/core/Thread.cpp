@@ -101,15 +101,11 @@ void CloseAndClear(HANDLE& handle)
 
 } // namespace
 
-void IxInitLock(CRITICAL_SECTION* lock)
-{
-    InitializeCriticalSection(lock);
-}
-
 // ---------------------------------------------------------------------------
 
 IxThread::~IxThread()
 {
+    // IxFinalThread has ended the thread; this only closes what is left.
     EndThread();
 }
 
@@ -209,6 +205,7 @@ DWORD IxThread::Run()
 
 IxWaitThread::~IxWaitThread()
 {
+    // IxFinalThread has ended the thread; this only closes what is left.
     EndThread();
 }
 
@@ -351,8 +348,6 @@ IxWorkerThread::IxWorkerThread(IxNotifyTarget* target) : m_pNotify(target)
 
 IxWorkerThread::~IxWorkerThread()
 {
-    // The thread may still report: end it before the target goes.
-    EndThread();
     if (m_pNotify)
         m_pNotify->Release();
 }
@@ -365,8 +360,13 @@ int IxWorkerThread::Connect(LPARAM, LPARAM)
 BOOL IxWorkerThread::Report(WORD code)
 {
     if (m_pNotify)
-        m_pNotify->Post(code, reinterpret_cast<LPARAM>(this));
+        ReportValue(code, IxWeakRef<IxWorkerThread>(this).Word());
     return TRUE;
+}
+
+BOOL IxWorkerThread::ReportValue(WORD code, LPARAM value) const
+{
+    return m_pNotify ? m_pNotify->Post(code, value) : FALSE;
 }
 
 // ---------------------------------------------------------------------------
@@ -375,13 +375,6 @@ BOOL IxWorkerThread::Report(WORD code)
 IxWindowWaiter::IxWindowWaiter(IxNotifyTarget* target, LPCWSTR title, DWORD intervalMs)
     : IxWorkerThread(target), m_strTitle(title), m_dwInterval(intervalMs)
 {
-}
-
-IxWindowWaiter::~IxWindowWaiter()
-{
-    // Execute reads the title and calls OnWaitResult: end the thread while
-    // they are still here.
-    EndThread();
 }
 
 int IxWindowWaiter::Execute()

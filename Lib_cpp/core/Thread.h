@@ -13,28 +13,46 @@
 // A Stop with a time-out that runs out leaves the thread running (logging a
 // warning) and keeps its handles; a later Stop or the destructor waits again.
 //
-// The destructors of the thread classes wait without limit for their thread,
-// so a thread never outlives the object that holds it. A derived class whose
-// Execute or Do uses its own members must end the thread in its own
-// destructor (EndThread), because those members are gone by the time the
-// base destructor runs. Threads never delete their own object (except
-// IxSelfThread, which does so after Run) and never Stop themselves with a
-// wait: a Stop called on the thread itself only clears the run flag.
+// Ending on destruction. A thread class (one derived from IxThread or
+// IxWaitThread, at any depth) is made only as IxFinalThread<T>:
+//
+//     IxFinalThread<CTunerBridge> m_tuner{target};       // a member
+//     auto* scan = new IxFinalThread<IxScanThread>(100, target, 0);
+//
+// IxFinalThread<T> is the final class of every thread object. Its destructor
+// runs before any other: it calls the class's PrepareToEnd (a class whose
+// thread needs more than the run flag to end, such as a wait on an event of
+// its own, or that must report a cancel, does that there), ends the thread
+// (waiting without limit) and retires the object's weak handles. Only then do
+// the destructors of T and its bases run, so Execute and Do always see every
+// member of the object, and no derived class needs to end the thread itself.
+// The thread bases carry a pure virtual function that only IxFinalThread
+// implements, so a thread class made any other way ("new CTunerBridge", a
+// member "CTunerBridge m_tuner") does not compile: the compiler names the
+// missing MadeAsIxFinalThread. A pointer or reference to T (or to a base) is
+// used as before; deleting the object through it runs IxFinalThread's
+// destructor first. Threads never delete their own object (except
+// IxSelfThread, which does so after Run, and is made with new as itself) and
+// never Stop themselves with a wait: a Stop called on the thread itself only
+// clears the run flag.
+//
+// Reports. A worker reports to its owner with a weak handle to itself as the
+// value (WeakRef.h), never its address: the owner resolves it on the
+// user-interface thread, and a report that arrives after its worker was
+// deleted resolves to null and is dropped.
 #pragma once
 
 #include "Lib_cpp/core/Containers.h"
 #include "Lib_cpp/core/Notify.h"
 #include "Lib_cpp/core/Object.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/core/WeakRef.h"
 #include "platform/base/Types.h"
 #include "platform/os/Sync.h"
 #include "platform/os/Thread.h"
 
 #include <atomic>
-
-// Prepares a critical section; every object shared between threads owns one
-// and prepares it in its constructor.
-void IxInitLock(CRITICAL_SECTION* lock);
+#include <type_traits>
 
 // States of an IxThread.
 enum : LONG {
@@ -47,6 +65,7 @@ enum : LONG {
 class IxThread : public IxObject {
 public:
     IxThread() = default;
+    // The thread has ended by now (IxFinalThread ended it).
     ~IxThread() override;
 
     // First call (or after the thread has ended): makes the run event and the
@@ -79,8 +98,13 @@ public:
     virtual DWORD Run();
 
 protected:
+    // Called first by IxFinalThread's destructor, with the whole object
+    // still there and the thread perhaps running; the thread is ended right
+    // after. Override it when the thread needs more than the run flag and the
+    // run event to end, or when ending must be reported.
+    virtual void PrepareToEnd() {}
     // Requests the stop, waits without limit for the thread and closes the
-    // handles. Derived destructors call it before their members go away.
+    // handles (IxFinalThread's destructor; the base destructor again).
     void EndThread();
     BOOL IsStopRequested() const { return m_bRun == 0; }
 
@@ -91,6 +115,8 @@ protected:
     std::atomic<LONG> m_bRun{0};
 
 private:
+    // Implemented only by IxFinalThread (see the top of this file).
+    virtual void MadeAsIxFinalThread() = 0;
     static DWORD ThreadEntry(LPVOID parameter);
     void CloseHandles();
 
@@ -100,6 +126,7 @@ private:
 class IxWaitThread : public IxObject {
 public:
     IxWaitThread() = default;
+    // The thread has ended by now (IxFinalThread ended it).
     ~IxWaitThread() override;
 
     // Stores the interval. When no thread runs: opens the named event (a
@@ -118,6 +145,8 @@ public:
     virtual int Do() { return 0; }
 
 protected:
+    // As IxThread's.
+    virtual void PrepareToEnd() {}
     void EndThread();
     BOOL IsStopRequested() const { return m_bRun == 0; }
 
@@ -129,6 +158,7 @@ protected:
     std::atomic<LONG> m_bRun{1};
 
 private:
+    virtual void MadeAsIxFinalThread() = 0;
     static DWORD ThreadEntry(LPVOID parameter);
     void Loop();
     void CloseHandles();
@@ -166,25 +196,30 @@ private:
     DWORD m_dwThreadId = 0;
 };
 
-// Codes of a worker's reports to its owner.
+// Codes of a worker's reports to its owner. The value of every report is
+// the worker's weak handle; the owner takes it back on the user-interface
+// thread with IxWeakRef<TheWorker>::Adopt(value).Get(), which is null when the
+// worker has been deleted since (the report is then dropped).
 enum : WORD {
     IXWORKER_REPORT_PLAYING = 16,
     IXWORKER_REPORT_STOPPED = 18,
     IXWORKER_REPORT_PAUSED = 20,
 };
 
+// The base of the device bridges and the file threads: a worker that
+// reports to its owner through an IxNotifyTarget.
 class IxWorkerThread : public IxThread {
 public:
     // Takes a reference to the owner's target (which may be null).
     explicit IxWorkerThread(IxNotifyTarget* target);
-    // Ends the thread, then drops the target reference.
+    // Drops the target reference (the thread has ended: IxFinalThread).
     ~IxWorkerThread() override;
 
     // Opens the device's connection; the bridges give it a body.
     virtual int Connect(LPARAM first, LPARAM second);
 
-    // Post the report with this worker as the value; 1 with or without a
-    // target (nothing is posted without one).
+    // Post the report with this worker's weak handle as the value; 1 with or
+    // without a target (nothing is posted without one).
     BOOL ReportPlaying() { return Report(IXWORKER_REPORT_PLAYING); }
     BOOL ReportPaused() { return Report(IXWORKER_REPORT_PAUSED); }
     BOOL ReportStopped() { return Report(IXWORKER_REPORT_STOPPED); }
@@ -192,11 +227,34 @@ public:
     IxNotifyTarget* GetNotifyTarget() const { return m_pNotify; }
 
 protected:
+    // Posts {target id, code} with the worker's weak handle as the value;
+    // may be called from any thread. 1 with or without a target.
     BOOL Report(WORD code);
+    // Posts {target id, code} with another value (counts, an error code);
+    // 0 without a target.
+    BOOL ReportValue(WORD code, LPARAM value) const;
 
-    IxNotifyTarget* m_pNotify;
-    DWORD m_dwError = 0; // result code of the last failed operation
-    int m_nIndex = -1;
+    IxNotifyTarget* const m_pNotify;
+};
+
+// The final class of every thread object (see the top of this file): T is
+// a class derived from IxThread or IxWaitThread; IxFinalThread<T> is made
+// with T's constructors and ends the thread before T's destructor runs.
+template <class T> class IxFinalThread final : public T {
+    static_assert(std::is_base_of_v<IxThread, T> || std::is_base_of_v<IxWaitThread, T>,
+                  "IxFinalThread makes classes derived from IxThread or IxWaitThread");
+
+public:
+    using T::T;
+    ~IxFinalThread() override
+    {
+        this->PrepareToEnd();
+        this->EndThread();
+        this->RetireWeakRefs();
+    }
+
+private:
+    void MadeAsIxFinalThread() override {}
 };
 
 // Waits on its thread for a top-level window with a given title to appear,
@@ -206,7 +264,6 @@ protected:
 class IxWindowWaiter : public IxWorkerThread {
 public:
     IxWindowWaiter(IxNotifyTarget* target, LPCWSTR title, DWORD intervalMs);
-    ~IxWindowWaiter() override;
 
     int Execute() override;
     const IxString& GetTitle() const { return m_strTitle; }

@@ -74,7 +74,6 @@ LRESULT IxFrameWnd::DoCreate(CREATESTRUCTW*, INT_PTR)
     IxApp* app = IxGetApp();
     if (app && !app->GetMainWindow())
         app->SetMainWindow(m_hWnd);
-    IxImageCacheInit();
     DWORD start = GetTickCount();
 
     m_pKernelFrame = NewKernelFrame(app ? app->GetInstance() : nullptr);

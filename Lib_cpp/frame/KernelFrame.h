@@ -268,7 +268,7 @@ private:
     IxInvalidation m_invalid;
     COLORREF m_crBackground = 0;
     IxFontTable m_fonts;
-    IxImagePreloader m_preloader;
+    IxFinalThread<IxImagePreloader> m_preloader;
 
     IxLayerStack m_layers;
     int m_nBusy = 0;

@@ -745,7 +745,7 @@ BOOL IxDeviceManager::WatchPath(LPCWSTR path)
         IxRecordNoMemory();
         return FALSE;
     }
-    auto* watcher = new (std::nothrow) IxFileWatcher(target, IXWATCH_FOLDERS, FALSE, TRUE);
+    auto* watcher = new (std::nothrow) IxFinalThread<IxFileWatcher>(target, IXWATCH_FOLDERS, FALSE, TRUE);
     target->Release(); // the watcher holds its own reference
     if (!watcher) {
         IxRecordNoMemory();
@@ -763,28 +763,24 @@ void IxDeviceManager::ProcessFileNotices()
 {
     if (!m_pWatcher)
         return;
-    // The devices are told after the watcher's lock is let go: the hook may
-    // do anything, stopping the watch included, and the watcher's thread
-    // waits on that lock.
+    // The devices are told from the notices taken out of the watcher: the
+    // hook may do anything, stopping the watch included.
     struct Hit {
         int nDevice;
         BOOL bArrived;
     };
     IxArray<Hit> hits(8);
-    IxFileNoticeList* notices = m_pWatcher->LockNotices();
-    if (notices) {
-        for (int i = 0; i < notices->Count(); ++i) {
-            const IxFileNotice& notice = (*notices)[i];
-            for (int d = 0; d < m_devices.Count(); ++d) {
-                const IxDeviceEntry& entry = m_devices[d];
-                if (!entry.strPath.IsEmpty() && lstrcmpiW(entry.strPath.Text(), notice.strPath.Text()) == 0) {
-                    hits.Add(Hit{entry.nNumber, notice.nKind == IXFC_APPEARED});
-                    break;
-                }
+    const IxFileNoticeList notices = m_pWatcher->TakeNotices();
+    for (int i = 0; i < notices.Count(); ++i) {
+        const IxFileNotice& notice = notices[i];
+        for (int d = 0; d < m_devices.Count(); ++d) {
+            const IxDeviceEntry& entry = m_devices[d];
+            if (!entry.strPath.IsEmpty() && lstrcmpiW(entry.strPath.Text(), notice.strPath.Text()) == 0) {
+                hits.Add(Hit{entry.nNumber, notice.nKind == IXFC_APPEARED});
+                break;
             }
         }
     }
-    m_pWatcher->UnlockNotices();
     for (int i = 0; i < hits.Count(); ++i)
         OnVolumeNotice(hits[i].nDevice, hits[i].bArrived);
 }

@@ -34,15 +34,13 @@ void IxFileChangeRefresh::Refresh()
     IxStringArray paths;
     for (int i = 0; i < m_watchers.Count(); ++i) {
         IxFileWatcher* watcher = m_watchers[i];
-        IxFileNoticeList* notices = watcher->LockNotices();
-        if (notices && notices->Count() > 0) {
+        if (watcher->TakeNotices().Count() > 0) {
             bool known = false;
             for (int j = 0; j < paths.Count() && !known; ++j)
                 known = lstrcmpiW(paths.TextAt(j), watcher->GetPath().Text()) == 0;
             if (!known)
                 paths.Add(watcher->GetPath());
         }
-        watcher->UnlockNotices();
     }
     if (paths.Count() > 0)
         IxFileSystem::GetInstance()->UpdateByNotification(paths);

@@ -229,17 +229,13 @@ IxFileSystem* IxFileSystem::GetInstance()
     return instance;
 }
 
-IxFileSystem::IxFileSystem()
-{
-    InitializeCriticalSection(&m_lock);
-}
+IxFileSystem::IxFileSystem() = default;
 
 IxFileSystem::~IxFileSystem()
 {
     DeleteJob();
     while (m_pRoots)
         RemoveRoot(m_pRoots);
-    DeleteCriticalSection(&m_lock);
 }
 
 IxFolderNode* IxFileSystem::AddRoot(void* owner, LPCWSTR rootPath, int growth)
@@ -250,18 +246,17 @@ IxFolderNode* IxFileSystem::AddRoot(void* owner, LPCWSTR rootPath, int growth)
         return nullptr;
     }
     node->m_pOwner = owner;
-    Lock();
+    IxLockGuard hold(m_lock);
     IxFolderNode** link = &m_pRoots;
     while (*link)
         link = &(*link)->m_pNext;
     *link = node;
-    Unlock();
     return node;
 }
 
 void IxFileSystem::RemoveRoot(IxFolderNode* root)
 {
-    Lock();
+    IxLockGuard hold(m_lock);
     for (IxFolderNode** link = &m_pRoots; *link; link = &(*link)->m_pNext) {
         if (*link == root) {
             *link = root->m_pNext;
@@ -269,7 +264,6 @@ void IxFileSystem::RemoveRoot(IxFolderNode* root)
             break;
         }
     }
-    Unlock();
 }
 
 IxFolderNode* IxFileSystem::FindNode(LPCWSTR path) const
@@ -361,7 +355,7 @@ BOOL IxFileSystem::ListChildren(IxFolderNode* node)
 {
     if (!node)
         return FALSE;
-    Lock();
+    IxLockGuard hold(m_lock);
     node->DeleteChildren();
     node->m_arrFiles.RemoveAll();
     IxString path;
@@ -373,7 +367,6 @@ BOOL IxFileSystem::ListChildren(IxFolderNode* node)
         node->m_arrFiles.Add(files.At(i));
     for (int i = 0; i < folders.Count(); ++i)
         node->AppendChild(folders.TextAt(i));
-    Unlock();
     return !failed;
 }
 
@@ -381,7 +374,7 @@ void IxFileSystem::Expand(IxFolderNode* node, int depth)
 {
     if (!node || depth <= 0)
         return;
-    Lock();
+    IxLockGuard hold(m_lock);
     if (!(node->m_dwFlags & IXFN_EXPANDED)) {
         ListChildren(node);
         node->m_dwFlags |= IXFN_EXPANDED;
@@ -390,19 +383,17 @@ void IxFileSystem::Expand(IxFolderNode* node, int depth)
         for (IxFolderNode* child = node->m_pFirstChild; child; child = child->m_pNext)
             Expand(child, depth - 1);
     }
-    Unlock();
 }
 
 BOOL IxFileSystem::FillFiles(IxFolderNode* node, const LPCWSTR* extensions, int count)
 {
     if (!node || (node->m_dwFlags & IXFN_WATCHED))
         return FALSE;
-    Lock();
+    IxLockGuard hold(m_lock);
     IxString path;
     GetNodePath(node, FALSE, path);
     IxFolderNode* cache = FindNode(path.Text());
     if (!cache) {
-        Unlock();
         return FALSE;
     }
     Expand(cache, 1);
@@ -448,7 +439,6 @@ BOOL IxFileSystem::FillFiles(IxFolderNode* node, const LPCWSTR* extensions, int 
         kept = next;
     }
     node->m_dwFlags |= IXFN_FILLED;
-    Unlock();
     return TRUE;
 }
 
@@ -456,21 +446,20 @@ void IxFileSystem::FillSubtree(IxFolderNode* node, const LPCWSTR* extensions, in
 {
     if (!node || (node->m_dwFlags & IXFN_STALE))
         return;
-    Lock();
+    IxLockGuard hold(m_lock);
     if (!(node->m_dwFlags & IXFN_FILLED))
         FillFiles(node, extensions, count);
     if (depth > 0) {
         for (IxFolderNode* child = node->m_pFirstChild; child; child = child->m_pNext)
             FillSubtree(child, extensions, count, depth - 1);
     }
-    Unlock();
 }
 
 BOOL IxFileSystem::AddFile(IxFolderNode* node, LPCWSTR name)
 {
     if (!node || !name)
         return FALSE;
-    Lock();
+    IxLockGuard hold(m_lock);
     BOOL ok = TRUE;
     int i = 0;
     while (i < node->m_arrFiles.Count() && lstrcmpiW(node->m_arrFiles.TextAt(i), name) != 0)
@@ -478,7 +467,6 @@ BOOL IxFileSystem::AddFile(IxFolderNode* node, LPCWSTR name)
     if (i == node->m_arrFiles.Count())
         ok = node->m_arrFiles.AddText(name);
     node->m_dwFlags |= IXFN_FILLED;
-    Unlock();
     return ok;
 }
 
@@ -494,7 +482,7 @@ BOOL IxFileSystem::RemoveFile(IxFolderNode* node, LPCWSTR name)
 {
     if (!node || !name)
         return FALSE;
-    Lock();
+    IxLockGuard hold(m_lock);
     BOOL removed = FALSE;
     for (int i = 0; i < node->m_arrFiles.Count(); ++i) {
         if (lstrcmpiW(node->m_arrFiles.TextAt(i), name) == 0) {
@@ -503,7 +491,6 @@ BOOL IxFileSystem::RemoveFile(IxFolderNode* node, LPCWSTR name)
             break;
         }
     }
-    Unlock();
     return removed;
 }
 
@@ -513,7 +500,7 @@ int IxFileSystem::RemoveFilesUnder(IxFolderNode* node, LPCWSTR path)
         return 0;
     const int length = lstrlenW(path);
     int removed = 0;
-    Lock();
+    IxLockGuard hold(m_lock);
     for (int i = node->m_arrFiles.Count() - 1; i >= 0; --i) {
         LPCWSTR name = node->m_arrFiles.TextAt(i);
         if (lstrlenW(name) > length && IxStartsWithNoCase(name, path, length)) {
@@ -521,7 +508,6 @@ int IxFileSystem::RemoveFilesUnder(IxFolderNode* node, LPCWSTR path)
             ++removed;
         }
     }
-    Unlock();
     return removed;
 }
 
@@ -529,17 +515,16 @@ void IxFileSystem::ClearFiles(IxFolderNode* node)
 {
     if (!node)
         return;
-    Lock();
+    IxLockGuard hold(m_lock);
     node->m_arrFiles.RemoveAll();
     node->m_dwFlags &= ~IXFN_FILLED;
-    Unlock();
 }
 
 BOOL IxFileSystem::MarkStale(IxFolderNode* node)
 {
     if (!node || (node->m_dwFlags & IXFN_WATCHED))
         return FALSE;
-    Lock();
+    IxLockGuard hold(m_lock);
     IxString path;
     GetNodePath(node, FALSE, path);
     const IxFolderNode* cache = FindNode(path.Text());
@@ -549,7 +534,6 @@ BOOL IxFileSystem::MarkStale(IxFolderNode* node)
         node->m_dwFlags |= IXFN_STALE;
     else
         node->m_dwFlags &= ~IXFN_STALE;
-    Unlock();
     return stale != was;
 }
 
@@ -557,7 +541,7 @@ void IxFileSystem::CollectWatched(IxFolderNode* node, IxStringArray& paths)
 {
     if (!node)
         return;
-    Lock();
+    IxLockGuard hold(m_lock);
     for (IxFolderNode* child = node->m_pFirstChild; child; child = child->m_pNext) {
         if (child->m_dwFlags & IXFN_WATCHED) {
             IxString path;
@@ -566,31 +550,28 @@ void IxFileSystem::CollectWatched(IxFolderNode* node, IxStringArray& paths)
         }
         CollectWatched(child, paths);
     }
-    Unlock();
 }
 
 void IxFileSystem::CollectChildren(IxFolderNode* node, IxArray<IxFolderNode*>& nodes)
 {
     if (!node)
         return;
-    Lock();
+    IxLockGuard hold(m_lock);
     for (IxFolderNode* child = node->m_pFirstChild; child; child = child->m_pNext) {
         nodes.Add(child);
         CollectChildren(child, nodes);
     }
-    Unlock();
 }
 
 void IxFileSystem::CollectExisting(IxFolderNode* node, IxStringArray& names)
 {
     if (!node)
         return;
-    Lock();
+    IxLockGuard hold(m_lock);
     for (IxFolderNode* child = node->m_pFirstChild; child; child = child->m_pNext) {
         if (child->m_dwFlags & IXFN_CACHEWATCHED)
             names.Add(child->m_strName);
     }
-    Unlock();
 }
 
 void IxFileSystem::RecordChange(LONG kind, BOOL folder, LPCWSTR path)
@@ -606,7 +587,7 @@ void IxFileSystem::RefreshFolder(IxFolderNode* node)
 {
     if (!node || !(node->m_dwFlags & IXFN_EXPANDED))
         return;
-    Lock();
+    IxLockGuard hold(m_lock);
     IxString path;
     GetNodePath(node, FALSE, path);
     const IxString prefix = IxWithSeparator(path.Text());
@@ -674,22 +655,20 @@ void IxFileSystem::RefreshFolder(IxFolderNode* node)
         node->DeleteChild(at);
         at = next;
     }
-    Unlock();
 }
 
 BOOL IxFileSystem::AddListener(IxFileListener* listener)
 {
     if (!listener)
         return FALSE;
-    Lock();
+    IxLockGuard hold(m_lock);
     const BOOL ok = m_listeners.Add(listener);
-    Unlock();
     return ok;
 }
 
 void IxFileSystem::RemoveListener(IxFileListener* listener)
 {
-    Lock();
+    IxLockGuard hold(m_lock);
     const int i = m_listeners.IndexOfValue(listener);
     if (i >= 0) {
         // A listener may leave while the others are being told: its slot is
@@ -699,12 +678,11 @@ void IxFileSystem::RemoveListener(IxFileListener* listener)
         else
             m_listeners.RemoveAt(i);
     }
-    Unlock();
 }
 
 void IxFileSystem::NotifyListeners()
 {
-    Lock();
+    IxLockGuard hold(m_lock);
     ++m_nNotifying;
     if (m_changes.Count() > 0) {
         for (int i = 0; i < m_listeners.Count(); ++i) {
@@ -723,14 +701,12 @@ void IxFileSystem::NotifyListeners()
                 m_listeners.RemoveAt(i);
         }
     }
-    Unlock();
 }
 
 void IxFileSystem::UpdateByNotification(const IxStringArray& paths)
 {
-    Lock();
+    IxLockGuard hold(m_lock);
     if (m_arrRefresh.Count() > 0) {
-        Unlock();
         return;
     }
     IxTrace(u"[FILESYS] : try to update Files by Notification, at [%ld]\r\n", GetTickCount());
@@ -740,19 +716,17 @@ void IxFileSystem::UpdateByNotification(const IxStringArray& paths)
     IxTrace(u"[FILESYS] : try to notify File Change, at [%ld]\r\n", GetTickCount());
     NotifyListeners();
     IxTrace(u"[FILESYS] : end to notify File Change, at [%ld]\r\n", GetTickCount());
-    Unlock();
 }
 
 void IxFileSystem::RefreshAfterJob()
 {
-    Lock();
+    IxLockGuard hold(m_lock);
     if (m_arrRefresh.Count() > 0) {
         for (int i = 0; i < m_arrRefresh.Count(); ++i)
             RefreshFolder(FindNode(m_arrRefresh.TextAt(i)));
         NotifyListeners();
         m_arrRefresh.RemoveAll();
     }
-    Unlock();
 }
 
 void IxFileSystem::OnJobEvent(int kind, LPARAM)
@@ -799,9 +773,8 @@ void IxFileSystem::DeleteJob()
     }
     delete m_pSubscriber;
     m_pSubscriber = nullptr;
-    Lock();
+    IxLockGuard hold(m_lock);
     m_arrRefresh.RemoveAll();
-    Unlock();
 }
 
 namespace {
@@ -893,7 +866,7 @@ BOOL IxFileSystem::StartJob(int mode, LPCWSTR source, const IxStringArray* folde
         }
     }
     if (!m_pJob) {
-        m_pJob = new (std::nothrow) IxFileJob(m_pJobTarget);
+        m_pJob = new (std::nothrow) IxFinalThread<IxFileJob>(m_pJobTarget);
         if (!m_pJob) {
             IxRecordNoMemory();
             return FALSE;
@@ -912,11 +885,12 @@ BOOL IxFileSystem::StartJob(int mode, LPCWSTR source, const IxStringArray* folde
 
     // Watched folders under the source are never removed.
     IxStringArray watched(8), excluded(8);
-    Lock();
-    IxString sourcePath(source);
-    sourcePath.AssignChars(source, TrimmedLength(source));
-    CollectWatched(FindNode(sourcePath.Text()), watched);
-    Unlock();
+    {
+        IxLockGuard hold(m_lock);
+        IxString sourcePath(source);
+        sourcePath.AssignChars(source, TrimmedLength(source));
+        CollectWatched(FindNode(sourcePath.Text()), watched);
+    }
     for (int i = 0; i < watched.Count(); ++i)
         excluded.Add(IxWithSeparator(watched.TextAt(i)));
 
@@ -954,7 +928,7 @@ BOOL IxFileSystem::StartJob(int mode, LPCWSTR source, const IxStringArray* folde
     if (!job->HasWork())
         return FALSE;
 
-    Lock();
+    IxLockGuard hold(m_lock);
     auto listOnce = [this](LPCWSTR folder) {
         IxString path;
         path.AssignChars(folder, TrimmedLength(folder));
@@ -967,7 +941,6 @@ BOOL IxFileSystem::StartJob(int mode, LPCWSTR source, const IxStringArray* folde
     listOnce(source);
     if (hasDestination)
         listOnce(destination);
-    Unlock();
     return TRUE;
 }
 

@@ -13,11 +13,13 @@
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Containers.h"
+#include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Types.h"
 #include "platform/os/Sync.h"
 
 #include <new>
+#include <utility>
 
 class IxFileJob;
 class IxNotifyTarget;
@@ -57,6 +59,16 @@ public:
     ~IxRecordList() { RemoveAll(); }
     IxRecordList(const IxRecordList&) = delete;
     IxRecordList& operator=(const IxRecordList&) = delete;
+    // Moving hands the records over; the source is empty afterwards.
+    IxRecordList(IxRecordList&& other) noexcept = default;
+    IxRecordList& operator=(IxRecordList&& other) noexcept
+    {
+        if (this != &other) {
+            RemoveAll();
+            m_items = std::move(other.m_items);
+        }
+        return *this;
+    }
 
     int Count() const { return m_items.Count(); }
     T& operator[](int i) { return *m_items[i]; }
@@ -181,10 +193,6 @@ public:
     IxFileSystem(const IxFileSystem&) = delete;
     IxFileSystem& operator=(const IxFileSystem&) = delete;
 
-    // The file-system lock (recursive).
-    void Lock() { EnterCriticalSection(&m_lock); }
-    void Unlock() { LeaveCriticalSection(&m_lock); }
-
     // Directory entries with any of these attributes are skipped by
     // listings.
     void SetAttributeMask(DWORD mask) { m_dwAttributeMask = mask; }
@@ -283,7 +291,7 @@ private:
     IxStringArray m_arrRefresh{8};
     IxFsJobSubscriber* m_pSubscriber = nullptr;
     int m_nNotifying = 0; // listener calls in progress
-    CRITICAL_SECTION m_lock;
+    IxLock m_lock;        // the file-system lock
 };
 
 // ---------------------------------------------------------------------------

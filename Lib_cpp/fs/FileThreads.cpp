@@ -1,6 +1,7 @@
 #include "Lib_cpp/fs/FileThreads.h"
 
 #include "Lib_cpp/core/Diag.h"
+#include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/Notify.h"
 #include "Lib_cpp/core/Utility.h"
 #include "platform/base/Clock.h"
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -45,22 +47,16 @@ BOOL InsertSorted(IxStringArray& names, LPCWSTR name)
 
 // ---------------------------------------------------------------------------
 
-IxFsThread::IxFsThread(IxNotifyTarget* target) : m_pNotify(target)
-{
-    if (m_pNotify)
-        m_pNotify->AddRef();
-}
-
-IxFsThread::~IxFsThread()
-{
-    EndThread();
-    if (m_pNotify)
-        m_pNotify->Release();
-}
+IxFsThread::IxFsThread(IxNotifyTarget* target) : IxWorkerThread(target) {}
 
 BOOL IxFsThread::PostEvent(WORD event, LPARAM value) const
 {
-    return m_pNotify ? m_pNotify->Post(event, value) : FALSE;
+    return ReportValue(event, value);
+}
+
+BOOL IxFsThread::PostEvent(WORD event)
+{
+    return m_pNotify ? ReportValue(event, IxWeakRef<IxFsThread>(this).Word()) : FALSE;
 }
 
 BOOL IxFsThread::Cancel(IxFsThread* thread, DWORD timeoutMs)
@@ -79,20 +75,22 @@ IxFileWatcher::IxFileWatcher(IxNotifyTarget* target, LONG watchKind, BOOL subtre
     : IxFsThread(target), m_nWatchKind(watchKind), m_bSubtree(subtree), m_bDetail(detail)
 {
     m_hStopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    InitializeCriticalSection(&m_noticeLock);
+}
+
+void IxFileWatcher::PrepareToEnd()
+{
+    // The thread waits on the stop event, not the run event.
+    Stop();
+    if (m_hStopEvent)
+        SetEvent(m_hStopEvent);
 }
 
 IxFileWatcher::~IxFileWatcher()
 {
-    Stop();
-    if (m_hStopEvent)
-        SetEvent(m_hStopEvent);
-    EndThread();
     if (m_hNotify != INVALID_HANDLE_VALUE)
         FindCloseChangeNotification(m_hNotify);
     if (m_hStopEvent)
         CloseHandle(m_hStopEvent);
-    DeleteCriticalSection(&m_noticeLock);
 }
 
 BOOL IxFileWatcher::Start(LPCWSTR path, int priority)
@@ -135,16 +133,10 @@ void IxFileWatcher::Stop()
     m_strPrefix.Release();
 }
 
-IxFileNoticeList* IxFileWatcher::LockNotices()
+IxFileNoticeList IxFileWatcher::TakeNotices()
 {
-    EnterCriticalSection(&m_noticeLock);
-    return &m_notices;
-}
-
-void IxFileWatcher::UnlockNotices()
-{
-    m_notices.RemoveAll();
-    LeaveCriticalSection(&m_noticeLock);
+    IxLockGuard hold(m_noticeLock);
+    return std::move(m_notices);
 }
 
 int IxFileWatcher::Execute()
@@ -156,7 +148,7 @@ int IxFileWatcher::Execute()
         if (m_bDetail) {
             ReadDetails();
         } else {
-            EnterCriticalSection(&m_noticeLock);
+            IxLockGuard hold(m_noticeLock);
             if (m_notices.Count() == 0) {
                 IxFileNotice notice;
                 notice.nKind = 0;
@@ -164,7 +156,6 @@ int IxFileWatcher::Execute()
                 notice.strPath = m_strPath;
                 m_notices.Add(notice);
             }
-            LeaveCriticalSection(&m_noticeLock);
         }
         // One post per notification, however many records it carried.
         PostEvent(AEV_DEFAULT);
@@ -216,7 +207,7 @@ void IxFileWatcher::ReadDetails()
 
 void IxFileWatcher::MergeNotice(LONG kind, const IxString& path)
 {
-    EnterCriticalSection(&m_noticeLock);
+    IxLockGuard hold(m_noticeLock);
     int i = m_notices.Count() - 1;
     while (i >= 0 && lstrcmpiW(m_notices[i].strPath.Text(), path.Text()) != 0)
         --i;
@@ -231,7 +222,6 @@ void IxFileWatcher::MergeNotice(LONG kind, const IxString& path)
         notice.strPath = path;
         m_notices.Add(notice);
     }
-    LeaveCriticalSection(&m_noticeLock);
 }
 
 // ---------------------------------------------------------------------------
@@ -240,13 +230,6 @@ void IxFileWatcher::MergeNotice(LONG kind, const IxString& path)
 IxScanThread::IxScanThread(int growth, IxNotifyTarget* target, DWORD attributeMask)
     : IxFsThread(target), m_dwAttributeMask(attributeMask), m_arrResults(growth > 0 ? growth : 8)
 {
-    InitializeCriticalSection(&m_resultLock);
-}
-
-IxScanThread::~IxScanThread()
-{
-    EndThread();
-    DeleteCriticalSection(&m_resultLock);
 }
 
 void IxScanThread::SetKeyword(LPCWSTR keyword)
@@ -276,9 +259,10 @@ BOOL IxScanThread::Scan(LPCWSTR root, const LPCWSTR* extensions, int count, int 
     m_nMaximum = maximum;
     m_bFailed = FALSE;
     m_bAbort = FALSE;
-    LockResults();
-    m_arrResults.RemoveAll();
-    UnlockResults();
+    {
+        IxLockGuard hold(m_resultLock);
+        m_arrResults.RemoveAll();
+    }
     if (priority >= 0) {
         m_bOnThread = TRUE;
         return IxThread::Start(priority);
@@ -354,18 +338,15 @@ BOOL IxScanThread::Matches(LPCWSTR name) const
 
 BOOL IxScanThread::ReachedMaximum()
 {
-    LockResults();
-    const BOOL reached = m_arrResults.Count() >= m_nMaximum;
-    UnlockResults();
-    return reached;
+    IxLockGuard hold(m_resultLock);
+    return m_arrResults.Count() >= m_nMaximum;
 }
 
 void IxScanThread::AddResult(const IxString& path)
 {
-    LockResults();
+    IxLockGuard hold(m_resultLock);
     if (m_arrResults.Count() < m_nMaximum)
         m_arrResults.Add(path);
-    UnlockResults();
 }
 
 void IxScanThread::ThrottledProgress()
@@ -469,10 +450,9 @@ void IxScanThread::WalkSorted(const IxString& folder, int depth)
         FindClose(find);
     }
     if (files.Count() > 0) {
-        LockResults();
+        IxLockGuard hold(m_resultLock);
         for (int i = 0; i < files.Count() && m_arrResults.Count() < m_nMaximum; ++i)
             m_arrResults.Add(IxConcat(folder.Text(), files.TextAt(i)));
-        UnlockResults();
     }
     ThrottledProgress();
     if (depth == 0)
@@ -486,11 +466,10 @@ void IxScanThread::WalkSorted(const IxString& folder, int depth)
 
 IxFileJob::IxFileJob(IxNotifyTarget* target) : IxFsThread(target) {}
 
-IxFileJob::~IxFileJob()
+void IxFileJob::PrepareToEnd()
 {
     if (m_nJobState == IXJOBSTATE_RUNNING)
         Cancel(kStopWaitMs);
-    EndThread();
 }
 
 void IxFileJob::Reset(int mode)

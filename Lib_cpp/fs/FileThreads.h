@@ -1,12 +1,15 @@
 // The background file threads: the folder watcher, the media scan and the
-// copy job. Each owns a worker thread (IxThread) and reports through an
-// IxNotifyTarget: the main window receives "I_NotifyAction_" with wParam =
-// target id | event << 16 and lParam = the thread object, and the kernel
-// turns it into the action {target id, event}.
+// copy job. Each is a worker (IxWorkerThread), made as IxFinalThread<...>,
+// and reports through an IxNotifyTarget: the main window receives
+// "I_NotifyAction_" with wParam = target id | event << 16 and lParam = the
+// thread's weak handle (or the value an event names), and the kernel turns it
+// into the action {target id, event}. The owner resolves a handle with
+// IxWeakRef<IxScanThread>::Adopt(value).Get() (null once the thread is gone).
 #pragma once
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Containers.h"
+#include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/core/Thread.h"
 #include "Lib_cpp/fs/FileSystem.h"
@@ -28,25 +31,21 @@ enum : WORD {
     IXJOB_EV_FOLDERREMOVED = 16,
 };
 
-// Base of the three: a worker thread with a reference to its owner's target.
-class IxFsThread : public IxThread {
+// Base of the three: a worker with a reference to its owner's target.
+class IxFsThread : public IxWorkerThread {
 public:
     // Takes a reference to the target (which may be null).
     explicit IxFsThread(IxNotifyTarget* target);
-    // Drops the reference; derived classes end their thread first.
-    ~IxFsThread() override;
 
-    IxNotifyTarget* GetNotifyTarget() const { return m_pNotify; }
-    // Posts the event with this thread as the value; 0 without a target.
+    // Posts the event with the value; 0 without a target.
     BOOL PostEvent(WORD event, LPARAM value) const;
-    BOOL PostEvent(WORD event) const { return PostEvent(event, reinterpret_cast<LPARAM>(this)); }
+    // Posts the event with this thread's weak handle as the value; 0
+    // without a target.
+    BOOL PostEvent(WORD event);
 
     // Stops the thread (waiting up to timeoutMs) and posts AEV_ABORT
-    // with the thread to its target. Used by the scans' owners.
+    // with the thread's handle to its target. Used by the scans' owners.
     static BOOL Cancel(IxFsThread* thread, DWORD timeoutMs);
-
-protected:
-    IxNotifyTarget* m_pNotify;
 };
 
 // ---------------------------------------------------------------------------
@@ -69,6 +68,7 @@ public:
     // watchKind: IXWATCH_FILES or IXWATCH_FOLDERS; detail: read the changes
     // one by one (else one notice for the folder as a whole).
     IxFileWatcher(IxNotifyTarget* target, LONG watchKind, BOOL subtree, BOOL detail);
+    // Closes the notification and the stop event.
     ~IxFileWatcher() override;
 
     // Opens the change notification on the folder and starts the thread.
@@ -78,15 +78,18 @@ public:
     // Ends the thread (3000 ms), closes the notification, drops the path.
     void Stop();
 
-    // The notice list with the notice lock held; read it, then call
-    // UnlockNotices, which clears the list and releases the lock.
-    IxFileNoticeList* LockNotices();
-    void UnlockNotices();
+    // The notices gathered since the last call; the watcher's list is empty
+    // afterwards.
+    IxFileNoticeList TakeNotices();
 
     const IxString& GetPath() const { return m_strPath; }
     LONG GetWatchKind() const { return m_nWatchKind; }
 
     int Execute() override;
+
+protected:
+    // Stops the watch: the thread waits on the stop event.
+    void PrepareToEnd() override;
 
 private:
     void MergeNotice(LONG kind, const IxString& path);
@@ -99,7 +102,7 @@ private:
     IxString m_strPrefix; // the path with a trailing '\'
     HANDLE m_hNotify = INVALID_HANDLE_VALUE;
     HANDLE m_hStopEvent = nullptr;
-    CRITICAL_SECTION m_noticeLock;
+    IxLock m_noticeLock;
     IxFileNoticeList m_notices{8};
 };
 
@@ -111,7 +114,6 @@ public:
     // growth: the result list's growth step; attributeMask: directory
     // entries with one of these attributes are skipped.
     IxScanThread(int growth, IxNotifyTarget* target, DWORD attributeMask);
-    ~IxScanThread() override;
 
     void SetSorted(BOOL sorted) { m_bSorted = sorted; }
     BOOL IsSorted() const { return m_bSorted; }
@@ -128,9 +130,10 @@ public:
     // folder only. Extensions are given without the dot (null: every file).
     BOOL Scan(LPCWSTR root, const LPCWSTR* extensions, int count, int depth, int priority, int maximum = 0x7FFFFFFF);
 
-    // The results are read under the result lock.
-    void LockResults() { EnterCriticalSection(&m_resultLock); }
-    void UnlockResults() { LeaveCriticalSection(&m_resultLock); }
+    // The results are read under the result lock:
+    //     IxLockGuard hold(scan.ResultLock());
+    //     ... scan.GetResults() ...
+    IxLock& ResultLock() { return m_resultLock; }
     const IxStringArray& GetResults() const { return m_arrResults; }
     // 1 when the last scan met a folder it could not list.
     BOOL HasFailed() const { return m_bFailed; }
@@ -154,7 +157,7 @@ private:
     IxStringArray m_arrResults;
     IxString m_strKeyword;
     int m_nKeywordLength = 0;
-    CRITICAL_SECTION m_resultLock;
+    IxLock m_resultLock;
     IxString m_strRoot;
     int m_nMaximum = 0x7FFFFFFF;
     IxStringArray m_arrExtensions{8};
@@ -178,8 +181,6 @@ enum : LONG {
 class IxFileJob : public IxFsThread {
 public:
     explicit IxFileJob(IxNotifyTarget* target);
-    // Cancels a running job (3000 ms) and ends the thread.
-    ~IxFileJob() override;
 
     // Clears the steps and counters for a new job of the mode.
     void Reset(int mode);
@@ -219,6 +220,10 @@ public:
     // One step; 0 when the job has ended.
     int Step();
     int Execute() override;
+
+protected:
+    // Deleting a running job cancels it (3000 ms), as Cancel does.
+    void PrepareToEnd() override;
 
 private:
     static DWORD Progress(ULONGLONG total, ULONGLONG transferred, ULONGLONG streamSize, ULONGLONG streamTransferred,

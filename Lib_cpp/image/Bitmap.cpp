@@ -1,6 +1,7 @@
 #include "Lib_cpp/image/Bitmap.h"
 
 #include "Lib_cpp/core/Diag.h"
+#include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/Utility.h"
 #include "platform/base/Error.h"
 #include "platform/base/Text.h"
@@ -13,18 +14,13 @@ namespace {
 constexpr LONG kPelsPerMeter = 11811; // 300 dpi, as the unit's pictures carry
 constexpr int kCacheStep = 16;
 
-// The picture-cache lock. A static object, so that it is usable (and stays
-// usable) even around IxImageCacheInit/IxImageCacheShutdown, which only
-// prepare and retire it.
-CRITICAL_SECTION g_csPictures;
-
-class PictureLock {
-public:
-    PictureLock() { EnterCriticalSection(&g_csPictures); }
-    ~PictureLock() { LeaveCriticalSection(&g_csPictures); }
-    PictureLock(const PictureLock&) = delete;
-    PictureLock& operator=(const PictureLock&) = delete;
-};
+// The picture-cache lock: usable at any time, before the first picture and
+// after IxImageCacheShutdown.
+IxLock& PicturesLock()
+{
+    static IxLock* lock = new IxLock;
+    return *lock;
+}
 
 bool g_bComByFramework = false;
 IImagingFactory* g_pFactory = nullptr;
@@ -195,14 +191,9 @@ IImage* Transform(IImage* image, bool (*apply)(IBasicBitmapOps*, IBitmapImage**,
 // ---------------------------------------------------------------------------
 // Start and end
 
-void IxImageCacheInit()
-{
-    IxInitLock(&g_csPictures);
-}
-
 void IxImageCacheShutdown()
 {
-    PictureLock lock;
+    IxLockGuard hold(PicturesLock());
     for (int i = 0; i < g_bitmaps.Count(); ++i) {
         if (g_bitmaps.Handle(i))
             DeleteObject(g_bitmaps.Handle(i));
@@ -240,7 +231,7 @@ HBITMAP IxBitmapCache::Acquire(LPCWSTR path)
 {
     if (!path || !*path)
         return nullptr;
-    PictureLock lock;
+    IxLockGuard hold(PicturesLock());
     int i = g_bitmaps.FindPath(path);
     if (i >= 0) {
         ++g_bitmaps.Refs(i);
@@ -261,7 +252,7 @@ void IxBitmapCache::Release(HBITMAP bitmap)
     if (!bitmap)
         return;
     {
-        PictureLock lock;
+        IxLockGuard hold(PicturesLock());
         int i = g_bitmaps.FindHandle(bitmap);
         if (i >= 0) {
             if (--g_bitmaps.Refs(i) <= 0) {
@@ -285,7 +276,7 @@ HBITMAP IxBitmapCache::LoadScaled(LPCWSTR path, int width, int height)
     if (width >= 1 && height >= 1 && !(w == width && h == height))
         section = CreateSection(width, height, 24, nullptr);
     if (!section) {
-        PictureLock lock;
+        IxLockGuard hold(PicturesLock());
         if (!g_bitmaps.Insert(path, loaded)) {
             DeleteObject(loaded);
             return nullptr;
@@ -309,7 +300,7 @@ HBITMAP IxBitmapCache::LoadScaled(LPCWSTR path, int width, int height)
 
 int IxBitmapCache::GetRefCount(HBITMAP bitmap)
 {
-    PictureLock lock;
+    IxLockGuard hold(PicturesLock());
     int i = g_bitmaps.FindHandle(bitmap);
     return i >= 0 ? g_bitmaps.Refs(i) : 0;
 }
@@ -319,7 +310,7 @@ int IxBitmapCache::GetRefCount(HBITMAP bitmap)
 
 BOOL IxCoInitializeOnce()
 {
-    PictureLock lock;
+    IxLockGuard hold(PicturesLock());
     if (g_bComByFramework)
         return TRUE;
     if (FAILED(CoInitializeEx(nullptr, 0))) {
@@ -332,7 +323,7 @@ BOOL IxCoInitializeOnce()
 
 IImagingFactory* IxGetImagingFactory()
 {
-    PictureLock lock;
+    IxLockGuard hold(PicturesLock());
     if (g_pFactory)
         return g_pFactory;
     if (!IxCoInitializeOnce())
@@ -351,7 +342,7 @@ IImage* IxImagingCache::Acquire(LPCWSTR path)
 {
     if (!path || !*path)
         return nullptr;
-    PictureLock lock;
+    IxLockGuard hold(PicturesLock());
     int i = g_images.FindPath(path);
     if (i >= 0) {
         ++g_images.Refs(i);
@@ -375,7 +366,7 @@ void IxImagingCache::Release(IImage* image)
     if (!image)
         return;
     {
-        PictureLock lock;
+        IxLockGuard hold(PicturesLock());
         int i = g_images.FindHandle(image);
         if (i >= 0) {
             if (--g_images.Refs(i) <= 0) {
@@ -390,7 +381,7 @@ void IxImagingCache::Release(IImage* image)
 
 int IxImagingCache::GetRefCount(IImage* image)
 {
-    PictureLock lock;
+    IxLockGuard hold(PicturesLock());
     int i = g_images.FindHandle(image);
     return i >= 0 ? g_images.Refs(i) : 0;
 }
@@ -683,28 +674,18 @@ BOOL IxCreateDib(HBITMAP source, int* bits, int* width, int* height, HBITMAP* se
 // ---------------------------------------------------------------------------
 // Preloader
 
-IxImagePreloader::IxImagePreloader()
-{
-    IxInitLock(&m_cs);
-}
-
-IxImagePreloader::~IxImagePreloader()
-{
-    EndThread();
-    DeleteCriticalSection(&m_cs);
-}
-
 BOOL IxImagePreloader::SetQueue(Queue& queue, const IxStringArray& paths, int priority)
 {
     BOOL copied = TRUE;
-    EnterCriticalSection(&m_cs);
-    queue.paths.Destroy();
-    queue.next = 0;
-    for (int i = 0; copied && i < paths.Count(); ++i)
-        copied = queue.paths.Add(paths.At(i));
-    if (!copied)
+    {
+        IxLockGuard hold(m_lock);
         queue.paths.Destroy();
-    LeaveCriticalSection(&m_cs);
+        queue.next = 0;
+        for (int i = 0; copied && i < paths.Count(); ++i)
+            copied = queue.paths.Add(paths.At(i));
+        if (!copied)
+            queue.paths.Destroy();
+    }
     if (!copied)
         return FALSE;
     if (priority != 0 && HasPending())
@@ -724,10 +705,8 @@ BOOL IxImagePreloader::SetImagingQueue(const IxStringArray& paths, int priority)
 
 BOOL IxImagePreloader::HasPending()
 {
-    EnterCriticalSection(&m_cs);
-    BOOL pending = m_bitmaps.paths.Count() > 0 || m_images.paths.Count() > 0;
-    LeaveCriticalSection(&m_cs);
-    return pending;
+    IxLockGuard hold(m_lock);
+    return m_bitmaps.paths.Count() > 0 || m_images.paths.Count() > 0;
 }
 
 BOOL IxImagePreloader::StartIfPending(int priority)
@@ -737,7 +716,7 @@ BOOL IxImagePreloader::StartIfPending(int priority)
 
 BOOL IxImagePreloader::Take(Queue& queue, IxString& path)
 {
-    EnterCriticalSection(&m_cs);
+    IxLockGuard hold(m_lock);
     BOOL taken = FALSE;
     // The index moves under the lock, past empty entries, so that a path is
     // taken once even while the queue is being replaced.
@@ -754,7 +733,6 @@ BOOL IxImagePreloader::Take(Queue& queue, IxString& path)
         queue.paths.Destroy();
         queue.next = 0;
     }
-    LeaveCriticalSection(&m_cs);
     return taken;
 }
 
@@ -775,16 +753,12 @@ int IxImagePreloader::Execute()
 
 IxString IxImagePreloader::GetLastBitmapPath()
 {
-    EnterCriticalSection(&m_cs);
-    IxString last = m_bitmaps.last;
-    LeaveCriticalSection(&m_cs);
-    return last;
+    IxLockGuard hold(m_lock);
+    return m_bitmaps.last;
 }
 
 IxString IxImagePreloader::GetLastImagingPath()
 {
-    EnterCriticalSection(&m_cs);
-    IxString last = m_images.last;
-    LeaveCriticalSection(&m_cs);
-    return last;
+    IxLockGuard hold(m_lock);
+    return m_images.last;
 }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Containers.h"
+#include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/core/Thread.h"
 #include "platform/base/Types.h"
@@ -23,9 +24,6 @@
 #include "platform/gfx/Imaging.h"
 #include "platform/os/Sync.h"
 
-// Prepares the picture-cache lock (start-up, before any image). Harmless
-// when called again.
-void IxImageCacheInit();
 // Deletes every cached bitmap, releases every cached image and the imaging
 // factory, and undoes the COM start-up the framework did.
 void IxImageCacheShutdown();
@@ -108,9 +106,6 @@ BOOL IxCreateDib(HBITMAP source, int* bits, int* width, int* height, HBITMAP* se
 // life of the program.
 class IxImagePreloader : public IxThread {
 public:
-    IxImagePreloader();
-    ~IxImagePreloader() override;
-
     // Replaces the bitmap queue by a copy of the paths; a non-zero priority
     // then starts the thread when a queue holds paths. 0 when memory runs out
     // or the thread cannot start.
@@ -140,7 +135,7 @@ private:
     // The next non-empty path of the queue; an exhausted queue is emptied.
     BOOL Take(Queue& queue, IxString& path);
 
-    CRITICAL_SECTION m_cs;
+    IxLock m_lock; // the queues
     Queue m_bitmaps;
     Queue m_images;
 };

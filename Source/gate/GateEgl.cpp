@@ -1,16 +1,15 @@
 #include "Source/gate/GateEgl.h"
 
 #include "Lib_cpp/core/Diag.h"
+#include "Lib_cpp/core/Lock.h"
 #include "platform/gfx/DisplayDriver.h"
 #include "platform/gfx/Gdi.h"
-
-#include <mutex>
 
 namespace gate {
 namespace {
 
 struct EglState {
-    std::mutex mutex;
+    IxLock lock;
     bool tried = false;
     bool ready = false;
     EGLDisplay display = EGL_NO_DISPLAY;
@@ -85,7 +84,7 @@ BOOL SetUp(EglState& s)
 BOOL GateEgl::Init()
 {
     EglState& s = State();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    IxLockGuard hold(s.lock);
     if (!s.tried) {
         s.tried = true;
         s.ready = SetUp(s) != FALSE;
@@ -96,7 +95,7 @@ BOOL GateEgl::Init()
 BOOL GateEgl::MakeCurrent()
 {
     EglState& s = State();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    IxLockGuard hold(s.lock);
     if (!s.tried) {
         s.tried = true;
         s.ready = SetUp(s) != FALSE;
@@ -117,7 +116,7 @@ BOOL GateEgl::Swap()
     EGLDisplay display;
     EGLSurface surface;
     {
-        std::lock_guard<std::mutex> guard(s.mutex);
+        IxLockGuard hold(s.lock);
         display = s.display;
         surface = s.surface;
     }
@@ -127,7 +126,7 @@ BOOL GateEgl::Swap()
 BOOL GateEgl::MakeLoaderCurrent()
 {
     EglState& s = State();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    IxLockGuard hold(s.lock);
     if (!s.tried) {
         // Set up here, so that the user-interface thread does not wait for
         // the driver: the menu's context is let go at once, for that thread
@@ -152,7 +151,7 @@ BOOL GateEgl::MakeLoaderCurrent()
 void GateEgl::ReleaseLoader()
 {
     EglState& s = State();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    IxLockGuard hold(s.lock);
     if (t_loaderContext != EGL_NO_CONTEXT) {
         eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(s.display, t_loaderContext);
@@ -168,7 +167,7 @@ void GateEgl::ReleaseLoader()
 bool GateEgl::IsReady()
 {
     EglState& s = State();
-    std::lock_guard<std::mutex> guard(s.mutex);
+    IxLockGuard hold(s.lock);
     return s.ready;
 }
 

@@ -24,10 +24,10 @@ void GateGL::InitState()
     glLoadIdentity();
 }
 
-std::unique_lock<std::recursive_mutex> GateGL::Lock()
+IxLockGuard GateGL::Lock()
 {
-    static std::recursive_mutex mutex;
-    return std::unique_lock<std::recursive_mutex>(mutex);
+    static IxLock* lock = new IxLock;
+    return IxLockGuard(*lock);
 }
 
 } // namespace gate

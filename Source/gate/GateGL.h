@@ -11,7 +11,7 @@
 // call is made on a thread whose context is current.
 #pragma once
 
-#include <mutex>
+#include "Lib_cpp/core/Lock.h"
 
 namespace gate {
 
@@ -25,7 +25,7 @@ public:
     static void InitState();
 
     // Held for every GL call on the menu's textures: uploads and frames.
-    static std::unique_lock<std::recursive_mutex> Lock();
+    static IxLockGuard Lock();
 };
 
 } // namespace gate

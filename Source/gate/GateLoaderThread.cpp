@@ -17,7 +17,6 @@ GateLoaderThread::GateLoaderThread(IxGateLoadPlan& plan) : m_plan(plan)
 
 GateLoaderThread::~GateLoaderThread()
 {
-    EndThread();
     if (m_hLoaded)
         CloseHandle(m_hLoaded);
 }
@@ -64,7 +63,7 @@ BOOL GateLoaderThread::WaitUntilResFinished(int group, DWORD timeoutMs)
 
 BOOL GateLoaderThread::CheckResourcePriority()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    IxLockGuard hold(m_lock);
     const int request = m_waitRequest.exchange(0);
     if (request == 0)
         return FALSE;
@@ -87,7 +86,7 @@ BOOL GateLoaderThread::CheckResourcePriority()
 
 std::vector<int> GateLoaderThread::QueueOrder() const
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    IxLockGuard hold(m_lock);
     return {m_queue.begin(), m_queue.end()};
 }
 
@@ -100,14 +99,14 @@ void GateLoaderThread::CompleteGroup(Group& group)
 void GateLoaderThread::RunQueue()
 {
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        IxLockGuard hold(m_lock);
         m_queueCursor = m_queue.begin();
     }
     const DWORD start = GetTickCount();
     for (;;) {
         Group* group = nullptr;
         {
-            std::lock_guard<std::mutex> guard(m_lock);
+            IxLockGuard hold(m_lock);
             if (m_queueCursor == m_queue.end())
                 break;
             group = &m_groups[*m_queueCursor - 1];
@@ -124,7 +123,7 @@ void GateLoaderThread::RunQueue()
         } else if (!m_bGroupLoaded[group->number - 1]) {
             CompleteGroup(*group); // a group without loaders
         }
-        std::lock_guard<std::mutex> guard(m_lock);
+        IxLockGuard hold(m_lock);
         ++m_queueCursor;
     }
     IxTrace(u"[3dGate] Image Loading is Finished (time:%d) :: %d\n", GetTickCount() - start, GetTickCount());
@@ -141,7 +140,7 @@ int GateLoaderThread::Execute()
     m_plan.Prepare();
     m_plan.Register(*this);
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        IxLockGuard hold(m_lock);
         m_queue.clear();
         for (int group : {2, 1, 3, 4, 5, 6, 7})
             m_queue.push_back(group);

@@ -7,12 +7,12 @@
 // that shares the menu's textures (GateEgl, GateGL).
 #pragma once
 
+#include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/Thread.h"
 
 #include <atomic>
 #include <functional>
 #include <list>
-#include <mutex>
 #include <vector>
 
 namespace gate {
@@ -37,6 +37,7 @@ public:
     // than the slowest group takes, so only a loader that stopped reaches it.
     static constexpr DWORD kWaitTimeoutMs = 10000;
 
+    // Made as IxFinalThread<GateLoaderThread> (Lib_cpp/core/Thread.h).
     explicit GateLoaderThread(IxGateLoadPlan& plan);
     ~GateLoaderThread() override;
 
@@ -72,7 +73,7 @@ private:
     Group m_groups[kGroupCount];
     std::list<int> m_queue; // group numbers
     std::list<int>::iterator m_queueCursor;
-    mutable std::mutex m_lock; // the wait request and the queue
+    mutable IxLock m_lock; // the wait request and the queue
     std::atomic<int> m_waitRequest{0};
     std::atomic<bool> m_bGroupLoaded[kGroupCount] = {};
     HANDLE m_hLoaded = nullptr; // auto-reset "gate_Res_Loader"

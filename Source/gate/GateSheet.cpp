@@ -170,7 +170,7 @@ CGateSheet::CGateSheet(IxGateShell* shell) : IxIdleFrameView(-kIdleMs, IXA_BACK)
             if (hooks)
                 hooks->GateImagesLoaded();
         });
-    m_lpLoader = std::make_unique<GateLoaderThread>(*m_table);
+    m_lpLoader = std::make_unique<IxFinalThread<GateLoaderThread>>(*m_table);
     m_scene.SetLoader(m_lpLoader.get());
     // The loader starts at the first timer round, which comes after the
     // unit's first paint: setting the display up beside that paint would

@@ -1,5 +1,6 @@
 #include "Source/shell/LumoBridge.h"
 
+#include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
@@ -26,8 +27,7 @@ constexpr int kOtherKey = 8218;
 // The window handle and the navigation hold flag, shared with the main
 // window's handlers.
 struct SharedState {
-    SharedState() { InitializeCriticalSection(&lock); }
-    CRITICAL_SECTION lock{};
+    IxLock lock;
     HWND window = nullptr;
     BOOL held = FALSE;
 };
@@ -38,23 +38,15 @@ SharedState& Shared()
     return state;
 }
 
-class Locked {
-public:
-    Locked() { EnterCriticalSection(&Shared().lock); }
-    ~Locked() { LeaveCriticalSection(&Shared().lock); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-};
-
 HWND Window()
 {
-    Locked hold;
+    IxLockGuard hold(Shared().lock);
     return Shared().window;
 }
 
 void SetHeld(BOOL held)
 {
-    Locked hold;
+    IxLockGuard hold(Shared().lock);
     Shared().held = held;
 }
 
@@ -128,7 +120,7 @@ HWND LumoBridge::GetNaviWindow()
 
 BOOL LumoBridge::IsNaviHeld()
 {
-    Locked hold;
+    IxLockGuard hold(Shared().lock);
     return Shared().held;
 }
 
@@ -485,7 +477,7 @@ BOOL LumoBridge::Notify(int event, const LPARAM* record)
 void LumoBridge::OnDestroy()
 {
     {
-        Locked hold;
+        IxLockGuard hold(Shared().lock);
         Shared().window = nullptr;
     }
     m_bClosePending = FALSE;
@@ -548,7 +540,7 @@ void LumoBridge::OnInit()
 {
     HWND window = nullptr;
     {
-        Locked hold;
+        IxLockGuard hold(Shared().lock);
         window = FindWindowW(nullptr, kNaviWindowTitle);
         Shared().window = window;
         if (window)

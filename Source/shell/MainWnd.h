@@ -95,7 +95,7 @@ private:
 
     HANDLE m_hShellStart = nullptr;
     HANDLE m_hShellPowerOff = nullptr;
-    CEventDetach_SD0 m_detachSd0;
+    IxFinalThread<CEventDetach_SD0> m_detachSd0;
     // The soft keyboard's buffers: a spare one, the composing text and the
     // output text.
     std::array<WCHAR, kSoftKeyChars> m_szSpare{};

@@ -203,11 +203,7 @@ DWORD LastKind()
 
 class BitmapTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        fs::create_directories(m_unit.Host("NAND/Wren/Images"));
-        IxImageCacheInit();
-    }
+    void SetUp() override { fs::create_directories(m_unit.Host("NAND/Wren/Images")); }
     void TearDown() override { IxImageCacheShutdown(); }
     // Writes a file under \NAND\Wren\Images and answers its unit path.
     std::u16string Write(const std::string& name, const Bytes& bytes)
@@ -488,7 +484,7 @@ TEST_F(BitmapTest, PreloaderSkipsEmptyAndMissingPathsAndReportsTheEnd)
     IxStringArray images;
     images.AddText(c.c_str());
 
-    IxImagePreloader preloader;
+    IxFinalThread<IxImagePreloader> preloader;
     ASSERT_TRUE(preloader.SetBitmapQueue(bitmaps, 0)); // no priority: not started
     ASSERT_TRUE(preloader.SetImagingQueue(images, 0));
     EXPECT_FALSE(preloader.IsRunning());

@@ -152,17 +152,16 @@ protected:
 std::multiset<std::string> Notices(IxFileWatcher& watcher)
 {
     std::multiset<std::string> out;
-    IxFileNoticeList* list = watcher.LockNotices();
-    for (int i = 0; i < list->Count(); ++i)
-        out.insert(std::to_string((*list)[i].nKind) + " " + Utf8((*list)[i].strPath.Text()));
-    watcher.UnlockNotices();
+    const IxFileNoticeList list = watcher.TakeNotices();
+    for (int i = 0; i < list.Count(); ++i)
+        out.insert(std::to_string(list[i].nKind) + " " + Utf8(list[i].strPath.Text()));
     return out;
 }
 
 TEST_F(FileThreadsTest, WatcherMergesABurstIntoOneNoticePerPath)
 {
     auto* target = new IxNotifyTarget(35);
-    IxFileWatcher watcher(target, IXWATCH_FILES, FALSE, TRUE);
+    IxFinalThread<IxFileWatcher> watcher(target, IXWATCH_FILES, FALSE, TRUE);
     target->Release();
     // Without its '\': the watcher adds it between the folder and the names.
     ASSERT_TRUE(watcher.Start(u"\\HDD\\Src", 3));
@@ -198,7 +197,8 @@ TEST_F(FileThreadsTest, WatcherMergesABurstIntoOneNoticePerPath)
     }));
     EXPECT_EQ(seen, std::set<std::string>(expected.begin(), expected.end()));
     EXPECT_TRUE(HasEvent(35, AEV_DEFAULT));
-    EXPECT_EQ(recorder.events.front().value, reinterpret_cast<LPARAM>(&watcher));
+    // The value is the watcher's weak handle.
+    EXPECT_EQ(IxWeakRef<IxFileWatcher>::Adopt(recorder.events.front().value).Get(), &watcher);
 
     fs::remove(unit.Host("HDD/Src/f0.mp3"));
     std::multiset<std::string> removed;
@@ -211,7 +211,7 @@ TEST_F(FileThreadsTest, WatcherMergesABurstIntoOneNoticePerPath)
 
 TEST_F(FileThreadsTest, WatcherWithoutDetailReportsTheFolderAndFailsOnMissingOnes)
 {
-    IxFileWatcher watcher(nullptr, IXWATCH_FOLDERS, FALSE, FALSE);
+    IxFinalThread<IxFileWatcher> watcher(nullptr, IXWATCH_FOLDERS, FALSE, FALSE);
     EXPECT_FALSE(watcher.Start(u"\\HDD\\Missing"));
     ASSERT_TRUE(watcher.Start(u"\\HDD\\"));
     fs::create_directory(unit.Host("HDD/Card"));
@@ -237,17 +237,16 @@ protected:
     std::vector<std::string> Results(IxScanThread& scan)
     {
         std::vector<std::string> out;
-        scan.LockResults();
+        IxLockGuard hold(scan.ResultLock());
         for (int i = 0; i < scan.GetResults().Count(); ++i)
             out.push_back(Utf8(scan.GetResults().TextAt(i)).substr(9)); // without "\HDD\Root"
-        scan.UnlockResults();
         return out;
     }
 };
 
 TEST_F(ScanTest, SortedAndUnsortedWalksWithKeywordMaximumAndDepth)
 {
-    IxScanThread scan(100, nullptr, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    IxFinalThread<IxScanThread> scan(100, nullptr, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     const LPCWSTR audio[] = {u"mp3", u"wav"};
     const LPCWSTR mp3[] = {u"mp3"};
     using Paths = std::vector<std::string>;
@@ -336,14 +335,15 @@ TEST_F(FileThreadsTest, WalksNeverEnterTheSameFolderTwice)
     const LPCWSTR mp3[] = {u"mp3"};
     for (BOOL sorted : {FALSE, TRUE}) {
         SCOPED_TRACE(sorted);
-        IxScanThread scan(100, nullptr, 0);
+        IxFinalThread<IxScanThread> scan(100, nullptr, 0);
         scan.SetSorted(sorted);
         ASSERT_TRUE(scan.Scan(u"\\HDD\\Loop", mp3, 1, -1, -1, 1000));
         std::multiset<std::string> found;
-        scan.LockResults();
-        for (int i = 0; i < scan.GetResults().Count(); ++i)
-            found.insert(Utf8(scan.GetResults().TextAt(i)));
-        scan.UnlockResults();
+        {
+            IxLockGuard hold(scan.ResultLock());
+            for (int i = 0; i < scan.GetResults().Count(); ++i)
+                found.insert(Utf8(scan.GetResults().TextAt(i)));
+        }
         EXPECT_EQ(found.size(), 2u);
         EXPECT_EQ(found.count("\\HDD\\Loop\\song.mp3"), 1u);
     }
@@ -365,29 +365,32 @@ TEST_F(ScanTest, ThreadReportsBeginThrottledProgressAndCompletion)
 {
     platform::ManualClock clock;
     auto* target = new IxNotifyTarget(54);
-    IxScanThread scan(100, target, 6);
+    IxFinalThread<IxScanThread> scan(100, target, 6);
     target->Release();
     scan.SetSorted(TRUE);
     const LPCWSTR mp3[] = {u"mp3"};
     // The scan waits for the result lock after its begin: the clock moves
     // meanwhile, so exactly the first folder reports progress.
-    scan.LockResults();
-    ASSERT_TRUE(scan.Start(u"\\HDD\\Root", mp3, 1, 3));
-    ASSERT_TRUE(PumpUntil([&] { return HasEvent(54, AEV_BEGIN); }));
-    clock.Advance(501);
-    scan.UnlockResults();
+    {
+        IxLockGuard hold(scan.ResultLock());
+        ASSERT_TRUE(scan.Start(u"\\HDD\\Root", mp3, 1, 3));
+        ASSERT_TRUE(PumpUntil([&] { return HasEvent(54, AEV_BEGIN); }));
+        clock.Advance(501);
+    }
     ASSERT_TRUE(PumpUntil([&] { return HasEvent(54, AEV_COMPLETE); }));
     EXPECT_EQ(Kinds(54), (std::vector<int>{AEV_BEGIN, AEV_DEFAULT, AEV_COMPLETE}));
-    EXPECT_EQ(recorder.events.back().value, reinterpret_cast<LPARAM>(&scan));
+    // The value is the scan's weak handle.
+    EXPECT_EQ(IxWeakRef<IxScanThread>::Adopt(recorder.events.back().value).Get(), &scan);
     EXPECT_EQ(Results(scan).size(), 6u);
 
     // Restarted, then cancelled by its owner: the cancel reports the stop.
     recorder.events.clear();
-    scan.LockResults();
-    ASSERT_TRUE(scan.Start(u"\\HDD\\Root", mp3, 1, 3));
-    ASSERT_TRUE(PumpUntil([&] { return HasEvent(54, AEV_BEGIN); }));
-    scan.RequestStop(); // what the cancel asks, while the scan still waits
-    scan.UnlockResults();
+    {
+        IxLockGuard hold(scan.ResultLock());
+        ASSERT_TRUE(scan.Start(u"\\HDD\\Root", mp3, 1, 3));
+        ASSERT_TRUE(PumpUntil([&] { return HasEvent(54, AEV_BEGIN); }));
+        scan.RequestStop(); // what the cancel asks, while the scan still waits
+    }
     IxFsThread::Cancel(&scan, 3000);
     ASSERT_TRUE(PumpUntil([&] { return HasEvent(54, AEV_ABORT); }));
     EXPECT_FALSE(HasEvent(54, AEV_COMPLETE));
@@ -556,7 +559,7 @@ TEST_F(FileThreadsTest, FrameRefreshesTheFileSystemOnceAfterABurstOfNotices)
 
     auto* frame = static_cast<IxKernelFrame*>(kernel->GetHost());
     auto* target = new IxNotifyTarget(51);
-    auto* watcher = new IxFileWatcher(target, IXWATCH_FILES, FALSE, TRUE);
+    auto* watcher = new IxFinalThread<IxFileWatcher>(target, IXWATCH_FILES, FALSE, TRUE);
     target->Release();
     ASSERT_TRUE(watcher->Start(u"\\HDD\\Music"));
     IxFileChangeRefresh* refresh = IxFileChangeRefresh::Of(frame);

@@ -103,11 +103,7 @@ private:
 
 class ImageTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        fs::create_directories(m_unit.Host("NAND/Wren/Images"));
-        IxImageCacheInit();
-    }
+    void SetUp() override { fs::create_directories(m_unit.Host("NAND/Wren/Images")); }
     void TearDown() override { IxImageCacheShutdown(); }
     std::u16string Write(const std::string& name, int w, int h, const Painter& paint)
     {

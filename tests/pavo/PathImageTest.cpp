@@ -153,7 +153,7 @@ protected:
     TestApp app;
     GatedDecoder fake;
     GatedDecoder real{true};
-    std::unique_ptr<IxImageLoader> loader = std::make_unique<IxImageLoader>(IXA_PICTUREREADY, &fake);
+    std::unique_ptr<IxImageLoader> loader = std::make_unique<IxFinalThread<IxImageLoader>>(IXA_PICTUREREADY, &fake);
     IxFrameWnd* window = nullptr;
     HWND hwnd = nullptr;
     IxKernelFrame* frame = nullptr;
@@ -178,7 +178,7 @@ TEST_F(PathImageTest, TheStandbyPictureShowsUntilTheDecodeArrives)
     WritePhoto(unit.Host("HDD/Photos/a.png"), 0xE04030, 0xF0E0C0);
     WritePhoto(unit.Host("HDD/Photos/b.png"), 0x3060C0, 0xFFFFFF);
     WritePhoto(unit.Host("HDD/Photos/c.png"), 0x40A040, 0x202020);
-    loader = std::make_unique<IxImageLoader>(IXA_PICTUREREADY, &real);
+    loader = std::make_unique<IxFinalThread<IxImageLoader>>(IXA_PICTUREREADY, &real);
     real.Close();
     IxPathImage* pictures[]
         = {Picture(RECT{40, 160, 260, 320}), Picture(RECT{290, 160, 510, 320}), Picture(RECT{540, 160, 760, 320})};

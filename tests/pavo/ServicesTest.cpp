@@ -355,15 +355,16 @@ TEST_F(ServicesTest, PictureReadyReachesOnlyAControlThatStillExists)
     auto* control = new Recorder(11);
     sheet->AddChild(control);
     frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN);
-    // The loader posts a weak reference to the control that asked.
+    // The loader posts a weak handle to the control that asked.
     IxElementRef ref(control);
-    frame->DispatchPosted(IxActionWord(IXA_PICTUREREADY, 0), IxElementRef(ref).Detach());
+    frame->DispatchPosted(IxActionWord(IXA_PICTUREREADY, 0), ref.Word());
     EXPECT_TRUE(control->Heard(16, 0));
 
-    // A control deleted after it asked hears nothing, and the reference
-    // posted for it is released (the sanitizer build checks the leak).
-    LPARAM posted = ref.Detach();
+    // A control deleted after it asked hears nothing (the sanitizer build
+    // checks that it is never reached).
+    const LPARAM posted = ref.Word();
     sheet->RemoveChild(control, FALSE);
+    EXPECT_EQ(ref.Get(), nullptr);
     frame->DispatchPosted(IxActionWord(IXA_PICTUREREADY, 0), posted);
     EXPECT_EQ(IxElementRef::Adopt(0).Get(), nullptr);
 }

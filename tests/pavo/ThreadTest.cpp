@@ -1,6 +1,8 @@
 #include "Lib_cpp/core/Thread.h"
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/ItemTree.h"
+#include "Lib_cpp/core/Lock.h"
+#include "Lib_cpp/core/WeakRef.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/base/Text.h"
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -39,8 +42,6 @@ struct Record {
 class ProbeWorker : public IxThread {
 public:
     explicit ProbeWorker(Record& record) : m_record(record) {}
-    // Execute uses this class's members: the thread ends before they go.
-    ~ProbeWorker() override { EndThread(); }
 
     int Execute() override
     {
@@ -69,7 +70,7 @@ TEST(IxThread, StartWhileExecutingRunsExecuteAgainWithoutWaiting)
 {
     Record record;
     record.hold = true;
-    ProbeWorker worker(record);
+    IxFinalThread<ProbeWorker> worker(record);
     ASSERT_TRUE(worker.Start());
     record.entered.WaitFor();
     record.entered.Reset();
@@ -95,7 +96,7 @@ TEST(IxThread, StartWhileExecutingRunsExecuteAgainWithoutWaiting)
 TEST(IxThread, StopsWithinTimeOutAndStartsAgain)
 {
     Record record;
-    ProbeWorker worker(record);
+    IxFinalThread<ProbeWorker> worker(record);
     ASSERT_TRUE(worker.Start(THREAD_PRIORITY_BELOW_NORMAL));
     EXPECT_EQ(GetThreadPriority(worker.GetThreadHandle()), THREAD_PRIORITY_BELOW_NORMAL);
     AwaitState(worker, IXTHREAD_WAITING);
@@ -119,7 +120,7 @@ TEST(IxThread, StopOnEndedThreadOnlyClosesHandles)
 {
     Record record;
     record.stopAfter = true;
-    ProbeWorker worker(record);
+    IxFinalThread<ProbeWorker> worker(record);
     ASSERT_TRUE(worker.Start());
     ASSERT_EQ(WaitForSingleObject(worker.GetThreadHandle(), INFINITE), WAIT_OBJECT_0);
     EXPECT_FALSE(worker.IsRunning());
@@ -137,7 +138,7 @@ TEST(IxThread, StartAfterTheThreadEndedStartsANewOne)
 {
     Record record;
     record.stopAfter = true;
-    ProbeWorker worker(record);
+    IxFinalThread<ProbeWorker> worker(record);
     ASSERT_TRUE(worker.Start());
     HANDLE first = worker.GetThreadHandle();
     ASSERT_EQ(WaitForSingleObject(first, INFINITE), WAIT_OBJECT_0);
@@ -147,8 +148,7 @@ TEST(IxThread, StartAfterTheThreadEndedStartsANewOne)
     EXPECT_EQ(record.executed, 2);
 }
 
-// A worker with no members of its own, so that the base destructor is the one
-// that ends its thread.
+// A worker with no members of its own.
 class BareWorker : public IxThread {
 public:
     static Record* s_record;
@@ -168,7 +168,7 @@ TEST(IxThread, StopThatTimesOutWarnsAndDestructorStillWaits)
 {
     Record record;
     BareWorker::s_record = &record;
-    auto* worker = new BareWorker;
+    auto* worker = new IxFinalThread<BareWorker>;
     ASSERT_TRUE(worker->Start());
     record.entered.WaitFor();
 
@@ -192,8 +192,7 @@ TEST(IxThread, StopThatTimesOutWarnsAndDestructorStillWaits)
 
 class ProbeWaiter : public IxWaitThread {
 public:
-    ProbeWaiter(int repeats) : m_repeats(repeats) {}
-    ~ProbeWaiter() override { EndThread(); }
+    explicit ProbeWaiter(int repeats) : m_repeats(repeats) {}
 
     int Do() override
     {
@@ -222,7 +221,7 @@ TEST(IxWaitThread, RunsDoOncePerSignalWhileDoAnswersZero)
     };
     for (Case c : {Case{1, 0}, Case{3, 0}, Case{3, 1}}) {
         SCOPED_TRACE(c.repeats * 10 + c.interval);
-        ProbeWaiter waiter(c.repeats);
+        IxFinalThread<ProbeWaiter> waiter(c.repeats);
         ASSERT_TRUE(waiter.Start(u"APP_EVENT_WAIT_TEST", c.interval));
         HANDLE event = CreateEventW(nullptr, TRUE, FALSE, u"APP_EVENT_WAIT_TEST");
         EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
@@ -240,7 +239,7 @@ TEST(IxWaitThread, RunsDoOncePerSignalWhileDoAnswersZero)
 
 TEST(IxWaitThread, StopWakesTheWaitingThreadAndStartsAgain)
 {
-    ProbeWaiter waiter(1);
+    IxFinalThread<ProbeWaiter> waiter(1);
     ASSERT_TRUE(waiter.Start(u"APP_EVENT_WAIT_STOP"));
     EXPECT_TRUE(waiter.Stop(INFINITE));
     EXPECT_EQ(waiter.calls, 0);
@@ -318,7 +317,7 @@ TEST(IxWorkerThread, HoldsAReferenceToItsTargetAndReportsWithOrWithoutOne)
 {
     auto* target = new IxNotifyTarget(82);
     {
-        IxWorkerThread worker(target);
+        IxFinalThread<IxWorkerThread> worker(target);
         EXPECT_EQ(target->GetRefCount(), 2);
         EXPECT_EQ(worker.GetNotifyTarget(), target);
         EXPECT_TRUE(worker.ReportPlaying());
@@ -330,10 +329,168 @@ TEST(IxWorkerThread, HoldsAReferenceToItsTargetAndReportsWithOrWithoutOne)
     EXPECT_EQ(target->GetRefCount(), 1);
     target->Release();
 
-    IxWorkerThread lone(nullptr);
+    IxFinalThread<IxWorkerThread> lone(nullptr);
     EXPECT_TRUE(lone.ReportPlaying());
     EXPECT_TRUE(lone.ReportPaused());
     EXPECT_TRUE(lone.ReportStopped());
+}
+
+// ---------------------------------------------------------------------------
+// Ending on destruction: IxFinalThread
+
+// A thread class is made only as IxFinalThread<T>: T itself is abstract.
+static_assert(std::is_abstract_v<IxThread> && std::is_abstract_v<IxWaitThread>);
+static_assert(std::is_abstract_v<IxWorkerThread> && std::is_abstract_v<IxWindowWaiter>);
+static_assert(!std::is_abstract_v<IxFinalThread<IxWorkerThread>>);
+static_assert(!std::is_abstract_v<IxFinalThread<IxWindowWaiter>>);
+static_assert(std::is_final_v<IxFinalThread<IxWorkerThread>>);
+
+// What the busy classes below saw, kept outside them.
+struct EndRecord {
+    Event running; // the thread is inside its work
+    std::atomic<bool> prepared{false};
+    std::atomic<bool> threadRunningWhenPrepared{false};
+    std::atomic<bool> workEnded{false};
+    std::atomic<bool> workEndedBeforeDestructor{false};
+    std::atomic<int> heldWeakWhenDestroyed{-1};
+};
+
+// Works on its own heap members for as long as it runs, and does not end
+// its thread in its destructor: the members are gone by the time a base
+// destructor could end it (the AddressSanitizer build would see the thread
+// touch them).
+class BusyWorker : public IxThread {
+public:
+    explicit BusyWorker(EndRecord& record) : m_record(record) {}
+    ~BusyWorker() override
+    {
+        m_record.workEndedBeforeDestructor = m_record.workEnded.load();
+        m_record.heldWeakWhenDestroyed = IxWeakRef<BusyWorker>::Adopt(m_word).Get() != nullptr;
+    }
+
+    int Execute() override
+    {
+        m_word = IxWeakRef<BusyWorker>(this).Word();
+        m_record.running.Set();
+        while (!IsStopRequested()) {
+            m_samples.push_back(static_cast<int>(m_samples.size()));
+            if (m_samples.size() > 1000)
+                m_samples.clear();
+            m_name.Assign(m_samples.size() % 2 ? u"odd" : u"even");
+        }
+        m_record.workEnded = true;
+        return 0;
+    }
+
+protected:
+    void PrepareToEnd() override
+    {
+        m_record.threadRunningWhenPrepared = IsRunning() != FALSE;
+        m_record.prepared = true;
+    }
+
+private:
+    EndRecord& m_record;
+    std::vector<int> m_samples;
+    IxString m_name;
+    std::atomic<LPARAM> m_word{0};
+};
+
+TEST(IxFinalThread, EndsTheThreadBeforeAnyDestructorOfTheClassRuns)
+{
+    EndRecord record;
+    auto* worker = new IxFinalThread<BusyWorker>(record);
+    ASSERT_TRUE(worker->Start());
+    record.running.WaitFor();
+    IxThread* base = worker; // deleted through a base pointer, as owners do
+    delete base;
+    EXPECT_TRUE(record.prepared);
+    EXPECT_TRUE(record.threadRunningWhenPrepared);
+    EXPECT_TRUE(record.workEnded);
+    EXPECT_TRUE(record.workEndedBeforeDestructor);
+    // The handles were retired with the end, before the class's destructor.
+    EXPECT_EQ(record.heldWeakWhenDestroyed, 0);
+}
+
+TEST(IxFinalThread, AMemberThreadEndsBeforeItsOwnerGoes)
+{
+    EndRecord record;
+    {
+        struct Owner {
+            explicit Owner(EndRecord& record) : worker(record) {}
+            IxFinalThread<BusyWorker> worker;
+        } owner(record);
+        ASSERT_TRUE(owner.worker.Start());
+        record.running.WaitFor();
+    }
+    EXPECT_TRUE(record.workEndedBeforeDestructor);
+
+    // Never started: nothing to end.
+    EndRecord idle;
+    {
+        IxFinalThread<BusyWorker> unused(idle);
+    }
+    EXPECT_TRUE(idle.prepared);
+    EXPECT_FALSE(idle.threadRunningWhenPrepared);
+    EXPECT_FALSE(idle.workEnded);
+}
+
+// A waiting thread whose Do keeps working on its own members until it is
+// asked to stop.
+class BusyWaiter : public IxWaitThread {
+public:
+    explicit BusyWaiter(EndRecord& record) : m_record(record) {}
+    ~BusyWaiter() override { m_record.workEndedBeforeDestructor = m_record.workEnded.load(); }
+
+    int Do() override
+    {
+        m_record.running.Set();
+        while (!IsStopRequested())
+            m_samples.assign(64, static_cast<int>(m_samples.size()));
+        m_record.workEnded = true;
+        return 0;
+    }
+
+private:
+    EndRecord& m_record;
+    std::vector<int> m_samples;
+};
+
+TEST(IxFinalThread, EndsAWaitingThreadBeforeItsMembersGo)
+{
+    EndRecord record;
+    auto* waiter = new IxFinalThread<BusyWaiter>(record);
+    ASSERT_TRUE(waiter->Start(u"APP_EVENT_FINAL_TEST"));
+    HANDLE event = OpenEventW(EVENT_ALL_ACCESS, FALSE, u"APP_EVENT_FINAL_TEST");
+    ASSERT_NE(event, nullptr);
+    SetEvent(event);
+    record.running.WaitFor();
+    delete waiter;
+    EXPECT_TRUE(record.workEndedBeforeDestructor);
+    CloseHandle(event);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(IxLock, IsRecursiveAndKeepsOtherThreadsOut)
+{
+    IxLock lock;
+    std::atomic<bool> entered{false};
+    std::thread other;
+    {
+        IxLockGuard outer(lock);
+        {
+            IxLockGuard inner(lock); // the holder may take it again
+        }
+        other = std::thread([&] {
+            IxLockGuard hold(lock);
+            entered = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(entered); // still held by the outer guard
+    }
+    other.join();
+    EXPECT_TRUE(entered);
 }
 
 // ---------------------------------------------------------------------------
@@ -431,11 +588,7 @@ public:
     {
         m_hResult = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     }
-    ~RecordingWaiter() override
-    {
-        EndThread();
-        CloseHandle(m_hResult);
-    }
+    ~RecordingWaiter() override { CloseHandle(m_hResult); }
     void OnWaitResult(int result) override
     {
         results.push_back(result);
@@ -455,7 +608,7 @@ TEST(IxWindowWaiter, ReportsUntilTheWindowAppears)
     wc.lpszClassName = u"WaiterTestClass";
     RegisterClassW(&wc);
 
-    RecordingWaiter waiter(u"Lumo", 1);
+    IxFinalThread<RecordingWaiter> waiter(u"Lumo", 1);
     ASSERT_TRUE(waiter.Start());
     ASSERT_TRUE(waiter.WaitResult()); // 1: not there yet
     HWND hwnd = CreateWindowExW(0, u"WaiterTestClass", u"Lumo", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
@@ -471,7 +624,7 @@ TEST(IxWindowWaiter, ReportsUntilTheWindowAppears)
 
 TEST(IxWindowWaiter, NoIntervalMeansNothingToWaitFor)
 {
-    RecordingWaiter waiter(u"Lumo", 0);
+    IxFinalThread<RecordingWaiter> waiter(u"Lumo", 0);
     ASSERT_TRUE(waiter.Start());
     ASSERT_TRUE(waiter.WaitResult());
     ASSERT_TRUE(waiter.Stop(10000));

@@ -103,7 +103,7 @@ std::vector<std::pair<int, int>> InOrder(std::initializer_list<int> groups)
 TEST(GateLoader, LoadsEveryGroupOnceInQueueOrder)
 {
     RecordingPlan plan;
-    GateLoaderThread loader(plan);
+    IxFinalThread<GateLoaderThread> loader(plan);
     ASSERT_TRUE(loader.Start(7));
     for (int group = 1; group <= GateLoaderThread::kGroupCount; ++group)
         ASSERT_TRUE(loader.WaitUntilResFinished(group, INFINITE)) << group;
@@ -118,7 +118,7 @@ TEST(GateLoader, AWaitedGroupIsLoadedNextAndTheInterruptedOneFinishesLater)
 {
     RecordingPlan plan;
     plan.HoldAt(1, 5);
-    GateLoaderThread loader(plan);
+    IxFinalThread<GateLoaderThread> loader(plan);
     ASSERT_TRUE(loader.Start(7));
     plan.WaitUntilHeld();
     EXPECT_FALSE(loader.IsGroupLoaded(5)); // asks for group 5 next
@@ -140,7 +140,7 @@ TEST(GateLoader, AskingForALoadedGroupChangesNothing)
 {
     RecordingPlan plan;
     plan.HoldAt(1, 0);
-    GateLoaderThread loader(plan);
+    IxFinalThread<GateLoaderThread> loader(plan);
     ASSERT_TRUE(loader.Start(7));
     plan.WaitUntilHeld();
     EXPECT_TRUE(loader.IsGroupLoaded(2));
@@ -158,7 +158,7 @@ TEST(GateLoader, TheWaitForAGroupTimesOut)
     platform::ManualClock clock;
     RecordingPlan plan;
     plan.HoldAt(2, 3);
-    GateLoaderThread loader(plan);
+    IxFinalThread<GateLoaderThread> loader(plan);
     ASSERT_TRUE(loader.Start(7));
     plan.WaitUntilHeld();
     // The clock moves once the wait has begun.

@@ -163,7 +163,7 @@ TEST_F(GateScreenshot, EveryMenuImageInTheAtlas)
                               std::filesystem::copy_options::recursive);
     GateSceneImages images;
     GateImageTable table(images);
-    GateLoaderThread loader(table);
+    IxFinalThread<GateLoaderThread> loader(table);
     ASSERT_TRUE(loader.Start(7));
     for (int group = 1; group <= GateLoaderThread::kGroupCount; ++group)
         ASSERT_TRUE(loader.WaitUntilResFinished(group, INFINITE)) << group;
