@@ -12,6 +12,7 @@
 #include "Source/shell/NaviReport.h"
 #include "Source/shell/PlayerFrame.h"
 #include "Source/shell/ShellIds.h"
+#include "Source/shell/ViewCenter.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/base/Handle.h"
@@ -23,6 +24,7 @@
 #include "platform/io/RemoteDriver.h"
 #include "platform/os/Sync.h"
 #include "platform/os/Thread.h"
+#include "platform/unit/UnitQuery.h"
 
 #include <cstring>
 #include <iterator>
@@ -42,6 +44,7 @@ const UINT s_uTdmbAudioChange = RegisterWindowMessageW(kTdmbAudioChangeName);
 const UINT s_uTdmbReconfig = RegisterWindowMessageW(kTdmbReconfigName);
 [[maybe_unused]] const UINT s_uMainToDual = RegisterWindowMessageW(kMainToDualName); // registered, not handled
 const UINT s_uFromVoice = RegisterWindowMessageW(kVoiceMessageName);
+const UINT s_uUnitQuery = RegisterWindowMessageW(kUnitQueryMessageName);
 } // namespace
 
 IX_BEGIN_MESSAGE_MAP(CMainWnd, IxFrameWnd)
@@ -66,6 +69,7 @@ IX_ON_MESSAGE(s_uFromVoice, IxSig_WL, DoFromVoice)
 IX_ON_MESSAGE(s_uTdmbResetChannel, IxSig_WL, OnIgnored)
 IX_ON_MESSAGE(s_uTdmbAudioChange, IxSig_WL, OnTdmbAudioChange)
 IX_ON_MESSAGE(s_uTdmbReconfig, IxSig_WL, OnIgnored)
+IX_ON_MESSAGE(s_uUnitQuery, IxSig_WL, OnUnitQuery)
 IX_END_MESSAGE_MAP()
 
 namespace {
@@ -648,6 +652,22 @@ LRESULT CMainWnd::OnTdmbAudioChange(WPARAM wParam, LPARAM)
 LRESULT CMainWnd::OnIgnored(WPARAM, LPARAM)
 {
     return 0;
+}
+
+LRESULT CMainWnd::OnUnitQuery(WPARAM wParam, LPARAM)
+{
+    const ViewCenter* center = ViewCenter::GetInstance();
+    if (!center)
+        return -1;
+    switch (static_cast<UnitQuery>(wParam)) {
+    case UnitQuery::ShownView:
+        return center->GetShownView();
+    case UnitQuery::MainVolume: {
+        const IxModelCenter* models = center->GetModelCenter();
+        return models ? models->GetVolumeStep(ZONE_MAIN) : -1;
+    }
+    }
+    return -1;
 }
 
 void CMainWnd::OnExternalNotice(WPARAM, LPARAM)

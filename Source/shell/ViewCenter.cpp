@@ -782,6 +782,20 @@ int ViewCenter::GetActiveView() const
     return page ? page->GetId() : 0;
 }
 
+int ViewCenter::GetShownView() const
+{
+    IxKernelFrame* frame = GetKernelFrame();
+    if (m_fidCamera > 0)
+        return m_fidCamera;
+    if (frame && frame->IsLayerShown(FID_SCREENOFF))
+        return FID_SCREENOFF;
+    if (m_bColorKeyCover)
+        return FID_COLORKEYCOVER;
+    if (m_fidNavi > 0)
+        return m_fidNavi;
+    return GetActiveView();
+}
+
 BOOL ViewCenter::IsScreen(int fid) const
 {
     IxKernelFrame* frame = GetKernelFrame();
