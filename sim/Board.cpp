@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Screen.h"
 #include "platform/io/RawDisk.h"
+#include "platform/ui/DesktopWindow.h"
 #include "platform/ui/Window.h"
 #include "platform/unit/Unit.h"
 #include "platform/unit/UnitQuery.h"
@@ -132,10 +133,30 @@ CBoard::CBoard(bool followLog) : m_followLog(followLog)
     // A car on a desk: the park brake is applied.
     m_connection->SetParked(true);
     m_connection->ClearRecord();
+    // The desktop window's keyboard is the unit's hard keys.
+    platform::SetDesktopKeyHandler([this](int key, bool down) { DesktopKey(key, down); });
+}
+
+void CBoard::DesktopKey(int key, bool down)
+{
+    const char* name = DesktopKeyName(key);
+    BoardCommand command;
+    std::string error;
+    if (!name || !ParseBoardCommand({"key", name}, &command, &error))
+        return;
+    if (command.encoder) {
+        if (down)
+            m_micom->Encoder(command.encoderUp);
+    } else if (down) {
+        m_micom->KeyDown(command.key);
+    } else {
+        m_micom->KeyUp(command.key);
+    }
 }
 
 CBoard::~CBoard()
 {
+    platform::SetDesktopKeyHandler({});
     StopConsole();
     m_navi.reset();
     m_voice.reset();
@@ -280,8 +301,8 @@ std::string CBoard::Status()
         + "\n";
     reply += std::string("tail ") + (status & static_cast<DWORD>(MicomStatusBit::TailLamp) ? "on" : "off") + "\n";
     reply += std::string("park ") + (m_connection->Word(ConnectionWord::Park) == 0 ? "on" : "off") + "\n";
-    reply += "view " + (view > 0 ? std::to_string(view) : std::string(view == 0 ? "none" : "unknown")) + "\n";
-    reply += "volume " + (volume < 0 ? std::string("unknown") : std::to_string(volume)) + " mute "
+    reply += "view " + (view > 0 ? std::to_string(view) : std::string("none")) + "\n";
+    reply += "volume " + (volume < 0 ? std::string("unset") : std::to_string(volume)) + " mute "
         + (m_audio->Value(AudioIoctl::Mute) == 1 ? "on" : "off") + "\n";
     std::string storages;
     const std::pair<ConnectionWord, BoardCard> cards[] = {{ConnectionWord::Sd0, BoardCard::Sd1},

@@ -1,7 +1,9 @@
 #include "sim/BoardCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 namespace sim {
@@ -294,6 +296,52 @@ std::vector<std::string> RemoteKeyNames()
     for (const RemoteName& key : kRemoteKeys)
         names.push_back(key.name);
     return names;
+}
+
+namespace {
+
+struct DesktopKey {
+    const char* keyboard;
+    const char* name; // the board's key
+    const char* what;
+};
+
+// F1 ... F12, then the wheel up and down.
+constexpr DesktopKey kDesktopKeys[] = {
+    {"F1", "mute", "mute; held, switches the unit off; a press, on again"},
+    {"F2", "vol-down", "volume down"},
+    {"F3", "vol-up", "volume up"},
+    {"F4", "av-navi", "AV / navigation"},
+    {"F5", "voice", "voice recognition"},
+    {"F6", "tilt", "tilt the screen"},
+    {"F7", "sw-mode", "steering wheel: mode (the source chooser)"},
+    {"F8", "sw-power", "steering wheel: power; held, switches the unit off"},
+    {"F9", "sw-seek-down", "steering wheel: seek down"},
+    {"F10", "sw-seek-up", "steering wheel: seek up"},
+    {"F11", "sw-phone-on", "steering wheel: phone on, the mode key (the source chooser)"},
+    {"F12", "sw-phone-off", "steering wheel: phone off"},
+    {"wheel up", "enc-up", "the right encoder, a step up"},
+    {"wheel down", "enc-down", "the right encoder, a step down"},
+};
+
+} // namespace
+
+const char* DesktopKeyName(int key)
+{
+    return key >= 1 && key <= static_cast<int>(std::size(kDesktopKeys)) ? kDesktopKeys[key - 1].name : nullptr;
+}
+
+std::string DesktopKeysUsage()
+{
+    std::string text;
+    for (const DesktopKey& key : kDesktopKeys) {
+        std::string keyboard = key.keyboard;
+        keyboard.resize(std::max<std::size_t>(keyboard.size() + 1, 12), ' ');
+        std::string name = key.name;
+        name.resize(std::max<std::size_t>(name.size() + 1, 14), ' ');
+        text += "  " + keyboard + name + key.what + "\n";
+    }
+    return text;
 }
 
 std::string BoardCommandUsage()
