@@ -355,6 +355,33 @@ TEST_F(GateSheetTest, ALayerSwitchedOffUnderTheMenuLetsTheWindowsPaint)
     EXPECT_TRUE(frame->GetState() & IXFS_PAINTLOCK);
 }
 
+// The menu coming up under the rear-view camera (the intro ends, or ACC
+// comes back, with the gear in) leaves the layer off and the windows
+// painting, so the camera's screen stays on top; the layer comes on when the
+// camera goes.
+TEST_F(GateSheetTest, TheMenuComingUpUnderTheCameraLeavesItsLayerOff)
+{
+    HoldGateUILayerOff(TRUE);
+    Show();
+    Frames(2);
+    EXPECT_FALSE(GetGateUILayerFlag());
+    EXPECT_FALSE(frame->GetState() & IXFS_PAINTLOCK);
+    EXPECT_FALSE(platform::Screen::Get().HasVideoPlane(platform::kGateLayerPlane));
+    HoldGateUILayerOff(FALSE);
+    Frames(1);
+    EXPECT_TRUE(GetGateUILayerFlag());
+    EXPECT_TRUE(frame->GetState() & IXFS_PAINTLOCK);
+
+    // Held while the menu shows, and the menu leaves meanwhile: the layer
+    // stays off.
+    HoldGateUILayerOff(TRUE);
+    EXPECT_FALSE(GetGateUILayerFlag());
+    frame->PopLayer(3101);
+    Pump();
+    HoldGateUILayerOff(FALSE);
+    EXPECT_FALSE(GetGateUILayerFlag());
+}
+
 TEST_F(GateSheetTest, TitleButtonsActOnTheirOwnRelease)
 {
     Show();
