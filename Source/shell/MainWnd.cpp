@@ -16,6 +16,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/base/Handle.h"
+#include "platform/gfx/Screen.h"
 #include "platform/io/AudioDriver.h"
 #include "platform/io/ConnectionDriver.h"
 #include "platform/io/File.h"
@@ -24,8 +25,10 @@
 #include "platform/io/RemoteDriver.h"
 #include "platform/os/Sync.h"
 #include "platform/os/Thread.h"
+#include "platform/unit/Unit.h"
 #include "platform/unit/UnitQuery.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -557,6 +560,14 @@ void CMainWnd::ReportConnectionState()
 
 void CMainWnd::DoDestroy(INT_PTR second, INT_PTR first)
 {
+    // WREN_SCREENSHOT is the screen as the program ends: taken now, while
+    // the screens and the 3D menu's layer still show; once they are gone
+    // the unit's own end-of-run picture would show the empty screen.
+    if (const char* screenshot = std::getenv("WREN_SCREENSHOT"); screenshot && *screenshot && platform::OwnsUnit()) {
+        if (!platform::Screen::Get().SavePng(screenshot))
+            NKDbgPrintfW(u"[CMainWnd] screenshot not saved (error %u)\r\n", GetLastError());
+        unsetenv("WREN_SCREENSHOT");
+    }
     IxFrameWnd::DoDestroy(second, first);
     CUnitLink& link = GetUnitLink();
     link.m_hConnection.CloseHandleSafe();
