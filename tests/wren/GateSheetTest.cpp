@@ -289,6 +289,32 @@ TEST_F(GateSheetTest, TheVolumePopupShowsStep51)
     EXPECT_FALSE(sheet->IsVolumeMode());
 }
 
+// The volume popup closes by itself 1500 ms after the last change, but not
+// while a volume button is held.
+TEST_F(GateSheetTest, TheVolumePopupClosesItself1500MsAfterTheLastChange)
+{
+    Show();
+    Deliver(481, AEV_SHORTPRESS, 0);
+    Tick(1000);
+    Deliver(481, AEV_SHORTPRESS, 0); // a change starts the wait again
+    Tick(CGateSheet::kVolumeCloseMs - 1);
+    EXPECT_TRUE(sheet->Scene().IsVolumeShown());
+    Tick(1);
+    EXPECT_FALSE(sheet->Scene().IsVolumeShown());
+    EXPECT_FALSE(sheet->IsVolumeMode());
+    Frames(1);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+
+    // Held on its plus button: it stays while the button is held.
+    Deliver(481, AEV_SHORTPRESS, 0);
+    Down(576, 225);
+    Tick(3000);
+    EXPECT_TRUE(sheet->Scene().IsVolumeShown());
+    Up(576, 225);
+    Tick(CGateSheet::kVolumeCloseMs);
+    EXPECT_FALSE(sheet->Scene().IsVolumeShown());
+}
+
 TEST_F(GateSheetTest, HeldVolumeRepeatsAfter800MsThenEvery100Ms)
 {
     center->SetVolume(20 * (IxModelCenter::kMaxLevel / kVolumeDivisor));
