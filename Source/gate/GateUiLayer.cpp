@@ -80,9 +80,4 @@ void HoldGateUILayerOff(BOOL hold)
     }
 }
 
-BOOL IsGateUILayerHeldOff()
-{
-    return g_heldOff ? TRUE : FALSE;
-}
-
 } // namespace gate

@@ -30,7 +30,6 @@ void SetGateUILayer(int disable);
 // painting; it comes on when the hold ends if the menu is still showing
 // then (was showing when the hold began, or came up during it).
 void HoldGateUILayerOff(BOOL hold);
-BOOL IsGateUILayerHeldOff();
 
 BOOL IsGateRenderingSuspended();
 // Suspending also takes the menu's frame off the screen.
