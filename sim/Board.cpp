@@ -286,6 +286,10 @@ std::string CBoard::Status()
     // What the screen shows and the volume, as the running unit tells them.
     auto ask = [](UnitQuery question) -> LRESULT {
         HWND unit = FindWindowW(u"PLAYER", nullptr);
+        // The screens' own windows (popups, the camera) share the main
+        // window's class and belong to it: the question goes to the main one.
+        for (HWND up = unit ? GetParent(unit) : nullptr; up; up = GetParent(up))
+            unit = up;
         static const UINT query = RegisterWindowMessageW(kUnitQueryMessageName);
         DWORD_PTR answer = static_cast<DWORD_PTR>(-1);
         if (!unit

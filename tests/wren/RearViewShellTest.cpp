@@ -33,7 +33,8 @@ constexpr int kSettleMs = 500; // the camera's row of the device table
 using shellstandin::ShellApp;
 using shellstandin::ShellWnd;
 
-constexpr const WCHAR* kClass = u"RearViewShellClass";
+// The unit's class: the board's console finds the unit by it.
+constexpr const WCHAR* kClass = u"PLAYER";
 
 class RearViewShell : public ::testing::Test {
 protected:
@@ -180,6 +181,9 @@ TEST_F(RearViewShell, DuringTheIntroTheCameraStaysOnTopOfTheFirstScreen)
     EXPECT_NE(picture, 0);
     const std::uint16_t caption = platform::Screen::Get().Pixel(135, 23);
     EXPECT_NE(caption, picture);
+    // The board's status names it, though its window is the top one of the
+    // unit's class.
+    EXPECT_NE(board->Run({"status"}).find("\nview 5401\n"), std::string::npos) << board->Run({"status"});
     Gear("off");
     EXPECT_EQ(frame->IsLayerShown(kCameraView), nullptr);
     CRearViewSheet::Leave();
