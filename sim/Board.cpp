@@ -2,8 +2,10 @@
 
 #include "platform/gfx/Screen.h"
 #include "platform/io/RawDisk.h"
+#include "platform/ui/DesktopWindow.h"
 #include "platform/ui/Window.h"
 #include "platform/unit/Unit.h"
+#include "platform/unit/UnitQuery.h"
 #include "sim/DmbModule.h"
 
 #include <chrono>
@@ -131,10 +133,30 @@ CBoard::CBoard(bool followLog) : m_followLog(followLog)
     // A car on a desk: the park brake is applied.
     m_connection->SetParked(true);
     m_connection->ClearRecord();
+    // The desktop window's keyboard is the unit's hard keys.
+    platform::SetDesktopKeyHandler([this](int key, bool down) { DesktopKey(key, down); });
+}
+
+void CBoard::DesktopKey(int key, bool down)
+{
+    const char* name = DesktopKeyName(key);
+    BoardCommand command;
+    std::string error;
+    if (!name || !ParseBoardCommand({"key", name}, &command, &error))
+        return;
+    if (command.encoder) {
+        if (down)
+            m_micom->Encoder(command.encoderUp);
+    } else if (down) {
+        m_micom->KeyDown(command.key);
+    } else {
+        m_micom->KeyUp(command.key);
+    }
 }
 
 CBoard::~CBoard()
 {
+    platform::SetDesktopKeyHandler({});
     StopConsole();
     m_navi.reset();
     m_voice.reset();
@@ -261,21 +283,30 @@ std::string CBoard::Execute(const BoardCommand& command)
 std::string CBoard::Status()
 {
     const DWORD status = m_micom->Status();
-    const CMicom::Block0 block = m_micom->StoredBlock0();
-    // The last view the unit kept: the last non-zero of the five words at
-    // bytes 40 ... 56 of the status block.
-    DWORD view = 0;
-    for (DWORD at = 56; at >= 40 && view == 0; at -= 4)
-        view = platform::GetRawWord(&block[at]);
+    // What the screen shows and the volume, as the running unit tells them.
+    auto ask = [](UnitQuery question) -> LRESULT {
+        HWND unit = FindWindowW(u"PLAYER", nullptr);
+        // The screens' own windows (popups, the camera) share the main
+        // window's class and belong to it: the question goes to the main one.
+        for (HWND up = unit ? GetParent(unit) : nullptr; up; up = GetParent(up))
+            unit = up;
+        static const UINT query = RegisterWindowMessageW(kUnitQueryMessageName);
+        DWORD_PTR answer = static_cast<DWORD_PTR>(-1);
+        if (!unit
+            || !SendMessageTimeoutW(unit, query, static_cast<WPARAM>(question), 0, SMTO_ABORTIFHUNG, 1000, &answer))
+            return -1;
+        return static_cast<LRESULT>(answer);
+    };
+    const LRESULT view = ask(UnitQuery::ShownView);
+    const LRESULT volume = ask(UnitQuery::MainVolume);
     std::string reply = "OK\n";
     reply += std::string("acc ") + (status & static_cast<DWORD>(MicomStatusBit::Acc) ? "on" : "off") + "\n";
     reply += std::string("gear ") + (status & static_cast<DWORD>(MicomStatusBit::RearCamera) ? "reverse" : "drive")
         + "\n";
     reply += std::string("tail ") + (status & static_cast<DWORD>(MicomStatusBit::TailLamp) ? "on" : "off") + "\n";
     reply += std::string("park ") + (m_connection->Word(ConnectionWord::Park) == 0 ? "on" : "off") + "\n";
-    reply += "view " + (view ? std::to_string(view) : std::string("none")) + "\n";
-    const int step = m_audio->Value(AudioIoctl::MainVolume);
-    reply += "volume " + (step < 0 ? std::string("unset") : std::to_string(step * 200)) + " mute "
+    reply += "view " + (view > 0 ? std::to_string(view) : std::string("none")) + "\n";
+    reply += "volume " + (volume < 0 ? std::string("unset") : std::to_string(volume)) + " mute "
         + (m_audio->Value(AudioIoctl::Mute) == 1 ? "on" : "off") + "\n";
     std::string storages;
     const std::pair<ConnectionWord, BoardCard> cards[] = {{ConnectionWord::Sd0, BoardCard::Sd1},
@@ -341,6 +372,16 @@ std::string CBoard::CardInsert(BoardCard card, const std::string& folder, bool w
 
 std::string CBoard::CardRemove(BoardCard card)
 {
+    // The navigation program and the voice controller run from the card
+    // that holds them: pulled, they lose their image and end at once,
+    // without a word to the unit.
+    std::error_code error;
+    if (fs::exists(fs::path(CardFolder(card)) / "Quickroute_Lumo", error)) {
+        if (m_navi->IsRunning())
+            m_navi->SetFault(ProgramFault::Crash);
+        if (m_voice->IsRunning())
+            m_voice->SetFault(ProgramFault::Crash);
+    }
     EmptyFolder(CardFolder(card));
     SetCard(card, false);
     return "OK";

@@ -51,6 +51,9 @@ public:
 
     // Runs one console command; the reply starts with "OK" or "ERR".
     std::string Run(const std::vector<std::string>& words);
+    // A hard key of the desktop window's keyboard went down or up
+    // (DesktopKeyName): the board's key goes down or up, the encoder steps.
+    void DesktopKey(int key, bool down);
 
     CMicom& Micom() { return *m_micom; }
     CAudioProcessor& Audio() { return *m_audio; }

@@ -1,7 +1,9 @@
 #include "sim/BoardCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 namespace sim {
@@ -296,6 +298,52 @@ std::vector<std::string> RemoteKeyNames()
     return names;
 }
 
+namespace {
+
+struct DesktopKey {
+    const char* keyboard;
+    const char* name; // the board's key
+    const char* what;
+};
+
+// F1 ... F12, then the wheel up and down.
+constexpr DesktopKey kDesktopKeys[] = {
+    {"F1", "mute", "mute; held, switches the unit off; a press, on again"},
+    {"F2", "vol-down", "volume down"},
+    {"F3", "vol-up", "volume up"},
+    {"F4", "av-navi", "AV / navigation"},
+    {"F5", "voice", "voice recognition"},
+    {"F6", "tilt", "tilt the screen"},
+    {"F7", "sw-mode", "steering wheel: mode (the source chooser)"},
+    {"F8", "sw-power", "steering wheel: power; held, switches the unit off"},
+    {"F9", "sw-seek-down", "steering wheel: seek down"},
+    {"F10", "sw-seek-up", "steering wheel: seek up"},
+    {"F11", "sw-phone-on", "steering wheel: phone on, the mode key (the source chooser)"},
+    {"F12", "sw-phone-off", "steering wheel: phone off"},
+    {"wheel up", "enc-up", "the right encoder, a step up"},
+    {"wheel down", "enc-down", "the right encoder, a step down"},
+};
+
+} // namespace
+
+const char* DesktopKeyName(int key)
+{
+    return key >= 1 && key <= static_cast<int>(std::size(kDesktopKeys)) ? kDesktopKeys[key - 1].name : nullptr;
+}
+
+std::string DesktopKeysUsage()
+{
+    std::string text;
+    for (const DesktopKey& key : kDesktopKeys) {
+        std::string keyboard = key.keyboard;
+        keyboard.resize(std::max<std::size_t>(keyboard.size() + 1, 12), ' ');
+        std::string name = key.name;
+        name.resize(std::max<std::size_t>(name.size() + 1, 14), ' ');
+        text += "  " + keyboard + name + key.what + "\n";
+    }
+    return text;
+}
+
 std::string BoardCommandUsage()
 {
     return "acc on|off                 switch the ignition (ACC)\n"
@@ -310,7 +358,10 @@ std::string BoardCommandUsage()
            "tap X Y                    touch the screen\n"
            "swipe X1 Y1 X2 Y2          drag across the screen\n"
            "screenshot FILE            save the screen as a PNG\n"
-           "status                     ACC, gear, view, volume and the storages in\n"
+           "status                     ACC, gear, lamps, brake, the view on the screen (3101 the\n"
+           "                           menu, 9001 the intro, 3001 the map, 10048 switched off,\n"
+           "                           5401 the camera), the unit's volume (0-50) and mute, the\n"
+           "                           storages in, whether the navigation and voice programs run\n"
            "log                        follow the unit's debug output\n"
            "calls NEC1:|ASP1:|CST1:|RMT1:   the control calls a driver received\n"
            "posts                      the messages the board posted\n"

@@ -71,4 +71,11 @@ std::vector<std::string> RemoteKeyNames();
 // Every command with its arguments, one per line.
 std::string BoardCommandUsage();
 
+// The hard keys on the desktop window's keyboard (F1 ... F12 are keys 1 to
+// 12, the mouse wheel 13 and 14, as platform/ui/DesktopWindow.h numbers
+// them): the name of the board's key each one is (as `key` takes it), null
+// for none; and the list of them for the help.
+const char* DesktopKeyName(int key);
+std::string DesktopKeysUsage();
+
 } // namespace sim

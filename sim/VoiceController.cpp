@@ -1,6 +1,9 @@
 #include "sim/VoiceController.h"
 
+#include "platform/gfx/Gdi.h"
+
 #include <cstring>
+#include <string>
 
 namespace sim {
 
@@ -13,7 +16,26 @@ CVoiceController::~CVoiceController()
 
 bool CVoiceController::Speak(DWORD code, LPARAM value)
 {
+    // A command heard ends the listening, as the controller does: its
+    // screen goes and the unit takes touches again before it acts.
+    const bool command = code < static_cast<DWORD>(VoiceNotice::Show) || code > static_cast<DWORD>(VoiceNotice::Test);
+    if (command && Listening())
+        return RunOnProgramThread([this, code, value] {
+            StopListening();
+            PostToUnit(kVoiceMessageName, code, value);
+        });
     return IsRunning() && PostToUnit(kVoiceMessageName, code, value);
+}
+
+void CVoiceController::StopListening()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_listening = false;
+    }
+    ShowWindow(Window(), SW_HIDE);
+    Report(VoiceNotice::Inactive);
+    Report(VoiceNotice::Hide);
 }
 
 void CVoiceController::Report(VoiceNotice notice)
@@ -60,20 +82,52 @@ LRESULT CVoiceController::OnCommand(ULONG_PTR data, const std::vector<std::uint8
         std::lock_guard<std::mutex> lock(m_stateLock);
         m_listening = true;
     }
+        // Its screen says that it listens: the unit takes no touch
+        // meanwhile, and the driver sees why.
+        SetWindowPos(Window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+        InvalidateRect(Window(), nullptr, FALSE);
         Report(VoiceNotice::Show);
         Report(VoiceNotice::Active);
         return 1;
-    case VoiceCommand::RecognitionStop: {
-        std::lock_guard<std::mutex> lock(m_stateLock);
-        m_listening = false;
-    }
-        Report(VoiceNotice::Inactive);
-        Report(VoiceNotice::Hide);
+    case VoiceCommand::RecognitionStop:
+        StopListening();
         return 1;
     case VoiceCommand::MicMute:
         return bytes.size() >= 4 ? 1 : 0;
     }
     return 0;
+}
+
+void CVoiceController::OnPaint(HDC dc, const RECT& client)
+{
+    HBRUSH back = CreateSolidBrush(RGB(14, 22, 38));
+    FillRect(dc, &client, back);
+    DeleteObject(back);
+    // A microphone: its head, its stand and its foot.
+    HBRUSH mic = CreateSolidBrush(RGB(90, 200, 250));
+    const RECT parts[] = {{370, 90, 430, 200}, {396, 200, 404, 250}, {360, 250, 440, 258}};
+    for (const RECT& part : parts)
+        FillRect(dc, &part, mic);
+    DeleteObject(mic);
+    LOGFONTW font{};
+    font.lfHeight = 32;
+    font.lfCharSet = DEFAULT_CHARSET;
+    HFONT face = CreateFontIndirectW(&font);
+    HGDIOBJ old = face ? SelectObject(dc, face) : nullptr;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetTextAlign(dc, TA_CENTER);
+    const std::u16string lines[] = {u"음성 인식 중", u"말씀하세요 (Listening)"};
+    int y = 300;
+    for (const std::u16string& line : lines) {
+        ExtTextOutW(dc, (client.left + client.right) / 2, y, 0, nullptr, line.c_str(), static_cast<UINT>(line.size()),
+                    nullptr);
+        y += 50;
+    }
+    if (face) {
+        SelectObject(dc, old);
+        DeleteObject(face);
+    }
 }
 
 } // namespace sim

@@ -28,9 +28,13 @@ public:
 protected:
     void OnStart() override;
     LRESULT OnCommand(ULONG_PTR data, const std::vector<std::uint8_t>& bytes) override;
+    // While it listens its window shows over the screen, saying so.
+    void OnPaint(HDC dc, const RECT& client) override;
 
 private:
     void Report(VoiceNotice notice);
+    // On the program's thread: the listening ends, its screen goes.
+    void StopListening();
 
     mutable std::mutex m_stateLock;
     int m_mode = 0;

@@ -326,6 +326,7 @@ void CGateSheet::OnDetached()
         kernel->RemoveListener(m_listenerTable, this);
     }
     KillElementTimer(this, FrameTimerId());
+    KillElementTimer(this, VolumeCloseTimerId());
     SuspendGateRendering();
     m_scene.HideVolume();
     if (m_bPaintLocked) {
@@ -365,6 +366,15 @@ void CGateSheet::OnTimer(UINT_PTR id)
             StepVolume(m_nVolumeDir == GateVolumeHeld::Down ? -1 : 1);
     } else if (id == LoaderTimerId()) {
         StartLoader();
+    } else if (id == VolumeCloseTimerId()) {
+        KillElementTimer(this, VolumeCloseTimerId());
+        // A held button steps on and shows the popup again, which starts
+        // the wait anew.
+        if (m_nVolumeDir == GateVolumeHeld::None && m_scene.IsVolumeShown()) {
+            IxKernel::MarkUpdateAll(this);
+            m_bVolumeMode = FALSE;
+            m_scene.HideVolume();
+        }
     } else if (id == OpenTimerId()) {
         KillElementTimer(this, OpenTimerId());
         if (m_nNextView > 0)
@@ -434,8 +444,10 @@ int CGateSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 void CGateSheet::ShowVolume(int step)
 {
     EnsureGroup(kGateVolumeGroup);
-    if (!m_pShell || !m_pShell->IsVolumePopupBlocked())
+    if (!m_pShell || !m_pShell->IsVolumePopupBlocked()) {
         m_scene.ShowVolume(step);
+        SetElementTimer(this, VolumeCloseTimerId(), m_nVolumeCloseInterval);
+    }
 }
 
 void CGateSheet::StepVolume(int step)

@@ -39,6 +39,9 @@ public:
     static constexpr int kOpenDelayMs = 300;
     static constexpr int kVolumeFirstRepeatMs = 800;
     static constexpr int kVolumeRepeatMs = 100;
+    // The volume popup closes by itself this long after the last change,
+    // as the unit's other volume box does, unless a button is held.
+    static constexpr int kVolumeCloseMs = 1500;
     static constexpr int kLoaderPriority = 7;
 
     // shell may be null (GateShell.h). The sheet is 800x480 at 0, 0 with the
@@ -71,6 +74,7 @@ public:
     UINT_PTR FrameTimerId() const { return IxTimerId(&m_nFrameInterval); }
     UINT_PTR RepeatTimerId() const { return IxTimerId(&m_nRepeatInterval); }
     UINT_PTR OpenTimerId() const { return IxTimerId(&m_nOpenInterval); }
+    UINT_PTR VolumeCloseTimerId() const { return IxTimerId(&m_nVolumeCloseInterval); }
     UINT_PTR LoaderTimerId() const { return IxTimerId(&m_lpLoader); }
 
 private:
@@ -118,6 +122,7 @@ private:
     int m_nFrameInterval = kFrameMs;
     int m_nRepeatInterval = kVolumeFirstRepeatMs;
     int m_nOpenInterval = kOpenDelayMs;
+    int m_nVolumeCloseInterval = kVolumeCloseMs;
     DWORD m_listenerTable[7];
 };
 

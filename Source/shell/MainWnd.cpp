@@ -11,10 +11,12 @@
 #include "Source/shell/LumoBridge.h"
 #include "Source/shell/NaviReport.h"
 #include "Source/shell/PlayerFrame.h"
+#include "Source/shell/ViewCenter.h"
 #include "Source/ui/GateUiLayer.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/base/Handle.h"
+#include "platform/gfx/Screen.h"
 #include "platform/io/AudioDriver.h"
 #include "platform/io/ConnectionDriver.h"
 #include "platform/io/File.h"
@@ -23,7 +25,10 @@
 #include "platform/io/RemoteDriver.h"
 #include "platform/os/Sync.h"
 #include "platform/os/Thread.h"
+#include "platform/unit/Unit.h"
+#include "platform/unit/UnitQuery.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -42,6 +47,7 @@ const UINT s_uTdmbAudioChange = RegisterWindowMessageW(kTdmbAudioChangeName);
 const UINT s_uTdmbReconfig = RegisterWindowMessageW(kTdmbReconfigName);
 [[maybe_unused]] const UINT s_uMainToDual = RegisterWindowMessageW(kMainToDualName); // registered, not handled
 const UINT s_uFromVoice = RegisterWindowMessageW(kVoiceMessageName);
+const UINT s_uUnitQuery = RegisterWindowMessageW(kUnitQueryMessageName);
 } // namespace
 
 IX_BEGIN_MESSAGE_MAP(CMainWnd, IxFrameWnd)
@@ -66,6 +72,7 @@ IX_ON_MESSAGE(s_uFromVoice, IxSig_WL, DoFromVoice)
 IX_ON_MESSAGE(s_uTdmbResetChannel, IxSig_WL, OnIgnored)
 IX_ON_MESSAGE(s_uTdmbAudioChange, IxSig_WL, OnTdmbAudioChange)
 IX_ON_MESSAGE(s_uTdmbReconfig, IxSig_WL, OnIgnored)
+IX_ON_MESSAGE(s_uUnitQuery, IxSig_WL, OnUnitQuery)
 IX_END_MESSAGE_MAP()
 
 namespace {
@@ -553,6 +560,14 @@ void CMainWnd::ReportConnectionState()
 
 void CMainWnd::DoDestroy(INT_PTR second, INT_PTR first)
 {
+    // WREN_SCREENSHOT is the screen as the program ends: taken now, while
+    // the screens and the 3D menu's layer still show; once they are gone
+    // the unit's own end-of-run picture would show the empty screen.
+    if (const char* screenshot = std::getenv("WREN_SCREENSHOT"); screenshot && *screenshot && platform::OwnsUnit()) {
+        if (!platform::Screen::Get().SavePng(screenshot))
+            NKDbgPrintfW(u"[CMainWnd] screenshot not saved (error %u)\r\n", GetLastError());
+        unsetenv("WREN_SCREENSHOT");
+    }
     IxFrameWnd::DoDestroy(second, first);
     CUnitLink& link = GetUnitLink();
     link.m_hConnection.CloseHandleSafe();
@@ -648,6 +663,22 @@ LRESULT CMainWnd::OnTdmbAudioChange(WPARAM wParam, LPARAM)
 LRESULT CMainWnd::OnIgnored(WPARAM, LPARAM)
 {
     return 0;
+}
+
+LRESULT CMainWnd::OnUnitQuery(WPARAM wParam, LPARAM)
+{
+    const ViewCenter* center = ViewCenter::GetInstance();
+    if (!center)
+        return -1;
+    switch (static_cast<UnitQuery>(wParam)) {
+    case UnitQuery::ShownView:
+        return center->GetShownView();
+    case UnitQuery::MainVolume: {
+        const IxModelCenter* models = center->GetModelCenter();
+        return models ? models->GetVolumeStep(ZONE_MAIN) : -1;
+    }
+    }
+    return -1;
 }
 
 void CMainWnd::OnExternalNotice(WPARAM, LPARAM)

@@ -66,6 +66,8 @@ public:
     LRESULT OnQmrBroadcast(WPARAM wParam, LPARAM lParam);
     LRESULT OnTdmbAudioChange(WPARAM wParam, LPARAM lParam);
     LRESULT OnIgnored(WPARAM wParam, LPARAM lParam);
+    // The board console's questions (UnitQuery).
+    LRESULT OnUnitQuery(WPARAM wParam, LPARAM lParam);
 
 protected:
     // Wren's kernel frame: its creation step makes the application core.

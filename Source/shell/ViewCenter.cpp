@@ -786,6 +786,20 @@ int ViewCenter::GetActiveView() const
     return page ? page->GetId() : 0;
 }
 
+int ViewCenter::GetShownView() const
+{
+    IxKernelFrame* frame = GetKernelFrame();
+    if (m_fidCamera > 0)
+        return m_fidCamera;
+    if (frame && frame->IsLayerShown(FID_SCREENOFF))
+        return FID_SCREENOFF;
+    if (m_bColorKeyCover)
+        return FID_COLORKEYCOVER;
+    if (m_fidNavi > 0)
+        return m_fidNavi;
+    return GetActiveView();
+}
+
 BOOL ViewCenter::IsScreen(int fid) const
 {
     IxKernelFrame* frame = GetKernelFrame();
@@ -1718,6 +1732,23 @@ void ViewCenter::HideMainWindow()
     }
 }
 
+namespace {
+
+// The main window raised over the screen would cover the layers that draw
+// through windows of their own (the rear-view camera's screen above all):
+// they go back on top of it, in their layer order.
+void KeepLayerWindowsOnTop(IxKernelFrame* frame)
+{
+    const IxArray<IxLayerEntry>& layers = frame->Layers();
+    for (int i = 0; i < layers.Count(); ++i) {
+        HWND window = layers[i].pView ? layers[i].pView->GetChildWindow() : nullptr;
+        if (window && IsWindowVisible(window))
+            SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
+}
+
+} // namespace
+
 void ViewCenter::RestoreMainWindow()
 {
     IxKernelFrame* frame = GetKernelFrame();
@@ -1726,6 +1757,7 @@ void ViewCenter::RestoreMainWindow()
     if (HWND hwnd = frame->GetWindowHandle()) {
         const RECT& rc = frame->GetRect();
         SetWindowPos(hwnd, HWND_TOPMOST, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, SWP_SHOWWINDOW);
+        KeepLayerWindowsOnTop(frame);
     }
     frame->FlushAndUpdate();
 }
@@ -1733,8 +1765,10 @@ void ViewCenter::RestoreMainWindow()
 void ViewCenter::RaiseMainWindow()
 {
     IxKernelFrame* frame = GetKernelFrame();
-    if (HWND hwnd = frame ? frame->GetWindowHandle() : nullptr)
+    if (HWND hwnd = frame ? frame->GetWindowHandle() : nullptr) {
         SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+        KeepLayerWindowsOnTop(frame);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -166,6 +166,11 @@ public:
     int GetNaviState() const;
     // The frame's active page id, 0 when none.
     int GetActiveView() const;
+    // What the screen shows: the camera view while it is up, the black
+    // layer while the unit is switched off, the colour-key cover, the
+    // navigation map's view while the map shows, else the active page; 0
+    // for none.
+    int GetShownView() const;
     // The frame has a page with the id.
     BOOL IsScreen(int fid) const;
 

@@ -15,6 +15,8 @@ constexpr int kLayerOff = 3;
 
 bool g_enabled = false;
 bool g_suspended = false;
+bool g_heldOff = false;
+bool g_wanted = false; // held off: the menu wants the layer when the hold ends
 
 void TakeFrameOffScreen()
 {
@@ -30,6 +32,11 @@ BOOL GetGateUILayerFlag()
 
 void SetGateUILayer(int disable)
 {
+    if (g_heldOff) {
+        g_wanted = disable != 1;
+        g_suspended = false;
+        return;
+    }
     HDC dc = GetDC(nullptr);
     if (!dc)
         return;
@@ -53,7 +60,24 @@ BOOL IsGateRenderingSuspended()
 void SuspendGateRendering()
 {
     g_suspended = true;
+    g_wanted = false;
     TakeFrameOffScreen();
+}
+
+void HoldGateUILayerOff(BOOL hold)
+{
+    if (hold && !g_heldOff) {
+        const bool showing = g_enabled && !g_suspended;
+        if (g_enabled)
+            SetGateUILayer(1);
+        g_wanted = showing;
+        g_heldOff = true;
+    } else if (!hold && g_heldOff) {
+        g_heldOff = false;
+        if (g_wanted)
+            SetGateUILayer(0);
+        g_wanted = false;
+    }
 }
 
 } // namespace gate

@@ -24,6 +24,13 @@ BOOL GetGateUILayerFlag();
 // suspended. Without a screen DC nothing is sent and nothing changes.
 void SetGateUILayer(int disable);
 
+// The rear-view camera holds the layer off while it is up (hold TRUE, then
+// FALSE): switched on meanwhile - the menu coming up under the camera at the
+// intro's end or at ACC on - the layer stays off and the windows keep
+// painting; it comes on when the hold ends if the menu is still showing
+// then (was showing when the hold began, or came up during it).
+void HoldGateUILayerOff(BOOL hold);
+
 BOOL IsGateRenderingSuspended();
 // Suspending also takes the menu's frame off the screen.
 void SuspendGateRendering();

@@ -141,7 +141,9 @@ std::uint16_t Screen::Composed(int x, int y, std::uint16_t drawn) const
             return it->pixels[static_cast<std::size_t>(y - r.top) * static_cast<std::size_t>(r.right - r.left)
                               + static_cast<std::size_t>(x - r.left)];
     }
-    return drawn;
+    // The key makes the windows transparent: with no plane beneath, the
+    // display's black background shows, never the key itself.
+    return 0;
 }
 
 bool Screen::SetVideoPlane(int plane, const RECT& area, const std::uint16_t* pixels, int stride)

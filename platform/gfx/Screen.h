@@ -22,7 +22,8 @@ inline constexpr int kScreenWidth = 800;
 inline constexpr int kScreenHeight = 480;
 
 // The colour key, COLORREF 0xF800F8 (magenta) as RGB565: where the windows
-// drew it, the video plane beneath them shows through.
+// drew it, the video plane beneath them shows through, or the display's
+// black background where no plane lies; the key itself never shows.
 inline constexpr std::uint16_t kColorKey565 = 0xF81F;
 
 // One touch or key event. Touch positions are screen pixels.

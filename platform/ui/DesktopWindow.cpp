@@ -66,6 +66,18 @@ private:
     std::shared_ptr<Link> m_link;
 };
 
+// The board's handler of the hard keys; called under its lock, so that a
+// handler being removed is not running any more.
+std::mutex g_keyLock;
+DesktopKeyHandler g_keyHandler;
+
+void HardKey(int key, bool down)
+{
+    std::lock_guard lock(g_keyLock);
+    if (g_keyHandler)
+        g_keyHandler(key, down);
+}
+
 UINT KeyFromSdl(SDL_Keycode key)
 {
     if (key >= SDLK_a && key <= SDLK_z)
@@ -103,7 +115,7 @@ UINT KeyFromSdl(SDL_Keycode key)
     case SDLK_PAGEDOWN:
         return VK_NEXT;
     default:
-        // F1..F12 are kept for the bezel keys; other keys have no
+        // F1..F12 are the unit's hard keys (HardKey); other keys have no
         // counterpart on the unit.
         return 0;
     }
@@ -250,9 +262,16 @@ private:
                 DeliverPointer(kPointerMove, p.x, p.y);
             }
             return false;
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.y != 0)
+                HardKey(event.wheel.y > 0 ? kDesktopWheelUp : kDesktopWheelDown, true);
+            return false;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (const UINT vk = KeyFromSdl(event.key.keysym.sym))
+            if (event.key.keysym.sym >= SDLK_F1 && event.key.keysym.sym <= SDLK_F12) {
+                if (!event.key.repeat)
+                    HardKey(static_cast<int>(event.key.keysym.sym - SDLK_F1) + 1, event.type == SDL_KEYDOWN);
+            } else if (const UINT vk = KeyFromSdl(event.key.keysym.sym))
                 DeliverKey(vk, event.type == SDL_KEYDOWN, 0);
             return false;
         case SDL_TEXTINPUT:
@@ -286,6 +305,12 @@ std::mutex g_lock;
 std::unique_ptr<Running> g_running;
 
 } // namespace
+
+void SetDesktopKeyHandler(DesktopKeyHandler handler)
+{
+    std::lock_guard lock(g_keyLock);
+    g_keyHandler = std::move(handler);
+}
 
 bool StartDesktopWindow(int scale, std::string* error)
 {

@@ -50,8 +50,9 @@ TEST_F(VideoPlane, ShowsThroughTheColourKeyOnly)
         {10, 10, platform::kColorKey565, kRed},    // plane 0 alone
         {300, 10, platform::kColorKey565, kGreen}, // the higher plane above the lower one
         {500, 10, platform::kColorKey565, kGreen},
-        {700, 10, platform::kColorKey565, platform::kColorKey565}, // no plane: the key itself
-        {10, 300, platform::kColorKey565, platform::kColorKey565},
+        // No plane: the display's black background, never the key itself.
+        {700, 10, platform::kColorKey565, 0},
+        {10, 300, platform::kColorKey565, 0},
         {10, 20, kBlue, kBlue}, // any other colour covers the planes
         {300, 20, kGrey, kGrey},
     };
@@ -68,7 +69,7 @@ TEST_F(VideoPlane, ShowsThroughTheColourKeyOnly)
     Plane(1, RECT{0, 0, 100, 100}, kBlue);
     EXPECT_EQ(Shown(10, 10), kBlue);
     EXPECT_EQ(Shown(300, 10), kRed); // plane 0 again where the new plane 1 is not
-    EXPECT_EQ(Shown(500, 10), platform::kColorKey565);
+    EXPECT_EQ(Shown(500, 10), 0);
     platform::Screen::Get().RemoveVideoPlane(1);
     EXPECT_EQ(Shown(10, 10), kRed);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -119,6 +120,40 @@ TEST(Board, ACardWithTheNavigationProgramsStartsThemUntilItIsPulled)
 
     ASSERT_EQ("OK", board.Run({"card", "remove", "sd1"}));
     EXPECT_FALSE(CreateProcessW(navi.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
+}
+
+} // namespace
+
+namespace {
+
+// The desktop window's keyboard: F1 ... F12 and the wheel are each a key
+// of the board, and go down and up on the micom as the key command's do.
+TEST(Board, DesktopKeysAreTheBoardsHardKeys)
+{
+    TempRoot root("board-desktop");
+    sim::CBoard board;
+    std::vector<std::string> names;
+    for (int key = 1; key <= 14; ++key) {
+        const char* name = sim::DesktopKeyName(key);
+        ASSERT_NE(name, nullptr) << key;
+        sim::BoardCommand command;
+        std::string error;
+        EXPECT_TRUE(sim::ParseBoardCommand({"key", name}, &command, &error)) << name << ": " << error;
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
+        names.push_back(name);
+        EXPECT_NE(sim::DesktopKeysUsage().find(name), std::string::npos) << name;
+    }
+    EXPECT_EQ(sim::DesktopKeyName(0), nullptr);
+    EXPECT_EQ(sim::DesktopKeyName(15), nullptr);
+
+    board.DesktopKey(3, true); // F3: volume up
+    board.DesktopKey(3, false);
+    board.DesktopKey(14, true); // the wheel down: the encoder
+    EXPECT_EQ("OK\n"
+              "AP_MSG_NEC_2_SHELL 107 1179697 undelivered\n"
+              "AP_MSG_NEC_2_SHELL 107 1179696 undelivered\n"
+              "AP_MSG_NEC_2_SHELL 107 1900595 undelivered\n",
+              board.Run({"posts"}));
 }
 
 } // namespace

@@ -280,15 +280,30 @@ TEST_F(SimPrograms, VoiceControllerKeepsTheModeListensAndSpeaks)
     EXPECT_EQ(Send(controller, static_cast<ULONG_PTR>(VoiceCommand::ExternalMode), {1, 2}), 0); // too short
     EXPECT_EQ(m_voice.Mode(), 21501);
 
+    // While it listens its screen is up: the driver sees why the unit takes
+    // no touch.
     EXPECT_EQ(Send(controller, static_cast<ULONG_PTR>(VoiceCommand::RecognitionStart)), 1);
     EXPECT_TRUE(m_voice.Listening());
+    EXPECT_TRUE(IsWindowVisible(controller));
     EXPECT_EQ(Send(controller, static_cast<ULONG_PTR>(VoiceCommand::RecognitionStop)), 1);
     EXPECT_FALSE(m_voice.Listening());
+    EXPECT_FALSE(IsWindowVisible(controller));
     EXPECT_TRUE(m_voice.Speak(21502, 7));
     ASSERT_TRUE(m_player.PumpUntilReports(6));
     EXPECT_EQ(std::vector<Report>(m_player.reports.begin() + 1, m_player.reports.end()),
               (std::vector<Report>{Voice(VoiceNotice::Show), Voice(VoiceNotice::Active), Voice(VoiceNotice::Inactive),
                                    Voice(VoiceNotice::Hide), Report{kVoiceMessageName, 21502, 7}}));
+
+    // A command heard while it listens ends the listening first.
+    m_player.reports.clear();
+    EXPECT_EQ(Send(controller, static_cast<ULONG_PTR>(VoiceCommand::RecognitionStart)), 1);
+    EXPECT_TRUE(m_voice.Speak(21501));
+    ASSERT_TRUE(m_player.PumpUntilReports(5));
+    EXPECT_EQ(m_player.reports,
+              (std::vector<Report>{Voice(VoiceNotice::Show), Voice(VoiceNotice::Active), Voice(VoiceNotice::Inactive),
+                                   Voice(VoiceNotice::Hide), Report{kVoiceMessageName, 21501, 0}}));
+    EXPECT_FALSE(m_voice.Listening());
+    EXPECT_FALSE(IsWindowVisible(controller));
 
     SendMessageW(controller, WM_CLOSE, 0, 0);
     EXPECT_EQ(Finish(process), 0u);

@@ -41,6 +41,9 @@ void PrintUsage()
                 sim::BoardCommandUsage().c_str());
     PrintNames("Keys (key NAME):", sim::BoardKeyNames());
     PrintNames("Remote-control keys (remote KEY):", sim::RemoteKeyNames());
+    std::printf("\nIn the unit's desktop window (Wren --window) the mouse is the touch screen and\n"
+                "these keys are the unit's hard keys:\n%s",
+                sim::DesktopKeysUsage().c_str());
 }
 
 // Sends the command; prints what it answered. Exit code.

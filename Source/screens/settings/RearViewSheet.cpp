@@ -204,6 +204,8 @@ CRearViewSheet::CRearViewSheet()
 
 CRearViewSheet::~CRearViewSheet()
 {
+    if (m_bHoldsMenuLayer)
+        gate::HoldGateUILayerOff(FALSE);
     ReleaseImage(&m_pNaviPicture);
     ReleaseLines();
 }
@@ -538,12 +540,10 @@ void CRearViewSheet::OnResume()
     // should not wait for that. The switch follows on the shortest timer,
     // which comes after the window's paint.
     SetElementTimer(this, AudioTimerId(), 1);
-    if (gate::GetGateUILayerFlag()) {
-        // The menu showing under the camera gets its layer back when the
-        // camera goes.
-        m_bMenuLayerTaken = !gate::IsGateRenderingSuspended();
-        gate::SetGateUILayer(1);
-    }
+    // The menu's layer stays off while the camera is up, also when the menu
+    // comes up under it; the menu showing gets it back when the camera goes.
+    gate::HoldGateUILayerOff(TRUE);
+    m_bHoldsMenuLayer = TRUE;
     s_nClosedCallScreen = CALL_NONE;
     for (const ClosedLayer& layer : kClosedLayers) {
         if (!IsLayerShown(layer.id))
@@ -571,9 +571,9 @@ void CRearViewSheet::ClearNow(BOOL toBottom)
 
 void CRearViewSheet::OnDetach()
 {
-    if (m_bMenuLayerTaken) {
-        m_bMenuLayerTaken = FALSE;
-        gate::SetGateUILayer(0);
+    if (m_bHoldsMenuLayer) {
+        m_bHoldsMenuLayer = FALSE;
+        gate::HoldGateUILayerOff(FALSE);
     }
     switch (NaviState()) {
     case 1: // the navigation program runs: its start picture stands in

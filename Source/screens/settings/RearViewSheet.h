@@ -123,6 +123,6 @@ private:
     BOOL m_bLinesVisible = TRUE;
     BOOL m_bAdjusting = FALSE;
     BOOL m_bListening = FALSE;
-    BOOL m_bMenuLayerTaken = FALSE; // the 3D menu's layer was on and showing when it came
+    BOOL m_bHoldsMenuLayer = FALSE; // holding the 3D menu's layer off while up
     int m_geometry[G_COUNT]{};
 };

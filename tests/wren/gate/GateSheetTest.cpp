@@ -292,6 +292,32 @@ TEST_F(GateSheetTest, TheVolumePopupShowsStep51)
     EXPECT_FALSE(sheet->IsVolumeMode());
 }
 
+// The volume popup closes by itself 1500 ms after the last change, but not
+// while a volume button is held.
+TEST_F(GateSheetTest, TheVolumePopupClosesItself1500MsAfterTheLastChange)
+{
+    Show();
+    Deliver(481, AEV_SHORTPRESS, 0);
+    Tick(1000);
+    Deliver(481, AEV_SHORTPRESS, 0); // a change starts the wait again
+    Tick(CGateSheet::kVolumeCloseMs - 1);
+    EXPECT_TRUE(sheet->Scene().IsVolumeShown());
+    Tick(1);
+    EXPECT_FALSE(sheet->Scene().IsVolumeShown());
+    EXPECT_FALSE(sheet->IsVolumeMode());
+    Frames(1);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+
+    // Held on its plus button: it stays while the button is held.
+    Deliver(481, AEV_SHORTPRESS, 0);
+    Down(576, 225);
+    Tick(3000);
+    EXPECT_TRUE(sheet->Scene().IsVolumeShown());
+    Up(576, 225);
+    Tick(CGateSheet::kVolumeCloseMs);
+    EXPECT_FALSE(sheet->Scene().IsVolumeShown());
+}
+
 TEST_F(GateSheetTest, HeldVolumeRepeatsAfter800MsThenEvery100Ms)
 {
     center->SetVolume(20 * (IxModelCenter::kMaxLevel / kVolumeDivisor));
@@ -356,6 +382,33 @@ TEST_F(GateSheetTest, ALayerSwitchedOffUnderTheMenuLetsTheWindowsPaint)
     SetGateUILayer(0);
     Frames(1);
     EXPECT_TRUE(frame->GetState() & IXFS_PAINTLOCK);
+}
+
+// The menu coming up under the rear-view camera (the intro ends, or ACC
+// comes back, with the gear in) leaves the layer off and the windows
+// painting, so the camera's screen stays on top; the layer comes on when the
+// camera goes.
+TEST_F(GateSheetTest, TheMenuComingUpUnderTheCameraLeavesItsLayerOff)
+{
+    HoldGateUILayerOff(TRUE);
+    Show();
+    Frames(2);
+    EXPECT_FALSE(GetGateUILayerFlag());
+    EXPECT_FALSE(frame->GetState() & IXFS_PAINTLOCK);
+    EXPECT_FALSE(platform::Screen::Get().HasVideoPlane(platform::kGateLayerPlane));
+    HoldGateUILayerOff(FALSE);
+    Frames(1);
+    EXPECT_TRUE(GetGateUILayerFlag());
+    EXPECT_TRUE(frame->GetState() & IXFS_PAINTLOCK);
+
+    // Held while the menu shows, and the menu leaves meanwhile: the layer
+    // stays off.
+    HoldGateUILayerOff(TRUE);
+    EXPECT_FALSE(GetGateUILayerFlag());
+    frame->PopLayer(3101);
+    Pump();
+    HoldGateUILayerOff(FALSE);
+    EXPECT_FALSE(GetGateUILayerFlag());
 }
 
 TEST_F(GateSheetTest, TitleButtonsActOnTheirOwnRelease)

@@ -147,3 +147,35 @@ TEST_F(NaviCardShell, CardInLaterAndTheMapAskedForShowsItAndKeepsTheKeys)
 }
 
 } // namespace
+
+namespace {
+
+// The board console's status: what the screen shows, the unit's own
+// volume, and whether the programs really run.
+TEST_F(NaviCardShell, StatusTellsTheScreenTheVolumeAndThePrograms)
+{
+    auto line = [this](const std::string& name) {
+        const std::string status = board->Run({"status"});
+        const std::size_t at = status.find("\n" + name + " ");
+        return at == std::string::npos ? std::string() : status.substr(at + 1, status.find('\n', at + 1) - at - 1);
+    };
+    InsertCard();
+    Open();
+    Run(8000);
+    CKernelObj* core = CKernelObj::GetInstance();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return core->GetMode() == VCMODE_RUN; }));
+    EXPECT_EQ(line("view"), "view " + std::to_string(core->GetShownView()));
+    EXPECT_EQ(core->GetShownView(), FID_GATE);
+    const int step = core->GetModelCenter()->GetVolumeStep(ZONE_MAIN);
+    ASSERT_GT(step, 0);
+    EXPECT_EQ(line("volume").rfind("volume " + std::to_string(step) + " mute ", 0), 0u) << line("volume");
+    EXPECT_EQ(line("navi"), "navi running");
+
+    ASSERT_EQ(board->Run({"card", "remove", "sd1"}), "OK");
+    ASSERT_TRUE(board->Navi().WaitUntilEnded(10000));
+    EXPECT_EQ(line("navi"), "navi off");
+    EXPECT_EQ(line("voice"), "voice off");
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include "Source/screens/settings/RearViewSheet.h"
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/MainWnd.h"
+#include "Source/ui/GateUiLayer.h"
 #include "platform/base/Clock.h"
 #include "platform/gfx/Screen.h"
 #include "sim/Board.h"
@@ -22,6 +23,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -31,7 +33,8 @@ constexpr int kSettleMs = 500; // the camera's row of the device table
 using shellstandin::ShellApp;
 using shellstandin::ShellWnd;
 
-constexpr const WCHAR* kClass = u"RearViewShellClass";
+// The unit's class: the board's console finds the unit by it.
+constexpr const WCHAR* kClass = u"PLAYER";
 
 class RearViewShell : public ::testing::Test {
 protected:
@@ -48,11 +51,17 @@ protected:
         hwnd = window->GetHandle();
         frame = window->GetKernelFrame();
         ASSERT_NE(frame, nullptr);
-        // The intro runs to its end and the unit runs.
-        Run(8000);
+        // The intro runs to its end and the unit runs (unless the test
+        // runs it itself).
+        const bool introRuns = !std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                                    .starts_with("DuringTheIntro");
+        if (introRuns)
+            Run(8000);
         core = CKernelObj::GetInstance();
         ASSERT_NE(core, nullptr);
-        ASSERT_EQ(core->GetMode(), VCMODE_RUN);
+        if (introRuns) {
+            ASSERT_EQ(core->GetMode(), VCMODE_RUN);
+        }
     }
     void TearDown() override
     {
@@ -146,6 +155,38 @@ TEST_F(RearViewShell, ReverseGearBringsTheRearViewUpAndTakesItAway)
         EXPECT_EQ(TopLayer(), beforeTop);
         CRearViewSheet::Leave(); // no navigation program: its restoration waits
     }
+}
+
+// The gear goes in while the intro shows: the camera stays the top layer,
+// with its picture and caption, when the intro ends and the first screen
+// comes up under it.
+TEST_F(RearViewShell, DuringTheIntroTheCameraStaysOnTopOfTheFirstScreen)
+{
+    Run(2000);
+    ASSERT_NE(core->GetMode(), VCMODE_RUN);
+    Gear("on");
+    Settle(kSettleMs);
+    ASSERT_NE(frame->IsLayerShown(kCameraView), nullptr);
+    Run(6000);
+    ASSERT_EQ(core->GetMode(), VCMODE_RUN);
+    IxElement* top = TopLayer();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->GetId(), kCameraView);
+    EXPECT_FALSE(gate::GetGateUILayerFlag());
+    EXPECT_FALSE(frame->GetState() & IXFS_PAINTLOCK);
+    Pump();
+    EXPECT_TRUE(platform::Screen::Get().HasVideoPlane(sim::CBoard::kCameraPlane));
+    const std::uint16_t picture = platform::Screen::Get().Pixel(400, 300);
+    EXPECT_NE(picture, platform::kColorKey565);
+    EXPECT_NE(picture, 0);
+    const std::uint16_t caption = platform::Screen::Get().Pixel(135, 23);
+    EXPECT_NE(caption, picture);
+    // The board's status names it, though its window is the top one of the
+    // unit's class.
+    EXPECT_NE(board->Run({"status"}).find("\nview 5401\n"), std::string::npos) << board->Run({"status"});
+    Gear("off");
+    EXPECT_EQ(frame->IsLayerShown(kCameraView), nullptr);
+    CRearViewSheet::Leave();
 }
 
 TEST_F(RearViewShell, ExternalNoticeFinishesAPendingRestoration)

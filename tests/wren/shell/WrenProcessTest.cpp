@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -149,6 +151,26 @@ TEST_F(WrenProcess, PrintsTheStartLinesAndEndsCleanly)
     ASSERT_TRUE(platform::ReadPng(shot.string(), w, h, rgb));
     EXPECT_EQ(w, 800);
     EXPECT_EQ(h, 480);
+}
+
+// WREN_SCREENSHOT keeps the screen as it showed when the program was asked
+// to end: the 3D menu with its pictures, not the colour key it paints its
+// windows with, and not the empty screen after the windows closed.
+TEST_F(WrenProcess, ScreenshotAtTheEndShowsTheMenu)
+{
+    fs::create_directories(root / "unit");
+    fs::copy(fs::path(WREN_ASSETS_UNIT) / "NAND", root / "unit" / "NAND", fs::copy_options::recursive);
+    fs::path shot = root / "menu.png";
+    pid_t pid = Start({"--exit-after", "10000"}, {"WREN_SCREENSHOT=" + shot.string()}, root / "err.txt");
+    ASSERT_EQ(Wait(pid, std::chrono::seconds(40)), 0);
+    ASSERT_NE(ReadFile(root / "err.txt").find("[3d Gate]"), std::string::npos) << "the menu never came up";
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> rgb;
+    ASSERT_TRUE(platform::ReadPng(shot.string(), w, h, rgb));
+    std::set<std::uint32_t> colours(rgb.begin(), rgb.end());
+    EXPECT_GT(colours.size(), 200u) << "a plain fill, not the menu";
+    for (std::uint32_t key : {0xF800F8u, 0xFF00FFu})
+        EXPECT_EQ(std::count(rgb.begin(), rgb.end(), key), 0) << std::hex << key;
 }
 
 TEST_F(WrenProcess, SecondStartOnTheSameUnitBringsTheFirstForwardAndExits)
