@@ -64,7 +64,9 @@ enum : int {
     FID_CAMERAGUIDE = 10059, // receives the navigation program's reports and message 0x0497
     FID_REARCAMERA = 10060,
     FID_CAMERA_LAST = 10060,
-    FID_DUALZONE = 10410, // the dual-zone screen
+    FID_DUALZONE = 10410,  // the dual-zone screen
+    FID_SET_FIRST = 10041, // 10041-10047: the settings screens and the screen savers
+    FID_SET_LAST = 10047,
 
     FID_COLORKEY = 9000,      // the kernel frame's colour-key page
     FID_INTRO = 9001,         // the intro; as an action: the intro ended
@@ -254,7 +256,11 @@ enum : int {
     BTN_PLAYPAUSE2 = 3731, // the voice commands' neighbour of the play/pause button
     BTN_LEFTUP = 3750,
     BTN_89 = 3751,
-    BTN_NAVI = 3754,
+    BTN_NAVI = 3754,           // the automatic-store key: the radio and broadcast screens' scan commands below
+    BTN_RADIO_SCAN = 3831,     // the FM and AM screens: start the automatic store
+    BTN_RADIO_SCANSTOP = 3832, // ... and stop it
+    BTN_BROADCAST_SCAN = 3501, // the DMB and DAB screens: start a channel scan
+    BTN_BROADCAST_SCANCANCEL = 3502,
     BTN_REMOTE69 = 3760,
     BTN_RANDOM = 3765,
     BTN_JOGLEFT = 10005,

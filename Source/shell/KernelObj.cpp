@@ -40,28 +40,28 @@ constexpr DWORD Any(int code)
 // both would be heard twice).
 const DWORD kListenerFilter[] = {
     // Voice notice, the popups and the setting screens.
-    Click(10001),
-    Click(10008),
-    Click(10002),
-    Click(10011),
+    Click(FID_EXT_VOICE20100),
+    Click(FID_EXT_GATEKEY),
+    Click(FID_EXT_BACKKEY),
+    Click(FID_BTCALLSMALL),
     Click(10012),
-    Click(10044),
-    Click(10041),
-    Click(10046),
-    Click(10045),
-    Click(10047),
-    Click(10410),
+    Click(FID_SET_AUDIO),
+    Click(FID_SET_DISPLAY),
+    Click(FID_SET_DVD),
+    Click(FID_SET_SYSTEM),
+    Click(FID_SET_BUTTONLIGHT),
+    Click(FID_DUALZONE),
     Click(FID_TILTSCREEN),
-    Click(10056),
-    Click(10057),
+    Click(FID_ENGINEERING),
+    Click(FID_CAMERA_FIRST),
     Click(FID_FRONTCAMERA),
     Click(FID_REARCAMERA),
     Click(300),
     // The broadcast target of the models.
     Any(IXA_MODELBROADCAST),
-    Click(10100),
-    Click(10255),
-    Click(10152),
+    Click(FID_EXT_MODEPOPUP),
+    Click(FID_EXT_FACTORYRESET),
+    Click(FID_EXT_NAVIMODEPOPUP),
     // The volume buttons.
     Any(BTN_VOLUP),
     Any(BTN_VOLDOWN),
@@ -70,7 +70,7 @@ const DWORD kListenerFilter[] = {
     Click(FID_SPECTRUMSAVER),
     Click(FID_OCCUR_USER_EVENT),
     Click(FID_EXT_SCREENSAVER),
-    Click(10063),
+    Click(FID_EXT_3DMENU),
     Click(FID_EXT_REMOTESTOP),
     Click(10136),
     Click(10135),
@@ -78,7 +78,7 @@ const DWORD kListenerFilter[] = {
     Click(FID_EXT_VC_RECOG),
     // The volume key and the card-removal popup.
     Any(KEY_VOLUP),
-    Any(10065),
+    Any(FID_NAVI_DETACH_POPUP),
     // Navigation close, the tilt and disc events, voice, load complete and
     // the micom's notices.
     Click(FID_EXT_VC_SHOWVIEW),
@@ -98,16 +98,16 @@ const DWORD kListenerFilter[] = {
     Click(FID_EXT_VC_SHOW),
     Click(FID_EXT_VC_HIDE),
     Click(FID_EXT_VC_MICMUTE),
-    Click(10445),
+    Click(FID_EXT_LOOPBACK),
     Click(FID_EXT_VC_NOCARD),
     Click(FID_EXT_VC_READY),
     Click(FID_EXT_VOICE20409),
     Click(FID_EXT_KEYPRESS),
     Click(FID_EXT_TAIL),
-    Click(13350),
+    Click(FID_EXT_PARKSIGNAL),
     Click(10091),
     Click(FID_ALIVEINVOKE),
-    Click(10460),
+    Click(FID_EXT_WAIT_NAVICLOSE),
     Click(FID_EXT_POWEROFF),
     Click(FID_EXT_VC_LOADVOICE),
     Click(FID_EXT_LOADCOMPLETE),
@@ -478,22 +478,22 @@ int CKernelObj::MapKeyToButton(int key)
         int state = -2;
         int tuning = 0;
         int idle = 0;
-        if (view >= FID_FM && view <= 5204) {
+        if (view >= FID_FM && view <= FID_FM_LAST) {
             state = TunerState(MODELID_FM);
-            tuning = 3832;
-            idle = 3831;
+            tuning = BTN_RADIO_SCANSTOP;
+            idle = BTN_RADIO_SCAN;
         } else if (view >= FID_AM && view <= 5209) {
             state = TunerState(MODELID_AM);
-            tuning = 3832;
-            idle = 3831;
+            tuning = BTN_RADIO_SCANSTOP;
+            idle = BTN_RADIO_SCAN;
         } else if (view == FID_DMB) {
             state = TunerState(MODELID_DMB);
-            tuning = 3502;
-            idle = 3501;
+            tuning = BTN_BROADCAST_SCANCANCEL;
+            idle = BTN_BROADCAST_SCAN;
         } else if (view == FID_DAB) {
             state = TunerState(MODELID_DAB);
-            tuning = 3502;
-            idle = 3501;
+            tuning = BTN_BROADCAST_SCANCANCEL;
+            idle = BTN_BROADCAST_SCAN;
         } else if (dvd) {
             return FID_EXT_DVDVOICE08;
         } else {
@@ -523,7 +523,7 @@ void CKernelObj::RecordView(int fid)
         ViewCenter::RecordView(FID_DVD);
         return;
     }
-    if (fid == 0 || fid == 5322 || fid == 5323 || (fid >= 10041 && fid <= 10047) || fid == 10410
+    if (fid == 0 || fid == 5322 || fid == 5323 || (fid >= FID_SET_FIRST && fid <= FID_SET_LAST) || fid == FID_DUALZONE
         || fid == FID_TILTSCREEN || fid == FID_PHOTO)
         return;
     ViewCenter::RecordView(fid);
@@ -545,14 +545,14 @@ BOOL CKernelObj::IsViewDevicePresent(int)
 
 BOOL CKernelObj::IsMediaPlayView(int view)
 {
-    if (view >= 10041 && view <= 10047)
+    if (view >= FID_SET_FIRST && view <= FID_SET_LAST)
         return FALSE;
     return view > FID_SOURCE_BASE && view != FID_FILES && view != FID_PHOTO;
 }
 
 BOOL CKernelObj::IsMenuView(int view)
 {
-    return ViewCenter::IsMenuView(view) || (view >= 10041 && view <= 10047);
+    return ViewCenter::IsMenuView(view) || (view >= FID_SET_FIRST && view <= FID_SET_LAST);
 }
 
 int CKernelObj::MakeFirstScreen()
