@@ -20,11 +20,13 @@ PACKAGES=(
 )
 
 install_missing() {
-    local missing=()
+    # One query for all of them: the packages installed, by name.
+    local installed missing=()
+    # (dpkg-query fails when one of them is not known at all.)
+    installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+        awk '$2 == "installed" { print $1 }' || true)
     for p in "${PACKAGES[@]}"; do
-        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-            missing+=("$p")
-        fi
+        grep -qxF -- "$p" <<<"$installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
@@ -47,9 +49,10 @@ run)
     install_missing
     build
     export WREN_ROOT=${WREN_ROOT:-$ROOT/unit}
-    # The pictures and sounds the asset generator drew go into the unit
-    # root, each only when it is missing there or older than the drawn one.
-    mkdir -p "$WREN_ROOT"
+    # The unit's drives, so that a package can be put on "\HDD" before the
+    # first start; then the pictures and sounds the asset generator drew,
+    # each only when it is missing there or older than the drawn one.
+    mkdir -p "$WREN_ROOT"/{NAND,HDD,Windows}
     cp -r --update "$BUILD/assets/unit/." "$WREN_ROOT/"
     exec "$BUILD/Source/Wren" "$@"
     ;;

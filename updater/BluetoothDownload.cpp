@@ -8,6 +8,7 @@
 #include "platform/os/Sync.h"
 #include "platform/os/Thread.h"
 #include "updater/DfuFile.h"
+#include "updater/TimedPart.h"
 
 #include <algorithm>
 #include <cstring>
@@ -103,7 +104,7 @@ BOOL CBtDfuDownload::WaitForEnd(std::uint64_t deadline)
             }
             m_link.Poll();
         }
-        Sleep(kWaitStepMs);
+        updater::Wait(kWaitStepMs);
     }
     std::lock_guard guard(m_lock);
     m_error = m_link.Error();
@@ -245,7 +246,7 @@ BOOL CBtDfuDownload::WakeUp(std::uint64_t deadline)
     const auto sendWakeUp = [this] {
         if (!WriteComm(kWakeUp, sizeof kWakeUp))
             NKDbgPrintfW(u" <<<<<<<<<<<<< SEND FAIL  >>>>>>>>>>>>>>>>>>>\n");
-        Sleep(kWakeUpWaitMs);
+        updater::Wait(kWakeUpWaitMs);
     };
     sendWakeUp();
     BYTE answer[kWakeReadSize];
@@ -268,7 +269,7 @@ BOOL CBtDfuDownload::WakeUp(std::uint64_t deadline)
             }
             return AwaitIndication(deadline);
         }
-        Sleep(kWakeUpPollMs);
+        updater::Wait(kWakeUpPollMs);
         if (tries % 100 == 0)
             sendWakeUp();
     }
@@ -280,7 +281,7 @@ BOOL CBtDfuDownload::AwaitIndication(std::uint64_t deadline)
 {
     BYTE answer[kWakeReadSize];
     for (int tries = 0; tries < kWakeUpTries && platform::NowMs() < deadline; ++tries) {
-        Sleep(kWakeUpPollMs);
+        updater::Wait(kWakeUpPollMs);
         const DWORD got = ReadComm(answer, sizeof answer);
         if (got >= 4 && Matches(answer, kReadyAnswer)) {
             NKDbgPrintfW(u" <<<<<<<<<<<<< IND CD02D400  >>>>>>>>>>>>>>>>>>>\n");
@@ -373,6 +374,6 @@ void CBtDfuDownload::WatchComm()
                 m_link.DispatchReceivedData(buffer.data(), got);
             }
         }
-        Sleep(1);
+        updater::Wait(1);
     }
 }

@@ -1,13 +1,15 @@
-// The busy animation: a thread that shows nine pictures in turn at one place
-// of the window, every 300 ms, while the window thread is blocked in an
-// update step. It only draws.
+// The busy animation: nine pictures shown in turn at one place of the
+// window, every 300 ms, while the update runs. It is a timed part
+// (TimedPart.h): it draws on the window thread that started it, from that
+// thread's timer while it waits for messages and from the update step's
+// waits while a step blocks it.
 #pragma once
 
 #include "platform/base/Types.h"
+#include "platform/gfx/Gdi.h"
+#include "updater/TimedPart.h"
 
-#include <atomic>
-
-class CBusyAnimation {
+class CBusyAnimation : public updater::CTimedPart {
 public:
     static constexpr int kFrames = 9;
     static constexpr int kX = 352;
@@ -17,31 +19,32 @@ public:
     static constexpr DWORD kFirstDelayMs = 250;
     static constexpr DWORD kFrameMs = 300;
 
-    CBusyAnimation();
-    // Stops the thread and waits for it.
-    ~CBusyAnimation();
-    CBusyAnimation(const CBusyAnimation&) = delete;
-    CBusyAnimation& operator=(const CBusyAnimation&) = delete;
+    CBusyAnimation() = default;
+    ~CBusyAnimation() override;
 
-    // Starts the thread over the window; false when it runs already or
-    // cannot start.
+    // Shows the first frame kFirstDelayMs after the start, then the next
+    // every kFrameMs, on the calling thread. False when it runs already.
+    // Without a window it ends at once and shows nothing.
     BOOL Start(HWND window, LPVOID data);
-    // Asks the thread to end after the frame it shows.
+    // Ends the animation: no frame is shown after it. Call it on the thread
+    // that started it.
     void Stop();
-    bool IsRunning() const { return m_running.load(); }
-    // Frames shown since the start (tests watch the thread through it).
-    int FramesShown() const { return m_framesShown.load(); }
+    bool IsRunning() const { return m_running; }
+    // Frames shown since the start.
+    int FramesShown() const { return m_framesShown; }
 
 private:
-    static DWORD ThreadMain(LPVOID self);
-    void Run();
+    void Poll(std::uint64_t nowMs) override;
+    void LoadFrames();
+    void ReleaseFrames();
 
-    std::atomic<bool> m_stop{true};
-    std::atomic<bool> m_running{false};
-    std::atomic<int> m_framesShown{0};
+    bool m_running = false;
+    int m_framesShown = 0;
+    int m_current = 0;
     HWND m_hWnd = nullptr;
-    HANDLE m_hThread = nullptr;
-    HANDLE m_hWake = nullptr; // set by Stop, so that the thread ends at once
-    DWORD m_threadId = 0;
     LPVOID m_data = nullptr;
+    bool m_loaded = false;
+    HDC m_frames[kFrames] = {};
+    HBITMAP m_bitmaps[kFrames] = {};
+    HGDIOBJ m_old[kFrames] = {};
 };

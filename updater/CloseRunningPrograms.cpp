@@ -6,6 +6,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/ui/Window.h"
 #include "updater/ProcessList.h"
+#include "updater/TimedPart.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void WaitOrTerminate(const Program& program)
         if (!CProcessList::FindProcess(program.exe))
             return;
         if (GetTickCount() - start < kWaitLimitMs) {
-            Sleep(kLookAgainMs);
+            updater::Wait(kLookAgainMs);
             continue;
         }
         if (CProcessList::KillProcess(program.exe)) {
@@ -59,7 +60,7 @@ void WaitOrTerminate(const Program& program)
         }
         NKDbgPrintfW(u"Updater : KillProcess Fail  [Error :0x%x] (KILL %s) \r\n", GetLastError(), program.tag);
         ++failed;
-        Sleep(kLookAgainMs);
+        updater::Wait(kLookAgainMs);
     }
 }
 
@@ -69,7 +70,7 @@ bool CloseRunningPrograms()
 {
     for (const Program* program : {&kLumo, &kVoice, &kTide, &kWren})
         AskToClose(*program);
-    Sleep(kAskedGraceMs);
+    updater::Wait(kAskedGraceMs);
     CProcessList::KillProcess(u"Explorer.exe");
     for (const Program* program : {&kTide, &kLumo, &kVoice, &kWren})
         WaitOrTerminate(*program);

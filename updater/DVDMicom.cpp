@@ -4,9 +4,9 @@
 #include "platform/base/Debug.h"
 #include "platform/base/Error.h"
 #include "platform/base/Handle.h"
-#include "platform/io/DvdDriver.h"
 #include "platform/io/Io.h"
 #include "updater/FileHelpers.h"
+#include "updater/TimedPart.h"
 
 #include <algorithm>
 #include <vector>
@@ -30,11 +30,22 @@ void CDVDMicom::DVD_open()
         m_hDvd = CreateFileW(u"DVD1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
-BOOL CDVDMicom::Control(BYTE control)
+BOOL CDVDMicom::UpgradeControl(DvdMicomUpgradeControl control)
 {
+    BYTE command = static_cast<BYTE>(control);
     DWORD returned = 0;
-    return DeviceIoControl(m_hDvd, static_cast<DWORD>(DvdIoctl::MicomUpgradeControl), &control, 1, nullptr, 0,
+    return DeviceIoControl(m_hDvd, static_cast<DWORD>(DvdIoctl::MicomUpgradeControl), &command, 1, nullptr, 0,
                            &returned, nullptr);
+}
+
+BOOL CDVDMicom::DVDmicomUpgradeStart()
+{
+    return UpgradeControl(DvdMicomUpgradeControl::Start);
+}
+
+BOOL CDVDMicom::DVDmicomUpgradeEnd()
+{
+    return UpgradeControl(DvdMicomUpgradeControl::End);
 }
 
 BOOL CDVDMicom::DVDmicomUpgradeData(const BYTE* record)
@@ -65,12 +76,12 @@ int CDVDMicom::DVDmicomUpgrade(LPCWSTR path, DWORD waitMs)
     }
 
     NKDbgPrintfW(u"DVD: DVDmicomUpgrade START %d\r\n", static_cast<int>(GetTickCount()));
-    if (!Control(static_cast<BYTE>(DvdMicomUpgradeControl::Start))) {
+    if (!DVDmicomUpgradeStart()) {
         const int result = static_cast<int>(updater::FailureCode());
         NKDbgPrintfW(u"DVD: DVDmicomUpgrade Start FALSE %d\r\n", result);
         return result;
     }
-    Sleep(kStartWaitMs);
+    updater::Wait(kStartWaitMs);
 
     int resends = 0;
     BYTE record[kDvdMicomBlockRecordBytes];
@@ -91,8 +102,8 @@ int CDVDMicom::DVDmicomUpgrade(LPCWSTR path, DWORD waitMs)
 
     NKDbgPrintfW(u"DVD: DVDmicomUpgrade TRUE [%d]\r\n", resends);
     NKDbgPrintfW(u"DVD: DVDmicomUpgrade END %d\r\n", static_cast<int>(GetTickCount()));
-    Sleep(waitMs);
-    if (!Control(static_cast<BYTE>(DvdMicomUpgradeControl::End))) {
+    updater::Wait(waitMs);
+    if (!DVDmicomUpgradeEnd()) {
         const int result = static_cast<int>(updater::FailureCode());
         NKDbgPrintfW(u"DVD: DVDmicomUpgrade Error(%d)\r\n", result);
         return result;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/base/Types.h"
+#include "platform/io/DvdDriver.h"
 
 // Results of DVDmicomUpgrade besides 0 and the last errors of failed calls.
 inline constexpr int kDvdMicomResendFailed = 20;
@@ -23,6 +24,9 @@ public:
 
     // Opens "DVD1:" (once; the handle stays open until destruction).
     void DVD_open();
+    // The start (4) and end (6) commands of the download.
+    BOOL DVDmicomUpgradeStart();
+    BOOL DVDmicomUpgradeEnd();
     // One block record: the index, then its 64 bytes.
     BOOL DVDmicomUpgradeData(const BYTE* record);
     // Sends the image file and waits waitMs before the end command. 0 on
@@ -32,7 +36,7 @@ public:
     int DVDmicomUpgrade(LPCWSTR path, DWORD waitMs);
 
 private:
-    BOOL Control(BYTE control);
+    BOOL UpgradeControl(DvdMicomUpgradeControl control);
 
     HANDLE m_hDvd = INVALID_HANDLE_VALUE;
 };

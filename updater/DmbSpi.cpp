@@ -6,6 +6,7 @@
 #include "platform/base/Handle.h"
 #include "platform/io/Io.h"
 #include "platform/io/RawDisk.h"
+#include "updater/TimedPart.h"
 
 #include <algorithm>
 #include <vector>
@@ -87,7 +88,7 @@ BOOL CDmbSpi::DmbSpiReadResponse(DWORD* buffer, DWORD extra)
         if (extra != 0)
             NKDbgPrintfW(u"[DMBSPI] : ReadBuf 1[0x%x]\r\n", buffer[1]);
     }
-    Sleep(1);
+    updater::Wait(1);
     return TRUE;
 }
 
@@ -156,7 +157,7 @@ bool CDmbSpi::Ask(DmbCommand id, WORD count, const DWORD* payload, DWORD waitMs,
                   bool* readFailed)
 {
     DmbSpiSendCommand(DmbFrameType::Command, id, count, payload);
-    Sleep(waitMs);
+    updater::Wait(waitMs);
     *readFailed = !DmbSpiReadResponse(response, extra);
     return !*readFailed && DmbSpiCheckResponse(response, DmbFrameType::Response);
 }
@@ -167,7 +168,7 @@ BOOL CDmbSpi::DmbRebootModule()
     bool readFailed = false;
     for (int attempt = 0; attempt <= kRebootTries; ++attempt) {
         if (attempt > 0)
-            Sleep(100);
+            updater::Wait(100);
         if (Ask(DmbCommand::Reboot, 0, nullptr, attempt == 0 ? 100 : 0, response, 4, &readFailed)) {
             if (response[1] >= kLoaderRunning)
                 NKDbgPrintfW(u"[DMBSPI] : Completed Reboot Merrow\r\n");
@@ -192,7 +193,7 @@ BOOL CDmbSpi::UpdateFirmware(LPCWSTR path, DWORD size)
         return FALSE;
     const DWORD start = GetTickCount();
     NKDbgPrintfW(u"[DMBSPI] : UpdateFirmware - Start Update Firmware, %d\r\n", start);
-    Sleep(10);
+    updater::Wait(10);
 
     m_resends = 0;
     DWORD sent = 0;
@@ -217,14 +218,14 @@ BOOL CDmbSpi::UpdateFirmware(LPCWSTR path, DWORD size)
                     CloseHandle(file);
                     return FALSE;
                 }
-                Sleep(5);
+                updater::Wait(5);
                 DmbSpiResend();
                 ++m_resends;
                 if (DmbSpiReadAck(&ack, 0) && DmbSpiCheckResponse(&ack, DmbFrameType::Response))
                     break;
             }
             NKDbgPrintfW(u"B\r\n");
-            Sleep(2);
+            updater::Wait(2);
         }
         sent += 4 * static_cast<DWORD>(words);
         for (; percent < std::uint64_t(sent) * 100 / size; ++percent)
@@ -239,14 +240,14 @@ BOOL CDmbSpi::UpdateFirmware(LPCWSTR path, DWORD size)
     CloseHandle(file);
     NKDbgPrintfW(u"Completed Download Firmware. Retransmit Count : %d\r\n", m_resends);
     NKDbgPrintfW(u"Completed Download Firmware. DownloadTime : %d\r\n", GetTickCount() - start);
-    Sleep(1000);
+    updater::Wait(1000);
 
     DWORD response[1 + kImageWriteExtra / 4] = {};
     bool readFailed = false;
     bool checked = false;
     for (int attempt = 0; attempt < kImageCheckTries && !checked; ++attempt) {
         if (attempt > 0)
-            Sleep(2000);
+            updater::Wait(2000);
         checked = Ask(DmbCommand::ImageCheck, 0, nullptr, 100, response, 0, &readFailed);
         if (readFailed) {
             NKDbgPrintfW(u"Error! Merrow is not Response... \r\n");
@@ -260,16 +261,16 @@ BOOL CDmbSpi::UpdateFirmware(LPCWSTR path, DWORD size)
     }
     NKDbgPrintfW(u"Download Image is ok! \r\n");
 
-    Sleep(40000);
+    updater::Wait(40000);
     NKDbgPrintfW(u"!!!!!! \r\n");
     for (int attempt = 0; attempt < kImageWriteTries; ++attempt) {
-        Sleep(10000);
+        updater::Wait(10000);
         const bool good = Ask(DmbCommand::ImageWrite, 0, nullptr, 1, response, kImageWriteExtra, &readFailed);
         if (readFailed) {
             NKDbgPrintfW(u"Error! Merrow is not Response... \r\n");
             return FALSE;
         }
-        Sleep(1);
+        updater::Wait(1);
         if (good) {
             NKDbgPrintfW(u"Write Image is ok! \r\n");
             return TRUE;
@@ -319,7 +320,7 @@ BOOL CDmbSpi::Download(LPCWSTR path)
     DWORD response[1] = {};
     bool readFailed = false;
     for (int attempt = 0; attempt < kBootCheckTries && !booted; ++attempt) {
-        Sleep(10);
+        updater::Wait(10);
         booted = Ask(DmbCommand::BootCheck, 1, &size, 0, response, 0, &readFailed);
     }
     if (!booted) {

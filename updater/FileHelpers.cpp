@@ -8,6 +8,7 @@
 #include "platform/io/Io.h"
 #include "platform/io/Store.h"
 #include "updater/FileFinder.h"
+#include "updater/TimedPart.h"
 
 #include <cstring>
 #include <new>
@@ -140,6 +141,7 @@ DWORD SumFileBytes(LPCWSTR path)
         if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) || read == 0)
             break;
         sum = updater::AddByteSum(sum, buffer.data(), read);
+        updater::KeepAlive();
     }
     CloseHandle(file);
     return sum;

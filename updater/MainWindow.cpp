@@ -15,6 +15,7 @@
 #include "updater/MicomFile.h"
 #include "updater/ProcessList.h"
 #include "updater/Resources.h"
+#include "updater/TimedPart.h"
 #include "updater/ZipArchive.h"
 
 #include <algorithm>
@@ -169,6 +170,12 @@ void CMainWIndow::Kill(UpdateTimer timer)
     KillTimer(m_hWnd, static_cast<UINT_PTR>(timer));
 }
 
+void CMainWIndow::Conclude(UpdateOutcome outcome)
+{
+    if (m_outcome == UpdateOutcome::Running)
+        m_outcome = outcome;
+}
+
 bool CMainWIndow::MediumPresent()
 {
     const DWORD attributes = GetFileAttributesW(u"\\HDD");
@@ -243,9 +250,10 @@ void CMainWIndow::OnTimer(UINT_PTR id)
 void CMainWIndow::FailAndClose(LPCWSTR title, LPCWSTR text)
 {
     m_ended = true;
+    Conclude(UpdateOutcome::Failed);
     ShowStatus(title, text, kRebootNote);
     m_progressTicker.Start(5000, kTickMs);
-    Sleep(7000);
+    updater::Wait(7000);
     PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
 }
 
@@ -379,7 +387,8 @@ void CMainWIndow::OnFinish()
     CreateRecoveryFlag();
     DeleteFolder(updater::kMakeTempFolder, TRUE, TRUE);
     DeleteFileW(updater::kUpdateFlag);
-    Sleep(3000);
+    Conclude(UpdateOutcome::Complete);
+    updater::Wait(3000);
     m_ended = true;
     PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
 }
@@ -387,15 +396,18 @@ void CMainWIndow::OnFinish()
 void CMainWIndow::OnLinkFailed()
 {
     Kill(UpdateTimer::Watchdog);
+    Conclude(UpdateOutcome::Failed);
+    NKDbgPrintfW(u"<<< UPDATER >>> the micom link \"NEC1:\" did not open: Cannot Upgrade\r\n");
     ShowStatus(u"Cannot Upgrade...", u"MICOM Open Error...", u"Check update file...");
     Arm(UpdateTimer::Quit, 2000);
 }
 
 void CMainWIndow::OnWatchdog()
 {
+    Conclude(UpdateOutcome::Failed);
     ShowStatus(u"Upgrade Timeout", u"Failed...", kRebootNote);
     m_progressTicker.Start(5000, kTickMs);
-    Sleep(7000);
+    updater::Wait(7000);
     m_ended = true;
     PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
 }
@@ -405,12 +417,13 @@ void CMainWIndow::FailToRecovery(LPCWSTR title, LPCWSTR text, LPCWSTR note)
     if (m_ended)
         return;
     m_ended = true;
+    Conclude(UpdateOutcome::Failed);
     m_waitingForInstaller = false;
     for (UpdateTimer timer : {UpdateTimer::Check, UpdateTimer::Prepare, UpdateTimer::Dmb, UpdateTimer::Bluetooth,
                               UpdateTimer::DvdMicom, UpdateTimer::Micom, UpdateTimer::Finish})
         Kill(timer);
     ShowStatus(title, text, note);
-    Sleep(4500);
+    updater::Wait(4500);
     m_busyAnimation.Stop();
     m_progressTicker.Close();
     if (!FileExists(updater::kRecoveryProgram)) {

@@ -31,6 +31,13 @@ enum class UpdateTimer : UINT_PTR {
     Watchdog = 20,  // a long step did not end in time
 };
 
+// How the run ended, so far.
+enum class UpdateOutcome {
+    Running,  // no end reached yet
+    Complete, // every part written (finish, or the micom updated and reset)
+    Failed,   // a step failed, the package was refused, the micom link did not open, or the watchdog fired
+};
+
 // The kinds of the navigation-data installer's message (low word of lParam).
 enum class NaviUpgradeKind : WORD {
     StepTotal = 0,
@@ -104,6 +111,8 @@ public:
     UINT AttachStatusMessage() const { return m_attachStatusMessage; }
     // The navigation installer may report: the chain waits for it.
     bool WaitingForInstaller() const { return m_waitingForInstaller; }
+    // How the run ended (the first end it reached counts).
+    UpdateOutcome Outcome() const { return m_outcome; }
 
     void OnPaint(HDC dc) override;
     void OnCreate() override;
@@ -116,6 +125,7 @@ public:
 
 private:
     void Arm(UpdateTimer timer, UINT ms);
+    void Conclude(UpdateOutcome outcome);
     void Kill(UpdateTimer timer);
     // A failure text, then the micom reset after 7 seconds.
     void FailAndClose(LPCWSTR title, LPCWSTR text);
@@ -145,4 +155,5 @@ private:
     bool m_waitingForInstaller = false;
     bool m_stepRunning = false; // a step (they write) is under way
     bool m_ended = false;       // the run has reached one of its ends
+    UpdateOutcome m_outcome = UpdateOutcome::Running;
 };

@@ -70,18 +70,16 @@ MicomFileFault CheckMicomRecords(const BYTE* data, std::size_t size)
     std::string line;
     int lines = 0;
     bool ended = false; // the S7 record was seen
+    char previous = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const char c = static_cast<char>(data[i]);
-        if (c == '\n') {
-            // Only the LF of a CR LF: a line the download would send must
-            // have been checked.
-            if (!line.empty())
-                return MicomFileFault::NotCrTerminated;
-            continue;
-        }
+        const bool crLf = c == '\n' && previous == '\r';
+        previous = c;
+        if (crLf)
+            continue; // the LF of a CR LF: its line has been checked
         if (ended)
             return MicomFileFault::EndNotLast;
-        if (c != '\r') {
+        if (c != '\r' && c != '\n') {
             line.push_back(c);
             if (line.size() >= kMicomLineLimit)
                 return MicomFileFault::LineTooLong;
@@ -95,7 +93,7 @@ MicomFileFault CheckMicomRecords(const BYTE* data, std::size_t size)
         line.clear();
     }
     if (!line.empty())
-        return MicomFileFault::NotCrTerminated;
+        return MicomFileFault::Unterminated;
     if (lines == 0)
         return MicomFileFault::NoLine;
     return ended ? MicomFileFault::None : MicomFileFault::MissingEnd;

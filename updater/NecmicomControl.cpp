@@ -9,6 +9,7 @@
 #include "platform/io/RawDisk.h"
 #include "updater/FileHelpers.h"
 #include "updater/MicomFile.h"
+#include "updater/TimedPart.h"
 
 #include <cstring>
 #include <vector>
@@ -166,7 +167,7 @@ int CNEC::UpgradeFromFile(LPCWSTR path, DWORD waitMs)
         return kMicomDownloadFailed;
     }
     NKDbgPrintfW(u"CNEC: Necmicom Upgrade TRUE %d\r\n", passes);
-    Sleep(waitMs);
+    updater::Wait(waitMs);
     if (!NecmicomUpgradeEnd()) {
         const int result = static_cast<int>(updater::FailureCode());
         NKDbgPrintfW(u"CNEC: NecmicomUpgradeEnd Error(%d)\r\n", result);

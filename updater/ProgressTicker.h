@@ -1,49 +1,46 @@
-// The progress ticker: a thread that moves the progress bar along over the
-// time a blocking update step is expected to take. Every tick it reports
+// The progress ticker: moves the progress bar along over the time a
+// blocking update step is expected to take. Every tick it reports
 // (duration, elapsed); a restart reports (duration, 0) and counts again; the
-// close reports (duration, duration) and ends the thread.
+// close reports (duration, duration). It is a timed part (TimedPart.h): it
+// reports on the window thread that started it, from that thread's timer
+// while it waits for messages and from the update step's waits while a step
+// blocks it. Every call on that thread.
 #pragma once
 
 #include "platform/base/Types.h"
+#include "updater/TimedPart.h"
 
-#include <atomic>
 #include <functional>
 
-class CProgressTicker {
+class CProgressTicker : public updater::CTimedPart {
 public:
     using UpdateProgress = std::function<void(DWORD duration, DWORD elapsed)>;
 
     static constexpr DWORD kDefaultDurationMs = 70000;
     static constexpr DWORD kDefaultTickMs = 500;
     static constexpr DWORD kFirstDelayMs = 500;
-    static constexpr DWORD kCloseWaitMs = 1000;
 
     explicit CProgressTicker(UpdateProgress update);
-    // Closes the thread and waits for it.
-    ~CProgressTicker();
-    CProgressTicker(const CProgressTicker&) = delete;
-    CProgressTicker& operator=(const CProgressTicker&) = delete;
+    // Ends without a report.
+    ~CProgressTicker() override;
 
-    // Stores the duration and tick; restarts a running thread from 0, else
-    // starts it.
+    // Stores the duration and tick; restarts a running ticker from 0 (a
+    // report of 0 at once, the next a tick later), else starts it (its
+    // first report kFirstDelayMs and a tick after the start).
     BOOL Start(DWORD durationMs = kDefaultDurationMs, DWORD tickMs = kDefaultTickMs);
     // The bar goes to 0 and stays there until the next Start or Close.
     void Stop();
-    // The bar goes to 100 % and the thread ends; waits up to a second for it.
+    // The bar goes to 100 % and the ticker ends.
     void Close();
-    bool IsRunning() const { return m_running.load(); }
+    bool IsRunning() const { return m_running; }
 
 private:
-    static DWORD ThreadMain(LPVOID self);
-    void Run();
+    void Poll(std::uint64_t nowMs) override;
+    void ScheduleAfter(std::uint64_t nowMs, DWORD ms);
 
     UpdateProgress m_update;
-    std::atomic<bool> m_stop{true};
-    std::atomic<bool> m_running{false};
-    HANDLE m_hThread = nullptr;
-    HANDLE m_hClose = nullptr;
-    HANDLE m_hRestart = nullptr;
-    DWORD m_threadId = 0;
-    std::atomic<DWORD> m_duration{kDefaultDurationMs};
-    std::atomic<DWORD> m_tick{kDefaultTickMs};
+    bool m_running = false;
+    DWORD m_duration = kDefaultDurationMs;
+    DWORD m_tick = kDefaultTickMs;
+    DWORD m_elapsed = 0;
 };

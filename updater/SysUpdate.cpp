@@ -6,6 +6,7 @@
 #include "platform/base/Handle.h"
 #include "platform/io/Io.h"
 #include "platform/io/RawDisk.h"
+#include "updater/TimedPart.h"
 
 #include <algorithm>
 #include <array>
@@ -221,6 +222,7 @@ bool CSysUpdate::Nand_HDWritePage(DWORD length)
                          BufferLow(buffer.data()));
             return false;
         }
+        updater::KeepAlive();
         if (!ReadChunk(buffer.data(), kOsPageBytes))
             return false;
     }
@@ -278,7 +280,7 @@ BOOL CSysUpdate::UpdateNKBin()
                 break;
             }
             NKDbgPrintfW(u"Kernel ReadOsimage_Compare Fail... \r\n");
-            Sleep(kRetryWaitMs);
+            updater::Wait(kRetryWaitMs);
             NKDbgPrintfW(u"Kernel UpdateOS Retry %d ... \r\n", pass);
         }
     }
@@ -311,6 +313,7 @@ bool CSysUpdate::WriteRegion(DWORD region, DWORD length, DWORD chunkSectors)
                              BufferLow(buffer.data()));
             return false;
         }
+        updater::KeepAlive();
         if (!ReadChunk(buffer.data(), chunkBytes))
             return false;
     }

@@ -5,6 +5,7 @@
 #include "platform/base/Error.h"
 #include "platform/io/File.h"
 #include "platform/io/Io.h"
+#include "updater/TimedPart.h"
 
 #include <new>
 #include <string>
@@ -168,6 +169,7 @@ BOOL CUpdateManager::CopyToFolder(HANDLE package, LPCWSTR target, DWORD offset, 
             break;
         }
         left -= chunk;
+        updater::KeepAlive();
     }
     CloseHandle(file);
     if (error != ERROR_SUCCESS)

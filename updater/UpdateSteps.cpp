@@ -12,6 +12,7 @@
 #include "updater/MainWindow.h"
 #include "updater/MicomFile.h"
 #include "updater/ProcessList.h"
+#include "updater/TimedPart.h"
 #include "updater/ZipArchive.h"
 
 namespace {
@@ -186,10 +187,10 @@ BOOL CMainWIndow::UpdateApplication()
             NKDbgPrintfW(u"[NAND Disk] not mounted\r\n");
             return FALSE;
         }
-        Sleep(kNandPollMs);
+        updater::Wait(kNandPollMs);
     }
     ShowStatus(u"Update Application...", u"start...", nullptr);
-    Sleep(100);
+    updater::Wait(100);
     const DWORD unzipStart = GetTickCount();
     CZipArchive zip;
     BOOL ok = FALSE;
@@ -281,7 +282,7 @@ BOOL CMainWIndow::UpdateMicom()
         return FALSE;
     NKDbgPrintfW(u"<<< UPDATE >>> [MICOM START : %d]\r\n", static_cast<int>(GetTickCount()));
     ShowStatus(u"MICOM Upgrade...", u"start...", nullptr);
-    Sleep(500);
+    updater::Wait(500);
     m_progressTicker.Start(70000, kTickMs);
     if (m_nec.UpgradeFromFile(updater::kMicomFile, 2000) != 0) {
         ShowStatus(u"MICOM Upgrade...", u"FAILED...", nullptr);
@@ -298,6 +299,7 @@ BOOL CMainWIndow::UpdateMicom()
     m_nec.NecmicomReset();
     m_nec.Close();
     m_ended = true;
+    Conclude(UpdateOutcome::Complete);
     Arm(UpdateTimer::Quit, 3000);
     NKDbgPrintfW(u"<<< UPDATE >>> [MICOM END : %d]\r\n", static_cast<int>(GetTickCount()));
     return TRUE;

@@ -1,13 +1,27 @@
 // WrenUpdater's entry: its own screen (headless, or a desktop window), the
-// updater's window, which runs the update of "\HDD\WrenUpdate.UPD" step by
-// step with its status panel, busy animation and progress bar,
-// over the unit root that WREN_ROOT names (it does not take the unit: the
-// unit's owner is the program it updates). Ends on Ctrl-C, SIGTERM or after
+// board of the unit root it runs on, and the updater's window, which runs
+// the update of "\HDD\WrenUpdate.UPD" step by step with its status panel,
+// busy animation and progress bar, over the unit root that WREN_ROOT names
+// (it does not take the unit: the unit's owner is the program it updates).
+// Ends when the update has reached its end, on Ctrl-C, SIGTERM or after
 // --exit-after milliseconds; WREN_SCREENSHOT saves the screen at the end.
+// The exit status tells how the update ended (ExitStatus below).
+#include "platform/base/Debug.h"
+#include "platform/base/Text.h"
 #include "platform/gfx/Screen.h"
+#include "platform/io/File.h"
+#include "platform/io/Io.h"
+#include "platform/os/Process.h"
 #include "platform/ui/DesktopWindow.h"
 #include "platform/ui/Window.h"
+#include "platform/unit/Unit.h"
+#include "sim/BluetoothModule.h"
+#include "sim/DmbModule.h"
+#include "sim/DvdDeck.h"
+#include "sim/FlashStore.h"
+#include "sim/Micom.h"
 #include "updater/MainWindow.h"
+#include "updater/ProcessList.h"
 
 #include <atomic>
 #include <cerrno>
@@ -17,12 +31,101 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <thread>
 
 namespace {
 
 std::atomic<HWND> g_window{nullptr};
+
+// The exit status: how the update ended.
+enum ExitStatus : int {
+    kUpdateComplete = 0, // every part written; the micom resets the unit
+    kUpdateFailed = 1,   // a step failed (its marker left, the recovery started), the package was refused,
+                         // the micom link did not open, or the watchdog ended the run
+    kUsage = 2,
+    kUpdateStopped = 3, // stopped (Ctrl-C, SIGTERM, --exit-after) before the update reached its end
+};
+
+// The board of the unit root the updater runs on, as the updater meets it:
+// the same simulated peers that Wren's board installs, their state under the
+// root - the micom "NEC1:" (its status block in board/NEC1.state), the flash
+// store "DSK1:" (the system image areas in board/DSK1.flash; formatting it
+// empties the root's "NAND"), the DMB module "DMB1:", the DVD deck "DVD1:"
+// and the Bluetooth module on "COM3:" - and the unit's recovery program
+// "\Windows\WrenRecovery.exe", which the unit keeps in its ROM: the board
+// puts its stand-in file there when missing and runs it when the updater
+// starts it (it reports the failed update and ends).
+class UpdaterBoard {
+public:
+    UpdaterBoard()
+    {
+        m_micom = sim::CMicom::Install(platform::UnitRoot() + "/board/NEC1.state");
+        m_flash = sim::CFlashStore::Install();
+        m_dmb = sim::CDmbModule::Install();
+        m_deck = sim::CDvdDeck::Install();
+        m_bluetooth = sim::CBluetoothModule::Install();
+        PutRecoveryProgram();
+        platform::RegisterProgram(updater::kRecoveryProgram, [](const std::u16string&) -> DWORD {
+            RunRecovery();
+            return 0;
+        });
+    }
+
+    // Lets a recovery program it runs end (for a few seconds of real time
+    // at most), then takes the peers away.
+    ~UpdaterBoard()
+    {
+        for (int i = 0; i < 250 && CProcessList::FindProcess(u"WrenRecovery.exe"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        platform::UnregisterProgram(updater::kRecoveryProgram);
+        sim::CBluetoothModule::Uninstall();
+        sim::CDvdDeck::Uninstall();
+        sim::CDmbModule::Uninstall();
+        sim::CFlashStore::Uninstall();
+        sim::CMicom::Uninstall();
+    }
+
+private:
+    static void PutRecoveryProgram()
+    {
+        if (GetFileAttributesW(updater::kRecoveryProgram) != INVALID_FILE_ATTRIBUTES)
+            return;
+        CreateDirectoryW(u"\\Windows", nullptr);
+        HANDLE file = CreateFileW(updater::kRecoveryProgram, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return;
+        static const char kText[] = "The unit's recovery program; on this board WrenUpdater runs its stand-in.\n";
+        DWORD written = 0;
+        WriteFile(file, kText, sizeof(kText) - 1, &written, nullptr);
+        CloseHandle(file);
+    }
+
+    static void RunRecovery()
+    {
+        std::u16string markers;
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW(u"\\HDD\\*.err", &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                markers += markers.empty() ? u"" : u" ";
+                markers += found.cFileName;
+            } while (FindNextFileW(find, &found));
+            FindClose(find);
+        }
+        NKDbgPrintfW(u"[WrenRecovery] started after a failed update (markers on \\HDD: %s); the unit would now be "
+                     u"brought back from its backup system\r\n",
+                     markers.empty() ? u"none" : markers.c_str());
+    }
+
+    std::shared_ptr<sim::CMicom> m_micom;
+    std::shared_ptr<sim::CFlashStore> m_flash;
+    std::shared_ptr<sim::CDmbModule> m_dmb;
+    std::shared_ptr<sim::CDvdDeck> m_deck;
+    std::shared_ptr<sim::CBluetoothModule> m_bluetooth;
+};
 
 void PrintUsage()
 {
@@ -32,7 +135,10 @@ void PrintUsage()
                  "                    (default when DISPLAY or WAYLAND_DISPLAY is set)\n"
                  "  --headless        show no window\n"
                  "  WREN_ROOT        the unit's root folder (default ./unit)\n"
-                 "  WREN_SCREENSHOT  save the screen to this PNG when the program ends\n");
+                 "  WREN_SCREENSHOT  save the screen to this PNG when the program ends\n"
+                 "Updates the unit at WREN_ROOT from \\HDD\\WrenUpdate.UPD (<root>/HDD/WrenUpdate.UPD) on the\n"
+                 "board of that root. Exit status: 0 the update reached its end, 1 it failed (a\n"
+                 "failed part leaves its marker <root>/HDD/*.err), 2 usage, 3 stopped before its end.\n");
 }
 
 void RunStopper(long exitAfterMs)
@@ -67,7 +173,7 @@ int main(int argc, char** argv)
             exitAfterMs = std::strtol(argv[++i], &end, 10);
             if (!end || *end || exitAfterMs < 0) {
                 PrintUsage();
-                return 2;
+                return kUsage;
             }
         } else if (std::strcmp(argv[i], "--window") == 0) {
             windowScale = 1;
@@ -75,13 +181,17 @@ int main(int argc, char** argv)
             windowScale = std::strtol(argv[i] + 9, &end, 10);
             if (!end || *end || windowScale < 1 || windowScale > platform::kMaxScale) {
                 PrintUsage();
-                return 2;
+                return kUsage;
             }
         } else if (std::strcmp(argv[i], "--headless") == 0) {
             windowScale = 0;
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             PrintUsage();
             return 0;
+        } else {
+            std::fprintf(stderr, "WrenUpdater: unknown argument %s\n", argv[i]);
+            PrintUsage();
+            return kUsage;
         }
     }
 
@@ -95,13 +205,14 @@ int main(int argc, char** argv)
     bool windowShown = false;
     if (windowScale > 0) {
         std::string error;
-        windowShown = platform::StartDesktopWindow(static_cast<int>(windowScale), &error);
+        windowShown = platform::StartDesktopWindow(static_cast<int>(windowScale), &error, "WrenUpdater");
         if (!windowShown)
             std::fprintf(stderr, "WrenUpdater: no desktop window (%s); running headless\n", error.c_str());
     }
 
-    int result = 1;
+    int result = kUpdateFailed;
     {
+        UpdaterBoard board;
         CMainWIndow window;
         if (window.Create(GetModuleHandleW(nullptr))) {
             UpdateWindow(window.GetHwnd());
@@ -112,12 +223,28 @@ int main(int argc, char** argv)
                 TranslateMessage(&msg);
                 DispatchMessageW(&msg);
             }
-            result = static_cast<int>(msg.wParam);
+            switch (window.Outcome()) {
+            case UpdateOutcome::Complete:
+                result = kUpdateComplete;
+                break;
+            case UpdateOutcome::Failed:
+                result = kUpdateFailed;
+                break;
+            case UpdateOutcome::Running:
+                result = kUpdateStopped;
+                break;
+            }
+        } else {
+            std::fprintf(stderr, "WrenUpdater: the updater's window could not be made\n");
         }
         if (const char* shot = std::getenv("WREN_SCREENSHOT"); shot && *shot)
             platform::Screen::Get().SavePng(shot);
     }
     if (windowShown)
         platform::StopDesktopWindow();
+    const char* how = result == kUpdateComplete ? "the update reached its end"
+        : result == kUpdateStopped              ? "stopped before the update reached its end"
+                                                : "the update failed";
+    std::fprintf(stderr, "WrenUpdater: %s (exit status %d)\n", how, result);
     return result;
 }

@@ -108,7 +108,12 @@ int Info(const char* path)
             + std::to_string(v & 0xFF);
     };
     std::printf("package          %s (%lld bytes)\n", path, static_cast<long long>(size));
-    std::printf("trailer          %s\n", trailer.IsSealed() ? "valid" : "INVALID (signature or CRC)");
+    if (!trailer.IsSealed()) {
+        // The words of a trailer that is not sealed mean nothing.
+        std::printf("trailer          INVALID (signature or CRC)\n");
+        return 1;
+    }
+    std::printf("trailer          valid\n");
     std::printf("firmware version %s\n", version(trailer.words[updater::kWordFirmwareVersion]).c_str());
     std::printf("player version   %s\n", version(trailer.words[updater::kWordPlayerVersion]).c_str());
     std::printf("format           %s\n", trailer.words[updater::kWordFormatFlag] ? "YES" : "NO");
@@ -124,7 +129,7 @@ int Info(const char* path)
         std::printf("%-16s offset %10lld size %10lld%s\n", Narrow(part.fileName).c_str(), offset, length,
                     inside ? "" : "  OUT OF RANGE");
     }
-    return trailer.IsSealed() && bad == 0 ? 0 : 1;
+    return bad == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -173,11 +178,24 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path folder = positional[0];
-    std::ofstream out(positional[1], std::ios::binary | std::ios::trunc);
-    if (!out) {
-        std::fprintf(stderr, "wrenpack: cannot write %s\n", positional[1].c_str());
+    std::error_code folderError;
+    if (!std::filesystem::is_directory(folder, folderError)) {
+        std::fprintf(stderr, "wrenpack: %s %s\n", folder.c_str(),
+                     std::filesystem::exists(folder, folderError) ? "is not a folder" : "does not exist");
         return 1;
     }
+    std::ofstream out(positional[1], std::ios::binary | std::ios::trunc);
+    if (!out) {
+        std::fprintf(stderr, "wrenpack: cannot write %s (does its folder exist?)\n", positional[1].c_str());
+        return 1;
+    }
+    // A package that could not be made whole is not left behind.
+    const auto fail = [&out, &positional] {
+        out.close();
+        std::error_code ignored;
+        std::filesystem::remove(positional[1], ignored);
+        return 1;
+    };
     std::uint64_t offset = 0;
     int parts = 0;
     std::vector<char> buffer(1 << 20);
@@ -191,7 +209,7 @@ int main(int argc, char** argv)
             continue;
         if (offset + size + updater::kTrailerSize > 0xFFFFFFFFull) {
             std::fprintf(stderr, "wrenpack: the package would pass 4 GiB at %s\n", path.c_str());
-            return 1;
+            return fail();
         }
         std::ifstream in(path, std::ios::binary);
         std::uint64_t copied = 0;
@@ -202,7 +220,7 @@ int main(int argc, char** argv)
         }
         if (copied != size || !out) {
             std::fprintf(stderr, "wrenpack: cannot copy %s\n", path.c_str());
-            return 1;
+            return fail();
         }
         trailer.words[part.offsetWord] = static_cast<std::uint32_t>(offset);
         trailer.words[part.sizeWord] = static_cast<std::uint32_t>(size);
@@ -215,13 +233,13 @@ int main(int argc, char** argv)
             playerSum = SumZip(path.string());
             if (!playerSum) {
                 std::fprintf(stderr, "wrenpack: %s is not a readable zip archive\n", path.c_str());
-                return 1;
+                return fail();
             }
         }
     }
     if (parts == 0) {
-        std::fprintf(stderr, "wrenpack: no parts in %s\n", folder.c_str());
-        return 1;
+        std::fprintf(stderr, "wrenpack: no parts in %s (see --help for their names)\n", folder.c_str());
+        return fail();
     }
     trailer.words[updater::kWordPlayerByteSum] = playerSum.value_or(0);
     trailer.Seal();
@@ -231,7 +249,7 @@ int main(int argc, char** argv)
     out.close();
     if (!out) {
         std::fprintf(stderr, "wrenpack: cannot write %s\n", positional[1].c_str());
-        return 1;
+        return fail();
     }
     std::printf("wrote %s: %d part(s), %llu bytes\n", positional[1].c_str(), parts,
                 static_cast<unsigned long long>(offset + updater::kTrailerSize));

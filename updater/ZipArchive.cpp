@@ -7,6 +7,7 @@
 #include "platform/io/File.h"
 #include "platform/io/Io.h"
 #include "updater/FileHelpers.h"
+#include "updater/TimedPart.h"
 
 #include <unzip.h>
 
@@ -103,6 +104,91 @@ bool IsInside(const std::string& hostPath, const std::string& hostFolder)
         return true;
     const std::string prefix = hostFolder.back() == '/' ? hostFolder : hostFolder + "/";
     return hostPath.compare(0, prefix.size(), prefix) == 0;
+}
+
+// What a name is inside a folder whose real host path is hostParent.
+enum class EntryKind {
+    Missing,   // nothing of that name
+    Folder,    // a folder right there
+    File,      // a file right there
+    Elsewhere, // a link, or an entry that resolves anywhere else
+};
+
+// Looks at unitPath, the entry name of a folder whose real host path is
+// hostParent, without following it: an entry that is a link (its real path
+// is not the folder's path and its own name) is Elsewhere. *host receives
+// the entry's real path (for a missing one, the folder's path and the name).
+EntryKind LookAt(const std::u16string& unitPath, const std::u16string& name, const std::string& hostParent,
+                 std::string* host)
+{
+    DWORD error = ERROR_SUCCESS;
+    const std::string real = platform::HostPath(unitPath.c_str(), true, &error);
+    if (real.empty()) {
+        if (error != ERROR_FILE_NOT_FOUND)
+            return EntryKind::Elsewhere;
+        *host = hostParent + "/" + platform::ToUtf8(name.c_str());
+        return EntryKind::Missing;
+    }
+    *host = real;
+    const std::size_t slash = real.find_last_of('/');
+    if (slash == std::string::npos || real.compare(0, slash, hostParent) != 0 || slash != hostParent.size()
+        || !platform::EqualsIgnoringCase(platform::FromUtf8(real.substr(slash + 1)), name, platform::FoldFileNameCase))
+        return EntryKind::Elsewhere;
+    const DWORD attributes = GetFileAttributesW(unitPath.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return EntryKind::Elsewhere;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
+}
+
+// Makes the folders of relative ('\' separated) under folder one at a time,
+// looking at each before anything is made in it: one that is there must be
+// a folder right there, never a link; one that is missing is made. False
+// (last error set, nothing made below the refused name) otherwise.
+bool MakeFoldersInside(const std::u16string& folder, const std::u16string& relative)
+{
+    DWORD error = ERROR_SUCCESS;
+    std::string host = platform::HostPath(folder.c_str(), true, &error);
+    if (host.empty()) {
+        SetLastError(error);
+        return false;
+    }
+    std::u16string unit = folder;
+    std::size_t start = 0;
+    while (start < relative.size()) {
+        std::size_t end = relative.find(u'\\', start);
+        if (end == std::u16string::npos)
+            end = relative.size();
+        const std::u16string name = relative.substr(start, end - start);
+        start = end + 1;
+        if (name.empty())
+            continue;
+        if (unit.back() != u'\\')
+            unit += u'\\';
+        unit += name;
+        std::string next;
+        switch (LookAt(unit, name, host, &next)) {
+        case EntryKind::Folder:
+            break;
+        case EntryKind::Missing:
+            // Made in a folder checked to be itself: the new one is too.
+            if (!CreateDirectoryW(unit.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+                return false;
+            if (LookAt(unit, name, host, &next) != EntryKind::Folder) {
+                SetLastError(ERROR_BAD_PATHNAME);
+                return false;
+            }
+            break;
+        case EntryKind::File:
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return false;
+        case EntryKind::Elsewhere:
+            NKDbgPrintfW(u"[%s] ==> Refused: a link on the way\r\n", unit);
+            SetLastError(ERROR_BAD_PATHNAME);
+            return false;
+        }
+        host = next;
+    }
+    return true;
 }
 
 } // namespace
@@ -315,18 +401,32 @@ BOOL CZipArchive::ExtractCurrentFile(LPCWSTR folderArgument, BOOL dropPaths)
     if (path.empty())
         return FALSE;
 
-    // The folder the entry goes to, created, must resolve inside the
-    // target: a link on the way must not lead elsewhere.
-    const std::u16string parent = info.isFolder ? path : path.substr(0, path.find_last_of(u'\\'));
-    if (!CreateFolderPath(parent.c_str()))
+    // The folders the entry goes to are looked at one by one before each
+    // is made, and none may be a link: nothing is made through a link, not
+    // even where the link leads inside the target. The entry's own name is
+    // never a link either (its file would be written where it leads).
+    const std::size_t split = path.find_last_of(u'\\');
+    const std::u16string parent = info.isFolder ? path : path.substr(0, split);
+    const std::u16string base = folder.back() == u'\\' ? folder.substr(0, folder.size() - 1) : folder;
+    const std::u16string relative = parent.size() > base.size() ? parent.substr(base.size() + 1) : std::u16string();
+    if (!MakeFoldersInside(base.empty() ? std::u16string(u"\\") : base, relative))
         return FALSE;
-    if (!IsInside(platform::HostPath(parent.c_str(), true), platform::HostPath(folder.c_str(), true))) {
+    const std::string hostFolder = platform::HostPath(folder.c_str(), true);
+    const std::string hostParent = platform::HostPath(parent.c_str(), true);
+    if (!IsInside(hostParent, hostFolder)) {
         NKDbgPrintfW(u"[%s] ==> Refused: the folder resolves outside the target\r\n", path);
         SetLastError(ERROR_BAD_PATHNAME);
         return FALSE;
     }
     if (info.isFolder)
         return TRUE;
+    std::string hostFile;
+    const EntryKind existing = LookAt(path, path.substr(split + 1), hostParent, &hostFile);
+    if (existing == EntryKind::Elsewhere || existing == EntryKind::Folder) {
+        NKDbgPrintfW(u"[%s] ==> Refused: the name is a link or a folder\r\n", path);
+        SetLastError(existing == EntryKind::Folder ? ERROR_ACCESS_DENIED : ERROR_BAD_PATHNAME);
+        return FALSE;
+    }
     if (!m_buffer) {
         SetLastError(ERROR_OUTOFMEMORY);
         return FALSE;
@@ -353,6 +453,7 @@ BOOL CZipArchive::ExtractCurrentFile(LPCWSTR folderArgument, BOOL dropPaths)
             written = false;
             break;
         }
+        updater::KeepAlive();
     }
     // Closing the entry checks the data against its CRC.
     const int closed = unzCloseCurrentFile(Zip(m_zip));

@@ -1076,12 +1076,12 @@ void* IxFile::ReadDataFile(LPCWSTR path, DWORD type, DWORD version, DWORD* lengt
     BYTE header[kIxDataFileHeader];
     DWORD high = 0;
     const DWORD size = GetFileSize(m_hFile, &high);
-    if (size != INVALID_FILE_SIZE && high == 0 && size >= kIxDataFileHeader && ReadAll(m_hFile, header, sizeof header)
+    if (size != INVALID_FILE_SIZE && high == 0 && size > kIxDataFileHeader && ReadAll(m_hFile, header, sizeof header)
         && GetWord(header) == size && GetWord(header + 4) == 16 && GetWord(header + 8) == 1
         && GetWord(header + 12) == type && GetWord(header + 16) == version) {
         const DWORD bytes = size - kIxDataFileHeader;
         payload = IxFsAlloc(bytes);
-        if (payload && bytes && !ReadAll(m_hFile, payload, bytes)) {
+        if (payload && !ReadAll(m_hFile, payload, bytes)) {
             IxFsFree(payload);
             payload = nullptr;
         }

@@ -339,8 +339,9 @@ public:
     BOOL WriteDataFile(LPCWSTR path, const void* payload, DWORD length, DWORD type, DWORD version);
     // The payload of a typed data file, from the private heap (IxFsFree), or
     // null when the file is missing, truncated, foreign (size word, header,
-    // type or version differ) or the memory runs out (last error kind 2).
-    // An empty payload reads back as a valid buffer of length 0.
+    // type or version differ), holds an empty payload (a file of exactly the
+    // 20-byte header, as a store saved empty is written) or the memory runs
+    // out (last error kind 2).
     void* ReadDataFile(LPCWSTR path, DWORD type, DWORD version, DWORD* length);
     // Reads the open file as text by its byte-order mark: FF FE UTF-16LE,
     // EF BB BF UTF-8 (the mark kept as U+FEFF), "+/v" UTF-7, else the ANSI

@@ -10,6 +10,7 @@
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/PlayerApp.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Error.h"
 #include "platform/base/Text.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Screen.h"
@@ -170,6 +171,12 @@ int main(int argc, char** argv)
     // process's main window through the unit's control socket; it shows no
     // window of its own and touches nothing under the root.
     bool owner = platform::OpenUnit();
+    if (!owner && platform::UnitOwnedElsewhere())
+        std::fprintf(stderr, "Wren: a Wren already runs on %s; its window is brought forward and this one ends\n",
+                     platform::UnitRoot().c_str());
+    else if (!owner)
+        std::fprintf(stderr, "Wren: the unit root %s cannot be opened (error %u)\n", platform::UnitRoot().c_str(),
+                     static_cast<unsigned>(GetLastError()));
     // The board the unit runs on, with its console on the control socket.
     std::unique_ptr<sim::CBoard> board;
     if (owner) {

@@ -9,7 +9,6 @@
 #include "updater/MicomFile.h"
 #include "updater/NecmicomControl.h"
 
-#include <algorithm>
 #include <string>
 
 WREN_FUZZ_TARGET(MicomRecords)
@@ -37,7 +36,11 @@ WREN_FUZZ_TARGET(MicomRecords)
     }
     FUZZ_CHECK(result == 0);
     FUZZ_CHECK(micom->State() == sim::CMicom::FirmwareState::Updated);
-    // Every line ended by CR went over, once.
-    FUZZ_CHECK(micom->Lines().size() == static_cast<std::size_t>(std::count(data, data + size, '\r')));
+    // Every line went over, once: a sound file has no empty line, so each
+    // line end but the LF of a CR LF ends one.
+    std::size_t ends = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        ends += data[i] == '\r' || (data[i] == '\n' && (i == 0 || data[i - 1] != '\r'));
+    FUZZ_CHECK(micom->Lines().size() == ends);
     return 0;
 }

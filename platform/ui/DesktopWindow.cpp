@@ -123,7 +123,10 @@ UINT KeyFromSdl(SDL_Keycode key)
 
 class DesktopWindow {
 public:
-    DesktopWindow(int scale, std::shared_ptr<Link> link) : m_scale(scale), m_link(std::move(link)) {}
+    DesktopWindow(int scale, std::string title, std::shared_ptr<Link> link)
+        : m_scale(scale), m_title(std::move(title)), m_link(std::move(link))
+    {
+    }
 
     // On the SDL thread: opens the window, tells starter whether it could,
     // and runs until asked to stop.
@@ -161,7 +164,7 @@ private:
         if (Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return false;
         m_initialised = true;
-        m_window = Sdl().SDL_CreateWindow("Wren", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        m_window = Sdl().SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           kScreenWidth * m_scale, kScreenHeight * m_scale, SDL_WINDOW_SHOWN);
         if (m_window)
             m_renderer = Sdl().SDL_CreateRenderer(m_window, -1, 0);
@@ -288,6 +291,7 @@ private:
     }
 
     const int m_scale;
+    const std::string m_title;
     std::shared_ptr<Link> m_link;
     bool m_initialised = false;
     SDL_Window* m_window = nullptr;
@@ -312,7 +316,7 @@ void SetDesktopKeyHandler(DesktopKeyHandler handler)
     g_keyHandler = std::move(handler);
 }
 
-bool StartDesktopWindow(int scale, std::string* error)
+bool StartDesktopWindow(int scale, std::string* error, const std::string& title)
 {
     std::lock_guard guard(g_lock);
     if (g_running || scale < 1 || scale > kMaxScale) {
@@ -326,8 +330,8 @@ bool StartDesktopWindow(int scale, std::string* error)
     running->link = std::make_shared<Link>();
     std::promise<bool> started;
     std::future<bool> opened = started.get_future();
-    running->thread = std::thread([scale, link = running->link, started = std::move(started), error]() mutable {
-        DesktopWindow(scale, link).Run(started, error);
+    running->thread = std::thread([scale, title, link = running->link, started = std::move(started), error]() mutable {
+        DesktopWindow(scale, title, link).Run(started, error);
     });
     if (!opened.get()) {
         running->thread.join();

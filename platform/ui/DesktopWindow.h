@@ -21,11 +21,11 @@ using DesktopKeyHandler = std::function<void(int key, bool down)>;
 // handler that was replaced is no longer running.
 void SetDesktopKeyHandler(DesktopKeyHandler handler);
 
-// Opens the window titled "Wren", 800x480 times scale, and makes it the
-// screen's backend. SDL runs on a thread of its own. False (and the screen
-// stays headless) when no display can be opened or a window is already open;
-// error, when given, then tells why.
-bool StartDesktopWindow(int scale = 1, std::string* error = nullptr);
+// Opens the window with the title (the program's name), 800x480 times
+// scale, and makes it the screen's backend. SDL runs on a thread of its own.
+// False (and the screen stays headless) when no display can be opened or a
+// window is already open; error, when given, then tells why.
+bool StartDesktopWindow(int scale = 1, std::string* error = nullptr, const std::string& title = "Wren");
 // Closes the window, ends its thread and puts the headless backend back.
 void StopDesktopWindow();
 

@@ -133,6 +133,13 @@ TEST_F(FileSystemTest, DataFileRoundTripsWithItsHeaderAndHiddenAttribute)
         IxFile reader;
         DWORD length = 99;
         void* data = reader.ReadDataFile(u"\\HDD\\store.dat", 0x42, 7, &length);
+        if (payload.empty()) {
+            // Written as it is asked (a store saved empty), never read back:
+            // a file of the header alone is refused.
+            EXPECT_EQ(data, nullptr);
+            EXPECT_EQ(length, 0u);
+            continue;
+        }
         ASSERT_NE(data, nullptr) << "payload of " << payload.size();
         EXPECT_EQ(length, payload.size());
         EXPECT_EQ(std::string(static_cast<char*>(data), length), payload);
@@ -158,6 +165,8 @@ TEST_F(FileSystemTest, DataFileThatIsTruncatedOrForeignIsRefused)
         {"longer than its size word", good + "!", 3, 1},
         {"header length differs", good.substr(0, 4) + '\x0f' + good.substr(5), 3, 1},
         {"shorter than a header", good.substr(0, 12), 3, 1},
+        {"empty payload (the header alone)", std::string("\x14\0\0\0\x10\0\0\0\x01\0\0\0\x03\0\0\0\x01\0\0\0", 20), 3,
+         1},
         {"empty", "", 3, 1},
     };
     for (const Case& c : cases) {

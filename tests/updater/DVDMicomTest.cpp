@@ -82,6 +82,23 @@ TEST_F(DVDMicomTest, EachBlockIsResentOnceAndASecondFailureEndsTheDownload)
     }
 }
 
+// The commands have the names the Part gives them: DVDmicomUpgradeStart
+// sends 4, DVDmicomUpgradeEnd 6, on the control code 0xC3000008.
+TEST_F(DVDMicomTest, StartAndEndAreTheirOwnNamedCommands)
+{
+    CDVDMicom dvd;
+    dvd.DVD_open();
+    EXPECT_TRUE(dvd.DVDmicomUpgradeStart());
+    EXPECT_EQ(1, m_deck->Starts());
+    EXPECT_EQ(0, m_deck->Ends());
+    // An end before the 96 blocks reaches the deck, which refuses it.
+    EXPECT_FALSE(dvd.DVDmicomUpgradeEnd());
+    EXPECT_EQ(1, m_deck->Ends());
+    m_deck->RefuseStart(ERROR_BUSY);
+    EXPECT_FALSE(dvd.DVDmicomUpgradeStart());
+    EXPECT_EQ(1, m_deck->Starts());
+}
+
 TEST_F(DVDMicomTest, FailedCommandsAndMissingFilesAreTheirErrors)
 {
     m_deck->RefuseStart(ERROR_BUSY);

@@ -136,11 +136,6 @@ TEST_F(MicomDownloadTest, AFileThatCouldStopHalfWayIsRefusedBeforeTheMicomStarts
     std::string wrongCount = Record(1, 0x2000, 2, {1, 2, 3});
     wrongCount[3] = '7';
     const std::string good = MicomFile(2, 8);
-    std::string lfOnly = good;
-    for (std::size_t at; (at = lfOnly.find("\r\n")) != std::string::npos;)
-        lfOnly.erase(at, 1);
-    std::string oneLfLine = good;
-    oneLfLine.erase(oneLfLine.find("\r\n", 12), 1); // the first data line ends in LF alone
     struct Case {
         const char* name;
         std::string file;
@@ -162,10 +157,9 @@ TEST_F(MicomDownloadTest, AFileThatCouldStopHalfWayIsRefusedBeforeTheMicomStarts
         {"S9 end", MicomFile(1, 8, {Record(9, 0, 2, {})}), MicomFileFault::UnexpectedType, kMicomFileRefused},
         {"bad header", "S0030001FB\r\n" + good.substr(12), MicomFileFault::BadHeader, kMicomFileRefused},
         {"empty line", MicomFile(1, 8, {""}), MicomFileFault::NotARecord, kMicomFileRefused},
-        {"LF line ends", lfOnly, MicomFileFault::NotCrTerminated, kMicomFileRefused},
-        {"one LF line end", oneLfLine, MicomFileFault::NotCrTerminated, kMicomFileRefused},
-        {"unterminated last line", good.substr(0, good.size() - 2), MicomFileFault::NotCrTerminated, kMicomFileRefused},
-        {"no CR at all", "S0030000FC", MicomFileFault::NotCrTerminated, kMicomFileRefused},
+        {"empty LF line", good.substr(0, 12) + "\n" + good.substr(12), MicomFileFault::NotARecord, kMicomFileRefused},
+        {"unterminated last line", good.substr(0, good.size() - 2), MicomFileFault::Unterminated, kMicomFileRefused},
+        {"no line end at all", "S0030000FC", MicomFileFault::Unterminated, kMicomFileRefused},
         {"empty file", "", MicomFileFault::NoLine, kMicomFileRefused},
     };
     for (const Case& c : cases) {
@@ -185,6 +179,40 @@ TEST_F(MicomDownloadTest, AFileThatCouldStopHalfWayIsRefusedBeforeTheMicomStarts
     EXPECT_TRUE(log.Contains("CMainWIndow::CheckMICOM(OK)\r\n"));
     std::filesystem::remove(m_unit.Host("_MAKE_TEMP_/_MICOM_.REC"));
     EXPECT_FALSE(CheckMICOM());
+}
+
+// srec_cat writes its lines with LF alone; the download splits lines at CR
+// and LF alike, so such a file (and one that mixes its line ends) is taken.
+TEST_F(MicomDownloadTest, LinesEndedByLfAloneOrByCrAloneAreTaken)
+{
+    OpenLink();
+    const std::string crLf = MicomFile(3, 8);
+    std::string lfOnly = crLf;
+    for (std::size_t at; (at = lfOnly.find("\r\n")) != std::string::npos;)
+        lfOnly.erase(at, 1);
+    std::string crOnly = crLf;
+    for (std::size_t at; (at = crOnly.find("\r\n")) != std::string::npos;)
+        crOnly.erase(at + 1, 1);
+    std::string mixed = crLf;
+    mixed.erase(mixed.find("\r\n", 12), 1); // the first data line ends in LF alone
+    ASSERT_EQ(std::string::npos, lfOnly.find('\r'));
+    ASSERT_EQ(std::string::npos, crOnly.find('\n'));
+    for (const auto& [name, file] :
+         {std::pair<const char*, std::string>{"LF", lfOnly}, {"CR", crOnly}, {"mixed", mixed}}) {
+        sim::CMicom::Uninstall();
+        m_link.Close();
+        m_micom = sim::CMicom::Install();
+        OpenLink();
+        const auto* bytes = reinterpret_cast<const BYTE*>(file.data());
+        EXPECT_EQ(MicomFileFault::None, updater::CheckMicomRecords(bytes, file.size())) << name;
+        WriteFile("_MAKE_TEMP_/_MICOM_.REC", file);
+        EXPECT_TRUE(CheckMICOM()) << name;
+        EXPECT_EQ(0, Download(file)) << name;
+        EXPECT_EQ(State::Updated, m_micom->State()) << name;
+        ASSERT_EQ(5u, m_micom->Lines().size()) << name;
+        EXPECT_EQ(kHeader, m_micom->Lines().front()) << name;
+        EXPECT_EQ(kEnd, m_micom->Lines().back()) << name;
+    }
 }
 
 TEST_F(MicomDownloadTest, AFailingLineEndsThePassAndTheFileIsSentAgainFromItsStart)

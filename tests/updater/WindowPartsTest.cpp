@@ -4,6 +4,7 @@
 #include "updater/ProgressBar.h"
 #include "updater/ProgressTicker.h"
 #include "updater/Resources.h"
+#include "updater/TimedPart.h"
 
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Screen.h"
@@ -14,6 +15,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -158,43 +160,91 @@ private:
     std::vector<std::pair<DWORD, DWORD>> m_calls;
 };
 
-TEST_F(WindowPartsTest, TickerCountsRestartsStopsAndCloses)
+// The parts draw on the thread that started them: from its timer while it
+// takes messages. The clock moves in steps of 10 ms and the test thread
+// takes its messages after each, so every report comes at an exact time.
+class TimedPartsTest : public WindowPartsTest {
+protected:
+    // Moves the clock on by ms in steps of 10 ms, taking the messages after
+    // each step.
+    void Run(std::uint64_t ms)
+    {
+        for (std::uint64_t moved = 0; moved < ms; moved += 10) {
+            m_clock.Advance(10);
+            Pump();
+        }
+    }
+};
+
+TEST_F(TimedPartsTest, TickerCountsRestartsStopsAndCloses)
 {
     Recorder recorder;
+    using Calls = std::vector<std::pair<DWORD, DWORD>>;
     CProgressTicker ticker([&](DWORD d, DWORD e) { recorder.Add(d, e); });
     ASSERT_TRUE(ticker.Start(10000, 1000));
-    ASSERT_TRUE(AdvanceUntil([&] { return recorder.Count() >= 3; }));
-    using Calls = std::vector<std::pair<DWORD, DWORD>>;
+    // The first report half a second and a tick after the start.
+    Run(1490);
+    EXPECT_EQ(0u, recorder.Count());
+    Run(10);
+    EXPECT_EQ((Calls{{10000, 0}}), recorder.Calls());
+    Run(2000);
     EXPECT_EQ((Calls{{10000, 0}, {10000, 1000}, {10000, 2000}}), recorder.Calls());
 
-    // A Start while it runs begins again from 0 with the new duration.
+    // A Start while it runs begins again from 0 at once, with the new
+    // duration, and reports 0 again a tick later.
     ASSERT_TRUE(ticker.Start(5000, 500));
-    ASSERT_TRUE(AdvanceUntil([&] { return recorder.Count() >= 6; }));
+    EXPECT_EQ(4u, recorder.Count());
+    Run(1000);
     const Calls all = recorder.Calls();
     EXPECT_EQ((Calls{{5000, 0}, {5000, 0}, {5000, 500}}), Calls(all.begin() + 3, all.end()));
 
-    // After Stop the bar stays at 0 however long it waits.
+    // Stop puts the bar to 0 at once, and there it stays.
     ticker.Stop();
-    ASSERT_TRUE(AdvanceUntil([&] { return recorder.Count() >= 7; }));
+    EXPECT_EQ(7u, recorder.Count());
     EXPECT_EQ((std::pair<DWORD, DWORD>{5000, 0}), recorder.Calls().back());
     m_clock.Advance(1000000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Pump();
+    updater::KeepAlive();
     EXPECT_EQ(7u, recorder.Count());
     EXPECT_TRUE(ticker.IsRunning());
 
-    // Close fills the bar and ends the thread.
+    // Close fills the bar at once and ends the ticker.
     ticker.Close();
-    ASSERT_TRUE(WaitUntil([&] { return !ticker.IsRunning(); }));
+    EXPECT_FALSE(ticker.IsRunning());
     EXPECT_EQ((std::pair<DWORD, DWORD>{5000, 5000}), recorder.Calls().back());
+    EXPECT_EQ(8u, recorder.Count());
+    ticker.Close();
     EXPECT_EQ(8u, recorder.Count());
 
     // It can run again.
     ASSERT_TRUE(ticker.Start(2000, 1000));
-    ASSERT_TRUE(AdvanceUntil([&] { return recorder.Count() >= 9; }));
+    Run(1500);
     EXPECT_EQ((std::pair<DWORD, DWORD>{2000, 0}), recorder.Calls().back());
+    EXPECT_EQ(9u, recorder.Count());
 }
 
-TEST_F(WindowPartsTest, BusyAnimationCyclesItsFramesUntilStopped)
+// While a step blocks the thread, its waits give the ticker its turns: a
+// wait of 3 s with a tick of 500 ms reports as often as the message loop
+// would have.
+TEST_F(TimedPartsTest, TheUpdatersWaitsKeepTheTickerGoing)
+{
+    m_clock.SetSleepAdvances(true);
+    Recorder recorder;
+    CProgressTicker ticker([&](DWORD d, DWORD e) { recorder.Add(d, e); });
+    ASSERT_TRUE(ticker.Start(4000, 500));
+    const std::uint64_t start = m_clock.Now();
+    updater::Wait(3000);
+    EXPECT_EQ(3000u, m_clock.Now() - start);
+    using Calls = std::vector<std::pair<DWORD, DWORD>>;
+    EXPECT_EQ((Calls{{4000, 0}, {4000, 500}, {4000, 1000}, {4000, 1500}, {4000, 2000}}), recorder.Calls());
+    ticker.Close();
+    // A thread without parts sleeps plainly.
+    const std::uint64_t plain = m_clock.Now();
+    updater::Wait(700);
+    EXPECT_EQ(700u, m_clock.Now() - plain);
+}
+
+TEST_F(TimedPartsTest, BusyAnimationCyclesItsFramesUntilStopped)
 {
     WhiteWindow window;
     ASSERT_TRUE(window.RegisterClass(GetModuleHandleW(nullptr), u"White", RGB(255, 255, 255)));
@@ -205,13 +255,19 @@ TEST_F(WindowPartsTest, BusyAnimationCyclesItsFramesUntilStopped)
 
     CBusyAnimation none;
     ASSERT_TRUE(none.Start(nullptr, nullptr));
-    ASSERT_TRUE(WaitUntil([&] { return !none.IsRunning(); }));
+    EXPECT_FALSE(none.IsRunning());
+    Run(1000);
     EXPECT_EQ(0, none.FramesShown());
 
     CBusyAnimation busy;
     ASSERT_TRUE(busy.Start(window.GetHwnd(), nullptr));
     EXPECT_FALSE(busy.Start(window.GetHwnd(), nullptr));
-    ASSERT_TRUE(AdvanceUntil([&] { return busy.FramesShown() >= 1; }));
+    // The first frame a quarter of a second after the start.
+    Run(240);
+    EXPECT_EQ(0, busy.FramesShown());
+    EXPECT_EQ(white, screen.Pixel(CBusyAnimation::kX, CBusyAnimation::kY));
+    Run(10);
+    EXPECT_EQ(1, busy.FramesShown());
     EXPECT_NE(white, screen.Pixel(CBusyAnimation::kX, CBusyAnimation::kY));
     EXPECT_NE(white, screen.Pixel(CBusyAnimation::kX + 113, CBusyAnimation::kY + 108));
     EXPECT_EQ(white, screen.Pixel(CBusyAnimation::kX + 114, CBusyAnimation::kY));
@@ -219,22 +275,52 @@ TEST_F(WindowPartsTest, BusyAnimationCyclesItsFramesUntilStopped)
     std::vector<std::uint16_t> first(114 * 109), tenth(114 * 109), second(114 * 109);
     const RECT area{CBusyAnimation::kX, CBusyAnimation::kY, CBusyAnimation::kX + 114, CBusyAnimation::kY + 109};
     screen.CopyShown(area, first.data(), 114);
-    ASSERT_TRUE(AdvanceUntil([&] { return busy.FramesShown() >= 2; }));
+    Run(300);
+    EXPECT_EQ(2, busy.FramesShown());
     screen.CopyShown(area, second.data(), 114);
-    ASSERT_TRUE(AdvanceUntil([&] { return busy.FramesShown() >= 10; }));
+    Run(8 * 300);
+    EXPECT_EQ(10, busy.FramesShown());
     screen.CopyShown(area, tenth.data(), 114);
     EXPECT_NE(first, second);
     EXPECT_EQ(first, tenth);
 
+    // Stop ends it at once: no frame after it.
     busy.Stop();
-    ASSERT_TRUE(WaitUntil([&] { return !busy.IsRunning(); }));
+    EXPECT_FALSE(busy.IsRunning());
+    Run(3000);
+    EXPECT_EQ(10, busy.FramesShown());
 
-    // A stop that comes before the thread first runs still ends it.
-    for (int i = 0; i < 200; ++i) {
-        ASSERT_TRUE(busy.Start(window.GetHwnd(), nullptr));
-        busy.Stop();
-        ASSERT_TRUE(WaitUntil([&] { return !busy.IsRunning(); })) << i;
-    }
+    // A stop before the first frame, and a start again.
+    ASSERT_TRUE(busy.Start(window.GetHwnd(), nullptr));
+    busy.Stop();
+    Run(1000);
+    EXPECT_EQ(0, busy.FramesShown());
+    ASSERT_TRUE(busy.Start(window.GetHwnd(), nullptr));
+    Run(250);
+    EXPECT_EQ(1, busy.FramesShown());
+}
+
+// The parts draw on the thread that started them and on no other: a thread
+// that takes messages of its own never sees their frames.
+TEST_F(TimedPartsTest, NothingIsDrawnFromAnotherThread)
+{
+    WhiteWindow window;
+    ASSERT_TRUE(window.RegisterClass(GetModuleHandleW(nullptr), u"White", RGB(255, 255, 255)));
+    ASSERT_TRUE(window.Create(u"w", WS_POPUP | WS_VISIBLE, 0, 0, 800, 480, nullptr));
+    Pump();
+    CBusyAnimation busy;
+    ASSERT_TRUE(busy.Start(window.GetHwnd(), nullptr));
+    m_clock.Advance(2000);
+    std::thread other([] {
+        updater::KeepAlive();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    });
+    other.join();
+    EXPECT_EQ(0, busy.FramesShown());
+    Pump();
+    EXPECT_EQ(1, busy.FramesShown());
 }
 
 using UpdaterWindowScreenshot = UpdaterScreenTest;
@@ -245,7 +331,11 @@ TEST_F(UpdaterWindowScreenshot, StatusBusyAnimationAndBarAt40Percent)
     ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr)));
     Pump();
     window.ShowStatus(u"Software Update", u"Installing the application...", u"Do not turn off the power.");
-    ASSERT_TRUE(AdvanceUntil([&] { return window.BusyAnimation().FramesShown() >= 1; }));
+    // The first frame (the window's own timers, the update's steps, are
+    // left alone).
+    m_clock.Advance(CBusyAnimation::kFirstDelayMs);
+    updater::KeepAlive();
+    ASSERT_EQ(1, window.BusyAnimation().FramesShown());
     window.UpdateProgress(1000, 400);
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
     window.BusyAnimation().Stop();

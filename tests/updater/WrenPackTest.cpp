@@ -57,4 +57,45 @@ TEST(WrenPack, BuildsPackagesTheUpdaterAccepts)
     EXPECT_EQ(0, RunWrenPack("--help"));
 }
 
+// What wrenpack says, and its exit status.
+int RunWrenPackSaying(const std::string& arguments, const std::string& scratch, std::string* said)
+{
+    const int status = std::system((std::string(WRENPACK_EXE) + " " + arguments + " > '" + scratch + "' 2>&1").c_str());
+    const std::vector<BYTE> bytes = ReadHostFile(scratch);
+    said->assign(bytes.begin(), bytes.end());
+    std::filesystem::remove(scratch);
+    return status;
+}
+
+// A trailer that is not sealed is reported as such and nothing of it is
+// decoded; a parts folder that is not there is named as missing, and no
+// package is left behind.
+TEST(WrenPack, SaysWhatIsWrongAndDecodesNothingOfABrokenTrailer)
+{
+    TempUnit unit;
+    const std::string parts = unit.Host("HDD/parts"), package = unit.Host("HDD/WrenUpdate.UPD");
+    const std::string scratch = unit.Host("HDD/said.txt");
+    std::filesystem::create_directories(parts);
+    WriteHostFile(parts + "/_DVDMICOM_.BIN", Pattern(6144, 4));
+    ASSERT_EQ(0, RunWrenPack("--firmware-version 3.2.1 " + parts + " " + package));
+    std::vector<BYTE> bytes = ReadHostFile(package);
+    bytes[bytes.size() - 50] ^= 0x5A; // inside the trailer
+    WriteHostFile(package, bytes);
+    std::string said;
+    EXPECT_NE(0, RunWrenPackSaying("--info " + package, scratch, &said));
+    EXPECT_NE(std::string::npos, said.find("trailer          INVALID (signature or CRC)\n")) << said;
+    for (const char* decoded : {"firmware version", "player version", "format", "_DVDMICOM_.BIN"})
+        EXPECT_EQ(std::string::npos, said.find(decoded)) << decoded << " in " << said;
+
+    const std::string missing = unit.Host("HDD/none");
+    EXPECT_NE(0, RunWrenPackSaying(missing + " " + unit.Host("HDD/x.UPD"), scratch, &said));
+    EXPECT_EQ("wrenpack: " + missing + " does not exist\n", said);
+    EXPECT_NE(0, RunWrenPackSaying(parts + "/_DVDMICOM_.BIN " + unit.Host("HDD/x.UPD"), scratch, &said));
+    EXPECT_EQ("wrenpack: " + parts + "/_DVDMICOM_.BIN is not a folder\n", said);
+    std::filesystem::remove(parts + "/_DVDMICOM_.BIN");
+    EXPECT_NE(0, RunWrenPackSaying(parts + " " + unit.Host("HDD/x.UPD"), scratch, &said));
+    EXPECT_NE(std::string::npos, said.find("no parts in " + parts)) << said;
+    EXPECT_FALSE(std::filesystem::exists(unit.Host("HDD/x.UPD")));
+}
+
 } // namespace

@@ -189,6 +189,46 @@ TEST_F(ZipArchiveTest, AFolderThatLinksOutOfTheTargetIsRefused)
     EXPECT_FALSE(std::filesystem::exists(m_unit.Host("Windows/WrenRecovery.exe")));
 }
 
+// Nothing is made through a link inside the target, not even a folder: each
+// folder of an entry is looked at before it is made. A link whose own name
+// an entry writes is not followed either.
+TEST_F(ZipArchiveTest, NoFolderOrFileIsMadeThroughALinkInsideTheTarget)
+{
+    std::filesystem::create_directories(m_unit.Host("NAND/Target"));
+    std::filesystem::create_directories(m_unit.Host("NAND/DATA"));
+    WriteHostFile(m_unit.Host("NAND/DATA/Wren_Main.reg"), Pattern(20, 7));
+    std::filesystem::create_directory_symlink(m_unit.Host("NAND/DATA"), m_unit.Host("NAND/Target/lnk"));
+    std::filesystem::create_symlink(m_unit.Host("NAND/DATA/Wren_Main.reg"), m_unit.Host("NAND/Target/reg"));
+    struct Case {
+        const char* entry;
+        const char* outside; // what must not appear (or change) outside
+    } cases[] = {
+        {"lnk/newdir/x", "NAND/DATA/newdir"}, {"LNK/newdir/deeper/x", "NAND/DATA/newdir"},
+        {"lnk/newdir/", "NAND/DATA/newdir"},  {"lnk/x", "NAND/DATA/x"},
+        {"reg", "NAND/DATA/Wren_Main.reg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const bool folder = std::string(c.entry).back() == '/';
+        MakeZip({{c.entry, folder ? std::vector<BYTE>() : Pattern(10, 1)}});
+        CZipArchive zip(u"\\HDD\\test.zip");
+        ASSERT_TRUE(zip.SetTargetFolder(u"\\NAND\\Target"));
+        EXPECT_FALSE(zip.ExtractAll(FALSE));
+        EXPECT_EQ(static_cast<DWORD>(ERROR_BAD_PATHNAME), GetLastError());
+        if (std::string(c.outside) == "NAND/DATA/Wren_Main.reg")
+            EXPECT_EQ(Pattern(20, 7), ReadHostFile(m_unit.Host(c.outside)));
+        else
+            EXPECT_FALSE(std::filesystem::exists(m_unit.Host(c.outside)));
+    }
+    // Folders that are really there, in any case, are used as they are.
+    std::filesystem::create_directories(m_unit.Host("NAND/Target/Real"));
+    MakeZip({{"real/new/y.txt", Pattern(5, 2)}});
+    CZipArchive zip(u"\\HDD\\test.zip");
+    ASSERT_TRUE(zip.SetTargetFolder(u"\\NAND\\Target"));
+    EXPECT_TRUE(zip.ExtractAll(FALSE));
+    EXPECT_EQ(Pattern(5, 2), ReadHostFile(m_unit.Host("NAND/Target/Real/new/y.txt")));
+}
+
 TEST_F(ZipArchiveTest, DataThatFailsItsCrcFailsTheEntryAndLeavesNoFile)
 {
     const std::vector<BYTE> data = Pattern(1000, 3);

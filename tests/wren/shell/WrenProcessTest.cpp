@@ -182,6 +182,9 @@ TEST_F(WrenProcess, SecondStartOnTheSameUnitBringsTheFirstForwardAndExits)
     EXPECT_EQ(Wait(second), 0);
     EXPECT_EQ(ReadFile(root / "second.txt").find("TIME(DoCreate)"), std::string::npos)
         << "the second start must not create a window";
+    // It says why it ends, in one line.
+    EXPECT_NE(ReadFile(root / "second.txt").find("Wren: a Wren already runs on "), std::string::npos)
+        << ReadFile(root / "second.txt");
 
     // Stopped by a signal, the first closes its window and ends with 0.
     kill(first, SIGTERM);
