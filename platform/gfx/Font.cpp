@@ -553,14 +553,6 @@ std::shared_ptr<FontObject> FontOf(const DcState& dc)
     return fallback;
 }
 
-// Holds the screen's lock while a DC draws onto the screen.
-std::unique_lock<std::recursive_mutex> LockTarget(const DcState& dc)
-{
-    if (dc.surface && reinterpret_cast<void*>(dc.surface->bits) == Screen::Get().Pixels())
-        return Screen::Get().Lock();
-    return {};
-}
-
 // Draws one line at logical (x, y) with the given alignment. Under the
 // engine lock.
 void DrawRun(DcState& dc, const FontObject& font, int x, int y, UINT align, UINT options, const RECT* rect,
@@ -896,7 +888,7 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
-    auto screenLock = LockTarget(*dc);
+    auto screenLock = LockScreenTarget(*dc);
     Engine& engine = Engine::Get();
     std::lock_guard lock(engine.mutex);
     DrawRun(*dc, *font, x, y, dc->textAlign, options, rect, text, static_cast<int>(count), dx);
@@ -931,7 +923,7 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format)
             }
         }
     }
-    auto screenLock = LockTarget(*dc);
+    auto screenLock = LockScreenTarget(*dc);
     Engine& engine = Engine::Get();
     std::lock_guard lock(engine.mutex);
     const Strike& s = *font->strike;

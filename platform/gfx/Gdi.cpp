@@ -446,6 +446,13 @@ std::shared_ptr<GdiObject> LookupGdiObject(HGDIOBJ handle)
     return s ? s->object : nullptr;
 }
 
+std::unique_lock<std::recursive_mutex> LockScreenTarget(const DcState& dc)
+{
+    if (dc.surface && reinterpret_cast<void*>(dc.surface->bits) == Screen::Get().Pixels())
+        return Screen::Get().Lock();
+    return {};
+}
+
 std::shared_ptr<DcState> LookupDc(HDC dc)
 {
     return LookupGdiObject<DcState>(dc);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -161,10 +162,16 @@ HDC GetDCClipped(HWND hwnd, const RECT& rect);
 // ReleaseDC).
 void MarkDrawn(DcState& dc, const RECT& surfaceRect);
 
+// Holds the screen's lock while a DC draws onto the screen (windows of
+// other threads draw there too); nothing for a memory surface.
+std::unique_lock<std::recursive_mutex> LockScreenTarget(const DcState& dc);
+
 // Calls f(const RECT& surfaceRect) for every part of deviceRect that the
-// clip lets through, in surface coordinates, and marks those parts drawn.
+// clip lets through, in surface coordinates, and marks those parts drawn;
+// the screen is locked meanwhile when the DC draws onto it.
 template <class F> void ForEachClipRect(DcState& dc, RECT deviceRect, F f)
 {
+    auto screenLock = LockScreenTarget(dc);
     for (const RECT& c : dc.clip) {
         RECT r = Intersect(deviceRect, c);
         if (IsEmpty(r))
