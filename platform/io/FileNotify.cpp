@@ -25,6 +25,8 @@ namespace {
 constexpr uint32_t kFolderMask
     = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
 constexpr DWORD kRecordHeader = 12;
+// How long a move out waits for its move in (read apart from it).
+constexpr int kRenamePartnerMs = 50;
 
 struct Record {
     DWORD action;
@@ -187,6 +189,18 @@ private:
             std::vector<Record> batch;
             bool changed = false;
             Handle(buffer, static_cast<std::size_t>(got), batch, changed);
+            // A rename's two halves may be read apart: a move out waits a
+            // moment for its partner before it counts as a removal.
+            while (!m_movedFrom.empty()) {
+                pollfd partner{m_inotify, POLLIN, 0};
+                if (poll(&partner, 1, kRenamePartnerMs) <= 0)
+                    break;
+                const ssize_t more = read(m_inotify, buffer, sizeof buffer);
+                if (more <= 0)
+                    break;
+                Handle(buffer, static_cast<std::size_t>(more), batch, changed);
+            }
+            FlushMovedOut(batch, changed);
             if (!changed && batch.empty())
                 continue;
             const bool keep = KeepsRecords();
@@ -200,14 +214,11 @@ private:
         }
     }
 
-    struct Moved {
-        std::string relative;
-        bool folder;
-    };
-
+    // Turns a read's events into records; a move out stays in m_movedFrom
+    // until its move in pairs it or FlushMovedOut.
     void Handle(const char* buffer, std::size_t size, std::vector<Record>& batch, bool& changed)
     {
-        std::map<uint32_t, Moved> movedFrom;
+        std::map<uint32_t, Moved>& movedFrom = m_movedFrom;
         for (std::size_t at = 0; at + sizeof(inotify_event) <= size;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += sizeof(inotify_event) + event->len;
@@ -264,13 +275,20 @@ private:
                 }
             }
         }
-        // Moved out of the watched tree.
-        for (const auto& [cookie, moved] : movedFrom) {
+        if (!batch.empty())
+            changed = true;
+    }
+
+    // The moves out whose move in never came: moved out of the watched tree.
+    void FlushMovedOut(std::vector<Record>& batch, bool& changed)
+    {
+        for (const auto& [cookie, moved] : m_movedFrom) {
             if (Wanted(moved.folder))
                 batch.push_back({FILE_ACTION_REMOVED, UnitName(moved.relative)});
             if (moved.folder && m_subtree)
                 ForgetBelow(moved.relative);
         }
+        m_movedFrom.clear();
         if (!batch.empty())
             changed = true;
     }
@@ -292,6 +310,11 @@ private:
     int m_rootWatch = -1;
     // Reader thread (and Begin, before it starts) only.
     std::map<int, std::string> m_folders; // watch -> folder relative to the root ("" the root)
+    struct Moved {
+        std::string relative;
+        bool folder;
+    };
+    std::map<uint32_t, Moved> m_movedFrom; // moves out not paired yet, by cookie (reader thread only)
     std::thread m_reader;
 };
 
