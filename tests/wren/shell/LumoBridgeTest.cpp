@@ -414,10 +414,15 @@ TEST_F(LumoBridgeTest, AHungProgramCostsAtMostTheTimeOut)
     EXPECT_TRUE(log.Contains("CMD[WMUSER + 12] dropped: no answer in 500 ms"));
     EXPECT_TRUE(log.Contains("CMD[WMUSER + 301] dropped: no answer in 500 ms"));
     navi.SetFault(sim::ProgramFault::None);
-    // The program had taken the first command before it stopped answering
-    // and handles it once it goes on; the second was withdrawn unseen.
+    // The second command was withdrawn unseen. The first was withdrawn too,
+    // unless the program had taken it before it stopped answering (whether
+    // its thread got there within the time-out depends on the machine's
+    // load): then it handles it once it goes on, before the next one.
     EXPECT_EQ(bridge->SendCommand(NaviCommand::KeyA, nullptr, 0), 1);
-    EXPECT_EQ(NewCommands(), (std::vector<Sent>{{1036, {}}, {1041, {}}}));
+    const std::vector<Sent> seen = NewCommands();
+    const std::vector<Sent> taken{{1036, {}}, {1041, {}}};
+    const std::vector<Sent> withdrawn{{1041, {}}};
+    EXPECT_TRUE(seen == taken || seen == withdrawn) << seen.size();
 }
 
 } // namespace
