@@ -1,6 +1,7 @@
 #include "sim/BluetoothModule.h"
 
 #include "platform/base/Clock.h"
+#include "sim/Install.h"
 
 #include <algorithm>
 #include <cstring>
@@ -109,13 +110,12 @@ CBluetoothModule::~CBluetoothModule()
 std::shared_ptr<CBluetoothModule> CBluetoothModule::Install(LPCWSTR port)
 {
     auto module = std::make_shared<CBluetoothModule>();
-    platform::RegisterSerialPeer(port, module);
-    return module;
+    return InstallSerialPeer(std::move(module), port);
 }
 
 void CBluetoothModule::Uninstall(LPCWSTR port)
 {
-    platform::RegisterSerialPeer(port, nullptr);
+    UninstallSerialPeer(port);
 }
 
 // ---- the line ----

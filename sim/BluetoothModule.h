@@ -68,7 +68,9 @@ public:
     ~CBluetoothModule() override;
 
     // Registers a new module under the port and returns it.
-    static std::shared_ptr<CBluetoothModule> Install(LPCWSTR port = u"COM3:");
+    // The last copy of the pointer going removes it again (Install.h);
+    // Uninstall removes whatever is installed now.
+    [[nodiscard]] static std::shared_ptr<CBluetoothModule> Install(LPCWSTR port = u"COM3:");
     static void Uninstall(LPCWSTR port = u"COM3:");
 
     void OnOpen() override;

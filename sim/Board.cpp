@@ -4,7 +4,6 @@
 #include "platform/io/RawDisk.h"
 #include "platform/ui/Window.h"
 #include "platform/unit/Unit.h"
-#include "sim/DmbModule.h"
 
 #include <chrono>
 #include <cstdint>
@@ -121,7 +120,7 @@ CBoard::CBoard(bool followLog) : m_followLog(followLog)
     m_audio = CAudioProcessor::Install();
     m_connection = CConnectionStatus::Install();
     m_remote = CRemoteControl::Install();
-    CDmbModule::Install();
+    m_dmb = CDmbModule::Install();
     m_gps = CGpsReceiver::Install();
     m_display = CDisplay::Install();
     m_navi = std::make_unique<CNaviProgram>();
@@ -136,15 +135,10 @@ CBoard::CBoard(bool followLog) : m_followLog(followLog)
 CBoard::~CBoard()
 {
     StopConsole();
+    // The programs first (their threads post to the devices' windows); each
+    // installed part removes itself as its member goes.
     m_navi.reset();
     m_voice.reset();
-    CMicom::Uninstall();
-    CAudioProcessor::Uninstall();
-    CConnectionStatus::Uninstall();
-    CRemoteControl::Uninstall();
-    CDmbModule::Uninstall();
-    CGpsReceiver::Uninstall();
-    CDisplay::Uninstall();
 }
 
 void CBoard::ServeConsole()

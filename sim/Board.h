@@ -17,6 +17,7 @@
 #include "sim/BoardCommand.h"
 #include "sim/ConnectionStatus.h"
 #include "sim/Display.h"
+#include "sim/DmbModule.h"
 #include "sim/GpsReceiver.h"
 #include "sim/Micom.h"
 #include "sim/NaviProgram.h"
@@ -79,6 +80,7 @@ private:
     std::shared_ptr<CRemoteControl> m_remote;
     std::shared_ptr<CGpsReceiver> m_gps;
     std::shared_ptr<CDisplay> m_display;
+    std::shared_ptr<CDmbModule> m_dmb;
     std::unique_ptr<CNaviProgram> m_navi;
     std::unique_ptr<CVoiceController> m_voice;
     bool m_followLog = false;

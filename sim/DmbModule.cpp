@@ -3,6 +3,7 @@
 #include "platform/base/Error.h"
 #include "platform/io/Io.h"
 #include "platform/io/RawDisk.h"
+#include "sim/Install.h"
 
 #include <algorithm>
 
@@ -19,13 +20,12 @@ DWORD WordAt(const std::vector<BYTE>& frame, std::size_t index)
 std::shared_ptr<CDmbModule> CDmbModule::Install()
 {
     auto module = std::make_shared<CDmbModule>();
-    platform::RegisterDevice(u"DMB1:", module);
-    return module;
+    return InstallDevice(std::move(module), u"DMB1:");
 }
 
 void CDmbModule::Uninstall()
 {
-    platform::UnregisterDevice(u"DMB1:");
+    UninstallDevice(u"DMB1:");
 }
 
 bool CDmbModule::Open(DWORD, DWORD)

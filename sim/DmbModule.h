@@ -32,7 +32,9 @@ public:
     enum class Mode { Application, Ready, Loader };
     enum class Fault { WrongSequence, WrongId, WrongType, Silence, Garbled };
 
-    static std::shared_ptr<CDmbModule> Install();
+    // Installs a new one; the last copy of the pointer going removes it again
+    // (Install.h). Uninstall removes whatever is installed now.
+    [[nodiscard]] static std::shared_ptr<CDmbModule> Install();
     static void Uninstall();
 
     bool Open(DWORD access, DWORD share) override;

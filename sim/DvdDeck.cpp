@@ -3,6 +3,7 @@
 #include "platform/base/Error.h"
 #include "platform/io/DvdDriver.h"
 #include "platform/io/Io.h"
+#include "sim/Install.h"
 
 #include <algorithm>
 
@@ -11,13 +12,12 @@ namespace sim {
 std::shared_ptr<CDvdDeck> CDvdDeck::Install()
 {
     auto deck = std::make_shared<CDvdDeck>();
-    platform::RegisterDevice(u"DVD1:", deck);
-    return deck;
+    return InstallDevice(std::move(deck), u"DVD1:");
 }
 
 void CDvdDeck::Uninstall()
 {
-    platform::UnregisterDevice(u"DVD1:");
+    UninstallDevice(u"DVD1:");
 }
 
 bool CDvdDeck::Open(DWORD, DWORD)
@@ -104,8 +104,8 @@ BOOL CDvdDeck::TakeBlock(const BYTE* in, DWORD inSize)
         SetLastError(ERROR_IO_DEVICE);
         return FALSE;
     }
-    // In order; the block just taken may come again.
-    if (index != m_next && index != m_next - 1) {
+    // In order, within the image; the block just taken may come again.
+    if (index >= static_cast<int>(kDvdMicomBlocks) || (index != m_next && index != m_next - 1)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

@@ -21,7 +21,9 @@ class CDvdDeck : public platform::Device {
 public:
     enum class FirmwareState { Original, Downloading, Updated, HalfProgrammed };
 
-    static std::shared_ptr<CDvdDeck> Install();
+    // Installs a new one; the last copy of the pointer going removes it again
+    // (Install.h). Uninstall removes whatever is installed now.
+    [[nodiscard]] static std::shared_ptr<CDvdDeck> Install();
     static void Uninstall();
 
     bool Open(DWORD access, DWORD share) override;

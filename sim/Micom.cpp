@@ -5,6 +5,7 @@
 #include "platform/io/Io.h"
 #include "platform/io/MicomDriver.h"
 #include "platform/io/RawDisk.h"
+#include "sim/Install.h"
 
 #include <cstring>
 #include <filesystem>
@@ -86,13 +87,12 @@ CMicom::CMicom(std::string stateFile) : m_stateFile(std::move(stateFile))
 std::shared_ptr<CMicom> CMicom::Install(std::string stateFile)
 {
     auto micom = std::make_shared<CMicom>(std::move(stateFile));
-    platform::RegisterDevice(u"NEC1:", micom);
-    return micom;
+    return InstallDevice(std::move(micom), u"NEC1:");
 }
 
 void CMicom::Uninstall()
 {
-    platform::UnregisterDevice(u"NEC1:");
+    UninstallDevice(u"NEC1:");
 }
 
 DWORD CMicom::Block0Sum(const Block0& block)

@@ -57,7 +57,9 @@ public:
     explicit CMicom(std::string stateFile = {});
 
     // Registers a new micom under "NEC1:" and returns it.
-    static std::shared_ptr<CMicom> Install(std::string stateFile = {});
+    // The last copy of the pointer going removes it again (Install.h);
+    // Uninstall removes whatever is installed now.
+    [[nodiscard]] static std::shared_ptr<CMicom> Install(std::string stateFile = {});
     static void Uninstall();
     // The byte sum of the first 136 bytes, as the block's checksum.
     static DWORD Block0Sum(const Block0& block);

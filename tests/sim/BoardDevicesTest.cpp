@@ -69,7 +69,12 @@ public:
         RegisterClassW(&wc);
         m_hwnd = CreateWindowExW(0, u"PLAYER", u"PLAYER", 0, 0, 0, 800, 480, nullptr, nullptr, nullptr, nullptr);
     }
-    ~PlayerWindow() { DestroyWindow(m_hwnd); }
+    // The class goes with the window: a later test registers its own.
+    ~PlayerWindow()
+    {
+        DestroyWindow(m_hwnd);
+        UnregisterClassW(u"PLAYER", nullptr);
+    }
     HWND Handle() const { return m_hwnd; }
 
     struct Message {
@@ -105,7 +110,7 @@ DWORD Code(MicomIoctl code)
 
 TEST(MicomRunTime, EveryCodeTakesItsSizesOnly)
 {
-    sim::CMicom::Install();
+    auto micom = sim::CMicom::Install();
     const DWORD block = kMicomBlock0Size, text = kMicomTextBlockSize;
     const std::vector<Case> cases = {
         {Code(MicomIoctl::RegisterWindow), Bytes(sizeof(HWND)), 4, 0},
@@ -172,7 +177,7 @@ TEST(MicomRunTime, KeepsItsBlocksAcrossARestartAndChecksTheSum)
         CloseHandle(nec);
     }
     // A new micom on the same state file: the unit restarted.
-    sim::CMicom::Install(stateFile);
+    auto restarted = sim::CMicom::Install(stateFile);
     HANDLE nec = Open(u"NEC1:");
     std::vector<BYTE> read;
     for (MicomIoctl code : {MicomIoctl::ReadBlock0Checked, MicomIoctl::ReadBlock0}) {
