@@ -4,7 +4,9 @@
 #include "platform/io/RawDisk.h"
 #include "platform/ui/Window.h"
 #include "platform/unit/Unit.h"
+#include "sim/ScreenTransfer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -220,7 +222,11 @@ std::string CBoard::Execute(const BoardCommand& command)
         return "OK";
     }
     case Kind::Screenshot:
-        return platform::Screen::Get().SavePng(command.path) ? "OK" : "ERR cannot write " + command.path;
+        // The unit writes no file a console names: the console takes the
+        // picture's bytes and writes the file itself.
+        return "ERR the console writes screenshots: ask for screenshot-part 0 0";
+    case Kind::ScreenshotPart:
+        return ScreenshotPart(command.shot, command.offset);
     case Kind::Status:
         return Status();
     case Kind::Log:
@@ -284,6 +290,23 @@ std::string CBoard::Status()
     return reply;
 }
 
+std::string CBoard::ScreenshotPart(long shot, long offset)
+{
+    if (shot == 0 && offset == 0) {
+        m_shot = ScreenPng();
+        if (m_shot.empty())
+            return "ERR cannot make the screen's picture";
+        ++m_shotNumber;
+    } else if (shot != m_shotNumber || m_shot.empty()) {
+        return "ERR that screenshot was replaced by a newer one";
+    }
+    if (static_cast<std::size_t>(offset) > m_shot.size())
+        return "ERR the screenshot is " + std::to_string(m_shot.size()) + " bytes";
+    const std::size_t size = std::min(kScreenshotPartBytes, m_shot.size() - static_cast<std::size_t>(offset));
+    return "OK\n" + std::to_string(m_shotNumber) + " " + std::to_string(m_shot.size()) + " "
+        + ToBase64(m_shot.data() + offset, size);
+}
+
 std::string CBoard::CardFolder(BoardCard card)
 {
     switch (card) {
@@ -312,17 +335,57 @@ void CBoard::SetCard(BoardCard card, bool in)
     }
 }
 
+namespace {
+
+// A card's drive is a plain folder under the root: a link in its place is
+// never followed (emptying it would empty whatever it points to).
+std::string CheckDrive(const fs::path& drive)
+{
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(drive, error);
+    if (fs::is_symlink(status))
+        return "ERR " + drive.filename().string() + " is a link; the board does not follow it";
+    if (fs::exists(status) && !fs::is_directory(status))
+        return "ERR " + drive.filename().string() + " is not a folder";
+    return {};
+}
+
+// Whether one of the folders holds the other (or they are the same).
+bool Overlap(const fs::path& a, const fs::path& b)
+{
+    const auto inside = [](const fs::path& outer, const fs::path& inner) {
+        auto o = outer.begin(), i = inner.begin();
+        for (; o != outer.end(); ++o, ++i)
+            if (i == inner.end() || *o != *i)
+                return false;
+        return true;
+    };
+    return inside(a, b) || inside(b, a);
+}
+
+} // namespace
+
 std::string CBoard::CardInsert(BoardCard card, const std::string& folder, bool withNavi)
 {
     std::error_code error;
     if (!fs::is_directory(folder, error))
         return "ERR no folder " + folder;
     const fs::path drive = CardFolder(card);
+    if (std::string refused = CheckDrive(drive); !refused.empty())
+        return refused;
+    // A folder holding the drive (the root, say) would be copied into
+    // itself, and one within the drive is emptied before it is copied.
+    const fs::path source = fs::weakly_canonical(folder, error);
+    const fs::path target = fs::weakly_canonical(drive, error);
+    if (error || Overlap(source, target))
+        return "ERR " + folder + " holds the card's drive or lies in it";
     fs::create_directories(drive, error);
     EmptyFolder(drive);
-    // The card's files are copied: the unit does not follow links out of
-    // its drives.
-    fs::copy(folder, drive, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    // The card's files are copied, links as links: the unit does not follow
+    // links out of its drives.
+    fs::copy(source, drive,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks,
+             error);
     if (error)
         return "ERR cannot copy " + folder + ": " + error.message();
     if (withNavi) {
@@ -335,7 +398,10 @@ std::string CBoard::CardInsert(BoardCard card, const std::string& folder, bool w
 
 std::string CBoard::CardRemove(BoardCard card)
 {
-    EmptyFolder(CardFolder(card));
+    const fs::path drive = CardFolder(card);
+    if (std::string refused = CheckDrive(drive); !refused.empty())
+        return refused;
+    EmptyFolder(drive);
     SetCard(card, false);
     return "OK";
 }

@@ -24,6 +24,7 @@
 #include "sim/RemoteControl.h"
 #include "sim/VoiceController.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -73,6 +74,7 @@ private:
     void SetCard(BoardCard card, bool in);
     std::string Calls(const std::string& driver);
     std::string Posts();
+    std::string ScreenshotPart(long shot, long offset);
 
     std::shared_ptr<CMicom> m_micom;
     std::shared_ptr<CAudioProcessor> m_audio;
@@ -85,8 +87,10 @@ private:
     std::unique_ptr<CVoiceController> m_voice;
     bool m_followLog = false;
     std::unique_ptr<platform::DebugCapture> m_log;
-    std::string m_pendingLog; // taken from the capture, not yet handed out
-    std::mutex m_runLock;     // one console command at a time
+    std::string m_pendingLog;         // taken from the capture, not yet handed out
+    std::mutex m_runLock;             // one console command at a time
+    std::vector<std::uint8_t> m_shot; // the last screenshot's PNG bytes
+    long m_shotNumber = 0;
     bool m_serving = false;
 };
 

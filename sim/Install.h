@@ -65,8 +65,7 @@ template <class T>
 std::string DeviceSlot(LPCWSTR name);
 
 // A device under its driver name ("NEC1:").
-template <class T>
-[[nodiscard]] std::shared_ptr<T> InstallDevice(std::shared_ptr<T> device, LPCWSTR name)
+template <class T> [[nodiscard]] std::shared_ptr<T> InstallDevice(std::shared_ptr<T> device, LPCWSTR name)
 {
     std::u16string driver(name);
     platform::Device* base = device.get();
@@ -77,8 +76,7 @@ template <class T>
 }
 
 // A serial peer under its port ("COM3:").
-template <class T>
-[[nodiscard]] std::shared_ptr<T> InstallSerialPeer(std::shared_ptr<T> peer, LPCWSTR port)
+template <class T> [[nodiscard]] std::shared_ptr<T> InstallSerialPeer(std::shared_ptr<T> peer, LPCWSTR port)
 {
     std::u16string name(port);
     std::shared_ptr<platform::SerialPeer> registered(peer, static_cast<platform::SerialPeer*>(peer.get()));
