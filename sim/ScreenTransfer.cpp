@@ -60,8 +60,8 @@ std::string ToBase64(const std::uint8_t* data, std::size_t size)
     std::string text;
     text.reserve((size + 2) / 3 * 4);
     for (std::size_t i = 0; i < size; i += 3) {
-        const std::uint32_t chunk = data[i] << 16 | (i + 1 < size ? data[i + 1] << 8 : 0)
-            | (i + 2 < size ? data[i + 2] : 0);
+        const std::uint32_t chunk
+            = data[i] << 16 | (i + 1 < size ? data[i + 1] << 8 : 0) | (i + 2 < size ? data[i + 2] : 0);
         text += kDigits[chunk >> 18 & 63];
         text += kDigits[chunk >> 12 & 63];
         text += i + 1 < size ? kDigits[chunk >> 6 & 63] : '=';

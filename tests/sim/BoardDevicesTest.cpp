@@ -264,6 +264,32 @@ TEST(MicomRunTime, RecordsEveryCallAndFailsOnDemand)
     CloseHandle(nec);
 }
 
+TEST(MicomRunTime, KeepsTheLastCallsOnlyAndAnswersThePlansFaults)
+{
+    auto micom = sim::CMicom::Install();
+    HANDLE nec = Open(u"NEC1:");
+    for (BYTE i = 0; i < 20; ++i)
+        EXPECT_EQ(0u, Call(nec, Code(MicomIoctl::Backlight), {static_cast<BYTE>(i % 2)}, 0));
+    for (std::size_t i = 0; i < sim::CBoardDevice::kRecordLimit; ++i)
+        EXPECT_EQ(0u, Call(nec, Code(MicomIoctl::Alive), {}, 0));
+    const auto calls = micom->Calls();
+    ASSERT_EQ(sim::CBoardDevice::kRecordLimit, calls.size());
+    EXPECT_EQ(Code(MicomIoctl::Alive), calls.front().code) << "the oldest went first";
+
+    // The second status read answers garbled, the next one not at all.
+    const DWORD status = Code(MicomIoctl::GetStatus);
+    micom->Faults().Add({sim::FaultWhen::Call, status, 2, 1, sim::FaultWhat::Garble, 0});
+    micom->Faults().Add({sim::FaultWhen::Call, status, 3, 1, sim::FaultWhat::Silence, 0});
+    std::vector<BYTE> first, second;
+    EXPECT_EQ(0u, Call(nec, status, {}, 4, &first));
+    EXPECT_EQ(0u, Call(nec, status, {}, 4, &second));
+    ASSERT_EQ(4u, second.size());
+    EXPECT_EQ(first[0] ^ 0xFF, second[0]);
+    EXPECT_EQ(ERROR_TIMEOUT, Call(nec, status, {}, 4));
+    EXPECT_EQ(0u, Call(nec, status, {}, 4));
+    CloseHandle(nec);
+}
+
 DWORD Code(AudioIoctl code)
 {
     return static_cast<DWORD>(code);

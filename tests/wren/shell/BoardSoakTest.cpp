@@ -94,7 +94,8 @@ protected:
         case 5:
             return {"tap", std::to_string(random() % 800), std::to_string(random() % 480)};
         case 6:
-            return {random() % 2 ? "navi" : "voice", "fault", one({{"none"}, {"hang"}, {"crash"}, {"refuse-close"}})[0]};
+            return {random() % 2 ? "navi" : "voice", "fault",
+                    one({{"none"}, {"hang"}, {"crash"}, {"refuse-close"}})[0]};
         case 7:
             return one({{"voice", "21501"}, {"voice", "20100"}, {"navi", "position", "400", "240"}});
         default:
