@@ -61,18 +61,18 @@ public:
     HWND Window() const;
     int OpenHandles() const;
 
-protected:
-    // Answers one call; the record and the queued failures are handled. The
-    // device's own lock is not held.
-    virtual BOOL Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) = 0;
-
-    // Helpers for Control.
+    // Helpers for answering calls (also for the parts of a device).
     // Fails with ERROR_INVALID_PARAMETER unless the input is exactly size
     // bytes (size 0: no input).
     static bool InputIs(const BYTE* in, DWORD inSize, DWORD size);
     // Fails with ERROR_INVALID_PARAMETER unless there is room for size bytes.
     static bool OutputFits(const BYTE* out, DWORD outSize, DWORD size);
     static BOOL Fail(DWORD error);
+
+protected:
+    // Answers one call; the record and the fault plan are handled. The
+    // device's own lock is not held.
+    virtual BOOL Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) = 0;
     // Takes a pointer-sized window handle as the registration input.
     bool TakeWindow(const BYTE* in, DWORD inSize);
     void Post(const WCHAR* message, DWORD code, DWORD value);
