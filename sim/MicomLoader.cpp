@@ -1,8 +1,8 @@
 #include "sim/MicomLoader.h"
 
 #include "platform/base/Error.h"
-#include "platform/io/Io.h"
 #include "platform/base/Text.h"
+#include "platform/io/Io.h"
 #include "platform/io/RawDisk.h"
 #include "sim/BoardDevice.h"
 

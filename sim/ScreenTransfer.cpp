@@ -87,6 +87,9 @@ bool FromBase64(std::string_view text, std::vector<std::uint8_t>* bytes)
                 return false;
             chunk |= static_cast<std::uint32_t>(value) << (18 - 6 * k);
         }
+        // Bits past the last byte are zero in the one text of the bytes.
+        if ((pads == 2 && (chunk & 0xFFFF) != 0) || (pads == 1 && (chunk & 0xFF) != 0))
+            return false;
         bytes->push_back(static_cast<std::uint8_t>(chunk >> 16));
         if (pads < 2)
             bytes->push_back(static_cast<std::uint8_t>(chunk >> 8));

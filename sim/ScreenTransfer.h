@@ -22,7 +22,7 @@ inline constexpr std::size_t kScreenshotPartBytes = 24 * 1024;
 std::vector<std::uint8_t> ScreenPng();
 
 std::string ToBase64(const std::uint8_t* data, std::size_t size);
-// False on anything but well-formed base64.
+// False on anything but well-formed base64 (padded, no stray bits).
 bool FromBase64(std::string_view text, std::vector<std::uint8_t>* bytes);
 
 } // namespace sim

@@ -179,7 +179,7 @@ TEST(Base64, RoundTripsAndRefusesMalformedText)
     }
     EXPECT_EQ("AAEC+vv8/Q==", sim::ToBase64(bytes.data(), bytes.size()));
     std::vector<std::uint8_t> back;
-    for (const char* bad : {"AAE", "AA=C", "AA==AAAA", "A*==", "A==="})
+    for (const char* bad : {"AAE", "AA=C", "AA==AAAA", "A*==", "A===", "AB=="})
         EXPECT_FALSE(sim::FromBase64(bad, &back)) << bad;
 }
 

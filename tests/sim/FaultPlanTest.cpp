@@ -20,7 +20,7 @@ std::string Answers(CFaultPlan& plan, FaultWhen when, DWORD key, int count)
     std::string answers;
     for (int i = 0; i < count; ++i) {
         const auto fault = plan.Next(when, key);
-        answers += !fault                              ? '-'
+        answers += !fault                       ? '-'
             : fault->what == FaultWhat::Refuse  ? 'R'
             : fault->what == FaultWhat::Silence ? 'S'
             : fault->what == FaultWhat::Garble  ? 'G'
