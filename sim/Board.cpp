@@ -19,37 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::uint16_t Rgb565(int r, int g, int b)
-{
-    return static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
-
-// What the camera sees: a wall above a parking bay's asphalt with its white
-// bay lines running away from the car.
-std::vector<std::uint16_t> CameraPicture()
-{
-    constexpr int kWidth = platform::kScreenWidth, kHeight = platform::kScreenHeight, kHorizon = 170;
-    std::vector<std::uint16_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            std::uint16_t colour;
-            if (y < kHorizon) {
-                colour = Rgb565(150 - y / 4, 140 - y / 4, 125 - y / 4); // the wall, darker towards the ground
-            } else {
-                const int depth = y - kHorizon; // 0 at the horizon
-                const int shade = 70 + depth * 50 / (kHeight - kHorizon);
-                // The bay lines widen and part towards the car.
-                const int half = 160 + depth * 3 / 2, width = 3 + depth / 25;
-                const int left = kWidth / 2 - half, right = kWidth / 2 + half;
-                const bool line = (x >= left - width && x < left) || (x >= right && x < right + width);
-                colour = line ? Rgb565(235, 235, 225) : Rgb565(shade, shade, shade + 4);
-            }
-            pixels[static_cast<std::size_t>(y) * kWidth + x] = colour;
-        }
-    }
-    return pixels;
-}
-
 std::string Hex(const std::vector<BYTE>& bytes)
 {
     std::string text;
@@ -129,8 +98,8 @@ CBoard::CBoard(bool followLog) : m_followLog(followLog)
     m_navi->Install();
     m_voice = std::make_unique<CVoiceController>();
     m_voice->Install();
-    // A car on a desk: the park brake is applied.
-    m_connection->SetParked(true);
+    // A car on a desk; what it sets at its start is no message of the test's.
+    m_car = std::make_unique<CCarModel>(*m_micom, *m_connection);
     m_connection->ClearRecord();
 }
 
@@ -173,24 +142,16 @@ std::string CBoard::Execute(const BoardCommand& command)
     using Kind = BoardCommand::Kind;
     switch (command.kind) {
     case Kind::Acc:
-        m_micom->SetAcc(command.on);
+        m_car->SetAcc(command.on);
         return "OK";
     case Kind::Reverse:
-        if (command.on) {
-            const std::vector<std::uint16_t> picture = CameraPicture();
-            platform::Screen::Get().SetVideoPlane(CBoard::kCameraPlane,
-                                                  RECT{0, 0, platform::kScreenWidth, platform::kScreenHeight},
-                                                  picture.data(), platform::kScreenWidth);
-        } else {
-            platform::Screen::Get().RemoveVideoPlane(CBoard::kCameraPlane);
-        }
-        m_micom->SetReverseGear(command.on);
+        m_car->SetGear(command.on ? Gear::Reverse : Gear::Drive);
         return "OK";
     case Kind::Tail:
-        m_micom->SetTailLamp(command.on);
+        m_car->SetTailLamps(command.on);
         return "OK";
     case Kind::Park:
-        m_connection->SetParked(command.on);
+        m_car->SetParkBrake(command.on);
         return "OK";
     case Kind::Key:
         if (command.encoder) {

@@ -8,13 +8,13 @@
 // control command "board", which takes the console's words (see
 // BoardCommand.h), works the board's inputs and answers.
 //
-// The board starts as a car on a desk: ACC on, drive gear, tail lamps off,
-// park brake applied, no cards.
+// The board starts as a car on a desk (CarModel.h), no cards.
 #pragma once
 
 #include "platform/base/Debug.h"
 #include "sim/AudioProcessor.h"
 #include "sim/BoardCommand.h"
+#include "sim/CarModel.h"
 #include "sim/ConnectionStatus.h"
 #include "sim/Display.h"
 #include "sim/DmbModule.h"
@@ -36,7 +36,7 @@ class CBoard {
 public:
     // While the reverse gear is in, the rear camera's picture is on this
     // video plane (above the planes of the unit's own videos).
-    static constexpr int kCameraPlane = 7;
+    static constexpr int kCameraPlane = CCarModel::kCameraPlane;
 
     // Installs the devices under the unit root open now (UnitRoot()).
     // followLog: keep the debug output for the console's log command, from
@@ -62,6 +62,7 @@ public:
     CDisplay& Display() { return *m_display; }
     CNaviProgram& Navi() { return *m_navi; }
     CVoiceController& Voice() { return *m_voice; }
+    CCarModel& Car() { return *m_car; }
 
     // The host folder of a card's drive under the unit root.
     static std::string CardFolder(BoardCard card);
@@ -83,6 +84,7 @@ private:
     std::shared_ptr<CGpsReceiver> m_gps;
     std::shared_ptr<CDisplay> m_display;
     std::shared_ptr<CDmbModule> m_dmb;
+    std::unique_ptr<CCarModel> m_car;
     std::unique_ptr<CNaviProgram> m_navi;
     std::unique_ptr<CVoiceController> m_voice;
     bool m_followLog = false;

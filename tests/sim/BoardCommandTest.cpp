@@ -105,6 +105,28 @@ TEST(Board, RunsCommandsAgainstItsDevicesAndAnswersWhatItHolds)
               board.Run({"posts"}));
 }
 
+TEST(Board, TheCarModelHoldsWhatTheConsoleChangedAndShowsTheCameraInReverse)
+{
+    TempRoot root("board-car");
+    sim::CBoard board;
+    const sim::CarState desk = board.Car().State();
+    EXPECT_TRUE(desk.acc && desk.parkBrake && !desk.tailLamps);
+    EXPECT_EQ(sim::Gear::Drive, desk.gear);
+    for (const char* word : {"acc", "tail", "park"})
+        ASSERT_EQ("OK", board.Run({word, "off"}));
+    ASSERT_EQ("OK", board.Run({"tail", "on"}));
+    ASSERT_EQ("OK", board.Run({"reverse", "on"}));
+    const sim::CarState car = board.Car().State();
+    EXPECT_FALSE(car.acc);
+    EXPECT_TRUE(car.tailLamps);
+    EXPECT_FALSE(car.parkBrake);
+    EXPECT_EQ(sim::Gear::Reverse, car.gear);
+    EXPECT_TRUE(platform::Screen::Get().HasVideoPlane(sim::CCarModel::kCameraPlane));
+    EXPECT_EQ(0u, board.Run({"status"}).find("OK\nacc off\ngear reverse\ntail on\npark off\n"));
+    ASSERT_EQ("OK", board.Run({"reverse", "off"}));
+    EXPECT_FALSE(platform::Screen::Get().HasVideoPlane(sim::CCarModel::kCameraPlane));
+}
+
 TEST(Board, ACardWithTheNavigationProgramsStartsThemUntilItIsPulled)
 {
     TempRoot root("board-navi");
