@@ -228,12 +228,19 @@ DWORD CSimProgram::Run()
     RegisterClassW(&windowClass); // already there from an earlier run: fine
     HWND window = CreateWindowExW(0, m_className.c_str(), m_title.c_str(), m_visible ? WS_VISIBLE : 0, 0, 0, 800, 480,
                                   nullptr, nullptr, windowClass.hInstance, nullptr);
+    bool endedEarly = false;
     if (window) {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
+        // A crash, or a stop, while the window was being made ended the run
+        // before it knew its window: the window goes here.
+        endedEarly = run->ending;
+        if (!endedEarly)
             run->window = window;
-            m_changed.notify_all();
-        }
+        m_changed.notify_all();
+    }
+    if (window && endedEarly) {
+        DestroyWindow(window);
+    } else if (window) {
         OnStart();
         MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {

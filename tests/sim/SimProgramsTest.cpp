@@ -325,6 +325,17 @@ TEST_F(SimPrograms, RunsStartedAgainBeforeTheLastEndedKeepTheirOwnWindowsAndAllE
     Finish(third);
 }
 
+TEST_F(SimPrograms, ARunThatCrashesWhileItsWindowIsMadeLeavesNoWindow)
+{
+    m_navi.PutOnCard(m_unit.Host("Storage Card"));
+    m_navi.SetFault(sim::ProgramFault::Crash);
+    HANDLE process = Start(kNaviProgramPath);
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(Finish(process), 0xC0000005u);
+    EXPECT_EQ(FindWindowW(nullptr, kNaviWindowTitle), nullptr);
+    EXPECT_FALSE(m_navi.IsRunning());
+}
+
 TEST_F(SimPrograms, AProgramStillRunningWhenItsObjectGoesIsEnded)
 {
     auto navi = std::make_unique<sim::CNaviProgram>();

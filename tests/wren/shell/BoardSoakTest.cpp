@@ -2,12 +2,14 @@
 // board console as a driver and a tester would (cards with and without the
 // navigation programs, ACC, the reverse gear, keys, taps, voice codes and
 // the programs' faults) on the manual clock, and then shut down: every
-// command is answered and the shutdown ends, with the programs' runs ended.
+// command is answered and the shutdown ends, with the programs' runs ended
+// and their windows gone.
 #include "Lib_cpp/frame/KernelFrame.h"
 #include "Source/base/UnitLink.h"
 #include "Source/screens/settings/RearViewSheet.h"
 #include "Source/shell/MainWnd.h"
 #include "platform/base/Clock.h"
+#include "platform/io/ProgramLinks.h"
 #include "sim/Board.h"
 #include "tests/common/FrameWindow.h"
 #include "tests/common/TempFolder.h"
@@ -16,11 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -115,6 +120,15 @@ protected:
 TEST_P(BoardSoak, RandomConsoleCommandsThenACleanShutdown)
 {
     std::mt19937 random(GetParam());
+    // A hung program holds the shell in a send that waits on the clock:
+    // the clock also moves while the test's thread is held there.
+    std::atomic<bool> done{false};
+    std::thread ticker([&] {
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            clock.Advance(5);
+        }
+    });
     Run(8000); // the intro
     for (int i = 0; i < kCommands; ++i) {
         const std::vector<std::string> words = Pick(random);
@@ -135,7 +149,10 @@ TEST_P(BoardSoak, RandomConsoleCommandsThenACleanShutdown)
     hwnd = nullptr;
     GetUnitLink().CloseDevices();
     board.reset();
-    SUCCEED();
+    done = true;
+    ticker.join();
+    EXPECT_EQ(FindWindowW(nullptr, kVoiceWindowTitle), nullptr);
+    EXPECT_EQ(FindWindowW(nullptr, kNaviWindowTitle), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BoardSoak, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
