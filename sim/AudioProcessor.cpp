@@ -2,6 +2,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/io/Io.h"
+#include "sim/Install.h"
 
 namespace sim {
 namespace {
@@ -52,13 +53,12 @@ constexpr Request kRequests[] = {
 std::shared_ptr<CAudioProcessor> CAudioProcessor::Install()
 {
     auto processor = std::make_shared<CAudioProcessor>();
-    platform::RegisterDevice(u"ASP1:", processor);
-    return processor;
+    return InstallDevice(std::move(processor), u"ASP1:");
 }
 
 void CAudioProcessor::Uninstall()
 {
-    platform::UnregisterDevice(u"ASP1:");
+    UninstallDevice(u"ASP1:");
 }
 
 BOOL CAudioProcessor::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE*, DWORD, DWORD*)

@@ -21,7 +21,9 @@ namespace sim {
 
 class CAudioProcessor : public CBoardDevice {
 public:
-    static std::shared_ptr<CAudioProcessor> Install();
+    // Installs a new one; the last copy of the pointer going removes it again
+    // (Install.h). Uninstall removes whatever is installed now.
+    [[nodiscard]] static std::shared_ptr<CAudioProcessor> Install();
     static void Uninstall();
 
     // The bytes of the last accepted request of the code (empty: none yet).

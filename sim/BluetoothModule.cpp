@@ -1,6 +1,8 @@
 #include "sim/BluetoothModule.h"
 
 #include "platform/base/Clock.h"
+#include "sim/Install.h"
+#include "sim/Scheduler.h"
 
 #include <algorithm>
 #include <cstring>
@@ -97,25 +99,18 @@ CBluetoothModule::CBluetoothModule() = default;
 
 CBluetoothModule::~CBluetoothModule()
 {
-    {
-        std::lock_guard guard(m_lock);
-        m_stopThread = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    CBoardScheduler::Shared().Cancel(this);
 }
 
 std::shared_ptr<CBluetoothModule> CBluetoothModule::Install(LPCWSTR port)
 {
     auto module = std::make_shared<CBluetoothModule>();
-    platform::RegisterSerialPeer(port, module);
-    return module;
+    return InstallSerialPeer(std::move(module), port);
 }
 
 void CBluetoothModule::Uninstall(LPCWSTR port)
 {
-    platform::RegisterSerialPeer(port, nullptr);
+    UninstallSerialPeer(port);
 }
 
 // ---- the line ----
@@ -124,22 +119,17 @@ void CBluetoothModule::OnOpen()
 {
     std::lock_guard guard(m_lock);
     ++m_opens;
-    if (m_thread.joinable())
-        return;
-    m_stopThread = false;
-    m_thread = std::thread([this] { Run(); });
+    m_open = true;
 }
 
 void CBluetoothModule::OnClose()
 {
     {
         std::lock_guard guard(m_lock);
-        m_stopThread = true;
+        m_open = false;
         m_delayed.clear();
     }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    CBoardScheduler::Shared().Cancel(this);
 }
 
 void CBluetoothModule::OnStateChange(const DCB& dcb)
@@ -154,6 +144,7 @@ void CBluetoothModule::OnStateChange(const DCB& dcb)
         SendLink(kSync);
         m_linkRepeatAt = platform::NowMs() + kLinkRepeatMs;
     }
+    Reschedule();
 }
 
 bool CBluetoothModule::LineIsRight() const
@@ -162,14 +153,28 @@ bool CBluetoothModule::LineIsRight() const
     return m_baud == CBR_115200 && m_parity == parity;
 }
 
-void CBluetoothModule::Run()
+void CBluetoothModule::Reschedule()
 {
-    std::unique_lock lock(m_lock);
-    while (!m_stopThread) {
-        platform::WaitUntilMs(m_wake, lock, platform::NowMs() + 5, [this] { return m_stopThread; });
-        if (!m_stopThread)
-            Tick();
+    if (!m_open)
+        return;
+    std::uint64_t due = UINT64_MAX;
+    if (!m_delayed.empty())
+        due = m_delayed.front().due;
+    if (!m_silent && m_stage == Stage::Loader && LineIsRight()) {
+        if (m_link != LinkState::Garrulous)
+            due = std::min(due, m_linkRepeatAt);
+        if (m_unacknowledged)
+            due = std::min(due, m_sentAt + kRetransmitMs);
     }
+    if (due == UINT64_MAX)
+        return;
+    CBoardScheduler::Shared().At(this, due, [this] {
+        std::lock_guard guard(m_lock);
+        if (!m_open)
+            return;
+        Tick();
+        Reschedule();
+    });
 }
 
 void CBluetoothModule::Tick()
@@ -204,12 +209,11 @@ void CBluetoothModule::OnReceive(const BYTE* data, std::size_t size)
     if (m_stage == Stage::Loader) {
         for (std::size_t i = 0; i < size && !m_silent; ++i)
             TakeBcspByte(data[i]);
-        return;
+    } else if (m_stage != Stage::Finished) {
+        m_h4.insert(m_h4.end(), data, data + size);
+        TakeH4();
     }
-    if (m_stage == Stage::Finished)
-        return;
-    m_h4.insert(m_h4.end(), data, data + size);
-    TakeH4();
+    Reschedule();
 }
 
 // ---- wake-up and H4 ----
@@ -585,6 +589,7 @@ void CBluetoothModule::SetSilent(bool silent)
 {
     std::lock_guard guard(m_lock);
     m_silent = silent;
+    Reschedule();
 }
 
 void CBluetoothModule::SilenceAt(Stage stage)

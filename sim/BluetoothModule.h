@@ -11,8 +11,8 @@
 // dfuERROR when a given block arrives, answer the wake-up in each of its
 // forms and report any transfer size; it records what it was asked and the
 // image it received. Its timers (link-establishment repeats, packets sent
-// again, delayed packets) run on the platform clock on a thread of its own
-// while the port is open.
+// again, delayed packets) run on the platform clock through the board's
+// scheduler (Scheduler.h) while the port is open.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -68,7 +68,9 @@ public:
     ~CBluetoothModule() override;
 
     // Registers a new module under the port and returns it.
-    static std::shared_ptr<CBluetoothModule> Install(LPCWSTR port = u"COM3:");
+    // The last copy of the pointer going removes it again (Install.h);
+    // Uninstall removes whatever is installed now.
+    [[nodiscard]] static std::shared_ptr<CBluetoothModule> Install(LPCWSTR port = u"COM3:");
     static void Uninstall(LPCWSTR port = u"COM3:");
 
     void OnOpen() override;
@@ -120,7 +122,8 @@ private:
         Garrulous // link up
     };
 
-    void Run();
+    // Hands the next due time to the scheduler (m_lock held).
+    void Reschedule();
     void Tick();
     bool LineIsRight() const;
     void TakeH4();
@@ -142,9 +145,7 @@ private:
     void Emit(const std::vector<BYTE>& bytes);
 
     mutable std::mutex m_lock;
-    std::condition_variable_any m_wake;
-    std::thread m_thread;
-    bool m_stopThread = false;
+    bool m_open = false;
 
     // Set-up.
     WakeAnswer m_wakeAnswer = WakeAnswer::Ready;

@@ -7,7 +7,9 @@
 #include "platform/unit/Unit.h"
 #include "platform/unit/UnitQuery.h"
 #include "sim/DmbModule.h"
+#include "sim/ScreenTransfer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,37 +21,6 @@ namespace sim {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::uint16_t Rgb565(int r, int g, int b)
-{
-    return static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
-
-// What the camera sees: a wall above a parking bay's asphalt with its white
-// bay lines running away from the car.
-std::vector<std::uint16_t> CameraPicture()
-{
-    constexpr int kWidth = platform::kScreenWidth, kHeight = platform::kScreenHeight, kHorizon = 170;
-    std::vector<std::uint16_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            std::uint16_t colour;
-            if (y < kHorizon) {
-                colour = Rgb565(150 - y / 4, 140 - y / 4, 125 - y / 4); // the wall, darker towards the ground
-            } else {
-                const int depth = y - kHorizon; // 0 at the horizon
-                const int shade = 70 + depth * 50 / (kHeight - kHorizon);
-                // The bay lines widen and part towards the car.
-                const int half = 160 + depth * 3 / 2, width = 3 + depth / 25;
-                const int left = kWidth / 2 - half, right = kWidth / 2 + half;
-                const bool line = (x >= left - width && x < left) || (x >= right && x < right + width);
-                colour = line ? Rgb565(235, 235, 225) : Rgb565(shade, shade, shade + 4);
-            }
-            pixels[static_cast<std::size_t>(y) * kWidth + x] = colour;
-        }
-    }
-    return pixels;
-}
 
 std::string Hex(const std::vector<BYTE>& bytes)
 {
@@ -123,15 +94,15 @@ CBoard::CBoard(bool followLog) : m_followLog(followLog)
     m_audio = CAudioProcessor::Install();
     m_connection = CConnectionStatus::Install();
     m_remote = CRemoteControl::Install();
-    CDmbModule::Install();
+    m_dmb = CDmbModule::Install();
     m_gps = CGpsReceiver::Install();
     m_display = CDisplay::Install();
     m_navi = std::make_unique<CNaviProgram>();
     m_navi->Install();
     m_voice = std::make_unique<CVoiceController>();
     m_voice->Install();
-    // A car on a desk: the park brake is applied.
-    m_connection->SetParked(true);
+    // A car on a desk; what it sets at its start is no message of the test's.
+    m_car = std::make_unique<CCarModel>(*m_micom, *m_connection);
     m_connection->ClearRecord();
     // The desktop window's keyboard is the unit's hard keys.
     platform::SetDesktopKeyHandler([this](int key, bool down) { DesktopKey(key, down); });
@@ -158,15 +129,10 @@ CBoard::~CBoard()
 {
     platform::SetDesktopKeyHandler({});
     StopConsole();
+    // The programs first (their threads post to the devices' windows); each
+    // installed part removes itself as its member goes.
     m_navi.reset();
     m_voice.reset();
-    CMicom::Uninstall();
-    CAudioProcessor::Uninstall();
-    CConnectionStatus::Uninstall();
-    CRemoteControl::Uninstall();
-    CDmbModule::Uninstall();
-    CGpsReceiver::Uninstall();
-    CDisplay::Uninstall();
 }
 
 void CBoard::ServeConsole()
@@ -199,24 +165,16 @@ std::string CBoard::Execute(const BoardCommand& command)
     using Kind = BoardCommand::Kind;
     switch (command.kind) {
     case Kind::Acc:
-        m_micom->SetAcc(command.on);
+        m_car->SetAcc(command.on);
         return "OK";
     case Kind::Reverse:
-        if (command.on) {
-            const std::vector<std::uint16_t> picture = CameraPicture();
-            platform::Screen::Get().SetVideoPlane(CBoard::kCameraPlane,
-                                                  RECT{0, 0, platform::kScreenWidth, platform::kScreenHeight},
-                                                  picture.data(), platform::kScreenWidth);
-        } else {
-            platform::Screen::Get().RemoveVideoPlane(CBoard::kCameraPlane);
-        }
-        m_micom->SetReverseGear(command.on);
+        m_car->SetGear(command.on ? Gear::Reverse : Gear::Drive);
         return "OK";
     case Kind::Tail:
-        m_micom->SetTailLamp(command.on);
+        m_car->SetTailLamps(command.on);
         return "OK";
     case Kind::Park:
-        m_connection->SetParked(command.on);
+        m_car->SetParkBrake(command.on);
         return "OK";
     case Kind::Key:
         if (command.encoder) {
@@ -248,7 +206,11 @@ std::string CBoard::Execute(const BoardCommand& command)
         return "OK";
     }
     case Kind::Screenshot:
-        return platform::Screen::Get().SavePng(command.path) ? "OK" : "ERR cannot write " + command.path;
+        // The unit writes no file a console names: the console takes the
+        // picture's bytes and writes the file itself.
+        return "ERR the console writes screenshots: ask for screenshot-part 0 0";
+    case Kind::ScreenshotPart:
+        return ScreenshotPart(command.shot, command.offset);
     case Kind::Status:
         return Status();
     case Kind::Log:
@@ -321,6 +283,23 @@ std::string CBoard::Status()
     return reply;
 }
 
+std::string CBoard::ScreenshotPart(long shot, long offset)
+{
+    if (shot == 0 && offset == 0) {
+        m_shot = ScreenPng();
+        if (m_shot.empty())
+            return "ERR cannot make the screen's picture";
+        ++m_shotNumber;
+    } else if (shot != m_shotNumber || m_shot.empty()) {
+        return "ERR that screenshot was replaced by a newer one";
+    }
+    if (static_cast<std::size_t>(offset) > m_shot.size())
+        return "ERR the screenshot is " + std::to_string(m_shot.size()) + " bytes";
+    const std::size_t size = std::min(kScreenshotPartBytes, m_shot.size() - static_cast<std::size_t>(offset));
+    return "OK\n" + std::to_string(m_shotNumber) + " " + std::to_string(m_shot.size()) + " "
+        + ToBase64(m_shot.data() + offset, size);
+}
+
 std::string CBoard::CardFolder(BoardCard card)
 {
     switch (card) {
@@ -349,17 +328,57 @@ void CBoard::SetCard(BoardCard card, bool in)
     }
 }
 
+namespace {
+
+// A card's drive is a plain folder under the root: a link in its place is
+// never followed (emptying it would empty whatever it points to).
+std::string CheckDrive(const fs::path& drive)
+{
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(drive, error);
+    if (fs::is_symlink(status))
+        return "ERR " + drive.filename().string() + " is a link; the board does not follow it";
+    if (fs::exists(status) && !fs::is_directory(status))
+        return "ERR " + drive.filename().string() + " is not a folder";
+    return {};
+}
+
+// Whether one of the folders holds the other (or they are the same).
+bool Overlap(const fs::path& a, const fs::path& b)
+{
+    const auto inside = [](const fs::path& outer, const fs::path& inner) {
+        auto o = outer.begin(), i = inner.begin();
+        for (; o != outer.end(); ++o, ++i)
+            if (i == inner.end() || *o != *i)
+                return false;
+        return true;
+    };
+    return inside(a, b) || inside(b, a);
+}
+
+} // namespace
+
 std::string CBoard::CardInsert(BoardCard card, const std::string& folder, bool withNavi)
 {
     std::error_code error;
     if (!fs::is_directory(folder, error))
         return "ERR no folder " + folder;
     const fs::path drive = CardFolder(card);
+    if (std::string refused = CheckDrive(drive); !refused.empty())
+        return refused;
+    // A folder holding the drive (the root, say) would be copied into
+    // itself, and one within the drive is emptied before it is copied.
+    const fs::path source = fs::weakly_canonical(folder, error);
+    const fs::path target = fs::weakly_canonical(drive, error);
+    if (error || Overlap(source, target))
+        return "ERR " + folder + " holds the card's drive or lies in it";
     fs::create_directories(drive, error);
     EmptyFolder(drive);
-    // The card's files are copied: the unit does not follow links out of
-    // its drives.
-    fs::copy(folder, drive, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    // The card's files are copied, links as links: the unit does not follow
+    // links out of its drives.
+    fs::copy(source, drive,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks,
+             error);
     if (error)
         return "ERR cannot copy " + folder + ": " + error.message();
     if (withNavi) {
@@ -372,17 +391,20 @@ std::string CBoard::CardInsert(BoardCard card, const std::string& folder, bool w
 
 std::string CBoard::CardRemove(BoardCard card)
 {
+    const fs::path drive = CardFolder(card);
+    if (std::string refused = CheckDrive(drive); !refused.empty())
+        return refused;
     // The navigation program and the voice controller run from the card
     // that holds them: pulled, they lose their image and end at once,
     // without a word to the unit.
     std::error_code error;
-    if (fs::exists(fs::path(CardFolder(card)) / "Quickroute_Lumo", error)) {
+    if (fs::exists(drive / "Quickroute_Lumo", error)) {
         if (m_navi->IsRunning())
             m_navi->SetFault(ProgramFault::Crash);
         if (m_voice->IsRunning())
             m_voice->SetFault(ProgramFault::Crash);
     }
-    EmptyFolder(CardFolder(card));
+    EmptyFolder(drive);
     SetCard(card, false);
     return "OK";
 }

@@ -8,21 +8,23 @@
 // control command "board", which takes the console's words (see
 // BoardCommand.h), works the board's inputs and answers.
 //
-// The board starts as a car on a desk: ACC on, drive gear, tail lamps off,
-// park brake applied, no cards.
+// The board starts as a car on a desk (CarModel.h), no cards.
 #pragma once
 
 #include "platform/base/Debug.h"
 #include "sim/AudioProcessor.h"
 #include "sim/BoardCommand.h"
+#include "sim/CarModel.h"
 #include "sim/ConnectionStatus.h"
 #include "sim/Display.h"
+#include "sim/DmbModule.h"
 #include "sim/GpsReceiver.h"
 #include "sim/Micom.h"
 #include "sim/NaviProgram.h"
 #include "sim/RemoteControl.h"
 #include "sim/VoiceController.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,7 +36,7 @@ class CBoard {
 public:
     // While the reverse gear is in, the rear camera's picture is on this
     // video plane (above the planes of the unit's own videos).
-    static constexpr int kCameraPlane = 7;
+    static constexpr int kCameraPlane = CCarModel::kCameraPlane;
 
     // Installs the devices under the unit root open now (UnitRoot()).
     // followLog: keep the debug output for the console's log command, from
@@ -63,6 +65,7 @@ public:
     CDisplay& Display() { return *m_display; }
     CNaviProgram& Navi() { return *m_navi; }
     CVoiceController& Voice() { return *m_voice; }
+    CCarModel& Car() { return *m_car; }
 
     // The host folder of a card's drive under the unit root.
     static std::string CardFolder(BoardCard card);
@@ -75,6 +78,7 @@ private:
     void SetCard(BoardCard card, bool in);
     std::string Calls(const std::string& driver);
     std::string Posts();
+    std::string ScreenshotPart(long shot, long offset);
 
     std::shared_ptr<CMicom> m_micom;
     std::shared_ptr<CAudioProcessor> m_audio;
@@ -82,12 +86,16 @@ private:
     std::shared_ptr<CRemoteControl> m_remote;
     std::shared_ptr<CGpsReceiver> m_gps;
     std::shared_ptr<CDisplay> m_display;
+    std::shared_ptr<CDmbModule> m_dmb;
+    std::unique_ptr<CCarModel> m_car;
     std::unique_ptr<CNaviProgram> m_navi;
     std::unique_ptr<CVoiceController> m_voice;
     bool m_followLog = false;
     std::unique_ptr<platform::DebugCapture> m_log;
-    std::string m_pendingLog; // taken from the capture, not yet handed out
-    std::mutex m_runLock;     // one console command at a time
+    std::string m_pendingLog;         // taken from the capture, not yet handed out
+    std::mutex m_runLock;             // one console command at a time
+    std::vector<std::uint8_t> m_shot; // the last screenshot's PNG bytes
+    long m_shotNumber = 0;
     bool m_serving = false;
 };
 

@@ -263,6 +263,13 @@ bool ParseBoardCommand(const std::vector<std::string>& words, BoardCommand* comm
         command->path = words[1];
         return true;
     }
+    if (name == "screenshot-part") {
+        command->kind = Kind::ScreenshotPart;
+        if (words.size() != 3 || !Number(words[1], 0, INT32_MAX, &command->shot)
+            || !Number(words[2], 0, kBoardMaxScreenshotOffset, &command->offset))
+            return Fail(error, "screenshot-part: give SHOT OFFSET");
+        return true;
+    }
     if (name == "status" || name == "log" || name == "posts") {
         command->kind = name == "status" ? Kind::Status : name == "log" ? Kind::Log : Kind::Posts;
         return words.size() == 1 || Fail(error, name + ": takes no arguments");
@@ -357,7 +364,7 @@ std::string BoardCommandUsage()
            "card remove sd1|sd2|usb    pull a card\n"
            "tap X Y                    touch the screen\n"
            "swipe X1 Y1 X2 Y2          drag across the screen\n"
-           "screenshot FILE            save the screen as a PNG\n"
+           "screenshot FILE            save the screen as a PNG (written by the console)\n"
            "status                     ACC, gear, lamps, brake, the view on the screen (3101 the\n"
            "                           menu, 9001 the intro, 3001 the map, 10048 switched off,\n"
            "                           5401 the camera), the unit's volume (0-50) and mute, the\n"

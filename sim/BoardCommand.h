@@ -18,24 +18,25 @@ enum class BoardCard { Sd1, Sd2, Usb };
 
 struct BoardCommand {
     enum class Kind {
-        Acc,        // acc on|off
-        Reverse,    // reverse on|off
-        Tail,       // tail on|off
-        Park,       // park on|off
-        Key,        // key NAME [--hold MS]
-        Remote,     // remote KEY [--repeat N]
-        CardInsert, // card insert sd1|sd2|usb FOLDER [--navi]
-        CardRemove, // card remove sd1|sd2|usb
-        Tap,        // tap X Y
-        Swipe,      // swipe X1 Y1 X2 Y2
-        Screenshot, // screenshot FILE
-        Status,     // status
-        Log,        // log: the debug output since the last log
-        Calls,      // calls DRIVER: the control calls the driver received
-        Posts,      // posts: the messages the board posted
-        Voice,      // voice CODE [VALUE]: the voice controller speaks
-        Fault,      // navi|voice fault none|hang|crash|refuse-close
-        Position,   // navi position X Y: the navigation program's report
+        Acc,            // acc on|off
+        Reverse,        // reverse on|off
+        Tail,           // tail on|off
+        Park,           // park on|off
+        Key,            // key NAME [--hold MS]
+        Remote,         // remote KEY [--repeat N]
+        CardInsert,     // card insert sd1|sd2|usb FOLDER [--navi]
+        CardRemove,     // card remove sd1|sd2|usb
+        Tap,            // tap X Y
+        Swipe,          // swipe X1 Y1 X2 Y2
+        Screenshot,     // screenshot FILE: the console writes the file (ScreenTransfer.h)
+        ScreenshotPart, // screenshot-part SHOT OFFSET: the screen's PNG bytes from offset
+        Status,         // status
+        Log,            // log: the debug output since the last log
+        Calls,          // calls DRIVER: the control calls the driver received
+        Posts,          // posts: the messages the board posted
+        Voice,          // voice CODE [VALUE]: the voice controller speaks
+        Fault,          // navi|voice fault none|hang|crash|refuse-close
+        Position,       // navi position X Y: the navigation program's report
     };
     Kind kind = Kind::Status;
     bool on = false;
@@ -54,12 +55,15 @@ struct BoardCommand {
     ProgramFault fault = ProgramFault::None;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     std::string driver; // "NEC1:", "ASP1:", "CST1:", "RMT1:"
+    long shot = 0;      // screenshot-part: the picture's number (0 with offset 0: a new one)
+    long offset = 0;
 };
 
 inline constexpr DWORD kBoardMaxHoldMs = 10000;
 inline constexpr int kBoardMaxRepeats = 50;
 inline constexpr long kBoardMaxVoiceCode = 99999;
 inline constexpr long kBoardMaxPosition = 999999999;
+inline constexpr long kBoardMaxScreenshotOffset = 64L << 20;
 
 // words: the command and its arguments. False with *error set when they do
 // not make a command.

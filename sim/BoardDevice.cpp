@@ -1,5 +1,6 @@
 #include "sim/BoardDevice.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/ui/Window.h"
 
@@ -27,43 +28,49 @@ BOOL CBoardDevice::IoControl(DWORD code, const BYTE* in, DWORD inSize, BYTE* out
     if (in && inSize > 0)
         call.input.assign(in, in + inSize);
     call.outSize = outSize;
-    DWORD failure = 0;
-    {
-        std::lock_guard<std::mutex> guard(m_recordLock);
-        if (m_silent) {
-            failure = ERROR_TIMEOUT;
-        } else if (auto next = m_failNext.find(code); next != m_failNext.end()) {
-            failure = next->second;
-            m_failNext.erase(next);
-        }
+    const std::optional<FaultRule> fault = m_faults.Next(FaultWhen::Call, code);
+    BOOL result = FALSE;
+    if (fault && fault->what == FaultWhat::Refuse) {
+        result = Fail(fault->detail);
+    } else if (fault && fault->what == FaultWhat::Silence) {
+        result = Fail(ERROR_TIMEOUT);
+    } else {
+        if (fault && fault->what == FaultWhat::Delay)
+            Sleep(fault->detail);
+        DWORD answered = 0;
+        result = Control(code, in, inSize, out, outSize, &answered);
+        if (result && fault && fault->what == FaultWhat::Garble && out && answered > 0)
+            out[0] ^= 0xFF;
+        if (returned)
+            *returned = answered;
     }
-    BOOL result = failure ? Fail(failure) : Control(code, in, inSize, out, outSize, returned);
     call.result = result;
     call.error = result ? 0 : GetLastError();
     std::lock_guard<std::mutex> guard(m_recordLock);
     m_calls.push_back(std::move(call));
+    if (m_calls.size() > kRecordLimit)
+        m_calls.pop_front();
     return result;
 }
 
 void CBoardDevice::FailNext(DWORD code, DWORD error)
 {
-    std::lock_guard<std::mutex> guard(m_recordLock);
+    m_faults.Remove(FaultWhen::Call, code, FaultWhat::Refuse);
     if (error)
-        m_failNext[code] = error;
-    else
-        m_failNext.erase(code);
+        m_faults.Add({FaultWhen::Call, code, 1, 1, FaultWhat::Refuse, error});
 }
 
 void CBoardDevice::SetSilent(bool silent)
 {
-    std::lock_guard<std::mutex> guard(m_recordLock);
-    m_silent = silent;
+    m_faults.Remove(FaultWhen::Call, FaultRule::kAnyKey, FaultWhat::Silence);
+    if (silent)
+        m_faults.Add({FaultWhen::Call, FaultRule::kAnyKey, 1, FaultRule::kForever, FaultWhat::Silence, 0});
 }
 
 std::vector<CBoardDevice::Call> CBoardDevice::Calls() const
 {
     std::lock_guard<std::mutex> guard(m_recordLock);
-    return m_calls;
+    return std::vector<Call>(m_calls.begin(), m_calls.end());
 }
 
 std::vector<CBoardDevice::Call> CBoardDevice::CallsOf(DWORD code) const
@@ -79,7 +86,7 @@ std::vector<CBoardDevice::Call> CBoardDevice::CallsOf(DWORD code) const
 std::vector<CBoardDevice::Posted> CBoardDevice::Posts() const
 {
     std::lock_guard<std::mutex> guard(m_recordLock);
-    return m_posts;
+    return std::vector<Posted>(m_posts.begin(), m_posts.end());
 }
 
 void CBoardDevice::ClearRecord()
@@ -145,6 +152,8 @@ void CBoardDevice::Post(const WCHAR* message, DWORD code, DWORD value)
             = PostMessageW(target, RegisterWindowMessageW(message), code, static_cast<LPARAM>(value)) != FALSE;
     std::lock_guard<std::mutex> guard(m_recordLock);
     m_posts.push_back(std::move(posted));
+    if (m_posts.size() > kRecordLimit)
+        m_posts.pop_front();
 }
 
 } // namespace sim

@@ -1,6 +1,9 @@
-// What the board's run-time drivers share: the record of every control call
-// with its bytes, calls a test makes fail, the window a driver posts its
-// messages to, and the record of those messages.
+// What the board's devices share: the record of the last control calls
+// with their bytes (bounded: the oldest go first), the fault plan a test
+// makes them misbehave by (FaultPlan.h; a call is refused with the rule's
+// error, silence times out, a garbled answer has its first byte changed, a
+// delay holds the answer on the platform's clock), the window a driver
+// posts its messages to, and the record of the last of those messages.
 //
 // A driver posts to the window registered with it; before one is
 // registered, to the main window "PLAYER" when there is one. A message that
@@ -10,7 +13,9 @@
 #include "platform/base/Types.h"
 #include "platform/io/Device.h"
 
-#include <map>
+#include "sim/FaultPlan.h"
+
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +24,9 @@ namespace sim {
 
 class CBoardDevice : public platform::Device {
 public:
+    // Records kept of calls and of posted messages, each.
+    static constexpr std::size_t kRecordLimit = 1024;
+
     struct Call {
         DWORD code = 0;
         std::vector<BYTE> input;
@@ -36,10 +44,11 @@ public:
 
     bool Open(DWORD access, DWORD share) override;
     void Close() override;
-    // Records the call and answers it through Control, unless a failure was
-    // queued for the code.
+    // Records the call and answers it through Control, unless the fault
+    // plan has a fault due for it.
     BOOL IoControl(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) final;
 
+    CFaultPlan& Faults() { return m_faults; }
     // The next call of the code fails with the error (0 cancels).
     void FailNext(DWORD code, DWORD error);
     // Every call fails with ERROR_TIMEOUT while set.
@@ -52,28 +61,27 @@ public:
     HWND Window() const;
     int OpenHandles() const;
 
-protected:
-    // Answers one call; the record and the queued failures are handled. The
-    // device's own lock is not held.
-    virtual BOOL Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) = 0;
-
-    // Helpers for Control.
+    // Helpers for answering calls (also for the parts of a device).
     // Fails with ERROR_INVALID_PARAMETER unless the input is exactly size
     // bytes (size 0: no input).
     static bool InputIs(const BYTE* in, DWORD inSize, DWORD size);
     // Fails with ERROR_INVALID_PARAMETER unless there is room for size bytes.
     static bool OutputFits(const BYTE* out, DWORD outSize, DWORD size);
     static BOOL Fail(DWORD error);
+
+protected:
+    // Answers one call; the record and the fault plan are handled. The
+    // device's own lock is not held.
+    virtual BOOL Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) = 0;
     // Takes a pointer-sized window handle as the registration input.
     bool TakeWindow(const BYTE* in, DWORD inSize);
     void Post(const WCHAR* message, DWORD code, DWORD value);
 
 private:
     mutable std::mutex m_recordLock;
-    std::vector<Call> m_calls;
-    std::vector<Posted> m_posts;
-    std::map<DWORD, DWORD> m_failNext;
-    bool m_silent = false;
+    std::deque<Call> m_calls;
+    std::deque<Posted> m_posts;
+    CFaultPlan m_faults;
     HWND m_window = nullptr;
     int m_open = 0;
 };

@@ -3,6 +3,7 @@
 #include "platform/base/Error.h"
 #include "platform/io/Io.h"
 #include "platform/io/RawDisk.h"
+#include "sim/Install.h"
 
 #include <cstring>
 
@@ -11,13 +12,12 @@ namespace sim {
 std::shared_ptr<CConnectionStatus> CConnectionStatus::Install()
 {
     auto status = std::make_shared<CConnectionStatus>();
-    platform::RegisterDevice(u"CST1:", status);
-    return status;
+    return InstallDevice(std::move(status), u"CST1:");
 }
 
 void CConnectionStatus::Uninstall()
 {
-    platform::UnregisterDevice(u"CST1:");
+    UninstallDevice(u"CST1:");
 }
 
 BOOL CConnectionStatus::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned)

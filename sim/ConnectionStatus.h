@@ -17,7 +17,9 @@ namespace sim {
 
 class CConnectionStatus : public CBoardDevice {
 public:
-    static std::shared_ptr<CConnectionStatus> Install();
+    // Installs a new one; the last copy of the pointer going removes it again
+    // (Install.h). Uninstall removes whatever is installed now.
+    [[nodiscard]] static std::shared_ptr<CConnectionStatus> Install();
     static void Uninstall();
 
     // The board's inputs: each sets its word and posts its notice when the

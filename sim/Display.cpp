@@ -1,11 +1,14 @@
 #include "sim/Display.h"
 
 #include "platform/gfx/Gdi.h"
+#include "sim/Install.h"
 
 #include <cstring>
 
 namespace sim {
 namespace {
+
+constexpr const char* kSlot = "display escapes";
 
 int Word(const void* in)
 {
@@ -19,13 +22,16 @@ int Word(const void* in)
 std::shared_ptr<CDisplay> CDisplay::Install()
 {
     auto display = std::make_shared<CDisplay>();
-    platform::SetDisplayEscapeHandler(
-        [display](int code, const void* in, int inSize, void*, int) { return display->Escape(code, in, inSize); });
-    return display;
+    const auto install = [display] {
+        platform::SetDisplayEscapeHandler(
+            [display](int code, const void* in, int inSize, void*, int) { return display->Escape(code, in, inSize); });
+    };
+    return Installed(display, kSlot, install, [] { platform::SetDisplayEscapeHandler(nullptr); });
 }
 
 void CDisplay::Uninstall()
 {
+    CInstallation::Forget(kSlot);
     platform::SetDisplayEscapeHandler(nullptr);
 }
 

@@ -22,7 +22,9 @@ public:
     };
 
     // Makes a new display the platform's escape handler and returns it.
-    static std::shared_ptr<CDisplay> Install();
+    // The last copy of the pointer going removes it again (Install.h);
+    // Uninstall removes whatever is installed now.
+    [[nodiscard]] static std::shared_ptr<CDisplay> Install();
     static void Uninstall();
 
     int Escape(int code, const void* in, int inSize);

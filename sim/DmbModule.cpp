@@ -3,6 +3,7 @@
 #include "platform/base/Error.h"
 #include "platform/io/Io.h"
 #include "platform/io/RawDisk.h"
+#include "sim/Install.h"
 
 #include <algorithm>
 
@@ -19,29 +20,15 @@ DWORD WordAt(const std::vector<BYTE>& frame, std::size_t index)
 std::shared_ptr<CDmbModule> CDmbModule::Install()
 {
     auto module = std::make_shared<CDmbModule>();
-    platform::RegisterDevice(u"DMB1:", module);
-    return module;
+    return InstallDevice(std::move(module), u"DMB1:");
 }
 
 void CDmbModule::Uninstall()
 {
-    platform::UnregisterDevice(u"DMB1:");
+    UninstallDevice(u"DMB1:");
 }
 
-bool CDmbModule::Open(DWORD, DWORD)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    ++m_open;
-    return true;
-}
-
-void CDmbModule::Close()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    --m_open;
-}
-
-BOOL CDmbModule::IoControl(DWORD code, const BYTE*, DWORD, BYTE*, DWORD, DWORD*)
+BOOL CDmbModule::Control(DWORD code, const BYTE*, DWORD, BYTE*, DWORD, DWORD*)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (static_cast<DmbIoctl>(code) != DmbIoctl::UpgradeReady) {
@@ -94,11 +81,10 @@ BOOL CDmbModule::Read(BYTE* buffer, DWORD size, DWORD* read)
 
 bool CDmbModule::Faulted(DmbCommand command, Fault* fault)
 {
-    auto it = m_faults.find(static_cast<BYTE>(command));
-    if (it == m_faults.end() || it->second.empty())
+    const std::optional<FaultRule> due = Faults().Next(FaultWhen::Frame, static_cast<DWORD>(command));
+    if (!due)
         return false;
-    *fault = it->second.front();
-    it->second.erase(it->second.begin());
+    *fault = due->what == FaultWhat::Silence ? Fault::Silence : static_cast<Fault>(due->detail);
     return true;
 }
 
@@ -196,9 +182,10 @@ bool CDmbModule::TakeData(const DmbFrameWord& command, const std::vector<BYTE>& 
 
 void CDmbModule::Misbehave(DmbCommand command, Fault fault, int count)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    auto& faults = m_faults[static_cast<BYTE>(command)];
-    faults.insert(faults.end(), count, fault);
+    if (count <= 0)
+        return;
+    Faults().Add({FaultWhen::Frame, static_cast<DWORD>(command), 1, count,
+                  fault == Fault::Silence ? FaultWhat::Silence : FaultWhat::Garble, static_cast<DWORD>(fault)});
 }
 
 void CDmbModule::FailImageCheck(bool fail)
@@ -236,12 +223,6 @@ int CDmbModule::Duplicates() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_duplicates;
-}
-
-int CDmbModule::OpenHandles() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_open;
 }
 
 } // namespace sim

@@ -7,15 +7,17 @@
 // twice), then asked to check the image and
 // to write it into its flash.
 //
-// Tests make it misbehave: the next responses to a command with a wrong
-// sequence number, id or type, not at all (silence: the read times out), or
-// as if the frame had been garbled on the way (refused, nothing stored);
-// and an image check that reports the image bad.
+// Tests make it misbehave through its fault plan (BoardDevice.h; Frame
+// rules keyed by the command id): the next responses to a command with a
+// wrong sequence number, id or type (Garble with the Fault as detail), not
+// at all (Silence: the read times out), or as if the frame had been garbled
+// on the way (Garble, Fault::Garbled: refused, nothing stored); and an image
+// check that reports the image bad.
 #pragma once
 
 #include "platform/base/Types.h"
-#include "platform/io/Device.h"
 #include "platform/io/DmbDriver.h"
+#include "sim/BoardDevice.h"
 
 #include <map>
 #include <memory>
@@ -24,7 +26,7 @@
 
 namespace sim {
 
-class CDmbModule : public platform::Device {
+class CDmbModule : public CBoardDevice {
 public:
     static constexpr DWORD kLoaderVersion = 0xF0000102;
     static constexpr DWORD kCapacity = 4u << 20;
@@ -32,14 +34,13 @@ public:
     enum class Mode { Application, Ready, Loader };
     enum class Fault { WrongSequence, WrongId, WrongType, Silence, Garbled };
 
-    static std::shared_ptr<CDmbModule> Install();
+    // Installs a new one; the last copy of the pointer going removes it again
+    // (Install.h). Uninstall removes whatever is installed now.
+    [[nodiscard]] static std::shared_ptr<CDmbModule> Install();
     static void Uninstall();
 
-    bool Open(DWORD access, DWORD share) override;
-    BOOL IoControl(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) override;
     BOOL Read(BYTE* buffer, DWORD size, DWORD* read) override;
     BOOL Write(const BYTE* data, DWORD size, DWORD* written) override;
-    void Close() override;
 
     // The next count responses to the command carry the fault.
     void Misbehave(DmbCommand command, Fault fault, int count);
@@ -55,7 +56,9 @@ public:
     int FramesOf(DmbCommand command) const;
     // Data frames received again after they had been stored.
     int Duplicates() const;
-    int OpenHandles() const;
+
+protected:
+    BOOL Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) override;
 
 private:
     void Answer(const DmbFrameWord& command, const std::vector<BYTE>& frame);
@@ -75,10 +78,8 @@ private:
     bool m_checked = false;
     bool m_failCheck = false;
     std::vector<BYTE> m_flash;
-    std::map<BYTE, std::vector<Fault>> m_faults; // by command id, front first
     std::map<BYTE, int> m_frames;
     int m_duplicates = 0;
-    int m_open = 0;
 };
 
 } // namespace sim

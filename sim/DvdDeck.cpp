@@ -3,6 +3,7 @@
 #include "platform/base/Error.h"
 #include "platform/io/DvdDriver.h"
 #include "platform/io/Io.h"
+#include "sim/Install.h"
 
 #include <algorithm>
 
@@ -11,40 +12,22 @@ namespace sim {
 std::shared_ptr<CDvdDeck> CDvdDeck::Install()
 {
     auto deck = std::make_shared<CDvdDeck>();
-    platform::RegisterDevice(u"DVD1:", deck);
-    return deck;
+    return InstallDevice(std::move(deck), u"DVD1:");
 }
 
 void CDvdDeck::Uninstall()
 {
-    platform::UnregisterDevice(u"DVD1:");
+    UninstallDevice(u"DVD1:");
 }
 
-bool CDvdDeck::Open(DWORD, DWORD)
+BOOL CDvdDeck::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE*, DWORD, DWORD*)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    ++m_open;
-    return true;
-}
-
-void CDvdDeck::Close()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    --m_open;
-}
-
-BOOL CDvdDeck::IoControl(DWORD code, const BYTE* in, DWORD inSize, BYTE*, DWORD, DWORD*)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_silent) {
-        SetLastError(ERROR_TIMEOUT);
-        return FALSE;
-    }
     switch (static_cast<DvdIoctl>(code)) {
     case DvdIoctl::MicomUpgradeControl:
         if (!in || inSize != 1)
             break;
-        return Control(in[0]);
+        return UpgradeControl(in[0]);
     case DvdIoctl::MicomUpgradeData:
         return TakeBlock(in, inSize);
     default:
@@ -55,14 +38,12 @@ BOOL CDvdDeck::IoControl(DWORD code, const BYTE* in, DWORD inSize, BYTE*, DWORD,
     return FALSE;
 }
 
-BOOL CDvdDeck::Control(BYTE control)
+BOOL CDvdDeck::UpgradeControl(BYTE control)
 {
     switch (static_cast<DvdMicomUpgradeControl>(control)) {
     case DvdMicomUpgradeControl::Start:
-        if (m_startError != 0) {
-            SetLastError(m_startError);
-            return FALSE;
-        }
+        if (auto fault = Faults().Next(FaultWhen::Stage, kStartStage); fault && fault->what == FaultWhat::Refuse)
+            return Fail(fault->detail);
         ++m_starts;
         m_state = FirmwareState::Downloading;
         m_image.assign(kDvdMicomImageBytes, 0);
@@ -99,13 +80,11 @@ BOOL CDvdDeck::TakeBlock(const BYTE* in, DWORD inSize)
         SetLastError(ERROR_NOT_READY);
         return FALSE;
     }
-    if (auto refusal = m_refusals.find(index); refusal != m_refusals.end() && refusal->second > 0) {
-        --refusal->second;
-        SetLastError(ERROR_IO_DEVICE);
-        return FALSE;
-    }
-    // In order; the block just taken may come again.
-    if (index != m_next && index != m_next - 1) {
+    if (auto fault = Faults().Next(FaultWhen::Frame, static_cast<DWORD>(index));
+        fault && fault->what == FaultWhat::Refuse)
+        return Fail(fault->detail);
+    // In order, within the image; the block just taken may come again.
+    if (index >= static_cast<int>(kDvdMicomBlocks) || (index != m_next && index != m_next - 1)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -117,20 +96,16 @@ BOOL CDvdDeck::TakeBlock(const BYTE* in, DWORD inSize)
 
 void CDvdDeck::RefuseBlock(int index, int times)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_refusals[index] = times;
-}
-
-void CDvdDeck::SetSilent(bool silent)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_silent = silent;
+    Faults().Remove(FaultWhen::Frame, static_cast<DWORD>(index), FaultWhat::Refuse);
+    if (times > 0)
+        Faults().Add({FaultWhen::Frame, static_cast<DWORD>(index), 1, times, FaultWhat::Refuse, ERROR_IO_DEVICE});
 }
 
 void CDvdDeck::RefuseStart(DWORD error)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_startError = error;
+    Faults().Remove(FaultWhen::Stage, kStartStage, FaultWhat::Refuse);
+    if (error)
+        Faults().Add({FaultWhen::Stage, kStartStage, 1, FaultRule::kForever, FaultWhat::Refuse, error});
 }
 
 CDvdDeck::FirmwareState CDvdDeck::State() const
@@ -161,12 +136,6 @@ int CDvdDeck::Ends() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_ends;
-}
-
-int CDvdDeck::OpenHandles() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_open;
 }
 
 } // namespace sim

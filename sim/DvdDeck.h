@@ -3,35 +3,35 @@
 // block may come again, as a resend), and an end, which takes the image
 // when every block arrived.
 //
-// Tests make it misbehave: a block refused a number of times (a bad
-// answer), every call timing out (silence), or the start refused.
+// Tests make it misbehave through its fault plan (BoardDevice.h): a block
+// refused a number of times (a bad answer: a Frame rule keyed by the block's
+// number), every call timing out (silence), or the start refused (a Stage
+// rule keyed by kStartStage).
 #pragma once
 
 #include "platform/base/Types.h"
-#include "platform/io/Device.h"
+#include "sim/BoardDevice.h"
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 namespace sim {
 
-class CDvdDeck : public platform::Device {
+class CDvdDeck : public CBoardDevice {
 public:
     enum class FirmwareState { Original, Downloading, Updated, HalfProgrammed };
+    static constexpr DWORD kStartStage = 1;
 
-    static std::shared_ptr<CDvdDeck> Install();
+    // Installs a new one; the last copy of the pointer going removes it again
+    // (Install.h). Uninstall removes whatever is installed now.
+    [[nodiscard]] static std::shared_ptr<CDvdDeck> Install();
     static void Uninstall();
-
-    bool Open(DWORD access, DWORD share) override;
-    BOOL IoControl(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) override;
-    void Close() override;
 
     // Block index is refused times times (ERROR_IO_DEVICE) before it is
     // taken.
     void RefuseBlock(int index, int times);
-    void SetSilent(bool silent);
+    // Every start is refused with the error (0: taken again).
     void RefuseStart(DWORD error);
 
     FirmwareState State() const;
@@ -41,10 +41,12 @@ public:
     std::vector<int> Blocks() const;
     int Starts() const;
     int Ends() const;
-    int OpenHandles() const;
+
+protected:
+    BOOL Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) override;
 
 private:
-    BOOL Control(BYTE control);
+    BOOL UpgradeControl(BYTE control);
     BOOL TakeBlock(const BYTE* in, DWORD inSize);
 
     mutable std::mutex m_lock;
@@ -53,12 +55,8 @@ private:
     std::vector<BYTE> m_firmware;
     int m_next = 0; // the next block expected
     std::vector<int> m_blocks;
-    std::map<int, int> m_refusals;
-    bool m_silent = false;
-    DWORD m_startError = 0;
     int m_starts = 0;
     int m_ends = 0;
-    int m_open = 0;
 };
 
 } // namespace sim

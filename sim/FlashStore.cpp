@@ -5,6 +5,7 @@
 #include "platform/io/File.h"
 #include "platform/io/Io.h"
 #include "platform/unit/Unit.h"
+#include "sim/Install.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,8 +45,7 @@ std::shared_ptr<CFlashStore> CFlashStore::Install(Layout layout)
 {
     auto store = std::make_shared<CFlashStore>(kDefaultSectors, layout);
     store->m_partitions.push_back({u"Part00", store->m_sectors, true});
-    platform::RegisterDevice(u"DSK1:", store);
-    return store;
+    return InstallDevice(std::move(store), u"DSK1:");
 }
 
 std::string CFlashStore::FlashFilePath()
@@ -55,7 +55,7 @@ std::string CFlashStore::FlashFilePath()
 
 void CFlashStore::Uninstall()
 {
-    platform::UnregisterDevice(u"DSK1:");
+    UninstallDevice(u"DSK1:");
 }
 
 bool CFlashStore::Open(DWORD, DWORD)

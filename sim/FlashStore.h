@@ -60,7 +60,9 @@ public:
 
     // Registers a new store under "DSK1:" with one mounted partition
     // "Part00" over the whole store, and returns it.
-    static std::shared_ptr<CFlashStore> Install(Layout layout = Layout());
+    // The last copy of the pointer going removes it again (Install.h);
+    // Uninstall removes whatever is installed now.
+    [[nodiscard]] static std::shared_ptr<CFlashStore> Install(Layout layout = Layout());
     static void Uninstall();
     // The host path of the flash file of the unit root now open.
     static std::string FlashFilePath();

@@ -1,5 +1,7 @@
 #include "sim/GpsReceiver.h"
 
+#include "sim/Install.h"
+
 #include <cstdio>
 
 namespace sim {
@@ -29,13 +31,12 @@ unsigned char Checksum(std::string_view body)
 std::shared_ptr<CGpsReceiver> CGpsReceiver::Install(LPCWSTR port)
 {
     auto receiver = std::make_shared<CGpsReceiver>();
-    platform::RegisterSerialPeer(port, receiver);
-    return receiver;
+    return InstallSerialPeer(std::move(receiver), port);
 }
 
 void CGpsReceiver::Uninstall(LPCWSTR port)
 {
-    platform::RegisterSerialPeer(port, nullptr);
+    UninstallSerialPeer(port);
 }
 
 bool CGpsReceiver::ParseSentence(std::string_view line, std::string* body)

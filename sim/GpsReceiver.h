@@ -23,7 +23,9 @@ public:
     // The longest line taken, without CR LF (NMEA allows 82 with them).
     static constexpr std::size_t kMaxSentence = 80;
 
-    static std::shared_ptr<CGpsReceiver> Install(LPCWSTR port = u"COM4:");
+    // Installs a new one; the last copy of the pointer going removes it again
+    // (Install.h). Uninstall removes whatever is installed now.
+    [[nodiscard]] static std::shared_ptr<CGpsReceiver> Install(LPCWSTR port = u"COM4:");
     static void Uninstall(LPCWSTR port = u"COM4:");
 
     // The body of a sound sentence ("$" body "*" checksum), else false.

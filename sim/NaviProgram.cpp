@@ -18,6 +18,8 @@ void Road(HDC dc, const POINT* points, int count, int width, COLORREF color)
     DeleteObject(pen);
 }
 
+constexpr UINT kReportTimeoutMs = 5000;
+
 void Fill(HDC dc, RECT rect, COLORREF color)
 {
     HBRUSH brush = CreateSolidBrush(color);
@@ -65,8 +67,12 @@ bool CNaviProgram::ReportPosition(long x, long y)
         // The text travels without a terminating zero, as the program sends it.
         std::string text = PositionText(x, y);
         COPYDATASTRUCT copy{kNaviPositionReport, static_cast<DWORD>(text.size()), text.data()};
+        // A unit that does not answer in time is given up on, as the program
+        // does: a run that waits forever could never be ended.
+        DWORD_PTR answer = 0;
         if (HWND unit = FindWindowW(u"PLAYER", nullptr))
-            SendMessageW(unit, WM_COPYDATA, reinterpret_cast<WPARAM>(Window()), reinterpret_cast<LPARAM>(&copy));
+            SendMessageTimeoutW(unit, WM_COPYDATA, reinterpret_cast<WPARAM>(Window()), reinterpret_cast<LPARAM>(&copy),
+                                SMTO_NORMAL, kReportTimeoutMs, &answer);
     });
 }
 

@@ -2,19 +2,19 @@
 
 #include "platform/base/Error.h"
 #include "platform/io/Io.h"
+#include "sim/Install.h"
 
 namespace sim {
 
 std::shared_ptr<CRemoteControl> CRemoteControl::Install()
 {
     auto remote = std::make_shared<CRemoteControl>();
-    platform::RegisterDevice(u"RMT1:", remote);
-    return remote;
+    return InstallDevice(std::move(remote), u"RMT1:");
 }
 
 void CRemoteControl::Uninstall()
 {
-    platform::UnregisterDevice(u"RMT1:");
+    UninstallDevice(u"RMT1:");
 }
 
 BOOL CRemoteControl::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE*, DWORD, DWORD*)

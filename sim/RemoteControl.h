@@ -12,7 +12,9 @@ namespace sim {
 
 class CRemoteControl : public CBoardDevice {
 public:
-    static std::shared_ptr<CRemoteControl> Install();
+    // Installs a new one; the last copy of the pointer going removes it again
+    // (Install.h). Uninstall removes whatever is installed now.
+    [[nodiscard]] static std::shared_ptr<CRemoteControl> Install();
     static void Uninstall();
 
     // A key pressed, held for repeats repeat periods, released.

@@ -22,8 +22,9 @@ constexpr UINT kWakeMessage = WM_APP + 0x5A;
 
 constexpr DWORD kCrashExitCode = 0xC0000005; // an access violation ends it
 
-// The program whose thread this is (one program per thread).
+// The program and the run whose thread this is (one run per thread).
 thread_local CSimProgram* t_program = nullptr;
+thread_local void* t_run = nullptr;
 
 std::u16string OnCard(const WCHAR* root, const std::u16string& pathOnCard)
 {
@@ -33,6 +34,14 @@ std::u16string OnCard(const WCHAR* root, const std::u16string& pathOnCard)
 }
 
 } // namespace
+
+struct CSimProgram::RunState {
+    HWND window = nullptr;
+    bool ending = false;
+    bool stopAsked = false;
+    DWORD exitCode = 0;
+    std::vector<std::function<void()>> work; // for the run's thread
+};
 
 CSimProgram::CSimProgram(const WCHAR* pathOnCard, const WCHAR* title, bool visible)
     : m_pathOnCard(pathOnCard), m_title(title), m_className(std::u16string(title).append(u"SimWindow")),
@@ -51,12 +60,15 @@ void CSimProgram::Stop()
     std::unique_lock<std::mutex> lock(m_lock);
     m_stopping = true;
     m_changed.notify_all();
-    while (m_runs > 0) {
-        // A running program is asked to end; a hung one is released by the
-        // stop and ends on its own.
-        if (HWND window = m_window) {
-            m_work.push_back([this] { End(0); });
-            PostMessageW(window, kWakeMessage, 0, 0);
+    while (!m_runs.empty()) {
+        // Every run with a window is asked once to end; a hung one is
+        // released by the stop, and one without a window yet ends on its own.
+        for (const std::shared_ptr<RunState>& run : m_runs) {
+            if (run->window && !run->stopAsked && !run->ending) {
+                run->stopAsked = true;
+                run->work.push_back([this] { End(0); });
+                PostMessageW(run->window, kWakeMessage, 0, 0);
+            }
         }
         m_changed.wait_for(lock, std::chrono::milliseconds(50));
     }
@@ -64,16 +76,23 @@ void CSimProgram::Stop()
 
 void CSimProgram::Install()
 {
-    for (const WCHAR* root : kCardRoots)
-        platform::RegisterProgram(
-            OnCard(root, m_pathOnCard).c_str(), [this](const std::u16string&) { return Run(); },
-            platform::ProgramFile::Needed);
+    Uninstall();
+    for (const WCHAR* root : kCardRoots) {
+        const std::u16string path = OnCard(root, m_pathOnCard);
+        m_installations.push_back(std::make_unique<CInstallation>(
+            "program " + platform::ToUtf8(path),
+            [&] {
+                platform::RegisterProgram(
+                    path.c_str(), [this](const std::u16string&) { return Run(); }, platform::ProgramFile::Needed);
+            },
+            [path] { platform::UnregisterProgram(path.c_str()); }));
+    }
 }
 
 void CSimProgram::Uninstall()
 {
-    for (const WCHAR* root : kCardRoots)
-        platform::UnregisterProgram(OnCard(root, m_pathOnCard).c_str());
+    // Each path is removed when this program is still the one under it.
+    m_installations.clear();
 }
 
 void CSimProgram::PutOnCard(const std::string& cardFolder) const
@@ -90,16 +109,19 @@ void CSimProgram::PutOnCard(const std::string& cardFolder) const
 
 void CSimProgram::SetFault(ProgramFault fault)
 {
-    HWND window = nullptr;
+    std::vector<HWND> windows;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_fault = fault;
-        window = m_window;
+        for (const std::shared_ptr<RunState>& run : m_runs)
+            if (run->window)
+                windows.push_back(run->window);
         m_changed.notify_all();
     }
     // A crash happens at once, not at the next message.
-    if (fault == ProgramFault::Crash && window)
-        PostMessageW(window, kWakeMessage, 0, 0);
+    if (fault == ProgramFault::Crash)
+        for (HWND window : windows)
+            PostMessageW(window, kWakeMessage, 0, 0);
 }
 
 ProgramFault CSimProgram::Fault() const
@@ -108,10 +130,21 @@ ProgramFault CSimProgram::Fault() const
     return m_fault;
 }
 
+CSimProgram::RunState* CSimProgram::Current() const
+{
+    for (auto it = m_runs.rbegin(); it != m_runs.rend(); ++it)
+        if ((*it)->window && !(*it)->ending)
+            return it->get();
+    return nullptr;
+}
+
 HWND CSimProgram::Window() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_window;
+    if (t_program == this && t_run)
+        return static_cast<RunState*>(t_run)->window;
+    RunState* run = Current();
+    return run ? run->window : nullptr;
 }
 
 int CSimProgram::Starts() const
@@ -123,13 +156,13 @@ int CSimProgram::Starts() const
 bool CSimProgram::WaitUntilRunning(DWORD ms) const
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_window != nullptr; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return Current() != nullptr; });
 }
 
 bool CSimProgram::WaitUntilEnded(DWORD ms) const
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_runs == 0; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_runs.empty(); });
 }
 
 std::vector<CSimProgram::Command> CSimProgram::Commands() const
@@ -147,23 +180,27 @@ bool CSimProgram::PostToUnit(const WCHAR* message, WPARAM wParam, LPARAM lParam)
 bool CSimProgram::RunOnProgramThread(std::function<void()> work)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (!m_window || m_ending)
+    RunState* run = Current();
+    if (!run)
         return false;
-    m_work.push_back(std::move(work));
-    return PostMessageW(m_window, kWakeMessage, 0, 0) != FALSE;
+    run->work.push_back(std::move(work));
+    return PostMessageW(run->window, kWakeMessage, 0, 0) != FALSE;
 }
 
 void CSimProgram::End(DWORD exitCode)
 {
+    auto* run = static_cast<RunState*>(t_run);
+    if (t_program != this || !run)
+        return; // only a run's own thread ends it
     HWND window = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (m_ending)
+        if (run->ending)
             return;
-        m_ending = true;
-        m_exitCode = exitCode;
-        window = std::exchange(m_window, nullptr);
-        m_work.clear();
+        run->ending = true;
+        run->exitCode = exitCode;
+        window = std::exchange(run->window, nullptr);
+        run->work.clear();
         m_changed.notify_all();
     }
     if (window)
@@ -173,17 +210,17 @@ void CSimProgram::End(DWORD exitCode)
 
 DWORD CSimProgram::Run()
 {
+    auto run = std::make_shared<RunState>();
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_stopping)
             return 1;
-        ++m_runs;
+        m_runs.push_back(run);
         ++m_starts;
-        m_ending = false;
-        m_exitCode = 0;
         m_commands.clear();
     }
     t_program = this;
+    t_run = run.get();
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = &CSimProgram::WindowProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
@@ -191,12 +228,19 @@ DWORD CSimProgram::Run()
     RegisterClassW(&windowClass); // already there from an earlier run: fine
     HWND window = CreateWindowExW(0, m_className.c_str(), m_title.c_str(), m_visible ? WS_VISIBLE : 0, 0, 0, 800, 480,
                                   nullptr, nullptr, windowClass.hInstance, nullptr);
+    bool endedEarly = false;
     if (window) {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_window = window;
-            m_changed.notify_all();
-        }
+        std::lock_guard<std::mutex> lock(m_lock);
+        // A crash, or a stop, while the window was being made ended the run
+        // before it knew its window: the window goes here.
+        endedEarly = run->ending;
+        if (!endedEarly)
+            run->window = window;
+        m_changed.notify_all();
+    }
+    if (window && endedEarly) {
+        DestroyWindow(window);
+    } else if (window) {
         OnStart();
         MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -206,10 +250,11 @@ DWORD CSimProgram::Run()
         End(static_cast<DWORD>(message.wParam)); // a quit from elsewhere
     }
     t_program = nullptr;
+    t_run = nullptr;
     std::lock_guard<std::mutex> lock(m_lock);
-    DWORD exitCode = window ? m_exitCode : 1;
-    m_window = nullptr;
-    --m_runs;
+    const DWORD exitCode = window ? run->exitCode : 1;
+    run->window = nullptr;
+    std::erase(m_runs, run);
     m_changed.notify_all();
     return exitCode;
 }
@@ -245,7 +290,7 @@ LRESULT CSimProgram::Handle(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         std::vector<std::function<void()>> work;
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            work.swap(m_work);
+            work.swap(static_cast<RunState*>(t_run)->work);
         }
         for (auto& item : work)
             item();

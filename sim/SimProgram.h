@@ -6,13 +6,19 @@
 // messages. A test or the console makes it hang (its thread stops taking
 // messages until the fault is cleared), crash (once: it ends at once, its
 // window gone, without a word to the unit) or refuse to close.
+//
+// The unit may start the program again while an earlier run is still
+// ending: each run keeps its own window, work and exit code, so the end of
+// one never touches another.
 #pragma once
 
 #include "platform/ui/Window.h"
+#include "sim/Install.h"
 
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -44,7 +50,8 @@ public:
     void SetFault(ProgramFault fault);
     ProgramFault Fault() const;
 
-    // The program's window while it runs, else null.
+    // On the program's thread, the window of that thread's run; elsewhere
+    // the window of the newest run that has not begun to end; else null.
     HWND Window() const;
     bool IsRunning() const { return Window() != nullptr; }
     // How many times the program was started.
@@ -63,14 +70,16 @@ protected:
     // Posts a registered message to the unit's main window; false when there
     // is none.
     static bool PostToUnit(const WCHAR* message, WPARAM wParam, LPARAM lParam);
-    // Runs work on the program's thread (its window's), when it runs and
-    // takes messages; false otherwise.
+    // Runs work on the thread of the newest run, when it takes messages;
+    // false otherwise.
     bool RunOnProgramThread(std::function<void()> work);
-    // Ends the run: the window goes and the thread returns exitCode.
+    // On the program's thread: ends that thread's run (the window goes and
+    // the thread returns exitCode).
     void End(DWORD exitCode);
-    // Uninstalls the program and ends a running one, waiting for its
-    // thread: the destructor of every derived program calls it first, so
-    // that its thread never reaches a half-destroyed object.
+    // Uninstalls the program and ends every run, waiting for their
+    // threads: the destructor of every derived program calls it first, so
+    // that no thread reaches a half-destroyed object. Each run is asked
+    // once to end and a hang is released, so the wait ends.
     void Stop();
 
     // On the program's thread: the window exists.
@@ -82,7 +91,11 @@ protected:
     virtual void OnPaint(HDC, const RECT&) {}
 
 private:
+    struct RunState; // one run, on its own thread
+
     DWORD Run();
+    // The newest run that has not begun to end, else null (m_lock held).
+    RunState* Current() const;
     // Waits while a hang is asked for; returns false once the program must
     // end (a crash, or this object goes).
     bool PassFaults();
@@ -97,14 +110,11 @@ private:
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
     ProgramFault m_fault = ProgramFault::None;
-    HWND m_window = nullptr;
-    int m_runs = 0;   // runs not yet ended
-    int m_starts = 0; // runs ever started
-    bool m_ending = false;
-    DWORD m_exitCode = 0;
-    bool m_stopping = false; // this object is being destroyed
+    std::vector<std::shared_ptr<RunState>> m_runs; // runs not yet ended, oldest first
+    int m_starts = 0;                              // runs ever started
+    bool m_stopping = false;                       // this object is being destroyed
     std::vector<Command> m_commands;
-    std::vector<std::function<void()>> m_work; // for the program's thread
+    std::vector<std::unique_ptr<CInstallation>> m_installations;
 };
 
 } // namespace sim

@@ -1,8 +1,10 @@
 // The board console's words: what is taken, and why the rest is refused.
+#include "platform/gfx/Screen.h"
 #include "platform/io/ProgramLinks.h"
 #include "platform/os/Process.h"
 #include "platform/os/Sync.h"
 #include "sim/Board.h"
+#include "sim/ScreenTransfer.h"
 
 #include "tests/common/TempRoot.h"
 
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +63,9 @@ TEST(BoardCommand, TakesKnownCommandsWithArgumentsInRangeOnly)
         {{"swipe", "0", "0", "10"}, "swipe: give X1 Y1 X2 Y2"},
         {{"screenshot", "/tmp/a.png"}, nullptr},
         {{"screenshot", "a.png"}, "screenshot: give the absolute path"},
+        {{"screenshot-part", "3", "24576"}, nullptr},
+        {{"screenshot-part", "3"}, "screenshot-part: give SHOT OFFSET"},
+        {{"screenshot-part", "0", "-1"}, "screenshot-part: give SHOT OFFSET"},
         {{"status", "now"}, "status: takes no arguments"},
         {{"calls", "DVD1:"}, "calls: give NEC1:, ASP1:, CST1: or RMT1:"},
         {{"fly"}, "unknown command \"fly\""},
@@ -99,6 +106,28 @@ TEST(Board, RunsCommandsAgainstItsDevicesAndAnswersWhatItHolds)
               board.Run({"posts"}));
 }
 
+TEST(Board, TheCarModelHoldsWhatTheConsoleChangedAndShowsTheCameraInReverse)
+{
+    TempRoot root("board-car");
+    sim::CBoard board;
+    const sim::CarState desk = board.Car().State();
+    EXPECT_TRUE(desk.acc && desk.parkBrake && !desk.tailLamps);
+    EXPECT_EQ(sim::Gear::Drive, desk.gear);
+    for (const char* word : {"acc", "tail", "park"})
+        ASSERT_EQ("OK", board.Run({word, "off"}));
+    ASSERT_EQ("OK", board.Run({"tail", "on"}));
+    ASSERT_EQ("OK", board.Run({"reverse", "on"}));
+    const sim::CarState car = board.Car().State();
+    EXPECT_FALSE(car.acc);
+    EXPECT_TRUE(car.tailLamps);
+    EXPECT_FALSE(car.parkBrake);
+    EXPECT_EQ(sim::Gear::Reverse, car.gear);
+    EXPECT_TRUE(platform::Screen::Get().HasVideoPlane(sim::CCarModel::kCameraPlane));
+    EXPECT_EQ(0u, board.Run({"status"}).find("OK\nacc off\ngear reverse\ntail on\npark off\n"));
+    ASSERT_EQ("OK", board.Run({"reverse", "off"}));
+    EXPECT_FALSE(platform::Screen::Get().HasVideoPlane(sim::CCarModel::kCameraPlane));
+}
+
 TEST(Board, ACardWithTheNavigationProgramsStartsThemUntilItIsPulled)
 {
     TempRoot root("board-navi");
@@ -120,6 +149,97 @@ TEST(Board, ACardWithTheNavigationProgramsStartsThemUntilItIsPulled)
 
     ASSERT_EQ("OK", board.Run({"card", "remove", "sd1"}));
     EXPECT_FALSE(CreateProcessW(navi.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
+}
+
+namespace fs = std::filesystem;
+
+TEST(Board, TheScreenTravelsAsPngBytesAndTheBoardWritesNoFileItIsGiven)
+{
+    TempRoot root("board-shot");
+    sim::CBoard board;
+    const std::string target = root.Root() + "/registry-like";
+    std::ofstream(target) << "kept";
+    EXPECT_EQ(0u, board.Run({"screenshot", target}).find("ERR the console writes screenshots"));
+    std::ifstream kept(target);
+    EXPECT_EQ("kept", std::string(std::istreambuf_iterator<char>(kept), {}));
+
+    // The parts of one picture, in order, make a PNG of the whole screen.
+    std::vector<std::uint8_t> png;
+    long shot = 0;
+    std::size_t total = 0;
+    do {
+        const std::string reply = board.Run({"screenshot-part", std::to_string(shot), std::to_string(png.size())});
+        ASSERT_EQ(0u, reply.find("OK\n")) << reply;
+        std::istringstream fields(reply.substr(3));
+        std::string encoded;
+        std::vector<std::uint8_t> part;
+        ASSERT_TRUE(fields >> shot >> total >> encoded);
+        ASSERT_TRUE(sim::FromBase64(encoded, &part));
+        ASSERT_LE(part.size(), sim::kScreenshotPartBytes);
+        png.insert(png.end(), part.begin(), part.end());
+    } while (png.size() < total);
+    const std::string file = root.Root() + "/shot.png";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgb;
+    ASSERT_TRUE(platform::ReadPng(file, width, height, rgb));
+    EXPECT_EQ(800, width);
+    EXPECT_EQ(480, height);
+
+    // A new picture replaces the old one: its parts are no longer served.
+    ASSERT_EQ(0u, board.Run({"screenshot-part", "0", "0"}).find("OK\n"));
+    EXPECT_EQ(0u, board.Run({"screenshot-part", std::to_string(shot), "10"}).find("ERR"));
+}
+
+TEST(Base64, RoundTripsAndRefusesMalformedText)
+{
+    const std::vector<std::uint8_t> bytes = {0, 1, 2, 250, 251, 252, 253};
+    for (std::size_t size = 0; size <= bytes.size(); ++size) {
+        std::vector<std::uint8_t> back;
+        ASSERT_TRUE(sim::FromBase64(sim::ToBase64(bytes.data(), size), &back));
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + size), back);
+    }
+    EXPECT_EQ("AAEC+vv8/Q==", sim::ToBase64(bytes.data(), bytes.size()));
+    std::vector<std::uint8_t> back;
+    for (const char* bad : {"AAE", "AA=C", "AA==AAAA", "A*==", "A===", "AB=="})
+        EXPECT_FALSE(sim::FromBase64(bad, &back)) << bad;
+}
+
+TEST(Board, CardCommandsFollowNoLinkOutOfTheRootNorCopyTheRootIntoItself)
+{
+    TempRoot root("board-cards");
+    TempFolder outside("board-outside");
+    sim::CBoard board;
+    const fs::path drive = sim::CBoard::CardFolder(sim::BoardCard::Sd1);
+    const fs::path elsewhere = outside.Path() + "/elsewhere";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "precious.txt") << "keep";
+
+    // The drive is a link to a folder outside: neither command follows it.
+    fs::remove_all(drive);
+    fs::create_directory_symlink(elsewhere, drive);
+    const fs::path card = root.Root() + "/card-files";
+    fs::create_directories(card);
+    EXPECT_EQ(0u, board.Run({"card", "remove", "sd1"}).find("ERR Storage Card is a link"));
+    EXPECT_EQ(0u, board.Run({"card", "insert", "sd1", card.string()}).find("ERR Storage Card is a link"));
+    EXPECT_TRUE(fs::exists(elsewhere / "precious.txt"));
+    fs::remove(drive);
+
+    // The root, or the drive itself, as the card: refused, nothing nested.
+    EXPECT_EQ(0u, board.Run({"card", "insert", "sd1", root.Root()}).find("ERR"));
+    EXPECT_EQ(0u, board.Run({"card", "insert", "sd1", drive.string()}).find("ERR"));
+    EXPECT_FALSE(fs::exists(drive / "Storage Card"));
+
+    // A link on the card to the root is copied as a link, not followed.
+    fs::create_directory_symlink(root.Root(), card / "loop");
+    std::ofstream(card / "song.mp3") << "ID3";
+    ASSERT_EQ("OK", board.Run({"card", "insert", "sd1", card.string()}));
+    EXPECT_TRUE(fs::exists(drive / "song.mp3"));
+    EXPECT_TRUE(fs::is_symlink(drive / "loop"));
+    ASSERT_EQ("OK", board.Run({"card", "remove", "sd1"}));
+    EXPECT_TRUE(fs::is_empty(drive));
+    EXPECT_TRUE(fs::exists(root.Root() + "/card-files/song.mp3")) << "the link was removed, not followed";
 }
 
 } // namespace

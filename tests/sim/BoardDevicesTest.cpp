@@ -69,7 +69,12 @@ public:
         RegisterClassW(&wc);
         m_hwnd = CreateWindowExW(0, u"PLAYER", u"PLAYER", 0, 0, 0, 800, 480, nullptr, nullptr, nullptr, nullptr);
     }
-    ~PlayerWindow() { DestroyWindow(m_hwnd); }
+    // The class goes with the window: a later test registers its own.
+    ~PlayerWindow()
+    {
+        DestroyWindow(m_hwnd);
+        UnregisterClassW(u"PLAYER", nullptr);
+    }
     HWND Handle() const { return m_hwnd; }
 
     struct Message {
@@ -105,7 +110,7 @@ DWORD Code(MicomIoctl code)
 
 TEST(MicomRunTime, EveryCodeTakesItsSizesOnly)
 {
-    sim::CMicom::Install();
+    auto micom = sim::CMicom::Install();
     const DWORD block = kMicomBlock0Size, text = kMicomTextBlockSize;
     const std::vector<Case> cases = {
         {Code(MicomIoctl::RegisterWindow), Bytes(sizeof(HWND)), 4, 0},
@@ -172,7 +177,7 @@ TEST(MicomRunTime, KeepsItsBlocksAcrossARestartAndChecksTheSum)
         CloseHandle(nec);
     }
     // A new micom on the same state file: the unit restarted.
-    sim::CMicom::Install(stateFile);
+    auto restarted = sim::CMicom::Install(stateFile);
     HANDLE nec = Open(u"NEC1:");
     std::vector<BYTE> read;
     for (MicomIoctl code : {MicomIoctl::ReadBlock0Checked, MicomIoctl::ReadBlock0}) {
@@ -256,6 +261,32 @@ TEST(MicomRunTime, RecordsEveryCallAndFailsOnDemand)
     EXPECT_EQ((std::vector<BYTE>{1, 0}), calls[2].input);
     EXPECT_EQ(0, micom->Backlight());
     EXPECT_EQ((std::array<BYTE, 2>{1, 0}), micom->State2());
+    CloseHandle(nec);
+}
+
+TEST(MicomRunTime, KeepsTheLastCallsOnlyAndAnswersThePlansFaults)
+{
+    auto micom = sim::CMicom::Install();
+    HANDLE nec = Open(u"NEC1:");
+    for (BYTE i = 0; i < 20; ++i)
+        EXPECT_EQ(0u, Call(nec, Code(MicomIoctl::Backlight), {static_cast<BYTE>(i % 2)}, 0));
+    for (std::size_t i = 0; i < sim::CBoardDevice::kRecordLimit; ++i)
+        EXPECT_EQ(0u, Call(nec, Code(MicomIoctl::Alive), {}, 0));
+    const auto calls = micom->Calls();
+    ASSERT_EQ(sim::CBoardDevice::kRecordLimit, calls.size());
+    EXPECT_EQ(Code(MicomIoctl::Alive), calls.front().code) << "the oldest went first";
+
+    // The second status read answers garbled, the next one not at all.
+    const DWORD status = Code(MicomIoctl::GetStatus);
+    micom->Faults().Add({sim::FaultWhen::Call, status, 2, 1, sim::FaultWhat::Garble, 0});
+    micom->Faults().Add({sim::FaultWhen::Call, status, 3, 1, sim::FaultWhat::Silence, 0});
+    std::vector<BYTE> first, second;
+    EXPECT_EQ(0u, Call(nec, status, {}, 4, &first));
+    EXPECT_EQ(0u, Call(nec, status, {}, 4, &second));
+    ASSERT_EQ(4u, second.size());
+    EXPECT_EQ(first[0] ^ 0xFF, second[0]);
+    EXPECT_EQ(ERROR_TIMEOUT, Call(nec, status, {}, 4));
+    EXPECT_EQ(0u, Call(nec, status, {}, 4));
     CloseHandle(nec);
 }
 

@@ -91,8 +91,21 @@ TEST(DvdDeckLoader, TakesBlocksInOrderAndOnlyAWholeImage)
     EXPECT_FALSE(control(DvdMicomUpgradeControl::End));
     EXPECT_EQ(sim::CDvdDeck::FirmwareState::HalfProgrammed, deck->State());
     EXPECT_TRUE(deck->Firmware().empty());
+
+    // Every block in order, then numbers past the image's last block: each
+    // is refused and the image taken is the 96 blocks' bytes only.
+    ASSERT_TRUE(control(DvdMicomUpgradeControl::Start));
+    for (int index = 0; index < static_cast<int>(kDvdMicomBlocks); ++index)
+        ASSERT_TRUE(block(index)) << index;
+    for (int index : {static_cast<int>(kDvdMicomBlocks), 97, 255}) {
+        EXPECT_FALSE(block(index)) << index;
+        EXPECT_EQ(ERROR_INVALID_PARAMETER, GetLastError()) << index;
+    }
+    EXPECT_TRUE(control(DvdMicomUpgradeControl::End));
+    const std::vector<BYTE> image = deck->Firmware();
+    ASSERT_EQ(kDvdMicomImageBytes, image.size());
+    EXPECT_EQ(95, image.back());
     CloseHandle(dvd);
-    sim::CDvdDeck::Uninstall();
 }
 
 TEST(DmbLoader, AnswersOnlyWholeFramesOfItsProtocolOnceInItsLoader)

@@ -46,6 +46,7 @@ public:
     ~Player()
     {
         DestroyWindow(m_hwnd);
+        UnregisterClassW(u"PLAYER", nullptr);
         s_player = nullptr;
     }
 
@@ -307,6 +308,49 @@ TEST_F(SimPrograms, VoiceControllerKeepsTheModeListensAndSpeaks)
 
     SendMessageW(controller, WM_CLOSE, 0, 0);
     EXPECT_EQ(Finish(process), 0u);
+}
+
+TEST_F(SimPrograms, RunsStartedAgainBeforeTheLastEndedKeepTheirOwnWindowsAndAllEndWithTheObject)
+{
+    auto navi = std::make_unique<sim::CNaviProgram>();
+    navi->Install();
+    navi->PutOnCard(m_unit.Host("Storage Card"));
+    HANDLE first = Start(kNaviProgramPath);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(navi->WaitUntilRunning(kNoLimit));
+    const HWND older = navi->Window();
+    HANDLE second = Start(kNaviProgramPath);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(m_player.PumpUntil([&] { return navi->Window() != older && navi->Window() != nullptr; }));
+    const HWND newer = navi->Window();
+
+    // The older run ends: the newer one keeps its window and takes work.
+    SendMessageW(older, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Finish(first), 0u);
+    EXPECT_EQ(navi->Window(), newer);
+    EXPECT_TRUE(navi->ReportPosition(1, 2));
+    ASSERT_TRUE(m_player.PumpUntil([&] { return !m_player.positions.empty(); }));
+    EXPECT_EQ(m_player.positionSender, newer);
+
+    // A third run, then the object goes with two runs alive, one of them hung.
+    HANDLE third = Start(kNaviProgramPath);
+    ASSERT_NE(third, nullptr);
+    ASSERT_TRUE(m_player.PumpUntil([&] { return navi->Window() != newer && navi->Window() != nullptr; }));
+    navi->SetFault(sim::ProgramFault::Hang);
+    navi.reset();
+    Finish(second);
+    Finish(third);
+}
+
+TEST_F(SimPrograms, ARunThatCrashesWhileItsWindowIsMadeLeavesNoWindow)
+{
+    m_navi.PutOnCard(m_unit.Host("Storage Card"));
+    m_navi.SetFault(sim::ProgramFault::Crash);
+    HANDLE process = Start(kNaviProgramPath);
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(Finish(process), 0xC0000005u);
+    EXPECT_EQ(FindWindowW(nullptr, kNaviWindowTitle), nullptr);
+    EXPECT_FALSE(m_navi.IsRunning());
 }
 
 TEST_F(SimPrograms, AProgramStillRunningWhenItsObjectGoesIsEnded)

@@ -5,12 +5,15 @@
 #include "platform/base/Error.h"
 #include "platform/unit/Unit.h"
 #include "sim/BoardCommand.h"
+#include "sim/ScreenTransfer.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +76,58 @@ int Send(const std::string& root, const std::vector<std::string>& words, DWORD t
         *text = body;
     if (!quiet)
         std::fputs(body.c_str(), stdout);
+    return 0;
+}
+
+// Takes the screen's PNG bytes from the unit, part by part; false when the
+// unit refused (it said why).
+bool TakeScreenshot(const std::string& root, std::vector<std::uint8_t>* png)
+{
+    png->clear();
+    long shot = 0;
+    std::size_t total = 0;
+    do {
+        std::string text;
+        if (Send(root, {"screenshot-part", std::to_string(shot), std::to_string(png->size())}, 5000, true, &text) != 0)
+            return false;
+        std::istringstream fields(text);
+        std::string encoded;
+        std::vector<std::uint8_t> part;
+        long number = 0;
+        if (!(fields >> number >> total >> encoded) || !sim::FromBase64(encoded, &part) || part.empty()
+            || (shot != 0 && number != shot) || png->size() + part.size() > total) {
+            std::fprintf(stderr, "wrenctl: the unit's screenshot came garbled\n");
+            return false;
+        }
+        shot = number;
+        png->insert(png->end(), part.begin(), part.end());
+    } while (png->size() < total);
+    return true;
+}
+
+// Writes the screenshot under a temporary name beside the file and renames
+// it, so a reader sees the old file or the whole new one.
+int SaveScreenshot(const std::string& root, const std::string& path)
+{
+    std::vector<std::uint8_t> png;
+    if (!TakeScreenshot(root, &png))
+        return 1;
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        if (!file.flush()) {
+            std::fprintf(stderr, "wrenctl: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        std::fprintf(stderr, "wrenctl: cannot write %s\n", path.c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -140,6 +195,8 @@ int main(int argc, char** argv)
     root = std::filesystem::absolute(root, error).lexically_normal().string();
     if (command.kind == sim::BoardCommand::Kind::Log)
         return FollowLog(root);
+    if (command.kind == sim::BoardCommand::Kind::Screenshot)
+        return SaveScreenshot(root, command.path);
     DWORD timeout = 5000;
     if (command.kind == sim::BoardCommand::Kind::Key)
         timeout += command.holdMs;

@@ -26,8 +26,8 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        sim::CMicom::Install();
-        sim::CAudioProcessor::Install();
+        micom = sim::CMicom::Install();
+        audio = sim::CAudioProcessor::Install();
         connection = sim::CConnectionStatus::Install();
         GetUnitLink().OpenDevices();
         center = std::make_unique<CModelCenter>();
@@ -75,6 +75,8 @@ protected:
         return out;
     }
 
+    std::shared_ptr<sim::CMicom> micom;
+    std::shared_ptr<sim::CAudioProcessor> audio;
     std::shared_ptr<sim::CConnectionStatus> connection;
     std::unique_ptr<CModelCenter> center;
     StorageWatcher* watcher = nullptr;

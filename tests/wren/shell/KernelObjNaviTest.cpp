@@ -80,8 +80,8 @@ protected:
         clock.Advance(100000); // tick counts of 0 mean "never"
         app.SetMainWindow(hwnd);
         micom = sim::CMicom::Install();
-        sim::CAudioProcessor::Install();
-        sim::CConnectionStatus::Install();
+        audio = sim::CAudioProcessor::Install();
+        connection = sim::CConnectionStatus::Install();
         GetUnitLink().OpenDevices();
         navi.Install();
         voice.Install();
@@ -169,6 +169,8 @@ protected:
     }
 
     std::shared_ptr<sim::CMicom> micom;
+    std::shared_ptr<sim::CAudioProcessor> audio;
+    std::shared_ptr<sim::CConnectionStatus> connection;
     sim::CNaviProgram navi;
     sim::CVoiceController voice;
     std::vector<HANDLE> processes;

@@ -1,0 +1,107 @@
+#include "sim/CarModel.h"
+
+#include "platform/gfx/Screen.h"
+
+namespace sim {
+namespace {
+
+std::uint16_t Rgb565(int r, int g, int b)
+{
+    return static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+// What the camera sees: a wall above a parking bay's asphalt with its white
+// bay lines running away from the car.
+std::vector<std::uint16_t> ParkingBay()
+{
+    constexpr int kWidth = platform::kScreenWidth, kHeight = platform::kScreenHeight, kHorizon = 170;
+    std::vector<std::uint16_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            std::uint16_t colour;
+            if (y < kHorizon) {
+                colour = Rgb565(150 - y / 4, 140 - y / 4, 125 - y / 4); // the wall, darker towards the ground
+            } else {
+                const int depth = y - kHorizon; // 0 at the horizon
+                const int shade = 70 + depth * 50 / (kHeight - kHorizon);
+                // The bay lines widen and part towards the car.
+                const int half = 160 + depth * 3 / 2, width = 3 + depth / 25;
+                const int left = kWidth / 2 - half, right = kWidth / 2 + half;
+                const bool line = (x >= left - width && x < left) || (x >= right && x < right + width);
+                colour = line ? Rgb565(235, 235, 225) : Rgb565(shade, shade, shade + 4);
+            }
+            pixels[static_cast<std::size_t>(y) * kWidth + x] = colour;
+        }
+    }
+    return pixels;
+}
+
+} // namespace
+
+CCarModel::CCarModel(CMicom& micom, CConnectionStatus& connection) : m_micom(micom), m_connection(connection)
+{
+    m_connection.SetParked(m_state.parkBrake);
+}
+
+void CCarModel::SetAcc(bool on)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_state.acc = on;
+    }
+    m_micom.SetAcc(on);
+}
+
+void CCarModel::SetGear(Gear gear)
+{
+    CameraScene scene;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_state.gear = gear;
+        scene = m_state.scene;
+    }
+    // The picture is there before the unit hears of the gear.
+    if (gear == Gear::Reverse) {
+        const std::vector<std::uint16_t> picture = CameraPicture(scene);
+        platform::Screen::Get().SetVideoPlane(kCameraPlane, RECT{0, 0, platform::kScreenWidth, platform::kScreenHeight},
+                                              picture.data(), platform::kScreenWidth);
+    } else {
+        platform::Screen::Get().RemoveVideoPlane(kCameraPlane);
+    }
+    m_micom.SetReverseGear(gear == Gear::Reverse);
+}
+
+void CCarModel::SetTailLamps(bool on)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_state.tailLamps = on;
+    }
+    m_micom.SetTailLamp(on);
+}
+
+void CCarModel::SetParkBrake(bool applied)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_state.parkBrake = applied;
+    }
+    m_connection.SetParked(applied);
+}
+
+CarState CCarModel::State() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_state;
+}
+
+std::vector<std::uint16_t> CCarModel::CameraPicture(CameraScene scene)
+{
+    switch (scene) {
+    case CameraScene::ParkingBay:
+        break;
+    }
+    return ParkingBay();
+}
+
+} // namespace sim

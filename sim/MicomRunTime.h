@@ -1,0 +1,74 @@
+// The micom's run-time part: the status word (ACC, tail lamp, rear camera,
+// start-up and auto-light bits), the backlight, amplifier mute, clock,
+// state, alive, setting, init and intro requests, and the status block
+// (Block0) with the text block, which the micom keeps across power cycles:
+// with a state file they are kept in it (written under a temporary name and
+// renamed, so that a power cut leaves the old blocks or the new ones), so
+// they survive a restart of the unit. A written status block is taken only
+// when its checksum (the byte sum of its first 136 bytes, at byte 136) is
+// right.
+//
+// One part of the micom peer (Micom.h), beside its loader; a tuner part
+// would stand beside them the same way.
+#pragma once
+
+#include "platform/base/Types.h"
+#include "platform/io/MicomDriver.h"
+
+#include <array>
+#include <mutex>
+#include <string>
+
+namespace sim {
+
+class CMicomRunTime {
+public:
+    using Block0 = std::array<BYTE, kMicomBlock0Size>;
+    using TextBlock = std::array<BYTE, kMicomTextBlockSize>;
+
+    // Blocks only in memory (all zero at first), or in the state file
+    // (created when a block is first written; a file of the wrong size
+    // reads as absent).
+    explicit CMicomRunTime(std::string stateFile);
+
+    // The byte sum of the first 136 bytes, as the block's checksum.
+    static DWORD Block0Sum(const Block0& block);
+
+    // Answers a run-time code (ERROR_INVALID_FUNCTION for any other).
+    BOOL Control(MicomIoctl code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned);
+
+    void SetStatusBit(MicomStatusBit bit, bool on);
+    DWORD Status() const;
+    Block0 StoredBlock0() const;
+    TextBlock StoredTextBlock() const;
+    void PutBlock0(const Block0& block);
+    int Backlight() const;
+    int AmpMute() const;
+    int Setting() const;
+    int IntroSound() const;
+    std::array<BYTE, 2> State2() const;
+    int Alives() const;
+    int Inits() const;
+    int RtcSets() const;
+
+private:
+    BOOL OneByte(const BYTE* in, DWORD inSize, int* value);
+    void LoadState();
+    bool SaveState() const;
+
+    mutable std::mutex m_lock;
+    std::string m_stateFile;
+    DWORD m_status = static_cast<DWORD>(MicomStatusBit::Acc);
+    Block0 m_block0{};
+    TextBlock m_text{};
+    int m_backlight = -1;
+    int m_ampMute = -1;
+    int m_setting = -1;
+    int m_intro = -1;
+    std::array<BYTE, 2> m_state2{};
+    int m_alives = 0;
+    int m_inits = 0;
+    int m_rtcSets = 0;
+};
+
+} // namespace sim
