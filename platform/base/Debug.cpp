@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -153,6 +154,28 @@ void AppendNumber(std::u16string& out, const Spec& spec, const FormatArg& arg)
 }
 
 } // namespace
+
+std::string WithoutEscapes(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\x1b') {
+            out += text[i];
+            continue;
+        }
+        // ESC [ parameters intermediates final (0x40-0x7E); any other escape
+        // is ESC and one character.
+        if (i + 1 < text.size() && text[i + 1] == '[') {
+            i += 2;
+            while (i < text.size() && !(text[i] >= 0x40 && text[i] <= 0x7E))
+                ++i;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
 
 std::u16string FormatList(LPCWSTR format, const FormatArg* args, std::size_t count)
 {
@@ -311,9 +334,15 @@ void DebugWrite(std::u16string_view text)
     for (char c : utf8)
         if (c != '\r')
             plain += c;
-    std::fwrite(plain.data(), 1, plain.size(), stderr);
+    // Colours only where a terminal shows them.
+    const bool coloured = plain.find('\x1b') != std::string::npos;
+    const std::string bare = coloured ? WithoutEscapes(plain) : std::string();
+    const bool terminal = coloured && isatty(fileno(stderr));
+    const std::string& toError = coloured && !terminal ? bare : plain;
+    std::fwrite(toError.data(), 1, toError.size(), stderr);
     if (std::FILE* log = LogFile()) {
-        std::fwrite(plain.data(), 1, plain.size(), log);
+        const std::string& toLog = coloured ? bare : plain;
+        std::fwrite(toLog.data(), 1, toLog.size(), log);
         std::fflush(log);
     }
 }

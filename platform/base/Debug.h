@@ -80,8 +80,13 @@ template <class... A> std::u16string Format(LPCWSTR format, const A&... args)
     return FormatList(format, list, sizeof...(A));
 }
 
-// Writes text to the debug output as it stands.
+// Writes text to the debug output as it stands. Colour escapes (ESC [ ... )
+// reach standard error only when it is a terminal, and never the WREN_LOG
+// file.
 void DebugWrite(std::u16string_view text);
+
+// The text without its terminal escape sequences.
+std::string WithoutEscapes(std::string_view text);
 
 // Collects what is written to the debug output while it exists.
 class DebugCapture {

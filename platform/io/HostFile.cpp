@@ -100,10 +100,11 @@ int OpenRegularFile(const std::string& hostPath, DWORD* error)
     while ((fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) < 0 && errno == EINTR) {}
     if (fd < 0) {
         const int e = errno;
-        SetError(error, e == ENOENT ? ERROR_FILE_NOT_FOUND
-                      : e == ENOTDIR ? ERROR_PATH_NOT_FOUND
-                      : e == ENXIO   ? ERROR_ACCESS_DENIED // a socket
-                                     : ErrorFromErrno(e));
+        SetError(error,
+                 e == ENOENT        ? ERROR_FILE_NOT_FOUND
+                     : e == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                     : e == ENXIO   ? ERROR_ACCESS_DENIED // a socket
+                                    : ErrorFromErrno(e));
         return -1;
     }
     struct stat st;

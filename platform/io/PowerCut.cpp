@@ -41,8 +41,8 @@ std::string DescriptorPath(int fd)
 
 bool Below(const std::string& path, const std::string& folder)
 {
-    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
-                              && path[folder.size()] == '/');
+    return path == folder
+        || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
 }
 
 std::string ReadAll(int fd)
@@ -358,9 +358,8 @@ private:
             if (S_ISDIR(st.st_mode) && depth < 64) {
                 node.entries.emplace(name, BuildLive(path + "/" + name, depth + 1));
             } else if (S_ISLNK(st.st_mode)) {
-                node.entries.emplace(name, BuildEntry(Entry{KeyOf(st), Node::Kind::Link,
-                                                            LinkTarget(dirfd(dir), e->d_name)},
-                                                      depth));
+                node.entries.emplace(
+                    name, BuildEntry(Entry{KeyOf(st), Node::Kind::Link, LinkTarget(dirfd(dir), e->d_name)}, depth));
             } else if (S_ISREG(st.st_mode)) {
                 node.entries.emplace(name, BuildEntry(Entry{KeyOf(st), Node::Kind::File, {}}, depth));
             }

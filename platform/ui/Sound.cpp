@@ -6,6 +6,7 @@
 #include "platform/io/WaveFile.h"
 #include "platform/ui/SdlInternal.h"
 
+#include <dlfcn.h>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -40,12 +41,36 @@ void CloseDevice(SoundState& state)
     state.device = 0;
 }
 
+// ALSA prints its own errors on standard error (eight lines at every start
+// on a desktop without a sound card, while SDL probes it). A desktop without
+// a device leaves the unit silent and quiet: its error handler is replaced
+// before SDL loads it (the library is shared, so SDL's use finds the
+// handler in place).
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!alsa)
+            return;
+        using SetHandler = int (*)(AlsaErrorHandler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&QuietAlsaError);
+        // Stays loaded: the handler lives in it.
+    });
+}
+
 // Caller holds the lock. Plays the samples on the desktop's output, opening
 // (or reopening, for another format) the default device; without one the
 // sound goes nowhere.
 void Output(SoundState& state, const WaveSound& wave)
 {
     if (!state.audioOpen) {
+        QuietAlsa();
         if (!LoadSdl(nullptr) || Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return;
         state.audioOpen = true;

@@ -1,6 +1,7 @@
 #include "platform/base/Debug.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
+#include "tests/common/StderrCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,22 @@ TEST(Clock, SleepCanMoveTheManualClockItself)
     Sleep(10);
     mover.join();
     EXPECT_EQ(clock.Now(), 1010u);
+}
+
+// Standard error here is a file, not a terminal: the colours a line asks
+// for do not reach it as raw escapes; the text does.
+TEST(Debug, ColourEscapesReachStandardErrorOnlyOnATerminal)
+{
+    StderrCapture err;
+    NKDbgPrintfW(u"\x1b[33m[3d Gate]GetLastView() : %d \x1b[0m\r\n", 5);
+    const std::string text = err.Text();
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    EXPECT_NE(text.find("[3d Gate]GetLastView() : 5 \n"), std::string::npos) << text;
+}
+
+TEST(Debug, WithoutEscapesDropsWholeSequences)
+{
+    EXPECT_EQ(platform::WithoutEscapes("\x1b[1;31mred\x1b[0m plain \x1b["), "red plain ");
 }
 
 } // namespace
