@@ -20,6 +20,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -297,6 +298,7 @@ struct UnitState {
 std::mutex g_openMutex;  // serialises opening and closing
 std::mutex g_stateMutex; // guards g_state, which queries read
 UnitState g_state;
+std::string g_openProblem; // why the last open did not make this process the owner
 // Held by the owner; touched only under g_openMutex.
 int g_lockFd = -1;
 int g_listenFd = -1;
@@ -412,30 +414,40 @@ bool OpenUnit(const std::string& root)
     CloseLocked();
 
     const std::string runFolder = RunFolderOf(absolute);
+    auto fail = [](DWORD error, std::string problem) {
+        std::lock_guard lock(g_stateMutex);
+        g_openProblem = std::move(problem);
+        SetLastError(error);
+        return false;
+    };
     std::error_code ec;
     std::filesystem::create_directories(runFolder, ec);
-    if (ec) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return false;
-    }
-    const int fd = open((runFolder + "/" + kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    }
+    if (ec)
+        return fail(ERROR_PATH_NOT_FOUND, "cannot make " + runFolder + ": " + ec.message());
+    const std::string lockPath = runFolder + "/" + kLockName;
+    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0)
+        return fail(ERROR_ACCESS_DENIED, "cannot open " + lockPath + ": " + std::strerror(errno));
     int locked;
     while ((locked = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
     const int lockError = errno;
     if (locked != 0) {
         close(fd);
-        if (lockError != EWOULDBLOCK) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return false;
-        }
+        if (lockError != EWOULDBLOCK)
+            return fail(ERROR_ACCESS_DENIED, "cannot lock " + lockPath + ": " + std::strerror(lockError));
         std::lock_guard lock(g_stateMutex);
         g_state = UnitState{true, false, absolute};
+        g_openProblem = "another program owns it";
         SetLastError(ERROR_ALREADY_EXISTS);
         return false;
+    }
+    // The unit keeps its state under the root: one it cannot write to is
+    // not opened (it would run without its board's state, saying nothing).
+    struct statvfs volume;
+    if (access(absolute.c_str(), W_OK) != 0 || access(runFolder.c_str(), W_OK) != 0
+        || (statvfs(absolute.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY))) {
+        close(fd);
+        return fail(ERROR_ACCESS_DENIED, "it cannot be written to");
     }
 
     g_lockFd = fd;
@@ -446,6 +458,12 @@ bool OpenUnit(const std::string& root)
     std::lock_guard lock(g_stateMutex);
     g_state = UnitState{true, true, absolute};
     return true;
+}
+
+std::string UnitOpenProblem()
+{
+    std::lock_guard lock(g_stateMutex);
+    return g_openProblem;
 }
 
 bool OwnsUnit()

@@ -30,12 +30,16 @@ std::string UnitRunFolder();
 // lock. True when this process owns the unit: it then registers the window
 // system's commands and serves the socket. False when another process owns
 // it (last error ERROR_ALREADY_EXISTS; this process is then a client of that
-// root) or the root cannot be made (other errors). Opening the root this
+// root) or the root cannot be made, locked or written to (other errors). Opening the root this
 // process owns again changes nothing; otherwise whatever was open is closed
 // first (a client tries again). A process that owns the unit must not fork
 // without exec: the child would share its lock and server state.
 bool OpenUnit();
 bool OpenUnit(const std::string& root);
+// Why the last OpenUnit did not make this process the owner, in words
+// ("cannot make /x/run: Permission denied", "it cannot be written to",
+// "another program owns it").
+std::string UnitOpenProblem();
 bool OwnsUnit();
 // True when this process opened the unit and another process owns it.
 bool UnitOwnedElsewhere();
