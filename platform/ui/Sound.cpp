@@ -3,12 +3,11 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/io/File.h"
+#include "platform/io/HostFile.h"
 #include "platform/io/WaveFile.h"
 #include "platform/ui/SdlInternal.h"
 
 #include <dlfcn.h>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 namespace platform {
@@ -104,19 +103,11 @@ bool ReadSound(LPCWSTR unitPath, WaveSound* wave)
         SetLastError(error ? error : ERROR_FILE_NOT_FOUND);
         return false;
     }
-    std::ifstream in(host, std::ios::binary);
-    std::vector<std::uint8_t> bytes;
-    if (in) {
-        in.seekg(0, std::ios::end);
-        const std::streamoff size = in.tellg();
-        if (size > 0 && static_cast<std::size_t>(size) <= kMaxSoundBytes) {
-            bytes.resize(static_cast<std::size_t>(size));
-            in.seekg(0);
-            in.read(reinterpret_cast<char*>(bytes.data()), size);
-            if (!in)
-                bytes.clear();
-        }
-    }
+    // Never blocking on what is not a file (a FIFO in place of a sound held
+    // the start), never reading more than a sound of the unit holds.
+    std::string data;
+    ReadRegularFile(host, kMaxSoundBytes, &data);
+    const std::vector<std::uint8_t> bytes(data.begin(), data.end());
     if (!ParseWave(bytes.data(), bytes.size(), wave)) {
         SetLastError(ERROR_BAD_FORMAT);
         return false;

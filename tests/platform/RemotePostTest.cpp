@@ -78,14 +78,14 @@ TEST_F(RemotePost, EverythingElseIsRefusedWithAnErrorLineAndReachesNoWindow)
     const struct {
         std::string message, w, l;
     } refused[] = {
-        {"78", "0", "1234"},                                    // WM_NOTIFY: lParam is an NMHDR pointer
-        {"74", "0", "1234"},                                    // WM_COPYDATA
-        {"12", "0", "1234"},                                    // WM_SETTEXT
-        {std::to_string(WM_QUIT), "0", "0"},                    // ends the loop under the unit's threads
-        {std::to_string(WM_CLOSE), "0", "5"},                   // WM_CLOSE has no parameters
-        {std::to_string(registered), "0", "0"},                 // a registered id: it differs between processes
-        {"name:NeverRegisteredHere", "0", "0"},                 // nothing of the unit's
-        {"name:WrenTestRegistered", "0x10", "0"},               // not a plain number
+        {"78", "0", "1234"},                                      // WM_NOTIFY: lParam is an NMHDR pointer
+        {"74", "0", "1234"},                                      // WM_COPYDATA
+        {"12", "0", "1234"},                                      // WM_SETTEXT
+        {std::to_string(WM_QUIT), "0", "0"},                      // ends the loop under the unit's threads
+        {std::to_string(WM_CLOSE), "0", "5"},                     // WM_CLOSE has no parameters
+        {std::to_string(registered), "0", "0"},                   // a registered id: it differs between processes
+        {"name:NeverRegisteredHere", "0", "0"},                   // nothing of the unit's
+        {"name:WrenTestRegistered", "0x10", "0"},                 // not a plain number
         {"name:WrenTestRegistered", "1", "99999999999999999999"}, // beyond 64 bits
     };
     for (const auto& r : refused) {
