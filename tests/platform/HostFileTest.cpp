@@ -2,10 +2,10 @@
 // file (a FIFO in the place of a state file, the registry store, the font,
 // a sound or a picture held the start, and SIGTERM with it), reads within
 // its bound, and configuration lines are read within theirs.
+#include "platform/io/HostFile.h"
 #include "platform/base/Debug.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Picture.h"
-#include "platform/io/HostFile.h"
 #include "platform/io/Registry.h"
 #include "platform/ui/Sound.h"
 #include "tests/common/TempUnit.h"
@@ -55,9 +55,8 @@ TEST(HostFile, EveryReaderOfTheUnitsFilesRefusesAFifoAtOnce)
     ExpectNoWait(unit.Host("NAND/Wren/Corvan_AVN.ttf"),
                  [] { EXPECT_EQ(AddFontResourceW(u"\\NAND\\Wren\\Corvan_AVN.ttf"), 0); });
     ExpectNoWait(unit.Host("config/serial.conf"), [&] {
-        EXPECT_FALSE(platform::ReadConfigLines(unit.Host("config/serial.conf"), [](int, std::string_view) {
-            return true;
-        }));
+        EXPECT_FALSE(
+            platform::ReadConfigLines(unit.Host("config/serial.conf"), [](int, std::string_view) { return true; }));
     });
 }
 
