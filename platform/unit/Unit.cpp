@@ -483,6 +483,16 @@ void CloseLocked()
 
 } // namespace
 
+std::string EncodeControlLine(const std::vector<std::string>& words)
+{
+    return EncodeWords(words);
+}
+
+bool DecodeControlLine(std::string_view line, std::vector<std::string>* words)
+{
+    return DecodeWords(line, *words);
+}
+
 std::string UnitRoot()
 {
     {

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -47,6 +48,11 @@ bool UnitOwnedElsewhere();
 // owns the unit, stops serving the socket, removes it and releases the lock.
 // Harmless when nothing is open. Never call it from a control handler.
 void CloseUnit();
+
+// One line of the socket (without its '\n') and its words, escaped as
+// above. Decoding fails on an escape the encoding does not write.
+std::string EncodeControlLine(const std::vector<std::string>& words);
+bool DecodeControlLine(std::string_view line, std::vector<std::string>* words);
 
 // Reply to an unknown (or empty) command.
 inline constexpr const char* kUnitUnknownReply = "ERR unknown";
