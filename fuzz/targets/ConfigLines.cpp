@@ -1,6 +1,7 @@
 // A configuration file of the unit (config/serial.conf,
 // config/programs.conf): whatever it holds, its lines come out numbered in
-// order, without their line ends, each within the line bound, and no more
+// order, without their line ends (one '\r' before a '\n' goes with it),
+// each within the line bound, and no more
 // of the file is read than the file bound.
 #include "fuzz/FuzzRoot.h"
 #include "fuzz/FuzzTarget.h"
@@ -21,7 +22,6 @@ WREN_FUZZ_TARGET(ConfigLines)
         last = number;
         FUZZ_CHECK(line.size() <= platform::kMaxConfigLineBytes);
         FUZZ_CHECK(line.find('\n') == std::string_view::npos);
-        FUZZ_CHECK(line.empty() || line.back() != '\r');
         bytes += line.size();
         return true;
     });

@@ -10,7 +10,9 @@
 // each word escaped (backslash "\\", tab "\t", newline "\n"), answered by
 // one line escaped the same way. Lines are at most 64 KiB and every read and
 // write is bounded in time, so a misbehaving peer can neither hang nor
-// overflow the server.
+// overflow the server; connections are read side by side and commands run
+// on a pool of workers, so that an idle client or a slow command holds no
+// other request up.
 #pragma once
 
 #include "platform/base/Types.h"

@@ -202,6 +202,8 @@ TEST(Sound, WithoutADeviceTheOutputIsSilentAndQuiet)
     platform::SetSoundOutput(true);
     EXPECT_TRUE(sndPlaySoundW(u"\\NAND\\Wren\\wav\\a.wav", SND_ASYNC));
     platform::SetSoundOutput(false);
+    unsetenv("PULSE_SERVER");
+    unsetenv("AUDIODEV");
     const std::string text = err.Text();
     EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
 }
