@@ -68,6 +68,36 @@ std::string LinkTarget(int folderFd, const char* name)
     return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
 }
 
+// The files, folders and links of an open folder by name (other entries
+// are left out); empty when it cannot be listed.
+std::map<std::string, Entry> ListFolder(int fd)
+{
+    std::map<std::string, Entry> listing;
+    const int copy = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
+    if (!dir) {
+        if (copy >= 0)
+            close(copy);
+        return listing;
+    }
+    while (const dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st;
+        if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            listing.emplace(name, Entry{KeyOf(st), Node::Kind::Folder, {}});
+        else if (S_ISLNK(st.st_mode))
+            listing.emplace(name, Entry{KeyOf(st), Node::Kind::Link, LinkTarget(dirfd(dir), e->d_name)});
+        else if (S_ISREG(st.st_mode))
+            listing.emplace(name, Entry{KeyOf(st), Node::Kind::File, {}});
+    }
+    closedir(dir);
+    return listing;
+}
+
 void WriteNode(const std::string& path, const Node& node)
 {
     switch (node.kind) {
@@ -260,36 +290,14 @@ private:
     // are held open so that their inodes are not reused by new files.
     void RecordFolder(int fd, Key key)
     {
-        std::map<std::string, Entry> listing;
-        const int copy = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
-        if (!dir) {
-            if (copy >= 0)
-                close(copy);
-            return;
+        std::map<std::string, Entry> listing = ListFolder(fd);
+        for (const auto& [name, entry] : listing) {
+            if (m_held.count(entry.key))
+                continue;
+            const int holder = openat(fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+            if (holder >= 0)
+                Hold(entry.key, holder);
         }
-        while (const dirent* e = readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name == "." || name == "..")
-                continue;
-            struct stat st;
-            if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            Entry entry{KeyOf(st), Node::Kind::File, {}};
-            if (S_ISDIR(st.st_mode))
-                entry.kind = Node::Kind::Folder;
-            else if (S_ISLNK(st.st_mode))
-                entry = Entry{KeyOf(st), Node::Kind::Link, LinkTarget(dirfd(dir), e->d_name)};
-            else if (!S_ISREG(st.st_mode))
-                continue;
-            if (!m_held.count(entry.key)) {
-                const int holder = openat(dirfd(dir), e->d_name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-                if (holder >= 0)
-                    Hold(entry.key, holder);
-            }
-            listing.emplace(name, std::move(entry));
-        }
-        closedir(dir);
         m_entries[key] = std::move(listing);
     }
 
@@ -342,29 +350,15 @@ private:
         Node node;
         node.kind = Node::Kind::Folder;
         const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
-        if (!dir) {
-            if (fd >= 0)
-                close(fd);
+        if (fd < 0)
             return node;
-        }
-        while (const dirent* e = readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name == "." || name == "..")
-                continue;
-            struct stat st;
-            if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            if (S_ISDIR(st.st_mode) && depth < 64) {
+        for (const auto& [name, entry] : ListFolder(fd)) {
+            if (entry.kind != Node::Kind::Folder)
+                node.entries.emplace(name, BuildEntry(entry, depth));
+            else if (depth < 64)
                 node.entries.emplace(name, BuildLive(path + "/" + name, depth + 1));
-            } else if (S_ISLNK(st.st_mode)) {
-                node.entries.emplace(
-                    name, BuildEntry(Entry{KeyOf(st), Node::Kind::Link, LinkTarget(dirfd(dir), e->d_name)}, depth));
-            } else if (S_ISREG(st.st_mode)) {
-                node.entries.emplace(name, BuildEntry(Entry{KeyOf(st), Node::Kind::File, {}}, depth));
-            }
         }
-        closedir(dir);
+        close(fd);
         return node;
     }
 
