@@ -88,8 +88,10 @@ void EmptyFolder(const fs::path& folder)
 
 } // namespace
 
-CBoard::CBoard(bool followLog) : m_followLog(followLog)
+CBoard::CBoard(bool followLog)
 {
+    if (followLog)
+        m_log = std::make_unique<platform::DebugFollower>();
     m_micom = CMicom::Install(platform::UnitRoot() + "/board/NEC1.state");
     m_audio = CAudioProcessor::Install();
     m_connection = CConnectionStatus::Install();
@@ -214,14 +216,11 @@ std::string CBoard::Execute(const BoardCommand& command)
     case Kind::Status:
         return Status();
     case Kind::Log:
-        // The output is kept from the first log command on, and handed
-        // out once: a follower asks again and again.
-        if (!m_followLog)
+        // The output is kept from the first log command on, within bounds
+        // and only while somebody follows, and handed out once: a follower
+        // asks again and again.
+        if (!m_log)
             return "ERR this unit does not keep its debug output";
-        if (!m_log) {
-            m_log = std::make_unique<platform::DebugCapture>(true);
-            return "OK\n";
-        }
         m_pendingLog += m_log->Take();
         return "OK\n" + TakeFront(&m_pendingLog);
     case Kind::Calls:

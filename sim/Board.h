@@ -91,7 +91,7 @@ private:
     std::unique_ptr<CNaviProgram> m_navi;
     std::unique_ptr<CVoiceController> m_voice;
     bool m_followLog = false;
-    std::unique_ptr<platform::DebugCapture> m_log;
+    std::unique_ptr<platform::DebugFollower> m_log;
     std::string m_pendingLog;         // taken from the capture, not yet handed out
     std::mutex m_runLock;             // one console command at a time
     std::vector<std::uint8_t> m_shot; // the last screenshot's PNG bytes

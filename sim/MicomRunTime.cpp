@@ -1,14 +1,14 @@
 #include "sim/MicomRunTime.h"
 
+#include "platform/io/HostFile.h"
+
 #include "platform/base/Error.h"
 #include "platform/io/Io.h"
 #include "platform/io/RawDisk.h"
 #include "sim/BoardDevice.h"
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string_view>
 
 namespace sim {
 
@@ -121,30 +121,26 @@ void CMicomRunTime::LoadState()
 {
     if (m_stateFile.empty())
         return;
-    std::ifstream file(m_stateFile, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.size() != kMicomBlock0Size + kMicomTextBlockSize)
+    // Bounded, never blocking; a file that is not the two blocks is named
+    // in the log and moved aside, and the micom starts from its defaults.
+    constexpr std::size_t kStateSize = kMicomBlock0Size + kMicomTextBlockSize;
+    std::string bytes;
+    if (!platform::ReadKeptFile(m_stateFile, kStateSize, &bytes, [](std::string_view state) {
+            return state.size() == kStateSize ? nullptr : "not the micom's two blocks";
+        }))
         return;
     std::memcpy(m_block0.data(), bytes.data(), kMicomBlock0Size);
     std::memcpy(m_text.data(), bytes.data() + kMicomBlock0Size, kMicomTextBlockSize);
 }
 
+// Through the kept-file writer: a power cut leaves the old blocks or the new.
 bool CMicomRunTime::SaveState() const
 {
     if (m_stateFile.empty())
         return true;
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(m_stateFile).parent_path(), error);
-    const std::string temporary = m_stateFile + ".new";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(m_block0.data()), kMicomBlock0Size);
-        file.write(reinterpret_cast<const char*>(m_text.data()), kMicomTextBlockSize);
-        if (!file.flush())
-            return false;
-    }
-    std::filesystem::rename(temporary, m_stateFile, error);
-    return !error;
+    std::string bytes(reinterpret_cast<const char*>(m_block0.data()), kMicomBlock0Size);
+    bytes.append(reinterpret_cast<const char*>(m_text.data()), kMicomTextBlockSize);
+    return platform::KeepHostFile(m_stateFile, bytes) == ERROR_SUCCESS;
 }
 
 void CMicomRunTime::SetStatusBit(MicomStatusBit bit, bool on)

@@ -31,10 +31,11 @@ bool ListFolder(const std::u16string& folder, std::map<std::u16string, bool>* en
     return true;
 }
 
-bool ReadWhole(const std::u16string& path, std::vector<BYTE>* data)
+// fromMedium: what the medium holds, not the cache (FILE_FLAG_NO_BUFFERING).
+bool ReadWhole(const std::u16string& path, std::vector<BYTE>* data, bool fromMedium = false)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+                              FILE_ATTRIBUTE_NORMAL | (fromMedium ? FILE_FLAG_NO_BUFFERING : 0), nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     data->clear();
@@ -52,16 +53,6 @@ bool ReadWhole(const std::u16string& path, std::vector<BYTE>* data)
     }
     CloseHandle(file);
     return ok;
-}
-
-bool WriteWhole(LPCWSTR path, const BYTE* data, DWORD size)
-{
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(file, data, size, &written, nullptr) && written == size;
-    return CloseHandle(file) && ok;
 }
 
 void PutWord(BYTE* at, DWORD value)
@@ -125,7 +116,7 @@ bool CDataBackup::SameTree(LPCWSTR a, LPCWSTR b)
         const std::u16string first = std::u16string(a) + u"\\" + name;
         const std::u16string second = std::u16string(b) + u"\\" + name;
         if (isFolder ? !SameTree(first.c_str(), second.c_str())
-                     : !ReadWhole(first, &one) || !ReadWhole(second, &other) || one != other)
+                     : !ReadWhole(first, &one) || !ReadWhole(second, &other, true) || one != other)
             return false;
     }
     return true;
@@ -146,7 +137,7 @@ bool CDataBackup::WriteRecord(const Digest& digest)
     BYTE data[8];
     PutWord(data, digest.files);
     PutWord(data + 4, digest.sum);
-    return WriteWhole(updater::kDataSaveRecord, data, sizeof(data));
+    return platform::KeepFile(updater::kDataSaveRecord, data, sizeof(data), FILE_ATTRIBUTE_NORMAL);
 }
 
 BOOL CDataBackup::IsSaved() const
@@ -169,7 +160,9 @@ BOOL CDataBackup::Save()
     }
     DeleteFolder(updater::kDataSaveFolder, TRUE, TRUE);
     Digest digest;
-    if (!CopyTree(updater::kDataFolder, updater::kDataSaveFolder)
+    // The copy is synced and compared as the medium holds it before its
+    // record says it is sound.
+    if (!CopyTree(updater::kDataFolder, updater::kDataSaveFolder) || !platform::SyncTree(updater::kDataSaveFolder)
         || !SameTree(updater::kDataFolder, updater::kDataSaveFolder) || !DigestOf(updater::kDataSaveFolder, &digest)
         || !WriteRecord(digest)) {
         NKDbgPrintfW(u"[DATA] copy failed\r\n");
@@ -187,12 +180,16 @@ BOOL CDataBackup::Restore()
         NKDbgPrintfW(u"[DATA] no sound copy to restore\r\n");
         return FALSE;
     }
-    if (!CopyTree(updater::kDataSaveFolder, updater::kDataFolder)
+    if (!CopyTree(updater::kDataSaveFolder, updater::kDataFolder) || !platform::SyncTree(updater::kDataFolder)
         || !SameTree(updater::kDataSaveFolder, updater::kDataFolder)) {
         NKDbgPrintfW(u"[DATA] restore failed\r\n");
         return FALSE;
     }
-    DeleteFileW(updater::kDataSaveRecord);
+    // The record goes first, and for good, before the copy it vouches for.
+    if (!DeleteFileW(updater::kDataSaveRecord) || !platform::SyncFolder(u"\\HDD")) {
+        NKDbgPrintfW(u"[DATA] record not removed\r\n");
+        return FALSE;
+    }
     DeleteFolder(updater::kDataSaveFolder, TRUE, TRUE);
     NKDbgPrintfW(u"[DATA] restored\r\n");
     return TRUE;

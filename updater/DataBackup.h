@@ -2,8 +2,8 @@
 // across the format of the NAND store during an update.
 //
 // The copy goes to the update medium ("\HDD"), which outlasts a power cut,
-// never to memory. It is trusted only once it has been compared with the
-// original file by file; then a small record beside it ("\HDD\_DATA_SAVE_.OK":
+// never to memory. It is trusted only once it has been synced and compared,
+// as the medium holds it, with the original file by file; then a small record beside it ("\HDD\_DATA_SAVE_.OK":
 // the number of files and their byte sum, little-endian 32-bit words) marks
 // it as complete. A record found at the start of a later run (the power went
 // during an earlier one) means the copy holds the data and "\NAND\DATA" may
@@ -46,7 +46,8 @@ public:
     static bool DigestOf(LPCWSTR folder, Digest* digest);
     // Copies a folder's tree (files and folders) into another folder.
     static bool CopyTree(LPCWSTR from, LPCWSTR to);
-    // True when both trees hold the same files with the same bytes.
+    // True when both trees hold the same files with the same bytes, b's as
+    // the medium holds them (sync b first).
     static bool SameTree(LPCWSTR a, LPCWSTR b);
 
 private:

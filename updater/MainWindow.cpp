@@ -554,11 +554,8 @@ LRESULT CMainWIndow::OnNaviUpgradeMessage(WPARAM wParam, LPARAM lParam)
 
 BOOL CMainWIndow::CreateErrorFile(LPCWSTR path)
 {
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return FALSE;
-    CloseHandle(file);
-    return TRUE;
+    // A marker decides the next boot: it is on the medium when this returns.
+    return platform::KeepFile(path, nullptr, 0, FILE_ATTRIBUTE_NORMAL);
 }
 
 BOOL CMainWIndow::CreateRecoveryFlag()

@@ -15,48 +15,9 @@ const WCHAR kTempSuffix[] = u".tmp";
 } // namespace
 
 // ---------------------------------------------------------------------------
-// The platform's file operations
-
-HANDLE IxRecordFileOps::Create(LPCWSTR path)
-{
-    return CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
-}
-
-BOOL IxRecordFileOps::Write(HANDLE file, const BYTE* data, DWORD size, DWORD* written)
-{
-    return WriteFile(file, data, size, written, nullptr);
-}
-
-BOOL IxRecordFileOps::Flush(HANDLE file)
-{
-    return FlushFileBuffers(file);
-}
-
-BOOL IxRecordFileOps::Close(HANDLE file)
-{
-    return CloseHandle(file);
-}
-
-BOOL IxRecordFileOps::Delete(LPCWSTR path)
-{
-    return DeleteFileW(path);
-}
-
-BOOL IxRecordFileOps::Move(LPCWSTR from, LPCWSTR to)
-{
-    return MoveFileW(from, to);
-}
-
-IxRecordFileOps& IxRecordFileOps::Platform()
-{
-    static IxRecordFileOps ops;
-    return ops;
-}
-
-// ---------------------------------------------------------------------------
 // The record
 
-LastStatusFile::LastStatusFile(DWORD recordSize, BOOL flush) : m_dwRecordSize(recordSize), m_bFlush(flush) {}
+LastStatusFile::LastStatusFile(DWORD recordSize) : m_dwRecordSize(recordSize) {}
 
 LastStatusFile::~LastStatusFile()
 {
@@ -127,12 +88,11 @@ BOOL LastStatusFile::Load(LPCWSTR path, DWORD a, DWORD b)
     }
     if (!m_strPath.IsEmpty() && ReadRecord(m_strPath.Text(), a, b))
         return TRUE;
-    // A save cut between removing the old record and renaming the new one
-    // left the new one, whole, under the temporary name.
+    // A save cut before its rename left the new record, whole, under the
+    // temporary name: it takes the record's place.
     if (!m_strTemp.IsEmpty() && ReadRecord(m_strTemp.Text(), a, b)) {
-        IxRecordFileOps& ops = Ops();
-        ops.Delete(m_strPath.Text());
-        ops.Move(m_strTemp.Text(), m_strPath.Text());
+        if (Save())
+            DeleteFileW(m_strTemp.Text());
         return TRUE;
     }
     SetDefaults(a, b);
@@ -141,22 +101,7 @@ BOOL LastStatusFile::Load(LPCWSTR path, DWORD a, DWORD b)
 
 BOOL LastStatusFile::Save()
 {
-    if (!m_pBuffer || m_strPath.IsEmpty() || m_strTemp.IsEmpty())
+    if (!m_pBuffer || m_strPath.IsEmpty())
         return FALSE;
-    IxRecordFileOps& ops = Ops();
-    HANDLE file = ops.Create(m_strTemp.Text());
-    if (file == INVALID_HANDLE_VALUE || !file)
-        return FALSE;
-    DWORD written = 0;
-    BOOL ok = ops.Write(file, m_pBuffer, m_dwRecordSize, &written) && written == m_dwRecordSize;
-    if (ok && m_bFlush)
-        ok = ops.Flush(file);
-    ok = ops.Close(file) && ok;
-    if (!ok) {
-        ops.Delete(m_strTemp.Text());
-        return FALSE;
-    }
-    // The old record goes only now that the new one is whole on the medium.
-    ops.Delete(m_strPath.Text());
-    return ops.Move(m_strTemp.Text(), m_strPath.Text());
+    return platform::KeepFile(m_strPath.Text(), m_pBuffer, m_dwRecordSize, FILE_ATTRIBUTE_HIDDEN);
 }

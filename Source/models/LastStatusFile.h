@@ -6,33 +6,16 @@
 //
 // A file is taken only when its size is the record size and its header is
 // the owner's; anything else leaves the owner's defaults in the buffer, and
-// the file is replaced at the next save. A save never rewrites the record
-// in place: it writes the whole record to "<file>.tmp", syncs it, closes it
-// and only then puts it in the record's place, so that a power cut at any
-// point leaves either the old or the new record; a load that finds the
-// record gone but a complete "<file>.tmp" (the cut fell between the two
-// names) takes that one. User-interface thread only.
+// the file is replaced at the next save. A save goes through the platform's
+// kept-file writer (platform::KeepFile): the whole record to "<file>.tmp",
+// synced, renamed over the record and the folder synced, so that a power cut
+// at any point leaves either the old or the new record, and a save that
+// returned 1 outlives the cut; a load that finds the record gone but a
+// complete "<file>.tmp" takes that one. User-interface thread only.
 #pragma once
 
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Types.h"
-
-// The file operations of a save, one call per step (create the temporary
-// file, write, sync, close, remove the old record, rename). The platform's
-// by default; a test replaces them to fail or cut the power at any step.
-class IxRecordFileOps {
-public:
-    virtual ~IxRecordFileOps() = default;
-    // CREATE_ALWAYS, hidden; INVALID_HANDLE_VALUE on failure.
-    virtual HANDLE Create(LPCWSTR path);
-    virtual BOOL Write(HANDLE file, const BYTE* data, DWORD size, DWORD* written);
-    virtual BOOL Flush(HANDLE file);
-    virtual BOOL Close(HANDLE file);
-    virtual BOOL Delete(LPCWSTR path);
-    virtual BOOL Move(LPCWSTR from, LPCWSTR to);
-
-    static IxRecordFileOps& Platform();
-};
 
 class LastStatusFile {
 public:
@@ -40,9 +23,8 @@ public:
     static constexpr DWORD kHeaderWord = 16;
     static constexpr DWORD kFormatVersion = 1;
 
-    // recordSize includes the header. flush: the record is synced to the
-    // medium before it takes the place of the old one.
-    LastStatusFile(DWORD recordSize, BOOL flush);
+    // recordSize includes the header.
+    explicit LastStatusFile(DWORD recordSize);
     virtual ~LastStatusFile();
     LastStatusFile(const LastStatusFile&) = delete;
     LastStatusFile& operator=(const LastStatusFile&) = delete;
@@ -52,8 +34,9 @@ public:
     // the last-error record holds IXERR_NOMEMORY).
     BOOL Load(LPCWSTR path, DWORD a, DWORD b);
     // Writes the whole buffer as the record (see above). 1 when the new
-    // record is in place; 0 when any step failed or wrote short (the buffer
-    // keeps its content, the next save tries again).
+    // record is in place on the medium; 0 when the writer failed (the old
+    // record stays, the buffer keeps its content, the next save tries
+    // again).
     BOOL Save();
     // The header {16, 1, a, b} and the owner's default payload.
     void SetDefaults(DWORD a, DWORD b);
@@ -63,8 +46,6 @@ public:
     DWORD GetRecordSize() const { return m_dwRecordSize; }
     DWORD GetPayloadSize() const { return m_dwRecordSize - kHeaderSize; }
     const IxString& GetPath() const { return m_strPath; }
-    // The file operations of the saves; null: the platform's.
-    void SetFileOps(IxRecordFileOps* ops) { m_pOps = ops; }
 
     // Whether the bytes are a record of that size with the header {16, 1, a, b}.
     static BOOL IsRecordValid(const BYTE* data, DWORD size, DWORD recordSize, DWORD a, DWORD b);
@@ -78,12 +59,9 @@ protected:
 private:
     // Reads the file into the buffer; whether it is a valid record.
     BOOL ReadRecord(LPCWSTR path, DWORD a, DWORD b);
-    IxRecordFileOps& Ops() const { return m_pOps ? *m_pOps : IxRecordFileOps::Platform(); }
 
     IxString m_strPath;
     IxString m_strTemp;
     BYTE* m_pBuffer = nullptr;
     DWORD m_dwRecordSize;
-    BOOL m_bFlush;
-    IxRecordFileOps* m_pOps = nullptr;
 };

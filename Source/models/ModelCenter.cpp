@@ -164,8 +164,7 @@ BYTE AudioInputOf(int modelId)
 // ---------------------------------------------------------------------------
 // The center
 
-CModelCenter::CModelCenter()
-    : IxModelCenter(50, 50, 0, 0), m_mainRecord(kMainRecordSize, TRUE), m_miscRecord(kMiscRecordSize, TRUE)
+CModelCenter::CModelCenter() : IxModelCenter(50, 50, 0, 0), m_mainRecord(kMainRecordSize), m_miscRecord(kMiscRecordSize)
 {
 }
 

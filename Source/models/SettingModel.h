@@ -71,7 +71,7 @@ public:
 private:
     class CRecord : public LastStatusFile {
     public:
-        CRecord() : LastStatusFile(kSettingRecordSize, TRUE) {}
+        CRecord() : LastStatusFile(kSettingRecordSize) {}
 
     protected:
         void DefaultPayload(BYTE* payload, DWORD size) override;

@@ -88,6 +88,23 @@ constexpr VoiceInfoRecord kVoiceInfoRecords[] = {
 constexpr DWORD kVoiceInfoSize
     = sizeof(kVoiceInfoHeader) + kVoiceInfoFlagBlock + std::size(kVoiceInfoRecords) * (2 + kVoiceInfoRecordFlags);
 
+// A voice information file of the unit's size that starts with its header
+// (the voice controller may have changed its flags).
+BOOL VoiceInfoIsWhole(LPCWSTR path)
+{
+    HANDLE file
+        = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return FALSE;
+    BYTE header[sizeof(kVoiceInfoHeader)] = {};
+    DWORD read = 0;
+    const BOOL whole = GetFileSize(file, nullptr) == kVoiceInfoSize
+        && ReadFile(file, header, sizeof(header), &read, nullptr) && read == sizeof(header)
+        && std::memcmp(header, kVoiceInfoHeader, sizeof(header)) == 0;
+    CloseHandle(file);
+    return whole;
+}
+
 // ---- The GPS receiver's sentences ----
 
 // "$" body "*" the two hexadecimal digits of the XOR of the body, CR LF.
@@ -293,7 +310,9 @@ void CKernelObj::SetupKeysAndRegistry()
     }
 
     NaviIsAvailable();
-    if (!IxFileExists(kVoiceInfoPath))
+    // Written when missing, and again when it is not one (a cut of an
+    // older unit's save left it empty).
+    if (!VoiceInfoIsWhole(kVoiceInfoPath))
         WriteVoiceInfo(kVoiceInfoPath);
 }
 
@@ -315,13 +334,8 @@ BOOL CKernelObj::WriteVoiceInfo(LPCWSTR path)
         }
         record += 2 + kVoiceInfoRecordFlags;
     }
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return FALSE;
-    DWORD written = 0;
-    const BOOL done = WriteFile(file, bytes, kVoiceInfoSize, &written, nullptr) && written == kVoiceInfoSize;
-    CloseHandle(file);
-    return done;
+    // Never in place: a power cut leaves the old file or the new one.
+    return platform::KeepFile(path, bytes, kVoiceInfoSize, FILE_ATTRIBUTE_NORMAL);
 }
 
 // ---------------------------------------------------------------------------

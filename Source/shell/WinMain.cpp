@@ -21,7 +21,9 @@
 #include "sim/Board.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +50,8 @@ void PrintUsage()
                  "  WREN_LOG         also write the debug output to this file\n"
                  "  WREN_SCREENSHOT  save the screen to this PNG when the program ends\n");
 }
+
+constexpr int kOwnerWindowTries = 200; // 10 s
 
 // Waits for SIGINT/SIGTERM, or for exitAfterMs when it is not negative, then
 // asks the main window to close; retries while the window does not exist yet.
@@ -108,6 +112,28 @@ private:
     bool m_done = false;
 };
 
+// A start that does not own its root: says so in one line and ends.
+int SecondStart()
+{
+    const std::string root = platform::UnitRoot();
+    if (GetLastError() != ERROR_ALREADY_EXISTS) {
+        std::fprintf(stderr, "Wren: cannot open the unit root %s (%s)\n", root.c_str(),
+                     platform::UnitOpenProblem().c_str());
+        return 1;
+    }
+    // The owner may be starting too: its window shows within a few seconds.
+    for (int tries = 0; tries < kOwnerWindowTries; ++tries) {
+        if (HWND running = FindWindowW(u"PLAYER", nullptr)) {
+            SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(running) | 1));
+            std::fprintf(stderr, "Wren: a Wren already runs on %s; brought it to the front\n", root.c_str());
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::fprintf(stderr, "Wren: the unit at %s is owned by another program that shows no window\n", root.c_str());
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -167,30 +193,24 @@ int main(int argc, char** argv)
     sigaddset(&set, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
-    // A second start on a root that another process owns finds that
-    // process's main window through the unit's control socket; it shows no
-    // window of its own and touches nothing under the root.
-    bool owner = platform::OpenUnit();
-    if (!owner && platform::UnitOwnedElsewhere())
-        std::fprintf(stderr, "Wren: a Wren already runs on %s; its window is brought forward and this one ends\n",
-                     platform::UnitRoot().c_str());
-    else if (!owner)
-        std::fprintf(stderr, "Wren: the unit root %s cannot be opened (error %u)\n", platform::UnitRoot().c_str(),
-                     static_cast<unsigned>(GetLastError()));
+    // The root's lock decides, before anything else: a second start on a
+    // root that another process owns brings that process's main window
+    // forward through the unit's control socket and ends; it shows no window
+    // of its own and touches nothing under the root. A root that cannot be
+    // opened ends the start.
+    if (!platform::OpenUnit())
+        return SecondStart();
     // The board the unit runs on, with its console on the control socket.
-    std::unique_ptr<sim::CBoard> board;
-    if (owner) {
-        platform::InstallUnitFonts();
-        board = std::make_unique<sim::CBoard>(true);
-        board->ServeConsole();
-    }
+    platform::InstallUnitFonts();
+    auto board = std::make_unique<sim::CBoard>(true);
+    board->ServeConsole();
     std::thread(RunStopper, exitAfterMs).detach();
     bool windowShown = false;
     if (exitAfterFrame) {
         windowScale = 0;
         platform::Screen::Get().SetBackend(std::make_unique<FirstFrameBackend>(static_cast<int>(exitView)));
     }
-    if (owner && windowScale > 0) {
+    if (windowScale > 0) {
         std::string error;
         windowShown = platform::StartDesktopWindow(static_cast<int>(windowScale), &error);
         if (!windowShown)
@@ -199,10 +219,14 @@ int main(int argc, char** argv)
 
     std::u16string wideCommandLine = platform::FromUtf8(commandLine);
     int result = IxAppMain(GetModuleHandleW(nullptr), nullptr, wideCommandLine.data(), SW_SHOW);
+    // However the loop ended, the windows go before anything else: the
+    // main window's end stops the threads of its screens (the 3D menu's
+    // loader among them) before the program's own end runs.
+    if (HWND main = theApp.GetMainWindow(); main && IsWindow(main))
+        DestroyWindow(main);
     if (windowShown)
         platform::StopDesktopWindow();
-    if (board)
-        board->StopConsole();
+    board->StopConsole();
     platform::CloseUnit();
     board.reset();
     return result;

@@ -7,6 +7,7 @@
 #include "Source/models/LastStatusFile.h"
 #include "fuzz/FuzzRoot.h"
 #include "fuzz/FuzzTarget.h"
+#include "platform/io/PowerCut.h"
 
 #include <cstring>
 #include <filesystem>
@@ -34,7 +35,9 @@ WREN_FUZZ_TARGET(LastStatusRecord)
     wrenfuzz::WriteInput(root + (asTemp ? "/NAND/DATA/Fuzz.reg.tmp" : "/NAND/DATA/Fuzz.reg"), file, fileSize);
 
     const BOOL valid = LastStatusFile::IsRecordValid(file, fileSize, recordSize, 0, 8);
-    LastStatusFile record(recordSize, FALSE); // no sync: the loader is under test
+    // No sync: the loader is under test, not the medium.
+    static platform::SyncsSkipped noSync;
+    LastStatusFile record(recordSize);
     const BOOL taken = record.Load(u"\\NAND\\DATA\\Fuzz.reg", 0, 8);
     FUZZ_CHECK(taken == valid);
     FUZZ_CHECK(record.GetRecord() != nullptr);
@@ -50,7 +53,7 @@ WREN_FUZZ_TARGET(LastStatusRecord)
     FUZZ_CHECK(record.Save());
     FUZZ_CHECK(std::filesystem::file_size(root + "/NAND/DATA/Fuzz.reg") == recordSize);
     FUZZ_CHECK(!std::filesystem::exists(root + "/NAND/DATA/Fuzz.reg.tmp"));
-    LastStatusFile again(recordSize, FALSE);
+    LastStatusFile again(recordSize);
     FUZZ_CHECK(again.Load(u"\\NAND\\DATA\\Fuzz.reg", 0, 8));
     FUZZ_CHECK(std::memcmp(again.GetRecord(), record.GetRecord(), recordSize) == 0);
     return 0;

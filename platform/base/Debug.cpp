@@ -1,5 +1,6 @@
 #include "platform/base/Debug.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Text.h"
 
 #include <algorithm>
@@ -7,12 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <unistd.h>
 
 namespace platform {
 namespace {
 
 std::mutex g_outputLock;
 DebugCapture* g_capture = nullptr;
+std::vector<DebugFollower*> g_followers; // under g_outputLock
 
 std::FILE* LogFile()
 {
@@ -153,6 +156,28 @@ void AppendNumber(std::u16string& out, const Spec& spec, const FormatArg& arg)
 }
 
 } // namespace
+
+std::string WithoutEscapes(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\x1b') {
+            out += text[i];
+            continue;
+        }
+        // ESC [ parameters intermediates final (0x40-0x7E); any other escape
+        // is ESC and one character.
+        if (i + 1 < text.size() && text[i + 1] == '[') {
+            i += 2;
+            while (i < text.size() && !(text[i] >= 0x40 && text[i] <= 0x7E))
+                ++i;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
 
 std::u16string FormatList(LPCWSTR format, const FormatArg* args, std::size_t count)
 {
@@ -301,6 +326,8 @@ void DebugWrite(std::u16string_view text)
 {
     std::string utf8 = ToUtf8(text);
     std::lock_guard<std::mutex> lock(g_outputLock);
+    for (DebugFollower* follower : g_followers)
+        follower->Add(utf8);
     if (g_capture) {
         g_capture->Add(utf8);
         if (!g_capture->m_echo)
@@ -311,11 +338,77 @@ void DebugWrite(std::u16string_view text)
     for (char c : utf8)
         if (c != '\r')
             plain += c;
-    std::fwrite(plain.data(), 1, plain.size(), stderr);
+    // Colours only where a terminal shows them.
+    const bool coloured = plain.find('\x1b') != std::string::npos;
+    const std::string bare = coloured ? WithoutEscapes(plain) : std::string();
+    const bool terminal = coloured && isatty(fileno(stderr));
+    const std::string& toError = coloured && !terminal ? bare : plain;
+    std::fwrite(toError.data(), 1, toError.size(), stderr);
     if (std::FILE* log = LogFile()) {
-        std::fwrite(plain.data(), 1, plain.size(), log);
+        const std::string& toLog = coloured ? bare : plain;
+        std::fwrite(toLog.data(), 1, toLog.size(), log);
         std::fflush(log);
     }
+}
+
+DebugFollower::DebugFollower(std::size_t maxBytes, std::uint32_t idleMs) : m_maxBytes(maxBytes), m_idleMs(idleMs)
+{
+    std::lock_guard<std::mutex> lock(g_outputLock);
+    g_followers.push_back(this);
+}
+
+DebugFollower::~DebugFollower()
+{
+    std::lock_guard<std::mutex> lock(g_outputLock);
+    std::erase(g_followers, this);
+}
+
+// Caller holds g_outputLock.
+void DebugFollower::Add(const std::string& utf8)
+{
+    if (!m_following)
+        return;
+    if (GetTickCount() - m_lastTake > m_idleMs) {
+        // Nobody follows any more: nothing is kept for nobody.
+        m_following = false;
+        m_text.clear();
+        m_text.shrink_to_fit();
+        m_dropped = 0;
+        return;
+    }
+    m_text += utf8;
+    if (m_text.size() <= m_maxBytes)
+        return;
+    // The oldest go, whole lines where one ends within the excess.
+    std::size_t cut = m_text.size() - m_maxBytes;
+    const std::size_t lineEnd = m_text.find('\n', cut);
+    if (lineEnd != std::string::npos && lineEnd + 1 < m_text.size())
+        cut = lineEnd + 1;
+    m_text.erase(0, cut);
+    m_dropped += cut;
+}
+
+std::string DebugFollower::Take()
+{
+    std::lock_guard<std::mutex> lock(g_outputLock);
+    m_lastTake = GetTickCount();
+    if (!m_following) {
+        m_following = true;
+        return {};
+    }
+    std::string text;
+    if (m_dropped)
+        text = "[log] " + std::to_string(m_dropped) + " bytes of the debug output were dropped\n";
+    m_dropped = 0;
+    text += m_text;
+    m_text.clear();
+    return text;
+}
+
+std::size_t DebugFollower::Kept() const
+{
+    std::lock_guard<std::mutex> lock(g_outputLock);
+    return m_text.size();
 }
 
 DebugCapture::DebugCapture(bool echo) : m_echo(echo)

@@ -80,8 +80,13 @@ template <class... A> std::u16string Format(LPCWSTR format, const A&... args)
     return FormatList(format, list, sizeof...(A));
 }
 
-// Writes text to the debug output as it stands.
+// Writes text to the debug output as it stands. Colour escapes (ESC [ ... )
+// reach standard error only when it is a terminal, and never the WREN_LOG
+// file.
 void DebugWrite(std::u16string_view text);
+
+// The text without its terminal escape sequences.
+std::string WithoutEscapes(std::string_view text);
 
 // Collects what is written to the debug output while it exists.
 class DebugCapture {
@@ -104,6 +109,36 @@ private:
     void Add(const std::string& utf8);
     bool m_echo;
     DebugCapture* m_previous;
+    std::string m_text;
+};
+
+// Keeps the debug output for a follower that takes it from time to time
+// (the board console's log command), within bounds whatever the follower
+// does: at most maxBytes are kept (the oldest lines go, and the next Take
+// starts with a line telling how many bytes were dropped), and only while
+// somebody follows: once nobody took for idleMs (GetTickCount), what was
+// kept is dropped and nothing is kept until the next Take. The first Take
+// starts the following and returns nothing.
+class DebugFollower {
+public:
+    explicit DebugFollower(std::size_t maxBytes = 32 * 1024, std::uint32_t idleMs = 10000);
+    ~DebugFollower();
+    DebugFollower(const DebugFollower&) = delete;
+    DebugFollower& operator=(const DebugFollower&) = delete;
+
+    std::string Take();
+    // Bytes kept now.
+    std::size_t Kept() const;
+
+private:
+    friend void DebugWrite(std::u16string_view);
+    void Add(const std::string& utf8);
+
+    const std::size_t m_maxBytes;
+    const std::uint32_t m_idleMs;
+    bool m_following = false;
+    std::uint32_t m_lastTake = 0;
+    std::size_t m_dropped = 0;
     std::string m_text;
 };
 

@@ -3,6 +3,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/io/File.h"
+#include "platform/io/HostFile.h"
 
 #include <algorithm>
 #include <bit>
@@ -825,23 +826,17 @@ PictureStatus ReadPictureFile(LPCWSTR unitPath, std::vector<BYTE>& bytes)
     const std::string host = HostPath(unitPath, true);
     if (host.empty())
         return PictureStatus::NotFound;
-    std::ifstream in(host, std::ios::binary | std::ios::ate);
-    if (!in)
-        return PictureStatus::NotFound;
-    const std::streamoff length = in.tellg();
-    if (length < 0)
-        return PictureStatus::NotFound;
-    if (length > 256LL * 1024 * 1024)
-        return PictureStatus::TooLarge;
+    // Never blocking on what is not a file, never reading more than a
+    // picture may hold.
+    std::string data;
+    DWORD error = ERROR_SUCCESS;
     try {
-        bytes.resize(static_cast<size_t>(length));
+        if (!ReadRegularFile(host, 256u * 1024 * 1024, &data, &error))
+            return error == ERROR_FILE_TOO_LARGE ? PictureStatus::TooLarge : PictureStatus::NotFound;
+        bytes.assign(data.begin(), data.end());
     } catch (const std::bad_alloc&) {
-        return PictureStatus::NoMemory;
-    }
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) {
         bytes.clear();
-        return PictureStatus::NotFound;
+        return PictureStatus::NoMemory;
     }
     return PictureStatus::Ok;
 }

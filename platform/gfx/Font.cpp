@@ -19,6 +19,7 @@
 #include "platform/gfx/FontInternal.h"
 #include "platform/gfx/Screen.h"
 #include "platform/io/File.h"
+#include "platform/io/HostFile.h"
 #include "platform/unit/Unit.h"
 
 #include <ft2build.h>
@@ -50,7 +51,10 @@ constexpr std::size_t kMaxGlyphsPerStrike = 4096;
 constexpr std::size_t kMaxGlyphBytesPerStrike = 2 << 20; // coverage masks
 
 // One face of one font file.
+constexpr std::size_t kMaxFontBytes = 64 * 1024 * 1024;
+
 struct FaceFile {
+    std::unique_ptr<std::string> bytes; // the file, which the face reads
     std::string hostPath;
     FT_Face face = nullptr;
     bool bold = false;   // the face itself is bold
@@ -173,8 +177,16 @@ public:
             return it->second.get();
         if (!m_library)
             return nullptr;
+        // Read whole and bounded, never blocking on what is not a file (a
+        // FIFO in place of the font held the start); the face reads from
+        // the bytes, which live as long as it.
+        auto bytes = std::make_unique<std::string>();
+        if (!ReadRegularFile(hostPath, kMaxFontBytes, bytes.get()))
+            return nullptr;
         FT_Face face = nullptr;
-        if (FT_New_Face(m_library, hostPath.c_str(), index, &face) != 0)
+        if (FT_New_Memory_Face(m_library, reinterpret_cast<const FT_Byte*>(bytes->data()),
+                               static_cast<FT_Long>(bytes->size()), index, &face)
+            != 0)
             return nullptr;
         if (!FT_IS_SCALABLE(face) || face->num_glyphs <= 0) {
             FT_Done_Face(face);
@@ -182,6 +194,7 @@ public:
         }
         FT_Select_Charmap(face, FT_ENCODING_UNICODE);
         auto file = std::make_unique<FaceFile>();
+        file->bytes = std::move(bytes);
         file->hostPath = hostPath;
         file->face = face;
         file->bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;

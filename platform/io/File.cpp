@@ -4,6 +4,8 @@
 #include "platform/base/Error.h"
 #include "platform/base/Handle.h"
 #include "platform/base/Text.h"
+#include "platform/io/HostFile.h"
+#include "platform/io/HostFileInternal.h"
 #include "platform/unit/Unit.h"
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -613,8 +616,9 @@ BOOL FileObject::Flush()
 {
     if (!(access & GENERIC_WRITE))
         return Fail(ERROR_ACCESS_DENIED, FALSE);
-    if (fsync(fd) != 0)
-        return Fail(ErrorFromErrno(errno), FALSE);
+    errno = 0;
+    if (!SyncDescriptor(fd))
+        return Fail(errno ? ErrorFromErrno(errno) : ERROR_WRITE_FAULT, FALSE);
     return TRUE;
 }
 
@@ -687,6 +691,25 @@ std::shared_ptr<FileObject> OpenResolved(const Resolved& r, DWORD access, DWORD 
         return Fail(ERROR_ACCESS_DENIED, nullptr);
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if ((attributes & FILE_FLAG_NO_BUFFERING) && !(access & GENERIC_WRITE)) {
+        // A read from the medium: the clean pages of the file leave the
+        // cache (what was synced is then read from the medium), or a test's
+        // power-cut disk tells what the medium holds.
+        if (std::optional<std::string> medium = MediumContent(fd)) {
+            const int copy = memfd_create("wren-medium", MFD_CLOEXEC);
+            if (copy < 0 || write(copy, medium->data(), medium->size()) != static_cast<ssize_t>(medium->size())
+                || lseek(copy, 0, SEEK_SET) != 0) {
+                if (copy >= 0)
+                    close(copy);
+                close(fd);
+                return Fail(ERROR_READ_FAULT, nullptr);
+            }
+            close(fd);
+            fd = copy;
+        } else {
+            posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        }
+    }
 
     const FileKey key{st.st_dev, st.st_ino};
     std::unique_lock guard(g_openLock);
@@ -1357,6 +1380,114 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists)
         return Fail(error, FALSE);
     return TRUE;
 }
+
+namespace platform {
+
+BOOL KeepFile(LPCWSTR unitPath, const void* data, DWORD size, DWORD attributes)
+{
+    if (!data && size)
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    Resolved r;
+    if (const DWORD error = Resolve(unitPath, false, r))
+        return Fail(error, FALSE);
+    if (r.isRoot || (r.exists && (!S_ISREG(r.st.st_mode) || IsReadOnly(r))))
+        return Fail(ERROR_ACCESS_DENIED, FALSE);
+    // A link to a file inside the drives keeps leading to it.
+    const std::string path = r.host;
+    const DWORD stored = attributes & kStoredAttributes;
+    KeepSteps steps;
+    steps.prepare = [&](int fd) -> DWORD {
+        if (stored && !WriteStoredAttributes(fd, path, stored))
+            return ErrorFromErrno(errno);
+        if ((attributes & FILE_ATTRIBUTE_READONLY) && fchmod(fd, 0444) != 0)
+            return ErrorFromErrno(errno);
+        return ERROR_SUCCESS;
+    };
+    steps.replace = [](const std::string& temp, const std::string& target) -> DWORD {
+        // As a delete would: a handle that holds the old file without
+        // FILE_SHARE_DELETE keeps it.
+        std::lock_guard guard(g_openLock);
+        struct stat st;
+        if (stat(target.c_str(), &st) == 0 && HeldAgainstDelete(st))
+            return ERROR_SHARING_VIOLATION;
+        return rename(temp.c_str(), target.c_str()) == 0 ? ERROR_SUCCESS : KeepErrorOf(errno);
+    };
+    if (const DWORD error = KeepHostFile(path, std::string_view(static_cast<const char*>(data), size), steps))
+        return Fail(error, FALSE);
+    if (stored)
+        ForgetPlainFolder(path);
+    return TRUE;
+}
+
+namespace {
+
+// Syncs every file and folder below the folder (links not followed), then
+// the folder; false at the first that fails.
+bool SyncFolderTree(const std::string& folder, int depth)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return false;
+    }
+    std::vector<std::pair<std::string, bool>> entries;
+    while (const dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st;
+        if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
+            && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+            entries.emplace_back(name, S_ISDIR(st.st_mode));
+    }
+    bool ok = true;
+    for (const auto& [name, isFolder] : entries) {
+        if (!ok)
+            break;
+        if (isFolder) {
+            ok = depth < 64 && SyncFolderTree(Join(folder, name), depth + 1);
+            continue;
+        }
+        const int file = openat(dirfd(dir), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (file < 0)
+            continue; // gone meanwhile
+        ok = SyncDescriptor(file);
+        close(file);
+    }
+    ok = ok && SyncDescriptor(dirfd(dir));
+    closedir(dir);
+    return ok;
+}
+
+} // namespace
+
+BOOL SyncTree(LPCWSTR unitFolder)
+{
+    Resolved r;
+    if (const DWORD error = Resolve(unitFolder, true, r))
+        return Fail(error, FALSE);
+    if (!S_ISDIR(r.st.st_mode))
+        return Fail(ERROR_DIRECTORY, FALSE);
+    // The folder's own name is in its parent.
+    if (!SyncFolderTree(r.host, 0) || (!r.isRoot && !SyncHostFolder(r.parent)))
+        return Fail(ERROR_WRITE_FAULT, FALSE);
+    return TRUE;
+}
+
+BOOL SyncFolder(LPCWSTR unitFolder)
+{
+    Resolved r;
+    if (const DWORD error = Resolve(unitFolder, true, r))
+        return Fail(error, FALSE);
+    if (!S_ISDIR(r.st.st_mode))
+        return Fail(ERROR_DIRECTORY, FALSE);
+    return SyncHostFolder(r.host) ? TRUE : Fail(ERROR_WRITE_FAULT, FALSE);
+}
+
+} // namespace platform
 
 namespace platform {
 namespace {

@@ -111,6 +111,24 @@ timespec TimespecFromFileTime(const FILETIME& time);
 // INVALID_FILE_ATTRIBUTES (last error set) when it cannot be read.
 DWORD HostFileAttributes(const std::string& hostPath);
 
+// Writes a whole file the unit or the updater keeps, through the kept-file
+// writer (HostFile.h): the bytes go to "<name>.tmp" beside it, are synced,
+// take the file's place and the folder is synced, so that a power cut
+// leaves the old file or the new one and a TRUE outlives the cut. The
+// attributes (HIDDEN, SYSTEM, ARCHIVE, READONLY) are the new file's. The
+// folder must exist. Fails with ERROR_ACCESS_DENIED for a folder or a
+// read-only file in the file's place, ERROR_SHARING_VIOLATION while a handle
+// holds the old file without FILE_SHARE_DELETE, and the writer's errors;
+// the old file is then untouched.
+BOOL KeepFile(LPCWSTR unitPath, const void* data, DWORD size, DWORD attributes);
+
+// Syncs a folder and everything below it (links are not followed) to the
+// medium, and the folder's name in its parent: what was written there
+// outlives a power cut. ERROR_WRITE_FAULT when a sync fails.
+BOOL SyncTree(LPCWSTR unitFolder);
+// Syncs a folder's names (files made, renamed or removed in it) only.
+BOOL SyncFolder(LPCWSTR unitFolder);
+
 } // namespace platform
 
 // Searches one folder. The last component of the pattern may hold '*' (any

@@ -37,6 +37,9 @@ inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
 // Flags beside the attributes.
 inline constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000;
+// Reads come from the medium, not from the cache (sync what was written
+// first): for a check that what was written did reach the medium.
+inline constexpr DWORD FILE_FLAG_NO_BUFFERING = 0x20000000;
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 // SetFilePointer.
 inline constexpr DWORD FILE_BEGIN = 0;

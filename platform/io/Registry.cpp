@@ -2,6 +2,8 @@
 
 #include "platform/base/Debug.h"
 #include "platform/base/Text.h"
+#include "platform/io/HostFile.h"
+#include "platform/io/HostFileInternal.h"
 #include "platform/io/Io.h"
 #include "platform/io/RegistryInternal.h"
 #include "platform/unit/Unit.h"
@@ -62,7 +64,6 @@ Registry& GetRegistry()
 
 constexpr const char* kFolderName = "registry";
 constexpr const char* kFileName = "HKLM";
-constexpr const char* kTempSuffix = ".tmp";
 constexpr const char* kBadSuffix = ".bad";
 constexpr const char* kHeader = "WrenRegistry 1";
 constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
@@ -396,106 +397,16 @@ std::string StorePath(const std::string& folder)
     return folder + "/" + kFileName;
 }
 
-DWORD ErrorOfErrno(int error)
-{
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return ERROR_DISK_FULL;
-    case EROFS:
-        return ERROR_WRITE_PROTECT;
-    case EACCES:
-    case EPERM:
-        return ERROR_ACCESS_DENIED;
-    default:
-        return ERROR_GEN_FAILURE;
-    }
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes the store to <folder>/HKLM through a temporary file. Returns
+// Writes the store to <folder>/HKLM through the kept-file writer: the old
+// file stays until the new one is whole on the medium. Returns
 // ERROR_SUCCESS, or the error with the old file untouched.
 DWORD Save(Registry& registry, const Store& store)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(registry.folder, ec);
-    if (ec)
-        return ErrorOfErrno(ec.value());
-    const std::string path = StorePath(registry.folder);
-    const std::string temp = path + kTempSuffix;
-    const std::string text = Serialize(store);
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return ErrorOfErrno(errno);
-    if (registry.fault == RegistrySaveFault::HalfWritten) {
-        WriteAll(fd, text.data(), text.size() / 2);
-        close(fd);
-        return ERROR_GEN_FAILURE;
-    }
-    if (!WriteAll(fd, text.data(), text.size()) || fsync(fd) != 0) {
-        const int error = errno;
-        close(fd);
-        unlink(temp.c_str());
-        return ErrorOfErrno(error);
-    }
-    if (close(fd) != 0) {
-        const int error = errno;
-        unlink(temp.c_str());
-        return ErrorOfErrno(error);
-    }
-    if (registry.fault == RegistrySaveFault::BeforeRename)
-        return ERROR_GEN_FAILURE;
-    if (rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        unlink(temp.c_str());
-        return ErrorOfErrno(error);
-    }
-    // The rename itself reaches the disk with the folder.
-    const int folderFd = open(registry.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        fsync(folderFd);
-        close(folderFd);
-    }
-    return ERROR_SUCCESS;
-}
-
-// Reads the whole file; false when it cannot be read or is too large.
-bool ReadFileText(const std::string& path, std::string* text)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info;
-    bool ok
-        = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= kMaxFileBytes;
-    text->clear();
-    char chunk[65536];
-    while (ok) {
-        ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || text->size() + static_cast<std::size_t>(n) > kMaxFileBytes)
-            ok = false;
-        else if (n == 0)
-            break;
-        else
-            text->append(chunk, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return ok;
+    KeepSteps steps;
+    steps.fault = registry.fault == RegistrySaveFault::HalfWritten ? KeepFault::HalfWritten
+        : registry.fault == RegistrySaveFault::BeforeRename        ? KeepFault::BeforeRename
+                                                                   : KeepFault::None;
+    return KeepHostFile(StorePath(registry.folder), Serialize(store), steps);
 }
 
 // Loads the store of the current unit root. A file we cannot use is moved
@@ -507,13 +418,17 @@ void Load(Registry& registry)
     registry.store.try_emplace(u"");
     registry.loaded = true;
     const std::string path = StorePath(registry.folder);
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 && errno == ENOENT)
-        return;
+    // Read without blocking and within the bound: anything else in the
+    // file's place (a folder, a FIFO) is refused like a damaged store.
     std::string text;
+    DWORD error = ERROR_SUCCESS;
     const char* reason = "unreadable";
     Store store;
-    if (ReadFileText(path, &text) && Parse(text, &store, &reason)) {
+    if (!ReadRegularFile(path, kMaxFileBytes, &text, &error)) {
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return;
+        reason = error == ERROR_FILE_TOO_LARGE ? "too large" : error == ERROR_ACCESS_DENIED ? "not a file" : reason;
+    } else if (Parse(text, &store, &reason)) {
         registry.store = std::move(store);
         return;
     }

@@ -4,6 +4,7 @@
 #include "platform/base/Debug.h"
 #include "platform/base/Error.h"
 #include "platform/base/Text.h"
+#include "platform/io/HostFile.h"
 #include "platform/io/Io.h"
 #include "platform/io/SerialInternal.h"
 #include "platform/unit/Unit.h"
@@ -840,12 +841,13 @@ std::string Trim(const std::string& s)
 std::string ConfiguredDevice(int number)
 {
     const std::string path = UnitRoot() + "/config/serial.conf";
-    std::ifstream file(path);
-    std::string line;
-    for (int lineNumber = 1; std::getline(file, line); ++lineNumber) {
+    // Bounded lines, never blocking: whatever the file holds.
+    std::string found;
+    ReadConfigLines(path, [&](int lineNumber, std::string_view text) {
+        std::string line(text);
         line = Trim(line.substr(0, line.find('#')));
         if (line.empty())
-            continue;
+            return true;
         const auto split = line.find_first_of(" \t");
         std::string name = line.substr(0, split);
         const std::string device = split == std::string::npos ? std::string() : Trim(line.substr(split));
@@ -855,12 +857,14 @@ std::string ConfiguredDevice(int number)
         const int port = PortNumber(wide.c_str());
         if (!port || device.empty()) {
             NKDbgPrintfW(u"serial.conf:%d: not \"COMn: device\", ignored\n", lineNumber);
-            continue;
+            return true;
         }
-        if (port == number)
-            return device;
-    }
-    return {};
+        if (port != number)
+            return true;
+        found = device;
+        return false;
+    });
+    return found;
 }
 
 // Takes the port's one open; false (ERROR_ACCESS_DENIED) when it is open.

@@ -4,6 +4,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Text.h"
 #include "platform/io/File.h"
+#include "platform/io/HostFile.h"
 #include "platform/io/Io.h"
 #include "platform/os/Thread.h"
 #include "platform/unit/Unit.h"
@@ -218,24 +219,26 @@ std::string Trim(const std::string& text)
 // The host executable mapped to a unit path, or "".
 std::string FindHostProgram(const std::u16string& path)
 {
-    std::ifstream file(ProgramMapPath());
-    std::string line;
-    for (int number = 1; std::getline(file, line); ++number) {
-        line = Trim(line);
+    // Bounded lines, never blocking: whatever the file holds.
+    std::string found;
+    ReadConfigLines(ProgramMapPath(), [&](int number, std::string_view text) {
+        const std::string line = Trim(std::string(text));
         if (line.empty() || line[0] == '#')
-            continue;
+            return true;
         std::size_t equals = line.find('=');
         std::string unitPath = equals == std::string::npos ? std::string() : Trim(line.substr(0, equals));
         std::string hostPath = equals == std::string::npos ? std::string() : Trim(line.substr(equals + 1));
         if (unitPath.empty() || hostPath.empty()) {
             NKDbgPrintfW(u"[process] %S:%d: not \"<unit path> = <host program>\", ignored\r\n", ProgramMapPath(),
                          number);
-            continue;
+            return true;
         }
-        if (lstrcmpiW(FromUtf8(unitPath).c_str(), path.c_str()) == 0)
-            return hostPath[0] == '/' ? hostPath : UnitRoot() + "/" + hostPath;
-    }
-    return std::string();
+        if (lstrcmpiW(FromUtf8(unitPath).c_str(), path.c_str()) != 0)
+            return true;
+        found = hostPath[0] == '/' ? hostPath : UnitRoot() + "/" + hostPath;
+        return false;
+    });
+    return found;
 }
 
 DWORD ErrorOfSpawn(int error)

@@ -121,6 +121,13 @@ std::u16string RegisteredMessageName(UINT id)
     return Sys().registeredNames[id - kFirstRegisteredMessage];
 }
 
+UINT FindRegisteredMessage(std::u16string_view name)
+{
+    std::lock_guard<std::recursive_mutex> lock(Sys().lock);
+    const auto it = Sys().registeredIds.find(FoldText(std::u16string(name)));
+    return it == Sys().registeredIds.end() ? 0 : it->second;
+}
+
 std::size_t PostedMessageCount()
 {
     auto q = CurrentQueue();
@@ -216,8 +223,11 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         std::u16string name = RegisteredMessageName(message);
         std::string word = name.empty() ? std::to_string(message) : "name:" + ToUtf8(name);
         std::string reply;
-        return Remote({"post", RemoteId(hwnd), word, std::to_string(wParam), std::to_string(lParam)}, &reply)
-            && reply == "1";
+        if (!Remote({"post", RemoteId(hwnd), word, std::to_string(wParam), std::to_string(lParam)}, &reply))
+            return FALSE;
+        if (reply.rfind("ERR", 0) == 0) // the owner refuses to post it
+            SetLastError(ERROR_ACCESS_DENIED);
+        return reply == "1";
     }
     std::shared_ptr<MessageQueue> q = QueueOf(hwnd);
     if (!q) {

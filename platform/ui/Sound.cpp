@@ -3,11 +3,11 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/io/File.h"
+#include "platform/io/HostFile.h"
 #include "platform/io/WaveFile.h"
 #include "platform/ui/SdlInternal.h"
 
-#include <fstream>
-#include <iterator>
+#include <dlfcn.h>
 #include <mutex>
 
 namespace platform {
@@ -40,12 +40,36 @@ void CloseDevice(SoundState& state)
     state.device = 0;
 }
 
+// ALSA prints its own errors on standard error (eight lines at every start
+// on a desktop without a sound card, while SDL probes it). A desktop without
+// a device leaves the unit silent and quiet: its error handler is replaced
+// before SDL loads it (the library is shared, so SDL's use finds the
+// handler in place).
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!alsa)
+            return;
+        using SetHandler = int (*)(AlsaErrorHandler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&QuietAlsaError);
+        // Stays loaded: the handler lives in it.
+    });
+}
+
 // Caller holds the lock. Plays the samples on the desktop's output, opening
 // (or reopening, for another format) the default device; without one the
 // sound goes nowhere.
 void Output(SoundState& state, const WaveSound& wave)
 {
     if (!state.audioOpen) {
+        QuietAlsa();
         if (!LoadSdl(nullptr) || Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return;
         state.audioOpen = true;
@@ -79,19 +103,11 @@ bool ReadSound(LPCWSTR unitPath, WaveSound* wave)
         SetLastError(error ? error : ERROR_FILE_NOT_FOUND);
         return false;
     }
-    std::ifstream in(host, std::ios::binary);
-    std::vector<std::uint8_t> bytes;
-    if (in) {
-        in.seekg(0, std::ios::end);
-        const std::streamoff size = in.tellg();
-        if (size > 0 && static_cast<std::size_t>(size) <= kMaxSoundBytes) {
-            bytes.resize(static_cast<std::size_t>(size));
-            in.seekg(0);
-            in.read(reinterpret_cast<char*>(bytes.data()), size);
-            if (!in)
-                bytes.clear();
-        }
-    }
+    // Never blocking on what is not a file (a FIFO in place of a sound held
+    // the start), never reading more than a sound of the unit holds.
+    std::string data;
+    ReadRegularFile(host, kMaxSoundBytes, &data);
+    const std::vector<std::uint8_t> bytes(data.begin(), data.end());
     if (!ParseWave(bytes.data(), bytes.size(), wave)) {
         SetLastError(ERROR_BAD_FORMAT);
         return false;

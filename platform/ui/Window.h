@@ -321,7 +321,15 @@ namespace platform {
 
 // Name of a registered message id, or an empty text.
 std::u16string RegisteredMessageName(UINT id);
+// Id of a message registered under the name (any case), or 0; registers
+// nothing.
+UINT FindRegisteredMessage(std::u16string_view name);
 bool IsRemoteWindow(HWND hwnd);
+// The words of a "post" request from another process: empty when the
+// message may be posted (its id and parameters set), else the error line
+// that refuses it. Only the registered messages (by name) and WM_CLOSE
+// without parameters pass: their parameters are plain numbers.
+std::string CheckRemotePost(const std::vector<std::string>& args, UINT* message, WPARAM* wParam, LPARAM* lParam);
 // Registers the window system's commands on the unit's control socket
 // ("find", "iswindow", "post", "foreground"). OpenUnit calls it when this
 // process comes to own the unit.

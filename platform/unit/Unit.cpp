@@ -5,12 +5,15 @@
 #include "platform/gfx/Screen.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -20,6 +23,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -234,56 +238,154 @@ std::string Dispatch(const std::vector<std::string>& words)
 }
 
 // ---- the server ----
+//
+// One thread reads every connection's request without blocking, so that
+// idle or slow clients hold no one else up; a small pool of workers runs
+// the handlers and writes the replies, so that a slow command does not
+// hold up another.
 
-void ServeConnection(int fd)
+constexpr std::size_t kMaxConnections = 256; // open and unanswered at once
+constexpr int kWorkers = 8;
+
+struct Pending {
+    int fd = -1;
+    std::string line;
+    SteadyClock::time_point deadline;
+};
+
+struct WorkQueue {
+    std::mutex lock;
+    std::condition_variable ready;
+    std::deque<std::pair<int, std::string>> requests; // a connection and its request line
+    bool stop = false;
+};
+
+bool PeerMayDrive(int fd)
 {
     // Only processes of our own user (or the administrator) may drive the unit.
     ucred peer{};
     socklen_t length = sizeof peer;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || (peer.uid != geteuid() && peer.uid != 0))
-        return;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && (peer.uid == geteuid() || peer.uid == 0);
+}
 
-    std::string line;
-    std::string reply;
-    switch (ReadLine(fd, SteadyClock::now() + std::chrono::milliseconds(kServerIoMs), line)) {
-    case ReadResult::Line: {
-        std::vector<std::string> words;
-        reply = DecodeWords(line, words) ? Dispatch(words) : "ERR bad request";
-        break;
-    }
-    case ReadResult::TooLong:
-        reply = "ERR too long";
-        break;
-    default:
-        return;
-    }
+void Answer(int fd, const std::string& reply)
+{
     WriteAll(fd, Escape(reply) + '\n', SteadyClock::now() + std::chrono::milliseconds(kServerIoMs));
+    close(fd);
+}
+
+void Work(WorkQueue& queue)
+{
+    for (;;) {
+        std::pair<int, std::string> request;
+        {
+            std::unique_lock lock(queue.lock);
+            queue.ready.wait(lock, [&] { return queue.stop || !queue.requests.empty(); });
+            if (queue.requests.empty())
+                return;
+            request = std::move(queue.requests.front());
+            queue.requests.pop_front();
+        }
+        std::vector<std::string> words;
+        Answer(request.first, DecodeWords(request.second, words) ? Dispatch(words) : "ERR bad request");
+    }
+}
+
+// Reads what arrived on a connection; true when it is done with (answered,
+// handed to a worker or dropped) and leaves the reading set.
+bool ReadSome(Pending& pending, WorkQueue& queue)
+{
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = recv(pending.fd, chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            return false;
+        if (n <= 0) {
+            close(pending.fd); // closed before the line ended
+            return true;
+        }
+        const void* newline = std::memchr(chunk, '\n', static_cast<std::size_t>(n));
+        const std::size_t take = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - chunk)
+                                         : static_cast<std::size_t>(n);
+        if (pending.line.size() + take + 1 > kMaxLine) {
+            Answer(pending.fd, "ERR too long");
+            return true;
+        }
+        pending.line.append(chunk, take);
+        if (newline) {
+            std::lock_guard lock(queue.lock);
+            queue.requests.emplace_back(pending.fd, std::move(pending.line));
+            queue.ready.notify_one();
+            return true;
+        }
+    }
 }
 
 void Serve(int listenFd, int wakeFd)
 {
+    WorkQueue queue;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < kWorkers; ++i)
+        workers.emplace_back(Work, std::ref(queue));
+    std::vector<Pending> pending;
     for (;;) {
-        pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        const auto now = SteadyClock::now();
+        // Connections that did not send their line in time are dropped.
+        std::erase_if(pending, [&](const Pending& p) {
+            if (p.deadline > now)
+                return false;
+            close(p.fd);
+            return true;
+        });
+        std::vector<pollfd> fds{{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        int timeout = -1;
+        for (const Pending& p : pending) {
+            fds.push_back({p.fd, POLLIN, 0});
+            const int left = RemainingMs(p.deadline);
+            timeout = timeout < 0 ? left : std::min(timeout, left);
+        }
+        if (poll(fds.data(), fds.size(), timeout) < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            break;
         }
-        if (fds[1].revents)
-            return;
-        if (fds[0].revents & (POLLERR | POLLNVAL))
-            return;
-        const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd >= 0) {
-            ServeConnection(fd);
-            close(fd);
-        } else if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED) {
-            // Out of descriptors or memory: the pending connection stays
-            // ready, so pause instead of spinning (the wake still stops us).
-            pollfd wake{wakeFd, POLLIN, 0};
-            poll(&wake, 1, 100);
+        if (fds[1].revents || (fds[0].revents & (POLLERR | POLLNVAL)))
+            break;
+        for (std::size_t i = pending.size(); i-- > 0;) {
+            if (fds[2 + i].revents && ReadSome(pending[i], queue))
+                pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        if (!(fds[0].revents & POLLIN))
+            continue;
+        for (;;) {
+            const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) {
+                if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED) {
+                    // Out of descriptors or memory: pause instead of
+                    // spinning (the wake still stops us).
+                    pollfd wake{wakeFd, POLLIN, 0};
+                    poll(&wake, 1, 100);
+                }
+                break;
+            }
+            if (!PeerMayDrive(fd) || pending.size() >= kMaxConnections) {
+                close(fd);
+                continue;
+            }
+            pending.push_back({fd, {}, SteadyClock::now() + std::chrono::milliseconds(kServerIoMs)});
         }
     }
+    for (const Pending& p : pending)
+        close(p.fd);
+    {
+        std::lock_guard lock(queue.lock);
+        queue.stop = true;
+    }
+    queue.ready.notify_all();
+    for (std::thread& worker : workers)
+        worker.join();
 }
 
 // ---- the unit's state ----
@@ -297,6 +399,7 @@ struct UnitState {
 std::mutex g_openMutex;  // serialises opening and closing
 std::mutex g_stateMutex; // guards g_state, which queries read
 UnitState g_state;
+std::string g_openProblem; // why the last open did not make this process the owner
 // Held by the owner; touched only under g_openMutex.
 int g_lockFd = -1;
 int g_listenFd = -1;
@@ -380,6 +483,16 @@ void CloseLocked()
 
 } // namespace
 
+std::string EncodeControlLine(const std::vector<std::string>& words)
+{
+    return EncodeWords(words);
+}
+
+bool DecodeControlLine(std::string_view line, std::vector<std::string>* words)
+{
+    return DecodeWords(line, *words);
+}
+
 std::string UnitRoot()
 {
     {
@@ -412,30 +525,40 @@ bool OpenUnit(const std::string& root)
     CloseLocked();
 
     const std::string runFolder = RunFolderOf(absolute);
+    auto fail = [](DWORD error, std::string problem) {
+        std::lock_guard lock(g_stateMutex);
+        g_openProblem = std::move(problem);
+        SetLastError(error);
+        return false;
+    };
     std::error_code ec;
     std::filesystem::create_directories(runFolder, ec);
-    if (ec) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return false;
-    }
-    const int fd = open((runFolder + "/" + kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    }
+    if (ec)
+        return fail(ERROR_PATH_NOT_FOUND, "cannot make " + runFolder + ": " + ec.message());
+    const std::string lockPath = runFolder + "/" + kLockName;
+    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0)
+        return fail(ERROR_ACCESS_DENIED, "cannot open " + lockPath + ": " + std::strerror(errno));
     int locked;
     while ((locked = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
     const int lockError = errno;
     if (locked != 0) {
         close(fd);
-        if (lockError != EWOULDBLOCK) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return false;
-        }
+        if (lockError != EWOULDBLOCK)
+            return fail(ERROR_ACCESS_DENIED, "cannot lock " + lockPath + ": " + std::strerror(lockError));
         std::lock_guard lock(g_stateMutex);
         g_state = UnitState{true, false, absolute};
+        g_openProblem = "another program owns it";
         SetLastError(ERROR_ALREADY_EXISTS);
         return false;
+    }
+    // The unit keeps its state under the root: one it cannot write to is
+    // not opened (it would run without its board's state, saying nothing).
+    struct statvfs volume;
+    if (access(absolute.c_str(), W_OK) != 0 || access(runFolder.c_str(), W_OK) != 0
+        || (statvfs(absolute.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY))) {
+        close(fd);
+        return fail(ERROR_ACCESS_DENIED, "it cannot be written to");
     }
 
     g_lockFd = fd;
@@ -446,6 +569,12 @@ bool OpenUnit(const std::string& root)
     std::lock_guard lock(g_stateMutex);
     g_state = UnitState{true, true, absolute};
     return true;
+}
+
+std::string UnitOpenProblem()
+{
+    std::lock_guard lock(g_stateMutex);
+    return g_openProblem;
 }
 
 bool OwnsUnit()

@@ -10,13 +10,16 @@
 // each word escaped (backslash "\\", tab "\t", newline "\n"), answered by
 // one line escaped the same way. Lines are at most 64 KiB and every read and
 // write is bounded in time, so a misbehaving peer can neither hang nor
-// overflow the server.
+// overflow the server; connections are read side by side and commands run
+// on a pool of workers, so that an idle client or a slow command holds no
+// other request up.
 #pragma once
 
 #include "platform/base/Types.h"
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -30,12 +33,16 @@ std::string UnitRunFolder();
 // lock. True when this process owns the unit: it then registers the window
 // system's commands and serves the socket. False when another process owns
 // it (last error ERROR_ALREADY_EXISTS; this process is then a client of that
-// root) or the root cannot be made (other errors). Opening the root this
+// root) or the root cannot be made, locked or written to (other errors). Opening the root this
 // process owns again changes nothing; otherwise whatever was open is closed
 // first (a client tries again). A process that owns the unit must not fork
 // without exec: the child would share its lock and server state.
 bool OpenUnit();
 bool OpenUnit(const std::string& root);
+// Why the last OpenUnit did not make this process the owner, in words
+// ("cannot make /x/run: Permission denied", "it cannot be written to",
+// "another program owns it").
+std::string UnitOpenProblem();
 bool OwnsUnit();
 // True when this process opened the unit and another process owns it.
 bool UnitOwnedElsewhere();
@@ -43,6 +50,11 @@ bool UnitOwnedElsewhere();
 // owns the unit, stops serving the socket, removes it and releases the lock.
 // Harmless when nothing is open. Never call it from a control handler.
 void CloseUnit();
+
+// One line of the socket (without its '\n') and its words, escaped as
+// above. Decoding fails on an escape the encoding does not write.
+std::string EncodeControlLine(const std::vector<std::string>& words);
+bool DecodeControlLine(std::string_view line, std::vector<std::string>* words);
 
 // Reply to an unknown (or empty) command.
 inline constexpr const char* kUnitUnknownReply = "ERR unknown";

@@ -1,6 +1,7 @@
 #include "platform/base/Debug.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
+#include "tests/common/StderrCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,53 @@ TEST(Clock, SleepCanMoveTheManualClockItself)
     Sleep(10);
     mover.join();
     EXPECT_EQ(clock.Now(), 1010u);
+}
+
+// Standard error here is a file, not a terminal: the colours a line asks
+// for do not reach it as raw escapes; the text does.
+TEST(Debug, ColourEscapesReachStandardErrorOnlyOnATerminal)
+{
+    StderrCapture err;
+    NKDbgPrintfW(u"\x1b[33m[3d Gate]GetLastView() : %d \x1b[0m\r\n", 5);
+    const std::string text = err.Text();
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    EXPECT_NE(text.find("[3d Gate]GetLastView() : 5 \n"), std::string::npos) << text;
+}
+
+TEST(Debug, WithoutEscapesDropsWholeSequences)
+{
+    EXPECT_EQ(platform::WithoutEscapes("\x1b[1;31mred\x1b[0m plain \x1b["), "red plain ");
+}
+
+// An abandoned log follower once left every later line in memory: what a
+// follower keeps is bounded, and dropped once nobody follows.
+TEST(Debug, AFollowerKeepsTheOutputWithinBoundsAndOnlyWhileFollowed)
+{
+    platform::ManualClock clock(1000);
+    platform::DebugFollower follower(1000, 5000);
+    OutputDebugStringW(u"before anybody follows\n");
+    EXPECT_EQ(follower.Take(), "");
+    EXPECT_EQ(follower.Kept(), 0u);
+    OutputDebugStringW(u"one\n");
+    EXPECT_EQ(follower.Take(), "one\n");
+    // More than the bound: the oldest lines go, and the follower is told.
+    for (int i = 0; i < 100; ++i)
+        NKDbgPrintfW(u"line %03d of the log\n", i);
+    EXPECT_LE(follower.Kept(), 1000u);
+    const std::string taken = follower.Take();
+    EXPECT_EQ(taken.rfind("[log] ", 0), 0u) << taken;
+    EXPECT_NE(taken.find(" bytes of the debug output were dropped\n"), std::string::npos);
+    EXPECT_NE(taken.find("line 099 of the log\n"), std::string::npos);
+    EXPECT_EQ(taken.find("line 000"), std::string::npos);
+    // Nobody takes for longer than the idle limit: nothing is kept.
+    clock.Advance(5001);
+    for (int i = 0; i < 100; ++i)
+        NKDbgPrintfW(u"line %03d nobody reads\n", i);
+    EXPECT_EQ(follower.Kept(), 0u);
+    // A new follower starts from then on.
+    EXPECT_EQ(follower.Take(), "");
+    OutputDebugStringW(u"two\n");
+    EXPECT_EQ(follower.Take(), "two\n");
 }
 
 } // namespace

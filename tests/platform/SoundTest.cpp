@@ -5,6 +5,7 @@
 #include "platform/base/Error.h"
 #include "platform/io/Io.h"
 #include "platform/io/WaveFile.h"
+#include "tests/common/StderrCapture.h"
 #include "tests/common/TempUnit.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,29 @@ TEST(Sound, PlaysThroughTheDesktopOutputWhenItIsOn)
     EXPECT_TRUE(sndPlaySoundW(u"\\NAND\\Wren\\wav\\a.wav", SND_ASYNC)); // kept, not heard
     unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(platform::PlayedSounds().size(), 4u);
+}
+
+// On a desktop without a sound card the sounds go nowhere, and nothing is
+// said on standard error (the audio library's own probing included).
+TEST(Sound, WithoutADeviceTheOutputIsSilentAndQuiet)
+{
+    TempUnit unit("wren-sound-quiet");
+    std::filesystem::create_directories(unit.Host("NAND/Wren/wav"));
+    Bytes file = Wave(WaveSpec{});
+    std::ofstream(unit.Host("NAND/Wren/wav/a.wav"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    // The desktop's own choice of driver; here no device answers.
+    unsetenv("SDL_AUDIODRIVER");
+    setenv("PULSE_SERVER", "unix:/nonexistent/wren-test", 1);
+    setenv("AUDIODEV", "hw:9", 1);
+    StderrCapture err;
+    platform::SetSoundOutput(true);
+    EXPECT_TRUE(sndPlaySoundW(u"\\NAND\\Wren\\wav\\a.wav", SND_ASYNC));
+    platform::SetSoundOutput(false);
+    unsetenv("PULSE_SERVER");
+    unsetenv("AUDIODEV");
+    const std::string text = err.Text();
+    EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -267,6 +269,38 @@ TEST_F(Unit, ServerAnswersEachLineAndSurvivesBadOnes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(RawExchange(m_folder.Path(), c.sent), c.answer) << c.sent.substr(0, 40);
+}
+
+// Fifty clients that connect and say nothing, and a command that takes its
+// time, hold no one else up: the next request is answered while they wait
+// (a server that gave each connection its second made "status" time out).
+TEST_F(Unit, IdleClientsAndSlowCommandsHoldNoOneUp)
+{
+    ASSERT_TRUE(OpenUnit(m_folder.Path()));
+    SetControlHandler("echo", Echo);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    SetControlHandler("slow", [released](const std::vector<std::string>&) {
+        released.wait_for(std::chrono::seconds(20));
+        return std::string("slow done");
+    });
+    std::vector<int> idle;
+    const std::string path = SocketPath(m_folder.Path());
+    for (int i = 0; i < 50; ++i) {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        idle.push_back(fd);
+    }
+    auto slow = std::async(std::launch::async, [&] { return RawExchange(m_folder.Path(), "slow\n"); });
+    EXPECT_EQ(RawExchange(m_folder.Path(), "echo\tx\n"), "4:echo;1:x;\n");
+    release.set_value();
+    EXPECT_EQ(slow.get(), "slow done\n");
+    for (int fd : idle)
+        close(fd);
+    SetControlHandler("slow", nullptr);
 }
 
 TEST_F(Unit, NobodyServesAnEmptyRoot)

@@ -1,4 +1,6 @@
 // The board console's words: what is taken, and why the rest is refused.
+#include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
 #include "platform/gfx/Screen.h"
 #include "platform/io/ProgramLinks.h"
 #include "platform/os/Process.h"
@@ -81,6 +83,22 @@ TEST(BoardCommand, TakesKnownCommandsWithArgumentsInRangeOnly)
             EXPECT_EQ(0u, error.find(c.error)) << line << ": " << error;
         }
     }
+}
+
+// A follower that stops asking (a wrenctl log that was killed) leaves
+// nothing growing in the unit: the next follower gets a bounded backlog.
+TEST(Board, AnAbandonedLogFollowerLeavesNoBacklog)
+{
+    TempRoot root("board-log");
+    platform::ManualClock clock(1000);
+    sim::CBoard board(true);
+    EXPECT_EQ("OK\n", board.Run({"log"}));
+    clock.Advance(60000); // the follower went away
+    for (int i = 0; i < 2000; ++i)
+        NKDbgPrintfW(u"[test] line %d that nobody reads any more\r\n", i);
+    const std::string next = board.Run({"log"});
+    EXPECT_LT(next.size(), 1024u) << next.substr(0, 200);
+    EXPECT_EQ(next.find("nobody reads"), std::string::npos);
 }
 
 TEST(Board, RunsCommandsAgainstItsDevicesAndAnswersWhatItHolds)

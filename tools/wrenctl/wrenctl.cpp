@@ -2,6 +2,7 @@
 // (the one at WREN_ROOT, or --root) through the unit's control socket: the
 // ignition, the gear, keys, the remote control, cards, touches, and reads
 // back the screen, the unit's state and its debug output.
+#include "platform/base/Debug.h"
 #include "platform/base/Error.h"
 #include "platform/unit/Unit.h"
 #include "sim/BoardCommand.h"
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -139,6 +141,7 @@ int FollowLog(const std::string& root)
     std::string text;
     if (int result = Send(root, {"log"}, 5000, true); result != 0)
         return result;
+    const bool colours = isatty(fileno(stdout));
     while (!g_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::vector<std::string> request{"board", "log"};
@@ -148,7 +151,9 @@ int FollowLog(const std::string& root)
             return 0;
         }
         if (reply.size() > 3) {
-            std::fputs(reply.c_str() + 3, stdout);
+            // Colours only where a terminal shows them.
+            const std::string text = colours ? reply.substr(3) : platform::WithoutEscapes(reply.substr(3));
+            std::fputs(text.c_str(), stdout);
             std::fflush(stdout);
         }
     }

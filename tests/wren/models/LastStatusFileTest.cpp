@@ -1,10 +1,11 @@
 // Last-status record files: load, rejection (header, size), defaults, save,
-// failed and short writes, and a power cut at every step of a save.
+// a failed save, and a power cut at every sync of a save.
 #include "Source/models/LastStatusFile.h"
 
 #include "Lib_cpp/core/Diag.h"
 #include "platform/io/File.h"
 #include "platform/io/Io.h"
+#include "platform/io/PowerCut.h"
 #include "tests/common/TempUnit.h"
 #include "tests/wren/models/ModelFixture.h"
 
@@ -39,7 +40,7 @@ Bytes Record(DWORD a, DWORD b, BYTE fill, DWORD size = kSize)
 // A record whose default payload is not zero, as the models' records have.
 class PatternRecord : public LastStatusFile {
 public:
-    PatternRecord() : LastStatusFile(kSize, TRUE) {}
+    PatternRecord() : LastStatusFile(kSize) {}
 
 protected:
     void DefaultPayload(BYTE* payload, DWORD size) override { std::memset(payload, 0x5D, size); }
@@ -119,189 +120,86 @@ TEST_F(LastStatusFileTest, OnlyARecordOfItsSizeAndHeaderIsTaken)
 
 TEST_F(LastStatusFileTest, SaveWithoutALoadedBufferOrFolderFails)
 {
-    LastStatusFile unloaded(kSize, TRUE);
+    LastStatusFile unloaded(kSize);
     EXPECT_FALSE(unloaded.Save());
-    LastStatusFile record(kSize, TRUE);
+    LastStatusFile record(kSize);
     EXPECT_FALSE(record.Load(u"\\NAND\\NOFOLDER\\Wren_Test.reg", 0, 8));
     EXPECT_EQ(Buffer(record), Record(0, 8, 0));
     EXPECT_FALSE(record.Save()); // the folder is missing: nothing is created
-    LastStatusFile tiny(8, TRUE);
+    LastStatusFile tiny(8);
     EXPECT_FALSE(tiny.Load(kPath, 0, 8));
     EXPECT_EQ(tiny.GetRecord(), nullptr);
 }
 
-// The file layer of a save with a power cut: the step-th call (from 1) is
-// where the power goes. A write at the cut puts only half its bytes down;
-// after the cut nothing happens any more. Whatever was written but not yet
-// synced when the power goes is torn (cut to half) on the medium, wherever
-// it has been renamed to.
-class PowerCut : public IxRecordFileOps {
-public:
-    explicit PowerCut(int step) : m_step(step) {}
-    ~PowerCut() override
-    {
-        for (HANDLE h : m_open)
-            CloseHandle(h);
-    }
-
-    HANDLE Create(LPCWSTR path) override
-    {
-        if (!Step())
-            return INVALID_HANDLE_VALUE;
-        HANDLE h = IxRecordFileOps::Create(path);
-        if (h != INVALID_HANDLE_VALUE) {
-            m_open.insert(h);
-            m_names[h] = path;
-            m_unsynced.insert(path);
-        }
-        return h;
-    }
-    BOOL Write(HANDLE file, const BYTE* data, DWORD size, DWORD* written) override
-    {
-        if (m_cut)
-            return FALSE;
-        if (++m_calls == m_step) {
-            IxRecordFileOps::Write(file, data, size / 2, written);
-            Cut();
-            return FALSE;
-        }
-        return IxRecordFileOps::Write(file, data, size, written);
-    }
-    BOOL Flush(HANDLE file) override
-    {
-        if (!Step())
-            return FALSE;
-        const BOOL ok = IxRecordFileOps::Flush(file);
-        if (ok)
-            m_unsynced.erase(m_names[file]);
-        return ok;
-    }
-    BOOL Close(HANDLE file) override
-    {
-        if (!Step())
-            return FALSE;
-        m_open.erase(file);
-        return IxRecordFileOps::Close(file);
-    }
-    BOOL Delete(LPCWSTR path) override { return Step() && IxRecordFileOps::Delete(path); }
-    BOOL Move(LPCWSTR from, LPCWSTR to) override
-    {
-        if (!Step())
-            return FALSE;
-        const BOOL ok = IxRecordFileOps::Move(from, to);
-        if (ok && m_unsynced.erase(from))
-            m_unsynced.insert(to);
-        return ok;
-    }
-    bool WasCut() const { return m_cut; }
-
-private:
-    // Whether the step may go ahead; the step at the cut does not.
-    bool Step()
-    {
-        if (m_cut)
-            return false;
-        if (++m_calls == m_step) {
-            Cut();
-            return false;
-        }
-        return true;
-    }
-    void Cut()
-    {
-        m_cut = true;
-        for (const std::u16string& path : m_unsynced) {
-            const std::string host = platform::HostPath(path.c_str(), true);
-            if (!host.empty() && std::filesystem::exists(host))
-                std::filesystem::resize_file(host, std::filesystem::file_size(host) / 2);
-        }
-    }
-
-    int m_step;
-    int m_calls = 0;
-    bool m_cut = false;
-    std::set<HANDLE> m_open;
-    std::map<HANDLE, std::u16string> m_names;
-    std::set<std::u16string> m_unsynced;
-};
-
-TEST_F(LastStatusFileTest, APowerCutAtAnyStepOfASaveLeavesTheOldOrTheNewRecord)
+// A power cut before each sync of a save, and right after it, on a disk
+// that keeps only what was synced (names too, or not): the unit finds the
+// old record or the new one, the new one whenever the save had said it was
+// done, and from then on the same one.
+TEST_F(LastStatusFileTest, APowerCutAtAnySyncOfASaveLeavesTheOldOrTheNewRecord)
 {
+    using Comeback = platform::PowerCutDisk::Comeback;
     const Bytes before = Record(0, 8, 0x01);
-    Bytes after = Record(0, 8, 0x02);
-    int cuts = 0;
+    const Bytes after = Record(0, 8, 0x02);
     bool sawOld = false, sawNew = false;
-    for (int step = 1;; ++step) {
-        SCOPED_TRACE(modeltest::Say("power cut at step ", step));
+    int cutsInside = 0;
+    for (int sync = 1; sync < 10; ++sync) {
+        SCOPED_TRACE(modeltest::Say("power cut at sync ", sync));
         std::filesystem::remove(Host("Wren_Test.reg.tmp"));
         Put(before);
-        bool cut = false;
+        platform::PowerCutDisk disk({unit.Host("NAND")});
+        disk.CutAtSync(sync);
+        BOOL saved = FALSE;
         {
             PatternRecord record;
             ASSERT_TRUE(record.Load(kPath, 0, 8));
             std::memset(record.GetPayload(), 0x02, record.GetPayloadSize());
-            PowerCut power(step);
-            record.SetFileOps(&power);
-            const BOOL saved = record.Save();
-            cut = power.WasCut();
-            EXPECT_EQ(saved, !cut);
+            saved = record.Save();
         }
-        // The unit starts again.
-        PatternRecord reloaded;
-        EXPECT_TRUE(reloaded.Load(kPath, 0, 8));
-        const Bytes got = Buffer(reloaded);
-        EXPECT_TRUE(got == before || got == after);
-        sawOld |= got == before;
-        sawNew |= got == after;
-        // And the record is the one in place from then on.
-        PatternRecord third;
-        EXPECT_TRUE(third.Load(kPath, 0, 8));
-        EXPECT_EQ(Buffer(third), got);
-        if (!cut)
+        const bool inside = disk.IsCut();
+        EXPECT_EQ(saved, !inside);
+        for (Comeback comeback : {Comeback::SyncedOnly, Comeback::NamesToo}) {
+            SCOPED_TRACE(comeback == Comeback::SyncedOnly ? "synced names only" : "names kept");
+            disk.PowerOn(comeback);
+            // The unit starts again.
+            PatternRecord reloaded;
+            EXPECT_TRUE(reloaded.Load(kPath, 0, 8));
+            const Bytes got = Buffer(reloaded);
+            EXPECT_TRUE(got == before || got == after);
+            if (saved) {
+                EXPECT_EQ(got, after) << "a save that said it was done was lost";
+            }
+            sawOld |= got == before;
+            sawNew |= got == after;
+            // And the record is the one in place from then on.
+            PatternRecord third;
+            EXPECT_TRUE(third.Load(kPath, 0, 8));
+            EXPECT_EQ(Buffer(third), got);
+        }
+        if (!inside)
             break;
-        ++cuts;
+        ++cutsInside;
     }
-    EXPECT_EQ(cuts, 6); // create, write, sync, close, remove, rename
+    EXPECT_EQ(cutsInside, 2); // the record's bytes, then its folder
     EXPECT_TRUE(sawOld);
     EXPECT_TRUE(sawNew);
 }
 
-// A file layer whose write puts down fewer bytes than asked, or fails.
-class ShortWrite : public IxRecordFileOps {
-public:
-    explicit ShortWrite(bool fail) : m_fail(fail) {}
-    BOOL Write(HANDLE file, const BYTE* data, DWORD size, DWORD* written) override
-    {
-        if (m_fail) {
-            *written = 0;
-            return FALSE;
-        }
-        return IxRecordFileOps::Write(file, data, size - 3, written);
-    }
-
-private:
-    bool m_fail;
-};
-
-TEST_F(LastStatusFileTest, FailedOrShortWritesAreFailuresAndKeepTheOldRecord)
+TEST_F(LastStatusFileTest, AFailedSaveKeepsTheOldRecordAndTheNextSaveTriesAgain)
 {
-    for (bool fail : {true, false}) {
-        SCOPED_TRACE(fail ? "failed write" : "short write");
-        const Bytes old = Record(0, 8, 0x33);
-        Put(old);
-        PatternRecord record;
-        ASSERT_TRUE(record.Load(kPath, 0, 8));
-        record.GetPayload()[3] = 0x44;
-        ShortWrite layer(fail);
-        record.SetFileOps(&layer);
-        EXPECT_FALSE(record.Save());
-        EXPECT_EQ(Get(), old);
-        EXPECT_FALSE(std::filesystem::exists(Host("Wren_Test.reg.tmp")));
-        // The buffer keeps the change; the next save puts it down.
-        record.SetFileOps(nullptr);
-        EXPECT_TRUE(record.Save());
-        EXPECT_EQ(Get()[16 + 3], 0x44);
-    }
+    const Bytes old = Record(0, 8, 0x33);
+    Put(old);
+    PatternRecord record;
+    ASSERT_TRUE(record.Load(kPath, 0, 8));
+    record.GetPayload()[3] = 0x44;
+    // Something the writer cannot replace holds the temporary name.
+    std::filesystem::create_directories(Host("Wren_Test.reg.tmp") + "/in");
+    EXPECT_FALSE(record.Save());
+    EXPECT_EQ(Get(), old);
+    // The buffer keeps the change; the next save puts it down.
+    std::filesystem::remove_all(Host("Wren_Test.reg.tmp"));
+    EXPECT_TRUE(record.Save());
+    EXPECT_EQ(Get()[16 + 3], 0x44);
+    EXPECT_FALSE(std::filesystem::exists(Host("Wren_Test.reg.tmp")));
 }
 
 TEST_F(LastStatusFileTest, ACompleteTemporaryRecordIsTakenWhenTheRecordIsGone)

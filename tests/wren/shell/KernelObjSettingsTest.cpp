@@ -17,6 +17,7 @@
 #include "Source/ui/WindowedMessagePopup.h"
 #include "platform/io/Device.h"
 #include "platform/io/Io.h"
+#include "platform/io/PowerCut.h"
 #include "platform/io/RawDisk.h"
 #include "platform/io/Registry.h"
 #include "platform/io/Serial.h"
@@ -462,19 +463,63 @@ std::vector<BYTE> VoiceInfoBytes()
     return out;
 }
 
-TEST_F(KernelObjSettings, VoiceInfoFileIsWrittenByteForByteOnlyWhenMissing)
+TEST_F(KernelObjSettings, VoiceInfoFileIsWrittenByteForByteWhenMissingOrDamaged)
 {
     const std::string path = unit.Host("NAND/VOICEINFO.ENV");
     const std::vector<BYTE> expected = VoiceInfoBytes();
     ASSERT_EQ(expected.size(), 306u);
     EXPECT_EQ(ReadFile(path), expected);
 
-    WriteFile(path, "kept");
+    // A whole file, its flags changed by the voice controller, is kept.
+    std::string changed(expected.begin(), expected.end());
+    changed[20] = 7;
+    WriteFile(path, changed);
     core->SetupKeysAndRegistry();
-    EXPECT_EQ(ReadFile(path), (std::vector<BYTE>{'k', 'e', 'p', 't'}));
+    EXPECT_EQ(ReadFile(path), std::vector<BYTE>(changed.begin(), changed.end()));
+    // Missing, empty (what a power cut left of an older save), cut short or
+    // foreign: written again.
+    for (const char* damaged : {"", "kept"}) {
+        SCOPED_TRACE(damaged);
+        WriteFile(path, damaged);
+        core->SetupKeysAndRegistry();
+        EXPECT_EQ(ReadFile(path), expected);
+    }
+    WriteFile(path, changed.substr(0, 300));
+    core->SetupKeysAndRegistry();
+    EXPECT_EQ(ReadFile(path), expected);
     fs::remove(path);
     core->SetupKeysAndRegistry();
     EXPECT_EQ(ReadFile(path), expected);
+}
+
+// The power goes at each sync of the start's write of the voice file, and
+// right after it, on a disk that keeps only what was synced: the next start
+// finds a whole file, or writes one.
+TEST_F(KernelObjSettings, APowerCutWhileTheVoiceFileIsWrittenNeverLeavesItDamaged)
+{
+    using Comeback = platform::PowerCutDisk::Comeback;
+    const std::string path = unit.Host("NAND/VOICEINFO.ENV");
+    const std::vector<BYTE> expected = VoiceInfoBytes();
+    for (int sync = 1; sync < 20; ++sync) {
+        SCOPED_TRACE(modeltest::Say("power cut at sync ", sync));
+        fs::remove(path);
+        platform::PowerCutDisk disk({unit.Host("NAND")});
+        disk.CutAtSync(sync);
+        core->SetupKeysAndRegistry();
+        const bool inside = disk.IsCut();
+        for (Comeback comeback : {Comeback::SyncedOnly, Comeback::NamesToo}) {
+            SCOPED_TRACE(comeback == Comeback::SyncedOnly ? "synced names only" : "names kept");
+            disk.PowerOn(comeback);
+            if (!inside) {
+                // The write had ended: it outlives the cut.
+                EXPECT_EQ(ReadFile(path), expected);
+            }
+            core->SetupKeysAndRegistry(); // the next start
+            EXPECT_EQ(ReadFile(path), expected);
+        }
+        if (!inside)
+            break;
+    }
 }
 
 DWORD QueryDword(const WCHAR* key, const WCHAR* name)

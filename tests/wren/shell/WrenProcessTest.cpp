@@ -193,6 +193,40 @@ TEST_F(WrenProcess, SecondStartOnTheSameUnitBringsTheFirstForwardAndExits)
               std::string::npos);
 }
 
+// Started at the same moment, the root's lock decides: one runs, the other
+// brings it forward, says so in one line and ends.
+TEST_F(WrenProcess, TwoStartsAtTheSameMomentRunOneUnit)
+{
+    pid_t a = Start({}, {}, root / "a.txt");
+    pid_t b = Start({}, {}, root / "b.txt");
+    int status = 0;
+    pid_t ended = -1;
+    for (int i = 0; i < 2000 && ended <= 0; ++i) {
+        ended = waitpid(-1, &status, WNOHANG);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(ended == a || ended == b) << "both units run";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const pid_t running = ended == a ? b : a;
+    const std::string second = ReadFile(root / (ended == a ? "a.txt" : "b.txt"));
+    EXPECT_NE(second.find("Wren: a Wren already runs on "), std::string::npos) << second;
+    EXPECT_EQ(second.find("TIME(DoCreate)"), std::string::npos) << "the second start must not create a window";
+    kill(running, SIGTERM);
+    EXPECT_EQ(Wait(running), 0);
+}
+
+// A root the unit cannot open (here its run folder cannot be made) ends the
+// start with one line and a failure, instead of a unit without its board.
+TEST_F(WrenProcess, ARootThatCannotBeOpenedEndsTheStartWithOneLine)
+{
+    std::ofstream(root / "unit") << "a file, not a folder";
+    pid_t pid = Start({"--exit-after", "300"}, {}, root / "err.txt");
+    EXPECT_EQ(Wait(pid), 1);
+    const std::string err = ReadFile(root / "err.txt");
+    EXPECT_EQ(err.rfind("Wren: cannot open the unit root " + (root / "unit").string(), 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
 } // namespace
 
 TEST_F(WrenProcess, ExitAfterFrameEndsOnceTheFirstFrameIsShown)
