@@ -43,6 +43,12 @@ CCarModel::CCarModel(CMicom& micom, CConnectionStatus& connection) : m_micom(mic
     m_connection.SetParked(m_state.parkBrake);
 }
 
+CCarModel::~CCarModel()
+{
+    if (m_state.gear == Gear::Reverse)
+        platform::Screen::Get().RemoveVideoPlane(kCameraPlane);
+}
+
 void CCarModel::SetAcc(bool on)
 {
     {

@@ -36,6 +36,10 @@ public:
 
     // The peers the car drives; they must outlive it.
     CCarModel(CMicom& micom, CConnectionStatus& connection);
+    // The camera's picture goes with the car.
+    ~CCarModel();
+    CCarModel(const CCarModel&) = delete;
+    CCarModel& operator=(const CCarModel&) = delete;
 
     void SetAcc(bool on);
     void SetGear(Gear gear);
