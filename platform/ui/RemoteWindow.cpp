@@ -81,17 +81,18 @@ std::string CheckRemotePost(const std::vector<std::string>& args, UINT* message,
         return "ERR post takes a window, a message and two numbers";
     // Only messages whose parameters are plain numbers travel: the unit's
     // and its board's registered messages, by name (their ids differ
-    // between processes), and WM_CLOSE, which has none. Any other message
+    // between processes), and WM_CLOSE and WM_DESTROY, which have none. Any other message
     // may carry a pointer in its parameters, which no other process can
     // give, and WM_QUIT is no window's message.
     if (args[2].rfind("name:", 0) == 0) {
         *message = FindRegisteredMessage(FromUtf8(args[2].substr(5)));
         if (*message == 0)
             return "ERR message not registered: " + args[2].substr(5, 64);
-    } else if (args[2] == std::to_string(WM_CLOSE)) {
-        *message = WM_CLOSE;
+    } else if (args[2] == std::to_string(WM_CLOSE) || args[2] == std::to_string(WM_DESTROY)) {
+        // WM_DESTROY is how the updater asks the unit's programs to end.
+        *message = args[2] == std::to_string(WM_CLOSE) ? WM_CLOSE : WM_DESTROY;
         if (w != 0 || l != 0)
-            return "ERR WM_CLOSE takes no parameters";
+            return "ERR " + args[2] + " takes no parameters";
     } else {
         return "ERR message not allowed: " + args[2].substr(0, 64);
     }

@@ -327,8 +327,8 @@ UINT FindRegisteredMessage(std::u16string_view name);
 bool IsRemoteWindow(HWND hwnd);
 // The words of a "post" request from another process: empty when the
 // message may be posted (its id and parameters set), else the error line
-// that refuses it. Only the registered messages (by name) and WM_CLOSE
-// without parameters pass: their parameters are plain numbers.
+// that refuses it. Only the registered messages (by name), WM_CLOSE and
+// WM_DESTROY without parameters pass: their parameters are plain numbers.
 std::string CheckRemotePost(const std::vector<std::string>& args, UINT* message, WPARAM* wParam, LPARAM* lParam);
 // Registers the window system's commands on the unit's control socket
 // ("find", "iswindow", "post", "foreground"). OpenUnit calls it when this

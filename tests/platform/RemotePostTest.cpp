@@ -68,6 +68,9 @@ TEST_F(RemotePost, RegisteredMessagesTravelByNameWithTheirNumbers)
 {
     EXPECT_EQ(Post("name:wrentestregistered", "7", "-3"), "1");
     EXPECT_EQ(Delivered(), std::vector<UINT>{registered});
+    // The updater's request to end: the window hears it as posted.
+    EXPECT_EQ(Post(std::to_string(WM_DESTROY)), "1");
+    EXPECT_EQ(Delivered(), std::vector<UINT>{WM_DESTROY});
     EXPECT_EQ(Post(std::to_string(WM_CLOSE)), "1");
     EXPECT_EQ(Delivered(), (std::vector<UINT>{WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
     window = nullptr;
@@ -83,6 +86,7 @@ TEST_F(RemotePost, EverythingElseIsRefusedWithAnErrorLineAndReachesNoWindow)
         {"12", "0", "1234"},                                      // WM_SETTEXT
         {std::to_string(WM_QUIT), "0", "0"},                      // ends the loop under the unit's threads
         {std::to_string(WM_CLOSE), "0", "5"},                     // WM_CLOSE has no parameters
+        {std::to_string(WM_DESTROY), "1", "0"},                   // nor has WM_DESTROY
         {std::to_string(registered), "0", "0"},                   // a registered id: it differs between processes
         {"name:NeverRegisteredHere", "0", "0"},                   // nothing of the unit's
         {"name:WrenTestRegistered", "0x10", "0"},                 // not a plain number
