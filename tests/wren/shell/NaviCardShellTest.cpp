@@ -171,9 +171,14 @@ TEST_F(NaviCardShell, StatusTellsTheScreenTheVolumeAndThePrograms)
     ASSERT_GT(step, 0);
     EXPECT_EQ(line("volume").rfind("volume " + std::to_string(step) + " mute ", 0), 0u) << line("volume");
     EXPECT_EQ(line("navi"), "navi running");
+    // The voice controller starts from the same card, on its own thread.
+    ASSERT_TRUE(RunUntil([&] { return board->Voice().IsRunning(); }));
+    EXPECT_EQ(line("voice"), "voice running");
 
     ASSERT_EQ(board->Run({"card", "remove", "sd1"}), "OK");
+    // Both programs end on their own threads.
     ASSERT_TRUE(board->Navi().WaitUntilEnded(10000));
+    ASSERT_TRUE(board->Voice().WaitUntilEnded(10000));
     EXPECT_EQ(line("navi"), "navi off");
     EXPECT_EQ(line("voice"), "voice off");
 }
