@@ -59,14 +59,7 @@ LPCWSTR CMessagePopup::BackgroundFor(int style, LPCWSTR secondText)
 
 int CMessagePopup::OnCreate(const IxElementParams* params)
 {
-    // A text in the creation record replaces the popup's own.
-    if (params
-        && (params->nContentKind == IXCONTENT_SHARESTRING || params->nContentKind == IXCONTENT_STRINGDATA
-            || params->nContentKind == IXCONTENT_TEXT)) {
-        IxElementText carried;
-        carried.SetFromParams(params);
-        m_text = carried.Get();
-    }
+    TakeCarriedText(params, &m_text);
     const DWORD rowFlags = kRowFlags | (params ? params->dwFlags & IXF_HEND : 0);
 
     IxStringArray lines;

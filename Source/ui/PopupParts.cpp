@@ -1,6 +1,7 @@
 #include "Source/ui/PopupParts.h"
 
 #include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementText.h"
 #include "Lib_cpp/controls/StateButton.h"
 #include "Lib_cpp/controls/TextLabel.h"
 #include "Lib_cpp/core/Draw.h"
@@ -145,4 +146,15 @@ IxStateButton* AddPopupButtonFromList(IxView* view, int id, const RECT& box, DWO
         image = IxImageRef::CreateFromList(nullptr, paths, IXLM_NOW);
     }
     return AddButton(view, id, box, flags, image, present, caption);
+}
+
+void TakeCarriedText(const IxElementParams* params, IxString* text)
+{
+    if (params
+        && (params->nContentKind == IXCONTENT_SHARESTRING || params->nContentKind == IXCONTENT_STRINGDATA
+            || params->nContentKind == IXCONTENT_TEXT)) {
+        IxElementText carried;
+        carried.SetFromParams(params);
+        *text = carried.Get();
+    }
 }

@@ -56,6 +56,8 @@ int PopupFont(int slot);
 // breaks is an empty line, a break at the very end adds no line. Returns the
 // number of lines.
 int SplitPopupLines(LPCWSTR text, IxStringArray* lines);
+// A text carried in the creation record replaces the popup's own.
+void TakeCarriedText(const IxElementParams* params, IxString* text);
 // The number of text rows a popup shows: the given count when it is 1 to 3,
 // else (0, or a count the popup has no rows for) the text's line count
 // limited to 1 ... 3.

@@ -40,13 +40,7 @@ void CWindowedMessagePopup::PushOwnLayer(IxElement* owner, int level)
 
 int CWindowedMessagePopup::OnCreate(const IxElementParams* params)
 {
-    if (params
-        && (params->nContentKind == IXCONTENT_SHARESTRING || params->nContentKind == IXCONTENT_STRINGDATA
-            || params->nContentKind == IXCONTENT_TEXT)) {
-        IxElementText carried;
-        carried.SetFromParams(params);
-        m_text = carried.Get();
-    }
+    TakeCarriedText(params, &m_text);
     const DWORD rowFlags = kRowFlags | (params ? params->dwFlags & IXF_HEND : 0);
 
     IxStringArray lines;
