@@ -72,6 +72,7 @@ public:
 
     // Registers the two messages and the class "UPMAINWND" and makes the
     // full-screen window "UpdateWindow".
+    using CBaseWindow::Create;
     virtual BOOL Create(HINSTANCE instance);
 
     // Draws the title, text and note (each when given and not empty) on a

@@ -1,8 +1,8 @@
 // A request line on the unit's control socket, as another process sends
 // it: its words decode only from escapes the encoding writes and encode
 // back to the same line, and a "post" passes only with a registered message
-// (by name) or a WM_CLOSE without parameters, whose parameters are plain
-// numbers.
+// (by name), or a WM_CLOSE or WM_DESTROY without parameters; the
+// parameters are plain numbers.
 #include "fuzz/FuzzTarget.h"
 #include "platform/ui/Window.h"
 #include "platform/unit/Unit.h"
@@ -29,7 +29,8 @@ WREN_FUZZ_TARGET(ControlRequest)
     const std::string refused = platform::CheckRemotePost(words, &message, &wParam, &lParam);
     if (refused.empty()) {
         FUZZ_CHECK(words.size() == 5);
-        FUZZ_CHECK(message == registered || (message == WM_CLOSE && wParam == 0 && lParam == 0));
+        FUZZ_CHECK(message == registered ||
+                   ((message == WM_CLOSE || message == WM_DESTROY) && wParam == 0 && lParam == 0));
     } else {
         FUZZ_CHECK(refused.rfind("ERR ", 0) == 0);
         FUZZ_CHECK(refused.size() < 200);
