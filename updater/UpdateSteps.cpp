@@ -199,6 +199,12 @@ BOOL CMainWIndow::UpdateApplication()
         ok = zip.ExtractAll(FALSE);
     }
     zip.Close();
+    // The recovery flag that follows trusts the new system to be on the
+    // medium: a power cut after it must not find empty programs.
+    if (ok && !platform::SyncTree(u"\\NAND")) {
+        NKDbgPrintfW(u"[NAND Disk] sync failed\r\n");
+        ok = FALSE;
+    }
     NKDbgPrintfW(u" UnZipTime =[%d] \n\r ", static_cast<int>(GetTickCount() - unzipStart));
     ShowStatus(u"Update Application...", ok ? u"OK" : u"FAILED...", nullptr);
     DeleteFileW(m_zipPath.c_str());

@@ -29,8 +29,8 @@ WREN_FUZZ_TARGET(ControlRequest)
     const std::string refused = platform::CheckRemotePost(words, &message, &wParam, &lParam);
     if (refused.empty()) {
         FUZZ_CHECK(words.size() == 5);
-        FUZZ_CHECK(message == registered ||
-                   ((message == WM_CLOSE || message == WM_DESTROY) && wParam == 0 && lParam == 0));
+        FUZZ_CHECK(message == registered
+                   || ((message == WM_CLOSE || message == WM_DESTROY) && wParam == 0 && lParam == 0));
     } else {
         FUZZ_CHECK(refused.rfind("ERR ", 0) == 0);
         FUZZ_CHECK(refused.size() < 200);

@@ -79,3 +79,33 @@ TEST_F(UpdateSequenceTest, ACopyTheMediumDidNotKeepIsFoundOutBeforeTheFormat)
 }
 
 } // namespace
+
+// The new program that the update unpacks onto the NAND store is on the
+// medium before the update says it is done: a power cut right after a whole
+// update leaves the new system, never an empty program behind a kept flag.
+TEST_F(UpdateSequenceTest, TheUnpackedSystemOutlivesAPowerCutAfterTheUpdate)
+{
+    BuildPackage(Parts());
+    const std::string start = m_unit.Root() + "-start";
+    fs::remove_all(start);
+    fs::create_directories(start);
+    for (const char* folder : {"NAND", "HDD", "board"})
+        fs::copy(m_unit.Host(folder), start + "/" + folder, fs::copy_options::recursive);
+    for (Comeback comeback : {Comeback::SyncedOnly, Comeback::NamesToo}) {
+        SCOPED_TRACE(comeback == Comeback::SyncedOnly ? "synced names only" : "names kept");
+        UninstallPeers();
+        for (const char* folder : {"NAND", "HDD", "board"}) {
+            fs::remove_all(m_unit.Host(folder));
+            fs::copy(start + "/" + folder, m_unit.Host(folder), fs::copy_options::recursive);
+        }
+        InstallPeers();
+        platform::PowerCutDisk disk({m_unit.Host("NAND"), m_unit.Host("HDD")});
+        ASSERT_TRUE(Run());
+        disk.CutNow();
+        disk.PowerOn(comeback);
+        EXPECT_TRUE(Exists("NAND/WrenRecovery.flg"));
+        EXPECT_EQ(NewProgram(), ReadHostFile(m_unit.Host("NAND/Wren/Wren.exe")));
+        EXPECT_TRUE(UserDataIntact());
+    }
+    fs::remove_all(start);
+}
