@@ -1,0 +1,225 @@
+#include "platform/media/MediaDecoder.h"
+#include "tests/media/MediaFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace platform::media;
+using namespace media_test;
+
+namespace {
+
+constexpr std::int64_t kSecond = 1000000;
+constexpr std::int64_t kTwoSeconds = 2 * kSecond;
+// Lossy codecs and small sizes: a colour within this of what was written.
+constexpr int kColourSlack = 24;
+
+std::uint32_t Rgb(std::uint16_t p)
+{
+    std::uint32_t r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
+    return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+}
+
+bool Near(std::uint32_t a, std::uint32_t b)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > kColourSlack)
+            return false;
+    return true;
+}
+
+struct Played {
+    int videoFrames = 0;
+    std::int64_t audioSamples = 0; // per channel
+    DecodeResult end = DecodeResult::Error;
+};
+
+Played PlayToEnd(MediaDecoder& d)
+{
+    Played p;
+    for (;;) {
+        DecodeResult r = d.Decode();
+        if (r == DecodeResult::Video)
+            ++p.videoFrames;
+        else if (r == DecodeResult::Audio)
+            p.audioSamples += static_cast<std::int64_t>(d.AudioSamples().size()) / kOutputChannels;
+        else {
+            p.end = r;
+            return p;
+        }
+    }
+}
+
+// The frame number the current video frame shows, read from its pattern.
+int ShownFrame(MediaDecoder& d)
+{
+    std::vector<std::uint16_t> pixels(kWidth * kHeight);
+    if (!d.ScaleVideo(kWidth, kHeight, pixels.data(), kWidth))
+        return -1;
+    return TestPatternFrameOf(Rgb(pixels[(kHeight / 4) * kWidth + kWidth / 4]), kFrames);
+}
+
+DecodeResult DecodeVideo(MediaDecoder& d)
+{
+    DecodeResult r;
+    while ((r = d.Decode()) == DecodeResult::Audio) {}
+    return r;
+}
+
+class MovieTest : public testing::TestWithParam<MediaCase> {};
+class MusicTest : public testing::TestWithParam<MediaCase> {};
+
+std::string CaseName(const testing::TestParamInfo<MediaCase>& info)
+{
+    std::string n = info.param.name;
+    for (char& c : n)
+        if (c == '.')
+            c = '_';
+    return n;
+}
+
+} // namespace
+
+TEST_P(MovieTest, OpensTellsItsLengthAndPlaysEveryFrameToTheEnd)
+{
+    std::string path = MediaFile(GetParam());
+    ASSERT_FALSE(path.empty());
+    MediaDecoder d;
+    ASSERT_EQ(d.Open(path), OpenResult::Ok);
+    const MediaInfo& info = d.Info();
+    EXPECT_TRUE(info.hasVideo);
+    EXPECT_TRUE(info.hasAudio);
+    EXPECT_EQ(info.width, kWidth);
+    EXPECT_EQ(info.height, kHeight);
+    EXPECT_NE(info.fourcc, 0u);
+    EXPECT_NEAR(static_cast<double>(info.durationUs), kTwoSeconds, 0.3 * kSecond);
+    EXPECT_NE(info.durationSource, DurationSource::Unknown);
+    Played p = PlayToEnd(d);
+    EXPECT_EQ(p.end, DecodeResult::End);
+    EXPECT_EQ(p.videoFrames, kFrames);
+    EXPECT_NEAR(static_cast<double>(p.audioSamples), 2.0 * kOutputSampleRate, 0.2 * kOutputSampleRate);
+}
+
+TEST_P(MovieTest, FirstFrameShowsTheFirstPatternAtTimeZeroScaledToAnySize)
+{
+    MediaDecoder d;
+    ASSERT_EQ(d.Open(MediaFile(GetParam())), OpenResult::Ok);
+    ASSERT_EQ(DecodeVideo(d), DecodeResult::Video);
+    // A container's start offset (MPEG's is half a second) is removed.
+    EXPECT_LT(d.VideoPtsUs(), kSecond / kFps);
+    EXPECT_EQ(ShownFrame(d), 0);
+    const int w = kWidth * 2, h = kHeight * 2;
+    std::vector<std::uint16_t> big(w * h);
+    ASSERT_TRUE(d.ScaleVideo(w, h, big.data(), w));
+    EXPECT_TRUE(Near(Rgb(big[(h / 4) * w + w * 3 / 4]), TestPatternPixel(0, kWidth - 1, 0, kWidth, kHeight)));
+    EXPECT_TRUE(Near(Rgb(big[(h * 3 / 4) * w + w / 4]), TestPatternPixel(0, 0, kHeight - 1, kWidth, kHeight)));
+    EXPECT_FALSE(d.ScaleVideo(w, h, big.data(), w - 1));
+}
+
+TEST_P(MovieTest, AccurateSeekLandsOnTheTargetFrameAndTrimsTheSound)
+{
+    MediaDecoder d;
+    ASSERT_EQ(d.Open(MediaFile(GetParam())), OpenResult::Ok);
+    ASSERT_EQ(DecodeVideo(d), DecodeResult::Video);
+    const std::int64_t target = 1300000;
+    ASSERT_TRUE(d.Seek(target, SeekMode::Accurate));
+    bool sawVideo = false, sawAudio = false;
+    while (!sawVideo || !sawAudio) {
+        DecodeResult r = d.Decode();
+        ASSERT_TRUE(r == DecodeResult::Video || r == DecodeResult::Audio);
+        if (r == DecodeResult::Video && !sawVideo) {
+            sawVideo = true;
+            EXPECT_GE(d.VideoPtsUs() + kSecond / kFps, target);
+            EXPECT_LE(d.VideoPtsUs(), target);
+            EXPECT_EQ(ShownFrame(d), 13);
+        }
+        if (r == DecodeResult::Audio && !sawAudio) {
+            sawAudio = true;
+            EXPECT_GE(d.AudioPtsUs(), target);
+            EXPECT_LT(d.AudioPtsUs(), target + kSecond / 10);
+        }
+    }
+}
+
+TEST_P(MovieTest, KeyFrameSeekLandsWithinASecondBeforeTheTarget)
+{
+    MediaDecoder d;
+    ASSERT_EQ(d.Open(MediaFile(GetParam())), OpenResult::Ok);
+    const std::int64_t target = 1300000;
+    ASSERT_TRUE(d.Seek(target, SeekMode::KeyFrame));
+    ASSERT_EQ(DecodeVideo(d), DecodeResult::Video);
+    EXPECT_LE(d.VideoPtsUs(), target);
+    EXPECT_GT(d.VideoPtsUs() + kSecond / kFps, target - kSecond);
+    EXPECT_EQ(ShownFrame(d) * (kSecond / kFps), d.VideoPtsUs() / (kSecond / kFps) * (kSecond / kFps));
+}
+
+TEST_P(MusicTest, OpensTellsItsLengthAndPlaysToTheEnd)
+{
+    std::string path = MediaFile(GetParam());
+    ASSERT_FALSE(path.empty());
+    MediaDecoder d;
+    ASSERT_EQ(d.Open(path), OpenResult::Ok);
+    EXPECT_FALSE(d.Info().hasVideo);
+    EXPECT_TRUE(d.Info().hasAudio);
+    EXPECT_NEAR(static_cast<double>(d.Info().durationUs), kTwoSeconds, 0.3 * kSecond);
+    Played p = PlayToEnd(d);
+    EXPECT_EQ(p.end, DecodeResult::End);
+    EXPECT_EQ(p.videoFrames, 0);
+    EXPECT_NEAR(static_cast<double>(p.audioSamples), 2.0 * kOutputSampleRate, 0.2 * kOutputSampleRate);
+}
+
+TEST_P(MusicTest, AccurateSeekStartsTheSoundAtTheTarget)
+{
+    MediaDecoder d;
+    ASSERT_EQ(d.Open(MediaFile(GetParam())), OpenResult::Ok);
+    ASSERT_TRUE(d.Seek(kSecond, SeekMode::Accurate));
+    ASSERT_EQ(d.Decode(), DecodeResult::Audio);
+    EXPECT_GE(d.AudioPtsUs(), kSecond);
+    EXPECT_LT(d.AudioPtsUs(), kSecond + kSecond / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MovieTest, testing::ValuesIn(MovieCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Formats, MusicTest, testing::ValuesIn(MusicCases()), CaseName);
+
+TEST(MediaDecoderTest, MissingAndForeignFilesAreRefused)
+{
+    MediaDecoder missing;
+    EXPECT_EQ(missing.Open(ScratchFolder() + "/none.avi"), OpenResult::NotFound);
+    EXPECT_EQ(missing.Decode(), DecodeResult::Error);
+    std::string text = ScratchFolder() + "/text.avi";
+    std::ofstream(text) << "not a movie at all, only some words\n";
+    MediaDecoder foreign;
+    EXPECT_EQ(foreign.Open(text), OpenResult::NotMedia);
+}
+
+TEST(MediaDecoderTest, ACutShortFileEndsAsAnError)
+{
+    MediaCase c{"cut.avi", MovieCases()[0].spec};
+    c.spec.frames = 60;
+    std::string path = MediaFile(c);
+    ASSERT_FALSE(path.empty());
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+    MediaDecoder d;
+    ASSERT_EQ(d.Open(path), OpenResult::Ok);
+    EXPECT_EQ(PlayToEnd(d).end, DecodeResult::Error);
+}
+
+TEST(MediaDecoderTest, ACoverPictureIsNotTakenForVideo)
+{
+    MediaCase jpeg{"cover.jpg", {}};
+    jpeg.spec.container = "mjpeg";
+    jpeg.spec.videoCodec = "mjpeg";
+    jpeg.spec.frames = 1;
+    std::string cover = MediaFile(jpeg);
+    ASSERT_FALSE(cover.empty());
+    MediaCase song{"covered.mp3", MusicCases()[1].spec};
+    song.spec.coverJpeg = cover;
+    MediaDecoder d;
+    ASSERT_EQ(d.Open(MediaFile(song)), OpenResult::Ok);
+    EXPECT_FALSE(d.Info().hasVideo);
+    Played p = PlayToEnd(d);
+    EXPECT_EQ(p.end, DecodeResult::End);
+    EXPECT_EQ(p.videoFrames, 0);
+}

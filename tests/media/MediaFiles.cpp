@@ -1,0 +1,82 @@
+#include "tests/media/MediaFiles.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+
+namespace media_test {
+
+using platform::media::MediaWriteSpec;
+
+namespace {
+
+MediaWriteSpec Spec(const char* container, const char* video, const char* audio)
+{
+    MediaWriteSpec s;
+    s.container = container;
+    s.videoCodec = video;
+    s.audioCodec = audio;
+    s.width = kWidth;
+    s.height = kHeight;
+    s.fps = kFps;
+    s.frames = kFrames;
+    return s;
+}
+
+} // namespace
+
+const std::vector<MediaCase>& MovieCases()
+{
+    static const std::vector<MediaCase> cases = {
+        {"movie.avi", Spec("avi", "mpeg4", "mp2")},
+        {"movie.wmv", Spec("asf", "wmv2", "wmav2")},
+        {"movie.mp4", Spec("mp4", "libx264", "aac")},
+        {"movie.mpg", Spec("mpeg", "mpeg2video", "mp2")},
+        {"movie.mkv", Spec("matroska", "libx264", "libvorbis")},
+    };
+    return cases;
+}
+
+const std::vector<MediaCase>& MusicCases()
+{
+    static const std::vector<MediaCase> cases = {
+        {"song.mp2", Spec("mp2", "", "mp2")},       {"song.mp3", Spec("mp3", "", "libmp3lame")},
+        {"song.wma", Spec("asf", "", "wmav2")},     {"song.wav", Spec("wav", "", "pcm_s16le")},
+        {"song.ogg", Spec("ogg", "", "libvorbis")}, {"song.flac", Spec("flac", "", "flac")},
+    };
+    return cases;
+}
+
+std::string ScratchFolder()
+{
+    static const std::string folder = [] {
+        auto dir = std::filesystem::temp_directory_path() / ("wren-media-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(
+                std::filesystem::temp_directory_path() / ("wren-media-" + std::to_string(getpid())), ec);
+        });
+        return dir.string();
+    }();
+    return folder;
+}
+
+std::string MediaFile(const MediaCase& c)
+{
+    static std::mutex lock;
+    static std::map<std::string, std::string> made;
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = made.find(c.name);
+    if (it != made.end())
+        return it->second;
+    std::string path = ScratchFolder() + "/" + c.name;
+    if (!platform::media::WriteMedia(path, c.spec))
+        path.clear();
+    made[c.name] = path;
+    return path;
+}
+
+} // namespace media_test

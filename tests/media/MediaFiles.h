@@ -1,0 +1,39 @@
+// The media files the media tests play: written once per test program with
+// FFmpeg's encoders into a temporary folder, tiny (64x48, two seconds).
+#pragma once
+
+#include "platform/media/MediaWriter.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace media_test {
+
+struct MediaCase {
+    const char* name; // file name, with the extension the unit's lists use
+    platform::media::MediaWriteSpec spec;
+};
+
+inline constexpr int kFrames = 20;
+inline constexpr int kFps = 10;
+inline constexpr int kWidth = 64;
+inline constexpr int kHeight = 48;
+
+inline void PrintTo(const MediaCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The movie list's formats and the music list's (APE has no encoder in
+// FFmpeg, so none is written).
+const std::vector<MediaCase>& MovieCases();
+const std::vector<MediaCase>& MusicCases();
+
+// The file written for the case (made on first use); empty when it could not be.
+std::string MediaFile(const MediaCase& c);
+
+// A folder of the test program's own, for files a test makes.
+std::string ScratchFolder();
+
+} // namespace media_test
