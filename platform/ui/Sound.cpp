@@ -23,21 +23,14 @@ struct SoundState {
     bool output = false;    // sounds go to the desktop's audio output
     bool audioOpen = false; // SDL's audio is initialised
     SDL_AudioDeviceID device = 0;
-    SDL_AudioSpec spec{}; // the device's format
+    SDL_AudioSpec spec{};         // the device's format
+    SDL_AudioDeviceID stream = 0; // the media player's sound
 };
 
 SoundState& State()
 {
     static SoundState state;
     return state;
-}
-
-// Caller holds the lock.
-void CloseDevice(SoundState& state)
-{
-    if (state.device)
-        Sdl().SDL_CloseAudioDevice(state.device);
-    state.device = 0;
 }
 
 // ALSA prints its own errors on standard error (eight lines at every start
@@ -63,17 +56,37 @@ void QuietAlsa()
     });
 }
 
+// Caller holds the lock.
+void CloseDevice(SoundState& state)
+{
+    if (state.device)
+        Sdl().SDL_CloseAudioDevice(state.device);
+    state.device = 0;
+    if (state.stream)
+        Sdl().SDL_CloseAudioDevice(state.stream);
+    state.stream = 0;
+}
+
+// Caller holds the lock. SDL's audio, initialised on first use; false
+// without a desktop audio output.
+bool OpenAudio(SoundState& state)
+{
+    if (!state.audioOpen) {
+        QuietAlsa();
+        if (!LoadSdl(nullptr) || Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return false;
+        state.audioOpen = true;
+    }
+    return true;
+}
+
 // Caller holds the lock. Plays the samples on the desktop's output, opening
 // (or reopening, for another format) the default device; without one the
 // sound goes nowhere.
 void Output(SoundState& state, const WaveSound& wave)
 {
-    if (!state.audioOpen) {
-        QuietAlsa();
-        if (!LoadSdl(nullptr) || Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-            return;
-        state.audioOpen = true;
-    }
+    if (!OpenAudio(state))
+        return;
     SDL_AudioSpec want{};
     want.freq = wave.sampleRate;
     want.format = wave.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
@@ -139,6 +152,34 @@ void SetSoundOutput(bool on)
     CloseDevice(state);
     Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     state.audioOpen = false;
+}
+
+void QueueStreamSound(const std::int16_t* samples, std::size_t count)
+{
+    SoundState& state = State();
+    std::lock_guard<std::mutex> lock(state.lock);
+    if (!state.output || count == 0 || !OpenAudio(state))
+        return;
+    if (!state.stream) {
+        SDL_AudioSpec want{};
+        want.freq = 44100;
+        want.format = AUDIO_S16LSB;
+        want.channels = 2;
+        want.samples = 2048;
+        state.stream = Sdl().SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (!state.stream)
+            return;
+        Sdl().SDL_PauseAudioDevice(state.stream, 0);
+    }
+    Sdl().SDL_QueueAudio(state.stream, samples, static_cast<Uint32>(count * sizeof(std::int16_t)));
+}
+
+void ClearStreamSound()
+{
+    SoundState& state = State();
+    std::lock_guard<std::mutex> lock(state.lock);
+    if (state.stream)
+        Sdl().SDL_ClearQueuedAudio(state.stream);
 }
 
 } // namespace platform

@@ -7,6 +7,8 @@
 
 #include "platform/base/Types.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,5 +38,12 @@ void ClearPlayedSounds();
 // Sends the sounds to the desktop's audio output, or stops doing so. The
 // desktop window switches it on and off with itself.
 void SetSoundOutput(bool on);
+
+// The media player's sound: 16-bit interleaved stereo at 44,100 Hz, queued
+// behind what was queued before, on a stream of its own beside the unit's
+// sounds. Dropped while the sounds do not go to the desktop.
+void QueueStreamSound(const std::int16_t* samples, std::size_t count);
+// Drops what is queued and not yet heard (a seek, a stop).
+void ClearStreamSound();
 
 } // namespace platform

@@ -1,0 +1,402 @@
+#include "platform/base/Clock.h"
+#include "platform/gfx/Screen.h"
+#include "platform/media/MediaEngine.h"
+#include "platform/ui/Sound.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace platform::media {
+
+namespace {
+
+// Sound is decoded at most this far ahead of the clock.
+constexpr std::int64_t kAudioLeadUs = 200000;
+constexpr double kMinRate = 0.1;
+constexpr double kMaxRate = 16.0;
+
+class FfmpegEngine final : public MediaEngine {
+public:
+    FfmpegEngine() = default;
+    ~FfmpegEngine() override;
+
+    OpenResult Open(const std::string& path) override;
+    const MediaInfo& Info() const override { return m_info; }
+    bool Run() override;
+    bool Pause() override;
+    void Stop() override;
+    EngineState State() const override;
+    std::int64_t PositionUs() const override;
+    bool Seek(std::int64_t targetUs, SeekMode mode) override;
+    bool SetRate(double rate) override;
+    double Rate() const override;
+    void SetVolume(long volume) override;
+    long Volume() const override;
+    void SetVideoArea(int plane, const RECT& area) override;
+    bool TakeEvent(MediaEvent& event) override;
+    void SetEventNotify(std::function<void()> notify) override;
+    void MuteEvents() override;
+    bool CaptureFrame(CapturedFrame& frame) override;
+
+private:
+    // Caller holds m_lock.
+    std::int64_t ClockUs() const;
+    void Rebase(std::int64_t positionUs);
+    void Post(long code);
+    void Worker();
+    // Waits (lock held) until the clock reaches ptsUs; false when a seek, a
+    // stop or the end of the engine came first.
+    bool WaitFor(std::unique_lock<std::mutex>& lock, std::int64_t ptsUs, std::uint64_t generation);
+    void Present();
+    void PlaySound();
+    bool Ready() const { return m_open; }
+
+    MediaDecoder m_decoder; // used by the worker, and by a capture under m_decodeLock
+    std::mutex m_decodeLock;
+    MediaInfo m_info;
+    bool m_open = false;
+
+    mutable std::mutex m_lock;
+    std::condition_variable_any m_wake;
+    EngineState m_state = EngineState::Stopped;
+    std::int64_t m_basePosUs = 0; // the clock read m_basePosUs at m_baseMs
+    std::uint64_t m_baseMs = 0;
+    double m_rate = 1.0;
+    long m_volume = 0;
+    int m_plane = 0;
+    RECT m_area{};
+    bool m_seekPending = false;
+    SeekMode m_seekMode = SeekMode::KeyFrame;
+    std::uint64_t m_generation = 0; // moves on with every seek and stop
+    bool m_ended = false;
+    bool m_quit = false;
+    std::deque<MediaEvent> m_events;
+    std::function<void()> m_notify;
+    bool m_eventsMuted = false;
+    std::vector<std::uint16_t> m_pixels;
+    std::thread m_thread;
+};
+
+FfmpegEngine::~FfmpegEngine()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_area.right > m_area.left)
+        Screen::Get().RemoveVideoPlane(m_plane);
+}
+
+OpenResult FfmpegEngine::Open(const std::string& path)
+{
+    if (m_open)
+        return OpenResult::Unsupported;
+    OpenResult r = m_decoder.Open(path);
+    if (r != OpenResult::Ok)
+        return r;
+    m_info = m_decoder.Info();
+    m_open = true;
+    m_seekPending = true; // the first frame is shown before playing starts
+    m_thread = std::thread([this] { Worker(); });
+    return r;
+}
+
+std::int64_t FfmpegEngine::ClockUs() const
+{
+    std::int64_t pos = m_basePosUs;
+    if (m_state == EngineState::Running && !m_ended)
+        pos += static_cast<std::int64_t>(static_cast<double>(NowMs() - m_baseMs) * 1000 * m_rate);
+    if (m_info.durationUs >= 0)
+        pos = std::min(pos, m_info.durationUs);
+    return pos;
+}
+
+void FfmpegEngine::Rebase(std::int64_t positionUs)
+{
+    m_basePosUs = positionUs;
+    m_baseMs = NowMs();
+}
+
+void FfmpegEngine::Post(long code)
+{
+    std::function<void()> notify;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_eventsMuted)
+            return;
+        m_events.push_back(MediaEvent{code, 0, 0});
+        notify = m_notify;
+    }
+    if (notify)
+        notify();
+}
+
+bool FfmpegEngine::Run()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!Ready())
+        return false;
+    if (m_state != EngineState::Running) {
+        Rebase(ClockUs());
+        m_state = EngineState::Running;
+    }
+    m_wake.notify_all();
+    return true;
+}
+
+bool FfmpegEngine::Pause()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!Ready())
+        return false;
+    Rebase(ClockUs());
+    m_state = EngineState::Paused;
+    m_wake.notify_all();
+    return true;
+}
+
+void FfmpegEngine::Stop()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!Ready())
+        return;
+    Rebase(ClockUs());
+    m_state = EngineState::Stopped;
+    ++m_generation;
+    m_wake.notify_all();
+    ClearStreamSound();
+}
+
+EngineState FfmpegEngine::State() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_state;
+}
+
+std::int64_t FfmpegEngine::PositionUs() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return ClockUs();
+}
+
+bool FfmpegEngine::Seek(std::int64_t targetUs, SeekMode mode)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!Ready())
+        return false;
+    if (m_info.durationUs >= 0)
+        targetUs = std::min(targetUs, m_info.durationUs);
+    Rebase(std::max<std::int64_t>(targetUs, 0));
+    m_seekPending = true;
+    m_seekMode = mode;
+    m_ended = false;
+    ++m_generation;
+    m_wake.notify_all();
+    ClearStreamSound();
+    return true;
+}
+
+bool FfmpegEngine::SetRate(double rate)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!Ready() || !(rate >= kMinRate && rate <= kMaxRate))
+        return false;
+    Rebase(ClockUs());
+    m_rate = rate;
+    m_wake.notify_all();
+    return true;
+}
+
+double FfmpegEngine::Rate() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_rate;
+}
+
+void FfmpegEngine::SetVolume(long volume)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_volume = std::clamp(volume, kMediaVolumeSilent, 0L);
+}
+
+long FfmpegEngine::Volume() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_volume;
+}
+
+void FfmpegEngine::SetVideoArea(int plane, const RECT& area)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_area.right > m_area.left && (plane != m_plane || area.right <= area.left))
+            Screen::Get().RemoveVideoPlane(m_plane);
+        m_plane = plane;
+        m_area = area;
+    }
+    // The frame shown is placed again at once, paused or not.
+    std::lock_guard<std::mutex> decoding(m_decodeLock);
+    Present();
+}
+
+bool FfmpegEngine::TakeEvent(MediaEvent& event)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_events.empty())
+        return false;
+    event = m_events.front();
+    m_events.pop_front();
+    return true;
+}
+
+void FfmpegEngine::SetEventNotify(std::function<void()> notify)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_notify = std::move(notify);
+}
+
+void FfmpegEngine::MuteEvents()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_eventsMuted = true;
+    m_notify = nullptr;
+    m_events.clear();
+}
+
+bool FfmpegEngine::CaptureFrame(CapturedFrame& frame)
+{
+    std::lock_guard<std::mutex> decoding(m_decodeLock);
+    if (!m_info.hasVideo || !m_decoder.VideoYuv420(frame.yuv))
+        return false;
+    frame.width = m_info.width;
+    frame.height = m_info.height;
+    return true;
+}
+
+// Caller holds m_decodeLock.
+void FfmpegEngine::Present()
+{
+    RECT area;
+    int plane;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        area = m_area;
+        plane = m_plane;
+    }
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    if (w <= 0 || h <= 0 || !m_info.hasVideo)
+        return;
+    m_pixels.resize(static_cast<std::size_t>(w) * h);
+    if (m_decoder.ScaleVideo(w, h, m_pixels.data(), w))
+        Screen::Get().SetVideoPlane(plane, area, m_pixels.data(), w);
+}
+
+// Caller holds m_decodeLock.
+void FfmpegEngine::PlaySound()
+{
+    std::vector<std::int16_t> samples = m_decoder.AudioSamples();
+    const double gain = VolumeGain(Volume());
+    for (std::int16_t& s : samples)
+        s = static_cast<std::int16_t>(s * gain);
+    QueueStreamSound(samples.data(), samples.size());
+}
+
+bool FfmpegEngine::WaitFor(std::unique_lock<std::mutex>& lock, std::int64_t ptsUs, std::uint64_t generation)
+{
+    for (;;) {
+        if (m_quit || m_generation != generation)
+            return false;
+        if (m_state == EngineState::Running && ClockUs() >= ptsUs)
+            return true;
+        std::uint64_t deadline = UINT64_MAX;
+        if (m_state == EngineState::Running)
+            deadline
+                = m_baseMs + static_cast<std::uint64_t>(std::max<double>(0, (ptsUs - m_basePosUs) / 1000.0 / m_rate));
+        WaitUntilMs(m_wake, lock, deadline, [&] { return m_quit || m_generation != generation; });
+    }
+}
+
+void FfmpegEngine::Worker()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    bool showNext = false;    // the next video frame is shown at once (after a seek)
+    std::int64_t lastPts = 0; // of the latest frame or sound decoded
+    for (;;) {
+        m_wake.wait(
+            lock, [&] { return m_quit || m_seekPending || showNext || (m_state == EngineState::Running && !m_ended); });
+        if (m_quit)
+            return;
+        const std::uint64_t generation = m_generation;
+        const bool seek = m_seekPending;
+        const std::int64_t target = m_basePosUs;
+        const SeekMode mode = m_seekMode;
+        m_seekPending = false;
+        lock.unlock();
+        std::unique_lock<std::mutex> decoding(m_decodeLock);
+        if (seek) {
+            m_decoder.Seek(target, mode);
+            showNext = true;
+            lastPts = target;
+        }
+        DecodeResult r = m_decoder.Decode();
+        decoding.unlock();
+        lock.lock();
+        if (r == DecodeResult::End || r == DecodeResult::Error) {
+            // The end is told when the clock reaches the last frame or sound.
+            showNext = false;
+            if (!WaitFor(lock, lastPts, generation))
+                continue;
+            m_ended = true;
+            Rebase(m_info.durationUs >= 0 ? m_info.durationUs : ClockUs());
+            lock.unlock();
+            Post(r == DecodeResult::End ? kMediaEventComplete : kMediaEventErrorAbort);
+            lock.lock();
+            continue;
+        }
+        // Sound goes to the output as it comes (the output keeps it in time);
+        // only a file without video is paced by its sound.
+        std::int64_t pts = r == DecodeResult::Video ? m_decoder.VideoPtsUs() : m_decoder.AudioPtsUs() - kAudioLeadUs;
+        lastPts = std::max(lastPts, r == DecodeResult::Video ? pts : m_decoder.AudioPtsUs());
+        const bool paced = r == DecodeResult::Video || !m_info.hasVideo;
+        if (!m_info.hasVideo)
+            showNext = false;
+        if (showNext && r == DecodeResult::Video) {
+            showNext = false;
+        } else if (showNext && m_state != EngineState::Running) {
+            continue; // sound before the first frame after a seek is dropped while paused
+        } else if (paced && !WaitFor(lock, pts, generation)) {
+            continue;
+        }
+        lock.unlock();
+        decoding.lock();
+        if (r == DecodeResult::Video)
+            Present();
+        else
+            PlaySound();
+        decoding.unlock();
+        lock.lock();
+    }
+}
+
+} // namespace
+
+double VolumeGain(long volume)
+{
+    if (volume <= kMediaVolumeSilent)
+        return 0;
+    return std::pow(10.0, std::min(volume, 0L) / 2000.0);
+}
+
+std::unique_ptr<MediaEngine> CreateFfmpegEngine()
+{
+    return std::make_unique<FfmpegEngine>();
+}
+
+} // namespace platform::media

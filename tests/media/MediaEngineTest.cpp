@@ -1,0 +1,188 @@
+#include "platform/media/MediaEngine.h"
+#include "platform/base/Clock.h"
+#include "platform/gfx/Screen.h"
+#include "platform/media/FakeMediaEngine.h"
+#include "tests/media/MediaFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using namespace platform::media;
+using namespace media_test;
+
+namespace {
+
+constexpr std::int64_t kMs = 1000;
+const RECT kArea{100, 100, 100 + kWidth, 100 + kHeight};
+
+// Waits (in real time, bounded) for the engine's thread to bring about what
+// pred tells; the manual clock is not moved here.
+template <class Pred> bool Eventually(Pred pred)
+{
+    for (int i = 0; i < 5000; ++i) {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return pred();
+}
+
+int ShownFrame()
+{
+    std::uint16_t p = platform::Screen::Get().Pixel(kArea.left + kWidth / 4, kArea.top + kHeight / 4);
+    std::uint32_t r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F;
+    return TestPatternFrameOf(((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8), kFrames);
+}
+
+class MediaEngineTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto lock = platform::Screen::Get().Lock();
+        platform::Screen::Get().Fill(platform::kColorKey565);
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        platform::Screen::Get().RemoveVideoPlane(0);
+        platform::Screen::Get().Fill(0);
+    }
+    void Open(const std::string& path)
+    {
+        ASSERT_FALSE(path.empty());
+        engine = CreateFfmpegEngine();
+        ASSERT_EQ(engine->Open(path), OpenResult::Ok);
+        engine->SetVideoArea(0, kArea);
+    }
+    long NextEvent()
+    {
+        MediaEvent e;
+        return Eventually([&] { return engine->TakeEvent(e); }) ? e.code : 0;
+    }
+
+    platform::ManualClock clock;
+    std::unique_ptr<MediaEngine> engine;
+};
+
+} // namespace
+
+TEST_F(MediaEngineTest, ShowsTheFirstFrameAtOnceThenPlaysToTheEndOnTheClock)
+{
+    Open(MediaFile(MovieCases()[0]));
+    EXPECT_TRUE(Eventually([] { return platform::Screen::Get().HasVideoPlane(0) && ShownFrame() == 0; }));
+    EXPECT_EQ(engine->State(), EngineState::Stopped);
+    ASSERT_TRUE(engine->Run());
+    clock.Advance(1050);
+    EXPECT_EQ(engine->PositionUs(), 1050 * kMs);
+    EXPECT_TRUE(Eventually([] { return ShownFrame() == 10; })) << ShownFrame();
+    clock.Advance(2000);
+    EXPECT_EQ(NextEvent(), kMediaEventComplete);
+    EXPECT_EQ(ShownFrame(), kFrames - 1);
+    EXPECT_EQ(engine->PositionUs(), engine->Info().durationUs);
+}
+
+TEST_F(MediaEngineTest, PauseHoldsThePositionAndSeekShowsTheTargetFrame)
+{
+    Open(MediaFile(MovieCases()[1]));
+    ASSERT_TRUE(engine->Run());
+    clock.Advance(500);
+    ASSERT_TRUE(engine->Pause());
+    clock.Advance(1000);
+    EXPECT_EQ(engine->PositionUs(), 500 * kMs);
+    EXPECT_EQ(engine->State(), EngineState::Paused);
+    ASSERT_TRUE(engine->Seek(1300 * kMs, SeekMode::Accurate));
+    EXPECT_EQ(engine->PositionUs(), 1300 * kMs);
+    EXPECT_TRUE(Eventually([] { return ShownFrame() == 13; }));
+    CapturedFrame frame;
+    ASSERT_TRUE(engine->CaptureFrame(frame));
+    EXPECT_EQ(frame.width, kWidth);
+    EXPECT_EQ(frame.height, kHeight);
+    EXPECT_EQ(frame.yuv.size(), static_cast<std::size_t>(kWidth * kHeight * 3 / 2));
+}
+
+TEST_F(MediaEngineTest, RateMovesTheClockFasterAndTheVideoMovesToANewPlace)
+{
+    Open(MediaFile(MovieCases()[2]));
+    ASSERT_TRUE(engine->SetRate(2.0));
+    EXPECT_FALSE(engine->SetRate(0));
+    ASSERT_TRUE(engine->Run());
+    clock.Advance(500);
+    EXPECT_EQ(engine->PositionUs(), 1000 * kMs);
+    EXPECT_TRUE(Eventually([] { return ShownFrame() == 10; })) << ShownFrame();
+    const RECT moved{300, 200, 300 + kWidth * 2, 200 + kHeight * 2};
+    engine->SetVideoArea(0, moved);
+    std::vector<std::uint16_t> shown(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    platform::Screen::Get().CopyShown(moved, shown.data(), kWidth * 2);
+    EXPECT_NE(shown[0], platform::kColorKey565);
+}
+
+TEST_F(MediaEngineTest, ACutShortFileEndsWithAnErrorEvent)
+{
+    MediaCase c{"engine-cut.avi", MovieCases()[0].spec};
+    c.spec.frames = 60;
+    std::string path = MediaFile(c);
+    ASSERT_FALSE(path.empty());
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+    Open(path);
+    ASSERT_TRUE(engine->Run());
+    clock.Advance(7000);
+    EXPECT_EQ(NextEvent(), kMediaEventErrorAbort);
+}
+
+TEST_F(MediaEngineTest, MutedEventsAreNeitherQueuedNorNotified)
+{
+    Open(MediaFile(MusicCases()[0]));
+    int notified = 0;
+    engine->SetEventNotify([&] { ++notified; });
+    engine->MuteEvents();
+    // A twin left as it is tells when both have played to the end.
+    std::unique_ptr<MediaEngine> twin = CreateFfmpegEngine();
+    ASSERT_EQ(twin->Open(MediaFile(MusicCases()[0])), OpenResult::Ok);
+    ASSERT_TRUE(engine->Run());
+    ASSERT_TRUE(twin->Run());
+    clock.Advance(3000);
+    MediaEvent e;
+    ASSERT_TRUE(Eventually([&] { return twin->TakeEvent(e); }));
+    EXPECT_EQ(e.code, kMediaEventComplete);
+    EXPECT_FALSE(engine->TakeEvent(e));
+    EXPECT_EQ(notified, 0);
+}
+
+TEST(MediaVolumeTest, GainFollowsHundredthsOfADecibel)
+{
+    EXPECT_DOUBLE_EQ(VolumeGain(0), 1.0);
+    EXPECT_NEAR(VolumeGain(-2000), 0.1, 1e-9);
+    EXPECT_NEAR(VolumeGain(-600), 0.501, 1e-3);
+    EXPECT_EQ(VolumeGain(kMediaVolumeSilent), 0.0);
+    EXPECT_EQ(VolumeGain(500), 1.0);
+}
+
+TEST(FakeMediaEngineTest, AnswersItsScriptAndRunsOnTheClock)
+{
+    platform::ManualClock clock;
+    FakeMediaEngine::Script script;
+    script.info.durationUs = 5000 * kMs;
+    script.pauseFails = true;
+    FakeMediaEngine fake(script);
+    EXPECT_EQ(fake.Open("/x/y.avi"), OpenResult::Ok);
+    EXPECT_EQ(fake.OpenedPath(), "/x/y.avi");
+    EXPECT_FALSE(fake.Pause());
+    ASSERT_TRUE(fake.Run());
+    clock.Advance(6000);
+    EXPECT_EQ(fake.PositionUs(), 5000 * kMs);
+    int notified = 0;
+    fake.SetEventNotify([&] { ++notified; });
+    fake.Raise(MediaEvent{kMediaEventComplete, 7, 8});
+    MediaEvent e;
+    ASSERT_TRUE(fake.TakeEvent(e));
+    EXPECT_EQ(e.code, kMediaEventComplete);
+    EXPECT_EQ(e.param1, 7);
+    EXPECT_EQ(notified, 1);
+    fake.MuteEvents();
+    fake.Raise(MediaEvent{kMediaEventErrorAbort});
+    EXPECT_FALSE(fake.TakeEvent(e));
+    EXPECT_EQ(notified, 1);
+}
