@@ -1,0 +1,107 @@
+#include "Source/devices/media/FrameBitmap.h"
+
+#include "Lib_cpp/core/Diag.h"
+#include "platform/base/Clock.h"
+#include "platform/io/File.h"
+#include "platform/io/Io.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kInfoHeaderBytes = 40;
+constexpr WORD kBitsPerPixel = 32;
+constexpr int kBytesPerPixel = 4;
+
+void Put16(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void Put32(std::uint8_t* p, std::uint32_t v)
+{
+    Put16(p, v);
+    Put16(p + 2, v >> 16);
+}
+
+std::uint8_t Clamp(int v)
+{
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
+
+bool WriteAll(HANDLE file, const std::uint8_t* data, DWORD size)
+{
+    DWORD written = 0;
+    return WriteFile(file, data, size, &written, nullptr) && written == size;
+}
+
+// Closes and deletes the half-written file, logs why, answers the failure.
+int Abandon(HANDLE file, LPCWSTR path, LPCWSTR message)
+{
+    CloseHandle(file);
+    DeleteFileW(path);
+    IxTrace(message, path, GetTickCount());
+    return IXFRAME_FAILED;
+}
+
+} // namespace
+
+void YuvToBgrx(int y, int u, int v, std::uint8_t* out)
+{
+    out[0] = Clamp((298 * y + 516 * u - 70688) >> 8);
+    out[1] = Clamp((298 * y - 100 * u - 208 * v + 34784) >> 8);
+    out[2] = Clamp((298 * y + 409 * v - 56992) >> 8);
+    out[3] = 0;
+}
+
+void Yuv420ToBgrxBottomUp(const std::uint8_t* frame, int width, int height, std::uint8_t* out)
+{
+    const std::uint8_t* yPlane = frame;
+    const std::uint8_t* uPlane = frame + static_cast<std::size_t>(width) * height;
+    const std::uint8_t* vPlane = uPlane + static_cast<std::size_t>(width / 2) * (height / 2);
+    for (int r = 0; r < height; ++r) {
+        std::uint8_t* row = out + static_cast<std::size_t>(height - 1 - r) * width * kBytesPerPixel;
+        for (int x = 0; x < width; ++x) {
+            const std::size_t c = static_cast<std::size_t>(r / 2) * (width / 2) + x / 2;
+            YuvToBgrx(yPlane[static_cast<std::size_t>(r) * width + x], uPlane[c], vPlane[c], row + x * kBytesPerPixel);
+        }
+    }
+}
+
+int WriteBmpFromYUV420(LPCWSTR path, const std::uint8_t* frame, int width, int height)
+{
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        IxTrace(u"!!! warning [IxDSTCC] WriteBmpFromYUV420() : failed to open file, file=[%s], at [%ld]\r\n", path,
+                GetTickCount());
+        return IXFRAME_FAILED;
+    }
+    const DWORD imageBytes = static_cast<DWORD>(width) * kBytesPerPixel * static_cast<DWORD>(height);
+    std::uint8_t fileHeader[kBmpHeaderBytes - kInfoHeaderBytes] = {'B', 'M'};
+    Put32(fileHeader + 2, kBmpHeaderBytes + imageBytes);
+    Put32(fileHeader + 10, kBmpHeaderBytes);
+    std::uint8_t info[kInfoHeaderBytes] = {};
+    Put32(info, kInfoHeaderBytes);
+    Put32(info + 4, static_cast<std::uint32_t>(width));
+    Put32(info + 8, static_cast<std::uint32_t>(height));
+    Put16(info + 12, 1);
+    Put16(info + 14, kBitsPerPixel);
+    Put32(info + 20, imageBytes);
+    if (!WriteAll(file, fileHeader, sizeof fileHeader))
+        return Abandon(file, path,
+                       u"!!! warning [IxDSTCC] WriteBmpFromYUV420() : failed to write Header, file=[%s], at [%ld]\r\n");
+    if (!WriteAll(file, info, sizeof info))
+        return Abandon(
+            file, path,
+            u"!!! warning [IxDSTCC] WriteBmpFromYUV420() : failed to write Bitmap Header, file=[%s], at [%ld]\r\n");
+    std::vector<std::uint8_t> body(imageBytes);
+    Yuv420ToBgrxBottomUp(frame, width, height, body.data());
+    if (!WriteAll(file, body.data(), imageBytes))
+        return Abandon(
+            file, path,
+            u"!!! warning [IxDSTCC] WriteBmpFromYUV420() : failed to write Bitmap Body, file=[%s], at [%ld]\r\n");
+    CloseHandle(file);
+    return IXFRAME_OK;
+}
