@@ -17,6 +17,8 @@ constexpr std::int64_t kTruncationSlackUs = 1000000;
 // container's seek lands earlier (MPEG program streams pack many small frames
 // into one pack), the frames before are decoded but not shown.
 constexpr std::int64_t kKeyFrameReachUs = 1000000;
+// The largest picture decoded: 4K UHD.
+constexpr std::int64_t kMaxPixels = 3840 * 2160;
 
 std::int64_t ToUs(std::int64_t ts, AVRational base)
 {
@@ -78,6 +80,8 @@ struct MediaDecoder::Impl {
             return nullptr;
         c->pkt_timebase = st->time_base;
         c->thread_count = 0; // as many threads as FFmpeg finds useful
+        // A header claiming a giant picture is not believed.
+        c->max_pixels = kMaxPixels;
         if (avcodec_open2(c.get(), codec, nullptr) < 0)
             return nullptr;
         return c;
