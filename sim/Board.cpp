@@ -14,7 +14,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -86,6 +87,12 @@ void EmptyFolder(const fs::path& folder)
         fs::remove_all(it->path(), error);
 }
 
+void Keep(std::vector<CConsoleRegistry::CEntry>* into, std::vector<CConsoleRegistry::CEntry> entries)
+{
+    for (CConsoleRegistry::CEntry& entry : entries)
+        into->push_back(std::move(entry));
+}
+
 } // namespace
 
 CBoard::CBoard(bool followLog)
@@ -106,6 +113,14 @@ CBoard::CBoard(bool followLog)
     // A car on a desk; what it sets at its start is no message of the test's.
     m_car = std::make_unique<CCarModel>(*m_micom, *m_connection);
     m_connection->ClearRecord();
+    // The console: each peer adds its verbs and status lines; the status
+    // reads in the order they are added.
+    Keep(&m_consoleEntries, m_car->AddConsole(m_console));
+    Keep(&m_consoleEntries, m_micom->AddConsole(m_console));
+    Keep(&m_consoleEntries, m_remote->AddConsole(m_console));
+    AddOwnConsole();
+    Keep(&m_consoleEntries, m_navi->AddConsole(m_console));
+    Keep(&m_consoleEntries, m_voice->AddConsole(m_console));
     // The desktop window's keyboard is the unit's hard keys.
     platform::SetDesktopKeyHandler([this](int key, bool down) { DesktopKey(key, down); });
 }
@@ -131,6 +146,7 @@ CBoard::~CBoard()
 {
     platform::SetDesktopKeyHandler({});
     StopConsole();
+    m_consoleEntries.clear();
     // The programs first (their threads post to the devices' windows); each
     // installed part removes itself as its member goes.
     m_navi.reset();
@@ -154,96 +170,68 @@ void CBoard::StopConsole()
 
 std::string CBoard::Run(const std::vector<std::string>& words)
 {
-    BoardCommand command;
     std::string error;
-    if (!ParseBoardCommand(words, &command, &error))
+    if (!m_console.Check(words, &error))
         return "ERR " + error;
     std::lock_guard<std::mutex> guard(m_runLock);
-    return Execute(command);
+    return m_console.Run(words);
 }
 
-std::string CBoard::Execute(const BoardCommand& command)
+void CBoard::AddOwnConsole()
 {
-    using Kind = BoardCommand::Kind;
-    switch (command.kind) {
-    case Kind::Acc:
-        m_car->SetAcc(command.on);
-        return "OK";
-    case Kind::Reverse:
-        m_car->SetGear(command.on ? Gear::Reverse : Gear::Drive);
-        return "OK";
-    case Kind::Tail:
-        m_car->SetTailLamps(command.on);
-        return "OK";
-    case Kind::Park:
-        m_car->SetParkBrake(command.on);
-        return "OK";
-    case Kind::Key:
-        if (command.encoder) {
-            m_micom->Encoder(command.encoderUp);
-            return "OK";
-        }
-        m_micom->KeyDown(command.key);
-        std::this_thread::sleep_for(std::chrono::milliseconds(command.holdMs));
-        m_micom->KeyUp(command.key);
-        return "OK";
-    case Kind::Remote:
-        m_remote->Press(command.remote, command.repeats);
-        return "OK";
-    case Kind::CardInsert:
-        return CardInsert(command.card, command.path, command.navi);
-    case Kind::CardRemove:
-        return CardRemove(command.card);
-    case Kind::Tap:
+    auto add = [this](const char* name, std::function<std::string(const BoardCommand&)> handler) {
+        m_consoleEntries.push_back(m_console.AddVerb(BoardVerb(name, std::move(handler))));
+    };
+    add("card", [this](const BoardCommand& command) {
+        return command.kind == BoardCommand::Kind::CardInsert ? CardInsert(command.card, command.path, command.navi)
+                                                              : CardRemove(command.card);
+    });
+    add("tap", [this](const BoardCommand& command) { return Touches(command); });
+    add("swipe", [this](const BoardCommand& command) { return Touches(command); });
+    // The unit writes no file a console names: the console takes the
+    // picture's bytes and writes the file itself.
+    add("screenshot", [](const BoardCommand&) {
+        return std::string("ERR the console writes screenshots: ask for screenshot-part 0 0");
+    });
+    add("screenshot-part",
+        [this](const BoardCommand& command) { return ScreenshotPart(command.shot, command.offset); });
+    add("status", [this](const BoardCommand&) { return m_console.Status(); });
+    add("log", [this](const BoardCommand&) { return Log(); });
+    add("calls", [this](const BoardCommand& command) { return Calls(command.driver); });
+    add("posts", [this](const BoardCommand&) { return Posts(); });
+    m_consoleEntries.push_back(m_console.AddStatus([this] { return UnitStatus(); }));
+    m_consoleEntries.push_back(m_console.AddStatus([this] { return Storages(); }));
+}
+
+std::string CBoard::Touches(const BoardCommand& command)
+{
+    if (command.kind == BoardCommand::Kind::Tap) {
         Touch(platform::kPointerDown, command.x1, command.y1);
         Touch(platform::kPointerUp, command.x1, command.y1);
         return "OK";
-    case Kind::Swipe: {
-        constexpr int kSteps = 8;
-        Touch(platform::kPointerDown, command.x1, command.y1);
-        for (int i = 1; i <= kSteps; ++i)
-            Touch(platform::kPointerMove, command.x1 + (command.x2 - command.x1) * i / kSteps,
-                  command.y1 + (command.y2 - command.y1) * i / kSteps);
-        Touch(platform::kPointerUp, command.x2, command.y2);
-        return "OK";
     }
-    case Kind::Screenshot:
-        // The unit writes no file a console names: the console takes the
-        // picture's bytes and writes the file itself.
-        return "ERR the console writes screenshots: ask for screenshot-part 0 0";
-    case Kind::ScreenshotPart:
-        return ScreenshotPart(command.shot, command.offset);
-    case Kind::Status:
-        return Status();
-    case Kind::Log:
-        // The output is kept from the first log command on, within bounds
-        // and only while somebody follows, and handed out once: a follower
-        // asks again and again.
-        if (!m_log)
-            return "ERR this unit does not keep its debug output";
-        m_pendingLog += m_log->Take();
-        return "OK\n" + TakeFront(&m_pendingLog);
-    case Kind::Calls:
-        return Calls(command.driver);
-    case Kind::Posts:
-        return Posts();
-    case Kind::Voice:
-        return m_voice->Speak(command.code, command.value) ? "OK" : "ERR the voice controller does not run";
-    case Kind::Fault:
-        if (command.navi)
-            m_navi->SetFault(command.fault);
-        else
-            m_voice->SetFault(command.fault);
-        return "OK";
-    case Kind::Position:
-        return m_navi->ReportPosition(command.value, command.y) ? "OK" : "ERR the navigation program does not run";
-    }
-    return "ERR unknown command";
+    constexpr int kSteps = 8;
+    Touch(platform::kPointerDown, command.x1, command.y1);
+    for (int i = 1; i <= kSteps; ++i)
+        Touch(platform::kPointerMove, command.x1 + (command.x2 - command.x1) * i / kSteps,
+              command.y1 + (command.y2 - command.y1) * i / kSteps);
+    Touch(platform::kPointerUp, command.x2, command.y2);
+    return "OK";
 }
 
-std::string CBoard::Status()
+std::string CBoard::Log()
 {
-    const DWORD status = m_micom->Status();
+    // The output is kept from the first log command on, within bounds and
+    // only while somebody follows, and handed out once: a follower asks
+    // again and again.
+    if (!m_log)
+        return "ERR this unit does not keep its debug output";
+    m_pendingLog += m_log->Take();
+    return "OK\n" + TakeFront(&m_pendingLog);
+}
+
+std::string CBoard::UnitStatus()
+{
     // What the screen shows and the volume, as the running unit tells them.
     auto ask = [](UnitQuery question) -> LRESULT {
         HWND unit = FindWindowW(u"PLAYER", nullptr);
@@ -260,15 +248,13 @@ std::string CBoard::Status()
     };
     const LRESULT view = ask(UnitQuery::ShownView);
     const LRESULT volume = ask(UnitQuery::MainVolume);
-    std::string reply = "OK\n";
-    reply += std::string("acc ") + (status & static_cast<DWORD>(MicomStatusBit::Acc) ? "on" : "off") + "\n";
-    reply += std::string("gear ") + (status & static_cast<DWORD>(MicomStatusBit::RearCamera) ? "reverse" : "drive")
-        + "\n";
-    reply += std::string("tail ") + (status & static_cast<DWORD>(MicomStatusBit::TailLamp) ? "on" : "off") + "\n";
-    reply += std::string("park ") + (m_connection->Word(ConnectionWord::Park) == 0 ? "on" : "off") + "\n";
-    reply += "view " + (view > 0 ? std::to_string(view) : std::string("none")) + "\n";
-    reply += "volume " + (volume < 0 ? std::string("unset") : std::to_string(volume)) + " mute "
+    return "view " + (view > 0 ? std::to_string(view) : std::string("none")) + "\n" + "volume "
+        + (volume < 0 ? std::string("unset") : std::to_string(volume)) + " mute "
         + (m_audio->Value(AudioIoctl::Mute) == 1 ? "on" : "off") + "\n";
+}
+
+std::string CBoard::Storages()
+{
     std::string storages;
     const std::pair<ConnectionWord, BoardCard> cards[] = {{ConnectionWord::Sd0, BoardCard::Sd1},
                                                           {ConnectionWord::Sd1, BoardCard::Sd2},
@@ -276,10 +262,7 @@ std::string CBoard::Status()
     for (const auto& [word, card] : cards)
         if (m_connection->Word(word))
             storages += std::string(storages.empty() ? "" : " ") + CardName(card);
-    reply += "storage " + (storages.empty() ? std::string("none") : storages) + "\n";
-    reply += std::string("navi ") + (m_navi->IsRunning() ? "running" : "off") + "\n";
-    reply += std::string("voice ") + (m_voice->IsRunning() ? "running" : "off") + "\n";
-    return reply;
+    return "storage " + (storages.empty() ? std::string("none") : storages) + "\n";
 }
 
 std::string CBoard::ScreenshotPart(long shot, long offset)

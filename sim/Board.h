@@ -16,6 +16,7 @@
 #include "sim/BoardCommand.h"
 #include "sim/CarModel.h"
 #include "sim/ConnectionStatus.h"
+#include "sim/ConsoleRegistry.h"
 #include "sim/Display.h"
 #include "sim/DmbModule.h"
 #include "sim/GpsReceiver.h"
@@ -66,13 +67,22 @@ public:
     CNaviProgram& Navi() { return *m_navi; }
     CVoiceController& Voice() { return *m_voice; }
     CCarModel& Car() { return *m_car; }
+    // The verbs and status lines of the console, as the peers added them;
+    // a peer added later (a role of the micom, say) adds its own here.
+    CConsoleRegistry& Console() { return m_console; }
 
     // The host folder of a card's drive under the unit root.
     static std::string CardFolder(BoardCard card);
 
 private:
-    std::string Execute(const BoardCommand& command);
-    std::string Status();
+    // The board's own verbs (cards, the touch screen, screenshots, the
+    // unit's log and records) and status lines (the view, the volume, the
+    // storages).
+    void AddOwnConsole();
+    std::string Touches(const BoardCommand& command);
+    std::string Log();
+    std::string UnitStatus();
+    std::string Storages();
     std::string CardInsert(BoardCard card, const std::string& folder, bool withNavi);
     std::string CardRemove(BoardCard card);
     void SetCard(BoardCard card, bool in);
@@ -97,6 +107,8 @@ private:
     std::vector<std::uint8_t> m_shot; // the last screenshot's PNG bytes
     long m_shotNumber = 0;
     bool m_serving = false;
+    CConsoleRegistry m_console;
+    std::vector<CConsoleRegistry::CEntry> m_consoleEntries; // go before the peers
 };
 
 } // namespace sim

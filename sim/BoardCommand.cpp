@@ -287,6 +287,22 @@ bool ParseBoardCommand(const std::vector<std::string>& words, BoardCommand* comm
     return Fail(error, "unknown command \"" + name + "\"");
 }
 
+ConsoleVerb BoardVerb(std::string name, std::function<std::string(const BoardCommand&)> handler)
+{
+    ConsoleVerb verb;
+    verb.name = std::move(name);
+    verb.check = [](const std::vector<std::string>& words, std::string* error) {
+        BoardCommand command;
+        return ParseBoardCommand(words, &command, error);
+    };
+    verb.run = [handler = std::move(handler)](const std::vector<std::string>& words) {
+        BoardCommand command;
+        std::string error;
+        return ParseBoardCommand(words, &command, &error) ? handler(command) : "ERR " + error;
+    };
+    return verb;
+}
+
 std::vector<std::string> BoardKeyNames()
 {
     std::vector<std::string> names;

@@ -7,8 +7,10 @@
 
 #include "platform/io/MicomDriver.h"
 #include "platform/io/RemoteDriver.h"
+#include "sim/ConsoleRegistry.h"
 #include "sim/SimProgram.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,10 @@ inline constexpr long kBoardMaxScreenshotOffset = 64L << 20;
 // words: the command and its arguments. False with *error set when they do
 // not make a command.
 bool ParseBoardCommand(const std::vector<std::string>& words, BoardCommand* command, std::string* error);
+
+// A verb of the board's console whose words ParseBoardCommand reads: the
+// check is the reader's, and the handler gets the command read.
+ConsoleVerb BoardVerb(std::string name, std::function<std::string(const BoardCommand&)> handler);
 
 // The names `key` and `remote` take.
 std::vector<std::string> BoardKeyNames();

@@ -111,3 +111,39 @@ std::vector<std::uint16_t> CCarModel::CameraPicture(CameraScene scene)
 }
 
 } // namespace sim
+
+namespace sim {
+
+std::vector<CConsoleRegistry::CEntry> CCarModel::AddConsole(CConsoleRegistry& console)
+{
+    std::vector<CConsoleRegistry::CEntry> entries;
+    entries.push_back(console.AddVerb(BoardVerb("acc", [this](const BoardCommand& command) {
+        SetAcc(command.on);
+        return std::string("OK");
+    })));
+    entries.push_back(console.AddVerb(BoardVerb("reverse", [this](const BoardCommand& command) {
+        SetGear(command.on ? Gear::Reverse : Gear::Drive);
+        return std::string("OK");
+    })));
+    entries.push_back(console.AddVerb(BoardVerb("tail", [this](const BoardCommand& command) {
+        SetTailLamps(command.on);
+        return std::string("OK");
+    })));
+    entries.push_back(console.AddVerb(BoardVerb("park", [this](const BoardCommand& command) {
+        SetParkBrake(command.on);
+        return std::string("OK");
+    })));
+    // What the unit is told, as the peers carry it: the micom's status word
+    // and the connection status's park word.
+    entries.push_back(console.AddStatus([this] {
+        const DWORD status = m_micom.Status();
+        const auto bit = [status](MicomStatusBit which) { return (status & static_cast<DWORD>(which)) != 0; };
+        return std::string("acc ") + (bit(MicomStatusBit::Acc) ? "on" : "off") + "\n" + "gear "
+            + (bit(MicomStatusBit::RearCamera) ? "reverse" : "drive") + "\n" + "tail "
+            + (bit(MicomStatusBit::TailLamp) ? "on" : "off") + "\n" + "park "
+            + (m_connection.Word(ConnectionWord::Park) == 0 ? "on" : "off") + "\n";
+    }));
+    return entries;
+}
+
+} // namespace sim

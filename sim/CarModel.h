@@ -8,6 +8,7 @@
 // brake applied.
 #pragma once
 
+#include "sim/BoardCommand.h"
 #include "sim/ConnectionStatus.h"
 #include "sim/Micom.h"
 
@@ -49,6 +50,10 @@ public:
 
     // The scene's picture, 800 x 480 RGB565 rows.
     static std::vector<std::uint16_t> CameraPicture(CameraScene scene);
+
+    // The console verbs and status lines this peer answers; they stay while
+    // the entries live (the peer must outlive them).
+    [[nodiscard]] std::vector<CConsoleRegistry::CEntry> AddConsole(CConsoleRegistry& console);
 
 private:
     CMicom& m_micom;

@@ -5,6 +5,9 @@
 #include "platform/io/RawDisk.h"
 #include "sim/Install.h"
 
+#include <chrono>
+#include <thread>
+
 namespace sim {
 
 CMicom::CMicom(std::string stateFile) : m_runTime(std::move(stateFile)) {}
@@ -88,6 +91,26 @@ void CMicom::TiltMoveEnd(DWORD position)
 void CMicom::Notify(MicomNotice notice, DWORD value)
 {
     Post(kMicomMessageName, static_cast<DWORD>(notice), value);
+}
+
+} // namespace sim
+
+namespace sim {
+
+std::vector<CConsoleRegistry::CEntry> CMicom::AddConsole(CConsoleRegistry& console)
+{
+    std::vector<CConsoleRegistry::CEntry> entries;
+    entries.push_back(console.AddVerb(BoardVerb("key", [this](const BoardCommand& command) {
+        if (command.encoder) {
+            Encoder(command.encoderUp);
+            return std::string("OK");
+        }
+        KeyDown(command.key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(command.holdMs));
+        KeyUp(command.key);
+        return std::string("OK");
+    })));
+    return entries;
 }
 
 } // namespace sim

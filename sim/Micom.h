@@ -13,6 +13,7 @@
 
 #include "platform/base/Types.h"
 #include "platform/io/MicomDriver.h"
+#include "sim/BoardCommand.h"
 #include "sim/BoardDevice.h"
 #include "sim/MicomLoader.h"
 #include "sim/MicomRunTime.h"
@@ -87,6 +88,10 @@ public:
     int UpgradeEnds() const { return m_loader.UpgradeEnds(); }
     std::vector<DWORD> Resets() const { return m_loader.Resets(); }
     std::map<DWORD, BYTE> Firmware() const { return m_loader.Firmware(); }
+
+    // The console verbs and status lines this peer answers; they stay while
+    // the entries live (the peer must outlive them).
+    [[nodiscard]] std::vector<CConsoleRegistry::CEntry> AddConsole(CConsoleRegistry& console);
 
 protected:
     BOOL Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) override;

@@ -181,3 +181,23 @@ void CNaviProgram::OnPaint(HDC dc, const RECT& client)
 }
 
 } // namespace sim
+
+namespace sim {
+
+std::vector<CConsoleRegistry::CEntry> CNaviProgram::AddConsole(CConsoleRegistry& console)
+{
+    std::vector<CConsoleRegistry::CEntry> entries;
+    entries.push_back(console.AddVerb(BoardVerb("navi", [this](const BoardCommand& command) {
+        if (command.kind == BoardCommand::Kind::Fault) {
+            SetFault(command.fault);
+            return std::string("OK");
+        }
+        return ReportPosition(command.value, command.y) ? std::string("OK")
+                                                        : std::string("ERR the navigation program does not run");
+    })));
+    entries.push_back(
+        console.AddStatus([this] { return std::string("navi ") + (IsRunning() ? "running" : "off") + "\n"; }));
+    return entries;
+}
+
+} // namespace sim

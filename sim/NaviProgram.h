@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/io/ProgramLinks.h"
+#include "sim/BoardCommand.h"
 #include "sim/SimProgram.h"
 
 namespace sim {
@@ -32,6 +33,10 @@ public:
     // The text of a position report (fields separated by ", ", the seventh
     // and eighth the position).
     static std::string PositionText(long x, long y);
+
+    // The console verbs and status lines this peer answers; they stay while
+    // the entries live (the peer must outlive them).
+    [[nodiscard]] std::vector<CConsoleRegistry::CEntry> AddConsole(CConsoleRegistry& console);
 
 protected:
     void OnStart() override;

@@ -64,3 +64,17 @@ int CRemoteControl::Cleans() const
 }
 
 } // namespace sim
+
+namespace sim {
+
+std::vector<CConsoleRegistry::CEntry> CRemoteControl::AddConsole(CConsoleRegistry& console)
+{
+    std::vector<CConsoleRegistry::CEntry> entries;
+    entries.push_back(console.AddVerb(BoardVerb("remote", [this](const BoardCommand& command) {
+        Press(command.remote, command.repeats);
+        return std::string("OK");
+    })));
+    return entries;
+}
+
+} // namespace sim

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/io/RemoteDriver.h"
+#include "sim/BoardCommand.h"
 #include "sim/BoardDevice.h"
 
 #include <memory>
@@ -24,6 +25,10 @@ public:
     // The key being held (between a press and its release), 0 when none.
     DWORD HeldKey() const;
     int Cleans() const;
+
+    // The console verbs and status lines this peer answers; they stay while
+    // the entries live (the peer must outlive them).
+    [[nodiscard]] std::vector<CConsoleRegistry::CEntry> AddConsole(CConsoleRegistry& console);
 
 protected:
     BOOL Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) override;

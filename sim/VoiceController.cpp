@@ -131,3 +131,23 @@ void CVoiceController::OnPaint(HDC dc, const RECT& client)
 }
 
 } // namespace sim
+
+namespace sim {
+
+std::vector<CConsoleRegistry::CEntry> CVoiceController::AddConsole(CConsoleRegistry& console)
+{
+    std::vector<CConsoleRegistry::CEntry> entries;
+    entries.push_back(console.AddVerb(BoardVerb("voice", [this](const BoardCommand& command) {
+        if (command.kind == BoardCommand::Kind::Fault) {
+            SetFault(command.fault);
+            return std::string("OK");
+        }
+        return Speak(command.code, command.value) ? std::string("OK")
+                                                  : std::string("ERR the voice controller does not run");
+    })));
+    entries.push_back(
+        console.AddStatus([this] { return std::string("voice ") + (IsRunning() ? "running" : "off") + "\n"; }));
+    return entries;
+}
+
+} // namespace sim

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/io/ProgramLinks.h"
+#include "sim/BoardCommand.h"
 #include "sim/SimProgram.h"
 
 namespace sim {
@@ -24,6 +25,10 @@ public:
     // The last mode value the unit reported (0 before any).
     int Mode() const;
     bool Listening() const;
+
+    // The console verbs and status lines this peer answers; they stay while
+    // the entries live (the peer must outlive them).
+    [[nodiscard]] std::vector<CConsoleRegistry::CEntry> AddConsole(CConsoleRegistry& console);
 
 protected:
     void OnStart() override;
