@@ -1,7 +1,8 @@
 // The board console's words, as they arrive over the control socket (tab
 // separated): the reader takes only commands it knows with arguments in
 // their ranges, and the board runs every command without side effects on
-// the host (cards and screenshots are not run here) and answers OK or ERR.
+// the host (cards and screenshots are not run here) and answers OK or ERR;
+// its console's verbs take exactly what the reader takes.
 #include "fuzz/FuzzTarget.h"
 #include "sim/Board.h"
 
@@ -43,6 +44,10 @@ WREN_FUZZ_TARGET(BoardCommand)
     std::string error;
     const bool parsed = sim::ParseBoardCommand(words, &command, &error);
     FUZZ_CHECK(parsed == error.empty());
+    // The board's console takes what the reader takes (its verbs check the
+    // words with the same reader), and refuses the rest.
+    std::string refused;
+    FUZZ_CHECK(Board().Console().Check(words, &refused) == parsed);
     if (!parsed)
         return 0;
     using Kind = sim::BoardCommand::Kind;
