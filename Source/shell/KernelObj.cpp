@@ -1,4 +1,5 @@
 #include "Source/shell/KernelObj.h"
+#include "Source/shell/ViewGroups.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"
@@ -445,7 +446,7 @@ BOOL CKernelObj::IsMediaPlayView(int view)
 {
     if (view >= FID_SET_FIRST && view <= FID_SET_LAST)
         return FALSE;
-    return view > FID_SOURCE_BASE && view != FID_FILES && view != FID_PHOTO;
+    return IsMediaPlayViewId(view);
 }
 
 BOOL CKernelObj::IsMenuView(int view)

@@ -27,128 +27,6 @@ constexpr DWORD Row(int code)
     return static_cast<DWORD>(code) & 0xFFFF; // kind 0: any kind
 }
 
-// The fixed filter. ViewCenter and the kernel application object derived
-// from it are one listener with two filters: the application object's own
-// (its screen, popup, tilt, navigation and voice commands) and this one, so
-// a code may stand in only one of them or it is heard twice. This filter
-// therefore holds every code that ViewCenter's dispatcher or the
-// application object's central handler acts on, except:
-// - the codes of the application object's own filter;
-// - the codes that arrive by subscription: 21 and 22 (the application
-//   object subscribes to them), 30 (device events) and the navigation
-//   model's notifications (its model id);
-// - the codes of the key translators and route codes, which the application
-//   object registers as listened codes at start.
-// Rows are {code, any kind}.
-const DWORD kFixedFilter[] = {
-    // Close request, daemon count, back, history.
-    Row(IXA_ASKCLOSE),
-    Row(ACMD_DAEMONLAUNCHED),
-    Row(IXA_BACK),
-    Row(IXA_VIEWENTERED),
-    Row(IXA_PIPVIEWENTERED),
-    Row(IXA_VIEWLEFT),
-    // View requests and the MODE key.
-    Row(ACMD_VIEWKEY),
-    Row(ACMD_RUNPERMANENT),
-    Row(ACMD_EXECVIEW),
-    Row(ACMD_MODE),
-    // The OSD layer and the navigation program.
-    Row(ACMD_OSDSHOW),
-    Row(ACMD_OSDSHOWN),
-    Row(ACMD_OSDHIDDEN),
-    Row(ACMD_NAVICLOSED),
-    Row(ACMD_NAVITERMINATED),
-    // Mutes, hold and volume.
-    Row(ACMD_MASTERMUTE),
-    Row(ACMD_BRIDGEMUTE),
-    Row(ACMD_HOLD),
-    Row(ACMD_HOLDVIDEO),
-    Row(ACMD_ATTENUATE),
-    Row(ACMD_SETVOLUME),
-    Row(ACMD_STEPVOLUME),
-    Row(ACMD_SETSECONDVOLUME),
-    Row(ACMD_STEPSECONDVOLUME),
-    Row(ACMD_VOLUMEUP),
-    Row(ACMD_VOLUMEDOWN),
-    // The colour-key cover, the power and AV / navigation keys.
-    Row(ACMD_COVERSHOW),
-    Row(ACMD_COVERREMOVE),
-    Row(ACMD_KEY_POWER),
-    Row(ACMD_KEY_MODE),
-    Row(3050),
-    Row(3051),
-    Row(3052),
-    Row(3053),
-    Row(FID_AVOFF),
-    Row(3055),
-    // Navigation layout and the toggles between map and main screen.
-    Row(3060),
-    Row(3061),
-    Row(3062),
-    Row(3063),
-    Row(3064),
-    Row(FID_EXT_VOICELAST),
-    Row(3066),
-    Row(3067),
-    Row(3068),
-    Row(ACMD_NAVITOGGLE),
-    Row(ACMD_TOMAIN),
-    Row(ACMD_TONAVI),
-    // Source views (the DVD's sub-screens run as its main screen).
-    Row(FID_FILES),
-    Row(FID_MOVIE),
-    Row(FID_MUSIC),
-    Row(FID_PHOTO),
-    Row(FID_RADIO_FIRST),
-    Row(FID_FM),
-    Row(FID_FM + 1),
-    Row(FID_FM_LAST),
-    Row(FID_AM),
-    Row(FID_AM + 1),
-    Row(FID_AM_LAST),
-    Row(FID_RADIO_LAST - 2),
-    Row(FID_RADIO_LAST - 1),
-    Row(FID_RADIO_LAST),
-    Row(FID_DMB),
-    Row(FID_DAB),
-    Row(FID_AUX),
-    Row(FID_IPOD),
-    Row(FID_IPOD + 1),
-    Row(FID_IPOD + 2),
-    Row(FID_IPOD + 3),
-    Row(FID_DVD),
-    Row(FID_DVD + 1),
-    Row(FID_DVD + 2),
-    Row(FID_DVD + 3),
-    Row(FID_DVD + 4),
-    Row(FID_DVD + 5),
-    Row(FID_DVD + 6),
-    Row(FID_DVD + 7),
-    Row(FID_DVD + 8),
-    Row(FID_DVD_LAST),
-    Row(FID_BLUETOOTH),
-    // The model center's notifications (the volume pop-up), the intro's end.
-    Row(MODELID_CENTER),
-    Row(FID_INTRO),
-    // The application object's codes missing from its own filter: the
-    // tilt's full close (queued by the factory reset), the tilt open/close
-    // key, the steering keys it forwards, the Bluetooth key and the mute
-    // key.
-    Row(13162),
-    Row(10154),
-    Row(10428),
-    Row(10429),
-    Row(10431),
-    Row(10451),
-    // The screen-off key (the steering wheel's and the remote's power), the
-    // mode key and the steering wheel's mode key.
-    Row(ACMD_KEY_SCREENOFF),
-    Row(FID_EXT_MODEKEY),
-    Row(FID_EXT_STEERINGMODE),
-    0,
-};
-
 // The hidden windowless control whose id is a listened code.
 class CListenedControl : public IxElement {
 public:
@@ -187,20 +65,6 @@ ViewCenter::~ViewCenter()
 ViewCenter* ViewCenter::GetInstance()
 {
     return g_pViewCenter;
-}
-
-const DWORD* ViewCenter::FixedFilter()
-{
-    return kFixedFilter;
-}
-
-BOOL ViewCenter::IsInFixedFilter(int code)
-{
-    for (const DWORD* row = kFixedFilter; *row; ++row) {
-        if (static_cast<int>(*row & 0xFFFF) == (code & 0xFFFF))
-            return TRUE;
-    }
-    return FALSE;
 }
 
 BOOL ViewCenter::AddListenedCode(int code)
@@ -249,7 +113,7 @@ LRESULT ViewCenter::OnEvent(int code, LPARAM param)
         LoadRegistryValues();
         LoadLastStatus();
         if (kernel) {
-            kernel->AddListener(kFixedFilter, this);
+            kernel->AddListener(FixedFilter(), this);
             kernel->Subscribe(IXA_DEVICEEVENT, this);
             if (m_listened.Count() > 0 && m_listened.Add(0)) {
                 m_bListenedRegistered = TRUE;
@@ -271,7 +135,7 @@ LRESULT ViewCenter::OnEvent(int code, LPARAM param)
         }
         SaveRegistryValues();
         if (kernel) {
-            kernel->RemoveListener(kFixedFilter, this);
+            kernel->RemoveListener(FixedFilter(), this);
             if (m_bListenedRegistered)
                 kernel->RemoveListener(m_listened.Data(), this);
             kernel->Unsubscribe(IXA_DEVICEEVENT, this);
@@ -321,236 +185,6 @@ void ViewCenter::OnFrameStarted()
     m_nDaemons = CountDaemons();
     if (m_nDaemons <= 0)
         PushGlobalAction(ACMD_DAEMONLAUNCHED, AEV_DEFAULT, -1);
-}
-
-int ViewCenter::ActionIsInvoked(int code, int kind, LPARAM param)
-{
-    const int value = static_cast<int>(param);
-    if (m_pNaviModel && code == m_pNaviModel->GetModelId()) {
-        switch (kind) {
-        case NAVIN_INITIAL:
-            NaviIsInitial();
-            break;
-        case NAVIN_PREPARED:
-            NaviIsPrepared();
-            break;
-        case NAVIN_LAUNCHED:
-            NaviIsLaunched();
-            break;
-        case NAVIN_SHOWN:
-            NaviIsShown();
-            break;
-        default:
-            break;
-        }
-        return 0;
-    }
-    if (code == IXA_DEVICEEVENT) {
-        if ((value >= 70 && value <= 79) || value >= 80 || (m_nMode != VCMODE_NULL && m_nDaemons == 0))
-            DeviceStateIsChanged(value, kind);
-        else
-            OtherDeviceEvent(value, kind);
-        return 0;
-    }
-    const BOOL run = InRunModes();
-    switch (code) {
-    case ACMD_POWER:
-        if (m_nMode < 5)
-            PowerKeyWhileOff();
-        else
-            ToPowerOff();
-        return 1;
-    case ACMD_NAVITERMINATED:
-        NaviIsTerminated();
-        return 1;
-    case ACMD_NAVICLOSED:
-        NaviIsClosed();
-        return 1;
-    case ACMD_MODE:
-        ModeCycle();
-        return 1;
-    case ACMD_OSDSHOW:
-        if (m_pOSD)
-            m_pOSD->ShowOverlay(value != 0);
-        return 1;
-    case ACMD_OSDSHOWN:
-        if (m_nSuppress == 0 && m_pOSD)
-            FitMainWindowToOsd();
-        return 1;
-    case ACMD_OSDHIDDEN:
-        if (m_nSuppress == 0 && m_pOSD)
-            HideMainWindow();
-        return 1;
-    case ACMD_EXECVIEW:
-        ViewIsExeced(value);
-        return 1;
-    case ACMD_RUNPERMANENT:
-        RunPermanentAware(value);
-        return 1;
-    case IXA_VIEWENTERED:
-    case IXA_PIPVIEWENTERED:
-        RecordView(value);
-        return 1;
-    case IXA_VIEWLEFT:
-        DropView(value);
-        return 1;
-    case ACMD_VIEWKEY:
-        ViewKeyIsInvoked(value);
-        return 1;
-    case IXA_ASKCLOSE:
-        CloseOsdLayer();
-        ToAccOff();
-        return 1;
-    case ACMD_DAEMONLAUNCHED:
-        m_nDaemons = value < 0 ? 0 : std::max(m_nDaemons - 1, 0);
-        if (m_nMode == VCMODE_NULL && m_nDaemons == 0)
-            DaemonIsLaunched();
-        return 1;
-    case IXA_BACK:
-        ViewIsBack(VCAT_BACK, value);
-        return 1;
-    case ACMD_COVERSHOW:
-        ShowColorKeyCover();
-        return 1;
-    case ACMD_COVERREMOVE:
-        RemoveColorKeyCover();
-        return 1;
-    case ACMD_MASTERMUTE:
-        if (run && m_pCenter) {
-            if (kind == AEV_DEFAULT)
-                m_pCenter->SetMute(!m_pCenter->GetMute(), TRUE);
-            else if (kind == AEV_ATTACH || kind == AEV_DETACH)
-                m_pCenter->SetMute(kind == AEV_ATTACH, TRUE);
-        }
-        return 1;
-    case ACMD_BRIDGEMUTE:
-        if (run && m_pCenter) {
-            if (kind == AEV_DEFAULT)
-                m_pCenter->SetBridgeMute(!m_pCenter->GetBridgeMute());
-            else if (kind == AEV_ATTACH || kind == AEV_DETACH)
-                m_pCenter->SetBridgeMute(kind == AEV_ATTACH);
-        }
-        return 1;
-    case ACMD_HOLD:
-    case ACMD_HOLDVIDEO:
-        if (m_pCenter) {
-            m_pCenter->SetMuteHolder(value, kind == AEV_ATTACH);
-            if (code == ACMD_HOLDVIDEO)
-                m_pCenter->HideVideo(kind == AEV_ATTACH);
-        }
-        return 1;
-    case ACMD_ATTENUATE:
-        // The toggle goes against the attenuation itself.
-        if (run && m_pCenter) {
-            if (kind == AEV_DEFAULT)
-                m_pCenter->SetSecondMute(value, !m_pCenter->GetSecondMute());
-            else if (kind == AEV_ATTACH || kind == AEV_DETACH)
-                m_pCenter->SetSecondMute(value, kind == AEV_ATTACH);
-        }
-        return 1;
-    case ACMD_SETVOLUME:
-        if (run && m_pCenter)
-            m_pCenter->SetVolume(value, TRUE);
-        return 1;
-    case ACMD_STEPVOLUME:
-        if (run && m_pCenter)
-            m_pCenter->StepVolume(value);
-        return 1;
-    case ACMD_SETSECONDVOLUME:
-        if (run && m_pCenter)
-            m_pCenter->SetSecondVolume(ZONE_SECOND, value, TRUE);
-        return 1;
-    case ACMD_STEPSECONDVOLUME:
-        if (run && m_pCenter)
-            m_pCenter->StepSecondVolume(ZONE_SECOND, value);
-        return 1;
-    case ACMD_VOLUMEUP:
-    case ACMD_VOLUMEDOWN:
-        if (run && m_pCenter && (kind == AEV_SHORTPRESS || kind == AEV_LONGPRESS || kind == AEV_HOLDREPEAT))
-            m_pCenter->StepVolume(code == ACMD_VOLUMEUP ? 1 : -1);
-        return 1;
-    case ACMD_POWEROFF:
-        if (m_nMode >= VCMODE_RUN)
-            ToPowerOff();
-        return 1;
-    case ACMD_POWEROFF2:
-        if (m_nMode <= VCMODE_POWEROFF)
-            ToPowerOff();
-        return 1;
-    case ACMD_AVTOGGLE:
-        if (m_nMode >= VCMODE_RUN) {
-            if (IsAvOff())
-                AvOn();
-            else if (m_nNaviMode >= NAVI_LAUNCHED)
-                AvOff();
-            else
-                ToPowerOff();
-        }
-        return 1;
-    case ACMD_AVOFF:
-        if (m_nMode >= VCMODE_RUN && IsAvOff()) {
-            if (m_nNaviMode >= NAVI_LAUNCHED)
-                AvOff();
-            else
-                ToPowerOff();
-        }
-        return 1;
-    case ACMD_AVON:
-        if (m_nMode >= VCMODE_RUN && IsAvOff())
-            AvOn();
-        return 1;
-    case ACMD_NAVITOGGLE:
-        if (m_fidNavi != 0)
-            ToMainView(0);
-        else
-            ToNaviView(0);
-        return 1;
-    case ACMD_TOMAIN:
-        if (m_fidNavi != 0)
-            ToMainView(0);
-        return 1;
-    case ACMD_TONAVI:
-        if (m_fidNavi == 0)
-            ToNaviView(0);
-        return 1;
-    case MODELID_CENTER:
-        if (m_fidCamera == 0 && m_nMode == VCMODE_RUN
-            && (kind == MCN_VOLUME || kind == MCN_VOLUMESAME || kind == MCN_MUTE || kind == MCN_HOLDERADDED)) {
-            IxKernelFrame* frame = GetKernelFrame();
-            if (frame && !frame->IsLayerShown(FID_VOLUME)) {
-                if (IxElement* popup = MakeVolumePopup(m_nActivity))
-                    frame->GetKernel()->PushTopLayer(popup, nullptr, 1);
-            }
-        }
-        return 1;
-    case FID_INTRO:
-        EndIntro();
-        return 1;
-    default:
-        break;
-    }
-    if (code >= ACMD_ACTIVITY0 && code <= ACMD_ACTIVITYLAST) {
-        const int wheres[3] = {value, 1, -1};
-        SetActivity((code - ACMD_ACTIVITY0) / 3, wheres[(code - ACMD_ACTIVITY0) % 3], 0);
-        return 1;
-    }
-    const BOOL viewCode = (code >= FID_FILES && code <= FID_PHOTO) || (code >= FID_RADIO_FIRST && code <= FID_AM_LAST)
-        || (code >= FID_RADIO_LAST - 2 && code <= FID_RADIO_LAST) || code == FID_DMB || code == FID_DAB
-        || code == FID_AUX || (code >= FID_IPOD && code <= FID_IPOD + 3) || code == FID_DVD || code == FID_BLUETOOTH;
-    if (viewCode) {
-        if (m_dwOptions & VCOPT_PERMANENTRUN)
-            RunPermanentAware(code);
-        else
-            ViewIsExeced(code);
-        return 1;
-    }
-    if (m_nMode >= 0 && m_nDaemons == 0
-        && (kind == AEV_DEFAULT || kind == AEV_SHORTPRESS || kind == AEV_LONGPRESS || kind == AEV_HOLDREPEAT
-            || kind == AEV_LONGRELEASE)) {
-        ExtKeyIsInvoked(code, kind);
-        return 1;
-    }
-    return 0;
 }
 
 int ViewCenter::ExtKeyIsInvoked(int code, int kind)
@@ -731,7 +365,7 @@ int ViewCenter::FindLastSourceView(int kind, BOOL noMenu) const
     auto* self = const_cast<ViewCenter*>(this);
     for (int i = 0; i < m_nHistoryCount; ++i) {
         const int v = GetHistoryEntry(i);
-        if (v <= FID_SOURCE_BASE || !self->IsHistoryView(v, kind) || (noMenu && self->IsMenuView(v)))
+        if (!IsSourceViewId(v) || !self->IsHistoryView(v, kind) || (noMenu && self->IsMenuView(v)))
             continue;
         return v;
     }

@@ -24,6 +24,7 @@
 #include "Lib_cpp/frame/KernelFrame.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellQuery.h"
+#include "Source/shell/ActionRouter.h"
 #include "platform/base/Types.h"
 
 class IxModelCenter;
@@ -97,9 +98,12 @@ public:
     // The start-up hook: shell mute on, the daemons counted; none → action 23.
     void OnFrameStarted() override;
 
-    // The fixed filter: every code the dispatcher or the kernel application
-    // object handles that reaches neither by the object's own filter nor by
-    // a subscription (see ViewCenter.cpp); zero-ended rows.
+    // The dispatcher's action table (ViewCenterRoutes.cpp): every code the
+    // dispatcher or the kernel application object handles that reaches
+    // neither by the object's own table nor by a subscription, with the
+    // step that takes it.
+    static std::span<const ActionRoute<ViewCenter>> Routes();
+    // The fixed filter made from the table's rows; zero-ended.
     static const DWORD* FixedFilter();
     static BOOL IsInFixedFilter(int code);
     // Listened codes beside the fixed filter; a code the fixed filter or the
@@ -295,6 +299,28 @@ public:
     virtual void RaiseMainWindow();
 
 protected:
+    // ---- The dispatcher's steps (ViewCenterRoutes.cpp): each answers the
+    // dispatcher's result, kActionNotTaken for a code it does not take ----
+    static std::vector<ActionRoute<ViewCenter>> MakeRoutes();
+    int NaviNoticeIsInvoked(int kind);
+    // The navigation program's end and close, the close request, the
+    // daemons' count, the volume pop-up and the intro's end.
+    int LifeActionIsInvoked(int code, int kind, LPARAM param);
+    void VolumeNoticeIsInvoked(int kind);
+    // View requests, the history, back and the MODE cycle.
+    int ScreenActionIsInvoked(int code, int kind, LPARAM param);
+    // The OSD layer and the colour-key cover.
+    int OsdActionIsInvoked(int code, int kind, LPARAM param);
+    int MuteActionIsInvoked(int code, int kind, LPARAM param);
+    int VolumeActionIsInvoked(int code, int kind, LPARAM param);
+    // Power, AV off and on, and the toggles between map and main screen.
+    int PowerActionIsInvoked(int code, int kind, LPARAM param);
+    void AvOffOrPowerOff();
+    int ActivityActionIsInvoked(int code, int kind, LPARAM param);
+    int SourceViewActionIsInvoked(int code, int kind, LPARAM param);
+    // A key once the unit has started: ExtKeyIsInvoked (1), else 0.
+    int ExtKeyActionIsInvoked(int code, int kind, LPARAM param);
+
     // The OSD layer's page for the at (recorded when not 0).
     void SetOsdPage(int at, int view);
     // The view for the OSD: 3054 with AV off, else the newest media view,

@@ -691,3 +691,16 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
 }
 
 } // namespace
+
+// The source views an action may name: source ids, each in the fixed
+// filter, and nothing else is one (the DVD's sub-screens run as the DVD).
+TEST(ViewGroups, SourceViewActionsAreSourceViewsInTheFixedFilter)
+{
+    for (int view : SourceViewActions()) {
+        EXPECT_TRUE(IsSourceViewId(view)) << view;
+        EXPECT_TRUE(IsSourceViewAction(view)) << view;
+        EXPECT_TRUE(ViewCenter::IsInFixedFilter(view)) << view;
+    }
+    for (int view : std::initializer_list<int>{FID_SOURCE_BASE, FID_DVD + 1, FID_DVD_LAST, FID_IPOD + 4, FID_NAVI})
+        EXPECT_FALSE(IsSourceViewAction(view)) << view;
+}
