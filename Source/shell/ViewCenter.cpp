@@ -44,7 +44,7 @@ BOOL Contains(const IxArray<int>& list, int value)
 // Construction
 
 ViewCenter::ViewCenter(int defaultMainView, int historyCapacity)
-    : m_nHistoryCapacity(std::max(historyCapacity, 0)), m_fidDefaultMain(defaultMainView)
+    : m_history(historyCapacity), m_fidDefaultMain(defaultMainView)
 {
     m_nId = 0;
     SetFlags(IXF_HIDDEN, 0);
@@ -54,8 +54,6 @@ ViewCenter::ViewCenter(int defaultMainView, int historyCapacity)
 
 ViewCenter::~ViewCenter()
 {
-    delete[] m_pHistory;
-    m_pHistory = nullptr;
     if (g_pViewCenter == this) {
         g_pViewCenter = nullptr;
         SetShellQuery(nullptr);
@@ -247,51 +245,18 @@ void ViewCenter::SaveLastStatus(int when)
 BOOL ViewCenter::StoreHistory()
 {
     BYTE* block = GetBlock0();
-    if (!block)
-        return FALSE;
-    // The newest entries that fit, oldest first, then zeros.
-    const int kept = std::min(m_nHistoryCount, kHistoryBlockSlots);
-    BYTE bytes[kHistoryBlockSlots * 4] = {};
-    for (int i = 0; i < kept; ++i)
-        platform::PutRawWord(bytes + 4 * i, static_cast<DWORD>(GetHistoryEntry(kept - 1 - i)));
-    BYTE* history = block + B0_VIEWHISTORY;
-    if (std::equal(bytes, bytes + sizeof(bytes), history))
-        return FALSE;
-    std::copy(bytes, bytes + sizeof(bytes), history);
-    return TRUE;
+    return block && m_history.StoreTo(block);
 }
 
 void ViewCenter::LoadLastStatus()
 {
-    m_nHistoryCount = 0;
-    m_nHistoryOldest = 0;
-    m_nHistoryNext = 0;
+    m_history.Clear();
     // A block refused by its checksum keeps these bytes from the bad block:
     // they are no history then.
     const BYTE* block = GetBlock0();
     if (!block || GetBlock0CheckValue() <= 0)
         return;
-    for (int i = 0; i < kHistoryBlockSlots; ++i) {
-        const DWORD v = platform::GetRawWord(block + B0_VIEWHISTORY + 4 * i);
-        if (v == 0 || v > 0x7FFF)
-            break;
-        int fid = static_cast<int>(v);
-        if (!m_pHistory) {
-            m_pHistory = new (std::nothrow) int[static_cast<size_t>(std::max(m_nHistoryCapacity, 1))];
-            if (!m_pHistory) {
-                IxRecordError(IXERR_NOMEMORY);
-                return;
-            }
-        }
-        if (m_nHistoryCapacity == 0)
-            return;
-        m_pHistory[m_nHistoryNext] = fid;
-        m_nHistoryNext = (m_nHistoryNext + 1) % m_nHistoryCapacity;
-        if (m_nHistoryCount == m_nHistoryCapacity)
-            m_nHistoryOldest = m_nHistoryNext;
-        else
-            ++m_nHistoryCount;
-    }
+    m_history.LoadFrom(block);
 }
 
 // ---------------------------------------------------------------------------
@@ -299,59 +264,20 @@ void ViewCenter::LoadLastStatus()
 
 void ViewCenter::RecordView(int fid)
 {
-    if (m_nHistoryCapacity > 0 && (m_nHistoryCount == 0 || GetHistoryEntry(0) != fid)) {
-        if (!m_pHistory)
-            m_pHistory = new (std::nothrow) int[static_cast<size_t>(m_nHistoryCapacity)];
-        if (!m_pHistory) {
-            IxRecordError(IXERR_NOMEMORY);
-        } else {
-            m_pHistory[m_nHistoryNext] = fid;
-            m_nHistoryNext = (m_nHistoryNext + 1) % m_nHistoryCapacity;
-            if (m_nHistoryCount == m_nHistoryCapacity)
-                m_nHistoryOldest = m_nHistoryNext;
-            else
-                ++m_nHistoryCount;
-            RequestSave(1);
-        }
-    }
-    const CViewGroup* groups = ViewGroupTable();
-    for (int i = 0; i < kViewGroupCount; ++i) {
-        if (fid >= groups[i].nFirst && fid <= groups[i].nLast)
-            m_groupLastView[i] = fid;
-    }
+    if (m_history.Record(fid))
+        RequestSave(1);
 }
 
 void ViewCenter::DropView(int fid)
 {
-    if (m_nHistoryCount == 0 || GetHistoryEntry(0) != fid)
-        return;
-    m_nHistoryNext = (m_nHistoryNext - 1 + m_nHistoryCapacity) % m_nHistoryCapacity;
-    --m_nHistoryCount;
-    RequestSave(1);
-}
-
-int ViewCenter::GetHistoryEntry(int newestIndex) const
-{
-    if (newestIndex < 0 || newestIndex >= m_nHistoryCount || !m_pHistory)
-        return 0;
-    const int at = (m_nHistoryNext - 1 - newestIndex + 2 * m_nHistoryCapacity) % m_nHistoryCapacity;
-    return m_pHistory[at];
-}
-
-int ViewCenter::GetGroupLastView(int group) const
-{
-    const CViewGroup* groups = ViewGroupTable();
-    for (int i = 0; i < kViewGroupCount; ++i) {
-        if (groups[i].nGroup == group)
-            return m_groupLastView[i];
-    }
-    return 0;
+    if (m_history.Drop(fid))
+        RequestSave(1);
 }
 
 int ViewCenter::FindLastView(int kind, BOOL noMenu) const
 {
     auto* self = const_cast<ViewCenter*>(this);
-    for (int i = 0; i < m_nHistoryCount; ++i) {
+    for (int i = 0; i < m_history.Count(); ++i) {
         const int v = GetHistoryEntry(i);
         if (!self->IsHistoryView(v, kind) || (noMenu && self->IsMenuView(v)))
             continue;
@@ -363,7 +289,7 @@ int ViewCenter::FindLastView(int kind, BOOL noMenu) const
 int ViewCenter::FindLastSourceView(int kind, BOOL noMenu) const
 {
     auto* self = const_cast<ViewCenter*>(this);
-    for (int i = 0; i < m_nHistoryCount; ++i) {
+    for (int i = 0; i < m_history.Count(); ++i) {
         const int v = GetHistoryEntry(i);
         if (!IsSourceViewId(v) || !self->IsHistoryView(v, kind) || (noMenu && self->IsMenuView(v)))
             continue;
@@ -375,7 +301,7 @@ int ViewCenter::FindLastSourceView(int kind, BOOL noMenu) const
 int ViewCenter::FindLastMediaView(int kind, const IxArray<int>* filter) const
 {
     auto* self = const_cast<ViewCenter*>(this);
-    for (int i = 0; i < m_nHistoryCount; ++i) {
+    for (int i = 0; i < m_history.Count(); ++i) {
         const int v = GetHistoryEntry(i);
         if (!self->IsHistoryView(v, kind) || !self->IsMediaPlayView(v))
             continue;
@@ -390,7 +316,7 @@ int ViewCenter::FindLastMediaView(int kind, const IxArray<int>* filter) const
 
 BOOL ViewCenter::IsAvOff() const
 {
-    return m_nHistoryCount > 0 && GetHistoryEntry(0) == FID_AVOFF;
+    return m_history.Count() > 0 && m_history.Newest() == FID_AVOFF;
 }
 
 // ---------------------------------------------------------------------------
@@ -454,7 +380,7 @@ int ViewCenter::ResolveView(int view, int* selection, BOOL noMenu)
     int sel = 0;
     if (FindViewGroup(view)) {
         int found = 0;
-        for (int i = 0; i < m_nHistoryCount && !found; ++i) {
+        for (int i = 0; i < m_history.Count() && !found; ++i) {
             const int v = GetHistoryEntry(i);
             if (IsViewInGroup(v, view) && IsHistoryView(v, 0))
                 found = v;
@@ -522,7 +448,8 @@ BOOL ViewCenter::IsMenuView(int view)
 
 BOOL ViewCenter::IsHistoryView(int view, int kind)
 {
-    return (kind == 3 || kind == 4) ? !IsMenuView(view) : TRUE;
+    // The AV choices (at 3 and 4) pass over the menus.
+    return (kind == 3 || kind == 4) ? !CViewHistory::IsPassedOver(view, IsMenuView(view)) : TRUE;
 }
 
 BOOL ViewCenter::IsViewInGroup(int view, int group)
@@ -884,7 +811,7 @@ void ViewCenter::InitialMain(int at, int fid)
                 view = v;
         }
     }
-    for (int i = 0; i < m_nHistoryCount && !view; ++i) {
+    for (int i = 0; i < m_history.Count() && !view; ++i) {
         const int entry = GetHistoryEntry(i);
         if (entry == FID_AVOFF || !IsHistoryView(entry, at))
             continue;
@@ -1148,7 +1075,7 @@ void ViewCenter::ViewIsBack(int when, int fidFrom)
     int sel = 0;
     // The screen being left is no target even when it did not announce that
     // it left.
-    for (int i = 0; i < m_nHistoryCount && !view; ++i) {
+    for (int i = 0; i < m_history.Count() && !view; ++i) {
         const int entry = GetHistoryEntry(i);
         if ((fidFrom != 0 && entry == fidFrom) || !IsHistoryView(entry, when))
             continue;

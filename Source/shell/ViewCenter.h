@@ -25,6 +25,7 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellQuery.h"
 #include "Source/shell/ActionRouter.h"
+#include "Source/shell/ViewHistory.h"
 #include "platform/base/Types.h"
 
 class IxModelCenter;
@@ -74,11 +75,6 @@ enum : int {
     VCOSD_BESIDEPERMANENT = 5,
     VCOSD_NAVISHOWN = 6,
 };
-
-// How many view ids the micom's status block keeps of the history (at
-// B0_VIEWHISTORY: 32-bit little-endian, oldest first, ended by 0 when
-// fewer).
-inline constexpr int kHistoryBlockSlots = 5;
 
 class ViewCenter : public IxKernelAppPlayer {
 public:
@@ -130,9 +126,9 @@ public:
     virtual int RunPermanentAware(int fid);
 
     // ---- History ----
-    // Slot 31: appends unless it is the newest; the group's last view.
+    // Appends unless it is the newest; the group's last view.
     virtual void RecordView(int fid);
-    // Action 312: removes fid when it is the newest entry.
+    // Removes fid when it is the newest entry.
     virtual void DropView(int fid);
     int FindLastView(int kind, BOOL noMenu) const;
     int FindLastSourceView(int kind, BOOL noMenu) const;
@@ -140,10 +136,11 @@ public:
     // present and that the filter list does not hold; 0 when none.
     int FindLastMediaView(int kind, const IxArray<int>* filter) const;
     BOOL IsAvOff() const;
-    int GetHistoryCount() const { return m_nHistoryCount; }
+    int GetHistoryCount() const { return m_history.Count(); }
     // Newest first: index 0 is the newest entry; 0 past the end.
-    int GetHistoryEntry(int newestIndex) const;
-    int GetGroupLastView(int group) const;
+    int GetHistoryEntry(int newestIndex) const { return m_history.Entry(newestIndex); }
+    int GetGroupLastView(int group) const { return m_history.GroupLastView(group); }
+    const CViewHistory& GetHistory() const { return m_history; }
 
     // ---- The update bracket ----
     void BeginUpdate();
@@ -204,16 +201,16 @@ public:
     virtual void OnAccComplete() {}
     virtual void ReleaseLayerView(IxElement* view);
     virtual void ShowColorKeyPage(BOOL on);
-    // Slot 36: asks the navigation program to show fid.
+    // Asks the navigation program to show fid.
     virtual void ShowNavi(int fid);
-    // Slot 34: the program confirmed that the map shows.
+    // The program confirmed that the map shows.
     virtual void NaviIsShown();
     virtual int CloseOsdLayer();
     virtual void LoadRegistryValues() {}
     virtual void SaveRegistryValues() {}
-    // Slot 41: the history from the micom's status block.
+    // The history from the micom's status block.
     virtual void LoadLastStatus();
-    // Slot 42: 0 and 1 write the history into the status block and send it.
+    // When 0 or 1: writes the history into the status block and sends it.
     virtual void SaveLastStatus(int when);
     // Writes the history into the micom's status block; whether it changed.
     BOOL StoreHistory();
@@ -229,17 +226,17 @@ public:
     virtual IxElement* MakeColorKeyCover() { return nullptr; }
     virtual IxElement* MakeTimerALayer() { return nullptr; }
     virtual int MakeFirstScreen() { return 0; }
-    // Slot 76: the power key and the AV / navigation key.
+    // The power key and the AV / navigation key.
     virtual int ExtKeyIsInvoked(int code, int kind);
 
     // ---- The power, ACC, camera and navigation life cycle ----
-    // Slot 48: a device event (ACC, cameras, park brake, storage families).
+    // A device event (ACC, cameras, park brake, storage families).
     virtual void DeviceStateIsChanged(int device, int kind);
-    // Slot 30: the intro ended; the first start.
+    // The intro ended; the first start.
     virtual void EndIntro();
-    // Slot 37: the camera view goes; the screen under it shows again.
+    // The camera view goes; the screen under it shows again.
     virtual void DeactivateCamera(int fid);
-    // Slot 35: 0 the launch failed, 1 the watchdog or the card pulled.
+    // Code 0: the launch failed; 1: the watchdog or the card pulled.
     virtual void NaviIsFailed(int code);
     virtual void ToAccOn();
     virtual void ToAccOff();
@@ -346,7 +343,7 @@ protected:
     // it is started again while retries remain.
     void RestartNavi(int code);
 
-    // Members (the at-construction values are the original's).
+    // Members with their values at construction.
     int m_nActivity = -1;
     int m_nMode = VCMODE_NULL;
     int m_nInitMode = 1;
@@ -365,12 +362,7 @@ protected:
     int m_nDaemons = -1;
     BOOL m_bNaviInitial = FALSE;
     int m_fidWaitKey = 0;
-    int* m_pHistory = nullptr;
-    int m_nHistoryCapacity;
-    int m_nHistoryCount = 0;
-    int m_nHistoryOldest = 0;
-    int m_nHistoryNext = 0;
-    int m_groupLastView[7] = {};
+    CViewHistory m_history;
     int m_fidDefaultMain;
     COverlayLayer* m_pOSD = nullptr;
     BOOL m_bShowPending = FALSE;
