@@ -318,6 +318,17 @@ protected:
     // A key once the unit has started: ExtKeyIsInvoked (1), else 0.
     int ExtKeyActionIsInvoked(int code, int kind, LPARAM param);
 
+    // ---- The start of running's steps by the mode it starts from ----
+    void LogStartToRun(const WCHAR* arrow, int fid) const;
+    void StartFromStopped(int fid);
+    void StartFromPowerOff(int fid);
+    void EnterRunAtStart();
+    void EnterPowerOffAtStart();
+    // The navigation map at the start (the view asked for, else the one it
+    // showed); repaintUnder: the main window repaints under the colour-key
+    // page first.
+    void RunNaviAtStart(int fid, BOOL repaintUnder);
+
     // The OSD layer's page for the at (recorded when not 0).
     void SetOsdPage(int at, int view);
     // The view for the OSD: 3054 with AV off, else the newest media view,
