@@ -87,6 +87,11 @@ private:
     void ReportMicomState();
     void ReportConnectionState();
     void _doKeyFromBSP(DWORD value);
+    // The start and power-off checks of a micom key, and the user-activity
+    // notices it raises; whether the key goes on.
+    bool MicomKeyIsLetThrough(DWORD key, bool down);
+    // The micom's status notices (logged, forwarded, the learning results).
+    void DoMicomStatus(DWORD notice, DWORD value);
     void DoVoiceKey(BOOL down);
     void DoReverseGear(DWORD value);
     void DoPark(DWORD value, const WCHAR* prefix);
