@@ -116,6 +116,9 @@ protected:
     // power and park; each answers the handler's result, kActionNotTaken
     // for a code it does not take.
     int ScreenKeyIsInvoked(int code, int kind, LPARAM param);
+    // Back, the colour-key cover over the menu, the mode popups, the
+    // remote's stop, the held keys it forwards and the key-press notice.
+    int MenuKeyIsInvoked(int code, int kind, LPARAM param);
     int AudioKeyIsInvoked(int code, int kind, LPARAM param);
     int NoticeIsInvoked(int code, int kind, LPARAM param);
     // ViewCenter's dispatcher, for the table's rows that go straight to it.

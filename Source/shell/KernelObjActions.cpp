@@ -79,6 +79,8 @@ int CKernelObj::ActionIsInvoked(int code, int kind, LPARAM param)
     if (result == kActionNotTaken)
         result = ScreenKeyIsInvoked(code, kind, param);
     if (result == kActionNotTaken)
+        result = MenuKeyIsInvoked(code, kind, param);
+    if (result == kActionNotTaken)
         result = AudioKeyIsInvoked(code, kind, param);
     if (result == kActionNotTaken)
         result = NoticeIsInvoked(code, kind, param);
@@ -90,9 +92,8 @@ int CKernelObj::ActionIsInvoked(int code, int kind, LPARAM param)
 // ---------------------------------------------------------------------------
 // Source and screen keys
 
-int CKernelObj::ScreenKeyIsInvoked(int code, int kind, LPARAM param)
+int CKernelObj::ScreenKeyIsInvoked(int code, int, LPARAM)
 {
-    IxKernelFrame* frame = GetKernelFrame();
     switch (code) {
     case FID_CAMERA_FIRST:
     case FID_FRONTCAMERA:
@@ -144,6 +145,15 @@ int CKernelObj::ScreenKeyIsInvoked(int code, int kind, LPARAM param)
     case FID_EXT_3DMENU:
         SetActivity(m_nActivity, 1, FID_GATE);
         return 0;
+    default:
+        return kActionNotTaken;
+    }
+}
+
+int CKernelObj::MenuKeyIsInvoked(int code, int kind, LPARAM param)
+{
+    IxKernelFrame* frame = GetKernelFrame();
+    switch (code) {
     case FID_EXT_BACKKEY:
         PushGlobalAction(IXA_BACK, AEV_DEFAULT, 0);
         return 0;
