@@ -1,6 +1,6 @@
 // ViewCenter: the one object of Wren that decides which screen runs. The
 // kernel frame holds it as its hook; it listens to the view, mode, mute and
-// volume actions with a fixed filter, subscribes to the device events, and
+// volume actions with a fixed filter made from its action table, subscribes to the device events, and
 // keeps the top-level mode, the navigation program's state and layout, the
 // permanent view, a short history of screens (kept in the micom's status
 // block, so it survives a restart) and the on-screen-display layer over the
@@ -12,9 +12,13 @@
 // layout, AV off and on, and the MODE key's cycle through the sources.
 //
 // It follows the ignition (ACC), the power key, the intro and the cameras,
-// tells the platform shell when to power the unit off, and runs the
-// navigation program's life cycle: launch with retries, a watchdog, the
-// program's reports and its end (ViewCenterPower.cpp).
+// tells the platform shell when to power the unit off (ViewCenterPower.cpp),
+// and runs the navigation program's life cycle: launch with retries, a
+// watchdog, the program's reports and its end (ViewCenterNavi.cpp).
+//
+// Its parts by file: the dispatcher and its action table
+// (ViewCenterRoutes.cpp), the start of running and the screen switching
+// (ViewCenterScreens.cpp), the rest here; the history is CViewHistory.
 //
 // The kernel application object derives from it and fills the factories and
 // the settings slots. User-interface thread only.
