@@ -1,10 +1,10 @@
 // ViewCenter: the one object of Wren that decides which screen runs. The
 // kernel frame holds it as its hook; it listens to the view, mode, mute and
-// volume actions with a fixed filter made from its action table, subscribes to the device events, and
-// keeps the top-level mode, the navigation program's state and layout, the
-// permanent view, a short history of screens (kept in the micom's status
-// block, so it survives a restart) and the on-screen-display layer over the
-// navigation map.
+// volume actions with a fixed filter made from its action table, subscribes
+// to the device events, and keeps the top-level mode, the navigation
+// program's state and layout, the permanent view, a short history of
+// screens (kept in the micom's status block, so it survives a restart) and
+// the on-screen-display layer over the navigation map.
 //
 // It switches screens: a screen of Wren full screen (RunMain), the
 // navigation map with a view in the OSD layer (RunNavi), the choice between
