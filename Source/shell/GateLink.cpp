@@ -5,6 +5,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
 #include "Source/shell/ViewCenter.h"
+#include "Source/shell/ViewGroups.h"
 #include "platform/ui/Window.h"
 
 CGateLink& CGateLink::Get()
@@ -20,7 +21,7 @@ int CGateLink::GetLastSourceView(int n)
         return 0;
     for (int i = 0, found = 0; i < center->GetHistoryCount(); ++i) {
         const int view = center->GetHistoryEntry(i);
-        if (view >= FID_FILES && ++found == n)
+        if (IsSourceViewId(view) && ++found == n)
             return view;
     }
     return 0;

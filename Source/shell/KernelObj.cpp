@@ -1,4 +1,5 @@
 #include "Source/shell/KernelObj.h"
+#include "Source/shell/ViewGroups.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"
@@ -19,103 +20,6 @@
 namespace {
 
 CKernelObj* g_pKernelObj = nullptr;
-
-constexpr DWORD Row(int code, int kind)
-{
-    return static_cast<DWORD>(code & 0xFFFF) | (static_cast<DWORD>(kind) << 16);
-}
-
-constexpr DWORD Click(int code)
-{
-    return Row(code, AEV_DEFAULT);
-}
-
-constexpr DWORD Any(int code)
-{
-    return Row(code, 0);
-}
-
-// The object's own filter: its screen, popup, tilt, navigation and voice
-// commands. ViewCenter's fixed filter holds none of these codes (a code in
-// both would be heard twice).
-const DWORD kListenerFilter[] = {
-    // Voice notice, the popups and the setting screens.
-    Click(FID_EXT_VOICE20100),
-    Click(FID_EXT_GATEKEY),
-    Click(FID_EXT_BACKKEY),
-    Click(FID_BTCALLSMALL),
-    Click(10012),
-    Click(FID_SET_AUDIO),
-    Click(FID_SET_DISPLAY),
-    Click(FID_SET_DVD),
-    Click(FID_SET_SYSTEM),
-    Click(FID_SET_BUTTONLIGHT),
-    Click(FID_DUALZONE),
-    Click(FID_TILTSCREEN),
-    Click(FID_ENGINEERING),
-    Click(FID_CAMERA_FIRST),
-    Click(FID_FRONTCAMERA),
-    Click(FID_REARCAMERA),
-    Click(300),
-    // The broadcast target of the models.
-    Any(IXA_MODELBROADCAST),
-    Click(FID_EXT_MODEPOPUP),
-    Click(FID_EXT_FACTORYRESET),
-    Click(FID_EXT_NAVIMODEPOPUP),
-    // The volume buttons.
-    Any(BTN_VOLUP),
-    Any(BTN_VOLDOWN),
-    // Screen savers, user activity, popups, the remote's stop, voice.
-    Click(FID_PICTURESAVER),
-    Click(FID_SPECTRUMSAVER),
-    Click(FID_OCCUR_USER_EVENT),
-    Click(FID_EXT_SCREENSAVER),
-    Click(FID_EXT_3DMENU),
-    Click(FID_EXT_REMOTESTOP),
-    Click(10136),
-    Click(10135),
-    Click(10350),
-    Click(FID_EXT_VC_RECOG),
-    // The volume key and the card-removal popup.
-    Any(KEY_VOLUP),
-    Any(FID_NAVI_DETACH_POPUP),
-    // Navigation close, the tilt and disc events, voice, load complete and
-    // the micom's notices.
-    Click(FID_EXT_VC_SHOWVIEW),
-    Click(FID_EXT_TILT_MOVEEND),
-    Click(13163),
-    Click(13161),
-    Click(FID_EXT_TILT_REMOVEDISC),
-    Click(13165),
-    Click(FID_EXT_TILT_DVDOPER),
-    Click(13167),
-    Click(FID_EXT_TILT_INSERT),
-    Click(FID_EXT_TILT_EXTINSERT),
-    Click(FID_EXT_TILT_INSERTDONE),
-    Click(FID_EXT_TILT_EXTRELOAD),
-    Click(13172),
-    Click(13173),
-    Click(FID_EXT_VC_SHOW),
-    Click(FID_EXT_VC_HIDE),
-    Click(FID_EXT_VC_MICMUTE),
-    Click(FID_EXT_LOOPBACK),
-    Click(FID_EXT_VC_NOCARD),
-    Click(FID_EXT_VC_READY),
-    Click(FID_EXT_VOICE20409),
-    Click(FID_EXT_KEYPRESS),
-    Click(FID_EXT_TAIL),
-    Click(FID_EXT_PARKSIGNAL),
-    Click(10091),
-    Click(FID_ALIVEINVOKE),
-    Click(FID_EXT_WAIT_NAVICLOSE),
-    Click(FID_EXT_POWEROFF),
-    Click(FID_EXT_VC_LOADVOICE),
-    Click(FID_EXT_LOADCOMPLETE),
-    Click(FID_EXT_VC_NOTREADY),
-    Click(FID_EXT_ACC_CHECK),
-    0,
-};
-static_assert(sizeof(kListenerFilter) / sizeof(kListenerFilter[0]) == CKernelObj::kFilterRows + 1);
 
 // The black full-screen layer while the unit is switched off.
 class CScreenOffLayer : public IxElement {
@@ -174,11 +78,6 @@ CKernelObj* CKernelObj::GetInstance()
     return g_pKernelObj;
 }
 
-const DWORD* CKernelObj::ListenerFilter()
-{
-    return kListenerFilter;
-}
-
 // ---------------------------------------------------------------------------
 // Events and timers
 
@@ -193,7 +92,7 @@ LRESULT CKernelObj::MessageIsInvoked(int code, LPARAM param)
     switch (code) {
     case IXEV_ATTACHED:
         if (kernel && !m_bListenerAdded) {
-            m_bListenerAdded = kernel->AddListener(kListenerFilter, this);
+            m_bListenerAdded = kernel->AddListener(ListenerFilter(), this);
             kernel->Subscribe(ACMD_APPCLEANUP, this);
             kernel->Subscribe(ACMD_APPPREPARE, this);
             BeginTimer(TM_ALIVECHECK, kAliveMs);
@@ -201,7 +100,7 @@ LRESULT CKernelObj::MessageIsInvoked(int code, LPARAM param)
         break;
     case IXEV_DETACHED:
         if (kernel && m_bListenerAdded) {
-            kernel->RemoveListener(kListenerFilter, this);
+            kernel->RemoveListener(ListenerFilter(), this);
             kernel->Unsubscribe(ACMD_APPCLEANUP, this);
             kernel->Unsubscribe(ACMD_APPPREPARE, this);
             EndTimer(TM_ALIVECHECK);
@@ -547,7 +446,7 @@ BOOL CKernelObj::IsMediaPlayView(int view)
 {
     if (view >= FID_SET_FIRST && view <= FID_SET_LAST)
         return FALSE;
-    return view > FID_SOURCE_BASE && view != FID_FILES && view != FID_PHOTO;
+    return IsMediaPlayViewId(view);
 }
 
 BOOL CKernelObj::IsMenuView(int view)

@@ -14,6 +14,7 @@
 #include "Lib_cpp/core/String.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/ModelCenter.h"
+#include "Source/shell/ActionRouter.h"
 #include "Source/shell/ViewCenter.h"
 #include "platform/base/Types.h"
 
@@ -34,7 +35,11 @@ public:
 
     // The one instance (null before it exists).
     static CKernelObj* GetInstance();
-    // The listener filter, zero-ended (kFilterRows rows).
+    // The action table (KernelObjRoutes.cpp): each code the object hears
+    // through its own filter, with the branch that takes it.
+    static std::span<const ActionRoute<CKernelObj>> Routes();
+    // The listener filter made from the table's rows, zero-ended
+    // (kFilterRows rows).
     static const DWORD* ListenerFilter();
 
     // ---- The kernel's entries ----
@@ -108,11 +113,16 @@ protected:
 
     // ---- The central handler's branches (KernelObjActions.cpp) ----
     // The source and screen keys, volume and audio, display and lighting,
-    // power and park; each answers the handler's result, -1 for a code it
-    // does not take.
+    // power and park; each answers the handler's result, kActionNotTaken
+    // for a code it does not take.
     int ScreenKeyIsInvoked(int code, int kind, LPARAM param);
+    // Back, the colour-key cover over the menu, the mode popups, the
+    // remote's stop, the held keys it forwards and the key-press notice.
+    int MenuKeyIsInvoked(int code, int kind, LPARAM param);
     int AudioKeyIsInvoked(int code, int kind, LPARAM param);
     int NoticeIsInvoked(int code, int kind, LPARAM param);
+    // ViewCenter's dispatcher, for the table's rows that go straight to it.
+    int BaseActionIsInvoked(int code, int kind, LPARAM param);
     // The system events 21 and 22 (heard as a subscriber).
     int SystemEventIsInvoked(int code, LPARAM param);
     // The mode popup (10100 and, from the navigation program, 10152).
@@ -229,9 +239,9 @@ public:
     // A screen asks for its page; the photo screen asked for while the video
     // plays (source FID_MOVIE) stays out with a message.
     void SwitchVideoPhoto(int view, int source);
-    // The navigation and voice rows of the action handler; *handled tells
-    // whether the code was one of them.
-    int NaviActionIsInvoked(int code, int kind, LPARAM param, BOOL* handled);
+    // The navigation and voice rows of the action handler; kActionNotTaken
+    // for a code that is not one of them.
+    int NaviActionIsInvoked(int code, int kind, LPARAM param);
     // Lets go of the navigation model's holder (before the model center
     // goes).
     void ReleaseNaviLink();

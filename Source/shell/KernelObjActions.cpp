@@ -36,7 +36,6 @@
 namespace {
 
 constexpr int kWaitNaviCloseMs = 2000;
-constexpr int kNoBranch = -1;
 constexpr int kDeviceOn = 3; // a device's state: present and on
 
 bool IsKeyStep(int kind)
@@ -68,16 +67,24 @@ int CKernelObj::ActionIsInvoked(int code, int kind, LPARAM param)
         return ViewCenter::ActionIsInvoked(FID_DVD, kind, param);
     if (code == ACMD_APPPREPARE || code == ACMD_APPCLEANUP)
         return SystemEventIsInvoked(code, param);
-    BOOL handled = FALSE;
-    int result = NaviActionIsInvoked(code, kind, param, &handled);
-    if (handled)
-        return result;
-    result = ScreenKeyIsInvoked(code, kind, param);
-    if (result == kNoBranch)
+    // A code of the table goes to its row's branch; one the row does not
+    // take goes on to ViewCenter's dispatcher (no other branch has it).
+    if (FindActionRoute(Routes(), code)) {
+        const int routed = RouteAction(*this, Routes(), code, kind, param);
+        return routed != kActionNotTaken ? routed : ViewCenter::ActionIsInvoked(code, kind, param);
+    }
+    // The codes heard by subscription, through ViewCenter's fixed filter or
+    // as listened codes.
+    int result = NaviActionIsInvoked(code, kind, param);
+    if (result == kActionNotTaken)
+        result = ScreenKeyIsInvoked(code, kind, param);
+    if (result == kActionNotTaken)
+        result = MenuKeyIsInvoked(code, kind, param);
+    if (result == kActionNotTaken)
         result = AudioKeyIsInvoked(code, kind, param);
-    if (result == kNoBranch)
+    if (result == kActionNotTaken)
         result = NoticeIsInvoked(code, kind, param);
-    if (result == kNoBranch)
+    if (result == kActionNotTaken)
         result = ViewCenter::ActionIsInvoked(code, kind, param);
     return result;
 }
@@ -85,9 +92,8 @@ int CKernelObj::ActionIsInvoked(int code, int kind, LPARAM param)
 // ---------------------------------------------------------------------------
 // Source and screen keys
 
-int CKernelObj::ScreenKeyIsInvoked(int code, int kind, LPARAM param)
+int CKernelObj::ScreenKeyIsInvoked(int code, int, LPARAM)
 {
-    IxKernelFrame* frame = GetKernelFrame();
     switch (code) {
     case FID_CAMERA_FIRST:
     case FID_FRONTCAMERA:
@@ -139,6 +145,15 @@ int CKernelObj::ScreenKeyIsInvoked(int code, int kind, LPARAM param)
     case FID_EXT_3DMENU:
         SetActivity(m_nActivity, 1, FID_GATE);
         return 0;
+    default:
+        return kActionNotTaken;
+    }
+}
+
+int CKernelObj::MenuKeyIsInvoked(int code, int kind, LPARAM param)
+{
+    IxKernelFrame* frame = GetKernelFrame();
+    switch (code) {
     case FID_EXT_BACKKEY:
         PushGlobalAction(IXA_BACK, AEV_DEFAULT, 0);
         return 0;
@@ -183,7 +198,7 @@ int CKernelObj::ScreenKeyIsInvoked(int code, int kind, LPARAM param)
             frame->PopLayer(FID_VOLUME);
         return 0;
     default:
-        return kNoBranch;
+        return kActionNotTaken;
     }
 }
 
@@ -282,7 +297,7 @@ int CKernelObj::AudioKeyIsInvoked(int code, int kind, LPARAM param)
     }
     case ACMD_BRIDGEMUTE:
         if (kind != AEV_DEFAULT)
-            return kNoBranch;
+            return kActionNotTaken;
         return ViewCenter::ActionIsInvoked(ACMD_MASTERMUTE, kind, param);
     case KEY_STEERINGMUTEHELD:
         if (kind == AEV_SHORTPRESS)
@@ -306,7 +321,7 @@ int CKernelObj::AudioKeyIsInvoked(int code, int kind, LPARAM param)
     }
     case MODELID_CENTER:
         if (kind != MCN_OWNERCHANGED)
-            return kNoBranch;
+            return kActionNotTaken;
         SourceStateIsChanged(static_cast<int>(param));
         return 0;
     case FID_EXT_TAIL:
@@ -319,7 +334,7 @@ int CKernelObj::AudioKeyIsInvoked(int code, int kind, LPARAM param)
         }
         return 0;
     default:
-        return kNoBranch;
+        return kActionNotTaken;
     }
 }
 
@@ -405,7 +420,7 @@ int CKernelObj::NoticeIsInvoked(int code, int kind, LPARAM param)
         return 0;
     case MCA_SECONDZONEMOVED:
         if (kind != AEV_DEFAULT)
-            return kNoBranch;
+            return kActionNotTaken;
         // The dual-zone screen goes off with the multimedia mode: said once.
         if (!IsLayerUp(FID_DUALZONEPOPUP)) {
             auto* popup = new (std::nothrow)
@@ -456,7 +471,7 @@ int CKernelObj::NoticeIsInvoked(int code, int kind, LPARAM param)
         NKDbgPrintfW(u"[CKernelObj] FID_EXT_LOOPBACK [%d] \n\r", static_cast<int>(GetTickCount()));
         return 0;
     default:
-        return kNoBranch;
+        return kActionNotTaken;
     }
 }
 

@@ -359,16 +359,13 @@ int CKernelObj::VoiceKey(LPARAM param)
     return 0;
 }
 
-int CKernelObj::NaviActionIsInvoked(int code, int kind, LPARAM param, BOOL* handled)
+int CKernelObj::NaviActionIsInvoked(int code, int kind, LPARAM param)
 {
-    BOOL mine = TRUE;
     int result = 0;
     switch (code) {
     case FID_EXT_LOADCOMPLETE:
-        if (param == FID_EXT_VC_LOADVOICE)
-            StartVoiceController(u"[FID_EXT_LOADCOMPLETE]");
-        else
-            mine = FALSE;
+        // The table's guard lets only the voice's load through.
+        StartVoiceController(u"[FID_EXT_LOADCOMPLETE]");
         break;
     case ACMD_NAVIWARNINGCLOSED:
         StartVoiceController(u"[FID_NAVI_WARNNINGCLOSE]");
@@ -435,11 +432,8 @@ int CKernelObj::NaviActionIsInvoked(int code, int kind, LPARAM param, BOOL* hand
         result = ModeKey();
         break;
     default:
-        mine = FALSE;
-        break;
+        return kActionNotTaken;
     }
-    if (handled)
-        *handled = mine;
     return result;
 }
 

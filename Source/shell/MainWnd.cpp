@@ -81,10 +81,6 @@ DWORD Code(MicomIoctl code)
 {
     return static_cast<DWORD>(code);
 }
-DWORD Code(AudioIoctl code)
-{
-    return static_cast<DWORD>(code);
-}
 
 // ---------------------------------------------------------------------------
 // The micom's keys
@@ -211,110 +207,6 @@ std::vector<CMainWnd::KeyTableRow> CMainWnd::KeyTable()
 namespace {
 
 // ---------------------------------------------------------------------------
-// The voice program's commands
-
-enum class VoiceStep : BYTE {
-    View,   // the group's screen, shown once the voice screen hides
-    Post,   // the action queued
-    Notify, // the action at once
-    Search, // the search action queued, then the voice request 1
-};
-
-struct VoiceCommandRow {
-    int code;
-    VoiceStep step;
-    int id;
-    int kind;
-};
-
-constexpr int Cmd(int group, int command)
-{
-    return group * 100 + command;
-}
-
-using VS = VoiceStep;
-constexpr int kPress = AEV_DEFAULT;
-
-constexpr VoiceCommandRow kVoiceCommands[] = {
-    {Cmd(VOICE_GROUP_DMB, 1), VS::View, FID_DMB, kPress},
-    {Cmd(VOICE_GROUP_DMB, 2), VS::Post, BTN_PREV, kPress},
-    {Cmd(VOICE_GROUP_DMB, 3), VS::Post, BTN_NEXT, kPress},
-    {Cmd(VOICE_GROUP_DMB, 4), VS::Post, FID_EXT_DMBVOICE04, AEV_HOLDSTART},
-    {Cmd(VOICE_GROUP_DMB, 5), VS::Search, FID_EXT_VOICEREQUEST1, kPress},
-    {Cmd(VOICE_GROUP_DMB, 6), VS::Notify, FID_DMB, kPress},
-    {Cmd(VOICE_GROUP_DMB, 7), VS::Notify, FID_DAB, kPress},
-    {Cmd(VOICE_GROUP_DMB, 8), VS::Post, FID_EXT_VOICELAST, kPress},
-    {Cmd(VOICE_GROUP_MUSIC, 1), VS::View, FID_MUSIC, kPress},
-    {Cmd(VOICE_GROUP_MUSIC, 2), VS::Post, BTN_PREV, kPress},
-    {Cmd(VOICE_GROUP_MUSIC, 3), VS::Post, BTN_NEXT, kPress},
-    {Cmd(VOICE_GROUP_MUSIC, 6), VS::Post, BTN_PLAYPAUSE2, kPress},
-    {Cmd(VOICE_GROUP_MUSIC, 7), VS::Post, BTN_PLAYPAUSE, kPress},
-    {Cmd(VOICE_GROUP_MUSIC, 8), VS::Post, BTN_REMOTE69, kPress},
-    {Cmd(VOICE_GROUP_MUSIC, 9), VS::Post, FID_EXT_VOICE20409, kPress},
-    {Cmd(VOICE_GROUP_MUSIC, 10), VS::Post, BTN_NAVI, kPress},
-    {Cmd(VOICE_GROUP_MUSIC, 11), VS::Search, FID_EXT_VOICEREQUEST1, kPress},
-    {Cmd(VOICE_GROUP_MUSIC, 12), VS::Post, FID_EXT_VOICELAST, kPress},
-    {Cmd(VOICE_GROUP_MOVIE, 1), VS::View, FID_MOVIE, kPress},
-    {Cmd(VOICE_GROUP_MOVIE, 2), VS::Post, BTN_PREV, kPress},
-    {Cmd(VOICE_GROUP_MOVIE, 3), VS::Post, BTN_NEXT, kPress},
-    {Cmd(VOICE_GROUP_MOVIE, 6), VS::Post, BTN_PLAYPAUSE2, kPress},
-    {Cmd(VOICE_GROUP_MOVIE, 7), VS::Post, BTN_PLAYPAUSE, kPress},
-    {Cmd(VOICE_GROUP_MOVIE, 8), VS::Post, BTN_REMOTE69, kPress},
-    {Cmd(VOICE_GROUP_MOVIE, 9), VS::Post, FID_EXT_VOICE20409, kPress},
-    {Cmd(VOICE_GROUP_MOVIE, 10), VS::Post, BTN_NAVI, kPress},
-    {Cmd(VOICE_GROUP_MOVIE, 11), VS::Search, FID_EXT_VOICEREQUEST1, kPress},
-    {Cmd(VOICE_GROUP_MOVIE, 12), VS::Post, FID_EXT_VOICELAST, kPress},
-    {Cmd(VOICE_GROUP_206, 2), VS::Post, FID_EXT_VOICELAST, kPress},
-    {Cmd(VOICE_GROUP_BLUETOOTH, 1), VS::View, FID_BLUETOOTH, kPress},
-    {Cmd(VOICE_GROUP_BLUETOOTH, 2), VS::Post, FID_EXT_BTVOICE02, kPress},
-    {Cmd(VOICE_GROUP_BLUETOOTH, 3), VS::Post, FID_EXT_BTVOICE03, kPress},
-    {Cmd(VOICE_GROUP_BLUETOOTH, 6), VS::Post, FID_EXT_BTVOICE06, kPress},
-    {Cmd(VOICE_GROUP_BLUETOOTH, 7), VS::Post, FID_EXT_BTVOICE07, kPress},
-    {Cmd(VOICE_GROUP_BLUETOOTH, 9), VS::Post, FID_EXT_BTVOICE09, kPress},
-    {Cmd(VOICE_GROUP_BLUETOOTH, 10), VS::Post, FID_EXT_VOICELAST, kPress},
-    {Cmd(VOICE_GROUP_PHOTO, 1), VS::View, FID_PHOTO, kPress},
-    {Cmd(VOICE_GROUP_PHOTO, 2), VS::Post, BTN_PREV, kPress},
-    {Cmd(VOICE_GROUP_PHOTO, 3), VS::Post, BTN_NEXT, kPress},
-    {Cmd(VOICE_GROUP_PHOTO, 6), VS::Post, BTN_PLAYPAUSE2, kPress},
-    {Cmd(VOICE_GROUP_PHOTO, 7), VS::Post, BTN_PLAYPAUSE, kPress},
-    {Cmd(VOICE_GROUP_PHOTO, 11), VS::Search, FID_EXT_VOICEREQUEST1, kPress},
-    {Cmd(VOICE_GROUP_DVD, 1), VS::View, FID_DVD, kPress},
-    {Cmd(VOICE_GROUP_DVD, 2), VS::Post, BTN_PREV, kPress},
-    {Cmd(VOICE_GROUP_DVD, 3), VS::Post, BTN_NEXT, kPress},
-    {Cmd(VOICE_GROUP_DVD, 4), VS::Post, BTN_PLAYPAUSE2, kPress},
-    {Cmd(VOICE_GROUP_DVD, 5), VS::Post, BTN_PLAYPAUSE, kPress},
-    {Cmd(VOICE_GROUP_DVD, 6), VS::Post, BTN_REMOTE69, kPress},
-    {Cmd(VOICE_GROUP_DVD, 7), VS::Post, FID_EXT_VOICE20409, kPress},
-    {Cmd(VOICE_GROUP_DVD, 8), VS::Post, FID_EXT_DVDVOICE08, kPress},
-    {Cmd(VOICE_GROUP_DVD, 9), VS::Post, FID_EXT_VOICELAST, kPress},
-    {Cmd(VOICE_GROUP_IPOD, 1), VS::View, FID_IPOD, kPress},
-    {Cmd(VOICE_GROUP_IPOD, 2), VS::Post, BTN_PREV, kPress},
-    {Cmd(VOICE_GROUP_IPOD, 3), VS::Post, BTN_NEXT, kPress},
-    {Cmd(VOICE_GROUP_IPOD, 4), VS::Post, BTN_PLAYPAUSE2, kPress},
-    {Cmd(VOICE_GROUP_IPOD, 5), VS::Post, BTN_PLAYPAUSE, kPress},
-    {Cmd(VOICE_GROUP_IPOD, 6), VS::Post, FID_EXT_IPODVOICE06, AEV_HOLDSTART},
-    {Cmd(VOICE_GROUP_IPOD, 7), VS::Post, FID_EXT_VOICE20409, kPress},
-    {Cmd(VOICE_GROUP_IPOD, 8), VS::Post, FID_EXT_IPODVOICE08, kPress},
-    {Cmd(VOICE_GROUP_IPOD, 9), VS::Post, FID_EXT_VOICELAST, kPress},
-    {Cmd(VOICE_GROUP_FM, 1), VS::View, FID_FM, kPress},
-    {Cmd(VOICE_GROUP_FM, 2), VS::Post, BTN_PREV, kPress},
-    {Cmd(VOICE_GROUP_FM, 3), VS::Post, BTN_NEXT, kPress},
-    {Cmd(VOICE_GROUP_FM, 4), VS::Post, FID_EXT_RADIOVOICE04, kPress},
-    {Cmd(VOICE_GROUP_FM, 5), VS::Post, FID_EXT_RADIOVOICE05, kPress},
-    {Cmd(VOICE_GROUP_FM, 6), VS::Post, FID_EXT_RADIOVOICE06, kPress},
-    {Cmd(VOICE_GROUP_FM, 7), VS::Post, FID_EXT_VOICELAST, kPress},
-    {Cmd(VOICE_GROUP_AM, 1), VS::View, FID_AM, kPress},
-    {Cmd(VOICE_GROUP_AM, 2), VS::Post, BTN_PREV, kPress},
-    {Cmd(VOICE_GROUP_AM, 3), VS::Post, BTN_NEXT, kPress},
-    {Cmd(VOICE_GROUP_AM, 4), VS::Post, FID_EXT_RADIOVOICE04, kPress},
-    {Cmd(VOICE_GROUP_AM, 5), VS::Post, FID_EXT_RADIOVOICE05, kPress},
-    {Cmd(VOICE_GROUP_AM, 6), VS::Post, FID_EXT_RADIOVOICE06, kPress},
-    {Cmd(VOICE_GROUP_AM, 7), VS::Post, FID_EXT_VOICELAST, kPress},
-    {VOICE_CMD_21700, VS::Post, ACMD_VOLUMEUP, AEV_SHORTPRESS},
-    {VOICE_CMD_21800, VS::Post, ACMD_VOLUMEDOWN, AEV_SHORTPRESS},
-};
-
-// ---------------------------------------------------------------------------
 // Steering-key learning results (values 16 ... 27)
 
 struct LearnRow {
@@ -337,44 +229,6 @@ constexpr LearnRow kLearnResults[] = {
     {u"NEC_D0_SET_SK_ADD_OK", FID_EXT_LEARN_ADD},
     {u"NEC_D0_SET_SK_ALL_DELETE_OK", FID_EXT_LEARN_ALLDELETE},
 };
-
-// ---------------------------------------------------------------------------
-// The soft keyboard's jamo and the keys of the two-set Korean keyboard
-
-struct JamoKey {
-    WCHAR jamo;
-    char key;
-};
-
-constexpr int kBackspace = 8;
-constexpr JamoKey kJamoKeys[] = {
-    {u'\u3131', 'r'}, {u'\u3134', 's'},
-    {u'\u3137', 'e'}, {u'\u3139', 'f'},
-    {u'\u3141', 'a'}, {u'\u3142', 'q'},
-    {u'\u3145', 't'}, {u'\u3147', 'd'},
-    {u'\u3148', 'w'}, {u'\u314A', 'c'},
-    {u'\u314B', 'z'}, {u'\u314C', 'x'},
-    {u'\u314D', 'v'}, {u'\u314E', 'g'},
-    {u'\u3132', 'R'}, {u'\u3138', 'E'},
-    {u'\u3143', 'Q'}, {u'\u3146', 'T'},
-    {u'\u3149', 'W'}, {u'\u314F', 'k'},
-    {u'\u3151', 'i'}, {u'\u3153', 'j'},
-    {u'\u3155', 'u'}, {u'\u3157', 'h'},
-    {u'\u315B', 'y'}, {u'\u315C', 'n'},
-    {u'\u3160', 'b'}, {u'\u3161', 'm'},
-    {u'\u3163', 'l'}, {u'\u3150', 'o'},
-    {u'\u3152', 'O'}, {u'\u3154', 'p'},
-    {u'\u3156', 'P'}, {WCHAR(kBackspace), char(kBackspace)},
-};
-
-int KeyOfJamo(WCHAR ch)
-{
-    for (const JamoKey& row : kJamoKeys) {
-        if (row.jamo == ch)
-            return row.key;
-    }
-    return 0;
-}
 
 bool IsDown(DWORD state)
 {
@@ -421,13 +275,7 @@ LRESULT CMainWnd::DoCreate(CREATESTRUCTW* cs, INT_PTR arg)
     if (IxFrameWnd::DoCreate(cs, arg) == -1)
         return -1;
 
-    m_szSpare.fill(0);
-    m_szComposing.fill(0);
-    m_szOutput.fill(0);
-    m_nDeletePending = 0;
-    m_nPrevKey = 0;
-    if (m_pHangul)
-        m_pHangul->Reset();
+    m_softKeys.Reset();
     if (link.m_hMicom.IsOpen())
         ReportMicomState();
     if (link.m_hConnection.Open(u"CST1:"))
@@ -575,9 +423,7 @@ void CMainWnd::DoDestroy(INT_PTR second, INT_PTR first)
     link.m_hMicom.CloseHandleSafe();
     link.m_hRemote.CloseHandleSafe();
     m_detachSd0.Stop(3000);
-    m_szSpare.fill(0);
-    m_szComposing.fill(0);
-    m_szOutput.fill(0);
+    m_softKeys.ClearText();
 }
 
 // ---------------------------------------------------------------------------
@@ -747,6 +593,16 @@ LRESULT CMainWnd::DoFromMicom(WPARAM wParam, LPARAM lParam)
         if (m_hShellPowerOff)
             SetEvent(m_hShellPowerOff);
         break;
+    default:
+        DoMicomStatus(static_cast<DWORD>(wParam), value);
+        break;
+    }
+    return 0;
+}
+
+void CMainWnd::DoMicomStatus(DWORD notice, DWORD value)
+{
+    switch (static_cast<MicomNotice>(notice)) {
     case MicomNotice::DiranaCommandEnd:
         NKDbgPrintfW(u"SHELL: WPARAM_NECMICOM_DIRANA_COMMAND_END 0x%08X\r\n", value);
         break;
@@ -792,7 +648,6 @@ LRESULT CMainWnd::DoFromMicom(WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return 0;
 }
 
 void CMainWnd::DoReverseGear(DWORD value)
@@ -831,24 +686,8 @@ void CMainWnd::_doKeyFromBSP(DWORD value)
     const DWORD key = value >> 16;
     const DWORD state = value & 0xFFFF;
     const bool down = IsDown(state);
-    if (!link.m_nInitComplete) {
-        NKDbgPrintfW(u"[CMainWnd] _doKeyFromBSP() Is Not InitComplete \r\n");
+    if (!MicomKeyIsLetThrough(key, down))
         return;
-    }
-    if (link.m_nPowerOffState && key != static_cast<DWORD>(MicomKey::Mute)
-        && key != static_cast<DWORD>(MicomKey::SteeringPower)) {
-        NKDbgPrintfW(u"[CMainWnd] _doKeyFromBSP()  PowerOff return  \r\n");
-        return;
-    }
-    NKDbgPrintfW(u"[CMainWnd] : OccurUserEvent() \r\n");
-    Post(FID_OCCUR_USER_EVENT, AEV_DEFAULT, down && key != static_cast<DWORD>(MicomKey::AvNavi) ? 1 : 0);
-    const bool volumeKey = key == static_cast<DWORD>(MicomKey::VolumeDown)
-        || key == static_cast<DWORD>(MicomKey::VolumeUp) || key == static_cast<DWORD>(MicomKey::SteeringVolumeUp)
-        || key == static_cast<DWORD>(MicomKey::SteeringVolumeDown);
-    if (down && !volumeKey)
-        Post(FID_EXT_KEYPRESS, AEV_DEFAULT, 0);
-    if (link.m_nVoiceActive && down && key != static_cast<DWORD>(MicomKey::Voice))
-        Notify(FID_EXT_VC_RECOG, AEV_DEFAULT, 0);
 
     const MicomKeyRow* row = nullptr;
     for (const MicomKeyRow& r : kMicomKeys) {
@@ -906,6 +745,30 @@ void CMainWnd::_doKeyFromBSP(DWORD value)
     case MicomKeyAction::EncoderLogged:
         break;
     }
+}
+
+bool CMainWnd::MicomKeyIsLetThrough(DWORD key, bool down)
+{
+    const CUnitLink& link = GetUnitLink();
+    if (!link.m_nInitComplete) {
+        NKDbgPrintfW(u"[CMainWnd] _doKeyFromBSP() Is Not InitComplete \r\n");
+        return false;
+    }
+    if (link.m_nPowerOffState && key != static_cast<DWORD>(MicomKey::Mute)
+        && key != static_cast<DWORD>(MicomKey::SteeringPower)) {
+        NKDbgPrintfW(u"[CMainWnd] _doKeyFromBSP()  PowerOff return  \r\n");
+        return false;
+    }
+    NKDbgPrintfW(u"[CMainWnd] : OccurUserEvent() \r\n");
+    Post(FID_OCCUR_USER_EVENT, AEV_DEFAULT, down && key != static_cast<DWORD>(MicomKey::AvNavi) ? 1 : 0);
+    const bool volumeKey = key == static_cast<DWORD>(MicomKey::VolumeDown)
+        || key == static_cast<DWORD>(MicomKey::VolumeUp) || key == static_cast<DWORD>(MicomKey::SteeringVolumeUp)
+        || key == static_cast<DWORD>(MicomKey::SteeringVolumeDown);
+    if (down && !volumeKey)
+        Post(FID_EXT_KEYPRESS, AEV_DEFAULT, 0);
+    if (link.m_nVoiceActive && down && key != static_cast<DWORD>(MicomKey::Voice))
+        Notify(FID_EXT_VC_RECOG, AEV_DEFAULT, 0);
+    return true;
 }
 
 void CMainWnd::DoVoiceKey(BOOL down)
@@ -1144,137 +1007,6 @@ LRESULT CMainWnd::DoFromBSP(WPARAM wParam, LPARAM lParam)
 }
 
 // ---------------------------------------------------------------------------
-// The voice program
-
-void CMainWnd::AudioCall(DWORD code, DWORD value, const WCHAR* name, int line, BOOL* ok)
-{
-    const BOOL result = GetUnitLink().m_hAudio.IoctlByte(code, value);
-    if (!result && name) {
-        const DWORD error = GetLastError();
-        NKDbgPrintfW(u"ERROR: %s line %d: ", u".\\Source\\MainWnd", line);
-        NKDbgPrintfW(name, error);
-    }
-    if (ok)
-        *ok = result;
-}
-
-bool CMainWnd::DoVoiceNotice(int code, int value)
-{
-    CUnitLink& link = GetUnitLink();
-    BOOL ok = TRUE;
-    switch (static_cast<VoiceNotice>(code)) {
-    case VoiceNotice::Show:
-        NKDbgPrintfW(u"[CMainWnd] DoFromVoice()  BM_NOTIFY_SHOW \n\r");
-        link.m_nVoiceShown = 1;
-        Notify(FID_EXT_VC_SHOW, AEV_DEFAULT, 0);
-        return true;
-    case VoiceNotice::Hide:
-        NKDbgPrintfW(u"[CMainWnd] DoFromVoice()  BM_NOTIFY_HIDE \n\r");
-        link.m_nVoiceShown = 0;
-        Notify(FID_EXT_VC_HIDE, AEV_DEFAULT, 0);
-        if (m_nPendingVoiceView >= 1) {
-            const int view = m_nPendingVoiceView;
-            m_nPendingVoiceView = 0;
-            Notify(FID_EXT_VC_SHOWVIEW, AEV_DEFAULT, view);
-        }
-        return true;
-    case VoiceNotice::Ready:
-        link.m_nVoiceReady = 1;
-        Notify(FID_EXT_VC_READY, AEV_DEFAULT, 0);
-        return true;
-    case VoiceNotice::Request:
-        Post(FID_EXT_VC_REQUEST, AEV_DEFAULT, value);
-        return true;
-    case VoiceNotice::Active:
-        link.m_nVoiceActive = 1;
-        AudioCall(Code(AudioIoctl::VoicePath), 1, nullptr, __LINE__, nullptr);
-        Sleep(100);
-        IxBroadcast(FID_EXT_VC_ACTIVE, AEV_DEFAULT, 1);
-        AudioCall(Code(AudioIoctl::Microphone), 1, u"TAMRO ASP: DeviceIoControl IOCTL_MIC_ON [Error:%d] \r\n", __LINE__,
-                  nullptr);
-        return true;
-    case VoiceNotice::Inactive:
-        link.m_nVoiceActive = 0;
-        IxBroadcast(FID_EXT_VC_ACTIVE, AEV_DEFAULT, 0);
-        AudioCall(Code(AudioIoctl::Microphone), 0, u"TAMRO ASP: DeviceIoControl IOCTL_MIC_OFF [Error:%d] \r\n",
-                  __LINE__, &ok);
-        if (!ok)
-            return true;
-        Sleep(100);
-        AudioCall(Code(AudioIoctl::VoicePath), 0, nullptr, __LINE__, nullptr);
-        return true;
-    case VoiceNotice::MicMute:
-        AudioCall(Code(AudioIoctl::MicMute), value ? 0 : 1,
-                  u"TAMRO ASP: DeviceIoControl IOCTL_MIC_SOUND_CONTROL [Error:%d] \r\n", __LINE__, &ok);
-        if (ok)
-            IxBroadcast(FID_EXT_VC_MICMUTE, AEV_DEFAULT, value);
-        return true;
-    case VoiceNotice::Result:
-        Post(FID_EXT_VC_RESULT, AEV_DEFAULT, value);
-        return true;
-    case VoiceNotice::Test:
-        NKDbgPrintfW(u"[CMainWnd] DoFromVoice()  VOICE_NOTIFY_TEST lParam[%d]  Time[%d]   \n\r", value,
-                     static_cast<int>(GetTickCount()));
-        return true;
-    }
-    return false;
-}
-
-LRESULT CMainWnd::DoFromVoice(WPARAM wParam, LPARAM lParam)
-{
-    NKDbgPrintfW(u"[CMainWnd] DoFromVoice()  wParam[%d] lParam[%d] [%d]\n\r", static_cast<int>(wParam),
-                 static_cast<int>(lParam), static_cast<int>(GetTickCount()));
-    IxKernelFrame* frame = GetKernelFrame();
-    std::optional<IxBusyScope> busy;
-    if (frame)
-        busy.emplace(frame);
-    const int code = static_cast<int>(wParam);
-    const int value = static_cast<int>(lParam);
-    if (DoVoiceNotice(code, value))
-        return 0;
-    switch (code) {
-    case VOICE_NOTIFY_20100:
-        Notify(FID_EXT_VOICE20100, AEV_DEFAULT, 0);
-        break;
-    case VOICE_NOTIFY_20201:
-        Notify(ACMD_NAVIMAP, AEV_DEFAULT, 0);
-        break;
-    case VOICE_CMD_21900:
-        Sleep(500);
-        Post(ACMD_MASTERMUTE, AEV_DEFAULT, 0);
-        break;
-    default:
-        DoVoiceCommand(code);
-        break;
-    }
-    return 0;
-}
-
-void CMainWnd::DoVoiceCommand(int code)
-{
-    for (const VoiceCommandRow& row : kVoiceCommands) {
-        if (row.code != code)
-            continue;
-        switch (row.step) {
-        case VoiceStep::View:
-            m_nPendingVoiceView = row.id;
-            break;
-        case VoiceStep::Post:
-            Post(row.id, row.kind, 0);
-            break;
-        case VoiceStep::Notify:
-            Notify(row.id, row.kind, 0);
-            break;
-        case VoiceStep::Search:
-            Post(row.id, row.kind, 0);
-            Post(FID_EXT_VC_REQUEST, AEV_DEFAULT, 1);
-            break;
-        }
-        return;
-    }
-}
-
-// ---------------------------------------------------------------------------
 // The navigation program
 
 LRESULT CMainWnd::DoCopyData(WPARAM, LPARAM lParam)
@@ -1325,78 +1057,18 @@ void CMainWnd::DoLButtonUp(WPARAM keys, int x, int y)
 
 void CMainWnd::ResetSoftKeyboardText()
 {
-    if (m_pHangul)
-        m_pHangul->Reset();
-    m_szComposing.fill(0);
-    m_szOutput.fill(0);
-    m_szSpare.fill(0);
-    // The remembered key and the pending delete belonged to the old text.
-    m_nPrevKey = 0;
-    m_nDeletePending = 0;
+    m_softKeys.Reset();
 }
 
 BOOL CMainWnd::InvokeSoftKey(WCHAR ch, IxTextInput* first, IxTextInput* second)
 {
-    const int key = KeyOfJamo(ch);
-    // Without the automaton, jamo are plain characters.
-    if (!key || !m_pHangul || !first || !second)
-        return IxFrameWnd::InvokeSoftKey(ch, first, second);
-    CHangulInput& hangul = *m_pHangul;
-    WCHAR before[2] = {0, 0};
-    const bool wasComposing = hangul.GetComposingText(before) != 0;
-    const bool hadOutput = hangul.GetOutputText(m_szOutput.data(), kSoftKeyChars) > 0;
-    const int previousState = hangul.GetState();
-    if (key == kBackspace && !wasComposing && !hadOutput)
-        return IxFrameWnd::InvokeSoftKey(ch, first, second);
-    hangul.FeedKey(key);
-    const int state = hangul.GetState();
-    const bool composing = hangul.GetComposingText(m_szComposing.data()) != 0;
-    const int outputLength = hangul.GetOutputText(m_szOutput.data(), kSoftKeyChars);
-
-    if (key == kBackspace) {
-        if (wasComposing) {
-            if (composing) {
-                *first = IxTextInput{IxTextInput::ReplaceComposing, m_szComposing.data(), 1, 1};
-            } else {
-                *first = IxTextInput{IxTextInput::RemoveComposing, u"", 0, 1};
-                m_nDeletePending = 1;
-            }
-            return TRUE;
-        }
-        if (m_nDeletePending) {
-            m_szComposing.fill(0);
-            return FALSE;
-        }
-        *first = IxTextInput{IxTextInput::RemoveComposing, m_szOutput.data(), 1, 1};
-        m_nDeletePending = 1;
+    switch (m_softKeys.Compose(ch, first, second)) {
+    case SoftKeyResult::Taken:
         return TRUE;
+    case SoftKeyResult::Refused:
+        return FALSE;
+    case SoftKeyResult::Plain:
+        break;
     }
-
-    if (!composing) {
-        if (outputLength + 1 >= kSoftKeyChars)
-            return TRUE;
-        // The records point at the last characters of the output, never
-        // before its start.
-        const WCHAR* last = outputLength >= 1 ? &m_szOutput[outputLength - 1] : nullptr;
-        if (!m_nDeletePending && outputLength >= 2 && hangul.IsSymbolKey(key) && hangul.IsSymbolKey(m_nPrevKey)) {
-            *first = IxTextInput{IxTextInput::CommitComposing, &m_szOutput[outputLength - 2], 1, 1};
-            *second = IxTextInput{IxTextInput::Insert, last, 1, 0};
-        } else if (last) {
-            *first = IxTextInput{IxTextInput::Insert, last, 1, 0};
-        }
-    } else {
-        const int length = static_cast<int>(std::char_traits<WCHAR>::length(m_szComposing.data()));
-        if (state == 1)
-            *first = IxTextInput{IxTextInput::Insert, m_szComposing.data(), length, 0};
-        else if (state >= 2 && state <= 5)
-            *first = IxTextInput{IxTextInput::ReplaceComposing, m_szComposing.data(), length, 1};
-        if (!m_nDeletePending && hangul.IsModeCompatible(previousState, state) && outputLength >= 1
-            && outputLength < kSoftKeyChars) {
-            *first = IxTextInput{IxTextInput::CommitComposing, &m_szOutput[outputLength - 1], 1, 1};
-            *second = IxTextInput{IxTextInput::Insert, m_szComposing.data(), length, 0};
-        }
-    }
-    m_nDeletePending = 0;
-    m_nPrevKey = key;
-    return TRUE;
+    return IxFrameWnd::InvokeSoftKey(ch, first, second);
 }

@@ -5,8 +5,8 @@
 // remote control and tells the platform shell that the unit has started.
 // Its handlers turn the micom's, the board's, the remote control's, the
 // voice program's and the navigation program's messages into kernel
-// actions, filter touches while voice recognition runs and compose Korean
-// text for the soft keyboard.
+// actions, filter touches while voice recognition runs and hand the soft
+// keyboard's keys to its composer (CSoftKeyComposer).
 //
 // The process-wide state it keeps and reads is the unit link (CUnitLink).
 #pragma once
@@ -15,6 +15,7 @@
 #include "Source/shell/EventDetachSD0.h"
 #include "Source/shell/HangulInput.h"
 #include "Source/shell/MainWndCodes.h"
+#include "Source/shell/SoftKeyComposer.h"
 
 #include <array>
 #include <vector>
@@ -32,7 +33,7 @@ public:
     void ResetSoftKeyboardText();
     // The Hangul input automaton the soft keyboard composes with (not
     // owned); without one, jamo are taken as plain characters.
-    void SetHangulInput(CHangulInput* automaton) { m_pHangul = automaton; }
+    void SetHangulInput(CHangulInput* automaton) { m_softKeys.SetHangulInput(automaton); }
 
     // What the key tables make of each key (the micom's bezel and steering
     // keys, then the remote's): the kernel code a press hands on (0 for the
@@ -86,6 +87,11 @@ private:
     void ReportMicomState();
     void ReportConnectionState();
     void _doKeyFromBSP(DWORD value);
+    // The start and power-off checks of a micom key, and the user-activity
+    // notices it raises; whether the key goes on.
+    bool MicomKeyIsLetThrough(DWORD key, bool down);
+    // The micom's status notices (logged, forwarded, the learning results).
+    void DoMicomStatus(DWORD notice, DWORD value);
     void DoVoiceKey(BOOL down);
     void DoReverseGear(DWORD value);
     void DoPark(DWORD value, const WCHAR* prefix);
@@ -98,13 +104,7 @@ private:
     HANDLE m_hShellStart = nullptr;
     HANDLE m_hShellPowerOff = nullptr;
     IxFinalThread<CEventDetach_SD0> m_detachSd0;
-    // The soft keyboard's buffers: a spare one, the composing text and the
-    // output text.
-    std::array<WCHAR, kSoftKeyChars> m_szSpare{};
-    std::array<WCHAR, kSoftKeyChars> m_szComposing{};
-    std::array<WCHAR, kSoftKeyChars> m_szOutput{};
-    CHangulInput* m_pHangul = nullptr;
-    int m_nDeletePending = 0;
-    int m_nPrevKey = 0;
+    // The soft keyboard's composition.
+    CSoftKeyComposer m_softKeys;
     int m_nPendingVoiceView = 0;
 };

@@ -27,128 +27,6 @@ constexpr DWORD Row(int code)
     return static_cast<DWORD>(code) & 0xFFFF; // kind 0: any kind
 }
 
-// The fixed filter. ViewCenter and the kernel application object derived
-// from it are one listener with two filters: the application object's own
-// (its screen, popup, tilt, navigation and voice commands) and this one, so
-// a code may stand in only one of them or it is heard twice. This filter
-// therefore holds every code that ViewCenter's dispatcher or the
-// application object's central handler acts on, except:
-// - the codes of the application object's own filter;
-// - the codes that arrive by subscription: 21 and 22 (the application
-//   object subscribes to them), 30 (device events) and the navigation
-//   model's notifications (its model id);
-// - the codes of the key translators and route codes, which the application
-//   object registers as listened codes at start.
-// Rows are {code, any kind}.
-const DWORD kFixedFilter[] = {
-    // Close request, daemon count, back, history.
-    Row(IXA_ASKCLOSE),
-    Row(ACMD_DAEMONLAUNCHED),
-    Row(IXA_BACK),
-    Row(IXA_VIEWENTERED),
-    Row(IXA_PIPVIEWENTERED),
-    Row(IXA_VIEWLEFT),
-    // View requests and the MODE key.
-    Row(ACMD_VIEWKEY),
-    Row(ACMD_RUNPERMANENT),
-    Row(ACMD_EXECVIEW),
-    Row(ACMD_MODE),
-    // The OSD layer and the navigation program.
-    Row(ACMD_OSDSHOW),
-    Row(ACMD_OSDSHOWN),
-    Row(ACMD_OSDHIDDEN),
-    Row(ACMD_NAVICLOSED),
-    Row(ACMD_NAVITERMINATED),
-    // Mutes, hold and volume.
-    Row(ACMD_MASTERMUTE),
-    Row(ACMD_BRIDGEMUTE),
-    Row(ACMD_HOLD),
-    Row(ACMD_HOLDVIDEO),
-    Row(ACMD_ATTENUATE),
-    Row(ACMD_SETVOLUME),
-    Row(ACMD_STEPVOLUME),
-    Row(ACMD_SETSECONDVOLUME),
-    Row(ACMD_STEPSECONDVOLUME),
-    Row(ACMD_VOLUMEUP),
-    Row(ACMD_VOLUMEDOWN),
-    // The colour-key cover, the power and AV / navigation keys.
-    Row(ACMD_COVERSHOW),
-    Row(ACMD_COVERREMOVE),
-    Row(ACMD_KEY_POWER),
-    Row(ACMD_KEY_MODE),
-    Row(3050),
-    Row(3051),
-    Row(3052),
-    Row(3053),
-    Row(FID_AVOFF),
-    Row(3055),
-    // Navigation layout and the toggles between map and main screen.
-    Row(3060),
-    Row(3061),
-    Row(3062),
-    Row(3063),
-    Row(3064),
-    Row(FID_EXT_VOICELAST),
-    Row(3066),
-    Row(3067),
-    Row(3068),
-    Row(ACMD_NAVITOGGLE),
-    Row(ACMD_TOMAIN),
-    Row(ACMD_TONAVI),
-    // Source views (the DVD's sub-screens run as its main screen).
-    Row(FID_FILES),
-    Row(FID_MOVIE),
-    Row(FID_MUSIC),
-    Row(FID_PHOTO),
-    Row(FID_RADIO_FIRST),
-    Row(FID_FM),
-    Row(FID_FM + 1),
-    Row(FID_FM_LAST),
-    Row(FID_AM),
-    Row(FID_AM + 1),
-    Row(FID_AM_LAST),
-    Row(FID_RADIO_LAST - 2),
-    Row(FID_RADIO_LAST - 1),
-    Row(FID_RADIO_LAST),
-    Row(FID_DMB),
-    Row(FID_DAB),
-    Row(FID_AUX),
-    Row(FID_IPOD),
-    Row(FID_IPOD + 1),
-    Row(FID_IPOD + 2),
-    Row(FID_IPOD + 3),
-    Row(FID_DVD),
-    Row(FID_DVD + 1),
-    Row(FID_DVD + 2),
-    Row(FID_DVD + 3),
-    Row(FID_DVD + 4),
-    Row(FID_DVD + 5),
-    Row(FID_DVD + 6),
-    Row(FID_DVD + 7),
-    Row(FID_DVD + 8),
-    Row(FID_DVD_LAST),
-    Row(FID_BLUETOOTH),
-    // The model center's notifications (the volume pop-up), the intro's end.
-    Row(MODELID_CENTER),
-    Row(FID_INTRO),
-    // The application object's codes missing from its own filter: the
-    // tilt's full close (queued by the factory reset), the tilt open/close
-    // key, the steering keys it forwards, the Bluetooth key and the mute
-    // key.
-    Row(13162),
-    Row(10154),
-    Row(10428),
-    Row(10429),
-    Row(10431),
-    Row(10451),
-    // The screen-off key (the steering wheel's and the remote's power), the
-    // mode key and the steering wheel's mode key.
-    Row(ACMD_KEY_SCREENOFF),
-    Row(FID_EXT_MODEKEY),
-    Row(FID_EXT_STEERINGMODE),
-    0,
-};
-
 // The hidden windowless control whose id is a listened code.
 class CListenedControl : public IxElement {
 public:
@@ -166,7 +44,7 @@ BOOL Contains(const IxArray<int>& list, int value)
 // Construction
 
 ViewCenter::ViewCenter(int defaultMainView, int historyCapacity)
-    : m_nHistoryCapacity(std::max(historyCapacity, 0)), m_fidDefaultMain(defaultMainView)
+    : m_history(historyCapacity), m_fidDefaultMain(defaultMainView)
 {
     m_nId = 0;
     SetFlags(IXF_HIDDEN, 0);
@@ -176,8 +54,6 @@ ViewCenter::ViewCenter(int defaultMainView, int historyCapacity)
 
 ViewCenter::~ViewCenter()
 {
-    delete[] m_pHistory;
-    m_pHistory = nullptr;
     if (g_pViewCenter == this) {
         g_pViewCenter = nullptr;
         SetShellQuery(nullptr);
@@ -187,20 +63,6 @@ ViewCenter::~ViewCenter()
 ViewCenter* ViewCenter::GetInstance()
 {
     return g_pViewCenter;
-}
-
-const DWORD* ViewCenter::FixedFilter()
-{
-    return kFixedFilter;
-}
-
-BOOL ViewCenter::IsInFixedFilter(int code)
-{
-    for (const DWORD* row = kFixedFilter; *row; ++row) {
-        if (static_cast<int>(*row & 0xFFFF) == (code & 0xFFFF))
-            return TRUE;
-    }
-    return FALSE;
 }
 
 BOOL ViewCenter::AddListenedCode(int code)
@@ -249,7 +111,7 @@ LRESULT ViewCenter::OnEvent(int code, LPARAM param)
         LoadRegistryValues();
         LoadLastStatus();
         if (kernel) {
-            kernel->AddListener(kFixedFilter, this);
+            kernel->AddListener(FixedFilter(), this);
             kernel->Subscribe(IXA_DEVICEEVENT, this);
             if (m_listened.Count() > 0 && m_listened.Add(0)) {
                 m_bListenedRegistered = TRUE;
@@ -271,7 +133,7 @@ LRESULT ViewCenter::OnEvent(int code, LPARAM param)
         }
         SaveRegistryValues();
         if (kernel) {
-            kernel->RemoveListener(kFixedFilter, this);
+            kernel->RemoveListener(FixedFilter(), this);
             if (m_bListenedRegistered)
                 kernel->RemoveListener(m_listened.Data(), this);
             kernel->Unsubscribe(IXA_DEVICEEVENT, this);
@@ -321,236 +183,6 @@ void ViewCenter::OnFrameStarted()
     m_nDaemons = CountDaemons();
     if (m_nDaemons <= 0)
         PushGlobalAction(ACMD_DAEMONLAUNCHED, AEV_DEFAULT, -1);
-}
-
-int ViewCenter::ActionIsInvoked(int code, int kind, LPARAM param)
-{
-    const int value = static_cast<int>(param);
-    if (m_pNaviModel && code == m_pNaviModel->GetModelId()) {
-        switch (kind) {
-        case NAVIN_INITIAL:
-            NaviIsInitial();
-            break;
-        case NAVIN_PREPARED:
-            NaviIsPrepared();
-            break;
-        case NAVIN_LAUNCHED:
-            NaviIsLaunched();
-            break;
-        case NAVIN_SHOWN:
-            NaviIsShown();
-            break;
-        default:
-            break;
-        }
-        return 0;
-    }
-    if (code == IXA_DEVICEEVENT) {
-        if ((value >= 70 && value <= 79) || value >= 80 || (m_nMode != VCMODE_NULL && m_nDaemons == 0))
-            DeviceStateIsChanged(value, kind);
-        else
-            OtherDeviceEvent(value, kind);
-        return 0;
-    }
-    const BOOL run = InRunModes();
-    switch (code) {
-    case ACMD_POWER:
-        if (m_nMode < 5)
-            PowerKeyWhileOff();
-        else
-            ToPowerOff();
-        return 1;
-    case ACMD_NAVITERMINATED:
-        NaviIsTerminated();
-        return 1;
-    case ACMD_NAVICLOSED:
-        NaviIsClosed();
-        return 1;
-    case ACMD_MODE:
-        ModeCycle();
-        return 1;
-    case ACMD_OSDSHOW:
-        if (m_pOSD)
-            m_pOSD->ShowOverlay(value != 0);
-        return 1;
-    case ACMD_OSDSHOWN:
-        if (m_nSuppress == 0 && m_pOSD)
-            FitMainWindowToOsd();
-        return 1;
-    case ACMD_OSDHIDDEN:
-        if (m_nSuppress == 0 && m_pOSD)
-            HideMainWindow();
-        return 1;
-    case ACMD_EXECVIEW:
-        ViewIsExeced(value);
-        return 1;
-    case ACMD_RUNPERMANENT:
-        RunPermanentAware(value);
-        return 1;
-    case IXA_VIEWENTERED:
-    case IXA_PIPVIEWENTERED:
-        RecordView(value);
-        return 1;
-    case IXA_VIEWLEFT:
-        DropView(value);
-        return 1;
-    case ACMD_VIEWKEY:
-        ViewKeyIsInvoked(value);
-        return 1;
-    case IXA_ASKCLOSE:
-        CloseOsdLayer();
-        ToAccOff();
-        return 1;
-    case ACMD_DAEMONLAUNCHED:
-        m_nDaemons = value < 0 ? 0 : std::max(m_nDaemons - 1, 0);
-        if (m_nMode == VCMODE_NULL && m_nDaemons == 0)
-            DaemonIsLaunched();
-        return 1;
-    case IXA_BACK:
-        ViewIsBack(VCAT_BACK, value);
-        return 1;
-    case ACMD_COVERSHOW:
-        ShowColorKeyCover();
-        return 1;
-    case ACMD_COVERREMOVE:
-        RemoveColorKeyCover();
-        return 1;
-    case ACMD_MASTERMUTE:
-        if (run && m_pCenter) {
-            if (kind == AEV_DEFAULT)
-                m_pCenter->SetMute(!m_pCenter->GetMute(), TRUE);
-            else if (kind == AEV_ATTACH || kind == AEV_DETACH)
-                m_pCenter->SetMute(kind == AEV_ATTACH, TRUE);
-        }
-        return 1;
-    case ACMD_BRIDGEMUTE:
-        if (run && m_pCenter) {
-            if (kind == AEV_DEFAULT)
-                m_pCenter->SetBridgeMute(!m_pCenter->GetBridgeMute());
-            else if (kind == AEV_ATTACH || kind == AEV_DETACH)
-                m_pCenter->SetBridgeMute(kind == AEV_ATTACH);
-        }
-        return 1;
-    case ACMD_HOLD:
-    case ACMD_HOLDVIDEO:
-        if (m_pCenter) {
-            m_pCenter->SetMuteHolder(value, kind == AEV_ATTACH);
-            if (code == ACMD_HOLDVIDEO)
-                m_pCenter->HideVideo(kind == AEV_ATTACH);
-        }
-        return 1;
-    case ACMD_ATTENUATE:
-        // The toggle goes against the attenuation itself.
-        if (run && m_pCenter) {
-            if (kind == AEV_DEFAULT)
-                m_pCenter->SetSecondMute(value, !m_pCenter->GetSecondMute());
-            else if (kind == AEV_ATTACH || kind == AEV_DETACH)
-                m_pCenter->SetSecondMute(value, kind == AEV_ATTACH);
-        }
-        return 1;
-    case ACMD_SETVOLUME:
-        if (run && m_pCenter)
-            m_pCenter->SetVolume(value, TRUE);
-        return 1;
-    case ACMD_STEPVOLUME:
-        if (run && m_pCenter)
-            m_pCenter->StepVolume(value);
-        return 1;
-    case ACMD_SETSECONDVOLUME:
-        if (run && m_pCenter)
-            m_pCenter->SetSecondVolume(ZONE_SECOND, value, TRUE);
-        return 1;
-    case ACMD_STEPSECONDVOLUME:
-        if (run && m_pCenter)
-            m_pCenter->StepSecondVolume(ZONE_SECOND, value);
-        return 1;
-    case ACMD_VOLUMEUP:
-    case ACMD_VOLUMEDOWN:
-        if (run && m_pCenter && (kind == AEV_SHORTPRESS || kind == AEV_LONGPRESS || kind == AEV_HOLDREPEAT))
-            m_pCenter->StepVolume(code == ACMD_VOLUMEUP ? 1 : -1);
-        return 1;
-    case ACMD_POWEROFF:
-        if (m_nMode >= VCMODE_RUN)
-            ToPowerOff();
-        return 1;
-    case ACMD_POWEROFF2:
-        if (m_nMode <= VCMODE_POWEROFF)
-            ToPowerOff();
-        return 1;
-    case ACMD_AVTOGGLE:
-        if (m_nMode >= VCMODE_RUN) {
-            if (IsAvOff())
-                AvOn();
-            else if (m_nNaviMode >= NAVI_LAUNCHED)
-                AvOff();
-            else
-                ToPowerOff();
-        }
-        return 1;
-    case ACMD_AVOFF:
-        if (m_nMode >= VCMODE_RUN && IsAvOff()) {
-            if (m_nNaviMode >= NAVI_LAUNCHED)
-                AvOff();
-            else
-                ToPowerOff();
-        }
-        return 1;
-    case ACMD_AVON:
-        if (m_nMode >= VCMODE_RUN && IsAvOff())
-            AvOn();
-        return 1;
-    case ACMD_NAVITOGGLE:
-        if (m_fidNavi != 0)
-            ToMainView(0);
-        else
-            ToNaviView(0);
-        return 1;
-    case ACMD_TOMAIN:
-        if (m_fidNavi != 0)
-            ToMainView(0);
-        return 1;
-    case ACMD_TONAVI:
-        if (m_fidNavi == 0)
-            ToNaviView(0);
-        return 1;
-    case MODELID_CENTER:
-        if (m_fidCamera == 0 && m_nMode == VCMODE_RUN
-            && (kind == MCN_VOLUME || kind == MCN_VOLUMESAME || kind == MCN_MUTE || kind == MCN_HOLDERADDED)) {
-            IxKernelFrame* frame = GetKernelFrame();
-            if (frame && !frame->IsLayerShown(FID_VOLUME)) {
-                if (IxElement* popup = MakeVolumePopup(m_nActivity))
-                    frame->GetKernel()->PushTopLayer(popup, nullptr, 1);
-            }
-        }
-        return 1;
-    case FID_INTRO:
-        EndIntro();
-        return 1;
-    default:
-        break;
-    }
-    if (code >= ACMD_ACTIVITY0 && code <= ACMD_ACTIVITYLAST) {
-        const int wheres[3] = {value, 1, -1};
-        SetActivity((code - ACMD_ACTIVITY0) / 3, wheres[(code - ACMD_ACTIVITY0) % 3], 0);
-        return 1;
-    }
-    const BOOL viewCode = (code >= FID_FILES && code <= FID_PHOTO) || (code >= FID_RADIO_FIRST && code <= FID_AM_LAST)
-        || (code >= FID_RADIO_LAST - 2 && code <= FID_RADIO_LAST) || code == FID_DMB || code == FID_DAB
-        || code == FID_AUX || (code >= FID_IPOD && code <= FID_IPOD + 3) || code == FID_DVD || code == FID_BLUETOOTH;
-    if (viewCode) {
-        if (m_dwOptions & VCOPT_PERMANENTRUN)
-            RunPermanentAware(code);
-        else
-            ViewIsExeced(code);
-        return 1;
-    }
-    if (m_nMode >= 0 && m_nDaemons == 0
-        && (kind == AEV_DEFAULT || kind == AEV_SHORTPRESS || kind == AEV_LONGPRESS || kind == AEV_HOLDREPEAT
-            || kind == AEV_LONGRELEASE)) {
-        ExtKeyIsInvoked(code, kind);
-        return 1;
-    }
-    return 0;
 }
 
 int ViewCenter::ExtKeyIsInvoked(int code, int kind)
@@ -613,51 +245,18 @@ void ViewCenter::SaveLastStatus(int when)
 BOOL ViewCenter::StoreHistory()
 {
     BYTE* block = GetBlock0();
-    if (!block)
-        return FALSE;
-    // The newest entries that fit, oldest first, then zeros.
-    const int kept = std::min(m_nHistoryCount, kHistoryBlockSlots);
-    BYTE bytes[kHistoryBlockSlots * 4] = {};
-    for (int i = 0; i < kept; ++i)
-        platform::PutRawWord(bytes + 4 * i, static_cast<DWORD>(GetHistoryEntry(kept - 1 - i)));
-    BYTE* history = block + B0_VIEWHISTORY;
-    if (std::equal(bytes, bytes + sizeof(bytes), history))
-        return FALSE;
-    std::copy(bytes, bytes + sizeof(bytes), history);
-    return TRUE;
+    return block && m_history.StoreTo(block);
 }
 
 void ViewCenter::LoadLastStatus()
 {
-    m_nHistoryCount = 0;
-    m_nHistoryOldest = 0;
-    m_nHistoryNext = 0;
+    m_history.Clear();
     // A block refused by its checksum keeps these bytes from the bad block:
     // they are no history then.
     const BYTE* block = GetBlock0();
     if (!block || GetBlock0CheckValue() <= 0)
         return;
-    for (int i = 0; i < kHistoryBlockSlots; ++i) {
-        const DWORD v = platform::GetRawWord(block + B0_VIEWHISTORY + 4 * i);
-        if (v == 0 || v > 0x7FFF)
-            break;
-        int fid = static_cast<int>(v);
-        if (!m_pHistory) {
-            m_pHistory = new (std::nothrow) int[static_cast<size_t>(std::max(m_nHistoryCapacity, 1))];
-            if (!m_pHistory) {
-                IxRecordError(IXERR_NOMEMORY);
-                return;
-            }
-        }
-        if (m_nHistoryCapacity == 0)
-            return;
-        m_pHistory[m_nHistoryNext] = fid;
-        m_nHistoryNext = (m_nHistoryNext + 1) % m_nHistoryCapacity;
-        if (m_nHistoryCount == m_nHistoryCapacity)
-            m_nHistoryOldest = m_nHistoryNext;
-        else
-            ++m_nHistoryCount;
-    }
+    m_history.LoadFrom(block);
 }
 
 // ---------------------------------------------------------------------------
@@ -665,59 +264,20 @@ void ViewCenter::LoadLastStatus()
 
 void ViewCenter::RecordView(int fid)
 {
-    if (m_nHistoryCapacity > 0 && (m_nHistoryCount == 0 || GetHistoryEntry(0) != fid)) {
-        if (!m_pHistory)
-            m_pHistory = new (std::nothrow) int[static_cast<size_t>(m_nHistoryCapacity)];
-        if (!m_pHistory) {
-            IxRecordError(IXERR_NOMEMORY);
-        } else {
-            m_pHistory[m_nHistoryNext] = fid;
-            m_nHistoryNext = (m_nHistoryNext + 1) % m_nHistoryCapacity;
-            if (m_nHistoryCount == m_nHistoryCapacity)
-                m_nHistoryOldest = m_nHistoryNext;
-            else
-                ++m_nHistoryCount;
-            RequestSave(1);
-        }
-    }
-    const CViewGroup* groups = ViewGroupTable();
-    for (int i = 0; i < kViewGroupCount; ++i) {
-        if (fid >= groups[i].nFirst && fid <= groups[i].nLast)
-            m_groupLastView[i] = fid;
-    }
+    if (m_history.Record(fid))
+        RequestSave(1);
 }
 
 void ViewCenter::DropView(int fid)
 {
-    if (m_nHistoryCount == 0 || GetHistoryEntry(0) != fid)
-        return;
-    m_nHistoryNext = (m_nHistoryNext - 1 + m_nHistoryCapacity) % m_nHistoryCapacity;
-    --m_nHistoryCount;
-    RequestSave(1);
-}
-
-int ViewCenter::GetHistoryEntry(int newestIndex) const
-{
-    if (newestIndex < 0 || newestIndex >= m_nHistoryCount || !m_pHistory)
-        return 0;
-    const int at = (m_nHistoryNext - 1 - newestIndex + 2 * m_nHistoryCapacity) % m_nHistoryCapacity;
-    return m_pHistory[at];
-}
-
-int ViewCenter::GetGroupLastView(int group) const
-{
-    const CViewGroup* groups = ViewGroupTable();
-    for (int i = 0; i < kViewGroupCount; ++i) {
-        if (groups[i].nGroup == group)
-            return m_groupLastView[i];
-    }
-    return 0;
+    if (m_history.Drop(fid))
+        RequestSave(1);
 }
 
 int ViewCenter::FindLastView(int kind, BOOL noMenu) const
 {
     auto* self = const_cast<ViewCenter*>(this);
-    for (int i = 0; i < m_nHistoryCount; ++i) {
+    for (int i = 0; i < m_history.Count(); ++i) {
         const int v = GetHistoryEntry(i);
         if (!self->IsHistoryView(v, kind) || (noMenu && self->IsMenuView(v)))
             continue;
@@ -729,9 +289,9 @@ int ViewCenter::FindLastView(int kind, BOOL noMenu) const
 int ViewCenter::FindLastSourceView(int kind, BOOL noMenu) const
 {
     auto* self = const_cast<ViewCenter*>(this);
-    for (int i = 0; i < m_nHistoryCount; ++i) {
+    for (int i = 0; i < m_history.Count(); ++i) {
         const int v = GetHistoryEntry(i);
-        if (v <= FID_SOURCE_BASE || !self->IsHistoryView(v, kind) || (noMenu && self->IsMenuView(v)))
+        if (!IsSourceViewId(v) || !self->IsHistoryView(v, kind) || (noMenu && self->IsMenuView(v)))
             continue;
         return v;
     }
@@ -741,7 +301,7 @@ int ViewCenter::FindLastSourceView(int kind, BOOL noMenu) const
 int ViewCenter::FindLastMediaView(int kind, const IxArray<int>* filter) const
 {
     auto* self = const_cast<ViewCenter*>(this);
-    for (int i = 0; i < m_nHistoryCount; ++i) {
+    for (int i = 0; i < m_history.Count(); ++i) {
         const int v = GetHistoryEntry(i);
         if (!self->IsHistoryView(v, kind) || !self->IsMediaPlayView(v))
             continue;
@@ -756,7 +316,7 @@ int ViewCenter::FindLastMediaView(int kind, const IxArray<int>* filter) const
 
 BOOL ViewCenter::IsAvOff() const
 {
-    return m_nHistoryCount > 0 && GetHistoryEntry(0) == FID_AVOFF;
+    return m_history.Count() > 0 && m_history.Newest() == FID_AVOFF;
 }
 
 // ---------------------------------------------------------------------------
@@ -820,7 +380,7 @@ int ViewCenter::ResolveView(int view, int* selection, BOOL noMenu)
     int sel = 0;
     if (FindViewGroup(view)) {
         int found = 0;
-        for (int i = 0; i < m_nHistoryCount && !found; ++i) {
+        for (int i = 0; i < m_history.Count() && !found; ++i) {
             const int v = GetHistoryEntry(i);
             if (IsViewInGroup(v, view) && IsHistoryView(v, 0))
                 found = v;
@@ -888,7 +448,8 @@ BOOL ViewCenter::IsMenuView(int view)
 
 BOOL ViewCenter::IsHistoryView(int view, int kind)
 {
-    return (kind == 3 || kind == 4) ? !IsMenuView(view) : TRUE;
+    // The AV choices (at 3 and 4) pass over the menus.
+    return (kind == 3 || kind == 4) ? !CViewHistory::IsPassedOver(view, IsMenuView(view)) : TRUE;
 }
 
 BOOL ViewCenter::IsViewInGroup(int view, int group)
@@ -1094,552 +655,6 @@ int ViewCenter::SetActivity(int activity, int where, int fid)
                      m_nActivity, m_nMode, m_nNaviMode, static_cast<long>(GetTickCount()));
     }
     return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Start of running
-
-void ViewCenter::StartToRun(int fid)
-{
-    NKDbgPrintfW(u"[ViewCenter] => StartToRun(fid=[%d]) : mode=[%d], navi-mode=[%d], init-mode=[%d], permanent=[%d], "
-                 u"active=[%d], osd=[%d], at [%ld]\r\n",
-                 fid, m_nMode, m_nNaviMode, m_nInitMode, m_fidPermanent, GetActiveView(),
-                 m_pOSD ? m_pOSD->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
-    CViewUpdate update(this);
-    if (m_pCenter)
-        m_pCenter->StartSources();
-    if (m_nMode <= VCMODE_STOPPED) {
-        LoadLastStatus();
-        const int old = m_nActivity;
-        m_nActivity = -1;
-        SetActivity(std::max(old, 0), 0, 0);
-        if (m_nNaviMode < 2) {
-            m_fidNavi = 0;
-            if (IsNaviViewId(m_fidPermanent))
-                m_fidPermanent = 0;
-            m_atOSD = 0;
-            m_fidOSD = 0;
-            m_OSD = VCOSD_MAIN;
-        }
-        Broadcast(ACMD_APPPREPARE, 0);
-        if (fid != 0)
-            m_nInitMode = 1;
-        BOOL run = TRUE;
-        if (fid > FID_MENU_FIRST) {
-            NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNull : to Main) : modeRun\r\n");
-            InitialMain(VCAT_START, fid);
-        } else if (fid == 0 && m_nInitMode != 1) {
-            run = FALSE;
-        } else if (fid == 0 && !IsNaviViewId(m_fidPermanent)) {
-            NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNull : to Main) : modeRun\r\n");
-            InitialMain(VCAT_START, 0);
-        } else if (m_nNaviMode < NAVI_LAUNCHED) {
-            NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNull) : modePowerOff\r\n");
-            run = FALSE;
-        } else {
-            const int magnitude = std::abs(m_fidNavi);
-            m_fidNavi = 0;
-            RunNavi(VCAT_START, fid ? fid : magnitude, IsAvOff() ? FID_AVOFF : 0);
-            LowerSecondGate();
-            if (m_fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
-                RepaintNow();
-                RaiseOutputGate();
-            }
-        }
-        if (run) {
-            m_nMode = VCMODE_RUN;
-            if (m_pCenter)
-                m_pCenter->SetExternalMute(FALSE);
-            if (m_pOSD)
-                m_pOSD->SetEnabled(TRUE);
-            RepaintNow();
-            if (m_fidCamera == 0) {
-                LowerSecondGate();
-                RaiseOutputGate();
-            }
-        } else {
-            m_nMode = VCMODE_POWEROFF;
-            if (m_pCenter)
-                m_pCenter->SetExternalMute(TRUE);
-            if (m_fidCamera == 0)
-                LowerOutputGate();
-            else
-                RaiseOutputGate();
-        }
-        if (m_nMode > 5 && m_nTimerA > 0)
-            StartTimer(&m_nTimerA);
-    } else if (m_nMode == VCMODE_NULLNAVI) {
-        if (fid > FID_MENU_FIRST) {
-            if (m_pCenter)
-                m_pCenter->SetExternalMute(FALSE);
-            NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNullNavi : to Main) : modeRun\r\n");
-            InitialMain(VCAT_START, fid);
-            m_nMode = VCMODE_RUN;
-        }
-    } else if (m_nMode <= VCMODE_POWEROFF) {
-        Broadcast(ACMD_APPPREPARE, 1);
-        BOOL toMain;
-        if (fid != 0) {
-            m_nInitMode = 1;
-            toMain = fid > FID_MENU_FIRST;
-        } else {
-            toMain = !IsNaviViewId(m_fidPermanent);
-        }
-        if (m_pOSD && !m_pOSD->IsEnabled())
-            m_pOSD->SetEnabled(TRUE);
-        if (toMain) {
-            NKDbgPrintfW(u"[ViewCenter] StartToRun(modePowerOff : to Main) : modeRun\r\n");
-            InitialMain(VCAT_START, fid);
-            m_nMode = VCMODE_RUN;
-            m_nInitMode = 1;
-            RepaintNow();
-        } else if (m_nNaviMode < NAVI_LAUNCHED) {
-            if (m_nNaviMode < NAVI_LAUNCHING)
-                LaunchNaviSafe();
-            m_nMode = VCMODE_NULLNAVI;
-        } else {
-            const int magnitude = std::abs(m_fidNavi);
-            m_fidNavi = 0;
-            if (IxKernelFrame* frame = GetKernelFrame()) {
-                if (HWND hwnd = frame->GetWindowHandle())
-                    InvalidateRect(hwnd, nullptr, FALSE);
-            }
-            ShowColorKeyPage(TRUE);
-            RunNavi(VCAT_START, fid ? fid : magnitude, IsAvOff() ? FID_AVOFF : 0);
-            LowerSecondGate();
-            if (m_fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
-                RepaintNow();
-                RaiseOutputGate();
-            }
-            m_nMode = VCMODE_RUN;
-        }
-        if (m_pCenter)
-            m_pCenter->SetExternalMute(FALSE);
-        if (m_nMode > 5 && m_nTimerA > 0)
-            StartTimer(&m_nTimerA);
-        RaiseOutputGate();
-    }
-    NKDbgPrintfW(u"[ViewCenter] <= StartToRun(fid=[%d]) : mode=[%d], navi-mode=[%d], init-mode=[%d], permanent=[%d], "
-                 u"active=[%d], osd=[%d], at [%ld]\r\n",
-                 fid, m_nMode, m_nNaviMode, m_nInitMode, m_fidPermanent, GetActiveView(),
-                 m_pOSD ? m_pOSD->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
-}
-
-void ViewCenter::InitialMain(int at, int fid)
-{
-    NKDbgPrintfW(u"[ViewCenter] InitialMain(fid=[%d]) : mode=[%d], navi-mode=[%d], permanent=[%d], active=[%d], "
-                 u"osd=[%d], at [%ld]\r\n",
-                 fid, m_nMode, m_nNaviMode, m_fidPermanent, GetActiveView(), m_pOSD ? m_pOSD->GetOverlayPage() : -1,
-                 static_cast<long>(GetTickCount()));
-    if (fid == 0 && MayBecomePermanent(m_fidPermanent))
-        fid = m_fidPermanent;
-    if (fid > FID_MENU_FIRST) {
-        if (MayBecomePermanent(fid))
-            m_fidPermanent = fid;
-        else
-            ClearPermanent();
-    }
-    int view = 0;
-    int sel = 0;
-    if (fid != 0) {
-        IxArray<int> candidates{8};
-        GetKeyCandidates(fid, &candidates);
-        for (int i = 0; i < candidates.Count() && !view; ++i) {
-            const int v = ResolveView(candidates[i], &sel, FALSE);
-            if (v && IsScreen(v))
-                view = v;
-        }
-    }
-    for (int i = 0; i < m_nHistoryCount && !view; ++i) {
-        const int entry = GetHistoryEntry(i);
-        if (entry == FID_AVOFF || !IsHistoryView(entry, at))
-            continue;
-        const int v = ResolveView(entry, &sel, FALSE);
-        if (v && IsScreen(v))
-            view = v;
-    }
-    if (!view) {
-        view = GetDefaultView(at, 0);
-        sel = 0;
-    }
-    RunMain(at, view, sel);
-    LowerSecondGate();
-    if (m_fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
-        RepaintNow();
-        RaiseOutputGate();
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Screen switching
-
-void ViewCenter::RunMain(int at, int fidMain, int fidSel)
-{
-    // A screen that the frame lacks (its page could not be made) would leave
-    // the unit dark: the 3D menu is always there.
-    if (!IsScreen(fidMain) && IsScreen(FID_GATE)) {
-        NKDbgPrintfW(u"[ViewCenter] RunMain() : no screen for fid=[%d], the 3D menu instead\r\n", fidMain);
-        fidMain = FID_GATE;
-        fidSel = 0;
-    }
-    NKDbgPrintfW(u"[ViewCenter] RunMain(at=[%d], fidMain=[%d], fidSel=[%d]) : mode=[%d], navi-mode=[%d], "
-                 u"permanent=[%d], active=[%d], osd=[%d], at [%ld]\r\n",
-                 at, fidMain, fidSel, m_nMode, m_nNaviMode, m_fidPermanent, GetActiveView(),
-                 m_pOSD ? m_pOSD->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
-    const BOOL displayed = m_fidNavi > 0 || m_bNaviInitial;
-    if (m_pOSD) {
-        m_pOSD->SetSuppressed(TRUE);
-        m_pOSD->ShowOverlay(FALSE);
-    }
-    if (!IsMenuView(fidMain) && !IsMediaPlayView(fidMain)) {
-        int osd = FindLastMediaView(at, nullptr);
-        if (!osd)
-            osd = GetDefaultView(VCAT_AV, 0);
-        if (osd && IsMediaPlayView(osd)) {
-            m_OSD = VCOSD_MAIN;
-            m_atOSD = at;
-            m_fidOSD = osd;
-            SetOsdPage(at, osd);
-        }
-    }
-    IxKernelFrame* frame = GetKernelFrame();
-    if (frame && GetActiveView() != fidMain)
-        frame->SetActivePageById(fidMain, static_cast<LPARAM>(fidSel), 0);
-    CloseVolumePopup(1);
-    if (displayed)
-        HideNavi();
-    RestoreMainWindow();
-    RequestSave(0);
-}
-
-void ViewCenter::RunNavi(int at, int fidNavi, int fidOSD)
-{
-    NKDbgPrintfW(u"[ViewCenter] RunNavi(at=[%d], fidNavi=[%d], fidOSD=[%d]) : mode=[%d], navi-mode=[%d], "
-                 u"permanent=[%d], active=[%d], osd=[%d], at [%ld]\r\n",
-                 at, fidNavi, fidOSD, m_nMode, m_nNaviMode, m_fidPermanent, GetActiveView(),
-                 m_pOSD ? m_pOSD->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
-    if (m_pOSD)
-        m_pOSD->SetSuppressed(FALSE);
-    if (m_fidNavi == 0 && !m_bNaviInitial) {
-        if (!fidNavi)
-            fidNavi = FID_NAVI;
-        if (!fidOSD)
-            fidOSD = ChooseOsdView(at);
-        m_OSD = (m_pOSD && !m_pOSD->GetActivePage()) ? VCOSD_NAVIASKED : VCOSD_NAVIASKEDPAGE;
-        m_atOSD = at;
-        m_fidOSD = fidOSD;
-        ShowNavi(fidNavi);
-        CloseVolumePopup(-1);
-        RequestSave(0);
-        return;
-    }
-    if (m_bNaviInitial)
-        m_fidNavi = FID_NAVI;
-    if (m_pNaviModel) {
-        m_pNaviModel->SetLayout(std::max(m_nActivity, 0));
-        m_pNaviModel->Show(fidNavi ? fidNavi : std::abs(m_fidNavi));
-        m_pNaviModel->SyncView();
-    }
-    if (!fidOSD)
-        fidOSD = ChooseOsdView(at);
-    BOOL suppressed = FALSE;
-    if (m_fidOSD != FID_AVOFF && m_nMode >= VCMODE_RUN) {
-        ++m_nSuppress;
-        m_bShowPending = TRUE;
-        suppressed = TRUE;
-    }
-    ShowColorKeyPage(TRUE);
-    m_OSD = VCOSD_NAVISHOWN;
-    m_atOSD = at;
-    m_fidOSD = fidOSD;
-    SetOsdPage(at, fidOSD);
-    if (fidNavi)
-        m_fidNavi = m_fidNavi <= 0 ? -fidNavi : fidNavi;
-    RepaintNow();
-    if (m_bShowPending) {
-        FitMainWindowToOsd();
-        m_bShowPending = FALSE;
-    }
-    // The shown and hidden notices of this change are queued: they find the
-    // depth back at rest.
-    if (suppressed)
-        --m_nSuppress;
-    RequestSave(0);
-}
-
-void ViewCenter::InvokeView(int fid, int fidSel, int at)
-{
-    int where = 0;
-    if (IsNaviViewId(fid)) {
-        where = -fid;
-    } else if (IsMediaPlayView(fid) && !IsMenuView(fid)) {
-        if (MayBecomePermanent(fid))
-            where = fid;
-        else if (IsNaviViewId(m_fidPermanent))
-            where = m_fidNavi > 0 ? -1 : -m_fidPermanent;
-        else if (m_fidPermanent != 0)
-            where = m_fidPermanent;
-    }
-    NKDbgPrintfW(u"[ViewCenter] InvokeView(fid=[%d], fidSel=[%d]) : WhereToGo=[%d], mode=[%d], navi-mode=[%d], "
-                 u"permanent=[%d], active=[%d], osd=[%d], at [%ld]\r\n",
-                 fid, fidSel, where, m_nMode, m_nNaviMode, m_fidPermanent, GetActiveView(),
-                 m_pOSD ? m_pOSD->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
-    CViewUpdate update(this);
-    const BOOL avOff = IsAvOff();
-    if (where < 0) {
-        if (m_nNaviMode < NAVI_LAUNCHED)
-            return;
-        if (where == -1) {
-            if (avOff)
-                PrepareAv();
-            m_OSD = VCOSD_NAVISHOWN;
-            m_atOSD = at;
-            m_fidOSD = fid;
-            SetOsdPage(at, fid);
-        } else if (IsNaviViewId(fid)) {
-            RunNavi(at, fid, 0);
-        } else {
-            if (avOff && fid)
-                PrepareAv();
-            RunNavi(at, 0, fid);
-        }
-        return;
-    }
-    if (avOff && fid != FID_GATE)
-        PrepareAv();
-    if (where == 0) {
-        RunMain(at, fid, fidSel);
-    } else {
-        m_OSD = VCOSD_BESIDEPERMANENT;
-        m_atOSD = at;
-        m_fidOSD = fid;
-        SetOsdPage(at, fid);
-    }
-}
-
-int ViewCenter::ViewIsExeced(int fid)
-{
-    if (!(m_nMode == VCMODE_NULLNAVI || m_nMode >= VCMODE_RUN))
-        return 0;
-    if (IsNaviViewId(fid) && m_nNaviMode < NAVI_LAUNCHED) {
-        if (m_fNaviAtFirst && m_nNaviMode > 2)
-            PrepareNaviAtFirst();
-        return 0;
-    }
-    if (const int last = FindLastView(0, FALSE)) {
-        IxArray<int> exclusive{8};
-        GetExclusiveViews(last, &exclusive);
-        if (Contains(exclusive, fid)) {
-            NKDbgPrintfW(u"[ViewCenter] ViewIsExeced() : canNOT run View since Exclusive, mode=[%d], fid=[%d], "
-                         u"fidActive=[%d], at [%ld]\r\n",
-                         m_nMode, fid, GetActiveView(), static_cast<long>(GetTickCount()));
-            ExclusiveRefused(fid, GetActiveView());
-            return 0;
-        }
-    }
-    if (m_nMode >= VCMODE_RUN) {
-        int sel = 0;
-        const int view = ResolveView(fid, &sel, FALSE);
-        if (!view || !(IsScreen(view) || IsNaviViewId(view))) {
-            NKDbgPrintfW(u"[ViewCenter] ViewIsExeced() : no screen for fid=[%d], at [%ld]\r\n", fid,
-                         static_cast<long>(GetTickCount()));
-            return 0;
-        }
-        InvokeView(view, sel, 0);
-        return 1;
-    }
-    StartToRun(fid);
-    return 1;
-}
-
-int ViewCenter::ViewKeyIsInvoked(int fid)
-{
-    const BOOL navi = IsNaviViewId(fid);
-    if (!(m_nMode == VCMODE_NULLNAVI || m_nMode >= VCMODE_RUN) || (navi && m_nNaviMode < NAVI_LAUNCHED)) {
-        if (navi && m_fNaviAtFirst && m_nNaviMode > 2 && m_nNaviMode < NAVI_LAUNCHED)
-            PrepareNaviAtFirst();
-        m_fidWaitKey = fid;
-        return 0;
-    }
-    IxArray<int> candidates{8};
-    GetKeyCandidates(fid, &candidates);
-    IxArray<int> cycle{8};
-    GetKeyCycle(fid, &cycle);
-    const int active = GetActiveView();
-    const int activeGroup = GetViewGroup(active);
-    if (activeGroup && Contains(candidates, activeGroup) && cycle.Count() > 0) {
-        int start = cycle.IndexOfValue(active);
-        if (start < 0)
-            start = cycle.IndexOfValue(activeGroup);
-        const int n = cycle.Count();
-        for (int k = 1; k <= n; ++k) {
-            const int entry = cycle[((start < 0 ? -1 : start) + k) % n];
-            int sel = 0;
-            const int v = ResolveView(entry, &sel, FALSE);
-            if (v && IsScreen(v)) {
-                InvokeView(v, sel, 0);
-                return 1;
-            }
-        }
-        return 0;
-    }
-    if (m_nMode == VCMODE_NULLNAVI) {
-        StartToRun(fid);
-        return 1;
-    }
-    for (int i = 0; i < candidates.Count(); ++i) {
-        int sel = 0;
-        const int v = ResolveView(candidates[i], &sel, FALSE);
-        if (!v || !(IsScreen(v) || IsNaviViewId(v)))
-            continue;
-        if (v > FID_MENU_FIRST && MayBecomePermanent(v))
-            m_fidPermanent = v;
-        else if (!IsMenuView(v))
-            ClearPermanent();
-        InvokeView(v, sel, 0);
-        return 1;
-    }
-    return 0;
-}
-
-void ViewCenter::ViewIsBack(int when, int fidFrom)
-{
-    NKDbgPrintfW(u"[ViewCenter] ViewIsBack() : mode=[%d], when=[%d], fid-from=[%d], permanent=[%d], at [%ld]\r\n",
-                 m_nMode, when, fidFrom, m_fidPermanent, static_cast<long>(GetTickCount()));
-    if (IsAvOff()) {
-        RunNavi(VCAT_BACK, 0, FID_AVOFF);
-        return;
-    }
-    int view = 0;
-    int sel = 0;
-    // The screen being left is no target even when it did not announce that
-    // it left.
-    for (int i = 0; i < m_nHistoryCount && !view; ++i) {
-        const int entry = GetHistoryEntry(i);
-        if ((fidFrom != 0 && entry == fidFrom) || !IsHistoryView(entry, when))
-            continue;
-        const int v = ResolveView(entry, &sel, FALSE);
-        if (v && (IsScreen(v) || IsNaviViewId(v)))
-            view = v;
-    }
-    if (!view) {
-        view = GetDefaultView(when, 0);
-        sel = 0;
-    }
-    InvokeView(view, sel, when);
-}
-
-void ViewCenter::ToMainView(int fid)
-{
-    if (m_bColorKeyCover) {
-        RemoveColorKeyCover();
-        return;
-    }
-    if (m_nMode < VCMODE_RUN)
-        return;
-    ++m_nSuppress;
-    if (!fid)
-        fid = FindLastView(0, FALSE);
-    if (!fid)
-        fid = GetDefaultView(VCAT_START, 0);
-    if (!IsMenuView(fid))
-        ClearPermanent();
-    InvokeView(fid, 0, 0);
-    --m_nSuppress;
-}
-
-void ViewCenter::ToNaviView(int fid)
-{
-    if (m_bColorKeyCover) {
-        RemoveColorKeyCover();
-        return;
-    }
-    if (m_nMode < VCMODE_RUN || m_nNaviMode < NAVI_LAUNCHED)
-        return;
-    if (!fid)
-        fid = FID_NAVI;
-    m_fidPermanent = fid;
-    InvokeView(fid, 0, 0);
-}
-
-void ViewCenter::AvOff()
-{
-    if (m_bColorKeyCover) {
-        RemoveColorKeyCover();
-        return;
-    }
-    CViewUpdate update(this);
-    if (m_pCenter)
-        m_pCenter->RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
-    // The mark first, so that every way below shows it.
-    RecordView(FID_AVOFF);
-    if (m_nNaviMode < NAVI_LAUNCHED) {
-        m_nMode = VCMODE_NULLNAVI;
-    } else if (m_nActivity == 0) {
-        RunNavi(VCAT_AV, 0, FID_AVOFF);
-        LowerSecondGate();
-        if (m_fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
-            RepaintNow();
-            RaiseOutputGate();
-        }
-    } else {
-        SetActivity(0, -1, 0);
-    }
-    if (m_pCenter)
-        m_pCenter->StopSources();
-    Broadcast(ACMD_APPCLEANUP, 2);
-}
-
-void ViewCenter::AvOn()
-{
-    if (m_bColorKeyCover) {
-        RemoveColorKeyCover();
-        return;
-    }
-    CViewUpdate update(this);
-    PrepareAv();
-    // The mark goes, so that the view before it comes back.
-    while (IsAvOff())
-        DropView(FID_AVOFF);
-    RunNavi(VCAT_AV, 0, 0);
-    m_nMode = VCMODE_RUN;
-}
-
-void ViewCenter::ModeCycle()
-{
-    if (m_nMode != VCMODE_RUN)
-        return;
-    const int start = GetHistoryEntry(0);
-    // The cycle holds the files, AUX and iPod views as their groups.
-    int startEntry = start;
-    const int startGroup = ViewGroupOf(start);
-    if (startGroup == FID_GROUP_FILES || startGroup == FID_GROUP_AUX || startGroup == FID_GROUP_IPOD)
-        startEntry = startGroup;
-    const BOOL noMenu = (m_dwOptions & VCOPT_MODESKIPSMENU) != 0;
-    int current = start;
-    for (int step = 0; step < 32; ++step) {
-        const int next = GetNextSourceView(current);
-        if (!next || next == start || next == startEntry)
-            return;
-        int sel = 0;
-        const int view = ResolveView(next, &sel, noMenu);
-        if (view && IsScreen(view)) {
-            InvokeView(view, sel, 0);
-            return;
-        }
-        current = next;
-    }
-}
-
-int ViewCenter::RunPermanentAware(int fid)
-{
-    if (!(m_nMode == VCMODE_NULLNAVI || m_nMode >= VCMODE_RUN))
-        return 0;
-    if (fid > FID_MENU_FIRST && MayBecomePermanent(fid))
-        m_fidPermanent = fid;
-    else
-        ClearPermanent();
-    return ViewIsExeced(fid);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,10 +1,10 @@
 // ViewCenter: the one object of Wren that decides which screen runs. The
 // kernel frame holds it as its hook; it listens to the view, mode, mute and
-// volume actions with a fixed filter, subscribes to the device events, and
-// keeps the top-level mode, the navigation program's state and layout, the
-// permanent view, a short history of screens (kept in the micom's status
-// block, so it survives a restart) and the on-screen-display layer over the
-// navigation map.
+// volume actions with a fixed filter made from its action table, subscribes
+// to the device events, and keeps the top-level mode, the navigation
+// program's state and layout, the permanent view, a short history of
+// screens (kept in the micom's status block, so it survives a restart) and
+// the on-screen-display layer over the navigation map.
 //
 // It switches screens: a screen of Wren full screen (RunMain), the
 // navigation map with a view in the OSD layer (RunNavi), the choice between
@@ -12,9 +12,13 @@
 // layout, AV off and on, and the MODE key's cycle through the sources.
 //
 // It follows the ignition (ACC), the power key, the intro and the cameras,
-// tells the platform shell when to power the unit off, and runs the
-// navigation program's life cycle: launch with retries, a watchdog, the
-// program's reports and its end (ViewCenterPower.cpp).
+// tells the platform shell when to power the unit off (ViewCenterPower.cpp),
+// and runs the navigation program's life cycle: launch with retries, a
+// watchdog, the program's reports and its end (ViewCenterNavi.cpp).
+//
+// Its parts by file: the dispatcher and its action table
+// (ViewCenterRoutes.cpp), the start of running and the screen switching
+// (ViewCenterScreens.cpp), the rest here; the history is CViewHistory.
 //
 // The kernel application object derives from it and fills the factories and
 // the settings slots. User-interface thread only.
@@ -24,6 +28,8 @@
 #include "Lib_cpp/frame/KernelFrame.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellQuery.h"
+#include "Source/shell/ActionRouter.h"
+#include "Source/shell/ViewHistory.h"
 #include "platform/base/Types.h"
 
 class IxModelCenter;
@@ -74,11 +80,6 @@ enum : int {
     VCOSD_NAVISHOWN = 6,
 };
 
-// How many view ids the micom's status block keeps of the history (at
-// B0_VIEWHISTORY: 32-bit little-endian, oldest first, ended by 0 when
-// fewer).
-inline constexpr int kHistoryBlockSlots = 5;
-
 class ViewCenter : public IxKernelAppPlayer {
 public:
     ViewCenter(int defaultMainView, int historyCapacity);
@@ -97,9 +98,12 @@ public:
     // The start-up hook: shell mute on, the daemons counted; none → action 23.
     void OnFrameStarted() override;
 
-    // The fixed filter: every code the dispatcher or the kernel application
-    // object handles that reaches neither by the object's own filter nor by
-    // a subscription (see ViewCenter.cpp); zero-ended rows.
+    // The dispatcher's action table (ViewCenterRoutes.cpp): every code the
+    // dispatcher or the kernel application object handles that reaches
+    // neither by the object's own table nor by a subscription, with the
+    // step that takes it.
+    static std::span<const ActionRoute<ViewCenter>> Routes();
+    // The fixed filter made from the table's rows; zero-ended.
     static const DWORD* FixedFilter();
     static BOOL IsInFixedFilter(int code);
     // Listened codes beside the fixed filter; a code the fixed filter or the
@@ -126,9 +130,9 @@ public:
     virtual int RunPermanentAware(int fid);
 
     // ---- History ----
-    // Slot 31: appends unless it is the newest; the group's last view.
+    // Appends unless it is the newest; the group's last view.
     virtual void RecordView(int fid);
-    // Action 312: removes fid when it is the newest entry.
+    // Removes fid when it is the newest entry.
     virtual void DropView(int fid);
     int FindLastView(int kind, BOOL noMenu) const;
     int FindLastSourceView(int kind, BOOL noMenu) const;
@@ -136,10 +140,11 @@ public:
     // present and that the filter list does not hold; 0 when none.
     int FindLastMediaView(int kind, const IxArray<int>* filter) const;
     BOOL IsAvOff() const;
-    int GetHistoryCount() const { return m_nHistoryCount; }
+    int GetHistoryCount() const { return m_history.Count(); }
     // Newest first: index 0 is the newest entry; 0 past the end.
-    int GetHistoryEntry(int newestIndex) const;
-    int GetGroupLastView(int group) const;
+    int GetHistoryEntry(int newestIndex) const { return m_history.Entry(newestIndex); }
+    int GetGroupLastView(int group) const { return m_history.GroupLastView(group); }
+    const CViewHistory& GetHistory() const { return m_history; }
 
     // ---- The update bracket ----
     void BeginUpdate();
@@ -200,16 +205,16 @@ public:
     virtual void OnAccComplete() {}
     virtual void ReleaseLayerView(IxElement* view);
     virtual void ShowColorKeyPage(BOOL on);
-    // Slot 36: asks the navigation program to show fid.
+    // Asks the navigation program to show fid.
     virtual void ShowNavi(int fid);
-    // Slot 34: the program confirmed that the map shows.
+    // The program confirmed that the map shows.
     virtual void NaviIsShown();
     virtual int CloseOsdLayer();
     virtual void LoadRegistryValues() {}
     virtual void SaveRegistryValues() {}
-    // Slot 41: the history from the micom's status block.
+    // The history from the micom's status block.
     virtual void LoadLastStatus();
-    // Slot 42: 0 and 1 write the history into the status block and send it.
+    // When 0 or 1: writes the history into the status block and sends it.
     virtual void SaveLastStatus(int when);
     // Writes the history into the micom's status block; whether it changed.
     BOOL StoreHistory();
@@ -225,17 +230,17 @@ public:
     virtual IxElement* MakeColorKeyCover() { return nullptr; }
     virtual IxElement* MakeTimerALayer() { return nullptr; }
     virtual int MakeFirstScreen() { return 0; }
-    // Slot 76: the power key and the AV / navigation key.
+    // The power key and the AV / navigation key.
     virtual int ExtKeyIsInvoked(int code, int kind);
 
     // ---- The power, ACC, camera and navigation life cycle ----
-    // Slot 48: a device event (ACC, cameras, park brake, storage families).
+    // A device event (ACC, cameras, park brake, storage families).
     virtual void DeviceStateIsChanged(int device, int kind);
-    // Slot 30: the intro ended; the first start.
+    // The intro ended; the first start.
     virtual void EndIntro();
-    // Slot 37: the camera view goes; the screen under it shows again.
+    // The camera view goes; the screen under it shows again.
     virtual void DeactivateCamera(int fid);
-    // Slot 35: 0 the launch failed, 1 the watchdog or the card pulled.
+    // Code 0: the launch failed; 1: the watchdog or the card pulled.
     virtual void NaviIsFailed(int code);
     virtual void ToAccOn();
     virtual void ToAccOff();
@@ -295,6 +300,39 @@ public:
     virtual void RaiseMainWindow();
 
 protected:
+    // ---- The dispatcher's steps (ViewCenterRoutes.cpp): each answers the
+    // dispatcher's result, kActionNotTaken for a code it does not take ----
+    static std::vector<ActionRoute<ViewCenter>> MakeRoutes();
+    int NaviNoticeIsInvoked(int kind);
+    // The navigation program's end and close, the close request, the
+    // daemons' count, the volume pop-up and the intro's end.
+    int LifeActionIsInvoked(int code, int kind, LPARAM param);
+    void VolumeNoticeIsInvoked(int kind);
+    // View requests, the history, back and the MODE cycle.
+    int ScreenActionIsInvoked(int code, int kind, LPARAM param);
+    // The OSD layer and the colour-key cover.
+    int OsdActionIsInvoked(int code, int kind, LPARAM param);
+    int MuteActionIsInvoked(int code, int kind, LPARAM param);
+    int VolumeActionIsInvoked(int code, int kind, LPARAM param);
+    // Power, AV off and on, and the toggles between map and main screen.
+    int PowerActionIsInvoked(int code, int kind, LPARAM param);
+    void AvOffOrPowerOff();
+    int ActivityActionIsInvoked(int code, int kind, LPARAM param);
+    int SourceViewActionIsInvoked(int code, int kind, LPARAM param);
+    // A key once the unit has started: ExtKeyIsInvoked (1), else 0.
+    int ExtKeyActionIsInvoked(int code, int kind, LPARAM param);
+
+    // ---- The start of running's steps by the mode it starts from ----
+    void LogStartToRun(const WCHAR* arrow, int fid) const;
+    void StartFromStopped(int fid);
+    void StartFromPowerOff(int fid);
+    void EnterRunAtStart();
+    void EnterPowerOffAtStart();
+    // The navigation map at the start (the view asked for, else the one it
+    // showed); repaintUnder: the main window repaints under the colour-key
+    // page first.
+    void RunNaviAtStart(int fid, BOOL repaintUnder);
+
     // The OSD layer's page for the at (recorded when not 0).
     void SetOsdPage(int at, int view);
     // The view for the OSD: 3054 with AV off, else the newest media view,
@@ -320,7 +358,7 @@ protected:
     // it is started again while retries remain.
     void RestartNavi(int code);
 
-    // Members (the at-construction values are the original's).
+    // Members with their values at construction.
     int m_nActivity = -1;
     int m_nMode = VCMODE_NULL;
     int m_nInitMode = 1;
@@ -339,12 +377,7 @@ protected:
     int m_nDaemons = -1;
     BOOL m_bNaviInitial = FALSE;
     int m_fidWaitKey = 0;
-    int* m_pHistory = nullptr;
-    int m_nHistoryCapacity;
-    int m_nHistoryCount = 0;
-    int m_nHistoryOldest = 0;
-    int m_nHistoryNext = 0;
-    int m_groupLastView[7] = {};
+    CViewHistory m_history;
     int m_fidDefaultMain;
     COverlayLayer* m_pOSD = nullptr;
     BOOL m_bShowPending = FALSE;

@@ -21,6 +21,14 @@ const int kModeCycle[] = {
     FID_RADIO_LAST - 2, FID_RADIO_LAST - 1, FID_RADIO_LAST, FID_DMB,         FID_DAB,
 };
 
+// The source views an action may name, in the filter's order.
+const int kSourceViewActions[] = {
+    FID_FILES,          FID_MOVIE,      FID_MUSIC,    FID_PHOTO,  FID_RADIO_FIRST, FID_FM,
+    FID_FM + 1,         FID_FM_LAST,    FID_AM,       FID_AM + 1, FID_AM_LAST,     FID_RADIO_LAST - 2,
+    FID_RADIO_LAST - 1, FID_RADIO_LAST, FID_DMB,      FID_DAB,    FID_AUX,         FID_IPOD,
+    FID_IPOD + 1,       FID_IPOD + 2,   FID_IPOD + 3, FID_DVD,    FID_BLUETOOTH,
+};
+
 } // namespace
 
 const CViewGroup* ViewGroupTable()
@@ -117,4 +125,18 @@ BOOL IsMediaPlayViewId(int view)
 BOOL IsSourceViewId(int view)
 {
     return view > FID_SOURCE_BASE;
+}
+
+std::span<const int> SourceViewActions()
+{
+    return kSourceViewActions;
+}
+
+BOOL IsSourceViewAction(int code)
+{
+    for (int view : kSourceViewActions) {
+        if (view == code)
+            return TRUE;
+    }
+    return FALSE;
 }

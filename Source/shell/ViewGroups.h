@@ -7,6 +7,8 @@
 
 #include "platform/base/Types.h"
 
+#include <span>
+
 // A view group: its id, its member views, its default view and the base of
 // the device family it needs (0: none).
 struct CViewGroup {
@@ -46,4 +48,10 @@ BOOL IsNaviViewId(int view);
 BOOL IsMenuViewId(int view);
 // Above 5100, except 5101 and 5104.
 BOOL IsMediaPlayViewId(int view);
+// Every id above FID_SOURCE_BASE.
 BOOL IsSourceViewId(int view);
+// The source views an action may name to run them: the files' views, the
+// radio's, TV, AUX, the iPod's first four, the DVD and Bluetooth. The
+// dispatcher's filter and its source-view step both use this list.
+std::span<const int> SourceViewActions();
+BOOL IsSourceViewAction(int code);

@@ -134,36 +134,40 @@ int SecondStart()
     return 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
-{
+// The command line's options.
+struct StartOptions {
     long exitAfterMs = -1;
     bool exitAfterFrame = false;
-    long exitView = 0; // with exitAfterFrame: the screen whose frame ends the run
-    // 0: headless; otherwise the window's scale.
+    long exitView = 0;    // with exitAfterFrame: the screen whose frame ends the run
+    long windowScale = 0; // 0: headless; otherwise the window's scale
+    std::string commandLine;
+};
+
+// Reads the options; -1 to go on, else the exit code (usage printed).
+int ReadOptions(int argc, char** argv, StartOptions* options)
+{
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    long windowScale = (display && *display) || (wayland && *wayland) ? 1 : 0;
-    std::string commandLine;
+    long& windowScale = options->windowScale;
+    windowScale = (display && *display) || (wayland && *wayland) ? 1 : 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--exit-after") == 0 && i + 1 < argc) {
             char* end = nullptr;
-            exitAfterMs = std::strtol(argv[++i], &end, 10);
-            if (!end || *end || exitAfterMs < 0) {
+            options->exitAfterMs = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || options->exitAfterMs < 0) {
                 PrintUsage();
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--exit-after-frame") == 0) {
-            exitAfterFrame = true;
+            options->exitAfterFrame = true;
         } else if (std::strncmp(argv[i], "--exit-after-frame=", 19) == 0) {
             char* end = nullptr;
-            exitView = std::strtol(argv[i] + 19, &end, 10);
-            if (!end || *end || exitView <= 0) {
+            options->exitView = std::strtol(argv[i] + 19, &end, 10);
+            if (!end || *end || options->exitView <= 0) {
                 PrintUsage();
                 return 2;
             }
-            exitAfterFrame = true;
+            options->exitAfterFrame = true;
         } else if (std::strcmp(argv[i], "--window") == 0) {
             windowScale = 1;
         } else if (std::strncmp(argv[i], "--window=", 9) == 0) {
@@ -179,11 +183,22 @@ int main(int argc, char** argv)
             PrintUsage();
             return 0;
         } else {
-            if (!commandLine.empty())
-                commandLine += ' ';
-            commandLine += argv[i];
+            if (!options->commandLine.empty())
+                options->commandLine += ' ';
+            options->commandLine += argv[i];
         }
     }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    StartOptions options;
+    if (const int exitCode = ReadOptions(argc, argv, &options); exitCode >= 0)
+        return exitCode;
+    long windowScale = options.windowScale;
 
     // Signals are taken by the stopper thread only: block them before any
     // other thread starts, so that every thread inherits the mask.
@@ -204,11 +219,11 @@ int main(int argc, char** argv)
     platform::InstallUnitFonts();
     auto board = std::make_unique<sim::CBoard>(true);
     board->ServeConsole();
-    std::thread(RunStopper, exitAfterMs).detach();
+    std::thread(RunStopper, options.exitAfterMs).detach();
     bool windowShown = false;
-    if (exitAfterFrame) {
+    if (options.exitAfterFrame) {
         windowScale = 0;
-        platform::Screen::Get().SetBackend(std::make_unique<FirstFrameBackend>(static_cast<int>(exitView)));
+        platform::Screen::Get().SetBackend(std::make_unique<FirstFrameBackend>(static_cast<int>(options.exitView)));
     }
     if (windowScale > 0) {
         std::string error;
@@ -217,7 +232,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "Wren: no desktop window (%s); running headless\n", error.c_str());
     }
 
-    std::u16string wideCommandLine = platform::FromUtf8(commandLine);
+    std::u16string wideCommandLine = platform::FromUtf8(options.commandLine);
     int result = IxAppMain(GetModuleHandleW(nullptr), nullptr, wideCommandLine.data(), SW_SHOW);
     // However the loop ended, the windows go before anything else: the
     // main window's end stops the threads of its screens (the 3D menu's

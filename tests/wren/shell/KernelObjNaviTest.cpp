@@ -145,12 +145,20 @@ protected:
         frame->AddPage(page);
         frame->SetActivePage(page, 0, 0);
     }
-    // Through the central handler; with handled, the navigation rows alone
-    // (handled tells whether they took the code).
+    // Through the central handler; with handled, the action table's
+    // navigation rows alone (handled tells whether they took the code).
     int Act(int code, int kind = AEV_DEFAULT, LPARAM param = 0, BOOL* handled = nullptr)
     {
-        const int result = handled ? core->NaviActionIsInvoked(code, kind, param, handled)
-                                   : core->ActionIsInvoked(code, kind, param);
+        int result = 0;
+        if (handled) {
+            const ActionRoute<CKernelObj>* route = FindActionRoute(CKernelObj::Routes(), code);
+            const bool navi = route && route->handler == &CKernelObj::NaviActionIsInvoked;
+            result = navi ? RouteAction(*static_cast<CKernelObj*>(core), CKernelObj::Routes(), code, kind, param)
+                          : kActionNotTaken;
+            *handled = result != kActionNotTaken;
+        } else {
+            result = core->ActionIsInvoked(code, kind, param);
+        }
         Pump();
         return result;
     }

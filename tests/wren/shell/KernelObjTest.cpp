@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <thread>
 
 namespace {
@@ -158,29 +159,23 @@ TEST_F(KernelObjTest, ConstructionSetsTheNavigationFirstStartAndTheLaunchRetries
     EXPECT_EQ(CModelCenter::GetCenter(), &core->GetCenter());
 }
 
-TEST_F(KernelObjTest, ListenerFilterHasItsRowsInOrder)
+TEST_F(KernelObjTest, ListenerFilterIsMadeFromTheActionTable)
 {
-    constexpr int C = AEV_DEFAULT; // a click
-    constexpr int A = 0;           // any kind
-    const int rows[][2] = {
-        {10001, C}, {10008, C}, {10002, C}, {10011, C}, {10012, C}, {10044, C}, {10041, C}, {10046, C}, {10045, C},
-        {10047, C}, {10410, C}, {10411, C}, {10056, C}, {10057, C}, {10058, C}, {10060, C}, {300, C},   {13401, A},
-        {10100, C}, {10255, C}, {10152, C}, {10071, A}, {10072, A}, {10043, C}, {10042, C}, {10256, C}, {10257, C},
-        {10063, C}, {10427, C}, {10136, C}, {10135, C}, {10350, C}, {10081, C}, {480, A},   {10065, A}, {10090, C},
-        {13160, C}, {13163, C}, {13161, C}, {13164, C}, {13165, C}, {13166, C}, {13167, C}, {13168, C}, {13169, C},
-        {13170, C}, {13171, C}, {13172, C}, {13173, C}, {10441, C}, {10442, C}, {10444, C}, {10445, C}, {10085, C},
-        {10446, C}, {20409, C}, {13601, C}, {11500, C}, {13350, C}, {10091, C}, {10092, C}, {10460, C}, {10461, C},
-        {10463, C}, {8999, C},  {10464, C}, {10465, C},
-    };
-    static_assert(std::size(rows) == CKernelObj::kFilterRows);
+    const auto routes = CKernelObj::Routes();
+    ASSERT_EQ(routes.size(), static_cast<size_t>(CKernelObj::kFilterRows));
     const DWORD* filter = CKernelObj::ListenerFilter();
-    for (int i = 0; i < CKernelObj::kFilterRows; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(filter[i], IxActionWord(rows[i][0], rows[i][1]));
-        // No row of ViewCenter's fixed filter: a code in both is heard twice.
-        EXPECT_FALSE(ViewCenter::IsInFixedFilter(rows[i][0]));
+    std::set<int> codes;
+    for (size_t i = 0; i < routes.size(); ++i) {
+        SCOPED_TRACE(routes[i].code);
+        EXPECT_EQ(filter[i], IxActionWord(routes[i].code, routes[i].kind));
+        EXPECT_TRUE(routes[i].kind == 0 || routes[i].kind == AEV_DEFAULT);
+        EXPECT_NE(routes[i].handler, nullptr);
+        // One row a code, and none of ViewCenter's fixed filter: a code in
+        // both filters is heard twice.
+        EXPECT_TRUE(codes.insert(routes[i].code).second);
+        EXPECT_FALSE(ViewCenter::IsInFixedFilter(routes[i].code));
     }
-    EXPECT_EQ(filter[CKernelObj::kFilterRows], 0u);
+    EXPECT_EQ(filter[routes.size()], 0u);
 }
 
 TEST_F(KernelObjTest, FilterRowsReachTheObjectByTheirKind)

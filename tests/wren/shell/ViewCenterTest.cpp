@@ -9,6 +9,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
 #include "Source/models/ModelCenter.h"
+#include "Source/shell/KernelObj.h"
 #include "Source/shell/NaviModelLink.h"
 #include "Source/shell/OverlayLayer.h"
 #include "Source/shell/ViewGroups.h"
@@ -567,21 +568,14 @@ TEST_F(ViewCenterTest, AViewSwitchWritesTheStatusBlockOnce)
     EXPECT_TRUE(micom->Calls().empty());
 }
 
-// The CKernelObj listener filter of its own (the other filter of the same
-// listener): the fixed filter may hold none of these.
-constexpr int kOwnFilter[] = {
-    10001, 10008, 10002, 10011, 10012, 10044, 10041, 10046, 10045, 10047, 10410, 10411, 10056, 10057,
-    10058, 10060, 300,   13401, 10100, 10255, 10152, 10071, 10072, 10043, 10042, 10256, 10257, 10063,
-    10427, 10136, 10135, 10350, 10081, 480,   10065, 10090, 13160, 13163, 13161, 13164, 13165, 13166,
-    13167, 13168, 13169, 13170, 13171, 13172, 13173, 10441, 10442, 10444, 10445, 10085, 10446, 20409,
-    13601, 11500, 13350, 10091, 10092, 10460, 10461, 10463, 8999,  10464, 10465,
-};
-
 TEST_F(ViewCenterTest, FixedFilterAvoidsTheOwnFilterAndTheSubscriptions)
 {
-    EXPECT_EQ(std::size(kOwnFilter), 67u);
-    for (int code : kOwnFilter)
-        EXPECT_FALSE(ViewCenter::IsInFixedFilter(code)) << code;
+    // The CKernelObj filter of its own (the other filter of the same
+    // listener): the fixed filter may hold none of its codes.
+    int own = 0;
+    for (const DWORD* row = CKernelObj::ListenerFilter(); *row; ++row, ++own)
+        EXPECT_FALSE(ViewCenter::IsInFixedFilter(static_cast<int>(*row & 0xFFFF))) << (*row & 0xFFFF);
+    EXPECT_EQ(own, CKernelObj::kFilterRows);
     for (int code : {static_cast<int>(ACMD_APPPREPARE), static_cast<int>(ACMD_APPCLEANUP),
                      static_cast<int>(IXA_DEVICEEVENT), static_cast<int>(MODELID_NAVI)})
         EXPECT_FALSE(ViewCenter::IsInFixedFilter(code)) << code;
@@ -697,3 +691,16 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
 }
 
 } // namespace
+
+// The source views an action may name: source ids, each in the fixed
+// filter, and nothing else is one (the DVD's sub-screens run as the DVD).
+TEST(ViewGroups, SourceViewActionsAreSourceViewsInTheFixedFilter)
+{
+    for (int view : SourceViewActions()) {
+        EXPECT_TRUE(IsSourceViewId(view)) << view;
+        EXPECT_TRUE(IsSourceViewAction(view)) << view;
+        EXPECT_TRUE(ViewCenter::IsInFixedFilter(view)) << view;
+    }
+    for (int view : std::initializer_list<int>{FID_SOURCE_BASE, FID_DVD + 1, FID_DVD_LAST, FID_IPOD + 4, FID_NAVI})
+        EXPECT_FALSE(IsSourceViewAction(view)) << view;
+}

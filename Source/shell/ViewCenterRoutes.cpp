@@ -1,0 +1,393 @@
+// ViewCenter's dispatcher and its action table. ViewCenter and the kernel
+// application object derived from it are one listener with two filters: the
+// application object's own (its action table) and the fixed filter made
+// here, so a code may stand in only one of them or it is heard twice. The
+// table therefore holds every code that ViewCenter's dispatcher or the
+// application object's central handler acts on, except:
+// - the codes of the application object's own table;
+// - the codes that arrive by subscription: 21 and 22 (the application
+//   object subscribes to them), 30 (device events) and the navigation
+//   model's notifications (its model id);
+// - the codes of the key translators and route codes, which the application
+//   object registers as listened codes at start.
+// Every row listens to any kind.
+#include "Source/shell/ViewCenter.h"
+
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/base/ShellIds.h"
+#include "Source/models/ModelCenter.h"
+#include "Source/shell/NaviModelLink.h"
+#include "Source/shell/OverlayLayer.h"
+#include "Source/shell/ViewGroups.h"
+
+#include <algorithm>
+
+namespace {
+
+using Route = ActionRoute<ViewCenter>;
+
+constexpr int kAnyKind = 0;
+
+bool IsKeyStep(int kind)
+{
+    return kind == AEV_SHORTPRESS || kind == AEV_LONGPRESS || kind == AEV_HOLDREPEAT;
+}
+
+bool IsSetOrToggle(int kind)
+{
+    return kind == AEV_ATTACH || kind == AEV_DETACH;
+}
+
+} // namespace
+
+std::vector<ActionRoute<ViewCenter>> ViewCenter::MakeRoutes()
+{
+    using VC = ViewCenter;
+    std::vector<Route> routes;
+    auto add = [&routes](std::initializer_list<int> codes, int (VC::*handler)(int, int, LPARAM)) {
+        for (int code : codes)
+            routes.push_back(Route{code, kAnyKind, nullptr, handler});
+    };
+    // Close request, daemon count, back, history.
+    add({IXA_ASKCLOSE, ACMD_DAEMONLAUNCHED}, &VC::LifeActionIsInvoked);
+    add({IXA_BACK, IXA_VIEWENTERED, IXA_PIPVIEWENTERED, IXA_VIEWLEFT}, &VC::ScreenActionIsInvoked);
+    // View requests and the MODE key.
+    add({ACMD_VIEWKEY, ACMD_RUNPERMANENT, ACMD_EXECVIEW, ACMD_MODE}, &VC::ScreenActionIsInvoked);
+    // The OSD layer and the navigation program.
+    add({ACMD_OSDSHOW, ACMD_OSDSHOWN, ACMD_OSDHIDDEN}, &VC::OsdActionIsInvoked);
+    add({ACMD_NAVICLOSED, ACMD_NAVITERMINATED}, &VC::LifeActionIsInvoked);
+    // Mutes, hold and volume.
+    add({ACMD_MASTERMUTE, ACMD_BRIDGEMUTE, ACMD_HOLD, ACMD_HOLDVIDEO, ACMD_ATTENUATE}, &VC::MuteActionIsInvoked);
+    add({ACMD_SETVOLUME, ACMD_STEPVOLUME, ACMD_SETSECONDVOLUME, ACMD_STEPSECONDVOLUME, ACMD_VOLUMEUP, ACMD_VOLUMEDOWN},
+        &VC::VolumeActionIsInvoked);
+    // The colour-key cover, the power and AV / navigation keys.
+    add({ACMD_COVERSHOW, ACMD_COVERREMOVE}, &VC::OsdActionIsInvoked);
+    add({ACMD_KEY_POWER, ACMD_KEY_MODE}, &VC::ExtKeyActionIsInvoked);
+    add({ACMD_POWER, ACMD_POWEROFF, ACMD_POWEROFF2, ACMD_AVTOGGLE, ACMD_AVOFF, ACMD_AVON}, &VC::PowerActionIsInvoked);
+    // Navigation layout and the toggles between map and main screen.
+    for (int code = ACMD_ACTIVITY0; code <= ACMD_ACTIVITYLAST; ++code)
+        add({code}, &VC::ActivityActionIsInvoked);
+    add({ACMD_NAVITOGGLE, ACMD_TOMAIN, ACMD_TONAVI}, &VC::PowerActionIsInvoked);
+    // Source views; the DVD's sub-screens run as its main screen (the
+    // application object maps them), here they are keys.
+    for (int view : SourceViewActions())
+        add({view}, &VC::SourceViewActionIsInvoked);
+    for (int code = FID_DVD + 1; code <= FID_DVD_LAST; ++code)
+        add({code}, &VC::ExtKeyActionIsInvoked);
+    // The model center's notifications (the volume pop-up), the intro's end.
+    add({MODELID_CENTER, FID_INTRO}, &VC::LifeActionIsInvoked);
+    // The application object's codes missing from its own table: the tilt's
+    // full close (queued by the factory reset), the tilt open/close key, the
+    // steering keys it forwards, the mute key, the screen-off key (the
+    // steering wheel's and the remote's power), the mode key and the
+    // steering wheel's mode key.
+    add({ACMD_TILT_CLOSEFULL, ACMD_RT_OPENCLOSE, KEY_SEEKUPHELD, KEY_SEEKDOWNHELD, KEY_PHONEOFFHELD,
+         KEY_STEERINGMUTEHELD, ACMD_KEY_SCREENOFF, FID_EXT_MODEKEY, FID_EXT_STEERINGMODE},
+        &VC::ExtKeyActionIsInvoked);
+    return routes;
+}
+
+std::span<const ActionRoute<ViewCenter>> ViewCenter::Routes()
+{
+    static const std::vector<Route> routes = MakeRoutes();
+    return routes;
+}
+
+const DWORD* ViewCenter::FixedFilter()
+{
+    static const std::vector<DWORD> filter = BuildActionFilter(Routes());
+    return filter.data();
+}
+
+BOOL ViewCenter::IsInFixedFilter(int code)
+{
+    for (const DWORD* row = FixedFilter(); *row; ++row) {
+        if (static_cast<int>(*row & 0xFFFF) == (code & 0xFFFF))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+int ViewCenter::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    if (m_pNaviModel && code == m_pNaviModel->GetModelId())
+        return NaviNoticeIsInvoked(kind);
+    if (code == IXA_DEVICEEVENT) {
+        const int value = static_cast<int>(param);
+        if ((value >= 70 && value <= 79) || value >= 80 || (m_nMode != VCMODE_NULL && m_nDaemons == 0))
+            DeviceStateIsChanged(value, kind);
+        else
+            OtherDeviceEvent(value, kind);
+        return 0;
+    }
+    const int routed = RouteAction(*this, Routes(), code, kind, param);
+    return routed != kActionNotTaken ? routed : ExtKeyActionIsInvoked(code, kind, param);
+}
+
+int ViewCenter::NaviNoticeIsInvoked(int kind)
+{
+    switch (kind) {
+    case NAVIN_INITIAL:
+        NaviIsInitial();
+        break;
+    case NAVIN_PREPARED:
+        NaviIsPrepared();
+        break;
+    case NAVIN_LAUNCHED:
+        NaviIsLaunched();
+        break;
+    case NAVIN_SHOWN:
+        NaviIsShown();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int ViewCenter::LifeActionIsInvoked(int code, int kind, LPARAM param)
+{
+    const int value = static_cast<int>(param);
+    switch (code) {
+    case ACMD_NAVITERMINATED:
+        NaviIsTerminated();
+        break;
+    case ACMD_NAVICLOSED:
+        NaviIsClosed();
+        break;
+    case IXA_ASKCLOSE:
+        CloseOsdLayer();
+        ToAccOff();
+        break;
+    case ACMD_DAEMONLAUNCHED:
+        m_nDaemons = value < 0 ? 0 : std::max(m_nDaemons - 1, 0);
+        if (m_nMode == VCMODE_NULL && m_nDaemons == 0)
+            DaemonIsLaunched();
+        break;
+    case MODELID_CENTER:
+        VolumeNoticeIsInvoked(kind);
+        break;
+    case FID_INTRO:
+        EndIntro();
+        break;
+    default:
+        return kActionNotTaken;
+    }
+    return 1;
+}
+
+void ViewCenter::VolumeNoticeIsInvoked(int kind)
+{
+    if (m_fidCamera != 0 || m_nMode != VCMODE_RUN
+        || (kind != MCN_VOLUME && kind != MCN_VOLUMESAME && kind != MCN_MUTE && kind != MCN_HOLDERADDED))
+        return;
+    IxKernelFrame* frame = GetKernelFrame();
+    if (frame && !frame->IsLayerShown(FID_VOLUME)) {
+        if (IxElement* popup = MakeVolumePopup(m_nActivity))
+            frame->GetKernel()->PushTopLayer(popup, nullptr, 1);
+    }
+}
+
+int ViewCenter::ScreenActionIsInvoked(int code, int, LPARAM param)
+{
+    const int value = static_cast<int>(param);
+    switch (code) {
+    case ACMD_MODE:
+        ModeCycle();
+        break;
+    case ACMD_EXECVIEW:
+        ViewIsExeced(value);
+        break;
+    case ACMD_RUNPERMANENT:
+        RunPermanentAware(value);
+        break;
+    case IXA_VIEWENTERED:
+    case IXA_PIPVIEWENTERED:
+        RecordView(value);
+        break;
+    case IXA_VIEWLEFT:
+        DropView(value);
+        break;
+    case ACMD_VIEWKEY:
+        ViewKeyIsInvoked(value);
+        break;
+    case IXA_BACK:
+        ViewIsBack(VCAT_BACK, value);
+        break;
+    default:
+        return kActionNotTaken;
+    }
+    return 1;
+}
+
+int ViewCenter::OsdActionIsInvoked(int code, int, LPARAM param)
+{
+    switch (code) {
+    case ACMD_OSDSHOW:
+        if (m_pOSD)
+            m_pOSD->ShowOverlay(static_cast<int>(param) != 0);
+        break;
+    case ACMD_OSDSHOWN:
+        if (m_nSuppress == 0 && m_pOSD)
+            FitMainWindowToOsd();
+        break;
+    case ACMD_OSDHIDDEN:
+        if (m_nSuppress == 0 && m_pOSD)
+            HideMainWindow();
+        break;
+    case ACMD_COVERSHOW:
+        ShowColorKeyCover();
+        break;
+    case ACMD_COVERREMOVE:
+        RemoveColorKeyCover();
+        break;
+    default:
+        return kActionNotTaken;
+    }
+    return 1;
+}
+
+int ViewCenter::MuteActionIsInvoked(int code, int kind, LPARAM param)
+{
+    const int value = static_cast<int>(param);
+    if (!m_pCenter)
+        return 1;
+    if (code == ACMD_HOLD || code == ACMD_HOLDVIDEO) {
+        m_pCenter->SetMuteHolder(value, kind == AEV_ATTACH);
+        if (code == ACMD_HOLDVIDEO)
+            m_pCenter->HideVideo(kind == AEV_ATTACH);
+        return 1;
+    }
+    // The toggles (kind 4096) and the settings (attach on, detach off) run
+    // only in the run modes.
+    if (!InRunModes() || (kind != AEV_DEFAULT && !IsSetOrToggle(kind)))
+        return 1;
+    const bool toggle = kind == AEV_DEFAULT;
+    switch (code) {
+    case ACMD_MASTERMUTE:
+        m_pCenter->SetMute(toggle ? !m_pCenter->GetMute() : kind == AEV_ATTACH, TRUE);
+        break;
+    case ACMD_BRIDGEMUTE:
+        m_pCenter->SetBridgeMute(toggle ? !m_pCenter->GetBridgeMute() : kind == AEV_ATTACH);
+        break;
+    case ACMD_ATTENUATE:
+        // The toggle goes against the attenuation itself.
+        m_pCenter->SetSecondMute(value, toggle ? !m_pCenter->GetSecondMute() : kind == AEV_ATTACH);
+        break;
+    default:
+        return kActionNotTaken;
+    }
+    return 1;
+}
+
+int ViewCenter::VolumeActionIsInvoked(int code, int kind, LPARAM param)
+{
+    const int value = static_cast<int>(param);
+    if (!InRunModes() || !m_pCenter)
+        return 1;
+    switch (code) {
+    case ACMD_SETVOLUME:
+        m_pCenter->SetVolume(value, TRUE);
+        break;
+    case ACMD_STEPVOLUME:
+        m_pCenter->StepVolume(value);
+        break;
+    case ACMD_SETSECONDVOLUME:
+        m_pCenter->SetSecondVolume(ZONE_SECOND, value, TRUE);
+        break;
+    case ACMD_STEPSECONDVOLUME:
+        m_pCenter->StepSecondVolume(ZONE_SECOND, value);
+        break;
+    case ACMD_VOLUMEUP:
+    case ACMD_VOLUMEDOWN:
+        if (IsKeyStep(kind))
+            m_pCenter->StepVolume(code == ACMD_VOLUMEUP ? 1 : -1);
+        break;
+    default:
+        return kActionNotTaken;
+    }
+    return 1;
+}
+
+int ViewCenter::PowerActionIsInvoked(int code, int, LPARAM)
+{
+    const BOOL running = m_nMode >= VCMODE_RUN;
+    switch (code) {
+    case ACMD_POWER:
+        if (m_nMode < 5)
+            PowerKeyWhileOff();
+        else
+            ToPowerOff();
+        break;
+    case ACMD_POWEROFF:
+        if (running)
+            ToPowerOff();
+        break;
+    case ACMD_POWEROFF2:
+        if (m_nMode <= VCMODE_POWEROFF)
+            ToPowerOff();
+        break;
+    case ACMD_AVTOGGLE:
+        if (running && IsAvOff())
+            AvOn();
+        else if (running)
+            AvOffOrPowerOff();
+        break;
+    case ACMD_AVOFF:
+        if (running && IsAvOff())
+            AvOffOrPowerOff();
+        break;
+    case ACMD_AVON:
+        if (running && IsAvOff())
+            AvOn();
+        break;
+    case ACMD_NAVITOGGLE:
+    case ACMD_TOMAIN:
+    case ACMD_TONAVI:
+        if (m_fidNavi != 0 && code != ACMD_TONAVI)
+            ToMainView(0);
+        else if (m_fidNavi == 0 && code != ACMD_TOMAIN)
+            ToNaviView(0);
+        break;
+    default:
+        return kActionNotTaken;
+    }
+    return 1;
+}
+
+void ViewCenter::AvOffOrPowerOff()
+{
+    // AV goes off beside a running navigation program; without one the
+    // unit powers off.
+    if (m_nNaviMode >= NAVI_LAUNCHED)
+        AvOff();
+    else
+        ToPowerOff();
+}
+
+int ViewCenter::ActivityActionIsInvoked(int code, int, LPARAM param)
+{
+    // 3060 ... 3068: layout 0, 1, 2 with where = the value, 1, -1.
+    const int wheres[3] = {static_cast<int>(param), 1, -1};
+    SetActivity((code - ACMD_ACTIVITY0) / 3, wheres[(code - ACMD_ACTIVITY0) % 3], 0);
+    return 1;
+}
+
+int ViewCenter::SourceViewActionIsInvoked(int code, int, LPARAM)
+{
+    if (m_dwOptions & VCOPT_PERMANENTRUN)
+        RunPermanentAware(code);
+    else
+        ViewIsExeced(code);
+    return 1;
+}
+
+int ViewCenter::ExtKeyActionIsInvoked(int code, int kind, LPARAM)
+{
+    if (m_nMode >= 0 && m_nDaemons == 0 && (kind == AEV_DEFAULT || IsKeyStep(kind) || kind == AEV_LONGRELEASE)) {
+        ExtKeyIsInvoked(code, kind);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,591 @@
+// ViewCenter's start of running and its screen switching: the first
+// screen after a stop or power-off, a screen of Wren full screen, the
+// navigation map with a view in the OSD layer, the choice between them,
+// the requests of screens and keys, back, AV off and on and the MODE
+// cycle.
+#include "Source/shell/ViewCenter.h"
+
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/core/Diag.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/base/ShellIds.h"
+#include "Source/models/ModelCenter.h"
+#include "Source/shell/NaviModelLink.h"
+#include "Source/shell/OverlayLayer.h"
+#include "Source/shell/ViewGroups.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
+#include "platform/io/RawDisk.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+// ---------------------------------------------------------------------------
+// Start of running
+
+void ViewCenter::StartToRun(int fid)
+{
+    LogStartToRun(u"=>", fid);
+    CViewUpdate update(this);
+    if (m_pCenter)
+        m_pCenter->StartSources();
+    if (m_nMode <= VCMODE_STOPPED) {
+        StartFromStopped(fid);
+    } else if (m_nMode == VCMODE_NULLNAVI) {
+        if (fid > FID_MENU_FIRST) {
+            if (m_pCenter)
+                m_pCenter->SetExternalMute(FALSE);
+            NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNullNavi : to Main) : modeRun\r\n");
+            InitialMain(VCAT_START, fid);
+            m_nMode = VCMODE_RUN;
+        }
+    } else if (m_nMode <= VCMODE_POWEROFF) {
+        StartFromPowerOff(fid);
+    }
+    LogStartToRun(u"<=", fid);
+}
+
+void ViewCenter::LogStartToRun(const WCHAR* arrow, int fid) const
+{
+    NKDbgPrintfW(u"[ViewCenter] %s StartToRun(fid=[%d]) : mode=[%d], navi-mode=[%d], init-mode=[%d], permanent=[%d], "
+                 u"active=[%d], osd=[%d], at [%ld]\r\n",
+                 arrow, fid, m_nMode, m_nNaviMode, m_nInitMode, m_fidPermanent, GetActiveView(),
+                 m_pOSD ? m_pOSD->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
+}
+
+void ViewCenter::StartFromStopped(int fid)
+{
+    LoadLastStatus();
+    const int old = m_nActivity;
+    m_nActivity = -1;
+    SetActivity(std::max(old, 0), 0, 0);
+    if (m_nNaviMode < 2) {
+        m_fidNavi = 0;
+        if (IsNaviViewId(m_fidPermanent))
+            m_fidPermanent = 0;
+        m_atOSD = 0;
+        m_fidOSD = 0;
+        m_OSD = VCOSD_MAIN;
+    }
+    Broadcast(ACMD_APPPREPARE, 0);
+    if (fid != 0)
+        m_nInitMode = 1;
+    BOOL run = TRUE;
+    if (fid > FID_MENU_FIRST) {
+        NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNull : to Main) : modeRun\r\n");
+        InitialMain(VCAT_START, fid);
+    } else if (fid == 0 && m_nInitMode != 1) {
+        run = FALSE;
+    } else if (fid == 0 && !IsNaviViewId(m_fidPermanent)) {
+        NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNull : to Main) : modeRun\r\n");
+        InitialMain(VCAT_START, 0);
+    } else if (m_nNaviMode < NAVI_LAUNCHED) {
+        NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNull) : modePowerOff\r\n");
+        run = FALSE;
+    } else {
+        RunNaviAtStart(fid, FALSE);
+    }
+    if (run)
+        EnterRunAtStart();
+    else
+        EnterPowerOffAtStart();
+    if (m_nMode > 5 && m_nTimerA > 0)
+        StartTimer(&m_nTimerA);
+}
+
+void ViewCenter::EnterRunAtStart()
+{
+    m_nMode = VCMODE_RUN;
+    if (m_pCenter)
+        m_pCenter->SetExternalMute(FALSE);
+    if (m_pOSD)
+        m_pOSD->SetEnabled(TRUE);
+    RepaintNow();
+    if (m_fidCamera == 0) {
+        LowerSecondGate();
+        RaiseOutputGate();
+    }
+}
+
+void ViewCenter::EnterPowerOffAtStart()
+{
+    m_nMode = VCMODE_POWEROFF;
+    if (m_pCenter)
+        m_pCenter->SetExternalMute(TRUE);
+    if (m_fidCamera == 0)
+        LowerOutputGate();
+    else
+        RaiseOutputGate();
+}
+
+void ViewCenter::StartFromPowerOff(int fid)
+{
+    Broadcast(ACMD_APPPREPARE, 1);
+    BOOL toMain;
+    if (fid != 0) {
+        m_nInitMode = 1;
+        toMain = fid > FID_MENU_FIRST;
+    } else {
+        toMain = !IsNaviViewId(m_fidPermanent);
+    }
+    if (m_pOSD && !m_pOSD->IsEnabled())
+        m_pOSD->SetEnabled(TRUE);
+    if (toMain) {
+        NKDbgPrintfW(u"[ViewCenter] StartToRun(modePowerOff : to Main) : modeRun\r\n");
+        InitialMain(VCAT_START, fid);
+        m_nMode = VCMODE_RUN;
+        m_nInitMode = 1;
+        RepaintNow();
+    } else if (m_nNaviMode < NAVI_LAUNCHED) {
+        if (m_nNaviMode < NAVI_LAUNCHING)
+            LaunchNaviSafe();
+        m_nMode = VCMODE_NULLNAVI;
+    } else {
+        RunNaviAtStart(fid, TRUE);
+        m_nMode = VCMODE_RUN;
+    }
+    if (m_pCenter)
+        m_pCenter->SetExternalMute(FALSE);
+    if (m_nMode > 5 && m_nTimerA > 0)
+        StartTimer(&m_nTimerA);
+    RaiseOutputGate();
+}
+
+void ViewCenter::RunNaviAtStart(int fid, BOOL repaintUnder)
+{
+    const int magnitude = std::abs(m_fidNavi);
+    m_fidNavi = 0;
+    if (repaintUnder) {
+        // The main window repaints under the colour-key page.
+        if (IxKernelFrame* frame = GetKernelFrame()) {
+            if (HWND hwnd = frame->GetWindowHandle())
+                InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        ShowColorKeyPage(TRUE);
+    }
+    RunNavi(VCAT_START, fid ? fid : magnitude, IsAvOff() ? FID_AVOFF : 0);
+    LowerSecondGate();
+    if (m_fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
+        RepaintNow();
+        RaiseOutputGate();
+    }
+}
+
+void ViewCenter::InitialMain(int at, int fid)
+{
+    NKDbgPrintfW(u"[ViewCenter] InitialMain(fid=[%d]) : mode=[%d], navi-mode=[%d], permanent=[%d], active=[%d], "
+                 u"osd=[%d], at [%ld]\r\n",
+                 fid, m_nMode, m_nNaviMode, m_fidPermanent, GetActiveView(), m_pOSD ? m_pOSD->GetOverlayPage() : -1,
+                 static_cast<long>(GetTickCount()));
+    if (fid == 0 && MayBecomePermanent(m_fidPermanent))
+        fid = m_fidPermanent;
+    if (fid > FID_MENU_FIRST) {
+        if (MayBecomePermanent(fid))
+            m_fidPermanent = fid;
+        else
+            ClearPermanent();
+    }
+    int view = 0;
+    int sel = 0;
+    if (fid != 0) {
+        IxArray<int> candidates{8};
+        GetKeyCandidates(fid, &candidates);
+        for (int i = 0; i < candidates.Count() && !view; ++i) {
+            const int v = ResolveView(candidates[i], &sel, FALSE);
+            if (v && IsScreen(v))
+                view = v;
+        }
+    }
+    for (int i = 0; i < m_history.Count() && !view; ++i) {
+        const int entry = GetHistoryEntry(i);
+        if (entry == FID_AVOFF || !IsHistoryView(entry, at))
+            continue;
+        const int v = ResolveView(entry, &sel, FALSE);
+        if (v && IsScreen(v))
+            view = v;
+    }
+    if (!view) {
+        view = GetDefaultView(at, 0);
+        sel = 0;
+    }
+    RunMain(at, view, sel);
+    LowerSecondGate();
+    if (m_fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
+        RepaintNow();
+        RaiseOutputGate();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Screen switching
+
+void ViewCenter::RunMain(int at, int fidMain, int fidSel)
+{
+    // A screen that the frame lacks (its page could not be made) would leave
+    // the unit dark: the 3D menu is always there.
+    if (!IsScreen(fidMain) && IsScreen(FID_GATE)) {
+        NKDbgPrintfW(u"[ViewCenter] RunMain() : no screen for fid=[%d], the 3D menu instead\r\n", fidMain);
+        fidMain = FID_GATE;
+        fidSel = 0;
+    }
+    NKDbgPrintfW(u"[ViewCenter] RunMain(at=[%d], fidMain=[%d], fidSel=[%d]) : mode=[%d], navi-mode=[%d], "
+                 u"permanent=[%d], active=[%d], osd=[%d], at [%ld]\r\n",
+                 at, fidMain, fidSel, m_nMode, m_nNaviMode, m_fidPermanent, GetActiveView(),
+                 m_pOSD ? m_pOSD->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
+    const BOOL displayed = m_fidNavi > 0 || m_bNaviInitial;
+    if (m_pOSD) {
+        m_pOSD->SetSuppressed(TRUE);
+        m_pOSD->ShowOverlay(FALSE);
+    }
+    if (!IsMenuView(fidMain) && !IsMediaPlayView(fidMain)) {
+        int osd = FindLastMediaView(at, nullptr);
+        if (!osd)
+            osd = GetDefaultView(VCAT_AV, 0);
+        if (osd && IsMediaPlayView(osd)) {
+            m_OSD = VCOSD_MAIN;
+            m_atOSD = at;
+            m_fidOSD = osd;
+            SetOsdPage(at, osd);
+        }
+    }
+    IxKernelFrame* frame = GetKernelFrame();
+    if (frame && GetActiveView() != fidMain)
+        frame->SetActivePageById(fidMain, static_cast<LPARAM>(fidSel), 0);
+    CloseVolumePopup(1);
+    if (displayed)
+        HideNavi();
+    RestoreMainWindow();
+    RequestSave(0);
+}
+
+void ViewCenter::RunNavi(int at, int fidNavi, int fidOSD)
+{
+    NKDbgPrintfW(u"[ViewCenter] RunNavi(at=[%d], fidNavi=[%d], fidOSD=[%d]) : mode=[%d], navi-mode=[%d], "
+                 u"permanent=[%d], active=[%d], osd=[%d], at [%ld]\r\n",
+                 at, fidNavi, fidOSD, m_nMode, m_nNaviMode, m_fidPermanent, GetActiveView(),
+                 m_pOSD ? m_pOSD->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
+    if (m_pOSD)
+        m_pOSD->SetSuppressed(FALSE);
+    if (m_fidNavi == 0 && !m_bNaviInitial) {
+        if (!fidNavi)
+            fidNavi = FID_NAVI;
+        if (!fidOSD)
+            fidOSD = ChooseOsdView(at);
+        m_OSD = (m_pOSD && !m_pOSD->GetActivePage()) ? VCOSD_NAVIASKED : VCOSD_NAVIASKEDPAGE;
+        m_atOSD = at;
+        m_fidOSD = fidOSD;
+        ShowNavi(fidNavi);
+        CloseVolumePopup(-1);
+        RequestSave(0);
+        return;
+    }
+    if (m_bNaviInitial)
+        m_fidNavi = FID_NAVI;
+    if (m_pNaviModel) {
+        m_pNaviModel->SetLayout(std::max(m_nActivity, 0));
+        m_pNaviModel->Show(fidNavi ? fidNavi : std::abs(m_fidNavi));
+        m_pNaviModel->SyncView();
+    }
+    if (!fidOSD)
+        fidOSD = ChooseOsdView(at);
+    BOOL suppressed = FALSE;
+    if (m_fidOSD != FID_AVOFF && m_nMode >= VCMODE_RUN) {
+        ++m_nSuppress;
+        m_bShowPending = TRUE;
+        suppressed = TRUE;
+    }
+    ShowColorKeyPage(TRUE);
+    m_OSD = VCOSD_NAVISHOWN;
+    m_atOSD = at;
+    m_fidOSD = fidOSD;
+    SetOsdPage(at, fidOSD);
+    if (fidNavi)
+        m_fidNavi = m_fidNavi <= 0 ? -fidNavi : fidNavi;
+    RepaintNow();
+    if (m_bShowPending) {
+        FitMainWindowToOsd();
+        m_bShowPending = FALSE;
+    }
+    // The shown and hidden notices of this change are queued: they find the
+    // depth back at rest.
+    if (suppressed)
+        --m_nSuppress;
+    RequestSave(0);
+}
+
+void ViewCenter::InvokeView(int fid, int fidSel, int at)
+{
+    int where = 0;
+    if (IsNaviViewId(fid)) {
+        where = -fid;
+    } else if (IsMediaPlayView(fid) && !IsMenuView(fid)) {
+        if (MayBecomePermanent(fid))
+            where = fid;
+        else if (IsNaviViewId(m_fidPermanent))
+            where = m_fidNavi > 0 ? -1 : -m_fidPermanent;
+        else if (m_fidPermanent != 0)
+            where = m_fidPermanent;
+    }
+    NKDbgPrintfW(u"[ViewCenter] InvokeView(fid=[%d], fidSel=[%d]) : WhereToGo=[%d], mode=[%d], navi-mode=[%d], "
+                 u"permanent=[%d], active=[%d], osd=[%d], at [%ld]\r\n",
+                 fid, fidSel, where, m_nMode, m_nNaviMode, m_fidPermanent, GetActiveView(),
+                 m_pOSD ? m_pOSD->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
+    CViewUpdate update(this);
+    const BOOL avOff = IsAvOff();
+    if (where < 0) {
+        if (m_nNaviMode < NAVI_LAUNCHED)
+            return;
+        if (where == -1) {
+            if (avOff)
+                PrepareAv();
+            m_OSD = VCOSD_NAVISHOWN;
+            m_atOSD = at;
+            m_fidOSD = fid;
+            SetOsdPage(at, fid);
+        } else if (IsNaviViewId(fid)) {
+            RunNavi(at, fid, 0);
+        } else {
+            if (avOff && fid)
+                PrepareAv();
+            RunNavi(at, 0, fid);
+        }
+        return;
+    }
+    if (avOff && fid != FID_GATE)
+        PrepareAv();
+    if (where == 0) {
+        RunMain(at, fid, fidSel);
+    } else {
+        m_OSD = VCOSD_BESIDEPERMANENT;
+        m_atOSD = at;
+        m_fidOSD = fid;
+        SetOsdPage(at, fid);
+    }
+}
+
+int ViewCenter::ViewIsExeced(int fid)
+{
+    if (!(m_nMode == VCMODE_NULLNAVI || m_nMode >= VCMODE_RUN))
+        return 0;
+    if (IsNaviViewId(fid) && m_nNaviMode < NAVI_LAUNCHED) {
+        if (m_fNaviAtFirst && m_nNaviMode > 2)
+            PrepareNaviAtFirst();
+        return 0;
+    }
+    if (const int last = FindLastView(0, FALSE)) {
+        IxArray<int> exclusive{8};
+        GetExclusiveViews(last, &exclusive);
+        if ((exclusive.IndexOfValue(fid) >= 0)) {
+            NKDbgPrintfW(u"[ViewCenter] ViewIsExeced() : canNOT run View since Exclusive, mode=[%d], fid=[%d], "
+                         u"fidActive=[%d], at [%ld]\r\n",
+                         m_nMode, fid, GetActiveView(), static_cast<long>(GetTickCount()));
+            ExclusiveRefused(fid, GetActiveView());
+            return 0;
+        }
+    }
+    if (m_nMode >= VCMODE_RUN) {
+        int sel = 0;
+        const int view = ResolveView(fid, &sel, FALSE);
+        if (!view || !(IsScreen(view) || IsNaviViewId(view))) {
+            NKDbgPrintfW(u"[ViewCenter] ViewIsExeced() : no screen for fid=[%d], at [%ld]\r\n", fid,
+                         static_cast<long>(GetTickCount()));
+            return 0;
+        }
+        InvokeView(view, sel, 0);
+        return 1;
+    }
+    StartToRun(fid);
+    return 1;
+}
+
+int ViewCenter::ViewKeyIsInvoked(int fid)
+{
+    const BOOL navi = IsNaviViewId(fid);
+    if (!(m_nMode == VCMODE_NULLNAVI || m_nMode >= VCMODE_RUN) || (navi && m_nNaviMode < NAVI_LAUNCHED)) {
+        if (navi && m_fNaviAtFirst && m_nNaviMode > 2 && m_nNaviMode < NAVI_LAUNCHED)
+            PrepareNaviAtFirst();
+        m_fidWaitKey = fid;
+        return 0;
+    }
+    IxArray<int> candidates{8};
+    GetKeyCandidates(fid, &candidates);
+    IxArray<int> cycle{8};
+    GetKeyCycle(fid, &cycle);
+    const int active = GetActiveView();
+    const int activeGroup = GetViewGroup(active);
+    if (activeGroup && (candidates.IndexOfValue(activeGroup) >= 0) && cycle.Count() > 0) {
+        int start = cycle.IndexOfValue(active);
+        if (start < 0)
+            start = cycle.IndexOfValue(activeGroup);
+        const int n = cycle.Count();
+        for (int k = 1; k <= n; ++k) {
+            const int entry = cycle[((start < 0 ? -1 : start) + k) % n];
+            int sel = 0;
+            const int v = ResolveView(entry, &sel, FALSE);
+            if (v && IsScreen(v)) {
+                InvokeView(v, sel, 0);
+                return 1;
+            }
+        }
+        return 0;
+    }
+    if (m_nMode == VCMODE_NULLNAVI) {
+        StartToRun(fid);
+        return 1;
+    }
+    for (int i = 0; i < candidates.Count(); ++i) {
+        int sel = 0;
+        const int v = ResolveView(candidates[i], &sel, FALSE);
+        if (!v || !(IsScreen(v) || IsNaviViewId(v)))
+            continue;
+        if (v > FID_MENU_FIRST && MayBecomePermanent(v))
+            m_fidPermanent = v;
+        else if (!IsMenuView(v))
+            ClearPermanent();
+        InvokeView(v, sel, 0);
+        return 1;
+    }
+    return 0;
+}
+
+void ViewCenter::ViewIsBack(int when, int fidFrom)
+{
+    NKDbgPrintfW(u"[ViewCenter] ViewIsBack() : mode=[%d], when=[%d], fid-from=[%d], permanent=[%d], at [%ld]\r\n",
+                 m_nMode, when, fidFrom, m_fidPermanent, static_cast<long>(GetTickCount()));
+    if (IsAvOff()) {
+        RunNavi(VCAT_BACK, 0, FID_AVOFF);
+        return;
+    }
+    int view = 0;
+    int sel = 0;
+    // The screen being left is no target even when it did not announce that
+    // it left.
+    for (int i = 0; i < m_history.Count() && !view; ++i) {
+        const int entry = GetHistoryEntry(i);
+        if ((fidFrom != 0 && entry == fidFrom) || !IsHistoryView(entry, when))
+            continue;
+        const int v = ResolveView(entry, &sel, FALSE);
+        if (v && (IsScreen(v) || IsNaviViewId(v)))
+            view = v;
+    }
+    if (!view) {
+        view = GetDefaultView(when, 0);
+        sel = 0;
+    }
+    InvokeView(view, sel, when);
+}
+
+void ViewCenter::ToMainView(int fid)
+{
+    if (m_bColorKeyCover) {
+        RemoveColorKeyCover();
+        return;
+    }
+    if (m_nMode < VCMODE_RUN)
+        return;
+    ++m_nSuppress;
+    if (!fid)
+        fid = FindLastView(0, FALSE);
+    if (!fid)
+        fid = GetDefaultView(VCAT_START, 0);
+    if (!IsMenuView(fid))
+        ClearPermanent();
+    InvokeView(fid, 0, 0);
+    --m_nSuppress;
+}
+
+void ViewCenter::ToNaviView(int fid)
+{
+    if (m_bColorKeyCover) {
+        RemoveColorKeyCover();
+        return;
+    }
+    if (m_nMode < VCMODE_RUN || m_nNaviMode < NAVI_LAUNCHED)
+        return;
+    if (!fid)
+        fid = FID_NAVI;
+    m_fidPermanent = fid;
+    InvokeView(fid, 0, 0);
+}
+
+void ViewCenter::AvOff()
+{
+    if (m_bColorKeyCover) {
+        RemoveColorKeyCover();
+        return;
+    }
+    CViewUpdate update(this);
+    if (m_pCenter)
+        m_pCenter->RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
+    // The mark first, so that every way below shows it.
+    RecordView(FID_AVOFF);
+    if (m_nNaviMode < NAVI_LAUNCHED) {
+        m_nMode = VCMODE_NULLNAVI;
+    } else if (m_nActivity == 0) {
+        RunNavi(VCAT_AV, 0, FID_AVOFF);
+        LowerSecondGate();
+        if (m_fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
+            RepaintNow();
+            RaiseOutputGate();
+        }
+    } else {
+        SetActivity(0, -1, 0);
+    }
+    if (m_pCenter)
+        m_pCenter->StopSources();
+    Broadcast(ACMD_APPCLEANUP, 2);
+}
+
+void ViewCenter::AvOn()
+{
+    if (m_bColorKeyCover) {
+        RemoveColorKeyCover();
+        return;
+    }
+    CViewUpdate update(this);
+    PrepareAv();
+    // The mark goes, so that the view before it comes back.
+    while (IsAvOff())
+        DropView(FID_AVOFF);
+    RunNavi(VCAT_AV, 0, 0);
+    m_nMode = VCMODE_RUN;
+}
+
+void ViewCenter::ModeCycle()
+{
+    if (m_nMode != VCMODE_RUN)
+        return;
+    const int start = GetHistoryEntry(0);
+    // The cycle holds the files, AUX and iPod views as their groups.
+    int startEntry = start;
+    const int startGroup = ViewGroupOf(start);
+    if (startGroup == FID_GROUP_FILES || startGroup == FID_GROUP_AUX || startGroup == FID_GROUP_IPOD)
+        startEntry = startGroup;
+    const BOOL noMenu = (m_dwOptions & VCOPT_MODESKIPSMENU) != 0;
+    int current = start;
+    for (int step = 0; step < 32; ++step) {
+        const int next = GetNextSourceView(current);
+        if (!next || next == start || next == startEntry)
+            return;
+        int sel = 0;
+        const int view = ResolveView(next, &sel, noMenu);
+        if (view && IsScreen(view)) {
+            InvokeView(view, sel, 0);
+            return;
+        }
+        current = next;
+    }
+}
+
+int ViewCenter::RunPermanentAware(int fid)
+{
+    if (!(m_nMode == VCMODE_NULLNAVI || m_nMode >= VCMODE_RUN))
+        return 0;
+    if (fid > FID_MENU_FIRST && MayBecomePermanent(fid))
+        m_fidPermanent = fid;
+    else
+        ClearPermanent();
+    return ViewIsExeced(fid);
+}
