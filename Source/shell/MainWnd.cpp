@@ -13,6 +13,7 @@
 #include "Source/shell/PlayerFrame.h"
 #include "Source/shell/ViewCenter.h"
 #include "Source/ui/GateUiLayer.h"
+#include "Source/ui/HangulAutomaton.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/base/Handle.h"
@@ -244,6 +245,8 @@ CMainWnd::CMainWnd()
 {
     m_hShellStart = CreateEventW(nullptr, FALSE, FALSE, kShellStartEvent);
     m_hShellPowerOff = CreateEventW(nullptr, FALSE, FALSE, kShellPowerOffEvent);
+    // The soft keyboard composes Hangul syllables from the typed jamo.
+    SetHangulInput(&GetHangulAutomaton());
 }
 
 CMainWnd::~CMainWnd()

@@ -13,7 +13,7 @@
 
 #include "Lib_cpp/frame/FrameWnd.h"
 #include "Source/shell/EventDetachSD0.h"
-#include "Source/shell/HangulInput.h"
+#include "Source/ui/HangulInput.h"
 #include "Source/shell/MainWndCodes.h"
 #include "Source/shell/SoftKeyComposer.h"
 

@@ -6,7 +6,7 @@
 // the key is a plain character and the caller hands it on unchanged.
 #pragma once
 
-#include "Source/shell/HangulInput.h"
+#include "Source/ui/HangulInput.h"
 #include "Source/shell/MainWndCodes.h"
 #include "platform/base/Types.h"
 

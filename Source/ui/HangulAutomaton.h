@@ -18,12 +18,13 @@
 // does not fit any more is dropped, and the text stays whole.
 #pragma once
 
+#include "Source/ui/HangulInput.h"
 #include "platform/base/Types.h"
 
 #include <array>
 #include <string_view>
 
-class HangulAutomaton {
+class HangulAutomaton : public CHangulInput {
 public:
     // The stored states: what the syllable in composition holds.
     enum State : int {
@@ -50,12 +51,12 @@ public:
     // mode the letters are jamo; digits, punctuation and space are written
     // as they are in either mode. Other codes (0, 128 and up) are ignored.
     // Returns TRUE when the last step run committed a syllable.
-    BOOL FeedKey(int key);
+    BOOL FeedKey(int key) override;
     // Empties the committed text and the composition (the mode stays).
-    void Reset();
+    void Reset() override;
 
     // The stored state (a State).
-    int GetState() const { return m_nState; }
+    int GetState() const override { return m_nState; }
     // Korean mode: letters are jamo. Off (English mode): every key is
     // written as one byte. A syllable in composition is committed by the
     // next key.
@@ -69,11 +70,11 @@ public:
     WORD GetComposingCode() const { return m_wComposingCode; }
     // The syllable in composition (at most one character) and a terminator
     // into buffer[0..1]; TRUE when there is one.
-    BOOL GetComposingText(WCHAR* buffer) const;
+    BOOL GetComposingText(WCHAR* buffer) const override;
     // The committed text: at most capacity - 1 characters and a terminator
     // into buffer (the rest of the buffer zeroed). Returns the whole text's
     // length in characters, which fits when capacity exceeds kMaxTextChars.
-    int GetOutputText(WCHAR* buffer, int capacity) const;
+    int GetOutputText(WCHAR* buffer, int capacity) const override;
     // The committed text's code page 949 bytes and its length in characters.
     std::string_view GetCommittedBytes() const { return {m_szText.data(), static_cast<size_t>(m_nTextBytes)}; }
     int GetCommittedChars() const { return m_nTextChars; }
@@ -81,10 +82,10 @@ public:
     // TRUE exactly for the state pairs (before a key, after it) by which the
     // key committed the previous syllable and began a new one, or left the
     // syllable going: (0,0) (0,1) (1,1) (2,1) (4,1) (4,2) (5,1) (5,2).
-    BOOL IsModeCompatible(int before, int after) const;
+    BOOL IsModeCompatible(int before, int after) const override;
     // TRUE when the key (as a jamo in Korean mode) is of the vowel class:
     // a vowel, or a space, digit or punctuation of 0x20-0x3F.
-    BOOL IsSymbolKey(int key) const;
+    BOOL IsSymbolKey(int key) const override;
 
     // The key as the automaton takes it: the jamo key code of a letter in
     // Korean mode, else the key itself.

@@ -33,6 +33,13 @@ struct CutPoint {
 
 class UpdatePowerCutTest : public UpdateSequenceTest, public ::testing::WithParamInterface<CutPoint> {
 public:
+    // The kept states lie beside the unit's root, which goes with the test.
+    ~UpdatePowerCutTest() override
+    {
+        for (const char* kept : {"-cut", "-cut-start"})
+            fs::remove_all(m_unit.Root() + kept);
+    }
+
     // The unit's persistent state (the flash file and the two stores).
     void Keep(const std::string& into)
     {

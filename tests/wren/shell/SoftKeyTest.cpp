@@ -6,7 +6,7 @@
 //
 // A record reads "kind text length replace" (kinds: 1 plain, 2 insert,
 // 3 replace the composing character, 4 commit it, 5 remove it).
-#include "Source/shell/HangulInput.h"
+#include "Source/ui/HangulInput.h"
 #include "platform/base/Text.h"
 #include "tests/wren/shell/MainWndFixture.h"
 
@@ -30,11 +30,12 @@ public:
         now = Step{0, u"", u""};
     }
     int GetState() const override { return now.state; }
-    void FeedKey(int key) override
+    BOOL FeedKey(int key) override
     {
         fed.push_back(key);
         if (next < script.size())
             now = script[next++];
+        return FALSE;
     }
     BOOL GetComposingText(WCHAR* buffer) const override
     {
@@ -99,8 +100,18 @@ protected:
     }
 };
 
+TEST_F(SoftKey, TheMainWindowComposesSyllablesWithTheHangulAutomaton)
+{
+    EXPECT_EQ(Type(u'\u3131'), (Log{"apply", "2 ㄱ 1 0"}));
+    EXPECT_EQ(Type(u'\u314F'), (Log{"apply", "3 가 1 1"}));
+    EXPECT_EQ(Type(u'\u3134'), (Log{"apply", "3 간 1 1"}));
+    EXPECT_EQ(Type(u'\u314F'), (Log{"apply", "4 가 1 1", "2 나 1 0"}));
+    EXPECT_EQ(Type(8), (Log{"apply", "3 ㄴ 1 1"}));
+}
+
 TEST_F(SoftKey, WithoutTheAutomatonJamoArePlainCharacters)
 {
+    window->SetHangulInput(nullptr);
     EXPECT_EQ(Type(u'\u3131'), (Log{"apply", "1 ㄱ 1 0"}));
     EXPECT_EQ(Type(u'\u314F'), (Log{"apply", "1 ㅏ 1 0"}));
     EXPECT_EQ(Type(u'A'), (Log{"apply", "1 A 1 0"}));

@@ -15,8 +15,9 @@ public:
     // being built.
     virtual int GetState() const = 0;
     // Feeds one key (a Latin letter of the two-set keyboard, or 8 for
-    // backspace) and recomputes the composing character.
-    virtual void FeedKey(int key) = 0;
+    // backspace) and recomputes the composing character; whether the key
+    // committed a syllable.
+    virtual BOOL FeedKey(int key) = 0;
     // The syllable being composed (at most one character) and its
     // terminator into buffer; whether there is one.
     virtual BOOL GetComposingText(WCHAR* buffer) const = 0;
@@ -26,6 +27,7 @@ public:
     virtual int GetOutputText(WCHAR* buffer, int capacity) const = 0;
     // Whether the state change commits a syllable.
     virtual BOOL IsModeCompatible(int previous, int next) const = 0;
-    // Whether the key is a space, a digit or punctuation.
+    // Whether the key is of the vowel class: a vowel, or a space, digit or
+    // punctuation.
     virtual BOOL IsSymbolKey(int key) const = 0;
 };
