@@ -1,8 +1,10 @@
 // A unit root for the targets that work on files: one temporary folder per
-// process (the targets share it when they run in one program), named by
-// WREN_ROOT and removed when the program ends; the drive folders a target
-// asks for are made when missing. Inputs are written into it as
-// the files the code under test opens.
+// name prefix (each target has its own), made on first use and removed when
+// the program ends. Every call points WREN_ROOT at it, so that targets that
+// run one after the other in one program (the regression suite) each find
+// their own files whatever ran before; the drive folders a target asks for
+// are made when missing. Inputs are written into it as the files the code
+// under test opens.
 #pragma once
 
 #include <cstdint>
@@ -10,22 +12,41 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <string>
 
 namespace wrenfuzz {
 
-inline const std::string& FuzzRoot(const char* prefix, std::initializer_list<const char*> folders)
+namespace detail {
+
+// The roots made so far, by prefix; removed together at exit.
+inline std::map<std::string, std::string>& Roots()
 {
-    static const std::string root = [&] {
-        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-        std::string made = mkdtemp(pattern.data());
-        setenv("WREN_ROOT", made.c_str(), 1);
+    static std::map<std::string, std::string> roots;
+    static const bool removedAtExit = [] {
         std::atexit([] {
             std::error_code ignored;
-            std::filesystem::remove_all(std::getenv("WREN_ROOT"), ignored);
+            for (const auto& [prefix, root] : Roots())
+                std::filesystem::remove_all(root, ignored);
         });
-        return made;
+        return true;
     }();
+    (void)removedAtExit;
+    return roots;
+}
+
+} // namespace detail
+
+inline const std::string& FuzzRoot(const char* prefix, std::initializer_list<const char*> folders)
+{
+    auto& roots = detail::Roots();
+    auto found = roots.find(prefix);
+    if (found == roots.end()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+        found = roots.emplace(prefix, mkdtemp(pattern.data())).first;
+    }
+    const std::string& root = found->second;
+    setenv("WREN_ROOT", root.c_str(), 1);
     std::error_code ignored;
     for (const char* folder : folders)
         std::filesystem::create_directories(root + "/" + folder, ignored);

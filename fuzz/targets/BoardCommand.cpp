@@ -3,12 +3,10 @@
 // their ranges, and the board runs every command without side effects on
 // the host (cards and screenshots are not run here) and answers OK or ERR;
 // its console's verbs take exactly what the reader takes.
+#include "fuzz/FuzzRoot.h"
 #include "fuzz/FuzzTarget.h"
 #include "sim/Board.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,16 +14,9 @@ namespace {
 
 sim::CBoard& Board()
 {
-    static sim::CBoard* board = [] {
-        namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "wren-fuzz-board-XXXXXX").string();
-        setenv("WREN_ROOT", mkdtemp(pattern.data()), 1);
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(std::getenv("WREN_ROOT"), ignored);
-        });
-        return new sim::CBoard(false);
-    }();
+    // The board keeps its state under the unit root: a root of its own.
+    wrenfuzz::FuzzRoot("wren-fuzz-board", {});
+    static sim::CBoard* board = new sim::CBoard(false);
     return *board;
 }
 

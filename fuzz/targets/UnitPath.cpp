@@ -2,11 +2,11 @@
 // the unit's drives, never in the platform's own state beside them nor
 // outside the root (links included). Read-only calls only, so that runs
 // stay independent.
+#include "fuzz/FuzzRoot.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/io/File.h"
 
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,22 +19,15 @@ namespace fs = std::filesystem;
 // point out of the drives.
 const std::string& Root()
 {
-    static const std::string root = [] {
-        std::string pattern = (fs::temp_directory_path() / "wren-fuzz-unit-XXXXXX").string();
-        std::string made = mkdtemp(pattern.data());
-        for (const char* folder : {"NAND/Data", "HDD/Music", "config", "registry", "run"})
-            fs::create_directories(made + "/" + folder);
+    const std::string& made
+        = wrenfuzz::FuzzRoot("wren-fuzz-unit", {"NAND/Data", "HDD/Music", "config", "registry", "run"});
+    static const std::string root = [&] {
         std::ofstream(made + "/config/programs.conf") << "x";
         std::ofstream(made + "/NAND/Data/a.txt") << "a";
         fs::create_directory_symlink(made, made + "/NAND/up");
         fs::create_directory_symlink(made + "/config", made + "/NAND/cfg");
         fs::create_directory_symlink("/", made + "/HDD/host");
         fs::create_directory_symlink("../../HDD/Music", made + "/NAND/Data/music");
-        setenv("WREN_ROOT", made.c_str(), 1);
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(std::getenv("WREN_ROOT"), ignored);
-        });
         char real[PATH_MAX];
         return std::string(realpath(made.c_str(), real));
     }();

@@ -241,6 +241,7 @@ TEST_F(Process, ShellExecuteKeepsTheProcessHandleOnRequest)
 
 TEST_F(Process, TerminateEndsAHostProgramWithTheGivenCode)
 {
+    constexpr DWORD kDefaultGraceMs = 3000;
     // Each script tells through a pipe when it is ready for the signal; the
     // stubborn one ignores SIGTERM and must be killed after the grace time.
     const std::string ready = m_root + "/ready";
@@ -248,9 +249,12 @@ TEST_F(Process, TerminateEndsAHostProgramWithTheGivenCode)
     Script("sleeper", "echo ready > \"$WREN_ROOT/ready\"\nexec sleep 30");
     Script("stubborn", "trap '' TERM\necho ready > \"$WREN_ROOT/ready\"\nwhile :; do sleep 30; done");
     MapPrograms("\\Windows\\Sleeper.exe = bin/sleeper\n\\Windows\\Stubborn.exe = bin/stubborn\n");
-    platform::SetTerminateGraceMs(50);
     for (LPCWSTR program : {u"\\Windows\\Sleeper.exe", u"\\Windows\\Stubborn.exe"}) {
         const bool stubborn = lstrcmpW(program, u"\\Windows\\Stubborn.exe") == 0;
+        // The one that obeys SIGTERM gets a grace time no load exhausts, so
+        // that it is never killed however slowly it ends; the stubborn one
+        // is killed after a short one.
+        platform::SetTerminateGraceMs(stubborn ? 50 : 60000);
         platform::DebugCapture capture(true);
         PROCESS_INFORMATION info{};
         ASSERT_TRUE(CreateProcessW(program, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
@@ -262,6 +266,7 @@ TEST_F(Process, TerminateEndsAHostProgramWithTheGivenCode)
         EXPECT_EQ(Finish(info), 7u);
         EXPECT_EQ(capture.Contains("still runs after SIGTERM, killed"), stubborn);
     }
+    platform::SetTerminateGraceMs(kDefaultGraceMs); // the later tests' grace
 }
 
 TEST(ProcessCommandLine, SplitsAtBlanksAndGroupsQuotes)

@@ -138,6 +138,9 @@ protected:
         sim::CMicom::Uninstall();
         sim::CAudioProcessor::Uninstall();
         ModelFixture::TearDown();
+        // Closing the frame detached a screen still up, which leaves its
+        // restoration pending for whatever runs next: none is left behind.
+        RV::Restore();
     }
     // What the shell does for the camera: the screen made at the frame's
     // size and pushed as a top layer.
