@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -158,7 +160,7 @@ struct Scene {
         ReleaseDC(nullptr, screen);
     }
 
-    void Draw(int mode, bool floor)
+    void Draw(int mode, bool floor, bool labels = true)
     {
         BitBlt(mem, 0, 0, 800, 480, backgroundDc, 0, 0, SRCCOPY);
         for (int i = 0; i < 30; ++i) {
@@ -174,7 +176,7 @@ struct Scene {
                 argbIcon->Draw(mem, &to, nullptr);
             }
         }
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; labels && i < 20; ++i)
             ExtTextOutW(mem, 10 + (i % 4) * 200, 340 + (i / 4) * 26, 0, nullptr, kLabel, 8, nullptr);
         HDC out = GetDC(nullptr);
         BitBlt(out, 0, 0, 800, 480, mem, 0, 0, SRCCOPY);
@@ -224,5 +226,49 @@ BENCHMARK(BM_RealisticScreen)
     ->ArgsProduct({{64, 96}, {kColourKey, kConstantAlpha, kPixelAlpha}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// The same screen (colour-keyed 64-pixel icons, the labels, present)
+// against a plain memcpy of the same rows: the background's, the icons' and
+// the presented frame's, 16 bits a pixel. "x_copy" is the screen over the
+// copy, "x_copy_no_labels" the screen without its 20 labels over the copy.
+void BM_RealisticScreenVsCopy(benchmark::State& state)
+{
+    constexpr int kSide = 64, kWidth = 800, kHeight = 480, kBytes = 2;
+    Scene scene(kSide);
+    std::vector<BYTE> background(kWidth * kHeight * kBytes, 1), frame(background.size()), screen(background.size());
+    std::vector<BYTE> icon(kSide * kSide * kBytes, 2);
+    auto copy = [&] {
+        for (int y = 0; y < kHeight; ++y)
+            std::memcpy(&frame[y * kWidth * kBytes], &background[y * kWidth * kBytes], kWidth * kBytes);
+        for (int i = 0; i < 30; ++i)
+            for (int y = 0; y < kSide; ++y)
+                std::memcpy(&frame[((8 + (i / 10) * (kSide + 8) + y) * kWidth + 8 + (i % 10) * 79) * kBytes],
+                            &icon[y * kSide * kBytes], kSide * kBytes);
+        for (int y = 0; y < kHeight; ++y)
+            std::memcpy(&screen[y * kWidth * kBytes], &frame[y * kWidth * kBytes], kWidth * kBytes);
+        benchmark::ClobberMemory();
+    };
+    using Clock = std::chrono::steady_clock;
+    double copySeconds = 0, sceneSeconds = 0, bareSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        copy();
+        const auto t1 = Clock::now();
+        scene.Draw(kColourKey, false);
+        const auto t2 = Clock::now();
+        scene.Draw(kColourKey, false, false);
+        const auto t3 = Clock::now();
+        copySeconds += std::chrono::duration<double>(t1 - t0).count();
+        sceneSeconds += std::chrono::duration<double>(t2 - t1).count();
+        bareSeconds += std::chrono::duration<double>(t3 - t2).count();
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["copy_us"] = copySeconds * 1e6 / n;
+    state.counters["labels_us"] = (sceneSeconds - bareSeconds) * 1e6 / n;
+    state.counters["x_copy"] = copySeconds > 0 ? sceneSeconds / copySeconds : 0;
+    state.counters["x_copy_no_labels"] = copySeconds > 0 ? bareSeconds / copySeconds : 0;
+}
+BENCHMARK(BM_RealisticScreenVsCopy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,7 +1,7 @@
 // Sorted media scan of a generated tree (20,000 files in 500 folders)
-// against `find -type f` listing the same tree in the same run, both in
-// real time (find runs in a child process, whose time the process's own
-// processor time would not show). Goal: "find_ratio", the scan's time over
+// against `find -type f` (started directly) listing the same tree in the
+// same run, both in real time (find runs in a child process, whose time
+// the process's own processor time would not show). Goal: "find_ratio", the scan's time over
 // find's measured in the same iterations, at most 1.2. The first scan marks
 // the folders it found without stored attribute bits; the second benchmark
 // removes those marks before every scan, as for a tree that was never
@@ -14,10 +14,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -58,11 +62,22 @@ Tree& GetTree()
     return tree;
 }
 
+// find started directly (no shell in between, whose start-up would pad the
+// reference), its output to /dev/null.
 double FindSeconds()
 {
-    static const std::string command = "find '" + GetTree().root + "/HDD/Tree' -type f > /dev/null";
+    static const std::string tree = GetTree().root + "/HDD/Tree";
     const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0)
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    char find[] = "find", type[] = "-type", f[] = "f";
+    char* argv[] = {find, const_cast<char*>(tree.c_str()), type, f, nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, "find", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

@@ -11,44 +11,30 @@ namespace platform {
 
 namespace {
 
-// Buffers from half a megabyte on (a screen is 768 KB) lie on huge pages
-// where the kernel offers them: one fault for 2 MB in place of one per
-// 4 KB page, which on a virtual machine is most of a first paint's cost.
-constexpr std::size_t kHugePage = 2 * 1024 * 1024;
-constexpr std::size_t kHugeFrom = 512 * 1024;
+// Large buffers are mappings of their own size, on small pages: a huge
+// page is zeroed whole by the kernel at its first touch and stays resident
+// whole, so a 768 KB screen on one cost a 2 MB clear and 2 MB of memory.
+constexpr std::size_t kPage = 4096;
 
 // The length of the mapping that holds a large buffer of the given size.
 std::size_t MappedLength(std::size_t bytes)
 {
-    return bytes >= kHugeFrom ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
+    return (bytes + kPage - 1) / kPage * kPage;
 }
 
 // A zeroed mapping of MappedLength(bytes), its pages present and writable;
 // null when memory runs out.
 void* MapZeroed(std::size_t bytes)
 {
-    if (bytes < kHugeFrom) {
-        void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        return data == MAP_FAILED ? nullptr : data;
-    }
-    // Reserve one huge page more than needed and keep the aligned run.
-    std::size_t length = MappedLength(bytes);
-    void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
+    const std::size_t length = MappedLength(bytes);
+    void* data = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED)
         return nullptr;
-    auto start = reinterpret_cast<std::uintptr_t>(raw);
-    std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
-    if (aligned > start)
-        munmap(raw, aligned - start);
-    if (std::size_t tail = start + kHugePage - aligned)
-        munmap(reinterpret_cast<void*>(aligned + length), tail);
-    void* data = reinterpret_cast<void*>(aligned);
-    // Without huge pages (switched off, or none free) this is refused or
-    // falls back to small pages; either way the buffer works.
-    madvise(data, length, MADV_HUGEPAGE);
-    // Fault the pages in now, writable: a first write to a page that was
-    // only mapped costs a fault of its own.
-    if (madvise(data, bytes, MADV_POPULATE_WRITE) != 0)
+    // Kept off huge pages also where the kernel would use them unasked.
+    madvise(data, length, MADV_NOHUGEPAGE);
+    // Fault the pages in now, writable, in one call: a first write to a
+    // page that was only mapped costs a fault of its own.
+    if (madvise(data, length, MADV_POPULATE_WRITE) != 0)
         std::memset(data, 0, bytes);
     return data;
 }

@@ -30,6 +30,7 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <list>
@@ -49,6 +50,9 @@ constexpr int kDefaultCellHeight = 16; // lfHeight 0
 constexpr std::size_t kMaxStrikes = 24;
 constexpr std::size_t kMaxGlyphsPerStrike = 4096;
 constexpr std::size_t kMaxGlyphBytesPerStrike = 2 << 20; // coverage masks
+constexpr std::size_t kMaxRunsPerStrike = 256;
+constexpr std::size_t kMaxRunUnitsPerStrike = 16384;
+constexpr int kMaxCachedRunUnits = 256; // longer texts are laid out each time
 
 // One face of one font file.
 constexpr std::size_t kMaxFontBytes = 64 * 1024 * 1024;
@@ -102,6 +106,21 @@ struct StrikeKeyHash {
     }
 };
 
+// Text laid out on one line: glyphs with their pen positions, and the
+// extent after each UTF-16 unit (both units of a pair end at the pair's
+// extent, so a fit never splits one).
+struct Run {
+    std::vector<std::pair<const Glyph*, int>> glyphs;
+    std::vector<int> extents;
+    int width = 0;
+};
+
+// Laid-out runs are looked up by the text itself, without a copy.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+};
+
 } // namespace
 
 // A face at one pixel size and style with its glyph cache.
@@ -117,6 +136,11 @@ struct Strike {
     int lineThickness = 1;
     std::unordered_map<char32_t, Glyph> glyphs;
     std::size_t glyphBytes = 0;
+    // Runs laid out without explicit advances, by text: a label drawn on
+    // every paint is laid out once. They point into `glyphs` and are
+    // dropped whenever it is emptied.
+    std::unordered_map<std::u16string, Run, TextHash, std::equal_to<>> runs;
+    std::size_t runUnits = 0; // UTF-16 units of the cached texts
 };
 
 namespace {
@@ -466,29 +490,12 @@ char32_t NextChar(const WCHAR* text, int count, int& i)
     return c;
 }
 
-// Text laid out on one line: glyphs with their pen positions, and the
-// extent after each UTF-16 unit (both units of a pair end at the pair's
-// extent, so a fit never splits one).
-struct Run {
-    std::vector<std::pair<const Glyph*, int>> glyphs;
-    std::vector<int> extents;
-    int width = 0;
-};
-
-// Under the engine lock; the glyph pointers stay valid while it is held.
-Run& Layout(Strike& strike, const WCHAR* text, int count, const int* dx)
+// Lays text out into run (emptied first).
+void LayOut(Strike& strike, const WCHAR* text, int count, const int* dx, Run& run)
 {
-    thread_local Run run;
     Engine& engine = Engine::Get();
     run.glyphs.clear();
     run.extents.clear();
-    // The glyph cache is bounded; it is emptied between layouts only, so
-    // that the glyphs of one run stay put.
-    if (strike.glyphs.size() + static_cast<std::size_t>(count) > kMaxGlyphsPerStrike
-        || strike.glyphBytes > kMaxGlyphBytesPerStrike) {
-        strike.glyphs.clear();
-        strike.glyphBytes = 0;
-    }
     int x = 0;
     for (int i = 0; i < count;) {
         const int start = i;
@@ -503,7 +510,89 @@ Run& Layout(Strike& strike, const WCHAR* text, int count, const int* dx)
         run.extents.insert(run.extents.end(), i - start, x);
     }
     run.width = x;
+}
+
+// Under the engine lock; the glyph pointers stay valid while it is held.
+// Text without explicit advances comes from (or goes to) the strike's runs.
+const Run& Layout(Strike& strike, const WCHAR* text, int count, const int* dx)
+{
+    const bool cacheable = !dx && count <= kMaxCachedRunUnits;
+    const std::u16string_view key(text, static_cast<std::size_t>(count));
+    if (cacheable)
+        if (auto it = strike.runs.find(key); it != strike.runs.end())
+            return it->second;
+    // The glyph cache is bounded; it is emptied between layouts only, so
+    // that the glyphs of one run stay put, and the runs go with it.
+    if (strike.glyphs.size() + static_cast<std::size_t>(count) > kMaxGlyphsPerStrike
+        || strike.glyphBytes > kMaxGlyphBytesPerStrike) {
+        strike.runs.clear();
+        strike.runUnits = 0;
+        strike.glyphs.clear();
+        strike.glyphBytes = 0;
+    }
+    if (!cacheable) {
+        thread_local Run run;
+        LayOut(strike, text, count, dx, run);
+        return run;
+    }
+    if (strike.runs.size() >= kMaxRunsPerStrike || strike.runUnits + key.size() > kMaxRunUnitsPerStrike) {
+        strike.runs.clear();
+        strike.runUnits = 0;
+    }
+    Run& run = strike.runs[std::u16string(key)];
+    strike.runUnits += key.size();
+    LayOut(strike, text, count, nullptr, run);
     return run;
+}
+
+// One colour channel of the colour mixed over the destination by a coverage.
+BYTE Mix(int d, int c, int a)
+{
+    return static_cast<BYTE>(d + ((c - d) * a + (c > d ? 127 : -127)) / 255);
+}
+
+// The text colour mixed over every RGB565 channel value at every coverage,
+// each entry the channel's bits of the result: a partly covered pixel costs
+// three look-ups instead of an unpack, three divisions and a pack.
+struct Blend565 {
+    COLORREF color = 0xFFFFFFFF; // no colour
+    std::array<WORD, 256 * 32> red{};
+    std::array<WORD, 256 * 64> green{};
+    std::array<WORD, 256 * 32> blue{};
+
+    void Fill(COLORREF c)
+    {
+        color = c;
+        for (int a = 0; a < 256; ++a) {
+            for (int v = 0; v < 64; ++v) {
+                const COLORREF d = FromRgb565(static_cast<WORD>((v << 11 & 0xF800) | (v << 5) | (v & 0x1F)));
+                const WORD mixed = ToRgb565(RGB(Mix(GetRValue(d), GetRValue(c), a), Mix(GetGValue(d), GetGValue(c), a),
+                                                Mix(GetBValue(d), GetBValue(c), a)));
+                green[a * 64 + v] = mixed & 0x07E0;
+                if (v < 32) {
+                    red[a * 32 + v] = mixed & 0xF800;
+                    blue[a * 32 + v] = mixed & 0x001F;
+                }
+            }
+        }
+    }
+};
+
+// The tables of a colour, from the few kept (under the engine lock).
+const Blend565& BlendFor(COLORREF color)
+{
+    constexpr std::size_t kKept = 4;
+    static std::array<std::unique_ptr<Blend565>, kKept> tables;
+    static std::size_t next = 0;
+    for (const auto& table : tables)
+        if (table && table->color == color)
+            return *table;
+    auto& slot = tables[next];
+    next = (next + 1) % kKept;
+    if (!slot)
+        slot = std::make_unique<Blend565>();
+    slot->Fill(color);
+    return *slot;
 }
 
 // Mixes color over the surface through a coverage mask placed with its
@@ -514,9 +603,27 @@ void BlendMask(Surface& s, const BYTE* mask, int width, int height, int gx, int 
     if (IsEmpty(r))
         return;
     const int cr = GetRValue(color), cg = GetGValue(color), cb = GetBValue(color);
-    const WORD c565 = ToRgb565(color);
-    auto mix = [](int d, int c, int a) { return static_cast<BYTE>(d + ((c - d) * a + (c > d ? 127 : -127)) / 255); };
     const int bpp = s.BytesPerPixel();
+    if (bpp == 2) {
+        const Blend565& t = BlendFor(color);
+        const WORD c565 = ToRgb565(color);
+        for (int y = r.top; y < r.bottom; ++y) {
+            const BYTE* m = mask + static_cast<std::ptrdiff_t>(y - gy) * width + (r.left - gx);
+            WORD* p = reinterpret_cast<WORD*>(s.Row(y)) + r.left;
+            for (int x = r.left; x < r.right; ++x, ++m, ++p) {
+                const int a = *m;
+                if (a == 0)
+                    continue;
+                if (a == 255) {
+                    *p = c565;
+                    continue;
+                }
+                const WORD d = *p;
+                *p = t.red[a * 32 + (d >> 11)] | t.green[a * 64 + ((d >> 5) & 0x3F)] | t.blue[a * 32 + (d & 0x1F)];
+            }
+        }
+        return;
+    }
     for (int y = r.top; y < r.bottom; ++y) {
         const BYTE* m = mask + static_cast<std::ptrdiff_t>(y - gy) * width + (r.left - gx);
         BYTE* row = s.Row(y);
@@ -524,20 +631,10 @@ void BlendMask(Surface& s, const BYTE* mask, int width, int height, int gx, int 
             const int a = *m;
             if (a == 0)
                 continue;
-            if (bpp == 2) {
-                WORD* p = reinterpret_cast<WORD*>(row) + x;
-                if (a == 255) {
-                    *p = c565;
-                } else {
-                    const COLORREF d = FromRgb565(*p);
-                    *p = ToRgb565(RGB(mix(GetRValue(d), cr, a), mix(GetGValue(d), cg, a), mix(GetBValue(d), cb, a)));
-                }
-            } else {
-                BYTE* p = row + static_cast<std::ptrdiff_t>(x) * bpp;
-                p[0] = a == 255 ? static_cast<BYTE>(cb) : mix(p[0], cb, a);
-                p[1] = a == 255 ? static_cast<BYTE>(cg) : mix(p[1], cg, a);
-                p[2] = a == 255 ? static_cast<BYTE>(cr) : mix(p[2], cr, a);
-            }
+            BYTE* p = row + static_cast<std::ptrdiff_t>(x) * bpp;
+            p[0] = a == 255 ? static_cast<BYTE>(cb) : Mix(p[0], cb, a);
+            p[1] = a == 255 ? static_cast<BYTE>(cg) : Mix(p[1], cg, a);
+            p[2] = a == 255 ? static_cast<BYTE>(cr) : Mix(p[2], cr, a);
         }
     }
 }
