@@ -1,8 +1,13 @@
 // The media decoder against FFmpeg used directly, on the same 1080p H.264
 // file written at the start of the run: decoding and scaling each frame
 // into the 800x450 RGB565 picture the unit shows, opening a file to its
-// first shown frame, and an accurate seek to its first shown frame.
+// first shown frame, and an accurate seek to its first shown frame. Then
+// real-time playback: the engine plays a 10 s 1080p30 movie on the wall
+// clock into the 800x450 video area, measured as CPU (every thread of the
+// process) per second of video and frames shown late, against the CPU of
+// decoding and scaling the same frames straight through in the same run.
 #include "platform/media/MediaDecoder.h"
+#include "platform/media/MediaEngine.h"
 #include "platform/media/MediaWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -13,8 +18,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
@@ -26,26 +35,54 @@ constexpr int kOutWidth = 800;
 constexpr int kOutHeight = 450;
 constexpr int kFrames = 30;
 
+constexpr int kPlaySeconds = 10;
+constexpr int kPlayFps = 30;
+
+// A 1080p30 H.264 movie of the given frames in the temporary folder,
+// removed at exit.
+std::string WriteMovie(const char* name, int frames, int gop)
+{
+    std::string p
+        = (std::filesystem::temp_directory_path() / ("wren-bench-" + std::to_string(getpid()) + "-" + name + ".mp4"))
+              .string();
+    MediaWriteSpec spec;
+    spec.container = "mp4";
+    spec.videoCodec = "libx264";
+    spec.width = 1920;
+    spec.height = 1080;
+    spec.fps = kPlayFps;
+    spec.frames = frames;
+    spec.gopSize = gop;
+    if (!WriteMedia(p, spec))
+        std::abort();
+    return p;
+}
+
 const std::string& Movie()
 {
     static const std::string path = [] {
-        std::string p
-            = (std::filesystem::temp_directory_path() / ("wren-bench-" + std::to_string(getpid()) + ".mp4")).string();
-        MediaWriteSpec spec;
-        spec.container = "mp4";
-        spec.videoCodec = "libx264";
-        spec.width = 1920;
-        spec.height = 1080;
-        spec.fps = 30;
-        spec.frames = kFrames;
-        spec.gopSize = 15;
-        if (!WriteMedia(p, spec))
-            std::abort();
-        static std::string keep = p;
+        static std::string keep = WriteMovie("short", kFrames, 15);
         std::atexit([] { std::filesystem::remove(keep); });
-        return p;
+        return keep;
     }();
     return path;
+}
+
+const std::string& LongMovie()
+{
+    static const std::string path = [] {
+        static std::string keep = WriteMovie("long", kPlaySeconds * kPlayFps, kPlayFps);
+        std::atexit([] { std::filesystem::remove(keep); });
+        return keep;
+    }();
+    return path;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 void MediaDecodeScale(benchmark::State& state)
@@ -139,5 +176,75 @@ void SeekToFirstFrame(benchmark::State& state)
     }
 }
 BENCHMARK(SeekToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The reference: every frame of the movie decoded and scaled as fast as it
+// goes; answers the CPU seconds taken.
+double DecodeScaleAll(const std::string& path)
+{
+    MediaDecoder d;
+    if (d.Open(path) != OpenResult::Ok)
+        return -1;
+    std::vector<std::uint16_t> out(kOutWidth * kOutHeight);
+    const double start = ProcessCpuSeconds();
+    for (DecodeResult r; (r = d.Decode()) != DecodeResult::End && r != DecodeResult::Error;)
+        if (r == DecodeResult::Video)
+            d.ScaleVideo(kOutWidth, kOutHeight, out.data(), kOutWidth);
+    benchmark::DoNotOptimize(out.data());
+    return ProcessCpuSeconds() - start;
+}
+
+// Plays the movie to its end on the wall clock; false when it does not end
+// within twice its length.
+bool PlayToTheEnd(MediaEngine& engine)
+{
+    std::mutex lock;
+    std::condition_variable wake;
+    engine.SetEventNotify([&] {
+        std::lock_guard<std::mutex> hold(lock);
+        wake.notify_all();
+    });
+    if (!engine.Run())
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2 * kPlaySeconds);
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+        MediaEvent e;
+        while (engine.TakeEvent(e))
+            if (e.code == kMediaEventComplete || e.code == kMediaEventErrorAbort)
+                return e.code == kMediaEventComplete;
+        if (wake.wait_until(hold, deadline) == std::cv_status::timeout)
+            return false;
+    }
+}
+
+void RealTimePlayback1080p30(benchmark::State& state)
+{
+    const std::string& path = LongMovie();
+    for (auto _ : state) {
+        const double reference = DecodeScaleAll(path);
+        std::unique_ptr<MediaEngine> engine = CreateFfmpegEngine();
+        if (reference < 0 || engine->Open(path) != OpenResult::Ok) {
+            state.SkipWithError("open");
+            return;
+        }
+        engine->SetVideoArea(0, RECT{0, 15, kOutWidth, 15 + kOutHeight});
+        const double start = ProcessCpuSeconds();
+        const bool ended = PlayToTheEnd(*engine);
+        const double cpu = ProcessCpuSeconds() - start;
+        const PlaybackStats stats = engine->Stats();
+        engine->MuteEvents();
+        engine.reset();
+        if (!ended) {
+            state.SkipWithError("the movie did not play to its end");
+            return;
+        }
+        // Cores: CPU seconds per second of video (goal at most 0.3).
+        state.counters["cores"] = cpu / kPlaySeconds;
+        state.counters["ref_cores"] = reference / kPlaySeconds;
+        state.counters["shown"] = stats.framesShown;
+        state.counters["late"] = stats.framesLate; // goal 0
+    }
+}
+BENCHMARK(RealTimePlayback1080p30)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace

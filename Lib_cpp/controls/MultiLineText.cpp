@@ -864,6 +864,14 @@ void IxMultiLineText::AttachBar(IxSliderBar** slot, IxSliderBar* bar)
     }
 }
 
+void IxMultiLineText::ScrollToLine(int line)
+{
+    EnsureMetrics();
+    m_nOffsetY = std::max(line, 0) * std::max(m_nLineHeight, 0);
+    UpdateScrollBars(FALSE, TRUE);
+    Redraw();
+}
+
 void IxMultiLineText::UpdateScrollBars(BOOL horizontal, BOOL vertical)
 {
     if (m_dwStyle & IXMLS_NOSCROLLBARS)

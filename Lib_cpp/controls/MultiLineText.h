@@ -93,6 +93,11 @@ public:
     // (line, column) nearest to a point in view coordinates.
     void PositionAt(POINT point, int* line, int* column) const;
 
+protected:
+    // Scrolls so that the line is the first shown (a negative line counts
+    // as 0), for views that place their window themselves.
+    void ScrollToLine(int line);
+
 private:
     enum Wrap : int { WRAP_NONE, WRAP_WORD, WRAP_CHAR };
     Wrap WrapMode() const;

@@ -41,6 +41,8 @@ public:
     void SetEventNotify(std::function<void()> notify) override;
     void MuteEvents() override;
     bool CaptureFrame(CapturedFrame& frame) override;
+    // The fake shows no frames.
+    PlaybackStats Stats() const override { return {}; }
 
     // Queues an event as the engine would, and notifies.
     void Raise(const MediaEvent& event);

@@ -16,6 +16,7 @@ namespace {
 
 // Sound is decoded at most this far ahead of the clock.
 constexpr std::int64_t kAudioLeadUs = 200000;
+constexpr double kAssumedFrameRate = 30; // for telling late frames of a stream without a rate
 constexpr double kMinRate = 0.1;
 constexpr double kMaxRate = 16.0;
 
@@ -41,6 +42,7 @@ public:
     void SetEventNotify(std::function<void()> notify) override;
     void MuteEvents() override;
     bool CaptureFrame(CapturedFrame& frame) override;
+    PlaybackStats Stats() const override;
 
 private:
     // Caller holds m_lock.
@@ -53,6 +55,8 @@ private:
     bool WaitFor(std::unique_lock<std::mutex>& lock, std::int64_t ptsUs, std::uint64_t generation);
     void Present();
     void PlaySound();
+    // Counts a frame shown in time with the clock (caller holds m_lock).
+    void CountShown(std::int64_t ptsUs);
     bool Ready() const { return m_open; }
 
     MediaDecoder m_decoder; // used by the worker, and by a capture under m_decodeLock
@@ -78,6 +82,7 @@ private:
     std::function<void()> m_notify;
     bool m_eventsMuted = false;
     std::vector<std::uint16_t> m_pixels;
+    PlaybackStats m_stats; // under m_lock
     std::thread m_thread;
 };
 
@@ -298,6 +303,21 @@ void FfmpegEngine::Present()
         Screen::Get().SetVideoPlane(plane, area, m_pixels.data(), w);
 }
 
+PlaybackStats FfmpegEngine::Stats() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_stats;
+}
+
+void FfmpegEngine::CountShown(std::int64_t ptsUs)
+{
+    const double fps = m_info.frameRate > 0 ? m_info.frameRate : kAssumedFrameRate;
+    const auto periodUs = static_cast<std::int64_t>(1000000.0 / fps);
+    ++m_stats.framesShown;
+    if (ClockUs() - ptsUs > periodUs)
+        ++m_stats.framesLate;
+}
+
 // Caller holds m_decodeLock.
 void FfmpegEngine::PlaySound()
 {
@@ -373,6 +393,8 @@ void FfmpegEngine::Worker()
             continue; // sound before the first frame after a seek is dropped while paused
         } else if (paced && !WaitFor(lock, pts, generation)) {
             continue;
+        } else if (r == DecodeResult::Video) {
+            CountShown(pts);
         }
         lock.unlock();
         decoding.lock();

@@ -42,6 +42,14 @@ struct CapturedFrame {
     std::vector<std::uint8_t> yuv;
 };
 
+// What playing has shown since the file was opened: the video frames shown
+// in time with the clock, and those of them shown more than one frame
+// period after their time.
+struct PlaybackStats {
+    int framesShown = 0;
+    int framesLate = 0;
+};
+
 class MediaEngine {
 public:
     virtual ~MediaEngine() = default;
@@ -74,6 +82,8 @@ public:
 
     // The frame last decoded, at its own size. False with none.
     virtual bool CaptureFrame(CapturedFrame& frame) = 0;
+
+    virtual PlaybackStats Stats() const = 0;
 };
 
 // The engine over FFmpeg's libraries.

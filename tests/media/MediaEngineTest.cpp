@@ -84,6 +84,27 @@ TEST_F(MediaEngineTest, ShowsTheFirstFrameAtOnceThenPlaysToTheEndOnTheClock)
     EXPECT_EQ(engine->PositionUs(), engine->Info().durationUs);
 }
 
+// Frames shown as the clock reaches them are on time; after the clock jumps
+// a second ahead, every frame shown is late.
+TEST_F(MediaEngineTest, CountsFramesShownAndThoseShownLate)
+{
+    Open(MediaFile(MovieCases()[0]));
+    ASSERT_TRUE(Eventually([] { return platform::Screen::Get().HasVideoPlane(0) && ShownFrame() == 0; }));
+    ASSERT_TRUE(engine->Run());
+    constexpr int kOnTime = 5;
+    for (int n = 1; n <= kOnTime; ++n) {
+        clock.Advance(1000 / kFps);
+        ASSERT_TRUE(Eventually([&] { return engine->Stats().framesShown == n; })) << n;
+    }
+    EXPECT_EQ(engine->Stats().framesLate, 0);
+    clock.Advance(1000);
+    const int due = kOnTime + 1000 / (1000 / kFps);
+    ASSERT_TRUE(Eventually([&] { return engine->Stats().framesShown == due; }));
+    // Late are those more than a frame period behind the clock: all but the
+    // one due now and the one a period before it.
+    EXPECT_EQ(engine->Stats().framesLate, due - kOnTime - 2);
+}
+
 TEST_F(MediaEngineTest, PauseHoldsThePositionAndSeekShowsTheTargetFrame)
 {
     Open(MediaFile(MovieCases()[1]));

@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/core/Diag.h"
 #include "platform/base/Clock.h"
+#include "platform/gfx/Picture.h"
 #include "platform/io/File.h"
 #include "platform/io/Io.h"
 
@@ -56,18 +57,33 @@ void YuvToBgrx(int y, int u, int v, std::uint8_t* out)
     out[3] = 0;
 }
 
-void Yuv420ToBgrxBottomUp(const std::uint8_t* frame, int width, int height, std::uint8_t* out)
+namespace {
+
+void ConvertRows(const std::uint8_t* frame, int width, int height, std::uint8_t* out, bool bottomUp)
 {
     const std::uint8_t* yPlane = frame;
     const std::uint8_t* uPlane = frame + static_cast<std::size_t>(width) * height;
     const std::uint8_t* vPlane = uPlane + static_cast<std::size_t>(width / 2) * (height / 2);
     for (int r = 0; r < height; ++r) {
-        std::uint8_t* row = out + static_cast<std::size_t>(height - 1 - r) * width * kBytesPerPixel;
+        const int target = bottomUp ? height - 1 - r : r;
+        std::uint8_t* row = out + static_cast<std::size_t>(target) * width * kBytesPerPixel;
         for (int x = 0; x < width; ++x) {
             const std::size_t c = static_cast<std::size_t>(r / 2) * (width / 2) + x / 2;
             YuvToBgrx(yPlane[static_cast<std::size_t>(r) * width + x], uPlane[c], vPlane[c], row + x * kBytesPerPixel);
         }
     }
+}
+
+} // namespace
+
+void Yuv420ToBgrxBottomUp(const std::uint8_t* frame, int width, int height, std::uint8_t* out)
+{
+    ConvertRows(frame, width, height, out, true);
+}
+
+void Yuv420ToBgrxTopDown(const std::uint8_t* frame, int width, int height, std::uint8_t* out)
+{
+    ConvertRows(frame, width, height, out, false);
 }
 
 int WriteBmpFromYUV420(LPCWSTR path, const std::uint8_t* frame, int width, int height)
@@ -103,5 +119,28 @@ int WriteBmpFromYUV420(LPCWSTR path, const std::uint8_t* frame, int width, int h
             file, path,
             u"!!! warning [IxDSTCC] WriteBmpFromYUV420() : failed to write Bitmap Body, file=[%s], at [%ld]\r\n");
     CloseHandle(file);
+    return IXFRAME_OK;
+}
+
+int WriteJpegFromYUV420(LPCWSTR path, const std::uint8_t* frame, int width, int height)
+{
+    // The file is made first, so that a folder that cannot take it is told
+    // apart from a failed encoding.
+    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        IxTrace(u"!!! warning [XxDSMMedia] WriteBmpFromYUV420() : failed to open file, file=[%s], at [%ld]\r\n", path,
+                GetTickCount());
+        return IXFRAME_FAILED;
+    }
+    CloseHandle(file);
+    const int stride = width * kBytesPerPixel;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+    Yuv420ToBgrxTopDown(frame, width, height, pixels.data());
+    if (!platform::EncodeJpegFile(path, pixels.data(), width, height, stride, kBitsPerPixel, kCaptureJpegQuality)) {
+        DeleteFileW(path);
+        IxTrace(u"!!! warning [IxDSTCC] Capture() : failed to CreateImageEncoderToFile at [%ld]\r\n", GetTickCount());
+        return IXFRAME_FAILED;
+    }
     return IXFRAME_OK;
 }

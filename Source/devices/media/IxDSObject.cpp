@@ -6,6 +6,7 @@
 #include "platform/io/File.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <atomic>
 
 using namespace platform::media;
@@ -243,6 +244,26 @@ int IxDSObject::GetVideoSize(int* width, int* height) const
         return IXDS_FAILED;
     *width = m_engine->Info().width;
     *height = m_engine->Info().height;
+    return IXDS_OK;
+}
+
+int IxDSObject::GrabFrame(std::uint8_t* buffer, std::size_t capacity, int* width, int* height) const
+{
+    *width = 0;
+    *height = 0;
+    if (!m_engine)
+        return IXDS_NOGRAPH;
+    platform::media::CapturedFrame frame;
+    if (!m_opened || !m_engine->CaptureFrame(frame) || frame.width <= 0 || frame.height <= 0)
+        return IXDS_FAILED;
+    const std::size_t luma = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
+    const std::size_t chroma = static_cast<std::size_t>(frame.width / 2) * static_cast<std::size_t>(frame.height / 2);
+    const std::size_t bytes = luma + 2 * chroma;
+    if (frame.yuv.size() != bytes || bytes > capacity || !buffer)
+        return IXDS_FAILED;
+    std::copy(frame.yuv.begin(), frame.yuv.end(), buffer);
+    *width = frame.width;
+    *height = frame.height;
     return IXDS_OK;
 }
 

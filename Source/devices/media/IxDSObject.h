@@ -9,6 +9,8 @@
 #include "Source/devices/media/IxFilterHooks.h"
 #include "platform/media/MediaEngine.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 // Results of the player's operations.
@@ -65,6 +67,11 @@ public:
     int QueryVideoRect(int mode, int x, int y, int width, int height, RECT* out);
     virtual int ApplyVideoRect(int mode);
     int ShowWindow(bool visible);
+    // Copies the frame last shown (planar YUV 4:2:0) into the buffer of
+    // capacity bytes. A frame larger than the buffer is refused whole
+    // (IXDS_FAILED, nothing copied), as is a missing or malformed frame;
+    // IXDS_NOGRAPH without an engine.
+    int GrabFrame(std::uint8_t* buffer, std::size_t capacity, int* width, int* height) const;
     int Event(long* code, long* param1, long* param2);
 
     short Instance() const { return m_instance; }
