@@ -23,22 +23,10 @@ constexpr WORD kVendorOpcode = 0xFC00;
 constexpr BYTE kVendorTag = 0xCC;
 
 // BCSP.
-constexpr BYTE kEnd = 0xC0;
-constexpr BYTE kEsc = 0xDB;
-constexpr BYTE kEscEnd = 0xDC;
-constexpr BYTE kEscEsc = 0xDD;
-constexpr BYTE kChannelAck = 0;
-constexpr BYTE kChannelLink = 1;
-constexpr BYTE kChannelDfu = 12;
-constexpr std::size_t kMaxFrame = 4 + 4095 + 2;
-
-enum LinkMessage { kSync, kSyncResponse, kConf, kConfResponse };
-constexpr BYTE kLinkPayloads[4][4] = {
-    {0xDA, 0xDC, 0xED, 0xED},
-    {0xAC, 0xAF, 0xEF, 0xEE},
-    {0xAD, 0xEF, 0xAC, 0xED},
-    {0xDE, 0xAD, 0xD0, 0xD0},
-};
+constexpr BYTE kChannelAck = static_cast<BYTE>(bcsp::Channel::Acknowledgement);
+constexpr BYTE kChannelLink = static_cast<BYTE>(bcsp::Channel::LinkEstablishment);
+constexpr BYTE kChannelDfu = static_cast<BYTE>(bcsp::Channel::Dfu);
+using bcsp::LinkMessage;
 
 // DFU 1.1.
 constexpr BYTE kDfuIdle = 2;
@@ -54,39 +42,6 @@ constexpr BYTE kErrStalledPacket = 0x0F;
 constexpr BYTE kDfuDnload = 1;
 constexpr BYTE kDfuGetStatus = 3;
 constexpr BYTE kDfuClrStatus = 4;
-
-std::uint16_t Crc(const BYTE* data, std::size_t size)
-{
-    std::uint16_t crc = 0xFFFF;
-    for (std::size_t i = 0; i < size; ++i) {
-        BYTE b = data[i];
-        BYTE reversed = 0;
-        for (int bit = 0; bit < 8; ++bit)
-            reversed = static_cast<BYTE>(reversed | ((b >> bit) & 1) << (7 - bit));
-        crc ^= static_cast<std::uint16_t>(reversed << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
-    return crc;
-}
-
-std::vector<BYTE> Frame(const std::vector<BYTE>& packet)
-{
-    std::vector<BYTE> frame{kEnd};
-    for (BYTE b : packet) {
-        if (b == kEnd) {
-            frame.push_back(kEsc);
-            frame.push_back(kEscEnd);
-        } else if (b == kEsc) {
-            frame.push_back(kEsc);
-            frame.push_back(kEscEsc);
-        } else {
-            frame.push_back(b);
-        }
-    }
-    frame.push_back(kEnd);
-    return frame;
-}
 
 WORD Word(const BYTE* p)
 {
@@ -141,7 +96,7 @@ void CBluetoothModule::OnStateChange(const DCB& dcb)
     m_parity = dcb.Parity;
     if (!m_silent && m_stage == Stage::Loader && m_link == LinkState::Shy && LineIsRight()) {
         // The loader speaks as soon as the line suits it.
-        SendLink(kSync);
+        SendLink(LinkMessage::Sync);
         m_linkRepeatAt = platform::NowMs() + kLinkRepeatMs;
     }
     Reschedule();
@@ -187,7 +142,7 @@ void CBluetoothModule::Tick()
     if (m_silent || m_stage != Stage::Loader || !LineIsRight())
         return;
     if (m_link != LinkState::Garrulous && now >= m_linkRepeatAt) {
-        SendLink(m_link == LinkState::Shy ? kSync : kConf);
+        SendLink(m_link == LinkState::Shy ? LinkMessage::Sync : LinkMessage::Conf);
         m_linkRepeatAt = now + kLinkRepeatMs;
     }
     if (m_unacknowledged && now - m_sentAt >= kRetransmitMs) {
@@ -324,67 +279,34 @@ void CBluetoothModule::HandleH4Command(const BYTE* params, std::size_t size)
 
 void CBluetoothModule::TakeBcspByte(BYTE byte)
 {
-    if (!m_inFrame) {
-        if (byte == kEnd) {
-            m_inFrame = true;
-            m_frame.clear();
-            m_frameBad = false;
-        }
-        return;
+    switch (m_decoder.Push(byte)) {
+    case bcsp::CBcspDecoder::Result::Packet:
+        HandleFrame();
+        break;
+    case bcsp::CBcspDecoder::Result::Bad:
+        ++m_refused;
+        break;
+    case bcsp::CBcspDecoder::Result::None:
+        break;
     }
-    if (m_escape) {
-        m_escape = false;
-        if (byte == kEscEnd || byte == kEscEsc) {
-            byte = byte == kEscEnd ? kEnd : kEsc;
-        } else {
-            m_frameBad = true;
-            return;
-        }
-    } else if (byte == kEnd) {
-        if (!m_frame.empty() || m_frameBad)
-            HandleFrame();
-        m_frame.clear();
-        m_frameBad = false;
-        return;
-    } else if (byte == kEsc) {
-        m_escape = true;
-        return;
-    }
-    if (m_frame.size() < kMaxFrame)
-        m_frame.push_back(byte);
-    else
-        m_frameBad = true;
 }
 
 void CBluetoothModule::HandleFrame()
 {
-    const std::vector<BYTE>& f = m_frame;
-    if (m_frameBad || f.size() < 4 || static_cast<BYTE>(f[0] + f[1] + f[2] + f[3]) != 0xFF) {
-        ++m_refused;
-        return;
-    }
-    const bool crc = f[0] & 0x40;
-    const std::size_t length = (f[1] >> 4) | (f[2] << 4);
-    if (f.size() != 4 + length + (crc ? 2 : 0)
-        || (crc && Crc(f.data(), 4 + length) != (f[4 + length] << 8 | f[4 + length + 1]))) {
-        ++m_refused;
-        return;
-    }
     if (m_faults.dropReceived && ++m_received % m_faults.dropReceived == 0)
         return;
-    const BYTE sequence = f[0] & 7;
-    const BYTE ack = (f[0] >> 3) & 7;
-    const bool reliable = f[0] & 0x80;
-    const BYTE channel = f[1] & 0x0F;
-    const BYTE* payload = f.data() + 4;
+    const bcsp::Header& header = m_decoder.Packet();
+    const BYTE sequence = header.sequence;
+    const BYTE ack = header.acknowledgement;
+    const bool reliable = header.reliable;
+    const BYTE channel = header.channel;
+    const BYTE* payload = m_decoder.Payload();
+    const std::size_t length = m_decoder.PayloadSize();
 
-    if (channel == kChannelLink && !reliable && length == 4) {
-        for (int m = 0; m < 4; ++m) {
-            if (std::memcmp(payload, kLinkPayloads[m], 4) == 0) {
-                HandleLink(m);
-                return;
-            }
-        }
+    LinkMessage message{};
+    if (channel == kChannelLink && !reliable && bcsp::ParseLinkMessage(payload, length, &message)) {
+        HandleLink(message);
+        return;
     }
     if (m_link != LinkState::Garrulous) {
         ++m_refused; // no data before the link is up
@@ -405,24 +327,24 @@ void CBluetoothModule::HandleFrame()
         HandleDfu(payload, length);
 }
 
-void CBluetoothModule::HandleLink(int message)
+void CBluetoothModule::HandleLink(LinkMessage message)
 {
     switch (message) {
-    case kSync:
-        SendLink(kSyncResponse);
+    case LinkMessage::Sync:
+        SendLink(LinkMessage::SyncResponse);
         break;
-    case kSyncResponse:
+    case LinkMessage::SyncResponse:
         if (m_link == LinkState::Shy) {
             m_link = LinkState::Curious;
-            SendLink(kConf);
+            SendLink(LinkMessage::Conf);
             m_linkRepeatAt = platform::NowMs() + kLinkRepeatMs;
         }
         break;
-    case kConf:
+    case LinkMessage::Conf:
         if (m_link != LinkState::Shy)
-            SendLink(kConfResponse);
+            SendLink(LinkMessage::ConfResponse);
         break;
-    case kConfResponse:
+    case LinkMessage::ConfResponse:
         if (m_link == LinkState::Curious)
             m_link = LinkState::Garrulous;
         break;
@@ -506,9 +428,9 @@ void CBluetoothModule::HandleDfu(const BYTE* payload, std::size_t size)
     SendResponse(setup, answer);
 }
 
-void CBluetoothModule::SendLink(int message)
+void CBluetoothModule::SendLink(LinkMessage message)
 {
-    SendPacket(kChannelLink, false, 0, kLinkPayloads[message], 4);
+    SendPacket(kChannelLink, false, 0, bcsp::LinkPayload(message).data(), bcsp::kLinkPayloadSize);
 }
 
 void CBluetoothModule::SendAck()
@@ -536,17 +458,13 @@ void CBluetoothModule::SendReliable()
 
 void CBluetoothModule::SendPacket(BYTE channel, bool reliable, BYTE sequence, const BYTE* payload, std::size_t size)
 {
-    std::vector<BYTE> packet(4);
-    packet[0] = static_cast<BYTE>(sequence | m_rxExpected << 3 | 0x40 | (reliable ? 0x80 : 0));
-    packet[1] = static_cast<BYTE>(channel | (size & 0x0F) << 4);
-    packet[2] = static_cast<BYTE>(size >> 4);
-    packet[3] = static_cast<BYTE>(0xFF - ((packet[0] + packet[1] + packet[2]) & 0xFF));
-    if (size)
-        packet.insert(packet.end(), payload, payload + size);
-    const std::uint16_t crc = Crc(packet.data(), packet.size());
-    packet.push_back(static_cast<BYTE>(crc >> 8));
-    packet.push_back(static_cast<BYTE>(crc));
-    SendFrame(Frame(packet), true);
+    bcsp::Header header;
+    header.sequence = sequence;
+    header.acknowledgement = m_rxExpected;
+    header.crc = true;
+    header.reliable = reliable;
+    header.channel = channel;
+    SendFrame(bcsp::EncodePacket(header, payload, size), true);
 }
 
 void CBluetoothModule::SendFrame(std::vector<BYTE> frame, bool faults)

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "platform/base/Types.h"
+#include "platform/io/Bcsp.h"
 #include "platform/io/Serial.h"
 
 #include <array>
@@ -134,9 +135,9 @@ private:
 
     void TakeBcspByte(BYTE byte);
     void HandleFrame();
-    void HandleLink(int message);
+    void HandleLink(bcsp::LinkMessage message);
     void HandleDfu(const BYTE* payload, std::size_t size);
-    void SendLink(int message);
+    void SendLink(bcsp::LinkMessage message);
     void SendAck();
     void SendResponse(const BYTE* setup, const std::vector<BYTE>& data);
     void SendReliable();
@@ -168,10 +169,7 @@ private:
     std::vector<BYTE> m_h4;
 
     // BCSP.
-    std::vector<BYTE> m_frame;
-    bool m_inFrame = false;
-    bool m_escape = false;
-    bool m_frameBad = false;
+    bcsp::CBcspDecoder m_decoder; // frames in the making from the unit
     LinkState m_link = LinkState::Shy;
     std::uint64_t m_linkRepeatAt = 0;
     BYTE m_txSequence = 0;

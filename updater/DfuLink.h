@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/base/Types.h"
-#include "updater/Bcsp.h"
+#include "platform/io/Bcsp.h"
 
 #include <array>
 #include <cstddef>

@@ -6,7 +6,7 @@
 // of its H4 commands), it never sends past the image, and a transfer size
 // it took is one it can send.
 #include "fuzz/FuzzTarget.h"
-#include "updater/Bcsp.h"
+#include "platform/io/Bcsp.h"
 #include "updater/DfuLink.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 // even parity. (The download itself is tested with the updater.)
 #include "sim/BluetoothModule.h"
 
+#include "platform/io/Bcsp.h"
 #include "platform/io/Io.h"
 #include "platform/io/Serial.h"
 
@@ -97,4 +98,40 @@ TEST_F(BluetoothModuleTest, TakesTheVendorCommandsInOrderAndStartsItsLoaderAtEve
     Line(CBR_115200, EVENPARITY);
     EXPECT_EQ(Take(), (Bytes{0xC0, 0x40, 0x41, 0x00, 0x7E, 0xDA, 0xDC, 0xED, 0xED, 0xA9, 0x7A, 0xC0}));
     EXPECT_EQ(m_module->ParityChanges(), 1);
+}
+
+TEST_F(BluetoothModuleTest, DamagedFramesAreRefusedOneEachAndTheLinkStillAnswers)
+{
+    Line(CBR_115200, NOPARITY);
+    Exchange(kWakeUp);
+    for (const Bytes& command : {Command(0xC1, 8), Command(0x21, 0), Command(0x41, 7)})
+        Exchange(command);
+    Line(CBR_115200, EVENPARITY);
+    Take(); // sync
+    const Bytes good = bcsp::LinkFrame(bcsp::LinkMessage::Sync);
+    const auto damaged = [&](std::size_t at, BYTE value) {
+        Bytes frame = good;
+        frame[at] = value;
+        return frame;
+    };
+    Bytes longer(good.begin(), good.end() - 1);
+    longer.insert(longer.end(), {0x00, 0xC0});
+    Bytes oversize{0xC0};
+    oversize.insert(oversize.end(), bcsp::kMaxPacket + 1, 0x11);
+    oversize.push_back(0xC0);
+    const Bytes cases[] = {
+        damaged(2, good[2] ^ 0x01),    // header checksum
+        damaged(6, good[6] ^ 0x01),    // payload under the CRC
+        damaged(6, 0xDB),              // an escape of nothing known
+        longer,                        // longer than its header says
+        oversize,                      // larger than any packet
+        Bytes{0xC0, 0x01, 0x02, 0xC0}, // shorter than a header
+    };
+    const Bytes syncResponse = bcsp::LinkFrame(bcsp::LinkMessage::SyncResponse);
+    int refused = m_module->FramesRefused();
+    for (const Bytes& bad : cases) {
+        EXPECT_TRUE(Exchange(bad).empty()) << bad.size();
+        EXPECT_EQ(m_module->FramesRefused(), ++refused) << bad.size();
+        EXPECT_EQ(Exchange(good), syncResponse) << bad.size();
+    }
 }

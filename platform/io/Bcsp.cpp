@@ -1,4 +1,4 @@
-#include "updater/Bcsp.h"
+#include "platform/io/Bcsp.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The BCSP codec against packets built here from the link's rules: header
 // bits and checksum, CRC-CCITT over bit-reversed bytes sent high byte
 // first, SLIP escapes.
-#include "updater/Bcsp.h"
+#include "platform/io/Bcsp.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +191,13 @@ TEST(Bcsp, DamagedFramesAreDroppedAndTheNextFrameStillDecodes)
     Bytes overlong{0xC0};
     overlong.insert(overlong.end(), bcsp::kMaxPacket + 1, 0x11);
     overlong.push_back(0xC0);
+    Bytes oneByteMore(good.begin(), good.end() - 1); // longer than the header says
+    oneByteMore.insert(oneByteMore.end(), {0x00, 0xC0});
+    Bytes escapedDelimiter(good.begin(), good.end() - 1); // 0xDB then 0xC0: no escape, no end
+    escapedDelimiter.insert(escapedDelimiter.end(), {0xDB, 0xC0});
     const Bytes cases[] = {
+        oneByteMore,
+        escapedDelimiter,
         damaged(1, good[1] ^ 0x01),                          // header checksum
         damaged(7, good[7] ^ 0x20),                          // payload under the CRC
         damaged(good.size() - 2, good[good.size() - 2] ^ 1), // the CRC itself
