@@ -13,9 +13,9 @@
 
 #include "Lib_cpp/frame/FrameWnd.h"
 #include "Source/shell/EventDetachSD0.h"
-#include "Source/ui/HangulInput.h"
 #include "Source/shell/MainWndCodes.h"
 #include "Source/shell/SoftKeyComposer.h"
+#include "Source/ui/HangulInput.h"
 
 #include <array>
 #include <vector>

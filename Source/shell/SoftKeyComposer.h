@@ -6,8 +6,8 @@
 // the key is a plain character and the caller hands it on unchanged.
 #pragma once
 
-#include "Source/ui/HangulInput.h"
 #include "Source/shell/MainWndCodes.h"
+#include "Source/ui/HangulInput.h"
 #include "platform/base/Types.h"
 
 #include <array>

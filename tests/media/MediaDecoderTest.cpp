@@ -198,9 +198,8 @@ TEST(MediaDecoderTest, ACutShortFileEndsAsAnError)
 {
     MediaCase c{"cut.avi", MovieCases()[0].spec};
     c.spec.frames = 60;
-    std::string path = MediaFile(c);
+    const std::string path = CutShortFile(c);
     ASSERT_FALSE(path.empty());
-    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
     MediaDecoder d;
     ASSERT_EQ(d.Open(path), OpenResult::Ok);
     EXPECT_EQ(PlayToEnd(d).end, DecodeResult::Error);

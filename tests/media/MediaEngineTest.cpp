@@ -144,9 +144,8 @@ TEST_F(MediaEngineTest, ACutShortFileEndsWithAnErrorEvent)
 {
     MediaCase c{"engine-cut.avi", MovieCases()[0].spec};
     c.spec.frames = 60;
-    std::string path = MediaFile(c);
+    const std::string path = CutShortFile(c);
     ASSERT_FALSE(path.empty());
-    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
     Open(path);
     ASSERT_TRUE(engine->Run());
     clock.Advance(7000);

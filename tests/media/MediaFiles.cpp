@@ -79,4 +79,15 @@ std::string MediaFile(const MediaCase& c)
     return path;
 }
 
+std::string CutShortFile(const MediaCase& c)
+{
+    const std::string whole = MediaFile(c);
+    if (whole.empty())
+        return whole;
+    const std::string cut = whole + ".cut" + std::filesystem::path(whole).extension().string();
+    std::filesystem::copy_file(whole, cut, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(cut, std::filesystem::file_size(whole) / 2);
+    return cut;
+}
+
 } // namespace media_test

@@ -32,6 +32,8 @@ const std::vector<MediaCase>& MusicCases();
 
 // The file written for the case (made on first use); empty when it could not be.
 std::string MediaFile(const MediaCase& c);
+// A copy of the case's file cut to half its size (made afresh on each call).
+std::string CutShortFile(const MediaCase& c);
 
 // A folder of the test program's own, for files a test makes.
 std::string ScratchFolder();
