@@ -9,6 +9,7 @@
 #include "BridgeDevice.h"
 
 #include "platform/base/Types.h"
+#include "platform/io/MicomDriver.h"
 
 #include <vector>
 
@@ -22,7 +23,7 @@ inline constexpr DWORD kAmModelId = 8205;
 // The micom event that carries the stereo indication: its record's second
 // word names the tuner's stereo notice, the third is 1 for stereo.
 inline constexpr int kMicomTunerEvent = 4135;
-inline constexpr DWORD kStereoNotice = 121;
+inline constexpr DWORD kStereoNotice = static_cast<DWORD>(MicomNotice::RadioStMono);
 inline constexpr DWORD kSearchSilenceMs = 200;
 inline constexpr DWORD kTuneSettleMs = 50;
 inline constexpr LPCWSTR kRadioCommandEndEvent = u"NECMICOM_RADIO_CMD_END_EVENT";

@@ -13,16 +13,11 @@
 
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Types.h"
+#include "platform/io/MicomDriver.h"
 
 namespace devices {
 
 enum class TunerResult : int;
-
-// The micom's tuner codes beside the frames.
-enum class TunerIoctl : DWORD {
-    Open = 0xC1000008,  // input: the 4-byte start word; output: 4 bytes
-    Power = 0xC10000E4, // input: one byte, 1 on, 0 off
-};
 
 struct TunerBandPlan {
     int bandId;
