@@ -1,4 +1,4 @@
-#include "DeviceBridge.h"
+#include "Source/devices/DeviceBridge.h"
 
 #include "platform/io/ConnectionDriver.h"
 #include "platform/io/Io.h"

@@ -1,4 +1,4 @@
-#include "BridgeDevice.h"
+#include "Source/devices/tuner/BridgeDevice.h"
 
 namespace devices {
 

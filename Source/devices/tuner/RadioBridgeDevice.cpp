@@ -1,6 +1,6 @@
-#include "RadioBridgeDevice.h"
+#include "Source/devices/tuner/RadioBridgeDevice.h"
 
-#include "TunerPort.h"
+#include "Source/devices/tuner/TunerPort.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"

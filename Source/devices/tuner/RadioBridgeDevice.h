@@ -6,7 +6,7 @@
 // 200 ms. Reports: Error, Tuned, StationFound, SearchEnded, BsmStarted.
 #pragma once
 
-#include "BridgeDevice.h"
+#include "Source/devices/tuner/BridgeDevice.h"
 
 #include "platform/base/Types.h"
 #include "platform/io/MicomDriver.h"

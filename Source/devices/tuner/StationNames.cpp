@@ -1,4 +1,4 @@
-#include "StationNames.h"
+#include "Source/devices/tuner/StationNames.h"
 
 namespace devices {
 

@@ -1,4 +1,4 @@
-#include "TunerFrame.h"
+#include "Source/devices/tuner/TunerFrame.h"
 
 #include <algorithm>
 

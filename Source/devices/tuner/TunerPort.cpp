@@ -1,7 +1,7 @@
-#include "TunerPort.h"
+#include "Source/devices/tuner/TunerPort.h"
 
-#include "BridgeDevice.h"
-#include "StationNames.h"
+#include "Source/devices/tuner/BridgeDevice.h"
+#include "Source/devices/tuner/StationNames.h"
 
 #include "platform/base/Clock.h"
 #include "platform/io/Io.h"

@@ -9,7 +9,7 @@
 // asked (stored all the same), else Done.
 #pragma once
 
-#include "TunerFrame.h"
+#include "Source/devices/tuner/TunerFrame.h"
 
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Types.h"
