@@ -83,8 +83,8 @@ void BM_EmptyDeviceIoControl(benchmark::State& state)
     HANDLE device = CreateFileW(u"NEC1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     for (auto _ : state) {
         DWORD returned = 0;
-        benchmark::DoNotOptimize(DeviceIoControl(device, static_cast<DWORD>(MicomIoctl::Alive), nullptr, 0, nullptr,
-                                                 0, &returned, nullptr));
+        benchmark::DoNotOptimize(
+            DeviceIoControl(device, static_cast<DWORD>(MicomIoctl::Alive), nullptr, 0, nullptr, 0, &returned, nullptr));
     }
     CloseHandle(device);
 }

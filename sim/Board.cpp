@@ -100,7 +100,8 @@ CBoard::CBoard(bool followLog)
     if (followLog)
         m_log = std::make_unique<platform::DebugFollower>();
     m_micom = CMicom::Install(platform::UnitRoot() + "/board/NEC1.state");
-    m_tunerConsole = std::make_unique<CMicomTunerConsole>(m_micom->Tuner(), platform::UnitRoot() + "/board/tuner.stations");
+    m_tunerConsole
+        = std::make_unique<CMicomTunerConsole>(m_micom->Tuner(), platform::UnitRoot() + "/board/tuner.stations");
     m_tunerConsole->Load();
     m_audio = CAudioProcessor::Install();
     m_connection = CConnectionStatus::Install();

@@ -3,8 +3,8 @@
 #include "platform/base/Error.h"
 #include "platform/io/Io.h"
 #include "platform/io/RawDisk.h"
-#include "sim/Install.h"
 #include "platform/os/Sync.h"
+#include "sim/Install.h"
 
 #include <chrono>
 #include <thread>

@@ -84,7 +84,7 @@ std::optional<CMicomTuner::Station> CMicomTuner::ParseStation(const std::string&
 std::string CMicomTuner::Describe(const Station& station)
 {
     std::string text = std::to_string(station.frequency) + ":" + std::to_string(station.level) + ":"
-                       + (station.stereo ? "stereo" : "mono") + ":" + std::to_string(station.region);
+        + (station.stereo ? "stereo" : "mono") + ":" + std::to_string(station.region);
     if (!station.wave.empty())
         text += ":" + station.wave;
     return text;
@@ -284,10 +284,12 @@ void CMicomTuner::Search(BYTE command)
     // A seek goes round the band's end; with no other station it stays.
     const Station* found = nullptr;
     if (command == kSeekUp) {
-        auto next = std::find_if(band.begin(), band.end(), [&](const Station& s) { return s.frequency > m_nFrequency; });
+        auto next
+            = std::find_if(band.begin(), band.end(), [&](const Station& s) { return s.frequency > m_nFrequency; });
         found = next != band.end() ? &*next : (band.empty() ? nullptr : &band.front());
     } else {
-        auto next = std::find_if(band.rbegin(), band.rend(), [&](const Station& s) { return s.frequency < m_nFrequency; });
+        auto next
+            = std::find_if(band.rbegin(), band.rend(), [&](const Station& s) { return s.frequency < m_nFrequency; });
         found = next != band.rend() ? &*next : (band.empty() ? nullptr : &band.back());
     }
     if (found)

@@ -130,8 +130,7 @@ int IxDeviceBridge::HideVideoPath(int flag)
     if (device == INVALID_HANDLE_VALUE)
         return 0;
     BYTE hide = 1;
-    DeviceIoControl(device, static_cast<DWORD>(ConnectionIoctl::VideoControl), &hide, 1, nullptr, 0, nullptr,
-                    nullptr);
+    DeviceIoControl(device, static_cast<DWORD>(ConnectionIoctl::VideoControl), &hide, 1, nullptr, 0, nullptr, nullptr);
     CloseHandle(device);
     return 0;
 }

@@ -30,7 +30,7 @@ enum class BridgeResult : DWORD {
 
 // Reports a bridge posts to its notify target (the bridge is the value).
 enum class BridgeReport : WORD {
-    Failure = 2,     // an operation failed; LastError() holds the result
+    Failure = 2, // an operation failed; LastError() holds the result
     Initialized = 10,
     Stopped = 18,    // default Stop
     Paused = 20,     // default Pause

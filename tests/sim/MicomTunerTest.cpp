@@ -88,7 +88,8 @@ TEST_F(MicomTunerTest, FaultsFailOneCallAnswerAnotherFrequencyOrKeepSilent)
 
 TEST(MicomTunerConsoleTest, StationsAreSetListedAndKept)
 {
-    const std::string file = (std::filesystem::temp_directory_path() / "wren-tuner-console" / "tuner.stations").string();
+    const std::string file
+        = (std::filesystem::temp_directory_path() / "wren-tuner-console" / "tuner.stations").string();
     std::filesystem::remove(file);
     sim::CMicomTuner tuner;
     sim::CMicomTunerConsole console(tuner, file);

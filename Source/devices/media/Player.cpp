@@ -1,6 +1,5 @@
 #include "Source/devices/media/Player.h"
 
-
 namespace devices {
 
 int IxPlayer::SetNotifyWindow(HWND, UINT)

@@ -142,8 +142,7 @@ void XxRadioBridgeDevice::SetTunerFilter(BYTE value)
     HANDLE device = CreateFileW(u"CST1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (device == INVALID_HANDLE_VALUE)
         return;
-    DeviceIoControl(device, static_cast<DWORD>(ConnectionIoctl::TunerFilter), &value, 1, nullptr, 0, nullptr,
-                    nullptr);
+    DeviceIoControl(device, static_cast<DWORD>(ConnectionIoctl::TunerFilter), &value, 1, nullptr, 0, nullptr, nullptr);
     CloseHandle(device);
 }
 

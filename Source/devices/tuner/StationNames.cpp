@@ -17,10 +17,10 @@ constexpr StationNameRow kAmRows[] = {
     {23, 1566, u"극동방송(FEBC) AM"},
 };
 
-constexpr std::array<int, kStationRegions> kFmCounts = {26, 14, 8,  10, 6, 12, 10, 6, 14, 9,  8,  5,
-                                                         12, 8,  8, 11, 10, 8, 2,  9, 9,  12, 11, 18};
-constexpr std::array<int, kStationRegions> kAmCounts = {11, 4, 2, 4, 2, 5, 4, 2, 2, 2, 2, 2,
-                                                         5,  3, 3, 2, 6, 2, 2, 3, 3, 4, 3, 5};
+constexpr std::array<int, kStationRegions> kFmCounts
+    = {26, 14, 8, 10, 6, 12, 10, 6, 14, 9, 8, 5, 12, 8, 8, 11, 10, 8, 2, 9, 9, 12, 11, 18};
+constexpr std::array<int, kStationRegions> kAmCounts
+    = {11, 4, 2, 4, 2, 5, 4, 2, 2, 2, 2, 2, 5, 3, 3, 2, 6, 2, 2, 3, 3, 4, 3, 5};
 
 } // namespace
 

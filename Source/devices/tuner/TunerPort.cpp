@@ -62,8 +62,8 @@ TunerResult XxTunerPort::Open(DWORD startWord)
         return TunerResult::DeviceFailure;
     DWORD answer = 0;
     DWORD returned = 0;
-    if (!DeviceIoControl(m_hDevice, static_cast<DWORD>(MicomIoctl::RegisterWindow), &startWord, sizeof startWord, &answer,
-                         sizeof answer, &returned, nullptr)) {
+    if (!DeviceIoControl(m_hDevice, static_cast<DWORD>(MicomIoctl::RegisterWindow), &startWord, sizeof startWord,
+                         &answer, sizeof answer, &returned, nullptr)) {
         Close();
         return TunerResult::DeviceFailure;
     }
@@ -82,7 +82,8 @@ TunerResult XxTunerPort::Power(bool on)
     if (!IsOpen())
         return TunerResult::DeviceFailure;
     BYTE value = on ? 1 : 0;
-    if (!DeviceIoControl(m_hDevice, static_cast<DWORD>(MicomIoctl::TunerPower), &value, 1, nullptr, 0, nullptr, nullptr))
+    if (!DeviceIoControl(m_hDevice, static_cast<DWORD>(MicomIoctl::TunerPower), &value, 1, nullptr, 0, nullptr,
+                         nullptr))
         return TunerResult::DeviceFailure;
     if (on) {
         m_bPowered = true;

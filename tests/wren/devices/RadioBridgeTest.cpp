@@ -144,7 +144,8 @@ TEST_F(RadioBridgeTest, ASeekUpFromTheBandStartFindsTheNextStation)
     Radio radio(true, target);
     EXPECT_EQ(micom->Tuner().Frequency(), 8750);
     EXPECT_EQ(radio.bridge.StartSeek(SearchKind::Seek, true), TunerResult::Busy);
-    EXPECT_EQ(Settle(radio.bridge), (std::vector<int>{Code(TunerReport::StationFound), Code(TunerReport::SearchEnded)}));
+    EXPECT_EQ(Settle(radio.bridge),
+              (std::vector<int>{Code(TunerReport::StationFound), Code(TunerReport::SearchEnded)}));
     std::vector<FoundStation> found;
     radio.bridge.TakeFoundList(&found, 0);
     ASSERT_EQ(found.size(), 1u);

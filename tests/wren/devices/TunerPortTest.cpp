@@ -1,9 +1,9 @@
 // The micom tuner port: its frames byte for byte, the driver call each
 // command makes, the band plans, the station names and the shared port.
-#include "Source/devices/tuner/StationNames.h"
-#include "Source/devices/tuner/TunerFrame.h"
 #include "Source/devices/tuner/TunerPort.h"
 #include "Source/devices/tuner/BridgeDevice.h"
+#include "Source/devices/tuner/StationNames.h"
+#include "Source/devices/tuner/TunerFrame.h"
 
 #include "platform/base/Clock.h"
 #include "platform/io/Device.h"
@@ -134,7 +134,10 @@ TEST_F(TunerPortTest, EveryCommandMakesItsOneTransfer)
         {"BSM", [&] { return port->BsmStart(); }, false, {0x27, 0, 8, 9, 1, 0}, {}},
         {"stop", [&] { return port->StopSearch(); }, false, {0x2E, 0, 8, 9, 1, 0}, {}},
         {"read", [&] { return port->ReadFrequency(); }, true, {0x2F, 0, 8, 9, 1, 0, 0}, {0, 8, 9, 1, 0, 60, 0}},
-        {"report", [&] { return port->ReadSearchReport(nullptr); }, true, {0x27, 0, 0, 0, 0, 0, 0},
+        {"report",
+         [&] { return port->ReadSearchReport(nullptr); },
+         true,
+         {0x27, 0, 0, 0, 0, 0, 0},
          {0, 9, 5, 1, 0, 40, 0xED}},
         {"select AM", [&] { return port->SelectBand(false); }, true, {0x28, 0, 0, 5, 3, 1, 1}, {0, 0, 5, 3, 1, 2, 1}},
     };
