@@ -100,6 +100,9 @@ CBoard::CBoard(bool followLog)
     if (followLog)
         m_log = std::make_unique<platform::DebugFollower>();
     m_micom = CMicom::Install(platform::UnitRoot() + "/board/NEC1.state");
+    m_tunerConsole
+        = std::make_unique<CMicomTunerConsole>(m_micom->Tuner(), platform::UnitRoot() + "/board/tuner.stations");
+    m_tunerConsole->Load();
     m_audio = CAudioProcessor::Install();
     m_connection = CConnectionStatus::Install();
     m_remote = CRemoteControl::Install();
@@ -170,6 +173,11 @@ void CBoard::StopConsole()
 
 std::string CBoard::Run(const std::vector<std::string>& words)
 {
+    if (m_tunerConsole) {
+        std::lock_guard<std::mutex> guard(m_runLock);
+        if (auto reply = m_tunerConsole->Run(words))
+            return *reply;
+    }
     std::string error;
     if (!m_console.Check(words, &error))
         return "ERR " + error;

@@ -21,6 +21,7 @@
 #include "sim/DmbModule.h"
 #include "sim/GpsReceiver.h"
 #include "sim/Micom.h"
+#include "sim/MicomTunerConsole.h"
 #include "sim/NaviProgram.h"
 #include "sim/RemoteControl.h"
 #include "sim/VoiceController.h"
@@ -91,6 +92,7 @@ private:
     std::string ScreenshotPart(long shot, long offset);
 
     std::shared_ptr<CMicom> m_micom;
+    std::unique_ptr<CMicomTunerConsole> m_tunerConsole; // the console's tuner verbs
     std::shared_ptr<CAudioProcessor> m_audio;
     std::shared_ptr<CConnectionStatus> m_connection;
     std::shared_ptr<CRemoteControl> m_remote;

@@ -3,6 +3,7 @@
 #include "platform/base/Error.h"
 #include "platform/io/Io.h"
 #include "platform/io/RawDisk.h"
+#include "platform/os/Sync.h"
 #include "sim/Install.h"
 
 #include <chrono>
@@ -10,7 +11,27 @@
 
 namespace sim {
 
-CMicom::CMicom(std::string stateFile) : m_runTime(std::move(stateFile)) {}
+namespace {
+
+constexpr LPCWSTR kRadioCommandEndEvent = u"NECMICOM_RADIO_CMD_END_EVENT";
+
+// Signals the radio's named event: a search report is ready.
+void SignalRadioCommandEnd()
+{
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, kRadioCommandEndEvent);
+    if (!event)
+        return;
+    SetEvent(event);
+    CloseHandle(event);
+}
+
+} // namespace
+
+CMicom::CMicom(std::string stateFile) : m_runTime(std::move(stateFile))
+{
+    m_tuner.SetReportSignal(SignalRadioCommandEnd);
+    m_tuner.SetStereoSignal([this](bool stereo) { Notify(MicomNotice::RadioStMono, stereo ? 1 : 0); });
+}
 
 std::shared_ptr<CMicom> CMicom::Install(std::string stateFile)
 {
@@ -28,6 +49,12 @@ BOOL CMicom::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD 
     const auto ioctl = static_cast<MicomIoctl>(code);
     if (ioctl == MicomIoctl::RegisterWindow)
         return Register(in, inSize, out, outSize, returned);
+    if (ioctl == MicomIoctl::TunerPower) {
+        if (!InputIs(in, inSize, 1))
+            return FALSE;
+        m_tuner.SetPower(in[0] != 0);
+        return TRUE;
+    }
     if (CMicomLoader::Handles(ioctl))
         return m_loader.Control(ioctl, in, inSize, out, outSize, returned);
     return m_runTime.Control(ioctl, in, inSize, out, outSize, returned);
@@ -35,11 +62,37 @@ BOOL CMicom::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD 
 
 BOOL CMicom::Register(const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned)
 {
-    if (!OutputFits(out, outSize, 4) || !TakeWindow(in, inSize))
+    if (!OutputFits(out, outSize, 4))
+        return FALSE;
+    // The tuner port's open passes a 32-bit start word, not a window.
+    const bool startWord = in && inSize == sizeof(DWORD) && sizeof(DWORD) != sizeof(HWND);
+    if (!startWord && !TakeWindow(in, inSize))
         return FALSE;
     platform::PutRawWord(out, kDefaultDriverVersion);
     if (returned)
         *returned = 4;
+    return TRUE;
+}
+
+BOOL CMicom::Read(BYTE* buffer, DWORD size, DWORD* read)
+{
+    if (read)
+        *read = 0;
+    if (!m_tuner.Read(buffer, size))
+        return Fail(ERROR_GEN_FAILURE);
+    if (read)
+        *read = size;
+    return TRUE;
+}
+
+BOOL CMicom::Write(const BYTE* data, DWORD size, DWORD* written)
+{
+    if (written)
+        *written = 0;
+    if (!m_tuner.Write(data, size))
+        return Fail(ERROR_GEN_FAILURE);
+    if (written)
+        *written = size;
     return TRUE;
 }
 

@@ -4,8 +4,10 @@
 // reset). The peer itself takes the window registration (answered with the
 // driver's version), hands every other code to the part that serves it,
 // and posts the board's changes of ACC, tail lamp and reverse gear, the keys
-// and the end of a tilt move as "AP_MSG_NEC_2_SHELL". A tuner part would be
-// a third beside them.
+// and the end of a tilt move as "AP_MSG_NEC_2_SHELL". Its tuner part
+// (MicomTuner.h) takes the tuner frames read and written on the driver and
+// the tuner's power; it signals its search reports on the named event
+// "NECMICOM_RADIO_CMD_END_EVENT" and its stereo indication as a notice.
 //
 // Tests make it misbehave through its fault plan (BoardDevice.h) and the
 // loader's refusals.
@@ -17,6 +19,7 @@
 #include "sim/BoardDevice.h"
 #include "sim/MicomLoader.h"
 #include "sim/MicomRunTime.h"
+#include "sim/MicomTuner.h"
 
 #include <array>
 
@@ -49,6 +52,7 @@ public:
 
     CMicomRunTime& RunTime() { return m_runTime; }
     CMicomLoader& Loader() { return m_loader; }
+    CMicomTuner& Tuner() { return m_tuner; }
 
     // The board's inputs. Each changes the status word and, when it changed
     // something, posts its notice.
@@ -95,6 +99,9 @@ public:
 
 protected:
     BOOL Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) override;
+    // The tuner's frames.
+    BOOL Read(BYTE* buffer, DWORD size, DWORD* read) override;
+    BOOL Write(const BYTE* data, DWORD size, DWORD* written) override;
 
 private:
     BOOL Register(const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned);
@@ -103,6 +110,7 @@ private:
 
     CMicomRunTime m_runTime;
     CMicomLoader m_loader;
+    CMicomTuner m_tuner;
 };
 
 } // namespace sim

@@ -6,7 +6,9 @@
 
 enum class MicomIoctl : DWORD {
     // Input: the window that receives the micom's messages, pointer-sized
-    // (0 unregisters). Output: the driver's version, 32-bit.
+    // (0 unregisters). Output: the driver's version, 32-bit. The tuner's
+    // port opens with it too, passing its 32-bit start word instead of a
+    // window (no window is registered then).
     RegisterWindow = 0xC1000008,
     // No buffers. Sets the micom's clock from the unit's.
     SetRtc = 0xC1000014,
@@ -23,6 +25,8 @@ enum class MicomIoctl : DWORD {
     UpgradeEnd = 0xC10000D0,
     // Input: one byte, 1 display backlight on, 0 off.
     Backlight = 0xC10000DC,
+    // Input: one byte, 1 tuner powered, 0 off.
+    TunerPower = 0xC10000E4,
     // Input: one byte, 1 amplifier muted, 0 not.
     AmpMute = 0xC10000F4,
     // Input: one byte, the unit setting the micom keeps.
@@ -81,7 +85,7 @@ enum class MicomNotice : DWORD {
     BackGearStatus = 116, // value 1 reverse gear in, 0 out
     StartingStatus = 118,
     TelMuteStatus = 119,
-    RadioStMono = 121,
+    RadioStMono = 121, // the tuner's stereo indication: value 1 stereo, 0 mono
     TiltMoveEnd = 122, // the tilt stopped moving
     HandleSetOk = 123, // a steering key was learned
 };

@@ -114,7 +114,12 @@ TEST(MicomRunTime, EveryCodeTakesItsSizesOnly)
     const DWORD block = kMicomBlock0Size, text = kMicomTextBlockSize;
     const std::vector<Case> cases = {
         {Code(MicomIoctl::RegisterWindow), Bytes(sizeof(HWND)), 4, 0},
-        {Code(MicomIoctl::RegisterWindow), Bytes(4), 4, sizeof(HWND) == 4 ? 0u : ERROR_INVALID_PARAMETER},
+        // A 32-bit input is the tuner port's start word (or a window where
+        // a window is 32 bits): taken either way.
+        {Code(MicomIoctl::RegisterWindow), Bytes(4), 4, 0},
+        {Code(MicomIoctl::RegisterWindow), Bytes(2), 4, ERROR_INVALID_PARAMETER},
+        {Code(MicomIoctl::TunerPower), Bytes(1), 0, 0},
+        {Code(MicomIoctl::TunerPower), Bytes(4), 0, ERROR_INVALID_PARAMETER},
         {Code(MicomIoctl::RegisterWindow), Bytes(sizeof(HWND)), 3, ERROR_INVALID_PARAMETER},
         {Code(MicomIoctl::GetStatus), {}, 4, 0},
         {Code(MicomIoctl::GetStatus), {}, 3, ERROR_INVALID_PARAMETER},

@@ -44,6 +44,9 @@ void PrintUsage()
     std::printf("usage: wrenctl [--root FOLDER] COMMAND [ARGUMENTS]\n\n"
                 "Drives the board of the unit running at FOLDER (default: WREN_ROOT, else ./unit).\n\n%s",
                 sim::BoardCommandUsage().c_str());
+    std::printf("tuner stations FM|AM F[:LEVEL[:stereo|mono[:REGION[:WAV]]]]...  the simulated tuner's stations\n"
+                "tuner list                 the stations of both bands\n"
+                "tuner fault none|fail|silent|wrong OFFSET  make the tuner misbehave\n");
     PrintNames("Keys (key NAME):", sim::BoardKeyNames());
     PrintNames("Remote-control keys (remote KEY):", sim::RemoteKeyNames());
     std::printf("\nIn the unit's desktop window (Wren --window) the mouse is the touch screen and\n"
@@ -187,6 +190,13 @@ int main(int argc, char** argv)
         words[3] = std::filesystem::absolute(words[3], error).lexically_normal().string();
     if (words.size() == 2 && words[0] == "screenshot")
         words[1] = std::filesystem::absolute(words[1], error).lexically_normal().string();
+    if (root.empty()) {
+        const char* environment = std::getenv("WREN_ROOT");
+        root = environment && *environment ? environment : "unit";
+    }
+    // The tuner's verbs are checked by the board (sim/MicomTunerConsole.h).
+    if (words[0] == "tuner")
+        return Send(std::filesystem::absolute(root, error).lexically_normal().string(), words, 5000);
     sim::BoardCommand command;
     std::string problem;
     if (!sim::ParseBoardCommand(words, &command, &problem)) {

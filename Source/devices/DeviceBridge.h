@@ -1,0 +1,137 @@
+// The device bridge: the object through which a model drives one device
+// (the Bluetooth module, the cameras and video inputs, the iPod, the DVD
+// deck). A bridge is a worker thread (IxWorkerThread) with one common table
+// of operations that its model calls on the user-interface thread; it
+// reports back through its notify target, which posts to the main window
+// with the bridge's weak handle as the value (a report that arrives after
+// the bridge was deleted resolves to null and is dropped).
+//
+// Every operation has a default body here; each bridge gives its own only
+// to the operations it serves. A bridge that keeps state shared with its
+// worker guards it with its own lock; the worker never calls a model.
+#pragma once
+
+#include "Lib_cpp/core/String.h"
+#include "Lib_cpp/core/Thread.h"
+#include "platform/base/Types.h"
+
+class CDataNode; // a node of a bridge's browse tree
+
+namespace devices {
+
+// Results of the bridge operations (the video graph answers the same set).
+enum class BridgeResult : DWORD {
+    Done = 0,
+    DeviceFailure = 3, // the device or the graph failed
+    Refused = 5,       // a pre-condition or a connection could not be met
+    NotAvailable = 6,  // not in the current state (no device, no graph, unsupported mode)
+    OutOfMemory = 7,
+};
+
+// Reports a bridge posts to its notify target (the bridge is the value).
+enum class BridgeReport : WORD {
+    Failure = 2, // an operation failed; LastError() holds the result
+    Initialized = 10,
+    Stopped = 18,    // default Stop
+    Paused = 20,     // default Pause
+    Running = 34,    // video or playback runs
+    CameraView = 35, // a camera view has started (after Running)
+    Ended = 36,      // video or playback has stopped
+};
+
+// GetTargetInfo's codes.
+enum class TargetInfoCode : int {
+    NameAndTimes = 12, // name, total, elapsed
+    Times = 14,        // total, elapsed; the kept elapsed value is then forgotten
+};
+
+// What GetTargetInfo fills. Callers start from the empty record; a bridge
+// leaves every field the code does not ask for as it was.
+struct XxTargetInfo {
+    IxString name;
+    LONG total = 0;
+    LONG elapsed = -1;
+    LONG trackCount = -1;
+    LONG trackNumber = -1;
+};
+
+struct XxVideoPlacement {
+    int mode = 0;
+    int hideA = 0;
+    int hideB = 0;
+    int planeState = 0;
+    int layout = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class IxDeviceBridge : public IxWorkerThread {
+public:
+    // Takes a reference to the target (which may be null).
+    explicit IxDeviceBridge(IxNotifyTarget* target) : IxWorkerThread(target) {}
+
+    // The result of the last failed operation, set before Failure is posted.
+    DWORD LastError() const { return m_dwError; }
+
+    // Connect (IxWorkerThread): opens the device port; default 0.
+    // Prepares the device; answers 1 and posts Initialized.
+    virtual int Initialize(DWORD first, DWORD second);
+    // Closes the device and frees what Initialize made.
+    virtual void Cleanup(DWORD first, DWORD second);
+    // Queries or hands over a device property by id; default 0.
+    virtual int GetInfo(int id, LPARAM first, LPARAM second);
+    // Makes the bridge the active source (or not).
+    virtual void Activate(BOOL on);
+    // The browse tree: its root (default none), a request for a list or a
+    // value, and taking the finished request's answer.
+    virtual CDataNode* GetRoot();
+    virtual int Request(CDataNode* node, int index);
+    virtual int TakeRequest(CDataNode* node);
+    // Cancels a running search; default nothing.
+    virtual void CancelScan();
+    // Starts playback of the node's entry, or (null, -1) continues.
+    virtual int Play(CDataNode* node, int index);
+    // Default: posts Paused and answers 1.
+    virtual int Pause();
+    // Default: posts Stopped and answers 1.
+    virtual int Stop();
+    // With flag 0 the video path is switched off on the connection-status
+    // driver (the video bridges use HideVideoPath); default 0.
+    virtual int HideVideo(int flag);
+    // A device operation the worker performs; 1 when accepted.
+    virtual int SetOperation(int operation, LPARAM parameter);
+    // Moves playback to the second; default 1 (no seek).
+    virtual int Seek(int seconds);
+    // Elapsed seconds of the playback; default -1.
+    virtual int GetElapsedTime();
+    // A system or model event for the source; default nothing.
+    virtual void OnEvent(int code, LPARAM record);
+    // The node and entry the device plays; non-zero when answered.
+    virtual int GetPlayingTarget(CDataNode* root, CDataNode** node, int* index);
+    // Fills the record as the code asks; non-zero when filled.
+    virtual int GetTargetInfo(int code, XxTargetInfo* info);
+    // The video rectangle; non-zero when answered.
+    virtual int GetVideoRect(RECT* rect);
+    virtual int SetVideo(const XxVideoPlacement& placement);
+    // Writes the current video frame to a JPEG file; 1 on success.
+    virtual int Capture(LPCWSTR file, int extraWaitMs);
+    virtual int SwitchVideo(BOOL on);
+    virtual int ResumePlay();
+    virtual int SetCurrentNode(CDataNode* node);
+
+    // Posts a report with this bridge's weak handle; 1.
+    BOOL Post(BridgeReport report) { return Report(static_cast<WORD>(report)); }
+
+protected:
+    // Stores the result and posts Failure.
+    void Fail(BridgeResult result);
+    // The video bridges' HideVideo: switches the video path off on the
+    // connection-status driver; 0.
+    static int HideVideoPath(int flag);
+
+    DWORD m_dwError = 0;
+};
+
+} // namespace devices

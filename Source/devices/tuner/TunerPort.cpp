@@ -1,0 +1,196 @@
+#include "Source/devices/tuner/TunerPort.h"
+
+#include "Source/devices/tuner/BridgeDevice.h"
+#include "Source/devices/tuner/StationNames.h"
+
+#include "platform/base/Clock.h"
+#include "platform/io/Io.h"
+
+#include <mutex>
+#include <new>
+
+namespace devices {
+
+namespace {
+
+std::mutex g_portLock;
+XxTunerPort* g_port = nullptr;
+int g_portUsers = 0;
+
+constexpr LPCWSTR kMicomDriver = u"NEC1:";
+
+} // namespace
+
+XxTunerPort* AcquireTunerPort()
+{
+    std::lock_guard lock(g_portLock);
+    if (g_portUsers == 0) {
+        g_port = new (std::nothrow) XxTunerPort();
+        if (!g_port)
+            return nullptr;
+    }
+    ++g_portUsers;
+    return g_port;
+}
+
+void ReleaseTunerPort(XxTunerPort* port)
+{
+    std::lock_guard lock(g_portLock);
+    if (!port || port != g_port || g_portUsers == 0)
+        return;
+    if (--g_portUsers == 0) {
+        delete g_port;
+        g_port = nullptr;
+    }
+}
+
+bool GetRadioBandPlan(bool fm, int bandNumber, TunerBandPlan* plan)
+{
+    if (bandNumber != kTunerBandNumber || !plan)
+        return false;
+    *plan = fm ? kFmBandPlan : kAmBandPlan;
+    return true;
+}
+
+TunerResult XxTunerPort::Open(DWORD startWord)
+{
+    if (IsOpen())
+        return TunerResult::Done;
+    m_hDevice = CreateFileW(kMicomDriver, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+    if (!IsOpen())
+        return TunerResult::DeviceFailure;
+    DWORD answer = 0;
+    DWORD returned = 0;
+    if (!DeviceIoControl(m_hDevice, static_cast<DWORD>(MicomIoctl::RegisterWindow), &startWord, sizeof startWord,
+                         &answer, sizeof answer, &returned, nullptr)) {
+        Close();
+        return TunerResult::DeviceFailure;
+    }
+    return TunerResult::Done;
+}
+
+void XxTunerPort::Close()
+{
+    if (IsOpen())
+        CloseHandle(m_hDevice);
+    m_hDevice = INVALID_HANDLE_VALUE;
+}
+
+TunerResult XxTunerPort::Power(bool on)
+{
+    if (!IsOpen())
+        return TunerResult::DeviceFailure;
+    BYTE value = on ? 1 : 0;
+    if (!DeviceIoControl(m_hDevice, static_cast<DWORD>(MicomIoctl::TunerPower), &value, 1, nullptr, 0, nullptr,
+                         nullptr))
+        return TunerResult::DeviceFailure;
+    if (on) {
+        m_bPowered = true;
+        Sleep(kTunerPowerSettleMs);
+    }
+    return TunerResult::Done;
+}
+
+std::optional<TunerAnswer> XxTunerPort::Transfer(const TunerFrame& frame, std::size_t size)
+{
+    if (!IsOpen())
+        return std::nullopt;
+    TunerFrame buffer = frame;
+    DWORD read = 0;
+    if (!ReadFile(m_hDevice, buffer.data(), static_cast<DWORD>(size), &read, nullptr) || read != size)
+        return std::nullopt;
+    return ParseTunerAnswer(buffer.data(), size);
+}
+
+TunerResult XxTunerPort::WriteCommand(TunerCommand command)
+{
+    if (!IsOpen())
+        return TunerResult::DeviceFailure;
+    const TunerFrame frame = BuildTunerFrame(command, m_nFrequency);
+    DWORD written = 0;
+    if (!WriteFile(m_hDevice, frame.data(), kTunerShortFrame, &written, nullptr) || written != kTunerShortFrame)
+        return TunerResult::DeviceFailure;
+    return TunerResult::Done;
+}
+
+TunerResult XxTunerPort::SelectBand(bool fm)
+{
+    m_bFm = fm;
+    const TunerBandPlan& plan = fm ? kFmBandPlan : kAmBandPlan;
+    const BYTE band = fm ? kTunerBandFm : kTunerBandAm;
+    auto answer = Transfer(BuildTunerFrame(TunerCommand::SelectBand, plan.first, band), kTunerLongFrame);
+    if (!answer)
+        return TunerResult::DeviceFailure;
+    m_nFrequency = answer->frequency;
+    m_nStatus = answer->status;
+    return answer->frequency == plan.first && answer->last == band ? TunerResult::Done : TunerResult::OtherValue;
+}
+
+TunerResult XxTunerPort::Tune(bool, int frequency)
+{
+    auto answer = Transfer(BuildTunerFrame(TunerCommand::Tune, frequency), kTunerShortFrame);
+    if (!answer)
+        return TunerResult::DeviceFailure;
+    m_nFrequency = answer->frequency;
+    m_nStatus = answer->status;
+    return answer->frequency == frequency ? TunerResult::Done : TunerResult::OtherValue;
+}
+
+TunerResult XxTunerPort::SeekStart(bool up)
+{
+    return WriteCommand(up ? TunerCommand::SeekUp : TunerCommand::SeekDown);
+}
+
+TunerResult XxTunerPort::BsmStart()
+{
+    return WriteCommand(TunerCommand::Bsm);
+}
+
+TunerResult XxTunerPort::StopSearch()
+{
+    return WriteCommand(TunerCommand::StopSearch);
+}
+
+TunerResult XxTunerPort::ReadFrequency()
+{
+    auto answer = Transfer(BuildTunerFrame(TunerCommand::ReadFrequency, m_nFrequency), kTunerLongFrame);
+    if (!answer)
+        return TunerResult::DeviceFailure;
+    m_nFrequency = answer->frequency;
+    m_nStatus = answer->status;
+    return TunerResult::Done;
+}
+
+TunerResult XxTunerPort::ReadSearchReport(TunerSearchReport* report)
+{
+    TunerFrame frame{};
+    frame[0] = static_cast<BYTE>(TunerCommand::Bsm);
+    auto answer = Transfer(frame, kTunerLongFrame);
+    if (!answer)
+        return TunerResult::DeviceFailure;
+    if (report) {
+        report->frequency = answer->frequency;
+        report->level = static_cast<signed char>(answer->status);
+        report->more = answer->last != kTunerLastReport;
+    }
+    return TunerResult::Done;
+}
+
+TunerResult XxTunerPort::SetRegion(int region)
+{
+    if (region < 0)
+        return TunerResult::DeviceFailure;
+    m_nRegion = region;
+    return TunerResult::Done;
+}
+
+bool XxTunerPort::GetStationName(bool fm, int frequency, IxString* name) const
+{
+    if (!name)
+        return false;
+    *name = FindStationName(fm, m_nRegion, frequency);
+    return !name->IsEmpty();
+}
+
+} // namespace devices

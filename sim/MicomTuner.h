@@ -1,0 +1,94 @@
+// The micom's tuner: a station list per band, the tuned frequency and band,
+// and the searches, with no input or output of its own. The micom peer
+// hands it the tuner frames read and written on "NEC1:" (Micom.cpp) and
+// gives it two outlets: one that signals that a search report is ready
+// ("NECMICOM_RADIO_CMD_END_EVENT"), one that tells the stereo indication.
+//
+// A seek finds the next station of the band above (or below) the tuned
+// frequency, round the band's end; a BSM reports every station of the band
+// in ascending order. Each report is read with the search-report frame; the
+// last carries 0xED. The next report is signalled when the one before was
+// read; a stop drops the reports left.
+//
+// Faults: the next tuner call fails, the tuner answers another frequency
+// (by an offset), or it stays silent (reports are kept but never signalled).
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class CMicomTuner {
+public:
+    struct Station {
+        int frequency = 0; // FM in 10 kHz, AM in kHz
+        int level = 0;
+        bool stereo = false;
+        int region = 0;   // the region of the station's name
+        std::string wave; // a WAV file that plays for it, or empty
+        bool operator==(const Station&) const = default;
+    };
+
+    enum class Fault { FailNext, WrongFrequency, Silent };
+
+    // Parses "8910:60:stereo" (frequency, level, "stereo" or "mono", region,
+    // WAV file; all after the frequency optional).
+    static std::optional<Station> ParseStation(const std::string& text);
+    static std::string Describe(const Station& station);
+
+    void SetReportSignal(std::function<void()> signal);
+    void SetStereoSignal(std::function<void(bool)> signal);
+
+    void SetStations(bool fm, std::vector<Station> stations);
+    std::vector<Station> Stations(bool fm) const;
+    // The station tuned now, if the tuned frequency has one.
+    std::optional<Station> Tuned() const;
+    bool IsFm() const;
+    int Frequency() const;
+    bool Powered() const;
+
+    void InjectFault(Fault fault, int offset = 0);
+    void ClearFaults();
+
+    // A read call: the frame in the buffer, the answer in its place. False
+    // when the call fails.
+    bool Read(BYTE* buffer, DWORD size);
+    // A write call of a command frame.
+    bool Write(const BYTE* data, DWORD size);
+    void SetPower(bool on);
+
+private:
+    struct Report {
+        int frequency;
+        int level;
+        bool last;
+    };
+    // Takes the failing fault; true when the call must fail.
+    bool TakeFailure();
+    void Search(BYTE command);
+    void SignalNext(std::unique_lock<std::mutex>& lock);
+    const Station* Find(int frequency) const;
+    void PutAnswer(BYTE* buffer, int frequency, BYTE status) const;
+
+    mutable std::mutex m_lock;
+    std::vector<Station> m_fm;
+    std::vector<Station> m_am;
+    bool m_bFm = true;
+    bool m_bPowered = false;
+    int m_nFrequency = 8750;
+    std::deque<Report> m_reports;
+    bool m_failNext = false;
+    int m_wrongBy = 0;
+    bool m_silent = false;
+    std::function<void()> m_signal;
+    std::function<void(bool)> m_stereo;
+};
+
+} // namespace sim
