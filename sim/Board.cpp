@@ -120,6 +120,7 @@ CBoard::CBoard(bool followLog)
     // reads in the order they are added.
     Keep(&m_consoleEntries, m_car->AddConsole(m_console));
     Keep(&m_consoleEntries, m_micom->AddConsole(m_console));
+    Keep(&m_consoleEntries, m_tunerConsole->AddConsole(m_console));
     Keep(&m_consoleEntries, m_remote->AddConsole(m_console));
     AddOwnConsole();
     Keep(&m_consoleEntries, m_navi->AddConsole(m_console));
@@ -173,11 +174,6 @@ void CBoard::StopConsole()
 
 std::string CBoard::Run(const std::vector<std::string>& words)
 {
-    if (m_tunerConsole) {
-        std::lock_guard<std::mutex> guard(m_runLock);
-        if (auto reply = m_tunerConsole->Run(words))
-            return *reply;
-    }
     std::string error;
     if (!m_console.Check(words, &error))
         return "ERR " + error;

@@ -11,18 +11,42 @@ CMicomTunerConsole::CMicomTunerConsole(CMicomTuner& tuner, std::string stateFile
 {
 }
 
-std::optional<std::string> CMicomTunerConsole::Run(const std::vector<std::string>& words)
+namespace {
+
+constexpr const char* kUsage = "tuner stations FM|AM FREQ[:LEVEL[:stereo|mono[:REGION[:WAV]]]]..., tuner list, "
+                               "tuner fault none|fail|silent|wrong OFFSET";
+
+} // namespace
+
+std::vector<CConsoleRegistry::CEntry> CMicomTunerConsole::AddConsole(CConsoleRegistry& console)
 {
-    if (words.empty() || words[0] != "tuner")
-        return std::nullopt;
-    if (words.size() >= 3 && words[1] == "stations")
+    std::vector<CConsoleRegistry::CEntry> entries;
+    entries.push_back(console.AddVerb(ConsoleVerb{
+        "tuner",
+        "", // listed with wrenctl's usage
+        &CMicomTunerConsole::Check,
+        [this](const std::vector<std::string>& words) { return Run(words); },
+    }));
+    return entries;
+}
+
+bool CMicomTunerConsole::Check(const std::vector<std::string>& words, std::string* error)
+{
+    const bool known = words.size() >= 2
+        && ((words[1] == "stations" && words.size() >= 3) || (words[1] == "list" && words.size() == 2)
+            || (words[1] == "fault" && words.size() >= 3));
+    if (!known)
+        *error = kUsage;
+    return known;
+}
+
+std::string CMicomTunerConsole::Run(const std::vector<std::string>& words)
+{
+    if (words[1] == "stations")
         return Stations(words);
-    if (words.size() == 2 && words[1] == "list")
+    if (words[1] == "list")
         return List();
-    if (words.size() >= 3 && words[1] == "fault")
-        return Fault(words);
-    return "ERR tuner stations FM|AM FREQ[:LEVEL[:stereo|mono[:REGION[:WAV]]]]..., tuner list, "
-           "tuner fault none|fail|silent|wrong OFFSET";
+    return Fault(words);
 }
 
 std::string CMicomTunerConsole::Stations(const std::vector<std::string>& words)

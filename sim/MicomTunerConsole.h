@@ -1,5 +1,5 @@
-// The board console's tuner verbs, kept apart from the board's command
-// table so they move as one piece:
+// The board console's tuner verb, which the tuner's console adds to the
+// board's console:
 //   tuner stations FM|AM STATION...   the band's station list (MicomTuner.h
 //                                     gives the form "8910:60:stereo")
 //   tuner list                        both lists, one station a line
@@ -8,9 +8,9 @@
 // when the board starts.
 #pragma once
 
+#include "sim/ConsoleRegistry.h"
 #include "sim/MicomTuner.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,12 +20,15 @@ class CMicomTunerConsole {
 public:
     CMicomTunerConsole(CMicomTuner& tuner, std::string stateFile);
 
-    // The reply to the words, or none when they are not a tuner verb.
-    std::optional<std::string> Run(const std::vector<std::string>& words);
+    // Adds the verb "tuner" to the console.
+    [[nodiscard]] std::vector<CConsoleRegistry::CEntry> AddConsole(CConsoleRegistry& console);
+    // The reply to a "tuner" command.
+    std::string Run(const std::vector<std::string>& words);
     // Reads the kept station lists into the tuner.
     void Load();
 
 private:
+    static bool Check(const std::vector<std::string>& words, std::string* error);
     std::string Stations(const std::vector<std::string>& words);
     std::string List() const;
     std::string Fault(const std::vector<std::string>& words);
