@@ -32,6 +32,9 @@ IxDSObject::~IxDSObject()
     if (m_engine)
         m_engine->MuteEvents();
     ShowWindow(false);
+    // The player's reference to the hooks, taken when it was made.
+    if (m_hooks)
+        m_hooks->Release();
 }
 
 int IxDSObject::AskApplyPre(LPCWSTR file)
