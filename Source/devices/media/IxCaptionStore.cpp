@@ -112,7 +112,9 @@ std::u16string IxCaptionStore::Attribute(const Tag& tag, std::u16string_view nam
     std::size_t i = tag.nameEnd;
     auto stop = [&](char16_t c) { return IsSpace(c) || c == u'<' || c == u'>' || c == u'='; };
     while (i < end) {
-        while (i < end && (IsSpace(m_text[i]) || m_text[i] == u'='))
+        // Whatever cannot start a name is passed over, so that every round
+        // moves on (a stray "<" or ">" inside the tag included).
+        while (i < end && (IsSpace(m_text[i]) || m_text[i] == u'=' || m_text[i] == u'<' || m_text[i] == u'>'))
             ++i;
         std::size_t nameStart = i;
         while (i < end && !stop(m_text[i]))

@@ -53,6 +53,8 @@ TEST(IxCaptionStoreTest, FilesToCues)
         {u"<BODY><SYNC Start=5000><P Class=\"A\">q<SYNC Start=6000><P Class=a>u", u"5:q|6:u"},
         // Broken markup: an unterminated tag, a SYNC without start, text before BODY.
         {u"<P class=a>lost<BODY><SYNC><P Class=A>zero<SYNC Start=7000><P Class=A>tail<br", u"0:zero|7:tail\n"},
+        // A stray "<" inside a tag ends its attributes (it once looped for ever).
+        {u"<BODY><SYNC Start=8000><P <Class=A>stray", u"8:stray"},
         // Nothing that is SAMI.
         {u"just words & no tags", u"(none)"},
         {u"", u"(none)"},
