@@ -119,26 +119,17 @@ void FakeMediaEngine::SetVideoArea(int plane, const RECT& area)
 
 bool FakeMediaEngine::TakeEvent(MediaEvent& event)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
-    if (m_events.empty())
-        return false;
-    event = m_events.front();
-    m_events.pop_front();
-    return true;
+    return m_eventQueue.Take(event);
 }
 
 void FakeMediaEngine::SetEventNotify(std::function<void()> notify)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_notify = std::move(notify);
+    m_eventQueue.SetNotify(std::move(notify));
 }
 
 void FakeMediaEngine::MuteEvents()
 {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_muted = true;
-    m_notify = nullptr;
-    m_events.clear();
+    m_eventQueue.Mute();
 }
 
 bool FakeMediaEngine::CaptureFrame(CapturedFrame& frame)
@@ -152,16 +143,7 @@ bool FakeMediaEngine::CaptureFrame(CapturedFrame& frame)
 
 void FakeMediaEngine::Raise(const MediaEvent& event)
 {
-    std::function<void()> notify;
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        if (m_muted)
-            return;
-        m_events.push_back(event);
-        notify = m_notify;
-    }
-    if (notify)
-        notify();
+    m_eventQueue.Post(event);
 }
 
 std::string FakeMediaEngine::OpenedPath() const
@@ -184,8 +166,7 @@ int FakeMediaEngine::VideoPlane() const
 
 bool FakeMediaEngine::EventsMuted() const
 {
-    std::lock_guard<std::mutex> hold(m_lock);
-    return m_muted;
+    return m_eventQueue.Muted();
 }
 
 } // namespace platform::media

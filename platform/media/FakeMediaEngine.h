@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/media/MediaEngine.h"
+#include "platform/media/MediaEventQueue.h"
 
 #include <deque>
 #include <mutex>
@@ -65,9 +66,7 @@ private:
     long m_volume = 0;
     int m_plane = 0;
     RECT m_area{};
-    std::deque<MediaEvent> m_events;
-    std::function<void()> m_notify;
-    bool m_muted = false;
+    MediaEventQueue m_eventQueue;
 };
 
 } // namespace platform::media

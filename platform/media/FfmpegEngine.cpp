@@ -1,6 +1,7 @@
 #include "platform/base/Clock.h"
 #include "platform/gfx/Screen.h"
 #include "platform/media/MediaEngine.h"
+#include "platform/media/MediaEventQueue.h"
 #include "platform/ui/Sound.h"
 
 #include <algorithm>
@@ -78,9 +79,7 @@ private:
     std::uint64_t m_generation = 0; // moves on with every seek and stop
     bool m_ended = false;
     bool m_quit = false;
-    std::deque<MediaEvent> m_events;
-    std::function<void()> m_notify;
-    bool m_eventsMuted = false;
+    MediaEventQueue m_eventQueue;
     std::vector<std::uint16_t> m_pixels;
     PlaybackStats m_stats; // under m_lock
     std::thread m_thread;
@@ -131,16 +130,7 @@ void FfmpegEngine::Rebase(std::int64_t positionUs)
 
 void FfmpegEngine::Post(long code)
 {
-    std::function<void()> notify;
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        if (m_eventsMuted)
-            return;
-        m_events.push_back(MediaEvent{code, 0, 0});
-        notify = m_notify;
-    }
-    if (notify)
-        notify();
+    m_eventQueue.Post(MediaEvent{code, 0, 0});
 }
 
 bool FfmpegEngine::Run()
@@ -253,26 +243,17 @@ void FfmpegEngine::SetVideoArea(int plane, const RECT& area)
 
 bool FfmpegEngine::TakeEvent(MediaEvent& event)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
-    if (m_events.empty())
-        return false;
-    event = m_events.front();
-    m_events.pop_front();
-    return true;
+    return m_eventQueue.Take(event);
 }
 
 void FfmpegEngine::SetEventNotify(std::function<void()> notify)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_notify = std::move(notify);
+    m_eventQueue.SetNotify(std::move(notify));
 }
 
 void FfmpegEngine::MuteEvents()
 {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_eventsMuted = true;
-    m_notify = nullptr;
-    m_events.clear();
+    m_eventQueue.Mute();
 }
 
 bool FfmpegEngine::CaptureFrame(CapturedFrame& frame)
