@@ -165,6 +165,12 @@ bool CSimProgram::WaitUntilEnded(DWORD ms) const
     return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_runs.empty(); });
 }
 
+bool CSimProgram::WaitUntilHolding(DWORD ms) const
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_holding > 0; });
+}
+
 std::vector<CSimProgram::Command> CSimProgram::Commands() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -262,7 +268,12 @@ DWORD CSimProgram::Run()
 bool CSimProgram::PassFaults()
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    m_changed.wait(lock, [this] { return m_fault != ProgramFault::Hang || m_stopping; });
+    if (m_fault == ProgramFault::Hang && !m_stopping) {
+        ++m_holding;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_fault != ProgramFault::Hang || m_stopping; });
+        --m_holding;
+    }
     if (m_fault == ProgramFault::Crash) {
         m_fault = ProgramFault::None;
         return false;

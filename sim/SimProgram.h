@@ -59,6 +59,9 @@ public:
     // Wait in real time, for tests and the console; true when reached.
     bool WaitUntilRunning(DWORD ms) const;
     bool WaitUntilEnded(DWORD ms) const;
+    // Waits until a message is held by a hang (the program took it and does
+    // not answer); true when one is.
+    bool WaitUntilHolding(DWORD ms) const;
     // The commands received since the start of the last run, in order.
     std::vector<Command> Commands() const;
 
@@ -112,6 +115,7 @@ private:
     ProgramFault m_fault = ProgramFault::None;
     std::vector<std::shared_ptr<RunState>> m_runs; // runs not yet ended, oldest first
     int m_starts = 0;                              // runs ever started
+    int m_holding = 0;                             // messages held by a hang
     bool m_stopping = false;                       // this object is being destroyed
     std::vector<Command> m_commands;
     std::vector<std::unique_ptr<CInstallation>> m_installations;

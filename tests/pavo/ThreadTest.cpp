@@ -475,7 +475,9 @@ TEST(IxFinalThread, EndsAWaitingThreadBeforeItsMembersGo)
 TEST(IxLock, IsRecursiveAndKeepsOtherThreadsOut)
 {
     IxLock lock;
-    std::atomic<bool> entered{false};
+    std::atomic<bool> trying{false};
+    std::atomic<bool> released{false};
+    bool enteredAfterRelease = false;
     std::thread other;
     {
         IxLockGuard outer(lock);
@@ -483,14 +485,16 @@ TEST(IxLock, IsRecursiveAndKeepsOtherThreadsOut)
             IxLockGuard inner(lock); // the holder may take it again
         }
         other = std::thread([&] {
+            trying = true;
             IxLockGuard hold(lock);
-            entered = true;
+            enteredAfterRelease = released;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_FALSE(entered); // still held by the outer guard
+        while (!trying)
+            std::this_thread::yield();
+        released = true; // the outer guard still holds it until the scope ends
     }
     other.join();
-    EXPECT_TRUE(entered);
+    EXPECT_TRUE(enteredAfterRelease);
 }
 
 // ---------------------------------------------------------------------------

@@ -239,7 +239,7 @@ TEST_F(SimPrograms, FaultsHangCrashAndRefuseToClose)
         Send(lumo, NaviCommand::UpdateScreen);
         answered = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(m_navi.WaitUntilHolding(kNoLimit)); // the program took the send and hangs in it
     EXPECT_FALSE(answered);
     EXPECT_FALSE(m_navi.Shown());
     m_navi.SetFault(sim::ProgramFault::None);
