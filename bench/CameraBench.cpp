@@ -94,7 +94,7 @@ public:
                               std::filesystem::copy_options::recursive, error);
         platform::Screen::Get().SetBackend(std::make_unique<CountingBackend>(
             &presents, [this] { return Camera() != nullptr; }, &shown, &caption));
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         board = std::make_unique<sim::CBoard>();
         WNDCLASSW wc{};
         wc.lpfnWndProc = IxWndProc;
@@ -150,7 +150,7 @@ public:
         for (int i = 0; i < 100000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {}
         UnregisterClassW(kClass, nullptr);
         GetUnitLink().CloseDevices();
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         board.reset();
         platform::Screen::Get().SetBackend(nullptr);
         platform::CloseUnit();

@@ -1,5 +1,30 @@
 #include "Source/base/UnitLink.h"
 
+#include <algorithm>
+#include <utility>
+
+CUnitLink::Subscription::Subscription(Subscription&& other) noexcept
+    : m_link(std::exchange(other.m_link, nullptr)), m_id(other.m_id)
+{
+}
+
+CUnitLink::Subscription& CUnitLink::Subscription::operator=(Subscription&& other) noexcept
+{
+    if (this != &other) {
+        if (m_link)
+            m_link->Unsubscribe(m_id);
+        m_link = std::exchange(other.m_link, nullptr);
+        m_id = other.m_id;
+    }
+    return *this;
+}
+
+CUnitLink::Subscription::~Subscription()
+{
+    if (m_link)
+        m_link->Unsubscribe(m_id);
+}
+
 void CUnitLink::OpenDevices()
 {
     m_hMicom.Open(u"NEC1:");
@@ -16,12 +41,28 @@ void CUnitLink::CloseDevices()
     m_hDmb.CloseHandleSafe();
 }
 
-void CUnitLink::ResetStates()
+CUnitLink::Subscription CUnitLink::Subscribe(Notice notice) const
 {
-    m_nAccOn = m_nDevice101 = m_nParkBrake = m_nRearCamera = m_nCamera71 = m_nFirstSdCard = 0;
-    m_nNecPowerOff = m_nParkSignalOff = m_nParked = m_nDiscState = 0;
-    m_nVoiceActive = m_nVoiceShown = m_nVoiceReady = 0;
-    m_nInitComplete = m_nPowerOffState = m_nKeyBlock = m_nCameraView = m_nNaviState = 0;
+    const int id = m_nextId++;
+    m_subscribers.push_back({id, std::move(notice)});
+    return Subscription(this, id);
+}
+
+void CUnitLink::Unsubscribe(int id) const
+{
+    std::erase_if(m_subscribers, [id](const Subscriber& s) { return s.id == id; });
+}
+
+void CUnitLink::Set(UnitState state, int value)
+{
+    int& word = m_states[Index(state)];
+    if (word == value)
+        return;
+    word = value;
+    // A notice may subscribe or unsubscribe: run over a copy.
+    const std::vector<Subscriber> subscribers = m_subscribers;
+    for (const Subscriber& s : subscribers)
+        s.notice(state, value);
 }
 
 CUnitLink& GetUnitLink()
@@ -29,4 +70,10 @@ CUnitLink& GetUnitLink()
     // Never destroyed: handles are closed by the main window, not at exit.
     static CUnitLink* link = new CUnitLink;
     return *link;
+}
+
+void CUnitStateWriter::Reset()
+{
+    for (std::size_t i = 0; i < static_cast<std::size_t>(UnitState::Count); ++i)
+        Set(static_cast<UnitState>(i), 0);
 }

@@ -2,15 +2,56 @@
 // creation and shares ("NEC1:" the micom, "ASP1:" the audio processor,
 // "CST1:" the connection status), and the state words it keeps from the
 // micom's and the board's messages (ACC, the park brake, the cameras, the
-// first SD card). One per process; the main window fills it, the model
-// center and the storage watcher read it. User-interface thread only.
+// first SD card, the voice program). One per process. Anyone may read a
+// state word or subscribe to its changes; only the shell writes them,
+// through CUnitStateWriter. User-interface thread only.
 #pragma once
 
 #include "Lib_cpp/core/DeviceHandle.h"
 #include "platform/base/Types.h"
 
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+enum class UnitState {
+    AccOn,         // device 100: the ACC is on
+    Device101,     // device 101
+    ParkBrake,     // device 102: the park brake applied
+    RearCamera,    // device 70
+    Camera71,      // device 71
+    FirstSdCard,   // device 10
+    NecPowerOff,   // the micom reported power off
+    ParkSignalOff, // "\NAND\PARKSIGNAL_OFF.FLG" was there at start: the park signal is not used
+    Parked,        // the park signal says parked (kept even when the signal is not used)
+    DiscState,     // the disc operation step the board reported last (3 ... 6)
+    VoiceActive,   // the voice recognition program runs
+    VoiceShown,    // its screen is up
+    VoiceReady,    // it is ready
+    InitComplete,  // the intro ended and the first screen runs: keys are taken
+    Count
+};
+
 class CUnitLink {
 public:
+    using Notice = std::function<void(UnitState state, int value)>;
+
+    // Receives the notices of one subscriber until it goes.
+    class Subscription {
+    public:
+        Subscription() = default;
+        Subscription(Subscription&& other) noexcept;
+        Subscription& operator=(Subscription&& other) noexcept;
+        ~Subscription();
+
+    private:
+        friend class CUnitLink;
+        Subscription(const CUnitLink* link, int id) : m_link(link), m_id(id) {}
+        const CUnitLink* m_link = nullptr;
+        int m_id = 0;
+    };
+
     CUnitLink() = default;
     CUnitLink(const CUnitLink&) = delete;
     CUnitLink& operator=(const CUnitLink&) = delete;
@@ -19,8 +60,12 @@ public:
     // every driver of the link.
     void OpenDevices();
     void CloseDevices();
-    // Every state word back to 0.
-    void ResetStates();
+
+    int Get(UnitState state) const { return m_states[Index(state)]; }
+    bool Is(UnitState state) const { return Get(state) != 0; }
+    // notice(state, value) runs after each change of a word's value, in the
+    // writer's call; a write of the same value is no change.
+    [[nodiscard]] Subscription Subscribe(Notice notice) const;
 
     IxDeviceHandle m_hMicom;      // "NEC1:"
     IxDeviceHandle m_hAudio;      // "ASP1:"
@@ -28,31 +73,29 @@ public:
     IxDeviceHandle m_hRemote;     // "RMT1:", opened and closed by the main window
     IxDeviceHandle m_hDmb;        // "DMB1:", opened by the main window, never closed
 
-    // Non-zero while the thing is there or on.
-    int m_nAccOn = 0;       // device 100
-    int m_nDevice101 = 0;   // device 101
-    int m_nParkBrake = 0;   // device 102: the park brake applied
-    int m_nRearCamera = 0;  // device 70
-    int m_nCamera71 = 0;    // device 71
-    int m_nFirstSdCard = 0; // device 10
+private:
+    friend class CUnitStateWriter;
+    static std::size_t Index(UnitState state) { return static_cast<std::size_t>(state); }
+    void Set(UnitState state, int value);
+    void Unsubscribe(int id) const;
 
-    // The main window's words from the micom and the board.
-    int m_nNecPowerOff = 0;   // the micom reported power off
-    int m_nParkSignalOff = 0; // "\NAND\PARKSIGNAL_OFF.FLG" was there at start: the park signal is not used
-    int m_nParked = 0;        // the park signal says parked (kept even when the signal is not used)
-    int m_nDiscState = 0;     // the disc operation step the board reported last (3 ... 6)
-    // The voice recognition program: running, its screen up, ready.
-    int m_nVoiceActive = 0;
-    int m_nVoiceShown = 0;
-    int m_nVoiceReady = 0;
-
-    // What the screen switcher (ViewCenter) keeps and the main window reads.
-    int m_nInitComplete = 0;  // the intro ended and the first screen runs: keys are taken
-    int m_nPowerOffState = 0; // power off is in progress
-    int m_nKeyBlock = 0;      // the blocking view is up: keys only report it
-    int m_nCameraView = 0;    // a camera view is shown
-    int m_nNaviState = 0;     // 1 while the navigation program is being started or runs
+    std::array<int, static_cast<std::size_t>(UnitState::Count)> m_states{};
+    struct Subscriber {
+        int id;
+        Notice notice;
+    };
+    mutable std::vector<Subscriber> m_subscribers;
+    mutable int m_nextId = 1;
 };
 
 // The process's link.
 CUnitLink& GetUnitLink();
+
+// The one writer of the unit's state words: the shell (the main window and
+// the view center), and tests that stand in for it.
+class CUnitStateWriter {
+public:
+    static void Set(UnitState state, int value) { GetUnitLink().Set(state, value); }
+    // Every state word back to 0.
+    static void Reset();
+};

@@ -65,16 +65,16 @@ void StorageWatcher::OnMountGaveUp(int device)
 
 BOOL StorageWatcher::ProbeStorage(int index)
 {
-    return index == 0 ? GetUnitLink().m_nFirstSdCard != 0 : FALSE;
+    return index == 0 ? GetUnitLink().Get(UnitState::FirstSdCard) != 0 : FALSE;
 }
 
 BOOL StorageWatcher::ProbeCamera(int index)
 {
     const CUnitLink& link = GetUnitLink();
     if (index == 0)
-        return link.m_nRearCamera != 0;
+        return link.Get(UnitState::RearCamera) != 0;
     if (index == 1)
-        return link.m_nCamera71 != 0;
+        return link.Get(UnitState::Camera71) != 0;
     return FALSE;
 }
 
@@ -83,11 +83,11 @@ BOOL StorageWatcher::ProbeOther(int number)
     const CUnitLink& link = GetUnitLink();
     switch (number) {
     case DEVNO_ACC:
-        return link.m_nAccOn != 0;
+        return link.Get(UnitState::AccOn) != 0;
     case DEVNO_101:
-        return link.m_nDevice101 != 0;
+        return link.Get(UnitState::Device101) != 0;
     case DEVNO_PARK:
-        return link.m_nParkBrake != 0;
+        return link.Get(UnitState::ParkBrake) != 0;
     default:
         return FALSE;
     }

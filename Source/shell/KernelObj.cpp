@@ -188,13 +188,13 @@ void CKernelObj::AccCheck()
 {
     NKDbgPrintfW(u"[TM_ACCCHECK]  -------  \r\n");
     const CUnitLink& link = GetUnitLink();
-    if (link.m_nNecPowerOff) {
+    if (link.Get(UnitState::NecPowerOff)) {
         NKDbgPrintfW(u"[TM_ACCCHECK]  s_fNecPowerOff[TRUE] \r\n");
         ToAccOff();
         EndTimer(TM_ACCCHECK);
         return;
     }
-    if (!link.m_nAccOn && GetTickCount() - m_dwAccOffTick < kAccOffWaitMs)
+    if (!link.Get(UnitState::AccOn) && GetTickCount() - m_dwAccOffTick < kAccOffWaitMs)
         return; // keep polling
     EndTimer(TM_ACCCHECK);
 }
@@ -492,7 +492,7 @@ IxElement* CKernelObj::CreateRearView()
 void CKernelObj::EndIntro()
 {
     NKDbgPrintfW(u"[CKernelObj] EndIntro  \r\n");
-    if (GetUnitLink().m_nNecPowerOff) {
+    if (GetUnitLink().Get(UnitState::NecPowerOff)) {
         NKDbgPrintfW(u"[CKernelObj] EndIntro s_fNecPowerOff[TRUE] \r\n");
         ViewCenter::ToAccOff();
         return;

@@ -206,7 +206,7 @@ int CKernelObj::BackIsInvoked(int code, int kind, LPARAM param)
 {
     NKDbgPrintfW(u"[ActionIsInvoked] ACMD_BACK \r\n");
     const int top = GetActiveView();
-    if (GetUnitLink().m_nVoiceActive && top != FID_GATE)
+    if (GetUnitLink().Get(UnitState::VoiceActive) && top != FID_GATE)
         IxBroadcast(FID_EXT_VC_RECOG, AEV_DEFAULT, 0);
     if (top != FID_GATE)
         return ViewCenter::ActionIsInvoked(code, kind, param);
@@ -478,11 +478,11 @@ int CKernelObj::NoticeIsInvoked(int code, int kind, LPARAM param)
 void CKernelObj::ParkSignal()
 {
     const CUnitLink& link = GetUnitLink();
-    if (link.m_nParkSignalOff) {
+    if (link.Get(UnitState::ParkSignalOff)) {
         NKDbgPrintfW(u"[BSP] Unused Park Signal \r\n");
         m_bPark = FALSE;
     } else {
-        m_bPark = link.m_nParked != 0;
+        m_bPark = link.Get(UnitState::Parked) != 0;
     }
     PushGlobalAction(IXA_FORCENOTICE, m_bPark ? AEV_DEFAULT : AEV_DETACH, DEVNO_PARK);
 }

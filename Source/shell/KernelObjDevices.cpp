@@ -56,7 +56,7 @@ void CKernelObj::DeviceStateIsChanged(int device, int kind)
     }
     // ACC going off while the disc deck works: the DVD model finishes the
     // disc operation first.
-    if (device == DEVNO_ACC && kind == AEV_COMPLETE && GetUnitLink().m_nDiscState != 0)
+    if (device == DEVNO_ACC && kind == AEV_COMPLETE && GetUnitLink().Get(UnitState::DiscState) != 0)
         TellModel(MODELID_DVD, device, kind);
     ViewCenter::DeviceStateIsChanged(device, kind);
 }

@@ -5,6 +5,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
+#include "Source/base/ShellQuery.h"
 #include "Source/base/UnitLink.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/screens/settings/RearViewSheet.h"
@@ -266,12 +267,12 @@ IxKernelFrame* CMainWnd::NewKernelFrame(HINSTANCE instance)
 LRESULT CMainWnd::DoCreate(CREATESTRUCTW* cs, INT_PTR arg)
 {
     CUnitLink& link = GetUnitLink();
-    link.m_nAccOn = 1;
-    link.m_nRearCamera = 0;
-    link.m_nParkBrake = 0;
+    CUnitStateWriter::Set(UnitState::AccOn, 1);
+    CUnitStateWriter::Set(UnitState::RearCamera, 0);
+    CUnitStateWriter::Set(UnitState::ParkBrake, 0);
     link.m_hAudio.Open(u"ASP1:");
     if (GetFileAttributesW(kParkSignalOffFlag) != INVALID_FILE_ATTRIBUTES)
-        link.m_nParkSignalOff = 1;
+        CUnitStateWriter::Set(UnitState::ParkSignalOff, 1);
     if (link.m_hMicom.Open(u"NEC1:"))
         CheckStatusBlock();
 
@@ -348,12 +349,12 @@ void CMainWnd::ReportMicomState()
 
     if (has(MicomStatusBit::Acc)) {
         NKDbgPrintfW(u"[BSP] NECMICOM_ACC_STATUS_BIT is on \r\n");
-        link.m_nAccOn = 1;
+        CUnitStateWriter::Set(UnitState::AccOn, 1);
         if (frame)
             frame->NotifyDeviceCheck(AEV_DEFAULT, DEVNO_ACC);
     } else {
         NKDbgPrintfW(u"[DoCreate] ACC Status  ACCOn = FALSE\n\r");
-        link.m_nAccOn = 0;
+        CUnitStateWriter::Set(UnitState::AccOn, 0);
         Notify(FID_EXT_ACC_CHECK, AEV_DEFAULT, 1);
     }
     if (has(MicomStatusBit::RearCamera)) {
@@ -565,26 +566,27 @@ LRESULT CMainWnd::DoFromMicom(WPARAM wParam, LPARAM lParam)
     const DWORD value = static_cast<DWORD>(lParam);
     switch (static_cast<MicomNotice>(wParam)) {
     case MicomNotice::PowerOff:
-        NKDbgPrintfW(u"SHELL: WPARAM_NECMICOM_POWER_OFF 0x%x 0x%x at %ld \r\n", value, link.m_nAccOn, GetTickCount());
+        NKDbgPrintfW(u"SHELL: WPARAM_NECMICOM_POWER_OFF 0x%x 0x%x at %ld \r\n", value, link.Get(UnitState::AccOn),
+                     GetTickCount());
         if (frame) {
-            link.m_nNecPowerOff = 1;
-            link.m_nAccOn = 0;
+            CUnitStateWriter::Set(UnitState::NecPowerOff, 1);
+            CUnitStateWriter::Set(UnitState::AccOn, 0);
             Hook(IXA_FORCENOTICE, AEV_DETACH, DEVNO_ACC);
             Hook(FID_EXT_POWEROFF, AEV_DEFAULT, 0);
         }
         break;
     case MicomNotice::AccOffWaitOn:
-        NKDbgPrintfW(u"SHELL: WPARAM_NECMICOM_ACCOFF_WAITON 0x%x  0x%x \r\n", value, link.m_nAccOn);
+        NKDbgPrintfW(u"SHELL: WPARAM_NECMICOM_ACCOFF_WAITON 0x%x  0x%x \r\n", value, link.Get(UnitState::AccOn));
         if (!link.m_hMicom.Ioctl(Code(MicomIoctl::SetRtc), nullptr, 0, nullptr, 0, nullptr))
             NKDbgPrintfW(u"SHELL: IOCTL_DEVICE_NECMICOM_SET_RTC is failed..\r\n");
-        link.m_nAccOn = 0;
+        CUnitStateWriter::Set(UnitState::AccOn, 0);
         if (frame)
             frame->NotifyDevice(AEV_DETACH, DEVNO_ACC);
         break;
     case MicomNotice::AccOffWaitOff:
-        NKDbgPrintfW(u"SHELL: WPARAM_NECMICOM_ACCOFF_WAITOFF 0x%x  0x%x \r\n", value, link.m_nAccOn);
-        link.m_nNecPowerOff = 0;
-        link.m_nAccOn = 1;
+        NKDbgPrintfW(u"SHELL: WPARAM_NECMICOM_ACCOFF_WAITOFF 0x%x  0x%x \r\n", value, link.Get(UnitState::AccOn));
+        CUnitStateWriter::Set(UnitState::NecPowerOff, 0);
+        CUnitStateWriter::Set(UnitState::AccOn, 1);
         if (frame)
             frame->NotifyDevice(AEV_ATTACH, DEVNO_ACC);
         break;
@@ -657,7 +659,7 @@ void CMainWnd::DoReverseGear(DWORD value)
 {
     CUnitLink& link = GetUnitLink();
     NKDbgPrintfW(u"SHELL: WPARAM_NECMICOM_BACK_GEAR_STATUS 0x%x\r\n", value);
-    if (link.m_nVoiceActive)
+    if (link.Get(UnitState::VoiceActive))
         Notify(FID_EXT_VC_RECOG, AEV_DEFAULT, 0);
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     IxKernelFrame* frame = GetKernelFrame();
@@ -667,13 +669,13 @@ void CMainWnd::DoReverseGear(DWORD value)
             frame->NotifyDevice(AEV_ATTACH, DEVNO_REARCAMERA);
     } else {
         NKDbgPrintfW(u"[BSP] R-Cam is detached\r\n");
-        link.m_nRearCamera = 0;
+        CUnitStateWriter::Set(UnitState::RearCamera, 0);
         MarkRearCamDetached();
         NKDbgPrintfW(u"[CMainWnd] Invoke  Detach Cam \r\n");
         if (frame)
             frame->NotifyDevice(AEV_DETACH, DEVNO_REARCAMERA);
         IxElement* cameraView = frame ? frame->IsLayerShown(FID_CAMERAREADY) : nullptr;
-        if (!link.m_nInitComplete && (!cameraView || cameraView->HasFlag(IXF_HIDDEN))) {
+        if (!link.Get(UnitState::InitComplete) && (!cameraView || cameraView->HasFlag(IXF_HIDDEN))) {
             NKDbgPrintfW(u"[CMainWnd] Camera View is not Ready \r\n");
             SetCameraAudioMode(FALSE);
         }
@@ -685,7 +687,6 @@ void CMainWnd::DoReverseGear(DWORD value)
 void CMainWnd::_doKeyFromBSP(DWORD value)
 {
     NKDbgPrintfW(u"[CMainWnd] _doKeyFromBSP() \r\n");
-    CUnitLink& link = GetUnitLink();
     const DWORD key = value >> 16;
     const DWORD state = value & 0xFFFF;
     const bool down = IsDown(state);
@@ -715,11 +716,11 @@ void CMainWnd::_doKeyFromBSP(DWORD value)
             NKDbgPrintfW(down ? u"%s = NEC_D0_KEYDOWN\r\n" : u"%s = NEC_D0_KEYUP\r\n", row->name);
     }
     for (KeyCondition condition : {row->first, row->second}) {
-        if (condition == KeyCondition::Blocked && link.m_nKeyBlock) {
+        if (condition == KeyCondition::Blocked && IsColorKeyCoverUp()) {
             Post(ACMD_COVERREMOVE, AEV_DEFAULT, 0);
             return;
         }
-        if (condition == KeyCondition::NoCamera && link.m_nCameraView)
+        if (condition == KeyCondition::NoCamera && IsCameraUp())
             return;
     }
     switch (row->action) {
@@ -753,11 +754,11 @@ void CMainWnd::_doKeyFromBSP(DWORD value)
 bool CMainWnd::MicomKeyIsLetThrough(DWORD key, bool down)
 {
     const CUnitLink& link = GetUnitLink();
-    if (!link.m_nInitComplete) {
+    if (!link.Get(UnitState::InitComplete)) {
         NKDbgPrintfW(u"[CMainWnd] _doKeyFromBSP() Is Not InitComplete \r\n");
         return false;
     }
-    if (link.m_nPowerOffState && key != static_cast<DWORD>(MicomKey::Mute)
+    if (IsPoweredOff() && key != static_cast<DWORD>(MicomKey::Mute)
         && key != static_cast<DWORD>(MicomKey::SteeringPower)) {
         NKDbgPrintfW(u"[CMainWnd] _doKeyFromBSP()  PowerOff return  \r\n");
         return false;
@@ -769,7 +770,7 @@ bool CMainWnd::MicomKeyIsLetThrough(DWORD key, bool down)
         || key == static_cast<DWORD>(MicomKey::SteeringVolumeDown);
     if (down && !volumeKey)
         Post(FID_EXT_KEYPRESS, AEV_DEFAULT, 0);
-    if (link.m_nVoiceActive && down && key != static_cast<DWORD>(MicomKey::Voice))
+    if (link.Get(UnitState::VoiceActive) && down && key != static_cast<DWORD>(MicomKey::Voice))
         Notify(FID_EXT_VC_RECOG, AEV_DEFAULT, 0);
     return true;
 }
@@ -777,7 +778,7 @@ bool CMainWnd::MicomKeyIsLetThrough(DWORD key, bool down)
 void CMainWnd::DoVoiceKey(BOOL down)
 {
     CUnitLink& link = GetUnitLink();
-    if (link.m_nNaviState == 1) {
+    if (GetNaviState() == 1) {
         NKDbgPrintfW(u"[CMainWnd] NEC_MSG_HK_VOICE  Cancel NaviLaunch...  \n");
         return;
     }
@@ -785,11 +786,11 @@ void CMainWnd::DoVoiceKey(BOOL down)
         return;
     NKDbgPrintfW(u"SHELL: NEC_MSG_HK_VOICE = NEC_D0_KEYDOWN \r\n");
     if (FindWindowW(nullptr, kVoiceWindowTitle)) {
-        if (!link.m_nVoiceReady) {
+        if (!link.Get(UnitState::VoiceReady)) {
             NKDbgPrintfW(u"[MainWnd] Voice Is not Ready \n\r");
             Post(FID_EXT_VC_NOTREADY, AEV_DEFAULT, 0);
         } else {
-            Hook(FID_EXT_VC_RECOG, AEV_DEFAULT, link.m_nVoiceActive ? 0 : 1);
+            Hook(FID_EXT_VC_RECOG, AEV_DEFAULT, link.Get(UnitState::VoiceActive) ? 0 : 1);
         }
         return;
     }
@@ -815,9 +816,9 @@ LRESULT CMainWnd::DoFromRemocon(WPARAM wParam, LPARAM lParam)
     const auto state = static_cast<RemoteKeyState>(wParam);
     if (state != RemoteKeyState::Down && state != RemoteKeyState::Repeat && state != RemoteKeyState::Up)
         return 0;
-    if (!link.m_nInitComplete)
+    if (!link.Get(UnitState::InitComplete))
         return 0;
-    if (link.m_nPowerOffState && key != static_cast<DWORD>(RemoteKey::Power))
+    if (IsPoweredOff() && key != static_cast<DWORD>(RemoteKey::Power))
         return 0;
     IxKernelFrame* frame = GetKernelFrame();
     std::optional<IxBusyScope> busy;
@@ -831,11 +832,11 @@ LRESULT CMainWnd::DoFromRemocon(WPARAM wParam, LPARAM lParam)
     const bool press = state == RemoteKeyState::Down;
     if (press && !(row && row->volume))
         Post(FID_EXT_KEYPRESS, AEV_DEFAULT, 0);
-    if (link.m_nKeyBlock) {
+    if (IsColorKeyCoverUp()) {
         Post(ACMD_COVERREMOVE, AEV_DEFAULT, 0);
         return 0;
     }
-    if (link.m_nVoiceActive && press)
+    if (link.Get(UnitState::VoiceActive) && press)
         Notify(FID_EXT_VC_RECOG, AEV_DEFAULT, 0);
     if (!row)
         return 0;
@@ -850,7 +851,7 @@ LRESULT CMainWnd::DoFromRemocon(WPARAM wParam, LPARAM lParam)
             Key(row->command, row->button, TRUE);
             break;
         case RemoteAction::KeyModeVoice:
-            if (link.m_nVoiceActive)
+            if (link.Get(UnitState::VoiceActive))
                 Notify(FID_EXT_VC_RECOG, AEV_DEFAULT, 0);
             Key(row->command, row->button, TRUE);
             break;
@@ -875,20 +876,20 @@ void CMainWnd::DoPark(DWORD value, const WCHAR* prefix)
 {
     CUnitLink& link = GetUnitLink();
     int kind = AEV_DETACH;
-    if (link.m_nParkSignalOff) {
+    if (link.Get(UnitState::ParkSignalOff)) {
         NKDbgPrintfW(value ? u"[%s] Park is attached\r\n" : u"[%s] Park is detached\r\n", prefix);
         NKDbgPrintfW(std::u16string_view(prefix) == u"CST" ? u"[CST] Unused Parking Signal \r\n"
                                                            : u"[BSP] Unused Park Signal \r\n");
-        link.m_nParked = value ? 0 : 1;
-        link.m_nParkBrake = 0;
+        CUnitStateWriter::Set(UnitState::Parked, value ? 0 : 1);
+        CUnitStateWriter::Set(UnitState::ParkBrake, 0);
     } else if (value) {
         NKDbgPrintfW(u"[%s] Park is attached\r\n", prefix);
-        link.m_nParkBrake = 0;
-        link.m_nParked = 0;
+        CUnitStateWriter::Set(UnitState::ParkBrake, 0);
+        CUnitStateWriter::Set(UnitState::Parked, 0);
     } else {
         NKDbgPrintfW(u"[%s] Park is detached\r\n", prefix);
-        link.m_nParkBrake = 1;
-        link.m_nParked = 1;
+        CUnitStateWriter::Set(UnitState::ParkBrake, 1);
+        CUnitStateWriter::Set(UnitState::Parked, 1);
         kind = AEV_ATTACH;
     }
     if (IxKernelFrame* frame = GetKernelFrame())
@@ -897,7 +898,6 @@ void CMainWnd::DoPark(DWORD value, const WCHAR* prefix)
 
 void CMainWnd::DoDisc(DWORD value)
 {
-    CUnitLink& link = GetUnitLink();
     switch (static_cast<BoardDiscValue>(value)) {
     case BoardDiscValue::Removed:
         NKDbgPrintfW(u"[BSP] Disk is detached\r\n");
@@ -916,23 +916,23 @@ void CMainWnd::DoDisc(DWORD value)
         break;
     case BoardDiscValue::Operation:
         NKDbgPrintfW(u"[BSP] Disk Operation  3 \r\n");
-        link.m_nDiscState = 3;
+        CUnitStateWriter::Set(UnitState::DiscState, 3);
         Post(FID_EXT_TILT_DVDOPER, AEV_DEFAULT, 1);
         break;
     case BoardDiscValue::OperationEnd:
         NKDbgPrintfW(u"[BSP] Disk Operation  4 \r\n");
-        link.m_nDiscState = 4;
+        CUnitStateWriter::Set(UnitState::DiscState, 4);
         Post(FID_EXT_TILT_DVDOPER, AEV_DEFAULT, 0);
         break;
     case BoardDiscValue::Opening:
         NKDbgPrintfW(u"[BSP] Disk Openning  5 \r\n");
         Post(FID_EXT_TILT_DVDOPER, AEV_DEFAULT, 5);
-        link.m_nDiscState = 5;
+        CUnitStateWriter::Set(UnitState::DiscState, 5);
         break;
     case BoardDiscValue::Opened:
         NKDbgPrintfW(u"[BSP] Disk Opened  6 \r\n");
         Post(FID_EXT_TILT_DVDOPER, AEV_DEFAULT, 6);
-        link.m_nDiscState = 6;
+        CUnitStateWriter::Set(UnitState::DiscState, 6);
         break;
     default:
         break;
@@ -1037,7 +1037,7 @@ LRESULT CMainWnd::DoCopyData(WPARAM, LPARAM lParam)
 
 void CMainWnd::DoLButtonDown(WPARAM keys, int x, int y)
 {
-    if (GetUnitLink().m_nVoiceActive) {
+    if (GetUnitLink().Get(UnitState::VoiceActive)) {
         NKDbgPrintfW(u"CMainWnd::DoLButtonDown  return \n\r");
         return;
     }
@@ -1048,7 +1048,7 @@ void CMainWnd::DoLButtonDown(WPARAM keys, int x, int y)
 
 void CMainWnd::DoLButtonUp(WPARAM keys, int x, int y)
 {
-    if (GetUnitLink().m_nVoiceActive) {
+    if (GetUnitLink().Get(UnitState::VoiceActive)) {
         NKDbgPrintfW(u"CMainWnd::DoLButtonUp  return \n\r");
         return;
     }

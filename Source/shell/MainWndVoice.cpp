@@ -167,17 +167,16 @@ void CMainWnd::AudioCall(DWORD code, DWORD value, const WCHAR* name, int line, B
 
 bool CMainWnd::DoVoiceNotice(int code, int value)
 {
-    CUnitLink& link = GetUnitLink();
     BOOL ok = TRUE;
     switch (static_cast<VoiceNotice>(code)) {
     case VoiceNotice::Show:
         NKDbgPrintfW(u"[CMainWnd] DoFromVoice()  BM_NOTIFY_SHOW \n\r");
-        link.m_nVoiceShown = 1;
+        CUnitStateWriter::Set(UnitState::VoiceShown, 1);
         Notify(FID_EXT_VC_SHOW, AEV_DEFAULT, 0);
         return true;
     case VoiceNotice::Hide:
         NKDbgPrintfW(u"[CMainWnd] DoFromVoice()  BM_NOTIFY_HIDE \n\r");
-        link.m_nVoiceShown = 0;
+        CUnitStateWriter::Set(UnitState::VoiceShown, 0);
         Notify(FID_EXT_VC_HIDE, AEV_DEFAULT, 0);
         if (m_nPendingVoiceView >= 1) {
             const int view = m_nPendingVoiceView;
@@ -186,14 +185,14 @@ bool CMainWnd::DoVoiceNotice(int code, int value)
         }
         return true;
     case VoiceNotice::Ready:
-        link.m_nVoiceReady = 1;
+        CUnitStateWriter::Set(UnitState::VoiceReady, 1);
         Notify(FID_EXT_VC_READY, AEV_DEFAULT, 0);
         return true;
     case VoiceNotice::Request:
         Post(FID_EXT_VC_REQUEST, AEV_DEFAULT, value);
         return true;
     case VoiceNotice::Active:
-        link.m_nVoiceActive = 1;
+        CUnitStateWriter::Set(UnitState::VoiceActive, 1);
         AudioCall(Code(AudioIoctl::VoicePath), 1, nullptr, __LINE__, nullptr);
         Sleep(100);
         IxBroadcast(FID_EXT_VC_ACTIVE, AEV_DEFAULT, 1);
@@ -201,7 +200,7 @@ bool CMainWnd::DoVoiceNotice(int code, int value)
                   nullptr);
         return true;
     case VoiceNotice::Inactive:
-        link.m_nVoiceActive = 0;
+        CUnitStateWriter::Set(UnitState::VoiceActive, 0);
         IxBroadcast(FID_EXT_VC_ACTIVE, AEV_DEFAULT, 0);
         AudioCall(Code(AudioIoctl::Microphone), 0, u"TAMRO ASP: DeviceIoControl IOCTL_MIC_OFF [Error:%d] \r\n",
                   __LINE__, &ok);

@@ -189,7 +189,7 @@ void ViewCenter::EndIntro()
         // The map is the first screen: the keys are taken from now on, and
         // a later ACC on starts the unit again (the main screen follows
         // when the navigation program reports it is ready, or fails).
-        GetUnitLink().m_nInitComplete = 1;
+        CUnitStateWriter::Set(UnitState::InitComplete, 1);
         m_bIntroEnded = TRUE;
         PrepareNaviAtFirst();
         return;
@@ -201,7 +201,7 @@ void ViewCenter::EndIntro()
     m_fidWaitKey = 0;
     // The first screen runs: the main window takes the micom's and the
     // remote's keys from now on.
-    GetUnitLink().m_nInitComplete = 1;
+    CUnitStateWriter::Set(UnitState::InitComplete, 1);
     if (!m_fNaviAtFirst)
         LaunchNaviSafe();
     m_bIntroEnded = TRUE;

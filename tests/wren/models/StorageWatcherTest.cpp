@@ -47,7 +47,7 @@ protected:
         center->Destroy();
         center.reset();
         GetUnitLink().CloseDevices();
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         sim::CConnectionStatus::Uninstall();
         sim::CAudioProcessor::Uninstall();
         sim::CMicom::Uninstall();
@@ -179,13 +179,12 @@ TEST_F(StorageWatcherTest, AUsbDiskThatNeverMountsIsPowerCycledThroughTheConnect
 
 TEST_F(StorageWatcherTest, ProbesAnswerFromTheMainWindowsStateWords)
 {
-    CUnitLink& link = GetUnitLink();
     EXPECT_FALSE(watcher->ProbeStorage(0));
     EXPECT_FALSE(watcher->ProbeOther(DEVNO_ACC));
-    link.m_nFirstSdCard = 1;
-    link.m_nRearCamera = 1;
-    link.m_nAccOn = 1;
-    link.m_nParkBrake = 1;
+    CUnitStateWriter::Set(UnitState::FirstSdCard, 1);
+    CUnitStateWriter::Set(UnitState::RearCamera, 1);
+    CUnitStateWriter::Set(UnitState::AccOn, 1);
+    CUnitStateWriter::Set(UnitState::ParkBrake, 1);
     EXPECT_TRUE(watcher->ProbeStorage(0));
     EXPECT_FALSE(watcher->ProbeStorage(1));
     EXPECT_TRUE(watcher->ProbeCamera(0));
@@ -195,8 +194,8 @@ TEST_F(StorageWatcherTest, ProbesAnswerFromTheMainWindowsStateWords)
     EXPECT_TRUE(watcher->ProbeOtherReady(DEVNO_PARK, -1));
     EXPECT_FALSE(watcher->ProbeOther(DEVNO_101));
     EXPECT_FALSE(watcher->ProbeOther(DEVNO_103));
-    link.m_nCamera71 = 1;
-    link.m_nDevice101 = 1;
+    CUnitStateWriter::Set(UnitState::Camera71, 1);
+    CUnitStateWriter::Set(UnitState::Device101, 1);
     EXPECT_TRUE(watcher->ProbeCamera(1));
     EXPECT_TRUE(watcher->ProbeOther(DEVNO_101));
 

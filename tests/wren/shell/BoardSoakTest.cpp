@@ -45,7 +45,7 @@ protected:
         std::filesystem::copy(std::filesystem::path(WREN_ASSETS_UNIT) / "NAND", unit.Host("NAND"),
                               std::filesystem::copy_options::recursive);
         std::ofstream(card.Path() + "/song.mp3") << "ID3";
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         board = std::make_unique<sim::CBoard>();
         window = frametest::OpenFrameWindow<ShellWnd>(kClass);
         ASSERT_NE(window, nullptr);
@@ -56,7 +56,7 @@ protected:
         if (hwnd)
             frametest::CloseFrameWindow(hwnd, kClass);
         GetUnitLink().CloseDevices();
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         board.reset();
         CRearViewSheet::Restore();
     }

@@ -80,7 +80,7 @@ protected:
     {
         clock.SetSleepAdvances(true);
         ASSERT_TRUE(unit.IsOpen());
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         CardKernelObj::s_log = &log;
         board = std::make_unique<sim::CBoard>();
         window = frametest::OpenFrameWindow<CardWnd>(kClass);
@@ -100,7 +100,7 @@ protected:
         window = nullptr;
         frametest::CloseFrameWindow(hwnd, kClass);
         GetUnitLink().CloseDevices();
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         board.reset();
         CardKernelObj::s_log = nullptr;
     }

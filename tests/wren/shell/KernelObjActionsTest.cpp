@@ -103,7 +103,7 @@ protected:
         core->OnEvent(IXEV_DETACHED, 0);
         delete core;
         GetUnitLink().CloseDevices();
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         sim::CDisplay::Uninstall();
         sim::CConnectionStatus::Uninstall();
         sim::CAudioProcessor::Uninstall();
@@ -184,7 +184,7 @@ TEST_P(ActionTable, CodeReachesItsStepsAndQueuesItsActions)
     if (Page* top = Show(c.state.top); top && c.state.element)
         top->Child(c.state.element, 0);
     core->SetNaviShown(c.state.navi);
-    GetUnitLink().m_nVoiceActive = c.state.voice;
+    CUnitStateWriter::Set(UnitState::VoiceActive, c.state.voice);
     if (c.state.disc)
         connection->SetDisc(BoardDiscValue::Inserted);
     Pump();
@@ -282,7 +282,7 @@ TEST_F(KernelObjActionsTest, VoiceRecognitionStopsOnBackAwayFromTheMenu)
         std::vector<LPARAM> heard;
     };
     Recorder recorder;
-    GetUnitLink().m_nVoiceActive = 1;
+    CUnitStateWriter::Set(UnitState::VoiceActive, 1);
     Show(FID_FM);
     Invoke(IXA_BACK, AEV_DEFAULT, 0);
     EXPECT_EQ(recorder.heard, std::vector<LPARAM>{0});
@@ -456,8 +456,8 @@ TEST_F(KernelObjActionsTest, ParkSignalForcesTheParkNotice)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.unused << " " << c.parked);
-        GetUnitLink().m_nParkSignalOff = c.unused;
-        GetUnitLink().m_nParked = c.parked;
+        CUnitStateWriter::Set(UnitState::ParkSignalOff, c.unused);
+        CUnitStateWriter::Set(UnitState::Parked, c.parked);
         Invoke(FID_EXT_PARKSIGNAL, AEV_DEFAULT, 0);
         EXPECT_EQ(core->IsParked(), c.park);
         EXPECT_EQ(Queued(), Log{c.queued});

@@ -168,7 +168,7 @@ protected:
         delete core;
         frame->SetActivePage(nullptr, 0, 0);
         GetUnitLink().CloseDevices();
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         platform::RegisterSerialPeer(u"COM4:", nullptr);
         sim::CDisplay::Uninstall();
         sim::CAudioProcessor::Uninstall();
@@ -693,11 +693,11 @@ TEST_F(KernelObjSettings, DeviceEventsGoToTheirModelsOrToViewCenter)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
-        GetUnitLink().m_nDiscState = c.discState;
+        CUnitStateWriter::Set(UnitState::DiscState, c.discState);
         core->DeviceStateIsChanged(c.device, c.kind);
         EXPECT_EQ(Take(models), c.expected);
     }
-    GetUnitLink().m_nDiscState = 0;
+    CUnitStateWriter::Set(UnitState::DiscState, 0);
     for (FakeModel* model : {ipodAudio, ipodVideo, dvd, bluetooth})
         model->Release();
 }

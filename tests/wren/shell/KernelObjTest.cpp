@@ -103,7 +103,7 @@ protected:
         delete core;
         frame->SetActivePage(nullptr, 0, 0);
         GetUnitLink().CloseDevices();
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         sim::CMicom::Uninstall();
         ModelFixture::TearDown();
     }
@@ -305,9 +305,8 @@ TEST_F(KernelObjTest, AccCheckPollsUntilAccReturnsOrTheWaitIsOver)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CUnitLink& link = GetUnitLink();
-        link.m_nAccOn = c.accOn;
-        link.m_nNecPowerOff = c.powerOff;
+        CUnitStateWriter::Set(UnitState::AccOn, c.accOn);
+        CUnitStateWriter::Set(UnitState::NecPowerOff, c.powerOff);
         PushGlobalAction(FID_EXT_ACC_CHECK, AEV_DEFAULT, 1);
         Drain();
         EXPECT_EQ(core->GetAccOffTick(), GetTickCount());
@@ -316,7 +315,7 @@ TEST_F(KernelObjTest, AccCheckPollsUntilAccReturnsOrTheWaitIsOver)
             Wait(1000);
             elapsed += 1000;
             if (c.accOnAt && elapsed >= c.accOnAt - 1000)
-                link.m_nAccOn = 1;
+                CUnitStateWriter::Set(UnitState::AccOn, 1);
         }
         EXPECT_EQ(elapsed, c.stopsAfter);
         EXPECT_EQ(Take(log), c.steps);

@@ -159,9 +159,9 @@ TEST_F(MainWndCreate, ReportsTheMicomAndBoardStateAtStart)
         EXPECT_EQ(Take(), c.heard);
         EXPECT_EQ(micom->Backlight(), c.backlight);
         const CUnitLink& link = GetUnitLink();
-        EXPECT_EQ(link.m_nAccOn, (c.status & 0x02) ? 1 : 0);
-        EXPECT_EQ(link.m_nParkBrake, c.parked && !c.flagFile ? 1 : 0);
-        EXPECT_EQ(link.m_nParked, c.parked ? 1 : 0);
+        EXPECT_EQ(link.Get(UnitState::AccOn), (c.status & 0x02) ? 1 : 0);
+        EXPECT_EQ(link.Get(UnitState::ParkBrake), c.parked && !c.flagFile ? 1 : 0);
+        EXPECT_EQ(link.Get(UnitState::Parked), c.parked ? 1 : 0);
         EXPECT_EQ(GetRearCamState(), (c.status & 0x08) ? 1 : 0);
         if (c.flagFile) {
             EXPECT_TRUE(debug.Contains("[CST] Park is detached\r\n[CST] Unused Parking Signal \r\n"));
@@ -171,7 +171,7 @@ TEST_F(MainWndCreate, ReportsTheMicomAndBoardStateAtStart)
         }
         Close();
         std::filesystem::remove(unit.Host("NAND/PARKSIGNAL_OFF.FLG"));
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         ResetRearCamState();
         MarkRearCamDetached();
         ResetRearCamState();

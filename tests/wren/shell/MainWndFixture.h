@@ -157,7 +157,7 @@ protected:
     {
         clock.SetSleepAdvances(true);
         ASSERT_TRUE(unit.IsOpen());
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         micom = sim::CMicom::Install();
         audio = sim::CAudioProcessor::Install();
         connection = sim::CConnectionStatus::Install();
@@ -174,7 +174,7 @@ protected:
         Close();
         TestMainWnd::s_recorders = nullptr;
         GetUnitLink().CloseDevices();
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         sim::CDmbModule::Uninstall();
         sim::CRemoteControl::Uninstall();
         sim::CConnectionStatus::Uninstall();
@@ -208,7 +208,7 @@ protected:
     void OpenReady()
     {
         ASSERT_TRUE(Open());
-        GetUnitLink().m_nInitComplete = 1;
+        CUnitStateWriter::Set(UnitState::InitComplete, 1);
         Take();
     }
     void Pump()

@@ -6,6 +6,7 @@
 // Actions read "id kind value"; "hook ..." was handed to the kernel
 // application object at once; "button id press" is the on-screen button a
 // key shows.
+#include "Source/base/ShellQuery.h"
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/KeyTranslators.h"
 #include "Source/shell/ViewCenter.h"
@@ -37,12 +38,39 @@ std::string Button(int id, bool press)
     return "button " + std::to_string(id) + (press ? " 1" : " 0");
 }
 
+// The view center's state that decides which keys pass, set by each test.
+class FakeShell : public IxShellQuery {
+public:
+    int LastView(BOOL) override { return 0; }
+    int LastSourceView(BOOL) override { return 0; }
+    int NaviState() override { return navi; }
+    BOOL ColorKeyCoverUp() override { return coverUp; }
+    BOOL PoweredOff() override { return poweredOff; }
+    BOOL CameraUp() override { return cameraUp; }
+    BOOL AvOff() override { return FALSE; }
+    int DeviceState(int) override { return 0; }
+    int AliasState(int) override { return 0; }
+    void LowerSecondGate() override {}
+    void RaiseOutputGate() override {}
+
+    int navi = 0;
+    BOOL coverUp = FALSE;
+    BOOL poweredOff = FALSE;
+    BOOL cameraUp = FALSE;
+};
+
 class MainWndKeys : public MainWndFixture {
 protected:
     void SetUp() override
     {
         MainWndFixture::SetUp();
         OpenReady();
+        SetShellQuery(&shell);
+    }
+    void TearDown() override
+    {
+        SetShellQuery(nullptr);
+        MainWndFixture::TearDown();
     }
     Log MicomKey(DWORD key, MicomKeyState state)
     {
@@ -55,6 +83,8 @@ protected:
         Send(kRemoteMessage, static_cast<WPARAM>(state), static_cast<LPARAM>(key));
         return Take();
     }
+
+    FakeShell shell;
 };
 
 TEST_F(MainWndKeys, EveryMicomKeyTurnsIntoItsActions)
@@ -107,44 +137,42 @@ TEST_F(MainWndKeys, TheEncoderAndSteeringKeysLogTheirSteps)
 
 TEST_F(MainWndKeys, MicomKeysWaitForTheShellAndGiveWayToPowerOffBlockingAndCameras)
 {
-    CUnitLink& link = GetUnitLink();
-    link.m_nInitComplete = 0;
+    CUnitStateWriter::Set(UnitState::InitComplete, 0);
     EXPECT_EQ(MicomKey(18, MicomKeyState::Down), Log{});
-    link.m_nInitComplete = 1;
+    CUnitStateWriter::Set(UnitState::InitComplete, 1);
 
-    link.m_nPowerOffState = 1;
+    shell.poweredOff = 1;
     EXPECT_EQ(MicomKey(18, MicomKeyState::Down), Log{});
     EXPECT_EQ(MicomKey(16, MicomKeyState::Down), (Log{U1, KP, KP, Press(455)}));
     EXPECT_EQ(MicomKey(125, MicomKeyState::Down), (Log{U1, KP, KP, Release(455), Press(10432)}));
-    link.m_nPowerOffState = 0;
+    shell.poweredOff = 0;
     MicomKey(125, MicomKeyState::Up);
 
-    link.m_nKeyBlock = 1;
+    shell.coverUp = 1;
     EXPECT_EQ(MicomKey(18, MicomKeyState::Down), (Log{U1, "431 4096 0"}));
     EXPECT_EQ(MicomKey(18, MicomKeyState::Up), (Log{U0, "431 4096 0"}));
-    link.m_nCameraView = 1;
+    shell.cameraUp = 1;
     // The camera is asked first for these keys, the block first for the tilt.
     EXPECT_EQ(MicomKey(23, MicomKeyState::Down), (Log{U1, KP}));
     EXPECT_EQ(MicomKey(128, MicomKeyState::Down), (Log{U1, KP}));
     EXPECT_EQ(MicomKey(26, MicomKeyState::Down), (Log{U1, KP, "431 4096 0"}));
-    link.m_nKeyBlock = 0;
+    shell.coverUp = 0;
     EXPECT_EQ(MicomKey(26, MicomKeyState::Down), (Log{U1, KP}));
-    link.m_nCameraView = 0;
+    shell.cameraUp = 0;
 
     // Voice recognition is cancelled by any other key going down.
-    link.m_nVoiceActive = 1;
+    CUnitStateWriter::Set(UnitState::VoiceActive, 1);
     EXPECT_EQ(MicomKey(17, MicomKeyState::Down), (Log{"10081 4096 0", U1, Press(482), Button(10072, true)}));
-    link.m_nVoiceActive = 0;
+    CUnitStateWriter::Set(UnitState::VoiceActive, 0);
     MicomKey(17, MicomKeyState::Up);
 
     // While the navigation program starts the voice key does nothing.
-    link.m_nNaviState = 1;
+    shell.navi = 1;
     EXPECT_EQ(MicomKey(23, MicomKeyState::Down), (Log{U1, KP}));
 }
 
 TEST_F(MainWndKeys, TheVoiceKeyStartsAndStopsRecognitionOnceTheProgramIsReady)
 {
-    CUnitLink& link = GetUnitLink();
     // A window of the voice program.
     WNDCLASSW wc{};
     wc.lpfnWndProc = DefWindowProcW;
@@ -154,9 +182,9 @@ TEST_F(MainWndKeys, TheVoiceKeyStartsAndStopsRecognitionOnceTheProgramIsReady)
                                  nullptr, nullptr);
     ASSERT_NE(voice, nullptr);
     EXPECT_EQ(MicomKey(23, MicomKeyState::Down), (Log{U1, KP, "10464 4096 0"}));
-    link.m_nVoiceReady = 1;
+    CUnitStateWriter::Set(UnitState::VoiceReady, 1);
     EXPECT_EQ(MicomKey(126, MicomKeyState::Down), (Log{U1, KP, "hook 10081 4096 1"}));
-    link.m_nVoiceActive = 1;
+    CUnitStateWriter::Set(UnitState::VoiceActive, 1);
     EXPECT_EQ(MicomKey(23, MicomKeyState::Down), (Log{U1, KP, "hook 10081 4096 0"}));
     DestroyWindow(voice);
     UnregisterClassW(u"VoiceControllerTest", nullptr);
@@ -215,20 +243,19 @@ TEST_F(MainWndKeys, EveryRemoteKeyTurnsIntoItsActionsOnPressRepeatAndRelease)
 
 TEST_F(MainWndKeys, RemoteKeysWaitForTheShellAndGiveWayToPowerOffBlockingAndVoice)
 {
-    CUnitLink& link = GetUnitLink();
-    link.m_nInitComplete = 0;
+    CUnitStateWriter::Set(UnitState::InitComplete, 0);
     EXPECT_EQ(RemoteKey(1, RemoteKeyState::Down), Log{});
-    link.m_nInitComplete = 1;
-    link.m_nPowerOffState = 1;
+    CUnitStateWriter::Set(UnitState::InitComplete, 1);
+    shell.poweredOff = 1;
     EXPECT_EQ(RemoteKey(1, RemoteKeyState::Down), Log{});
     EXPECT_EQ(RemoteKey(57, RemoteKeyState::Down), (Log{KP, U1, Press(10432)}));
     EXPECT_EQ(RemoteKey(57, RemoteKeyState::Up), (Log{Release(10432)}));
-    link.m_nPowerOffState = 0;
-    link.m_nKeyBlock = 1;
+    shell.poweredOff = 0;
+    shell.coverUp = 1;
     EXPECT_EQ(RemoteKey(1, RemoteKeyState::Down), (Log{KP, "431 4096 0"}));
     EXPECT_EQ(RemoteKey(137, RemoteKeyState::Repeat), (Log{"431 4096 0"}));
-    link.m_nKeyBlock = 0;
-    link.m_nVoiceActive = 1;
+    shell.coverUp = 0;
+    CUnitStateWriter::Set(UnitState::VoiceActive, 1);
     EXPECT_EQ(RemoteKey(217, RemoteKeyState::Down), (Log{"10081 4096 0", "10081 4096 0", KP, U1, Press(10197)}));
     EXPECT_EQ(RemoteKey(217, RemoteKeyState::Up), (Log{Release(10197)}));
     EXPECT_EQ(RemoteKey(1, RemoteKeyState::Down), (Log{"10081 4096 0", KP, U0, Press(10182), Button(12661, true)}));

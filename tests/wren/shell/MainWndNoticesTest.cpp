@@ -60,28 +60,28 @@ TEST_F(MainWndNotices, MicomNoticesTurnIntoTheirActions)
         EXPECT_EQ(Take(), c.heard);
     }
     // Power off and the ACC wait states.
-    EXPECT_EQ(link.m_nAccOn, 1);
+    EXPECT_EQ(link.Get(UnitState::AccOn), 1);
     Send(kMicomMessage, 104, 0);
-    EXPECT_EQ(link.m_nAccOn, 0);
+    EXPECT_EQ(link.Get(UnitState::AccOn), 0);
     EXPECT_EQ(micom->RtcSets(), 2);
     Send(kMicomMessage, 100, 0);
-    EXPECT_EQ(link.m_nNecPowerOff, 1);
+    EXPECT_EQ(link.Get(UnitState::NecPowerOff), 1);
     Send(kMicomMessage, 105, 0);
-    EXPECT_EQ(link.m_nNecPowerOff, 0);
-    EXPECT_EQ(link.m_nAccOn, 1);
+    EXPECT_EQ(link.Get(UnitState::NecPowerOff), 0);
+    EXPECT_EQ(link.Get(UnitState::AccOn), 1);
 }
 
 TEST_F(MainWndNotices, ReverseGearReleaseResetsTheCameraAndCancelsVoice)
 {
     CUnitLink& link = GetUnitLink();
     SetRearCamOn();
-    link.m_nRearCamera = 1;
-    link.m_nVoiceActive = 1;
-    link.m_nInitComplete = 0;
+    CUnitStateWriter::Set(UnitState::RearCamera, 1);
+    CUnitStateWriter::Set(UnitState::VoiceActive, 1);
+    CUnitStateWriter::Set(UnitState::InitComplete, 0);
     platform::DebugCapture debug;
     Send(kMicomMessage, 116, 0);
     EXPECT_EQ(Take(), (Log{"10081 4096 0", "32 4129 70"}));
-    EXPECT_EQ(link.m_nRearCamera, 0);
+    EXPECT_EQ(link.Get(UnitState::RearCamera), 0);
     EXPECT_EQ(GetRearCamState(), 0);
     EXPECT_TRUE(debug.Contains("[CMainWnd] Camera View is not Ready \r\n"));
     EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);
@@ -131,19 +131,19 @@ TEST_F(MainWndNotices, BoardNoticesTurnIntoTheirActions)
             EXPECT_TRUE(debug.Contains(c.log));
         }
     }
-    EXPECT_EQ(GetUnitLink().m_nDiscState, 6);
+    EXPECT_EQ(GetUnitLink().Get(UnitState::DiscState), 6);
 }
 
 TEST_F(MainWndNotices, ParkSignalSwitchedOffByItsFlagIsAlwaysReportedAway)
 {
     CUnitLink& link = GetUnitLink();
-    link.m_nParkSignalOff = 1;
+    CUnitStateWriter::Set(UnitState::ParkSignalOff, 1);
     for (DWORD value : {0u, 1u}) {
         platform::DebugCapture debug;
         Send(kBoardMessage, static_cast<WPARAM>(BoardNotice::Park), value);
         EXPECT_EQ(Take(), Log{"32 4129 102"});
-        EXPECT_EQ(link.m_nParkBrake, 0);
-        EXPECT_EQ(link.m_nParked, value ? 0 : 1);
+        EXPECT_EQ(link.Get(UnitState::ParkBrake), 0);
+        EXPECT_EQ(link.Get(UnitState::Parked), value ? 0 : 1);
         EXPECT_TRUE(debug.Contains("[BSP] Unused Park Signal \r\n"));
     }
 }
@@ -161,10 +161,10 @@ TEST_F(MainWndNotices, VoiceNoticesSwitchTheMicrophoneAndTellTheKernel)
     audio->ClearRecord();
     Send(kVoiceMessage, static_cast<WPARAM>(VoiceNotice::Show), 0);
     EXPECT_EQ(Take(), Log{"10441 4096 0"});
-    EXPECT_EQ(link.m_nVoiceShown, 1);
+    EXPECT_EQ(link.Get(UnitState::VoiceShown), 1);
     Send(kVoiceMessage, static_cast<WPARAM>(VoiceNotice::Ready), 0);
     EXPECT_EQ(Take(), Log{"10446 4096 0"});
-    EXPECT_EQ(link.m_nVoiceReady, 1);
+    EXPECT_EQ(link.Get(UnitState::VoiceReady), 1);
     Send(kVoiceMessage, static_cast<WPARAM>(VoiceNotice::Request), 7);
     EXPECT_EQ(Take(), Log{"10082 4096 7"});
     Send(kVoiceMessage, static_cast<WPARAM>(VoiceNotice::Result), 9);
@@ -175,14 +175,14 @@ TEST_F(MainWndNotices, VoiceNoticesSwitchTheMicrophoneAndTellTheKernel)
     EXPECT_EQ(Take(), Log{"10443 4096 1"});
     EXPECT_EQ(audioCalls(), (Log{"C4000094 1", "C4000044 1"}));
     EXPECT_EQ(GetTickCount() - start, 100u);
-    EXPECT_EQ(link.m_nVoiceActive, 1);
+    EXPECT_EQ(link.Get(UnitState::VoiceActive), 1);
     Send(kVoiceMessage, static_cast<WPARAM>(VoiceNotice::MicMute), 1);
     EXPECT_EQ(Take(), Log{"10444 4096 1"});
     EXPECT_EQ(audioCalls(), Log{"C400009C 0"});
     Send(kVoiceMessage, static_cast<WPARAM>(VoiceNotice::Inactive), 0);
     EXPECT_EQ(Take(), Log{"10443 4096 0"});
     EXPECT_EQ(audioCalls(), (Log{"C4000044 0", "C4000094 0"}));
-    EXPECT_EQ(link.m_nVoiceActive, 0);
+    EXPECT_EQ(link.Get(UnitState::VoiceActive), 0);
 
     // A failed call is logged with its name; the microphone that did not go
     // off leaves the voice path as it is.
@@ -287,7 +287,7 @@ TEST_F(MainWndNotices, TouchesAreDroppedWhileVoiceRecognitionRuns)
     PostMessageW(hwnd, WM_LBUTTONUP, 0, at);
     Pump();
     EXPECT_EQ(Take(), Log{"10256 4096 0"});
-    GetUnitLink().m_nVoiceActive = 1;
+    CUnitStateWriter::Set(UnitState::VoiceActive, 1);
     platform::DebugCapture debug;
     PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(hwnd, WM_LBUTTONUP, 0, at);

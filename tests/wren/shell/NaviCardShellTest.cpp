@@ -41,14 +41,14 @@ protected:
         ASSERT_TRUE(unit.IsOpen());
         std::filesystem::copy(std::filesystem::path(WREN_ASSETS_UNIT) / "NAND", unit.Host("NAND"),
                               std::filesystem::copy_options::recursive);
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         board = std::make_unique<sim::CBoard>();
     }
     void TearDown() override
     {
         frametest::CloseFrameWindow(hwnd, kClass);
         GetUnitLink().CloseDevices();
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         board.reset();
     }
     void Open()
@@ -117,7 +117,7 @@ TEST_F(NaviCardShell, CardInAtTheStartShowsTheMapFirstThenTheUnitRunsWithItsKeys
     ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY && core->GetMode() == VCMODE_RUN; }))
         << "navi-mode " << core->GetNaviMode() << ", mode " << core->GetMode();
     EXPECT_TRUE(board->Navi().IsRunning());
-    EXPECT_EQ(GetUnitLink().m_nInitComplete, 1);
+    EXPECT_EQ(GetUnitLink().Get(UnitState::InitComplete), 1);
     ExpectKeysTaken();
 
     // ACC off and on again: the unit starts once more.

@@ -220,7 +220,7 @@ protected:
         // The application's main window: its object goes with the window.
         frametest::CloseFrameWindow(hwnd, kClass);
         GetUnitLink().CloseDevices();
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         sim::CMicom::Uninstall();
     }
 

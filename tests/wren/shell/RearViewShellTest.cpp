@@ -13,6 +13,7 @@
 #include "Source/shell/MainWnd.h"
 #include "Source/ui/GateUiLayer.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
 #include "platform/gfx/Screen.h"
 #include "sim/Board.h"
 #include "tests/common/FrameWindow.h"
@@ -44,7 +45,7 @@ protected:
         ASSERT_TRUE(unit.IsOpen());
         std::filesystem::copy(std::filesystem::path(WREN_ASSETS_UNIT) / "NAND", unit.Host("NAND"),
                               std::filesystem::copy_options::recursive);
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         board = std::make_unique<sim::CBoard>();
         window = frametest::OpenFrameWindow<ShellWnd>(kClass);
         ASSERT_NE(window, nullptr);
@@ -67,7 +68,7 @@ protected:
     {
         frametest::CloseFrameWindow(hwnd, kClass);
         GetUnitLink().CloseDevices();
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         board.reset();
         CRearViewSheet::Restore();
     }
@@ -146,6 +147,13 @@ TEST_F(RearViewShell, ReverseGearBringsTheRearViewUpAndTakesItAway)
         const std::uint16_t caption = platform::Screen::Get().Pixel(135, 23);
         EXPECT_NE(caption, platform::kColorKey565);
         EXPECT_NE(caption, picture);
+        // While the camera shows, the voice key does nothing.
+        {
+            platform::DebugCapture log;
+            ASSERT_EQ(board->Run({"key", "voice"}), "OK");
+            Pump();
+            EXPECT_FALSE(log.Contains("NEC_MSG_HK_VOICE")) << log.Text();
+        }
 
         Gear("off");
         EXPECT_FALSE(platform::Screen::Get().HasVideoPlane(sim::CBoard::kCameraPlane));

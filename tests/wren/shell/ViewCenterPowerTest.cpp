@@ -117,7 +117,7 @@ protected:
         center->Destroy();
         center.reset();
         GetUnitLink().CloseDevices();
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         sim::CMicom::Uninstall();
         sim::CConnectionStatus::Uninstall();
         sim::CAudioProcessor::Uninstall();

@@ -281,7 +281,7 @@ protected:
             center.reset();
         }
         GetUnitLink().CloseDevices();
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         sim::CMicom::Uninstall();
     }
     void Drain()

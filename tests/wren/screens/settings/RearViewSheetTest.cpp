@@ -134,7 +134,7 @@ protected:
         center->Destroy();
         center.reset();
         GetUnitLink().CloseDevices();
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         sim::CMicom::Uninstall();
         sim::CAudioProcessor::Uninstall();
         ModelFixture::TearDown();
