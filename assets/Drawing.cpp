@@ -13,10 +13,21 @@ namespace {
 
 using namespace theme;
 
-// The state of a frame: its own index in a multi-frame file, else the
-// "state" argument.
+// The state of a frame: the frame's entry of the "states" argument (names
+// in frame order, comma-separated) when given; else its own index in a
+// multi-frame file, else the "state" argument.
 ButtonState StateOf(const Frame& f)
 {
+    const std::string states = f.entry.Arg("states");
+    if (!states.empty()) {
+        std::size_t start = 0;
+        for (int i = 0; i < f.index && start != std::string::npos; ++i) {
+            start = states.find(',', start);
+            start = start == std::string::npos ? start : start + 1;
+        }
+        if (start != std::string::npos)
+            return StateNamed(states.substr(start, states.find(',', start) - start));
+    }
     return f.entry.frames > 1 ? StateOfFrame(f.index) : StateNamed(f.entry.Arg("state"));
 }
 
@@ -305,6 +316,37 @@ void Indicator(cairo_t* cr, const Frame& f)
         return;
     }
     Icon(cr, f.entry.Arg("icon"), std::min(f.width, f.height) * 0.9, f.width / 2.0, f.height / 2.0, ink);
+}
+
+// A reception level: a small mast and three rising bars, "level" of them
+// lit, on the colour of the bar it sits on.
+void Signal(cairo_t* cr, const Frame& f)
+{
+    const double w = f.width;
+    const double h = f.height;
+    SetColour(cr, Colour(f, "back", kPanel));
+    cairo_paint(cr);
+    const int level = f.entry.IntArg("level");
+    const unsigned lit = level > 0 ? kText : kTextDim;
+    // The mast: a stem under a small triangle.
+    cairo_set_line_width(cr, 2);
+    cairo_move_to(cr, 2, 4);
+    cairo_line_to(cr, 6, 11);
+    cairo_line_to(cr, 10, 4);
+    cairo_move_to(cr, 6, 5);
+    cairo_line_to(cr, 6, h - 3);
+    SetColour(cr, lit);
+    cairo_stroke(cr);
+    constexpr int kBars = 3;
+    const double barWidth = 3.5;
+    for (int i = 0; i < kBars; ++i) {
+        const double barHeight = (h - 6) * (i + 2) / (kBars + 1);
+        const double x = 12 + i * (barWidth + 1.5);
+        cairo_rectangle(cr, x, h - 3 - barHeight, barWidth, barHeight);
+        SetColour(cr, i < level ? kAccent : kDisabled);
+        cairo_fill(cr);
+    }
+    (void)w;
 }
 
 // A title chip: the name of a source on a bar, with its icon.
@@ -709,6 +751,7 @@ const std::map<std::string, Drawing>& Drawings()
         {"button", Button},
         {"indicator", Indicator},
         {"title", Title},
+        {"signal", Signal},
         {"artwork", Artwork},
         {"letter", Letter},
         {"main-button", MainButton},

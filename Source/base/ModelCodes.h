@@ -19,12 +19,14 @@ enum : int {
     MODELID_MOVIE = 8100,
     MODELID_MUSIC = 8110,
     MODELID_PHOTO = 8120,
+    MODELID_BROADCASTFIRST = 8200, // the broadcast models' ids run from here ...
     MODELID_FM = 8202,
     MODELID_AM = 8205,
     MODELID_TUNERLAST = 8207, // the tuner ids run from MODELID_FM to here
     MODELID_DMB = 8218,
     MODELID_DAB = 8219,
-    MODELID_BARE = 8801, // a source without media
+    MODELID_BROADCASTLAST = MODELID_DAB, // ... to here
+    MODELID_BARE = 8801,                 // a source without media
     MODELID_SETTING = 8999,
 };
 
@@ -74,6 +76,12 @@ enum : int {
     MCN_HOLDERREMOVED = 110,
     MCN_SECONDMUTEON = 111,
     MCN_SECONDMUTEOFF = 112,
+};
+
+// Notifications of the broadcast models (ids MODELID_BROADCASTFIRST ...
+// MODELID_BROADCASTLAST), the code in the kind.
+enum : int {
+    BMN_LEVEL = 32, // the value the status views show changed (value: the reception level)
 };
 
 // Actions of the model center.

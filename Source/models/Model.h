@@ -58,6 +58,11 @@ public:
     // True while a tuner model waits for a tune to be confirmed (the device
     // mute waits less then).
     virtual BOOL IsTunerTuning() const;
+    // The value the unit's status views show for the model while it is the
+    // source (a broadcast model's reception level); -1 none.
+    virtual int GetIndicatorValue() const { return -1; }
+    // Whether the model's source runs (the Bluetooth model: its link is up).
+    virtual BOOL IsSourceStarted() const { return FALSE; }
 
     // The mute word, each followed by the center's source mute.
     void MuteClear(BOOL fade);

@@ -59,22 +59,29 @@ BOOL Exists(const IxString& path)
 
 } // namespace
 
-void MakeCaptureFileNameAt(const SYSTEMTIME& time, LPCWSTR prefix, LPCWSTR extension, IxString* result)
+BOOL MakeCaptureFileNameAt(const SYSTEMTIME& time, LPCWSTR prefix, LPCWSTR extension, IxString* result)
 {
     if (!result)
-        return;
+        return FALSE;
     IxString name;
     FormName(time, prefix, extension, 0, &name);
     for (int suffix = 1; suffix <= kCaptureMaxSuffix && Exists(name); ++suffix)
         FormName(time, prefix, extension, suffix, &name);
+    // Every name of this second is taken: no capture rather than one over
+    // an earlier picture.
+    if (Exists(name)) {
+        result->Assign(u"");
+        return FALSE;
+    }
     *result = name;
+    return TRUE;
 }
 
-void MakeCaptureFileName(LPCWSTR prefix, LPCWSTR extension, IxString* result)
+BOOL MakeCaptureFileName(LPCWSTR prefix, LPCWSTR extension, IxString* result)
 {
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    MakeCaptureFileNameAt(now, prefix, extension, result);
+    return MakeCaptureFileNameAt(now, prefix, extension, result);
 }
 
 BOOL IsFreeSpaceEnough(ULONGLONG freeBytes, int megabytes)

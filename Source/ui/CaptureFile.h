@@ -14,14 +14,16 @@ inline constexpr WCHAR kCaptureExtension[] = u"jpg";
 inline constexpr WCHAR kCaptureFolder[] = u"\\HDD\\CAPTURE\\";
 inline constexpr WCHAR kCaptureVolume[] = u"\\HDD\\";
 inline constexpr int kCaptureFreeMegabytes = 100;
-// The highest suffix tried; it is taken even when that file exists.
+// The highest suffix tried.
 inline constexpr int kCaptureMaxSuffix = 99;
 
 // prefix + yyyymmdd_hhmmss + "." + extension at the local time, with "_n"
-// before the extension (n = 1 ... 99) while the name is taken. Never fails.
-void MakeCaptureFileName(LPCWSTR prefix, LPCWSTR extension, IxString* result);
+// before the extension (n = 1 ... 99) while the name is taken. 0 (the
+// result emptied) when every one of those names is taken: an existing
+// capture is never overwritten.
+BOOL MakeCaptureFileName(LPCWSTR prefix, LPCWSTR extension, IxString* result);
 // The same at the given time.
-void MakeCaptureFileNameAt(const SYSTEMTIME& time, LPCWSTR prefix, LPCWSTR extension, IxString* result);
+BOOL MakeCaptureFileNameAt(const SYSTEMTIME& time, LPCWSTR prefix, LPCWSTR extension, IxString* result);
 // 1 when the path exists and its volume has at least that many whole
 // megabytes free.
 BOOL HasFreeDiskSpace(LPCWSTR path, int megabytes);

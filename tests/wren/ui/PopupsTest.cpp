@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -552,7 +553,7 @@ protected:
     std::string Name(const SYSTEMTIME& t)
     {
         IxString name;
-        MakeCaptureFileNameAt(t, kCapturePrefix, kCaptureExtension, &name);
+        EXPECT_TRUE(MakeCaptureFileNameAt(t, kCapturePrefix, kCaptureExtension, &name));
         return Narrow(name);
     }
     TempUnit unit{"wren-capture"};
@@ -580,7 +581,7 @@ TEST_F(CaptureFileTest, NamesCarryTheTimeAndTheFirstFreeSuffix)
     EXPECT_EQ(Name(december), "\\HDD\\CAPTURE\\CAPTURE_20261231_090507.jpg");
 }
 
-TEST_F(CaptureFileTest, PastNinetyEightTakenNamesTheNinetyNinthIsUsedEvenWhenItExists)
+TEST_F(CaptureFileTest, TheNinetyNinthSuffixIsTheLastAndATakenOneFailsWithoutOverwriting)
 {
     const SYSTEMTIME t{2010, 3, 5, 5, 14, 15, 22, 0};
     Touch("CAPTURE_20100305_141522.jpg");
@@ -588,13 +589,24 @@ TEST_F(CaptureFileTest, PastNinetyEightTakenNamesTheNinetyNinthIsUsedEvenWhenItE
         Touch("CAPTURE_20100305_141522_" + std::to_string(n) + ".jpg");
     EXPECT_EQ(Name(t), "\\HDD\\CAPTURE\\CAPTURE_20100305_141522_99.jpg");
     Touch("CAPTURE_20100305_141522_99.jpg");
-    EXPECT_EQ(Name(t), "\\HDD\\CAPTURE\\CAPTURE_20100305_141522_99.jpg");
+    // Every name of the second is taken: the name fails and is empty, and
+    // the 99th capture is left as it was.
+    IxString name(u"stale");
+    EXPECT_FALSE(MakeCaptureFileNameAt(t, kCapturePrefix, kCaptureExtension, &name));
+    EXPECT_EQ(Narrow(name), "");
+    std::ifstream kept(unit.Host("HDD/CAPTURE/CAPTURE_20100305_141522_99.jpg"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "x");
+    // The next second starts over.
+    const SYSTEMTIME later{2010, 3, 5, 5, 14, 15, 23, 0};
+    IxString next;
+    EXPECT_TRUE(MakeCaptureFileNameAt(later, kCapturePrefix, kCaptureExtension, &next));
+    EXPECT_EQ(Narrow(next), "\\HDD\\CAPTURE\\CAPTURE_20100305_141523.jpg");
 }
 
 TEST_F(CaptureFileTest, TheNameOfNowHasTheShapeOfATimeStamp)
 {
     IxString name;
-    MakeCaptureFileName(kCapturePrefix, kCaptureExtension, &name);
+    EXPECT_TRUE(MakeCaptureFileName(kCapturePrefix, kCaptureExtension, &name));
     const std::string text = Narrow(name);
     const std::string prefix = "\\HDD\\CAPTURE\\CAPTURE_";
     ASSERT_EQ(text.size(), prefix.size() + 15 + 4) << text;

@@ -1,0 +1,47 @@
+// The storage chooser of the file media screens (movie, music, photo): big
+// buttons for the navigation SD card, the media SD card and the USB disk
+// over a near-black screen, and a close button. A storage button is lit
+// (selected) while its storage is mounted and greyed out while it is
+// absent; the storage the media model plays from is marked current. A
+// choice of the media SD card or the USB disk is queued as
+// ACMD_STORAGECHOSEN with the device number, and the bar removes its own
+// layer; the media screen switches its model. User-interface thread only.
+#pragma once
+
+#include "Lib_cpp/controls/View.h"
+#include "Source/ui/StatusCodes.h"
+#include "platform/base/Types.h"
+
+class IxModel;
+
+class CMediaSourceBar : public IxView {
+public:
+    // The storage (device number) the model plays from, 0 none.
+    using TargetStorageQuery = int (*)(const IxModel* model);
+
+    // The media model is held (a reference) until the bar goes; the query
+    // reads its target storage.
+    CMediaSourceBar(IxModel* model, TargetStorageQuery targetStorage);
+    ~CMediaSourceBar() override;
+    CMediaSourceBar(const CMediaSourceBar&) = delete;
+    CMediaSourceBar& operator=(const CMediaSourceBar&) = delete;
+
+    int OnCreate(const IxElementParams* params) override;
+    LRESULT OnEvent(int code, LPARAM param) override;
+    int ActionIsInvoked(int code, int kind, LPARAM param) override;
+
+    // The buttons from the storages' states and the model's target storage.
+    void Refresh();
+    BOOL IsListening() const { return m_bListening; }
+
+    // The near-black fill behind the buttons.
+    static constexpr COLORREF kFill = 524288;
+
+private:
+    void Choose(int chosen, int other, int device);
+    void StopListening();
+
+    IxModel* m_pModel;
+    TargetStorageQuery m_pfnTarget;
+    BOOL m_bListening = FALSE;
+};

@@ -1,0 +1,197 @@
+#include "Source/ui/SystemStatusView.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/models/Model.h"
+#include "Source/models/ModelCenterBase.h"
+
+#include <iterator>
+
+namespace {
+
+// The models whose value changes a status view hears: the center, the
+// broadcast models and the Bluetooth model.
+constexpr int kBroadcastIds[]
+    = {MODELID_BROADCASTFIRST, 8202, 8203, 8204, 8205, 8206, 8207, 8210, 8211, 8212, MODELID_DMB, MODELID_DAB};
+
+// A family's ten device numbers: family ... family + kFamilySize - 1.
+constexpr int kFamilySize = 10;
+
+const DWORD* BuildFilter()
+{
+    static DWORD filter[2 + std::size(kBroadcastIds) + 2] = {};
+    int n = 0;
+    filter[n++] = IxActionWord(IXA_DEVICEEVENT, 0);
+    filter[n++] = IxActionWord(MODELID_CENTER, 0);
+    for (int id : kBroadcastIds)
+        filter[n++] = IxActionWord(id, 0);
+    filter[n++] = IxActionWord(MODELID_BLUETOOTH, 0);
+    filter[n] = 0;
+    return filter;
+}
+
+bool InFamily(int device, int family)
+{
+    return device >= family && device < family + kFamilySize;
+}
+
+bool IsBroadcast(int modelId)
+{
+    for (int id : kBroadcastIds)
+        if (id == modelId)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int StatusDeviceState(int kind)
+{
+    if (kind == AEV_DEFAULT)
+        return SSD_PRESENT;
+    return kind == AEV_ATTACH ? SSD_ATTACHED : SSD_GONE;
+}
+
+CSystemStatusView::CSystemStatusView(DWORD mask, int clockInterval) : m_dwMask(mask), m_nClockInterval(clockInterval) {}
+
+CSystemStatusView::~CSystemStatusView()
+{
+    Detach();
+}
+
+const DWORD* CSystemStatusView::ListenerFilter()
+{
+    static const DWORD* filter = BuildFilter();
+    return filter;
+}
+
+void CSystemStatusView::Attach()
+{
+    if (IxKernel* kernel = IxGetKernel(); kernel && !m_bListening)
+        m_bListening = kernel->AddListener(ListenerFilter(), this);
+    m_pCenter = IxModelCenter::GetInstance();
+    if (m_pCenter)
+        Refresh();
+}
+
+void CSystemStatusView::Detach()
+{
+    KillElementTimer(this, 0);
+    if (IxKernel* kernel = IxGetKernel(); kernel && m_bListening)
+        kernel->RemoveListener(ListenerFilter(), this);
+    m_bListening = FALSE;
+}
+
+LRESULT CSystemStatusView::OnEvent(int code, LPARAM param)
+{
+    switch (code) {
+    case IXEV_ATTACHED: {
+        IxElementWatch self(this);
+        Attach();
+        if (!self.Alive())
+            return 0;
+        break;
+    }
+    case IXEV_PAUSED:
+        if (m_nClockInterval > 0)
+            SetElementTimer(this, ClockTimerId(), m_nClockInterval);
+        break;
+    case IXEV_DETACHED:
+        Detach();
+        break;
+    case IXEV_TIMER:
+        if (static_cast<UINT_PTR>(param) == ClockTimerId()) {
+            SYSTEMTIME now{};
+            IxModelCenter::GetLocalTimeNow(&now);
+            ShowTime(now);
+        }
+        return 1;
+    default:
+        break;
+    }
+    return IxView::OnEvent(code, param);
+}
+
+int CSystemStatusView::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    const int value = static_cast<int>(param);
+    if (code == IXA_DEVICEEVENT) {
+        if (InFamily(value, DEVNO_SD0) && Wants(SSV_STORAGEANY))
+            StorageStateIsChanged(value, StatusDeviceState(kind));
+        else if (InFamily(value, DEVNO_BLUETOOTH) && Wants(SSV_BLUETOOTH))
+            BluetoothDeviceIsChanged(value, StatusDeviceState(kind));
+        else if (value == DEVNO_103 && Wants(SSV_DEVICE103))
+            Device103IsChanged(kind == AEV_DEFAULT, StatusDeviceState(kind));
+        return 1;
+    }
+    if (code == MODELID_CENTER) {
+        if (kind == MCN_OWNERCHANGED && Wants(SSV_SOURCE))
+            ReportSource(value);
+        else if (kind == MCN_MUTE && Wants(SSV_MUTE))
+            MuteIsChanged(m_pCenter ? m_pCenter->GetMute() : value);
+        return 1;
+    }
+    if (code == MODELID_BLUETOOTH) {
+        if (Wants(SSV_BLUETOOTH)) {
+            IxModel* model = m_pCenter ? m_pCenter->FindModel(MODELID_BLUETOOTH) : nullptr;
+            BluetoothIsChanged(MODELID_BLUETOOTH, model ? model->IsSourceStarted() : FALSE);
+        }
+        return 1;
+    }
+    if (IsBroadcast(code)) {
+        if (kind == BMN_LEVEL && Wants(SSV_SOURCE))
+            SourceIsChanged(code, value);
+        return 1;
+    }
+    return IxView::ActionIsInvoked(code, kind, param);
+}
+
+void CSystemStatusView::ReportSource(int modelId)
+{
+    if (modelId < MODELID_BROADCASTFIRST || modelId > MODELID_BROADCASTLAST) {
+        SourceIsChanged(0, -1);
+        return;
+    }
+    IxModel* model = m_pCenter ? m_pCenter->FindModel(modelId) : nullptr;
+    SourceIsChanged(modelId, model ? model->GetIndicatorValue() : -1);
+}
+
+void CSystemStatusView::ReportFamily(int family, void (CSystemStatusView::*report)(int, int))
+{
+    IxArray<int> devices{kFamilySize};
+    if (!m_pCenter || !m_pCenter->CollectFamily(family, &devices, Wants(SSV_STORAGEALL)))
+        return;
+    for (int i = 0; i < devices.Count(); ++i) {
+        const int entry = devices[i];
+        (this->*report)(entry > 0 ? entry : -entry, entry > 0 ? SSD_PRESENT : SSD_ATTACHED);
+    }
+}
+
+void CSystemStatusView::Refresh()
+{
+    if (!m_pCenter)
+        return;
+    IxElementWatch self(this);
+    if (Wants(SSV_STORAGEANY))
+        ReportFamily(DEVNO_SD0, &CSystemStatusView::StorageStateIsChanged);
+    if (m_nClockInterval > 0 && self.Alive()) {
+        SYSTEMTIME now{};
+        IxModelCenter::GetLocalTimeNow(&now);
+        ShowTime(now);
+    }
+    if (Wants(SSV_MUTE) && self.Alive())
+        MuteIsChanged(m_pCenter->GetMute());
+    if (Wants(SSV_SOURCE) && self.Alive())
+        ReportSource(m_pCenter->GetSourceOwnerId(ZONE_MAIN));
+    if (Wants(SSV_DEVICE103) && self.Alive()) {
+        const int state = m_pCenter->GetState(DEVNO_103);
+        Device103IsChanged(state == SSD_PRESENT, state);
+    }
+    if (Wants(SSV_BLUETOOTH) && self.Alive()) {
+        IxModel* model = m_pCenter->FindModel(MODELID_BLUETOOTH);
+        BluetoothIsChanged(MODELID_BLUETOOTH, model ? model->IsSourceStarted() : FALSE);
+        if (self.Alive())
+            ReportFamily(DEVNO_BLUETOOTH, &CSystemStatusView::BluetoothDeviceIsChanged);
+    }
+}
