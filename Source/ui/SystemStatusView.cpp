@@ -140,7 +140,9 @@ int CSystemStatusView::ActionIsInvoked(int code, int kind, LPARAM param)
         return 1;
     }
     if (IsBroadcast(code)) {
-        if (kind == BMN_LEVEL && Wants(SSV_SOURCE))
+        // Only the main source's value: a tuner in the second zone or one
+        // polled in the background must not stand for it.
+        if (kind == BMN_LEVEL && Wants(SSV_SOURCE) && m_pCenter && m_pCenter->GetSourceOwnerId(ZONE_MAIN) == code)
             SourceIsChanged(code, value);
         return 1;
     }

@@ -145,12 +145,7 @@ TEST_F(SystemStatusViewTest, EveryNotificationReachesItsOperation)
         {"DMB level", [&] { dmb->Report(6); }, {"source 8218 6"}},
         {"FM takes the audio", [&] { TakeAudio(fm); }, {"source 8202 1"}},
         {"a file source takes it", [&] { TakeAudio(movie); }, {"source 0 -1"}},
-        {"a level while not the source",
-         [&] {
-             dmb->Report(3);
-             Settle();
-         },
-         {"source 8218 3"}},
+        {"a level of a model that is not the source", [&] { dmb->Report(3); }, {}},
         {"Bluetooth model, stopped", [&] { bluetooth->Notify(1, 0), Settle(); }, {"btmodel 8080 0"}},
         {"Bluetooth model, started",
          [&] {
@@ -286,6 +281,28 @@ TEST_F(IndicatorBarTest, IconsFollowTheNotifications)
             EXPECT_EQ(Frame(bar, c.icon), c.frame);
         }
     }
+}
+
+TEST_F(IndicatorBarTest, OnlyTheMainSourcesLevelMovesTheAntenna)
+{
+    auto* dmb = Model(new FakeBroadcast(MODELID_DMB, 3));
+    auto* fm = Model(new FakeBroadcast(MODELID_FM, 1));
+    TakeAudio(dmb);
+    CIndicatorBar* bar = ShowBar();
+    ASSERT_TRUE(Visible(bar, IBAR_ANTENNA));
+    EXPECT_EQ(Frame(bar, IBAR_ANTENNA), 2);
+    // A radio polled beside it neither hides nor moves it.
+    fm->Report(0);
+    Settle();
+    EXPECT_TRUE(Visible(bar, IBAR_ANTENNA));
+    EXPECT_EQ(Frame(bar, IBAR_ANTENNA), 2);
+    // The radio becomes the main source; the television goes on reporting
+    // (as from the second zone): the antenna stays hidden.
+    TakeAudio(fm);
+    TakeAudio(dmb, ZONE_SECOND);
+    dmb->Report(6);
+    Settle();
+    EXPECT_FALSE(Visible(bar, IBAR_ANTENNA));
 }
 
 TEST_F(IndicatorBarTest, TheDualZoneIconShowsWhenTheSecondZonePlaysASourceOfItsOwn)
