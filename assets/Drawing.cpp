@@ -250,6 +250,9 @@ Look LookOf(ButtonState state)
     return {kPanelHigh, Mix(kPanel, 0x000000, 0.3), kEdge, kText, 1.5};
 }
 
+// The share of a row button's width its icon and label take (layout=row).
+constexpr double kRowLabelShare = 0.45;
+
 // A raised button with an icon and/or a label, in every state. "back" is the
 // colour around the rounded face (the screen under it), "none" for none.
 void Button(cairo_t* cr, const Frame& f)
@@ -281,7 +284,14 @@ void Button(cairo_t* cr, const Frame& f)
     const std::string icon = f.entry.Arg("icon");
     const std::string text = f.entry.Arg("text");
     const double inner = std::min(w, h) - 2 * inset;
-    if (!icon.empty() && !text.empty() && (h >= 80 || f.entry.Arg("layout") == "stack")) {
+    if (!icon.empty() && !text.empty() && f.entry.Arg("layout") == "row") {
+        // A row whose right part carries a text of the screen: the icon and
+        // label stand in its left part.
+        const double left = w * kRowLabelShare;
+        const double size = h * 0.5;
+        Icon(cr, icon, size, inset + h * 0.5, h / 2, look.ink);
+        CentredText(cr, text, h * 0.3, (inset + h + left) / 2, h / 2, look.ink, Weight::Bold, left - h - inset);
+    } else if (!icon.empty() && !text.empty() && (h >= 80 || f.entry.Arg("layout") == "stack")) {
         Icon(cr, icon, inner * 0.46, w / 2, h * 0.40, look.ink);
         CentredText(cr, text, std::max(13.0, inner * 0.15), w / 2, h * 0.77, look.ink, Weight::Bold, w - 3 * inset);
     } else if (!icon.empty() && !text.empty()) {

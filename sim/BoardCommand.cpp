@@ -186,6 +186,17 @@ bool ParseRemote(const std::vector<std::string>& words, BoardCommand* command, s
 
 } // namespace
 
+bool IsBoardCommandVerb(const std::string& verb)
+{
+    static const char* const kVerbs[] = {"acc",   "reverse", "tail", "park",  "key",        "remote",          "card",
+                                         "voice", "navi",    "tap",  "swipe", "screenshot", "screenshot-part", "status",
+                                         "log",   "posts",   "calls"};
+    for (const char* name : kVerbs)
+        if (verb == name)
+            return true;
+    return false;
+}
+
 bool ParseBoardCommand(const std::vector<std::string>& words, BoardCommand* command, std::string* error)
 {
     *command = BoardCommand();

@@ -71,6 +71,10 @@ inline constexpr long kBoardMaxScreenshotOffset = 64L << 20;
 // not make a command.
 bool ParseBoardCommand(const std::vector<std::string>& words, BoardCommand* command, std::string* error);
 
+// Whether ParseBoardCommand reads the verb's words; the verbs of the other
+// peers (the tuner, the tilt motor, ...) are checked by the board itself.
+bool IsBoardCommandVerb(const std::string& verb);
+
 // A verb of the board's console whose words ParseBoardCommand reads: the
 // check is the reader's, and the handler gets the command read.
 ConsoleVerb BoardVerb(std::string name, std::function<std::string(const BoardCommand&)> handler);

@@ -27,8 +27,10 @@ void SignalRadioCommandEnd()
 
 } // namespace
 
-CMicom::CMicom(std::string stateFile) : m_runTime(std::move(stateFile))
+CMicom::CMicom(std::string stateFile)
+    : m_runTime(stateFile), m_tilt(stateFile.empty() ? std::string() : stateFile + "-tilt")
 {
+    m_tilt.SetMoveEndSignal([this](int angle) { TiltMoveEnd(static_cast<DWORD>(angle)); });
     m_tuner.SetReportSignal(SignalRadioCommandEnd);
     m_tuner.SetStereoSignal([this](bool stereo) { Notify(MicomNotice::RadioStMono, stereo ? 1 : 0); });
 }
@@ -54,6 +56,11 @@ BOOL CMicom::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD 
             return FALSE;
         m_tuner.SetPower(in[0] != 0);
         return TRUE;
+    }
+    if (ioctl == MicomIoctl::Tilt) {
+        if (!InputIs(in, inSize, 1))
+            return FALSE;
+        return m_tilt.Command(in[0]) ? TRUE : Fail(ERROR_INVALID_PARAMETER);
     }
     if (CMicomLoader::Handles(ioctl))
         return m_loader.Control(ioctl, in, inSize, out, outSize, returned);
@@ -163,6 +170,22 @@ std::vector<CConsoleRegistry::CEntry> CMicom::AddConsole(CConsoleRegistry& conso
         KeyUp(command.key);
         return std::string("OK");
     })));
+    entries.push_back(console.AddVerb(ConsoleVerb{
+        "tilt",
+        "", // listed with wrenctl's usage
+        [](const std::vector<std::string>& words, std::string* error) {
+            const bool known = words.size() == 1 || (words.size() == 2 && (words[1] == "jam" || words[1] == "free"));
+            if (!known)
+                *error = "tilt: give nothing, jam or free";
+            return known;
+        },
+        [this](const std::vector<std::string>& words) {
+            if (words.size() == 2)
+                m_tilt.SetJammed(words[1] == "jam");
+            return "OK " + m_tilt.Describe();
+        },
+    }));
+    entries.push_back(console.AddStatus([this] { return "tilt " + m_tilt.Describe() + "\n"; }));
     return entries;
 }
 

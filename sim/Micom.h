@@ -4,7 +4,8 @@
 // reset). The peer itself takes the window registration (answered with the
 // driver's version), hands every other code to the part that serves it,
 // and posts the board's changes of ACC, tail lamp and reverse gear, the keys
-// and the end of a tilt move as "AP_MSG_NEC_2_SHELL". Its tuner part
+// and the end of a tilt move as "AP_MSG_NEC_2_SHELL". Its tilt part
+// (MicomTilt.h) moves the screen on the unit's tilt commands. Its tuner part
 // (MicomTuner.h) takes the tuner frames read and written on the driver and
 // the tuner's power; it signals its search reports on the named event
 // "NECMICOM_RADIO_CMD_END_EVENT" and its stereo indication as a notice.
@@ -19,6 +20,7 @@
 #include "sim/BoardDevice.h"
 #include "sim/MicomLoader.h"
 #include "sim/MicomRunTime.h"
+#include "sim/MicomTilt.h"
 #include "sim/MicomTuner.h"
 
 #include <array>
@@ -40,7 +42,7 @@ public:
     using TextBlock = CMicomRunTime::TextBlock;
 
     // A micom whose blocks live only in memory, or in the state file (see
-    // MicomRunTime.h).
+    // MicomRunTime.h; the tilt's angles beside it, in "<file>-tilt").
     explicit CMicom(std::string stateFile = {});
 
     // Registers a new micom under "NEC1:" and returns it.
@@ -53,6 +55,7 @@ public:
     CMicomRunTime& RunTime() { return m_runTime; }
     CMicomLoader& Loader() { return m_loader; }
     CMicomTuner& Tuner() { return m_tuner; }
+    CMicomTilt& Tilt() { return m_tilt; }
 
     // The board's inputs. Each changes the status word and, when it changed
     // something, posts its notice.
@@ -111,6 +114,7 @@ private:
     CMicomRunTime m_runTime;
     CMicomLoader m_loader;
     CMicomTuner m_tuner;
+    CMicomTilt m_tilt;
 };
 
 } // namespace sim

@@ -173,15 +173,15 @@ int IxDeviceManager::GetState(int device) const
 {
     const IxDeviceEntry* entry = FindDevice(device);
     if (!entry)
-        return 0;
+        return IXDEV_UNKNOWN;
     switch (entry->nState) {
     case IXDS_REGISTERED:
     case IXDS_ABSENT:
-        return 1;
+        return IXDEV_ABSENT;
     case IXDS_MOUNTED:
-        return 3;
+        return IXDEV_MOUNTED;
     default:
-        return 2;
+        return IXDEV_PRESENT;
     }
 }
 

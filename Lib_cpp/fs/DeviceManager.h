@@ -47,6 +47,14 @@ enum : int {
     IXDS_MOUNTED = 9,
 };
 
+// What GetState answers of a device: the states above folded into four.
+enum : int {
+    IXDEV_UNKNOWN = 0, // no such device
+    IXDEV_ABSENT = 1,  // never probed, or absent
+    IXDEV_PRESENT = 2, // present (or on its way in or out), not mounted
+    IXDEV_MOUNTED = 3, // mounted: present and on
+};
+
 // Kinds of the manager's kernel timers: timer id = kind << 16 | (number & 0xFFFF).
 enum : int {
     IXDT_DETACH = 3,

@@ -701,7 +701,7 @@ int IxModelCenter::GetDisplayName(const WCHAR* text, int length, IxString& out) 
 
 BOOL IxModelCenter::IsDeviceMounted102() const
 {
-    return GetState(DEVNO_PARK) == 3;
+    return GetState(DEVNO_PARK) == IXDEV_MOUNTED;
 }
 
 void IxModelCenter::GetLocalTimeNow(SYSTEMTIME* time)

@@ -1,4 +1,5 @@
 #include "Source/shell/KernelObj.h"
+#include "Lib_cpp/fs/DeviceManager.h"
 #include "Source/shell/ViewGroups.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
@@ -6,6 +7,7 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
+#include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/models/Model.h"
 #include "Source/screens/settings/RearViewSheet.h"
 #include "platform/base/Clock.h"
@@ -150,15 +152,13 @@ void CKernelObj::OnTimer(int id)
         break;
     case TM_TILTSETTLE:
     case TM_DVDEXTRELOAD:
-        // The tilt's angle commands and the disc model's reload run here
-        // once the tilt device and the DVD model exist.
-        EndTimer(id);
+        TiltTimer(id);
         break;
     case TM_NAVICLOSE:
         EndTimer(id);
         m_bNaviCloseSent = TRUE;
         if (m_nNaviCloseCode == FID_TILTSCREEN)
-            PushGlobalAction(13165, AEV_DEFAULT, 0);
+            PushGlobalAction(ACMD_TILT_DVDANGLE, AEV_DEFAULT, 0);
         else
             PushGlobalAction(m_nNaviCloseCode & 0xFFFF, AEV_DEFAULT, 0);
         break;
@@ -242,9 +242,10 @@ int CKernelObj::ExtKeyIsInvoked(int code, int kind)
     // The steering wheel's mode key goes down once: a press of the mode key.
     if (code == FID_EXT_STEERINGMODE && kind == AEV_DEFAULT)
         return ModeKey(AEV_SHORTPRESS);
-    // The tilt open key and the audio processor's request of key 14 are
-    // taken here once the tilt device and the audio word of the settings
-    // exist.
+    if (code == ACMD_TILT_CLOSEFULL || code == ACMD_RT_OPENCLOSE || code == KEY_TILTHELD)
+        return TiltKey(code, kind);
+    // The audio processor's request of key 14 is taken here once the audio
+    // word of the settings exists.
     return ViewCenter::ExtKeyIsInvoked(code, kind);
 }
 
@@ -497,8 +498,9 @@ void CKernelObj::EndIntro()
         ViewCenter::ToAccOff();
         return;
     }
-    // With ACC on and the unit running the tilt goes back to its last angle
-    // here (CExDeviceTilt: not built yet).
+    // With ACC on and the unit running the tilt goes back to its last angle.
+    if (m_pCenter && m_pCenter->GetState(DEVNO_ACC) == IXDEV_MOUNTED && InRun())
+        CExDeviceTilt().LastAngle();
     ViewCenter::EndIntro();
     // The Bluetooth model is made sure of and the media model's start step
     // runs here (both come with their models).

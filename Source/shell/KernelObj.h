@@ -147,6 +147,7 @@ protected:
     BOOL IsNaviShown() const { return m_fidNavi > 0; }
     BOOL IsOnGate() const { return GetActiveView() == FID_GATE; }
     BOOL IsLayerUp(int id) const;
+    static bool IsMenuGroupView(int view) { return view >= FID_MENU_FIRST && view <= FID_MENU_LAST; }
     void SendMicomState(BYTE first, BYTE second);
 
     CModelCenter m_center;
@@ -205,6 +206,32 @@ protected:
 
     IxSerialComm m_gpsPort; // "COM4:" during the factory reset
     BOOL m_bKeysSetUp = FALSE;
+
+    // ---- The tilt (KernelObjTilt.cpp) ----
+public:
+    // The tilt and disc events, the tilt screen's toggle (10411); guarded
+    // ones are ignored unless the unit runs.
+    int TiltEventIsInvoked(int code, int kind, LPARAM param);
+    // The tilt key held (4111 the tilt screen, 4113 the disc's way out) and
+    // the remote's open/close.
+    int TiltKey(int code, int kind);
+    // The tilt's timers: the settle after a disc left, the reload wait.
+    void TiltTimer(int id);
+    BOOL IsEjectPending() const { return m_bEjectPending; }
+    BOOL IsForcedEject() const { return m_bForcedEject; }
+    BOOL IsTiltUpgrading() const { return m_bTiltUpgrade; }
+
+protected:
+    // The tilt screen goes, or comes as the top layer.
+    int ToggleTiltScreen();
+    // A commanded move ended: a pending eject runs.
+    void TiltMoveEnded();
+    // The tilt status record's disc word: a disc is in the slot.
+    static BOOL IsDiscInSlot();
+
+    BOOL m_bEjectPending = FALSE; // the disc goes out once the tilt is open
+    BOOL m_bForcedEject = FALSE;  // the tilt key found no disc: the next move end ejects
+    BOOL m_bTiltUpgrade = FALSE;  // the tilt's firmware upgrade runs
 
 public:
     // The end of the intro: the power-off path when the micom reported power

@@ -7,12 +7,14 @@
 // Pieces of the unit that do not exist yet are reached only where they
 // exist: the tilt device and the DVD and Bluetooth models come with their
 // subsystems.
+#include "Lib_cpp/fs/DeviceManager.h"
 #include "Source/shell/KernelObj.h"
 
 #include "Lib_cpp/controls/Sheet.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/UnitLink.h"
+#include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/models/Model.h"
 #include "Source/models/SettingModel.h"
 #include "Source/shell/LumoBridge.h"
@@ -36,7 +38,6 @@
 namespace {
 
 constexpr int kWaitNaviCloseMs = 2000;
-constexpr int kDeviceOn = 3; // a device's state: present and on
 
 bool IsKeyStep(int kind)
 {
@@ -46,11 +47,6 @@ bool IsKeyStep(int kind)
 bool IsSaverView(int view)
 {
     return view == FID_SPECTRUMSAVER || view == FID_PICTURESAVER;
-}
-
-bool IsMenuGroupView(int view)
-{
-    return view >= FID_MENU_FIRST && view <= FID_MENU_LAST;
 }
 
 DWORD Code(MicomIoctl code)
@@ -212,7 +208,7 @@ int CKernelObj::BackIsInvoked(int code, int kind, LPARAM param)
         return ViewCenter::ActionIsInvoked(code, kind, param);
     // Over the 3D menu while the rear camera is up: the menu's page goes and
     // the camera's end brings the menu back.
-    if (m_fidCamera != 0 && m_pCenter && m_pCenter->GetState(DEVNO_REARCAMERA) == kDeviceOn) {
+    if (m_fidCamera != 0 && m_pCenter && m_pCenter->GetState(DEVNO_REARCAMERA) == IXDEV_MOUNTED) {
         if (IxKernelFrame* frame = GetKernelFrame())
             frame->SetActivePage(nullptr, 0, 0);
         m_bBackToMenu = TRUE;
@@ -378,22 +374,30 @@ void CKernelObj::TailLampIsChanged(BOOL on)
 
 int CKernelObj::SystemEventIsInvoked(int code, LPARAM param)
 {
-    // The tilt's angle commands around these events come with the tilt
-    // device, the DVD model's disconnect with the DVD model.
+    // The DVD model's disconnect around these events comes with the DVD
+    // model.
+    CExDeviceTilt tilt;
     if (code == ACMD_APPPREPARE) {
-        if (param == 0)
+        if (param == 0) {
             NKDbgPrintfW(u"[CKernelObj] ACMD_APPPREPARE \n\r");
-        else if (param == 1)
+            if (InRun())
+                tilt.LastAngle();
+        } else if (param == 1) {
+            tilt.LastAngle();
             SendMicomState(255, 0);
+        }
         if (param == 0 || param == 1)
             m_bPrepared = TRUE;
         return 0;
     }
     if (param == 0) {
+        if (!tilt.IsDVDOperation())
+            tilt.FullClose();
         if (BYTE* block = GetBlock0())
             platform::PutRawWord(block + B0_CLEANUP, 1);
     } else if (param == 1) {
         NKDbgPrintfW(u"+++++++++++++++++++ ACMD_APPCLEANUP POWEROFF \b\r");
+        tilt.FullClose();
         SendMicomState(0, 0);
     }
     return 0;
@@ -408,12 +412,6 @@ int CKernelObj::NoticeIsInvoked(int code, int kind, LPARAM param)
     switch (code) {
     case FID_EXT_ACC_CHECK:
         BeginAccCheck();
-        return 1;
-    case FID_EXT_TILT_INSERT:
-        BeginTimer(TM_DVDEXTRELOAD, 15000);
-        return 1;
-    case FID_EXT_TILT_INSERTDONE:
-        EndTimer(TM_DVDEXTRELOAD);
         return 1;
     case FID_EXT_PARKSIGNAL:
         ParkSignal();

@@ -2,11 +2,13 @@
 
 #include "Lib_cpp/core/Utility.h"
 #include "Lib_cpp/frame/KernelFrame.h"
+#include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/ShellQuery.h"
 #include "Source/base/UnitLink.h"
+#include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/screens/settings/RearViewSheet.h"
 #include "Source/shell/LumoBridge.h"
@@ -639,8 +641,7 @@ void CMainWnd::DoMicomStatus(DWORD notice, DWORD value)
         break;
     case MicomNotice::TiltMoveEnd:
         NKDbgPrintfW(u"SHELL: WPARAM_NECMICOM_TILT_MOVE_NED 0x%x\r\n", value);
-        // The tilt device's moved flag is cleared here (CExDeviceTilt::
-        // NormalizeState, then SetMoved(0)) once the tilt device exists.
+        CExDeviceTilt().SetMoved(0);
         Notify(FID_EXT_TILT_MOVEEND, AEV_DEFAULT, 0);
         break;
     case MicomNotice::HandleSetOk:
@@ -794,7 +795,7 @@ void CMainWnd::DoVoiceKey(BOOL down)
         }
         return;
     }
-    if (ModelCenterGetAliasState(DEVNO_SD0) > 1) {
+    if (ModelCenterGetAliasState(DEVNO_SD0) >= IXDEV_PRESENT) {
         IxString folder;
         ModelCenterGetDevicePath(DEVNO_SD0, folder);
         std::u16string program(folder.Text());

@@ -3,6 +3,7 @@
 // and its end.
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"
+#include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/kernel/ServiceCodes.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
@@ -18,8 +19,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr int kDeviceOn = 3; // a device's state: present and on
 
 long Now()
 {
@@ -112,7 +111,7 @@ void ViewCenter::NaviIsFailed(int code)
     m_bFirstWaitOn = FALSE;
     m_nNaviMode = NAVI_NONE;
     ClearNaviViews();
-    if (m_pCenter && m_pCenter->GetState(DEVNO_ACC) == kDeviceOn) {
+    if (m_pCenter && m_pCenter->GetState(DEVNO_ACC) == IXDEV_MOUNTED) {
         SetActivity(0, 0, 0);
         if (m_nMode < 3) {
             m_nMode = VCMODE_NULL;
@@ -140,7 +139,7 @@ void ViewCenter::RestartNavi(int code)
     if (shown && m_nMode >= VCMODE_RUN)
         InitialMain(VCAT_NAVIENDED, 0);
     PushGlobalAction(IXA_FORCENOTICE, AEV_DETACH, DEVNO_103);
-    if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != kDeviceOn || m_nRestartCount >= m_nRetryLimit) {
+    if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED || m_nRestartCount >= m_nRetryLimit) {
         NaviIsFailed(code);
         return;
     }
@@ -214,7 +213,7 @@ void ViewCenter::FirstWaitIsOver()
 {
     StopTimer(&m_nFirstWait);
     m_bFirstWaitOn = FALSE;
-    if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != kDeviceOn)
+    if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED)
         return;
     if (IxKernelFrame* frame = GetKernelFrame())
         frame->SetActivePage(nullptr, 0, 0);
@@ -264,7 +263,7 @@ void ViewCenter::NaviIsLaunched()
         NKDbgPrintfW(u"[ViewCenter] NaviIsLaunched() : do nothing by Navi At First, at [%ld]\r\n", Now());
         return;
     }
-    if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != kDeviceOn) {
+    if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED) {
         NKDbgPrintfW(u"[ViewCenter] NaviIsLaunched() : do nothing by ACC Off, at [%ld]\r\n", Now());
         return;
     }
@@ -285,7 +284,7 @@ void ViewCenter::NaviIsInitial()
     if (!(m_fNaviAtFirst && m_nMode == VCMODE_NULLNAVI))
         return;
     m_nMode = VCMODE_NULL;
-    if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != kDeviceOn) {
+    if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED) {
         NKDbgPrintfW(u"[ViewCenter] NaviIsInitial() : do nothing by ACC Off, at [%ld]\r\n", Now());
         return;
     }

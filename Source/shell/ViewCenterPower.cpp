@@ -3,6 +3,7 @@
 // ViewCenterNavi.cpp).
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"
+#include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/kernel/ServiceCodes.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int kCameraFamily = DEVNO_REARCAMERA; // 70 ... 79
-constexpr int kDeviceOn = 3;                    // a device's state: present and on
 
 long Now()
 {
@@ -34,7 +34,7 @@ long Now()
 
 void ViewCenter::DeviceStateIsChanged(int device, int kind)
 {
-    const BOOL accOn = m_pCenter && m_pCenter->GetState(DEVNO_ACC) == kDeviceOn;
+    const BOOL accOn = m_pCenter && m_pCenter->GetState(DEVNO_ACC) == IXDEV_MOUNTED;
     if (device < kCameraFamily) {
         if (GetCommandGroup(device) == 0)
             return;
@@ -434,7 +434,7 @@ void ViewCenter::DeactivateCamera(int fid)
 {
     NKDbgPrintfW(u"[ViewCenter] DeactivateCamera() : fid=[%d]\r\n", fid);
     BOOL keep = FALSE;
-    if (!m_bColorKeyCover && m_pCenter && m_pCenter->GetState(DEVNO_ACC) == kDeviceOn) {
+    if (!m_bColorKeyCover && m_pCenter && m_pCenter->GetState(DEVNO_ACC) == IXDEV_MOUNTED) {
         if (m_nMode < 2 && m_nInitMode == 1 && m_bSecondGate) {
             m_pCenter->SetRequestA(TRUE);
             keep = TRUE;

@@ -78,11 +78,12 @@ std::vector<ActionRoute<ViewCenter>> ViewCenter::MakeRoutes()
     // The model center's notifications (the volume pop-up), the intro's end.
     add({MODELID_CENTER, FID_INTRO}, &VC::LifeActionIsInvoked);
     // The application object's codes missing from its own table: the tilt's
-    // full close (queued by the factory reset), the tilt open/close key, the
+    // full close (queued by the factory reset), the tilt open/close key and
+    // the tilt key held, the
     // steering keys it forwards, the mute key, the screen-off key (the
     // steering wheel's and the remote's power), the mode key and the
     // steering wheel's mode key.
-    add({ACMD_TILT_CLOSEFULL, ACMD_RT_OPENCLOSE, KEY_SEEKUPHELD, KEY_SEEKDOWNHELD, KEY_PHONEOFFHELD,
+    add({ACMD_TILT_CLOSEFULL, ACMD_RT_OPENCLOSE, KEY_TILTHELD, KEY_SEEKUPHELD, KEY_SEEKDOWNHELD, KEY_PHONEOFFHELD,
          KEY_STEERINGMUTEHELD, ACMD_KEY_SCREENOFF, FID_EXT_MODEKEY, FID_EXT_STEERINGMODE},
         &VC::ExtKeyActionIsInvoked);
     return routes;

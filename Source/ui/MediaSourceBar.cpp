@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ImageElement.h"
+#include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
@@ -12,10 +13,6 @@ namespace {
 
 // A storage button's states to frames: inactive, lit, current.
 constexpr int kStorageFrames[6] = {0, 1, 0, 1, 2, 2};
-
-// The device states the buttons follow (the center's alias state).
-constexpr int kStateAbsentBelow = 2;
-constexpr int kStateMounted = 3;
 
 constexpr DWORD kCloseFlags = IXF_INVALIDATEALL;
 constexpr DWORD kNaviFlags = IXF_INVALIDATEALL | IXF_NOTARGET;
@@ -110,9 +107,9 @@ void CMediaSourceBar::Refresh()
         if (!b.device || !center)
             continue;
         const int state = center->GetAliasState(b.device);
-        if (state < kStateAbsentBelow) {
+        if (state < IXDEV_PRESENT) {
             SetChildEnabled(this, b.id, FALSE, TRUE);
-        } else if (state == kStateMounted) {
+        } else if (state == IXDEV_MOUNTED) {
             SetChildEnabled(this, b.id, TRUE, TRUE);
             SetChildSelected(this, b.id, TRUE, TRUE);
         }

@@ -29,6 +29,8 @@ enum class MicomIoctl : DWORD {
     TunerPower = 0xC10000E4,
     // Input: one byte, 1 amplifier muted, 0 not.
     AmpMute = 0xC10000F4,
+    // Input: one byte, a TiltCommand for the screen's tilt motor.
+    Tilt = 0xC10000FC,
     // Input: one byte, the unit setting the micom keeps.
     Setting = 0xC1000100,
     // Input: two bytes, the unit's state (tilt position, power state).
@@ -58,6 +60,27 @@ enum class MicomIoctl : DWORD {
 inline constexpr DWORD kMicomBlock0Size = 140;
 inline constexpr DWORD kMicomBlock0SumOffset = 136;
 inline constexpr DWORD kMicomTextBlockSize = 240;
+
+// The commands of the screen's tilt motor (MicomIoctl::Tilt). What each
+// does with the angle is the micom's business; a commanded move ends with
+// MicomNotice::TiltMoveEnd.
+enum class TiltCommand : BYTE {
+    Stop = 1,
+    MoveUp = 2,   // moves while held, until Stop
+    MoveDown = 3, // moves while held, until Stop
+    FullOpen = 4,
+    FullClose = 5,
+    LastAngle = 6,
+    BasicAngle = 8,
+    AdjustUp = 9, // the basic angle's adjustment, while held
+    AdjustDown = 10,
+    StoreMemory = 11,
+    RecallMemory = 12,
+    StoreMemo = 13,
+    RecallMemo = 14,
+    DVDAngle = 15, // the disc loading angle
+    DVDAngle2 = 16,
+};
 
 // Bits of the status word.
 enum class MicomStatusBit : DWORD {

@@ -96,11 +96,22 @@ TEST(ConsoleRegistry, TheBoardsStatusKeepsItsLinesAndOrder)
 {
     TempRoot root("console-status");
     sim::CBoard board;
-    EXPECT_EQ("OK\nacc on\ngear drive\ntail off\npark on\nview none\nvolume unset mute off\nstorage none\n"
-              "navi off\nvoice off\n",
+    EXPECT_EQ("OK\nacc on\ngear drive\ntail off\npark on\ntilt angle 0 still, basic 15, last 15, memo 15, memory 15\n"
+              "view none\nvolume unset mute off\nstorage none\nnavi off\nvoice off\n",
               board.Run({"status"}));
     EXPECT_EQ("OK", board.Run({"reverse", "on"}));
     EXPECT_NE(board.Run({"status"}).find("\ngear reverse\n"), std::string::npos);
 }
 
 } // namespace
+
+// The tilt motor's verb: its angles, a jam and its release.
+TEST(ConsoleRegistry, TheTiltVerbShowsTheAnglesAndJamsTheMotor)
+{
+    TempRoot root("console-tilt");
+    sim::CBoard board;
+    EXPECT_EQ("OK angle 0 still, basic 15, last 15, memo 15, memory 15", board.Run({"tilt"}));
+    EXPECT_EQ("OK angle 0 still (jammed), basic 15, last 15, memo 15, memory 15", board.Run({"tilt", "jam"}));
+    EXPECT_EQ("OK angle 0 still, basic 15, last 15, memo 15, memory 15", board.Run({"tilt", "free"}));
+    EXPECT_EQ("ERR tilt: give nothing, jam or free", board.Run({"tilt", "up"}));
+}

@@ -46,7 +46,9 @@ void PrintUsage()
                 sim::BoardCommandUsage().c_str());
     std::printf("tuner stations FM|AM F[:LEVEL[:stereo|mono[:REGION[:WAV]]]]...  the simulated tuner's stations\n"
                 "tuner list                 the stations of both bands\n"
-                "tuner fault none|fail|silent|wrong OFFSET  make the tuner misbehave\n");
+                "tuner fault none|fail|silent|wrong OFFSET  make the tuner misbehave\n"
+                "tilt                       the screen's tilt: its angle and the angles the micom keeps\n"
+                "tilt jam|free              the tilt motor stops where it is (and reports nothing), or runs again\n");
     PrintNames("Keys (key NAME):", sim::BoardKeyNames());
     PrintNames("Remote-control keys (remote KEY):", sim::RemoteKeyNames());
     std::printf("\nIn the unit's desktop window (Wren --window) the mouse is the touch screen and\n"
@@ -73,8 +75,12 @@ int Send(const std::string& root, const std::vector<std::string>& words, DWORD t
         return 1;
     }
     if (reply.rfind("ERR", 0) == 0) {
-        std::fprintf(stderr, "wrenctl: %s\n", reply.size() > 4 ? reply.c_str() + 4 : "failed");
-        return 1;
+        // A verb no peer of the board takes is a wrong command line, as one
+        // that wrenctl itself refuses.
+        const bool unknown = reply.rfind("ERR unknown command", 0) == 0;
+        std::fprintf(stderr, "wrenctl: %s%s\n", reply.size() > 4 ? reply.c_str() + 4 : "failed",
+                     unknown ? " (wrenctl --help lists the commands)" : "");
+        return unknown ? 2 : 1;
     }
     const std::string body = reply.size() > 3 ? reply.substr(3) : std::string();
     if (text)
@@ -194,8 +200,8 @@ int main(int argc, char** argv)
         const char* environment = std::getenv("WREN_ROOT");
         root = environment && *environment ? environment : "unit";
     }
-    // The tuner's verbs are checked by the board (sim/MicomTunerConsole.h).
-    if (words[0] == "tuner")
+    // The verbs of the other peers are checked by the board (ConsoleRegistry.h).
+    if (!sim::IsBoardCommandVerb(words[0]))
         return Send(std::filesystem::absolute(root, error).lexically_normal().string(), words, 5000);
     sim::BoardCommand command;
     std::string problem;

@@ -10,6 +10,7 @@
 #include "Lib_cpp/kernel/ServiceCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/ShellQuery.h"
+#include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/ui/GateUiLayer.h"
 #include "platform/base/Rect.h"
@@ -431,6 +432,19 @@ LRESULT CRearViewSheet::OnEvent(int code, LPARAM param)
     return CColorKeySheet::OnEvent(code, param);
 }
 
+void CRearViewSheet::HoldTilt(bool up, int kind)
+{
+    CExDeviceTilt tilt;
+    if (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS) {
+        if (up)
+            tilt.MoveUp();
+        else
+            tilt.MoveDown();
+    } else if (kind == AEV_SHORTPRESS || kind == AEV_LONGRELEASE) {
+        tilt.Stop();
+    }
+}
+
 int CRearViewSheet::ActionIsInvoked(int code, int kind, LPARAM)
 {
     if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST
@@ -441,8 +455,9 @@ int CRearViewSheet::ActionIsInvoked(int code, int kind, LPARAM)
     case KEY_REMOTE_RIGHTUPHELD:
     case FID_EXT_SEEKDOWNHELD:
     case KEY_REMOTE_105HELD:
-        // The front panel's tilt keys move the tilt motor up and down while
-        // held and stop it on release (CExDeviceTilt: not built yet).
+        // The tilt keys move the tilt motor while held and stop it on
+        // release.
+        HoldTilt(code == FID_EXT_SEEKUPHELD || code == KEY_REMOTE_RIGHTUPHELD, kind);
         return 1;
     case ACMD_KEY_MODE:
     case FID_EXT_MODEPOPUP:

@@ -104,6 +104,9 @@ private:
     void AddAdjustButtons();
     void RemoveAdjustButtons();
     void Adjust(int side, BOOL up);
+    // A tilt key held: the motor moves on the press (and the hold), stops
+    // on the release.
+    static void HoldTilt(bool up, int kind);
     void Store();
     // The image of the side's current shape; null when it cannot be loaded.
     void LoadLine(int side);

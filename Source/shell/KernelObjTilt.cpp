@@ -1,0 +1,230 @@
+// CKernelObj's tilt: the tilt and disc events, the tilt screen's toggle,
+// the tilt key held and the remote's open/close, and the timers that settle
+// the tilt after a disc left or did not load. Every motor command goes
+// through the tilt device; what the disc player does on these events comes
+// with the DVD model.
+#include "Source/shell/KernelObj.h"
+
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/frame/KernelFrame.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/base/ShellIds.h"
+#include "Source/base/UnitLink.h"
+#include "Source/devices/tilt/ExDeviceTilt.h"
+#include "Source/screens/settings/TiltMainSheet.h"
+#include "platform/base/Debug.h"
+#include "platform/io/ConnectionDriver.h"
+#include "platform/io/RawDisk.h"
+
+#include <new>
+
+namespace {
+
+constexpr int kTiltSettleMs = 10000;
+constexpr int kDiscReloadWaitMs = 15000;
+constexpr int kDiscStateOpening = 5;
+
+// The values of FID_EXT_TILT_DVDOPER the board's disc reports give.
+constexpr LPARAM kDiscOperating = 1;
+constexpr LPARAM kDiscAsked = 2;
+constexpr LPARAM kDiscLoading = 3;
+constexpr LPARAM kDiscOpening = 5;
+constexpr LPARAM kDiscOpened = 6;
+constexpr LPARAM kUpgradeWithoutFlag = 2;
+
+} // namespace
+
+BOOL CKernelObj::IsDiscInSlot()
+{
+    BYTE status[kTiltStatusSize] = {};
+    DWORD got = 0;
+    const BOOL read = GetUnitLink().m_hConnection.Ioctl(static_cast<DWORD>(ConnectionIoctl::TiltStatus), nullptr, 0,
+                                                        status, sizeof(status), &got);
+    return read && got >= kTiltDiscWordOffset + 4 && platform::GetRawWord(status + kTiltDiscWordOffset) != 0;
+}
+
+int CKernelObj::TiltEventIsInvoked(int code, int, LPARAM param)
+{
+    CExDeviceTilt tilt;
+    switch (code) {
+    case FID_TILTSCREEN:
+        return ToggleTiltScreen();
+    case FID_EXT_TILT_MOVEEND:
+        TiltMoveEnded();
+        return 1;
+    case ACMD_TILT_LASTANGLE:
+        if (InRun())
+            tilt.LastAngle();
+        return 1;
+    case ACMD_TILT_OPENFULL:
+        if (InRun())
+            tilt.FullOpen();
+        return 1;
+    case ACMD_TILT_DVDANGLE:
+        if (InRun())
+            tilt.DVDAngle();
+        return 1;
+    case ACMD_TILT_DVDANGLE2:
+        if (InRun())
+            tilt.DVDAngle2();
+        return 1;
+    case FID_EXT_TILT_REMOVEDISC:
+        EndTimer(TM_DVDEXTRELOAD);
+        PushGlobalAction(ACMD_DISC_REMOVED, AEV_DEFAULT, 0);
+        tilt.SetDVDOperation(0);
+        tilt.SetRemoveDiscPending(1);
+        BeginTimer(TM_TILTSETTLE, kTiltSettleMs);
+        return 1;
+    case FID_EXT_TILT_DVDOPER:
+        if (param == kDiscAsked) {
+            if (m_bEjectPending)
+                tilt.SetDVDOperation(1);
+        } else if (param == kDiscOperating || param == kDiscLoading) {
+            tilt.RestoreDVDAngle();
+            tilt.SetDVDOperation(1);
+        } else if (param != kDiscOpening && param != kDiscOpened) {
+            tilt.SetDVDOperation(0);
+            m_bTiltUpgrade = FALSE;
+        }
+        return 1;
+    case FID_EXT_TILT_UPGRADE:
+        tilt.DVDAngle();
+        tilt.SetDVDOperation(1);
+        if (param != kUpgradeWithoutFlag)
+            m_bTiltUpgrade = TRUE;
+        return 1;
+    case FID_EXT_TILT_INSERT:
+        BeginTimer(TM_DVDEXTRELOAD, kDiscReloadWaitMs);
+        return 1;
+    case FID_EXT_TILT_INSERTDONE:
+        EndTimer(TM_DVDEXTRELOAD);
+        return 1;
+    case FID_EXT_TILT_EXTINSERT:
+        EndTimer(TM_TILTSETTLE);
+        tilt.SetDVDOperation(0);
+        if (IxKernelFrame* frame = GetKernelFrame(); frame && frame->IsLayerShown(FID_TILTSCREEN))
+            frame->PopLayer(FID_TILTSCREEN);
+        if (GetUnitLink().Get(UnitState::VoiceActive))
+            IxBroadcast(FID_EXT_VC_RECOG, AEV_DEFAULT, 0);
+        if (m_nNaviMode >= NAVI_LAUNCHING)
+            NKDbgPrintfW(u"[CKernelObj] FID_EXT_TILT_EXTINSERT  Cancel NaviLaunch...  \n");
+        else
+            tilt.LastAngle();
+        return 1;
+    case FID_EXT_TILT_EXTRELOAD:
+        if (GetUnitLink().Get(UnitState::VoiceActive))
+            IxBroadcast(FID_EXT_VC_RECOG, AEV_DEFAULT, 0);
+        tilt.SetDVDOperation(0);
+        tilt.LastAngle();
+        return 1;
+    case FID_EXT_TILT_DVDERROR:
+        if (IsDiscInSlot())
+            m_bEjectPending = TRUE;
+        else
+            m_bForcedEject = TRUE;
+        return 1;
+    default:
+        return kActionNotTaken;
+    }
+}
+
+int CKernelObj::ToggleTiltScreen()
+{
+    IxKernelFrame* frame = GetKernelFrame();
+    if (!frame)
+        return 1;
+    if (IsNaviShown() && m_dwModeKeyTick && frame->IsBusy(m_dwModeKeyTick))
+        return 1;
+    if (IsMenuGroupView(GetActiveView()))
+        frame->PostAction(IXA_BACK, AEV_DEFAULT, 0);
+    if (frame->IsLayerShown(FID_TILTSCREEN)) {
+        frame->PopLayer(FID_TILTSCREEN);
+        return 1;
+    }
+    auto* sheet = new (std::nothrow) CTiltMainSheet;
+    if (!sheet)
+        return 1;
+    sheet->SetRectNow(RECT{0, 0, 800, 480});
+    frame->GetKernel()->PushTopLayer(sheet, nullptr, 1);
+    return 1;
+}
+
+void CKernelObj::TiltMoveEnded()
+{
+    CExDeviceTilt tilt;
+    if (m_bEjectPending) {
+        m_bEjectPending = FALSE;
+        if (IsDiscInSlot()) {
+            m_bForcedEject = FALSE;
+            CUnitStateWriter::Set(UnitState::DiscState, kDiscStateOpening);
+            tilt.SetDVDOperation(1);
+        } else {
+            BeginTimer(TM_TILTSETTLE, kTiltSettleMs);
+        }
+    }
+    if (m_bForcedEject) {
+        m_bForcedEject = FALSE;
+        if (IsDiscInSlot())
+            CUnitStateWriter::Set(UnitState::DiscState, kDiscStateOpening);
+    }
+}
+
+int CKernelObj::TiltKey(int code, int kind)
+{
+    CExDeviceTilt tilt;
+    if (code == ACMD_TILT_CLOSEFULL) {
+        tilt.FullClose();
+        return 1;
+    }
+    if (kind != AEV_SHORTPRESS && kind != AEV_LONGPRESS)
+        return 0;
+    if (code == ACMD_RT_OPENCLOSE) {
+        NKDbgPrintfW(u"[ACMD_RT_OPENCLOSE]  %d \n\r", kind);
+        if (tilt.IsFullOpen())
+            tilt.FullClose();
+        else
+            tilt.FullOpen();
+        return 1;
+    }
+    // The tilt key held.
+    const int active = GetActiveView();
+    if (active == FID_SPECTRUMSAVER || active == FID_PICTURESAVER) {
+        NKDbgPrintfW(u"[CKernelObj] FID_KEY_EXT_TILT_OPEN  SlideCancel   \n");
+        return 1;
+    }
+    if (m_nNaviMode == NAVI_LAUNCHING) {
+        NKDbgPrintfW(u"[CKernelObj] FID_KEY_EXT_TILT_OPEN  Navi Launching... \n\r");
+        return 1;
+    }
+    if (kind == AEV_SHORTPRESS) {
+        PushGlobalAction(FID_TILTSCREEN, AEV_DEFAULT, 0);
+        return 1;
+    }
+    IxKernel::MarkUpdateAll(nullptr);
+    IxKernelFrame* frame = GetKernelFrame();
+    if (frame && frame->IsLayerShown(FID_TILTSCREEN)) {
+        PushGlobalAction(FID_TILTSCREEN, AEV_DEFAULT, 0);
+        return 1;
+    }
+    // The disc's way out: the screen goes to the second disc angle, and the
+    // disc leaves once it is there.
+    if (IsDiscInSlot())
+        m_bEjectPending = TRUE;
+    else
+        m_bForcedEject = TRUE;
+    PushGlobalAction(ACMD_TILT_DVDANGLE2, AEV_DEFAULT, 0);
+    return 1;
+}
+
+void CKernelObj::TiltTimer(int id)
+{
+    EndTimer(id);
+    CExDeviceTilt tilt;
+    if (id == TM_DVDEXTRELOAD) {
+        tilt.SetDVDOperation(0);
+        PushGlobalAction(ACMD_TILT_LASTANGLE, AEV_DEFAULT, 0);
+    } else if (tilt.IsRemoveDiscPending()) {
+        PushGlobalAction(ACMD_TILT_LASTANGLE, AEV_DEFAULT, 0);
+    }
+}

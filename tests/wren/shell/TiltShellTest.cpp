@@ -1,0 +1,236 @@
+// The tilt in the running shell on the simulated board: the tilt key opens
+// the tilt screen, its buttons move the simulated motor (held to move, the
+// memo, the card slots' full open), the end of a move reaches the tilt
+// device, the screen closes after 10 s without input, and the disc events
+// keep the motor still while the deck works.
+#include "Lib_cpp/frame/KernelFrame.h"
+#include "Source/base/ShellIds.h"
+#include "Source/base/UnitLink.h"
+#include "Source/devices/tilt/ExDeviceTilt.h"
+#include "Source/screens/settings/RearViewSheet.h"
+#include "Source/screens/settings/TiltMainSheet.h"
+#include "Source/shell/KernelObj.h"
+#include "Source/shell/MainWnd.h"
+#include "platform/base/Clock.h"
+#include "platform/io/ConnectionDriver.h"
+#include "sim/Board.h"
+#include "sim/Micom.h"
+#include "sim/Scheduler.h"
+#include "tests/common/FrameWindow.h"
+#include "tests/common/Screenshot.h"
+#include "tests/common/TempFolder.h"
+#include "tests/common/TempUnit.h"
+#include "tests/wren/shell/ShellStandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using shellstandin::ShellApp;
+using shellstandin::ShellWnd;
+
+constexpr const WCHAR* kClass = u"PLAYER";
+
+class TiltShell : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock.SetSleepAdvances(true);
+        ASSERT_TRUE(unit.IsOpen());
+        std::filesystem::copy(std::filesystem::path(WREN_ASSETS_UNIT) / "NAND", unit.Host("NAND"),
+                              std::filesystem::copy_options::recursive);
+        CUnitStateWriter::Reset();
+        CExDeviceTilt::ResetState();
+        board = std::make_unique<sim::CBoard>();
+        window = frametest::OpenFrameWindow<ShellWnd>(kClass);
+        ASSERT_NE(window, nullptr);
+        hwnd = window->GetHandle();
+        frame = window->GetKernelFrame();
+        ASSERT_NE(frame, nullptr);
+        Run(8000); // the intro
+        core = CKernelObj::GetInstance();
+        ASSERT_NE(core, nullptr);
+        ASSERT_EQ(core->GetMode(), VCMODE_RUN);
+    }
+    void TearDown() override
+    {
+        frametest::CloseFrameWindow(hwnd, kClass);
+        GetUnitLink().CloseDevices();
+        CUnitStateWriter::Reset();
+        board.reset();
+        CRearViewSheet::Restore();
+        CExDeviceTilt::ResetState();
+    }
+    // The messages handled as the application's loop does (it keeps each
+    // one's time: a key is judged against it), the motor's due steps too.
+    void Pump()
+    {
+        for (int round = 0; round < 2; ++round) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                app.SetLastMessageTime(msg.time);
+                DispatchMessageW(&msg);
+            }
+            sim::CBoardScheduler::Shared().RunDue();
+        }
+    }
+    // Lets the unit (and the motor) run for a while, 20 ms at a time.
+    void Run(int ms)
+    {
+        for (int done = 0; done < ms; done += 20) {
+            Pump();
+            clock.Advance(20);
+        }
+        Pump();
+    }
+    sim::CMicomTilt::State Motor() const { return board->Micom().Tilt().Current(); }
+    bool TiltScreenShown() const { return frame->IsLayerShown(FID_TILTSCREEN) != nullptr; }
+    void Down(int x, int y) { PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
+    void Up(int x, int y) { PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y)); }
+    void Tap(int x, int y)
+    {
+        Down(x, y);
+        Run(40);
+        Up(x, y);
+        Run(40);
+    }
+    void OpenTiltScreen()
+    {
+        ASSERT_EQ(board->Run({"key", "tilt"}), "OK");
+        Run(600);
+        ASSERT_TRUE(TiltScreenShown());
+    }
+
+    platform::ManualClock clock;
+    TempUnit unit{"wren-tiltshell"};
+    ShellApp app;
+    std::unique_ptr<sim::CBoard> board;
+    CMainWnd* window = nullptr;
+    HWND hwnd = nullptr;
+    IxKernelFrame* frame = nullptr;
+    CKernelObj* core = nullptr;
+};
+
+TEST_F(TiltShell, TheTiltKeyOpensTheScreenWhoseButtonsMoveTheMotor)
+{
+    const int start = Motor().angle;
+    OpenTiltScreen();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("MainPage"));
+
+    // Up, held for 200 ms: the motor moves while the finger is down.
+    Down(708, 237);
+    Run(200);
+    EXPECT_GT(Motor().angle, start);
+    EXPECT_NE(Motor().moving, 0);
+    Up(708, 237);
+    Run(40);
+    const int held = Motor().angle;
+    EXPECT_EQ(Motor().moving, 0);
+    Run(200);
+    EXPECT_EQ(held, Motor().angle) << "the release stopped it";
+
+    // Sliding off the button stops it too.
+    Down(708, 321);
+    Run(100);
+    PostMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 321));
+    Run(40);
+    EXPECT_EQ(Motor().moving, 0);
+    Up(300, 321);
+    Run(40);
+
+    // The SD card's eject button opens the screen fully; the end of the
+    // move clears the device's moving word through the main window.
+    Tap(540, 300);
+    Run(3000);
+    EXPECT_EQ(sim::CMicomTilt::kFullOpen, Motor().angle);
+    EXPECT_EQ(1, CExDeviceTilt::IsFullOpen());
+    EXPECT_EQ(0, CExDeviceTilt::IsMoving());
+}
+
+TEST_F(TiltShell, AShortMemoPressRecallsALongOneStoresAndTheAnglePageSetsTheBasicAngle)
+{
+    OpenTiltScreen();
+    Down(708, 237); // up for a while
+    Run(300);
+    Up(708, 237);
+    Run(40);
+    const int stored = Motor().angle;
+    Down(708, 405); // the memo held 800 ms: stored, nothing moves
+    Run(1000);
+    Up(708, 405);
+    Run(40);
+    EXPECT_EQ(stored, Motor().memo);
+    Down(708, 321); // down, then a short memo press brings it back
+    Run(200);
+    Up(708, 321);
+    Run(40);
+    ASSERT_NE(stored, Motor().angle);
+    Tap(708, 405);
+    Run(2000);
+    EXPECT_EQ(stored, Motor().angle);
+
+    // The angle page: its picture, then the basic angle adjusted down.
+    Tap(708, 153);
+    Run(100);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("AnglePage"));
+    Down(708, 321);
+    Run(100);
+    Up(708, 321);
+    Run(40);
+    EXPECT_EQ(Motor().angle, Motor().basic);
+}
+
+TEST_F(TiltShell, TenSecondsWithoutInputCloseTheScreenAndTheTiltKeyClosesItToo)
+{
+    OpenTiltScreen();
+    Run(9000);
+    EXPECT_TRUE(TiltScreenShown());
+    Tap(708, 153); // a handled action: another 10 s
+    Run(9000);
+    EXPECT_TRUE(TiltScreenShown());
+    Run(1200);
+    EXPECT_FALSE(TiltScreenShown());
+
+    OpenTiltScreen();
+    ASSERT_EQ(board->Run({"key", "tilt"}), "OK");
+    Run(600);
+    EXPECT_FALSE(TiltScreenShown());
+}
+
+TEST_F(TiltShell, TheRowsShowTheDiscAndCardsInAndWhileTheDeckWorksTheMotorStays)
+{
+    TempFolder card{"wren-tiltcard"};
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    board->Connection().SetDisc(BoardDiscValue::Inserted);
+    Run(3000);
+    OpenTiltScreen();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("DiscAndFirstCard"));
+
+    // The deck starts an operation: no command reaches the motor.
+    board->Connection().SetDisc(BoardDiscValue::Operation);
+    Run(100);
+    EXPECT_EQ(1, CExDeviceTilt::IsDVDOperation());
+    const int before = Motor().angle;
+    Down(708, 237);
+    Run(200);
+    Up(708, 237);
+    Run(40);
+    EXPECT_EQ(before, Motor().angle);
+    board->Connection().SetDisc(BoardDiscValue::OperationEnd);
+    Run(100);
+    EXPECT_EQ(0, CExDeviceTilt::IsDVDOperation());
+
+    // The disc goes: its row says so at once.
+    board->Connection().SetDisc(BoardDiscValue::Removed);
+    Run(100);
+    auto* sheet = dynamic_cast<CTiltMainSheet*>(frame->IsLayerShown(FID_TILTSCREEN));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(0, sheet->Presence(CTiltMainSheet::PRESENCE_DISC));
+    EXPECT_EQ(1, sheet->Presence(CTiltMainSheet::PRESENCE_SD1));
+}
+
+} // namespace
