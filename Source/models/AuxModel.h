@@ -102,7 +102,9 @@ public:
     int GetState() const { return m_nState; }
     BOOL IsActiveState() const { return m_nState >= AUXS_PLAYNEW; }
     BOOL IsStarted() const { return m_nState > AUXS_PLAYNEW2; }
-    BOOL IsPlaying() const { return GetPlayState() == AUXS_PLAYING; }
+    // Playing, or about to (a play step under way whose last request is a
+    // play); an idle model is not playing whatever it would resume to.
+    BOOL IsPlaying() const { return m_nState >= AUXS_PLAYNEW && GetPlayState() == AUXS_PLAYING; }
     int AutoStart(BOOL wait);
 
     // ---- Modes, commands and options ----

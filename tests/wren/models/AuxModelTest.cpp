@@ -238,6 +238,12 @@ TEST_F(AuxModelTest, RequestSequencesCallTheBridgeAndNotifyInOrder)
          {"0x0c 1", "0x0c 1", "0x0d 0", "0x20 0", "0x14 0", "0x10 0"},
          AUXS_PLAYING,
          AUXS_PLAYING},
+        {"a pause while a continue is pending runs when playing is reported",
+         {"select 0", "ev 8", "pause", "ev 20", "continue", "pause", "ev 16", "ev 20"},
+         {"Play L 0 0", "SetLevel 0", "Pause", "save 2 20", "Play - -1 -1", "save 2 0", "Pause", "save 2 20"},
+         {"0x0c 1", "0x0c 1", "0x0d 0", "0x20 0", "0x14 0", "0x10 0", "0x20 0", "0x14 0"},
+         AUXS_PAUSED,
+         AUXS_PAUSED},
         {"stop pauses first, then stops",
          {"select 0", "ev 8", "stop", "ev 18"},
          {"Play L 0 0", "SetLevel 0", "Pause", "Stop"},
@@ -308,11 +314,14 @@ TEST_F(AuxModelTest, ThePlayStateShowsTheRequestThatWillWin)
     Step("continue");
     EXPECT_EQ(model->GetDeferredRequest(), AUXR_PLAY);
     EXPECT_EQ(model->GetPlayState(), AUXS_PLAYING);
-    // Not connected: a play is refused and told.
+    EXPECT_TRUE(model->IsPlaying());
+    // Not connected: a play is refused and told; idle is not playing.
     Make(0);
     Notices();
     EXPECT_EQ(model->PlayTarget(nullptr, -1), 0);
     EXPECT_EQ(Notices(), (Log{"0x0c 0"}));
+    EXPECT_EQ(model->GetPlayState(), AUXS_PLAYING);
+    EXPECT_FALSE(model->IsPlaying());
 }
 
 TEST_F(AuxModelTest, EveryPlayModeIsAskedOnceAndConfirmedByTheDevice)
@@ -451,6 +460,36 @@ TEST_F(AuxModelTest, TheScanLoadsEveryPlayableListAndStartsWhenTheDelayAllows)
         model = nullptr;
         log.clear();
     }
+}
+
+TEST_F(AuxModelTest, LoadingANodeAndResumingAScanAfterTheSourceCameBack)
+{
+    Ready();
+    TestNode* music = rootNode->Add(u"Music");
+    TestNode* a = music->Add(u"A", true);
+    a->expected = 2;
+    TestNode* b = rootNode->Add(u"B", true);
+    b->expected = 1;
+    Run([&] { EXPECT_EQ(model->LoadNode(AsNode(a)), 1); });
+    // The same node again is refused; another cancels the first.
+    EXPECT_EQ(model->LoadNode(AsNode(a)), 0);
+    Run([&] { EXPECT_EQ(model->LoadNode(AsNode(b)), 1); });
+    EXPECT_EQ(Take(log), (Log{"Request A 1", "CancelScan", "Request B 1"}));
+    EXPECT_EQ(Notices(), (Log{"0x06 0", "0x06 0"}));
+    Run([&] { model->LoadNode(nullptr); });
+    // A scan under way when the source goes is taken up when it is back.
+    Run([&] { model->ScanTarget(AsNode(music)); });
+    DWORD granted = 0;
+    model->ReleaseSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+    model->TakeSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+    log.clear();
+    Run([&] { model->ResumeScan(); });
+    EXPECT_EQ(Take(log), (Log{"Request A 1"}));
+    // The device's contents changed: the current node is scanned.
+    model->SetCurrentNode(AsNode(b));
+    b->Add(u"b0");
+    Send(Ev(BridgeReport::ScanCurrent));
+    EXPECT_EQ(Take(log), (Log{"CancelScan", "Play B 0 0"}));
 }
 
 TEST_F(AuxModelTest, AScanWithoutAReportFailsAfterItsTimeOut)
@@ -620,6 +659,25 @@ TEST_F(AuxModelTest, TheVideoWindowFollowsTheVideoReports)
     Send(Ev(BridgeReport::Ended));
     EXPECT_EQ(Take(log), (Log{"SetVideo 7 0 0 3 1 0 0 800 480"}));
     EXPECT_EQ(Notices(), (Log{"0x26 0", "0x24 1"}));
+}
+
+TEST_F(AuxModelTest, AVideoOffDelayHoldsTheVideoBackUntilItRunsOut)
+{
+    Ready();
+    model->SetVideoOffDelay(-1500);
+    Send(Ev(BridgeReport::CameraView));
+    EXPECT_EQ(Notices(), Log{});
+    After(1499);
+    EXPECT_EQ(Notices(), Log{});
+    After(1);
+    EXPECT_EQ(Notices(), (Log{"0x23 0"}));
+    // Marked off while shown: suspended until cleared.
+    model->MarkVideoOff(2000, TRUE);
+    EXPECT_EQ(Notices(), (Log{"0x24 1"}));
+    model->ClearVideoOff(FALSE, TRUE);
+    EXPECT_EQ(Notices(), (Log{"0x23 0"}));
+    After(5000);
+    EXPECT_EQ(Notices(), Log{});
 }
 
 } // namespace
