@@ -30,14 +30,14 @@ int IxDeviceBridge::Request(CDataNode*, int)
     return 0;
 }
 
-int IxDeviceBridge::TakeRequest(CDataNode*)
+CDataNode* IxDeviceBridge::TakeRequest(CDataNode*)
 {
-    return 0;
+    return nullptr;
 }
 
 void IxDeviceBridge::CancelScan() {}
 
-int IxDeviceBridge::Play(CDataNode*, int)
+int IxDeviceBridge::Play(CDataNode*, int, int)
 {
     return 0;
 }
@@ -62,6 +62,16 @@ int IxDeviceBridge::HideVideo(int)
 int IxDeviceBridge::SetOperation(int, LPARAM)
 {
     return 0;
+}
+
+int IxDeviceBridge::QueryLength(int, LPARAM)
+{
+    return 0;
+}
+
+int IxDeviceBridge::SetLevel(int)
+{
+    return 1;
 }
 
 int IxDeviceBridge::Seek(int)

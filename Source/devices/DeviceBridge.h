@@ -29,14 +29,38 @@ enum class BridgeResult : DWORD {
 };
 
 // Reports a bridge posts to its notify target (the bridge is the value).
+// Codes above LastCommon are a bridge's own; its model passes them on.
 enum class BridgeReport : WORD {
-    Failure = 2, // an operation failed; LastError() holds the result
-    Initialized = 10,
-    Stopped = 18,    // default Stop
-    Paused = 20,     // default Pause
-    Running = 34,    // video or playback runs
-    CameraView = 35, // a camera view has started (after Running)
-    Ended = 36,      // video or playback has stopped
+    Failure = 2,        // an operation failed; LastError() holds the result
+    NodeLoaded = 6,     // a Request finished (TakeRequest names the node)
+    ScanCurrent = 7,    // the device's contents changed: scan the current node
+    TargetStarted = 8,  // playback of a target began (GetPlayingTarget names it)
+    Opened = 9,         // Connect done: the device is there
+    Initialized = 10,   // Initialize done: the device is connected
+    Seekable = 11,      // the target can be positioned
+    NameChanged = 12,   // GetTargetInfo(NameAndTimes) has news; an option 8 succeeded
+    PlayBegun = 13,     // playback runs (a play request was carried out)
+    TimesChanged = 14,  // GetTargetInfo(Times) has news
+    PlayingAfter = 16,  // playing, taken when the model waits for it
+    Playing = 17,       // playing, whatever the model waited for
+    Stopped = 18,       // default Stop
+    Paused = 20,        // default Pause; taken when the model waits for it
+    PausedNow = 21,     // paused, whatever the model waited for
+    OptionsFailed = 24, // the option requests in flight failed
+    ModeAFirst = 25,    // 25 ... 28: play mode A is now this code
+    ModeALast = 28,
+    ModeBFirst = 29, // 29 ... 31: play mode B is now this code
+    ModeBLast = 31,
+    InfoChanged = 32, // GetTargetInfo(InfoChanged) has news (counts, numbers)
+    Running = 34,     // video or playback runs (the video is ready)
+    CameraView = 35,  // a camera view has started (after Running): the video is on
+    Ended = 36,       // video or playback has stopped: the video is off
+    DeviceVideo = 39, // the device's own video event
+    Option52Done = 52,
+    AckPlaying = 64,     // the requests in flight were carried out; playing
+    AckPaused = 65,      // the requests in flight were carried out; paused
+    RequestsFailed = 66, // the requests in flight failed
+    LastCommon = 68,
 };
 
 // GetTargetInfo's codes.
@@ -74,6 +98,9 @@ public:
 
     // The result of the last failed operation, set before Failure is posted.
     DWORD LastError() const { return m_dwError; }
+    // A value the device gives on connection (its model reads it on
+    // Initialized); -1 none.
+    int DeviceInfo() const { return m_nDeviceInfo; }
 
     // Connect (IxWorkerThread): opens the device port; default 0.
     // Prepares the device; answers 1 and posts Initialized.
@@ -87,12 +114,15 @@ public:
     // The browse tree: its root (default none), a request for a list or a
     // value, and taking the finished request's answer.
     virtual CDataNode* GetRoot();
-    virtual int Request(CDataNode* node, int index);
-    virtual int TakeRequest(CDataNode* node);
+    virtual int Request(CDataNode* node, int flags);
+    // The node whose Request finished (NodeLoaded); null: the one asked for.
+    virtual CDataNode* TakeRequest(CDataNode* asked);
     // Cancels a running search; default nothing.
     virtual void CancelScan();
-    // Starts playback of the node's entry, or (null, -1) continues.
-    virtual int Play(CDataNode* node, int index);
+    // Starts playback of the node's entry from the second start, or (null,
+    // -1) continues. 1 accepted (a report follows), 0 refused, other values
+    // accepted without a report.
+    virtual int Play(CDataNode* node, int index, int start);
     // Default: posts Paused and answers 1.
     virtual int Pause();
     // Default: posts Stopped and answers 1.
@@ -102,6 +132,9 @@ public:
     virtual int HideVideo(int flag);
     // A device operation the worker performs; 1 when accepted.
     virtual int SetOperation(int operation, LPARAM parameter);
+    // The length in seconds of what plays, as the code asks; default 0
+    // (not known).
+    virtual int QueryLength(int code, LPARAM value);
     // Moves playback to the second; default 1 (no seek).
     virtual int Seek(int seconds);
     // Elapsed seconds of the playback; default -1.
@@ -115,6 +148,9 @@ public:
     // The video rectangle; non-zero when answered.
     virtual int GetVideoRect(RECT* rect);
     virtual int SetVideo(const XxVideoPlacement& placement);
+    // The output level of a device that sets its own; non-zero when the
+    // device keeps its level itself (default 1: the unit's volume rules).
+    virtual int SetLevel(int level);
     // Writes the current video frame to a JPEG file; 1 on success.
     virtual int Capture(LPCWSTR file, int extraWaitMs);
     virtual int SwitchVideo(BOOL on);
@@ -132,6 +168,7 @@ protected:
     static int HideVideoPath(int flag);
 
     DWORD m_dwError = 0;
+    int m_nDeviceInfo = -1;
 };
 
 } // namespace devices

@@ -1,0 +1,28 @@
+#include "Source/models/DummySourceModel.h"
+
+#include "Lib_cpp/core/String.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/models/ModelCenterBase.h"
+
+#include <new>
+
+CDummySourceModel::CDummySourceModel() : IxModel(MODELID_BARE) {}
+
+CDummySourceModel* GetDummySourceModel()
+{
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    if (!center)
+        return nullptr;
+    if (auto* found = dynamic_cast<CDummySourceModel*>(center->FindModel(MODELID_BARE)))
+        return found;
+    // The center's list holds the model from here on; the creator's own
+    // reference is dropped.
+    auto* model = new (std::nothrow) CDummySourceModel;
+    if (!model) {
+        IxRecordNoMemory();
+        return nullptr;
+    }
+    const BOOL listed = model->GetRefCount() > 1;
+    model->Release();
+    return listed ? model : nullptr;
+}
