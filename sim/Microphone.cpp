@@ -8,6 +8,7 @@
 #include "sim/Scheduler.h"
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <sstream>
 
@@ -134,6 +135,8 @@ void CMicrophone::Save() const
     if (m_statePath.empty())
         return;
     const std::string line = Hears() + "\n";
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(m_statePath).parent_path(), error);
     platform::KeepHostFile(m_statePath, line);
 }
 
