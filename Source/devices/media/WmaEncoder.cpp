@@ -254,6 +254,7 @@ bool CWmaEncoder::Restart()
     m_framesInBlock = 0;
     m_sendTimeMs = 0;
     m_packetCount = 0;
+    m_framesCoded = 0;
     m_mediaObject = 1;
     m_blocksDone = 0;
     m_previousLevel = 0;
@@ -354,6 +355,7 @@ int CWmaEncoder::EncodeFrame(const std::int16_t* left, const std::int16_t* right
         return -1;
     }
     ++m_framesInBlock;
+    ++m_framesCoded;
     return 0;
 }
 

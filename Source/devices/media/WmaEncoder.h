@@ -91,6 +91,8 @@ public:
     DWORD EffectiveBitRate() const { return m_effectiveBitRate; }
     DWORD SendTimeMs() const { return m_sendTimeMs; }
     DWORD PacketCount() const { return m_packetCount; }
+    // Frames coded since the stream began (the gate's skipped ones are not).
+    DWORD FramesCoded() const { return m_framesCoded; }
     // The duration the current block's payload header carries.
     WORD BlockDurationMs() const;
 
@@ -112,6 +114,7 @@ private:
     int m_framesInBlock = 0;
     DWORD m_sendTimeMs = 0;
     DWORD m_packetCount = 0;
+    DWORD m_framesCoded = 0;
     BYTE m_mediaObject = 1;
     std::uint64_t m_blocksDone = 0; // since the stream began
     LONG m_previousLevel = 0;
