@@ -97,7 +97,7 @@ TEST(ConsoleRegistry, TheBoardsStatusKeepsItsLinesAndOrder)
     TempRoot root("console-status");
     sim::CBoard board;
     EXPECT_EQ("OK\nacc on\ngear drive\ntail off\npark on\nview none\nvolume unset mute off\nstorage none\n"
-              "navi off\nvoice off\n",
+              "navi off\nvoice off\nmic voice\n",
               board.Run({"status"}));
     EXPECT_EQ("OK", board.Run({"reverse", "on"}));
     EXPECT_NE(board.Run({"status"}).find("\ngear reverse\n"), std::string::npos);
