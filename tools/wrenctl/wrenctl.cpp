@@ -46,7 +46,10 @@ void PrintUsage()
                 sim::BoardCommandUsage().c_str());
     std::printf("tuner stations FM|AM F[:LEVEL[:stereo|mono[:REGION[:WAV]]]]...  the simulated tuner's stations\n"
                 "tuner list                 the stations of both bands\n"
-                "tuner fault none|fail|silent|wrong OFFSET  make the tuner misbehave\n");
+                "tuner fault none|fail|silent|wrong OFFSET  make the tuner misbehave\n"
+                "mic voice                  the car's microphone hears a talker\n"
+                "mic file UNIT_PATH         the microphone hears a WAV file of the unit, round and round\n"
+                "mic fail on|off            opening the wave input fails\n");
     PrintNames("Keys (key NAME):", sim::BoardKeyNames());
     PrintNames("Remote-control keys (remote KEY):", sim::RemoteKeyNames());
     std::printf("\nIn the unit's desktop window (Wren --window) the mouse is the touch screen and\n"
@@ -194,8 +197,9 @@ int main(int argc, char** argv)
         const char* environment = std::getenv("WREN_ROOT");
         root = environment && *environment ? environment : "unit";
     }
-    // The tuner's verbs are checked by the board (sim/MicomTunerConsole.h).
-    if (words[0] == "tuner")
+    // The tuner's and the microphone's verbs are checked by the board
+    // (sim/MicomTunerConsole.h, sim/Microphone.h).
+    if (words[0] == "tuner" || words[0] == "mic")
         return Send(std::filesystem::absolute(root, error).lexically_normal().string(), words, 5000);
     sim::BoardCommand command;
     std::string problem;
