@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kStagingValues = kWmaFrameSamples * CCallRecorder::kChannels;
+constexpr DWORD kUnknownSize = 0xFFFFFFFF; // GetFileSize failed
 constexpr DWORD kBytesPerFrame = CCallRecorder::kChannels * sizeof(std::int16_t);
 
 } // namespace
@@ -128,7 +129,7 @@ private:
     {
         const bool written = CompleteBlock() && WritePieces(true) && FlushFileBuffers(m_file);
         const DWORD size = GetFileSize(m_file, nullptr);
-        if (!written || size < kMinimumFileBytes) {
+        if (!written || size == kUnknownSize || size < kMinimumFileBytes) {
             CloseHandle(m_file);
             DeleteFileW(m_recorder.FileName().c_str());
             return false;

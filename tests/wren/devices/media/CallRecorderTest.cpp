@@ -1,6 +1,7 @@
 #include "Source/devices/media/CallRecorder.h"
 #include "Source/devices/media/WmaEncoder.h"
 #include "platform/base/Clock.h"
+#include "platform/io/Device.h"
 #include "platform/media/MediaDecoder.h"
 #include "platform/ui/Window.h"
 #include "sim/Microphone.h"
@@ -9,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -289,6 +293,60 @@ TEST_F(CallRecorderTest, InputClosedEndsTheRecordingAndTheWriterFinishes)
     // The next recording waits for the last writer and starts.
     EXPECT_TRUE(recorder.Start(window, u"\\NAND\\next.wma"));
     EXPECT_TRUE(std::filesystem::exists(HostFile()));
+}
+
+// A medium whose writes hang until the test lets them go.
+class HangingMedium : public platform::Device {
+public:
+    bool Open(DWORD, DWORD) override { return true; }
+    BOOL Write(const BYTE*, DWORD size, DWORD* written) override
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_hanging = true;
+        m_changed.notify_all();
+        m_changed.wait(hold, [this] { return m_released; });
+        *written = size;
+        return TRUE;
+    }
+    void WaitHanging()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_changed.wait(hold, [this] { return m_hanging; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_hanging = false;
+    bool m_released = false;
+};
+
+TEST_F(CallRecorderTest, StopWaitsABoundedTimeForAWriterThatHangs)
+{
+    auto medium = std::make_shared<HangingMedium>();
+    platform::RegisterDevice(u"REC1:", medium);
+    ASSERT_TRUE(recorder.Start(window, u"REC1:"));
+    medium->WaitHanging();
+    std::atomic<bool> stopped{false};
+    // The clock moves on while Stop waits; the writer hangs all along.
+    std::thread clockHand([&] {
+        while (!stopped)
+            clock.Advance(CCallRecorder::kStopWaitMs / 10);
+    });
+    EXPECT_FALSE(recorder.Stop());
+    stopped = true;
+    clockHand.join();
+    EXPECT_FALSE(recorder.IsRunning());
+    // Once the medium answers, the writer ends and the next recording starts.
+    medium->Release();
+    EXPECT_TRUE(recorder.Start(window, kFile));
+    platform::UnregisterDevice(u"REC1:");
 }
 
 TEST_F(CallRecorderTest, UncreatableFileKeepsNothing)
