@@ -235,9 +235,11 @@ bool CCallRecorder::WaitWriter(DWORD timeoutMs)
     if (WaitForSingleObject(m_thread, timeoutMs) != WAIT_OBJECT_0)
         return false;
     CloseHandle(m_thread);
+    m_thread = nullptr;
+    std::lock_guard<std::mutex> hold(m_lock); // Wake and OnWaveClosed read the events
     CloseHandle(m_dataEvent);
     CloseHandle(m_stopEvent);
-    m_thread = m_dataEvent = m_stopEvent = nullptr;
+    m_dataEvent = m_stopEvent = nullptr;
     return true;
 }
 
@@ -255,10 +257,10 @@ BOOL CCallRecorder::Start(HWND window, LPCWSTR fileName)
     }
     if (!OpenInput(window))
         return FALSE;
-    m_dataEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    m_stopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     {
         std::lock_guard<std::mutex> hold(m_lock);
+        m_dataEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        m_stopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
         m_running = true;
         m_fileKept = true;
         m_startTick = GetTickCount();
@@ -266,10 +268,10 @@ BOOL CCallRecorder::Start(HWND window, LPCWSTR fileName)
     m_thread = CreateThread(nullptr, 0, &CCallRecorder::WriterMain, this, 0, nullptr);
     if (!m_thread) {
         CloseInput();
+        std::lock_guard<std::mutex> hold(m_lock);
         CloseHandle(m_dataEvent);
         CloseHandle(m_stopEvent);
         m_dataEvent = m_stopEvent = nullptr;
-        std::lock_guard<std::mutex> hold(m_lock);
         m_running = m_fileKept = false;
         return FALSE;
     }
@@ -285,7 +287,10 @@ BOOL CCallRecorder::Stop()
         m_running = false;
     }
     CloseInput();
-    SetEvent(m_stopEvent);
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        SetEvent(m_stopEvent);
+    }
     if (!WaitWriter(kStopWaitMs)) {
         IxTrace(u"!!! warning [CCallRecorder] Stop() : the writer did not finish in time, at [%ld]\r\n",
                 GetTickCount());

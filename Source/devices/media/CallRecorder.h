@@ -8,8 +8,9 @@
 // blocks of 2048 stereo frames through CWmaEncoder, writes the packet
 // stream to the file in pieces of 2048 bytes behind 512 bytes of room, and
 // at the end writes the file header in front; a file shorter than
-// kMinimumFileBytes is deleted. The capture queue is shared by the calling
-// thread and the writer under its own lock.
+// kMinimumFileBytes is deleted. Start and Stop come from one thread (the
+// Bluetooth bridge's worker), the wave input's messages from the window's
+// thread: the capture queue and the shared fields are under one lock.
 #pragma once
 
 #include "platform/base/Types.h"
