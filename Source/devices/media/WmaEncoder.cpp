@@ -17,8 +17,9 @@ constexpr int kMonoBitRate = 32000;
 constexpr int kLowRateBitRate = 48000;
 constexpr int kRate44 = 44100;
 constexpr int kRate32 = 32000;
-// Samples the decoder has read before it has a frame to give: a stream
-// delivers its sound one frame late.
+// The decoder gives out one frame less than was coded: the first frame
+// coded is the coder's start-up, so the first block's sound is one frame
+// shorter.
 constexpr int kCoderDelaySamples = kWmaFrameSamples;
 constexpr std::uint64_t kPrerollSamples = 65536;
 

@@ -161,9 +161,21 @@ TEST_F(CallRecorderTest, TenSecondsDecodeAsTheVoiceWithinOnePacket)
         voice.push_back(sim::CMicrophone::VoiceSample(frame, 44100));
         voice.push_back(voice.back());
     }
-    // The coder's first frame is its start-up: the sound follows it.
-    const double level = 20 * std::log10(Rms(decoded, 2 * kWmaFrameSamples) / Rms(voice, 0));
+    const double level = 20 * std::log10(Rms(decoded, 0) / Rms(voice, 0));
     EXPECT_LT(std::fabs(level), 3.0) << level << " dB";
+    // And it is the same sound: the decoder's output begins with the
+    // second frame coded (the first is the coder's start-up).
+    double both = 0;
+    double voiceEnergy = 0;
+    double decodedEnergy = 0;
+    for (std::size_t i = 0; i < decoded.size() / 2 && i + kWmaFrameSamples < capturedFrames; ++i) {
+        const double a = voice[2 * (i + kWmaFrameSamples)];
+        const double b = decoded[2 * i];
+        both += a * b;
+        voiceEnergy += a * a;
+        decodedEnergy += b * b;
+    }
+    EXPECT_GT(both / std::sqrt(voiceEnergy * decodedEnergy), 0.99);
 }
 
 TEST_F(CallRecorderTest, FileHeaderFieldsByteByByte)
