@@ -17,9 +17,8 @@ constexpr int kMonoBitRate = 32000;
 constexpr int kLowRateBitRate = 48000;
 constexpr int kRate44 = 44100;
 constexpr int kRate32 = 32000;
-// The decoder gives out one frame less than was coded: the first frame
-// coded is the coder's start-up, so the first block's sound is one frame
-// shorter.
+// The first frame of a stream is the coder's start-up (silence the decoder
+// keeps to itself), so the first block's sound is one frame shorter.
 constexpr int kCoderDelaySamples = kWmaFrameSamples;
 constexpr std::uint64_t kPrerollSamples = 65536;
 
@@ -256,6 +255,7 @@ bool CWmaEncoder::Restart()
     m_sendTimeMs = 0;
     m_packetCount = 0;
     m_framesCoded = 0;
+    m_primed = false;
     m_mediaObject = 1;
     m_blocksDone = 0;
     m_previousLevel = 0;
@@ -350,6 +350,8 @@ int CWmaEncoder::EncodeFrame(const std::int16_t* left, const std::int16_t* right
         return m_coder.IsOpen() ? 0 : -1;
     if (m_framesInBlock == 0)
         BeginBlock();
+    if (!m_primed && !Prime())
+        return -1;
     std::uint8_t* at = m_packet.data() + kWmaPayloadHeaderBytes + m_framesInBlock * m_coder.FrameBytes();
     if (!m_coder.Encode(left, right, at)) {
         IxTrace(u"!!! warning [CWmaEncoder] EncodeFrame() : the coder failed, at [%ld]\r\n", GetTickCount());
@@ -358,6 +360,19 @@ int CWmaEncoder::EncodeFrame(const std::int16_t* left, const std::int16_t* right
     ++m_framesInBlock;
     ++m_framesCoded;
     return 0;
+}
+
+// A stream begins with a frame of silence: the decoder keeps the first
+// frame coded to itself, and so gives out every frame of the sound.
+bool CWmaEncoder::Prime()
+{
+    const std::vector<std::int16_t> silence(kWmaFrameSamples, 0);
+    std::uint8_t* at = m_packet.data() + kWmaPayloadHeaderBytes;
+    if (!m_coder.Encode(silence.data(), silence.data(), at))
+        return false;
+    m_primed = true;
+    ++m_framesInBlock;
+    return true;
 }
 
 bool CWmaEncoder::BlockComplete() const

@@ -91,7 +91,8 @@ public:
     DWORD EffectiveBitRate() const { return m_effectiveBitRate; }
     DWORD SendTimeMs() const { return m_sendTimeMs; }
     DWORD PacketCount() const { return m_packetCount; }
-    // Frames coded since the stream began (the gate's skipped ones are not).
+    // Frames coded since the stream began (the gate's skipped ones and the
+    // start-up frame are not).
     DWORD FramesCoded() const { return m_framesCoded; }
     // The duration the current block's payload header carries.
     WORD BlockDurationMs() const;
@@ -99,6 +100,7 @@ public:
 private:
     bool Gate(const std::int16_t* left, const std::int16_t* right);
     bool Restart();
+    bool Prime();
     void BeginBlock();
     LONG LevelOf(const std::int16_t* left, const std::int16_t* right) const;
     std::uint64_t BlockStartSamples() const;
@@ -115,6 +117,7 @@ private:
     DWORD m_sendTimeMs = 0;
     DWORD m_packetCount = 0;
     DWORD m_framesCoded = 0;
+    bool m_primed = false; // the start-up frame is coded
     BYTE m_mediaObject = 1;
     std::uint64_t m_blocksDone = 0; // since the stream began
     LONG m_previousLevel = 0;

@@ -163,13 +163,12 @@ TEST_F(CallRecorderTest, TenSecondsDecodeAsTheVoiceWithinOnePacket)
     }
     const double level = 20 * std::log10(Rms(decoded, 0) / Rms(voice, 0));
     EXPECT_LT(std::fabs(level), 3.0) << level << " dB";
-    // And it is the same sound: the decoder's output begins with the
-    // second frame coded (the first is the coder's start-up).
+    // And it is the same sound, from its first sample on.
     double both = 0;
     double voiceEnergy = 0;
     double decodedEnergy = 0;
-    for (std::size_t i = 0; i < decoded.size() / 2 && i + kWmaFrameSamples < capturedFrames; ++i) {
-        const double a = voice[2 * (i + kWmaFrameSamples)];
+    for (std::size_t i = 0; i < decoded.size() / 2 && i < capturedFrames; ++i) {
+        const double a = voice[2 * i];
         const double b = decoded[2 * i];
         both += a * b;
         voiceEnergy += a * a;
