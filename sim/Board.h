@@ -1,7 +1,7 @@
 // The board a unit runs on: the micom "NEC1:" (its status block kept in
 // board/NEC1.state under the unit root), the audio processor "ASP1:", the
 // connection status "CST1:", the remote control "RMT1:" and the DMB module
-// "DMB1:", the GPS receiver on "COM4:" and the display driver's escapes,
+// "DMB1:", the car's microphone behind the wave input, the GPS receiver on "COM4:" and the display driver's escapes,
 // registered with the platform; the navigation program and the voice
 // controller, installed to start from a card that holds them; and the
 // board console's side: the
@@ -22,6 +22,7 @@
 #include "sim/GpsReceiver.h"
 #include "sim/Micom.h"
 #include "sim/MicomTunerConsole.h"
+#include "sim/Microphone.h"
 #include "sim/NaviProgram.h"
 #include "sim/RemoteControl.h"
 #include "sim/VoiceController.h"
@@ -68,6 +69,9 @@ public:
     CNaviProgram& Navi() { return *m_navi; }
     CVoiceController& Voice() { return *m_voice; }
     CCarModel& Car() { return *m_car; }
+    // The car's microphone behind the wave input (what it hears in
+    // board/microphone.state).
+    CMicrophone& Microphone() { return *m_microphone; }
     // The verbs and status lines of the console, as the peers added them;
     // a peer added later (a role of the micom, say) adds its own here.
     CConsoleRegistry& Console() { return m_console; }
@@ -99,6 +103,7 @@ private:
     std::shared_ptr<CGpsReceiver> m_gps;
     std::shared_ptr<CDisplay> m_display;
     std::shared_ptr<CDmbModule> m_dmb;
+    std::shared_ptr<CMicrophone> m_microphone;
     std::unique_ptr<CCarModel> m_car;
     std::unique_ptr<CNaviProgram> m_navi;
     std::unique_ptr<CVoiceController> m_voice;

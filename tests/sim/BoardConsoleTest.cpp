@@ -180,6 +180,15 @@ TEST_F(BoardConsole, DrivesARunningUnitAndReadsBackWhatTheBoardDid)
     EXPECT_EQ(0, Console({"card", "remove", "sd1"}));
     EXPECT_FALSE(fs::exists(Root() + "/Storage Card/Music"));
 
+    // The car's microphone: what it hears is kept in the board's state.
+    EXPECT_EQ(0, Console({"mic", "file", "\\NAND\\talk.wav"}));
+    EXPECT_EQ(0, Console({"status"}, &output));
+    EXPECT_NE(std::string::npos, output.find("mic file \\NAND\\talk.wav\n")) << output;
+    EXPECT_EQ("file \\NAND\\talk.wav\n", ReadFile(Root() + "/board/microphone.state"));
+    EXPECT_EQ(0, Console({"mic", "fail", "on"}));
+    EXPECT_EQ(1, Console({"mic", "loud"}, &output)); // refused by the board
+    EXPECT_NE(std::string::npos, output.find("usage: mic")) << output;
+
     EXPECT_EQ(2, Console({"reverse", "maybe"}, &output));
     EXPECT_NE(std::string::npos, output.find("reverse: give on or off")) << output;
     EXPECT_EQ(2, Console({"fly"}, &output));

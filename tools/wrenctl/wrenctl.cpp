@@ -48,7 +48,10 @@ void PrintUsage()
                 "tuner list                 the stations of both bands\n"
                 "tuner fault none|fail|silent|wrong OFFSET  make the tuner misbehave\n"
                 "tilt                       the screen's tilt: its angle and the angles the micom keeps\n"
-                "tilt jam|free              the tilt motor stops where it is (and reports nothing), or runs again\n");
+                "tilt jam|free              the tilt motor stops where it is (and reports nothing), or runs again\n"
+                "mic voice                  the car's microphone hears a talker\n"
+                "mic file UNIT_PATH         the microphone hears a WAV file of the unit, round and round\n"
+                "mic fail on|off            opening the wave input fails\n");
     PrintNames("Keys (key NAME):", sim::BoardKeyNames());
     PrintNames("Remote-control keys (remote KEY):", sim::RemoteKeyNames());
     std::printf("\nIn the unit's desktop window (Wren --window) the mouse is the touch screen and\n"
