@@ -4,18 +4,11 @@
 // unit starts it. Inserted before the start (navigation first) or later and
 // then asked for, the map comes up, the program's reports make the
 // navigation usable, and the keys are taken all along.
-#include "Lib_cpp/frame/KernelFrame.h"
 #include "Source/base/ShellIds.h"
-#include "Source/base/UnitLink.h"
-#include "Source/shell/KernelObj.h"
-#include "Source/shell/MainWnd.h"
-#include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "sim/Board.h"
-#include "tests/common/FrameWindow.h"
 #include "tests/common/TempFolder.h"
-#include "tests/common/TempUnit.h"
-#include "tests/wren/shell/ShellStandIn.h"
+#include "tests/wren/shell/BoardShellFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,52 +20,9 @@
 
 namespace {
 
-using shellstandin::ShellApp;
-using shellstandin::ShellWnd;
-
-// The programs report to the window of the unit's class.
-constexpr const WCHAR* kClass = u"PLAYER";
-
-class NaviCardShell : public ::testing::Test {
+class NaviCardShell : public BoardShellFixture {
 protected:
-    void SetUp() override
-    {
-        clock.SetSleepAdvances(true);
-        ASSERT_TRUE(unit.IsOpen());
-        std::filesystem::copy(std::filesystem::path(WREN_ASSETS_UNIT) / "NAND", unit.Host("NAND"),
-                              std::filesystem::copy_options::recursive);
-        CUnitStateWriter::Reset();
-        board = std::make_unique<sim::CBoard>();
-    }
-    void TearDown() override
-    {
-        frametest::CloseFrameWindow(hwnd, kClass);
-        GetUnitLink().CloseDevices();
-        CUnitStateWriter::Reset();
-        board.reset();
-    }
-    void Open()
-    {
-        window = frametest::OpenFrameWindow<ShellWnd>(kClass);
-        ASSERT_NE(window, nullptr);
-        hwnd = window->GetHandle();
-        frame = window->GetKernelFrame();
-        ASSERT_NE(frame, nullptr);
-    }
-    void Pump()
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-    }
-    // Lets the unit run for a while, 50 ms at a time.
-    void Run(int ms)
-    {
-        for (int done = 0; done <= ms; done += 50) {
-            Pump();
-            clock.Advance(50);
-        }
-    }
+    NaviCardShell() : BoardShellFixture("wren-navicard") {}
     // The program reports from its own thread: runs the unit until the
     // condition holds, bounded in real time.
     bool RunUntil(const std::function<bool()>& done)
@@ -97,14 +47,7 @@ protected:
         EXPECT_TRUE(log.Contains("NEC_MSG_HK_VOL_UP = NEC_D0_KEYDOWN"));
     }
 
-    platform::ManualClock clock;
-    TempUnit unit{"wren-navicard"};
     TempFolder card{"wren-navicard-card"};
-    ShellApp app;
-    std::unique_ptr<sim::CBoard> board;
-    CMainWnd* window = nullptr;
-    HWND hwnd = nullptr;
-    IxKernelFrame* frame = nullptr;
 };
 
 TEST_F(NaviCardShell, CardInAtTheStartShowsTheMapFirstThenTheUnitRunsWithItsKeys)
@@ -112,7 +55,7 @@ TEST_F(NaviCardShell, CardInAtTheStartShowsTheMapFirstThenTheUnitRunsWithItsKeys
     InsertCard();
     Open();
     Run(8000); // the intro runs to its end
-    CKernelObj* core = CKernelObj::GetInstance();
+    core = CKernelObj::GetInstance();
     ASSERT_NE(core, nullptr);
     ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY && core->GetMode() == VCMODE_RUN; }))
         << "navi-mode " << core->GetNaviMode() << ", mode " << core->GetMode();
@@ -132,7 +75,7 @@ TEST_F(NaviCardShell, CardInLaterAndTheMapAskedForShowsItAndKeepsTheKeys)
 {
     Open();
     Run(8000);
-    CKernelObj* core = CKernelObj::GetInstance();
+    core = CKernelObj::GetInstance();
     ASSERT_NE(core, nullptr);
     ASSERT_EQ(core->GetMode(), VCMODE_RUN);
     InsertCard();
@@ -162,7 +105,7 @@ TEST_F(NaviCardShell, StatusTellsTheScreenTheVolumeAndThePrograms)
     InsertCard();
     Open();
     Run(8000);
-    CKernelObj* core = CKernelObj::GetInstance();
+    core = CKernelObj::GetInstance();
     ASSERT_NE(core, nullptr);
     ASSERT_TRUE(RunUntil([&] { return core->GetMode() == VCMODE_RUN; }));
     EXPECT_EQ(line("view"), "view " + std::to_string(core->GetShownView()));

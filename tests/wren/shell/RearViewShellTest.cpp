@@ -5,20 +5,14 @@
 // (500 ms) later, and the drain that follows brings the rear-view screen up
 // as the top layer. The gear out takes it away again at once, with the
 // screen before it back.
-#include "Lib_cpp/frame/KernelFrame.h"
 #include "Source/base/ShellIds.h"
-#include "Source/base/UnitLink.h"
 #include "Source/screens/settings/RearViewSheet.h"
-#include "Source/shell/KernelObj.h"
-#include "Source/shell/MainWnd.h"
 #include "Source/ui/GateUiLayer.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/gfx/Screen.h"
 #include "sim/Board.h"
-#include "tests/common/FrameWindow.h"
-#include "tests/common/TempUnit.h"
-#include "tests/wren/shell/ShellStandIn.h"
+#include "tests/wren/shell/BoardShellFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,60 +25,28 @@ namespace {
 constexpr int kCameraView = 5401;
 constexpr int kSettleMs = 500; // the camera's row of the device table
 
-using shellstandin::ShellApp;
-using shellstandin::ShellWnd;
-
-// The unit's class: the board's console finds the unit by it.
-constexpr const WCHAR* kClass = u"PLAYER";
-
-class RearViewShell : public ::testing::Test {
+class RearViewShell : public BoardShellFixture {
 protected:
+    RearViewShell() : BoardShellFixture("wren-rearshell") {}
     void SetUp() override
     {
-        clock.SetSleepAdvances(true);
-        ASSERT_TRUE(unit.IsOpen());
-        std::filesystem::copy(std::filesystem::path(WREN_ASSETS_UNIT) / "NAND", unit.Host("NAND"),
-                              std::filesystem::copy_options::recursive);
-        CUnitStateWriter::Reset();
-        board = std::make_unique<sim::CBoard>();
-        window = frametest::OpenFrameWindow<ShellWnd>(kClass);
-        ASSERT_NE(window, nullptr);
-        hwnd = window->GetHandle();
-        frame = window->GetKernelFrame();
-        ASSERT_NE(frame, nullptr);
+        BoardShellFixture::SetUp();
         // The intro runs to its end and the unit runs (unless the test
         // runs it itself).
         const bool introRuns = !std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
                                     .starts_with("DuringTheIntro");
-        if (introRuns)
-            Run(8000);
-        core = CKernelObj::GetInstance();
-        ASSERT_NE(core, nullptr);
         if (introRuns) {
-            ASSERT_EQ(core->GetMode(), VCMODE_RUN);
+            OpenAndRun();
+        } else {
+            Open();
+            core = CKernelObj::GetInstance();
         }
+        ASSERT_NE(core, nullptr);
     }
     void TearDown() override
     {
-        frametest::CloseFrameWindow(hwnd, kClass);
-        GetUnitLink().CloseDevices();
-        CUnitStateWriter::Reset();
-        board.reset();
+        BoardShellFixture::TearDown();
         CRearViewSheet::Restore();
-    }
-    void Pump()
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-    }
-    // Lets the unit run for a while, 50 ms at a time.
-    void Run(int ms)
-    {
-        for (int done = 0; done <= ms; done += 50) {
-            Pump();
-            clock.Advance(50);
-        }
     }
     // The board's message handled, then one drain of the kernel's queue.
     void Gear(const char* state)
@@ -111,15 +73,6 @@ protected:
         const IxArray<IxLayerEntry>& layers = frame->Layers();
         return layers.Count() > 0 ? layers[layers.Count() - 1].pView : nullptr;
     }
-
-    platform::ManualClock clock;
-    TempUnit unit{"wren-rearshell"};
-    ShellApp app;
-    std::unique_ptr<sim::CBoard> board;
-    CMainWnd* window = nullptr;
-    HWND hwnd = nullptr;
-    IxKernelFrame* frame = nullptr;
-    CKernelObj* core = nullptr;
 };
 
 TEST_F(RearViewShell, ReverseGearBringsTheRearViewUpAndTakesItAway)

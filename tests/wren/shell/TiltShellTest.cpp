@@ -3,24 +3,16 @@
 // memo, the card slots' full open), the end of a move reaches the tilt
 // device, the screen closes after 10 s without input, and the disc events
 // keep the motor still while the deck works.
-#include "Lib_cpp/frame/KernelFrame.h"
 #include "Source/base/ShellIds.h"
-#include "Source/base/UnitLink.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/screens/settings/RearViewSheet.h"
 #include "Source/screens/settings/TiltMainSheet.h"
-#include "Source/shell/KernelObj.h"
-#include "Source/shell/MainWnd.h"
-#include "platform/base/Clock.h"
 #include "platform/io/ConnectionDriver.h"
 #include "sim/Board.h"
 #include "sim/Micom.h"
-#include "sim/Scheduler.h"
-#include "tests/common/FrameWindow.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempFolder.h"
-#include "tests/common/TempUnit.h"
-#include "tests/wren/shell/ShellStandIn.h"
+#include "tests/wren/shell/BoardShellFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,62 +22,20 @@
 
 namespace {
 
-using shellstandin::ShellApp;
-using shellstandin::ShellWnd;
-
-constexpr const WCHAR* kClass = u"PLAYER";
-
-class TiltShell : public ::testing::Test {
+class TiltShell : public BoardShellFixture {
 protected:
+    TiltShell() : BoardShellFixture("wren-tiltshell", 20) {}
     void SetUp() override
     {
-        clock.SetSleepAdvances(true);
-        ASSERT_TRUE(unit.IsOpen());
-        std::filesystem::copy(std::filesystem::path(WREN_ASSETS_UNIT) / "NAND", unit.Host("NAND"),
-                              std::filesystem::copy_options::recursive);
-        CUnitStateWriter::Reset();
         CExDeviceTilt::ResetState();
-        board = std::make_unique<sim::CBoard>();
-        window = frametest::OpenFrameWindow<ShellWnd>(kClass);
-        ASSERT_NE(window, nullptr);
-        hwnd = window->GetHandle();
-        frame = window->GetKernelFrame();
-        ASSERT_NE(frame, nullptr);
-        Run(8000); // the intro
-        core = CKernelObj::GetInstance();
-        ASSERT_NE(core, nullptr);
-        ASSERT_EQ(core->GetMode(), VCMODE_RUN);
+        BoardShellFixture::SetUp();
+        OpenAndRun();
     }
     void TearDown() override
     {
-        frametest::CloseFrameWindow(hwnd, kClass);
-        GetUnitLink().CloseDevices();
-        CUnitStateWriter::Reset();
-        board.reset();
+        BoardShellFixture::TearDown();
         CRearViewSheet::Restore();
         CExDeviceTilt::ResetState();
-    }
-    // The messages handled as the application's loop does (it keeps each
-    // one's time: a key is judged against it), the motor's due steps too.
-    void Pump()
-    {
-        for (int round = 0; round < 2; ++round) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                app.SetLastMessageTime(msg.time);
-                DispatchMessageW(&msg);
-            }
-            sim::CBoardScheduler::Shared().RunDue();
-        }
-    }
-    // Lets the unit (and the motor) run for a while, 20 ms at a time.
-    void Run(int ms)
-    {
-        for (int done = 0; done < ms; done += 20) {
-            Pump();
-            clock.Advance(20);
-        }
-        Pump();
     }
     sim::CMicomTilt::State Motor() const { return board->Micom().Tilt().Current(); }
     bool TiltScreenShown() const { return frame->IsLayerShown(FID_TILTSCREEN) != nullptr; }
@@ -104,15 +54,6 @@ protected:
         Run(600);
         ASSERT_TRUE(TiltScreenShown());
     }
-
-    platform::ManualClock clock;
-    TempUnit unit{"wren-tiltshell"};
-    ShellApp app;
-    std::unique_ptr<sim::CBoard> board;
-    CMainWnd* window = nullptr;
-    HWND hwnd = nullptr;
-    IxKernelFrame* frame = nullptr;
-    CKernelObj* core = nullptr;
 };
 
 TEST_F(TiltShell, TheTiltKeyOpensTheScreenWhoseButtonsMoveTheMotor)

@@ -1,0 +1,103 @@
+// The unit's running shell on the simulated board: the unit's NAND files
+// from the build's assets under a root of its own, the board with every
+// peer, the main window of the unit's class (the board's console finds it
+// by it) with its kernel frame and CKernelObj, and a manual clock whose
+// sleeps move it. The test moves time: Run lets the unit (and the board's
+// timed peers) run for a while, a step at a time.
+#pragma once
+
+#include "Lib_cpp/frame/KernelFrame.h"
+#include "Source/base/UnitLink.h"
+#include "Source/shell/KernelObj.h"
+#include "Source/shell/MainWnd.h"
+#include "platform/base/Clock.h"
+#include "sim/Board.h"
+#include "sim/Scheduler.h"
+#include "tests/common/FrameWindow.h"
+#include "tests/common/TempUnit.h"
+#include "tests/wren/shell/ShellStandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+class BoardShellFixture : public ::testing::Test {
+protected:
+    // The unit's class.
+    static constexpr const WCHAR* kClass = u"PLAYER";
+
+    // root: the name of the unit's temporary root; stepMs: how far the
+    // clock moves between two rounds of Run.
+    explicit BoardShellFixture(const char* root, int stepMs = 50) : unit(root), m_stepMs(stepMs) {}
+
+    void SetUp() override
+    {
+        clock.SetSleepAdvances(true);
+        ASSERT_TRUE(unit.IsOpen());
+        std::filesystem::copy(std::filesystem::path(WREN_ASSETS_UNIT) / "NAND", unit.Host("NAND"),
+                              std::filesystem::copy_options::recursive);
+        CUnitStateWriter::Reset();
+        board = std::make_unique<sim::CBoard>();
+    }
+    void TearDown() override
+    {
+        if (hwnd)
+            frametest::CloseFrameWindow(hwnd, kClass);
+        GetUnitLink().CloseDevices();
+        CUnitStateWriter::Reset();
+        board.reset();
+    }
+    // The main window with its kernel frame.
+    void Open()
+    {
+        window = frametest::OpenFrameWindow<shellstandin::ShellWnd>(kClass);
+        ASSERT_NE(window, nullptr);
+        hwnd = window->GetHandle();
+        frame = window->GetKernelFrame();
+        ASSERT_NE(frame, nullptr);
+    }
+    // The main window, then the intro to its end: the unit runs.
+    void OpenAndRun()
+    {
+        ASSERT_NO_FATAL_FAILURE(Open());
+        Run(8000);
+        core = CKernelObj::GetInstance();
+        ASSERT_NE(core, nullptr);
+        ASSERT_EQ(core->GetMode(), VCMODE_RUN);
+    }
+    // The messages handled as the application's loop handles them (it
+    // keeps each one's time: a key is judged by it), and the board's timed
+    // work that is due.
+    void Pump()
+    {
+        for (int round = 0; round < 2; ++round) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                app.SetLastMessageTime(msg.time);
+                DispatchMessageW(&msg);
+            }
+            sim::CBoardScheduler::Shared().RunDue();
+        }
+    }
+    // Lets the unit run for a while, a step at a time.
+    void Run(int ms)
+    {
+        for (int done = 0; done <= ms; done += m_stepMs) {
+            Pump();
+            clock.Advance(static_cast<std::uint64_t>(m_stepMs));
+        }
+    }
+
+    platform::ManualClock clock;
+    TempUnit unit;
+    shellstandin::ShellApp app;
+    std::unique_ptr<sim::CBoard> board;
+    CMainWnd* window = nullptr;
+    HWND hwnd = nullptr;
+    IxKernelFrame* frame = nullptr;
+    CKernelObj* core = nullptr;
+
+private:
+    const int m_stepMs;
+};
