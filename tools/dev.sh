@@ -39,7 +39,8 @@ install_missing() {
 
 build() {
     if [ ! -f "$BUILD/build.ninja" ]; then
-        cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        # The release build: what runs, what is measured, and what CI tests.
+        cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
     fi
     cmake --build "$BUILD" --parallel "$(nproc)"
 }
