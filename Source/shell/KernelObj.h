@@ -224,6 +224,11 @@ public:
 protected:
     // The tilt screen goes, or comes as the top layer.
     int ToggleTiltScreen();
+    // The disc's events: taken out, put in, reloaded, an error, the deck's
+    // operation steps.
+    int DiscEventIsInvoked(int code, LPARAM param);
+    // The deck reported a step of its operation (FID_EXT_TILT_DVDOPER).
+    void DiscOperation(LPARAM step);
     // A commanded move ended: a pending eject runs.
     void TiltMoveEnded();
     // The tilt status record's disc word: a disc is in the slot.

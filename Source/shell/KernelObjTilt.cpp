@@ -53,6 +53,7 @@ int CKernelObj::TiltEventIsInvoked(int code, int, LPARAM param)
     case FID_EXT_TILT_MOVEEND:
         TiltMoveEnded();
         return 1;
+    // The angle commands: ignored unless the unit runs.
     case ACMD_TILT_LASTANGLE:
         if (InRun())
             tilt.LastAngle();
@@ -69,6 +70,21 @@ int CKernelObj::TiltEventIsInvoked(int code, int, LPARAM param)
         if (InRun())
             tilt.DVDAngle2();
         return 1;
+    case FID_EXT_TILT_INSERT:
+        BeginTimer(TM_DVDEXTRELOAD, kDiscReloadWaitMs);
+        return 1;
+    case FID_EXT_TILT_INSERTDONE:
+        EndTimer(TM_DVDEXTRELOAD);
+        return 1;
+    default:
+        return DiscEventIsInvoked(code, param);
+    }
+}
+
+int CKernelObj::DiscEventIsInvoked(int code, LPARAM param)
+{
+    CExDeviceTilt tilt;
+    switch (code) {
     case FID_EXT_TILT_REMOVEDISC:
         EndTimer(TM_DVDEXTRELOAD);
         PushGlobalAction(ACMD_DISC_REMOVED, AEV_DEFAULT, 0);
@@ -77,28 +93,13 @@ int CKernelObj::TiltEventIsInvoked(int code, int, LPARAM param)
         BeginTimer(TM_TILTSETTLE, kTiltSettleMs);
         return 1;
     case FID_EXT_TILT_DVDOPER:
-        if (param == kDiscAsked) {
-            if (m_bEjectPending)
-                tilt.SetDVDOperation(1);
-        } else if (param == kDiscOperating || param == kDiscLoading) {
-            tilt.RestoreDVDAngle();
-            tilt.SetDVDOperation(1);
-        } else if (param != kDiscOpening && param != kDiscOpened) {
-            tilt.SetDVDOperation(0);
-            m_bTiltUpgrade = FALSE;
-        }
+        DiscOperation(param);
         return 1;
     case FID_EXT_TILT_UPGRADE:
         tilt.DVDAngle();
         tilt.SetDVDOperation(1);
         if (param != kUpgradeWithoutFlag)
             m_bTiltUpgrade = TRUE;
-        return 1;
-    case FID_EXT_TILT_INSERT:
-        BeginTimer(TM_DVDEXTRELOAD, kDiscReloadWaitMs);
-        return 1;
-    case FID_EXT_TILT_INSERTDONE:
-        EndTimer(TM_DVDEXTRELOAD);
         return 1;
     case FID_EXT_TILT_EXTINSERT:
         EndTimer(TM_TILTSETTLE);
@@ -126,6 +127,21 @@ int CKernelObj::TiltEventIsInvoked(int code, int, LPARAM param)
         return 1;
     default:
         return kActionNotTaken;
+    }
+}
+
+void CKernelObj::DiscOperation(LPARAM step)
+{
+    CExDeviceTilt tilt;
+    if (step == kDiscAsked) {
+        if (m_bEjectPending)
+            tilt.SetDVDOperation(1);
+    } else if (step == kDiscOperating || step == kDiscLoading) {
+        tilt.RestoreDVDAngle();
+        tilt.SetDVDOperation(1);
+    } else if (step != kDiscOpening && step != kDiscOpened) {
+        tilt.SetDVDOperation(0);
+        m_bTiltUpgrade = FALSE;
     }
 }
 

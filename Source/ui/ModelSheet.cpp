@@ -151,58 +151,68 @@ LRESULT CModelSheet::OnEvent(int code, LPARAM param)
         StartSource();
         break;
     case IXEV_DETACHED:
-        // A screen that goes takes its message along: the message's end
-        // (back or close) belongs to a screen that is still up.
-        if (m_nMessageTimer != kMessageIdle) {
-            KillElementTimer(this, MessageTimerId());
-            m_nMessageTimer = kMessageIdle;
-        }
-        if (kernel) {
-            kernel->RemoveListener(m_filter, this);
-            if (m_pModel)
-                kernel->Unsubscribe(m_pModel->GetModelId(), this);
-        }
-        if (m_pModel)
-            m_pModel->DetachScreen();
-        DetachShared();
-        AfterDetach();
+        OnDetached();
         break;
-    case IXEV_TIMER: {
-        const UINT_PTR id = static_cast<UINT_PTR>(param);
-        if (id == DeviceWaitTimerId()) {
-            KillElementTimer(this, id);
-            if (m_pModel && m_pModel->IsDeviceReady()) {
-                DeviceReported(TRUE);
-            } else if (m_pModel && m_pModel->IsDeviceFailed()) {
-                DeviceReported(FALSE);
-                ShowMessage(MSG_DEVICEFAILED);
-            }
+    case IXEV_TIMER:
+        if (OnSheetTimer(static_cast<UINT_PTR>(param)))
             return 1;
-        }
-        if (id == PopupTimerId()) {
-            KillElementTimer(this, id);
-            if (m_nStatus == MSS_CLOSING) {
-                m_nStatus = MSS_IDLE;
-                CloseStatusPopup();
-                if (m_pModel && m_pModel->HasError())
-                    ShowMessage(MSG_MODELERROR);
-            } else if (m_nStatus == MSS_CLOSINGREFRESH) {
-                m_nStatus = MSS_IDLE;
-                CloseStatusPopup();
-                ShowMessage(MSG_REFRESHFAILED);
-            }
-            return 1;
-        }
-        if (id == MessageTimerId()) {
-            CloseMessage();
-            return 1;
-        }
         break;
-    }
     default:
         break;
     }
     return IxSheet::OnEvent(code, param);
+}
+
+void CModelSheet::OnDetached()
+{
+    // A screen that goes takes its message along: the message's end (back
+    // or close) belongs to a screen that is still up.
+    if (m_nMessageTimer != kMessageIdle) {
+        KillElementTimer(this, MessageTimerId());
+        m_nMessageTimer = kMessageIdle;
+    }
+    if (IxKernel* kernel = IxGetKernel()) {
+        kernel->RemoveListener(m_filter, this);
+        if (m_pModel)
+            kernel->Unsubscribe(m_pModel->GetModelId(), this);
+    }
+    if (m_pModel)
+        m_pModel->DetachScreen();
+    DetachShared();
+    AfterDetach();
+}
+
+BOOL CModelSheet::OnSheetTimer(UINT_PTR id)
+{
+    if (id == DeviceWaitTimerId()) {
+        KillElementTimer(this, id);
+        if (m_pModel && m_pModel->IsDeviceReady()) {
+            DeviceReported(TRUE);
+        } else if (m_pModel && m_pModel->IsDeviceFailed()) {
+            DeviceReported(FALSE);
+            ShowMessage(MSG_DEVICEFAILED);
+        }
+        return TRUE;
+    }
+    if (id == PopupTimerId()) {
+        KillElementTimer(this, id);
+        if (m_nStatus == MSS_CLOSING) {
+            m_nStatus = MSS_IDLE;
+            CloseStatusPopup();
+            if (m_pModel && m_pModel->HasError())
+                ShowMessage(MSG_MODELERROR);
+        } else if (m_nStatus == MSS_CLOSINGREFRESH) {
+            m_nStatus = MSS_IDLE;
+            CloseStatusPopup();
+            ShowMessage(MSG_REFRESHFAILED);
+        }
+        return TRUE;
+    }
+    if (id == MessageTimerId()) {
+        CloseMessage();
+        return TRUE;
+    }
+    return FALSE;
 }
 
 int CModelSheet::ActionIsInvoked(int code, int kind, LPARAM param)
@@ -220,7 +230,14 @@ static bool Running(CModelSheet* sheet, UINT_PTR id)
 
 int CModelSheet::OnModelNotice(int kind, LPARAM value)
 {
-    const bool hidden = HasFlag(IXF_HIDDEN);
+    if (!OnStatusNotice(kind, value))
+        OnPlayNotice(kind, value);
+    // Every notification goes on to the model's other screens and parts.
+    return 0;
+}
+
+BOOL CModelSheet::OnStatusNotice(int kind, LPARAM value)
+{
     switch (kind) {
     case SMN_FAILED:
         if (value == SMF_CONNECTION) {
@@ -264,6 +281,16 @@ int CModelSheet::OnModelNotice(int kind, LPARAM value)
         if (m_pModel->HasList())
             m_pModel->RequestList();
         break;
+    default:
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CModelSheet::OnPlayNotice(int kind, LPARAM value)
+{
+    const bool hidden = HasFlag(IXF_HIDDEN);
+    switch (kind) {
     case SMN_PLAYOUTCOME:
         if (value && InRange(m_nStatus, MSS_NOMEDIA, MSS_CLOSINGREFRESH)) {
             m_nStatus = MSS_IDLE;
@@ -305,19 +332,8 @@ int CModelSheet::OnModelNotice(int kind, LPARAM value)
     case SMN_VIDEOSUSPENDED:
     case SMN_VIDEOSHOWN:
     case SMN_VIDEOHIDDEN:
-        if (hidden || !IsModelReadyOnMainPage())
-            break;
-        if (kind == SMN_VIDEOVISIBLE) {
-            ShowVideoState(TRUE);
-        } else if (kind == SMN_VIDEOSHOWN) {
-            if (m_pModel->ShowsVideo())
-                ShowVideoState(TRUE);
-            RepaintNow(FALSE);
-        } else {
-            ShowVideoState(FALSE);
-            if (kind == SMN_VIDEOHIDDEN)
-                RepaintNow(FALSE);
-        }
+        if (!hidden && IsModelReadyOnMainPage())
+            OnVideoNotice(kind);
         break;
     case SMN_TITLE:
         SetInfoText(1, m_pModel->GetInfoText(1));
@@ -340,8 +356,44 @@ int CModelSheet::OnModelNotice(int kind, LPARAM value)
     default:
         break;
     }
-    // Every notification goes on to the model's other screens and parts.
-    return 0;
+}
+
+void CModelSheet::OnVideoNotice(int kind)
+{
+    if (kind == SMN_VIDEOVISIBLE) {
+        ShowVideoState(TRUE);
+    } else if (kind == SMN_VIDEOSHOWN) {
+        if (m_pModel->ShowsVideo())
+            ShowVideoState(TRUE);
+        RepaintNow(FALSE);
+    } else {
+        ShowVideoState(FALSE);
+        if (kind == SMN_VIDEOHIDDEN)
+            RepaintNow(FALSE);
+    }
+}
+
+BOOL CModelSheet::SkipTakenByBinding(int id)
+{
+    // The press goes first to the bindings, with the buttons whose mode
+    // runs: a binding may turn it into ending that mode.
+    int active[3] = {};
+    int n = 0;
+    const int search = m_pModel->GetSearchDirection();
+    if (search == 0 || search == 1)
+        active[n++] = search == 0 ? MSC_SEARCHBACK : MSC_SEARCHFORWARD;
+    if (m_pModel->IsPlayMode(SPM_MODE27))
+        active[n++] = MSC_MODE27;
+    else if (m_pModel->IsPlayMode(SPM_MODE26))
+        active[n++] = MSC_MODE26;
+    else if (m_pModel->IsPlayMode(SPM_MODE25))
+        active[n++] = MSC_MODE25;
+    if (m_pModel->IsPlayMode(SPM_ORDER30))
+        active[n++] = MSC_ORDER30;
+    else if (m_pModel->IsPlayMode(SPM_ORDER29))
+        active[n++] = MSC_ORDER29;
+    IxElementWatch self(this);
+    return DispatchChildNotice(id, AEV_DEFAULT, active, n) || !self.Alive();
 }
 
 void CModelSheet::ToggleMode(int mode, BOOL isOrder)
@@ -358,6 +410,14 @@ int CModelSheet::OnChildCommand(int id, int kind, LPARAM)
 {
     if (kind != AEV_DEFAULT)
         return 0;
+    const int paged = OnPageCommand(id);
+    if (paged >= 0)
+        return paged;
+    return m_pModel ? OnModelCommand(id) : 0;
+}
+
+int CModelSheet::OnPageCommand(int id)
+{
     switch (id) {
     case ACMD_PARKBRAKE:
         if (IsModelReadyOnMainPage())
@@ -401,10 +461,12 @@ int CModelSheet::OnChildCommand(int id, int kind, LPARAM)
             NextPageC(id);
         return 1;
     default:
-        break;
+        return -1;
     }
-    if (!m_pModel)
-        return 0;
+}
+
+int CModelSheet::OnModelCommand(int id)
+{
     const int keyMode = GetCurrentCommand();
     switch (id) {
     case MSC_PAUSE:
@@ -417,32 +479,11 @@ int CModelSheet::OnChildCommand(int id, int kind, LPARAM)
         m_pModel->PlayCurrent();
         return 1;
     case MSC_PREVIOUS:
-    case MSC_NEXT: {
-        if (keyMode == 0) {
-            // The press goes first to the bindings, with the buttons whose
-            // mode runs: a binding may turn it into ending that mode.
-            int active[3] = {};
-            int n = 0;
-            const int search = m_pModel->GetSearchDirection();
-            if (search == 0 || search == 1)
-                active[n++] = search == 0 ? MSC_SEARCHBACK : MSC_SEARCHFORWARD;
-            if (m_pModel->IsPlayMode(SPM_MODE27))
-                active[n++] = MSC_MODE27;
-            else if (m_pModel->IsPlayMode(SPM_MODE26))
-                active[n++] = MSC_MODE26;
-            else if (m_pModel->IsPlayMode(SPM_MODE25))
-                active[n++] = MSC_MODE25;
-            if (m_pModel->IsPlayMode(SPM_ORDER30))
-                active[n++] = MSC_ORDER30;
-            else if (m_pModel->IsPlayMode(SPM_ORDER29))
-                active[n++] = MSC_ORDER29;
-            IxElementWatch self(this);
-            if (DispatchChildNotice(id, AEV_DEFAULT, active, n) || !self.Alive())
-                return 1;
-        }
+    case MSC_NEXT:
+        if (keyMode == 0 && SkipTakenByBinding(id))
+            return 1;
         RequestSkip(id == MSC_NEXT ? 1 : 0);
         return 1;
-    }
     case MSC_SEARCHBACK:
     case MSC_SEARCHFORWARD: {
         const int direction = id == MSC_SEARCHFORWARD ? 1 : 0;

@@ -123,8 +123,23 @@ protected:
     void ShowModeIcons();
     void RememberPages();
     int OnModelNotice(int kind, LPARAM value);
+    // The model's connection, failure and list notices (FALSE for others).
+    BOOL OnStatusNotice(int kind, LPARAM value);
+    // Its play, position, length, title, mode and video notices.
+    void OnPlayNotice(int kind, LPARAM value);
+    void OnVideoNotice(int kind);
     int OnChildCommand(int id, int kind, LPARAM value);
+    // The page commands (1 taken, 0 passed on); -1 for another command.
+    int OnPageCommand(int id);
+    // The player's commands, with a model.
+    int OnModelCommand(int id);
+    // A skip pressed while a search or a play mode runs goes to the
+    // bindings first; TRUE when one took it.
+    BOOL SkipTakenByBinding(int id);
     void ToggleMode(int mode, BOOL isOrder);
+    void OnDetached();
+    // The device wait, status popup and message timers; FALSE for others.
+    BOOL OnSheetTimer(UINT_PTR id);
     static constexpr int kMessageIdle = 1;
 
     int m_nZone = 0;

@@ -287,6 +287,31 @@ void CTiltMainSheet::HoldMove(int kind, BOOL (*move)())
         m_tilt.Stop();
 }
 
+BOOL CTiltMainSheet::HoldKey(bool up, int kind)
+{
+    if (kind == AEV_HOLDSTART)
+        up ? m_tilt.MoveUp() : m_tilt.MoveDown();
+    else if (kind == AEV_SHORTPRESS || kind == AEV_LONGRELEASE)
+        m_tilt.Stop();
+    else
+        return FALSE;
+    return TRUE;
+}
+
+BOOL CTiltMainSheet::StoredAngle(int id, int kind)
+{
+    const bool memo = id == ID_MEMO;
+    if (kind == AEV_SHORTPRESS) {
+        memo ? m_tilt.RecallMemo() : m_tilt.RecallMemory();
+    } else if (kind == AEV_LONGPRESS) {
+        memo ? m_tilt.StoreMemo() : m_tilt.StoreMemory();
+        RepressLook(id);
+    } else {
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void CTiltMainSheet::RepressLook(int id)
 {
     SetChildPressed(this, id, FALSE, FALSE);
@@ -328,14 +353,8 @@ int CTiltMainSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         break;
     case ID_MEMO:
     case ID_MEMORY:
-        if (kind == AEV_SHORTPRESS) {
-            code == ID_MEMO ? m_tilt.RecallMemo() : m_tilt.RecallMemory();
-        } else if (kind == AEV_LONGPRESS) {
-            code == ID_MEMO ? m_tilt.StoreMemo() : m_tilt.StoreMemory();
-            RepressLook(code);
-        } else {
+        if (!StoredAngle(code, kind))
             return 0;
-        }
         break;
     case ID_DISC:
         if (kind != AEV_CLICK)
@@ -373,16 +392,10 @@ int CTiltMainSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case FID_EXT_SEEKUPHELD:
     case KEY_REMOTE_RIGHTUPHELD:
     case FID_EXT_SEEKDOWNHELD:
-    case KEY_REMOTE_105HELD: {
-        const bool up = code == FID_EXT_SEEKUPHELD || code == KEY_REMOTE_RIGHTUPHELD;
-        if (kind == AEV_HOLDSTART)
-            up ? m_tilt.MoveUp() : m_tilt.MoveDown();
-        else if (kind == AEV_SHORTPRESS || kind == AEV_LONGRELEASE)
-            m_tilt.Stop();
-        else
+    case KEY_REMOTE_105HELD:
+        if (!HoldKey(code == FID_EXT_SEEKUPHELD || code == KEY_REMOTE_RIGHTUPHELD, kind))
             return 0;
         break;
-    }
     case ACMD_DISC_REMOVED:
         m_presence[PRESENCE_DISC] = 0;
         ShowPresence(TRUE);

@@ -75,6 +75,12 @@ private:
     // A hold-to-move button's notice: move on the press, stop on release.
     void HoldMove(int kind, BOOL (*move)());
     void DiscButton();
+    // A held tilt key: the motor moves from the hold's start, stops on the
+    // release; FALSE for another notice.
+    BOOL HoldKey(bool up, int kind);
+    // The memo or memory button: a short press recalls the angle, a long one
+    // stores it; FALSE for another notice.
+    BOOL StoredAngle(int id, int kind);
     // After a long press: the button's look released and pressed again.
     void RepressLook(int id);
     void DrawColorKey();
