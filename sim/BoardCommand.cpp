@@ -184,17 +184,170 @@ bool ParseRemote(const std::vector<std::string>& words, BoardCommand* command, s
     return Fail(error, "remote: unknown key \"" + words[1] + "\"");
 }
 
+using Words = std::vector<std::string>;
+using Kind = BoardCommand::Kind;
+
+bool ParseSwitch(const Words& words, BoardCommand* command, std::string* error)
+{
+    const std::string& name = words[0];
+    command->kind = name == "acc" ? Kind::Acc
+        : name == "reverse"       ? Kind::Reverse
+        : name == "tail"          ? Kind::Tail
+                                  : Kind::Park;
+    return OnOff(words, command, error);
+}
+
+bool ParseCard(const Words& words, BoardCommand* command, std::string* error)
+{
+    const bool insert = (words.size() == 4 || (words.size() == 5 && words[4] == "--navi")) && words[1] == "insert";
+    const bool remove = words.size() == 3 && words[1] == "remove";
+    if ((!insert && !remove) || !Card(words[2], &command->card))
+        return Fail(error, "card: give insert sd1|sd2|usb FOLDER [--navi], or remove sd1|sd2|usb");
+    command->kind = insert ? Kind::CardInsert : Kind::CardRemove;
+    if (insert) {
+        if (words[3].empty() || words[3][0] != '/')
+            return Fail(error, "card: the folder must be an absolute path");
+        command->path = words[3];
+        command->navi = words.size() == 5;
+        if (command->navi && command->card == BoardCard::Usb)
+            return Fail(error, "card: the navigation programs start from sd1 or sd2 only");
+    }
+    return true;
+}
+
+// "navi|voice fault KIND".
+bool ParseProgramFault(const Words& words, BoardCommand* command, std::string* error)
+{
+    command->kind = Kind::Fault;
+    command->navi = words[0] == "navi";
+    return Fault(words[2], &command->fault) || Fail(error, words[0] + " fault: give none, hang, crash or refuse-close");
+}
+
+bool ParseVoice(const Words& words, BoardCommand* command, std::string* error)
+{
+    if (words.size() == 3 && words[1] == "fault")
+        return ParseProgramFault(words, command, error);
+    command->kind = Kind::Voice;
+    long code = 0;
+    if (words.size() < 2 || words.size() > 3 || !Number(words[1], 0, kBoardMaxVoiceCode, &code)
+        || (words.size() == 3 && !Number(words[2], INT32_MIN, INT32_MAX, &command->value)))
+        return Fail(error, "voice: give CODE (0-" + std::to_string(kBoardMaxVoiceCode) + ") [VALUE], or fault KIND");
+    command->code = static_cast<DWORD>(code);
+    return true;
+}
+
+bool ParseNavi(const Words& words, BoardCommand* command, std::string* error)
+{
+    if (words.size() == 3 && words[1] == "fault")
+        return ParseProgramFault(words, command, error);
+    command->kind = Kind::Position;
+    if (words.size() != 4 || words[1] != "position" || !Number(words[2], 0, kBoardMaxPosition, &command->value)
+        || !Number(words[3], 0, kBoardMaxPosition, &command->y))
+        return Fail(error, "navi: give position X Y (0-" + std::to_string(kBoardMaxPosition) + "), or fault KIND");
+    return true;
+}
+
+bool ParseTap(const Words& words, BoardCommand* command, std::string* error)
+{
+    command->kind = Kind::Tap;
+    int* into[] = {&command->x1, &command->y1};
+    return Coordinates(words, 2, into) || Fail(error, "tap: give X (0-799) and Y (0-479)");
+}
+
+bool ParseSwipe(const Words& words, BoardCommand* command, std::string* error)
+{
+    command->kind = Kind::Swipe;
+    int* into[] = {&command->x1, &command->y1, &command->x2, &command->y2};
+    return Coordinates(words, 4, into) || Fail(error, "swipe: give X1 Y1 X2 Y2 (X 0-799, Y 0-479)");
+}
+
+bool ParseScreenshot(const Words& words, BoardCommand* command, std::string* error)
+{
+    command->kind = Kind::Screenshot;
+    if (words.size() != 2 || words[1].empty() || words[1][0] != '/')
+        return Fail(error, "screenshot: give the absolute path of a PNG file");
+    command->path = words[1];
+    return true;
+}
+
+bool ParseScreenshotPart(const Words& words, BoardCommand* command, std::string* error)
+{
+    command->kind = Kind::ScreenshotPart;
+    if (words.size() != 3 || !Number(words[1], 0, INT32_MAX, &command->shot)
+        || !Number(words[2], 0, kBoardMaxScreenshotOffset, &command->offset))
+        return Fail(error, "screenshot-part: give SHOT OFFSET");
+    return true;
+}
+
+// "status", "log", "posts": no arguments.
+bool ParseBare(const Words& words, BoardCommand* command, std::string* error)
+{
+    const std::string& name = words[0];
+    command->kind = name == "status" ? Kind::Status : name == "log" ? Kind::Log : Kind::Posts;
+    return words.size() == 1 || Fail(error, name + ": takes no arguments");
+}
+
+bool ParseCalls(const Words& words, BoardCommand* command, std::string* error)
+{
+    command->kind = Kind::Calls;
+    for (const char* driver : kDrivers) {
+        if (words.size() == 2 && words[1] == driver) {
+            command->driver = driver;
+            return true;
+        }
+    }
+    return Fail(error, "calls: give NEC1:, ASP1:, CST1: or RMT1:");
+}
+
+bool ParseKeyVerb(const Words& words, BoardCommand* command, std::string* error)
+{
+    command->kind = Kind::Key;
+    return ParseKey(words, command, error);
+}
+
+bool ParseRemoteVerb(const Words& words, BoardCommand* command, std::string* error)
+{
+    command->kind = Kind::Remote;
+    return ParseRemote(words, command, error);
+}
+
+// The verbs ParseBoardCommand reads, each with the reader of its words.
+const struct VerbReader {
+    const char* name;
+    bool (*parse)(const Words&, BoardCommand*, std::string*);
+} kVerbs[] = {
+    {"acc", ParseSwitch},
+    {"reverse", ParseSwitch},
+    {"tail", ParseSwitch},
+    {"park", ParseSwitch},
+    {"key", ParseKeyVerb},
+    {"remote", ParseRemoteVerb},
+    {"card", ParseCard},
+    {"voice", ParseVoice},
+    {"navi", ParseNavi},
+    {"tap", ParseTap},
+    {"swipe", ParseSwipe},
+    {"screenshot", ParseScreenshot},
+    {"screenshot-part", ParseScreenshotPart},
+    {"status", ParseBare},
+    {"log", ParseBare},
+    {"posts", ParseBare},
+    {"calls", ParseCalls},
+};
+
+const VerbReader* FindVerb(const std::string& verb)
+{
+    for (const VerbReader& reader : kVerbs)
+        if (verb == reader.name)
+            return &reader;
+    return nullptr;
+}
+
 } // namespace
 
 bool IsBoardCommandVerb(const std::string& verb)
 {
-    static const char* const kVerbs[] = {"acc",   "reverse", "tail", "park",  "key",        "remote",          "card",
-                                         "voice", "navi",    "tap",  "swipe", "screenshot", "screenshot-part", "status",
-                                         "log",   "posts",   "calls"};
-    for (const char* name : kVerbs)
-        if (verb == name)
-            return true;
-    return false;
+    return FindVerb(verb) != nullptr;
 }
 
 bool ParseBoardCommand(const std::vector<std::string>& words, BoardCommand* command, std::string* error)
@@ -202,100 +355,10 @@ bool ParseBoardCommand(const std::vector<std::string>& words, BoardCommand* comm
     *command = BoardCommand();
     if (words.empty())
         return Fail(error, "no command");
-    const std::string& name = words[0];
-    using Kind = BoardCommand::Kind;
-    if (name == "acc" || name == "reverse" || name == "tail" || name == "park") {
-        command->kind = name == "acc" ? Kind::Acc
-            : name == "reverse"       ? Kind::Reverse
-            : name == "tail"          ? Kind::Tail
-                                      : Kind::Park;
-        return OnOff(words, command, error);
-    }
-    if (name == "key") {
-        command->kind = Kind::Key;
-        return ParseKey(words, command, error);
-    }
-    if (name == "remote") {
-        command->kind = Kind::Remote;
-        return ParseRemote(words, command, error);
-    }
-    if (name == "card") {
-        const bool insert = (words.size() == 4 || (words.size() == 5 && words[4] == "--navi")) && words[1] == "insert";
-        const bool remove = words.size() == 3 && words[1] == "remove";
-        if ((!insert && !remove) || !Card(words[2], &command->card))
-            return Fail(error, "card: give insert sd1|sd2|usb FOLDER [--navi], or remove sd1|sd2|usb");
-        command->kind = insert ? Kind::CardInsert : Kind::CardRemove;
-        if (insert) {
-            if (words[3].empty() || words[3][0] != '/')
-                return Fail(error, "card: the folder must be an absolute path");
-            command->path = words[3];
-            command->navi = words.size() == 5;
-            if (command->navi && command->card == BoardCard::Usb)
-                return Fail(error, "card: the navigation programs start from sd1 or sd2 only");
-        }
-        return true;
-    }
-    if (name == "voice" && !(words.size() == 3 && words[1] == "fault")) {
-        command->kind = Kind::Voice;
-        long code = 0;
-        if (words.size() < 2 || words.size() > 3 || !Number(words[1], 0, kBoardMaxVoiceCode, &code)
-            || (words.size() == 3 && !Number(words[2], INT32_MIN, INT32_MAX, &command->value)))
-            return Fail(error,
-                        "voice: give CODE (0-" + std::to_string(kBoardMaxVoiceCode) + ") [VALUE], or fault KIND");
-        command->code = static_cast<DWORD>(code);
-        return true;
-    }
-    if ((name == "navi" || name == "voice") && words.size() == 3 && words[1] == "fault") {
-        command->kind = Kind::Fault;
-        command->navi = name == "navi";
-        return Fault(words[2], &command->fault) || Fail(error, name + " fault: give none, hang, crash or refuse-close");
-    }
-    if (name == "navi") {
-        command->kind = Kind::Position;
-        if (words.size() != 4 || words[1] != "position" || !Number(words[2], 0, kBoardMaxPosition, &command->value)
-            || !Number(words[3], 0, kBoardMaxPosition, &command->y))
-            return Fail(error, "navi: give position X Y (0-" + std::to_string(kBoardMaxPosition) + "), or fault KIND");
-        return true;
-    }
-    if (name == "tap") {
-        command->kind = Kind::Tap;
-        int* into[] = {&command->x1, &command->y1};
-        return Coordinates(words, 2, into) || Fail(error, "tap: give X (0-799) and Y (0-479)");
-    }
-    if (name == "swipe") {
-        command->kind = Kind::Swipe;
-        int* into[] = {&command->x1, &command->y1, &command->x2, &command->y2};
-        return Coordinates(words, 4, into) || Fail(error, "swipe: give X1 Y1 X2 Y2 (X 0-799, Y 0-479)");
-    }
-    if (name == "screenshot") {
-        command->kind = Kind::Screenshot;
-        if (words.size() != 2 || words[1].empty() || words[1][0] != '/')
-            return Fail(error, "screenshot: give the absolute path of a PNG file");
-        command->path = words[1];
-        return true;
-    }
-    if (name == "screenshot-part") {
-        command->kind = Kind::ScreenshotPart;
-        if (words.size() != 3 || !Number(words[1], 0, INT32_MAX, &command->shot)
-            || !Number(words[2], 0, kBoardMaxScreenshotOffset, &command->offset))
-            return Fail(error, "screenshot-part: give SHOT OFFSET");
-        return true;
-    }
-    if (name == "status" || name == "log" || name == "posts") {
-        command->kind = name == "status" ? Kind::Status : name == "log" ? Kind::Log : Kind::Posts;
-        return words.size() == 1 || Fail(error, name + ": takes no arguments");
-    }
-    if (name == "calls") {
-        command->kind = Kind::Calls;
-        for (const char* driver : kDrivers) {
-            if (words.size() == 2 && words[1] == driver) {
-                command->driver = driver;
-                return true;
-            }
-        }
-        return Fail(error, "calls: give NEC1:, ASP1:, CST1: or RMT1:");
-    }
-    return Fail(error, "unknown command \"" + name + "\"");
+    const VerbReader* reader = FindVerb(words[0]);
+    if (!reader)
+        return Fail(error, "unknown command \"" + words[0] + "\"");
+    return reader->parse(words, command, error);
 }
 
 ConsoleVerb BoardVerb(std::string name, std::function<std::string(const BoardCommand&)> handler)
