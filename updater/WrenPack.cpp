@@ -132,13 +132,17 @@ int Info(const char* path)
     return bad == 0 ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
-{
+// What the command line asks for.
+struct Options {
     updater::CPackageTrailer trailer;
     std::optional<std::uint32_t> playerSum;
     std::vector<std::string> positional;
+};
+
+// Reads the options; the exit code when the program ends here (help, info,
+// a wrong option), else nothing.
+std::optional<int> ParseOptions(int argc, char** argv, Options& o)
+{
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -153,10 +157,10 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "wrenpack: %s wants X.Y.Z with each number 0-255\n", arg.c_str());
                 return 2;
             }
-            trailer.words[arg == "--firmware-version" ? updater::kWordFirmwareVersion : updater::kWordPlayerVersion]
+            o.trailer.words[arg == "--firmware-version" ? updater::kWordFirmwareVersion : updater::kWordPlayerVersion]
                 = *version;
         } else if (arg == "--format") {
-            trailer.words[updater::kWordFormatFlag] = 1;
+            o.trailer.words[updater::kWordFormatFlag] = 1;
         } else if (arg == "--player-sum" && hasValue) {
             char* end = nullptr;
             const unsigned long value = std::strtoul(argv[++i], &end, 0);
@@ -164,38 +168,40 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "wrenpack: --player-sum wants a 32-bit number\n");
                 return 2;
             }
-            playerSum = static_cast<std::uint32_t>(value);
+            o.playerSum = static_cast<std::uint32_t>(value);
         } else if (!arg.empty() && arg[0] == '-') {
             std::fprintf(stderr, "wrenpack: unknown option %s\n", arg.c_str());
             Usage(stderr);
             return 2;
         } else {
-            positional.push_back(arg);
+            o.positional.push_back(arg);
         }
     }
-    if (positional.size() != 2) {
+    if (o.positional.size() != 2) {
         Usage(stderr);
         return 2;
     }
-    const std::filesystem::path folder = positional[0];
-    std::error_code folderError;
-    if (!std::filesystem::is_directory(folder, folderError)) {
-        std::fprintf(stderr, "wrenpack: %s %s\n", folder.c_str(),
-                     std::filesystem::exists(folder, folderError) ? "is not a folder" : "does not exist");
-        return 1;
+    return std::nullopt;
+}
+
+// Copies size bytes of the file at path to out; false when they were not
+// all copied.
+bool CopyPart(std::ofstream& out, const std::filesystem::path& path, std::uint64_t size, std::vector<char>& buffer)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::uint64_t copied = 0;
+    while (in && copied < size) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        out.write(buffer.data(), in.gcount());
+        copied += static_cast<std::uint64_t>(in.gcount());
     }
-    std::ofstream out(positional[1], std::ios::binary | std::ios::trunc);
-    if (!out) {
-        std::fprintf(stderr, "wrenpack: cannot write %s (does its folder exist?)\n", positional[1].c_str());
-        return 1;
-    }
-    // A package that could not be made whole is not left behind.
-    const auto fail = [&out, &positional] {
-        out.close();
-        std::error_code ignored;
-        std::filesystem::remove(positional[1], ignored);
-        return 1;
-    };
+    return copied == size && out;
+}
+
+// Appends the parts the folder holds, in the package's order, and notes
+// each in the trailer; the number of parts, or -1 on a failure (said).
+int AppendParts(std::ofstream& out, const std::filesystem::path& folder, Options& o, std::uint64_t* total)
+{
     std::uint64_t offset = 0;
     int parts = 0;
     std::vector<char> buffer(1 << 20);
@@ -209,49 +215,77 @@ int main(int argc, char** argv)
             continue;
         if (offset + size + updater::kTrailerSize > 0xFFFFFFFFull) {
             std::fprintf(stderr, "wrenpack: the package would pass 4 GiB at %s\n", path.c_str());
-            return fail();
+            return -1;
         }
-        std::ifstream in(path, std::ios::binary);
-        std::uint64_t copied = 0;
-        while (in && copied < size) {
-            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            out.write(buffer.data(), in.gcount());
-            copied += static_cast<std::uint64_t>(in.gcount());
-        }
-        if (copied != size || !out) {
+        if (!CopyPart(out, path, size, buffer)) {
             std::fprintf(stderr, "wrenpack: cannot copy %s\n", path.c_str());
-            return fail();
+            return -1;
         }
-        trailer.words[part.offsetWord] = static_cast<std::uint32_t>(offset);
-        trailer.words[part.sizeWord] = static_cast<std::uint32_t>(size);
+        o.trailer.words[part.offsetWord] = static_cast<std::uint32_t>(offset);
+        o.trailer.words[part.sizeWord] = static_cast<std::uint32_t>(size);
         offset += size;
         ++parts;
         std::printf("%-16s offset %10llu size %10llu\n", path.filename().c_str(),
-                    static_cast<unsigned long long>(trailer.words[part.offsetWord]),
+                    static_cast<unsigned long long>(o.trailer.words[part.offsetWord]),
                     static_cast<unsigned long long>(size));
-        if (part.sizeWord == updater::kWordPlayerSize && !playerSum) {
-            playerSum = SumZip(path.string());
-            if (!playerSum) {
+        if (part.sizeWord == updater::kWordPlayerSize && !o.playerSum) {
+            o.playerSum = SumZip(path.string());
+            if (!o.playerSum) {
                 std::fprintf(stderr, "wrenpack: %s is not a readable zip archive\n", path.c_str());
-                return fail();
+                return -1;
             }
         }
     }
+    *total = offset;
+    return parts;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (const std::optional<int> exit = ParseOptions(argc, argv, o))
+        return *exit;
+    const std::filesystem::path folder = o.positional[0];
+    const std::string& target = o.positional[1];
+    std::error_code folderError;
+    if (!std::filesystem::is_directory(folder, folderError)) {
+        std::fprintf(stderr, "wrenpack: %s %s\n", folder.c_str(),
+                     std::filesystem::exists(folder, folderError) ? "is not a folder" : "does not exist");
+        return 1;
+    }
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        std::fprintf(stderr, "wrenpack: cannot write %s (does its folder exist?)\n", target.c_str());
+        return 1;
+    }
+    // A package that could not be made whole is not left behind.
+    const auto fail = [&out, &target] {
+        out.close();
+        std::error_code ignored;
+        std::filesystem::remove(target, ignored);
+        return 1;
+    };
+    std::uint64_t size = 0;
+    const int parts = AppendParts(out, folder, o, &size);
+    if (parts < 0)
+        return fail();
     if (parts == 0) {
         std::fprintf(stderr, "wrenpack: no parts in %s (see --help for their names)\n", folder.c_str());
         return fail();
     }
-    trailer.words[updater::kWordPlayerByteSum] = playerSum.value_or(0);
-    trailer.Seal();
+    o.trailer.words[updater::kWordPlayerByteSum] = o.playerSum.value_or(0);
+    o.trailer.Seal();
     BYTE bytes[updater::kTrailerSize];
-    trailer.ToBytes(bytes);
+    o.trailer.ToBytes(bytes);
     out.write(reinterpret_cast<const char*>(bytes), updater::kTrailerSize);
     out.close();
     if (!out) {
-        std::fprintf(stderr, "wrenpack: cannot write %s\n", positional[1].c_str());
+        std::fprintf(stderr, "wrenpack: cannot write %s\n", target.c_str());
         return fail();
     }
-    std::printf("wrote %s: %d part(s), %llu bytes\n", positional[1].c_str(), parts,
-                static_cast<unsigned long long>(offset + updater::kTrailerSize));
+    std::printf("wrote %s: %d part(s), %llu bytes\n", target.c_str(), parts,
+                static_cast<unsigned long long>(size + updater::kTrailerSize));
     return 0;
 }
