@@ -358,94 +358,110 @@ bool CDfuLink::HandleBcspDfuResponse(const BYTE* payload, std::size_t size)
         }
         m_dfuState = payload[kSetupSize];
     }
-    const auto clearError = [this] {
-        if (++m_dfuErrors > kMaxDfuErrors) {
-            NKDbgPrintfW(u"ERROR: DFU error state %d times\n", m_dfuErrors);
-            return Fail(DfuLinkError::DfuRefused);
-        }
-        return SendDfuRequest(DfuRequest::ClearStatus);
-    };
-
     switch (m_phase) {
     case Phase::BeforeDownload:
-        switch (answered) {
-        case DfuRequest::Vendor8:
-            return SendDfuRequest(DfuRequest::Vendor9);
-        case DfuRequest::Vendor9: {
-            const std::size_t transfer = size >= kSetupSize + 2 ? payload[8] | payload[9] << 8 : 0;
-            if (transfer < 1 || transfer > kMaxTransferSize) {
-                NKDbgPrintfW(u"ERROR: Invalid transfer size %d\n", static_cast<int>(transfer));
-                return Fail(DfuLinkError::DfuRefused);
-            }
-            m_transferSize = transfer;
-            return SendDfuRequest(DfuRequest::GetStatus);
-        }
-        case DfuRequest::ClearStatus:
-            return SendDfuRequest(DfuRequest::GetStatus);
-        case DfuRequest::GetStatus:
-            if (state == DfuState::DfuIdle) {
-                m_phase = Phase::Downloading;
-                return SendNextDfuBlock();
-            }
-            if (state == DfuState::DfuError)
-                return clearError();
-            return SendDfuRequest(DfuRequest::GetStatus);
-        default:
-            return true;
-        }
+        return AnswerBeforeDownload(answered, state, payload, size);
     case Phase::Downloading:
-        switch (answered) {
-        case DfuRequest::ClearStatus:
-            m_statusCleared = true;
-            return SendDfuRequest(DfuRequest::GetStatus);
-        case DfuRequest::Download:
-            return SendDfuRequest(DfuRequest::GetStatus);
-        case DfuRequest::GetStatus:
-            if (state == DfuState::AppIdle || state == DfuState::DnloadIdle) {
-                m_statusCleared = false;
-                if (m_lastBlock)
-                    return SendDfuRequest(DfuRequest::DownloadEnd, m_blockCounter);
-                return SendNextDfuBlock();
-            }
-            if (state == DfuState::DfuError)
-                return clearError();
-            if (state == DfuState::DfuIdle && m_statusCleared) {
-                // The module dropped the block that failed: it goes again.
-                m_statusCleared = false;
-                return ResendDfuBlock();
-            }
-            return SendDfuRequest(DfuRequest::GetStatus);
-        case DfuRequest::DownloadEnd:
-            m_phase = Phase::AfterLastBlock;
-            return SendDfuRequest(DfuRequest::GetStatus);
-        default:
-            return true;
-        }
+        return AnswerDownloading(answered, state);
     case Phase::AfterLastBlock:
-        switch (answered) {
-        case DfuRequest::GetStatus:
-            if (state == DfuState::DfuIdle)
-                return SendDfuRequest(DfuRequest::Vendor7);
-            if (state == DfuState::DfuError) {
-                NKDbgPrintfW(u"ERROR: the module refused the image\n");
-                return Fail(DfuLinkError::DfuRefused);
-            }
-            return SendDfuRequest(DfuRequest::GetStatus);
-        case DfuRequest::Vendor7:
-            m_phase = Phase::Done;
-            m_request = DfuRequest::None;
-            m_complete = true;
-            m_stop = true;
-            if (m_parity)
-                m_parity(false);
-            return true;
-        default:
-            return true;
-        }
+        return AnswerAfterLastBlock(answered, state);
     case Phase::Done:
         return true;
     }
     return true;
+}
+
+bool CDfuLink::ClearDfuError()
+{
+    if (++m_dfuErrors > kMaxDfuErrors) {
+        NKDbgPrintfW(u"ERROR: DFU error state %d times\n", m_dfuErrors);
+        return Fail(DfuLinkError::DfuRefused);
+    }
+    return SendDfuRequest(DfuRequest::ClearStatus);
+}
+
+bool CDfuLink::AnswerBeforeDownload(DfuRequest answered, DfuState state, const BYTE* payload, std::size_t size)
+{
+    switch (answered) {
+    case DfuRequest::Vendor8:
+        return SendDfuRequest(DfuRequest::Vendor9);
+    case DfuRequest::Vendor9: {
+        const std::size_t transfer = size >= kSetupSize + 2 ? payload[8] | payload[9] << 8 : 0;
+        if (transfer < 1 || transfer > kMaxTransferSize) {
+            NKDbgPrintfW(u"ERROR: Invalid transfer size %d\n", static_cast<int>(transfer));
+            return Fail(DfuLinkError::DfuRefused);
+        }
+        m_transferSize = transfer;
+        return SendDfuRequest(DfuRequest::GetStatus);
+    }
+    case DfuRequest::ClearStatus:
+        return SendDfuRequest(DfuRequest::GetStatus);
+    case DfuRequest::GetStatus:
+        if (state == DfuState::DfuIdle) {
+            m_phase = Phase::Downloading;
+            return SendNextDfuBlock();
+        }
+        if (state == DfuState::DfuError)
+            return ClearDfuError();
+        return SendDfuRequest(DfuRequest::GetStatus);
+    default:
+        return true;
+    }
+}
+
+bool CDfuLink::AnswerDownloading(DfuRequest answered, DfuState state)
+{
+    switch (answered) {
+    case DfuRequest::ClearStatus:
+        m_statusCleared = true;
+        return SendDfuRequest(DfuRequest::GetStatus);
+    case DfuRequest::Download:
+        return SendDfuRequest(DfuRequest::GetStatus);
+    case DfuRequest::GetStatus:
+        if (state == DfuState::AppIdle || state == DfuState::DnloadIdle) {
+            m_statusCleared = false;
+            if (m_lastBlock)
+                return SendDfuRequest(DfuRequest::DownloadEnd, m_blockCounter);
+            return SendNextDfuBlock();
+        }
+        if (state == DfuState::DfuError)
+            return ClearDfuError();
+        if (state == DfuState::DfuIdle && m_statusCleared) {
+            // The module dropped the block that failed: it goes again.
+            m_statusCleared = false;
+            return ResendDfuBlock();
+        }
+        return SendDfuRequest(DfuRequest::GetStatus);
+    case DfuRequest::DownloadEnd:
+        m_phase = Phase::AfterLastBlock;
+        return SendDfuRequest(DfuRequest::GetStatus);
+    default:
+        return true;
+    }
+}
+
+bool CDfuLink::AnswerAfterLastBlock(DfuRequest answered, DfuState state)
+{
+    switch (answered) {
+    case DfuRequest::GetStatus:
+        if (state == DfuState::DfuIdle)
+            return SendDfuRequest(DfuRequest::Vendor7);
+        if (state == DfuState::DfuError) {
+            NKDbgPrintfW(u"ERROR: the module refused the image\n");
+            return Fail(DfuLinkError::DfuRefused);
+        }
+        return SendDfuRequest(DfuRequest::GetStatus);
+    case DfuRequest::Vendor7:
+        m_phase = Phase::Done;
+        m_request = DfuRequest::None;
+        m_complete = true;
+        m_stop = true;
+        if (m_parity)
+            m_parity(false);
+        return true;
+    default:
+        return true;
+    }
 }
 
 bool CDfuLink::SendNextDfuBlock()

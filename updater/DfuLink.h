@@ -128,6 +128,13 @@ private:
     bool HandleBcspPacket();
     bool HandleBcspLinkMessage(bcsp::LinkMessage message);
     bool HandleBcspDfuResponse(const BYTE* payload, std::size_t size);
+    // The answer to the last request in each phase of the download.
+    bool AnswerBeforeDownload(DfuRequest answered, DfuState state, const BYTE* payload, std::size_t size);
+    bool AnswerDownloading(DfuRequest answered, DfuState state);
+    bool AnswerAfterLastBlock(DfuRequest answered, DfuState state);
+    // The module reported its error state: cleared, unless it has done so
+    // too often.
+    bool ClearDfuError();
     bool SendLink(bcsp::LinkMessage message);
     bool SendAcknowledgement();
     bool SendDfuRequest(DfuRequest request, WORD value = 0, const BYTE* data = nullptr, std::size_t size = 0);
