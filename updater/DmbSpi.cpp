@@ -191,10 +191,16 @@ BOOL CDmbSpi::UpdateFirmware(LPCWSTR path, DWORD size)
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return FALSE;
+    const BOOL sent = SendImage(file, size);
+    CloseHandle(file);
+    return sent && CheckAndWriteImage();
+}
+
+BOOL CDmbSpi::SendImage(HANDLE file, DWORD size)
+{
     const DWORD start = GetTickCount();
     NKDbgPrintfW(u"[DMBSPI] : UpdateFirmware - Start Update Firmware, %d\r\n", start);
     updater::Wait(10);
-
     m_resends = 0;
     DWORD sent = 0;
     DWORD percent = 0;
@@ -204,29 +210,11 @@ BOOL CDmbSpi::UpdateFirmware(LPCWSTR path, DWORD size)
         if (words <= 0) {
             // A failed read, or the file ended before the size announced.
             NKDbgPrintfW(u"\r\n[DMBSPI] : image read failed at %d Bytes\r\n", sent);
-            CloseHandle(file);
             return FALSE;
         }
         DWORD ack = 0;
-        if (!DmbSpiReadAck(&ack, 0) || !DmbSpiCheckResponse(&ack, DmbFrameType::Response)) {
-            NKDbgPrintfW(u"D2");
-            NKDbgPrintfW(u"\r\n Error Case \r\n");
-            for (;;) {
-                NKDbgPrintfW(u"r");
-                if (m_resends >= kMaxResends) {
-                    NKDbgPrintfW(u"\r\n[DMBSPI] : too many resends %d\r\n", m_resends);
-                    CloseHandle(file);
-                    return FALSE;
-                }
-                updater::Wait(5);
-                DmbSpiResend();
-                ++m_resends;
-                if (DmbSpiReadAck(&ack, 0) && DmbSpiCheckResponse(&ack, DmbFrameType::Response))
-                    break;
-            }
-            NKDbgPrintfW(u"B\r\n");
-            updater::Wait(2);
-        }
+        if ((!DmbSpiReadAck(&ack, 0) || !DmbSpiCheckResponse(&ack, DmbFrameType::Response)) && !ResendUntilTaken())
+            return FALSE;
         sent += 4 * static_cast<DWORD>(words);
         for (; percent < std::uint64_t(sent) * 100 / size; ++percent)
             NKDbgPrintfW(u".");
@@ -237,11 +225,36 @@ BOOL CDmbSpi::UpdateFirmware(LPCWSTR path, DWORD size)
     NKDbgPrintfW(words < static_cast<int>(kDmbDataWords) ? u"\r\nCompleted! SendSize = %d Bytes\r\n"
                                                          : u"\r\nCompleted. SendSize = %d Bytes\r\n",
                  sent);
-    CloseHandle(file);
     NKDbgPrintfW(u"Completed Download Firmware. Retransmit Count : %d\r\n", m_resends);
     NKDbgPrintfW(u"Completed Download Firmware. DownloadTime : %d\r\n", GetTickCount() - start);
-    updater::Wait(1000);
+    return TRUE;
+}
 
+BOOL CDmbSpi::ResendUntilTaken()
+{
+    NKDbgPrintfW(u"D2");
+    NKDbgPrintfW(u"\r\n Error Case \r\n");
+    for (;;) {
+        NKDbgPrintfW(u"r");
+        if (m_resends >= kMaxResends) {
+            NKDbgPrintfW(u"\r\n[DMBSPI] : too many resends %d\r\n", m_resends);
+            return FALSE;
+        }
+        updater::Wait(5);
+        DmbSpiResend();
+        ++m_resends;
+        DWORD ack = 0;
+        if (DmbSpiReadAck(&ack, 0) && DmbSpiCheckResponse(&ack, DmbFrameType::Response))
+            break;
+    }
+    NKDbgPrintfW(u"B\r\n");
+    updater::Wait(2);
+    return TRUE;
+}
+
+BOOL CDmbSpi::CheckAndWriteImage()
+{
+    updater::Wait(1000);
     DWORD response[1 + kImageWriteExtra / 4] = {};
     bool readFailed = false;
     bool checked = false;

@@ -60,6 +60,11 @@ public:
     // Sends the image file of size bytes, has the module check it and
     // write it.
     BOOL UpdateFirmware(LPCWSTR path, DWORD size);
+    // The image's blocks, each acknowledged (resent while it is not).
+    BOOL SendImage(HANDLE file, DWORD size);
+    BOOL ResendUntilTaken();
+    // The module checks the image it holds, then writes it into its flash.
+    BOOL CheckAndWriteImage();
 
     DWORD Resends() const { return m_resends; }
 
