@@ -64,8 +64,8 @@ LRESULT CBaseWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 LRESULT CBaseWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const int x = GET_X_LPARAM(lParam);
-    const int y = GET_Y_LPARAM(lParam);
+    if (OnInputMessage(message, wParam, lParam))
+        return 1;
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT paint;
@@ -76,24 +76,6 @@ LRESULT CBaseWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_ERASEBKGND:
         return OnEraseBkgnd(reinterpret_cast<HDC>(wParam));
-    case WM_KEYDOWN:
-        OnKeyDown(wParam, lParam);
-        break;
-    case WM_KEYUP:
-        OnKeyUp(wParam, lParam);
-        break;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(static_cast<UINT>(wParam), x, y);
-        break;
-    case WM_LBUTTONUP:
-        OnLButtonUp(static_cast<UINT>(wParam), x, y);
-        break;
-    case WM_MOUSEMOVE:
-        OnMouseMove(static_cast<UINT>(wParam), x, y);
-        break;
-    case WM_LBUTTONDBLCLK:
-        OnLButtonDblClk(static_cast<UINT>(wParam), x, y);
-        break;
     case WM_CREATE:
         OnCreate();
         break;
@@ -115,7 +97,7 @@ LRESULT CBaseWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     case WM_MOVE:
-        OnMove(x, y);
+        OnMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         break;
     case WM_KILLFOCUS:
         OnKillFocus(reinterpret_cast<HWND>(wParam));
@@ -135,9 +117,6 @@ LRESULT CBaseWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_HSCROLL:
         OnHScroll(wParam, lParam);
         break;
-    case WM_CHAR:
-        OnChar(wParam, lParam);
-        break;
     case WM_IME_STARTCOMPOSITION:
         return 0;
     case WM_IME_COMPOSITION:
@@ -154,6 +133,37 @@ LRESULT CBaseWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(m_hWnd, message, wParam, lParam);
     }
     return 1;
+}
+
+BOOL CBaseWindow::OnInputMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const int x = GET_X_LPARAM(lParam);
+    const int y = GET_Y_LPARAM(lParam);
+    switch (message) {
+    case WM_KEYDOWN:
+        OnKeyDown(wParam, lParam);
+        return TRUE;
+    case WM_KEYUP:
+        OnKeyUp(wParam, lParam);
+        return TRUE;
+    case WM_CHAR:
+        OnChar(wParam, lParam);
+        return TRUE;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(static_cast<UINT>(wParam), x, y);
+        return TRUE;
+    case WM_LBUTTONUP:
+        OnLButtonUp(static_cast<UINT>(wParam), x, y);
+        return TRUE;
+    case WM_MOUSEMOVE:
+        OnMouseMove(static_cast<UINT>(wParam), x, y);
+        return TRUE;
+    case WM_LBUTTONDBLCLK:
+        OnLButtonDblClk(static_cast<UINT>(wParam), x, y);
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }
 
 void CBaseWindow::OnPaint(HDC) {}

@@ -41,6 +41,8 @@ public:
     virtual BOOL CreateEx(DWORD exStyle, LPCWSTR title, DWORD style, int x, int y, int width, int height, HWND parent);
     virtual void Invalidate();
     virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The keys, the pointer and the characters: TRUE when the message was one.
+    BOOL OnInputMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     virtual void OnPaint(HDC dc);
     virtual LRESULT OnEraseBkgnd(HDC dc);
