@@ -72,6 +72,15 @@ BOOL CMicomRunTime::Control(MicomIoctl code, const BYTE* in, DWORD inSize, BYTE*
             return FALSE;
         m_state2 = {in[0], in[1]};
         return TRUE;
+    default:
+        return BlockControl(code, in, inSize, out, outSize, returned);
+    }
+}
+
+BOOL CMicomRunTime::BlockControl(MicomIoctl code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize,
+                                 DWORD* returned)
+{
+    switch (code) {
     case MicomIoctl::ReadBlock0Checked:
         // The micom checks the block it kept: nothing kept, or a block
         // whose sum is wrong, is refused, and the caller reads it raw.

@@ -53,6 +53,8 @@ public:
 
 private:
     BOOL OneByte(const BYTE* in, DWORD inSize, int* value);
+    // The kept blocks' reads and writes (m_lock held).
+    BOOL BlockControl(MicomIoctl code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned);
     void LoadState();
     bool SaveState() const;
 
