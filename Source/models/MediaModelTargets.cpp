@@ -112,10 +112,11 @@ void MMediaModel::AddHistory(int index)
         m_history.Add(index);
 }
 
-// A random index of first..last that is neither the one to avoid nor the
-// one stepped from, and not yet played. Never loops: the candidates are
-// counted first. When none is left, loop off ends the list (-1) and loop on
-// starts a new round with an empty history.
+// A random index of first..last, not the one stepped from and never by
+// looping: the candidates are counted first, in widening passes: unplayed
+// and not the one to avoid; unplayed; then (loop on) a new round with an
+// empty history, still avoiding; then anything but the one stepped from.
+// With loop off a range played through ends (-1).
 int MMediaModel::PickRandomIndex(int first, int last, int avoid)
 {
     IxSeedRandom();
@@ -130,18 +131,21 @@ int MMediaModel::PickRandomIndex(int first, int last, int avoid)
     }
     if (m_history.Count() >= n && !IsLoopOn())
         return -1;
-    if (m_history.Count() >= kHistoryLimit || m_history.Count() >= n)
+    // Loop off keeps the whole round, so that a range longer than the limit
+    // still ends once every target was played.
+    if ((IsLoopOn() && m_history.Count() >= kHistoryLimit) || m_history.Count() >= n)
         m_history.RemoveAll();
     const int from = m_nCurrent;
     IxArray<int> candidates(n);
-    for (int pass = 0; pass < 3 && candidates.Count() == 0; ++pass) {
-        if (pass == 1) {
+    for (int pass = 0; pass < 4 && candidates.Count() == 0; ++pass) {
+        if (pass == 2) {
             if (!IsLoopOn())
                 return -1;
             m_history.RemoveAll();
         }
         for (int i = first; i <= last; ++i) {
-            if (i == from || (pass < 2 && i == avoid) || m_history.IndexOfValue(i) >= 0)
+            const bool avoided = (pass == 0 || pass == 2) && i == avoid;
+            if (i == from || avoided || (pass < 3 && m_history.IndexOfValue(i) >= 0))
                 continue;
             candidates.Add(i);
         }
