@@ -59,6 +59,8 @@ MediaTreeModel::~MediaTreeModel()
     }
     for (int i = 0; i < m_doomed.Count(); ++i)
         delete m_doomed[i];
+    for (int i = 0; i < m_cacheRoots.Count(); ++i)
+        IxFileSystem::GetInstance()->RemoveRoot(m_cacheRoots[i]);
 }
 
 BOOL MediaTreeModel::Admits(LPCWSTR name) const
@@ -80,9 +82,10 @@ BOOL MediaTreeModel::FillNode(IxFolderNode* node, int depth)
     IxFolderNode* cache = files->FindNode(path.Text());
     if (!cache) {
         // The cache learns the storage the first time a model plays from it.
-        cache = files->AddRoot(files, path.Text());
+        cache = files->AddRoot(this, path.Text());
         if (!cache)
             return FALSE;
+        m_cacheRoots.Add(cache);
     }
     files->Expand(cache, depth + 1);
     node->m_dwFlags &= ~IXFN_FILLED;

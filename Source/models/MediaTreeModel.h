@@ -141,6 +141,7 @@ private:
     int m_nScanStatus = 0;
     IxStringArray m_arrExcluded{8};
     IxArray<int> m_excludedLength{8};
-    IxArray<IxFolderNode*> m_doomed{8}; // unlinked during a report, deleted at its end
+    IxArray<IxFolderNode*> m_doomed{8};     // unlinked during a report, deleted at its end
+    IxArray<IxFolderNode*> m_cacheRoots{4}; // roots this tree added to the file system's cache
     BOOL m_bListening = FALSE;
 };
