@@ -6,16 +6,20 @@
 #pragma once
 
 #include "Lib_cpp/core/Notify.h"
+#include "Lib_cpp/fs/FileChangeRefresh.h"
+#include "Lib_cpp/fs/FileThreads.h"
 #include "Source/devices/media/DSTCC.h"
 #include "Source/models/MediaModel.h"
 #include "platform/base/Text.h"
 #include "platform/media/FakeMediaEngine.h"
 #include "tests/wren/models/ModelFixture.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <functional>
+#include <thread>
 
 namespace mediatest {
 
@@ -91,19 +95,21 @@ protected:
     }
     static IxString Ix(const std::u16string& path) { return IxString(path.c_str()); }
 
-    // A model over a player with fake engines; audio only unless video.
-    void MakeModel(BOOL video = FALSE)
+    // A model over a player with fake engines (the last one made is fake),
+    // or with the engines the factory makes.
+    void MakeModel(devices::MediaEngineFactory factory = {})
     {
         auto* target = new IxNotifyTarget(devices::kPlayerReportId);
-        auto factory = [this]() -> std::unique_ptr<platform::media::MediaEngine> {
-            auto engine = std::make_unique<platform::media::FakeMediaEngine>(script);
-            fake = engine.get();
-            return engine;
-        };
-        player = new devices::IxDSTCC(devices::kPlayerReportId, target, nullptr, factory, TRUE);
+        if (!factory) {
+            factory = [this]() -> std::unique_ptr<platform::media::MediaEngine> {
+                auto engine = std::make_unique<platform::media::FakeMediaEngine>(script);
+                fake = engine.get();
+                return engine;
+            };
+        }
+        player = new devices::IxDSTCC(devices::kPlayerReportId, target, nullptr, std::move(factory), TRUE);
         target->Release();
-        (void)video;
-        model = new TestMediaModel(player, kExtensions, 2);
+        model = new TestMediaModel(player, kExtensions, 3);
     }
 
     // The files (unit paths) become the target list; the first is current.
@@ -135,6 +141,39 @@ protected:
         heard->heard.clear();
         return out;
     }
+    // Folder watchers of files and folders over the subtree of the unit
+    // path, feeding the frame's file-change refresh.
+    bool Watch(LPCWSTR path)
+    {
+        auto* target = new IxNotifyTarget(IXA_FILECHANGE);
+        IxFileChangeRefresh* refresh = IxFileChangeRefresh::Of(frame);
+        bool ok = refresh != nullptr;
+        for (LONG kind : {IXWATCH_FILES, IXWATCH_FOLDERS}) {
+            if (!ok)
+                break;
+            auto* watcher = new IxFinalThread<IxFileWatcher>(target, kind, TRUE, TRUE);
+            ok = watcher->Start(path) && refresh->AddWatcher(watcher);
+            if (!ok)
+                delete watcher;
+        }
+        target->Release();
+        return ok;
+    }
+    // Pumps, moving the clock by step ms each round (past the refresh's
+    // delay, or through a song), until done; false after ten seconds.
+    bool PumpUntil(const std::function<bool()>& done, int step = 100)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            Settle();
+            clock.Advance(step);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Settle();
+        return true;
+    }
     // The player's engine reports the end of the file.
     void EndOfFile()
     {
@@ -142,7 +181,7 @@ protected:
         fake->Raise(platform::media::MediaEvent{platform::media::kMediaEventComplete, 0, 0});
     }
 
-    static constexpr LPCWSTR kExtensions[2] = {u"mp3", u"wma"};
+    static constexpr LPCWSTR kExtensions[3] = {u"mp3", u"wma", u"wav"};
     platform::media::FakeMediaEngine::Script script;
     platform::media::FakeMediaEngine* fake = nullptr;
     devices::IxDSTCC* player = nullptr;

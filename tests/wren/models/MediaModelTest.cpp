@@ -181,7 +181,7 @@ protected:
         script.info.width = 320;
         script.info.height = 240;
         movie = WriteFile("Storage Card/Movie/m.mp3");
-        MakeModel(TRUE);
+        MakeModel();
         model->SetOptions(MMO_HOLDEVENTS);
         model->SetVideoRectangle(0, 0, 0, 800, 480);
         SetTargets({movie});

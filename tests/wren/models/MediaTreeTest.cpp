@@ -5,15 +5,10 @@
 // the exclusion list.
 #include "tests/wren/models/MediaFixture.h"
 
-#include "Lib_cpp/fs/FileChangeRefresh.h"
-#include "Lib_cpp/fs/FileThreads.h"
-
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -48,15 +43,7 @@ protected:
         ASSERT_NE(nodeB, nullptr);
         names = {{music, "Music"}, {nodeA, "A"}, {nodeB, "B"}};
         IxFileSystem::GetInstance()->AddListener(&counter);
-        auto* target = new IxNotifyTarget(IXA_FILECHANGE);
-        IxFileChangeRefresh* refresh = IxFileChangeRefresh::Of(frame);
-        ASSERT_NE(refresh, nullptr);
-        for (LONG kind : {IXWATCH_FILES, IXWATCH_FOLDERS}) {
-            auto* watcher = new IxFinalThread<IxFileWatcher>(target, kind, TRUE, TRUE);
-            ASSERT_TRUE(watcher->Start(u"\\Storage Card\\Music"));
-            ASSERT_TRUE(refresh->AddWatcher(watcher));
-        }
-        target->Release();
+        ASSERT_TRUE(Watch(u"\\Storage Card\\Music"));
         Notices();
     }
     void TearDown() override
@@ -65,20 +52,6 @@ protected:
         MediaFixture::TearDown();
     }
 
-    // Pumps (moving the clock past the refresh's delay) until done.
-    bool PumpUntil(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Settle();
-            clock.Advance(100);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        Settle();
-        return true;
-    }
     // The tree's notifications with the nodes by name, each once.
     std::set<std::string> TreeNotices()
     {
