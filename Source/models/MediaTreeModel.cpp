@@ -75,7 +75,7 @@ IxString MediaTreeModel::NodePath(const IxFolderNode* node)
     return path;
 }
 
-BOOL MediaTreeModel::FillNode(IxFolderNode* node, int depth)
+BOOL MediaTreeModel::FillFolder(IxFolderNode* node, int depth)
 {
     IxFileSystem* files = IxFileSystem::GetInstance();
     const IxString path = NodePath(node);
@@ -107,7 +107,7 @@ IxFolderNode* MediaTreeModel::AddTopFolder(LPCWSTR path, int depth)
     if (!IxFolderExists(path))
         node->m_dwFlags |= IXFN_STALE;
     else
-        FillNode(node, depth);
+        FillFolder(node, depth);
     return node;
 }
 
@@ -204,6 +204,53 @@ void MediaTreeModel::RemoveNode(IxFolderNode* node)
     }
     Notify(MTN_NODEGONE, NodeValue(node));
     delete node;
+}
+
+int MediaTreeModel::AddScannedFiles(IxFolderNode* node, const IxStringArray& paths, int first)
+{
+    if (!node)
+        return 0;
+    const IxString top = NodePath(node);
+    const int topLength = top.Length();
+    IxString lastFolder;
+    IxFolderNode* lastNode = nullptr;
+    IxString component;
+    int taken = 0;
+    for (int i = first; i < paths.Count(); ++i) {
+        LPCWSTR path = paths.TextAt(i);
+        if (!IxStartsWithNoCase(path, top.Text(), topLength) || path[topLength] != u'\\')
+            continue;
+        LPCWSTR name = NamePart(path);
+        const int folderLength = static_cast<int>(name - path) - 1;
+        IxFolderNode* folder = lastNode;
+        if (!lastNode || folderLength != lastFolder.Length()
+            || IxCompareNoCase(path, lastFolder.Text(), folderLength) != 0) {
+            // Down from the node, component by component, making what is
+            // missing.
+            folder = node;
+            for (LPCWSTR p = path + topLength; folder && p < path + folderLength;) {
+                while (*p == u'\\')
+                    ++p;
+                LPCWSTR start = p;
+                while (p < path + folderLength && *p != u'\\')
+                    ++p;
+                if (p == start)
+                    break;
+                component.AssignChars(start, static_cast<int>(p - start));
+                IxFolderNode* child = folder->FindChild(component.Text());
+                folder = child ? child : folder->AppendChild(component.Text());
+            }
+            if (!folder)
+                continue;
+            lastFolder.AssignChars(path, folderLength);
+            lastNode = folder;
+        }
+        if (folder->m_arrFiles.AddText(name)) {
+            folder->m_dwFlags |= IXFN_FILLED;
+            ++taken;
+        }
+    }
+    return taken;
 }
 
 BOOL MediaTreeModel::NodeFilePaths(const IxFolderNode* node, IxStringArray& paths) const
@@ -321,7 +368,7 @@ void MediaTreeModel::CheckStorages()
             continue;
         if (present) {
             top->m_dwFlags &= ~IXFN_STALE;
-            FillNode(top, 1);
+            FillFolder(top, 1);
             Notify(MTN_SCANNED, NodeValue(top));
         } else {
             top->m_dwFlags |= IXFN_STALE;
@@ -486,7 +533,7 @@ void MediaTreeModel::ApplyChange(const MediaTreeChange& change, IxArray<IxFolder
         IxFolderNode* top = FindTopNode(path);
         if (top && change.nKind == MTC_CHANGED) {
             top->m_dwFlags &= ~IXFN_STALE;
-            FillNode(top, 1);
+            FillFolder(top, 1);
             Notify(MTN_SCANNED, NodeValue(top));
         } else if (top) {
             TopFolderGone(top, change, removed);
@@ -523,7 +570,7 @@ void MediaTreeModel::ApplyChange(const MediaTreeChange& change, IxArray<IxFolder
         AddUnique(changed, node);
         if (change.nKind == MTC_ADDED && !node->FindChild(name)) {
             if (IxFolderNode* child = node->AppendChild(name))
-                FillNode(child, 1);
+                FillFolder(child, 1);
         } else if (change.nKind == MTC_REMOVED) {
             if (IxFolderNode* child = node->FindChild(name)) {
                 if (m_pMarked && IsUnder(m_pMarked, child))

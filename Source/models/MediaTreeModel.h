@@ -39,6 +39,14 @@ public:
     // memory runs out.
     IxFolderNode* AddTopFolder(LPCWSTR path, int depth);
     IxFolderNode* FirstTopNode() const { return m_pTop; }
+    // Fills the node and its folders down depth levels from the file
+    // system's cache (which lists what it has not listed yet).
+    BOOL FillFolder(IxFolderNode* node, int depth);
+    // Builds the node's folders from a media scan's found files (full paths
+    // under the node, each folder's files together, as the scan delivers
+    // them), from index first on: folder nodes are made as the paths name
+    // them and take their files' names. Answers how many paths were taken.
+    int AddScannedFiles(IxFolderNode* node, const IxStringArray& paths, int first = 0);
     // The top node of the name (without case).
     IxFolderNode* FindTopNode(LPCWSTR name) const;
     // The node of the folder path: the top node of the longest leading part,
@@ -115,7 +123,6 @@ private:
     void OnFileChangesDone() override;
 
     BOOL Admits(LPCWSTR name) const;
-    BOOL FillNode(IxFolderNode* node, int depth);
     void ApplyChange(const MediaTreeChange& change, IxArray<IxFolderNode*>& filled, IxArray<IxFolderNode*>& changed,
                      IxArray<IxFolderNode*>& removed);
     void TopFolderGone(IxFolderNode* top, const MediaTreeChange& change, IxArray<IxFolderNode*>& removed);
