@@ -172,6 +172,32 @@ TEST_F(MediaModelTest, PositionTimerPostsWhilePlaying)
     EXPECT_TRUE(Notices().empty());
 }
 
+TEST_F(MediaModelTest, PositionByTheTickCountStopsWhilePaused)
+{
+    model->SetOptions(MMO_TICKPOSITION);
+    model->Play();
+    Settle();
+    clock.Advance(2500);
+    EXPECT_EQ(model->GetPosition(), 2);
+    model->Pause(TRUE);
+    clock.Advance(5000);
+    EXPECT_EQ(model->GetPosition(), 2);
+    EXPECT_TRUE(model->SeekTo(1));
+    EXPECT_EQ(model->GetPosition(), 1);
+    model->Play();
+    clock.Advance(1000);
+    EXPECT_EQ(model->GetPosition(), 2);
+}
+
+TEST_F(MediaModelTest, ASeekBeforeAFileIsOpenStartsItThere)
+{
+    EXPECT_TRUE(model->SeekTo(2));
+    EXPECT_EQ(model->GetStartPosition(), 2);
+    model->Play();
+    EXPECT_EQ(Notices(), (Log{"0x0c 0", "0x0d 3", "0x20 2", "0x10 0"}));
+    EXPECT_EQ(fake->PositionUs(), 2 * kSecondUs);
+}
+
 class MediaVideoTest : public MediaFixture {
 protected:
     void SetUp() override
@@ -202,6 +228,25 @@ TEST_F(MediaVideoTest, HoldPausesAndReleaseResumes)
     EXPECT_TRUE(model->HoldPlayback(FALSE));
     EXPECT_EQ(model->GetState(), MMS_PLAYING);
     EXPECT_EQ(Notices(), (Log{"0x25 0", "0x20 0", "0x10 0"}));
+}
+
+TEST_F(MediaVideoTest, ControlOverlayTimerArmsAndExpiresOnceTheVideoShows)
+{
+    model->SetOptions(MMO_SHOWONPREPARE);
+    model->Play();
+    EXPECT_EQ(Notices(), (Log{"0x0c 0", "0x0d 3", "0x20 0", "0x10 0", "0x22 1"}));
+    {
+        // Kernel timers start at the end of the handler that set them.
+        IxBusyScope busy(frame);
+        model->StartHideTimer(3000, TRUE);
+    }
+    EXPECT_EQ(Notices(), (Log{"0x24 1"}));
+    EXPECT_TRUE(model->GetStatus() & MMSB_OVERLAY);
+    clock.Advance(2900);
+    EXPECT_TRUE(Notices().empty());
+    clock.Advance(100);
+    EXPECT_EQ(Notices(), (Log{"0x23 1"}));
+    EXPECT_FALSE(model->GetStatus() & MMSB_OVERLAY);
 }
 
 TEST_F(MediaVideoTest, AHoldOverAPausedFileStaysPaused)
