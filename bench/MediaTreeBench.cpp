@@ -1,8 +1,10 @@
 // The media tree of a card with 20,000 files in 500 folders, built from the
 // framework's media scan of the card, against `find -type f` (started
 // directly) listing the same tree in the same iterations; goal: "find_ratio"
-// (scan and tree over find) at most 1.3. "cache_ratio" is the same tree
-// filled through the file system's cache instead, for comparison.
+// (scan and tree over find) at most 1.3; "scan_ratio" is the scan's own
+// share, "cache_ratio" the same tree filled through the file system's cache
+// instead, for comparison. The scan is sorted: a folder's tracks in name
+// order.
 //
 // And the first target of a media model playable before the scan ends: the
 // scan runs on its thread; as soon as its results hold a second folder, the
@@ -110,14 +112,16 @@ public:
 void BM_MediaTree(benchmark::State& state)
 {
     GetCard();
-    double treeSeconds = 0, findSeconds = 0, cacheSeconds = 0;
+    double treeSeconds = 0, findSeconds = 0, cacheSeconds = 0, scanSeconds = 0;
     int files = 0, cacheFiles = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         auto* tree = new TreeOnly;
         IxFolderNode* top = tree->AddTopFolder(kCard, 0);
         IxFinalThread<IxScanThread> scan(100, nullptr, 6);
+        scan.SetSorted(TRUE); // tracks in name order
         scan.Scan(kCard, kExtensions, 2, -1, -1);
+        scanSeconds += Seconds(start);
         tree->AddScannedFiles(top, scan.GetResults());
         files = CountFiles(top);
         treeSeconds += Seconds(start);
@@ -139,6 +143,7 @@ void BM_MediaTree(benchmark::State& state)
     state.counters["files"] = files;
     state.counters["find_ratio"] = findSeconds > 0 ? treeSeconds / findSeconds : 0;
     state.counters["cache_ratio"] = findSeconds > 0 ? cacheSeconds / findSeconds : 0;
+    state.counters["scan_ratio"] = findSeconds > 0 ? scanSeconds / findSeconds : 0;
 }
 BENCHMARK(BM_MediaTree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -177,6 +182,7 @@ void BM_FirstTarget(benchmark::State& state)
         auto* model = new MMediaModel(MODELID_MUSIC, player, kExtensions, 2);
         IxFolderNode* top = model->AddTopFolder(kCard, 0);
         auto* scan = new IxFinalThread<IxScanThread>(100, nullptr, 6);
+        scan->SetSorted(TRUE);
         scan->Start(kCard, kExtensions, 2, 0);
         BOOL prepared = FALSE;
         int taken = 0;

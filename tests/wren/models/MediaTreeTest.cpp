@@ -155,6 +155,27 @@ TEST_F(MediaTreeTest, RemovingTheCurrentFolderResetsPlayback)
     EXPECT_EQ(model->GetCurrentFolder(), nullptr);
 }
 
+TEST_F(MediaTreeTest, ScannedFilesBuildTheFoldersTheyName)
+{
+    IxFolderNode* top = model->AddTopFolder(u"\\Storage Card\\Scan", 0);
+    ASSERT_NE(top, nullptr);
+    IxStringArray found;
+    for (LPCWSTR path :
+         {u"\\Storage Card\\Scan\\x.mp3", u"\\Storage Card\\Scan\\P\\Q\\1.mp3", u"\\Storage Card\\Scan\\P\\Q\\2.mp3",
+          u"\\Storage Card\\Other\\3.mp3", u"\\Storage Card\\Scan\\P\\4.mp3", u"\\Storage Card\\Scanner\\5.mp3"})
+        found.AddText(path);
+    EXPECT_EQ(model->AddScannedFiles(top, found), 4);
+    EXPECT_TRUE(Holds(top, u"x.mp3"));
+    IxFolderNode* p = top->FindChild(u"P");
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(Holds(p, u"4.mp3"));
+    IxFolderNode* q = model->FindNodeByPath(u"\\Storage Card\\Scan\\P\\Q");
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->m_arrFiles.Count(), 2);
+    EXPECT_TRUE(q->m_dwFlags & IXFN_FILLED);
+    EXPECT_EQ(top->m_nChildren, 1);
+}
+
 TEST_F(MediaTreeTest, ExcludedPathsCountAsPresent)
 {
     LPCWSTR copying = u"\\Storage Card\\Music\\A\\copying.mp3";
