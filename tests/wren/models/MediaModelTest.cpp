@@ -189,6 +189,18 @@ TEST_F(MediaModelTest, PositionByTheTickCountStopsWhilePaused)
     EXPECT_EQ(model->GetPosition(), 2);
 }
 
+TEST_F(MediaModelTest, TheVolumeReachesThePlayerOnlyOnceItPlays)
+{
+    EXPECT_FALSE(model->ApplyVolume(5000));
+    model->Play();
+    Settle();
+    EXPECT_TRUE(model->ApplyVolume(5000));
+    EXPECT_EQ(fake->Volume(), 5000 - devices::kPlayerFullLevel);
+    EXPECT_EQ(model->GetNeededSources(), static_cast<int>(MRF_AUDIO));
+    model->Stop();
+    EXPECT_EQ(model->GetNeededSources(), 0);
+}
+
 TEST_F(MediaModelTest, ASeekBeforeAFileIsOpenStartsItThere)
 {
     EXPECT_TRUE(model->SeekTo(2));
