@@ -316,10 +316,15 @@ bool FfmpegEngine::WaitFor(std::unique_lock<std::mutex>& lock, std::int64_t ptsU
             return false;
         if (m_state == EngineState::Running && ClockUs() >= ptsUs)
             return true;
-        std::uint64_t deadline = UINT64_MAX;
-        if (m_state == EngineState::Running)
-            deadline
-                = m_baseMs + static_cast<std::uint64_t>(std::max<double>(0, (ptsUs - m_basePosUs) / 1000.0 / m_rate));
+        if (m_state != EngineState::Running) {
+            // Not running, there is no deadline: wait for the next change
+            // (run, pause, seek, quit), then look again. A wait with the
+            // quit and seek test alone would sleep through the run.
+            m_wake.wait(lock);
+            continue;
+        }
+        const std::uint64_t deadline
+            = m_baseMs + static_cast<std::uint64_t>(std::max<double>(0, (ptsUs - m_basePosUs) / 1000.0 / m_rate));
         WaitUntilMs(m_wake, lock, deadline, [&] { return m_quit || m_generation != generation; });
     }
 }

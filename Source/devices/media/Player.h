@@ -15,8 +15,16 @@ namespace devices {
 enum class PlayerReport : WORD {
     Failure = 2,
     Opened = 13,
+    ClockChanged = 14,
+    Complete = 22,
+    HookComplete = 23, // the end, handled by a filter hook
     Running = 34,
 };
+
+// The action id of the players' reports, and the action a player's engine
+// raises when it has events (its kind: the engine's instance number).
+inline constexpr WORD kPlayerReportId = 80;
+inline constexpr WORD kPlayerGraphEvent = 70;
 
 inline constexpr int kPlayerNotAvailable = 6;
 
@@ -31,6 +39,8 @@ public:
 
     int Id() const { return m_nId; }
     const IxString& Name() const { return m_strName; }
+    // The result code of the last failure (read on a failure report).
+    int ErrorCode() const { return m_nError; }
 
     virtual int SetNotifyWindow(HWND window, UINT message);
     virtual void Close();
@@ -56,6 +66,7 @@ public:
 protected:
     int m_nId;
     IxString m_strName;
+    int m_nError = 0;
 };
 
 // The photo model's player: opening reports Opened, playing reports

@@ -1,0 +1,236 @@
+// The model base of every source that plays files from a storage (the
+// movie, music and photo models derive from it): the play state machine
+// over one player (prepare, opened, start, pause, resume, stop, the end of a
+// file and the move to the next target), the target list with its play
+// order (repeat one, folder or list, loop, random with a played history),
+// the resources taken and released with the remembered target and position,
+// the position by the player or by the tick count, the video window and the
+// picture's rectangle, the volume and the control-overlay timer.
+//
+// The player reports as the action kPlayerReportId with the player's weak
+// handle; its engine's events arrive as kPlayerGraphEvent. Notifications
+// (MMN_*) are queued with the model id; MME_* events are delivered at once.
+// User-interface thread only.
+#pragma once
+
+#include "Lib_cpp/core/Containers.h"
+#include "Lib_cpp/core/String.h"
+#include "Source/devices/media/Player.h"
+#include "Source/models/MediaCodes.h"
+#include "Source/models/MediaTreeModel.h"
+
+class IxCaptionStore;
+
+class MMediaModel : public MediaTreeModel {
+public:
+    // Takes the player (owned; may be null for a model that plays nothing).
+    MMediaModel(int modelId, devices::IxPlayer* player, const LPCWSTR* extensions, int count);
+    ~MMediaModel() override;
+
+    // ---- The kernel's entries ----
+    LRESULT MessageIsInvoked(int message, LPARAM parameter) override;
+    int ActionIsInvoked(int code, int kind, LPARAM param) override;
+
+    // ---- Resources ----
+    DWORD TakeSource(DWORD* granted, DWORD flags, int zone) override;
+    DWORD ReleaseSource(DWORD* granted, DWORD flags, int zone) override;
+    // Puts the playback on hold (a screen over the video) or releases it.
+    virtual BOOL HoldPlayback(BOOL hold);
+    // Pauses and asks the player to stop; outside states 16 to 21 success.
+    virtual BOOL StopStream();
+    // MRF_VIDEO while preparing or playing with a display mode, MRF_AUDIO
+    // without one, else 0 (what the center polls).
+    virtual int GetNeededSources() const;
+    int PolledValue() override { return GetNeededSources(); }
+    // In states 16 and later the player gets the volume.
+    virtual BOOL ApplyVolume(int level);
+    int SetVolume(int level) override;
+
+    // ---- Playing ----
+    BOOL BridgePrepare();
+    BOOL Play();
+    // The play command of the screens: ends the trick modes and plays.
+    BOOL TargetScanTimerStep();
+    BOOL EndTrickMode();
+    BOOL Pause(BOOL notify);
+    BOOL Stop();
+    BOOL SeekTo(int second);
+    void SetPositionRefresh(int intervalMs);
+    // Moves to the next or previous target; with start, plays it.
+    BOOL StepTarget(BOOL forward, BOOL start);
+    // Moves on in the trick direction; with remove the old target leaves the
+    // list.
+    BOOL SkipTarget(BOOL remove);
+    // Clears every trick bit (the trick modes end).
+    virtual void EndAllTrickModes();
+
+    // ---- The target list and play order ----
+    int SetTarget(LPCWSTR name);
+    BOOL PlayTarget(int index, BOOL start);
+    BOOL PlayTargetByName(LPCWSTR name, BOOL start);
+    int FindTarget(LPCWSTR name) const;
+    int NextIndexInRange(BOOL forward, int from);
+    BOOL MoveNext(BOOL dryRun);
+    BOOL MovePrev(BOOL dryRun);
+    void RefreshNeighbours();
+    void RevalidateCurrent();
+    BOOL ClearTargets();
+    // The files of the current folder (full paths) become the target list.
+    BOOL RebuildFromFolder(const IxStringArray& files, BOOL notify);
+    // With MMO_FOLLOWTREE: the targets follow the source list's files that
+    // exist.
+    virtual void RefreshFromTree();
+    // Takes out every target under the storage's folder path.
+    BOOL RemoveStorageTargets(LPCWSTR storagePath, BOOL play);
+    void SetRepeatOne(BOOL notify);
+    void SetRepeatFolder(BOOL notify);
+    void ClearRepeat(BOOL notify);
+    void SetLoop(BOOL on, BOOL refresh);
+    void SetRandom(BOOL on, BOOL refresh);
+    BOOL IsRepeatOne() const { return (m_dwPlayMode & MPM_REPEATONE) != 0; }
+    BOOL IsRepeatFolder() const { return (m_dwPlayMode & MPM_REPEATFOLDER) != 0; }
+    BOOL IsRepeatWholeList() const { return !(m_dwPlayMode & (MPM_REPEATONE | MPM_REPEATFOLDER)); }
+    BOOL IsLoopOn() const { return !(m_dwPlayMode & MPM_LOOPOFF); }
+    BOOL IsRandom() const { return (m_dwPlayMode & MPM_RANDOM) != 0; }
+    IxString GetCurrentTargetName() const { return m_arrTargets.At(m_nCurrent); }
+    IxString GetPrevTargetName() const { return m_arrTargets.At(m_nPrev); }
+    IxString GetNextTargetName() const { return m_arrTargets.At(m_nNext); }
+    BOOL IsTargetListEmpty() const { return m_arrTargets.Count() == 0; }
+    const IxStringArray& GetTargetList() const { return m_arrTargets; }
+    int GetCurrentIndex() const { return m_nCurrent; }
+    int GetPrevIndex() const { return m_nPrev; }
+    int GetNextIndex() const { return m_nNext; }
+    BOOL HasCurrentIndex() const { return m_nCurrent >= 0; }
+    // The subtitle file of the current target ("smi" for its extension) into
+    // the caption store.
+    BOOL LoadSubtitlesForTarget();
+    virtual BOOL LoadSubtitles(LPCWSTR path);
+    const IxCaptionStore* GetSubtitles() const { return m_pSubtitles; }
+
+    // ---- Video ----
+    void SetVideoRectangle(int mode, int left, int top, int right, int bottom);
+    void SetVideoMode(int windowMode, const RECT* rect);
+    void ShowVideoWindow();
+    void SetDisplayMode(int mode);
+    void SetVideoInsets(int left, int top, int right, int bottom);
+    BOOL GetVideoRect(RECT* out);
+    void StartHideTimer(int intervalMs, BOOL notify);
+    void StopHideTimer(BOOL notify);
+    void CancelRefreshTimer();
+
+    // ---- State ----
+    int GetState() const { return m_nState; }
+    int GetPlayState() const;
+    BOOL IsReady() const { return m_nState == MMS_STOPPED; }
+    BOOL IsActiveState() const { return m_nState >= MMS_PREPARING; }
+    BOOL IsStarted() const { return m_nState > MMS_HELD; }
+    int GetRawPosition() const;
+    int GetPosition() const;
+    int GetLength() const { return m_nLength; }
+    int GetStartPosition() const { return m_nStartPos; }
+    int GetResumePosition() const { return m_nResumePos; }
+    int GetPreState() const { return m_nPreState; }
+    DWORD GetTrickBits() const { return m_dwTrick; }
+    DWORD GetOptions() const { return m_dwOptions; }
+    DWORD GetPlayMode() const { return m_dwPlayMode; }
+    const IxString& GetRememberedTarget() const { return m_strRemembered; }
+    devices::IxPlayer* GetPlayer() const { return m_pPlayer; }
+    BOOL IsHeldPaused() const { return m_bHeldPaused; }
+
+protected:
+    // ---- Hooks of the concrete models ----
+    // The cleanup of action MMA_CLEANUP.
+    virtual void CleanupHook(LPARAM parameter);
+    // A storage was selected (storage, first activation).
+    virtual void LoadLastStatus(int storage, BOOL first);
+    // The status changed: 2 a play mode, 0 released, 1 a file prepared (with
+    // its size), -1 the position.
+    virtual void SaveLastStatus(int reason, DWORD value);
+    // The prepared video's size and stream name; 0 refuses to start it.
+    virtual BOOL VideoSizeHook(int width, int height);
+    virtual BOOL StreamNameHook(const IxString& name);
+
+    // ---- The tree's hooks ----
+    void CurrentFolderGone(LPCWSTR path, int kind) override;
+    void TreeRefreshed() override;
+    void FilesAdded(IxFolderNode* node) override;
+    void FolderScanned(IxFolderNode* node) override;
+    // Unless the list follows the whole tree: stop and forget the folder.
+    virtual void ResetPlayback();
+
+    void SetOptions(DWORD options) { m_dwOptions = options; }
+
+    // ---- Steps of the state machine ----
+    void StopPlayback(BOOL notify);
+    void StopOnError();
+    void Opened();
+    void StartPrepared(BOOL checkVideo);
+    BOOL StartPlayer(int start);
+    BOOL PlayFrom(int start);
+    void EndOfFile(int kind);
+    void AdvanceAtEnd();
+    void VideoShown();
+    void PostPosition(int second, BOOL force);
+    BOOL SeekPlayer(int second);
+    void ApplyVideoWindow(int reason);
+    void PlayerReport(int kind);
+    BOOL IsVideoHidden() const;
+    BOOL HoldsAudio() const;
+    void MuteAround(BOOL on);
+    void Deliver(int event, LPARAM value) const;
+
+    // ---- Steps of the play order ----
+    void PlayRange(int index, int* first, int* last) const;
+    int StepIndex(BOOL forward, int from);
+    int PickRandomIndex(int first, int last, int avoid);
+    void AddHistory(int index);
+    BOOL Move(BOOL forward, BOOL dryRun);
+    void RefreshNeighboursFrom(BOOL validate);
+    void SetFolderOfCurrent();
+    void RebuildTargets();
+    BOOL SetPlayModeBits(DWORD set, DWORD clear, BOOL notify);
+
+    IxString m_strName;
+    BOOL m_bFirstActivation = FALSE;
+    BOOL m_bVideoDirty = FALSE;
+    int m_nHideInterval = 0;
+    DWORD m_dwOptions = 0;
+    BOOL m_bHeldPaused = FALSE;
+    int m_nState = MMS_IDLE;
+    int m_nStartPos = -1;
+    int m_nPosInterval = 0;
+    devices::IxPlayer* m_pPlayer;
+    IxStringArray m_arrTargets{16};
+    IxStringArray m_arrSource{16};
+    int m_nCurrent = -1;
+    int m_nPrev = -1;
+    int m_nNext = -1;
+    IxArray<int> m_history{16};
+    int m_nWindowMode = kMediaWindowUnset;
+    int m_nDisplayMode = kMediaNoVideo;
+    RECT m_rcVideo{};
+    int m_insets[4] = {};
+    int m_requested[5] = {};
+    BOOL m_bRequestedIsStored = TRUE;
+    double m_dRate = 1.0;
+    int m_nSubtitleOffset = 0;
+    int m_nSearchDir = 1;
+    int m_nSearchPos = 0;
+    int m_nSmallStep = 5;
+    int m_nLargeStep = 10;
+    int m_nAutoStepDir = 1;
+    IxString m_strRemembered;
+    DWORD m_dwRememberedSize = 0;
+    DWORD m_dwRememberedTime = 0;
+    int m_nResumePos = 0;
+    int m_nPreState = 0;
+    DWORD m_dwPlayMode = 0;
+    int m_nTickBase = -1;
+    DWORD m_dwTick = 0;
+    int m_nLastPosted = -1;
+    int m_nLength = 0;
+    DWORD m_dwTrick = 0;
+    int m_nSkipDir = 1;
+    IxCaptionStore* m_pSubtitles = nullptr;
+    int m_nSubtitleTrack = 0;
+};
