@@ -32,6 +32,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -159,32 +160,28 @@ void RunStopper(long exitAfterMs)
     PostMessageW(g_window.load(), WM_CLOSE, 0, 0);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Reads the options into exitAfterMs and windowScale; the exit code when
+// the program ends here (help, a wrong option), else nothing.
+std::optional<int> ParseOptions(int argc, char** argv, long* exitAfterMs, long* windowScale)
 {
-    long exitAfterMs = -1;
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    long windowScale = (display && *display) || (wayland && *wayland) ? 1 : 0;
     for (int i = 1; i < argc; ++i) {
         char* end = nullptr;
         if (std::strcmp(argv[i], "--exit-after") == 0 && i + 1 < argc) {
-            exitAfterMs = std::strtol(argv[++i], &end, 10);
-            if (!end || *end || exitAfterMs < 0) {
+            *exitAfterMs = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || *exitAfterMs < 0) {
                 PrintUsage();
                 return kUsage;
             }
         } else if (std::strcmp(argv[i], "--window") == 0) {
-            windowScale = 1;
+            *windowScale = 1;
         } else if (std::strncmp(argv[i], "--window=", 9) == 0) {
-            windowScale = std::strtol(argv[i] + 9, &end, 10);
-            if (!end || *end || windowScale < 1 || windowScale > platform::kMaxScale) {
+            *windowScale = std::strtol(argv[i] + 9, &end, 10);
+            if (!end || *end || *windowScale < 1 || *windowScale > platform::kMaxScale) {
                 PrintUsage();
                 return kUsage;
             }
         } else if (std::strcmp(argv[i], "--headless") == 0) {
-            windowScale = 0;
+            *windowScale = 0;
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             PrintUsage();
             return 0;
@@ -194,6 +191,54 @@ int main(int argc, char** argv)
             return kUsage;
         }
     }
+    return std::nullopt;
+}
+
+// The update on the board of the unit's root, through the updater's window
+// and its message loop; the exit status.
+int RunUpdate()
+{
+    int result = kUpdateFailed;
+    UpdaterBoard board;
+    CMainWIndow window;
+    if (window.Create(GetModuleHandleW(nullptr))) {
+        UpdateWindow(window.GetHwnd());
+        window.ProgressBar().SetPercent(0);
+        g_window = window.GetHwnd();
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        switch (window.Outcome()) {
+        case UpdateOutcome::Complete:
+            result = kUpdateComplete;
+            break;
+        case UpdateOutcome::Failed:
+            result = kUpdateFailed;
+            break;
+        case UpdateOutcome::Running:
+            result = kUpdateStopped;
+            break;
+        }
+    } else {
+        std::fprintf(stderr, "WrenUpdater: the updater's window could not be made\n");
+    }
+    if (const char* shot = std::getenv("WREN_SCREENSHOT"); shot && *shot)
+        platform::Screen::Get().SavePng(shot);
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    long exitAfterMs = -1;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    long windowScale = (display && *display) || (wayland && *wayland) ? 1 : 0;
+    if (const std::optional<int> exit = ParseOptions(argc, argv, &exitAfterMs, &windowScale))
+        return *exit;
 
     sigset_t set;
     sigemptyset(&set);
@@ -209,37 +254,7 @@ int main(int argc, char** argv)
         if (!windowShown)
             std::fprintf(stderr, "WrenUpdater: no desktop window (%s); running headless\n", error.c_str());
     }
-
-    int result = kUpdateFailed;
-    {
-        UpdaterBoard board;
-        CMainWIndow window;
-        if (window.Create(GetModuleHandleW(nullptr))) {
-            UpdateWindow(window.GetHwnd());
-            window.ProgressBar().SetPercent(0);
-            g_window = window.GetHwnd();
-            MSG msg;
-            while (GetMessageW(&msg, nullptr, 0, 0)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-            switch (window.Outcome()) {
-            case UpdateOutcome::Complete:
-                result = kUpdateComplete;
-                break;
-            case UpdateOutcome::Failed:
-                result = kUpdateFailed;
-                break;
-            case UpdateOutcome::Running:
-                result = kUpdateStopped;
-                break;
-            }
-        } else {
-            std::fprintf(stderr, "WrenUpdater: the updater's window could not be made\n");
-        }
-        if (const char* shot = std::getenv("WREN_SCREENSHOT"); shot && *shot)
-            platform::Screen::Get().SavePng(shot);
-    }
+    const int result = RunUpdate();
     if (windowShown)
         platform::StopDesktopWindow();
     const char* how = result == kUpdateComplete ? "the update reached its end"
