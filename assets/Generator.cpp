@@ -177,6 +177,72 @@ bool WriteSheet(const std::string& folder, const std::vector<SheetItem>& items, 
     return ok;
 }
 
+using SheetFolders = std::map<std::string, std::vector<SheetItem>>;
+
+// Draws (or plays) one entry into its file under root; with sheets its
+// picture joins its folder's sheet. False when it could not be made (said).
+bool MakeEntry(const ManifestEntry& entry, const std::filesystem::path& root, SheetFolders* sheets)
+{
+    const std::filesystem::path path = root / entry.HostRelativePath();
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    const std::string name = path.string();
+    const std::string folder = entry.unitPath.substr(0, entry.unitPath.rfind('\\') + 1);
+    const std::string leaf = entry.unitPath.substr(folder.size());
+    bool ok = false;
+    if (entry.format == AssetFormat::Wav) {
+        ok = assets::WriteChime(name, entry.width, entry.height);
+        if (sheets)
+            (*sheets)[folder].push_back({leaf, "sound, " + std::to_string(entry.height) + " ms", nullptr});
+    } else {
+        const assets::Drawing drawing = assets::FindDrawing(entry.drawing);
+        if (!drawing) {
+            std::fprintf(stderr, "wrenassets: line %d: no drawing '%s'\n", entry.line, entry.drawing.c_str());
+            return false;
+        }
+        const std::string icon = entry.Arg("icon");
+        if (!icon.empty() && !assets::IconKnown(icon)) {
+            std::fprintf(stderr, "wrenassets: line %d: no icon '%s'\n", entry.line, icon.c_str());
+            return false;
+        }
+        cairo_surface_t* surface = Draw(entry, drawing);
+        if (entry.format == AssetFormat::Bmp || entry.format == AssetFormat::BmpKeyed)
+            ok = WriteBmp(surface, name);
+        else
+            ok = cairo_surface_write_to_png(surface, name.c_str()) == CAIRO_STATUS_SUCCESS;
+        if (sheets) {
+            std::string size = std::to_string(entry.width) + "x" + std::to_string(entry.height);
+            if (entry.frames > 1)
+                size += ", " + std::to_string(entry.frames) + " frames";
+            (*sheets)[folder].push_back({leaf, size, surface});
+        } else {
+            cairo_surface_destroy(surface);
+        }
+    }
+    if (!ok)
+        std::fprintf(stderr, "wrenassets: cannot write %s\n", name.c_str());
+    return ok;
+}
+
+// One contact sheet per folder into the sheet folder; the failures.
+int WriteSheets(const SheetFolders& folders, const std::filesystem::path& into)
+{
+    int failures = 0;
+    std::filesystem::create_directories(into);
+    for (const auto& [folder, items] : folders) {
+        std::string file;
+        for (char c : folder)
+            file += c == '\\' || c == ' ' ? '_' : c;
+        file = file.substr(1, file.size() - 2) + ".png";
+        if (!WriteSheet(folder, items, (into / file).string()))
+            ++failures;
+        for (const SheetItem& item : items)
+            if (item.picture)
+                cairo_surface_destroy(item.picture);
+    }
+    return failures;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -201,67 +267,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "wrenassets: cannot load the fonts\n");
         return 1;
     }
-    const std::filesystem::path root = argv[2];
-    std::map<std::string, std::vector<SheetItem>> folders;
+    SheetFolders folders;
     int failures = 0;
-    for (const ManifestEntry& entry : entries) {
-        const std::filesystem::path path = root / entry.HostRelativePath();
-        std::error_code ignored;
-        std::filesystem::create_directories(path.parent_path(), ignored);
-        const std::string name = path.string();
-        const std::string folder = entry.unitPath.substr(0, entry.unitPath.rfind('\\') + 1);
-        const std::string leaf = entry.unitPath.substr(folder.size());
-        bool ok = false;
-        if (entry.format == AssetFormat::Wav) {
-            ok = assets::WriteChime(name, entry.width, entry.height);
-            if (sheets)
-                folders[folder].push_back({leaf, "sound, " + std::to_string(entry.height) + " ms", nullptr});
-        } else {
-            const assets::Drawing drawing = assets::FindDrawing(entry.drawing);
-            if (!drawing) {
-                std::fprintf(stderr, "wrenassets: line %d: no drawing '%s'\n", entry.line, entry.drawing.c_str());
-                ++failures;
-                continue;
-            }
-            const std::string icon = entry.Arg("icon");
-            if (!icon.empty() && !assets::IconKnown(icon)) {
-                std::fprintf(stderr, "wrenassets: line %d: no icon '%s'\n", entry.line, icon.c_str());
-                ++failures;
-                continue;
-            }
-            cairo_surface_t* surface = Draw(entry, drawing);
-            if (entry.format == AssetFormat::Bmp || entry.format == AssetFormat::BmpKeyed)
-                ok = WriteBmp(surface, name);
-            else
-                ok = cairo_surface_write_to_png(surface, name.c_str()) == CAIRO_STATUS_SUCCESS;
-            if (sheets) {
-                std::string size = std::to_string(entry.width) + "x" + std::to_string(entry.height);
-                if (entry.frames > 1)
-                    size += ", " + std::to_string(entry.frames) + " frames";
-                folders[folder].push_back({leaf, size, surface});
-            } else {
-                cairo_surface_destroy(surface);
-            }
-        }
-        if (!ok) {
-            std::fprintf(stderr, "wrenassets: cannot write %s\n", name.c_str());
-            ++failures;
-        }
-    }
-    if (sheets) {
-        std::filesystem::create_directories(argv[4]);
-        for (const auto& [folder, items] : folders) {
-            std::string file;
-            for (char c : folder)
-                file += c == '\\' || c == ' ' ? '_' : c;
-            file = file.substr(1, file.size() - 2) + ".png";
-            if (!WriteSheet(folder, items, (std::filesystem::path(argv[4]) / file).string()))
-                ++failures;
-            for (const SheetItem& item : items)
-                if (item.picture)
-                    cairo_surface_destroy(item.picture);
-        }
-    }
+    for (const ManifestEntry& entry : entries)
+        failures += MakeEntry(entry, argv[2], sheets ? &folders : nullptr) ? 0 : 1;
+    if (sheets)
+        failures += WriteSheets(folders, argv[4]);
     assets::ReleaseFaces();
     cairo_debug_reset_static_data();
     return failures == 0 ? 0 : 1;
