@@ -248,6 +248,10 @@ public:
     // Mode 4: the unit blanks (the navigation keeps running); mode 1: ACC
     // off, everything stops and the unit powers off.
     void StopFromRun(int mode);
+    // The two ends of a stop: the screen and sources off (power off), or the
+    // unit stopped (ACC off), the navigation program asked to end.
+    void StopToPowerOff();
+    void StopToStopped();
     // The power key while not running.
     virtual void PowerKeyWhileOff();
     // 1 when the intro started.

@@ -251,67 +251,12 @@ void ViewCenter::StopFromRun(int mode)
                  u"osd=[%d], at [%ld]\r\n",
                  mode, m_nMode, m_nNaviMode, m_nInitMode, m_fidPermanent, GetActiveView(),
                  m_pOSD ? m_pOSD->GetOverlayPage() : -1, Now());
-    IxKernelFrame* frame = GetKernelFrame();
     {
         CViewUpdate update(this);
-        if (mode == VCMODE_POWEROFF) {
-            if (m_fidCamera == 0)
-                LowerOutputGate();
-            if (m_pCenter)
-                m_pCenter->SetExternalMute(TRUE);
-            if (m_pOSD)
-                m_pOSD->Disable();
-            if (m_fidNavi != 0 && m_nNaviMode >= NAVI_LAUNCHED) {
-                const int kept = m_fidNavi; // shown again at the next start
-                HideNavi();
-                m_fidNavi = kept;
-            }
-            if (frame)
-                frame->SetActivePage(nullptr, 0, 0);
-            m_nMode = VCMODE_POWEROFF;
-            StopTimer(&m_nTimerA);
-            Broadcast(ACMD_APPCLEANUP, 1);
-        } else {
-            m_bStopping = TRUE;
-            m_bStopDone = FALSE;
-            if (m_pCenter) {
-                m_pCenter->SetExternalMute(TRUE);
-                m_pCenter->SetSecondVolume(ZONE_SECOND, 0, FALSE);
-            }
-            if (m_nMode == VCMODE_POWEROFF)
-                m_nInitMode = 0;
-            else if (m_nMode == VCMODE_RUN)
-                m_nInitMode = 1;
-            if (m_pOSD) {
-                m_pOSD->Disable();
-                CloseOsdLayer();
-            }
-            if (frame) {
-                frame->SetActivePage(nullptr, 0, 0);
-                if (m_fidCamera)
-                    frame->PopLayer(m_fidCamera);
-            }
-            m_fidCamera = 0;
-            if (m_nNaviMode < NAVI_LAUNCHING || !m_pNaviModel) {
-                m_bNaviClosed = TRUE;
-                Sleep(1000);
-            } else {
-                // The program is asked to end; its end completes the stop.
-                // A program that never ends does not keep the unit up: the
-                // wait below ends the stop without it.
-                m_bNaviClosed = FALSE;
-                m_pNaviModel->Stop(TRUE);
-                StartTimer(&m_nCloseWait);
-            }
-            LowerOutputGate();
-            LowerSecondGate();
-            m_nActivity = -1;
-            m_fidNavi = -1;
-            m_nMode = VCMODE_STOPPED;
-            Broadcast(ACMD_APPCLEANUP, 0);
-            StopTimer(&m_nTimerA);
-            m_bStopDone = TRUE;
-        }
+        if (mode == VCMODE_POWEROFF)
+            StopToPowerOff();
+        else
+            StopToStopped();
         if (m_pCenter)
             m_pCenter->StopSources();
     }
@@ -326,6 +271,69 @@ void ViewCenter::StopFromRun(int mode)
                  u"active=[%d], osd=[%d], at [%ld]\r\n",
                  m_nMode, m_nNaviMode, m_nInitMode, m_fidPermanent, GetActiveView(),
                  m_pOSD ? m_pOSD->GetOverlayPage() : -1, Now());
+}
+
+void ViewCenter::StopToPowerOff()
+{
+    if (m_fidCamera == 0)
+        LowerOutputGate();
+    if (m_pCenter)
+        m_pCenter->SetExternalMute(TRUE);
+    if (m_pOSD)
+        m_pOSD->Disable();
+    if (m_fidNavi != 0 && m_nNaviMode >= NAVI_LAUNCHED) {
+        const int kept = m_fidNavi; // shown again at the next start
+        HideNavi();
+        m_fidNavi = kept;
+    }
+    if (IxKernelFrame* frame = GetKernelFrame())
+        frame->SetActivePage(nullptr, 0, 0);
+    m_nMode = VCMODE_POWEROFF;
+    StopTimer(&m_nTimerA);
+    Broadcast(ACMD_APPCLEANUP, 1);
+}
+
+void ViewCenter::StopToStopped()
+{
+    m_bStopping = TRUE;
+    m_bStopDone = FALSE;
+    if (m_pCenter) {
+        m_pCenter->SetExternalMute(TRUE);
+        m_pCenter->SetSecondVolume(ZONE_SECOND, 0, FALSE);
+    }
+    if (m_nMode == VCMODE_POWEROFF)
+        m_nInitMode = 0;
+    else if (m_nMode == VCMODE_RUN)
+        m_nInitMode = 1;
+    if (m_pOSD) {
+        m_pOSD->Disable();
+        CloseOsdLayer();
+    }
+    if (IxKernelFrame* frame = GetKernelFrame()) {
+        frame->SetActivePage(nullptr, 0, 0);
+        if (m_fidCamera)
+            frame->PopLayer(m_fidCamera);
+    }
+    m_fidCamera = 0;
+    if (m_nNaviMode < NAVI_LAUNCHING || !m_pNaviModel) {
+        m_bNaviClosed = TRUE;
+        Sleep(1000);
+    } else {
+        // The program is asked to end; its end completes the stop. A
+        // program that never ends does not keep the unit up: the wait below
+        // ends the stop without it.
+        m_bNaviClosed = FALSE;
+        m_pNaviModel->Stop(TRUE);
+        StartTimer(&m_nCloseWait);
+    }
+    LowerOutputGate();
+    LowerSecondGate();
+    m_nActivity = -1;
+    m_fidNavi = -1;
+    m_nMode = VCMODE_STOPPED;
+    Broadcast(ACMD_APPCLEANUP, 0);
+    StopTimer(&m_nTimerA);
+    m_bStopDone = TRUE;
 }
 
 void ViewCenter::NaviCloseIsOverdue()
