@@ -20,10 +20,6 @@
 namespace {
 
 CModelCenter* g_pCenter = nullptr;
-int g_nBlock0Check = -1;
-WCHAR g_micomText[kMicomTextChars] = {};
-BOOL g_bSecondZoneBroadcast = FALSE;
-BOOL g_bCameraAudio = FALSE;
 int g_nRearCamState = 0;
 IxModel* (*g_pfnBareModel)() = nullptr;
 
@@ -99,8 +95,6 @@ void DefaultBlock0(BYTE* block)
     }
     platform::PutRawWord(block + B0_DMBCHANNEL, 0xFFFFFFFF);
     platform::PutRawWord(block + B0_DABCHANNEL, 0xFFFFFFFF);
-    // A block without its micom has no text either.
-    std::fill(std::begin(g_micomText), std::end(g_micomText), WCHAR(0));
 }
 
 DWORD Block0Sum(const BYTE* block)
@@ -203,7 +197,7 @@ void CModelCenter::ReadBlocks()
         && returned == kMicomBlock0Size) {
         std::memcpy(m_block0.data(), block, kMicomBlock0Size);
         IxTrace(u"CModelCenter::Create()   CheckSum %d \n\r ", static_cast<int>(Block0Sum(m_block0.data())));
-        g_nBlock0Check = AcceptBlock0(m_block0.data());
+        m_nBlock0Check = AcceptBlock0(m_block0.data());
     } else {
         IxTrace(u"ERROR : CModelCenter::Create() : Failed read Block0 registry..\r\n");
         DefaultBlock0(m_block0.data());
@@ -216,7 +210,7 @@ void CModelCenter::ReadBlocks()
         if (!micom.Ioctl(Code(MicomIoctl::ReadTextBlockOld), nullptr, 0, text, kMicomTextBlockSize, &returned))
             returned = 0;
     }
-    TakeMicomText(text, returned, g_micomText);
+    TakeMicomText(text, returned, m_micomText);
 }
 
 void CModelCenter::RegisterDevices()
@@ -243,7 +237,7 @@ BOOL CModelCenter::Create()
     g_pCenter = this;
     IxCreateDirectoryPath(kRecordFolder);
 
-    g_nBlock0Check = -1;
+    m_nBlock0Check = -1;
     if (GetUnitLink().m_hMicom.Open(u"NEC1:"))
         ReadBlocks();
 
@@ -267,6 +261,8 @@ void CModelCenter::DefaultStatus()
 {
     m_mainRecord.SetDefaults(kRecordHeaderA, kRecordHeaderB);
     DefaultBlock0(m_block0.data());
+    // The defaults' block has no text either.
+    std::fill(std::begin(m_micomText), std::end(m_micomText), WCHAR(0));
 }
 
 void CModelCenter::Destroy()
@@ -291,8 +287,8 @@ void CModelCenter::NecmicomLastStatusSend()
     }
     BYTE text[kMicomTextBlockSize] = {};
     for (int i = 0; i < kMicomTextChars; ++i) {
-        text[2 * i] = static_cast<BYTE>(g_micomText[i]);
-        text[2 * i + 1] = static_cast<BYTE>(g_micomText[i] >> 8);
+        text[2 * i] = static_cast<BYTE>(m_micomText[i]);
+        text[2 * i + 1] = static_cast<BYTE>(m_micomText[i] >> 8);
     }
     if (!micom.Ioctl(Code(MicomIoctl::WriteTextBlock), text, kMicomTextBlockSize, nullptr, 0, nullptr)) {
         const DWORD error = GetLastError();
@@ -303,7 +299,7 @@ void CModelCenter::NecmicomLastStatusSend()
 
 BOOL CModelCenter::SetCameraAudioMode(BOOL on)
 {
-    g_bCameraAudio = on;
+    m_bCameraAudio = on;
     const BOOL result = GetUnitLink().m_hAudio.IoctlByte(Code(AudioIoctl::CameraAudio), on ? 1 : 0);
     if (result && on) {
         Pause(200);
@@ -336,7 +332,7 @@ BOOL CModelCenter::SetSourceMode(int newPath, int, int zone)
     const BOOL result = GetUnitLink().m_hAudio.IoctlByte(Code(code), input);
     PushGlobalAction(MCA_SOURCECHANGED, AEV_DEFAULT, newPath);
     if (zone != ZONE_MAIN)
-        g_bSecondZoneBroadcast = newPath == MODELID_DMB || newPath == MODELID_DAB;
+        m_bSecondZoneBroadcast = newPath == MODELID_DMB || newPath == MODELID_DAB;
     return result;
 }
 
@@ -410,22 +406,23 @@ BYTE* GetBlock0()
 
 int GetBlock0CheckValue()
 {
-    return g_nBlock0Check;
+    return g_pCenter ? g_pCenter->GetBlock0Check() : -1;
 }
 
 const WCHAR* GetMicomText()
 {
-    return g_micomText;
+    static const WCHAR kNone[1] = {};
+    return g_pCenter ? g_pCenter->GetMicomText() : kNone;
 }
 
 BOOL IsSecondZoneBroadcast()
 {
-    return g_bSecondZoneBroadcast;
+    return g_pCenter && g_pCenter->IsSecondZoneBroadcast();
 }
 
 BOOL GetCameraAudioMode()
 {
-    return g_bCameraAudio;
+    return g_pCenter && g_pCenter->GetCameraAudioMode();
 }
 
 void SendLastStatus()

@@ -103,6 +103,12 @@ public:
     BOOL SetCameraAudioMode(BOOL on);
 
     BYTE* GetBlock0() { return m_block0.data(); }
+    // -1 not known or refused, 0 the block summed to zero, else the
+    // accepted sum.
+    int GetBlock0Check() const { return m_nBlock0Check; }
+    const WCHAR* GetMicomText() const { return m_micomText; }
+    BOOL IsSecondZoneBroadcast() const { return m_bSecondZoneBroadcast; }
+    BOOL GetCameraAudioMode() const { return m_bCameraAudio; }
     StorageWatcher* GetWatcher() const { return m_pWatcher; }
 
     // The device mute of the main output: the audio processor's mute and
@@ -124,6 +130,10 @@ private:
     void SetWord(DWORD offset, DWORD value);
 
     CBlock0 m_block0{};
+    int m_nBlock0Check = -1;
+    WCHAR m_micomText[kMicomTextChars] = {}; // the micom's text block as text
+    BOOL m_bSecondZoneBroadcast = FALSE;     // the second zone plays DMB or DAB
+    BOOL m_bCameraAudio = FALSE;             // the audio processor's camera path is on
     LastStatusFile m_mainRecord;
     LastStatusFile m_miscRecord;
     StorageWatcher* m_pWatcher = nullptr;
