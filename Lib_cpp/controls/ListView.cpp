@@ -196,57 +196,71 @@ int IxListView::PressForDrag(POINT point, IxElement* item)
     return -1;
 }
 
+// A press: on an item it is tracked (or, in the drag modes, may start a
+// drag); anywhere, with IXLS_SCROLLANYWHERE, it may start a scroll.
+int IxListView::PressAt(POINT point)
+{
+    IxElementWatch self(this);
+    if (HasFlag(IXF_DISABLED | IXF_NOINPUT))
+        return 0;
+    if (m_dwStyle & IXLS_DRAGMODES) {
+        const int answer = PressForDrag(point, ItemAt(point));
+        if (answer >= 0)
+            return self.Alive() ? answer : 0;
+    }
+    m_pPressed = ItemAt(point);
+    int answer = 0;
+    if ((m_dwStyle & IXLS_SCROLLANYWHERE) && BeginScroll())
+        answer = IXGM_SCROLL;
+    if (m_pPressed) {
+        m_pPressed->SetPressed(TRUE, TRUE);
+        if (answer == 0)
+            answer = IXGM_TRACK;
+    }
+    return self.Alive() ? answer : 0;
+}
+
+// The end of a press (IXIN_UP) or a tap: an item released where it was
+// pressed is clicked, unless the pointer moved a drag or a scroll.
+int IxListView::ReleaseAt(int code, POINT point)
+{
+    IxElementWatch self(this);
+    IxElement* pressed = m_pPressed;
+    m_pPressed = nullptr;
+    if (pressed)
+        pressed->SetPressed(FALSE, TRUE);
+    if (!self.Alive())
+        return 0;
+    if (code == IXIN_UP && (m_dwStyle & (IXLS_DRAGMODES | IXLS_SCROLLANYWHERE)) && PointerHasMoved())
+        return 0;
+    if (!pressed || ItemAt(point) != pressed)
+        return 0;
+    if (!(m_dwStyle & IXLS_OWNINPUT)) {
+        RECT rc;
+        pressed->GetRect(&rc);
+        POINT local{point.x - rc.left, point.y - rc.top};
+        if (pressed->OnInput(IXIN_TAP, reinterpret_cast<LPARAM>(&local)) == 0 || !self.Alive())
+            return 0;
+    }
+    ClickAt(point, FALSE);
+    return 0;
+}
+
 int IxListView::OnInput(int code, LPARAM data)
 {
     const auto* given = reinterpret_cast<const POINT*>(data);
     const POINT point = given ? POINT{given->x + m_nScrollX, given->y + m_nScrollY} : POINT{0, 0};
     IxElementWatch self(this);
     switch (code) {
-    case IXIN_DOWN: {
-        if (HasFlag(IXF_DISABLED | IXF_NOINPUT))
-            return 0;
-        if (m_dwStyle & IXLS_DRAGMODES) {
-            const int answer = PressForDrag(point, ItemAt(point));
-            if (answer >= 0)
-                return self.Alive() ? answer : 0;
-        }
-        m_pPressed = ItemAt(point);
-        int answer = 0;
-        if ((m_dwStyle & IXLS_SCROLLANYWHERE) && BeginScroll())
-            answer = IXGM_SCROLL;
-        if (m_pPressed) {
-            m_pPressed->SetPressed(TRUE, TRUE);
-            if (answer == 0)
-                answer = IXGM_TRACK;
-        }
-        return self.Alive() ? answer : 0;
-    }
+    case IXIN_DOWN:
+        return PressAt(point);
     case IXIN_MOVE:
         if (m_pPressed)
             m_pPressed->SetPressed(ItemAt(point) == m_pPressed, TRUE);
         return 1;
     case IXIN_UP:
-    case IXIN_TAP: {
-        IxElement* pressed = m_pPressed;
-        m_pPressed = nullptr;
-        if (pressed)
-            pressed->SetPressed(FALSE, TRUE);
-        if (!self.Alive())
-            return 0;
-        if (code == IXIN_UP && (m_dwStyle & (IXLS_DRAGMODES | IXLS_SCROLLANYWHERE)) && PointerHasMoved())
-            return 0;
-        if (!pressed || ItemAt(point) != pressed)
-            return 0;
-        if (!(m_dwStyle & IXLS_OWNINPUT)) {
-            RECT rc;
-            pressed->GetRect(&rc);
-            POINT local{point.x - rc.left, point.y - rc.top};
-            if (pressed->OnInput(IXIN_TAP, reinterpret_cast<LPARAM>(&local)) == 0 || !self.Alive())
-                return 0;
-        }
-        ClickAt(point, FALSE);
-        return 0;
-    }
+    case IXIN_TAP:
+        return ReleaseAt(code, point);
     case IXIN_REPEAT:
         ClickAt(point, TRUE);
         return self.Alive() ? IxView::OnInput(code, data) : 0;
