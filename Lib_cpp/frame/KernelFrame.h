@@ -244,6 +244,7 @@ private:
     // posted.
     void OnControlNotice(HWND sender, int code);
     LRESULT PushFromRecord(LPARAM record, int priority);
+    void PaintLayers(IxDC& paint, IxPaintRecord& record, BOOL partial);
     std::optional<LRESULT> LayerService(int code, LPARAM record, LPARAM value);
     std::optional<LRESULT> PaintService(int code, LPARAM record, LPARAM value);
     void RemoveModalLayer();

@@ -173,6 +173,52 @@ bool HeldAgainstDelete(const struct stat& st)
                        [](const FileObject* open) { return !(open->share & FILE_SHARE_DELETE); });
 }
 
+namespace {
+
+// The error that refuses an open of the entry with the access and the
+// disposition before anything is touched, or ERROR_SUCCESS.
+DWORD OpenRefusal(const Resolved& r, DWORD access, DWORD disposition)
+{
+    if (r.exists) {
+        if (!S_ISREG(r.st.st_mode))
+            return ERROR_ACCESS_DENIED; // folders and anything that is not a file
+        if (disposition == CREATE_NEW)
+            return ERROR_FILE_EXISTS;
+        if (IsReadOnly(r)
+            && ((access & GENERIC_WRITE) || disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING))
+            return ERROR_ACCESS_DENIED;
+    } else if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    return ERROR_SUCCESS;
+}
+
+// Turns fd into a read from the medium; false (fd closed) when the medium's
+// bytes cannot be handed out.
+bool ReadFromMedium(int& fd)
+{
+    // A read from the medium: the clean pages of the file leave the
+    // cache (what was synced is then read from the medium), or a test's
+    // power-cut disk tells what the medium holds.
+    if (std::optional<std::string> medium = MediumContent(fd)) {
+        const int copy = memfd_create("wren-medium", MFD_CLOEXEC);
+        if (copy < 0 || write(copy, medium->data(), medium->size()) != static_cast<ssize_t>(medium->size())
+            || lseek(copy, 0, SEEK_SET) != 0) {
+            if (copy >= 0)
+                close(copy);
+            close(fd);
+            return false;
+        }
+        close(fd);
+        fd = copy;
+    } else {
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    }
+    return true;
+}
+
+} // namespace
+
 std::shared_ptr<FileObject> OpenResolved(const Resolved& r, DWORD access, DWORD share, DWORD disposition,
                                          DWORD attributes)
 {
@@ -181,17 +227,8 @@ std::shared_ptr<FileObject> OpenResolved(const Resolved& r, DWORD access, DWORD 
     if (access & kGenericAll)
         access |= GENERIC_READ | GENERIC_WRITE;
     const bool existed = r.exists;
-    if (existed) {
-        if (!S_ISREG(r.st.st_mode))
-            return Fail(ERROR_ACCESS_DENIED, nullptr); // folders and anything that is not a file
-        if (disposition == CREATE_NEW)
-            return Fail(ERROR_FILE_EXISTS, nullptr);
-        if (IsReadOnly(r)
-            && ((access & GENERIC_WRITE) || disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING))
-            return Fail(ERROR_ACCESS_DENIED, nullptr);
-    } else if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
-        return Fail(ERROR_FILE_NOT_FOUND, nullptr);
-    }
+    if (const DWORD error = OpenRefusal(r, access, disposition))
+        return Fail(error, nullptr);
 
     // O_NONBLOCK keeps a FIFO put under the root from blocking the open; it
     // is refused below like any other entry that is not a file.
@@ -214,25 +251,8 @@ std::shared_ptr<FileObject> OpenResolved(const Resolved& r, DWORD access, DWORD 
         return Fail(ERROR_ACCESS_DENIED, nullptr);
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if ((attributes & FILE_FLAG_NO_BUFFERING) && !(access & GENERIC_WRITE)) {
-        // A read from the medium: the clean pages of the file leave the
-        // cache (what was synced is then read from the medium), or a test's
-        // power-cut disk tells what the medium holds.
-        if (std::optional<std::string> medium = MediumContent(fd)) {
-            const int copy = memfd_create("wren-medium", MFD_CLOEXEC);
-            if (copy < 0 || write(copy, medium->data(), medium->size()) != static_cast<ssize_t>(medium->size())
-                || lseek(copy, 0, SEEK_SET) != 0) {
-                if (copy >= 0)
-                    close(copy);
-                close(fd);
-                return Fail(ERROR_READ_FAULT, nullptr);
-            }
-            close(fd);
-            fd = copy;
-        } else {
-            posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        }
-    }
+    if ((attributes & FILE_FLAG_NO_BUFFERING) && !(access & GENERIC_WRITE) && !ReadFromMedium(fd))
+        return Fail(ERROR_READ_FAULT, nullptr);
 
     const FileKey key{st.st_dev, st.st_ino};
     std::unique_lock guard(g_openLock);
