@@ -126,6 +126,25 @@ std::string CopyTempName(const std::string& folder)
                     + std::to_string(g_copyCounter.fetch_add(1)));
 }
 
+// The error that refuses a copy onto an existing target (kept by
+// failIfExists, not a writable file, the source itself, or held open
+// against a delete), or ERROR_SUCCESS.
+DWORD CopyTargetRefusal(const Resolved& source, const Resolved& target, bool failIfExists)
+{
+    if (target.exists) {
+        if (failIfExists)
+            return ERROR_FILE_EXISTS;
+        if (!S_ISREG(target.st.st_mode) || IsReadOnly(target))
+            return ERROR_ACCESS_DENIED;
+        if (target.st.st_dev == source.st.st_dev && target.st.st_ino == source.st.st_ino)
+            return ERROR_SHARING_VIOLATION;
+        std::lock_guard guard(g_openLock);
+        if (HeldAgainstDelete(target.st))
+            return ERROR_SHARING_VIOLATION;
+    }
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 } // namespace platform::fileimpl
 
@@ -151,17 +170,8 @@ BOOL CopyFileExW(LPCWSTR from, LPCWSTR to, LPPROGRESS_ROUTINE progress, LPVOID d
     if (source.isRoot || !S_ISREG(source.st.st_mode) || target.isRoot)
         return Fail(ERROR_ACCESS_DENIED, FALSE);
     const bool failIfExists = (flags & COPY_FILE_FAIL_IF_EXISTS) != 0;
-    if (target.exists) {
-        if (failIfExists)
-            return Fail(ERROR_FILE_EXISTS, FALSE);
-        if (!S_ISREG(target.st.st_mode) || IsReadOnly(target))
-            return Fail(ERROR_ACCESS_DENIED, FALSE);
-        if (target.st.st_dev == source.st.st_dev && target.st.st_ino == source.st.st_ino)
-            return Fail(ERROR_SHARING_VIOLATION, FALSE);
-        std::lock_guard guard(g_openLock);
-        if (HeldAgainstDelete(target.st))
-            return Fail(ERROR_SHARING_VIOLATION, FALSE);
-    }
+    if (const DWORD error = CopyTargetRefusal(source, target, failIfExists))
+        return Fail(error, FALSE);
     std::shared_ptr<FileObject> input = OpenResolved(source, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
     if (!input)
         return FALSE;
