@@ -321,58 +321,17 @@ LRESULT IxMultiLineText::NotifyParent(int code, IxElement* source)
     return IxElement::NotifyParent(code, source);
 }
 
-int IxMultiLineText::OnKey(int code)
+int IxMultiLineText::LineLength(int line) const
 {
-    const BOOL shift = ShiftDown();
-    if (m_lines.Count() == 0) {
-        if (code != IXNAV_ENTER)
-            return code >= IXNAV_RIGHT && code <= IXNAV_END ? 1 : (code == IXNAV_DELETE || code == IXNAV_BACKSPACE);
-    }
-    if (m_nCaretLine < 0)
-        m_nCaretLine = m_nCaretColumn = 0;
+    return line >= 0 && line < m_lines.Count() ? m_lines[line]->chars.Count() : 0;
+}
+
+// The editing keys: Enter breaks the line, Delete and Backspace take the
+// selection or the character after or before the caret.
+int IxMultiLineText::EditKey(int code, BOOL selected)
+{
     const int lastLine = m_lines.Count() - 1;
-    auto lengthOf = [&](int line) { return line >= 0 && line <= lastLine ? m_lines[line]->chars.Count() : 0; };
-    int l1 = 0, c1 = 0, l2 = 0, c2 = 0;
-    const BOOL selected = GetSelection(&l1, &c1, &l2, &c2);
     const int line = m_nCaretLine, column = m_nCaretColumn;
-    switch (code) {
-    case IXNAV_RIGHT:
-        if (!shift && selected)
-            MoveCaret(l2, c2, FALSE);
-        else if (column < lengthOf(line))
-            MoveCaret(line, column + 1, shift);
-        else if (line < lastLine)
-            MoveCaret(line + 1, 0, shift);
-        return 1;
-    case IXNAV_LEFT:
-        if (!shift && selected)
-            MoveCaret(l1, c1, FALSE);
-        else if (column > 0)
-            MoveCaret(line, column - 1, shift);
-        else if (line > 0)
-            MoveCaret(line - 1, lengthOf(line - 1), shift);
-        return 1;
-    case IXNAV_UP:
-        if (line > 0)
-            MoveCaret(line - 1, std::min(column, lengthOf(line - 1)), shift);
-        else if (column > 0)
-            MoveCaret(0, 0, shift);
-        return 1;
-    case IXNAV_DOWN:
-        if (line < lastLine)
-            MoveCaret(line + 1, std::min(column, lengthOf(line + 1)), shift);
-        else if (column < lengthOf(line))
-            MoveCaret(line, lengthOf(line), shift);
-        return 1;
-    case IXNAV_HOME:
-        MoveCaret(line, 0, shift);
-        return 1;
-    case IXNAV_END:
-        MoveCaret(line, lengthOf(line), shift);
-        return 1;
-    default:
-        break;
-    }
     if (code != IXNAV_ENTER && code != IXNAV_DELETE && code != IXNAV_BACKSPACE)
         return 0;
     if (HasFlag(IXF_READONLY))
@@ -385,7 +344,7 @@ int IxMultiLineText::OnKey(int code)
     } else if (selected) {
         DeleteSelection();
     } else if (code == IXNAV_DELETE) {
-        if (column < lengthOf(line))
+        if (column < LineLength(line))
             DeleteRange(line, column, line, column + 1);
         else if (line < lastLine && !m_lines[line + 1]->bParagraph)
             DeleteRange(line + 1, 0, line + 1, 1); // the next character of the paragraph
@@ -397,15 +356,69 @@ int IxMultiLineText::OnKey(int code)
         if (column > 0)
             DeleteRange(line, column - 1, line, column);
         else if (line > 0 && !m_lines[line]->bParagraph)
-            DeleteRange(line - 1, lengthOf(line - 1) - 1, line - 1, lengthOf(line - 1));
+            DeleteRange(line - 1, LineLength(line - 1) - 1, line - 1, LineLength(line - 1));
         else if (line > 0)
-            DeleteRange(line - 1, lengthOf(line - 1), line, 0);
+            DeleteRange(line - 1, LineLength(line - 1), line, 0);
         else
             return 1;
     }
     m_nAnchorLine = m_nAnchorColumn = -1;
     Changed();
     return 1;
+}
+
+int IxMultiLineText::OnKey(int code)
+{
+    const BOOL shift = ShiftDown();
+    if (m_lines.Count() == 0) {
+        if (code != IXNAV_ENTER)
+            return code >= IXNAV_RIGHT && code <= IXNAV_END ? 1 : (code == IXNAV_DELETE || code == IXNAV_BACKSPACE);
+    }
+    if (m_nCaretLine < 0)
+        m_nCaretLine = m_nCaretColumn = 0;
+    const int lastLine = m_lines.Count() - 1;
+    int l1 = 0, c1 = 0, l2 = 0, c2 = 0;
+    const BOOL selected = GetSelection(&l1, &c1, &l2, &c2);
+    const int line = m_nCaretLine, column = m_nCaretColumn;
+    switch (code) {
+    case IXNAV_RIGHT:
+        if (!shift && selected)
+            MoveCaret(l2, c2, FALSE);
+        else if (column < LineLength(line))
+            MoveCaret(line, column + 1, shift);
+        else if (line < lastLine)
+            MoveCaret(line + 1, 0, shift);
+        return 1;
+    case IXNAV_LEFT:
+        if (!shift && selected)
+            MoveCaret(l1, c1, FALSE);
+        else if (column > 0)
+            MoveCaret(line, column - 1, shift);
+        else if (line > 0)
+            MoveCaret(line - 1, LineLength(line - 1), shift);
+        return 1;
+    case IXNAV_UP:
+        if (line > 0)
+            MoveCaret(line - 1, std::min(column, LineLength(line - 1)), shift);
+        else if (column > 0)
+            MoveCaret(0, 0, shift);
+        return 1;
+    case IXNAV_DOWN:
+        if (line < lastLine)
+            MoveCaret(line + 1, std::min(column, LineLength(line + 1)), shift);
+        else if (column < LineLength(line))
+            MoveCaret(line, LineLength(line), shift);
+        return 1;
+    case IXNAV_HOME:
+        MoveCaret(line, 0, shift);
+        return 1;
+    case IXNAV_END:
+        MoveCaret(line, LineLength(line), shift);
+        return 1;
+    default:
+        break;
+    }
+    return EditKey(code, selected);
 }
 
 // ---------------------------------------------------------------------------
@@ -526,6 +539,53 @@ void IxMultiLineText::AutoScrollStep()
     UpdateScrollBars(horizontal, !horizontal);
 }
 
+// A held press selects the word under the point.
+void IxMultiLineText::SelectWordAt(POINT point)
+{
+    const int line = LineAtY(point.y);
+    const Line& l = *m_lines[line];
+    if (l.chars.Count() == 0)
+        return;
+    int x = point.x - m_nMarginLeft + m_nOffsetX, index = 0;
+    while (index < l.chars.Count() - 1 && x >= l.advances[index])
+        x -= l.advances[index++];
+    if (l.chars[index] == u' ')
+        return;
+    int start = index, end = index;
+    while (start > 0 && l.chars[start - 1] != u' ')
+        --start;
+    while (end < l.chars.Count() && l.chars[end] != u' ')
+        ++end;
+    SetSelection(line, start, line, end);
+}
+
+// A press moving over the focused view extends the selection to the point;
+// near an edge (when the kernel repeats) it scrolls the view instead.
+void IxMultiLineText::DragSelectionTo(IxKernel* kernel, POINT point)
+{
+    if (kernel->GetRepeatPeriod() != 0) {
+        int direction = DIR_NONE;
+        if (m_nZoneX >= 0 && point.x > VisibleRight() - m_nZoneX)
+            direction = DIR_RIGHT;
+        else if (m_nZoneX >= 0 && point.x < m_nZoneX)
+            direction = DIR_LEFT;
+        else if (m_nZoneY >= 0 && point.y > VisibleBottom() - m_nZoneY)
+            direction = DIR_DOWN;
+        else if (m_nZoneY >= 0 && point.y < m_nZoneY)
+            direction = DIR_UP;
+        if (direction != DIR_NONE) {
+            StartAutoScroll(direction);
+            return;
+        }
+    }
+    StopAutoScroll();
+    EnsureMetrics();
+    const int line = m_nLineHeight > 0 ? std::max((point.y - m_nMarginTop + m_nOffsetY) / m_nLineHeight, 0) : 0;
+    if (line >= m_lines.Count())
+        return;
+    MoveCaret(line, ColumnAt(line, point.x - m_nMarginLeft + m_nOffsetX), TRUE);
+}
+
 int IxMultiLineText::OnInput(int code, LPARAM data)
 {
     const auto* given = reinterpret_cast<const POINT*>(data);
@@ -555,21 +615,7 @@ int IxMultiLineText::OnInput(int code, LPARAM data)
     case IXIN_REPEAT: {
         if (!focused || m_lines.Count() == 0)
             return 0;
-        const int line = LineAtY(point.y);
-        const Line& l = *m_lines[line];
-        if (l.chars.Count() == 0)
-            return 0;
-        int x = point.x - m_nMarginLeft + m_nOffsetX, index = 0;
-        while (index < l.chars.Count() - 1 && x >= l.advances[index])
-            x -= l.advances[index++];
-        if (l.chars[index] == u' ')
-            return 0;
-        int start = index, end = index;
-        while (start > 0 && l.chars[start - 1] != u' ')
-            --start;
-        while (end < l.chars.Count() && l.chars[end] != u' ')
-            ++end;
-        SetSelection(line, start, line, end);
+        SelectWordAt(point);
         return 0;
     }
     case IXIN_MOVE: {
@@ -577,27 +623,7 @@ int IxMultiLineText::OnInput(int code, LPARAM data)
             // Content larger than the view follows the pointer.
             return 1;
         }
-        if (kernel->GetRepeatPeriod() != 0) {
-            int direction = DIR_NONE;
-            if (m_nZoneX >= 0 && point.x > VisibleRight() - m_nZoneX)
-                direction = DIR_RIGHT;
-            else if (m_nZoneX >= 0 && point.x < m_nZoneX)
-                direction = DIR_LEFT;
-            else if (m_nZoneY >= 0 && point.y > VisibleBottom() - m_nZoneY)
-                direction = DIR_DOWN;
-            else if (m_nZoneY >= 0 && point.y < m_nZoneY)
-                direction = DIR_UP;
-            if (direction != DIR_NONE) {
-                StartAutoScroll(direction);
-                return 1;
-            }
-        }
-        StopAutoScroll();
-        EnsureMetrics();
-        const int line = m_nLineHeight > 0 ? std::max((point.y - m_nMarginTop + m_nOffsetY) / m_nLineHeight, 0) : 0;
-        if (line >= m_lines.Count())
-            return 1;
-        MoveCaret(line, ColumnAt(line, point.x - m_nMarginLeft + m_nOffsetX), TRUE);
+        DragSelectionTo(kernel, point);
         return 1;
     }
     case IXIN_UP:
