@@ -573,6 +573,27 @@ constexpr std::uint64_t kMaxInflateRatio = 1032;
 const png_byte kPngIgnoredChunks[] = {'i', 'C', 'C', 'P', 0, 'i', 'T', 'X', 't', 0, 's', 'P', 'L', 'T', 0,
                                       't', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'e', 'X', 'I', 'f', 0};
 
+// Reads from source, within the picture limits, skipping the chunks that
+// are never used.
+void SetPngInput(png_structp png, PngSource& source)
+{
+    png_set_read_fn(png, &source, PngRead);
+    png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+    png_set_chunk_malloc_max(png, 16u * 1024 * 1024);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kPngIgnoredChunks, sizeof kPngIgnoredChunks / 5);
+}
+
+// Every picture comes out as B, G, R, A bytes, 8 bits each, deinterlaced.
+void SetPngOutput(png_structp png)
+{
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+}
+
 } // namespace
 
 PictureStatus DecodePng(const BYTE* data, size_t size, const DecodeOptions& options, PictureInfo& info,
@@ -601,10 +622,7 @@ PictureStatus DecodePng(const BYTE* data, size_t size, const DecodeOptions& opti
         picture = {};
         return status;
     }
-    png_set_read_fn(png, &source, PngRead);
-    png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
-    png_set_chunk_malloc_max(png, 16u * 1024 * 1024);
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kPngIgnoredChunks, sizeof kPngIgnoredChunks / 5);
+    SetPngInput(png, source);
     png_read_info(png, pngInfo);
     const png_uint_32 width = png_get_image_width(png, pngInfo);
     const png_uint_32 height = png_get_image_height(png, pngInfo);
@@ -630,12 +648,7 @@ PictureStatus DecodePng(const BYTE* data, size_t size, const DecodeOptions& opti
     const std::uint64_t rawBytes = (static_cast<std::uint64_t>(png_get_rowbytes(png, pngInfo)) + 1) * height;
     if (idatBytes * kMaxInflateRatio < rawBytes)
         png_longjmp(png, 1);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_bgr(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    SetPngOutput(png);
     png_read_update_info(png, pngInfo);
     if (png_get_rowbytes(png, pngInfo) != static_cast<size_t>(width) * 4)
         png_longjmp(png, 1);
@@ -686,6 +699,31 @@ struct GifCloser {
     }
 };
 
+// Walks to the first image; a graphics control block before it may name a
+// transparent index. False when the file ends or breaks first.
+bool FindFirstGifImage(GifFileType* gif, int& transparent)
+{
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR || type == TERMINATE_RECORD_TYPE)
+            return false;
+        if (type == IMAGE_DESC_RECORD_TYPE)
+            return true;
+        if (type != EXTENSION_RECORD_TYPE)
+            continue;
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+            return false;
+        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4 && (block[1] & 1))
+            transparent = block[4];
+        while (block) {
+            if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+                return false;
+        }
+    }
+}
+
 } // namespace
 
 PictureStatus DecodeGif(const BYTE* data, size_t size, const DecodeOptions& options, PictureInfo& info,
@@ -700,27 +738,8 @@ PictureStatus DecodeGif(const BYTE* data, size_t size, const DecodeOptions& opti
     if (!gif)
         return PictureStatus::Corrupt;
     int transparent = -1;
-    // Walk to the first image; a graphics control block before it may name a
-    // transparent index.
-    for (;;) {
-        GifRecordType type;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR || type == TERMINATE_RECORD_TYPE)
-            return PictureStatus::Corrupt;
-        if (type == IMAGE_DESC_RECORD_TYPE)
-            break;
-        if (type != EXTENSION_RECORD_TYPE)
-            continue;
-        int code = 0;
-        GifByteType* block = nullptr;
-        if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
-            return PictureStatus::Corrupt;
-        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4 && (block[1] & 1))
-            transparent = block[4];
-        while (block) {
-            if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
-                return PictureStatus::Corrupt;
-        }
-    }
+    if (!FindFirstGifImage(gif, transparent))
+        return PictureStatus::Corrupt;
     if (DGifGetImageDesc(gif) == GIF_ERROR)
         return PictureStatus::Corrupt;
     const GifImageDesc& frame = gif->Image;
