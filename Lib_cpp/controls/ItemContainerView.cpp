@@ -1052,6 +1052,43 @@ void IxStringListView::BindItem(IxElement* element, int index)
     element->SetProperty(IXP_IMAGENOW, reinterpret_cast<LPARAM>(image));
 }
 
+// IXP_STRINGLISTREMOVE: an index (-1 or past the end: the last item), or
+// below -1 the selection.
+void IxStringListView::RemoveForProperty(int v)
+{
+    if (v < -1) {
+        if (Multi()) {
+            // From the last to the first, so that the others keep their index.
+            while (m_selection.Count() > 0) {
+                int highest = m_selection[0];
+                for (int i = 1; i < m_selection.Count(); ++i)
+                    highest = std::max(highest, m_selection[i]);
+                RemoveItem(highest);
+            }
+        } else {
+            RemoveItem(m_nSelected);
+        }
+    } else {
+        RemoveItem(v == -1 || v >= m_nCount ? m_nCount - 1 : v);
+    }
+    Relayout(TRUE);
+}
+
+// IXP_STRINGLISTINSERT: the entry's text at its index (out of range: at the
+// end).
+int IxStringListView::InsertForProperty(const IxStringListEntry* entry)
+{
+    if (!entry)
+        return 0;
+    const int at = entry->nIndex < 0 || entry->nIndex > m_strings.Count() ? m_strings.Count() : entry->nIndex;
+    if (!InsertString(at, entry->text))
+        return 0;
+    ItemsInserted(at, 1);
+    UpdateCount();
+    Relayout(TRUE);
+    return 1;
+}
+
 int IxStringListView::SetProperty(int id, LPARAM value)
 {
     switch (id) {
@@ -1066,26 +1103,9 @@ int IxStringListView::SetProperty(int id, LPARAM value)
         Reset();
         return 1;
     }
-    case IXP_STRINGLISTREMOVE: {
-        const int v = static_cast<int>(value);
-        if (v < -1) {
-            if (Multi()) {
-                // From the last to the first, so that the others keep their index.
-                while (m_selection.Count() > 0) {
-                    int highest = m_selection[0];
-                    for (int i = 1; i < m_selection.Count(); ++i)
-                        highest = std::max(highest, m_selection[i]);
-                    RemoveItem(highest);
-                }
-            } else {
-                RemoveItem(m_nSelected);
-            }
-        } else {
-            RemoveItem(v == -1 || v >= m_nCount ? m_nCount - 1 : v);
-        }
-        Relayout(TRUE);
+    case IXP_STRINGLISTREMOVE:
+        RemoveForProperty(static_cast<int>(value));
         return 1;
-    }
     case IXP_STRINGLISTCLEAR:
         RemoveAll();
         return 1;
@@ -1109,18 +1129,8 @@ int IxStringListView::SetProperty(int id, LPARAM value)
             BindItem(element, entry->nIndex);
         return 1;
     }
-    case IXP_STRINGLISTINSERT: {
-        const auto* entry = reinterpret_cast<const IxStringListEntry*>(value);
-        if (!entry)
-            return 0;
-        const int at = entry->nIndex < 0 || entry->nIndex > m_strings.Count() ? m_strings.Count() : entry->nIndex;
-        if (!InsertString(at, entry->text))
-            return 0;
-        ItemsInserted(at, 1);
-        UpdateCount();
-        Relayout(TRUE);
-        return 1;
-    }
+    case IXP_STRINGLISTINSERT:
+        return InsertForProperty(reinterpret_cast<const IxStringListEntry*>(value));
     case IXP_BACKGROUND:
     case IXP_IMAGENORMAL:
     case IXP_IMAGEDISABLED:

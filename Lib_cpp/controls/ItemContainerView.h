@@ -252,6 +252,8 @@ public:
 private:
     void Reset();
     void RemoveItem(int index);
+    void RemoveForProperty(int v);
+    int InsertForProperty(const IxStringListEntry* entry);
     BOOL RemoveStringAndImage(int index);
     BOOL InsertString(int index, const IxString& text);
     void RemoveAll();

@@ -239,6 +239,8 @@ protected:
 
     // Item drag and drop.
     int PressForDrag(POINT point, IxElement* item);
+    int PressAt(POINT point);
+    int ReleaseAt(int code, POINT point);
     int BeginItemDrag(POINT point);
     void DragOver(POINT point);
     int DragEnter(POINT point);

@@ -15,6 +15,7 @@
 #include "Lib_cpp/core/Containers.h"
 #include "platform/base/Types.h"
 
+class IxKernel;
 class IxSliderBar;
 
 // Style bits of the multi-line view.
@@ -144,6 +145,10 @@ private:
     void UpdateScrollBars(BOOL horizontal, BOOL vertical);
     void AttachBar(IxSliderBar** slot, IxSliderBar* bar);
     void StartAutoScroll(int direction);
+    void SelectWordAt(POINT point);
+    int LineLength(int line) const;
+    int EditKey(int code, BOOL selected);
+    void DragSelectionTo(IxKernel* kernel, POINT point);
     void StopAutoScroll();
     void AutoScrollStep();
     void Changed();

@@ -85,6 +85,34 @@ void IxPressWrapper::Report(int code)
     PostElementNotify(this, m_nId, code, m_bInside);
 }
 
+// Starts the timers of a new press: a second press within the window after
+// a long or a short one repeats or holds at once. Returns the notice of the
+// press (0: none).
+int IxPressWrapper::StartPressTimers()
+{
+    if (TimerRuns(&m_nDoublePressWindow)) {
+        StopTimer(&m_nDoublePressWindow);
+        StartTimer(&m_nRepeat, m_nRepeat);
+        return AEV_DOUBLEAFTERLONG;
+    }
+    if (TimerRuns(&m_bInside)) {
+        StopTimer(&m_bInside);
+        StartTimer(&m_nHoldDelay, m_nHoldDelay);
+        StartTimer(&m_nEarlyRepeat, m_nEarlyRepeat);
+        return AEV_DOUBLEAFTERSHORT;
+    }
+    if (m_nHoldDelay) {
+        StartTimer(&m_nHoldDelay, m_nHoldDelay);
+        StartTimer(&m_nEarlyRepeat, m_nEarlyRepeat);
+        return AEV_HOLDSTART;
+    }
+    if (m_nRepeat) {
+        StartTimer(&m_nRepeat, m_nRepeat);
+        return AEV_LONGPRESS;
+    }
+    return 0;
+}
+
 void IxPressWrapper::OnPressNotice(int code)
 {
     Notices notices;
@@ -95,23 +123,8 @@ void IxPressWrapper::OnPressNotice(int code)
         m_bArmed = TRUE;
         m_bInside = TRUE;
         PressOverlay(true);
-        if (TimerRuns(&m_nDoublePressWindow)) {
-            StopTimer(&m_nDoublePressWindow);
-            notices.Add(AEV_DOUBLEAFTERLONG);
-            StartTimer(&m_nRepeat, m_nRepeat);
-        } else if (TimerRuns(&m_bInside)) {
-            StopTimer(&m_bInside);
-            notices.Add(AEV_DOUBLEAFTERSHORT);
-            StartTimer(&m_nHoldDelay, m_nHoldDelay);
-            StartTimer(&m_nEarlyRepeat, m_nEarlyRepeat);
-        } else if (m_nHoldDelay) {
-            notices.Add(AEV_HOLDSTART);
-            StartTimer(&m_nHoldDelay, m_nHoldDelay);
-            StartTimer(&m_nEarlyRepeat, m_nEarlyRepeat);
-        } else if (m_nRepeat) {
-            notices.Add(AEV_LONGPRESS);
-            StartTimer(&m_nRepeat, m_nRepeat);
-        }
+        if (const int notice = StartPressTimers())
+            notices.Add(notice);
         m_bTracking = TRUE;
         break;
     case AEV_LEFT:

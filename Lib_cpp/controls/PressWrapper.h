@@ -45,6 +45,8 @@ protected:
     bool HasGesture() const { return m_nHoldDelay || m_nEarlyRepeat || m_nRepeat; }
     // One press notice (AEV_PRESSED .. AEV_RELEASEDIDLE) of the content.
     void OnPressNotice(int code);
+    // Starts the timers of a new press; returns its notice (0: none).
+    int StartPressTimers();
     // Broadcasts AEV_ABORT when armed and disarms; every timer stops; a
     // detach also ends the tracking.
     void Cancel(BOOL detach);

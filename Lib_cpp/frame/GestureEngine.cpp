@@ -376,17 +376,10 @@ void IxGestureEngine::Tap(IxElement* element, POINT point)
     element->OnInput(held <= m_gc.dwTapLimit ? IXIN_TAP : IXIN_UP, reinterpret_cast<LPARAM>(&local));
 }
 
-void IxGestureEngine::GestureInput(int code, POINT point)
+// A long-press or swipe candidate becomes a scroll when the pointer moves,
+// else a plain candidate.
+void IxGestureEngine::SettleCandidateMode(IxElement* element, POINT point, bool move)
 {
-    IxElement* element = m_pGestureElement;
-    if (!element || !m_frame.m_pKernel)
-        return;
-    IxElementWatch watch(element);
-    const bool move = IsMove(code);
-    auto gone = [&] { return !watch.Alive() || m_pGestureElement != element; };
-
-    // The candidates decide what they become, then the input goes on in the
-    // new mode.
     if (m_nGestureMode == IXGM_LONGPRESS) {
         m_frame.m_pKernel->KillTimer(&m_frame, IxTimerId(&m_gc.nLongPressDelay));
         if (move) {
@@ -402,37 +395,59 @@ void IxGestureEngine::GestureInput(int code, POINT point)
             SwipeClass(point, FALSE, &dirX, &dirY);
         m_nGestureMode = (dirX || dirY) ? IXGM_SCROLL : IXGM_CANDIDATE;
     }
+}
+
+// The first move of a candidate: the element may start a drag of itself,
+// else the gesture tracks it.
+void IxGestureEngine::CandidateMove(IxElement* element, POINT point, POINT local)
+{
+    IxElementWatch watch(element);
+    auto gone = [&] { return !watch.Alive() || m_pGestureElement != element; };
+    int answer = element->OnInput(IXIN_DRAGSTART, reinterpret_cast<LPARAM>(&local));
+    if (gone())
+        return;
+    if (answer == IXGM_DRAG) {
+        // The dragged view jumps to where the pointer went since the
+        // press; DragMove adds the last step.
+        if (IxElement* view = m_frame.DragView()) {
+            RECT rc;
+            view->GetRect(&rc);
+            view->MoveTo(rc.left + m_ptPointer.x - m_ptDispatch.x, rc.top + m_ptPointer.y - m_ptDispatch.y, TRUE);
+        }
+        element->OnEvent(IXEV_DRAGSTATE, 1);
+        if (gone())
+            return;
+        m_nGestureMode = IXGM_DRAG;
+        m_dwState |= IXFS_DRAGLAYER;
+        m_pDropTarget = element->OnInput(IXIN_HOVERQUERY, reinterpret_cast<LPARAM>(&local)) ? element : nullptr;
+        if (gone())
+            return;
+        DragMove(point);
+    } else {
+        element->OnEvent(IXEV_DRAGSTATE, 0);
+        if (!gone())
+            m_nGestureMode = IXGM_TRACK;
+    }
+}
+
+void IxGestureEngine::GestureInput(int code, POINT point)
+{
+    IxElement* element = m_pGestureElement;
+    if (!element || !m_frame.m_pKernel)
+        return;
+    IxElementWatch watch(element);
+    const bool move = IsMove(code);
+    auto gone = [&] { return !watch.Alive() || m_pGestureElement != element; };
+
+    // The candidates decide what they become, then the input goes on in the
+    // new mode.
+    SettleCandidateMode(element, point, move);
 
     POINT local = Local(element, point);
     switch (m_nGestureMode) {
     case IXGM_CANDIDATE:
         if (move) {
-            int answer = element->OnInput(IXIN_DRAGSTART, reinterpret_cast<LPARAM>(&local));
-            if (gone())
-                return;
-            if (answer == IXGM_DRAG) {
-                // The dragged view jumps to where the pointer went since the
-                // press; DragMove adds the last step.
-                if (IxElement* view = m_frame.DragView()) {
-                    RECT rc;
-                    view->GetRect(&rc);
-                    view->MoveTo(rc.left + m_ptPointer.x - m_ptDispatch.x, rc.top + m_ptPointer.y - m_ptDispatch.y,
-                                 TRUE);
-                }
-                element->OnEvent(IXEV_DRAGSTATE, 1);
-                if (gone())
-                    return;
-                m_nGestureMode = IXGM_DRAG;
-                m_dwState |= IXFS_DRAGLAYER;
-                m_pDropTarget = element->OnInput(IXIN_HOVERQUERY, reinterpret_cast<LPARAM>(&local)) ? element : nullptr;
-                if (gone())
-                    return;
-                DragMove(point);
-            } else {
-                element->OnEvent(IXEV_DRAGSTATE, 0);
-                if (!gone())
-                    m_nGestureMode = IXGM_TRACK;
-            }
+            CandidateMove(element, point, local);
             return;
         }
         if (code == IXIN_UP) {

@@ -63,6 +63,8 @@ public:
 private:
     void DispatchPress(int code, POINT point);
     void GestureInput(int code, POINT point);
+    void SettleCandidateMode(IxElement* element, POINT point, bool move);
+    void CandidateMove(IxElement* element, POINT point, POINT local);
     void StartSampling(POINT point);
     void SwipeClass(POINT point, BOOL useThreshold, int* dirX, int* dirY) const;
     void ScrollMove(POINT point);

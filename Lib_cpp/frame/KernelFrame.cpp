@@ -703,6 +703,41 @@ void IxKernelFrame::SetFocus(IxElement* element)
 // ---------------------------------------------------------------------------
 // Entry points of the frame window that belong to paint and input.
 
+// Paints the layers that meet the paint rectangle: all of them (or, for an
+// overlay frame, the top one) and the hook, or for a partial paint only the
+// kept and top layers.
+void IxKernelFrame::PaintLayers(IxDC& paint, IxPaintRecord& record, BOOL partial)
+{
+    // Layers are laid out in frame coordinates.
+    IxOriginShift shift(paint, &record.clip, m_rc.left, m_rc.top);
+    auto paintLayer = [&](int i) {
+        IxElement* view = m_layers[i].pView;
+        RECT rc;
+        view->GetRect(&rc);
+        if (!view->HasFlag(IXF_HIDDEN) && rc.left < record.clip.right && record.clip.left < rc.right
+            && rc.top < record.clip.bottom && record.clip.top < rc.bottom)
+            view->Paint(&record);
+    };
+    if (!partial) {
+        if (!(m_dwState & IXFS_SINGLELAYER)) {
+            if ((m_dwState & IXFS_OVERLAY) && m_layers.Count() > 0)
+                paintLayer(m_layers.Count() - 1);
+            else
+                for (int i = 0; i < m_layers.Count(); ++i)
+                    paintLayer(i);
+        }
+        if ((m_dwState & IXFS_HOOKPAINTS) && m_pHook)
+            m_pHook->Paint(&record);
+    } else {
+        for (int i = 0; i < m_layers.Count(); ++i) {
+            int p = m_layers[i].nPriority;
+            int magnitude = p < 0 ? -p : p;
+            if (magnitude >= IXLAYER_KEEP && magnitude <= IXLAYER_TOP)
+                paintLayer(i);
+        }
+    }
+}
+
 void IxKernelFrame::OnPaint(HDC dc, const RECT* rect, BOOL partial, BOOL skipLayout)
 {
     m_bPointerUnblocked = TRUE;
@@ -748,36 +783,7 @@ void IxKernelFrame::OnPaint(HDC dc, const RECT* rect, BOOL partial, BOOL skipLay
     paint.PushClip(*rect);
     if (!(m_dwState & (IXFS_SCREEN | IXFS_OVERLAY)) && !partial)
         Paint(&record);
-    {
-        // Layers are laid out in frame coordinates.
-        IxOriginShift shift(paint, &record.clip, m_rc.left, m_rc.top);
-        auto paintLayer = [&](int i) {
-            IxElement* view = m_layers[i].pView;
-            RECT rc;
-            view->GetRect(&rc);
-            if (!view->HasFlag(IXF_HIDDEN) && rc.left < record.clip.right && record.clip.left < rc.right
-                && rc.top < record.clip.bottom && record.clip.top < rc.bottom)
-                view->Paint(&record);
-        };
-        if (!partial) {
-            if (!(m_dwState & IXFS_SINGLELAYER)) {
-                if ((m_dwState & IXFS_OVERLAY) && m_layers.Count() > 0)
-                    paintLayer(m_layers.Count() - 1);
-                else
-                    for (int i = 0; i < m_layers.Count(); ++i)
-                        paintLayer(i);
-            }
-            if ((m_dwState & IXFS_HOOKPAINTS) && m_pHook)
-                m_pHook->Paint(&record);
-        } else {
-            for (int i = 0; i < m_layers.Count(); ++i) {
-                int p = m_layers[i].nPriority;
-                int magnitude = p < 0 ? -p : p;
-                if (magnitude >= IXLAYER_KEEP && magnitude <= IXLAYER_TOP)
-                    paintLayer(i);
-            }
-        }
-    }
+    PaintLayers(paint, record, partial);
     paint.PopClip();
     SetTextAlign(drawDC, oldAlign);
     SetBkMode(drawDC, oldMode);

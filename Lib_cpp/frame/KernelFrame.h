@@ -21,6 +21,8 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "platform/base/Types.h"
 
+#include <optional>
+
 // The file system's side of the file-change refresh. The frame keeps the
 // delay timer and the refresh request (action 51); the file-system layer,
 // above the frame, registers the hook that owns the folder watchers, hands
@@ -242,6 +244,9 @@ private:
     // posted.
     void OnControlNotice(HWND sender, int code);
     LRESULT PushFromRecord(LPARAM record, int priority);
+    void PaintLayers(IxDC& paint, IxPaintRecord& record, BOOL partial);
+    std::optional<LRESULT> LayerService(int code, LPARAM record, LPARAM value);
+    std::optional<LRESULT> PaintService(int code, LPARAM record, LPARAM value);
     void RemoveModalLayer();
     IxDC* OpenWindowDC(LPARAM size);
     void UpdateStateBitsOnRemoval(int priority);

@@ -180,6 +180,56 @@ BOOL IxScrollEngine::ScrollBy(IxElement* element, POINT point, POINT last)
 // ---------------------------------------------------------------------------
 // Flings
 
+// Plans the fling along one axis from the record's velocity: its speed, the
+// distance it may travel and where its slowing phase starts. False when it
+// does not move along that axis.
+bool IxScrollEngine::PlanFlingAxis(IxScrollRecord& r, int axis)
+{
+    int v = r.velocity[axis];
+    int speed = r.baseSpeed[axis];
+    if (std::abs(v) > 50)
+        speed = (speed * std::abs(v) + 25) / 50;
+    int distance = 0;
+    if (v > 0)
+        distance = -r.offset[axis];
+    else if (v < 0)
+        distance = r.content[axis] - r.viewport[axis] + r.offset[axis];
+    if (r.limit[axis] >= 1 && distance > r.limit[axis])
+        distance = r.limit[axis];
+    if (distance < 0)
+        distance = 0;
+    r.speed[axis] = speed;
+    r.travelled[axis] = 0;
+    r.decaySteps[axis] = 1;
+    if (speed <= 0 || distance == 0) {
+        r.total[axis] = 0;
+        r.decayStart[axis] = 0;
+        r.firstStep[axis] = 0;
+        return false;
+    }
+    // The slowing phase: up to 15 decaying steps, cut short once the
+    // step has stayed at 1 twice.
+    int sum = 0;
+    int step = speed;
+    int ones = 0;
+    for (int k = 0; k < 15; ++k) {
+        step = step * m_gc.nDecayNumerator / (m_gc.nDecayDivisor > 0 ? m_gc.nDecayDivisor : 1);
+        if (step < 1)
+            step = 1;
+        sum += step;
+        if (step == 1 && ++ones == 2)
+            break;
+    }
+    int decayStart = distance - sum;
+    if (decayStart < 0)
+        decayStart = 0;
+    r.total[axis] = distance;
+    r.decayStart[axis] = decayStart;
+    // The constant-speed phase ends exactly at the decay start.
+    r.firstStep[axis] = decayStart >= 1 ? decayStart % speed : 0;
+    return true;
+}
+
 void IxScrollEngine::Fling(IxElement* element, const IxVelocitySampler* samples)
 {
     int i = Find(element);
@@ -216,49 +266,8 @@ void IxScrollEngine::Fling(IxElement* element, const IxVelocitySampler* samples)
     r.velocity[1] = velocity.y;
     bool any = false;
     for (int axis = 0; axis < 2; ++axis) {
-        int v = r.velocity[axis];
-        int speed = r.baseSpeed[axis];
-        if (std::abs(v) > 50)
-            speed = (speed * std::abs(v) + 25) / 50;
-        int distance = 0;
-        if (v > 0)
-            distance = -r.offset[axis];
-        else if (v < 0)
-            distance = r.content[axis] - r.viewport[axis] + r.offset[axis];
-        if (r.limit[axis] >= 1 && distance > r.limit[axis])
-            distance = r.limit[axis];
-        if (distance < 0)
-            distance = 0;
-        r.speed[axis] = speed;
-        r.travelled[axis] = 0;
-        r.decaySteps[axis] = 1;
-        if (speed <= 0 || distance == 0) {
-            r.total[axis] = 0;
-            r.decayStart[axis] = 0;
-            r.firstStep[axis] = 0;
-            continue;
-        }
-        // The slowing phase: up to 15 decaying steps, cut short once the
-        // step has stayed at 1 twice.
-        int sum = 0;
-        int step = speed;
-        int ones = 0;
-        for (int k = 0; k < 15; ++k) {
-            step = step * m_gc.nDecayNumerator / (m_gc.nDecayDivisor > 0 ? m_gc.nDecayDivisor : 1);
-            if (step < 1)
-                step = 1;
-            sum += step;
-            if (step == 1 && ++ones == 2)
-                break;
-        }
-        int decayStart = distance - sum;
-        if (decayStart < 0)
-            decayStart = 0;
-        r.total[axis] = distance;
-        r.decayStart[axis] = decayStart;
-        // The constant-speed phase ends exactly at the decay start.
-        r.firstStep[axis] = decayStart >= 1 ? decayStart % speed : 0;
-        any = true;
+        if (PlanFlingAxis(r, axis))
+            any = true;
     }
     if (any) {
         m_frame.GetKernel()->SetTimer(&m_frame, FlingTimer(element), m_gc.nFlingPeriod);

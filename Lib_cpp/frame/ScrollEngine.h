@@ -76,6 +76,7 @@ public:
 
 private:
     void FlingStep(IxElement* element);
+    bool PlanFlingAxis(IxScrollRecord& r, int axis);
 
     IxKernelFrame& m_frame;
     const IxGestureConstants& m_gc;

@@ -88,13 +88,8 @@ void IxKernelFrame::RestackTopLayers()
 LRESULT IxKernelFrame::Control(int code, LPARAM record, LPARAM value)
 {
     IxKernel* k = m_pKernel;
-    HWND hwnd = GetWindowHandle();
     switch (code) {
     case IXSVC_NOP:
-        return 1;
-    case IXSVC_CHILDWINDOWSHOWN:
-    case IXSVC_RESTACK:
-        RestackTopLayers();
         return 1;
     case IXSVC_BROADCAST:
         if (auto* action = RecordOf<IxActionRecord>(record))
@@ -106,13 +101,120 @@ LRESULT IxKernelFrame::Control(int code, LPARAM record, LPARAM value)
                 element->OnEvent(IXEV_KEYEDEVENT, value);
         }
         return 1;
-    case IXSVC_OPENDC:
-    case IXSVC_OPENDC2:
-        return reinterpret_cast<LRESULT>(OpenWindowDC(value));
     case IXSVC_CURSORPOS:
         if (auto* point = RecordOf<POINT>(record))
             *point = GetPointerPos();
         return 1;
+    case IXSVC_DRAGONSOURCE:
+        return m_gesture.IsDragOnSource();
+    case IXSVC_ISDRAGSOURCE:
+        return m_gesture.IsDragSource(RecordOf<IxElement>(record));
+    case IXSVC_NOTICE1:
+    case IXSVC_NOTICE2:
+    case IXSVC_NOTICE3:
+        // Framework notices 1, 2 and 3 to the frame window.
+        PostAction(IXA_WINDOWNOTICE, code - IXSVC_NOTICE1 + IXNOTICE_SERVICE1, code == IXSVC_NOTICE1 ? value : 0);
+        return 1;
+    case IXSVC_FOCUS:
+        SetFocus(RecordOf<IxElement>(record));
+        return 1;
+    case IXSVC_BEGINGESTURE:
+    case IXSVC_SCROLLLIMITS:
+    case IXSVC_ENDGESTURE:
+    case IXSVC_SCROLLRUNNING:
+        return m_gesture.ScrollService(code, RecordOf<void>(record), value);
+    case IXSVC_MOVED:
+        return m_gesture.HasMoved();
+    case IXSVC_DRAIN:
+        DrainEventQueue();
+        return 1;
+    default:
+        if (std::optional<LRESULT> result = LayerService(code, record, value))
+            return *result;
+        if (std::optional<LRESULT> result = PaintService(code, record, value))
+            return *result;
+        return 0;
+    }
+}
+
+// The services of the layer stack: pushes, pops, modal loops, popups and
+// the views attached to the frame; nothing when the code is not one of them.
+std::optional<LRESULT> IxKernelFrame::LayerService(int code, LPARAM record, LPARAM value)
+{
+    switch (code) {
+    case IXSVC_CHILDWINDOWSHOWN:
+    case IXSVC_RESTACK:
+        RestackTopLayers();
+        return 1;
+    case IXSVC_DRAGLAYER:
+        DrainEventQueue();
+        RemoveLayerAt(m_layers.LastWithPriority(IXLAYER_DRAG));
+        if (auto* layer = RecordOf<IxLayerRecord>(record))
+            PushLayer(layer->pView, layer->pOwner, IXLAYER_DRAG);
+        return 1;
+    case IXSVC_DRAGVIEW:
+        return reinterpret_cast<LRESULT>(DragView());
+    case IXSVC_MODAL: {
+        auto* layer = RecordOf<IxLayerRecord>(record);
+        if (!layer || !PushLayer(layer->pView, layer->pOwner, value ? static_cast<int>(value) : IXLAYER_MODAL))
+            return -1;
+        return RunModalLoop();
+    }
+    case IXSVC_ENDMODAL:
+        EndModalLoop(static_cast<int>(value));
+        return 1;
+    case IXSVC_PUSH:
+        return PushFromRecord(record, static_cast<int>(value));
+    case IXSVC_PUSHSCREEN:
+        return PushFromRecord(record, IXLAYER_SCREEN);
+    case IXSVC_PUSHOVERLAY:
+        return PushFromRecord(record, IXLAYER_OVERLAY);
+    case IXSVC_PUSHTOP:
+        return PushFromRecord(record, IxTopLayerPriority(static_cast<int>(value)));
+    case IXSVC_POP:
+        DrainEventQueue();
+        PopLayer(static_cast<int>(value));
+        return 1;
+    case IXSVC_REMOVEOWNED:
+        RemoveLayersOwnedBy(RecordOf<IxElement>(record));
+        return 1;
+    case IXSVC_ISSHOWN:
+        return reinterpret_cast<LRESULT>(IsLayerShown(static_cast<int>(value)));
+    case IXSVC_ATTACH:
+        AttachView(RecordOf<IxElement>(record));
+        return 1;
+    case IXSVC_DETACH:
+        for (int i = 0; i < m_attached.Count(); ++i) {
+            IxElement* view = m_attached[i];
+            if (view->GetId() == static_cast<int>(value)) {
+                DetachView(view);
+                delete view;
+                break;
+            }
+        }
+        return 1;
+    case IXSVC_POPUP:
+        if (auto* layer = RecordOf<IxLayerRecord>(record))
+            return ShowPopup(layer->pView, layer->pOwner);
+        return 0;
+    case IXSVC_CLOSEPOPUP:
+        RemoveLayerAt(m_layers.LastWithPriority(IXLAYER_POPUP));
+        return 1;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The services of drawing: DCs, repaints and the font table; nothing when
+// the code is not one of them.
+std::optional<LRESULT> IxKernelFrame::PaintService(int code, LPARAM record, LPARAM value)
+{
+    IxKernel* k = m_pKernel;
+    HWND hwnd = GetWindowHandle();
+    switch (code) {
+    case IXSVC_OPENDC:
+    case IXSVC_OPENDC2:
+        return reinterpret_cast<LRESULT>(OpenWindowDC(value));
     case IXSVC_ENDDCKEEP: {
         auto* dc = RecordOf<IxDC>(record);
         HBITMAP bitmap = nullptr;
@@ -134,22 +236,9 @@ LRESULT IxKernelFrame::Control(int code, LPARAM record, LPARAM value)
     case IXSVC_FLAGFRAME:
         m_dwFlags |= IXF_INVALIDATEALL;
         return 1;
-    case IXSVC_DRAGONSOURCE:
-        return m_gesture.IsDragOnSource();
-    case IXSVC_ISDRAGSOURCE:
-        return m_gesture.IsDragSource(RecordOf<IxElement>(record));
     case IXSVC_REPAINTNOTICE:
         m_bRepaintNotice = TRUE;
         PostAction(IXA_WINDOWNOTICE, IXNOTICE_EXTERNAL, 0);
-        return 1;
-    case IXSVC_NOTICE1:
-    case IXSVC_NOTICE2:
-    case IXSVC_NOTICE3:
-        // Framework notices 1, 2 and 3 to the frame window.
-        PostAction(IXA_WINDOWNOTICE, code - IXSVC_NOTICE1 + IXNOTICE_SERVICE1, code == IXSVC_NOTICE1 ? value : 0);
-        return 1;
-    case IXSVC_FOCUS:
-        SetFocus(RecordOf<IxElement>(record));
         return 1;
     case IXSVC_NODEFAULTDRAW:
         if (value)
@@ -177,65 +266,8 @@ LRESULT IxKernelFrame::Control(int code, LPARAM record, LPARAM value)
         }
         return value;
     }
-    case IXSVC_BEGINGESTURE:
-    case IXSVC_SCROLLLIMITS:
-    case IXSVC_ENDGESTURE:
-    case IXSVC_SCROLLRUNNING:
-        return m_gesture.ScrollService(code, RecordOf<void>(record), value);
-    case IXSVC_DRAGLAYER:
-        DrainEventQueue();
-        RemoveLayerAt(m_layers.LastWithPriority(IXLAYER_DRAG));
-        if (auto* layer = RecordOf<IxLayerRecord>(record))
-            PushLayer(layer->pView, layer->pOwner, IXLAYER_DRAG);
-        return 1;
-    case IXSVC_DRAGVIEW:
-        return reinterpret_cast<LRESULT>(DragView());
     case IXSVC_PAINTLOCK:
         SetPaintLock(value != 0);
-        return 1;
-    case IXSVC_MODAL: {
-        auto* layer = RecordOf<IxLayerRecord>(record);
-        if (!layer || !PushLayer(layer->pView, layer->pOwner, value ? static_cast<int>(value) : IXLAYER_MODAL))
-            return -1;
-        return RunModalLoop();
-    }
-    case IXSVC_ENDMODAL:
-        EndModalLoop(static_cast<int>(value));
-        return 1;
-    case IXSVC_MOVED:
-        return m_gesture.HasMoved();
-    case IXSVC_PUSH:
-        return PushFromRecord(record, static_cast<int>(value));
-    case IXSVC_PUSHSCREEN:
-        return PushFromRecord(record, IXLAYER_SCREEN);
-    case IXSVC_PUSHOVERLAY:
-        return PushFromRecord(record, IXLAYER_OVERLAY);
-    case IXSVC_PUSHTOP:
-        return PushFromRecord(record, IxTopLayerPriority(static_cast<int>(value)));
-    case IXSVC_POP:
-        DrainEventQueue();
-        PopLayer(static_cast<int>(value));
-        return 1;
-    case IXSVC_REMOVEOWNED:
-        RemoveLayersOwnedBy(RecordOf<IxElement>(record));
-        return 1;
-    case IXSVC_ISSHOWN:
-        return reinterpret_cast<LRESULT>(IsLayerShown(static_cast<int>(value)));
-    case IXSVC_DRAIN:
-        DrainEventQueue();
-        return 1;
-    case IXSVC_ATTACH:
-        AttachView(RecordOf<IxElement>(record));
-        return 1;
-    case IXSVC_DETACH:
-        for (int i = 0; i < m_attached.Count(); ++i) {
-            IxElement* view = m_attached[i];
-            if (view->GetId() == static_cast<int>(value)) {
-                DetachView(view);
-                delete view;
-                break;
-            }
-        }
         return 1;
     case IXSVC_REPAINTNOW:
         if (value)
@@ -247,14 +279,7 @@ LRESULT IxKernelFrame::Control(int code, LPARAM record, LPARAM value)
             UpdateWindow(hwnd);
         }
         return 1;
-    case IXSVC_POPUP:
-        if (auto* layer = RecordOf<IxLayerRecord>(record))
-            return ShowPopup(layer->pView, layer->pOwner);
-        return 0;
-    case IXSVC_CLOSEPOPUP:
-        RemoveLayerAt(m_layers.LastWithPriority(IXLAYER_POPUP));
-        return 1;
     default:
-        return 0;
+        return std::nullopt;
     }
 }

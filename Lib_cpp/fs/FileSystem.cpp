@@ -847,17 +847,10 @@ BOOL CollectFolder(const JobPlan& plan, const IxString& source, const IxString& 
 
 } // namespace
 
-BOOL IxFileSystem::StartJob(int mode, LPCWSTR source, const IxStringArray* folders, const IxStringArray* files,
-                            LPCWSTR destination, const LPCWSTR* extensions, int count)
+// The job thread and its notice target, made on the first job; false (no
+// memory recorded) when they cannot be.
+BOOL IxFileSystem::EnsureJob()
 {
-    if (!source || mode < IXJOB_COPY || mode > IXJOB_DELETE) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (m_pJob && m_pJob->GetState() == IXJOBSTATE_RUNNING && m_pJob->IsRunning()) {
-        SetLastError(ERROR_BUSY);
-        return FALSE;
-    }
     if (!m_pJobTarget) {
         m_pJobTarget = new (std::nothrow) IxNotifyTarget(IXA_FILEJOB);
         if (!m_pJobTarget) {
@@ -873,6 +866,35 @@ BOOL IxFileSystem::StartJob(int mode, LPCWSTR source, const IxStringArray* folde
         }
         m_pJob->SetFileSystem(this);
     }
+    return TRUE;
+}
+
+// Lists the folder (once) for the refresh after the job. Called with m_lock
+// held.
+void IxFileSystem::ListForRefresh(LPCWSTR folder)
+{
+    IxString path;
+    path.AssignChars(folder, TrimmedLength(folder));
+    for (int i = 0; i < m_arrRefresh.Count(); ++i) {
+        if (lstrcmpiW(m_arrRefresh.TextAt(i), path.Text()) == 0)
+            return;
+    }
+    m_arrRefresh.Add(path);
+}
+
+BOOL IxFileSystem::StartJob(int mode, LPCWSTR source, const IxStringArray* folders, const IxStringArray* files,
+                            LPCWSTR destination, const LPCWSTR* extensions, int count)
+{
+    if (!source || mode < IXJOB_COPY || mode > IXJOB_DELETE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (m_pJob && m_pJob->GetState() == IXJOBSTATE_RUNNING && m_pJob->IsRunning()) {
+        SetLastError(ERROR_BUSY);
+        return FALSE;
+    }
+    if (!EnsureJob())
+        return FALSE;
     SubscribeJobEvents();
 
     const BOOL hasDestination = mode != IXJOB_DELETE && destination && destination[0];
@@ -929,18 +951,9 @@ BOOL IxFileSystem::StartJob(int mode, LPCWSTR source, const IxStringArray* folde
         return FALSE;
 
     IxLockGuard hold(m_lock);
-    auto listOnce = [this](LPCWSTR folder) {
-        IxString path;
-        path.AssignChars(folder, TrimmedLength(folder));
-        for (int i = 0; i < m_arrRefresh.Count(); ++i) {
-            if (lstrcmpiW(m_arrRefresh.TextAt(i), path.Text()) == 0)
-                return;
-        }
-        m_arrRefresh.Add(path);
-    };
-    listOnce(source);
+    ListForRefresh(source);
     if (hasDestination)
-        listOnce(destination);
+        ListForRefresh(destination);
     return TRUE;
 }
 

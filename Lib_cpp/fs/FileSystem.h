@@ -281,6 +281,8 @@ private:
     BOOL ListFolder(const IxString& folderPath, IxStringArray& files, IxStringArray& folders, BOOL* failed);
     void RecordChange(LONG kind, BOOL folder, LPCWSTR path);
     void SubscribeJobEvents();
+    BOOL EnsureJob();
+    void ListForRefresh(LPCWSTR folder);
 
     IxFolderNode* m_pRoots = nullptr;
     DWORD m_dwAttributeMask = 0;

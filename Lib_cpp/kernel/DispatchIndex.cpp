@@ -48,70 +48,7 @@ BOOL IxListenerIndex::Build(const IxListenerPair* pairs, int count, std::size_t 
         }
         std::sort(m_rows.begin(), m_rows.end());
         m_rows.erase(std::unique(m_rows.begin(), m_rows.end()), m_rows.end());
-        // Where an id and a kind both have rows, the listeners of their word
-        // are merged ahead, so that such an action finds one run: a row
-        // {id, kind} joins the merged run of its word. Runs are kept as
-        // {key, first row, end row} of the sorted rows.
-        struct Run {
-            DWORD key;
-            std::size_t first, end;
-        };
-        std::vector<Run> ids, kinds, words;
-        std::size_t idRows = 0, kindRows = 0;
-        const std::size_t rows = m_rows.size();
-        for (std::size_t r = 0; r < rows;) {
-            const DWORD key = m_rows[r].first;
-            std::size_t end = r + 1;
-            while (end < rows && m_rows[end].first == key)
-                ++end;
-            if (!(key >> 16)) {
-                ids.push_back(Run{key, r, end});
-                idRows += end - r;
-            } else if (!(key & 0xFFFF)) {
-                kinds.push_back(Run{key, r, end});
-                kindRows += end - r;
-            } else {
-                words.push_back(Run{key, r, end});
-            }
-            r = end;
-        }
-        // A word that has rows of its own is found under its own key, so its
-        // run also takes the listeners of its id and of its kind.
-        auto runOf = [](const std::vector<Run>& runs, DWORD key) -> const Run* {
-            auto at
-                = std::lower_bound(runs.begin(), runs.end(), key, [](const Run& run, DWORD k) { return run.key < k; });
-            return at != runs.end() && at->key == key ? &*at : nullptr;
-        };
-        std::size_t extra = idRows * kinds.size() + kindRows * ids.size();
-        for (const Run& word : words) {
-            if (const Run* id = runOf(ids, word.key & 0xFFFF))
-                extra += id->end - id->first;
-            if (const Run* kind = runOf(kinds, word.key & 0xFFFF0000))
-                extra += kind->end - kind->first;
-        }
-        m_bMerged = extra <= mergedLimit;
-        if (m_bMerged) {
-            m_rows.reserve(rows + extra);
-            for (const Run& word : words) {
-                for (const Run* run : {runOf(ids, word.key & 0xFFFF), runOf(kinds, word.key & 0xFFFF0000)}) {
-                    if (!run)
-                        continue;
-                    for (std::size_t r = run->first; r < run->end; ++r)
-                        m_rows.emplace_back(word.key, m_rows[r].second);
-                }
-            }
-            for (const Run& id : ids) {
-                for (const Run& kind : kinds) {
-                    const DWORD word = id.key | kind.key;
-                    for (std::size_t r = id.first; r < id.end; ++r)
-                        m_rows.emplace_back(word, m_rows[r].second);
-                    for (std::size_t r = kind.first; r < kind.end; ++r)
-                        m_rows.emplace_back(word, m_rows[r].second);
-                }
-            }
-            std::sort(m_rows.begin(), m_rows.end());
-            m_rows.erase(std::unique(m_rows.begin(), m_rows.end()), m_rows.end());
-        }
+        MergeWordRuns(mergedLimit);
         std::size_t keys = 0;
         for (std::size_t r = 0; r < m_rows.size(); ++r)
             keys += r == 0 || m_rows[r].first != m_rows[r - 1].first;
@@ -145,6 +82,73 @@ BOOL IxListenerIndex::Build(const IxListenerPair* pairs, int count, std::size_t 
     }
     m_bValid = TRUE;
     return TRUE;
+}
+
+void IxListenerIndex::MergeWordRuns(std::size_t mergedLimit)
+{
+    // Where an id and a kind both have rows, the listeners of their word
+    // are merged ahead, so that such an action finds one run: a row
+    // {id, kind} joins the merged run of its word. Runs are kept as
+    // {key, first row, end row} of the sorted rows.
+    struct Run {
+        DWORD key;
+        std::size_t first, end;
+    };
+    std::vector<Run> ids, kinds, words;
+    std::size_t idRows = 0, kindRows = 0;
+    const std::size_t rows = m_rows.size();
+    for (std::size_t r = 0; r < rows;) {
+        const DWORD key = m_rows[r].first;
+        std::size_t end = r + 1;
+        while (end < rows && m_rows[end].first == key)
+            ++end;
+        if (!(key >> 16)) {
+            ids.push_back(Run{key, r, end});
+            idRows += end - r;
+        } else if (!(key & 0xFFFF)) {
+            kinds.push_back(Run{key, r, end});
+            kindRows += end - r;
+        } else {
+            words.push_back(Run{key, r, end});
+        }
+        r = end;
+    }
+    // A word that has rows of its own is found under its own key, so its
+    // run also takes the listeners of its id and of its kind.
+    auto runOf = [](const std::vector<Run>& runs, DWORD key) -> const Run* {
+        auto at = std::lower_bound(runs.begin(), runs.end(), key, [](const Run& run, DWORD k) { return run.key < k; });
+        return at != runs.end() && at->key == key ? &*at : nullptr;
+    };
+    std::size_t extra = idRows * kinds.size() + kindRows * ids.size();
+    for (const Run& word : words) {
+        if (const Run* id = runOf(ids, word.key & 0xFFFF))
+            extra += id->end - id->first;
+        if (const Run* kind = runOf(kinds, word.key & 0xFFFF0000))
+            extra += kind->end - kind->first;
+    }
+    m_bMerged = extra <= mergedLimit;
+    if (m_bMerged) {
+        m_rows.reserve(rows + extra);
+        for (const Run& word : words) {
+            for (const Run* run : {runOf(ids, word.key & 0xFFFF), runOf(kinds, word.key & 0xFFFF0000)}) {
+                if (!run)
+                    continue;
+                for (std::size_t r = run->first; r < run->end; ++r)
+                    m_rows.emplace_back(word.key, m_rows[r].second);
+            }
+        }
+        for (const Run& id : ids) {
+            for (const Run& kind : kinds) {
+                const DWORD word = id.key | kind.key;
+                for (std::size_t r = id.first; r < id.end; ++r)
+                    m_rows.emplace_back(word, m_rows[r].second);
+                for (std::size_t r = kind.first; r < kind.end; ++r)
+                    m_rows.emplace_back(word, m_rows[r].second);
+            }
+        }
+        std::sort(m_rows.begin(), m_rows.end());
+        m_rows.erase(std::unique(m_rows.begin(), m_rows.end()), m_rows.end());
+    }
 }
 
 const IxListenerIndex::Slot* IxListenerIndex::Lookup(DWORD key) const

@@ -49,6 +49,9 @@ private:
         int count;
     };
     const Slot* Lookup(DWORD key) const;
+    // Gives the words of ids and kinds with rows their merged runs when they
+    // fit within mergedLimit extra rows (sets m_bMerged); rows stay sorted.
+    void MergeWordRuns(std::size_t mergedLimit);
 
     BOOL m_bValid = FALSE;
     BOOL m_bMerged = FALSE; // every word of an id and a kind with rows has its own run

@@ -141,6 +141,13 @@ GateImageTable::GateImageTable(GateSceneImages& images, std::function<std::u16st
 
 void GateImageTable::BuildEntries()
 {
+    AddButtonEntries();
+    AddVolumeEntries();
+    AddPopupEntries();
+}
+
+void GateImageTable::AddButtonEntries()
+{
     GateSceneImages& im = m_images;
     // Group by group: the main button's frames, then its sub-buttons in id
     // order, each normal image followed by its second image.
@@ -166,8 +173,12 @@ void GateImageTable::BuildEntries()
             m_entries.push_back({group, {second}, [element, second] { element->SetSecondImage(second); }});
         }
     }
+}
 
-    // The volume popup, drawn without blending.
+// The volume popup, drawn without blending.
+void GateImageTable::AddVolumeEntries()
+{
+    GateSceneImages& im = m_images;
     {
         const std::string path = BasicPath("volume_pop_bg.bmp");
         GateImage* element = &im.volumeBackground;
@@ -217,8 +228,12 @@ void GateImageTable::BuildEntries()
         };
         m_entries.push_back(std::move(entry));
     }
+}
 
-    // The popups and their OK button, drawn without blending.
+// The popups and their OK button, drawn without blending.
+void GateImageTable::AddPopupEntries()
+{
+    GateSceneImages& im = m_images;
     m_entries.push_back({7,
                          {GatePath("Popup01.png"), GatePath("Popup02.png"), "Images\\Bluetooth\\popup_ok_btn_nor.bmp",
                           "Images\\Bluetooth\\popup_ok_btn_sel.bmp"},

@@ -75,6 +75,9 @@ public:
 
 private:
     void BuildEntries();
+    void AddButtonEntries();
+    void AddVolumeEntries();
+    void AddPopupEntries();
     void BuildAnimations();
     void LoadAlwaysShown();
 

@@ -155,6 +155,94 @@ void AppendNumber(std::u16string& out, const Spec& spec, const FormatArg& arg)
         out += static_cast<WCHAR>(static_cast<unsigned char>(*c));
 }
 
+// Reads the flags, the width and the precision of a conversion; a '*' takes
+// its value from the next argument.
+template <class Take> const WCHAR* ReadFlagsWidthPrecision(const WCHAR* p, Spec& spec, Take take)
+{
+    while (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0')
+        spec.flags += static_cast<char>(*p++);
+    if (*p == u'*') {
+        const FormatArg* a = take();
+        const std::int64_t width = a ? SignExtend(RawBits(*a), 4) : 0;
+        if (width < 0)
+            spec.flags += '-';
+        spec.width = static_cast<int>(std::min<std::int64_t>(width < 0 ? -width : width, kMaxWidth));
+        ++p;
+    } else {
+        p = ReadCount(p, spec.width);
+    }
+    if (*p == u'.') {
+        ++p;
+        spec.precision = 0;
+        if (*p == u'*') {
+            const FormatArg* a = take();
+            spec.precision = a ? static_cast<int>(SignExtend(RawBits(*a), 4)) : 0;
+            if (spec.precision < 0)
+                spec.precision = -1;
+            ++p;
+        } else {
+            p = ReadCount(p, spec.precision);
+        }
+    }
+    // Cap widths so that a hostile format cannot ask for huge padding.
+    spec.width = std::min(spec.width, kMaxWidth);
+    spec.precision = std::min(spec.precision, kMaxWidth);
+    return p;
+}
+
+// Reads the length modifiers of a conversion (h, hh, l, ll, w, L, q, j, z, t,
+// I, I32, I64).
+const WCHAR* ReadLengthModifiers(const WCHAR* p, Spec& spec)
+{
+    for (;;) {
+        if (*p == u'h') {
+            spec.lengthBytes = spec.lengthBytes == 2 ? 1 : 2;
+            spec.narrowText = true;
+            ++p;
+        } else if (*p == u'l') {
+            spec.lengthBytes = spec.lengthBytes == 4 ? 8 : 4;
+            spec.wideText = true;
+            ++p;
+        } else if (*p == u'w') {
+            spec.wideText = true;
+            ++p;
+        } else if (*p == u'L' || *p == u'q' || *p == u'j' || *p == u'z' || *p == u't') {
+            spec.lengthBytes = 8;
+            ++p;
+        } else if (*p == u'I') {
+            ++p;
+            if (p[0] == u'6' && p[1] == u'4') {
+                spec.lengthBytes = 8;
+                p += 2;
+            } else if (p[0] == u'3' && p[1] == u'2') {
+                spec.lengthBytes = 4;
+                p += 2;
+            } else {
+                spec.lengthBytes = sizeof(void*);
+            }
+        } else {
+            break;
+        }
+    }
+    return p;
+}
+
+// A string conversion: wide or narrow text as the argument holds it.
+void AppendText(std::u16string& out, const Spec& spec, const FormatArg* a)
+{
+    std::u16string text;
+    if (a && a->kind == FormatArg::Kind::WideText) {
+        text = a->ws ? std::u16string(a->ws) : std::u16string(u"(null)");
+    } else if (a && a->kind == FormatArg::Kind::NarrowText) {
+        text = a->s ? FromUtf8(a->s) : std::u16string(u"(null)");
+    } else if (a) {
+        text = u"(null)";
+    }
+    if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
+        text.resize(static_cast<std::size_t>(spec.precision));
+    Pad(out, text, spec);
+}
+
 } // namespace
 
 std::string WithoutEscapes(std::string_view text)
@@ -197,64 +285,8 @@ std::u16string FormatList(LPCWSTR format, const FormatArg* args, std::size_t cou
             continue;
         }
         Spec spec;
-        while (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0')
-            spec.flags += static_cast<char>(*p++);
-        if (*p == u'*') {
-            const FormatArg* a = take();
-            const std::int64_t width = a ? SignExtend(RawBits(*a), 4) : 0;
-            if (width < 0)
-                spec.flags += '-';
-            spec.width = static_cast<int>(std::min<std::int64_t>(width < 0 ? -width : width, kMaxWidth));
-            ++p;
-        } else {
-            p = ReadCount(p, spec.width);
-        }
-        if (*p == u'.') {
-            ++p;
-            spec.precision = 0;
-            if (*p == u'*') {
-                const FormatArg* a = take();
-                spec.precision = a ? static_cast<int>(SignExtend(RawBits(*a), 4)) : 0;
-                if (spec.precision < 0)
-                    spec.precision = -1;
-                ++p;
-            } else {
-                p = ReadCount(p, spec.precision);
-            }
-        }
-        // Cap widths so that a hostile format cannot ask for huge padding.
-        spec.width = std::min(spec.width, kMaxWidth);
-        spec.precision = std::min(spec.precision, kMaxWidth);
-        for (;;) {
-            if (*p == u'h') {
-                spec.lengthBytes = spec.lengthBytes == 2 ? 1 : 2;
-                spec.narrowText = true;
-                ++p;
-            } else if (*p == u'l') {
-                spec.lengthBytes = spec.lengthBytes == 4 ? 8 : 4;
-                spec.wideText = true;
-                ++p;
-            } else if (*p == u'w') {
-                spec.wideText = true;
-                ++p;
-            } else if (*p == u'L' || *p == u'q' || *p == u'j' || *p == u'z' || *p == u't') {
-                spec.lengthBytes = 8;
-                ++p;
-            } else if (*p == u'I') {
-                ++p;
-                if (p[0] == u'6' && p[1] == u'4') {
-                    spec.lengthBytes = 8;
-                    p += 2;
-                } else if (p[0] == u'3' && p[1] == u'2') {
-                    spec.lengthBytes = 4;
-                    p += 2;
-                } else {
-                    spec.lengthBytes = sizeof(void*);
-                }
-            } else {
-                break;
-            }
-        }
+        p = ReadFlagsWidthPrecision(p, spec, take);
+        p = ReadLengthModifiers(p, spec);
         spec.conversion = *p;
         switch (*p) {
         case u'd':
@@ -286,17 +318,7 @@ std::u16string FormatList(LPCWSTR format, const FormatArg* args, std::size_t cou
         case u's':
         case u'S': {
             const FormatArg* a = take();
-            std::u16string text;
-            if (a && a->kind == FormatArg::Kind::WideText) {
-                text = a->ws ? std::u16string(a->ws) : std::u16string(u"(null)");
-            } else if (a && a->kind == FormatArg::Kind::NarrowText) {
-                text = a->s ? FromUtf8(a->s) : std::u16string(u"(null)");
-            } else if (a) {
-                text = u"(null)";
-            }
-            if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
-                text.resize(static_cast<std::size_t>(spec.precision));
-            Pad(out, text, spec);
+            AppendText(out, spec, a);
             break;
         }
         case 0:

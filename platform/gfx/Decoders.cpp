@@ -94,6 +94,39 @@ struct BmpLayout {
     }
 };
 
+// The colour masks of a BMP (bit fields, or the 16-bit default) after its
+// header of headerSize bytes; masks right after a 40-byte header move
+// paletteAt past them.
+PictureStatus ReadBmpMasks(const BYTE* data, size_t size, std::uint32_t headerSize, int bits, std::uint32_t compression,
+                           size_t& paletteAt, BmpLayout& bmp)
+{
+    // Masks: in the header from version 4 on, else right after a 40-byte header.
+    if (compression == kBitfields) {
+        if (bits != 16 && bits != 32)
+            return PictureStatus::Corrupt;
+        const BYTE* masks = data + 14 + 40;
+        if (headerSize < 52) {
+            if (paletteAt + 12 > size)
+                return PictureStatus::Corrupt;
+            masks = data + paletteAt;
+            paletteAt += 12;
+        }
+        if (!bmp.red.Set(Le32(masks)) || !bmp.green.Set(Le32(masks + 4)) || !bmp.blue.Set(Le32(masks + 8)))
+            return PictureStatus::Corrupt;
+        if (headerSize >= 56)
+            bmp.alpha.Set(Le32(masks + 12));
+    } else if (compression != 0) {
+        return PictureStatus::Unsupported; // RLE and embedded JPEG/PNG
+    } else if (bits == 16) {
+        bmp.red.Set(0x7C00);
+        bmp.green.Set(0x03E0);
+        bmp.blue.Set(0x001F);
+    } else if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) {
+        return PictureStatus::Corrupt;
+    }
+    return PictureStatus::Ok;
+}
+
 PictureStatus ParseBmp(const BYTE* data, size_t size, BmpLayout& bmp)
 {
     if (size < 14 + 12 || data[0] != 'B' || data[1] != 'M')
@@ -128,31 +161,10 @@ PictureStatus ParseBmp(const BYTE* data, size_t size, BmpLayout& bmp)
     if (!SizeAllowed(width, height))
         return PictureStatus::TooLarge;
 
-    // Masks: in the header from version 4 on, else right after a 40-byte header.
     size_t paletteAt = 14 + headerSize;
-    if (compression == kBitfields) {
-        if (bits != 16 && bits != 32)
-            return PictureStatus::Corrupt;
-        const BYTE* masks = h + 40;
-        if (headerSize < 52) {
-            if (paletteAt + 12 > size)
-                return PictureStatus::Corrupt;
-            masks = data + paletteAt;
-            paletteAt += 12;
-        }
-        if (!bmp.red.Set(Le32(masks)) || !bmp.green.Set(Le32(masks + 4)) || !bmp.blue.Set(Le32(masks + 8)))
-            return PictureStatus::Corrupt;
-        if (headerSize >= 56)
-            bmp.alpha.Set(Le32(masks + 12));
-    } else if (compression != 0) {
-        return PictureStatus::Unsupported; // RLE and embedded JPEG/PNG
-    } else if (bits == 16) {
-        bmp.red.Set(0x7C00);
-        bmp.green.Set(0x03E0);
-        bmp.blue.Set(0x001F);
-    } else if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) {
-        return PictureStatus::Corrupt;
-    }
+    if (const PictureStatus status = ReadBmpMasks(data, size, headerSize, bits, compression, paletteAt, bmp);
+        status != PictureStatus::Ok)
+        return status;
 
     if (bits <= 8) {
         const std::uint32_t most = 1u << bits;
@@ -339,6 +351,55 @@ std::uint64_t JpegLeastBytes(const jpeg_decompress_struct& cinfo)
     return cinfo.num_components > 0 ? least / 8 : 0;
 }
 
+// The smallest of 1/8, 2/8 ... 8/8 that still covers the size asked for:
+// the inverse DCT scales at no cost, where a software scale afterwards
+// would first need the whole picture.
+void ChooseJpegScale(jpeg_decompress_struct& cinfo, const DecodeOptions& options)
+{
+    cinfo.scale_denom = 8;
+    cinfo.scale_num = 8;
+    if (options.minWidth > 0 && options.minHeight > 0) {
+        for (unsigned num = 1; num < 8; ++num) {
+            if ((cinfo.image_width * std::uint64_t{num} + 7) / 8 >= static_cast<unsigned>(options.minWidth)
+                && (cinfo.image_height * std::uint64_t{num} + 7) / 8 >= static_cast<unsigned>(options.minHeight)) {
+                cinfo.scale_num = num;
+                break;
+            }
+        }
+    }
+}
+
+// Reads the decoded rows into the picture (CMYK through line); false when
+// the data is damaged. libjpeg's own errors jump to the decoder's setjmp.
+bool ReadJpegRows(jpeg_decompress_struct& cinfo, const JpegError& error, Picture& picture, std::vector<BYTE>& line,
+                  bool cmyk)
+{
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int y = static_cast<int>(cinfo.output_scanline);
+        if (!cmyk) {
+            // As many rows as libjpeg makes at once, into their places.
+            JSAMPROW rows[4];
+            const int count = std::min<int>(4, picture.height - y);
+            for (int i = 0; i < count; ++i)
+                rows[i] = reinterpret_cast<JSAMPROW>(picture.Row(y + i));
+            if (jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(count)) == 0 || error.damaged)
+                return false;
+            continue;
+        }
+        JSAMPROW row = line.data();
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1 || error.damaged)
+            return false;
+        std::uint32_t* out = picture.Row(y);
+        for (unsigned x = 0; x < cinfo.output_width; ++x) {
+            // Adobe writes CMYK inverted; the product is already RGB.
+            const BYTE* p = row + x * 4;
+            const unsigned k = p[3];
+            out[x] = Argb(0xFF, p[0] * k / 255, p[1] * k / 255, p[2] * k / 255);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 PictureStatus DecodeJpeg(const BYTE* data, size_t size, const DecodeOptions& options, PictureInfo& info,
@@ -383,20 +444,7 @@ PictureStatus DecodeJpeg(const BYTE* data, size_t size, const DecodeOptions& opt
     // Other colour spaces come out as B, G, R, 0xFF bytes: the picture's
     // words, written by libjpeg straight into its rows.
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
-    // The smallest of 1/8, 2/8 ... 8/8 that still covers the size asked for:
-    // the inverse DCT scales at no cost, where a software scale afterwards
-    // would first need the whole picture.
-    cinfo.scale_denom = 8;
-    cinfo.scale_num = 8;
-    if (options.minWidth > 0 && options.minHeight > 0) {
-        for (unsigned num = 1; num < 8; ++num) {
-            if ((cinfo.image_width * std::uint64_t{num} + 7) / 8 >= static_cast<unsigned>(options.minWidth)
-                && (cinfo.image_height * std::uint64_t{num} + 7) / 8 >= static_cast<unsigned>(options.minHeight)) {
-                cinfo.scale_num = num;
-                break;
-            }
-        }
-    }
+    ChooseJpegScale(cinfo, options);
     jpeg_calc_output_dimensions(&cinfo);
     if (!FitsMemory(cinfo.output_width, cinfo.output_height, options)) {
         status = PictureStatus::TooLarge;
@@ -411,29 +459,8 @@ PictureStatus DecodeJpeg(const BYTE* data, size_t size, const DecodeOptions& opt
     }
     if (cmyk)
         line.resize(static_cast<size_t>(cinfo.output_width) * cinfo.output_components);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        const int y = static_cast<int>(cinfo.output_scanline);
-        if (!cmyk) {
-            // As many rows as libjpeg makes at once, into their places.
-            JSAMPROW rows[4];
-            const int count = std::min<int>(4, picture.height - y);
-            for (int i = 0; i < count; ++i)
-                rows[i] = reinterpret_cast<JSAMPROW>(picture.Row(y + i));
-            if (jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(count)) == 0 || error.damaged)
-                longjmp(error.jump, 1);
-            continue;
-        }
-        JSAMPROW row = line.data();
-        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1 || error.damaged)
-            longjmp(error.jump, 1);
-        std::uint32_t* out = picture.Row(y);
-        for (unsigned x = 0; x < cinfo.output_width; ++x) {
-            // Adobe writes CMYK inverted; the product is already RGB.
-            const BYTE* p = row + x * 4;
-            const unsigned k = p[3];
-            out[x] = Argb(0xFF, p[0] * k / 255, p[1] * k / 255, p[2] * k / 255);
-        }
-    }
+    if (!ReadJpegRows(cinfo, error, picture, line, cmyk))
+        longjmp(error.jump, 1);
     jpeg_finish_decompress(&cinfo);
     if (error.damaged)
         longjmp(error.jump, 1);
@@ -546,6 +573,27 @@ constexpr std::uint64_t kMaxInflateRatio = 1032;
 const png_byte kPngIgnoredChunks[] = {'i', 'C', 'C', 'P', 0, 'i', 'T', 'X', 't', 0, 's', 'P', 'L', 'T', 0,
                                       't', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'e', 'X', 'I', 'f', 0};
 
+// Reads from source, within the picture limits, skipping the chunks that
+// are never used.
+void SetPngInput(png_structp png, PngSource& source)
+{
+    png_set_read_fn(png, &source, PngRead);
+    png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+    png_set_chunk_malloc_max(png, 16u * 1024 * 1024);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kPngIgnoredChunks, sizeof kPngIgnoredChunks / 5);
+}
+
+// Every picture comes out as B, G, R, A bytes, 8 bits each, deinterlaced.
+void SetPngOutput(png_structp png)
+{
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+}
+
 } // namespace
 
 PictureStatus DecodePng(const BYTE* data, size_t size, const DecodeOptions& options, PictureInfo& info,
@@ -574,10 +622,7 @@ PictureStatus DecodePng(const BYTE* data, size_t size, const DecodeOptions& opti
         picture = {};
         return status;
     }
-    png_set_read_fn(png, &source, PngRead);
-    png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
-    png_set_chunk_malloc_max(png, 16u * 1024 * 1024);
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kPngIgnoredChunks, sizeof kPngIgnoredChunks / 5);
+    SetPngInput(png, source);
     png_read_info(png, pngInfo);
     const png_uint_32 width = png_get_image_width(png, pngInfo);
     const png_uint_32 height = png_get_image_height(png, pngInfo);
@@ -603,12 +648,7 @@ PictureStatus DecodePng(const BYTE* data, size_t size, const DecodeOptions& opti
     const std::uint64_t rawBytes = (static_cast<std::uint64_t>(png_get_rowbytes(png, pngInfo)) + 1) * height;
     if (idatBytes * kMaxInflateRatio < rawBytes)
         png_longjmp(png, 1);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_bgr(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    SetPngOutput(png);
     png_read_update_info(png, pngInfo);
     if (png_get_rowbytes(png, pngInfo) != static_cast<size_t>(width) * 4)
         png_longjmp(png, 1);
@@ -659,6 +699,31 @@ struct GifCloser {
     }
 };
 
+// Walks to the first image; a graphics control block before it may name a
+// transparent index. False when the file ends or breaks first.
+bool FindFirstGifImage(GifFileType* gif, int& transparent)
+{
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR || type == TERMINATE_RECORD_TYPE)
+            return false;
+        if (type == IMAGE_DESC_RECORD_TYPE)
+            return true;
+        if (type != EXTENSION_RECORD_TYPE)
+            continue;
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+            return false;
+        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4 && (block[1] & 1))
+            transparent = block[4];
+        while (block) {
+            if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+                return false;
+        }
+    }
+}
+
 } // namespace
 
 PictureStatus DecodeGif(const BYTE* data, size_t size, const DecodeOptions& options, PictureInfo& info,
@@ -673,27 +738,8 @@ PictureStatus DecodeGif(const BYTE* data, size_t size, const DecodeOptions& opti
     if (!gif)
         return PictureStatus::Corrupt;
     int transparent = -1;
-    // Walk to the first image; a graphics control block before it may name a
-    // transparent index.
-    for (;;) {
-        GifRecordType type;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR || type == TERMINATE_RECORD_TYPE)
-            return PictureStatus::Corrupt;
-        if (type == IMAGE_DESC_RECORD_TYPE)
-            break;
-        if (type != EXTENSION_RECORD_TYPE)
-            continue;
-        int code = 0;
-        GifByteType* block = nullptr;
-        if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
-            return PictureStatus::Corrupt;
-        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4 && (block[1] & 1))
-            transparent = block[4];
-        while (block) {
-            if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
-                return PictureStatus::Corrupt;
-        }
-    }
+    if (!FindFirstGifImage(gif, transparent))
+        return PictureStatus::Corrupt;
     if (DGifGetImageDesc(gif) == GIF_ERROR)
         return PictureStatus::Corrupt;
     const GifImageDesc& frame = gif->Image;

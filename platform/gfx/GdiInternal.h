@@ -153,6 +153,17 @@ public:
 
 // The DC behind a handle, or null.
 std::shared_ptr<DcState> LookupDc(HDC dc);
+// The same, setting ERROR_INVALID_HANDLE when there is none.
+std::shared_ptr<DcState> DcOrFail(HDC handle);
+
+// Rectangle helpers of the regions and the drawing calls: the rectangle
+// between two corners given in any order; a rectangle list's region type
+// (NULLREGION, SIMPLEREGION, COMPLEXREGION) and bounding box; and what is
+// left of the rectangles once the others are taken away.
+RECT Normalized(int l, int t, int r, int b);
+int RegionType(const std::vector<RECT>& rects);
+RECT BoundingBox(const std::vector<RECT>& rects);
+std::vector<RECT> SubtractAll(std::vector<RECT> from, const std::vector<RECT>& what);
 
 // A window DC whose drawable area is also limited to rect (client
 // coordinates): what BeginPaint hands out.

@@ -340,6 +340,49 @@ int Physical(int pixels)
     return static_cast<int>((static_cast<std::int64_t>(pixels) * 2540 + 48) / 96);
 }
 
+// Copies picture (the destination's size) to dst (logical coordinates),
+// within the DC's clip; rgb565 is its RGB565 form when there is one. to565:
+// the surface is RGB565; rows: its row kernels may be used.
+void BlitPicture(DcState& d, const RECT& dst, const Picture& picture, const std::vector<WORD>& rgb565, bool to565,
+                 bool rows)
+{
+    Surface& surface = *d.surface;
+    const RECT device = Offset(dst, d.viewportOrigin.x, d.viewportOrigin.y);
+    const bool fast565 = to565 && !picture.hasAlpha;
+    const bool copy565 = fast565 && rows && !rgb565.empty();
+    ForEachClipRect(d, device, [&](const RECT& r) {
+        // r is in surface coordinates; the picture's (0, 0) is at device.left/top.
+        const int ox = device.left + d.deviceOrigin.x, oy = device.top + d.deviceOrigin.y;
+        const int n = r.right - r.left;
+        for (int y = r.top; y < r.bottom; ++y) {
+            const size_t first = static_cast<size_t>(y - oy) * picture.width + (r.left - ox);
+            const std::uint32_t* in = &picture.pixels[first];
+            WORD* out = reinterpret_cast<WORD*>(surface.Row(y)) + r.left;
+            if (copy565) {
+                std::memcpy(out, &rgb565[first], static_cast<size_t>(n) * sizeof(WORD));
+                continue;
+            }
+            if (fast565) {
+                ArgbRowTo565(out, in, n);
+                continue;
+            }
+            if (rows) {
+                BlendRowArgb(out, in, n);
+                continue;
+            }
+            for (int x = r.left; x < r.right; ++x) {
+                const std::uint32_t p = in[x - r.left];
+                const COLORREF c = RGB(static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p));
+                const unsigned a = p >> 24;
+                if (!picture.hasAlpha || a == 255)
+                    WritePixel(surface, x, y, c);
+                else if (a != 0)
+                    PutPixelBlend(surface, x, y, c, static_cast<int>(a));
+            }
+        }
+    });
+}
+
 class PictureObject final : public IImage, public IBitmapImage, public IBasicBitmapOps {
 public:
     // A file image: bytes whose header was read into info.
@@ -611,6 +654,8 @@ private:
         Picture picture;
         std::vector<WORD> rgb565; // the opaque picture's RGB565 form
     };
+    HRESULT PrepareShown(const RECT* src, bool whole, const RECT& part, int dw, int dh, unsigned generation,
+                         std::shared_ptr<const Shown>& ready);
     std::shared_ptr<const Shown> drawn_;
     RECT drawnPart_{};
     SIZE drawnSize_{};
@@ -740,46 +785,6 @@ HRESULT PictureObject::Draw(HDC dc, const RECT* dst, const RECT* src)
 
     const bool to565 = state->surface->bitsPerPixel == 16 && !state->surface->rgb555;
     const bool rows = to565 && RowKernelsEnabled();
-    // Copies picture (dw x dh) to the destination, within the DC's clip;
-    // rgb565 is its RGB565 form when there is one.
-    auto blit = [&](const Picture& picture, const std::vector<WORD>& rgb565) {
-        DcState& d = *state;
-        Surface& surface = *d.surface;
-        const RECT device = Offset(*dst, d.viewportOrigin.x, d.viewportOrigin.y);
-        const bool fast565 = to565 && !picture.hasAlpha;
-        const bool copy565 = fast565 && rows && !rgb565.empty();
-        ForEachClipRect(d, device, [&](const RECT& r) {
-            // r is in surface coordinates; the picture's (0, 0) is at device.left/top.
-            const int ox = device.left + d.deviceOrigin.x, oy = device.top + d.deviceOrigin.y;
-            const int n = r.right - r.left;
-            for (int y = r.top; y < r.bottom; ++y) {
-                const size_t first = static_cast<size_t>(y - oy) * picture.width + (r.left - ox);
-                const std::uint32_t* in = &picture.pixels[first];
-                WORD* out = reinterpret_cast<WORD*>(surface.Row(y)) + r.left;
-                if (copy565) {
-                    std::memcpy(out, &rgb565[first], static_cast<size_t>(n) * sizeof(WORD));
-                    continue;
-                }
-                if (fast565) {
-                    ArgbRowTo565(out, in, n);
-                    continue;
-                }
-                if (rows) {
-                    BlendRowArgb(out, in, n);
-                    continue;
-                }
-                for (int x = r.left; x < r.right; ++x) {
-                    const std::uint32_t p = in[x - r.left];
-                    const COLORREF c = RGB(static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p));
-                    const unsigned a = p >> 24;
-                    if (!picture.hasAlpha || a == 255)
-                        WritePixel(surface, x, y, c);
-                    else if (a != 0)
-                        PutPixelBlend(surface, x, y, c, static_cast<int>(a));
-                }
-            }
-        });
-    };
 
     // The whole picture at its own size: straight from the kept decode.
     if (whole && dw == info_.width && dh == info_.height) {
@@ -790,7 +795,7 @@ HRESULT PictureObject::Draw(HDC dc, const RECT* dst, const RECT* src)
         if (picture_.width == dw && picture_.height == dh) {
             if (rows && !picture_.hasAlpha && picture565_.empty())
                 To565(picture_, picture565_);
-            blit(picture_, picture565_);
+            BlitPicture(*state, *dst, picture_, picture565_, to565, rows);
             return S_OK;
         }
     }
@@ -805,46 +810,58 @@ HRESULT PictureObject::Draw(HDC dc, const RECT* dst, const RECT* src)
             ready = drawn_;
     }
     if (!ready) {
-        // The whole picture scales from the kept decode or from a decode
-        // scaled down to the destination; a part is cut from the full decode.
-        Picture picture;
-        if (!src) {
-            HRESULT hr = ScaledPixels(dw, dh, true, picture);
-            if (FAILED(hr))
-                return hr;
-        } else {
-            HRESULT hr = Pixels(&picture);
-            if (FAILED(hr))
-                return hr;
-            if (!whole) {
-                Picture cut;
-                if (!cut.AllocateUnset(pw, ph))
-                    return E_OUTOFMEMORY;
-                cut.hasAlpha = picture.hasAlpha;
-                for (int y = 0; y < ph; ++y)
-                    std::copy_n(picture.Row(part.top + y) + part.left, pw, cut.Row(y));
-                picture = std::move(cut);
-            }
-            if (!ScalePicture(picture, dw, dh, picture))
-                return E_OUTOFMEMORY;
-        }
-        try {
-            auto shown = std::make_shared<Shown>();
-            if (!picture.hasAlpha)
-                To565(picture, shown->rgb565);
-            shown->picture = std::move(picture);
-            ready = std::move(shown);
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (generation == pixelsGeneration_) {
-            drawn_ = ready;
-            drawnPart_ = part;
-            drawnSize_ = SIZE{dw, dh};
-        }
+        if (HRESULT hr = PrepareShown(src, whole, part, dw, dh, generation, ready); FAILED(hr))
+            return hr;
     }
-    blit(ready->picture, ready->rgb565);
+    BlitPicture(*state, *dst, ready->picture, ready->rgb565, to565, rows);
+    return S_OK;
+}
+
+// Cuts and scales the picture for a draw of part at dw x dh and keeps the
+// result for the next such draw, unless the pixels were written since
+// generation.
+HRESULT PictureObject::PrepareShown(const RECT* src, bool whole, const RECT& part, int dw, int dh, unsigned generation,
+                                    std::shared_ptr<const Shown>& ready)
+{
+    const int pw = part.right - part.left, ph = part.bottom - part.top;
+    // The whole picture scales from the kept decode or from a decode
+    // scaled down to the destination; a part is cut from the full decode.
+    Picture picture;
+    if (!src) {
+        HRESULT hr = ScaledPixels(dw, dh, true, picture);
+        if (FAILED(hr))
+            return hr;
+    } else {
+        HRESULT hr = Pixels(&picture);
+        if (FAILED(hr))
+            return hr;
+        if (!whole) {
+            Picture cut;
+            if (!cut.AllocateUnset(pw, ph))
+                return E_OUTOFMEMORY;
+            cut.hasAlpha = picture.hasAlpha;
+            for (int y = 0; y < ph; ++y)
+                std::copy_n(picture.Row(part.top + y) + part.left, pw, cut.Row(y));
+            picture = std::move(cut);
+        }
+        if (!ScalePicture(picture, dw, dh, picture))
+            return E_OUTOFMEMORY;
+    }
+    try {
+        auto shown = std::make_shared<Shown>();
+        if (!picture.hasAlpha)
+            To565(picture, shown->rgb565);
+        shown->picture = std::move(picture);
+        ready = std::move(shown);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (generation == pixelsGeneration_) {
+        drawn_ = ready;
+        drawnPart_ = part;
+        drawnSize_ = SIZE{dw, dh};
+    }
     return S_OK;
 }
 

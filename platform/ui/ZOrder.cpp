@@ -92,6 +92,67 @@ std::vector<std::pair<HWND, RECT>> ExposedLocked(const RECT& screen)
     return out;
 }
 
+namespace {
+
+// Moves the window in its stacking order behind insertAfter (or to one of
+// the special places); returns the parts to repaint. Called with the
+// window system's lock held.
+std::vector<std::pair<HWND, RECT>> RestackLocked(Window* w, HWND hwnd, HWND insertAfter, bool special)
+{
+    Window* parent = (w->style & WS_CHILD) && w->parent ? Find(w->parent) : nullptr;
+    std::vector<HWND>& order = parent ? parent->children : Sys().topLevel;
+    const std::vector<HWND> before = order;
+    auto isTopmost = [](HWND h) {
+        const Window* o = Find(h);
+        return o && (o->exStyle & WS_EX_TOPMOST);
+    };
+    if (parent) {
+        // Among siblings there is no topmost band.
+        if (insertAfter != HWND_NOTOPMOST) {
+            order.erase(std::remove(order.begin(), order.end(), hwnd), order.end());
+            auto pos = order.begin();
+            if (insertAfter == HWND_BOTTOM) {
+                pos = order.end();
+            } else if (!special) {
+                pos = std::find(order.begin(), order.end(), insertAfter);
+                pos = pos == order.end() ? order.begin() : pos + 1;
+            }
+            order.insert(pos, hwnd);
+        }
+    } else if (insertAfter == HWND_TOPMOST) {
+        w->exStyle |= WS_EX_TOPMOST;
+        InsertTopLevelLocked(w, true);
+    } else if (insertAfter == HWND_NOTOPMOST) {
+        // A window that is not topmost stays where it is.
+        if (w->exStyle & WS_EX_TOPMOST) {
+            w->exStyle &= ~WS_EX_TOPMOST;
+            InsertTopLevelLocked(w, true);
+        }
+    } else if (insertAfter == HWND_TOP) {
+        InsertTopLevelLocked(w, true);
+    } else if (insertAfter == HWND_BOTTOM) {
+        w->exStyle &= ~WS_EX_TOPMOST;
+        InsertTopLevelLocked(w, false);
+    } else if (Find(insertAfter)) {
+        // Behind a topmost window a window that is not topmost
+        // goes no further forward than the front of its band;
+        // behind one that is not topmost, a window is not
+        // topmost either.
+        if (!isTopmost(insertAfter))
+            w->exStyle &= ~WS_EX_TOPMOST;
+        order.erase(std::remove(order.begin(), order.end(), hwnd), order.end());
+        auto pos = std::find(order.begin(), order.end(), insertAfter);
+        pos = pos == order.end() ? pos : pos + 1;
+        if (!(w->exStyle & WS_EX_TOPMOST))
+            while (pos != order.end() && isTopmost(*pos))
+                ++pos;
+        order.insert(pos, hwnd);
+    }
+    return ZOrderRepaints(w, before, order);
+}
+
+} // namespace
+
 } // namespace platform::wm
 
 using namespace platform;
@@ -142,56 +203,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             std::lock_guard<std::recursive_mutex> lock(Sys().lock);
             Window* w = Find(hwnd);
             if (w && insertAfter != hwnd) {
-                Window* parent = (w->style & WS_CHILD) && w->parent ? Find(w->parent) : nullptr;
-                std::vector<HWND>& order = parent ? parent->children : Sys().topLevel;
-                const std::vector<HWND> before = order;
-                auto isTopmost = [](HWND h) {
-                    const Window* o = Find(h);
-                    return o && (o->exStyle & WS_EX_TOPMOST);
-                };
-                if (parent) {
-                    // Among siblings there is no topmost band.
-                    if (insertAfter != HWND_NOTOPMOST) {
-                        order.erase(std::remove(order.begin(), order.end(), hwnd), order.end());
-                        auto pos = order.begin();
-                        if (insertAfter == HWND_BOTTOM) {
-                            pos = order.end();
-                        } else if (!special) {
-                            pos = std::find(order.begin(), order.end(), insertAfter);
-                            pos = pos == order.end() ? order.begin() : pos + 1;
-                        }
-                        order.insert(pos, hwnd);
-                    }
-                } else if (insertAfter == HWND_TOPMOST) {
-                    w->exStyle |= WS_EX_TOPMOST;
-                    InsertTopLevelLocked(w, true);
-                } else if (insertAfter == HWND_NOTOPMOST) {
-                    // A window that is not topmost stays where it is.
-                    if (w->exStyle & WS_EX_TOPMOST) {
-                        w->exStyle &= ~WS_EX_TOPMOST;
-                        InsertTopLevelLocked(w, true);
-                    }
-                } else if (insertAfter == HWND_TOP) {
-                    InsertTopLevelLocked(w, true);
-                } else if (insertAfter == HWND_BOTTOM) {
-                    w->exStyle &= ~WS_EX_TOPMOST;
-                    InsertTopLevelLocked(w, false);
-                } else if (Find(insertAfter)) {
-                    // Behind a topmost window a window that is not topmost
-                    // goes no further forward than the front of its band;
-                    // behind one that is not topmost, a window is not
-                    // topmost either.
-                    if (!isTopmost(insertAfter))
-                        w->exStyle &= ~WS_EX_TOPMOST;
-                    order.erase(std::remove(order.begin(), order.end(), hwnd), order.end());
-                    auto pos = std::find(order.begin(), order.end(), insertAfter);
-                    pos = pos == order.end() ? pos : pos + 1;
-                    if (!(w->exStyle & WS_EX_TOPMOST))
-                        while (pos != order.end() && isTopmost(*pos))
-                            ++pos;
-                    order.insert(pos, hwnd);
-                }
-                repaint = ZOrderRepaints(w, before, order);
+                repaint = RestackLocked(w, hwnd, insertAfter, special);
             }
         }
         for (const auto& [h, r] : repaint)
