@@ -161,8 +161,12 @@ TEST_F(CloseRunningProgramsTest, ProgramsNotRunningAreNeitherAskedNorWaitedForAn
     ASSERT_GT(AddFontResourceW(u"\\NAND\\Wren\\Corvan_AVN.ttf"), 0);
 
     platform::DebugCapture log;
+    // On this thread, each sleep moving the clock by its own length: the
+    // clock then tells exactly how long the closing waited.
+    m_clock.SetSleepAdvances(true);
     const std::uint64_t start = m_clock.Now();
-    EXPECT_TRUE(Run());
+    EXPECT_TRUE(CloseRunningPrograms());
+    m_clock.SetSleepAdvances(false);
     // Only the two-second grace: nothing was waited for.
     EXPECT_LT(m_clock.Now() - start, 2500u);
     EXPECT_TRUE(log.Contains("Corvan Font remove Success \n\r"));
