@@ -18,17 +18,16 @@
 #include "platform/media/FakeMediaEngine.h"
 #include "platform/unit/Unit.h"
 
+#include "FindReference.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
 #include <string_view>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -77,23 +76,10 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// find started directly, its output to /dev/null.
 double FindSeconds()
 {
     static const std::string tree = GetCard().root + "/Storage Card/Tree";
-    const auto start = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    char find[] = "find", type[] = "-type", f[] = "f";
-    char* argv[] = {find, const_cast<char*>(tree.c_str()), type, f, nullptr};
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "find", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return Seconds(start);
+    return FindFilesSeconds(tree);
 }
 
 int CountFiles(const IxFolderNode* node)

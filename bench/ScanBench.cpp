@@ -9,17 +9,16 @@
 #include "Lib_cpp/fs/FileThreads.h"
 #include "platform/unit/Unit.h"
 
+#include "FindReference.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -62,24 +61,10 @@ Tree& GetTree()
     return tree;
 }
 
-// find started directly (no shell in between, whose start-up would pad the
-// reference), its output to /dev/null.
 double FindSeconds()
 {
     static const std::string tree = GetTree().root + "/HDD/Tree";
-    const auto start = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    char find[] = "find", type[] = "-type", f[] = "f";
-    char* argv[] = {find, const_cast<char*>(tree.c_str()), type, f, nullptr};
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "find", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return FindFilesSeconds(tree);
 }
 
 // Removes the marks of the folders that a scan found plain.
