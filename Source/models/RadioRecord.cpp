@@ -67,6 +67,13 @@ bool ValidateRadioPayload(bool fm, const RadioRecordPlan& plan, BYTE* payload)
 {
     for (int band = 0; band < kRadioRecordBands; ++band) {
         const int current = Word(payload, BandWord(RREC_CURRENT, band));
+        // The writer never counts more than the slots: a count beyond them
+        // is a damaged record.
+        const int count = Word(payload, BandWord(RREC_FOUNDCOUNT, band));
+        if (count < 0 || count > kRadioFoundSlots) {
+            DefaultRadioPayload(fm, payload);
+            return false;
+        }
         // The whole plan is valid, its last frequency included: a unit left
         // on the band's end keeps its record.
         if (plan.step <= 0 || current < plan.first || current > plan.last || (current - plan.first) % plan.step != 0) {

@@ -67,7 +67,8 @@ struct RadioRecordPlan {
 // Writes the defaults of the FM (fm) or AM record over the whole payload.
 void DefaultRadioPayload(bool fm, BYTE* payload);
 // Checks a payload read from a file against the band plan: each band's
-// current frequency must be a frequency of the plan, and each preset is
+// current frequency must be a frequency of the plan and its found-list
+// count 0 ... 50, and each preset is
 // rounded down to a multiple of the step. Answers true when the payload
 // stands (presets possibly rounded); false when it was replaced by the
 // defaults.
