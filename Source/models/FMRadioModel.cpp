@@ -238,6 +238,12 @@ void CFmAmRadioModel::SaveLastStatus(int reason, int)
         return;
     }
     case RSAVE_ALL:
+        // The source goes (ACC off among others): the micom's copies that
+        // wait for their timer go now, or they would be lost.
+        if (IxKernel* kernel = IxGetKernel(); kernel && kernel->IsTimerSet(this, IxTimerId(&m_nBlockDelay)))
+            SendBlockCurrent();
+        WriteRecord();
+        return;
     case RSAVE_LIST:
     case RSAVE_LISTADD:
         WriteRecord();
