@@ -53,15 +53,16 @@ protected:
         ASSERT_NE(model, nullptr);
         bridge = dynamic_cast<devices::XxRadioBridgeDevice*>(model->GetBridge());
         ASSERT_NE(bridge, nullptr);
+        center->StartSources();
         center->RequestSource(model, MRF_AUDIO, ZONE_MAIN);
         Settle();
     }
-    // ACC off: the source goes, the unit ends.
+    // ACC off: the sources stop (the source goes), the unit ends.
     void Stop()
     {
         if (!center)
             return;
-        center->RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
+        center->StopSources();
         Close();
         center->Destroy();
         center.reset();
