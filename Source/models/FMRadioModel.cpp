@@ -230,8 +230,7 @@ void CFmAmRadioModel::SaveLastStatus(int reason, int)
         const int index = GetBandIndex();
         if (block && m_pBand && index >= 0 && index < kRadioBandCount) {
             block[m_bFm ? B0_FMBAND : B0_AMBAND] = static_cast<BYTE>(index);
-            block[(m_bFm ? B0_FMREGION : B0_AMREGION) + static_cast<DWORD>(index)]
-                = static_cast<BYTE>(m_pBand->region);
+            block[(m_bFm ? B0_FMREGION : B0_AMREGION) + static_cast<DWORD>(index)] = static_cast<BYTE>(m_pBand->region);
             SendLastStatus();
             Sleep(kRadioBlockSendWaitMs);
         }
@@ -358,12 +357,12 @@ void StartRadio(IxModel* model)
 // The AM row's bridge is an AM bridge: it selects the AM band, switches the
 // AM noise filter and reads the AM plan.
 const ModelFactoryRow kFmRow = {
-    MODELID_FM, MFL_TUNER, [](IxNotifyTarget* t) { return MakeRadioBridge(true, t); },
-    MakeRadioModel<CFMRadioModel>, StartRadio, 0,
+    MODELID_FM, MFL_TUNER, [](IxNotifyTarget* t) { return MakeRadioBridge(true, t); }, MakeRadioModel<CFMRadioModel>,
+    StartRadio, 0,
 };
 const ModelFactoryRow kAmRow = {
-    MODELID_AM, MFL_TUNER, [](IxNotifyTarget* t) { return MakeRadioBridge(false, t); },
-    MakeRadioModel<CAMRadioModel>, StartRadio, 0,
+    MODELID_AM, MFL_TUNER, [](IxNotifyTarget* t) { return MakeRadioBridge(false, t); }, MakeRadioModel<CAMRadioModel>,
+    StartRadio, 0,
 };
 
 } // namespace

@@ -107,7 +107,7 @@ UINT_PTR RadioModel::TimerOf(const int& word) const
 RadioBandGroup* RadioModel::Group(int index)
 {
     return index >= 0 && index < static_cast<int>(m_groups.size()) ? &m_groups[static_cast<std::size_t>(index)]
-                                                                    : nullptr;
+                                                                   : nullptr;
 }
 
 BOOL RadioModel::IsOwnBridge(LPARAM handle) const
@@ -484,8 +484,7 @@ int RadioModel::DoPresetByName(RadioBand& band, const IxString& currentName, con
     }
     const int current = currentName.IsEmpty() ? -1 : frequencyOf(currentName);
     const auto it = std::find(band.presets.begin(), band.presets.end(), current);
-    band.currentPreset
-        = current < 0 || it == band.presets.end() ? -1 : static_cast<int>(it - band.presets.begin());
+    band.currentPreset = current < 0 || it == band.presets.end() ? -1 : static_cast<int>(it - band.presets.begin());
     return 1;
 }
 
@@ -794,8 +793,8 @@ int RadioModel::ActionIsInvoked(int code, int kind, LPARAM param)
     case RMA_MICOMARGS:
         if (m_pBridge && kind == AEV_ARGS && param) {
             const auto* args = reinterpret_cast<const LPARAM*>(param);
-            const DWORD words[3] = {static_cast<DWORD>(args[0]), static_cast<DWORD>(args[1]),
-                                    static_cast<DWORD>(args[2])};
+            const DWORD words[3]
+                = {static_cast<DWORD>(args[0]), static_cast<DWORD>(args[1]), static_cast<DWORD>(args[2])};
             m_pBridge->Event(kind, words, 3);
         }
         return 0;

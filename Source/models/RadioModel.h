@@ -50,38 +50,38 @@ enum : DWORD {
 
 // Notifications of a radio model (its model id, the code in the kind).
 enum : int {
-    RN_STOPPED = 1,       // 0: the tuner stopped or the status pair changed
-    RN_TUNEFAILED = 2,    // the bridge's result
-    RN_BANDLOADED = 6,    // 0
-    RN_FREQUENCY = 8,     // the frequency to show
-    RN_TUNED = 13,        // the tuned frequency
-    RN_RECEPTION = 20,    // 1 when the level before was above 0
-    RN_LEVEL = 32,        // the signal level
-    RN_VIDEOREADY = 34,   // signal level > 0
-    RN_VIDEOON = 35,      // signal level > 0
-    RN_VIDEOOFF = 36,     // signal level > 0
-    RN_TEXT1 = 40,        // text not empty
-    RN_TEXT2 = 41,        // text not empty
-    RN_LIST = 42,         // list not empty
-    RN_SCANCOUNT = 46,    // channels searched
-    RN_SCANEND = 47,      // 1 complete, 0 cancelled
-    RN_SCANFOUND = 49,    // channels found
-    RN_SEEKSTART = 51,    // frequency
-    RN_SEEKSTATION = 52,  // frequency
-    RN_SEEKEND = 55,      // frequency
-    RN_BAND = 202,        // band index
-    RN_REGION = 203,      // region
-    RN_PRESET = 204,      // current preset index
+    RN_STOPPED = 1,      // 0: the tuner stopped or the status pair changed
+    RN_TUNEFAILED = 2,   // the bridge's result
+    RN_BANDLOADED = 6,   // 0
+    RN_FREQUENCY = 8,    // the frequency to show
+    RN_TUNED = 13,       // the tuned frequency
+    RN_RECEPTION = 20,   // 1 when the level before was above 0
+    RN_LEVEL = 32,       // the signal level
+    RN_VIDEOREADY = 34,  // signal level > 0
+    RN_VIDEOON = 35,     // signal level > 0
+    RN_VIDEOOFF = 36,    // signal level > 0
+    RN_TEXT1 = 40,       // text not empty
+    RN_TEXT2 = 41,       // text not empty
+    RN_LIST = 42,        // list not empty
+    RN_SCANCOUNT = 46,   // channels searched
+    RN_SCANEND = 47,     // 1 complete, 0 cancelled
+    RN_SCANFOUND = 49,   // channels found
+    RN_SEEKSTART = 51,   // frequency
+    RN_SEEKSTATION = 52, // frequency
+    RN_SEEKEND = 55,     // frequency
+    RN_BAND = 202,       // band index
+    RN_REGION = 203,     // region
+    RN_PRESET = 204,     // current preset index
     RN_PRESETSTORED = 205,
     RN_PRESETADDED = 206, // index, -1 appended
     RN_PRESETREMOVED = 207,
     RN_PRESETSCLEARED = 208,
-    RN_SEEKDONE = 209,    // the bridge's seek ended: frequency
+    RN_SEEKDONE = 209, // the bridge's seek ended: frequency
     RN_BSMCANDIDATE = 214,
-    RN_BSMEND = 215,      // 1 finished, 0 cancelled
-    RN_PSCANSTART = 219,  // start index
-    RN_PSCANSTEP = 220,   // preset index
-    RN_PSCANEND = 221,    // 1 finished, 0 ended by another mode
+    RN_BSMEND = 215,     // 1 finished, 0 cancelled
+    RN_PSCANSTART = 219, // start index
+    RN_PSCANSTEP = 220,  // preset index
+    RN_PSCANEND = 221,   // 1 finished, 0 ended by another mode
 };
 
 // Kernel events a radio model broadcasts.
@@ -94,12 +94,12 @@ enum : int {
 
 // Reasons given to SaveLastStatus.
 enum : int {
-    RSAVE_SOURCE = -1,  // arm the status block timer unless a seek runs
-    RSAVE_ALL = 0,      // write the record
-    RSAVE_TUNE = 1,     // arm the status block timer
-    RSAVE_BAND = 2,     // band or region: the list upkeep and the block now
-    RSAVE_LIST = 3,     // write the record (presets, list)
-    RSAVE_LISTADD = 4,  // write the record (the list grew)
+    RSAVE_SOURCE = -1, // arm the status block timer unless a seek runs
+    RSAVE_ALL = 0,     // write the record
+    RSAVE_TUNE = 1,    // arm the status block timer
+    RSAVE_BAND = 2,    // band or region: the list upkeep and the block now
+    RSAVE_LIST = 3,    // write the record (presets, list)
+    RSAVE_LISTADD = 4, // write the record (the list grew)
 };
 
 // Search timers (ms).

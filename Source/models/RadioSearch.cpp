@@ -235,7 +235,8 @@ void RadioModel::KeepBestStation(int frequency, int level)
         return;
     std::size_t slot = m_bestLevels.size();
     for (std::size_t i = 0; i < m_bestLevels.size(); ++i)
-        if (m_bestLevels[i] == lowest && (slot == m_bestLevels.size() || m_bestFrequencies[i] > m_bestFrequencies[slot]))
+        if (m_bestLevels[i] == lowest
+            && (slot == m_bestLevels.size() || m_bestFrequencies[i] > m_bestFrequencies[slot]))
             slot = i;
     if (level > lowest || frequency < m_bestFrequencies[slot]) {
         m_bestFrequencies[slot] = frequency;

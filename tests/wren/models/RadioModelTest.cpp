@@ -359,10 +359,9 @@ TEST_F(RadioModelTest, TheFoundListIsSteppedRoundItsEnds)
         int to;
     };
     const Case cases[] = {
-        {true, 10800, TRUE, 8750}, {true, 8750, FALSE, 10800}, {true, 9000, TRUE, 9190},
-        {true, 9000, FALSE, 8910}, {false, 900, TRUE, 972},    {false, 900, FALSE, 792},
-        {false, 1500, TRUE, 603},  {false, 540, FALSE, 1251},  {false, 1000, TRUE, 1134},
-        {false, 1000, FALSE, 972},
+        {true, 10800, TRUE, 8750}, {true, 8750, FALSE, 10800}, {true, 9000, TRUE, 9190}, {true, 9000, FALSE, 8910},
+        {false, 900, TRUE, 972},   {false, 900, FALSE, 792},   {false, 1500, TRUE, 603}, {false, 540, FALSE, 1251},
+        {false, 1000, TRUE, 1134}, {false, 1000, FALSE, 972},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Say("from ", c.from));

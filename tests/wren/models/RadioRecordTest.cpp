@@ -349,7 +349,8 @@ TEST_F(RadioFactoryTest, AFailingModelLeavesNoDeviceAndNoModelBehind)
 TEST_F(RadioFactoryTest, ARowWithABootWaitWaitsOnlyInTheFirstSeconds)
 {
     const ModelFactoryRow row = {
-        MODELID_DAB, 0, nullptr, [](IxWorkerThread*) -> IxModel* { return new FakeModel(MODELID_DAB, &g_factoryLog); },
+        MODELID_DAB, 0,
+        nullptr,     [](IxWorkerThread*) -> IxModel* { return new FakeModel(MODELID_DAB, &g_factoryLog); },
         nullptr,     2000,
     };
     clock.Set(0);
