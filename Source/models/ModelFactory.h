@@ -5,7 +5,7 @@
 //
 // A model's get-or-create function is one row and one call:
 //
-//     const ModelFactoryRow kFmRow = {MODELID_FM, kTunerListenerId, MakeFmBridge, MakeFmModel, StartRadio, 0};
+//     const ModelFactoryRow kFmRow = {MODELID_FM, MFL_TUNER, MakeFmBridge, MakeFmModel, StartRadio, 0};
 //     CFMRadioModel* GetFMRadioModel() { return GetOrCreate<CFMRadioModel>(kFmRow); }
 //
 // The algorithm (GetOrCreateModel):
