@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Lib_cpp/core/String.h"
+#include "Source/base/ModelCodes.h"
 #include "Source/models/Model.h"
 #include "platform/base/Types.h"
 
@@ -50,28 +51,28 @@ enum : DWORD {
 
 // Notifications of a radio model (its model id, the code in the kind).
 enum : int {
-    RN_STOPPED = 1,      // 0: the tuner stopped or the status pair changed
-    RN_TUNEFAILED = 2,   // the bridge's result
-    RN_BANDLOADED = 6,   // 0
-    RN_FREQUENCY = 8,    // the frequency to show
-    RN_TUNED = 13,       // the tuned frequency
-    RN_RECEPTION = 20,   // 1 when the level before was above 0
-    RN_LEVEL = 32,       // the signal level
-    RN_VIDEOREADY = 34,  // signal level > 0
-    RN_VIDEOON = 35,     // signal level > 0
-    RN_VIDEOOFF = 36,    // signal level > 0
-    RN_TEXT1 = 40,       // text not empty
-    RN_TEXT2 = 41,       // text not empty
-    RN_LIST = 42,        // list not empty
-    RN_SCANCOUNT = 46,   // channels searched
-    RN_SCANEND = 47,     // 1 complete, 0 cancelled
-    RN_SCANFOUND = 49,   // channels found
-    RN_SEEKSTART = 51,   // frequency
-    RN_SEEKSTATION = 52, // frequency
-    RN_SEEKEND = 55,     // frequency
-    RN_BAND = 202,       // band index
-    RN_REGION = 203,     // region
-    RN_PRESET = 204,     // current preset index
+    RN_STOPPED = 1,       // 0: the tuner stopped or the status pair changed
+    RN_TUNEFAILED = 2,    // the bridge's result
+    RN_BANDLOADED = 6,    // 0
+    RN_FREQUENCY = 8,     // the frequency to show
+    RN_TUNED = 13,        // the tuned frequency
+    RN_RECEPTION = 20,    // 1 when the level before was above 0
+    RN_LEVEL = BMN_LEVEL, // the signal level (what the status views show)
+    RN_VIDEOREADY = 34,   // signal level > 0
+    RN_VIDEOON = 35,      // signal level > 0
+    RN_VIDEOOFF = 36,     // signal level > 0
+    RN_TEXT1 = 40,        // text not empty
+    RN_TEXT2 = 41,        // text not empty
+    RN_LIST = 42,         // list not empty
+    RN_SCANCOUNT = 46,    // channels searched
+    RN_SCANEND = 47,      // 1 complete, 0 cancelled
+    RN_SCANFOUND = 49,    // channels found
+    RN_SEEKSTART = 51,    // frequency
+    RN_SEEKSTATION = 52,  // frequency
+    RN_SEEKEND = 55,      // frequency
+    RN_BAND = 202,        // band index
+    RN_REGION = 203,      // region
+    RN_PRESET = 204,      // current preset index
     RN_PRESETSTORED = 205,
     RN_PRESETADDED = 206, // index, -1 appended
     RN_PRESETREMOVED = 207,
@@ -160,6 +161,8 @@ public:
     DWORD TakeSource(DWORD* granted, DWORD flags, int zone) override;
     DWORD ReleaseSource(DWORD* granted, DWORD flags, int zone) override;
     BOOL IsTunerTuning() const override { return m_nState == RADIO_TUNING; }
+    // The reception level the status views show; -1 unknown.
+    int GetIndicatorValue() const override { return m_nLevel; }
     // The center's hide-video count: the video pauses while it is hidden.
     void HideVideo(BOOL on) override { PauseVideo(on); }
 

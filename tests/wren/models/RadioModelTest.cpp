@@ -327,6 +327,7 @@ TEST_F(RadioModelTest, TheStatusPollReportsTheSignalLevel)
     Wait(1000);
     EXPECT_EQ(Notices(), (Log{"20 0", "32 1"}));
     EXPECT_EQ(model->GetSignal(), 1);
+    EXPECT_EQ(model->GetIndicatorValue(), 1);
     tuner->status = {-1, -1, 0};
     Wait(1000);
     EXPECT_EQ(Notices(), (Log{"20 1", "32 0"}));
