@@ -32,11 +32,26 @@ public:
             *deleted = true;
     }
 
-    bool GetBand(int, devices::TunerBandPlan* plan) override
+    bool GetBand(int, devices::TunerBandPlan* out) override
     {
-        *plan = fm ? devices::kFmBandPlan : devices::kAmBandPlan;
+        *out = plan.step != 0 ? plan : fm ? devices::kFmBandPlan : devices::kAmBandPlan;
         return true;
     }
+    // A television band's channel names, by channel from the plan's first.
+    int GetChannelName(int frequency, IxString* name) override
+    {
+        const auto index = static_cast<std::size_t>(frequency - plan.first);
+        if (plan.step == 0 || index >= names.size())
+            return 0;
+        name->Assign(names[index].c_str());
+        return 1;
+    }
+    TunerResult ScanFreq() override
+    {
+        log->push_back("scan");
+        return TunerResult::Done;
+    }
+    void ScanFreqCancel(int, int model) override { log->push_back(Say("cancel ", model)); }
     TunerResult SetFreq(int frequency) override
     {
         log->push_back(Say("tune ", frequency));
@@ -71,6 +86,8 @@ public:
     }
 
     bool fm;
+    devices::TunerBandPlan plan{0, 0, 0, 0}; // set: a television band
+    std::vector<std::u16string> names;
     Log* log;
     bool* deleted = nullptr;
     TunerResult tuneResult = TunerResult::Done;
