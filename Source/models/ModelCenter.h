@@ -32,9 +32,13 @@ enum : DWORD {
     B0_VIEWHISTORY = 40,  // 5 words: the screens' view history, oldest first, 0-ended
     B0_REARVIEW = 64,     // byte: the rear view's guide lines
     B0_NAVIWORD = 65,     // word cleared by the navigation link
+    B0_FMBAND = 76,       // byte: current FM band
     B0_FMPRESET = 77,     // 3 bytes: current preset of each FM band
+    B0_FMREGION = 80,     // 3 bytes: region of each FM band
     B0_FMFREQUENCY = 83,  // 3 words: current frequency of each FM band (10 kHz)
+    B0_AMBAND = 95,       // byte: current AM band
     B0_AMPRESET = 96,     // 3 bytes: current preset of each AM band
+    B0_AMREGION = 99,     // 3 bytes: region of each AM band
     B0_AMFREQUENCY = 102, // 3 words: current frequency of each AM band (kHz)
     B0_DMBMODE = 114,     // byte
     B0_DMBCHANNEL = 115,  // word, -1 none

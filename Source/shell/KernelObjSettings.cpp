@@ -7,6 +7,7 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
+#include "Source/models/FMRadioModel.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/models/SettingModel.h"
 #include "Source/shell/KernelObj.h"
@@ -347,6 +348,16 @@ void CKernelObj::WriteDefaultRegistry()
     if (CSettingModel* setting = GetSettingModel()) {
         setting->ResetToDefaults();
         setting->SaveLastStatus();
+    }
+    // The radio records go back to their defaults; the bands follow at the
+    // next start, which the reset ends with.
+    if (CFMRadioModel* fm = GetFMRadioModel()) {
+        fm->SystemInit();
+        fm->Release();
+    }
+    if (CAMRadioModel* am = GetAMRadioModel()) {
+        am->SystemInit();
+        am->Release();
     }
     DeleteOnStorage10(kPhoneBook);
     for (const WCHAR* record : kBluetoothRecords)

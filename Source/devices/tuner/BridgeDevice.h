@@ -96,6 +96,12 @@ public:
     virtual TunerResult Capture(LPCWSTR target);
 
     BOOL Post(TunerReport report) { return Report(static_cast<WORD>(report)); }
+    // The file the bridge keeps its channels in; empty when it has none.
+    IxString FileName() const
+    {
+        IxLockGuard guard(m_lock);
+        return m_strFile;
+    }
 
 protected:
     // Stores the result as the last error and reports Error.

@@ -9,6 +9,7 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
+#include "Source/models/FMRadioModel.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/models/SettingModel.h"
 #include "Source/shell/KernelObj.h"
@@ -802,6 +803,11 @@ TEST_F(KernelObjSettings, FactoryResetRestoresTheDefaultsAndRestartsTheGpsAndThe
     core->SaveLastStatus(0);
     WriteFile(unit.Host("NAND/DATA/BTCallList.reg"), "calls");
     WriteFile(unit.Host("NAND/DATA/BTDevice.reg"), "devices");
+    if (CFMRadioModel* fm = GetFMRadioModel()) {
+        fm->SetBandCurrent(9000);
+        fm->StorePreset(0, -1); // written at once
+        fm->Release();
+    }
     core->SetFactoryResetFlag();
 
     {
@@ -819,6 +825,14 @@ TEST_F(KernelObjSettings, FactoryResetRestoresTheDefaultsAndRestartsTheGpsAndThe
     EXPECT_EQ(Hex(ReadFile(unit.Host("NAND/DATA/Wren_Main.reg")).data() + 16, 8), "0000000000000000");
     EXPECT_FALSE(fs::exists(unit.Host("NAND/DATA/BTCallList.reg")));
     EXPECT_FALSE(fs::exists(unit.Host("NAND/DATA/BTDevice.reg")));
+    for (bool fm : {true, false}) {
+        std::vector<BYTE> radioDefaults(kRadioPayloadSize);
+        DefaultRadioPayload(fm, radioDefaults.data());
+        const std::vector<BYTE> radio
+            = ReadFile(unit.Host(fm ? "NAND/DATA/Wren_FMRadio.reg" : "NAND/DATA/Wren_AMRadio.reg"));
+        ASSERT_EQ(radio.size(), kRadioRecordSize);
+        EXPECT_TRUE(std::equal(radioDefaults.begin(), radioDefaults.end(), radio.begin() + 16));
+    }
     BYTE defaults[kMicomBlock0Size] = {};
     std::copy(GetBlock0(), GetBlock0() + kMicomBlock0Size, defaults);
     DefaultBlock0(defaults);

@@ -1,0 +1,56 @@
+#include "Source/models/ModelFactory.h"
+
+#include "Lib_cpp/core/Diag.h"
+#include "Lib_cpp/core/Notify.h"
+#include "Lib_cpp/core/Thread.h"
+#include "Source/models/Model.h"
+#include "Source/models/ModelCenterBase.h"
+#include "platform/base/Clock.h"
+
+#include <new>
+
+namespace {
+
+IxModel* Fail()
+{
+    IxRecordError(IXERR_NOMEMORY);
+    return nullptr;
+}
+
+} // namespace
+
+void ReleaseFactoryModel(IxModel* model)
+{
+    if (model)
+        model->Release();
+}
+
+IxModel* GetOrCreateModel(const ModelFactoryRow& row)
+{
+    if (row.bootWaitMs && GetTickCount() < kFactoryBootTicks)
+        Sleep(row.bootWaitMs);
+    if (IxModelCenter* center = IxModelCenter::GetInstance()) {
+        if (IxModel* found = center->FindModel(row.modelId)) {
+            found->AddRef();
+            return found;
+        }
+    }
+    IxWorkerThread* device = nullptr;
+    if (row.listenerId) {
+        auto* target = new (std::nothrow) IxNotifyTarget(row.listenerId);
+        if (!target)
+            return Fail();
+        device = row.makeDevice ? row.makeDevice(target) : nullptr;
+        target->Release();
+        if (!device)
+            return Fail();
+    }
+    IxModel* model = row.makeModel ? row.makeModel(device) : nullptr;
+    if (!model) {
+        delete device;
+        return Fail();
+    }
+    if (row.start)
+        row.start(model);
+    return model;
+}
