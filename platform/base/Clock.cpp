@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -51,6 +53,48 @@ std::uint64_t NowMs()
 bool ManualClockActive()
 {
     return g_manual.load(std::memory_order_acquire);
+}
+
+namespace {
+
+// The threads waiting for the manual clock with their deadlines, each as
+// often as it waits.
+std::mutex g_waitingLock;
+std::multimap<std::thread::id, std::uint64_t> g_waiting;
+
+} // namespace
+
+TimedWaitScope::TimedWaitScope(std::uint64_t deadlineMs) : m_marked(ManualClockActive()), m_deadlineMs(deadlineMs)
+{
+    if (m_marked) {
+        std::lock_guard<std::mutex> guard(g_waitingLock);
+        g_waiting.emplace(std::this_thread::get_id(), deadlineMs);
+    }
+}
+
+TimedWaitScope::~TimedWaitScope()
+{
+    if (!m_marked)
+        return;
+    std::lock_guard<std::mutex> guard(g_waitingLock);
+    auto [first, last] = g_waiting.equal_range(std::this_thread::get_id());
+    for (auto it = first; it != last; ++it) {
+        if (it->second == m_deadlineMs) {
+            g_waiting.erase(it);
+            break;
+        }
+    }
+}
+
+std::optional<std::uint64_t> TimedWaitDeadline(std::thread::id thread)
+{
+    std::lock_guard<std::mutex> guard(g_waitingLock);
+    std::optional<std::uint64_t> earliest;
+    auto [first, last] = g_waiting.equal_range(thread);
+    for (auto it = first; it != last; ++it)
+        if (!earliest || it->second < *earliest)
+            earliest = it->second;
+    return earliest;
 }
 
 ManualClock::ManualClock(std::uint64_t startMs)
@@ -111,6 +155,7 @@ void Sleep(DWORD ms)
     // Under a manual clock a sleeping thread wakes when another thread has
     // moved the clock past its deadline.
     std::uint64_t deadline = platform::NowMs() + ms;
+    const platform::TimedWaitScope waiting(deadline);
     while (platform::ManualClockActive() && platform::NowMs() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

@@ -10,6 +10,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 struct SYSTEMTIME {
     WORD wYear;
@@ -56,6 +58,24 @@ public:
 
 bool ManualClockActive();
 
+// Under a manual clock, marks the calling thread as waiting for the clock to
+// reach deadlineMs (a timed wait or a sleep) while it lives, so that a test
+// can move the clock just as far as the thread it drives waits.
+class TimedWaitScope {
+public:
+    explicit TimedWaitScope(std::uint64_t deadlineMs);
+    ~TimedWaitScope();
+    TimedWaitScope(const TimedWaitScope&) = delete;
+    TimedWaitScope& operator=(const TimedWaitScope&) = delete;
+
+private:
+    bool m_marked;
+    std::uint64_t m_deadlineMs;
+};
+// The earliest deadline the thread waits for on the manual clock now, if it
+// waits.
+std::optional<std::uint64_t> TimedWaitDeadline(std::thread::id thread);
+
 // Waits on cv until pred holds or the clock reaches deadlineMs
 // (UINT64_MAX = no limit). Returns pred's final value. Under a manual clock
 // a timed wait re-checks in short real-time slices, because the clock can be
@@ -63,11 +83,14 @@ bool ManualClockActive();
 template <class Lock, class Pred>
 bool WaitUntilMs(std::condition_variable_any& cv, Lock& lock, std::uint64_t deadlineMs, Pred pred)
 {
+    std::optional<TimedWaitScope> waiting;
     while (!pred()) {
         if (deadlineMs == UINT64_MAX) {
             cv.wait(lock);
             continue;
         }
+        if (!waiting)
+            waiting.emplace(deadlineMs);
         std::uint64_t now = NowMs();
         if (now >= deadlineMs)
             return pred();

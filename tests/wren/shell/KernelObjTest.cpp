@@ -341,12 +341,16 @@ TEST_F(KernelObjTest, AHungVoiceControllerHoldsTheCloseAtMostTheSendTimeOut)
     });
     while (!voice)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    // The clock moves 2 ms per real millisecond while the send waits.
+    // The clock moves only while this thread waits for it (in the send),
+    // and only as far as it waits.
     std::atomic<bool> done{false};
+    const std::thread::id self = std::this_thread::get_id();
     std::thread ticker([&] {
         while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            clock.Advance(2);
+            if (const std::optional<std::uint64_t> deadline = platform::TimedWaitDeadline(self);
+                deadline && *deadline > clock.Now())
+                clock.Set(*deadline);
+            std::this_thread::yield();
         }
     });
     platform::DebugCapture log;
@@ -357,8 +361,7 @@ TEST_F(KernelObjTest, AHungVoiceControllerHoldsTheCloseAtMostTheSendTimeOut)
     ticker.join();
     release = true;
     program.join();
-    EXPECT_GE(spent, CKernelObj::kProgramSendTimeoutMs);
-    EXPECT_LE(spent, CKernelObj::kProgramSendTimeoutMs + 100);
+    EXPECT_EQ(spent, CKernelObj::kProgramSendTimeoutMs);
     EXPECT_TRUE(log.Contains("VC Close not answered in 500 ms"));
     EXPECT_TRUE(core->IsTimerRunning(TM_WAIT_VCCLOSE));
     UnregisterClassW(u"KernelObjTestHungVoice", nullptr);
