@@ -126,22 +126,28 @@ std::vector<BYTE> BtEncodeStrings(const std::vector<std::u16string>& strings)
 
 std::vector<std::u16string> BtDecodeStrings(const BYTE* payload, std::size_t length)
 {
+    // Entries may be empty (a contact without a home number): the list runs
+    // to the payload's end, and its last empty string is the end mark.
     std::vector<std::u16string> strings;
     std::u16string current;
+    bool open = false;
     const std::size_t units = payload ? length / 2 : 0; // an odd last byte is no character
     for (std::size_t i = 0; i < units; ++i) {
         const char16_t c = static_cast<char16_t>(payload[2 * i] | payload[2 * i + 1] << 8);
         if (c != 0) {
             current += c;
+            open = true;
             continue;
         }
-        if (current.empty())
-            return strings; // the empty string ends the list
         strings.push_back(std::move(current));
         current.clear();
+        open = false;
     }
-    if (!current.empty())
+    if (open) {
         strings.push_back(std::move(current)); // its zero was missing
+    } else if (!strings.empty() && strings.back().empty()) {
+        strings.pop_back();
+    }
     return strings;
 }
 

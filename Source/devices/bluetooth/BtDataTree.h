@@ -10,8 +10,9 @@
 //   "\NAND\DATA\BTDevice.reg"    name, address text per device
 //   "\NAND\DATA\BTCallList.reg"  number, "0" dialled or "1" received
 //   <storage root>"\PhoneBook\PhonebookList.reg"  name, mobile, home, work
-// A list is read up to its empty string or the payload's end: a last string
-// without its zero is taken and an odd last byte ignored.
+// Entries may be empty strings, so a list is read to the payload's end and
+// its last empty string is the end mark: a last string without its zero is
+// taken and an odd last byte ignored.
 //
 // The tree takes no lock: the bridge changes it under its own.
 #pragma once
