@@ -108,6 +108,7 @@ CBoard::CBoard(bool followLog)
     m_remote = CRemoteControl::Install();
     m_dmb = CDmbModule::Install();
     m_microphone = CMicrophone::Install(platform::UnitRoot() + "/board/microphone.state");
+    m_phone = CBluetoothPhone::Install();
     m_gps = CGpsReceiver::Install();
     m_display = CDisplay::Install();
     m_navi = std::make_unique<CNaviProgram>();
@@ -123,6 +124,7 @@ CBoard::CBoard(bool followLog)
     Keep(&m_consoleEntries, m_micom->AddConsole(m_console));
     Keep(&m_consoleEntries, m_tunerConsole->AddConsole(m_console));
     Keep(&m_consoleEntries, m_remote->AddConsole(m_console));
+    Keep(&m_consoleEntries, m_phone->AddConsole(m_console));
     AddOwnConsole();
     Keep(&m_consoleEntries, m_navi->AddConsole(m_console));
     Keep(&m_consoleEntries, m_voice->AddConsole(m_console));

@@ -203,8 +203,11 @@ bool XxPhonebookStream::Starts(const Line& line, const char* word) const
     return true;
 }
 
-void XxPhonebookStream::HandleFrameLine(const Line& line, IxPhonebookSink& sink) const
+void XxPhonebookStream::HandleFrameLine(const Line& line, IxPhonebookSink& sink)
 {
+    if (line.begin < m_dispatched)
+        return; // handed on at an earlier pass
+    m_dispatched = line.next;
     const std::size_t size = line.end - line.begin;
     if (size < kBtModuleHeader || m_buffer[line.begin] != kBtFrameStart)
         return;
@@ -219,7 +222,6 @@ void XxPhonebookStream::HandleFrameLine(const Line& line, IxPhonebookSink& sink)
 
 bool XxPhonebookStream::TakeCard(const Line& begin, IxPhonebookSink& sink, std::size_t* resume, bool* ended)
 {
-    std::vector<Line> frames;
     for (Line line = LineAt(begin.next); line.complete; line = LineAt(line.next)) {
         if (IsEndLine(line)) {
             *ended = true; // the stream ended inside the card: it is dropped
@@ -227,13 +229,11 @@ bool XxPhonebookStream::TakeCard(const Line& begin, IxPhonebookSink& sink, std::
             return true;
         }
         if (m_buffer[line.begin] == kBtFrameStart) {
-            frames.push_back(line);
+            HandleFrameLine(line, sink); // at once: the card may never end
         } else if (Starts(line, "END")) {
             BtContact contact;
             if (BtParseCard(m_buffer.data() + begin.next, line.begin - begin.next, &contact))
                 sink.OnContact(contact);
-            for (const Line& frame : frames)
-                HandleFrameLine(frame, sink);
             *resume = line.begin;
             return true;
         }
@@ -271,6 +271,7 @@ bool XxPhonebookStream::Parse(IxPhonebookSink& sink)
         return true;
     }
     m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(at));
+    m_dispatched = m_dispatched > at ? m_dispatched - at : 0;
     return false;
 }
 

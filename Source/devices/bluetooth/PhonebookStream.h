@@ -52,7 +52,12 @@ public:
     // the buffer is then dropped).
     bool Parse(IxPhonebookSink& sink);
     // Drops what is held (the end of a download).
-    void Clear() { m_buffer.clear(), m_buffer.shrink_to_fit(); }
+    void Clear()
+    {
+        m_buffer.clear();
+        m_buffer.shrink_to_fit();
+        m_dispatched = 0;
+    }
     std::size_t Held() const { return m_buffer.size(); }
 
 private:
@@ -65,11 +70,14 @@ private:
     Line LineAt(std::size_t at) const;
     bool IsEndLine(const Line& line) const;
     bool Starts(const Line& line, const char* word) const;
-    void HandleFrameLine(const Line& line, IxPhonebookSink& sink) const;
+    // Hands a frame line on once, even when an unfinished card around it
+    // is read again at the next pass.
+    void HandleFrameLine(const Line& line, IxPhonebookSink& sink);
     // The card from the BEGIN line at; false while it is not complete.
     bool TakeCard(const Line& begin, IxPhonebookSink& sink, std::size_t* resume, bool* ended);
 
     std::vector<BYTE> m_buffer;
+    std::size_t m_dispatched = 0; // frames before this offset were handed on
 };
 
 } // namespace devices

@@ -94,6 +94,19 @@ TEST(BtPhonebookStream, FramesInsideAndTheEndLine)
     EXPECT_EQ(0u, stream.Held());
 }
 
+TEST(BtPhonebookStream, FramesInAnUnfinishedCardGoOnOnce)
+{
+    XxPhonebookStream stream;
+    Collect sink;
+    stream.Append(Raw("BEGIN:VCARD\r\nFN:Cut\r\nTEL;CELL:0101\xCD\x02\xC0\x00\xCD\x02\x93\x00\xCD\x02\x90\x02"));
+    EXPECT_FALSE(stream.Parse(sink));
+    EXPECT_FALSE(stream.Parse(sink));
+    stream.Append(Raw("\r\n"));
+    EXPECT_FALSE(stream.Parse(sink));
+    EXPECT_EQ((std::vector<BYTE>{0xC0, 0x93, 0x90}), sink.frames);
+    EXPECT_TRUE(sink.contacts.empty());
+}
+
 TEST(BtPhonebookStream, EndFrameWithoutLineEnd)
 {
     XxPhonebookStream stream;
