@@ -1,6 +1,7 @@
 #include "sim/BluetoothPhone.h"
 
 #include "platform/base/Clock.h"
+#include "platform/ui/Sound.h"
 #include "sim/Install.h"
 #include "sim/Scheduler.h"
 
@@ -126,6 +127,7 @@ CBluetoothPhone::CBluetoothPhone() = default;
 CBluetoothPhone::~CBluetoothPhone()
 {
     CBoardScheduler::Shared().Cancel(this);
+    CBoardScheduler::Shared().Cancel(&m_voiceOwner);
 }
 
 std::shared_ptr<CBluetoothPhone> CBluetoothPhone::Install(LPCWSTR port)
@@ -368,6 +370,7 @@ void CBluetoothPhone::HandleCall(BYTE code, const std::vector<BYTE>& payload)
             m_call = Call::Active;
             EmitHf(kHfActive);
             Emit(RPL_CALL_AUDIO, {1});
+            StartVoiceLocked();
         }
         break;
     case CMD_END:
@@ -524,6 +527,52 @@ void CBluetoothPhone::Pump()
     }
 }
 
+// ---- the voice ----
+
+void CBluetoothPhone::FollowAudio(const std::shared_ptr<CAudioProcessor>& audio)
+{
+    std::lock_guard guard(m_lock);
+    m_audio = audio;
+}
+
+int CBluetoothPhone::VoiceBlocks() const
+{
+    std::lock_guard guard(m_lock);
+    return m_voiceBlocks;
+}
+
+bool CBluetoothPhone::CallHeard() const
+{
+    const std::shared_ptr<CAudioProcessor> audio = m_audio.lock();
+    if (!audio || m_audioOnPhone)
+        return false;
+    return audio->Value(AudioIoctl::CallAudio) == 1 || audio->Value(AudioIoctl::MainSource) == kBluetoothInput;
+}
+
+void CBluetoothPhone::StartVoiceLocked()
+{
+    if (m_audio.expired())
+        return;
+    CBoardScheduler::Shared().At(&m_voiceOwner, platform::NowMs(), [this] { VoiceTick(); });
+}
+
+void CBluetoothPhone::VoiceTick()
+{
+    std::vector<std::int16_t> samples;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_call != Call::Active)
+            return; // the call ended: the voice with it
+        if (CallHeard()) {
+            samples = m_voice.Next(static_cast<int>(kVoiceBlockMs));
+            ++m_voiceBlocks;
+        }
+        CBoardScheduler::Shared().At(&m_voiceOwner, platform::NowMs() + kVoiceBlockMs, [this] { VoiceTick(); });
+    }
+    if (!samples.empty())
+        platform::QueueStreamSound(samples.data(), samples.size());
+}
+
 // ---- the phone ----
 
 bool CBluetoothPhone::Pair(const std::string& name)
@@ -578,6 +627,7 @@ bool CBluetoothPhone::Answer()
     m_call = Call::Active;
     EmitHf(kHfActive);
     Emit(RPL_CALL_AUDIO, {1});
+    StartVoiceLocked();
     return true;
 }
 

@@ -15,6 +15,11 @@
 // happens. A long phonebook goes out as the port's queue takes it, the rest
 // on the board's scheduler.
 //
+// While a call is up with its audio on the unit, the far end's voice
+// (CallVoice.h) goes to the desktop's sound as the audio processor lets it
+// through: its call audio switched on, or its main input on the Bluetooth
+// module's. Headless the sound goes nowhere.
+//
 // Faults (FaultPlan.h): a frame of a reply code dropped (Silence) or sent
 // damaged (Garble: its LEN byte 0, so the unit must drop it), the module
 // silent, and the phone going away after so many bytes of the phonebook.
@@ -22,6 +27,8 @@
 
 #include "platform/base/Types.h"
 #include "platform/io/Serial.h"
+#include "sim/AudioProcessor.h"
+#include "sim/CallVoice.h"
 #include "sim/ConsoleRegistry.h"
 #include "sim/FaultPlan.h"
 
@@ -39,6 +46,8 @@ public:
     static constexpr std::size_t kMaxPairings = 5;
     static constexpr std::size_t kStreamPiece = 4096;
     static constexpr DWORD kStreamRetryMs = 10;
+    static constexpr DWORD kVoiceBlockMs = 100;
+    static constexpr int kBluetoothInput = 6; // the audio processor's input of the module
     using Address = std::array<BYTE, 6>;
 
     enum class Call { None, Outgoing, Incoming, Active };
@@ -72,6 +81,11 @@ public:
     void SetContacts(std::string vcards);
     bool Play(const std::string& title = {});
     bool Pause();
+
+    // The audio processor whose inputs decide whether the call is heard.
+    void FollowAudio(const std::shared_ptr<CAudioProcessor>& audio);
+    // Blocks of the voice let through so far.
+    int VoiceBlocks() const;
 
     // ---- faults ----
     CFaultPlan& Faults() { return m_faults; }
@@ -115,6 +129,9 @@ private:
     void StartDownload();
     void Pump();
     const Pairing* FindPairing(const Address& address) const;
+    void StartVoiceLocked();
+    void VoiceTick();
+    bool CallHeard() const;
     std::string FaultVerb(const std::vector<std::string>& words);
 
     mutable std::mutex m_lock;
@@ -147,6 +164,12 @@ private:
     bool m_streaming = false;
     long m_cutAfter = -1;
     long m_streamed = 0;
+
+    // The voice of the call.
+    std::weak_ptr<CAudioProcessor> m_audio;
+    CCallVoice m_voice;
+    int m_voiceBlocks = 0;
+    const char m_voiceOwner = 0; // the voice's own slot at the scheduler
 };
 
 } // namespace sim

@@ -109,6 +109,7 @@ CBoard::CBoard(bool followLog)
     m_dmb = CDmbModule::Install();
     m_microphone = CMicrophone::Install(platform::UnitRoot() + "/board/microphone.state");
     m_phone = CBluetoothPhone::Install();
+    m_phone->FollowAudio(m_audio);
     m_gps = CGpsReceiver::Install();
     m_display = CDisplay::Install();
     m_navi = std::make_unique<CNaviProgram>();

@@ -4,6 +4,8 @@
 // port's queue going out as the unit reads, the faults, and the console's
 // phone verbs.
 #include "sim/BluetoothPhone.h"
+#include "sim/AudioProcessor.h"
+#include "sim/CallVoice.h"
 #include "sim/ConsoleRegistry.h"
 #include "sim/Scheduler.h"
 
@@ -167,6 +169,70 @@ TEST_F(BluetoothPhoneTest, FaultsOnFramesSilenceAndACutDownload)
     m_phone->SetSilent(true);
     Write(0x70);
     EXPECT_EQ(Bytes{}, Read());
+}
+
+TEST(CallVoice, SpeaksInSyllablesWithoutClicks)
+{
+    sim::CCallVoice voice;
+    std::vector<std::int16_t> samples = voice.Next(1000);
+    const std::vector<std::int16_t> more = voice.Next(1500);
+    ASSERT_EQ(static_cast<std::size_t>(sim::CCallVoice::kRate * sim::CCallVoice::kChannels), samples.size());
+    samples.insert(samples.end(), more.begin(), more.end());
+    int loud = 0;
+    int biggestStep = 0;
+    for (std::size_t i = 0; i < samples.size(); i += 2) {
+        EXPECT_EQ(samples[i], samples[i + 1]);
+        EXPECT_LE(std::abs(samples[i]), sim::CCallVoice::kPeak);
+        loud += std::abs(samples[i]) > sim::CCallVoice::kPeak / 4;
+        if (i >= 2)
+            biggestStep = std::max(biggestStep, std::abs(samples[i] - samples[i - 2]));
+    }
+    EXPECT_GT(loud, sim::CCallVoice::kRate / 20);       // it speaks
+    EXPECT_LT(biggestStep, sim::CCallVoice::kPeak / 2); // and the blocks join smoothly
+    // The breath at the end of the first phrase (1.9 s to 2.5 s) is silent.
+    for (int i = static_cast<int>(1.95 * sim::CCallVoice::kRate); i < static_cast<int>(2.45 * sim::CCallVoice::kRate);
+         ++i)
+        ASSERT_EQ(0, samples[static_cast<std::size_t>(i) * 2]) << i;
+}
+
+TEST_F(BluetoothPhoneTest, TheCallIsHeardAsTheAudioProcessorLetsItThrough)
+{
+    platform::ManualClock clock;
+    auto audio = sim::CAudioProcessor::Install();
+    m_phone->FollowAudio(audio);
+    HANDLE asp = CreateFileW(u"ASP1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, asp);
+    const auto set = [&](AudioIoctl code, BYTE value) {
+        DWORD returned = 0;
+        EXPECT_TRUE(DeviceIoControl(asp, static_cast<DWORD>(code), &value, 1, nullptr, 0, &returned, nullptr));
+    };
+    const auto run = [&](int blocks) {
+        for (int i = 0; i < blocks; ++i) {
+            sim::CBoardScheduler::Shared().RunDue();
+            clock.Advance(sim::CBluetoothPhone::kVoiceBlockMs);
+        }
+        sim::CBoardScheduler::Shared().RunDue();
+    };
+    ASSERT_TRUE(m_phone->Pair("Galaxy"));
+    ASSERT_TRUE(m_phone->Ring("112"));
+    run(3);
+    EXPECT_EQ(0, m_phone->VoiceBlocks()); // ringing: no voice yet
+    ASSERT_TRUE(m_phone->Answer());
+    run(3);
+    EXPECT_EQ(0, m_phone->VoiceBlocks()); // the processor does not let it through
+    set(AudioIoctl::CallAudio, 1);
+    run(3);
+    const int heard = m_phone->VoiceBlocks();
+    EXPECT_GE(heard, 3);
+    set(AudioIoctl::CallAudio, 0);
+    set(AudioIoctl::MainSource, sim::CBluetoothPhone::kBluetoothInput);
+    run(2);
+    EXPECT_GE(m_phone->VoiceBlocks(), heard + 2);
+    ASSERT_TRUE(m_phone->Hangup());
+    const int ended = m_phone->VoiceBlocks();
+    run(3);
+    EXPECT_EQ(ended, m_phone->VoiceBlocks());
+    CloseHandle(asp);
 }
 
 TEST_F(BluetoothPhoneTest, ConsoleVerbs)
