@@ -6,6 +6,7 @@
 // (whole and cut short by the phone going away), and the faults.
 #include "Source/devices/bluetooth/BtProfile.h"
 #include "Source/devices/bluetooth/ExDeviceBluetooth.h"
+#include "Source/devices/bluetooth/PhonebookDownload.h"
 #include "Source/devices/bluetooth/PhonebookStream.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
@@ -379,6 +380,74 @@ TEST_F(BtProfileTest, PhoneGoesAwayInTheMiddleOfTheDownload)
     // The disconnect came inside the unfinished card and was taken.
     EXPECT_EQ(HFS_CONNECTABLE, m_state.hf);
     EXPECT_EQ(nullptr, m_state.connectedDevice);
+}
+
+// The download as the bridge's worker runs it, start to end.
+class BtDownloadTest : public BtProfileTest {
+protected:
+    void Start(int contacts, long cutAfter = -1)
+    {
+        PairAndConnect();
+        vcardgen::Generator generator(21);
+        std::vector<vcardgen::Card> cards;
+        std::string text = generator.Stream(contacts, &cards);
+        text.resize(text.size() - 6); // the module ends the stream itself
+        m_phone->SetContacts(text);
+        m_phone->CutDownloadAfter(cutAfter);
+        std::filesystem::create_directories(m_unit.Host("Storage Card/PhoneBook"));
+        m_download.Begin(m_path);
+        Send(BtCommand::PhonebookStart);
+        m_link.Receive();
+        std::size_t remaining = 0;
+        BtReplyRecord record;
+        ASSERT_EQ(BtExtract::Frame, m_link.ExtractFrame(&remaining, &record));
+        ASSERT_TRUE(m_download.Started(record));
+        m_profile.DoReceivePacket(record);
+    }
+    int Passes()
+    {
+        int passes = 0;
+        while (m_download.Pass(m_link) && passes < 1000)
+            ++passes;
+        return passes;
+    }
+
+    const IxString m_path = XxBluetoothTree::PhonebookPath(IxString(u"\\Storage Card"));
+    XxPhonebookDownload m_download{m_host, m_tree, m_profile};
+};
+
+TEST_F(BtDownloadTest, EndsAtTheEndLineSavedAndReported)
+{
+    Start(120);
+    Passes();
+    EXPECT_FALSE(m_download.IsActive());
+    EXPECT_TRUE(m_host.Saw(BtReport::DownloadStarted));
+    EXPECT_TRUE(m_host.Saw(BtReport::DownloadFinished));
+    EXPECT_EQ(120, m_tree.Phonebook()->GetChildCount());
+    EXPECT_TRUE(std::filesystem::exists(m_unit.Host("Storage Card/PhoneBook/PhonebookList.reg")));
+}
+
+TEST_F(BtDownloadTest, EndsAfterTheIdleLimitWhenThePhoneGoesAway)
+{
+    Start(60, 3000);
+    const int passes = Passes();
+    EXPECT_GE(passes, XxPhonebookDownload::kIdleLimit); // the silent passes counted up
+    EXPECT_FALSE(m_download.IsActive());
+    EXPECT_TRUE(m_host.Saw(BtReport::DownloadFinished));
+    EXPECT_GT(m_tree.Phonebook()->GetChildCount(), 0); // the whole cards so far, kept
+    EXPECT_LT(m_tree.Phonebook()->GetChildCount(), 60);
+    EXPECT_EQ(HFS_CONNECTABLE, m_state.hf);
+}
+
+TEST_F(BtDownloadTest, ACancelledDownloadKeepsWhatCameAndSavesNothing)
+{
+    Start(40);
+    m_download.Cancel();
+    Send(BtCommand::PhonebookStop);
+    EXPECT_FALSE(m_download.Pass(m_link));
+    EXPECT_TRUE(m_download.IsCancelled());
+    EXPECT_FALSE(m_host.Saw(BtReport::DownloadFinished));
+    EXPECT_FALSE(std::filesystem::exists(m_unit.Host("Storage Card/PhoneBook/PhonebookList.reg")));
 }
 
 TEST_F(BtProfileTest, DroppedGarbledAndSilentModule)
