@@ -273,6 +273,34 @@ void CBluetoothPhone::Handle(BYTE code, const std::vector<BYTE>& payload)
              {static_cast<BYTE>(m_pairings.size()), static_cast<BYTE>(m_hf), static_cast<BYTE>(m_a2dp),
               static_cast<BYTE>(m_avrcp), static_cast<BYTE>(m_pb)});
         break;
+    case CMD_OPTION:
+        Emit(RPL_OPTION, {kOk});
+        break;
+    case CMD_PB_START:
+        if (!m_connected) {
+            Emit(RPL_PB, {0});
+            break;
+        }
+        StartDownload();
+        break;
+    case CMD_PB_STOP:
+        m_stream.clear();
+        m_streaming = false;
+        Emit(RPL_PB, {0});
+        if (m_connected) {
+            m_pb = kPbConnected;
+            Emit(RPL_PB_STATE, {kPbConnected});
+        }
+        break;
+    default:
+        HandleLink(code, payload);
+        break;
+    }
+}
+
+void CBluetoothPhone::HandleLink(BYTE code, const std::vector<BYTE>& payload)
+{
+    switch (code) {
     case CMD_SEARCH:
         m_searching = true;
         Emit(RPL_SEARCH, {1});
@@ -322,25 +350,6 @@ void CBluetoothPhone::Handle(BYTE code, const std::vector<BYTE>& payload)
         Emit(RPL_A2DP_DISCONNECT, {m_a2dp >= kA2dpConnected ? kOk : kFailed});
         if (m_a2dp != kA2dpIdle)
             EmitA2dp(kA2dpIdle);
-        break;
-    case CMD_OPTION:
-        Emit(RPL_OPTION, {kOk});
-        break;
-    case CMD_PB_START:
-        if (!m_connected) {
-            Emit(RPL_PB, {0});
-            break;
-        }
-        StartDownload();
-        break;
-    case CMD_PB_STOP:
-        m_stream.clear();
-        m_streaming = false;
-        Emit(RPL_PB, {0});
-        if (m_connected) {
-            m_pb = kPbConnected;
-            Emit(RPL_PB_STATE, {kPbConnected});
-        }
         break;
     default:
         HandleCall(code, payload);

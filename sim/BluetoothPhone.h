@@ -117,6 +117,7 @@ private:
 
     void TakeCommands();
     void Handle(BYTE code, const std::vector<BYTE>& payload);
+    void HandleLink(BYTE code, const std::vector<BYTE>& payload);
     void HandleCall(BYTE code, const std::vector<BYTE>& payload);
     void HandlePlayer(BYTE code);
     void Emit(BYTE code, std::vector<BYTE> payload = {});
