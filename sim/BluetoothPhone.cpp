@@ -467,7 +467,7 @@ void CBluetoothPhone::EndCallLocked()
 {
     if (m_call == Call::None)
         return;
-    if (m_call == Call::Active)
+    if (m_call == Call::Active || m_call == Call::Held)
         Emit(RPL_CALL_AUDIO, {0});
     m_call = Call::None;
     m_number.clear();
@@ -640,6 +640,19 @@ bool CBluetoothPhone::Answer()
     return true;
 }
 
+bool CBluetoothPhone::Hold()
+{
+    std::lock_guard guard(m_lock);
+    if (m_call != Call::Active && m_call != Call::Held)
+        return false;
+    const bool resume = m_call == Call::Held;
+    m_call = resume ? Call::Active : Call::Held;
+    Emit(RPL_CALL_AUDIO, {static_cast<BYTE>(resume ? 1 : 0)});
+    if (resume)
+        StartVoiceLocked();
+    return true;
+}
+
 bool CBluetoothPhone::Hangup()
 {
     std::lock_guard guard(m_lock);
@@ -731,7 +744,7 @@ std::array<int, 3> CBluetoothPhone::Levels() const
 std::string CBluetoothPhone::Status() const
 {
     std::lock_guard guard(m_lock);
-    static const char* const kCalls[] = {"none", "outgoing", "incoming", "active"};
+    static const char* const kCalls[] = {"none", "outgoing", "incoming", "active", "held"};
     std::ostringstream line;
     line << "phone " << m_name << (m_connected ? " connected" : " disconnected") << " paired " << m_pairings.size()
          << " call " << kCalls[static_cast<int>(m_call)];
@@ -750,9 +763,9 @@ namespace sim {
 
 namespace {
 
-constexpr const char* kPhoneUsage
-    = "phone pair NAME, phone connect|disconnect, phone ring NUMBER, phone answer|hangup, phone contacts FILE.vcf, "
-      "phone play [TITLE]|pause, phone fault none|silent|drop CODE|garble CODE|cut BYTES";
+constexpr const char* kPhoneUsage = "phone pair NAME, phone connect|disconnect, phone ring NUMBER, phone "
+                                    "answer|hold|hangup, phone contacts FILE.vcf, "
+                                    "phone play [TITLE]|pause, phone fault none|silent|drop CODE|garble CODE|cut BYTES";
 
 std::string Joined(const std::vector<std::string>& words, std::size_t from)
 {
@@ -800,8 +813,8 @@ bool CBluetoothPhone::CheckVerb(const std::vector<std::string>& words, std::stri
 {
     const std::size_t n = words.size();
     const std::string verb = n >= 2 ? words[1] : std::string();
-    const bool bare
-        = verb == "connect" || verb == "disconnect" || verb == "answer" || verb == "hangup" || verb == "pause";
+    const bool bare = verb == "connect" || verb == "disconnect" || verb == "answer" || verb == "hangup"
+        || verb == "hold" || verb == "pause";
     const bool known = (bare && n == 2) || ((verb == "pair" || verb == "fault") && n >= 3)
         || ((verb == "ring" || verb == "contacts") && n == 3) || (verb == "play" && n >= 2);
     if (!known)
@@ -825,6 +838,8 @@ std::string CBluetoothPhone::RunVerb(const std::vector<std::string>& words)
         return result(Answer(), "no call rings");
     if (verb == "hangup")
         return result(Hangup(), "no call is up");
+    if (verb == "hold")
+        return result(Hold(), "no call is talking or held");
     if (verb == "play")
         return result(Play(Joined(words, 2)), "no audio connection");
     if (verb == "pause")

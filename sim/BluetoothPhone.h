@@ -7,7 +7,7 @@
 // reach at a time: it pairs, connects (hands-free, audio, remote control
 // and phonebook profiles) and disconnects; calls come in (ringing, then
 // talking once answered, then ended) or go out (dialled by the unit or on
-// the phone); its phonebook is served as a vCard stream ended by the end
+// the phone) and may be put on hold; its phonebook is served as a vCard stream ended by the end
 // frame CD 02 BC 01; its player plays and pauses with a track title.
 //
 // The unit's commands are answered at once, on the writer's thread; what
@@ -50,7 +50,7 @@ public:
     static constexpr int kBluetoothInput = 6; // the audio processor's input of the module
     using Address = std::array<BYTE, 6>;
 
-    enum class Call { None, Outgoing, Incoming, Active };
+    enum class Call { None, Outgoing, Incoming, Active, Held };
 
     CBluetoothPhone();
     ~CBluetoothPhone() override;
@@ -77,6 +77,9 @@ public:
     bool Ring(const std::string& number);
     bool Answer();
     bool Hangup();
+    // The phone puts the call on hold (its audio goes, the call stays) or
+    // takes it back. False when no call is talking or held.
+    bool Hold();
     // The phone's phonebook: vCard text.
     void SetContacts(std::string vcards);
     bool Play(const std::string& title = {});

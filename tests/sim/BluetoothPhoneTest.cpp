@@ -103,8 +103,14 @@ TEST_F(BluetoothPhoneTest, PairingCallsAndTheRegisteredLimit)
     EXPECT_FALSE(m_phone->Ring("113")); // one call at a time
     Write(0x2C);
     EXPECT_EQ((Bytes{0xCD, 0x02, 0x9B, 0x00, 0xCD, 0x02, 0x90, 0x06, 0xCD, 0x02, 0xAE, 0x01}), Read());
+    ASSERT_TRUE(m_phone->Hold());
+    EXPECT_EQ(sim::CBluetoothPhone::Call::Held, m_phone->CallState());
+    EXPECT_EQ((Bytes{0xCD, 0x02, 0xAE, 0x00}), Read());
+    ASSERT_TRUE(m_phone->Hold());
+    EXPECT_EQ((Bytes{0xCD, 0x02, 0xAE, 0x01}), Read());
     ASSERT_TRUE(m_phone->Hangup());
     EXPECT_EQ((Bytes{0xCD, 0x02, 0xAE, 0x00, 0xCD, 0x02, 0x90, 0x03}), Read());
+    EXPECT_FALSE(m_phone->Hold());
 
     for (const char* name : {"B", "C", "D", "E"})
         EXPECT_TRUE(m_phone->Pair(name)) << name;
@@ -250,7 +256,9 @@ TEST_F(BluetoothPhoneTest, ConsoleVerbs)
         {{"phone", "pair", "My", "Phone"}, "OK"},
         {{"phone", "ring", "0101234567"}, "OK"},
         {{"phone", "answer"}, "OK"},
+        {{"phone", "hold"}, "OK"},
         {{"phone", "hangup"}, "OK"},
+        {{"phone", "hold"}, "ERR no call is talking or held"},
         {{"phone", "hangup"}, "ERR no call is up"},
         {{"phone", "play", "Road", "Song"}, "OK"},
         {{"phone", "pause"}, "OK"},

@@ -56,6 +56,7 @@ void PrintUsage()
                 "phone connect|disconnect   the paired phone comes into reach or goes away\n"
                 "phone ring NUMBER          a call comes in\n"
                 "phone answer|hangup        the call is answered (or the far end answers) or ended\n"
+                "phone hold                 the phone puts the call on hold, or takes it back\n"
                 "phone contacts FILE.vcf    the phone's phonebook, served at the next download\n"
                 "phone play [TITLE]|pause   the phone's player\n"
                 "phone fault none|silent|drop CODE|garble CODE|cut BYTES  make the Bluetooth module misbehave\n");

@@ -194,6 +194,23 @@ TEST_F(BtProfileTest, IncomingCallAnsweredAndEnded)
     EXPECT_EQ(static_cast<int>(BtNode::Received), again.CallList()->FirstChild()->GetId());
 }
 
+TEST_F(BtProfileTest, AHeldCallKeepsItsStatusWithoutItsAudio)
+{
+    PairAndConnect();
+    ASSERT_TRUE(m_phone->Ring("0107778888"));
+    ASSERT_TRUE(m_phone->Answer());
+    Pump();
+    m_host.Forget();
+    ASSERT_TRUE(m_phone->Hold());
+    Pump();
+    EXPECT_EQ(std::vector<bool>{false}, m_host.callAudio);
+    EXPECT_EQ(CALL_ACTIVE, m_state.callStatus);
+    EXPECT_TRUE(m_host.Saw(BtReport::CallStatus));
+    ASSERT_TRUE(m_phone->Hold());
+    Pump();
+    EXPECT_EQ((std::vector<bool>{false, true}), m_host.callAudio);
+}
+
 TEST_F(BtProfileTest, ARepeatedCallerIsListedOnce)
 {
     PairAndConnect();
