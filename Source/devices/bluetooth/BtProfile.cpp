@@ -90,6 +90,24 @@ void XxBluetoothProfile::MakeCurrent(CDataNode* device)
     m_host.Report(BtReport::DeviceChanged);
 }
 
+// A device node (null: every registered one) is about to go: nothing may
+// point at it afterwards.
+void XxBluetoothProfile::DropDevice(const CDataNode* device)
+{
+    const CDataNode* devices = m_tree.Devices();
+    auto going
+        = [&](const CDataNode* node) { return node && (node == device || (!device && node->GetParent() == devices)); };
+    if (going(m_state.deviceToDelete))
+        m_state.deviceToDelete = nullptr;
+    if (going(m_state.currentDevice) || going(m_state.connectedDevice)) {
+        if (going(m_state.currentDevice))
+            m_state.currentDevice = nullptr;
+        if (going(m_state.connectedDevice))
+            m_state.connectedDevice = nullptr;
+        m_host.Report(BtReport::DeviceChanged);
+    }
+}
+
 // The phone went away: the model is told, the device forgotten.
 void XxBluetoothProfile::Detached()
 {
@@ -404,6 +422,7 @@ bool XxBluetoothProfile::Event(const BtReplyRecord& record)
             if (!m_state.searching && (!devices || devices->GetChildCount() == 0))
                 m_state.state = BTS_READ_PAIRINGS;
         } else {
+            DropDevice(nullptr);
             m_tree.ClearDevices();
             if (!m_state.searching)
                 m_state.state = BTS_SEARCH;
@@ -411,9 +430,9 @@ bool XxBluetoothProfile::Event(const BtReplyRecord& record)
         return true;
     case BtReply::PairingDeleted:
         if (record.success && m_state.deviceToDelete) {
-            if (m_state.currentDevice == m_state.deviceToDelete)
-                m_state.currentDevice = nullptr;
-            m_tree.RemoveDevice(m_state.deviceToDelete);
+            CDataNode* device = m_state.deviceToDelete;
+            DropDevice(device);
+            m_tree.RemoveDevice(device);
             m_state.deviceToDelete = nullptr;
             m_host.Report(BtReport::DeviceDeleted);
         }

@@ -180,6 +180,7 @@ private:
     void CallerNumber(const BtReplyRecord& record);
     void LevelReport(int* level, BYTE value, int setState, BtReport report);
     void Detached();
+    void DropDevice(const CDataNode* device);
     bool Event(const BtReplyRecord& record);
     bool CallEvent(const BtReplyRecord& record);
     bool StateEvent(const BtReplyRecord& record);

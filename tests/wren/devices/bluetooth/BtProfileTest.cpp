@@ -306,6 +306,38 @@ TEST_F(BtProfileTest, DisconnectInTheMiddleOfACall)
     EXPECT_EQ(sim::CBluetoothPhone::Call::None, m_phone->CallState());
 }
 
+// A frame as the module would send it, straight to the profile.
+void Feed(XxBluetoothProfile& profile, std::vector<BYTE> frame)
+{
+    BtReplyRecord record;
+    std::size_t remaining = 0;
+    ASSERT_EQ(BtExtract::Frame, BtExtractFrame(&frame, &remaining, &record));
+    profile.DoReceivePacket(record);
+}
+
+TEST_F(BtProfileTest, RegisteredDevicesDeletedLeaveNoPointerBehind)
+{
+    PairAndConnect();
+    ASSERT_NE(nullptr, m_state.currentDevice);
+    Feed(m_profile, {0xCD, 0x02, 0x83, 0x00}); // the module holds no pairing
+    EXPECT_EQ(0, m_tree.Devices()->GetChildCount());
+    EXPECT_EQ(nullptr, m_state.currentDevice);
+    EXPECT_EQ(nullptr, m_state.connectedDevice);
+    EXPECT_EQ(BTS_SEARCH, m_state.state);
+    EXPECT_TRUE(m_host.Saw(BtReport::DeviceChanged));
+
+    m_profile.State().state = BTS_IDLE;
+    CDataNode* other = m_tree.FindOrAddDevice(u"Other", u"1 2 3 4 5 6");
+    m_profile.State().deviceToDelete = other;
+    m_profile.State().currentDevice = other;
+    m_host.Forget();
+    Feed(m_profile, {0xCD, 0x02, 0x85, 0x00});
+    EXPECT_EQ(0, m_tree.Devices()->GetChildCount());
+    EXPECT_EQ(nullptr, m_state.currentDevice);
+    EXPECT_EQ(nullptr, m_state.deviceToDelete);
+    EXPECT_TRUE(m_host.Saw(BtReport::DeviceDeleted));
+}
+
 TEST_F(BtProfileTest, LevelsAndTheModuleReset)
 {
     m_profile.State().level1 = 7;
