@@ -40,6 +40,25 @@ TEST(BtHostFrame, EachPayloadForm)
     }
 }
 
+TEST(BtHostFrame, EveryCommandWithoutArgument)
+{
+    const BtCommand bare[] = {
+        BtCommand::SearchStart,    BtCommand::SearchCancel,   BtCommand::ReadPairings,  BtCommand::DeviceStatus,
+        BtCommand::ReconnectFirst, BtCommand::ReconnectOther, BtCommand::Disconnect,    BtCommand::StartUp,
+        BtCommand::CallAnswer,     BtCommand::CallEnd,        BtCommand::CallReject,    BtCommand::Redial,
+        BtCommand::AudioTransfer,  BtCommand::VoiceDial,      BtCommand::PlayerPlay,    BtCommand::PlayerPause,
+        BtCommand::A2dpDisconnect, BtCommand::PlayerStop,     BtCommand::PlayerForward, BtCommand::PlayerBackward,
+        BtCommand::ModuleOption,   BtCommand::PhonebookStart, BtCommand::PhonebookStop, BtCommand::Version,
+        BtCommand::LoopbackStart,  BtCommand::LoopbackStop,
+    };
+    for (BtCommand command : bare) {
+        const BYTE code = static_cast<BYTE>(command);
+        std::vector<BYTE> frame;
+        ASSERT_TRUE(BtBuildHostFrame(code, nullptr, &frame));
+        EXPECT_EQ((std::vector<BYTE>{0x01, 0xCD, 0xFF, 0xCD, 0x01, code}), frame) << int(code);
+    }
+}
+
 TEST(BtHostFrame, RefusesWhatDoesNotFit)
 {
     std::vector<BYTE> frame;
