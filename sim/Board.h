@@ -1,7 +1,9 @@
 // The board a unit runs on: the micom "NEC1:" (its status block kept in
 // board/NEC1.state under the unit root), the audio processor "ASP1:", the
 // connection status "CST1:", the remote control "RMT1:" and the DMB module
-// "DMB1:", the car's microphone behind the wave input, the GPS receiver on "COM4:" and the display driver's escapes,
+// "DMB1:", the car's microphone behind the wave input, the Bluetooth module
+// with its phone on "COM3:", the GPS receiver on "COM4:" and the display
+// driver's escapes,
 // registered with the platform; the navigation program and the voice
 // controller, installed to start from a card that holds them; and the
 // board console's side: the
@@ -13,6 +15,7 @@
 
 #include "platform/base/Debug.h"
 #include "sim/AudioProcessor.h"
+#include "sim/BluetoothPhone.h"
 #include "sim/BoardCommand.h"
 #include "sim/CarModel.h"
 #include "sim/ConnectionStatus.h"
@@ -72,6 +75,7 @@ public:
     // The car's microphone behind the wave input (what it hears in
     // board/microphone.state).
     CMicrophone& Microphone() { return *m_microphone; }
+    CBluetoothPhone& Phone() { return *m_phone; }
     // The verbs and status lines of the console, as the peers added them;
     // a peer added later (a role of the micom, say) adds its own here.
     CConsoleRegistry& Console() { return m_console; }
@@ -104,6 +108,7 @@ private:
     std::shared_ptr<CDisplay> m_display;
     std::shared_ptr<CDmbModule> m_dmb;
     std::shared_ptr<CMicrophone> m_microphone;
+    std::shared_ptr<CBluetoothPhone> m_phone;
     std::unique_ptr<CCarModel> m_car;
     std::unique_ptr<CNaviProgram> m_navi;
     std::unique_ptr<CVoiceController> m_voice;

@@ -177,6 +177,19 @@ TEST_F(BoardConsole, DrivesARunningUnitAndReadsBackWhatTheBoardDid)
     // The driver calls are readable (the shell makes them once it is there).
     EXPECT_EQ(0, Console({"calls", "NEC1:"}));
 
+    // The phone behind the Bluetooth module.
+    std::ofstream(m_folder.Path() + "/phonebook.vcf") << "BEGIN:VCARD\r\nFN:Kim\r\nEND:VCARD\r\n";
+    EXPECT_EQ(0, Console({"phone", "pair", "Galaxy"}));
+    EXPECT_EQ(0, Console({"phone", "ring", "0101234567"}));
+    EXPECT_EQ(0, Console({"phone", "contacts", m_folder.Path() + "/phonebook.vcf"}));
+    EXPECT_EQ(0, Console({"status"}, &output));
+    EXPECT_NE(std::string::npos, output.find("phone Galaxy connected paired 1 call incoming 0101234567")) << output;
+    EXPECT_EQ(0, Console({"phone", "hangup"}));
+    EXPECT_EQ(1, Console({"phone", "hangup"}, &output));
+    EXPECT_NE(std::string::npos, output.find("no call is up")) << output;
+    EXPECT_EQ(1, Console({"phone", "ring"}, &output));
+    EXPECT_NE(std::string::npos, output.find("phone ring NUMBER")) << output;
+
     EXPECT_EQ(0, Console({"card", "remove", "sd1"}));
     EXPECT_FALSE(fs::exists(Root() + "/Storage Card/Music"));
 

@@ -51,7 +51,15 @@ void PrintUsage()
                 "tilt jam|free              the tilt motor stops where it is (and reports nothing), or runs again\n"
                 "mic voice                  the car's microphone hears a talker\n"
                 "mic file UNIT_PATH         the microphone hears a WAV file of the unit, round and round\n"
-                "mic fail on|off            opening the wave input fails\n");
+                "mic fail on|off            opening the wave input fails\n"
+                "phone pair NAME            a phone of that name pairs with the unit and connects\n"
+                "phone connect|disconnect   the paired phone comes into reach or goes away\n"
+                "phone ring NUMBER          a call comes in\n"
+                "phone answer|hangup        the call is answered (or the far end answers) or ended\n"
+                "phone hold                 the phone puts the call on hold, or takes it back\n"
+                "phone contacts FILE.vcf    the phone's phonebook, served at the next download\n"
+                "phone play [TITLE]|pause   the phone's player\n"
+                "phone fault none|silent|drop CODE|garble CODE|cut BYTES  make the Bluetooth module misbehave\n");
     PrintNames("Keys (key NAME):", sim::BoardKeyNames());
     PrintNames("Remote-control keys (remote KEY):", sim::RemoteKeyNames());
     std::printf("\nIn the unit's desktop window (Wren --window) the mouse is the touch screen and\n"
@@ -203,6 +211,8 @@ int main(int argc, char** argv)
         const char* environment = std::getenv("WREN_ROOT");
         root = environment && *environment ? environment : "unit";
     }
+    if (words.size() == 3 && words[0] == "phone" && words[1] == "contacts")
+        words[2] = std::filesystem::absolute(words[2], error).lexically_normal().string();
     // The verbs of the other peers are checked by the board (ConsoleRegistry.h).
     if (!sim::IsBoardCommandVerb(words[0]))
         return Send(std::filesystem::absolute(root, error).lexically_normal().string(), words, 5000);

@@ -1,0 +1,179 @@
+// The Bluetooth module on "COM3:" at run time, with a phone behind it: the
+// hands-free and audio module the unit drives with host frames
+// (01 CD FF CD, LEN, command, payload) and that answers and reports in
+// module frames (CD, LEN, reply code, payload).
+//
+// The module keeps up to kMaxPairings registered phones. One phone is in
+// reach at a time: it pairs, connects (hands-free, audio, remote control
+// and phonebook profiles) and disconnects; calls come in (ringing, then
+// talking once answered, then ended) or go out (dialled by the unit or on
+// the phone) and may be put on hold; its phonebook is served as a vCard stream ended by the end
+// frame CD 02 BC 01; its player plays and pauses with a track title.
+//
+// The unit's commands are answered at once, on the writer's thread; what
+// the phone does on its own (the console's verbs) is reported when it
+// happens. A long phonebook goes out as the port's queue takes it, the rest
+// on the board's scheduler.
+//
+// While a call is up with its audio on the unit, the far end's voice
+// (CallVoice.h) goes to the desktop's sound as the audio processor lets it
+// through: its call audio switched on, or its main input on the Bluetooth
+// module's. Headless the sound goes nowhere.
+//
+// Faults (FaultPlan.h): a frame of a reply code dropped (Silence) or sent
+// damaged (Garble: its LEN byte 0, so the unit must drop it), the module
+// silent, and the phone going away after so many bytes of the phonebook.
+#pragma once
+
+#include "platform/base/Types.h"
+#include "platform/io/Serial.h"
+#include "sim/AudioProcessor.h"
+#include "sim/CallVoice.h"
+#include "sim/ConsoleRegistry.h"
+#include "sim/FaultPlan.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class CBluetoothPhone : public platform::SerialPeer {
+public:
+    static constexpr std::size_t kMaxPairings = 5;
+    static constexpr std::size_t kStreamPiece = 4096;
+    static constexpr DWORD kStreamRetryMs = 10;
+    static constexpr DWORD kVoiceBlockMs = 100;
+    static constexpr int kBluetoothInput = 6; // the audio processor's input of the module
+    using Address = std::array<BYTE, 6>;
+
+    enum class Call { None, Outgoing, Incoming, Active, Held };
+
+    CBluetoothPhone();
+    ~CBluetoothPhone() override;
+
+    // Registers a new module under the port; the last copy of the pointer
+    // going removes it again (Install.h).
+    [[nodiscard]] static std::shared_ptr<CBluetoothPhone> Install(LPCWSTR port = u"COM3:");
+
+    void OnOpen() override;
+    void OnClose() override;
+    void OnReceive(const BYTE* data, std::size_t size) override;
+
+    // ---- the phone (the console's verbs) ----
+    // A phone of that name pairs with the unit and connects. False when the
+    // module's list is full.
+    bool Pair(const std::string& name);
+    // The paired phone in reach connects or goes away. False when there is
+    // no paired phone, or nothing to disconnect.
+    bool Connect();
+    bool Disconnect();
+    // A call comes in from the number; the phone answers or hangs up (the
+    // far end answers an outgoing call). False when not connected or no
+    // call is there to answer or end.
+    bool Ring(const std::string& number);
+    bool Answer();
+    bool Hangup();
+    // The phone puts the call on hold (its audio goes, the call stays) or
+    // takes it back. False when no call is talking or held.
+    bool Hold();
+    // The phone's phonebook: vCard text.
+    void SetContacts(std::string vcards);
+    bool Play(const std::string& title = {});
+    bool Pause();
+
+    // The audio processor whose inputs decide whether the call is heard.
+    void FollowAudio(const std::shared_ptr<CAudioProcessor>& audio);
+    // Blocks of the voice let through so far.
+    int VoiceBlocks() const;
+
+    // ---- faults ----
+    CFaultPlan& Faults() { return m_faults; }
+    void SetSilent(bool silent);
+    // The phone goes away after this many bytes of the phonebook (-1: never).
+    void CutDownloadAfter(long bytes);
+
+    // ---- what happened ----
+    std::vector<BYTE> Commands() const; // the command codes taken, in order
+    std::string Dialled() const;        // the last number the unit dialled
+    std::vector<std::string> Pairings() const;
+    bool IsConnected() const;
+    Call CallState() const;
+    std::array<int, 3> Levels() const;
+    std::string Status() const;
+
+    // Adds the verb "phone" and its status line to the console.
+    [[nodiscard]] std::vector<CConsoleRegistry::CEntry> AddConsole(CConsoleRegistry& console);
+    static bool CheckVerb(const std::vector<std::string>& words, std::string* error);
+    std::string RunVerb(const std::vector<std::string>& words);
+
+    static Address AddressOf(const std::string& name);
+
+private:
+    struct Pairing {
+        std::string name;
+        Address address;
+    };
+
+    void TakeCommands();
+    void Handle(BYTE code, const std::vector<BYTE>& payload);
+    void HandleLink(BYTE code, const std::vector<BYTE>& payload);
+    void HandleCall(BYTE code, const std::vector<BYTE>& payload);
+    void HandlePlayer(BYTE code);
+    void Emit(BYTE code, std::vector<BYTE> payload = {});
+    void EmitHf(int state);
+    void EmitA2dp(int state);
+    void EmitNamed(BYTE code, const std::string& name, const Address& address);
+    bool ConnectLocked(const Address& address);
+    void DisconnectLocked();
+    void EndCallLocked();
+    void StartDownload();
+    void Pump();
+    const Pairing* FindPairing(const Address& address) const;
+    void StartVoiceLocked();
+    void VoiceTick();
+    bool CallHeard() const;
+    std::string FaultVerb(const std::vector<std::string>& words);
+
+    mutable std::mutex m_lock;
+    bool m_open = false;
+    bool m_silent = false;
+    CFaultPlan m_faults;
+    std::vector<BYTE> m_input;
+    std::vector<BYTE> m_commands;
+
+    // The module.
+    std::array<int, 3> m_levels{0, 0, 0};
+    std::vector<Pairing> m_pairings;
+    bool m_searching = false;
+
+    // The phone in reach.
+    std::string m_name = "Wren Phone";
+    bool m_connected = false;
+    int m_hf = 2;
+    int m_a2dp = 0;
+    int m_avrcp = 1;
+    int m_pb = 0;
+    Call m_call = Call::None;
+    std::string m_number;
+    std::string m_dialled;
+    bool m_audioOnPhone = false;
+    std::string m_title = "Track 1";
+    int m_track = 1;
+    std::string m_contacts;
+    std::vector<BYTE> m_stream; // phonebook bytes not yet taken by the port
+    bool m_streaming = false;
+    long m_cutAfter = -1;
+    long m_streamed = 0;
+
+    // The voice of the call.
+    std::weak_ptr<CAudioProcessor> m_audio;
+    CCallVoice m_voice;
+    int m_voiceBlocks = 0;
+    const char m_voiceOwner = 0; // the voice's own slot at the scheduler
+};
+
+} // namespace sim
