@@ -3,6 +3,8 @@
 #include "Source/base/ShellIds.h"
 #include "Source/screens/settings/AudioSettingSheet.h"
 #include "Source/screens/settings/ButtonLightSheet.h"
+#include "Source/screens/settings/DisplaySettingSheet.h"
+#include "Source/screens/settings/ScreenSaverViews.h"
 
 namespace {
 
@@ -11,6 +13,9 @@ namespace {
 constexpr CScreenEntry kSettingsScreens[] = {
     {FID_SET_AUDIO, NewCreatedScreen<CAudioSettingSheet>, 0, ScreenHistory::Kept},
     {FID_SET_BUTTONLIGHT, NewCreatedScreen<CButtonLightSheet>, 0, ScreenHistory::Kept},
+    {FID_SET_DISPLAY, NewCreatedScreen<CDisplaySettingSheet>, 0, ScreenHistory::Kept},
+    {FID_SPECTRUMSAVER, NewCreatedScreen<CSpectrumSaverView>, 0, ScreenHistory::PassedOver},
+    {FID_PICTURESAVER, NewCreatedScreen<CScreenSaverView>, 0, ScreenHistory::PassedOver},
 };
 
 } // namespace

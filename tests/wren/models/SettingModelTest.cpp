@@ -48,7 +48,7 @@ protected:
         center->Destroy();
         center.reset();
         GetUnitLink().CloseDevices();
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         sim::CConnectionStatus::Uninstall();
         sim::CAudioProcessor::Uninstall();
         sim::CMicom::Uninstall();

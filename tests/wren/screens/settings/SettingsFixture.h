@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         namespace fs = std::filesystem;
-        for (const char* folder : {"Setting", "Basic", "etc"}) {
+        for (const char* folder : {"Setting", "Basic", "etc", "Multi media"}) {
             const fs::path from = fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / folder;
             const fs::path to = fs::path(unit.Root()) / "NAND" / "Wren" / "Images" / folder;
             fs::create_directories(to);
@@ -56,7 +56,7 @@ protected:
         center->Destroy();
         center.reset();
         GetUnitLink().CloseDevices();
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         sim::CDisplay::Uninstall();
         sim::CMicom::Uninstall();
         sim::CAudioProcessor::Uninstall();
