@@ -14,8 +14,8 @@ constexpr CScreenEntry kSettingsScreens[] = {
     {FID_SET_AUDIO, NewCreatedScreen<CAudioSettingSheet>, 0, ScreenHistory::Kept},
     {FID_SET_BUTTONLIGHT, NewCreatedScreen<CButtonLightSheet>, 0, ScreenHistory::Kept},
     {FID_SET_DISPLAY, NewCreatedScreen<CDisplaySettingSheet>, 0, ScreenHistory::Kept},
-    {FID_SPECTRUMSAVER, NewCreatedScreen<CSpectrumSaverView>, 0, ScreenHistory::PassedOver},
-    {FID_PICTURESAVER, NewCreatedScreen<CScreenSaverView>, 0, ScreenHistory::PassedOver},
+    {FID_SPECTRUMSAVER, NewCreatedScreen<CSpectrumSaverView>, 0, ScreenHistory::Kept},
+    {FID_PICTURESAVER, NewCreatedScreen<CScreenSaverView>, 0, ScreenHistory::Kept},
 };
 
 } // namespace
