@@ -18,6 +18,7 @@
 #include "platform/io/File.h"
 #include "platform/io/Io.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -57,6 +58,35 @@ bool HasPictureExtension(const std::u16string& name)
         if (extension == known)
             return true;
     return false;
+}
+
+// A BMP's size from its info header alone (the decoder's header reading
+// wants the whole pixel array, which a large picture's first bytes do not
+// hold). FALSE when the bytes are no BMP header.
+bool BmpSize(const BYTE* data, DWORD size, int* width, int* height)
+{
+    constexpr DWORD kFileHeader = 14;
+    constexpr DWORD kCoreHeader = 12;
+    constexpr DWORD kInfoHeader = 40;
+    if (size < kFileHeader + kInfoHeader || data[0] != 'B' || data[1] != 'M')
+        return false;
+    const auto le = [data](DWORD at, int bytes) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= static_cast<std::uint32_t>(data[at + static_cast<DWORD>(i)]) << (8 * i);
+        return v;
+    };
+    const std::uint32_t header = le(kFileHeader, 4);
+    if (header == kCoreHeader) {
+        *width = static_cast<int>(le(kFileHeader + 4, 2));
+        *height = std::abs(static_cast<std::int16_t>(le(kFileHeader + 6, 2)));
+    } else if (header >= kInfoHeader) {
+        *width = static_cast<std::int32_t>(le(kFileHeader + 4, 4));
+        *height = std::abs(static_cast<std::int32_t>(le(kFileHeader + 8, 4)));
+    } else {
+        return false;
+    }
+    return *width > 0 && *height > 0;
 }
 
 } // namespace
@@ -143,6 +173,8 @@ BOOL CScreenSaverView::ReadPictureSize(LPCWSTR path, int* width, int* height)
     CloseHandle(file);
     if (!read || got == 0)
         return FALSE;
+    if (BmpSize(head.data(), got, width, height))
+        return TRUE;
     platform::DecodeOptions options;
     options.headerOnly = true;
     platform::PictureInfo info;

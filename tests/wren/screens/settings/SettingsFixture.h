@@ -75,7 +75,7 @@ protected:
         EXPECT_NE(page, nullptr) << view;
         {
             IxBusyScope busy(frame);
-            frame->GetKernel()->PushTopLayer(page, nullptr, 1);
+            EXPECT_TRUE(frame->PushLayer(page, nullptr, IXLAYER_SCREEN));
         }
         Settle();
         audio->ClearRecord();
