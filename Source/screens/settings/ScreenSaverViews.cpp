@@ -171,15 +171,20 @@ BOOL CScreenSaverView::ReadPictureSize(LPCWSTR path, int* width, int* height)
     DWORD got = 0;
     const BOOL read = ReadFile(file, head.data(), kHeaderBytes, &got, nullptr);
     CloseHandle(file);
-    if (!read || got == 0)
+    return read && PictureSizeOf(head.data(), got, width, height);
+}
+
+BOOL CScreenSaverView::PictureSizeOf(const BYTE* data, DWORD size, int* width, int* height)
+{
+    if (!data || size == 0)
         return FALSE;
-    if (BmpSize(head.data(), got, width, height))
+    if (BmpSize(data, size, width, height))
         return TRUE;
     platform::DecodeOptions options;
     options.headerOnly = true;
     platform::PictureInfo info;
     platform::Picture none;
-    if (platform::DecodePicture(head.data(), got, options, info, none) != platform::PictureStatus::Ok)
+    if (platform::DecodePicture(data, size, options, info, none) != platform::PictureStatus::Ok)
         return FALSE;
     *width = info.width;
     *height = info.height;

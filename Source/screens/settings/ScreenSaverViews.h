@@ -63,6 +63,8 @@ public:
     // Width and height from the file's header alone; FALSE when it cannot
     // be read or is no picture.
     static BOOL ReadPictureSize(LPCWSTR path, int* width, int* height);
+    // The same from a file's first bytes.
+    static BOOL PictureSizeOf(const BYTE* data, DWORD size, int* width, int* height);
     // 1 when the picture has fewer than 6,000,000 pixels.
     static BOOL IsSizeAccepted(int width, int height);
 
