@@ -65,6 +65,7 @@ int CButtonLightSheet::OnCreate(const IxElementParams* params)
             m_pModel->AddRef();
     }
     AddPicture(this, 0, Box(0, 75, 800, 405), SettingPicture(u"audioset_sub_bg.bmp", 1));
+    AddIndicatorBar(this);
     AddPicture(this, 0, Box(0, 6, 183, 62), SettingPicture(u"btnlight_title_bg.bmp", 1));
     AddStateButton(this, ID_CLOSE, Box(669, 11, 125, 54), SettingPicture(u"title_close_all.bmp", 2));
     for (int i = 0; i < ID_LEVEL_COUNT; ++i)

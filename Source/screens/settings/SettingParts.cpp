@@ -10,6 +10,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/UnitLink.h"
 #include "Source/ui/PopupParts.h"
+#include "Source/ui/StatusIndicators.h"
 #include "platform/base/Debug.h"
 #include "platform/base/Error.h"
 
@@ -83,9 +84,18 @@ void SetNumberField(IxView* view, int id, int value)
     SetTextField(view, id, text.c_str());
 }
 
+void AddIndicatorBar(IxView* view)
+{
+    auto* bar = new CIndicatorBar;
+    IxElementParams params = Place(0, Box(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight), 0);
+    bar->Create(&params);
+    view->AddChild(bar);
+}
+
 void AddPageFrame(IxView* view, const WCHAR* background, const WCHAR* title, int backId)
 {
     AddPicture(view, 0, Box(0, 75, 800, 405), SettingPicture(background, 1));
+    AddIndicatorBar(view);
     AddPicture(view, 0, Box(0, 6, 183, 62), SettingPicture(title, 1));
     AddStateButton(view, SID_CLOSE, Box(535, 11, 125, 54), SettingPicture(u"title_close_all.bmp", 2));
     AddStateButton(view, backId, Box(669, 11, 125, 54), SettingPicture(u"back_all.bmp", 2));

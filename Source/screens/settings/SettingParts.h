@@ -41,7 +41,10 @@ void AddTextField(IxView* view, int id, const RECT& box);
 void SetTextField(IxView* view, int id, const WCHAR* text);
 void SetNumberField(IxView* view, int id, int value);
 
-// The frame of a settings page: the background at (0, 75), the title at
+// The status strip at the top of a page (0, 0, 800 x 75).
+void AddIndicatorBar(IxView* view);
+// The frame of a settings page: the background at (0, 75), the indicator
+// bar at the top, the title at
 // (0, 6), close at (535, 11) and back (backId) at (669, 11).
 void AddPageFrame(IxView* view, const WCHAR* background, const WCHAR* title, int backId);
 

@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(unit.IsOpen());
         std::filesystem::copy(std::filesystem::path(WREN_ASSETS_UNIT) / "NAND", unit.Host("NAND"),
                               std::filesystem::copy_options::recursive);
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         board = std::make_unique<sim::CBoard>();
         window = frametest::OpenFrameWindow<ShellWnd>(kClass);
         ASSERT_NE(window, nullptr);
@@ -52,7 +52,7 @@ protected:
         if (hwnd)
             frametest::CloseFrameWindow(hwnd, kClass);
         GetUnitLink().CloseDevices();
-        GetUnitLink().ResetStates();
+        CUnitStateWriter::Reset();
         board.reset();
         CRearViewSheet::Restore();
     }

@@ -1,6 +1,6 @@
 // What the settings screen tests share: the model center over the
 // simulated micom, audio processor and display, the unit's generated
-// settings pictures, a screen made through its table row and shown as the
+// pictures, a screen made through its table row and shown as the
 // screen layer, actions and taps on the manual clock, and the audio
 // processor's calls as text.
 #pragma once
@@ -30,12 +30,16 @@ protected:
     void SetUp() override
     {
         namespace fs = std::filesystem;
-        for (const char* folder : {"Setting", "Basic", "etc", "Multi media"}) {
+        // The generated pictures the screens show, hard-linked where the
+        // file system allows it (they are only read), else copied.
+        for (const char* folder : {"Setting", "Basic", "etc", "Multi media", "PIP", "Bluetooth"}) {
             const fs::path from = fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / folder;
             const fs::path to = fs::path(unit.Root()) / "NAND" / "Wren" / "Images" / folder;
-            fs::create_directories(to);
-            if (fs::exists(from))
-                fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::skip_existing);
+            fs::create_directories(to.parent_path());
+            std::error_code linked;
+            fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, linked);
+            if (linked)
+                fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         }
         fs::create_directories(unit.Host("NAND/DATA"));
         ModelFixture::SetUp();
