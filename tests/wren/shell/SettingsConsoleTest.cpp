@@ -109,6 +109,11 @@ TEST_F(SettingsConsole, AudioButtonThenPresetAndBalance)
     for (int i = 0; i < 5; ++i)
         Tap(576, 227); // left
     EXPECT_NE(Console({"calls", "ASP1:"}).find("0xC4000034 in 0A0F out 0 ok"), std::string::npos);
+    // What the processor holds now, as the console shows it.
+    const std::string held = Console({"settings"});
+    EXPECT_NE(held.find("\nbalance fader 10 15\n"), std::string::npos) << held;
+    EXPECT_NE(held.find("\neq 8 12 15 13 15 14 20\n"), std::string::npos) << held;
+    EXPECT_NE(held.find("\nsrs 0 "), std::string::npos) << held;
     // What the desktop plays follows the processor: muted while no source
     // plays; heard (unmuted, at any volume) the right side fades and the
     // left stays full.
