@@ -8,67 +8,24 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
-#include "Source/base/UnitLink.h"
 #include "Source/models/SettingModel.h"
-#include "Source/screens/settings/RearViewSheet.h"
-#include "Source/shell/MainWnd.h"
-#include "platform/base/Clock.h"
 #include "platform/ui/Sound.h"
-#include "sim/Board.h"
-#include "tests/common/FrameWindow.h"
-#include "tests/common/TempUnit.h"
-#include "tests/wren/shell/ShellStandIn.h"
+#include "tests/wren/shell/BoardShellFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-using shellstandin::ShellApp;
-using shellstandin::ShellWnd;
-
-constexpr const WCHAR* kClass = u"PLAYER"; // the class the console asks
-
-class SettingsConsole : public ::testing::Test {
+class SettingsConsole : public BoardShellFixture {
 protected:
+    SettingsConsole() : BoardShellFixture("wren-settings-console") {}
     void SetUp() override
     {
-        clock.SetSleepAdvances(true);
-        ASSERT_TRUE(unit.IsOpen());
-        std::filesystem::copy(std::filesystem::path(WREN_ASSETS_UNIT) / "NAND", unit.Host("NAND"),
-                              std::filesystem::copy_options::recursive);
-        CUnitStateWriter::Reset();
-        board = std::make_unique<sim::CBoard>();
-        window = frametest::OpenFrameWindow<ShellWnd>(kClass);
-        ASSERT_NE(window, nullptr);
-        hwnd = window->GetHandle();
-        Run(8000); // the intro
-    }
-    void TearDown() override
-    {
-        if (hwnd)
-            frametest::CloseFrameWindow(hwnd, kClass);
-        GetUnitLink().CloseDevices();
-        CUnitStateWriter::Reset();
-        board.reset();
-        CRearViewSheet::Restore();
-    }
-    // Lets the unit run, 50 ms at a time.
-    void Run(int ms)
-    {
-        for (int done = 0; done <= ms; done += 50) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                // As the application's loop does: the stamp the frame's
-                // busy test reads.
-                app.SetLastMessageTime(msg.time);
-                DispatchMessageW(&msg);
-            }
-            clock.Advance(50);
-        }
+        BoardShellFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenAndRun());
     }
     std::string Console(const std::vector<std::string>& words)
     {
@@ -85,13 +42,6 @@ protected:
         PushGlobalAction(view, AEV_DEFAULT, 0);
         Run(500);
     }
-
-    platform::ManualClock clock;
-    TempUnit unit{"wren-settings-console"};
-    ShellApp app;
-    std::unique_ptr<sim::CBoard> board;
-    CMainWnd* window = nullptr;
-    HWND hwnd = nullptr;
 };
 
 TEST_F(SettingsConsole, AudioButtonThenPresetAndBalance)
