@@ -648,6 +648,33 @@ void VolumeBar(cairo_t* cr, const Frame& f)
     }
 }
 
+// A level column of a settings slider: `of` - 1 segments stacked upwards,
+// the lowest `level` lit; with centre=1 the middle segment is marked (the
+// flat level of an equaliser band).
+void LevelColumn(cairo_t* cr, const Frame& f)
+{
+    const int level = f.entry.IntArg("level");
+    const int segments = std::max(1, f.entry.IntArg("of", 21) - 1);
+    const bool centre = f.entry.IntArg("centre") != 0;
+    SetColour(cr, Mix(kPanel, 0x000000, 0.4));
+    cairo_paint(cr);
+    const double step = (f.height - 4.0) / segments;
+    for (int i = 0; i < segments; ++i) {
+        const double y = f.height - 2 - (i + 1) * step;
+        RoundedRectangle(cr, f.width * 0.2, y + 1, f.width * 0.6, step - 2, 1.5);
+        if (i < level)
+            SetVerticalGradient(cr, y, y + step, Mix(kAccent, 0xFFFFFF, 0.3), kAccentDeep);
+        else
+            SetColour(cr, kEdge, 0.55);
+        cairo_fill(cr);
+    }
+    if (centre) {
+        cairo_rectangle(cr, 2, f.height - 2 - segments / 2 * step - 1, f.width - 4, 2);
+        SetColour(cr, kText, 0.8);
+        cairo_fill(cr);
+    }
+}
+
 // A digit of the menu's bitmap font.
 void Digit(cairo_t* cr, const Frame& f)
 {
@@ -771,6 +798,7 @@ const std::map<std::string, Drawing>& Drawings()
         {"shadow", Shadow},
         {"title-band", TitleBand},
         {"volume-bar", VolumeBar},
+        {"level-column", LevelColumn},
         {"digit", Digit},
         {"popup", Popup},
         {"guide-line", GuideLine},

@@ -2,6 +2,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/io/Io.h"
+#include "platform/ui/Sound.h"
 #include "sim/Install.h"
 
 namespace sim {
@@ -30,6 +31,7 @@ constexpr Request kRequests[] = {
     {AudioIoctl::Microphone, 1, kSwitch, 0},
     {AudioIoctl::Intro, 1, 5, 0},
     {AudioIoctl::Mute, 1, kSwitch, 0},
+    {AudioIoctl::KeySoundType, 1, 2, 0},
     {AudioIoctl::AudioValue, 1, kAny, 0},
     {AudioIoctl::SrsOnOff, 1, kSwitch, 0},
     {AudioIoctl::SrsValue6, 1, 7, 0},
@@ -59,6 +61,21 @@ std::shared_ptr<CAudioProcessor> CAudioProcessor::Install()
 void CAudioProcessor::Uninstall()
 {
     UninstallDevice(u"ASP1:");
+    platform::SetSoundMix(platform::SoundMix());
+}
+
+void CAudioProcessor::FollowMix()
+{
+    // What the desktop plays follows the volume, the balance and the mute.
+    platform::SoundMix mix;
+    const auto first = [this](AudioIoctl code) {
+        auto found = m_last.find(code);
+        return found == m_last.end() || found->second.empty() ? -1 : static_cast<int>(found->second[0]);
+    };
+    mix.volumeStep = first(AudioIoctl::MainVolume);
+    mix.balance = first(AudioIoctl::BalanceFader);
+    mix.mute = first(AudioIoctl::Mute) == 1;
+    platform::SetSoundMix(mix);
 }
 
 BOOL CAudioProcessor::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE*, DWORD, DWORD*)
@@ -78,6 +95,9 @@ BOOL CAudioProcessor::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE*, D
             m_eq[in[0] - 1] = in[1];
         if (request.code == AudioIoctl::Intro)
             m_intro.push_back(in[0]);
+        if (request.code == AudioIoctl::MainVolume || request.code == AudioIoctl::BalanceFader
+            || request.code == AudioIoctl::Mute)
+            FollowMix();
         return TRUE;
     }
     return Fail(ERROR_INVALID_FUNCTION);

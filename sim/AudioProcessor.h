@@ -1,7 +1,8 @@
 // The audio processor behind the driver "ASP1:": source switches of the two
 // zones, volumes, mute, balance and fader, EQ bands, SRS, effects, the
 // microphone and voice paths, camera, call and guidance audio, the button
-// sound, and the intro sound steps.
+// sound, and the intro sound steps. The main volume, the balance and the
+// mute also set what the desktop plays (platform/ui/Sound.h).
 //
 // Every request carries the bytes its code expects, each within the range
 // the processor takes (a source 0-9, a volume step 0-50, an EQ band 1-7 with
@@ -39,6 +40,9 @@ protected:
     BOOL Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) override;
 
 private:
+    // Hands the volume, balance and mute to the desktop's sound (lock held).
+    void FollowMix();
+
     mutable std::mutex m_lock;
     std::map<AudioIoctl, std::vector<BYTE>> m_last;
     std::array<int, kAudioEqBands> m_eq{-1, -1, -1, -1, -1, -1, -1};

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <utility>
@@ -208,6 +209,7 @@ void CBoard::AddOwnConsole()
     add("log", [this](const BoardCommand&) { return Log(); });
     add("calls", [this](const BoardCommand& command) { return Calls(command.driver); });
     add("posts", [this](const BoardCommand&) { return Posts(); });
+    add("settings", [this](const BoardCommand&) { return Settings(); });
     m_consoleEntries.push_back(m_console.AddStatus([this] { return UnitStatus(); }));
     m_consoleEntries.push_back(m_console.AddStatus([this] { return Storages(); }));
 }
@@ -414,6 +416,49 @@ std::string CBoard::Calls(const std::string& driver)
             + (call.result ? " ok" : " error " + std::to_string(call.error)) + "\n";
     }
     return "OK\n" + KeepTail(reply);
+}
+
+std::string CBoard::Settings()
+{
+    const auto value = [this](AudioIoctl code) {
+        const int v = m_audio->Value(code);
+        return v < 0 ? std::string("-") : std::to_string(v);
+    };
+    const auto bytes = [this](AudioIoctl code) {
+        const std::vector<BYTE> last = m_audio->Last(code);
+        std::string text;
+        for (BYTE b : last)
+            text += (text.empty() ? "" : " ") + std::to_string(b);
+        return text.empty() ? std::string("-") : text;
+    };
+    std::string eq;
+    for (int band = 1; band <= kAudioEqBands; ++band) {
+        const int level = m_audio->EqBand(band);
+        eq += " " + (level < 0 ? std::string("-") : std::to_string(level));
+    }
+    std::string reply = "volume " + value(AudioIoctl::MainVolume) + " mute " + value(AudioIoctl::Mute)
+        + "\nbalance fader " + bytes(AudioIoctl::BalanceFader) + "\neq" + eq + "\nsrs " + value(AudioIoctl::SrsOnOff)
+        + " effect " + value(AudioIoctl::Effect) + " key sound " + value(AudioIoctl::KeySoundType) + " gain "
+        + value(AudioIoctl::ButtonGain) + "\n";
+    const auto words = [](const std::vector<int>& list) {
+        std::string text;
+        for (int v : list)
+            text += (text.empty() ? "" : " ") + std::to_string(v);
+        return text.empty() ? std::string("-") : text;
+    };
+    std::vector<int> gains;
+    const std::vector<unsigned char> settings = m_display->Settings();
+    for (size_t at = 0; at + 4 <= settings.size(); at += 4) {
+        int v = 0;
+        std::memcpy(&v, settings.data() + at, 4);
+        gains.push_back(v);
+    }
+    const int brightness = m_display->Brightness();
+    const int day = m_display->DayMode();
+    reply += "colour " + words(gains) + "\nbrightness "
+        + (brightness < 0 ? std::string("-") : std::to_string(brightness)) + " picture "
+        + words(m_display->BrightContrast()) + " day " + (day < 0 ? std::string("-") : std::to_string(day)) + "\n";
+    return "OK\n" + reply;
 }
 
 std::string CBoard::Posts()

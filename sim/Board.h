@@ -97,6 +97,7 @@ private:
     void SetCard(BoardCard card, bool in);
     std::string Calls(const std::string& driver);
     std::string Posts();
+    std::string Settings();
     std::string ScreenshotPart(long shot, long offset);
 
     std::shared_ptr<CMicom> m_micom;

@@ -279,11 +279,14 @@ bool ParseScreenshotPart(const Words& words, BoardCommand* command, std::string*
     return true;
 }
 
-// "status", "log", "posts": no arguments.
+// "status", "log", "posts", "settings": no arguments.
 bool ParseBare(const Words& words, BoardCommand* command, std::string* error)
 {
     const std::string& name = words[0];
-    command->kind = name == "status" ? Kind::Status : name == "log" ? Kind::Log : Kind::Posts;
+    command->kind = name == "status" ? Kind::Status
+        : name == "log"              ? Kind::Log
+        : name == "posts"            ? Kind::Posts
+                                     : Kind::Settings;
     return words.size() == 1 || Fail(error, name + ": takes no arguments");
 }
 
@@ -332,6 +335,7 @@ const struct VerbReader {
     {"status", ParseBare},
     {"log", ParseBare},
     {"posts", ParseBare},
+    {"settings", ParseBare},
     {"calls", ParseCalls},
 };
 
@@ -462,6 +466,9 @@ std::string BoardCommandUsage()
            "log                        follow the unit's debug output\n"
            "calls NEC1:|ASP1:|CST1:|RMT1:   the control calls a driver received\n"
            "posts                      the messages the board posted\n"
+           "settings                   what the audio processor and the display hold: volume,\n"
+           "                           balance and fader, mute, EQ bands, SRS, effect, key sound;\n"
+           "                           colour gains, brightness, picture values, day or night\n"
            "voice CODE [VALUE]         the voice controller speaks a command or notice\n"
            "navi position X Y          the navigation program reports its map position\n"
            "navi|voice fault none|hang|crash|refuse-close   make the program misbehave\n";

@@ -36,6 +36,7 @@ struct BoardCommand {
         Log,            // log: the debug output since the last log
         Calls,          // calls DRIVER: the control calls the driver received
         Posts,          // posts: the messages the board posted
+        Settings,       // settings: what the audio processor and the display hold
         Voice,          // voice CODE [VALUE]: the voice controller speaks
         Fault,          // navi|voice fault none|hang|crash|refuse-close
         Position,       // navi position X Y: the navigation program's report

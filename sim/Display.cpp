@@ -59,6 +59,13 @@ int CDisplay::Escape(int code, const void* in, int inSize)
             result = 1;
         }
         break;
+    case DisplayEscape::BrightContrast:
+        if (sized(3 * 4)) {
+            const auto* words = static_cast<const unsigned char*>(in);
+            m_brightContrast = {Word(words), Word(words + 4), Word(words + 8)};
+            result = 1;
+        }
+        break;
     case DisplayEscape::Brightness:
         if (sized(4) && Word(in) >= 0) {
             m_brightness = Word(in);
@@ -90,6 +97,12 @@ bool CDisplay::GateUiLayerEnabled() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_gateUiLayer;
+}
+
+std::vector<int> CDisplay::BrightContrast() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_brightContrast;
 }
 
 std::vector<unsigned char> CDisplay::Settings() const

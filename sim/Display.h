@@ -33,6 +33,7 @@ public:
     bool GateUiLayerEnabled() const;
     std::vector<unsigned char> Settings() const; // empty: never set
     int Brightness() const;                      // -1: never set
+    std::vector<int> BrightContrast() const;     // brightness, contrast, hue; empty: never set
     int DayMode() const;                         // -1: never set
 
 private:
@@ -41,6 +42,7 @@ private:
     bool m_gateUiLayer = true;
     std::vector<unsigned char> m_settings;
     int m_brightness = -1;
+    std::vector<int> m_brightContrast;
     int m_dayMode = -1;
 };
 

@@ -30,6 +30,7 @@ enum class UnitState {
     VoiceShown,    // its screen is up
     VoiceReady,    // it is ready
     InitComplete,  // the intro ended and the first screen runs: keys are taken
+    TailLamp,      // the tail lamps are on (night brightness)
     Count
 };
 

@@ -5,9 +5,12 @@
 // offsets, so they are read and written byte by byte (SettingWord,
 // PutSettingWord).
 //
-// What is built here is the record and the accessors the shell uses: the
-// defaults, the display (contrast) values, the two audio levels (balance and
-// fader), and the save. User-interface thread only.
+// Besides the record the model applies an EQ preset to the audio processor
+// band by band, answers where the 3D menu's background picture is (the path
+// field is read only up to its own end: a field without a terminator never
+// reads past it), tells whether the first SD card holds the screen saver's
+// picture folder, and announces that the 3D menu has loaded.
+// User-interface thread only.
 #pragma once
 
 #include "Source/models/LastStatusFile.h"
@@ -47,6 +50,11 @@ inline constexpr int kSettingRemoteLearnedWords = 10;
 inline constexpr int kSettingSrsValues = 6;
 inline constexpr int kSettingUserEqSets = 4;
 inline constexpr int kSettingEqBands = 7;
+inline constexpr int kSettingGatePathChars = 260; // with the terminator
+inline constexpr int kEqFixedPresets = 5;         // presets 0-4
+inline constexpr int kEqUserPreset = 5;           // the chosen user value set
+inline constexpr int kEqLevelMax = 20;            // a band level 0-20, 10 flat
+inline constexpr const WCHAR* kScreenSaverFolder = u"\\ScreenSaver\\";
 inline constexpr const WCHAR* kSettingRecordName = u"Wren_Setting.reg";
 inline constexpr const WCHAR* kDefaultGateBackground = u"\\NAND\\Wren\\Images\\3Dgate\\type07.bmp";
 
@@ -55,6 +63,13 @@ int SettingWord(const BYTE* payload, DWORD offset);
 void PutSettingWord(BYTE* payload, DWORD offset, int value);
 // Writes every byte of the payload with its default.
 void DefaultSettingStatus(BYTE* payload);
+// The seven band levels of a fixed EQ preset (0-4); null for another.
+const int* SettingEqPreset(int preset);
+// The byte offset of a user value set's band.
+inline constexpr DWORD SettingUserBandOffset(int set, int band)
+{
+    return SETTING_USEREQ + static_cast<DWORD>(set * 28 + band * 4);
+}
 
 class CSettingModel : public IxModel {
 public:
@@ -67,6 +82,23 @@ public:
     BOOL SaveLastStatus() { return m_record.Save(); }
     // Every field back to its default (the file is written at the next save).
     void ResetToDefaults();
+
+    // Presets 0-4 send their fixed levels, 5 the user value set named in the
+    // record, band 0 first (a failed band does not stop the others); any
+    // other preset sends nothing. The preset is stored in every case.
+    // Answers 1.
+    int ApplyEqPreset(int preset);
+    // One band (0-6) of the audio processor's EQ; 1 when the processor took
+    // it, else 0 (logged).
+    static int SetEqBand(int band, int level);
+    // The 3D menu's background picture: the path field when it names an
+    // existing file, else the default path, which is written into the field.
+    IxString GetGateBackgroundPath();
+    // 1 when the first SD card has no "\ScreenSaver\" folder (or is absent).
+    static int IsScreenSaverFolderMissing();
+    // The 3D menu's pictures are loaded: logs it and posts the load-complete
+    // action for the shell.
+    void InvokeLoadComplete();
 
 private:
     class CRecord : public LastStatusFile {
@@ -89,6 +121,16 @@ CSettingModel* FindSettingModel();
 BYTE* GetSettingStatus();
 // The display value for day (0) or night (1); 0 without the setting model.
 int SettingGetContrastValue(int which);
+// Stores the display value for day (which 0) or night.
+void SettingSetContrastValue(int value, int which);
+// The option flags: at 668 (which non-zero) or 672 (which 0).
+void SettingSetOptionFlag(int which);
+void SettingClearOptionFlag(int which);
+int SettingGetOptionFlag(int which);
+// The three colour values of the display's colour page.
+void SettingSetRGB(int red, int green, int blue);
+// Stores the fader (first, at 713) and the balance (second, at 717).
+void SettingSetLevelPair(int first, int second);
 // The audio level selected by which (1 the fader at 713, else the balance
 // at 717); 0 without the setting model.
 int SettingGetLevel(int which);

@@ -116,6 +116,10 @@ protected:
     // power and park; each answers the handler's result, kActionNotTaken
     // for a code it does not take.
     int ScreenKeyIsInvoked(int code, int kind, LPARAM param);
+    // The idle delay is over: the screen saver of the setting record runs
+    // (pictures only while the first card holds their folder; otherwise the
+    // setting falls back to none).
+    int ScreenSaverIsDue(int code, int kind, LPARAM param);
     // Back, the colour-key cover over the menu, the mode popups, the
     // remote's stop, the held keys it forwards and the key-press notice.
     int MenuKeyIsInvoked(int code, int kind, LPARAM param);

@@ -16,6 +16,7 @@
 #include "Source/base/UnitLink.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/models/Model.h"
+#include "Source/models/ModelCenter.h"
 #include "Source/models/SettingModel.h"
 #include "Source/shell/LumoBridge.h"
 #include "Source/shell/MainWndCodes.h"
@@ -354,6 +355,7 @@ void CKernelObj::SendMicomState(BYTE first, BYTE second)
 void CKernelObj::TailLampIsChanged(BOOL on)
 {
     m_bTailLamp = on;
+    CUnitStateWriter::Set(UnitState::TailLamp, on ? 1 : 0);
     HDC dc = GetDC(nullptr);
     if (!dc)
         return;
@@ -496,6 +498,25 @@ void CKernelObj::UserActivity(LPARAM param)
     const int navi = GetNaviState();
     if (navi != 2 && navi != 3) // the navigation map is not shown
         RestartScreenSaver();
+}
+
+int CKernelObj::ScreenSaverIsDue(int, int, LPARAM)
+{
+    constexpr int kPictures = 1;
+    constexpr int kBars = 2;
+    constexpr int kMounted = 3;
+    BYTE* setting = GetSettingStatus();
+    const int mode = setting ? SettingWord(setting, SETTING_SAVERTYPE) : 0;
+    if (mode == kPictures) {
+        if (ModelCenterGetAliasState(DEVNO_SD0) != kMounted || CSettingModel::IsScreenSaverFolderMissing()) {
+            PutSettingWord(setting, SETTING_SAVERTYPE, 0);
+            return 0;
+        }
+        ViewIsExeced(FID_PICTURESAVER);
+    } else if (mode == kBars) {
+        ViewIsExeced(FID_SPECTRUMSAVER);
+    }
+    return 0;
 }
 
 void CKernelObj::RestartScreenSaver()

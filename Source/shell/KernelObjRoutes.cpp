@@ -55,7 +55,7 @@ std::span<const ActionRoute<CKernelObj>> CKernelObj::Routes()
         {FID_PICTURESAVER, kClick, nullptr, &CKernelObj::ScreenKeyIsInvoked},
         {FID_SPECTRUMSAVER, kClick, nullptr, &CKernelObj::ScreenKeyIsInvoked},
         {FID_OCCUR_USER_EVENT, kClick, nullptr, &CKernelObj::NoticeIsInvoked},
-        {FID_EXT_SCREENSAVER, kClick, nullptr, &CKernelObj::BaseActionIsInvoked},
+        {FID_EXT_SCREENSAVER, kClick, nullptr, &CKernelObj::ScreenSaverIsDue},
         {FID_EXT_3DMENU, kClick, nullptr, &CKernelObj::ScreenKeyIsInvoked},
         {FID_EXT_REMOTESTOP, kClick, nullptr, &CKernelObj::MenuKeyIsInvoked},
         {KEY_REMOTE_RANDOMHELD, kClick, nullptr, &CKernelObj::NaviActionIsInvoked},

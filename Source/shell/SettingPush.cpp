@@ -10,11 +10,6 @@
 
 namespace {
 
-constexpr int kPresets[kEqPresetCount][kSettingEqBands] = {
-    {10, 10, 10, 10, 10, 10, 10}, {8, 12, 15, 13, 15, 14, 20}, {15, 15, 9, 13, 15, 14, 20},
-    {15, 15, 10, 6, 10, 15, 16},  {10, 10, 10, 11, 10, 6, 2},
-};
-
 // The SRS values 1-5 and their requests; value 6 has its own range.
 constexpr AudioIoctl kSrsRequests[kSettingSrsValues - 1] = {
     AudioIoctl::SrsValue1, AudioIoctl::SrsValue2, AudioIoctl::SrsValue3, AudioIoctl::SrsValue4, AudioIoctl::SrsValue5,
@@ -68,13 +63,13 @@ void EqBands(const BYTE* payload, int* bands)
     int mode = SettingWord(payload, SETTING_EQMODE);
     if (mode < 0 || mode > kEqUserMode)
         mode = 0;
-    if (mode < kEqPresetCount) {
-        std::copy(kPresets[mode], kPresets[mode] + kSettingEqBands, bands);
+    if (const int* preset = SettingEqPreset(mode)) {
+        std::copy(preset, preset + kSettingEqBands, bands);
         return;
     }
     const int set = SettingWord(payload, SETTING_USERPRESET);
     if (set < 0 || set >= kSettingUserEqSets) {
-        std::copy(kPresets[0], kPresets[0] + kSettingEqBands, bands);
+        std::copy(SettingEqPreset(0), SettingEqPreset(0) + kSettingEqBands, bands);
         return;
     }
     for (int band = 0; band < kSettingEqBands; ++band)
@@ -85,7 +80,7 @@ void EqBands(const BYTE* payload, int* bands)
 
 const int* EqPreset(int mode)
 {
-    return mode >= 0 && mode < kEqPresetCount ? kPresets[mode] : nullptr;
+    return SettingEqPreset(mode);
 }
 
 int BuildSettingPush(const BYTE* payload, DWORD size, BOOL night, CSettingRequest* out)

@@ -15,6 +15,7 @@ enum class AudioIoctl : DWORD {
     Microphone = 0xC4000044,   // 1 byte: microphone on/off
     Intro = 0xC4000048,        // 1 byte: intro sound step 0-5
     Mute = 0xC400004C,         // 1 byte: device mute on/off
+    KeySoundType = 0xC4000058, // 1 byte: the key-press sound 0-2
     AudioValue = 0xC400005C,   // 1 byte: the stored audio setting
     SrsOnOff = 0xC4000060,     // 1 byte
     SrsValue6 = 0xC4000064,    // 1 byte 0-7

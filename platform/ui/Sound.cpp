@@ -7,6 +7,8 @@
 #include "platform/io/WaveFile.h"
 #include "platform/ui/SdlInternal.h"
 
+#include <algorithm>
+#include <cstring>
 #include <dlfcn.h>
 #include <mutex>
 
@@ -26,6 +28,12 @@ struct SoundState {
     SDL_AudioSpec spec{};         // the device's format
     SDL_AudioDeviceID stream = 0; // the media player's sound
 };
+
+constexpr int kMixVolumeSteps = 50;
+constexpr int kMixBalanceCentre = 15;
+
+std::mutex g_mixLock;
+SoundMix g_mix;
 
 SoundState& State()
 {
@@ -104,7 +112,14 @@ void Output(SoundState& state, const WaveSound& wave)
         if (!state.device)
             return;
     }
-    Sdl().SDL_QueueAudio(state.device, wave.samples.data(), static_cast<Uint32>(wave.samples.size()));
+    if (wave.bitsPerSample == 16) {
+        std::vector<std::int16_t> mixed(wave.samples.size() / 2);
+        std::memcpy(mixed.data(), wave.samples.data(), mixed.size() * 2);
+        ApplySoundMix(mixed.data(), mixed.size(), wave.channels);
+        Sdl().SDL_QueueAudio(state.device, mixed.data(), static_cast<Uint32>(mixed.size() * 2));
+    } else {
+        Sdl().SDL_QueueAudio(state.device, wave.samples.data(), static_cast<Uint32>(wave.samples.size()));
+    }
     Sdl().SDL_PauseAudioDevice(state.device, 0);
 }
 
@@ -171,7 +186,50 @@ void QueueStreamSound(const std::int16_t* samples, std::size_t count)
             return;
         Sdl().SDL_PauseAudioDevice(state.stream, 0);
     }
-    Sdl().SDL_QueueAudio(state.stream, samples, static_cast<Uint32>(count * sizeof(std::int16_t)));
+    std::vector<std::int16_t> mixed(samples, samples + count);
+    ApplySoundMix(mixed.data(), mixed.size(), 2);
+    Sdl().SDL_QueueAudio(state.stream, mixed.data(), static_cast<Uint32>(count * sizeof(std::int16_t)));
+}
+
+void SetSoundMix(const SoundMix& mix)
+{
+    std::lock_guard<std::mutex> lock(g_mixLock);
+    g_mix = mix;
+}
+
+SoundMix GetSoundMix()
+{
+    std::lock_guard<std::mutex> lock(g_mixLock);
+    return g_mix;
+}
+
+void SoundMixGains(const SoundMix& mix, double* left, double* right)
+{
+    double volume = 1.0;
+    if (mix.mute) {
+        volume = 0.0;
+    } else if (mix.volumeStep >= 0) {
+        // A square law: equal steps sound about equally loud.
+        const double step = std::min(mix.volumeStep, kMixVolumeSteps) / static_cast<double>(kMixVolumeSteps);
+        volume = step * step;
+    }
+    const int balance = mix.balance < 0 ? kMixBalanceCentre : std::min(mix.balance, 2 * kMixBalanceCentre);
+    // Towards one side the other side fades; the near side stays full.
+    *left = volume * std::min(1.0, (2 * kMixBalanceCentre - balance) / static_cast<double>(kMixBalanceCentre));
+    *right = volume * std::min(1.0, balance / static_cast<double>(kMixBalanceCentre));
+}
+
+void ApplySoundMix(std::int16_t* samples, std::size_t count, int channels)
+{
+    double left = 1.0;
+    double right = 1.0;
+    SoundMixGains(GetSoundMix(), &left, &right);
+    if (left == 1.0 && right == 1.0)
+        return;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double gain = channels == 2 ? (i % 2 == 0 ? left : right) : std::max(left, right);
+        samples[i] = static_cast<std::int16_t>(samples[i] * gain);
+    }
 }
 
 void ClearStreamSound()

@@ -46,4 +46,22 @@ void QueueStreamSound(const std::int16_t* samples, std::size_t count);
 // Drops what is queued and not yet heard (a seek, a stop).
 void ClearStreamSound();
 
+// What the audio processor does to what the desktop plays: its main
+// volume step (0-50; -1 not set yet: full), its balance (0 all left ... 15
+// centre ... 30 all right; -1 centre) and its mute. The simulated processor
+// sets it as it takes each request; both the media player's stream and the
+// unit's sounds follow it from the next samples queued.
+struct SoundMix {
+    int volumeStep = -1;
+    int balance = -1;
+    bool mute = false;
+};
+void SetSoundMix(const SoundMix& mix);
+SoundMix GetSoundMix();
+// The gains (0..1) of the left and right channel under a mix.
+void SoundMixGains(const SoundMix& mix, double* left, double* right);
+// Applies the current mix to 16-bit samples of the given channel count
+// (interleaved; a mono sound takes the louder side's gain).
+void ApplySoundMix(std::int16_t* samples, std::size_t count, int channels);
+
 } // namespace platform

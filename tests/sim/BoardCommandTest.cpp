@@ -1,7 +1,11 @@
 // The board console's words: what is taken, and why the rest is refused.
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
+#include "platform/gfx/DisplayDriver.h"
+#include "platform/gfx/Gdi.h"
 #include "platform/gfx/Screen.h"
+#include "platform/io/AudioDriver.h"
+#include "platform/io/Io.h"
 #include "platform/io/ProgramLinks.h"
 #include "platform/os/Process.h"
 #include "platform/os/Sync.h"
@@ -70,6 +74,7 @@ TEST(BoardCommand, TakesKnownCommandsWithArgumentsInRangeOnly)
         {{"screenshot-part", "0", "-1"}, "screenshot-part: give SHOT OFFSET"},
         {{"status", "now"}, "status: takes no arguments"},
         {{"calls", "DVD1:"}, "calls: give NEC1:, ASP1:, CST1: or RMT1:"},
+        {{"settings", "all"}, "settings: takes no arguments"},
         {{"fly"}, "unknown command \"fly\""},
         {{}, "no command"},
     };
@@ -123,6 +128,36 @@ TEST(Board, RunsCommandsAgainstItsDevicesAndAnswersWhatItHolds)
               "AP_MSG_RF_REMOCON_2_APP 1 249 undelivered\n"
               "AP_MSG_RF_REMOCON_2_APP 2 249 undelivered\n",
               board.Run({"posts"}));
+}
+
+TEST(Board, SettingsShowWhatTheAudioProcessorAndTheDisplayHold)
+{
+    TempRoot root("board-settings");
+    sim::CBoard board;
+    EXPECT_EQ("OK\nvolume - mute -\nbalance fader -\neq - - - - - - -\nsrs - effect - key sound - gain -\n"
+              "colour -\nbrightness - picture - day -\n",
+              board.Run({"settings"}));
+    HANDLE audio = CreateFileW(u"ASP1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(audio, INVALID_HANDLE_VALUE);
+    const BYTE balance[2] = {12, 17};
+    const BYTE band[2] = {3, 15};
+    EXPECT_TRUE(DeviceIoControl(audio, static_cast<DWORD>(AudioIoctl::BalanceFader), const_cast<BYTE*>(balance), 2,
+                                nullptr, 0, nullptr, nullptr));
+    EXPECT_TRUE(DeviceIoControl(audio, static_cast<DWORD>(AudioIoctl::EqBand), const_cast<BYTE*>(band), 2, nullptr, 0,
+                                nullptr, nullptr));
+    CloseHandle(audio);
+    HDC dc = GetDC(nullptr);
+    const int gains[3] = {-2, 0, 5};
+    const int picture[3] = {40, 32, 0};
+    EXPECT_EQ(ExtEscape(dc, static_cast<int>(DisplayEscape::Settings), 12, reinterpret_cast<LPCSTR>(gains), 0, nullptr),
+              1);
+    EXPECT_EQ(ExtEscape(dc, static_cast<int>(DisplayEscape::BrightContrast), 12, reinterpret_cast<LPCSTR>(picture), 0,
+                        nullptr),
+              1);
+    ReleaseDC(nullptr, dc);
+    EXPECT_EQ("OK\nvolume - mute -\nbalance fader 12 17\neq - - 15 - - - -\nsrs - effect - key sound - gain -\n"
+              "colour -2 0 5\nbrightness - picture 40 32 0 day -\n",
+              board.Run({"settings"}));
 }
 
 TEST(Board, TheCarModelHoldsWhatTheConsoleChangedAndShowsTheCameraInReverse)

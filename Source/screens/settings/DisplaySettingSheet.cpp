@@ -1,0 +1,337 @@
+#include "Source/screens/settings/DisplaySettingSheet.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/core/Draw.h"
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/base/ShellIds.h"
+#include "Source/base/ShellQuery.h"
+#include "Source/base/UnitLink.h"
+#include "Source/models/SettingModel.h"
+#include "Source/screens/settings/SettingParts.h"
+#include "platform/base/Debug.h"
+#include "platform/gfx/DisplayDriver.h"
+#include "platform/gfx/Gdi.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using Sheet = CDisplaySettingSheet;
+
+constexpr int kContrast = 32;
+constexpr int kHue = 0;
+constexpr int kBrightnessScale = 10;
+constexpr int kLevels = 21;      // -10 ... +10
+constexpr int kColourBase = -10; // the colour sliders' lowest value
+constexpr COLORREF kColorKey = RGB(0xF8, 0x00, 0xF8);
+
+// The 21 pictures of a slider: "<prefix>-10.bmp" ... "<prefix>+00.bmp" ... "<prefix>+10.bmp".
+struct LevelPictures {
+    std::u16string paths[kLevels];
+    const WCHAR* pointers[kLevels];
+    explicit LevelPictures(const char16_t* prefix)
+    {
+        for (int i = 0; i < kLevels; ++i) {
+            const int v = i - 10;
+            std::u16string text = u"\\NAND\\Wren\\Images\\Setting\\";
+            text += prefix;
+            text += v < 0 ? u'-' : u'+';
+            text += static_cast<char16_t>(u'0' + std::abs(v) / 10);
+            text += static_cast<char16_t>(u'0' + std::abs(v) % 10);
+            text += u".bmp";
+            paths[i] = text;
+            pointers[i] = paths[i].c_str();
+        }
+    }
+};
+
+const LevelPictures& Pictures(int which)
+{
+    static const LevelPictures kRed(u"q_red_"), kGreen(u"q_green_"), kBlue(u"q_blue_"), kBright(u"q_bright_"),
+        kBlock(u"quality_block");
+    const LevelPictures* all[] = {&kRed, &kGreen, &kBlue, &kBright, &kBlock};
+    return *all[which];
+}
+
+void AddSlider(IxView* page, int id, const RECT& box, int pictures, BOOL wide, int base)
+{
+    CSettingLevelSlider::Look look{};
+    look.levels = Pictures(pictures).pointers;
+    look.levelCount = kLevels;
+    look.base = base;
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top;
+    if (wide) { // the brightness page's slider
+        look.levelBox = Box(107, 15, 272, 33);
+        look.down = u"\\NAND\\Wren\\Images\\Setting\\ctrl_-_all.bmp";
+        look.up = u"\\NAND\\Wren\\Images\\Setting\\ctrl_+_all.bmp";
+        look.downBox = Box(0, 0, 100, height);
+        look.upBox = Box(width - 100, 0, 100, height);
+    } else {
+        look.levelBox = Box(82, 10, 227, 29);
+        look.down = u"\\NAND\\Wren\\Images\\Setting\\quality_rgb-_all.bmp";
+        look.up = u"\\NAND\\Wren\\Images\\Setting\\quality_rgb+_all.bmp";
+        look.downBox = Box(0, 0, 78, height);
+        look.upBox = Box(width - 78, 0, 78, height);
+    }
+    auto* slider = new CSettingLevelSlider(look);
+    IxElementParams params{};
+    params.Clear();
+    params.Set(box.left, box.top, width, height, id, 0);
+    slider->Create(&params);
+    page->AddChild(slider);
+}
+
+BOOL Escape(DisplayEscape code, const int* words, int count)
+{
+    HDC dc = GetDC(nullptr);
+    if (!dc)
+        return FALSE;
+    const int result = ExtEscape(dc, static_cast<int>(code), count * static_cast<int>(sizeof(int)),
+                                 reinterpret_cast<LPCSTR>(words), 0, nullptr);
+    ReleaseDC(nullptr, dc);
+    return result >= 0 ? TRUE : FALSE;
+}
+
+// A page whose background is one colour (the colour page shows the video
+// through the colour key).
+class CColourPage : public IxView {
+public:
+    void Draw(IxPaintRecord* record) override
+    {
+        RECT rc;
+        GetRect(&rc);
+        RECT area{std::max(rc.left, record->clip.left), std::max(rc.top, record->clip.top),
+                  std::min(rc.right, record->clip.right), std::min(rc.bottom, record->clip.bottom)};
+        if (area.left < area.right && area.top < area.bottom) {
+            if (HBRUSH brush = CreateSolidBrush(kColorKey)) {
+                FillRect(record->dc->GetDC(), &area, brush);
+                DeleteObject(brush);
+            }
+        }
+        IxView::Draw(record);
+    }
+};
+
+void BuildMenu(IxView* page)
+{
+    AddPageFrame(page, u"audioset_sub_bg.bmp", u"Button_display_title.bmp", SID_BACK);
+    AddStateButton(page, Sheet::ID_TO_COLOUR, Box(232, 156, 168, 231), SettingPicture(u"Button_contrast_all.bmp", 2));
+    AddStateButton(page, Sheet::ID_TO_SAVER, Box(400, 156, 168, 231), SettingPicture(u"Button_dis-save_all.bmp", 2));
+}
+
+void BuildColour(IxView* page)
+{
+    AddPicture(page, 0, Box(0, 0, 800, 75), UnitPicture(u"\\NAND\\Wren\\Images\\Multi media\\top_bar_bg.bmp", 1));
+    AddPicture(page, 0, Box(0, 6, 183, 62), SettingPicture(u"quality_title_bg.bmp", 1));
+    AddStateButton(page, Sheet::ID_RESET, Box(401, 11, 125, 54), SettingPicture(u"quality_basic_setting_all.bmp", 2));
+    AddStateButton(page, SID_CLOSE, Box(535, 11, 125, 54), SettingPicture(u"title_close_all.bmp", 2));
+    AddStateButton(page, SID_PAGEBACK, Box(669, 11, 125, 54), SettingPicture(u"back_all.bmp", 2));
+    AddPicture(page, 0, Box(146, 249, 94, 231), SettingPicture(u"quality_ctrl_bg.bmp", 1));
+    const int ids[] = {Sheet::ID_RED, Sheet::ID_GREEN, Sheet::ID_BLUE, Sheet::ID_BRIGHTNESS};
+    for (int row = 0; row < 4; ++row)
+        AddSlider(page, ids[row], Box(249, 259 + 54 * row, 393, 49), row, FALSE, row < 3 ? kColourBase : 0);
+}
+
+void BuildBrightness(IxView* page)
+{
+    AddPicture(page, 0, Box(0, 75, 800, 405), SettingPicture(u"quality_sub_bg.bmp", 1));
+    AddPicture(page, 0, Box(59, 119, 680, 252), SettingPicture(u"quality_sub_img.bmp", 1));
+    AddPicture(page, 0, Box(0, 0, 800, 75), UnitPicture(u"\\NAND\\Wren\\Images\\Multi media\\top_bar_bg.bmp", 1));
+    AddPicture(page, 0, Box(0, 6, 183, 62), SettingPicture(u"quality_title_bg.bmp", 1));
+    AddStateButton(page, SID_CLOSE, Box(535, 11, 125, 54), SettingPicture(u"title_close_all.bmp", 2));
+    AddStateButton(page, SID_PAGEBACK, Box(669, 11, 125, 54), SettingPicture(u"back_all.bmp", 2));
+    AddSlider(page, Sheet::ID_BRIGHTNESS, Box(157, 398, 486, 64), 4, TRUE, 0);
+}
+
+void BuildSaver(IxView* page)
+{
+    AddPageFrame(page, u"Button_active_subbg.bmp", u"button_dis-save_title.BMP", SID_PAGEBACK);
+    AddStateButton(page, Sheet::ID_SAVER_PHOTOS, Box(148, 132, 168, 231), SettingPicture(u"Button_slide_all.bmp", 4));
+    AddStateButton(page, Sheet::ID_SAVER_BARS, Box(316, 132, 168, 231), SettingPicture(u"Button_spectrum_all.bmp", 4));
+    AddStateButton(page, Sheet::ID_SAVER_OFF, Box(484, 132, 168, 231), SettingPicture(u"Button_dis-off_all.bmp", 4));
+    AddStateButton(page, Sheet::ID_SHORTER, Box(254, 407, 99, 58), SettingPicture(u"Button_down_all.bmp", 2));
+    AddTextField(page, Sheet::ID_DELAY_TEXT, Box(353, 407, 95, 58));
+    AddStateButton(page, Sheet::ID_LONGER, Box(448, 407, 99, 58), SettingPicture(u"Button_up_all.bmp", 2));
+}
+
+class CDisplayPage : public IxView {
+public:
+    explicit CDisplayPage(int page) : m_nPage(page) {}
+    int OnCreate(const IxElementParams* params) override
+    {
+        const int result = IxView::OnCreate(params);
+        if (m_nPage == Sheet::PAGE_MENU)
+            BuildMenu(this);
+        else if (m_nPage == Sheet::PAGE_BRIGHTNESS)
+            BuildBrightness(this);
+        else
+            BuildSaver(this);
+        return result;
+    }
+
+private:
+    int m_nPage;
+};
+
+class CColourDisplayPage : public CColourPage {
+public:
+    int OnCreate(const IxElementParams* params) override
+    {
+        const int result = IxView::OnCreate(params);
+        BuildColour(this);
+        return result;
+    }
+};
+
+constexpr int kPageIds[] = {Sheet::PAGE_MENU, Sheet::PAGE_COLOUR, Sheet::PAGE_BRIGHTNESS, Sheet::PAGE_SAVER};
+
+} // namespace
+
+BOOL CDisplaySettingSheet::SetLcdColorGains(int red, int green, int blue)
+{
+    const int words[3] = {red, green, blue};
+    return Escape(DisplayEscape::Settings, words, 3);
+}
+
+BOOL CDisplaySettingSheet::SetLcdBrightContrast(int level)
+{
+    const int words[3] = {(level - kBrightnessFlat) * kBrightnessScale, kContrast, kHue};
+    NKDbgPrintfW(u"[LCD Color CTL] Bright= %d, Contrast= %d, Hue= %d \r\n", words[0], words[1], words[2]);
+    return Escape(DisplayEscape::BrightContrast, words, 3);
+}
+
+BOOL CDisplaySettingSheet::SetLcdBrightnessDirect(int level)
+{
+    return Escape(DisplayEscape::Brightness, &level, 1);
+}
+
+CDisplaySettingSheet::CDisplaySettingSheet()
+{
+    int row = 0;
+    for (int id : {static_cast<int>(ID_TO_COLOUR), static_cast<int>(ID_TO_SAVER), static_cast<int>(SID_PAGEBACK),
+                   static_cast<int>(ID_SAVER_PHOTOS), static_cast<int>(ID_SAVER_BARS), static_cast<int>(ID_SAVER_OFF),
+                   static_cast<int>(ID_LONGER), static_cast<int>(ID_SHORTER), static_cast<int>(ID_RESET),
+                   static_cast<int>(ID_RED), static_cast<int>(ID_GREEN), static_cast<int>(ID_BLUE),
+                   static_cast<int>(ID_BRIGHTNESS), static_cast<int>(FID_EXT_TAIL)})
+        m_filter[row++] = IxActionWord(id, AEV_DEFAULT);
+    m_filter[row] = 0;
+}
+
+CDisplaySettingSheet::~CDisplaySettingSheet()
+{
+    if (m_bListening)
+        if (IxKernel* kernel = IxGetKernel())
+            kernel->RemoveListener(m_filter, this);
+    if (m_pModel)
+        m_pModel->Release();
+}
+
+int CDisplaySettingSheet::OnCreate(const IxElementParams* params)
+{
+    const int result = IxFrameView::OnCreate(params);
+    if (!m_pModel) {
+        m_pModel = GetSettingModel();
+        if (m_pModel)
+            m_pModel->AddRef();
+    }
+    for (int id : kPageIds) {
+        IxView* page = id == PAGE_COLOUR ? static_cast<IxView*>(new CColourDisplayPage)
+                                         : static_cast<IxView*>(new CDisplayPage(id));
+        IxElementParams place{};
+        place.Clear();
+        place.Set(0, 0, 800, 480, id, 0);
+        page->Create(&place);
+        AddPage(page);
+    }
+    SetActivePageById(PAGE_MENU, 0, 0);
+    return result;
+}
+
+BYTE* CDisplaySettingSheet::Status() const
+{
+    return m_pModel ? m_pModel->GetStatus() : nullptr;
+}
+
+int CDisplaySettingSheet::Night() const
+{
+    return GetUnitLink().Is(UnitState::TailLamp) ? 1 : 0;
+}
+
+IxView* CDisplaySettingSheet::Page(int id) const
+{
+    for (int i = 0; i < m_pages.Count(); ++i) {
+        auto* page = static_cast<IxElement*>(m_pages.At(i));
+        if (page->GetId() == id)
+            return static_cast<IxView*>(page);
+    }
+    return nullptr;
+}
+
+int CDisplaySettingSheet::GetActivePageId() const
+{
+    return m_pActivePage ? m_pActivePage->GetId() : 0;
+}
+
+void CDisplaySettingSheet::ShowPage(int id)
+{
+    if (GetActivePageId() == id)
+        return;
+    SetActivePageById(id, 0, 0);
+    PageComes(id);
+    MarkUpdate();
+}
+
+void CDisplaySettingSheet::PageComes(int id)
+{
+    BYTE* status = Status();
+    IxView* page = Page(id);
+    if (!status || !page)
+        return;
+    if (id == PAGE_COLOUR) {
+        for (int c = 0; c < 3; ++c)
+            SetChildProperty(page, ID_RED + c, IXP_FRAME, SettingWord(status, SETTING_DISPLAY + 4 * c));
+        SetChildProperty(page, ID_BRIGHTNESS, IXP_FRAME, SettingGetContrastValue(Night()));
+    } else if (id == PAGE_BRIGHTNESS) {
+        SetChildProperty(page, ID_BRIGHTNESS, IXP_FRAME, SettingGetContrastValue(Night()));
+    } else if (id == PAGE_SAVER) {
+        const int delay = SettingWord(status, SETTING_SAVERDELAY);
+        const auto* found = std::find(std::begin(kDelays), std::end(kDelays), delay);
+        m_nDelayIndex = 0;
+        if (found != std::end(kDelays)) {
+            m_nDelayIndex = static_cast<int>(found - std::begin(kDelays));
+            StepDelay(0);
+        } else {
+            SetTextField(page, ID_DELAY_TEXT, u"");
+        }
+        ShowSaverMode(SettingWord(status, SETTING_SAVERTYPE));
+    }
+}
+
+void CDisplaySettingSheet::ShowSaverMode(int mode)
+{
+    const int index = mode == SAVER_OFF ? 2 : mode == SAVER_PHOTOS ? 0 : mode == SAVER_BARS ? 1 : -1;
+    SelectOneOf(Page(PAGE_SAVER), ID_SAVER_PHOTOS, 3, index);
+}
+
+LRESULT CDisplaySettingSheet::OnEvent(int code, LPARAM param)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (code == IXEV_ATTACHED) {
+        if (kernel && !m_bListening)
+            m_bListening = kernel->AddListener(m_filter, this);
+        PageComes(GetActivePageId());
+    } else if (code == IXEV_DETACHED) {
+        if (kernel && m_bListening)
+            kernel->RemoveListener(m_filter, this);
+        m_bListening = FALSE;
+        if (m_pModel)
+            m_pModel->SaveLastStatus();
+    }
+    return IxFrameView::OnEvent(code, param);
+}

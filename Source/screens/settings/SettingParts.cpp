@@ -1,0 +1,183 @@
+#include "Source/screens/settings/SettingParts.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/controls/ImageElement.h"
+#include "Lib_cpp/controls/StateButton.h"
+#include "Lib_cpp/controls/TextLabel.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/image/Image.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/UnitLink.h"
+#include "Source/ui/PopupParts.h"
+#include "Source/ui/StatusIndicators.h"
+#include "platform/base/Debug.h"
+#include "platform/base/Error.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <tuple>
+
+namespace {
+
+constexpr const WCHAR* kSettingFolder = u"\\NAND\\Wren\\Images\\Setting\\";
+
+IxElementParams Place(int id, const RECT& box, DWORD flags)
+{
+    IxElementParams params{};
+    params.Clear();
+    params.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, flags);
+    return params;
+}
+
+} // namespace
+
+IxImage* UnitPicture(const WCHAR* path, int frames)
+{
+    if (frames > 1)
+        return IxImageRef::CreateFrames(nullptr, path, frames, IXLM_NOW);
+    return new (std::nothrow) IxBitmapImage(path, IXLM_NOW);
+}
+
+IxImage* SettingPicture(const WCHAR* file, int frames)
+{
+    std::u16string path(kSettingFolder);
+    path += file;
+    return UnitPicture(path.c_str(), frames);
+}
+
+void AddPicture(IxView* view, int id, const RECT& box, IxImage* image)
+{
+    auto* element = new IxImageElement;
+    IxElementParams params = Place(id, box, 0);
+    params.nContentKind = IXCONTENT_IMAGE;
+    params.lContentValue = reinterpret_cast<LPARAM>(image);
+    element->Create(&params);
+    view->AddChild(element);
+}
+
+void AddStateButton(IxView* view, int id, const RECT& box, IxImage* image)
+{
+    auto* button = new IxStateButton(0, 0);
+    IxElementParams params = Place(id, box, 0);
+    button->Create(&params);
+    view->AddChild(button);
+    if (image)
+        button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(image));
+}
+
+void AddTextField(IxView* view, int id, const RECT& box)
+{
+    AddPopupRow(view, id, box, IXF_HCENTER | IXF_VCENTER, PopupFont(FONTSLOT_POPUPTEXT), u"");
+}
+
+void SetTextField(IxView* view, int id, const WCHAR* text)
+{
+    SetChildText(view, id, IxString(text), TRUE);
+}
+
+void SetNumberField(IxView* view, int id, int value)
+{
+    const std::string digits = std::to_string(value);
+    const std::u16string text(digits.begin(), digits.end());
+    SetTextField(view, id, text.c_str());
+}
+
+void AddIndicatorBar(IxView* view)
+{
+    auto* bar = new CIndicatorBar;
+    IxElementParams params = Place(0, Box(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight), 0);
+    bar->Create(&params);
+    view->AddChild(bar);
+}
+
+void AddPageFrame(IxView* view, const WCHAR* background, const WCHAR* title, int backId)
+{
+    AddPicture(view, 0, Box(0, 75, 800, 405), SettingPicture(background, 1));
+    AddIndicatorBar(view);
+    AddPicture(view, 0, Box(0, 6, 183, 62), SettingPicture(title, 1));
+    AddStateButton(view, SID_CLOSE, Box(535, 11, 125, 54), SettingPicture(u"title_close_all.bmp", 2));
+    AddStateButton(view, backId, Box(669, 11, 125, 54), SettingPicture(u"back_all.bmp", 2));
+}
+
+void SelectOneOf(IxView* view, int first, int count, int chosen)
+{
+    for (int i = 0; i < count; ++i)
+        SetChildSelected(view, first + i, i == chosen, TRUE);
+}
+
+BOOL SendAudio(AudioIoctl code, const BYTE* bytes, DWORD size, const WCHAR* failure, int argument, int line)
+{
+    BYTE copy[4] = {};
+    std::copy(bytes, bytes + std::min<DWORD>(size, sizeof(copy)), copy);
+    if (GetUnitLink().m_hAudio.Ioctl(static_cast<DWORD>(code), copy, size, nullptr, 0, nullptr))
+        return TRUE;
+    NKDbgPrintfW(u"ERROR: %s line %d: ", u".\\Source\\SettingAudio", line);
+    NKDbgPrintfW(failure, static_cast<int>(GetLastError()), argument);
+    return FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// CSettingLevelSlider
+
+int CSettingLevelSlider::OnCreate(const IxElementParams* params)
+{
+    const int result = IxView::OnCreate(params);
+    m_pLevel = new IxMultiImage;
+    IxElementParams level = Place(SID_SLIDERLEVEL, m_look.levelBox, 0);
+    m_pLevel->Create(&level);
+    for (int i = 0; i < m_look.levelCount; ++i)
+        m_pLevel->AddImage(UnitPicture(m_look.levels[i], 1));
+    AddChild(m_pLevel);
+    for (const auto& [id, path, box] : {std::tuple{static_cast<int>(ID_UP), m_look.up, m_look.upBox},
+                                        std::tuple{static_cast<int>(ID_DOWN), m_look.down, m_look.downBox}}) {
+        auto* button = new IxStateButton(0, 0);
+        IxElementParams place = Place(id, box, IXF_DIRECTNOTIFY);
+        button->Create(&place);
+        AddChild(button);
+        button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(UnitPicture(path, 2)));
+    }
+    Show(m_nValue < m_look.base ? m_look.base : m_nValue);
+    return result;
+}
+
+void CSettingLevelSlider::Show(int value)
+{
+    m_nValue = std::clamp(value, m_look.base, m_look.base + m_look.levelCount - 1);
+    if (m_pLevel)
+        m_pLevel->ShowIndex(m_nValue - m_look.base, TRUE);
+}
+
+int CSettingLevelSlider::SetProperty(int id, LPARAM value)
+{
+    if (id != IXP_FRAME)
+        return IxView::SetProperty(id, value);
+    Show(static_cast<int>(value));
+    return 1;
+}
+
+int CSettingLevelSlider::Query(int code, LPARAM* out)
+{
+    if (code != IXQ_CURFRAME)
+        return IxView::Query(code, out);
+    if (out)
+        *out = m_nValue;
+    return m_nValue;
+}
+
+int CSettingLevelSlider::OnChildNotify(int kind, LPARAM data, IxElement* sender, IxElement* origin)
+{
+    if (kind != IXCN_NOTICE || !sender)
+        return IxView::OnChildNotify(kind, data, sender, origin);
+    const auto* record = reinterpret_cast<const IxNoticeRecord*>(data);
+    if (IxActionKind(record->dwWord) != AEV_CLICK)
+        return 1;
+    const int step = sender->GetId() == ID_UP ? 1 : -1;
+    const int next = m_nValue + step;
+    if (next < m_look.base || next >= m_look.base + m_look.levelCount)
+        return 1;
+    Show(next);
+    PushGlobalAction(m_nId, AEV_DEFAULT, m_nValue);
+    return 1;
+}

@@ -1,0 +1,99 @@
+// What the settings pages share: their pictures under
+// "\NAND\Wren\Images\Setting\", the frame every page stands in (background,
+// title, close and back buttons), buttons whose picture frames follow the
+// element's states, number fields, the one-of-several selection, the audio
+// processor's requests with their failure log, and the level slider (a row
+// of level pictures with a button above and below that steps the value and
+// reports it as an action of the slider's id).
+//
+// User-interface thread only.
+#pragma once
+
+#include "Lib_cpp/controls/View.h"
+#include "platform/base/Types.h"
+#include "platform/io/AudioDriver.h"
+
+class IxImage;
+class IxMultiImage;
+
+// Ids shared by the settings pages.
+enum : int {
+    SID_BACK = 10001,       // back on a sheet's menu page (the shell's back)
+    SID_CLOSE = 10002,      // close (the shell's close)
+    SID_PAGEBACK = 3403,    // back from a sub-page to the menu page
+    SID_MENUPAGE = 3300,    // the menu page of a settings sheet
+    SID_SLIDERLEVEL = 12150 // the level picture inside a slider
+};
+
+// The picture "\NAND\Wren\Images\Setting\<file>" with its frames side by
+// side (1 for a plain picture); loaded now. Null when it cannot be read.
+IxImage* SettingPicture(const WCHAR* file, int frames);
+// The same for a full unit path.
+IxImage* UnitPicture(const WCHAR* path, int frames);
+
+// A plain picture element (id 0 when nothing refers to it).
+void AddPicture(IxView* view, int id, const RECT& box, IxImage* image);
+// A button whose picture's frames follow its states (normal, pressed,
+// disabled, selected ...).
+void AddStateButton(IxView* view, int id, const RECT& box, IxImage* image);
+// A one-line number or text field.
+void AddTextField(IxView* view, int id, const RECT& box);
+void SetTextField(IxView* view, int id, const WCHAR* text);
+void SetNumberField(IxView* view, int id, int value);
+
+// The status strip at the top of a page (0, 0, 800 x 75).
+void AddIndicatorBar(IxView* view);
+// The frame of a settings page: the background at (0, 75), the indicator
+// bar at the top, the title at
+// (0, 6), close at (535, 11) and back (backId) at (669, 11).
+void AddPageFrame(IxView* view, const WCHAR* background, const WCHAR* title, int backId);
+
+// Selects the button first + chosen among count buttons and deselects the
+// others (a chosen outside 0 .. count - 1 selects none).
+void SelectOneOf(IxView* view, int first, int count, int chosen);
+
+// Sends a request to the audio processor "ASP1:". On failure logs the
+// source line and the message (format with the system error, then the
+// argument) and answers 0.
+BOOL SendAudio(AudioIoctl code, const BYTE* bytes, DWORD size, const WCHAR* failure, int argument, int line);
+
+// RECT from x, y, width, height.
+constexpr RECT Box(int x, int y, int width, int height)
+{
+    return RECT{x, y, x + width, y + height};
+}
+
+// A level slider: values base ... base + levels - 1, one picture each.
+class CSettingLevelSlider : public IxView {
+public:
+    // The pictures of each level; up and down button pictures (two frames).
+    struct Look {
+        const WCHAR* const* levels; // levels full unit paths
+        int levelCount;
+        RECT levelBox; // inside the slider
+        const WCHAR* up;
+        RECT upBox;
+        const WCHAR* down;
+        RECT downBox;
+        int base = 0; // the value of the first picture
+    };
+    explicit CSettingLevelSlider(const Look& look) : m_look(look) {}
+
+    int OnCreate(const IxElementParams* params) override;
+    // IXP_FRAME shows a value (nothing is reported).
+    int SetProperty(int id, LPARAM value) override;
+    // IXQ_CURFRAME answers the value (also in *out when given).
+    int Query(int code, LPARAM* out) override;
+    // The up and down buttons step the value and report it.
+    int OnChildNotify(int kind, LPARAM data, IxElement* sender, IxElement* origin) override;
+
+    int GetValue() const { return m_nValue; }
+
+private:
+    enum : int { ID_UP = 1, ID_DOWN = 2 };
+    void Show(int value);
+
+    Look m_look;
+    IxMultiImage* m_pLevel = nullptr;
+    int m_nValue = 0;
+};

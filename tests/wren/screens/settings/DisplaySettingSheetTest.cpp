@@ -1,0 +1,259 @@
+// The display settings screen on the simulated display driver: each
+// control's escape with its value and the setting record's words, the
+// tail lamps choosing the brightness kept for day or night, the screen
+// saver page's modes and delays, the record written when the screen goes,
+// and exact screenshots of the four pages.
+#include "Source/screens/settings/DisplaySettingSheet.h"
+
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Source/base/ShellIds.h"
+#include "Source/base/ShellQuery.h"
+#include "Source/screens/settings/SettingParts.h"
+#include "platform/gfx/DisplayDriver.h"
+#include "tests/wren/screens/settings/SettingsFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Sheet = CDisplaySettingSheet;
+
+// The shell's answers the screen asks for: the screen below it.
+class BelowQuery : public IxShellQuery {
+public:
+    int below = 0;
+    int LastView(BOOL) override { return below; }
+    int LastSourceView(BOOL) override { return below; }
+    int NaviState() override { return 0; }
+    BOOL ColorKeyCoverUp() override { return FALSE; }
+    BOOL PoweredOff() override { return FALSE; }
+    BOOL CameraUp() override { return FALSE; }
+    BOOL AvOff() override { return FALSE; }
+    int DeviceState(int) override { return 0; }
+    int AliasState(int) override { return 0; }
+    void LowerSecondGate() override {}
+    void RaiseOutputGate() override {}
+};
+
+class DisplaySettingTest : public settingstest::SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        SetShellQuery(&query);
+    }
+    void TearDown() override
+    {
+        SettingsFixture::TearDown();
+        SetShellQuery(nullptr);
+        CUnitStateWriter::Set(UnitState::TailLamp, 0);
+    }
+    Sheet* ShowSheet() { return Show<Sheet>(FID_SET_DISPLAY); }
+    // The escapes since the last look: "code w0 w1 ...", 32-bit words.
+    std::vector<std::string> Escapes()
+    {
+        std::vector<std::string> out;
+        const auto calls = display->Calls();
+        for (size_t i = seen; i < calls.size(); ++i) {
+            std::string line = std::to_string(calls[i].code);
+            for (size_t at = 0; at + 4 <= calls[i].input.size(); at += 4) {
+                int word = 0;
+                std::memcpy(&word, calls[i].input.data() + at, 4);
+                line += " " + std::to_string(word);
+            }
+            out.push_back(line);
+        }
+        seen = calls.size();
+        return out;
+    }
+    int SliderValue(Sheet* sheet, int page, int id) { return QueryChild(sheet->Page(page), id, IXQ_CURFRAME, nullptr); }
+    std::u16string DelayText(Sheet* sheet)
+    {
+        IxString text;
+        QueryChild(sheet->Page(Sheet::PAGE_SAVER), Sheet::ID_DELAY_TEXT, IXQ_SHARETEXT,
+                   reinterpret_cast<LPARAM*>(&text));
+        return text.Text() ? std::u16string(text.Text()) : std::u16string();
+    }
+
+    BelowQuery query;
+    size_t seen = 0;
+};
+
+struct EscapeCase {
+    const char* name;
+    int below; // the screen under the settings
+    int night; // tail lamps on
+    int code;
+    LPARAM value;
+    int page;                         // the page it ends on
+    std::vector<std::string> escapes; // what the driver receives
+    std::vector<std::pair<DWORD, int>> words;
+};
+
+TEST_F(DisplaySettingTest, EachControlSendsItsEscapeAndKeepsItsValue)
+{
+    const EscapeCase cases[] = {
+        {"brightness by day",
+         0,
+         0,
+         Sheet::ID_BRIGHTNESS,
+         14,
+         Sheet::PAGE_BRIGHTNESS,
+         {"6620 14"},
+         {{697, 14}, {701, 10}}},
+        {"brightness by night",
+         0,
+         1,
+         Sheet::ID_BRIGHTNESS,
+         3,
+         Sheet::PAGE_BRIGHTNESS,
+         {"6620 3"},
+         {{697, 10}, {701, 3}}},
+        {"red over the DMB", FID_DMB, 0, Sheet::ID_RED, -3, Sheet::PAGE_COLOUR, {"6617 -3 0 0"}, {{685, -3}, {689, 0}}},
+        {"blue", FID_DMB, 0, Sheet::ID_BLUE, 7, Sheet::PAGE_COLOUR, {"6617 0 0 7"}, {{693, 7}}},
+        {"colour page brightness",
+         FID_DMB,
+         0,
+         Sheet::ID_BRIGHTNESS,
+         14,
+         Sheet::PAGE_COLOUR,
+         {"6619 40 32 0"},
+         {{697, 14}}},
+        {"colour page reset",
+         FID_DMB,
+         1,
+         Sheet::ID_RESET,
+         0,
+         Sheet::PAGE_COLOUR,
+         {"6619 0 32 0", "6617 0 0 0"},
+         {{685, 0}, {701, 10}, {697, 6}}},
+    };
+    for (const EscapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DefaultSettingStatus(status);
+        if (c.code == Sheet::ID_RESET) {
+            SettingSetRGB(4, 5, 6);
+            SettingSetContrastValue(6, 0);
+            SettingSetContrastValue(2, 1);
+        }
+        query.below = c.below;
+        CUnitStateWriter::Set(UnitState::TailLamp, c.night);
+        Sheet* sheet = ShowSheet();
+        Act(Sheet::ID_TO_COLOUR);
+        EXPECT_EQ(sheet->GetActivePageId(), c.page);
+        Escapes();
+        Act(c.code, AEV_DEFAULT, c.value);
+        EXPECT_EQ(Escapes(), c.escapes);
+        for (const auto& [offset, value] : c.words)
+            EXPECT_EQ(Word(offset), value) << offset;
+        Hide(FID_SET_DISPLAY);
+    }
+}
+
+TEST_F(DisplaySettingTest, TheTailLampsShowTheOtherBrightnessWithoutAnEscape)
+{
+    SettingSetContrastValue(12, 0);
+    SettingSetContrastValue(4, 1);
+    Sheet* sheet = ShowSheet();
+    Act(Sheet::ID_TO_COLOUR);
+    EXPECT_EQ(SliderValue(sheet, Sheet::PAGE_BRIGHTNESS, Sheet::ID_BRIGHTNESS), 12);
+    Escapes();
+    Act(FID_EXT_TAIL, AEV_DEFAULT, 1);
+    EXPECT_EQ(SliderValue(sheet, Sheet::PAGE_BRIGHTNESS, Sheet::ID_BRIGHTNESS), 4);
+    EXPECT_EQ(Escapes(), std::vector<std::string>{});
+}
+
+TEST_F(DisplaySettingTest, SaverDelaysStayInTheirTable)
+{
+    struct Case {
+        int stored;
+        int step; // the button pressed: 1 longer, -1 shorter
+        std::u16string before;
+        int after;
+    };
+    const Case cases[] = {{60, 1, u"60초", 60}, {5, -1, u"5초", 5}, {15, 1, u"", 10}, {20, -1, u"20초", 10}};
+    for (const Case& c : cases) {
+        PutSettingWord(status, SETTING_SAVERDELAY, c.stored);
+        Sheet* sheet = ShowSheet();
+        Act(Sheet::ID_TO_SAVER);
+        EXPECT_EQ(DelayText(sheet), c.before) << c.stored;
+        Act(c.step > 0 ? Sheet::ID_LONGER : Sheet::ID_SHORTER);
+        EXPECT_EQ(Word(SETTING_SAVERDELAY), c.after) << c.stored;
+        Hide(FID_SET_DISPLAY);
+    }
+}
+
+TEST_F(DisplaySettingTest, SaverModesAndPhotosOnlyWithTheirFolder)
+{
+    Sheet* sheet = ShowSheet();
+    Act(Sheet::ID_TO_SAVER);
+    Act(Sheet::ID_SAVER_BARS);
+    EXPECT_EQ(Word(SETTING_SAVERTYPE), 2);
+    EXPECT_TRUE(ChildHasFlags(sheet->Page(Sheet::PAGE_SAVER), Sheet::ID_SAVER_BARS, IXF_SELECTED));
+    Act(Sheet::ID_SAVER_PHOTOS); // no card: the popup, the mode stays
+    EXPECT_EQ(Word(SETTING_SAVERTYPE), 2);
+    EXPECT_NE(frame->IsLayerShown(0), nullptr);
+    std::filesystem::create_directories(unit.Host("Storage Card/ScreenSaver"));
+    frame->Notify(IXA_ALIASNOTICE, AEV_ATTACH, DEVNO_SD0);
+    Pump();
+    Act(Sheet::ID_SAVER_PHOTOS);
+    EXPECT_EQ(Word(SETTING_SAVERTYPE), 1);
+    Act(Sheet::ID_SAVER_OFF);
+    EXPECT_EQ(Word(SETTING_SAVERTYPE), 0);
+    EXPECT_TRUE(ChildHasFlags(sheet->Page(Sheet::PAGE_SAVER), Sheet::ID_SAVER_OFF, IXF_SELECTED));
+}
+
+TEST_F(DisplaySettingTest, TheRecordIsWrittenWhenTheScreenGoes)
+{
+    ShowSheet();
+    Act(Sheet::ID_TO_SAVER);
+    Act(Sheet::ID_SAVER_BARS);
+    Act(Sheet::ID_SHORTER);
+    Hide(FID_SET_DISPLAY);
+    center->Destroy();
+    center = std::make_unique<CModelCenter>();
+    ASSERT_TRUE(center->Create());
+    status = GetSettingModel()->GetStatus();
+    EXPECT_EQ(Word(SETTING_SAVERTYPE), 2);
+    EXPECT_EQ(Word(SETTING_SAVERDELAY), 5);
+}
+
+using DisplaySettingScreenshot = DisplaySettingTest;
+
+TEST_F(DisplaySettingScreenshot, Menu)
+{
+    ShowSheet();
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+}
+
+TEST_F(DisplaySettingScreenshot, BrightnessAtFourteen)
+{
+    SettingSetContrastValue(14, 0);
+    ShowSheet();
+    Act(Sheet::ID_TO_COLOUR);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+}
+
+TEST_F(DisplaySettingScreenshot, ColourPageOverTheVideo)
+{
+    SettingSetRGB(-4, 0, 6);
+    query.below = FID_DMB;
+    ShowSheet();
+    Act(Sheet::ID_TO_COLOUR);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+}
+
+TEST_F(DisplaySettingScreenshot, ScreenSaverBarsAfterThirtySeconds)
+{
+    PutSettingWord(status, SETTING_SAVERTYPE, 2);
+    PutSettingWord(status, SETTING_SAVERDELAY, 30);
+    ShowSheet();
+    Act(Sheet::ID_TO_SAVER);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+}
+
+} // namespace
