@@ -1,8 +1,19 @@
 #include "Source/screens/settings/SettingsScreens.h"
 
-// The settings pages join this table as they are built. The rear-view
-// screen is no page: the view center makes it as the camera's top layer.
+#include "Source/base/ShellIds.h"
+#include "Source/screens/settings/SystemSettingSheet.h"
+
+namespace {
+
+// The settings pages. The rear-view screen is no page: the view center
+// makes it as the camera's top layer.
+constexpr CScreenEntry kSettingsScreens[] = {
+    {FID_SET_SYSTEM, CSystemSettingSheet::NewScreen, 0, ScreenHistory::Kept},
+};
+
+} // namespace
+
 CScreenTable SettingsScreens()
 {
-    return {};
+    return kSettingsScreens;
 }
