@@ -5,7 +5,9 @@
 // program map), which closes Wren, runs its steps against the same board
 // and ends with the micom's reset of the unit. The unit, started again,
 // runs on the new application files. Every step is seen through the
-// programs' debug output and the unit's control socket.
+// programs' debug output and the unit's control socket. The factory reset
+// from the same page brings the settings back to their defaults across the
+// unit's restart.
 #include "platform/unit/Unit.h"
 #include "tests/common/TempFolder.h"
 #include "tests/updater/PackageFixture.h"
@@ -43,6 +45,12 @@ constexpr int kSystemRow[] = {509, 145};
 constexpr int kInfoButton[] = {344, 270};
 constexpr int kUpgradeButton[] = {503, 434};
 constexpr int kOkButton[] = {270, 364};
+constexpr int kNaviRunButton[] = {678, 270};
+constexpr int kCloseButton[] = {597, 38};
+constexpr int kResetButton[] = {296, 434};
+// The navigation start's word in the setting record (after its 16-byte
+// header); 1 by default.
+constexpr std::size_t kNaviRunByte = 16 + 777;
 
 std::string ReadFile(const fs::path& path)
 {
@@ -180,6 +188,27 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    void Tap(const int (&at)[2])
+    {
+        // Each touch waits for the screen before it to be drawn.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Board({"tap", std::to_string(at[0]), std::to_string(at[1])});
+    }
+    int NaviRunByte() const
+    {
+        const std::string record = ReadFile(Root() + "/NAND/DATA/Wren_Setting.reg");
+        return record.size() > kNaviRunByte ? record[kNaviRunByte] : -1;
+    }
+    bool WaitForNaviRunByte(int value)
+    {
+        for (int tries = 0; tries < 100; ++tries) {
+            if (NaviRunByte() == value)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     TempFolder m_folder{"update-from-unit"};
     pid_t m_wren = -1;
 };
@@ -217,6 +246,38 @@ TEST_F(UpdateFromTheUnit, TheSettingsStartTheUpdaterWhichUpdatesTheUnitAndResets
     const std::size_t before = Log().size();
     StartWren();
     EXPECT_TRUE(WaitForLog("fidMain=[3101]", 30, before)) << Log().substr(before);
+    kill(m_wren, SIGTERM);
+    EXPECT_EQ(WaitForWren(20), 0);
+}
+
+TEST_F(UpdateFromTheUnit, TheFactoryResetBringsTheSettingsBackAfterTheRestart)
+{
+    StartWren();
+    ASSERT_TRUE(WaitForLog("fidMain=[3101]")) << Log();
+    // The navigation start switched off and kept as the screen closes.
+    ASSERT_TRUE(TouchUntil(kSystemRow, "[3dGate] Selection : btnSetSystem", 0)) << Log();
+    ASSERT_TRUE(WaitForView(10045));
+    Tap(kNaviRunButton);
+    Tap(kCloseButton);
+    ASSERT_TRUE(WaitForNaviRunByte(0)) << NaviRunByte();
+
+    // Back to the information page: reset, and its confirmation.
+    const std::size_t again = Log().size();
+    ASSERT_TRUE(TouchUntil(kSystemRow, "[3dGate] Selection : btnSetSystem", again)) << Log().substr(again);
+    ASSERT_TRUE(WaitForView(10045));
+    Tap(kInfoButton);
+    Tap(kResetButton);
+    ASSERT_TRUE(TouchUntil(kOkButton, "[CKernelObj] FactoryReset()", again)) << Log().substr(again);
+    EXPECT_TRUE(WaitForLog("[CKernelObj] WriteDefaultRegistry() Complete", 10, again));
+    EXPECT_TRUE(WaitForNaviRunByte(1)) << NaviRunByte();
+
+    // The unit restarts: the defaults are what it reads.
+    kill(m_wren, SIGTERM);
+    EXPECT_EQ(WaitForWren(20), 0);
+    const std::size_t before = Log().size();
+    StartWren();
+    EXPECT_TRUE(WaitForLog("fidMain=[3101]", 30, before)) << Log().substr(before);
+    EXPECT_EQ(NaviRunByte(), 1);
     kill(m_wren, SIGTERM);
     EXPECT_EQ(WaitForWren(20), 0);
 }
