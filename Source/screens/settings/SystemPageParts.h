@@ -63,7 +63,7 @@ struct PageFrame {
     const WCHAR* title;      // a file of the settings folder
     int backId;
     BOOL indicatorBar = TRUE;
-    const WCHAR* backPicture = u"\\NAND\\Wren\\Images\\DVD\\back_all.bmp";
+    const WCHAR* backPicture = u"\\NAND\\Wren\\Images\\DVD\\Back_all.bmp";
     int closeId = ID_CLOSE;
 };
 void AddPageFrame(IxView* view, const PageFrame& frame);

@@ -369,6 +369,6 @@ int CRemoteLearnView::OnCreate(const IxElementParams* params)
     const int result = IxView::OnCreate(params);
     AddPageFrame(this,
                  {u"remote_user_sub_bg.bmp", u"remote_user_setting_title_bg.bmp", SYS_REMOTE_BACK, TRUE,
-                  u"\\NAND\\Wren\\Images\\DVD\\back_all.bmp", SYS_REMOTE_CLOSE});
+                  u"\\NAND\\Wren\\Images\\DVD\\Back_all.bmp", SYS_REMOTE_CLOSE});
     return result;
 }
