@@ -33,6 +33,18 @@ BOOL CConnectionStatus::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* 
             *returned = kConnectionWords * 4;
         return TRUE;
     }
+    case ConnectionIoctl::Version: {
+        if (!InputIs(in, inSize, 0) || !OutputFits(out, outSize, kConnectionVersionBytes))
+            return FALSE;
+        std::memset(out, 0, kConnectionVersionBytes);
+        for (DWORD i = 0; kBootVersion[i] && 2 * i + 2 < kConnectionVersionBytes; ++i) {
+            out[2 * i] = static_cast<BYTE>(kBootVersion[i] & 0xFF);
+            out[2 * i + 1] = static_cast<BYTE>(kBootVersion[i] >> 8);
+        }
+        if (returned)
+            *returned = kConnectionVersionBytes;
+        return TRUE;
+    }
     case ConnectionIoctl::TiltStatus: {
         if (!InputIs(in, inSize, 0) || !OutputFits(out, outSize, kTiltStatusSize))
             return FALSE;

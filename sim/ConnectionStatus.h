@@ -17,6 +17,9 @@ namespace sim {
 
 class CConnectionStatus : public CBoardDevice {
 public:
+    // The boot loader's version the driver reports.
+    static constexpr const WCHAR* kBootVersion = u"WB-1.03.0012";
+
     // Installs a new one; the last copy of the pointer going removes it again
     // (Install.h). Uninstall removes whatever is installed now.
     [[nodiscard]] static std::shared_ptr<CConnectionStatus> Install();

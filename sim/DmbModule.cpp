@@ -31,6 +31,9 @@ void CDmbModule::Uninstall()
 BOOL CDmbModule::Control(DWORD code, const BYTE*, DWORD, BYTE*, DWORD, DWORD*)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    // The main program's notice before an update changes nothing here.
+    if (static_cast<DmbIoctl>(code) == DmbIoctl::WrenUpgrade)
+        return TRUE;
     if (static_cast<DmbIoctl>(code) != DmbIoctl::UpgradeReady) {
         SetLastError(ERROR_INVALID_FUNCTION);
         return FALSE;

@@ -20,10 +20,14 @@ void CDvdDeck::Uninstall()
     UninstallDevice(u"DVD1:");
 }
 
-BOOL CDvdDeck::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE*, DWORD, DWORD*)
+BOOL CDvdDeck::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     switch (static_cast<DvdIoctl>(code)) {
+    case DvdIoctl::MicomVersion:
+        return Answer(kMicomVersion, sizeof(kMicomVersion), out, outSize, returned);
+    case DvdIoctl::FirmwareVersion:
+        return Answer(reinterpret_cast<const BYTE*>(kFirmwareVersion), 6, out, outSize, returned);
     case DvdIoctl::MicomUpgradeControl:
         if (!in || inSize != 1)
             break;
@@ -36,6 +40,16 @@ BOOL CDvdDeck::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE*, DWORD, D
     }
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
+}
+
+BOOL CDvdDeck::Answer(const BYTE* bytes, DWORD size, BYTE* out, DWORD outSize, DWORD* returned)
+{
+    if (!OutputFits(out, outSize, size))
+        return FALSE;
+    std::copy(bytes, bytes + size, out);
+    if (returned)
+        *returned = size;
+    return TRUE;
 }
 
 BOOL CDvdDeck::UpgradeControl(BYTE control)

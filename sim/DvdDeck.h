@@ -21,6 +21,10 @@ namespace sim {
 class CDvdDeck : public CBoardDevice {
 public:
     enum class FirmwareState { Original, Downloading, Updated, HalfProgrammed };
+    // The versions the deck answers: its micom's four bytes and its
+    // firmware's six characters.
+    static constexpr BYTE kMicomVersion[4] = {2, 1, 0, 5};
+    static constexpr char kFirmwareVersion[7] = "DV0123";
     static constexpr DWORD kStartStage = 1;
 
     // Installs a new one; the last copy of the pointer going removes it again
@@ -47,6 +51,7 @@ protected:
 
 private:
     BOOL UpgradeControl(BYTE control);
+    static BOOL Answer(const BYTE* bytes, DWORD size, BYTE* out, DWORD outSize, DWORD* returned);
     BOOL TakeBlock(const BYTE* in, DWORD inSize);
 
     mutable std::mutex m_lock;

@@ -51,6 +51,18 @@ BOOL CMicom::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD 
     const auto ioctl = static_cast<MicomIoctl>(code);
     if (ioctl == MicomIoctl::RegisterWindow)
         return Register(in, inSize, out, outSize, returned);
+    if (ioctl == MicomIoctl::Version) {
+        if (!OutputFits(out, outSize, sizeof(kFirmwareVersion)))
+            return FALSE;
+        std::copy(std::begin(kFirmwareVersion), std::end(kFirmwareVersion), out);
+        if (returned)
+            *returned = sizeof(kFirmwareVersion);
+        return TRUE;
+    }
+    // The unit is about to be updated: nothing changes on the board but the
+    // record of the call.
+    if (ioctl == MicomIoctl::SendAlive)
+        return InputIs(in, inSize, 1);
     if (ioctl == MicomIoctl::TunerPower) {
         if (!InputIs(in, inSize, 1))
             return FALSE;

@@ -36,6 +36,8 @@ namespace sim {
 class CMicom : public CBoardDevice {
 public:
     static constexpr DWORD kDefaultDriverVersion = 0x00010203;
+    // The micom firmware's version, as its four bytes answer it.
+    static constexpr BYTE kFirmwareVersion[4] = {1, 0, 8, 2};
 
     using FirmwareState = CMicomLoader::FirmwareState;
     using Block0 = CMicomRunTime::Block0;

@@ -254,6 +254,11 @@ int main(int argc, char** argv)
         if (!windowShown)
             std::fprintf(stderr, "WrenUpdater: no desktop window (%s); running headless\n", error.c_str());
     }
+
+    // The unit's root: while the unit's own program runs on it, the updater
+    // is its client, and reaches that program's windows through the unit's
+    // control socket (it asks them to close); alone on the root, it owns it.
+    platform::OpenUnit();
     const int result = RunUpdate();
     if (windowShown)
         platform::StopDesktopWindow();

@@ -15,6 +15,7 @@
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gl/Egl.h"
+#include "platform/os/Process.h"
 #include "platform/ui/DesktopWindow.h"
 #include "platform/ui/Window.h"
 #include "platform/unit/Unit.h"
@@ -215,6 +216,8 @@ int main(int argc, char** argv)
     // opened ends the start.
     if (!platform::OpenUnit())
         return SecondStart();
+    // The programs the unit starts (the updater) see it as "Wren.exe".
+    platform::SetOwnProgram(u"\\NAND\\Wren\\Wren.exe");
     // The board the unit runs on, with its console on the control socket.
     platform::InstallUnitFonts();
     auto board = std::make_unique<sim::CBoard>(true);

@@ -4,6 +4,8 @@
 
 #include "platform/base/Types.h"
 
+inline constexpr DWORD kConnectionVersionBytes = 160;
+
 enum class ConnectionIoctl : DWORD {
     // Input: the window that receives the driver's messages, pointer-sized.
     // Output: six 32-bit status words (ConnectionWord).
@@ -11,6 +13,8 @@ enum class ConnectionIoctl : DWORD {
     // Output: the tilt status record, kTiltStatusSize bytes; the word at
     // kTiltDiscWordOffset is non-zero when a disc is in the slot.
     TiltStatus = 0xC2000008,
+    // Output: the boot loader's version, a UTF-16 text in 160 bytes.
+    Version = 0xC200000C,
     // Input: 1 byte or a 32-bit word: 1 hides the external video.
     VideoControl = 0xC2000014,
     // Input: 1 byte: the AM noise filter (0 for the noisy bands, 1 else).

@@ -13,6 +13,9 @@
 enum class DmbIoctl : DWORD {
     // No input or output: readies the module for a firmware download.
     UpgradeReady = 0xC5000018,
+    // No buffers. The main program tells the module that the unit is
+    // about to be updated.
+    WrenUpgrade = 0xC500001C,
 };
 
 enum class DmbFrameType : BYTE {

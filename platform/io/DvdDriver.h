@@ -9,6 +9,10 @@ enum class DvdIoctl : DWORD {
     MicomUpgradeControl = 0xC3000008,
     // Input: kDvdMicomBlockRecordBytes, the block index then its bytes.
     MicomUpgradeData = 0xC300000C,
+    // Output: the deck micom's version, four bytes.
+    MicomVersion = 0xC3000010,
+    // Output: the deck's firmware version, six characters.
+    FirmwareVersion = 0xC3000018,
 };
 
 enum class DvdMicomUpgradeControl : BYTE {

@@ -37,8 +37,12 @@ enum class MicomIoctl : DWORD {
     SetState = 0xC1000108,
     // No buffers. The unit is alive (resets the micom's watchdog).
     Alive = 0xC100010C,
-    // Input: one byte, 1 when the intro plays its sound, else 0.
+    // Output: the micom's firmware version, four bytes.
+    Version = 0xC1000030,
+    // Input: one byte, 1 when the intro plays its sound, else 0. The same
+    // code tells the amplifier type (AmpInfo): 0 internal, 1 analog output.
     Intro = 0xC1000118,
+    AmpInfo = Intro,
     // No buffers. Initialises the micom's settings.
     Init = 0xC1000124,
     // Input: the status block (kMicomBlock0Size bytes) to keep.
@@ -53,6 +57,9 @@ enum class MicomIoctl : DWORD {
     ReadBlock0Checked = 0xC100013C,
     // Output: the text block kept, kMicomTextBlockSize bytes.
     ReadTextBlock = 0xC1000140,
+    // Input: one byte. The unit is about to be updated: the micom keeps the
+    // power on while the updater runs.
+    SendAlive = 0xC1000144,
 };
 
 // The status block: 136 bytes of settings, then the byte sum of those 136

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -299,6 +300,33 @@ void WatchChild(const std::shared_ptr<ProcessObject>& process)
     process->End(code);
 }
 
+// The program that started this one, as its environment names it: "<host
+// pid> <name>".
+constexpr const char* kStarterVariable = "WREN_STARTER=";
+constexpr std::size_t kStarterPrefix = 13;
+
+std::mutex g_ownLock;
+std::string g_ownName; // the last component of this process's unit path (ASCII)
+
+std::string OwnProgramName()
+{
+    std::lock_guard<std::mutex> guard(g_ownLock);
+    return g_ownName;
+}
+
+// True while the host process runs (a process that ended but was not
+// reaped yet counts as ended).
+bool HostProcessRuns(pid_t pid)
+{
+    if (pid <= 0 || kill(pid, 0) != 0)
+        return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const std::size_t close = text.rfind(')');
+    return close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'Z';
+}
+
 // Kills the child when it has not ended after the grace time.
 void KillAfterGrace(const std::shared_ptr<ProcessObject>& process)
 {
@@ -310,15 +338,19 @@ void KillAfterGrace(const std::shared_ptr<ProcessObject>& process)
     }
 }
 
-// The environment of this process with WREN_ROOT set to the unit root.
+// The environment of this process with WREN_ROOT set to the unit root and,
+// when this process named its program, WREN_STARTER to its id and name.
 std::vector<std::string> ChildEnvironment()
 {
     std::vector<std::string> environment;
     for (char** entry = environ; entry && *entry; ++entry) {
-        if (std::strncmp(*entry, "WREN_ROOT=", 10) != 0)
+        if (std::strncmp(*entry, "WREN_ROOT=", 10) != 0 && std::strncmp(*entry, kStarterVariable, kStarterPrefix) != 0)
             environment.emplace_back(*entry);
     }
     environment.push_back("WREN_ROOT=" + UnitRoot());
+    const std::string own = OwnProgramName();
+    if (!own.empty())
+        environment.push_back(std::string(kStarterVariable) + std::to_string(getpid()) + " " + own);
     return environment;
 }
 
@@ -587,6 +619,21 @@ DWORD GetCurrentProcessId()
     return static_cast<DWORD>(getpid());
 }
 
+void platform::SetOwnProgram(LPCWSTR unitPath)
+{
+    std::string name;
+    const std::u16string path = unitPath ? unitPath : u"";
+    const std::size_t split = path.find_last_of(u"\\/");
+    for (char16_t c : split == std::u16string::npos ? path : path.substr(split + 1)) {
+        // Only a plain name is passed on.
+        if (c < 0x21 || c > 0x7E)
+            return;
+        name.push_back(static_cast<char>(c));
+    }
+    std::lock_guard<std::mutex> guard(g_ownLock);
+    g_ownName = name;
+}
+
 HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD)
 {
     if (!(flags & TH32CS_SNAPPROCESS)) {
@@ -594,6 +641,16 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD)
         return INVALID_HANDLE_VALUE;
     }
     auto snapshot = std::make_shared<platform::SnapshotObject>();
+    if (const char* starter = std::getenv("WREN_STARTER")) {
+        char* end = nullptr;
+        const long pid = std::strtol(starter, &end, 10);
+        if (end && *end == ' ' && end[1] && platform::HostProcessRuns(static_cast<pid_t>(pid))) {
+            std::u16string name;
+            for (const char* c = end + 1; *c; ++c)
+                name.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
+            snapshot->entries.push_back({static_cast<DWORD>(pid), name});
+        }
+    }
     for (const auto& process : platform::RunningStarted()) {
         const std::size_t split = process->m_path.find_last_of(u"\\/");
         snapshot->entries.push_back(

@@ -130,9 +130,11 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode);
 DWORD GetCurrentProcessId();
 
 // Snapshots of the running programs: the programs this process started
-// (simulated or host) that have not ended, in the order they were started.
-// The unit's own process is not listed, nor anything that the unit did not
-// start. szExeFile is the last component of the program's unit path
+// (simulated or host) that have not ended, in the order they were started,
+// after the program that started this one when it was a unit program that
+// named itself (platform::SetOwnProgram) and still runs. The unit's own
+// process is not listed, nor anything else that the unit did not start. szExeFile is the last component of the
+// program's unit path
 // ("Lumo_DMU.exe"); only dwSize, th32ProcessID and szExeFile are filled.
 inline constexpr DWORD TH32CS_SNAPPROCESS = 0x00000002;
 struct PROCESSENTRY32W {
@@ -174,6 +176,11 @@ enum class ProgramFile { NotNeeded, Needed };
 // changes.
 void RegisterProgram(LPCWSTR unitPath, ProgramMain main, ProgramFile file = ProgramFile::NotNeeded);
 void UnregisterProgram(LPCWSTR unitPath);
+
+// The unit path this process runs as ("\NAND\Wren\Wren.exe"): host
+// programs it starts list it in their snapshots while it runs, by its host
+// process id (they can ask its windows to close; OpenProcess refuses it).
+void SetOwnProgram(LPCWSTR unitPath);
 
 // Host path of the program map (<root>/config/programs.conf).
 std::string ProgramMapPath();

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -62,6 +64,38 @@ TEST(ProcessSnapshot, ListsTheRunningProgramsThisProcessStarted)
     for (HANDLE h : {opened, info.hProcess, info.hThread, release})
         CloseHandle(h);
     platform::UnregisterProgram(u"\\Storage Card\\Nav\\Lumo_DMU.exe");
+}
+
+TEST(ProcessSnapshot, ListsTheUnitProgramThatStartedThisOneWhileItRuns)
+{
+    TempUnit unit;
+    const char* before = std::getenv("WREN_STARTER");
+    const std::string kept = before ? before : "";
+    struct Case {
+        std::string starter;
+        bool listed;
+    };
+    const Case cases[] = {
+        {std::to_string(getpid()) + " Wren.exe", true},
+        {"2147483000 Wren.exe", false}, // no such process
+        {std::to_string(getpid()), false},
+        {"Wren.exe", false},
+    };
+    for (const Case& c : cases) {
+        setenv("WREN_STARTER", c.starter.c_str(), 1);
+        const auto list = Snapshot();
+        if (c.listed) {
+            ASSERT_EQ(1u, list.size()) << c.starter;
+            EXPECT_EQ(static_cast<DWORD>(getpid()), list[0].first);
+            EXPECT_EQ(u"Wren.exe", list[0].second);
+        } else {
+            EXPECT_TRUE(list.empty()) << c.starter;
+        }
+    }
+    if (before)
+        setenv("WREN_STARTER", kept.c_str(), 1);
+    else
+        unsetenv("WREN_STARTER");
 }
 
 } // namespace

@@ -212,6 +212,24 @@ TEST_F(Process, HostProgramGetsItsArgumentsAndTheUnitRoot)
     EXPECT_EQ(ReadAll(m_root + "/args.txt"), "[one]\n[two words]\n[]\n[\\Storage]\n[Card\\x]\n[\xED\x95\x9C]\n");
 }
 
+TEST_F(Process, AHostProgramIsToldWhichUnitProgramStartedIt)
+{
+    Script("starter", "echo \"$WREN_STARTER\" > \"$WREN_ROOT/starter.txt\"");
+    MapPrograms("\\Windows\\Starter.exe = " + m_root + "/bin/starter\n");
+    PROCESS_INFORMATION info{};
+    platform::SetOwnProgram(u"\\NAND\\Wren\\Wren.exe");
+    ASSERT_TRUE(CreateProcessW(u"\\Windows\\Starter.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               nullptr, &info));
+    EXPECT_EQ(Finish(info), 0u);
+    EXPECT_EQ(ReadAll(m_root + "/starter.txt"), std::to_string(getpid()) + " Wren.exe\n");
+    // Without a name of its own, nothing is passed on.
+    platform::SetOwnProgram(u"");
+    ASSERT_TRUE(CreateProcessW(u"\\Windows\\Starter.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               nullptr, &info));
+    EXPECT_EQ(Finish(info), 0u);
+    EXPECT_EQ(ReadAll(m_root + "/starter.txt"), "\n");
+}
+
 TEST_F(Process, ShellExecuteKeepsTheProcessHandleOnRequest)
 {
     MapPrograms("\\HDD\\WrenUpdater.exe = /bin/false\n");

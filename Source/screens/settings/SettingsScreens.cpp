@@ -5,6 +5,7 @@
 #include "Source/screens/settings/ButtonLightSheet.h"
 #include "Source/screens/settings/DisplaySettingSheet.h"
 #include "Source/screens/settings/ScreenSaverViews.h"
+#include "Source/screens/settings/SystemSettingSheet.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr CScreenEntry kSettingsScreens[] = {
     {FID_SET_DISPLAY, NewCreatedScreen<CDisplaySettingSheet>, 0, ScreenHistory::Kept},
     {FID_SPECTRUMSAVER, NewCreatedScreen<CSpectrumSaverView>, 0, ScreenHistory::Kept},
     {FID_PICTURESAVER, NewCreatedScreen<CScreenSaverView>, 0, ScreenHistory::Kept},
+    {FID_SET_SYSTEM, CSystemSettingSheet::NewScreen, 0, ScreenHistory::Kept},
 };
 
 } // namespace

@@ -1,0 +1,47 @@
+// The system settings screen (view 10045): seven pages in one frame view,
+// built each time the screen is shown and dropped when it goes, so it
+// always opens on its menu. The menu leads to the camera and amplifier
+// options, the 3D menu's background, the information page (versions,
+// factory reset, software update), the clock with its calendar and the
+// steering-wheel keys, and switches the navigation program's start at
+// power-on. Changes are kept in the setting record, written when the
+// screen goes; the amplifier type also goes to the micom at once.
+//
+// User-interface thread only.
+#pragma once
+
+#include "Lib_cpp/controls/FrameView.h"
+#include "platform/base/Types.h"
+
+class CSettingModel;
+class IxElement;
+struct IxElementParams;
+
+class CSystemSettingSheet : public IxFrameView {
+public:
+    static constexpr int kRemoteTypeUser = 7; // the learned key type
+
+    CSystemSettingSheet();
+    ~CSystemSettingSheet() override;
+
+    // Attach: listens; detach: stops and writes the setting record.
+    LRESULT OnEvent(int code, LPARAM param) override;
+    int ActionIsInvoked(int code, int kind, LPARAM value) override;
+    // Builds the seven pages (each time the screen is shown).
+    int OnCreate(const IxElementParams* params) override;
+
+    int GetActivePageId() const;
+    IxElement* Page(int id) const;
+    // The screen's row of the settings table: built on each show.
+    static IxElement* NewScreen(IxElementParams& params);
+
+private:
+    void ShowPage(int id);
+    void ToggleNaviRun();
+    void SwitchCamera(int id);
+    void ChooseAmplifier(BOOL internal);
+
+    CSettingModel* m_pModel = nullptr;
+    DWORD m_filter[24];
+    BOOL m_bListening = FALSE;
+};

@@ -1,0 +1,285 @@
+// A person updates the unit from its own settings screen: Wren runs on a
+// fresh root with a package built by wrenpack and the updater program on
+// its USB disk; the menu's system row, the information page, the upgrade
+// button and the confirmation start WrenUpdater (mapped by the root's
+// program map), which closes Wren, runs its steps against the same board
+// and ends with the micom's reset of the unit. The unit, started again,
+// runs on the new application files. Every step is seen through the
+// programs' debug output and the unit's control socket. The factory reset
+// from the same page brings the settings back to their defaults across the
+// unit's restart.
+#include "platform/unit/Unit.h"
+#include "tests/common/TempFolder.h"
+#include "tests/updater/PackageFixture.h"
+#include "tests/updater/ZipFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using updatertest::Pattern;
+using updatertest::WriteZip;
+using updatertest::ZipEntry;
+
+// Where a person touches: the menu's system button in its settings row,
+// the information button of the system menu, the upgrade button of the
+// information page and the OK button of the question.
+constexpr int kSystemRow[] = {509, 145};
+constexpr int kInfoButton[] = {344, 270};
+constexpr int kUpgradeButton[] = {503, 434};
+constexpr int kOkButton[] = {270, 364};
+constexpr int kNaviRunButton[] = {678, 270};
+constexpr int kCloseButton[] = {597, 38};
+constexpr int kResetButton[] = {296, 434};
+// The navigation start's word in the setting record (after its 16-byte
+// header); 1 by default.
+constexpr std::size_t kNaviRunByte = 16 + 777;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A program file whose version information says "3, 1, 0, 7".
+std::vector<BYTE> NewProgram()
+{
+    std::vector<BYTE> bytes = Pattern(300, 21);
+    // The key and the value, each with its terminator (the key ends on a
+    // 32-bit boundary).
+    for (const std::u16string& text : {std::u16string(u"FileVersion"), std::u16string(u"3, 1, 0, 7")}) {
+        for (char16_t c : text + u'\0') {
+            bytes.push_back(static_cast<BYTE>(c & 0xFF));
+            bytes.push_back(static_cast<BYTE>(c >> 8));
+        }
+    }
+    return bytes;
+}
+
+class UpdateFromTheUnit : public ::testing::Test {
+protected:
+    ~UpdateFromTheUnit() override
+    {
+        if (m_wren > 0) {
+            kill(m_wren, SIGKILL);
+            waitpid(m_wren, nullptr, 0);
+        }
+    }
+    void SetUp() override
+    {
+        fs::copy(WREN_ASSETS_UNIT, Root(), fs::copy_options::recursive);
+        fs::create_directories(Root() + "/HDD");
+        fs::create_directories(Root() + "/config");
+        std::ofstream(Root() + "/HDD/WrenUpdater.exe") << "the updater's program";
+        std::ofstream(Root() + "/config/programs.conf") << "\\HDD\\WrenUpdater.exe = " << WRENUPDATER_EXE << "\n";
+        const std::string parts = m_folder.Path() + "/parts";
+        fs::create_directories(parts);
+        ASSERT_TRUE(WriteZip(parts + "/_PLAYER_.ZIP", {ZipEntry{"Wren/Wren.exe", NewProgram()}}));
+        const std::string command = std::string(WRENPACK_EXE) + " --firmware-version 3.1.0 " + parts + " '" + Root()
+            + "/HDD/WrenUpdate.UPD' > /dev/null";
+        ASSERT_EQ(0, std::system(command.c_str()));
+    }
+
+    std::string Root() const { return m_folder.Path() + "/unit"; }
+    std::string Log() const { return ReadFile(m_folder.Path() + "/wren.txt"); }
+
+    // Wren on the root, headless, its output (and its children's) in the log.
+    void StartWren()
+    {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("WREN_", 0) != 0 && entry.rfind("DISPLAY=", 0) != 0
+                && entry.rfind("WAYLAND_DISPLAY=", 0) != 0)
+                environment.push_back(entry);
+        }
+        environment.push_back("WREN_ROOT=" + Root());
+        std::vector<std::string> args{WREN_EXE, "--headless"};
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string log = m_folder.Path() + "/wren.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        ASSERT_EQ(0, posix_spawn(&m_wren, WREN_EXE, &actions, nullptr, argv.data(), envp.data()));
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    // Waits (real time: two programs run) until the log holds the text.
+    bool WaitForLog(const std::string& text, int seconds = 30, std::size_t from = 0)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (Log().find(text, from) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::string Board(std::vector<std::string> words)
+    {
+        words.insert(words.begin(), "board");
+        std::string reply;
+        if (!platform::UnitRequestAt(Root(), words, &reply, 2000))
+            return "no answer";
+        return reply;
+    }
+
+    // Touches the point until the log shows the sign (a touch may come
+    // before the screen takes touches).
+    bool TouchUntil(const int (&at)[2], const std::string& sign, std::size_t from)
+    {
+        for (int tries = 0; tries < 20; ++tries) {
+            Board({"tap", std::to_string(at[0]), std::to_string(at[1])});
+            if (WaitForLog(sign, 1, from))
+                return true;
+        }
+        return false;
+    }
+
+    bool WaitForView(int view)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            if (Board({"status"}).find("view " + std::to_string(view) + "\n") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Wren's exit status, or -1 when it did not end in time.
+    int WaitForWren(int seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (waitpid(m_wren, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > end)
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        m_wren = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    void Tap(const int (&at)[2])
+    {
+        // Each touch waits for the screen before it to be drawn.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Board({"tap", std::to_string(at[0]), std::to_string(at[1])});
+    }
+    int NaviRunByte() const
+    {
+        const std::string record = ReadFile(Root() + "/NAND/DATA/Wren_Setting.reg");
+        return record.size() > kNaviRunByte ? record[kNaviRunByte] : -1;
+    }
+    bool WaitForNaviRunByte(int value)
+    {
+        for (int tries = 0; tries < 100; ++tries) {
+            if (NaviRunByte() == value)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    TempFolder m_folder{"update-from-unit"};
+    pid_t m_wren = -1;
+};
+
+TEST_F(UpdateFromTheUnit, TheSettingsStartTheUpdaterWhichUpdatesTheUnitAndResetsIt)
+{
+    StartWren();
+    ASSERT_TRUE(WaitForLog("fidMain=[3101]")) << Log();
+    ASSERT_TRUE(TouchUntil(kSystemRow, "[3dGate] Selection : btnSetSystem", 0)) << Log();
+    ASSERT_TRUE(WaitForView(10045)) << Board({"status"});
+    const std::size_t shown = Log().size();
+    // The information page, the upgrade button, then the question's OK:
+    // each touch waits for the screen before it to be drawn.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Board({"tap", std::to_string(kInfoButton[0]), std::to_string(kInfoButton[1])});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Board({"tap", std::to_string(kUpgradeButton[0]), std::to_string(kUpgradeButton[1])});
+    ASSERT_TRUE(TouchUntil(kOkButton, "execute_app[PATH_UPDATER]", shown)) << Log().substr(shown);
+    const std::string started = Log();
+    for (const char* line : {"[CSystemSettingSheet] _fidBTDisconnection Send", "IOCTL_DMB_WREN_UPGRADE Send",
+                             "[CSystemSettingSheet] lpModelCenter->Stop", "execute_app[PATH_UPDATER]"})
+        EXPECT_NE(started.find(line, shown), std::string::npos) << line << "\n" << started;
+
+    // The updater closes the unit, runs its steps and resets the micom.
+    EXPECT_EQ(WaitForWren(60), 0) << Log();
+    ASSERT_TRUE(WaitForLog("WrenUpdater: the update reached its end (exit status 0)", 120)) << Log();
+    const std::string updated = Log();
+    EXPECT_NE(updated.find("<<< UPDATER >>> QUIT"), std::string::npos) << updated;
+    const std::vector<BYTE> program = NewProgram();
+    std::ifstream file(Root() + "/NAND/Wren/Wren.exe", std::ios::binary);
+    EXPECT_EQ(std::vector<BYTE>(std::istreambuf_iterator<char>(file), {}), program);
+    EXPECT_FALSE(fs::exists(Root() + "/HDD/APPUpdate.err"));
+
+    // The unit comes up again (the reset's power cycle) on the new files.
+    const std::size_t before = Log().size();
+    StartWren();
+    EXPECT_TRUE(WaitForLog("fidMain=[3101]", 30, before)) << Log().substr(before);
+    kill(m_wren, SIGTERM);
+    EXPECT_EQ(WaitForWren(20), 0);
+}
+
+TEST_F(UpdateFromTheUnit, TheFactoryResetBringsTheSettingsBackAfterTheRestart)
+{
+    StartWren();
+    ASSERT_TRUE(WaitForLog("fidMain=[3101]")) << Log();
+    // The navigation start switched off and kept as the screen closes.
+    ASSERT_TRUE(TouchUntil(kSystemRow, "[3dGate] Selection : btnSetSystem", 0)) << Log();
+    ASSERT_TRUE(WaitForView(10045));
+    Tap(kNaviRunButton);
+    Tap(kCloseButton);
+    ASSERT_TRUE(WaitForNaviRunByte(0)) << NaviRunByte();
+
+    // Back to the information page: reset, and its confirmation.
+    const std::size_t again = Log().size();
+    ASSERT_TRUE(TouchUntil(kSystemRow, "[3dGate] Selection : btnSetSystem", again)) << Log().substr(again);
+    ASSERT_TRUE(WaitForView(10045));
+    Tap(kInfoButton);
+    Tap(kResetButton);
+    ASSERT_TRUE(TouchUntil(kOkButton, "[CKernelObj] FactoryReset()", again)) << Log().substr(again);
+    EXPECT_TRUE(WaitForLog("[CKernelObj] WriteDefaultRegistry() Complete", 10, again));
+    EXPECT_TRUE(WaitForNaviRunByte(1)) << NaviRunByte();
+
+    // The unit restarts: the defaults are what it reads.
+    kill(m_wren, SIGTERM);
+    EXPECT_EQ(WaitForWren(20), 0);
+    const std::size_t before = Log().size();
+    StartWren();
+    EXPECT_TRUE(WaitForLog("fidMain=[3101]", 30, before)) << Log().substr(before);
+    EXPECT_EQ(NaviRunByte(), 1);
+    kill(m_wren, SIGTERM);
+    EXPECT_EQ(WaitForWren(20), 0);
+}
+
+} // namespace
