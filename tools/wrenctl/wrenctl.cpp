@@ -49,6 +49,10 @@ void PrintUsage()
                 "tuner fault none|fail|silent|wrong OFFSET  make the tuner misbehave\n"
                 "tilt                       the screen's tilt: its angle and the angles the micom keeps\n"
                 "tilt jam|free              the tilt motor stops where it is (and reports nothing), or runs again\n"
+                "swkey                      the steering-wheel keys' decoding: the vehicle type, the learned keys\n"
+                "swkey NAME                 presses the wheel's button NAME (seekup seekdown mode mute volup\n"
+                "                           voldown power voice phoneoff phoneon): learned when the unit learns a\n"
+                "                           key, else the key it is decoded as\n"
                 "mic voice                  the car's microphone hears a talker\n"
                 "mic file UNIT_PATH         the microphone hears a WAV file of the unit, round and round\n"
                 "mic fail on|off            opening the wave input fails\n");
