@@ -22,7 +22,8 @@ protected:
     {
         steering.SetSignals([this](DWORD value) { heard.push_back("notice " + std::to_string(value)); },
                             [this](int code, bool down) {
-                                heard.push_back(std::string(down ? "down " : "up ") + CMicomSteering::kButtonNames[code]);
+                                heard.push_back(std::string(down ? "down " : "up ")
+                                                + CMicomSteering::kButtonNames[code]);
                             });
     }
     BOOL Learn(BYTE argument) { return steering.Command(kSteeringLearnLetter, argument); }

@@ -7,6 +7,7 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/UnitLink.h"
 #include "Source/models/ModelCenterBase.h"
+#include "Source/screens/settings/EngineeringMode.h"
 #include "Source/screens/settings/ServicePageParts.h"
 #include "Source/ui/PopupParts.h"
 #include "platform/base/Debug.h"
@@ -34,7 +35,6 @@ constexpr WCHAR kBackground[] = u"\\NAND\\Wren\\Images\\etc\\engineering_bg.bmp"
 constexpr WCHAR kSubImage[] = u"\\NAND\\Wren\\Images\\etc\\diagnostic_subimg.bmp";
 constexpr WCHAR kClose[] = u"\\NAND\\Wren\\Images\\etc\\cam_close_all.bmp";
 constexpr WCHAR kHardDisk[] = u"\\HDD";
-constexpr int kBackToMenu = 13301;
 constexpr BYTE kAudioDiagnostic = 5; // the audio processor's input while the checks run
 constexpr BYTE kAudioNormal = 3;
 constexpr int kRowX = 460, kRowY = 144, kRowDy = 56, kRowWidth = 250, kRowHeight = 32;
@@ -85,11 +85,12 @@ int CEngineering_Diagnostic::OnCreate(const IxElementParams* params)
     AddChild(servicepage::NewPicture(0, {0, 0, servicepage::kScreenWidth, 75}, kTopBar, 1, nullptr, FALSE));
     AddChild(servicepage::NewPicture(0, {0, 6, 224, 62}, kTitle, 1, nullptr, FALSE));
     AddChild(servicepage::NewPicture(0, {0, 75, servicepage::kScreenWidth, 405}, kBackground, 1, nullptr, FALSE));
-    AddChild(servicepage::NewPicture(kBackToMenu, {669, 11, 125, 54}, kClose, 2, servicepage::kTwoFrameStates, FALSE));
+    AddChild(servicepage::NewPicture(EngineeringMode::ID_MENU, {669, 11, 125, 54}, kClose, 2,
+                                     servicepage::kTwoFrameStates, FALSE));
     AddChild(servicepage::NewPicture(0, {115, 144, 254, 257}, kSubImage, 1, nullptr, FALSE));
     for (int i = 0; i < kSteps; ++i)
-        servicepage::AddTextRow(this, ID_FM + i, {kRowX, kRowY + kRowDy * i, kRowWidth, kRowHeight},
-                                FONTSLOT_POPUPTEXT, kChecking);
+        servicepage::AddTextRow(this, ID_FM + i, {kRowX, kRowY + kRowDy * i, kRowWidth, kRowHeight}, FONTSLOT_POPUPTEXT,
+                                kChecking);
     BYTE status[kTiltStatusSize] = {};
     if (GetUnitLink().m_hConnection.IoctlOut(static_cast<DWORD>(ConnectionIoctl::TiltStatus), status, sizeof(status)))
         NKDbgPrintfW(u"[CEngineering_Diagnostic] Get DeviceStatus Success \r\n");

@@ -2,9 +2,9 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ImageElement.h"
-#include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/controls/TextLabel.h"
 #include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
@@ -52,12 +52,12 @@ const Button kMenuButtons[] = {
 };
 
 const Button kLevelButtons[] = {
-    {13311, {126, 123, 340, 67}, u"\\NAND\\Wren\\Images\\etc\\al_radio_all.bmp"},
-    {13312, {126, 203, 340, 67}, u"\\NAND\\Wren\\Images\\etc\\al_dvd_all.bmp"},
-    {13313, {126, 283, 340, 67}, u"\\NAND\\Wren\\Images\\etc\\al_cpu_all.bmp"},
-    {13314, {126, 363, 340, 67}, u"\\NAND\\Wren\\Images\\etc\\al_navi_all.bmp"},
-    {13315, {535, 123, 110, 97}, u"\\NAND\\Wren\\Images\\etc\\al_up_all.bmp"},
-    {13316, {535, 333, 110, 97}, u"\\NAND\\Wren\\Images\\etc\\al_down_all.bmp"},
+    {EngineeringMode::ID_FIRSTLEVEL, {126, 123, 340, 67}, u"\\NAND\\Wren\\Images\\etc\\al_radio_all.bmp"},
+    {EngineeringMode::ID_FIRSTLEVEL + 1, {126, 203, 340, 67}, u"\\NAND\\Wren\\Images\\etc\\al_dvd_all.bmp"},
+    {EngineeringMode::ID_FIRSTLEVEL + 2, {126, 283, 340, 67}, u"\\NAND\\Wren\\Images\\etc\\al_cpu_all.bmp"},
+    {EngineeringMode::ID_FIRSTLEVEL + 3, {126, 363, 340, 67}, u"\\NAND\\Wren\\Images\\etc\\al_navi_all.bmp"},
+    {EngineeringMode::ID_FIRSTLEVEL + 4, {535, 123, 110, 97}, u"\\NAND\\Wren\\Images\\etc\\al_up_all.bmp"},
+    {EngineeringMode::ID_FIRSTLEVEL + 5, {535, 333, 110, 97}, u"\\NAND\\Wren\\Images\\etc\\al_down_all.bmp"},
 };
 
 const DWORD* EngineeringFilter()
@@ -216,7 +216,8 @@ IxElement* EngineeringMode::BuildMenuPage()
         params.Clear();
         params.Set(s.box.x, s.box.y, s.box.width, s.box.height, s.id, IXF_INVALIDATEALL);
         params.nContentKind = IXCONTENT_IMAGE;
-        params.lContentValue = reinterpret_cast<LPARAM>(IxImageRef::CreateFromList(kSwitchStates, *s.pictures, IXLM_NOW));
+        params.lContentValue
+            = reinterpret_cast<LPARAM>(IxImageRef::CreateFromList(kSwitchStates, *s.pictures, IXLM_NOW));
         element->Create(&params);
         page->AddChild(element);
     }

@@ -53,7 +53,7 @@ const servicepage::PageFrame kFrame{
     CRemoteLearnView::ID_CLOSE,
     u"\\NAND\\Wren\\Images\\Setting\\title_close_all.bmp",
     CRemoteLearnView::ID_BACK,
-    u"\\NAND\\Wren\\Images\\DVD\\back_all.bmp",
+    u"\\NAND\\Wren\\Images\\DVD\\Back_all.bmp",
 };
 
 const DWORD* LearnFilter()
@@ -108,8 +108,8 @@ LRESULT CRemoteKeyButton::OnEvent(int code, LPARAM param)
 // ---------------------------------------------------------------------------
 // The page
 
-const WCHAR CRemoteLearnView::kPopupText[] =
-    u"유선리모콘 버튼을 2초 이상 누르고 계십시오\n입력이 인식되면 이 창은 자동으로 닫힙니다.";
+const WCHAR CRemoteLearnView::kPopupText[]
+    = u"유선리모콘 버튼을 2초 이상 누르고 계십시오\n입력이 인식되면 이 창은 자동으로 닫힙니다.";
 
 CRemoteLearnView::CRemoteLearnView(CSettingModel* model) : m_pModel(model)
 {
@@ -152,8 +152,8 @@ int CRemoteLearnView::OnCreate(const IxElementParams* params)
         AddChild(key);
     }
     AddChild(servicepage::NewPicture(ID_SAVE, kSave, kSavePicture, 2, servicepage::kTwoFrameStates, FALSE));
-    AddChild(servicepage::NewPicture(ID_DELETEALL, kDeleteAll, kDeleteAllPicture, 2, servicepage::kTwoFrameStates,
-                                     FALSE));
+    AddChild(
+        servicepage::NewPicture(ID_DELETEALL, kDeleteAll, kDeleteAllPicture, 2, servicepage::kTwoFrameStates, FALSE));
     return r;
 }
 

@@ -6,7 +6,7 @@
 #include "Source/screens/settings/ServicePageParts.h"
 #include "Source/screens/settings/SteeringKeyCommand.h"
 
-#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -22,15 +22,46 @@ const struct TypeButton {
     Box box;
     const WCHAR* picture;
 } kButtons[] = {
-    {11396, 0, 'p', {46, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight}, u"\\NAND\\Wren\\Images\\Setting\\dunmarin_all.bmp"},
-    {11397, 1, 'n', {223, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight}, u"\\NAND\\Wren\\Images\\Setting\\ostra1_all.bmp"},
-    {11398, 2, 'm', {400, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight}, u"\\NAND\\Wren\\Images\\Setting\\ostra2_all.bmp"},
-    {11399, 3, 's', {577, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight}, u"\\NAND\\Wren\\Images\\Setting\\belmar_all.bmp"},
-    {CRemoteTypeView::ID_USERSET, CRemoteTypeView::kUserType, 0, {46, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+    {CRemoteTypeView::ID_FIRSTTYPE + 0,
+     0,
+     'p',
+     {46, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+     u"\\NAND\\Wren\\Images\\Setting\\dunmarin_all.bmp"},
+    {CRemoteTypeView::ID_FIRSTTYPE + 1,
+     1,
+     'n',
+     {223, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+     u"\\NAND\\Wren\\Images\\Setting\\ostra1_all.bmp"},
+    {CRemoteTypeView::ID_FIRSTTYPE + 2,
+     2,
+     'm',
+     {400, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+     u"\\NAND\\Wren\\Images\\Setting\\ostra2_all.bmp"},
+    {CRemoteTypeView::ID_FIRSTTYPE + 3,
+     3,
+     's',
+     {577, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+     u"\\NAND\\Wren\\Images\\Setting\\belmar_all.bmp"},
+    {CRemoteTypeView::ID_USERSET,
+     CRemoteTypeView::kUserType,
+     0,
+     {46, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
      u"\\NAND\\Wren\\Images\\Setting\\userset_all.bmp"},
-    {11400, 4, 'o', {223, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight}, u"\\NAND\\Wren\\Images\\Setting\\quessa1_all.bmp"},
-    {11401, 5, 'r', {400, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight}, u"\\NAND\\Wren\\Images\\Setting\\quessa2_all.bmp"},
-    {11402, 6, 'q', {577, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight}, u"\\NAND\\Wren\\Images\\Setting\\tarvik_all.bmp"},
+    {CRemoteTypeView::ID_FIRSTTYPE + 4,
+     4,
+     'o',
+     {223, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+     u"\\NAND\\Wren\\Images\\Setting\\quessa1_all.bmp"},
+    {CRemoteTypeView::ID_FIRSTTYPE + 5,
+     5,
+     'r',
+     {400, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+     u"\\NAND\\Wren\\Images\\Setting\\quessa2_all.bmp"},
+    {CRemoteTypeView::ID_FIRSTTYPE + 6,
+     6,
+     'q',
+     {577, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+     u"\\NAND\\Wren\\Images\\Setting\\tarvik_all.bmp"},
 };
 
 const servicepage::PageFrame kFrame{
@@ -41,19 +72,19 @@ const servicepage::PageFrame kFrame{
     CRemoteTypeView::ID_CLOSE,
     u"\\NAND\\Wren\\Images\\Setting\\title_close_all.bmp",
     CRemoteTypeView::ID_BACK,
-    u"\\NAND\\Wren\\Images\\DVD\\back_all.bmp",
+    u"\\NAND\\Wren\\Images\\DVD\\Back_all.bmp",
 };
 
 const DWORD* TypeFilter()
 {
-    static const DWORD filter[] = {
-        IxActionWord(11396, AEV_DEFAULT), IxActionWord(11397, AEV_DEFAULT),
-        IxActionWord(11398, AEV_DEFAULT), IxActionWord(11399, AEV_DEFAULT),
-        IxActionWord(CRemoteTypeView::ID_USERSET, AEV_DEFAULT), IxActionWord(11400, AEV_DEFAULT),
-        IxActionWord(11401, AEV_DEFAULT), IxActionWord(11402, AEV_DEFAULT),
-        0,
-    };
-    return filter;
+    static const std::vector<DWORD> filter = [] {
+        std::vector<DWORD> codes;
+        for (const TypeButton& b : kButtons)
+            codes.push_back(IxActionWord(b.id, AEV_DEFAULT));
+        codes.push_back(0);
+        return codes;
+    }();
+    return filter.data();
 }
 
 } // namespace
@@ -81,8 +112,7 @@ int CRemoteTypeView::OnCreate(const IxElementParams* params)
     }
     servicepage::AddFrame(this, kFrame);
     for (const TypeButton& b : kButtons)
-        AddChild(servicepage::NewPicture(b.id, b.box, b.picture, 2,
-                                         servicepage::kTwoFrameStates, FALSE));
+        AddChild(servicepage::NewPicture(b.id, b.box, b.picture, 2, servicepage::kTwoFrameStates, FALSE));
     return r;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
 class CSettingModel;
@@ -19,9 +20,9 @@ public:
         PAGE_ID = 11449,
         ID_FIRSTTYPE = 11396, // 11396 ... 11402: the types 0 ... 6
         ID_LASTTYPE = 11402,
-        ID_USERSET = 11403, // the sheet's: type kUserType and the learning page
-        ID_CLOSE = 10002,   // the shell's close
-        ID_BACK = 3403,     // the sheet's: back to its menu page
+        ID_USERSET = 11403,         // the sheet's: type kUserType and the learning page
+        ID_CLOSE = FID_EXT_BACKKEY, // the shell's close
+        ID_BACK = 3403,             // the sheet's: back to its menu page
     };
     static constexpr int kTypeCount = 7;
     static constexpr int kUserType = 7;

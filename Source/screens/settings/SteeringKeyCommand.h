@@ -10,8 +10,7 @@
 
 #include <source_location>
 
-BOOL SendSteeringKeyCommand(BYTE letter, BYTE argument,
-                            std::source_location where = std::source_location::current());
+BOOL SendSteeringKeyCommand(BYTE letter, BYTE argument, std::source_location where = std::source_location::current());
 inline BOOL SendSteeringLearn(SteeringLearn command, std::source_location where = std::source_location::current())
 {
     return SendSteeringKeyCommand(kSteeringLearnLetter, static_cast<BYTE>(command), where);

@@ -158,8 +158,7 @@ TEST_F(SteeringKeyShell, AKeyLearnedOnTheWheelAndSavedWorksAsThatKey)
 TEST_F(SteeringKeyShell, TheAccessGestureOpensTheEngineeringScreen)
 {
     ASSERT_TRUE(RegisterEngineeringAccessGesture());
-    for (POINT p : {POINT{100, 425}, POINT{740, 65}, POINT{400, 240}, POINT{630, 360}, POINT{180, 160},
-                    POINT{450, 55}})
+    for (POINT p : {POINT{100, 425}, POINT{740, 65}, POINT{400, 240}, POINT{630, 360}, POINT{180, 160}, POINT{450, 55}})
         Tap(p.x, p.y);
     Run(300);
     EXPECT_EQ(FID_ENGINEERING, core->GetActiveView());

@@ -4,8 +4,8 @@
 // notice), the touch calibration's start, the diagnostic's five steps and
 // their results, the device rows, the desktop command (started, waited for
 // at most its bound) and exact screenshots of the three pages.
-#include "Source/screens/settings/EngineeringDiagnostic.h"
 #include "Source/screens/settings/EngineeringMode.h"
+#include "Source/screens/settings/EngineeringDiagnostic.h"
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/TextLabel.h"
@@ -13,13 +13,13 @@
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
 #include "Source/models/ModelCenter.h"
-#include "platform/io/AudioDriver.h"
+#include "Source/ui/UnitFonts.h"
 #include "platform/base/Text.h"
+#include "platform/io/AudioDriver.h"
 #include "platform/io/File.h"
 #include "platform/os/Process.h"
 #include "sim/AudioProcessor.h"
 #include "sim/ConnectionStatus.h"
-#include "Source/ui/UnitFonts.h"
 #include "sim/Micom.h"
 #include "tests/common/Screenshot.h"
 #include "tests/wren/models/ModelFixture.h"
@@ -171,8 +171,8 @@ TEST_F(EngineeringTest, TheFlagFilesAreCreatedAndDeletedAndTheParkSwitchIsTold)
         const char* drText;
         size_t parkNotices;
     } const rows[] = {
-        {EM::ID_PARKCHECK, true, false, "Disable", "ON", 1},  {EM::ID_NAVIDR, true, true, "Disable", "OFF", 1},
-        {EM::ID_PARKCHECK, false, true, "Enable", "OFF", 2},  {EM::ID_NAVIDR, false, false, "Enable", "ON", 2},
+        {EM::ID_PARKCHECK, true, false, "Disable", "ON", 1}, {EM::ID_NAVIDR, true, true, "Disable", "OFF", 1},
+        {EM::ID_PARKCHECK, false, true, "Enable", "OFF", 2}, {EM::ID_NAVIDR, false, false, "Enable", "ON", 2},
         {EM::ID_NAVIDR, false, true, "Enable", "OFF", 2},
     };
     for (const Row& row : rows) {

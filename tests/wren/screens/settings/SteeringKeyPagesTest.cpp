@@ -168,10 +168,10 @@ TEST_F(SteeringKeyPages, TheLearningFlowStepByStepWithItsMicomBytes)
 
     struct Row {
         const char* step;
-        int x, y;       // a tap, or
-        int action;     // an action (the micom's recognition through the shell)
-        Bytes bytes;    // the micom commands it sent
-        bool popup;     // the learning popup is up after it
+        int x, y;    // a tap, or
+        int action;  // an action (the micom's recognition through the shell)
+        Bytes bytes; // the micom commands it sent
+        bool popup;  // the learning popup is up after it
         std::string selected, learned, pending, stored;
     } const rows[] = {
         {"touch power", 165, 151, 0, {{'l', 6}}, true, "0", "15", "", "15"},
@@ -179,8 +179,7 @@ TEST_F(SteeringKeyPages, TheLearningFlowStepByStepWithItsMicomBytes)
         {"touch voice", 165, 346, 0, {{'l', 7}}, true, "7", "015", "0", "15"},
         {"cancel the popup", 400, 364, 0, {}, false, "7", "015", "0", "15"},
         {"touch voice again: deselected, asked again", 165, 346, 0, {{'l', 7}}, true, "", "015", "0", "15"},
-        {"a recognition with nothing selected closes it", 0, 0, FID_EXT_LEARN_VOICEON, {}, false, "", "015", "0",
-         "15"},
+        {"a recognition with nothing selected closes it", 0, 0, FID_EXT_LEARN_VOICEON, {}, false, "", "015", "0", "15"},
         {"touch call", 635, 151, 0, {{'l', 9}}, true, "8", "015", "0", "15"},
         {"recognised", 0, 0, FID_EXT_LEARN_PHONEON, {}, false, "", "0158", "08", "15"},
         {"save: the earlier keys stay", 296, 437, 0, {{'l', 10}}, false, "", "0158", "", "0158"},
