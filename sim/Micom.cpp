@@ -28,7 +28,8 @@ void SignalRadioCommandEnd()
 } // namespace
 
 CMicom::CMicom(std::string stateFile)
-    : m_runTime(stateFile), m_tilt(stateFile.empty() ? std::string() : stateFile + "-tilt")
+    : m_runTime(stateFile), m_tilt(stateFile.empty() ? std::string() : stateFile + "-tilt"),
+      m_steering(stateFile.empty() ? std::string() : stateFile + "-swkey")
 {
     m_tilt.SetMoveEndSignal([this](int angle) { TiltMoveEnd(static_cast<DWORD>(angle)); });
     m_steering.SetSignals(

@@ -45,7 +45,8 @@ public:
     using TextBlock = CMicomRunTime::TextBlock;
 
     // A micom whose blocks live only in memory, or in the state file (see
-    // MicomRunTime.h; the tilt's angles beside it, in "<file>-tilt").
+    // MicomRunTime.h; the tilt's angles beside it, in "<file>-tilt", the
+    // steering keys' set in "<file>-swkey").
     explicit CMicom(std::string stateFile = {});
 
     // Registers a new micom under "NEC1:" and returns it.

@@ -1,6 +1,7 @@
 #include "sim/MicomSteering.h"
 
 #include "platform/base/Error.h"
+#include "platform/io/HostFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +18,11 @@ namespace {
 // The letters of the seven built-in vehicle types.
 constexpr BYTE kBuiltInTypes[] = {'p', 'n', 'm', 's', 'o', 'r', 'q'};
 
+// The state file: the type's letter, then each key's button (kNoButton for
+// none).
+constexpr std::size_t kStateSize = 1 + kSteeringKeyCount;
+constexpr unsigned char kNoButton = 0xFF;
+
 // The button forgotten by every key but one.
 void Unbind(std::array<int, kSteeringKeyCount>& keys, int button, int except)
 {
@@ -27,10 +33,47 @@ void Unbind(std::array<int, kSteeringKeyCount>& keys, int button, int except)
 
 } // namespace
 
-CMicomSteering::CMicomSteering()
+CMicomSteering::CMicomSteering(std::string stateFile) : m_stateFile(std::move(stateFile))
 {
     m_state.learned.fill(kNone);
     m_state.session.fill(kNone);
+    LoadState();
+}
+
+void CMicomSteering::LoadState()
+{
+    if (m_stateFile.empty())
+        return;
+    std::string bytes;
+    if (!platform::ReadKeptFile(m_stateFile, kStateSize, &bytes, [](std::string_view state) {
+            if (state.size() != kStateSize)
+                return "not the steering keys' set";
+            const BYTE type = static_cast<BYTE>(state[0]);
+            if (type != kSteeringLearnLetter && !IsBuiltInType(type))
+                return "an unknown vehicle type";
+            for (std::size_t i = 1; i < kStateSize; ++i) {
+                const auto button = static_cast<unsigned char>(state[i]);
+                if (button != kNoButton && button >= kSteeringKeyCount)
+                    return "a button the wheel does not have";
+            }
+            return static_cast<const char*>(nullptr);
+        }))
+        return;
+    m_state.type = static_cast<BYTE>(bytes[0]);
+    for (int code = 0; code < kSteeringKeyCount; ++code) {
+        const auto button = static_cast<unsigned char>(bytes[1 + code]);
+        m_state.learned[code] = button == kNoButton ? kNone : button;
+    }
+}
+
+void CMicomSteering::SaveState() const
+{
+    if (m_stateFile.empty())
+        return;
+    std::string bytes(1, static_cast<char>(m_state.type));
+    for (int button : m_state.learned)
+        bytes += static_cast<char>(button == kNone ? kNoButton : static_cast<unsigned char>(button));
+    platform::KeepHostFile(m_stateFile, bytes);
 }
 
 void CMicomSteering::SetSignals(std::function<void(DWORD)> notice, std::function<void(int, bool)> key)
@@ -63,6 +106,7 @@ BOOL CMicomSteering::Command(BYTE letter, BYTE argument)
         State& s = m_state;
         if (IsBuiltInType(letter) && argument == kSteeringNoArgument) {
             s.type = letter;
+            SaveState();
             return TRUE;
         }
         if (letter != kSteeringLearnLetter) {
@@ -74,6 +118,7 @@ BOOL CMicomSteering::Command(BYTE letter, BYTE argument)
             s.learning = true;
             s.pending = kNone;
             s.session.fill(kNone);
+            SaveState();
             return TRUE;
         }
         if (argument < kSteeringKeyCount) {
@@ -93,12 +138,14 @@ BOOL CMicomSteering::Command(BYTE letter, BYTE argument)
                 s.learned[code] = s.session[code];
             }
             s.session.fill(kNone);
+            SaveState();
             value = kSteeringLearnedSaved;
             break;
         case SteeringLearn::DeleteAll:
             s.learned.fill(kNone);
             s.session.fill(kNone);
             s.pending = kNone;
+            SaveState();
             value = kSteeringLearnedDeleted;
             break;
         case SteeringLearn::Leave:

@@ -11,7 +11,8 @@
 // adds the keys learned since entering to the kept set (a key learned on an
 // earlier visit stays); delete-all empties the kept set; leaving drops what
 // was learned and not saved. While learning no button answers as a key. A
-// button taken for a key is no longer any other key's.
+// button taken for a key is no longer any other key's. The micom keeps the
+// type and the kept set; with a state file they survive a restart.
 //
 // A part of the micom peer (Micom.h). Thread-safe: the unit's driver calls
 // and the console's presses come from different threads.
@@ -43,9 +44,10 @@ public:
         std::array<int, kSteeringKeyCount> session{}; // learned since entering, not saved yet
     };
 
+    // The type and the kept set only in memory, or kept in the state file.
+    explicit CMicomSteering(std::string stateFile = {});
     // notice(value): a HandleSetOk to post; key(code, down): a key of the
     // learned set's codes pressed or released.
-    CMicomSteering();
     void SetSignals(std::function<void(DWORD value)> notice, std::function<void(int code, bool down)> key);
 
     // The two command bytes; FALSE (ERROR_INVALID_PARAMETER) for an unknown
@@ -66,8 +68,11 @@ public:
 
 private:
     static bool IsBuiltInType(BYTE letter);
+    void LoadState();
+    void SaveState() const; // m_lock held
 
     mutable std::mutex m_lock;
+    std::string m_stateFile;
     State m_state;
     std::vector<std::array<BYTE, 2>> m_commands;
     std::function<void(DWORD)> m_notice;

@@ -6,9 +6,11 @@
 #include "sim/MicomSteering.h"
 
 #include "platform/base/Error.h"
+#include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,31 @@ TEST_F(MicomSteering, ASaveKeepsEarlierKeysLeavingDropsUnsavedOnesAndDeleteAllFo
     Take();
     EXPECT_EQ("not learned", steering.Press("mute", 0));
     EXPECT_TRUE(Take().empty());
+}
+
+TEST(MicomSteeringState, TheTypeAndTheKeptSetSurviveARestartAndADamagedFileIsLeftAside)
+{
+    TempFolder folder{"micom-swkey"};
+    const std::string file = folder.Path() + "/NEC1.state-swkey";
+    {
+        CMicomSteering steering(file);
+        ASSERT_TRUE(steering.Command(kSteeringLearnLetter, kSteeringNoArgument));
+        ASSERT_TRUE(steering.Command(kSteeringLearnLetter, static_cast<BYTE>(SteeringKeyCode::Mute)));
+        steering.Press("voice", 0);
+        ASSERT_TRUE(steering.Command(kSteeringLearnLetter, static_cast<BYTE>(SteeringLearn::Save)));
+        // Learned but not saved when the power goes: not kept.
+        ASSERT_TRUE(steering.Command(kSteeringLearnLetter, static_cast<BYTE>(SteeringKeyCode::Mode)));
+        steering.Press("mode", 0);
+    }
+    {
+        CMicomSteering steering(file);
+        EXPECT_EQ("type l, learned mute=voice", steering.Describe());
+        EXPECT_EQ("key mute", steering.Press("voice", 0));
+        ASSERT_TRUE(steering.Command('q', kSteeringNoArgument));
+    }
+    EXPECT_EQ("type q, learned mute=voice", CMicomSteering(file).Describe());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "l\x09\x20";
+    EXPECT_EQ("type p, learned none", CMicomSteering(file).Describe());
 }
 
 } // namespace
