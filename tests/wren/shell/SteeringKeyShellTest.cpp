@@ -3,7 +3,7 @@
 // with `swkey` while the popup asks for it; the micom's confirmation comes
 // back through the main window), the key is saved, and after the page has
 // gone the wheel's button works as that key; the access gesture opens the
-// engineering screen.
+// engineering screen, whose park check reaches the shell.
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/frame/KernelFrame.h"
 #include "Source/base/ShellIds.h"
@@ -163,6 +163,20 @@ TEST_F(SteeringKeyShell, TheAccessGestureOpensTheEngineeringScreen)
     Run(300);
     EXPECT_EQ(FID_ENGINEERING, core->GetActiveView());
     EXPECT_EQ(0, board->Micom().RunTime().SendAlive());
+
+    // The park check switched off there: the flag file, and the shell stops
+    // taking the park signal (the unit counts as not parked).
+    board->Connection().SetParked(true);
+    Run(300);
+    Tap(226, 363);
+    Run(100);
+    EXPECT_TRUE(std::filesystem::exists(unit.Host("NAND/PARKSIGNAL_OFF.FLG")));
+    EXPECT_NE(0, GetUnitLink().Get(UnitState::ParkSignalOff));
+    EXPECT_FALSE(core->IsParked());
+    Tap(226, 363);
+    Run(100);
+    EXPECT_FALSE(std::filesystem::exists(unit.Host("NAND/PARKSIGNAL_OFF.FLG")));
+    EXPECT_TRUE(core->IsParked());
 }
 
 } // namespace
