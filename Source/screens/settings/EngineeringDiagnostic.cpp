@@ -6,6 +6,7 @@
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/UnitLink.h"
+#include "Source/models/FMRadioModel.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/screens/settings/EngineeringMode.h"
 #include "Source/screens/settings/ServicePageParts.h"
@@ -21,6 +22,30 @@
 namespace {
 
 using servicepage::Box;
+
+// The unit's own: the FM radio model; no Bluetooth version.
+class CUnitProbe : public IEngineeringProbe {
+public:
+    BOOL TuneFm(int frequency) override
+    {
+        CFMRadioModel* fm = GetFMRadioModel();
+        if (!fm)
+            return FALSE;
+        const BOOL tuned = fm->TuneTo(frequency);
+        fm->Release();
+        return tuned;
+    }
+    int FmFrequency() override
+    {
+        CFMRadioModel* fm = GetFMRadioModel();
+        if (!fm)
+            return -1;
+        const int frequency = fm->GetTunedFrequency();
+        fm->Release();
+        return frequency;
+    }
+    IxString BluetoothVersion() override { return IxString(); }
+};
 
 IEngineeringProbe* g_probe = nullptr;
 
@@ -63,9 +88,10 @@ void SetEngineeringProbe(IEngineeringProbe* probe)
     g_probe = probe;
 }
 
-IEngineeringProbe* GetEngineeringProbe()
+IEngineeringProbe& GetEngineeringProbe()
 {
-    return g_probe;
+    static CUnitProbe unit;
+    return g_probe ? *g_probe : unit;
 }
 
 void CEngineering_Diagnostic::SetDevicePresent(int device, BOOL present)
@@ -155,16 +181,17 @@ void CEngineering_Diagnostic::RunStep(int step)
 {
     switch (step) {
     case 0: {
+        IEngineeringProbe& probe = GetEngineeringProbe();
         int frequency = -1;
-        if (g_probe && g_probe->TuneFm(kFmTestFrequency)) {
+        if (probe.TuneFm(kFmTestFrequency)) {
             Sleep(kFmSettleMs);
-            frequency = g_probe->FmFrequency();
+            frequency = probe.FmFrequency();
         }
         SetChildText(this, ID_FM, IxString(frequency == kFmTestFrequency ? kSuccess : kFail), TRUE);
         break;
     }
     case 1: {
-        const BOOL known = g_probe && !g_probe->BluetoothVersion().IsEmpty();
+        const BOOL known = !GetEngineeringProbe().BluetoothVersion().IsEmpty();
         SetChildText(this, ID_BLUETOOTH, IxString(known ? kSuccess : kFail), TRUE);
         break;
     }

@@ -8,8 +8,11 @@
 // The card and storage flags start from the devices' states when the page
 // is built and follow the device events after.
 //
-// The FM tuner and the Bluetooth module are reached through the probe the
-// shell installs (SetEngineeringProbe); without one both checks fail.
+// The FM tuner and the Bluetooth module are reached through a probe: by
+// default the unit's FM radio model (tuned, then read after the settle
+// time) and no Bluetooth version (nothing on the unit keeps the module's
+// version yet, so that check fails); a test or a later part of the unit
+// installs its own (SetEngineeringProbe).
 // User-interface thread only.
 #pragma once
 
@@ -28,9 +31,10 @@ public:
     virtual IxString BluetoothVersion() = 0;
 };
 
-// The probe the diagnostic uses (owned by the caller, null for none).
+// The probe the diagnostic uses (owned by the caller; null: the default).
 void SetEngineeringProbe(IEngineeringProbe* probe);
-IEngineeringProbe* GetEngineeringProbe();
+// The installed probe, else the default one.
+IEngineeringProbe& GetEngineeringProbe();
 
 class CEngineering_Diagnostic : public IxView {
 public:

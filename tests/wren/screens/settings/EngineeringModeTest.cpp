@@ -12,6 +12,7 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
+#include "Source/models/FMRadioModel.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/ui/UnitFonts.h"
 #include "platform/base/Text.h"
@@ -283,6 +284,21 @@ TEST_F(EngineeringTest, ATunerOffItsFrequencyOrAModuleWithoutVersionFail)
     Wait(Diag::kStepMs * Diag::kSteps);
     EXPECT_EQ("Fail", Text(screen, Diag::ID_FM));
     EXPECT_EQ("Fail", Text(screen, Diag::ID_BLUETOOTH));
+}
+
+TEST_F(EngineeringTest, TheUnitsOwnProbeTunesTheFmModelOverTheSimulatedTuner)
+{
+    SetEngineeringProbe(nullptr);
+    PutMarker();
+    EM* screen = Show();
+    Act(EM::ID_DIAGNOSTIC);
+    Wait(Diag::kStepMs * Diag::kSteps);
+    EXPECT_EQ("Success", Text(screen, Diag::ID_FM));
+    EXPECT_EQ("Fail", Text(screen, Diag::ID_BLUETOOTH)) << "nothing keeps the module's version yet";
+    CFMRadioModel* fm = GetFMRadioModel();
+    ASSERT_NE(fm, nullptr);
+    EXPECT_EQ(Diag::kFmTestFrequency, fm->GetTunedFrequency());
+    fm->Release();
 }
 
 // The desktop: a simulated program whose window comes up after it started
