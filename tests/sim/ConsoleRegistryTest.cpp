@@ -116,3 +116,16 @@ TEST(ConsoleRegistry, TheTiltVerbShowsTheAnglesAndJamsTheMotor)
     EXPECT_EQ("OK angle 0 still, basic 15, last 15, memo 15, memory 15", board.Run({"tilt", "free"}));
     EXPECT_EQ("ERR tilt: give nothing, jam or free", board.Run({"tilt", "up"}));
 }
+
+// The steering-wheel verb: the decoding, a press of a wheel button, and a
+// name the wheel does not have.
+TEST(ConsoleRegistry, TheSwkeyVerbShowsTheDecodingAndPressesAButton)
+{
+    TempRoot root("console-swkey");
+    sim::CBoard board;
+    EXPECT_EQ("OK type p, learned none", board.Run({"swkey"}));
+    EXPECT_EQ("OK key voice", board.Run({"swkey", "voice"}));
+    EXPECT_EQ("ERR swkey: give nothing or a wheel button (seekup seekdown mode mute volup voldown power voice "
+              "phoneoff phoneon)",
+              board.Run({"swkey", "horn"}));
+}
