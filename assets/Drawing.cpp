@@ -218,6 +218,21 @@ void Panel(cairo_t* cr, const Frame& f)
         SetColour(cr, kEdge, 0.6);
         cairo_fill(cr);
     }
+    // Labels of rows that a screen writes beside the panel: "labels" comma-
+    // separated, "pitch" pixels apart from the top, each "rowh" high.
+    const std::string labels = f.entry.Arg("labels");
+    if (!labels.empty()) {
+        const int pitch = f.entry.IntArg("pitch", 40);
+        const int rowHeight = f.entry.IntArg("rowh", 32);
+        std::size_t start = 0;
+        for (int row = 0; start <= labels.size(); ++row) {
+            const std::size_t end = std::min(labels.find(',', start), labels.size());
+            CentredText(cr, labels.substr(start, end - start), rowHeight * 0.6, w / 2, row * pitch + rowHeight / 2.0,
+                        kText, Weight::Bold, w - 16);
+            start = end + 1;
+        }
+        return;
+    }
     const std::string icon = f.entry.Arg("icon");
     if (!icon.empty())
         Icon(cr, icon, std::min(w, h - band) * 0.4, w / 2, band + (h - band) / 2.0, kEdge);
@@ -254,11 +269,14 @@ Look LookOf(ButtonState state)
 constexpr double kRowLabelShare = 0.45;
 
 // A raised button with an icon and/or a label, in every state. "back" is the
-// colour around the rounded face (the screen under it), "none" for none.
+// colour around the rounded face (the screen under it), "none" for none;
+// "face" the face's width from the left when it is narrower than the frame
+// (buttons placed closer than their width, each covering its neighbour's
+// spare right part).
 void Button(cairo_t* cr, const Frame& f)
 {
     const Look look = LookOf(StateOf(f));
-    const double w = f.width;
+    const double w = std::min(f.width, f.entry.IntArg("face", f.width));
     const double h = f.height;
     // "back=none" leaves the corners transparent (for blended pictures).
     if (f.entry.Arg("back") != "none") {

@@ -28,9 +28,13 @@ void SignalRadioCommandEnd()
 } // namespace
 
 CMicom::CMicom(std::string stateFile)
-    : m_runTime(stateFile), m_tilt(stateFile.empty() ? std::string() : stateFile + "-tilt")
+    : m_runTime(stateFile), m_tilt(stateFile.empty() ? std::string() : stateFile + "-tilt"),
+      m_steering(stateFile.empty() ? std::string() : stateFile + "-swkey")
 {
     m_tilt.SetMoveEndSignal([this](int angle) { TiltMoveEnd(static_cast<DWORD>(angle)); });
+    m_steering.SetSignals(
+        [this](DWORD value) { Notify(MicomNotice::HandleSetOk, value); },
+        [this](int code, bool down) { down ? KeyDown(SteeringKey(code)) : KeyUp(SteeringKey(code)); });
     m_tuner.SetReportSignal(SignalRadioCommandEnd);
     m_tuner.SetStereoSignal([this](bool stereo) { Notify(MicomNotice::RadioStMono, stereo ? 1 : 0); });
 }
@@ -73,6 +77,11 @@ BOOL CMicom::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD 
         if (!InputIs(in, inSize, 1))
             return FALSE;
         return m_tilt.Command(in[0]) ? TRUE : Fail(ERROR_INVALID_PARAMETER);
+    }
+    if (ioctl == MicomIoctl::SetUserHandleKey) {
+        if (!InputIs(in, inSize, 2))
+            return FALSE;
+        return m_steering.Command(in[0], in[1]);
     }
     if (CMicomLoader::Handles(ioctl))
         return m_loader.Control(ioctl, in, inSize, out, outSize, returned);
@@ -160,6 +169,16 @@ void CMicom::TiltMoveEnd(DWORD position)
     Notify(MicomNotice::TiltMoveEnd, position);
 }
 
+MicomKey CMicom::SteeringKey(int code)
+{
+    static constexpr MicomKey kKeys[kSteeringKeyCount] = {
+        MicomKey::SteeringSeekUp,   MicomKey::SteeringSeekDown,   MicomKey::SteeringMode,  MicomKey::SteeringMute,
+        MicomKey::SteeringVolumeUp, MicomKey::SteeringVolumeDown, MicomKey::SteeringPower, MicomKey::SteeringVoice,
+        MicomKey::SteeringPhoneOff, MicomKey::SteeringPhoneOn,
+    };
+    return kKeys[code];
+}
+
 void CMicom::Notify(MicomNotice notice, DWORD value)
 {
     Post(kMicomMessageName, static_cast<DWORD>(notice), value);
@@ -198,6 +217,24 @@ std::vector<CConsoleRegistry::CEntry> CMicom::AddConsole(CConsoleRegistry& conso
         },
     }));
     entries.push_back(console.AddStatus([this] { return "tilt " + m_tilt.Describe() + "\n"; }));
+    entries.push_back(console.AddVerb(ConsoleVerb{
+        "swkey",
+        "", // listed with wrenctl's usage
+        [](const std::vector<std::string>& words, std::string* error) {
+            const bool known = words.size() == 1
+                || (words.size() == 2 && CMicomSteering::ButtonOf(words[1]) != CMicomSteering::kNone);
+            if (!known)
+                *error = "swkey: give nothing or a wheel button (seekup seekdown mode mute volup voldown power voice "
+                         "phoneoff phoneon)";
+            return known;
+        },
+        [this](const std::vector<std::string>& words) {
+            if (words.size() == 1)
+                return "OK " + m_steering.Describe();
+            return "OK " + m_steering.Press(words[1], BoardCommand{}.holdMs);
+        },
+    }));
+    entries.push_back(console.AddStatus([this] { return "swkey " + m_steering.Describe() + "\n"; }));
     return entries;
 }
 

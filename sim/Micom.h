@@ -5,7 +5,9 @@
 // driver's version), hands every other code to the part that serves it,
 // and posts the board's changes of ACC, tail lamp and reverse gear, the keys
 // and the end of a tilt move as "AP_MSG_NEC_2_SHELL". Its tilt part
-// (MicomTilt.h) moves the screen on the unit's tilt commands. Its tuner part
+// (MicomTilt.h) moves the screen on the unit's tilt commands; its steering
+// part (MicomSteering.h) decodes the steering-wheel keys and learns them
+// (`swkey NAME` presses a wheel button). Its tuner part
 // (MicomTuner.h) takes the tuner frames read and written on the driver and
 // the tuner's power; it signals its search reports on the named event
 // "NECMICOM_RADIO_CMD_END_EVENT" and its stereo indication as a notice.
@@ -20,6 +22,7 @@
 #include "sim/BoardDevice.h"
 #include "sim/MicomLoader.h"
 #include "sim/MicomRunTime.h"
+#include "sim/MicomSteering.h"
 #include "sim/MicomTilt.h"
 #include "sim/MicomTuner.h"
 
@@ -44,7 +47,8 @@ public:
     using TextBlock = CMicomRunTime::TextBlock;
 
     // A micom whose blocks live only in memory, or in the state file (see
-    // MicomRunTime.h; the tilt's angles beside it, in "<file>-tilt").
+    // MicomRunTime.h; the tilt's angles beside it, in "<file>-tilt", the
+    // steering keys' set in "<file>-swkey").
     explicit CMicom(std::string stateFile = {});
 
     // Registers a new micom under "NEC1:" and returns it.
@@ -58,6 +62,9 @@ public:
     CMicomLoader& Loader() { return m_loader; }
     CMicomTuner& Tuner() { return m_tuner; }
     CMicomTilt& Tilt() { return m_tilt; }
+    CMicomSteering& Steering() { return m_steering; }
+    // The key notice's code of a steering key of the learned set.
+    static MicomKey SteeringKey(int code);
 
     // The board's inputs. Each changes the status word and, when it changed
     // something, posts its notice.
@@ -117,6 +124,7 @@ private:
     CMicomLoader m_loader;
     CMicomTuner m_tuner;
     CMicomTilt m_tilt;
+    CMicomSteering m_steering;
 };
 
 } // namespace sim

@@ -67,6 +67,8 @@ BOOL CMicomRunTime::Control(MicomIoctl code, const BYTE* in, DWORD inSize, BYTE*
         return OneByte(in, inSize, &m_setting);
     case MicomIoctl::Intro:
         return OneByte(in, inSize, &m_intro);
+    case MicomIoctl::SendAlive:
+        return OneByte(in, inSize, &m_sendAlive);
     case MicomIoctl::SetState:
         if (!CBoardDevice::InputIs(in, inSize, 2))
             return FALSE;
@@ -202,6 +204,12 @@ int CMicomRunTime::Setting() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_setting;
+}
+
+int CMicomRunTime::SendAlive() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_sendAlive;
 }
 
 int CMicomRunTime::IntroSound() const

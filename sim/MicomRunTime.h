@@ -1,6 +1,6 @@
 // The micom's run-time part: the status word (ACC, tail lamp, rear camera,
 // start-up and auto-light bits), the backlight, amplifier mute, clock,
-// state, alive, setting, init and intro requests, and the status block
+// state, alive, setting, init, intro and engineering-screen requests, and the status block
 // (Block0) with the text block, which the micom keeps across power cycles:
 // with a state file they are kept in it (written under a temporary name and
 // renamed, so that a power cut leaves the old blocks or the new ones), so
@@ -46,6 +46,8 @@ public:
     int AmpMute() const;
     int Setting() const;
     int IntroSound() const;
+    // The engineering screen's word: 0 while it is shown, 1 after; -1 never sent.
+    int SendAlive() const;
     std::array<BYTE, 2> State2() const;
     int Alives() const;
     int Inits() const;
@@ -67,6 +69,7 @@ private:
     int m_ampMute = -1;
     int m_setting = -1;
     int m_intro = -1;
+    int m_sendAlive = -1;
     std::array<BYTE, 2> m_state2{};
     int m_alives = 0;
     int m_inits = 0;

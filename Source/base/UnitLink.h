@@ -23,7 +23,8 @@ enum class UnitState {
     Camera71,      // device 71
     FirstSdCard,   // device 10
     NecPowerOff,   // the micom reported power off
-    ParkSignalOff, // "\NAND\PARKSIGNAL_OFF.FLG" was there at start: the park signal is not used
+    ParkSignalOff, // "\NAND\PARKSIGNAL_OFF.FLG" is there (at start, or made by the engineering screen): the park signal
+                   // is not used
     Parked,        // the park signal says parked (kept even when the signal is not used)
     DiscState,     // the disc operation step the board reported last (3 ... 6)
     VoiceActive,   // the voice recognition program runs
@@ -93,7 +94,8 @@ private:
 CUnitLink& GetUnitLink();
 
 // The one writer of the unit's state words: the shell (the main window and
-// the view center), and tests that stand in for it.
+// the view center), the engineering screen's park switch (ParkSignalOff,
+// then it queues FID_EXT_PARKSIGNAL), and tests that stand in for them.
 class CUnitStateWriter {
 public:
     static void Set(UnitState state, int value) { GetUnitLink().Set(state, value); }

@@ -218,7 +218,7 @@ struct LearnRow {
     int action;
 };
 
-constexpr int kFirstLearnValue = 16;
+constexpr DWORD kFirstLearnValue = kSteeringLearnedBase;
 constexpr LearnRow kLearnResults[] = {
     {u"NEC_D0_SET_SK_SEEK_UP_OK", FID_EXT_LEARN_SEEKUP},
     {u"NEC_D0_SET_SK_SEEK_DOWN_OK", FID_EXT_LEARN_SEEKDOWN},

@@ -39,6 +39,9 @@ enum class MicomIoctl : DWORD {
     Alive = 0xC100010C,
     // Output: the micom's firmware version, four bytes.
     Version = 0xC1000030,
+    // Input: two bytes {command letter, argument}: the steering-wheel keys'
+    // decoding (SteeringKeyCommand).
+    SetUserHandleKey = 0xC1000110,
     // Input: one byte, 1 when the intro plays its sound, else 0. The same
     // code tells the amplifier type (AmpInfo): 0 internal, 1 analog output.
     Intro = 0xC1000118,
@@ -57,10 +60,44 @@ enum class MicomIoctl : DWORD {
     ReadBlock0Checked = 0xC100013C,
     // Output: the text block kept, kMicomTextBlockSize bytes.
     ReadTextBlock = 0xC1000140,
-    // Input: one byte. The unit is about to be updated: the micom keeps the
-    // power on while the updater runs.
+    // Input: one byte: 0 while the engineering screen is shown, 1 after; and
+    // before an update, so that the micom keeps the power on while the
+    // updater runs.
     SendAlive = 0xC1000144,
 };
+
+// The steering-wheel keys' commands (MicomIoctl::SetUserHandleKey): a
+// vehicle type's letter with kSteeringNoArgument selects that type's
+// decoding; the letter kSteeringLearnLetter with an argument works on the
+// user-learned set.
+inline constexpr BYTE kSteeringLearnLetter = 'l';
+inline constexpr BYTE kSteeringNoArgument = 0xFF; // with 'l': enter learning
+enum class SteeringLearn : BYTE {
+    // 0 ... 9: learn the key of that code (SteeringKeyCode)
+    Save = 10,
+    DeleteAll = 11,
+    Leave = 12,
+};
+// The keys of the learned set, by the code the learning command carries;
+// the micom confirms a learned key with MicomNotice::HandleSetOk and the
+// value kSteeringLearnedBase + code (SteeringLearnedSaved and
+// SteeringLearnedDeleted for a save and a delete).
+enum class SteeringKeyCode : BYTE {
+    SeekUp = 0,
+    SeekDown = 1,
+    Mode = 2,
+    Mute = 3,
+    VolumeUp = 4,
+    VolumeDown = 5,
+    Power = 6,
+    Voice = 7,
+    PhoneOff = 8,
+    PhoneOn = 9,
+};
+inline constexpr int kSteeringKeyCount = 10;
+inline constexpr DWORD kSteeringLearnedBase = 16;
+inline constexpr DWORD kSteeringLearnedSaved = kSteeringLearnedBase + kSteeringKeyCount;
+inline constexpr DWORD kSteeringLearnedDeleted = kSteeringLearnedSaved + 1;
 
 // The status block: 136 bytes of settings, then the byte sum of those 136
 // bytes as a little-endian 32-bit word.

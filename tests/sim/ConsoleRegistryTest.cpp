@@ -97,8 +97,8 @@ TEST(ConsoleRegistry, TheBoardsStatusKeepsItsLinesAndOrder)
     TempRoot root("console-status");
     sim::CBoard board;
     EXPECT_EQ("OK\nacc on\ngear drive\ntail off\npark on\ntilt angle 0 still, basic 15, last 15, memo 15, memory 15\n"
-              "view none\nvolume unset mute off\nstorage none\nnavi off\nvoice off\nmic voice\nphone Wren Phone "
-              "disconnected paired 0 call none audio stopped\n",
+              "swkey type p, learned none\nview none\nvolume unset mute off\nstorage none\nnavi off\nvoice off\nmic "
+              "voice\nphone Wren Phone disconnected paired 0 call none audio stopped\n",
               board.Run({"status"}));
     EXPECT_EQ("OK", board.Run({"reverse", "on"}));
     EXPECT_NE(board.Run({"status"}).find("\ngear reverse\n"), std::string::npos);
@@ -115,4 +115,17 @@ TEST(ConsoleRegistry, TheTiltVerbShowsTheAnglesAndJamsTheMotor)
     EXPECT_EQ("OK angle 0 still (jammed), basic 15, last 15, memo 15, memory 15", board.Run({"tilt", "jam"}));
     EXPECT_EQ("OK angle 0 still, basic 15, last 15, memo 15, memory 15", board.Run({"tilt", "free"}));
     EXPECT_EQ("ERR tilt: give nothing, jam or free", board.Run({"tilt", "up"}));
+}
+
+// The steering-wheel verb: the decoding, a press of a wheel button, and a
+// name the wheel does not have.
+TEST(ConsoleRegistry, TheSwkeyVerbShowsTheDecodingAndPressesAButton)
+{
+    TempRoot root("console-swkey");
+    sim::CBoard board;
+    EXPECT_EQ("OK type p, learned none", board.Run({"swkey"}));
+    EXPECT_EQ("OK key voice", board.Run({"swkey", "voice"}));
+    EXPECT_EQ("ERR swkey: give nothing or a wheel button (seekup seekdown mode mute volup voldown power voice "
+              "phoneoff phoneon)",
+              board.Run({"swkey", "horn"}));
 }

@@ -1,10 +1,10 @@
 #include "Source/screens/settings/EngineeringAccess.h"
 
-// Corners of the 800 x 480 screen, 80 pixels square: top left, top right,
-// bottom right, bottom left, then top left and bottom right again.
+// Six places on the 800 x 480 screen, touched in this order: low left, top
+// right, the middle, low right of the middle, left of the middle, top middle.
 const IxAccessRect g_EngineeringAccessGesture[7] = {
-    {0, 0, 79, 79}, {720, 0, 799, 79},    {720, 400, 799, 479},    {0, 400, 79, 479},
-    {0, 0, 79, 79}, {720, 400, 799, 479}, {kIxAccessEnd, 0, 0, 0},
+    {40, 380, 160, 470},  {690, 20, 790, 110}, {300, 210, 500, 270},    {560, 300, 700, 420},
+    {100, 120, 260, 200}, {380, 20, 520, 90},  {kIxAccessEnd, 0, 0, 0},
 };
 
 BOOL RegisterEngineeringAccessGesture()

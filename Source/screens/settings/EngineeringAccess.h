@@ -1,4 +1,4 @@
-// The engineering screen's access gesture: six touches on the corners of the
+// The engineering screen's access gesture: six touches on six places of the
 // screen, in order, open the engineering screen (view 10056). The screen
 // registers the table with the kernel while its entry point is set up and
 // removes it by the same table when it no longer wants it; the kernel posts

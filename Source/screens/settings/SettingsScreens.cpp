@@ -4,6 +4,7 @@
 #include "Source/screens/settings/AudioSettingSheet.h"
 #include "Source/screens/settings/ButtonLightSheet.h"
 #include "Source/screens/settings/DisplaySettingSheet.h"
+#include "Source/screens/settings/EngineeringMode.h"
 #include "Source/screens/settings/ScreenSaverViews.h"
 #include "Source/screens/settings/SystemSettingSheet.h"
 
@@ -18,6 +19,7 @@ constexpr CScreenEntry kSettingsScreens[] = {
     {FID_SPECTRUMSAVER, NewCreatedScreen<CSpectrumSaverView>, 0, ScreenHistory::Kept},
     {FID_PICTURESAVER, NewCreatedScreen<CScreenSaverView>, 0, ScreenHistory::Kept},
     {FID_SET_SYSTEM, CSystemSettingSheet::NewScreen, 0, ScreenHistory::Kept},
+    {FID_ENGINEERING, NewCreatedScreen<EngineeringMode>, 0, ScreenHistory::Kept},
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-// The engineering screen's access gesture: its six corner touches, matched by
+// The engineering screen's access gesture: its six touches, matched by
 // the kernel, post the engineering screen's view id.
 #include "tests/common/FrameWindow.h"
 
@@ -34,11 +34,11 @@ protected:
     }
 };
 
-TEST_F(EngineeringAccessTest, SixCornerTouchesOpenTheEngineeringScreen)
+TEST_F(EngineeringAccessTest, SixTouchesInOrderOpenTheEngineeringScreen)
 {
     ViewRequests requests;
     ASSERT_TRUE(RegisterEngineeringAccessGesture());
-    const std::vector<POINT> corners{{5, 5}, {795, 5}, {795, 475}, {5, 475}, {5, 5}, {795, 475}};
+    const std::vector<POINT> corners{{100, 425}, {740, 65}, {400, 240}, {630, 360}, {180, 160}, {450, 55}};
     for (size_t i = 0; i + 1 < corners.size(); ++i)
         Touch(corners[i]);
     EXPECT_TRUE(requests.heard.empty());

@@ -1,0 +1,200 @@
+#include "Source/screens/settings/RemoteTypeView.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/models/SettingModel.h"
+#include "Source/screens/settings/ServicePageParts.h"
+#include "Source/screens/settings/SteeringKeyCommand.h"
+
+#include <vector>
+
+namespace {
+
+using servicepage::Box;
+
+constexpr DWORD kTypeWord = SETTING_REMOTEWORD; // the steering-key type, 32-bit
+
+// The buttons in the order they are placed, with their type and letter.
+const struct TypeButton {
+    int id;
+    int type;
+    BYTE letter; // 0: the user set, no letter
+    Box box;
+    const WCHAR* picture;
+} kButtons[] = {
+    {CRemoteTypeView::ID_FIRSTTYPE + 0,
+     0,
+     'p',
+     {46, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+     u"\\NAND\\Wren\\Images\\Setting\\dunmarin_all.bmp"},
+    {CRemoteTypeView::ID_FIRSTTYPE + 1,
+     1,
+     'n',
+     {223, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+     u"\\NAND\\Wren\\Images\\Setting\\ostra1_all.bmp"},
+    {CRemoteTypeView::ID_FIRSTTYPE + 2,
+     2,
+     'm',
+     {400, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+     u"\\NAND\\Wren\\Images\\Setting\\ostra2_all.bmp"},
+    {CRemoteTypeView::ID_FIRSTTYPE + 3,
+     3,
+     's',
+     {577, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+     u"\\NAND\\Wren\\Images\\Setting\\belmar_all.bmp"},
+    {CRemoteTypeView::ID_USERSET,
+     CRemoteTypeView::kUserType,
+     0,
+     {46, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+     u"\\NAND\\Wren\\Images\\Setting\\userset_all.bmp"},
+    {CRemoteTypeView::ID_FIRSTTYPE + 4,
+     4,
+     'o',
+     {223, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+     u"\\NAND\\Wren\\Images\\Setting\\quessa1_all.bmp"},
+    {CRemoteTypeView::ID_FIRSTTYPE + 5,
+     5,
+     'r',
+     {400, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+     u"\\NAND\\Wren\\Images\\Setting\\quessa2_all.bmp"},
+    {CRemoteTypeView::ID_FIRSTTYPE + 6,
+     6,
+     'q',
+     {577, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+     u"\\NAND\\Wren\\Images\\Setting\\tarvik_all.bmp"},
+};
+
+const servicepage::PageFrame kFrame{
+    CRemoteTypeView::PAGE_ID,
+    u"\\NAND\\Wren\\Images\\Setting\\dvdlang_sub_bg.bmp",
+    u"\\NAND\\Wren\\Images\\Setting\\remote_setting_title_bg.bmp",
+    203,
+    CRemoteTypeView::ID_CLOSE,
+    u"\\NAND\\Wren\\Images\\Setting\\title_close_all.bmp",
+    CRemoteTypeView::ID_BACK,
+    u"\\NAND\\Wren\\Images\\DVD\\Back_all.bmp",
+};
+
+const DWORD* TypeFilter()
+{
+    static const std::vector<DWORD> filter = [] {
+        std::vector<DWORD> codes;
+        for (const TypeButton& b : kButtons)
+            codes.push_back(IxActionWord(b.id, AEV_DEFAULT));
+        codes.push_back(0);
+        return codes;
+    }();
+    return filter.data();
+}
+
+} // namespace
+
+CRemoteTypeView::CRemoteTypeView(CSettingModel* model) : m_pModel(model)
+{
+    if (m_pModel)
+        m_pModel->AddRef();
+}
+
+CRemoteTypeView::~CRemoteTypeView()
+{
+    StopListening();
+    if (m_pModel)
+        m_pModel->Release();
+}
+
+int CRemoteTypeView::OnCreate(const IxElementParams* params)
+{
+    const int r = IxView::OnCreate(params);
+    if (!m_pModel) {
+        m_pModel = GetSettingModel();
+        if (m_pModel)
+            m_pModel->AddRef();
+    }
+    servicepage::AddFrame(this, kFrame);
+    for (const TypeButton& b : kButtons)
+        AddChild(servicepage::NewPicture(b.id, b.box, b.picture, 2, servicepage::kTwoFrameStates, FALSE));
+    return r;
+}
+
+int CRemoteTypeView::StoredType() const
+{
+    return m_pModel ? SettingWord(m_pModel->GetStatus(), kTypeWord) : 0;
+}
+
+BYTE CRemoteTypeView::TypeLetter(int type)
+{
+    for (const TypeButton& b : kButtons)
+        if (b.type == type)
+            return b.letter;
+    return 0;
+}
+
+int CRemoteTypeView::ButtonOfType(int type)
+{
+    for (const TypeButton& b : kButtons)
+        if (b.type == type)
+            return b.id;
+    return 0;
+}
+
+void CRemoteTypeView::SelectStored()
+{
+    for (const TypeButton& b : kButtons) {
+        SetChildSelected(this, b.id, FALSE, FALSE);
+        SetChildPressed(this, b.id, FALSE, FALSE);
+    }
+    if (const int id = ButtonOfType(StoredType()))
+        SetChildSelected(this, id, TRUE, FALSE);
+}
+
+void CRemoteTypeView::StopListening()
+{
+    if (IxKernel* kernel = IxGetKernel(); kernel && m_bListening)
+        kernel->RemoveListener(TypeFilter(), this);
+    m_bListening = FALSE;
+}
+
+LRESULT CRemoteTypeView::OnEvent(int code, LPARAM param)
+{
+    switch (code) {
+    case IXEV_ATTACHED:
+        if (IxKernel* kernel = IxGetKernel(); kernel && !m_bListening)
+            m_bListening = kernel->AddListener(TypeFilter(), this);
+        break;
+    case IXEV_CHILDRENATTACHED:
+        SelectStored();
+        break;
+    case IXEV_DETACHED:
+        StopListening();
+        for (const TypeButton& b : kButtons)
+            SetChildSelected(this, b.id, FALSE, FALSE);
+        if (m_pModel)
+            m_pModel->SaveLastStatus();
+        break;
+    default:
+        break;
+    }
+    return IxView::OnEvent(code, param);
+}
+
+void CRemoteTypeView::Choose(int code)
+{
+    const TypeButton* chosen = nullptr;
+    for (const TypeButton& b : kButtons)
+        if (b.id == code)
+            chosen = &b;
+    if (!chosen || !chosen->letter || !m_pModel)
+        return;
+    if (const int id = ButtonOfType(StoredType()))
+        SetChildSelected(this, id, FALSE, TRUE);
+    SetChildSelected(this, code, TRUE, TRUE);
+    PutSettingWord(m_pModel->GetStatus(), kTypeWord, chosen->type);
+    SendSteeringKeyCommand(chosen->letter, kSteeringNoArgument);
+}
+
+int CRemoteTypeView::ActionIsInvoked(int code, int kind, LPARAM)
+{
+    if (code >= ID_FIRSTTYPE && code <= ID_LASTTYPE && kind == AEV_DEFAULT)
+        Choose(code);
+    return 0;
+}
