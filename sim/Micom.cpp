@@ -63,10 +63,6 @@ BOOL CMicom::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD 
             *returned = sizeof(kFirmwareVersion);
         return TRUE;
     }
-    // The unit is about to be updated: nothing changes on the board but the
-    // record of the call.
-    if (ioctl == MicomIoctl::SendAlive)
-        return InputIs(in, inSize, 1);
     if (ioctl == MicomIoctl::TunerPower) {
         if (!InputIs(in, inSize, 1))
             return FALSE;

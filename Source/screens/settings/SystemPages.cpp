@@ -1,5 +1,8 @@
 #include "Source/screens/settings/SystemPages.h"
 
+#include "Source/screens/settings/RemoteLearnView.h"
+#include "Source/screens/settings/RemoteTypeView.h"
+
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/core/ActionCodes.h"
@@ -142,7 +145,7 @@ IxString SysUserBackgroundPath()
 // ---------------------------------------------------------------------------
 // The pages
 
-CSystemPage* CSystemPage::New(int pageId)
+IxView* CSystemPage::New(int pageId)
 {
     switch (pageId) {
     case SYS_PAGE_MENU:
@@ -352,23 +355,4 @@ LRESULT CClockView::OnEvent(int code, LPARAM param)
         return 1;
     }
     return IxView::OnEvent(code, param);
-}
-
-// ---------------------------------------------------------------------------
-// The steering-wheel key pages: their frames
-
-int CRemoteTypeView::OnCreate(const IxElementParams* params)
-{
-    const int result = IxView::OnCreate(params);
-    AddPageFrame(this, {u"dvdlang_sub_bg.bmp", u"remote_setting_title_bg.bmp", ID_PAGEBACK});
-    return result;
-}
-
-int CRemoteLearnView::OnCreate(const IxElementParams* params)
-{
-    const int result = IxView::OnCreate(params);
-    AddPageFrame(this,
-                 {u"remote_user_sub_bg.bmp", u"remote_user_setting_title_bg.bmp", SYS_REMOTE_BACK, TRUE,
-                  u"\\NAND\\Wren\\Images\\DVD\\Back_all.bmp", SYS_REMOTE_CLOSE});
-    return result;
 }

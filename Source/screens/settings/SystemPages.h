@@ -83,7 +83,9 @@ IxString SysUserBackgroundPath();
 // A page of the screen: built with its content in OnCreate.
 class CSystemPage : public IxView {
 public:
-    static CSystemPage* New(int pageId);
+    // The page of the id: the system pages, or the steering-wheel key
+    // pages (RemoteTypeView.h, RemoteLearnView.h); null for another id.
+    static IxView* New(int pageId);
 };
 
 class CSystemMenuView : public CSystemPage {
@@ -127,14 +129,4 @@ public:
     // Writes the date and the 12-hour time of a moment; answers the
     // milliseconds to the next minute.
     int ShowTime(const SYSTEMTIME& now);
-};
-
-class CRemoteTypeView : public CSystemPage {
-public:
-    int OnCreate(const IxElementParams* params) override;
-};
-
-class CRemoteLearnView : public CSystemPage {
-public:
-    int OnCreate(const IxElementParams* params) override;
 };

@@ -84,7 +84,7 @@ int CSystemSettingSheet::OnCreate(const IxElementParams* params)
             m_pModel->AddRef();
     }
     for (int id : kPageIds) {
-        CSystemPage* page = CSystemPage::New(id);
+        IxView* page = CSystemPage::New(id);
         if (!page)
             continue;
         IxElementParams place{};
