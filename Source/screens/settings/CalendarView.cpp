@@ -5,7 +5,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
-#include "Source/screens/settings/SystemPageParts.h"
+#include "Source/screens/settings/SettingParts.h"
 #include "Source/ui/PopupParts.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace syspage;
+using namespace settingfont;
 
 constexpr int kCellX = 8;
 constexpr int kCellStep = 53;
@@ -98,8 +98,10 @@ int CCalendarView::OnCreate(const IxElementParams* params)
     TakeToday();
     AddText(this, ID_YEAR, Box(100, 243, 100, 48), kLabelFlags, FONT_CALHEADER, u"");
     AddText(this, ID_MONTH, Box(200, 243, 90, 48), kLabelFlags, FONT_CALHEADER, u"");
-    AddButton(this, ID_PREVIOUS, Box(0, 235, 89, 64), SettingPicture(u"calendar_re_mon_all.bmp", 2));
-    AddButton(this, ID_NEXT, Box(297, 235, 89, 64), SettingPicture(u"calendar_next_mon_all.bmp", 2));
+    AddStateButton(this, ID_PREVIOUS, Box(0, 235, 89, 64), SettingPicture(u"calendar_re_mon_all.bmp", 2),
+                   IXF_HITCLIENT);
+    AddStateButton(this, ID_NEXT, Box(297, 235, 89, 64), SettingPicture(u"calendar_next_mon_all.bmp", 2),
+                   IXF_HITCLIENT);
     for (int cell = 0; cell < kCells; ++cell) {
         const int row = cell / kWeekDays;
         const int column = cell % kWeekDays;
@@ -177,8 +179,8 @@ void CCalendarView::Draw()
     const int first = CalendarFirstWeekday(m_nYear, m_nMonth);
     const int days = CalendarDaysInMonth(m_nYear, m_nMonth);
     const BOOL thisMonth = today.wYear == m_nYear && today.wMonth == m_nMonth;
-    SetText(this, ID_YEAR, Number(m_nYear, u"년").c_str());
-    SetText(this, ID_MONTH, Number(m_nMonth, u"월").c_str());
+    SetTextField(this, ID_YEAR, Number(m_nYear, u"년").c_str());
+    SetTextField(this, ID_MONTH, Number(m_nMonth, u"월").c_str());
     for (int cell = 0; cell < kCells; ++cell) {
         if (cell < first) {
             m_days[cell] = previousDays - first + 1 + cell;
@@ -193,6 +195,6 @@ void CCalendarView::Draw()
             m_kinds[cell] = Day::Dimmed;
         }
         SetChildProperty(this, ID_CELL_FIRST + cell, IXP_FONT, PopupFont(FontOf(m_kinds[cell])));
-        SetText(this, ID_CELL_FIRST + cell, Number(m_days[cell], u"").c_str());
+        SetTextField(this, ID_CELL_FIRST + cell, Number(m_days[cell], u"").c_str());
     }
 }

@@ -57,10 +57,10 @@ void AddPicture(IxView* view, int id, const RECT& box, IxImage* image)
     view->AddChild(element);
 }
 
-void AddStateButton(IxView* view, int id, const RECT& box, IxImage* image)
+void AddStateButton(IxView* view, int id, const RECT& box, IxImage* image, DWORD flags)
 {
     auto* button = new IxStateButton(0, 0);
-    IxElementParams params = Place(id, box, 0);
+    IxElementParams params = Place(id, box, flags);
     button->Create(&params);
     view->AddChild(button);
     if (image)
@@ -74,7 +74,12 @@ void AddTextField(IxView* view, int id, const RECT& box)
 
 void SetTextField(IxView* view, int id, const WCHAR* text)
 {
-    SetChildText(view, id, IxString(text), TRUE);
+    SetChildText(view, id, IxString(text ? text : u""), TRUE);
+}
+
+void AddText(IxView* view, int id, const RECT& box, DWORD flags, int fontSlot, const WCHAR* text)
+{
+    AddPopupRow(view, id, box, flags, PopupFont(fontSlot), text);
 }
 
 void SetNumberField(IxView* view, int id, int value)
@@ -92,13 +97,21 @@ void AddIndicatorBar(IxView* view)
     view->AddChild(bar);
 }
 
+void AddPageFrame(IxView* view, const PageFrame& frame)
+{
+    if (frame.background)
+        AddPicture(view, 0, Box(0, 75, 800, 405), SettingPicture(frame.background, 1));
+    if (frame.indicatorBar)
+        AddIndicatorBar(view);
+    AddPicture(view, 0, Box(0, 6, frame.titleWidth, 62), SettingPicture(frame.title, 1));
+    AddStateButton(view, frame.closeId, Box(535, 11, 125, 54), SettingPicture(u"title_close_all.bmp", 2),
+                   frame.buttonFlags);
+    AddStateButton(view, frame.backId, Box(669, 11, 125, 54), UnitPicture(frame.backPicture, 2), frame.buttonFlags);
+}
+
 void AddPageFrame(IxView* view, const WCHAR* background, const WCHAR* title, int backId)
 {
-    AddPicture(view, 0, Box(0, 75, 800, 405), SettingPicture(background, 1));
-    AddIndicatorBar(view);
-    AddPicture(view, 0, Box(0, 6, 183, 62), SettingPicture(title, 1));
-    AddStateButton(view, SID_CLOSE, Box(535, 11, 125, 54), SettingPicture(u"title_close_all.bmp", 2));
-    AddStateButton(view, backId, Box(669, 11, 125, 54), SettingPicture(u"back_all.bmp", 2));
+    AddPageFrame(view, PageFrame{background, title, backId});
 }
 
 void SelectOneOf(IxView* view, int first, int count, int chosen)

@@ -34,19 +34,48 @@ IxImage* UnitPicture(const WCHAR* path, int frames);
 // A plain picture element (id 0 when nothing refers to it).
 void AddPicture(IxView* view, int id, const RECT& box, IxImage* image);
 // A button whose picture's frames follow its states (normal, pressed,
-// disabled, selected ...).
-void AddStateButton(IxView* view, int id, const RECT& box, IxImage* image);
+// disabled, selected ...); IXF_HITCLIENT among the flags makes the whole
+// picture take the touch.
+void AddStateButton(IxView* view, int id, const RECT& box, IxImage* image, DWORD flags = 0);
 // A one-line number or text field.
 void AddTextField(IxView* view, int id, const RECT& box);
 void SetTextField(IxView* view, int id, const WCHAR* text);
 void SetNumberField(IxView* view, int id, int value);
+// A one-line text in a font slot of the unit's table.
+void AddText(IxView* view, int id, const RECT& box, DWORD flags, int fontSlot, const WCHAR* text);
 
 // The status strip at the top of a page (0, 0, 800 x 75).
 void AddIndicatorBar(IxView* view);
-// The frame of a settings page: the background at (0, 75), the indicator
-// bar at the top, the title at
-// (0, 6), close at (535, 11) and back (backId) at (669, 11).
+// The frame of a settings page: the background at (0, 75) (none: left
+// out), the indicator bar at the top (unless left out), the title at (0, 6),
+// close at (535, 11) and back (backId, its picture backPicture) at
+// (669, 11).
+struct PageFrame {
+    const WCHAR* background; // a file of the settings folder, or null
+    const WCHAR* title;      // a file of the settings folder
+    int backId;
+    int titleWidth = 183;
+    BOOL indicatorBar = TRUE;
+    const WCHAR* backPicture = u"\\NAND\\Wren\\Images\\Setting\\back_all.bmp";
+    int closeId = SID_CLOSE;
+    DWORD buttonFlags = 0; // of close and back
+};
+void AddPageFrame(IxView* view, const PageFrame& frame);
 void AddPageFrame(IxView* view, const WCHAR* background, const WCHAR* title, int backId);
+
+// Font slots of the unit's table the settings pages write with.
+namespace settingfont {
+enum : int {
+    FONT_INFO = 41,      // 19 px white: the information page's rows
+    FONT_CALHEADER = 35, // 31 px white: the calendar's year and month
+    FONT_CALDAY = 48,    // 20 px white: a day of the shown month
+    FONT_CALDIMMED = 39, // 18 px grey: a day of the month before or after
+    FONT_CALTODAY = 54,  // 22 px yellow: today
+    FONT_CLOCKDATE = 61, // 24 px white: the clock page's date
+    FONT_CLOCKNOON = 48, // 20 px white: AM and PM
+    FONT_CLOCKTIME = 80, // 50 px white: the clock page's time
+};
+} // namespace settingfont
 
 // Selects the button first + chosen among count buttons and deselects the
 // others (a chosen outside 0 .. count - 1 selects none).

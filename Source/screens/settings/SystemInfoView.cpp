@@ -3,7 +3,8 @@
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/core/DeviceHandle.h"
 #include "Source/base/UnitLink.h"
-#include "Source/screens/settings/SystemPageParts.h"
+#include "Source/screens/settings/SettingParts.h"
+#include "Source/screens/settings/SystemPages.h"
 #include "platform/base/Text.h"
 #include "platform/io/ConnectionDriver.h"
 #include "platform/io/DvdDriver.h"
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-using namespace syspage;
+using namespace settingfont;
 
 namespace {
 
@@ -233,9 +234,11 @@ void ReadFileVersionText(const WCHAR* path, const WCHAR* key, IxString& out)
 int CSystemInfoView::OnCreate(const IxElementParams* params)
 {
     const int result = IxView::OnCreate(params);
-    AddPageFrame(this, {u"system info_sub_bg.bmp", u"system info_title_bg.bmp", ID_PAGEBACK});
-    AddButton(this, SYS_INFO_RESET, Box(234, 407, 125, 54), SettingPicture(u"system_reset_all.bmp", 2));
-    AddButton(this, SYS_INFO_UPGRADE, Box(441, 407, 125, 54), SettingPicture(u"system_upgra_all.bmp", 2));
+    AddPageFrame(this, SystemFrame(u"system info_sub_bg.bmp", u"system info_title_bg.bmp", SID_PAGEBACK));
+    AddStateButton(this, SYS_INFO_RESET, Box(234, 407, 125, 54), SettingPicture(u"system_reset_all.bmp", 2),
+                   IXF_HITCLIENT);
+    AddStateButton(this, SYS_INFO_UPGRADE, Box(441, 407, 125, 54), SettingPicture(u"system_upgra_all.bmp", 2),
+                   IXF_HITCLIENT);
     for (const Row& row : kLabels)
         AddText(this, 0, Box(row.x, row.y, row.x < kRightColumnX ? kLeftLabelWidth : kRightLabelWidth, kRowHeight),
                 kInfoFlags, FONT_INFO, row.label);

@@ -14,14 +14,14 @@
 #include "Source/models/ModelCenter.h"
 #include "Source/models/SettingModel.h"
 #include "Source/screens/settings/CalendarView.h"
+#include "Source/screens/settings/SettingParts.h"
 #include "Source/screens/settings/SystemInfoView.h"
-#include "Source/screens/settings/SystemPageParts.h"
 #include "platform/base/Text.h"
 
 #include <cstdio>
 #include <new>
 
-using namespace syspage;
+using namespace settingfont;
 
 const WCHAR* const kBuiltInBackgroundFiles[kBuiltInBackgrounds] = {
     u"\\NAND\\Wren\\Images\\3Dgate\\type01.bmp",
@@ -170,13 +170,13 @@ IxView* CSystemPage::New(int pageId)
 int CSystemMenuView::OnCreate(const IxElementParams* params)
 {
     const int result = IxView::OnCreate(params);
-    AddPageFrame(this, {u"audioset_sub_bg.bmp", u"systemset_title_bg.bmp", ID_BACK});
+    AddPageFrame(this, SystemFrame(u"audioset_sub_bg.bmp", u"systemset_title_bg.bmp", SID_BACK));
     const MenuButton buttons[]
         = {{SYS_MENU_CAMAMP, u"camamp_all.bmp", 65, 113, 4},    {SYS_MENU_BACKGROUND, u"bgset_all.bmp", 178, 111, 4},
            {SYS_MENU_INFO, u"systeminfo_all.bmp", 289, 111, 4}, {SYS_MENU_CLOCK, u"calendar_all.bmp", 400, 111, 4},
            {SYS_MENU_REMOTE, u"remote_all.bmp", 511, 111, 4},   {SYS_MENU_NAVIRUN, u"navi_run_all.bmp", 622, 113, 4}};
     for (const MenuButton& b : buttons)
-        AddButton(this, b.id, Box(b.x, 156, b.width, 231), SettingPicture(b.picture, b.frames));
+        AddStateButton(this, b.id, Box(b.x, 156, b.width, 231), SettingPicture(b.picture, b.frames), IXF_HITCLIENT);
     return result;
 }
 
@@ -190,11 +190,11 @@ LRESULT CSystemMenuView::OnEvent(int code, LPARAM param)
 int CCameraAmpView::OnCreate(const IxElementParams* params)
 {
     const int result = IxView::OnCreate(params);
-    AddPageFrame(this, {u"camamp_sub_bg.bmp", u"camamp_title_bg.bmp", ID_PAGEBACK});
-    AddButton(this, SYS_CAM_FRONT, Box(100, 120, 270, 137), SettingPicture(u"camfront_all.bmp", 4));
-    AddButton(this, SYS_CAM_REAR, Box(429, 120, 270, 137), SettingPicture(u"camback_all.bmp", 4));
-    AddButton(this, SYS_AMP_INTERNAL, Box(151, 318, 173, 122), SettingPicture(u"inamp_all.bmp", 4));
-    AddButton(this, SYS_AMP_ANALOG, Box(475, 318, 173, 122), SettingPicture(u"analog_all.bmp", 4));
+    AddPageFrame(this, SystemFrame(u"camamp_sub_bg.bmp", u"camamp_title_bg.bmp", SID_PAGEBACK));
+    AddStateButton(this, SYS_CAM_FRONT, Box(100, 120, 270, 137), SettingPicture(u"camfront_all.bmp", 4), IXF_HITCLIENT);
+    AddStateButton(this, SYS_CAM_REAR, Box(429, 120, 270, 137), SettingPicture(u"camback_all.bmp", 4), IXF_HITCLIENT);
+    AddStateButton(this, SYS_AMP_INTERNAL, Box(151, 318, 173, 122), SettingPicture(u"inamp_all.bmp", 4), IXF_HITCLIENT);
+    AddStateButton(this, SYS_AMP_ANALOG, Box(475, 318, 173, 122), SettingPicture(u"analog_all.bmp", 4), IXF_HITCLIENT);
     return result;
 }
 
@@ -234,13 +234,13 @@ CBackgroundView::~CBackgroundView()
 int CBackgroundView::OnCreate(const IxElementParams* params)
 {
     const int result = IxView::OnCreate(params);
-    AddPageFrame(this, {nullptr, u"usbg_title_bg.bmp", ID_PAGEBACK, FALSE});
+    AddPageFrame(this, SystemFrame(nullptr, u"usbg_title_bg.bmp", SID_PAGEBACK, FALSE));
     const MenuButton buttons[] = {{SYS_BG_FIRST, u"usbg1_all.bmp", 114, 135, 4},
                                   {SYS_BG_FIRST + 1, u"usbg2_all.bmp", 260, 135, 4},
                                   {SYS_BG_FIRST + 2, u"usbg3_all.bmp", 406, 135, 4},
                                   {SYS_BG_USER, u"userimg_all.bmp", 552, 135, 5}};
     for (const MenuButton& b : buttons)
-        AddButton(this, b.id, Box(b.x, 355, b.width, 113), SettingPicture(b.picture, b.frames));
+        AddStateButton(this, b.id, Box(b.x, 355, b.width, 113), SettingPicture(b.picture, b.frames), IXF_HITCLIENT);
     return result;
 }
 
@@ -304,7 +304,7 @@ int CBackgroundView::ActionIsInvoked(int code, int, LPARAM)
 int CClockView::OnCreate(const IxElementParams* params)
 {
     const int result = IxView::OnCreate(params);
-    AddPageFrame(this, {u"calendar_sub_bg.bmp", u"calendar_title_bg.bmp", ID_PAGEBACK});
+    AddPageFrame(this, SystemFrame(u"calendar_sub_bg.bmp", u"calendar_title_bg.bmp", SID_PAGEBACK));
     if (auto* calendar = new (std::nothrow) CCalendarView) {
         IxElementParams place{};
         place.Clear();
@@ -317,7 +317,8 @@ int CClockView::OnCreate(const IxElementParams* params)
     AddText(this, SYS_CLOCK_AM, Box(487, 246, 264, 58), IXF_VCENTER, FONT_CLOCKNOON, u"");
     AddText(this, SYS_CLOCK_PM, Box(487, 281, 264, 58), IXF_VCENTER, FONT_CLOCKNOON, u"");
     AddText(this, SYS_CLOCK_TIME, Box(543, 239, 210, 80), kTextFlags, FONT_CLOCKTIME, u"");
-    AddButton(this, SYS_CLOCK_TODAY, Box(492, 385, 235, 64), SettingPicture(u"calendar_today_all.bmp", 2));
+    AddStateButton(this, SYS_CLOCK_TODAY, Box(492, 385, 235, 64), SettingPicture(u"calendar_today_all.bmp", 2),
+                   IXF_HITCLIENT);
     return result;
 }
 
@@ -328,16 +329,16 @@ int CClockView::ShowTime(const SYSTEMTIME& now)
     IxString dateText = Widen(date);
     const WCHAR* weekday = kWeekDayNames[now.wDayOfWeek % 7];
     dateText.Append(weekday, lstrlenW(weekday));
-    SetText(this, SYS_CLOCK_DATE, dateText.Text());
+    SetTextField(this, SYS_CLOCK_DATE, dateText.Text());
     const BOOL afternoon = now.wHour >= 12;
     int hour = now.wHour % 12;
     if (hour == 0)
         hour = 12;
     char time[16];
     std::snprintf(time, sizeof(time), "%02d:%02d", hour, now.wMinute);
-    SetText(this, SYS_CLOCK_AM, afternoon ? u"" : u"AM");
-    SetText(this, SYS_CLOCK_PM, afternoon ? u"PM" : u"");
-    SetText(this, SYS_CLOCK_TIME, Widen(time).Text());
+    SetTextField(this, SYS_CLOCK_AM, afternoon ? u"" : u"AM");
+    SetTextField(this, SYS_CLOCK_PM, afternoon ? u"PM" : u"");
+    SetTextField(this, SYS_CLOCK_TIME, Widen(time).Text());
     return (60 - now.wSecond) * 1000;
 }
 

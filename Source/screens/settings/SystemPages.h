@@ -13,6 +13,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/String.h"
+#include "Source/screens/settings/SettingParts.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Types.h"
 
@@ -81,6 +82,14 @@ BOOL SysSetGateBackground(const WCHAR* path);
 IxString SysUserBackgroundPath();
 
 // A page of the screen: built with its content in OnCreate.
+// The frame of a system page: its wider title, the disc screens' back
+// picture, buttons that take the touch over their whole picture.
+inline PageFrame SystemFrame(const WCHAR* background, const WCHAR* title, int backId, BOOL indicatorBar = TRUE)
+{
+    return PageFrame{background, title,        backId, 203, indicatorBar, u"\\NAND\\Wren\\Images\\DVD\\Back_all.bmp",
+                     SID_CLOSE,  IXF_HITCLIENT};
+}
+
 class CSystemPage : public IxView {
 public:
     // The page of the id: the system pages, or the steering-wheel key

@@ -8,8 +8,8 @@
 #include "Source/base/UnitLink.h"
 #include "Source/models/SettingModel.h"
 #include "Source/screens/settings/CalendarView.h"
+#include "Source/screens/settings/SettingParts.h"
 #include "Source/screens/settings/SystemInfoView.h"
-#include "Source/screens/settings/SystemPageParts.h"
 #include "Source/screens/settings/SystemPages.h"
 #include "Source/screens/settings/UpdateStart.h"
 #include "platform/base/Debug.h"
@@ -30,7 +30,7 @@ constexpr int kHeard[] = {SYS_MENU_CAMAMP,
                           SYS_MENU_INFO,
                           SYS_MENU_CLOCK,
                           SYS_MENU_REMOTE,
-                          syspage::ID_PAGEBACK,
+                          SID_PAGEBACK,
                           SYS_REMOTE_USER,
                           SYS_INFO_RESET,
                           SYS_INFO_UPGRADE,
@@ -172,7 +172,7 @@ int CSystemSettingSheet::ActionIsInvoked(int code, int kind, LPARAM)
     if (kind != AEV_DEFAULT)
         return 0;
     switch (code) {
-    case syspage::ID_PAGEBACK:
+    case SID_PAGEBACK:
         ShowPage(SYS_PAGE_MENU);
         break;
     case SYS_MENU_CAMAMP:

@@ -8,8 +8,8 @@
 #include "Source/screens/settings/SystemSettingSheet.h"
 
 #include "Lib_cpp/controls/TextLabel.h"
+#include "Source/screens/settings/SettingParts.h"
 #include "Source/screens/settings/SystemInfoView.h"
-#include "Source/screens/settings/SystemPageParts.h"
 #include "Source/screens/settings/SystemPages.h"
 #include "tests/wren/screens/settings/SystemSettingsFixture.h"
 
@@ -50,7 +50,7 @@ TEST_F(SystemSheetTest, TheMenuLeadsToEachPageAndBackReturnsToIt)
                          Case{SYS_MENU_REMOTE, SYS_PAGE_REMOTETYPE}, Case{SYS_REMOTE_USER, SYS_PAGE_REMOTELEARN}}) {
         Act(c.button);
         EXPECT_EQ(sheet->GetActivePageId(), c.page) << c.button;
-        Act(syspage::ID_PAGEBACK);
+        Act(SID_PAGEBACK);
         EXPECT_EQ(sheet->GetActivePageId(), SYS_PAGE_MENU);
     }
 }
