@@ -18,6 +18,7 @@
 
 #include "Lib_cpp/controls/ButtonView.h"
 #include "Lib_cpp/controls/View.h"
+#include "Source/screens/settings/SettingParts.h"
 #include "platform/base/Types.h"
 
 #include <array>
@@ -55,7 +56,7 @@ public:
         ID_CLOSE = 11442,
         ID_BACK = 11451,
         ID_POPUP = 11460,
-        ID_SHEETBACK = 3403, // queued for back: the sheet shows its menu page
+        ID_SHEETBACK = SID_PAGEBACK, // queued for back: the sheet shows its menu page
     };
     static constexpr int kKeyCount = 10;
     static constexpr int kKeyWidth = 210;

@@ -10,6 +10,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Source/base/ShellIds.h"
+#include "Source/screens/settings/SettingParts.h"
 #include "platform/base/Types.h"
 
 class CSettingModel;
@@ -22,7 +23,7 @@ public:
         ID_LASTTYPE = 11402,
         ID_USERSET = 11403,         // the sheet's: type kUserType and the learning page
         ID_CLOSE = FID_EXT_BACKKEY, // the shell's close
-        ID_BACK = 3403,             // the sheet's: back to its menu page
+        ID_BACK = SID_PAGEBACK,     // the sheet's: back to its menu page
     };
     static constexpr int kTypeCount = 7;
     static constexpr int kUserType = 7;
