@@ -22,6 +22,7 @@
 #include "sim/Micom.h"
 #include "sim/NaviProgram.h"
 #include "sim/VoiceController.h"
+#include "tests/common/ClockFollower.h"
 #include "tests/wren/models/ModelFixture.h"
 
 #include <gtest/gtest.h>
@@ -327,23 +328,15 @@ TEST_F(KernelObjNaviTest, AHungVoiceControllerCostsAtMostTheTimeOut)
     StartVoice();
     platform::DebugCapture log;
     voice.SetFault(sim::ProgramFault::Hang);
-    // Another thread moves the clock on in steps while the send waits.
-    constexpr std::uint64_t kStep = 2;
-    constexpr std::uint64_t kSlack = 100;
-    std::atomic<bool> done{false};
-    std::thread ticker([&] {
-        while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            clock.Advance(kStep);
-        }
-    });
-    const std::uint64_t before = clock.Now();
-    core->SendCommandToVC(FID_MOVIE);
-    const std::uint64_t spent = clock.Now() - before;
-    done = true;
-    ticker.join();
-    EXPECT_GE(spent, CKernelObj::kProgramSendTimeoutMs);
-    EXPECT_LE(spent, CKernelObj::kProgramSendTimeoutMs + kSlack);
+    // The clock moves just as far as the send waits.
+    std::uint64_t spent = 0;
+    {
+        const ClockFollower follower(clock);
+        const std::uint64_t before = clock.Now();
+        core->SendCommandToVC(FID_MOVIE);
+        spent = clock.Now() - before;
+    }
+    EXPECT_EQ(spent, CKernelObj::kProgramSendTimeoutMs);
     EXPECT_TRUE(log.Contains("WM_COPYDATA [1054] dropped: no answer in 500 ms"));
     voice.SetFault(sim::ProgramFault::None);
 }

@@ -9,6 +9,7 @@
 #include "Source/shell/ModePopup.h"
 #include "platform/base/Debug.h"
 #include "sim/Micom.h"
+#include "tests/common/ClockFollower.h"
 #include "tests/wren/models/ModelFixture.h"
 
 #include <gtest/gtest.h>
@@ -341,24 +342,15 @@ TEST_F(KernelObjTest, AHungVoiceControllerHoldsTheCloseAtMostTheSendTimeOut)
     });
     while (!voice)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    // The clock moves only while this thread waits for it (in the send),
-    // and only as far as it waits.
-    std::atomic<bool> done{false};
-    const std::thread::id self = std::this_thread::get_id();
-    std::thread ticker([&] {
-        while (!done) {
-            if (const std::optional<std::uint64_t> deadline = platform::TimedWaitDeadline(self);
-                deadline && *deadline > clock.Now())
-                clock.Set(*deadline);
-            std::this_thread::yield();
-        }
-    });
     platform::DebugCapture log;
-    const std::uint64_t before = clock.Now();
-    core->CloseVoiceController();
-    const std::uint64_t spent = clock.Now() - before;
-    done = true;
-    ticker.join();
+    std::uint64_t spent = 0;
+    {
+        // The clock moves just as far as the send waits.
+        const ClockFollower follower(clock);
+        const std::uint64_t before = clock.Now();
+        core->CloseVoiceController();
+        spent = clock.Now() - before;
+    }
     release = true;
     program.join();
     EXPECT_EQ(spent, CKernelObj::kProgramSendTimeoutMs);

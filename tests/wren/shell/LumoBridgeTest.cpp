@@ -12,6 +12,7 @@
 #include "platform/os/Process.h"
 #include "sim/AudioProcessor.h"
 #include "sim/NaviProgram.h"
+#include "tests/common/ClockFollower.h"
 #include "tests/common/FrameWindow.h"
 #include "tests/common/TempUnit.h"
 
@@ -390,27 +391,18 @@ TEST_F(LumoBridgeTest, AHungProgramCostsAtMostTheTimeOut)
     Connect();
     platform::DebugCapture log;
     navi.SetFault(sim::ProgramFault::Hang);
-    // Another thread moves the clock on in steps while the send waits.
-    // The clock moves 2 ms per real millisecond; what the thread does
-    // around the send may take a few real milliseconds more.
-    constexpr std::uint64_t kStep = 2;
-    constexpr std::uint64_t kSlack = 100;
-    std::atomic<bool> done{false};
-    std::thread ticker([&] {
-        while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            clock.Advance(kStep);
-        }
-    });
-    const std::uint64_t before = clock.Now();
-    const LRESULT answer = bridge->SendShow(LUMO_PIP);
-    const std::uint64_t spent = clock.Now() - before;
-    done = true;
-    ticker.join();
+    // The clock moves just as far as the sends wait.
+    LRESULT answer = 0;
+    std::uint64_t spent = 0;
+    {
+        const ClockFollower follower(clock);
+        const std::uint64_t before = clock.Now();
+        answer = bridge->SendShow(LUMO_PIP);
+        spent = clock.Now() - before;
+    }
     EXPECT_EQ(answer, 0);
     // Two commands (layout and show), each given up after the time-out.
-    EXPECT_GE(spent, 2 * LumoBridge::kSendTimeoutMs);
-    EXPECT_LE(spent, 2 * (LumoBridge::kSendTimeoutMs + kSlack));
+    EXPECT_EQ(spent, 2 * LumoBridge::kSendTimeoutMs);
     EXPECT_TRUE(log.Contains("CMD[WMUSER + 12] dropped: no answer in 500 ms"));
     EXPECT_TRUE(log.Contains("CMD[WMUSER + 301] dropped: no answer in 500 ms"));
     navi.SetFault(sim::ProgramFault::None);

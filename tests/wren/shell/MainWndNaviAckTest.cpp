@@ -7,6 +7,7 @@
 #include "platform/io/ProgramLinks.h"
 #include "platform/os/Process.h"
 #include "sim/NaviProgram.h"
+#include "tests/common/ClockFollower.h"
 #include "tests/wren/shell/MainWndFixture.h"
 
 #include <atomic>
@@ -64,24 +65,15 @@ TEST_F(MainWndNaviAck, AHungProgramCostsTheMainWindowAtMostTheTimeOut)
 
     platform::DebugCapture log;
     navi.SetFault(sim::ProgramFault::Hang);
-    // The clock moves 2 ms per real millisecond; what the thread does
-    // around the send may take a few real milliseconds more.
-    constexpr std::uint64_t kStep = 2;
-    constexpr std::uint64_t kSlack = 100;
-    std::atomic<bool> done{false};
-    std::thread ticker([&] {
-        while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            clock.Advance(kStep);
-        }
-    });
-    const std::uint64_t before = clock.Now();
-    Report();
-    const std::uint64_t spent = clock.Now() - before;
-    done = true;
-    ticker.join();
-    EXPECT_GE(spent, LumoBridge::kSendTimeoutMs);
-    EXPECT_LE(spent, LumoBridge::kSendTimeoutMs + kSlack);
+    // The clock moves just as far as the send waits.
+    std::uint64_t spent = 0;
+    {
+        const ClockFollower follower(clock);
+        const std::uint64_t before = clock.Now();
+        Report();
+        spent = clock.Now() - before;
+    }
+    EXPECT_EQ(spent, LumoBridge::kSendTimeoutMs);
     EXPECT_TRUE(log.Contains("acknowledgement dropped: error 1460"));
 }
 
