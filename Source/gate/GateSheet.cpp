@@ -164,8 +164,11 @@ CGateSheet::CGateSheet(IxGateShell* shell) : IxIdleFrameView(-kIdleMs, IXA_BACK)
     // the unit's first screens are not held up; this thread takes the
     // context when the menu first comes up.
     IxGateShell* hooks = m_pShell;
+    // The background's path is the shell's to tell, on this thread: the
+    // loader takes it as it is now.
+    const std::u16string background = hooks ? hooks->GetGateBackgroundPath() : std::u16string();
     m_table = std::make_unique<GateImageTable>(
-        m_scene.Images(), [hooks] { return hooks ? hooks->GetGateBackgroundPath() : std::u16string(); },
+        m_scene.Images(), [background] { return background; },
         [hooks] {
             if (hooks)
                 hooks->GateImagesLoaded();

@@ -22,7 +22,8 @@ public:
     // Whether the view center keeps volume popups off the screen now.
     virtual BOOL IsVolumePopupBlocked() = 0;
     // The user's background picture for the menu as a unit path (the
-    // Setting record's); empty for none.
+    // Setting record's); empty for none. Asked on the user-interface thread
+    // when the menu is made.
     virtual std::u16string GetGateBackgroundPath() = 0;
     // The loader has every image in (the settings model's load-complete
     // action). Called on the loader thread.

@@ -1,5 +1,7 @@
 #include "Source/shell/GateLink.h"
 
+#include "Source/models/SettingModel.h"
+
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Window.h"
 #include "Lib_cpp/kernel/Kernel.h"
@@ -41,9 +43,11 @@ BOOL CGateLink::IsVolumePopupBlocked()
 
 std::u16string CGateLink::GetGateBackgroundPath()
 {
-    // The user's picture comes from the Setting record with the settings
-    // model; until then the menu draws its own background.
-    return std::u16string();
+    CSettingModel* setting = GetSettingModel();
+    if (!setting)
+        return std::u16string();
+    const IxString path = setting->GetGateBackgroundPath();
+    return std::u16string(path.Text() ? path.Text() : u"");
 }
 
 void CGateLink::GateImagesLoaded()

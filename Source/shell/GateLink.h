@@ -1,6 +1,6 @@
 // What the 3D menu asks of the shell, answered from ViewCenter's view
-// history. The menu's images being in is posted to the main window as the
-// load-complete action (the loader thread may not enter the kernel).
+// history and the Setting record (the menu's background). The menu's images being in is posted to the main window as
+// the load-complete action (the loader thread may not enter the kernel).
 #pragma once
 
 #include "Source/gate/GateShell.h"

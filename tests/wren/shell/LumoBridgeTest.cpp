@@ -406,15 +406,18 @@ TEST_F(LumoBridgeTest, AHungProgramCostsAtMostTheTimeOut)
     EXPECT_TRUE(log.Contains("CMD[WMUSER + 12] dropped: no answer in 500 ms"));
     EXPECT_TRUE(log.Contains("CMD[WMUSER + 301] dropped: no answer in 500 ms"));
     navi.SetFault(sim::ProgramFault::None);
-    // The second command was withdrawn unseen. The first was withdrawn too,
-    // unless the program had taken it before it stopped answering (whether
-    // its thread got there within the time-out depends on the machine's
-    // load): then it handles it once it goes on, before the next one.
+    // Both commands were given up. The program had taken at most one of
+    // them when it stopped answering (which one, if any, depends on where
+    // its thread was when each send gave up): that one it handles once it
+    // goes on, before the next command; the other was withdrawn unseen.
     EXPECT_EQ(bridge->SendCommand(NaviCommand::KeyA, nullptr, 0), 1);
     const std::vector<Sent> seen = NewCommands();
-    const std::vector<Sent> taken{{1036, {}}, {1041, {}}};
-    const std::vector<Sent> withdrawn{{1041, {}}};
-    EXPECT_TRUE(seen == taken || seen == withdrawn) << seen.size();
+    const Sent layout{WM_USER + 12, {}};
+    const Sent show{WM_USER + 301, {}};
+    const Sent next{1041, {}};
+    const std::vector<Sent> onlyNext{next}, layoutFirst{layout, next}, showFirst{show, next};
+    EXPECT_TRUE(seen == onlyNext || seen == layoutFirst || seen == showFirst)
+        << seen.size() << " commands, the first " << (seen.empty() ? 0 : seen.front().data);
 }
 
 } // namespace
