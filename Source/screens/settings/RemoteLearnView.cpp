@@ -176,7 +176,7 @@ LRESULT CRemoteLearnView::OnEvent(int code, LPARAM param)
         if (IxKernel* kernel = IxGetKernel(); kernel && !m_bListening)
             m_bListening = kernel->AddListener(LearnFilter(), this);
         m_pending.fill(FALSE);
-        SendSteeringKeyCommand(kSteeringLearnLetter, kSteeringNoArgument);
+        SendSteeringKeyCommand(kSteeringLearnLetter, kSteeringNoArgument, __LINE__);
         break;
     case IXEV_CHILDRENATTACHED:
         for (int i = 0; i < kKeyCount; ++i)
@@ -184,7 +184,7 @@ LRESULT CRemoteLearnView::OnEvent(int code, LPARAM param)
         break;
     case IXEV_DETACHED:
         StopListening();
-        SendSteeringLearn(SteeringLearn::Leave);
+        SendSteeringLearn(SteeringLearn::Leave, __LINE__);
         m_pending.fill(FALSE);
         break;
     default:
@@ -204,7 +204,7 @@ void CRemoteLearnView::KeyTouched(int index)
     auto* popup = new CMessagePopup(kPopupText, MPS_QUESTION, kPopupLines, MPB_CANCEL, 0);
     if (!popup->Show(this, ID_POPUP, kMessageBox, -1))
         delete popup;
-    SendSteeringKeyCommand(kSteeringLearnLetter, KeyCode(index));
+    SendSteeringKeyCommand(kSteeringLearnLetter, KeyCode(index), __LINE__);
 }
 
 void CRemoteLearnView::KeyRecognised()
@@ -233,7 +233,7 @@ void CRemoteLearnView::Save()
         m_pModel->SaveLastStatus();
     }
     m_pending.fill(FALSE);
-    SendSteeringLearn(SteeringLearn::Save);
+    SendSteeringLearn(SteeringLearn::Save, __LINE__);
 }
 
 void CRemoteLearnView::DeleteAll()
@@ -250,7 +250,7 @@ void CRemoteLearnView::DeleteAll()
     if (m_pModel)
         m_pModel->SaveLastStatus();
     IxKernel::MarkUpdateAll(this);
-    SendSteeringLearn(SteeringLearn::DeleteAll);
+    SendSteeringLearn(SteeringLearn::DeleteAll, __LINE__);
 }
 
 int CRemoteLearnView::ActionIsInvoked(int code, int kind, LPARAM)

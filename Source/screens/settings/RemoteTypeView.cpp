@@ -189,7 +189,7 @@ void CRemoteTypeView::Choose(int code)
         SetChildSelected(this, id, FALSE, TRUE);
     SetChildSelected(this, code, TRUE, TRUE);
     PutSettingWord(m_pModel->GetStatus(), kTypeWord, chosen->type);
-    SendSteeringKeyCommand(chosen->letter, kSteeringNoArgument);
+    SendSteeringKeyCommand(chosen->letter, kSteeringNoArgument, __LINE__);
 }
 
 int CRemoteTypeView::ActionIsInvoked(int code, int kind, LPARAM)

@@ -8,10 +8,9 @@
 #include "platform/base/Types.h"
 #include "platform/io/MicomDriver.h"
 
-#include <source_location>
-
-BOOL SendSteeringKeyCommand(BYTE letter, BYTE argument, std::source_location where = std::source_location::current());
-inline BOOL SendSteeringLearn(SteeringLearn command, std::source_location where = std::source_location::current())
+// line: the caller's source line, for the log.
+BOOL SendSteeringKeyCommand(BYTE letter, BYTE argument, int line);
+inline BOOL SendSteeringLearn(SteeringLearn command, int line)
 {
-    return SendSteeringKeyCommand(kSteeringLearnLetter, static_cast<BYTE>(command), where);
+    return SendSteeringKeyCommand(kSteeringLearnLetter, static_cast<BYTE>(command), line);
 }
