@@ -120,6 +120,7 @@ public:
     int GetDisplayTargetIndex() const;
     IxString GetCurrentFolderName() const;
     int GetRememberedStorage() const { return m_nRememberedStorage; }
+    IxScanThread* GetScanThread() const { return m_pStorageScan; }
     const IxString& GetProvisionalTarget() const { return m_strProvisional; }
 
     // ---- The target list and play order ----
@@ -259,6 +260,9 @@ protected:
     void EndScan(BOOL notify, DWORD timeoutMs);
     void ResetScan();
     void ForgetRemembered();
+    // The current target, its size, time, storage and the second reached
+    // become the remembered target.
+    void RememberCurrent();
     void StorageDetached(int device);
     BOOL StorageMounted(int device, int kind);
     IxString GetRememberedPath(const MediaStorage& storage) const;

@@ -245,6 +245,20 @@ void MMediaModel::ForgetRemembered()
     m_dwRememberedSize = m_dwRememberedTime = 0;
 }
 
+void MMediaModel::RememberCurrent()
+{
+    m_strRemembered = GetCurrentTargetName();
+    const IxFileSizeTime sizeTime = IxGetFileSizeTime(m_strRemembered.Text());
+    if (sizeTime.dwSize != 0 || sizeTime.dwTime != 0) {
+        m_dwRememberedSize = sizeTime.dwSize;
+        m_dwRememberedTime = sizeTime.dwTime;
+    }
+    if (const int storage = GetTargetStorageId())
+        m_nRememberedStorage = storage;
+    m_nResumePos = GetRawPosition();
+    m_nPreState = GetPlayState() == MMS_PAUSED ? MMS_PAUSED : 0;
+}
+
 BOOL MMediaModel::StartMediaScan(LPCWSTR root, int depth, int limit)
 {
     if (!root)
@@ -526,8 +540,10 @@ void MMediaModel::StorageDetached(int device)
     if (IsTargetOnStorage(device)) {
         // What played is kept at the position it reached, so that the
         // card's return resumes it there.
-        if (m_nState >= MMS_PREPARING && m_nCurrent >= 0)
-            SaveLastStatus(MSR_DETACHED, static_cast<DWORD>(GetRawPosition()));
+        if (m_nState >= MMS_PREPARING && m_nCurrent >= 0) {
+            RememberCurrent();
+            SaveLastStatus(MSR_DETACHED, static_cast<DWORD>(m_nResumePos));
+        }
         m_nCurrent = m_nPrev = m_nNext = -1;
         StopPlayback(TRUE);
         Notify(MMN_NOSTORAGE, device);

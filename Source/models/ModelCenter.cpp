@@ -415,6 +415,13 @@ const WCHAR* GetMicomText()
     return g_pCenter ? g_pCenter->GetMicomText() : kNone;
 }
 
+void SetMicomText(LPCWSTR text)
+{
+    std::fill(std::begin(g_micomText), std::end(g_micomText), WCHAR(0));
+    for (int i = 0; text && text[i] && i < kMicomTextChars - 1; ++i)
+        g_micomText[i] = text[i];
+}
+
 BOOL IsSecondZoneBroadcast()
 {
     return g_pCenter && g_pCenter->IsSecondZoneBroadcast();
