@@ -8,6 +8,7 @@
 #include "Lib_cpp/core/Notify.h"
 #include "Lib_cpp/fs/FileChangeRefresh.h"
 #include "Lib_cpp/fs/FileThreads.h"
+#include "Lib_cpp/frame/KernelFrame.h"
 #include "Source/devices/media/DSTCC.h"
 #include "Source/models/MediaModel.h"
 #include "platform/base/Text.h"
@@ -122,6 +123,13 @@ protected:
         model->SetTarget(nullptr);
     }
 
+    // Runs a call as the frame runs a handler: the kernel timers it asks
+    // for start when it returns.
+    template <class F> auto Busy(F f)
+    {
+        IxBusyScope busy(frame);
+        return f();
+    }
     // Runs posted reports and queued actions until none is left.
     void Settle()
     {
