@@ -140,19 +140,19 @@ enum : int {
     MMN_AUTOSTEPMOVE = 0x31,  // the index
     MMN_SEARCHBEGIN = 0x33,   // 1 continuous, 0 step
     MMN_SEARCHPOS = 0x34,
-    MMN_SEARCHDIR = 0x36,     // 1 while a continuous search runs, else 0
-    MMN_SEARCHEND = 0x37,     // 1
-    MMN_SKIPBEGIN = 0x38,     // the index
-    MMN_SCANMOVE = 0x39,      // the index (-1 none)
-    MMN_SKIPEND = 0x3b,       // the index
+    MMN_SEARCHDIR = 0x36, // 1 while a continuous search runs, else 0
+    MMN_SEARCHEND = 0x37, // 1
+    MMN_SKIPBEGIN = 0x38, // the index
+    MMN_SCANMOVE = 0x39,  // the index (-1 none)
+    MMN_SKIPEND = 0x3b,   // the index
     MMN_RESET = 0x69,
-    MMN_SCANCANCELLED = 0x71, // 0
-    MMN_SCANENDED = 0x72,     // 0
-    MMN_NOSTORAGE = 0xca,     // the storage id: gone or not known
-    MMN_STORAGESELECTED = 0xcb, // the storage id
+    MMN_SCANCANCELLED = 0x71,    // 0
+    MMN_SCANENDED = 0x72,        // 0
+    MMN_NOSTORAGE = 0xca,        // the storage id: gone or not known
+    MMN_STORAGESELECTED = 0xcb,  // the storage id
     MMN_PROVISIONALFOUND = 0xcc, // 0: the provisional target was found by the scan
-    MMN_FIRSTFILES = 0xcd,    // 0: the first files arrived
-    MMN_FILESMERGED = 0xce,   // 0
+    MMN_FIRSTFILES = 0xcd,       // 0: the first files arrived
+    MMN_FILESMERGED = 0xce,      // 0
     MMN_LOOP = 0xd1,
     MMN_RANDOM = 0xd2,
 };
@@ -201,7 +201,7 @@ enum : int {
     MME_AUTOSTEP = 33,  // the position: the intro scan moves on
     MME_HOLDEND = 37,
     MME_HOLDBEGIN = 38,
-    MME_SCANSTARTED = 112, // 0
+    MME_SCANSTARTED = 112,  // 0
     MME_STORAGEADDED = 201, // the storage id
 };
 

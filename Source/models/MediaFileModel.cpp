@@ -49,8 +49,8 @@ devices::IxPlayer* NewMediaPlayer()
     auto* target = new (std::nothrow) IxNotifyTarget(devices::kPlayerReportId);
     if (!target)
         return nullptr;
-    auto* player = new (std::nothrow) devices::IxDSTCC(devices::kPlayerReportId, target, nullptr,
-                                                       CMediaFileModel::GetEngineFactory(), TRUE);
+    auto* player = new (std::nothrow)
+        devices::IxDSTCC(devices::kPlayerReportId, target, nullptr, CMediaFileModel::GetEngineFactory(), TRUE);
     target->Release();
     return player;
 }

@@ -17,8 +17,7 @@ public:
     static void SetEngineFactory(devices::MediaEngineFactory factory);
     static devices::MediaEngineFactory GetEngineFactory();
 
-    CMediaFileModel(int modelId, MediaRecordKind kind, devices::IxPlayer* player, const LPCWSTR* extensions,
-                    int count);
+    CMediaFileModel(int modelId, MediaRecordKind kind, devices::IxPlayer* player, const LPCWSTR* extensions, int count);
 
     CMediaRecord& GetRecord() { return m_record; }
     MediaRecordKind Kind() const { return m_record.Kind(); }

@@ -187,7 +187,6 @@ BOOL MMediaModel::StreamNameHook(const IxString&)
     return TRUE;
 }
 
-
 // ---------------------------------------------------------------------------
 // Prepare, opened, start.
 
@@ -413,7 +412,6 @@ BOOL MMediaModel::TargetScanTimerStep()
     m_nResumePos = 0;
     return m_nState == MMS_PREPARING ? TRUE : BridgePrepare();
 }
-
 
 BOOL MMediaModel::Pause(BOOL notify)
 {

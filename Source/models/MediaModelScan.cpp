@@ -8,6 +8,7 @@
 #include "Lib_cpp/core/Notify.h"
 #include "Lib_cpp/core/Utility.h"
 #include "Lib_cpp/core/WeakRef.h"
+#include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/fs/FileThreads.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/models/MediaModel.h"
@@ -35,6 +36,20 @@ LPCWSTR AfterFirstFolder(LPCWSTR path)
     while (path[i] && path[i] != u'\\')
         ++i;
     return path + i;
+}
+
+// The storage's root: the device's own path (its number may also name an
+// alias, which the center's path lookup would follow instead).
+IxString StoragePath(int device)
+{
+    IxString path;
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    IxDeviceManager* manager = center ? center->GetDeviceManager() : nullptr;
+    if (const IxDeviceEntry* entry = manager ? manager->FindDevice(device) : nullptr)
+        path = entry->strPath;
+    else if (center)
+        center->GetPath(device, path);
+    return path;
 }
 
 } // namespace
@@ -66,7 +81,7 @@ void MMediaModel::BuildStorageList()
         if (entry.nDevice < m_nFirstDevice)
             continue;
         entry.nState = family[i] > 0 ? MSS_PENDING : MSS_KNOWN;
-        center->GetPath(entry.nDevice, entry.strPath);
+        entry.strPath = StoragePath(entry.nDevice);
         m_storages.Add(entry);
     }
 }
@@ -379,8 +394,10 @@ BOOL MMediaModel::ScanPoll()
         } else {
             SetTarget(nullptr);
         }
+        // Forgotten only once it had its chance: a poll that comes before
+        // the scan's first files keeps it for the next one.
+        ForgetRemembered();
     }
-    ForgetRemembered();
     if (m_nCurrent < 0)
         return FALSE;
     IxGetKernel()->KillTimer(this, IxTimerId(&m_nScanPollInterval));
@@ -517,8 +534,7 @@ BOOL MMediaModel::StorageMounted(int device, int kind)
         MediaStorage added;
         added.nDevice = device;
         added.nState = kind == AEV_DEFAULT ? MSS_PENDING : MSS_KNOWN;
-        if (IxModelCenter* center = IxModelCenter::GetInstance())
-            center->GetPath(device, added.strPath);
+        added.strPath = StoragePath(device);
         if (!m_storages.Add(added))
             return FALSE;
         if (!CanStartScan())

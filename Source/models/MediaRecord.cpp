@@ -77,8 +77,9 @@ void WriteRecordPath(BYTE* payload, int slot, LPCWSTR path)
 BOOL ParseMediaRecord(MediaRecordKind kind, const BYTE* data, DWORD size, MediaLastStatus* out)
 {
     const DWORD payloadSize = MediaPayloadSize(kind);
-    if (!data || !LastStatusFile::IsRecordValid(data, size, payloadSize + LastStatusFile::kHeaderSize,
-                                                kRecordHeaderA, kRecordHeaderB))
+    if (!data
+        || !LastStatusFile::IsRecordValid(data, size, payloadSize + LastStatusFile::kHeaderSize, kRecordHeaderA,
+                                          kRecordHeaderB))
         return FALSE;
     const BYTE* payload = data + LastStatusFile::kHeaderSize;
     for (int slot = MREC_SECONDCARD; slot <= MREC_OTHER; ++slot) {
@@ -93,10 +94,7 @@ BOOL ParseMediaRecord(MediaRecordKind kind, const BYTE* data, DWORD size, MediaL
     return TRUE;
 }
 
-CMediaRecord::CMediaRecord(MediaRecordKind kind)
-    : LastStatusFile(MediaPayloadSize(kind) + kHeaderSize), m_kind(kind)
-{
-}
+CMediaRecord::CMediaRecord(MediaRecordKind kind) : LastStatusFile(MediaPayloadSize(kind) + kHeaderSize), m_kind(kind) {}
 
 BOOL CMediaRecord::LoadFile()
 {

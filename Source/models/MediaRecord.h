@@ -16,13 +16,13 @@ enum class MediaRecordKind { Movie, Music, Photo };
 
 // Offsets in the payload.
 enum : DWORD {
-    MREC_PATH = 0,         // 2 paths: the second SD card's, then the other storage's
-    MREC_SIZETIME = 1040,  // 2 × {size, time}: the second SD card's, then the other's
+    MREC_PATH = 0,           // 2 paths: the second SD card's, then the other storage's
+    MREC_SIZETIME = 1040,    // 2 × {size, time}: the second SD card's, then the other's
     MREC_RESUMESTATE = 1056, // 16 playing, 20 paused (movie, music)
-    MREC_PLAYMODE = 1060,  // the play-mode bits (movie, music)
-    MREC_KEPT = 1064,      // kept across start-up (movie, music)
-    MREC_RESETA = 1068,    // reset at start-up (movie)
-    MREC_RESETB = 1072,    // reset at start-up (movie)
+    MREC_PLAYMODE = 1060,    // the play-mode bits (movie, music)
+    MREC_KEPT = 1064,        // kept across start-up (movie, music)
+    MREC_RESETA = 1068,      // reset at start-up (movie)
+    MREC_RESETB = 1072,      // reset at start-up (movie)
 };
 
 // The storage kinds a record keeps apart.

@@ -61,9 +61,8 @@ WREN_FUZZ_TARGET(MediaRecords)
             FUZZ_CHECK(loaded.path[slot].IsEmpty());
     }
     // A path written back reads back the same.
-    WriteRecordPath(record.GetPayload(), MREC_OTHER, loaded.path[MREC_SECONDCARD].IsEmpty()
-                                                         ? nullptr
-                                                         : loaded.path[MREC_SECONDCARD].Text());
+    WriteRecordPath(record.GetPayload(), MREC_OTHER,
+                    loaded.path[MREC_SECONDCARD].IsEmpty() ? nullptr : loaded.path[MREC_SECONDCARD].Text());
     FUZZ_CHECK(ReadRecordPath(record.GetPayload(), MREC_OTHER).Equals(loaded.path[MREC_SECONDCARD]));
     FUZZ_CHECK(record.Save());
     CMediaRecord again(kind);

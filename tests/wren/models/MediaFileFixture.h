@@ -25,6 +25,8 @@ protected:
     {
         MediaFixture::SetUp();
         script.info.durationUs = 60 * kSecondUs;
+        // The unit's flash, where the records are kept.
+        std::filesystem::create_directories(unit.Host("NAND/DATA"));
         micom = sim::CMicom::Install();
         audio = sim::CAudioProcessor::Install();
         connection = sim::CConnectionStatus::Install();

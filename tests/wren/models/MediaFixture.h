@@ -6,9 +6,9 @@
 #pragma once
 
 #include "Lib_cpp/core/Notify.h"
+#include "Lib_cpp/frame/KernelFrame.h"
 #include "Lib_cpp/fs/FileChangeRefresh.h"
 #include "Lib_cpp/fs/FileThreads.h"
-#include "Lib_cpp/frame/KernelFrame.h"
 #include "Source/devices/media/DSTCC.h"
 #include "Source/models/MediaModel.h"
 #include "platform/base/Text.h"

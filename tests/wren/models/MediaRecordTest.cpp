@@ -53,8 +53,8 @@ protected:
     }
     void Put(MediaRecordKind kind, const Bytes& bytes)
     {
-        std::ofstream(Host(kind), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(Host(kind), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     Bytes Get(MediaRecordKind kind)
     {
@@ -125,8 +125,7 @@ TEST_F(MediaRecordTest, LoadTakesOnlyTheKindsRecordElseTheDefaults)
             MediaLastStatus status;
             ASSERT_TRUE(ParseMediaRecord(kind, record.GetRecord(), record.GetRecordSize(), &status));
             MediaLastStatus fromFile;
-            EXPECT_EQ(ParseMediaRecord(kind, c.file.data(), static_cast<DWORD>(c.file.size()), &fromFile),
-                      c.taken);
+            EXPECT_EQ(ParseMediaRecord(kind, c.file.data(), static_cast<DWORD>(c.file.size()), &fromFile), c.taken);
             if (c.taken) {
                 EXPECT_TRUE(status.path[MREC_SECONDCARD].Equals(IxString(u"\\Storage Card2\\Music\\a.mp3")));
                 EXPECT_TRUE(status.path[MREC_OTHER].Equals(IxString(u"\\Storage Card\\b.mp3")));
