@@ -146,6 +146,7 @@ enum : int {
     MMN_SCANMOVE = 0x39,  // the index (-1 none)
     MMN_SKIPEND = 0x3b,   // the index
     MMN_RESET = 0x69,
+    MMN_SUBTITLESCHANGED = 0xd0, // the captions of the current file were replaced
     MMN_SCANCANCELLED = 0x71,    // 0
     MMN_SCANENDED = 0x72,        // 0
     MMN_NOSTORAGE = 0xca,        // the storage id: gone or not known

@@ -21,6 +21,7 @@
 #include "Source/models/MediaTreeModel.h"
 
 class IxCaptionStore;
+struct IxCaptionTrack;
 class IxNotifyTarget;
 class IxScanThread;
 
@@ -165,6 +166,9 @@ public:
     BOOL LoadSubtitlesForTarget();
     virtual BOOL LoadSubtitles(LPCWSTR path);
     const IxCaptionStore* GetSubtitles() const { return m_pSubtitles; }
+    // The track shown of the current file's captions (null without one).
+    const IxCaptionTrack* GetSubtitleTrack() const;
+    int GetSubtitleOffset() const { return m_nSubtitleOffset; }
 
     // ---- Video ----
     void SetVideoRectangle(int mode, int left, int top, int right, int bottom);
