@@ -417,9 +417,15 @@ const WCHAR* GetMicomText()
 
 void SetMicomText(LPCWSTR text)
 {
-    std::fill(std::begin(g_micomText), std::end(g_micomText), WCHAR(0));
+    if (g_pCenter)
+        g_pCenter->SetMicomText(text);
+}
+
+void CModelCenter::SetMicomText(LPCWSTR text)
+{
+    std::fill(std::begin(m_micomText), std::end(m_micomText), WCHAR(0));
     for (int i = 0; text && text[i] && i < kMicomTextChars - 1; ++i)
-        g_micomText[i] = text[i];
+        m_micomText[i] = text[i];
 }
 
 BOOL IsSecondZoneBroadcast()

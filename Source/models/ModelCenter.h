@@ -116,6 +116,9 @@ public:
     // accepted sum.
     int GetBlock0Check() const { return m_nBlock0Check; }
     const WCHAR* GetMicomText() const { return m_micomText; }
+    // The text block becomes the text (cut to kMicomTextChars - 1
+    // characters); it reaches the micom with the next status send.
+    void SetMicomText(LPCWSTR text);
     BOOL IsSecondZoneBroadcast() const { return m_bSecondZoneBroadcast; }
     BOOL GetCameraAudioMode() const { return m_bCameraAudio; }
     StorageWatcher* GetWatcher() const { return m_pWatcher; }
