@@ -368,10 +368,17 @@ std::string CBoard::CardInsert(BoardCard card, const std::string& folder, bool w
     fs::create_directories(drive, error);
     EmptyFolder(drive);
     // The card's files are copied, links as links: the unit does not follow
-    // links out of its drives.
-    fs::copy(source, drive,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks,
-             error);
+    // links out of its drives. Where the folder shares the root's disk its
+    // files are linked instead, so that the same card inserted again holds
+    // the same files (their creation times too), as a real card does.
+    const auto options
+        = fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks;
+    fs::copy(source, drive, options | fs::copy_options::create_hard_links, error);
+    if (error) {
+        error.clear();
+        EmptyFolder(drive);
+        fs::copy(source, drive, options, error);
+    }
     if (error)
         return "ERR cannot copy " + folder + ": " + error.message();
     if (withNavi) {

@@ -135,6 +135,9 @@ public:
     //     ... scan.GetResults() ...
     IxLock& ResultLock() { return m_resultLock; }
     const IxStringArray& GetResults() const { return m_arrResults; }
+    // Empties the results (under the result lock): an owner that takes the
+    // files while the scan runs empties the list it took them from.
+    void ClearResults() { m_arrResults.RemoveAll(); }
     // 1 when the last scan met a folder it could not list.
     BOOL HasFailed() const { return m_bFailed; }
 

@@ -46,14 +46,70 @@ enum : unsigned {
     MMSB_HOLDSANY = 0x555,   // audio or video of any zone
 };
 
-// Trick-play bits (the trick modes themselves come with the concrete models).
+// Trick-play bits: one per trick mode, each with a timer of its own.
 enum : unsigned {
     MTB_STEPSEARCH = 0x1,
     MTB_FASTSEARCH = 0x2,
     MTB_SEARCH = 0x3,
+    MTB_AUTOSTEP = 0x10,
     MTB_TARGETSCAN = 0x100,
     MTB_SKIP = 0x200,
     MTB_SCANORSKIP = 0x300,
+    MTB_LISTSCAN = 0x400,
+    MTB_ALL = 0x713,
+};
+
+// The trick modes' timer intervals (ms).
+enum : int {
+    MTT_STEPHOLD = 2000,
+    MTT_SEARCHSTEP = 1000,
+    MTT_AUTOSTEP = 1000,
+    MTT_TARGETSCAN = 500,
+    MTT_SKIP = 500,
+    MTT_LISTSCAN = 5000,
+};
+
+// A search steps this many times in one direction before its step grows.
+inline constexpr int kSearchRepeatsBeforeLargeStep = 10;
+// Seconds of each target an intro scan plays.
+inline constexpr int kIntroScanSeconds = 10;
+
+// States of a storage in a media model's storage list.
+enum : int {
+    MSS_KNOWN = 0,    // present, not to be scanned (not mounted)
+    MSS_PENDING = 1,  // to be scanned
+    MSS_SCANNING = 2, // being scanned; its files are the target list
+    MSS_SCANNED = 3,
+};
+
+// Storage modes of a media model.
+enum : int {
+    MSM_NONE = 0,
+    MSM_ROOT = 1,   // a root path was given at set-up
+    MSM_NOROOT = 2, // no root path
+};
+
+// States of a media model's storage scan.
+enum : int {
+    MSC_NONE = 0,
+    MSC_SCANNING = 1,
+    MSC_ENDED = 2,
+};
+
+// The storage scan's fast poll (ms), and how long the end of a scan thread
+// (a storage's or a folder's) is waited for.
+inline constexpr int kScanFastPollMs = 100;
+inline constexpr unsigned kScanEndWaitMs = 3000;
+// Storage ids a media model answers, from its first id on.
+inline constexpr int kStorageFamilySpan = 10;
+
+// Reasons the status hook (SaveLastStatus) is called with.
+enum : int {
+    MSR_DETACHED = -2, // the playing storage went: the position (value) is kept at once
+    MSR_POSITION = -1, // the position (value) was posted
+    MSR_RELEASED = 0,  // the resources were released
+    MSR_PREPARED = 1,  // a file was prepared (value: its size)
+    MSR_PLAYMODE = 2,  // a play mode or the play state changed
 };
 
 // Video display mode of a model that shows no video.
@@ -76,8 +132,28 @@ enum : int {
     MMN_VIDEOSHOWN = 0x22,
     MMN_OVERLAYOFF = 0x23,
     MMN_OVERLAYON = 0x24,
+    MMN_LISTSCANBEGIN = 0x2b, // the index
+    MMN_LISTSCANSTEP = 0x2c,  // the index
+    MMN_LISTSCANEND = 0x2d,   // the index taken, -1 none
+    MMN_AUTOSTEPBEGIN = 0x2e, // the index
+    MMN_AUTOSTEPEND = 0x2f,   // 0
+    MMN_AUTOSTEPMOVE = 0x31,  // the index
+    MMN_SEARCHBEGIN = 0x33,   // 1 continuous, 0 step
     MMN_SEARCHPOS = 0x34,
+    MMN_SEARCHDIR = 0x36, // 1 while a continuous search runs, else 0
+    MMN_SEARCHEND = 0x37, // 1
+    MMN_SKIPBEGIN = 0x38, // the index
+    MMN_SCANMOVE = 0x39,  // the index (-1 none)
+    MMN_SKIPEND = 0x3b,   // the index
     MMN_RESET = 0x69,
+    MMN_SUBTITLESCHANGED = 0xd0, // the captions of the current file were replaced
+    MMN_SCANCANCELLED = 0x71,    // 0
+    MMN_SCANENDED = 0x72,        // 0
+    MMN_NOSTORAGE = 0xca,        // the storage id: gone or not known
+    MMN_STORAGESELECTED = 0xcb,  // the storage id
+    MMN_PROVISIONALFOUND = 0xcc, // 0: the provisional target was found by the scan
+    MMN_FIRSTFILES = 0xcd,       // 0: the first files arrived
+    MMN_FILESMERGED = 0xce,      // 0
     MMN_LOOP = 0xd1,
     MMN_RANDOM = 0xd2,
 };
@@ -85,6 +161,8 @@ enum : int {
 // Reasons of MMN_FAILED.
 enum : int {
     MMR_MISSING = 11,
+    MMR_TOOLARGE = 13,
+    MMR_CODEC = 14,
     MMR_PLAYERFAILED = 15,
 };
 
@@ -121,8 +199,11 @@ enum : unsigned {
 enum : int {
     MME_PREPARING = 12, // the index
     MME_STOPPED = 18,   // the index
+    MME_AUTOSTEP = 33,  // the position: the intro scan moves on
     MME_HOLDEND = 37,
     MME_HOLDBEGIN = 38,
+    MME_SCANSTARTED = 112,  // 0
+    MME_STORAGEADDED = 201, // the storage id
 };
 
 // Actions a media model takes.

@@ -51,6 +51,9 @@ MMediaModel::MMediaModel(int modelId, devices::IxPlayer* player, const LPCWSTR* 
 
 MMediaModel::~MMediaModel()
 {
+    EndScan(FALSE, kScanEndWaitMs);
+    if (m_pStorageTarget)
+        m_pStorageTarget->Release();
     if (IxKernel* kernel = IxGetKernel()) {
         kernel->KillTimer(this, 0);
         kernel->Unsubscribe(m_nModelId, this);
@@ -78,7 +81,7 @@ LRESULT MMediaModel::MessageIsInvoked(int message, LPARAM parameter)
         StopHideTimer(TRUE);
         return 1;
     }
-    return 0;
+    return ScanTimerFired(id) || TrickTimerFired(id) ? 1 : 0;
 }
 
 int MMediaModel::ActionIsInvoked(int code, int kind, LPARAM param)
@@ -100,6 +103,8 @@ int MMediaModel::ActionIsInvoked(int code, int kind, LPARAM param)
         CleanupHook(param);
         return 0;
     }
+    if (code == MMA_SCAN)
+        return ScanReport(kind, param);
     if (code == m_nModelId) {
         if ((m_dwStatus & MMSB_HOLDSANY) && kind == MTN_GONE) {
             RefreshExclusions();
@@ -180,11 +185,6 @@ BOOL MMediaModel::VideoSizeHook(int, int)
 BOOL MMediaModel::StreamNameHook(const IxString&)
 {
     return TRUE;
-}
-
-void MMediaModel::EndAllTrickModes()
-{
-    m_dwTrick = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -269,6 +269,7 @@ void MMediaModel::Opened()
     } else if (!(m_dwTrick & MTB_SEARCH)) {
         StartPrepared(TRUE);
     } else {
+        KillTrickTimer(&m_nStepHoldMs);
         const BOOL continuous = (m_dwTrick & MTB_FASTSEARCH) != 0;
         const BOOL paused = (m_dwOptions & (continuous ? MMO_FASTSEARCHPAUSE : MMO_STEPSEARCHPAUSE)) != 0;
         m_nSearchPos = m_nSearchDir ? 0 : (m_nLength > m_nSmallStep ? m_nLength - m_nSmallStep : 0);
@@ -281,6 +282,10 @@ void MMediaModel::Opened()
         m_nStartPos = m_nResumePos = m_nSearchPos;
         StartPrepared(FALSE);
         Notify(MMN_SEARCHPOS, m_nSearchPos);
+        if (continuous)
+            StartTrickTimer(&m_nSearchStepMs, MTT_SEARCHSTEP);
+        else if (!paused)
+            StartTrickTimer(&m_nStepHoldMs, MTT_STEPHOLD);
     }
     m_nPreState = 0;
 }
@@ -406,12 +411,6 @@ BOOL MMediaModel::TargetScanTimerStep()
     m_nStartPos = -1;
     m_nResumePos = 0;
     return m_nState == MMS_PREPARING ? TRUE : BridgePrepare();
-}
-
-BOOL MMediaModel::EndTrickMode()
-{
-    EndAllTrickModes();
-    return Pause(TRUE);
 }
 
 BOOL MMediaModel::Pause(BOOL notify)
@@ -570,8 +569,10 @@ BOOL MMediaModel::SeekTo(int second)
         m_nStartPos = m_nResumePos = second;
         return TRUE;
     }
-    if (m_dwTrick & MTB_FASTSEARCH)
+    if (m_dwTrick & MTB_FASTSEARCH) {
         m_nSearchPos = second;
+        StartTrickTimer(&m_nSearchStepMs, MTT_SEARCHSTEP);
+    }
     MuteAround(TRUE);
     const BOOL ok = SeekPlayer(second);
     if (m_nState == MMS_PLAYING)
@@ -638,7 +639,9 @@ DWORD MMediaModel::TakeSource(DWORD* granted, DWORD flags, int zone)
         if (m_pPlayer)
             m_pPlayer->Activated(TRUE);
     }
-    if ((m_dwOptions & MMO_PLAYONTAKE) && m_nState < MMS_PREPARING && m_nCurrent >= 0) {
+    if (m_nStorageMode != MSM_NONE) {
+        TakeStorage(!heldNothing);
+    } else if ((m_dwOptions & MMO_PLAYONTAKE) && m_nState < MMS_PREPARING && m_nCurrent >= 0) {
         if (IsVideoHidden())
             m_bHeldPaused = FALSE;
         else
@@ -661,11 +664,14 @@ DWORD MMediaModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
         return result;
     if (m_nCurrent < 0) {
         m_strRemembered.Release();
+        m_nRememberedStorage = 0;
         m_dwRememberedSize = m_dwRememberedTime = 0;
         m_nResumePos = 0;
         m_nPreState = 0;
     } else {
         m_strRemembered = GetCurrentTargetName();
+        if (const int storage = GetTargetStorageId())
+            m_nRememberedStorage = storage;
         const IxFileSizeTime sizeTime = IxGetFileSizeTime(m_strRemembered.Text());
         m_dwRememberedSize = sizeTime.dwSize;
         m_dwRememberedTime = sizeTime.dwTime;

@@ -15,11 +15,22 @@
 
 #include "Lib_cpp/core/Containers.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/fs/FileSystem.h"
 #include "Source/devices/media/Player.h"
 #include "Source/models/MediaCodes.h"
 #include "Source/models/MediaTreeModel.h"
 
 class IxCaptionStore;
+struct IxCaptionTrack;
+class IxNotifyTarget;
+class IxScanThread;
+
+// A storage of the model's device family (states MSS_*).
+struct MediaStorage {
+    int nDevice = 0;
+    int nState = MSS_KNOWN;
+    IxString strPath;
+};
 
 class MMediaModel : public MediaTreeModel {
 public:
@@ -61,8 +72,57 @@ public:
     // Moves on in the trick direction; with remove the old target leaves the
     // list.
     BOOL SkipTarget(BOOL remove);
-    // Clears every trick bit (the trick modes end).
+    // Ends every trick mode (each with its notice).
     virtual void EndAllTrickModes();
+
+    // ---- Trick play ----
+    BOOL SearchStep(int direction);
+    BOOL FastSearch(int direction);
+    BOOL BeginFastSearch(BOOL continuous, int direction);
+    BOOL FastSearchStep(BOOL continuous, int direction, BOOL notify);
+    BOOL StartTargetScan(BOOL forward);
+    BOOL SkipStep(BOOL forward);
+    BOOL StartListScan(BOOL forward);
+    void EndListScan(BOOL take);
+    BOOL AutoStep(BOOL forward);
+    // Ends the trick modes named by the mask (MTB_*), each with its notice.
+    void EndTrickBits(DWORD mask);
+    int GetListScanIndex() const { return m_nListScanIndex; }
+    int GetSearchDirection() const { return m_nSearchDir; }
+    int GetSearchPosition() const { return m_nSearchPos; }
+    int GetSearchRepeats() const { return m_nSearchRepeat; }
+
+    // ---- Storages and the media scan ----
+    // Set-up by the concrete model: the first device id of its family, the
+    // root (null: none), the scan's depth and file limit.
+    void SetStorageScan(int firstDevice, LPCWSTR root, int depth, int limit);
+    void BuildStorageList();
+    void SetScanPollInterval(int ms) { m_nScanPollInterval = ms; }
+    void SetScanWatchdog(int ms) { m_nScanWatchdog = ms; }
+    virtual BOOL StartMediaScan(LPCWSTR root, int depth, int limit);
+    BOOL SelectStorage(int device);
+    void DeviceStateIsChanged(int device, int kind) override;
+    BOOL IsScanning() const { return m_nScanState == MSC_SCANNING; }
+    int GetScanState() const { return m_nScanState; }
+    int GetStorageMode() const { return m_nStorageMode; }
+    MediaStorage* FindStorage(int device);
+    MediaStorage* FindScanningStorage();
+    int CountStorages(int state) const;
+    int CountPendingStorages() const { return CountStorages(MSS_PENDING); }
+    int GetStorageCount() const { return m_storages.Count(); }
+    const MediaStorage& GetStorageAt(int i) const { return m_storages[i]; }
+    BOOL HasStorage(int device) const;
+    BOOL IsTargetOnStorage(int device) const;
+    int GetTargetStorageId() const;
+    int GetActiveStorageId() const;
+    int GetFirstMountedStorageId() const;
+    int ResetStorage(int device);
+    IxString GetDisplayTargetPath() const;
+    int GetDisplayTargetIndex() const;
+    IxString GetCurrentFolderName() const;
+    int GetRememberedStorage() const { return m_nRememberedStorage; }
+    IxScanThread* GetScanThread() const { return m_pStorageScan; }
+    const IxString& GetProvisionalTarget() const { return m_strProvisional; }
 
     // ---- The target list and play order ----
     int SetTarget(LPCWSTR name);
@@ -106,6 +166,9 @@ public:
     BOOL LoadSubtitlesForTarget();
     virtual BOOL LoadSubtitles(LPCWSTR path);
     const IxCaptionStore* GetSubtitles() const { return m_pSubtitles; }
+    // The track shown of the current file's captions (null without one).
+    const IxCaptionTrack* GetSubtitleTrack() const;
+    int GetSubtitleOffset() const { return m_nSubtitleOffset; }
 
     // ---- Video ----
     void SetVideoRectangle(int mode, int left, int top, int right, int bottom);
@@ -179,6 +242,37 @@ protected:
     void MuteAround(BOOL on);
     void Deliver(int event, LPARAM value) const;
 
+    // ---- Steps of trick play ----
+    BOOL TrickRefused() const;
+    BOOL StartTrickTimer(int* interval, int ms);
+    void KillTrickTimer(int* interval);
+    BOOL TrickTimerFired(UINT_PTR id);
+    BOOL MoveForScan(BOOL forward);
+    BOOL SearchMove(BOOL continuous, BOOL forward);
+    void AfterSearchStep(int direction, BOOL notify);
+
+    // ---- Steps of the storage scan ----
+    BOOL ScanTimerFired(UINT_PTR id);
+    int ScanReport(int kind, LPARAM param);
+    void ChooseStorage();
+    BOOL ScanStorage(int device);
+    BOOL CanStartScan() const;
+    BOOL ScanPoll();
+    void MergePartial();
+    void MergeScanResults(const IxStringArray& found);
+    void CompleteScan(BOOL found);
+    void EndScan(BOOL notify, DWORD timeoutMs);
+    void ResetScan();
+    void ForgetRemembered();
+    // The current target, its size, time, storage and the second reached
+    // become the remembered target.
+    void RememberCurrent();
+    void StorageDetached(int device);
+    BOOL StorageMounted(int device, int kind);
+    IxString GetRememberedPath(const MediaStorage& storage) const;
+    int StorageIndex(int device) const;
+    void TakeStorage(DWORD heldBefore);
+
     // ---- Steps of the play order ----
     void PlayRange(int index, int* first, int* last) const;
     int StepIndex(BOOL forward, int from);
@@ -233,4 +327,33 @@ protected:
     int m_nSkipDir = 1;
     IxCaptionStore* m_pSubtitles = nullptr;
     int m_nSubtitleTrack = 0;
+
+    // Trick play: the repeat count, the list-scan index, the auto-step
+    // direction's partner fields above, and the timers' interval words
+    // (their addresses are the timer ids).
+    int m_nSearchRepeat = 0;
+    int m_nListScanIndex = -1;
+    int m_nIntroSeconds = kIntroScanSeconds;
+    int m_nStepHoldMs = MTT_STEPHOLD;
+    int m_nSearchStepMs = MTT_SEARCHSTEP;
+    int m_nAutoStepMs = MTT_AUTOSTEP;
+    int m_nTargetScanMs = MTT_TARGETSCAN;
+    int m_nSkipMs = MTT_SKIP;
+    int m_nListScanMs = MTT_LISTSCAN;
+
+    // Storages and the media scan.
+    IxRecordList<MediaStorage> m_storages{8};
+    int m_nStorageMode = MSM_NONE;
+    int m_nFirstDevice = 0;
+    IxString m_strScanRoot;
+    int m_nScanDepth = -1;
+    int m_nScanLimit = 0x7FFFFFFF;
+    int m_nScanState = MSC_NONE;
+    IxScanThread* m_pStorageScan = nullptr;
+    IxNotifyTarget* m_pStorageTarget = nullptr;
+    int m_nScanPollInterval = 0;
+    int m_nScanFastPoll = kScanFastPollMs;
+    int m_nScanWatchdog = 0;
+    IxString m_strProvisional;
+    int m_nRememberedStorage = 0;
 };

@@ -574,6 +574,11 @@ BOOL MMediaModel::LoadSubtitlesForTarget()
     return LoadSubtitles(path);
 }
 
+const IxCaptionTrack* MMediaModel::GetSubtitleTrack() const
+{
+    return m_pSubtitles ? m_pSubtitles->GetTrack(m_nSubtitleTrack) : nullptr;
+}
+
 BOOL MMediaModel::LoadSubtitles(LPCWSTR path)
 {
     if (!path)

@@ -13,8 +13,6 @@
 
 namespace {
 
-// How long the end of a folder scan is waited for.
-constexpr DWORD kScanEndWaitMs = 3000;
 // Growth of a folder scan's result list.
 constexpr int kScanGrowth = 100;
 

@@ -415,6 +415,19 @@ const WCHAR* GetMicomText()
     return g_pCenter ? g_pCenter->GetMicomText() : kNone;
 }
 
+void SetMicomText(LPCWSTR text)
+{
+    if (g_pCenter)
+        g_pCenter->SetMicomText(text);
+}
+
+void CModelCenter::SetMicomText(LPCWSTR text)
+{
+    std::fill(std::begin(m_micomText), std::end(m_micomText), WCHAR(0));
+    for (int i = 0; text && text[i] && i < kMicomTextChars - 1; ++i)
+        m_micomText[i] = text[i];
+}
+
 BOOL IsSecondZoneBroadcast()
 {
     return g_pCenter && g_pCenter->IsSecondZoneBroadcast();

@@ -24,26 +24,31 @@ class StorageWatcher;
 // Fields of Block0 (byte offsets; words are little-endian and may be
 // unaligned).
 enum : DWORD {
-    B0_CLEANUP = 0,       // word: 1 when the unit cleaned up for power off
-    B0_VOLUME = 20,       // word: main volume level 0 ... 10000
-    B0_SECONDVOLUME = 24, // word: second-zone volume level
-    B0_GUIDANCE = 28,     // word: navigation guidance level (negative reads as 3)
-    B0_SECONDMUTE = 32,   // word: non-zero when the second zone is muted
-    B0_VIEWHISTORY = 40,  // 5 words: the screens' view history, oldest first, 0-ended
-    B0_REARVIEW = 64,     // byte: the rear view's guide lines
-    B0_NAVIWORD = 65,     // word cleared by the navigation link
-    B0_FMBAND = 76,       // byte: current FM band
-    B0_FMPRESET = 77,     // 3 bytes: current preset of each FM band
-    B0_FMREGION = 80,     // 3 bytes: region of each FM band
-    B0_FMFREQUENCY = 83,  // 3 words: current frequency of each FM band (10 kHz)
-    B0_AMBAND = 95,       // byte: current AM band
-    B0_AMPRESET = 96,     // 3 bytes: current preset of each AM band
-    B0_AMREGION = 99,     // 3 bytes: region of each AM band
-    B0_AMFREQUENCY = 102, // 3 words: current frequency of each AM band (kHz)
-    B0_DMBMODE = 114,     // byte
-    B0_DMBCHANNEL = 115,  // word, -1 none
-    B0_DABMODE = 119,     // byte
-    B0_DABCHANNEL = 120,  // word, -1 none
+    B0_CLEANUP = 0,        // word: 1 when the unit cleaned up for power off
+    B0_MOVIEPOSITION = 4,  // 2 words: the movie's second on the second SD card, then on the other storage
+    B0_MUSICPOSITION = 12, // 2 words: the same for music
+    B0_VOLUME = 20,        // word: main volume level 0 ... 10000
+    B0_SECONDVOLUME = 24,  // word: second-zone volume level
+    B0_GUIDANCE = 28,      // word: navigation guidance level (negative reads as 3)
+    B0_SECONDMUTE = 32,    // word: non-zero when the second zone is muted
+    B0_VIEWHISTORY = 40,   // 5 words: the screens' view history, oldest first, 0-ended
+    B0_REARVIEW = 64,      // byte: the rear view's guide lines
+    B0_NAVIWORD = 65,      // word cleared by the navigation link
+    B0_MOVIEDEVICE = 73,   // byte: the storage of the last movie
+    B0_MUSICDEVICE = 74,   // byte: the storage of the last music
+    B0_PHOTODEVICE = 75,   // byte: the storage of the last photo
+    B0_FMBAND = 76,        // byte: current FM band
+    B0_FMPRESET = 77,      // 3 bytes: current preset of each FM band
+    B0_FMREGION = 80,      // 3 bytes: region of each FM band
+    B0_FMFREQUENCY = 83,   // 3 words: current frequency of each FM band (10 kHz)
+    B0_AMBAND = 95,        // byte: current AM band
+    B0_AMPRESET = 96,      // 3 bytes: current preset of each AM band
+    B0_AMREGION = 99,      // 3 bytes: region of each AM band
+    B0_AMFREQUENCY = 102,  // 3 words: current frequency of each AM band (kHz)
+    B0_DMBMODE = 114,      // byte
+    B0_DMBCHANNEL = 115,   // word, -1 none
+    B0_DABMODE = 119,      // byte
+    B0_DABCHANNEL = 120,   // word, -1 none
     B0_CHECKSUM = kMicomBlock0SumOffset,
 };
 
@@ -111,6 +116,9 @@ public:
     // accepted sum.
     int GetBlock0Check() const { return m_nBlock0Check; }
     const WCHAR* GetMicomText() const { return m_micomText; }
+    // The text block becomes the text (cut to kMicomTextChars - 1
+    // characters); it reaches the micom with the next status send.
+    void SetMicomText(LPCWSTR text);
     BOOL IsSecondZoneBroadcast() const { return m_bSecondZoneBroadcast; }
     BOOL GetCameraAudioMode() const { return m_bCameraAudio; }
     StorageWatcher* GetWatcher() const { return m_pWatcher; }
@@ -150,6 +158,9 @@ BYTE* GetBlock0();
 int GetBlock0CheckValue();
 // The micom's text block as text (kMicomTextChars characters).
 const WCHAR* GetMicomText();
+// The text block becomes the text (cut to kMicomTextChars - 1 characters);
+// it reaches the micom with the next status send.
+void SetMicomText(LPCWSTR text);
 // 1 when the second zone was last switched to DMB or DAB.
 BOOL IsSecondZoneBroadcast();
 BOOL GetCameraAudioMode();

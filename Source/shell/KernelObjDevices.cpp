@@ -39,6 +39,8 @@ void CKernelObj::DeviceStateIsChanged(int device, int kind)
 {
     if (device == DEVNO_SD0) {
         CardIsPulled(device, kind);
+        // The first card is a storage of the media models too.
+        ViewCenter::DeviceStateIsChanged(device, kind);
         return;
     }
     if (device >= DEVNO_IPOD && device < DEVNO_IPOD + 10) {

@@ -1,5 +1,7 @@
 #include "Source/devices/media/DSTCC.h"
 
+#include "Source/devices/media/FrameCapture.h"
+
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Notify.h"
 #include "Lib_cpp/core/WeakRef.h"
@@ -242,6 +244,13 @@ platform::media::MediaEngine* IxDSTCC::Engine() const
 int IxDSTCC::Instance() const
 {
     return m_graph ? m_graph->Instance() : -1;
+}
+
+int IxDSTCC::Capture(LPCWSTR file)
+{
+    if (!m_graph)
+        return kPlayerNotAvailable;
+    return CaptureFrame(*m_graph, file, IxCaptureFormat::Bitmap);
 }
 
 } // namespace devices

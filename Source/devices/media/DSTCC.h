@@ -54,6 +54,10 @@ public:
     int QueryVideoRect(int mode, int x, int y, int width, int height, RECT* rect) override;
     int SetVideo(int mode, int planeState, int fitMode, int x, int y, int width, int height) override;
     int SetVolume(int level) override;
+    // The frame shown now as a bitmap file: 6 without an open file, else
+    // the capture's result (0 written; a frame larger than 1280 x 720, or
+    // none, is refused and nothing is written).
+    int Capture(LPCWSTR file) override;
 
     // The open graph's engine (null without one).
     platform::media::MediaEngine* Engine() const;

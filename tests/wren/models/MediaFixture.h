@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Notify.h"
+#include "Lib_cpp/frame/KernelFrame.h"
 #include "Lib_cpp/fs/FileChangeRefresh.h"
 #include "Lib_cpp/fs/FileThreads.h"
 #include "Source/devices/media/DSTCC.h"
@@ -122,6 +123,13 @@ protected:
         model->SetTarget(nullptr);
     }
 
+    // Runs a call as the frame runs a handler: the kernel timers it asks
+    // for start when it returns.
+    template <class F> auto Busy(F f)
+    {
+        IxBusyScope busy(frame);
+        return f();
+    }
     // Runs posted reports and queued actions until none is left.
     void Settle()
     {

@@ -127,4 +127,40 @@ TEST_F(MediaModelEngineTest, ASongDeletedWhileItPlaysHandsOverToTheNext)
     EXPECT_EQ(rest, (std::vector<std::string>{"s3.wav"}));
 }
 
+// A step search on a song of the real engine: the engine seeks and plays on
+// from five seconds further, each request starting anew.
+TEST_F(MediaModelEngineTest, AStepSearchSeeksTheEngineFiveSecondsOn)
+{
+    platform::media::MediaWriteSpec song;
+    song.container = "wav";
+    song.audioCodec = "pcm_s16le";
+    song.frames = 200; // twenty seconds
+    const std::string host = unit.Host("Storage Card/Songs/long.wav");
+    std::string error;
+    ASSERT_TRUE(platform::media::WriteMedia(host, song, &error)) << error;
+    IxStringArray list;
+    list.AddText(u"\\Storage Card\\Songs\\long.wav");
+    model->RebuildFromFolder(list, FALSE);
+    model->SetTarget(nullptr);
+    model->Play();
+    ASSERT_TRUE(PumpUntil([&] { return model->GetState() == MMS_PLAYING; }, 0));
+    ASSERT_EQ(model->GetLength(), 20);
+    Notices();
+    for (int expected : {5, 10}) {
+        {
+            IxBusyScope busy(frame);
+            ASSERT_TRUE(model->SearchStep(1));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return model->GetRawPosition() >= expected; }, 0));
+        EXPECT_EQ(model->GetRawPosition(), expected);
+        EXPECT_EQ(model->GetState(), MMS_PLAYING);
+    }
+    Log positions;
+    for (const std::string& line : Notices()) {
+        if (line.rfind("0x34 ", 0) == 0)
+            positions.push_back(line);
+    }
+    EXPECT_EQ(positions, (Log{"0x34 5", "0x34 10"}));
+}
+
 } // namespace

@@ -111,4 +111,47 @@ TEST_F(DSTCCTest, NoEngineIsNotAvailable)
     EXPECT_EQ(player.Stop(), 0);
 }
 
+// The movie's frame of the moment as a bitmap file; nothing open, or a
+// frame beyond 1280 x 720, writes nothing.
+TEST_F(DSTCCTest, CaptureWritesTheShownFrameAsABitmap)
+{
+    std::ofstream(unit.Host("HDD/m.avi")) << "x";
+    script.info.hasAudio = true;
+    script.info.hasVideo = true;
+    script.info.width = 64;
+    script.info.height = 48;
+    struct Case {
+        const char* name;
+        int width, height;
+        bool open;
+        bool written;
+    };
+    const Case cases[] = {
+        {"nothing open", 64, 48, false, false},
+        {"a small frame", 64, 48, true, true},
+        {"beyond 1280 x 720", 1920, 1080, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script.frame.width = c.width;
+        script.frame.height = c.height;
+        script.frame.yuv.assign(static_cast<std::size_t>(c.width) * c.height * 3 / 2, 128);
+        auto player = Player(FALSE);
+        if (c.open) {
+            ASSERT_EQ(player->Open(u"\\HDD\\m.avi", 0, TRUE), 0);
+        }
+        std::filesystem::remove(unit.Host("HDD/cap.bmp"));
+        const int result = player->Capture(u"\\HDD\\cap.bmp");
+        EXPECT_EQ(result == 0, c.written);
+        if (!c.open) {
+            EXPECT_EQ(result, devices::kPlayerNotAvailable);
+        }
+        EXPECT_EQ(std::filesystem::exists(unit.Host("HDD/cap.bmp")), c.written);
+        if (c.written) {
+            // A 32-bit bitmap: the header and every pixel.
+            EXPECT_GE(std::filesystem::file_size(unit.Host("HDD/cap.bmp")), static_cast<std::uintmax_t>(64 * 48 * 4));
+        }
+    }
+}
+
 } // namespace

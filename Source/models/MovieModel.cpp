@@ -1,0 +1,91 @@
+#include "Source/models/MovieModel.h"
+
+#include "Source/base/ModelCodes.h"
+#include "Source/base/ShellQuery.h"
+#include "Source/models/ModelCenterBase.h"
+#include "platform/base/Text.h"
+
+#include <new>
+
+namespace {
+
+constexpr LPCWSTR kMovieExtensions[] = {u"avi", u"asf", u"wmv", u"mp4", u"mpg", u"mkv"};
+constexpr LPCWSTR kRefusedCodecs[] = {u"WMV1", u"WMV2", u"MP42"};
+// The picture of a movie before a screen places it: the whole screen.
+constexpr RECT kFullScreen{0, 0, 800, 480};
+
+} // namespace
+
+CMovieModel::CMovieModel(devices::IxPlayer* player)
+    : CMediaFileModel(MODELID_MOVIE, MediaRecordKind::Movie, player, kMovieExtensions,
+                      static_cast<int>(std::size(kMovieExtensions)))
+{
+    m_nIntroSeconds = kIntroScanSeconds;
+    SetOptions(MMO_SUBTITLES | MMO_SHOWONPREPARE | MMO_HOLDEVENTS | MMO_STEPSEARCHPAUSE);
+    SetVideoRectangle(0, kFullScreen.left, kFullScreen.top, kFullScreen.right, kFullScreen.bottom);
+}
+
+int CMovieModel::StoredResumeState(int state) const
+{
+    return state == MMS_PAUSED ? MMS_PLAYING : state;
+}
+
+int CMovieModel::LoadedResumeState(int word)
+{
+    return word != 0 ? MMS_PLAYING : 0;
+}
+
+void CMovieModel::EndUnplayable(int reason)
+{
+    StopPlayback(TRUE);
+    m_nState = MMS_STOPPED;
+    Notify(MMN_FAILED, reason);
+}
+
+BOOL CMovieModel::CheckCodec(const IxString& fourCC)
+{
+    for (LPCWSTR refused : kRefusedCodecs) {
+        if (!fourCC.IsEmpty() && lstrcmpiW(fourCC.Text(), refused) == 0) {
+            EndUnplayable(MMR_CODEC);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL CMovieModel::CheckVideoSize(int width, int height)
+{
+    if (width > kVideoMaxWidth || height > kVideoMaxHeight) {
+        EndUnplayable(MMR_TOOLARGE);
+        return FALSE;
+    }
+    if (width <= kVideoSmallWidth && height <= kVideoSmallHeight)
+        return TRUE;
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    if (GetNaviState() != 0 || (center && center->GetZoneOwner(ZONE_SECOND)))
+        return TRUE;
+    Notify(MVN_LARGEVIDEO, 0);
+    return FALSE;
+}
+
+CMovieModel* GetMovieModel()
+{
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    if (!center)
+        return nullptr;
+    if (auto* found = dynamic_cast<CMovieModel*>(center->FindModel(MODELID_MOVIE)))
+        return found;
+    devices::IxPlayer* player = NewMediaPlayer();
+    if (!player)
+        return nullptr;
+    auto* model = new (std::nothrow) CMovieModel(player);
+    if (!model) {
+        delete player;
+        return nullptr;
+    }
+    model->SystemInit();
+    // The center's list holds the model from here on.
+    const BOOL listed = model->GetRefCount() > 1;
+    model->Release();
+    return listed ? model : nullptr;
+}

@@ -1,0 +1,148 @@
+// Songs on a card in the running shell on the simulated board ("card insert
+// sd1 FOLDER", "card remove sd1"): the storage watcher reports the card,
+// CKernelObj hands it to the models, and the music model, holding the
+// audio, scans it and plays the songs through; the card pulled mid-song
+// stops it cleanly with its report, and the same card inserted again
+// resumes the song at the second it had reached. The players' engines are
+// fake (the clock here moves with every sleep of the unit); the songs are
+// real files the test writes.
+#include "Source/base/ModelCodes.h"
+#include "Source/models/ModelCenter.h"
+#include "Source/models/MusicModel.h"
+#include "platform/base/Text.h"
+#include "platform/media/FakeMediaEngine.h"
+#include "platform/media/MediaWriter.h"
+#include "tests/common/ActionListener.h"
+#include "tests/common/TempFolder.h"
+#include "tests/wren/shell/BoardShellFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <thread>
+
+namespace {
+
+constexpr std::int64_t kSongUs = 60 * 1000000LL;
+
+class MediaCardShell : public BoardShellFixture {
+protected:
+    MediaCardShell() : BoardShellFixture("wren-mediacard") {}
+    void SetUp() override
+    {
+        BoardShellFixture::SetUp();
+        script.info.durationUs = kSongUs;
+        script.info.hasAudio = true;
+        CMediaFileModel::SetEngineFactory([this]() -> std::unique_ptr<platform::media::MediaEngine> {
+            auto engine = std::make_unique<platform::media::FakeMediaEngine>(script);
+            fake = engine.get();
+            return engine;
+        });
+        platform::media::MediaWriteSpec song;
+        song.container = "wav";
+        song.audioCodec = "pcm_s16le";
+        song.frames = 10;
+        for (const char* name : {"one.wav", "two.wav", "three.wav"}) {
+            std::filesystem::create_directories(card.Path() + "/Songs");
+            std::string error;
+            ASSERT_TRUE(platform::media::WriteMedia(card.Path() + "/Songs/" + name, song, &error)) << error;
+        }
+    }
+    void TearDown() override
+    {
+        heard.reset();
+        BoardShellFixture::TearDown();
+        CMediaFileModel::SetEngineFactory({});
+    }
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            Run(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    std::string Current() const
+    {
+        const IxString name = music->GetCurrentTargetName();
+        return name.IsEmpty() ? std::string() : platform::ToUtf8(name.Text());
+    }
+    // The model's notifications heard since the last look, "code value".
+    std::vector<std::string> Heard()
+    {
+        std::vector<std::string> out;
+        for (const auto& h : heard->heard)
+            out.push_back(std::to_string(h.kind) + " " + std::to_string(static_cast<long long>(h.value)));
+        heard->heard.clear();
+        return out;
+    }
+    static bool Has(const std::vector<std::string>& log, const std::string& line)
+    {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
+
+    TempFolder card{"wren-mediacard-card"};
+    platform::media::FakeMediaEngine::Script script;
+    platform::media::FakeMediaEngine* fake = nullptr;
+    CMusicModel* music = nullptr;
+    std::unique_ptr<frametest::ActionListener> heard;
+};
+
+TEST_F(MediaCardShell, SongsPlayThroughStopWhenTheCardIsPulledAndResumeWhenItReturns)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    music = GetMusicModel();
+    ASSERT_NE(music, nullptr);
+    heard = std::make_unique<frametest::ActionListener>(MODELID_MUSIC);
+    {
+        IxBusyScope busy(frame);
+        DWORD granted = 0;
+        music->TakeSource(&granted, MRF_AUDIO, ZONE_MAIN);
+        music->SetLoop(FALSE, TRUE);
+    }
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
+    EXPECT_EQ(music->GetTargetList().Count(), 3);
+    EXPECT_EQ(Current().rfind("\\Storage Card\\Songs\\", 0), 0u) << Current();
+
+    // Through the list: each song's end starts the next, the last ends it.
+    std::set<std::string> played{Current()};
+    for (int song = 0; song < 3; ++song) {
+        ASSERT_NE(fake, nullptr);
+        fake->Raise(platform::media::MediaEvent{platform::media::kMediaEventComplete, 0, 0});
+        Run(200);
+        if (music->GetState() == MMS_PLAYING)
+            played.insert(Current());
+    }
+    EXPECT_EQ(played.size(), 3u);
+    EXPECT_TRUE(Has(Heard(), std::to_string(MMN_LISTEND) + " " + std::to_string(music->GetCurrentIndex())));
+
+    // The second song again; pulled 25 s in.
+    {
+        IxBusyScope busy(frame);
+        ASSERT_TRUE(music->PlayTarget(1, TRUE));
+    }
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING; }));
+    const std::string song = Current();
+    clock.Advance(25000);
+    Heard();
+    ASSERT_EQ(board->Run({"card", "remove", "sd1"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_IDLE && music->IsTargetListEmpty(); }));
+    EXPECT_TRUE(Has(Heard(), std::to_string(MMN_NOSTORAGE) + " " + std::to_string(DEVNO_SD0)));
+    const int pulledAt = static_cast<int>(RecordWord(GetBlock0(), B0_MUSICPOSITION + 4));
+    EXPECT_GE(pulledAt, 25);
+    EXPECT_LE(pulledAt, 27);
+
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
+    EXPECT_EQ(Current(), song);
+    EXPECT_GE(music->GetRawPosition(), pulledAt);
+    EXPECT_LE(music->GetRawPosition(), pulledAt + 2);
+}
+
+} // namespace
