@@ -1,0 +1,222 @@
+// Resident memory of a running Wren, headless, on a unit root holding the
+// unit's pictures and sounds, against an empty program linked the same way
+// (its VmRSS, measured in the same run):
+// - "menu_mb": VmRSS once the 3D menu shows and the memory has settled;
+// - "visited_mb": VmRSS after the board's keys have taken the unit through
+//   the screens it reaches from the menu ("views": how many it showed);
+// - "anon_mb" / "file_mb": the menu's figure split into private memory and
+//   mapped files (libraries: Mesa's renderer and LLVM among them);
+// - "without_gl_mb": the same menu with Mesa's driver kept out, the share of
+//   the 3D menu's renderer being the difference.
+// The goal is 64 MB for the unit with every screen created.
+#include "Source/base/ShellIds.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kMenuTimeout = 20s;
+constexpr auto kSettle = 300ms;
+
+// A unit root with the unit's pictures and sounds, made once.
+const std::string& Root()
+{
+    static const std::string root = [] {
+        std::string path = (std::filesystem::temp_directory_path() / "wren-memory-bench-XXXXXX").string();
+        if (!mkdtemp(path.data()))
+            std::abort();
+        std::filesystem::copy(WREN_ASSETS_UNIT, path, std::filesystem::copy_options::recursive);
+        setenv("WREN_ROOT", path.c_str(), 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        return path;
+    }();
+    return root;
+}
+
+// Starts path with its output dropped; 0 when it could not start.
+pid_t Start(const char* path, std::vector<const char*> arguments)
+{
+    arguments.insert(arguments.begin(), path);
+    arguments.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, path, &actions, nullptr, const_cast<char* const*>(arguments.data()), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : 0;
+}
+
+// The process's status field (kB), or -1.
+long StatusKb(pid_t pid, const std::string& field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    }
+    return -1;
+}
+
+// Runs wrenctl with the words; its output.
+std::string Control(const std::string& words)
+{
+    const std::string command = std::string(WRENCTL_EXE) + " " + words + " 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The view the unit shows, from its status; 0 when it does not answer.
+long View()
+{
+    const std::string status = Control("status");
+    const std::size_t at = status.find("view ");
+    return at == std::string::npos ? 0 : std::strtol(status.c_str() + at + 5, nullptr, 10);
+}
+
+// Waits until VmRSS stops moving (two readings kSettle apart agree within
+// 64 kB); the last reading in kB.
+long SettledRss(pid_t pid)
+{
+    long last = StatusKb(pid, "VmRSS");
+    for (int tries = 0; tries < 20; ++tries) {
+        std::this_thread::sleep_for(kSettle);
+        const long now = StatusKb(pid, "VmRSS");
+        if (std::labs(now - last) < 64)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
+// Waits for the 3D menu; false on a timeout.
+bool MenuShown()
+{
+    const auto deadline = std::chrono::steady_clock::now() + kMenuTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (View() == FID_GATE)
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+void Stop(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+constexpr double kKbPerMb = 1024.0;
+
+// The empty program's resident size in kB, read while it holds.
+long EmptyKb()
+{
+    int in[2];
+    if (pipe(in) != 0)
+        return -1;
+    const char* argv[] = {WREN_EMPTY_EXE, "--hold", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, WREN_EMPTY_EXE, &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    long kb = -1;
+    if (spawned == 0)
+        kb = SettledRss(pid);
+    close(in[1]);
+    if (spawned == 0)
+        waitpid(pid, nullptr, 0);
+    return kb;
+}
+
+// The screens reached from the menu by the board's keys: the source key
+// round the sources, the voice and tilt keys, then back to the menu.
+const char* const kVisits[]
+    = {"key sw-mode", "key sw-mode", "key sw-mode", "key sw-mode",     "key sw-mode",      "key sw-mode",
+       "key sw-mode", "key sw-mode", "key av-navi", "key av-navi",     "key tilt",         "key tilt",
+       "remote menu", "remote disp", "remote menu", "key sw-phone-on", "key sw-phone-off", "remote menu"};
+
+void BM_WrenResidentMemory(benchmark::State& state)
+{
+    Root();
+    for (auto _ : state) {
+        const long emptyKb = EmptyKb();
+        const pid_t pid = Start(WREN_EXE, {"--headless"});
+        if (pid == 0 || emptyKb <= 0) {
+            state.SkipWithError("the programs did not start");
+            return;
+        }
+        if (!MenuShown()) {
+            Stop(pid);
+            state.SkipWithError("the menu did not show");
+            return;
+        }
+        const long menuKb = SettledRss(pid);
+        const long anonKb = StatusKb(pid, "RssAnon");
+        const long fileKb = StatusKb(pid, "RssFile");
+        std::set<long> views{FID_GATE};
+        for (const char* visit : kVisits) {
+            Control(visit);
+            std::this_thread::sleep_for(kSettle);
+            if (const long view = View(); view != 0)
+                views.insert(view);
+        }
+        const long visitedKb = SettledRss(pid);
+        Stop(pid);
+
+        setenv("LIBGL_DRIVERS_PATH", "/nonexistent", 1);
+        const pid_t bare = Start(WREN_EXE, {"--headless"});
+        unsetenv("LIBGL_DRIVERS_PATH");
+        long bareKb = -1;
+        if (bare != 0) {
+            if (MenuShown())
+                bareKb = SettledRss(bare);
+            Stop(bare);
+        }
+
+        state.counters["empty_mb"] = static_cast<double>(emptyKb) / kKbPerMb;
+        state.counters["menu_mb"] = static_cast<double>(menuKb) / kKbPerMb;
+        state.counters["anon_mb"] = static_cast<double>(anonKb) / kKbPerMb;
+        state.counters["file_mb"] = static_cast<double>(fileKb) / kKbPerMb;
+        state.counters["visited_mb"] = static_cast<double>(visitedKb) / kKbPerMb;
+        state.counters["views"] = static_cast<double>(views.size());
+        state.counters["without_gl_mb"] = static_cast<double>(bareKb) / kKbPerMb;
+        state.counters["vs_empty"] = static_cast<double>(menuKb) / static_cast<double>(emptyKb);
+    }
+}
+BENCHMARK(BM_WrenResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
