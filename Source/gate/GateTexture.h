@@ -63,7 +63,7 @@ public:
     GateTextureAtlas& Atlas() { return m_atlas; }
 
 private:
-    GateTextureAtlas m_atlas;
+    GateTextureAtlas m_atlas{true};
     FILETIME m_fileTime{};
     bool m_seenTime = false;
 };

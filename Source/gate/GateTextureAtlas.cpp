@@ -28,9 +28,18 @@ bool FormatOf(int depth, PixelFormat& out)
     }
 }
 
+// The smallest power of two at least size, at most limit.
+int PageSide(int size, int limit)
+{
+    int side = 1;
+    while (side < size && side < limit)
+        side *= 2;
+    return side;
+}
+
 } // namespace
 
-GLuint GateTextureAtlas::NewPage(int depth)
+GLuint GateTextureAtlas::NewPage(int depth, int width, int height)
 {
     PixelFormat format{};
     if (!FormatOf(depth, format)) {
@@ -43,6 +52,8 @@ GLuint GateTextureAtlas::NewPage(int depth)
         IxTrace(u"[3dGate Error]  unconsistent bpp management ! \n");
         return 0;
     }
+    const int pageWidth = m_fitted ? PageSide(width, kPageWidth) : kPageWidth;
+    const int pageHeight = m_fitted ? PageSide(height, kPageHeight) : kPageHeight;
     GLuint texture = 0;
     glGenTextures(1, &texture);
     if (texture == 0)
@@ -54,14 +65,14 @@ GLuint GateTextureAtlas::NewPage(int depth)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     // A new page is cleared (transparent black), so that its free parts
     // hold the same pixels on every run.
-    const std::vector<std::uint8_t> clear(static_cast<std::size_t>(kPageWidth) * kPageHeight * (depth / 8), 0);
+    const std::vector<std::uint8_t> clear(static_cast<std::size_t>(pageWidth) * pageHeight * (depth / 8), 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, format.alignment);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format.format), kPageWidth, kPageHeight, 0, format.format,
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format.format), pageWidth, pageHeight, 0, format.format,
                  format.type, clear.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     m_pages.push_back(texture);
     const auto after = m_freeCursor == m_free.end() ? m_free.end() : std::next(m_freeCursor);
-    m_freeCursor = m_free.insert(after, GateAtlasEntry{texture, 0, 0, kPageWidth, kPageHeight});
+    m_freeCursor = m_free.insert(after, GateAtlasEntry{texture, 0, 0, pageWidth, pageHeight, pageWidth, pageHeight});
     return texture;
 }
 
@@ -91,7 +102,7 @@ const GateAtlasEntry* GateTextureAtlas::Allocate(int width, int height, const vo
         } while (it != start);
     }
     if (found == m_free.end()) {
-        if (NewPage(depth) == 0)
+        if (NewPage(depth, width, height) == 0)
             return nullptr;
         found = m_freeCursor;
     }
@@ -99,14 +110,16 @@ const GateAtlasEntry* GateTextureAtlas::Allocate(int width, int height, const vo
     // The rest of the free rectangle: right of the image (the image's height)
     // and below it (the full width). Empty rests are not kept.
     if (f.width > width)
-        m_free.insert(found, GateAtlasEntry{f.texture, f.x + width, f.y, f.width - width, height});
+        m_free.insert(found,
+                      GateAtlasEntry{f.texture, f.x + width, f.y, f.width - width, height, f.pageWidth, f.pageHeight});
     if (f.height > height)
-        m_free.insert(found, GateAtlasEntry{f.texture, f.x, f.y + height, f.width, f.height - height});
+        m_free.insert(
+            found, GateAtlasEntry{f.texture, f.x, f.y + height, f.width, f.height - height, f.pageWidth, f.pageHeight});
     auto next = m_free.erase(found);
     if (next == m_free.end() && !m_free.empty())
         next = std::prev(m_free.end());
     m_freeCursor = next;
-    m_used.push_back(GateAtlasEntry{f.texture, f.x, f.y, width, height});
+    m_used.push_back(GateAtlasEntry{f.texture, f.x, f.y, width, height, f.pageWidth, f.pageHeight});
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, format.alignment);
     glBindTexture(GL_TEXTURE_2D, f.texture);

@@ -18,6 +18,8 @@ struct GateAtlasEntry {
     int y = 0;
     int width = 0;
     int height = 0;
+    int pageWidth = 0; // the size of the page the entry is on
+    int pageHeight = 0;
 };
 
 class GateTextureAtlas {
@@ -26,6 +28,10 @@ public:
     static constexpr int kPageHeight = 1024;
 
     GateTextureAtlas() = default;
+    // fitted: each page is the smallest power-of-two size around the image
+    // that opens it (at most a full page), for an atlas that holds one large
+    // picture (the background): no memory for the rest of a full page.
+    explicit GateTextureAtlas(bool fitted) : m_fitted(fitted) {}
     GateTextureAtlas(const GateTextureAtlas&) = delete;
     GateTextureAtlas& operator=(const GateTextureAtlas&) = delete;
 
@@ -44,10 +50,11 @@ public:
     std::size_t FreeCount() const { return m_free.size(); }
 
 private:
-    // Opens a page of depth and adds its free rectangle after the free
-    // cursor; 0 when the depth is refused.
-    GLuint NewPage(int depth);
+    // Opens a page of depth for an image of width x height and adds its free
+    // rectangle after the free cursor; 0 when the depth is refused.
+    GLuint NewPage(int depth, int width, int height);
 
+    bool m_fitted = false;
     int m_depth = 0;
     std::list<GateAtlasEntry> m_used;
     std::list<GateAtlasEntry> m_free;

@@ -91,3 +91,40 @@ TEST_F(GateAtlas, ResetForgetsPagesAndDepth)
     EXPECT_EQ(0, entry->x);
     EXPECT_EQ(16, atlas.Depth());
 }
+
+TEST_F(GateAtlas, AFittedPageIsThePowerOfTwoAroundItsImage)
+{
+    const std::vector<std::uint8_t> pixels(1024u * 1024u * 4u, 0x5A);
+    const struct {
+        int width, height;
+        int pageWidth, pageHeight;
+    } cases[] = {
+        {800, 480, 1024, 512},    // the background
+        {512, 512, 512, 512},     // already a power of two
+        {1, 1, 1, 1},             // the smallest
+        {1024, 1024, 1024, 1024}, // a full page
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        GateTextureAtlas fitted(true);
+        const GateAtlasEntry* entry = fitted.Allocate(c.width, c.height, pixels.data(), 32);
+        ASSERT_NE(nullptr, entry);
+        EXPECT_EQ(c.pageWidth, entry->pageWidth);
+        EXPECT_EQ(c.pageHeight, entry->pageHeight);
+        EXPECT_EQ(0, entry->x);
+        EXPECT_EQ(0, entry->y);
+        EXPECT_EQ(1u, fitted.Pages().size());
+    }
+    // An atlas of full pages keeps them full whatever the image.
+    GateTextureAtlas full;
+    const GateAtlasEntry* entry = full.Allocate(800, 480, pixels.data(), 32);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(1024, entry->pageWidth);
+    EXPECT_EQ(1024, entry->pageHeight);
+    // A fitted page holds no more than its size: the next image that does
+    // not fit the rest opens its own page.
+    GateTextureAtlas fitted(true);
+    ASSERT_NE(nullptr, fitted.Allocate(800, 480, pixels.data(), 32));
+    ASSERT_NE(nullptr, fitted.Allocate(800, 480, pixels.data(), 32));
+    EXPECT_EQ(2u, fitted.Pages().size());
+}
