@@ -2,6 +2,8 @@
 
 #include "Lib_cpp/core/Diag.h"
 
+#include <algorithm>
+
 namespace gate {
 namespace {
 
@@ -71,8 +73,7 @@ GLuint GateTextureAtlas::NewPage(int depth, int width, int height)
                  format.type, clear.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     m_pages.push_back(texture);
-    const auto after = m_freeCursor == m_free.end() ? m_free.end() : std::next(m_freeCursor);
-    m_freeCursor = m_free.insert(after, GateAtlasEntry{texture, 0, 0, pageWidth, pageHeight, pageWidth, pageHeight});
+    m_free.push_back(GateAtlasEntry{texture, 0, 0, pageWidth, pageHeight, pageWidth, pageHeight});
     return texture;
 }
 
@@ -87,24 +88,28 @@ const GateAtlasEntry* GateTextureAtlas::Allocate(int width, int height, const vo
         IxTrace(u"[3dGate Error]  unconsistent bpp management ! \n");
         return nullptr;
     }
-    // First fit, from the cursor round to where the search began.
+    // Best fit: the free rectangle that leaves the least on its shorter side
+    // (then on its longer side), the first of equals in the list. Images of
+    // one height fill a row, and large blocks stay whole for large images.
     auto found = m_free.end();
-    if (!m_free.empty()) {
-        auto it = m_freeCursor == m_free.end() ? m_free.begin() : m_freeCursor;
-        const auto start = it;
-        do {
-            if (it->width >= width && it->height >= height) {
-                found = it;
-                break;
-            }
-            if (++it == m_free.end())
-                it = m_free.begin();
-        } while (it != start);
+    long bestShort = 0, bestLong = 0;
+    for (auto it = m_free.begin(); it != m_free.end(); ++it) {
+        if (it->width < width || it->height < height)
+            continue;
+        const long leftWidth = it->width - width;
+        const long leftHeight = it->height - height;
+        const long shortSide = std::min(leftWidth, leftHeight);
+        const long longSide = std::max(leftWidth, leftHeight);
+        if (found == m_free.end() || shortSide < bestShort || (shortSide == bestShort && longSide < bestLong)) {
+            found = it;
+            bestShort = shortSide;
+            bestLong = longSide;
+        }
     }
     if (found == m_free.end()) {
         if (NewPage(depth, width, height) == 0)
             return nullptr;
-        found = m_freeCursor;
+        found = std::prev(m_free.end());
     }
     const GateAtlasEntry f = *found;
     // The rest of the free rectangle: right of the image (the image's height)
@@ -115,10 +120,7 @@ const GateAtlasEntry* GateTextureAtlas::Allocate(int width, int height, const vo
     if (f.height > height)
         m_free.insert(
             found, GateAtlasEntry{f.texture, f.x, f.y + height, f.width, f.height - height, f.pageWidth, f.pageHeight});
-    auto next = m_free.erase(found);
-    if (next == m_free.end() && !m_free.empty())
-        next = std::prev(m_free.end());
-    m_freeCursor = next;
+    m_free.erase(found);
     m_used.push_back(GateAtlasEntry{f.texture, f.x, f.y, width, height, f.pageWidth, f.pageHeight});
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, format.alignment);
@@ -135,7 +137,6 @@ void GateTextureAtlas::Reset()
     m_pages.clear();
     m_used.clear();
     m_free.clear();
-    m_freeCursor = m_free.end();
     m_depth = 0;
 }
 

@@ -1,6 +1,7 @@
 // Texture pages of the 3D menu: each image is a rectangle in a 1024x1024
-// OpenGL ES texture of its pixel depth, found first fit over a list of free
-// rectangles; a new page opens when nothing fits. Calls GL: the caller holds
+// OpenGL ES texture of its pixel depth, found best fit over a list of free
+// rectangles (the least left over on the shorter side), so that few pages
+// hold the menu's images; a new page opens when nothing fits. Calls GL: the caller holds
 // the GL lock with a context current (GateGL.h).
 #pragma once
 
@@ -51,14 +52,13 @@ public:
 
 private:
     // Opens a page of depth for an image of width x height and adds its free
-    // rectangle after the free cursor; 0 when the depth is refused.
+    // rectangle at the end of the free list; 0 when the depth is refused.
     GLuint NewPage(int depth, int width, int height);
 
     bool m_fitted = false;
     int m_depth = 0;
     std::list<GateAtlasEntry> m_used;
     std::list<GateAtlasEntry> m_free;
-    std::list<GateAtlasEntry>::iterator m_freeCursor = m_free.end();
     std::vector<GLuint> m_pages;
 };
 

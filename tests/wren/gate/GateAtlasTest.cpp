@@ -1,5 +1,5 @@
-// The texture atlas: first fit from the cursor round the free list, the
-// split of a free rectangle, new pages, and what it refuses.
+// The texture atlas: the best fit over the free list, the split of a free
+// rectangle, new pages, fitted pages, and what it refuses.
 #include "Source/gate/GateTextureAtlas.h"
 #include "tests/wren/gate/GateFixture.h"
 
@@ -44,13 +44,29 @@ TEST_F(GateAtlas, TwoHalfPagesFillAPageAndAThirdOpensTheNext)
     EXPECT_EQ(32, atlas.Depth());
 }
 
-TEST_F(GateAtlas, FirstFitStartsAtTheCursorAndWrapsRound)
+TEST_F(GateAtlas, BestFitTakesTheFreeRectangleWithTheLeastLeftOnItsShorterSide)
 {
     GateTextureAtlas atlas;
     // The first image leaves the strip right of it and the band below it;
-    // the cursor is on the band, so the second goes there; the third fits
-    // only the strip, found by going round to the head of the list.
+    // the second leaves 4 rows of the band and 24 columns of the strip, so it
+    // goes to the band; the third fits only the strip, and the fourth fills
+    // what the third left below it exactly.
     Expect(atlas, {{600, 1000, 0, 0, 0}, {400, 20, 0, 1000, 0}, {400, 400, 600, 0, 0}, {424, 600, 600, 400, 0}});
+    EXPECT_EQ(1u, atlas.Pages().size());
+}
+
+TEST_F(GateAtlas, ImagesOfOneHeightFillARowBesideALargerOne)
+{
+    GateTextureAtlas atlas;
+    // Bars beside a panel: two to a row of the strip right of the panel, the
+    // rows one under the other, and the band below the panel stays whole.
+    Expect(atlas,
+           {{464, 164, 0, 0, 0},
+            {249, 33, 464, 0, 0},
+            {249, 33, 713, 0, 0},
+            {249, 33, 464, 33, 0},
+            {249, 33, 713, 33, 0},
+            {1024, 860, 0, 164, 0}});
     EXPECT_EQ(1u, atlas.Pages().size());
 }
 
