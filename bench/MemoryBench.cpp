@@ -9,7 +9,7 @@
 // - "without_gl_mb": the same menu with Mesa's driver kept out, the share of
 //   the 3D menu's renderer being the difference.
 // The goal is 64 MB for the unit with every screen created.
-#include "Source/base/ShellIds.h"
+#include "UnitRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,109 +32,7 @@ extern char** environ;
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto kMenuTimeout = 20s;
-constexpr auto kSettle = 300ms;
-
-// A unit root with the unit's pictures and sounds, made once.
-const std::string& Root()
-{
-    static const std::string root = [] {
-        std::string path = (std::filesystem::temp_directory_path() / "wren-memory-bench-XXXXXX").string();
-        if (!mkdtemp(path.data()))
-            std::abort();
-        std::filesystem::copy(WREN_ASSETS_UNIT, path, std::filesystem::copy_options::recursive);
-        setenv("WREN_ROOT", path.c_str(), 1);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        return path;
-    }();
-    return root;
-}
-
-// Starts path with its output dropped; 0 when it could not start.
-pid_t Start(const char* path, std::vector<const char*> arguments)
-{
-    arguments.insert(arguments.begin(), path);
-    arguments.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path, &actions, nullptr, const_cast<char* const*>(arguments.data()), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : 0;
-}
-
-// The process's status field (kB), or -1.
-long StatusKb(pid_t pid, const std::string& field)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, field.size() + 1, field + ":") == 0)
-            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-    }
-    return -1;
-}
-
-// Runs wrenctl with the words; its output.
-std::string Control(const std::string& words)
-{
-    const std::string command = std::string(WRENCTL_EXE) + " " + words + " 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
-// The view the unit shows, from its status; 0 when it does not answer.
-long View()
-{
-    const std::string status = Control("status");
-    const std::size_t at = status.find("view ");
-    return at == std::string::npos ? 0 : std::strtol(status.c_str() + at + 5, nullptr, 10);
-}
-
-// Waits until VmRSS stops moving (two readings kSettle apart agree within
-// 64 kB); the last reading in kB.
-long SettledRss(pid_t pid)
-{
-    long last = StatusKb(pid, "VmRSS");
-    for (int tries = 0; tries < 20; ++tries) {
-        std::this_thread::sleep_for(kSettle);
-        const long now = StatusKb(pid, "VmRSS");
-        if (std::labs(now - last) < 64)
-            return now;
-        last = now;
-    }
-    return last;
-}
-
-// Waits for the 3D menu; false on a timeout.
-bool MenuShown()
-{
-    const auto deadline = std::chrono::steady_clock::now() + kMenuTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (View() == FID_GATE)
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
-}
-
-void Stop(pid_t pid)
-{
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-}
+using namespace unitrun;
 
 constexpr double kKbPerMb = 1024.0;
 
