@@ -101,7 +101,6 @@ BOOL IxKernelFrame::Create(int left, int top, int right, int bottom)
         if (!m_pActivePage)
             m_pKernel->RequestRepaint();
     }
-    m_preloader.StartIfPending(7);
     if (m_pHook) {
         if (HWND hwnd = GetWindowHandle())
             PostMessageW(hwnd, m_uRecall, static_cast<WPARAM>(m_nId), IXRECALL_STARTED);
@@ -811,6 +810,12 @@ void IxKernelFrame::FinishPaint()
     // Paint ends by starting the timers its handlers requested and by
     // handing over what they asked for.
     ApplyCaretRequest();
+    // The pictures the screens will want are read once the first frame has
+    // been drawn, not while it is: the preloader would take half the start.
+    if (!m_bPreloadStarted) {
+        m_bPreloadStarted = TRUE;
+        m_preloader.StartIfPending(7);
+    }
     SyncTimers();
     HWND hwnd = GetWindowHandle();
     if (m_pKernel && m_pKernel->TakeInvalidateAll()) {

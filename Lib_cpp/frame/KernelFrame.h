@@ -269,6 +269,7 @@ private:
     DWORD m_dwState = 0;
     BOOL m_bInPressHandler = FALSE;
     BOOL m_bPointerUnblocked = TRUE;
+    BOOL m_bPreloadStarted = FALSE; // at the end of the first paint
     BOOL m_bRepaintNotice = FALSE;
     IxInvalidation m_invalid;
     COLORREF m_crBackground = 0;
