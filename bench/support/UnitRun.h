@@ -43,6 +43,13 @@ inline const std::string& Root()
         unsetenv("WAYLAND_DISPLAY");
         return path;
     }();
+    // The copy goes when the benchmark ends.
+    static const bool removal = std::atexit([] {
+                                    std::error_code ignored;
+                                    std::filesystem::remove_all(Root(), ignored);
+                                })
+        == 0;
+    (void)removal;
     return root;
 }
 
