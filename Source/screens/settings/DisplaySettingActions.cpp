@@ -119,7 +119,8 @@ void CDisplaySettingSheet::ChooseSaver(int mode)
     if (mode == SAVER_PHOTOS
         && (ModelCenterGetAliasState(kPhotoCard) != kMounted || CSettingModel::IsScreenSaverFolderMissing())) {
         auto* popup = new CMessagePopup(kNoPicturesText, MPS_INFORMATION, 0, MPB_OK, kPopupMs);
-        popup->Show(this, 0, kMessageBox, -1);
+        if (!popup->Show(this, ID_NOPICTURES, kMessageBox, -1))
+            delete popup;
         return;
     }
     PutSettingWord(Status(), SETTING_SAVERTYPE, mode);

@@ -32,6 +32,9 @@ public:
         ID_SHORTER = 11286,
         ID_DELAY_TEXT = 11287,
         ID_RESET = 11288,
+        // The "no pictures" message (the record gives it id 0, which no
+        // popup can be shown with).
+        ID_NOPICTURES = 11289,
         ID_RED = 11295,
         ID_GREEN = 11296,
         ID_BLUE = 11297,

@@ -42,6 +42,10 @@ protected:
     // test's tree, holding one list "L" of three entries.
     void Make(DWORD options, bool withTree = true)
     {
+        if (model) { // a test that starts over gives back the model it had
+            model->Release();
+            model = nullptr;
+        }
         bridge = MakeFakeBridge(&log);
         auto root = std::make_unique<TestNode>();
         root->name = u"Root";

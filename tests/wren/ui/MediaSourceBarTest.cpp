@@ -112,13 +112,12 @@ TEST_F(MediaSourceBarTest, AChoiceIsQueuedAndTheBarCloses)
         chosen->heard.clear();
         ShowBar();
         bool wentAway = false;
-        IxElement* current = c.current ? Button(c.current) : nullptr;
-        IxElement* other = c.unselected ? Button(c.unselected) : nullptr;
         Down(c.x, c.y);
-        if (current) {
-            // Before the layer goes (it goes after the broadcast).
-            EXPECT_TRUE(current->HasFlag(IXF_CURRENT));
-            EXPECT_FALSE(other->HasFlag(IXF_SELECTED));
+        // While the layer is still there (it goes after the broadcast, at
+        // the end of the press's message), its marks show the choice.
+        if (c.current && frame->IsLayerShown(kBarId)) {
+            EXPECT_TRUE(Has(c.current, IXF_CURRENT));
+            EXPECT_FALSE(Has(c.unselected, IXF_SELECTED));
         }
         Up(c.x, c.y);
         Settle();

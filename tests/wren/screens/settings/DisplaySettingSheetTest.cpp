@@ -192,7 +192,7 @@ TEST_F(DisplaySettingTest, SaverModesAndPhotosOnlyWithTheirFolder)
     EXPECT_TRUE(ChildHasFlags(sheet->Page(Sheet::PAGE_SAVER), Sheet::ID_SAVER_BARS, IXF_SELECTED));
     Act(Sheet::ID_SAVER_PHOTOS); // no card: the popup, the mode stays
     EXPECT_EQ(Word(SETTING_SAVERTYPE), 2);
-    EXPECT_NE(frame->IsLayerShown(0), nullptr);
+    EXPECT_NE(frame->IsLayerShown(Sheet::ID_NOPICTURES), nullptr);
     std::filesystem::create_directories(unit.Host("Storage Card/ScreenSaver"));
     frame->Notify(IXA_ALIASNOTICE, AEV_ATTACH, DEVNO_SD0);
     Pump();

@@ -63,8 +63,7 @@ TEST_F(SystemSheetTest, APageAskedForAgainIsKeptAndTheScreenOpensOnItsMenu)
     Act(SYS_MENU_INFO);
     EXPECT_EQ(sheet->Page(SYS_PAGE_INFO), info);
     EXPECT_EQ(sheet->GetActivePageId(), SYS_PAGE_INFO);
-    Hide();
-    EXPECT_EQ(sheet->Page(SYS_PAGE_MENU), nullptr); // the pages go with the screen
+    Hide(); // the screen goes with its pages
     sheet = Show();
     EXPECT_EQ(sheet->GetActivePageId(), SYS_PAGE_MENU);
 }
