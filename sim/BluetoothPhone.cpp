@@ -115,8 +115,11 @@ const std::string kStreamEnd = "\r\n\xCD\x02\xBC\x01\r\n";
 
 std::vector<BYTE> Counted(BYTE first, const std::string& text)
 {
-    std::vector<BYTE> payload{first, static_cast<BYTE>(std::min<std::size_t>(text.size(), 0xF0))};
-    payload.insert(payload.end(), text.begin(), text.begin() + payload[1]);
+    const std::size_t length = std::min<std::size_t>(text.size(), 0xF0);
+    std::vector<BYTE> payload(2 + length);
+    payload[0] = first;
+    payload[1] = static_cast<BYTE>(length);
+    std::copy_n(text.data(), length, payload.data() + 2);
     return payload;
 }
 

@@ -434,23 +434,36 @@ std::string CBoard::Settings()
     const auto bytes = [this](AudioIoctl code) {
         const std::vector<BYTE> last = m_audio->Last(code);
         std::string text;
-        for (BYTE b : last)
-            text += (text.empty() ? "" : " ") + std::to_string(b);
+        for (BYTE b : last) {
+            if (!text.empty())
+                text += ' ';
+            text += std::to_string(b);
+        }
         return text.empty() ? std::string("-") : text;
     };
     std::string eq;
     for (int band = 1; band <= kAudioEqBands; ++band) {
         const int level = m_audio->EqBand(band);
-        eq += " " + (level < 0 ? std::string("-") : std::to_string(level));
+        eq += ' ';
+        eq += level < 0 ? std::string("-") : std::to_string(level);
     }
-    std::string reply = "volume " + value(AudioIoctl::MainVolume) + " mute " + value(AudioIoctl::Mute)
-        + "\nbalance fader " + bytes(AudioIoctl::BalanceFader) + "\neq" + eq + "\nsrs " + value(AudioIoctl::SrsOnOff)
-        + " effect " + value(AudioIoctl::Effect) + " key sound " + value(AudioIoctl::KeySoundType) + " gain "
-        + value(AudioIoctl::ButtonGain) + "\n";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely on a literal
+    // joined to a temporary string.
+    std::string reply = "volume ";
+    for (const std::string& piece :
+         {value(AudioIoctl::MainVolume), std::string(" mute "), value(AudioIoctl::Mute),
+          std::string("\nbalance fader "), bytes(AudioIoctl::BalanceFader), std::string("\neq"), eq,
+          std::string("\nsrs "), value(AudioIoctl::SrsOnOff), std::string(" effect "), value(AudioIoctl::Effect),
+          std::string(" key sound "), value(AudioIoctl::KeySoundType), std::string(" gain "),
+          value(AudioIoctl::ButtonGain), std::string("\n")})
+        reply += piece;
     const auto words = [](const std::vector<int>& list) {
         std::string text;
-        for (int v : list)
-            text += (text.empty() ? "" : " ") + std::to_string(v);
+        for (int v : list) {
+            if (!text.empty())
+                text += ' ';
+            text += std::to_string(v);
+        }
         return text.empty() ? std::string("-") : text;
     };
     std::vector<int> gains;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -210,7 +211,9 @@ void ListFolder(int fd, std::u16string_view pattern, bool drivesOnly, std::vecto
 std::string NewProofToken()
 {
     static std::atomic<unsigned long> count{0};
-    return "p" + std::to_string(getpid()) + "." + std::to_string(++count);
+    char token[48];
+    std::snprintf(token, sizeof(token), "p%ld.%lu", static_cast<long>(getpid()), ++count);
+    return token;
 }
 
 HANDLE FindFirst(LPCWSTR pattern, WIN32_FIND_DATAW* data, bool namesOnly)
