@@ -70,7 +70,7 @@ bool IsBroadcast(int code)
 
 } // namespace
 
-CRadioView::CRadioView(int zone, RadioModel* model) : m_nZone(zone), m_pModel(model)
+CRadioView::CRadioView(int zone, RadioModel* model) : m_nZone(zone), m_pModel(model), m_nEnteredEvent(IXA_VIEWENTERED)
 {
     if (m_pModel)
         m_pModel->AddRef();
@@ -499,7 +499,7 @@ void CRadioView::TakeSource()
     if (!center || !m_pModel)
         return;
     if (IxKernel* kernel = IxGetKernel())
-        kernel->Broadcast(IXA_VIEWENTERED, AEV_DEFAULT, GetId());
+        kernel->Broadcast(m_nEnteredEvent, AEV_DEFAULT, GetId());
     center->RequestSource(m_pModel, SourceFlags(), m_nZone);
 }
 
@@ -538,6 +538,8 @@ void CRadioView::TuneOnEnter()
 
 DWORD CRadioView::SourceFlags() const
 {
+    if (m_dwSourceKind != 0)
+        return m_dwSourceKind;
     DWORD flags = m_pModel->HasVideoMode() ? MRF_VIDEO : MRF_TAKEVIDEO;
     if ((m_pModel->GetStatus() & RST_SILENT) == 0)
         flags |= MRF_AUDIO;

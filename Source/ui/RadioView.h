@@ -113,7 +113,9 @@ protected:
     BOOL m_bShownOnce = FALSE; // the view takes the source when it is shown
     int m_nUpdateInterval = 0;
     int m_nTimeout = kSeekTimeoutMs;
-    int m_nVideoTarget = -1; // the model's video target; -1 for sound-only screens
+    int m_nVideoTarget = -1;  // the model's video target; -1 for sound-only screens
+    int m_nEnteredEvent;      // broadcast when the view takes the source
+    DWORD m_dwSourceKind = 0; // the source kind asked for; 0: by the model
     int m_nScanPopup = RVP_NONE;
     int m_nSearchPopup = RVP_NONE;
     DWORD m_dwMissing = 0;

@@ -86,11 +86,12 @@ protected:
         IxString held(text);
         label->SetProperty(IXP_TEXTNOW, reinterpret_cast<LPARAM>(&held));
     }
-    // The view with every child it fills except those listed.
-    CRadioView* MakeView(std::vector<int> without = {})
+    // The view (a main screen's unless made is given) with every child it
+    // fills except those listed.
+    CRadioView* MakeView(std::vector<int> without = {}, CRadioView* made = nullptr)
     {
         auto lacks = [&](int id) { return std::find(without.begin(), without.end(), id) != without.end(); };
-        view = new CRadioView(0, model);
+        view = made ? made : new CRadioView(0, model);
         view->SetId(kViewId);
         view->SetRectNow(RECT{0, 0, 800, 480});
         view->SetFlags(0, IXF_PENDING);
