@@ -111,6 +111,7 @@ inline constexpr DWORD kRadioRetuneWaitMs = 100;
 inline constexpr int kRadioEmptyFrequency = 0x7FFFFFFF;
 inline constexpr int kRadioNoVideoMode = -100;
 inline constexpr int kRadioNoVideoRequest = -2;
+inline constexpr DWORD kRadioMainViewBit = 0x20000000;
 
 struct RadioBand {
     int number = 0;
@@ -165,6 +166,12 @@ public:
     int GetIndicatorValue() const override { return m_nLevel; }
     // The center's hide-video count: the video pauses while it is hidden.
     void HideVideo(BOOL on) override { PauseVideo(on); }
+
+    // The main screen shows the model (the status bit kRadioMainViewBit).
+    void SetMainViewShown(BOOL on)
+    {
+        m_dwStatus = on ? (m_dwStatus | kRadioMainViewBit) : (m_dwStatus & ~kRadioMainViewBit);
+    }
 
     // ---- Queries ----
     int GetState() const { return m_nState; }
