@@ -210,3 +210,150 @@ TEST_F(BluetoothBridgeTest, AClosedPortFailsTheStartUp)
     EXPECT_EQ(static_cast<DWORD>(BtError::NoModule), bridge->LastError());
     EXPECT_EQ(0, bridge->Execute()); // no link: the worker sleeps
 }
+
+namespace {
+
+class BluetoothBridgeConnected : public BluetoothBridgeTest {
+protected:
+    void SetUp() override
+    {
+        BluetoothBridgeTest::SetUp();
+        StartUp();
+        ASSERT_TRUE(phone->Pair("Galaxy"));
+        Idle();
+    }
+    // Idle passes take the module's events.
+    std::vector<int> Idle(int passes = 40)
+    {
+        for (int i = 0; i < passes; ++i)
+            bridge->Execute();
+        return Run();
+    }
+    int Op(BtOperation operation, LPARAM parameter = 0)
+    {
+        return bridge->SetOperation(static_cast<int>(operation), parameter);
+    }
+};
+
+} // namespace
+
+TEST_F(BluetoothBridgeConnected, EveryOperationSendsItsFrameAndTakesItsAnswer)
+{
+    ASSERT_EQ(4, bridge->GetInfo(2, 0, 0)); // the phonebook profile is up too
+    ASSERT_EQ(1, bridge->GetInfo(4, 0, 0));
+    ASSERT_NE(0, bridge->GetInfo(1, 0, 0));
+    struct Case {
+        BtOperation operation;
+        LPARAM parameter;
+        std::vector<BYTE> commands;
+        int report; // 0: none looked for
+        int infoId;
+        int info;
+    };
+    const Case cases[] = {
+        {BtOperation::Play, 0, {0x41}, 69, 16, PLAY_PLAYING},
+        {BtOperation::Pause, 0, {0x42}, 70, 16, PLAY_PAUSED},
+        {BtOperation::Backward, 0, {0x5A}, 73, 14, 1},
+        {BtOperation::Forward, 0, {0x59}, 72, 14, 1},
+        {BtOperation::Stop, 0, {0x58}, 71, 16, PLAY_STOPPED},
+        {BtOperation::Level, (1 << 16) | 7, {0x27}, 0, 8, 7},
+        {BtOperation::Level, (2 << 16) | 40, {0x55}, 0, 10, 15},
+        {BtOperation::Level, (1 << 16) | 7, {}, 0, 8, 7}, // unchanged: nothing sent
+        {BtOperation::Level3, 9, {0x29}, 0, 12, 9},
+        {BtOperation::VoiceDial, 0, {0x3C}, 0, 14, 1},
+        {BtOperation::Search, 0, {0x00}, 0, 14, 1},
+        {BtOperation::CancelSearch, 0, {0x01}, 0, 14, 1},
+        {BtOperation::ModuleOption, 0, {0x60}, 0, 14, 1},
+        {BtOperation::Digit, 5, {0x32}, 0, 14, 1},
+    };
+    unit.actions.clear();
+    for (const Case& c : cases) {
+        EXPECT_EQ(-1, Op(c.operation, c.parameter)) << static_cast<int>(c.operation);
+        const std::vector<int> reports = Run();
+        EXPECT_EQ(c.commands, Commands()) << static_cast<int>(c.operation);
+        if (c.report) {
+            EXPECT_TRUE(Has(reports, static_cast<BtReport>(c.report))) << static_cast<int>(c.operation);
+        }
+        EXPECT_EQ(c.info, bridge->GetInfo(c.infoId, 0, 0)) << static_cast<int>(c.operation);
+    }
+    EXPECT_EQ((std::array<int, 3>{7, 15, 9}), phone->Levels());
+    EXPECT_EQ(1u, unit.actions.size()); // the search while connected: the device notice
+}
+
+TEST_F(BluetoothBridgeConnected, AnOperationWhileAChainRunsIsRefused)
+{
+    EXPECT_EQ(-1, Op(BtOperation::Play));
+    EXPECT_EQ(0, Op(BtOperation::Pause));
+    EXPECT_EQ(0, Op(BtOperation::Level3, 4));
+    EXPECT_EQ(-1, Op(BtOperation::Loopback, 1)); // always taken
+    Run();
+    EXPECT_EQ((std::vector<BYTE>{0x73, 0x41}), Commands());
+    EXPECT_EQ(0, bridge->GetInfo(12, 0, 0));
+    // A stream only disconnects when one is there.
+    EXPECT_EQ(-1, Op(BtOperation::A2dpDisconnect));
+    Run();
+    Idle(); // the module's report of the stream going
+    EXPECT_EQ((std::vector<BYTE>{0x52}), Commands());
+    EXPECT_EQ(0, Op(BtOperation::A2dpDisconnect));
+    EXPECT_EQ(0, bridge->SetOperation(1, 0)); // no such operation
+    EXPECT_EQ(BTS_IDLE, bridge->State());
+}
+
+TEST_F(BluetoothBridgeConnected, LoopbackRequestsQueueBehindARunningExchange)
+{
+    EXPECT_EQ(-1, Op(BtOperation::Loopback, 1));
+    EXPECT_EQ(BTVR_START_SEND, bridge->LoopbackState());
+    EXPECT_EQ(-1, Op(BtOperation::Loopback, 0));
+    EXPECT_EQ(BTVR_START_SEND, bridge->LoopbackState());
+    EXPECT_EQ(BTVR_STOP_SEND, bridge->QueuedLoopback());
+    bridge->Execute(); // the start goes out
+    EXPECT_EQ(BTVR_START_ACK, bridge->LoopbackState());
+    EXPECT_EQ(1, bridge->GetInfo(15, 0, 0));
+    const std::vector<int> reports = Run();
+    EXPECT_EQ((std::vector<BYTE>{0x73, 0x74}), Commands());
+    EXPECT_EQ(2, std::count(reports.begin(), reports.end(), static_cast<int>(BtReport::LoopbackSent)));
+    EXPECT_EQ(0, bridge->GetInfo(15, 0, 0));
+    EXPECT_EQ(BTVR_NULL, bridge->QueuedLoopback());
+
+    // An acknowledgement that never comes ends the exchange after the misses.
+    Silence(0xE0, sim::FaultRule::kForever);
+    EXPECT_EQ(-1, Op(BtOperation::Loopback, 1));
+    Run();
+    EXPECT_EQ((std::vector<BYTE>{0x73}), Commands());
+    EXPECT_EQ(BTVR_NULL, bridge->LoopbackState());
+}
+
+TEST_F(BluetoothBridgeConnected, ADialEntersTheCallListOnlyWhenTheModuleTakesIt)
+{
+    ASSERT_TRUE(phone->Ring("0105550100"));
+    Idle();
+    ASSERT_TRUE(phone->Hangup());
+    Idle();
+    CDataNode* calls = bridge->GetRoot() ? bridge->GetRoot()->ChildAt(1) : nullptr;
+    ASSERT_NE(calls, nullptr);
+    ASSERT_EQ(1, calls->GetChildCount());
+    CDataNode* received = calls->FirstChild();
+    ASSERT_EQ(static_cast<int>(BtNode::Received), received->GetId());
+
+    // The module does not take the dial: no outgoing call, no entry.
+    Silence(0x90, 1);
+    EXPECT_EQ(-1, bridge->Play(received, 0, 0));
+    EXPECT_EQ(1, calls->GetChildCount());
+    EXPECT_EQ(-1, Op(BtOperation::Dial));
+    Run();
+    Idle();
+    EXPECT_EQ((std::vector<BYTE>{0x30}), Commands());
+    EXPECT_EQ(1, calls->GetChildCount());
+    ASSERT_TRUE(phone->Hangup());
+    Idle();
+
+    // Taken: the outgoing call lists the number as dialled.
+    EXPECT_EQ(-1, bridge->Play(received, 0, 0));
+    EXPECT_EQ(-1, Op(BtOperation::Dial));
+    Run();
+    Idle();
+    EXPECT_EQ("0105550100", phone->Dialled());
+    ASSERT_EQ(2, calls->GetChildCount());
+    EXPECT_EQ(static_cast<int>(BtNode::Dialled), calls->FirstChild()->GetId());
+    EXPECT_EQ(std::u16string(u"0105550100"), std::u16string(calls->FirstChild()->GetName().Text()));
+}
