@@ -357,3 +357,84 @@ TEST_F(BluetoothBridgeConnected, ADialEntersTheCallListOnlyWhenTheModuleTakesIt)
     EXPECT_EQ(static_cast<int>(BtNode::Dialled), calls->FirstChild()->GetId());
     EXPECT_EQ(std::u16string(u"0105550100"), std::u16string(calls->FirstChild()->GetName().Text()));
 }
+
+TEST_F(BluetoothBridgeConnected, DisconnectReconnectAndDeletingTheConnectedPairing)
+{
+    EXPECT_EQ(-1, Op(BtOperation::Disconnect));
+    Run();
+    Idle();
+    EXPECT_EQ((std::vector<BYTE>{0x10}), Commands());
+    EXPECT_EQ(0, bridge->GetInfo(1, 0, 0));
+    EXPECT_EQ(0, Op(BtOperation::Disconnect)); // nothing connected now
+    EXPECT_EQ(-1, Op(BtOperation::Reconnect, 1));
+    Run();
+    Idle();
+    // The first road (the phone was connected at its last name report); its
+    // remote-name answer makes the phone current and the connect follows.
+    EXPECT_EQ((std::vector<BYTE>{0x09, 0x0F}), Commands());
+    EXPECT_TRUE(phone->IsConnected());
+    EXPECT_NE(0, bridge->GetInfo(1, 0, 0));
+
+    // The connected phone's pairing is not deleted: the send counts as failed
+    // until the chain is dropped.
+    EXPECT_EQ(-1, Op(BtOperation::DeletePairing, 0));
+    Run();
+    EXPECT_EQ(std::vector<BYTE>{}, Commands());
+    EXPECT_EQ(BTS_IDLE, bridge->State());
+}
+
+TEST_F(BluetoothBridgeConnected, InfoIdsAnswerAndSetWhatTheyName)
+{
+    struct Case {
+        int id;
+        LPARAM value;
+        int answer;
+    };
+    const Case cases[] = {
+        {3, 0, CALL_NONE}, {4, 0, 1},  {5, 0, 2},  {6, 0, 0},  {9, 6, 0},   {8, 0, 6},  {11, 4, 0}, {10, 0, 4},
+        {13, 3, 0},        {12, 0, 3}, {14, 0, 1}, {15, 0, 0}, {16, 0, -1}, {17, 0, 0}, {18, 0, 0}, {19, 0, 0},
+        {21, 0, 0},        {33, 1, 0}, {32, 0, 1}, {33, 0, 0}, {32, 0, 0},  {40, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.answer, bridge->GetInfo(c.id, c.value, 0)) << c.id;
+    const std::vector<int> reports = Run();
+    EXPECT_EQ(2, std::count(reports.begin(), reports.end(), static_cast<int>(BtReport::LevelChanged)));
+    EXPECT_TRUE(Has(reports, BtReport::Level3Changed));
+    EXPECT_EQ(std::vector<BYTE>{}, Commands()); // set without sending
+
+    // 29 sends the three levels again and runs the start-up tail.
+    EXPECT_EQ(0, bridge->GetInfo(29, 0, 0));
+    Run();
+    EXPECT_EQ((std::vector<BYTE>{0x27, 0x55, 0x29, 0x14, 0x05}), Commands());
+    EXPECT_EQ((std::array<int, 3>{6, 4, 3}), phone->Levels());
+}
+
+TEST_F(BluetoothBridgeConnected, RequestsActivationAndThePlayingTarget)
+{
+    CDataNode* root = bridge->GetRoot();
+    ASSERT_NE(root, nullptr);
+    CDataNode* devices = root->FirstChild();
+    ASSERT_NE(devices, nullptr);
+    devices->SetTotalCount(5);
+    EXPECT_EQ(1, bridge->Request(devices, 0));
+    EXPECT_EQ(0, devices->GetTotalCount());
+    EXPECT_TRUE(Has(Run(), BtReport::NodeReady));
+    EXPECT_EQ(devices, bridge->TakeRequest(nullptr));
+    EXPECT_EQ(nullptr, bridge->TakeRequest(nullptr));
+
+    CDataNode* node = nullptr;
+    int index = -1;
+    EXPECT_EQ(1, bridge->GetPlayingTarget(root, &node, &index));
+    EXPECT_EQ(devices->FirstChild(), node);
+    EXPECT_EQ(0, index);
+    // The connected phone is already there: acting on it does nothing.
+    EXPECT_EQ(-1, bridge->Play(node, 0, 0));
+    EXPECT_EQ(BTS_IDLE, bridge->State());
+
+    unit.muted = false;
+    bridge->Activate(TRUE);
+    EXPECT_TRUE(unit.muted);
+    bridge->Activate(FALSE);
+    EXPECT_FALSE(unit.muted);
+    EXPECT_EQ((std::vector<bool>{true, false}), unit.activations);
+}
