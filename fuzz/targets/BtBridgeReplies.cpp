@@ -55,6 +55,7 @@ public:
     void PostAction(WORD, WORD, DWORD) override {}
     IxString StorageRoot(int) override { return IxString(); }
     void Activated(bool) override {}
+    bool MuteMicrophone(bool) override { return true; }
     bool muted = false;
 };
 

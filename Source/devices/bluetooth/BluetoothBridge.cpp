@@ -1,6 +1,7 @@
 #include "Source/devices/bluetooth/BluetoothBridge.h"
 
 #include "Source/base/ModelCodes.h"
+#include "Source/devices/media/CallRecorder.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"
@@ -22,6 +23,8 @@ enum class Arg { None, Address, DeleteAddress, Level1, Level2, Level3, Digit, Nu
 enum class Effect { None, Version, Status, Remote, Play, Pause, Stop, StopForDial, Backward, Forward, Download };
 
 constexpr WCHAR kNavigationTitle[] = u"Lumo";
+constexpr int kRecordStart = 80;
+constexpr int kRecordStop = 81;
 
 std::mutex g_versionLock;
 std::u16string g_version;
@@ -136,7 +139,7 @@ const BtWaitStep* FindWait(int state)
 
 XxBluetoothBridge::XxBluetoothBridge(IxNotifyTarget* target, LPCWSTR port, IxBluetoothUnit& unit)
     : IxDeviceBridge(target), m_unit(unit), m_strPort(port), m_profile(*this, m_tree),
-      m_download(*this, m_tree, m_profile)
+      m_download(*this, m_tree, m_profile), m_recording(TheCallRecorder(), unit)
 {
 }
 
@@ -213,6 +216,7 @@ void XxBluetoothBridge::Cleanup(DWORD, DWORD)
     m_queuedLoopback = BTVR_NULL;
     m_pending = nullptr;
     m_dialNumber = IxString();
+    m_recordingStorage = -1;
     m_sendMisses = m_waitMisses = m_resends = m_idleDrops = 0;
 }
 
@@ -277,6 +281,10 @@ int XxBluetoothBridge::Execute()
     }
     if (state == 1)
         return DoInitialize();
+    if (state == kRecordStart || state == kRecordStop) {
+        DoRecord(state);
+        return 1;
+    }
     if (state > 0 && state < BTS_SLEEP) {
         if (const BtWaitStep* wait = FindWait(state)) {
             DoReceiveCommand(state, wait);
@@ -639,6 +647,34 @@ void XxBluetoothBridge::DoReceiveCommand(int state, const BtWaitStep* wait)
         Miss(state, *wait);
 }
 
+// ---- call recording ----
+
+void XxBluetoothBridge::DoRecord(int state)
+{
+    int storage = -1;
+    DWORD window = 0;
+    {
+        IxLockGuard hold(m_lock);
+        storage = m_recordingStorage;
+        window = m_window;
+    }
+    const bool done = state == kRecordStart ? m_recording.Start(storage, window) : m_recording.Stop();
+    IxLockGuard hold(m_lock);
+    if (!done) {
+        SendFailed();
+        return;
+    }
+    m_sendMisses = 0;
+    m_profile.State().state = BTS_IDLE;
+    Report(state == kRecordStart ? BtReport::RecordingStarted : BtReport::RecordingStopped);
+}
+
+void XxBluetoothBridge::OnEvent(int code, LPARAM record)
+{
+    if (code == BTEV_WAVE)
+        m_recording.OnWaveEvent(reinterpret_cast<const LPARAM*>(record));
+}
+
 // ---- the loopback exchange ----
 
 static LPCWSTR LoopbackName(int state, std::u16string* number)
@@ -876,8 +912,15 @@ int XxBluetoothBridge::ConnectionOperation(int operation, LPARAM parameter)
         return ReconnectOperation();
     case BtOperation::A2dpDisconnect:
         return st.a2dp > AADP_IDLE ? Accept(23) : 0;
+    case BtOperation::RecordStart:
+        if (m_recording.IsRunning())
+            return 0;
+        m_recordingStorage = static_cast<int>(parameter);
+        return Accept(kRecordStart);
+    case BtOperation::RecordStop:
+        return m_recording.IsRunning() ? Accept(kRecordStop) : 0;
     default:
-        return 0; // recording and playback are not served by this bridge
+        return 0; // playing recordings back is not served by this bridge
     }
 }
 
@@ -996,6 +1039,12 @@ int XxBluetoothBridge::MoreInfo(int id, LPARAM value)
         return m_tree.DoLoadPhonebookData(m_unit.StorageRoot(DEVNO_SD0));
     case 21:
         return m_download.IsActive();
+    case 22:
+        return static_cast<int>(m_recording.StartTick());
+    case 23:
+        return m_recording.IsRunning();
+    case 24:
+        return !m_recording.Path().IsEmpty();
     case 27:
         m_tree.SaveDevices();
         m_tree.SaveCallList();
@@ -1029,7 +1078,7 @@ int XxBluetoothBridge::MoreInfo(int id, LPARAM value)
         m_reconnectAllowed = value != 0;
         return 0;
     default:
-        return 0; // 22 to 26: no call recording on this bridge
+        return 0; // 25, 26: no playback of recordings on this bridge
     }
 }
 

@@ -1,7 +1,8 @@
 // The Bluetooth model's device bridge. Its worker opens the module link on
 // "COM3:", runs the start-up chain (version, the three levels, the start-up
 // step, the device status), then polls the module's events and runs one
-// send-and-wait chain per operation the model asks for. Every command is
+// send-and-wait chain per operation the model asks for, call recordings
+// among them (BtRecording.h). Every command is
 // sent until it is out (8 failed sends give up) and every answer waited for
 // (more than 8 misses send the command again; 8 resends give up, the
 // version query with error 8). The speaker-to-microphone loopback runs its
@@ -17,6 +18,7 @@
 #include "Source/devices/DeviceBridge.h"
 #include "Source/devices/bluetooth/BtDataTree.h"
 #include "Source/devices/bluetooth/BtProfile.h"
+#include "Source/devices/bluetooth/BtRecording.h"
 #include "Source/devices/bluetooth/ExDeviceBluetooth.h"
 #include "Source/devices/bluetooth/PhonebookDownload.h"
 
@@ -47,6 +49,9 @@ public:
     // The bridge was made the active source or stopped being it (the
     // model's broadcast).
     virtual void Activated(bool on) = 0;
+    // The audio processor's microphone mute; false when the control failed
+    // (the system's last error tells why).
+    virtual bool MuteMicrophone(bool on) = 0;
 };
 
 // Operation codes of SetOperation.
@@ -132,6 +137,9 @@ public:
     int Play(CDataNode* node, int index, int start) override;
     int SetOperation(int operation, LPARAM parameter) override;
     int GetPlayingTarget(CDataNode* root, CDataNode** node, int* index) override;
+    // Code BTEV_WAVE: the main window's wave-input messages for the call
+    // recorder (record: the message's words).
+    void OnEvent(int code, LPARAM record) override;
 
     // The main state and the loopback states (for the model and the tests).
     int State() const;
@@ -148,7 +156,7 @@ private:
     bool BridgeMuted() override { return m_unit.BridgeMuted(); }
     void SetBridgeMute(bool on) override { m_unit.SetBridgeMute(on); }
     void SetCallAudio(bool on) override { m_unit.SetCallAudio(on); }
-    void StopRecording() override {}
+    void StopRecording() override { m_recording.Stop(false); }
     DWORD Tick() override { return GetTickCount(); }
 
     // Starts the next pass of the worker.
@@ -166,6 +174,7 @@ private:
     bool Matches(const BtWaitStep& wait, const BtReplyRecord& record);
     void Miss(int state, const BtWaitStep& wait);
     void AfterEvent(int hfBefore);
+    void DoRecord(int state);
     void DoSendVRCommand(int loopback);
     void DoWaitVR();
     void LoopbackDone();
@@ -187,6 +196,8 @@ private:
     XxBluetoothTree m_tree;
     XxBluetoothProfile m_profile;
     XxPhonebookDownload m_download;
+    XxBtRecording m_recording;
+    int m_recordingStorage = -1;
     std::unique_ptr<XxExDeviceBluetooth> m_link;
     int m_readInterval = XxExDeviceBluetooth::kReadInterval;
     int m_readPerByte = XxExDeviceBluetooth::kReadPerByte;

@@ -10,9 +10,11 @@
 #include "Lib_cpp/core/Notify.h"
 #include "Lib_cpp/core/WeakRef.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ModelCodes.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/Window.h"
 #include "sim/BluetoothPhone.h"
+#include "sim/Microphone.h"
 
 #include "tests/common/FrameWindow.h"
 #include "tests/common/TempUnit.h"
@@ -56,12 +58,20 @@ public:
     void SetBridgeMute(bool on) override { muted = on; }
     void SetCallAudio(bool) override {}
     void PostAction(WORD code, WORD kind, DWORD value) override { actions.push_back({code, kind, value}); }
-    IxString StorageRoot(int) override { return IxString(); }
+    IxString StorageRoot(int device) override { return device == DEVNO_SD0 ? storage : IxString(); }
     void Activated(bool on) override { activations.push_back(on); }
+    bool MuteMicrophone(bool on) override
+    {
+        microphone.push_back(on);
+        return micControl;
+    }
 
     bool muted = false;
     std::vector<std::vector<DWORD>> actions;
     std::vector<bool> activations;
+    std::vector<bool> microphone;
+    bool micControl = true;
+    IxString storage;
 };
 
 class BluetoothBridgeTest : public ::testing::Test {
@@ -437,4 +447,57 @@ TEST_F(BluetoothBridgeConnected, RequestsActivationAndThePlayingTarget)
     bridge->Activate(FALSE);
     EXPECT_FALSE(unit.muted);
     EXPECT_EQ((std::vector<bool>{true, false}), unit.activations);
+}
+
+TEST(BtRecordingName, TheFileIsNamedByTheLocalTime)
+{
+    SYSTEMTIME time{};
+    time.wYear = 2026;
+    time.wMonth = 2;
+    time.wDay = 3;
+    time.wHour = 14;
+    time.wMinute = 5;
+    time.wSecond = 9;
+    EXPECT_EQ(std::u16string(u"\\SDMMC\\VOICE_REC\\20260203_140509.wma"),
+              std::u16string(XxBtRecording::FileName(IxString(u"\\SDMMC"), time).Text()));
+}
+
+TEST_F(BluetoothBridgeConnected, ARecordingStartsAndStopsWithTheMicrophone)
+{
+    auto microphone = sim::CMicrophone::Install();
+    std::filesystem::create_directories(m_unit.Host("Storage Card"));
+    unit.storage = IxString(u"\\Storage Card");
+    bridge->Prepare(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(hwnd)), 0);
+    Run();
+    EXPECT_EQ(0, Op(BtOperation::RecordStop)); // none runs
+    EXPECT_EQ(-1, Op(BtOperation::RecordStart, DEVNO_SD0));
+    EXPECT_TRUE(Has(Run(), BtReport::RecordingStarted));
+    EXPECT_EQ(1, bridge->GetInfo(23, 0, 0));
+    EXPECT_EQ(1, bridge->GetInfo(24, 0, 0));
+    EXPECT_EQ(std::vector<bool>{false}, unit.microphone);
+    EXPECT_TRUE(std::filesystem::is_directory(m_unit.Host("Storage Card/VOICE_REC")));
+    EXPECT_EQ(0, Op(BtOperation::RecordStart, DEVNO_SD0)); // one runs already
+
+    EXPECT_EQ(-1, Op(BtOperation::RecordStop));
+    EXPECT_TRUE(Has(Run(), BtReport::RecordingStopped));
+    EXPECT_EQ(0, bridge->GetInfo(23, 0, 0));
+    EXPECT_EQ((std::vector<bool>{false, true}), unit.microphone);
+    EXPECT_TRUE(std::filesystem::is_empty(m_unit.Host("Storage Card/VOICE_REC"))); // too short: deleted
+}
+
+TEST_F(BluetoothBridgeConnected, ARecordingThatCannotStartIsNeverReported)
+{
+    std::filesystem::create_directories(m_unit.Host("Storage Card"));
+    unit.storage = IxString(u"\\Storage Card");
+    // No microphone: the wave input does not open.
+    EXPECT_EQ(-1, Op(BtOperation::RecordStart, DEVNO_SD0));
+    EXPECT_FALSE(Has(Run(), BtReport::RecordingStarted));
+    EXPECT_EQ(0, bridge->GetInfo(23, 0, 0));
+    EXPECT_EQ(BTS_IDLE, bridge->State());
+    // No storage: nothing is recorded either.
+    unit.storage = IxString();
+    auto microphone = sim::CMicrophone::Install();
+    EXPECT_EQ(-1, Op(BtOperation::RecordStart, DEVNO_SD0));
+    EXPECT_FALSE(Has(Run(), BtReport::RecordingStarted));
+    EXPECT_TRUE(unit.microphone.empty());
 }
