@@ -18,6 +18,7 @@
 
 #include "tests/common/FrameWindow.h"
 #include "tests/common/TempUnit.h"
+#include "tests/common/VCardStream.h"
 
 #include <gtest/gtest.h>
 
@@ -500,4 +501,32 @@ TEST_F(BluetoothBridgeConnected, ARecordingThatCannotStartIsNeverReported)
     EXPECT_EQ(-1, Op(BtOperation::RecordStart, DEVNO_SD0));
     EXPECT_FALSE(Has(Run(), BtReport::RecordingStarted));
     EXPECT_TRUE(unit.microphone.empty());
+}
+
+TEST_F(BluetoothBridgeConnected, APhonebookDownloadRunsOnTheWorkerAndIsSaved)
+{
+    EXPECT_EQ(0, Op(BtOperation::DownloadStart)); // no storage card
+    vcardgen::Generator generator(5);
+    std::vector<vcardgen::Card> cards;
+    std::string text = generator.Stream(12, &cards);
+    text.resize(text.size() - 6); // the module ends the stream itself
+    phone->SetContacts(text);
+    std::filesystem::create_directories(m_unit.Host("Storage Card/PhoneBook"));
+    unit.storage = IxString(u"\\Storage Card");
+
+    EXPECT_EQ(-1, Op(BtOperation::DownloadStart));
+    std::vector<int> reports = Run();
+    EXPECT_EQ((std::vector<BYTE>{0x64}), Commands());
+    EXPECT_TRUE(Has(reports, BtReport::DownloadStarted));
+    for (int i = 0; i < 200 && bridge->GetInfo(21, 0, 0); ++i)
+        bridge->Execute();
+    EXPECT_EQ(0, bridge->GetInfo(21, 0, 0));
+    EXPECT_TRUE(Has(Run(), BtReport::DownloadFinished));
+    EXPECT_EQ(12, bridge->GetRoot()->ChildAt(2)->GetChildCount());
+    EXPECT_TRUE(std::filesystem::exists(m_unit.Host("Storage Card/PhoneBook/PhonebookList.reg")));
+
+    // Stopping sends the stop command.
+    EXPECT_EQ(-1, Op(BtOperation::DownloadStop));
+    Run();
+    EXPECT_EQ((std::vector<BYTE>{0x6B}), Commands());
 }
