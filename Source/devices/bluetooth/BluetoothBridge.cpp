@@ -205,10 +205,7 @@ void XxBluetoothBridge::Cleanup(DWORD, DWORD)
     m_link.reset();
     if (m_download.IsActive())
         m_download.Cancel();
-    BtProfileState& st = m_profile.State();
-    CDataNode* keepNone = nullptr;
-    st = BtProfileState{};
-    st.currentDevice = keepNone;
+    m_profile.State() = BtProfileState{};
     m_digit = 0;
     m_reconnectAllowed = false;
     m_loopbackOn = false;
