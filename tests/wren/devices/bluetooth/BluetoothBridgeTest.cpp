@@ -530,3 +530,17 @@ TEST_F(BluetoothBridgeConnected, APhonebookDownloadRunsOnTheWorkerAndIsSaved)
     Run();
     EXPECT_EQ((std::vector<BYTE>{0x6B}), Commands());
 }
+
+TEST_F(BluetoothBridgeTest, AFrameDuringAWaitIsStillHandledAsAnEvent)
+{
+    Silence(0xD0, 1);
+    bridge->Prepare(0, 0);
+    bridge->Execute(); // the link opens
+    bridge->Execute(); // the version query goes out, unanswered
+    ASSERT_TRUE(phone->Pair("Galaxy"));
+    const std::vector<int> reports = Run();
+    EXPECT_TRUE(Has(reports, BtReport::VersionMissing));
+    EXPECT_TRUE(Has(reports, BtReport::ProfileChanged));
+    EXPECT_NE(0, bridge->GetInfo(1, 0, 0)); // the phone connected meanwhile
+    EXPECT_EQ((std::vector<BYTE>{0x70, 0x70, 0x27, 0x55, 0x29, 0x14, 0x05}), Commands());
+}
