@@ -1,0 +1,1173 @@
+#include "Source/devices/bluetooth/BluetoothBridge.h"
+
+#include "Source/base/ModelCodes.h"
+#include "Source/devices/media/CallRecorder.h"
+
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/core/Diag.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
+#include "platform/ui/Window.h"
+
+#include <mutex>
+#include <string>
+
+namespace devices {
+
+namespace {
+
+// What a sending state puts in its command's payload.
+enum class Arg { None, Address, DeleteAddress, Level1, Level2, Level3, Digit, Number };
+
+// What a match in a waiting state does beyond moving on.
+enum class Effect { None, Version, Status, Remote, Play, Pause, Stop, StopForDial, Backward, Forward, Download };
+
+constexpr WCHAR kNavigationTitle[] = u"Lumo";
+constexpr int kRecordStart = 80;
+constexpr int kRecordStop = 81;
+
+std::mutex g_versionLock;
+std::u16string g_version;
+
+// A sending state: its command, its payload and the state after a send.
+struct BtSendStep {
+    int state;
+    BtCommand command;
+    Arg arg;
+    int next;
+};
+
+} // namespace
+
+// A waiting state: the answer, the state after it and the sending state a
+// resend goes back to.
+struct BtWaitStep {
+    int state;
+    BtReply reply;
+    bool needSuccess;
+    int next;
+    int back;
+    Effect effect;
+};
+
+namespace {
+
+// The sending states: command, payload and the state that follows a send.
+constexpr BtSendStep kSteps[] = {
+    {2, BtCommand::Version, Arg::None, 3},
+    {74, BtCommand::SetLevel1, Arg::Level1, 75},
+    {76, BtCommand::SetLevel2, Arg::Level2, 77},
+    {78, BtCommand::SetLevel3, Arg::Level3, 79},
+    {10, BtCommand::StartUp, Arg::None, 11},
+    {14, BtCommand::DeviceStatus, Arg::None, 15},
+    {19, BtCommand::Connect, Arg::Address, 0},
+    {20, BtCommand::Disconnect, Arg::None, 0},
+    {22, BtCommand::A2dpConnect, Arg::Address, 0},
+    {23, BtCommand::A2dpDisconnect, Arg::None, 0},
+    {24, BtCommand::ModuleOption, Arg::None, 0},
+    {26, BtCommand::DeletePairing, Arg::DeleteAddress, 0},
+    {27, BtCommand::ReadPairings, Arg::None, 0},
+    {28, BtCommand::SearchStart, Arg::None, 0},
+    {29, BtCommand::SearchCancel, Arg::None, 0},
+    {32, BtCommand::ReconnectFirst, Arg::None, 33},
+    {34, BtCommand::ReconnectOther, Arg::None, 35},
+    {36, BtCommand::VoiceDial, Arg::None, 37},
+    {38, BtCommand::Dial, Arg::Number, 0},
+    {39, BtCommand::CallEnd, Arg::None, 0},
+    {40, BtCommand::CallAnswer, Arg::None, 0},
+    {41, BtCommand::CallReject, Arg::None, 0},
+    {42, BtCommand::SendDigit, Arg::Digit, 0},
+    {44, BtCommand::Redial, Arg::None, 45},
+    {46, BtCommand::AudioTransfer, Arg::None, 47},
+    {48, BtCommand::AudioTransfer, Arg::None, 49},
+    {50, BtCommand::PlayerPlay, Arg::None, 51},
+    {52, BtCommand::PlayerPause, Arg::None, 53},
+    {54, BtCommand::PlayerStop, Arg::None, 55},
+    {56, BtCommand::PlayerBackward, Arg::None, 57},
+    {58, BtCommand::PlayerForward, Arg::None, 59},
+    {60, BtCommand::PlayerStop, Arg::None, 61},
+    {62, BtCommand::PlayerStop, Arg::None, 63},
+    {64, BtCommand::PhonebookStart, Arg::None, 65},
+    {66, BtCommand::PhonebookStop, Arg::None, 0},
+    {BTS_SET_LEVEL1, BtCommand::SetLevel1, Arg::Level1, 0},
+    {BTS_SET_LEVEL2, BtCommand::SetLevel2, Arg::Level2, 0},
+    {BTS_SET_LEVEL3, BtCommand::SetLevel3, Arg::Level3, 0},
+};
+
+constexpr BtWaitStep kWaits[] = {
+    {3, BtReply::Version, false, BTS_RESTART, 2, Effect::Version},
+    {75, BtReply::Level1Report, false, 76, 74, Effect::None},
+    {77, BtReply::Level2Report, false, 78, 76, Effect::None},
+    {79, BtReply::Level3Report, false, 10, 78, Effect::None},
+    {11, BtReply::Acknowledge, false, 14, 10, Effect::None},
+    {15, BtReply::DeviceStatus, false, BTS_IDLE, 14, Effect::Status},
+    {33, BtReply::RemoteName, false, 19, 32, Effect::Remote},
+    {35, BtReply::RemoteName, false, 19, 34, Effect::Remote},
+    {37, BtReply::VoiceDialed, true, 0, 36, Effect::None},
+    {45, BtReply::Redialled, true, 0, 44, Effect::None},
+    {47, BtReply::AudioToPhone, true, 0, 46, Effect::None},
+    {49, BtReply::AudioToUnit, true, 0, 48, Effect::None},
+    {51, BtReply::PlayerDone, true, 0, 50, Effect::Play},
+    {53, BtReply::PlayerDone, true, 0, 52, Effect::Pause},
+    {55, BtReply::PlayerDone, true, 0, 54, Effect::Stop},
+    {57, BtReply::PlayerDone, true, 0, 56, Effect::Backward},
+    {59, BtReply::PlayerDone, true, 0, 58, Effect::Forward},
+    {61, BtReply::PlayerDone, true, 38, 60, Effect::StopForDial},
+    {63, BtReply::PlayerDone, true, 44, 62, Effect::Stop},
+    {65, BtReply::PhonebookState, false, 0, 64, Effect::Download},
+};
+
+const BtSendStep* FindStep(int state)
+{
+    for (const auto& step : kSteps)
+        if (step.state == state)
+            return &step;
+    return nullptr;
+}
+
+const BtWaitStep* FindWait(int state)
+{
+    for (const auto& wait : kWaits)
+        if (wait.state == state)
+            return &wait;
+    return nullptr;
+}
+
+} // namespace
+
+// ---- construction, the worker's start and end ----
+
+XxBluetoothBridge::XxBluetoothBridge(IxNotifyTarget* target, LPCWSTR port, IxBluetoothUnit& unit)
+    : IxDeviceBridge(target), m_unit(unit), m_strPort(port), m_profile(*this, m_tree),
+      m_download(*this, m_tree, m_profile), m_recording(TheCallRecorder(), unit)
+{
+}
+
+XxBluetoothBridge::~XxBluetoothBridge()
+{
+    if (m_link)
+        Cleanup(0, 0);
+}
+
+IxString XxBluetoothBridge::ModuleVersion()
+{
+    std::lock_guard hold(g_versionLock);
+    return IxString(g_version.c_str());
+}
+
+void XxBluetoothBridge::SetReadTimeouts(int interval, int perByte)
+{
+    IxLockGuard hold(m_lock);
+    m_readInterval = interval;
+    m_readPerByte = perByte;
+}
+
+void XxBluetoothBridge::Prepare(DWORD window, DWORD extra)
+{
+    IxLockGuard hold(m_lock);
+    m_bOwnPasses = true;
+    m_window = window;
+    m_extra = extra;
+    m_profile.State().state = 1;
+}
+
+int XxBluetoothBridge::Initialize(DWORD window, DWORD extra)
+{
+    {
+        IxLockGuard hold(m_lock);
+        m_bOwnPasses = false;
+        m_window = window;
+        m_extra = extra;
+        m_profile.State().state = 1;
+    }
+    return Start();
+}
+
+void XxBluetoothBridge::Wake()
+{
+    bool own = false;
+    {
+        IxLockGuard hold(m_lock);
+        own = m_bOwnPasses;
+    }
+    if (!own)
+        Start();
+}
+
+void XxBluetoothBridge::Cleanup(DWORD, DWORD)
+{
+    IxThread::Stop(kStopWaitMs);
+    IxLockGuard hold(m_lock);
+    if (m_treeLoaded) {
+        m_tree.SaveDevices();
+        m_tree.SaveCallList();
+    }
+    m_link.reset();
+    if (m_download.IsActive())
+        m_download.Cancel();
+    m_profile.State() = BtProfileState{};
+    m_digit = 0;
+    m_reconnectAllowed = false;
+    m_loopbackOn = false;
+    m_loopback = BTVR_NULL;
+    m_queuedLoopback = BTVR_NULL;
+    m_pending = nullptr;
+    m_dialNumber = IxString();
+    m_recordingStorage = -1;
+    m_sendMisses = m_waitMisses = m_resends = m_idleDrops = 0;
+}
+
+// ---- reports ----
+
+void XxBluetoothBridge::Report(BtReport report)
+{
+    IxTrace(u"=====> [XxBluetoothBridge] : notify [%s]\n", u"");
+    IxWorkerThread::Report(static_cast<WORD>(report));
+}
+
+void XxBluetoothBridge::Error(BtError error)
+{
+    IxTrace(u"=====> [XxBluetoothBridge] : an error is occured, error=[%s]\n", u"");
+    m_dwError = static_cast<DWORD>(error);
+    IxWorkerThread::Report(static_cast<WORD>(BtReport::Error));
+}
+
+// ---- the worker ----
+
+int XxBluetoothBridge::State() const
+{
+    IxLockGuard hold(m_lock);
+    return m_profile.State().state;
+}
+
+int XxBluetoothBridge::LoopbackState() const
+{
+    IxLockGuard hold(m_lock);
+    return m_loopback;
+}
+
+int XxBluetoothBridge::QueuedLoopback() const
+{
+    IxLockGuard hold(m_lock);
+    return m_queuedLoopback;
+}
+
+int XxBluetoothBridge::Execute()
+{
+    int state = 0;
+    int loopback = 0;
+    bool download = false;
+    {
+        IxLockGuard hold(m_lock);
+        state = m_profile.State().state;
+        loopback = m_loopback;
+        download = m_download.IsActive();
+    }
+    if (loopback == BTVR_START_SEND || loopback == BTVR_STOP_SEND) {
+        DoSendVRCommand(loopback);
+        return 1;
+    }
+    if (loopback == BTVR_START_ACK || loopback == BTVR_STOP_ACK) {
+        DoWaitVR();
+        return 1;
+    }
+    if (state == BTS_SLEEP) {
+        IxLockGuard hold(m_lock);
+        m_profile.State().state = BTS_IDLE;
+        return 0;
+    }
+    if (state == 1)
+        return DoInitialize();
+    if (state == kRecordStart || state == kRecordStop) {
+        DoRecord(state);
+        return 1;
+    }
+    if (state > 0 && state < BTS_SLEEP) {
+        if (const BtWaitStep* wait = FindWait(state)) {
+            DoReceiveCommand(state, wait);
+            if (state == 11)
+                Sleep(kStartAckPauseMs);
+        } else if (FindStep(state))
+            DoSend(state);
+        else
+            Drop();
+        return 1;
+    }
+    if (download) {
+        IxLockGuard hold(m_lock);
+        if (m_link)
+            m_download.Pass(*m_link);
+        return 1;
+    }
+    if (!m_link)
+        return 0;
+    DoReceiveCommand(BTS_IDLE, nullptr);
+    return 1;
+}
+
+int XxBluetoothBridge::DoInitialize()
+{
+    m_link.reset();
+    auto link = std::make_unique<XxExDeviceBluetooth>();
+    if (!link->Open(m_strPort.Text())) {
+        IxLockGuard hold(m_lock);
+        if (++m_sendMisses <= kRetryLimit)
+            return 1;
+        IxTrace(u"[XxBluetoothBridge] DoInitialize() : failed to open Port, port=[%s], baud=[%ld], at [%ld]\r\n",
+                m_strPort.Text(), static_cast<long>(IXCOMM_115200), static_cast<long>(GetTickCount()));
+        m_sendMisses = 0;
+        m_profile.State().state = BTS_IDLE;
+        Error(BtError::NoModule);
+        return 0;
+    }
+    IxTrace(u"[XxBluetoothBridge] DoInitialize() : success to open Port, port=[%s], baud=[%ld], at [%ld]\r\n",
+            m_strPort.Text(), static_cast<long>(IXCOMM_115200), static_cast<long>(GetTickCount()));
+    IxLockGuard hold(m_lock);
+    link->SetTimeouts(m_readInterval, m_readPerByte);
+    m_link = std::move(link);
+    m_sendMisses = 0;
+    if (!m_treeLoaded)
+        m_treeLoaded = m_tree.DoLoadDatas();
+    m_profile.State().state = 2;
+    return 1;
+}
+
+// The start-up pause: long the first time (the module settles, and the
+// navigation program starts up when it runs), none after a module reset.
+void XxBluetoothBridge::StartupPause()
+{
+    bool wait = false;
+    {
+        IxLockGuard hold(m_lock);
+        BtProfileState& st = m_profile.State();
+        wait = !st.startupPauseTaken;
+        st.startupPauseTaken = wait;
+    }
+    if (!wait)
+        return;
+    Sleep(kStartPauseMs);
+    if (FindWindowW(nullptr, kNavigationTitle))
+        Sleep(kNavigationPauseMs);
+}
+
+// A state with no step of its own (none is set on this unit) goes idle.
+void XxBluetoothBridge::Drop()
+{
+    IxLockGuard hold(m_lock);
+    m_profile.State().state = BTS_IDLE;
+}
+
+// ---- sending ----
+
+// The number a dial sends: the text of a call entry or of a number, the
+// first (mobile) number of a contact.
+IxString XxBluetoothBridge::DialNumber(const CDataNode* node) const
+{
+    if (!node)
+        return IxString();
+    switch (static_cast<BtNode>(node->GetId())) {
+    case BtNode::Dialled:
+    case BtNode::Received:
+    case BtNode::Mobile:
+    case BtNode::Home:
+    case BtNode::Work:
+        return node->GetName();
+    case BtNode::Contact:
+        return node->FirstChild() ? node->FirstChild()->GetName() : IxString();
+    default:
+        return IxString();
+    }
+}
+
+static IxString HexByte(int value)
+{
+    return IxString(platform::Format(u"%x", value).c_str());
+}
+
+// The payload text of the state's command (under the lock); false when the
+// command cannot be sent now.
+bool XxBluetoothBridge::Argument(int arg, IxString* text)
+{
+    const BtProfileState& st = m_profile.State();
+    LPCWSTR address = nullptr;
+    switch (static_cast<Arg>(arg)) {
+    case Arg::None:
+        return true;
+    case Arg::Address:
+        address = st.currentDevice ? XxBluetoothTree::AddressOf(st.currentDevice) : nullptr;
+        break;
+    case Arg::DeleteAddress:
+        if (!st.deviceToDelete || st.deviceToDelete == st.connectedDevice)
+            return false;
+        address = XxBluetoothTree::AddressOf(st.deviceToDelete);
+        break;
+    case Arg::Level1:
+        *text = HexByte(st.level1);
+        return true;
+    case Arg::Level2:
+        *text = HexByte(st.level2);
+        return true;
+    case Arg::Level3:
+        *text = HexByte(st.level3);
+        return true;
+    case Arg::Digit:
+        *text = HexByte(m_digit);
+        return true;
+    case Arg::Number:
+        *text = DialNumber(st.currentDevice);
+        return !text->IsEmpty();
+    }
+    if (!address || !*address)
+        return false;
+    text->Assign(address);
+    return true;
+}
+
+void XxBluetoothBridge::SendFailed()
+{
+    if (++m_sendMisses <= kRetryLimit)
+        return;
+    if (m_link)
+        m_link->ClearReceived();
+    m_sendMisses = 0;
+    if (m_profile.State().state == 38)
+        m_dialNumber = IxString(); // the dial never went out: nothing to list
+    m_profile.State().state = BTS_IDLE;
+}
+
+void XxBluetoothBridge::DoSend(int state)
+{
+    if (state == 10) {
+        StartupPause();
+        IxLockGuard hold(m_lock);
+        if (m_reconnectAllowed) {
+            m_profile.State().state = 32;
+            return;
+        }
+    }
+    const BtSendStep& step = *FindStep(state);
+    IxString text;
+    bool ready = false;
+    {
+        IxLockGuard hold(m_lock);
+        ready = m_link && Argument(static_cast<int>(step.arg), &text);
+    }
+    const BYTE code = static_cast<BYTE>(step.command);
+    bool sent = false;
+    if (ready)
+        sent = step.arg == Arg::None ? m_link->SendCommand(code) : m_link->SendCommandText(code, text.Text());
+    IxLockGuard hold(m_lock);
+    BtProfileState& st = m_profile.State();
+    if (st.state != state)
+        return; // a module event moved the chain meanwhile
+    if (!sent) {
+        SendFailed();
+        return;
+    }
+    m_sendMisses = 0;
+    st.state = step.next;
+    switch (state) {
+    case 19:
+        Report(BtReport::ConnectSent);
+        break;
+    case 20:
+        IxTrace(u"[XxBluetoothBridge] cmdDisconnectionSend \r\n");
+        break;
+    case 23:
+        IxTrace(u"[XxBluetoothBridge] cmdA2DPDisconnectionSend \r\n");
+        break;
+    case BTS_SEARCH:
+        st.searching = true;
+        break;
+    case 29:
+        st.searching = false;
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- waiting ----
+
+bool XxBluetoothBridge::Matches(const BtWaitStep& wait, const BtReplyRecord& record)
+{
+    BtProfileState& st = m_profile.State();
+    if (record.code != static_cast<BYTE>(wait.reply) || (wait.needSuccess && !record.success)) {
+        if (wait.effect == Effect::Version) {
+            Report(BtReport::VersionMissing);
+            Report(BtReport::ConnectSent);
+        }
+        return false;
+    }
+    switch (wait.effect) {
+    case Effect::Version: {
+        const auto& d = record.data;
+        if (d.size() < 4) {
+            Report(BtReport::VersionMissing);
+            Report(BtReport::ConnectSent);
+            return false;
+        }
+        std::lock_guard hold(g_versionLock);
+        g_version = platform::Format(u"%02lx.%02lx.%02lx.%02lx", long{d[0]}, long{d[1]}, long{d[2]}, long{d[3]});
+        IxTrace(u"[XxBluetoothBridge] Bluetooth Version : [0x%lx], [0x%lx], [0x%lx], [0x%lx] \r\n", long{d[0]},
+                long{d[1]}, long{d[2]}, long{d[3]});
+        return true;
+    }
+    case Effect::Status:
+        return m_profile.DeviceStatus(record);
+    case Effect::Remote: {
+        if (record.text.IsEmpty() || record.data.size() < 6)
+            return false;
+        const auto& d = record.data;
+        std::u16string address
+            = platform::Format(u"%x %x %x %x %x %x", int{d[0]}, int{d[1]}, int{d[2]}, int{d[3]}, int{d[4]}, int{d[5]});
+        CDataNode* device = m_tree.FindOrAddDevice(record.text.Text(), address.c_str());
+        if (!device)
+            return false;
+        st.currentDevice = device;
+        Report(BtReport::DeviceChanged);
+        return true;
+    }
+    case Effect::Play:
+        st.playStatus = PLAY_PLAYING;
+        Report(BtReport::PlayerPlay);
+        return true;
+    case Effect::Pause:
+        st.playStatus = PLAY_PAUSED;
+        Report(BtReport::PlayerPause);
+        return true;
+    case Effect::Stop:
+    case Effect::StopForDial:
+        st.playStatus = PLAY_STOPPED;
+        st.stoppedByDial = wait.effect == Effect::StopForDial;
+        Report(BtReport::PlayerStop);
+        return true;
+    case Effect::Backward:
+        Report(BtReport::PlayerBackward);
+        return true;
+    case Effect::Forward:
+        Report(BtReport::PlayerForward);
+        return true;
+    case Effect::Download:
+        return m_download.Started(record);
+    case Effect::None:
+        break;
+    }
+    return true;
+}
+
+// A pass of a waiting state without its answer.
+void XxBluetoothBridge::Miss(int state, const BtWaitStep& wait)
+{
+    ++m_sendMisses;
+    ++m_waitMisses;
+    if (m_sendMisses <= kRetryLimit && m_waitMisses <= kRetryLimit)
+        return;
+    if (m_link)
+        m_link->ClearReceived();
+    m_sendMisses = 0;
+    m_waitMisses = 0;
+    if (++m_resends < kRetryLimit) {
+        m_profile.State().state = wait.back;
+        return;
+    }
+    m_resends = 0;
+    m_profile.State().state = BTS_IDLE;
+    if (state == 3)
+        Error(BtError::NoModule);
+}
+
+// After a module event: an outgoing call the unit dialled enters the call
+// list now that the module has taken the dial.
+void XxBluetoothBridge::AfterEvent(int hfBefore)
+{
+    const BtProfileState& st = m_profile.State();
+    if (m_dialNumber.IsEmpty() || st.hf == hfBefore)
+        return;
+    if (st.hf == HFS_OUTGOING && st.unitDialled)
+        m_tree.AddCall(BtNode::Dialled, m_dialNumber.Text());
+    if (st.hf == HFS_OUTGOING || st.hf < HFS_CONNECTED)
+        m_dialNumber = IxString();
+}
+
+void XxBluetoothBridge::DoReceiveCommand(int state, const BtWaitStep* wait)
+{
+    XxExDeviceBluetooth* link = nullptr;
+    {
+        IxLockGuard hold(m_lock);
+        link = m_link.get();
+    }
+    if (!link) {
+        IxLockGuard hold(m_lock);
+        if (wait && m_profile.State().state == state)
+            Miss(state, *wait);
+        return;
+    }
+    const std::size_t before = link->ReceivedCount();
+    const bool any = link->Receive();
+    const bool fresh = link->ReceivedCount() != before;
+    BtReplyRecord record;
+    std::size_t remaining = 0;
+    const BtExtract got = any ? link->ExtractFrame(&remaining, &record) : BtExtract::Short;
+    IxLockGuard hold(m_lock);
+    BtProfileState& st = m_profile.State();
+    if (got == BtExtract::Frame) {
+        m_idleDrops = 0;
+        const bool match = wait && st.state == state && Matches(*wait, record);
+        const int hfBefore = st.hf;
+        m_profile.DoReceivePacket(record);
+        AfterEvent(hfBefore);
+        if (match) {
+            m_waitMisses = 0;
+            m_resends = 0;
+            if (state == 15)
+                st.state = st.state == BTS_SLEEP ? BTS_SLEEP : BTS_IDLE;
+            else
+                st.state = wait->next == BTS_IDLE || m_download.IsActive() ? BTS_IDLE : wait->next;
+            return;
+        }
+        if (wait && st.state == state)
+            Miss(state, *wait);
+        return;
+    }
+    if (!wait) {
+        // Bytes that never make a frame are dropped after a while.
+        if (fresh) {
+            if (++m_idleDrops > kRetryLimit) {
+                link->ClearReceived();
+                m_idleDrops = 0;
+            }
+        }
+        return;
+    }
+    if (st.state == state)
+        Miss(state, *wait);
+}
+
+// ---- call recording ----
+
+void XxBluetoothBridge::DoRecord(int state)
+{
+    int storage = -1;
+    DWORD window = 0;
+    {
+        IxLockGuard hold(m_lock);
+        storage = m_recordingStorage;
+        window = m_window;
+    }
+    const bool done = state == kRecordStart ? m_recording.Start(storage, window) : m_recording.Stop();
+    IxLockGuard hold(m_lock);
+    if (!done) {
+        SendFailed();
+        return;
+    }
+    m_sendMisses = 0;
+    m_profile.State().state = BTS_IDLE;
+    Report(state == kRecordStart ? BtReport::RecordingStarted : BtReport::RecordingStopped);
+}
+
+void XxBluetoothBridge::OnEvent(int code, LPARAM record)
+{
+    if (code == BTEV_WAVE)
+        m_recording.OnWaveEvent(reinterpret_cast<const LPARAM*>(record));
+}
+
+// ---- the loopback exchange ----
+
+static LPCWSTR LoopbackName(int state, std::u16string* number)
+{
+    static constexpr LPCWSTR kNames[] = {u"btvrNull",
+                                         u"btvrSetSpeakerMicLoopbackStartSend",
+                                         u"btvrSetSpeakerMicLoopbackStartAck",
+                                         u"btvrSetSpeakerMicLoopbackStopSend",
+                                         u"btvrSetSpeakerMicLoopbackStopAck",
+                                         u"btvrMax"};
+    if (state >= 0 && state < static_cast<int>(std::size(kNames)))
+        return kNames[state];
+    *number = platform::Format(u"%d", state);
+    return number->c_str();
+}
+
+void XxBluetoothBridge::DoSendVRCommand(int loopback)
+{
+    XxExDeviceBluetooth* link = nullptr;
+    {
+        IxLockGuard hold(m_lock);
+        link = m_link.get();
+    }
+    const bool start = loopback == BTVR_START_SEND;
+    const BtCommand command = start ? BtCommand::LoopbackStart : BtCommand::LoopbackStop;
+    const bool sent = link && link->SendCommand(static_cast<BYTE>(command));
+    IxLockGuard hold(m_lock);
+    if (!sent) {
+        if (++m_sendMisses > kRetryLimit) {
+            if (link)
+                link->ClearReceived();
+            m_sendMisses = 0;
+            m_loopback = BTVR_NULL;
+        }
+        return;
+    }
+    std::u16string number;
+    IxTrace(u"[XxBluetoothBridge] DoSendVRCommand() : MicLoopback Set Command Send=[%s] \r\n",
+            LoopbackName(loopback, &number));
+    m_loopbackOn = start;
+    Report(BtReport::LoopbackSent);
+    m_sendMisses = 0;
+    m_waitMisses = 0;
+    m_loopback = loopback + 1;
+}
+
+// The exchange ends: a queued request runs next.
+void XxBluetoothBridge::LoopbackDone()
+{
+    m_loopback = m_queuedLoopback;
+    m_queuedLoopback = BTVR_NULL;
+}
+
+void XxBluetoothBridge::DoWaitVR()
+{
+    XxExDeviceBluetooth* link = nullptr;
+    {
+        IxLockGuard hold(m_lock);
+        link = m_link.get();
+    }
+    BtReplyRecord record;
+    std::size_t remaining = 0;
+    const bool any = link && link->Receive();
+    const BtExtract got = any ? link->ExtractFrame(&remaining, &record) : BtExtract::Short;
+    IxLockGuard hold(m_lock);
+    if (got == BtExtract::Frame && record.code == static_cast<BYTE>(BtReply::Acknowledge)
+        && (record.value == static_cast<BYTE>(BtCommand::LoopbackStart)
+            || record.value == static_cast<BYTE>(BtCommand::LoopbackStop))) {
+        if (record.value == static_cast<BYTE>(BtCommand::LoopbackStart))
+            IxTrace(u"[XxBluetoothBridge] Set Speaker Mic Loopback Start success\r\n");
+        else
+            IxTrace(u"[XxBluetoothBridge] Set Speaker Mic Loopback Stop success\r\n");
+        m_waitMisses = 0;
+        LoopbackDone();
+        return;
+    }
+    if (got == BtExtract::Frame) {
+        const int hfBefore = m_profile.State().hf;
+        m_profile.DoReceivePacket(record);
+        AfterEvent(hfBefore);
+    }
+    ++m_sendMisses;
+    ++m_waitMisses;
+    if (m_sendMisses > kRetryLimit || m_waitMisses > kRetryLimit) {
+        if (link)
+            link->ClearReceived();
+        m_sendMisses = 0;
+        m_waitMisses = 0;
+        LoopbackDone();
+    }
+}
+
+// ---- the model's operations ----
+
+namespace {
+
+struct SimpleOperation {
+    BtOperation operation;
+    int state;
+};
+
+// Operations that only start their chain.
+constexpr SimpleOperation kSimpleOperations[] = {
+    {BtOperation::Play, 50},         {BtOperation::Pause, 52},       {BtOperation::Stop, 54},
+    {BtOperation::Forward, 58},      {BtOperation::Backward, 56},    {BtOperation::VoiceDial, 36},
+    {BtOperation::CancelSearch, 29}, {BtOperation::Answer, 40},      {BtOperation::Reject, 41},
+    {BtOperation::EndCall, 39},      {BtOperation::A2dpConnect, 22}, {BtOperation::ModuleOption, 24},
+};
+
+constexpr int kDialState = 38;
+constexpr int kRedialState = 44;
+constexpr int kStopThenDial = 60;
+constexpr int kStopThenRedial = 62;
+constexpr int kReconnectFirst = 32;
+constexpr int kReconnectOther = 34;
+
+} // namespace
+
+int XxBluetoothBridge::Accept(int state)
+{
+    m_profile.State().state = state;
+    return -1;
+}
+
+// Dials the entry: the phone's own last call is redialled, anything else
+// dialled by number; a playing phone is stopped first.
+int XxBluetoothBridge::DialOperation(CDataNode* entry)
+{
+    BtProfileState& st = m_profile.State();
+    st.unitDialled = true;
+    const bool redial = entry && entry->GetName().Equals(kBtPhoneCall);
+    const bool playing = A2dpSummary() == 2;
+    m_dialNumber = redial ? entry->GetName() : DialNumber(entry);
+    if (redial)
+        return Accept(playing ? kStopThenRedial : kRedialState);
+    return Accept(playing ? kStopThenDial : kDialState);
+}
+
+int XxBluetoothBridge::ReconnectOperation()
+{
+    return Accept(m_profile.State().useFirstConnectRoad ? kReconnectFirst : kReconnectOther);
+}
+
+// Sets the level (clamped to 15) and sends it; an unchanged level sends
+// nothing.
+int XxBluetoothBridge::LevelOperation(int* level, LPARAM value, int state)
+{
+    const DWORD wanted = static_cast<DWORD>(value);
+    const int clamped = wanted > kMaxLevel ? kMaxLevel : static_cast<int>(wanted);
+    if (*level == clamped)
+        return -1;
+    *level = clamped;
+    return Accept(state);
+}
+
+int XxBluetoothBridge::Operation(int operation, LPARAM parameter)
+{
+    BtProfileState& st = m_profile.State();
+    for (const auto& simple : kSimpleOperations)
+        if (static_cast<int>(simple.operation) == operation)
+            return Accept(simple.state);
+    switch (static_cast<BtOperation>(operation)) {
+    case BtOperation::Search:
+        m_profile.ForgetCurrentDevice();
+        if (st.hf >= HFS_CONNECTED && st.hf <= HFS_ACTIVE)
+            m_unit.PostAction(IXA_FORCENOTICE, AEV_ATTACH, DEVNO_BLUETOOTH);
+        return Accept(BTS_SEARCH);
+    case BtOperation::Disconnect:
+        if (!st.connectedDevice)
+            return 0;
+        m_profile.ForgetCurrentDevice();
+        return Accept(20);
+    case BtOperation::DeletePairing: {
+        CDataNode* devices = m_tree.Devices();
+        st.deviceToDelete = devices ? devices->ChildAt(static_cast<int>(parameter)) : nullptr;
+        return Accept(26);
+    }
+    case BtOperation::AudioToPhone:
+        return st.hf != HFS_INCOMING && !st.audioOnPhone ? Accept(46) : 0;
+    case BtOperation::AudioToUnit:
+        return st.hf != HFS_INCOMING && st.audioOnPhone ? Accept(48) : 0;
+    case BtOperation::Dial:
+        return DialOperation(st.currentDevice);
+    case BtOperation::DownloadStart: {
+        const IxString root = m_unit.StorageRoot(DEVNO_SD0);
+        if (root.IsEmpty())
+            return 0;
+        m_download.Begin(XxBluetoothTree::PhonebookPath(root));
+        return Accept(64);
+    }
+    case BtOperation::DownloadStop:
+        m_download.Cancel();
+        return Accept(66);
+    case BtOperation::Level: {
+        const DWORD word = static_cast<DWORD>(parameter);
+        const DWORD which = word >> 16;
+        const LPARAM level = word & 0xFFFF;
+        if (which == 1)
+            return LevelOperation(&st.level1, level, BTS_SET_LEVEL1);
+        if (which == 2)
+            return LevelOperation(&st.level2, level, BTS_SET_LEVEL2);
+        return 0;
+    }
+    case BtOperation::Digit:
+        m_digit = static_cast<int>(parameter);
+        return Accept(42);
+    case BtOperation::Level3:
+        return LevelOperation(&st.level3, parameter, BTS_SET_LEVEL3);
+    default:
+        return ConnectionOperation(operation, parameter);
+    }
+}
+
+int XxBluetoothBridge::ConnectionOperation(int operation, LPARAM parameter)
+{
+    BtProfileState& st = m_profile.State();
+    switch (static_cast<BtOperation>(operation)) {
+    case BtOperation::Reconnect: {
+        const CDataNode* devices = m_tree.Devices();
+        if (st.hf < HFS_CONNECTED)
+            return devices && devices->GetChildCount() > 0 ? ReconnectOperation() : 0;
+        if (st.hf > HFS_CONNECTED || parameter != 1)
+            return 0;
+        const CDataNode* calls = m_tree.CallList();
+        if (!calls || !calls->FirstChild())
+            return 0;
+        st.currentDevice = calls->FirstChild();
+        return DialOperation(st.currentDevice);
+    }
+    case BtOperation::AllowedReconnect:
+        if (!m_reconnectAllowed) {
+            IxTrace(u"[XxBluetoothBridge] Don't Reconnection \r\n");
+            return -1;
+        }
+        return ReconnectOperation();
+    case BtOperation::A2dpDisconnect:
+        return st.a2dp > AADP_IDLE ? Accept(23) : 0;
+    case BtOperation::RecordStart:
+        if (m_recording.IsRunning())
+            return 0;
+        m_recordingStorage = static_cast<int>(parameter);
+        return Accept(kRecordStart);
+    case BtOperation::RecordStop:
+        return m_recording.IsRunning() ? Accept(kRecordStop) : 0;
+    default:
+        return 0; // playing recordings back is not served by this bridge
+    }
+}
+
+int XxBluetoothBridge::SetOperation(int operation, LPARAM parameter)
+{
+    IxTrace(u"[XxBluetoothBridge] SetOperation() : Set Operation=[%s], at [%ld] \r\n", u"",
+            static_cast<long>(GetTickCount()));
+    int result = 0;
+    {
+        IxLockGuard hold(m_lock);
+        if (operation == static_cast<int>(BtOperation::Loopback)) {
+            const int wanted = parameter ? BTVR_START_SEND : BTVR_STOP_SEND;
+            if (m_loopback != BTVR_NULL)
+                m_queuedLoopback = wanted;
+            else
+                m_loopback = wanted;
+            result = -1;
+        } else if (m_profile.State().state != BTS_IDLE) {
+            return 0;
+        } else {
+            result = Operation(operation, parameter);
+        }
+    }
+    Wake();
+    return result;
+}
+
+// ---- what the model reads ----
+
+int XxBluetoothBridge::ConnectionSummary() const
+{
+    const BtProfileState& st = m_profile.State();
+    if (st.pb == 2)
+        return 4;
+    if (st.a2dp >= AADP_CONNECTED && st.avrcp == 3)
+        return 3;
+    if (st.hf == HFS_CONNECTABLE && (st.a2dp == AADP_CONNECTED || st.avrcp == 3))
+        return 5;
+    if (st.hf >= HFS_CONNECTED)
+        return 2;
+    if (st.hf == HFS_DISCONNECTABLE)
+        return 1;
+    return st.hf == HFS_CONNECTABLE ? 0 : -1;
+}
+
+int XxBluetoothBridge::A2dpSummary() const
+{
+    const int a2dp = m_profile.State().a2dp;
+    if (a2dp == AADP_STREAMING)
+        return 2;
+    if (a2dp == AADP_CONNECTED)
+        return 1;
+    return a2dp >= AADP_IDLE && a2dp <= AADP_PAUSE ? 0 : -1;
+}
+
+int XxBluetoothBridge::LevelInfo(int* level, LPARAM value, BtReport report)
+{
+    *level = static_cast<int>(value);
+    Report(report);
+    return 0;
+}
+
+int XxBluetoothBridge::GetInfo(int id, LPARAM value, LPARAM)
+{
+    IxLockGuard hold(m_lock);
+    BtProfileState& st = m_profile.State();
+    switch (id) {
+    case 1:
+        return static_cast<int>(reinterpret_cast<LPARAM>(st.connectedDevice));
+    case 2:
+        return ConnectionSummary();
+    case 3:
+        return st.callStatus;
+    case 4:
+        return A2dpSummary();
+    case 5:
+        return st.pb >= 0 && st.pb <= 4 ? st.pb : -1;
+    case 6:
+        return st.hsp;
+    case 7:
+        return static_cast<int>(st.callStartTick);
+    case 8:
+        return st.level1;
+    case 9:
+        return LevelInfo(&st.level1, value, BtReport::LevelChanged);
+    case 10:
+        return st.level2;
+    case 11:
+        return LevelInfo(&st.level2, value, BtReport::LevelChanged);
+    case 12:
+        return st.level3;
+    case 13:
+        return LevelInfo(&st.level3, value, BtReport::Level3Changed);
+    case 14:
+        return 1;
+    case 15:
+        return m_loopbackOn;
+    case 16:
+        return st.playStatus;
+    case 17:
+        return st.stoppedByDial;
+    case 18:
+        return st.audioOnPhone;
+    case 19:
+        return st.unitDialled;
+    default:
+        return MoreInfo(id, value);
+    }
+}
+
+int XxBluetoothBridge::MoreInfo(int id, LPARAM value)
+{
+    BtProfileState& st = m_profile.State();
+    switch (id) {
+    case 20:
+        return m_tree.DoLoadPhonebookData(m_unit.StorageRoot(DEVNO_SD0));
+    case 21:
+        return m_download.IsActive();
+    case 22:
+        return static_cast<int>(m_recording.StartTick());
+    case 23:
+        return m_recording.IsRunning();
+    case 24:
+        return !m_recording.Path().IsEmpty();
+    case 27:
+        m_tree.SaveDevices();
+        m_tree.SaveCallList();
+        return 0;
+    case 28:
+        m_tree.DoSaveToFileBTPhonebook(XxBluetoothTree::PhonebookPath(m_unit.StorageRoot(DEVNO_SD0)));
+        return 0;
+    case 29:
+        st.state = BTS_RESTART;
+        Wake();
+        return 0;
+    case 30:
+        if (st.hf > HFS_CONNECTED && !st.audioOnPhone) {
+            st.state = 46;
+            st.audioOnPhone = false;
+            st.unitDialled = false;
+            Wake();
+        }
+        return 0;
+    case 31:
+        st.audioOnPhone = false;
+        st.unitDialled = false;
+        m_reconnectAllowed = st.hf >= HFS_CONNECTED || st.a2dp >= AADP_CONNECTED;
+        if (m_reconnectAllowed)
+            st.state = 20;
+        Wake();
+        return 0;
+    case 32:
+        return m_reconnectAllowed;
+    case 33:
+        m_reconnectAllowed = value != 0;
+        return 0;
+    default:
+        return 0; // 25, 26: no playback of recordings on this bridge
+    }
+}
+
+void XxBluetoothBridge::Activate(BOOL on)
+{
+    {
+        IxLockGuard hold(m_lock);
+        const BtProfileState& st = m_profile.State();
+        if (on) {
+            if (st.hf < HFS_OUTGOING && st.a2dp < AADP_STREAMING && !m_unit.BridgeMuted())
+                m_unit.SetBridgeMute(true);
+        } else if (m_unit.BridgeMuted()) {
+            m_unit.SetBridgeMute(false);
+        }
+    }
+    m_unit.Activated(on != FALSE);
+}
+
+CDataNode* XxBluetoothBridge::GetRoot()
+{
+    IxLockGuard hold(m_lock);
+    if (!m_treeLoaded) {
+        m_treeLoaded = m_tree.DoLoadDatas();
+        if (!m_treeLoaded)
+            IxTrace(u"[XxBluetoothBridge] GetRoot(), Data load fail \r\n");
+    }
+    return m_tree.Root();
+}
+
+int XxBluetoothBridge::Request(CDataNode* node, int)
+{
+    {
+        IxLockGuard hold(m_lock);
+        m_pending = node;
+        if (node)
+            node->SetTotalCount(0);
+    }
+    Report(BtReport::NodeReady);
+    Wake();
+    return 1;
+}
+
+CDataNode* XxBluetoothBridge::TakeRequest(CDataNode*)
+{
+    IxLockGuard hold(m_lock);
+    CDataNode* node = m_pending;
+    m_pending = nullptr;
+    return node;
+}
+
+void XxBluetoothBridge::CancelScan()
+{
+    IxTrace(u"[XxBluetoothBridge] CancelScan() : at=[%ld]\r\n", static_cast<long>(GetTickCount()));
+    IxLockGuard hold(m_lock);
+    m_pending = nullptr;
+}
+
+int XxBluetoothBridge::GetPlayingTarget(CDataNode*, CDataNode** node, int* index)
+{
+    IxLockGuard hold(m_lock);
+    CDataNode* current = m_profile.State().currentDevice;
+    if (node)
+        *node = current;
+    if (current && index)
+        *index = 0;
+    return 1;
+}
+
+// Acts on a node: a device connects, a call entry or a number becomes the
+// entry to dial (it enters the call list once the module takes the dial).
+int XxBluetoothBridge::Play(CDataNode* node, int, int)
+{
+    {
+        IxLockGuard hold(m_lock);
+        BtProfileState& st = m_profile.State();
+        if (!node || st.state != BTS_IDLE)
+            return 0;
+        const auto kind = static_cast<BtNode>(node->GetId());
+        if (node == st.currentDevice && kind == BtNode::Device && (st.hf > HFS_CONNECTABLE || st.a2dp > AADP_IDLE))
+            return -1;
+        st.currentDevice = node;
+        if (kind == BtNode::Device) {
+            st.connectFailureReported = false;
+            st.state = 19;
+        } else if (kind == BtNode::Dialled || kind == BtNode::Received
+                   || (kind >= BtNode::Mobile && kind <= BtNode::Work)) {
+            if (ConnectionSummary() < 2)
+                return 0;
+        }
+    }
+    Wake();
+    return -1;
+}
+
+} // namespace devices
