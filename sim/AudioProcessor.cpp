@@ -5,6 +5,8 @@
 #include "platform/ui/Sound.h"
 #include "sim/Install.h"
 
+#include <algorithm>
+
 namespace sim {
 namespace {
 
@@ -126,6 +128,108 @@ std::vector<BYTE> CAudioProcessor::IntroSteps() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_intro;
+}
+
+} // namespace sim
+
+namespace sim {
+namespace {
+
+DWORD BigEndianWord(const BYTE* p)
+{
+    return (DWORD{p[0]} << 24) | (DWORD{p[1]} << 16) | (DWORD{p[2]} << 8) | DWORD{p[3]};
+}
+
+bool HeaderIs(const BYTE* data, const BYTE (&header)[kMeterHeaderSize])
+{
+    return std::equal(header, header + kMeterHeaderSize, data);
+}
+
+} // namespace
+
+BOOL CAudioProcessor::Write(const BYTE* data, DWORD size, DWORD* written)
+{
+    if (written)
+        *written = 0;
+    if (MeterSilent())
+        return Fail(ERROR_TIMEOUT);
+    if (!data || size != kMeterSelectSize || !HeaderIs(data, kMeterSelectHeader))
+        return Fail(ERROR_INVALID_PARAMETER);
+    // Exactly one band at 1.0, every other at 0.
+    int band = 0;
+    for (DWORD i = 0; i < kMeterBands; ++i) {
+        const DWORD gain = BigEndianWord(data + kMeterHeaderSize + i * kMeterWordSize);
+        if (gain == kMeterUnity && band == 0)
+            band = static_cast<int>(i) + 1;
+        else if (gain != 0)
+            return Fail(ERROR_INVALID_PARAMETER);
+    }
+    if (band == 0)
+        return Fail(ERROR_INVALID_PARAMETER);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_nSelected = band;
+    m_meterLog.push_back("select " + std::to_string(band));
+    if (written)
+        *written = size;
+    return TRUE;
+}
+
+BOOL CAudioProcessor::Read(BYTE* buffer, DWORD size, DWORD* read)
+{
+    if (read)
+        *read = 0;
+    if (MeterSilent())
+        return Fail(ERROR_TIMEOUT);
+    if (!buffer || size != kMeterReadSize || !HeaderIs(buffer, kMeterReadHeader))
+        return Fail(ERROR_INVALID_PARAMETER);
+    std::lock_guard<std::mutex> guard(m_lock);
+    const DWORD word = m_nSelected > 0 ? m_levels[m_nSelected - 1] : 0;
+    BYTE* out = buffer + kMeterHeaderSize;
+    out[0] = static_cast<BYTE>(word >> 24);
+    out[1] = static_cast<BYTE>(word >> 16);
+    out[2] = static_cast<BYTE>(word >> 8);
+    out[3] = static_cast<BYTE>(word);
+    m_meterLog.push_back("read " + std::to_string(m_nSelected));
+    if (read)
+        *read = kMeterWordSize;
+    return TRUE;
+}
+
+void CAudioProcessor::SetMeterSilent(bool silent)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bMeterSilent = silent;
+}
+
+bool CAudioProcessor::MeterSilent() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_bMeterSilent;
+}
+
+void CAudioProcessor::SetLevelWord(int band, DWORD word)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (band >= 1 && band <= kAudioEqBands)
+        m_levels[band - 1] = word;
+}
+
+int CAudioProcessor::SelectedBand() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_nSelected;
+}
+
+std::vector<std::string> CAudioProcessor::MeterLog() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_meterLog;
+}
+
+void CAudioProcessor::ClearMeterLog()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_meterLog.clear();
 }
 
 } // namespace sim
