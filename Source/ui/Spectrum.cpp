@@ -20,8 +20,8 @@ namespace {
 
 // The decibels each level needs, from level 1 up; above kTopThreshold is
 // the top level.
-constexpr int kThresholds[] = {-54, -50, -47, -46, -45, -44, -43, -42, -41, -40,
-                               -39, -38, -37, -36, -35, -33, -31, -29, -26};
+constexpr int kThresholds[]
+    = {-54, -50, -47, -46, -45, -44, -43, -42, -41, -40, -39, -38, -37, -36, -35, -33, -31, -29, -26};
 constexpr int kTopThreshold = -24;
 constexpr int kFloorDb = -100;
 // The virtual band after the seven: band 7's level less band 1's.

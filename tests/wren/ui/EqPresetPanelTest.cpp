@@ -76,13 +76,13 @@ TEST_F(EqPresetPanelTest, EachPressStepsToTheNextChoiceAndSendsItsBytes)
         int eqMode;
         int srs;
     } steps[] = {
-        {1, Bands({8, 12, 15, 13, 15, 14, 20}), 1, 0},   // pop
-        {2, Bands({15, 15, 9, 13, 15, 14, 20}), 2, 0},   // rock
-        {3, Bands({15, 15, 10, 6, 10, 15, 16}), 3, 0},   // jazz
-        {4, Bands({10, 10, 10, 11, 10, 6, 2}), 4, 0},    // classic
-        {5, Bands({10, 10, 10, 10, 10, 10, 10}), 5, 0},  // the user's first set (flat by default)
-        {6, {"SRS 01"}, 5, 1},                           // SRS: the EQ mode stays
-        {0, Bands({10, 10, 10, 10, 10, 10, 10}), 0, 0},  // back to Flat, SRS off
+        {1, Bands({8, 12, 15, 13, 15, 14, 20}), 1, 0},  // pop
+        {2, Bands({15, 15, 9, 13, 15, 14, 20}), 2, 0},  // rock
+        {3, Bands({15, 15, 10, 6, 10, 15, 16}), 3, 0},  // jazz
+        {4, Bands({10, 10, 10, 11, 10, 6, 2}), 4, 0},   // classic
+        {5, Bands({10, 10, 10, 10, 10, 10, 10}), 5, 0}, // the user's first set (flat by default)
+        {6, {"SRS 01"}, 5, 1},                          // SRS: the EQ mode stays
+        {0, Bands({10, 10, 10, 10, 10, 10, 10}), 0, 0}, // back to Flat, SRS off
     };
     for (const auto& step : steps) {
         Send(EQPRESET_BUTTON, AEV_DEFAULT);

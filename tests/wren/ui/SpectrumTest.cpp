@@ -23,18 +23,18 @@ TEST(SpectrumLevel, FollowsTheThresholds)
         DWORD word;
         int level;
     } cases[] = {
-        {0, 0},                  // silence: the floor
-        {1, 0},                  // -138 dB, held at -100
-        {WordOfDb(-60), 0},      //
-        {WordOfDb(-54.5), 1},    // -54 reaches the first threshold
-        {WordOfDb(-40.5), 10},   //
-        {WordOfDb(-36.5), 14},   //
-        {WordOfDb(-30.5), 17},   //
-        {WordOfDb(-26.5), 19},   //
-        {WordOfDb(-24.5), 19},   // -24 is not above -24
-        {WordOfDb(-23.5), 20},   //
-        {kMeterUnity, 20},       // 0 dB
-        {0xFFFFFFFF, 20},        // louder than 0 dB
+        {0, 0},                // silence: the floor
+        {1, 0},                // -138 dB, held at -100
+        {WordOfDb(-60), 0},    //
+        {WordOfDb(-54.5), 1},  // -54 reaches the first threshold
+        {WordOfDb(-40.5), 10}, //
+        {WordOfDb(-36.5), 14}, //
+        {WordOfDb(-30.5), 17}, //
+        {WordOfDb(-26.5), 19}, //
+        {WordOfDb(-24.5), 19}, // -24 is not above -24
+        {WordOfDb(-23.5), 20}, //
+        {kMeterUnity, 20},     // 0 dB
+        {0xFFFFFFFF, 20},      // louder than 0 dB
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.level, SpectrumLevelOf(c.word)) << std::hex << c.word;
