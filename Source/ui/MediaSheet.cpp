@@ -328,6 +328,7 @@ void CMediaSheet::ToggleRandom(BOOL toggle)
     } else if (m->IsRandom()) {
         if (m->IsRepeatWholeList())
             return;
+        ShowRandomIndicator(FALSE); // the folder's entry goes before the list's comes
         m->ClearRepeat(TRUE);
         ShowRandomIndicator(TRUE);
     } else {

@@ -96,8 +96,8 @@ void CMediaView::BindChildren()
         int id;
         unsigned bit;
     } kProbes[] = {
-        {MSC_PLAY, MVM_PLAYBUTTONS}, {MSC_PAUSE, MVM_PLAYBUTTONS}, {MVC_LENGTH, MVM_LENGTH},
-        {MVC_POSITION, MVM_POSITION}, {MVC_FOLDER, MVM_FOLDER},    {MVC_TITLE, MVM_TITLE},
+        {MSC_PLAY, MVM_PLAYBUTTONS},  {MSC_PAUSE, MVM_PLAYBUTTONS}, {MVC_LENGTH, MVM_LENGTH},
+        {MVC_POSITION, MVM_POSITION}, {MVC_FOLDER, MVM_FOLDER},     {MVC_TITLE, MVM_TITLE},
         {MVC_PREVNAME, MVM_PREVNAME}, {MVC_NEXTNAME, MVM_NEXTNAME}, {MVC_TAG, MVM_TAG},
         {MVC_PREVTAG, MVM_PREVTAG},   {MVC_NEXTTAG, MVM_NEXTTAG},   {MVC_PARK, MVM_PARK},
     };
@@ -331,8 +331,8 @@ void CMediaView::ShowStorageIndicator()
 {
     if (!m_pServices)
         return;
-    const int storage =
-        m_pServices->IsScanning() ? m_pServices->GetFirstMountedStorageId() : m_pServices->GetTargetStorageId();
+    const int storage
+        = m_pServices->IsScanning() ? m_pServices->GetFirstMountedStorageId() : m_pServices->GetTargetStorageId();
     if (storage == m_nStorageShown)
         return;
     if (m_nStorageShown)
@@ -405,9 +405,10 @@ void CMediaView::OnAttached()
         m_bStartedAtAttach = m_pModel->IsStarted();
     }
     const int active = GetActivePageId();
-    SetRememberedPages(InRange(active, IXPAGE_A_FIRST, IXPAGE_A_LAST) ? active : (GetPageA() ? GetPageA() : IXPAGE_A_FIRST),
-                       InRange(active, IXPAGE_B_FIRST, IXPAGE_B_LAST) ? active : (GetPageB() ? GetPageB() : IXPAGE_B_FIRST),
-                       InRange(active, IXPAGE_C_FIRST, IXPAGE_C_LAST) ? active : (GetPageC() ? GetPageC() : IXPAGE_C_FIRST));
+    SetRememberedPages(
+        InRange(active, IXPAGE_A_FIRST, IXPAGE_A_LAST) ? active : (GetPageA() ? GetPageA() : IXPAGE_A_FIRST),
+        InRange(active, IXPAGE_B_FIRST, IXPAGE_B_LAST) ? active : (GetPageB() ? GetPageB() : IXPAGE_B_FIRST),
+        InRange(active, IXPAGE_C_FIRST, IXPAGE_C_LAST) ? active : (GetPageC() ? GetPageC() : IXPAGE_C_FIRST));
 }
 
 void CMediaView::OnShown()
@@ -426,8 +427,12 @@ void CMediaView::OnShown()
 
 void CMediaView::OnDetached()
 {
-    if (m_nMessageState != 1)
-        CloseView();
+    // A view that goes takes its message along: closing it (back or close)
+    // belongs to a view that is still up.
+    if (m_nMessageState != 1) {
+        KillElementTimer(this, MessageTimerId());
+        m_nMessageState = 1;
+    }
     StopAnimation();
     if (!m_pModel)
         return;
@@ -502,10 +507,8 @@ void CMediaView::ChangeMode(int message, LPARAM parameter)
         CloseView();
     } else if (delay != 0) {
         SetElementTimer(this, MessageTimerId(), std::abs(delay));
-    } else {
-        m_nMessageState = 1; // nothing is pending
-        if (!KeepsList(message) && m_pModel)
-            m_pModel->SkipTarget(FALSE);
+    } else if (!KeepsList(message) && m_pModel) {
+        m_pModel->SkipTarget(FALSE);
     }
 }
 
@@ -903,7 +906,8 @@ int CMediaView::OnTrickButton(int code, int kind, LPARAM param)
     case MVC_SEARCHFWDSTEP:
     case MVC_SEARCHFWDRUN: {
         const int step = code == MVC_SEARCHFWDSTEP ? 1 : 0;
-        const BOOL running = (trick & MTB_FASTSEARCH) && m_pServices && (m_pServices->GetFastSearchSpeed() != 0) == (step != 0);
+        const BOOL running
+            = (trick & MTB_FASTSEARCH) && m_pServices && (m_pServices->GetFastSearchSpeed() != 0) == (step != 0);
         threeWay(running, [&] { FastSearchForward(step); });
         return 1;
     }

@@ -205,8 +205,8 @@ protected:
         bar->SetBarImages(new IxColorImage(RGB(240, 240, 240), 500, 8), new IxColorImage(RGB(70, 78, 92), 500, 8),
                           nullptr, nullptr, 16);
         bar->SetThumbImage(new IxColorImage(RGB(255, 200, 40), 16, 22), 23);
-        bar->SetMarkerImages(new IxColorImage(RGB(80, 200, 255), 4, 24), new IxColorImage(RGB(255, 90, 90), 4, 24),
-                             24, 4, 24, 2, 2);
+        bar->SetMarkerImages(new IxColorImage(RGB(80, 200, 255), 4, 24), new IxColorImage(RGB(255, 90, 90), 4, 24), 24,
+                             4, 24, 2, 2);
         Text(kRepeatChild, RECT{40, 230, 240, 260}, 2, IXF_VCENTER | IXF_HIDDEN);
         Text(kRandomChild, RECT{250, 230, 450, 260}, 2, IXF_VCENTER | IXF_HIDDEN);
         Text(kModeChild, RECT{460, 230, 760, 260}, 2, IXF_VCENTER | IXF_HIDDEN);
@@ -231,6 +231,8 @@ protected:
             {MVP_AUTOSTEPFOLDER, kModeChild, u"폴더 스캔"},
             {MVP_AUTOSTEP, kModeChild, u"스캔"},
             {MVP_FASTSEARCH, kModeChild, u"탐색"},
+            {MVP_FASTFORWARD, kModeChild, u"빨리 감기"},
+            {MVP_FASTBACK, kModeChild, u"되감기"},
             {MVP_STORAGEBASE + kStorage, kStorageChild, u"SD"},
         };
         for (const auto& e : entries)
@@ -290,9 +292,9 @@ protected:
 
     static constexpr int MVC_PROGRESSBAR = 3780;
     static constexpr int kStorage = 10;
-    static constexpr const char* kTitles[12] = {"Morning Drive", "Coastline",  "Blue Hour",   "Night Bus",
-                                                "Paper Moon",    "Long Road",  "Rain Check",  "Open Window",
-                                                "Tail Lights",   "Slow Train", "Last Exit",   "Home Again"};
+    static constexpr const char* kTitles[12]
+        = {"Morning Drive", "Coastline",   "Blue Hour",   "Night Bus",  "Paper Moon", "Long Road",
+           "Rain Check",    "Open Window", "Tail Lights", "Slow Train", "Last Exit",  "Home Again"};
     std::unique_ptr<IxModelCenter> center;
     ServicedModel* served = nullptr;
     CMediaView* sheet = nullptr;
