@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -167,12 +168,16 @@ protected:
         label->SetProperty(IXP_TEXTNOW, reinterpret_cast<LPARAM>(&t));
     }
     // The sheet's children as a music screen; each id in without is left
-    // out. The sheet is made by make (a CMediaSheet by default).
-    template <class S = CMediaSheet> S* MakeSheet(std::vector<int> without = {}, S* made = nullptr)
+    // out. The view is made (a CMediaSheet with a reference of its own)
+    // unless one is given.
+    CMediaView* MakeSheet(std::vector<int> without = {}, CMediaView* made = nullptr)
     {
         auto lacks = [&](int id) { return std::find(without.begin(), without.end(), id) != without.end(); };
-        served->AddRef(); // the sheet's own reference
-        S* s = made ? made : new S(0, 0, served);
+        if (!made) {
+            served->AddRef(); // the sheet's own reference
+            made = new CMediaSheet(0, 0, served);
+        }
+        CMediaView* s = made;
         sheet = s;
         sheet->SetId(kSheetId);
         sheet->SetRectNow(RECT{0, 0, 800, 480});
@@ -190,7 +195,9 @@ protected:
             Text(MVC_COUNT, RECT{640, 180, 760, 210}, 0, IXF_VCENTER | IXF_HEND);
         if (!lacks(MVC_NUMBER))
             Text(MVC_NUMBER, RECT{40, 180, 200, 210}, 0);
-        if (!lacks(MVC_POSITION))
+        if (!lacks(MVC_POSITION) && lacks(MVC_LENGTH))
+            Text(MVC_POSITION, RECT{150, 324, 650, 354}, 0, IXF_VCENTER | IXF_HCENTER); // "position/length"
+        else if (!lacks(MVC_POSITION))
             Text(MVC_POSITION, RECT{20, 290, 140, 320}, 0, IXF_VCENTER | IXF_HEND);
         if (!lacks(MVC_LENGTH))
             Text(MVC_LENGTH, RECT{660, 290, 780, 320}, 0);

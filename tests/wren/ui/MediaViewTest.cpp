@@ -248,3 +248,107 @@ TEST_F(MediaViewTableTest, RepeatAndRandomSelections)
 }
 
 } // namespace
+
+namespace {
+
+// The four bases side by side: the source each takes (and where), and each
+// one's screen in a state of its own.
+TEST_F(MediaViewTest, EachVariantTakesItsSourceAndShows)
+{
+    model->SetOptions(MMO_PLAYONTAKE);
+    center->RequestSource(served, MRF_AUDIO, ZONE_MAIN);
+    model->PlayTarget(4, TRUE);
+    Settle();
+    model->SeekTo(83);
+    Settle();
+    center->ReleaseSource(served, MRF_ALL, ZONE_MAIN);
+    Settle();
+    const struct {
+        const char* name;
+        std::function<CMediaView*()> make;
+        std::vector<int> without;
+        std::function<void()> state;
+        Log takes;
+        const char* position;
+    } rows[] = {
+        {"Sheet",
+         [&] { return new CMediaSheet(0, 0, served); },
+         {MVC_COUNT},
+         [&] { sheet->SetRepeatOneMode(); },
+         {"take 5 zone 0"},
+         "00:01:23"},
+        {"OSD",
+         [&] { return new CMediaOSDView(0, served); },
+         {MVC_LENGTH, MVC_PREVNAME, MVC_NEXTNAME},
+         [&] { sheet->ToggleRandom(TRUE); },
+         {"take 1 zone 0"},
+         "00:01:23/00:04:05"},
+        {"PIP",
+         [&] { return new CMediaPIPView(0, 0, served); },
+         {MVC_PARK, MVC_PREVNAME, MVC_NEXTNAME}, // random neighbours
+         [&] { sheet->SetRandomFolderMode(); },
+         {"take 5 zone 0"},
+         "00:01:23"},
+        {"Zone",
+         [&] { return new CZoneMediaView(ZONE_SECOND, served); },
+         {MVC_NUMBER},
+         [&] { sheet->SetRepeatFolderMode(); },
+         {"take 1 zone 1"},
+         "00:01:23"},
+    };
+    for (const auto& row : rows) {
+        served->ClearRepeat(FALSE);
+        served->SetRandom(FALSE, FALSE);
+        served->AddRef();
+        MakeSheet(row.without, row.make());
+        Calls();
+        Push();
+        row.state();
+        Settle();
+        Post(MMN_POSITION, 83);
+        Repaint();
+        Log takes;
+        for (const auto& call : Calls())
+            if (call.rfind("take", 0) == 0)
+                takes.push_back(call);
+        EXPECT_EQ(row.takes, takes) << row.name;
+        EXPECT_EQ(row.position, TextOf(MVC_POSITION)) << row.name;
+        EXPECT_TRUE(screenshot::ScreenMatchesReference(row.name)) << row.name;
+        frame->PopLayer(mediaviewtest::kSheetId);
+        Pump();
+        // Each row starts with nothing held; taking the source plays on.
+        center->ReleaseSource(served, MRF_ALL, takes.empty() ? ZONE_MAIN : takes[0].back() - '0');
+        Settle();
+    }
+}
+
+// A screen without the length text shows "position/length" in the position
+// text; a screen with both number texts shows the count and the number
+// alone; an empty list shows neither and asks for a storage.
+TEST_F(MediaViewTest, CountNumberAndTheScanWatch)
+{
+    served->ClearTargets();
+    MakeSheet();
+    Push();
+    auto* media = static_cast<CMediaSheet*>(sheet);
+    EXPECT_EQ(MVS_NOSTORAGE, media->GetScanMode());
+    EXPECT_EQ(MVS_PANEL, media->GetStoragePopupState());
+    EXPECT_EQ("1", On());
+    EXPECT_EQ("", TextOf(MVC_COUNT));
+    EXPECT_EQ("", TextOf(MVC_NUMBER));
+
+    // The scan starts: the storage entry goes, the scan entry comes.
+    served->scanning = TRUE;
+    served->storage = kStorage;
+    Post(MVN_SCANSTART, 0);
+    EXPECT_EQ(MVS_NONE, media->GetStoragePopupState());
+    EXPECT_EQ(MVS_PANEL, media->GetScanPopupState());
+    EXPECT_EQ("2 15", On());
+    // The scan ends with nothing found: message 10 keeps the (empty) list.
+    served->scanning = FALSE;
+    Post(MVN_SCANEND, 0);
+    EXPECT_EQ(MVS_NONE, media->GetScanPopupState());
+    EXPECT_EQ("26 15", On());
+}
+
+} // namespace
