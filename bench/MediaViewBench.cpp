@@ -88,8 +88,8 @@ CMediaSheet* MakeScreen(PlayingModel* model)
     bar->SetRectNow(RECT{150, 294, 650, 318});
     bar->SetFlags(0, IXF_PENDING);
     bar->SetTrack(8, 492);
-    bar->SetBarImages(new IxColorImage(RGB(240, 240, 240), 500, 8), new IxColorImage(RGB(70, 78, 92), 500, 8),
-                      nullptr, nullptr, 16);
+    bar->SetBarImages(new IxColorImage(RGB(240, 240, 240), 500, 8), new IxColorImage(RGB(70, 78, 92), 500, 8), nullptr,
+                      nullptr, 16);
     bar->SetThumbImage(new IxColorImage(RGB(255, 200, 40), 16, 22), 23);
     sheet->AddChild(bar);
     return sheet;
@@ -170,7 +170,8 @@ void BM_LevelMeterFrame(benchmark::State& state)
     for (auto _ : state) {
         // The music moves: each band's level changes every frame.
         for (int band = 1; band <= 7; ++band)
-            audio->SetLevelWord(band, static_cast<DWORD>(kMeterUnity * std::pow(10.0, -(((n + band * 3) % 20) * 2.5) / 20)));
+            audio->SetLevelWord(band,
+                                static_cast<DWORD>(kMeterUnity * std::pow(10.0, -(((n + band * 3) % 20) * 2.5) / 20)));
         ++n;
         const auto t0 = Clock::now();
         meter->Measure();
