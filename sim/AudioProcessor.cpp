@@ -6,6 +6,8 @@
 #include "sim/Install.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace sim {
 namespace {
@@ -230,6 +232,70 @@ void CAudioProcessor::ClearMeterLog()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_meterLog.clear();
+}
+
+namespace {
+
+// A decibel value of the console: an integer from -100 to 0.
+bool ParseDb(const std::string& word, int* db)
+{
+    char* end = nullptr;
+    const long v = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end != '\0' || v < -100 || v > 0)
+        return false;
+    *db = static_cast<int>(v);
+    return true;
+}
+
+bool ParseBand(const std::string& word, int* band)
+{
+    if (word == "all") {
+        *band = 0;
+        return true;
+    }
+    if (word.size() != 1 || word[0] < '1' || word[0] > '0' + kAudioEqBands)
+        return false;
+    *band = word[0] - '0';
+    return true;
+}
+
+} // namespace
+
+std::vector<CConsoleRegistry::CEntry> CAudioProcessor::AddConsole(CConsoleRegistry& console)
+{
+    std::vector<CConsoleRegistry::CEntry> entries;
+    ConsoleVerb verb;
+    verb.name = "meter";
+    verb.usage = "meter <band 1-7|all> <dB -100..0>   the level the audio processor's meter reads\n"
+                 "meter silent on|off        the meter's frames and reads fail\n";
+    verb.check = [](const std::vector<std::string>& words, std::string* error) {
+        int band = 0;
+        int db = 0;
+        const bool ok = words.size() == 3
+            && ((words[1] == "silent" && (words[2] == "on" || words[2] == "off"))
+                || (ParseBand(words[1], &band) && ParseDb(words[2], &db)));
+        if (!ok)
+            *error = "usage: meter <band 1-7|all> <dB -100..0> | meter silent on|off";
+        return ok;
+    };
+    verb.run = [this](const std::vector<std::string>& words) {
+        if (words[1] == "silent") {
+            SetMeterSilent(words[2] == "on");
+            return std::string("OK");
+        }
+        int band = 0;
+        int db = 0;
+        ParseBand(words[1], &band);
+        ParseDb(words[2], &db);
+        const DWORD word = db <= -100 ? 0 : static_cast<DWORD>(std::lround(kMeterUnity * std::pow(10.0, db / 20.0)));
+        for (int b = 1; b <= kAudioEqBands; ++b) {
+            if (band == 0 || band == b)
+                SetLevelWord(b, word);
+        }
+        return std::string("OK");
+    };
+    entries.push_back(console.AddVerb(std::move(verb)));
+    return entries;
 }
 
 } // namespace sim

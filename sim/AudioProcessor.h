@@ -15,6 +15,7 @@
 #include "platform/io/AudioDriver.h"
 #include "platform/io/AudioMeter.h"
 #include "sim/BoardDevice.h"
+#include "sim/ConsoleRegistry.h"
 
 #include <array>
 #include <map>
@@ -50,6 +51,9 @@ public:
     void ClearMeterLog();
     // While set, the meter's writes and reads fail with ERROR_TIMEOUT.
     void SetMeterSilent(bool silent);
+    // The console's "meter" verb: a band's level in decibels, every band at
+    // once, or the meter's silence.
+    [[nodiscard]] std::vector<CConsoleRegistry::CEntry> AddConsole(CConsoleRegistry& console);
 
 protected:
     // A selection frame of the level meter (kMeterSelectSize bytes).

@@ -3,6 +3,7 @@
 // drivers post to the main window.
 #include "sim/AudioProcessor.h"
 #include "sim/ConnectionStatus.h"
+#include "sim/ConsoleRegistry.h"
 #include "sim/Micom.h"
 #include "sim/RemoteControl.h"
 
@@ -407,6 +408,43 @@ TEST(AudioProcessor, LevelMeterFollowsTheSelectedBandAndRefusesBadFrames)
     EXPECT_EQ(7, asp->SelectedBand()) << "a refused frame changes nothing";
     EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), read(&word, kMeterWordSize));
     EXPECT_EQ((std::vector<std::string>{"read 0", "select 3", "read 3", "select 7", "read 7"}), asp->MeterLog());
+    CloseHandle(device);
+}
+
+TEST(AudioProcessor, TheConsoleSetsTheMeterLevelsAndItsSilence)
+{
+    auto asp = sim::CAudioProcessor::Install();
+    sim::CConsoleRegistry console;
+    auto entries = asp->AddConsole(console);
+    HANDLE device = Open(u"ASP1:");
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    auto levelOf = [&](int band) -> long long {
+        const std::vector<BYTE> frame = SelectFrame(band);
+        DWORD done = 0;
+        if (!WriteFile(device, frame.data(), static_cast<DWORD>(frame.size()), &done, nullptr))
+            return -static_cast<long long>(GetLastError());
+        BYTE buffer[kMeterReadSize];
+        std::memcpy(buffer, kMeterReadHeader, kMeterHeaderSize);
+        if (!ReadFile(device, buffer, kMeterReadSize, &done, nullptr))
+            return -static_cast<long long>(GetLastError());
+        const BYTE* p = buffer + kMeterHeaderSize;
+        return (DWORD{p[0]} << 24) | (DWORD{p[1]} << 16) | (DWORD{p[2]} << 8) | p[3];
+    };
+    EXPECT_EQ("OK", console.Run({"meter", "all", "0"}));
+    EXPECT_EQ("OK", console.Run({"meter", "3", "-20"}));
+    EXPECT_EQ(kMeterUnity, levelOf(1));
+    EXPECT_EQ(0x000CCCCD, levelOf(3)) << "-20 dB is a tenth";
+    EXPECT_EQ("OK", console.Run({"meter", "all", "-100"}));
+    EXPECT_EQ(0, levelOf(7)) << "-100 dB is silence";
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{{"meter", "8", "-3"},
+                                                                                       {"meter", "1", "3"},
+                                                                                       {"meter", "1"},
+                                                                                       {"meter", "silent", "maybe"}})
+        EXPECT_EQ(0u, console.Run(words).rfind("ERR usage: meter", 0)) << words[1];
+    EXPECT_EQ("OK", console.Run({"meter", "silent", "on"}));
+    EXPECT_EQ(-static_cast<long long>(ERROR_TIMEOUT), levelOf(1));
+    EXPECT_EQ("OK", console.Run({"meter", "silent", "off"}));
+    EXPECT_EQ(0, levelOf(1));
     CloseHandle(device);
 }
 
