@@ -3,7 +3,6 @@
 // what each button asks of the model, the repeat and random selections with
 // their notifications and indicators, messages, and the variants' sources.
 #include "Source/ui/MediaView.h"
-
 #include "tests/wren/ui/MediaViewFixture.h"
 
 #include <gtest/gtest.h>
