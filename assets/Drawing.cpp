@@ -693,6 +693,20 @@ void LevelColumn(cairo_t* cr, const Frame& f)
     }
 }
 
+// One lit segment of the level meter: a rounded bar on the meter's dark
+// ground, its colour climbing from the accent through amber to red by
+// "step" of "of".
+void MeterSegment(cairo_t* cr, const Frame& f)
+{
+    SetColour(cr, Colour(f, "back", kScreen));
+    cairo_paint(cr);
+    const double t = f.entry.IntArg("step") / std::max(1.0, f.entry.IntArg("of") - 1.0);
+    const unsigned colour = t < 0.6 ? Mix(kAccent, 0x3FD08A, t / 0.6) : Mix(0xFFB82E, 0xFF4E3E, (t - 0.6) / 0.4);
+    RoundedRectangle(cr, 1, 1, f.width - 2, f.height - 2, std::min(f.width, f.height) * 0.3);
+    SetVerticalGradient(cr, 1, f.height - 1, Mix(colour, 0xFFFFFF, 0.35), colour);
+    cairo_fill(cr);
+}
+
 // A digit of the menu's bitmap font.
 void Digit(cairo_t* cr, const Frame& f)
 {
@@ -818,6 +832,7 @@ const std::map<std::string, Drawing>& Drawings()
         {"volume-bar", VolumeBar},
         {"level-column", LevelColumn},
         {"digit", Digit},
+        {"meter-segment", MeterSegment},
         {"popup", Popup},
         {"guide-line", GuideLine},
         {"camera-caption", CameraCaption},

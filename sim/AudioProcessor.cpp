@@ -5,6 +5,10 @@
 #include "platform/ui/Sound.h"
 #include "sim/Install.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 namespace sim {
 namespace {
 
@@ -126,6 +130,172 @@ std::vector<BYTE> CAudioProcessor::IntroSteps() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_intro;
+}
+
+} // namespace sim
+
+namespace sim {
+namespace {
+
+DWORD BigEndianWord(const BYTE* p)
+{
+    return (DWORD{p[0]} << 24) | (DWORD{p[1]} << 16) | (DWORD{p[2]} << 8) | DWORD{p[3]};
+}
+
+bool HeaderIs(const BYTE* data, const BYTE (&header)[kMeterHeaderSize])
+{
+    return std::equal(header, header + kMeterHeaderSize, data);
+}
+
+} // namespace
+
+BOOL CAudioProcessor::Write(const BYTE* data, DWORD size, DWORD* written)
+{
+    if (written)
+        *written = 0;
+    if (MeterSilent())
+        return Fail(ERROR_TIMEOUT);
+    if (!data || size != kMeterSelectSize || !HeaderIs(data, kMeterSelectHeader))
+        return Fail(ERROR_INVALID_PARAMETER);
+    // Exactly one band at 1.0, every other at 0.
+    int band = 0;
+    for (DWORD i = 0; i < kMeterBands; ++i) {
+        const DWORD gain = BigEndianWord(data + kMeterHeaderSize + i * kMeterWordSize);
+        if (gain == kMeterUnity && band == 0)
+            band = static_cast<int>(i) + 1;
+        else if (gain != 0)
+            return Fail(ERROR_INVALID_PARAMETER);
+    }
+    if (band == 0)
+        return Fail(ERROR_INVALID_PARAMETER);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_nSelected = band;
+    m_meterLog.push_back("select " + std::to_string(band));
+    if (written)
+        *written = size;
+    return TRUE;
+}
+
+BOOL CAudioProcessor::Read(BYTE* buffer, DWORD size, DWORD* read)
+{
+    if (read)
+        *read = 0;
+    if (MeterSilent())
+        return Fail(ERROR_TIMEOUT);
+    if (!buffer || size != kMeterReadSize || !HeaderIs(buffer, kMeterReadHeader))
+        return Fail(ERROR_INVALID_PARAMETER);
+    std::lock_guard<std::mutex> guard(m_lock);
+    const DWORD word = m_nSelected > 0 ? m_levels[m_nSelected - 1] : 0;
+    BYTE* out = buffer + kMeterHeaderSize;
+    out[0] = static_cast<BYTE>(word >> 24);
+    out[1] = static_cast<BYTE>(word >> 16);
+    out[2] = static_cast<BYTE>(word >> 8);
+    out[3] = static_cast<BYTE>(word);
+    m_meterLog.push_back("read " + std::to_string(m_nSelected));
+    if (read)
+        *read = kMeterWordSize;
+    return TRUE;
+}
+
+void CAudioProcessor::SetMeterSilent(bool silent)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bMeterSilent = silent;
+}
+
+bool CAudioProcessor::MeterSilent() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_bMeterSilent;
+}
+
+void CAudioProcessor::SetLevelWord(int band, DWORD word)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (band >= 1 && band <= kAudioEqBands)
+        m_levels[band - 1] = word;
+}
+
+int CAudioProcessor::SelectedBand() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_nSelected;
+}
+
+std::vector<std::string> CAudioProcessor::MeterLog() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_meterLog;
+}
+
+void CAudioProcessor::ClearMeterLog()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_meterLog.clear();
+}
+
+namespace {
+
+// A decibel value of the console: an integer from -100 to 0.
+bool ParseDb(const std::string& word, int* db)
+{
+    char* end = nullptr;
+    const long v = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end != '\0' || v < -100 || v > 0)
+        return false;
+    *db = static_cast<int>(v);
+    return true;
+}
+
+bool ParseBand(const std::string& word, int* band)
+{
+    if (word == "all") {
+        *band = 0;
+        return true;
+    }
+    if (word.size() != 1 || word[0] < '1' || word[0] > '0' + kAudioEqBands)
+        return false;
+    *band = word[0] - '0';
+    return true;
+}
+
+} // namespace
+
+std::vector<CConsoleRegistry::CEntry> CAudioProcessor::AddConsole(CConsoleRegistry& console)
+{
+    std::vector<CConsoleRegistry::CEntry> entries;
+    ConsoleVerb verb;
+    verb.name = "meter";
+    verb.usage = "meter <band 1-7|all> <dB -100..0>   the level the audio processor's meter reads\n"
+                 "meter silent on|off        the meter's frames and reads fail\n";
+    verb.check = [](const std::vector<std::string>& words, std::string* error) {
+        int band = 0;
+        int db = 0;
+        const bool ok = words.size() == 3
+            && ((words[1] == "silent" && (words[2] == "on" || words[2] == "off"))
+                || (ParseBand(words[1], &band) && ParseDb(words[2], &db)));
+        if (!ok)
+            *error = "usage: meter <band 1-7|all> <dB -100..0> | meter silent on|off";
+        return ok;
+    };
+    verb.run = [this](const std::vector<std::string>& words) {
+        if (words[1] == "silent") {
+            SetMeterSilent(words[2] == "on");
+            return std::string("OK");
+        }
+        int band = 0;
+        int db = 0;
+        ParseBand(words[1], &band);
+        ParseDb(words[2], &db);
+        const DWORD word = db <= -100 ? 0 : static_cast<DWORD>(std::lround(kMeterUnity * std::pow(10.0, db / 20.0)));
+        for (int b = 1; b <= kAudioEqBands; ++b) {
+            if (band == 0 || band == b)
+                SetLevelWord(b, word);
+        }
+        return std::string("OK");
+    };
+    entries.push_back(console.AddVerb(std::move(verb)));
+    return entries;
 }
 
 } // namespace sim

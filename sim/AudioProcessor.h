@@ -2,7 +2,9 @@
 // zones, volumes, mute, balance and fader, EQ bands, SRS, effects, the
 // microphone and voice paths, camera, call and guidance audio, the button
 // sound, and the intro sound steps. The main volume, the balance and the
-// mute also set what the desktop plays (platform/ui/Sound.h).
+// mute also set what the desktop plays (platform/ui/Sound.h). The level
+// meter: a written frame selects the band the meter follows, a read answers
+// that band's level word.
 //
 // Every request carries the bytes its code expects, each within the range
 // the processor takes (a source 0-9, a volume step 0-50, an EQ band 1-7 with
@@ -11,11 +13,14 @@
 #pragma once
 
 #include "platform/io/AudioDriver.h"
+#include "platform/io/AudioMeter.h"
 #include "sim/BoardDevice.h"
+#include "sim/ConsoleRegistry.h"
 
 #include <array>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace sim {
@@ -36,17 +41,40 @@ public:
     // The intro sound steps, in order.
     std::vector<BYTE> IntroSteps() const;
 
+    // The level word (1.23 fixed point, 0x00800000 = 0 dB) the meter answers
+    // for band 1-7 while that band is selected; 0 until set.
+    void SetLevelWord(int band, DWORD word);
+    // The band the meter follows (1-7), 0 before the first selection.
+    int SelectedBand() const;
+    // Every selection frame and every read, in order ("select 3", "read 3").
+    std::vector<std::string> MeterLog() const;
+    void ClearMeterLog();
+    // While set, the meter's writes and reads fail with ERROR_TIMEOUT.
+    void SetMeterSilent(bool silent);
+    // The console's "meter" verb: a band's level in decibels, every band at
+    // once, or the meter's silence.
+    [[nodiscard]] std::vector<CConsoleRegistry::CEntry> AddConsole(CConsoleRegistry& console);
+
 protected:
+    // A selection frame of the level meter (kMeterSelectSize bytes).
+    BOOL Write(const BYTE* data, DWORD size, DWORD* written) override;
+    // A level read: the read header, then room for the level word.
+    BOOL Read(BYTE* buffer, DWORD size, DWORD* read) override;
     BOOL Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) override;
 
 private:
     // Hands the volume, balance and mute to the desktop's sound (lock held).
     void FollowMix();
+    bool MeterSilent() const;
 
     mutable std::mutex m_lock;
     std::map<AudioIoctl, std::vector<BYTE>> m_last;
     std::array<int, kAudioEqBands> m_eq{-1, -1, -1, -1, -1, -1, -1};
     std::vector<BYTE> m_intro;
+    std::array<DWORD, kAudioEqBands> m_levels{};
+    int m_nSelected = 0;
+    bool m_bMeterSilent = false;
+    std::vector<std::string> m_meterLog;
 };
 
 } // namespace sim

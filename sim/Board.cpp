@@ -130,6 +130,7 @@ CBoard::CBoard(bool followLog)
     Keep(&m_consoleEntries, m_navi->AddConsole(m_console));
     Keep(&m_consoleEntries, m_voice->AddConsole(m_console));
     Keep(&m_consoleEntries, m_microphone->AddConsole(m_console));
+    Keep(&m_consoleEntries, m_audio->AddConsole(m_console));
     Keep(&m_consoleEntries, m_phone->AddConsole(m_console));
     // The desktop window's keyboard is the unit's hard keys.
     platform::SetDesktopKeyHandler([this](int key, bool down) { DesktopKey(key, down); });

@@ -175,6 +175,7 @@ public:
     void SetVideoMode(int windowMode, const RECT* rect);
     void ShowVideoWindow();
     void SetDisplayMode(int mode);
+    int GetDisplayMode() const { return m_nDisplayMode; }
     void SetVideoInsets(int left, int top, int right, int bottom);
     BOOL GetVideoRect(RECT* out);
     void StartHideTimer(int intervalMs, BOOL notify);

@@ -3,10 +3,12 @@
 // drivers post to the main window.
 #include "sim/AudioProcessor.h"
 #include "sim/ConnectionStatus.h"
+#include "sim/ConsoleRegistry.h"
 #include "sim/Micom.h"
 #include "sim/RemoteControl.h"
 
 #include "platform/base/Error.h"
+#include "platform/io/AudioMeter.h"
 #include "platform/io/Io.h"
 #include "platform/io/RawDisk.h"
 #include "platform/ui/Window.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -343,6 +346,106 @@ TEST(AudioProcessor, EveryCodeTakesItsSizeAndRange)
     EXPECT_EQ((std::vector<BYTE>{3, 250}), asp->Last(AudioIoctl::BalanceFader));
     EXPECT_EQ(9, asp->Value(AudioIoctl::MainSource)) << "a refused request changes nothing";
     EXPECT_EQ((std::vector<BYTE>{5}), asp->IntroSteps());
+}
+
+// A selection frame for band (1-7); gain replaces the band's 1.0 when given.
+std::vector<BYTE> SelectFrame(int band, DWORD gain = kMeterUnity)
+{
+    std::vector<BYTE> frame(kMeterSelectHeader, kMeterSelectHeader + kMeterHeaderSize);
+    frame.resize(kMeterSelectSize, 0);
+    if (band >= 1 && band <= 7) {
+        BYTE* word = frame.data() + kMeterHeaderSize + (band - 1) * kMeterWordSize;
+        word[0] = static_cast<BYTE>(gain >> 24);
+        word[1] = static_cast<BYTE>(gain >> 16);
+        word[2] = static_cast<BYTE>(gain >> 8);
+        word[3] = static_cast<BYTE>(gain);
+    }
+    return frame;
+}
+
+TEST(AudioProcessor, LevelMeterFollowsTheSelectedBandAndRefusesBadFrames)
+{
+    auto asp = sim::CAudioProcessor::Install();
+    asp->SetLevelWord(3, 0x00123456);
+    asp->SetLevelWord(7, kMeterUnity);
+    HANDLE device = Open(u"ASP1:");
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    auto write = [&](const std::vector<BYTE>& frame) -> DWORD {
+        DWORD written = 0;
+        return WriteFile(device, frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr) ? 0
+                                                                                                    : GetLastError();
+    };
+    auto read = [&](DWORD* word, DWORD size = kMeterReadSize) -> DWORD {
+        std::vector<BYTE> buffer(kMeterReadSize + 1, 0xEE);
+        std::memcpy(buffer.data(), kMeterReadHeader, kMeterHeaderSize);
+        DWORD got = 0;
+        if (!ReadFile(device, buffer.data(), size, &got, nullptr))
+            return GetLastError();
+        EXPECT_EQ(kMeterWordSize, got);
+        EXPECT_EQ(0xEE, buffer[kMeterReadSize]) << "nothing written past the read";
+        const BYTE* p = buffer.data() + kMeterHeaderSize;
+        *word = (DWORD{p[0]} << 24) | (DWORD{p[1]} << 16) | (DWORD{p[2]} << 8) | p[3];
+        return 0;
+    };
+    DWORD word = 1;
+    EXPECT_EQ(0u, read(&word));
+    EXPECT_EQ(0u, word) << "no band selected yet";
+    EXPECT_EQ(0u, write(SelectFrame(3)));
+    EXPECT_EQ(0u, read(&word));
+    EXPECT_EQ(0x00123456u, word);
+    EXPECT_EQ(0u, write(SelectFrame(7)));
+    EXPECT_EQ(0u, read(&word));
+    EXPECT_EQ(kMeterUnity, word);
+
+    std::vector<BYTE> badHeader = SelectFrame(2);
+    badHeader[2] = 0x5E;
+    std::vector<BYTE> twoBands = SelectFrame(2);
+    twoBands[kMeterHeaderSize + 3] = 1;
+    std::vector<BYTE> shortFrame = SelectFrame(2);
+    shortFrame.pop_back();
+    for (const auto& frame : {badHeader, twoBands, shortFrame, SelectFrame(0), SelectFrame(2, 0x00400000)})
+        EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), write(frame));
+    EXPECT_EQ(7, asp->SelectedBand()) << "a refused frame changes nothing";
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), read(&word, kMeterWordSize));
+    EXPECT_EQ((std::vector<std::string>{"read 0", "select 3", "read 3", "select 7", "read 7"}), asp->MeterLog());
+    CloseHandle(device);
+}
+
+TEST(AudioProcessor, TheConsoleSetsTheMeterLevelsAndItsSilence)
+{
+    auto asp = sim::CAudioProcessor::Install();
+    sim::CConsoleRegistry console;
+    auto entries = asp->AddConsole(console);
+    HANDLE device = Open(u"ASP1:");
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    auto levelOf = [&](int band) -> long long {
+        const std::vector<BYTE> frame = SelectFrame(band);
+        DWORD done = 0;
+        if (!WriteFile(device, frame.data(), static_cast<DWORD>(frame.size()), &done, nullptr))
+            return -static_cast<long long>(GetLastError());
+        BYTE buffer[kMeterReadSize];
+        std::memcpy(buffer, kMeterReadHeader, kMeterHeaderSize);
+        if (!ReadFile(device, buffer, kMeterReadSize, &done, nullptr))
+            return -static_cast<long long>(GetLastError());
+        const BYTE* p = buffer + kMeterHeaderSize;
+        return (DWORD{p[0]} << 24) | (DWORD{p[1]} << 16) | (DWORD{p[2]} << 8) | p[3];
+    };
+    EXPECT_EQ("OK", console.Run({"meter", "all", "0"}));
+    EXPECT_EQ("OK", console.Run({"meter", "3", "-20"}));
+    EXPECT_EQ(kMeterUnity, levelOf(1));
+    EXPECT_EQ(0x000CCCCD, levelOf(3)) << "-20 dB is a tenth";
+    EXPECT_EQ("OK", console.Run({"meter", "all", "-100"}));
+    EXPECT_EQ(0, levelOf(7)) << "-100 dB is silence";
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{{"meter", "8", "-3"},
+                                                                                       {"meter", "1", "3"},
+                                                                                       {"meter", "1"},
+                                                                                       {"meter", "silent", "maybe"}})
+        EXPECT_EQ(0u, console.Run(words).rfind("ERR usage: meter", 0)) << words[1];
+    EXPECT_EQ("OK", console.Run({"meter", "silent", "on"}));
+    EXPECT_EQ(-static_cast<long long>(ERROR_TIMEOUT), levelOf(1));
+    EXPECT_EQ("OK", console.Run({"meter", "silent", "off"}));
+    EXPECT_EQ(0, levelOf(1));
+    CloseHandle(device);
 }
 
 DWORD Code(ConnectionIoctl code)
