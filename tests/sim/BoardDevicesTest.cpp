@@ -351,8 +351,8 @@ TEST(AudioProcessor, EveryCodeTakesItsSizeAndRange)
 // A selection frame for band (1-7); gain replaces the band's 1.0 when given.
 std::vector<BYTE> SelectFrame(int band, DWORD gain = kMeterUnity)
 {
-    std::vector<BYTE> frame(kMeterSelectHeader, kMeterSelectHeader + kMeterHeaderSize);
-    frame.resize(kMeterSelectSize, 0);
+    std::vector<BYTE> frame(kMeterSelectSize, 0);
+    std::copy_n(kMeterSelectHeader, kMeterHeaderSize, frame.begin());
     if (band >= 1 && band <= 7) {
         BYTE* word = frame.data() + kMeterHeaderSize + (band - 1) * kMeterWordSize;
         word[0] = static_cast<BYTE>(gain >> 24);
