@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <optional>
 
 namespace {
@@ -69,16 +71,16 @@ TEST_F(MediaFileModelTest, TheFirstSongPlaysBeforeTheScanEnds)
     IxScanThread* scan = music->GetScanThread();
     ASSERT_NE(scan, nullptr);
     ASSERT_TRUE(music->IsScanning());
-    std::optional<IxLockGuard> hold;
+    std::unique_ptr<IxLockGuard> hold; // (an optional guard trips GCC's false maybe-uninitialized at -O1)
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!hold && std::chrono::steady_clock::now() < end) {
-        hold.emplace(scan->ResultLock());
+        hold = std::make_unique<IxLockGuard>(scan->ResultLock());
         if (scan->GetResults().Count() == 0) {
             hold.reset();
             std::this_thread::yield();
         }
     }
-    ASSERT_TRUE(hold.has_value()) << "the scan found nothing";
+    ASSERT_TRUE(hold) << "the scan found nothing";
     ASSERT_LT(scan->GetResults().Count(), kFolders * 10) << "the scan ended before it could be held";
     ASSERT_TRUE(PumpUntil([&] { return music->GetState() == MMS_PLAYING; }));
     EXPECT_TRUE(music->IsScanning());
