@@ -104,7 +104,7 @@ TEST_F(BtDataTreeTest, ListsReadTolerantly)
     };
     const std::vector<BYTE> three = BtEncodeStrings({u"A", u"1 2 3 4 5 6", u"B"});
     std::vector<BYTE> noFinalZero = BtEncodeStrings({u"A", u"1 2 3 4 5 6"});
-    noFinalZero.resize(noFinalZero.size() - 4); // neither the last zero nor the empty string
+    noFinalZero.erase(noFinalZero.end() - 4, noFinalZero.end()); // neither the last zero nor the empty string
     std::vector<BYTE> odd = BtEncodeStrings({u"A", u"1 2 3 4 5 6"});
     odd.push_back(0x41);
     const Case cases[] = {
