@@ -28,9 +28,11 @@ public:
     // Start-up: the words the unit resets each start are cleared and the
     // record written.
     virtual void SystemInit();
+    // The record's remembered target for the storage (first: the first
+    // activation's hook).
+    void LoadLastStatus(int storage, BOOL first) override;
 
 protected:
-    void LoadLastStatus(int storage, BOOL first) override;
     void SaveLastStatus(int reason, DWORD value) override;
     // The resume state as stored (the movie stores a pause as playing).
     virtual int StoredResumeState(int state) const { return state; }

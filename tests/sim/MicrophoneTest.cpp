@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <chrono>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -79,9 +83,13 @@ protected:
         EXPECT_EQ(waveInPrepareHeader(input, &header, sizeof header), MMSYSERR_NOERROR);
         EXPECT_EQ(waveInAddBuffer(input, &header, sizeof header), MMSYSERR_NOERROR);
         EXPECT_EQ(waveInStart(input), MMSYSERR_NOERROR);
-        for (int i = 0; i < 1000 && !(header.dwFlags & WHDR_DONE); ++i) {
+        // The board's scheduler thread may take a due slice itself: each
+        // round leaves it the time to finish one, bounded in real time.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!(header.dwFlags & WHDR_DONE) && std::chrono::steady_clock::now() < end) {
             clock.Advance(sim::CMicrophone::kSliceMs);
             sim::CBoardScheduler::Shared().RunDue();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         EXPECT_TRUE(header.dwFlags & WHDR_DONE);
         EXPECT_EQ(waveInReset(input), MMSYSERR_NOERROR);

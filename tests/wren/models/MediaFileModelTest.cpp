@@ -270,10 +270,7 @@ TEST_F(MediaFileModelTest, TheRecordRestoresByTheRules)
         PutRecordWord(GetBlock0(), B0_CLEANUP, 1);
         PutRecordWord(GetBlock0(), m->PositionOffset(c.slotWithPath), 42);
         // A fresh take runs the storage-selected hook of the first activation.
-        struct Probe : CMediaFileModel {
-            using CMediaFileModel::LoadLastStatus;
-        };
-        static_cast<Probe*>(m)->LoadLastStatus(c.device, FALSE);
+        m->LoadLastStatus(c.device, FALSE);
         EXPECT_EQ(!m->GetRememberedTarget().IsEmpty(), c.restored);
         if (c.restored) {
             EXPECT_EQ(platform::ToUtf8(m->GetRememberedTarget().Text()), "\\Storage Card\\x.mp3");
