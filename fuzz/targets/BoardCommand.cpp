@@ -2,7 +2,7 @@
 // separated): the reader takes only commands it knows with arguments in
 // their ranges, and the board runs every command without side effects on
 // the host (cards and screenshots are not run here) and answers OK or ERR;
-// its console's verbs take exactly what the reader takes.
+// for its own verbs its console takes exactly what the reader takes.
 #include "fuzz/FuzzRoot.h"
 #include "fuzz/FuzzTarget.h"
 #include "sim/Board.h"
@@ -35,10 +35,12 @@ WREN_FUZZ_TARGET(BoardCommand)
     std::string error;
     const bool parsed = sim::ParseBoardCommand(words, &command, &error);
     FUZZ_CHECK(parsed == error.empty());
-    // The board's console takes what the reader takes (its verbs check the
-    // words with the same reader), and refuses the rest.
+    // For the board's own verbs its console takes what the reader takes (they
+    // check the words with the same reader); the peers' verbs (tilt, mic,
+    // phone, ...) check their words themselves.
     std::string refused;
-    FUZZ_CHECK(Board().Console().Check(words, &refused) == parsed);
+    if (sim::IsBoardCommandVerb(words[0]))
+        FUZZ_CHECK(Board().Console().Check(words, &refused) == parsed);
     if (!parsed)
         return 0;
     using Kind = sim::BoardCommand::Kind;

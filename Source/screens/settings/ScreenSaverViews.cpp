@@ -186,9 +186,10 @@ BOOL CScreenSaverView::PictureSizeOf(const BYTE* data, DWORD size, int* width, i
     platform::Picture none;
     if (platform::DecodePicture(data, size, options, info, none) != platform::PictureStatus::Ok)
         return FALSE;
+    // A header that names no pixels is no picture to show.
     *width = info.width;
     *height = info.height;
-    return TRUE;
+    return info.width > 0 && info.height > 0;
 }
 
 void CScreenSaverView::ListPictures()
