@@ -149,9 +149,11 @@ TEST_F(CloseRunningProgramsTest, WindowsAreAskedStubbornProgramsTriedFourTimesHo
 
 TEST_F(CloseRunningProgramsTest, ProgramsNotRunningAreNeitherAskedNorWaitedForAndTheFontIsUnloaded)
 {
-    // A window titled like the navigation program, but no such program.
+    // A window titled like the navigation program, but no such program. It
+    // is this thread's own: destroying it must not post this thread a quit
+    // that the next test's message loop would read.
     WNDCLASSW wc{};
-    wc.lpfnWndProc = ObedientProc;
+    wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = u"Other";
     RegisterClassW(&wc);
     HWND lookalike = CreateWindowExW(0, u"Other", u"Lumo", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
