@@ -53,12 +53,13 @@ int CBoardScheduler::RunDue()
                                 [&](const auto& entry) { return entry.second.dueMs <= now; });
         if (due == m_pending.end())
             return ran;
-        // One owner's work runs on one thread at a time.
+        // One owner's work runs on one thread at a time. The wait lets the
+        // other thread change the work: look the owner up again after it.
+        const void* owner = due->first;
         m_changed.wait(lock, [&] { return m_running == nullptr; });
-        due = m_pending.find(due->first);
+        due = m_pending.find(owner);
         if (due == m_pending.end() || due->second.dueMs > platform::NowMs())
             continue;
-        const void* owner = due->first;
         std::function<void()> work = std::move(due->second.work);
         m_pending.erase(due);
         m_running = owner;
