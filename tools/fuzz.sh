@@ -2,6 +2,10 @@
 # Builds the libFuzzer targets of fuzz/ in build-fuzz/ (clang, AddressSanitizer
 # and UndefinedBehaviorSanitizer) and runs them.
 #   tools/fuzz.sh build                  install clang when missing, build every target
+#   tools/fuzz.sh suite                  build every test suite in the same tree
+#                                        (instrumented with AddressSanitizer and
+#                                        UndefinedBehaviorSanitizer too) and run
+#                                        them under ctest
 #   tools/fuzz.sh list                   the target names
 #   tools/fuzz.sh run TARGET [SECONDS] [JOBS] [libFuzzer options...]
 #                                        one target (default 600 s, 1 job)
@@ -29,11 +33,13 @@ install_clang() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 }
 
+# build [tests]: the tree, with the test suites when tests is ON (a tree
+# once configured with them keeps them).
 build() {
     install_clang
-    if [ ! -f "$BUILD/build.ninja" ]; then
+    if [ ! -f "$BUILD/build.ninja" ] || [ "${1:-OFF}" = ON ]; then
         CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DWREN_FUZZ=ON -DWREN_BUILD_TESTS=OFF -DWREN_BUILD_BENCH=OFF
+            -DWREN_FUZZ=ON -DWREN_BUILD_TESTS="${1:-OFF}" -DWREN_BUILD_BENCH=OFF
     fi
     cmake --build "$BUILD" --parallel "$(nproc)"
 }
@@ -59,6 +65,10 @@ run_one() {
 case "${1:-}" in
 build)
     build
+    ;;
+suite)
+    build ON
+    ctest --test-dir "$BUILD" --parallel "$(nproc)" --output-on-failure
     ;;
 list)
     targets
@@ -102,7 +112,7 @@ all)
     [ "$failed" -eq 0 ]
     ;;
 *)
-    sed -n '2,14p' "$0"
+    sed -n '2,18p' "$0"
     exit 2
     ;;
 esac

@@ -1,6 +1,7 @@
 #include "Lib_cpp/core/Containers.h"
 
 #include "Lib_cpp/core/Diag.h"
+#include "tests/common/Sanitized.h"
 
 #include <gtest/gtest.h>
 
@@ -232,7 +233,7 @@ TEST(IxArray, MoveTransfersTheBuffer)
 
 TEST(IxArray, FailedGrowthRecordsNoMemoryAndKeepsTheArray)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef WREN_TEST_SANITIZED_ALLOCATOR
     GTEST_SKIP() << "the sanitizer's allocator aborts instead of returning null";
 #else
     struct Record {

@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/core/Diag.h"
 #include "platform/base/Error.h"
+#include "tests/common/Sanitized.h"
 
 #include <gtest/gtest.h>
 
@@ -297,13 +298,9 @@ TEST(IxString, AppendBeyondTheLengthLimitFailsAndKeepsTheText)
     EXPECT_EQ(Str(a), u"abc");
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define IX_SANITIZED_ALLOCATOR 1
-#endif
-
 TEST(IxString, AllocBufferFailureKeepsTheOldValue)
 {
-#ifdef IX_SANITIZED_ALLOCATOR
+#ifdef WREN_TEST_SANITIZED_ALLOCATOR
     GTEST_SKIP() << "the sanitizer's allocator aborts instead of returning null";
 #else
     // Cap the address space a little above what is in use so that a 4 GiB
