@@ -271,10 +271,14 @@ std::vector<std::string> GateImageTable::AlwaysShownFiles()
 
 std::string GateImageTable::BackgroundPath() const
 {
-    std::u16string path = m_backgroundPath ? m_backgroundPath() : std::u16string();
-    if (path.empty() || !IxFileExists(reinterpret_cast<LPCWSTR>(path.c_str())))
+    return BackgroundFor(m_backgroundPath ? m_backgroundPath() : std::u16string());
+}
+
+std::string GateImageTable::BackgroundFor(const std::u16string& chosen)
+{
+    if (chosen.empty() || !IxFileExists(reinterpret_cast<LPCWSTR>(chosen.c_str())))
         return kDefaultBackground;
-    return platform::ToUtf8(path);
+    return platform::ToUtf8(chosen);
 }
 
 void GateImageTable::BuildAnimations()

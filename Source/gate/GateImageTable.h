@@ -68,6 +68,9 @@ public:
     // The background the loader takes: the user's picture when it exists,
     // else the default.
     std::string BackgroundPath() const;
+    // The picture shown for the background chosen: chosen when it exists,
+    // else the default.
+    static std::string BackgroundFor(const std::u16string& chosen);
 
     void Prepare() override;
     void Register(GateLoaderThread& loader) override;

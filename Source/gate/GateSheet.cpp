@@ -315,7 +315,10 @@ void CGateSheet::OnAttached()
     IxTrace(u"\x1b[33m[3d Gate]GetLastView() : %d \x1b[0m\r\n", m_pShell ? m_pShell->GetLastSourceView(1) : 0);
     RestoreModeFromLastView();
     TakeContext();
-    m_scene.SetBackground(m_table->BackgroundPath());
+    // The background chosen now: the user may have picked another one in
+    // the settings since the menu last showed.
+    m_scene.SetBackground(
+        GateImageTable::BackgroundFor(m_pShell ? m_pShell->GetGateBackgroundPath() : std::u16string()));
     // The windows' painting stops once this sheet's colour key is on the
     // screen: at the first frame.
     m_bPaintLocked = FALSE;

@@ -6,9 +6,11 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/gate/GateEgl.h"
 #include "Source/gate/GateGL.h"
+#include "Source/gate/GateImageTable.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/ui/GateUiLayer.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Text.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gl/Egl.h"
 #include "tests/common/ActionListener.h"
@@ -33,11 +35,12 @@ public:
     int GetLastSourceView(int) override { return lastView; }
     BOOL IsAvOff() override { return avOff; }
     BOOL IsVolumePopupBlocked() override { return FALSE; }
-    std::u16string GetGateBackgroundPath() override { return {}; }
+    std::u16string GetGateBackgroundPath() override { return background; }
     void GateImagesLoaded() override { ++loaded; }
 
     int lastView = 0;
     BOOL avOff = FALSE;
+    std::u16string background;
     std::atomic<int> loaded{0};
 };
 
@@ -64,6 +67,17 @@ public:
 };
 
 using Heard = frametest::ActionListener::Heard;
+
+// Owns a layer without deleting it when it is handed back, as the shell
+// keeps the menu between its showings.
+class LayerKeeper : public IxElement {
+public:
+    LRESULT OnEvent(int code, LPARAM param) override
+    {
+        return code == IXEV_LAYERCLOSED || code == IXEV_HANDBACK ? 0 : IxElement::OnEvent(code, param);
+    }
+    void Draw(IxPaintRecord*) override {}
+};
 
 // The menu's steps of volume: a step is 10000 / 60 of the level.
 constexpr int kVolumeDivisor = 60;
@@ -97,8 +111,8 @@ protected:
     }
 
     // Creates the sheet, lets its loader finish its run and shows it: the first
-    // frame is drawn.
-    void Show()
+    // frame is drawn. With an owner the layer is handed back when it goes.
+    void Show(IxElement* owner = nullptr)
     {
         sheet = new CGateSheet(&shell);
         sheet->StartLoader();
@@ -107,7 +121,7 @@ protected:
         // The run ends after the last group, with the notice that every
         // image is in: wait for it too.
         ASSERT_TRUE(sheet->Loader().Stop(INFINITE));
-        ASSERT_TRUE(frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN));
+        ASSERT_TRUE(frame->PushLayer(sheet, owner, IXLAYER_SCREEN));
         Pump();
         Frames(1);
     }
@@ -367,6 +381,39 @@ TEST_F(GateSheetTest, LeavingSuspendsRenderingButKeepsTheLayerEnabled)
     SetGateUILayer(1);
     EXPECT_FALSE(GetGateUILayerFlag());
     EXPECT_FALSE(IsGateRenderingSuspended());
+}
+
+// A background the user picks while the menu is away shows when the menu
+// comes back; one that is gone gives the default again.
+TEST_F(GateSheetTest, TheMenuShowsTheBackgroundChosenSinceItLastShowed)
+{
+    const auto shownBackground = [this] { return sheet->Scene().Images().background.Background().Path(); };
+    LayerKeeper keeper;
+    Show(&keeper);
+    EXPECT_EQ(GateImageTable::kDefaultBackground, shownBackground());
+
+    const std::u16string chosen = u"\\Storage Card\\USER_BG\\User_BG.bmp";
+    std::filesystem::create_directories(m_unit.Host("Storage Card/USER_BG"));
+    std::filesystem::copy_file(m_unit.Host("NAND/Wren/Images/3Dgate/type01.bmp"),
+                               m_unit.Host("Storage Card/USER_BG/User_BG.bmp"));
+    const auto showAgain = [this, &keeper] {
+        frame->PopLayer(3101);
+        Pump();
+        ASSERT_TRUE(frame->PushLayer(sheet, &keeper, IXLAYER_SCREEN));
+        Pump();
+        Frames(1);
+    };
+    shell.background = chosen;
+    showAgain();
+    EXPECT_EQ(platform::ToUtf8(chosen), shownBackground());
+
+    std::filesystem::remove(m_unit.Host("Storage Card/USER_BG/User_BG.bmp"));
+    showAgain();
+    EXPECT_EQ(GateImageTable::kDefaultBackground, shownBackground());
+    frame->PopLayer(3101);
+    Pump();
+    delete sheet;
+    sheet = nullptr;
 }
 
 // The rear-view camera switches the layer off while the menu stays under
