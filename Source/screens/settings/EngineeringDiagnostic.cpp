@@ -9,7 +9,7 @@
 #include "Source/models/FMRadioModel.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/screens/settings/EngineeringMode.h"
-#include "Source/screens/settings/ServicePageParts.h"
+#include "Source/screens/settings/SettingParts.h"
 #include "Source/ui/PopupParts.h"
 #include "platform/base/Debug.h"
 #include "platform/io/AudioDriver.h"
@@ -20,8 +20,6 @@
 #include <string>
 
 namespace {
-
-using servicepage::Box;
 
 // The unit's own: the FM radio model; no Bluetooth version.
 class CUnitProbe : public IEngineeringProbe {
@@ -107,16 +105,15 @@ void CEngineering_Diagnostic::SetDevicePresent(int device, BOOL present)
 int CEngineering_Diagnostic::OnCreate(const IxElementParams* params)
 {
     const int r = IxView::OnCreate(params);
-    SetBackground(new IxColorImage(servicepage::kFill, servicepage::kScreenWidth, servicepage::kScreenHeight));
-    AddChild(servicepage::NewPicture(0, {0, 0, servicepage::kScreenWidth, 75}, kTopBar, 1, nullptr, FALSE));
-    AddChild(servicepage::NewPicture(0, {0, 6, 224, 62}, kTitle, 1, nullptr, FALSE));
-    AddChild(servicepage::NewPicture(0, {0, 75, servicepage::kScreenWidth, 405}, kBackground, 1, nullptr, FALSE));
-    AddChild(servicepage::NewPicture(EngineeringMode::ID_MENU, {669, 11, 125, 54}, kClose, 2,
-                                     servicepage::kTwoFrameStates, FALSE));
-    AddChild(servicepage::NewPicture(0, {115, 144, 254, 257}, kSubImage, 1, nullptr, FALSE));
+    FillPage(this);
+    AddStateImage(this, 0, Box(0, 0, kPageWidth, 75), kTopBar, 1);
+    AddStateImage(this, 0, Box(0, 6, 224, 62), kTitle, 1);
+    AddStateImage(this, 0, Box(0, 75, kPageWidth, 405), kBackground, 1);
+    AddStateImage(this, EngineeringMode::ID_MENU, Box(669, 11, 125, 54), kClose, 2, kTwoFrameStates);
+    AddStateImage(this, 0, Box(115, 144, 254, 257), kSubImage, 1);
     for (int i = 0; i < kSteps; ++i)
-        servicepage::AddTextRow(this, ID_FM + i, {kRowX, kRowY + kRowDy * i, kRowWidth, kRowHeight}, FONTSLOT_POPUPTEXT,
-                                kChecking);
+        AddText(this, ID_FM + i, Box(kRowX, kRowY + kRowDy * i, kRowWidth, kRowHeight), IXF_HCENTER | IXF_VCENTER,
+                FONTSLOT_POPUPTEXT, kChecking);
     BYTE status[kTiltStatusSize] = {};
     if (GetUnitLink().m_hConnection.IoctlOut(static_cast<DWORD>(ConnectionIoctl::TiltStatus), status, sizeof(status)))
         NKDbgPrintfW(u"[CEngineering_Diagnostic] Get DeviceStatus Success \r\n");

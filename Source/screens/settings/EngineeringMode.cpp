@@ -10,7 +10,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
 #include "Source/screens/settings/EngineeringDiagnostic.h"
-#include "Source/screens/settings/ServicePageParts.h"
+#include "Source/screens/settings/SettingParts.h"
 #include "Source/ui/PopupParts.h"
 #include "platform/base/Debug.h"
 #include "platform/base/Error.h"
@@ -24,14 +24,13 @@
 
 namespace {
 
-using servicepage::Box;
-
 constexpr WCHAR kTopBar[] = u"\\NAND\\Wren\\Images\\Multi media\\top_bar_bg.bmp";
 constexpr WCHAR kBackground[] = u"\\NAND\\Wren\\Images\\etc\\engineering_bg.bmp";
 constexpr WCHAR kClose[] = u"\\NAND\\Wren\\Images\\etc\\cam_close_all.bmp";
-constexpr Box kCloseBox{669, 11, 125, 54};
+constexpr RECT kCloseBox = Box(669, 11, 125, 54);
 constexpr int kTitleWidth = 224, kTitleHeight = 62;
 constexpr int kStateFont = FONTSLOT_POPUPTEXT;
+constexpr DWORD kCentred = IXF_HCENTER | IXF_VCENTER;
 
 constexpr WCHAR kEnable[] = u"Enable";
 constexpr WCHAR kDisable[] = u"Disable";
@@ -40,24 +39,24 @@ constexpr WCHAR kOff[] = u"OFF";
 
 struct Button {
     int id;
-    Box box;
+    RECT box;
     const WCHAR* picture;
 };
 
 const Button kMenuButtons[] = {
-    {EngineeringMode::ID_AUDIOLEVEL, {81, 133, 290, 67}, u"\\NAND\\Wren\\Images\\etc\\audiolevel_all.bmp"},
-    {EngineeringMode::ID_DIAGNOSTIC, {429, 133, 290, 67}, u"\\NAND\\Wren\\Images\\etc\\diagnostic_all.bmp"},
-    {EngineeringMode::ID_CALIBRATE, {81, 233, 290, 67}, u"\\NAND\\Wren\\Images\\etc\\touchcal_all.bmp"},
-    {EngineeringMode::ID_DESKTOP, {429, 233, 290, 67}, u"\\NAND\\Wren\\Images\\etc\\returnos_all.bmp"},
+    {EngineeringMode::ID_AUDIOLEVEL, Box(81, 133, 290, 67), u"\\NAND\\Wren\\Images\\etc\\audiolevel_all.bmp"},
+    {EngineeringMode::ID_DIAGNOSTIC, Box(429, 133, 290, 67), u"\\NAND\\Wren\\Images\\etc\\diagnostic_all.bmp"},
+    {EngineeringMode::ID_CALIBRATE, Box(81, 233, 290, 67), u"\\NAND\\Wren\\Images\\etc\\touchcal_all.bmp"},
+    {EngineeringMode::ID_DESKTOP, Box(429, 233, 290, 67), u"\\NAND\\Wren\\Images\\etc\\returnos_all.bmp"},
 };
 
 const Button kLevelButtons[] = {
-    {EngineeringMode::ID_FIRSTLEVEL, {126, 123, 340, 67}, u"\\NAND\\Wren\\Images\\etc\\al_radio_all.bmp"},
-    {EngineeringMode::ID_FIRSTLEVEL + 1, {126, 203, 340, 67}, u"\\NAND\\Wren\\Images\\etc\\al_dvd_all.bmp"},
-    {EngineeringMode::ID_FIRSTLEVEL + 2, {126, 283, 340, 67}, u"\\NAND\\Wren\\Images\\etc\\al_cpu_all.bmp"},
-    {EngineeringMode::ID_FIRSTLEVEL + 3, {126, 363, 340, 67}, u"\\NAND\\Wren\\Images\\etc\\al_navi_all.bmp"},
-    {EngineeringMode::ID_FIRSTLEVEL + 4, {535, 123, 110, 97}, u"\\NAND\\Wren\\Images\\etc\\al_up_all.bmp"},
-    {EngineeringMode::ID_FIRSTLEVEL + 5, {535, 333, 110, 97}, u"\\NAND\\Wren\\Images\\etc\\al_down_all.bmp"},
+    {EngineeringMode::ID_FIRSTLEVEL, Box(126, 123, 340, 67), u"\\NAND\\Wren\\Images\\etc\\al_radio_all.bmp"},
+    {EngineeringMode::ID_FIRSTLEVEL + 1, Box(126, 203, 340, 67), u"\\NAND\\Wren\\Images\\etc\\al_dvd_all.bmp"},
+    {EngineeringMode::ID_FIRSTLEVEL + 2, Box(126, 283, 340, 67), u"\\NAND\\Wren\\Images\\etc\\al_cpu_all.bmp"},
+    {EngineeringMode::ID_FIRSTLEVEL + 3, Box(126, 363, 340, 67), u"\\NAND\\Wren\\Images\\etc\\al_navi_all.bmp"},
+    {EngineeringMode::ID_FIRSTLEVEL + 4, Box(535, 123, 110, 97), u"\\NAND\\Wren\\Images\\etc\\al_up_all.bmp"},
+    {EngineeringMode::ID_FIRSTLEVEL + 5, Box(535, 333, 110, 97), u"\\NAND\\Wren\\Images\\etc\\al_down_all.bmp"},
 };
 
 const DWORD* EngineeringFilter()
@@ -101,28 +100,23 @@ void SendAlive(BYTE value)
 // A page of the screen: the title bar, the title, the background.
 IxView* NewPage(int id, LPCWSTR title)
 {
-    auto* page = new IxView;
+    IxView* page = NewFilledPage(id);
+    auto* bar = new IxView;
     IxElementParams params{};
     params.Clear();
-    params.Set(0, 0, servicepage::kScreenWidth, servicepage::kScreenHeight, id, 0);
-    page->Create(&params);
-    page->SetBackground(new IxColorImage(servicepage::kFill, servicepage::kScreenWidth, servicepage::kScreenHeight));
-    auto* bar = new IxView;
-    params.Clear();
-    params.Set(0, 0, servicepage::kScreenWidth, 75, 0, 0);
+    params.Set(0, 0, kPageWidth, 75, 0, 0);
     bar->Create(&params);
-    bar->AddChild(servicepage::NewPicture(0, {0, 0, servicepage::kScreenWidth, 75}, kTopBar, 1, nullptr, FALSE));
-    bar->AddChild(servicepage::NewPicture(0, {0, 6, kTitleWidth, kTitleHeight}, title, 1, nullptr, FALSE));
+    AddStateImage(bar, 0, Box(0, 0, kPageWidth, 75), kTopBar, 1);
+    AddStateImage(bar, 0, Box(0, 6, kTitleWidth, kTitleHeight), title, 1);
     page->AddChild(bar);
-    page->AddChild(servicepage::NewPicture(0, {0, 75, servicepage::kScreenWidth, 405}, kBackground, 1, nullptr, FALSE));
+    AddStateImage(page, 0, Box(0, 75, kPageWidth, 405), kBackground, 1);
     return page;
 }
 
 void AddButtons(IxView* page, const Button* buttons, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
-        page->AddChild(servicepage::NewPicture(buttons[i].id, buttons[i].box, buttons[i].picture, 2,
-                                               servicepage::kTwoFrameStates, FALSE));
+        AddStateImage(page, buttons[i].id, buttons[i].box, buttons[i].picture, 2, kTwoFrameStates);
 }
 
 } // namespace
@@ -161,7 +155,7 @@ int EngineeringMode::OnCreate(const IxElementParams* params)
     m_pDiagnostic = new CEngineering_Diagnostic;
     IxElementParams pageParams{};
     pageParams.Clear();
-    pageParams.Set(0, 0, servicepage::kScreenWidth, servicepage::kScreenHeight, PAGE_DIAGNOSTIC, 0);
+    pageParams.Set(0, 0, kPageWidth, kPageHeight, PAGE_DIAGNOSTIC, 0);
     m_pDiagnostic->Create(&pageParams);
     AddPage(m_pDiagnostic);
     SetActivePageById(PAGE_MENU, 0, 0);
@@ -194,7 +188,7 @@ IxElement* EngineeringMode::BuildMenuPage()
 {
     IxView* page = NewPage(PAGE_MENU, u"\\NAND\\Wren\\Images\\etc\\engineering_title.bmp");
     m_pMenu = page;
-    page->AddChild(servicepage::NewPicture(FID_EXT_BACKKEY, kCloseBox, kClose, 2, servicepage::kTwoFrameStates, FALSE));
+    AddStateImage(page, FID_EXT_BACKKEY, kCloseBox, kClose, 2, kTwoFrameStates);
     AddButtons(page, kMenuButtons, std::size(kMenuButtons));
     // The two switches: a picture per state (normal, selected), the state
     // written beside.
@@ -207,14 +201,14 @@ IxElement* EngineeringMode::BuildMenuPage()
     navi.Add(IxString(u"\\NAND\\Wren\\Images\\etc\\NaviDR_sel.bmp"));
     const struct {
         int id;
-        Box box;
+        RECT box;
         const IxStringArray* pictures;
-    } switches[] = {{ID_PARKCHECK, {81, 330, 290, 67}, &park}, {ID_NAVIDR, {429, 333, 290, 67}, &navi}};
+    } switches[] = {{ID_PARKCHECK, Box(81, 330, 290, 67), &park}, {ID_NAVIDR, Box(429, 333, 290, 67), &navi}};
     for (const auto& s : switches) {
         auto* element = new IxStateImage;
         IxElementParams params{};
         params.Clear();
-        params.Set(s.box.x, s.box.y, s.box.width, s.box.height, s.id, IXF_INVALIDATEALL);
+        params.Set(s.box.left, s.box.top, s.box.right - s.box.left, s.box.bottom - s.box.top, s.id, IXF_INVALIDATEALL);
         params.nContentKind = IXCONTENT_IMAGE;
         params.lContentValue
             = reinterpret_cast<LPARAM>(IxImageRef::CreateFromList(kSwitchStates, *s.pictures, IXLM_NOW));
@@ -223,8 +217,8 @@ IxElement* EngineeringMode::BuildMenuPage()
     }
     s_bParkSignalOff = FileExists(kParkSignalOffFile);
     s_bNaviDrOff = FileExists(kNaviDrOffFile);
-    servicepage::AddTextRow(page, ID_PARKTEXT, {230, 330, 130, 67}, kStateFont, s_bParkSignalOff ? kDisable : kEnable);
-    servicepage::AddTextRow(page, ID_NAVIDRTEXT, {580, 330, 130, 67}, kStateFont, s_bNaviDrOff ? kOff : kOn);
+    AddText(page, ID_PARKTEXT, Box(230, 330, 130, 67), kCentred, kStateFont, s_bParkSignalOff ? kDisable : kEnable);
+    AddText(page, ID_NAVIDRTEXT, Box(580, 330, 130, 67), kCentred, kStateFont, s_bNaviDrOff ? kOff : kOn);
     return page;
 }
 
@@ -232,7 +226,7 @@ IxElement* EngineeringMode::BuildAudioLevelPage()
 {
     IxView* page = NewPage(PAGE_AUDIOLEVEL, u"\\NAND\\Wren\\Images\\etc\\audiolevel_title.bmp");
     m_pAudioLevel = page;
-    page->AddChild(servicepage::NewPicture(ID_MENU, kCloseBox, kClose, 2, servicepage::kTwoFrameStates, FALSE));
+    AddStateImage(page, ID_MENU, kCloseBox, kClose, 2, kTwoFrameStates);
     AddButtons(page, kLevelButtons, std::size(kLevelButtons));
     return page;
 }

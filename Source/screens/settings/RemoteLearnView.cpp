@@ -6,15 +6,12 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/SettingModel.h"
-#include "Source/screens/settings/ServicePageParts.h"
 #include "Source/screens/settings/SteeringKeyCommand.h"
 #include "Source/ui/MessagePopup.h"
 
 #include <vector>
 
 namespace {
-
-using servicepage::Box;
 
 constexpr DWORD kLearnedWords = SETTING_REMOTELEARNED; // ten 32-bit words, one per key
 constexpr int kPopupLines = 2;
@@ -40,21 +37,18 @@ const struct Key {
     {530, 186, SteeringKeyCode::PhoneOff, u"\\NAND\\Wren\\Images\\Setting\\Remote_endcall_all.bmp"},
 };
 
-constexpr Box kSave{234, 410, 125, 54};
-constexpr Box kDeleteAll{441, 410, 125, 54};
+constexpr RECT kSave = Box(234, 410, 125, 54);
+constexpr RECT kDeleteAll = Box(441, 410, 125, 54);
 constexpr WCHAR kSavePicture[] = u"\\NAND\\Wren\\Images\\Setting\\remote_check_memo_all.bmp";
 constexpr WCHAR kDeleteAllPicture[] = u"\\NAND\\Wren\\Images\\Setting\\remote_check_alldel_all.bmp";
 
-const servicepage::PageFrame kFrame{
-    CRemoteLearnView::PAGE_ID,
-    u"\\NAND\\Wren\\Images\\Setting\\remote_user_sub_bg.bmp",
-    u"\\NAND\\Wren\\Images\\Setting\\remote_user_setting_title_bg.bmp",
-    203,
-    CRemoteLearnView::ID_CLOSE,
-    u"\\NAND\\Wren\\Images\\Setting\\title_close_all.bmp",
-    CRemoteLearnView::ID_BACK,
-    u"\\NAND\\Wren\\Images\\DVD\\Back_all.bmp",
-};
+const PageFrame kFrame{.background = u"remote_user_sub_bg.bmp",
+                       .title = u"remote_user_setting_title_bg.bmp",
+                       .backId = CRemoteLearnView::ID_BACK,
+                       .titleWidth = 203,
+                       .backPicture = u"\\NAND\\Wren\\Images\\DVD\\Back_all.bmp",
+                       .closeId = CRemoteLearnView::ID_CLOSE,
+                       .stateImages = TRUE};
 
 const DWORD* LearnFilter()
 {
@@ -90,9 +84,9 @@ CRemoteKeyButton::CRemoteKeyButton(LPCWSTR picture) : IxButtonView(0), m_picture
 int CRemoteKeyButton::OnCreate(const IxElementParams* params)
 {
     const int r = IxButtonView::OnCreate(params);
-    SetBackground(IxImageRef::CreateFrames(servicepage::kTwoFrameStates, m_picture, 2, IXLM_NOW));
-    AddChild(servicepage::NewPicture(ID_CHECK, {kCheckX, kCheckY, kCheckWidth, kCheckHeight}, kCheckPicture, 2,
-                                     kCheckStates, TRUE));
+    SetBackground(IxImageRef::CreateFrames(kTwoFrameStates, m_picture, 2, IXLM_NOW));
+    AddStateImage(this, ID_CHECK, Box(kCheckX, kCheckY, kCheckWidth, kCheckHeight), kCheckPicture, 2, kCheckStates,
+                  TRUE);
     SetChildVisibleInside(this, ID_CHECK, FALSE, FALSE);
     return r;
 }
@@ -142,7 +136,8 @@ int CRemoteLearnView::OnCreate(const IxElementParams* params)
         if (m_pModel)
             m_pModel->AddRef();
     }
-    servicepage::AddFrame(this, kFrame);
+    FillPage(this);
+    AddPageFrame(this, kFrame);
     for (int i = 0; i < kKeyCount; ++i) {
         auto* key = new CRemoteKeyButton(kKeys[i].picture);
         IxElementParams keyParams{};
@@ -151,9 +146,8 @@ int CRemoteLearnView::OnCreate(const IxElementParams* params)
         key->Create(&keyParams);
         AddChild(key);
     }
-    AddChild(servicepage::NewPicture(ID_SAVE, kSave, kSavePicture, 2, servicepage::kTwoFrameStates, FALSE));
-    AddChild(
-        servicepage::NewPicture(ID_DELETEALL, kDeleteAll, kDeleteAllPicture, 2, servicepage::kTwoFrameStates, FALSE));
+    AddStateImage(this, ID_SAVE, kSave, kSavePicture, 2, kTwoFrameStates);
+    AddStateImage(this, ID_DELETEALL, kDeleteAll, kDeleteAllPicture, 2, kTwoFrameStates);
     return r;
 }
 

@@ -3,14 +3,11 @@
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/models/SettingModel.h"
-#include "Source/screens/settings/ServicePageParts.h"
 #include "Source/screens/settings/SteeringKeyCommand.h"
 
 #include <vector>
 
 namespace {
-
-using servicepage::Box;
 
 constexpr DWORD kTypeWord = SETTING_REMOTEWORD; // the steering-key type, 32-bit
 
@@ -19,61 +16,42 @@ const struct TypeButton {
     int id;
     int type;
     BYTE letter; // 0: the user set, no letter
-    Box box;
+    RECT box;
     const WCHAR* picture;
 } kButtons[] = {
-    {CRemoteTypeView::ID_FIRSTTYPE + 0,
-     0,
-     'p',
-     {46, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+    {CRemoteTypeView::ID_FIRSTTYPE + 0, 0, 'p',
+     Box(46, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight),
      u"\\NAND\\Wren\\Images\\Setting\\dunmarin_all.bmp"},
-    {CRemoteTypeView::ID_FIRSTTYPE + 1,
-     1,
-     'n',
-     {223, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+    {CRemoteTypeView::ID_FIRSTTYPE + 1, 1, 'n',
+     Box(223, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight),
      u"\\NAND\\Wren\\Images\\Setting\\ostra1_all.bmp"},
-    {CRemoteTypeView::ID_FIRSTTYPE + 2,
-     2,
-     'm',
-     {400, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+    {CRemoteTypeView::ID_FIRSTTYPE + 2, 2, 'm',
+     Box(400, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight),
      u"\\NAND\\Wren\\Images\\Setting\\ostra2_all.bmp"},
-    {CRemoteTypeView::ID_FIRSTTYPE + 3,
-     3,
-     's',
-     {577, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+    {CRemoteTypeView::ID_FIRSTTYPE + 3, 3, 's',
+     Box(577, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight),
      u"\\NAND\\Wren\\Images\\Setting\\belmar_all.bmp"},
-    {CRemoteTypeView::ID_USERSET,
-     CRemoteTypeView::kUserType,
-     0,
-     {46, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+    {CRemoteTypeView::ID_USERSET, CRemoteTypeView::kUserType, 0,
+     Box(46, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight),
      u"\\NAND\\Wren\\Images\\Setting\\userset_all.bmp"},
-    {CRemoteTypeView::ID_FIRSTTYPE + 4,
-     4,
-     'o',
-     {223, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+    {CRemoteTypeView::ID_FIRSTTYPE + 4, 4, 'o',
+     Box(223, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight),
      u"\\NAND\\Wren\\Images\\Setting\\quessa1_all.bmp"},
-    {CRemoteTypeView::ID_FIRSTTYPE + 5,
-     5,
-     'r',
-     {400, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+    {CRemoteTypeView::ID_FIRSTTYPE + 5, 5, 'r',
+     Box(400, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight),
      u"\\NAND\\Wren\\Images\\Setting\\quessa2_all.bmp"},
-    {CRemoteTypeView::ID_FIRSTTYPE + 6,
-     6,
-     'q',
-     {577, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight},
+    {CRemoteTypeView::ID_FIRSTTYPE + 6, 6, 'q',
+     Box(577, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight),
      u"\\NAND\\Wren\\Images\\Setting\\tarvik_all.bmp"},
 };
 
-const servicepage::PageFrame kFrame{
-    CRemoteTypeView::PAGE_ID,
-    u"\\NAND\\Wren\\Images\\Setting\\dvdlang_sub_bg.bmp",
-    u"\\NAND\\Wren\\Images\\Setting\\remote_setting_title_bg.bmp",
-    203,
-    CRemoteTypeView::ID_CLOSE,
-    u"\\NAND\\Wren\\Images\\Setting\\title_close_all.bmp",
-    CRemoteTypeView::ID_BACK,
-    u"\\NAND\\Wren\\Images\\DVD\\Back_all.bmp",
-};
+const PageFrame kFrame{.background = u"dvdlang_sub_bg.bmp",
+                       .title = u"remote_setting_title_bg.bmp",
+                       .backId = CRemoteTypeView::ID_BACK,
+                       .titleWidth = 203,
+                       .backPicture = u"\\NAND\\Wren\\Images\\DVD\\Back_all.bmp",
+                       .closeId = CRemoteTypeView::ID_CLOSE,
+                       .stateImages = TRUE};
 
 const DWORD* TypeFilter()
 {
@@ -110,9 +88,10 @@ int CRemoteTypeView::OnCreate(const IxElementParams* params)
         if (m_pModel)
             m_pModel->AddRef();
     }
-    servicepage::AddFrame(this, kFrame);
+    FillPage(this);
+    AddPageFrame(this, kFrame);
     for (const TypeButton& b : kButtons)
-        AddChild(servicepage::NewPicture(b.id, b.box, b.picture, 2, servicepage::kTwoFrameStates, FALSE));
+        AddStateImage(this, b.id, b.box, b.picture, 2, kTwoFrameStates);
     return r;
 }
 

@@ -13,6 +13,7 @@
 #include "Source/ui/StatusIndicators.h"
 #include "platform/base/Debug.h"
 #include "platform/base/Error.h"
+#include "platform/gfx/Color.h"
 
 #include <algorithm>
 #include <new>
@@ -22,6 +23,10 @@
 namespace {
 
 constexpr const WCHAR* kSettingFolder = u"\\NAND\\Wren\\Images\\Setting\\";
+constexpr COLORREF kKeyColour = RGB(255, 0, 255); // transparent in keyed pictures
+constexpr COLORREF kPageFill = RGB(10, 14, 20);
+constexpr RECT kCloseBox = Box(535, 11, 125, 54);
+constexpr RECT kBackBox = Box(669, 11, 125, 54);
 
 IxElementParams Place(int id, const RECT& box, DWORD flags)
 {
@@ -31,7 +36,16 @@ IxElementParams Place(int id, const RECT& box, DWORD flags)
     return params;
 }
 
+std::u16string SettingPath(const WCHAR* file)
+{
+    std::u16string path(kSettingFolder);
+    path += file;
+    return path;
+}
+
 } // namespace
+
+const int kTwoFrameStates[6] = {0, 1, 0, 1, 1, 0};
 
 IxImage* UnitPicture(const WCHAR* path, int frames)
 {
@@ -42,9 +56,7 @@ IxImage* UnitPicture(const WCHAR* path, int frames)
 
 IxImage* SettingPicture(const WCHAR* file, int frames)
 {
-    std::u16string path(kSettingFolder);
-    path += file;
-    return UnitPicture(path.c_str(), frames);
+    return UnitPicture(SettingPath(file).c_str(), frames);
 }
 
 void AddPicture(IxView* view, int id, const RECT& box, IxImage* image)
@@ -65,6 +77,38 @@ void AddStateButton(IxView* view, int id, const RECT& box, IxImage* image, DWORD
     view->AddChild(button);
     if (image)
         button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(image));
+}
+
+IxElement* NewStateImage(int id, const RECT& box, const WCHAR* path, int frames, const int* table, BOOL keyed)
+{
+    auto* element = new IxStateImage;
+    IxElementParams params = Place(id, box, id ? static_cast<DWORD>(IXF_INVALIDATEALL) : 0u);
+    IxImage* image = IxImageRef::CreateFrames(table, path, frames, IXLM_NOW);
+    if (image && keyed)
+        image->Control(IXIC_COLORKEY, kKeyColour);
+    params.nContentKind = IXCONTENT_IMAGE;
+    params.lContentValue = reinterpret_cast<LPARAM>(image);
+    element->Create(&params);
+    return element;
+}
+
+void AddStateImage(IxView* view, int id, const RECT& box, const WCHAR* path, int frames, const int* table, BOOL keyed)
+{
+    view->AddChild(NewStateImage(id, box, path, frames, table, keyed));
+}
+
+void FillPage(IxView* page)
+{
+    page->SetBackground(new IxColorImage(kPageFill, kPageWidth, kPageHeight));
+}
+
+IxView* NewFilledPage(int id)
+{
+    auto* page = new IxView;
+    IxElementParams params = Place(id, Box(0, 0, kPageWidth, kPageHeight), 0);
+    page->Create(&params);
+    FillPage(page);
+    return page;
 }
 
 void AddTextField(IxView* view, int id, const RECT& box)
@@ -100,13 +144,18 @@ void AddIndicatorBar(IxView* view)
 void AddPageFrame(IxView* view, const PageFrame& frame)
 {
     if (frame.background)
-        AddPicture(view, 0, Box(0, 75, 800, 405), SettingPicture(frame.background, 1));
+        AddPicture(view, 0, Box(0, 75, kPageWidth, 405), SettingPicture(frame.background, 1));
     if (frame.indicatorBar)
         AddIndicatorBar(view);
     AddPicture(view, 0, Box(0, 6, frame.titleWidth, 62), SettingPicture(frame.title, 1));
-    AddStateButton(view, frame.closeId, Box(535, 11, 125, 54), SettingPicture(u"title_close_all.bmp", 2),
-                   frame.buttonFlags);
-    AddStateButton(view, frame.backId, Box(669, 11, 125, 54), UnitPicture(frame.backPicture, 2), frame.buttonFlags);
+    constexpr const WCHAR* kClose = u"title_close_all.bmp";
+    if (frame.stateImages) {
+        AddStateImage(view, frame.closeId, kCloseBox, SettingPath(kClose).c_str(), 2, kTwoFrameStates, TRUE);
+        AddStateImage(view, frame.backId, kBackBox, frame.backPicture, 2, kTwoFrameStates);
+        return;
+    }
+    AddStateButton(view, frame.closeId, kCloseBox, SettingPicture(kClose, 2), frame.buttonFlags);
+    AddStateButton(view, frame.backId, kBackBox, UnitPicture(frame.backPicture, 2), frame.buttonFlags);
 }
 
 void AddPageFrame(IxView* view, const WCHAR* background, const WCHAR* title, int backId)

@@ -1,7 +1,7 @@
 // What the settings pages share: their pictures under
 // "\NAND\Wren\Images\Setting\", the frame every page stands in (background,
-// title, close and back buttons), buttons whose picture frames follow the
-// element's states, number fields, the one-of-several selection, the audio
+// title, close and back buttons), the dark page fill, buttons and pictures
+// whose frames follow the element's states, number fields, the one-of-several selection, the audio
 // processor's requests with their failure log, and the level slider (a row
 // of level pictures with a button above and below that steps the value and
 // reports it as an action of the slider's id).
@@ -15,6 +15,16 @@
 
 class IxImage;
 class IxMultiImage;
+
+// RECT from x, y, width, height.
+constexpr RECT Box(int x, int y, int width, int height)
+{
+    return RECT{x, y, x + width, y + height};
+}
+
+// Every settings page is a full screen.
+inline constexpr int kPageWidth = 800;
+inline constexpr int kPageHeight = 480;
 
 // Ids shared by the settings pages.
 enum : int {
@@ -37,6 +47,22 @@ void AddPicture(IxView* view, int id, const RECT& box, IxImage* image);
 // disabled, selected ...); IXF_HITCLIENT among the flags makes the whole
 // picture take the touch.
 void AddStateButton(IxView* view, int id, const RECT& box, IxImage* image, DWORD flags = 0);
+// Frames of a two-frame picture by state: normal, pressed or selected.
+extern const int kTwoFrameStates[6];
+// A picture element over the full unit path's frames (side by side) whose
+// frame follows the element's state through the table (normal, pressed,
+// disabled, selected, selected and pressed, current; null: the picture's
+// own frames). A keyed picture is transparent where it is magenta. With an
+// id the element repaints its whole box when its state changes. A picture
+// that cannot be read draws nothing.
+IxElement* NewStateImage(int id, const RECT& box, const WCHAR* path, int frames, const int* table = nullptr,
+                         BOOL keyed = FALSE);
+void AddStateImage(IxView* view, int id, const RECT& box, const WCHAR* path, int frames, const int* table = nullptr,
+                   BOOL keyed = FALSE);
+// A page (kPageWidth x kPageHeight) of the id, filled dark; FillPage gives
+// an existing page the fill.
+IxView* NewFilledPage(int id);
+void FillPage(IxView* page);
 // A one-line number or text field.
 void AddTextField(IxView* view, int id, const RECT& box);
 void SetTextField(IxView* view, int id, const WCHAR* text);
@@ -49,7 +75,8 @@ void AddIndicatorBar(IxView* view);
 // The frame of a settings page: the background at (0, 75) (none: left
 // out), the indicator bar at the top (unless left out), the title at (0, 6),
 // close at (535, 11) and back (backId, its picture backPicture) at
-// (669, 11).
+// (669, 11). Close and back are state buttons, or with stateImages state
+// pictures over kTwoFrameStates (close keyed) that repaint their whole box.
 struct PageFrame {
     const WCHAR* background; // a file of the settings folder, or null
     const WCHAR* title;      // a file of the settings folder
@@ -59,6 +86,7 @@ struct PageFrame {
     const WCHAR* backPicture = u"\\NAND\\Wren\\Images\\Setting\\back_all.bmp";
     int closeId = SID_CLOSE;
     DWORD buttonFlags = 0; // of close and back
+    BOOL stateImages = FALSE;
 };
 void AddPageFrame(IxView* view, const PageFrame& frame);
 void AddPageFrame(IxView* view, const WCHAR* background, const WCHAR* title, int backId);
@@ -85,12 +113,6 @@ void SelectOneOf(IxView* view, int first, int count, int chosen);
 // source line and the message (format with the system error, then the
 // argument) and answers 0.
 BOOL SendAudio(AudioIoctl code, const BYTE* bytes, DWORD size, const WCHAR* failure, int argument, int line);
-
-// RECT from x, y, width, height.
-constexpr RECT Box(int x, int y, int width, int height)
-{
-    return RECT{x, y, x + width, y + height};
-}
 
 // A level slider: values base ... base + levels - 1, one picture each.
 class CSettingLevelSlider : public IxView {

@@ -13,6 +13,7 @@
 #include "Source/base/ShellQuery.h"
 #include "Source/base/UnitLink.h"
 #include "Source/models/ModelCenterBase.h"
+#include "Source/screens/settings/SettingParts.h"
 #include "Source/ui/ColorKeySheet.h"
 #include "Source/ui/PopupParts.h"
 #include "platform/base/Debug.h"
@@ -23,11 +24,7 @@
 
 namespace {
 
-constexpr COLORREF kFill = RGB(10, 14, 20);
-constexpr int kScreenWidth = 800;
-constexpr int kScreenHeight = 480;
 constexpr int kDiscDevice = 40;
-constexpr DWORD kButtonFlags = IXF_INVALIDATEALL;
 constexpr DWORD kTextFlags = IXF_HCENTER | IXF_VCENTER;
 constexpr int kDvdSettleMs = 50;
 constexpr int kNaviShownOver = 2; // GetNaviState: the map is shown, the screen over it
@@ -112,30 +109,12 @@ const DWORD* TiltFilter()
 // A presence row's frames: absent (0) unless selected, present (1).
 constexpr int kPresenceFrames[6] = {0, 0, 0, 1, 1, 1};
 
-IxElement* NewPicture(int id, int x, int y, int width, int height, const WCHAR* path, int frames,
-                      const int* table = nullptr)
-{
-    auto* element = new IxStateImage;
-    IxElementParams params{};
-    params.Clear();
-    params.Set(x, y, width, height, id, id ? kButtonFlags : 0);
-    params.nContentKind = IXCONTENT_IMAGE;
-    params.lContentValue = reinterpret_cast<LPARAM>(IxImageRef::CreateFrames(table, path, frames, IXLM_NOW));
-    element->Create(&params);
-    return element;
-}
-
 IxView* NewPage(int id)
 {
-    auto* page = new IxView;
-    IxElementParams params{};
-    params.Clear();
-    params.Set(0, 0, kScreenWidth, kScreenHeight, id, 0);
-    page->Create(&params);
-    page->SetBackground(new IxColorImage(kFill, kScreenWidth, kScreenHeight));
+    IxView* page = NewFilledPage(id);
     // The title bar.
-    page->AddChild(NewPicture(0, 0, 0, kScreenWidth, 73, kTopBar, 1));
-    page->AddChild(NewPicture(0, 0, 6, 183, 62, kTitle, 1));
+    AddStateImage(page, 0, Box(0, 0, kPageWidth, 73), kTopBar, 1);
+    AddStateImage(page, 0, Box(0, 6, 183, 62), kTitle, 1);
     return page;
 }
 
@@ -143,7 +122,7 @@ void AddButtons(IxView* page, const Place* places, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
         const Place& b = places[i];
-        IxElement* button = NewPicture(b.id, b.x, b.y, b.width, b.height, b.picture, 2);
+        IxElement* button = NewStateImage(b.id, Box(b.x, b.y, b.width, b.height), b.picture, 2);
         page->AddChild(b.hold ? new IxPressWrapper(button, CTiltMainSheet::kHoldMs, 0) : button);
     }
 }
@@ -188,7 +167,7 @@ IxElement* CTiltMainSheet::BuildMainPage()
 {
     IxView* page = NewPage(PAGE_MAIN);
     for (const Row& row : kRows) {
-        page->AddChild(NewPicture(row.stateId, kRowX, row.y, kRowWidth, kRowHeight, row.picture, 2, kPresenceFrames));
+        AddStateImage(page, row.stateId, Box(kRowX, row.y, kRowWidth, kRowHeight), row.picture, 2, kPresenceFrames);
         AddPopupRow(page, row.textId, RECT{kTextX, row.y + kTextDy, kTextX + kTextWidth, row.y + kTextDy + kTextHeight},
                     kTextFlags, PopupFont(FONTSLOT_POPUPTEXT), u"");
     }
@@ -199,7 +178,7 @@ IxElement* CTiltMainSheet::BuildMainPage()
 IxElement* CTiltMainSheet::BuildAnglePage()
 {
     IxView* page = NewPage(PAGE_ANGLE);
-    page->AddChild(NewPicture(0, 20, 96, 595, 367, kSubImage, 1));
+    AddStateImage(page, 0, Box(20, 96, 595, 367), kSubImage, 1);
     AddButtons(page, kAngleButtons, std::size(kAngleButtons));
     return page;
 }
@@ -424,7 +403,7 @@ void CTiltMainSheet::DrawColorKey()
         return;
     switch (NaviState()) {
     case kNaviShownOver:
-        SetBackground(new IxColorImage(CColorKeySheet::kColorKey, kScreenWidth, kScreenHeight));
+        SetBackground(new IxColorImage(CColorKeySheet::kColorKey, kPageWidth, kPageHeight));
         RepaintNow(FALSE);
         NKDbgPrintfW(u"!!!!! [TestLog] Draw ColorKey\n\r");
         break;
