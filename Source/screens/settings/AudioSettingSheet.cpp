@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -186,73 +187,34 @@ private:
 constexpr int kPageIds[] = {Sheet::PAGE_MENU,   Sheet::PAGE_BALANCE,  Sheet::PAGE_EQPRESET,
                             Sheet::PAGE_EQUSER, Sheet::PAGE_SURROUND, Sheet::PAGE_KEYSOUND};
 
+// The sheet's actions; the memories are heard in every kind (a long press
+// stores).
+std::vector<DWORD> HeardActions()
+{
+    std::vector<DWORD> heard;
+    for (int id = Sheet::ID_MENU_BALANCE; id <= Sheet::ID_CENTRE; ++id) {
+        const bool memory = id >= Sheet::ID_MEMORY_FIRST && id < Sheet::ID_MEMORY_FIRST + Sheet::kMemories;
+        heard.push_back(IxActionWord(id, memory ? 0 : AEV_DEFAULT));
+    }
+    for (int id = Sheet::ID_KEYSOUND_FIRST; id <= Sheet::ID_GAIN_DOWN; ++id)
+        heard.push_back(IxActionWord(id, AEV_DEFAULT));
+    for (int id : {static_cast<int>(Sheet::ID_SURROUND_SWITCH), static_cast<int>(Sheet::ID_BASS),
+                   static_cast<int>(Sheet::ID_AUTOSOUND), static_cast<int>(SID_PAGEBACK), static_cast<int>(SID_CLOSE)})
+        heard.push_back(IxActionWord(id, AEV_DEFAULT));
+    for (int band = 0; band < Sheet::kBands; ++band)
+        heard.push_back(IxActionWord(Sheet::ID_BAND_FIRST + band, AEV_DEFAULT));
+    for (int c = 0; c < Sheet::kSurroundControls; ++c)
+        heard.push_back(IxActionWord(Sheet::ID_SURROUND_FIRST + c, AEV_DEFAULT));
+    return heard;
+}
+
 } // namespace
 
-CAudioSettingSheet::CAudioSettingSheet()
-{
-    int row = 0;
-    for (int id = ID_MENU_BALANCE; id <= ID_CENTRE; ++id)
-        m_filter[row++]
-            = IxActionWord(id, (id >= ID_MEMORY_FIRST && id < ID_MEMORY_FIRST + kMemories) ? 0 : AEV_DEFAULT);
-    for (int id = ID_KEYSOUND_FIRST; id <= ID_GAIN_DOWN; ++id)
-        m_filter[row++] = IxActionWord(id, AEV_DEFAULT);
-    for (int id : {static_cast<int>(ID_SURROUND_SWITCH), static_cast<int>(ID_BASS), static_cast<int>(ID_AUTOSOUND),
-                   static_cast<int>(SID_PAGEBACK), static_cast<int>(SID_CLOSE)})
-        m_filter[row++] = IxActionWord(id, AEV_DEFAULT);
-    for (int band = 0; band < kBands; ++band)
-        m_filter[row++] = IxActionWord(ID_BAND_FIRST + band, AEV_DEFAULT);
-    for (int c = 0; c < kSurroundControls; ++c)
-        m_filter[row++] = IxActionWord(ID_SURROUND_FIRST + c, AEV_DEFAULT);
-    m_filter[row] = 0;
-}
+CAudioSettingSheet::CAudioSettingSheet() : CSettingSheet(kPageIds, HeardActions()) {}
 
-CAudioSettingSheet::~CAudioSettingSheet()
+IxView* CAudioSettingSheet::NewPage(int id)
 {
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_filter, this);
-    if (m_pModel)
-        m_pModel->Release();
-}
-
-int CAudioSettingSheet::OnCreate(const IxElementParams* params)
-{
-    const int result = IxFrameView::OnCreate(params);
-    if (!m_pModel) {
-        m_pModel = GetSettingModel();
-        if (m_pModel)
-            m_pModel->AddRef();
-    }
-    for (int id : kPageIds) {
-        auto* page = new CAudioPage(id);
-        IxElementParams place{};
-        place.Clear();
-        place.Set(0, 0, 800, 480, id, 0);
-        page->Create(&place);
-        AddPage(page);
-    }
-    SetActivePageById(PAGE_MENU, 0, 0);
-    return result;
-}
-
-BYTE* CAudioSettingSheet::Status() const
-{
-    return m_pModel ? m_pModel->GetStatus() : nullptr;
-}
-
-IxView* CAudioSettingSheet::Page(int id) const
-{
-    for (int i = 0; i < m_pages.Count(); ++i) {
-        auto* page = static_cast<IxElement*>(m_pages.At(i));
-        if (page->GetId() == id)
-            return static_cast<IxView*>(page);
-    }
-    return nullptr;
-}
-
-int CAudioSettingSheet::GetActivePageId() const
-{
-    return m_pActivePage ? m_pActivePage->GetId() : 0;
+    return new CAudioPage(id);
 }
 
 void CAudioSettingSheet::ShowPage(int id)
@@ -266,20 +228,12 @@ void CAudioSettingSheet::ShowPage(int id)
     MarkUpdate();
 }
 
-LRESULT CAudioSettingSheet::OnEvent(int code, LPARAM param)
+void CAudioSettingSheet::SheetAttached()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED) {
-        if (kernel && !m_bListening)
-            m_bListening = kernel->AddListener(m_filter, this);
-        PageComes(GetActivePageId());
-    } else if (code == IXEV_DETACHED) {
-        if (kernel && m_bListening)
-            kernel->RemoveListener(m_filter, this);
-        m_bListening = FALSE;
-        PageGoes(GetActivePageId());
-        if (m_pModel)
-            m_pModel->SaveLastStatus();
-    }
-    return IxFrameView::OnEvent(code, param);
+    PageComes(GetActivePageId());
+}
+
+void CAudioSettingSheet::SheetDetached()
+{
+    PageGoes(GetActivePageId());
 }

@@ -9,13 +9,12 @@
 // User-interface thread only.
 #pragma once
 
-#include "Lib_cpp/controls/FrameView.h"
+#include "Source/screens/settings/SettingSheet.h"
 #include "platform/base/Types.h"
 
-class CSettingModel;
 class IxView;
 
-class CAudioSettingSheet : public IxFrameView {
+class CAudioSettingSheet : public CSettingSheet {
 public:
     // Pages.
     enum : int {
@@ -69,26 +68,22 @@ public:
     static constexpr int kGainMax = 5;
 
     CAudioSettingSheet();
-    ~CAudioSettingSheet() override;
 
-    // Attach: listens; detach: stops and writes the record. Page changes
-    // prepare the page that comes and tidy the one that goes.
-    LRESULT OnEvent(int code, LPARAM param) override;
+    // Page changes (and the sheet's coming and going) prepare the page that
+    // comes and tidy the one that goes.
     int ActionIsInvoked(int code, int kind, LPARAM value) override;
-    int OnCreate(const IxElementParams* params) override;
 
-    int GetActivePageId() const;
-    // The page of an id; null for another id.
-    IxView* Page(int id) const;
     int GetBalance() const { return m_nBalance; }
     int GetFader() const { return m_nFader; }
     int GetGain() const { return m_nGain; }
 
 private:
+    IxView* NewPage(int id) override;
+    void SheetAttached() override;
+    void SheetDetached() override;
     void ShowPage(int id);
     void PageComes(int id);
     void PageGoes(int id);
-    BYTE* Status() const;
 
     void ChoosePreset(int preset);
     void ChooseMemory(int memory, int kind);
@@ -108,9 +103,6 @@ private:
     void SendBands(const int* levels);
     void ShowBands(const int* levels);
 
-    CSettingModel* m_pModel = nullptr;
-    DWORD m_filter[64];
-    BOOL m_bListening = FALSE;
     int m_nBalance = kLevelCentre;
     int m_nFader = kLevelCentre;
     int m_nGain = kGainMax;

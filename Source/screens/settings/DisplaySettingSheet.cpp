@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -191,6 +192,20 @@ public:
 
 constexpr int kPageIds[] = {Sheet::PAGE_MENU, Sheet::PAGE_COLOUR, Sheet::PAGE_BRIGHTNESS, Sheet::PAGE_SAVER};
 
+std::vector<DWORD> HeardActions()
+{
+    std::vector<DWORD> heard;
+    for (int id :
+         {static_cast<int>(Sheet::ID_TO_COLOUR), static_cast<int>(Sheet::ID_TO_SAVER), static_cast<int>(SID_PAGEBACK),
+          static_cast<int>(Sheet::ID_SAVER_PHOTOS), static_cast<int>(Sheet::ID_SAVER_BARS),
+          static_cast<int>(Sheet::ID_SAVER_OFF), static_cast<int>(Sheet::ID_LONGER),
+          static_cast<int>(Sheet::ID_SHORTER), static_cast<int>(Sheet::ID_RESET), static_cast<int>(Sheet::ID_RED),
+          static_cast<int>(Sheet::ID_GREEN), static_cast<int>(Sheet::ID_BLUE), static_cast<int>(Sheet::ID_BRIGHTNESS),
+          static_cast<int>(FID_EXT_TAIL)})
+        heard.push_back(IxActionWord(id, AEV_DEFAULT));
+    return heard;
+}
+
 } // namespace
 
 BOOL CDisplaySettingSheet::SetLcdColorGains(int red, int green, int blue)
@@ -211,71 +226,16 @@ BOOL CDisplaySettingSheet::SetLcdBrightnessDirect(int level)
     return Escape(DisplayEscape::Brightness, &level, 1);
 }
 
-CDisplaySettingSheet::CDisplaySettingSheet()
-{
-    int row = 0;
-    for (int id : {static_cast<int>(ID_TO_COLOUR), static_cast<int>(ID_TO_SAVER), static_cast<int>(SID_PAGEBACK),
-                   static_cast<int>(ID_SAVER_PHOTOS), static_cast<int>(ID_SAVER_BARS), static_cast<int>(ID_SAVER_OFF),
-                   static_cast<int>(ID_LONGER), static_cast<int>(ID_SHORTER), static_cast<int>(ID_RESET),
-                   static_cast<int>(ID_RED), static_cast<int>(ID_GREEN), static_cast<int>(ID_BLUE),
-                   static_cast<int>(ID_BRIGHTNESS), static_cast<int>(FID_EXT_TAIL)})
-        m_filter[row++] = IxActionWord(id, AEV_DEFAULT);
-    m_filter[row] = 0;
-}
+CDisplaySettingSheet::CDisplaySettingSheet() : CSettingSheet(kPageIds, HeardActions()) {}
 
-CDisplaySettingSheet::~CDisplaySettingSheet()
+IxView* CDisplaySettingSheet::NewPage(int id)
 {
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_filter, this);
-    if (m_pModel)
-        m_pModel->Release();
-}
-
-int CDisplaySettingSheet::OnCreate(const IxElementParams* params)
-{
-    const int result = IxFrameView::OnCreate(params);
-    if (!m_pModel) {
-        m_pModel = GetSettingModel();
-        if (m_pModel)
-            m_pModel->AddRef();
-    }
-    for (int id : kPageIds) {
-        IxView* page = id == PAGE_COLOUR ? static_cast<IxView*>(new CColourDisplayPage)
-                                         : static_cast<IxView*>(new CDisplayPage(id));
-        IxElementParams place{};
-        place.Clear();
-        place.Set(0, 0, 800, 480, id, 0);
-        page->Create(&place);
-        AddPage(page);
-    }
-    SetActivePageById(PAGE_MENU, 0, 0);
-    return result;
-}
-
-BYTE* CDisplaySettingSheet::Status() const
-{
-    return m_pModel ? m_pModel->GetStatus() : nullptr;
+    return id == PAGE_COLOUR ? static_cast<IxView*>(new CColourDisplayPage) : new CDisplayPage(id);
 }
 
 int CDisplaySettingSheet::Night() const
 {
     return GetUnitLink().Is(UnitState::TailLamp) ? 1 : 0;
-}
-
-IxView* CDisplaySettingSheet::Page(int id) const
-{
-    for (int i = 0; i < m_pages.Count(); ++i) {
-        auto* page = static_cast<IxElement*>(m_pages.At(i));
-        if (page->GetId() == id)
-            return static_cast<IxView*>(page);
-    }
-    return nullptr;
-}
-
-int CDisplaySettingSheet::GetActivePageId() const
-{
-    return m_pActivePage ? m_pActivePage->GetId() : 0;
 }
 
 void CDisplaySettingSheet::ShowPage(int id)
@@ -319,19 +279,7 @@ void CDisplaySettingSheet::ShowSaverMode(int mode)
     SelectOneOf(Page(PAGE_SAVER), ID_SAVER_PHOTOS, 3, index);
 }
 
-LRESULT CDisplaySettingSheet::OnEvent(int code, LPARAM param)
+void CDisplaySettingSheet::SheetAttached()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED) {
-        if (kernel && !m_bListening)
-            m_bListening = kernel->AddListener(m_filter, this);
-        PageComes(GetActivePageId());
-    } else if (code == IXEV_DETACHED) {
-        if (kernel && m_bListening)
-            kernel->RemoveListener(m_filter, this);
-        m_bListening = FALSE;
-        if (m_pModel)
-            m_pModel->SaveLastStatus();
-    }
-    return IxFrameView::OnEvent(code, param);
+    PageComes(GetActivePageId());
 }

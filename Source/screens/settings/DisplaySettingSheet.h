@@ -8,13 +8,12 @@
 // User-interface thread only.
 #pragma once
 
-#include "Lib_cpp/controls/FrameView.h"
+#include "Source/screens/settings/SettingSheet.h"
 #include "platform/base/Types.h"
 
-class CSettingModel;
 class IxView;
 
-class CDisplaySettingSheet : public IxFrameView {
+class CDisplaySettingSheet : public CSettingSheet {
 public:
     enum : int {
         PAGE_MENU = 3300,
@@ -46,14 +45,11 @@ public:
     static constexpr int kBrightnessFlat = 10;
 
     CDisplaySettingSheet();
-    ~CDisplaySettingSheet() override;
 
-    LRESULT OnEvent(int code, LPARAM param) override;
+    // The page that comes (and the shown page when the sheet comes) shows
+    // the stored values.
     int ActionIsInvoked(int code, int kind, LPARAM value) override;
-    int OnCreate(const IxElementParams* params) override;
 
-    int GetActivePageId() const;
-    IxView* Page(int id) const;
     int GetDelayIndex() const { return m_nDelayIndex; }
 
     // The escapes (each 1 when the driver took it).
@@ -62,9 +58,10 @@ public:
     static BOOL SetLcdBrightnessDirect(int level);
 
 private:
+    IxView* NewPage(int id) override;
+    void SheetAttached() override;
     void ShowPage(int id);
     void PageComes(int id);
-    BYTE* Status() const;
     int Night() const;
     void ColourMoved(int code, int value);
     void ResetColours();
@@ -72,8 +69,5 @@ private:
     void StepDelay(int step);
     void ShowSaverMode(int mode);
 
-    CSettingModel* m_pModel = nullptr;
-    DWORD m_filter[24];
-    BOOL m_bListening = FALSE;
     int m_nDelayIndex = 0;
 };

@@ -17,6 +17,7 @@
 #include "platform/io/MicomDriver.h"
 
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -46,24 +47,17 @@ constexpr int kHeard[] = {SYS_MENU_CAMAMP,
                           SYS_POPUP_UPGRADEASK,
                           SYS_MENU_NAVIRUN};
 
+std::vector<DWORD> HeardActions()
+{
+    std::vector<DWORD> heard;
+    for (int code : kHeard)
+        heard.push_back(IxActionWord(code, AEV_DEFAULT));
+    return heard;
+}
+
 } // namespace
 
-CSystemSettingSheet::CSystemSettingSheet()
-{
-    int row = 0;
-    for (int code : kHeard)
-        m_filter[row++] = IxActionWord(code, AEV_DEFAULT);
-    m_filter[row] = 0;
-}
-
-CSystemSettingSheet::~CSystemSettingSheet()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_filter, this);
-    if (m_pModel)
-        m_pModel->Release();
-}
+CSystemSettingSheet::CSystemSettingSheet() : CSettingSheet(kPageIds, HeardActions()) {}
 
 IxElement* CSystemSettingSheet::NewScreen(IxElementParams& params)
 {
@@ -75,41 +69,9 @@ IxElement* CSystemSettingSheet::NewScreen(IxElementParams& params)
     return sheet;
 }
 
-int CSystemSettingSheet::OnCreate(const IxElementParams* params)
+IxView* CSystemSettingSheet::NewPage(int id)
 {
-    const int result = IxFrameView::OnCreate(params);
-    if (!m_pModel) {
-        m_pModel = GetSettingModel();
-        if (m_pModel)
-            m_pModel->AddRef();
-    }
-    for (int id : kPageIds) {
-        IxView* page = CSystemPage::New(id);
-        if (!page)
-            continue;
-        IxElementParams place{};
-        place.Clear();
-        place.Set(0, 0, 800, 480, id, 0);
-        page->Create(&place);
-        AddPage(page);
-    }
-    SetActivePageById(SYS_PAGE_MENU, 0, 0);
-    return result;
-}
-
-int CSystemSettingSheet::GetActivePageId() const
-{
-    return m_pActivePage ? m_pActivePage->GetId() : 0;
-}
-
-IxElement* CSystemSettingSheet::Page(int id) const
-{
-    for (int i = 0; i < m_pages.Count(); ++i) {
-        auto* page = static_cast<IxElement*>(m_pages.At(i));
-        if (page->GetId() == id)
-            return page;
-    }
-    return nullptr;
+    return CSystemPage::New(id);
 }
 
 void CSystemSettingSheet::ShowPage(int id)
@@ -118,22 +80,6 @@ void CSystemSettingSheet::ShowPage(int id)
         return;
     if (SetActivePageById(id, 0, 0))
         MarkUpdate();
-}
-
-LRESULT CSystemSettingSheet::OnEvent(int code, LPARAM param)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED) {
-        if (kernel && !m_bListening)
-            m_bListening = kernel->AddListener(m_filter, this);
-    } else if (code == IXEV_DETACHED) {
-        if (kernel && m_bListening)
-            kernel->RemoveListener(m_filter, this);
-        m_bListening = FALSE;
-        if (m_pModel)
-            m_pModel->SaveLastStatus();
-    }
-    return IxFrameView::OnEvent(code, param);
 }
 
 void CSystemSettingSheet::ToggleNaviRun()

@@ -10,38 +10,28 @@
 // User-interface thread only.
 #pragma once
 
-#include "Lib_cpp/controls/FrameView.h"
+#include "Source/screens/settings/SettingSheet.h"
 #include "platform/base/Types.h"
 
-class CSettingModel;
 class IxElement;
+class IxView;
 struct IxElementParams;
 
-class CSystemSettingSheet : public IxFrameView {
+// Its seven pages are built each time the screen is shown.
+class CSystemSettingSheet : public CSettingSheet {
 public:
     static constexpr int kRemoteTypeUser = 7; // the learned key type
 
     CSystemSettingSheet();
-    ~CSystemSettingSheet() override;
 
-    // Attach: listens; detach: stops and writes the setting record.
-    LRESULT OnEvent(int code, LPARAM param) override;
     int ActionIsInvoked(int code, int kind, LPARAM value) override;
-    // Builds the seven pages (each time the screen is shown).
-    int OnCreate(const IxElementParams* params) override;
-
-    int GetActivePageId() const;
-    IxElement* Page(int id) const;
     // The screen's row of the settings table: built on each show.
     static IxElement* NewScreen(IxElementParams& params);
 
 private:
+    IxView* NewPage(int id) override;
     void ShowPage(int id);
     void ToggleNaviRun();
     void SwitchCamera(int id);
     void ChooseAmplifier(BOOL internal);
-
-    CSettingModel* m_pModel = nullptr;
-    DWORD m_filter[24];
-    BOOL m_bListening = FALSE;
 };

@@ -1,0 +1,51 @@
+// What the settings sheets share: a frame view of full-screen pages built
+// when the sheet is created (the first page shown), the setting model's
+// reference, and a listener for the sheet's actions while it is attached.
+// When the sheet goes the setting record is written.
+//
+// User-interface thread only.
+#pragma once
+
+#include "Lib_cpp/controls/FrameView.h"
+#include "platform/base/Types.h"
+
+#include <span>
+#include <vector>
+
+class CSettingModel;
+class IxView;
+
+class CSettingSheet : public IxFrameView {
+public:
+    ~CSettingSheet() override;
+
+    // Attach: listens, then SheetAttached; detach: stops listening, then
+    // SheetDetached, and writes the setting record.
+    LRESULT OnEvent(int code, LPARAM param) override;
+    // Takes the setting model and builds each page, kPageWidth x
+    // kPageHeight with its id; shows the first.
+    int OnCreate(const IxElementParams* params) override;
+
+    int GetActivePageId() const;
+    // The page of an id; null for another id.
+    IxView* Page(int id) const;
+
+protected:
+    // pageIds: the pages in order (the array outlives the sheet); heard:
+    // the action words listened to (a closing 0 is added).
+    CSettingSheet(std::span<const int> pageIds, std::vector<DWORD> heard);
+
+    // A new page (not created yet) for the id; null leaves it out.
+    virtual IxView* NewPage(int id) = 0;
+    virtual void SheetAttached() {}
+    virtual void SheetDetached() {}
+    // The setting record; null without the model.
+    BYTE* Status() const;
+
+    CSettingModel* m_pModel = nullptr;
+
+private:
+    std::span<const int> m_pageIds;
+    std::vector<DWORD> m_filter;
+    BOOL m_bListening = FALSE;
+};
