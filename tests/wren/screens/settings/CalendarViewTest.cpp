@@ -6,8 +6,9 @@
 #include "Source/screens/settings/CalendarView.h"
 
 #include "Source/screens/settings/SystemPages.h"
+#include "Source/screens/settings/SystemSettingSheet.h"
 #include "platform/base/Clock.h"
-#include "tests/wren/screens/settings/SystemSettingsFixture.h"
+#include "tests/wren/screens/settings/SettingsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +37,13 @@ TEST(CalendarArithmetic, LeapYearsMonthLengthsAndFirstWeekdays)
     }
 }
 
-class CalendarViewTest : public systemtest::SystemSettingsFixture {
+class CalendarViewTest : public settingstest::SettingsFixture {
 protected:
+    CalendarViewTest() : SettingsFixture(settingstest::kSystemFolders) {}
+
     CCalendarView* OpenCalendar()
     {
-        sheet = Show();
+        sheet = Show<CSystemSettingSheet>(FID_SET_SYSTEM);
         Act(SYS_MENU_CLOCK);
         IxElement* page = sheet ? sheet->Page(SYS_PAGE_CLOCK) : nullptr;
         auto* view = page ? dynamic_cast<CCalendarView*>(static_cast<IxView*>(page)->FindChildDeep(SYS_CLOCK_CALENDAR))

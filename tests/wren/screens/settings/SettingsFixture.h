@@ -1,40 +1,58 @@
 // What the settings screen tests share: the model center over the
-// simulated micom, audio processor and display, the unit's generated
-// pictures, a screen made through its table row and shown as the
-// screen layer, actions and taps on the manual clock, and the audio
-// processor's calls as text.
+// simulated micom, audio processor, display, connection status and DMB
+// module (a test may install the DVD deck), the unit's generated pictures,
+// a screen made through its table row and shown as the screen layer,
+// actions and taps on the manual clock, the audio processor's calls as
+// text and the micom's as bytes.
 #pragma once
 
 #include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/models/SettingModel.h"
 #include "Source/screens/settings/SettingsScreens.h"
 #include "Source/ui/UnitFonts.h"
+#include "platform/base/Error.h"
+#include "platform/io/Io.h"
 #include "sim/AudioProcessor.h"
+#include "sim/ConnectionStatus.h"
 #include "sim/Display.h"
+#include "sim/DmbModule.h"
+#include "sim/DvdDeck.h"
 #include "sim/Micom.h"
 #include "tests/common/Screenshot.h"
 #include "tests/wren/models/ModelFixture.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace settingstest {
 
+// The picture folders most screens show; the system settings screens are
+// shown without the status strip's pictures ("Basic").
+inline constexpr const char* kScreenFolders[] = {"Setting", "Basic", "etc", "Multi media", "PIP", "Bluetooth"};
+inline constexpr const char* kSystemFolders[] = {"Setting", "DVD", "Multi media", "PIP", "3Dgate", "etc"};
+
 class SettingsFixture : public modeltest::ModelFixture {
 protected:
+    explicit SettingsFixture(std::span<const char* const> folders = kScreenFolders) : m_folders(folders) {}
+
     void SetUp() override
     {
         namespace fs = std::filesystem;
         // The generated pictures the screens show, hard-linked where the
         // file system allows it (they are only read), else copied.
-        for (const char* folder : {"Setting", "Basic", "etc", "Multi media", "PIP", "Bluetooth"}) {
+        for (const char* folder : m_folders) {
             const fs::path from = fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / folder;
             const fs::path to = fs::path(unit.Root()) / "NAND" / "Wren" / "Images" / folder;
+            if (!fs::exists(from))
+                continue;
             fs::create_directories(to.parent_path());
             std::error_code linked;
             fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, linked);
@@ -42,12 +60,16 @@ protected:
                 fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         }
         fs::create_directories(unit.Host("NAND/DATA"));
+        fs::create_directories(unit.Host("HDD"));
         ModelFixture::SetUp();
         FillUnitFonts(frame->GetFontTable(), g_nFontIndex);
         audio = sim::CAudioProcessor::Install();
         micom = sim::CMicom::Install(unit.Host("NEC1.state"));
         display = sim::CDisplay::Install();
+        connection = sim::CConnectionStatus::Install();
+        dmb = sim::CDmbModule::Install();
         GetUnitLink().OpenDevices();
+        GetUnitLink().m_hDmb.Open(u"DMB1:");
         center = std::make_unique<CModelCenter>();
         ASSERT_TRUE(center->Create());
         status = GetSettingModel() ? GetSettingModel()->GetStatus() : nullptr;
@@ -61,6 +83,10 @@ protected:
         center.reset();
         GetUnitLink().CloseDevices();
         CUnitStateWriter::Reset();
+        deck.reset();
+        sim::CDvdDeck::Uninstall();
+        sim::CDmbModule::Uninstall();
+        sim::CConnectionStatus::Uninstall();
         sim::CDisplay::Uninstall();
         sim::CMicom::Uninstall();
         sim::CAudioProcessor::Uninstall();
@@ -83,6 +109,7 @@ protected:
         }
         Settle();
         audio->ClearRecord();
+        micom->ClearRecord();
         return dynamic_cast<T*>(page);
     }
     void Hide(int view)
@@ -139,6 +166,15 @@ protected:
         audio->ClearRecord();
         return out;
     }
+    // The bytes sent with a micom control code since the last look (-1 for
+    // a call without input).
+    std::vector<int> Sent(MicomIoctl code)
+    {
+        std::vector<int> out;
+        for (const auto& call : micom->CallsOf(static_cast<DWORD>(code)))
+            out.push_back(call.input.empty() ? -1 : call.input[0]);
+        return out;
+    }
     int Word(DWORD offset) const { return SettingWord(status, offset); }
     void Repaint()
     {
@@ -150,8 +186,14 @@ protected:
     std::shared_ptr<sim::CAudioProcessor> audio;
     std::shared_ptr<sim::CMicom> micom;
     std::shared_ptr<sim::CDisplay> display;
+    std::shared_ptr<sim::CConnectionStatus> connection;
+    std::shared_ptr<sim::CDmbModule> dmb;
+    std::shared_ptr<sim::CDvdDeck> deck;
     std::unique_ptr<CModelCenter> center;
     BYTE* status = nullptr;
+
+private:
+    std::span<const char* const> m_folders;
 };
 
 } // namespace settingstest

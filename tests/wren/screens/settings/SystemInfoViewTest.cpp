@@ -5,7 +5,8 @@
 // screenshot with the versions.
 #include "Source/screens/settings/SystemInfoView.h"
 
-#include "tests/wren/screens/settings/SystemSettingsFixture.h"
+#include "Source/screens/settings/SystemSettingSheet.h"
+#include "tests/wren/screens/settings/SettingsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,10 @@ std::u16string Text(const IxString& text)
     return text.IsEmpty() ? std::u16string() : std::u16string(text.Text());
 }
 
-class SystemInfoTest : public systemtest::SystemSettingsFixture {
+class SystemInfoTest : public settingstest::SettingsFixture {
 protected:
+    SystemInfoTest() : SettingsFixture(settingstest::kSystemFolders) {}
+
     // A program file with its version information among other bytes.
     void WriteProgram(const std::u16string& version)
     {
@@ -79,7 +82,7 @@ TEST_F(SystemInfoTest, EveryVersionIsReadWhenTheScreenIsShown)
 {
     deck = sim::CDvdDeck::Install();
     WriteProgram(u"1, 0, 12, 3");
-    Show();
+    Show<CSystemSettingSheet>(FID_SET_SYSTEM);
     Act(SYS_MENU_INFO);
     EXPECT_EQ(Text(MicomVersionText()), u"01.00.08.02");
     EXPECT_EQ(Text(DvdMicomVersionText()), u"02.01.00.05");
@@ -93,8 +96,8 @@ TEST_F(SystemInfoTest, EveryVersionIsReadWhenTheScreenIsShown)
     const auto versionCalls = [&] { return connection->CallsOf(static_cast<DWORD>(ConnectionIoctl::Version)).size(); };
     EXPECT_EQ(versionCalls(), 2u); // the page's read and the one above
     // Shown again, it reads again.
-    Hide();
-    Show();
+    Hide(FID_SET_SYSTEM);
+    Show<CSystemSettingSheet>(FID_SET_SYSTEM);
     EXPECT_EQ(versionCalls(), 3u);
 }
 
@@ -126,7 +129,7 @@ TEST_F(SystemInfoTest, InformationWithTheVersions)
     WriteProgram(u"2, 1, 0, 17");
     SetModuleVersionText(ModuleText::Dmb, u"T3.2.1");
     SetModuleVersionText(ModuleText::Bluetooth, u"BC5 8.1");
-    Show();
+    Show<CSystemSettingSheet>(FID_SET_SYSTEM);
     Act(SYS_MENU_INFO);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());

@@ -11,7 +11,7 @@
 #include "Source/screens/settings/SettingParts.h"
 #include "Source/screens/settings/SystemInfoView.h"
 #include "Source/screens/settings/SystemPages.h"
-#include "tests/wren/screens/settings/SystemSettingsFixture.h"
+#include "tests/wren/screens/settings/SettingsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,10 @@
 
 namespace {
 
-class SystemSheetTest : public systemtest::SystemSettingsFixture {
+class SystemSheetTest : public settingstest::SettingsFixture {
 protected:
+    SystemSheetTest() : SettingsFixture(settingstest::kSystemFolders) {}
+
     BOOL Selected(CSystemSettingSheet* sheet, int page, int id)
     {
         IxElement* view = sheet->Page(page);
@@ -29,7 +31,7 @@ protected:
     }
     CSystemSettingSheet* ShowPage(int menuButton)
     {
-        CSystemSettingSheet* sheet = Show();
+        CSystemSettingSheet* sheet = Show<CSystemSettingSheet>(FID_SET_SYSTEM);
         if (sheet && menuButton)
             Act(menuButton);
         return sheet;
@@ -42,7 +44,7 @@ TEST_F(SystemSheetTest, TheMenuLeadsToEachPageAndBackReturnsToIt)
         int button;
         int page;
     };
-    CSystemSettingSheet* sheet = Show();
+    CSystemSettingSheet* sheet = Show<CSystemSettingSheet>(FID_SET_SYSTEM);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->GetActivePageId(), SYS_PAGE_MENU);
     for (const Case c : {Case{SYS_MENU_CAMAMP, SYS_PAGE_CAMAMP}, Case{SYS_MENU_BACKGROUND, SYS_PAGE_BACKGROUND},
@@ -57,31 +59,31 @@ TEST_F(SystemSheetTest, TheMenuLeadsToEachPageAndBackReturnsToIt)
 
 TEST_F(SystemSheetTest, APageAskedForAgainIsKeptAndTheScreenOpensOnItsMenu)
 {
-    CSystemSettingSheet* sheet = Show();
+    CSystemSettingSheet* sheet = Show<CSystemSettingSheet>(FID_SET_SYSTEM);
     Act(SYS_MENU_INFO);
     IxElement* info = sheet->Page(SYS_PAGE_INFO);
     Act(SYS_MENU_INFO);
     EXPECT_EQ(sheet->Page(SYS_PAGE_INFO), info);
     EXPECT_EQ(sheet->GetActivePageId(), SYS_PAGE_INFO);
-    Hide(); // the screen goes with its pages
-    sheet = Show();
+    Hide(FID_SET_SYSTEM); // the screen goes with its pages
+    sheet = Show<CSystemSettingSheet>(FID_SET_SYSTEM);
     EXPECT_EQ(sheet->GetActivePageId(), SYS_PAGE_MENU);
 }
 
 TEST_F(SystemSheetTest, TheNavigationStartSwitchesAndIsWrittenWhenTheScreenGoes)
 {
-    CSystemSettingSheet* sheet = Show();
+    CSystemSettingSheet* sheet = Show<CSystemSettingSheet>(FID_SET_SYSTEM);
     EXPECT_TRUE(Selected(sheet, SYS_PAGE_MENU, SYS_MENU_NAVIRUN));
     Act(SYS_MENU_NAVIRUN);
     EXPECT_EQ(Word(SETTING_NAVIEXECUTE), 0);
     EXPECT_FALSE(Selected(sheet, SYS_PAGE_MENU, SYS_MENU_NAVIRUN));
-    Hide();
+    Hide(FID_SET_SYSTEM);
     center->Destroy();
     center = std::make_unique<CModelCenter>();
     ASSERT_TRUE(center->Create());
     status = GetSettingModel()->GetStatus();
     EXPECT_EQ(Word(SETTING_NAVIEXECUTE), 0);
-    sheet = Show();
+    sheet = Show<CSystemSettingSheet>(FID_SET_SYSTEM);
     EXPECT_FALSE(Selected(sheet, SYS_PAGE_MENU, SYS_MENU_NAVIRUN));
     Act(SYS_MENU_NAVIRUN);
     EXPECT_EQ(Word(SETTING_NAVIEXECUTE), 1);

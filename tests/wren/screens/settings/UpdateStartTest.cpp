@@ -8,11 +8,12 @@
 #include "Source/screens/settings/UpdateStart.h"
 
 #include "Source/screens/settings/SystemInfoView.h"
+#include "Source/screens/settings/SystemSettingSheet.h"
 #include "Source/ui/PopupParts.h"
 #include "platform/io/DmbDriver.h"
 #include "platform/os/Process.h"
 #include "tests/common/ActionListener.h"
-#include "tests/wren/screens/settings/SystemSettingsFixture.h"
+#include "tests/wren/screens/settings/SettingsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,14 @@
 
 namespace {
 
-class UpdateStartTest : public systemtest::SystemSettingsFixture {
+class UpdateStartTest : public settingstest::SettingsFixture {
 protected:
+    UpdateStartTest() : SettingsFixture(settingstest::kSystemFolders) {}
+
     void TearDown() override
     {
         platform::UnregisterProgram(kUpdaterPath);
-        SystemSettingsFixture::TearDown();
+        SettingsFixture::TearDown();
     }
     void PutOnDisk(const char* name) { std::ofstream(unit.Host(std::string("HDD/") + name)) << "bytes"; }
     // The updater as a simulated program: its command line is kept.
@@ -46,7 +49,7 @@ protected:
     // Asks and confirms the upgrade from the information page.
     void ConfirmUpgrade()
     {
-        Show();
+        Show<CSystemSettingSheet>(FID_SET_SYSTEM);
         Act(SYS_MENU_INFO);
         Act(SYS_INFO_UPGRADE);
         EXPECT_TRUE(Shown(SYS_POPUP_UPGRADEASK));
@@ -83,7 +86,7 @@ TEST_F(UpdateStartTest, OnlyTheConfirmationStartsTheUpdate)
 {
     PutOnDisk("WrenUpdater.exe");
     PutOnDisk("WrenUpdate.UPD");
-    Show();
+    Show<CSystemSettingSheet>(FID_SET_SYSTEM);
     Act(SYS_MENU_INFO);
     Act(SYS_INFO_UPGRADE);
     Act(SYS_POPUP_UPGRADEASK, PPN_CANCEL);
@@ -127,7 +130,7 @@ TEST_F(UpdateStartTest, AnUpdaterThatDoesNotStartIsToldAndTheSourcesComeBack)
 TEST_F(UpdateStartTest, AConfirmedResetTellsTheUserAndAsksTheShell)
 {
     frametest::ActionListener shell(FID_EXT_FACTORYRESET);
-    Show();
+    Show<CSystemSettingSheet>(FID_SET_SYSTEM);
     Act(SYS_MENU_INFO);
     Act(SYS_INFO_RESET);
     EXPECT_TRUE(Shown(SYS_POPUP_RESETASK));
