@@ -5,8 +5,6 @@
 #include "Source/models/ModelCenterBase.h"
 #include "platform/base/Text.h"
 
-#include <new>
-
 namespace {
 
 constexpr LPCWSTR kMovieExtensions[] = {u"avi", u"asf", u"wmv", u"mp4", u"mpg", u"mkv"};
@@ -70,22 +68,5 @@ BOOL CMovieModel::CheckVideoSize(int width, int height)
 
 CMovieModel* GetMovieModel()
 {
-    IxModelCenter* center = IxModelCenter::GetInstance();
-    if (!center)
-        return nullptr;
-    if (auto* found = dynamic_cast<CMovieModel*>(center->FindModel(MODELID_MOVIE)))
-        return found;
-    devices::IxPlayer* player = NewMediaPlayer();
-    if (!player)
-        return nullptr;
-    auto* model = new (std::nothrow) CMovieModel(player);
-    if (!model) {
-        delete player;
-        return nullptr;
-    }
-    model->SystemInit();
-    // The center's list holds the model from here on.
-    const BOOL listed = model->GetRefCount() > 1;
-    model->Release();
-    return listed ? model : nullptr;
+    return FindOrMakePlayerModel<CMovieModel>(MODELID_MOVIE);
 }

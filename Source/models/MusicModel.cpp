@@ -1,10 +1,8 @@
 #include "Source/models/MusicModel.h"
 
 #include "Source/base/ModelCodes.h"
-#include "Source/models/ModelCenterBase.h"
 
 #include <iterator>
-#include <new>
 
 namespace {
 
@@ -21,22 +19,5 @@ CMusicModel::CMusicModel(devices::IxPlayer* player)
 
 CMusicModel* GetMusicModel()
 {
-    IxModelCenter* center = IxModelCenter::GetInstance();
-    if (!center)
-        return nullptr;
-    if (auto* found = dynamic_cast<CMusicModel*>(center->FindModel(MODELID_MUSIC)))
-        return found;
-    devices::IxPlayer* player = NewMediaPlayer();
-    if (!player)
-        return nullptr;
-    auto* model = new (std::nothrow) CMusicModel(player);
-    if (!model) {
-        delete player;
-        return nullptr;
-    }
-    model->SystemInit();
-    // The center's list holds the model from here on.
-    const BOOL listed = model->GetRefCount() > 1;
-    model->Release();
-    return listed ? model : nullptr;
+    return FindOrMakePlayerModel<CMusicModel>(MODELID_MUSIC);
 }
