@@ -217,8 +217,8 @@ int CAudioSettingSheet::ActionIsInvoked(int code, int kind, LPARAM value)
     case SID_PAGEBACK:
     case SID_CLOSE:
         // Leaving the memories drops the sliders' unsaved moves.
-        if (GetActivePageId() == PAGE_EQUSER && m_pModel)
-            m_pModel->ApplyEqPreset(SettingWord(status, SETTING_EQMODE));
+        if (GetActivePageId() == PAGE_EQUSER && Model())
+            Model()->ApplyEqPreset(SettingWord(status, SETTING_EQMODE));
         ShowPage(PAGE_MENU);
         break;
     case ID_AUTOSOUND: {
@@ -254,7 +254,7 @@ int CAudioSettingSheet::ActionIsInvoked(int code, int kind, LPARAM value)
 void CAudioSettingSheet::ChoosePreset(int preset)
 {
     SendSurroundOff();
-    m_pModel->ApplyEqPreset(preset);
+    Model()->ApplyEqPreset(preset);
     ShowBands(SettingEqPreset(preset));
     SelectOneOf(Page(PAGE_EQPRESET), ID_PRESET_FIRST, kPresets, preset);
 }
@@ -268,7 +268,7 @@ void CAudioSettingSheet::ChooseMemory(int memory, int kind)
         IxKernel::MarkUpdateAll(this);
     if (kind == kShortPress) {
         PutSettingWord(status, SETTING_USERPRESET, memory);
-        m_pModel->ApplyEqPreset(kEqUserPreset);
+        Model()->ApplyEqPreset(kEqUserPreset);
         for (int band = 0; page && band < kBands; ++band)
             SetChildProperty(page, ID_BAND_FIRST + band, IXP_FRAME,
                              std::clamp(SettingWord(status, SettingUserBandOffset(memory, band)), 0, kEqLevelMax));

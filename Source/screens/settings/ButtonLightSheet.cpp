@@ -8,6 +8,8 @@
 #include "Source/screens/settings/SettingParts.h"
 #include "platform/io/MicomDriver.h"
 
+#include <vector>
+
 namespace {
 
 constexpr BYTE kLevels[CButtonLightSheet::ID_LEVEL_COUNT] = {4, 7, 1, 2, 3};
@@ -18,25 +20,18 @@ constexpr int kButtonX = 55;
 constexpr int kButtonStep = 140;
 constexpr int kButtonFrames = 4;
 
+std::vector<DWORD> HeardActions()
+{
+    std::vector<DWORD> heard;
+    for (int id = CButtonLightSheet::ID_LEVEL_FIRST; id <= CButtonLightSheet::ID_CLOSE; ++id)
+        heard.push_back(IxActionWord(id, AEV_DEFAULT));
+    heard.push_back(IxActionWord(SID_PAGEBACK, AEV_DEFAULT));
+    return heard;
+}
+
 } // namespace
 
-CButtonLightSheet::CButtonLightSheet()
-{
-    int row = 0;
-    for (int id = ID_LEVEL_FIRST; id <= ID_CLOSE; ++id)
-        m_filter[row++] = IxActionWord(id, AEV_DEFAULT);
-    m_filter[row++] = IxActionWord(SID_PAGEBACK, AEV_DEFAULT);
-    m_filter[row] = 0;
-}
-
-CButtonLightSheet::~CButtonLightSheet()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_filter, this);
-    if (m_pModel)
-        m_pModel->Release();
-}
+CButtonLightSheet::CButtonLightSheet() : m_link(HeardActions()) {}
 
 BYTE CButtonLightSheet::LevelOf(int index)
 {
@@ -59,11 +54,7 @@ BOOL CButtonLightSheet::SendButtonLight(BYTE level)
 int CButtonLightSheet::OnCreate(const IxElementParams* params)
 {
     const int result = IxView::OnCreate(params);
-    if (!m_pModel) {
-        m_pModel = GetSettingModel();
-        if (m_pModel)
-            m_pModel->AddRef();
-    }
+    m_link.TakeModel();
     AddPicture(this, 0, Box(0, 75, 800, 405), SettingPicture(u"audioset_sub_bg.bmp", 1));
     AddIndicatorBar(this);
     AddPicture(this, 0, Box(0, 6, 183, 62), SettingPicture(u"btnlight_title_bg.bmp", 1));
@@ -76,18 +67,13 @@ int CButtonLightSheet::OnCreate(const IxElementParams* params)
 
 LRESULT CButtonLightSheet::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
     if (code == IXEV_ATTACHED) {
-        if (kernel && !m_bListening)
-            m_bListening = kernel->AddListener(m_filter, this);
-        const BYTE* status = m_pModel ? m_pModel->GetStatus() : nullptr;
+        m_link.Listen(this);
+        const BYTE* status = m_link.Status();
         SelectOneOf(this, ID_LEVEL_FIRST, ID_LEVEL_COUNT, status ? IndexOf(status[SETTING_MICOMBYTE]) : -1);
     } else if (code == IXEV_DETACHED) {
-        if (kernel && m_bListening)
-            kernel->RemoveListener(m_filter, this);
-        m_bListening = FALSE;
-        if (m_pModel)
-            m_pModel->SaveLastStatus();
+        m_link.StopListening();
+        m_link.SaveRecord();
     }
     return IxView::OnEvent(code, param);
 }
@@ -100,7 +86,7 @@ int CButtonLightSheet::ActionIsInvoked(int code, int, LPARAM)
         SendButtonLight(kLevels[index]);
         // Kept whether or not the micom took it: the shell sends it again
         // at the next start.
-        if (BYTE* status = m_pModel ? m_pModel->GetStatus() : nullptr)
+        if (BYTE* status = m_link.Status())
             status[SETTING_MICOMBYTE] = kLevels[index];
     } else if (code == ID_CLOSE) {
         PushGlobalAction(SID_CLOSE, AEV_DEFAULT, 0);

@@ -7,9 +7,8 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Source/screens/settings/SettingLink.h"
 #include "platform/base/Types.h"
-
-class CSettingModel;
 
 class CButtonLightSheet : public IxView {
 public:
@@ -21,7 +20,6 @@ public:
     };
 
     CButtonLightSheet();
-    ~CButtonLightSheet() override;
 
     // Attach: listens and selects the stored level's button; detach: stops
     // listening and writes the record.
@@ -37,7 +35,5 @@ public:
     static BOOL SendButtonLight(BYTE level);
 
 private:
-    CSettingModel* m_pModel = nullptr;
-    DWORD m_filter[10];
-    BOOL m_bListening = FALSE;
+    CSettingLink m_link;
 };

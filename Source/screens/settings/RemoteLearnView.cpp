@@ -50,21 +50,17 @@ const PageFrame kFrame{.background = u"remote_user_sub_bg.bmp",
                        .closeId = CRemoteLearnView::ID_CLOSE,
                        .stateImages = TRUE};
 
-const DWORD* LearnFilter()
+std::vector<DWORD> HeardActions()
 {
-    static const std::vector<DWORD> filter = [] {
-        std::vector<DWORD> codes{IxActionWord(CRemoteLearnView::ID_SAVE, AEV_DEFAULT),
-                                 IxActionWord(CRemoteLearnView::ID_DELETEALL, AEV_DEFAULT)};
-        for (int id = CRemoteLearnView::ID_FIRSTKEY; id <= CRemoteLearnView::ID_LASTKEY; ++id)
-            codes.push_back(IxActionWord(id, AEV_DEFAULT));
-        codes.push_back(IxActionWord(CRemoteLearnView::ID_CLOSE, AEV_DEFAULT));
-        for (int id = FID_EXT_LEARN_SEEKUP; id <= FID_EXT_LEARN_PHONEON; ++id)
-            codes.push_back(IxActionWord(id, AEV_DEFAULT));
-        codes.push_back(IxActionWord(CRemoteLearnView::ID_BACK, AEV_DEFAULT));
-        codes.push_back(0);
-        return codes;
-    }();
-    return filter.data();
+    std::vector<DWORD> heard{IxActionWord(CRemoteLearnView::ID_SAVE, AEV_DEFAULT),
+                             IxActionWord(CRemoteLearnView::ID_DELETEALL, AEV_DEFAULT)};
+    for (int id = CRemoteLearnView::ID_FIRSTKEY; id <= CRemoteLearnView::ID_LASTKEY; ++id)
+        heard.push_back(IxActionWord(id, AEV_DEFAULT));
+    heard.push_back(IxActionWord(CRemoteLearnView::ID_CLOSE, AEV_DEFAULT));
+    for (int id = FID_EXT_LEARN_SEEKUP; id <= FID_EXT_LEARN_PHONEON; ++id)
+        heard.push_back(IxActionWord(id, AEV_DEFAULT));
+    heard.push_back(IxActionWord(CRemoteLearnView::ID_BACK, AEV_DEFAULT));
+    return heard;
 }
 
 int KeyId(int index)
@@ -105,18 +101,7 @@ LRESULT CRemoteKeyButton::OnEvent(int code, LPARAM param)
 const WCHAR CRemoteLearnView::kPopupText[]
     = u"유선리모콘 버튼을 2초 이상 누르고 계십시오\n입력이 인식되면 이 창은 자동으로 닫힙니다.";
 
-CRemoteLearnView::CRemoteLearnView(CSettingModel* model) : m_pModel(model)
-{
-    if (m_pModel)
-        m_pModel->AddRef();
-}
-
-CRemoteLearnView::~CRemoteLearnView()
-{
-    StopListening();
-    if (m_pModel)
-        m_pModel->Release();
-}
+CRemoteLearnView::CRemoteLearnView(CSettingModel* model) : m_link(HeardActions(), model) {}
 
 BYTE CRemoteLearnView::KeyCode(int index)
 {
@@ -125,17 +110,14 @@ BYTE CRemoteLearnView::KeyCode(int index)
 
 int CRemoteLearnView::StoredLearned(int index) const
 {
-    return m_pModel ? SettingWord(m_pModel->GetStatus(), kLearnedWords + 4 * static_cast<DWORD>(index)) : 0;
+    const BYTE* status = m_link.Status();
+    return status ? SettingWord(status, kLearnedWords + 4 * static_cast<DWORD>(index)) : 0;
 }
 
 int CRemoteLearnView::OnCreate(const IxElementParams* params)
 {
     const int r = IxView::OnCreate(params);
-    if (!m_pModel) {
-        m_pModel = GetSettingModel();
-        if (m_pModel)
-            m_pModel->AddRef();
-    }
+    m_link.TakeModel();
     FillPage(this);
     AddPageFrame(this, kFrame);
     for (int i = 0; i < kKeyCount; ++i) {
@@ -151,13 +133,6 @@ int CRemoteLearnView::OnCreate(const IxElementParams* params)
     return r;
 }
 
-void CRemoteLearnView::StopListening()
-{
-    if (IxKernel* kernel = IxGetKernel(); kernel && m_bListening)
-        kernel->RemoveListener(LearnFilter(), this);
-    m_bListening = FALSE;
-}
-
 void CRemoteLearnView::ShowLearned(int index, BOOL learned, BOOL repaint)
 {
     SetChildCurrent(this, KeyId(index), learned, repaint);
@@ -167,8 +142,7 @@ LRESULT CRemoteLearnView::OnEvent(int code, LPARAM param)
 {
     switch (code) {
     case IXEV_ATTACHED:
-        if (IxKernel* kernel = IxGetKernel(); kernel && !m_bListening)
-            m_bListening = kernel->AddListener(LearnFilter(), this);
+        m_link.Listen(this);
         m_pending.fill(FALSE);
         SendSteeringKeyCommand(kSteeringLearnLetter, kSteeringNoArgument, __LINE__);
         break;
@@ -177,7 +151,7 @@ LRESULT CRemoteLearnView::OnEvent(int code, LPARAM param)
             ShowLearned(i, StoredLearned(i) != 0, FALSE);
         break;
     case IXEV_DETACHED:
-        StopListening();
+        m_link.StopListening();
         SendSteeringLearn(SteeringLearn::Leave, __LINE__);
         m_pending.fill(FALSE);
         break;
@@ -219,12 +193,11 @@ void CRemoteLearnView::Save()
 {
     // Keys learned on an earlier visit stay learned: only delete-all
     // forgets them (the micom keeps them as well).
-    if (m_pModel) {
-        BYTE* status = m_pModel->GetStatus();
+    if (BYTE* status = m_link.Status()) {
         for (int i = 0; i < kKeyCount; ++i)
             if (m_pending[i])
                 PutSettingWord(status, kLearnedWords + 4 * static_cast<DWORD>(i), 1);
-        m_pModel->SaveLastStatus();
+        m_link.SaveRecord();
     }
     m_pending.fill(FALSE);
     SendSteeringLearn(SteeringLearn::Save, __LINE__);
@@ -232,7 +205,7 @@ void CRemoteLearnView::Save()
 
 void CRemoteLearnView::DeleteAll()
 {
-    BYTE* status = m_pModel ? m_pModel->GetStatus() : nullptr;
+    BYTE* status = m_link.Status();
     for (int i = 0; i < kKeyCount; ++i) {
         m_pending[i] = FALSE;
         if (status)
@@ -241,8 +214,7 @@ void CRemoteLearnView::DeleteAll()
         SetChildSelected(this, KeyId(i), FALSE, FALSE);
         ShowLearned(i, FALSE, FALSE);
     }
-    if (m_pModel)
-        m_pModel->SaveLastStatus();
+    m_link.SaveRecord();
     IxKernel::MarkUpdateAll(this);
     SendSteeringLearn(SteeringLearn::DeleteAll, __LINE__);
 }

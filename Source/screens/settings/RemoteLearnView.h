@@ -18,6 +18,7 @@
 
 #include "Lib_cpp/controls/ButtonView.h"
 #include "Lib_cpp/controls/View.h"
+#include "Source/screens/settings/SettingLink.h"
 #include "Source/screens/settings/SettingParts.h"
 #include "platform/base/Types.h"
 
@@ -64,7 +65,6 @@ public:
     static const WCHAR kPopupText[];
 
     explicit CRemoteLearnView(CSettingModel* model = nullptr);
-    ~CRemoteLearnView() override;
 
     int OnCreate(const IxElementParams* params) override;
     LRESULT OnEvent(int code, LPARAM param) override;
@@ -84,9 +84,7 @@ private:
     void Save();
     void DeleteAll();
     void ShowLearned(int index, BOOL learned, BOOL repaint);
-    void StopListening();
 
-    CSettingModel* m_pModel = nullptr;
+    CSettingLink m_link;
     std::array<BOOL, kKeyCount> m_pending{};
-    BOOL m_bListening = FALSE;
 };

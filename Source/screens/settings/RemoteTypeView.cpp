@@ -53,41 +53,22 @@ const PageFrame kFrame{.background = u"dvdlang_sub_bg.bmp",
                        .closeId = CRemoteTypeView::ID_CLOSE,
                        .stateImages = TRUE};
 
-const DWORD* TypeFilter()
+std::vector<DWORD> HeardActions()
 {
-    static const std::vector<DWORD> filter = [] {
-        std::vector<DWORD> codes;
-        for (const TypeButton& b : kButtons)
-            codes.push_back(IxActionWord(b.id, AEV_DEFAULT));
-        codes.push_back(0);
-        return codes;
-    }();
-    return filter.data();
+    std::vector<DWORD> heard;
+    for (const TypeButton& b : kButtons)
+        heard.push_back(IxActionWord(b.id, AEV_DEFAULT));
+    return heard;
 }
 
 } // namespace
 
-CRemoteTypeView::CRemoteTypeView(CSettingModel* model) : m_pModel(model)
-{
-    if (m_pModel)
-        m_pModel->AddRef();
-}
-
-CRemoteTypeView::~CRemoteTypeView()
-{
-    StopListening();
-    if (m_pModel)
-        m_pModel->Release();
-}
+CRemoteTypeView::CRemoteTypeView(CSettingModel* model) : m_link(HeardActions(), model) {}
 
 int CRemoteTypeView::OnCreate(const IxElementParams* params)
 {
     const int r = IxView::OnCreate(params);
-    if (!m_pModel) {
-        m_pModel = GetSettingModel();
-        if (m_pModel)
-            m_pModel->AddRef();
-    }
+    m_link.TakeModel();
     FillPage(this);
     AddPageFrame(this, kFrame);
     for (const TypeButton& b : kButtons)
@@ -97,7 +78,8 @@ int CRemoteTypeView::OnCreate(const IxElementParams* params)
 
 int CRemoteTypeView::StoredType() const
 {
-    return m_pModel ? SettingWord(m_pModel->GetStatus(), kTypeWord) : 0;
+    const BYTE* status = m_link.Status();
+    return status ? SettingWord(status, kTypeWord) : 0;
 }
 
 BYTE CRemoteTypeView::TypeLetter(int type)
@@ -126,29 +108,20 @@ void CRemoteTypeView::SelectStored()
         SetChildSelected(this, id, TRUE, FALSE);
 }
 
-void CRemoteTypeView::StopListening()
-{
-    if (IxKernel* kernel = IxGetKernel(); kernel && m_bListening)
-        kernel->RemoveListener(TypeFilter(), this);
-    m_bListening = FALSE;
-}
-
 LRESULT CRemoteTypeView::OnEvent(int code, LPARAM param)
 {
     switch (code) {
     case IXEV_ATTACHED:
-        if (IxKernel* kernel = IxGetKernel(); kernel && !m_bListening)
-            m_bListening = kernel->AddListener(TypeFilter(), this);
+        m_link.Listen(this);
         break;
     case IXEV_CHILDRENATTACHED:
         SelectStored();
         break;
     case IXEV_DETACHED:
-        StopListening();
+        m_link.StopListening();
         for (const TypeButton& b : kButtons)
             SetChildSelected(this, b.id, FALSE, FALSE);
-        if (m_pModel)
-            m_pModel->SaveLastStatus();
+        m_link.SaveRecord();
         break;
     default:
         break;
@@ -162,12 +135,13 @@ void CRemoteTypeView::Choose(int code)
     for (const TypeButton& b : kButtons)
         if (b.id == code)
             chosen = &b;
-    if (!chosen || !chosen->letter || !m_pModel)
+    BYTE* status = m_link.Status();
+    if (!chosen || !chosen->letter || !status)
         return;
     if (const int id = ButtonOfType(StoredType()))
         SetChildSelected(this, id, FALSE, TRUE);
     SetChildSelected(this, code, TRUE, TRUE);
-    PutSettingWord(m_pModel->GetStatus(), kTypeWord, chosen->type);
+    PutSettingWord(status, kTypeWord, chosen->type);
     SendSteeringKeyCommand(chosen->letter, kSteeringNoArgument, __LINE__);
 }
 

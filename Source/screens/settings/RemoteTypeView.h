@@ -10,6 +10,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Source/base/ShellIds.h"
+#include "Source/screens/settings/SettingLink.h"
 #include "Source/screens/settings/SettingParts.h"
 #include "platform/base/Types.h"
 
@@ -33,7 +34,6 @@ public:
     // The model's reference is the page's own (null: none is taken, the
     // settings model is found when the page is built).
     explicit CRemoteTypeView(CSettingModel* model = nullptr);
-    ~CRemoteTypeView() override;
 
     int OnCreate(const IxElementParams* params) override;
     // Attach: the listener and the stored type's button selected; detach:
@@ -51,8 +51,6 @@ public:
 private:
     void SelectStored();
     void Choose(int code);
-    void StopListening();
 
-    CSettingModel* m_pModel = nullptr;
-    BOOL m_bListening = FALSE;
+    CSettingLink m_link;
 };

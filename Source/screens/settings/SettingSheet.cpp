@@ -2,35 +2,19 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/kernel/EventCodes.h"
-#include "Lib_cpp/kernel/Kernel.h"
-#include "Source/models/SettingModel.h"
 #include "Source/screens/settings/SettingParts.h"
 
 #include <utility>
 
 CSettingSheet::CSettingSheet(std::span<const int> pageIds, std::vector<DWORD> heard)
-    : m_pageIds(pageIds), m_filter(std::move(heard))
+    : m_pageIds(pageIds), m_link(std::move(heard))
 {
-    m_filter.push_back(0);
-}
-
-CSettingSheet::~CSettingSheet()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_filter.data(), this);
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 int CSettingSheet::OnCreate(const IxElementParams* params)
 {
     const int result = IxFrameView::OnCreate(params);
-    if (!m_pModel) {
-        m_pModel = GetSettingModel();
-        if (m_pModel)
-            m_pModel->AddRef();
-    }
+    m_link.TakeModel();
     for (int id : m_pageIds) {
         IxView* page = NewPage(id);
         if (!page)
@@ -44,11 +28,6 @@ int CSettingSheet::OnCreate(const IxElementParams* params)
     if (!m_pageIds.empty())
         SetActivePageById(m_pageIds.front(), 0, 0);
     return result;
-}
-
-BYTE* CSettingSheet::Status() const
-{
-    return m_pModel ? m_pModel->GetStatus() : nullptr;
 }
 
 IxView* CSettingSheet::Page(int id) const
@@ -68,18 +47,13 @@ int CSettingSheet::GetActivePageId() const
 
 LRESULT CSettingSheet::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
     if (code == IXEV_ATTACHED) {
-        if (kernel && !m_bListening)
-            m_bListening = kernel->AddListener(m_filter.data(), this);
+        m_link.Listen(this);
         SheetAttached();
     } else if (code == IXEV_DETACHED) {
-        if (kernel && m_bListening)
-            kernel->RemoveListener(m_filter.data(), this);
-        m_bListening = FALSE;
+        m_link.StopListening();
         SheetDetached();
-        if (m_pModel)
-            m_pModel->SaveLastStatus();
+        m_link.SaveRecord();
     }
     return IxFrameView::OnEvent(code, param);
 }

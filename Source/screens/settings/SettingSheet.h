@@ -7,18 +7,16 @@
 #pragma once
 
 #include "Lib_cpp/controls/FrameView.h"
+#include "Source/screens/settings/SettingLink.h"
 #include "platform/base/Types.h"
 
 #include <span>
 #include <vector>
 
-class CSettingModel;
 class IxView;
 
 class CSettingSheet : public IxFrameView {
 public:
-    ~CSettingSheet() override;
-
     // Attach: listens, then SheetAttached; detach: stops listening, then
     // SheetDetached, and writes the setting record.
     LRESULT OnEvent(int code, LPARAM param) override;
@@ -39,13 +37,11 @@ protected:
     virtual IxView* NewPage(int id) = 0;
     virtual void SheetAttached() {}
     virtual void SheetDetached() {}
+    CSettingModel* Model() const { return m_link.Model(); }
     // The setting record; null without the model.
-    BYTE* Status() const;
-
-    CSettingModel* m_pModel = nullptr;
+    BYTE* Status() const { return m_link.Status(); }
 
 private:
     std::span<const int> m_pageIds;
-    std::vector<DWORD> m_filter;
-    BOOL m_bListening = FALSE;
+    CSettingLink m_link;
 };

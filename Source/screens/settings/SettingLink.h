@@ -1,0 +1,42 @@
+// A settings screen's hold on the setting model and its listener for the
+// screen's actions: the model's reference is taken once (given, or the
+// settings model found when the screen is built) and released with the
+// link; the listener is added while the screen is attached.
+//
+// User-interface thread only.
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <vector>
+
+class CSettingModel;
+class IxReceiver;
+
+class CSettingLink {
+public:
+    // heard: the action words listened to (a closing 0 is added); model: a
+    // reference the link takes (null: none until TakeModel).
+    explicit CSettingLink(std::vector<DWORD> heard, CSettingModel* model = nullptr);
+    // Stops listening and releases the model.
+    ~CSettingLink();
+    CSettingLink(const CSettingLink&) = delete;
+    CSettingLink& operator=(const CSettingLink&) = delete;
+
+    // Takes the settings model when the link has none.
+    void TakeModel();
+    // Adds the receiver's listener (once).
+    void Listen(IxReceiver* receiver);
+    void StopListening();
+    // Writes the setting record (nothing without the model).
+    void SaveRecord() const;
+
+    CSettingModel* Model() const { return m_pModel; }
+    // The setting record; null without the model.
+    BYTE* Status() const;
+
+private:
+    std::vector<DWORD> m_filter;
+    CSettingModel* m_pModel = nullptr;
+    IxReceiver* m_pListener = nullptr;
+};
