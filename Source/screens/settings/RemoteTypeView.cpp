@@ -11,46 +11,33 @@ namespace {
 
 constexpr DWORD kTypeWord = SETTING_REMOTEWORD; // the steering-key type, 32-bit
 
-// The buttons in the order they are placed, with their type and letter.
+using View = CRemoteTypeView;
+
+// The buttons in the order they are placed: their type, letter, place and
+// picture (a file of the settings folder).
 const struct TypeButton {
     int id;
     int type;
     BYTE letter; // 0: the user set, no letter
-    RECT box;
+    int x, y;
     const WCHAR* picture;
 } kButtons[] = {
-    {CRemoteTypeView::ID_FIRSTTYPE + 0, 0, 'p',
-     Box(46, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight),
-     u"\\NAND\\Wren\\Images\\Setting\\dunmarin_all.bmp"},
-    {CRemoteTypeView::ID_FIRSTTYPE + 1, 1, 'n',
-     Box(223, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight),
-     u"\\NAND\\Wren\\Images\\Setting\\ostra1_all.bmp"},
-    {CRemoteTypeView::ID_FIRSTTYPE + 2, 2, 'm',
-     Box(400, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight),
-     u"\\NAND\\Wren\\Images\\Setting\\ostra2_all.bmp"},
-    {CRemoteTypeView::ID_FIRSTTYPE + 3, 3, 's',
-     Box(577, 116, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight),
-     u"\\NAND\\Wren\\Images\\Setting\\belmar_all.bmp"},
-    {CRemoteTypeView::ID_USERSET, CRemoteTypeView::kUserType, 0,
-     Box(46, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight),
-     u"\\NAND\\Wren\\Images\\Setting\\userset_all.bmp"},
-    {CRemoteTypeView::ID_FIRSTTYPE + 4, 4, 'o',
-     Box(223, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight),
-     u"\\NAND\\Wren\\Images\\Setting\\quessa1_all.bmp"},
-    {CRemoteTypeView::ID_FIRSTTYPE + 5, 5, 'r',
-     Box(400, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight),
-     u"\\NAND\\Wren\\Images\\Setting\\quessa2_all.bmp"},
-    {CRemoteTypeView::ID_FIRSTTYPE + 6, 6, 'q',
-     Box(577, 277, CRemoteTypeView::kButtonWidth, CRemoteTypeView::kButtonHeight),
-     u"\\NAND\\Wren\\Images\\Setting\\tarvik_all.bmp"},
+    {View::ID_FIRSTTYPE + 0, 0, 'p', 46, 116, u"dunmarin_all.bmp"},
+    {View::ID_FIRSTTYPE + 1, 1, 'n', 223, 116, u"ostra1_all.bmp"},
+    {View::ID_FIRSTTYPE + 2, 2, 'm', 400, 116, u"ostra2_all.bmp"},
+    {View::ID_FIRSTTYPE + 3, 3, 's', 577, 116, u"belmar_all.bmp"},
+    {View::ID_USERSET, View::kUserType, 0, 46, 277, u"userset_all.bmp"},
+    {View::ID_FIRSTTYPE + 4, 4, 'o', 223, 277, u"quessa1_all.bmp"},
+    {View::ID_FIRSTTYPE + 5, 5, 'r', 400, 277, u"quessa2_all.bmp"},
+    {View::ID_FIRSTTYPE + 6, 6, 'q', 577, 277, u"tarvik_all.bmp"},
 };
 
 const PageFrame kFrame{.background = u"dvdlang_sub_bg.bmp",
                        .title = u"remote_setting_title_bg.bmp",
-                       .backId = CRemoteTypeView::ID_BACK,
+                       .backId = View::ID_BACK,
                        .titleWidth = 203,
                        .backPicture = u"\\NAND\\Wren\\Images\\DVD\\Back_all.bmp",
-                       .closeId = CRemoteTypeView::ID_CLOSE,
+                       .closeId = View::ID_CLOSE,
                        .stateImages = TRUE};
 
 std::vector<DWORD> HeardActions()
@@ -72,7 +59,8 @@ int CRemoteTypeView::OnCreate(const IxElementParams* params)
     FillPage(this);
     AddPageFrame(this, kFrame);
     for (const TypeButton& b : kButtons)
-        AddStateImage(this, b.id, b.box, b.picture, 2, kTwoFrameStates);
+        AddStateImage(this, b.id, Box(b.x, b.y, kButtonWidth, kButtonHeight), SettingPath(b.picture).c_str(), 2,
+                      kTwoFrameStates);
     return r;
 }
 

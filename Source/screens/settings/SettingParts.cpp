@@ -36,14 +36,14 @@ IxElementParams Place(int id, const RECT& box, DWORD flags)
     return params;
 }
 
+} // namespace
+
 std::u16string SettingPath(const WCHAR* file)
 {
     std::u16string path(kSettingFolder);
     path += file;
     return path;
 }
-
-} // namespace
 
 const int kTwoFrameStates[6] = {0, 1, 0, 1, 1, 0};
 

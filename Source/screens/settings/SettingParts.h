@@ -13,6 +13,8 @@
 #include "platform/base/Types.h"
 #include "platform/io/AudioDriver.h"
 
+#include <string>
+
 class IxImage;
 class IxMultiImage;
 
@@ -35,6 +37,8 @@ enum : int {
     SID_SLIDERLEVEL = 12150 // the level picture inside a slider
 };
 
+// The full unit path of a file of the settings folder.
+std::u16string SettingPath(const WCHAR* file);
 // The picture "\NAND\Wren\Images\Setting\<file>" with its frames side by
 // side (1 for a plain picture); loaded now. Null when it cannot be read.
 IxImage* SettingPicture(const WCHAR* file, int frames);
