@@ -153,36 +153,27 @@ void BuildKeySound(IxView* page)
     AddStateButton(page, Sheet::ID_GAIN_UP, Box(448, 407, 99, 58), SettingPicture(u"Button_up_all.bmp", 2));
 }
 
-class CAudioPage : public IxView {
-public:
-    explicit CAudioPage(int page) : m_nPage(page) {}
-    int OnCreate(const IxElementParams* params) override
-    {
-        const int result = IxView::OnCreate(params);
-        switch (m_nPage) {
-        case Sheet::PAGE_MENU:
-            BuildMenu(this);
-            break;
-        case Sheet::PAGE_BALANCE:
-            BuildBalance(this);
-            break;
-        case Sheet::PAGE_EQPRESET:
-        case Sheet::PAGE_EQUSER:
-            BuildEq(this, m_nPage == Sheet::PAGE_EQPRESET);
-            break;
-        case Sheet::PAGE_SURROUND:
-            BuildSurround(this);
-            break;
-        default:
-            BuildKeySound(this);
-            break;
-        }
-        return result;
+void BuildPage(IxView* page, int id)
+{
+    switch (id) {
+    case Sheet::PAGE_MENU:
+        BuildMenu(page);
+        break;
+    case Sheet::PAGE_BALANCE:
+        BuildBalance(page);
+        break;
+    case Sheet::PAGE_EQPRESET:
+    case Sheet::PAGE_EQUSER:
+        BuildEq(page, id == Sheet::PAGE_EQPRESET);
+        break;
+    case Sheet::PAGE_SURROUND:
+        BuildSurround(page);
+        break;
+    default:
+        BuildKeySound(page);
+        break;
     }
-
-private:
-    int m_nPage;
-};
+}
 
 constexpr int kPageIds[] = {Sheet::PAGE_MENU,   Sheet::PAGE_BALANCE,  Sheet::PAGE_EQPRESET,
                             Sheet::PAGE_EQUSER, Sheet::PAGE_SURROUND, Sheet::PAGE_KEYSOUND};
@@ -212,9 +203,9 @@ std::vector<DWORD> HeardActions()
 
 CAudioSettingSheet::CAudioSettingSheet() : CSettingSheet(kPageIds, HeardActions()) {}
 
-IxView* CAudioSettingSheet::NewPage(int id)
+IxView* CAudioSettingSheet::NewPage(int)
 {
-    return new CAudioPage(id);
+    return new CBuiltPage(BuildPage);
 }
 
 void CAudioSettingSheet::ShowPage(int id)

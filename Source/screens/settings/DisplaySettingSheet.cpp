@@ -161,24 +161,15 @@ void BuildSaver(IxView* page)
     AddStateButton(page, Sheet::ID_LONGER, Box(448, 407, 99, 58), SettingPicture(u"Button_up_all.bmp", 2));
 }
 
-class CDisplayPage : public IxView {
-public:
-    explicit CDisplayPage(int page) : m_nPage(page) {}
-    int OnCreate(const IxElementParams* params) override
-    {
-        const int result = IxView::OnCreate(params);
-        if (m_nPage == Sheet::PAGE_MENU)
-            BuildMenu(this);
-        else if (m_nPage == Sheet::PAGE_BRIGHTNESS)
-            BuildBrightness(this);
-        else
-            BuildSaver(this);
-        return result;
-    }
-
-private:
-    int m_nPage;
-};
+void BuildPage(IxView* page, int id)
+{
+    if (id == Sheet::PAGE_MENU)
+        BuildMenu(page);
+    else if (id == Sheet::PAGE_BRIGHTNESS)
+        BuildBrightness(page);
+    else
+        BuildSaver(page);
+}
 
 class CColourDisplayPage : public CColourPage {
 public:
@@ -230,7 +221,7 @@ CDisplaySettingSheet::CDisplaySettingSheet() : CSettingSheet(kPageIds, HeardActi
 
 IxView* CDisplaySettingSheet::NewPage(int id)
 {
-    return id == PAGE_COLOUR ? static_cast<IxView*>(new CColourDisplayPage) : new CDisplayPage(id);
+    return id == PAGE_COLOUR ? static_cast<IxView*>(new CColourDisplayPage) : new CBuiltPage(BuildPage);
 }
 
 int CDisplaySettingSheet::Night() const

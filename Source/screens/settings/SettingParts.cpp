@@ -180,6 +180,13 @@ BOOL SendAudio(AudioIoctl code, const BYTE* bytes, DWORD size, const WCHAR* fail
     return FALSE;
 }
 
+int CBuiltPage::OnCreate(const IxElementParams* params)
+{
+    const int result = IxView::OnCreate(params);
+    m_build(this, GetId());
+    return result;
+}
+
 // ---------------------------------------------------------------------------
 // CSettingLevelSlider
 

@@ -118,6 +118,18 @@ void SelectOneOf(IxView* view, int first, int count, int chosen);
 // argument) and answers 0.
 BOOL SendAudio(AudioIoctl code, const BYTE* bytes, DWORD size, const WCHAR* failure, int argument, int line);
 
+// A page whose children a function adds when it is created (given the
+// page and its id).
+class CBuiltPage : public IxView {
+public:
+    using Build = void (*)(IxView* page, int id);
+    explicit CBuiltPage(Build build) : m_build(build) {}
+    int OnCreate(const IxElementParams* params) override;
+
+private:
+    Build m_build;
+};
+
 // A level slider: values base ... base + levels - 1, one picture each.
 class CSettingLevelSlider : public IxView {
 public:
