@@ -21,6 +21,7 @@
 #include "platform/ui/Window.h"
 
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -59,9 +60,9 @@ const Button kLevelButtons[] = {
     {EngineeringMode::ID_FIRSTLEVEL + 5, Box(535, 333, 110, 97), u"\\NAND\\Wren\\Images\\etc\\al_down_all.bmp"},
 };
 
-const DWORD* EngineeringFilter()
+std::vector<DWORD> HeardActions()
 {
-    static const DWORD filter[] = {
+    return {
         IxActionWord(EngineeringMode::ID_MENU, AEV_DEFAULT),
         IxActionWord(EngineeringMode::ID_AUDIOLEVEL, AEV_DEFAULT),
         IxActionWord(EngineeringMode::ID_DIAGNOSTIC, AEV_DEFAULT),
@@ -71,9 +72,7 @@ const DWORD* EngineeringFilter()
         IxActionWord(EngineeringMode::ID_NAVIDR, AEV_DEFAULT),
         IxActionWord(FID_EXT_AUXSIGNAL, AEV_DEFAULT),
         IxActionWord(IXA_DEVICEEVENT, 0),
-        0,
     };
-    return filter;
 }
 
 BOOL FileExists(LPCWSTR path)
@@ -131,15 +130,10 @@ const WCHAR EngineeringMode::kDesktopClass[] = u"DesktopExplorerWindow";
 BOOL EngineeringMode::s_bParkSignalOff = FALSE;
 BOOL EngineeringMode::s_bNaviDrOff = FALSE;
 
-EngineeringMode::EngineeringMode()
+EngineeringMode::EngineeringMode() : m_link(HeardActions())
 {
     SetId(FID_ENGINEERING);
     SetFlags(IXF_CREATEONACTIVATE, 0);
-}
-
-EngineeringMode::~EngineeringMode()
-{
-    StopListening();
 }
 
 BOOL EngineeringMode::HasSecurityFile()
@@ -231,23 +225,15 @@ IxElement* EngineeringMode::BuildAudioLevelPage()
     return page;
 }
 
-void EngineeringMode::StopListening()
-{
-    if (IxKernel* kernel = IxGetKernel(); kernel && m_bListening)
-        kernel->RemoveListener(EngineeringFilter(), this);
-    m_bListening = FALSE;
-}
-
 LRESULT EngineeringMode::OnEvent(int code, LPARAM param)
 {
     switch (code) {
     case IXEV_ATTACHED:
-        if (IxKernel* kernel = IxGetKernel(); kernel && !m_bListening)
-            m_bListening = kernel->AddListener(EngineeringFilter(), this);
+        m_link.Listen(this);
         SendAlive(0);
         break;
     case IXEV_DETACHED:
-        StopListening();
+        m_link.StopListening();
         SendAlive(1);
         break;
     default:

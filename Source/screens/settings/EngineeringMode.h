@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/FrameView.h"
+#include "Source/screens/settings/SettingLink.h"
 #include "platform/base/Types.h"
 
 class CEngineering_Diagnostic;
@@ -43,7 +44,6 @@ public:
     static constexpr int kDesktopPolls = 50; // the desktop's window is waited for 5 s at most
 
     EngineeringMode();
-    ~EngineeringMode() override;
 
     // The three pages, the menu page active.
     int OnCreate(const IxElementParams* params) override;
@@ -74,11 +74,10 @@ private:
     void ToggleParkCheck();
     void ToggleNaviDr();
     void ShowPage(int id);
-    void StopListening();
 
     static BOOL s_bParkSignalOff;
     static BOOL s_bNaviDrOff;
-    BOOL m_bListening = FALSE;
+    CSettingLink m_link;
     IxView* m_pMenu = nullptr;
     IxView* m_pAudioLevel = nullptr;
     CEngineering_Diagnostic* m_pDiagnostic = nullptr;

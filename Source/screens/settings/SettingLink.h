@@ -1,7 +1,8 @@
 // A settings screen's hold on the setting model and its listener for the
 // screen's actions: the model's reference is taken once (given, or the
 // settings model found when the screen is built) and released with the
-// link; the listener is added while the screen is attached.
+// link; the listener is added while the screen is attached. A screen that
+// keeps nothing in the record uses the listener alone.
 //
 // User-interface thread only.
 #pragma once

@@ -21,6 +21,7 @@
 #include "platform/io/RawDisk.h"
 
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -79,9 +80,9 @@ const Place kAngleButtons[] = {
 
 // The listener filter: the screen's own elements, the disc's removal, the
 // device events and the held tilt keys.
-const DWORD* TiltFilter()
+std::vector<DWORD> HeardActions()
 {
-    static const DWORD filter[] = {
+    return {
         IxActionWord(CTiltMainSheet::ID_ANGLEPAGE, 0),
         IxActionWord(CTiltMainSheet::ID_UP, 0),
         IxActionWord(CTiltMainSheet::ID_DOWN, 0),
@@ -101,9 +102,7 @@ const DWORD* TiltFilter()
         IxActionWord(FID_EXT_SEEKDOWNHELD, 0),
         IxActionWord(KEY_REMOTE_RIGHTUPHELD, 0),
         IxActionWord(KEY_REMOTE_105HELD, 0),
-        0,
     };
-    return filter;
 }
 
 // A presence row's frames: absent (0) unless selected, present (1).
@@ -134,15 +133,10 @@ bool IsRelease(int kind)
 
 } // namespace
 
-CTiltMainSheet::CTiltMainSheet()
+CTiltMainSheet::CTiltMainSheet() : m_link(HeardActions())
 {
     SetId(FID_TILTSCREEN);
     SetFlags(IXF_CREATEONACTIVATE, 0); // built when it first becomes active
-}
-
-CTiltMainSheet::~CTiltMainSheet()
-{
-    StopListening();
 }
 
 int CTiltMainSheet::OnCreate(const IxElementParams* params)
@@ -213,26 +207,18 @@ void CTiltMainSheet::UpdateDeviceState(int device, int kind)
     ShowPresence(TRUE);
 }
 
-void CTiltMainSheet::StopListening()
-{
-    if (IxKernel* kernel = IxGetKernel(); kernel && m_bListening)
-        kernel->RemoveListener(TiltFilter(), this);
-    m_bListening = FALSE;
-}
-
 LRESULT CTiltMainSheet::OnEvent(int code, LPARAM param)
 {
     switch (code) {
     case IXEV_ATTACHED:
-        if (IxKernel* kernel = IxGetKernel(); kernel && !m_bListening)
-            m_bListening = kernel->AddListener(TiltFilter(), this);
+        m_link.Listen(this);
         SetElementTimer(this, TIMER_CLOSE, kIdleCloseMs);
         break;
     case IXEV_CHILDRENATTACHED:
         ShowPresence(FALSE);
         break;
     case IXEV_DETACHED:
-        StopListening();
+        m_link.StopListening();
         KillElementTimer(this, TIMER_STOP);
         KillElementTimer(this, TIMER_CLOSE);
         KillElementTimer(this, TIMER_STOP2);

@@ -10,6 +10,7 @@
 
 #include "Lib_cpp/controls/FrameView.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
+#include "Source/screens/settings/SettingLink.h"
 #include "platform/base/Types.h"
 
 class CTiltMainSheet : public IxFrameView {
@@ -47,7 +48,6 @@ public:
     enum : UINT_PTR { TIMER_STOP = 1, TIMER_CLOSE = 2, TIMER_STOP2 = 3 };
 
     CTiltMainSheet();
-    ~CTiltMainSheet() override;
 
     // The presence block, the two pages, the main page active.
     int OnCreate(const IxElementParams* params) override;
@@ -84,10 +84,9 @@ private:
     // After a long press: the button's look released and pressed again.
     void RepressLook(int id);
     void DrawColorKey();
-    void StopListening();
 
     CExDeviceTilt m_tilt;
     int m_presence[PRESENCE_WORDS] = {};
     BOOL m_bLeftForDvd = FALSE;
-    BOOL m_bListening = FALSE;
+    CSettingLink m_link;
 };
