@@ -21,7 +21,10 @@ class GateGlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Set up once per process, by whichever test came first: the menu's
+        // context is made current on this thread for this test.
         ASSERT_TRUE(gate::GateEgl::Init());
+        ASSERT_TRUE(gate::GateEgl::MakeCurrent());
         gate::GateGL::InitState();
     }
     // The screen as the next test in this process expects it.
