@@ -19,7 +19,7 @@
 #include "platform/io/Io.h"
 
 #include <cstdint>
-#include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace {
@@ -77,16 +77,25 @@ bool BmpSize(const BYTE* data, DWORD size, int* width, int* height)
         return v;
     };
     const std::uint32_t header = le(kFileHeader, 4);
+    // The height is signed (negative for a top-down picture); it is taken
+    // in 64 bits so that the most negative height has a magnitude too.
+    std::int64_t w = 0;
+    std::int64_t h = 0;
     if (header == kCoreHeader) {
-        *width = static_cast<int>(le(kFileHeader + 4, 2));
-        *height = std::abs(static_cast<std::int16_t>(le(kFileHeader + 6, 2)));
+        w = le(kFileHeader + 4, 2);
+        h = static_cast<std::int16_t>(le(kFileHeader + 6, 2));
     } else if (header >= kInfoHeader) {
-        *width = static_cast<std::int32_t>(le(kFileHeader + 4, 4));
-        *height = std::abs(static_cast<std::int32_t>(le(kFileHeader + 8, 4)));
+        w = static_cast<std::int32_t>(le(kFileHeader + 4, 4));
+        h = static_cast<std::int32_t>(le(kFileHeader + 8, 4));
     } else {
         return false;
     }
-    return *width > 0 && *height > 0;
+    h = h < 0 ? -h : h;
+    if (w <= 0 || h <= 0 || h > std::numeric_limits<int>::max())
+        return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
 }
 
 } // namespace
