@@ -127,6 +127,9 @@ protected:
     int NoticeIsInvoked(int code, int kind, LPARAM param);
     // ViewCenter's dispatcher, for the table's rows that go straight to it.
     int BaseActionIsInvoked(int code, int kind, LPARAM param);
+    // The Bluetooth call popup, large (ACMD_BTCALLPOPUP) or small
+    // (FID_BTCALLSMALL), over whatever runs; one at a time.
+    int CallPopupIsInvoked(int code, int kind, LPARAM param);
     // The system events 21 and 22 (heard as a subscriber).
     int SystemEventIsInvoked(int code, LPARAM param);
     // The mode popup (10100 and, from the navigation program, 10152).

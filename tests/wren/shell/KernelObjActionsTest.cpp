@@ -11,6 +11,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
 #include "Source/shell/MainWndCodes.h"
+#include "Source/ui/BluetoothCodes.h"
 #include "Source/ui/OkPopup.h"
 #include "Source/ui/SheetCodes.h"
 #include "platform/io/RawDisk.h"
@@ -19,6 +20,7 @@
 #include "sim/Display.h"
 #include "sim/Micom.h"
 #include "tests/wren/models/ModelFixture.h"
+#include "tests/wren/ui/BluetoothUiFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -564,6 +566,69 @@ TEST_F(KernelObjActionsTest, ModePopupOverTheMenuPostsTheBackCommandFirst)
     EXPECT_TRUE(frame->IsLayerShown(FID_MODEPOPUP));
     // The posted back command reaches ViewCenter's back step.
     EXPECT_EQ(Take(log), Log{"ViewIsBack 4 0"});
+}
+
+// ---------------------------------------------------------------------------
+// The Bluetooth call popup
+
+class CallPopupActionsTest : public KernelObjActionsTest {
+protected:
+    // The Bluetooth model on the center, over a bridge whose tree holds a
+    // call from the number and a contact with it.
+    void MakeModel(const char16_t* number)
+    {
+        root = std::make_unique<CDataNode>(static_cast<int>(bttest::BtNode::Root), u"BTRoot");
+        CDataNode* calls = bttest::AddNode(root.get(), bttest::BtNode::CallList, u"BTCallList");
+        bttest::AddNode(calls, bttest::BtNode::Received, number);
+        CDataNode* phonebook = bttest::AddNode(root.get(), bttest::BtNode::Phonebook, u"BTPhonebook");
+        CDataNode* contact = bttest::AddNode(phonebook, bttest::BtNode::Contact, u"홍길동");
+        bttest::AddNode(contact, bttest::BtNode::Mobile, u"010-1234-5678");
+        auto* target = new IxNotifyTarget(MLA_DEVICEREPORT);
+        auto* bridge = new bttest::ScriptedBridgeObject(target, &info, &operations, root.get());
+        target->Release();
+        (new CBluetoothModel(bridge, DEVNO_BLUETOOTH))->Release(); // the center's list holds it
+    }
+    std::u16string Name()
+    {
+        IxElement* popup = frame->IsLayerShown(ACMD_BTCALLPOPUP);
+        IxElement* label = popup ? popup->FindElement(IXFIND_ID, BTC_NAME, nullptr, nullptr, nullptr) : nullptr;
+        IxString text;
+        if (label)
+            label->Query(IXQ_SHARETEXT, reinterpret_cast<LPARAM*>(&text));
+        return text.Text() ? std::u16string(text.Text()) : std::u16string();
+    }
+
+    std::unique_ptr<CDataNode> root;
+    std::map<int, int> info;
+    std::vector<int> operations;
+};
+
+TEST_F(CallPopupActionsTest, ARingingCallShowsThePopupWithTheCallersNameOverTheScreen)
+{
+    Show(FID_SET_AUDIO);
+    Invoke(ACMD_BTCALLPOPUP, AEV_DEFAULT, 0); // no Bluetooth model: no call to show
+    EXPECT_EQ(nullptr, frame->IsLayerShown(ACMD_BTCALLPOPUP));
+
+    MakeModel(u"01012345678");
+    info[BTQ_CALLSTATE] = CALLSTATE_RINGING;
+    Invoke(ACMD_BTCALLPOPUP, AEV_DEFAULT, 0);
+    Pump();
+    EXPECT_NE(nullptr, frame->IsLayerShown(ACMD_BTCALLPOPUP));
+    EXPECT_EQ(u"홍길동", Name());
+    Invoke(FID_BTCALLSMALL, AEV_DEFAULT, 0); // one call popup at a time
+    Invoke(ACMD_BTCALLPOPUP, AEV_DEFAULT, 0);
+    Pump();
+    EXPECT_EQ(nullptr, frame->IsLayerShown(FID_BTCALLSMALL));
+
+    // The call ends: the popup goes and the screens hear it.
+    info[BTQ_CALLSTATE] = CALLSTATE_NONE;
+    PushGlobalAction(MODELID_BLUETOOTH, BTNT_CALLENDED, 0);
+    {
+        IxBusyScope busy(frame); // the popup's removal runs at the handler's end
+        kernel->DrainQueue();
+    }
+    Pump();
+    EXPECT_EQ(nullptr, frame->IsLayerShown(ACMD_BTCALLPOPUP));
 }
 
 } // namespace

@@ -55,6 +55,14 @@ private:
 };
 using ScriptedBridgeObject = IxFinalThread<ScriptedBridge>;
 
+// A node of the Bluetooth tree added under the parent.
+inline CDataNode* AddNode(CDataNode* parent, BtNode kind, const char16_t* name)
+{
+    auto* node = new CDataNode(static_cast<int>(kind), name);
+    parent->AddChild(node);
+    return node;
+}
+
 // Makes the frame window the application's main window.
 class BtApp : public IxApp {
 public:
@@ -105,12 +113,7 @@ protected:
                 fs::copy_file(file.path(), to / folder / file.path().filename(), fs::copy_options::overwrite_existing);
         }
     }
-    static CDataNode* Add(CDataNode* parent, BtNode kind, const char16_t* name)
-    {
-        auto* node = new CDataNode(static_cast<int>(kind), name);
-        parent->AddChild(node);
-        return node;
-    }
+    static CDataNode* Add(CDataNode* parent, BtNode kind, const char16_t* name) { return AddNode(parent, kind, name); }
     void BuildTree()
     {
         root = std::make_unique<CDataNode>(static_cast<int>(BtNode::Root), u"BTRoot");
