@@ -104,6 +104,7 @@ enum : int {
     BTA_CALLPOPUP2 = 10013, // a call came in: the call screen's second notice
     BTA_CALLENDED = 10014,  // the call popup closed as the call ended
     BTA_STATUS31 = 12105,   // asks the bridge for its status 31
+    BTA_UNITREQUEST = 12106, // the bridge asks the unit (kind: the request) on the model's thread
 };
 
 // Operations the Bluetooth model asks of its bridge (SetOperation codes).

@@ -2,10 +2,14 @@
 
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
+#include "Source/models/BluetoothUnit.h"
 #include "Source/models/ModelCenter.h"
+#include "Source/models/ModelFactory.h"
 #include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 #include "platform/io/RawDisk.h"
+
+#include <new>
 
 namespace {
 
@@ -21,6 +25,7 @@ const DWORD kBluetoothListen[] = {
     IxActionWord(FID_EXT_BTVOICE06, AEV_DEFAULT),
     IxActionWord(MCA_SOURCECHANGED, AEV_DEFAULT),
     IxActionWord(BTA_STATUS31, AEV_DEFAULT),
+    IxActionWord(BTA_UNITREQUEST, 0),
     0,
 };
 
@@ -64,6 +69,7 @@ CBluetoothModel::CBluetoothModel(devices::IxDeviceBridge* bridge, int device)
         m_record.Load(path.Text(), kRecordHeaderA, kRecordHeaderB);
     if (IxKernel* kernel = IxGetKernel())
         kernel->AddListener(kBluetoothListen, this);
+    RefreshUnit();
 }
 
 CBluetoothModel::~CBluetoothModel()
@@ -161,6 +167,7 @@ void CBluetoothModel::SwitchAudioTo(int modelId)
     center->SetBridgeMute(TRUE);
     center->SelectAudioPath(modelId, ZONE_MAIN);
     center->SetBridgeMute(FALSE);
+    RefreshUnit();
 }
 
 int CBluetoothModel::SwitchCallAudio(BOOL on)
@@ -228,6 +235,25 @@ void CBluetoothModel::OnSourceChanged(int modelId)
         SendCommand(BTOP_AUDIOSTOP, 0);
 }
 
+void CBluetoothModel::DeviceStateIsChanged(int device, int kind)
+{
+    AuxModel::DeviceStateIsChanged(device, kind);
+    if (device == DEVNO_SD0)
+        RefreshUnit();
+}
+
+void CBluetoothModel::RefreshUnit()
+{
+    auto* bridge = dynamic_cast<XxBluetoothModelBridge*>(m_pBridge);
+    if (!bridge)
+        return;
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    IxString root;
+    const BOOL card = ModelCenterGetDevicePath(DEVNO_SD0, root);
+    const bool owns = center && center->GetSourceOwnerId(ZONE_MAIN) == MODELID_BLUETOOTH;
+    bridge->Unit().Refresh(owns, center && center->GetBridgeMute() != 0, card ? root.Text() : u"");
+}
+
 void CBluetoothModel::StartReconnect()
 {
     m_nReconnectTries = 0;
@@ -288,8 +314,13 @@ int CBluetoothModel::ActionIsInvoked(int code, int kind, LPARAM param)
         SendCommand(BTOP_VOICE06, 1);
         return 0;
     case MCA_SOURCECHANGED:
+        RefreshUnit();
         OnSourceChanged(static_cast<int>(param));
         return 0;
+    case BTA_UNITREQUEST:
+        CBluetoothUnit::ApplyRequest(kind);
+        RefreshUnit();
+        return 1;
     case BTA_STATUS31:
         GetBridgeStatus(BTP_CLEANUPALL, 0);
         return 0;
@@ -297,4 +328,38 @@ int CBluetoothModel::ActionIsInvoked(int code, int kind, LPARAM param)
         break;
     }
     return AuxModel::ActionIsInvoked(code, kind, param);
+}
+
+// ---------------------------------------------------------------------------
+// Get-or-create
+
+namespace {
+
+IxWorkerThread* MakeBluetoothBridge(IxNotifyTarget* target)
+{
+    return new (std::nothrow) IxFinalThread<XxBluetoothModelBridge>(target);
+}
+
+IxModel* MakeBluetoothModel(IxWorkerThread* device)
+{
+    auto* bridge = dynamic_cast<devices::IxDeviceBridge*>(device);
+    return bridge ? new (std::nothrow) CBluetoothModel(bridge, DEVNO_BLUETOOTH) : nullptr;
+}
+
+// A new model hands its record to the bridge and connects the module.
+void StartBluetooth(IxModel* model)
+{
+    if (auto* bluetooth = dynamic_cast<CBluetoothModel*>(model))
+        bluetooth->ConnectWithRecord();
+}
+
+const ModelFactoryRow kBluetoothRow = {
+    MODELID_BLUETOOTH, MFL_DEVICE, MakeBluetoothBridge, MakeBluetoothModel, StartBluetooth, 0,
+};
+
+} // namespace
+
+CBluetoothModel* GetBluetoothModel()
+{
+    return GetOrCreate<CBluetoothModel>(kBluetoothRow);
 }

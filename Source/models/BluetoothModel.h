@@ -37,6 +37,7 @@ public:
 
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
     LRESULT MessageIsInvoked(int message, LPARAM parameter) override;
+    void DeviceStateIsChanged(int device, int kind) override;
 
     // The record back to its defaults, written.
     void SystemInit();
@@ -72,6 +73,9 @@ private:
     };
 
     void OnBridgeEvent(int event);
+    // Gives the bridge's unit what it answers from (the main audio's owner,
+    // the bridge mute, the first card's root).
+    void RefreshUnit();
     void OnSourceChanged(int modelId);
     void StartReconnect();
     void TryReconnect();
@@ -87,3 +91,7 @@ private:
     int m_nReconnectInterval = 1000; // its address is the retry timer's id
     int m_nReconnectTries = 0;
 };
+
+// The Bluetooth model (get-or-create): made with its bridge on "COM3:" and
+// connected; the caller holds one reference.
+CBluetoothModel* GetBluetoothModel();

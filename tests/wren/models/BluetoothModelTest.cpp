@@ -5,6 +5,7 @@
 // most five times, source changes stop the phone's audio, and the record
 // keeps the bridge's properties.
 #include "Source/models/BluetoothModel.h"
+#include "Source/models/BluetoothUnit.h"
 
 #include "Lib_cpp/frame/KernelFrame.h"
 #include "Source/base/ShellIds.h"
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -314,3 +317,69 @@ TEST_F(BluetoothModelTest, TheBareSourceIsMadeOnceAndHoldsAZone)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The bridge's unit and the get-or-create function
+
+TEST_F(BluetoothModelTest, TheUnitAnswersOnAnyThreadAndCarriesRequestsOutOnTheModelsThread)
+{
+    constexpr int kPostedCode = 12345;
+    frametest::ActionListener posted(kPostedCode);
+    CBluetoothUnit unit;
+    std::thread worker([&unit] {
+        unit.SetBridgeMute(true);
+        unit.SetCallAudio(true);
+        unit.PostAction(kPostedCode, AEV_DEFAULT, 7);
+    });
+    worker.join();
+    // Answered at once; the center is left to its own thread.
+    EXPECT_TRUE(unit.BridgeMuted());
+    EXPECT_EQ(0, center->GetBridgeMute());
+    Pump();
+    kernel->DrainQueue();
+    EXPECT_NE(0, center->GetBridgeMute());
+    EXPECT_EQ(1, audio->Value(AudioIoctl::CallAudio));
+    ASSERT_EQ(1u, posted.heard.size());
+    EXPECT_EQ(7, posted.heard[0].value);
+
+    EXPECT_TRUE(unit.StorageRoot(DEVNO_SD0).IsEmpty());
+    unit.Refresh(true, false, u"\\Storage Card");
+    EXPECT_TRUE(unit.OwnsMainAudio());
+    EXPECT_FALSE(unit.BridgeMuted());
+    EXPECT_EQ(std::u16string(u"\\Storage Card"), std::u16string(unit.StorageRoot(DEVNO_SD0).Text()));
+    EXPECT_TRUE(unit.StorageRoot(DEVNO_SD1).IsEmpty());
+    unit.Activated(false);
+    EXPECT_FALSE(unit.OwnsMainAudio());
+}
+
+TEST_F(BluetoothModelTest, GetOrCreateAnswersTheListedModel)
+{
+    CBluetoothModel* same = GetBluetoothModel();
+    EXPECT_EQ(model, same);
+    if (same)
+        same->Release();
+}
+
+class BluetoothFactoryTest : public BluetoothModelTest {
+protected:
+    void SetUp() override
+    {
+        BluetoothModelTest::SetUp();
+        // The model of the base fixture goes: the center's list drops it.
+        center->ForgetModel(model);
+        model->Release();
+        model = nullptr;
+    }
+};
+
+TEST_F(BluetoothFactoryTest, GetOrCreateMakesTheModelOnceOverTheModuleBridge)
+{
+    CBluetoothModel* made = GetBluetoothModel();
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(MODELID_BLUETOOTH, made->GetModelId());
+    EXPECT_NE(nullptr, dynamic_cast<XxBluetoothModelBridge*>(made->GetBridge()));
+    CBluetoothModel* again = GetBluetoothModel();
+    EXPECT_EQ(made, again);
+    again->Release();
+    made->Release();
+}
