@@ -101,9 +101,9 @@ enum : int {
 
 // Actions the Bluetooth model queues, delivers or answers.
 enum : int {
-    BTA_CALLPOPUP2 = 10013, // a call came in: the call screen's second notice
-    BTA_CALLENDED = 10014,  // the call popup closed as the call ended
-    BTA_STATUS31 = 12105,   // asks the bridge for its status 31
+    BTA_CALLPOPUP2 = 10013,  // a call came in: the call screen's second notice
+    BTA_CALLENDED = 10014,   // the call popup closed as the call ended
+    BTA_STATUS31 = 12105,    // asks the bridge for its status 31
     BTA_UNITREQUEST = 12106, // the bridge asks the unit (kind: the request) on the model's thread
 };
 
