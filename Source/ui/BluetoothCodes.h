@@ -63,6 +63,7 @@ enum : int {
 // The Bluetooth model's notices the popups and lists follow.
 enum : int {
     BTNT_CALLSTATUS = 92,
+    BTNT_INCOMING = 93,
     BTNT_CALLANSWERED = 94,
     BTNT_CALLREJECTED = 95,
     BTNT_CALLENDED = 96,

@@ -274,8 +274,8 @@ int CBTCallPopup::ActionIsInvoked(int code, int kind, LPARAM param)
     if (m_pModel && code == m_pModel->GetModelId()) {
         if (IsOneOf(kind, BTNT_VOICEONPHONE, BTNT_VOICEONUNIT))
             ShowVoiceButton();
-        else if (kind == BTNT_CALLSTATUS || (kind >= BTNT_CALLANSWERED && kind <= BTNT_CALLENDED))
-            UpdateCallState();
+        else if (kind >= BTNT_CALLSTATUS && kind <= BTNT_CALLENDED)
+            FollowCall();
         return 0;
     }
     if (code == FID_EXT_PHONEOFFHELD) {
@@ -301,6 +301,16 @@ void CBTCallPopup::ShowVoiceButton()
     const BOOL onPhone = Status(BTQ_VOICEONPHONE) != 0;
     SetChildVisibleInside(this, BTC_HANDSFREE, onPhone, TRUE);
     SetChildVisibleInside(this, BTC_PRIVATE, !onPhone, TRUE);
+}
+
+void CBTCallPopup::FollowCall()
+{
+    const int before = m_nLastState;
+    UpdateCallState();
+    // The caller's number may come after the call's state: shown when it does.
+    const BOOL going = m_nLastState >= CALLSTATE_DIALLING && m_nLastState <= CALLSTATE_TALKING;
+    if (m_nKind != BTCP_ICON && going && before == m_nLastState && !HasAnswered())
+        FillCaller();
 }
 
 void CBTCallPopup::UpdateCallState()

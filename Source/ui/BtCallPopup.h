@@ -83,6 +83,8 @@ private:
     void StopListening();
     void LeaveOverNavigation();
     void ShowVoiceButton();
+    // A call notice: the state followed, the caller refreshed.
+    void FollowCall();
     void Close(int followUp);
     int OnButton(int code);
     BOOL ChildShown(int id);

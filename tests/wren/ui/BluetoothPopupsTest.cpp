@@ -166,6 +166,17 @@ TEST_F(CallPopupTest, TheEndOfTheCallClosesThePopupAndTellsTheScreens)
     EXPECT_EQ(1u, ended.heard.size());
 }
 
+TEST_F(CallPopupTest, ACallersNumberThatComesAfterTheRingIsShownWhenItDoes)
+{
+    info[BTQ_CALLSTATE] = CALLSTATE_RINGING;
+    TestCallPopup* popup = OpenPanel();
+    EXPECT_FALSE(Shown(popup, BTC_NAME)); // no call in the list yet
+    IncomingCall(u"01012345678");
+    ModelNotice(BTNT_CALLSTATUS);
+    EXPECT_EQ(u"홍길동", Text(popup, BTC_NAME));
+    EXPECT_TRUE(Shown(popup, BTC_NAME));
+}
+
 TEST_F(CallPopupTest, KeysAndButtonsBecomeTheModelsCommandsByCallState)
 {
     IncomingCall(u"01012345678");
