@@ -252,6 +252,10 @@ public:
     // no longer held: 55 and 8 with the station, its tune, the mute hold
     // released.
     void FinishSeek();
+    // Seeks on from the station a seek stopped on (RN_SEEKDONE) while the
+    // seek key is still held: the new seek keeps the first one's mute hold.
+    // When the bridge refuses, the seek is finished on the station.
+    int ContinueSeek(BOOL up);
     int StartBsm(int startFrequency, int storeMode);
     void StartPresetScan();
     void FinishPresetScan();

@@ -155,6 +155,19 @@ void RadioModel::FinishSeek()
     MuteCountDown();
 }
 
+int RadioModel::ContinueSeek(BOOL up)
+{
+    if (!m_pBand)
+        return 0;
+    if (!StartSeek(up)) {
+        FinishSeek();
+        return 0;
+    }
+    // StartSeek took a mute hold of its own; the first seek's is still held.
+    MuteCountDown();
+    return 1;
+}
+
 void RadioModel::EndSeek(BOOL restore, BOOL retune)
 {
     if (!IsSeeking() || !m_pBand)

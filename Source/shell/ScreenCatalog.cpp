@@ -5,6 +5,7 @@
 #include "Lib_cpp/image/Image.h"
 #include "Source/base/ShellIds.h"
 #include "Source/gate/GateSheet.h"
+#include "Source/screens/broadcast/RadioSheets.h"
 #include "Source/screens/settings/SettingsScreens.h"
 #include "Source/shell/GateLink.h"
 #include "Source/shell/Intro.h"
@@ -56,7 +57,7 @@ CScreenTable ShellScreens()
 
 const CScreenEntry* FindScreen(int view)
 {
-    for (CScreenTable table : {ShellScreens(), SettingsScreens()}) {
+    for (CScreenTable table : {ShellScreens(), BroadcastScreens(), SettingsScreens()}) {
         for (const CScreenEntry& entry : table) {
             if (entry.nView == view)
                 return &entry;

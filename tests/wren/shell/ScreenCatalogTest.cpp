@@ -1,5 +1,6 @@
 #include "Source/shell/ScreenCatalog.h"
 #include "Source/base/ShellIds.h"
+#include "Source/screens/broadcast/RadioSheets.h"
 #include "Source/screens/settings/SettingsScreens.h"
 #include "Source/shell/StartupLists.h"
 #include "Source/shell/ViewGroups.h"
@@ -14,7 +15,7 @@ namespace {
 std::vector<CScreenEntry> EveryRow()
 {
     std::vector<CScreenEntry> rows;
-    for (CScreenTable table : {ShellScreens(), SettingsScreens()})
+    for (CScreenTable table : {ShellScreens(), BroadcastScreens(), SettingsScreens()})
         rows.insert(rows.end(), table.begin(), table.end());
     return rows;
 }
@@ -36,13 +37,17 @@ TEST(ScreenCatalog, EveryRowIsItsViewsOnlyRowWithTheViewsGroupAndHistoryRule)
     }
 }
 
-TEST(ScreenCatalog, FindsTheShellsPagesAndNothingForAScreenNotBuilt)
+TEST(ScreenCatalog, FindsTheShellsPagesTheRadiosAndNothingForAScreenNotBuilt)
 {
     for (int view : {FID_GATE, FID_INTRO, FID_NAVISTART}) {
         ASSERT_NE(FindScreen(view), nullptr) << view;
         EXPECT_EQ(FindScreen(view)->nView, view);
     }
-    EXPECT_EQ(FindScreen(FID_FM), nullptr);
+    for (int view : {FID_FM, FID_AM}) {
+        ASSERT_NE(FindScreen(view), nullptr) << view;
+        EXPECT_EQ(FindScreen(view)->nGroup, FID_GROUP_RADIO);
+    }
+    EXPECT_EQ(FindScreen(FID_DMB), nullptr);
     EXPECT_EQ(FindScreen(0), nullptr);
 }
 

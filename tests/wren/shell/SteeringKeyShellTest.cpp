@@ -11,7 +11,7 @@
 #include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/models/SettingModel.h"
-#include "Source/screens/settings/EngineeringAccess.h"
+#include "Source/ui/EngineeringAccess.h"
 #include "Source/screens/settings/RearViewSheet.h"
 #include "Source/screens/settings/RemoteLearnView.h"
 #include "Source/shell/KernelObj.h"

@@ -2,7 +2,7 @@
 // the kernel, post the engineering screen's view id.
 #include "tests/common/FrameWindow.h"
 
-#include "Source/screens/settings/EngineeringAccess.h"
+#include "Source/ui/EngineeringAccess.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "Source/screens/settings/EngineeringAccess.h"
+#include "Source/ui/EngineeringAccess.h"
 
 // Six places on the 800 x 480 screen, touched in this order: low left, top
 // right, the middle, low right of the middle, left of the middle, top middle.

@@ -1,0 +1,80 @@
+// The vocabulary of the broadcast screens: the children and actions of the
+// FM and AM screens, their control page and preset strip, the channel
+// page, the region list, the popups and the channel bar.
+#pragma once
+
+#include "Source/base/ShellIds.h"
+#include "Source/ui/RadioCodes.h"
+#include "Source/ui/SheetCodes.h"
+
+// Pages of a radio screen.
+enum : int {
+    BCP_CONTROL = 3300,  // the control page
+    BCP_CHANNELS = 4000, // the preset and channel page
+};
+
+// Children of the control page and of the channel page.
+enum : int {
+    BCC_MODE = 10001, // the title's mode button (the shell's back)
+    BCC_PIP = 3065,
+    BCC_TITLE = 11601,      // the band's title picture
+    BCC_PRESETPOS = 11602,  // "k/n": the current frequency among the presets
+    BCC_TITLETEXT = 11603,  // frequency and city area
+    BCC_CHECKMARK = 11605,  // a channel row's check mark
+    BCC_MEMORYMARK = 11606, // a channel row's "M"
+    BCC_SEEKUP = 11610,     // the right arrow: next station up
+    BCC_SEEKDOWN = 11611,   // the left arrow
+    BCC_BAND1 = 11612,      // 11612 ... 11614: bands 1 to 3
+    BCC_AREASEARCH = 11615,
+    BCC_REGIONPAGE = 11620, // the region list page's layer
+    BCC_REGIONLIST = 11630,
+    BCC_SPECTRUM = 10020,
+    BCC_FIRSTPAGE = 10003,
+    BCC_LASTPAGE = 10004,
+    BCC_PREVPAGE = 10005,
+    BCC_NEXTPAGE = 10006,
+    BCC_ROWTEXT = -4020,
+    BCC_ROWICON = -4030,
+    BCC_CHANNELS = 3830, // the channel list of the page and of the bar
+    BCC_SEARCHPOPUP = 5223,
+    BCC_WAIT = 11803,
+};
+
+// Actions the screens queue or listen to.
+enum : int {
+    BCA_PRESET = 3835,          // {3835, 4096, i} recall, {3835, 4113, i} store
+    BCA_PRESETSCHANGED = 11616, // the preset strip reads every preset again
+    BCA_LISTSELECT = 450,       // the list's current row chosen
+    BCA_LISTNEXT = 451,
+    BCA_LISTPREV = 452,
+    BCA_POPUPOK = 9010,
+    BCA_POPUPCANCEL = 9011,
+    BCA_SEARCHAGAIN = 4099,
+};
+
+// Hard keys as the shell passes them on (the kinds of a press wrapper).
+enum : int {
+    BCK_SEEKUP = 10101,
+    BCK_SEEKDOWN = 10102,
+    BCK_FREQUP = 10131,
+    BCK_FREQDOWN = 10132,
+    BCK_PRESET1 = 10134, // 10134 ... 10141: presets 1 to 8
+    BCK_PRESET8 = 10141,
+    BCK_LISTPAGEUP = 10155,
+    BCK_LISTPAGEDOWN = 10156,
+    BCK_LISTPREV = 10157,
+    BCK_LISTNEXT = 10158,
+    BCK_LISTENTER = 10159,
+    BCK_NEXTPRESET = 10161,
+    BCK_PREVPRESET = 10162,
+    BCK_SCAN = 10164,
+    BCK_FIRST = 10130, // the keys that repaint the whole screen
+    BCK_LAST = 10166,
+};
+
+// Message popups over the DMB and DAB screens.
+enum : int {
+    BCM_NOCHANNEL = 11801,
+    BCM_SEARCHAGAIN = 11802,
+    BCM_RESET = 11807,
+};

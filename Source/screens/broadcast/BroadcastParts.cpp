@@ -1,0 +1,134 @@
+#include "Source/screens/broadcast/BroadcastParts.h"
+
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/controls/ImageElement.h"
+#include "Lib_cpp/controls/PressWrapper.h"
+#include "Lib_cpp/controls/StateButton.h"
+#include "Lib_cpp/controls/TextLabel.h"
+#include "Lib_cpp/image/Image.h"
+#include "Source/ui/PopupParts.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+#include <string>
+
+namespace {
+
+IxElementParams Place(int id, const RECT& box, DWORD flags)
+{
+    IxElementParams params{};
+    params.Clear();
+    params.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, flags);
+    return params;
+}
+
+IxStateButton* MakeButton(int id, const RECT& box, DWORD flags)
+{
+    auto* button = new (std::nothrow) IxStateButton(0, 0);
+    if (!button)
+        return nullptr;
+    IxElementParams params = Place(id, box, flags);
+    button->Create(&params);
+    return button;
+}
+
+} // namespace
+
+IxImage* BcPicture(const WCHAR* path, int frames)
+{
+    if (frames > 1)
+        return IxImageRef::CreateFrames(nullptr, path, frames, IXLM_NOW);
+    return new (std::nothrow) IxBitmapImage(path, IXLM_NOW);
+}
+
+void BcAddPicture(IxView* view, int id, const RECT& box, IxImage* image)
+{
+    auto* element = new (std::nothrow) IxImageElement;
+    if (!element)
+        return;
+    IxElementParams params = Place(id, box, 0);
+    params.nContentKind = IXCONTENT_IMAGE;
+    params.lContentValue = reinterpret_cast<LPARAM>(image);
+    element->Create(&params);
+    view->AddChild(element);
+}
+
+IxElement* BcAddButton(IxView* view, int id, const RECT& box, IxImage* image)
+{
+    IxStateButton* button = MakeButton(id, box, 0);
+    if (!button)
+        return nullptr;
+    view->AddChild(button);
+    if (image)
+        button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(image));
+    return button;
+}
+
+IxElement* BcAddHeldButton(IxView* view, int id, const RECT& box, IxImage* image, int holdMs, int repeatMs,
+                           BOOL directNotify)
+{
+    IxStateButton* button = MakeButton(id, box, IXF_DIRECTNOTIFY);
+    if (!button)
+        return nullptr;
+    auto* wrapper = new (std::nothrow) IxPressWrapper(button, holdMs, repeatMs);
+    if (!wrapper) {
+        delete button;
+        return nullptr;
+    }
+    if (directNotify)
+        wrapper->SetFlags(IXF_DIRECTNOTIFY, 0);
+    view->AddChild(wrapper);
+    if (image)
+        button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(image));
+    return wrapper;
+}
+
+IxStaticText* BcAddLabel(IxView* view, int id, const RECT& box, DWORD flags, int fontSlot, const WCHAR* text)
+{
+    return AddPopupRow(view, id, box, flags, PopupFont(fontSlot), text);
+}
+
+IxString BcNumber(int value)
+{
+    return BcFormat("%d", value);
+}
+
+IxString BcFrequencyText(BOOL fm, int frequency)
+{
+    return fm ? BcFormat("%d.%d", frequency / 100, (frequency % 100) / 10) : BcFormat("%d", frequency);
+}
+
+IxString BcFormat(const char* format, ...)
+{
+    char text[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    const std::string narrow(text);
+    // The texts are ASCII or UTF-8 names: decoded by code point.
+    std::u16string wide;
+    for (std::size_t i = 0; i < narrow.size();) {
+        const auto c = static_cast<unsigned char>(narrow[i]);
+        char32_t cp = c;
+        int extra = 0;
+        if (c >= 0xF0)
+            cp = c & 0x07, extra = 3;
+        else if (c >= 0xE0)
+            cp = c & 0x0F, extra = 2;
+        else if (c >= 0xC0)
+            cp = c & 0x1F, extra = 1;
+        ++i;
+        for (int k = 0; k < extra && i < narrow.size(); ++k, ++i)
+            cp = (cp << 6) | (static_cast<unsigned char>(narrow[i]) & 0x3F);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            wide.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            wide.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            wide.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return IxString(wide.c_str());
+}

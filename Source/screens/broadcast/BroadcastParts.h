@@ -1,0 +1,55 @@
+// What the broadcast screens share: their pictures, plain picture
+// elements, buttons whose frames follow their states, press-held buttons
+// (a button inside a press wrapper), text labels in a slot of the unit's
+// fonts, and the frequency texts of the FM and AM bands.
+//
+// User-interface thread only.
+#pragma once
+
+#include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/String.h"
+#include "platform/base/Types.h"
+
+class IxImage;
+class IxStaticText;
+
+// Font slots of the unit's table the broadcast screens write with.
+namespace bcfont {
+enum : int {
+    FONT_LISTTITLE = 52, // 22 px white: the list pages' titles
+    FONT_LISTROW = 61,   // 24 px white: a list row
+    FONT_SMALL = 32,     // 16 px white: a preset's number, the bar's label
+    FONT_NAME = 48,      // 20 px white: the station name
+    FONT_STEREO = 37,    // 18 px yellow: stereo and mono
+    FONT_UNIT = 61,      // 24 px white: MHz and kHz
+    FONT_FREQUENCY = 80, // 50 px white: the frequency
+};
+} // namespace bcfont
+
+// RECT from x, y, width, height.
+constexpr RECT BcBox(int x, int y, int width, int height)
+{
+    return RECT{x, y, x + width, y + height};
+}
+
+// The unit's picture at the path, `frames` frames side by side; loaded now.
+// Null when it cannot be read.
+IxImage* BcPicture(const WCHAR* path, int frames);
+
+void BcAddPicture(IxView* view, int id, const RECT& box, IxImage* image);
+// A button whose picture frames follow its states (normal, pressed, ...).
+IxElement* BcAddButton(IxView* view, int id, const RECT& box, IxImage* image);
+// A button inside a press wrapper with the hold delay and the repeat period
+// (0: none); the wrapper reports the gesture notices under the id.
+// directNotify: they go to the view instead of the kernel's queue.
+IxElement* BcAddHeldButton(IxView* view, int id, const RECT& box, IxImage* image, int holdMs, int repeatMs,
+                           BOOL directNotify = FALSE);
+IxStaticText* BcAddLabel(IxView* view, int id, const RECT& box, DWORD flags, int fontSlot, const WCHAR* text);
+
+// A decimal number as text.
+IxString BcNumber(int value);
+// "%d.%d" of an FM frequency in units of 10 kHz (8750: 87.5), "%d" of an AM
+// frequency in kHz.
+IxString BcFrequencyText(BOOL fm, int frequency);
+// printf-style text into an IxString (the arguments as for snprintf).
+IxString BcFormat(const char* format, ...);

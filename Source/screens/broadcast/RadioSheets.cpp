@@ -1,0 +1,152 @@
+#include "Source/screens/broadcast/RadioSheets.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ShellIds.h"
+#include "Source/devices/tuner/RadioBridgeDevice.h"
+#include "Source/models/FMRadioModel.h"
+#include "Source/screens/broadcast/BroadcastCodes.h"
+#include "Source/screens/broadcast/BroadcastParts.h"
+#include "Source/screens/broadcast/RadioControlView.h"
+
+#include <new>
+
+namespace {
+
+constexpr CScreenEntry kBroadcastScreens[] = {
+    {FID_FM, NewCreatedScreen<CFMRadioSheet>, FID_GROUP_RADIO, ScreenHistory::Kept},
+    {FID_AM, NewCreatedScreen<CAMRadioSheet>, FID_GROUP_RADIO, ScreenHistory::Kept},
+};
+
+IxElementParams FullPage(int id, const IxElement& sheet)
+{
+    IxElementParams params{};
+    params.Clear();
+    params.Set(0, 0, sheet.Width(), sheet.Height(), id, 0);
+    return params;
+}
+
+} // namespace
+
+CScreenTable BroadcastScreens()
+{
+    return kBroadcastScreens;
+}
+
+CFmAmRadioSheet::CFmAmRadioSheet(BOOL fm) : CRadioView(ZONE_MAIN, nullptr), m_bFm(fm)
+{
+    SetUpdateInterval(kUpdateMs);
+}
+
+CFmAmRadioSheet::~CFmAmRadioSheet()
+{
+    Subscribe(FALSE);
+}
+
+int CFmAmRadioSheet::OtherBand() const
+{
+    return m_bFm ? FID_AM : FID_FM;
+}
+
+CFmAmRadioModel* CFmAmRadioSheet::GetRadioModel() const
+{
+    return static_cast<CFmAmRadioModel*>(m_pModel);
+}
+
+void CFmAmRadioSheet::SetState(int state, LPARAM param)
+{
+    if (state == IXSS_BUILD && !m_bBuilt)
+        Build();
+    CRadioView::SetState(state, param);
+}
+
+void CFmAmRadioSheet::Build()
+{
+    m_bBuilt = TRUE;
+    if (!m_pModel)
+        m_pModel = m_bFm ? static_cast<RadioModel*>(GetFMRadioModel()) : static_cast<RadioModel*>(GetAMRadioModel());
+    // A page that cannot be made is left out: the screen runs without it.
+    if (auto* control = new (std::nothrow) CRadioControlView(m_bFm, GetRadioModel())) {
+        IxElementParams params = FullPage(BCP_CONTROL, *this);
+        control->Create(&params);
+        AddPage(control);
+        SetActivePage(control, 0, 0);
+    }
+}
+
+void CFmAmRadioSheet::Subscribe(BOOL on)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (!kernel || on == m_bSubscribed)
+        return;
+    if (on)
+        kernel->Subscribe(OtherBand(), this);
+    else
+        kernel->Unsubscribe(OtherBand(), this);
+    m_bSubscribed = on;
+}
+
+LRESULT CFmAmRadioSheet::OnEvent(int code, LPARAM param)
+{
+    if (code == IXEV_ATTACHED) {
+        Subscribe(TRUE);
+    } else if (code == IXEV_DETACHED) {
+        // Leaving the screen stops a running seek on the station it reached.
+        if (m_pModel && m_pModel->IsSeeking())
+            m_pModel->EndSeek(FALSE, TRUE);
+        Subscribe(FALSE);
+    }
+    return CRadioView::OnEvent(code, param);
+}
+
+int CFmAmRadioSheet::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    if (m_pModel && code == m_pModel->GetModelId()) {
+        if (kind == RN_SEEKEND) {
+            RefreshBandInfo();
+            ShowChannelPosition();
+        } else if (kind == RN_SEEKDONE) {
+            OnSeekDone();
+            return 1;
+        }
+        return CRadioView::ActionIsInvoked(code, kind, param);
+    }
+    if (code == OtherBand()) {
+        // The tuner stays on through the switch; the action goes on to the
+        // view center, which runs the other band's screen.
+        devices::SetRadioSkipPower(true);
+        return 0;
+    }
+    // The arrows' long press steps on until they are let go.
+    if ((code == MSC_NEXT || code == MSC_PREVIOUS) && (kind == AEV_LONGPRESS || kind == AEV_LONGRELEASE))
+        return CRadioView::ActionIsInvoked(code == MSC_NEXT ? MSC_SEARCHFORWARD : MSC_SEARCHBACK, kind, param);
+    return CRadioView::ActionIsInvoked(code, kind, param);
+}
+
+void CFmAmRadioSheet::OnSeekDone()
+{
+    IxElement* page = FindElement(IXFIND_ID, BCP_CONTROL, nullptr, this, this);
+    auto held = [page](int id) { return page && ChildHasFlags(page, id, IXF_PRESSED); };
+    if (held(BCC_SEEKUP))
+        m_pModel->ContinueSeek(TRUE);
+    else if (held(BCC_SEEKDOWN))
+        m_pModel->ContinueSeek(FALSE);
+    else
+        m_pModel->FinishSeek();
+}
+
+void CFmAmRadioSheet::ShowChannelName(int frequency)
+{
+    IxString name;
+    if (frequency >= 0 && m_pModel)
+        m_pModel->GetStationName(frequency, name);
+    SetChildText(this, RVC_CHANNELNAME, name, TRUE);
+}
+
+void CFmAmRadioSheet::FormatFrequency(int frequency, IxString& text) const
+{
+    text = frequency >= 0 ? BcFrequencyText(m_bFm, frequency) : IxString();
+}
