@@ -72,7 +72,11 @@ std::string CMicomTunerConsole::List() const
         for (const auto& station : m_tuner.Stations(fm))
             text += std::string(fm ? "FM " : "AM ") + CMicomTuner::Describe(station) + "\n";
     }
-    return text.empty() ? "no stations" : text;
+    if (text.empty())
+        text = "no stations\n";
+    // What the tuner is tuned to, whether or not a station is there.
+    return text + "tuned " + (m_tuner.IsFm() ? "FM " : "AM ") + std::to_string(m_tuner.Frequency())
+        + (m_tuner.Powered() ? " on\n" : " off\n");
 }
 
 std::string CMicomTunerConsole::Fault(const std::vector<std::string>& words)

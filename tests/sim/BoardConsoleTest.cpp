@@ -123,6 +123,20 @@ protected:
         return false;
     }
 
+    // Waits until the console's answer to the arguments holds the text.
+    bool WaitForConsole(const std::vector<std::string>& args, const std::string& text)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        std::string output;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Console(args, &output) == 0 && output.find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "waited for \"" << text << "\" in:\n" << output;
+        return false;
+    }
+
     // The screen as the console saves it (0x00RRGGBB, row by row).
     std::vector<std::uint32_t> Screenshot(const std::string& name)
     {
@@ -219,51 +233,72 @@ TEST_F(BoardConsole, DrivesARunningUnitAndReadsBackWhatTheBoardDid)
     }
 }
 
-// Cuts a band of rows out of a screen.
-std::vector<std::uint32_t> Rows(const std::vector<std::uint32_t>& screen, int top, int bottom)
+TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
 {
-    if (screen.size() < static_cast<std::size_t>(bottom) * 800)
-        return {};
-    return std::vector<std::uint32_t>(screen.begin() + top * 800, screen.begin() + bottom * 800);
-}
-
-TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheMenuAndTakesTouches)
-{
-    // The unit's pictures and sounds, as the run command puts them.
+    // The unit's pictures and sounds, as the run command puts them, and two
+    // FM stations on the board.
     fs::copy(WREN_ASSETS_UNIT, Root(), fs::copy_options::recursive);
+    fs::create_directories(Root() + "/board");
+    std::ofstream(Root() + "/board/tuner.stations") << "FM 8910:60:stereo 9590:40:stereo\nAM 1602:50:mono\n";
     StartWren();
     ASSERT_TRUE(WaitForLog("[ViewCenter] RunIntro : run")) << ReadFile(m_folder.Path() + "/wren.txt");
-    ASSERT_TRUE(WaitForLog("fidMain=[3101]")) << "the intro must end in the 3D menu";
+    ASSERT_TRUE(WaitForLog("fidMain=[5202]")) << "the intro must end in the FM radio";
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    // On the last frequency (the band's first on a new unit), the tuner on.
+    EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8750 on"));
 
-    // The menu is drawn: once its first frame is there, the colour key of
-    // the windows above it shows nowhere.
-    std::vector<std::uint32_t> settings;
+    // The screen is drawn: no colour key shows anywhere.
+    std::vector<std::uint32_t> radio;
     for (int tries = 0; tries < 100; ++tries) {
-        settings = Screenshot("settings.png");
-        if (!settings.empty() && std::count(settings.begin(), settings.end(), 0xFF00FFu) == 0)
+        radio = Screenshot("radio.png");
+        if (!radio.empty() && std::count(radio.begin(), radio.end(), 0xFF00FFu) == 0)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ASSERT_FALSE(settings.empty());
-    EXPECT_EQ(std::count(settings.begin(), settings.end(), 0xFF00FFu), 0);
+    ASSERT_FALSE(radio.empty());
+    EXPECT_EQ(std::count(radio.begin(), radio.end(), 0xFF00FFu), 0);
 
-    // Broadcasting: its row of sub-buttons takes the settings' place.
+    // The steering wheel's seek key goes to the next station up (no station
+    // found before: a seek); held, it seeks on to the next station of the
+    // board. A tap on the first preset (87.5) tunes it, on the fourth (95.9)
+    // that one.
+    EXPECT_EQ(0, Console({"key", "sw-seek-up"}));
+    EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8910 on"));
+    EXPECT_EQ(0, Console({"key", "sw-seek-up", "--hold", "1000"}));
+    EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 9590 on"));
+    EXPECT_EQ(0, Console({"tap", "97", "378"}));
+    EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8750 on"));
+    EXPECT_EQ(0, Console({"tap", "573", "378"}));
+    EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 9590 on"));
+
+    // The band button opens the AM screen with the tuner kept on.
+    EXPECT_EQ(0, Console({"tap", "730", "175"}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5205\n"));
+    EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned AM "));
+    std::string tuner;
+    Console({"tuner", "list"}, &tuner);
+    EXPECT_NE(tuner.find(" on"), std::string::npos) << tuner;
+
+    // The title's mode button opens the menu (on the broadcasting row, the
+    // radio being the source), whose FM button brings the FM screen back.
+    EXPECT_EQ(0, Console({"tap", "731", "38"}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 3101\n"));
+    // The menu is drawn: once its first frame is there, the colour key of
+    // the windows above it shows nowhere.
+    std::vector<std::uint32_t> menu;
+    for (int tries = 0; tries < 100; ++tries) {
+        menu = Screenshot("menu.png");
+        if (!menu.empty() && std::count(menu.begin(), menu.end(), 0xFF00FFu) == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(std::count(menu.begin(), menu.end(), 0xFF00FFu), 0);
     EXPECT_EQ(0, Console({"tap", "243", "410"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the flip
-    const std::vector<std::uint32_t> broadcasting = Screenshot("broadcasting.png");
-    EXPECT_NE(Rows(settings, 90, 200), Rows(broadcasting, 90, 200));
-
-    // FM, its first sub-button, asks the shell for the FM screen after its
-    // delay (the FM screen itself is not part of this program yet).
     EXPECT_EQ(0, Console({"tap", "237", "145"}));
     ASSERT_TRUE(WaitForLog("[3dGate] Selection : btnFM"));
-    EXPECT_TRUE(WaitForLog("ViewIsExeced() : no screen for fid=[5202]"));
-    const std::string log = ReadFile(m_folder.Path() + "/wren.txt");
-    const std::size_t selected = log.find("[3dGate] Selection : btnFM");
-    const std::size_t asked = log.find("ViewIsExeced() : no screen for fid=[5202]", selected);
-    ASSERT_NE(asked, std::string::npos);
-    // Asked by the tap, not by the menu's idle back (which goes to FM too).
-    EXPECT_GT(log.find("[ActionIsInvoked] ACMD_BACK", selected), asked);
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 9590 on"));
 }
 
 } // namespace

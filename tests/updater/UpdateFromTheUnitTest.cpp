@@ -48,6 +48,9 @@ constexpr int kOkButton[] = {270, 364};
 constexpr int kNaviRunButton[] = {678, 270};
 constexpr int kCloseButton[] = {597, 38};
 constexpr int kResetButton[] = {296, 434};
+// The FM screen's mode button (to the menu) and the menu's settings button.
+constexpr int kModeButton[] = {731, 38};
+constexpr int kSettingsButton[] = {712, 410};
 // The navigation start's word in the setting record (after its 16-byte
 // header); 1 by default.
 constexpr std::size_t kNaviRunByte = 16 + 777;
@@ -163,6 +166,17 @@ protected:
         return false;
     }
 
+    // From the FM screen the unit runs after its intro, to the menu on its
+    // settings row.
+    bool OpenSettingsRow()
+    {
+        if (!WaitForView(5202) || !TouchUntil(kModeButton, "fidMain=[3101]", Log().size()))
+            return false;
+        Tap(kSettingsButton);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the flip
+        return true;
+    }
+
     bool WaitForView(int view)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -216,7 +230,8 @@ protected:
 TEST_F(UpdateFromTheUnit, TheSettingsStartTheUpdaterWhichUpdatesTheUnitAndResetsIt)
 {
     StartWren();
-    ASSERT_TRUE(WaitForLog("fidMain=[3101]")) << Log();
+    ASSERT_TRUE(WaitForLog("fidMain=[5202]")) << Log();
+    ASSERT_TRUE(OpenSettingsRow()) << Log();
     ASSERT_TRUE(TouchUntil(kSystemRow, "[3dGate] Selection : btnSetSystem", 0)) << Log();
     ASSERT_TRUE(WaitForView(10045)) << Board({"status"});
     const std::size_t shown = Log().size();
@@ -245,7 +260,7 @@ TEST_F(UpdateFromTheUnit, TheSettingsStartTheUpdaterWhichUpdatesTheUnitAndResets
     // The unit comes up again (the reset's power cycle) on the new files.
     const std::size_t before = Log().size();
     StartWren();
-    EXPECT_TRUE(WaitForLog("fidMain=[3101]", 30, before)) << Log().substr(before);
+    EXPECT_TRUE(WaitForLog("fidMain=[5202]", 30, before)) << Log().substr(before);
     kill(m_wren, SIGTERM);
     EXPECT_EQ(WaitForWren(20), 0);
 }
@@ -253,7 +268,8 @@ TEST_F(UpdateFromTheUnit, TheSettingsStartTheUpdaterWhichUpdatesTheUnitAndResets
 TEST_F(UpdateFromTheUnit, TheFactoryResetBringsTheSettingsBackAfterTheRestart)
 {
     StartWren();
-    ASSERT_TRUE(WaitForLog("fidMain=[3101]")) << Log();
+    ASSERT_TRUE(WaitForLog("fidMain=[5202]")) << Log();
+    ASSERT_TRUE(OpenSettingsRow()) << Log();
     // The navigation start switched off and kept as the screen closes.
     ASSERT_TRUE(TouchUntil(kSystemRow, "[3dGate] Selection : btnSetSystem", 0)) << Log();
     ASSERT_TRUE(WaitForView(10045));
@@ -262,6 +278,7 @@ TEST_F(UpdateFromTheUnit, TheFactoryResetBringsTheSettingsBackAfterTheRestart)
     ASSERT_TRUE(WaitForNaviRunByte(0)) << NaviRunByte();
 
     // Back to the information page: reset, and its confirmation.
+    ASSERT_TRUE(OpenSettingsRow()) << Log();
     const std::size_t again = Log().size();
     ASSERT_TRUE(TouchUntil(kSystemRow, "[3dGate] Selection : btnSetSystem", again)) << Log().substr(again);
     ASSERT_TRUE(WaitForView(10045));
@@ -276,7 +293,7 @@ TEST_F(UpdateFromTheUnit, TheFactoryResetBringsTheSettingsBackAfterTheRestart)
     EXPECT_EQ(WaitForWren(20), 0);
     const std::size_t before = Log().size();
     StartWren();
-    EXPECT_TRUE(WaitForLog("fidMain=[3101]", 30, before)) << Log().substr(before);
+    EXPECT_TRUE(WaitForLog("fidMain=[5202]", 30, before)) << Log().substr(before);
     EXPECT_EQ(NaviRunByte(), 1);
     kill(m_wren, SIGTERM);
     EXPECT_EQ(WaitForWren(20), 0);

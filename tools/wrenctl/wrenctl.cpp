@@ -45,7 +45,7 @@ void PrintUsage()
                 "Drives the board of the unit running at FOLDER (default: WREN_ROOT, else ./unit).\n\n%s",
                 sim::BoardCommandUsage().c_str());
     std::printf("tuner stations FM|AM F[:LEVEL[:stereo|mono[:REGION[:WAV]]]]...  the simulated tuner's stations\n"
-                "tuner list                 the stations of both bands\n"
+                "tuner list                 the stations of both bands and what the tuner is tuned to\n"
                 "tuner fault none|fail|silent|wrong OFFSET  make the tuner misbehave\n"
                 "tilt                       the screen's tilt: its angle and the angles the micom keeps\n"
                 "tilt jam|free              the tilt motor stops where it is (and reports nothing), or runs again\n"

@@ -15,7 +15,6 @@ enum : int {
 
 // Children of the control page and of the channel page.
 enum : int {
-    BCC_MODE = 10001, // the title's mode button (the shell's back)
     BCC_PIP = 3065,
     BCC_TITLE = 11601,      // the band's title picture
     BCC_PRESETPOS = 11602,  // "k/n": the current frequency among the presets

@@ -16,8 +16,8 @@
 #include "Source/ui/Spectrum.h"
 #include "Source/ui/StatusIndicators.h"
 
-#include <cstdio>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -37,6 +37,7 @@ constexpr const WCHAR* kEqPictures[] = {
     u"\\NAND\\Wren\\Images\\Radio\\Radio_classic_all.bmp", u"\\NAND\\Wren\\Images\\Radio\\Radio_user_all.bmp",
     u"\\NAND\\Wren\\Images\\Radio\\Radio_srs_all.bmp",
 };
+constexpr const WCHAR* kMeterFolder = u"\\NAND\\Wren\\Images\\Radio\\box\\";
 constexpr int kMeterColumns = 14;
 constexpr int kMeterIntervalMs = 100;
 
@@ -63,9 +64,9 @@ IxStringArray MeterPictures()
 {
     IxStringArray names;
     for (int i = 1; i <= kSpectrumLevels; ++i) {
-        char path[96];
-        std::snprintf(path, sizeof path, "\\NAND\\Wren\\Images\\Radio\\box\\Radio_box_%02d.bmp", i);
-        names.AddText(BcFormat("%s", path).Text());
+        std::u16string path(kMeterFolder);
+        path += BcFormat("Radio_box_%02d.bmp", i).Text();
+        names.AddText(path.c_str());
     }
     return names;
 }
@@ -104,7 +105,8 @@ void CRadioControlView::AddChildren()
 {
     Place(this, new (std::nothrow) CIndicatorBar, 0, BcBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight));
     BcAddPicture(this, BCC_TITLE, BcBox(0, 6, 183, 62), nullptr);
-    BcAddButton(this, BCC_MODE, BcBox(669, 11, 125, 54),
+    // The title's mode button opens the 3D menu.
+    BcAddButton(this, FID_EXT_VOICE20100, BcBox(669, 11, 125, 54),
                 BcPicture(u"\\NAND\\Wren\\Images\\Multi media\\title_mode_all.bmp", 2));
     BcAddPicture(this, 0, BcBox(661, 75, 139, 405),
                  BcPicture(u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_1.bmp", 1));

@@ -227,7 +227,10 @@ void CRadioPresetPanel::RecallPreset(int index)
     if (m_pModel->GetPresetFrequency(index) <= 0 || index < 0)
         return;
     m_pModel->SelectPreset(index, TRUE);
-    m_pModel->TunePreset(index);
+    // While a tune is still confirmed the preset becomes the band's
+    // frequency, which the confirmation then tunes.
+    if (!m_pModel->TunePreset(index) && m_pModel->IsTuning())
+        m_pModel->SetBandCurrent(m_pModel->GetPresetFrequency(index));
     PushGlobalAction(BCA_PRESETSCHANGED, AEV_DEFAULT, 0);
 }
 

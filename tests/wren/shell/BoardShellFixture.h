@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -66,6 +67,15 @@ protected:
         ASSERT_NE(core, nullptr);
         ASSERT_EQ(core->GetMode(), VCMODE_RUN);
     }
+    // From the FM screen the unit runs after its intro to the 3D menu, by a
+    // touch of the screen's mode button.
+    void ToMenu()
+    {
+        ASSERT_EQ(core->GetShownView(), FID_FM);
+        ASSERT_EQ(board->Run({"tap", "731", "38"}), "OK");
+        Run(4000);
+        ASSERT_EQ(core->GetShownView(), FID_GATE);
+    }
     // The messages handled as the application's loop handles them (it
     // keeps each one's time: a key is judged by it), and the board's timed
     // work that is due.
@@ -87,6 +97,20 @@ protected:
             Pump();
             clock.Advance(static_cast<std::uint64_t>(m_stepMs));
         }
+    }
+
+    // Lets the unit run until the clock moved on by ms: the sleeps of the
+    // unit's own work (a level meter's settle waits) count as time passed.
+    void RunClock(int ms)
+    {
+        const std::uint64_t end = clock.Now() + static_cast<std::uint64_t>(ms);
+        while (clock.Now() < end) {
+            Pump();
+            const std::uint64_t now = clock.Now();
+            if (now < end)
+                clock.Advance(std::min<std::uint64_t>(static_cast<std::uint64_t>(m_stepMs), end - now));
+        }
+        Pump();
     }
 
     platform::ManualClock clock;

@@ -109,7 +109,7 @@ TEST_F(NaviCardShell, StatusTellsTheScreenTheVolumeAndThePrograms)
     ASSERT_NE(core, nullptr);
     ASSERT_TRUE(RunUntil([&] { return core->GetMode() == VCMODE_RUN; }));
     EXPECT_EQ(line("view"), "view " + std::to_string(core->GetShownView()));
-    EXPECT_EQ(core->GetShownView(), FID_GATE);
+    EXPECT_EQ(core->GetShownView(), FID_FM); // the radio runs after the intro
     const int step = core->GetModelCenter()->GetVolumeStep(ZONE_MAIN);
     ASSERT_GT(step, 0);
     EXPECT_EQ(line("volume").rfind("volume " + std::to_string(step) + " mute ", 0), 0u) << line("volume");

@@ -280,7 +280,7 @@ TEST_F(PlayerFrameStart, NavigationStartPictureIsAnImagePageAndUnbuiltScreensAre
     ASSERT_NE(intro, nullptr);
     EXPECT_EQ(intro->GetId(), FID_INTRO);
     delete intro;
-    for (int view : {5202, 10046}) // screens not built yet
+    for (int view : {5218, 10046}) // screens not built yet
         EXPECT_EQ(frame->DefaultPage(view), nullptr) << view;
 }
 

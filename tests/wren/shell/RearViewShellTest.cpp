@@ -37,6 +37,7 @@ protected:
                                     .starts_with("DuringTheIntro");
         if (introRuns) {
             OpenAndRun();
+            ToMenu();
         } else {
             Open();
             core = CKernelObj::GetInstance();

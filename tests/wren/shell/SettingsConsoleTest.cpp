@@ -26,6 +26,7 @@ protected:
     {
         BoardShellFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+        ASSERT_NO_FATAL_FAILURE(ToMenu());
     }
     std::string Console(const std::vector<std::string>& words)
     {
@@ -40,6 +41,11 @@ protected:
     void MenuButton(int view)
     {
         PushGlobalAction(view, AEV_DEFAULT, 0);
+        {
+            // The queue is taken out as the end of a handler takes it.
+            IxBusyScope busy(frame);
+            frame->DrainEventQueue();
+        }
         Run(500);
     }
 };
@@ -64,16 +70,17 @@ TEST_F(SettingsConsole, AudioButtonThenPresetAndBalance)
     EXPECT_NE(held.find("\nbalance fader 10 15\n"), std::string::npos) << held;
     EXPECT_NE(held.find("\neq 8 12 15 13 15 14 20\n"), std::string::npos) << held;
     EXPECT_NE(held.find("\nsrs 0 "), std::string::npos) << held;
-    // What the desktop plays follows the processor: muted while no source
-    // plays; heard (unmuted, at any volume) the right side fades and the
-    // left stays full.
+    // What the desktop plays follows the processor: the radio the unit runs
+    // after its intro is heard, the right side faded and the left full; at
+    // any volume the same.
     platform::SoundMix mix = platform::GetSoundMix();
     EXPECT_EQ(mix.balance, 10);
-    double left = 1;
-    double right = 1;
-    EXPECT_NE(Console({"status"}).find("mute on"), std::string::npos);
+    double left = 0;
+    double right = 0;
+    EXPECT_NE(Console({"status"}).find("mute off"), std::string::npos);
     platform::SoundMixGains(mix, &left, &right);
-    EXPECT_EQ(left + right, 0.0);
+    EXPECT_LT(right, left);
+    EXPECT_GT(right, 0.0);
     mix.mute = false;
     mix.volumeStep = 40;
     platform::SoundMixGains(mix, &left, &right);
@@ -99,9 +106,9 @@ TEST_F(SettingsConsole, BarsSaverAfterAMinuteIdleAndGoneOnATouch)
     EXPECT_EQ(SettingWord(setting, SETTING_SAVERDELAY), 60);
     Tap(597, 38); // close: the last touch, the idle minute starts
     const std::string before = View();
-    Run(55000);
+    RunClock(55000);
     EXPECT_EQ(View(), before); // not yet
-    Run(6000);
+    RunClock(6000);
     EXPECT_NE(View().find("view 10042"), std::string::npos) << View();
     Tap(400, 240);
     EXPECT_EQ(View(), before);

@@ -30,6 +30,7 @@ protected:
         CExDeviceTilt::ResetState();
         BoardShellFixture::SetUp();
         OpenAndRun();
+        ToMenu();
     }
     void TearDown() override
     {
@@ -128,10 +129,10 @@ TEST_F(TiltShell, AShortMemoPressRecallsALongOneStoresAndTheAnglePageSetsTheBasi
 TEST_F(TiltShell, TenSecondsWithoutInputCloseTheScreenAndTheTiltKeyClosesItToo)
 {
     OpenTiltScreen();
-    Run(9000);
+    RunClock(9000);
     EXPECT_TRUE(TiltScreenShown());
     Tap(708, 153); // a handled action: another 10 s
-    Run(9000);
+    RunClock(9000);
     EXPECT_TRUE(TiltScreenShown());
     Run(1200);
     EXPECT_FALSE(TiltScreenShown());

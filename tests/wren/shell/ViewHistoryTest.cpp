@@ -69,6 +69,7 @@ TEST(ViewHistory, ScreenTableRowsDecideWhatIsPassedOver)
     // rule says; without a row the menu rule decides.
     EXPECT_TRUE(CViewHistory::IsPassedOver(FID_GATE, false));
     EXPECT_FALSE(CViewHistory::IsPassedOver(FID_INTRO, true));
-    EXPECT_TRUE(CViewHistory::IsPassedOver(FID_FM, true));
-    EXPECT_FALSE(CViewHistory::IsPassedOver(FID_FM, false));
+    EXPECT_FALSE(CViewHistory::IsPassedOver(FID_FM, true));
+    EXPECT_TRUE(CViewHistory::IsPassedOver(FID_DMB, true));
+    EXPECT_FALSE(CViewHistory::IsPassedOver(FID_DMB, false));
 }

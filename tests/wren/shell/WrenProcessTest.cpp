@@ -154,21 +154,21 @@ TEST_F(WrenProcess, PrintsTheStartLinesAndEndsCleanly)
 }
 
 // WREN_SCREENSHOT keeps the screen as it showed when the program was asked
-// to end: the 3D menu with its pictures, not the colour key it paints its
-// windows with, and not the empty screen after the windows closed.
-TEST_F(WrenProcess, ScreenshotAtTheEndShowsTheMenu)
+// to end: the FM radio the unit runs after its intro, with its pictures,
+// not a colour key, and not the empty screen after the windows closed.
+TEST_F(WrenProcess, ScreenshotAtTheEndShowsTheRadio)
 {
     fs::create_directories(root / "unit");
     fs::copy(fs::path(WREN_ASSETS_UNIT) / "NAND", root / "unit" / "NAND", fs::copy_options::recursive);
-    fs::path shot = root / "menu.png";
+    fs::path shot = root / "radio.png";
     pid_t pid = Start({"--exit-after", "10000"}, {"WREN_SCREENSHOT=" + shot.string()}, root / "err.txt");
     ASSERT_EQ(Wait(pid, std::chrono::seconds(40)), 0);
-    ASSERT_NE(ReadFile(root / "err.txt").find("[3d Gate]"), std::string::npos) << "the menu never came up";
+    ASSERT_NE(ReadFile(root / "err.txt").find("fidMain=[5202]"), std::string::npos) << "the radio never came up";
     int w = 0, h = 0;
     std::vector<std::uint32_t> rgb;
     ASSERT_TRUE(platform::ReadPng(shot.string(), w, h, rgb));
     std::set<std::uint32_t> colours(rgb.begin(), rgb.end());
-    EXPECT_GT(colours.size(), 200u) << "a plain fill, not the menu";
+    EXPECT_GT(colours.size(), 200u) << "a plain fill, not the radio";
     for (std::uint32_t key : {0xF800F8u, 0xFF00FFu})
         EXPECT_EQ(std::count(rgb.begin(), rgb.end(), key), 0) << std::hex << key;
 }
