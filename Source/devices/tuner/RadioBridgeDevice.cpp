@@ -37,6 +37,11 @@ void SetRadioSkipPower(bool skip)
     g_skipPower = skip;
 }
 
+bool RadioSkipsPower()
+{
+    return g_skipPower;
+}
+
 XxRadioBridgeDevice::XxRadioBridgeDevice(bool fm, int mode, IxNotifyTarget* target)
     : XxBridgeDevice(mode, target), m_bFm(fm)
 {

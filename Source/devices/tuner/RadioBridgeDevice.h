@@ -32,6 +32,8 @@ inline constexpr LPCWSTR kBsmCancelEvent = u"BSM_CANCEL_EVENT";
 // The radio screens set it when they take the source over from each other
 // (the tuner stays powered); the next Activate(on) clears it.
 void SetRadioSkipPower(bool skip);
+// Whether the next deactivation keeps the tuner powered.
+bool RadioSkipsPower();
 
 enum class SearchState : int {
     None = 0,

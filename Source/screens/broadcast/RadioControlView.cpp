@@ -228,7 +228,8 @@ void CRadioControlView::ShowPresetPosition()
 int CRadioControlView::ActionIsInvoked(int code, int kind, LPARAM)
 {
     if (m_pModel && code == m_pModel->GetModelId()) {
-        if (kind == RN_FREQUENCY || kind == RKE_TUNESTART || kind == RN_PRESET || kind == RN_PRESETSTORED)
+        if (kind == RN_FREQUENCY || kind == RN_TUNED || kind == RN_SEEKEND || kind == RN_PRESET
+            || kind == RN_PRESETSTORED)
             ShowPresetPosition();
         if (kind == RN_BAND)
             ShowBandTitle();

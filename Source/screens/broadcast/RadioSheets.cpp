@@ -36,7 +36,7 @@ CScreenTable BroadcastScreens()
     return kBroadcastScreens;
 }
 
-CFmAmRadioSheet::CFmAmRadioSheet(BOOL fm) : CRadioView(ZONE_MAIN, nullptr), m_bFm(fm)
+CFmAmRadioSheet::CFmAmRadioSheet(BOOL fm, CFmAmRadioModel* model) : CRadioView(ZONE_MAIN, model), m_bFm(fm)
 {
     SetUpdateInterval(kUpdateMs);
 }

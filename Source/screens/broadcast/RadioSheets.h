@@ -19,7 +19,9 @@ class CFmAmRadioModel;
 
 class CFmAmRadioSheet : public CRadioView {
 public:
-    explicit CFmAmRadioSheet(BOOL fm);
+    // The model (null: the band's own, taken at the first show) gets a
+    // reference of the screen.
+    CFmAmRadioSheet(BOOL fm, CFmAmRadioModel* model);
     ~CFmAmRadioSheet() override;
 
     void SetState(int state, LPARAM param) override;
@@ -54,12 +56,12 @@ private:
 
 class CFMRadioSheet : public CFmAmRadioSheet {
 public:
-    CFMRadioSheet() : CFmAmRadioSheet(TRUE) {}
+    explicit CFMRadioSheet(CFmAmRadioModel* model = nullptr) : CFmAmRadioSheet(TRUE, model) {}
 };
 
 class CAMRadioSheet : public CFmAmRadioSheet {
 public:
-    CAMRadioSheet() : CFmAmRadioSheet(FALSE) {}
+    explicit CAMRadioSheet(CFmAmRadioModel* model = nullptr) : CFmAmRadioSheet(FALSE, model) {}
 };
 
 // The broadcast screens' table of pages (see Source/base/ScreenTable.h).
