@@ -48,7 +48,7 @@ enum : int {
     BCA_LISTPREV = 452,
     BCA_POPUPOK = 9010,
     BCA_POPUPCANCEL = 9011,
-    BCA_SEARCHAGAIN = 4099,
+    BCA_POPUPDECLINED = 4099, // a question popup answered no
 };
 
 // Hard keys as the shell passes them on (the kinds of a press wrapper).

@@ -10,6 +10,7 @@
 #include "Source/models/FMRadioModel.h"
 #include "Source/screens/broadcast/BroadcastCodes.h"
 #include "Source/screens/broadcast/BroadcastParts.h"
+#include "Source/screens/broadcast/BroadcastPopups.h"
 #include "Source/screens/broadcast/RadioControlView.h"
 
 #include <new>
@@ -111,8 +112,15 @@ int CFmAmRadioSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         } else if (kind == RN_SEEKDONE) {
             OnSeekDone();
             return 1;
+        } else if (kind == RN_BSMEND) {
+            ShowSearchPopup(FALSE);
         }
         return CRadioView::ActionIsInvoked(code, kind, param);
+    }
+    if (code == RKE_BSMSTART && kind == AEV_DEFAULT) {
+        const int result = CRadioView::ActionIsInvoked(code, kind, param);
+        ShowSearchPopup(TRUE);
+        return result;
     }
     if (code == OtherBand()) {
         // The tuner stays on through the switch; the action goes on to the
@@ -136,6 +144,24 @@ void CFmAmRadioSheet::OnSeekDone()
         m_pModel->ContinueSeek(FALSE);
     else
         m_pModel->FinishSeek();
+}
+
+void CFmAmRadioSheet::ShowSearchPopup(BOOL on)
+{
+    const BOOL shown = IsLayerShown(BCC_SEARCHPOPUP);
+    if (!on) {
+        if (shown)
+            PopLayer(BCC_SEARCHPOPUP);
+        return;
+    }
+    if (shown || !m_pModel)
+        return;
+    auto* popup = new (std::nothrow) CBroadcastSearchPopup(0, m_pModel, m_pModel->GetFrequency());
+    if (!popup)
+        return;
+    IxElementParams params = FullPage(BCC_SEARCHPOPUP, *this);
+    popup->Create(&params);
+    PushLayer(this, popup, -1, FALSE);
 }
 
 void CFmAmRadioSheet::ShowChannelName(int frequency)

@@ -9,7 +9,8 @@
 // else the screen ends it on the station. The other band's button (its id
 // is the other screen's view id) switches bands without powering the tuner
 // down in between. Leaving the screen while a seek runs stops it on the
-// frequency reached. User-interface thread only.
+// frequency reached. While the automatic store runs its progress popup
+// (5223) stands over the screen. User-interface thread only.
 #pragma once
 
 #include "Source/base/ScreenTable.h"
@@ -48,6 +49,8 @@ private:
     // A seek the bridge ended: on while an arrow is held, else finished.
     void OnSeekDone();
     void Subscribe(BOOL on);
+    // The automatic store's progress popup over the screen, or gone.
+    void ShowSearchPopup(BOOL on);
 
     BOOL m_bFm;
     BOOL m_bBuilt = FALSE;

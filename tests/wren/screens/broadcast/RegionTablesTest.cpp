@@ -41,8 +41,7 @@ TEST(RegionTables, TheTreeWalksFromACityAreaUpToTheProvincesAndDownAgain)
     EXPECT_EQ(std::u16string(tree.RowText(0)), u"수도권");
     EXPECT_EQ(tree.CurrentRow(13), 0);
     EXPECT_EQ(tree.Choose(7), -1); // 강원
-    EXPECT_EQ(Rows(tree),
-              (std::vector<std::u16string>{u"..", u"춘천", u"원주", u"강릉 / 속초", u"삼척 / 태백"}));
+    EXPECT_EQ(Rows(tree), (std::vector<std::u16string>{u"..", u"춘천", u"원주", u"강릉 / 속초", u"삼척 / 태백"}));
     EXPECT_EQ(tree.Choose(3), 21); // a city area: its code
     EXPECT_EQ(tree.RowCount(), 5); // the page stays as it is
 }
