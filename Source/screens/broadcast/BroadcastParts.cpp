@@ -15,6 +15,9 @@
 
 namespace {
 
+// The colour the keyed pictures leave unpainted.
+constexpr COLORREF kKeyColour = 0xFF00FF;
+
 IxElementParams Place(int id, const RECT& box, DWORD flags)
 {
     IxElementParams params{};
@@ -40,6 +43,14 @@ IxImage* BcPicture(const WCHAR* path, int frames)
     if (frames > 1)
         return IxImageRef::CreateFrames(nullptr, path, frames, IXLM_NOW);
     return new (std::nothrow) IxBitmapImage(path, IXLM_NOW);
+}
+
+IxImage* BcKeyedPicture(const WCHAR* path, int frames)
+{
+    IxImage* image = BcPicture(path, frames);
+    if (image)
+        image->Control(IXIC_COLORKEY, kKeyColour);
+    return image;
 }
 
 void BcAddPicture(IxView* view, int id, const RECT& box, IxImage* image)

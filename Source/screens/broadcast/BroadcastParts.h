@@ -36,6 +36,9 @@ constexpr RECT BcBox(int x, int y, int width, int height)
 // Null when it cannot be read.
 IxImage* BcPicture(const WCHAR* path, int frames);
 
+// The same with magenta (0xFF00FF) left unpainted.
+IxImage* BcKeyedPicture(const WCHAR* path, int frames);
+
 void BcAddPicture(IxView* view, int id, const RECT& box, IxImage* image);
 // A button whose picture frames follow its states (normal, pressed, ...).
 IxElement* BcAddButton(IxView* view, int id, const RECT& box, IxImage* image);

@@ -50,9 +50,9 @@ int CSearchProgress::Width(int done)
         return m_nWidth;
     if (done < 0)
         done = 0;
-    m_nWidth = done >= m_nTotal ? kBarWidth
-                                : static_cast<int>((static_cast<float>(kBarWidth) / static_cast<float>(m_nTotal))
-                                                   * static_cast<float>(done));
+    m_nWidth = done >= m_nTotal
+        ? kBarWidth
+        : static_cast<int>((static_cast<float>(kBarWidth) / static_cast<float>(m_nTotal)) * static_cast<float>(done));
     return m_nWidth;
 }
 

@@ -8,6 +8,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/devices/tuner/RadioBridgeDevice.h"
 #include "Source/models/FMRadioModel.h"
+#include "Source/screens/broadcast/BroadcastChannelPage.h"
 #include "Source/screens/broadcast/BroadcastCodes.h"
 #include "Source/screens/broadcast/BroadcastParts.h"
 #include "Source/screens/broadcast/BroadcastPopups.h"
@@ -75,6 +76,11 @@ void CFmAmRadioSheet::Build()
         control->Create(&params);
         AddPage(control);
         SetActivePage(control, 0, 0);
+    }
+    if (auto* channels = new (std::nothrow) CBroadcastChannelPage(m_bFm, m_pModel)) {
+        IxElementParams params = FullPage(BCP_CHANNELS, *this);
+        channels->Create(&params);
+        AddPage(channels);
     }
 }
 

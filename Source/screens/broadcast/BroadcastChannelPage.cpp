@@ -1,0 +1,282 @@
+#include "Source/screens/broadcast/BroadcastChannelPage.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/image/Image.h"
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/models/RadioModel.h"
+#include "Source/screens/broadcast/BroadcastCodes.h"
+#include "Source/screens/broadcast/BroadcastParts.h"
+#include "Source/screens/broadcast/RegionListPage.h"
+#include "Source/screens/broadcast/RegionTables.h"
+#include "Source/ui/StatusIndicators.h"
+
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr const WCHAR* kBandTitles[2][3] = {
+    {u"\\NAND\\Wren\\Images\\Radio\\radio_title_am1.bmp", u"\\NAND\\Wren\\Images\\Radio\\radio_title_am2.bmp",
+     u"\\NAND\\Wren\\Images\\Radio\\radio_title_am3.bmp"},
+    {u"\\NAND\\Wren\\Images\\Radio\\radio_title_fm1.bmp", u"\\NAND\\Wren\\Images\\Radio\\radio_title_fm2.bmp",
+     u"\\NAND\\Wren\\Images\\Radio\\radio_title_fm3.bmp"},
+};
+constexpr const WCHAR* kBandButtons[] = {
+    u"\\NAND\\Wren\\Images\\Radio\\p1_all.bmp",
+    u"\\NAND\\Wren\\Images\\Radio\\p2_all.bmp",
+    u"\\NAND\\Wren\\Images\\Radio\\p3_all.bmp",
+};
+constexpr const WCHAR* kPaging[] = {
+    u"\\NAND\\Wren\\Images\\Multi media\\video_page_up_all.bmp",
+    u"\\NAND\\Wren\\Images\\Multi media\\video_up_all.bmp",
+    u"\\NAND\\Wren\\Images\\Multi media\\video_down_all.bmp",
+    u"\\NAND\\Wren\\Images\\Multi media\\video_page_down_all.bmp",
+};
+constexpr int kPagingIds[] = {BCC_FIRSTPAGE, BCC_PREVPAGE, BCC_NEXTPAGE, BCC_LASTPAGE};
+constexpr int kHeard[] = {BCC_FIRSTPAGE, BCC_PREVPAGE, BCC_NEXTPAGE, BCC_LASTPAGE,
+                          BCC_BAND1,     BCC_BAND1 + 1, BCC_BAND1 + 2, BCC_AREASEARCH};
+constexpr int kBandCount = 3;
+constexpr const WCHAR* kNameGap = u"    ";
+
+template <class T> T* Place(IxView* view, T* element, int id, const RECT& box)
+{
+    if (!element)
+        return nullptr;
+    IxElementParams params{};
+    params.Clear();
+    params.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, 0);
+    element->Create(&params);
+    view->AddChild(element);
+    return element;
+}
+
+} // namespace
+
+void BcAddListFrame(IxView* view, BOOL fm, BOOL regionPage)
+{
+    Place(view, new (std::nothrow) CIndicatorBar, 0, BcBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight));
+    BcAddPicture(view, BCC_TITLE, BcBox(0, 6, 183, 62), nullptr);
+    BcAddButton(view, MSC_VIDEOCONTROLS, BcBox(669, 11, 125, 54),
+                BcPicture(u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp", 2));
+    BcAddPicture(view, 0, BcBox(661, 75, 139, 405), BcPicture(u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_1.bmp", 1));
+    const int first = regionPage ? 141 : 75;
+    if (regionPage)
+        BcAddButton(view, fm ? FID_AM : FID_FM, BcBox(661, 75, 139, 66),
+                    BcPicture(fm ? u"\\NAND\\Wren\\Images\\Radio\\am1_all.bmp" : u"\\NAND\\Wren\\Images\\Radio\\fm1_all.bmp",
+                              2));
+    for (int i = 0; i < kBandCount; ++i)
+        BcAddButton(view, BCC_BAND1 + i, BcBox(661, first + 68 * i, 139, 68), BcPicture(kBandButtons[i], 2));
+    BcAddButton(view, BCC_AREASEARCH, BcBox(661, first + 68 * kBandCount, 139, 68),
+                BcPicture(u"\\NAND\\Wren\\Images\\Radio\\areaSearch_all.bmp", 2));
+    BcAddPicture(view, 0, BcBox(0, 75, 661, 405),
+                 BcPicture(u"\\NAND\\Wren\\Images\\Multi media\\video_play list_bg.bmp", 1));
+    BcAddLabel(view, BCC_TITLETEXT, BcBox(38, 110, 450, 24), IXF_VCENTER, bcfont::FONT_LISTTITLE, u"");
+    BcAddLabel(view, BCC_PRESETPOS, BcBox(531, 111, 100, 24), IXF_VCENTER | IXF_HEND, bcfont::FONT_LISTTITLE, u"");
+    for (int i = 0; i < 4; ++i)
+        BcAddButton(view, kPagingIds[i], BcBox(17, 154 + 75 * i, 66, 75), BcPicture(kPaging[i], 2));
+}
+
+void BcShowBandTitle(IxView* view, BOOL fm, int band)
+{
+    if (band < 0 || band >= kBandCount)
+        return;
+    IxImage* picture = BcPicture(kBandTitles[fm ? 1 : 0][band], 1);
+    // The title takes the picture's reference.
+    if (!SetChildProperty(view, BCC_TITLE, IXP_IMAGENOW, reinterpret_cast<LPARAM>(picture)) && picture)
+        picture->Release();
+}
+
+IxString BcTitleText(BOOL fm, int frequency, const WCHAR* area, BOOL regionPage)
+{
+    IxString head = fm ? BcFormat(regionPage ? "  %d.%d Mhz     " : "  %d.%d MHz     ", frequency / 100,
+                                  (frequency % 100) / 10)
+                       : BcFormat("  %d kHz     ", frequency);
+    std::u16string text(head.Text());
+    if (area)
+        text += area;
+    return IxString(text.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// CBroadcastChannelList
+
+CBroadcastChannelList::CBroadcastChannelList(BOOL fm, RadioModel* model) : m_bFm(fm), m_pModel(model)
+{
+    if (m_pModel)
+        m_pModel->AddRef();
+}
+
+CBroadcastChannelList::~CBroadcastChannelList()
+{
+    if (m_pModel)
+        m_pModel->Release();
+}
+
+int CBroadcastChannelList::RowCount() const
+{
+    const RadioBand* band = m_pModel ? m_pModel->GetBand() : nullptr;
+    return band && band->HasPlan() ? (band->last - band->first) / band->step + 1 : 0;
+}
+
+int CBroadcastChannelList::FrequencyOf(int index) const
+{
+    const RadioBand* band = m_pModel ? m_pModel->GetBand() : nullptr;
+    return band && index >= 0 && index < RowCount() ? band->first + band->step * index : -1;
+}
+
+void CBroadcastChannelList::FillRow(CBroadcastRow* row, int index)
+{
+    const int frequency = FrequencyOf(index);
+    std::u16string text(BcFrequencyText(m_bFm, frequency).Text());
+    text += m_bFm ? u"MHz" : u"kHz";
+    IxString name;
+    if (m_pModel->GetStationName(frequency, name) && !name.IsEmpty()) {
+        text += kNameGap;
+        text += name.Text();
+    }
+    row->SetText(IxString(text.c_str()));
+    row->ShowIcon(TRUE);
+    const std::vector<int>* presets = m_pModel->GetPresets();
+    BOOL preset = FALSE;
+    for (std::size_t k = 0; presets && k < presets->size(); ++k)
+        preset = preset || (*presets)[k] == frequency;
+    if (!preset)
+        row->SetMarks(-1, FALSE, FALSE);
+    else if (frequency == m_pModel->GetFrequency())
+        row->SetMarks(1, FALSE, TRUE);
+    else
+        row->SetMarks(-1, TRUE, TRUE);
+}
+
+void CBroadcastChannelList::OnRowChosen(int index)
+{
+    const int frequency = FrequencyOf(index);
+    if (frequency >= 0)
+        m_pModel->TuneTo(frequency);
+}
+
+void CBroadcastChannelList::FollowCurrent()
+{
+    const RadioBand* band = m_pModel ? m_pModel->GetBand() : nullptr;
+    SetCurrent(band && band->InPlan(band->current) ? (band->current - band->first) / band->step : 0);
+}
+
+// ---------------------------------------------------------------------------
+// CBroadcastChannelPage
+
+CBroadcastChannelPage::CBroadcastChannelPage(BOOL fm, RadioModel* model) : m_bFm(fm), m_pModel(model)
+{
+    if (m_pModel)
+        m_pModel->AddRef();
+}
+
+CBroadcastChannelPage::~CBroadcastChannelPage()
+{
+    Listen(FALSE);
+    if (m_pModel)
+        m_pModel->Release();
+}
+
+int CBroadcastChannelPage::OnCreate(const IxElementParams* params)
+{
+    const int result = IxView::OnCreate(params);
+    BcAddListFrame(this, m_bFm, FALSE);
+    if (m_pModel)
+        m_pList = Place(this, new (std::nothrow) CBroadcastChannelList(m_bFm, m_pModel), BCC_CHANNELS,
+                        BcBox(84, 154, 552, 300));
+    return result;
+}
+
+void CBroadcastChannelPage::Listen(BOOL on)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (!kernel || !m_pModel || on == m_bListening)
+        return;
+    for (int id : kHeard) {
+        if (on)
+            kernel->Subscribe(id, this);
+        else
+            kernel->Unsubscribe(id, this);
+    }
+    if (on)
+        kernel->Subscribe(m_pModel->GetModelId(), this);
+    else
+        kernel->Unsubscribe(m_pModel->GetModelId(), this);
+    m_bListening = on;
+}
+
+LRESULT CBroadcastChannelPage::OnEvent(int code, LPARAM param)
+{
+    if (code == IXEV_ATTACHED) {
+        Listen(TRUE);
+        if (m_pList)
+            m_pList->FollowCurrent();
+        Refresh();
+    } else if (code == IXEV_DETACHED) {
+        Listen(FALSE);
+        if (IsLayerShown(BCC_REGIONPAGE))
+            PopLayer(BCC_REGIONPAGE);
+    }
+    return IxView::OnEvent(code, param);
+}
+
+void CBroadcastChannelPage::Refresh()
+{
+    if (!m_pModel)
+        return;
+    BcShowBandTitle(this, m_bFm, m_pModel->GetBandIndex());
+    // A region of no city area keeps the title as it stands.
+    if (const CRegionRecord* area = FindCityArea(m_pModel->GetRegion()))
+        SetChildText(this, BCC_TITLETEXT, BcTitleText(m_bFm, m_pModel->GetFrequency(), area->name, FALSE), TRUE);
+    const std::vector<int>* presets = m_pModel->GetPresets();
+    const int count = presets ? static_cast<int>(presets->size()) : 0;
+    int position = 0;
+    for (int k = 0; k < count && position == 0; ++k)
+        if ((*presets)[static_cast<std::size_t>(k)] == m_pModel->GetFrequency())
+            position = k + 1;
+    SetChildText(this, BCC_PRESETPOS, BcFormat("%d/%d", position, count), TRUE);
+}
+
+int CBroadcastChannelPage::ActionIsInvoked(int code, int kind, LPARAM)
+{
+    if (!m_pModel)
+        return 0;
+    if (code == m_pModel->GetModelId()) {
+        if (kind == RN_BAND && m_pList)
+            m_pList->FollowCurrent();
+        else if (m_pList && (kind == RN_FREQUENCY || kind == RN_TUNED || kind == RN_PRESET || kind == RN_PRESETSTORED))
+            m_pList->Refill();
+        Refresh();
+        return 0;
+    }
+    if (m_pList && m_pList->Page(code))
+        return 1;
+    if (code >= BCC_BAND1 && code < BCC_BAND1 + kBandCount) {
+        if (IsLayerShown(BCC_REGIONPAGE))
+            PopLayer(BCC_REGIONPAGE);
+        m_pModel->SelectBand(code - BCC_BAND1);
+        return 1;
+    }
+    if (code == BCC_AREASEARCH) {
+        OpenRegionList();
+        return 1;
+    }
+    return 0;
+}
+
+void CBroadcastChannelPage::OpenRegionList()
+{
+    if (IsLayerShown(BCC_REGIONPAGE))
+        return;
+    auto* page = new (std::nothrow) CRegionListPage(m_bFm, m_pModel);
+    if (!page)
+        return;
+    IxElementParams params{};
+    params.Clear();
+    params.Set(0, 0, Width(), Height(), BCC_REGIONPAGE, 0);
+    page->Create(&params);
+    PushLayer(nullptr, page, -1, TRUE);
+}

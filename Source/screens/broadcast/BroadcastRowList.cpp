@@ -1,0 +1,158 @@
+#include "Source/screens/broadcast/BroadcastRowList.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Source/screens/broadcast/BroadcastCodes.h"
+#include "Source/screens/broadcast/BroadcastParts.h"
+
+#include <new>
+
+namespace {
+
+constexpr const WCHAR* kRowPicture = u"\\NAND\\Wren\\Images\\Multi media\\long_list_touch.bmp";
+constexpr const WCHAR* kFocusPicture = u"\\NAND\\Wren\\Images\\Multi media\\long_list_focus.png";
+constexpr const WCHAR* kCheckPicture = u"\\NAND\\Wren\\Images\\Multi media\\check_all.bmp";
+constexpr const WCHAR* kIconPicture = u"\\NAND\\Wren\\Images\\Radio\\radio_small_icon.bmp";
+constexpr int kFocusId = 11607; // the focus picture inside a row
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CBroadcastRow
+
+int CBroadcastRow::OnCreate(const IxElementParams* params)
+{
+    const int result = IxButtonView::OnCreate(params);
+    const int h = Height();
+    SetBackground(BcPicture(kRowPicture, 1));
+    BcAddPicture(this, kFocusId, BcBox(0, 0, Width(), h), BcPicture(kFocusPicture, 1));
+    SetChildVisible(this, kFocusId, FALSE, FALSE);
+    BcAddPicture(this, BCC_CHECKMARK, BcBox(11, 6, 38, 38), BcKeyedPicture(kCheckPicture, 4));
+    BcAddLabel(this, BCC_MEMORYMARK, BcBox(11, 6, 38, 38), IXF_VCENTER | IXF_HCENTER, bcfont::FONT_LISTTITLE, u"");
+    BcAddPicture(this, BCC_ROWICON, BcBox(55, 9, 32, h - 18), BcKeyedPicture(kIconPicture, 1));
+    SetChildVisible(this, BCC_ROWICON, FALSE, FALSE);
+    BcAddLabel(this, BCC_ROWTEXT, BcBox(94, 0, 440, h), IXF_VCENTER, bcfont::FONT_LISTROW, u"");
+    return result;
+}
+
+void CBroadcastRow::SetCurrent(BOOL on)
+{
+    SetChildVisible(this, kFocusId, on, TRUE);
+}
+
+void CBroadcastRow::ShowIcon(BOOL on)
+{
+    SetChildVisible(this, BCC_ROWICON, on, TRUE);
+}
+
+void CBroadcastRow::SetText(const IxString& text)
+{
+    SetChildText(this, BCC_ROWTEXT, text, TRUE);
+}
+
+void CBroadcastRow::SetMarks(int check, BOOL memoryShown, BOOL memoryText)
+{
+    SetChildVisible(this, BCC_CHECKMARK, check >= 0, TRUE);
+    SetChildProperty(this, BCC_CHECKMARK, IXP_FRAME, check > 0 ? 1 : 0);
+    SetChildVisible(this, BCC_MEMORYMARK, memoryShown, TRUE);
+    SetChildText(this, BCC_MEMORYMARK, memoryText ? IxString(u"M") : IxString(), TRUE);
+}
+
+// ---------------------------------------------------------------------------
+// CBroadcastRowList
+
+int CBroadcastRowList::OnCreate(const IxElementParams* params)
+{
+    const int result = IxView::OnCreate(params);
+    const int height = Height() / kRows;
+    for (int i = 0; i < kRows; ++i) {
+        auto* row = new (std::nothrow) CBroadcastRow;
+        if (!row)
+            continue;
+        IxElementParams place{};
+        place.Clear();
+        place.Set(0, height * i, Width(), height, 0, IXF_DIRECTNOTIFY);
+        row->Create(&place);
+        AddChild(row);
+    }
+    return result;
+}
+
+void CBroadcastRowList::Refill()
+{
+    const int count = RowCount();
+    int i = 0;
+    EachChild([&](IxElement* child) {
+        auto* row = dynamic_cast<CBroadcastRow*>(child);
+        const int index = m_nTop + i++;
+        if (!row)
+            return;
+        const BOOL shown = index < count;
+        const DWORD hidden = IXF_HIDDEN;
+        row->SetFlags(shown ? 0 : hidden, shown ? hidden : 0);
+        if (!shown)
+            return;
+        row->SetMarks(-1, FALSE, FALSE);
+        FillRow(row, index);
+        row->SetCurrent(index == m_nCurrent);
+    });
+    MarkUpdate();
+}
+
+void CBroadcastRowList::SetCurrent(int index)
+{
+    const int count = RowCount();
+    if (count <= 0) {
+        m_nTop = m_nCurrent = 0;
+        Refill();
+        return;
+    }
+    // An index past the end (the last page of a list of whole pages) stays
+    // on the first row of the last page.
+    if (index >= count)
+        index = ((count - 1) / kRows) * kRows;
+    m_nCurrent = index < 0 ? 0 : index;
+    m_nTop = (m_nCurrent / kRows) * kRows;
+    Refill();
+}
+
+BOOL CBroadcastRowList::Page(int id)
+{
+    const int count = RowCount();
+    if (id != BCC_FIRSTPAGE && id != BCC_LASTPAGE && id != BCC_PREVPAGE && id != BCC_NEXTPAGE)
+        return FALSE;
+    if (count <= 0)
+        return TRUE;
+    const int lastPage = (count / kRows) * kRows;
+    if (id == BCC_FIRSTPAGE)
+        SetCurrent(0);
+    else if (id == BCC_LASTPAGE)
+        SetCurrent(lastPage);
+    else if (id == BCC_PREVPAGE)
+        SetCurrent(m_nTop == 0 ? lastPage : m_nTop - kRows);
+    else
+        SetCurrent(count > m_nTop + kRows ? m_nTop + kRows : 0);
+    return TRUE;
+}
+
+int CBroadcastRowList::OnChildNotify(int kind, LPARAM data, IxElement* sender, IxElement* origin)
+{
+    if (kind != IXCN_NOTICE || !data)
+        return IxView::OnChildNotify(kind, data, sender, origin);
+    const auto* record = reinterpret_cast<const IxNoticeRecord*>(data);
+    if (IxActionKind(record->dwWord) != AEV_CLICK)
+        return 1;
+    int at = 0;
+    int index = -1;
+    EachChild([&](IxElement* child) {
+        if (child == sender)
+            index = m_nTop + at;
+        ++at;
+    });
+    if (index >= 0 && index < RowCount()) {
+        SetCurrent(index);
+        OnRowChosen(index);
+    }
+    return 1;
+}

@@ -1,0 +1,54 @@
+// The paged row list of the broadcast list pages: six rows of a list of
+// any length, the current row marked by the focus picture, paged by the
+// first / previous / next / last page buttons (previous on the first page
+// goes to the last, next on the last to the first) and chosen by a touch.
+// A subclass says how many rows there are and fills each row. User-interface
+// thread only.
+#pragma once
+
+#include "Lib_cpp/controls/ButtonView.h"
+#include "Lib_cpp/controls/View.h"
+#include "platform/base/Types.h"
+
+class IxImage;
+
+// One row: its background, the focus picture while current, and the row's
+// children a list fills (text -4020, icon -4030, marks 11605 and 11606).
+class CBroadcastRow : public IxButtonView {
+public:
+    CBroadcastRow() : IxButtonView(0) {}
+    int OnCreate(const IxElementParams* params) override;
+    void SetCurrent(BOOL on);
+    void SetText(const IxString& text);
+    void ShowIcon(BOOL on);
+    // The check mark's state (0 or 1) and the memory mark: shown with "M",
+    // hidden, or empty.
+    void SetMarks(int check, BOOL memoryShown, BOOL memoryText);
+};
+
+class CBroadcastRowList : public IxView {
+public:
+    static constexpr int kRows = 6;
+
+    int OnCreate(const IxElementParams* params) override;
+    int OnChildNotify(int kind, LPARAM data, IxElement* sender, IxElement* origin) override;
+
+    virtual int RowCount() const = 0;
+    virtual void FillRow(CBroadcastRow* row, int index) = 0;
+    // A row touched (the list's index).
+    virtual void OnRowChosen(int index) = 0;
+
+    // Shows the rows again from the top row.
+    void Refill();
+    // The current row (kept in view).
+    void SetCurrent(int index);
+    int GetCurrent() const { return m_nCurrent; }
+    int GetTop() const { return m_nTop; }
+    // A paging button (10003 first, 10004 last, 10005 previous, 10006
+    // next); FALSE for another id. Nothing happens while the list is empty.
+    BOOL Page(int id);
+
+private:
+    int m_nTop = 0;
+    int m_nCurrent = 0;
+};

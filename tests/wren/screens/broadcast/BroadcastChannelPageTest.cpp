@@ -1,0 +1,104 @@
+// The FM screen's channel page and the region list above it: the band's
+// channels in pages of six (first, last, previous round to the last, next
+// round to the first), a touched row tuned, the title with the listener's
+// area and the preset position, and the region list walked down to a city
+// area, each as the driver sees it.
+#include "tests/wren/screens/broadcast/RadioSheetFixture.h"
+
+#include "Source/screens/broadcast/BroadcastChannelPage.h"
+#include "Source/screens/broadcast/RegionListPage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace radiosheettest;
+
+class BroadcastChannelPageTest : public RadioSheetFixture {
+protected:
+    CBroadcastChannelList* OpenChannels()
+    {
+        OpenFm();
+        ShowSheet();
+        Press(MSC_SHOWPAGEC);
+        EXPECT_EQ(sheet->GetActivePageId(), BCP_CHANNELS);
+        auto* page = dynamic_cast<CBroadcastChannelPage*>(sheet->GetActivePage());
+        return page ? page->GetList() : nullptr;
+    }
+    // The centre of row i (0-5) of the list on the screen.
+    static POINT RowAt(int i) { return POINT{84 + 276, 154 + 25 + 50 * i}; }
+};
+
+TEST_F(BroadcastChannelPageTest, TheChannelsPageRoundTheListAndATouchedRowIsTuned)
+{
+    CBroadcastChannelList* list = OpenChannels();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->RowCount(), 206); // 87.5 to 108.0 MHz by 0.1
+    EXPECT_EQ(list->GetCurrent(), 0);
+    EXPECT_EQ(TextOf(BCC_PRESETPOS), "1/8");
+    model->SetRegion(0);
+    Drain();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("ChannelPageFirst"));
+    struct Step {
+        int button;
+        int top;
+    };
+    const Step steps[] = {{BCC_LASTPAGE, 204}, {BCC_PREVPAGE, 198}, {BCC_NEXTPAGE, 204}, {BCC_NEXTPAGE, 0},
+                          {BCC_PREVPAGE, 204}, {BCC_FIRSTPAGE, 0}};
+    for (const Step& step : steps) {
+        Press(step.button);
+        EXPECT_EQ(list->GetTop(), step.top) << step.button;
+    }
+    Press(BCC_LASTPAGE);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("ChannelPageLast"));
+    Press(BCC_FIRSTPAGE);
+    Calls();
+    const POINT third = RowAt(2);
+    Tap(third.x, third.y);
+    EXPECT_EQ(Calls(), (Log{"stop", "tune 8770"}));
+    EXPECT_EQ(TextOf(BCC_PRESETPOS), "0/8");
+}
+
+TEST_F(BroadcastChannelPageTest, TheRegionListWalksToACityAreaAndTheBandButtonsCloseIt)
+{
+    ASSERT_NE(OpenChannels(), nullptr);
+    model->SetRegion(13);
+    Press(BCC_AREASEARCH);
+    auto* page = dynamic_cast<CRegionListPage*>(frame->IsLayerShown(BCC_REGIONPAGE));
+    ASSERT_NE(page, nullptr);
+    CRegionList* list = page->GetList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->RowCount(), 5); // "..", 광주, 여수, 순천, 목포
+    EXPECT_EQ(list->GetCurrent(), 2);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("RegionList"));
+    // The paging buttons page the region list, not the channels beneath.
+    Press(BCC_LASTPAGE);
+    EXPECT_EQ(list->GetCurrent(), 0);
+    const POINT up = RowAt(0);
+    Tap(up.x, up.y); // "..": the provinces
+    EXPECT_EQ(list->RowCount(), 9);
+    const POINT gangwon = RowAt(1);
+    Press(BCC_NEXTPAGE);
+    Tap(gangwon.x, gangwon.y); // 강원, on the second page
+    EXPECT_EQ(list->RowCount(), 5);
+    const POINT gangneung = RowAt(3);
+    Tap(gangneung.x, gangneung.y);
+    EXPECT_EQ(model->GetRegion(), 21);
+    EXPECT_NE(frame->IsLayerShown(BCC_REGIONPAGE), nullptr); // the page stays
+    // A band button closes the list and switches the band.
+    Press(BCC_BAND1 + 1);
+    EXPECT_EQ(frame->IsLayerShown(BCC_REGIONPAGE), nullptr);
+    EXPECT_EQ(model->GetBandIndex(), 1);
+}
+
+TEST_F(BroadcastChannelPageTest, BackFromTheRegionListIsBackToTheChannels)
+{
+    ASSERT_NE(OpenChannels(), nullptr);
+    Press(BCC_AREASEARCH);
+    ASSERT_NE(frame->IsLayerShown(BCC_REGIONPAGE), nullptr);
+    Press(MSC_VIDEOCONTROLS);
+    EXPECT_EQ(frame->IsLayerShown(BCC_REGIONPAGE), nullptr);
+    EXPECT_EQ(sheet->GetActivePageId(), BCP_CHANNELS);
+}
+
+} // namespace
