@@ -2,7 +2,7 @@
 // - from exec to the first frame shown (the intro's first frame), against
 //   an empty program linked with the same libraries, measured in the same
 //   run (the counter "vs_empty"), on all cores and on one core;
-// - from exec to the first frame of the 3D menu, which comes up when the
+// - from exec to the first frame of the FM radio, which comes up when the
 //   intro ends; the counter "after_intro_ms" leaves out the intro's own
 //   timed length, so that what is left is what the unit adds to it.
 // Wren announces the frame on its debug output ("--exit-after-frame[=VIEW]")
@@ -181,13 +181,13 @@ void BM_WrenToFirstFrameOneCore(benchmark::State& state)
 }
 BENCHMARK(BM_WrenToFirstFrameOneCore)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
-void BM_WrenToMenuFrame(benchmark::State& state)
+void BM_WrenToRadioFrame(benchmark::State& state)
 {
     std::string argument("--exit-after-frame=");
-    argument += std::to_string(FID_GATE);
+    argument += std::to_string(FID_FM);
     const double ms = Measure(state, WREN_EXE, argument.c_str(), true);
     state.counters["after_intro_ms"] = ms - CIntro::TimedLengthMs();
 }
-BENCHMARK(BM_WrenToMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WrenToRadioFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -117,13 +117,21 @@ inline long SettledRss(pid_t pid)
     return last;
 }
 
-// Waits for the 3D menu; false on a timeout.
+// Waits for the 3D menu; false on a timeout. The unit runs the FM radio
+// after its intro: the radio's mode button opens the menu (touched again
+// every two seconds until the menu shows).
 inline bool MenuShown()
 {
     const auto deadline = std::chrono::steady_clock::now() + kMenuTimeout;
+    auto touched = std::chrono::steady_clock::time_point::min();
     while (std::chrono::steady_clock::now() < deadline) {
-        if (View() == FID_GATE)
+        const long view = View();
+        if (view == FID_GATE)
             return true;
+        if (view == FID_FM && std::chrono::steady_clock::now() - touched > 2s) {
+            Control("tap 731 38");
+            touched = std::chrono::steady_clock::now();
+        }
         std::this_thread::sleep_for(50ms);
     }
     return false;

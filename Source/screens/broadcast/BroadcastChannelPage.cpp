@@ -36,7 +36,7 @@ constexpr const WCHAR* kPaging[] = {
     u"\\NAND\\Wren\\Images\\Multi media\\video_page_down_all.bmp",
 };
 constexpr int kPagingIds[] = {BCC_FIRSTPAGE, BCC_PREVPAGE, BCC_NEXTPAGE, BCC_LASTPAGE};
-constexpr int kHeard[] = {BCC_FIRSTPAGE, BCC_PREVPAGE, BCC_NEXTPAGE, BCC_LASTPAGE,
+constexpr int kHeard[] = {BCC_FIRSTPAGE, BCC_PREVPAGE,  BCC_NEXTPAGE,  BCC_LASTPAGE,
                           BCC_BAND1,     BCC_BAND1 + 1, BCC_BAND1 + 2, BCC_AREASEARCH};
 constexpr int kBandCount = 3;
 constexpr const WCHAR* kNameGap = u"    ";
@@ -61,12 +61,14 @@ void BcAddListFrame(IxView* view, BOOL fm, BOOL regionPage)
     BcAddPicture(view, BCC_TITLE, BcBox(0, 6, 183, 62), nullptr);
     BcAddButton(view, MSC_VIDEOCONTROLS, BcBox(669, 11, 125, 54),
                 BcPicture(u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp", 2));
-    BcAddPicture(view, 0, BcBox(661, 75, 139, 405), BcPicture(u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_1.bmp", 1));
+    BcAddPicture(view, 0, BcBox(661, 75, 139, 405),
+                 BcPicture(u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_1.bmp", 1));
     const int first = regionPage ? 141 : 75;
     if (regionPage)
-        BcAddButton(view, fm ? FID_AM : FID_FM, BcBox(661, 75, 139, 66),
-                    BcPicture(fm ? u"\\NAND\\Wren\\Images\\Radio\\am1_all.bmp" : u"\\NAND\\Wren\\Images\\Radio\\fm1_all.bmp",
-                              2));
+        BcAddButton(
+            view, fm ? FID_AM : FID_FM, BcBox(661, 75, 139, 66),
+            BcPicture(fm ? u"\\NAND\\Wren\\Images\\Radio\\am1_all.bmp" : u"\\NAND\\Wren\\Images\\Radio\\fm1_all.bmp",
+                      2));
     for (int i = 0; i < kBandCount; ++i)
         BcAddButton(view, BCC_BAND1 + i, BcBox(661, first + 68 * i, 139, 68), BcPicture(kBandButtons[i], 2));
     BcAddButton(view, BCC_AREASEARCH, BcBox(661, first + 68 * kBandCount, 139, 68),
@@ -91,9 +93,9 @@ void BcShowBandTitle(IxView* view, BOOL fm, int band)
 
 IxString BcTitleText(BOOL fm, int frequency, const WCHAR* area, BOOL regionPage)
 {
-    IxString head = fm ? BcFormat(regionPage ? "  %d.%d Mhz     " : "  %d.%d MHz     ", frequency / 100,
-                                  (frequency % 100) / 10)
-                       : BcFormat("  %d kHz     ", frequency);
+    IxString head = fm
+        ? BcFormat(regionPage ? "  %d.%d Mhz     " : "  %d.%d MHz     ", frequency / 100, (frequency % 100) / 10)
+        : BcFormat("  %d kHz     ", frequency);
     std::u16string text(head.Text());
     if (area)
         text += area;

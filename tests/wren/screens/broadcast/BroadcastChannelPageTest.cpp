@@ -43,8 +43,8 @@ TEST_F(BroadcastChannelPageTest, TheChannelsPageRoundTheListAndATouchedRowIsTune
         int button;
         int top;
     };
-    const Step steps[] = {{BCC_LASTPAGE, 204}, {BCC_PREVPAGE, 198}, {BCC_NEXTPAGE, 204}, {BCC_NEXTPAGE, 0},
-                          {BCC_PREVPAGE, 204}, {BCC_FIRSTPAGE, 0}};
+    const Step steps[] = {{BCC_LASTPAGE, 204}, {BCC_PREVPAGE, 198}, {BCC_NEXTPAGE, 204},
+                          {BCC_NEXTPAGE, 0},   {BCC_PREVPAGE, 204}, {BCC_FIRSTPAGE, 0}};
     for (const Step& step : steps) {
         Press(step.button);
         EXPECT_EQ(list->GetTop(), step.top) << step.button;
