@@ -460,7 +460,7 @@ std::string BoardCommandUsage()
            "swipe X1 Y1 X2 Y2          drag across the screen\n"
            "screenshot FILE            save the screen as a PNG (written by the console)\n"
            "status                     ACC, gear, lamps, brake, the view on the screen (3101 the\n"
-           "                           menu, 9001 the intro, 3001 the map, 10048 switched off,\n"
+           "                           menu, 9001 the intro, 5202 FM, 5205 AM, 3001 the map, 10048 off,\n"
            "                           5401 the camera), the unit's volume (0-50) and mute, the\n"
            "                           storages in, whether the navigation and voice programs run\n"
            "log                        follow the unit's debug output\n"

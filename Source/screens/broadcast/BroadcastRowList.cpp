@@ -25,6 +25,12 @@ int CBroadcastRow::OnCreate(const IxElementParams* params)
 {
     const int result = IxButtonView::OnCreate(params);
     const int h = Height();
+    if (m_bNarrow) {
+        // The focus place comes first, as on a wide row; it stays empty.
+        BcAddPicture(this, kFocusId, BcBox(0, 0, Width(), h), nullptr);
+        BcAddLabel(this, BCC_ROWTEXT, BcBox(12, 0, Width() - 24, h), IXF_VCENTER, bcfont::FONT_LISTROW, u"");
+        return result;
+    }
     SetBackground(BcPicture(kRowPicture, 1));
     BcAddPicture(this, kFocusId, BcBox(0, 0, Width(), h), BcPicture(kFocusPicture, 1));
     SetChildVisible(this, kFocusId, FALSE, FALSE);
@@ -65,9 +71,9 @@ void CBroadcastRow::SetMarks(int check, BOOL memoryShown, BOOL memoryText)
 int CBroadcastRowList::OnCreate(const IxElementParams* params)
 {
     const int result = IxView::OnCreate(params);
-    const int height = Height() / kRows;
-    for (int i = 0; i < kRows; ++i) {
-        auto* row = new (std::nothrow) CBroadcastRow;
+    const int height = Height() / m_nRows;
+    for (int i = 0; i < m_nRows; ++i) {
+        auto* row = new (std::nothrow) CBroadcastRow(m_bNarrow);
         if (!row)
             continue;
         IxElementParams place{};
@@ -111,9 +117,9 @@ void CBroadcastRowList::SetCurrent(int index)
     // An index past the end (the last page of a list of whole pages) stays
     // on the first row of the last page.
     if (index >= count)
-        index = ((count - 1) / kRows) * kRows;
+        index = ((count - 1) / m_nRows) * m_nRows;
     m_nCurrent = index < 0 ? 0 : index;
-    m_nTop = (m_nCurrent / kRows) * kRows;
+    m_nTop = (m_nCurrent / m_nRows) * m_nRows;
     Refill();
 }
 
@@ -124,15 +130,15 @@ BOOL CBroadcastRowList::Page(int id)
         return FALSE;
     if (count <= 0)
         return TRUE;
-    const int lastPage = (count / kRows) * kRows;
+    const int lastPage = (count / m_nRows) * m_nRows;
     if (id == BCC_FIRSTPAGE)
         SetCurrent(0);
     else if (id == BCC_LASTPAGE)
         SetCurrent(lastPage);
     else if (id == BCC_PREVPAGE)
-        SetCurrent(m_nTop == 0 ? lastPage : m_nTop - kRows);
+        SetCurrent(m_nTop == 0 ? lastPage : m_nTop - m_nRows);
     else
-        SetCurrent(count > m_nTop + kRows ? m_nTop + kRows : 0);
+        SetCurrent(count > m_nTop + m_nRows ? m_nTop + m_nRows : 0);
     return TRUE;
 }
 

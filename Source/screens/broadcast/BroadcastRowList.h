@@ -1,4 +1,4 @@
-// The paged row list of the broadcast list pages: six rows of a list of
+// The paged row list of the broadcast list pages: six (or so many) rows of a list of
 // any length, the current row marked by the focus picture, paged by the
 // first / previous / next / last page buttons (previous on the first page
 // goes to the last, next on the last to the first) and chosen by a touch.
@@ -16,7 +16,8 @@ class IxImage;
 // children a list fills (text -4020, icon -4030, marks 11605 and 11606).
 class CBroadcastRow : public IxButtonView {
 public:
-    CBroadcastRow() : IxButtonView(0) {}
+    // narrow: a row of a side bar, its text alone over the whole row.
+    explicit CBroadcastRow(BOOL narrow = FALSE) : IxButtonView(0), m_bNarrow(narrow) {}
     int OnCreate(const IxElementParams* params) override;
     void SetCurrent(BOOL on);
     void SetText(const IxString& text);
@@ -24,11 +25,16 @@ public:
     // The check mark's state (0 or 1) and the memory mark: shown with "M",
     // hidden, or empty.
     void SetMarks(int check, BOOL memoryShown, BOOL memoryText);
+
+private:
+    BOOL m_bNarrow;
 };
 
 class CBroadcastRowList : public IxView {
 public:
     static constexpr int kRows = 6;
+    // narrow: the rows of a side bar.
+    explicit CBroadcastRowList(int rows = kRows, BOOL narrow = FALSE) : m_nRows(rows), m_bNarrow(narrow) {}
 
     int OnCreate(const IxElementParams* params) override;
     int OnChildNotify(int kind, LPARAM data, IxElement* sender, IxElement* origin) override;
@@ -49,6 +55,8 @@ public:
     BOOL Page(int id);
 
 private:
+    int m_nRows;
+    BOOL m_bNarrow;
     int m_nTop = 0;
     int m_nCurrent = 0;
 };

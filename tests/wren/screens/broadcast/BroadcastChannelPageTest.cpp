@@ -5,6 +5,7 @@
 // area, each as the driver sees it.
 #include "tests/wren/screens/broadcast/RadioSheetFixture.h"
 
+#include "Source/screens/broadcast/BroadcastChannelBar.h"
 #include "Source/screens/broadcast/BroadcastChannelPage.h"
 #include "Source/screens/broadcast/RegionListPage.h"
 
@@ -99,6 +100,44 @@ TEST_F(BroadcastChannelPageTest, BackFromTheRegionListIsBackToTheChannels)
     Press(MSC_VIDEOCONTROLS);
     EXPECT_EQ(frame->IsLayerShown(BCC_REGIONPAGE), nullptr);
     EXPECT_EQ(sheet->GetActivePageId(), BCP_CHANNELS);
+}
+
+} // namespace
+
+namespace {
+
+using namespace radiosheettest;
+
+// The channel bar beside a screen, over the FM model's band: seven rows
+// from the current channel's page, a touched row tuned.
+TEST_F(BroadcastChannelPageTest, TheChannelBarListsTheBandAndATouchedRowIsTuned)
+{
+    OpenFm();
+    model->TuneTo(8910);
+    Confirm();
+    auto* host = new frametest::Sheet(kViewId, RECT{0, 0, 800, 480});
+    host->SetBackground(new IxColorImage(RGB(18, 22, 30), 800, 480));
+    auto* bar = new CBroadcastChannelBar(FALSE, model);
+    IxElementParams params{};
+    params.Clear();
+    params.Set(538, 75, 262, 390, 0, 0);
+    bar->Create(&params);
+    host->AddChild(bar);
+    view = nullptr;
+    frame->EndBusy();
+    ASSERT_TRUE(frame->PushLayer(host, nullptr, IXLAYER_SCREEN));
+    frame->BeginBusy();
+    Drain();
+    ASSERT_NE(bar->GetList(), nullptr);
+    EXPECT_EQ(bar->GetList()->GetCurrent(), 16); // 89.1 MHz
+    EXPECT_EQ(bar->GetList()->GetTop(), 14);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("ChannelBar"));
+    Calls();
+    // The first row: 88.9 MHz.
+    Tap(538 + 14 + 117, 75 + 63 + 17);
+    EXPECT_EQ(Calls(), (Log{"stop", "tune 8890"}));
+    frame->PopLayer(kViewId);
+    Drain();
 }
 
 } // namespace

@@ -1,0 +1,123 @@
+#include "Source/screens/broadcast/BroadcastChannelBar.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/image/Image.h"
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Source/models/RadioModel.h"
+#include "Source/screens/broadcast/BroadcastCodes.h"
+#include "Source/screens/broadcast/BroadcastParts.h"
+#include "Source/ui/EqPresetPanel.h"
+
+#include <new>
+
+namespace {
+
+constexpr const WCHAR* kEqPictures[] = {
+    u"\\NAND\\Wren\\Images\\DMB_DAB\\broadcast_eq_flat_all.bmp",
+    u"\\NAND\\Wren\\Images\\DMB_DAB\\broadcast_eq_pop_all.bmp",
+    u"\\NAND\\Wren\\Images\\DMB_DAB\\broadcast_eq_rock_all.bmp",
+    u"\\NAND\\Wren\\Images\\DMB_DAB\\broadcast_eq_jazz_all.bmp",
+    u"\\NAND\\Wren\\Images\\DMB_DAB\\broadcast_eq_classic_all.bmp",
+    u"\\NAND\\Wren\\Images\\DMB_DAB\\broadcast_eq_user_all.bmp",
+    u"\\NAND\\Wren\\Images\\DMB_DAB\\broadcast_eq_srs_all.bmp",
+};
+
+template <class T> T* Place(IxView* view, T* element, int id, const RECT& box)
+{
+    if (!element)
+        return nullptr;
+    IxElementParams params{};
+    params.Clear();
+    params.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, 0);
+    element->Create(&params);
+    view->AddChild(element);
+    return element;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CBroadcastBarList
+
+CBroadcastBarList::CBroadcastBarList(RadioModel* model) : CBroadcastRowList(kBarRows, TRUE), m_pModel(model)
+{
+    if (m_pModel)
+        m_pModel->AddRef();
+}
+
+CBroadcastBarList::~CBroadcastBarList()
+{
+    if (m_pModel)
+        m_pModel->Release();
+}
+
+LRESULT CBroadcastBarList::OnEvent(int code, LPARAM param)
+{
+    if (code == IXEV_ATTACHED && m_pModel) {
+        const RadioBand* band = m_pModel->GetBand();
+        SetCurrent(band && band->InPlan(band->current) ? (band->current - band->first) / band->step : 0);
+    }
+    return CBroadcastRowList::OnEvent(code, param);
+}
+
+int CBroadcastBarList::RowCount() const
+{
+    const RadioBand* band = m_pModel ? m_pModel->GetBand() : nullptr;
+    return band && band->HasPlan() ? (band->last - band->first) / band->step + 1 : 0;
+}
+
+void CBroadcastBarList::FillRow(CBroadcastRow* row, int index)
+{
+    const RadioBand* band = m_pModel->GetBand();
+    const int frequency = band->first + band->step * index;
+    IxString name;
+    if (!m_pModel->GetChannelName(frequency, name) || name.IsEmpty())
+        name = BcNumber(frequency);
+    row->SetText(name);
+}
+
+void CBroadcastBarList::OnRowChosen(int index)
+{
+    const RadioBand* band = m_pModel->GetBand();
+    if (band)
+        m_pModel->TuneTo(band->first + band->step * index);
+}
+
+// ---------------------------------------------------------------------------
+// CBroadcastChannelBar
+
+CBroadcastChannelBar::CBroadcastChannelBar(BOOL dab, RadioModel* model) : m_bDab(dab), m_pModel(model)
+{
+    if (m_pModel)
+        m_pModel->AddRef();
+}
+
+CBroadcastChannelBar::~CBroadcastChannelBar()
+{
+    if (m_pModel)
+        m_pModel->Release();
+}
+
+int CBroadcastChannelBar::OnCreate(const IxElementParams* params)
+{
+    const int result = IxView::OnCreate(params);
+    SetBackground(BcPicture(m_bDab ? u"\\NAND\\Wren\\Images\\DMB_DAB\\dab_channel_bg.bmp"
+                                   : u"\\NAND\\Wren\\Images\\DMB_DAB\\dmb_channel_bg.bmp",
+                            1));
+    BcAddLabel(this, MSC_TRACKNUMBER, BcBox(10, 21, 114, 18), IXF_VCENTER, bcfont::FONT_SMALL, u"");
+    IxArray<IxImage*> pictures{8};
+    for (const WCHAR* path : kEqPictures)
+        pictures.Add(BcPicture(path, 2));
+    Place(this, new (std::nothrow) CEqPresetPanel(0, pictures), 0, BcBox(130, 11, 121, 37));
+    for (int i = 0; i < pictures.Count(); ++i)
+        if (pictures[i])
+            pictures[i]->Release();
+    if (m_pModel)
+        m_pList = Place(this, new (std::nothrow) CBroadcastBarList(m_pModel), BCC_CHANNELS, BcBox(14, 63, 234, 238));
+    BcAddButton(this, MSC_PREVIOUS, BcBox(14, 320, 79, 58),
+                BcPicture(u"\\NAND\\Wren\\Images\\DMB_DAB\\broad_ch_up_all.bmp", 2));
+    BcAddButton(this, MSC_NEXT, BcBox(169, 320, 79, 58),
+                BcPicture(u"\\NAND\\Wren\\Images\\DMB_DAB\\broad_ch_down_all.bmp", 2));
+    return result;
+}

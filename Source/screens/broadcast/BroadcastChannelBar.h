@@ -1,0 +1,44 @@
+// The channel bar at the side of the DMB and DAB screens: the band's
+// channels in seven rows (a touched row is tuned), channel up and down
+// buttons (3740, 3741: the screen's), the equaliser selector and a label
+// (-3707) the screen fills. The DMB and DAB forms differ only in their
+// background. User-interface thread only.
+#pragma once
+
+#include "Lib_cpp/controls/View.h"
+#include "Source/screens/broadcast/BroadcastRowList.h"
+#include "platform/base/Types.h"
+
+class RadioModel;
+
+// The bar's list: one row per channel of the band, its name where the
+// band has names, else its frequency.
+class CBroadcastBarList : public CBroadcastRowList {
+public:
+    static constexpr int kBarRows = 7;
+    explicit CBroadcastBarList(RadioModel* model);
+    ~CBroadcastBarList() override;
+
+    LRESULT OnEvent(int code, LPARAM param) override;
+    int RowCount() const override;
+    void FillRow(CBroadcastRow* row, int index) override;
+    void OnRowChosen(int index) override;
+
+private:
+    RadioModel* m_pModel;
+};
+
+class CBroadcastChannelBar : public IxView {
+public:
+    // dab: the DAB form, else the DMB one. The model gets a reference.
+    CBroadcastChannelBar(BOOL dab, RadioModel* model);
+    ~CBroadcastChannelBar() override;
+
+    int OnCreate(const IxElementParams* params) override;
+    CBroadcastBarList* GetList() const { return m_pList; }
+
+private:
+    BOOL m_bDab;
+    RadioModel* m_pModel;
+    CBroadcastBarList* m_pList = nullptr;
+};
