@@ -299,6 +299,12 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     ASSERT_TRUE(WaitForLog("[3dGate] Selection : btnFM"));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
     EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 9590 on"));
+
+    // The mode key's source chooser: its AM button opens the AM screen.
+    EXPECT_EQ(0, Console({"key", "sw-phone-on"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000)); // the chooser drawn
+    EXPECT_EQ(0, Console({"tap", "130", "308"}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5205\n"));
 }
 
 } // namespace
