@@ -331,11 +331,20 @@ void Indicator(cairo_t* cr, const Frame& f)
     const bool keyed = f.entry.format == AssetFormat::BmpKeyed;
     SetColour(cr, keyed ? kKey : Colour(f, "back", kPanel));
     cairo_paint(cr);
-    const unsigned ink = StateOf(f) == ButtonState::Pressed ? kAccent : Colour(f, "colour", kText);
+    const ButtonState state = StateOf(f);
+    unsigned ink = state == ButtonState::Pressed ? kAccent : Colour(f, "colour", kText);
     if (keyed) {
-        // A dark disc behind the icon, so that it reads on any screen.
+        // A dark disc behind the icon, so that it reads on any screen; a
+        // disabled mark is dimmed, a selected one stands on an accent disc.
+        unsigned disc = Mix(kPanel, 0x000000, 0.3);
+        if (state == ButtonState::Disabled) {
+            ink = kTextDim;
+        } else if (state == ButtonState::Selected) {
+            disc = kAccent;
+            ink = kText;
+        }
         cairo_arc(cr, f.width / 2.0, f.height / 2.0, std::min(f.width, f.height) / 2.0 - 1, 0, 2 * M_PI);
-        SetColour(cr, Mix(kPanel, 0x000000, 0.3));
+        SetColour(cr, disc);
         cairo_fill_preserve(cr);
         SetColour(cr, ink == kText ? kEdge : ink);
         cairo_set_line_width(cr, 2);

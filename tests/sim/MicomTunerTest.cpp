@@ -99,7 +99,7 @@ TEST(MicomTunerConsoleTest, StationsAreSetListedAndKept)
     EXPECT_FALSE(console.Check({"tuner", "play"}, &error));
     EXPECT_EQ(console.Run({"tuner", "stations", "FM", "8910:60:stereo", "9510:40"}), "OK");
     EXPECT_EQ(console.Run({"tuner", "stations", "FM", "89x"}), "ERR not a station: 89x");
-    EXPECT_EQ(console.Run({"tuner", "list"}), "FM 8910:60:stereo:0\nFM 9510:40:mono:0\n");
+    EXPECT_EQ(console.Run({"tuner", "list"}), "FM 8910:60:stereo:0\nFM 9510:40:mono:0\ntuned FM 8750 off\n");
     EXPECT_EQ(console.Run({"tuner", "fault", "wrong", "10"}), "OK");
     EXPECT_EQ(console.Run({"tuner", "fault", "loud"}).substr(0, 3), "ERR");
     sim::CMicomTuner restarted;

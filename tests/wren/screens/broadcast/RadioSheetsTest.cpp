@@ -51,12 +51,14 @@ TEST_F(RadioSheetsTest, TheFirstShowBuildsTheControlPageOnceAndShowsTheStation)
     EXPECT_EQ(sheet->GetActivePageId(), BCP_CONTROL);
     EXPECT_EQ(TextOf(RVC_FREQUENCY), "87.5");
     EXPECT_EQ(TextOf(BCC_PRESETPOS), "1/8");
-    // Gone and shown again, nothing is built anew.
+    // The control page and the channel page; gone and shown again, nothing
+    // is built anew.
+    EXPECT_EQ(sheet->Pages().Count(), 2);
     sheet->SetActive(FALSE, 0);
     sheet->SetActive(TRUE, 0);
     Drain();
     EXPECT_EQ(Page(), page);
-    EXPECT_EQ(sheet->Pages().Count(), 1);
+    EXPECT_EQ(sheet->Pages().Count(), 2);
 }
 
 } // namespace
