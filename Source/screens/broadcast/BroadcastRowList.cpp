@@ -3,6 +3,7 @@
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/image/Image.h"
 #include "Source/screens/broadcast/BroadcastCodes.h"
 #include "Source/screens/broadcast/BroadcastParts.h"
 
@@ -10,7 +11,8 @@
 
 namespace {
 
-constexpr const WCHAR* kRowPicture = u"\\NAND\\Wren\\Images\\Multi media\\long_list_touch.bmp";
+constexpr const WCHAR* kRowPicture = u"\\NAND\\Wren\\Images\\Multi media\\long_list_play.bmp";
+constexpr const WCHAR* kPressedRowPicture = u"\\NAND\\Wren\\Images\\Multi media\\long_list_touch.bmp";
 constexpr const WCHAR* kFocusPicture = u"\\NAND\\Wren\\Images\\Multi media\\long_list_focus.png";
 constexpr const WCHAR* kCheckPicture = u"\\NAND\\Wren\\Images\\Multi media\\check_all.bmp";
 constexpr const WCHAR* kIconPicture = u"\\NAND\\Wren\\Images\\Radio\\radio_small_icon.bmp";
@@ -31,7 +33,11 @@ int CBroadcastRow::OnCreate(const IxElementParams* params)
         BcAddLabel(this, BCC_ROWTEXT, BcBox(12, 0, Width() - 24, h), IXF_VCENTER, bcfont::FONT_LISTROW, u"");
         return result;
     }
-    SetBackground(BcPicture(kRowPicture, 1));
+    // The row's bar, and the bar while the row is pressed.
+    IxStringArray bars;
+    bars.AddText(kRowPicture);
+    bars.AddText(kPressedRowPicture);
+    SetBackground(IxImageRef::CreateFromList(nullptr, bars, IXLM_NOW));
     BcAddPicture(this, kFocusId, BcBox(0, 0, Width(), h), BcPicture(kFocusPicture, 1));
     SetChildVisible(this, kFocusId, FALSE, FALSE);
     BcAddPicture(this, BCC_CHECKMARK, BcBox(11, 6, 38, 38), BcKeyedPicture(kCheckPicture, 4));

@@ -79,7 +79,7 @@ TEST_F(BroadcastPopupsTest, TheAutomaticStoresPopupStandsOverTheRadioUntilItEnds
     EXPECT_EQ(frame->IsLayerShown(BCC_SEARCHPOPUP), nullptr);
 }
 
-class MessagePopupTest : public RadioSheetFixture {
+class BroadcastMessagePopupTest : public RadioSheetFixture {
 protected:
     void ShowPopup(int kind, int id, int timeout)
     {
@@ -105,7 +105,7 @@ protected:
     std::unique_ptr<frametest::ActionListener> declined;
 };
 
-TEST_F(MessagePopupTest, NoChannelFoundWaitsForItsOkButton)
+TEST_F(BroadcastMessagePopupTest, NoChannelFoundWaitsForItsOkButton)
 {
     ShowPopup(CBroadcastMessagePopup::NoChannel, BCM_NOCHANNEL, 0);
     EXPECT_TRUE(screenshot::ScreenMatchesReference("NoChannelPopup"));
@@ -119,7 +119,7 @@ TEST_F(MessagePopupTest, NoChannelFoundWaitsForItsOkButton)
     EXPECT_EQ(heard->heard[0].kind, AEV_DEFAULT);
 }
 
-TEST_F(MessagePopupTest, SearchAgainClosesAfterFiveSecondsOrOnCancel)
+TEST_F(BroadcastMessagePopupTest, SearchAgainClosesAfterFiveSecondsOrOnCancel)
 {
     ShowPopup(CBroadcastMessagePopup::SearchAgain, BCM_SEARCHAGAIN, CBroadcastMessagePopup::kSearchAgainMs);
     EXPECT_TRUE(screenshot::ScreenMatchesReference("SearchAgainPopup"));
@@ -137,7 +137,7 @@ TEST_F(MessagePopupTest, SearchAgainClosesAfterFiveSecondsOrOnCancel)
     EXPECT_EQ(heard->heard[0].kind, AEV_COMPLETE);
 }
 
-TEST_F(MessagePopupTest, TheResetMessageHasNoButtonAndGoesAfterTwelveSeconds)
+TEST_F(BroadcastMessagePopupTest, TheResetMessageHasNoButtonAndGoesAfterTwelveSeconds)
 {
     ShowPopup(CBroadcastMessagePopup::Reset, BCM_RESET, CBroadcastMessagePopup::kResetMs);
     EXPECT_TRUE(screenshot::ScreenMatchesReference("ResetPopup"));
