@@ -6,6 +6,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/gate/GateSheet.h"
 #include "Source/screens/broadcast/RadioSheets.h"
+#include "Source/screens/media/MediaScreens.h"
 #include "Source/screens/settings/SettingsScreens.h"
 #include "Source/shell/GateLink.h"
 #include "Source/shell/Intro.h"
@@ -57,7 +58,7 @@ CScreenTable ShellScreens()
 
 const CScreenEntry* FindScreen(int view)
 {
-    for (CScreenTable table : {ShellScreens(), BroadcastScreens(), SettingsScreens()}) {
+    for (CScreenTable table : {ShellScreens(), BroadcastScreens(), SettingsScreens(), MediaScreens()}) {
         for (const CScreenEntry& entry : table) {
             if (entry.nView == view)
                 return &entry;

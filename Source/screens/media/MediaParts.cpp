@@ -1,0 +1,210 @@
+#include "Source/screens/media/MediaParts.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/MarqueeText.h"
+#include "Lib_cpp/controls/PressWrapper.h"
+#include "Lib_cpp/controls/StateButton.h"
+#include "Lib_cpp/controls/TextLabel.h"
+#include "Lib_cpp/core/Containers.h"
+#include "Lib_cpp/image/Image.h"
+#include "Source/devices/media/TagReader.h"
+#include "Source/ui/PopupParts.h"
+#include "platform/io/File.h"
+
+#include <cwctype>
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr const WCHAR* kMultiMediaFolder = u"\\NAND\\Wren\\Images\\Multi media\\";
+constexpr COLORREF kTransparent = 0xFF00FF;
+// A held auto-repeat button reports its hold after this long.
+constexpr int kHoldMs = 800;
+
+IxElementParams Place(int id, const RECT& box, DWORD flags)
+{
+    IxElementParams params{};
+    params.Clear();
+    params.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, flags);
+    return params;
+}
+
+bool SameNoCase(const IxString& a, const IxString& b)
+{
+    const std::u16string x(a.Text()), y(b.Text());
+    if (x.size() != y.size())
+        return false;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (std::towlower(x[i]) != std::towlower(y[i]))
+            return false;
+    }
+    return true;
+}
+
+bool IsOgg(const IxString& path)
+{
+    const std::u16string p(path.Text());
+    const auto dot = p.rfind(u'.');
+    return dot != std::u16string::npos && SameNoCase(IxString(p.substr(dot + 1).c_str()), IxString(u"ogg"));
+}
+
+} // namespace
+
+IxString MultiMediaPath(const WCHAR* file)
+{
+    std::u16string path(kMultiMediaFolder);
+    path += file;
+    return IxString(path.c_str());
+}
+
+IxImage* MediaPicture(const WCHAR* path, int frames, BOOL keyed)
+{
+    IxImage* image = frames > 1 ? static_cast<IxImage*>(IxImageRef::CreateFrames(nullptr, path, frames, IXLM_NOW))
+                                : new (std::nothrow) IxBitmapImage(path, IXLM_NOW);
+    if (image && keyed)
+        image->Control(IXIC_COLORKEY, kTransparent);
+    return image;
+}
+
+int MediaFont(int slot)
+{
+    return PopupFont(slot);
+}
+
+IxImageElement* AddMediaPicture(IxView* view, int id, const RECT& box, IxImage* image)
+{
+    auto* element = new (std::nothrow) IxImageElement;
+    if (!element) {
+        if (image)
+            image->Release();
+        return nullptr;
+    }
+    IxElementParams params = Place(id, box, 0);
+    params.nContentKind = IXCONTENT_IMAGE;
+    params.lContentValue = reinterpret_cast<LPARAM>(image);
+    element->Create(&params);
+    view->AddChild(element);
+    return element;
+}
+
+IxImageElement* AddIconElement(IxView* view, int id, const RECT& box, const WCHAR* const* paths, int count,
+                               DWORD flags)
+{
+    IxStringArray list{count};
+    for (int i = 0; i < count; ++i)
+        list.AddText(paths[i]);
+    IxImage* image = IxImageRef::CreateFromList(nullptr, list, IXLM_NOW);
+    if (image)
+        image->Control(IXIC_COLORKEY, kTransparent);
+    IxImageElement* element = AddMediaPicture(view, id, box, image);
+    if (element && flags)
+        element->SetFlags(flags, 0);
+    return element;
+}
+
+IxElement* AddMediaButton(IxView* view, int id, const RECT& box, IxImage* image, int repeatMs)
+{
+    auto* button = new (std::nothrow) IxStateButton(0, 0);
+    if (!button) {
+        if (image)
+            image->Release();
+        return nullptr;
+    }
+    IxElementParams params = Place(id, box, repeatMs > 0 ? static_cast<DWORD>(IXF_DIRECTNOTIFY) : 0u);
+    button->Create(&params);
+    if (image)
+        button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(image));
+    if (repeatMs <= 0) {
+        view->AddChild(button);
+        return button;
+    }
+    auto* wrapper = new (std::nothrow) IxPressWrapper(button, kHoldMs, repeatMs);
+    if (!wrapper) {
+        view->AddChild(button);
+        return button;
+    }
+    view->AddChild(wrapper);
+    return button;
+}
+
+IxElement* AddMediaText(IxView* view, int id, const RECT& box, int fontSlot, DWORD flags)
+{
+    return AddPopupRow(view, id, box, flags, PopupFont(fontSlot), u"");
+}
+
+IxElement* AddMarquee(IxView* view, int id, const RECT& box, int fontSlot, int delayMs, int stepMs)
+{
+    auto* text = new (std::nothrow) IxMarqueeText(delayMs, stepMs, 70, 2, 0);
+    if (!text)
+        return nullptr;
+    IxElementParams params = Place(id, box, IXF_VCENTER);
+    text->Create(&params);
+    text->SetProperty(IXP_FONT, PopupFont(fontSlot));
+    view->AddChild(text);
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// The album art
+
+CMusicTagPanel::CMusicTagPanel(int index, const WCHAR* pictureFile, const WCHAR* defaultPicture)
+    : m_nIndex(index), m_strPicture(MultiMediaPath(pictureFile)), m_strDefault(MultiMediaPath(defaultPicture)),
+      m_strSource(u"")
+{
+}
+
+int CMusicTagPanel::OnCreate(const IxElementParams* params)
+{
+    const int r = IxImageElement::OnCreate(params);
+    ShowDefault();
+    return r;
+}
+
+int CMusicTagPanel::SetProperty(int id, LPARAM value)
+{
+    if (id == IXP_TEXTNOW || id == IXP_TEXTLATER) {
+        const auto* text = reinterpret_cast<const IxString*>(value);
+        SetSource(text ? *text : IxString(u""));
+        return 1;
+    }
+    return IxImageElement::SetProperty(id, value);
+}
+
+void CMusicTagPanel::ShowDefault()
+{
+    m_bDefault = TRUE;
+    SetImage(MediaPicture(m_strDefault.Text(), 1), TRUE);
+}
+
+void CMusicTagPanel::SetSource(const IxString& path)
+{
+    if (SameNoCase(path, m_strSource) && !(path.IsEmpty() && !m_bDefault))
+        return;
+    m_strSource = path;
+    // The old picture goes first, so that the picture file is read anew.
+    SetImage(nullptr, FALSE);
+    DeleteFileW(m_strPicture.Text());
+    if (path.IsEmpty() || !MakePicture(path, m_strPicture)) {
+        ShowDefault();
+        return;
+    }
+    auto* image = new (std::nothrow) IxDecodedImage(m_strPicture.Text(), Width(), Height(), IXLM_SCALED, nullptr);
+    if (!image || !image->Query(IXIQ_HASFRAME, 0)) {
+        if (image)
+            image->Release();
+        ShowDefault();
+        return;
+    }
+    m_bDefault = FALSE;
+    SetImage(image, TRUE);
+}
+
+int CMusicTagPanel::MakePicture(const IxString& source, const IxString& picture)
+{
+    if (IsOgg(source))
+        return 0;
+    IxTagRecord record;
+    IxClearTagRecord(&record);
+    return IxReadTags(&record, source.Text(), picture.Text());
+}

@@ -1,0 +1,17 @@
+#include "Source/screens/media/MediaScreens.h"
+
+#include "Source/base/ShellIds.h"
+#include "Source/screens/media/Music.h"
+
+namespace {
+
+constexpr CScreenEntry kMediaScreens[] = {
+    {FID_MUSIC, NewCreatedScreen<CMusic>, 0, ScreenHistory::Kept},
+};
+
+} // namespace
+
+CScreenTable MediaScreens()
+{
+    return kMediaScreens;
+}

@@ -1,0 +1,278 @@
+#include "Source/screens/media/Music.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/models/MediaFileModel.h"
+#include "Source/models/MediaRecord.h"
+#include "Source/models/MediaViewServices.h"
+#include "Source/models/MusicModel.h"
+#include "Source/screens/media/MediaParts.h"
+#include "Source/screens/media/MusicPages.h"
+#include "platform/base/Debug.h"
+#include "platform/ui/Window.h"
+
+#include <initializer_list>
+#include <new>
+
+namespace {
+
+using namespace mediafont;
+
+constexpr int kRefreshMs = 500;
+constexpr int kScanWatchMs = 500;
+constexpr int kWaitStepMs = 100;
+constexpr int kSkipDelayMs = 5000;
+constexpr int kVoiceSendTimeoutMs = 1000;
+constexpr int kWaitFrameCount = 10;
+
+const WCHAR kFailureFolder[] = u"재생 할 수 없는 파일 입니다.";
+const WCHAR kFailureTitle[] = u"잠시 후 다음 파일을 재생 합니다.";
+const WCHAR kMediaRemoved[] = u"선택한 미디어가 빠져 있습니다.";
+const WCHAR kNoFiles[] = u"선택된 저장장치에 재생 가능한 파일이 없습니다.";
+
+HWND MainWindowOf(const IxElement* element)
+{
+    for (const IxElement* e = element; e; e = e->GetParent()) {
+        if (HWND window = e->GetChildWindow())
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CMusic::CMusic() : CMediaSheet(kScanWatchMs, 0, nullptr)
+{
+    m_nRefreshInterval = kRefreshMs;
+    BindCommand(MSC_NEXT, MSC_NEXT, 0, MSC_SEARCHFORWARD, 0, 0);
+    BindCommand(MSC_PREVIOUS, MSC_PREVIOUS, 0, MSC_SEARCHBACK, 0, 0);
+    BindCommand(MVC_SEARCHBACKRUN, MVC_SEARCHBACKRUN, 0, MVC_SEARCHFWDRUN, 0, 0);
+    BindCommand(MVC_SEARCHBACKSTEP, MVC_SEARCHBACKSTEP, 0, MVC_SEARCHFWDSTEP, 0, 0);
+    const struct {
+        int key;
+        int child;
+        int icon;
+    } icons[] = {
+        {MVP_AUTOSTEP, MUS_MODEICON, 4},     {MVP_REPEATONE, MUS_MODEICON, 0},
+        {MVP_REPEATFOLDER, MUS_MODEICON, 1}, {MVP_RANDOMFOLDER, MUS_MODEICON, 2},
+        {MVP_RANDOMALL, MUS_MODEICON, 3},    {static_cast<int>(MVP_STORAGEBASE) + DEVNO_SD1, MUS_STORAGEICON, 0},
+        {static_cast<int>(MVP_STORAGEBASE) + DEVNO_USB, MUS_STORAGEICON, 1},
+    };
+    for (const auto& i : icons)
+        AddIconIndicator(i.key, i.child, i.icon, 0);
+    int n = 0;
+    for (int id : std::initializer_list<int>{MUS_KEY_SEEKUP, MUS_KEY_SEEKDOWN, MUS_KEY_SWNEXT, MUS_KEY_SWPREVIOUS, MUS_KEY_PLAYPAUSE, MUS_KEY_RANDOM, MUS_KEY_NEXT,
+                   MUS_KEY_PREVIOUS, MUS_KEY_SCAN, MUS_KEY_REPEAT, static_cast<int>(MSC_PLAY), static_cast<int>(MSC_PAUSE),
+                   static_cast<int>(IXA_DEVICEEVENT)})
+        m_codes[n++] = IxActionWord(id, 0);
+    for (int id : std::initializer_list<int>{static_cast<int>(MUS_STORAGEBUTTON), MUS_VOICELIST,
+                   MUS_VOICEPLAY, MUS_AUDIOTAKEN, MUS_PLAYCOMMAND})
+        m_codes[n++] = IxActionWord(id, AEV_DEFAULT);
+    m_codes[n] = 0;
+}
+
+CMusic::~CMusic()
+{
+    if (m_bListening)
+        if (IxKernel* kernel = IxGetKernel())
+            kernel->RemoveListener(m_codes, this);
+}
+
+int CMusic::OnCreate(const IxElementParams* params)
+{
+    const int r = CMediaSheet::OnCreate(params);
+    if (!m_pModel) {
+        m_pModel = GetMusicModel();
+        if (m_pModel) {
+            m_pModel->AddRef();
+            m_pServices = dynamic_cast<IxMediaViewServices*>(m_pModel);
+        }
+    }
+    BuildPages();
+    const int stored = StoredPage();
+    SetActivePageById(stored == MUS_ALBUMPAGE || stored == MUS_LISTPAGE ? stored : MUS_PLAYPAGE, 0, 0);
+    return r;
+}
+
+void CMusic::BuildPages()
+{
+    for (int id : {static_cast<int>(MUS_PLAYPAGE), static_cast<int>(MUS_ALBUMPAGE)}) {
+        auto* page = new (std::nothrow) CMusicPage(m_pModel, id);
+        if (!page)
+            continue;
+        IxElementParams place{};
+        place.Clear();
+        place.Set(0, 0, 800, 480, id, 0);
+        page->Create(&place);
+        AddPage(page);
+    }
+    if (IxElement* list = NewMusicListPage(m_pModel, &m_strBrowsed))
+        AddPage(list);
+}
+
+int CMusic::StoredPage() const
+{
+    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel);
+    const BYTE* payload = model ? model->GetRecord().GetPayload() : nullptr;
+    return payload ? static_cast<int>(RecordWord(payload, MREC_KEPT)) : MUS_PLAYPAGE;
+}
+
+void CMusic::StorePage(int page) const
+{
+    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel);
+    if (BYTE* payload = model ? model->GetRecord().GetPayload() : nullptr)
+        PutRecordWord(payload, MREC_KEPT, static_cast<DWORD>(page));
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+LRESULT CMusic::OnEvent(int code, LPARAM param)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
+        m_bListening = kernel->AddListener(m_codes, this);
+    } else if (code == IXEV_DETACHED) {
+        StorePage(GetActivePageId());
+        if (kernel && m_bListening)
+            kernel->RemoveListener(m_codes, this);
+        m_bListening = FALSE;
+        KillElementTimer(this, MUS_TIMER_WAIT);
+        KillElementTimer(this, MUS_TIMER_SKIP);
+        m_bWaiting = FALSE;
+    } else if (code == IXEV_TIMER && param == MUS_TIMER_WAIT) {
+        StepWait();
+        return 1;
+    } else if (code == IXEV_TIMER && param == MUS_TIMER_SKIP) {
+        SkipFailed();
+        return 1;
+    }
+    return CMediaSheet::OnEvent(code, param);
+}
+
+void CMusic::OnPageChanged()
+{
+    BindChildren();
+    RefreshModes();
+}
+
+// ---------------------------------------------------------------------------
+// The wait animation and the failure message
+
+void CMusic::SetTitleFont(int slot)
+{
+    for (int id : {static_cast<int>(MVC_TITLE), static_cast<int>(MVC_FOLDER)})
+        if (IxElement* child = Child(id))
+            child->SetProperty(IXP_FONT, MediaFont(slot));
+}
+
+void CMusic::StartWait()
+{
+    m_bWaiting = TRUE;
+    m_nWaitFrame = 0;
+    if (IxElement* wait = Child(MUS_WAIT)) {
+        wait->SetProperty(IXP_FRAME, 0);
+        wait->Show(TRUE, TRUE);
+    }
+    SetElementTimer(this, MUS_TIMER_WAIT, kWaitStepMs);
+}
+
+void CMusic::StopWait()
+{
+    m_bWaiting = FALSE;
+    KillElementTimer(this, MUS_TIMER_WAIT);
+    if (IxElement* wait = Child(MUS_WAIT))
+        wait->Show(FALSE, TRUE);
+}
+
+void CMusic::StepWait()
+{
+    m_nWaitFrame = (m_nWaitFrame + 1) % kWaitFrameCount;
+    if (IxElement* wait = Child(MUS_WAIT))
+        wait->SetProperty(IXP_FRAME, m_nWaitFrame);
+}
+
+void CMusic::ChangeMode(int message, LPARAM parameter)
+{
+    // The messages that keep the play list go to the sheet; every other
+    // is a song that cannot be played.
+    if (message == MVG_CONNECTION || message == MVG_KEEP || message == MVG_EMPTY) {
+        CMediaSheet::ChangeMode(message, parameter);
+        return;
+    }
+    ShowPlayFailure();
+}
+
+void CMusic::ShowPlayFailure()
+{
+    StopWait();
+    m_bFailure = TRUE;
+    SetTitleFont(FONT_HELD);
+    SetText(MVC_FOLDER, IxString(kFailureFolder));
+    SetText(MVC_TITLE, IxString(kFailureTitle));
+    SetElementTimer(this, MUS_TIMER_SKIP, kSkipDelayMs);
+}
+
+void CMusic::SkipFailed()
+{
+    KillElementTimer(this, MUS_TIMER_SKIP);
+    m_bFailure = FALSE;
+    SetTitleFont(FONT_TITLE);
+    if (!m_pModel || !m_pModel->SkipTarget(FALSE)) {
+        SetText(MVC_FOLDER, IxString(u""));
+        SetText(MVC_TITLE, IxString(u""));
+        ShowFileNumber();
+        CMediaSheet::ChangeMode(MVG_EMPTY, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Storage messages
+
+void CMusic::ShowPanel(int key, BOOL on)
+{
+    if (key == MVP_STORAGECHOICE || key == MVP_MESSAGE10)
+        StorageMessage(key, on);
+    CMediaSheet::ShowPanel(key, on);
+}
+
+void CMusic::StorageMessage(int key, BOOL on)
+{
+    StopWait();
+    PushGlobalAction(MUS_STORAGEMESSAGEPOSTED, AEV_DEFAULT, 0);
+    const int page = GetActivePageId();
+    if (page == MUS_PLAYPAGE) {
+        if (on)
+            SetText(MUS_STORAGEMESSAGE, IxString(key == MVP_STORAGECHOICE ? kMediaRemoved : kNoFiles));
+        for (int id : {static_cast<int>(MUS_STORAGEMESSAGE), static_cast<int>(MUS_CHOOSEMESSAGE)})
+            if (IxElement* child = Child(id))
+                child->Show(on, TRUE);
+        SetText(MVC_TAG, IxString(u""));
+    } else if (page == MUS_ALBUMPAGE) {
+        NextPageA(0);
+    } else if (on) {
+        ShowPageA();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The voice list
+
+void CMusic::SendVoiceFileList(int direction)
+{
+    if (!m_pModel)
+        return;
+    m_voice = BuildVoiceFileList(m_pModel->GetTargetList(), m_pModel->GetCurrentIndex(), direction);
+    HWND voice = FindWindowW(nullptr, u"VoiceController");
+    if (!voice)
+        return;
+    std::vector<BYTE> bytes = EncodeVoiceFileList(m_voice);
+    COPYDATASTRUCT copy{kVoiceFileListData, static_cast<DWORD>(bytes.size()), bytes.data()};
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(voice, WM_COPYDATA, reinterpret_cast<WPARAM>(MainWindowOf(this)),
+                        reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, kVoiceSendTimeoutMs, &result);
+}

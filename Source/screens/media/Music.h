@@ -1,0 +1,93 @@
+// The music screen (view 5103): plays the songs of the SD cards and the USB
+// disk through the music model. Three pages: the play page (3300: level
+// meter, album art, folder, title, number, times, progress, the play and
+// mode buttons), the album page (3301: the album art of the previous,
+// current and next songs) and the play list (4000). It adds to the media
+// sheet the wait animation while a song is prepared, the failure message
+// with the skip to the next song 5 s later, the storage messages, the hard
+// keys' commands and the file list offered to the voice-recognition
+// program. The page shown when the screen goes is kept in the music
+// record and shown again next time.
+//
+// User-interface thread only.
+#pragma once
+
+#include "Source/screens/media/MediaScreenCodes.h"
+#include "Source/screens/media/VoiceFileList.h"
+#include "Source/ui/MediaSheet.h"
+
+// Pages and children of the music screen.
+enum : int {
+    MUS_PLAYPAGE = 3300,
+    MUS_ALBUMPAGE = 3301,
+    MUS_LISTPAGE = 4000,
+    MUS_METER = 10020,
+    MUS_STORAGEMESSAGE = 3440,
+    MUS_CHOOSEMESSAGE = 3441,
+    MUS_STORAGEICON = 3446,
+    MUS_MODEICON = 3445,
+    MUS_WAIT = 10903,
+    MUS_TITLEMODE = 10001,
+    MUS_PIP = 3065,
+};
+
+// Timers of the music screen (by their codes).
+enum : int {
+    MUS_TIMER_WAIT = 15300,
+    MUS_TIMER_SKIP = 11000,
+};
+
+class CMusic : public CMediaSheet {
+public:
+    CMusic();
+    ~CMusic() override;
+
+    int OnCreate(const IxElementParams* params) override;
+    LRESULT OnEvent(int code, LPARAM param) override;
+    int ActionIsInvoked(int code, int kind, LPARAM param) override;
+    void ChangeMode(int message, LPARAM parameter) override;
+    void ShowPanel(int key, BOOL on) override;
+
+    // The failure message, then the skip 5 s later.
+    void ShowPlayFailure();
+    // The skip of a failed song (the failure timer).
+    void SkipFailed();
+    // Offers the voice program the files around the current one.
+    void SendVoiceFileList(int direction);
+    const CVoiceFileList& GetVoiceFileList() const { return m_voice; }
+    BOOL IsWaiting() const { return m_bWaiting; }
+    BOOL IsFailureShown() const { return m_bFailure; }
+    const IxString& GetBrowsedFolder() const { return m_strBrowsed; }
+
+protected:
+    // The shown page's children are bound anew.
+    void OnPageChanged() override;
+
+private:
+    void BuildPages();
+    void StartWait();
+    void StopWait();
+    void StepWait();
+    void SetTitleFont(int slot);
+    void StorageMessage(int key, BOOL on);
+    int OnMusicButton(int code, int kind, LPARAM param);
+    int OnHardKey(int code, int kind, LPARAM param);
+    int OnSkipButton(int code, int kind, LPARAM param);
+    void CycleRepeat();
+    void CycleRandom();
+    void ToggleScan();
+    void MoveChild(int id, int x, int y);
+    void PostPlayToggle();
+    int PlayState() const;
+    // The page kept in the music record (3300 when none).
+    int StoredPage() const;
+    void StorePage(int page) const;
+
+    CVoiceFileList m_voice;
+    IxString m_strBrowsed;
+    BOOL m_bWaiting = FALSE;
+    BOOL m_bFailure = FALSE;
+    BOOL m_bListening = FALSE;
+    int m_nWaitFrame = 0;
+    DWORD m_codes[24] = {};
+};

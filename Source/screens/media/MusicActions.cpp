@@ -1,0 +1,333 @@
+// CMusic: the actions of its buttons, of the hard keys and of the model.
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/models/MediaModel.h"
+#include "Source/models/MediaViewServices.h"
+#include "Source/screens/media/MediaParts.h"
+#include "Source/screens/media/Music.h"
+#include "Source/ui/MediaSourceBar.h"
+#include "Lib_cpp/kernel/ServiceCodes.h"
+#include "platform/base/Debug.h"
+
+#include <new>
+
+namespace {
+
+using namespace mediafont;
+
+constexpr DWORD kSkipTricks = 0x212;
+
+bool Is(int kind, std::initializer_list<int> kinds)
+{
+    for (int k : kinds)
+        if (k == kind)
+            return true;
+    return false;
+}
+
+bool IsPlayingState(int state)
+{
+    return state == MMS_PLAYING || state == 32 || state == 52;
+}
+
+int TargetStorageOf(const IxModel* model)
+{
+    const auto* media = dynamic_cast<const MMediaModel*>(model);
+    return media ? media->GetTargetStorageId() : 0;
+}
+
+} // namespace
+
+int CMusic::PlayState() const
+{
+    return m_pModel ? m_pModel->GetPlayState() : 0;
+}
+
+void CMusic::MoveChild(int id, int x, int y)
+{
+    if (IxElement* child = Child(id)) {
+        RECT rc{};
+        child->GetRect(&rc);
+        child->SetRectNow(RECT{x, y, x + rc.right - rc.left, y + rc.bottom - rc.top});
+        IxKernel::MarkUpdateAll(this);
+    }
+}
+
+void CMusic::PostPlayToggle()
+{
+    PushGlobalAction(IsPlayingState(PlayState()) ? MSC_PAUSE : MSC_PLAY, AEV_DEFAULT, 0);
+}
+
+int CMusic::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId()))) {
+        if (kind == MME_PREPARING && param != -1) {
+            StartWait();
+            SetTitleFont(FONT_TITLE);
+        } else if (kind == MMN_PLAYING || kind == MMN_PAUSED) {
+            StopWait();
+        }
+        return CMediaSheet::ActionIsInvoked(code, kind, param);
+    }
+    if (code >= MUS_KEY_FIRST && code <= MUS_KEY_LAST) {
+        if (Is(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_LONGPRESS}))
+            IxKernel::MarkUpdateAll(this);
+        const int page = GetActivePageId();
+        if (page < IXPAGE_A_FIRST || page > IXPAGE_A_LAST)
+            return 0;
+        return OnHardKey(code, kind, param);
+    }
+    return OnMusicButton(code, kind, param);
+}
+
+int CMusic::OnHardKey(int code, int kind, LPARAM param)
+{
+    const bool step = Is(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT,
+                                AEV_LONGRELEASE});
+    const bool release = Is(kind, {AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT});
+    switch (code) {
+    case MUS_KEY_RANDOM:
+        if (kind == AEV_SHORTPRESS)
+            PushGlobalAction(MVC_RANDOM, AEV_DEFAULT, 0);
+        return 1;
+    case MUS_KEY_NEXT:
+    case MUS_KEY_SWNEXT:
+        if (step)
+            PushGlobalAction(MSC_NEXT, kind, 0);
+        return 1;
+    case MUS_KEY_PREVIOUS:
+    case MUS_KEY_SWPREVIOUS:
+        if (step)
+            PushGlobalAction(MSC_PREVIOUS, kind, 0);
+        return 1;
+    case MUS_KEY_SEEKUP:
+        if (release)
+            PushGlobalAction(MVC_SEARCHBACKSTEP, AEV_DEFAULT, 0);
+        return 1;
+    case MUS_KEY_SEEKDOWN:
+        if (release)
+            PushGlobalAction(MVC_SEARCHBACKRUN, AEV_DEFAULT, 0);
+        return 1;
+    case MUS_KEY_PLAYPAUSE:
+        if (GetActivePageId() == MUS_ALBUMPAGE && kind == AEV_HOLDSTART)
+            MoveChild(MVC_TAG, 284, 144);
+        if (kind == AEV_SHORTPRESS) {
+            if (GetActivePageId() == MUS_ALBUMPAGE)
+                MoveChild(MVC_TAG, 282, 142);
+            PostPlayToggle();
+        }
+        return 1;
+    case MUS_KEY_SCAN:
+        if (kind == AEV_SHORTPRESS)
+            PushGlobalAction(MVC_AUTOSTEPBACK, AEV_DEFAULT, 0);
+        return 1;
+    case MUS_KEY_REPEAT:
+        if (kind == AEV_SHORTPRESS)
+            PushGlobalAction(MVC_REPEAT, AEV_DEFAULT, 0);
+        return 1;
+    default:
+        return CMediaSheet::ActionIsInvoked(code, kind, param);
+    }
+}
+
+int CMusic::OnMusicButton(int code, int kind, LPARAM param)
+{
+    const int page = GetActivePageId();
+    switch (code) {
+    case MUS_VOICEPLAY:
+        if (kind == AEV_DEFAULT && param >= 0 && param < m_voice.nCount && m_pModel)
+            m_pModel->PlayTargetByName(m_voice.paths[param].Text(), TRUE);
+        return 1;
+    case MUS_VOICELIST:
+        SendVoiceFileList(static_cast<int>(param));
+        return 1;
+    case IXA_DEVICEEVENT:
+        if (kind == AEV_DETACH && m_pServices) {
+            const int target = m_pServices->GetTargetStorageId();
+            const int active = m_pModel ? m_pModel->GetActiveStorageId() : 0;
+            NKDbgPrintfW(u"[CMusic] ACMD_DEVICE %d %d %d \n\r", target, m_pServices->GetFirstMountedStorageId(),
+                         active);
+            if ((target == 0 && active == 0) || param == target)
+                ShowPanel(MVP_STORAGECHOICE, TRUE);
+        }
+        return 0;
+    case MUS_STORAGEBUTTON:
+        if (kind == AEV_DEFAULT && m_pModel) {
+            auto* bar = new (std::nothrow) CMediaSourceBar(m_pModel, TargetStorageOf);
+            if (bar) {
+                IxElementParams place{};
+                place.Clear();
+                place.Set(0, 0, 800, 480, MUS_STORAGEBAR, 0);
+                bar->Create(&place);
+                PushLayerAtOwner(this, bar, IXLAYER_POPUP, FALSE);
+            }
+        }
+        return 1;
+    case MSC_PLAY:
+    case MSC_PAUSE:
+        if (!Is(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_SHORTPRESS, AEV_PRESSED, AEV_RELEASEDINSIDE}))
+            return CMediaSheet::ActionIsInvoked(code, kind, param);
+        if (PlayState() == 0 || !m_pModel)
+            return 1;
+        if (kind == AEV_DEFAULT) {
+            if (code == MSC_PLAY || (m_pModel->GetTrickBits() & kSkipTricks))
+                m_pModel->TargetScanTimerStep();
+            else
+                m_pModel->EndTrickMode();
+        }
+        if (page == MUS_ALBUMPAGE && kind == AEV_PRESSED)
+            MoveChild(MVC_TAG, 284, 144);
+        else if (page == MUS_ALBUMPAGE && kind == AEV_RELEASEDINSIDE)
+            MoveChild(MVC_TAG, 282, 142);
+        return 1;
+    case MSC_PREVIOUS:
+    case MSC_NEXT:
+        return OnSkipButton(code, kind, param);
+    case MVC_RANDOM:
+        if (kind == AEV_DEFAULT)
+            CycleRandom();
+        return 0;
+    case MVC_AUTOSTEPBACK:
+        if (kind == AEV_DEFAULT)
+            ToggleScan();
+        return 0;
+    case MVC_REPEAT:
+        if (kind == AEV_DEFAULT)
+            CycleRepeat();
+        return 0;
+    case MVC_TAG:
+        if (!Is(kind, {AEV_DEFAULT, AEV_PRESSED, AEV_RELEASEDINSIDE}))
+            return CMediaSheet::ActionIsInvoked(code, kind, param);
+        if (PlayState() == 0)
+            return 1;
+        if (kind != AEV_DEFAULT)
+            IxKernel::MarkUpdateAll(this);
+        if (page == MUS_PLAYPAGE && kind == AEV_DEFAULT) {
+            NextPageA(0);
+        } else if (page == MUS_ALBUMPAGE && kind == AEV_PRESSED) {
+            MoveChild(MVC_TAG, 284, 144);
+        } else if (page == MUS_ALBUMPAGE && kind == AEV_RELEASEDINSIDE) {
+            MoveChild(MVC_TAG, 282, 142);
+            PostPlayToggle();
+        }
+        return 1;
+    case MVC_PREVTAG:
+    case MVC_NEXTTAG:
+        if (!Is(kind, {AEV_DEFAULT, AEV_PRESSED, AEV_RELEASEDINSIDE}))
+            return CMediaSheet::ActionIsInvoked(code, kind, param);
+        if (kind != AEV_DEFAULT)
+            IxKernel::MarkUpdateAll(this);
+        PushGlobalAction(code == MVC_PREVTAG ? MSC_PREVIOUS : MSC_NEXT, kind, 0);
+        return 1;
+    case MUS_AUDIOTAKEN:
+        if (kind == AEV_DEFAULT && m_pModel) {
+            if (m_pModel->GetTrickBits() & kSkipTricks) {
+                m_pModel->TargetScanTimerStep();
+            } else {
+                m_pModel->EndTrickMode();
+            }
+        }
+        return 1;
+    case MSC_VIDEOCONTROLS:
+    case IXPAGE_C_FIRST: {
+        // Back from the play list, or a song chosen there: the play page
+        // the list was opened from.
+        const int r = CMediaSheet::ActionIsInvoked(code, kind, param);
+        if (kind == AEV_DEFAULT)
+            ShowPageA();
+        return r;
+    }
+    case MUS_PLAYCOMMAND:
+        if (kind == AEV_DEFAULT)
+            PushGlobalAction(MSC_PLAY, AEV_DEFAULT, 0);
+        return 1;
+    default:
+        return CMediaSheet::ActionIsInvoked(code, kind, param);
+    }
+}
+
+int CMusic::OnSkipButton(int code, int kind, LPARAM param)
+{
+    const int page = GetActivePageId();
+    const bool next = code == MSC_NEXT;
+    if (kind == AEV_DEFAULT) {
+        if (m_pModel && !m_pModel->IsRandom() && (m_pModel->IsRepeatOne() || m_pModel->IsRepeatFolder()))
+            LoopOff();
+        return CMediaSheet::ActionIsInvoked(code, kind, param);
+    }
+    if (Is(kind, {AEV_HOLDSTART, AEV_LONGPRESS, AEV_PRESSED})) {
+        SetTitleFont(FONT_HELD);
+        if (page == MUS_ALBUMPAGE)
+            MoveChild(next ? MVC_NEXTTAG : MVC_PREVTAG, next ? 578 : 57, 183);
+        // A hard key held long searches the file's neighbours.
+        if (kind == AEV_LONGPRESS)
+            CMediaSheet::ActionIsInvoked(next ? MSC_SEARCHFORWARD : MSC_SEARCHBACK, AEV_DEFAULT, 0);
+        return 1;
+    }
+    if (Is(kind, {AEV_SHORTPRESS, AEV_LONGRELEASE, AEV_RELEASEDINSIDE})) {
+        SetTitleFont(FONT_TITLE);
+        if (page == MUS_ALBUMPAGE)
+            MoveChild(next ? MVC_NEXTTAG : MVC_PREVTAG, next ? 576 : 55, 181);
+        // A hard key's short press skips (past the button's binding, which
+        // a key never releases).
+        if (kind == AEV_SHORTPRESS) {
+            if (m_pModel && !m_pModel->IsRandom() && (m_pModel->IsRepeatOne() || m_pModel->IsRepeatFolder()))
+                LoopOff();
+            StartTargetScan(next ? 1 : 0);
+        }
+        if (kind == AEV_LONGRELEASE && m_pModel && (m_pModel->GetTrickBits() & kSkipTricks))
+            m_pModel->TargetScanTimerStep();
+        return 1;
+    }
+    return CMediaSheet::ActionIsInvoked(code, kind, param);
+}
+
+// ---------------------------------------------------------------------------
+// The mode buttons
+
+void CMusic::CycleRepeat()
+{
+    if (PlayState() == 0 || !m_pModel)
+        return;
+    if (m_pModel->IsRandom())
+        RandomOff();
+    if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
+        m_pModel->TargetScanTimerStep();
+    if (m_pModel->IsLoopOn() && m_pModel->IsRepeatOne())
+        SetRepeatFolderMode();
+    else if (m_pModel->IsLoopOn() && m_pModel->IsRepeatFolder())
+        LoopOff();
+    else
+        SetRepeatOneMode();
+    RefreshIndicators();
+}
+
+void CMusic::CycleRandom()
+{
+    if (PlayState() == 0 || !m_pModel)
+        return;
+    if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
+        m_pModel->TargetScanTimerStep();
+    if (!m_pModel->IsRandom())
+        SetRandomFolderMode();
+    else if (m_pModel->IsRepeatFolder())
+        SetRandomAllMode();
+    else
+        RandomOff();
+    RefreshIndicators();
+}
+
+void CMusic::ToggleScan()
+{
+    if (m_pModel && (m_pModel->IsRepeatOne() || m_pModel->IsRepeatFolder()))
+        LoopOff();
+    if (m_pModel && m_pModel->IsRandom())
+        RandomOff();
+    if (PlayState() == 0 || !m_pModel)
+        return;
+    if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
+        m_pModel->TargetScanTimerStep();
+    else
+        AutoStep(1);
+}

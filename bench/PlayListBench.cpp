@@ -1,0 +1,108 @@
+// The play list page of the music screen over a folder of 5,000 songs: a
+// fling through the list, one row further each frame (the list moves the
+// drawn pixels and paints the strip that came in); the worst frame's goal
+// is 4 ms (x_goal below 1), the reference a full repaint of the same page in
+// the same run (x_full below 1: a scrolled frame is cheaper).
+#include "BenchFrame.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/controls/ListView.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/models/MediaModel.h"
+#include "Source/screens/media/PlayListPage.h"
+#include "Source/ui/MediaFileList.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int kSongs = 5000;
+constexpr int kPageId = 4000;
+constexpr double kFrameGoalSeconds = 0.004;
+using Clock = std::chrono::steady_clock;
+
+class FolderModel : public MMediaModel {
+public:
+    FolderModel() : MMediaModel(MODELID_MUSIC, nullptr, nullptr, 0)
+    {
+        IxStringArray files{kSongs};
+        for (int i = 1; i <= kSongs; ++i) {
+            char name[80];
+            std::snprintf(name, sizeof name, "\\SD Card\\Music\\All\\%04d A Song Of The Long Drive.mp3", i);
+            std::u16string wide(name, name + std::char_traits<char>::length(name));
+            files.Add(IxString(wide.c_str()));
+        }
+        RebuildFromFolder(files, FALSE);
+        m_nCurrent = 0;
+    }
+};
+
+void CopyPictures(const std::string& root)
+{
+    namespace fs = std::filesystem;
+    for (const char* folder : {"Multi media", "Basic"}) {
+        const fs::path from = fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / folder;
+        const fs::path to = fs::path(root) / "NAND" / "Wren" / "Images" / folder;
+        fs::create_directories(to.parent_path());
+        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+}
+
+void BM_PlayListFling(benchmark::State& state)
+{
+    BenchFrame bench;
+    if (!bench.Ready()) {
+        state.SkipWithError("no frame window");
+        return;
+    }
+    CopyPictures(bench.root);
+    auto* model = new FolderModel;
+    IxString folder(u"\\SD Card\\Music\\All");
+    auto* page = new CPlayListPage(model, &folder);
+    IxElementParams params{};
+    params.Clear();
+    params.Set(0, 0, 800, 480, kPageId, 0);
+    page->Create(&params);
+    bench.frame->PushLayer(page, nullptr, IXLAYER_SCREEN);
+    IxGetKernel()->DrainQueue();
+    bench.Repaint();
+    IxElement* list = page->FindElement(IXFIND_ID, 4008, nullptr, page, page);
+    double worst = 0;
+    double frames = 0;
+    double full = 0;
+    int step = 1;
+    int row = 0;
+    for (auto _ : state) {
+        // Down to the end and back up again.
+        if (row + step < 0 || row + step > kSongs - PLP_ROWS)
+            step = -step;
+        row += step;
+        const auto t0 = Clock::now();
+        list->SetProperty(IXP_LISTBYLINES, step);
+        UpdateWindow(bench.hwnd);
+        const auto t1 = Clock::now();
+        bench.Repaint();
+        const auto t2 = Clock::now();
+        const double frame = std::chrono::duration<double>(t1 - t0).count();
+        worst = std::max(worst, frame);
+        frames += frame;
+        full += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(frame);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["worst_ms"] = worst * 1000.0;
+    state.counters["x_goal"] = worst / kFrameGoalSeconds;
+    state.counters["full_ms"] = full * 1000.0 / iterations;
+    state.counters["x_full"] = frames / full;
+    bench.frame->PopLayer(kPageId);
+    model->Release();
+}
+BENCHMARK(BM_PlayListFling)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,129 @@
+// The music screen in the running shell on the simulated board, driven as
+// a person drives it through the console: the mode key and the music
+// button open the screen, a card of songs inserted plays them one after
+// another, the steering wheel's seek key skips, a song tapped in the play
+// list plays, and the card pulled leaves the screen with its message. The
+// players' engines are fake (the clock moves with every sleep of the
+// unit); the songs are real files the test writes.
+#include "Source/base/ModelCodes.h"
+#include "Source/base/ShellIds.h"
+#include "Source/models/MusicModel.h"
+#include "Source/screens/media/Music.h"
+#include "Source/screens/media/PlayListPage.h"
+#include "platform/base/Text.h"
+#include "platform/media/FakeMediaEngine.h"
+#include "platform/media/MediaWriter.h"
+#include "tests/common/TempFolder.h"
+#include "tests/wren/shell/BoardShellFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+constexpr std::int64_t kSongUs = 60 * 1000000LL;
+
+class MusicShell : public BoardShellFixture {
+protected:
+    MusicShell() : BoardShellFixture("wren-musicshell") {}
+    void SetUp() override
+    {
+        BoardShellFixture::SetUp();
+        script.info.durationUs = kSongUs;
+        script.info.hasAudio = true;
+        CMediaFileModel::SetEngineFactory([this]() -> std::unique_ptr<platform::media::MediaEngine> {
+            auto engine = std::make_unique<platform::media::FakeMediaEngine>(script);
+            fake = engine.get();
+            return engine;
+        });
+        platform::media::MediaWriteSpec song;
+        song.container = "wav";
+        song.audioCodec = "pcm_s16le";
+        song.frames = 10;
+        std::filesystem::create_directories(card.Path() + "/Songs");
+        for (const char* name : {"1 one.wav", "2 two.wav", "3 three.wav", "4 four.wav"}) {
+            std::string error;
+            ASSERT_TRUE(platform::media::WriteMedia(card.Path() + "/Songs/" + name, song, &error)) << error;
+        }
+    }
+    void TearDown() override
+    {
+        BoardShellFixture::TearDown();
+        CMediaFileModel::SetEngineFactory({});
+    }
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            Run(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    std::string Current() const
+    {
+        const IxString name = music->GetCurrentTargetName();
+        return name.IsEmpty() ? std::string() : platform::ToUtf8(name.Text());
+    }
+    std::string Tap(int x, int y) { return board->Run({"tap", std::to_string(x), std::to_string(y)}); }
+    bool Shows(int view) { return board->Run({"status"}).find("view " + std::to_string(view)) != std::string::npos; }
+    CMusic* Screen() { return dynamic_cast<CMusic*>(frame->FindElement(IXFIND_ID, FID_MUSIC, nullptr, frame, frame)); }
+
+    TempFolder card{"wren-musicshell-card"};
+    platform::media::FakeMediaEngine::Script script;
+    platform::media::FakeMediaEngine* fake = nullptr;
+    CMusicModel* music = nullptr;
+};
+
+TEST_F(MusicShell, ACardOfSongsPlaysOnTheMusicScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    // The mode key's popup, its music button.
+    ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
+    Run(500);
+    ASSERT_EQ(Tap(333 + 67, 240 + 68), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_MUSIC); })) << board->Run({"status"});
+    music = GetMusicModel();
+    ASSERT_NE(music, nullptr);
+
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
+    EXPECT_EQ(music->GetTargetList().Count(), 4);
+    EXPECT_EQ(music->GetCurrentIndex(), 0) << Current();
+
+    // A song's end starts the next.
+    ASSERT_NE(fake, nullptr);
+    fake->Raise(platform::media::MediaEvent{platform::media::kMediaEventComplete, 0, 0});
+    ASSERT_TRUE(RunUntil([&] { return music->GetCurrentIndex() == 1 && music->GetState() == MMS_PLAYING; }));
+
+    // The steering wheel's seek key skips to the next.
+    ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetCurrentIndex() == 2 && music->GetState() == MMS_PLAYING; }))
+        << Current();
+
+    // The play list; its first row tapped plays the first song.
+    ASSERT_EQ(Tap(661 + 70, 209 + 34), "OK");
+    Run(300);
+    ASSERT_NE(Screen(), nullptr);
+    ASSERT_EQ(Screen()->GetActivePageId(), MUS_LISTPAGE);
+    ASSERT_EQ(Tap(300, 154 + PLP_ROWHEIGHT / 2), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetCurrentIndex() == 0 && music->GetState() == MMS_PLAYING; }))
+        << Current();
+    EXPECT_EQ(Screen()->GetActivePageId(), MUS_PLAYPAGE);
+
+    // The card pulled: the screen stays with its message.
+    ASSERT_EQ(board->Run({"card", "remove", "sd1"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_IDLE; }));
+    Run(500);
+    EXPECT_TRUE(Shows(FID_MUSIC));
+    IxElement* message = Screen()->FindElement(IXFIND_ID, MUS_STORAGEMESSAGE, nullptr, Screen(), Screen());
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->HasFlag(IXF_HIDDEN));
+}
+
+} // namespace
