@@ -111,7 +111,8 @@ IxElement* AddMediaButton(IxView* view, int id, const RECT& box, IxImage* image,
             image->Release();
         return nullptr;
     }
-    IxElementParams params = Place(id, box, repeatMs > 0 ? static_cast<DWORD>(IXF_DIRECTNOTIFY) : 0u);
+    // The whole button takes the touch, not only its drawn pixels.
+    IxElementParams params = Place(id, box, IXF_HITCLIENT | (repeatMs > 0 ? static_cast<DWORD>(IXF_DIRECTNOTIFY) : 0u));
     button->Create(&params);
     if (image)
         button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(image));

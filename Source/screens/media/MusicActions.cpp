@@ -78,6 +78,8 @@ int CMusic::ActionIsInvoked(int code, int kind, LPARAM param)
             return 0;
         return OnHardKey(code, kind, param);
     }
+    if (code == MUS_KEY_NEXT || code == MUS_KEY_PREVIOUS)
+        return OnHardKey(code, kind, param);
     return OnMusicButton(code, kind, param);
 }
 
