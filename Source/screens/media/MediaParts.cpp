@@ -8,6 +8,7 @@
 #include "Lib_cpp/core/Containers.h"
 #include "Lib_cpp/image/Image.h"
 #include "Source/devices/media/TagReader.h"
+#include "Source/ui/MediaDial.h"
 #include "Source/ui/PopupParts.h"
 #include "platform/io/File.h"
 
@@ -88,8 +89,7 @@ IxImageElement* AddMediaPicture(IxView* view, int id, const RECT& box, IxImage* 
     return element;
 }
 
-IxImageElement* AddIconElement(IxView* view, int id, const RECT& box, const WCHAR* const* paths, int count,
-                               DWORD flags)
+IxImageElement* AddIconElement(IxView* view, int id, const RECT& box, const WCHAR* const* paths, int count, DWORD flags)
 {
     IxStringArray list{count};
     for (int i = 0; i < count; ++i)
@@ -170,6 +170,13 @@ int CMusicTagPanel::SetProperty(int id, LPARAM value)
         return 1;
     }
     return IxImageElement::SetProperty(id, value);
+}
+
+IxElement* CMusicTagPanel::FindTarget(int inputCode, POINT point)
+{
+    if (!IsInsideDial(Width(), Height(), point))
+        return nullptr;
+    return IxImageElement::FindTarget(inputCode, point);
 }
 
 void CMusicTagPanel::ShowDefault()

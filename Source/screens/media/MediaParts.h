@@ -63,6 +63,8 @@ public:
 
     int OnCreate(const IxElementParams* params) override;
     int SetProperty(int id, LPARAM value) override;
+    // Only a touch inside the round picture hits the panel.
+    IxElement* FindTarget(int inputCode, POINT point) override;
 
     void SetSource(const IxString& path);
     const IxString& GetSource() const { return m_strSource; }

@@ -30,4 +30,3 @@ enum : int {
     MUS_STORAGEBUTTON = 3500,
     MUS_STORAGEBAR = 3320,
 };
-

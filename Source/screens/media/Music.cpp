@@ -57,20 +57,24 @@ CMusic::CMusic() : CMediaSheet(kScanWatchMs, 0, nullptr)
         int child;
         int icon;
     } icons[] = {
-        {MVP_AUTOSTEP, MUS_MODEICON, 4},     {MVP_REPEATONE, MUS_MODEICON, 0},
-        {MVP_REPEATFOLDER, MUS_MODEICON, 1}, {MVP_RANDOMFOLDER, MUS_MODEICON, 2},
-        {MVP_RANDOMALL, MUS_MODEICON, 3},    {static_cast<int>(MVP_STORAGEBASE) + DEVNO_SD1, MUS_STORAGEICON, 0},
+        {MVP_AUTOSTEP, MUS_MODEICON, 4},
+        {MVP_REPEATONE, MUS_MODEICON, 0},
+        {MVP_REPEATFOLDER, MUS_MODEICON, 1},
+        {MVP_RANDOMFOLDER, MUS_MODEICON, 2},
+        {MVP_RANDOMALL, MUS_MODEICON, 3},
+        {static_cast<int>(MVP_STORAGEBASE) + DEVNO_SD1, MUS_STORAGEICON, 0},
         {static_cast<int>(MVP_STORAGEBASE) + DEVNO_USB, MUS_STORAGEICON, 1},
     };
     for (const auto& i : icons)
         AddIconIndicator(i.key, i.child, i.icon, 0);
     int n = 0;
-    for (int id : std::initializer_list<int>{MUS_KEY_SEEKUP, MUS_KEY_SEEKDOWN, MUS_KEY_SWNEXT, MUS_KEY_SWPREVIOUS, MUS_KEY_PLAYPAUSE, MUS_KEY_RANDOM, MUS_KEY_NEXT,
-                   MUS_KEY_PREVIOUS, MUS_KEY_SCAN, MUS_KEY_REPEAT, static_cast<int>(MSC_PLAY), static_cast<int>(MSC_PAUSE),
-                   static_cast<int>(IXA_DEVICEEVENT)})
+    for (int id : std::initializer_list<int>{MUS_KEY_SEEKUP, MUS_KEY_SEEKDOWN, MUS_KEY_SWNEXT, MUS_KEY_SWPREVIOUS,
+                                             MUS_KEY_PLAYPAUSE, MUS_KEY_RANDOM, MUS_KEY_NEXT, MUS_KEY_PREVIOUS,
+                                             MUS_KEY_SCAN, MUS_KEY_REPEAT, static_cast<int>(MSC_PLAY),
+                                             static_cast<int>(MSC_PAUSE), static_cast<int>(IXA_DEVICEEVENT)})
         m_codes[n++] = IxActionWord(id, 0);
-    for (int id : std::initializer_list<int>{static_cast<int>(MUS_STORAGEBUTTON), MUS_VOICELIST,
-                   MUS_VOICEPLAY, MUS_AUDIOTAKEN, MUS_PLAYCOMMAND})
+    for (int id : std::initializer_list<int>{static_cast<int>(MUS_STORAGEBUTTON), MUS_VOICELIST, MUS_VOICEPLAY,
+                                             MUS_AUDIOTAKEN, MUS_PLAYCOMMAND})
         m_codes[n++] = IxActionWord(id, AEV_DEFAULT);
     m_codes[n] = 0;
 }

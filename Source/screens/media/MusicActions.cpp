@@ -2,12 +2,12 @@
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/ServiceCodes.h"
 #include "Source/models/MediaModel.h"
 #include "Source/models/MediaViewServices.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/Music.h"
 #include "Source/ui/MediaSourceBar.h"
-#include "Lib_cpp/kernel/ServiceCodes.h"
 #include "platform/base/Debug.h"
 
 #include <new>
@@ -70,23 +70,24 @@ int CMusic::ActionIsInvoked(int code, int kind, LPARAM param)
         }
         return CMediaSheet::ActionIsInvoked(code, kind, param);
     }
-    if (code >= MUS_KEY_FIRST && code <= MUS_KEY_LAST) {
+    const bool seekKey = code == MUS_KEY_NEXT || code == MUS_KEY_PREVIOUS;
+    if ((code >= MUS_KEY_FIRST && code <= MUS_KEY_LAST) || seekKey) {
         if (Is(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_LONGPRESS}))
             IxKernel::MarkUpdateAll(this);
+        // Off the play pages the keys are the play list's (the seek keys
+        // too: they move its cursor there, not the song).
         const int page = GetActivePageId();
         if (page < IXPAGE_A_FIRST || page > IXPAGE_A_LAST)
             return 0;
         return OnHardKey(code, kind, param);
     }
-    if (code == MUS_KEY_NEXT || code == MUS_KEY_PREVIOUS)
-        return OnHardKey(code, kind, param);
     return OnMusicButton(code, kind, param);
 }
 
 int CMusic::OnHardKey(int code, int kind, LPARAM param)
 {
-    const bool step = Is(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT,
-                                AEV_LONGRELEASE});
+    const bool step
+        = Is(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT, AEV_LONGRELEASE});
     const bool release = Is(kind, {AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT});
     switch (code) {
     case MUS_KEY_RANDOM:

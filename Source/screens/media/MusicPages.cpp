@@ -221,10 +221,14 @@ void CMusicPage::BuildAlbumPage()
                  IXF_VCENTER | IXF_HCENTER | IXF_HIDDEN);
     AddIndicatorBar(this);
     AddMediaPicture(this, 0, MediaBox(0, 6, 183, 62), MM(u"audio_title_bg.bmp", 1));
-    AddMediaButton(this, MSC_PLAY, MediaBox(382, 243, 37, 42), MediaPicture(MultiMediaPath(u"audio_album_play.bmp").Text(), 1, TRUE));
-    AddMediaButton(this, MSC_PAUSE, MediaBox(382, 243, 37, 42), MediaPicture(MultiMediaPath(u"audio_album_pause.bmp").Text(), 1, TRUE));
-    AddMediaButton(this, MSC_PREVIOUS, MediaBox(127, 244, 26, 40), MediaPicture(MultiMediaPath(u"audio_album_pre.bmp").Text(), 1, TRUE));
-    AddMediaButton(this, MSC_NEXT, MediaBox(648, 244, 26, 40), MediaPicture(MultiMediaPath(u"audio_album_next.bmp").Text(), 1, TRUE));
+    AddMediaButton(this, MSC_PLAY, MediaBox(382, 243, 37, 42),
+                   MediaPicture(MultiMediaPath(u"audio_album_play.bmp").Text(), 1, TRUE));
+    AddMediaButton(this, MSC_PAUSE, MediaBox(382, 243, 37, 42),
+                   MediaPicture(MultiMediaPath(u"audio_album_pause.bmp").Text(), 1, TRUE));
+    AddMediaButton(this, MSC_PREVIOUS, MediaBox(127, 244, 26, 40),
+                   MediaPicture(MultiMediaPath(u"audio_album_pre.bmp").Text(), 1, TRUE));
+    AddMediaButton(this, MSC_NEXT, MediaBox(648, 244, 26, 40),
+                   MediaPicture(MultiMediaPath(u"audio_album_next.bmp").Text(), 1, TRUE));
     AddMediaButton(this, MUS_TITLEMODE, MediaBox(669, 11, 125, 54), MM(u"title_mode_all.bmp", 2));
     AddMediaButton(this, MSC_STEPPAGEA, MediaBox(535, 11, 125, 54), MM(u"back_all.bmp", 2));
     AddMediaText(this, MVC_POSITION, MediaBox(300, 111, 200, 20), FONT_SMALL, IXF_VCENTER | IXF_HCENTER);

@@ -42,8 +42,9 @@ CPlayListPage::CPlayListPage(MMediaModel* model, IxString* folder) : CMediaListP
         m_buttons[n++] = IxActionWord(id, AEV_DEFAULT);
     m_buttons[n] = 0;
     n = 0;
-    for (int id : std::initializer_list<int>{MUS_KEY_SEEKUP, MUS_KEY_SEEKDOWN, MUS_KEY_SWNEXT, MUS_KEY_SWPREVIOUS, MUS_KEY_ENCUP, MUS_KEY_ENCDOWN, MUS_KEY_ENCRIGHT, MUS_KEY_ENCLEFT,
-                   MUS_KEY_ENCPRESS, MUS_KEY_NEXT, MUS_KEY_PREVIOUS})
+    for (int id : std::initializer_list<int>{MUS_KEY_SEEKUP, MUS_KEY_SEEKDOWN, MUS_KEY_SWNEXT, MUS_KEY_SWPREVIOUS,
+                                             MUS_KEY_ENCUP, MUS_KEY_ENCDOWN, MUS_KEY_ENCRIGHT, MUS_KEY_ENCLEFT,
+                                             MUS_KEY_ENCPRESS, MUS_KEY_NEXT, MUS_KEY_PREVIOUS})
         m_keys[n++] = IxActionWord(id, 0);
     m_keys[n] = 0;
 }
@@ -86,7 +87,8 @@ void CPlayListPage::Build()
     AddMediaPicture(this, 0, MediaBox(0, 6, 183, 62),
                     MediaPicture(MultiMediaPath(u"play list_title_bg.bmp").Text(), 1));
     const int width = music ? 502 : 552;
-    auto* list = new (std::nothrow) CMediaFileListCtrl(m_pModel, PLP_ROWS, IXLS_KEEPINVIEW | IXLS_MOVEPIXELS | IXLS_OWNINPUT);
+    auto* list
+        = new (std::nothrow) CMediaFileListCtrl(m_pModel, PLP_ROWS, IXLS_KEEPINVIEW | IXLS_MOVEPIXELS | IXLS_OWNINPUT);
     if (list) {
         IxElementParams place{};
         place.Clear();
@@ -188,7 +190,7 @@ void CPlayListPage::OpenStorageBar()
 
 int CPlayListPage::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    if (code >= MUS_KEY_FIRST && code <= MUS_KEY_LAST) {
+    if ((code >= MUS_KEY_FIRST && code <= MUS_KEY_LAST) || code == MUS_KEY_NEXT || code == MUS_KEY_PREVIOUS) {
         if (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT)
             IxKernel::MarkUpdateAll(this);
         if (!IsKeyKind(kind))

@@ -1,6 +1,5 @@
 #include "Source/screens/media/VoiceFileList.h"
 
-
 #include <algorithm>
 #include <string>
 

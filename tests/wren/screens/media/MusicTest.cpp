@@ -2,6 +2,7 @@
 // default art), the album page, the play list at its top, middle and end,
 // the failure message and the skip 5 s later, the storage messages, the
 // page kept across a visit and the voice program's choice.
+#include "Lib_cpp/controls/ListView.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/PlayListPage.h"
 #include "tests/wren/screens/media/MusicFixture.h"
@@ -159,6 +160,51 @@ TEST_F(MusicScreen, TheVoiceChoicePlaysOnlyAnEntryOfTheList)
     }
     Act(MUS_VOICEPLAY, AEV_DEFAULT, 3);
     EXPECT_EQ(music->GetCurrentIndex(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MusicScreen, OnlyATouchInsideTheRoundArtOpensTheAlbumPage)
+{
+    WriteSongs(3, false);
+    ShowMusic();
+    Play(0);
+    Tap(522 + 3, 127 + 3); // the art's corner, outside its circle
+    EXPECT_EQ(screen->GetActivePageId(), MUS_PLAYPAGE);
+    Tap(522 + 59, 127 + 59);
+    EXPECT_EQ(screen->GetActivePageId(), MUS_ALBUMPAGE);
+}
+
+TEST_F(MusicScreen, ListKeysStepPageAndOpen)
+{
+    WriteSongs(musictest::kSongCount, false);
+    ShowMusic();
+    Play(0);
+    Act(MSC_SHOWPAGEC);
+    IxElement* list = Child(MFV_LIST);
+    ASSERT_NE(list, nullptr);
+    const auto first = [&] { return list->Query(IXQ_LISTFIRSTLINE, nullptr); };
+    const struct {
+        int code;
+        int kind;
+        int firstLine;
+    } steps[] = {
+        {MUS_KEY_ENCPRESS, AEV_LONGPRESS, 0},  // the encoder's press held: taken without effect
+        {PLP_PAGEDOWN, AEV_DEFAULT, 6},        // a page of six rows
+        {MUS_KEY_PREVIOUS, AEV_SHORTPRESS, 7}, // a row down
+        {MUS_KEY_SWNEXT, AEV_SHORTPRESS, 6},   // a row up
+        {MUS_KEY_SWNEXT, AEV_HOLDSTART, 6},    // a press begins: nothing yet
+        {PLP_PAGEUP, AEV_DEFAULT, 0},          // a page up
+        {PLP_PAGEUP, AEV_DEFAULT, 0},          // never above the top
+    };
+    for (const auto& s : steps) {
+        Act(s.code, s.kind);
+        EXPECT_EQ(first(), s.firstLine) << s.code << " " << s.kind;
+    }
+    EXPECT_EQ(screen->GetActivePageId(), MUS_LISTPAGE);
+    EXPECT_EQ(music->GetCurrentIndex(), 0);
 }
 
 } // namespace

@@ -26,15 +26,15 @@ TEST(VoiceFileList, StartFlagsAndCount)
         int first, count;
         bool previous, next;
     } cases[] = {
-        {3, 0, VFL_CURRENT, 0, 3, false, false},   // fewer files than a page
-        {3, 0, VFL_PREVIOUS, 0, 3, false, false},  // never below the first file
-        {12, 2, VFL_PREVIOUS, 0, 5, false, true},  // the five before start at 0, not at -3
-        {12, 7, VFL_PREVIOUS, 2, 5, true, true},   // the five before
-        {12, 7, VFL_CURRENT, 7, 5, true, true},    // from the current file
-        {12, 7, VFL_NEXT, 12, 0, true, true},      // past the end: nothing filled
-        {12, 3, VFL_NEXT, 8, 4, false, true},      // the last page holds four: four are sent
-        {10, 9, VFL_CURRENT, 9, 1, true, false},   // one left: one is sent
-        {10, 4, 7, 0, 5, false, true},             // another direction: from the first file
+        {3, 0, VFL_CURRENT, 0, 3, false, false},  // fewer files than a page
+        {3, 0, VFL_PREVIOUS, 0, 3, false, false}, // never below the first file
+        {12, 2, VFL_PREVIOUS, 0, 5, false, true}, // the five before start at 0, not at -3
+        {12, 7, VFL_PREVIOUS, 2, 5, true, true},  // the five before
+        {12, 7, VFL_CURRENT, 7, 5, true, true},   // from the current file
+        {12, 7, VFL_NEXT, 12, 0, true, true},     // past the end: nothing filled
+        {12, 3, VFL_NEXT, 8, 4, false, true},     // the last page holds four: four are sent
+        {10, 9, VFL_CURRENT, 9, 1, true, false},  // one left: one is sent
+        {10, 4, 7, 0, 5, false, true},            // another direction: from the first file
     };
     for (const auto& c : cases) {
         const CVoiceFileList list = BuildVoiceFileList(Targets(c.n), c.current, c.direction);
