@@ -1,7 +1,8 @@
 // The play list page of the music screen over a folder of 5,000 songs: a
 // fling through the list, one row further each frame (the list moves the
 // drawn pixels and paints the strip that came in); the worst frame's goal
-// is 4 ms (x_goal below 1), the reference a full repaint of the same page in
+// is 4 ms (x_goal below 1; p99_ms shows how far an outlier of a shared
+// machine stands from the rest), the reference a full repaint of the same page in
 // the same run (x_full below 1: a scrolled frame is cheaper).
 #include "BenchFrame.h"
 #include "Lib_cpp/controls/ElementCodes.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +76,7 @@ void BM_PlayListFling(benchmark::State& state)
     bench.Repaint();
     IxElement* list = page->FindElement(IXFIND_ID, 4008, nullptr, page, page);
     double worst = 0;
+    std::vector<double> times;
     double frames = 0;
     double full = 0;
     int step = 1;
@@ -91,12 +94,16 @@ void BM_PlayListFling(benchmark::State& state)
         const auto t2 = Clock::now();
         const double frame = std::chrono::duration<double>(t1 - t0).count();
         worst = std::max(worst, frame);
+        times.push_back(frame);
         frames += frame;
         full += std::chrono::duration<double>(t2 - t1).count();
         state.SetIterationTime(frame);
     }
     const double iterations = static_cast<double>(state.iterations());
+    std::sort(times.begin(), times.end());
+    const double p99 = times.empty() ? 0 : times[times.size() * 99 / 100];
     state.counters["worst_ms"] = worst * 1000.0;
+    state.counters["p99_ms"] = p99 * 1000.0;
     state.counters["x_goal"] = worst / kFrameGoalSeconds;
     state.counters["full_ms"] = full * 1000.0 / iterations;
     state.counters["x_full"] = frames / full;
