@@ -1,0 +1,198 @@
+#include "Source/ui/MovieVideoPanel.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/image/Image.h"
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ShellIds.h"
+#include "Source/models/MediaModel.h"
+#include "Source/models/ModelCenterBase.h"
+
+namespace {
+
+// The trick modes during which the video is not shown.
+constexpr DWORD kVideoHidingTricks = MTB_FASTSEARCH | MTB_AUTOSTEP | MTB_SKIP;
+// The holder word of the panel's own holds.
+constexpr LPARAM kHeld = 1;
+
+} // namespace
+
+CMovieVideoPanel::CMovieVideoPanel(MMediaModel* model, int idleMs) : IxIdleTimerView(idleMs), m_pModel(model)
+{
+    if (m_pModel)
+        m_pModel->AddRef();
+    m_filter[0] = IxActionWord(ACMD_PARKBRAKE, 0);
+}
+
+CMovieVideoPanel::~CMovieVideoPanel()
+{
+    if (m_bListening)
+        if (IxKernel* kernel = IxGetKernel()) {
+            kernel->RemoveListener(m_filter, this);
+            if (m_pModel)
+                kernel->Unsubscribe(m_pModel->GetModelId(), this);
+        }
+    if (m_pInner)
+        m_pInner->Release();
+    if (m_pSurround)
+        m_pSurround->Release();
+    if (m_pModel)
+        m_pModel->Release();
+}
+
+void CMovieVideoPanel::SetPictures(IxImage* inner, IxImage* surround)
+{
+    if (m_pInner)
+        m_pInner->Release();
+    if (m_pSurround)
+        m_pSurround->Release();
+    m_pInner = inner;
+    m_pSurround = surround;
+}
+
+BOOL CMovieVideoPanel::ShowsVideo() const
+{
+    if (!m_pModel || (m_pModel->GetTrickBits() & kVideoHidingTricks))
+        return FALSE;
+    const DWORD status = m_pModel->GetStatus();
+    return (status & MMSB_VIDEOSHOWN) && !(status & (MMSB_HOLD | MMSB_OVERLAY));
+}
+
+BOOL CMovieVideoPanel::VideoAllowed() const
+{
+    if (!m_pModel)
+        return FALSE;
+    const DWORD status = m_pModel->GetStatus();
+    if (!(status & MMSB_VIDEOSHOWN) || (status & (MMSB_HOLD | MMSB_OVERLAY)))
+        return FALSE;
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    return !(center && center->IsDeviceMounted102());
+}
+
+BOOL CMovieVideoPanel::VideoRectInPanel(RECT* out) const
+{
+    RECT video{};
+    if (!m_pModel || !m_pModel->GetVideoRect(&video) || video.right <= video.left || video.bottom <= video.top)
+        return FALSE;
+    // The model's rectangle is on the screen; the panel draws in its own
+    // coordinates.
+    int x = 0;
+    int y = 0;
+    for (const IxElement* e = this; e; e = e->GetParent()) {
+        RECT rc{};
+        e->GetRect(&rc);
+        x += rc.left;
+        y += rc.top;
+    }
+    *out = RECT{video.left - x, video.top - y, video.right - x, video.bottom - y};
+    return TRUE;
+}
+
+void CMovieVideoPanel::Draw(IxPaintRecord* record)
+{
+    if (m_pInner && record) {
+        const RECT whole{0, 0, Width(), Height()};
+        RECT video{};
+        if (VideoAllowed() && VideoRectInPanel(&video))
+            DrawFramed(record, m_pInner, video, m_pSurround);
+        else if (VideoAllowed() && m_pSurround)
+            m_pSurround->Draw(record->dc, whole, &record->clip);
+        else
+            m_pInner->Draw(record->dc, whole, &record->clip);
+    }
+    IxIdleTimerView::Draw(record);
+}
+
+void CMovieVideoPanel::Redraw()
+{
+    if (m_pInner)
+        InvalidateArea(nullptr, IXINV_UPDATE);
+}
+
+void CMovieVideoPanel::Hold()
+{
+    HoldTimer(kHeld);
+}
+
+void CMovieVideoPanel::ReleaseWhenShowing()
+{
+    if (ShowsVideo())
+        HoldTimer(0);
+}
+
+LRESULT CMovieVideoPanel::OnEvent(int code, LPARAM param)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
+        m_bListening = kernel->AddListener(m_filter, this);
+        if (m_pModel)
+            kernel->Subscribe(m_pModel->GetModelId(), this);
+        const LRESULT r = IxIdleTimerView::OnEvent(code, param);
+        HoldTimer(ShowsVideo() ? 0 : kHeld);
+        return r;
+    }
+    if (code == IXEV_DETACHED && kernel && m_bListening) {
+        kernel->RemoveListener(m_filter, this);
+        if (m_pModel)
+            kernel->Unsubscribe(m_pModel->GetModelId(), this);
+        m_bListening = FALSE;
+    }
+    return IxIdleTimerView::OnEvent(code, param);
+}
+
+int CMovieVideoPanel::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId()))) {
+        OnModelNotice(kind, param);
+        return 0;
+    }
+    if (code == ACMD_PARKBRAKE) {
+        Redraw();
+        return 0;
+    }
+    return IxIdleTimerView::ActionIsInvoked(code, kind, param);
+}
+
+void CMovieVideoPanel::OnModelNotice(int kind, LPARAM param)
+{
+    switch (kind) {
+    case MME_PREPARING:
+    case MMN_OVERLAYON:
+        Redraw();
+        Hold();
+        break;
+    case MME_STOPPED:
+    case MME_HOLDEND:
+    case MME_HOLDBEGIN:
+        Redraw();
+        break;
+    case MMN_VIDEOSHOWN:
+    case MMN_OVERLAYOFF:
+        Redraw();
+        ReleaseWhenShowing();
+        break;
+    case MMN_AUTOSTEPBEGIN:
+    case MMN_SKIPBEGIN:
+        Hold();
+        break;
+    case MMN_SEARCHBEGIN:
+        if (param)
+            Hold();
+        break;
+    case MMN_AUTOSTEPEND:
+    case MMN_SKIPEND:
+        ReleaseWhenShowing();
+        break;
+    case MMN_SEARCHEND:
+        if (param)
+            ReleaseWhenShowing();
+        break;
+    case MMN_NOSTORAGE:
+        Redraw();
+        HoldTimer(ShowsVideo() ? 0 : kHeld);
+        RestartTimer();
+        break;
+    default:
+        break;
+    }
+}
