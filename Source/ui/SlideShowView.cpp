@@ -279,8 +279,12 @@ int CSlideShowView::ActionIsInvoked(int code, int kind, LPARAM param)
         return IxIdleTimerView::ActionIsInvoked(code, kind, param);
     if (code >= SSV_PANRIGHT) {
         if (IsPanKind(kind))
-            Pan(code == SSV_PANRIGHT ? m_nPanX : code == SSV_PANLEFT ? -m_nPanX : 0,
-                code == SSV_PANDOWN ? m_nPanY : code == SSV_PANUP ? -m_nPanY : 0);
+            Pan(code == SSV_PANRIGHT      ? m_nPanX
+                    : code == SSV_PANLEFT ? -m_nPanX
+                                          : 0,
+                code == SSV_PANDOWN     ? m_nPanY
+                    : code == SSV_PANUP ? -m_nPanY
+                                        : 0);
         return 1;
     }
     if (kind != AEV_DEFAULT)

@@ -88,7 +88,16 @@ CMusic::~CMusic()
 
 int CMusic::OnCreate(const IxElementParams* params)
 {
-    const int r = CMediaSheet::OnCreate(params);
+    // The pages are built when the screen is first shown, not while the
+    // unit starts.
+    return CMediaSheet::OnCreate(params);
+}
+
+void CMusic::BuildOnce()
+{
+    if (m_bBuilt)
+        return;
+    m_bBuilt = TRUE;
     if (!m_pModel) {
         m_pModel = GetMusicModel();
         if (m_pModel) {
@@ -99,7 +108,6 @@ int CMusic::OnCreate(const IxElementParams* params)
     BuildPages();
     const int stored = StoredPage();
     SetActivePageById(stored == MUS_ALBUMPAGE || stored == MUS_LISTPAGE ? stored : MUS_PLAYPAGE, 0, 0);
-    return r;
 }
 
 void CMusic::BuildPages()
@@ -138,6 +146,8 @@ void CMusic::StorePage(int page) const
 LRESULT CMusic::OnEvent(int code, LPARAM param)
 {
     IxKernel* kernel = IxGetKernel();
+    if (code == IXEV_ATTACHED)
+        BuildOnce();
     if (code == IXEV_ATTACHED && kernel && !m_bListening) {
         m_bListening = kernel->AddListener(m_codes, this);
     } else if (code == IXEV_DETACHED) {

@@ -64,6 +64,8 @@ protected:
     void OnPageChanged() override;
 
 private:
+    // The model and the pages, at the first attach.
+    void BuildOnce();
     void BuildPages();
     void StartWait();
     void StopWait();
@@ -88,6 +90,7 @@ private:
     BOOL m_bWaiting = FALSE;
     BOOL m_bFailure = FALSE;
     BOOL m_bListening = FALSE;
+    BOOL m_bBuilt = FALSE;
     int m_nWaitFrame = 0;
     DWORD m_codes[24] = {};
 };

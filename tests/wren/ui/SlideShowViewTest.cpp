@@ -87,8 +87,8 @@ TEST_F(SlideShowViewTest, ZoomStaysBetweenOneAndTheMaximum)
         int asked, zoom;
         bool out, in, reset;
     } cases[] = {
-        {2, 2, true, true, true},   {5, 3, true, false, true},   {0, 1, false, true, false},
-        {-4, 1, false, true, false}, {3, 3, true, false, true},  {1, 1, false, true, false},
+        {2, 2, true, true, true},    {5, 3, true, false, true}, {0, 1, false, true, false},
+        {-4, 1, false, true, false}, {3, 3, true, false, true}, {1, 1, false, true, false},
     };
     for (const auto& c : cases) {
         view->SetZoom(c.asked);
@@ -108,9 +108,9 @@ TEST_F(SlideShowViewTest, AZoomedPictureKeepsItsCentreAndPansWithoutGaps)
         int dx, dy;
         LONG left, top;
     } steps[] = {
-        {0, 0, -200, -150},     // zoomed about the centre
-        {50, 40, -150, -110},   // a step right and down
-        {1000, 0, 0, -110},     // never a gap on the left
+        {0, 0, -200, -150},         // zoomed about the centre
+        {50, 40, -150, -110},       // a step right and down
+        {1000, 0, 0, -110},         // never a gap on the left
         {-5000, -5000, -400, -300}, // nor on the right or below
     };
     for (const auto& s : steps) {
