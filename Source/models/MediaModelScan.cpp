@@ -73,7 +73,10 @@ void MMediaModel::BuildStorageList()
     m_storages.RemoveAll();
     IxModelCenter* center = IxModelCenter::GetInstance();
     IxArray<int> family(8);
-    if (!center || !center->CollectFamily(m_nFirstDevice - m_nFirstDevice % kStorageFamilySpan, &family, FALSE))
+    // The storages the device events would add are all here, the first
+    // card's slot (reserved for the navigation program) too: a model made
+    // after a card came sees it as if it had come now.
+    if (!center || !center->CollectFamily(m_nFirstDevice - m_nFirstDevice % kStorageFamilySpan, &family, TRUE))
         return;
     for (int i = 0; i < family.Count(); ++i) {
         MediaStorage entry;

@@ -1,7 +1,7 @@
 // The music screen in the running shell on the simulated board, driven as
 // a person drives it through the console: the mode key and the music
-// button open the screen, a card of songs inserted plays them one after
-// another, the steering wheel's seek key skips, a song tapped in the play
+// button open the screen (a card already in plays then), a card of songs
+// inserted plays them one after another, the steering wheel's seek key skips, a song tapped in the play
 // list plays, and the card pulled leaves the screen with its message. The
 // players' engines are fake (the clock moves with every sleep of the
 // unit); the songs are real files the test writes.
@@ -72,6 +72,14 @@ protected:
     }
     std::string Tap(int x, int y) { return board->Run({"tap", std::to_string(x), std::to_string(y)}); }
     bool Shows(int view) { return board->Run({"status"}).find("view " + std::to_string(view)) != std::string::npos; }
+    // The mode key's popup, its music button.
+    void OpenFromTheMenu()
+    {
+        ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
+        Run(500);
+        ASSERT_EQ(Tap(400, 308), "OK");
+        ASSERT_TRUE(RunUntil([&] { return Shows(FID_MUSIC); })) << board->Run({"status"});
+    }
     CMusic* Screen() { return dynamic_cast<CMusic*>(frame->FindElement(IXFIND_ID, FID_MUSIC, nullptr, frame, frame)); }
 
     TempFolder card{"wren-musicshell-card"};
@@ -83,11 +91,7 @@ protected:
 TEST_F(MusicShell, ACardOfSongsPlaysOnTheMusicScreen)
 {
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-    // The mode key's popup, its music button.
-    ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
-    Run(500);
-    ASSERT_EQ(Tap(333 + 67, 240 + 68), "OK");
-    ASSERT_TRUE(RunUntil([&] { return Shows(FID_MUSIC); })) << board->Run({"status"});
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheMenu());
     music = GetMusicModel();
     ASSERT_NE(music, nullptr);
 
@@ -124,6 +128,18 @@ TEST_F(MusicShell, ACardOfSongsPlaysOnTheMusicScreen)
     IxElement* message = Screen()->FindElement(IXFIND_ID, MUS_STORAGEMESSAGE, nullptr, Screen(), Screen());
     ASSERT_NE(message, nullptr);
     EXPECT_FALSE(message->HasFlag(IXF_HIDDEN));
+}
+
+TEST_F(MusicShell, ACardAlreadyInPlaysWhenTheScreenFirstOpens)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    Run(2000);
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheMenu());
+    music = GetMusicModel();
+    ASSERT_NE(music, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
+    EXPECT_EQ(music->GetTargetList().Count(), 4);
 }
 
 } // namespace
