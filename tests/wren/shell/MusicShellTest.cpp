@@ -1,10 +1,11 @@
 // The music screen in the running shell on the simulated board, driven as
-// a person drives it through the console: the mode key and the music
-// button open the screen (a card already in plays then), a card of songs
-// inserted plays them one after another, the steering wheel's seek key skips, a song tapped in the play
-// list plays, and the card pulled leaves the screen with its message. The
-// players' engines are fake (the clock moves with every sleep of the
-// unit); the songs are real files the test writes.
+// a person drives it through the console: from the FM radio the unit runs
+// after its intro, the mode key's source chooser and its music button open
+// the screen (a card already in plays then), a card of songs inserted plays
+// them one after another, the steering wheel's seek key skips, a song
+// tapped in the play list plays, and the card pulled leaves the screen with
+// its message. The players' engines are fake (the clock moves with every
+// sleep of the unit); the songs are real files the test writes.
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/MusicModel.h"
@@ -72,9 +73,10 @@ protected:
     }
     std::string Tap(int x, int y) { return board->Run({"tap", std::to_string(x), std::to_string(y)}); }
     bool Shows(int view) { return board->Run({"status"}).find("view " + std::to_string(view)) != std::string::npos; }
-    // The mode key's popup, its music button.
-    void OpenFromTheMenu()
+    // From the FM screen, the mode key's source chooser, its music button.
+    void OpenFromTheRadio()
     {
+        ASSERT_EQ(core->GetShownView(), FID_FM);
         ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
         Run(500);
         ASSERT_EQ(Tap(400, 308), "OK");
@@ -91,7 +93,7 @@ protected:
 TEST_F(MusicShell, ACardOfSongsPlaysOnTheMusicScreen)
 {
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-    ASSERT_NO_FATAL_FAILURE(OpenFromTheMenu());
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheRadio());
     music = GetMusicModel();
     ASSERT_NE(music, nullptr);
 
@@ -135,7 +137,7 @@ TEST_F(MusicShell, ACardAlreadyInPlaysWhenTheScreenFirstOpens)
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
     Run(2000);
-    ASSERT_NO_FATAL_FAILURE(OpenFromTheMenu());
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheRadio());
     music = GetMusicModel();
     ASSERT_NE(music, nullptr);
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
