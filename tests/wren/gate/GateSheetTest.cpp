@@ -99,7 +99,7 @@ protected:
             GateTexture::ResetAtlases();
         }
         center = std::make_unique<IxModelCenter>(kVolumeDivisor, kVolumeDivisor, 0, 0);
-        recorder = new Recorder({IXA_BACK, 430, 3053, 3062, 5202, 5205, 10410});
+        recorder = new Recorder({IXA_BACK, 430, 3053, 3062, 5103, 5202, 5205, 10410});
     }
     void TearDown() override
     {
@@ -263,6 +263,17 @@ TEST_F(GateSheetTest, AnFmTapOpensTheFmScreenAfter300Ms)
     EXPECT_EQ((std::vector<::Heard>{{5202, AEV_DEFAULT, 0}}), HeardOf(5202));
     Tick(1000);
     EXPECT_EQ(1u, HeardOf(5202).size());
+}
+
+TEST_F(GateSheetTest, TheMultimediaRowsMusicButtonOpensTheMusicScreen)
+{
+    Show();
+    Tap(kMainX[2], kMainY);
+    Frames(1);
+    Tap(346, kSubY);
+    EXPECT_TRUE(sheet->Scene().Images().SubButton(15).Selected());
+    Tick(300);
+    EXPECT_EQ((std::vector<::Heard>{{5103, AEV_DEFAULT, 0}}), HeardOf(5103));
 }
 
 TEST_F(GateSheetTest, FmReleasedOffTheButtonOpensNothing)

@@ -6,6 +6,8 @@
 // tapped in the play list plays, and the card pulled leaves the screen with
 // its message. The players' engines are fake (the clock moves with every
 // sleep of the unit); the songs are real files the test writes.
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/MusicModel.h"
@@ -142,6 +144,23 @@ TEST_F(MusicShell, ACardAlreadyInPlaysWhenTheScreenFirstOpens)
     ASSERT_NE(music, nullptr);
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
     EXPECT_EQ(music->GetTargetList().Count(), 4);
+}
+
+// The 3D menu reached from the radio by its mode button; its music button
+// (on the multimedia row) queues the music screen, which opens.
+TEST_F(MusicShell, TheMenusMusicButtonOpensTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_NO_FATAL_FAILURE(ToMenu());
+    // What the menu queues when its music button is chosen, taken out of
+    // the queue as the end of a handler takes it.
+    PushGlobalAction(FID_MUSIC, AEV_DEFAULT, 0);
+    {
+        IxBusyScope busy(frame);
+        frame->DrainEventQueue();
+    }
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_MUSIC); })) << board->Run({"status"});
+    EXPECT_NE(GetMusicModel(), nullptr);
 }
 
 } // namespace
