@@ -111,6 +111,7 @@ CBoard::CBoard(bool followLog)
     m_microphone = CMicrophone::Install(platform::UnitRoot() + "/board/microphone.state");
     m_phone = CBluetoothPhone::Install();
     m_phone->FollowAudio(m_audio);
+    m_tunerSound = std::make_unique<CTunerSound>(m_micom->Tuner(), m_audio);
     m_gps = CGpsReceiver::Install();
     m_display = CDisplay::Install();
     m_navi = std::make_unique<CNaviProgram>();
@@ -132,6 +133,7 @@ CBoard::CBoard(bool followLog)
     Keep(&m_consoleEntries, m_microphone->AddConsole(m_console));
     Keep(&m_consoleEntries, m_audio->AddConsole(m_console));
     Keep(&m_consoleEntries, m_phone->AddConsole(m_console));
+    Keep(&m_consoleEntries, m_tunerSound->AddConsole(m_console));
     // The desktop window's keyboard is the unit's hard keys.
     platform::SetDesktopKeyHandler([this](int key, bool down) { DesktopKey(key, down); });
 }

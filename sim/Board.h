@@ -28,6 +28,7 @@
 #include "sim/Microphone.h"
 #include "sim/NaviProgram.h"
 #include "sim/RemoteControl.h"
+#include "sim/TunerSound.h"
 #include "sim/VoiceController.h"
 
 #include <cstdint>
@@ -76,6 +77,7 @@ public:
     // board/microphone.state).
     CMicrophone& Microphone() { return *m_microphone; }
     CBluetoothPhone& Phone() { return *m_phone; }
+    CTunerSound& TunerSound() { return *m_tunerSound; }
     // The verbs and status lines of the console, as the peers added them;
     // a peer added later (a role of the micom, say) adds its own here.
     CConsoleRegistry& Console() { return m_console; }
@@ -110,6 +112,7 @@ private:
     std::shared_ptr<CDmbModule> m_dmb;
     std::shared_ptr<CMicrophone> m_microphone;
     std::shared_ptr<CBluetoothPhone> m_phone;
+    std::unique_ptr<CTunerSound> m_tunerSound; // the tuned station heard; goes before the tuner
     std::unique_ptr<CCarModel> m_car;
     std::unique_ptr<CNaviProgram> m_navi;
     std::unique_ptr<CVoiceController> m_voice;

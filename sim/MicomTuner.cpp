@@ -1,6 +1,7 @@
 #include "sim/MicomTuner.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 namespace sim {
@@ -21,9 +22,8 @@ constexpr DWORD kLong = 7;
 constexpr int kDigits = 5;
 constexpr BYTE kLastReport = 0xED;
 constexpr BYTE kBandAm = 1;
-constexpr int kFmFirst = 8750;
-constexpr int kAmFirst = 531;
 constexpr int kMaxFrequency = 99999;
+constexpr int kWaveField = 4; // fields before a station's WAV file
 
 int DigitsValue(const BYTE* digits)
 {
@@ -90,6 +90,22 @@ std::string CMicomTuner::Describe(const Station& station)
     return text;
 }
 
+std::string CMicomTuner::WithWaveIn(const std::string& text, const std::string& folder)
+{
+    // The WAV file is the fifth field: after the fourth colon.
+    std::size_t field = 0;
+    for (int colons = 0; colons < kWaveField; ++colons) {
+        field = text.find(':', field);
+        if (field == std::string::npos)
+            return text;
+        ++field;
+    }
+    const std::filesystem::path wave(text.substr(field));
+    if (wave.empty() || wave.is_absolute() || folder.empty())
+        return text;
+    return text.substr(0, field) + (std::filesystem::path(folder) / wave).lexically_normal().string();
+}
+
 void CMicomTuner::SetReportSignal(std::function<void()> signal)
 {
     std::lock_guard lock(m_lock);
@@ -150,6 +166,12 @@ bool CMicomTuner::Powered() const
 {
     std::lock_guard lock(m_lock);
     return m_bPowered;
+}
+
+bool CMicomTuner::Searching() const
+{
+    std::lock_guard lock(m_lock);
+    return !m_reports.empty();
 }
 
 void CMicomTuner::SetPower(bool on)

@@ -38,10 +38,21 @@ public:
 
     enum class Fault { FailNext, WrongFrequency, Silent };
 
+    // The bands' ends: FM in 10 kHz, AM in kHz. A band switch tunes the
+    // band's first frequency.
+    static constexpr int kFmFirst = 8750;
+    static constexpr int kFmLast = 10800;
+    static constexpr int kAmFirst = 531;
+    static constexpr int kAmLast = 1602;
+
     // Parses "8910:60:stereo" (frequency, level, "stereo" or "mono", region,
     // WAV file; all after the frequency optional).
     static std::optional<Station> ParseStation(const std::string& text);
     static std::string Describe(const Station& station);
+    // The station's text with a relative WAV file made absolute under the
+    // folder (the console's user names it from their own folder; the unit
+    // runs in another); any other text as it is.
+    static std::string WithWaveIn(const std::string& text, const std::string& folder);
 
     void SetReportSignal(std::function<void()> signal);
     void SetStereoSignal(std::function<void(bool)> signal);
@@ -53,6 +64,9 @@ public:
     bool IsFm() const;
     int Frequency() const;
     bool Powered() const;
+    // True while a search's reports wait to be read (a seek or a BSM in
+    // progress).
+    bool Searching() const;
 
     void InjectFault(Fault fault, int offset = 0);
     void ClearFaults();
@@ -82,7 +96,7 @@ private:
     std::vector<Station> m_am;
     bool m_bFm = true;
     bool m_bPowered = false;
-    int m_nFrequency = 8750;
+    int m_nFrequency = kFmFirst;
     std::deque<Report> m_reports;
     bool m_failNext = false;
     int m_wrongBy = 0;

@@ -75,7 +75,7 @@ std::string CMicomTunerConsole::List() const
     if (text.empty())
         text = "no stations\n";
     // What the tuner is tuned to, whether or not a station is there.
-    return text + "tuned " + (m_tuner.IsFm() ? "FM " : "AM ") + std::to_string(m_tuner.Frequency())
+    return "OK\n" + text + "tuned " + (m_tuner.IsFm() ? "FM " : "AM ") + std::to_string(m_tuner.Frequency())
         + (m_tuner.Powered() ? " on\n" : " off\n");
 }
 

@@ -264,6 +264,8 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     // that one.
     EXPECT_EQ(0, Console({"key", "sw-seek-up"}));
     EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8910 on"));
+    // The station is heard (headless the desktop's stream drops it).
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nradio sound FM 8910 tone\n"));
     EXPECT_EQ(0, Console({"key", "sw-seek-up", "--hold", "1000"}));
     EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 9590 on"));
     EXPECT_EQ(0, Console({"tap", "97", "378"}));

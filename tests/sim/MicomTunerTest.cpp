@@ -99,11 +99,30 @@ TEST(MicomTunerConsoleTest, StationsAreSetListedAndKept)
     EXPECT_FALSE(console.Check({"tuner", "play"}, &error));
     EXPECT_EQ(console.Run({"tuner", "stations", "FM", "8910:60:stereo", "9510:40"}), "OK");
     EXPECT_EQ(console.Run({"tuner", "stations", "FM", "89x"}), "ERR not a station: 89x");
-    EXPECT_EQ(console.Run({"tuner", "list"}), "FM 8910:60:stereo:0\nFM 9510:40:mono:0\ntuned FM 8750 off\n");
+    EXPECT_EQ(console.Run({"tuner", "list"}), "OK\nFM 8910:60:stereo:0\nFM 9510:40:mono:0\ntuned FM 8750 off\n");
     EXPECT_EQ(console.Run({"tuner", "fault", "wrong", "10"}), "OK");
     EXPECT_EQ(console.Run({"tuner", "fault", "loud"}).substr(0, 3), "ERR");
     sim::CMicomTuner restarted;
     sim::CMicomTunerConsole(restarted, file).Load();
     EXPECT_EQ(restarted.Stations(true), tuner.Stations(true));
     std::filesystem::remove_all(std::filesystem::path(file).parent_path());
+}
+
+TEST(MicomTunerConsoleTest, AStationsWaveFileTravelsAbsolute)
+{
+    struct Case {
+        std::string text;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"8910:60:stereo:0:jazz.wav", "8910:60:stereo:0:/home/me/jazz.wav"},
+        {"8910:60:stereo:0:../music/./jazz.wav", "8910:60:stereo:0:/home/music/jazz.wav"},
+        {"8910:60:stereo:0:/music/jazz.wav", "8910:60:stereo:0:/music/jazz.wav"},
+        {"8910:60:stereo:0:", "8910:60:stereo:0:"}, // no file
+        {"8910:60:stereo", "8910:60:stereo"},
+        {"8910", "8910"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.sent, sim::CMicomTuner::WithWaveIn(c.text, "/home/me")) << c.text;
+    EXPECT_EQ("8910:60:mono:0:a.wav", sim::CMicomTuner::WithWaveIn("8910:60:mono:0:a.wav", ""));
 }

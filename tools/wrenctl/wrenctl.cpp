@@ -6,6 +6,7 @@
 #include "platform/base/Error.h"
 #include "platform/unit/Unit.h"
 #include "sim/BoardCommand.h"
+#include "sim/MicomTuner.h"
 #include "sim/ScreenTransfer.h"
 
 #include <chrono>
@@ -44,7 +45,8 @@ void PrintUsage()
     std::printf("usage: wrenctl [--root FOLDER] COMMAND [ARGUMENTS]\n\n"
                 "Drives the board of the unit running at FOLDER (default: WREN_ROOT, else ./unit).\n\n%s",
                 sim::BoardCommandUsage().c_str());
-    std::printf("tuner stations FM|AM F[:LEVEL[:stereo|mono[:REGION[:WAV]]]]...  the simulated tuner's stations\n"
+    std::printf("tuner stations FM|AM F[:LEVEL[:stereo|mono[:REGION[:WAV]]]]...  the simulated tuner's stations;\n"
+                "                           the tuned one is heard in the desktop window (its WAV file, or a tone)\n"
                 "tuner list                 the stations of both bands and what the tuner is tuned to\n"
                 "tuner fault none|fail|silent|wrong OFFSET  make the tuner misbehave\n"
                 "tilt                       the screen's tilt: its angle and the angles the micom keeps\n"
@@ -220,6 +222,10 @@ int main(int argc, char** argv)
     }
     if (words.size() == 3 && words[0] == "phone" && words[1] == "contacts")
         words[2] = std::filesystem::absolute(words[2], error).lexically_normal().string();
+    if (words.size() >= 3 && words[0] == "tuner" && words[1] == "stations") {
+        for (std::size_t i = 3; i < words.size(); ++i)
+            words[i] = sim::CMicomTuner::WithWaveIn(words[i], std::filesystem::current_path(error).string());
+    }
     // The verbs of the other peers are checked by the board (ConsoleRegistry.h).
     if (!sim::IsBoardCommandVerb(words[0]))
         return Send(std::filesystem::absolute(root, error).lexically_normal().string(), words, 5000);
