@@ -83,7 +83,7 @@ private:
     int m_blocks = 0;
     std::uint64_t m_queuedMs = 0;
     bool m_stopping = false; // no look is scheduled any more
-    const char m_owner = 0; // the source's own slot at the scheduler
+    const char m_owner = 0;  // the source's own slot at the scheduler
 };
 
 } // namespace sim

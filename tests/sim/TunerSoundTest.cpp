@@ -2,6 +2,7 @@
 // the audio processor's input, mute and call audio), on the manual clock
 // against the micom's tuner and the processor as the unit drives them; what
 // the generated sound and a station's WAV file sound like.
+#include "sim/TunerSound.h"
 #include "platform/base/Clock.h"
 #include "platform/io/Io.h"
 #include "platform/ui/Sound.h"
@@ -10,7 +11,6 @@
 #include "sim/MicomTuner.h"
 #include "sim/Scheduler.h"
 #include "sim/StationSound.h"
-#include "sim/TunerSound.h"
 #include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -158,8 +158,8 @@ TEST_F(TunerSoundTest, FollowsTheTunerAndTheProcessorStepByStep)
         {"between stations", [&] { Tune(9000); }, false, "off"},
         {"the next station", [&] { Tune(9590); }, true, "FM 9590 tone"},
         {"a seek under way", [&] { ASSERT_TRUE(tuner.Write(std::array<BYTE, 6>{0x25}.data(), 6)); }, false, "off"},
-        {"the seek stopped on its station",
-         [&] { ASSERT_TRUE(tuner.Write(std::array<BYTE, 6>{0x2E}.data(), 6)); }, true, "FM 8910 tone"},
+        {"the seek stopped on its station", [&] { ASSERT_TRUE(tuner.Write(std::array<BYTE, 6>{0x2E}.data(), 6)); },
+         true, "FM 8910 tone"},
         {"a call's audio", [&] { Set(AudioIoctl::CallAudio, 1); }, false, "off"},
         {"the call over", [&] { Set(AudioIoctl::CallAudio, 0); }, true, "FM 8910 tone"},
         {"the media input", [&] { Set(AudioIoctl::MainSource, kMedia); }, false, "off"},
@@ -189,8 +189,8 @@ TEST_F(TunerSoundTest, VolumeAndBalanceReachTheDesktopsMixWhileTheStationPlays)
     Set(AudioIoctl::MainVolume, 25);
     BYTE left[] = {0, 15};
     DWORD returned = 0;
-    ASSERT_TRUE(DeviceIoControl(asp, static_cast<DWORD>(AudioIoctl::BalanceFader), left, 2, nullptr, 0, &returned,
-                                nullptr));
+    ASSERT_TRUE(
+        DeviceIoControl(asp, static_cast<DWORD>(AudioIoctl::BalanceFader), left, 2, nullptr, 0, &returned, nullptr));
     EXPECT_GT(Run(), 0); // a change of volume or balance does not stop the station
     const platform::SoundMix mix = platform::GetSoundMix();
     EXPECT_EQ(25, mix.volumeStep);
@@ -232,9 +232,11 @@ TEST(StationSound, TheToneRisesWithTheFrequencyAcrossTheBand)
         double pitch;
     };
     const Case cases[] = {
-        {true, sim::CMicomTuner::kFmFirst, 220.0}, {true, sim::CMicomTuner::kFmLast, 880.0},
+        {true, sim::CMicomTuner::kFmFirst, 220.0},
+        {true, sim::CMicomTuner::kFmLast, 880.0},
         {true, 7600, 220.0}, // below the band: its low end
-        {false, sim::CMicomTuner::kAmFirst, 220.0}, {false, sim::CMicomTuner::kAmLast, 880.0},
+        {false, sim::CMicomTuner::kAmFirst, 220.0},
+        {false, sim::CMicomTuner::kAmLast, 880.0},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(c.pitch, sim::CStationSound::PitchOf(c.fm, c.frequency)) << c.frequency;
@@ -257,8 +259,8 @@ TEST(StationSound, TheHissGrowsAsTheLevelFalls)
         sim::CStationSound station(true, Station{8750, c.level, false, 0, {}});
         EXPECT_DOUBLE_EQ(c.hiss, station.Hiss()) << c.level;
         const std::vector<std::int16_t> samples = station.Next(500);
-        const auto loudest = std::max_element(samples.begin(), samples.end(),
-                                              [](int a, int b) { return std::abs(a) < std::abs(b); });
+        const auto loudest
+            = std::max_element(samples.begin(), samples.end(), [](int a, int b) { return std::abs(a) < std::abs(b); });
         EXPECT_LE(std::abs(*loudest), sim::CStationSound::kPeak) << c.level;
         EXPECT_GT(std::abs(*loudest), sim::CStationSound::kPeak / 4) << c.level; // it is heard
         // The hiss crosses zero far more often than the 220 Hz tone.
