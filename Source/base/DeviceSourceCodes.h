@@ -110,6 +110,7 @@ enum : int {
 // Operations the Bluetooth model asks of its bridge (SetOperation codes).
 enum : int {
     BTOP_AUDIOSTOP = 71,  // the audio profile gives way to another source
+    BTOP_DIAL = 99,       // dial the entry the bridge was given
     BTOP_VOICE = 106,     // voice recognition began or ended (value as heard)
     BTOP_VOICE06 = 111,   //
     BTOP_RECONNECT = 114, // connect the last phone again

@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
+#include "Source/devices/bluetooth/BtDataTree.h"
 #include "Source/models/BluetoothUnit.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/models/ModelFactory.h"
@@ -61,7 +62,7 @@ void CBluetoothModel::CRecord::DefaultPayload(BYTE* payload, DWORD size)
 }
 
 CBluetoothModel::CBluetoothModel(devices::IxDeviceBridge* bridge, int device)
-    : AuxModel(MODELID_BLUETOOTH, bridge, device)
+    : AuxModel(MODELID_BLUETOOTH, bridge, device), m_dialNode(static_cast<int>(devices::BtNode::Dialled), u"")
 {
     SetOptions(AUXO_BROADCASTHIDE);
     IxString path;
@@ -76,6 +77,32 @@ CBluetoothModel::~CBluetoothModel()
 {
     if (IxKernel* kernel = IxGetKernel())
         kernel->RemoveListener(kBluetoothListen, this);
+    // The bridge may still point at the dialled number: it ends first.
+    if (m_pBridge) {
+        m_pBridge->Cleanup(0, 0);
+        delete m_pBridge;
+        m_pBridge = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Dialling
+
+BOOL CBluetoothModel::Dial(CDataNode* entry)
+{
+    // The bridge answers 0 for a refusal, anything else when it took it.
+    if (!m_pBridge || !entry || m_pBridge->Play(entry, -1, -1) == 0)
+        return FALSE;
+    return SendCommand(BTOP_DIAL, 0) != 0;
+}
+
+BOOL CBluetoothModel::DialNumber(LPCWSTR number)
+{
+    if (!number || !number[0])
+        return FALSE;
+    m_dialNode.SetName(number);
+    m_dialNode.SetTotalCount(0);
+    return Dial(&m_dialNode);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Source/base/ModelCodes.h"
+#include "Source/devices/DataNode.h"
 #include "Source/models/AuxModel.h"
 #include "Source/models/LastStatusFile.h"
 
@@ -56,6 +57,14 @@ public:
     void SetPendingNotify() { m_bPendingNotify = TRUE; }
     // The record's four values.
     int RecordValue(int index) const;
+    // Hands the entry (a call of the call list, a contact's number) to the
+    // bridge as the number to dial, then dials it; FALSE when either step
+    // is refused.
+    BOOL Dial(CDataNode* entry);
+    // Dials a number typed or shown: it is kept in the model's own number
+    // node (kind 6), which outlives the bridge's use of it. An empty number
+    // dials nothing.
+    BOOL DialNumber(LPCWSTR number);
 
     void LoadLastStatus() override;
     void SaveLastStatus(int reason, int resumeState) override;
@@ -90,6 +99,7 @@ private:
     BOOL m_bCallAudio = FALSE;
     int m_nReconnectInterval = 1000; // its address is the retry timer's id
     int m_nReconnectTries = 0;
+    CDataNode m_dialNode; // the number typed or shown that is dialled
 };
 
 // The Bluetooth model (get-or-create): made with its bridge on "COM3:" and

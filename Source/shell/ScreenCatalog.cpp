@@ -5,6 +5,7 @@
 #include "Lib_cpp/image/Image.h"
 #include "Source/base/ShellIds.h"
 #include "Source/gate/GateSheet.h"
+#include "Source/screens/bluetooth/BluetoothMainSheet.h"
 #include "Source/screens/broadcast/RadioSheets.h"
 #include "Source/screens/media/MediaScreens.h"
 #include "Source/screens/settings/SettingsScreens.h"
@@ -58,7 +59,8 @@ CScreenTable ShellScreens()
 
 const CScreenEntry* FindScreen(int view)
 {
-    for (CScreenTable table : {ShellScreens(), BroadcastScreens(), SettingsScreens(), MediaScreens()}) {
+    for (CScreenTable table :
+         {ShellScreens(), BroadcastScreens(), SettingsScreens(), MediaScreens(), BluetoothScreens()}) {
         for (const CScreenEntry& entry : table) {
             if (entry.nView == view)
                 return &entry;

@@ -1,0 +1,131 @@
+#include "Source/screens/bluetooth/BluetoothParts.h"
+
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/controls/ImageElement.h"
+#include "Lib_cpp/controls/StateButton.h"
+#include "Lib_cpp/controls/TextLabel.h"
+#include "Lib_cpp/image/Image.h"
+#include "Source/devices/DataNode.h"
+#include "Source/models/AuxModel.h"
+#include "Source/ui/PopupParts.h"
+#include "Source/ui/StatusIndicators.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr WCHAR kFolder[] = u"\\NAND\\Wren\\Images\\Bluetooth\\";
+constexpr const char* kWeekdays[] = {"일", "월", "화", "수", "목", "금", "토"};
+constexpr int kHalfDay = 12;
+
+IxElementParams Place(int id, const RECT& box, DWORD flags)
+{
+    IxElementParams params{};
+    params.Clear();
+    params.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, flags);
+    return params;
+}
+
+std::u16string PicturePath(const WCHAR* name)
+{
+    std::u16string path;
+    if (name[0] != u'\\')
+        path = kFolder;
+    path += name;
+    return path;
+}
+
+} // namespace
+
+IxImage* BtPicture(const WCHAR* name, int frames)
+{
+    const std::u16string path = PicturePath(name);
+    if (frames > 1)
+        return IxImageRef::CreateFrames(nullptr, path.c_str(), frames, IXLM_NOW);
+    return new (std::nothrow) IxBitmapImage(path.c_str(), IXLM_NOW);
+}
+
+void BtAddPicture(IxView* view, int id, const RECT& box, const WCHAR* name)
+{
+    auto* element = new (std::nothrow) IxImageElement;
+    if (!element)
+        return;
+    IxElementParams params = Place(id, box, 0);
+    params.nContentKind = IXCONTENT_IMAGE;
+    params.lContentValue = reinterpret_cast<LPARAM>(BtPicture(name, 1));
+    element->Create(&params);
+    view->AddChild(element);
+}
+
+IxElement* BtAddButton(IxView* view, int id, const RECT& box, const WCHAR* name, DWORD flags)
+{
+    auto* button = new (std::nothrow) IxStateButton(0, 0);
+    if (!button)
+        return nullptr;
+    IxElementParams params = Place(id, box, flags);
+    button->Create(&params);
+    view->AddChild(button);
+    if (IxImage* image = BtPicture(name, 2))
+        button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(image));
+    return button;
+}
+
+IxStaticText* BtAddLabel(IxView* view, int id, const RECT& box, DWORD flags, int fontSlot, const WCHAR* text)
+{
+    return AddPopupRow(view, id, box, flags, PopupFont(fontSlot), text);
+}
+
+void BtAddTitle(IxView* view, const WCHAR* title)
+{
+    if (auto* bar = new (std::nothrow) CIndicatorBar) {
+        IxElementParams params = Place(0, BtBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight), 0);
+        bar->Create(&params);
+        view->AddChild(bar);
+    }
+    BtAddPicture(view, 0, BtBox(0, 6, 183, 62), title);
+}
+
+IxString BtClockText(const SYSTEMTIME& now)
+{
+    const int hour = now.wHour % kHalfDay == 0 ? kHalfDay : now.wHour % kHalfDay;
+    return BtFormat("%02d월 %02d일 (%s) %s %02d:%02d", now.wMonth, now.wDay, kWeekdays[now.wDayOfWeek % 7],
+                    now.wHour < kHalfDay ? "AM" : "PM", hour, now.wMinute);
+}
+
+IxString BtFormat(const char* format, ...)
+{
+    char text[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    const std::string narrow(text);
+    // Every text here is ASCII or Hangul of the basic plane.
+    std::u16string wide;
+    for (std::size_t i = 0; i < narrow.size();) {
+        const auto c = static_cast<unsigned char>(narrow[i++]);
+        char32_t cp = c;
+        int extra = 0;
+        if (c >= 0xE0)
+            cp = c & 0x0F, extra = 2;
+        else if (c >= 0xC0)
+            cp = c & 0x1F, extra = 1;
+        for (int k = 0; k < extra && i < narrow.size(); ++k, ++i)
+            cp = (cp << 6) | (static_cast<unsigned char>(narrow[i]) & 0x3F);
+        wide.push_back(static_cast<char16_t>(cp));
+    }
+    return IxString(wide.c_str());
+}
+
+CDataNode* BtTreeList(AuxModel* model, int id)
+{
+    CDataNode* root = model ? model->GetRoot() : nullptr;
+    for (CDataNode* child = root ? root->FirstChild() : nullptr; child; child = child->Next()) {
+        if (child->GetId() == id)
+            return child;
+    }
+    return nullptr;
+}

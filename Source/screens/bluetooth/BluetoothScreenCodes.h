@@ -1,0 +1,104 @@
+// The numbers of the Bluetooth screen: its page sheet and pages, the
+// children of the pages, the menu bar's buttons, the message layers, the
+// bridge's status words and the unit fonts the pages write with.
+#pragma once
+
+// The page sheet and its pages.
+enum : int {
+    BTP_PAGESHEET = 3300,
+    BTP_CALL = 12130,
+    BTP_DIAL = 12150,
+    BTP_PHONEBOOK = 12170,
+    BTP_MUSIC = 12400,
+    BTP_DEVICES = 12420,
+};
+
+// Buttons of the menu bar and of the pages' title bars.
+enum : int {
+    BTB_CALLPAGE = 12145, // back to the call page
+    BTB_DIALPAGE = 12146,
+    BTB_PHONEBOOKPAGE = 12147,
+    BTB_MUSICPAGE = 12148,
+    BTB_DEVICEPAGE = 12149,
+};
+
+// The call page's children.
+enum : int {
+    BTCV_STATE = 12131,  // the clock, the call state or the call time
+    BTCV_NUMBER = 12132, // the number, large (nobody in the phonebook has it)
+    BTCV_CALL = 12133,
+    BTCV_END = 12134, // ends an outgoing or active call, rejects a ringing one
+    BTCV_ANSWER = 12135,
+    BTCV_TOUNIT = 12137,  // the call's voice to the car
+    BTCV_TOPHONE = 12138, // the call's voice to the phone
+    BTCV_VOLUMEUP = 12140,
+    BTCV_VOLUMEDOWN = 12141,
+    BTCV_VOLUME = 12139,
+    BTCV_NUMBERSMALL = 12142, // the number under the contact's name
+    BTCV_NAME = 12143,
+};
+
+// The dial pad's children: the keys 0 to 9 are BTDV_KEY0 + digit.
+enum : int {
+    BTDV_KEY0 = 12151,
+    BTDV_KEY9 = 12160,
+    BTDV_HASH = 12161,
+    BTDV_STAR = 12162,
+    BTDV_CORRECT = 12163,
+    BTDV_CALL = 12164,
+    BTDV_FIELD = 12165,
+    BTDV_LINE = 12166,
+};
+
+// The message layers of the page sheet.
+enum : int {
+    BTL_NOMODEINCALL = 12542,  // message 19
+    BTL_NOAUDIOINCALL = 12543, // message 20
+};
+enum : int {
+    BTMSG_NOMODEINCALL = 19,
+    BTMSG_NOAUDIOINCALL = 20,
+};
+
+// The bridge's status words the pages read (GetBridgeStatus).
+enum : int {
+    BTV_SUMMARY = 2,        // -1 module not ready, 0 connectable, 1 hands-free idle, 2 hands-free,
+                            // 3 audio with remote control, 4 phonebook service, 5 audio only
+    BTV_AUDIOSTREAM = 4,    // -1 / 0 not connected, 1 stopped, 2 streaming
+    BTV_HEADSET = 6,        // the phone is connected with the headset profile
+    BTV_CALLVOLUME = 8,     // 0 ... 15
+    BTV_PLAYING = 16,       // 1 while the phone plays
+    BTV_RESUMEMUSIC = 17,   // the phone's music is to be resumed after the call
+    BTV_LOADPHONEBOOK = 20, // loads the connected phone's phonebook into the tree
+    BTV_DOWNLOADING = 21,   // a phonebook download runs
+    BTV_RELEASE = 27,       // the phone's temporary data are written and released
+};
+
+// The model's notice of the voice command that calls the last number.
+enum : int {
+    BTN_VOICECALL = 111,
+};
+
+// Values of the connection summary.
+enum : int {
+    BTSUM_NOTREADY = -1,
+    BTSUM_IDLE = 1,
+    BTSUM_HANDSFREE = 2,
+    BTSUM_AUDIO = 3,
+    BTSUM_PHONEBOOK = 4,
+};
+
+// The level kinds of the set-level command (the high half of its value).
+enum : int {
+    BTLEVEL_CALL = 1,
+    BTLEVEL_MUSIC = 2,
+    BTLEVEL_MAX = 15,
+};
+
+// Unit font slots of the pages.
+enum : int {
+    BTSF_STATE = 48,  // 20 px white: the state line
+    BTSF_LARGE = 70,  // 30 px white: the number or the name
+    BTSF_SMALL = 58,  // 22 px grey: the number under the name
+    BTSF_VOLUME = 61, // 24 px white: the level, the number field
+};
