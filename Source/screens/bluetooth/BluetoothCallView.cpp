@@ -40,8 +40,8 @@ constexpr CBtMenuEntry kMenu[] = {
     {TRUE, BTB_DEVICEPAGE, u"mbtn_dviceset_all.bmp"},
 };
 
-constexpr int kButtons[] = {BTCV_CALL,   BTCV_END,      BTCV_ANSWER,   BTCV_TOUNIT,
-                            BTCV_TOPHONE, BTCV_VOLUMEUP, BTCV_VOLUMEDOWN};
+constexpr int kButtons[]
+    = {BTCV_CALL, BTCV_END, BTCV_ANSWER, BTCV_TOUNIT, BTCV_TOPHONE, BTCV_VOLUMEUP, BTCV_VOLUMEDOWN};
 
 int Op(BtOperation operation)
 {

@@ -14,6 +14,7 @@
 #include "Source/screens/bluetooth/BluetoothCallView.h"
 #include "Source/screens/bluetooth/BluetoothDialView.h"
 #include "Source/screens/bluetooth/BluetoothParts.h"
+#include "Source/screens/bluetooth/BluetoothPhonebook.h"
 #include "Source/screens/bluetooth/BluetoothScreenCodes.h"
 #include "Source/ui/BluetoothCodes.h"
 #include "Source/ui/BtMessagePopup.h"
@@ -121,6 +122,7 @@ int CBluetoothPageSheet::OnCreate(const IxElementParams* params)
     const int result = IxSheet::OnCreate(params);
     AddBtPage(this, new (std::nothrow) CBluetoothCallView(m_pModel), BTP_CALL);
     AddBtPage(this, new (std::nothrow) CBluetoothDialView(m_pModel), BTP_DIAL);
+    AddBtPage(this, new (std::nothrow) CBluetoothPhonebookFrame(m_pModel), BTP_PHONEBOOK);
     SetActivePageById(BTP_CALL, 0, 0);
     return result;
 }
@@ -211,7 +213,9 @@ int CBluetoothPageSheet::OnModelNotice(int kind)
 {
     if (kind == Notice(BtReport::SearchStarted)) {
         PushGlobalAction(BTB_DEVICEPAGE, AEV_DEFAULT, 0);
-    } else if (IsOneOf(kind, {Notice(BtReport::IncomingCall), Notice(BtReport::CallControl), Notice(BtReport::OutgoingCall)})) {
+    } else if (IsOneOf(
+                   kind,
+                   {Notice(BtReport::IncomingCall), Notice(BtReport::CallControl), Notice(BtReport::OutgoingCall)})) {
         // A call brings the call page forward.
         if (GetActivePageId() != BTP_CALL)
             PushGlobalAction(BTB_CALLPAGE, AEV_DEFAULT, 0);
@@ -240,8 +244,7 @@ int CBluetoothPageSheet::OnCallKey()
     CDataNode* calls = BtTreeList(m_pModel, static_cast<int>(devices::BtNode::CallList));
     CDataNode* last = calls ? calls->FirstChild() : nullptr;
     const int summary = Status(BTV_SUMMARY);
-    if (last && summary >= BTSUM_HANDSFREE && summary <= BTSUM_PHONEBOOK
-        && Status(BTQ_CALLSTATE) != CALLSTATE_TALKING)
+    if (last && summary >= BTSUM_HANDSFREE && summary <= BTSUM_PHONEBOOK && Status(BTQ_CALLSTATE) != CALLSTATE_TALKING)
         m_pModel->Dial(last);
     return 1;
 }
@@ -282,7 +285,8 @@ int CBluetoothPageSheet::OnAudioKey(int code, int kind)
 
 int CBluetoothPageSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST && IsOneOf(kind, {AEV_HOLDSTART, AEV_LONGPRESS, AEV_DEFAULT}))
+    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST
+        && IsOneOf(kind, {AEV_HOLDSTART, AEV_LONGPRESS, AEV_DEFAULT}))
         IxKernel::MarkUpdateAll(this);
     if (m_pModel && code == m_pModel->GetModelId())
         return OnModelNotice(kind);
@@ -345,12 +349,14 @@ int CBluetoothPageSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 CBluetoothMainSheet::CBluetoothMainSheet(CBluetoothModel* model)
     : CSourceSheet(kMessageTime, kUpdateInterval, nullptr), m_pBtModel(model)
 {
+    BtForgetSharedContacts();
     if (m_pBtModel)
         m_pBtModel->AddRef();
 }
 
 CBluetoothMainSheet::~CBluetoothMainSheet()
 {
+    BtForgetSharedContacts();
     if (m_pBtModel)
         m_pBtModel->Release();
 }

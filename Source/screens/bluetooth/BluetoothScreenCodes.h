@@ -50,6 +50,62 @@ enum : int {
     BTDV_LINE = 12166,
 };
 
+// The phonebook frame's pages and the buttons that show them.
+enum : int {
+    BTPB_MAIN = 12190,
+    BTPB_DETAILS = 12200,
+    BTPB_SEARCHMENU = 12210,
+    BTPB_NUMBERSEARCH = 12220,
+    BTPB_NAMESEARCH = 12250,
+    BTPB_RECENT = 12350,
+    BTPB_SHOWMAIN = 12171,
+    BTPB_SHOWDETAILS = 12172,
+    BTPB_SHOWSEARCHMENU = 12173,
+    BTPB_SHOWNUMBERSEARCH = 12174,
+    BTPB_SHOWNAMESEARCH = 12175,
+    BTPB_SHOWRECENT = 12176,
+};
+
+// The phonebook page's children and buttons.
+enum : int {
+    BTPM_POSITION = 12191,
+    BTPM_CALL = 12192,
+    BTPM_DETAILS = 12193,
+    BTPM_DOWNLOAD = 12177,
+    BTPM_DELETEALL = 12178,
+    BTPM_SHOWDOWNLOAD = 12179, // shows the download popup while a download runs
+    BTPM_PAGEUP = 10003,
+    BTPM_PAGEDOWN = 10004,
+    BTPM_LINEUP = 10005,
+    BTPM_LINEDOWN = 10006,
+};
+
+// The phonebook page's message layers and their messages.
+enum : int {
+    BTL_NOCARD = 12546, // also the phone without a phonebook service
+    BTL_QUESTION = 12547,
+    BTL_DOWNLOAD = 12548,
+    BTL_CHECKING = 12549,
+    BTL_SERVICEBUSY = 12550,
+    BTL_NOPHONEBOOKINCALL = 12551,
+    BTL_FRAMEWORKPANEL = 14, // the framework's message panel a download start removes
+    BTMSG_CHECKING = 13,
+    BTMSG_SERVICEBUSY = 14,
+    BTMSG_NOCARD = 15,
+    BTMSG_QUESTION = 16,
+    BTMSG_NOSERVICE = 17,
+    BTMSG_NOPHONEBOOKINCALL = 21,
+};
+
+// The phonebook service summary (status BTV_PBSERVICE).
+enum : int {
+    BTPBS_READY = 0,
+    BTPBS_CONNECTING = 1,
+    BTPBS_CONNECTED = 2,
+    BTPBS_DOWNLOADING = 3,
+    BTPBS_NOSERVICE = 4,
+};
+
 // The message layers of the page sheet.
 enum : int {
     BTL_NOMODEINCALL = 12542,  // message 19
@@ -65,6 +121,7 @@ enum : int {
     BTV_SUMMARY = 2,        // -1 module not ready, 0 connectable, 1 hands-free idle, 2 hands-free,
                             // 3 audio with remote control, 4 phonebook service, 5 audio only
     BTV_AUDIOSTREAM = 4,    // -1 / 0 not connected, 1 stopped, 2 streaming
+    BTV_PBSERVICE = 5,      // BTPBS_*
     BTV_HEADSET = 6,        // the phone is connected with the headset profile
     BTV_CALLVOLUME = 8,     // 0 ... 15
     BTV_PLAYING = 16,       // 1 while the phone plays
@@ -72,6 +129,7 @@ enum : int {
     BTV_LOADPHONEBOOK = 20, // loads the connected phone's phonebook into the tree
     BTV_DOWNLOADING = 21,   // a phonebook download runs
     BTV_RELEASE = 27,       // the phone's temporary data are written and released
+    BTV_SAVEPHONEBOOK = 28, // the phonebook file is written
 };
 
 // The model's notice of the voice command that calls the last number.

@@ -38,8 +38,8 @@ inline std::string Narrow(const IxString& text)
 
 class FakeBridge : public devices::IxDeviceBridge {
 public:
-    FakeBridge(IxNotifyTarget* target, std::map<int, int>* info, std::vector<std::string>* log,
-               std::set<int>* refused, CDataNode* root)
+    FakeBridge(IxNotifyTarget* target, std::map<int, int>* info, std::vector<std::string>* log, std::set<int>* refused,
+               CDataNode* root)
         : IxDeviceBridge(target), m_info(info), m_log(log), m_refused(refused), m_root(root)
     {
     }

@@ -1,0 +1,501 @@
+#include "Source/screens/bluetooth/BluetoothPhonebook.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/controls/ListView.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/core/Diag.h"
+#include "Lib_cpp/core/Utility.h"
+#include "Lib_cpp/fs/DeviceManager.h"
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/base/ShellIds.h"
+#include "Source/devices/DataNode.h"
+#include "Source/devices/bluetooth/BluetoothBridge.h"
+#include "Source/devices/bluetooth/BtDataTree.h"
+#include "Source/models/BluetoothModel.h"
+#include "Source/models/ModelCenterBase.h"
+#include "Source/screens/bluetooth/BluetoothMenuBar.h"
+#include "Source/screens/bluetooth/BluetoothParts.h"
+#include "Source/screens/bluetooth/BluetoothScreenCodes.h"
+#include "Source/ui/BluetoothCodes.h"
+#include "Source/ui/BtMessagePopup.h"
+#include "Source/ui/BtPhonebookList.h"
+#include "Source/ui/MessagePopup.h"
+#include "Source/ui/PhonebookDownloadPopup.h"
+#include "Source/ui/PopupParts.h"
+#include "platform/base/Text.h"
+
+#include <new>
+
+namespace {
+
+using devices::BtNode;
+using devices::BtOperation;
+using devices::BtReport;
+
+constexpr WCHAR kPhonebookFolder[] = u"\\PhoneBook\\";
+constexpr WCHAR kBack[] = u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp";
+
+constexpr CBtMenuEntry kMenu[] = {
+    {TRUE, BTPB_SHOWSEARCHMENU, u"bluetooth_menu_search_all.bmp"},
+    {TRUE, BTPB_SHOWRECENT, u"bluetooth_menu_lastcall_all.bmp"},
+    {TRUE, BTPM_DOWNLOAD, u"bluetooth_menu_phonedown_all.bmp"},
+    {TRUE, BTPM_DELETEALL, u"btmenu_alldel_all.bmp"},
+};
+
+constexpr int kHeard[] = {BTPM_PAGEUP,   BTPM_PAGEDOWN,  BTPM_LINEUP,       BTPM_LINEDOWN, BTPM_CALL,    BTPM_DETAILS,
+                          BTPM_DOWNLOAD, BTPM_DELETEALL, BTPM_SHOWDOWNLOAD, BTL_QUESTION,  BTL_DOWNLOAD, BTL_CHECKING};
+constexpr int kKeys[] = {FID_EXT_SEEKUPHELD,     FID_EXT_SEEKDOWNHELD, KEY_REMOTE_LEFTUPHELD, KEY_REMOTE_89HELD,
+                         KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_105HELD,   FID_EXT_PHONEOFFHELD};
+
+// The frame's page buttons and the pages they show.
+constexpr struct {
+    int button;
+    int page;
+} kFramePages[] = {
+    {BTPB_SHOWMAIN, BTPB_MAIN},
+    {BTPB_SHOWDETAILS, BTPB_DETAILS},
+    {BTPB_SHOWSEARCHMENU, BTPB_SEARCHMENU},
+    {BTPB_SHOWNUMBERSEARCH, BTPB_NUMBERSEARCH},
+    {BTPB_SHOWNAMESEARCH, BTPB_NAMESEARCH},
+    {BTPB_SHOWRECENT, BTPB_RECENT},
+};
+const DWORD kFrameListen[] = {
+    IxActionWord(BTPB_SHOWMAIN, AEV_DEFAULT),
+    IxActionWord(BTPB_SHOWDETAILS, AEV_DEFAULT),
+    IxActionWord(BTPB_SHOWSEARCHMENU, AEV_DEFAULT),
+    IxActionWord(BTPB_SHOWNUMBERSEARCH, AEV_DEFAULT),
+    IxActionWord(BTPB_SHOWNAMESEARCH, AEV_DEFAULT),
+    IxActionWord(BTPB_SHOWRECENT, AEV_DEFAULT),
+    0,
+};
+
+int Op(BtOperation operation)
+{
+    return static_cast<int>(operation);
+}
+
+int Notice(BtReport report)
+{
+    return static_cast<int>(report);
+}
+
+} // namespace
+
+CBtPhonebookShare& BtPhonebookShare()
+{
+    static CBtPhonebookShare share;
+    return share;
+}
+
+void BtForgetSharedContacts()
+{
+    BtPhonebookShare().pSelected = nullptr;
+    BtPhonebookShare().results.clear();
+}
+
+// ---------------------------------------------------------------------------
+// The phonebook page
+
+CBluetoothPBMain::CBluetoothPBMain(CBluetoothModel* model)
+    : CBluetoothListView(model, BTLM_PHONEBOOK), m_pBtModel(model)
+{
+    int i = 0;
+    for (int id : kHeard)
+        m_filter[i++] = IxActionWord(id, 0);
+    m_filter[i] = 0;
+}
+
+CBluetoothPBMain::~CBluetoothPBMain()
+{
+    Listen(FALSE);
+}
+
+int CBluetoothPBMain::Status(int id) const
+{
+    return m_pBtModel ? m_pBtModel->GetBridgeStatus(id, 0) : 0;
+}
+
+BOOL CBluetoothPBMain::Command(int code, LPARAM value)
+{
+    return m_pBtModel && m_pBtModel->SendCommand(code, value) != 0;
+}
+
+BOOL CBluetoothPBMain::CardRoot(IxString* path) const
+{
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    return center && center->GetState(DEVNO_SD0) == IXDEV_MOUNTED && center->GetPath(DEVNO_SD0, *path) && path->Text()
+        && path->Text()[0];
+}
+
+int CBluetoothPBMain::OnCreate(const IxElementParams* params)
+{
+    const int result = CBluetoothListView::OnCreate(params);
+    AddChildren();
+    return result;
+}
+
+void CBluetoothPBMain::AddChildren()
+{
+    BtAddTitle(this, u"phonebook_title_bg.bmp");
+    BtAddButton(this, BTB_CALLPAGE, BtBox(669, 11, 125, 54), kBack);
+    CBluetoothMenuBar::AddTo(this, kMenu);
+    BtAddPicture(this, 0, BtBox(0, 75, 661, 405), u"bluetooth_tel_subbg_3.bmp");
+    BtAddLabel(this, BTPM_POSITION, BtBox(356, 112, 100, 24), IXF_HEND | IXF_VCENTER, BTSF_STATE, u"");
+    BtAddButton(this, BTPM_DETAILS, BtBox(484, 207, 133, 49), u"bluetooth_listinfo_all.bmp");
+    BtAddButton(this, BTPM_CALL, BtBox(484, 346, 133, 109), u"bluetooth_dial_call_all.bmp");
+    BtAddButton(this, BTPM_PAGEUP, BtBox(17, 154, 66, 75), u"list_page_up_all.bmp");
+    BtAddButton(this, BTPM_LINEUP, BtBox(17, 229, 66, 75), u"list_up_all.bmp");
+    BtAddButton(this, BTPM_LINEDOWN, BtBox(17, 304, 66, 75), u"list_down_all.bmp");
+    BtAddButton(this, BTPM_PAGEDOWN, BtBox(17, 379, 66, 75), u"list_page_down_all.bmp");
+    if (auto* list = new (std::nothrow) CBTPhonebookList(m_pBtModel, BTLM_PHONEBOOK)) {
+        IxElementParams listParams{};
+        listParams.Clear();
+        listParams.Set(85, 154, 372, 300, BTL_LIST, 0);
+        list->Create(&listParams);
+        AddChild(list);
+    }
+}
+
+void CBluetoothPBMain::Listen(BOOL on)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (!kernel || on == m_bListening)
+        return;
+    if (on) {
+        kernel->AddListener(m_filter, this);
+        for (int key : kKeys)
+            kernel->Subscribe(key, this);
+    } else {
+        kernel->RemoveListener(m_filter, this);
+        for (int key : kKeys)
+            kernel->Unsubscribe(key, this);
+        kernel->KillTimer(this, 0);
+    }
+    m_bListening = on;
+}
+
+LRESULT CBluetoothPBMain::OnEvent(int code, LPARAM param)
+{
+    if (code == IXEV_ATTACHED) {
+        Listen(TRUE);
+        if (Status(BTV_DOWNLOADING))
+            ShowDownloadPopup();
+    } else if (code == IXEV_PAUSED) {
+        ShowPosition();
+    } else if (code == IXEV_DETACHED) {
+        Listen(FALSE);
+    } else if (code == IXEV_TIMER && static_cast<UINT_PTR>(param) == IxTimerId(&m_nRetryPeriod)) {
+        OpenService();
+        return 0;
+    }
+    return CBluetoothListView::OnEvent(code, param);
+}
+
+// ---------------------------------------------------------------------------
+// Position, selection and dialling
+
+IxString CBluetoothPBMain::PositionText()
+{
+    CDataNode* contacts = Contacts();
+    const int count = contacts ? contacts->GetChildCount() : 0;
+    const int place = CBTPhonebookList::PositionOf(contacts, GetCurrentItem());
+    return BtFormat("%d/%d", place < 0 ? 0 : place + 1, count);
+}
+
+void CBluetoothPBMain::ShowPosition()
+{
+    SetChildText(this, BTPM_POSITION, PositionText(), TRUE);
+}
+
+void CBluetoothPBMain::RemoveContacts()
+{
+    BtForgetSharedContacts();
+    if (CDataNode* contacts = Contacts())
+        contacts->RemoveAllChildren();
+    // The list and this page forget the removed contact they pointed at.
+    SetChildProperty(this, BTL_LIST, BTL_SETCURRENT, 0);
+    UpdateList();
+    SelectIndex(0);
+}
+
+BOOL CBluetoothPBMain::DialSelected()
+{
+    const int summary = Status(BTV_SUMMARY);
+    CDataNode* contact = GetCurrentItem();
+    if (!m_pBtModel || !contact || summary < BTSUM_HANDSFREE || summary > BTSUM_PHONEBOOK
+        || Status(BTQ_CALLSTATE) == CALLSTATE_TALKING)
+        return FALSE;
+    BtPhonebookShare().pSelected = contact;
+    for (CDataNode* number = contact->FirstChild(); number; number = number->Next()) {
+        if (number->GetName().Text() && number->GetName().Text()[0])
+            return m_pBtModel->Dial(number);
+    }
+    return FALSE;
+}
+
+void CBluetoothPBMain::Scroll(int id)
+{
+    IxElement* list = FindChildDeep(BTL_LIST);
+    if (!list)
+        return;
+    const int page = CBTPhonebookList::kRows;
+    const int lines = id == BTPM_PAGEUP ? -page : id == BTPM_PAGEDOWN ? page : id == BTPM_LINEUP ? -1 : 1;
+    list->SetProperty(IXP_LISTBYLINES, lines);
+}
+
+// ---------------------------------------------------------------------------
+// The download
+
+void CBluetoothPBMain::ShowMessage(int layer, int message, int periodMs)
+{
+    if (IsLayerShown(layer))
+        return;
+    if (auto* popup = new (std::nothrow) CBTMessagePopup(message, periodMs))
+        popup->Show(this, layer, kMessageBox, -1);
+}
+
+void CBluetoothPBMain::ShowDownloadPopup()
+{
+    if (IsLayerShown(BTL_DOWNLOAD))
+        return;
+    if (auto* popup = new (std::nothrow) CPhonebookDownloadPopup(kDownloadStepMs))
+        popup->Show(this, BTL_DOWNLOAD, kMessageBox, -1);
+}
+
+void CBluetoothPBMain::OpenService()
+{
+    IxKernel* kernel = IxGetKernel();
+    if (kernel)
+        kernel->KillTimer(this, IxTimerId(&m_nRetryPeriod));
+    // A refusal is tried again a second later, without holding the screen.
+    if (!Command(Op(BtOperation::ModuleOption)) && ++m_nServiceTries < kServiceTries && kernel) {
+        kernel->SetTimer(this, IxTimerId(&m_nRetryPeriod), kServiceRetryMs);
+        return;
+    }
+    ShowMessage(BTL_CHECKING, BTMSG_CHECKING, kCheckingMs);
+}
+
+void CBluetoothPBMain::RequestDownload(BOOL fromButton)
+{
+    if (fromButton && Status(BTQ_CALLSTATE) > CALLSTATE_NONE) {
+        ShowMessage(BTL_NOPHONEBOOKINCALL, BTMSG_NOPHONEBOOKINCALL, 0);
+        return;
+    }
+    IxString root;
+    if (!CardRoot(&root)) {
+        ShowMessage(BTL_NOCARD, BTMSG_NOCARD, 0);
+        return;
+    }
+    root.Append(kPhonebookFolder, lstrlenW(kPhonebookFolder));
+    IxCreateDirectoryPath(root.Text());
+    if (Status(BTV_SUMMARY) < BTSUM_HANDSFREE)
+        return;
+    switch (Status(BTV_PBSERVICE)) {
+    case BTPBS_READY:
+        m_nServiceTries = 0;
+        OpenService();
+        break;
+    case BTPBS_CONNECTING:
+    case BTPBS_DOWNLOADING:
+        ShowMessage(BTL_SERVICEBUSY, BTMSG_SERVICEBUSY, 0);
+        break;
+    case BTPBS_CONNECTED:
+        ShowMessage(BTL_QUESTION, BTMSG_QUESTION, 0);
+        break;
+    case BTPBS_NOSERVICE:
+        ShowMessage(BTL_NOCARD, BTMSG_NOSERVICE, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CBluetoothPBMain::StartDownload()
+{
+    Command(Op(BtOperation::DownloadStart));
+    for (int layer : {int(BTL_CHECKING), int(BTL_FRAMEWORKPANEL)}) {
+        if (IsLayerShown(layer))
+            PopLayer(layer);
+    }
+    ShowDownloadPopup();
+}
+
+// ---------------------------------------------------------------------------
+// Actions
+
+int CBluetoothPBMain::OnHardKey(int code, int kind)
+{
+    if (code == FID_EXT_PHONEOFFHELD) {
+        if (kind == AEV_SHORTEND || kind == AEV_LONGPRESS)
+            DialSelected();
+        return 1;
+    }
+    if (code == KEY_REMOTE_LEFTUPHELD || code == KEY_REMOTE_89HELD)
+        return 1;
+    if (kind == AEV_SHORTEND || kind == AEV_HOLDREPEAT) {
+        const BOOL up = code == FID_EXT_SEEKUPHELD || code == KEY_REMOTE_RIGHTUPHELD;
+        PushGlobalAction(up ? BTPM_LINEUP : BTPM_LINEDOWN, AEV_DEFAULT, 0);
+    }
+    return 1;
+}
+
+int CBluetoothPBMain::OnModelNotice(int kind)
+{
+    if (kind == Notice(BtReport::ProfileChanged))
+        return 1;
+    if (kind == Notice(BtReport::DownloadStarted)) {
+        if (Contacts() && Contacts()->GetChildCount() > 0)
+            RemoveContacts();
+        IxTrace(u"[CBluetoothPBMain] Phonebook Download Start \r\n");
+    } else if (kind == Notice(BtReport::DownloadFinished)) {
+        // The list is built again: the first new contact is selected.
+        BuildList();
+        PopLayerLater(BTL_DOWNLOAD);
+        ShowPosition();
+        IxTrace(u"[CBluetoothPBMain] Phonebook Download stop and complete \r\n");
+    }
+    return CBluetoothListView::ActionIsInvoked(m_pBtModel->GetModelId(), kind, 0);
+}
+
+int CBluetoothPBMain::OnButton(int code, int kind)
+{
+    switch (code) {
+    case BTPM_PAGEUP:
+    case BTPM_PAGEDOWN:
+    case BTPM_LINEUP:
+    case BTPM_LINEDOWN:
+        Scroll(code);
+        ShowPosition();
+        break;
+    case BTPM_CALL:
+        DialSelected();
+        break;
+    case BTPM_DETAILS:
+        if (GetCurrentItem()) {
+            BtPhonebookShare().pSelected = GetCurrentItem();
+            PushGlobalAction(BTPB_SHOWDETAILS, AEV_DEFAULT, 0);
+        }
+        break;
+    case BTPM_DOWNLOAD:
+        RequestDownload(TRUE);
+        break;
+    case BTL_CHECKING:
+        RequestDownload(FALSE);
+        break;
+    case BTPM_DELETEALL:
+        RemoveContacts();
+        Status(BTV_SAVEPHONEBOOK);
+        ShowPosition();
+        break;
+    case BTPM_SHOWDOWNLOAD:
+        if (Status(BTV_DOWNLOADING))
+            ShowDownloadPopup();
+        break;
+    default:
+        break;
+    }
+    (void)kind;
+    return 0;
+}
+
+int CBluetoothPBMain::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST && code != KEY_REMOTE_LEFTUPHELD
+        && code != KEY_REMOTE_89HELD && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
+        IxKernel::MarkUpdateAll(this);
+    if (m_pBtModel && code == m_pBtModel->GetModelId())
+        return OnModelNotice(kind);
+    for (int key : kKeys) {
+        if (code == key)
+            return OnHardKey(code, kind);
+    }
+    if (code == BTL_QUESTION) {
+        if (kind == PPN_OK)
+            StartDownload();
+        return 0;
+    }
+    if (code == BTL_DOWNLOAD) {
+        if (kind == PPN_CANCEL)
+            Command(Op(BtOperation::DownloadStop));
+        return 0;
+    }
+    if (code == BTL_LIST) {
+        const int result = CBluetoothListView::ActionIsInvoked(code, kind, param);
+        ShowPosition();
+        return result;
+    }
+    if (kind == AEV_DEFAULT)
+        for (int id : kHeard) {
+            if (id == code)
+                return OnButton(code, kind);
+        }
+    return CBluetoothListView::ActionIsInvoked(code, kind, param);
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+
+CBluetoothPhonebookFrame::CBluetoothPhonebookFrame(CBluetoothModel* model) : m_pModel(model)
+{
+    if (m_pModel)
+        m_pModel->AddRef();
+}
+
+CBluetoothPhonebookFrame::~CBluetoothPhonebookFrame()
+{
+    if (m_bListening)
+        if (IxKernel* kernel = IxGetKernel())
+            kernel->RemoveListener(kFrameListen, this);
+    if (m_pModel)
+        m_pModel->Release();
+}
+
+CBluetoothPBMain* CBluetoothPhonebookFrame::NewMainPage(CBluetoothModel* model)
+{
+    return new (std::nothrow) CBluetoothPBMain(model);
+}
+
+int CBluetoothPhonebookFrame::OnCreate(const IxElementParams* params)
+{
+    const int result = IxFrameView::OnCreate(params);
+    if (CBluetoothPBMain* main = NewMainPage(m_pModel)) {
+        IxElementParams pageParams{};
+        pageParams.Clear();
+        pageParams.Set(0, 0, Width(), Height(), BTPB_MAIN, 0);
+        main->Create(&pageParams);
+        AddPage(main);
+        SetActivePage(main, 0, 0);
+    }
+    return result;
+}
+
+LRESULT CBluetoothPhonebookFrame::OnEvent(int code, LPARAM param)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
+        kernel->AddListener(kFrameListen, this);
+        m_bListening = TRUE;
+    } else if (code == IXEV_DETACHED && kernel && m_bListening) {
+        kernel->RemoveListener(kFrameListen, this);
+        m_bListening = FALSE;
+    }
+    return IxFrameView::OnEvent(code, param);
+}
+
+int CBluetoothPhonebookFrame::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    if (kind == AEV_DEFAULT) {
+        for (const auto& entry : kFramePages) {
+            if (entry.button == code) {
+                IxElement* active = GetActivePage();
+                if (!active || active->GetId() != entry.page)
+                    SetActivePageById(entry.page, 0, 0);
+                return 0;
+            }
+        }
+    }
+    return IxFrameView::ActionIsInvoked(code, kind, param);
+}
