@@ -13,6 +13,7 @@
 #include "Source/models/BluetoothModel.h"
 #include "Source/screens/bluetooth/BluetoothCallView.h"
 #include "Source/screens/bluetooth/BluetoothDialView.h"
+#include "Source/screens/bluetooth/BluetoothMusicView.h"
 #include "Source/screens/bluetooth/BluetoothParts.h"
 #include "Source/screens/bluetooth/BluetoothPhonebook.h"
 #include "Source/screens/bluetooth/BluetoothScreenCodes.h"
@@ -123,6 +124,7 @@ int CBluetoothPageSheet::OnCreate(const IxElementParams* params)
     AddBtPage(this, new (std::nothrow) CBluetoothCallView(m_pModel), BTP_CALL);
     AddBtPage(this, new (std::nothrow) CBluetoothDialView(m_pModel), BTP_DIAL);
     AddBtPage(this, new (std::nothrow) CBluetoothPhonebookFrame(m_pModel), BTP_PHONEBOOK);
+    AddBtPage(this, new (std::nothrow) CBluetoothMusicView(m_pModel), BTP_MUSIC);
     SetActivePageById(BTP_CALL, 0, 0);
     return result;
 }

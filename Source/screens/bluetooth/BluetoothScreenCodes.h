@@ -106,6 +106,24 @@ enum : int {
     BTPBS_NOSERVICE = 4,
 };
 
+// The music page's children and commands.
+enum : int {
+    BTMV_PLAY = 12401,
+    BTMV_PAUSE = 12402,
+    BTMV_PLAYPAUSE = 12403,
+    BTMV_PREVIOUS = 12404,
+    BTMV_NEXT = 12405,
+    BTMV_STOP = 12406,
+    BTMV_CLOCK = 12407,
+    BTMV_STATE = 12408,
+    BTMV_VOLUMEUP = 12409,
+    BTMV_VOLUMEDOWN = 12410,
+    BTMV_VOLUME = 12411,
+    BTMV_CONNECTAUDIO = 12412,
+    BTL_CONNECTINGAUDIO = 12555, // message 11
+    BTMSG_CONNECTINGAUDIO = 11,
+};
+
 // The message layers of the page sheet.
 enum : int {
     BTL_NOMODEINCALL = 12542,  // message 19
@@ -124,6 +142,7 @@ enum : int {
     BTV_PBSERVICE = 5,      // BTPBS_*
     BTV_HEADSET = 6,        // the phone is connected with the headset profile
     BTV_CALLVOLUME = 8,     // 0 ... 15
+    BTV_MUSICVOLUME = 10,   // 0 ... 15
     BTV_PLAYING = 16,       // 1 while the phone plays
     BTV_RESUMEMUSIC = 17,   // the phone's music is to be resumed after the call
     BTV_LOADPHONEBOOK = 20, // loads the connected phone's phonebook into the tree

@@ -141,8 +141,9 @@ protected:
     {
         calls->AddChildFront(new CDataNode(static_cast<int>(BtNode::Received), number));
     }
-    // Shows the element as the screen layer, painted once.
-    void ShowScreen(IxElement* element)
+    // Shows the element as the screen layer, painted once; what the bridge
+    // was sent by then is forgotten unless keepSent.
+    void ShowScreen(IxElement* element, bool keepSent = false)
     {
         IxElementParams params{};
         params.Clear();
@@ -152,7 +153,8 @@ protected:
         Settle();
         Repaint();
         Settle();
-        log.clear();
+        if (!keepSent)
+            log.clear();
     }
     // The model tells its views about a bridge event.
     void ModelNotice(int code)

@@ -1,0 +1,354 @@
+#include "Source/screens/bluetooth/BluetoothMusicView.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ShellIds.h"
+#include "Source/devices/bluetooth/BluetoothBridge.h"
+#include "Source/devices/bluetooth/BtProfile.h"
+#include "Source/models/BluetoothModel.h"
+#include "Source/screens/bluetooth/BluetoothMenuBar.h"
+#include "Source/screens/bluetooth/BluetoothParts.h"
+#include "Source/screens/bluetooth/BluetoothScreenCodes.h"
+#include "Source/ui/BtMessagePopup.h"
+#include "Source/ui/MessagePopup.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+using devices::BtOperation;
+using devices::BtReport;
+
+constexpr WCHAR kBack[] = u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp";
+constexpr DWORD kCentred = IXF_HCENTER | IXF_VCENTER;
+constexpr int kSecondsPerMinute = 60;
+constexpr int kMsPerSecond = 1000;
+constexpr int kLevelShift = 16;
+constexpr int kStreaming = 2;
+constexpr int kStopped = 1;
+
+constexpr CBtMenuEntry kMenu[] = {
+    {TRUE, FID_EXT_VOICELAST, u"\\NAND\\Wren\\Images\\Multi media\\pip_all.bmp"},
+    {TRUE, BTB_DIALPAGE, u"mbtn_dial2_all.bmp"},
+    {TRUE, BTB_PHONEBOOKPAGE, u"mbtn_telebook_all.bmp"},
+    {TRUE, BTB_MUSICPAGE, u"mbtn_audio_all.bmp"},
+    {TRUE, BTB_DEVICEPAGE, u"mbtn_dviceset_all.bmp"},
+};
+
+constexpr int kButtons[] = {BTMV_PLAY, BTMV_PAUSE,    BTMV_PLAYPAUSE,  BTMV_PREVIOUS,    BTMV_NEXT,
+                            BTMV_STOP, BTMV_VOLUMEUP, BTMV_VOLUMEDOWN, BTMV_CONNECTAUDIO};
+// The keys and the buttons they press.
+constexpr struct {
+    int key;
+    int button;
+} kKeys[] = {
+    {FID_EXT_SEEKUPHELD, BTMV_NEXT},
+    {KEY_REMOTE_LEFTUPHELD, BTMV_NEXT},
+    {KEY_REMOTE_RIGHTUPHELD, BTMV_NEXT},
+    {FID_EXT_SEEKDOWNHELD, BTMV_PREVIOUS},
+    {KEY_REMOTE_89HELD, BTMV_PREVIOUS},
+    {KEY_REMOTE_105HELD, BTMV_PREVIOUS},
+    {KEY_REMOTE_PLAYPAUSEHELD, BTMV_PLAYPAUSE},
+};
+
+int Op(BtOperation operation)
+{
+    return static_cast<int>(operation);
+}
+
+} // namespace
+
+CBluetoothMusicView::CBluetoothMusicView(CBluetoothModel* model) : m_pModel(model)
+{
+    if (m_pModel)
+        m_pModel->AddRef();
+    int i = 0;
+    for (int id : kButtons)
+        m_filter[i++] = IxActionWord(id, AEV_DEFAULT);
+    m_filter[i] = 0;
+}
+
+CBluetoothMusicView::~CBluetoothMusicView()
+{
+    Detach();
+    if (m_pModel)
+        m_pModel->Release();
+}
+
+void CBluetoothMusicView::Now(SYSTEMTIME* now) const
+{
+    GetLocalTime(now);
+}
+
+int CBluetoothMusicView::Status(int id) const
+{
+    return m_pModel ? m_pModel->GetBridgeStatus(id, 0) : 0;
+}
+
+BOOL CBluetoothMusicView::Command(int code, LPARAM value)
+{
+    return m_pModel && m_pModel->SendCommand(code, value) != 0;
+}
+
+BOOL CBluetoothMusicView::AudioUsable() const
+{
+    return m_pModel && Status(BTV_SUMMARY) > BTSUM_HANDSFREE;
+}
+
+void CBluetoothMusicView::StartTimer(const int* period, int ms)
+{
+    if (IxKernel* kernel = IxGetKernel())
+        kernel->SetTimer(this, IxTimerId(period), ms);
+}
+
+void CBluetoothMusicView::StopTimer(const int* period)
+{
+    if (IxKernel* kernel = IxGetKernel())
+        kernel->KillTimer(this, IxTimerId(period));
+}
+
+BOOL CBluetoothMusicView::TimerRuns(const int* period) const
+{
+    IxKernel* kernel = IxGetKernel();
+    return kernel && kernel->IsTimerSet(const_cast<CBluetoothMusicView*>(this), IxTimerId(period));
+}
+
+LPCWSTR CBluetoothMusicView::StateText(int summary)
+{
+    switch (summary) {
+    case -1:
+    case 0:
+        return u"블루투스 뮤직과 연결되지 않았습니다.";
+    case kStopped:
+        return u"블루투스 뮤직 정지 중 입니다.";
+    case kStreaming:
+        return u"블루투스 뮤직 동작 중 입니다.";
+    default:
+        return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+int CBluetoothMusicView::OnCreate(const IxElementParams* params)
+{
+    const int result = IxView::OnCreate(params);
+    BtAddTitle(this, u"bluetooth_title_bg.bmp");
+    BtAddButton(this, BTB_CALLPAGE, BtBox(669, 11, 125, 54), kBack);
+    CBluetoothMenuBar::AddTo(this, kMenu);
+    BtAddPicture(this, 0, BtBox(0, 75, 661, 405), u"bluetooth_tel_subbg_1.bmp");
+    BtAddPicture(this, 0, BtBox(116, 127, 429, 139), u"bluetooth_tel_screen_1.bmp");
+    BtAddLabel(this, BTMV_CLOCK, BtBox(132, 140, 398, 26), kCentred, BTSF_STATE, u"");
+    BtAddLabel(this, BTMV_STATE, BtBox(132, 190, 398, 60), kCentred, BTSF_STATE, u"");
+    BtAddPicture(this, 0, BtBox(97, 413, 94, 26), u"bluetooth_music_vol.bmp");
+    BtAddButton(this, BTMV_PREVIOUS, BtBox(93, 286, 115, 63), u"btmp3_re_all.bmp");
+    BtAddButton(this, BTMV_PLAYPAUSE, BtBox(213, 286, 115, 63), u"btmp3_play_pause_all.bmp");
+    BtAddButton(this, BTMV_STOP, BtBox(333, 286, 115, 63), u"btmp3_stop_all.bmp");
+    BtAddButton(this, BTMV_NEXT, BtBox(453, 286, 115, 63), u"btmp3_ff_all.bmp");
+    BtAddButton(this, BTMV_VOLUMEDOWN, BtBox(201, 398, 89, 58), u"bluetooth_call_vol_-_all.bmp");
+    BtAddLabel(this, BTMV_VOLUME, BtBox(295, 411, 70, 34), kCentred, BTSF_VOLUME, u"");
+    BtAddButton(this, BTMV_VOLUMEUP, BtBox(371, 398, 89, 58), u"bluetooth_call_vol_+_all.bmp");
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// State, volume and timers
+
+void CBluetoothMusicView::RefreshState()
+{
+    const int summary = Status(BTV_AUDIOSTREAM);
+    if ((summary == kStopped || summary == kStreaming) && IsLayerShown(BTL_CONNECTINGAUDIO))
+        PopLayerLater(BTL_CONNECTINGAUDIO);
+    if (summary == kStreaming)
+        StopTimer(&m_nResumePeriod);
+    if (LPCWSTR text = StateText(summary))
+        SetChildText(this, BTMV_STATE, IxString(text), TRUE);
+    Redraw();
+}
+
+void CBluetoothMusicView::ShowLevel()
+{
+    SetChildText(this, BTMV_VOLUME, BtFormat("%d", m_nLevel), TRUE);
+}
+
+void CBluetoothMusicView::StepVolume(int step)
+{
+    m_nLevel = std::clamp(m_nLevel + step, 0, static_cast<int>(BTLEVEL_MAX));
+    ShowLevel();
+    if (!TimerRuns(&m_nVolumePeriod))
+        StartTimer(&m_nVolumePeriod, kVolumeMs);
+}
+
+void CBluetoothMusicView::OnTimer(UINT_PTR id)
+{
+    if (id == IxTimerId(&m_nClockPeriod)) {
+        StopTimer(&m_nClockPeriod);
+        SYSTEMTIME now{};
+        Now(&now);
+        SetChildText(this, BTMV_CLOCK, BtClockText(now), TRUE);
+        StartTimer(&m_nClockPeriod, (kSecondsPerMinute - now.wSecond) * kMsPerSecond);
+    } else if (id == IxTimerId(&m_nVolumePeriod)) {
+        if (Status(BTV_MUSICVOLUME) != m_nLevel)
+            Command(Op(BtOperation::Level), (BTLEVEL_MUSIC << kLevelShift) | m_nLevel);
+        else
+            StopTimer(&m_nVolumePeriod);
+    } else if (id == IxTimerId(&m_nResumePeriod)) {
+        StopTimer(&m_nResumePeriod);
+        PushGlobalAction(BTMV_PLAY, AEV_DEFAULT, 0);
+    }
+}
+
+void CBluetoothMusicView::ConnectAudio()
+{
+    Command(Op(BtOperation::A2dpConnect));
+    if (IsLayerShown(BTL_CONNECTINGAUDIO))
+        return;
+    if (auto* popup = new (std::nothrow) CBTMessagePopup(BTMSG_CONNECTINGAUDIO, 0))
+        popup->Show(this, BTL_CONNECTINGAUDIO, kMessageBox, -1);
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+void CBluetoothMusicView::Attach()
+{
+    IxKernel* kernel = IxGetKernel();
+    if (!kernel || m_bListening)
+        return;
+    kernel->AddListener(m_filter, this);
+    if (m_pModel)
+        kernel->Subscribe(m_pModel->GetModelId(), this);
+    for (const auto& k : kKeys)
+        kernel->Subscribe(k.key, this);
+    m_bListening = TRUE;
+    if (Status(BTV_SUMMARY) >= BTSUM_HANDSFREE) {
+        if (Status(BTV_AUDIOSTREAM) < kStopped)
+            PushGlobalAction(BTMV_CONNECTAUDIO, AEV_DEFAULT, 0);
+        if (Status(BTV_RESUMEMUSIC) != 0)
+            StartTimer(&m_nResumePeriod, kResumeMs);
+    }
+    StartTimer(&m_nClockPeriod, kFirstTickMs);
+    RefreshState();
+}
+
+void CBluetoothMusicView::Detach()
+{
+    IxKernel* kernel = IxGetKernel();
+    if (!kernel)
+        return;
+    kernel->KillTimer(this, 0);
+    if (!m_bListening)
+        return;
+    kernel->RemoveListener(m_filter, this);
+    if (m_pModel)
+        kernel->Unsubscribe(m_pModel->GetModelId(), this);
+    for (const auto& k : kKeys)
+        kernel->Unsubscribe(k.key, this);
+    m_bListening = FALSE;
+}
+
+LRESULT CBluetoothMusicView::OnEvent(int code, LPARAM param)
+{
+    switch (code) {
+    case IXEV_ATTACHED:
+        Attach();
+        break;
+    case IXEV_PAUSED:
+        m_nLevel = std::clamp(Status(BTV_MUSICVOLUME), 0, static_cast<int>(BTLEVEL_MAX));
+        ShowLevel();
+        break;
+    case IXEV_DETACHED:
+        Detach();
+        break;
+    case IXEV_TIMER:
+        OnTimer(static_cast<UINT_PTR>(param));
+        return 0;
+    default:
+        break;
+    }
+    return IxView::OnEvent(code, param);
+}
+
+int CBluetoothMusicView::OnButton(int code)
+{
+    switch (code) {
+    case BTMV_VOLUMEUP:
+    case BTMV_VOLUMEDOWN:
+        StepVolume(code == BTMV_VOLUMEUP ? 1 : -1);
+        return 0;
+    case BTMV_CONNECTAUDIO:
+        ConnectAudio();
+        return 0;
+    default:
+        break;
+    }
+    if (!AudioUsable())
+        return 0;
+    switch (code) {
+    case BTMV_PLAY:
+        Command(Op(BtOperation::Play));
+        break;
+    case BTMV_PAUSE:
+        Command(Op(BtOperation::Pause));
+        break;
+    case BTMV_PLAYPAUSE:
+        Command(Op(Status(BTV_PLAYING) == 1 ? BtOperation::Pause : BtOperation::Play));
+        break;
+    case BTMV_PREVIOUS:
+        Command(Op(BtOperation::Backward));
+        break;
+    case BTMV_NEXT:
+        Command(Op(BtOperation::Forward));
+        break;
+    case BTMV_STOP:
+        Command(Op(BtOperation::Stop));
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int CBluetoothMusicView::OnTrackKey(int code, int kind)
+{
+    for (const auto& k : kKeys) {
+        if (k.key != code)
+            continue;
+        if (kind == AEV_HOLDSTART) {
+            PushGlobalAction(k.button, AEV_DEFAULT, 0);
+            SetChildPressed(this, k.button, TRUE, TRUE);
+        } else if (kind == AEV_SHORTPRESS || kind == AEV_LONGRELEASE) {
+            SetChildPressed(this, k.button, FALSE, TRUE);
+        }
+        return 1;
+    }
+    return 0;
+}
+
+int CBluetoothMusicView::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST
+        && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
+        IxKernel::MarkUpdateAll(this);
+    if (m_pModel && code == m_pModel->GetModelId()) {
+        if (kind == static_cast<int>(BtReport::ProfileChanged) || kind == static_cast<int>(BtReport::A2dpChanged)) {
+            RefreshState();
+        } else if (kind == static_cast<int>(BtReport::LevelChanged)) {
+            if (Status(BTV_MUSICVOLUME) != m_nLevel && Status(BTV_AUDIOSTREAM) == kStreaming
+                && !TimerRuns(&m_nVolumePeriod))
+                Command(Op(BtOperation::Level), (BTLEVEL_MUSIC << kLevelShift) | m_nLevel);
+            m_pModel->SaveLastStatus(AUXSAVE_POSITION, 0);
+        }
+        return 1;
+    }
+    if (OnTrackKey(code, kind))
+        return 1;
+    if (kind == AEV_DEFAULT && std::find(std::begin(kButtons), std::end(kButtons), code) != std::end(kButtons))
+        return OnButton(code);
+    return IxView::ActionIsInvoked(code, kind, param);
+}
