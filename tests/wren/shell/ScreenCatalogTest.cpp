@@ -1,5 +1,6 @@
 #include "Source/shell/ScreenCatalog.h"
 #include "Source/base/ShellIds.h"
+#include "Source/screens/bluetooth/BluetoothMainSheet.h"
 #include "Source/screens/broadcast/RadioSheets.h"
 #include "Source/screens/settings/SettingsScreens.h"
 #include "Source/shell/StartupLists.h"
@@ -15,7 +16,7 @@ namespace {
 std::vector<CScreenEntry> EveryRow()
 {
     std::vector<CScreenEntry> rows;
-    for (CScreenTable table : {ShellScreens(), BroadcastScreens(), SettingsScreens()})
+    for (CScreenTable table : {ShellScreens(), BroadcastScreens(), SettingsScreens(), BluetoothScreens()})
         rows.insert(rows.end(), table.begin(), table.end());
     return rows;
 }
@@ -47,6 +48,8 @@ TEST(ScreenCatalog, FindsTheShellsPagesTheRadiosAndNothingForAScreenNotBuilt)
         ASSERT_NE(FindScreen(view), nullptr) << view;
         EXPECT_EQ(FindScreen(view)->nGroup, FID_GROUP_RADIO);
     }
+    ASSERT_NE(FindScreen(FID_BLUETOOTH), nullptr);
+    EXPECT_EQ(FindScreen(FID_BLUETOOTH)->nGroup, FID_GROUP_BLUETOOTH);
     EXPECT_EQ(FindScreen(FID_DMB), nullptr);
     EXPECT_EQ(FindScreen(0), nullptr);
 }
