@@ -64,6 +64,30 @@ TEST_F(BtMainSheetTest, TheCallPageComesFirstAndTheMenuBarSwitchesPages)
     EXPECT_EQ(BTP_CALL, ActivePage());
 }
 
+TEST_F(BtMainSheetTest, TheMenuBarOpensThePhonebookAndTheMusic)
+{
+    info[BTV_SUMMARY] = BTSUM_AUDIO;
+    info[BTV_AUDIOSTREAM] = 1;
+    Open();
+    const POINT phonebook = MenuAt(1);
+    Tap(phonebook.x, phonebook.y);
+    EXPECT_EQ(BTP_PHONEBOOK, ActivePage());
+    Tap(kTitleButton.x, kTitleButton.y);
+    const POINT audio = MenuAt(2);
+    Tap(audio.x, audio.y);
+    EXPECT_EQ(BTP_MUSIC, ActivePage());
+}
+
+TEST_F(BtMainSheetTest, ThePlayKeyPlaysAndOpensTheMusic)
+{
+    info[BTV_SUMMARY] = BTSUM_AUDIO;
+    info[BTV_AUDIOSTREAM] = 1;
+    Open();
+    Key(FID_EXT_BTVOICE09, AEV_DEFAULT);
+    EXPECT_EQ(BTP_MUSIC, ActivePage());
+    EXPECT_EQ((Log{"op 69"}), Sent());
+}
+
 TEST_F(BtMainSheetTest, ACallNoticeBringsTheCallPageForward)
 {
     Open();
