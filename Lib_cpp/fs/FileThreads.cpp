@@ -8,10 +8,14 @@
 #include "platform/base/Text.h"
 #include "platform/io/File.h"
 #include "platform/io/FileNotify.h"
+#include "platform/io/FolderListing.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,21 +30,6 @@ BOOL ContainsNoCase(LPCWSTR text, int length, LPCWSTR needle, int needleLength)
             return TRUE;
     }
     return FALSE;
-}
-
-// Inserts the name before the first entry that compares greater, so equal
-// names keep their arrival order.
-BOOL InsertSorted(IxStringArray& names, LPCWSTR name)
-{
-    int low = 0, high = names.Count();
-    while (low < high) {
-        const int mid = (low + high) / 2;
-        if (lstrcmpW(names.TextAt(mid), name) > 0)
-            high = mid;
-        else
-            low = mid + 1;
-    }
-    return names.InsertText(low, name);
 }
 
 } // namespace
@@ -287,9 +276,9 @@ BOOL IxScanThread::RunScan()
         PostEvent(AEV_BEGIN);
     m_visited.Clear();
     if (m_bSorted)
-        WalkSorted(root, m_nDepth);
+        WalkSorted(nullptr, 0, root, m_nDepth, 0);
     else
-        WalkUnsorted(root, m_nDepth);
+        WalkUnsorted(nullptr, 0, root, m_nDepth, 0);
     // A scan cancelled by its owner is reported by the cancel.
     if (m_bOnThread && (m_bFailed || !IsStopRequested()))
         PostEvent(AEV_COMPLETE);
@@ -362,103 +351,132 @@ void IxScanThread::ThrottledProgress()
 
 namespace {
 
-// Opens folder\*.*; INVALID_HANDLE_VALUE and *failed when the folder cannot
-// be listed for a reason other than being empty. A walk reads only the
-// names and the attribute bits; unless its mask tests the read-only bit,
-// the listing need not look up each entry for it.
-HANDLE OpenListing(const IxString& folder, DWORD attributeMask, WIN32_FIND_DATAW* data, BOOL* failed)
+// Folders a walk keeps open for opening their sub-folders relative to
+// them; deeper folders are let go once read and their sub-folders opened
+// by their unit paths, so a deep tree cannot use up the descriptors.
+constexpr int kOpenLevels = 32;
+
+// Whether a listing that failed so failed only for being empty: such a
+// folder holds nothing to take.
+BOOL IsEmptyListing(DWORD error)
 {
-    *failed = FALSE;
-    const IxString pattern = IxConcat(folder.Text(), u"*.*");
-    HANDLE find = (attributeMask & FILE_ATTRIBUTE_READONLY) ? FindFirstFileW(pattern.Text(), data)
-                                                            : FindFirstFileNamesW(pattern.Text(), data);
-    if (find == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        // An empty folder answers "not found" or "no more files".
-        *failed = error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES && error != ERROR_INVALID_DATA
-            && error != ERROR_INVALID_ACCESS;
-    }
-    return find;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES || error == ERROR_INVALID_DATA
+        || error == ERROR_INVALID_ACCESS;
+}
+
+// folder (ending in '\') followed by the name and, for a folder, a '\':
+// one block, filled once.
+IxString JoinName(const IxString& folder, std::u16string_view name, BOOL separator)
+{
+    const int length = folder.Length();
+    IxString path;
+    LPWSTR text = path.AllocBuffer(length + static_cast<int>(name.size()) + (separator ? 1 : 0));
+    if (!text)
+        return path;
+    std::memcpy(text, folder.Text(), static_cast<std::size_t>(length) * sizeof(WCHAR));
+    std::memcpy(text + length, name.data(), name.size() * sizeof(WCHAR));
+    if (separator)
+        text[length + name.size()] = u'\\';
+    return path;
 }
 
 } // namespace
 
-void IxScanThread::WalkUnsorted(const IxString& folder, int depth)
+BOOL IxScanThread::OpenFolder(platform::FolderListing& listing, const platform::FolderListing* parent,
+                              std::size_t index, const IxString& folder)
 {
-    if (!ShouldGoOn() || ReachedMaximum())
-        return;
+    // A walk reads only the names and the attribute bits; unless its mask
+    // tests the read-only bit, the listing need not look up each entry.
+    const bool readOnly = (m_dwAttributeMask & FILE_ATTRIBUTE_READONLY) != 0;
+    const DWORD error
+        = parent ? listing.OpenChild(*parent, index, folder.Text(), readOnly) : listing.Open(folder.Text(), readOnly);
+    if (error) {
+        if (!IsEmptyListing(error))
+            Fail();
+        return FALSE;
+    }
     // A folder reached again through a link is not walked twice.
-    if (!m_visited.Enter(folder.Text()))
-        return;
-    WIN32_FIND_DATAW data;
-    BOOL failed = FALSE;
-    IxStringArray folders(8);
-    HANDLE find = OpenListing(folder, m_dwAttributeMask, &data, &failed);
-    if (failed) {
-        Fail();
-        return;
-    }
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (data.dwFileAttributes & m_dwAttributeMask)
-                continue;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                if (!IxIsDotName(data.cFileName))
-                    folders.AddText(data.cFileName);
-                continue;
-            }
-            if (Matches(data.cFileName)) {
-                AddResult(IxConcat(folder.Text(), data.cFileName));
-                if (ReachedMaximum())
-                    break;
-            }
-        } while (ShouldGoOn() && FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    ThrottledProgress();
-    if (depth == 0)
-        return;
-    for (int i = 0; i < folders.Count() && ShouldGoOn() && !ReachedMaximum(); ++i)
-        WalkUnsorted(IxConcat(folder.Text(), folders.TextAt(i), u"\\"), depth - 1);
+    std::uint64_t device = 0, inode = 0;
+    return !listing.Identity(device, inode) || m_visited.Enter(device, inode);
 }
 
-void IxScanThread::WalkSorted(const IxString& folder, int depth)
+BOOL IxScanThread::Matches(std::u16string_view name) const
+{
+    WCHAR text[MAX_PATH];
+    const std::size_t length = name.size() < MAX_PATH ? name.size() : MAX_PATH - 1;
+    std::memcpy(text, name.data(), length * sizeof(WCHAR));
+    text[length] = 0;
+    return Matches(text);
+}
+
+void IxScanThread::WalkUnsorted(const platform::FolderListing* parent, std::size_t index, const IxString& folder,
+                                int depth, int level)
 {
     if (!ShouldGoOn() || ReachedMaximum())
         return;
-    if (!m_visited.Enter(folder.Text()))
+    platform::FolderListing listing;
+    if (!OpenFolder(listing, parent, index, folder))
         return;
-    WIN32_FIND_DATAW data;
-    BOOL failed = FALSE;
-    IxStringArray files(64), folders(16);
-    HANDLE find = OpenListing(folder, m_dwAttributeMask, &data, &failed);
-    if (failed) {
-        Fail();
-        return;
-    }
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (data.dwFileAttributes & m_dwAttributeMask)
-                continue;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                if (!IxIsDotName(data.cFileName))
-                    InsertSorted(folders, data.cFileName);
-            } else if (Matches(data.cFileName)) {
-                InsertSorted(files, data.cFileName);
-            }
-        } while (ShouldGoOn() && FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    if (files.Count() > 0) {
-        IxLockGuard hold(m_resultLock);
-        for (int i = 0; i < files.Count() && m_arrResults.Count() < m_nMaximum; ++i)
-            m_arrResults.Add(IxConcat(folder.Text(), files.TextAt(i)));
+    std::vector<std::uint32_t> folders;
+    for (std::uint32_t i = 0; i < listing.Count() && ShouldGoOn(); ++i) {
+        const DWORD attributes = listing.Attributes(i);
+        if (attributes & m_dwAttributeMask)
+            continue;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            folders.push_back(i);
+        } else if (Matches(listing.Name(i))) {
+            AddResult(JoinName(folder, listing.Name(i), FALSE));
+            if (ReachedMaximum())
+                break;
+        }
     }
     ThrottledProgress();
     if (depth == 0)
         return;
-    for (int i = 0; i < folders.Count() && ShouldGoOn() && !ReachedMaximum(); ++i)
-        WalkSorted(IxConcat(folder.Text(), folders.TextAt(i), u"\\"), depth - 1);
+    if (level >= kOpenLevels)
+        listing.CloseFolder();
+    for (std::size_t k = 0; k < folders.size() && ShouldGoOn() && !ReachedMaximum(); ++k)
+        WalkUnsorted(&listing, folders[k], JoinName(folder, listing.Name(folders[k]), TRUE), depth - 1, level + 1);
+}
+
+void IxScanThread::WalkSorted(const platform::FolderListing* parent, std::size_t index, const IxString& folder,
+                              int depth, int level)
+{
+    if (!ShouldGoOn() || ReachedMaximum())
+        return;
+    platform::FolderListing listing;
+    if (!OpenFolder(listing, parent, index, folder))
+        return;
+    std::vector<std::uint32_t> files, folders;
+    for (std::uint32_t i = 0; i < listing.Count() && ShouldGoOn(); ++i) {
+        const DWORD attributes = listing.Attributes(i);
+        if (attributes & m_dwAttributeMask)
+            continue;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            folders.push_back(i);
+        else if (Matches(listing.Name(i)))
+            files.push_back(i);
+    }
+    // In name order as lstrcmpW compares (UTF-16 units), equal names in
+    // listing order. The listing comes in UTF-8 order, which is the same
+    // unless names reach beyond U+FFFF: usually nothing moves.
+    const auto byName = [&listing](std::uint32_t a, std::uint32_t b) { return listing.Name(a) < listing.Name(b); };
+    if (!std::is_sorted(files.begin(), files.end(), byName))
+        std::stable_sort(files.begin(), files.end(), byName);
+    if (!std::is_sorted(folders.begin(), folders.end(), byName))
+        std::stable_sort(folders.begin(), folders.end(), byName);
+    if (!files.empty()) {
+        IxLockGuard hold(m_resultLock);
+        for (std::size_t k = 0; k < files.size() && m_arrResults.Count() < m_nMaximum; ++k)
+            m_arrResults.Add(JoinName(folder, listing.Name(files[k]), FALSE));
+    }
+    ThrottledProgress();
+    if (depth == 0)
+        return;
+    if (level >= kOpenLevels)
+        listing.CloseFolder();
+    for (std::size_t k = 0; k < folders.size() && ShouldGoOn() && !ReachedMaximum(); ++k)
+        WalkSorted(&listing, folders[k], JoinName(folder, listing.Name(folders[k]), TRUE), depth - 1, level + 1);
 }
 
 // ---------------------------------------------------------------------------

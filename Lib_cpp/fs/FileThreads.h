@@ -18,6 +18,12 @@
 #include "platform/os/Sync.h"
 
 #include <atomic>
+#include <cstddef>
+#include <string_view>
+
+namespace platform {
+class FolderListing;
+}
 
 // Events of the copy job.
 enum : WORD {
@@ -145,9 +151,18 @@ public:
 
 private:
     BOOL RunScan();
-    void WalkUnsorted(const IxString& folder, int depth);
-    void WalkSorted(const IxString& folder, int depth);
+    // Opens the folder (entry index of the parent's listing, or by its path
+    // when there is no parent) into listing. FALSE when it holds nothing to
+    // walk: empty, failed (the scan fails) or entered before.
+    BOOL OpenFolder(platform::FolderListing& listing, const platform::FolderListing* parent, std::size_t index,
+                    const IxString& folder);
+    // level: how many folders above this one the walk holds.
+    void WalkUnsorted(const platform::FolderListing* parent, std::size_t index, const IxString& folder, int depth,
+                      int level);
+    void WalkSorted(const platform::FolderListing* parent, std::size_t index, const IxString& folder, int depth,
+                    int level);
     BOOL Matches(LPCWSTR name) const;
+    BOOL Matches(std::u16string_view name) const;
     BOOL ReachedMaximum();
     void AddResult(const IxString& path);
     void ThrottledProgress();

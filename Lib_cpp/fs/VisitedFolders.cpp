@@ -11,6 +11,11 @@ BOOL IxVisitedFolders::Enter(LPCWSTR path)
     // the failure as before.
     if (!platform::UnitFileIdentity(path, device, inode))
         return TRUE;
+    return Enter(device, inode);
+}
+
+BOOL IxVisitedFolders::Enter(std::uint64_t device, std::uint64_t inode)
+{
     try {
         return m_seen.emplace(device, inode).second ? TRUE : FALSE;
     } catch (const std::bad_alloc&) {

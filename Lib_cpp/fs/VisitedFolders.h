@@ -16,6 +16,8 @@ public:
     // for a path that does not resolve, whose listing then fails); FALSE
     // when it was entered before.
     BOOL Enter(LPCWSTR path);
+    // The same for a folder known by its device and inode.
+    BOOL Enter(std::uint64_t device, std::uint64_t inode);
     void Clear() { m_seen.clear(); }
 
 private:

@@ -23,168 +23,33 @@ using namespace platform;
 using namespace platform::fileimpl;
 
 namespace platform::fileimpl {
-namespace {
 
-// ---- search ----
+// ---- the names of a folder ----
 
-class FindObject : public KernelObject {
-public:
-    struct Entry {
-        std::string name; // UTF-8, as on disk
-        std::u16string wide;
-        unsigned char type = DT_UNKNOWN; // as the folder listing gave it
-    };
-
-    ~FindObject() override { CloseFolder(); }
-
-    // Fills data with the next entry that still exists and is a file or a
-    // folder inside the root. The folder is let go once the last entry has
-    // been read, so an unclosed search keeps no descriptor.
-    bool Next(WIN32_FIND_DATAW* data)
-    {
-        std::lock_guard guard(lock);
-        bool found = false;
-        while (!found && next < entries.size()) {
-            found = Fill(entries[next++], data);
-            // An entry that could not be read may carry bits.
-            provedPlain = provedPlain && found;
-        }
-        if (next >= entries.size()) {
-            if (!proofToken.empty() && provedPlain)
-                ConfirmPlain();
-            CloseFolder();
-        }
-        return found;
-    }
-
-    std::string root;
-    std::string folder;
-    // The folder, open: its entries are looked up by name in it rather than
-    // along the whole path (-1: by path).
-    int folderFd = -1;
-    std::vector<Entry> entries;
-    // Names and attribute bits only: no sizes, no times, no read-only bit
-    // of a file; plain files and folders typed by the listing are not
-    // looked up.
-    bool namesOnly = false;
-    // The folder's plain marker was set: no entry's stored bits are read.
-    bool plain = false;
-    // This listing's token in the plain marker (empty: not proving), and
-    // whether every entry so far was read and had no stored bits.
-    std::string proofToken;
-    bool provedPlain = true;
-
-private:
-    // Turns this listing's token into the plain marker, unless a writer
-    // removed the token since the listing began (the replace then fails).
-    void ConfirmPlain()
-    {
-        char value[64];
-        const ssize_t n = fgetxattr(folderFd, kPlainMarkerName, value, sizeof value);
-        if (n == static_cast<ssize_t>(proofToken.size()) && proofToken.compare(0, proofToken.size(), value, n) == 0)
-            fsetxattr(folderFd, kPlainMarkerName, "1", 1, XATTR_REPLACE);
-    }
-
-    void CloseFolder()
-    {
-        if (folderFd >= 0)
-            close(folderFd);
-        folderFd = -1;
-    }
-
-    DWORD StoredOf(const Entry& entry)
-    {
-        if (plain)
-            return 0;
-        const DWORD stored = ReadStoredAttributesAt(folderFd, folder, entry.name);
-        if (stored)
-            provedPlain = false;
-        return stored;
-    }
-
-    bool Fill(const Entry& entry, WIN32_FIND_DATAW* data)
-    {
-        if (namesOnly && (entry.type == DT_REG || entry.type == DT_DIR)) {
-            const DWORD stored = StoredOf(entry);
-            *data = WIN32_FIND_DATAW{};
-            if (entry.type == DT_DIR)
-                data->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY | (stored & kSettableAttributes);
-            else
-                data->dwFileAttributes
-                    = (stored & kStoredAttributes) ? (stored & kStoredAttributes) : FILE_ATTRIBUTE_NORMAL;
-            CopyName(entry, data);
-            return true;
-        }
-        // One statx gives the type, size and times of a plain entry; only a
-        // link needs more.
-        struct statx sx;
-        const int rc = folderFd >= 0
-            ? statx(folderFd, entry.name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx)
-            : statx(AT_FDCWD, Join(folder, entry.name).c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME,
-                    &sx);
-        if (rc != 0)
-            return false;
-        struct stat st {};
-        st.st_mode = sx.stx_mode;
-        st.st_size = static_cast<off_t>(sx.stx_size);
-        Times times = TimesOf(sx);
-        DWORD stored = 0;
-        if (S_ISLNK(st.st_mode)) {
-            std::string real;
-            if (!RealPath(Join(folder, entry.name), real) || !InsideDrive(real, root) || stat(real.c_str(), &st) != 0)
-                return false;
-            if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-                return false;
-            if (!TimesOfPath(real, times))
-                return false;
-            stored = ReadStoredAttributes(real);
-        } else {
-            if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-                return false;
-            stored = namesOnly ? StoredOf(entry) : ReadStoredAttributesAt(folderFd, folder, entry.name);
-        }
-        *data = WIN32_FIND_DATAW{};
-        data->dwFileAttributes = AttributesOf(st, stored);
-        data->ftCreationTime = times.creation;
-        data->ftLastAccessTime = times.access;
-        data->ftLastWriteTime = times.write;
-        if (S_ISREG(st.st_mode)) {
-            const auto size = static_cast<std::uint64_t>(st.st_size);
-            data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-            data->nFileSizeLow = static_cast<DWORD>(size);
-        }
-        CopyName(entry, data);
-        if (namesOnly) {
-            // A looked-up entry gives what a typed one would.
-            const DWORD attributes = data->dwFileAttributes;
-            *data = WIN32_FIND_DATAW{};
-            data->dwFileAttributes = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? attributes
-                : (attributes & kStoredAttributes)                           ? (attributes & kStoredAttributes)
-                                                                             : FILE_ATTRIBUTE_NORMAL;
-            CopyName(entry, data);
-        }
-        return true;
-    }
-
-    static void CopyName(const Entry& entry, WIN32_FIND_DATAW* data)
-    {
-        const std::size_t length = std::min<std::size_t>(entry.wide.size(), MAX_PATH - 1);
-        std::copy_n(entry.wide.begin(), length, data->cFileName);
-    }
-
-    std::mutex lock;
-    std::size_t next = 0;
-};
-
-// Reads the names of the open folder that match the pattern ("." and "..",
-// names that no unit path could open again, and at the root everything but
-// the unit's drives never). A read that fails part-way ends the list, as the end of the
-// folder would.
-// *all tells whether every listable name matched.
-void ListFolder(int fd, std::u16string_view pattern, bool drivesOnly, std::vector<FindObject::Entry>& entries,
-                bool* all)
+void FolderNames::Clear()
 {
-    *all = true;
+    m_names.clear();
+    m_utf8.clear();
+    m_wide.clear();
+}
+
+void FolderNames::Append(std::string_view name, std::u16string_view wide, unsigned char type)
+{
+    m_names.push_back({static_cast<std::uint32_t>(m_utf8.size()), static_cast<std::uint32_t>(name.size()),
+                       static_cast<std::uint32_t>(m_wide.size()), static_cast<std::uint32_t>(wide.size()), type});
+    m_utf8.append(name);
+    m_utf8.push_back('\0');
+    m_wide.append(wide);
+}
+
+void FolderNames::Add(std::string_view name)
+{
+    Append(name, FromUtf8(name), DT_UNKNOWN);
+}
+
+void FolderNames::Read(int fd, bool drivesOnly)
+{
+    Clear();
     alignas(8) char buffer[32 * 1024];
     for (;;) {
         const ssize_t n = getdents64(fd, buffer, sizeof buffer);
@@ -196,16 +61,23 @@ void ListFolder(int fd, std::u16string_view pattern, bool drivesOnly, std::vecto
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
             at += entry->d_reclen;
             const std::string_view name = entry->d_name;
-            std::u16string wide;
-            if (entry->d_ino == 0 || !ListableName(name, &wide) || (drivesOnly && !IsUnitDrive(wide)))
+            if (entry->d_ino == 0 || !ListableName(name, &m_scratch) || (drivesOnly && !IsUnitDrive(m_scratch)))
                 continue;
-            if (MatchesPattern(wide, pattern))
-                entries.push_back({std::string(name), std::move(wide), entry->d_type});
-            else
-                *all = false;
+            Append(name, m_scratch, entry->d_type);
         }
     }
 }
+
+void FolderNames::SortByName()
+{
+    std::sort(m_names.begin(), m_names.end(), [this](const Name& a, const Name& b) {
+        return std::string_view(m_utf8.data() + a.at8, a.size8) < std::string_view(m_utf8.data() + b.at8, b.size8);
+    });
+}
+
+// ---- the attribute bits of a listing's entries ----
+
+namespace {
 
 // A token no other listing holds at the same time: the process and a count.
 std::string NewProofToken()
@@ -216,6 +88,190 @@ std::string NewProofToken()
     return token;
 }
 
+DWORD StoredOf(ListingState& listing, const char* name)
+{
+    if (listing.plain)
+        return 0;
+    const DWORD stored = ReadStoredAttributesAt(listing.folderFd, listing.folder, name);
+    if (stored)
+        listing.provedPlain = false;
+    return stored;
+}
+
+// What a names-only listing reports of an entry whatever its type.
+DWORD NamesOnlyAttributes(DWORD attributes)
+{
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return attributes;
+    return (attributes & kStoredAttributes) ? (attributes & kStoredAttributes) : FILE_ATTRIBUTE_NORMAL;
+}
+
+} // namespace
+
+void ListingState::BeginProof()
+{
+    if (!namesOnly)
+        return;
+    char value[64];
+    const ssize_t n = fgetxattr(folderFd, kPlainMarkerName, value, sizeof value);
+    plain = n == 1 && value[0] == '1';
+    if (!plain) {
+        std::string token = NewProofToken();
+        if (fsetxattr(folderFd, kPlainMarkerName, token.data(), token.size(), 0) == 0)
+            proofToken = std::move(token);
+    }
+}
+
+void ListingState::EndProof()
+{
+    if (proofToken.empty() || !provedPlain || folderFd < 0)
+        return;
+    char value[64];
+    const ssize_t n = fgetxattr(folderFd, kPlainMarkerName, value, sizeof value);
+    if (n == static_cast<ssize_t>(proofToken.size()) && proofToken.compare(0, proofToken.size(), value, n) == 0)
+        fsetxattr(folderFd, kPlainMarkerName, "1", 1, XATTR_REPLACE);
+}
+
+bool ReadEntry(ListingState& listing, const char* name, unsigned char type, EntryFacts& facts)
+{
+    facts = EntryFacts{};
+    if (listing.namesOnly && (type == DT_REG || type == DT_DIR)) {
+        const DWORD stored = StoredOf(listing, name);
+        facts.attributes = type == DT_DIR  ? FILE_ATTRIBUTE_DIRECTORY | (stored & kSettableAttributes)
+            : (stored & kStoredAttributes) ? (stored & kStoredAttributes)
+                                           : FILE_ATTRIBUTE_NORMAL;
+        return true;
+    }
+    // One statx gives the type, size and times of a plain entry; only a
+    // link needs more.
+    struct statx sx;
+    const int rc = listing.folderFd >= 0
+        ? statx(listing.folderFd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx)
+        : statx(AT_FDCWD, Join(listing.folder, name).c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME,
+                &sx);
+    if (rc != 0)
+        return false;
+    struct stat st {};
+    st.st_mode = sx.stx_mode;
+    st.st_size = static_cast<off_t>(sx.stx_size);
+    facts.times = TimesOf(sx);
+    DWORD stored = 0;
+    if (S_ISLNK(st.st_mode)) {
+        std::string real;
+        if (!RealPath(Join(listing.folder, name), real) || !InsideDrive(real, listing.root)
+            || stat(real.c_str(), &st) != 0)
+            return false;
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            return false;
+        if (!TimesOfPath(real, facts.times))
+            return false;
+        stored = ReadStoredAttributes(real);
+    } else {
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            return false;
+        stored = listing.namesOnly ? StoredOf(listing, name)
+                                   : ReadStoredAttributesAt(listing.folderFd, listing.folder, name);
+    }
+    facts.attributes = AttributesOf(st, stored);
+    if (S_ISREG(st.st_mode))
+        facts.size = static_cast<std::uint64_t>(st.st_size);
+    if (listing.namesOnly) {
+        // A looked-up entry gives what a typed one would.
+        facts = EntryFacts{NamesOnlyAttributes(facts.attributes), Times{}, 0};
+    }
+    return true;
+}
+
+bool MatchesEverything(std::u16string_view pattern)
+{
+    return pattern == u"*" || pattern == u"*.*";
+}
+
+DWORD OpenListingFolder(const std::vector<std::string>& components, bool namesOnly, ListingState& listing)
+{
+    Resolved r;
+    const DWORD error = ResolveComponents(components, true, r);
+    if (error && error != ERROR_FILE_NOT_FOUND)
+        return error;
+    if (error || !S_ISDIR(r.st.st_mode))
+        return ERROR_PATH_NOT_FOUND;
+    // The folder is opened once: its names are read from it and its
+    // entries looked up in it.
+    listing = ListingState{};
+    listing.folderFd = open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing.folderFd < 0)
+        return ErrorFromErrno(errno);
+    listing.root = r.root;
+    listing.folder = r.host;
+    listing.namesOnly = namesOnly;
+    listing.BeginProof();
+    return ERROR_SUCCESS;
+}
+
+} // namespace platform::fileimpl
+
+namespace platform::fileimpl {
+namespace {
+
+// ---- search ----
+
+class FindObject : public KernelObject {
+public:
+    ~FindObject() override { CloseFolder(); }
+
+    // Fills data with the next entry that still exists and is a file or a
+    // folder inside the root. The folder is let go once the last entry has
+    // been read, so an unclosed search keeps no descriptor.
+    bool Next(WIN32_FIND_DATAW* data)
+    {
+        std::lock_guard guard(lock);
+        bool found = false;
+        while (!found && next < order.size()) {
+            found = Fill(order[next++], data);
+            // An entry that could not be read may carry bits.
+            listing.provedPlain = listing.provedPlain && found;
+        }
+        if (next >= order.size()) {
+            listing.EndProof();
+            CloseFolder();
+        }
+        return found;
+    }
+
+    ListingState listing;
+    FolderNames names;
+    // The names that match the pattern, by index into names.
+    std::vector<std::uint32_t> order;
+
+private:
+    void CloseFolder()
+    {
+        if (listing.folderFd >= 0)
+            close(listing.folderFd);
+        listing.folderFd = -1;
+    }
+
+    bool Fill(std::uint32_t i, WIN32_FIND_DATAW* data)
+    {
+        EntryFacts facts;
+        if (!ReadEntry(listing, names.Utf8(i), names.Type(i), facts))
+            return false;
+        *data = WIN32_FIND_DATAW{};
+        data->dwFileAttributes = facts.attributes;
+        data->ftCreationTime = facts.times.creation;
+        data->ftLastAccessTime = facts.times.access;
+        data->ftLastWriteTime = facts.times.write;
+        data->nFileSizeHigh = static_cast<DWORD>(facts.size >> 32);
+        data->nFileSizeLow = static_cast<DWORD>(facts.size);
+        const std::u16string_view wide = names.Wide(i);
+        std::copy_n(wide.begin(), std::min<std::size_t>(wide.size(), MAX_PATH - 1), data->cFileName);
+        return true;
+    }
+
+    std::mutex lock;
+    std::size_t next = 0;
+};
+
 HANDLE FindFirst(LPCWSTR pattern, WIN32_FIND_DATAW* data, bool namesOnly)
 {
     if (!pattern || !data)
@@ -224,51 +280,32 @@ HANDLE FindFirst(LPCWSTR pattern, WIN32_FIND_DATAW* data, bool namesOnly)
     if (const DWORD error = ParsePath(pattern, true, parsed))
         return Fail(error, INVALID_HANDLE_VALUE);
     auto find = std::make_shared<FindObject>();
-    Resolved r;
     if (parsed.components.empty() || parsed.trailingSeparator || !HasWildcards(parsed.last)) {
         // One name (or, with a trailing '\', the folder that the path names).
+        Resolved r;
         if (const DWORD error = ResolveComponents(parsed.components, true, r))
             return Fail(error, INVALID_HANDLE_VALUE);
         if (r.isRoot || (parsed.trailingSeparator && !S_ISDIR(r.st.st_mode)))
             return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
-        find->folder = r.parent;
-        find->folderFd = open(r.parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        find->entries.push_back({r.leaf, FromUtf8(r.leaf)});
+        find->listing.root = r.root;
+        find->listing.folder = r.parent;
+        find->listing.folderFd = open(r.parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        find->names.Add(r.leaf);
+        find->order.push_back(0);
     } else {
-        std::vector<std::string> folder(parsed.components.begin(), parsed.components.end() - 1);
-        const DWORD error = ResolveComponents(folder, true, r);
-        if (error && error != ERROR_FILE_NOT_FOUND)
+        const std::vector<std::string> folder(parsed.components.begin(), parsed.components.end() - 1);
+        if (const DWORD error = OpenListingFolder(folder, namesOnly, find->listing))
             return Fail(error, INVALID_HANDLE_VALUE);
-        if (error || !S_ISDIR(r.st.st_mode))
-            return Fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
-        // The folder is opened once: its names are read from it and its
-        // entries looked up in it.
-        find->folderFd = open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (find->folderFd < 0)
-            return Fail(ErrorFromErrno(errno), INVALID_HANDLE_VALUE);
-        find->namesOnly = namesOnly;
-        if (namesOnly) {
-            // The marker is read, or this listing's token put in its place,
-            // before the names are read: a writer that gives an entry bits
-            // after this point removes it.
-            char value[64];
-            const ssize_t n = fgetxattr(find->folderFd, kPlainMarkerName, value, sizeof value);
-            find->plain = n == 1 && value[0] == '1';
-            if (!find->plain) {
-                std::string token = NewProofToken();
-                if (fsetxattr(find->folderFd, kPlainMarkerName, token.data(), token.size(), 0) == 0)
-                    find->proofToken = std::move(token);
-            }
+        find->names.Read(find->listing.folderFd, folder.empty());
+        find->names.SortByName();
+        const bool everything = MatchesEverything(parsed.last);
+        for (std::uint32_t i = 0; i < find->names.Count(); ++i) {
+            if (everything || MatchesPattern(find->names.Wide(i), parsed.last))
+                find->order.push_back(i);
         }
-        bool all = true;
-        ListFolder(find->folderFd, parsed.last, folder.empty(), find->entries, &all);
-        if (!all)
-            find->proofToken.clear(); // what was not listed was not read
-        std::sort(find->entries.begin(), find->entries.end(),
-                  [](const FindObject::Entry& a, const FindObject::Entry& b) { return a.name < b.name; });
-        find->folder = r.host;
+        if (find->order.size() != find->names.Count())
+            find->listing.proofToken.clear(); // what was not listed was not read
     }
-    find->root = r.root;
     if (!find->Next(data))
         return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
     HANDLE handle = RegisterObject(find);

@@ -87,7 +87,7 @@ DWORD Resolve(LPCWSTR path, bool mustExist, Resolved& out);
 // ---- attributes ----
 
 DWORD ReadStoredAttributes(const std::string& path);
-DWORD ReadStoredAttributesAt(int folderFd, const std::string& folder, const std::string& name);
+DWORD ReadStoredAttributesAt(int folderFd, const std::string& folder, const char* name);
 void ForgetPlainFolder(const std::string& path);
 bool WriteStoredAttributes(int fd, const std::string& path, DWORD bits);
 DWORD AttributesOf(const struct stat& st, DWORD stored);
@@ -103,6 +103,95 @@ struct Times {
 
 Times TimesOf(const struct statx& sx);
 bool TimesOfPath(const std::string& path, Times& times);
+
+// ---- folder listings ----
+
+// The names of one folder read in one pass: each kept once, UTF-8 as on
+// disk (zero-terminated) and UTF-16 as unit paths give it, in two buffers
+// the next read reuses.
+class FolderNames {
+public:
+    // Reads the listable names of the open folder (at the unit's root only
+    // its drives); "." and ".." are never listed. A read that fails
+    // part-way ends the list, as the end of the folder would.
+    void Read(int fd, bool drivesOnly);
+    // Adds one name as given (its type unknown).
+    void Add(std::string_view name);
+    void Clear();
+    // Orders the names by their UTF-8 bytes.
+    void SortByName();
+
+    std::size_t Count() const { return m_names.size(); }
+    const char* Utf8(std::size_t i) const { return m_utf8.data() + m_names[i].at8; }
+    std::u16string_view Wide(std::size_t i) const
+    {
+        return std::u16string_view(m_wide.data() + m_names[i].at16, m_names[i].size16);
+    }
+    // The type the folder's listing gave (DT_REG, DT_DIR, DT_LNK, ...).
+    unsigned char Type(std::size_t i) const { return m_names[i].type; }
+
+private:
+    struct Name {
+        std::uint32_t at8, size8, at16, size16;
+        unsigned char type;
+    };
+    void Append(std::string_view name, std::u16string_view wide, unsigned char type);
+
+    std::vector<Name> m_names;
+    std::string m_utf8;
+    std::u16string m_wide;
+    std::u16string m_scratch;
+};
+
+// What a listing of one open folder knows while it reads the attribute
+// bits of its entries.
+struct ListingState {
+    std::string root;   // real path of the unit's root
+    std::string folder; // real path of the folder
+    // The folder, open: its entries are looked up by name in it rather than
+    // along the whole path (-1: by path).
+    int folderFd = -1;
+    // Names and attribute bits only: no sizes, no times, no read-only bit
+    // of a file; plain files and folders typed by the listing are not
+    // looked up.
+    bool namesOnly = false;
+    // The folder's plain marker was set: no entry's stored bits are read.
+    bool plain = false;
+    // This listing's token in the plain marker (empty: not proving), and
+    // whether every entry so far was read and had no stored bits.
+    std::string proofToken;
+    bool provedPlain = true;
+
+    // Reads the plain marker, or puts this listing's token in its place,
+    // before the names are read: a writer that gives an entry bits after
+    // this point removes it.
+    void BeginProof();
+    // Turns this listing's token into the plain marker when every entry was
+    // read without stored bits, unless a writer removed the token since the
+    // listing began (the replace then fails).
+    void EndProof();
+};
+
+// What a search reports of one entry besides its name.
+struct EntryFacts {
+    DWORD attributes = 0;
+    Times times;
+    std::uint64_t size = 0;
+};
+
+// Whether a search pattern matches every name ("*" and "*.*").
+bool MatchesEverything(std::u16string_view pattern);
+
+// Resolves the folder of the path's components, opens it for listing into
+// listing (whose previous state it drops) and, for a names-only listing,
+// begins its proof. ERROR_PATH_NOT_FOUND when it is missing or not a
+// folder; the resolution's or the open's error otherwise.
+DWORD OpenListingFolder(const std::vector<std::string>& components, bool namesOnly, ListingState& listing);
+
+// Reads the entry name (of the listing's type) of the listing's folder as a
+// search reports it. False when it is gone, is neither a file nor a folder,
+// or is a link that leads outside the drives: a search leaves it out.
+bool ReadEntry(ListingState& listing, const char* name, unsigned char type, EntryFacts& facts);
 
 // ---- open files and their share modes ----
 

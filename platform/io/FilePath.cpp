@@ -119,9 +119,22 @@ namespace platform::fileimpl {
 // names are neither listed nor matched.
 bool ListableName(std::string_view name, std::u16string* wide)
 {
+    if (name.empty() || name.size() > kMaxNameBytes || name == "." || name == "..")
+        return false;
+    // Most names are plain ASCII: each byte is its own character, so the
+    // checks need no conversion and the round trip cannot change the name.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (const char c : name) {
+            if (c < 0x20 || std::string_view("\\/:*?<>\"|").find(c) != std::string_view::npos)
+                return false;
+        }
+        if (wide)
+            wide->assign(name.begin(), name.end());
+        return true;
+    }
     std::u16string text = FromUtf8(name);
-    if (name.empty() || name.size() > kMaxNameBytes || name == "." || name == ".." || ToUtf8(text) != name
-        || text.find_first_of(u"\\/") != std::u16string::npos || CheckName(text, false) != ERROR_SUCCESS)
+    if (ToUtf8(text) != name || text.find_first_of(u"\\/") != std::u16string::npos
+        || CheckName(text, false) != ERROR_SUCCESS)
         return false;
     if (wide)
         *wide = std::move(text);
@@ -390,13 +403,12 @@ std::atomic<bool> g_noGetxattrat{kGetxattrat < 0};
 
 namespace platform::fileimpl {
 
-DWORD ReadStoredAttributesAt(int folderFd, const std::string& folder, const std::string& name)
+DWORD ReadStoredAttributesAt(int folderFd, const std::string& folder, const char* name)
 {
     if (folderFd >= 0 && !g_noGetxattrat.load(std::memory_order_relaxed)) {
         char text[16];
         XattrArgs args{reinterpret_cast<std::uintptr_t>(text), sizeof text - 1, 0};
-        const long n
-            = syscall(kGetxattrat, folderFd, name.c_str(), AT_SYMLINK_NOFOLLOW, kAttributeName, &args, sizeof args);
+        const long n = syscall(kGetxattrat, folderFd, name, AT_SYMLINK_NOFOLLOW, kAttributeName, &args, sizeof args);
         if (n > 0) {
             text[n] = 0;
             return static_cast<DWORD>(std::strtoul(text, nullptr, 10));
