@@ -22,17 +22,15 @@ IxStringData* IxString::NewBlock(std::size_t n)
         IxRecordNoMemory();
         return nullptr;
     }
-    auto* block = new (std::nothrow) IxStringData;
-    if (!block) {
+    // The header and the characters in one allocation: a string costs one
+    // trip to the heap, not two.
+    void* memory = std::malloc(sizeof(IxStringData) + (n + 1) * sizeof(WCHAR));
+    if (!memory) {
         IxRecordNoMemory();
         return nullptr;
     }
-    block->m_pszData = static_cast<LPWSTR>(std::malloc((n + 1) * sizeof(WCHAR)));
-    if (!block->m_pszData) {
-        delete block;
-        IxRecordNoMemory();
-        return nullptr;
-    }
+    auto* block = new (memory) IxStringData;
+    block->m_pszData = reinterpret_cast<LPWSTR>(block + 1);
     block->m_nSize = static_cast<int>(n);
     block->m_pszData[n] = 0;
     return block;
@@ -50,8 +48,8 @@ void IxString::FreeBlock(IxStringData* block) noexcept
 {
     if (block->m_bStatic)
         return;
-    std::free(block->m_pszData);
-    delete block;
+    block->~IxStringData();
+    std::free(block);
 }
 
 void IxString::Replace(IxStringData* block) noexcept

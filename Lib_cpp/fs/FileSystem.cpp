@@ -46,11 +46,21 @@ BOOL SameFolderPart(LPCWSTR a, int length, LPCWSTR b)
 
 IxString IxConcat(LPCWSTR a, LPCWSTR b, LPCWSTR c)
 {
-    IxString out(a);
-    if (b)
-        out.Append(b, lstrlenW(b));
-    if (c)
-        out.Append(c, lstrlenW(c));
+    if (!b && !c)
+        return IxString(a);
+    // One block of the whole length, filled once.
+    const int la = lstrlenW(a), lb = b ? lstrlenW(b) : 0, lc = c ? lstrlenW(c) : 0;
+    IxString out;
+    LPWSTR text = out.AllocBuffer(la + lb + lc);
+    if (!text)
+        return out;
+    if (la)
+        std::memcpy(text, a, static_cast<std::size_t>(la) * sizeof(WCHAR));
+    if (lb)
+        std::memcpy(text + la, b, static_cast<std::size_t>(lb) * sizeof(WCHAR));
+    if (lc)
+        std::memcpy(text + la + lb, c, static_cast<std::size_t>(lc) * sizeof(WCHAR));
+    text[la + lb + lc] = 0;
     return out;
 }
 
