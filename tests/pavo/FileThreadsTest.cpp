@@ -361,6 +361,45 @@ TEST_F(FileThreadsTest, WalksNeverEnterTheSameFolderTwice)
     files.GetJob()->Reset(IXJOB_DELETE);
 }
 
+// The sorted walk orders names by their UTF-16 units, as lstrcmpW does,
+// where that differs from the bytes on disk (a name beyond U+FFFF against
+// one above U+E000), and reaches files far below the folders it keeps open.
+TEST_F(FileThreadsTest, SortedWalkOrdersByUnitsAndReachesDeepFolders)
+{
+    Write("HDD/Names/\xEF\xBC\xA1.mp3");     // U+FF21, first on disk
+    Write("HDD/Names/\xF0\x9F\x8E\xB5.mp3"); // U+1F3B5, a surrogate pair
+    Write("HDD/Names/z.mp3");
+    std::string deep = "HDD/Names";
+    for (int level = 0; level < 40; ++level)
+        deep += "/d";
+    Write(deep + "/deep.mp3");
+    const LPCWSTR mp3[] = {u"mp3"};
+    for (BOOL sorted : {TRUE, FALSE}) {
+        SCOPED_TRACE(sorted);
+        IxFinalThread<IxScanThread> scan(100, nullptr, 0);
+        scan.SetSorted(sorted);
+        ASSERT_TRUE(scan.Scan(u"\\HDD\\Names", mp3, 1, -1, -1));
+        std::vector<std::string> found;
+        {
+            IxLockGuard hold(scan.ResultLock());
+            for (int i = 0; i < scan.GetResults().Count(); ++i)
+                found.push_back(Utf8(scan.GetResults().TextAt(i)));
+        }
+        ASSERT_EQ(found.size(), 4u);
+        std::string deepest = "\\" + deep + "/deep.mp3";
+        std::replace(deepest.begin(), deepest.end(), '/', '\\');
+        EXPECT_EQ(found.back(), deepest); // a folder's files come before its sub-folders'
+        std::vector<std::string> firstThree(found.begin(), found.begin() + 3);
+        const std::vector<std::string> byUnits{"\\HDD\\Names\\z.mp3", "\\HDD\\Names\\\xF0\x9F\x8E\xB5.mp3",
+                                               "\\HDD\\Names\\\xEF\xBC\xA1.mp3"};
+        if (!sorted) // the listing's own order: compare as sets
+            std::sort(firstThree.begin(), firstThree.end(), [&](const std::string& a, const std::string& b) {
+                return std::find(byUnits.begin(), byUnits.end(), a) < std::find(byUnits.begin(), byUnits.end(), b);
+            });
+        EXPECT_EQ(firstThree, byUnits);
+    }
+}
+
 TEST_F(ScanTest, ThreadReportsBeginThrottledProgressAndCompletion)
 {
     platform::ManualClock clock;
