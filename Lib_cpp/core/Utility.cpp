@@ -125,12 +125,17 @@ BOOL IxShellExecute(LPCWSTR file, LPCWSTR parameters, BOOL show)
 int IxCompareNoCase(LPCWSTR a, LPCWSTR b, int length)
 {
     for (int i = 0; i < length; ++i) {
+        // Equal characters need no folding: texts compared this way are
+        // mostly the same (paths against their folder).
+        if (a[i] == b[i]) {
+            if (a[i] == 0)
+                break;
+            continue;
+        }
         const WCHAR ca = platform::FoldCase(a[i]);
         const WCHAR cb = platform::FoldCase(b[i]);
         if (ca != cb)
             return ca < cb ? -1 : 1;
-        if (ca == 0)
-            break;
     }
     return 0;
 }

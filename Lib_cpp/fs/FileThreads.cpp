@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -221,6 +222,8 @@ IxScanThread::IxScanThread(int growth, IxNotifyTarget* target, DWORD attributeMa
 {
 }
 
+IxScanThread::~IxScanThread() = default;
+
 void IxScanThread::SetKeyword(LPCWSTR keyword)
 {
     m_strKeyword.Assign(keyword && keyword[0] ? keyword : nullptr);
@@ -279,6 +282,9 @@ BOOL IxScanThread::RunScan()
         WalkSorted(nullptr, 0, root, m_nDepth, 0);
     else
         WalkUnsorted(nullptr, 0, root, m_nDepth, 0);
+    // The folders are let go; the buffers stay for the next scan.
+    for (auto& listing : m_listings)
+        listing->CloseFolder();
     // A scan cancelled by its owner is reported by the cancel.
     if (m_bOnThread && (m_bFailed || !IsStopRequested()))
         PostEvent(AEV_COMPLETE);
@@ -400,6 +406,18 @@ BOOL IxScanThread::OpenFolder(platform::FolderListing& listing, const platform::
     return !listing.Identity(device, inode) || m_visited.Enter(device, inode);
 }
 
+platform::FolderListing* IxScanThread::ListingAt(int level)
+{
+    try {
+        while (static_cast<int>(m_listings.size()) <= level)
+            m_listings.push_back(std::make_unique<platform::FolderListing>());
+    } catch (const std::bad_alloc&) {
+        IxRecordNoMemory();
+        return nullptr;
+    }
+    return m_listings[static_cast<std::size_t>(level)].get();
+}
+
 BOOL IxScanThread::Matches(std::u16string_view name) const
 {
     WCHAR text[MAX_PATH];
@@ -414,7 +432,12 @@ void IxScanThread::WalkUnsorted(const platform::FolderListing* parent, std::size
 {
     if (!ShouldGoOn() || ReachedMaximum())
         return;
-    platform::FolderListing listing;
+    platform::FolderListing* open = ListingAt(level);
+    if (!open) {
+        Fail();
+        return;
+    }
+    platform::FolderListing& listing = *open;
     if (!OpenFolder(listing, parent, index, folder))
         return;
     std::vector<std::uint32_t> folders;
@@ -444,7 +467,12 @@ void IxScanThread::WalkSorted(const platform::FolderListing* parent, std::size_t
 {
     if (!ShouldGoOn() || ReachedMaximum())
         return;
-    platform::FolderListing listing;
+    platform::FolderListing* open = ListingAt(level);
+    if (!open) {
+        Fail();
+        return;
+    }
+    platform::FolderListing& listing = *open;
     if (!OpenFolder(listing, parent, index, folder))
         return;
     std::vector<std::uint32_t> files, folders;

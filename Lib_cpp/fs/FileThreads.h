@@ -19,7 +19,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 class FolderListing;
@@ -120,6 +122,7 @@ public:
     // growth: the result list's growth step; attributeMask: directory
     // entries with one of these attributes are skipped.
     IxScanThread(int growth, IxNotifyTarget* target, DWORD attributeMask);
+    ~IxScanThread() override;
 
     void SetSorted(BOOL sorted) { m_bSorted = sorted; }
     BOOL IsSorted() const { return m_bSorted; }
@@ -156,6 +159,10 @@ private:
     // walk: empty, failed (the scan fails) or entered before.
     BOOL OpenFolder(platform::FolderListing& listing, const platform::FolderListing* parent, std::size_t index,
                     const IxString& folder);
+    // The listing of the walk's folder at that level: one per level, kept
+    // from folder to folder and from scan to scan with its buffers (null
+    // when memory runs out).
+    platform::FolderListing* ListingAt(int level);
     // level: how many folders above this one the walk holds.
     void WalkUnsorted(const platform::FolderListing* parent, std::size_t index, const IxString& folder, int depth,
                       int level);
@@ -183,6 +190,7 @@ private:
     int m_nDepth = -1;
     BOOL m_bOnThread = FALSE;
     IxVisitedFolders m_visited; // the real folders this scan has entered
+    std::vector<std::unique_ptr<platform::FolderListing>> m_listings;
     std::atomic<BOOL> m_bFailed{FALSE};
     BOOL m_bAbort = FALSE;
 };
