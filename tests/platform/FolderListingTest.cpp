@@ -76,7 +76,7 @@ TEST_F(FolderListingTest, ReadsWhatTheSearchesRead)
     for (bool withReadOnly : {false, true}) {
         SCOPED_TRACE(withReadOnly);
         const std::vector<Listed> expected = Searched(u"\\HDD\\Mix\\*.*", !withReadOnly);
-        ASSERT_EQ(5u, expected.size()); // no control character, nothing outside
+        ASSERT_EQ(5u, expected.size());        // no control character, nothing outside
         for (int pass = 0; pass < 2; ++pass) { // the second with the folder marked plain
             platform::FolderListing listing;
             ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), listing.Open(u"\\hdd\\mix", withReadOnly));
@@ -110,12 +110,9 @@ TEST_F(FolderListingTest, FailsAsTheSearchDoes)
         LPCWSTR path;
         DWORD error;
     } cases[] = {
-        {u"\\HDD\\Empty", ERROR_SUCCESS},
-        {u"\\HDD\\Missing", ERROR_PATH_NOT_FOUND},
-        {u"\\HDD\\file.mp3", ERROR_PATH_NOT_FOUND},
-        {u"\\HDD\\..\\config", ERROR_BAD_PATHNAME},
-        {u"\\HDD\\wild*", ERROR_INVALID_NAME},
-        {nullptr, ERROR_INVALID_PARAMETER},
+        {u"\\HDD\\Empty", ERROR_SUCCESS},           {u"\\HDD\\Missing", ERROR_PATH_NOT_FOUND},
+        {u"\\HDD\\file.mp3", ERROR_PATH_NOT_FOUND}, {u"\\HDD\\..\\config", ERROR_BAD_PATHNAME},
+        {u"\\HDD\\wild*", ERROR_INVALID_NAME},      {nullptr, ERROR_INVALID_PARAMETER},
     };
     for (const Case& c : cases) {
         platform::FolderListing listing;
