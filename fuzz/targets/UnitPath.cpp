@@ -5,8 +5,10 @@
 #include "fuzz/FuzzRoot.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/io/File.h"
+#include "platform/io/FolderListing.h"
 
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,5 +65,16 @@ WREN_FUZZ_TARGET(UnitPath)
     if (find != INVALID_HANDLE_VALUE)
         FindClose(find);
     GetFileAttributesW(path.c_str());
+    // A folder listing reaches the folder the path resolves to, and only
+    // through the drives.
+    platform::FolderListing listing;
+    if (listing.Open(path.c_str(), false) == ERROR_SUCCESS) {
+        std::uint64_t device = 0, inode = 0, unitDevice = 0, unitInode = 0;
+        FUZZ_CHECK(listing.Identity(device, inode));
+        FUZZ_CHECK(platform::UnitFileIdentity(path.c_str(), unitDevice, unitInode));
+        FUZZ_CHECK(device == unitDevice && inode == unitInode);
+        const std::string host = platform::HostPath(path.c_str(), true);
+        FUZZ_CHECK(host == Root() || InDrive(host));
+    }
     return 0;
 }
