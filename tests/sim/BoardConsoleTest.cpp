@@ -111,16 +111,25 @@ protected:
 
     std::string Root() const { return m_folder.Path() + "/unit"; }
 
-    // Waits until the unit's debug output holds the text.
-    bool WaitForLog(const std::string& text)
+    // Waits until the unit's debug output holds the text (that many times).
+    bool WaitForLog(const std::string& text, int times = 1)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
-            if (ReadFile(m_folder.Path() + "/wren.txt").find(text) != std::string::npos)
+            if (CountInLog(text) >= times)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+
+    int CountInLog(const std::string& text)
+    {
+        const std::string log = ReadFile(m_folder.Path() + "/wren.txt");
+        int count = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+            ++count;
+        return count;
     }
 
     // Waits until the console's answer to the arguments holds the text.
@@ -259,15 +268,27 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     EXPECT_EQ(std::count(radio.begin(), radio.end(), 0xFF00FFu), 0);
 
     // The steering wheel's seek key goes to the next station up (no station
-    // found before: a seek); held, it seeks on to the next station of the
-    // board. A tap on the first preset (87.5) tunes it, on the fourth (95.9)
-    // that one.
+    // found before: a seek). When the seek has stopped, the unit tunes the
+    // station again, and the board tells the stereo of a station it tunes.
+    const std::string stereo = "[XxRadioBridgeDevice] Event(), FM STEREO";
+    ASSERT_EQ(0, CountInLog(stereo)) << "87.5 has no station";
     EXPECT_EQ(0, Console({"key", "sw-seek-up"}));
     EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8910 on"));
+    ASSERT_TRUE(WaitForLog(stereo, 1)) << "the seek ended on 89.1";
     // The station is heard (headless the desktop's stream drops it).
     EXPECT_TRUE(WaitForConsole({"status"}, "\nradio sound FM 8910 tone\n"));
+    // Held, the key seeks on from station to station until it is let go: how
+    // many stations it passes depends on the hold and on the unit's speed,
+    // so the board keeps one station only, 95.9, where every seek stops. Let
+    // go, the unit stays there and tunes it, and does not go back to 89.1.
+    EXPECT_EQ(0, Console({"tuner", "stations", "FM", "9590:40:stereo"}));
     EXPECT_EQ(0, Console({"key", "sw-seek-up", "--hold", "1000"}));
-    EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 9590 on"));
+    ASSERT_TRUE(WaitForLog(stereo, 2)) << "the held seek ended on 95.9";
+    std::string tuned;
+    EXPECT_EQ(0, Console({"tuner", "list"}, &tuned));
+    EXPECT_NE(tuned.find("tuned FM 9590 on"), std::string::npos) << tuned;
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nradio sound FM 9590 tone\n"));
+    // A tap on the first preset (87.5) tunes it, on the fourth (95.9) that one.
     EXPECT_EQ(0, Console({"tap", "97", "378"}));
     EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8750 on"));
     EXPECT_EQ(0, Console({"tap", "573", "378"}));

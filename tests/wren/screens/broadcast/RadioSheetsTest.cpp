@@ -198,6 +198,59 @@ TEST_F(RadioSheetsTest, AnArrowHeldPastTheSeeksStopSeeksOnUntilItIsLetGo)
     EXPECT_EQ(model->GetMuteWord(), 0);
 }
 
+TEST_F(RadioSheetsTest, LettingGoOfAHeldSeekEndsOnTheStationTheSeekFinds)
+{
+    // The right arrow, the steering wheel's seek key and the next-preset key
+    // all seek up while held. However many stops the seek passed while held,
+    // the stop after the release is where the radio stays: tuned there and
+    // heard, never back where the seek began and never a seek more.
+    struct HeldSeek {
+        const char* what;
+        int id;
+        int stopsWhileHeld;
+    };
+    const HeldSeek cases[] = {
+        {"right arrow let go before the first stop", BCC_SEEKUP, 0},
+        {"seek key let go before the first stop", BCK_SEEKUP, 0},
+        {"seek key let go after one stop", BCK_SEEKUP, 1},
+        {"seek key let go after three stops", BCK_SEEKUP, 3},
+        {"next preset key let go after two stops", BCK_NEXTPRESET, 2},
+    };
+    const int stations[] = {8910, 9590};
+    for (const HeldSeek& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenFm();
+        ShowSheet();
+        const int start = model->GetFrequency();
+        if (c.id != BCK_NEXTPRESET)
+            Press(c.id, kHold);
+        Press(c.id, kLong);
+        EXPECT_EQ(Calls(), Log{"seek 1"});
+        int stop = 0;
+        for (; stop < c.stopsWhileHeld; ++stop) {
+            SeekStops(stations[stop % 2]);
+            EXPECT_EQ(Calls(), (Log{"end seek 1", "seek 1"}));
+        }
+        Press(c.id, kLetGo);
+        EXPECT_TRUE(model->IsSeeking());
+        const int last = stations[stop % 2];
+        SeekStops(last);
+        Wait(kRadioSettleMs);
+        Drain();
+        EXPECT_EQ(Calls(), (Log{"end seek 1", "stop", "tune " + std::to_string(last)}));
+        EXPECT_FALSE(model->IsSeeking());
+        EXPECT_FALSE(Pressed(BCC_SEEKUP));
+        EXPECT_EQ(model->GetFrequency(), last);
+        EXPECT_NE(model->GetFrequency(), start);
+        EXPECT_EQ(model->GetMuteWord(), 0);
+        frame->PopLayer(kViewId);
+        Drain();
+        view = nullptr;
+        Close();
+        ForgetRecord();
+    }
+}
+
 TEST_F(RadioSheetsTest, LeavingTheScreenStopsASeekOnTheStationReached)
 {
     OpenFm();
