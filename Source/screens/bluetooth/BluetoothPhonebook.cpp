@@ -102,6 +102,7 @@ void BtForgetSharedContacts()
 CBluetoothPBMain::CBluetoothPBMain(CBluetoothModel* model)
     : CBluetoothListView(model, BTLM_PHONEBOOK), m_pBtModel(model)
 {
+    static_assert(sizeof(m_filter) / sizeof(m_filter[0]) == std::size(kHeard) + 1, "the filter ends in a zero");
     int i = 0;
     for (int id : kHeard)
         m_filter[i++] = IxActionWord(id, 0);

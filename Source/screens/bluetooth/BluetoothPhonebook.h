@@ -82,7 +82,7 @@ private:
     int m_nServiceTries = 0;
     int m_nRetryPeriod = kServiceRetryMs; // its address is the service retry timer's id
     BOOL m_bListening = FALSE;
-    DWORD m_filter[12] = {};
+    DWORD m_filter[13] = {}; // the heard actions and the closing zero
 };
 
 class CBluetoothPhonebookFrame : public IxFrameView {

@@ -96,8 +96,6 @@ void CPlayListPage::Build()
         list->Create(&place);
         list->SetParentText(IxString(u".."));
         list->SetFonts(MediaFont(FONT_ROW), MediaFont(FONT_ROW));
-        const WCHAR* touch = music ? u"audio_album_list_touch.bmp" : u"long_list_touch.bmp";
-        const WCHAR* play = music ? u"audio_album_list_play.bmp" : u"long_list_play.bmp";
         for (int i = 0; i <= PLP_ROWS; ++i) {
             auto* row = new (std::nothrow) CMediaFileListItem;
             if (!row)
@@ -106,9 +104,6 @@ void CPlayListPage::Build()
             row->SetFlags(IXF_VCENTER, 0);
             RECT text{55, 0, width - 63, PLP_ROWHEIGHT}; // x, y, width, height
             row->SetProperty(IXP_TEXTRECT, reinterpret_cast<LPARAM>(&text));
-            // No background normally: the touched row, the selected one.
-            row->SetProperty(IXP_IMAGEPRESSED, reinterpret_cast<LPARAM>(MediaPicture(MultiMediaPath(touch).Text(), 1)));
-            row->SetProperty(IXP_IMAGESELECTED, reinterpret_cast<LPARAM>(MediaPicture(MultiMediaPath(play).Text(), 1)));
             list->AddItemElement(row);
         }
         AddChild(list);
