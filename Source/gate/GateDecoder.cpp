@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstring>
@@ -33,6 +34,11 @@ struct Bytes {
         return true;
     }
 };
+
+// The TGA header's image descriptor byte; its bit 5 puts the origin at the
+// top left (rows top down in the file).
+constexpr std::size_t kTgaDescriptor = 17;
+constexpr std::uint8_t kTgaTopOrigin = 0x20;
 
 bool SideFits(std::int64_t side)
 {
@@ -131,7 +137,9 @@ bool ReadBmpInfo(const Bytes& file, BmpInfo& info)
             out[0] = in[2];
             out[1] = in[1];
             out[2] = in[0];
-            out[3] = in[3];
+            // The entry's fourth byte is reserved and writers leave it 0:
+            // palette pixels are opaque.
+            out[3] = 0xFF;
         }
     }
     if (info.offBits >= file.size)
@@ -204,7 +212,10 @@ bool DecodeBmpRows(const Bytes& file, const BmpInfo& info, GateImageData& out)
                 o[x * 4] = in[x * 4 + 2];
                 o[x * 4 + 1] = in[x * 4 + 1];
                 o[x * 4 + 2] = in[x * 4];
-                o[x * 4 + 3] = in[x * 4 + 3];
+                // Plain 32-bit pixels carry no alpha (the fourth byte is
+                // unused and usually 0): opaque. Only bit fields with an
+                // alpha mask give a pixel its own alpha.
+                o[x * 4 + 3] = 0xFF;
             }
         }
     }
@@ -366,6 +377,14 @@ bool GateDecodeTga(const std::uint8_t* data, std::size_t size, GateImageData& ou
     out.pixels.assign(data + 18, data + 18 + bytes);
     for (std::size_t i = 0; i + 2 < bytes; i += bpp / 8)
         std::swap(out.pixels[i], out.pixels[i + 2]);
+    // The buffer holds the bottom row first, as a file with the default
+    // bottom-left origin does; a top-left origin has its rows turned over.
+    if (data[kTgaDescriptor] & kTgaTopOrigin) {
+        const std::size_t row = static_cast<std::size_t>(width) * (bpp / 8);
+        std::uint8_t* pixels = out.pixels.data();
+        for (std::size_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(pixels + top * row, pixels + (top + 1) * row, pixels + bottom * row);
+    }
     out.bpp = bpp;
     out.width = static_cast<int>(width);
     out.height = static_cast<int>(height);

@@ -126,7 +126,8 @@ struct Case {
 std::vector<Case> Cases()
 {
     std::vector<Case> c;
-    // TGA: B, G, R(, A) become R, G, B(, A); rows stay in file order.
+    // TGA: B, G, R(, A) become R, G, B(, A); rows stay in file order (bottom
+    // row first) unless the descriptor puts the origin at the top left.
     c.push_back(
         {"tga 24", GateImageFormat::Tga, Tga(2, 1, 24, {1, 2, 3, 4, 5, 6}), true, 24, 2, 1, {3, 2, 1, 6, 5, 4}});
     c.push_back({"tga 32",
@@ -137,6 +138,23 @@ std::vector<Case> Cases()
                  1,
                  2,
                  {3, 2, 1, 4, 7, 6, 5, 8}});
+    {
+        // The descriptor's origin bit: a top-left file stores its top row
+        // first, so its rows are turned over into the buffer.
+        Bytes top = Tga(2, 3, 24, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
+        top[17] = 0x20;
+        c.push_back({"tga top-left origin",
+                     GateImageFormat::Tga,
+                     top,
+                     true,
+                     24,
+                     2,
+                     3,
+                     {15, 14, 13, 18, 17, 16, 9, 8, 7, 12, 11, 10, 3, 2, 1, 6, 5, 4}});
+        Bytes top32 = Tga(1, 2, 32, {1, 2, 3, 4, 5, 6, 7, 8});
+        top32[17] = 0x28; // top left, 8 alpha bits
+        c.push_back({"tga 32 top-left origin", GateImageFormat::Tga, top32, true, 32, 1, 2, {7, 6, 5, 8, 3, 2, 1, 4}});
+    }
     {
         Bytes rle = Tga(1, 1, 24, {1, 2, 3});
         rle[2] = 10;
@@ -179,10 +197,11 @@ std::vector<Case> Cases()
         c.push_back({"bmp 555 to 565", GateImageFormat::Bmp, Bmp(s), true, 16, 2, 1, {0xDF, 0xFF, 0x1F, 0xF8}});
     }
     {
-        BmpLayout s;
+        BmpLayout s; // plain 32 bits: the fourth byte is no alpha, the pixel is opaque
         s.bits = 32;
-        s.pixels = {1, 2, 3, 4};
-        c.push_back({"bmp 32", GateImageFormat::Bmp, Bmp(s), true, 32, 1, 1, {3, 2, 1, 4}});
+        s.width = 2;
+        s.pixels = {1, 2, 3, 0, 4, 5, 6, 9};
+        c.push_back({"bmp 32 opaque", GateImageFormat::Bmp, Bmp(s), true, 32, 2, 1, {3, 2, 1, 0xFF, 6, 5, 4, 0xFF}});
     }
     {
         BmpLayout s; // 5-6-5 bit fields after a 40-byte header: 4 bytes a pixel, opaque
@@ -204,14 +223,14 @@ std::vector<Case> Cases()
         c.push_back({"bmp bit fields 10-10-10-2", GateImageFormat::Bmp, Bmp(s), true, 32, 1, 1, {0xFF, 0x80, 0, 0xC0}});
     }
     {
-        BmpLayout s; // 1 bit, 9 wide: two palette entries, rows of 4 bytes
+        BmpLayout s; // 1 bit, 9 wide: two palette entries, rows of 4 bytes; opaque
         s.bits = 1;
         s.width = 9;
-        s.palette = {10, 20, 30, 40, 50, 60, 70, 80};
+        s.palette = {10, 20, 30, 0, 50, 60, 70, 80}; // the reserved byte, 0 or not, is no alpha
         s.pixels = {0xA0, 0x80, 0, 0};
         Bytes want;
         for (int x : {1, 0, 1, 0, 0, 0, 0, 0, 1})
-            for (int v : {x ? 70 : 30, x ? 60 : 20, x ? 50 : 10, x ? 80 : 40})
+            for (int v : {x ? 70 : 30, x ? 60 : 20, x ? 50 : 10, 0xFF})
                 want.push_back(static_cast<std::uint8_t>(v));
         c.push_back({"bmp 1 bit palette", GateImageFormat::Bmp, Bmp(s), true, 32, 9, 1, want});
     }
@@ -223,7 +242,7 @@ std::vector<Case> Cases()
         s.palette = {1, 2, 3, 4, 5, 6, 7, 8};
         s.pixels = {0x15, 0, 0, 0};
         c.push_back(
-            {"bmp 4 bit short palette", GateImageFormat::Bmp, Bmp(s), true, 32, 2, 1, {7, 6, 5, 8, 0, 0, 0, 0}});
+            {"bmp 4 bit short palette", GateImageFormat::Bmp, Bmp(s), true, 32, 2, 1, {7, 6, 5, 0xFF, 0, 0, 0, 0}});
         s.colorsUsed = 17;
         c.push_back({"bmp palette count over the depth refused", GateImageFormat::Bmp, Bmp(s), false});
     }
@@ -247,8 +266,9 @@ std::vector<Case> Cases()
             0,   1,             // end of bitmap
         };
         Bytes want;
+        // Palette pixels are opaque; the one moved over takes colour 0.
         for (int i : {1, 1, 1, 1, 0, 2, 3, 2, 3, 3, 3, 3})
-            for (int v : {i, 0, 0, i})
+            for (int v : {i, 0, 0, 0xFF})
                 want.push_back(static_cast<std::uint8_t>(v));
         c.push_back({"bmp rle8 clipped", GateImageFormat::Bmp, Bmp(s), true, 32, 4, 3, want});
     }
