@@ -73,7 +73,8 @@ private:
     std::uint64_t m_deadlineMs;
 };
 // The earliest deadline the thread waits for on the manual clock now, if it
-// waits.
+// waits; a wait without limit (for an object, not for the clock) shows as
+// UINT64_MAX.
 std::optional<std::uint64_t> TimedWaitDeadline(std::thread::id thread);
 
 // Waits on cv until pred holds or the clock reaches deadlineMs
@@ -85,12 +86,12 @@ bool WaitUntilMs(std::condition_variable_any& cv, Lock& lock, std::uint64_t dead
 {
     std::optional<TimedWaitScope> waiting;
     while (!pred()) {
+        if (!waiting)
+            waiting.emplace(deadlineMs);
         if (deadlineMs == UINT64_MAX) {
             cv.wait(lock);
             continue;
         }
-        if (!waiting)
-            waiting.emplace(deadlineMs);
         std::uint64_t now = NowMs();
         if (now >= deadlineMs)
             return pred();

@@ -31,7 +31,7 @@ private:
     {
         while (!m_done) {
             const std::optional<std::uint64_t> deadline = platform::TimedWaitDeadline(m_followed);
-            if (deadline && *deadline > clock.Now())
+            if (deadline && *deadline != UINT64_MAX && *deadline > clock.Now())
                 clock.Set(*deadline);
             std::this_thread::yield();
         }

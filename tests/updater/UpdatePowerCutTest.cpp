@@ -215,7 +215,7 @@ TEST_F(UpdateSequenceTest, ACopyThatDoesNotMatchItsRecordStopsTheDiskStepBeforeT
     EXPECT_EQ(std::vector<std::string>{"APPUpdate.err"}, Markers());
     EXPECT_EQ(0, m_store->FormatCount());
     EXPECT_TRUE(UserDataIntact());
-    EXPECT_EQ(1, RecoveryStarts(1));
+    EXPECT_EQ(1, RecoveryStarts());
 }
 
 // The program that uses the NAND store still runs (it cannot be ended): not

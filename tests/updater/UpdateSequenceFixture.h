@@ -54,13 +54,18 @@ inline std::string MicomRecords()
     return "S0030000FC\r\nS1050000AA0050\r\nS1050002BB003D\r\nS70500000000FA\r\n";
 }
 
-// Moves the manual clock on by 3 ms about every 50 us of real time.
+// Moves the manual clock on by 3 ms about every 50 us of real time, but
+// only while the thread that made the pump (the window's) waits: idle
+// between its messages, or in a sleep or timed wait. Work the window's
+// thread does takes no time on the clock however slowly a loaded machine
+// runs it, so no time-out of the update fires because of the load.
 class ClockPump {
 public:
-    explicit ClockPump(platform::ManualClock& clock)
-        : m_thread([this, &clock] {
+    ClockPump(platform::ManualClock& clock, const std::atomic<bool>& idle)
+        : m_owner(std::this_thread::get_id()), m_thread([this, &clock, &idle] {
               while (!m_stop) {
-                  clock.Advance(3);
+                  if (idle.load() || platform::TimedWaitDeadline(m_owner))
+                      clock.Advance(3);
                   std::this_thread::sleep_for(std::chrono::microseconds(50));
               }
           })
@@ -74,6 +79,7 @@ public:
 
 private:
     std::atomic<bool> m_stop{false};
+    std::thread::id m_owner;
     std::thread m_thread;
 };
 
@@ -152,15 +158,24 @@ public:
                 return false;
         return true;
     }
-    // The recovery program runs on a thread of its own: waits (bounded, in
-    // real time) until it has started count times, then a little longer so
-    // that a start too many would show.
-    int RecoveryStarts(int count)
+    // How often the recovery program started. The updater logs each launch
+    // on its window's thread before it starts the program, so once a run
+    // has ended the log holds every launch there will be; the programs run
+    // on threads of their own, and are waited for (bounded, in real time)
+    // until as many have started as were launched.
+    int RecoveryStarts()
     {
-        for (int i = 0; i < 2000 && m_recoveryStarts.load() < count; ++i)
+        const auto launched = static_cast<int>(CountOf(m_log.Text(), "<<< UPDATER >>> Launch ["));
+        for (int i = 0; i < 2000 && m_recoveryStarts.load() < launched; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return m_recoveryStarts.load();
+    }
+    static std::size_t CountOf(const std::string& text, const std::string& part)
+    {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+            ++count;
+        return count;
     }
     bool Exists(const std::string& relative) const { return fs::exists(m_unit.Host(relative)); }
     // The names of the ".err" markers on the medium.
@@ -225,7 +240,8 @@ public:
     // dispatched and returns false to stop the run there (a power cut).
     bool Run(const std::function<bool(const MSG&)>& before = nullptr, int limit = 400000)
     {
-        ClockPump pump(m_clock);
+        std::atomic<bool> idle{false};
+        ClockPump pump(m_clock, idle);
         CMainWIndow window;
         if (!window.Create(GetModuleHandleW(nullptr)))
             return false;
@@ -234,6 +250,7 @@ public:
         for (int round = 0; round < limit && !ended; ++round) {
             MSG msg;
             bool any = false;
+            idle = false;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 any = true;
                 if (msg.message == WM_QUIT) {
@@ -250,8 +267,10 @@ public:
                 }
                 DispatchMessageW(&msg);
             }
-            if (!any)
+            if (!any) {
+                idle = true;
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
         }
         m_window = nullptr;
         return ended;

@@ -28,7 +28,7 @@ TEST_F(UpdateSequenceTest, AFullPackageEndsCompleteWithEveryPartWrittenAndTheDat
     EXPECT_FALSE(Exists("HDD/_DATA_SAVE_"));
     EXPECT_FALSE(Exists("HDD/_DATA_SAVE_.OK"));
     EXPECT_TRUE(Markers().empty());
-    EXPECT_EQ(0, RecoveryStarts(0));
+    EXPECT_EQ(0, RecoveryStarts());
 }
 
 TEST_F(UpdateSequenceTest, WithoutAMicomPartTheRunEndsCompleteThroughTheClose)
@@ -75,7 +75,7 @@ TEST_F(UpdateSequenceTest, WithoutTheMicomLinkNothingIsTouched)
     EXPECT_TRUE(m_store->BootLoader().empty());
     EXPECT_EQ(before, ReadHostFile(m_unit.Host("HDD/WrenUpdate.UPD")));
     EXPECT_TRUE(Markers().empty());
-    EXPECT_EQ(0, RecoveryStarts(0));
+    EXPECT_EQ(0, RecoveryStarts());
 }
 
 // Each failing part leaves exactly its marker, starts the recovery program
@@ -113,12 +113,13 @@ TEST_F(UpdateSequenceTest, EachFailingStepLeavesItsMarkerAndStartsTheRecovery)
         fs::remove_all(m_unit.Host("HDD"));
         fs::remove_all(m_unit.Host("_MAKE_TEMP_"));
         m_recoveryStarts = 0;
+        m_log.Clear(); // its launches are counted from the log
         parts.os = c.os;
         BuildPackage(parts);
         c.inject(*this);
         Run();
         EXPECT_EQ(std::vector<std::string>{c.marker}, Markers());
-        EXPECT_EQ(1, RecoveryStarts(1));
+        EXPECT_EQ(1, RecoveryStarts());
         EXPECT_NE(sim::CMicom::FirmwareState::Updated, m_micom->State());
         EXPECT_FALSE(Exists("NAND/WrenRecovery.flg"));
         const bool dataOnMedium = Exists("HDD/_DATA_SAVE_.OK");
@@ -133,7 +134,7 @@ TEST_F(UpdateSequenceTest, WithoutARecoveryProgramAFailureStillResetsTheUnit)
     m_dmb->FailImageCheck(true);
     ASSERT_TRUE(Run());
     EXPECT_EQ(std::vector<std::string>{"DMBUpdate.err"}, Markers());
-    EXPECT_EQ(0, RecoveryStarts(0));
+    EXPECT_EQ(0, RecoveryStarts());
     EXPECT_EQ(1u, m_micom->Resets().size());
 }
 
@@ -170,13 +171,13 @@ TEST_F(UpdaterMessagesTest, TheAttachStatusEndsTheRunOnlyWhenTheMediumIsGone)
     PumpPosted();
     SendMessageW(window.GetHwnd(), window.AttachStatusMessage(), 1, 0);
     EXPECT_TRUE(IsWindow(window.GetHwnd()));
-    EXPECT_EQ(0, RecoveryStarts(0));
+    EXPECT_EQ(0, RecoveryStarts());
 
     fs::remove_all(m_unit.Host("HDD"));
     const HWND hwnd = window.GetHwnd();
     SendMessageW(hwnd, window.AttachStatusMessage(), 0, 0);
     EXPECT_FALSE(IsWindow(hwnd));
-    EXPECT_EQ(1, RecoveryStarts(1));
+    EXPECT_EQ(1, RecoveryStarts());
 }
 
 TEST_F(UpdaterMessagesTest, InstallerMessagesAreTakenOnlyWhileTheUpdaterWaitsForTheInstaller)
@@ -191,7 +192,7 @@ TEST_F(UpdaterMessagesTest, InstallerMessagesAreTakenOnlyWhileTheUpdaterWaitsFor
     const LPARAM error = static_cast<LPARAM>(MAKELONG(static_cast<WORD>(NaviUpgradeKind::Error), 20013));
     SendMessageW(window.GetHwnd(), window.UpgradeMessage(), updater::kNaviUpgradeRequest, error);
     EXPECT_TRUE(IsWindow(window.GetHwnd()));
-    EXPECT_EQ(0, RecoveryStarts(0));
+    EXPECT_EQ(0, RecoveryStarts());
 }
 
 TEST(UpdaterTexts, ErrorAndInstallerCodesGiveTheirTexts)
