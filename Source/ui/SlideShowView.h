@@ -65,6 +65,7 @@ public:
     UINT_PTR SlideTimerId() const { return IxTimerId(&m_nInterval); }
 
 protected:
+    MMediaModel* GetModel() const { return m_pModel; }
     // The next slide of a running slide show: FALSE ends it. The view's own
     // moves the model to its next file.
     virtual BOOL NextSlide(BOOL running);

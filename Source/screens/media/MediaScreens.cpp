@@ -2,11 +2,13 @@
 
 #include "Source/base/ShellIds.h"
 #include "Source/screens/media/Music.h"
+#include "Source/screens/media/Photo.h"
 
 namespace {
 
 constexpr CScreenEntry kMediaScreens[] = {
     {FID_MUSIC, NewCreatedScreen<CMusic>, 0, ScreenHistory::Kept},
+    {FID_PHOTO, NewCreatedScreen<CPhotoSheet>, 0, ScreenHistory::Kept},
 };
 
 } // namespace

@@ -1,0 +1,193 @@
+#include "Source/screens/media/Photo.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/models/MediaFileModel.h"
+#include "Source/models/MediaRecord.h"
+#include "Source/models/MediaViewServices.h"
+#include "Source/models/PhotoModel.h"
+#include "Source/screens/media/PhotoViewer.h"
+#include "Source/screens/media/PlayListPage.h"
+#include "Source/ui/MediaViewCodes.h"
+#include "platform/ui/Window.h"
+
+#include <initializer_list>
+#include <new>
+
+namespace {
+
+constexpr int kRefreshMs = 500;
+constexpr int kScanWatchMs = 500;
+constexpr int kVoiceSendTimeoutMs = 1000;
+
+bool Is(int kind, std::initializer_list<int> kinds)
+{
+    for (int k : kinds)
+        if (k == kind)
+            return true;
+    return false;
+}
+
+HWND MainWindowOf(const IxElement* element)
+{
+    for (const IxElement* e = element; e; e = e->GetParent()) {
+        if (HWND window = e->GetChildWindow())
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CPhotoSheet::CPhotoSheet() : CMediaSheet(kScanWatchMs, 0, nullptr)
+{
+    m_nRefreshInterval = kRefreshMs;
+    BindCommand(MSC_NEXT, MSC_NEXT, 0, 0, 0, 0);
+    BindCommand(MSC_PREVIOUS, MSC_PREVIOUS, 0, 0, 0, 0);
+    int n = 0;
+    for (int id : {MUS_KEY_SEEKUP, MUS_KEY_SEEKDOWN, MUS_KEY_SWNEXT, MUS_KEY_SWPREVIOUS, MUS_KEY_PLAYPAUSE,
+                   MUS_KEY_NEXT, MUS_KEY_PREVIOUS})
+        m_codes[n++] = IxActionWord(id, 0);
+    for (int id : {MUS_VOICELIST, MUS_VOICEPLAY})
+        m_codes[n++] = IxActionWord(id, AEV_DEFAULT);
+    m_codes[n] = 0;
+}
+
+CPhotoSheet::~CPhotoSheet()
+{
+    if (m_bListening)
+        if (IxKernel* kernel = IxGetKernel())
+            kernel->RemoveListener(m_codes, this);
+}
+
+void CPhotoSheet::BuildOnce()
+{
+    if (m_bBuilt)
+        return;
+    m_bBuilt = TRUE;
+    if (!m_pModel) {
+        m_pModel = GetPhotoModel();
+        if (m_pModel) {
+            m_pModel->AddRef();
+            m_pServices = dynamic_cast<IxMediaViewServices*>(m_pModel);
+        }
+    }
+    IxElementParams place{};
+    place.Clear();
+    place.Set(0, 0, 800, 480, PHO_VIEWERPAGE, 0);
+    if (auto* viewer = new (std::nothrow) CPhotoViewerPage(m_pModel)) {
+        viewer->Create(&place);
+        AddPage(viewer);
+        m_pViewer = viewer;
+    }
+    if (auto* list = new (std::nothrow) CPlayListPage(m_pModel, &m_strBrowsed)) {
+        place.Set(0, 0, 800, 480, PHO_LISTPAGE, 0);
+        list->Create(&place);
+        AddPage(list);
+    }
+    SetActivePageById(PHO_LISTPAGE, 0, 0);
+}
+
+void CPhotoSheet::StorePage(int page) const
+{
+    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel);
+    if (BYTE* payload = model ? model->GetRecord().GetPayload() : nullptr)
+        PutRecordWord(payload, PHREC_PAGE, static_cast<DWORD>(page));
+}
+
+LRESULT CPhotoSheet::OnEvent(int code, LPARAM param)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (code == IXEV_ATTACHED)
+        BuildOnce();
+    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
+        m_bListening = kernel->AddListener(m_codes, this);
+    } else if (code == IXEV_DETACHED) {
+        StorePage(GetActivePageId());
+        if (kernel && m_bListening)
+            kernel->RemoveListener(m_codes, this);
+        m_bListening = FALSE;
+    }
+    return CMediaSheet::OnEvent(code, param);
+}
+
+void CPhotoSheet::OnPageChanged()
+{
+    BindChildren();
+}
+
+int CPhotoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId())))
+        return CMediaSheet::ActionIsInvoked(code, kind, param);
+    if ((code >= MUS_KEY_FIRST && code <= MUS_KEY_LAST) || code == MUS_KEY_NEXT || code == MUS_KEY_PREVIOUS) {
+        if (Is(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_LONGPRESS}))
+            IxKernel::MarkUpdateAll(this);
+        // Off the picture the keys are the list's.
+        const int page = GetActivePageId();
+        if (page < IXPAGE_B_FIRST || page > IXPAGE_B_LAST)
+            return 0;
+        return OnHardKey(code, kind);
+    }
+    switch (code) {
+    case MUS_VOICELIST:
+        SendVoiceFileList(static_cast<int>(param));
+        return CMediaSheet::ActionIsInvoked(code, kind, param);
+    case MUS_VOICEPLAY:
+        if (param >= 0 && param < m_voice.nCount && m_pModel)
+            m_pModel->PlayTargetByName(m_voice.paths[param].Text(), TRUE);
+        return CMediaSheet::ActionIsInvoked(code, kind, param);
+    default:
+        return CMediaSheet::ActionIsInvoked(code, kind, param);
+    }
+}
+
+int CPhotoSheet::OnHardKey(int code, int kind)
+{
+    switch (code) {
+    case MUS_KEY_PLAYPAUSE:
+        if (kind == AEV_SHORTPRESS)
+            PushGlobalAction(SSV_SLIDESHOW, AEV_DEFAULT, 0);
+        return 1;
+    case MUS_KEY_SEEKUP:
+    case MUS_KEY_NEXT:
+    case MUS_KEY_SWNEXT:
+        if (Is(kind, {AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT}))
+            PushGlobalAction(MSC_NEXT, AEV_DEFAULT, 0);
+        return 1;
+    case MUS_KEY_SEEKDOWN:
+    case MUS_KEY_PREVIOUS:
+    case MUS_KEY_SWPREVIOUS:
+        if (Is(kind, {AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT}))
+            PushGlobalAction(MSC_PREVIOUS, AEV_DEFAULT, 0);
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+void CPhotoSheet::ShowPanel(int key, BOOL on)
+{
+    // The storage went (or holds no picture): the picture cannot stay.
+    if ((key == MVP_STORAGECHOICE || key == MVP_MESSAGE10) && on && GetActivePageId() == PHO_VIEWERPAGE)
+        ShowPageC();
+    CMediaSheet::ShowPanel(key, on);
+}
+
+void CPhotoSheet::SendVoiceFileList(int direction)
+{
+    if (!m_pModel)
+        return;
+    m_voice = BuildVoiceFileList(m_pModel->GetTargetList(), m_pModel->GetCurrentIndex(), direction);
+    HWND voice = FindWindowW(nullptr, u"VoiceController");
+    if (!voice)
+        return;
+    std::vector<BYTE> bytes = EncodeVoiceFileList(m_voice);
+    COPYDATASTRUCT copy{kPhotoVoiceListData, static_cast<DWORD>(bytes.size()), bytes.data()};
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(voice, WM_COPYDATA, reinterpret_cast<WPARAM>(MainWindowOf(this)),
+                        reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, kVoiceSendTimeoutMs, &result);
+}

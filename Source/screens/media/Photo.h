@@ -1,0 +1,56 @@
+// The photo screen (view 5104): the pictures of the SD cards and the USB
+// disk through the photo model. Two pages: the picture page (3305, the
+// picture over the whole screen with its panel and the slide show) and the
+// list of the browsed folder's pictures (4001). It adds to the media sheet
+// the hard keys (next, previous and the slide show while the picture is
+// shown), the storage messages (back to the list when the storage goes)
+// and the file list offered to the voice-recognition program. The page
+// shown when the screen goes is kept in the photo record.
+//
+// User-interface thread only.
+#pragma once
+
+#include "Source/screens/media/MediaScreenCodes.h"
+#include "Source/screens/media/VoiceFileList.h"
+#include "Source/ui/MediaSheet.h"
+
+// Pages of the photo screen.
+enum : int {
+    PHO_VIEWERPAGE = 3305,
+    PHO_LISTPAGE = 4001,
+};
+
+// The voice program's message carrying the photo screen's list.
+inline constexpr ULONG_PTR kPhotoVoiceListData = 1061;
+
+class CPhotoViewerPage;
+
+class CPhotoSheet : public CMediaSheet {
+public:
+    CPhotoSheet();
+    ~CPhotoSheet() override;
+
+    LRESULT OnEvent(int code, LPARAM param) override;
+    int ActionIsInvoked(int code, int kind, LPARAM param) override;
+    void ShowPanel(int key, BOOL on) override;
+
+    // Offers the voice program the pictures around the current one.
+    void SendVoiceFileList(int direction);
+    const CVoiceFileList& GetVoiceFileList() const { return m_voice; }
+    CPhotoViewerPage* GetViewer() const { return m_pViewer; }
+
+protected:
+    void OnPageChanged() override;
+
+private:
+    void BuildOnce();
+    int OnHardKey(int code, int kind);
+    void StorePage(int page) const;
+
+    CVoiceFileList m_voice;
+    IxString m_strBrowsed;
+    CPhotoViewerPage* m_pViewer = nullptr;
+    BOOL m_bListening = FALSE;
+    BOOL m_bBuilt = FALSE;
+    DWORD m_codes[12] = {};
+};

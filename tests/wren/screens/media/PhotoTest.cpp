@@ -1,0 +1,286 @@
+// The photo screen: the picture page showing a generated picture under its
+// panel and turned with the panel hidden, the slide-show cycle with its
+// icons and the interval kept in the photo record, a touch on the picture
+// ending the slide show, the hard keys on the picture page and on the
+// list, the storage going while a picture is shown and the voice choice.
+#include "Source/screens/media/Photo.h"
+#include "Source/models/MediaRecord.h"
+#include "Source/models/PhotoModel.h"
+#include "Source/screens/media/MediaScreens.h"
+#include "Source/screens/media/PhotoViewer.h"
+#include "Source/ui/MediaViewCodes.h"
+#include "tests/wren/screens/settings/SettingsFixture.h"
+
+#include <cstdint>
+#include <fstream>
+
+namespace {
+
+constexpr const char* kPhotoFolders[] = {"Setting", "Basic", "etc", "Multi media", "DVD"};
+
+// A 24-bit BMP of width x height: four coloured quarters (red, green,
+// blue, and the picture's own shade) so that a turn shows.
+void WriteQuarters(const std::filesystem::path& path, int width, int height, std::uint8_t shade)
+{
+    const int row = (width * 3 + 3) & ~3;
+    const std::uint32_t size = 54 + static_cast<std::uint32_t>(row * height);
+    std::vector<std::uint8_t> bytes(size, 0);
+    auto put = [&](int at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            bytes[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, size, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(width), 4);
+    put(22, static_cast<std::uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            // Rows are stored bottom up; top = the picture's top.
+            const bool top = y >= height / 2;
+            const bool left = x < width / 2;
+            std::uint8_t r = 0, g = 0, b = 0;
+            if (top && left)
+                r = 230;
+            else if (top)
+                g = 200;
+            else if (left)
+                b = 220;
+            else
+                r = g = b = shade;
+            const std::size_t at = 54 + static_cast<std::size_t>(y * row + x * 3);
+            bytes[at] = b;
+            bytes[at + 1] = g;
+            bytes[at + 2] = r;
+        }
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class PhotoScreen : public settingstest::SettingsFixture {
+protected:
+    PhotoScreen() : SettingsFixture(kPhotoFolders) {}
+
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        photo = GetPhotoModel();
+        ASSERT_NE(photo, nullptr);
+    }
+    // count pictures "pNN.bmp" under the card's photo folder, of sizes
+    // that alternate between wide and tall.
+    void WritePictures(int count)
+    {
+        IxStringArray list;
+        for (int i = 1; i <= count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "p%02d.bmp", i);
+            const bool wide = i % 2 == 1;
+            WriteQuarters(std::filesystem::path(unit.Root()) / "Storage Card" / "Photo" / name, wide ? 160 : 90,
+                          wide ? 90 : 120, static_cast<std::uint8_t>(40 * i));
+            std::u16string path = u"\\Storage Card\\Photo\\";
+            path.append(name, name + std::strlen(name));
+            list.AddText(path.c_str());
+        }
+        IxBusyScope busy(frame);
+        photo->RebuildFromFolder(list, FALSE);
+        photo->SetTarget(nullptr);
+    }
+    CPhotoSheet* ShowPhoto()
+    {
+        IxElementParams params{};
+        params.Clear();
+        params.Set(0, 0, 800, 480, FID_PHOTO, 0);
+        IxElement* page = nullptr;
+        for (const CScreenEntry& row : MediaScreens())
+            if (row.nView == FID_PHOTO)
+                page = row.pfnNew(params);
+        EXPECT_NE(page, nullptr);
+        {
+            IxBusyScope busy(frame);
+            EXPECT_TRUE(frame->PushLayer(page, nullptr, IXLAYER_SCREEN));
+        }
+        Settle();
+        screen = dynamic_cast<CPhotoSheet*>(page);
+        return screen;
+    }
+    // The picture of the index shown on the picture page.
+    CPhotoViewerPage* View(int index)
+    {
+        {
+            IxBusyScope busy(frame);
+            photo->PlayTarget(index, TRUE);
+        }
+        Settle();
+        Act(MSC_SHOWPAGEB);
+        Repaint();
+        return screen ? screen->GetViewer() : nullptr;
+    }
+    IxElement* Child(int id) { return screen->FindElement(IXFIND_ID, id, nullptr, screen, screen); }
+    DWORD RecordOf(DWORD offset) { return RecordWord(photo->GetRecord().GetPayload(), offset); }
+
+    CPhotoModel* photo = nullptr;
+    CPhotoSheet* screen = nullptr;
+};
+
+TEST_F(PhotoScreen, ThePicturePageShowsThePictureUnderItsPanel)
+{
+    WritePictures(4);
+    ShowPhoto();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->GetActivePageId(), PHO_LISTPAGE);
+    CPhotoViewerPage* viewer = View(0);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(screen->GetActivePageId(), PHO_VIEWERPAGE);
+    EXPECT_TRUE(viewer->IsPanelShown());
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+}
+
+TEST_F(PhotoScreen, TheHiddenPanelLeavesTheTurnedPictureWithTheArrowsAtTheEdges)
+{
+    WritePictures(4);
+    ShowPhoto();
+    CPhotoViewerPage* viewer = View(1);
+    ASSERT_NE(viewer, nullptr);
+    Act(SSV_TURNRIGHT);
+    EXPECT_EQ(viewer->GetRotation(), 90);
+    Wait(5000);
+    EXPECT_FALSE(viewer->IsPanelShown());
+    const struct {
+        int id;
+        int x;
+        int y;
+    } arrows[] = {{SSV_PANRIGHT, 0, 186}, {SSV_PANDOWN, 364, 0}, {SSV_PANLEFT, 757, 186}, {SSV_PANUP, 364, 437}};
+    for (const auto& a : arrows) {
+        IxElement* arrow = Child(a.id);
+        while (arrow && arrow->GetParent() != viewer)
+            arrow = arrow->GetParent();
+        ASSERT_NE(arrow, nullptr) << a.id;
+        RECT rc{};
+        arrow->GetRect(&rc);
+        EXPECT_EQ(rc.left, a.x) << a.id;
+        EXPECT_EQ(rc.top, a.y) << a.id;
+    }
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+    Act(SSV_TURNLEFT);
+    Act(SSV_TURNLEFT);
+    EXPECT_EQ(viewer->GetRotation(), 270);
+}
+
+// Six presses of the slide-show button go round the intervals to off; each
+// interval is kept in the photo record.
+TEST_F(PhotoScreen, TheSlideShowButtonCyclesTheIntervals)
+{
+    WritePictures(4);
+    ShowPhoto();
+    CPhotoViewerPage* viewer = View(0);
+    ASSERT_NE(viewer, nullptr);
+    const struct {
+        int intervalMs;
+        int icon;
+        bool running;
+    } steps[] = {{1000, 1, true}, {2000, 2, true}, {3000, 3, true}, {5000, 4, true}, {10000, 5, true}, {0, 0, false}};
+    for (const auto& s : steps) {
+        Act(SSV_SLIDESHOW);
+        EXPECT_EQ(viewer->GetSlideInterval(), s.intervalMs);
+        EXPECT_EQ(viewer->GetSlideIcon(), s.icon);
+        EXPECT_EQ(static_cast<bool>(viewer->IsSlideShowRunning()), s.running) << s.intervalMs;
+        EXPECT_EQ(RecordOf(PHREC_SLIDEMS), static_cast<DWORD>(s.intervalMs));
+    }
+}
+
+TEST_F(PhotoScreen, ARunningSlideShowStepsAndATouchOnThePictureEndsIt)
+{
+    WritePictures(4);
+    ShowPhoto();
+    CPhotoViewerPage* viewer = View(0);
+    ASSERT_NE(viewer, nullptr);
+    Act(SSV_SLIDESHOW);
+    Act(SSV_SLIDESHOW);
+    ASSERT_EQ(viewer->GetSlideInterval(), 2000);
+    Wait(2000);
+    EXPECT_EQ(photo->GetCurrentIndex(), 1);
+    Tap(100, 240);
+    EXPECT_FALSE(viewer->IsSlideShowRunning());
+    EXPECT_EQ(viewer->GetSlideInterval(), 0);
+    EXPECT_EQ(viewer->GetSlideIcon(), 0);
+    Wait(2500);
+    EXPECT_EQ(photo->GetCurrentIndex(), 1);
+}
+
+TEST_F(PhotoScreen, TheKeptIntervalResumesWithThePanelHidden)
+{
+    WritePictures(4);
+    ShowPhoto();
+    CPhotoViewerPage* viewer = View(0);
+    ASSERT_NE(viewer, nullptr);
+    Act(SSV_SLIDESHOW);
+    Act(SSV_SLIDESHOW);
+    Act(SSV_SLIDESHOW);
+    Act(MSC_SHOWPAGEC);
+    EXPECT_EQ(viewer->GetSlideInterval(), 0);
+    Act(MSC_SHOWPAGEB);
+    Act(PHV_RESUMESLIDES);
+    EXPECT_TRUE(viewer->IsSlideShowRunning());
+    EXPECT_EQ(viewer->GetSlideInterval(), 3000);
+    EXPECT_EQ(viewer->GetSlideIcon(), 3);
+    EXPECT_FALSE(viewer->IsPanelShown());
+}
+
+// The hard keys step the pictures on the picture page only.
+TEST_F(PhotoScreen, HardKeysStepThePictures)
+{
+    WritePictures(6);
+    ShowPhoto();
+    ASSERT_NE(View(2), nullptr);
+    const struct {
+        int key;
+        int kind;
+        int index;
+    } keys[] = {
+        {MUS_KEY_SEEKUP, AEV_SHORTPRESS, 3},   {MUS_KEY_SWNEXT, AEV_LONGPRESS, 4},
+        {MUS_KEY_NEXT, AEV_HOLDREPEAT, 5},     {MUS_KEY_NEXT, AEV_HOLDSTART, 5},
+        {MUS_KEY_PREVIOUS, AEV_SHORTPRESS, 4}, {MUS_KEY_SWPREVIOUS, AEV_SHORTPRESS, 3},
+        {MUS_KEY_SEEKDOWN, AEV_LONGPRESS, 2},
+    };
+    for (const auto& k : keys) {
+        Act(k.key, k.kind);
+        EXPECT_EQ(photo->GetCurrentIndex(), k.index) << k.key << " " << k.kind;
+    }
+    Act(MUS_KEY_PLAYPAUSE, AEV_SHORTPRESS);
+    EXPECT_EQ(screen->GetViewer()->GetSlideIcon(), 1);
+    Act(MSC_SHOWPAGEC);
+    Act(MUS_KEY_SWNEXT, AEV_SHORTPRESS);
+    EXPECT_EQ(photo->GetCurrentIndex(), 2);
+}
+
+TEST_F(PhotoScreen, TheStorageGoingReturnsToTheList)
+{
+    WritePictures(3);
+    ShowPhoto();
+    ASSERT_NE(View(0), nullptr);
+    screen->ShowPanel(MVP_STORAGECHOICE, TRUE);
+    Settle();
+    EXPECT_EQ(screen->GetActivePageId(), PHO_LISTPAGE);
+}
+
+TEST_F(PhotoScreen, TheVoiceChoiceOutsideTheListPlaysNothing)
+{
+    WritePictures(7);
+    ShowPhoto();
+    ASSERT_NE(View(0), nullptr);
+    Act(MUS_VOICELIST, AEV_DEFAULT, VFL_CURRENT);
+    ASSERT_EQ(screen->GetVoiceFileList().nCount, 5);
+    Act(MUS_VOICEPLAY, AEV_DEFAULT, 5);
+    EXPECT_EQ(photo->GetCurrentIndex(), 0);
+    Act(MUS_VOICEPLAY, AEV_DEFAULT, 3);
+    EXPECT_EQ(photo->GetCurrentIndex(), 3);
+}
+
+} // namespace
