@@ -133,6 +133,15 @@ int CPhotoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         return OnHardKey(code, kind);
     }
     switch (code) {
+    case MSC_VIDEOCONTROLS:
+    case PHO_LISTPAGE: {
+        // A picture opened in the list (the list page reports it by its
+        // id) is shown over the whole screen.
+        const int r = CMediaSheet::ActionIsInvoked(code, kind, param);
+        if (GetActivePageId() >= IXPAGE_C_FIRST && GetActivePageId() <= IXPAGE_C_LAST)
+            ShowPage(PHO_VIEWERPAGE);
+        return r;
+    }
     case MUS_VOICELIST:
         SendVoiceFileList(static_cast<int>(param));
         return CMediaSheet::ActionIsInvoked(code, kind, param);

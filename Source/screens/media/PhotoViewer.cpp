@@ -111,7 +111,7 @@ void CPhotoViewerPage::BuildPanel()
     AddMediaButton(panel, SSV_TURNLEFT, MediaBox(480, 412, 160, 68), MM(u"photo_rotate-L_all.png", 2));
     AddMediaButton(panel, SSV_TURNRIGHT, MediaBox(640, 412, 160, 68), MM(u"photo_rotate-R_all.png", 2));
     AddMediaButton(panel, PHV_BACK, MediaBox(669, 11, 125, 54),
-                   MediaPicture(u"\\NAND\\Wren\\Images\\DVD\\DVD_cursor_back_all.bmp", 2));
+                   MediaPicture(u"\\NAND\\Wren\\Images\\DVD\\DVD_cursor_back_all.BMP", 2));
     AddMediaButton(panel, PHV_USERBACKGROUND, MediaBox(669, 74, 125, 54),
                    MediaPicture(u"\\NAND\\Wren\\Images\\Setting\\photo_userimg_all.bmp", 2));
 }

@@ -1,0 +1,88 @@
+// The photo screen in the running shell on the simulated board: the 3D
+// menu's photo button (on the multimedia row) opens the screen, a card of
+// pictures inserted through the console fills its list, a picture tapped
+// there shows on the picture page and the steering wheel's seek key steps
+// to the next. The pictures are real files the test writes.
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ShellIds.h"
+#include "Source/models/PhotoModel.h"
+#include "Source/screens/media/Photo.h"
+#include "Source/screens/media/PhotoViewer.h"
+#include "Source/screens/media/PlayListPage.h"
+#include "tests/common/TempFolder.h"
+#include "tests/wren/screens/media/PhotoPictures.h"
+#include "tests/wren/shell/BoardShellFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+class PhotoShell : public BoardShellFixture {
+protected:
+    PhotoShell() : BoardShellFixture("wren-photoshell") {}
+    void SetUp() override
+    {
+        BoardShellFixture::SetUp();
+        int shade = 60;
+        for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) {
+            phototest::WriteQuarters(card.Path() + "/Pictures/" + name, 120, 80, static_cast<std::uint8_t>(shade));
+            shade += 60;
+        }
+    }
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            Run(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    std::string Tap(int x, int y) { return board->Run({"tap", std::to_string(x), std::to_string(y)}); }
+    bool Shows(int view) { return board->Run({"status"}).find("view " + std::to_string(view)) != std::string::npos; }
+    CPhotoSheet* Screen()
+    {
+        return dynamic_cast<CPhotoSheet*>(frame->FindElement(IXFIND_ID, FID_PHOTO, nullptr, frame, frame));
+    }
+
+    TempFolder card{"wren-photoshell-card"};
+};
+
+TEST_F(PhotoShell, ACardOfPicturesShowsOnThePhotoScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_NO_FATAL_FAILURE(ToMenu());
+    // What the menu queues when its photo button is chosen, taken out of
+    // the queue as the end of a handler takes it.
+    PushGlobalAction(FID_PHOTO, AEV_DEFAULT, 0);
+    {
+        IxBusyScope busy(frame);
+        frame->DrainEventQueue();
+    }
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_PHOTO); })) << board->Run({"status"});
+    CPhotoModel* photo = GetPhotoModel();
+    ASSERT_NE(photo, nullptr);
+
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return photo->GetTargetList().Count() == 3 && !photo->IsScanning(); }))
+        << photo->GetTargetList().Count() << " started " << photo->IsStarted() << " state " << photo->GetState();
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_EQ(Screen()->GetActivePageId(), PHO_LISTPAGE);
+
+    // The second row: its picture on the picture page.
+    ASSERT_EQ(Tap(300, 154 + PLP_ROWHEIGHT + PLP_ROWHEIGHT / 2), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Screen()->GetActivePageId() == PHO_VIEWERPAGE; })) << Screen()->GetActivePageId();
+    EXPECT_EQ(photo->GetCurrentIndex(), 1);
+
+    ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return photo->GetCurrentIndex() == 2; })) << photo->GetCurrentIndex();
+}
+
+} // namespace
