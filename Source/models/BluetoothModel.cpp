@@ -105,6 +105,11 @@ BOOL CBluetoothModel::DialNumber(LPCWSTR number)
     return Dial(&m_dialNode);
 }
 
+BOOL CBluetoothModel::ConnectPhone(CDataNode* device)
+{
+    return m_pBridge && device && m_pBridge->Play(device, -1, -1) != 0;
+}
+
 // ---------------------------------------------------------------------------
 // The record
 

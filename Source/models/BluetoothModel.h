@@ -65,6 +65,9 @@ public:
     // node (kind 6), which outlives the bridge's use of it. An empty number
     // dials nothing.
     BOOL DialNumber(LPCWSTR number);
+    // Hands a registered device to the bridge as the phone to connect;
+    // FALSE when the bridge refuses it (busy, or no such device).
+    BOOL ConnectPhone(CDataNode* device);
 
     void LoadLastStatus() override;
     void SaveLastStatus(int reason, int resumeState) override;

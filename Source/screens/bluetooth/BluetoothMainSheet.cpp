@@ -12,6 +12,7 @@
 #include "Source/devices/bluetooth/BtDataTree.h"
 #include "Source/models/BluetoothModel.h"
 #include "Source/screens/bluetooth/BluetoothCallView.h"
+#include "Source/screens/bluetooth/BluetoothDevice.h"
 #include "Source/screens/bluetooth/BluetoothDialView.h"
 #include "Source/screens/bluetooth/BluetoothMusicView.h"
 #include "Source/screens/bluetooth/BluetoothParts.h"
@@ -125,6 +126,7 @@ int CBluetoothPageSheet::OnCreate(const IxElementParams* params)
     AddBtPage(this, new (std::nothrow) CBluetoothDialView(m_pModel), BTP_DIAL);
     AddBtPage(this, new (std::nothrow) CBluetoothPhonebookFrame(m_pModel), BTP_PHONEBOOK);
     AddBtPage(this, new (std::nothrow) CBluetoothMusicView(m_pModel), BTP_MUSIC);
+    AddBtPage(this, new (std::nothrow) CBluetoothDevice(m_pModel), BTP_DEVICES);
     SetActivePageById(BTP_CALL, 0, 0);
     return result;
 }

@@ -163,6 +163,7 @@ enum : int {
     BTSUM_HANDSFREE = 2,
     BTSUM_AUDIO = 3,
     BTSUM_PHONEBOOK = 4,
+    BTSUM_AUDIOONLY = 5, // the phone's audio profile alone is connected
 };
 
 // The level kinds of the set-level command (the high half of its value).
@@ -178,4 +179,42 @@ enum : int {
     BTSF_LARGE = 70,  // 30 px white: the number or the name
     BTSF_SMALL = 58,  // 22 px grey: the number under the name
     BTSF_VOLUME = 61, // 24 px white: the level, the number field
+};
+
+// The registered-device page's children, its menu bar and its limit.
+enum : int {
+    BTDP_COUNT = -3707, // "n/8"
+    BTDP_REGISTER = 12421,
+    BTDP_DELETE = 12422,
+    BTDP_CONNECT = 12423,
+    BTDP_DISCONNECT = 12424,
+    BTDP_MAXDEVICES = 8,
+};
+
+// The registered-device page's message layers and their messages.
+enum : int {
+    BTL_SEARCHING = 12531,
+    BTL_DEVICELIMIT = 12532,
+    BTL_REGISTERING = 12533,
+    BTL_REGISTERED = 12534,
+    BTL_CONNECTING = 12535,
+    BTL_CONNECTED = 12536,
+    BTL_AUDIOONLY = 12537,
+    BTL_DELETEQUESTION = 12538, // also the notice that no device is selected
+    BTL_NODELETECONNECTED = 12539,
+    BTL_CONNECTFAILED = 12540,
+    BTMSG_SEARCHING = 1,
+    BTMSG_DEVICELIMIT = 2,
+    BTMSG_REGISTERING = 3,
+    BTMSG_REGISTERED = 4,
+    BTMSG_CONNECTING = 5,
+    BTMSG_CONNECTED = 6,
+    BTMSG_CONNECTFAILED = 7,
+    BTMSG_AUDIOONLY = 8,
+    BTMSG_DELETEQUESTION = 9,
+    BTMSG_NODELETECONNECTED = 10,
+    BTMSG_NODEVICESELECTED = 18,
+    BTMSG_REGISTERINGMS = 400,
+    BTMSG_REGISTEREDMS = 5000,
+    BTMSG_CONNECTEDMS = 3000,
 };

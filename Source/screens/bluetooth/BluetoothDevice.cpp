@@ -1,0 +1,372 @@
+#include "Source/screens/bluetooth/BluetoothDevice.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/controls/ListView.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/core/Diag.h"
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ShellIds.h"
+#include "Source/devices/DataNode.h"
+#include "Source/devices/bluetooth/BluetoothBridge.h"
+#include "Source/devices/bluetooth/BtProfile.h"
+#include "Source/models/BluetoothModel.h"
+#include "Source/screens/bluetooth/BluetoothMenuBar.h"
+#include "Source/screens/bluetooth/BluetoothParts.h"
+#include "Source/screens/bluetooth/BluetoothScreenCodes.h"
+#include "Source/ui/BluetoothCodes.h"
+#include "Source/ui/BtMessagePopup.h"
+#include "Source/ui/BtPhonebookList.h"
+#include "Source/ui/MessagePopup.h"
+#include "Source/ui/PopupParts.h"
+
+#include <new>
+
+namespace {
+
+using devices::BtOperation;
+using devices::BtReport;
+
+constexpr WCHAR kBack[] = u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp";
+constexpr WCHAR kListBackground[] = u"\\NAND\\Wren\\Images\\Multi media\\video_play list_bg.bmp";
+
+constexpr CBtMenuEntry kMenu[] = {
+    {TRUE, BTDP_REGISTER, u"new_regi_all.bmp"},
+    {TRUE, BTDP_DELETE, u"del_regi_all.bmp"},
+    {TRUE, BTDP_DISCONNECT, u"connect_off_all.bmp"},
+    {TRUE, BTDP_CONNECT, u"connect_on_all.bmp"},
+};
+
+constexpr int kHeard[] = {BTPM_PAGEUP,  BTPM_PAGEDOWN,   BTPM_LINEUP,   BTPM_LINEDOWN,   BTDP_REGISTER,     BTDP_DELETE,
+                          BTDP_CONNECT, BTDP_DISCONNECT, BTL_SEARCHING, BTL_REGISTERING, BTL_DELETEQUESTION};
+constexpr int kKeys[] = {FID_EXT_SEEKUPHELD, FID_EXT_SEEKDOWNHELD,   KEY_REMOTE_LEFTUPHELD,
+                         KEY_REMOTE_89HELD,  KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_105HELD};
+
+int Op(BtOperation operation)
+{
+    return static_cast<int>(operation);
+}
+
+int Notice(BtReport report)
+{
+    return static_cast<int>(report);
+}
+
+} // namespace
+
+CBluetoothDevice::CBluetoothDevice(CBluetoothModel* model) : CBluetoothListView(model, BTLM_DEVICES), m_pBtModel(model)
+{
+    int i = 0;
+    for (int id : kHeard)
+        m_filter[i++] = IxActionWord(id, 0);
+    m_filter[i] = 0;
+}
+
+CBluetoothDevice::~CBluetoothDevice()
+{
+    Listen(FALSE);
+}
+
+int CBluetoothDevice::Status(int id) const
+{
+    return m_pBtModel ? m_pBtModel->GetBridgeStatus(id, 0) : 0;
+}
+
+BOOL CBluetoothDevice::Command(int code, LPARAM value)
+{
+    return m_pBtModel && m_pBtModel->SendCommand(code, value) != 0;
+}
+
+int CBluetoothDevice::OnCreate(const IxElementParams* params)
+{
+    const int result = CBluetoothListView::OnCreate(params);
+    AddChildren();
+    return result;
+}
+
+void CBluetoothDevice::AddChildren()
+{
+    BtAddTitle(this, u"bluetooth_title_bg.bmp");
+    BtAddButton(this, BTB_CALLPAGE, BtBox(669, 11, 125, 54), kBack);
+    CBluetoothMenuBar::AddTo(this, kMenu);
+    BtAddPicture(this, 0, BtBox(0, 75, 661, 405), kListBackground);
+    BtAddLabel(this, 0, BtBox(38, 110, 300, 24), IXF_VCENTER, BTSF_STATE, u"등록기기 (최대8개)");
+    BtAddLabel(this, BTDP_COUNT, BtBox(531, 110, 100, 24), IXF_HEND | IXF_VCENTER, BTSF_STATE, u"");
+    BtAddButton(this, BTPM_PAGEUP, BtBox(17, 154, 66, 75), u"list_page_up_all.bmp");
+    BtAddButton(this, BTPM_LINEUP, BtBox(17, 229, 66, 75), u"list_up_all.bmp");
+    BtAddButton(this, BTPM_LINEDOWN, BtBox(17, 304, 66, 75), u"list_down_all.bmp");
+    BtAddButton(this, BTPM_PAGEDOWN, BtBox(17, 379, 66, 75), u"list_page_down_all.bmp");
+    if (auto* list = new (std::nothrow) CBTPhonebookList(m_pBtModel, BTLM_DEVICES)) {
+        IxElementParams listParams{};
+        listParams.Clear();
+        listParams.Set(85, 154, 552, 300, BTL_LIST, 0);
+        list->Create(&listParams);
+        AddChild(list);
+    }
+}
+
+void CBluetoothDevice::Listen(BOOL on)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (!kernel || on == m_bListening)
+        return;
+    if (on) {
+        kernel->AddListener(m_filter, this);
+        for (int key : kKeys)
+            kernel->Subscribe(key, this);
+    } else {
+        kernel->RemoveListener(m_filter, this);
+        for (int key : kKeys)
+            kernel->Unsubscribe(key, this);
+    }
+    m_bListening = on;
+}
+
+LRESULT CBluetoothDevice::OnEvent(int code, LPARAM param)
+{
+    if (code == IXEV_ATTACHED) {
+        Listen(TRUE);
+        CheckSearching();
+    } else if (code == IXEV_PAUSED) {
+        ShowCount();
+    } else if (code == IXEV_DETACHED) {
+        Listen(FALSE);
+    }
+    return CBluetoothListView::OnEvent(code, param);
+}
+
+// ---------------------------------------------------------------------------
+// Count, popups and the connected phone
+
+int CBluetoothDevice::DeviceCount() const
+{
+    CDataNode* devices = GetListNode();
+    return devices ? devices->GetChildCount() : 0;
+}
+
+int CBluetoothDevice::IndexOf(const CDataNode* device) const
+{
+    return CBTPhonebookList::PositionOf(GetListNode(), device);
+}
+
+IxString CBluetoothDevice::CountText() const
+{
+    return BtFormat("%d/%d", DeviceCount(), int(BTDP_MAXDEVICES));
+}
+
+void CBluetoothDevice::ShowCount()
+{
+    SetChildText(this, BTDP_COUNT, CountText(), TRUE);
+}
+
+void CBluetoothDevice::ShowMessage(int layer, int message, int periodMs)
+{
+    if (IsLayerShown(layer))
+        return;
+    if (auto* popup = new (std::nothrow) CBTMessagePopup(message, periodMs))
+        popup->Show(this, layer, kMessageBox, -1);
+}
+
+void CBluetoothDevice::RemoveLater(int layer)
+{
+    if (IsLayerShown(layer))
+        PopLayerLater(layer);
+}
+
+void CBluetoothDevice::CheckSearching()
+{
+    if (Status(BTV_SUMMARY) == BTSUM_IDLE)
+        ShowMessage(BTL_SEARCHING, BTMSG_SEARCHING, 0);
+    IxKernel::MarkUpdateAll(this);
+}
+
+void CBluetoothDevice::UpdateConnectedDeviceStatus()
+{
+    if (Status(BTQ_CONNECTEDDEVICE) == 0) {
+        IxTrace(u"[CBluetoothDevice] UpdateConnectedDeviceStatus(), Connected device is NULL \r\n");
+        return;
+    }
+    RemoveLater(BTL_CONNECTING);
+    const int summary = Status(BTV_SUMMARY);
+    if (summary >= BTSUM_HANDSFREE && summary <= BTSUM_PHONEBOOK) {
+        RemoveLater(BTL_AUDIOONLY);
+        ShowMessage(BTL_CONNECTED, BTMSG_CONNECTED, BTMSG_CONNECTEDMS);
+    } else if (summary == BTSUM_AUDIOONLY) {
+        ShowMessage(BTL_AUDIOONLY, BTMSG_AUDIOONLY, 0);
+    }
+}
+
+void CBluetoothDevice::ForgetRemovedSelection()
+{
+    CDataNode* current = GetCurrentItem();
+    if (current && IndexOf(current) < 0) {
+        SetChildProperty(this, BTL_LIST, BTL_SETCURRENT, 0);
+        SelectIndex(0);
+    }
+    if (m_pAsked && IndexOf(m_pAsked) < 0)
+        m_pAsked = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Register, delete, connect
+
+void CBluetoothDevice::Register()
+{
+    if (DeviceCount() < BTDP_MAXDEVICES)
+        Command(Op(BtOperation::Search));
+    else
+        ShowMessage(BTL_DEVICELIMIT, BTMSG_DEVICELIMIT, 0);
+}
+
+void CBluetoothDevice::AskDelete()
+{
+    if (IsLayerShown(BTL_DELETEQUESTION))
+        return;
+    CDataNode* selected = GetCurrentItem();
+    if (!selected || IndexOf(selected) < 0) {
+        m_pAsked = nullptr;
+        ShowMessage(BTL_DELETEQUESTION, BTMSG_NODEVICESELECTED, 0);
+        return;
+    }
+    m_pAsked = selected;
+    ShowMessage(BTL_DELETEQUESTION, BTMSG_DELETEQUESTION, 0);
+}
+
+void CBluetoothDevice::AnswerDelete(int kind)
+{
+    const CDataNode* asked = m_pAsked;
+    m_pAsked = nullptr;
+    const int index = IndexOf(asked);
+    if (kind != PPN_OK || index < 0)
+        return;
+    const int connected = Status(BTQ_CONNECTEDDEVICE);
+    if (connected != 0 && connected == static_cast<int>(reinterpret_cast<LPARAM>(asked))) {
+        ShowMessage(BTL_NODELETECONNECTED, BTMSG_NODELETECONNECTED, 0);
+        return;
+    }
+    Command(Op(BtOperation::DeletePairing), index);
+}
+
+void CBluetoothDevice::Connect()
+{
+    CDataNode* selected = GetCurrentItem();
+    if (!selected || IndexOf(selected) < 0 || !m_pBtModel || !m_pBtModel->ConnectPhone(selected))
+        return;
+    ShowMessage(BTL_CONNECTING, BTMSG_CONNECTING, 0);
+}
+
+void CBluetoothDevice::Scroll(int id)
+{
+    IxElement* list = FindChildDeep(BTL_LIST);
+    if (!list)
+        return;
+    const int page = CBTPhonebookList::kRows;
+    const int lines = id == BTPM_PAGEUP ? -page : id == BTPM_PAGEDOWN ? page : id == BTPM_LINEUP ? -1 : 1;
+    list->SetProperty(IXP_LISTBYLINES, lines);
+}
+
+// ---------------------------------------------------------------------------
+// Actions
+
+int CBluetoothDevice::OnHardKey(int code, int kind)
+{
+    if (code == KEY_REMOTE_LEFTUPHELD || code == KEY_REMOTE_89HELD)
+        return 1;
+    if (kind == AEV_SHORTEND || kind == AEV_HOLDREPEAT) {
+        const BOOL up = code == FID_EXT_SEEKUPHELD || code == KEY_REMOTE_RIGHTUPHELD;
+        PushGlobalAction(up ? BTPM_LINEUP : BTPM_LINEDOWN, AEV_DEFAULT, 0);
+    }
+    return 1;
+}
+
+int CBluetoothDevice::OnModelNotice(int kind)
+{
+    if (kind == BTNT_DEVICECHANGED) {
+        ShowCount();
+        UpdateConnectedDeviceStatus();
+    } else if (kind == Notice(BtReport::ProfileChanged)) {
+        if (Status(BTV_SUMMARY) >= BTSUM_HANDSFREE)
+            UpdateConnectedDeviceStatus();
+    } else if (kind == Notice(BtReport::SearchStarted)) {
+        ShowMessage(BTL_SEARCHING, BTMSG_SEARCHING, 0);
+    } else if (kind == Notice(BtReport::SearchEnded)) {
+        CheckSearching();
+    } else if (kind == Notice(BtReport::SearchEndedByConnect)) {
+        if (IsLayerShown(BTL_SEARCHING)) {
+            PopLayerLater(BTL_SEARCHING);
+            ShowMessage(BTL_REGISTERING, BTMSG_REGISTERING, BTMSG_REGISTERINGMS);
+        }
+        CheckSearching();
+    } else if (kind == Notice(BtReport::ConnectFailed)) {
+        for (int layer : {int(BTL_CONNECTING), int(BTL_AUDIOONLY), int(BTL_CONNECTED)})
+            RemoveLater(layer);
+        ShowMessage(BTL_CONNECTFAILED, BTMSG_CONNECTFAILED, 0);
+    } else if (kind == Notice(BtReport::DeviceDeleted)) {
+        UpdateList();
+        ForgetRemovedSelection();
+        ShowCount();
+        CheckSearching();
+    }
+    return CBluetoothListView::ActionIsInvoked(m_pBtModel->GetModelId(), kind, 0);
+}
+
+int CBluetoothDevice::OnButton(int code, int kind)
+{
+    switch (code) {
+    case BTPM_PAGEUP:
+    case BTPM_PAGEDOWN:
+    case BTPM_LINEUP:
+    case BTPM_LINEDOWN:
+        if (kind == AEV_DEFAULT)
+            Scroll(code);
+        break;
+    case BTDP_REGISTER:
+        if (kind == AEV_DEFAULT)
+            Register();
+        break;
+    case BTDP_DELETE:
+        if (kind == AEV_DEFAULT)
+            AskDelete();
+        break;
+    case BTL_DELETEQUESTION:
+        AnswerDelete(kind);
+        break;
+    case BTDP_CONNECT:
+        if (kind == AEV_DEFAULT)
+            Connect();
+        break;
+    case BTDP_DISCONNECT:
+        if (kind == AEV_DEFAULT && Status(BTQ_CONNECTEDDEVICE) != 0)
+            Command(Op(BtOperation::Disconnect));
+        break;
+    case BTL_SEARCHING:
+        if (kind == PPN_CANCEL)
+            Command(Op(BtOperation::CancelSearch));
+        break;
+    case BTL_REGISTERING:
+        ShowMessage(BTL_REGISTERED, BTMSG_REGISTERED, BTMSG_REGISTEREDMS);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int CBluetoothDevice::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST && code != KEY_REMOTE_LEFTUPHELD
+        && code != KEY_REMOTE_89HELD && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
+        IxKernel::MarkUpdateAll(this);
+    if (m_pBtModel && code == m_pBtModel->GetModelId())
+        return OnModelNotice(kind);
+    for (int key : kKeys) {
+        if (code == key)
+            return OnHardKey(code, kind);
+    }
+    for (int id : kHeard) {
+        if (id == code)
+            return OnButton(code, kind);
+    }
+    return CBluetoothListView::ActionIsInvoked(code, kind, param);
+}
