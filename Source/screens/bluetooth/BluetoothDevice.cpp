@@ -92,7 +92,7 @@ void CBluetoothDevice::AddChildren()
     CBluetoothMenuBar::AddTo(this, kMenu);
     BtAddPicture(this, 0, BtBox(0, 75, 661, 405), kListBackground);
     BtAddLabel(this, 0, BtBox(38, 110, 300, 24), IXF_VCENTER, BTSF_STATE, u"등록기기 (최대8개)");
-    BtAddLabel(this, BTDP_COUNT, BtBox(531, 110, 100, 24), IXF_HEND | IXF_VCENTER, BTSF_STATE, u"");
+    BtAddLabel(this, BTLC_COUNT, BtBox(531, 110, 100, 24), IXF_HEND | IXF_VCENTER, BTSF_STATE, u"");
     BtAddButton(this, BTPM_PAGEUP, BtBox(17, 154, 66, 75), u"list_page_up_all.bmp");
     BtAddButton(this, BTPM_LINEUP, BtBox(17, 229, 66, 75), u"list_up_all.bmp");
     BtAddButton(this, BTPM_LINEDOWN, BtBox(17, 304, 66, 75), u"list_down_all.bmp");
@@ -157,7 +157,7 @@ IxString CBluetoothDevice::CountText() const
 
 void CBluetoothDevice::ShowCount()
 {
-    SetChildText(this, BTDP_COUNT, CountText(), TRUE);
+    SetChildText(this, BTLC_COUNT, CountText(), TRUE);
 }
 
 void CBluetoothDevice::ShowMessage(int layer, int message, int periodMs)

@@ -16,6 +16,7 @@
 #include "Source/devices/bluetooth/BtDataTree.h"
 #include "Source/models/BluetoothModel.h"
 #include "Source/models/ModelCenterBase.h"
+#include "Source/screens/bluetooth/BluetoothCallList.h"
 #include "Source/screens/bluetooth/BluetoothMenuBar.h"
 #include "Source/screens/bluetooth/BluetoothParts.h"
 #include "Source/screens/bluetooth/BluetoothScreenCodes.h"
@@ -469,6 +470,13 @@ int CBluetoothPhonebookFrame::OnCreate(const IxElementParams* params)
         main->Create(&pageParams);
         AddPage(main);
         SetActivePage(main, 0, 0);
+    }
+    if (auto* recent = new (std::nothrow) CBluetoothCallListView(m_pModel)) {
+        IxElementParams pageParams{};
+        pageParams.Clear();
+        pageParams.Set(0, 0, Width(), Height(), BTPB_RECENT, 0);
+        recent->Create(&pageParams);
+        AddPage(recent);
     }
     return result;
 }

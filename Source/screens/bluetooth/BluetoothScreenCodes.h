@@ -181,9 +181,20 @@ enum : int {
     BTSF_VOLUME = 61, // 24 px white: the level, the number field
 };
 
+// The text over the device and call lists: the count "n/8", the position "a/b".
+enum : int {
+    BTLC_COUNT = -3707,
+};
+
+// The recent-calls page's menu bar.
+enum : int {
+    BTCL_DELETE = 12351,
+    BTCL_DELETEALL = 12352,
+    BTCL_CALL = 12353,
+};
+
 // The registered-device page's children, its menu bar and its limit.
 enum : int {
-    BTDP_COUNT = -3707, // "n/8"
     BTDP_REGISTER = 12421,
     BTDP_DELETE = 12422,
     BTDP_CONNECT = 12423,

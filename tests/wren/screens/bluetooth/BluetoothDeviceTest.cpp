@@ -89,7 +89,7 @@ protected:
     void TapDelete() { TapMenu(1); }
     void TapDisconnect() { TapMenu(2); }
     void TapConnect() { TapMenu(3); }
-    std::u16string Count() { return Text(page, BTDP_COUNT); }
+    std::u16string Count() { return Text(page, BTLC_COUNT); }
 
     CDataNode* devices = nullptr;
     CBluetoothDevice* page = nullptr;

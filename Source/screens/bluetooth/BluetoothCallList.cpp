@@ -1,0 +1,239 @@
+#include "Source/screens/bluetooth/BluetoothCallList.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/controls/ListView.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ShellIds.h"
+#include "Source/devices/DataNode.h"
+#include "Source/models/BluetoothModel.h"
+#include "Source/screens/bluetooth/BluetoothMenuBar.h"
+#include "Source/screens/bluetooth/BluetoothParts.h"
+#include "Source/screens/bluetooth/BluetoothScreenCodes.h"
+#include "Source/ui/BluetoothCodes.h"
+#include "Source/ui/BtPhonebookList.h"
+
+#include <new>
+
+namespace {
+
+constexpr WCHAR kBack[] = u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp";
+constexpr WCHAR kListBackground[] = u"\\NAND\\Wren\\Images\\Multi media\\video_play list_bg.bmp";
+
+constexpr CBtMenuEntry kMenu[] = {
+    {TRUE, BTCL_DELETE, u"btmenu_del_all.bmp"},
+    {TRUE, BTCL_DELETEALL, u"btmenu_alldel_all.bmp"},
+    {TRUE, BTCL_CALL, u"connect_on_all.bmp"},
+};
+
+constexpr int kHeard[]
+    = {BTCL_DELETE, BTCL_DELETEALL, BTCL_CALL, BTPM_PAGEUP, BTPM_LINEUP, BTPM_LINEDOWN, BTPM_PAGEDOWN};
+constexpr int kKeys[] = {FID_EXT_SEEKUPHELD,     FID_EXT_SEEKDOWNHELD, KEY_REMOTE_LEFTUPHELD, KEY_REMOTE_89HELD,
+                         KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_105HELD,   FID_EXT_PHONEOFFHELD};
+
+} // namespace
+
+CBluetoothCallListView::CBluetoothCallListView(CBluetoothModel* model)
+    : CBluetoothListView(model, BTLM_CALLS), m_pBtModel(model)
+{
+    int i = 0;
+    for (int id : kHeard)
+        m_filter[i++] = IxActionWord(id, AEV_DEFAULT);
+    m_filter[i] = 0;
+}
+
+CBluetoothCallListView::~CBluetoothCallListView()
+{
+    Listen(FALSE);
+}
+
+int CBluetoothCallListView::Status(int id) const
+{
+    return m_pBtModel ? m_pBtModel->GetBridgeStatus(id, 0) : 0;
+}
+
+int CBluetoothCallListView::OnCreate(const IxElementParams* params)
+{
+    const int result = CBluetoothListView::OnCreate(params);
+    AddChildren();
+    return result;
+}
+
+void CBluetoothCallListView::AddChildren()
+{
+    BtAddTitle(this, u"bluetooth_title_bg.bmp");
+    BtAddButton(this, BTPB_SHOWMAIN, BtBox(669, 11, 125, 54), kBack);
+    CBluetoothMenuBar::AddTo(this, kMenu);
+    BtAddPicture(this, 0, BtBox(0, 75, 661, 405), kListBackground);
+    BtAddLabel(this, 0, BtBox(38, 106, 455, 24), IXF_VCENTER, BTSF_STATE, u"최근 통화 목록");
+    BtAddLabel(this, BTLC_COUNT, BtBox(494, 106, 150, 24), IXF_HEND | IXF_VCENTER, BTSF_STATE, u"");
+    BtAddButton(this, BTPM_PAGEUP, BtBox(17, 154, 66, 75), u"list_page_up_all.bmp");
+    BtAddButton(this, BTPM_LINEUP, BtBox(17, 229, 66, 75), u"list_up_all.bmp");
+    BtAddButton(this, BTPM_LINEDOWN, BtBox(17, 304, 66, 75), u"list_down_all.bmp");
+    BtAddButton(this, BTPM_PAGEDOWN, BtBox(17, 379, 66, 75), u"list_page_down_all.bmp");
+    if (auto* list = new (std::nothrow) CBTPhonebookList(m_pBtModel, BTLM_CALLS)) {
+        IxElementParams listParams{};
+        listParams.Clear();
+        listParams.Set(85, 154, 552, 300, BTL_LIST, 0);
+        list->Create(&listParams);
+        AddChild(list);
+    }
+}
+
+void CBluetoothCallListView::Listen(BOOL on)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (!kernel || on == m_bListening)
+        return;
+    if (on) {
+        kernel->AddListener(m_filter, this);
+        for (int key : kKeys)
+            kernel->Subscribe(key, this);
+    } else {
+        kernel->RemoveListener(m_filter, this);
+        for (int key : kKeys)
+            kernel->Unsubscribe(key, this);
+    }
+    m_bListening = on;
+}
+
+LRESULT CBluetoothCallListView::OnEvent(int code, LPARAM param)
+{
+    if (code == IXEV_ATTACHED)
+        Listen(TRUE);
+    else if (code == IXEV_PAUSED)
+        ShowPosition();
+    else if (code == IXEV_DETACHED)
+        Listen(FALSE);
+    return CBluetoothListView::OnEvent(code, param);
+}
+
+// ---------------------------------------------------------------------------
+// Position, dialling and deleting
+
+IxString CBluetoothCallListView::PositionText()
+{
+    CDataNode* calls = Calls();
+    const int count = calls ? calls->GetChildCount() : 0;
+    const int place = CBTPhonebookList::PositionOf(calls, GetCurrentItem());
+    return BtFormat("%d/%d", place < 0 ? 0 : place + 1, count);
+}
+
+void CBluetoothCallListView::ShowPosition()
+{
+    SetChildText(this, BTLC_COUNT, PositionText(), TRUE);
+}
+
+BOOL CBluetoothCallListView::DialSelected()
+{
+    const int summary = Status(BTV_SUMMARY);
+    CDataNode* call = GetCurrentItem();
+    if (!m_pBtModel || !Calls() || CBTPhonebookList::PositionOf(Calls(), call) < 0 || summary < BTSUM_HANDSFREE
+        || summary > BTSUM_PHONEBOOK || Status(BTQ_CALLSTATE) == CALLSTATE_TALKING)
+        return FALSE;
+    return m_pBtModel->DialNumber(call->GetName().Text());
+}
+
+BOOL CBluetoothCallListView::DeleteSelected()
+{
+    CDataNode* calls = Calls();
+    const int place = CBTPhonebookList::PositionOf(calls, GetCurrentItem());
+    if (place < 0)
+        return FALSE;
+    // The list forgets the call before it goes.
+    SetChildProperty(this, BTL_LIST, BTL_SETCURRENT, 0);
+    calls->RemoveChild(GetCurrentItem());
+    UpdateList();
+    const int count = calls->GetChildCount();
+    SelectIndex(place < count ? place : count - 1); // none when the list is empty
+    ShowPosition();
+    return TRUE;
+}
+
+void CBluetoothCallListView::DeleteAll()
+{
+    SetChildProperty(this, BTL_LIST, BTL_SETCURRENT, 0);
+    if (CDataNode* calls = Calls())
+        calls->RemoveAllChildren();
+    UpdateList();
+    SelectIndex(0);
+    ShowPosition();
+}
+
+void CBluetoothCallListView::Scroll(int id)
+{
+    IxElement* list = FindChildDeep(BTL_LIST);
+    if (!list)
+        return;
+    const int page = CBTPhonebookList::kRows;
+    const int lines = id == BTPM_PAGEUP ? -page : id == BTPM_PAGEDOWN ? page : id == BTPM_LINEUP ? -1 : 1;
+    list->SetProperty(IXP_LISTBYLINES, lines);
+}
+
+// ---------------------------------------------------------------------------
+// Actions
+
+int CBluetoothCallListView::OnHardKey(int code, int kind)
+{
+    if (code == FID_EXT_PHONEOFFHELD) {
+        if (kind == AEV_SHORTEND || kind == AEV_LONGPRESS)
+            DialSelected();
+        return 1;
+    }
+    if (code == KEY_REMOTE_LEFTUPHELD || code == KEY_REMOTE_89HELD)
+        return 1;
+    if (kind == AEV_SHORTEND || kind == AEV_HOLDREPEAT) {
+        const BOOL up = code == FID_EXT_SEEKUPHELD || code == KEY_REMOTE_RIGHTUPHELD;
+        PushGlobalAction(up ? BTPM_LINEUP : BTPM_LINEDOWN, AEV_DEFAULT, 0);
+    }
+    return 1;
+}
+
+int CBluetoothCallListView::OnButton(int code)
+{
+    switch (code) {
+    case BTCL_DELETE:
+        DeleteSelected();
+        break;
+    case BTCL_DELETEALL:
+        DeleteAll();
+        break;
+    case BTCL_CALL:
+        DialSelected();
+        break;
+    default:
+        Scroll(code);
+        ShowPosition();
+        break;
+    }
+    return 0;
+}
+
+int CBluetoothCallListView::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST && code != KEY_REMOTE_LEFTUPHELD
+        && code != KEY_REMOTE_89HELD && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
+        IxKernel::MarkUpdateAll(this);
+    for (int key : kKeys) {
+        if (code == key)
+            return OnHardKey(code, kind);
+    }
+    if (code == BTL_LIST) {
+        const int result = CBluetoothListView::ActionIsInvoked(code, kind, param);
+        ShowPosition();
+        return result;
+    }
+    if (m_pBtModel && code == m_pBtModel->GetModelId()) {
+        const int result = CBluetoothListView::ActionIsInvoked(code, kind, param);
+        ShowPosition();
+        return result;
+    }
+    if (kind == AEV_DEFAULT)
+        for (int id : kHeard) {
+            if (id == code)
+                return OnButton(code);
+        }
+    return CBluetoothListView::ActionIsInvoked(code, kind, param);
+}
