@@ -17,6 +17,7 @@
 #include "Source/models/BluetoothModel.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/screens/bluetooth/BluetoothCallList.h"
+#include "Source/screens/bluetooth/BluetoothContactInfo.h"
 #include "Source/screens/bluetooth/BluetoothMenuBar.h"
 #include "Source/screens/bluetooth/BluetoothParts.h"
 #include "Source/screens/bluetooth/BluetoothScreenCodes.h"
@@ -471,14 +472,20 @@ int CBluetoothPhonebookFrame::OnCreate(const IxElementParams* params)
         AddPage(main);
         SetActivePage(main, 0, 0);
     }
-    if (auto* recent = new (std::nothrow) CBluetoothCallListView(m_pModel)) {
-        IxElementParams pageParams{};
-        pageParams.Clear();
-        pageParams.Set(0, 0, Width(), Height(), BTPB_RECENT, 0);
-        recent->Create(&pageParams);
-        AddPage(recent);
-    }
+    AddFramePage(new (std::nothrow) CBluetoothCallListView(m_pModel), BTPB_RECENT);
+    AddFramePage(new (std::nothrow) CBluetoothContactInfo(m_pModel), BTPB_DETAILS);
     return result;
+}
+
+void CBluetoothPhonebookFrame::AddFramePage(IxElement* page, int id)
+{
+    if (!page)
+        return; // a page that cannot be made is left out
+    IxElementParams pageParams{};
+    pageParams.Clear();
+    pageParams.Set(0, 0, Width(), Height(), id, 0);
+    page->Create(&pageParams);
+    AddPage(page);
 }
 
 LRESULT CBluetoothPhonebookFrame::OnEvent(int code, LPARAM param)

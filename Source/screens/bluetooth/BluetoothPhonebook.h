@@ -99,6 +99,8 @@ protected:
     virtual CBluetoothPBMain* NewMainPage(CBluetoothModel* model);
 
 private:
+    void AddFramePage(IxElement* page, int id);
+
     CBluetoothModel* m_pModel;
     BOOL m_bListening = FALSE;
 };

@@ -175,10 +175,17 @@ enum : int {
 
 // Unit font slots of the pages.
 enum : int {
-    BTSF_STATE = 48,  // 20 px white: the state line
-    BTSF_LARGE = 70,  // 30 px white: the number or the name
-    BTSF_SMALL = 58,  // 22 px grey: the number under the name
-    BTSF_VOLUME = 61, // 24 px white: the level, the number field
+    BTSF_STATE = 48,     // 20 px white: the state line
+    BTSF_LARGE = 70,     // 30 px white: the number or the name
+    BTSF_SMALL = 58,     // 22 px grey: the number under the name
+    BTSF_VOLUME = 61,    // 24 px white: the level, the number field
+    BTSF_ROW = 52,       // 22 px white: a row of the contact details
+    BTSF_ROWCHOSEN = 54, // 22 px yellow: the chosen row
+};
+
+// The contact details page's children.
+enum : int {
+    BTCI_CALL = 12201,
 };
 
 // The text over the device and call lists: the count "n/8", the position "a/b".
