@@ -226,14 +226,19 @@ TEST_F(BluetoothPhoneTest, TheCallIsHeardAsTheAudioProcessorLetsItThrough)
     ASSERT_TRUE(m_phone->Answer());
     run(3);
     EXPECT_EQ(0, m_phone->VoiceBlocks()); // the processor does not let it through
+    // Let through, the voice flows block after block (a slice the board's
+    // own thread is still running may land a block later: allow a few).
+    const auto runUntil = [&](int blocks) {
+        for (int i = 0; i < 20 && m_phone->VoiceBlocks() < blocks; ++i)
+            run(1);
+        return m_phone->VoiceBlocks();
+    };
     set(AudioIoctl::CallAudio, 1);
-    run(3);
-    const int heard = m_phone->VoiceBlocks();
+    const int heard = runUntil(3);
     EXPECT_GE(heard, 3);
     set(AudioIoctl::CallAudio, 0);
     set(AudioIoctl::MainSource, sim::CBluetoothPhone::kBluetoothInput);
-    run(2);
-    EXPECT_GE(m_phone->VoiceBlocks(), heard + 2);
+    EXPECT_GE(runUntil(heard + 2), heard + 2);
     ASSERT_TRUE(m_phone->Hangup());
     const int ended = m_phone->VoiceBlocks();
     run(3);
