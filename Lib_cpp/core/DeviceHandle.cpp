@@ -125,6 +125,11 @@ BOOL IxSerialComm::SetTimeouts(int a, int b)
     return SetCommTimeouts(m_hComm, &timeouts);
 }
 
+BOOL IxSerialComm::AbortRead()
+{
+    return IsOpen() && PurgeComm(m_hComm, PURGE_RXABORT);
+}
+
 DWORD IxSerialComm::Read(LPVOID buffer, DWORD size)
 {
     if (!IsOpen())

@@ -76,6 +76,9 @@ public:
     // Bytes moved, or kFailed. A closed port answers 0.
     DWORD Read(LPVOID buffer, DWORD size);
     DWORD Write(LPCVOID data, DWORD size);
+    // Ends a Read that another thread is blocked in now (it answers what it
+    // had read, or kFailed); the port stays open. Whether the port took it.
+    BOOL AbortRead();
     void Close();
     BOOL IsOpen() const { return m_hComm != INVALID_HANDLE_VALUE; }
     HANDLE Handle() const { return m_hComm; }

@@ -175,10 +175,23 @@ BOOL IxThread::IsRunning() const
 DWORD IxThread::ThreadEntry(LPVOID parameter)
 {
     auto* thread = static_cast<IxThread*>(parameter);
+    thread->m_runningId = std::this_thread::get_id();
     thread->m_nState = IXTHREAD_EXECUTING;
     DWORD result = thread->Run();
     thread->m_nState = IXTHREAD_IDLE;
+    thread->m_runningId = std::thread::id();
     return result;
+}
+
+BOOL IxThread::IsAtRest() const
+{
+    if (!IsRunning() || m_nState == IXTHREAD_WAITING)
+        return TRUE;
+    const std::thread::id id = m_runningId.load();
+    if (id == std::thread::id())
+        return FALSE; // started, not yet running its loop
+    const std::optional<std::uint64_t> deadline = platform::TimedWaitDeadline(id);
+    return deadline && *deadline > platform::NowMs();
 }
 
 DWORD IxThread::Run()

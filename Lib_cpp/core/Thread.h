@@ -52,6 +52,7 @@
 #include "platform/os/Thread.h"
 
 #include <atomic>
+#include <thread>
 #include <type_traits>
 
 // States of an IxThread.
@@ -86,6 +87,13 @@ public:
     int GetPriority() const { return m_nPriority; }
     BOOL IsRunning() const;
     LONG GetState() const { return m_nState; }
+    // The running thread's id (a default id while none runs).
+    std::thread::id GetRunningId() const { return m_runningId.load(); }
+    // The thread is at rest: none runs, it waits for its next Start, or,
+    // under a manual clock, it waits in a timed wait or a sleep that is not
+    // due yet. A test that moves a manual clock while the thread works moves
+    // it only while the thread is at rest, so the thread sees every moment.
+    BOOL IsAtRest() const;
     HANDLE GetThreadHandle() const { return m_hThread; }
 
     // The work of one round; non-zero asks for another round at once, 0
@@ -121,6 +129,7 @@ private:
     void CloseHandles();
 
     DWORD m_dwThreadId = 0;
+    std::atomic<std::thread::id> m_runningId{};
 };
 
 class IxWaitThread : public IxObject {

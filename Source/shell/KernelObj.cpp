@@ -8,6 +8,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
+#include "Source/models/BluetoothModel.h"
 #include "Source/models/Model.h"
 #include "Source/screens/settings/RearViewSheet.h"
 #include "platform/base/Clock.h"
@@ -502,8 +503,11 @@ void CKernelObj::EndIntro()
     if (m_pCenter && m_pCenter->GetState(DEVNO_ACC) == IXDEV_MOUNTED && InRun())
         CExDeviceTilt().LastAngle();
     ViewCenter::EndIntro();
-    // The Bluetooth model is made sure of and the media model's start step
-    // runs here (both come with their models).
+    // The Bluetooth model is made now (its bridge starts the module and
+    // follows the phone from here on); the model center keeps it. The media
+    // model's start step runs here too once that step is built.
+    if (CBluetoothModel* bluetooth = GetBluetoothModel())
+        bluetooth->Release();
     m_bPrepared = TRUE;
     NKDbgPrintfW(u"[CKernelObj] EndIntro Complete \r\n");
 }

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace platform {
@@ -12,6 +13,9 @@ namespace {
 std::atomic<bool> g_manual{false};
 std::atomic<std::uint64_t> g_manualNow{0};
 std::atomic<bool> g_sleepAdvances{false};
+// The threads whose sleeps wait for the clock although sleeps move it.
+std::mutex g_sleepWaitsLock;
+std::set<std::thread::id> g_sleepWaits;
 
 std::uint64_t RealNowMs()
 {
@@ -107,6 +111,8 @@ ManualClock::~ManualClock()
 {
     g_sleepAdvances.store(false, std::memory_order_release);
     g_manual.store(false, std::memory_order_release);
+    std::lock_guard<std::mutex> guard(g_sleepWaitsLock);
+    g_sleepWaits.clear();
 }
 
 void ManualClock::SetSleepAdvances(bool advances)
@@ -114,10 +120,24 @@ void ManualClock::SetSleepAdvances(bool advances)
     g_sleepAdvances.store(advances, std::memory_order_release);
 }
 
+void ManualClock::SetSleepWaits(std::thread::id thread, bool waits)
+{
+    std::lock_guard<std::mutex> guard(g_sleepWaitsLock);
+    if (waits)
+        g_sleepWaits.insert(thread);
+    else
+        g_sleepWaits.erase(thread);
+}
+
 bool SleepAdvancesClock(DWORD ms)
 {
     if (!g_manual.load(std::memory_order_acquire) || !g_sleepAdvances.load(std::memory_order_acquire))
         return false;
+    {
+        std::lock_guard<std::mutex> guard(g_sleepWaitsLock);
+        if (g_sleepWaits.count(std::this_thread::get_id()))
+            return false;
+    }
     g_manualNow.fetch_add(ms, std::memory_order_acq_rel);
     return true;
 }

@@ -54,6 +54,11 @@ public:
     // that waits only by sleeping runs through its waits instantly, and the
     // clock then tells how long they would have taken.
     void SetSleepAdvances(bool advances);
+    // The thread's sleeps wait for the clock even while sleeps move it: a
+    // worker the test moves the clock for step by step (it would otherwise
+    // jump the clock under the test's feet). False undoes it; the clock's
+    // end undoes every one.
+    void SetSleepWaits(std::thread::id thread, bool waits);
 };
 
 bool ManualClockActive();

@@ -171,6 +171,12 @@ public:
         m_closed = true;
         WakeReaders();
     }
+    // Ends the reads that are blocked now (PURGE_RXABORT).
+    void AbortReads()
+    {
+        ++m_abortCount;
+        WakeReaders();
+    }
 
     BOOL Read(void* buffer, DWORD size, DWORD* read) override
     {
@@ -284,6 +290,7 @@ protected:
     }
 
     std::atomic<bool> m_closed{false};
+    std::atomic<unsigned> m_abortCount{0}; // raised by every AbortReads
 
     virtual BOOL ReadBytes(BYTE* buffer, DWORD size, const ReadPlan& plan, DWORD* read) = 0;
     virtual BOOL WriteBytes(const BYTE* data, DWORD size, std::uint64_t deadline, DWORD* written) = 0;
@@ -400,6 +407,7 @@ protected:
     {
         SerialQueue& q = *m_queue;
         std::unique_lock lock(q.lock);
+        const unsigned aborts = m_abortCount;
         DWORD done = 0;
         std::uint64_t lastByteMs = 0;
         for (;;) {
@@ -412,13 +420,14 @@ protected:
             }
             if (ReadDone(plan, done, size))
                 break;
-            if (m_closed)
+            if (m_closed || m_abortCount != aborts)
                 return AbortedRead(done, read);
             const std::uint64_t deadline = NextDeadline(plan, done, lastByteMs);
             if (NowMs() >= deadline)
                 break;
             ++g_blockedReaders;
-            WaitUntilMs(q.arrived, lock, deadline, [&] { return !q.bytes.empty() || m_closed; });
+            WaitUntilMs(q.arrived, lock, deadline,
+                        [&] { return !q.bytes.empty() || m_closed || m_abortCount != aborts; });
             --g_blockedReaders;
         }
         *read = done;
@@ -693,11 +702,20 @@ protected:
 
     BOOL ReadBytes(BYTE* buffer, DWORD size, const ReadPlan& plan, DWORD* read) override
     {
+        const unsigned aborts = m_abortCount;
         DWORD done = 0;
         std::uint64_t lastByteMs = 0;
         while (!ReadDone(plan, done, size)) {
             if (m_closed)
                 return AbortedRead(done, read);
+            if (m_abortCount != aborts) {
+                // The wake-up is spent: later reads wait again.
+                std::uint64_t count = 0;
+                if (::read(m_wake, &count, sizeof count) < 0) {
+                    // Nothing to take: another reader took it.
+                }
+                return AbortedRead(done, read);
+            }
             const std::uint64_t deadline = NextDeadline(plan, done, lastByteMs);
             pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
             pollfd& p = fds[0];
@@ -705,7 +723,7 @@ protected:
             const int ready = poll(fds, m_wake >= 0 ? 2 : 1, PollTimeout(deadline));
             --g_blockedReaders;
             if (ready > 0 && !(p.revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)))
-                continue; // only the wake-up: the loop sees the close
+                continue; // only the wake-up: the loop sees the close or the abort
             if (ready < 0 && errno == EINTR)
                 continue;
             if (ready < 0)
@@ -1017,11 +1035,13 @@ BOOL PurgeComm(HANDLE port, DWORD flags)
     auto object = PortOf(port);
     if (!object)
         return FALSE;
-    if (flags & ~(PURGE_RXCLEAR | PURGE_TXCLEAR)) {
+    if (flags & ~(PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXCLEAR)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return object->Purge(flags);
+    if (flags & PURGE_RXABORT)
+        object->AbortReads();
+    return object->Purge(flags & ~PURGE_RXABORT);
 }
 
 BOOL SetupComm(HANDLE port, DWORD inQueue, DWORD)

@@ -73,6 +73,7 @@ inline constexpr DWORD RTS_CONTROL_ENABLE = 1;
 inline constexpr DWORD RTS_CONTROL_HANDSHAKE = 2;
 
 // PurgeComm.
+inline constexpr DWORD PURGE_RXABORT = 0x0002;
 inline constexpr DWORD PURGE_TXCLEAR = 0x0004;
 inline constexpr DWORD PURGE_RXCLEAR = 0x0008;
 
@@ -143,7 +144,9 @@ BOOL GetCommState(HANDLE port, LPDCB dcb);
 BOOL SetCommState(HANDLE port, const DCB* dcb);
 BOOL GetCommTimeouts(HANDLE port, LPCOMMTIMEOUTS timeouts);
 BOOL SetCommTimeouts(HANDLE port, const COMMTIMEOUTS* timeouts);
-// Drops received (PURGE_RXCLEAR) and unsent (PURGE_TXCLEAR) bytes.
+// Drops received (PURGE_RXCLEAR) and unsent (PURGE_TXCLEAR) bytes; with
+// PURGE_RXABORT a read that another thread is blocked in ends at once, failed
+// with ERROR_OPERATION_ABORTED, keeping the bytes it had taken.
 BOOL PurgeComm(HANDLE port, DWORD flags);
 // Asks for a receive queue of at least inQueue bytes (a simulated port keeps
 // 64 KiB at least; a host device uses its driver's queues).

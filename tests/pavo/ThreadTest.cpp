@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -163,6 +164,45 @@ public:
     }
 };
 Record* BareWorker::s_record = nullptr;
+
+// A worker that sleeps 100 ms per round, three rounds, then waits.
+class NappingWorker : public IxThread {
+public:
+    int Execute() override
+    {
+        Sleep(100);
+        return ++rounds < 3;
+    }
+    std::atomic<int> rounds{0};
+};
+
+TEST(IxThread, AtRestOnlyWhileItWaitsForTheClockOrForItsNextStart)
+{
+    platform::ManualClock clock(1000);
+    IxFinalThread<NappingWorker> worker;
+    EXPECT_TRUE(worker.IsAtRest()); // not started
+    ASSERT_TRUE(worker.Start());
+    // The test moves the clock only while the worker rests: each round's
+    // sleep then ends exactly 100 ms after it began.
+    std::uint64_t moved = 0;
+    while (worker.rounds < 3 || !worker.IsAtRest()) {
+        if (!worker.IsAtRest()) {
+            std::this_thread::yield();
+            continue;
+        }
+        if (worker.GetState() == IXTHREAD_WAITING)
+            break;
+        const std::optional<std::uint64_t> deadline = platform::TimedWaitDeadline(worker.GetRunningId());
+        ASSERT_TRUE(deadline.has_value());
+        EXPECT_EQ(*deadline, clock.Now() + 100 - moved % 100);
+        clock.Advance(50);
+        moved += 50;
+    }
+    EXPECT_EQ(worker.rounds, 3);
+    EXPECT_EQ(moved, 300u);
+    EXPECT_EQ(worker.GetState(), IXTHREAD_WAITING);
+    EXPECT_NE(worker.GetRunningId(), std::thread::id());
+}
 
 TEST(IxThread, StopThatTimesOutWarnsAndDestructorStillWaits)
 {

@@ -156,6 +156,33 @@ TEST(Clock, SleepCanMoveTheManualClockItself)
     EXPECT_EQ(clock.Now(), 1010u);
 }
 
+TEST(Clock, AThreadWhoseSleepsWaitLeavesTheClockToTheTest)
+{
+    platform::ManualClock clock(1000);
+    clock.SetSleepAdvances(true);
+    std::atomic<bool> marked{false};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        while (!marked)
+            std::this_thread::yield();
+        Sleep(200);
+        done = true;
+    });
+    clock.SetSleepWaits(worker.get_id(), true);
+    marked = true;
+    // The worker's sleep waits for the clock instead of moving it.
+    while (!platform::TimedWaitDeadline(worker.get_id()))
+        std::this_thread::yield();
+    EXPECT_EQ(*platform::TimedWaitDeadline(worker.get_id()), 1200u);
+    EXPECT_EQ(clock.Now(), 1000u);
+    EXPECT_FALSE(done);
+    // The test's own sleep still moves it, and the worker wakes.
+    Sleep(200);
+    worker.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(clock.Now(), 1200u);
+}
+
 // Standard error here is a file, not a terminal: the colours a line asks
 // for do not reach it as raw escapes; the text does.
 TEST(Debug, ColourEscapesReachStandardErrorOnlyOnATerminal)

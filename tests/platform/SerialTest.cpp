@@ -398,6 +398,28 @@ TEST_F(SerialTest, ClosingThePortEndsABlockedRead)
     CloseHandle(again);
 }
 
+TEST_F(SerialTest, AbortingReadsEndsTheBlockedReadAndLeavesThePortOpen)
+{
+    HANDLE port = OpenPort(u"COM1:");
+    ASSERT_NE(port, INVALID_HANDLE_VALUE);
+    Reader reader(port, 5); // default time-outs: waits for all five
+    AwaitBlockedReader();
+    peer->Send("ab");
+    ASSERT_TRUE(Eventually([&] { return InQueue(port) == 0; }));
+    ASSERT_TRUE(PurgeComm(port, PURGE_RXABORT));
+    std::string data;
+    EXPECT_TRUE(reader.Failed(&data));
+    EXPECT_EQ(data, "ab");
+    // Later reads wait and read as before.
+    Reader next(port, 2);
+    AwaitBlockedReader();
+    peer->Send("cd");
+    EXPECT_EQ(next.Finish(), "cd");
+    EXPECT_FALSE(PurgeComm(port, 0x1));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    CloseHandle(port);
+}
+
 TEST_F(SerialTest, QueueIsBoundedPurgedAndReportsOverflow)
 {
     HANDLE port = OpenPort(u"COM1:");
@@ -532,6 +554,22 @@ TEST_F(PtySerialTest, CarriesBytesBothWaysAtTheSetRate)
     CloseHandle(port);
     std::string data;
     EXPECT_TRUE(reader.Failed(&data));
+}
+
+TEST_F(PtySerialTest, AbortingReadsEndsTheBlockedReadOfAHostDevice)
+{
+    Reader reader(port, 4);
+    AwaitBlockedReader();
+    ASSERT_TRUE(PurgeComm(port, PURGE_RXABORT));
+    std::string data;
+    EXPECT_TRUE(reader.Failed(&data));
+    EXPECT_EQ(data, "");
+    // The wake-up is spent: the next read waits for its bytes.
+    Reader next(port, 2);
+    AwaitBlockedReader();
+    pty.Put("ok");
+    EXPECT_EQ(next.Finish(), "ok");
+    CloseHandle(port);
 }
 
 TEST_F(PtySerialTest, CountsItsQueueAndHasNoLineErrors)

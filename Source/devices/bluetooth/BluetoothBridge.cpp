@@ -196,7 +196,17 @@ void XxBluetoothBridge::Wake()
 
 void XxBluetoothBridge::Cleanup(DWORD, DWORD)
 {
-    IxThread::Stop(kStopWaitMs);
+    // The worker ends after its current pass: a read it waits in is cut
+    // short and its pauses end on the stop, so the stop does not wait out
+    // the port's time-outs.
+    RequestStop();
+    {
+        IxLockGuard hold(m_lock);
+        if (m_link)
+            m_link->AbortReceive();
+    }
+    if (!IxThread::Stop(kStopWaitMs))
+        EndThread(); // the link must not go while the worker still uses it
     IxLockGuard hold(m_lock);
     if (m_treeLoaded) {
         m_tree.SaveDevices();
@@ -286,7 +296,7 @@ int XxBluetoothBridge::Execute()
         if (const BtWaitStep* wait = FindWait(state)) {
             DoReceiveCommand(state, wait);
             if (state == 11)
-                Sleep(kStartAckPauseMs);
+                Pause(kStartAckPauseMs);
         } else if (FindStep(state))
             DoSend(state);
         else
@@ -294,9 +304,13 @@ int XxBluetoothBridge::Execute()
         return 1;
     }
     if (download) {
+        // The port is read outside the lock: the user-interface thread's
+        // questions do not wait for the port's time-outs.
+        if (m_link)
+            m_link->Receive();
         IxLockGuard hold(m_lock);
         if (m_link)
-            m_download.Pass(*m_link);
+            m_download.TakePass(*m_link);
         return 1;
     }
     if (!m_link)
@@ -307,7 +321,10 @@ int XxBluetoothBridge::Execute()
 
 int XxBluetoothBridge::DoInitialize()
 {
-    m_link.reset();
+    {
+        IxLockGuard hold(m_lock);
+        m_link.reset();
+    }
     auto link = std::make_unique<XxExDeviceBluetooth>();
     if (!link->Open(m_strPort.Text())) {
         IxLockGuard hold(m_lock);
@@ -345,9 +362,24 @@ void XxBluetoothBridge::StartupPause()
     }
     if (!wait)
         return;
-    Sleep(kStartPauseMs);
+    Pause(kStartPauseMs);
     if (FindWindowW(nullptr, kNavigationTitle))
-        Sleep(kNavigationPauseMs);
+        Pause(kNavigationPauseMs);
+}
+
+// A pause of the worker that ends early when the worker is asked to stop
+// (an operation's wake-up does not shorten it).
+void XxBluetoothBridge::Pause(DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD passed = GetTickCount() - start;
+        if (IsStopRequested() || passed >= ms)
+            return;
+        WaitForSingleObject(m_hRunEvent, ms - passed);
+        if (!IsStopRequested())
+            ResetEvent(m_hRunEvent); // a Start meanwhile: its pass follows this one
+    }
 }
 
 // A state with no step of its own (none is set on this unit) goes idle.

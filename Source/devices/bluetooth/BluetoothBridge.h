@@ -164,6 +164,7 @@ private:
     void Error(BtError error);
     int DoInitialize();
     void StartupPause();
+    void Pause(DWORD ms);
     // One sending pass of the state; the argument is read under the lock.
     void DoSend(int state);
     bool Argument(int arg, IxString* text);

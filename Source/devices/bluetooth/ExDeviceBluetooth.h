@@ -45,6 +45,9 @@ public:
     // Reads the port in pieces of kReadPiece until a read gives nothing,
     // adding every byte to the receive buffer. 1 when the buffer holds any.
     BOOL Receive();
+    // From another thread: ends the read Receive is blocked in (Receive
+    // then ends with what it had); 0 when closed.
+    BOOL AbortReceive() { return IsOpen() && m_port->AbortRead(); }
     // Moves every received byte to the end of the buffer given; 0 when
     // there was none.
     BOOL TakeReceived(std::vector<BYTE>* into);

@@ -38,6 +38,13 @@ bool XxPhonebookDownload::Pass(XxExDeviceBluetooth& link)
     if (!m_bActive)
         return false;
     link.Receive();
+    return TakePass(link);
+}
+
+bool XxPhonebookDownload::TakePass(XxExDeviceBluetooth& link)
+{
+    if (!m_bActive)
+        return false;
     if (link.TakeReceived(m_stream.Buffer())) {
         m_nIdle = 0;
         if (m_stream.Parse(*this)) {

@@ -36,6 +36,9 @@ public:
     bool Started(const BtReplyRecord& record);
     // One worker pass while the download is active; false once it ended.
     bool Pass(XxExDeviceBluetooth& link);
+    // The pass over what the link has received already (the bridge reads
+    // the port outside its lock, then takes this pass under it).
+    bool TakePass(XxExDeviceBluetooth& link);
     // The stop operation: no longer active, cancelled (the bridge then sends
     // the stop command). The contacts so far stay until the next start.
     void Cancel();

@@ -3,11 +3,17 @@
 // peer, the main window of the unit's class (the board's console finds it
 // by it) with its kernel frame and CKernelObj, and a manual clock whose
 // sleeps move it. The test moves time: Run lets the unit (and the board's
-// timed peers) run for a while, a step at a time.
+// timed peers) run for a while, a step at a time. The Bluetooth bridge's
+// worker (the model is made at the intro's end) is followed: the clock moves
+// only while it rests, and its sleeps wait for the clock instead of moving
+// it, so the module's exchanges take the same time on every run.
 #pragma once
 
 #include "Lib_cpp/frame/KernelFrame.h"
+#include "Source/base/ModelCodes.h"
 #include "Source/base/UnitLink.h"
+#include "Source/models/AuxModel.h"
+#include "Source/models/ModelCenterBase.h"
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/MainWnd.h"
 #include "platform/base/Clock.h"
@@ -20,8 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 class BoardShellFixture : public ::testing::Test {
 protected:
@@ -95,8 +103,39 @@ protected:
     {
         for (int done = 0; done <= ms; done += m_stepMs) {
             Pump();
+            AwaitWorkers();
             clock.Advance(static_cast<std::uint64_t>(m_stepMs));
         }
+    }
+    // Waits until the followed workers rest (bounded, so that a worker that
+    // never rests shows as a failure instead of a hang).
+    void AwaitWorkers()
+    {
+        IxThread* worker = BluetoothWorker();
+        if (!worker)
+            return;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!worker->IsAtRest()) {
+            if (std::chrono::steady_clock::now() > limit) {
+                ADD_FAILURE() << "the Bluetooth bridge's worker never rested";
+                return;
+            }
+            std::this_thread::yield();
+        }
+    }
+    // The Bluetooth bridge's worker once the model exists; its sleeps are
+    // made to wait for the clock.
+    IxThread* BluetoothWorker()
+    {
+        IxModelCenter* center = IxModelCenter::GetInstance();
+        auto* model = center ? dynamic_cast<AuxModel*>(center->FindModel(MODELID_BLUETOOTH)) : nullptr;
+        auto* worker = model ? dynamic_cast<IxThread*>(model->GetBridge()) : nullptr;
+        const std::thread::id id = worker ? worker->GetRunningId() : std::thread::id();
+        if (id != m_followed && id != std::thread::id()) {
+            clock.SetSleepWaits(id, true);
+            m_followed = id;
+        }
+        return worker;
     }
 
     // Lets the unit run until the clock moved on by ms: the sleeps of the
@@ -106,6 +145,7 @@ protected:
         const std::uint64_t end = clock.Now() + static_cast<std::uint64_t>(ms);
         while (clock.Now() < end) {
             Pump();
+            AwaitWorkers();
             const std::uint64_t now = clock.Now();
             if (now < end)
                 clock.Advance(std::min<std::uint64_t>(static_cast<std::uint64_t>(m_stepMs), end - now));
@@ -124,4 +164,5 @@ protected:
 
 private:
     const int m_stepMs;
+    std::thread::id m_followed;
 };

@@ -1,0 +1,140 @@
+// A Bluetooth call end to end in the running shell on the simulated board:
+// the phone paired before the unit starts ("phone pair"), its phonebook a
+// vCard file the test writes ("phone contacts FILE.vcf"), the first card in
+// for the phonebook's file. The intro's end makes the Bluetooth model, whose
+// bridge starts the module and finds the phone connected; the phonebook is
+// downloaded as the phonebook page asks for it. "phone ring" then brings the
+// call popup with the contact's name over the FM screen; its answer button
+// takes the call (the phone talks, the call audio is on at the audio
+// processor), its end button hangs up (the popup goes, the audio comes back).
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Source/devices/bluetooth/BluetoothBridge.h"
+#include "Source/models/BluetoothModel.h"
+#include "Source/ui/BluetoothCodes.h"
+#include "Source/ui/BtCallPopup.h"
+#include "platform/io/AudioDriver.h"
+#include "tests/common/Screenshot.h"
+#include "tests/common/TempFolder.h"
+#include "tests/wren/shell/BoardShellFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr const char* kNumber = "01012345678";
+constexpr int kLimitMs = 60000; // the longest a step of the call may take on the unit's clock
+constexpr int kPhoneInput = 6;  // the audio processor's input of the Bluetooth module
+
+// Two contacts; the caller is the second, whose number the phone writes
+// with dashes.
+constexpr const char* kContacts = "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8:Kim Minsu\r\n"
+                                  "FN;CHARSET=UTF-8:Kim Minsu\r\nTEL;CELL:010-9876-5432\r\nEND:VCARD\r\n"
+                                  "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8:Hong Gildong\r\n"
+                                  "FN;CHARSET=UTF-8:Hong Gildong\r\nTEL;CELL:010-1234-5678\r\n"
+                                  "TEL;HOME:02-555-0100\r\nEND:VCARD\r\n";
+
+class BluetoothCallShell : public BoardShellFixture {
+protected:
+    BluetoothCallShell() : BoardShellFixture("wren-btcall") {}
+    void SetUp() override
+    {
+        BoardShellFixture::SetUp();
+        std::filesystem::create_directories(card.Path() + "/PhoneBook");
+        const std::string vcf = folder.Path() + "/FILE.vcf";
+        std::ofstream(vcf, std::ios::binary) << kContacts;
+        ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+        ASSERT_EQ(board->Run({"phone", "pair", "Galaxy"}), "OK");
+        ASSERT_EQ(board->Run({"phone", "contacts", vcf}), "OK");
+        ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+        IxModelCenter* center = IxModelCenter::GetInstance();
+        model = center ? dynamic_cast<CBluetoothModel*>(center->FindModel(MODELID_BLUETOOTH)) : nullptr;
+        ASSERT_NE(model, nullptr) << "the intro's end makes the Bluetooth model";
+    }
+    // Lets the unit run until done() holds, at most kLimitMs of its clock.
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        for (int ms = 0; ms < kLimitMs && !done(); ms += 100)
+            Run(100);
+        return done();
+    }
+    CBTCallPopup* Popup() const
+    {
+        const IxArray<IxLayerEntry>& layers = frame->Layers();
+        for (int i = 0; i < layers.Count(); ++i)
+            if (layers[i].pView && layers[i].pView->GetId() == ACMD_BTCALLPOPUP)
+                return dynamic_cast<CBTCallPopup*>(layers[i].pView);
+        return nullptr;
+    }
+    static std::u16string Text(IxElement* view, int id)
+    {
+        IxElement* child = view->FindElement(IXFIND_ID, id, nullptr, nullptr, nullptr);
+        IxString text;
+        if (child)
+            child->Query(IXQ_SHARETEXT, reinterpret_cast<LPARAM*>(&text));
+        return text.Text() ? std::u16string(text.Text()) : std::u16string();
+    }
+    // A tap on the popup's button whose left edge is at x in the panel.
+    std::string TapButton(int x)
+    {
+        const int left = CBTCallPopup::kPanelBox.left + x + 57;
+        const int top = CBTCallPopup::kPanelBox.top + 189 + 31;
+        return board->Run({"tap", std::to_string(left), std::to_string(top)});
+    }
+    int Status(int id) { return model->GetBridgeStatus(id, 0); }
+    int Audio(AudioIoctl code) { return board->Audio().Value(code); }
+
+    TempFolder card{"wren-btcall-card"};
+    TempFolder folder{"wren-btcall-vcf"};
+    CBluetoothModel* model = nullptr;
+};
+
+} // namespace
+
+TEST_F(BluetoothCallShell, ARingingCallIsAnsweredAndEndedFromThePopup)
+{
+    // The bridge's start-up has found the phone connected.
+    ASSERT_TRUE(RunUntil([&] { return Status(2) == 4; })) << "connection summary " << Status(2);
+    ASSERT_EQ(core->GetShownView(), FID_FM);
+
+    // The phonebook comes down from the phone onto the card.
+    ASSERT_EQ(model->SendCommand(static_cast<int>(devices::BtOperation::DownloadStart), 0), 1);
+    const std::string saved = sim::CBoard::CardFolder(sim::BoardCard::Sd1) + "/PhoneBook/PhonebookList.reg";
+    ASSERT_TRUE(RunUntil([&] { return Status(21) == 0 && std::filesystem::exists(saved); }));
+
+    // The call rings: the popup names the contact over the FM screen.
+    const int radioInput = Audio(AudioIoctl::MainSource);
+    ASSERT_NE(radioInput, kPhoneInput);
+    EXPECT_NE(Audio(AudioIoctl::CallAudio), 1); // never set yet
+    ASSERT_EQ(board->Run({"phone", "ring", kNumber}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Popup() != nullptr && Text(Popup(), BTC_NAME) == u"Hong Gildong"; }));
+    CBTCallPopup* popup = Popup();
+    EXPECT_EQ(popup->GetLastState(), CALLSTATE_RINGING);
+    EXPECT_EQ(Text(popup, BTC_STATE), u"전화가 왔습니다.");
+    EXPECT_EQ(Text(popup, BTC_NUMBER), u"01012345678");
+    EXPECT_EQ(core->GetShownView(), FID_FM);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("Ringing"));
+
+    // Answered from the popup: the phone talks, the call's audio is on.
+    ASSERT_EQ(TapButton(132), "OK");
+    ASSERT_TRUE(RunUntil([&] {
+        return board->Phone().CallState() == sim::CBluetoothPhone::Call::Active && Status(3) == CALLSTATE_TALKING;
+    }));
+    ASSERT_TRUE(RunUntil([&] { return Audio(AudioIoctl::CallAudio) == 1; }));
+    EXPECT_EQ(Audio(AudioIoctl::MainSource), kPhoneInput);
+    EXPECT_EQ(Popup(), popup);
+    EXPECT_EQ(Text(popup, BTC_STATE).substr(0, 6), u"통화중입니다");
+
+    // Ended from the popup: the popup goes, the radio's audio comes back.
+    ASSERT_EQ(TapButton(372), "OK");
+    ASSERT_TRUE(
+        RunUntil([&] { return board->Phone().CallState() == sim::CBluetoothPhone::Call::None && Popup() == nullptr; }));
+    ASSERT_TRUE(RunUntil([&] { return Audio(AudioIoctl::CallAudio) == 0; }));
+    EXPECT_EQ(Audio(AudioIoctl::MainSource), radioInput);
+    EXPECT_EQ(Status(3), CALLSTATE_NONE);
+    EXPECT_EQ(core->GetShownView(), FID_FM);
+}
