@@ -1132,20 +1132,37 @@ int IxStringListView::SetProperty(int id, LPARAM value)
     case IXP_STRINGLISTINSERT:
         return InsertForProperty(reinterpret_cast<const IxStringListEntry*>(value));
     case IXP_BACKGROUND:
-    case IXP_IMAGENORMAL:
+    case IXP_IMAGENOW:
+    case IXP_IMAGELATER:
+    case IXP_BUTTONBACKGROUND:
+    case IXP_ICON:
+    case IXP_ICON2: {
+        // Every row takes the same picture, each with a reference of its own
+        // (a row releases its pictures when it goes); the caller's reference
+        // goes to the first row, or is released when there is none.
+        auto* image = reinterpret_cast<IxImage*>(value);
+        int given = 0;
+        EachChild([&](IxElement* element) {
+            if (given >= m_nVisible)
+                return;
+            if (image && given > 0)
+                image->AddRef();
+            element->SetProperty(id, value);
+            ++given;
+        });
+        if (image && given == 0)
+            image->Release();
+        return 1;
+    }
+    case IXP_IMAGENORMAL: // to the rows, 2-7 are their fonts
     case IXP_IMAGEDISABLED:
     case IXP_IMAGECURRENT:
     case IXP_IMAGEPRESSED:
     case IXP_IMAGESELECTED:
     case IXP_IMAGESELECTEDPRESSED:
-    case IXP_IMAGENOW:
-    case IXP_IMAGELATER:
-    case IXP_BUTTONBACKGROUND:
     case IXP_TEXTRECT:
-    case IXP_ICON:
     case IXP_ICONRECT:
     case IXP_ICONFRAME:
-    case IXP_ICON2:
     case IXP_ICON2RECT: {
         // Every row takes the same look.
         int position = 0;

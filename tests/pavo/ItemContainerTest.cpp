@@ -3,6 +3,7 @@
 // list's data, with a screenshot of a string list.
 #include "Lib_cpp/controls/ItemContainerView.h"
 #include "Lib_cpp/controls/ListView.h"
+#include "Lib_cpp/image/Image.h"
 #include "tests/common/ActionListener.h"
 #include "tests/common/FrameScreenshot.h"
 
@@ -332,6 +333,43 @@ TEST_F(StringListTest, RowsShowTheirStringsAndTheSelection)
     list->SetProperty(IXP_ITEMBYITEMS, 1);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
+}
+
+} // namespace
+
+namespace {
+
+// A picture that counts how often it goes.
+class CountedImage : public IxImage {
+public:
+    explicit CountedImage(int* destroyed) : m_pDestroyed(destroyed) {}
+    BOOL Draw(IxDC*, const RECT&, const RECT*) override { return FALSE; }
+    INT_PTR Query(int, INT_PTR) override { return 0; }
+    BOOL Control(int, INT_PTR) override { return FALSE; }
+    void Destroy() override
+    {
+        ++*m_pDestroyed;
+        IxImage::Destroy();
+    }
+
+private:
+    int* m_pDestroyed;
+};
+
+TEST_F(StringListTest, EveryRowHoldsTheSharedPictureUntilTheListGoes)
+{
+    int destroyed = 0;
+    IxStringListView* list = ShowStrings({u"a", u"b", u"c"});
+    list->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(new CountedImage(&destroyed)));
+    EXPECT_EQ(destroyed, 0);
+    frame->PopLayer(kListId);
+    EXPECT_EQ(destroyed, 1); // once, when the last row lets it go
+
+    // A list without rows releases the picture at once.
+    auto* empty = new IxStringListView(5, 1, 0, 0, 0x30, 0);
+    empty->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(new CountedImage(&destroyed)));
+    EXPECT_EQ(destroyed, 2);
+    delete empty;
 }
 
 } // namespace
