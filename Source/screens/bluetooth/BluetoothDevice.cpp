@@ -93,33 +93,14 @@ void CBluetoothDevice::AddChildren()
     BtAddPicture(this, 0, BtBox(0, 75, 661, 405), kListBackground);
     BtAddLabel(this, 0, BtBox(38, 110, 300, 24), IXF_VCENTER, BTSF_STATE, u"등록기기 (최대8개)");
     BtAddLabel(this, BTLC_COUNT, BtBox(531, 110, 100, 24), IXF_HEND | IXF_VCENTER, BTSF_STATE, u"");
-    BtAddButton(this, BTPM_PAGEUP, BtBox(17, 154, 66, 75), u"list_page_up_all.bmp");
-    BtAddButton(this, BTPM_LINEUP, BtBox(17, 229, 66, 75), u"list_up_all.bmp");
-    BtAddButton(this, BTPM_LINEDOWN, BtBox(17, 304, 66, 75), u"list_down_all.bmp");
-    BtAddButton(this, BTPM_PAGEDOWN, BtBox(17, 379, 66, 75), u"list_page_down_all.bmp");
-    if (auto* list = new (std::nothrow) CBTPhonebookList(m_pBtModel, BTLM_DEVICES)) {
-        IxElementParams listParams{};
-        listParams.Clear();
-        listParams.Set(85, 154, 552, 300, BTL_LIST, 0);
-        list->Create(&listParams);
-        AddChild(list);
-    }
+    BtAddListColumn(this, m_pBtModel, BTLM_DEVICES, 552);
 }
 
 void CBluetoothDevice::Listen(BOOL on)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
+    if (on == m_bListening)
         return;
-    if (on) {
-        kernel->AddListener(m_filter, this);
-        for (int key : kKeys)
-            kernel->Subscribe(key, this);
-    } else {
-        kernel->RemoveListener(m_filter, this);
-        for (int key : kKeys)
-            kernel->Unsubscribe(key, this);
-    }
+    BtListen(this, m_filter, kKeys, on);
     m_bListening = on;
 }
 

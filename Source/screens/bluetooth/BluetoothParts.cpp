@@ -5,8 +5,12 @@
 #include "Lib_cpp/controls/StateButton.h"
 #include "Lib_cpp/controls/TextLabel.h"
 #include "Lib_cpp/image/Image.h"
+#include "Lib_cpp/kernel/Kernel.h"
 #include "Source/devices/DataNode.h"
 #include "Source/models/AuxModel.h"
+#include "Source/screens/bluetooth/BluetoothScreenCodes.h"
+#include "Source/ui/BluetoothCodes.h"
+#include "Source/ui/BtPhonebookList.h"
 #include "Source/ui/PopupParts.h"
 #include "Source/ui/StatusIndicators.h"
 
@@ -128,4 +132,35 @@ CDataNode* BtTreeList(AuxModel* model, int id)
             return child;
     }
     return nullptr;
+}
+
+void BtAddListColumn(IxView* view, AuxModel* model, int listMode, int listWidth)
+{
+    BtAddButton(view, BTPM_PAGEUP, BtBox(17, 154, 66, 75), u"list_page_up_all.bmp");
+    BtAddButton(view, BTPM_LINEUP, BtBox(17, 229, 66, 75), u"list_up_all.bmp");
+    BtAddButton(view, BTPM_LINEDOWN, BtBox(17, 304, 66, 75), u"list_down_all.bmp");
+    BtAddButton(view, BTPM_PAGEDOWN, BtBox(17, 379, 66, 75), u"list_page_down_all.bmp");
+    if (auto* list = new (std::nothrow) CBTPhonebookList(model, listMode)) {
+        IxElementParams params{};
+        params.Clear();
+        params.Set(85, 154, listWidth, 300, BTL_LIST, 0);
+        list->Create(&params);
+        view->AddChild(list);
+    }
+}
+
+void BtListen(IxElement* element, const DWORD* filter, std::span<const int> keys, BOOL on)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (!kernel)
+        return;
+    if (on) {
+        kernel->AddListener(filter, element);
+        for (int key : keys)
+            kernel->Subscribe(key, element);
+    } else {
+        kernel->RemoveListener(filter, element);
+        for (int key : keys)
+            kernel->Unsubscribe(key, element);
+    }
 }

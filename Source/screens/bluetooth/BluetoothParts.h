@@ -11,6 +11,8 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Types.h"
 
+#include <span>
+
 class AuxModel;
 class CDataNode;
 class IxImage;
@@ -33,6 +35,12 @@ IxElement* BtAddButton(IxView* view, int id, const RECT& box, const WCHAR* name,
 IxStaticText* BtAddLabel(IxView* view, int id, const RECT& box, DWORD flags, int fontSlot, const WCHAR* text);
 // The top indicator bar and the title picture every page starts with.
 void BtAddTitle(IxView* view, const WCHAR* title);
+
+// A list page's left column (page up, line up, line down, page down) and,
+// beside it, the model's list of the mode, the given width wide.
+void BtAddListColumn(IxView* view, AuxModel* model, int listMode, int listWidth);
+// Starts or stops hearing the filter's actions and the keys.
+void BtListen(IxElement* element, const DWORD* filter, std::span<const int> keys, BOOL on);
 
 // "01월 03일 (일) AM 12:30": month, day, weekday, AM or PM, hour 1 to 12,
 // minute.

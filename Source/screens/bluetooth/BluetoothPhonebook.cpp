@@ -149,34 +149,17 @@ void CBluetoothPBMain::AddChildren()
     BtAddLabel(this, BTPM_POSITION, BtBox(356, 112, 100, 24), IXF_HEND | IXF_VCENTER, BTSF_STATE, u"");
     BtAddButton(this, BTPM_DETAILS, BtBox(484, 207, 133, 49), u"bluetooth_listinfo_all.bmp");
     BtAddButton(this, BTPM_CALL, BtBox(484, 346, 133, 109), u"bluetooth_dial_call_all.bmp");
-    BtAddButton(this, BTPM_PAGEUP, BtBox(17, 154, 66, 75), u"list_page_up_all.bmp");
-    BtAddButton(this, BTPM_LINEUP, BtBox(17, 229, 66, 75), u"list_up_all.bmp");
-    BtAddButton(this, BTPM_LINEDOWN, BtBox(17, 304, 66, 75), u"list_down_all.bmp");
-    BtAddButton(this, BTPM_PAGEDOWN, BtBox(17, 379, 66, 75), u"list_page_down_all.bmp");
-    if (auto* list = new (std::nothrow) CBTPhonebookList(m_pBtModel, BTLM_PHONEBOOK)) {
-        IxElementParams listParams{};
-        listParams.Clear();
-        listParams.Set(85, 154, 372, 300, BTL_LIST, 0);
-        list->Create(&listParams);
-        AddChild(list);
-    }
+    BtAddListColumn(this, m_pBtModel, BTLM_PHONEBOOK, 372);
 }
 
 void CBluetoothPBMain::Listen(BOOL on)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
+    if (on == m_bListening)
         return;
-    if (on) {
-        kernel->AddListener(m_filter, this);
-        for (int key : kKeys)
-            kernel->Subscribe(key, this);
-    } else {
-        kernel->RemoveListener(m_filter, this);
-        for (int key : kKeys)
-            kernel->Unsubscribe(key, this);
-        kernel->KillTimer(this, 0);
-    }
+    BtListen(this, m_filter, kKeys, on);
+    if (!on)
+        if (IxKernel* kernel = IxGetKernel())
+            kernel->KillTimer(this, 0);
     m_bListening = on;
 }
 
