@@ -17,8 +17,6 @@
 #include "Source/ui/BtCallPopup.h"
 #include "platform/base/Clock.h"
 
-#include <algorithm>
-
 namespace {
 
 using devices::BtNode;
@@ -29,9 +27,7 @@ constexpr WCHAR kDialling[] = u"전화 발신중입니다.";
 constexpr WCHAR kRinging[] = u"전화가 왔습니다.";
 constexpr WCHAR kModeButton[] = u"\\NAND\\Wren\\Images\\Multi media\\title_mode_all.bmp";
 constexpr DWORD kCentred = IXF_HCENTER | IXF_VCENTER;
-constexpr int kSecondsPerMinute = 60;
 constexpr int kMsPerSecond = 1000;
-constexpr int kLevelShift = 16;
 
 constexpr CBtMenuEntry kMenu[] = {
     {TRUE, BTB_DIALPAGE, u"mbtn_dial_all.bmp"},
@@ -42,6 +38,9 @@ constexpr CBtMenuEntry kMenu[] = {
 
 constexpr int kButtons[]
     = {BTCV_CALL, BTCV_END, BTCV_ANSWER, BTCV_TOUNIT, BTCV_TOPHONE, BTCV_VOLUMEUP, BTCV_VOLUMEDOWN};
+constexpr int kKeys[] = {FID_EXT_PHONEOFFHELD};
+constexpr CBtPhoneView::VolumeLine kVolume{BTLEVEL_CALL,    BTV_CALLVOLUME, BTCV_VOLUME,
+                                           BTCV_VOLUMEDOWN, BTCV_VOLUMEUP,  u"bluetooth_call_vol.bmp"};
 
 int Op(BtOperation operation)
 {
@@ -55,37 +54,12 @@ int Notice(BtReport report)
 
 } // namespace
 
-CBluetoothCallView::CBluetoothCallView(CBluetoothModel* model) : m_pModel(model)
+CBluetoothCallView::CBluetoothCallView(CBluetoothModel* model)
+    : CBtPhoneView(model, kButtons, kKeys, kVolume, BTCV_STATE)
 {
-    if (m_pModel)
-        m_pModel->AddRef();
-    int i = 0;
-    for (int id : kButtons)
-        m_filter[i++] = IxActionWord(id, AEV_DEFAULT);
-    m_filter[i] = 0;
 }
 
-CBluetoothCallView::~CBluetoothCallView()
-{
-    Detach();
-    if (m_pModel)
-        m_pModel->Release();
-}
-
-void CBluetoothCallView::Now(SYSTEMTIME* now) const
-{
-    GetLocalTime(now);
-}
-
-int CBluetoothCallView::Status(int id) const
-{
-    return m_pModel ? m_pModel->GetBridgeStatus(id, 0) : 0;
-}
-
-BOOL CBluetoothCallView::Command(int code, LPARAM value)
-{
-    return m_pModel && m_pModel->SendCommand(code, value) != 0;
-}
+CBluetoothCallView::~CBluetoothCallView() = default;
 
 BOOL CBluetoothCallView::Headset() const
 {
@@ -102,37 +76,9 @@ void CBluetoothCallView::Show(int id, BOOL show)
     SetChildVisible(this, id, show, TRUE);
 }
 
-UINT_PTR CBluetoothCallView::ClockTimerId() const
-{
-    return IxTimerId(&m_nClockPeriod);
-}
-
 UINT_PTR CBluetoothCallView::DurationTimerId() const
 {
     return IxTimerId(&m_nDurationPeriod);
-}
-
-UINT_PTR CBluetoothCallView::VolumeTimerId() const
-{
-    return IxTimerId(&m_nVolumePeriod);
-}
-
-void CBluetoothCallView::StartTimer(const int* period, int ms)
-{
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->SetTimer(this, IxTimerId(period), ms);
-}
-
-void CBluetoothCallView::StopTimer(const int* period)
-{
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(this, IxTimerId(period));
-}
-
-BOOL CBluetoothCallView::TimerRuns(const int* period) const
-{
-    IxKernel* kernel = IxGetKernel();
-    return kernel && kernel->IsTimerSet(const_cast<CBluetoothCallView*>(this), IxTimerId(period));
 }
 
 // ---------------------------------------------------------------------------
@@ -141,11 +87,7 @@ BOOL CBluetoothCallView::TimerRuns(const int* period) const
 int CBluetoothCallView::OnCreate(const IxElementParams* params)
 {
     const int result = IxView::OnCreate(params);
-    BtAddTitle(this, u"bluetooth_title_bg.bmp");
-    BtAddButton(this, FID_EXT_VOICE20100, BtBox(669, 11, 125, 54), kModeButton);
-    CBluetoothMenuBar::AddTo(this, kMenu);
-    BtAddPicture(this, 0, BtBox(0, 75, 661, 405), u"bluetooth_tel_subbg_1.bmp");
-    BtAddPicture(this, 0, BtBox(116, 127, 429, 139), u"bluetooth_tel_screen_1.bmp");
+    AddFrame(FID_EXT_VOICE20100, kModeButton, kMenu);
     BtAddLabel(this, BTCV_STATE, BtBox(132, 140, 398, 26), kCentred, BTSF_STATE, u"");
     BtAddLabel(this, BTCV_NUMBER, BtBox(132, 190, 398, 60), kCentred | IXF_HIDDEN, BTSF_LARGE, u"");
     BtAddLabel(this, BTCV_NUMBERSMALL, BtBox(132, 230, 398, 30), kCentred | IXF_HIDDEN, BTSF_SMALL, u"");
@@ -155,10 +97,6 @@ int CBluetoothCallView::OnCreate(const IxElementParams* params)
     BtAddButton(this, BTCV_TOUNIT, BtBox(248, 286, 165, 63), u"bluetooth_tel_btn_hands_all.bmp");
     BtAddButton(this, BTCV_TOPHONE, BtBox(248, 286, 165, 63), u"bluetooth_tel_btn_end_all.bmp");
     BtAddButton(this, BTCV_END, BtBox(428, 286, 165, 63), u"bluetooth_tel_btn_cellphone_all.bmp");
-    BtAddPicture(this, 0, BtBox(97, 413, 94, 26), u"bluetooth_call_vol.bmp");
-    BtAddButton(this, BTCV_VOLUMEDOWN, BtBox(201, 398, 89, 58), u"bluetooth_call_vol_-_all.bmp");
-    BtAddLabel(this, BTCV_VOLUME, BtBox(295, 411, 70, 34), kCentred, BTSF_VOLUME, u"");
-    BtAddButton(this, BTCV_VOLUMEUP, BtBox(371, 398, 89, 58), u"bluetooth_call_vol_+_all.bmp");
     return result;
 }
 
@@ -232,7 +170,7 @@ void CBluetoothCallView::RefreshState(BOOL force)
     switch (state) {
     case CALLSTATE_NONE: {
         StopTimer(&m_nDurationPeriod);
-        StartTimer(&m_nClockPeriod, kFirstTickMs);
+        StartClock();
         // A call has just ended: the phone's music goes on when it played.
         if (Shown(BTCV_END) && Status(BTV_RESUMEMUSIC) != 0)
             PushGlobalAction(BTB_MUSICPAGE, AEV_DEFAULT, 0);
@@ -243,12 +181,12 @@ void CBluetoothCallView::RefreshState(BOOL force)
     }
     case CALLSTATE_DIALLING:
     case CALLSTATE_RINGING:
-        StopTimer(&m_nClockPeriod);
+        StopClock();
         SetChildText(this, BTCV_STATE, IxString(state == CALLSTATE_RINGING ? kRinging : kDialling), TRUE);
         ShowCallButtons(state == CALLSTATE_RINGING);
         break;
     case CALLSTATE_TALKING: {
-        StopTimer(&m_nClockPeriod);
+        StopClock();
         StartTimer(&m_nDurationPeriod, kFirstTickMs);
         Show(BTCV_CALL, FALSE);
         Show(BTCV_ANSWER, FALSE);
@@ -278,14 +216,14 @@ void CBluetoothCallView::RefreshHeadset(BOOL pressed)
         m_nShownState = state;
         if (state == CALLSTATE_NONE) {
             StopTimer(&m_nDurationPeriod);
-            StartTimer(&m_nClockPeriod, kFirstTickMs);
+            StartClock();
             Show(BTCV_CALL, TRUE);
         } else if (state == CALLSTATE_DIALLING || state == CALLSTATE_RINGING) {
-            StopTimer(&m_nClockPeriod);
+            StopClock();
             SetChildText(this, BTCV_STATE, IxString(state == CALLSTATE_RINGING ? kRinging : kDialling), TRUE);
             Show(BTCV_ANSWER, state == CALLSTATE_RINGING);
         } else if (state == CALLSTATE_TALKING) {
-            StopTimer(&m_nClockPeriod);
+            StopClock();
             StartTimer(&m_nDurationPeriod, kFirstTickMs);
             Show(BTCV_END, TRUE);
         }
@@ -297,59 +235,16 @@ void CBluetoothCallView::RefreshHeadset(BOOL pressed)
     Redraw();
 }
 
-void CBluetoothCallView::ShowLevel()
-{
-    SetChildText(this, BTCV_VOLUME, BtFormat("%d", m_nLevel), TRUE);
-}
-
 void CBluetoothCallView::RefreshVolume(BOOL show)
 {
-    const int level = Status(BTV_CALLVOLUME);
-    if (show) {
-        m_nLevel = std::clamp(level, 0, static_cast<int>(BTLEVEL_MAX));
-        ShowLevel();
-    } else if (level != m_nLevel && !TimerRuns(&m_nVolumePeriod)) {
-        Command(Op(BtOperation::Level), (BTLEVEL_CALL << kLevelShift) | m_nLevel);
-    }
-}
-
-void CBluetoothCallView::StepVolume(int step)
-{
-    m_nLevel = std::clamp(m_nLevel + step, 0, static_cast<int>(BTLEVEL_MAX));
-    ShowLevel();
-    if (!TimerRuns(&m_nVolumePeriod))
-        StartTimer(&m_nVolumePeriod, kVolumeMs);
+    if (show)
+        TakeLevel();
+    else
+        SendLevelIfDiffers();
 }
 
 // ---------------------------------------------------------------------------
 // Events
-
-void CBluetoothCallView::Attach()
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || m_bListening)
-        return;
-    kernel->Subscribe(FID_EXT_PHONEOFFHELD, this);
-    kernel->AddListener(m_filter, this);
-    if (m_pModel)
-        kernel->Subscribe(m_pModel->GetModelId(), this);
-    m_bListening = TRUE;
-}
-
-void CBluetoothCallView::Detach()
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel)
-        return;
-    kernel->KillTimer(this, 0);
-    if (!m_bListening)
-        return;
-    kernel->Unsubscribe(FID_EXT_PHONEOFFHELD, this);
-    kernel->RemoveListener(m_filter, this);
-    if (m_pModel)
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
-    m_bListening = FALSE;
-}
 
 void CBluetoothCallView::FirstPaint()
 {
@@ -358,43 +253,32 @@ void CBluetoothCallView::FirstPaint()
     RefreshVolume(TRUE);
     const int state = Status(BTQ_CALLSTATE);
     if (state < CALLSTATE_DIALLING || state > CALLSTATE_TALKING)
-        StartTimer(&m_nClockPeriod, kFirstTickMs);
+        StartClock();
     Redraw();
 }
 
 void CBluetoothCallView::OnTimer(UINT_PTR id)
 {
-    if (id == ClockTimerId()) {
-        StopTimer(&m_nClockPeriod);
-        SYSTEMTIME now{};
-        Now(&now);
-        SetChildText(this, BTCV_STATE, BtClockText(now), TRUE);
-        StartTimer(&m_nClockPeriod, (kSecondsPerMinute - now.wSecond) * kMsPerSecond);
-    } else if (id == DurationTimerId()) {
-        StopTimer(&m_nDurationPeriod);
-        // Tick counts wrap: the difference is taken in 32 bits.
-        const DWORD elapsed = GetTickCount() - static_cast<DWORD>(Status(BTQ_CALLSTART));
-        SetChildText(this, BTCV_STATE, CBTCallPopup::CallTimeText(elapsed), TRUE);
-        StartTimer(&m_nDurationPeriod, kMsPerSecond - static_cast<int>(elapsed % kMsPerSecond));
-    } else if (id == VolumeTimerId()) {
-        if (Status(BTV_CALLVOLUME) != m_nLevel)
-            Command(Op(BtOperation::Level), (BTLEVEL_CALL << kLevelShift) | m_nLevel);
-        else
-            StopTimer(&m_nVolumePeriod);
-    }
+    if (OnSharedTimer(id) || id != DurationTimerId())
+        return;
+    StopTimer(&m_nDurationPeriod);
+    // Tick counts wrap: the difference is taken in 32 bits.
+    const DWORD elapsed = GetTickCount() - static_cast<DWORD>(Status(BTQ_CALLSTART));
+    SetChildText(this, BTCV_STATE, CBTCallPopup::CallTimeText(elapsed), TRUE);
+    StartTimer(&m_nDurationPeriod, kMsPerSecond - static_cast<int>(elapsed % kMsPerSecond));
 }
 
 LRESULT CBluetoothCallView::OnEvent(int code, LPARAM param)
 {
     switch (code) {
     case IXEV_ATTACHED:
-        Attach();
+        Listen(TRUE);
         break;
     case IXEV_PAUSED:
         FirstPaint();
         break;
     case IXEV_DETACHED:
-        Detach();
+        Listen(FALSE);
         break;
     case IXEV_TIMER:
         OnTimer(static_cast<UINT_PTR>(param));
@@ -499,7 +383,7 @@ int CBluetoothCallView::ActionIsInvoked(int code, int kind, LPARAM param)
         OnCallKey(kind);
         return 1; // the call key is this page's while it is shown
     }
-    if (kind == AEV_DEFAULT && std::find(std::begin(kButtons), std::end(kButtons), code) != std::end(kButtons))
+    if (kind == AEV_DEFAULT && IsButton(code))
         return OnButton(code);
     return IxView::ActionIsInvoked(code, kind, param);
 }

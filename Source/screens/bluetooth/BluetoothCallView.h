@@ -13,23 +13,18 @@
 // a shorter one, names nobody. User-interface thread only.
 #pragma once
 
-#include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/String.h"
-#include "platform/base/Clock.h"
+#include "Source/screens/bluetooth/BtPhoneView.h"
 #include "platform/base/Types.h"
 
 class CBluetoothModel;
 class CDataNode;
 
-class CBluetoothCallView : public IxView {
+class CBluetoothCallView : public CBtPhoneView {
 public:
-    static constexpr int kClockMs = 60000;
     static constexpr int kDurationMs = 1000;
-    static constexpr int kVolumeMs = 200;
-    static constexpr int kFirstTickMs = 30;
 
-    // The model (may be null: the page shows and sends nothing) gets a
-    // reference of the page.
+    // The model may be null: the page shows and sends nothing.
     explicit CBluetoothCallView(CBluetoothModel* model);
     ~CBluetoothCallView() override;
 
@@ -49,29 +44,14 @@ public:
     // show: the phone's call volume is shown; else a differing level shown
     // is sent unless the volume timer runs.
     void RefreshVolume(BOOL show);
-    void StepVolume(int step);
 
     int GetShownState() const { return m_nShownState; }
-    int GetLevel() const { return m_nLevel; }
-    UINT_PTR ClockTimerId() const;
     UINT_PTR DurationTimerId() const;
-    UINT_PTR VolumeTimerId() const;
-
-protected:
-    // The date and time the clock line shows (a test answers for it).
-    virtual void Now(SYSTEMTIME* now) const;
 
 private:
-    int Status(int id) const;
-    BOOL Command(int code, LPARAM value = 0);
     BOOL Headset() const;
     BOOL Shown(int id);
     void Show(int id, BOOL show);
-    void StartTimer(const int* period, int ms);
-    void StopTimer(const int* period);
-    BOOL TimerRuns(const int* period) const;
-    void Attach();
-    void Detach();
     void FirstPaint();
     // The buttons of a ringing (incoming) or outgoing call.
     void ShowCallButtons(BOOL incoming);
@@ -80,15 +60,8 @@ private:
     void OnCallKey(int kind);
     int OnModelNotice(int kind);
     int OnButton(int id);
-    void ShowLevel();
 
-    CBluetoothModel* m_pModel;
     int m_nShownState = -1;
-    int m_nLevel = 0;
-    // Their addresses are the timers' ids.
-    int m_nClockPeriod = kClockMs;
+    // Its address is the timer's id.
     int m_nDurationPeriod = kDurationMs;
-    int m_nVolumePeriod = kVolumeMs;
-    BOOL m_bListening = FALSE;
-    DWORD m_filter[10] = {};
 };

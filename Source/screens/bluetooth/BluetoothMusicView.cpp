@@ -15,7 +15,7 @@
 #include "Source/ui/BtMessagePopup.h"
 #include "Source/ui/MessagePopup.h"
 
-#include <algorithm>
+#include <array>
 #include <new>
 
 namespace {
@@ -25,9 +25,6 @@ using devices::BtReport;
 
 constexpr WCHAR kBack[] = u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp";
 constexpr DWORD kCentred = IXF_HCENTER | IXF_VCENTER;
-constexpr int kSecondsPerMinute = 60;
-constexpr int kMsPerSecond = 1000;
-constexpr int kLevelShift = 16;
 constexpr int kStreaming = 2;
 constexpr int kStopped = 1;
 
@@ -45,7 +42,7 @@ constexpr int kButtons[] = {BTMV_PLAY, BTMV_PAUSE,    BTMV_PLAYPAUSE,  BTMV_PREV
 constexpr struct {
     int key;
     int button;
-} kKeys[] = {
+} kKeyButtons[] = {
     {FID_EXT_SEEKUPHELD, BTMV_NEXT},
     {KEY_REMOTE_LEFTUPHELD, BTMV_NEXT},
     {KEY_REMOTE_RIGHTUPHELD, BTMV_NEXT},
@@ -55,6 +52,15 @@ constexpr struct {
     {KEY_REMOTE_PLAYPAUSEHELD, BTMV_PLAYPAUSE},
 };
 
+constexpr auto kKeys = [] {
+    std::array<int, std::size(kKeyButtons)> keys{};
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i] = kKeyButtons[i].key;
+    return keys;
+}();
+constexpr CBtPhoneView::VolumeLine kVolume{BTLEVEL_MUSIC,   BTV_MUSICVOLUME, BTMV_VOLUME,
+                                           BTMV_VOLUMEDOWN, BTMV_VOLUMEUP,   u"bluetooth_music_vol.bmp"};
+
 int Op(BtOperation operation)
 {
     return static_cast<int>(operation);
@@ -62,59 +68,16 @@ int Op(BtOperation operation)
 
 } // namespace
 
-CBluetoothMusicView::CBluetoothMusicView(CBluetoothModel* model) : m_pModel(model)
+CBluetoothMusicView::CBluetoothMusicView(CBluetoothModel* model)
+    : CBtPhoneView(model, kButtons, kKeys, kVolume, BTMV_CLOCK)
 {
-    if (m_pModel)
-        m_pModel->AddRef();
-    int i = 0;
-    for (int id : kButtons)
-        m_filter[i++] = IxActionWord(id, AEV_DEFAULT);
-    m_filter[i] = 0;
 }
 
-CBluetoothMusicView::~CBluetoothMusicView()
-{
-    Detach();
-    if (m_pModel)
-        m_pModel->Release();
-}
-
-void CBluetoothMusicView::Now(SYSTEMTIME* now) const
-{
-    GetLocalTime(now);
-}
-
-int CBluetoothMusicView::Status(int id) const
-{
-    return m_pModel ? m_pModel->GetBridgeStatus(id, 0) : 0;
-}
-
-BOOL CBluetoothMusicView::Command(int code, LPARAM value)
-{
-    return m_pModel && m_pModel->SendCommand(code, value) != 0;
-}
+CBluetoothMusicView::~CBluetoothMusicView() = default;
 
 BOOL CBluetoothMusicView::AudioUsable() const
 {
     return m_pModel && Status(BTV_SUMMARY) > BTSUM_HANDSFREE;
-}
-
-void CBluetoothMusicView::StartTimer(const int* period, int ms)
-{
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->SetTimer(this, IxTimerId(period), ms);
-}
-
-void CBluetoothMusicView::StopTimer(const int* period)
-{
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(this, IxTimerId(period));
-}
-
-BOOL CBluetoothMusicView::TimerRuns(const int* period) const
-{
-    IxKernel* kernel = IxGetKernel();
-    return kernel && kernel->IsTimerSet(const_cast<CBluetoothMusicView*>(this), IxTimerId(period));
 }
 
 LPCWSTR CBluetoothMusicView::StateText(int summary)
@@ -138,21 +101,13 @@ LPCWSTR CBluetoothMusicView::StateText(int summary)
 int CBluetoothMusicView::OnCreate(const IxElementParams* params)
 {
     const int result = IxView::OnCreate(params);
-    BtAddTitle(this, u"bluetooth_title_bg.bmp");
-    BtAddButton(this, BTB_CALLPAGE, BtBox(669, 11, 125, 54), kBack);
-    CBluetoothMenuBar::AddTo(this, kMenu);
-    BtAddPicture(this, 0, BtBox(0, 75, 661, 405), u"bluetooth_tel_subbg_1.bmp");
-    BtAddPicture(this, 0, BtBox(116, 127, 429, 139), u"bluetooth_tel_screen_1.bmp");
+    AddFrame(BTB_CALLPAGE, kBack, kMenu);
     BtAddLabel(this, BTMV_CLOCK, BtBox(132, 140, 398, 26), kCentred, BTSF_STATE, u"");
     BtAddLabel(this, BTMV_STATE, BtBox(132, 190, 398, 60), kCentred, BTSF_STATE, u"");
-    BtAddPicture(this, 0, BtBox(97, 413, 94, 26), u"bluetooth_music_vol.bmp");
     BtAddButton(this, BTMV_PREVIOUS, BtBox(93, 286, 115, 63), u"btmp3_re_all.bmp");
     BtAddButton(this, BTMV_PLAYPAUSE, BtBox(213, 286, 115, 63), u"btmp3_play_pause_all.bmp");
     BtAddButton(this, BTMV_STOP, BtBox(333, 286, 115, 63), u"btmp3_stop_all.bmp");
     BtAddButton(this, BTMV_NEXT, BtBox(453, 286, 115, 63), u"btmp3_ff_all.bmp");
-    BtAddButton(this, BTMV_VOLUMEDOWN, BtBox(201, 398, 89, 58), u"bluetooth_call_vol_-_all.bmp");
-    BtAddLabel(this, BTMV_VOLUME, BtBox(295, 411, 70, 34), kCentred, BTSF_VOLUME, u"");
-    BtAddButton(this, BTMV_VOLUMEUP, BtBox(371, 398, 89, 58), u"bluetooth_call_vol_+_all.bmp");
     return result;
 }
 
@@ -171,33 +126,9 @@ void CBluetoothMusicView::RefreshState()
     Redraw();
 }
 
-void CBluetoothMusicView::ShowLevel()
-{
-    SetChildText(this, BTMV_VOLUME, BtFormat("%d", m_nLevel), TRUE);
-}
-
-void CBluetoothMusicView::StepVolume(int step)
-{
-    m_nLevel = std::clamp(m_nLevel + step, 0, static_cast<int>(BTLEVEL_MAX));
-    ShowLevel();
-    if (!TimerRuns(&m_nVolumePeriod))
-        StartTimer(&m_nVolumePeriod, kVolumeMs);
-}
-
 void CBluetoothMusicView::OnTimer(UINT_PTR id)
 {
-    if (id == IxTimerId(&m_nClockPeriod)) {
-        StopTimer(&m_nClockPeriod);
-        SYSTEMTIME now{};
-        Now(&now);
-        SetChildText(this, BTMV_CLOCK, BtClockText(now), TRUE);
-        StartTimer(&m_nClockPeriod, (kSecondsPerMinute - now.wSecond) * kMsPerSecond);
-    } else if (id == IxTimerId(&m_nVolumePeriod)) {
-        if (Status(BTV_MUSICVOLUME) != m_nLevel)
-            Command(Op(BtOperation::Level), (BTLEVEL_MUSIC << kLevelShift) | m_nLevel);
-        else
-            StopTimer(&m_nVolumePeriod);
-    } else if (id == IxTimerId(&m_nResumePeriod)) {
+    if (!OnSharedTimer(id) && id == IxTimerId(&m_nResumePeriod)) {
         StopTimer(&m_nResumePeriod);
         PushGlobalAction(BTMV_PLAY, AEV_DEFAULT, 0);
     }
@@ -217,39 +148,15 @@ void CBluetoothMusicView::ConnectAudio()
 
 void CBluetoothMusicView::Attach()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || m_bListening)
-        return;
-    kernel->AddListener(m_filter, this);
-    if (m_pModel)
-        kernel->Subscribe(m_pModel->GetModelId(), this);
-    for (const auto& k : kKeys)
-        kernel->Subscribe(k.key, this);
-    m_bListening = TRUE;
+    Listen(TRUE);
     if (Status(BTV_SUMMARY) >= BTSUM_HANDSFREE) {
         if (Status(BTV_AUDIOSTREAM) < kStopped)
             PushGlobalAction(BTMV_CONNECTAUDIO, AEV_DEFAULT, 0);
         if (Status(BTV_RESUMEMUSIC) != 0)
             StartTimer(&m_nResumePeriod, kResumeMs);
     }
-    StartTimer(&m_nClockPeriod, kFirstTickMs);
+    StartClock();
     RefreshState();
-}
-
-void CBluetoothMusicView::Detach()
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel)
-        return;
-    kernel->KillTimer(this, 0);
-    if (!m_bListening)
-        return;
-    kernel->RemoveListener(m_filter, this);
-    if (m_pModel)
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
-    for (const auto& k : kKeys)
-        kernel->Unsubscribe(k.key, this);
-    m_bListening = FALSE;
 }
 
 LRESULT CBluetoothMusicView::OnEvent(int code, LPARAM param)
@@ -259,11 +166,10 @@ LRESULT CBluetoothMusicView::OnEvent(int code, LPARAM param)
         Attach();
         break;
     case IXEV_PAUSED:
-        m_nLevel = std::clamp(Status(BTV_MUSICVOLUME), 0, static_cast<int>(BTLEVEL_MAX));
-        ShowLevel();
+        TakeLevel();
         break;
     case IXEV_DETACHED:
-        Detach();
+        Listen(FALSE);
         break;
     case IXEV_TIMER:
         OnTimer(static_cast<UINT_PTR>(param));
@@ -316,7 +222,7 @@ int CBluetoothMusicView::OnButton(int code)
 
 int CBluetoothMusicView::OnTrackKey(int code, int kind)
 {
-    for (const auto& k : kKeys) {
+    for (const auto& k : kKeyButtons) {
         if (k.key != code)
             continue;
         if (kind == AEV_HOLDSTART) {
@@ -339,16 +245,15 @@ int CBluetoothMusicView::ActionIsInvoked(int code, int kind, LPARAM param)
         if (kind == static_cast<int>(BtReport::ProfileChanged) || kind == static_cast<int>(BtReport::A2dpChanged)) {
             RefreshState();
         } else if (kind == static_cast<int>(BtReport::LevelChanged)) {
-            if (Status(BTV_MUSICVOLUME) != m_nLevel && Status(BTV_AUDIOSTREAM) == kStreaming
-                && !TimerRuns(&m_nVolumePeriod))
-                Command(Op(BtOperation::Level), (BTLEVEL_MUSIC << kLevelShift) | m_nLevel);
+            if (Status(BTV_AUDIOSTREAM) == kStreaming)
+                SendLevelIfDiffers();
             m_pModel->SaveLastStatus(AUXSAVE_POSITION, 0);
         }
         return 1;
     }
     if (OnTrackKey(code, kind))
         return 1;
-    if (kind == AEV_DEFAULT && std::find(std::begin(kButtons), std::end(kButtons), code) != std::end(kButtons))
+    if (kind == AEV_DEFAULT && IsButton(code))
         return OnButton(code);
     return IxView::ActionIsInvoked(code, kind, param);
 }

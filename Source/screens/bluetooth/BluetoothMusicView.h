@@ -10,19 +10,14 @@
 // User-interface thread only.
 #pragma once
 
-#include "Lib_cpp/controls/View.h"
-#include "Lib_cpp/core/String.h"
-#include "platform/base/Clock.h"
+#include "Source/screens/bluetooth/BtPhoneView.h"
 #include "platform/base/Types.h"
 
 class CBluetoothModel;
 
-class CBluetoothMusicView : public IxView {
+class CBluetoothMusicView : public CBtPhoneView {
 public:
-    static constexpr int kClockMs = 60000;
-    static constexpr int kVolumeMs = 200;
     static constexpr int kResumeMs = 5000;
-    static constexpr int kFirstTickMs = 30;
 
     explicit CBluetoothMusicView(CBluetoothModel* model);
     ~CBluetoothMusicView() override;
@@ -34,34 +29,15 @@ public:
     // The text of an audio stream summary (null for a value without one).
     static LPCWSTR StateText(int summary);
     void RefreshState();
-    int GetLevel() const { return m_nLevel; }
-
-protected:
-    // The date and time the clock line shows (a test answers for it).
-    virtual void Now(SYSTEMTIME* now) const;
 
 private:
-    int Status(int id) const;
-    BOOL Command(int code, LPARAM value = 0);
     BOOL AudioUsable() const;
-    void StartTimer(const int* period, int ms);
-    void StopTimer(const int* period);
-    BOOL TimerRuns(const int* period) const;
     void Attach();
-    void Detach();
     void OnTimer(UINT_PTR id);
-    void StepVolume(int step);
-    void ShowLevel();
     void ConnectAudio();
     int OnButton(int code);
     int OnTrackKey(int code, int kind);
 
-    CBluetoothModel* m_pModel;
-    int m_nLevel = 0;
-    // Their addresses are the timers' ids.
-    int m_nClockPeriod = kClockMs;
-    int m_nVolumePeriod = kVolumeMs;
+    // Its address is the timer's id.
     int m_nResumePeriod = kResumeMs;
-    BOOL m_bListening = FALSE;
-    DWORD m_filter[12] = {};
 };

@@ -1,0 +1,183 @@
+#include "Source/screens/bluetooth/BtPhoneView.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/devices/bluetooth/BluetoothBridge.h"
+#include "Source/models/BluetoothModel.h"
+#include "Source/screens/bluetooth/BluetoothMenuBar.h"
+#include "Source/screens/bluetooth/BluetoothParts.h"
+#include "Source/screens/bluetooth/BluetoothScreenCodes.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr DWORD kCentred = IXF_HCENTER | IXF_VCENTER;
+constexpr int kSecondsPerMinute = 60;
+constexpr int kMsPerSecond = 1000;
+constexpr int kLevelShift = 16;
+
+} // namespace
+
+CBtPhoneView::CBtPhoneView(CBluetoothModel* model, std::span<const int> buttons, std::span<const int> keys,
+                           const VolumeLine& volume, int clockLabel)
+    : m_pModel(model), m_keys(keys), m_volume(volume), m_nClockLabel(clockLabel)
+{
+    if (m_pModel)
+        m_pModel->AddRef();
+    const size_t count = std::min(buttons.size(), static_cast<size_t>(kMaxButtons));
+    for (size_t i = 0; i < count; ++i)
+        m_filter[i] = IxActionWord(buttons[i], AEV_DEFAULT);
+}
+
+CBtPhoneView::~CBtPhoneView()
+{
+    Listen(FALSE);
+    if (m_pModel)
+        m_pModel->Release();
+}
+
+void CBtPhoneView::Now(SYSTEMTIME* now) const
+{
+    GetLocalTime(now);
+}
+
+int CBtPhoneView::Status(int id) const
+{
+    return m_pModel ? m_pModel->GetBridgeStatus(id, 0) : 0;
+}
+
+BOOL CBtPhoneView::Command(int code, LPARAM value)
+{
+    return m_pModel && m_pModel->SendCommand(code, value) != 0;
+}
+
+UINT_PTR CBtPhoneView::ClockTimerId() const
+{
+    return IxTimerId(&m_nClockPeriod);
+}
+
+UINT_PTR CBtPhoneView::VolumeTimerId() const
+{
+    return IxTimerId(&m_nVolumePeriod);
+}
+
+void CBtPhoneView::StartTimer(const int* period, int ms)
+{
+    if (IxKernel* kernel = IxGetKernel())
+        kernel->SetTimer(this, IxTimerId(period), ms);
+}
+
+void CBtPhoneView::StopTimer(const int* period)
+{
+    if (IxKernel* kernel = IxGetKernel())
+        kernel->KillTimer(this, IxTimerId(period));
+}
+
+BOOL CBtPhoneView::TimerRuns(const int* period) const
+{
+    IxKernel* kernel = IxGetKernel();
+    return kernel && kernel->IsTimerSet(const_cast<CBtPhoneView*>(this), IxTimerId(period));
+}
+
+BOOL CBtPhoneView::IsButton(int code) const
+{
+    const DWORD word = IxActionWord(code, AEV_DEFAULT);
+    for (const DWORD* f = m_filter; *f; ++f) {
+        if (*f == word)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+void CBtPhoneView::AddFrame(int cornerId, const WCHAR* cornerPicture, std::span<const CBtMenuEntry> menu)
+{
+    BtAddTitle(this, u"bluetooth_title_bg.bmp");
+    BtAddButton(this, cornerId, BtBox(669, 11, 125, 54), cornerPicture);
+    CBluetoothMenuBar::AddTo(this, menu);
+    BtAddPicture(this, 0, BtBox(0, 75, 661, 405), u"bluetooth_tel_subbg_1.bmp");
+    BtAddPicture(this, 0, BtBox(116, 127, 429, 139), u"bluetooth_tel_screen_1.bmp");
+    BtAddPicture(this, 0, BtBox(97, 413, 94, 26), m_volume.pszPicture);
+    BtAddButton(this, m_volume.nDownId, BtBox(201, 398, 89, 58), u"bluetooth_call_vol_-_all.bmp");
+    BtAddLabel(this, m_volume.nLabelId, BtBox(295, 411, 70, 34), kCentred, BTSF_VOLUME, u"");
+    BtAddButton(this, m_volume.nUpId, BtBox(371, 398, 89, 58), u"bluetooth_call_vol_+_all.bmp");
+}
+
+void CBtPhoneView::Listen(BOOL on)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (!kernel)
+        return;
+    if (!on)
+        kernel->KillTimer(this, 0);
+    if (on == m_bListening)
+        return;
+    BtListen(this, m_filter, m_keys, on);
+    if (m_pModel && on)
+        kernel->Subscribe(m_pModel->GetModelId(), this);
+    else if (m_pModel)
+        kernel->Unsubscribe(m_pModel->GetModelId(), this);
+    m_bListening = on;
+}
+
+void CBtPhoneView::StartClock()
+{
+    StartTimer(&m_nClockPeriod, kFirstTickMs);
+}
+
+void CBtPhoneView::StopClock()
+{
+    StopTimer(&m_nClockPeriod);
+}
+
+BOOL CBtPhoneView::OnSharedTimer(UINT_PTR id)
+{
+    if (id == ClockTimerId()) {
+        StopTimer(&m_nClockPeriod);
+        SYSTEMTIME now{};
+        Now(&now);
+        SetChildText(this, m_nClockLabel, BtClockText(now), TRUE);
+        StartTimer(&m_nClockPeriod, (kSecondsPerMinute - now.wSecond) * kMsPerSecond);
+        return TRUE;
+    }
+    if (id == VolumeTimerId()) {
+        if (Status(m_volume.nStatusId) != m_nLevel)
+            SendLevel();
+        else
+            StopTimer(&m_nVolumePeriod);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CBtPhoneView::TakeLevel()
+{
+    m_nLevel = std::clamp(Status(m_volume.nStatusId), 0, static_cast<int>(BTLEVEL_MAX));
+    ShowLevel();
+}
+
+void CBtPhoneView::ShowLevel()
+{
+    SetChildText(this, m_volume.nLabelId, BtFormat("%d", m_nLevel), TRUE);
+}
+
+void CBtPhoneView::StepVolume(int step)
+{
+    m_nLevel = std::clamp(m_nLevel + step, 0, static_cast<int>(BTLEVEL_MAX));
+    ShowLevel();
+    if (!TimerRuns(&m_nVolumePeriod))
+        StartTimer(&m_nVolumePeriod, kVolumeMs);
+}
+
+void CBtPhoneView::SendLevelIfDiffers()
+{
+    if (Status(m_volume.nStatusId) != m_nLevel && !TimerRuns(&m_nVolumePeriod))
+        SendLevel();
+}
+
+void CBtPhoneView::SendLevel()
+{
+    Command(static_cast<int>(devices::BtOperation::Level), (m_volume.nLevelKind << kLevelShift) | m_nLevel);
+}
