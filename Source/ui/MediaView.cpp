@@ -275,34 +275,29 @@ void CMediaView::ShowParkNotice(BOOL on)
 // ---------------------------------------------------------------------------
 // Indicators
 
-void CMediaView::ShowRepeatIndicator(BOOL on)
+void CMediaView::ShowScopedIndicator(BOOL on, int folderKey, int oneKey, int allKey)
 {
     if (!on || !m_pModel) {
-        for (int key : {MVP_REPEATFOLDER, MVP_REPEATONE, MVP_REPEATALL})
+        for (int key : {folderKey, oneKey, allKey})
             ShowPanel(key, FALSE);
         return;
     }
-    if (m_pModel->IsRepeatFolder() && HasIndicator(MVP_REPEATFOLDER))
-        ShowPanel(MVP_REPEATFOLDER, TRUE);
-    else if (m_pModel->IsRepeatOne() && HasIndicator(MVP_REPEATONE))
-        ShowPanel(MVP_REPEATONE, TRUE);
+    if (m_pModel->IsRepeatFolder() && HasIndicator(folderKey))
+        ShowPanel(folderKey, TRUE);
+    else if (m_pModel->IsRepeatOne() && HasIndicator(oneKey))
+        ShowPanel(oneKey, TRUE);
     else
-        ShowPanel(MVP_REPEATALL, TRUE);
+        ShowPanel(allKey, TRUE);
+}
+
+void CMediaView::ShowRepeatIndicator(BOOL on)
+{
+    ShowScopedIndicator(on, MVP_REPEATFOLDER, MVP_REPEATONE, MVP_REPEATALL);
 }
 
 void CMediaView::ShowRandomIndicator(BOOL on)
 {
-    if (!on || !m_pModel) {
-        for (int key : {MVP_RANDOMFOLDER, MVP_RANDOMONE, MVP_RANDOMALL})
-            ShowPanel(key, FALSE);
-        return;
-    }
-    if (m_pModel->IsRepeatFolder() && HasIndicator(MVP_RANDOMFOLDER))
-        ShowPanel(MVP_RANDOMFOLDER, TRUE);
-    else if (m_pModel->IsRepeatOne() && HasIndicator(MVP_RANDOMONE))
-        ShowPanel(MVP_RANDOMONE, TRUE);
-    else
-        ShowPanel(MVP_RANDOMALL, TRUE);
+    ShowScopedIndicator(on, MVP_RANDOMFOLDER, MVP_RANDOMONE, MVP_RANDOMALL);
 }
 
 void CMediaView::ShowAutoStepIndicator(BOOL on)

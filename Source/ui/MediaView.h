@@ -121,6 +121,9 @@ protected:
     void OnDetached();
     // Route flags of the model's source (video only for a silent model).
     DWORD RouteFlags() const;
+    // The repeat or random indicator of the model's scope (folder, one,
+    // else all), each key only when the view has it; off hides the three.
+    void ShowScopedIndicator(BOOL on, int folderKey, int oneKey, int allKey);
     // The selection of a repeat or random kind with the three-way rule of
     // the bound command word.
     void SelectMode(BOOL kindSelected, BOOL on, void (CMediaView::*select)(), void (CMediaView::*off)());
