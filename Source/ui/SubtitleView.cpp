@@ -115,65 +115,50 @@ void IxSubtitleView::Follow(int line)
     }
 }
 
-void IxSubtitleView::Show(int second)
-{
-    if (m_nMode == MODE_LIST)
-        ShowList(second);
-    else
-        ShowCaption(second);
-}
-
 // The laid-out caption holds from its own start (a seek back before the
 // first caption clears it) to its end.
-void IxSubtitleView::ShowCaption(int second)
+void IxSubtitleView::Show(int second)
 {
+    const bool list = m_nMode == MODE_LIST;
     const bool inside = m_nCaption >= 0 && second >= m_pTrack->cues[static_cast<std::size_t>(m_nCaption)].start
         && second <= m_nRangeEnd;
-    if (!inside) {
-        ClearLayout();
-        const int index = m_pTrack ? FindCaption(*m_pTrack, second) : -1;
-        if (index < 0)
-            return;
-        m_nCaption = index;
-        const int count = AppendCaption(index, true);
-        m_nRangeStart = CaptionStart(index);
-        m_nRangeEnd = CaptionEnd(index);
-        m_nCaptionFirst = count > 0 ? 0 : -1;
-        m_nCaptionLast = count - 1;
-        Redraw();
-    }
+    if (!inside && !LayOutCaption(second, list))
+        return;
     if (m_nCaptionFirst < 0)
         return;
     m_nCurrentLine = LineAt(m_nCaptionFirst, m_nCaptionLast, second);
-    Follow(m_nCurrentLine);
+    if (list)
+        ScrollListToCaption();
+    else
+        Follow(m_nCurrentLine);
 }
 
-void IxSubtitleView::ShowList(int second)
+bool IxSubtitleView::LayOutCaption(int second, bool list)
 {
-    const bool inside = m_nCaption >= 0 && second >= m_pTrack->cues[static_cast<std::size_t>(m_nCaption)].start
-        && second <= m_nRangeEnd;
-    if (!inside) {
-        ClearLayout();
-        const int index = m_pTrack ? FindCaption(*m_pTrack, second) : -1;
-        if (index < 0)
-            return;
-        m_nCaption = index;
-        const int count = AppendCaption(index, true);
+    ClearLayout();
+    const int index = m_pTrack ? FindCaption(*m_pTrack, second) : -1;
+    if (index < 0)
+        return false;
+    m_nCaption = index;
+    const int count = AppendCaption(index, true);
+    if (list) {
         const int visible = VisibleLines();
         const int cues = static_cast<int>(m_pTrack->cues.size());
         for (int next = index + 1; next < cues && LineCount() < visible; ++next)
             AppendCaption(next, false);
-        m_nRangeStart = CaptionStart(index);
-        m_nRangeEnd = CaptionEnd(index);
-        m_nCaptionFirst = count > 0 ? 0 : -1;
-        m_nCaptionLast = count - 1;
-        if (count > 0 && m_crCurrent != CLR_INVALID)
-            SetHighlight(m_nCaptionFirst, m_nCaptionLast, m_crCurrent);
-        Redraw();
     }
-    if (m_nCaptionFirst < 0)
-        return;
-    m_nCurrentLine = LineAt(m_nCaptionFirst, m_nCaptionLast, second);
+    m_nRangeStart = CaptionStart(index);
+    m_nRangeEnd = CaptionEnd(index);
+    m_nCaptionFirst = count > 0 ? 0 : -1;
+    m_nCaptionLast = count - 1;
+    if (list && count > 0 && m_crCurrent != CLR_INVALID)
+        SetHighlight(m_nCaptionFirst, m_nCaptionLast, m_crCurrent);
+    Redraw();
+    return true;
+}
+
+void IxSubtitleView::ScrollListToCaption()
+{
     const int visible = VisibleLines();
     const bool shown = m_nCaptionFirst >= m_nFirstVisible && m_nCaptionLast < m_nFirstVisible + visible;
     if (shown)

@@ -52,8 +52,11 @@ private:
     };
 
     void ClearLayout();
-    void ShowCaption(int second);
-    void ShowList(int second);
+    // Lays out the caption at the second (in list mode, with the captions
+    // after it while they fit); false when no caption holds the second.
+    bool LayOutCaption(int second, bool list);
+    // In list mode: scrolls the caption laid out into sight.
+    void ScrollListToCaption();
     // Start and end seconds of a caption of the track.
     int CaptionStart(int index) const;
     int CaptionEnd(int index) const;
