@@ -222,7 +222,7 @@ void XxBluetoothBridge::Cleanup(DWORD, DWORD)
     m_loopback = BTVR_NULL;
     m_queuedLoopback = BTVR_NULL;
     m_pending = nullptr;
-    m_dialNumber = IxString();
+    m_dialTarget = m_dialNumber = IxString();
     m_recordingStorage = -1;
     m_sendMisses = m_waitMisses = m_resends = m_idleDrops = 0;
 }
@@ -446,7 +446,7 @@ bool XxBluetoothBridge::Argument(int arg, IxString* text)
         *text = HexByte(m_digit);
         return true;
     case Arg::Number:
-        *text = DialNumber(st.currentDevice);
+        *text = m_dialNumber;
         return !text->IsEmpty();
     }
     if (!address || !*address)
@@ -828,15 +828,21 @@ int XxBluetoothBridge::Accept(int state)
     return -1;
 }
 
-// Dials the entry: the phone's own last call is redialled, anything else
-// dialled by number; a playing phone is stopped first.
-int XxBluetoothBridge::DialOperation(CDataNode* entry)
+IxString XxBluetoothBridge::DialTarget(const CDataNode* entry) const
+{
+    return entry && entry->GetName().Equals(kBtPhoneCall) ? entry->GetName() : DialNumber(entry);
+}
+
+// Dials the target chosen: the phone's own last call is redialled, anything
+// else dialled by number; a playing phone is stopped first.
+int XxBluetoothBridge::DialOperation()
 {
     BtProfileState& st = m_profile.State();
     st.unitDialled = true;
-    const bool redial = entry && entry->GetName().Equals(kBtPhoneCall);
+    const bool redial = m_dialTarget.Equals(kBtPhoneCall);
     const bool playing = A2dpSummary() == 2;
-    m_dialNumber = redial ? entry->GetName() : DialNumber(entry);
+    m_dialNumber = m_dialTarget;
+    m_dialTarget = IxString(); // chosen once, dialled once
     if (redial)
         return Accept(playing ? kStopThenRedial : kRedialState);
     return Accept(playing ? kStopThenDial : kDialState);
@@ -886,7 +892,7 @@ int XxBluetoothBridge::Operation(int operation, LPARAM parameter)
     case BtOperation::AudioToUnit:
         return st.hf != HFS_INCOMING && st.audioOnPhone ? Accept(48) : 0;
     case BtOperation::Dial:
-        return DialOperation(st.currentDevice);
+        return DialOperation();
     case BtOperation::DownloadStart: {
         const IxString root = m_unit.StorageRoot(DEVNO_SD0);
         if (root.IsEmpty())
@@ -930,8 +936,8 @@ int XxBluetoothBridge::ConnectionOperation(int operation, LPARAM parameter)
         const CDataNode* calls = m_tree.CallList();
         if (!calls || !calls->FirstChild())
             return 0;
-        st.currentDevice = calls->FirstChild();
-        return DialOperation(st.currentDevice);
+        m_dialTarget = DialTarget(calls->FirstChild());
+        return DialOperation();
     }
     case BtOperation::AllowedReconnect:
         if (!m_reconnectAllowed) {
@@ -1188,14 +1194,17 @@ int XxBluetoothBridge::Play(CDataNode* node, int, int)
         const auto kind = static_cast<BtNode>(node->GetId());
         if (node == st.currentDevice && kind == BtNode::Device && (st.hf > HFS_CONNECTABLE || st.a2dp > AADP_IDLE))
             return -1;
-        st.currentDevice = node;
         if (kind == BtNode::Device) {
+            st.currentDevice = node;
             st.connectFailureReported = false;
             st.state = 19;
-        } else if (kind == BtNode::Dialled || kind == BtNode::Received
-                   || (kind >= BtNode::Mobile && kind <= BtNode::Work)) {
-            if (ConnectionSummary() < 2)
+        } else {
+            if ((kind == BtNode::Dialled || kind == BtNode::Received
+                 || (kind >= BtNode::Mobile && kind <= BtNode::Work))
+                && ConnectionSummary() < 2)
                 return 0;
+            // The device stays the phone; the entry's number is kept.
+            m_dialTarget = DialTarget(node);
         }
     }
     Wake();

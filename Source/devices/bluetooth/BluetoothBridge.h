@@ -183,7 +183,9 @@ private:
     int Operation(int operation, LPARAM parameter);
     int ConnectionOperation(int operation, LPARAM parameter);
     int MoreInfo(int id, LPARAM value);
-    int DialOperation(CDataNode* entry);
+    int DialOperation();
+    // What dialling the entry sends: the redial marker or its number.
+    IxString DialTarget(const CDataNode* entry) const;
     int ReconnectOperation();
     int LevelOperation(int* level, LPARAM value, int state);
     int LevelInfo(int* level, LPARAM value, BtReport report);
@@ -213,8 +215,12 @@ private:
     int m_loopback = BTVR_NULL;
     int m_queuedLoopback = BTVR_NULL;
     CDataNode* m_pending = nullptr;
-    // The number of the entry last chosen to dial: it enters the call list
-    // once the module reports the outgoing call.
+    // What the entry chosen to dial (a call, a number, a contact) dials,
+    // copied when it is chosen: the screens delete call entries and contacts
+    // at any time, so the bridge keeps no pointer to one.
+    IxString m_dialTarget;
+    // The number being dialled: the dial command sends it, and it enters the
+    // call list once the module reports the outgoing call.
     IxString m_dialNumber;
     int m_sendMisses = 0;
     int m_waitMisses = 0;

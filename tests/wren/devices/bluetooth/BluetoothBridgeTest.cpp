@@ -369,6 +369,42 @@ TEST_F(BluetoothBridgeConnected, ADialEntersTheCallListOnlyWhenTheModuleTakesIt)
     EXPECT_EQ(std::u16string(u"0105550100"), std::u16string(calls->FirstChild()->GetName().Text()));
 }
 
+// The screens delete call entries whenever the user asks: the bridge keeps
+// the chosen entry's number, never the entry, and its device stays the phone.
+TEST_F(BluetoothBridgeConnected, AnEntryDeletedAfterItWasChosenStillDialsItsNumber)
+{
+    ASSERT_TRUE(phone->Ring("0105550100"));
+    Idle();
+    ASSERT_TRUE(phone->Hangup());
+    Idle();
+    CDataNode* root = bridge->GetRoot();
+    CDataNode* calls = root ? root->ChildAt(1) : nullptr;
+    ASSERT_TRUE(calls && calls->FirstChild());
+    CDataNode* phoneNode = root->FirstChild()->FirstChild();
+
+    EXPECT_EQ(-1, bridge->Play(calls->FirstChild(), 0, 0));
+    calls->RemoveAllChildren();
+    CDataNode* node = nullptr;
+    int index = -1;
+    EXPECT_EQ(1, bridge->GetPlayingTarget(root, &node, &index));
+    EXPECT_EQ(phoneNode, node);
+    EXPECT_EQ(-1, Op(BtOperation::Dial));
+    Run();
+    Idle();
+    EXPECT_EQ((std::vector<BYTE>{0x30}), Commands());
+    EXPECT_EQ("0105550100", phone->Dialled());
+    ASSERT_EQ(1, calls->GetChildCount());
+    EXPECT_EQ(std::u16string(u"0105550100"), std::u16string(calls->FirstChild()->GetName().Text()));
+    ASSERT_TRUE(phone->Hangup());
+    Idle();
+
+    // Chosen once, dialled once: a second dial without a choice sends nothing.
+    EXPECT_EQ(-1, Op(BtOperation::Dial));
+    Run();
+    Idle();
+    EXPECT_EQ(std::vector<BYTE>{}, Commands());
+}
+
 TEST_F(BluetoothBridgeConnected, DisconnectReconnectAndDeletingTheConnectedPairing)
 {
     EXPECT_EQ(-1, Op(BtOperation::Disconnect));
