@@ -1,0 +1,122 @@
+// The Bluetooth screen's own pages in the running shell over the simulated
+// phone, driven only through the board console: the menu's phone button
+// opens the screen on its call page; the dial pad's keys and call button
+// dial the simulated phone (which answers for the far end), the call page
+// shows the talk and its end button hangs up; the music page's play and
+// stop buttons start and stop the phone's stream.
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Source/models/BluetoothModel.h"
+#include "Source/screens/bluetooth/BluetoothScreenCodes.h"
+#include "Source/ui/BluetoothCodes.h"
+#include "tests/wren/shell/BoardShellFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr int kLimitMs = 60000; // the longest a step may take on the unit's clock
+
+// The menu bar's entries on the call page (dial, phonebook, music, device),
+// at x 661-800 from y 75: 66 high, then 68 each.
+constexpr int kMenuX = 730;
+constexpr int kDialEntryY = 75 + 33;
+constexpr int kMusicEntryY = 75 + 66 + 68 + 34;
+
+// The dial pad's keys: three to a row from (95, 197), 105 apart across and
+// 60 down, each 103 x 59; '0' is the middle of the last row.
+POINT DialKey(char digit)
+{
+    constexpr int columns[] = {95, 200, 305};
+    constexpr int rows[] = {197, 257, 317, 377};
+    const int index = digit == '0' ? 10 : digit - '1';
+    return POINT{columns[index % 3] + 51, rows[index / 3] + 29};
+}
+constexpr POINT kDialCall{435 + 66, 327 + 54};
+constexpr POINT kCallPageEnd{428 + 82, 286 + 31};
+constexpr POINT kMusicPlayPause{213 + 57, 286 + 31};
+constexpr POINT kMusicStop{333 + 57, 286 + 31};
+
+class BluetoothPagesShell : public BoardShellFixture {
+protected:
+    BluetoothPagesShell() : BoardShellFixture("wren-btpages") {}
+    void SetUp() override
+    {
+        BoardShellFixture::SetUp();
+        ASSERT_EQ(board->Run({"phone", "pair", "Galaxy"}), "OK");
+        ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+        IxModelCenter* center = IxModelCenter::GetInstance();
+        model = center ? dynamic_cast<CBluetoothModel*>(center->FindModel(MODELID_BLUETOOTH)) : nullptr;
+        ASSERT_NE(model, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return model->GetBridgeStatus(BTV_SUMMARY, 0) == BTSUM_PHONEBOOK; }));
+    }
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        for (int ms = 0; ms < kLimitMs && !done(); ms += 100)
+            Run(100);
+        return done();
+    }
+    std::string Tap(POINT at)
+    {
+        const std::string answer = board->Run({"tap", std::to_string(at.x), std::to_string(at.y)});
+        Run(100);
+        return answer;
+    }
+    bool Shows(int view) { return board->Run({"status"}).find("view " + std::to_string(view)) != std::string::npos; }
+    std::string Phone() { return board->Phone().Status(); }
+    // Whether the Bluetooth screen's page of that id is there and shown.
+    bool PageShown(int id)
+    {
+        IxElement* page = frame->FindElement(IXFIND_ID, id, nullptr, frame, frame);
+        return page && !page->HasFlag(IXF_HIDDEN);
+    }
+
+    CBluetoothModel* model = nullptr;
+};
+
+} // namespace
+
+TEST_F(BluetoothPagesShell, TheDialPadCallsThePhoneAndTheMusicPagePlaysIt)
+{
+    // The menu's phone button opens the screen on its call page.
+    ASSERT_NO_FATAL_FAILURE(ToMenu());
+    PushGlobalAction(FID_BLUETOOTH, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_BLUETOOTH) && PageShown(BTP_CALL); })) << board->Run({"status"});
+
+    // Dialled from the pad: the phone takes the number, the far end answers
+    // and the call page shows the talk.
+    ASSERT_EQ(Tap(POINT{kMenuX, kDialEntryY}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return PageShown(BTP_DIAL); }));
+    for (char digit : std::string("0105550100"))
+        ASSERT_EQ(Tap(DialKey(digit)), "OK");
+    ASSERT_EQ(Tap(kDialCall), "OK");
+    ASSERT_TRUE(RunUntil([&] { return board->Phone().Dialled() == "0105550100"; })) << Phone();
+    ASSERT_EQ(board->Run({"phone", "answer"}), "OK");
+    ASSERT_TRUE(RunUntil([&] {
+        return board->Phone().CallState() == sim::CBluetoothPhone::Call::Active && PageShown(BTP_CALL)
+            && model->GetBridgeStatus(BTQ_CALLSTATE, 0) == CALLSTATE_TALKING;
+    })) << Phone();
+
+    // The call page's end button hangs up.
+    ASSERT_EQ(Tap(kCallPageEnd), "OK");
+    ASSERT_TRUE(RunUntil([&] {
+        return board->Phone().CallState() == sim::CBluetoothPhone::Call::None
+            && model->GetBridgeStatus(BTQ_CALLSTATE, 0) == CALLSTATE_NONE;
+    })) << Phone();
+
+    // The music page: play starts the phone's stream, stop ends it (once
+    // the unit has taken the stream: a tap while the bridge still runs the
+    // play is refused, as every operation during a running exchange).
+    ASSERT_EQ(Tap(POINT{kMenuX, kMusicEntryY}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return PageShown(BTP_MUSIC); }));
+    ASSERT_EQ(Tap(kMusicPlayPause), "OK");
+    ASSERT_TRUE(RunUntil([&] {
+        return Phone().find("audio playing") != std::string::npos && model->GetBridgeStatus(BTV_AUDIOSTREAM, 0) == 2
+            && model->GetBridgeStatus(BTV_PLAYING, 0) == 1;
+    })) << Phone();
+    ASSERT_EQ(Tap(kMusicStop), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Phone().find("audio stopped") != std::string::npos; })) << Phone();
+    EXPECT_TRUE(Shows(FID_BLUETOOTH));
+}
