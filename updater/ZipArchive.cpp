@@ -6,11 +6,15 @@
 #include "platform/io/CodePage.h"
 #include "platform/io/File.h"
 #include "platform/io/Io.h"
+#include "updater/EntryInflater.h"
+#include "updater/EntryWriter.h"
 #include "updater/FileHelpers.h"
 #include "updater/TimedPart.h"
 
 #include <unzip.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -235,7 +239,10 @@ bool updater::DosDateTimeToFileTime(WORD date, WORD time, FILETIME* utc)
     return true;
 }
 
-CZipArchive::CZipArchive() : m_buffer(new (std::nothrow) BYTE[kZipBufferSize]) {}
+CZipArchive::CZipArchive()
+    : m_buffer(new (std::nothrow) BYTE[kZipBufferSize]), m_writer(new (std::nothrow) CEntryWriter)
+{
+}
 
 CZipArchive::CZipArchive(LPCWSTR path) : CZipArchive()
 {
@@ -264,6 +271,8 @@ BOOL CZipArchive::Open(LPCWSTR path)
     m_zip = unzOpen2_64(name.c_str(), &io);
     if (!m_zip)
         return FALSE;
+    // The entries' data are read through a handle of their own.
+    m_data = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     m_target = u"\\NAND Disk";
     m_count = 0;
     return TRUE;
@@ -276,6 +285,9 @@ BOOL CZipArchive::Close()
     unzCloseCurrentFile(Zip(m_zip));
     const int result = unzClose(Zip(m_zip));
     m_zip = nullptr;
+    if (m_data != INVALID_HANDLE_VALUE)
+        CloseHandle(m_data);
+    m_data = INVALID_HANDLE_VALUE;
     return result == UNZ_OK ? TRUE : FALSE;
 }
 
@@ -427,7 +439,7 @@ BOOL CZipArchive::ExtractCurrentFile(LPCWSTR folderArgument, BOOL dropPaths)
         SetLastError(existing == EntryKind::Folder ? ERROR_ACCESS_DENIED : ERROR_BAD_PATHNAME);
         return FALSE;
     }
-    if (!m_buffer) {
+    if (!m_buffer || !m_writer || !m_writer->IsReady()) {
         SetLastError(ERROR_OUTOFMEMORY);
         return FALSE;
     }
@@ -437,29 +449,7 @@ BOOL CZipArchive::ExtractCurrentFile(LPCWSTR folderArgument, BOOL dropPaths)
         NKDbgPrintfW(u"[%s] ==> Open Failed\r\n", path);
         return FALSE;
     }
-    if (unzOpenCurrentFile(Zip(m_zip)) != UNZ_OK) {
-        NKDbgPrintfW(u"==> unzOpenCurrentFile Failed\r\n");
-        CloseHandle(file);
-        DeleteFileW(path.c_str());
-        return FALSE;
-    }
-    int read = 0;
-    bool written = true;
-    while ((read = unzReadCurrentFile(Zip(m_zip), m_buffer.get(), kZipBufferSize)) > 0) {
-        DWORD done = 0;
-        if (!WriteFile(file, m_buffer.get(), static_cast<DWORD>(read), &done, nullptr)
-            || done != static_cast<DWORD>(read)) {
-            NKDbgPrintfW(u"==> WriteFile Failed !!(%s)\r\n", path);
-            written = false;
-            break;
-        }
-        updater::KeepAlive();
-    }
-    // Closing the entry checks the data against its CRC.
-    const int closed = unzCloseCurrentFile(Zip(m_zip));
-    if (!written || read != 0 || closed != UNZ_OK) {
-        if (written)
-            NKDbgPrintfW(u"[%s] ==> Failed [%d]!!\r\n", path, read != 0 ? read : closed);
+    if (!CopyCurrentEntry(file, info, path)) {
         CloseHandle(file);
         DeleteFileW(path.c_str());
         SetLastError(ERROR_INVALID_DATA);
@@ -475,6 +465,49 @@ BOOL CZipArchive::ExtractCurrentFile(LPCWSTR folderArgument, BOOL dropPaths)
                        (info.externalAttributes & FILE_ATTRIBUTE_READONLY) ? FILE_ATTRIBUTE_READONLY
                                                                            : FILE_ATTRIBUTE_NORMAL);
     return TRUE;
+}
+
+// The entry's data is read raw and inflated here (or copied, when stored),
+// so that the CRC is summed where the bytes are written: with a large entry
+// on the writer's thread, beside the inflating. Its size and CRC must be the
+// ones the archive gives.
+bool CZipArchive::CopyCurrentEntry(HANDLE file, const ZipEntryInfo& info, const std::u16string& path)
+{
+    if ((info.flags & kZipEncrypted) || (info.compressionMethod != 0 && info.compressionMethod != Z_DEFLATED)) {
+        NKDbgPrintfW(u"[%s] ==> Refused: encrypted or of an unknown method\r\n", path);
+        return false;
+    }
+    int method = 0;
+    int level = 0;
+    if (unzOpenCurrentFile2(Zip(m_zip), &method, &level, 1) != UNZ_OK) {
+        NKDbgPrintfW(u"==> unzOpenCurrentFile Failed\r\n");
+        return false;
+    }
+    // The compressed bytes are read straight from the archive in large
+    // pieces (minizip's raw reads copy byte by byte and sum a CRC of them).
+    bool ok = m_data != INVALID_HANDLE_VALUE
+        && SeekArchive(nullptr, m_data, unzGetCurrentFileZStreamPos64(Zip(m_zip)), ZLIB_FILEFUNC_SEEK_SET) == 0;
+    CEntryInflater inflater(method == Z_DEFLATED);
+    ok = ok && inflater.IsReady() && m_writer->Begin(file, info.uncompressedSize >= kThreadedEntryBytes);
+    for (ULONGLONG left = info.compressedSize; ok && left > 0;) {
+        DWORD read = 0;
+        const DWORD want = static_cast<DWORD>(std::min<ULONGLONG>(left, kZipBufferSize));
+        ok = ReadFile(m_data, m_buffer.get(), want, &read, nullptr) && read > 0
+            && inflater.Feed(m_buffer.get(), read, *m_writer);
+        left -= read;
+        updater::KeepAlive();
+    }
+    ok = ok && inflater.Finish(*m_writer);
+    // Always waited for: the writer's thread is done with the file after it.
+    DWORD crc = 0;
+    ULONGLONG bytes = 0;
+    const bool written = m_writer->End(&crc, &bytes);
+    unzCloseCurrentFile(Zip(m_zip));
+    if (!ok || !written || bytes != info.uncompressedSize || crc != info.crc) {
+        NKDbgPrintfW(u"[%s] ==> Failed [%d]!!\r\n", path, UNZ_CRCERROR);
+        return false;
+    }
+    return true;
 }
 
 BOOL CZipArchive::CheckAllNames(BOOL dropPaths)

@@ -37,6 +37,12 @@ struct ZipEntryInfo {
 };
 
 inline constexpr DWORD kZipBufferSize = 64 * 1024;
+// Entries from this size on are written on the writer's thread.
+inline constexpr ULONGLONG kThreadedEntryBytes = 1024 * 1024;
+// General-purpose flag bit 0: the entry is encrypted.
+inline constexpr DWORD kZipEncrypted = 0x1;
+
+class CEntryWriter;
 
 class CZipArchive {
 public:
@@ -78,12 +84,15 @@ private:
     // The entry's path under folder, or empty when the name is refused.
     std::u16string EntryPath(const std::u16string& folder, const ZipEntryInfo& info, BOOL dropPaths);
     BOOL CheckAllNames(BOOL dropPaths);
+    bool CopyCurrentEntry(HANDLE file, const ZipEntryInfo& info, const std::u16string& path);
 
-    void* m_zip = nullptr; // unzFile
+    void* m_zip = nullptr;                // unzFile
+    HANDLE m_data = INVALID_HANDLE_VALUE; // the archive, for the entries' data
     std::u16string m_target;
     DWORD m_count = 0;
     ProgressCallback m_progress;
     std::unique_ptr<BYTE[]> m_buffer;
+    std::unique_ptr<CEntryWriter> m_writer;
 };
 
 namespace updater {

@@ -246,6 +246,69 @@ TEST_F(ZipArchiveTest, DataThatFailsItsCrcFailsTheEntryAndLeavesNoFile)
     EXPECT_FALSE(std::filesystem::exists(m_unit.Host("NAND/stored.bin")));
 }
 
+// Bytes that deflate well (a phrase with a noisy byte now and then), so
+// that the entries are real compressed streams, not stored blocks.
+std::vector<BYTE> Compressible(std::size_t size, unsigned seed)
+{
+    static const char phrase[] = "Wren unpacks its player archive; ";
+    std::vector<BYTE> bytes = Pattern(size, seed);
+    for (std::size_t i = 0; i < size; ++i)
+        if (i % 97 != 0)
+            bytes[i] = static_cast<BYTE>(phrase[i % (sizeof(phrase) - 1)]);
+    return bytes;
+}
+
+// Where an entry's data begins: after its local header (the first place
+// its name stands), whose name and extra lengths are at 26 and 28.
+std::size_t EntryData(const std::vector<BYTE>& zip, const std::string& name)
+{
+    const auto at = std::search(zip.begin(), zip.end(), name.begin(), name.end());
+    const auto header = static_cast<std::size_t>(at - zip.begin()) - 30;
+    return header + 30 + (zip[header + 26] | zip[header + 27] << 8) + (zip[header + 28] | zip[header + 29] << 8);
+}
+
+// Large entries are written on the writer's thread while the next piece is
+// inflated, small ones in line; stored entries are copied.
+TEST_F(ZipArchiveTest, LargeAndSmallDeflatedAndStoredEntriesComeOutWhole)
+{
+    const std::vector<BYTE> big = Compressible(5 * 1024 * 1024 + 123, 1);
+    const std::vector<BYTE> random = Pattern(3 * 1024 * 1024, 2);
+    const std::vector<BYTE> stored = Compressible(2 * 1024 * 1024 + 7, 3);
+    const std::vector<BYTE> small = Compressible(300000, 4);
+    ZipEntry storedEntry{"stored.bin", stored};
+    storedEntry.store = true;
+    MakeZip({{"big.bin", big}, {"random.bin", random}, storedEntry, {"small.bin", small}, {"none.bin", {}}});
+    CZipArchive zip(u"\\HDD\\test.zip");
+    ASSERT_TRUE(zip.SetTargetFolder(u"\\NAND"));
+    ASSERT_TRUE(zip.ExtractAll(FALSE));
+    EXPECT_EQ(big, ReadHostFile(m_unit.Host("NAND/big.bin")));
+    EXPECT_EQ(random, ReadHostFile(m_unit.Host("NAND/random.bin")));
+    EXPECT_EQ(stored, ReadHostFile(m_unit.Host("NAND/stored.bin")));
+    EXPECT_EQ(small, ReadHostFile(m_unit.Host("NAND/small.bin")));
+    EXPECT_TRUE(ReadHostFile(m_unit.Host("NAND/none.bin")).empty());
+}
+
+TEST_F(ZipArchiveTest, DeflatedDataThatIsDamagedFailsTheEntryAndLeavesNoFile)
+{
+    struct Case {
+        std::size_t size; // from 1 MiB on, written on the writer's thread
+        std::size_t flip; // the byte of the compressed data flipped
+    };
+    for (const Case c : {Case{200000, 300}, Case{4 * 1024 * 1024, 2000}, Case{4 * 1024 * 1024, 0}}) {
+        SCOPED_TRACE(c.size);
+        MakeZip({{"first.txt", Pattern(10, 1)}, {"damaged.bin", Compressible(c.size, 5)}});
+        std::vector<BYTE> bytes = ReadHostFile(m_unit.Host("HDD/test.zip"));
+        bytes[EntryData(bytes, "damaged.bin") + c.flip] ^= 0x5A;
+        WriteHostFile(m_unit.Host("HDD/test.zip"), bytes);
+        CZipArchive zip(u"\\HDD\\test.zip");
+        ASSERT_TRUE(zip.SetTargetFolder(u"\\NAND"));
+        EXPECT_FALSE(zip.ExtractAll(FALSE));
+        EXPECT_EQ(ERROR_INVALID_DATA, GetLastError());
+        EXPECT_TRUE(std::filesystem::exists(m_unit.Host("NAND/first.txt")));
+        EXPECT_FALSE(std::filesystem::exists(m_unit.Host("NAND/damaged.bin")));
+    }
+}
+
 TEST_F(ZipArchiveTest, SelectionByExtensionAndDroppedPaths)
 {
     MakeZip({{"a.txt", Pattern(1, 1)},
