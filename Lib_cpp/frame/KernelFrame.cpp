@@ -371,6 +371,8 @@ void IxKernelFrame::FlushDeferredWork()
         if (HWND hwnd = GetWindowHandle())
             UpdateWindow(hwnd);
     }
+    if (m_pHook)
+        m_pHook->RunDeferredWork();
 }
 
 // ---------------------------------------------------------------------------

@@ -47,6 +47,10 @@ public:
     virtual void AfterPaint() {}
     virtual void AfterPaintRelease() {}
     virtual void OnUnhandledKey(int) {}
+    // The application's part of the deferred work, after the frame's own
+    // (layers popped, the window updated) once the current message has been
+    // handled.
+    virtual void RunDeferredWork() {}
 
     IxKernelFrame* GetKernelFrame() const { return m_pFrame; }
 

@@ -325,6 +325,9 @@ public:
     }
     // The view ids whose layers go now (the list starts empty again).
     IxArray<int> TakePopLater();
+    // The application's own deferred work (IxKernelAppPlayer::
+    // RunDeferredWork) is due at the next flush.
+    void RequestDeferredWork() { m_bDeferredWork = TRUE; }
     BOOL HasDeferredWork() const { return m_bDeferredWork; }
     BOOL TakeDeferredWork() { return Take(m_bDeferredWork); }
     BOOL IsInvalidateAllRequested() const { return m_bInvalidateAll; }

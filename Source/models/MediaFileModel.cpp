@@ -3,6 +3,7 @@
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Notify.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/devices/media/DSMMedia.h"
 #include "Source/models/ModelCenter.h"
 #include "platform/base/Text.h"
 #include "platform/media/MediaEngine.h"
@@ -44,13 +45,15 @@ devices::MediaEngineFactory CMediaFileModel::GetEngineFactory()
     return [] { return platform::media::CreateFfmpegEngine(); };
 }
 
-devices::IxPlayer* NewMediaPlayer()
+devices::IxPlayer* NewMediaPlayer(BOOL deferredVideo)
 {
     auto* target = new (std::nothrow) IxNotifyTarget(devices::kPlayerReportId);
     if (!target)
         return nullptr;
-    auto* player = new (std::nothrow)
-        devices::IxDSTCC(devices::kPlayerReportId, target, nullptr, CMediaFileModel::GetEngineFactory(), TRUE);
+    const auto factory = CMediaFileModel::GetEngineFactory();
+    devices::IxPlayer* player = deferredVideo
+        ? new (std::nothrow) devices::XxDSMMedia(devices::kPlayerReportId, target, nullptr, factory, TRUE)
+        : new (std::nothrow) devices::IxDSTCC(devices::kPlayerReportId, target, nullptr, factory, TRUE);
     target->Release();
     return player;
 }

@@ -49,20 +49,21 @@ private:
 };
 
 // Helpers of the get-or-create functions: the player of the movie and music
-// models over the engine factory.
-devices::IxPlayer* NewMediaPlayer();
+// models over the engine factory; with deferredVideo the movie's, whose
+// video placement waits for the kernel (XxDSMMedia).
+devices::IxPlayer* NewMediaPlayer(BOOL deferredVideo);
 
 // The movie or music model of the id: the center's, else one made with its
 // player at the first call and started (SystemInit); the center's list
 // holds it. Null without a model center or memory.
-template <class Model> Model* FindOrMakePlayerModel(int modelId)
+template <class Model> Model* FindOrMakePlayerModel(int modelId, BOOL deferredVideo)
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
     if (!center)
         return nullptr;
     if (auto* found = dynamic_cast<Model*>(center->FindModel(modelId)))
         return found;
-    devices::IxPlayer* player = NewMediaPlayer();
+    devices::IxPlayer* player = NewMediaPlayer(deferredVideo);
     if (!player)
         return nullptr;
     auto* model = new (std::nothrow) Model(player);

@@ -68,5 +68,5 @@ BOOL CMovieModel::CheckVideoSize(int width, int height)
 
 CMovieModel* GetMovieModel()
 {
-    return FindOrMakePlayerModel<CMovieModel>(MODELID_MOVIE);
+    return FindOrMakePlayerModel<CMovieModel>(MODELID_MOVIE, TRUE);
 }

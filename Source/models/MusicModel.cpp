@@ -19,5 +19,5 @@ CMusicModel::CMusicModel(devices::IxPlayer* player)
 
 CMusicModel* GetMusicModel()
 {
-    return FindOrMakePlayerModel<CMusicModel>(MODELID_MUSIC);
+    return FindOrMakePlayerModel<CMusicModel>(MODELID_MUSIC, FALSE);
 }

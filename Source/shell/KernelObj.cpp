@@ -7,6 +7,7 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
+#include "Source/devices/media/DeferredVideo.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/models/BluetoothModel.h"
 #include "Source/models/Model.h"
@@ -304,6 +305,12 @@ int CKernelObj::SwitchOn()
     PowerKeyWhileOff();
     m_dwPowerKeyTick = GetTickCount();
     return 1;
+}
+
+void CKernelObj::RunDeferredWork()
+{
+    if (devices::HasDeferredVideo())
+        devices::RunDeferredVideo();
 }
 
 int CKernelObj::KeyToButton(int buttonKey, BOOL)

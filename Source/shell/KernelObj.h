@@ -55,6 +55,9 @@ public:
     // The power, screen-off, mode-popup and tilt-open keys; the others go
     // to ViewCenter's step.
     int ExtKeyIsInvoked(int code, int kind) override;
+    // After the current message: the movie player's waiting video
+    // placement.
+    void RunDeferredWork() override;
 
     // ---- ViewCenter's slots ----
     void RecordView(int fid) override;

@@ -67,6 +67,7 @@ public:
         return consent;
     }
     void OnLayerChanged(int on, LPARAM) override { layerChanges.push_back(on); }
+    void RunDeferredWork() override { g_log.push_back("hook deferred"); }
     int consent = 1;
     std::vector<int> layerChanges;
 };
@@ -425,7 +426,8 @@ TEST_F(KernelTest, EndOfTheOutermostBracketRunsItsWorkInOrder)
     EXPECT_EQ(frame->Layers().Count(), 1);
     EXPECT_EQ(TakeLog(), (Log{"handler 60", "handler done"}));
     frame->EndBusy();
-    EXPECT_EQ(TakeLog(), (Log{"owner -1", "queued 61", "hook 14", "hook 11"}));
+    // The application's deferred work follows the frame's each time.
+    EXPECT_EQ(TakeLog(), (Log{"owner -1", "hook deferred", "queued 61", "hook 14", "hook deferred", "hook 11"}));
     EXPECT_EQ(frame->Layers().Count(), 0);
     EXPECT_EQ(kernel->Listeners().Count(), 2);
     MSG msg;
@@ -439,6 +441,30 @@ TEST_F(KernelTest, EndOfTheOutermostBracketRunsItsWorkInOrder)
     ASSERT_TRUE(PeekMessageW(&msg, hwnd, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, WM_PAINT);
     (void)hook;
+}
+
+// The application's deferred work runs once the current message has been
+// handled, after the frame's own, and only when some was asked for.
+TEST_F(KernelTest, TheApplicationsDeferredWorkRunsAfterTheMessageWhenAsked)
+{
+    InstallHook();
+    Probe handler(1, "handler");
+    const DWORD filter[] = {IxActionWord(60, 0), 0};
+    kernel->AddListener(filter, &handler);
+    handler.onAction = [&](int, LPARAM) { kernel->RequestDeferredWork(); };
+    frame->BeginBusy();
+    frame->Notify(60, AEV_PRESS, 0);
+    EXPECT_EQ(TakeLog(), (Log{"handler 60", "hook deferred"})); // after the listener
+    frame->EndBusy();
+    EXPECT_EQ(TakeLog(), Log{});
+    frame->BeginBusy();
+    kernel->RequestDeferredWork();
+    frame->EndBusy();
+    EXPECT_EQ(TakeLog(), Log{"hook deferred"});
+    frame->BeginBusy();
+    frame->EndBusy();
+    EXPECT_EQ(TakeLog(), Log{});
+    kernel->RemoveListener(filter, &handler);
 }
 
 TEST_F(KernelTest, WindowRequestsNeedTheHooksConsent)

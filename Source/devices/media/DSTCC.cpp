@@ -212,20 +212,30 @@ int IxDSTCC::QueryVideoRect(int mode, int x, int y, int width, int height, RECT*
 int IxDSTCC::SetVideo(int mode, int planeState, int fitMode, int x, int y, int width, int height)
 {
     // Mode 8 places nothing; the others place the picture when there is an
-    // area. Plane state 0 shows the plane, 1 and -1 take it off the screen.
-    constexpr int kPlaceNothing = 8;
+    // area.
     if (!m_graph)
         return kPlayerNotAvailable;
-    const bool apply = mode != kPlaceNothing && width > 0;
     if (mode != kPlaceNothing)
         m_graph->SetVideoRect(fitMode, x, y, width, height);
+    PlaceVideo(planeState, mode != kPlaceNothing && width > 0, mode);
+    return 0;
+}
+
+void IxDSTCC::PlaceVideo(int planeState, bool apply, int applyMode)
+{
+    if (!m_graph)
+        return;
     if (apply)
-        m_graph->ApplyVideoRect(mode);
+        m_graph->ApplyVideoRect(applyMode);
     if (planeState == 0)
         m_graph->ShowWindow(true);
     else if (planeState == 1 || planeState == -1)
         m_graph->ShowWindow(false);
-    return 0;
+}
+
+IxDSObject* IxDSTCC::GraphObject() const
+{
+    return m_graph.get();
 }
 
 int IxDSTCC::SetVolume(int level)

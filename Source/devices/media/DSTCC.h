@@ -24,6 +24,10 @@ using MediaEngineFactory = std::function<std::unique_ptr<platform::media::MediaE
 
 // Volume levels of the player: 0 silent ... kPlayerFullLevel full.
 inline constexpr int kPlayerFullLevel = 10000;
+// The placement modes of SetVideo that the player knows by number.
+inline constexpr int kPlaceAtOnce = 1;
+inline constexpr int kPlaceRegion = 3;
+inline constexpr int kPlaceNothing = 8;
 
 class IxDSTCC : public IxPlayer {
 public:
@@ -63,6 +67,13 @@ public:
     platform::media::MediaEngine* Engine() const;
     // The open graph's instance number; -1 without one.
     int Instance() const;
+
+protected:
+    // The open graph (null without one).
+    IxDSObject* GraphObject() const;
+    // The plane switched on (plane state 0), the rectangle stored applied
+    // when apply is set, the plane switched off (plane state 1 or -1).
+    void PlaceVideo(int planeState, bool apply, int applyMode);
 
 private:
     class Graph;
