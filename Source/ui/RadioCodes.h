@@ -16,8 +16,10 @@ enum : int {
     RVC_STEREO = 3827,
     RVC_MONO = 3828,
     RVC_SIGNAL = 3829,
+    RVC_PRESETLIST = 3835, // the presets' list; its choice is the action {3835, kind, row}
     RVC_PRESETDOWN = 3836,
     RVC_PRESETUP = 3837,
+    RVC_STOREPRESET = 3838,
     RVC_PRESET = 3839,
     RVC_SCAN = BTN_BROADCAST_SCAN,
     RVC_SCANCANCEL = BTN_BROADCAST_SCANCANCEL,
