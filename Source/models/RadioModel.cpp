@@ -558,6 +558,9 @@ int RadioModel::SelectBand(int index)
     group->current = index;
     m_pBand = &group->bands[static_cast<std::size_t>(index)];
     Notify(RN_BAND, index);
+    // Another band: its plan, channels and presets differ, so the views
+    // show everything again.
+    Notify(RN_REBIND, index);
     SaveLastStatus(RSAVE_BAND, 0);
     TuneCurrent();
     return 1;
@@ -705,6 +708,8 @@ int RadioModel::StartScan()
         return 0;
     m_nState = RADIO_SCANNING;
     m_bScanRequested = 1;
+    m_nScanTotal = -1;
+    m_nScanSearched = -1;
     return 1;
 }
 
@@ -727,9 +732,27 @@ int RadioModel::CancelScan()
     return 1;
 }
 
+void RadioModel::OnScanProgress(int event)
+{
+    // A report that comes after the scan ended is stale.
+    if ((m_nState != RADIO_SCANNING && m_nState != RADIO_SCANCANCEL) || !m_pBridge)
+        return;
+    const devices::TunerScanProgress progress = m_pBridge->ScanProgress();
+    if (progress.total > 0)
+        m_nScanTotal = progress.total;
+    if (progress.searched >= 0)
+        m_nScanSearched = m_nScanTotal > 0 ? std::min(progress.searched, m_nScanTotal) : progress.searched;
+    if (event == static_cast<int>(devices::TunerReport::ScanCount))
+        Notify(RN_SCANCOUNT, m_nScanTotal);
+    else
+        Notify(RN_SCANFOUND, m_nScanSearched);
+}
+
 void RadioModel::EndScan(BOOL complete)
 {
     m_nState = RADIO_IDLE;
+    m_nScanTotal = -1;
+    m_nScanSearched = -1;
     ReloadBand();
     CompletePresets();
     Notify(RN_SCANEND, complete ? 1 : 0);
@@ -864,6 +887,10 @@ void RadioModel::OnBridgeReport(int event)
         } else if (IsSeeking()) {
             TakeSeekResults(event == static_cast<int>(TunerReport::StationFound));
         }
+        return;
+    case static_cast<int>(TunerReport::ScanCount):
+    case static_cast<int>(TunerReport::ScanChannel):
+        OnScanProgress(event);
         return;
     case static_cast<int>(TunerReport::ScanComplete):
         EndScan(TRUE);

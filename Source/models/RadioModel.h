@@ -64,12 +64,13 @@ enum : int {
     RN_TEXT1 = 40,        // text not empty
     RN_TEXT2 = 41,        // text not empty
     RN_LIST = 42,         // list not empty
-    RN_SCANCOUNT = 46,    // channels searched
+    RN_SCANCOUNT = 46,    // a channel scan began: the channels it covers
     RN_SCANEND = 47,      // 1 complete, 0 cancelled
-    RN_SCANFOUND = 49,    // channels found
+    RN_SCANFOUND = 49,    // a channel scan went on: the channels searched so far
     RN_SEEKSTART = 51,    // frequency
     RN_SEEKSTATION = 52,  // frequency
     RN_SEEKEND = 55,      // frequency
+    RN_REBIND = 201,      // band index: the views bind every child again
     RN_BAND = 202,        // band index
     RN_REGION = 203,      // region
     RN_PRESET = 204,      // current preset index
@@ -179,6 +180,10 @@ public:
     BOOL IsScanning() const { return m_nState == RADIO_SCANNING; }
     BOOL IsTuning() const { return m_nState == RADIO_TUNING; }
     BOOL NeedsScan() const;
+    // The running channel scan's channels in all and searched so far (-1
+    // while not known or no scan runs).
+    int GetScanTotal() const { return m_nScanTotal; }
+    int GetScanSearched() const { return m_nScanSearched; }
     int GetTunedFrequency() const { return m_nTuned; }
     int GetFrequency() const { return m_pBand ? m_pBand->current : -1; }
     const RadioBand* GetBand() const { return m_pBand; }
@@ -293,6 +298,8 @@ protected:
     void SetBridgeVolume();
     void PollStatus();
     void EndScan(BOOL complete);
+    // The bridge's report of the scan's progress (46 began, 49 went on).
+    void OnScanProgress(int event);
     BOOL LoadBand(RadioBand& band);
     void ReloadBand();
     BOOL RestoreCurrentByName(RadioBand& band, const IxString& name);
@@ -332,6 +339,8 @@ protected:
     RadioRect m_videoRect[3];
     int m_placement[5] = {}; // mode, x, y, width, height
     int m_bScanRequested = 0;
+    int m_nScanTotal = -1;
+    int m_nScanSearched = -1;
     int m_nState = RADIO_IDLE;
     int m_nLevel = -1;
     int m_status[2] = {-1, -1};

@@ -43,7 +43,9 @@ CPresetListCtrl::CPresetListCtrl(RadioModel* model, int rows, int rowWidth, int 
     for (int i = 0; i <= rows; ++i) {
         auto* row = new IxItemButton(1, 1);
         row->SetRectNow(RECT{0, 0, rowWidth, rowHeight});
-        row->SetFlags(IXF_VCENTER, 0);
+        // A finger anywhere on a row clicks it; the click goes to the list,
+        // which reports the chosen item.
+        row->SetFlags(IXF_VCENTER | IXF_DIRECTNOTIFY | IXF_HITCLIENT, 0);
         RECT text{kTextInset, 0, rowWidth - 2 * kTextInset, rowHeight};
         row->SetProperty(IXP_TEXTRECT, reinterpret_cast<LPARAM>(&text));
         row->SetProperty(IXP_FONT, font);

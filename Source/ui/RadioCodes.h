@@ -3,6 +3,7 @@
 // operations, its indicator keys and its search states.
 #pragma once
 
+#include "Lib_cpp/controls/Sheet.h"
 #include "Source/base/ShellIds.h"
 #include "Source/ui/SheetCodes.h"
 
@@ -15,8 +16,10 @@ enum : int {
     RVC_STEREO = 3827,
     RVC_MONO = 3828,
     RVC_SIGNAL = 3829,
+    RVC_PRESETLIST = 3835, // the presets' list; its choice is the action {3835, kind, row}
     RVC_PRESETDOWN = 3836,
     RVC_PRESETUP = 3837,
+    RVC_STOREPRESET = 3838,
     RVC_PRESET = 3839,
     RVC_SCAN = BTN_BROADCAST_SCAN,
     RVC_SCANCANCEL = BTN_BROADCAST_SCANCANCEL,
@@ -41,6 +44,23 @@ enum : int {
     RVB_BSMSTOP = BTN_RADIO_SCANSTOP,
     RVB_PRESETSCAN = 3833,
     RVB_REFRESHLIST = 3825,
+    // The page buttons: the first opens the list page, the second goes back
+    // to the control page; the same for the second list page.
+    RVB_OPENLIST1 = 3840,
+    RVB_CLOSELIST1 = 3841,
+    RVB_OPENLIST2 = 3842,
+    RVB_CLOSELIST2 = 3843,
+};
+
+// The pages the page buttons show, and the lists a choice tunes from (the
+// page ids of group C: a list that is a page of the sheet reports its
+// choice with its own id).
+enum : int {
+    RVG_CONTROL = IXPAGE_A_FIRST,
+    RVG_LIST1 = 3841,
+    RVG_LIST2 = 3843,
+    RVL_FIRST = IXPAGE_C_FIRST,
+    RVL_LAST = IXPAGE_C_LAST,
 };
 
 // Bits of the missing-children mask.

@@ -2,12 +2,15 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/controls/ListView.h"
 #include "Lib_cpp/fs/TextPattern.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/models/RadioModel.h"
 #include "Source/ui/ModelSheet.h"
+#include "Source/ui/RadioSearchView.h"
 
+#include <new>
 #include <string>
 
 namespace {
@@ -48,11 +51,12 @@ IxString Number(int value)
 
 // The buttons a radio view listens to.
 constexpr int kButtons[] = {
-    RVB_STEPDOWN,          RVB_STEPUP,        RVB_REPEATDOWN,   RVB_REPEATUP,   RVB_SEEKUP,
-    RVB_SEEKDOWN,          RVB_SEEKHOLDUP,    RVB_SEEKHOLDDOWN, RVB_BSM,        RVB_BSMSTOP,
-    RVB_PRESETSCAN,        RVC_BAND,          RVC_SCAN,         RVC_SCANCANCEL, MSC_MESSAGECLOSE1,
-    MSC_MESSAGECLOSE1 + 1, MSC_MESSAGECLOSE3, MSC_SHOWPAGEA,    MSC_SHOWPAGEB,  MSC_SHOWPAGEC,
-    MSC_VIDEOCONTROLS,     MSC_STEPPAGEA,     MSC_STEPPAGEB,    MSC_STEPPAGEC,  ACMD_PARKBRAKE,
+    RVB_STEPDOWN,   RVB_STEPUP,       RVB_REPEATDOWN,    RVB_REPEATUP,          RVB_SEEKUP,        RVB_SEEKDOWN,
+    RVB_SEEKHOLDUP, RVB_SEEKHOLDDOWN, RVB_BSM,           RVB_BSMSTOP,           RVB_PRESETSCAN,    RVC_BAND,
+    RVC_SCAN,       RVC_SCANCANCEL,   MSC_MESSAGECLOSE1, MSC_MESSAGECLOSE1 + 1, MSC_MESSAGECLOSE3, MSC_SHOWPAGEA,
+    MSC_SHOWPAGEB,  MSC_SHOWPAGEC,    MSC_VIDEOCONTROLS, MSC_STEPPAGEA,         MSC_STEPPAGEB,     MSC_STEPPAGEC,
+    ACMD_PARKBRAKE, RVB_OPENLIST1,    RVB_CLOSELIST1,    RVB_OPENLIST2,         RVB_CLOSELIST2,    RVL_FIRST,
+    RVL_FIRST + 1,  RVL_FIRST + 2,    RVL_LAST,
 };
 
 // What a radio model broadcasts to every view rather than notifies (the
@@ -196,6 +200,12 @@ int CRadioView::ActionIsInvoked(int code, int kind, LPARAM param)
         OnModelNotice(code, param);
         return 0;
     }
+    if (code >= RVL_FIRST && code <= RVL_LAST) {
+        // A list's choice; its scroll notices share the id.
+        if (kind == AEV_CLICK && m_pModel)
+            TuneToListSelection(code, static_cast<int>(param));
+        return 0;
+    }
     return OnButton(code, kind);
 }
 
@@ -251,6 +261,10 @@ int CRadioView::OnModelNotice(int kind, LPARAM value)
         CloseScanPopup();
         ShowChannelPosition();
         RefreshScanButton();
+        break;
+    case RN_REBIND:
+        if (shown)
+            Rebind();
         break;
     default:
         OnSearchNotice(kind);
@@ -406,9 +420,47 @@ BOOL CRadioView::OnPageButton(int id)
     case MSC_STEPPAGEC:
         NextPageC(0);
         return TRUE;
+    case RVB_OPENLIST1:
+        ShowPage(RVG_LIST1);
+        return TRUE;
+    case RVB_OPENLIST2:
+        ShowPage(RVG_LIST2);
+        return TRUE;
+    case RVB_CLOSELIST1:
+    case RVB_CLOSELIST2:
+        ShowPage(RVG_CONTROL);
+        return TRUE;
     default:
         return FALSE;
     }
+}
+
+void CRadioView::TuneToListSelection(int listId, int index)
+{
+    IxElement* list = FindElement(IXFIND_ID, listId, nullptr, this, this);
+    if (!list)
+        return;
+    // The list answers the frequency of the chosen row (the selected row
+    // when the notice names none); the model refuses one outside its band.
+    LPARAM which = index >= 0 ? index : IXLI_SELECTEDITEM;
+    const int frequency = list->Query(IXQ_LISTITEM, &which);
+    if (frequency >= 0 && frequency != m_pModel->GetFrequency())
+        m_pModel->TuneTo(frequency);
+    ReviewVideoPage();
+}
+
+void CRadioView::Rebind()
+{
+    // A band without a current frequency starts at its first; a scan that
+    // runs gets its popup back.
+    if (m_pModel->IsScanning())
+        OpenScanPopup();
+    else if (m_pModel->GetFrequency() < 0 && m_pModel->SetBandCurrent(-1) >= 0)
+        m_pModel->TuneCurrent();
+    IxElementWatch self(this);
+    BindChildren();
+    if (self.Alive())
+        PushGlobalAction(RVB_REFRESHLIST, AEV_DEFAULT, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -544,6 +596,18 @@ DWORD CRadioView::SourceFlags() const
     if ((m_pModel->GetStatus() & RST_SILENT) == 0)
         flags |= MRF_AUDIO;
     return flags;
+}
+
+IxElement* CRadioView::MakeScanPopup()
+{
+    auto* view = new (std::nothrow) CRadioSearchView(m_pModel);
+    if (!view)
+        return nullptr;
+    IxElementParams params{};
+    params.Clear();
+    params.Set(0, 0, Width(), Height(), RVC_SEARCHVIEW, 0);
+    view->Create(&params);
+    return view;
 }
 
 void CRadioView::OpenScanPopup()

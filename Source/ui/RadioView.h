@@ -44,7 +44,8 @@ public:
     virtual int UpdateSearchState();
     virtual void TuneOnEnter();
     // The popups; null lets the indicator stand for it.
-    virtual IxElement* MakeScanPopup() { return nullptr; }
+    // The base's scan popup is a radio search view over the whole sheet.
+    virtual IxElement* MakeScanPopup();
     virtual IxElement* MakeTuningPopup() { return nullptr; }
     virtual IxElement* MakeMessagePopup(int) { return nullptr; }
     virtual void ShowMessageView(int message);
@@ -82,6 +83,13 @@ public:
     void RefreshSignal();
     void RefreshPresetArrows();
     void RefreshScanButton();
+    // Tunes the frequency of the row chosen in list listId (index: the
+    // row; negative: the list's selected row).
+    void TuneToListSelection(int listId, int index);
+    // The model asked its views to bind again: the band's first frequency
+    // tuned when it has none, the scan popup back while a scan runs, every child
+    // refreshed and the lists told to read the model again.
+    void Rebind();
     void OpenScanPopup();
     void CloseScanPopup();
     void CloseMessage();

@@ -114,6 +114,11 @@ TunerResult XxBridgeDevice::ScanFreq()
 
 void XxBridgeDevice::ScanFreqCancel(int, int) {}
 
+TunerScanProgress XxBridgeDevice::ScanProgress()
+{
+    return TunerScanProgress{};
+}
+
 TunerResult XxBridgeDevice::StartSeek(SearchKind, bool)
 {
     return TunerResult::DeviceFailure;

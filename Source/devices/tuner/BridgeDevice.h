@@ -56,6 +56,14 @@ struct TunerStatus {
     int c = -1;
 };
 
+// How far a channel scan has come: the channels it covers and those it has
+// searched so far (-1 while not known: before the scan begins, or a bridge
+// that does not scan).
+struct TunerScanProgress {
+    int total = -1;
+    int searched = -1;
+};
+
 class XxBridgeDevice : public IxWorkerThread {
 public:
     XxBridgeDevice(int mode, IxNotifyTarget* target) : IxWorkerThread(target), m_nMode(mode) {}
@@ -90,6 +98,9 @@ public:
     virtual TunerResult GetListData(std::vector<IxString>* list);
     virtual TunerResult ScanFreq();
     virtual void ScanFreqCancel(int argument, int model);
+    // Where the running channel scan stands (read when it reports
+    // ScanCount or ScanChannel).
+    virtual TunerScanProgress ScanProgress();
     virtual TunerResult StartSeek(SearchKind kind, bool up);
     virtual void EndSeek(SearchKind kind, bool report);
     virtual TunerResult TakeFoundList(std::vector<FoundStation>* list, int flag);

@@ -41,9 +41,9 @@ enum : int {
 
 // Actions the screens queue or listen to.
 enum : int {
-    BCA_PRESET = 3835,          // {3835, 4096, i} recall, {3835, 4113, i} store
-    BCA_PRESETSCHANGED = 11616, // the preset strip reads every preset again
-    BCA_LISTSELECT = 450,       // the list's current row chosen
+    BCA_PRESET = RVC_PRESETLIST, // {3835, 4096, i} recall, {3835, 4113, i} store
+    BCA_PRESETSCHANGED = 11616,  // the preset strip reads every preset again
+    BCA_LISTSELECT = 450,        // the list's current row chosen
     BCA_LISTNEXT = 451,
     BCA_LISTPREV = 452,
     BCA_POPUPOK = 9010,

@@ -52,6 +52,7 @@ public:
         return TunerResult::Done;
     }
     void ScanFreqCancel(int, int model) override { log->push_back(Say("cancel ", model)); }
+    devices::TunerScanProgress ScanProgress() override { return scan; }
     TunerResult SetFreq(int frequency) override
     {
         log->push_back(Say("tune ", frequency));
@@ -95,6 +96,7 @@ public:
     TunerResult listResult = TunerResult::Done;
     std::vector<FoundStation> pending;
     devices::TunerStatus status;
+    devices::TunerScanProgress scan; // where the channel scan stands
 };
 
 using Tuner = IxFinalThread<FakeTuner>;
@@ -144,6 +146,12 @@ protected:
     void Report(TunerReport event)
     {
         model->ActionIsInvoked(RMA_TUNERREPORT, static_cast<int>(event), IxWeakRef<IxWorkerThread>(tuner).Word());
+    }
+    // The channel scan reports how far it has come: total channels, searched.
+    void ScanReport(TunerReport event, int total, int searched)
+    {
+        tuner->scan = {total, searched};
+        Report(event);
     }
     // Tune confirmed: the bridge's report of a done tune.
     void Confirm() { Report(TunerReport::Tuned); }

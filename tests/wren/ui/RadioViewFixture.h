@@ -26,6 +26,13 @@ inline constexpr int kLast = 8940;
 inline constexpr int kStep = 10;
 inline constexpr int kNamed = 8770;
 
+// A screen without a scan popup: the scan indicator stands for it.
+class IndicatorRadioView : public CRadioView {
+public:
+    using CRadioView::CRadioView;
+    IxElement* MakeScanPopup() override { return nullptr; }
+};
+
 class RadioViewFixture : public RadioFixture {
 protected:
     void SetUp() override
@@ -86,12 +93,12 @@ protected:
         IxString held(text);
         label->SetProperty(IXP_TEXTNOW, reinterpret_cast<LPARAM>(&held));
     }
-    // The view (a main screen's unless made is given) with every child it
-    // fills except those listed.
+    // The view (a main screen's without a scan popup unless made is given)
+    // with every child it fills except those listed.
     CRadioView* MakeView(std::vector<int> without = {}, CRadioView* made = nullptr)
     {
         auto lacks = [&](int id) { return std::find(without.begin(), without.end(), id) != without.end(); };
-        view = made ? made : new CRadioView(0, model);
+        view = made ? made : new IndicatorRadioView(0, model);
         view->SetId(kViewId);
         view->SetRectNow(RECT{0, 0, 800, 480});
         view->SetFlags(0, IXF_PENDING);
@@ -143,6 +150,15 @@ protected:
     void Press(int id, int kind = AEV_DEFAULT)
     {
         PushGlobalAction(id, kind, 0);
+        Drain();
+    }
+    // A finger on the screen, let go after 50 ms on the manual clock.
+    void Tap(int x, int y)
+    {
+        PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        Drain();
+        Wait(50);
+        PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
         Drain();
     }
     IxElement* Child(int id) { return view->FindElement(IXFIND_ID, id, nullptr, view, view); }

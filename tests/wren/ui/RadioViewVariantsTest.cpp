@@ -66,6 +66,23 @@ TEST_F(RadioViewVariantsTest, TheDualZonePanelKeepsItsZone)
     EXPECT_EQ(TextOf(RVC_CHANNELNAME), "CH 1");
 }
 
+TEST_F(RadioViewVariantsTest, TheOnScreenDisplayRaisesTheScanIndicatorWhileAScanRuns)
+{
+    OpenModel();
+    MakeView({}, new CRadioOSDView(model));
+    Push();
+    frametest::ActionListener indicator(IXA_INDICATOREVENT);
+    ASSERT_EQ(model->StartScan(), 1);
+    ScanReport(TunerReport::ScanCount, 20, 0);
+    Drain();
+    ASSERT_EQ(indicator.heard.size(), 1u);
+    EXPECT_EQ(indicator.heard[0].value, 1);
+    Report(TunerReport::ScanComplete);
+    Drain();
+    ASSERT_EQ(indicator.heard.size(), 2u);
+    EXPECT_EQ(indicator.heard[1].value, 0);
+}
+
 TEST_F(RadioViewVariantsTest, OnScreenDisplayWhileTuning)
 {
     OpenModel();
