@@ -621,12 +621,19 @@ int RadioModel::AddPreset(int index, int frequency)
     if (frequency < 0)
         frequency = m_pBand->current;
     std::vector<int>& presets = m_pBand->presets;
+    int& current = m_pBand->currentPreset;
     if (static_cast<int>(presets.size()) >= m_nPresetCapacity) {
         presets.pop_back();
+        // The current preset may have been the one dropped.
+        if (current >= static_cast<int>(presets.size()))
+            current = -1;
         Notify(RN_PRESETREMOVED, static_cast<LPARAM>(presets.size()));
     }
     if (index >= 0 && index < static_cast<int>(presets.size())) {
         presets.insert(presets.begin() + index, frequency);
+        // The current preset keeps its station: it moves down with it.
+        if (current >= index)
+            ++current;
         RadioListUpkeep(0);
         Notify(RN_PRESETADDED, index);
         return index;

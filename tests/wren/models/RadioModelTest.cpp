@@ -286,6 +286,18 @@ TEST_F(RadioModelTest, PresetsAreAddedRemovedAndStored)
     EXPECT_EQ(model->AddPreset(1, -1), 1);
     EXPECT_EQ(Presets(), (std::vector<int>{8750, 9990, 8910, 9190, 9590, 9810, 10270, 10770}));
     EXPECT_EQ(Notices(), (Log{"207 7", "206 1"}));
+    // The current preset keeps its station when one is put in before it,
+    // and is none once it is the one dropped.
+    model->SelectPreset(3, FALSE);
+    const int station = model->GetPresetFrequency(3);
+    EXPECT_EQ(model->AddPreset(2, 10500), 2);
+    EXPECT_EQ(model->GetCurrentPreset(), 4);
+    EXPECT_EQ(model->GetPresetFrequency(4), station);
+    model->SelectPreset(7, FALSE);
+    EXPECT_EQ(model->AddPreset(0, 10600), 0);
+    EXPECT_EQ(model->GetCurrentPreset(), -1);
+    model->SelectPreset(0, FALSE);
+    Notices();
     // Removing the current preset clears it first.
     EXPECT_EQ(model->RemovePreset(0), 1);
     EXPECT_EQ(model->GetCurrentPreset(), -1);
