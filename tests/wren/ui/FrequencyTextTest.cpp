@@ -93,8 +93,8 @@ TEST_F(FrequencyTextTest, EachPresetChangeShowsOnTheList)
         {"a preset put in first",
          [this] { model->AddPreset(0, 8760); },
          {"CH 2", "CH 16", "KBS ?FM", "CH 6", "CH 7"},
-         2},
-        {"the first preset removed", [this] { model->RemovePreset(0); }, {"CH 16", "KBS ?FM", "CH 6", "CH 7"}, 1},
+         3}, // the current preset moves down with its station
+        {"the first preset removed", [this] { model->RemovePreset(0); }, {"CH 16", "KBS ?FM", "CH 6", "CH 7"}, 2},
         {"every preset removed", [this] { model->RemovePreset(-1); }, {}, -1},
     };
     for (const PresetStep& step : steps) {
