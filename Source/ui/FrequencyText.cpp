@@ -106,8 +106,10 @@ void CFrequencyText::OnModelNotice(int kind, LPARAM value)
         PutPresetText(PTL_SETTEXT, static_cast<int>(value));
         break;
     case RN_PRESETADDED:
-        // -1: appended, the last preset.
+        // -1: appended, the last preset. The presets after it move down,
+        // and the current one with them.
         PutPresetText(PTL_INSERT, value < 0 ? m_pModel->GetPresetCount() - 1 : static_cast<int>(value));
+        ShowCurrentPreset(m_pModel->GetCurrentPreset());
         break;
     case RN_PRESETREMOVED:
         // The presets after it move up, and the current one with them.
