@@ -4,6 +4,7 @@
 #include "Source/base/DeviceSourceCodes.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/UnitLink.h"
+#include "Source/models/MediaFileModel.h"
 #include "Source/models/ModelCenterBase.h"
 #include "platform/io/AudioDriver.h"
 
@@ -41,6 +42,17 @@ bool CBluetoothUnit::MuteMicrophone(bool on)
     return GetUnitLink().m_hAudio.IoctlByte(static_cast<DWORD>(AudioIoctl::MicMute), on ? 1 : 0) != FALSE;
 }
 
+void CBluetoothUnit::SwitchAudioSource(int modelId)
+{
+    Post(modelId == MODELID_MUSIC ? BTU_AUDIOTOMUSIC : BTU_AUDIOTOBLUETOOTH);
+}
+
+std::unique_ptr<platform::media::MediaEngine> CBluetoothUnit::MakeMediaEngine()
+{
+    const devices::MediaEngineFactory factory = CMediaFileModel::GetEngineFactory();
+    return factory ? factory() : nullptr;
+}
+
 void CBluetoothUnit::Refresh(bool ownsMain, bool muted, LPCWSTR firstCardRoot)
 {
     m_ownsMain = ownsMain;
@@ -60,6 +72,11 @@ void CBluetoothUnit::ApplyRequest(int request)
     case BTU_CALLAUDIOOFF:
     case BTU_CALLAUDIOON:
         GetUnitLink().m_hAudio.IoctlByte(static_cast<DWORD>(AudioIoctl::CallAudio), request == BTU_CALLAUDIOON ? 1 : 0);
+        break;
+    case BTU_AUDIOTOMUSIC:
+    case BTU_AUDIOTOBLUETOOTH:
+        if (IxModelCenter* center = IxModelCenter::GetInstance())
+            center->SelectAudioPath(request == BTU_AUDIOTOMUSIC ? MODELID_MUSIC : MODELID_BLUETOOTH, ZONE_MAIN);
         break;
     default:
         break;

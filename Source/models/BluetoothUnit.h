@@ -27,6 +27,8 @@ enum : int {
     BTU_MUTEON = 2,
     BTU_CALLAUDIOOFF = 3,
     BTU_CALLAUDIOON = 4,
+    BTU_AUDIOTOMUSIC = 5,     // the main zone's audio to the music model
+    BTU_AUDIOTOBLUETOOTH = 6, // and back to the Bluetooth model
 };
 
 class CBluetoothUnit : public devices::IxBluetoothUnit {
@@ -42,6 +44,9 @@ public:
     void Activated(bool on) override { m_ownsMain = on; }
     // The audio processor's microphone mute, asked on the caller's thread.
     bool MuteMicrophone(bool on) override;
+    // Posted: the model center is the user-interface thread's.
+    void SwitchAudioSource(int modelId) override;
+    std::unique_ptr<platform::media::MediaEngine> MakeMediaEngine() override;
 
     // User-interface thread: the values the answers come from.
     void Refresh(bool ownsMain, bool muted, LPCWSTR firstCardRoot);

@@ -56,6 +56,8 @@ public:
     IxString StorageRoot(int) override { return IxString(); }
     void Activated(bool) override {}
     bool MuteMicrophone(bool) override { return true; }
+    void SwitchAudioSource(int) override {}
+    std::unique_ptr<platform::media::MediaEngine> MakeMediaEngine() override { return nullptr; }
     bool muted = false;
 };
 

@@ -25,6 +25,10 @@ enum class Effect { None, Version, Status, Remote, Play, Pause, Stop, StopForDia
 constexpr WCHAR kNavigationTitle[] = u"Lumo";
 constexpr int kRecordStart = 80;
 constexpr int kRecordStop = 81;
+constexpr int kPlaybackStart = 82;
+constexpr int kPlaybackStop = 83;
+// How long the bridge mute covers the switch to the music model's input.
+constexpr DWORD kPlaybackSwitchMs = 200;
 
 std::mutex g_versionLock;
 std::u16string g_version;
@@ -139,7 +143,7 @@ const BtWaitStep* FindWait(int state)
 
 XxBluetoothBridge::XxBluetoothBridge(IxNotifyTarget* target, LPCWSTR port, IxBluetoothUnit& unit)
     : IxDeviceBridge(target), m_unit(unit), m_strPort(port), m_profile(*this, m_tree),
-      m_download(*this, m_tree, m_profile), m_recording(TheCallRecorder(), unit)
+      m_download(*this, m_tree, m_profile), m_recording(TheCallRecorder(), unit), m_playback(unit)
 {
 }
 
@@ -290,6 +294,10 @@ int XxBluetoothBridge::Execute()
         return DoInitialize();
     if (state == kRecordStart || state == kRecordStop) {
         DoRecord(state);
+        return 1;
+    }
+    if (state == kPlaybackStart || state == kPlaybackStop) {
+        DoPlayback(state);
         return 1;
     }
     if (state > 0 && state < BTS_SLEEP) {
@@ -678,6 +686,50 @@ void XxBluetoothBridge::DoReceiveCommand(int state, const BtWaitStep* wait)
 
 // ---- call recording ----
 
+// Plays the last recording back on the music model's input, the bridge
+// mute covering the switch; or stops it and gives the input back to the
+// Bluetooth model, the mute left on when neither a call nor the phone's
+// music can be heard.
+void XxBluetoothBridge::DoPlayback(int state)
+{
+    bool done = false;
+    if (state == kPlaybackStart) {
+        done = m_playback.Start(m_recording.Path());
+        if (done) {
+            if (!m_unit.BridgeMuted())
+                m_unit.SetBridgeMute(true);
+            m_unit.SwitchAudioSource(MODELID_MUSIC);
+            Pause(kPlaybackSwitchMs);
+            m_unit.SetBridgeMute(false);
+        }
+    } else {
+        done = m_playback.Stop();
+        if (done) {
+            int hf = 0;
+            int a2dp = 0;
+            {
+                IxLockGuard hold(m_lock);
+                hf = m_profile.State().hf;
+                a2dp = m_profile.State().a2dp;
+            }
+            if (!m_unit.BridgeMuted())
+                m_unit.SetBridgeMute(true);
+            m_unit.SwitchAudioSource(MODELID_BLUETOOTH);
+            if (hf >= HFS_OUTGOING || a2dp >= AADP_STREAMING)
+                m_unit.SetBridgeMute(false);
+        }
+    }
+    IxLockGuard hold(m_lock);
+    if (!done) {
+        SendFailed();
+        return;
+    }
+    m_sendMisses = 0;
+    m_playbackOn = m_playback.IsPlaying();
+    m_profile.State().state = BTS_IDLE;
+    Report(BtReport::PlaybackChanged);
+}
+
 void XxBluetoothBridge::DoRecord(int state)
 {
     int storage = -1;
@@ -954,8 +1006,12 @@ int XxBluetoothBridge::ConnectionOperation(int operation, LPARAM parameter)
         return Accept(kRecordStart);
     case BtOperation::RecordStop:
         return m_recording.IsRunning() ? Accept(kRecordStop) : 0;
+    case BtOperation::Playback:
+        if (parameter == 1 && !m_playbackOn)
+            return Accept(kPlaybackStart);
+        return parameter == 0 && m_playbackOn ? Accept(kPlaybackStop) : 0;
     default:
-        return 0; // playing recordings back is not served by this bridge
+        return 0;
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "Source/devices/DeviceBridge.h"
 #include "Source/devices/bluetooth/BtDataTree.h"
+#include "Source/devices/bluetooth/BtPlayback.h"
 #include "Source/devices/bluetooth/BtProfile.h"
 #include "Source/devices/bluetooth/BtRecording.h"
 #include "Source/devices/bluetooth/ExDeviceBluetooth.h"
@@ -26,6 +27,7 @@
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Types.h"
+#include "platform/media/MediaEngine.h"
 
 #include <memory>
 
@@ -52,6 +54,11 @@ public:
     // The audio processor's microphone mute; false when the control failed
     // (the system's last error tells why).
     virtual bool MuteMicrophone(bool on) = 0;
+    // The main zone's audio goes to the model's input (the music model's
+    // while a recording plays back, the Bluetooth model's after it).
+    virtual void SwitchAudioSource(int modelId) = 0;
+    // An engine to play a recording back with; null when none can be made.
+    virtual std::unique_ptr<platform::media::MediaEngine> MakeMediaEngine() = 0;
 };
 
 // Operation codes of SetOperation.
@@ -176,6 +183,7 @@ private:
     void Miss(int state, const BtWaitStep& wait);
     void AfterEvent(int hfBefore);
     void DoRecord(int state);
+    void DoPlayback(int state);
     void DoSendVRCommand(int loopback);
     void DoWaitVR();
     void LoopbackDone();
@@ -200,6 +208,8 @@ private:
     XxBluetoothProfile m_profile;
     XxPhonebookDownload m_download;
     XxBtRecording m_recording;
+    XxBtPlayback m_playback;   // the worker's alone
+    bool m_playbackOn = false; // under m_lock: a recording plays back
     int m_recordingStorage = -1;
     std::unique_ptr<XxExDeviceBluetooth> m_link;
     int m_readInterval = XxExDeviceBluetooth::kReadInterval;

@@ -3,6 +3,7 @@
 // output, the mute kinds, the hide-video count, ACC and the sources, and the
 // model list.
 #include "Source/models/ModelCenterBase.h"
+#include "Source/models/BluetoothUnit.h"
 
 #include "tests/wren/models/ModelFixture.h"
 
@@ -255,6 +256,17 @@ TEST_F(ModelCenterBaseTest, TheAudioPathFollowsTheMainZoneOwnerAroundTheFades)
     center->StopSources();
     EXPECT_EQ(Owners(ZONE_MAIN), "0/0");
     EXPECT_EQ(center->GetCurrentPath(ZONE_MAIN), -1);
+}
+
+// The Bluetooth bridge's worker asks for the switches of a recording played
+// back; the unit carries them out here, on the model center.
+TEST_F(ModelCenterBaseTest, TheBluetoothUnitsAudioRequestsSwitchTheMainPath)
+{
+    ASSERT_EQ(IxModelCenter::GetInstance(), center.get());
+    CBluetoothUnit::ApplyRequest(BTU_AUDIOTOMUSIC);
+    EXPECT_EQ(center->GetRequestedPath(ZONE_MAIN), MODELID_MUSIC);
+    CBluetoothUnit::ApplyRequest(BTU_AUDIOTOBLUETOOTH);
+    EXPECT_EQ(center->GetRequestedPath(ZONE_MAIN), MODELID_BLUETOOTH);
 }
 
 TEST_F(ModelCenterBaseTest, VolumeIsClampedRepeatsAreOnlyToldAndHoldersRefuseIt)

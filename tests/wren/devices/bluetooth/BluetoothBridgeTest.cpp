@@ -12,6 +12,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "platform/base/Clock.h"
+#include "platform/media/FakeMediaEngine.h"
 #include "platform/ui/Window.h"
 #include "sim/BluetoothPhone.h"
 #include "sim/Microphone.h"
@@ -66,6 +67,15 @@ public:
         microphone.push_back(on);
         return micControl;
     }
+    void SwitchAudioSource(int modelId) override { sources.push_back({modelId, muted}); }
+    std::unique_ptr<platform::media::MediaEngine> MakeMediaEngine() override
+    {
+        platform::media::FakeMediaEngine::Script script;
+        script.info.hasAudio = true;
+        script.info.durationUs = 7400000;
+        script.open = playable ? platform::media::OpenResult::Ok : platform::media::OpenResult::NotMedia;
+        return std::make_unique<platform::media::FakeMediaEngine>(script);
+    }
 
     bool muted = false;
     std::vector<std::vector<DWORD>> actions;
@@ -73,6 +83,8 @@ public:
     std::vector<bool> microphone;
     bool micControl = true;
     IxString storage;
+    std::vector<std::pair<int, bool>> sources; // each switch: the model, the bridge mute meanwhile
+    bool playable = true;                      // the recording renders
 };
 
 class BluetoothBridgeTest : public ::testing::Test {
@@ -579,4 +591,42 @@ TEST_F(BluetoothBridgeTest, AFrameDuringAWaitIsStillHandledAsAnEvent)
     EXPECT_TRUE(Has(reports, BtReport::ProfileChanged));
     EXPECT_NE(0, bridge->GetInfo(1, 0, 0)); // the phone connected meanwhile
     EXPECT_EQ((std::vector<BYTE>{0x70, 0x70, 0x27, 0x55, 0x29, 0x14, 0x05}), Commands());
+}
+
+// The last recording plays back on the music model's input, the bridge mute
+// covering the switch; its stop gives the input back to the phone, the mute
+// left on while neither a call nor the phone's music is to be heard.
+TEST_F(BluetoothBridgeConnected, TheLastRecordingPlaysBackOnTheMusicInput)
+{
+    EXPECT_EQ(0, Op(BtOperation::Playback, 0)); // nothing plays
+    auto microphone = sim::CMicrophone::Install();
+    std::filesystem::create_directories(m_unit.Host("Storage Card"));
+    unit.storage = IxString(u"\\Storage Card");
+    bridge->Prepare(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(hwnd)), 0);
+    Run();
+    EXPECT_EQ(-1, Op(BtOperation::RecordStart, DEVNO_SD0));
+    Run();
+    EXPECT_EQ(-1, Op(BtOperation::RecordStop));
+    Run();
+
+    unit.muted = false;
+    EXPECT_EQ(-1, Op(BtOperation::Playback, 1));
+    EXPECT_TRUE(Has(Run(), BtReport::PlaybackChanged));
+    EXPECT_EQ((std::vector<std::pair<int, bool>>{{MODELID_MUSIC, true}}), unit.sources);
+    EXPECT_FALSE(unit.muted);
+    EXPECT_EQ(0, Op(BtOperation::Playback, 1)); // one plays already
+
+    EXPECT_EQ(-1, Op(BtOperation::Playback, 0));
+    EXPECT_TRUE(Has(Run(), BtReport::PlaybackChanged));
+    EXPECT_EQ((std::vector<std::pair<int, bool>>{{MODELID_MUSIC, true}, {MODELID_BLUETOOTH, true}}), unit.sources);
+    EXPECT_TRUE(unit.muted); // connected for calls, no call, no music
+    EXPECT_EQ(0, Op(BtOperation::Playback, 0));
+
+    // A recording that does not render plays nothing and reports nothing.
+    unit.playable = false;
+    EXPECT_EQ(-1, Op(BtOperation::Playback, 1));
+    EXPECT_FALSE(Has(Run(), BtReport::PlaybackChanged));
+    EXPECT_EQ(BTS_IDLE, bridge->State());
+    EXPECT_EQ(0, Op(BtOperation::Playback, 0));
+    EXPECT_EQ(2u, unit.sources.size());
 }
