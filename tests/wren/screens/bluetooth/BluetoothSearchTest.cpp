@@ -12,6 +12,7 @@
 #include "Source/screens/bluetooth/BluetoothSearchMenu.h"
 #include "Source/screens/bluetooth/BluetoothSearchView.h"
 
+#include "Lib_cpp/controls/ListView.h"
 #include "Lib_cpp/frame/FrameWnd.h"
 #include "Source/base/ShellIds.h"
 #include "Source/shell/SoftKeyComposer.h"
@@ -328,6 +329,38 @@ TEST_F(BtSearchPageTest, DetailsShowTheResultsContactAndLeavingEmptiesTheResults
     TapRow(0);
     TapId(BTSR_DETAILS);
     EXPECT_EQ(u"이영희", std::u16string(BtPhonebookShare().pSelected->GetName().Text()));
+}
+
+TEST_F(BtSearchPageTest, TheListButtonsAndTheSeekKeysScrollTheResults)
+{
+    Open<CBluetoothNumberSearch>();
+    TypeNumber(u"0");
+    ASSERT_EQ(8u, Results().size()); // two rows more than the six shown
+    auto* list = dynamic_cast<IxListView*>(page->FindChildDeep(BTL_LIST));
+    ASSERT_NE(nullptr, list);
+    // One step of the paged list is its six rows.
+    const struct {
+        int key; // a button when kind is 0
+        int kind;
+        int top;
+    } steps[] = {
+        {FID_EXT_SEEKDOWNHELD, AEV_SHORTEND, 6},
+        {FID_EXT_SEEKDOWNHELD, AEV_HOLDSTART, 6},
+        {KEY_REMOTE_89HELD, AEV_SHORTEND, 6},
+        {FID_EXT_SEEKUPHELD, AEV_SHORTEND, 0},
+        {BTPM_LINEDOWN, 0, 6},
+        {BTPM_LINEUP, 0, 0},
+        {KEY_REMOTE_105HELD, AEV_HOLDREPEAT, 6},
+        {KEY_REMOTE_RIGHTUPHELD, AEV_HOLDREPEAT, 0},
+    };
+    for (const auto& step : steps) {
+        if (step.kind)
+            Key(step.key, step.kind);
+        else
+            TapId(step.key);
+        Repaint();
+        EXPECT_EQ(step.top, list->GetTopIndex()) << step.key << " " << step.kind;
+    }
 }
 
 TEST_F(BtSearchPageTest, Screenshots)
