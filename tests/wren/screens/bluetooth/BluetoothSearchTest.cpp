@@ -9,6 +9,7 @@
 #include "Source/screens/bluetooth/BluetoothDialView.h"
 #include "Source/screens/bluetooth/BluetoothNameSearch.h"
 #include "Source/screens/bluetooth/BluetoothPhonebook.h"
+#include "Source/screens/bluetooth/BluetoothSearchEdit.h"
 #include "Source/screens/bluetooth/BluetoothSearchMenu.h"
 #include "Source/screens/bluetooth/BluetoothSearchView.h"
 
@@ -18,6 +19,7 @@
 #include "Source/shell/SoftKeyComposer.h"
 #include "Source/ui/HangulAutomaton.h"
 #include "Source/ui/SoftKeyboardLink.h"
+#include "tests/common/ActionListener.h"
 #include "tests/wren/screens/bluetooth/BluetoothScreenFixture.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +233,37 @@ TEST_F(BtSearchPageTest, KoreanTypedThroughTheAutomatonSearchesSyllablesAndIniti
     EXPECT_EQ(u"김철", Field(BTSR_NAMEFIELD));
     TapId(BTSR_ERASE);
     EXPECT_EQ(u"김", Field(BTSR_NAMEFIELD));
+}
+
+TEST_F(BtSearchPageTest, TheFieldAsksForASearchAfterEveryInputButAnEmptyCommit)
+{
+    Open<CBluetoothNameSearch>();
+    auto* field = dynamic_cast<CBluetoothSearchEdit*>(page->FindChildDeep(BTSR_NAMEFIELD));
+    ASSERT_NE(nullptr, field);
+    frametest::ActionListener heard(BTSR_SEARCH);
+    const struct {
+        IxTextInput input;
+        std::size_t searches;
+        std::u16string text;
+    } cases[] = {
+        {{IxTextInput::Plain, u"a", 1, 0}, 1, u"a"},
+        {{IxTextInput::Insert, u"김", 1, 0}, 2, u"a김"},
+        {{IxTextInput::CommitComposing, u"", 0, 1}, 2, u"a김"},
+        {{IxTextInput::CommitComposing, nullptr, 0, 1}, 2, u"a김"},
+        {{IxTextInput::CommitComposing, u"김", 1, 1}, 3, u"a김"},
+    };
+    for (const auto& c : cases) {
+        field->TakeTextInput(&c.input);
+        Settle();
+        EXPECT_EQ(c.searches, heard.heard.size());
+        EXPECT_EQ(c.text, Field(BTSR_NAMEFIELD));
+    }
+    field->OnKey(IXNAV_BACKSPACE);
+    Settle();
+    EXPECT_EQ(4u, heard.heard.size());
+    EXPECT_EQ(u"a", Field(BTSR_NAMEFIELD));
+    EXPECT_EQ((Texts{u"anna", u"Anna Kim", u"anna"}), Results());
+    IxGetKernel()->RemoveListener(heard.filter, &heard);
 }
 
 TEST_F(BtSearchPageTest, TheKeyboardsSwitchAndLatinMatchesByCase)
