@@ -17,6 +17,7 @@
 #include "Source/shell/ViewCenter.h"
 #include "Source/ui/GateUiLayer.h"
 #include "Source/ui/HangulAutomaton.h"
+#include "Source/ui/SoftKeyboardLink.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/base/Handle.h"
@@ -250,10 +251,13 @@ CMainWnd::CMainWnd()
     m_hShellPowerOff = CreateEventW(nullptr, FALSE, FALSE, kShellPowerOffEvent);
     // The soft keyboard composes Hangul syllables from the typed jamo.
     SetHangulInput(&GetHangulAutomaton());
+    // Pages that empty their text field empty the composition with it.
+    SetSoftKeyboardReset([](void* owner) { static_cast<CMainWnd*>(owner)->ResetSoftKeyboardText(); }, this);
 }
 
 CMainWnd::~CMainWnd()
 {
+    ClearSoftKeyboardReset(this);
     m_detachSd0.Stop(3000);
     if (m_hShellPowerOff)
         CloseHandle(m_hShellPowerOff);

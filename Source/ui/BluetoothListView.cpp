@@ -79,6 +79,13 @@ void CBluetoothListView::UpdateList()
         list->SetProperty(BTL_REFRESH, reinterpret_cast<LPARAM>(m_pList));
 }
 
+void CBluetoothListView::ClearCurrentItem()
+{
+    m_pItem = nullptr;
+    if (IxElement* list = List())
+        list->SetProperty(BTL_SETCURRENT, 0);
+}
+
 void CBluetoothListView::SelectIndex(int index)
 {
     IxElement* list = List();

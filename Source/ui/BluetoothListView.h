@@ -26,6 +26,8 @@ public:
     void SelectIndex(int index);
     // The list counts its entries again.
     void UpdateList();
+    // Nothing is the current item any more (its entry is going).
+    void ClearCurrentItem();
 
     CDataNode* GetListNode() const { return m_pList; }
     CDataNode* GetCurrentItem() const { return m_pItem; }

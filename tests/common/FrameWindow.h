@@ -104,7 +104,7 @@ class FrameWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window = OpenFrameWindow(u"FrameWindowTestClass");
+        window = OpenWindow();
         ASSERT_NE(window, nullptr);
         hwnd = window->GetHandle();
         frame = window->GetKernelFrame();
@@ -121,6 +121,8 @@ protected:
         delete window;
         CloseFrameWindow(handle, u"FrameWindowTestClass");
     }
+    // The frame window the test runs on (a fixture may give its own kind).
+    virtual IxFrameWnd* OpenWindow() { return OpenFrameWindow(u"FrameWindowTestClass"); }
     void Pump()
     {
         MSG msg;

@@ -41,6 +41,7 @@ enum class BtNode : int {
     Home = 11,
     Work = 12,
     Search = 13,
+    SearchResult = 14, // a row of the search results
 };
 
 inline constexpr DWORD kBtFileType = 1;

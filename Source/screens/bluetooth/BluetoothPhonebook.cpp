@@ -19,8 +19,11 @@
 #include "Source/screens/bluetooth/BluetoothCallList.h"
 #include "Source/screens/bluetooth/BluetoothContactInfo.h"
 #include "Source/screens/bluetooth/BluetoothMenuBar.h"
+#include "Source/screens/bluetooth/BluetoothNameSearch.h"
 #include "Source/screens/bluetooth/BluetoothParts.h"
 #include "Source/screens/bluetooth/BluetoothScreenCodes.h"
+#include "Source/screens/bluetooth/BluetoothSearchMenu.h"
+#include "Source/screens/bluetooth/BluetoothSearchView.h"
 #include "Source/ui/BluetoothCodes.h"
 #include "Source/ui/BtMessagePopup.h"
 #include "Source/ui/BtPhonebookList.h"
@@ -456,6 +459,9 @@ int CBluetoothPhonebookFrame::OnCreate(const IxElementParams* params)
         SetActivePage(main, 0, 0);
     }
     AddFramePage(new (std::nothrow) CBluetoothCallListView(m_pModel), BTPB_RECENT);
+    AddFramePage(new (std::nothrow) CBluetoothSearchMenu, BTPB_SEARCHMENU);
+    AddFramePage(new (std::nothrow) CBluetoothNumberSearch(m_pModel), BTPB_NUMBERSEARCH);
+    AddFramePage(new (std::nothrow) CBluetoothNameSearch(m_pModel), BTPB_NAMESEARCH);
     AddFramePage(new (std::nothrow) CBluetoothContactInfo(m_pModel), BTPB_DETAILS);
     return result;
 }

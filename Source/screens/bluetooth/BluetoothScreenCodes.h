@@ -66,6 +66,29 @@ enum : int {
     BTPB_SHOWRECENT = 12176,
 };
 
+// The search pages' children, buttons and keys.
+enum : int {
+    BTSR_DETAILS = 12211,
+    BTSR_POSITION = 12212,
+    BTSR_ERASE = 12213,
+    BTSR_DELETE = 12214,
+    BTSR_CALL = 12215,
+    BTSR_SEARCH = 12216, // the search text changed: search again
+    BTSR_NUMBERFIELD = 12221,
+    BTSR_KOREANSWITCH = 12251, // the Korean keyboard or the Latin one
+    BTSR_SPACE = 12252,
+    BTSR_CASESWITCH = 12253, // the Latin keyboard's upper or lower case
+    BTSR_KOREANPAGE = 12254,
+    BTSR_UPPERPAGE = 12255,
+    BTSR_LOWERPAGE = 12256,
+    BTSR_NAMEFIELD = 12257,
+    BTSR_CONSONANTFIRST = 12260, // 19 consonant keys
+    BTSR_VOWELFIRST = 12279,     // 14 vowel keys
+    BTSR_UPPERFIRST = 12293,     // "A" to "Z"
+    BTSR_LOWERFIRST = 12319,     // "a" to "z"
+    BTSR_LOWERLAST = 12344,
+};
+
 // The phonebook page's children and buttons.
 enum : int {
     BTPM_POSITION = 12191,

@@ -7,6 +7,7 @@
 // A record reads "kind text length replace" (kinds: 1 plain, 2 insert,
 // 3 replace the composing character, 4 commit it, 5 remove it).
 #include "Source/ui/HangulInput.h"
+#include "Source/ui/SoftKeyboardLink.h"
 #include "platform/base/Text.h"
 #include "tests/wren/shell/MainWndFixture.h"
 
@@ -107,6 +108,21 @@ TEST_F(SoftKey, TheMainWindowComposesSyllablesWithTheHangulAutomaton)
     EXPECT_EQ(Type(u'\u3134'), (Log{"apply", "3 간 1 1"}));
     EXPECT_EQ(Type(u'\u314F'), (Log{"apply", "4 가 1 1", "2 나 1 0"}));
     EXPECT_EQ(Type(8), (Log{"apply", "3 ㄴ 1 1"}));
+}
+
+TEST_F(SoftKey, APageThatEmptiesItsFieldResetsTheMainWindowsComposition)
+{
+    ScriptedHangul hangul;
+    window->SetHangulInput(&hangul);
+    hangul.script = {{1, u"ㄱ", u""}};
+    Type(u'\u3131');
+    ResetSoftKeyboard();
+    EXPECT_EQ(1, hangul.resets);
+    EXPECT_EQ(0, hangul.GetState());
+    // A jamo typed next starts a new syllable: the key before is forgotten.
+    hangul.script = {{1, u"ㄴ", u""}};
+    hangul.next = 0;
+    EXPECT_EQ(Type(u'\u3134'), (Log{"apply", "2 ㄴ 1 0"}));
 }
 
 TEST_F(SoftKey, WithoutTheAutomatonJamoArePlainCharacters)
