@@ -381,6 +381,38 @@ TEST_F(BluetoothBridgeConnected, ADialEntersTheCallListOnlyWhenTheModuleTakesIt)
     EXPECT_EQ(std::u16string(u"0105550100"), std::u16string(calls->FirstChild()->GetName().Text()));
 }
 
+// The entry of a call started on the phone ("휴대폰 통화") is dialled by the
+// phone's own redial; the call it makes enters the list as such an entry.
+TEST_F(BluetoothBridgeConnected, ThePhonesOwnCallIsRedialledAndListedAsSuch)
+{
+    // The phone's last number: a call dialled from the unit.
+    ASSERT_TRUE(phone->Ring("0105550100"));
+    Idle();
+    ASSERT_TRUE(phone->Hangup());
+    Idle();
+    CDataNode* calls = bridge->GetRoot() ? bridge->GetRoot()->ChildAt(1) : nullptr;
+    ASSERT_TRUE(calls && calls->FirstChild());
+    EXPECT_EQ(-1, bridge->Play(calls->FirstChild(), 0, 0));
+    EXPECT_EQ(-1, Op(BtOperation::Dial));
+    Run();
+    Idle();
+    ASSERT_TRUE(phone->Hangup());
+    Idle();
+    Commands();
+
+    // An entry of a call started on the phone: the phone redials.
+    calls->AddChildFront(new CDataNode(static_cast<int>(BtNode::Dialled), kBtPhoneCall));
+    EXPECT_EQ(-1, bridge->Play(calls->FirstChild(), 0, 0));
+    EXPECT_EQ(-1, Op(BtOperation::Dial));
+    Run();
+    Idle();
+    EXPECT_EQ((std::vector<BYTE>{0x2F}), Commands());
+    EXPECT_EQ(sim::CBluetoothPhone::Call::Outgoing, phone->CallState());
+    EXPECT_EQ(static_cast<int>(BtNode::Dialled), calls->FirstChild()->GetId());
+    EXPECT_EQ(std::u16string(kBtPhoneCall), std::u16string(calls->FirstChild()->GetName().Text()));
+    EXPECT_EQ(std::u16string(kBtPhoneCall), std::u16string(calls->FirstChild()->Next()->GetName().Text()));
+}
+
 // The screens delete call entries whenever the user asks: the bridge keeps
 // the chosen entry's number, never the entry, and its device stays the phone.
 TEST_F(BluetoothBridgeConnected, AnEntryDeletedAfterItWasChosenStillDialsItsNumber)
