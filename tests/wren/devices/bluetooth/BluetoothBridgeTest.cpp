@@ -11,8 +11,11 @@
 #include "Lib_cpp/core/WeakRef.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/devices/media/CallRecorder.h"
 #include "platform/base/Clock.h"
+#include "platform/io/File.h"
 #include "platform/media/FakeMediaEngine.h"
+#include "platform/media/MediaWriter.h"
 #include "platform/ui/Window.h"
 #include "sim/BluetoothPhone.h"
 #include "sim/Microphone.h"
@@ -70,6 +73,11 @@ public:
     void SwitchAudioSource(int modelId) override { sources.push_back({modelId, muted}); }
     std::unique_ptr<platform::media::MediaEngine> MakeMediaEngine() override
     {
+        if (realEngine) {
+            auto engine = platform::media::CreateFfmpegEngine();
+            made = engine.get();
+            return engine;
+        }
         platform::media::FakeMediaEngine::Script script;
         script.info.hasAudio = true;
         script.info.durationUs = 7400000;
@@ -85,6 +93,8 @@ public:
     IxString storage;
     std::vector<std::pair<int, bool>> sources; // each switch: the model, the bridge mute meanwhile
     bool playable = true;                      // the recording renders
+    bool realEngine = false;                   // FFmpeg's, not a scripted one
+    platform::media::MediaEngine* made = nullptr;
 };
 
 class BluetoothBridgeTest : public ::testing::Test {
@@ -625,6 +635,15 @@ TEST_F(BluetoothBridgeTest, AFrameDuringAWaitIsStillHandledAsAnEvent)
     EXPECT_EQ((std::vector<BYTE>{0x70, 0x70, 0x27, 0x55, 0x29, 0x14, 0x05}), Commands());
 }
 
+platform::media::MediaWriteSpec ThreeSecondsOfWma()
+{
+    platform::media::MediaWriteSpec spec;
+    spec.container = "asf";
+    spec.audioCodec = "wmav2";
+    spec.frames = 30; // tenths of a second without video
+    return spec;
+}
+
 // The last recording plays back on the music model's input, the bridge mute
 // covering the switch; its stop gives the input back to the phone, the mute
 // left on while neither a call nor the phone's music is to be heard.
@@ -654,11 +673,24 @@ TEST_F(BluetoothBridgeConnected, TheLastRecordingPlaysBackOnTheMusicInput)
     EXPECT_TRUE(unit.muted); // connected for calls, no call, no music
     EXPECT_EQ(0, Op(BtOperation::Playback, 0));
 
+    // A real recording (a WMA file at its place) plays through the engine.
+    ASSERT_TRUE(platform::media::WriteMedia(platform::HostPath(TheCallRecorder().FileName().c_str(), false),
+                                            ThreeSecondsOfWma()));
+    unit.realEngine = true;
+    EXPECT_EQ(-1, Op(BtOperation::Playback, 1));
+    EXPECT_TRUE(Has(Run(), BtReport::PlaybackChanged));
+    ASSERT_NE(unit.made, nullptr);
+    EXPECT_EQ(platform::media::EngineState::Running, unit.made->State());
+    EXPECT_NEAR(3.0, unit.made->Info().durationUs / 1e6, 0.2);
+    EXPECT_EQ(-1, Op(BtOperation::Playback, 0));
+    EXPECT_TRUE(Has(Run(), BtReport::PlaybackChanged));
+    unit.realEngine = false;
+
     // A recording that does not render plays nothing and reports nothing.
     unit.playable = false;
     EXPECT_EQ(-1, Op(BtOperation::Playback, 1));
     EXPECT_FALSE(Has(Run(), BtReport::PlaybackChanged));
     EXPECT_EQ(BTS_IDLE, bridge->State());
     EXPECT_EQ(0, Op(BtOperation::Playback, 0));
-    EXPECT_EQ(2u, unit.sources.size());
+    EXPECT_EQ(4u, unit.sources.size()); // no switch for it
 }
