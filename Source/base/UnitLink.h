@@ -32,6 +32,7 @@ enum class UnitState {
     VoiceReady,    // it is ready
     InitComplete,  // the intro ended and the first screen runs: keys are taken
     TailLamp,      // the tail lamps are on (night brightness)
+    ActivityEnter, // an activity change runs in which the navigation gives way to a source screen
     Count
 };
 

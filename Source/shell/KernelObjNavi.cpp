@@ -12,6 +12,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
+#include "Source/base/UnitLink.h"
 #include "Source/models/NaviModel.h"
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/LumoBridge.h"
@@ -227,7 +228,12 @@ int CKernelObj::SetActivity(int activity, int where, int fid)
         if (m_bNotLoadNavi)
             activity = 0;
     }
+    // The screens that come up during the change can tell (the Bluetooth
+    // screen opens a running phonebook download).
+    if (m_bAvRequested)
+        CUnitStateWriter::Set(UnitState::ActivityEnter, 1);
     const int result = ViewCenter::SetActivity(activity, where, fid);
+    CUnitStateWriter::Set(UnitState::ActivityEnter, 0);
     m_bAvRequested = FALSE;
     m_bNaviRequested = FALSE;
     return result;

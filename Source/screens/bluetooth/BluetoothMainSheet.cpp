@@ -7,6 +7,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
+#include "Source/base/UnitLink.h"
 #include "Source/devices/DataNode.h"
 #include "Source/devices/bluetooth/BluetoothBridge.h"
 #include "Source/devices/bluetooth/BtDataTree.h"
@@ -370,6 +371,14 @@ void CBluetoothMainSheet::SetState(int state, LPARAM param)
     if (state == IXSS_BUILD && !m_pPages)
         Build();
     CSourceSheet::SetState(state, param);
+}
+
+void CBluetoothMainSheet::OnShow()
+{
+    CSourceSheet::OnShow();
+    if (GetUnitLink().Get(UnitState::ActivityEnter) && m_pBtModel
+        && m_pBtModel->GetBridgeStatus(BTV_DOWNLOADING, 0) != 0)
+        PushGlobalAction(BTB_PHONEBOOKPAGE, AEV_DEFAULT, 0);
 }
 
 void CBluetoothMainSheet::Build()

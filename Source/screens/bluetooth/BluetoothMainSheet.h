@@ -62,6 +62,9 @@ public:
     ~CBluetoothMainSheet() override;
 
     void SetState(int state, LPARAM param) override;
+    // Shown by an activity change that brings it up over the navigation
+    // while a phonebook download runs: the phonebook page comes forward.
+    void OnShow() override;
 
     CBluetoothModel* GetBtModel() const { return m_pBtModel; }
     CBluetoothPageSheet* GetPageSheet() const { return m_pPages; }

@@ -50,7 +50,8 @@ public:
     {
         // Called inside ViewCenter's SetActivity: the flags as they stand then.
         if (value == 0)
-            flagsSeen.push_back(Say("av ", IsAvRequested()) + Say(" navi ", IsNaviRequested()));
+            flagsSeen.push_back(Say("av ", IsAvRequested()) + Say(" navi ", IsNaviRequested())
+                                + Say(" enter ", GetUnitLink().Get(UnitState::ActivityEnter)));
         CKernelObj::CloseVolumePopup(value);
     }
     void ViewIsBack(int when, int from) override { calls.push_back(Say("back ", when) + Say(" ", from)); }
@@ -356,13 +357,13 @@ struct ActivityCase {
 TEST_F(KernelObjNaviTest, SwitchesToTheMapNeedTheProgramOnTheCard)
 {
     const ActivityCase cases[] = {
-        {"AV asked while the map shows", FID_NAVI, true, FALSE, 0, 1, 1, "av 1 navi 0", 0, false},
-        {"map asked while it does not show", 0, true, FALSE, 0, -1, 1, "av 0 navi 1", 0, false},
-        {"map beside, program on the card", 0, true, FALSE, 1, -1, 1, "av 0 navi 0", 1, false},
-        {"map beside while its start is off: full", 0, true, TRUE, 1, -1, 1, "av 0 navi 0", 0, false},
+        {"AV asked while the map shows", FID_NAVI, true, FALSE, 0, 1, 1, "av 1 navi 0 enter 1", 0, false},
+        {"map asked while it does not show", 0, true, FALSE, 0, -1, 1, "av 0 navi 1 enter 0", 0, false},
+        {"map beside, program on the card", 0, true, FALSE, 1, -1, 1, "av 0 navi 0 enter 0", 1, false},
+        {"map beside while its start is off: full", 0, true, TRUE, 1, -1, 1, "av 0 navi 0 enter 0", 0, false},
         {"map beside without the program", 0, false, FALSE, 1, -1, 0, "", 2, true},
-        {"map beside while it shows", FID_NAVI, false, FALSE, 1, -1, 1, "av 0 navi 0", 1, false},
-        {"layout only", 0, false, FALSE, 1, 0, 1, "av 0 navi 0", 1, false},
+        {"map beside while it shows", FID_NAVI, false, FALSE, 1, -1, 1, "av 0 navi 0 enter 0", 1, false},
+        {"layout only", 0, false, FALSE, 1, 0, 1, "av 0 navi 0 enter 0", 1, false},
     };
     bool inserted = false;
     for (const ActivityCase& c : cases) {
@@ -386,6 +387,7 @@ TEST_F(KernelObjNaviTest, SwitchesToTheMapNeedTheProgramOnTheCard)
         frame->PopLayer(FID_SDSLOTPOPUP);
         EXPECT_FALSE(core->IsAvRequested());
         EXPECT_FALSE(core->IsNaviRequested());
+        EXPECT_EQ(GetUnitLink().Get(UnitState::ActivityEnter), 0);
     }
 }
 

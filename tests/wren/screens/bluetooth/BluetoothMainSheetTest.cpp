@@ -9,6 +9,7 @@
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Source/base/ShellIds.h"
+#include "Source/base/UnitLink.h"
 #include "Source/devices/bluetooth/BtProfile.h"
 #include "Source/screens/bluetooth/BluetoothMenuBar.h"
 #include "tests/common/ActionListener.h"
@@ -62,6 +63,29 @@ TEST_F(BtMainSheetTest, TheCallPageComesFirstAndTheMenuBarSwitchesPages)
     // The dial pad's title button goes back to the call page.
     Tap(kTitleButton.x, kTitleButton.y);
     EXPECT_EQ(BTP_CALL, ActivePage());
+}
+
+// Brought up by an activity change over the navigation while the phonebook
+// comes down: the phonebook page comes forward; shown any other way, or
+// with no download, the call page stays.
+TEST_F(BtMainSheetTest, AnActivityChangeDuringADownloadOpensThePhonebook)
+{
+    struct Case {
+        int activityEnter;
+        int downloading;
+        int page;
+    };
+    for (const Case c : {Case{1, 1, BTP_PHONEBOOK}, Case{0, 1, BTP_CALL}, Case{1, 0, BTP_CALL}}) {
+        SCOPED_TRACE(c.activityEnter * 10 + c.downloading);
+        info[BTV_DOWNLOADING] = c.downloading;
+        CUnitStateWriter::Set(UnitState::ActivityEnter, c.activityEnter);
+        Open();
+        CUnitStateWriter::Set(UnitState::ActivityEnter, 0);
+        Settle();
+        EXPECT_EQ(c.page, ActivePage());
+        frame->PopLayer(kScreenId);
+        Settle();
+    }
 }
 
 TEST_F(BtMainSheetTest, TheMenuBarOpensThePhonebookAndTheMusic)
