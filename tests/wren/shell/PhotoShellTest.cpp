@@ -1,8 +1,8 @@
 // The photo screen in the running shell on the simulated board: the 3D
 // menu's photo button (on the multimedia row) opens the screen, a card of
 // pictures inserted through the console fills its list, a picture tapped
-// there shows on the picture page and the steering wheel's seek key steps
-// to the next. The pictures are real files the test writes.
+// there is previewed, the view button shows it on the picture page and the
+// steering wheel's seek key steps to the next. The pictures are real files the test writes.
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
@@ -76,8 +76,11 @@ TEST_F(PhotoShell, ACardOfPicturesShowsOnThePhotoScreen)
     ASSERT_NE(Screen(), nullptr);
     EXPECT_EQ(Screen()->GetActivePageId(), PHO_LISTPAGE);
 
-    // The second row: its picture on the picture page.
+    // The second row: its picture previewed, then on the picture page.
     ASSERT_EQ(Tap(300, 154 + PLP_ROWHEIGHT + PLP_ROWHEIGHT / 2), "OK");
+    ASSERT_TRUE(RunUntil([&] { return photo->GetCurrentIndex() == 1; })) << photo->GetCurrentIndex();
+    EXPECT_EQ(Screen()->GetActivePageId(), PHO_LISTPAGE);
+    ASSERT_EQ(Tap(686, 426), "OK"); // view
     ASSERT_TRUE(RunUntil([&] { return Screen()->GetActivePageId() == PHO_VIEWERPAGE; })) << Screen()->GetActivePageId();
     EXPECT_EQ(photo->GetCurrentIndex(), 1);
 
