@@ -26,7 +26,6 @@ enum : int {
     MUS_STORAGEICON = 3446,
     MUS_MODEICON = 3445,
     MUS_WAIT = 10903,
-    MUS_TITLEMODE = 10001,
     MUS_PIP = 3065,
 };
 

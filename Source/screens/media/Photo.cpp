@@ -11,6 +11,7 @@
 #include "Source/models/MediaViewServices.h"
 #include "Source/models/PhotoModel.h"
 #include "Source/screens/media/PhotoListPage.h"
+#include "Source/screens/media/PhotoThumbPage.h"
 #include "Source/screens/media/PhotoViewer.h"
 #include "Source/ui/MediaFolderView.h"
 #include "Source/ui/MediaViewCodes.h"
@@ -87,6 +88,11 @@ void CPhotoSheet::BuildOnce()
     }
     IxElementParams place{};
     place.Clear();
+    if (auto* thumbs = new (std::nothrow) CPhotoThumbPage(m_pModel, &m_strBrowsed)) {
+        place.Set(0, 0, 800, 480, PHO_THUMBPAGE, 0);
+        thumbs->Create(&place);
+        AddPage(thumbs);
+    }
     place.Set(0, 0, 800, 480, PHO_VIEWERPAGE, 0);
     if (auto* viewer = new (std::nothrow) CPhotoViewerPage(m_pModel)) {
         viewer->Create(&place);
@@ -98,7 +104,7 @@ void CPhotoSheet::BuildOnce()
         list->Create(&place);
         AddPage(list);
     }
-    SetActivePageById(PHO_LISTPAGE, 0, 0);
+    SetActivePageById(PHO_THUMBPAGE, 0, 0);
 }
 
 void CPhotoSheet::StorePage(int page) const
@@ -144,6 +150,7 @@ int CPhotoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     }
     switch (code) {
     case MSC_VIDEOCONTROLS:
+    case PHO_THUMBPAGE:
     case PHO_LISTPAGE: {
         // A picture opened in the list (the list page reports it by its
         // id) is shown over the whole screen.

@@ -1,10 +1,12 @@
 // The photo screen (view 5104): the pictures of the SD cards and the USB
-// disk through the photo model. Two pages: the picture page (3305, the
-// picture over the whole screen with its panel and the slide show) and the
-// list of the browsed folder's pictures with a preview (4001). It adds to
-// the media sheet the hard keys (next, previous and the slide show while
-// the picture is shown), the storage messages (back to the list when the
-// storage goes, the message shown on it) and the file list offered to the
+// disk through the photo model. Three pages: the thumbnails of the browsed
+// folder (4000, shown first), the picture page (3305, the picture over the
+// whole screen with its panel and the slide show) and the list of the
+// browsed folder's pictures with a preview (4001); the list button and the
+// list's back button step between the two list pages. It adds to the media
+// sheet the hard keys (next, previous and the slide show while the picture
+// is shown), the storage messages (back to the list pages when the storage
+// goes, the message shown on them) and the file list offered to the
 // voice-recognition program. The page shown when the screen goes is kept
 // in the photo record.
 //

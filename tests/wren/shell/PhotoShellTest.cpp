@@ -1,8 +1,9 @@
 // The photo screen in the running shell on the simulated board: the 3D
 // menu's photo button (on the multimedia row) opens the screen, a card of
-// pictures inserted through the console fills its list, a picture tapped
-// there is previewed, the view button shows it on the picture page and the
-// steering wheel's seek key steps to the next. The pictures are real files the test writes.
+// pictures inserted through the console fills it, the list button steps
+// from the thumbnails to the list, a picture tapped there is previewed, the
+// view button shows it on the picture page and the steering wheel's seek
+// key steps to the next. The pictures are real files the test writes.
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
@@ -74,7 +75,9 @@ TEST_F(PhotoShell, ACardOfPicturesShowsOnThePhotoScreen)
     ASSERT_TRUE(RunUntil([&] { return photo->GetTargetList().Count() == 3 && !photo->IsScanning(); }))
         << photo->GetTargetList().Count() << " started " << photo->IsStarted() << " state " << photo->GetState();
     ASSERT_NE(Screen(), nullptr);
-    EXPECT_EQ(Screen()->GetActivePageId(), PHO_LISTPAGE);
+    EXPECT_EQ(Screen()->GetActivePageId(), PHO_THUMBPAGE);
+    ASSERT_EQ(Tap(730, 175), "OK"); // the list button
+    ASSERT_TRUE(RunUntil([&] { return Screen()->GetActivePageId() == PHO_LISTPAGE; })) << Screen()->GetActivePageId();
 
     // The second row: its picture previewed, then on the picture page.
     ASSERT_EQ(Tap(300, 154 + PLP_ROWHEIGHT + PLP_ROWHEIGHT / 2), "OK");

@@ -33,6 +33,13 @@ protected:
         IxElement* child = ListChild(id);
         return child && !child->HasFlag(IXF_HIDDEN);
     }
+    // The screen shown, stepped from its first page to the list page.
+    void ShowList()
+    {
+        ShowPhoto();
+        if (screen)
+            Act(MSC_STEPPAGEC);
+    }
     void TapRow(int row)
     {
         Tap(kRowX, kFirstRowY + row * kRowHeight);
@@ -43,7 +50,7 @@ protected:
 TEST_F(PhotoPictureList, ATapPreviewsAPictureAndASecondTapOpensIt)
 {
     WritePictures(4);
-    ShowPhoto();
+    ShowList();
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->GetActivePageId(), PHO_LISTPAGE);
     CPhotoListPage* list = ListPage();
@@ -64,7 +71,7 @@ TEST_F(PhotoPictureList, ATapPreviewsAPictureAndASecondTapOpensIt)
 TEST_F(PhotoPictureList, TheViewButtonAndTheBackButtonsMoveBetweenThePages)
 {
     WritePictures(3);
-    ShowPhoto();
+    ShowList();
     ASSERT_NE(screen, nullptr);
     TapRow(2);
     ASSERT_EQ(photo->GetCurrentIndex(), 2);
@@ -79,7 +86,7 @@ TEST_F(PhotoPictureList, TheViewButtonAndTheBackButtonsMoveBetweenThePages)
 TEST_F(PhotoPictureList, TheStorageMessageFollowsTheIndicatorEntries)
 {
     WritePictures(2);
-    ShowPhoto();
+    ShowList();
     ASSERT_NE(screen, nullptr);
     const struct {
         int key;

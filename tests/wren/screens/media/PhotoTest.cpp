@@ -18,7 +18,7 @@ TEST_F(PhotoScreen, ThePicturePageShowsThePictureUnderItsPanel)
     WritePictures(4);
     ShowPhoto();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->GetActivePageId(), PHO_LISTPAGE);
+    EXPECT_EQ(screen->GetActivePageId(), PHO_THUMBPAGE);
     CPhotoViewerPage* viewer = View(0);
     ASSERT_NE(viewer, nullptr);
     ASSERT_EQ(screen->GetActivePageId(), PHO_VIEWERPAGE);
@@ -152,7 +152,7 @@ TEST_F(PhotoScreen, TheStorageGoingReturnsToTheList)
     ASSERT_NE(View(0), nullptr);
     screen->ShowPanel(MVP_STORAGECHOICE, TRUE);
     Settle();
-    EXPECT_EQ(screen->GetActivePageId(), PHO_LISTPAGE);
+    EXPECT_EQ(screen->GetActivePageId(), PHO_THUMBPAGE);
 }
 
 TEST_F(PhotoScreen, TheVoiceChoiceOutsideTheListPlaysNothing)

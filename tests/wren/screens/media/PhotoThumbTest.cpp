@@ -1,0 +1,101 @@
+// The photo screen's thumbnail page, the page it opens on: a folder of
+// generated pictures of mixed sizes and one damaged file as a 3 x 3 grid
+// (the damaged one with the default thumbnail), a tap on a cell opening
+// its picture, the list button stepping to the list page and the
+// slide-show button starting a slide show from the current picture (the
+// kept interval, else the first one; nothing without a current folder).
+#include "Source/screens/media/PhotoThumbPage.h"
+#include "Source/ui/MediaFolderView.h"
+#include "Source/ui/SheetCodes.h"
+#include "tests/wren/screens/media/PhotoFixture.h"
+
+#include <fstream>
+
+namespace {
+
+// The grid's first cell's middle and the step to the next cell.
+constexpr int kCellX = 180;
+constexpr int kCellY = 204;
+constexpr int kCellStepX = 180;
+constexpr int kCellStepY = 100;
+
+class PhotoThumbnails : public phototest::PhotoFixture {
+protected:
+    // Four pictures, the third of them damaged.
+    void WriteFolder()
+    {
+        WritePictures(4);
+        std::ofstream(unit.Host("Storage Card/Photo/p03.bmp"), std::ios::binary | std::ios::trunc) << "BM broken";
+    }
+    void TapCell(int index)
+    {
+        Tap(kCellX + (index % PTP_COLUMNS) * kCellStepX, kCellY + (index / PTP_COLUMNS) * kCellStepY);
+        Repaint();
+    }
+};
+
+TEST_F(PhotoThumbnails, TheFolderShowsAsAGridAndATappedCellOpensItsPicture)
+{
+    WriteFolder();
+    ShowPhoto();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->GetActivePageId(), PHO_THUMBPAGE);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+    TapCell(3);
+    EXPECT_EQ(screen->GetActivePageId(), PHO_VIEWERPAGE);
+    EXPECT_EQ(photo->GetCurrentIndex(), 3);
+    Act(MSC_SHOWPAGEC);
+    EXPECT_EQ(screen->GetActivePageId(), PHO_THUMBPAGE);
+}
+
+TEST_F(PhotoThumbnails, TheListButtonStepsToTheListAndItsBackButtonReturns)
+{
+    WriteFolder();
+    ShowPhoto();
+    ASSERT_NE(screen, nullptr);
+    Tap(730, 175);
+    EXPECT_EQ(screen->GetActivePageId(), PHO_LISTPAGE);
+    Tap(730, 38);
+    EXPECT_EQ(screen->GetActivePageId(), PHO_THUMBPAGE);
+}
+
+TEST_F(PhotoThumbnails, TheSlideShowButtonStartsFromTheCurrentPicture)
+{
+    WritePictures(3);
+    ShowPhoto();
+    ASSERT_NE(screen, nullptr);
+    {
+        IxBusyScope busy(frame);
+        photo->PlayTarget(1, TRUE);
+    }
+    Settle();
+    Tap(730, 243);
+    ASSERT_EQ(screen->GetActivePageId(), PHO_VIEWERPAGE);
+    CPhotoViewerPage* viewer = screen->GetViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->IsSlideShowRunning());
+    EXPECT_EQ(viewer->GetSlideInterval(), 1000);
+    Wait(1500);
+    EXPECT_EQ(photo->GetCurrentIndex(), 2);
+    // The kept interval is the one the next slide show takes.
+    Act(SSV_SLIDESHOW);
+    Act(SSV_SLIDESHOW);
+    ASSERT_EQ(viewer->GetSlideInterval(), 3000);
+    Act(MSC_SHOWPAGEC);
+    ASSERT_EQ(screen->GetActivePageId(), PHO_THUMBPAGE);
+    Tap(730, 243);
+    EXPECT_EQ(viewer->GetSlideInterval(), 3000);
+    EXPECT_TRUE(viewer->IsSlideShowRunning());
+}
+
+TEST_F(PhotoThumbnails, TheSlideShowButtonDoesNothingWithoutAFolder)
+{
+    ShowPhoto();
+    ASSERT_NE(screen, nullptr);
+    Tap(730, 243);
+    EXPECT_EQ(screen->GetActivePageId(), PHO_THUMBPAGE);
+    EXPECT_FALSE(screen->GetViewer()->IsSlideShowRunning());
+}
+
+} // namespace
