@@ -45,6 +45,7 @@ TEST_F(PhotoThumbnails, TheFolderShowsAsAGridAndATappedCellOpensItsPicture)
     TapCell(3);
     EXPECT_EQ(screen->GetActivePageId(), PHO_VIEWERPAGE);
     EXPECT_EQ(photo->GetCurrentIndex(), 3);
+    EXPECT_TRUE(screen->GetViewer()->IsPanelShown());
     Act(MSC_SHOWPAGEC);
     EXPECT_EQ(screen->GetActivePageId(), PHO_THUMBPAGE);
 }
