@@ -1,18 +1,20 @@
-// The photo screen's thumbnail page: the nine thumbnails of a page of
-// 12-megapixel JPEGs (4000 x 3000, written by the benchmark), each decoded
-// the way a grid cell gets its picture when it is bound (fitted into the
-// cell's 164 x 92 picture box).
+// The photo screen's thumbnail page: the nine cells of a page of
+// 12-megapixel JPEGs (4000 x 3000, written by the benchmark) bound to their
+// files, each picture decoded by the thumbnail loader's thread fitted into
+// the cell's 164 x 92 picture box while the cell shows its stand-by.
 //
-// Reported time: the nine thumbnails, one after the other. "ref_ms" is the
-// reference measured in the same run: the same nine files decoded with
-// libjpeg alone at the smallest scale (n / 8) that covers the box, into a
-// buffer; "ratio" is the time over the reference (goal: at most 1.3).
-// The cells are bound on the user-interface thread in one layout pass, so
-// "ui_block_ms" (the longest page of nine) is how long that thread is held
-// at a time (goal: at most 16 ms, which needs the decoding moved off it);
-// "thumb_ms" is the longest single thumbnail.
+// Reported time: from binding the nine cells until the last picture has
+// arrived in its cell. "ref_ms" is the reference measured in the same run:
+// the same nine files decoded with libjpeg alone at the smallest scale
+// (n / 8) that covers the box, into a buffer; "ratio" is the time over the
+// reference (goal: at most 1.3). "ui_block_ms" is the longest the
+// user-interface thread was busy in one go meanwhile (binding the cells, or
+// handling one message; goal: at most 16 ms).
 #include "Source/screens/media/PhotoThumbPage.h"
 
+#include "BenchFrame.h"
+#include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/App.h"
 #include "Lib_cpp/image/Image.h"
 #include "platform/gfx/Picture.h"
 #include "platform/unit/Unit.h"
@@ -47,21 +49,18 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-struct Unit {
-    Unit()
-    {
-        root = (std::filesystem::temp_directory_path() / "wren-thumbbench-XXXXXX").string();
-        ready = mkdtemp(root.data()) && platform::OpenUnit(root);
-    }
-    ~Unit()
-    {
-        platform::CloseUnit();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    std::string root;
-    bool ready = false;
+class BenchApp : public IxApp {
+public:
+    BenchApp() : IxApp(u"PhotoThumbPageBenchApp") {}
+    HWND InitInstance() override { return nullptr; }
 };
+
+RECT Cell(int index)
+{
+    const int x = 96 + (index % 3) * 180;
+    const int y = 156 + (index / 3) * 100;
+    return RECT{x, y, x + 168, y + 96};
+}
 
 // Photo-like pixels, each photo its own; the files' bytes are kept for the
 // reference.
@@ -130,45 +129,63 @@ void PlainLibjpeg(const std::vector<BYTE>& file, std::vector<BYTE>& out)
 
 void BM_PhotoThumbnailPage(benchmark::State& state)
 {
-    Unit unit;
-    if (!unit.ready) {
-        state.SkipWithError("no unit root");
+    BenchFrame frame;
+    if (!frame.Ready()) {
+        state.SkipWithError("no frame window");
         return;
     }
-    const std::vector<std::vector<BYTE>> files = WritePhotos(unit.root);
-    CPhotoThumbGrid grid(nullptr);
-    double worstBlock = 0, worstThumb = 0, refTotal = 0, total = 0;
-    std::int64_t rounds = 0;
+    BenchApp app;
+    app.SetMainWindow(frame.hwnd);
+    const std::vector<std::vector<BYTE>> files = WritePhotos(frame.root);
+    auto* standby = new IxColorImage(RGB(36, 44, 54), kBoxWidth, kBoxHeight);
+    double worstBlock = 0, refTotal = 0, total = 0;
     std::vector<BYTE> buffer;
     for (auto _ : state) {
+        auto* page = new IxView;
+        page->SetId(40);
+        page->SetRectNow(RECT{0, 0, 800, 480});
+        CPhotoThumbCell* cells[kPhotos];
+        for (int n = 0; n < kPhotos; ++n) {
+            cells[n] = new CPhotoThumbCell;
+            cells[n]->SetRectNow(Cell(n));
+            page->AddChild(cells[n]);
+        }
+        frame.frame->PushLayer(page, nullptr, IXLAYER_SCREEN);
+        frame.Repaint();
+
         const auto start = Clock::now();
         for (int n = 0; n < kPhotos; ++n) {
-            const auto one = Clock::now();
             const std::u16string path
                 = u"\\HDD\\Photos\\p" + std::u16string(1, static_cast<char16_t>(u'0' + n)) + u".jpg";
-            IxImage* thumbnail = grid.Thumbnail(IxString(path.c_str()));
-            worstThumb = std::max(worstThumb, Ms(Clock::now() - one));
-            if (thumbnail)
-                thumbnail->Release();
+            cells[n]->LoadPicture(IxString(path.c_str()), standby, nullptr);
         }
-        const double page = Ms(Clock::now() - start);
-        worstBlock = std::max(worstBlock, page);
-        total += page;
-        state.PauseTiming();
+        double block = Ms(Clock::now() - start);
+        const auto loaded
+            = [&] { return std::none_of(cells, cells + kPhotos, [](CPhotoThumbCell* c) { return c->IsLoading(); }); };
+        MSG msg;
+        while (!loaded() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            const auto busy = Clock::now();
+            DispatchMessageW(&msg);
+            block = std::max(block, Ms(Clock::now() - busy));
+        }
+        const auto end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        total += Ms(end - start);
+        worstBlock = std::max(worstBlock, block);
+        frame.Repaint();
+        frame.frame->PopLayer(page->GetId());
+
         const auto ref = Clock::now();
         for (const auto& file : files)
             PlainLibjpeg(file, buffer);
         refTotal += Ms(Clock::now() - ref);
-        ++rounds;
-        state.ResumeTiming();
     }
-    if (rounds > 0) {
-        state.counters["ref_ms"] = refTotal / static_cast<double>(rounds);
-        state.counters["ratio"] = total / refTotal;
-        state.counters["ui_block_ms"] = worstBlock;
-        state.counters["thumb_ms"] = worstThumb;
-    }
+    standby->Release();
+    app.SetMainWindow(nullptr);
+    state.counters["ref_ms"] = refTotal / static_cast<double>(state.iterations());
+    state.counters["ratio"] = total / refTotal;
+    state.counters["ui_block_ms"] = worstBlock;
 }
-BENCHMARK(BM_PhotoThumbnailPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PhotoThumbnailPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/controls/ImageLoader.h"
+#include "Lib_cpp/controls/ImageRequest.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/EventCodes.h"
@@ -39,6 +41,25 @@ constexpr int kCellHeight
     = (kGridHeight - kGridMargins.top - kGridMargins.bottom - (PTP_ROWS - 1) * kRowGap) / PTP_ROWS;
 constexpr int kPictureHeight = kCellHeight - 2 * kPictureInset;
 
+constexpr COLORREF kStandbyColor = RGB(36, 44, 54);
+
+// Decodes every picture fitted into the box (the picture's own shape).
+class FittedDecoder : public IxImageDecoder {
+public:
+    IxImage* Decode(LPCWSTR path, int* width, int* height, int) override
+    {
+        return IxImageDecoder::Default()->Decode(path, width, height, IXLM_FITTED);
+    }
+};
+
+bool HasPicture(IxImage* image)
+{
+    SIZE size{0, 0};
+    if (image)
+        image->Query(IXIQ_SIZE, reinterpret_cast<INT_PTR>(&size));
+    return size.cx > 0 && size.cy > 0;
+}
+
 IxImage* CellBackground()
 {
     IxStringArray frames;
@@ -49,10 +70,91 @@ IxImage* CellBackground()
 
 } // namespace
 
+IxImageLoader& PhotoThumbnailLoader()
+{
+    static FittedDecoder decoder;
+    static IxFinalThread<IxImageLoader> loader(IXA_PICTUREREADY, &decoder);
+    return loader;
+}
+
 // ---------------------------------------------------------------------------
 // The cell
 
+CPhotoThumbCell::CPhotoThumbCell(IxImageLoader* loader)
+    : IxItemButton(0, 0), m_pLoader(loader ? loader : &PhotoThumbnailLoader())
+{
+}
+
+CPhotoThumbCell::~CPhotoThumbCell()
+{
+    CancelLoad();
+    if (m_pFallback)
+        m_pFallback->Release();
+}
+
+LRESULT CPhotoThumbCell::OnEvent(int code, LPARAM param)
+{
+    if (code == IXEV_PICTUREREADY) {
+        TakeLoadedPicture();
+        return 1;
+    }
+    if (code == IXEV_DETACHED)
+        CancelLoad();
+    return IxItemButton::OnEvent(code, param);
+}
+
+void CPhotoThumbCell::CancelLoad()
+{
+    if (m_path.IsEmpty())
+        return;
+    m_pLoader->CancelAndWake(this);
+    m_path.Release();
+}
+
+void CPhotoThumbCell::LoadPicture(const IxString& path, IxImage* standby, IxImage* fallback)
+{
+    // A cell bound again to the picture it shows or loads keeps it.
+    if (!m_shown.IsEmpty() && m_shown.Equals(path))
+        return;
+    if (standby)
+        standby->AddRef();
+    SetPicture(standby);
+    if (fallback)
+        fallback->AddRef();
+    if (m_pFallback)
+        m_pFallback->Release();
+    m_pFallback = fallback;
+    if (m_pLoader->Enqueue(this, path, PTP_THUMBWIDTH, kPictureHeight)) {
+        m_path.Share(path);
+        m_shown.Share(path);
+    }
+}
+
+void CPhotoThumbCell::TakeLoadedPicture()
+{
+    BOOL taken = FALSE;
+    IxImage* picture = m_pLoader->TakeResult(this, &taken);
+    if (!taken)
+        return; // not this cell's result (yet): the load stays pending
+    m_path.Release();
+    if (!HasPicture(picture)) {
+        if (picture)
+            picture->Release();
+        picture = m_pFallback;
+        if (picture)
+            picture->AddRef();
+    }
+    ShowPicture(picture);
+}
+
 void CPhotoThumbCell::SetPicture(IxImage* picture)
+{
+    CancelLoad();
+    m_shown.Release();
+    ShowPicture(picture);
+}
+
+void CPhotoThumbCell::ShowPicture(IxImage* picture)
 {
     // The picture keeps its shape, centred in the cell's picture box.
     SIZE size{PTP_THUMBWIDTH, kPictureHeight};
@@ -74,48 +176,43 @@ CPhotoThumbGrid::CPhotoThumbGrid(MMediaModel* model)
     : CMediaFileListCtrl(model, PTP_ROWS, PTP_COLUMNS, kColumnGap, kRowGap,
                          IXLS_KEEPINVIEW | IXLS_MOVEPIXELS | IXLS_OWNINPUT, kGridMargins),
       m_pDefault(MediaPicture(MultiMediaPath(u"photo_tn_164_92.bmp").Text(), 1)),
-      m_pFolder(MediaPicture(MultiMediaPath(u"photo_folderUP_nor.bmp").Text(), 1))
+      m_pFolder(MediaPicture(MultiMediaPath(u"photo_folderUP_nor.bmp").Text(), 1)),
+      m_pStandby(new (std::nothrow) IxColorImage(kStandbyColor, PTP_THUMBWIDTH, kPictureHeight))
 {
 }
 
 CPhotoThumbGrid::~CPhotoThumbGrid()
 {
-    for (IxImage* image : {m_pDefault, m_pFolder})
+    for (IxImage* image : {m_pDefault, m_pFolder, m_pStandby})
         if (image)
             image->Release();
-}
-
-IxImage* CPhotoThumbGrid::Thumbnail(const IxString& path)
-{
-    auto* picture
-        = new (std::nothrow) IxDecodedImage(path.Text(), PTP_THUMBWIDTH, kPictureHeight, IXLM_FITTED, nullptr);
-    SIZE size{0, 0};
-    if (picture)
-        picture->Query(IXIQ_SIZE, reinterpret_cast<INT_PTR>(&size));
-    if (picture && size.cx > 0 && size.cy > 0)
-        return picture;
-    if (picture)
-        picture->Release();
-    if (m_pDefault)
-        m_pDefault->AddRef();
-    return m_pDefault;
 }
 
 void CPhotoThumbGrid::BindItem(IxElement* element, int index)
 {
     CMediaFileListCtrl::BindItem(element, index);
+    auto* cell = dynamic_cast<CPhotoThumbCell*>(element);
+    if (!cell)
+        return;
     const int kind = RowKind(index);
-    IxImage* image = nullptr;
     if (kind == MFR_FILE) {
-        image = Thumbnail(RowPath(index));
+        cell->LoadPicture(RowPath(index), m_pStandby, m_pDefault);
     } else if ((kind == MFR_FOLDER || kind == MFR_PARENT) && m_pFolder) {
         m_pFolder->AddRef();
-        image = m_pFolder;
+        cell->SetPicture(m_pFolder);
+    } else {
+        cell->SetPicture(nullptr);
     }
-    if (auto* cell = dynamic_cast<CPhotoThumbCell*>(element))
-        cell->SetPicture(image);
-    else if (image)
-        image->Release();
+}
+
+int CPhotoThumbGrid::CountLoading()
+{
+    int loading = 0;
+    EachChild([&loading](IxElement* child) {
+        if (auto* cell = dynamic_cast<CPhotoThumbCell*>(child))
+            loading += cell->IsLoading() ? 1 : 0;
+    });
+    return loading;
 }
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 // picture on the picture page with the kept slide show resumed) and the
 // mode button.
 //
-// A tap on a picture opens it on the picture page; a folder is browsed.
+// A tap on a picture opens it on the picture page; a folder is browsed. The
+// pictures are decoded off the user-interface thread, one at a time, each
+// cell showing a plain stand-by picture until its own arrives.
 //
 // User-interface thread only.
 #pragma once
@@ -22,15 +24,39 @@ enum : int {
     PTP_THUMBWIDTH = 164,
 };
 
+class IxImageLoader;
+
 // One cell: its background shows touched and selected frames, the picture
-// is the button's icon, the name its text.
+// is the button's icon, the name its text. A picture file is decoded by the
+// thumbnail loader's thread while the cell shows its stand-by picture.
 class CPhotoThumbCell : public IxItemButton {
 public:
-    CPhotoThumbCell() : IxItemButton(0, 0) {}
+    // loader: null for the photo screen's thumbnail loader.
+    explicit CPhotoThumbCell(IxImageLoader* loader = nullptr);
+    ~CPhotoThumbCell() override;
+
+    LRESULT OnEvent(int code, LPARAM param) override;
 
     // The picture (the caller's reference passes to the cell; null: none)
-    // at its own size, centred in the picture box.
+    // at its own size, centred in the picture box; a pending load is
+    // cancelled.
     void SetPicture(IxImage* picture);
+    // Shows the stand-by picture and hands the file to the loader; the
+    // decoded picture, or the fallback when the file cannot be decoded,
+    // replaces it (the cell takes its own references of both).
+    void LoadPicture(const IxString& path, IxImage* standby, IxImage* fallback);
+    // A load is pending.
+    BOOL IsLoading() const { return !m_path.IsEmpty(); }
+
+private:
+    void CancelLoad();
+    void TakeLoadedPicture();
+    void ShowPicture(IxImage* picture);
+
+    IxImageLoader* m_pLoader;
+    IxString m_path;  // non-empty while a load is pending
+    IxString m_shown; // the file shown or being loaded
+    IxImage* m_pFallback = nullptr;
 };
 
 // The grid: each file cell gets its picture's thumbnail as it is bound.
@@ -41,15 +67,18 @@ public:
 
     void BindItem(IxElement* element, int index) override;
 
-    // A new reference to the thumbnail of a picture: the picture fitted
-    // into the cell's picture box, or the default thumbnail when it cannot
-    // be decoded.
-    IxImage* Thumbnail(const IxString& path);
+    // Cells whose picture is still being decoded.
+    int CountLoading();
 
 private:
     IxImage* m_pDefault = nullptr;
     IxImage* m_pFolder = nullptr;
+    IxImage* m_pStandby = nullptr;
 };
+
+// The photo screen's thumbnail loader: a thread that decodes each picture
+// fitted into the box it is asked for.
+IxImageLoader& PhotoThumbnailLoader();
 
 class CPhotoThumbPage : public CPlayListPage {
 public:

@@ -1,6 +1,7 @@
 // The photo screen's thumbnail page, the page it opens on: a folder of
 // generated pictures of mixed sizes and one damaged file as a 3 x 3 grid
-// (the damaged one with the default thumbnail), a tap on a cell opening
+// (the pictures decoded by the loader's thread, the damaged one with the
+// default thumbnail), a tap on a cell opening
 // its picture, the list button stepping to the list page and the
 // slide-show button starting a slide show from the current picture (the
 // kept interval, else the first one; nothing without a current folder).
@@ -9,7 +10,9 @@
 #include "Source/ui/SheetCodes.h"
 #include "tests/wren/screens/media/PhotoFixture.h"
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -27,6 +30,25 @@ protected:
         WritePictures(4);
         std::ofstream(unit.Host("Storage Card/Photo/p03.bmp"), std::ios::binary | std::ios::trunc) << "BM broken";
     }
+    // Pumps until every cell's picture has come from the loader's thread
+    // (bounded: a picture that never comes fails the test).
+    bool WaitForThumbnails()
+    {
+        IxElement* page = Child(PHO_THUMBPAGE);
+        auto* grid = page ? dynamic_cast<CPhotoThumbGrid*>(page->FindElement(IXFIND_ID, MFV_LIST, nullptr, page, page))
+                          : nullptr;
+        if (!grid)
+            return false;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (grid->CountLoading() > 0) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Settle();
+        }
+        Repaint();
+        return true;
+    }
     void TapCell(int index)
     {
         Tap(kCellX + (index % PTP_COLUMNS) * kCellStepX, kCellY + (index / PTP_COLUMNS) * kCellStepY);
@@ -40,7 +62,7 @@ TEST_F(PhotoThumbnails, TheFolderShowsAsAGridAndATappedCellOpensItsPicture)
     ShowPhoto();
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(screen->GetActivePageId(), PHO_THUMBPAGE);
-    Repaint();
+    ASSERT_TRUE(WaitForThumbnails());
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
     TapCell(3);
     EXPECT_EQ(screen->GetActivePageId(), PHO_VIEWERPAGE);
