@@ -242,6 +242,15 @@ int SettingGetLevel(int which)
     return status ? SettingWord(status, which ? SETTING_LEVEL1 : SETTING_LEVEL0) : 0;
 }
 
+BOOL SettingSetGateBackgroundPath(LPCWSTR path)
+{
+    BYTE* status = StatusOrNull();
+    if (!status || !path)
+        return FALSE;
+    PutGatePathField(status, path);
+    return TRUE;
+}
+
 void SettingSetContrastValue(int value, int which)
 {
     if (BYTE* status = StatusOrNull())

@@ -134,3 +134,6 @@ void SettingSetLevelPair(int first, int second);
 // The audio level selected by which (1 the fader at 713, else the balance
 // at 717); 0 without the setting model.
 int SettingGetLevel(int which);
+// Writes the 3D menu's background path into the record (cut to fit, always
+// terminated); FALSE without the setting model or a path.
+BOOL SettingSetGateBackgroundPath(LPCWSTR path);

@@ -53,6 +53,16 @@ CMediaFileListCtrl::CMediaFileListCtrl(MMediaModel* model, int rowsPerBlock, DWO
         m_pModel->AddRef();
 }
 
+CMediaFileListCtrl::CMediaFileListCtrl(MMediaModel* model, int rows, int columns, int columnGap, int rowGap,
+                                       DWORD style, const RECT& margins)
+    : IxDataListView(rows, columns, columnGap, rowGap, style, margins.left, margins.top, margins.right, margins.bottom,
+                     1000, 20, 20),
+      m_pModel(model), m_strParentText(u"..")
+{
+    if (m_pModel)
+        m_pModel->AddRef();
+}
+
 CMediaFileListCtrl::~CMediaFileListCtrl()
 {
     if (m_pModel)

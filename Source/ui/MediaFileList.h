@@ -26,6 +26,10 @@ class CMediaFileListCtrl : public IxDataListView {
 public:
     // The model is held (one reference) until the list goes.
     CMediaFileListCtrl(MMediaModel* model, int rowsPerBlock, DWORD style);
+    // A grid of rows x columns items with gaps between them and margins
+    // (left, top, right, bottom) inside the list.
+    CMediaFileListCtrl(MMediaModel* model, int rows, int columns, int columnGap, int rowGap, DWORD style,
+                       const RECT& margins);
     ~CMediaFileListCtrl() override;
 
     LRESULT OnEvent(int code, LPARAM param) override;

@@ -222,7 +222,9 @@ void CSlideShowView::StartSlideShow(BOOL running, int intervalMs, int limit)
     m_nLimit = std::max(0, limit - 1);
     m_nCounter = 0;
     UpdateButtons();
-    if (!HasFlag(IXF_HIDDEN | IXF_LAYOUTPENDING) && m_nInterval > 0)
+    // A view just shown may still wait for its layout: the timer runs all
+    // the same (only a hidden view has no slide show ticking).
+    if (!HasFlag(IXF_HIDDEN) && m_nInterval > 0)
         SetElementTimer(this, SlideTimerId(), m_nInterval);
 }
 

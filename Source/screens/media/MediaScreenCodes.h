@@ -1,7 +1,8 @@
 // The codes the media screens and their pages hear from the kernel and
 // the ids they share: the hard keys (their repaint range is 10130 to
 // 10166), the voice program's list and choice, the call taking the audio,
-// the play command, the storage button and the storage chooser's layer.
+// the play command, the storage button and the storage chooser's layer,
+// the storage message.
 #pragma once
 
 enum : int {
@@ -29,4 +30,6 @@ enum : int {
     MUS_STORAGEMESSAGEPOSTED = 10720,
     MUS_STORAGEBUTTON = 3500,
     MUS_STORAGEBAR = 3320,
+    MUS_STORAGEMESSAGE = 3440,
+    MUS_TITLEMODE = 10001,
 };

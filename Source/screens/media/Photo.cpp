@@ -5,12 +5,15 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ModelCodes.h"
 #include "Source/models/MediaFileModel.h"
 #include "Source/models/MediaRecord.h"
 #include "Source/models/MediaViewServices.h"
 #include "Source/models/PhotoModel.h"
+#include "Source/screens/media/PhotoListPage.h"
+#include "Source/screens/media/PhotoThumbPage.h"
 #include "Source/screens/media/PhotoViewer.h"
-#include "Source/screens/media/PlayListPage.h"
+#include "Source/ui/MediaFolderView.h"
 #include "Source/ui/MediaViewCodes.h"
 #include "platform/ui/Window.h"
 
@@ -22,6 +25,14 @@ namespace {
 constexpr int kRefreshMs = 500;
 constexpr int kScanWatchMs = 500;
 constexpr int kVoiceSendTimeoutMs = 1000;
+
+// The indicator entries of the storages (the devices from the first SD card
+// on).
+constexpr int kFirstStorageEntry = static_cast<int>(MVP_STORAGEBASE) + static_cast<int>(DEVNO_SD0);
+constexpr int kStorageEntries = 10;
+
+const WCHAR kMediaRemoved[] = u"선택한 미디어가 빠져 있습니다.";
+const WCHAR kNoFiles[] = u"선택된 저장장치에 재생 가능한 파일이 없습니다.";
 
 bool Is(int kind, std::initializer_list<int> kinds)
 {
@@ -77,18 +88,23 @@ void CPhotoSheet::BuildOnce()
     }
     IxElementParams place{};
     place.Clear();
+    if (auto* thumbs = new (std::nothrow) CPhotoThumbPage(m_pModel, &m_strBrowsed)) {
+        place.Set(0, 0, 800, 480, PHO_THUMBPAGE, 0);
+        thumbs->Create(&place);
+        AddPage(thumbs);
+    }
     place.Set(0, 0, 800, 480, PHO_VIEWERPAGE, 0);
     if (auto* viewer = new (std::nothrow) CPhotoViewerPage(m_pModel)) {
         viewer->Create(&place);
         AddPage(viewer);
         m_pViewer = viewer;
     }
-    if (auto* list = new (std::nothrow) CPlayListPage(m_pModel, &m_strBrowsed)) {
+    if (auto* list = new (std::nothrow) CPhotoListPage(m_pModel, &m_strBrowsed)) {
         place.Set(0, 0, 800, 480, PHO_LISTPAGE, 0);
         list->Create(&place);
         AddPage(list);
     }
-    SetActivePageById(PHO_LISTPAGE, 0, 0);
+    SetActivePageById(PHO_THUMBPAGE, 0, 0);
 }
 
 void CPhotoSheet::StorePage(int page) const
@@ -134,6 +150,7 @@ int CPhotoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     }
     switch (code) {
     case MSC_VIDEOCONTROLS:
+    case PHO_THUMBPAGE:
     case PHO_LISTPAGE: {
         // A picture opened in the list (the list page reports it by its
         // id) is shown over the whole screen.
@@ -180,10 +197,34 @@ int CPhotoSheet::OnHardKey(int code, int kind)
 
 void CPhotoSheet::ShowPanel(int key, BOOL on)
 {
-    // The storage went (or holds no picture): the picture cannot stay.
-    if ((key == MVP_STORAGECHOICE || key == MVP_MESSAGE10) && on && GetActivePageId() == PHO_VIEWERPAGE)
-        ShowPageC();
+    if (key == MVP_STORAGECHOICE || key == MVP_MESSAGE10) {
+        // The storage went (or holds no picture): the picture cannot stay.
+        if (on && GetActivePageId() == PHO_VIEWERPAGE)
+            ShowPageC();
+        ShowStorageMessage(on ? (key == MVP_STORAGECHOICE ? kMediaRemoved : kNoFiles) : nullptr);
+    } else if (key < kFirstStorageEntry || key >= kFirstStorageEntry + kStorageEntries) {
+        // The storages' own entries leave the message as it is.
+        ShowStorageMessage(nullptr);
+    }
     CMediaSheet::ShowPanel(key, on);
+}
+
+void CPhotoSheet::ShowStorageMessage(const WCHAR* message)
+{
+    for (int id : {PHO_THUMBPAGE, PHO_LISTPAGE}) {
+        IxElement* page = Child(id);
+        IxElement* label = page ? page->FindElement(IXFIND_ID, MUS_STORAGEMESSAGE, nullptr, page, page) : nullptr;
+        if (!label)
+            continue;
+        if (message) {
+            IxString text(message);
+            label->SetProperty(IXP_TEXTNOW, reinterpret_cast<LPARAM>(&text));
+        }
+        label->Show(message != nullptr, TRUE);
+        // The message stands where the folder's name is shown.
+        if (IxElement* folder = page->FindElement(IXFIND_ID, MFV_FOLDERTEXT, nullptr, page, page))
+            folder->Show(message == nullptr, TRUE);
+    }
 }
 
 void CPhotoSheet::SendVoiceFileList(int direction)

@@ -1,11 +1,14 @@
 // The photo screen (view 5104): the pictures of the SD cards and the USB
-// disk through the photo model. Two pages: the picture page (3305, the
-// picture over the whole screen with its panel and the slide show) and the
-// list of the browsed folder's pictures (4001). It adds to the media sheet
-// the hard keys (next, previous and the slide show while the picture is
-// shown), the storage messages (back to the list when the storage goes)
-// and the file list offered to the voice-recognition program. The page
-// shown when the screen goes is kept in the photo record.
+// disk through the photo model. Three pages: the thumbnails of the browsed
+// folder (4000, shown first), the picture page (3305, the picture over the
+// whole screen with its panel and the slide show) and the list of the
+// browsed folder's pictures with a preview (4001); the list button and the
+// list's back button step between the two list pages. It adds to the media
+// sheet the hard keys (next, previous and the slide show while the picture
+// is shown), the storage messages (back to the list pages when the storage
+// goes, the message shown on them) and the file list offered to the
+// voice-recognition program. The page shown when the screen goes is kept
+// in the photo record.
 //
 // User-interface thread only.
 #pragma once
@@ -17,6 +20,7 @@
 // Pages of the photo screen.
 enum : int {
     PHO_VIEWERPAGE = 3305,
+    PHO_THUMBPAGE = 4000,
     PHO_LISTPAGE = 4001,
 };
 
@@ -46,6 +50,8 @@ private:
     void BuildOnce();
     int OnHardKey(int code, int kind);
     void StorePage(int page) const;
+    // The storage message of the list pages (null: hidden).
+    void ShowStorageMessage(const WCHAR* message);
 
     CVoiceFileList m_voice;
     IxString m_strBrowsed;

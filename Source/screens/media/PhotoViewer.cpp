@@ -12,6 +12,7 @@
 #include "Source/models/MediaRecord.h"
 #include "Source/models/PhotoModel.h"
 #include "Source/screens/media/MediaParts.h"
+#include "Source/screens/media/PhotoBackground.h"
 #include "Source/ui/MediaViewCodes.h"
 #include "Source/ui/SheetCodes.h"
 
@@ -62,8 +63,9 @@ IxImage* MM(const WCHAR* file, int frames)
 
 CPhotoViewerPage::CPhotoViewerPage(MMediaModel* model) : CSlideShowView(model, kMaxZoom, kPanStep, kPanStep, kIdleMs)
 {
-    m_codes[0] = IxActionWord(PHV_RESUMESLIDES, AEV_DEFAULT);
-    m_codes[1] = 0;
+    m_codes[0] = IxActionWord(PHV_USERBACKGROUND, AEV_DEFAULT);
+    m_codes[1] = IxActionWord(PHV_RESUMESLIDES, AEV_DEFAULT);
+    m_codes[2] = 0;
 }
 
 CPhotoViewerPage::~CPhotoViewerPage()
@@ -177,6 +179,10 @@ int CPhotoViewerPage::ActionIsInvoked(int code, int kind, LPARAM param)
         if (kind == AEV_DEFAULT)
             ResumeSlideShow(StoredInterval());
         return 1;
+    case PHV_USERBACKGROUND:
+        if (kind == AEV_DEFAULT)
+            MakeBackground();
+        return 1;
     default:
         return CSlideShowView::ActionIsInvoked(code, kind, param);
     }
@@ -223,6 +229,15 @@ void CPhotoViewerPage::MoveArrow(int id, int x, int y)
     RECT rc{};
     arrow->GetRect(&rc);
     arrow->SetRectNow(RECT{x, y, x + rc.right - rc.left, y + rc.bottom - rc.top});
+}
+
+BOOL CPhotoViewerPage::MakeBackground()
+{
+    MMediaModel* model = GetModel();
+    if (!model || m_bLoading)
+        return FALSE;
+    const IxString picture = model->GetCurrentTargetName();
+    return MakeUserBackground(picture.Text(), GetRotation());
 }
 
 // ---------------------------------------------------------------------------

@@ -55,6 +55,9 @@ public:
     void CycleSlideShow();
     // The stored interval's slide show again (at most 10 s), panel hidden.
     void ResumeSlideShow(int intervalMs);
+    // The picture shown, turned as shown, becomes the user background
+    // (nothing while a picture loads). TRUE when it did.
+    BOOL MakeBackground();
 
     // The slide-show interval in ms (0: off) and its button's icon.
     int GetSlideInterval() const { return m_nSlideMs; }
@@ -83,5 +86,5 @@ private:
     int m_nWaitFrame = 9;
     BOOL m_bLoading = FALSE;
     BOOL m_bHearing = FALSE;
-    DWORD m_codes[2] = {};
+    DWORD m_codes[3] = {};
 };

@@ -76,17 +76,28 @@ void CPlayListPage::Build()
     }
     AddMediaText(this, MFV_FOLDERTEXT, MediaBox(38, 106, 450, 34), FONT_TITLE);
     AddMediaText(this, MVC_NUMBER, MediaBox(music ? 483 : 531, 106, 100, 34), FONT_SMALL, IXF_VCENTER | IXF_HEND);
-    auto* bar = new (std::nothrow) CIndicatorBar;
-    if (bar) {
-        IxElementParams place{};
-        place.Clear();
-        place.Set(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight, 0, 0);
-        bar->Create(&place);
-        AddChild(bar);
-    }
+    AddIndicatorBar();
     AddMediaPicture(this, 0, MediaBox(0, 6, 183, 62),
                     MediaPicture(MultiMediaPath(u"play list_title_bg.bmp").Text(), 1));
-    const int width = music ? 502 : 552;
+    AddFileList(music ? 502 : 552);
+    AddMediaButton(this, PLP_BACK, MediaBox(669, 11, 125, 54), MediaPicture(MultiMediaPath(u"back_all.bmp").Text(), 2));
+    AddPagingButtons();
+    AddMediaButton(this, MUS_STORAGEBUTTON, MediaBox(661, 75, 139, 68),
+                   MediaPicture(MultiMediaPath(u"device_all.bmp").Text(), 2));
+    if (music) {
+        auto* art = new (std::nothrow) CMusicTagPanel(1, u"__CurrentTag.tmg_", u"audio_play list_album.bmp");
+        if (art) {
+            IxElementParams place{};
+            place.Clear();
+            place.Set(613, 197, 163, 163, MVC_TAG, 0);
+            art->Create(&place);
+            AddChild(art);
+        }
+    }
+}
+
+void CPlayListPage::AddFileList(int width)
+{
     auto* list
         = new (std::nothrow) CMediaFileListCtrl(m_pModel, PLP_ROWS, IXLS_KEEPINVIEW | IXLS_MOVEPIXELS | IXLS_OWNINPUT);
     if (list) {
@@ -108,7 +119,22 @@ void CPlayListPage::Build()
         }
         AddChild(list);
     }
-    AddMediaButton(this, PLP_BACK, MediaBox(669, 11, 125, 54), MediaPicture(MultiMediaPath(u"back_all.bmp").Text(), 2));
+}
+
+void CPlayListPage::AddIndicatorBar()
+{
+    auto* bar = new (std::nothrow) CIndicatorBar;
+    if (bar) {
+        IxElementParams place{};
+        place.Clear();
+        place.Set(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight, 0, 0);
+        bar->Create(&place);
+        AddChild(bar);
+    }
+}
+
+void CPlayListPage::AddPagingButtons()
+{
     const struct {
         int id;
         const WCHAR* file;
@@ -119,18 +145,6 @@ void CPlayListPage::Build()
                   {PLP_PAGEDOWN, u"video_page_down_all.bmp", 379}};
     for (const auto& b : paging)
         AddMediaButton(this, b.id, MediaBox(17, b.y, 66, 75), MediaPicture(MultiMediaPath(b.file).Text(), 2));
-    AddMediaButton(this, MUS_STORAGEBUTTON, MediaBox(661, 75, 139, 68),
-                   MediaPicture(MultiMediaPath(u"device_all.bmp").Text(), 2));
-    if (music) {
-        auto* art = new (std::nothrow) CMusicTagPanel(1, u"__CurrentTag.tmg_", u"audio_play list_album.bmp");
-        if (art) {
-            IxElementParams place{};
-            place.Clear();
-            place.Set(613, 197, 163, 163, MVC_TAG, 0);
-            art->Create(&place);
-            AddChild(art);
-        }
-    }
 }
 
 LRESULT CPlayListPage::OnEvent(int code, LPARAM param)

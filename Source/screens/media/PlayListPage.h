@@ -46,8 +46,14 @@ public:
     // Scrolls the list by rows (negative: up).
     void ScrollRows(int rows);
 
+protected:
+    // The page's children (called once, at creation).
+    virtual void Build();
+    void AddIndicatorBar();
+    void AddPagingButtons();
+    void AddFileList(int width);
+
 private:
-    void Build();
     void OpenStorageBar();
 
     DWORD m_keys[16] = {};

@@ -5,91 +5,20 @@
 // list, the storage going while a picture is shown and the voice choice.
 #include "Source/screens/media/Photo.h"
 #include "Source/models/MediaRecord.h"
-#include "Source/models/PhotoModel.h"
-#include "Source/screens/media/MediaScreens.h"
 #include "Source/screens/media/PhotoViewer.h"
 #include "Source/ui/MediaViewCodes.h"
-#include "tests/wren/screens/media/PhotoPictures.h"
-#include "tests/wren/screens/settings/SettingsFixture.h"
-
-#include <cstring>
+#include "tests/wren/screens/media/PhotoFixture.h"
 
 namespace {
 
-constexpr const char* kPhotoFolders[] = {"Setting", "Basic", "etc", "Multi media", "DVD"};
-
-class PhotoScreen : public settingstest::SettingsFixture {
-protected:
-    PhotoScreen() : SettingsFixture(kPhotoFolders) {}
-
-    void SetUp() override
-    {
-        SettingsFixture::SetUp();
-        photo = GetPhotoModel();
-        ASSERT_NE(photo, nullptr);
-    }
-    // count pictures "pNN.bmp" under the card's photo folder, of sizes
-    // that alternate between wide and tall.
-    void WritePictures(int count)
-    {
-        IxStringArray list;
-        for (int i = 1; i <= count; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "p%02d.bmp", i);
-            const bool wide = i % 2 == 1;
-            phototest::WriteQuarters(std::filesystem::path(unit.Root()) / "Storage Card" / "Photo" / name,
-                                     wide ? 160 : 90, wide ? 90 : 120, static_cast<std::uint8_t>(40 * i));
-            std::u16string path = u"\\Storage Card\\Photo\\";
-            path.append(name, name + std::strlen(name));
-            list.AddText(path.c_str());
-        }
-        IxBusyScope busy(frame);
-        photo->RebuildFromFolder(list, FALSE);
-        photo->SetTarget(nullptr);
-    }
-    CPhotoSheet* ShowPhoto()
-    {
-        IxElementParams params{};
-        params.Clear();
-        params.Set(0, 0, 800, 480, FID_PHOTO, 0);
-        IxElement* page = nullptr;
-        for (const CScreenEntry& row : MediaScreens())
-            if (row.nView == FID_PHOTO)
-                page = row.pfnNew(params);
-        EXPECT_NE(page, nullptr);
-        {
-            IxBusyScope busy(frame);
-            EXPECT_TRUE(frame->PushLayer(page, nullptr, IXLAYER_SCREEN));
-        }
-        Settle();
-        screen = dynamic_cast<CPhotoSheet*>(page);
-        return screen;
-    }
-    // The picture of the index shown on the picture page.
-    CPhotoViewerPage* View(int index)
-    {
-        {
-            IxBusyScope busy(frame);
-            photo->PlayTarget(index, TRUE);
-        }
-        Settle();
-        Act(MSC_SHOWPAGEB);
-        Repaint();
-        return screen ? screen->GetViewer() : nullptr;
-    }
-    IxElement* Child(int id) { return screen->FindElement(IXFIND_ID, id, nullptr, screen, screen); }
-    DWORD RecordOf(DWORD offset) { return RecordWord(photo->GetRecord().GetPayload(), offset); }
-
-    CPhotoModel* photo = nullptr;
-    CPhotoSheet* screen = nullptr;
-};
+class PhotoScreen : public phototest::PhotoFixture {};
 
 TEST_F(PhotoScreen, ThePicturePageShowsThePictureUnderItsPanel)
 {
     WritePictures(4);
     ShowPhoto();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->GetActivePageId(), PHO_LISTPAGE);
+    EXPECT_EQ(screen->GetActivePageId(), PHO_THUMBPAGE);
     CPhotoViewerPage* viewer = View(0);
     ASSERT_NE(viewer, nullptr);
     ASSERT_EQ(screen->GetActivePageId(), PHO_VIEWERPAGE);
@@ -223,7 +152,7 @@ TEST_F(PhotoScreen, TheStorageGoingReturnsToTheList)
     ASSERT_NE(View(0), nullptr);
     screen->ShowPanel(MVP_STORAGECHOICE, TRUE);
     Settle();
-    EXPECT_EQ(screen->GetActivePageId(), PHO_LISTPAGE);
+    EXPECT_EQ(screen->GetActivePageId(), PHO_THUMBPAGE);
 }
 
 TEST_F(PhotoScreen, TheVoiceChoiceOutsideTheListPlaysNothing)
