@@ -141,7 +141,7 @@ std::vector<CConsoleRegistry::CEntry> CCarModel::AddConsole(CConsoleRegistry& co
         return std::string("acc ") + (bit(MicomStatusBit::Acc) ? "on" : "off") + "\n" + "gear "
             + (bit(MicomStatusBit::RearCamera) ? "reverse" : "drive") + "\n" + "tail "
             + (bit(MicomStatusBit::TailLamp) ? "on" : "off") + "\n" + "park "
-            + (m_connection.Word(ConnectionWord::Park) == 0 ? "on" : "off") + "\n";
+            + (m_connection.Word(ConnectionWord::Park) != 0 ? "on" : "off") + "\n";
     }));
     return entries;
 }

@@ -122,8 +122,10 @@ void CConnectionStatus::SetIpod(bool in)
 
 void CConnectionStatus::SetParked(bool parked)
 {
-    // The park signal reads zero while the brake is applied.
-    SetWord(ConnectionWord::Park, parked ? 0 : 1, BoardNotice::Park);
+    // The park signal is high while the brake is applied: the unit then
+    // lets video show. Low, the car may move and the unit's drive lock
+    // (device 102) is on.
+    SetWord(ConnectionWord::Park, parked ? 1 : 0, BoardNotice::Park);
 }
 
 void CConnectionStatus::SetDisc(BoardDiscValue value)

@@ -18,14 +18,15 @@
 enum class UnitState {
     AccOn,         // device 100: the ACC is on
     Device101,     // device 101
-    ParkBrake,     // device 102: the park brake applied
+    ParkBrake,     // device 102, the drive lock: the park signal is low (the brake is released) and used
     RearCamera,    // device 70
     Camera71,      // device 71
     FirstSdCard,   // device 10
     NecPowerOff,   // the micom reported power off
     ParkSignalOff, // "\NAND\PARKSIGNAL_OFF.FLG" is there (at start, or made by the engineering screen): the park signal
                    // is not used
-    Parked,        // the park signal says parked (kept even when the signal is not used)
+    Parked,        // the unit's "parked" flag: set while the park signal is low, i.e. the brake is
+                   // released (kept even when the signal is not used)
     DiscState,     // the disc operation step the board reported last (3 ... 6)
     VoiceActive,   // the voice recognition program runs
     VoiceShown,    // its screen is up

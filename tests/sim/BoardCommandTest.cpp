@@ -123,7 +123,7 @@ TEST(Board, RunsCommandsAgainstItsDevicesAndAnswersWhatItHolds)
               board.Run({"status"}));
     EXPECT_EQ("OK\n"
               "AP_MSG_NEC_2_SHELL 116 1 undelivered\n"
-              "AP_MSG_CHNAGE_STATE_2_APP 6 1 undelivered\n"
+              "AP_MSG_CHNAGE_STATE_2_APP 6 0 undelivered\n"
               "AP_MSG_RF_REMOCON_2_APP 0 249 undelivered\n"
               "AP_MSG_RF_REMOCON_2_APP 1 249 undelivered\n"
               "AP_MSG_RF_REMOCON_2_APP 2 249 undelivered\n",

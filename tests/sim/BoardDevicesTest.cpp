@@ -493,7 +493,7 @@ TEST(ConnectionStatus, WordsTiltRecordAndNoticesFollowTheBoard)
     const std::vector<DWORD> words
         = {platform::GetRawWord(&out[0]),  platform::GetRawWord(&out[4]),  platform::GetRawWord(&out[8]),
            platform::GetRawWord(&out[12]), platform::GetRawWord(&out[16]), platform::GetRawWord(&out[20])};
-    EXPECT_EQ((std::vector<DWORD>{0, 1, 0, 1, 1, 0}), words) << "SD1, disc, iPod; park signal low when parked";
+    EXPECT_EQ((std::vector<DWORD>{0, 1, 0, 1, 1, 1}), words) << "SD1, disc, iPod; park signal high when parked";
     ASSERT_EQ(0u, Call(device, Code(ConnectionIoctl::TiltStatus), {}, 24, &out));
     EXPECT_EQ(1u, platform::GetRawWord(&out[kTiltDiscWordOffset]));
 
@@ -506,7 +506,7 @@ TEST(ConnectionStatus, WordsTiltRecordAndNoticesFollowTheBoard)
     ASSERT_EQ(0u, Call(device, Code(ConnectionIoctl::TiltStatus), {}, 24, &out));
     EXPECT_EQ(0u, platform::GetRawWord(&out[kTiltDiscWordOffset]));
     const UINT id = RegisterWindowMessageW(kBoardMessageName);
-    EXPECT_EQ((std::vector<PlayerWindow::Message>{{id, 2, 0}, {id, 1, 0}, {id, 3, 1}, {id, 6, 1}}), player.Take());
+    EXPECT_EQ((std::vector<PlayerWindow::Message>{{id, 2, 0}, {id, 1, 0}, {id, 3, 1}, {id, 6, 0}}), player.Take());
     CloseHandle(device);
 }
 

@@ -110,11 +110,11 @@ TEST_F(MainWndCreate, ReportsTheMicomAndBoardStateAtStart)
     struct Case {
         const char* name;
         DWORD status;
-        bool sd0, sd1, ipod, parked, flagFile;
+        bool sd0, sd1, ipod, released, flagFile; // released: the park brake (the park signal low)
         Log heard;
         int backlight;
     } cases[] = {
-        {"ACC on, tail, rear camera; cards and iPod in, parked",
+        {"ACC on, tail, rear camera; cards and iPod in, brake released",
          0x02 | 0x04 | 0x08 | 0x20 | 0x80,
          true,
          true,
@@ -123,7 +123,7 @@ TEST_F(MainWndCreate, ReportsTheMicomAndBoardStateAtStart)
          false,
          {"34 4096 100", "34 4096 70", "11500 4096 1", "33 4128 10", "33 4128 11", "34 4128 30", "32 4128 102"},
          -1},
-        {"ACC off, nothing in, driving",
+        {"ACC off, nothing in, parked",
          0,
          false,
          false,
@@ -150,7 +150,7 @@ TEST_F(MainWndCreate, ReportsTheMicomAndBoardStateAtStart)
         connection->SetSd0(c.sd0);
         connection->SetSd1(c.sd1);
         connection->SetIpod(c.ipod);
-        connection->SetParked(c.parked);
+        connection->SetParked(!c.released);
         std::filesystem::create_directories(unit.Host("NAND"));
         if (c.flagFile)
             std::ofstream(unit.Host("NAND/PARKSIGNAL_OFF.FLG")) << "";
@@ -160,8 +160,8 @@ TEST_F(MainWndCreate, ReportsTheMicomAndBoardStateAtStart)
         EXPECT_EQ(micom->Backlight(), c.backlight);
         const CUnitLink& link = GetUnitLink();
         EXPECT_EQ(link.Get(UnitState::AccOn), (c.status & 0x02) ? 1 : 0);
-        EXPECT_EQ(link.Get(UnitState::ParkBrake), c.parked && !c.flagFile ? 1 : 0);
-        EXPECT_EQ(link.Get(UnitState::Parked), c.parked ? 1 : 0);
+        EXPECT_EQ(link.Get(UnitState::ParkBrake), c.released && !c.flagFile ? 1 : 0);
+        EXPECT_EQ(link.Get(UnitState::Parked), c.released ? 1 : 0);
         EXPECT_EQ(GetRearCamState(), (c.status & 0x08) ? 1 : 0);
         if (c.flagFile) {
             EXPECT_TRUE(debug.Contains("[CST] Park is detached\r\n[CST] Unused Parking Signal \r\n"));

@@ -165,8 +165,9 @@ TEST_F(SteeringKeyShell, TheAccessGestureOpensTheEngineeringScreen)
     EXPECT_EQ(0, board->Micom().RunTime().SendAlive());
 
     // The park check switched off there: the flag file, and the shell stops
-    // taking the park signal (the unit counts as not parked).
-    board->Connection().SetParked(true);
+    // taking the park signal (its "parked" flag, set while the signal is
+    // low with the brake released, stays clear: no drive lock).
+    board->Connection().SetParked(false);
     Run(300);
     Tap(226, 363);
     Run(100);

@@ -137,7 +137,7 @@ TEST_F(WrenProcess, PrintsTheStartLinesAndEndsCleanly)
                            "Micom Version = [0x10203]",
                            "[BSP] NECMICOM_ACC_STATUS_BIT is on",
                            "[BSP] SD0 is detached",
-                           "[CST] Park is detached",
+                           "[CST] Park is attached", // a car on a desk: the brake applied
                            "Remote Control Handle reistered successfully",
                            "[CEventDetach_SD0] : Run()"};
     std::size_t at = 0;
