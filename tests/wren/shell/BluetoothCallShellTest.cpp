@@ -15,7 +15,7 @@
 #include "platform/io/AudioDriver.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempFolder.h"
-#include "tests/wren/shell/BoardShellFixture.h"
+#include "tests/wren/shell/BluetoothShellFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,7 @@
 namespace {
 
 constexpr const char* kNumber = "01012345678";
-constexpr int kLimitMs = 60000; // the longest a step of the call may take on the unit's clock
-constexpr int kPhoneInput = 6;  // the audio processor's input of the Bluetooth module
+constexpr int kPhoneInput = 6; // the audio processor's input of the Bluetooth module
 
 // Two contacts; the caller is the second, whose number the phone writes
 // with dashes.
@@ -38,30 +37,9 @@ constexpr const char* kContacts = "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8
                                   "FN;CHARSET=UTF-8:Hong Gildong\r\nTEL;CELL:010-1234-5678\r\n"
                                   "TEL;HOME:02-555-0100\r\nEND:VCARD\r\n";
 
-class BluetoothCallShell : public BoardShellFixture {
+class BluetoothCallShell : public BluetoothShellFixture {
 protected:
-    BluetoothCallShell() : BoardShellFixture("wren-btcall") {}
-    void SetUp() override
-    {
-        BoardShellFixture::SetUp();
-        std::filesystem::create_directories(card.Path() + "/PhoneBook");
-        const std::string vcf = folder.Path() + "/FILE.vcf";
-        std::ofstream(vcf, std::ios::binary) << kContacts;
-        ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
-        ASSERT_EQ(board->Run({"phone", "pair", "Galaxy"}), "OK");
-        ASSERT_EQ(board->Run({"phone", "contacts", vcf}), "OK");
-        ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-        IxModelCenter* center = IxModelCenter::GetInstance();
-        model = center ? dynamic_cast<CBluetoothModel*>(center->FindModel(MODELID_BLUETOOTH)) : nullptr;
-        ASSERT_NE(model, nullptr) << "the intro's end makes the Bluetooth model";
-    }
-    // Lets the unit run until done() holds, at most kLimitMs of its clock.
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        for (int ms = 0; ms < kLimitMs && !done(); ms += 100)
-            Run(100);
-        return done();
-    }
+    BluetoothCallShell() : BluetoothShellFixture("wren-btcall", kContacts) {}
     CBTCallPopup* Popup() const
     {
         const IxArray<IxLayerEntry>& layers = frame->Layers();
@@ -85,12 +63,7 @@ protected:
         const int top = CBTCallPopup::kPanelBox.top + 189 + 31;
         return board->Run({"tap", std::to_string(left), std::to_string(top)});
     }
-    int Status(int id) { return model->GetBridgeStatus(id, 0); }
     int Audio(AudioIoctl code) { return board->Audio().Value(code); }
-
-    TempFolder card{"wren-btcall-card"};
-    TempFolder folder{"wren-btcall-vcf"};
-    CBluetoothModel* model = nullptr;
 };
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "Source/models/BluetoothModel.h"
 #include "Source/screens/bluetooth/BluetoothScreenCodes.h"
 #include "Source/ui/BluetoothCodes.h"
-#include "tests/wren/shell/BoardShellFixture.h"
+#include "tests/wren/shell/BluetoothShellFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,6 @@
 #include <string>
 
 namespace {
-
-constexpr int kLimitMs = 60000; // the longest a step may take on the unit's clock
 
 // The menu bar's entries on the call page (dial, phonebook, music, device),
 // at x 661-800 from y 75: 66 high, then 68 each.
@@ -39,41 +37,16 @@ constexpr POINT kCallPageEnd{428 + 82, 286 + 31};
 constexpr POINT kMusicPlayPause{213 + 57, 286 + 31};
 constexpr POINT kMusicStop{333 + 57, 286 + 31};
 
-class BluetoothPagesShell : public BoardShellFixture {
+class BluetoothPagesShell : public BluetoothShellFixture {
 protected:
-    BluetoothPagesShell() : BoardShellFixture("wren-btpages") {}
+    BluetoothPagesShell() : BluetoothShellFixture("wren-btpages") {}
     void SetUp() override
     {
-        BoardShellFixture::SetUp();
-        ASSERT_EQ(board->Run({"phone", "pair", "Galaxy"}), "OK");
-        ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-        IxModelCenter* center = IxModelCenter::GetInstance();
-        model = center ? dynamic_cast<CBluetoothModel*>(center->FindModel(MODELID_BLUETOOTH)) : nullptr;
-        ASSERT_NE(model, nullptr);
-        ASSERT_TRUE(RunUntil([&] { return model->GetBridgeStatus(BTV_SUMMARY, 0) == BTSUM_PHONEBOOK; }));
-    }
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        for (int ms = 0; ms < kLimitMs && !done(); ms += 100)
-            Run(100);
-        return done();
-    }
-    std::string Tap(POINT at)
-    {
-        const std::string answer = board->Run({"tap", std::to_string(at.x), std::to_string(at.y)});
-        Run(100);
-        return answer;
+        BluetoothShellFixture::SetUp();
+        ASSERT_TRUE(RunUntil([&] { return Status(BTV_SUMMARY) == BTSUM_PHONEBOOK; }));
     }
     bool Shows(int view) { return board->Run({"status"}).find("view " + std::to_string(view)) != std::string::npos; }
     std::string Phone() { return board->Phone().Status(); }
-    // Whether the Bluetooth screen's page of that id is there and shown.
-    bool PageShown(int id)
-    {
-        IxElement* page = frame->FindElement(IXFIND_ID, id, nullptr, frame, frame);
-        return page && !page->HasFlag(IXF_HIDDEN);
-    }
-
-    CBluetoothModel* model = nullptr;
 };
 
 } // namespace
@@ -96,14 +69,14 @@ TEST_F(BluetoothPagesShell, TheDialPadCallsThePhoneAndTheMusicPagePlaysIt)
     ASSERT_EQ(board->Run({"phone", "answer"}), "OK");
     ASSERT_TRUE(RunUntil([&] {
         return board->Phone().CallState() == sim::CBluetoothPhone::Call::Active && PageShown(BTP_CALL)
-            && model->GetBridgeStatus(BTQ_CALLSTATE, 0) == CALLSTATE_TALKING;
+            && Status(BTQ_CALLSTATE) == CALLSTATE_TALKING;
     })) << Phone();
 
     // The call page's end button hangs up.
     ASSERT_EQ(Tap(kCallPageEnd), "OK");
     ASSERT_TRUE(RunUntil([&] {
         return board->Phone().CallState() == sim::CBluetoothPhone::Call::None
-            && model->GetBridgeStatus(BTQ_CALLSTATE, 0) == CALLSTATE_NONE;
+            && Status(BTQ_CALLSTATE) == CALLSTATE_NONE;
     })) << Phone();
 
     // The music page: play starts the phone's stream, stop ends it (once
@@ -113,8 +86,8 @@ TEST_F(BluetoothPagesShell, TheDialPadCallsThePhoneAndTheMusicPagePlaysIt)
     ASSERT_TRUE(RunUntil([&] { return PageShown(BTP_MUSIC); }));
     ASSERT_EQ(Tap(kMusicPlayPause), "OK");
     ASSERT_TRUE(RunUntil([&] {
-        return Phone().find("audio playing") != std::string::npos && model->GetBridgeStatus(BTV_AUDIOSTREAM, 0) == 2
-            && model->GetBridgeStatus(BTV_PLAYING, 0) == 1;
+        return Phone().find("audio playing") != std::string::npos && Status(BTV_AUDIOSTREAM) == 2
+            && Status(BTV_PLAYING) == 1;
     })) << Phone();
     ASSERT_EQ(Tap(kMusicStop), "OK");
     ASSERT_TRUE(RunUntil([&] { return Phone().find("audio stopped") != std::string::npos; })) << Phone();

@@ -10,7 +10,7 @@
 #include "Source/models/BluetoothModel.h"
 #include "Source/screens/bluetooth/BluetoothScreenCodes.h"
 #include "Source/ui/BluetoothCodes.h"
-#include "tests/wren/shell/BoardShellFixture.h"
+#include "tests/wren/shell/BluetoothShellFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kLimitMs = 60000; // the longest a step may take on the unit's clock
 
 constexpr const char* kContacts = "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8:김민수\r\n"
                                   "FN;CHARSET=UTF-8:김민수\r\nTEL;CELL:010-9876-5432\r\nEND:VCARD\r\n"
@@ -43,40 +41,13 @@ constexpr POINT kKeyNg{312 + 201 + 32, 84 + 62 + 30};
 constexpr POINT kFirstResult{73 + 100, 135 + 28};
 constexpr POINT kDetails{588 + 45, 400 + 33};
 
-class BluetoothSearchShell : public BoardShellFixture {
+class BluetoothSearchShell : public BluetoothShellFixture {
 protected:
-    BluetoothSearchShell() : BoardShellFixture("wren-btsearch") {}
+    BluetoothSearchShell() : BluetoothShellFixture("wren-btsearch", kContacts) {}
     void SetUp() override
     {
-        BoardShellFixture::SetUp();
-        std::filesystem::create_directories(card.Path() + "/PhoneBook");
-        const std::string vcf = folder.Path() + "/FILE.vcf";
-        std::ofstream(vcf, std::ios::binary) << kContacts;
-        ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
-        ASSERT_EQ(board->Run({"phone", "pair", "Galaxy"}), "OK");
-        ASSERT_EQ(board->Run({"phone", "contacts", vcf}), "OK");
-        ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-        IxModelCenter* center = IxModelCenter::GetInstance();
-        model = center ? dynamic_cast<CBluetoothModel*>(center->FindModel(MODELID_BLUETOOTH)) : nullptr;
-        ASSERT_NE(model, nullptr);
-        ASSERT_TRUE(RunUntil([&] { return model->GetBridgeStatus(BTV_SUMMARY, 0) == BTSUM_PHONEBOOK; }));
-    }
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        for (int ms = 0; ms < kLimitMs && !done(); ms += 100)
-            Run(100);
-        return done();
-    }
-    std::string Tap(POINT at)
-    {
-        const std::string answer = board->Run({"tap", std::to_string(at.x), std::to_string(at.y)});
-        Run(100);
-        return answer;
-    }
-    bool PageShown(int id)
-    {
-        IxElement* page = frame->FindElement(IXFIND_ID, id, nullptr, frame, frame);
-        return page && !page->HasFlag(IXF_HIDDEN) && page->HasFlag(IXF_ACTIVE);
+        BluetoothShellFixture::SetUp();
+        ASSERT_TRUE(RunUntil([&] { return Status(BTV_SUMMARY) == BTSUM_PHONEBOOK; }));
     }
     std::u16string Text(int id)
     {
@@ -98,10 +69,6 @@ protected:
         }
         return out;
     }
-
-    TempFolder card{"wren-btsearch-card"};
-    TempFolder folder{"wren-btsearch-vcf"};
-    CBluetoothModel* model = nullptr;
 };
 
 } // namespace
