@@ -163,13 +163,7 @@ int CBluetoothCallListView::OnHardKey(int code, int kind)
             DialSelected();
         return 1;
     }
-    if (code == KEY_REMOTE_LEFTUPHELD || code == KEY_REMOTE_89HELD)
-        return 1;
-    if (kind == AEV_SHORTEND || kind == AEV_HOLDREPEAT) {
-        const BOOL up = code == FID_EXT_SEEKUPHELD || code == KEY_REMOTE_RIGHTUPHELD;
-        PushGlobalAction(up ? BTPM_LINEUP : BTPM_LINEDOWN, AEV_DEFAULT, 0);
-    }
-    return 1;
+    return BtStepListByKey(code, kind);
 }
 
 int CBluetoothCallListView::OnButton(int code)

@@ -4,8 +4,10 @@
 #include "Lib_cpp/controls/ImageElement.h"
 #include "Lib_cpp/controls/StateButton.h"
 #include "Lib_cpp/controls/TextLabel.h"
+#include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ShellIds.h"
 #include "Source/devices/DataNode.h"
 #include "Source/models/AuxModel.h"
 #include "Source/screens/bluetooth/BluetoothScreenCodes.h"
@@ -147,6 +149,17 @@ void BtAddListColumn(IxView* view, AuxModel* model, int listMode, int listWidth)
         list->Create(&params);
         view->AddChild(list);
     }
+}
+
+int BtStepListByKey(int code, int kind)
+{
+    if (code == KEY_REMOTE_LEFTUPHELD || code == KEY_REMOTE_89HELD)
+        return 1;
+    if (kind == AEV_SHORTEND || kind == AEV_HOLDREPEAT) {
+        const BOOL up = code == FID_EXT_SEEKUPHELD || code == KEY_REMOTE_RIGHTUPHELD;
+        PushGlobalAction(up ? BTPM_LINEUP : BTPM_LINEDOWN, AEV_DEFAULT, 0);
+    }
+    return 1;
 }
 
 void BtListen(IxElement* element, const DWORD* filter, std::span<const int> keys, BOOL on)

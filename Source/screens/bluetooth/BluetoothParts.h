@@ -39,6 +39,11 @@ void BtAddTitle(IxView* view, const WCHAR* title);
 // A list page's left column (page up, line up, line down, page down) and,
 // beside it, the model's list of the mode, the given width wide.
 void BtAddListColumn(IxView* view, AuxModel* model, int listMode, int listWidth);
+// A list page's hard keys but the call key: on a short press and while held
+// the seek-up key and the remote's right-up key move the list a line up, the
+// others a line down; the remote's left-up and 89 keys are taken without a
+// move. Always 1.
+int BtStepListByKey(int code, int kind);
 // Starts or stops hearing the filter's actions and the keys.
 void BtListen(IxElement* element, const DWORD* filter, std::span<const int> keys, BOOL on);
 
