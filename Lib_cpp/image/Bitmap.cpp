@@ -11,6 +11,23 @@
 
 namespace {
 
+// Holds the caller's reference of the imaging factory for a scope.
+class FactoryRef {
+public:
+    explicit FactoryRef(IImagingFactory* factory) : m_factory(factory) {}
+    ~FactoryRef()
+    {
+        if (m_factory)
+            m_factory->Release();
+    }
+    FactoryRef(const FactoryRef&) = delete;
+    FactoryRef& operator=(const FactoryRef&) = delete;
+    IImagingFactory* get() const { return m_factory; }
+
+private:
+    IImagingFactory* m_factory;
+};
+
 constexpr LONG kPelsPerMeter = 11811; // 300 dpi, as the unit's pictures carry
 constexpr int kCacheStep = 16;
 
@@ -163,7 +180,8 @@ template <class I> I* QueryAs(IUnknown* object, REFIID iid)
 // A bitmap of the image at its own size, handed to the basic operations.
 IImage* Transform(IImage* image, bool (*apply)(IBasicBitmapOps*, IBitmapImage**, const void*), const void* arg)
 {
-    IImagingFactory* factory = IxGetImagingFactory();
+    const FactoryRef held(IxGetImagingFactory());
+    IImagingFactory* factory = held.get();
     if (!image || !factory)
         return nullptr;
     IBitmapImage* bitmap = nullptr;
@@ -324,8 +342,10 @@ BOOL IxCoInitializeOnce()
 IImagingFactory* IxGetImagingFactory()
 {
     IxLockGuard hold(PicturesLock());
-    if (g_pFactory)
+    if (g_pFactory) {
+        g_pFactory->AddRef();
         return g_pFactory;
+    }
     if (!IxCoInitializeOnce())
         return nullptr;
     void* factory = nullptr;
@@ -335,6 +355,7 @@ IImagingFactory* IxGetImagingFactory()
         return nullptr;
     }
     g_pFactory = static_cast<IImagingFactory*>(factory);
+    g_pFactory->AddRef();
     return g_pFactory;
 }
 
@@ -348,7 +369,8 @@ IImage* IxImagingCache::Acquire(LPCWSTR path)
         ++g_images.Refs(i);
         return g_images.Handle(i);
     }
-    IImagingFactory* factory = IxGetImagingFactory();
+    const FactoryRef held(IxGetImagingFactory());
+    IImagingFactory* factory = held.get();
     IImage* image = nullptr;
     if (!factory || FAILED(factory->CreateImageFromFile(path, &image)) || !image) {
         RecordComError();
@@ -421,7 +443,8 @@ HBITMAP IxDecodeToDib(LPCWSTR path, int width, int height)
 {
     if (!path || !*path)
         return nullptr;
-    IImagingFactory* factory = IxGetImagingFactory();
+    const FactoryRef held(IxGetImagingFactory());
+    IImagingFactory* factory = held.get();
     if (!factory)
         return nullptr;
     IImage* image = nullptr;
@@ -477,7 +500,8 @@ IImage* IxDecodeScaled(LPCWSTR path, int width, int height)
 {
     if (!path || !*path)
         return nullptr;
-    IImagingFactory* factory = IxGetImagingFactory();
+    const FactoryRef held(IxGetImagingFactory());
+    IImagingFactory* factory = held.get();
     if (!factory)
         return nullptr;
     IImage* image = nullptr;
@@ -546,7 +570,8 @@ IImage* IxDecodeFitted(LPCWSTR path, int width, int height, SIZE* natural)
 {
     if (!path || !*path)
         return nullptr;
-    IImagingFactory* factory = IxGetImagingFactory();
+    const FactoryRef held(IxGetImagingFactory());
+    IImagingFactory* factory = held.get();
     if (!factory)
         return nullptr;
     // The box is fitted by its magnitude; the sign of the width only says

@@ -63,8 +63,10 @@ public:
 // CoInitializeEx once per process; non-zero when COM is usable (failure
 // records IXERR_COM).
 BOOL IxCoInitializeOnce();
-// The process's imaging factory (not referenced for the caller), made on
-// first use; null with IXERR_COM when it cannot be made.
+// The process's imaging factory, made on first use, with a reference for
+// the caller, who releases it when done: a decoder thread may still use it
+// while the image cache's shutdown drops the process's own. Null with
+// IXERR_COM when it cannot be made.
 IImagingFactory* IxGetImagingFactory();
 
 // Width and height in pixels from the image information.
