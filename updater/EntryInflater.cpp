@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-CEntryInflater::CEntryInflater(bool deflated) : m_deflated(deflated)
+CEntryInflater::CEntryInflater(bool deflated, ULONGLONG limit) : m_deflated(deflated), m_limit(limit)
 {
     if (!deflated)
         return;
@@ -30,9 +30,12 @@ bool CEntryInflater::Feed(const BYTE* data, DWORD size, CEntryWriter& writer)
 
 bool CEntryInflater::HandWhenFull(CEntryWriter& writer)
 {
+    if (m_handed + m_filled > m_limit)
+        return false;
     if (m_filled < CEntryWriter::kPieceSize)
         return true;
     m_filled = 0;
+    m_handed += CEntryWriter::kPieceSize;
     return writer.Hand(CEntryWriter::kPieceSize);
 }
 
@@ -67,7 +70,7 @@ bool CEntryInflater::Inflate(const BYTE* data, DWORD size, CEntryWriter& writer)
         m_filled = CEntryWriter::kPieceSize - stream.avail_out;
         if (result == Z_STREAM_END) {
             m_ended = true;
-            return stream.avail_in == 0;
+            return stream.avail_in == 0 && m_handed + m_filled <= m_limit;
         }
         if (result == Z_BUF_ERROR && stream.avail_in == 0 && !full)
             return true; // nothing more without more input
@@ -87,7 +90,10 @@ bool CEntryInflater::Finish(CEntryWriter& writer)
         if (!Inflate(nullptr, 0, writer) || !m_ended)
             return false;
     }
+    if (m_handed + m_filled > m_limit)
+        return false;
     const DWORD last = m_filled;
     m_filled = 0;
+    m_handed += last;
     return last == 0 || writer.Hand(last);
 }

@@ -487,7 +487,7 @@ bool CZipArchive::CopyCurrentEntry(HANDLE file, const ZipEntryInfo& info, const 
     // pieces (minizip's raw reads copy byte by byte and sum a CRC of them).
     bool ok = m_data != INVALID_HANDLE_VALUE
         && SeekArchive(nullptr, m_data, unzGetCurrentFileZStreamPos64(Zip(m_zip)), ZLIB_FILEFUNC_SEEK_SET) == 0;
-    CEntryInflater inflater(method == Z_DEFLATED);
+    CEntryInflater inflater(method == Z_DEFLATED, info.uncompressedSize);
     ok = ok && inflater.IsReady() && m_writer->Begin(file, info.uncompressedSize >= kThreadedEntryBytes);
     for (ULONGLONG left = info.compressedSize; ok && left > 0;) {
         DWORD read = 0;

@@ -309,6 +309,35 @@ TEST_F(ZipArchiveTest, DeflatedDataThatIsDamagedFailsTheEntryAndLeavesNoFile)
     }
 }
 
+// An entry whose data inflate to more than the size it states is refused
+// without writing past that size: an archive cannot fill the disk.
+TEST_F(ZipArchiveTest, AnEntryLargerThanItsStatedSizeIsRefused)
+{
+    for (std::size_t size : {std::size_t{200000}, std::size_t{3 * 1024 * 1024}}) {
+        SCOPED_TRACE(size);
+        MakeZip({{"first.txt", Pattern(10, 1)}, {"bomb.bin", Compressible(size, 6)}});
+        std::vector<BYTE> bytes = ReadHostFile(m_unit.Host("HDD/test.zip"));
+        // The stated size, in the local header (at 22) and in the central
+        // directory's record (at 24), both before the name.
+        const std::string name = "bomb.bin";
+        const auto put = [&](std::size_t at) {
+            const DWORD stated = 1000;
+            for (int i = 0; i < 4; ++i)
+                bytes[at + static_cast<std::size_t>(i)] = static_cast<BYTE>(stated >> (8 * i));
+        };
+        auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+        put(static_cast<std::size_t>(at - bytes.begin()) - 30 + 22);
+        at = std::search(at + 1, bytes.end(), name.begin(), name.end());
+        ASSERT_NE(at, bytes.end());
+        put(static_cast<std::size_t>(at - bytes.begin()) - 46 + 24);
+        WriteHostFile(m_unit.Host("HDD/test.zip"), bytes);
+        CZipArchive zip(u"\\HDD\\test.zip");
+        ASSERT_TRUE(zip.SetTargetFolder(u"\\NAND"));
+        EXPECT_FALSE(zip.ExtractAll(FALSE));
+        EXPECT_FALSE(std::filesystem::exists(m_unit.Host("NAND/bomb.bin")));
+    }
+}
+
 TEST_F(ZipArchiveTest, SelectionByExtensionAndDroppedPaths)
 {
     MakeZip({{"a.txt", Pattern(1, 1)},
