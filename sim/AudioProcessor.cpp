@@ -59,6 +59,11 @@ constexpr Request kRequests[] = {
 std::shared_ptr<CAudioProcessor> CAudioProcessor::Install()
 {
     auto processor = std::make_shared<CAudioProcessor>();
+    {
+        // Until the unit picks an input, the player is not heard.
+        std::lock_guard<std::mutex> guard(processor->m_lock);
+        processor->FollowMix();
+    }
     return InstallDevice(std::move(processor), u"ASP1:");
 }
 
@@ -70,7 +75,8 @@ void CAudioProcessor::Uninstall()
 
 void CAudioProcessor::FollowMix()
 {
-    // What the desktop plays follows the volume, the balance and the mute.
+    // What the desktop plays follows the volume, the balance and the mute;
+    // the player's sound, the main input and the call audio switch too.
     platform::SoundMix mix;
     const auto first = [this](AudioIoctl code) {
         auto found = m_last.find(code);
@@ -79,6 +85,7 @@ void CAudioProcessor::FollowMix()
     mix.volumeStep = first(AudioIoctl::MainVolume);
     mix.balance = first(AudioIoctl::BalanceFader);
     mix.mute = first(AudioIoctl::Mute) == 1;
+    mix.playerHeard = first(AudioIoctl::MainSource) == kPlayerInput && first(AudioIoctl::CallAudio) != 1;
     platform::SetSoundMix(mix);
 }
 
@@ -100,7 +107,8 @@ BOOL CAudioProcessor::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE*, D
         if (request.code == AudioIoctl::Intro)
             m_intro.push_back(in[0]);
         if (request.code == AudioIoctl::MainVolume || request.code == AudioIoctl::BalanceFader
-            || request.code == AudioIoctl::Mute)
+            || request.code == AudioIoctl::Mute || request.code == AudioIoctl::MainSource
+            || request.code == AudioIoctl::CallAudio)
             FollowMix();
         return TRUE;
     }

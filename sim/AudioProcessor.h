@@ -2,7 +2,9 @@
 // zones, volumes, mute, balance and fader, EQ bands, SRS, effects, the
 // microphone and voice paths, camera, call and guidance audio, the button
 // sound, and the intro sound steps. The main volume, the balance and the
-// mute also set what the desktop plays (platform/ui/Sound.h). The level
+// mute also set what the desktop plays (platform/ui/Sound.h), and the media
+// player's sound is heard only while the main input is the player's and no
+// call is switched through. The level
 // meter: a written frame selects the band the meter follows, a read answers
 // that band's level word.
 //
@@ -27,6 +29,9 @@ namespace sim {
 
 class CAudioProcessor : public CBoardDevice {
 public:
+    // The input the unit's own media player is wired to.
+    static constexpr int kPlayerInput = 0;
+
     // Installs a new one; the last copy of the pointer going removes it again
     // (Install.h). Uninstall removes whatever is installed now.
     [[nodiscard]] static std::shared_ptr<CAudioProcessor> Install();
@@ -63,7 +68,8 @@ protected:
     BOOL Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) override;
 
 private:
-    // Hands the volume, balance and mute to the desktop's sound (lock held).
+    // Hands the volume, balance, mute and whether the player is heard to the
+    // desktop's sound (lock held).
     void FollowMix();
     bool MeterSilent() const;
 

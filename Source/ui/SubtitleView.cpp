@@ -1,5 +1,8 @@
 #include "Source/ui/SubtitleView.h"
 
+#include "Lib_cpp/controls/SliderBar.h"
+#include "Lib_cpp/kernel/Kernel.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -36,6 +39,7 @@ void IxSubtitleView::ClearLayout()
     m_nFirstVisible = 0;
     SetHighlight(-1, -1, 0);
     SetText(u"", 0);
+    UpdateScrollRange();
     Redraw();
 }
 
@@ -131,6 +135,7 @@ void IxSubtitleView::Show(int second)
         ScrollListToCaption();
     else
         Follow(m_nCurrentLine);
+    UpdateScrollPosition();
 }
 
 bool IxSubtitleView::LayOutCaption(int second, bool list)
@@ -153,6 +158,7 @@ bool IxSubtitleView::LayOutCaption(int second, bool list)
     m_nCaptionLast = count - 1;
     if (list && count > 0 && m_crCurrent != CLR_INVALID)
         SetHighlight(m_nCaptionFirst, m_nCaptionLast, m_crCurrent);
+    UpdateScrollRange();
     Redraw();
     return true;
 }
@@ -169,4 +175,42 @@ void IxSubtitleView::ScrollListToCaption()
         return;
     }
     Follow(m_nCurrentLine);
+}
+
+void IxSubtitleView::UpdateScrollRange()
+{
+    if (IxSliderBar* bar = GetVerticalBar()) {
+        const int last = std::max(LineCount() - 1, 0);
+        const int current = std::clamp(m_nCurrentLine, 0, last);
+        bar->SetProperty(IXP_SLIDERRANGEVALUE, static_cast<LPARAM>((last & 0xFFFF) | (current << 16)));
+    }
+}
+
+void IxSubtitleView::UpdateScrollPosition()
+{
+    if (IxSliderBar* bar = GetVerticalBar())
+        bar->SetProperty(IXP_SLIDERVALUE, std::clamp(m_nCurrentLine, 0, std::max(LineCount() - 1, 0)));
+}
+
+int IxSubtitleView::OnChildNotify(int kind, LPARAM data, IxElement* sender, IxElement* origin)
+{
+    const auto* notice = reinterpret_cast<const IxNoticeRecord*>(data);
+    IxSliderBar* bar = GetVerticalBar();
+    if (kind == IXCN_NOTICE && notice && IxActionKind(notice->dwWord) == AEV_CLICK && bar && sender == bar) {
+        ShowCaptionOfLine(bar->Query(IXQ_SLIDERVALUE, nullptr));
+        return 1;
+    }
+    return IxMultiLineText::OnChildNotify(kind, data, sender, origin);
+}
+
+// A line's own start, but never before its caption's cue (the first
+// caption's lines are timed from 0, where no caption is current yet).
+void IxSubtitleView::ShowCaptionOfLine(int line)
+{
+    if (!m_pTrack || line < 0 || line >= static_cast<int>(m_lineTable.size()))
+        return;
+    const LineInfo& info = m_lineTable[static_cast<std::size_t>(line)];
+    if (info.caption < 0)
+        return;
+    Show(std::max(info.start, m_pTrack->cues[static_cast<std::size_t>(info.caption)].start));
 }

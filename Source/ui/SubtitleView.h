@@ -7,6 +7,11 @@
 // the line of the moment when the caption is taller than the view. Mode 1
 // lists the captions from the current one on until the view is full; the
 // current caption is drawn in the highlight colour when one is set.
+//
+// A vertical scroll bar given to the view (IXP_SCROLLBARV; the view owns it)
+// shows where the current line lies among the lines laid out: its range is
+// the last line, its value the current line. Moving it shows the caption
+// whose line it is moved to.
 #pragma once
 
 #include "Lib_cpp/controls/MultiLineText.h"
@@ -32,6 +37,9 @@ public:
     void SetCurrentColour(COLORREF colour) { m_crCurrent = colour; }
     // Shows the captions at the play position.
     void Show(int second);
+
+    // A click notice of the scroll bar: shows the caption at its position.
+    int OnChildNotify(int kind, LPARAM data, IxElement* sender, IxElement* origin) override;
 
     // The layout, for the owner and the tests.
     int CurrentCaption() const { return m_nCaption; }
@@ -68,6 +76,12 @@ private:
     int LineAt(int first, int last, int second) const;
     // Moves the window so that the line is in it.
     void Follow(int line);
+    // The scroll bar's range (the last line laid out, with the current line)
+    // and its value (the current line, at most the last).
+    void UpdateScrollRange();
+    void UpdateScrollPosition();
+    // Shows the caption that the line belongs to, from that line on.
+    void ShowCaptionOfLine(int line);
 
     const IxCaptionTrack* m_pTrack = nullptr;
     int m_nMode = MODE_CAPTION;

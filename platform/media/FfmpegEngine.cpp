@@ -306,7 +306,7 @@ void FfmpegEngine::PlaySound()
     const double gain = VolumeGain(Volume());
     for (std::int16_t& s : samples)
         s = static_cast<std::int16_t>(s * gain);
-    QueueStreamSound(samples.data(), samples.size());
+    QueuePlayerSound(samples.data(), samples.size());
 }
 
 bool FfmpegEngine::WaitFor(std::unique_lock<std::mutex>& lock, std::int64_t ptsUs, std::uint64_t generation)

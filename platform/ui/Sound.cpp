@@ -27,6 +27,9 @@ struct SoundState {
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec spec{};         // the device's format
     SDL_AudioDeviceID stream = 0; // the media player's sound
+    std::uint64_t streamSamples = 0;
+    std::uint64_t playerSamples = 0;
+    bool playerLast = false; // the stream's last samples are the player's
 };
 
 constexpr int kMixVolumeSteps = 50;
@@ -169,12 +172,13 @@ void SetSoundOutput(bool on)
     state.audioOpen = false;
 }
 
-void QueueStreamSound(const std::int16_t* samples, std::size_t count)
+namespace {
+
+// Queues on the stream (lock held); false when nothing was queued.
+bool QueueOnStream(SoundState& state, const std::int16_t* samples, std::size_t count)
 {
-    SoundState& state = State();
-    std::lock_guard<std::mutex> lock(state.lock);
     if (!state.output || count == 0 || !OpenAudio(state))
-        return;
+        return false;
     if (!state.stream) {
         SDL_AudioSpec want{};
         want.freq = 44100;
@@ -183,18 +187,65 @@ void QueueStreamSound(const std::int16_t* samples, std::size_t count)
         want.samples = 2048;
         state.stream = Sdl().SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
         if (!state.stream)
-            return;
+            return false;
         Sdl().SDL_PauseAudioDevice(state.stream, 0);
     }
     std::vector<std::int16_t> mixed(samples, samples + count);
     ApplySoundMix(mixed.data(), mixed.size(), 2);
-    Sdl().SDL_QueueAudio(state.stream, mixed.data(), static_cast<Uint32>(count * sizeof(std::int16_t)));
+    if (Sdl().SDL_QueueAudio(state.stream, mixed.data(), static_cast<Uint32>(count * sizeof(std::int16_t))) != 0)
+        return false;
+    state.streamSamples += count;
+    return true;
+}
+
+} // namespace
+
+void QueueStreamSound(const std::int16_t* samples, std::size_t count)
+{
+    SoundState& state = State();
+    std::lock_guard<std::mutex> lock(state.lock);
+    if (QueueOnStream(state, samples, count))
+        state.playerLast = false;
+}
+
+void QueuePlayerSound(const std::int16_t* samples, std::size_t count)
+{
+    SoundState& state = State();
+    std::lock_guard<std::mutex> lock(state.lock);
+    if (!GetSoundMix().playerHeard || !QueueOnStream(state, samples, count))
+        return;
+    state.playerSamples += count;
+    state.playerLast = true;
+}
+
+std::uint64_t StreamSamplesQueued()
+{
+    std::lock_guard<std::mutex> lock(State().lock);
+    return State().streamSamples;
+}
+
+std::uint64_t PlayerSamplesQueued()
+{
+    std::lock_guard<std::mutex> lock(State().lock);
+    return State().playerSamples;
 }
 
 void SetSoundMix(const SoundMix& mix)
 {
-    std::lock_guard<std::mutex> lock(g_mixLock);
-    g_mix = mix;
+    bool cut = false;
+    {
+        std::lock_guard<std::mutex> lock(g_mixLock);
+        cut = g_mix.playerHeard && !mix.playerHeard;
+        g_mix = mix;
+    }
+    if (!cut)
+        return;
+    // The player's sound still queued stops with the switch (the tuner's or
+    // the phone's, queued since, is theirs to keep).
+    SoundState& state = State();
+    std::lock_guard<std::mutex> lock(state.lock);
+    if (state.stream && state.playerLast)
+        Sdl().SDL_ClearQueuedAudio(state.stream);
 }
 
 SoundMix GetSoundMix()

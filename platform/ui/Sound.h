@@ -39,22 +39,34 @@ void ClearPlayedSounds();
 // desktop window switches it on and off with itself.
 void SetSoundOutput(bool on);
 
-// The media player's sound: 16-bit interleaved stereo at 44,100 Hz, queued
-// behind what was queued before, on a stream of its own beside the unit's
-// sounds. Dropped while the sounds do not go to the desktop.
+// A stream of sound beside the unit's sounds (the media player's, the
+// simulated tuner's and phone's): 16-bit interleaved stereo at 44,100 Hz,
+// queued behind what was queued before. Dropped while the sounds do not go
+// to the desktop.
 void QueueStreamSound(const std::int16_t* samples, std::size_t count);
+// The media player's sound on that stream: dropped also while the audio
+// processor does not let the player through (SoundMix below).
+void QueuePlayerSound(const std::int16_t* samples, std::size_t count);
 // Drops what is queued and not yet heard (a seek, a stop).
 void ClearStreamSound();
+// The samples handed to the desktop's stream so far, and of them the
+// media player's.
+std::uint64_t StreamSamplesQueued();
+std::uint64_t PlayerSamplesQueued();
 
 // What the audio processor does to what the desktop plays: its main
 // volume step (0-50; -1 not set yet: full), its balance (0 all left ... 15
 // centre ... 30 all right; -1 centre) and its mute. The simulated processor
 // sets it as it takes each request; both the media player's stream and the
-// unit's sounds follow it from the next samples queued.
+// unit's sounds follow it from the next samples queued. The player's sound
+// is heard only while the processor's main input is the player's and no
+// call is switched through; what it queued stops as soon as that ends.
+// Without a processor everything is heard.
 struct SoundMix {
     int volumeStep = -1;
     int balance = -1;
     bool mute = false;
+    bool playerHeard = true;
 };
 void SetSoundMix(const SoundMix& mix);
 SoundMix GetSoundMix();

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -183,6 +184,36 @@ TEST(Sound, PlaysThroughTheDesktopOutputWhenItIsOn)
     EXPECT_TRUE(sndPlaySoundW(u"\\NAND\\Wren\\wav\\a.wav", SND_ASYNC)); // kept, not heard
     unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(platform::PlayedSounds().size(), 4u);
+}
+
+// The media player's sound goes on the stream only while the mix lets the
+// player through; the other sounds of the stream are not held back by it.
+TEST(Sound, ThePlayersSoundFollowsTheMixWhileTheStreamsOtherSoundsDoNot)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform::SetSoundOutput(true);
+    const std::vector<std::int16_t> block(2 * 441, 1000); // 10 ms
+    const auto queued = [&](bool player) {
+        const std::uint64_t stream = platform::StreamSamplesQueued();
+        const std::uint64_t own = platform::PlayerSamplesQueued();
+        if (player)
+            platform::QueuePlayerSound(block.data(), block.size());
+        else
+            platform::QueueStreamSound(block.data(), block.size());
+        return std::pair{platform::StreamSamplesQueued() - stream, platform::PlayerSamplesQueued() - own};
+    };
+    platform::SoundMix mix;
+    mix.playerHeard = false;
+    platform::SetSoundMix(mix);
+    EXPECT_EQ(queued(true), (std::pair<std::uint64_t, std::uint64_t>{0, 0}));
+    EXPECT_EQ(queued(false), (std::pair<std::uint64_t, std::uint64_t>{block.size(), 0}));
+    mix.playerHeard = true;
+    platform::SetSoundMix(mix);
+    EXPECT_EQ(queued(true), (std::pair<std::uint64_t, std::uint64_t>{block.size(), block.size()}));
+    platform::SetSoundMix(platform::SoundMix());
+    platform::SetSoundOutput(false);
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(queued(true), (std::pair<std::uint64_t, std::uint64_t>{0, 0})) << "headless: nothing";
 }
 
 // On a desktop without a sound card the sounds go nowhere, and nothing is

@@ -11,6 +11,7 @@
 #include "platform/io/AudioMeter.h"
 #include "platform/io/Io.h"
 #include "platform/io/RawDisk.h"
+#include "platform/ui/Sound.h"
 #include "platform/ui/Window.h"
 #include "tests/common/TempFolder.h"
 
@@ -346,6 +347,41 @@ TEST(AudioProcessor, EveryCodeTakesItsSizeAndRange)
     EXPECT_EQ((std::vector<BYTE>{3, 250}), asp->Last(AudioIoctl::BalanceFader));
     EXPECT_EQ(9, asp->Value(AudioIoctl::MainSource)) << "a refused request changes nothing";
     EXPECT_EQ((std::vector<BYTE>{5}), asp->IntroSteps());
+}
+
+// The media player's sound reaches the desktop only on the player's input
+// with no call switched through; without a processor it always does.
+TEST(AudioProcessor, ThePlayerIsHeardOnItsInputWhileNoCallIsSwitchedThrough)
+{
+    HANDLE asp = INVALID_HANDLE_VALUE;
+    {
+        auto processor = sim::CAudioProcessor::Install();
+        asp = CreateFileW(u"ASP1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(asp, INVALID_HANDLE_VALUE);
+        EXPECT_FALSE(platform::GetSoundMix().playerHeard) << "no input picked yet";
+        const struct {
+            AudioIoctl code;
+            BYTE value;
+            bool heard;
+        } steps[] = {
+            {AudioIoctl::MainSource, sim::CAudioProcessor::kPlayerInput, true},
+            {AudioIoctl::CallAudio, 1, false},
+            {AudioIoctl::Mute, 1, false},
+            {AudioIoctl::CallAudio, 0, true},
+            {AudioIoctl::SecondSource, 3, true},
+            {AudioIoctl::MainSource, 3, false},
+            {AudioIoctl::MainSource, sim::CAudioProcessor::kPlayerInput, true},
+        };
+        for (const auto& step : steps) {
+            BYTE value = step.value;
+            DWORD returned = 0;
+            ASSERT_TRUE(DeviceIoControl(asp, Code(step.code), &value, 1, nullptr, 0, &returned, nullptr));
+            EXPECT_EQ(platform::GetSoundMix().playerHeard, step.heard)
+                << std::hex << Code(step.code) << " " << int(step.value);
+        }
+        CloseHandle(asp);
+    }
+    EXPECT_TRUE(platform::GetSoundMix().playerHeard);
 }
 
 // A selection frame for band (1-7); gain replaces the band's 1.0 when given.

@@ -3,6 +3,8 @@
 // the window that follows the line of the moment, and screenshots of both
 // modes over a dark picture.
 #include "Source/ui/SubtitleView.h"
+#include "Lib_cpp/controls/SliderBar.h"
+#include "Lib_cpp/kernel/Kernel.h"
 #include "tests/common/FrameScreenshot.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +202,50 @@ TEST_F(SubtitleViewTest, ListModeFollowsTheLineOfACaptionTallerThanTheView)
     EXPECT_EQ(view->FirstVisibleLine(), 1);
     view->Show(35);
     EXPECT_EQ(view->FirstVisibleLine(), 2);
+}
+
+// The scroll bar's range is the last line laid out and its value the
+// current line; moved, it shows the caption of the line it is moved to.
+TEST_F(SubtitleViewTest, ScrollBarFollowsTheCurrentLineAndShowsTheCaptionItIsMovedTo)
+{
+    IxCaptionTrack track;
+    track.cues = {{0, u"a"}, {5, u"b1\nb2"}, {9, u"c"}, {12, u"d"}, {20, u"e"}, {30, u"l1\nl2\nl3\nl4"}};
+    IxSubtitleView* view = MakeView(RECT{0, 200, 800, 200 + HeightFor(3)}, IxSubtitleView::MODE_LIST, track);
+    auto* bar = new IxSliderBar(TRUE, 1, 100, -1, 1);
+    bar->SetRectNow(RECT{780, 0, 800, HeightFor(3)});
+    view->SetProperty(IXP_SCROLLBARV, reinterpret_cast<LPARAM>(bar));
+    const auto moveBar = [&](int value) {
+        bar->SetProperty(IXP_SLIDERVALUE, value);
+        IxNoticeRecord notice{IxActionWord(0, AEV_CLICK), 0};
+        view->OnChildNotify(IXCN_NOTICE, reinterpret_cast<LPARAM>(&notice), bar, bar);
+    };
+
+    view->Show(6); // b1 holds 5-6, b2 7-8
+    EXPECT_EQ(Lines(view), (Strings{u"b1", u"b2", u"c"}));
+    EXPECT_EQ(bar->GetRange(), 2);
+    EXPECT_EQ(bar->GetValue(), 0);
+    view->Show(8);
+    EXPECT_EQ(bar->GetValue(), 1);
+    moveBar(2);
+    EXPECT_EQ(Lines(view), (Strings{u"c", u"d", u"e"}));
+    EXPECT_EQ(view->CurrentCaption(), 2);
+    EXPECT_EQ(bar->GetValue(), 0);
+
+    // One caption taller than the view: the bar walks its lines.
+    view->SetMode(IxSubtitleView::MODE_CAPTION);
+    EXPECT_EQ(bar->GetRange(), 0);
+    view->SetEndSecond(69); // four lines ending at 40, 50, 59 and 69
+    view->Show(55);
+    EXPECT_EQ(bar->GetRange(), 3);
+    EXPECT_EQ(view->CurrentLine(), 2);
+    EXPECT_EQ(bar->GetValue(), 2);
+    moveBar(0);
+    EXPECT_EQ(view->CurrentLine(), 0);
+    EXPECT_EQ(view->FirstVisibleLine(), 0);
+    EXPECT_EQ(bar->GetValue(), 0);
+    // A position past the lines laid out shows nothing new.
+    moveBar(9);
+    EXPECT_EQ(view->CurrentLine(), 0);
 }
 
 // ---------------------------------------------------------------------------
