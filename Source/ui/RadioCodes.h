@@ -28,6 +28,14 @@ enum : int {
     RVC_CHANNELPOS = MSC_TRACKNUMBER,
     RVC_DRIVINGLOCK = MSC_PARKBRAKE,
     RVC_SEARCHVIEW = 5220, // the scan popup over the whole sheet
+    RVC_CHANNELLIST = 3830, // the channel list of the broadcast channel panels
+};
+
+// The list keys a broadcast channel panel hears (kind AEV_DEFAULT).
+enum : int {
+    RVA_LISTSELECT = 450, // the list's current item chosen
+    RVA_LISTNEXT = 451,   // the next item made current
+    RVA_LISTPREV = 452,   // the previous item made current
 };
 
 // Buttons of a radio screen (the action code is the child id).

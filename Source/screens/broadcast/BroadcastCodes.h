@@ -34,7 +34,7 @@ enum : int {
     BCC_NEXTPAGE = 10006,
     BCC_ROWTEXT = -4020,
     BCC_ROWICON = -4030,
-    BCC_CHANNELS = 3830, // the channel list of the page and of the bar
+    BCC_CHANNELS = RVC_CHANNELLIST, // the channel list of the page and of the bar
     BCC_SEARCHPOPUP = 5223,
     BCC_WAIT = 11803,
 };
@@ -43,9 +43,9 @@ enum : int {
 enum : int {
     BCA_PRESET = RVC_PRESETLIST, // {3835, 4096, i} recall, {3835, 4113, i} store
     BCA_PRESETSCHANGED = 11616,  // the preset strip reads every preset again
-    BCA_LISTSELECT = 450,        // the list's current row chosen
-    BCA_LISTNEXT = 451,
-    BCA_LISTPREV = 452,
+    BCA_LISTSELECT = RVA_LISTSELECT,       // the list's current row chosen
+    BCA_LISTNEXT = RVA_LISTNEXT,
+    BCA_LISTPREV = RVA_LISTPREV,
     BCA_POPUPOK = 9010,
     BCA_POPUPCANCEL = 9011,
     BCA_POPUPDECLINED = 4099, // a question popup answered no

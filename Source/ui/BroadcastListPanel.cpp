@@ -1,0 +1,125 @@
+#include "Source/ui/BroadcastListPanel.h"
+
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/controls/ListView.h"
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/models/RadioModel.h"
+#include "Source/ui/PresetListCtrl.h"
+#include "Source/ui/RadioCodes.h"
+
+namespace {
+
+// What the panel hears: the list keys and the list's own choice.
+constexpr int kHeard[] = {RVA_LISTSELECT, RVA_LISTNEXT, RVA_LISTPREV, RVC_CHANNELLIST};
+
+} // namespace
+
+CBroadcastListPanel::CBroadcastListPanel(RadioModel* model) : m_pModel(model)
+{
+    if (m_pModel)
+        m_pModel->AddRef();
+}
+
+CBroadcastListPanel::~CBroadcastListPanel()
+{
+    Listen(FALSE);
+    if (m_pModel)
+        m_pModel->Release();
+}
+
+IxListView* CBroadcastListPanel::GetList()
+{
+    return dynamic_cast<IxListView*>(FindElement(IXFIND_ID, RVC_CHANNELLIST, nullptr, this, this));
+}
+
+void CBroadcastListPanel::Listen(BOOL on)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (!kernel || m_bListening == on)
+        return;
+    for (int id : kHeard) {
+        if (on)
+            kernel->Subscribe(id, this);
+        else
+            kernel->Unsubscribe(id, this);
+    }
+    m_bListening = on;
+}
+
+LRESULT CBroadcastListPanel::OnEvent(int code, LPARAM param)
+{
+    if (code == IXEV_ATTACHED) {
+        Listen(TRUE);
+        RefreshList();
+    } else if (code == IXEV_DETACHED) {
+        Listen(FALSE);
+    }
+    return IxView::OnEvent(code, param);
+}
+
+void CBroadcastListPanel::RefreshList()
+{
+    IxListView* list = GetList();
+    if (!list)
+        return;
+    if (auto* stations = dynamic_cast<CPresetListCtrl*>(list)) {
+        stations->Rebuild();
+        stations->FollowCurrent();
+        stations->SetCurrentIndex(stations->CurrentItem(), TRUE, TRUE);
+        return;
+    }
+    list->Redraw();
+}
+
+int CBroadcastListPanel::ResolveItem(IxListView* list, int index) const
+{
+    if (index != IXLI_CURRENTITEM)
+        return index;
+    const int current = list->GetCurrentIndex();
+    return current >= 0 ? current : list->GetSelectedIndex();
+}
+
+int CBroadcastListPanel::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    IxListView* list = nullptr;
+    switch (code) {
+    case RVA_LISTSELECT:
+        if ((list = GetList()) != nullptr)
+            ChooseItem(ResolveItem(list, IXLI_CURRENTITEM));
+        return 1;
+    case RVA_LISTNEXT:
+    case RVA_LISTPREV:
+        if ((list = GetList()) != nullptr)
+            list->SetProperty(IXP_LISTCURRENT, code == RVA_LISTNEXT ? IXLI_NEXT : IXLI_PREVIOUS);
+        return 1;
+    case RVC_CHANNELLIST:
+        // The list's scroll notices share its id; only a touch chooses.
+        if (kind != AEV_CLICK)
+            return 0;
+        ChooseItem(static_cast<int>(param));
+        return 1;
+    default:
+        return IxView::ActionIsInvoked(code, kind, param);
+    }
+}
+
+void CBroadcastListPanel::ChooseItem(int index)
+{
+    IxListView* list = GetList();
+    if (!list || index < 0 || index >= list->GetCount())
+        return;
+    m_nSelected = index;
+    LPARAM which = index;
+    const int frequency = list->Query(IXQ_LISTITEM, &which);
+    // The model refuses a frequency outside its band.
+    if (m_pModel && frequency >= 0 && frequency != m_pModel->GetFrequency())
+        m_pModel->TuneTo(frequency);
+}
+
+int CBroadcastListPanel::Query(int code, LPARAM* out)
+{
+    if (code == IXQ_LISTITEM)
+        return m_nSelected;
+    return IxView::Query(code, out);
+}

@@ -1,0 +1,61 @@
+// The picture area of the broadcast (DMB and DAB) screens. While the tuner
+// model's video may show, the colour key is drawn over the rectangle the
+// model reports (the video plane shows through it) and the stand-in
+// picture around it; otherwise the stand-in fills the whole panel, so the
+// area never shows a stale frame. The video may show when no channel scan
+// runs, the model's video is on, neither hidden by the model nor waiting
+// out its off delay, and the drive lock is off.
+//
+// A channel scan's start (notice 46) hides the video; every change of
+// what lets it show (the video on and off, 35 and 36; its resume and pause,
+// 37 and 38; the scan's end, 47 and 48; the park brake, 328) looks again
+// whether it may show and repaints the panel, as the tune start (12) does.
+// Its control panel (child 3309) hides after the idle time, as on every
+// idle-timer view. User-interface thread only.
+#pragma once
+
+#include "Lib_cpp/controls/IdleViews.h"
+#include "platform/base/Types.h"
+
+class IxImage;
+class RadioModel;
+
+class CBroadcastVideoPanel : public IxIdleTimerView {
+public:
+    // The model (may be null) is held until the panel goes.
+    CBroadcastVideoPanel(RadioModel* model, int idleMs);
+    ~CBroadcastVideoPanel() override;
+
+    LRESULT OnEvent(int code, LPARAM param) override;
+    int ActionIsInvoked(int code, int kind, LPARAM param) override;
+    void Draw(IxPaintRecord* record) override;
+
+    // The colour key (the video window: without it the panel never shows
+    // video and ignores the video notices) and the picture shown when no
+    // video may show; each reference passes to the panel (either may be
+    // null).
+    void SetPictures(IxImage* colourKey, IxImage* standIn);
+
+    // The model lets its video show now (scan, video state, drive lock).
+    BOOL VideoAllowed() const;
+    // The panel keeps the video hidden (since a scan began, or because it
+    // could not show when the panel came).
+    BOOL IsVideoHidden() const { return m_bVideoHidden; }
+    // The panel draws the colour key now.
+    BOOL ShowsVideo() const;
+    // Where the video lies in the panel's coordinates; FALSE without one.
+    BOOL VideoRectInPanel(RECT* out) const;
+
+private:
+    void Attach();
+    void Detach();
+    void OnNotice(int kind);
+    void RepaintVideo();
+
+    RadioModel* m_pModel;
+    BOOL m_bVideoHidden = TRUE;
+    IxImage* m_pColourKey = nullptr;
+    IxImage* m_pStandIn = nullptr;
+    BOOL m_bListening = FALSE;
+    DWORD m_filter[5] = {};
+};
