@@ -28,9 +28,9 @@ CBroadcastListPanel::~CBroadcastListPanel()
         m_pModel->Release();
 }
 
-IxListView* CBroadcastListPanel::GetList()
+IxElement* CBroadcastListPanel::GetListChild()
 {
-    return dynamic_cast<IxListView*>(FindElement(IXFIND_ID, RVC_CHANNELLIST, nullptr, this, this));
+    return FindElement(IXFIND_ID, RVC_CHANNELLIST, nullptr, this, this);
 }
 
 void CBroadcastListPanel::Listen(BOOL on)
@@ -51,6 +51,8 @@ LRESULT CBroadcastListPanel::OnEvent(int code, LPARAM param)
 {
     if (code == IXEV_ATTACHED) {
         Listen(TRUE);
+    } else if (code == IXEV_CHILDRENATTACHED) {
+        // The list has attached (and built itself) by now.
         RefreshList();
     } else if (code == IXEV_DETACHED) {
         Listen(FALSE);
@@ -60,7 +62,7 @@ LRESULT CBroadcastListPanel::OnEvent(int code, LPARAM param)
 
 void CBroadcastListPanel::RefreshList()
 {
-    IxListView* list = GetList();
+    IxElement* list = GetListChild();
     if (!list)
         return;
     if (auto* stations = dynamic_cast<CPresetListCtrl*>(list)) {
@@ -72,25 +74,24 @@ void CBroadcastListPanel::RefreshList()
     list->Redraw();
 }
 
-int CBroadcastListPanel::ResolveItem(IxListView* list, int index) const
+int CBroadcastListPanel::ResolveItem(IxElement* list, int index) const
 {
     if (index != IXLI_CURRENTITEM)
         return index;
-    const int current = list->GetCurrentIndex();
-    return current >= 0 ? current : list->GetSelectedIndex();
+    return list->Query(IXQ_LISTCURRENT, nullptr);
 }
 
 int CBroadcastListPanel::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    IxListView* list = nullptr;
+    IxElement* list = nullptr;
     switch (code) {
     case RVA_LISTSELECT:
-        if ((list = GetList()) != nullptr)
+        if ((list = GetListChild()) != nullptr)
             ChooseItem(ResolveItem(list, IXLI_CURRENTITEM));
         return 1;
     case RVA_LISTNEXT:
     case RVA_LISTPREV:
-        if ((list = GetList()) != nullptr)
+        if ((list = GetListChild()) != nullptr)
             list->SetProperty(IXP_LISTCURRENT, code == RVA_LISTNEXT ? IXLI_NEXT : IXLI_PREVIOUS);
         return 1;
     case RVC_CHANNELLIST:
@@ -106,14 +107,17 @@ int CBroadcastListPanel::ActionIsInvoked(int code, int kind, LPARAM param)
 
 void CBroadcastListPanel::ChooseItem(int index)
 {
-    IxListView* list = GetList();
-    if (!list || index < 0 || index >= list->GetCount())
+    IxElement* list = GetListChild();
+    if (!list || index < 0)
         return;
-    m_nSelected = index;
     LPARAM which = index;
     const int frequency = list->Query(IXQ_LISTITEM, &which);
+    // An index past the list names no item.
+    if (frequency < 0)
+        return;
+    m_nSelected = index;
     // The model refuses a frequency outside its band.
-    if (m_pModel && frequency >= 0 && frequency != m_pModel->GetFrequency())
+    if (m_pModel && frequency != m_pModel->GetFrequency())
         m_pModel->TuneTo(frequency);
 }
 

@@ -1,7 +1,8 @@
 // The base of the broadcast screens' channel panels (the channel page and
 // the channel bar of the DMB and DAB screens): it holds the tuner model and
-// drives its list child 3830 (a CPresetListCtrl, or any list that takes the
-// list properties and answers query 2 with an item's frequency):
+// drives its list child 3830 (a CPresetListCtrl, or any element that takes
+// the list's current-item property 8 and answers the list queries 1, the
+// current item, and 2, an item's frequency, -1 for none):
 //
 // - 450 (the list key's enter) chooses the list's current item;
 // - 451 and 452 move the list's current item to the next and the previous
@@ -18,7 +19,7 @@
 #include "Lib_cpp/controls/View.h"
 #include "platform/base/Types.h"
 
-class IxListView;
+class IxElement;
 class RadioModel;
 
 class CBroadcastListPanel : public IxView {
@@ -41,14 +42,13 @@ public:
 
     int GetSelectedIndex() const { return m_nSelected; }
     // The list child 3830; null while the panel has none.
-    IxListView* GetList();
+    IxElement* GetListChild();
     RadioModel* GetModel() const { return m_pModel; }
 
 private:
     void Listen(BOOL on);
-    // The item a choice names: IXLI_CURRENTITEM is the list's current item
-    // (its selected one when it has none).
-    int ResolveItem(IxListView* list, int index) const;
+    // The item a choice names: IXLI_CURRENTITEM is the list's current item.
+    int ResolveItem(IxElement* list, int index) const;
 
     RadioModel* m_pModel;
     int m_nSelected = -1;

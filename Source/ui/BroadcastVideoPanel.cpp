@@ -133,8 +133,8 @@ int CBroadcastVideoPanel::ActionIsInvoked(int code, int kind, LPARAM param)
         OnNotice(kind);
         return 0;
     }
-    if (code == ACMD_PARKBRAKE || ((code == RKE_TUNESTART || code == RKE_VIDEORESUMED || code == RKE_VIDEOPAUSED)
-                                   && kind == AEV_DEFAULT)) {
+    if (code == ACMD_PARKBRAKE
+        || ((code == RKE_TUNESTART || code == RKE_VIDEORESUMED || code == RKE_VIDEOPAUSED) && kind == AEV_DEFAULT)) {
         OnNotice(code);
         return 0; // everyone's news
     }

@@ -27,7 +27,7 @@ enum : int {
     RVC_CHANNELCOUNT = MSC_TRACKTOTAL,
     RVC_CHANNELPOS = MSC_TRACKNUMBER,
     RVC_DRIVINGLOCK = MSC_PARKBRAKE,
-    RVC_SEARCHVIEW = 5220, // the scan popup over the whole sheet
+    RVC_SEARCHVIEW = 5220,  // the scan popup over the whole sheet
     RVC_CHANNELLIST = 3830, // the channel list of the broadcast channel panels
 };
 

@@ -79,15 +79,22 @@ void CBroadcastBarList::FillRow(CBroadcastRow* row, int index)
 
 void CBroadcastBarList::OnRowChosen(int index)
 {
-    const RadioBand* band = m_pModel->GetBand();
-    if (band)
-        m_pModel->TuneTo(band->first + band->step * index);
+    const int frequency = RowValue(index);
+    if (frequency >= 0)
+        m_pModel->TuneTo(frequency);
+}
+
+int CBroadcastBarList::RowValue(int index) const
+{
+    const RadioBand* band = m_pModel ? m_pModel->GetBand() : nullptr;
+    return band && index >= 0 && index < RowCount() ? band->first + band->step * index : -1;
 }
 
 // ---------------------------------------------------------------------------
 // CBroadcastChannelBar
 
-CBroadcastChannelBar::CBroadcastChannelBar(BOOL dab, RadioModel* model) : m_bDab(dab), m_pModel(model)
+CBroadcastChannelBar::CBroadcastChannelBar(BOOL dab, RadioModel* model)
+    : CBroadcastListPanel(model), m_bDab(dab), m_pModel(model)
 {
     if (m_pModel)
         m_pModel->AddRef();
@@ -101,7 +108,7 @@ CBroadcastChannelBar::~CBroadcastChannelBar()
 
 int CBroadcastChannelBar::OnCreate(const IxElementParams* params)
 {
-    const int result = IxView::OnCreate(params);
+    const int result = CBroadcastListPanel::OnCreate(params);
     SetBackground(BcPicture(m_bDab ? u"\\NAND\\Wren\\Images\\DMB_DAB\\dab_channel_bg.bmp"
                                    : u"\\NAND\\Wren\\Images\\DMB_DAB\\dmb_channel_bg.bmp",
                             1));

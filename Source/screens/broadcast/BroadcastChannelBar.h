@@ -2,11 +2,13 @@
 // channels in seven rows (a touched row is tuned), channel up and down
 // buttons (3740, 3741: the screen's), the equaliser selector and a label
 // (-3707) the screen fills. The DMB and DAB forms differ only in their
-// background. User-interface thread only.
+// background. As a channel panel it hears the list keys (450 tunes the
+// current row, 451 and 452 move it). User-interface thread only.
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
 #include "Source/screens/broadcast/BroadcastRowList.h"
+#include "Source/ui/BroadcastListPanel.h"
 #include "platform/base/Types.h"
 
 class RadioModel;
@@ -23,12 +25,14 @@ public:
     int RowCount() const override;
     void FillRow(CBroadcastRow* row, int index) override;
     void OnRowChosen(int index) override;
+    // The frequency of a row.
+    int RowValue(int index) const override;
 
 private:
     RadioModel* m_pModel;
 };
 
-class CBroadcastChannelBar : public IxView {
+class CBroadcastChannelBar : public CBroadcastListPanel {
 public:
     // dab: the DAB form, else the DMB one. The model gets a reference.
     CBroadcastChannelBar(BOOL dab, RadioModel* model);

@@ -169,7 +169,8 @@ void CBroadcastChannelList::FollowCurrent()
 // ---------------------------------------------------------------------------
 // CBroadcastChannelPage
 
-CBroadcastChannelPage::CBroadcastChannelPage(BOOL fm, RadioModel* model) : m_bFm(fm), m_pModel(model)
+CBroadcastChannelPage::CBroadcastChannelPage(BOOL fm, RadioModel* model)
+    : CBroadcastListPanel(model), m_bFm(fm), m_pModel(model)
 {
     if (m_pModel)
         m_pModel->AddRef();
@@ -184,7 +185,7 @@ CBroadcastChannelPage::~CBroadcastChannelPage()
 
 int CBroadcastChannelPage::OnCreate(const IxElementParams* params)
 {
-    const int result = IxView::OnCreate(params);
+    const int result = CBroadcastListPanel::OnCreate(params);
     BcAddListFrame(this, m_bFm, FALSE);
     if (m_pModel)
         m_pList = Place(this, new (std::nothrow) CBroadcastChannelList(m_bFm, m_pModel), BCC_CHANNELS,
@@ -222,7 +223,7 @@ LRESULT CBroadcastChannelPage::OnEvent(int code, LPARAM param)
         if (IsLayerShown(BCC_REGIONPAGE))
             PopLayer(BCC_REGIONPAGE);
     }
-    return IxView::OnEvent(code, param);
+    return CBroadcastListPanel::OnEvent(code, param);
 }
 
 void CBroadcastChannelPage::Refresh()
@@ -242,7 +243,7 @@ void CBroadcastChannelPage::Refresh()
     SetChildText(this, BCC_PRESETPOS, BcFormat("%d/%d", position, count), TRUE);
 }
 
-int CBroadcastChannelPage::ActionIsInvoked(int code, int kind, LPARAM)
+int CBroadcastChannelPage::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     if (!m_pModel)
         return 0;
@@ -266,7 +267,7 @@ int CBroadcastChannelPage::ActionIsInvoked(int code, int kind, LPARAM)
         OpenRegionList();
         return 1;
     }
-    return 0;
+    return CBroadcastListPanel::ActionIsInvoked(code, kind, param);
 }
 
 void CBroadcastChannelPage::OpenRegionList()

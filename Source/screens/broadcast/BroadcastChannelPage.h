@@ -5,7 +5,9 @@
 // check mark on the current one) and the band and area buttons at the
 // right. A touched row tunes its frequency; the band buttons switch bands
 // (closing the region list when it is open); the area button opens the
-// region list (CRegionListPage) as a layer above the page.
+// region list (CRegionListPage) as a layer above the page. As a channel
+// panel it also hears the list keys (450 tunes the current row, 451 and 452
+// move it).
 //
 // User-interface thread only.
 #pragma once
@@ -13,6 +15,7 @@
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/String.h"
 #include "Source/screens/broadcast/BroadcastRowList.h"
+#include "Source/ui/BroadcastListPanel.h"
 #include "platform/base/Types.h"
 
 class RadioModel;
@@ -35,6 +38,7 @@ public:
     int RowCount() const override;
     void FillRow(CBroadcastRow* row, int index) override;
     void OnRowChosen(int index) override;
+    int RowValue(int index) const override { return FrequencyOf(index); }
     // The frequency of a row; -1 outside the band.
     int FrequencyOf(int index) const;
     // The row of the band's current frequency.
@@ -45,7 +49,7 @@ private:
     RadioModel* m_pModel;
 };
 
-class CBroadcastChannelPage : public IxView {
+class CBroadcastChannelPage : public CBroadcastListPanel {
 public:
     CBroadcastChannelPage(BOOL fm, RadioModel* model);
     ~CBroadcastChannelPage() override;

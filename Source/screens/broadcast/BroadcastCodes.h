@@ -41,9 +41,9 @@ enum : int {
 
 // Actions the screens queue or listen to.
 enum : int {
-    BCA_PRESET = RVC_PRESETLIST, // {3835, 4096, i} recall, {3835, 4113, i} store
-    BCA_PRESETSCHANGED = 11616,  // the preset strip reads every preset again
-    BCA_LISTSELECT = RVA_LISTSELECT,       // the list's current row chosen
+    BCA_PRESET = RVC_PRESETLIST,     // {3835, 4096, i} recall, {3835, 4113, i} store
+    BCA_PRESETSCHANGED = 11616,      // the preset strip reads every preset again
+    BCA_LISTSELECT = RVA_LISTSELECT, // the list's current row chosen
     BCA_LISTNEXT = RVA_LISTNEXT,
     BCA_LISTPREV = RVA_LISTPREV,
     BCA_POPUPOK = 9010,

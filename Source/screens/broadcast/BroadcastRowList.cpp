@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/controls/ListView.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/image/Image.h"
 #include "Source/screens/broadcast/BroadcastCodes.h"
@@ -146,6 +147,34 @@ BOOL CBroadcastRowList::Page(int id)
     else
         SetCurrent(count > m_nTop + m_nRows ? m_nTop + m_nRows : 0);
     return TRUE;
+}
+
+int CBroadcastRowList::SetProperty(int id, LPARAM value)
+{
+    if (id != IXP_LISTCURRENT)
+        return IxView::SetProperty(id, value);
+    const int count = RowCount();
+    if (count <= 0)
+        return 1;
+    const int v = static_cast<int>(value);
+    if (v == IXLI_NEXT)
+        SetCurrent(m_nCurrent + 1 < count ? m_nCurrent + 1 : 0);
+    else if (v == IXLI_PREVIOUS)
+        SetCurrent(m_nCurrent > 0 ? m_nCurrent - 1 : count - 1);
+    else
+        SetCurrent(v);
+    return 1;
+}
+
+int CBroadcastRowList::Query(int code, LPARAM* out)
+{
+    if (code == IXQ_LISTCURRENT)
+        return RowCount() > 0 ? m_nCurrent : -1;
+    if (code == IXQ_LISTITEM) {
+        const int index = out ? static_cast<int>(*out) : -1;
+        return index >= 0 && index < RowCount() ? RowValue(index) : -1;
+    }
+    return IxView::Query(code, out);
 }
 
 int CBroadcastRowList::OnChildNotify(int kind, LPARAM data, IxElement* sender, IxElement* origin)

@@ -38,11 +38,19 @@ public:
 
     int OnCreate(const IxElementParams* params) override;
     int OnChildNotify(int kind, LPARAM data, IxElement* sender, IxElement* origin) override;
+    // The list property 8 (the current row: IXLI_NEXT and IXLI_PREVIOUS
+    // step it, round the ends; another value is the row).
+    int SetProperty(int id, LPARAM value) override;
+    // The list queries: 1 the current row (-1 in an empty list), 2 the
+    // value of the row *out.
+    int Query(int code, LPARAM* out) override;
 
     virtual int RowCount() const = 0;
     virtual void FillRow(CBroadcastRow* row, int index) = 0;
     // A row touched (the list's index).
     virtual void OnRowChosen(int index) = 0;
+    // What a row stands for (its frequency); -1 for none.
+    virtual int RowValue(int) const { return -1; }
 
     // Shows the rows again from the top row.
     void Refill();

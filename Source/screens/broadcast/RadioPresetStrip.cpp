@@ -162,24 +162,11 @@ int CRadioPresetList::OnChildNotify(int kind, LPARAM data, IxElement* sender, Ix
 // ---------------------------------------------------------------------------
 // CRadioPresetPanel
 
-CRadioPresetPanel::CRadioPresetPanel(RadioModel* model) : m_pModel(model)
-{
-    if (m_pModel)
-        m_pModel->AddRef();
-}
-
-CRadioPresetPanel::~CRadioPresetPanel()
-{
-    if (m_bSubscribed)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->Unsubscribe(BCA_PRESET, this);
-    if (m_pModel)
-        m_pModel->Release();
-}
+CRadioPresetPanel::CRadioPresetPanel(RadioModel* model) : CRadioTitleBase(model, FALSE), m_pModel(model) {}
 
 int CRadioPresetPanel::OnCreate(const IxElementParams* params)
 {
-    const int result = IxView::OnCreate(params);
+    const int result = CRadioTitleBase::OnCreate(params);
     auto* list = new (std::nothrow) CRadioPresetList(m_pModel);
     if (list) {
         IxElementParams place{};
@@ -193,51 +180,25 @@ int CRadioPresetPanel::OnCreate(const IxElementParams* params)
 
 LRESULT CRadioPresetPanel::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED) {
-        if (kernel && !m_bSubscribed)
-            m_bSubscribed = kernel->Subscribe(BCA_PRESET, this);
-        if (m_pModel)
-            m_pModel->SelectPreset(m_pModel->GetPresetIndexOf(m_pModel->GetFrequency()), TRUE);
-    } else if (code == IXEV_DETACHED && kernel && m_bSubscribed) {
-        kernel->Unsubscribe(BCA_PRESET, this);
-        m_bSubscribed = FALSE;
-    }
-    return IxView::OnEvent(code, param);
+    if (code == IXEV_ATTACHED && m_pModel)
+        m_pModel->SelectPreset(m_pModel->GetPresetIndexOf(m_pModel->GetFrequency()), TRUE);
+    return CRadioTitleBase::OnEvent(code, param);
 }
 
-int CRadioPresetPanel::ActionIsInvoked(int code, int kind, LPARAM param)
+void CRadioPresetPanel::SelectPreset(int index)
 {
-    if (code != BCA_PRESET || !m_pModel)
-        return 0;
-    const int index = static_cast<int>(param);
-    if (kind == AEV_DEFAULT || kind == AEV_SHORTPRESS) {
-        RecallPreset(index);
-        return 1;
-    }
-    if (kind == AEV_LONGPRESS) {
-        StorePreset(index);
-        return 1;
-    }
-    return 0;
-}
-
-void CRadioPresetPanel::RecallPreset(int index)
-{
-    if (m_pModel->GetPresetFrequency(index) <= 0 || index < 0)
+    if (!m_pModel || index < 0 || m_pModel->GetPresetFrequency(index) <= 0)
         return;
-    m_pModel->SelectPreset(index, TRUE);
-    // While a tune is still confirmed the preset becomes the band's
-    // frequency, which the confirmation then tunes.
-    if (!m_pModel->TunePreset(index) && m_pModel->IsTuning())
-        m_pModel->SetBandCurrent(m_pModel->GetPresetFrequency(index));
+    CRadioTitleBase::SelectPreset(index);
     PushGlobalAction(BCA_PRESETSCHANGED, AEV_DEFAULT, 0);
 }
 
-void CRadioPresetPanel::StorePreset(int index)
+void CRadioPresetPanel::StorePresetHere(int index)
 {
-    if (!m_pModel->StorePreset(index, -1))
+    if (!m_pModel)
         return;
-    m_pModel->SelectPreset(index, TRUE);
-    PushGlobalAction(BCA_PRESETSCHANGED, AEV_DEFAULT, 0);
+    CRadioTitleBase::StorePresetHere(index);
+    const int frequency = m_pModel->GetFrequency();
+    if (frequency >= 0 && m_pModel->GetPresetFrequency(index) == frequency)
+        PushGlobalAction(BCA_PRESETSCHANGED, AEV_DEFAULT, 0);
 }

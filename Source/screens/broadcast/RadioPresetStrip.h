@@ -4,11 +4,14 @@
 // it), a press held for 800 ms stores the current frequency in it. The
 // strip hears the same as the queued action {3835, kind, index}: kinds
 // 4096 and 4111 recall, 4113 stores; and it reads every preset again on
-// {11616}. User-interface thread only.
+// {11616}. As the radio title base it also hears the preset keys of the
+// screen (3836 and 3837 the previous and next preset, 3838 and 3839 store).
+// User-interface thread only.
 #pragma once
 
 #include "Lib_cpp/controls/ButtonView.h"
 #include "Lib_cpp/controls/View.h"
+#include "Source/ui/FrequencyText.h"
 #include "platform/base/Types.h"
 
 class RadioModel;
@@ -55,23 +58,22 @@ private:
     BOOL m_bSubscribed = FALSE;
 };
 
-// The strip: the list over the whole strip, and the recall and store.
-class CRadioPresetPanel : public IxView {
+// The strip: the list over the whole strip, on the radio title base, which
+// turns the action 3835 into a recall (SelectPreset) or a store
+// (StorePresetHere); the strip shows either at once.
+class CRadioPresetPanel : public CRadioTitleBase {
 public:
     explicit CRadioPresetPanel(RadioModel* model);
-    ~CRadioPresetPanel() override;
 
     int OnCreate(const IxElementParams* params) override;
     LRESULT OnEvent(int code, LPARAM param) override;
-    int ActionIsInvoked(int code, int kind, LPARAM param) override;
 
     // Makes preset index (0-7) current and tunes it.
-    void RecallPreset(int index);
+    void SelectPreset(int index) override;
     // Stores the band's current frequency as preset index and makes it
-    // current; the strip shows it at once.
-    void StorePreset(int index);
+    // current.
+    void StorePresetHere(int index) override;
 
 private:
     RadioModel* m_pModel;
-    BOOL m_bSubscribed = FALSE;
 };

@@ -56,22 +56,21 @@ protected:
     }
     void Show()
     {
-        frame->SetBackgroundColor(RGB(18, 22, 30));
         panel = new CBroadcastListPanel(model);
         panel->SetId(kPanelId);
         panel->SetRectNow(RECT{0, 0, 800, 480});
         panel->SetFlags(0, IXF_PENDING);
+        panel->SetBackground(new IxColorImage(RGB(18, 22, 30), 800, 480));
         auto* title = new IxStaticText;
         title->SetRectNow(RECT{120, 20, 680, 70});
         title->SetFlags(IXF_VCENTER, IXF_PENDING);
+        panel->AddChild(title);
         title->SetProperty(IXP_FONT, 0);
         IxString text(u"채널 목록");
         title->SetProperty(IXP_TEXTNOW, reinterpret_cast<LPARAM>(&text));
-        panel->AddChild(title);
         list = new CPresetListCtrl(model, kRows, 560, kRowHeight, 0, 1);
         list->SetId(RVC_CHANNELLIST);
         list->SetRectNow(RECT{120, 80, 680, 80 + kRows * kRowHeight});
-        list->SetFlags(0, IXF_PENDING);
         list->SetRowImage(new IxImageRef(new IxColorImage(RGB(36, 44, 60), 560, kRowHeight - 4), nullptr));
         panel->AddChild(list);
         frame->EndBusy();

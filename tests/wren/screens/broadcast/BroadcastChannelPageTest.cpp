@@ -5,6 +5,7 @@
 // area, each as the driver sees it.
 #include "tests/wren/screens/broadcast/RadioSheetFixture.h"
 
+#include "Lib_cpp/controls/ListView.h"
 #include "Source/screens/broadcast/BroadcastChannelBar.h"
 #include "Source/screens/broadcast/BroadcastChannelPage.h"
 #include "Source/screens/broadcast/RegionListPage.h"
@@ -58,6 +59,14 @@ TEST_F(BroadcastChannelPageTest, TheChannelsPageRoundTheListAndATouchedRowIsTune
     Tap(third.x, third.y);
     EXPECT_EQ(Calls(), (Log{"stop", "tune 8770"}));
     EXPECT_EQ(TextOf(BCC_PRESETPOS), "0/8");
+    // The list keys: the next row made current, then tuned.
+    Confirm();
+    Drain();
+    Calls();
+    Press(RVA_LISTNEXT);
+    EXPECT_EQ(list->GetCurrent(), 3);
+    Press(RVA_LISTSELECT);
+    EXPECT_EQ(Calls(), (Log{"stop", "tune 8780"}));
 }
 
 TEST_F(BroadcastChannelPageTest, TheRegionListWalksToACityAreaAndTheBandButtonsCloseIt)
@@ -136,6 +145,17 @@ TEST_F(BroadcastChannelPageTest, TheChannelBarListsTheBandAndATouchedRowIsTuned)
     // The first row: 88.9 MHz.
     Tap(538 + 14 + 117, 75 + 63 + 17);
     EXPECT_EQ(Calls(), (Log{"stop", "tune 8890"}));
+    // The list keys: the previous row made current (the page before it
+    // shown), then tuned and remembered.
+    Confirm();
+    Drain();
+    Calls();
+    Press(RVA_LISTPREV);
+    EXPECT_EQ(bar->GetList()->GetCurrent(), 13);
+    EXPECT_EQ(bar->GetList()->GetTop(), 7);
+    Press(RVA_LISTSELECT);
+    EXPECT_EQ(Calls(), (Log{"stop", "tune 8880"}));
+    EXPECT_EQ(bar->Query(IXQ_LISTITEM, nullptr), 13);
     frame->PopLayer(kViewId);
     Drain();
 }
