@@ -287,6 +287,11 @@ TEST_F(RadioSheetsTest, APresetTouchedRecallsItAndHeldStoresTheFrequency)
     EXPECT_EQ(model->GetCurrentPreset(), 5);
     EXPECT_EQ(Calls(), Log{});
     EXPECT_EQ(TextOf(BCC_PRESETPOS), "3/8"); // the first preset of that frequency
+    // The strip hears the screen's preset keys: the next preset is tuned.
+    const int seventh = model->GetPresetFrequency(6);
+    Press(RVC_PRESETUP);
+    EXPECT_EQ(model->GetCurrentPreset(), 6);
+    EXPECT_EQ(Calls(), (Log{"stop", "tune " + std::to_string(seventh)}));
 }
 
 TEST_F(RadioSheetsTest, TheBandButtonSwitchesWithoutPoweringTheTunerDown)
