@@ -11,6 +11,13 @@ constexpr LPCWSTR kMovieExtensions[] = {u"avi", u"asf", u"wmv", u"mp4", u"mpg", 
 constexpr LPCWSTR kRefusedCodecs[] = {u"WMV1", u"WMV2", u"MP42"};
 // The picture of a movie before a screen places it: the whole screen.
 constexpr RECT kFullScreen{0, 0, 800, 480};
+// The picture modes and the player's fit for each: stretched over the
+// screen, or fitted keeping the picture's shape.
+constexpr int kPictureFull = -1;
+constexpr int kFitStretched = 0;
+constexpr int kFitShaped = -1;
+// The player's answer to a capture that wrote its file.
+constexpr int kCaptureWritten = 0;
 
 } // namespace
 
@@ -64,6 +71,20 @@ BOOL CMovieModel::CheckVideoSize(int width, int height)
         return TRUE;
     Notify(MVN_LARGEVIDEO, 0);
     return FALSE;
+}
+
+void CMovieModel::SetPictureMode(int mode)
+{
+    SetVideoMode(mode, nullptr);
+    SetDisplayMode(mode == kPictureFull ? kFitStretched : kFitShaped);
+    ShowVideoWindow();
+}
+
+BOOL CMovieModel::CaptureFrame(LPCWSTR file)
+{
+    if (!m_pPlayer || !file || m_nState < MMS_PLAYING)
+        return FALSE;
+    return m_pPlayer->Capture(file) == kCaptureWritten ? TRUE : FALSE;
 }
 
 CMovieModel* GetMovieModel()
