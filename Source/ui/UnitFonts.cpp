@@ -13,6 +13,7 @@ constexpr COLORREF kYellow = RGB(255, 255, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kInk = RGB(19, 21, 24);
 constexpr COLORREF kCream = RGB(253, 255, 189);
+constexpr COLORREF kCyan = RGB(0, 255, 255);
 
 constexpr COLORREF Grey(int level)
 {
@@ -42,6 +43,7 @@ const CUnitFont g_UnitFonts[kUnitFontCount] = {
     {75, 34, AA, Grey(216), FALSE},  {76, 34, AA, kBlack, FALSE},    {77, 36, AA, kBlack, FALSE},
     {78, 38, AA, kWhite, FALSE},     {79, 40, AA, kBlack, FALSE},    {80, 50, AA, kWhite, FALSE},
     {81, 50, AA, kBlack, FALSE},     {82, 60, AA, kBlack, FALSE},    {83, 74, AA, kBlack, FALSE},
+    {87, 26, AA, kWhite, TRUE},      {88, 26, AA, kCyan, TRUE},      {89, 30, AA, kCyan, TRUE},
     {84, 80, AA, kBlack, FALSE},     {85, 80, AA, kWhite, FALSE},
 };
 

@@ -17,9 +17,9 @@ struct CUnitFont {
     BOOL bSeparate;
 };
 
-inline constexpr int kUnitFontCount = 62;
-// Slots 0 and 26 ... 86 of the index array are filled; 1 ... 25 are not.
-inline constexpr int kFontSlots = 87;
+inline constexpr int kUnitFontCount = 65;
+// Slots 0 and 26 ... 89 of the index array are filled; 1 ... 25 are not.
+inline constexpr int kFontSlots = 90;
 
 // The face of every unit font.
 extern IxStringData g_UnitFontFace;

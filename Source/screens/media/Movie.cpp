@@ -1,0 +1,435 @@
+#include "Source/screens/media/Movie.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/models/MediaRecord.h"
+#include "Source/models/MediaViewServices.h"
+#include "Source/models/MovieModel.h"
+#include "Source/models/PhotoModel.h"
+#include "Source/screens/media/MediaParts.h"
+#include "Source/screens/media/PlayListPage.h"
+#include "Source/ui/CaptureFile.h"
+#include "Source/ui/CapturePopup.h"
+#include "Source/ui/MessagePopup.h"
+#include "platform/base/Debug.h"
+#include "platform/io/File.h"
+#include "platform/ui/Window.h"
+
+#include <initializer_list>
+#include <new>
+
+namespace {
+
+using namespace mediafont;
+
+constexpr int kRefreshMs = 500;
+constexpr int kScanWatchMs = 500;
+constexpr int kIdleMs = 5000;
+constexpr int kWaitStepMs = 100;
+constexpr int kSkipDelayMs = 5000;
+constexpr int kModeDelayMs = 700;
+constexpr int kCaptureDelayMs = 100;
+constexpr int kPopupShowMs = 1000;
+constexpr int kVoiceSendTimeoutMs = 1000;
+constexpr int kWaitFrameCount = 10;
+// The movie's voice list message (the music's is its own).
+constexpr ULONG_PTR kMovieVoiceData = 1056;
+// The picture modes: the whole screen, the picture's own shape.
+constexpr int kPictureFull = -1;
+constexpr int kPictureShaped = 0;
+// The words of the movie record the screen keeps.
+constexpr DWORD kKeptPage = MREC_KEPT;
+constexpr DWORD kKeptSize = MREC_RESETA;
+constexpr DWORD kKeptColour = MREC_RESETB;
+// The popups' places.
+constexpr RECT kCapturePopupBox = MediaBox(138, 175, 524, 129);
+constexpr RECT kWarningPopupBox = MediaBox(150, 110, 524, 129);
+
+const WCHAR kFailureFolder[] = u"재생 할 수 없는 파일 입니다.";
+const WCHAR kFailureTitle[] = u"잠시 후 다음 파일을 재생 합니다.";
+const WCHAR kMediaRemoved[] = u"선택한 미디어가 빠져 있습니다.";
+const WCHAR kNoFiles[] = u"선택된 저장장치에 재생 가능한 파일이 없습니다.";
+const WCHAR kCapturePicture[] = u"\\NAND\\Wren\\Images\\DVD\\dvd_capture_popup.bmp";
+const WCHAR kWarningPicture[] = u"\\NAND\\Wren\\Images\\Bluetooth\\HD_Warning.bmp";
+
+HWND MainWindowOf(const IxElement* element)
+{
+    for (const IxElement* e = element; e; e = e->GetParent()) {
+        if (HWND window = e->GetChildWindow())
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CMovieSheet::CMovieSheet() : CMediaSheet(kScanWatchMs, 0, nullptr)
+{
+    m_nRefreshInterval = kRefreshMs;
+    BindCommand(MSC_NEXT, MSC_NEXT, 0, MSC_SEARCHFORWARD, 0, 0);
+    BindCommand(MSC_PREVIOUS, MSC_PREVIOUS, 0, MSC_SEARCHBACK, 0, 0);
+    BindCommand(MVC_SEARCHBACKRUN, MVC_SEARCHBACKRUN, 0, MVC_SEARCHFWDRUN, 0, 0);
+    BindCommand(MVC_SEARCHBACKSTEP, MVC_SEARCHBACKSTEP, 0, MVC_SEARCHFWDSTEP, 0, 0);
+    const struct {
+        int key;
+        int child;
+        int icon;
+    } icons[] = {
+        {MVP_AUTOSTEP, MOV_MODEICON, 4},
+        {MVP_REPEATONE, MOV_MODEICON, 0},
+        {MVP_REPEATFOLDER, MOV_MODEICON, 1},
+        {MVP_RANDOMFOLDER, MOV_MODEICON, 2},
+        {MVP_RANDOMALL, MOV_MODEICON, 3},
+        {static_cast<int>(MVP_STORAGEBASE) + DEVNO_SD1, MOV_STORAGEICON, 0},
+        {static_cast<int>(MVP_STORAGEBASE) + DEVNO_USB, MOV_STORAGEICON, 1},
+    };
+    for (const auto& i : icons)
+        AddIconIndicator(i.key, i.child, i.icon, 0);
+    int n = 0;
+    for (int id : std::initializer_list<int>{
+             MUS_KEY_SEEKUP, MUS_KEY_SEEKDOWN, MUS_KEY_SWNEXT, MUS_KEY_SWPREVIOUS, MUS_KEY_PLAYPAUSE, MUS_KEY_SCAN,
+             MUS_KEY_REPEAT, MOV_KEY_PICTUREMODE, MUS_KEY_RANDOM, MUS_KEY_NEXT, MUS_KEY_PREVIOUS, MOV_PICTUREMODE,
+             MOV_SUBTITLESIZE, MOV_SUBTITLECOLOUR, MOV_WARNINGPOPUP, static_cast<int>(IXA_DEVICEEVENT)})
+        m_codes[n++] = IxActionWord(id, 0);
+    for (int id : std::initializer_list<int>{static_cast<int>(MUS_STORAGEBUTTON), MOV_CAPTURE, MUS_VOICELIST,
+                                             MUS_VOICEPLAY, MUS_AUDIOTAKEN, MUS_PLAYCOMMAND})
+        m_codes[n++] = IxActionWord(id, AEV_DEFAULT);
+    m_codes[n] = 0;
+}
+
+CMovieSheet::~CMovieSheet()
+{
+    if (m_bListening)
+        if (IxKernel* kernel = IxGetKernel())
+            kernel->RemoveListener(m_codes, this);
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+void CMovieSheet::BuildOnce()
+{
+    if (m_bBuilt)
+        return;
+    m_bBuilt = TRUE;
+    if (!m_pModel) {
+        m_pModel = GetMovieModel();
+        if (m_pModel) {
+            m_pModel->AddRef();
+            m_pServices = dynamic_cast<IxMediaViewServices*>(m_pModel);
+        }
+    }
+    BuildPages();
+    SetActivePageById(GetKept().page == MOV_LISTPAGE ? MOV_LISTPAGE : MOV_VIDEOPAGE, 0, 0);
+}
+
+void CMovieSheet::BuildPages()
+{
+    const CMovieKept kept = GetKept();
+    if (auto* video = new (std::nothrow) CMovieVideoPage(m_pModel, kIdleMs, kept.subtitleSize, kept.subtitleColour)) {
+        IxElementParams place{};
+        place.Clear();
+        place.Set(0, 0, 800, 480, MOV_VIDEOPAGE, 0);
+        video->Create(&place);
+        AddPage(video);
+    }
+    if (auto* list = new (std::nothrow) CPlayListPage(m_pModel, &m_strBrowsed)) {
+        IxElementParams place{};
+        place.Clear();
+        place.Set(0, 0, 800, 480, MOV_LISTPAGE, 0);
+        list->Create(&place);
+        AddPage(list);
+    }
+}
+
+CMovieKept CMovieSheet::GetKept() const
+{
+    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel);
+    const BYTE* payload = model ? model->GetRecord().GetPayload() : nullptr;
+    if (!payload)
+        return {MOV_VIDEOPAGE, 0, 0};
+    return {RecordWord(payload, kKeptPage), RecordWord(payload, kKeptSize), RecordWord(payload, kKeptColour)};
+}
+
+void CMovieSheet::PutKept(DWORD offset, DWORD value) const
+{
+    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel);
+    if (BYTE* payload = model ? model->GetRecord().GetPayload() : nullptr)
+        PutRecordWord(payload, offset, value);
+}
+
+CMovieVideoPage* CMovieSheet::VideoPage()
+{
+    return dynamic_cast<CMovieVideoPage*>(FindElement(IXFIND_ID, MOV_VIDEOPAGE, nullptr, this, this));
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+LRESULT CMovieSheet::OnEvent(int code, LPARAM param)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (code == IXEV_ATTACHED)
+        BuildOnce();
+    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
+        m_bListening = kernel->AddListener(m_codes, this);
+    } else if (code == IXEV_DETACHED) {
+        PutKept(kKeptPage, static_cast<DWORD>(GetActivePageId()));
+        if (kernel && m_bListening)
+            kernel->RemoveListener(m_codes, this);
+        m_bListening = FALSE;
+        // A file that could not be played is left behind for the next.
+        if (m_bFailure && m_pModel)
+            m_pModel->SkipTarget(FALSE);
+        m_bFailure = FALSE;
+        for (UINT_PTR timer : {static_cast<UINT_PTR>(MOV_TIMER_WAIT), static_cast<UINT_PTR>(MOV_TIMER_SKIP),
+                               static_cast<UINT_PTR>(MOV_TIMER_CAPTURE), IxTimerId(&m_nModeDelay)})
+            KillElementTimer(this, timer);
+        m_nModeDelay = 0;
+        m_bWaiting = FALSE;
+    } else if (code == IXEV_TIMER) {
+        const auto id = static_cast<UINT_PTR>(param);
+        if (id == MOV_TIMER_WAIT) {
+            StepWait();
+            return 1;
+        }
+        if (id == MOV_TIMER_SKIP) {
+            NKDbgPrintfW(u"[CMovie] TM_RESOLUTION  \n\r");
+            SkipFailed();
+            return 1;
+        }
+        if (id == MOV_TIMER_CAPTURE) {
+            KillElementTimer(this, MOV_TIMER_CAPTURE);
+            CaptureNow();
+            return 1;
+        }
+        if (id == IxTimerId(&m_nModeDelay)) {
+            KillElementTimer(this, id);
+            m_nModeDelay = 0;
+            return 1;
+        }
+    }
+    const LRESULT r = CMediaSheet::OnEvent(code, param);
+    // The view's first show sets the picture mode the key shows.
+    if (code == IXEV_CHILDRENATTACHED)
+        ShowPictureMode();
+    return r;
+}
+
+void CMovieSheet::OnPageChanged()
+{
+    BindChildren();
+    RefreshModes();
+    ShowPictureMode();
+}
+
+void CMovieSheet::ShowPictureMode()
+{
+    auto* movie = dynamic_cast<CMovieModel*>(m_pModel);
+    if (IxElement* key = Child(MOV_PICTUREMODE); key && movie)
+        key->SetProperty(IXP_FRAME, movie->GetVideoMode() == kPictureFull ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// The wait animation, the failure message and the storage messages
+
+void CMovieSheet::SetTitleFont(int slot)
+{
+    for (int id : {static_cast<int>(MVC_TITLE), static_cast<int>(MVC_FOLDER)})
+        if (IxElement* child = Child(id))
+            child->SetProperty(IXP_FONT, MediaFont(slot));
+}
+
+void CMovieSheet::StartWait()
+{
+    m_bWaiting = TRUE;
+    m_nWaitFrame = 0;
+    if (IxElement* wait = Child(MOV_WAIT)) {
+        wait->SetProperty(IXP_FRAME, 0);
+        wait->Show(TRUE, TRUE);
+    }
+    SetElementTimer(this, MOV_TIMER_WAIT, kWaitStepMs);
+}
+
+void CMovieSheet::StopWait()
+{
+    m_bWaiting = FALSE;
+    KillElementTimer(this, MOV_TIMER_WAIT);
+    if (IxElement* wait = Child(MOV_WAIT))
+        wait->Show(FALSE, TRUE);
+}
+
+void CMovieSheet::StepWait()
+{
+    NKDbgPrintfW(u"[CMovie] TM_VIDEOLOAD  \n\r");
+    m_nWaitFrame = (m_nWaitFrame + 1) % kWaitFrameCount;
+    if (IxElement* wait = Child(MOV_WAIT))
+        wait->SetProperty(IXP_FRAME, m_nWaitFrame);
+}
+
+void CMovieSheet::ChangeMode(int message, LPARAM parameter)
+{
+    // The messages that keep the play list go to the sheet; every other
+    // is a file that cannot be played.
+    if (message == MVG_CONNECTION || message == MVG_KEEP || message == MVG_EMPTY) {
+        CMediaSheet::ChangeMode(message, parameter);
+        return;
+    }
+    ShowPlayFailure();
+}
+
+void CMovieSheet::ShowPlayFailure()
+{
+    StopWait();
+    m_bFailure = TRUE;
+    SetTitleFont(FONT_HELD);
+    SetText(MVC_FOLDER, IxString(kFailureFolder));
+    SetText(MVC_TITLE, IxString(kFailureTitle));
+    SetElementTimer(this, MOV_TIMER_SKIP, kSkipDelayMs);
+}
+
+void CMovieSheet::SkipFailed()
+{
+    KillElementTimer(this, MOV_TIMER_SKIP);
+    m_bFailure = FALSE;
+    SetTitleFont(FONT_TITLE);
+    if (!m_pModel || !m_pModel->SkipTarget(FALSE)) {
+        SetText(MVC_FOLDER, IxString(u""));
+        SetText(MVC_TITLE, IxString(u""));
+        ShowFileNumber();
+        CMediaSheet::ChangeMode(MVG_EMPTY, 0);
+    }
+}
+
+void CMovieSheet::ShowPanel(int key, BOOL on)
+{
+    if (key == MVP_STORAGECHOICE)
+        UpdateOperation(MOV_UPDATE_REMOVED, on);
+    else if (key == MVP_MESSAGE10)
+        UpdateOperation(MOV_UPDATE_NOFILES, on);
+    else
+        CMediaSheet::ShowPanel(key, on);
+}
+
+void CMovieSheet::UpdateOperation(int operation, BOOL on)
+{
+    NKDbgPrintfW(u"[CMovieSheet] UpdateOperation(oper: %d , on: %d )", operation, on);
+    const int key = operation == MOV_UPDATE_REMOVED ? static_cast<int>(MVP_STORAGECHOICE)
+        : operation == MOV_UPDATE_NOFILES           ? static_cast<int>(MVP_MESSAGE10)
+                                                    : operation;
+    if (operation == MOV_UPDATE_REMOVED || operation == MOV_UPDATE_NOFILES) {
+        StopWait();
+        if (GetActivePageId() == MOV_LISTPAGE)
+            ShowPageB();
+        SetText(MOV_SUBTITLE, IxString(u""));
+        if (on)
+            SetText(MOV_STORAGEMESSAGE, IxString(operation == MOV_UPDATE_REMOVED ? kMediaRemoved : kNoFiles));
+        for (int id : {static_cast<int>(MOV_STORAGEMESSAGE), static_cast<int>(MOV_CHOOSEMESSAGE)})
+            if (IxElement* child = Child(id))
+                child->Show(on, TRUE);
+    }
+    CMediaSheet::ShowPanel(key, on);
+}
+
+void CMovieSheet::ShowLargeVideoWarning()
+{
+    NKDbgPrintfW(u"[CMovie] FID_HIGH_RESOLUTION  \n\r");
+    if (IsLayerShown(MOV_CAPTUREPOPUP))
+        PopLayer(MOV_CAPTUREPOPUP);
+    if (IsLayerShown(MOV_WARNINGPOPUP))
+        return;
+    if (auto* popup = new (std::nothrow) CMessagePopup(u"", kWarningPicture, MPS_CUSTOM, 0, MPB_OK, kPopupShowMs))
+        popup->Show(this, MOV_WARNINGPOPUP, kWarningPopupBox, -1);
+}
+
+// ---------------------------------------------------------------------------
+// Picture mode, capture and subtitles
+
+BOOL CMovieSheet::IsModeSettling() const
+{
+    return m_nModeDelay > 0;
+}
+
+BOOL CMovieSheet::SwitchPictureMode()
+{
+    auto* movie = dynamic_cast<CMovieModel*>(m_pModel);
+    if (!movie || IsModeSettling())
+        return FALSE;
+    const int mode = movie->GetVideoMode();
+    if (mode != kPictureFull && mode != kPictureShaped)
+        return FALSE;
+    movie->MarkVideoOff(kModeDelayMs);
+    movie->CancelRefreshTimer();
+    m_nModeDelay = kModeDelayMs;
+    SetElementTimer(this, IxTimerId(&m_nModeDelay), kModeDelayMs);
+    m_nVideoLayout = mode == kPictureFull ? kPictureShaped : kPictureFull;
+    movie->SetPictureMode(m_nVideoLayout);
+    return TRUE;
+}
+
+BOOL CMovieSheet::StartCapture()
+{
+    if (IsLayerShown(MOV_PIPLAYER))
+        PopLayer(MOV_PIPLAYER);
+    if (!HasFreeDiskSpace(kCaptureVolume, kCaptureFreeMegabytes))
+        return FALSE;
+    // The folder may be there already.
+    CreateDirectoryW(kCaptureFolder, nullptr);
+    if (auto* popup = new (std::nothrow) CCapturePopup(kCapturePicture, kPopupShowMs))
+        popup->Show(this, MOV_CAPTUREPOPUP, kCapturePopupBox, -1);
+    SetElementTimer(this, MOV_TIMER_CAPTURE, kCaptureDelayMs);
+    return TRUE;
+}
+
+BOOL CMovieSheet::CaptureNow()
+{
+    auto* movie = dynamic_cast<CMovieModel*>(m_pModel);
+    IxString name;
+    if (!movie || !MakeCaptureFileName(kCapturePrefix, kCaptureExtension, &name))
+        return FALSE;
+    if (!movie->CaptureFrame(name.Text()))
+        return FALSE;
+    m_strCapture = name;
+    // The photo list reads the capture volume again.
+    if (CPhotoModel* photo = GetPhotoModel())
+        photo->ResetStorage(DEVNO_USB);
+    return TRUE;
+}
+
+void CMovieSheet::SetSubtitleSize(BOOL small)
+{
+    PutKept(kKeptSize, small ? 0 : 1);
+    const CMovieKept kept = GetKept();
+    if (CMovieVideoPage* page = VideoPage())
+        page->SetSubtitleLook(kept.subtitleSize, kept.subtitleColour);
+}
+
+void CMovieSheet::SetSubtitleColour(BOOL white)
+{
+    PutKept(kKeptColour, white ? 0 : 1);
+    const CMovieKept kept = GetKept();
+    if (CMovieVideoPage* page = VideoPage())
+        page->SetSubtitleLook(kept.subtitleSize, kept.subtitleColour);
+}
+
+// ---------------------------------------------------------------------------
+// The voice list
+
+void CMovieSheet::SendVoiceFileList(int direction)
+{
+    if (!m_pModel)
+        return;
+    m_voice = BuildVoiceFileList(m_pModel->GetTargetList(), m_pModel->GetCurrentIndex(), direction);
+    HWND voice = FindWindowW(nullptr, u"VoiceController");
+    if (!voice)
+        return;
+    std::vector<BYTE> bytes = EncodeVoiceFileList(m_voice);
+    COPYDATASTRUCT copy{kMovieVoiceData, static_cast<DWORD>(bytes.size()), bytes.data()};
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(voice, WM_COPYDATA, reinterpret_cast<WPARAM>(MainWindowOf(this)),
+                        reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, kVoiceSendTimeoutMs, &result);
+}

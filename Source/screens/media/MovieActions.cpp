@@ -1,0 +1,321 @@
+// CMovieSheet: the actions of its buttons, of the hard keys and of the model.
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/models/MediaModel.h"
+#include "Source/models/MediaViewServices.h"
+#include "Source/models/MovieModel.h"
+#include "Source/screens/media/MediaParts.h"
+#include "Source/screens/media/Movie.h"
+#include "Source/ui/MediaSourceBar.h"
+#include "Source/ui/PopupParts.h"
+#include "platform/base/Debug.h"
+
+#include <new>
+
+namespace {
+
+using namespace mediafont;
+
+constexpr DWORD kSkipTricks = 0x212;
+// Play states the hard key's play/pause reads as playing.
+constexpr int kSearchPlaying = 32;
+constexpr int kStepPlaying = 52;
+
+bool Is(int kind, std::initializer_list<int> kinds)
+{
+    for (int k : kinds)
+        if (k == kind)
+            return true;
+    return false;
+}
+
+int TargetStorageOf(const IxModel* model)
+{
+    const auto* media = dynamic_cast<const MMediaModel*>(model);
+    return media ? media->GetTargetStorageId() : 0;
+}
+
+} // namespace
+
+int CMovieSheet::PlayState() const
+{
+    return m_pModel ? m_pModel->GetPlayState() : 0;
+}
+
+int CMovieSheet::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId()))) {
+        if (OnMovieNotice(kind, param))
+            return 1;
+        return CMediaSheet::ActionIsInvoked(code, kind, param);
+    }
+    const bool seekKey = code == MUS_KEY_NEXT || code == MUS_KEY_PREVIOUS;
+    if ((code >= MUS_KEY_FIRST && code <= MUS_KEY_LAST) || seekKey) {
+        if (Is(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_LONGPRESS}))
+            IxKernel::MarkUpdateAll(this);
+        // Off the video page the keys are the play list's.
+        const int page = GetActivePageId();
+        if (page < IXPAGE_B_FIRST || page > IXPAGE_B_LAST)
+            return 0;
+        return OnHardKey(code, kind, param);
+    }
+    return OnMovieButton(code, kind, param);
+}
+
+int CMovieSheet::OnMovieNotice(int kind, LPARAM param)
+{
+    if (kind == MME_PREPARING && param != -1) {
+        StartWait();
+        SetTitleFont(FONT_TITLE);
+    } else if (kind == MMN_PLAYING || kind == MMN_PAUSED) {
+        StopWait();
+    } else if (kind == MVN_LARGEVIDEO) {
+        StopWait();
+        ShowLargeVideoWarning();
+        return 1;
+    }
+    return 0;
+}
+
+int CMovieSheet::OnHardKey(int code, int kind, LPARAM param)
+{
+    const bool step
+        = Is(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT, AEV_LONGRELEASE});
+    const bool search = Is(kind, {AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT});
+    switch (code) {
+    case MUS_KEY_REPEAT:
+    case MUS_KEY_RANDOM:
+    case MUS_KEY_SCAN:
+        if (kind == AEV_SHORTPRESS)
+            PushGlobalAction(code == MUS_KEY_REPEAT       ? MVC_REPEAT
+                                 : code == MUS_KEY_RANDOM ? MVC_RANDOM
+                                                          : MVC_AUTOSTEPBACK,
+                             AEV_DEFAULT, 0);
+        return 1;
+    case MUS_KEY_SEEKUP:
+    case MUS_KEY_SEEKDOWN:
+        if (search)
+            PushGlobalAction(code == MUS_KEY_SEEKUP ? MVC_SEARCHBACKSTEP : MVC_SEARCHBACKRUN, AEV_DEFAULT, 0);
+        return 1;
+    case MUS_KEY_NEXT:
+    case MUS_KEY_SWNEXT:
+        if (step)
+            PushGlobalAction(MSC_NEXT, kind, 0);
+        return 1;
+    case MUS_KEY_PREVIOUS:
+    case MUS_KEY_SWPREVIOUS:
+        if (step)
+            PushGlobalAction(MSC_PREVIOUS, kind, 0);
+        return 1;
+    case MUS_KEY_PLAYPAUSE:
+        if (kind == AEV_SHORTPRESS) {
+            const int state = PlayState();
+            const bool playing = state == MMS_PLAYING || state == kSearchPlaying || state == kStepPlaying;
+            PushGlobalAction(playing ? MSC_PAUSE : MSC_PLAY, AEV_DEFAULT, 0);
+        }
+        return 1;
+    case MOV_KEY_PICTUREMODE:
+        SwitchPictureMode();
+        ShowPictureMode();
+        return 1;
+    default:
+        return CMediaSheet::ActionIsInvoked(code, kind, param);
+    }
+}
+
+int CMovieSheet::OnMovieButton(int code, int kind, LPARAM param)
+{
+    switch (code) {
+    case MOV_PICTUREMODE:
+        // The key shows the mode in force (a press while the last change
+        // settles changes nothing).
+        SwitchPictureMode();
+        ShowPictureMode();
+        return 1;
+    case MOV_CAPTURE:
+        if (kind == AEV_DEFAULT)
+            StartCapture();
+        return 1;
+    case MOV_SUBTITLESIZE:
+        SetSubtitleSize(param != 0);
+        return 1;
+    case MOV_SUBTITLECOLOUR:
+        SetSubtitleColour(param != 0);
+        return 1;
+    case MOV_WARNINGPOPUP:
+        if (kind == PPN_CLOSED && m_pModel) {
+            const BOOL stepping = (m_pModel->GetTrickBits() & MTB_AUTOSTEP) != 0;
+            m_pModel->TargetScanTimerStep();
+            if (stepping)
+                AutoStep(1);
+        }
+        return 1;
+    case MUS_VOICEPLAY:
+        if (kind == AEV_DEFAULT && param >= 0 && param < m_voice.nCount && m_pModel)
+            m_pModel->PlayTargetByName(m_voice.paths[param].Text(), TRUE);
+        return 1;
+    case MUS_VOICELIST:
+        SendVoiceFileList(static_cast<int>(param));
+        return 1;
+    case IXA_DEVICEEVENT:
+        return OnDeviceEvent(kind, param);
+    case MUS_STORAGEBUTTON:
+        if (kind == AEV_DEFAULT)
+            OpenStorageBar();
+        return 1;
+    case MUS_AUDIOTAKEN:
+        if (kind == AEV_DEFAULT && m_pModel) {
+            if (m_pModel->GetTrickBits() & kSkipTricks)
+                m_pModel->TargetScanTimerStep();
+            else
+                m_pModel->EndTrickMode();
+        }
+        return 1;
+    case MUS_PLAYCOMMAND:
+        if (kind == AEV_DEFAULT)
+            PushGlobalAction(MSC_PLAY, AEV_DEFAULT, 0);
+        return 1;
+    case MSC_PLAY:
+    case MSC_PAUSE:
+        if (kind != AEV_DEFAULT)
+            return CMediaSheet::ActionIsInvoked(code, kind, param);
+        if (PlayState() == 0 || !m_pModel)
+            return 1;
+        if (code == MSC_PLAY || (m_pModel->GetTrickBits() & kSkipTricks))
+            m_pModel->TargetScanTimerStep();
+        else
+            m_pModel->EndTrickMode();
+        return 1;
+    case MSC_PREVIOUS:
+    case MSC_NEXT:
+        return OnSkipButton(code, kind, param);
+    case MVC_RANDOM:
+        if (kind == AEV_DEFAULT)
+            CycleRandom();
+        return 0;
+    case MVC_AUTOSTEPBACK:
+        if (kind == AEV_DEFAULT)
+            ToggleScan();
+        return 0;
+    case MVC_REPEAT:
+        if (kind == AEV_DEFAULT)
+            CycleRepeat();
+        return 0;
+    case MSC_VIDEOCONTROLS:
+    case IXPAGE_C_FIRST: {
+        // Back from the play list, or a file chosen there: the video page.
+        const int r = CMediaSheet::ActionIsInvoked(code, kind, param);
+        if (kind == AEV_DEFAULT)
+            ShowPageB();
+        return r;
+    }
+    default:
+        return CMediaSheet::ActionIsInvoked(code, kind, param);
+    }
+}
+
+int CMovieSheet::OnDeviceEvent(int kind, LPARAM param)
+{
+    if (kind != AEV_DETACH || !m_pServices)
+        return 0;
+    const int target = m_pServices->GetTargetStorageId();
+    const int active = m_pModel ? m_pModel->GetActiveStorageId() : 0;
+    NKDbgPrintfW(u"[CMovie] ACMD_DEVICE %d %d %d \n\r", target, m_pServices->GetFirstMountedStorageId(), active);
+    if ((target == 0 && active == 0) || param == target)
+        UpdateOperation(MOV_UPDATE_REMOVED, TRUE);
+    return 0;
+}
+
+void CMovieSheet::OpenStorageBar()
+{
+    if (!m_pModel)
+        return;
+    auto* bar = new (std::nothrow) CMediaSourceBar(m_pModel, TargetStorageOf);
+    if (!bar)
+        return;
+    IxElementParams place{};
+    place.Clear();
+    place.Set(0, 0, 800, 480, MUS_STORAGEBAR, 0);
+    bar->Create(&place);
+    PushLayerAtOwner(this, bar, IXLAYER_POPUP, FALSE);
+}
+
+int CMovieSheet::OnSkipButton(int code, int kind, LPARAM param)
+{
+    if (kind == AEV_DEFAULT) {
+        if (m_pModel && !m_pModel->IsRandom() && (m_pModel->IsRepeatOne() || m_pModel->IsRepeatFolder()))
+            LoopOff();
+        return CMediaSheet::ActionIsInvoked(code, kind, param);
+    }
+    if (Is(kind, {AEV_HOLDSTART, AEV_LONGPRESS, AEV_PRESSED})) {
+        SetTitleFont(FONT_HELD);
+        // A hard key held long searches the file's neighbours.
+        if (kind == AEV_LONGPRESS)
+            CMediaSheet::ActionIsInvoked(code == MSC_NEXT ? MSC_SEARCHFORWARD : MSC_SEARCHBACK, AEV_DEFAULT, 0);
+        return 1;
+    }
+    if (Is(kind, {AEV_SHORTPRESS, AEV_LONGRELEASE, AEV_RELEASEDINSIDE})) {
+        SetTitleFont(FONT_TITLE);
+        // A hard key's short press skips (past the button's binding, which
+        // a key never releases).
+        if (kind == AEV_SHORTPRESS) {
+            if (m_pModel && !m_pModel->IsRandom() && (m_pModel->IsRepeatOne() || m_pModel->IsRepeatFolder()))
+                LoopOff();
+            StartTargetScan(code == MSC_NEXT ? 1 : 0);
+        }
+        if (kind == AEV_LONGRELEASE && m_pModel && (m_pModel->GetTrickBits() & kSkipTricks))
+            m_pModel->TargetScanTimerStep();
+        return 1;
+    }
+    return CMediaSheet::ActionIsInvoked(code, kind, param);
+}
+
+// ---------------------------------------------------------------------------
+// The mode buttons
+
+void CMovieSheet::CycleRepeat()
+{
+    if (PlayState() == 0 || !m_pModel)
+        return;
+    if (m_pModel->IsRandom())
+        RandomOff();
+    if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
+        m_pModel->TargetScanTimerStep();
+    if (m_pModel->IsLoopOn() && m_pModel->IsRepeatOne())
+        SetRepeatFolderMode();
+    else if (m_pModel->IsLoopOn() && m_pModel->IsRepeatFolder())
+        LoopOff();
+    else
+        SetRepeatOneMode();
+    RefreshIndicators();
+}
+
+void CMovieSheet::CycleRandom()
+{
+    if (PlayState() == 0 || !m_pModel)
+        return;
+    if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
+        m_pModel->TargetScanTimerStep();
+    if (!m_pModel->IsRandom())
+        SetRandomFolderMode();
+    else if (m_pModel->IsRepeatFolder())
+        SetRandomAllMode();
+    else
+        RandomOff();
+    RefreshIndicators();
+}
+
+void CMovieSheet::ToggleScan()
+{
+    if (m_pModel && (m_pModel->IsRepeatOne() || m_pModel->IsRepeatFolder()))
+        LoopOff();
+    if (m_pModel && m_pModel->IsRandom())
+        RandomOff();
+    if (PlayState() == 0 || !m_pModel)
+        return;
+    if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
+        m_pModel->TargetScanTimerStep();
+    else
+        AutoStep(1);
+}
