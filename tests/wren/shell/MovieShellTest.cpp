@@ -1,0 +1,120 @@
+// The movie screen in the running shell on the simulated board, driven
+// through the console: the mode key's source chooser and its movie button
+// open the screen, a card of movies inserted plays the first into the
+// video area, and the park brake released (`park off`) withholds the
+// picture (the page dark, the park notice up) until it is set again. The
+// players' engines are fake (the clock moves with every sleep of the unit).
+#include "Source/base/ModelCodes.h"
+#include "Source/base/ShellIds.h"
+#include "Source/models/MovieModel.h"
+#include "Source/screens/media/Movie.h"
+#include "platform/media/FakeMediaEngine.h"
+#include "tests/common/Screenshot.h"
+#include "tests/common/TempFolder.h"
+#include "tests/wren/shell/BoardShellFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+namespace {
+
+// The colour key as the screen capture shows it where no plane lies.
+constexpr std::uint32_t kKeyShown = 0xFF00FF;
+
+class MovieShell : public BoardShellFixture {
+protected:
+    MovieShell() : BoardShellFixture("wren-movieshell") {}
+    void SetUp() override
+    {
+        BoardShellFixture::SetUp();
+        script.info.durationUs = 90 * 1000000LL;
+        script.info.hasAudio = true;
+        script.info.hasVideo = true;
+        script.info.width = 640;
+        script.info.height = 360;
+        CMediaFileModel::SetEngineFactory([this]() -> std::unique_ptr<platform::media::MediaEngine> {
+            auto engine = std::make_unique<platform::media::FakeMediaEngine>(script);
+            fake = engine.get();
+            return engine;
+        });
+        std::filesystem::create_directories(card.Path() + "/Movie");
+        for (const char* name : {"1 coast.avi", "2 city.avi"})
+            std::ofstream(card.Path() + "/Movie/" + name) << "x";
+    }
+    void TearDown() override
+    {
+        BoardShellFixture::TearDown();
+        CMediaFileModel::SetEngineFactory({});
+    }
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            Run(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    bool Shows(int view) { return board->Run({"status"}).find("view " + std::to_string(view)) != std::string::npos; }
+    CMovieSheet* Screen()
+    {
+        return dynamic_cast<CMovieSheet*>(frame->FindElement(IXFIND_ID, FID_MOVIE, nullptr, frame, frame));
+    }
+    bool ParkNoticeShown()
+    {
+        CMovieSheet* screen = Screen();
+        IxElement* notice = screen ? screen->FindElement(IXFIND_ID, MVC_PARK, nullptr, screen, screen) : nullptr;
+        return notice && !notice->HasFlag(IXF_HIDDEN);
+    }
+    // What the screen shows in the middle of the video area.
+    std::uint32_t VideoAreaShows()
+    {
+        Run(100);
+        return screenshot::CaptureScreen().At(330, 180);
+    }
+
+    TempFolder card{"wren-movieshell-card"};
+    platform::media::FakeMediaEngine::Script script;
+    platform::media::FakeMediaEngine* fake = nullptr;
+};
+
+TEST_F(MovieShell, TheMoviePlaysAndReleasingTheParkBrakeWithholdsThePicture)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_EQ(core->GetShownView(), FID_FM);
+    ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
+    Run(500);
+    ASSERT_EQ(board->Run({"tap", "400", "172"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_MOVIE); })) << board->Run({"status"});
+    CMovieModel* movie = GetMovieModel();
+    ASSERT_NE(movie, nullptr);
+
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return movie->GetState() == MMS_PLAYING && !movie->IsScanning(); }));
+    EXPECT_EQ(movie->GetTargetList().Count(), 2);
+    ASSERT_NE(fake, nullptr);
+    const RECT area = fake->VideoArea();
+    EXPECT_GT(area.right - area.left, 0);
+    EXPECT_GT(area.bottom - area.top, 0);
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_EQ(Screen()->GetActivePageId(), MOV_VIDEOPAGE);
+    EXPECT_EQ(VideoAreaShows(), kKeyShown) << "the video area lets the plane through";
+    EXPECT_FALSE(ParkNoticeShown());
+
+    ASSERT_EQ(board->Run({"park", "off"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return ParkNoticeShown(); }));
+    EXPECT_NE(VideoAreaShows(), kKeyShown) << "no pixel lets the plane through while driving";
+    EXPECT_EQ(movie->GetState(), MMS_PLAYING) << "the sound goes on";
+
+    ASSERT_EQ(board->Run({"park", "on"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return !ParkNoticeShown(); }));
+    EXPECT_EQ(VideoAreaShows(), kKeyShown);
+}
+
+} // namespace
