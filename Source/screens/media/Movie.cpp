@@ -342,7 +342,7 @@ void CMovieSheet::ShowLargeVideoWarning()
         PopLayer(MOV_CAPTUREPOPUP);
     if (IsLayerShown(MOV_WARNINGPOPUP))
         return;
-    if (auto* popup = new (std::nothrow) CMessagePopup(u"", kWarningPicture, MPS_CUSTOM, 0, MPB_OK, kPopupShowMs))
+    if (auto* popup = new (std::nothrow) CMessagePopup(u"", kWarningPicture, MPS_CUSTOM, 0, MPB_NONE, kPopupShowMs))
         popup->Show(this, MOV_WARNINGPOPUP, kWarningPopupBox, -1);
 }
 

@@ -144,7 +144,8 @@ int CMovieSheet::OnMovieButton(int code, int kind, LPARAM param)
         SetSubtitleColour(param != 0);
         return 1;
     case MOV_WARNINGPOPUP:
-        if (kind == PPN_CLOSED && m_pModel) {
+        // Closed by its time-out or by a touch: the play goes on.
+        if ((kind == PPN_CLOSED || kind == PPN_OK) && m_pModel) {
             const BOOL stepping = (m_pModel->GetTrickBits() & MTB_AUTOSTEP) != 0;
             m_pModel->TargetScanTimerStep();
             if (stepping)

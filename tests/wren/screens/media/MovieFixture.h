@@ -73,7 +73,7 @@ protected:
     // captions; the fake engine plays the others as they are), then the
     // card's insertion as the storage watcher reports it: the model scans
     // the card and plays the first.
-    void InsertCardOfMovies(int count)
+    void InsertCardOfMovies(int count, int state = MMS_PLAYING)
     {
         std::filesystem::create_directories(Host(""));
         for (int i = 1; i <= count; ++i) {
@@ -100,11 +100,11 @@ protected:
         }
         // The scan runs on its own thread: real time, not the clock.
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((movie->IsScanning() || movie->GetState() != MMS_PLAYING) && std::chrono::steady_clock::now() < limit) {
+        while ((movie->IsScanning() || movie->GetState() != state) && std::chrono::steady_clock::now() < limit) {
             Wait(100);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_EQ(movie->GetState(), MMS_PLAYING);
+        ASSERT_EQ(movie->GetState(), state);
         devices::RunDeferredVideo();
         Settle();
         Repaint();

@@ -225,4 +225,20 @@ TEST_F(MovieScreen, TheVoiceListNeverStartsBeforeTheFirstFile)
     EXPECT_EQ(movie->GetCurrentIndex(), 2);
 }
 
+// A picture larger than the unit shows alone: the warning, and the play
+// goes on once it closes (the capture popup, when up, gives way to it).
+TEST_F(MovieScreen, ALargePictureBringsItsWarning)
+{
+    script.info.width = 1000;
+    script.info.height = 600;
+    ShowMovie();
+    InsertCardOfMovies(1, MMS_HELD);
+    EXPECT_TRUE(frame->IsLayerShown(MOV_WARNINGPOPUP));
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("LargeVideoWarning"));
+    Wait(1100);
+    EXPECT_FALSE(frame->IsLayerShown(MOV_WARNINGPOPUP));
+    EXPECT_EQ(movie->GetState(), MMS_PLAYING);
+}
+
 } // namespace
