@@ -57,6 +57,10 @@ public:
     // Draws the subtitles in the look of the kept words.
     void SetSubtitleLook(DWORD sizeWord, DWORD colourWord);
 
+protected:
+    // Every visit opens with the panel up, however the last one left it.
+    void OnIdleAttached() override { ShowPanel(TRUE); }
+
 private:
     void BuildChildren();
 

@@ -155,6 +155,11 @@ LRESULT CPhotoViewerPage::OnEvent(int code, LPARAM param)
     return CSlideShowView::OnEvent(code, param);
 }
 
+void CPhotoViewerPage::OnIdleAttached()
+{
+    ShowPanel(TRUE);
+}
+
 int CPhotoViewerPage::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     MMediaModel* model = GetModel();

@@ -70,6 +70,8 @@ public:
 
 protected:
     void PictureChanged() override;
+    // Every visit opens with the panel up, however the last one left it.
+    void OnIdleAttached() override;
 
 private:
     void BuildPanel();

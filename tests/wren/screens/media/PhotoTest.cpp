@@ -118,6 +118,25 @@ TEST_F(PhotoScreen, TheKeptIntervalResumesWithThePanelHidden)
     EXPECT_FALSE(viewer->IsPanelShown());
 }
 
+// A visit that ended with the panel hidden does not leave the next one
+// without it.
+TEST_F(PhotoScreen, ThePicturePageOpensWithItsPanelAfterAVisitThatHidIt)
+{
+    WritePictures(2);
+    ShowPhoto();
+    CPhotoViewerPage* viewer = View(0);
+    ASSERT_NE(viewer, nullptr);
+    Wait(5100);
+    ASSERT_FALSE(viewer->IsPanelShown());
+    Act(MSC_SHOWPAGEC);
+    ASSERT_EQ(screen->GetActivePageId(), PHO_THUMBPAGE);
+    View(1);
+    ASSERT_EQ(screen->GetActivePageId(), PHO_VIEWERPAGE);
+    EXPECT_TRUE(viewer->IsPanelShown());
+    Wait(5100);
+    EXPECT_FALSE(viewer->IsPanelShown()) << "and it hides after the idle time again";
+}
+
 // The hard keys step the pictures on the picture page only.
 TEST_F(PhotoScreen, HardKeysStepThePictures)
 {
