@@ -1,9 +1,11 @@
 // The movie screen in the running shell on the simulated board, driven
 // through the console: the mode key's source chooser and its movie button
-// open the screen, a card of movies inserted plays the first into the
+// open the screen (so does the 3D menu's movie button), a card of movies inserted plays the first into the
 // video area, and the park brake released (`park off`) withholds the
 // picture (the page dark, the park notice up) until it is set again. The
 // players' engines are fake (the clock moves with every sleep of the unit).
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/MovieModel.h"
@@ -115,6 +117,24 @@ TEST_F(MovieShell, TheMoviePlaysAndReleasingTheParkBrakeWithholdsThePicture)
     ASSERT_EQ(board->Run({"park", "on"}), "OK");
     ASSERT_TRUE(RunUntil([&] { return !ParkNoticeShown(); }));
     EXPECT_EQ(VideoAreaShows(), kKeyShown);
+}
+
+// The 3D menu reached from the radio by its mode button; its movie button
+// queues the movie screen, which opens.
+TEST_F(MovieShell, TheMenusMovieButtonOpensTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_NO_FATAL_FAILURE(ToMenu());
+    // What the menu queues when its movie button is chosen, taken out of
+    // the queue as the end of a handler takes it.
+    PushGlobalAction(FID_MOVIE, AEV_DEFAULT, 0);
+    {
+        IxBusyScope busy(frame);
+        frame->DrainEventQueue();
+    }
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_MOVIE); })) << board->Run({"status"});
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_EQ(Screen()->GetActivePageId(), MOV_VIDEOPAGE);
 }
 
 } // namespace
