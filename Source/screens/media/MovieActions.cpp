@@ -116,8 +116,11 @@ int CMovieSheet::OnHardKey(int code, int kind, LPARAM param)
         }
         return 1;
     case MOV_KEY_PICTUREMODE:
-        SwitchPictureMode();
-        ShowPictureMode();
+        // Once a press, not for each of its hold reports.
+        if (kind == AEV_SHORTPRESS || kind == AEV_DEFAULT) {
+            SwitchPictureMode();
+            ShowPictureMode();
+        }
         return 1;
     default:
         return CMediaSheet::ActionIsInvoked(code, kind, param);
@@ -130,18 +133,22 @@ int CMovieSheet::OnMovieButton(int code, int kind, LPARAM param)
     case MOV_PICTUREMODE:
         // The key shows the mode in force (a press while the last change
         // settles changes nothing).
-        SwitchPictureMode();
-        ShowPictureMode();
+        if (kind == AEV_CLICK) {
+            SwitchPictureMode();
+            ShowPictureMode();
+        }
         return 1;
     case MOV_CAPTURE:
         if (kind == AEV_DEFAULT)
             StartCapture();
         return 1;
     case MOV_SUBTITLESIZE:
-        SetSubtitleSize(param != 0);
+        if (kind == AEV_CLICK)
+            SetSubtitleSize(param != 0);
         return 1;
     case MOV_SUBTITLECOLOUR:
-        SetSubtitleColour(param != 0);
+        if (kind == AEV_CLICK)
+            SetSubtitleColour(param != 0);
         return 1;
     case MOV_WARNINGPOPUP:
         // Closed by its time-out or by a touch: the play goes on.
