@@ -194,6 +194,8 @@ TEST_F(MovieScreen, TheListPageIsKeptAndTakesTheHardKeys)
     InsertCardOfMovies(3);
     Act(MSC_SHOWPAGEC);
     ASSERT_EQ(screen->GetActivePageId(), MOV_LISTPAGE);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("ListPage"));
     Act(MUS_KEY_SWNEXT, AEV_SHORTPRESS);
     EXPECT_EQ(movie->GetCurrentIndex(), 0);
     Hide(FID_MOVIE);
