@@ -91,6 +91,7 @@ private:
     CMovieVideoPage* VideoPage();
     int OnMovieNotice(int kind, LPARAM param);
     int OnMovieButton(int code, int kind, LPARAM param);
+    int OnPlayButton(int code, int kind, LPARAM param);
     int OnHardKey(int code, int kind, LPARAM param);
     int OnSkipButton(int code, int kind, LPARAM param);
     int OnDeviceEvent(int kind, LPARAM param);

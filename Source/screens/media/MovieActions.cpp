@@ -172,6 +172,14 @@ int CMovieSheet::OnMovieButton(int code, int kind, LPARAM param)
         if (kind == AEV_DEFAULT)
             OpenStorageBar();
         return 1;
+    default:
+        return OnPlayButton(code, kind, param);
+    }
+}
+
+int CMovieSheet::OnPlayButton(int code, int kind, LPARAM param)
+{
+    switch (code) {
     case MUS_AUDIOTAKEN:
         if (kind == AEV_DEFAULT && m_pModel) {
             if (m_pModel->GetTrickBits() & kSkipTricks)
