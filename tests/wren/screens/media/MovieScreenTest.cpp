@@ -8,6 +8,7 @@
 #include "tests/wren/screens/media/MovieFixture.h"
 
 #include "Source/screens/media/PlayListPage.h"
+#include "Source/ui/CaptureFile.h"
 #include "platform/gfx/Screen.h"
 
 #include <filesystem>
@@ -126,6 +127,8 @@ TEST_F(MovieScreen, TheCaptureShowsItsPopupAndWritesThePicture)
     script.frame.width = movietest::kMovieWidth;
     script.frame.height = movietest::kMovieHeight;
     script.frame.yuv.assign(movietest::kMovieWidth * movietest::kMovieHeight * 3 / 2, 100);
+    if (!HasFreeDiskSpace(kCaptureVolume, kCaptureFreeMegabytes))
+        GTEST_SKIP() << "the disk under the test's unit has less room than a capture asks for";
     ShowMovie();
     InsertCardOfMovies(1);
     ShowKnownFrame();
