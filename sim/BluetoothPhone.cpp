@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 namespace sim {
@@ -203,7 +204,48 @@ void CBluetoothPhone::TakeCommands()
         const std::vector<BYTE> payload(m_input.begin() + 6, m_input.begin() + 5 + static_cast<std::ptrdiff_t>(len));
         m_input.erase(m_input.begin(), m_input.begin() + 5 + static_cast<std::ptrdiff_t>(len));
         m_commands.push_back(code);
-        Handle(code, payload);
+        const std::optional<FaultRule> fault = m_faults.Next(FaultWhen::Call, code);
+        if (fault && fault->what == FaultWhat::Refuse)
+            Refuse(code);
+        else
+            Handle(code, payload);
+    }
+}
+
+void CBluetoothPhone::Refuse(BYTE code)
+{
+    // The failure reply of each command that has one; the others go
+    // unanswered.
+    struct Failure {
+        BYTE command;
+        BYTE reply;
+        std::vector<BYTE> payload;
+    };
+    static const Failure kFailures[] = {
+        {CMD_DELETE_PAIRING, RPL_PAIRING_DELETED, {kFailed}},
+        {CMD_CONNECT, RPL_HF_CONNECT, {kFailed}},
+        {CMD_RECONNECT_FIRST, RPL_HF_CONNECT, {kFailed}},
+        {CMD_RECONNECT_OTHER, RPL_HF_CONNECT, {kFailed}},
+        {CMD_A2DP_CONNECT, RPL_A2DP_CONNECT, {kFailed, 0}},
+        {CMD_A2DP_DISCONNECT, RPL_A2DP_DISCONNECT, {kFailed}},
+        {CMD_ANSWER, RPL_ANSWERED, {kFailed}},
+        {CMD_END, RPL_ENDED, {kFailed}},
+        {CMD_REJECT, RPL_REJECTED, {kFailed}},
+        {CMD_REDIAL, RPL_REDIALLED, {kFailed}},
+        {CMD_DIGIT, RPL_DIGIT, {kFailed}},
+        {CMD_VOICE_DIAL, RPL_VOICE_DIAL, {kFailed}},
+        {CMD_PLAY, RPL_PLAYER, {kFailed}},
+        {CMD_PAUSE, RPL_PLAYER, {kFailed}},
+        {CMD_STOP, RPL_PLAYER, {kFailed}},
+        {CMD_FORWARD, RPL_PLAYER, {kFailed}},
+        {CMD_BACKWARD, RPL_PLAYER, {kFailed}},
+        {CMD_PB_START, RPL_PB, {0}},
+    };
+    for (const Failure& failure : kFailures) {
+        if (failure.command == code) {
+            Emit(failure.reply, failure.payload);
+            return;
+        }
     }
 }
 
@@ -592,6 +634,9 @@ bool CBluetoothPhone::Pair(const std::string& name)
     std::lock_guard guard(m_lock);
     if (name.empty())
         return false;
+    // One more phone is turned down before anything changes.
+    if (!FindPairing(AddressOf(name)) && m_pairings.size() >= kMaxPairings)
+        return false;
     if (m_connected && name != m_name)
         DisconnectLocked();
     const std::string previous = m_name;
@@ -766,9 +811,10 @@ namespace sim {
 
 namespace {
 
-constexpr const char* kPhoneUsage = "phone pair NAME, phone connect|disconnect, phone ring NUMBER, phone "
-                                    "answer|hold|hangup, phone contacts FILE.vcf, "
-                                    "phone play [TITLE]|pause, phone fault none|silent|drop CODE|garble CODE|cut BYTES";
+constexpr const char* kPhoneUsage
+    = "phone pair NAME, phone connect|disconnect, phone ring NUMBER, phone "
+      "answer|hold|hangup, phone contacts FILE.vcf, "
+      "phone play [TITLE]|pause, phone fault none|silent|drop CODE|garble CODE|refuse CODE|cut BYTES";
 
 std::string Joined(const std::vector<std::string>& words, std::size_t from)
 {
@@ -871,11 +917,13 @@ std::string CBluetoothPhone::FaultVerb(const std::vector<std::string>& words)
         return "OK";
     }
     DWORD code = 0;
-    if ((kind == "drop" || kind == "garble") && words.size() == 4 && ParseCode(words[3], &code)) {
+    if ((kind == "drop" || kind == "garble" || kind == "refuse") && words.size() == 4 && ParseCode(words[3], &code)) {
+        // drop and garble take the module's frames of a reply code, refuse
+        // the unit's commands of a command code.
         FaultRule rule;
-        rule.when = FaultWhen::Frame;
+        rule.when = kind == "refuse" ? FaultWhen::Call : FaultWhen::Frame;
         rule.key = code;
-        rule.what = kind == "drop" ? FaultWhat::Silence : FaultWhat::Garble;
+        rule.what = kind == "drop" ? FaultWhat::Silence : kind == "garble" ? FaultWhat::Garble : FaultWhat::Refuse;
         m_faults.Add(rule);
         return "OK";
     }
@@ -890,7 +938,7 @@ std::string CBluetoothPhone::FaultVerb(const std::vector<std::string>& words)
         } catch (const std::exception&) {
         }
     }
-    return "ERR phone fault none|silent|drop CODE|garble CODE|cut BYTES";
+    return "ERR phone fault none|silent|drop CODE|garble CODE|refuse CODE|cut BYTES";
 }
 
 } // namespace sim

@@ -3,12 +3,12 @@
 // (01 CD FF CD, LEN, command, payload) and that answers and reports in
 // module frames (CD, LEN, reply code, payload).
 //
-// The module keeps up to kMaxPairings registered phones. One phone is in
-// reach at a time: it pairs, connects (hands-free, audio, remote control
-// and phonebook profiles) and disconnects; calls come in (ringing, then
-// talking once answered, then ended) or go out (dialled by the unit or on
-// the phone) and may be put on hold; its phonebook is served as a vCard stream ended by the end
-// frame CD 02 BC 01; its player plays and pauses with a track title.
+// The module keeps up to kMaxPairings registered phones, as many as the
+// unit lists; a phone that would be one more is turned down and nothing
+// changes (the connected phone stays). One phone is in reach at a time: it pairs, connects (hands-free, audio, remote
+// control and phonebook profiles) and disconnects; calls come in (ringing, then talking once answered, then ended) or
+// go out (dialled by the unit or on the phone) and may be put on hold; its phonebook is served as a vCard stream ended
+// by the end frame CD 02 BC 01; its player plays and pauses with a track title.
 //
 // The unit's commands are answered at once, on the writer's thread; what
 // the phone does on its own (the console's verbs) is reported when it
@@ -21,8 +21,10 @@
 // module's. Headless the sound goes nowhere.
 //
 // Faults (FaultPlan.h): a frame of a reply code dropped (Silence) or sent
-// damaged (Garble: its LEN byte 0, so the unit must drop it), the module
-// silent, and the phone going away after so many bytes of the phonebook.
+// damaged (Garble: its LEN byte 0, so the unit must drop it), a command of
+// the unit refused (Refuse: not carried out, answered with its failure
+// reply where it has one), the module silent, and the phone going away
+// after so many bytes of the phonebook.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -43,7 +45,7 @@ namespace sim {
 
 class CBluetoothPhone : public platform::SerialPeer {
 public:
-    static constexpr std::size_t kMaxPairings = 5;
+    static constexpr std::size_t kMaxPairings = 8;
     static constexpr std::size_t kStreamPiece = 4096;
     static constexpr DWORD kStreamRetryMs = 10;
     static constexpr DWORD kVoiceBlockMs = 100;
@@ -65,7 +67,7 @@ public:
 
     // ---- the phone (the console's verbs) ----
     // A phone of that name pairs with the unit and connects. False when the
-    // module's list is full.
+    // module's list is full and the phone is not on it.
     bool Pair(const std::string& name);
     // The paired phone in reach connects or goes away. False when there is
     // no paired phone, or nothing to disconnect.
@@ -120,6 +122,8 @@ private:
 
     void TakeCommands();
     void Handle(BYTE code, const std::vector<BYTE>& payload);
+    // Answers a refused command with its failure reply, if it has one.
+    void Refuse(BYTE code);
     void HandleLink(BYTE code, const std::vector<BYTE>& payload);
     void HandleCall(BYTE code, const std::vector<BYTE>& payload);
     void HandlePlayer(BYTE code);

@@ -3,6 +3,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/bluetooth/BtDataTree.h"
+#include "Source/devices/bluetooth/BtProfile.h"
 #include "Source/models/BluetoothUnit.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/models/ModelFactory.h"
@@ -253,6 +254,16 @@ void CBluetoothModel::OnBridgeEvent(int event)
     case BTE_CALLEND:
     case BTE_CALLAUDIOOFF:
         SwitchCallAudio(FALSE);
+        break;
+    case static_cast<int>(devices::BtReport::DeviceChanged):
+        // The module's bridge never reports the common "connected" event
+        // (its code 10 is a missing version answer), so the device-source
+        // connection is often down while phones connect, register and go.
+        // The phone screens follow the connected phone by the target-started
+        // notice: without the connection (which posts it itself) it goes
+        // out here.
+        if (!IsDeviceReady())
+            Notify(AUXN_PLAYOUTCOME, 1);
         break;
     default:
         break;

@@ -101,6 +101,11 @@ int CBTPhonebookItem::SetProperty(int id, LPARAM value)
 {
     if (id == BTL_SETCURRENT) {
         SetUnmarked(value == 0, TRUE);
+        // A phone's check follows the connected phone, which changes while
+        // the row keeps its phone (the text and value stay, so nothing else
+        // would draw it anew).
+        if (m_nListMode == BTLM_DEVICES)
+            ShowIcon(GetValue());
         return 1;
     }
     return IxListRowView::SetProperty(id, value);
@@ -110,13 +115,20 @@ void CBTPhonebookItem::ShowTextValue(const IxString& text, LPARAM value)
 {
     if (IxElement* label = FindChildDeep(BTL_LABEL))
         label->SetProperty(IXP_TEXTLATER, reinterpret_cast<LPARAM>(&text));
+    ShowIcon(value);
+}
+
+void CBTPhonebookItem::ShowIcon(LPARAM value)
+{
     const auto* node = value > 0 ? reinterpret_cast<const CDataNode*>(value) : nullptr;
     const int icon = node ? CBTPhonebookList::IconOf(m_pModel, node) : BTI_NONE;
     // Only the icons of the table are drawn: another id shows none.
     IxImage* image = icon >= BTI_FIRST && icon <= BTI_LAST ? ListImage(icon) : nullptr;
     if (image) {
         image->Release(); // PutIcon takes its own reference
-        PutIcon(BTL_ICON, icon, FALSE);
+        // At once: a row filled after the list's layout gets no other one,
+        // and an icon waiting for it would not be drawn.
+        PutIcon(BTL_ICON, icon, TRUE);
         return;
     }
     if (IxElement* child = FindChildDeep(BTL_ICON))

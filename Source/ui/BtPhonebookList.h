@@ -57,6 +57,9 @@ protected:
     void OnTextState(int, const IxString&, LPARAM) override {}
 
 private:
+    // The icon of the row's node (value): its kind, a phone's check.
+    void ShowIcon(LPARAM value);
+
     AuxModel* m_pModel;
     int m_nListMode;
 };

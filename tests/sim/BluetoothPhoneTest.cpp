@@ -112,15 +112,22 @@ TEST_F(BluetoothPhoneTest, PairingCallsAndTheRegisteredLimit)
     EXPECT_EQ((Bytes{0xCD, 0x02, 0xAE, 0x00, 0xCD, 0x02, 0x90, 0x03}), Read());
     EXPECT_FALSE(m_phone->Hold());
 
-    for (const char* name : {"B", "C", "D", "E"})
+    for (const char* name : {"B", "C", "D", "E", "F", "G", "H"})
         EXPECT_TRUE(m_phone->Pair(name)) << name;
-    EXPECT_FALSE(m_phone->Pair("F")); // the module holds five
-    EXPECT_EQ((std::vector<std::string>{"Galaxy", "B", "C", "D", "E"}), m_phone->Pairings());
     Read();
-    const auto second = sim::CBluetoothPhone::AddressOf("B");
+    // The module holds eight: a ninth is turned down without a frame, and
+    // the connected phone stays; a registered one still connects.
+    EXPECT_FALSE(m_phone->Pair("I"));
+    EXPECT_EQ(Bytes{}, Read());
+    EXPECT_TRUE(m_phone->IsConnected());
+    EXPECT_NE(std::string::npos, m_phone->Status().find("phone H connected paired 8"));
+    EXPECT_EQ((std::vector<std::string>{"Galaxy", "B", "C", "D", "E", "F", "G", "H"}), m_phone->Pairings());
+    EXPECT_TRUE(m_phone->Pair("B"));
+    Read();
+    const auto second = sim::CBluetoothPhone::AddressOf("C");
     Write(0x04, Bytes(second.begin(), second.end()));
     EXPECT_EQ((Bytes{0xCD, 0x02, 0x85, 0x00}), Read());
-    EXPECT_TRUE(m_phone->Pair("F"));
+    EXPECT_TRUE(m_phone->Pair("I"));
 }
 
 TEST_F(BluetoothPhoneTest, ALargePhonebookGoesOutAsTheUnitReads)
@@ -147,7 +154,7 @@ TEST_F(BluetoothPhoneTest, ALargePhonebookGoesOutAsTheUnitReads)
     EXPECT_EQ(text.size() - 12, text.find("\r\n\xCD\x02\xBC\x01\r\n\xCD\x02\xC7\x02"));
 }
 
-TEST_F(BluetoothPhoneTest, FaultsOnFramesSilenceAndACutDownload)
+TEST_F(BluetoothPhoneTest, FaultsOnFramesRefusedCommandsSilenceAndACutDownload)
 {
     ASSERT_TRUE(m_phone->Pair("Galaxy"));
     Read();
@@ -171,6 +178,32 @@ TEST_F(BluetoothPhoneTest, FaultsOnFramesSilenceAndACutDownload)
     const Bytes got = Read();
     EXPECT_EQ(std::string("\r\nBEGIN:VC"), std::string(got.begin() + 8, got.begin() + 18));
     EXPECT_FALSE(m_phone->IsConnected());
+
+    // Refused commands: not carried out, answered with their failure reply
+    // where they have one; the next of the same code is carried out.
+    ASSERT_TRUE(m_phone->Connect());
+    Read();
+    rule.when = sim::FaultWhen::Call;
+    rule.what = sim::FaultWhat::Refuse;
+    for (DWORD code : {0x0F, 0x04, 0x41, 0x10}) {
+        rule.key = code;
+        m_phone->Faults().Add(rule);
+    }
+    const auto galaxy = sim::CBluetoothPhone::AddressOf("Galaxy");
+    Write(0x0F, Bytes(galaxy.begin(), galaxy.end()));
+    EXPECT_EQ((Bytes{0xCD, 0x02, 0x91, 0x01}), Read());
+    Write(0x04, Bytes(galaxy.begin(), galaxy.end()));
+    EXPECT_EQ((Bytes{0xCD, 0x02, 0x85, 0x01}), Read());
+    Write(0x41);
+    EXPECT_EQ((Bytes{0xCD, 0x02, 0xC5, 0x01}), Read());
+    Write(0x10);
+    EXPECT_EQ(Bytes{}, Read());
+    EXPECT_TRUE(m_phone->IsConnected());
+    EXPECT_EQ(std::vector<std::string>{"Galaxy"}, m_phone->Pairings());
+    Write(0x41);
+    const Bytes played = Read();
+    ASSERT_GE(played.size(), 4u);
+    EXPECT_EQ((Bytes{0xCD, 0x02, 0xC5, 0x00}), Bytes(played.begin(), played.begin() + 4));
 
     m_phone->SetSilent(true);
     Write(0x70);
@@ -272,7 +305,8 @@ TEST_F(BluetoothPhoneTest, ConsoleVerbs)
         {{"phone", "fault", "garble", "90"}, "OK"},
         {{"phone", "fault", "drop", "any"}, "OK"},
         {{"phone", "fault", "cut", "100"}, "OK"},
-        {{"phone", "fault", "drop", "zz"}, "ERR phone fault none|silent|drop CODE|garble CODE|cut BYTES"},
+        {{"phone", "fault", "refuse", "0F"}, "OK"},
+        {{"phone", "fault", "drop", "zz"}, "ERR phone fault none|silent|drop CODE|garble CODE|refuse CODE|cut BYTES"},
         {{"phone", "fault", "none"}, "OK"},
         {{"phone", "disconnect"}, "OK"},
         {{"phone", "connect"}, "OK"},

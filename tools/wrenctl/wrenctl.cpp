@@ -68,7 +68,9 @@ void PrintUsage()
                 "phone hold                 the phone puts the call on hold, or takes it back\n"
                 "phone contacts FILE.vcf    the phone's phonebook, served at the next download\n"
                 "phone play [TITLE]|pause   the phone's player\n"
-                "phone fault none|silent|drop CODE|garble CODE|cut BYTES  make the Bluetooth module misbehave\n");
+                "phone fault none|silent|drop CODE|garble CODE|refuse CODE|cut BYTES\n"
+                "                           make the Bluetooth module misbehave (refuse: the unit's commands\n"
+                "                           of that code)\n");
     PrintNames("Keys (key NAME):", sim::BoardKeyNames());
     PrintNames("Remote-control keys (remote KEY):", sim::RemoteKeyNames());
     std::printf("\nIn the unit's desktop window (Wren --window) the mouse is the touch screen and\n"

@@ -10,11 +10,13 @@
 #include "Lib_cpp/frame/KernelFrame.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
+#include "Source/devices/bluetooth/BtProfile.h"
 #include "Source/models/DummySourceModel.h"
 #include "Source/models/ModelCenter.h"
 #include "sim/AudioProcessor.h"
 #include "sim/ConnectionStatus.h"
 #include "sim/Micom.h"
+#include "tests/common/ActionListener.h"
 #include "tests/wren/models/DeviceSourceFakes.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +275,28 @@ TEST_F(BluetoothModelTest, VoiceEventsAndTheLoopbackReachTheirTargets)
     Send(AUXN_LASTOWN + 38); // any code above the common ones is passed on
     Send(BTE_LOOPBACK);
     EXPECT_EQ(Actions(), (Log{"10445"}));
+}
+
+TEST_F(BluetoothModelTest, ADeviceChangeReachesTheViewsOnceWithOrWithoutTheConnection)
+{
+    frametest::ActionListener views(MODELID_BLUETOOTH);
+    auto deviceNotices = [&] {
+        kernel->DrainQueue();
+        const long n = std::count_if(views.heard.begin(), views.heard.end(),
+                                     [](const auto& h) { return h.kind == AUXN_PLAYOUTCOME && h.value == 1; });
+        views.heard.clear();
+        return n;
+    };
+    const int deviceChanged = static_cast<int>(devices::BtReport::DeviceChanged);
+    ASSERT_FALSE(model->IsDeviceReady());
+    Send(deviceChanged);
+    EXPECT_EQ(1, deviceNotices());
+    ASSERT_EQ(1, model->ConnectDevice());
+    Send(static_cast<int>(devices::BridgeReport::Initialized));
+    ASSERT_TRUE(model->IsDeviceReady());
+    deviceNotices();
+    Send(deviceChanged);
+    EXPECT_EQ(1, deviceNotices());
 }
 
 TEST_F(BluetoothModelTest, TheRecordKeepsTheBridgesPropertiesAndTheReconnectFlag)

@@ -36,11 +36,14 @@ protected:
             ASSERT_EQ(board->Run({"phone", "contacts", vcf}), "OK");
         }
         ASSERT_EQ(board->Run({"phone", "pair", "Galaxy"}), "OK");
+        ASSERT_NO_FATAL_FAILURE(BeforeStart());
         ASSERT_NO_FATAL_FAILURE(OpenAndRun());
         IxModelCenter* center = IxModelCenter::GetInstance();
         model = center ? dynamic_cast<CBluetoothModel*>(center->FindModel(MODELID_BLUETOOTH)) : nullptr;
         ASSERT_NE(model, nullptr) << "the intro's end makes the Bluetooth model";
     }
+    // What a test lays in the unit's files before it starts.
+    virtual void BeforeStart() {}
     // Lets the unit run until done() holds, at most kLimitMs of its clock.
     bool RunUntil(const std::function<bool()>& done)
     {

@@ -174,6 +174,22 @@ TEST_F(BluetoothListTest, DeviceListWithAConnectedPhone)
     EXPECT_TRUE(screenshot::MatchesReference(Capture()));
 }
 
+TEST_F(BluetoothListTest, APhoneRegisteredLaterIsDrawnAndTheCheckFollowsTheConnectedPhone)
+{
+    Connect(phone);
+    Open(BTLM_DEVICES, BTLM_DEVICES);
+    // A phone registers and connects while the list is shown: its row is
+    // filled after the list's layout and the other phone's check goes.
+    CDataNode* added = Add(devicesNode, bttest::BtNode::Device, u"태블릿");
+    Add(added, bttest::BtNode::Address, u"0 1a 2 3 4 5");
+    Connect(added);
+    ModelNotice(BTNT_DEVICECHANGED);
+    ASSERT_EQ(3, list->GetEntryCount());
+    EXPECT_TRUE(RowShowsIcon(2));
+    Repaint();
+    EXPECT_TRUE(screenshot::MatchesReference(Capture()));
+}
+
 TEST_F(BluetoothListTest, PhonebookWithIcons)
 {
     Open(BTLM_PHONEBOOK, BTLM_PHONEBOOK);
