@@ -64,7 +64,7 @@ constexpr BtSendStep kSteps[] = {
     {78, BtCommand::SetLevel3, Arg::Level3, 79},
     {10, BtCommand::StartUp, Arg::None, 11},
     {14, BtCommand::DeviceStatus, Arg::None, 15},
-    {19, BtCommand::Connect, Arg::Address, 0},
+    {BTS_CONNECT, BtCommand::Connect, Arg::Address, 0},
     {20, BtCommand::Disconnect, Arg::None, 0},
     {22, BtCommand::A2dpConnect, Arg::Address, 0},
     {23, BtCommand::A2dpDisconnect, Arg::None, 0},
@@ -470,9 +470,17 @@ void XxBluetoothBridge::SendFailed()
     if (m_link)
         m_link->ClearReceived();
     m_sendMisses = 0;
-    if (m_profile.State().state == 38)
+    BtProfileState& st = m_profile.State();
+    if (st.state == 38)
         m_dialNumber = IxString(); // the dial never went out: nothing to list
-    m_profile.State().state = BTS_IDLE;
+    // A connect that never went out (the phone chosen was forgotten by the
+    // going of the one before, or has no address) failed: said once, as the
+    // module's own refusal is, so that nobody waits for it.
+    if (st.state == BTS_CONNECT && !st.connectFailureReported) {
+        st.connectFailureReported = true;
+        Report(BtReport::ConnectFailed);
+    }
+    st.state = BTS_IDLE;
 }
 
 void XxBluetoothBridge::DoSend(int state)
@@ -507,7 +515,7 @@ void XxBluetoothBridge::DoSend(int state)
     m_sendMisses = 0;
     st.state = step.next;
     switch (state) {
-    case 19:
+    case BTS_CONNECT:
         Report(BtReport::ConnectSent);
         break;
     case 20:
@@ -1253,7 +1261,7 @@ int XxBluetoothBridge::Play(CDataNode* node, int, int)
         if (kind == BtNode::Device) {
             st.currentDevice = node;
             st.connectFailureReported = false;
-            st.state = 19;
+            st.state = BTS_CONNECT;
         } else {
             if ((kind == BtNode::Dialled || kind == BtNode::Received
                  || (kind >= BtNode::Mobile && kind <= BtNode::Work))

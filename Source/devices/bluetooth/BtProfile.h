@@ -92,9 +92,10 @@ enum BtPlayStatus : int {
     PLAY_PLAYING = 1,
 };
 
-// Main states of the bridge that the events set.
+// Main states of the bridge that the events and the operations set.
 enum BtBridgeState : int {
     BTS_IDLE = 0,
+    BTS_CONNECT = 19,
     BTS_READ_PAIRINGS = 27,
     BTS_SEARCH = 28,
     BTS_SET_LEVEL1 = 69,

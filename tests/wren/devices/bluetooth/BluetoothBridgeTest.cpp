@@ -484,6 +484,33 @@ TEST_F(BluetoothBridgeConnected, DisconnectReconnectAndDeletingTheConnectedPairi
     EXPECT_EQ(BTS_IDLE, bridge->State());
 }
 
+TEST_F(BluetoothBridgeConnected, AConnectThatCannotGoOutIsReportedFailedOnce)
+{
+    EXPECT_EQ(-1, Op(BtOperation::Disconnect));
+    Run();
+    Idle();
+    Commands();
+    // A registered phone without an address: the connect is never sent.
+    CDataNode* devices = bridge->GetRoot()->ChildAt(0);
+    auto* bare = new CDataNode(static_cast<int>(BtNode::Device), u"No address");
+    devices->AddChild(bare);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(-1, bridge->Play(bare, -1, -1));
+        const std::vector<int> reports = Run();
+        EXPECT_EQ(std::vector<BYTE>{}, Commands());
+        EXPECT_EQ(BTS_IDLE, bridge->State());
+        // Each attempt is one failure, said once.
+        EXPECT_EQ(1, std::count(reports.begin(), reports.end(), static_cast<int>(BtReport::ConnectFailed))) << attempt;
+    }
+    // A phone that has one connects as before.
+    EXPECT_EQ(-1, bridge->Play(devices->FirstChild(), -1, -1));
+    const std::vector<int> reports = Run();
+    Idle();
+    EXPECT_EQ(std::vector<BYTE>{0x0F}, Commands());
+    EXPECT_FALSE(Has(reports, BtReport::ConnectFailed));
+    EXPECT_TRUE(phone->IsConnected());
+}
+
 TEST_F(BluetoothBridgeConnected, InfoIdsAnswerAndSetWhatTheyName)
 {
     struct Case {
