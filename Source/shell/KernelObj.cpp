@@ -61,12 +61,12 @@ CKernelObj::CKernelObj() : ViewCenter(FID_FM, 5)
     m_center.Create();
     // Navigation first, waiting for the program's report rather than a
     // timer; a failed launch is tried again 3 times, 1000 ms apart.
-    m_bSecondGate = FALSE;
-    m_fNaviAtFirst = TRUE;
-    m_nFirstWait = -1;
-    m_nRetry = 1000;
-    m_nRetryLimit = 3;
-    m_dwOptions |= VCOPT_PERMANENTRUN;
+    m_power.bSecondGate = FALSE;
+    m_navi.bAtFirst = TRUE;
+    m_navi.nFirstWait = -1;
+    m_navi.nRetry = 1000;
+    m_navi.nRetryLimit = 3;
+    m_screen.dwOptions |= VCOPT_PERMANENTRUN;
 }
 
 CKernelObj::~CKernelObj()
@@ -158,11 +158,11 @@ void CKernelObj::OnTimer(int id)
         break;
     case TM_NAVICLOSE:
         EndTimer(id);
-        m_bNaviCloseSent = TRUE;
-        if (m_nNaviCloseCode == FID_TILTSCREEN)
+        m_navi.bCloseSent = TRUE;
+        if (m_navi.nCloseCode == FID_TILTSCREEN)
             PushGlobalAction(ACMD_TILT_DVDANGLE, AEV_DEFAULT, 0);
         else
-            PushGlobalAction(m_nNaviCloseCode & 0xFFFF, AEV_DEFAULT, 0);
+            PushGlobalAction(m_navi.nCloseCode & 0xFFFF, AEV_DEFAULT, 0);
         break;
     case TM_WAITNAVICLOSE:
         EndTimer(id);
@@ -196,7 +196,7 @@ void CKernelObj::AccCheck()
         EndTimer(TM_ACCCHECK);
         return;
     }
-    if (!link.Get(UnitState::AccOn) && GetTickCount() - m_dwAccOffTick < kAccOffWaitMs)
+    if (!link.Get(UnitState::AccOn) && GetTickCount() - m_power.dwAccOffTick < kAccOffWaitMs)
         return; // keep polling
     EndTimer(TM_ACCCHECK);
 }
@@ -205,7 +205,7 @@ void CKernelObj::BeginAccCheck()
 {
     NKDbgPrintfW(u"[CKernelObj] ActionIsInvoked() FID_EXT_ACC_CHECK \r\n");
     NKDbgPrintfW(u"[CKernelObj] ActionIsInvoked() FID_EXT_ACC_CHECK s_fAccOn[FALSE] \r\n");
-    m_dwAccOffTick = GetTickCount();
+    m_power.dwAccOffTick = GetTickCount();
     BeginTimer(TM_ACCCHECK, kAccCheckMs);
 }
 
@@ -231,7 +231,7 @@ void CKernelObj::CloseVoiceController()
 
 BOOL CKernelObj::InRun() const
 {
-    return m_nMode != VCMODE_POWEROFF && (m_nMode >= 5 || InRunModes());
+    return m_screen.nMode != VCMODE_POWEROFF && (m_screen.nMode >= 5 || InRunModes());
 }
 
 int CKernelObj::ExtKeyIsInvoked(int code, int kind)
@@ -254,7 +254,7 @@ int CKernelObj::ExtKeyIsInvoked(int code, int kind)
 int CKernelObj::PowerKey(int code, int kind)
 {
     const BOOL power = code == ACMD_KEY_POWER;
-    if (power && m_nNaviMode == NAVI_DESTROY)
+    if (power && m_navi.nMode == NAVI_DESTROY)
         return 1;
     if (!InRun())
         return SwitchOn();
@@ -272,7 +272,7 @@ int CKernelObj::PowerKey(int code, int kind)
 int CKernelObj::SwitchOff()
 {
     IxKernelFrame* frame = GetKernelFrame();
-    if (frame && m_dwPowerKeyTick && frame->IsBusy(m_dwPowerKeyTick))
+    if (frame && m_power.dwPowerKeyTick && frame->IsBusy(m_power.dwPowerKeyTick))
         return 1;
     // With the colour-key cover up the power-off only takes the cover away
     // and the unit stays on: no black layer goes up then, and never a second
@@ -285,14 +285,14 @@ int CKernelObj::SwitchOff()
     ToPowerOff();
     if (GetActiveView() == FID_GATE)
         PushGlobalAction(IXA_BACK, AEV_DEFAULT, 0);
-    m_dwPowerKeyTick = GetTickCount();
+    m_power.dwPowerKeyTick = GetTickCount();
     return 1;
 }
 
 int CKernelObj::SwitchOn()
 {
     IxKernelFrame* frame = GetKernelFrame();
-    if (frame && m_dwPowerKeyTick && frame->IsBusy(m_dwPowerKeyTick))
+    if (frame && m_power.dwPowerKeyTick && frame->IsBusy(m_power.dwPowerKeyTick))
         return 1;
     if (GetUnitLink().m_hRemote.IsOpen()
         && !GetUnitLink().m_hRemote.Ioctl(static_cast<DWORD>(RemoteIoctl::Clean), nullptr, 0, nullptr, 0, nullptr)) {
@@ -303,7 +303,7 @@ int CKernelObj::SwitchOn()
     if (frame)
         frame->PopLayer(FID_SCREENOFF);
     PowerKeyWhileOff();
-    m_dwPowerKeyTick = GetTickCount();
+    m_power.dwPowerKeyTick = GetTickCount();
     return 1;
 }
 
@@ -473,9 +473,9 @@ int CKernelObj::MakeFirstScreen()
 
 void CKernelObj::DeactivateCamera(int fid)
 {
-    if (m_bBackToMenu)
+    if (m_screen.bBackToMenu)
         ViewIsBack(VCAT_BACK, FID_GATE);
-    m_bBackToMenu = FALSE;
+    m_screen.bBackToMenu = FALSE;
     ViewCenter::DeactivateCamera(fid);
 }
 
@@ -515,6 +515,6 @@ void CKernelObj::EndIntro()
     // model's start step runs here too once that step is built.
     if (CBluetoothModel* bluetooth = GetBluetoothModel())
         bluetooth->Release();
-    m_bPrepared = TRUE;
+    m_power.bPrepared = TRUE;
     NKDbgPrintfW(u"[CKernelObj] EndIntro Complete \r\n");
 }

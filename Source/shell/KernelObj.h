@@ -42,6 +42,11 @@ public:
     // (kFilterRows rows).
     static const DWORD* ListenerFilter();
 
+private:
+    // The rows of the action table, in the filter's order.
+    static const ActionRoute<CKernelObj> s_routes[];
+
+public:
     // ---- The kernel's entries ----
     LRESULT OnEvent(int code, LPARAM param) override;
     // Creation, destruction, view activation and the timers; ViewCenter's
@@ -84,12 +89,12 @@ public:
     BOOL IsFactoryResetAsked() const { return m_bFactoryReset; }
     BOOL IsParked() const { return m_bPark; }
     BOOL IsTailLampOn() const { return m_bTailLamp; }
-    BOOL IsBackToMenu() const { return m_bBackToMenu; }
+    BOOL IsBackToMenu() const { return m_screen.bBackToMenu; }
 
     CModelCenter& GetCenter() { return m_center; }
-    DWORD GetPowerKeyTick() const { return m_dwPowerKeyTick; }
-    DWORD GetAccOffTick() const { return m_dwAccOffTick; }
-    BOOL IsNaviCloseSent() const { return m_bNaviCloseSent; }
+    DWORD GetPowerKeyTick() const { return m_power.dwPowerKeyTick; }
+    DWORD GetAccOffTick() const { return m_power.dwAccOffTick; }
+    BOOL IsNaviCloseSent() const { return m_navi.bCloseSent; }
 
 protected:
     void OnTimer(int id);
@@ -154,7 +159,7 @@ protected:
     void SourceStateIsChanged(int modelId);
     void TailLampIsChanged(BOOL on);
     // The navigation program's map is on screen.
-    BOOL IsNaviShown() const { return m_fidNavi > 0; }
+    BOOL IsNaviShown() const { return m_screen.fidNavi > 0; }
     BOOL IsOnGate() const { return GetActiveView() == FID_GATE; }
     BOOL IsLayerUp(int id) const;
     static bool IsMenuGroupView(int view) { return view >= FID_MENU_FIRST && view <= FID_MENU_LAST; }
@@ -162,17 +167,9 @@ protected:
 
     CModelCenter m_center;
     // Own words (cleared at construction).
-    BOOL m_bBackToMenu = FALSE;
     int m_nState8000 = 0;
-    DWORD m_dwModeKeyTick = 0;
-    DWORD m_dwPowerKeyTick = 0;
     BOOL m_bFactoryReset = FALSE;
-    // The application's words of the timers.
-    DWORD m_dwAccOffTick = 0;
-    int m_nNaviCloseCode = 0;
-    BOOL m_bNaviCloseSent = FALSE;
     BOOL m_bListenerAdded = FALSE;
-    BOOL m_bPrepared = FALSE; // the intro has ended and the unit runs
     BOOL m_bPark = FALSE;     // the park input says parked
     BOOL m_bTailLamp = FALSE; // the tail lamps are on (night)
 
@@ -252,7 +249,7 @@ public:
     // The end of the intro: the power-off path when the micom reported power
     // off, else ViewCenter's start of running.
     void EndIntro() override;
-    BOOL IsPrepared() const { return m_bPrepared; }
+    BOOL IsPrepared() const { return m_power.bPrepared; }
 
     // ---- The navigation program and the voice controller (KernelObjNavi.cpp) ----
     // How long a command may keep the user-interface thread waiting for the
@@ -291,9 +288,9 @@ public:
     static BOOL ProgramPath(LPCWSTR relative, IxString& path);
     // Storage 10 is mounted and holds the navigation program.
     static BOOL IsNaviOnCard();
-    BOOL IsAvRequested() const { return m_bAvRequested; }
-    BOOL IsNaviRequested() const { return m_bNaviRequested; }
-    DWORD GetModeKeyTick() const { return m_dwModeKeyTick; }
+    BOOL IsAvRequested() const { return m_screen.bAvRequested; }
+    BOOL IsNaviRequested() const { return m_screen.bNaviRequested; }
+    DWORD GetModeKeyTick() const { return m_screen.dwModeKeyTick; }
     // The screen-saver delay in ms (0: the timer is not restarted).
 
 protected:
@@ -311,8 +308,4 @@ protected:
     // Shows one of the message popups (the standard box).
     void ShowMessage(int id, LPCWSTR text, int style, int buttons, int ms, BOOL windowed, const RECT& rect);
     LumoBridge* NaviBridge() const;
-
-    CNaviModelAdapter* m_pNaviLink = nullptr;
-    BOOL m_bAvRequested = FALSE;
-    BOOL m_bNaviRequested = FALSE;
 };

@@ -97,7 +97,7 @@ int CKernelObj::ScreenKeyIsInvoked(int code, int, LPARAM)
     case FID_REARCAMERA:
     case FID_DUALZONE:
         // The switch the base runs for the source views.
-        if (m_dwOptions & VCOPT_PERMANENTRUN)
+        if (m_screen.dwOptions & VCOPT_PERMANENTRUN)
             RunPermanentAware(code);
         else
             ViewIsExeced(code);
@@ -129,7 +129,7 @@ int CKernelObj::ScreenKeyIsInvoked(int code, int, LPARAM)
         if (!IsNaviShown())
             ViewIsExeced(FID_GATE);
         else
-            SetActivity(m_nActivity, 1, FID_GATE);
+            SetActivity(m_screen.nActivity, 1, FID_GATE);
         return 0;
     case FID_EXT_GATEKEY:
         if (IsOnGate())
@@ -137,10 +137,10 @@ int CKernelObj::ScreenKeyIsInvoked(int code, int, LPARAM)
         else if (!IsNaviShown())
             ViewIsExeced(FID_GATE);
         else
-            SetActivity(m_nActivity, 1, FID_GATE);
+            SetActivity(m_screen.nActivity, 1, FID_GATE);
         return 0;
     case FID_EXT_3DMENU:
-        SetActivity(m_nActivity, 1, FID_GATE);
+        SetActivity(m_screen.nActivity, 1, FID_GATE);
         return 0;
     default:
         return kActionNotTaken;
@@ -209,10 +209,10 @@ int CKernelObj::BackIsInvoked(int code, int kind, LPARAM param)
         return ViewCenter::ActionIsInvoked(code, kind, param);
     // Over the 3D menu while the rear camera is up: the menu's page goes and
     // the camera's end brings the menu back.
-    if (m_fidCamera != 0 && m_pCenter && m_pCenter->GetState(DEVNO_REARCAMERA) == IXDEV_MOUNTED) {
+    if (m_power.fidCamera != 0 && m_pCenter && m_pCenter->GetState(DEVNO_REARCAMERA) == IXDEV_MOUNTED) {
         if (IxKernelFrame* frame = GetKernelFrame())
             frame->SetActivePage(nullptr, 0, 0);
-        m_bBackToMenu = TRUE;
+        m_screen.bBackToMenu = TRUE;
         return 0;
     }
     return ViewCenter::ActionIsInvoked(code, kind, param);
@@ -251,7 +251,7 @@ int CKernelObj::ModeKey(int kind)
 {
     IxKernelFrame* frame = GetKernelFrame();
     // While the navigation program starts, its window takes the screen.
-    if (!frame || m_nNaviMode == NAVI_LAUNCHING)
+    if (!frame || m_navi.nMode == NAVI_LAUNCHING)
         return 1;
     if (IsMenuGroupView(GetActiveView()))
         frame->PostAction(IXA_BACK, AEV_DEFAULT, 0);
@@ -313,7 +313,7 @@ int CKernelObj::AudioKeyIsInvoked(int code, int kind, LPARAM param)
             level = word < 0 ? 3 : std::min(word, 255);
         }
         GetUnitLink().m_hAudio.IoctlByte(static_cast<DWORD>(AudioIoctl::GuidanceLevel), static_cast<DWORD>(level));
-        SendCommandToVC(m_fidNavi > 0 ? FID_NAVI : GetActiveView());
+        SendCommandToVC(m_screen.fidNavi > 0 ? FID_NAVI : GetActiveView());
         return 0;
     }
     case MODELID_CENTER:
@@ -389,7 +389,7 @@ int CKernelObj::SystemEventIsInvoked(int code, LPARAM param)
             SendMicomState(255, 0);
         }
         if (param == 0 || param == 1)
-            m_bPrepared = TRUE;
+            m_power.bPrepared = TRUE;
         return 0;
     }
     if (param == 0) {
@@ -447,7 +447,7 @@ int CKernelObj::NoticeIsInvoked(int code, int kind, LPARAM param)
     }
     case FID_EXT_FACTORYRESET:
         m_bFactoryReset = TRUE;
-        if (m_nNaviMode < NAVI_LAUNCHED) {
+        if (m_navi.nMode < NAVI_LAUNCHED) {
             FactoryReset();
         } else if (LumoBridge* bridge = NaviBridge()) {
             // The program is asked to close; its end (396) runs the reset.

@@ -78,7 +78,7 @@ void CKernelObj::CardIsPulled(int device, int kind)
     }
     if (kind != AEV_DETACH)
         return;
-    if (m_nNaviMode >= NAVI_LAUNCHING) {
+    if (m_navi.nMode >= NAVI_LAUNCHING) {
         ShowCardPulledPopup(kMapPulledText);
     } else if (FindWindowW(nullptr, u"VoiceController")) {
         // The voice controller ran from the card: it is asked to close.
@@ -98,13 +98,13 @@ void CKernelObj::CardIsPulled(int device, int kind)
 
 void CKernelObj::NaviCardIsPulled()
 {
-    if (m_nNaviMode == NAVI_NONE)
+    if (m_navi.nMode == NAVI_NONE)
         return;
-    if (m_nMode < 3)
+    if (m_screen.nMode < 3)
         NaviIsFailed(1);
     else
         NaviIsClosed();
-    m_nNaviMode = NAVI_NONE;
+    m_navi.nMode = NAVI_NONE;
 }
 
 void CKernelObj::ShowCardPulledPopup(const WCHAR* text)

@@ -169,32 +169,32 @@ CNaviModelLink* CKernelObj::LaunchNavi()
         return nullptr;
     SendCommandToVC(FID_NAVI);
     EndTimer(TM_SCREENSAVER);
-    if (!m_pNaviLink) {
+    if (!m_navi.pAdapter) {
         SetNaviLinkFactory(&LumoBridge::Create);
         CNaviModel* model = ::GetNaviModel();
         if (!model)
             return nullptr;
-        m_pNaviLink = new (std::nothrow) CNaviModelAdapter(model);
-        if (!m_pNaviLink) {
+        m_navi.pAdapter = new (std::nothrow) CNaviModelAdapter(model);
+        if (!m_navi.pAdapter) {
             model->Release();
             IxRecordError(IXERR_NOMEMORY);
             return nullptr;
         }
     }
-    return m_pNaviLink;
+    return m_navi.pAdapter;
 }
 
 void CKernelObj::ReleaseNaviLink()
 {
-    if (m_pNaviLink) {
-        m_pNaviLink->Release();
-        m_pNaviLink = nullptr;
+    if (m_navi.pAdapter) {
+        m_navi.pAdapter->Release();
+        m_navi.pAdapter = nullptr;
     }
 }
 
 LumoBridge* CKernelObj::NaviBridge() const
 {
-    CNaviModel* model = m_pNaviLink ? m_pNaviLink->GetModel() : nullptr;
+    CNaviModel* model = m_navi.pAdapter ? m_navi.pAdapter->GetModel() : nullptr;
     return model ? dynamic_cast<LumoBridge*>(model->GetBridge()) : nullptr;
 }
 
@@ -204,9 +204,9 @@ void CKernelObj::NaviIsAvailable()
         return;
     // Only a program that does not run yet becomes startable: the card
     // coming again while it runs leaves its state alone.
-    if (m_nNaviMode == NAVI_NONE)
-        m_nNaviMode = NAVI_STARTABLE;
-    if (m_nNaviMode == NAVI_STARTABLE && m_nDaemons <= 0 && !m_fNaviAtFirst)
+    if (m_navi.nMode == NAVI_NONE)
+        m_navi.nMode = NAVI_STARTABLE;
+    if (m_navi.nMode == NAVI_STARTABLE && m_power.nDaemons <= 0 && !m_navi.bAtFirst)
         LaunchNaviSafe();
 }
 
@@ -215,27 +215,27 @@ void CKernelObj::NaviIsAvailable()
 
 int CKernelObj::SetActivity(int activity, int where, int fid)
 {
-    const BOOL shown = m_fidNavi > 0;
+    const BOOL shown = m_screen.fidNavi > 0;
     if (activity == 0 && where == 1 && shown) {
-        m_bAvRequested = TRUE;
+        m_screen.bAvRequested = TRUE;
     } else if (activity == 0 && where == -1 && !shown) {
-        m_bNaviRequested = TRUE;
+        m_screen.bNaviRequested = TRUE;
     } else if (activity == 1 && where == -1 && !shown) {
         if (!IsNaviOnCard()) {
             ShowMessage(FID_SDSLOTPOPUP, kNaviCardText, MPS_QUESTION, MPB_OK, kMessageMs, FALSE, kMessageBox);
             return 0;
         }
-        if (m_bNotLoadNavi)
+        if (m_navi.bNotLoad)
             activity = 0;
     }
     // The screens that come up during the change can tell (the Bluetooth
     // screen opens a running phonebook download).
-    if (m_bAvRequested)
+    if (m_screen.bAvRequested)
         CUnitStateWriter::Set(UnitState::ActivityEnter, 1);
     const int result = ViewCenter::SetActivity(activity, where, fid);
     CUnitStateWriter::Set(UnitState::ActivityEnter, 0);
-    m_bAvRequested = FALSE;
-    m_bNaviRequested = FALSE;
+    m_screen.bAvRequested = FALSE;
+    m_screen.bNaviRequested = FALSE;
     return result;
 }
 
@@ -254,7 +254,7 @@ void CKernelObj::CloseVolumePopup(int value)
 void CKernelObj::NaviIsShown()
 {
     ViewCenter::NaviIsShown();
-    m_dwModeKeyTick = GetTickCount();
+    m_screen.dwModeKeyTick = GetTickCount();
 }
 
 void CKernelObj::SwitchVideoPhoto(int view, int source)
@@ -270,7 +270,7 @@ void CKernelObj::SwitchVideoPhoto(int view, int source)
     if (state == kNaviShownBeside) {
         SendCommandToVC(FID_NAVI);
     } else if (state == kNaviShownFull) {
-        SetActivity(m_nActivity, 1, 0);
+        SetActivity(m_screen.nActivity, 1, 0);
     } else if (frame && GetActiveView() != FID_MOVIE) {
         frame->SetActivePageById(FID_MOVIE, 0, 0);
     }
@@ -303,31 +303,31 @@ int CKernelObj::ModeKey()
 {
     NKDbgPrintfW(u">>>>>>>>> ACMD_KEY_MODE  AV/MAIN \r\n");
     IxKernelFrame* frame = GetKernelFrame();
-    const BOOL busy = frame && m_dwModeKeyTick && frame->IsBusy(m_dwModeKeyTick);
+    const BOOL busy = frame && m_screen.dwModeKeyTick && frame->IsBusy(m_screen.dwModeKeyTick);
     if (IsAvOff()) {
         IxKernel::MarkUpdateAll(this);
         if (GetActiveView() == FID_GATE)
             ViewIsBack(VCAT_BACK, FID_GATE);
         else
-            SetActivity(m_nActivity, 1, FID_GATE);
+            SetActivity(m_screen.nActivity, 1, FID_GATE);
         return 0;
     }
-    if (m_fidNavi > 0) {
+    if (m_screen.fidNavi > 0) {
         if (busy)
             return 0;
         IxKernel::MarkUpdateAll(this);
-        SetActivity(m_nActivity, 1, 0);
-        m_dwModeKeyTick = GetTickCount();
+        SetActivity(m_screen.nActivity, 1, 0);
+        m_screen.dwModeKeyTick = GetTickCount();
         return 0;
     }
     if (busy || IsDvdWithoutSource())
         return 0;
     IxKernel::MarkUpdateAll(this);
     if (IsNaviOnCard()) {
-        if (m_nNaviMode == NAVI_NONE)
-            m_nNaviMode = NAVI_STARTABLE;
-        SetActivity(std::max(m_nActivity, 0), -1, 0);
-        m_dwModeKeyTick = GetTickCount();
+        if (m_navi.nMode == NAVI_NONE)
+            m_navi.nMode = NAVI_STARTABLE;
+        SetActivity(std::max(m_screen.nActivity, 0), -1, 0);
+        m_screen.dwModeKeyTick = GetTickCount();
         SendCommandToVC(FID_NAVI);
     } else if (GetActiveView() != FID_GATE) {
         ShowMessage(FID_SDSLOTPOPUP, kNaviCardText, MPS_QUESTION, MPB_OK, kMessageMs, FALSE, kMessageBox);
@@ -395,7 +395,7 @@ int CKernelObj::NaviActionIsInvoked(int code, int kind, LPARAM param)
         const BOOL show = code == FID_EXT_VC_SHOW;
         NKDbgPrintfW(show ? u"[CKernelObj] FID_EXT_VC_SHOW %d %d  \n\r" : u"[CKernelObj] FID_EXT_VC_HIDE %d %d  \n\r",
                      kind, static_cast<int>(param));
-        if (m_fidNavi > 0 && m_nActivity != 1) {
+        if (m_screen.fidNavi > 0 && m_screen.nActivity != 1) {
             NKDbgPrintfW(show ? u"[CKernelObj] FID_EXT_VC_SHOW Not Processing \n\r"
                               : u"[CKernelObj] FID_EXT_VC_HIDE Not Processing \n\r");
             break;
@@ -419,13 +419,13 @@ int CKernelObj::NaviActionIsInvoked(int code, int kind, LPARAM param)
         if (HWND navi = FindProgram(kNaviWindowTitle))
             SendToProgram(navi, static_cast<ULONG_PTR>(NaviCommand::UpdateScreen), nullptr, 0);
         if (param) {
-            m_nNaviCloseCode = static_cast<int>(param);
+            m_navi.nCloseCode = static_cast<int>(param);
             BeginTimer(TM_NAVICLOSE, kNaviCloseStepMs);
         }
         break;
     case KEY_REMOTE_SEARCHHELD:
     case KEY_REMOTE_RANDOMHELD:
-        if (kind == AEV_HOLDSTART && m_fidNavi > 0) {
+        if (kind == AEV_HOLDSTART && m_screen.fidNavi > 0) {
             if (LumoBridge* bridge = NaviBridge())
                 bridge->SendCommand(code == KEY_REMOTE_SEARCHHELD ? NaviCommand::KeyA : NaviCommand::KeyB, nullptr, 0);
         }

@@ -219,29 +219,29 @@ void CKernelObj::LoadLastStatus()
         const int view = SettingWord(main, MAIN_NAVIVIEW);
         naviView = IsNaviView(view) ? view : 0;
         if (main[MAIN_INITMODE] == 1 || main[MAIN_INITMODE] == 2)
-            m_nInitMode = main[MAIN_INITMODE] - 1;
+            m_power.nInitMode = main[MAIN_INITMODE] - 1;
         notLoadNavi = main[MAIN_NOTLOADNAVI] ? 1 : 0;
         const int activity = static_cast<int>(main[MAIN_ACTIVITY]) - 1;
         if (activity >= -1 && activity <= 2)
-            m_nActivity = activity;
-        m_nSavedInitMode = m_nInitMode;
+            m_screen.nActivity = activity;
+        m_power.nSavedInitMode = m_power.nInitMode;
     }
 
     LoadSettingReg();
 
     const BYTE* setting = GetSettingStatus();
-    if (setting && SettingWord(setting, SETTING_NAVIEXECUTE) == 0 && !m_bPrepared) {
+    if (setting && SettingWord(setting, SETTING_NAVIEXECUTE) == 0 && !m_power.bPrepared) {
         NKDbgPrintfW(u" [CKernelObj] GetRegistry_Setting()->m_bNaviExecute FALSE \r\n");
-        m_fidNavi = 0;
-        m_fidPermanent = 0;
-        m_bNotLoadNavi = TRUE;
+        m_screen.fidNavi = 0;
+        m_screen.fidPermanent = 0;
+        m_navi.bNotLoad = TRUE;
     } else {
         NKDbgPrintfW(u" [CKernelObj] GetRegistry_Setting()->m_bNaviExecute TRUE %d %d \r\n", naviView, notLoadNavi);
-        m_fidNavi = naviView;
-        m_fidPermanent = naviView;
-        m_bNotLoadNavi = notLoadNavi;
+        m_screen.fidNavi = naviView;
+        m_screen.fidPermanent = naviView;
+        m_navi.bNotLoad = notLoadNavi;
     }
-    NKDbgPrintfW(u"[REG] Not Load Navi : [%d]\r\n", static_cast<int>(m_bNotLoadNavi));
+    NKDbgPrintfW(u"[REG] Not Load Navi : [%d]\r\n", static_cast<int>(m_navi.bNotLoad));
 }
 
 void CKernelObj::SaveLastStatus(int when)
@@ -252,11 +252,14 @@ void CKernelObj::SaveLastStatus(int when)
     case 0: {
         StoreHistory();
         if (main) {
-            int view = IsNaviView(m_fidPermanent) ? m_fidPermanent : m_fidNavi < 0 ? -m_fidNavi : m_fidNavi;
+            int view = IsNaviView(m_screen.fidPermanent) ? m_screen.fidPermanent
+                : m_screen.fidNavi < 0                   ? -m_screen.fidNavi
+                                                         : m_screen.fidNavi;
             PutSettingWord(main, MAIN_NAVIVIEW, IsNaviView(view) ? view : 0);
-            main[MAIN_INITMODE] = static_cast<BYTE>(m_nInitMode == 1 ? 2 : 1);
-            main[MAIN_NOTLOADNAVI] = static_cast<BYTE>(m_bNotLoadNavi ? 1 : 0);
-            main[MAIN_ACTIVITY] = static_cast<BYTE>(m_nActivity >= 0 && m_nActivity <= 2 ? m_nActivity + 1 : 0);
+            main[MAIN_INITMODE] = static_cast<BYTE>(m_power.nInitMode == 1 ? 2 : 1);
+            main[MAIN_NOTLOADNAVI] = static_cast<BYTE>(m_navi.bNotLoad ? 1 : 0);
+            main[MAIN_ACTIVITY]
+                = static_cast<BYTE>(m_screen.nActivity >= 0 && m_screen.nActivity <= 2 ? m_screen.nActivity + 1 : 0);
             main[MAIN_ACTIVITY + 1] = 0;
             m_center.SaveMainStatus();
         }
@@ -264,7 +267,7 @@ void CKernelObj::SaveLastStatus(int when)
     }
     case 2:
         if (main)
-            main[MAIN_INITMODE] = static_cast<BYTE>(m_nInitMode == 1 ? 2 : 1);
+            main[MAIN_INITMODE] = static_cast<BYTE>(m_power.nInitMode == 1 ? 2 : 1);
         break;
     case 3:
         break;

@@ -108,7 +108,7 @@ int CKernelObj::DiscEventIsInvoked(int code, LPARAM param)
             frame->PopLayer(FID_TILTSCREEN);
         if (GetUnitLink().Get(UnitState::VoiceActive))
             IxBroadcast(FID_EXT_VC_RECOG, AEV_DEFAULT, 0);
-        if (m_nNaviMode >= NAVI_LAUNCHING)
+        if (m_navi.nMode >= NAVI_LAUNCHING)
             NKDbgPrintfW(u"[CKernelObj] FID_EXT_TILT_EXTINSERT  Cancel NaviLaunch...  \n");
         else
             tilt.LastAngle();
@@ -150,7 +150,7 @@ int CKernelObj::ToggleTiltScreen()
     IxKernelFrame* frame = GetKernelFrame();
     if (!frame)
         return 1;
-    if (IsNaviShown() && m_dwModeKeyTick && frame->IsBusy(m_dwModeKeyTick))
+    if (IsNaviShown() && m_screen.dwModeKeyTick && frame->IsBusy(m_screen.dwModeKeyTick))
         return 1;
     if (IsMenuGroupView(GetActiveView()))
         frame->PostAction(IXA_BACK, AEV_DEFAULT, 0);
@@ -209,7 +209,7 @@ int CKernelObj::TiltKey(int code, int kind)
         NKDbgPrintfW(u"[CKernelObj] FID_KEY_EXT_TILT_OPEN  SlideCancel   \n");
         return 1;
     }
-    if (m_nNaviMode == NAVI_LAUNCHING) {
+    if (m_navi.nMode == NAVI_LAUNCHING) {
         NKDbgPrintfW(u"[CKernelObj] FID_KEY_EXT_TILT_OPEN  Navi Launching... \n\r");
         return 1;
     }

@@ -123,15 +123,14 @@ LRESULT ViewCenter::OnEvent(int code, LPARAM param)
     case IXEV_DETACHED:
         if (!m_bListening)
             return 1;
-        if (m_nMode > VCMODE_STOPPED)
+        if (m_screen.nMode > VCMODE_STOPPED)
             ToAccOff();
-        if (m_pOSD) {
+        if (m_screen.pOsd) {
             if (IxKernelFrame* frame = GetKernelFrame())
-                frame->DetachView(m_pOSD);
-            ReleaseLayerView(m_pOSD);
-            m_pOSD = nullptr;
+                frame->DetachView(m_screen.pOsd);
+            delete m_screen.pOsd;
+            m_screen.pOsd = nullptr;
         }
-        SaveRegistryValues();
         if (kernel) {
             kernel->RemoveListener(FixedFilter(), this);
             if (m_bListenedRegistered)
@@ -140,9 +139,9 @@ LRESULT ViewCenter::OnEvent(int code, LPARAM param)
             kernel->KillTimer(this, 0);
         }
         m_bListening = FALSE;
-        if (m_pNaviModel) {
-            CNaviModelLink* model = m_pNaviModel;
-            m_pNaviModel = nullptr;
+        if (m_navi.pModel) {
+            CNaviModelLink* model = m_navi.pModel;
+            m_navi.pModel = nullptr;
             model->Stop(TRUE);
             if (kernel)
                 kernel->Unsubscribe(model->GetModelId(), this);
@@ -151,22 +150,16 @@ LRESULT ViewCenter::OnEvent(int code, LPARAM param)
         return 1;
     case IXEV_TIMER: {
         const auto id = static_cast<UINT_PTR>(param);
-        if (id == IxTimerId(&m_nTimerA)) {
-            StopTimer(&m_nTimerA);
-            if (IxElement* layer = MakeTimerALayer()) {
-                if (kernel)
-                    kernel->PushTopLayer(layer, nullptr, 1);
-            }
-        } else if (id == IxTimerId(&m_nFirstWait)) {
+        if (id == IxTimerId(&m_navi.nFirstWait)) {
             FirstWaitIsOver();
-        } else if (id == IxTimerId(&m_nRetry)) {
+        } else if (id == IxTimerId(&m_navi.nRetry)) {
             LaunchNaviRetry();
-        } else if (id == IxTimerId(&m_nWatchdog)) {
-            StopTimer(&m_nWatchdog);
+        } else if (id == IxTimerId(&m_navi.nWatchdog)) {
+            StopTimer(&m_navi.nWatchdog);
             RestartNavi(1);
-        } else if (id == IxTimerId(&m_nCloseWait)) {
+        } else if (id == IxTimerId(&m_power.nCloseWait)) {
             NaviCloseIsOverdue();
-        } else if (id == IxTimerId(&m_nPowerOffRetry)) {
+        } else if (id == IxTimerId(&m_power.nPowerOffRetry)) {
             RequestPowerOff();
         }
         return 1;
@@ -180,19 +173,18 @@ void ViewCenter::OnFrameStarted()
 {
     if (m_pCenter)
         m_pCenter->SetExternalMute(TRUE);
-    m_nDaemons = CountDaemons();
-    if (m_nDaemons <= 0)
-        PushGlobalAction(ACMD_DAEMONLAUNCHED, AEV_DEFAULT, -1);
+    m_power.nDaemons = 0;
+    PushGlobalAction(ACMD_DAEMONLAUNCHED, AEV_DEFAULT, -1);
 }
 
 int ViewCenter::ExtKeyIsInvoked(int code, int kind)
 {
     if (code == ACMD_KEY_POWER && (kind == AEV_DEFAULT || kind == AEV_SHORTPRESS || kind == AEV_LONGPRESS)) {
-        if (m_nMode < 5)
+        if (m_screen.nMode < 5)
             PowerKeyWhileOff();
         else if (IsAvOff() && kind == AEV_SHORTPRESS)
             AvOn();
-        else if (!IsAvOff() && kind == AEV_SHORTPRESS && m_nNaviMode >= NAVI_LAUNCHED)
+        else if (!IsAvOff() && kind == AEV_SHORTPRESS && m_navi.nMode >= NAVI_LAUNCHED)
             AvOff();
         else
             ToPowerOff();
@@ -210,29 +202,22 @@ int ViewCenter::ExtKeyIsInvoked(int code, int kind)
 
 void ViewCenter::BeginUpdate()
 {
-    if (m_nUpdateDepth++ == 0)
-        m_bSavePending = FALSE;
+    m_screen.BeginUpdate();
 }
 
 void ViewCenter::EndUpdate()
 {
-    if (m_nUpdateDepth <= 0 || --m_nUpdateDepth > 0)
+    if (!m_screen.EndUpdate())
         return;
-    if (m_bSavePending) {
-        m_bSavePending = FALSE;
+    if (m_screen.TakePendingSave())
         SaveLastStatus(0);
-    }
-    if (m_nInitMode != m_nSavedInitMode) {
+    if (m_power.TakeInitModeChange())
         SaveLastStatus(2);
-        m_nSavedInitMode = m_nInitMode;
-    }
 }
 
 void ViewCenter::RequestSave(int when)
 {
-    if (when == 0 && m_nUpdateDepth > 0)
-        m_bSavePending = TRUE;
-    else
+    if (when != 0 || !m_screen.DeferSave())
         SaveLastStatus(when);
 }
 
@@ -324,19 +309,7 @@ BOOL ViewCenter::IsAvOff() const
 
 int ViewCenter::GetNaviState() const
 {
-    switch (m_nNaviMode) {
-    case NAVI_NONE:
-    case NAVI_DESTROY:
-    case NAVI_STARTABLE:
-        return 0;
-    case NAVI_LAUNCHING:
-    case NAVI_LAUNCHED:
-        return 1;
-    default:
-        if (m_fidNavi < 1)
-            return 4;
-        return m_nActivity == 0 ? 2 : 3;
-    }
+    return m_navi.ShellState(m_screen.fidNavi, m_screen.nActivity);
 }
 
 int ViewCenter::GetActiveView() const
@@ -349,14 +322,14 @@ int ViewCenter::GetActiveView() const
 int ViewCenter::GetShownView() const
 {
     IxKernelFrame* frame = GetKernelFrame();
-    if (m_fidCamera > 0)
-        return m_fidCamera;
+    if (m_power.fidCamera > 0)
+        return m_power.fidCamera;
     if (frame && frame->IsLayerShown(FID_SCREENOFF))
         return FID_SCREENOFF;
-    if (m_bColorKeyCover)
+    if (m_power.bColorKeyCover)
         return FID_COLORKEYCOVER;
-    if (m_fidNavi > 0)
-        return m_fidNavi;
+    if (m_screen.fidNavi > 0)
+        return m_screen.fidNavi;
     return GetActiveView();
 }
 
@@ -457,11 +430,6 @@ BOOL ViewCenter::IsViewInGroup(int view, int group)
     return IsViewInViewGroup(view, group);
 }
 
-int ViewCenter::GetViewGroup(int view)
-{
-    return ViewGroupOf(view);
-}
-
 int ViewCenter::GetNextSourceView(int view)
 {
     return NextSourceViewOf(view);
@@ -485,11 +453,6 @@ int ViewCenter::GetCommandBase(int groupOrView)
 // ---------------------------------------------------------------------------
 // Slots with ViewCenter's own bodies
 
-void ViewCenter::ReleaseLayerView(IxElement* view)
-{
-    delete view;
-}
-
 void ViewCenter::ShowColorKeyPage(BOOL on)
 {
     IxKernelFrame* frame = GetKernelFrame();
@@ -506,80 +469,80 @@ void ViewCenter::ShowColorKeyPage(BOOL on)
 
 void ViewCenter::ShowNavi(int fid)
 {
-    if (!m_pNaviModel || m_fidNavi > 0)
+    if (!m_navi.pModel || m_screen.fidNavi > 0)
         return;
-    m_fidNavi = -fid;
-    m_pNaviModel->SetLayout(std::max(m_nActivity, 0));
-    m_pNaviModel->Show(fid);
+    m_screen.fidNavi = -fid;
+    m_navi.pModel->SetLayout(std::max(m_screen.nActivity, 0));
+    m_navi.pModel->Show(fid);
 }
 
 void ViewCenter::NaviIsShown()
 {
-    if (m_nMode == VCMODE_NULLNAVI && m_fNaviAtFirst)
+    if (m_screen.nMode == VCMODE_NULLNAVI && m_navi.bAtFirst)
         return;
-    if (m_fidNavi < 0) {
+    if (m_screen.fidNavi < 0) {
         BOOL wasOff = FALSE;
-        if (m_nMode < 3) {
-            if (m_pOSD)
-                m_pOSD->SetEnabled(TRUE);
-            m_nMode = VCMODE_RUN;
+        if (m_screen.nMode < 3) {
+            if (m_screen.pOsd)
+                m_screen.pOsd->SetEnabled(TRUE);
+            m_screen.nMode = VCMODE_RUN;
             wasOff = TRUE;
         }
-        m_fidNavi = -m_fidNavi;
-        m_fidPermanent = m_fidNavi;
-        if (m_pNaviModel)
-            m_pNaviModel->SetPlacing(TRUE);
+        m_screen.fidNavi = -m_screen.fidNavi;
+        m_screen.fidPermanent = m_screen.fidNavi;
+        if (m_navi.pModel)
+            m_navi.pModel->SetPlacing(TRUE);
         BOOL suppressed = FALSE;
-        if (m_fidOSD == FID_AVOFF || m_nMode < VCMODE_RUN) {
+        if (m_screen.fidOsd == FID_AVOFF || m_screen.nMode < VCMODE_RUN) {
             HideMainWindow();
         } else {
             ShowColorKeyPage(TRUE);
-            m_bShowPending = TRUE;
-            ++m_nSuppress;
+            m_screen.bShowPending = TRUE;
+            ++m_screen.nSuppress;
             suppressed = TRUE;
         }
-        if (m_pOSD) {
-            const RECT& home = m_pOSD->GetHomeRect();
+        if (m_screen.pOsd) {
+            const RECT& home = m_screen.pOsd->GetHomeRect();
             if (home.right > home.left)
-                m_pOSD->SetRectNow(home);
+                m_screen.pOsd->SetRectNow(home);
         }
-        SetOsdPage(m_atOSD, m_fidOSD);
+        SetOsdPage(m_screen.atOsd, m_screen.fidOsd);
         if (suppressed) {
-            --m_nSuppress;
+            --m_screen.nSuppress;
             RepaintNow();
         }
-        if (m_pNaviModel)
-            m_pNaviModel->SetPlacing(FALSE);
-        if (m_bShowPending) {
+        if (m_navi.pModel)
+            m_navi.pModel->SetPlacing(FALSE);
+        if (m_screen.bShowPending) {
             FitMainWindowToOsd();
-            m_bShowPending = FALSE;
+            m_screen.bShowPending = FALSE;
         }
         if (wasOff) {
             LowerSecondGate();
-            if (!(m_nMode == VCMODE_POWEROFF || m_nInitMode == 0))
+            if (!(m_screen.nMode == VCMODE_POWEROFF || m_power.nInitMode == 0))
                 RaiseOutputGate();
         }
-    } else if (m_fidNavi > 0 && m_pNaviModel) {
-        const int layout = std::max(m_pNaviModel->GetLayout(), 0);
-        if (layout != m_nActivity) {
-            m_nActivity = layout;
+    } else if (m_screen.fidNavi > 0 && m_navi.pModel) {
+        const int layout = std::max(m_navi.pModel->GetLayout(), 0);
+        if (layout != m_screen.nActivity) {
+            m_screen.nActivity = layout;
             RebuildOsdLayer();
             HideMainWindow();
-            m_OSD = VCOSD_NAVISHOWN;
-            m_atOSD = VCAT_START;
-            m_fidOSD = ChooseOsdView(VCAT_AV);
-            SetOsdPage(m_atOSD, m_fidOSD);
+            m_screen.nOsdHow = VCOSD_NAVISHOWN;
+            m_screen.atOsd = VCAT_START;
+            m_screen.fidOsd = ChooseOsdView(VCAT_AV);
+            SetOsdPage(m_screen.atOsd, m_screen.fidOsd);
         }
     }
 }
 
 int ViewCenter::CloseOsdLayer()
 {
-    if (m_pOSD) {
+    if (m_screen.pOsd) {
         if (IxKernelFrame* frame = GetKernelFrame())
-            frame->DetachView(m_pOSD);
-        ReleaseLayerView(m_pOSD);
-        m_pOSD = nullptr;
+            frame->DetachView(m_screen.pOsd);
+        delete m_screen.pOsd;
+        m_screen.pOsd = nullptr;
     }
     return 1;
 }
@@ -594,65 +557,66 @@ void ViewCenter::CloseVolumePopup(int value)
 void ViewCenter::RebuildOsdLayer()
 {
     IxKernelFrame* frame = GetKernelFrame();
-    if (m_pOSD) {
+    if (m_screen.pOsd) {
         if (frame)
-            frame->DetachView(m_pOSD);
-        ReleaseLayerView(m_pOSD);
-        m_pOSD = nullptr;
+            frame->DetachView(m_screen.pOsd);
+        delete m_screen.pOsd;
+        m_screen.pOsd = nullptr;
     }
-    m_pOSD = MakeOsdLayer(std::max(m_nActivity, 0));
-    if (!m_pOSD)
+    m_screen.pOsd = MakeOsdLayer(std::max(m_screen.nActivity, 0));
+    if (!m_screen.pOsd)
         return;
-    if (frame && !frame->AttachView(m_pOSD)) {
-        ReleaseLayerView(m_pOSD);
-        m_pOSD = nullptr;
+    if (frame && !frame->AttachView(m_screen.pOsd)) {
+        delete m_screen.pOsd;
+        m_screen.pOsd = nullptr;
         return;
     }
-    if (m_nMode == VCMODE_RUN)
-        m_pOSD->SetEnabled(TRUE);
+    if (m_screen.nMode == VCMODE_RUN)
+        m_screen.pOsd->SetEnabled(TRUE);
 }
 
 int ViewCenter::SetActivity(int activity, int where, int fid)
 {
-    if (m_bColorKeyCover) {
+    if (m_power.bColorKeyCover) {
         RemoveColorKeyCover();
         return 0;
     }
-    if (activity == m_nActivity && (where == 0 || (where == 1 && m_fidNavi == 0) || (where == -1 && m_fidNavi != 0))) {
-        if (where < 0 && m_nActivity != 0)
+    if (activity == m_screen.nActivity
+        && (where == 0 || (where == 1 && m_screen.fidNavi == 0) || (where == -1 && m_screen.fidNavi != 0))) {
+        if (where < 0 && m_screen.nActivity != 0)
             RaiseMainWindow();
         return 1;
     }
-    if (m_nNaviMode >= NAVI_LAUNCHED || where >= 0) {
+    if (m_navi.nMode >= NAVI_LAUNCHED || where >= 0) {
         CViewUpdate update(this);
-        if (m_pNaviModel)
-            m_pNaviModel->PrepareLayout(activity, 0);
+        if (m_navi.pModel)
+            m_navi.pModel->PrepareLayout(activity, 0);
         CloseVolumePopup(0);
-        if (activity != m_nActivity) {
+        if (activity != m_screen.nActivity) {
             NKDbgPrintfW(u"[ViewCenter] SetActivity() : Activity is changed from [%d] to [%d], mode=[%d], at [%ld]\r\n",
-                         m_nActivity, activity, m_nMode, static_cast<long>(GetTickCount()));
-            m_nActivity = activity;
+                         m_screen.nActivity, activity, m_screen.nMode, static_cast<long>(GetTickCount()));
+            m_screen.nActivity = activity;
             RebuildOsdLayer();
-            if (m_pNaviModel)
-                m_pNaviModel->SetLayout(activity);
+            if (m_navi.pModel)
+                m_navi.pModel->SetLayout(activity);
         }
-        if (where > 0 && m_fidNavi != 0)
+        if (where > 0 && m_screen.fidNavi != 0)
             ToMainView(fid);
         else if (where < 0)
             ToNaviView(fid);
-        if (m_pNaviModel)
-            m_pNaviModel->SyncView();
+        if (m_navi.pModel)
+            m_navi.pModel->SyncView();
         return 1;
     }
-    if (m_fNaviAtFirst && m_nNaviMode >= NAVI_STARTABLE) {
-        m_fidNavi = FID_NAVI;
-        m_fidPermanent = FID_NAVI;
-        m_nActivity = activity;
+    if (m_navi.bAtFirst && m_navi.nMode >= NAVI_STARTABLE) {
+        m_screen.fidNavi = FID_NAVI;
+        m_screen.fidPermanent = FID_NAVI;
+        m_screen.nActivity = activity;
         PrepareNaviAtFirst();
     } else {
         NKDbgPrintfW(u"[ViewCenter] SetActivity() : cannot change Activity since cannot go to Navi mode, "
                      u"Activity=[%d], mode=[%d], navi-mode=[%d], at [%ld]\r\n",
-                     m_nActivity, m_nMode, m_nNaviMode, static_cast<long>(GetTickCount()));
+                     m_screen.nActivity, m_screen.nMode, m_navi.nMode, static_cast<long>(GetTickCount()));
     }
     return 0;
 }
@@ -662,38 +626,27 @@ int ViewCenter::SetActivity(int activity, int where, int fid)
 
 void ViewCenter::NaviIsClosed()
 {
-    NKDbgPrintfW(u"[IxKernelAppPlayer] NaviIsClosed() Mode:%d  NaviMode:%d  NaviModel:0x%x  fidNavi:%d  \n\r ", m_nMode,
-                 m_nNaviMode, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_pNaviModel)), m_fidNavi);
-    if (m_nMode != VCMODE_STOPPED)
-        m_nNaviMode = NAVI_DESTROY;
+    NKDbgPrintfW(u"[IxKernelAppPlayer] NaviIsClosed() Mode:%d  NaviMode:%d  NaviModel:0x%x  fidNavi:%d  \n\r ",
+                 m_screen.nMode, m_navi.nMode, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_navi.pModel)),
+                 m_screen.fidNavi);
+    if (m_screen.nMode != VCMODE_STOPPED)
+        m_navi.nMode = NAVI_DESTROY;
 }
 
 void ViewCenter::DaemonIsLaunched()
 {
-    NKDbgPrintfW(u"[ViewCenter] DaemonIsLaunched() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n", m_nMode,
-                 m_nInitMode, m_nNaviMode, static_cast<long>(GetTickCount()));
+    NKDbgPrintfW(u"[ViewCenter] DaemonIsLaunched() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n", m_screen.nMode,
+                 m_power.nInitMode, m_navi.nMode, static_cast<long>(GetTickCount()));
     ToAccOn();
 }
 
 void ViewCenter::ShowColorKeyCover()
 {
-    if (m_bColorKeyCover)
+    if (m_power.bColorKeyCover)
         return;
-    IxKernelFrame* frame = GetKernelFrame();
-    if (IxElement* cover = MakeColorKeyCover()) {
-        IxElementParams params;
-        params.Clear();
-        const RECT& rc = frame ? frame->GetRect() : RECT{0, 0, 800, 480};
-        params.Set(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, FID_COLORKEYCOVER, 0);
-        cover->Create(&params);
-        if (frame)
-            frame->GetKernel()->PushTopLayer(cover, nullptr, 1);
-        else
-            ReleaseLayerView(cover);
-    }
-    if (m_fidCamera == 0)
+    if (m_power.fidCamera == 0)
         LowerOutputGate();
-    m_bColorKeyCover = TRUE;
+    m_power.bColorKeyCover = TRUE;
 }
 
 void ViewCenter::RemoveColorKeyCover()
@@ -701,19 +654,19 @@ void ViewCenter::RemoveColorKeyCover()
     if (IxKernelFrame* frame = GetKernelFrame())
         frame->PopLayer(FID_COLORKEYCOVER);
     RepaintNow();
-    m_bColorKeyCover = FALSE;
-    if (!(m_nMode == VCMODE_POWEROFF || (m_nMode < 5 && m_nInitMode == 0)))
+    m_power.bColorKeyCover = FALSE;
+    if (!(m_screen.nMode == VCMODE_POWEROFF || (m_screen.nMode < 5 && m_power.nInitMode == 0)))
         RaiseOutputGate();
 }
 
 void ViewCenter::HideNavi()
 {
-    if (m_pNaviModel) {
-        if (m_fidNavi > 0)
+    if (m_navi.pModel) {
+        if (m_screen.fidNavi > 0)
             RestoreMainWindow();
-        m_pNaviModel->Hide();
+        m_navi.pModel->Hide();
     }
-    m_fidNavi = 0;
+    m_screen.fidNavi = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -723,14 +676,14 @@ void ViewCenter::FitMainWindowToOsd()
 {
     IxKernelFrame* frame = GetKernelFrame();
     HWND hwnd = frame ? frame->GetWindowHandle() : nullptr;
-    if (!hwnd || !m_pOSD)
+    if (!hwnd || !m_screen.pOsd)
         return;
-    RECT home = m_pOSD->GetHomeRect();
+    RECT home = m_screen.pOsd->GetHomeRect();
     if (home.right <= home.left)
-        m_pOSD->GetRect(&home);
+        m_screen.pOsd->GetRect(&home);
     SetWindowPos(hwnd, HWND_TOPMOST, home.left, home.top, home.right - home.left, home.bottom - home.top,
                  SWP_SHOWWINDOW);
-    m_pOSD->SetRectNow(RECT{0, 0, home.right - home.left, home.bottom - home.top});
+    m_screen.pOsd->SetRectNow(RECT{0, 0, home.right - home.left, home.bottom - home.top});
 }
 
 void ViewCenter::HideMainWindow()
@@ -791,8 +744,8 @@ void ViewCenter::RaiseMainWindow()
 
 void ViewCenter::SetOsdPage(int at, int view)
 {
-    if (m_pOSD)
-        m_pOSD->SetOverlayPage(at, view);
+    if (m_screen.pOsd)
+        m_screen.pOsd->SetOverlayPage(at, view);
     if (view)
         RecordView(view);
 }
@@ -833,7 +786,7 @@ void ViewCenter::LowerOutputGate()
 
 void ViewCenter::LowerSecondGate()
 {
-    if (m_bSecondGate && m_pCenter)
+    if (m_power.bSecondGate && m_pCenter)
         m_pCenter->SetRequestA(FALSE);
 }
 
@@ -857,20 +810,15 @@ void ViewCenter::StopTimer(int* member)
 
 void ViewCenter::ClearNaviViews()
 {
-    if (IsNaviViewId(m_fidPermanent))
-        m_fidPermanent = 0;
-    m_fidNavi = 0;
-    m_atOSD = 0;
-    m_fidOSD = 0;
-    m_OSD = VCOSD_MAIN;
+    m_screen.ClearNaviViews(IsNaviViewId(m_screen.fidPermanent));
 }
 
 void ViewCenter::ClearPermanent()
 {
-    m_fidPermanent = 0;
-    if ((m_dwOptions & VCOPT_ACTIVITYONCLEAR) && m_nActivity > 0) {
-        const int old = m_nActivity;
-        m_nActivity = -1;
+    m_screen.fidPermanent = 0;
+    if ((m_screen.dwOptions & VCOPT_ACTIVITYONCLEAR) && m_screen.nActivity > 0) {
+        const int old = m_screen.nActivity;
+        m_screen.nActivity = -1;
         SetActivity(old, 0, 0);
     }
 }

@@ -18,7 +18,11 @@
 //
 // Its parts by file: the dispatcher and its action table
 // (ViewCenterRoutes.cpp), the start of running and the screen switching
-// (ViewCenterScreens.cpp), the rest here; the history is CViewHistory.
+// (ViewCenterScreens.cpp), power and cameras (ViewCenterPower.cpp), the
+// navigation program's life cycle (ViewCenterNavi.cpp), the rest here. The
+// state each part works on is an object of its own: CScreenState,
+// CPowerState and CNaviLife; the history is CViewHistory, the view
+// classification ViewGroups.h.
 //
 // The kernel application object derives from it and fills the factories and
 // the settings slots. User-interface thread only.
@@ -29,56 +33,15 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellQuery.h"
 #include "Source/shell/ActionRouter.h"
+#include "Source/shell/NaviLife.h"
+#include "Source/shell/PowerState.h"
+#include "Source/shell/ScreenState.h"
 #include "Source/shell/ViewHistory.h"
 #include "platform/base/Types.h"
 
 class IxModelCenter;
 class CNaviModelLink;
 class COverlayLayer;
-
-// Top-level modes. 3 and 5 are never stored; tests use the ranges.
-enum : int {
-    VCMODE_NULL = 0,     // created, nothing has run
-    VCMODE_STOPPED = 1,  // stopped by ACC off
-    VCMODE_NULLNAVI = 2, // navigation-first: the map comes before any screen
-    VCMODE_POWEROFF = 4, // screen and sources off
-    VCMODE_RUN = 6,      // running
-};
-
-// States of the navigation program (navi-mode).
-enum : int {
-    NAVI_NONE = 0,
-    NAVI_DESTROY = 1,   // closing
-    NAVI_STARTABLE = 3, // not running, may be launched
-    NAVI_LAUNCHING = 4,
-    NAVI_LAUNCHED = 5,
-    NAVI_READY = 6, // initialised and usable
-};
-
-// The at values of a screen change.
-enum : int {
-    VCAT_START = 1,
-    VCAT_ATTACH = 2,
-    VCAT_NAVIENDED = 3,
-    VCAT_BACK = 4,
-    VCAT_AV = 5,
-};
-
-// Option bits.
-enum : DWORD {
-    VCOPT_PERMANENTRUN = 0x1,     // view actions run through the permanent-view-aware path
-    VCOPT_ACTIVITYONCLEAR = 0x10, // clearing the permanent view re-applies the layout
-    VCOPT_MODESKIPSMENU = 0x1000, // the MODE cycle skips menu views
-};
-
-// How the OSD was last set (m_OSD).
-enum : int {
-    VCOSD_MAIN = 0,
-    VCOSD_NAVIASKED = 2,
-    VCOSD_NAVIASKEDPAGE = 3,
-    VCOSD_BESIDEPERMANENT = 5,
-    VCOSD_NAVISHOWN = 6,
-};
 
 class ViewCenter : public IxKernelAppPlayer {
 public:
@@ -154,19 +117,19 @@ public:
     void RequestSave(int when);
 
     // ---- State ----
-    int GetMode() const { return m_nMode; }
-    int GetInitMode() const { return m_nInitMode; }
-    int GetNaviMode() const { return m_nNaviMode; }
-    int GetFidNavi() const { return m_fidNavi; }
-    int GetPermanent() const { return m_fidPermanent; }
-    int GetActivity() const { return m_nActivity; }
-    int GetWaitKey() const { return m_fidWaitKey; }
-    int GetCameraView() const { return m_fidCamera; }
-    BOOL IsColorKeyCoverUp() const { return m_bColorKeyCover; }
-    DWORD GetOptions() const { return m_dwOptions; }
-    void SetOptions(DWORD options) { m_dwOptions = options; }
-    COverlayLayer* GetOsdLayer() const { return m_pOSD; }
-    CNaviModelLink* GetNaviModel() const { return m_pNaviModel; }
+    int GetMode() const { return m_screen.nMode; }
+    int GetInitMode() const { return m_power.nInitMode; }
+    int GetNaviMode() const { return m_navi.nMode; }
+    int GetFidNavi() const { return m_screen.fidNavi; }
+    int GetPermanent() const { return m_screen.fidPermanent; }
+    int GetActivity() const { return m_screen.nActivity; }
+    int GetWaitKey() const { return m_screen.fidWaitKey; }
+    int GetCameraView() const { return m_power.fidCamera; }
+    BOOL IsColorKeyCoverUp() const { return m_power.bColorKeyCover; }
+    DWORD GetOptions() const { return m_screen.dwOptions; }
+    void SetOptions(DWORD options) { m_screen.dwOptions = options; }
+    COverlayLayer* GetOsdLayer() const { return m_screen.pOsd; }
+    CNaviModelLink* GetNaviModel() const { return m_navi.pModel; }
     IxModelCenter* GetModelCenter() const { return m_pCenter; }
     int GetNaviState() const;
     // The frame's active page id, 0 when none.
@@ -182,36 +145,24 @@ public:
     // ---- The view slots of the view groups ----
     virtual int ResolveView(int view, int* selection, BOOL noMenu);
     virtual BOOL IsViewDevicePresent(int view);
-    virtual void ExclusiveRefused(int, int) {}
-    virtual int GetDefaultView(int kind, int group);
-    virtual int GetSwitchView(int, int) { return 0; }
+    int GetDefaultView(int kind, int group);
     virtual BOOL IsMediaPlayView(int view);
     virtual BOOL IsMenuView(int view);
-    virtual BOOL MayBecomePermanent(int) { return FALSE; }
-    virtual BOOL IsHistoryView(int view, int kind);
-    virtual BOOL IsViewInGroup(int view, int group);
-    virtual int GetViewGroup(int view);
-    virtual void GetExclusiveViews(int, IxArray<int>*) {}
-    // The views a key names: the view itself unless a subclass widens it.
-    virtual void GetKeyCandidates(int fid, IxArray<int>* out) { out->Add(fid); }
-    virtual void GetKeyCycle(int, IxArray<int>*) {}
-    virtual int GetNextSourceView(int view);
-    virtual int GetMainView(int view);
-    virtual int GetCommandGroup(int device);
-    virtual int GetCommandBase(int groupOrView);
+    BOOL IsHistoryView(int view, int kind);
+    BOOL IsViewInGroup(int view, int group);
+    int GetNextSourceView(int view);
+    int GetMainView(int view);
+    int GetCommandGroup(int device);
+    int GetCommandBase(int groupOrView);
 
     // ---- Slots the application object fills ----
-    virtual void OnAccBegin() {}
-    virtual void OnAccComplete() {}
-    virtual void ReleaseLayerView(IxElement* view);
-    virtual void ShowColorKeyPage(BOOL on);
+    void ShowColorKeyPage(BOOL on);
     // Asks the navigation program to show fid.
-    virtual void ShowNavi(int fid);
+    void ShowNavi(int fid);
     // The program confirmed that the map shows.
     virtual void NaviIsShown();
     virtual int CloseOsdLayer();
     virtual void LoadRegistryValues() {}
-    virtual void SaveRegistryValues() {}
     // The history from the micom's status block.
     virtual void LoadLastStatus();
     // When 0 or 1: writes the history into the status block and sends it.
@@ -220,15 +171,12 @@ public:
     BOOL StoreHistory();
     virtual void CloseVolumePopup(int value);
     virtual int SetActivity(int activity, int where, int fid);
-    virtual void RebuildOsdLayer();
-    virtual int CountDaemons() { return 0; }
+    void RebuildOsdLayer();
     virtual CNaviModelLink* LaunchNavi() { return nullptr; }
     virtual void OtherDeviceEvent(int, int) {}
     virtual COverlayLayer* MakeOsdLayer(int) { return nullptr; }
     virtual IxElement* MakeVolumePopup(int) { return nullptr; }
     virtual IxElement* MakeCameraView(int) { return nullptr; }
-    virtual IxElement* MakeColorKeyCover() { return nullptr; }
-    virtual IxElement* MakeTimerALayer() { return nullptr; }
     virtual int MakeFirstScreen() { return 0; }
     // The power key and the AV / navigation key.
     virtual int ExtKeyIsInvoked(int code, int kind);
@@ -274,15 +222,15 @@ public:
     // Tells the platform shell to power the unit off; until the named event
     // can be set, it is tried again every second.
     void RequestPowerOff();
-    BOOL IsStopping() const { return m_bStopping; }
-    BOOL IsPowerOffRequested() const { return m_bPowerOffSet; }
-    int GetRetryCount() const { return m_nRetryCount; }
+    BOOL IsStopping() const { return m_power.bStopping; }
+    BOOL IsPowerOffRequested() const { return m_power.bPowerOffSet; }
+    int GetRetryCount() const { return m_navi.nRetryCount; }
     void SetNaviTimers(int retryMs, int retryLimit, int watchdogMs, int firstWaitMs)
     {
-        m_nRetry = retryMs;
-        m_nRetryLimit = retryLimit;
-        m_nWatchdog = watchdogMs;
-        m_nFirstWait = firstWaitMs;
+        m_navi.nRetry = retryMs;
+        m_navi.nRetryLimit = retryLimit;
+        m_navi.nWatchdog = watchdogMs;
+        m_navi.nFirstWait = firstWaitMs;
     }
     virtual void NaviIsClosed();
     virtual void DaemonIsLaunched();
@@ -300,8 +248,8 @@ public:
     // ---- The main window's placement over the navigation map ----
     virtual void FitMainWindowToOsd();
     virtual void HideMainWindow();
-    virtual void RestoreMainWindow();
-    virtual void RaiseMainWindow();
+    void RestoreMainWindow();
+    void RaiseMainWindow();
 
 protected:
     // ---- The dispatcher's steps (ViewCenterRoutes.cpp): each answers the
@@ -345,7 +293,7 @@ protected:
     // The AV-on step of InvokeView: an application switch begins.
     void PrepareAv();
     void RepaintNow();
-    BOOL InRunModes() const { return m_nMode >= VCMODE_RUN || (m_nMode == VCMODE_NULLNAVI && m_fNaviAtFirst); }
+    BOOL InRunModes() const { return m_screen.InRunModes(m_navi.bAtFirst); }
     void Broadcast(int code, LPARAM value);
     void StartTimer(int* member);
     void StopTimer(int* member);
@@ -362,53 +310,13 @@ protected:
     // it is started again while retries remain.
     void RestartNavi(int code);
 
-    // Members with their values at construction.
-    int m_nActivity = -1;
-    int m_nMode = VCMODE_NULL;
-    int m_nInitMode = 1;
-    int m_nNaviMode = NAVI_NONE;
-    int m_fidNavi = 0;
-    int m_fidPermanent = 0;
-    BOOL m_bSecondGate = TRUE;
-    BOOL m_bIntroStarted = FALSE;
-    BOOL m_bIntroEnded = FALSE;
-    BOOL m_bColorKeyCover = FALSE;
-    int m_nTimerA = 0; // the member's address is the timer's id
-    int m_nUpdateDepth = 0;
-    BOOL m_bSavePending = FALSE;
-    int m_nSavedInitMode = 1;
-    DWORD m_dwOptions = 0;
-    int m_nDaemons = -1;
-    BOOL m_bNaviInitial = FALSE;
-    int m_fidWaitKey = 0;
+    // The state of the screen switching, of power and cameras, and of the
+    // navigation program's life cycle.
+    CScreenState m_screen;
+    CPowerState m_power;
+    CNaviLife m_navi;
     CViewHistory m_history;
     int m_fidDefaultMain;
-    COverlayLayer* m_pOSD = nullptr;
-    BOOL m_bShowPending = FALSE;
-    int m_nSuppress = 0;
-    CNaviModelLink* m_pNaviModel = nullptr;
-    BOOL m_bNotLoadNavi = FALSE;
-    BOOL m_fNaviAtFirst = FALSE;
-    int m_nFirstScreen = 0;
-    int m_nFirstWait = 0;
-    int m_nRetry = 1000;
-    int m_nRetryLimit = 3;
-    int m_nRetryCount = 0;
-    int m_nWatchdog = 0;
-    int m_atOSD = 0;
-    int m_fidOSD = 0;
-    int m_OSD = VCOSD_MAIN;
-    int m_fidCamera = 0;
-    // The ACC-off stop: stopping (from the stop until an ACC on), its work
-    // done, the navigation program gone, the power-off event set.
-    BOOL m_bStopping = FALSE;
-    BOOL m_bStopDone = FALSE;
-    BOOL m_bNaviClosed = FALSE;
-    BOOL m_bPowerOffSet = FALSE;
-    int m_nCloseWait = 2000;     // the wait for the program's end after the close request
-    int m_nPowerOffRetry = 1000; // the next try to set the power-off event
-    BOOL m_bFirstWaitOn = FALSE;
-    int m_nRestartCount = 0;      // restarts of a program that stopped unasked
     IxArray<DWORD> m_listened{8}; // zero-ended while registered
     BOOL m_bListenedRegistered = FALSE;
     BOOL m_bListening = FALSE;

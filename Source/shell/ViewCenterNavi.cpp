@@ -33,92 +33,82 @@ long Now()
 void ViewCenter::LaunchNaviSafe()
 {
     NKDbgPrintfW(u"[ViewCenter] LaunchNaviSafe() retry, elapse=[%u], count=[%d/%d], at [%ld]\r\n",
-                 static_cast<unsigned>(m_nRetry), m_nRetryCount, m_nRetryLimit, Now());
-    if (m_nNaviMode != NAVI_STARTABLE || m_pNaviModel)
+                 static_cast<unsigned>(m_navi.nRetry), m_navi.nRetryCount, m_navi.nRetryLimit, Now());
+    if (!m_navi.MayLaunch())
         return;
     if (CNaviModelLink* model = LaunchNavi()) {
         BeginNaviLaunch(model);
         return;
     }
-    if (m_nRetry <= 0 || m_nRetryLimit < 1) {
+    if (!m_navi.RetriesAllowed()) {
         NKDbgPrintfW(u"[ViewCenter] LaunchNaviSafe() : failed to lauch Navi, end, at [%ld]\r\n", Now());
         NaviIsFailed(0);
         return;
     }
-    m_nRetryCount = 0;
+    m_navi.nRetryCount = 0;
     NKDbgPrintfW(u"[ViewCenter] LaunchNaviSafe() : failed to lauch Navi, retry, elapse=[%u], count=[%d/%d], at "
                  u"[%ld]\r\n",
-                 static_cast<unsigned>(m_nRetry), m_nRetryCount, m_nRetryLimit, Now());
-    StartTimer(&m_nRetry);
+                 static_cast<unsigned>(m_navi.nRetry), m_navi.nRetryCount, m_navi.nRetryLimit, Now());
+    StartTimer(&m_navi.nRetry);
 }
 
 void ViewCenter::LaunchNaviRetry()
 {
-    if (m_nNaviMode != NAVI_STARTABLE || m_pNaviModel) {
-        StopTimer(&m_nRetry);
+    if (!m_navi.MayLaunch()) {
+        StopTimer(&m_navi.nRetry);
         return;
     }
     if (CNaviModelLink* model = LaunchNavi()) {
-        StopTimer(&m_nRetry);
+        StopTimer(&m_navi.nRetry);
         BeginNaviLaunch(model);
         return;
     }
     // The retry limit counts the tries after the first one.
-    ++m_nRetryCount;
-    if (m_nRetryCount < m_nRetryLimit) {
+    if (m_navi.CountRetry()) {
         NKDbgPrintfW(u"[ViewCenter] LaunchNaviRetry() : failed to lauch Navi, retry, elapse=[%u], count=[%d/%d], at "
                      u"[%ld]\r\n",
-                     static_cast<unsigned>(m_nRetry), m_nRetryCount, m_nRetryLimit, Now());
+                     static_cast<unsigned>(m_navi.nRetry), m_navi.nRetryCount, m_navi.nRetryLimit, Now());
         return;
     }
     NKDbgPrintfW(u"[ViewCenter] LaunchNaviRetry() : failed to lauch Navi, end, elapse=[%u], count=[%d/%d], at "
                  u"[%ld]\r\n",
-                 static_cast<unsigned>(m_nRetry), m_nRetryCount, m_nRetryLimit, Now());
-    StopTimer(&m_nRetry);
+                 static_cast<unsigned>(m_navi.nRetry), m_navi.nRetryCount, m_navi.nRetryLimit, Now());
+    StopTimer(&m_navi.nRetry);
     NaviIsFailed(0);
 }
 
 void ViewCenter::BeginNaviLaunch(CNaviModelLink* model)
 {
-    model->AddRef();
-    m_pNaviModel = model;
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->Subscribe(model->GetModelId(), this);
-    m_nNaviMode = NAVI_LAUNCHING;
+    m_navi.Hold(model, this);
+    m_navi.nMode = NAVI_LAUNCHING;
     model->Launch();
-    if (m_nWatchdog > 0)
-        StartTimer(&m_nWatchdog);
+    if (m_navi.nWatchdog > 0)
+        StartTimer(&m_navi.nWatchdog);
 }
 
 void ViewCenter::DropNaviModel()
 {
-    CNaviModelLink* model = m_pNaviModel;
-    if (!model)
-        return;
-    m_pNaviModel = nullptr;
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->Unsubscribe(model->GetModelId(), this);
-    model->Release();
+    m_navi.Drop(this);
 }
 
 void ViewCenter::NaviIsFailed(int code)
 {
     NKDbgPrintfW(u"[ViewCenter] NaviIsFailed(%d) : mode=[%d], init-mode=[%d], navi-mode=[%d], at [%ld]\r\n", code,
-                 m_nMode, m_nInitMode, m_nNaviMode, Now());
-    StopTimer(&m_nRetry);
-    StopTimer(&m_nWatchdog);
-    StopTimer(&m_nFirstWait);
-    m_bFirstWaitOn = FALSE;
-    m_nNaviMode = NAVI_NONE;
+                 m_screen.nMode, m_power.nInitMode, m_navi.nMode, Now());
+    StopTimer(&m_navi.nRetry);
+    StopTimer(&m_navi.nWatchdog);
+    StopTimer(&m_navi.nFirstWait);
+    m_navi.bFirstWaitOn = FALSE;
+    m_navi.nMode = NAVI_NONE;
     ClearNaviViews();
     if (m_pCenter && m_pCenter->GetState(DEVNO_ACC) == IXDEV_MOUNTED) {
         SetActivity(0, 0, 0);
-        if (m_nMode < 3) {
-            m_nMode = VCMODE_NULL;
+        if (m_screen.nMode < 3) {
+            m_screen.nMode = VCMODE_NULL;
             StartToRun(0);
         }
         if (code == 0)
-            m_nNaviMode = NAVI_STARTABLE;
+            m_navi.nMode = NAVI_STARTABLE;
     } else {
         NKDbgPrintfW(u"[ViewCenter] NaviIsFailed() : do nothing by ACC Off, at [%ld]\r\n", Now());
     }
@@ -126,25 +116,24 @@ void ViewCenter::NaviIsFailed(int code)
 
 void ViewCenter::RestartNavi(int code)
 {
-    StopTimer(&m_nWatchdog);
+    StopTimer(&m_navi.nWatchdog);
     NKDbgPrintfW(u"[ViewCenter] RestartNavi(%d) : the navigation program stopped unasked, navi-mode=[%d], "
                  u"restarts=[%d/%d], at [%ld]\r\n",
-                 code, m_nNaviMode, m_nRestartCount, m_nRetryLimit, Now());
-    if (m_pNaviModel) {
-        m_pNaviModel->Stop(TRUE);
+                 code, m_navi.nMode, m_navi.nRestartCount, m_navi.nRetryLimit, Now());
+    if (m_navi.pModel) {
+        m_navi.pModel->Stop(TRUE);
         DropNaviModel();
     }
-    const BOOL shown = m_fidNavi > 0;
+    const BOOL shown = m_screen.fidNavi > 0;
     ClearNaviViews();
-    if (shown && m_nMode >= VCMODE_RUN)
+    if (shown && m_screen.nMode >= VCMODE_RUN)
         InitialMain(VCAT_NAVIENDED, 0);
     PushGlobalAction(IXA_FORCENOTICE, AEV_DETACH, DEVNO_103);
-    if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED || m_nRestartCount >= m_nRetryLimit) {
+    if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED || !m_navi.CountRestart()) {
         NaviIsFailed(code);
         return;
     }
-    ++m_nRestartCount;
-    m_nNaviMode = NAVI_STARTABLE;
+    m_navi.nMode = NAVI_STARTABLE;
     LaunchNaviSafe();
 }
 
@@ -154,16 +143,16 @@ void ViewCenter::RestartNavi(int code)
 void ViewCenter::PrepareNaviAtFirst()
 {
     NKDbgPrintfW(u"[ViewCenter] PrepareNaviAtFirst() : at [%ld]\r\n", Now());
-    if (!m_fNaviAtFirst || !(m_nMode == VCMODE_RUN || m_nNaviMode == NAVI_STARTABLE))
+    if (!m_navi.bAtFirst || !(m_screen.nMode == VCMODE_RUN || m_navi.nMode == NAVI_STARTABLE))
         return;
     IxKernelFrame* frame = GetKernelFrame();
-    m_nFirstScreen = 0;
-    if (m_nMode == VCMODE_RUN) {
+    m_screen.nFirstScreen = 0;
+    if (m_screen.nMode == VCMODE_RUN) {
         NKDbgPrintfW(u"[ViewCenter] PrepareNaviAtFirst() 1 : at [%ld]\r\n", Now());
-        m_nFirstScreen = MakeFirstScreen();
+        m_screen.nFirstScreen = MakeFirstScreen();
         RepaintNow();
-        if (!m_nFirstScreen) {
-            if (m_fidCamera == 0)
+        if (!m_screen.nFirstScreen) {
+            if (m_power.fidCamera == 0)
                 LowerOutputGate();
             if (frame)
                 frame->SetActivePage(nullptr, 0, 0);
@@ -175,51 +164,51 @@ void ViewCenter::PrepareNaviAtFirst()
     }
     if (frame)
         frame->Control(IXSVC_REPAINTNOTICE, 0, 0);
-    if (!m_pOSD) {
-        const int old = m_nActivity;
-        m_nActivity = 0;
+    if (!m_screen.pOsd) {
+        const int old = m_screen.nActivity;
+        m_screen.nActivity = 0;
         RebuildOsdLayer();
-        m_nActivity = old;
+        m_screen.nActivity = old;
     }
-    if (m_pOSD) {
-        if (m_nMode != VCMODE_RUN)
-            m_pOSD->SetEnabled(TRUE);
-        if (!m_pOSD->IsNaviFirstHidden()) {
-            m_pOSD->ShowOverlay(FALSE);
-            m_pOSD->SetNaviFirstHidden(TRUE);
+    if (m_screen.pOsd) {
+        if (m_screen.nMode != VCMODE_RUN)
+            m_screen.pOsd->SetEnabled(TRUE);
+        if (!m_screen.pOsd->IsNaviFirstHidden()) {
+            m_screen.pOsd->ShowOverlay(FALSE);
+            m_screen.pOsd->SetNaviFirstHidden(TRUE);
         }
     }
     SetOsdPage(VCAT_AV, ChooseOsdView(VCAT_AV));
-    if (m_nMode == VCMODE_RUN) {
+    if (m_screen.nMode == VCMODE_RUN) {
         RequestSave(0);
         RequestSave(1);
-        if (!m_nFirstScreen)
+        if (!m_screen.nFirstScreen)
             HideMainWindow();
     }
     LaunchNaviSafe();
-    m_nMode = VCMODE_NULLNAVI;
-    m_bNotLoadNavi = FALSE;
+    m_screen.nMode = VCMODE_NULLNAVI;
+    m_navi.bNotLoad = FALSE;
     RequestSave(0);
-    if (m_nFirstWait == 0) {
-        if (m_nInitMode == 1)
+    if (m_navi.nFirstWait == 0) {
+        if (m_power.nInitMode == 1)
             RaiseOutputGate();
-    } else if (m_nFirstWait > 0) {
-        m_bFirstWaitOn = TRUE;
-        StartTimer(&m_nFirstWait);
+    } else if (m_navi.nFirstWait > 0) {
+        m_navi.bFirstWaitOn = TRUE;
+        StartTimer(&m_navi.nFirstWait);
     }
 }
 
 void ViewCenter::FirstWaitIsOver()
 {
-    StopTimer(&m_nFirstWait);
-    m_bFirstWaitOn = FALSE;
+    StopTimer(&m_navi.nFirstWait);
+    m_navi.bFirstWaitOn = FALSE;
     if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED)
         return;
     if (IxKernelFrame* frame = GetKernelFrame())
         frame->SetActivePage(nullptr, 0, 0);
     LowerSecondGate();
-    if (m_nMode > 5 || m_nInitMode == 1 || m_fidCamera != 0) {
-        if (!m_nFirstScreen)
+    if (m_screen.nMode > 5 || m_power.nInitMode == 1 || m_power.fidCamera != 0) {
+        if (!m_screen.nFirstScreen)
             RaiseOutputGate();
         else
             HideMainWindow();
@@ -232,13 +221,13 @@ void ViewCenter::FirstWaitIsOver()
 void ViewCenter::NaviIsPrepared()
 {
     NKDbgPrintfW(u"[ViewCenter] NaviIsPrepared()  at [%ld]\r\n", Now());
-    if (!m_fNaviAtFirst)
+    if (!m_navi.bAtFirst)
         return;
-    NKDbgPrintfW(u"[ViewCenter] NaviIsPrepared() m_fNaviAtFirst  at [%ld]\r\n", Now());
+    NKDbgPrintfW(u"[ViewCenter] NaviIsPrepared() m_navi.bAtFirst  at [%ld]\r\n", Now());
     if (IxKernelFrame* frame = GetKernelFrame())
         frame->SetActivePage(nullptr, 0, 0);
-    if (m_nMode == VCMODE_NULLNAVI && m_nFirstWait < 0 && m_nInitMode == 1) {
-        if (m_nFirstScreen)
+    if (m_screen.nMode == VCMODE_NULLNAVI && m_navi.nFirstWait < 0 && m_power.nInitMode == 1) {
+        if (m_screen.nFirstScreen)
             HideMainWindow();
         else
             RaiseOutputGate();
@@ -247,17 +236,17 @@ void ViewCenter::NaviIsPrepared()
 
 void ViewCenter::NaviIsLaunched()
 {
-    NKDbgPrintfW(u"[ViewCenter] NaviIsLaunched() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n", m_nMode, m_nInitMode,
-                 m_nNaviMode, Now());
-    m_nNaviMode = NAVI_LAUNCHED;
-    StopTimer(&m_nRetry);
-    StopTimer(&m_nWatchdog);
-    m_nRestartCount = 0;
-    if (m_fNaviAtFirst && m_nMode == VCMODE_NULLNAVI) {
-        if (m_bFirstWaitOn || m_nFirstWait < 0) {
-            StopTimer(&m_nFirstWait);
-            m_bFirstWaitOn = FALSE;
-            if (!(m_nMode == VCMODE_POWEROFF || m_nInitMode == 0))
+    NKDbgPrintfW(u"[ViewCenter] NaviIsLaunched() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n", m_screen.nMode,
+                 m_power.nInitMode, m_navi.nMode, Now());
+    m_navi.nMode = NAVI_LAUNCHED;
+    StopTimer(&m_navi.nRetry);
+    StopTimer(&m_navi.nWatchdog);
+    m_navi.nRestartCount = 0;
+    if (m_navi.bAtFirst && m_screen.nMode == VCMODE_NULLNAVI) {
+        if (m_navi.bFirstWaitOn || m_navi.nFirstWait < 0) {
+            StopTimer(&m_navi.nFirstWait);
+            m_navi.bFirstWaitOn = FALSE;
+            if (!(m_screen.nMode == VCMODE_POWEROFF || m_power.nInitMode == 0))
                 RaiseOutputGate();
         }
         NKDbgPrintfW(u"[ViewCenter] NaviIsLaunched() : do nothing by Navi At First, at [%ld]\r\n", Now());
@@ -267,80 +256,83 @@ void ViewCenter::NaviIsLaunched()
         NKDbgPrintfW(u"[ViewCenter] NaviIsLaunched() : do nothing by ACC Off, at [%ld]\r\n", Now());
         return;
     }
-    m_nNaviMode = NAVI_READY;
+    m_navi.nMode = NAVI_READY;
     PushGlobalAction(IXA_FORCENOTICE, AEV_DEFAULT, DEVNO_103);
-    if (m_nMode < 3) {
-        const int magnitude = std::abs(m_fidNavi);
-        m_fidNavi = 0;
+    if (m_screen.nMode < 3) {
+        const int magnitude = std::abs(m_screen.fidNavi);
+        m_screen.fidNavi = 0;
         RunNavi(VCAT_START, magnitude, IsAvOff() ? FID_AVOFF : 0);
     }
 }
 
 void ViewCenter::NaviIsInitial()
 {
-    NKDbgPrintfW(u"[ViewCenter] NaviIsInitial() : call StartToRun(), wait-key=[%d], at [%ld]\r\n", m_fidWaitKey, Now());
-    m_nNaviMode = NAVI_READY;
+    NKDbgPrintfW(u"[ViewCenter] NaviIsInitial() : call StartToRun(), wait-key=[%d], at [%ld]\r\n", m_screen.fidWaitKey,
+                 Now());
+    m_navi.nMode = NAVI_READY;
     PushGlobalAction(IXA_FORCENOTICE, AEV_DEFAULT, DEVNO_103);
-    if (!(m_fNaviAtFirst && m_nMode == VCMODE_NULLNAVI))
+    if (!(m_navi.bAtFirst && m_screen.nMode == VCMODE_NULLNAVI))
         return;
-    m_nMode = VCMODE_NULL;
+    m_screen.nMode = VCMODE_NULL;
     if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED) {
         NKDbgPrintfW(u"[ViewCenter] NaviIsInitial() : do nothing by ACC Off, at [%ld]\r\n", Now());
         return;
     }
-    m_bNaviInitial = TRUE;
-    if (m_pOSD)
-        m_pOSD->SetNaviFirstHidden(FALSE);
-    StartToRun(m_fidWaitKey);
-    m_bNaviInitial = FALSE;
-    m_fidWaitKey = 0;
+    m_navi.bInitial = TRUE;
+    if (m_screen.pOsd)
+        m_screen.pOsd->SetNaviFirstHidden(FALSE);
+    StartToRun(m_screen.fidWaitKey);
+    m_navi.bInitial = FALSE;
+    m_screen.fidWaitKey = 0;
 }
 
 void ViewCenter::NaviIsTerminated()
 {
     NKDbgPrintfW(u"[IxKernelAppPlayer] NaviIsTerminated() Mode:%d  NaviMode:%d  NaviModel:0x%x  fidNavi:%d  \n\r ",
-                 m_nMode, m_nNaviMode, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_pNaviModel)), m_fidNavi);
-    if (m_bStopping && m_bStopDone) {
-        StopTimer(&m_nCloseWait);
-        if (m_bNaviClosed)
+                 m_screen.nMode, m_navi.nMode, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_navi.pModel)),
+                 m_screen.fidNavi);
+    if (m_power.bStopping && m_power.bStopDone) {
+        StopTimer(&m_power.nCloseWait);
+        if (m_power.bNaviClosed)
             return; // the wait ran out before: the power-off was asked for already
         Sleep(500);
-        NKDbgPrintfW(u"[IxKernelAppPlayer] NaviIsTerminated() EventAppTerminate APPClose : %d \n\r ", m_bNaviClosed);
-        m_bNaviClosed = TRUE;
+        NKDbgPrintfW(u"[IxKernelAppPlayer] NaviIsTerminated() EventAppTerminate APPClose : %d \n\r ",
+                     m_power.bNaviClosed);
+        m_power.bNaviClosed = TRUE;
         RequestPowerOff();
         return;
     }
-    if (m_nNaviMode != NAVI_DESTROY) {
+    if (m_navi.nMode != NAVI_DESTROY) {
         NKDbgPrintfW(u"[IxKernelAppPlayer] NaviIsTerminated() NaviMode is Not naviDestroy \n\r ");
         // Not asked to close: the program died. It is started again.
-        if (m_pNaviModel && m_nNaviMode >= NAVI_LAUNCHING)
+        if (m_navi.pModel && m_navi.nMode >= NAVI_LAUNCHING)
             RestartNavi(1);
         return;
     }
-    if (m_nMode == VCMODE_POWEROFF)
+    if (m_screen.nMode == VCMODE_POWEROFF)
         return;
-    if (!m_pNaviModel) {
+    if (!m_navi.pModel) {
         NKDbgPrintfW(u"[IxKernelAppPlayer] NaviIsTerminated() NaviModel is NULL \n\r ");
         return;
     }
-    if (m_fidNavi > 0) {
-        m_fidPermanent = 0;
+    if (m_screen.fidNavi > 0) {
+        m_screen.fidPermanent = 0;
         InitialMain(VCAT_NAVIENDED, 0);
-        m_nMode = VCMODE_RUN;
+        m_screen.nMode = VCMODE_RUN;
     }
-    if (m_pOSD) {
-        m_pOSD->ShowOverlay(FALSE);
-        m_pOSD->SetNaviFirstHidden(FALSE);
+    if (m_screen.pOsd) {
+        m_screen.pOsd->ShowOverlay(FALSE);
+        m_screen.pOsd->SetNaviFirstHidden(FALSE);
     }
-    StopTimer(&m_nRetry);
-    StopTimer(&m_nWatchdog);
-    StopTimer(&m_nFirstWait);
-    m_bFirstWaitOn = FALSE;
+    StopTimer(&m_navi.nRetry);
+    StopTimer(&m_navi.nWatchdog);
+    StopTimer(&m_navi.nFirstWait);
+    m_navi.bFirstWaitOn = FALSE;
     ClearNaviViews();
-    m_bNotLoadNavi = TRUE;
+    m_navi.bNotLoad = TRUE;
     RequestSave(0);
-    m_pNaviModel->Stop(FALSE);
+    m_navi.pModel->Stop(FALSE);
     DropNaviModel();
-    m_nNaviMode = NAVI_STARTABLE;
+    m_navi.nMode = NAVI_STARTABLE;
     PushGlobalAction(IXA_FORCENOTICE, AEV_DETACH, DEVNO_103);
 }

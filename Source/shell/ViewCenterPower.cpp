@@ -49,16 +49,16 @@ void ViewCenter::DeviceStateIsChanged(int device, int kind)
             NKDbgPrintfW(
                 u"[ViewCenter] DeviceStateIsChanged() : CAM-AEV_DEFAULT, dev=[%d], view=[%d], prev-view=[%d], at "
                 u"[%ld]\r\n",
-                device, device + FID_CAMERA_FROMDEVICE, m_fidCamera, Now());
+                device, device + FID_CAMERA_FROMDEVICE, m_power.fidCamera, Now());
             if (!m_pCenter || m_pCenter->GetFirstMounted(kCameraFamily) != device)
                 return;
-            if (m_fidCamera)
-                DeactivateCamera(m_fidCamera);
+            if (m_power.fidCamera)
+                DeactivateCamera(m_power.fidCamera);
             ActivateCamera(device + FID_CAMERA_FROMDEVICE);
         } else if (kind == AEV_DETACH) {
             NKDbgPrintfW(u"[ViewCenter] DeviceStateIsChanged() : CAM-AEV_DETACH, dev=[%d], at [%ld]\r\n", device,
                          Now());
-            if (m_fidCamera == device + FID_CAMERA_FROMDEVICE)
+            if (m_power.fidCamera == device + FID_CAMERA_FROMDEVICE)
                 CheckCamera();
         }
         return;
@@ -74,7 +74,6 @@ void ViewCenter::DeviceStateIsChanged(int device, int kind)
             break;
         case AEV_BEGIN:
             NKDbgPrintfW(u"[DeviceStateIsChanged] devACC  AEV_BEGIN  \n\r");
-            OnAccBegin();
             if (m_pCenter)
                 m_pCenter->AudioOn();
             break;
@@ -82,7 +81,6 @@ void ViewCenter::DeviceStateIsChanged(int device, int kind)
             NKDbgPrintfW(u"[DeviceStateIsChanged] devACC  AEV_COMPLETE  \n\r");
             if (m_pCenter)
                 m_pCenter->AudioOff();
-            OnAccComplete();
             break;
         case AEV_DETACH:
             NKDbgPrintfW(u"[DeviceStateIsChanged] devACC  AEV_DETACH  \n\r");
@@ -104,59 +102,57 @@ void ViewCenter::DeviceStateIsChanged(int device, int kind)
 
 void ViewCenter::ToAccOn()
 {
-    NKDbgPrintfW(u"[ViewCenter] ToAccOn() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n", m_nMode, m_nInitMode,
-                 m_nNaviMode, Now());
-    if (m_bStopping) {
+    NKDbgPrintfW(u"[ViewCenter] ToAccOn() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n", m_screen.nMode,
+                 m_power.nInitMode, m_navi.nMode, Now());
+    if (m_power.bStopping) {
         // ACC came back after an ACC-off stop. The platform shell may not
         // have powered the unit off (the key turned back in time, or the
         // power-off event could not be set): the unit starts again instead
         // of staying black.
         NKDbgPrintfW(u"[ViewCenter] ToAccOn() : start again after ACC off, closed=[%d], power-off=[%d], at [%ld]\r\n",
-                     m_bNaviClosed, m_bPowerOffSet, Now());
-        StopTimer(&m_nCloseWait);
-        StopTimer(&m_nPowerOffRetry);
-        m_bStopping = FALSE;
-        m_bStopDone = FALSE;
-        m_bNaviClosed = FALSE;
-        m_bPowerOffSet = FALSE;
-        if (m_pNaviModel)
+                     m_power.bNaviClosed, m_power.bPowerOffSet, Now());
+        StopTimer(&m_power.nCloseWait);
+        StopTimer(&m_power.nPowerOffRetry);
+        m_power.EndStop();
+        if (m_navi.pModel)
             DropNaviModel(); // asked to close; a new one is launched below
-        if (m_nNaviMode != NAVI_NONE)
-            m_nNaviMode = NAVI_STARTABLE;
-        if (m_fidNavi < 0)
-            m_fidNavi = 0;
+        if (m_navi.nMode != NAVI_NONE)
+            m_navi.nMode = NAVI_STARTABLE;
+        if (m_screen.fidNavi < 0)
+            m_screen.fidNavi = 0;
     }
     CheckCamera();
-    if (m_nDaemons > 0) {
+    if (m_power.nDaemons > 0) {
         NKDbgPrintfW(u"[ViewCenter] ToAccOn() : ignore since all the Daemon is not launched, remained deamon=[%d], at "
                      u"[%ld]\r\n",
-                     m_nDaemons, Now());
-        if (m_nInitMode == 1 && m_fidCamera == 0 && m_bSecondGate) {
+                     m_power.nDaemons, Now());
+        if (m_power.nInitMode == 1 && m_power.fidCamera == 0 && m_power.bSecondGate) {
             if (m_pCenter)
                 m_pCenter->SetRequestA(TRUE);
-            if (m_nMode != VCMODE_POWEROFF)
+            if (m_screen.nMode != VCMODE_POWEROFF)
                 RaiseOutputGate();
         }
         return;
     }
-    if (!m_bIntroStarted) {
+    if (!m_power.bIntroStarted) {
         if (RunIntro())
             return;
         // Without an intro screen the unit starts at once.
-        m_bIntroStarted = TRUE;
+        m_power.bIntroStarted = TRUE;
         EndIntro();
         return;
     }
-    if (!m_bIntroEnded)
+    if (!m_power.bIntroEnded)
         return; // EndIntro does the start
-    if (m_fNaviAtFirst && m_nNaviMode == NAVI_STARTABLE) {
+    if (m_navi.bAtFirst && m_navi.nMode == NAVI_STARTABLE) {
         PrepareNaviAtFirst();
         return;
     }
-    NKDbgPrintfW(u"[ViewCenter] ToAccOn() : call StartToRun(), wait-key=[%d], at [%ld]\r\n", m_fidWaitKey, Now());
-    StartToRun(m_fidWaitKey);
-    m_fidWaitKey = 0;
-    if (!m_fNaviAtFirst)
+    NKDbgPrintfW(u"[ViewCenter] ToAccOn() : call StartToRun(), wait-key=[%d], at [%ld]\r\n", m_screen.fidWaitKey,
+                 Now());
+    StartToRun(m_screen.fidWaitKey);
+    m_screen.fidWaitKey = 0;
+    if (!m_navi.bAtFirst)
         LaunchNaviSafe();
 }
 
@@ -166,77 +162,78 @@ int ViewCenter::RunIntro()
     if (!frame || !IsScreen(FID_INTRO))
         return 0;
     NKDbgPrintfW(u"[ViewCenter] RunIntro : run, at [%ld]\r\n", Now());
-    m_bIntroStarted = TRUE;
+    m_power.bIntroStarted = TRUE;
     frame->SetActivePageById(FID_INTRO, 0, 0);
     // The intro waits hidden; showing it starts its sound and letters.
     if (IxElement* intro = frame->GetActivePage(); intro && intro->GetId() == FID_INTRO)
         intro->Show(TRUE, TRUE);
     LowerSecondGate();
-    if (!(m_nMode == VCMODE_POWEROFF || (m_nMode < 5 && m_nInitMode == 0)))
+    if (!(m_screen.nMode == VCMODE_POWEROFF || (m_screen.nMode < 5 && m_power.nInitMode == 0)))
         RaiseOutputGate();
     return 1;
 }
 
 BOOL ViewCenter::IsIntroShowing() const
 {
-    return m_nMode > 3 && GetActiveView() == FID_INTRO;
+    return m_screen.nMode > 3 && GetActiveView() == FID_INTRO;
 }
 
 void ViewCenter::EndIntro()
 {
-    if (!m_bNotLoadNavi && m_fNaviAtFirst && m_nNaviMode == NAVI_STARTABLE) {
+    if (!m_navi.bNotLoad && m_navi.bAtFirst && m_navi.nMode == NAVI_STARTABLE) {
         NKDbgPrintfW(u" [IxKernelAppPlayer] EndIntro() PrepareNaviAtFirst \r\n");
         // The map is the first screen: the keys are taken from now on, and
         // a later ACC on starts the unit again (the main screen follows
         // when the navigation program reports it is ready, or fails).
         CUnitStateWriter::Set(UnitState::InitComplete, 1);
-        m_bIntroEnded = TRUE;
+        m_power.bIntroEnded = TRUE;
         PrepareNaviAtFirst();
         return;
     }
-    NKDbgPrintfW(u"[ViewCenter] EndIntro() : call StartToRun(), wait-key=[%d], at [%ld]\r\n", m_fidWaitKey, Now());
+    NKDbgPrintfW(u"[ViewCenter] EndIntro() : call StartToRun(), wait-key=[%d], at [%ld]\r\n", m_screen.fidWaitKey,
+                 Now());
     if (IxKernelFrame* frame = GetKernelFrame())
         frame->SetActivePage(nullptr, 0, 0);
-    StartToRun(m_fidWaitKey);
-    m_fidWaitKey = 0;
+    StartToRun(m_screen.fidWaitKey);
+    m_screen.fidWaitKey = 0;
     // The first screen runs: the main window takes the micom's and the
     // remote's keys from now on.
     CUnitStateWriter::Set(UnitState::InitComplete, 1);
-    if (!m_fNaviAtFirst)
+    if (!m_navi.bAtFirst)
         LaunchNaviSafe();
-    m_bIntroEnded = TRUE;
+    m_power.bIntroEnded = TRUE;
 }
 
 void ViewCenter::ToAccOff()
 {
-    NKDbgPrintfW(u"[ViewCenter] ToAccOff() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n", m_nMode, m_nInitMode,
-                 m_nNaviMode, Now());
+    NKDbgPrintfW(u"[ViewCenter] ToAccOff() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n", m_screen.nMode,
+                 m_power.nInitMode, m_navi.nMode, Now());
     NKDbgPrintfW(u"[ViewCenter] ToAccOff() : call StopFromRun(), at [%ld]\r\n", Now());
     StopFromRun(VCMODE_STOPPED);
 }
 
 void ViewCenter::ToPowerOff()
 {
-    if (m_bColorKeyCover) {
+    if (m_power.bColorKeyCover) {
         RemoveColorKeyCover();
         return;
     }
     if (IsIntroShowing()) {
         NKDbgPrintfW(u"[ViewCenter] ToPowerOff() : InitWait \r\n");
-        m_nInitMode = 0;
+        m_power.nInitMode = 0;
         LowerOutputGate();
         RequestSave(2);
         return;
     }
-    if (m_fNaviAtFirst && m_nMode == VCMODE_NULLNAVI) {
+    if (m_navi.bAtFirst && m_screen.nMode == VCMODE_NULLNAVI) {
         NKDbgPrintfW(u"[ViewCenter] ToPowerOff() : NaviLaunchingAtFirst \r\n");
-        m_nInitMode = 0;
+        m_power.nInitMode = 0;
         LowerOutputGate();
         RequestSave(2);
         if (m_pCenter)
             m_pCenter->SetExternalMute(TRUE);
-        if (m_pOSD)
-            m_pOSD->Disable();
+        if (m_screen.pOsd)
+            m_screen.pOsd->Disable();
         if (m_pCenter)
             m_pCenter->StopSources();
         Broadcast(ACMD_APPCLEANUP, 1);
@@ -249,8 +246,8 @@ void ViewCenter::StopFromRun(int mode)
 {
     NKDbgPrintfW(u"=> StopFromRun(Mode=[%d]) : mode=[%d], navi-mode=[%d], init-mode=[%d], permanent=[%d], active=[%d], "
                  u"osd=[%d], at [%ld]\r\n",
-                 mode, m_nMode, m_nNaviMode, m_nInitMode, m_fidPermanent, GetActiveView(),
-                 m_pOSD ? m_pOSD->GetOverlayPage() : -1, Now());
+                 mode, m_screen.nMode, m_navi.nMode, m_power.nInitMode, m_screen.fidPermanent, GetActiveView(),
+                 m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, Now());
     {
         CViewUpdate update(this);
         if (mode == VCMODE_POWEROFF)
@@ -260,105 +257,102 @@ void ViewCenter::StopFromRun(int mode)
         if (m_pCenter)
             m_pCenter->StopSources();
     }
-    if (m_nMode == VCMODE_STOPPED && m_bNaviClosed && m_bStopDone) {
+    if (m_screen.nMode == VCMODE_STOPPED && m_power.StopComplete()) {
         NKDbgPrintfW(u"[IxKernelAppPlayer] StopFromRun() EventAppTerminate \n\r ");
         RequestPowerOff();
     } else {
-        NKDbgPrintfW(u"[IxKernelAppPlayer] StopFromRun() EventAppTerminate Fail %d %d  \n\r ", m_bNaviClosed,
-                     m_bStopDone, m_nMode);
+        NKDbgPrintfW(u"[IxKernelAppPlayer] StopFromRun() EventAppTerminate Fail %d %d  \n\r ", m_power.bNaviClosed,
+                     m_power.bStopDone, m_screen.nMode);
     }
     NKDbgPrintfW(u"[ViewCenter] <= StopFromRun() : mode=[%d], navi-mode=[%d], init-mode=[%d], permanent=[%d], "
                  u"active=[%d], osd=[%d], at [%ld]\r\n",
-                 m_nMode, m_nNaviMode, m_nInitMode, m_fidPermanent, GetActiveView(),
-                 m_pOSD ? m_pOSD->GetOverlayPage() : -1, Now());
+                 m_screen.nMode, m_navi.nMode, m_power.nInitMode, m_screen.fidPermanent, GetActiveView(),
+                 m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, Now());
 }
 
 void ViewCenter::StopToPowerOff()
 {
-    if (m_fidCamera == 0)
+    if (m_power.fidCamera == 0)
         LowerOutputGate();
     if (m_pCenter)
         m_pCenter->SetExternalMute(TRUE);
-    if (m_pOSD)
-        m_pOSD->Disable();
-    if (m_fidNavi != 0 && m_nNaviMode >= NAVI_LAUNCHED) {
-        const int kept = m_fidNavi; // shown again at the next start
+    if (m_screen.pOsd)
+        m_screen.pOsd->Disable();
+    if (m_screen.fidNavi != 0 && m_navi.nMode >= NAVI_LAUNCHED) {
+        const int kept = m_screen.fidNavi; // shown again at the next start
         HideNavi();
-        m_fidNavi = kept;
+        m_screen.fidNavi = kept;
     }
     if (IxKernelFrame* frame = GetKernelFrame())
         frame->SetActivePage(nullptr, 0, 0);
-    m_nMode = VCMODE_POWEROFF;
-    StopTimer(&m_nTimerA);
+    m_screen.nMode = VCMODE_POWEROFF;
     Broadcast(ACMD_APPCLEANUP, 1);
 }
 
 void ViewCenter::StopToStopped()
 {
-    m_bStopping = TRUE;
-    m_bStopDone = FALSE;
+    m_power.BeginStop();
     if (m_pCenter) {
         m_pCenter->SetExternalMute(TRUE);
         m_pCenter->SetSecondVolume(ZONE_SECOND, 0, FALSE);
     }
-    if (m_nMode == VCMODE_POWEROFF)
-        m_nInitMode = 0;
-    else if (m_nMode == VCMODE_RUN)
-        m_nInitMode = 1;
-    if (m_pOSD) {
-        m_pOSD->Disable();
+    if (m_screen.nMode == VCMODE_POWEROFF)
+        m_power.nInitMode = 0;
+    else if (m_screen.nMode == VCMODE_RUN)
+        m_power.nInitMode = 1;
+    if (m_screen.pOsd) {
+        m_screen.pOsd->Disable();
         CloseOsdLayer();
     }
     if (IxKernelFrame* frame = GetKernelFrame()) {
         frame->SetActivePage(nullptr, 0, 0);
-        if (m_fidCamera)
-            frame->PopLayer(m_fidCamera);
+        if (m_power.fidCamera)
+            frame->PopLayer(m_power.fidCamera);
     }
-    m_fidCamera = 0;
-    if (m_nNaviMode < NAVI_LAUNCHING || !m_pNaviModel) {
-        m_bNaviClosed = TRUE;
+    m_power.fidCamera = 0;
+    if (m_navi.nMode < NAVI_LAUNCHING || !m_navi.pModel) {
+        m_power.bNaviClosed = TRUE;
         Sleep(1000);
     } else {
         // The program is asked to end; its end completes the stop. A
         // program that never ends does not keep the unit up: the wait below
         // ends the stop without it.
-        m_bNaviClosed = FALSE;
-        m_pNaviModel->Stop(TRUE);
-        StartTimer(&m_nCloseWait);
+        m_power.bNaviClosed = FALSE;
+        m_navi.pModel->Stop(TRUE);
+        StartTimer(&m_power.nCloseWait);
     }
     LowerOutputGate();
     LowerSecondGate();
-    m_nActivity = -1;
-    m_fidNavi = -1;
-    m_nMode = VCMODE_STOPPED;
+    m_screen.nActivity = -1;
+    m_screen.fidNavi = -1;
+    m_screen.nMode = VCMODE_STOPPED;
     Broadcast(ACMD_APPCLEANUP, 0);
-    StopTimer(&m_nTimerA);
-    m_bStopDone = TRUE;
+    m_power.bStopDone = TRUE;
 }
 
 void ViewCenter::NaviCloseIsOverdue()
 {
-    StopTimer(&m_nCloseWait);
-    if (!m_bStopping || m_bNaviClosed)
+    StopTimer(&m_power.nCloseWait);
+    if (!m_power.bStopping || m_power.bNaviClosed)
         return;
     NKDbgPrintfW(u"[ViewCenter] NaviCloseIsOverdue() : the navigation program did not end within [%d] ms, at [%ld]\r\n",
-                 m_nCloseWait, Now());
-    m_bNaviClosed = TRUE;
-    if (m_bStopDone && m_nMode == VCMODE_STOPPED)
+                 m_power.nCloseWait, Now());
+    m_power.bNaviClosed = TRUE;
+    if (m_power.bStopDone && m_screen.nMode == VCMODE_STOPPED)
         RequestPowerOff();
 }
 
 void ViewCenter::RequestPowerOff()
 {
-    StopTimer(&m_nPowerOffRetry);
-    if (!m_bStopping)
+    StopTimer(&m_power.nPowerOffRetry);
+    if (!m_power.bStopping)
         return;
     if (SetPowerOffEvent()) {
-        m_bPowerOffSet = TRUE;
+        m_power.bPowerOffSet = TRUE;
         return;
     }
     NKDbgPrintfW(u"[IxKernelAppPlayer] StopFromRun() EventAppTerminate create Fail  \n\r ");
-    StartTimer(&m_nPowerOffRetry);
+    StartTimer(&m_power.nPowerOffRetry);
 }
 
 BOOL ViewCenter::SetPowerOffEvent()
@@ -373,39 +367,39 @@ BOOL ViewCenter::SetPowerOffEvent()
 
 void ViewCenter::PowerKeyWhileOff()
 {
-    if (m_bColorKeyCover) {
+    if (m_power.bColorKeyCover) {
         RemoveColorKeyCover();
         return;
     }
     if (IsIntroShowing()) {
-        m_nInitMode = 1;
+        m_power.nInitMode = 1;
         RaiseOutputGate();
         RequestSave(2);
         return;
     }
-    if (m_fNaviAtFirst && m_nMode == VCMODE_NULLNAVI) {
+    if (m_navi.bAtFirst && m_screen.nMode == VCMODE_NULLNAVI) {
         if (IxKernelFrame* frame = GetKernelFrame())
             frame->Control(IXSVC_REPAINTNOTICE, 0, 0);
         if (m_pCenter)
             m_pCenter->StartSources();
-        if (!m_pOSD) {
-            const int old = m_nActivity;
-            m_nActivity = 0;
+        if (!m_screen.pOsd) {
+            const int old = m_screen.nActivity;
+            m_screen.nActivity = 0;
             RebuildOsdLayer();
-            m_nActivity = old;
+            m_screen.nActivity = old;
         }
-        if (m_pOSD) {
-            m_pOSD->SetEnabled(TRUE);
-            if (!m_pOSD->IsNaviFirstHidden()) {
-                m_pOSD->ShowOverlay(FALSE);
-                m_pOSD->SetNaviFirstHidden(TRUE);
+        if (m_screen.pOsd) {
+            m_screen.pOsd->SetEnabled(TRUE);
+            if (!m_screen.pOsd->IsNaviFirstHidden()) {
+                m_screen.pOsd->ShowOverlay(FALSE);
+                m_screen.pOsd->SetNaviFirstHidden(TRUE);
             }
         }
         SetOsdPage(VCAT_AV, ChooseOsdView(VCAT_AV));
         if (m_pCenter)
             m_pCenter->SetExternalMute(FALSE);
-        m_nInitMode = 1;
-        if (!m_bFirstWaitOn)
+        m_power.nInitMode = 1;
+        if (!m_navi.bFirstWaitOn)
             RaiseOutputGate();
         RequestSave(2);
         Broadcast(ACMD_APPPREPARE, 1);
@@ -435,42 +429,42 @@ void ViewCenter::ActivateCamera(int fid)
     view->Create(&params);
     frame->GetKernel()->PushTopLayer(view, nullptr, 1);
     LowerSecondGate();
-    m_fidCamera = fid;
+    m_power.fidCamera = fid;
 }
 
 void ViewCenter::DeactivateCamera(int fid)
 {
     NKDbgPrintfW(u"[ViewCenter] DeactivateCamera() : fid=[%d]\r\n", fid);
     BOOL keep = FALSE;
-    if (!m_bColorKeyCover && m_pCenter && m_pCenter->GetState(DEVNO_ACC) == IXDEV_MOUNTED) {
-        if (m_nMode < 2 && m_nInitMode == 1 && m_bSecondGate) {
+    if (!m_power.bColorKeyCover && m_pCenter && m_pCenter->GetState(DEVNO_ACC) == IXDEV_MOUNTED) {
+        if (m_screen.nMode < 2 && m_power.nInitMode == 1 && m_power.bSecondGate) {
             m_pCenter->SetRequestA(TRUE);
             keep = TRUE;
-        } else if (m_nMode < 2 && m_nInitMode == 1 && GetActiveView() == FID_INTRO) {
+        } else if (m_screen.nMode < 2 && m_power.nInitMode == 1 && GetActiveView() == FID_INTRO) {
             keep = TRUE;
-        } else if (m_nMode != VCMODE_POWEROFF && (m_nMode > 4 || m_nInitMode == 1)) {
+        } else if (m_screen.nMode != VCMODE_POWEROFF && (m_screen.nMode > 4 || m_power.nInitMode == 1)) {
             keep = TRUE;
         }
     }
     if (!keep)
         LowerOutputGate();
     if (IxKernelFrame* frame = GetKernelFrame())
-        frame->PopLayer(m_fidCamera ? m_fidCamera : fid);
-    m_fidCamera = 0;
+        frame->PopLayer(m_power.fidCamera ? m_power.fidCamera : fid);
+    m_power.fidCamera = 0;
 }
 
 void ViewCenter::CheckCamera()
 {
     const int device = m_pCenter ? m_pCenter->GetFirstMounted(kCameraFamily) : 0;
     if (!device) {
-        if (m_fidCamera)
-            DeactivateCamera(m_fidCamera);
+        if (m_power.fidCamera)
+            DeactivateCamera(m_power.fidCamera);
         return;
     }
     const int view = device + FID_CAMERA_FROMDEVICE;
-    if (view == m_fidCamera)
+    if (view == m_power.fidCamera)
         return;
-    if (m_fidCamera)
-        DeactivateCamera(m_fidCamera);
+    if (m_power.fidCamera)
+        DeactivateCamera(m_power.fidCamera);
     ActivateCamera(view);
 }

@@ -112,11 +112,11 @@ BOOL ViewCenter::IsInFixedFilter(int code)
 
 int ViewCenter::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    if (m_pNaviModel && code == m_pNaviModel->GetModelId())
+    if (m_navi.pModel && code == m_navi.pModel->GetModelId())
         return NaviNoticeIsInvoked(kind);
     if (code == IXA_DEVICEEVENT) {
         const int value = static_cast<int>(param);
-        if ((value >= 70 && value <= 79) || value >= 80 || (m_nMode != VCMODE_NULL && m_nDaemons == 0))
+        if ((value >= 70 && value <= 79) || value >= 80 || (m_screen.nMode != VCMODE_NULL && m_power.nDaemons == 0))
             DeviceStateIsChanged(value, kind);
         else
             OtherDeviceEvent(value, kind);
@@ -162,8 +162,8 @@ int ViewCenter::LifeActionIsInvoked(int code, int kind, LPARAM param)
         ToAccOff();
         break;
     case ACMD_DAEMONLAUNCHED:
-        m_nDaemons = value < 0 ? 0 : std::max(m_nDaemons - 1, 0);
-        if (m_nMode == VCMODE_NULL && m_nDaemons == 0)
+        m_power.nDaemons = value < 0 ? 0 : std::max(m_power.nDaemons - 1, 0);
+        if (m_screen.nMode == VCMODE_NULL && m_power.nDaemons == 0)
             DaemonIsLaunched();
         break;
     case MODELID_CENTER:
@@ -180,12 +180,12 @@ int ViewCenter::LifeActionIsInvoked(int code, int kind, LPARAM param)
 
 void ViewCenter::VolumeNoticeIsInvoked(int kind)
 {
-    if (m_fidCamera != 0 || m_nMode != VCMODE_RUN
+    if (m_power.fidCamera != 0 || m_screen.nMode != VCMODE_RUN
         || (kind != MCN_VOLUME && kind != MCN_VOLUMESAME && kind != MCN_MUTE && kind != MCN_HOLDERADDED))
         return;
     IxKernelFrame* frame = GetKernelFrame();
     if (frame && !frame->IsLayerShown(FID_VOLUME)) {
-        if (IxElement* popup = MakeVolumePopup(m_nActivity))
+        if (IxElement* popup = MakeVolumePopup(m_screen.nActivity))
             frame->GetKernel()->PushTopLayer(popup, nullptr, 1);
     }
 }
@@ -226,15 +226,15 @@ int ViewCenter::OsdActionIsInvoked(int code, int, LPARAM param)
 {
     switch (code) {
     case ACMD_OSDSHOW:
-        if (m_pOSD)
-            m_pOSD->ShowOverlay(static_cast<int>(param) != 0);
+        if (m_screen.pOsd)
+            m_screen.pOsd->ShowOverlay(static_cast<int>(param) != 0);
         break;
     case ACMD_OSDSHOWN:
-        if (m_nSuppress == 0 && m_pOSD)
+        if (m_screen.nSuppress == 0 && m_screen.pOsd)
             FitMainWindowToOsd();
         break;
     case ACMD_OSDHIDDEN:
-        if (m_nSuppress == 0 && m_pOSD)
+        if (m_screen.nSuppress == 0 && m_screen.pOsd)
             HideMainWindow();
         break;
     case ACMD_COVERSHOW:
@@ -313,10 +313,10 @@ int ViewCenter::VolumeActionIsInvoked(int code, int kind, LPARAM param)
 
 int ViewCenter::PowerActionIsInvoked(int code, int, LPARAM)
 {
-    const BOOL running = m_nMode >= VCMODE_RUN;
+    const BOOL running = m_screen.nMode >= VCMODE_RUN;
     switch (code) {
     case ACMD_POWER:
-        if (m_nMode < 5)
+        if (m_screen.nMode < 5)
             PowerKeyWhileOff();
         else
             ToPowerOff();
@@ -326,7 +326,7 @@ int ViewCenter::PowerActionIsInvoked(int code, int, LPARAM)
             ToPowerOff();
         break;
     case ACMD_POWEROFF2:
-        if (m_nMode <= VCMODE_POWEROFF)
+        if (m_screen.nMode <= VCMODE_POWEROFF)
             ToPowerOff();
         break;
     case ACMD_AVTOGGLE:
@@ -346,9 +346,9 @@ int ViewCenter::PowerActionIsInvoked(int code, int, LPARAM)
     case ACMD_NAVITOGGLE:
     case ACMD_TOMAIN:
     case ACMD_TONAVI:
-        if (m_fidNavi != 0 && code != ACMD_TONAVI)
+        if (m_screen.fidNavi != 0 && code != ACMD_TONAVI)
             ToMainView(0);
-        else if (m_fidNavi == 0 && code != ACMD_TOMAIN)
+        else if (m_screen.fidNavi == 0 && code != ACMD_TOMAIN)
             ToNaviView(0);
         break;
     default:
@@ -361,7 +361,7 @@ void ViewCenter::AvOffOrPowerOff()
 {
     // AV goes off beside a running navigation program; without one the
     // unit powers off.
-    if (m_nNaviMode >= NAVI_LAUNCHED)
+    if (m_navi.nMode >= NAVI_LAUNCHED)
         AvOff();
     else
         ToPowerOff();
@@ -377,7 +377,7 @@ int ViewCenter::ActivityActionIsInvoked(int code, int, LPARAM param)
 
 int ViewCenter::SourceViewActionIsInvoked(int code, int, LPARAM)
 {
-    if (m_dwOptions & VCOPT_PERMANENTRUN)
+    if (m_screen.dwOptions & VCOPT_PERMANENTRUN)
         RunPermanentAware(code);
     else
         ViewIsExeced(code);
@@ -386,7 +386,8 @@ int ViewCenter::SourceViewActionIsInvoked(int code, int, LPARAM)
 
 int ViewCenter::ExtKeyActionIsInvoked(int code, int kind, LPARAM)
 {
-    if (m_nMode >= 0 && m_nDaemons == 0 && (kind == AEV_DEFAULT || IsKeyStep(kind) || kind == AEV_LONGRELEASE)) {
+    if (m_screen.nMode >= 0 && m_power.nDaemons == 0
+        && (kind == AEV_DEFAULT || IsKeyStep(kind) || kind == AEV_LONGRELEASE)) {
         ExtKeyIsInvoked(code, kind);
         return 1;
     }

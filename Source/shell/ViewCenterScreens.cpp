@@ -31,17 +31,17 @@ void ViewCenter::StartToRun(int fid)
     CViewUpdate update(this);
     if (m_pCenter)
         m_pCenter->StartSources();
-    if (m_nMode <= VCMODE_STOPPED) {
+    if (m_screen.nMode <= VCMODE_STOPPED) {
         StartFromStopped(fid);
-    } else if (m_nMode == VCMODE_NULLNAVI) {
+    } else if (m_screen.nMode == VCMODE_NULLNAVI) {
         if (fid > FID_MENU_FIRST) {
             if (m_pCenter)
                 m_pCenter->SetExternalMute(FALSE);
             NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNullNavi : to Main) : modeRun\r\n");
             InitialMain(VCAT_START, fid);
-            m_nMode = VCMODE_RUN;
+            m_screen.nMode = VCMODE_RUN;
         }
-    } else if (m_nMode <= VCMODE_POWEROFF) {
+    } else if (m_screen.nMode <= VCMODE_POWEROFF) {
         StartFromPowerOff(fid);
     }
     LogStartToRun(u"<=", fid);
@@ -51,37 +51,37 @@ void ViewCenter::LogStartToRun(const WCHAR* arrow, int fid) const
 {
     NKDbgPrintfW(u"[ViewCenter] %s StartToRun(fid=[%d]) : mode=[%d], navi-mode=[%d], init-mode=[%d], permanent=[%d], "
                  u"active=[%d], osd=[%d], at [%ld]\r\n",
-                 arrow, fid, m_nMode, m_nNaviMode, m_nInitMode, m_fidPermanent, GetActiveView(),
-                 m_pOSD ? m_pOSD->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
+                 arrow, fid, m_screen.nMode, m_navi.nMode, m_power.nInitMode, m_screen.fidPermanent, GetActiveView(),
+                 m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
 }
 
 void ViewCenter::StartFromStopped(int fid)
 {
     LoadLastStatus();
-    const int old = m_nActivity;
-    m_nActivity = -1;
+    const int old = m_screen.nActivity;
+    m_screen.nActivity = -1;
     SetActivity(std::max(old, 0), 0, 0);
-    if (m_nNaviMode < 2) {
-        m_fidNavi = 0;
-        if (IsNaviViewId(m_fidPermanent))
-            m_fidPermanent = 0;
-        m_atOSD = 0;
-        m_fidOSD = 0;
-        m_OSD = VCOSD_MAIN;
+    if (m_navi.nMode < 2) {
+        m_screen.fidNavi = 0;
+        if (IsNaviViewId(m_screen.fidPermanent))
+            m_screen.fidPermanent = 0;
+        m_screen.atOsd = 0;
+        m_screen.fidOsd = 0;
+        m_screen.nOsdHow = VCOSD_MAIN;
     }
     Broadcast(ACMD_APPPREPARE, 0);
     if (fid != 0)
-        m_nInitMode = 1;
+        m_power.nInitMode = 1;
     BOOL run = TRUE;
     if (fid > FID_MENU_FIRST) {
         NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNull : to Main) : modeRun\r\n");
         InitialMain(VCAT_START, fid);
-    } else if (fid == 0 && m_nInitMode != 1) {
+    } else if (fid == 0 && m_power.nInitMode != 1) {
         run = FALSE;
-    } else if (fid == 0 && !IsNaviViewId(m_fidPermanent)) {
+    } else if (fid == 0 && !IsNaviViewId(m_screen.fidPermanent)) {
         NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNull : to Main) : modeRun\r\n");
         InitialMain(VCAT_START, 0);
-    } else if (m_nNaviMode < NAVI_LAUNCHED) {
+    } else if (m_navi.nMode < NAVI_LAUNCHED) {
         NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNull) : modePowerOff\r\n");
         run = FALSE;
     } else {
@@ -91,19 +91,17 @@ void ViewCenter::StartFromStopped(int fid)
         EnterRunAtStart();
     else
         EnterPowerOffAtStart();
-    if (m_nMode > 5 && m_nTimerA > 0)
-        StartTimer(&m_nTimerA);
 }
 
 void ViewCenter::EnterRunAtStart()
 {
-    m_nMode = VCMODE_RUN;
+    m_screen.nMode = VCMODE_RUN;
     if (m_pCenter)
         m_pCenter->SetExternalMute(FALSE);
-    if (m_pOSD)
-        m_pOSD->SetEnabled(TRUE);
+    if (m_screen.pOsd)
+        m_screen.pOsd->SetEnabled(TRUE);
     RepaintNow();
-    if (m_fidCamera == 0) {
+    if (m_power.fidCamera == 0) {
         LowerSecondGate();
         RaiseOutputGate();
     }
@@ -111,10 +109,10 @@ void ViewCenter::EnterRunAtStart()
 
 void ViewCenter::EnterPowerOffAtStart()
 {
-    m_nMode = VCMODE_POWEROFF;
+    m_screen.nMode = VCMODE_POWEROFF;
     if (m_pCenter)
         m_pCenter->SetExternalMute(TRUE);
-    if (m_fidCamera == 0)
+    if (m_power.fidCamera == 0)
         LowerOutputGate();
     else
         RaiseOutputGate();
@@ -125,38 +123,36 @@ void ViewCenter::StartFromPowerOff(int fid)
     Broadcast(ACMD_APPPREPARE, 1);
     BOOL toMain;
     if (fid != 0) {
-        m_nInitMode = 1;
+        m_power.nInitMode = 1;
         toMain = fid > FID_MENU_FIRST;
     } else {
-        toMain = !IsNaviViewId(m_fidPermanent);
+        toMain = !IsNaviViewId(m_screen.fidPermanent);
     }
-    if (m_pOSD && !m_pOSD->IsEnabled())
-        m_pOSD->SetEnabled(TRUE);
+    if (m_screen.pOsd && !m_screen.pOsd->IsEnabled())
+        m_screen.pOsd->SetEnabled(TRUE);
     if (toMain) {
         NKDbgPrintfW(u"[ViewCenter] StartToRun(modePowerOff : to Main) : modeRun\r\n");
         InitialMain(VCAT_START, fid);
-        m_nMode = VCMODE_RUN;
-        m_nInitMode = 1;
+        m_screen.nMode = VCMODE_RUN;
+        m_power.nInitMode = 1;
         RepaintNow();
-    } else if (m_nNaviMode < NAVI_LAUNCHED) {
-        if (m_nNaviMode < NAVI_LAUNCHING)
+    } else if (m_navi.nMode < NAVI_LAUNCHED) {
+        if (m_navi.nMode < NAVI_LAUNCHING)
             LaunchNaviSafe();
-        m_nMode = VCMODE_NULLNAVI;
+        m_screen.nMode = VCMODE_NULLNAVI;
     } else {
         RunNaviAtStart(fid, TRUE);
-        m_nMode = VCMODE_RUN;
+        m_screen.nMode = VCMODE_RUN;
     }
     if (m_pCenter)
         m_pCenter->SetExternalMute(FALSE);
-    if (m_nMode > 5 && m_nTimerA > 0)
-        StartTimer(&m_nTimerA);
     RaiseOutputGate();
 }
 
 void ViewCenter::RunNaviAtStart(int fid, BOOL repaintUnder)
 {
-    const int magnitude = std::abs(m_fidNavi);
-    m_fidNavi = 0;
+    const int magnitude = std::abs(m_screen.fidNavi);
+    m_screen.fidNavi = 0;
     if (repaintUnder) {
         // The main window repaints under the colour-key page.
         if (IxKernelFrame* frame = GetKernelFrame()) {
@@ -167,7 +163,7 @@ void ViewCenter::RunNaviAtStart(int fid, BOOL repaintUnder)
     }
     RunNavi(VCAT_START, fid ? fid : magnitude, IsAvOff() ? FID_AVOFF : 0);
     LowerSecondGate();
-    if (m_fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
+    if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
         RepaintNow();
         RaiseOutputGate();
     }
@@ -177,26 +173,16 @@ void ViewCenter::InitialMain(int at, int fid)
 {
     NKDbgPrintfW(u"[ViewCenter] InitialMain(fid=[%d]) : mode=[%d], navi-mode=[%d], permanent=[%d], active=[%d], "
                  u"osd=[%d], at [%ld]\r\n",
-                 fid, m_nMode, m_nNaviMode, m_fidPermanent, GetActiveView(), m_pOSD ? m_pOSD->GetOverlayPage() : -1,
-                 static_cast<long>(GetTickCount()));
-    if (fid == 0 && MayBecomePermanent(m_fidPermanent))
-        fid = m_fidPermanent;
-    if (fid > FID_MENU_FIRST) {
-        if (MayBecomePermanent(fid))
-            m_fidPermanent = fid;
-        else
-            ClearPermanent();
-    }
+                 fid, m_screen.nMode, m_navi.nMode, m_screen.fidPermanent, GetActiveView(),
+                 m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
+    if (fid > FID_MENU_FIRST)
+        ClearPermanent();
     int view = 0;
     int sel = 0;
     if (fid != 0) {
-        IxArray<int> candidates{8};
-        GetKeyCandidates(fid, &candidates);
-        for (int i = 0; i < candidates.Count() && !view; ++i) {
-            const int v = ResolveView(candidates[i], &sel, FALSE);
-            if (v && IsScreen(v))
-                view = v;
-        }
+        const int v = ResolveView(fid, &sel, FALSE);
+        if (v && IsScreen(v))
+            view = v;
     }
     for (int i = 0; i < m_history.Count() && !view; ++i) {
         const int entry = GetHistoryEntry(i);
@@ -212,7 +198,7 @@ void ViewCenter::InitialMain(int at, int fid)
     }
     RunMain(at, view, sel);
     LowerSecondGate();
-    if (m_fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
+    if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
         RepaintNow();
         RaiseOutputGate();
     }
@@ -232,21 +218,21 @@ void ViewCenter::RunMain(int at, int fidMain, int fidSel)
     }
     NKDbgPrintfW(u"[ViewCenter] RunMain(at=[%d], fidMain=[%d], fidSel=[%d]) : mode=[%d], navi-mode=[%d], "
                  u"permanent=[%d], active=[%d], osd=[%d], at [%ld]\r\n",
-                 at, fidMain, fidSel, m_nMode, m_nNaviMode, m_fidPermanent, GetActiveView(),
-                 m_pOSD ? m_pOSD->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
-    const BOOL displayed = m_fidNavi > 0 || m_bNaviInitial;
-    if (m_pOSD) {
-        m_pOSD->SetSuppressed(TRUE);
-        m_pOSD->ShowOverlay(FALSE);
+                 at, fidMain, fidSel, m_screen.nMode, m_navi.nMode, m_screen.fidPermanent, GetActiveView(),
+                 m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
+    const BOOL displayed = m_screen.fidNavi > 0 || m_navi.bInitial;
+    if (m_screen.pOsd) {
+        m_screen.pOsd->SetSuppressed(TRUE);
+        m_screen.pOsd->ShowOverlay(FALSE);
     }
     if (!IsMenuView(fidMain) && !IsMediaPlayView(fidMain)) {
         int osd = FindLastMediaView(at, nullptr);
         if (!osd)
             osd = GetDefaultView(VCAT_AV, 0);
         if (osd && IsMediaPlayView(osd)) {
-            m_OSD = VCOSD_MAIN;
-            m_atOSD = at;
-            m_fidOSD = osd;
+            m_screen.nOsdHow = VCOSD_MAIN;
+            m_screen.atOsd = at;
+            m_screen.fidOsd = osd;
             SetOsdPage(at, osd);
         }
     }
@@ -264,54 +250,54 @@ void ViewCenter::RunNavi(int at, int fidNavi, int fidOSD)
 {
     NKDbgPrintfW(u"[ViewCenter] RunNavi(at=[%d], fidNavi=[%d], fidOSD=[%d]) : mode=[%d], navi-mode=[%d], "
                  u"permanent=[%d], active=[%d], osd=[%d], at [%ld]\r\n",
-                 at, fidNavi, fidOSD, m_nMode, m_nNaviMode, m_fidPermanent, GetActiveView(),
-                 m_pOSD ? m_pOSD->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
-    if (m_pOSD)
-        m_pOSD->SetSuppressed(FALSE);
-    if (m_fidNavi == 0 && !m_bNaviInitial) {
+                 at, fidNavi, fidOSD, m_screen.nMode, m_navi.nMode, m_screen.fidPermanent, GetActiveView(),
+                 m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
+    if (m_screen.pOsd)
+        m_screen.pOsd->SetSuppressed(FALSE);
+    if (m_screen.fidNavi == 0 && !m_navi.bInitial) {
         if (!fidNavi)
             fidNavi = FID_NAVI;
         if (!fidOSD)
             fidOSD = ChooseOsdView(at);
-        m_OSD = (m_pOSD && !m_pOSD->GetActivePage()) ? VCOSD_NAVIASKED : VCOSD_NAVIASKEDPAGE;
-        m_atOSD = at;
-        m_fidOSD = fidOSD;
+        m_screen.nOsdHow = (m_screen.pOsd && !m_screen.pOsd->GetActivePage()) ? VCOSD_NAVIASKED : VCOSD_NAVIASKEDPAGE;
+        m_screen.atOsd = at;
+        m_screen.fidOsd = fidOSD;
         ShowNavi(fidNavi);
         CloseVolumePopup(-1);
         RequestSave(0);
         return;
     }
-    if (m_bNaviInitial)
-        m_fidNavi = FID_NAVI;
-    if (m_pNaviModel) {
-        m_pNaviModel->SetLayout(std::max(m_nActivity, 0));
-        m_pNaviModel->Show(fidNavi ? fidNavi : std::abs(m_fidNavi));
-        m_pNaviModel->SyncView();
+    if (m_navi.bInitial)
+        m_screen.fidNavi = FID_NAVI;
+    if (m_navi.pModel) {
+        m_navi.pModel->SetLayout(std::max(m_screen.nActivity, 0));
+        m_navi.pModel->Show(fidNavi ? fidNavi : std::abs(m_screen.fidNavi));
+        m_navi.pModel->SyncView();
     }
     if (!fidOSD)
         fidOSD = ChooseOsdView(at);
     BOOL suppressed = FALSE;
-    if (m_fidOSD != FID_AVOFF && m_nMode >= VCMODE_RUN) {
-        ++m_nSuppress;
-        m_bShowPending = TRUE;
+    if (m_screen.fidOsd != FID_AVOFF && m_screen.nMode >= VCMODE_RUN) {
+        ++m_screen.nSuppress;
+        m_screen.bShowPending = TRUE;
         suppressed = TRUE;
     }
     ShowColorKeyPage(TRUE);
-    m_OSD = VCOSD_NAVISHOWN;
-    m_atOSD = at;
-    m_fidOSD = fidOSD;
+    m_screen.nOsdHow = VCOSD_NAVISHOWN;
+    m_screen.atOsd = at;
+    m_screen.fidOsd = fidOSD;
     SetOsdPage(at, fidOSD);
     if (fidNavi)
-        m_fidNavi = m_fidNavi <= 0 ? -fidNavi : fidNavi;
+        m_screen.fidNavi = m_screen.fidNavi <= 0 ? -fidNavi : fidNavi;
     RepaintNow();
-    if (m_bShowPending) {
+    if (m_screen.bShowPending) {
         FitMainWindowToOsd();
-        m_bShowPending = FALSE;
+        m_screen.bShowPending = FALSE;
     }
     // The shown and hidden notices of this change are queued: they find the
     // depth back at rest.
     if (suppressed)
-        --m_nSuppress;
+        --m_screen.nSuppress;
     RequestSave(0);
 }
 
@@ -321,28 +307,26 @@ void ViewCenter::InvokeView(int fid, int fidSel, int at)
     if (IsNaviViewId(fid)) {
         where = -fid;
     } else if (IsMediaPlayView(fid) && !IsMenuView(fid)) {
-        if (MayBecomePermanent(fid))
-            where = fid;
-        else if (IsNaviViewId(m_fidPermanent))
-            where = m_fidNavi > 0 ? -1 : -m_fidPermanent;
-        else if (m_fidPermanent != 0)
-            where = m_fidPermanent;
+        if (IsNaviViewId(m_screen.fidPermanent))
+            where = m_screen.fidNavi > 0 ? -1 : -m_screen.fidPermanent;
+        else if (m_screen.fidPermanent != 0)
+            where = m_screen.fidPermanent;
     }
     NKDbgPrintfW(u"[ViewCenter] InvokeView(fid=[%d], fidSel=[%d]) : WhereToGo=[%d], mode=[%d], navi-mode=[%d], "
                  u"permanent=[%d], active=[%d], osd=[%d], at [%ld]\r\n",
-                 fid, fidSel, where, m_nMode, m_nNaviMode, m_fidPermanent, GetActiveView(),
-                 m_pOSD ? m_pOSD->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
+                 fid, fidSel, where, m_screen.nMode, m_navi.nMode, m_screen.fidPermanent, GetActiveView(),
+                 m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
     CViewUpdate update(this);
     const BOOL avOff = IsAvOff();
     if (where < 0) {
-        if (m_nNaviMode < NAVI_LAUNCHED)
+        if (m_navi.nMode < NAVI_LAUNCHED)
             return;
         if (where == -1) {
             if (avOff)
                 PrepareAv();
-            m_OSD = VCOSD_NAVISHOWN;
-            m_atOSD = at;
-            m_fidOSD = fid;
+            m_screen.nOsdHow = VCOSD_NAVISHOWN;
+            m_screen.atOsd = at;
+            m_screen.fidOsd = fid;
             SetOsdPage(at, fid);
         } else if (IsNaviViewId(fid)) {
             RunNavi(at, fid, 0);
@@ -358,34 +342,23 @@ void ViewCenter::InvokeView(int fid, int fidSel, int at)
     if (where == 0) {
         RunMain(at, fid, fidSel);
     } else {
-        m_OSD = VCOSD_BESIDEPERMANENT;
-        m_atOSD = at;
-        m_fidOSD = fid;
+        m_screen.nOsdHow = VCOSD_BESIDEPERMANENT;
+        m_screen.atOsd = at;
+        m_screen.fidOsd = fid;
         SetOsdPage(at, fid);
     }
 }
 
 int ViewCenter::ViewIsExeced(int fid)
 {
-    if (!(m_nMode == VCMODE_NULLNAVI || m_nMode >= VCMODE_RUN))
+    if (!(m_screen.nMode == VCMODE_NULLNAVI || m_screen.nMode >= VCMODE_RUN))
         return 0;
-    if (IsNaviViewId(fid) && m_nNaviMode < NAVI_LAUNCHED) {
-        if (m_fNaviAtFirst && m_nNaviMode > 2)
+    if (IsNaviViewId(fid) && m_navi.nMode < NAVI_LAUNCHED) {
+        if (m_navi.bAtFirst && m_navi.nMode > 2)
             PrepareNaviAtFirst();
         return 0;
     }
-    if (const int last = FindLastView(0, FALSE)) {
-        IxArray<int> exclusive{8};
-        GetExclusiveViews(last, &exclusive);
-        if ((exclusive.IndexOfValue(fid) >= 0)) {
-            NKDbgPrintfW(u"[ViewCenter] ViewIsExeced() : canNOT run View since Exclusive, mode=[%d], fid=[%d], "
-                         u"fidActive=[%d], at [%ld]\r\n",
-                         m_nMode, fid, GetActiveView(), static_cast<long>(GetTickCount()));
-            ExclusiveRefused(fid, GetActiveView());
-            return 0;
-        }
-    }
-    if (m_nMode >= VCMODE_RUN) {
+    if (m_screen.nMode >= VCMODE_RUN) {
         int sel = 0;
         const int view = ResolveView(fid, &sel, FALSE);
         if (!view || !(IsScreen(view) || IsNaviViewId(view))) {
@@ -403,57 +376,31 @@ int ViewCenter::ViewIsExeced(int fid)
 int ViewCenter::ViewKeyIsInvoked(int fid)
 {
     const BOOL navi = IsNaviViewId(fid);
-    if (!(m_nMode == VCMODE_NULLNAVI || m_nMode >= VCMODE_RUN) || (navi && m_nNaviMode < NAVI_LAUNCHED)) {
-        if (navi && m_fNaviAtFirst && m_nNaviMode > 2 && m_nNaviMode < NAVI_LAUNCHED)
+    if (!(m_screen.nMode == VCMODE_NULLNAVI || m_screen.nMode >= VCMODE_RUN)
+        || (navi && m_navi.nMode < NAVI_LAUNCHED)) {
+        if (navi && m_navi.bAtFirst && m_navi.nMode > 2 && m_navi.nMode < NAVI_LAUNCHED)
             PrepareNaviAtFirst();
-        m_fidWaitKey = fid;
+        m_screen.fidWaitKey = fid;
         return 0;
     }
-    IxArray<int> candidates{8};
-    GetKeyCandidates(fid, &candidates);
-    IxArray<int> cycle{8};
-    GetKeyCycle(fid, &cycle);
-    const int active = GetActiveView();
-    const int activeGroup = GetViewGroup(active);
-    if (activeGroup && (candidates.IndexOfValue(activeGroup) >= 0) && cycle.Count() > 0) {
-        int start = cycle.IndexOfValue(active);
-        if (start < 0)
-            start = cycle.IndexOfValue(activeGroup);
-        const int n = cycle.Count();
-        for (int k = 1; k <= n; ++k) {
-            const int entry = cycle[((start < 0 ? -1 : start) + k) % n];
-            int sel = 0;
-            const int v = ResolveView(entry, &sel, FALSE);
-            if (v && IsScreen(v)) {
-                InvokeView(v, sel, 0);
-                return 1;
-            }
-        }
-        return 0;
-    }
-    if (m_nMode == VCMODE_NULLNAVI) {
+    if (m_screen.nMode == VCMODE_NULLNAVI) {
         StartToRun(fid);
         return 1;
     }
-    for (int i = 0; i < candidates.Count(); ++i) {
-        int sel = 0;
-        const int v = ResolveView(candidates[i], &sel, FALSE);
-        if (!v || !(IsScreen(v) || IsNaviViewId(v)))
-            continue;
-        if (v > FID_MENU_FIRST && MayBecomePermanent(v))
-            m_fidPermanent = v;
-        else if (!IsMenuView(v))
-            ClearPermanent();
-        InvokeView(v, sel, 0);
-        return 1;
-    }
-    return 0;
+    int sel = 0;
+    const int v = ResolveView(fid, &sel, FALSE);
+    if (!v || !(IsScreen(v) || IsNaviViewId(v)))
+        return 0;
+    if (!IsMenuView(v))
+        ClearPermanent();
+    InvokeView(v, sel, 0);
+    return 1;
 }
 
 void ViewCenter::ViewIsBack(int when, int fidFrom)
 {
     NKDbgPrintfW(u"[ViewCenter] ViewIsBack() : mode=[%d], when=[%d], fid-from=[%d], permanent=[%d], at [%ld]\r\n",
-                 m_nMode, when, fidFrom, m_fidPermanent, static_cast<long>(GetTickCount()));
+                 m_screen.nMode, when, fidFrom, m_screen.fidPermanent, static_cast<long>(GetTickCount()));
     if (IsAvOff()) {
         RunNavi(VCAT_BACK, 0, FID_AVOFF);
         return;
@@ -479,13 +426,13 @@ void ViewCenter::ViewIsBack(int when, int fidFrom)
 
 void ViewCenter::ToMainView(int fid)
 {
-    if (m_bColorKeyCover) {
+    if (m_power.bColorKeyCover) {
         RemoveColorKeyCover();
         return;
     }
-    if (m_nMode < VCMODE_RUN)
+    if (m_screen.nMode < VCMODE_RUN)
         return;
-    ++m_nSuppress;
+    ++m_screen.nSuppress;
     if (!fid)
         fid = FindLastView(0, FALSE);
     if (!fid)
@@ -493,26 +440,26 @@ void ViewCenter::ToMainView(int fid)
     if (!IsMenuView(fid))
         ClearPermanent();
     InvokeView(fid, 0, 0);
-    --m_nSuppress;
+    --m_screen.nSuppress;
 }
 
 void ViewCenter::ToNaviView(int fid)
 {
-    if (m_bColorKeyCover) {
+    if (m_power.bColorKeyCover) {
         RemoveColorKeyCover();
         return;
     }
-    if (m_nMode < VCMODE_RUN || m_nNaviMode < NAVI_LAUNCHED)
+    if (m_screen.nMode < VCMODE_RUN || m_navi.nMode < NAVI_LAUNCHED)
         return;
     if (!fid)
         fid = FID_NAVI;
-    m_fidPermanent = fid;
+    m_screen.fidPermanent = fid;
     InvokeView(fid, 0, 0);
 }
 
 void ViewCenter::AvOff()
 {
-    if (m_bColorKeyCover) {
+    if (m_power.bColorKeyCover) {
         RemoveColorKeyCover();
         return;
     }
@@ -521,12 +468,12 @@ void ViewCenter::AvOff()
         m_pCenter->RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
     // The mark first, so that every way below shows it.
     RecordView(FID_AVOFF);
-    if (m_nNaviMode < NAVI_LAUNCHED) {
-        m_nMode = VCMODE_NULLNAVI;
-    } else if (m_nActivity == 0) {
+    if (m_navi.nMode < NAVI_LAUNCHED) {
+        m_screen.nMode = VCMODE_NULLNAVI;
+    } else if (m_screen.nActivity == 0) {
         RunNavi(VCAT_AV, 0, FID_AVOFF);
         LowerSecondGate();
-        if (m_fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
+        if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
             RepaintNow();
             RaiseOutputGate();
         }
@@ -540,7 +487,7 @@ void ViewCenter::AvOff()
 
 void ViewCenter::AvOn()
 {
-    if (m_bColorKeyCover) {
+    if (m_power.bColorKeyCover) {
         RemoveColorKeyCover();
         return;
     }
@@ -550,12 +497,12 @@ void ViewCenter::AvOn()
     while (IsAvOff())
         DropView(FID_AVOFF);
     RunNavi(VCAT_AV, 0, 0);
-    m_nMode = VCMODE_RUN;
+    m_screen.nMode = VCMODE_RUN;
 }
 
 void ViewCenter::ModeCycle()
 {
-    if (m_nMode != VCMODE_RUN)
+    if (m_screen.nMode != VCMODE_RUN)
         return;
     const int start = GetHistoryEntry(0);
     // The cycle holds the files, AUX and iPod views as their groups.
@@ -563,7 +510,7 @@ void ViewCenter::ModeCycle()
     const int startGroup = ViewGroupOf(start);
     if (startGroup == FID_GROUP_FILES || startGroup == FID_GROUP_AUX || startGroup == FID_GROUP_IPOD)
         startEntry = startGroup;
-    const BOOL noMenu = (m_dwOptions & VCOPT_MODESKIPSMENU) != 0;
+    const BOOL noMenu = (m_screen.dwOptions & VCOPT_MODESKIPSMENU) != 0;
     int current = start;
     for (int step = 0; step < 32; ++step) {
         const int next = GetNextSourceView(current);
@@ -581,11 +528,8 @@ void ViewCenter::ModeCycle()
 
 int ViewCenter::RunPermanentAware(int fid)
 {
-    if (!(m_nMode == VCMODE_NULLNAVI || m_nMode >= VCMODE_RUN))
+    if (!(m_screen.nMode == VCMODE_NULLNAVI || m_screen.nMode >= VCMODE_RUN))
         return 0;
-    if (fid > FID_MENU_FIRST && MayBecomePermanent(fid))
-        m_fidPermanent = fid;
-    else
-        ClearPermanent();
+    ClearPermanent();
     return ViewIsExeced(fid);
 }

@@ -45,12 +45,12 @@ public:
     void LaunchNaviSafe() override { s_log->push_back("LaunchNaviSafe"); }
     void SetRunning(int naviMode)
     {
-        m_nMode = VCMODE_RUN;
-        m_nDaemons = 0;
-        m_nNaviMode = naviMode;
+        m_screen.nMode = VCMODE_RUN;
+        m_power.nDaemons = 0;
+        m_navi.nMode = naviMode;
     }
-    void SetNaviAtFirst(BOOL on) { m_fNaviAtFirst = on; }
-    int NaviMode() const { return m_nNaviMode; }
+    void SetNaviAtFirst(BOOL on) { m_navi.bAtFirst = on; }
+    int NaviMode() const { return m_navi.nMode; }
 };
 
 // The unit's frame without its screens: only the kernel application object.

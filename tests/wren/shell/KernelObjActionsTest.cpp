@@ -51,11 +51,11 @@ public:
     void SaveLastStatus(int when) override { log->push_back(Say("SaveLastStatus ", when)); }
     void ShowColorKeyCover() override { log->push_back("ShowColorKeyCover"); }
     void NaviIsTerminated() override { log->push_back("NaviIsTerminated"); }
-    void SetMode(int mode) { m_nMode = mode; }
-    void SetNaviShown(bool shown) { m_fidNavi = shown ? FID_NAVI : 0; }
-    void SetActivityWord(int activity) { m_nActivity = activity; }
-    void SetCamera(int fid) { m_fidCamera = fid; }
-    void ClearBackToMenu() { m_bBackToMenu = FALSE; }
+    void SetMode(int mode) { m_screen.nMode = mode; }
+    void SetNaviShown(bool shown) { m_screen.fidNavi = shown ? FID_NAVI : 0; }
+    void SetActivityWord(int activity) { m_screen.nActivity = activity; }
+    void SetCamera(int fid) { m_power.fidCamera = fid; }
+    void ClearBackToMenu() { m_screen.bBackToMenu = FALSE; }
 
     Log* log;
 };

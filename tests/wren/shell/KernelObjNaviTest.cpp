@@ -57,13 +57,13 @@ public:
     void ViewIsBack(int when, int from) override { calls.push_back(Say("back ", when) + Say(" ", from)); }
     void Set(int fidNavi, int naviMode, int activity)
     {
-        m_fidNavi = fidNavi;
-        m_nNaviMode = naviMode;
-        m_nActivity = activity;
+        m_screen.fidNavi = fidNavi;
+        m_navi.nMode = naviMode;
+        m_screen.nActivity = activity;
     }
-    void SetNotLoadNavi(BOOL on) { m_bNotLoadNavi = on; }
-    void SetDaemons(int count) { m_nDaemons = count; }
-    void SetNaviAtFirst(BOOL on) { m_fNaviAtFirst = on; }
+    void SetNotLoadNavi(BOOL on) { m_navi.bNotLoad = on; }
+    void SetDaemons(int count) { m_power.nDaemons = count; }
+    void SetNaviAtFirst(BOOL on) { m_navi.bAtFirst = on; }
 
     Log calls;
     Log flagsSeen;

@@ -115,25 +115,25 @@ public:
     void NaviIsFailed(int code) override { log->push_back(Say("NaviIsFailed ", code)); }
     void NaviIsClosed() override { log->push_back("NaviIsClosed"); }
     void LaunchNaviSafe() override { log->push_back("LaunchNaviSafe"); }
-    void SetMode(int mode) { m_nMode = mode; }
-    void SetNaviMode(int mode) { m_nNaviMode = mode; }
-    void SetNaviAtFirst(BOOL on) { m_fNaviAtFirst = on; }
-    void SetDaemons(int count) { m_nDaemons = count; }
+    void SetMode(int mode) { m_screen.nMode = mode; }
+    void SetNaviMode(int mode) { m_navi.nMode = mode; }
+    void SetNaviAtFirst(BOOL on) { m_navi.bAtFirst = on; }
+    void SetDaemons(int count) { m_power.nDaemons = count; }
     void SetNaviWords(int fidNavi, int permanent, int initMode, BOOL notLoad, int activity)
     {
-        m_fidNavi = fidNavi;
-        m_fidPermanent = permanent;
-        m_nInitMode = initMode;
-        m_bNotLoadNavi = notLoad;
-        m_nActivity = activity;
+        m_screen.fidNavi = fidNavi;
+        m_screen.fidPermanent = permanent;
+        m_power.nInitMode = initMode;
+        m_navi.bNotLoad = notLoad;
+        m_screen.nActivity = activity;
     }
-    void SetPrepared(BOOL on) { m_bPrepared = on; }
+    void SetPrepared(BOOL on) { m_power.bPrepared = on; }
     void SetFactoryResetFlag() { m_bFactoryReset = TRUE; }
-    int NaviMode() const { return m_nNaviMode; }
-    int FidNavi() const { return m_fidNavi; }
-    int InitMode() const { return m_nInitMode; }
-    BOOL NotLoadNavi() const { return m_bNotLoadNavi; }
-    int Activity() const { return m_nActivity; }
+    int NaviMode() const { return m_navi.nMode; }
+    int FidNavi() const { return m_screen.fidNavi; }
+    int InitMode() const { return m_power.nInitMode; }
+    BOOL NotLoadNavi() const { return m_navi.bNotLoad; }
+    int Activity() const { return m_screen.nActivity; }
 
     Log* log;
 };

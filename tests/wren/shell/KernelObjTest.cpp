@@ -42,17 +42,17 @@ public:
     }
     void PowerKeyWhileOff() override { log->push_back("PowerKeyWhileOff"); }
     void AvOn() override { log->push_back("AvOn"); }
-    void SetMode(int mode) { m_nMode = mode; }
-    void SetNaviMode(int mode) { m_nNaviMode = mode; }
-    void SetDaemons(int count) { m_nDaemons = count; }
-    void SetNaviCloseCode(int code) { m_nNaviCloseCode = code; }
+    void SetMode(int mode) { m_screen.nMode = mode; }
+    void SetNaviMode(int mode) { m_navi.nMode = mode; }
+    void SetDaemons(int count) { m_power.nDaemons = count; }
+    void SetNaviCloseCode(int code) { m_navi.nCloseCode = code; }
     void SetFactoryReset() { m_bFactoryReset = TRUE; }
     BOOL IsFactoryReset() const { return m_bFactoryReset; }
-    BOOL IsNaviAtFirst() const { return m_fNaviAtFirst; }
-    int FirstWait() const { return m_nFirstWait; }
-    int Retry() const { return m_nRetry; }
-    int RetryLimit() const { return m_nRetryLimit; }
-    BOOL SecondGate() const { return m_bSecondGate; }
+    BOOL IsNaviAtFirst() const { return m_navi.bAtFirst; }
+    int FirstWait() const { return m_navi.nFirstWait; }
+    int Retry() const { return m_navi.nRetry; }
+    int RetryLimit() const { return m_navi.nRetryLimit; }
+    BOOL SecondGate() const { return m_power.bSecondGate; }
     using CKernelObj::CloseVoiceController;
 
     Log* log;

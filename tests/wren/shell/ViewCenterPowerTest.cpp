@@ -81,7 +81,7 @@ public:
         }
         return ViewCenter::SetPowerOffEvent();
     }
-    void MakeNaviStartable() { m_nNaviMode = NAVI_STARTABLE; }
+    void MakeNaviStartable() { m_navi.nMode = NAVI_STARTABLE; }
 
     FakeNavi* navi;
     int launches = 0;

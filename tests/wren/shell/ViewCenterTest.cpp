@@ -210,21 +210,21 @@ public:
     // The navigation program launched and initialised, its model held.
     void HoldNavi(FakeNavi* navi)
     {
-        m_pNaviModel = navi;
-        m_nNaviMode = NAVI_READY;
+        m_navi.pModel = navi;
+        m_navi.nMode = NAVI_READY;
         IxGetKernel()->Subscribe(navi->GetModelId(), this);
     }
     void SetMode(int mode)
     {
-        m_nMode = mode;
+        m_screen.nMode = mode;
     }
     void SetInitMode(int initMode)
     {
-        m_nInitMode = initMode;
+        m_power.nInitMode = initMode;
     }
     void SetFidNavi(int fid)
     {
-        m_fidNavi = fid;
+        m_screen.fidNavi = fid;
     }
 
     Log* log;
