@@ -231,7 +231,7 @@ void CKernelObj::CloseVoiceController()
 
 BOOL CKernelObj::InRun() const
 {
-    return m_screen.nMode != VCMODE_POWEROFF && (m_screen.nMode >= 5 || InRunModes());
+    return m_screen.nMode != VCMODE_POWEROFF && (m_screen.IsRunning() || InRunModes());
 }
 
 int CKernelObj::ExtKeyIsInvoked(int code, int kind)

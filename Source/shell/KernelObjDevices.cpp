@@ -100,7 +100,7 @@ void CKernelObj::NaviCardIsPulled()
 {
     if (m_navi.nMode == NAVI_NONE)
         return;
-    if (m_screen.nMode < 3)
+    if (!m_screen.HasStarted())
         NaviIsFailed(1);
     else
         NaviIsClosed();

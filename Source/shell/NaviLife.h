@@ -29,6 +29,8 @@ enum : int {
 struct CNaviLife {
     // The program may be launched now: startable and no model held.
     bool MayLaunch() const { return nMode == NAVI_STARTABLE && !pModel; }
+    // The program is known: it may be launched, or it is starting or runs.
+    bool IsAvailable() const { return nMode >= NAVI_STARTABLE; }
     // The program runs and can show its map.
     bool IsLaunched() const { return nMode >= NAVI_LAUNCHED; }
     // Launching and retrying are allowed by the settings.
@@ -53,17 +55,17 @@ struct CNaviLife {
 
     int nMode = NAVI_NONE;
     CNaviModelLink* pModel = nullptr;
-    BOOL bAtFirst = FALSE;   // navigation first: the map comes before any screen
-    BOOL bNotLoad = FALSE;   // the user closed the program: not launched at the next start
-    BOOL bInitial = FALSE;   // the program's initial report is being handled
+    BOOL bAtFirst = FALSE; // navigation first: the map comes before any screen
+    BOOL bNotLoad = FALSE; // the user closed the program: not launched at the next start
+    BOOL bInitial = FALSE; // the program's initial report is being handled
     BOOL bFirstWaitOn = FALSE;
-    int nFirstWait = 0;      // the first wait (ms; 0 none, < 0 until the program reports)
-    int nRetry = 1000;       // the launch's retry period (ms)
+    int nFirstWait = 0; // the first wait (ms; 0 none, < 0 until the program reports)
+    int nRetry = 1000;  // the launch's retry period (ms)
     int nRetryLimit = 3;
     int nRetryCount = 0;
-    int nWatchdog = 0;       // the launch's watchdog (ms; 0 none)
-    int nRestartCount = 0;   // restarts of a program that stopped unasked
+    int nWatchdog = 0;                     // the launch's watchdog (ms; 0 none)
+    int nRestartCount = 0;                 // restarts of a program that stopped unasked
     CNaviModelAdapter* pAdapter = nullptr; // the launched program's model, as the unit made it
-    int nCloseCode = 0;      // the action sent once the program's close wait ends
+    int nCloseCode = 0;                    // the action sent once the program's close wait ends
     BOOL bCloseSent = FALSE;
 };

@@ -56,7 +56,7 @@ struct CPowerState {
     int fidCamera = 0;         // the camera view that is up, 0 for none
     BOOL bColorKeyCover = FALSE;
     BOOL bSecondGate = TRUE;
-    BOOL bPrepared = FALSE;    // the intro has ended and the unit runs
-    DWORD dwPowerKeyTick = 0;  // the last power key
-    DWORD dwAccOffTick = 0;    // ACC went off
+    BOOL bPrepared = FALSE;   // the intro has ended and the unit runs
+    DWORD dwPowerKeyTick = 0; // the last power key
+    DWORD dwAccOffTick = 0;   // ACC went off
 };

@@ -52,6 +52,12 @@ struct CScreenState {
     bool IsNaviShown() const { return fidNavi > 0; }
     // The screens run, or the map runs first with navigation first.
     bool InRunModes(BOOL naviAtFirst) const { return nMode >= VCMODE_RUN || (nMode == VCMODE_NULLNAVI && naviAtFirst); }
+    // The screens run (mode 6).
+    bool IsRunning() const { return nMode >= VCMODE_RUN; }
+    // The unit has started: its screens run or it is powered off.
+    bool HasStarted() const { return nMode >= VCMODE_POWEROFF; }
+    // Nothing has run yet, or ACC off stopped the unit.
+    bool IsIdle() const { return nMode <= VCMODE_STOPPED; }
     // The map's views are gone: no map, no OSD page, no permanent map.
     void ClearNaviViews(bool permanentIsNavi);
 
@@ -105,6 +111,6 @@ struct CScreenState {
     // main screen (AV) or to the map asked for.
     BOOL bAvRequested = FALSE;
     BOOL bNaviRequested = FALSE;
-    BOOL bBackToMenu = FALSE;  // the back command came over a camera view: the 3D menu comes first
-    DWORD dwModeKeyTick = 0;   // the last switch by the mode key (or the map shown)
+    BOOL bBackToMenu = FALSE; // the back command came over a camera view: the 3D menu comes first
+    DWORD dwModeKeyTick = 0;  // the last switch by the mode key (or the map shown)
 };

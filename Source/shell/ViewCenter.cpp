@@ -180,7 +180,7 @@ void ViewCenter::OnFrameStarted()
 int ViewCenter::ExtKeyIsInvoked(int code, int kind)
 {
     if (code == ACMD_KEY_POWER && (kind == AEV_DEFAULT || kind == AEV_SHORTPRESS || kind == AEV_LONGPRESS)) {
-        if (m_screen.nMode < 5)
+        if (!m_screen.IsRunning())
             PowerKeyWhileOff();
         else if (IsAvOff() && kind == AEV_SHORTPRESS)
             AvOn();
@@ -482,7 +482,7 @@ void ViewCenter::NaviIsShown()
         return;
     if (m_screen.fidNavi < 0) {
         BOOL wasOff = FALSE;
-        if (m_screen.nMode < 3) {
+        if (!m_screen.HasStarted()) {
             if (m_screen.pOsd)
                 m_screen.pOsd->SetEnabled(TRUE);
             m_screen.nMode = VCMODE_RUN;
@@ -655,7 +655,7 @@ void ViewCenter::RemoveColorKeyCover()
         frame->PopLayer(FID_COLORKEYCOVER);
     RepaintNow();
     m_power.bColorKeyCover = FALSE;
-    if (!(m_screen.nMode == VCMODE_POWEROFF || (m_screen.nMode < 5 && m_power.nInitMode == 0)))
+    if (!IsScreenOff())
         RaiseOutputGate();
 }
 
@@ -853,7 +853,7 @@ BOOL CViewCenterQuery::ColorKeyCoverUp()
 BOOL CViewCenterQuery::PoweredOff()
 {
     ViewCenter* vc = ViewCenter::GetInstance();
-    return vc && (vc->GetMode() == VCMODE_POWEROFF || (vc->GetMode() < 5 && vc->GetInitMode() == 0));
+    return vc && vc->IsScreenOff();
 }
 
 BOOL CViewCenterQuery::CameraUp()

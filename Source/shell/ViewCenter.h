@@ -132,6 +132,12 @@ public:
     CNaviModelLink* GetNaviModel() const { return m_navi.pModel; }
     IxModelCenter* GetModelCenter() const { return m_pCenter; }
     int GetNaviState() const;
+    // The screen is off: the unit is powered off, or waits powered off
+    // (init-mode 0) before its screens run.
+    BOOL IsScreenOff() const
+    {
+        return m_screen.nMode == VCMODE_POWEROFF || (!m_screen.IsRunning() && m_power.nInitMode == 0);
+    }
     // The frame's active page id, 0 when none.
     int GetActiveView() const;
     // What the screen shows: the camera view while it is up, the black

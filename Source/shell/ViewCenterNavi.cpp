@@ -103,7 +103,7 @@ void ViewCenter::NaviIsFailed(int code)
     ClearNaviViews();
     if (m_pCenter && m_pCenter->GetState(DEVNO_ACC) == IXDEV_MOUNTED) {
         SetActivity(0, 0, 0);
-        if (m_screen.nMode < 3) {
+        if (!m_screen.HasStarted()) {
             m_screen.nMode = VCMODE_NULL;
             StartToRun(0);
         }
@@ -207,7 +207,7 @@ void ViewCenter::FirstWaitIsOver()
     if (IxKernelFrame* frame = GetKernelFrame())
         frame->SetActivePage(nullptr, 0, 0);
     LowerSecondGate();
-    if (m_screen.nMode > 5 || m_power.nInitMode == 1 || m_power.fidCamera != 0) {
+    if (m_screen.IsRunning() || m_power.nInitMode == 1 || m_power.fidCamera != 0) {
         if (!m_screen.nFirstScreen)
             RaiseOutputGate();
         else
@@ -258,7 +258,7 @@ void ViewCenter::NaviIsLaunched()
     }
     m_navi.nMode = NAVI_READY;
     PushGlobalAction(IXA_FORCENOTICE, AEV_DEFAULT, DEVNO_103);
-    if (m_screen.nMode < 3) {
+    if (!m_screen.HasStarted()) {
         const int magnitude = std::abs(m_screen.fidNavi);
         m_screen.fidNavi = 0;
         RunNavi(VCAT_START, magnitude, IsAvOff() ? FID_AVOFF : 0);

@@ -168,14 +168,14 @@ int ViewCenter::RunIntro()
     if (IxElement* intro = frame->GetActivePage(); intro && intro->GetId() == FID_INTRO)
         intro->Show(TRUE, TRUE);
     LowerSecondGate();
-    if (!(m_screen.nMode == VCMODE_POWEROFF || (m_screen.nMode < 5 && m_power.nInitMode == 0)))
+    if (!IsScreenOff())
         RaiseOutputGate();
     return 1;
 }
 
 BOOL ViewCenter::IsIntroShowing() const
 {
-    return m_screen.nMode > 3 && GetActiveView() == FID_INTRO;
+    return m_screen.HasStarted() && GetActiveView() == FID_INTRO;
 }
 
 void ViewCenter::EndIntro()
@@ -437,12 +437,12 @@ void ViewCenter::DeactivateCamera(int fid)
     NKDbgPrintfW(u"[ViewCenter] DeactivateCamera() : fid=[%d]\r\n", fid);
     BOOL keep = FALSE;
     if (!m_power.bColorKeyCover && m_pCenter && m_pCenter->GetState(DEVNO_ACC) == IXDEV_MOUNTED) {
-        if (m_screen.nMode < 2 && m_power.nInitMode == 1 && m_power.bSecondGate) {
+        if (m_screen.IsIdle() && m_power.nInitMode == 1 && m_power.bSecondGate) {
             m_pCenter->SetRequestA(TRUE);
             keep = TRUE;
-        } else if (m_screen.nMode < 2 && m_power.nInitMode == 1 && GetActiveView() == FID_INTRO) {
+        } else if (m_screen.IsIdle() && m_power.nInitMode == 1 && GetActiveView() == FID_INTRO) {
             keep = TRUE;
-        } else if (m_screen.nMode != VCMODE_POWEROFF && (m_screen.nMode > 4 || m_power.nInitMode == 1)) {
+        } else if (m_screen.nMode != VCMODE_POWEROFF && (m_screen.IsRunning() || m_power.nInitMode == 1)) {
             keep = TRUE;
         }
     }

@@ -316,7 +316,7 @@ int ViewCenter::PowerActionIsInvoked(int code, int, LPARAM)
     const BOOL running = m_screen.nMode >= VCMODE_RUN;
     switch (code) {
     case ACMD_POWER:
-        if (m_screen.nMode < 5)
+        if (!m_screen.IsRunning())
             PowerKeyWhileOff();
         else
             ToPowerOff();
@@ -386,8 +386,7 @@ int ViewCenter::SourceViewActionIsInvoked(int code, int, LPARAM)
 
 int ViewCenter::ExtKeyActionIsInvoked(int code, int kind, LPARAM)
 {
-    if (m_screen.nMode >= 0 && m_power.nDaemons == 0
-        && (kind == AEV_DEFAULT || IsKeyStep(kind) || kind == AEV_LONGRELEASE)) {
+    if (m_power.nDaemons == 0 && (kind == AEV_DEFAULT || IsKeyStep(kind) || kind == AEV_LONGRELEASE)) {
         ExtKeyIsInvoked(code, kind);
         return 1;
     }

@@ -61,14 +61,8 @@ void ViewCenter::StartFromStopped(int fid)
     const int old = m_screen.nActivity;
     m_screen.nActivity = -1;
     SetActivity(std::max(old, 0), 0, 0);
-    if (m_navi.nMode < 2) {
-        m_screen.fidNavi = 0;
-        if (IsNaviViewId(m_screen.fidPermanent))
-            m_screen.fidPermanent = 0;
-        m_screen.atOsd = 0;
-        m_screen.fidOsd = 0;
-        m_screen.nOsdHow = VCOSD_MAIN;
-    }
+    if (m_navi.nMode <= NAVI_DESTROY)
+        ClearNaviViews();
     Broadcast(ACMD_APPPREPARE, 0);
     if (fid != 0)
         m_power.nInitMode = 1;
@@ -354,7 +348,7 @@ int ViewCenter::ViewIsExeced(int fid)
     if (!(m_screen.nMode == VCMODE_NULLNAVI || m_screen.nMode >= VCMODE_RUN))
         return 0;
     if (IsNaviViewId(fid) && m_navi.nMode < NAVI_LAUNCHED) {
-        if (m_navi.bAtFirst && m_navi.nMode > 2)
+        if (m_navi.bAtFirst && m_navi.IsAvailable())
             PrepareNaviAtFirst();
         return 0;
     }
@@ -378,7 +372,7 @@ int ViewCenter::ViewKeyIsInvoked(int fid)
     const BOOL navi = IsNaviViewId(fid);
     if (!(m_screen.nMode == VCMODE_NULLNAVI || m_screen.nMode >= VCMODE_RUN)
         || (navi && m_navi.nMode < NAVI_LAUNCHED)) {
-        if (navi && m_navi.bAtFirst && m_navi.nMode > 2 && m_navi.nMode < NAVI_LAUNCHED)
+        if (navi && m_navi.bAtFirst && m_navi.IsAvailable() && !m_navi.IsLaunched())
             PrepareNaviAtFirst();
         m_screen.fidWaitKey = fid;
         return 0;

@@ -41,9 +41,9 @@ TEST(NaviLife, ShellStateFollowsTheProgramAndTheMap)
         int state;
     };
     const Case cases[] = {
-        {NAVI_NONE, 0, 0, 0},      {NAVI_DESTROY, 0, 0, 0},   {NAVI_STARTABLE, FID_NAVI, 0, 0},
-        {NAVI_LAUNCHING, 0, 0, 1}, {NAVI_LAUNCHED, FID_NAVI, 1, 1}, {NAVI_READY, 0, 0, 4},
-        {NAVI_READY, -FID_NAVI, 0, 4}, {NAVI_READY, FID_NAVI, 0, 2},  {NAVI_READY, FID_NAVI, 1, 3},
+        {NAVI_NONE, 0, 0, 0},          {NAVI_DESTROY, 0, 0, 0},         {NAVI_STARTABLE, FID_NAVI, 0, 0},
+        {NAVI_LAUNCHING, 0, 0, 1},     {NAVI_LAUNCHED, FID_NAVI, 1, 1}, {NAVI_READY, 0, 0, 4},
+        {NAVI_READY, -FID_NAVI, 0, 4}, {NAVI_READY, FID_NAVI, 0, 2},    {NAVI_READY, FID_NAVI, 1, 3},
     };
     for (const Case& c : cases) {
         CNaviLife navi;
@@ -156,4 +156,45 @@ TEST(ScreenState, RunModesIncludeTheMapFirstOnlyWithNavigationFirst)
     EXPECT_TRUE(screen.InRunModes(TRUE));
     screen.nMode = VCMODE_POWEROFF;
     EXPECT_FALSE(screen.InRunModes(TRUE));
+}
+
+TEST(ScreenState, ModePredicatesCoverEveryStoredMode)
+{
+    struct Case {
+        int mode;
+        bool idle;
+        bool started;
+        bool running;
+    };
+    const Case cases[] = {
+        {VCMODE_NULL, true, false, false},      {VCMODE_STOPPED, true, false, false},
+        {VCMODE_NULLNAVI, false, false, false}, {VCMODE_POWEROFF, false, true, false},
+        {VCMODE_RUN, false, true, true},
+    };
+    for (const Case& c : cases) {
+        CScreenState screen;
+        screen.nMode = c.mode;
+        EXPECT_EQ(screen.IsIdle(), c.idle) << c.mode;
+        EXPECT_EQ(screen.HasStarted(), c.started) << c.mode;
+        EXPECT_EQ(screen.IsRunning(), c.running) << c.mode;
+    }
+}
+
+TEST(NaviLife, AvailableFromStartableOnLaunchedFromLaunched)
+{
+    struct Case {
+        int mode;
+        bool available;
+        bool launched;
+    };
+    const Case cases[] = {
+        {NAVI_NONE, false, false},     {NAVI_DESTROY, false, false}, {NAVI_STARTABLE, true, false},
+        {NAVI_LAUNCHING, true, false}, {NAVI_LAUNCHED, true, true},  {NAVI_READY, true, true},
+    };
+    for (const Case& c : cases) {
+        CNaviLife navi;
+        navi.nMode = c.mode;
+        EXPECT_EQ(navi.IsAvailable(), c.available) << c.mode;
+        EXPECT_EQ(navi.IsLaunched(), c.launched) << c.mode;
+    }
 }
