@@ -7,6 +7,7 @@
 #include "Source/models/ModelCenter.h"
 #include "Source/shell/NaviModelLink.h"
 #include "Source/shell/OverlayLayer.h"
+#include "Source/shell/ViewCenterQuery.h"
 #include "Source/shell/ViewGroups.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
@@ -821,75 +822,4 @@ void ViewCenter::ClearPermanent()
         m_screen.nActivity = -1;
         SetActivity(old, 0, 0);
     }
-}
-
-// ---------------------------------------------------------------------------
-// What screens ask: the running view center answers through the shell query.
-
-int CViewCenterQuery::LastView(BOOL noMenu)
-{
-    ViewCenter* vc = ViewCenter::GetInstance();
-    return vc ? vc->FindLastView(0, noMenu) : 0;
-}
-
-int CViewCenterQuery::LastSourceView(BOOL noMenu)
-{
-    ViewCenter* vc = ViewCenter::GetInstance();
-    return vc ? vc->FindLastSourceView(0, noMenu) : 0;
-}
-
-int CViewCenterQuery::NaviState()
-{
-    ViewCenter* vc = ViewCenter::GetInstance();
-    return vc ? vc->GetNaviState() : 0;
-}
-
-BOOL CViewCenterQuery::ColorKeyCoverUp()
-{
-    ViewCenter* vc = ViewCenter::GetInstance();
-    return vc && vc->IsColorKeyCoverUp();
-}
-
-BOOL CViewCenterQuery::PoweredOff()
-{
-    ViewCenter* vc = ViewCenter::GetInstance();
-    return vc && vc->IsScreenOff();
-}
-
-BOOL CViewCenterQuery::CameraUp()
-{
-    ViewCenter* vc = ViewCenter::GetInstance();
-    return vc && vc->GetCameraView() != 0;
-}
-
-BOOL CViewCenterQuery::AvOff()
-{
-    ViewCenter* vc = ViewCenter::GetInstance();
-    return vc && vc->IsAvOff();
-}
-
-int CViewCenterQuery::DeviceState(int device)
-{
-    ViewCenter* vc = ViewCenter::GetInstance();
-    IxModelCenter* center = vc ? vc->GetModelCenter() : nullptr;
-    return center ? center->GetState(device) : 0;
-}
-
-int CViewCenterQuery::AliasState(int device)
-{
-    ViewCenter* vc = ViewCenter::GetInstance();
-    IxModelCenter* center = vc ? vc->GetModelCenter() : nullptr;
-    return center ? center->GetAliasState(device) : 0;
-}
-
-void CViewCenterQuery::LowerSecondGate()
-{
-    if (ViewCenter* vc = ViewCenter::GetInstance())
-        vc->LowerSecondGate();
-}
-
-void CViewCenterQuery::RaiseOutputGate()
-{
-    if (ViewCenter* vc = ViewCenter::GetInstance())
-        vc->RaiseOutputGate();
 }

@@ -340,20 +340,3 @@ public:
 private:
     ViewCenter* m_center;
 };
-
-// The shell query screens ask through (Source/base/ShellQuery.h): answers
-// from the running view center.
-class CViewCenterQuery : public IxShellQuery {
-public:
-    int LastView(BOOL noMenu) override;
-    int LastSourceView(BOOL noMenu) override;
-    int NaviState() override;
-    BOOL ColorKeyCoverUp() override;
-    BOOL PoweredOff() override;
-    BOOL CameraUp() override;
-    BOOL AvOff() override;
-    int DeviceState(int device) override;
-    int AliasState(int device) override;
-    void LowerSecondGate() override;
-    void RaiseOutputGate() override;
-};

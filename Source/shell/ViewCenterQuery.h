@@ -1,0 +1,21 @@
+// CViewCenterQuery: the shell query screens ask through
+// (Source/base/ShellQuery.h), answered from the running view center; every
+// answer is the neutral one while no view center exists.
+#pragma once
+
+#include "Source/base/ShellQuery.h"
+
+class CViewCenterQuery : public IxShellQuery {
+public:
+    int LastView(BOOL noMenu) override;
+    int LastSourceView(BOOL noMenu) override;
+    int NaviState() override;
+    BOOL ColorKeyCoverUp() override;
+    BOOL PoweredOff() override;
+    BOOL CameraUp() override;
+    BOOL AvOff() override;
+    int DeviceState(int device) override;
+    int AliasState(int device) override;
+    void LowerSecondGate() override;
+    void RaiseOutputGate() override;
+};
