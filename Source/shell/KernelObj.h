@@ -15,6 +15,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/shell/ActionRouter.h"
+#include "Source/shell/TiltDisc.h"
 #include "Source/shell/ViewCenter.h"
 #include "platform/base/Types.h"
 
@@ -224,9 +225,9 @@ public:
     int TiltKey(int code, int kind);
     // The tilt's timers: the settle after a disc left, the reload wait.
     void TiltTimer(int id);
-    BOOL IsEjectPending() const { return m_bEjectPending; }
-    BOOL IsForcedEject() const { return m_bForcedEject; }
-    BOOL IsTiltUpgrading() const { return m_bTiltUpgrade; }
+    BOOL IsEjectPending() const { return m_tilt.IsEjectPending(); }
+    BOOL IsForcedEject() const { return m_tilt.IsForcedEject(); }
+    BOOL IsTiltUpgrading() const { return m_tilt.IsUpgrading(); }
 
 protected:
     // The tilt screen goes, or comes as the top layer.
@@ -234,16 +235,8 @@ protected:
     // The disc's events: taken out, put in, reloaded, an error, the deck's
     // operation steps.
     int DiscEventIsInvoked(int code, LPARAM param);
-    // The deck reported a step of its operation (FID_EXT_TILT_DVDOPER).
-    void DiscOperation(LPARAM step);
-    // A commanded move ended: a pending eject runs.
-    void TiltMoveEnded();
-    // The tilt status record's disc word: a disc is in the slot.
-    static BOOL IsDiscInSlot();
 
-    BOOL m_bEjectPending = FALSE; // the disc goes out once the tilt is open
-    BOOL m_bForcedEject = FALSE;  // the tilt key found no disc: the next move end ejects
-    BOOL m_bTiltUpgrade = FALSE;  // the tilt's firmware upgrade runs
+    CTiltDisc m_tilt; // the disc's way out and the deck's work
 
 public:
     // The end of the intro: the power-off path when the micom reported power

@@ -14,8 +14,6 @@
 #include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/screens/settings/TiltMainSheet.h"
 #include "platform/base/Debug.h"
-#include "platform/io/ConnectionDriver.h"
-#include "platform/io/RawDisk.h"
 
 #include <new>
 
@@ -23,26 +21,8 @@ namespace {
 
 constexpr int kTiltSettleMs = 10000;
 constexpr int kDiscReloadWaitMs = 15000;
-constexpr int kDiscStateOpening = 5;
-
-// The values of FID_EXT_TILT_DVDOPER the board's disc reports give.
-constexpr LPARAM kDiscOperating = 1;
-constexpr LPARAM kDiscAsked = 2;
-constexpr LPARAM kDiscLoading = 3;
-constexpr LPARAM kDiscOpening = 5;
-constexpr LPARAM kDiscOpened = 6;
-constexpr LPARAM kUpgradeWithoutFlag = 2;
 
 } // namespace
-
-BOOL CKernelObj::IsDiscInSlot()
-{
-    BYTE status[kTiltStatusSize] = {};
-    DWORD got = 0;
-    const BOOL read = GetUnitLink().m_hConnection.Ioctl(static_cast<DWORD>(ConnectionIoctl::TiltStatus), nullptr, 0,
-                                                        status, sizeof(status), &got);
-    return read && got >= kTiltDiscWordOffset + 4 && platform::GetRawWord(status + kTiltDiscWordOffset) != 0;
-}
 
 int CKernelObj::TiltEventIsInvoked(int code, int, LPARAM param)
 {
@@ -51,7 +31,8 @@ int CKernelObj::TiltEventIsInvoked(int code, int, LPARAM param)
     case FID_TILTSCREEN:
         return ToggleTiltScreen();
     case FID_EXT_TILT_MOVEEND:
-        TiltMoveEnded();
+        if (m_tilt.MoveEnded())
+            BeginTimer(TM_TILTSETTLE, kTiltSettleMs);
         return 1;
     // The angle commands: ignored unless the unit runs.
     case ACMD_TILT_LASTANGLE:
@@ -93,13 +74,10 @@ int CKernelObj::DiscEventIsInvoked(int code, LPARAM param)
         BeginTimer(TM_TILTSETTLE, kTiltSettleMs);
         return 1;
     case FID_EXT_TILT_DVDOPER:
-        DiscOperation(param);
+        m_tilt.Operation(param);
         return 1;
     case FID_EXT_TILT_UPGRADE:
-        tilt.DVDAngle();
-        tilt.SetDVDOperation(1);
-        if (param != kUpgradeWithoutFlag)
-            m_bTiltUpgrade = TRUE;
+        m_tilt.UpgradeBegins(param);
         return 1;
     case FID_EXT_TILT_EXTINSERT:
         EndTimer(TM_TILTSETTLE);
@@ -120,28 +98,10 @@ int CKernelObj::DiscEventIsInvoked(int code, LPARAM param)
         tilt.LastAngle();
         return 1;
     case FID_EXT_TILT_DVDERROR:
-        if (IsDiscInSlot())
-            m_bEjectPending = TRUE;
-        else
-            m_bForcedEject = TRUE;
+        m_tilt.PlanEject();
         return 1;
     default:
         return kActionNotTaken;
-    }
-}
-
-void CKernelObj::DiscOperation(LPARAM step)
-{
-    CExDeviceTilt tilt;
-    if (step == kDiscAsked) {
-        if (m_bEjectPending)
-            tilt.SetDVDOperation(1);
-    } else if (step == kDiscOperating || step == kDiscLoading) {
-        tilt.RestoreDVDAngle();
-        tilt.SetDVDOperation(1);
-    } else if (step != kDiscOpening && step != kDiscOpened) {
-        tilt.SetDVDOperation(0);
-        m_bTiltUpgrade = FALSE;
     }
 }
 
@@ -164,26 +124,6 @@ int CKernelObj::ToggleTiltScreen()
     sheet->SetRectNow(RECT{0, 0, 800, 480});
     frame->GetKernel()->PushTopLayer(sheet, nullptr, 1);
     return 1;
-}
-
-void CKernelObj::TiltMoveEnded()
-{
-    CExDeviceTilt tilt;
-    if (m_bEjectPending) {
-        m_bEjectPending = FALSE;
-        if (IsDiscInSlot()) {
-            m_bForcedEject = FALSE;
-            CUnitStateWriter::Set(UnitState::DiscState, kDiscStateOpening);
-            tilt.SetDVDOperation(1);
-        } else {
-            BeginTimer(TM_TILTSETTLE, kTiltSettleMs);
-        }
-    }
-    if (m_bForcedEject) {
-        m_bForcedEject = FALSE;
-        if (IsDiscInSlot())
-            CUnitStateWriter::Set(UnitState::DiscState, kDiscStateOpening);
-    }
 }
 
 int CKernelObj::TiltKey(int code, int kind)
@@ -225,10 +165,7 @@ int CKernelObj::TiltKey(int code, int kind)
     }
     // The disc's way out: the screen goes to the second disc angle, and the
     // disc leaves once it is there.
-    if (IsDiscInSlot())
-        m_bEjectPending = TRUE;
-    else
-        m_bForcedEject = TRUE;
+    m_tilt.PlanEject();
     PushGlobalAction(ACMD_TILT_DVDANGLE2, AEV_DEFAULT, 0);
     return 1;
 }

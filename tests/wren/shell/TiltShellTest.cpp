@@ -2,8 +2,10 @@
 // the tilt screen, its buttons move the simulated motor (held to move, the
 // memo, the card slots' full open), the end of a move reaches the tilt
 // device, the screen closes after 10 s without input, and the disc events
-// keep the motor still while the deck works.
+// keep the motor still while the deck works; the tilt key held sends the
+// disc out over the second disc angle.
 #include "Source/base/ShellIds.h"
+#include "Source/base/UnitLink.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/screens/settings/RearViewSheet.h"
 #include "Source/screens/settings/TiltMainSheet.h"
@@ -173,6 +175,37 @@ TEST_F(TiltShell, TheRowsShowTheDiscAndCardsInAndWhileTheDeckWorksTheMotorStays)
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(0, sheet->Presence(CTiltMainSheet::PRESENCE_DISC));
     EXPECT_EQ(1, sheet->Presence(CTiltMainSheet::PRESENCE_SD1));
+}
+
+// The tilt key held: with a disc in the slot the screen goes to the second
+// disc angle and the disc goes out once the move has ended; without one the
+// move's end looks for a disc again and finds none.
+TEST_F(TiltShell, TheTiltKeyHeldSendsTheDiscOutOnceTheMoveHasEnded)
+{
+    struct Case {
+        BoardDiscValue disc;
+        int discState; // the disc step the unit keeps after the move
+        int operation; // the deck's work flag after the move
+    };
+    constexpr int kOpening = static_cast<int>(BoardDiscValue::Opening);
+    constexpr int kAtRest = static_cast<int>(BoardDiscValue::OperationEnd);
+    const Case cases[] = {{BoardDiscValue::Inserted, kOpening, 1}, {BoardDiscValue::Removed, kAtRest, 0}};
+    for (const Case& c : cases) {
+        CUnitStateWriter::Set(UnitState::DiscState, 0);
+        board->Connection().SetDisc(c.disc);
+        Run(100);
+        board->Connection().SetDisc(BoardDiscValue::OperationEnd); // the deck is at rest
+        Run(3000);                                                 // and so is the tilt
+        ASSERT_EQ(CExDeviceTilt::IsDVDOperation(), 0);
+        ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
+        EXPECT_TRUE(core->IsEjectPending() || core->IsForcedEject());
+        Run(3000);
+        EXPECT_EQ(Motor().angle, sim::CMicomTilt::kDiscAngle2);
+        EXPECT_FALSE(core->IsEjectPending());
+        EXPECT_FALSE(core->IsForcedEject());
+        EXPECT_EQ(GetUnitLink().Get(UnitState::DiscState), c.discState);
+        EXPECT_EQ(CExDeviceTilt::IsDVDOperation(), c.operation);
+    }
 }
 
 } // namespace

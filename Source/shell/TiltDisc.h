@@ -1,0 +1,39 @@
+// CTiltDisc: the disc's way out through the tilt, and the deck's work, as
+// the shell follows them. The tilt key held (or a disc error) plans the
+// eject: with a disc in the slot it is pending and runs once the tilt's
+// move to the disc angle has ended; without one the next move's end looks
+// for a disc again. The deck's operation steps hold the motor still while
+// it works; a firmware upgrade of the tilt is remembered until the deck
+// reports its work done. Every motor command goes through the tilt device.
+// User-interface thread only.
+#pragma once
+
+#include "platform/base/Types.h"
+
+class CTiltDisc {
+public:
+    // The tilt status record's disc word: a disc is in the slot.
+    static BOOL IsDiscInSlot();
+
+    // The disc is to go out: pending with a disc in the slot, else forced
+    // (the next move's end looks again).
+    void PlanEject();
+    // A commanded move ended: a pending eject runs (the disc state says
+    // opening and the deck works); true when the disc had left meanwhile
+    // and the tilt has to settle.
+    bool MoveEnded();
+    // The deck reported a step of its operation (FID_EXT_TILT_DVDOPER).
+    void Operation(LPARAM step);
+    // The tilt's firmware upgrade begins at the disc angle; one param
+    // value (2) leaves the upgrade flag unset.
+    void UpgradeBegins(LPARAM param);
+
+    BOOL IsEjectPending() const { return m_bEjectPending; }
+    BOOL IsForcedEject() const { return m_bForcedEject; }
+    BOOL IsUpgrading() const { return m_bUpgrading; }
+
+private:
+    BOOL m_bEjectPending = FALSE; // the disc goes out once the tilt is open
+    BOOL m_bForcedEject = FALSE;  // the tilt key found no disc: the next move end ejects
+    BOOL m_bUpgrading = FALSE;    // the tilt's firmware upgrade runs
+};
