@@ -16,11 +16,11 @@
 // and runs the navigation program's life cycle: launch with retries, a
 // watchdog, the program's reports and its end (ViewCenterNavi.cpp).
 //
-// Its parts by file: the dispatcher and its action table
+// Its steps by file: the dispatcher and its action table
 // (ViewCenterRoutes.cpp), the start of running and the screen switching
 // (ViewCenterScreens.cpp), power and cameras (ViewCenterPower.cpp), the
 // navigation program's life cycle (ViewCenterNavi.cpp), the rest here. The
-// state each part works on is an object of its own: CScreenState,
+// state each of them works on is an object of its own: CScreenState,
 // CPowerState and CNaviLife; the history is CViewHistory, the view
 // classification ViewGroups.h.
 //
