@@ -914,29 +914,39 @@ int CMediaView::OnTrickButton(int code, int kind, LPARAM param)
         return 1;
     }
     case MVC_TAG:
-        if (kind == AEV_DEFAULT) {
-            if (TakenByBinding(code))
-                return 1;
-            if (m_pModel->GetPlayState() == MMS_PLAYING)
-                m_pModel->EndTrickMode();
-            else
-                m_pModel->TargetScanTimerStep();
-        } else {
-            OnDrag(kind, param);
-        }
+        OnTag(kind, param);
         return 1;
     case MVC_DRAGARM:
-        if (command > 0) {
-            m_nDragArmed = -1;
-            if (m_nDragOrigin)
-                FastSearchForward(std::abs(m_nDragOrigin) < kShortDrag);
-        } else if (command < 0 && m_nDragArmed) {
-            m_nDragArmed = 0;
-            m_pModel->TargetScanTimerStep();
-        }
+        OnDragArm(command);
         return 1;
     default:
         return IxSheet::ActionIsInvoked(code, kind, param);
+    }
+}
+
+void CMediaView::OnTag(int kind, LPARAM param)
+{
+    if (kind != AEV_DEFAULT) {
+        OnDrag(kind, param);
+        return;
+    }
+    if (TakenByBinding(MVC_TAG))
+        return;
+    if (m_pModel->GetPlayState() == MMS_PLAYING)
+        m_pModel->EndTrickMode();
+    else
+        m_pModel->TargetScanTimerStep();
+}
+
+void CMediaView::OnDragArm(int command)
+{
+    if (command > 0) {
+        m_nDragArmed = -1;
+        if (m_nDragOrigin)
+            FastSearchForward(std::abs(m_nDragOrigin) < kShortDrag);
+    } else if (command < 0 && m_nDragArmed) {
+        m_nDragArmed = 0;
+        m_pModel->TargetScanTimerStep();
     }
 }
 

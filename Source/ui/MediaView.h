@@ -111,6 +111,12 @@ protected:
     int OnModeButton(int code, int kind);
     int OnTrickButton(int code, int kind, LPARAM param);
     void OnDrag(int kind, LPARAM param);
+    // The tag: a press ends trick play or plays on (unless bound), the
+    // other kinds drag.
+    void OnTag(int kind, LPARAM param);
+    // The drag armed: the bound command word says whether the drag's fast
+    // search starts (positive) or play goes on (negative).
+    void OnDragArm(int command);
     // Hands a plain press to the sheet's bindings with the lit buttons;
     // TRUE when a binding took it.
     BOOL TakenByBinding(int code);

@@ -73,6 +73,14 @@ private:
     int OnMusicButton(int code, int kind, LPARAM param);
     int OnHardKey(int code, int kind, LPARAM param);
     int OnSkipButton(int code, int kind, LPARAM param);
+    // Play and pause: the scan's step or the end of trick play, and the
+    // album page's pressed look.
+    int OnPlayPauseButton(int code, int kind, LPARAM param);
+    // The tag (the play page's next page, the album page's play toggle) and
+    // the previous and next tags.
+    int OnTagButton(int code, int kind, LPARAM param);
+    // The storage bar over the screen.
+    void ShowStorageBar();
     void CycleRepeat();
     void CycleRandom();
     void ToggleScan();

@@ -136,7 +136,6 @@ int CMusic::OnHardKey(int code, int kind, LPARAM param)
 
 int CMusic::OnMusicButton(int code, int kind, LPARAM param)
 {
-    const int page = GetActivePageId();
     switch (code) {
     case MUS_VOICEPLAY:
         if (kind == AEV_DEFAULT && param >= 0 && param < m_voice.nCount && m_pModel)
@@ -156,34 +155,12 @@ int CMusic::OnMusicButton(int code, int kind, LPARAM param)
         }
         return 0;
     case MUS_STORAGEBUTTON:
-        if (kind == AEV_DEFAULT && m_pModel) {
-            auto* bar = new (std::nothrow) CMediaSourceBar(m_pModel, TargetStorageOf);
-            if (bar) {
-                IxElementParams place{};
-                place.Clear();
-                place.Set(0, 0, 800, 480, MUS_STORAGEBAR, 0);
-                bar->Create(&place);
-                PushLayerAtOwner(this, bar, IXLAYER_POPUP, FALSE);
-            }
-        }
+        if (kind == AEV_DEFAULT && m_pModel)
+            ShowStorageBar();
         return 1;
     case MSC_PLAY:
     case MSC_PAUSE:
-        if (!Is(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_SHORTPRESS, AEV_PRESSED, AEV_RELEASEDINSIDE}))
-            return CMediaSheet::ActionIsInvoked(code, kind, param);
-        if (PlayState() == 0 || !m_pModel)
-            return 1;
-        if (kind == AEV_DEFAULT) {
-            if (code == MSC_PLAY || (m_pModel->GetTrickBits() & kSkipTricks))
-                m_pModel->TargetScanTimerStep();
-            else
-                m_pModel->EndTrickMode();
-        }
-        if (page == MUS_ALBUMPAGE && kind == AEV_PRESSED)
-            MoveChild(MVC_TAG, 284, 144);
-        else if (page == MUS_ALBUMPAGE && kind == AEV_RELEASEDINSIDE)
-            MoveChild(MVC_TAG, 282, 142);
-        return 1;
+        return OnPlayPauseButton(code, kind, param);
     case MSC_PREVIOUS:
     case MSC_NEXT:
         return OnSkipButton(code, kind, param);
@@ -200,29 +177,9 @@ int CMusic::OnMusicButton(int code, int kind, LPARAM param)
             CycleRepeat();
         return 0;
     case MVC_TAG:
-        if (!Is(kind, {AEV_DEFAULT, AEV_PRESSED, AEV_RELEASEDINSIDE}))
-            return CMediaSheet::ActionIsInvoked(code, kind, param);
-        if (PlayState() == 0)
-            return 1;
-        if (kind != AEV_DEFAULT)
-            IxKernel::MarkUpdateAll(this);
-        if (page == MUS_PLAYPAGE && kind == AEV_DEFAULT) {
-            NextPageA(0);
-        } else if (page == MUS_ALBUMPAGE && kind == AEV_PRESSED) {
-            MoveChild(MVC_TAG, 284, 144);
-        } else if (page == MUS_ALBUMPAGE && kind == AEV_RELEASEDINSIDE) {
-            MoveChild(MVC_TAG, 282, 142);
-            PostPlayToggle();
-        }
-        return 1;
     case MVC_PREVTAG:
     case MVC_NEXTTAG:
-        if (!Is(kind, {AEV_DEFAULT, AEV_PRESSED, AEV_RELEASEDINSIDE}))
-            return CMediaSheet::ActionIsInvoked(code, kind, param);
-        if (kind != AEV_DEFAULT)
-            IxKernel::MarkUpdateAll(this);
-        PushGlobalAction(code == MVC_PREVTAG ? MSC_PREVIOUS : MSC_NEXT, kind, 0);
-        return 1;
+        return OnTagButton(code, kind, param);
     case MUS_AUDIOTAKEN:
         if (kind == AEV_DEFAULT && m_pModel) {
             if (m_pModel->GetTrickBits() & kSkipTricks) {
@@ -248,6 +205,64 @@ int CMusic::OnMusicButton(int code, int kind, LPARAM param)
     default:
         return CMediaSheet::ActionIsInvoked(code, kind, param);
     }
+}
+
+void CMusic::ShowStorageBar()
+{
+    auto* bar = new (std::nothrow) CMediaSourceBar(m_pModel, TargetStorageOf);
+    if (!bar)
+        return;
+    IxElementParams place{};
+    place.Clear();
+    place.Set(0, 0, 800, 480, MUS_STORAGEBAR, 0);
+    bar->Create(&place);
+    PushLayerAtOwner(this, bar, IXLAYER_POPUP, FALSE);
+}
+
+int CMusic::OnPlayPauseButton(int code, int kind, LPARAM param)
+{
+    const int page = GetActivePageId();
+    if (!Is(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_SHORTPRESS, AEV_PRESSED, AEV_RELEASEDINSIDE}))
+        return CMediaSheet::ActionIsInvoked(code, kind, param);
+    if (PlayState() == 0 || !m_pModel)
+        return 1;
+    if (kind == AEV_DEFAULT) {
+        if (code == MSC_PLAY || (m_pModel->GetTrickBits() & kSkipTricks))
+            m_pModel->TargetScanTimerStep();
+        else
+            m_pModel->EndTrickMode();
+    }
+    if (page == MUS_ALBUMPAGE && kind == AEV_PRESSED)
+        MoveChild(MVC_TAG, 284, 144);
+    else if (page == MUS_ALBUMPAGE && kind == AEV_RELEASEDINSIDE)
+        MoveChild(MVC_TAG, 282, 142);
+    return 1;
+}
+
+int CMusic::OnTagButton(int code, int kind, LPARAM param)
+{
+    const int page = GetActivePageId();
+    if (!Is(kind, {AEV_DEFAULT, AEV_PRESSED, AEV_RELEASEDINSIDE}))
+        return CMediaSheet::ActionIsInvoked(code, kind, param);
+    if (code != MVC_TAG) {
+        if (kind != AEV_DEFAULT)
+            IxKernel::MarkUpdateAll(this);
+        PushGlobalAction(code == MVC_PREVTAG ? MSC_PREVIOUS : MSC_NEXT, kind, 0);
+        return 1;
+    }
+    if (PlayState() == 0)
+        return 1;
+    if (kind != AEV_DEFAULT)
+        IxKernel::MarkUpdateAll(this);
+    if (page == MUS_PLAYPAGE && kind == AEV_DEFAULT) {
+        NextPageA(0);
+    } else if (page == MUS_ALBUMPAGE && kind == AEV_PRESSED) {
+        MoveChild(MVC_TAG, 284, 144);
+    } else if (page == MUS_ALBUMPAGE && kind == AEV_RELEASEDINSIDE) {
+        MoveChild(MVC_TAG, 282, 142);
+        PostPlayToggle();
+    }
+    return 1;
 }
 
 int CMusic::OnSkipButton(int code, int kind, LPARAM param)
