@@ -156,6 +156,12 @@ public:
     static IxString ModuleVersion();
 
 private:
+    // The worker's own states of the call recording and its playback.
+    static constexpr int kRecordStart = 80;
+    static constexpr int kRecordStop = 81;
+    static constexpr int kPlaybackStart = 82;
+    static constexpr int kPlaybackStop = 83;
+
     // IxBluetoothHost: what the profile steps send out.
     void Report(BtReport report) override;
     void PostAction(WORD code, WORD kind, DWORD value) override { m_unit.PostAction(code, kind, value); }
