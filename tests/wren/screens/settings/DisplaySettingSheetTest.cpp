@@ -210,10 +210,7 @@ TEST_F(DisplaySettingTest, TheRecordIsWrittenWhenTheScreenGoes)
     Act(Sheet::ID_SAVER_BARS);
     Act(Sheet::ID_SHORTER);
     Hide(FID_SET_DISPLAY);
-    center->Destroy();
-    center = std::make_unique<CModelCenter>();
-    ASSERT_TRUE(center->Create());
-    status = GetSettingModel()->GetStatus();
+    ASSERT_NO_FATAL_FAILURE(RestartCenter());
     EXPECT_EQ(Word(SETTING_SAVERTYPE), 2);
     EXPECT_EQ(Word(SETTING_SAVERDELAY), 5);
 }
