@@ -47,6 +47,7 @@ TEST_F(ScreenModelReferences, AScreenGivesItsModelBackWhenItGoes)
         int view;
         int modelId;
     } screens[] = {
+        {"movie", MediaScreens, FID_MOVIE, MODELID_MOVIE},
         {"music", MediaScreens, FID_MUSIC, MODELID_MUSIC},
         {"photo", MediaScreens, FID_PHOTO, MODELID_PHOTO},
         {"display settings", SettingsScreens, FID_SET_DISPLAY, MODELID_SETTING},
@@ -75,7 +76,7 @@ TEST_F(ScreenModelReferences, AScreenGivesItsModelBackWhenItGoes)
     // The center lets go: nothing else held the media models.
     ReleaseHeld();
     center->ReleaseAllModels();
-    ASSERT_EQ(players.size(), 2u);
+    ASSERT_EQ(players.size(), 3u);
     for (const auto& player : players)
         EXPECT_EQ(player.Get(), nullptr) << "the model and its player are gone";
 }
