@@ -45,17 +45,18 @@ devices::MediaEngineFactory CMediaFileModel::GetEngineFactory()
     return [] { return platform::media::CreateFfmpegEngine(); };
 }
 
-devices::IxPlayer* NewMediaPlayer(BOOL deferredVideo)
+devices::IxPlayer* NewMediaPlayer(IxNotifyTarget* target, BOOL deferredVideo)
 {
-    auto* target = new (std::nothrow) IxNotifyTarget(devices::kPlayerReportId);
-    if (!target)
-        return nullptr;
     const auto factory = CMediaFileModel::GetEngineFactory();
-    devices::IxPlayer* player = deferredVideo
-        ? new (std::nothrow) devices::XxDSMMedia(devices::kPlayerReportId, target, nullptr, factory, TRUE)
-        : new (std::nothrow) devices::IxDSTCC(devices::kPlayerReportId, target, nullptr, factory, TRUE);
-    target->Release();
-    return player;
+    if (deferredVideo)
+        return new (std::nothrow) devices::XxDSMMedia(devices::kPlayerReportId, target, nullptr, factory, TRUE);
+    return new (std::nothrow) devices::IxDSTCC(devices::kPlayerReportId, target, nullptr, factory, TRUE);
+}
+
+void StartMediaFileModel(IxModel* model)
+{
+    if (auto* media = dynamic_cast<CMediaFileModel*>(model))
+        media->SystemInit();
 }
 
 CMediaFileModel::CMediaFileModel(int modelId, MediaRecordKind kind, devices::IxPlayer* player,

@@ -9,9 +9,6 @@
 #include "Source/devices/media/DSTCC.h"
 #include "Source/models/MediaModel.h"
 #include "Source/models/MediaRecord.h"
-#include "Source/models/ModelCenterBase.h"
-
-#include <new>
 
 class CMediaFileModel : public MMediaModel {
 public:
@@ -48,32 +45,9 @@ private:
     void SavePosition(int slot, int second, BOOL always);
 };
 
-// Helpers of the get-or-create functions: the player of the movie and music
-// models over the engine factory; with deferredVideo the movie's, whose
-// video placement waits for the kernel (XxDSMMedia).
-devices::IxPlayer* NewMediaPlayer(BOOL deferredVideo);
-
-// The movie or music model of the id: the center's, else one made with its
-// player at the first call and started (SystemInit); the center's list
-// holds it. Null without a model center or memory.
-template <class Model> Model* FindOrMakePlayerModel(int modelId, BOOL deferredVideo)
-{
-    IxModelCenter* center = IxModelCenter::GetInstance();
-    if (!center)
-        return nullptr;
-    if (auto* found = dynamic_cast<Model*>(center->FindModel(modelId)))
-        return found;
-    devices::IxPlayer* player = NewMediaPlayer(deferredVideo);
-    if (!player)
-        return nullptr;
-    auto* model = new (std::nothrow) Model(player);
-    if (!model) {
-        delete player;
-        return nullptr;
-    }
-    model->SystemInit();
-    // The center's list holds the model from here on.
-    const BOOL listed = model->GetRefCount() > 1;
-    model->Release();
-    return listed ? model : nullptr;
-}
+// The get-or-create rows' parts: the player of the movie and music models
+// over the engine factory and the target (with deferredVideo the movie's,
+// whose video placement waits for the kernel: XxDSMMedia), and the start of
+// a new model (its start-up reset, SystemInit).
+devices::IxPlayer* NewMediaPlayer(IxNotifyTarget* target, BOOL deferredVideo);
+void StartMediaFileModel(IxModel* model);

@@ -3,6 +3,7 @@
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Notify.h"
 #include "Lib_cpp/core/Thread.h"
+#include "Source/devices/media/Player.h"
 #include "Source/models/Model.h"
 #include "Source/models/ModelCenterBase.h"
 #include "platform/base/Clock.h"
@@ -17,15 +18,8 @@ IxModel* Fail()
     return nullptr;
 }
 
-} // namespace
-
-void ReleaseFactoryModel(IxModel* model)
-{
-    if (model)
-        model->Release();
-}
-
-IxModel* GetOrCreateModel(const ModelFactoryRow& row)
+// The algorithm, whatever the row's device is.
+template <class Device> IxModel* RunRow(const FactoryRow<Device>& row)
 {
     if (row.bootWaitMs && GetTickCount() < kFactoryBootTicks)
         Sleep(row.bootWaitMs);
@@ -35,7 +29,7 @@ IxModel* GetOrCreateModel(const ModelFactoryRow& row)
             return found;
         }
     }
-    IxWorkerThread* device = nullptr;
+    Device* device = nullptr;
     if (row.listenerId) {
         auto* target = new (std::nothrow) IxNotifyTarget(row.listenerId);
         if (!target)
@@ -53,4 +47,22 @@ IxModel* GetOrCreateModel(const ModelFactoryRow& row)
     if (row.start)
         row.start(model);
     return model;
+}
+
+} // namespace
+
+void ReleaseFactoryModel(IxModel* model)
+{
+    if (model)
+        model->Release();
+}
+
+IxModel* GetOrCreateModel(const ModelFactoryRow& row)
+{
+    return RunRow(row);
+}
+
+IxModel* GetOrCreateModel(const PlayerFactoryRow& row)
+{
+    return RunRow(row);
 }

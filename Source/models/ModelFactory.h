@@ -8,6 +8,10 @@
 //     const ModelFactoryRow kFmRow = {MODELID_FM, MFL_TUNER, MakeFmBridge, MakeFmModel, StartRadio, 0};
 //     CFMRadioModel* GetFMRadioModel() { return GetOrCreate<CFMRadioModel>(kFmRow); }
 //
+// The tuner and serial-device rows make a bridge (a worker thread); the
+// media rows (PlayerFactoryRow) make a player. A row without a device (the
+// setting model's) has listener id 0.
+//
 // The algorithm (GetOrCreateModel):
 //  1. With bootWaitMs, while the tick count is below kFactoryBootTicks (the
 //     first seconds after boot, when the module is not ready yet), wait that
@@ -34,6 +38,9 @@
 
 class IxNotifyTarget;
 class IxWorkerThread;
+namespace devices {
+class IxPlayer;
+}
 
 // The tick count below which the rows with a boot wait wait first.
 inline constexpr DWORD kFactoryBootTicks = 10000;
@@ -45,31 +52,36 @@ enum : WORD {
     MFL_DEVICE = 82, // the device bridges (serial devices)
 };
 
-struct ModelFactoryRow {
+template <class Device> struct FactoryRow {
     int modelId;
     // The notify target's listener id; 0: the model has no device object
     // (makeDevice is not called and makeModel gets null).
     WORD listenerId;
     // Makes the device object over the target; null on failure.
-    IxWorkerThread* (*makeDevice)(IxNotifyTarget* target);
+    Device* (*makeDevice)(IxNotifyTarget* target);
     // Makes the model; it owns the device from here on. Null on failure
     // (the factory then deletes the device).
-    IxModel* (*makeModel)(IxWorkerThread* device);
+    IxModel* (*makeModel)(Device* device);
     // The one-time start of a new model; may be null.
     void (*start)(IxModel* model);
     // The wait of step 1 (ms); 0 none.
     DWORD bootWaitMs;
 };
 
+// Rows whose device is a bridge, and rows whose device is a media player.
+using ModelFactoryRow = FactoryRow<IxWorkerThread>;
+using PlayerFactoryRow = FactoryRow<devices::IxPlayer>;
+
 // Drops one reference of a model (IxModel::Release), for the template.
 void ReleaseFactoryModel(IxModel* model);
 
 // Steps 1 to 6 above.
 IxModel* GetOrCreateModel(const ModelFactoryRow& row);
+IxModel* GetOrCreateModel(const PlayerFactoryRow& row);
 
 // The model of the row as its class; null when the listed model of that id
 // is of another class (no reference is kept then).
-template <class T> T* GetOrCreate(const ModelFactoryRow& row)
+template <class T, class Device> T* GetOrCreate(const FactoryRow<Device>& row)
 {
     IxModel* model = GetOrCreateModel(row);
     T* typed = dynamic_cast<T*>(model);

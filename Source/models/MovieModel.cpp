@@ -3,7 +3,10 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellQuery.h"
 #include "Source/models/ModelCenterBase.h"
+#include "Source/models/ModelFactory.h"
 #include "platform/base/Text.h"
+
+#include <new>
 
 namespace {
 
@@ -87,7 +90,20 @@ BOOL CMovieModel::CaptureFrame(LPCWSTR file)
     return m_pPlayer->Capture(file) == kCaptureWritten ? TRUE : FALSE;
 }
 
+namespace {
+
+const PlayerFactoryRow kMovieRow = {
+    MODELID_MOVIE,
+    MFL_MEDIA,
+    [](IxNotifyTarget* target) { return NewMediaPlayer(target, TRUE); },
+    [](devices::IxPlayer* player) -> IxModel* { return new (std::nothrow) CMovieModel(player); },
+    StartMediaFileModel,
+    0,
+};
+
+} // namespace
+
 CMovieModel* GetMovieModel()
 {
-    return FindOrMakePlayerModel<CMovieModel>(MODELID_MOVIE, TRUE);
+    return GetOrCreate<CMovieModel>(kMovieRow);
 }

@@ -1,8 +1,10 @@
 #include "Source/models/MusicModel.h"
 
 #include "Source/base/ModelCodes.h"
+#include "Source/models/ModelFactory.h"
 
 #include <iterator>
+#include <new>
 
 namespace {
 
@@ -17,7 +19,20 @@ CMusicModel::CMusicModel(devices::IxPlayer* player)
     m_nIntroSeconds = kIntroScanSeconds;
 }
 
+namespace {
+
+const PlayerFactoryRow kMusicRow = {
+    MODELID_MUSIC,
+    MFL_MEDIA,
+    [](IxNotifyTarget* target) { return NewMediaPlayer(target, FALSE); },
+    [](devices::IxPlayer* player) -> IxModel* { return new (std::nothrow) CMusicModel(player); },
+    StartMediaFileModel,
+    0,
+};
+
+} // namespace
+
 CMusicModel* GetMusicModel()
 {
-    return FindOrMakePlayerModel<CMusicModel>(MODELID_MUSIC, FALSE);
+    return GetOrCreate<CMusicModel>(kMusicRow);
 }

@@ -33,6 +33,7 @@ public:
     void TakeScanResults() override { MergePartial(); }
 };
 
-// The music model, made with its player at the first call (null without a
-// model center or memory); the center's list holds it.
+// The music model of the model center, made at the first get with its player
+// (null on failure). The caller holds one reference and releases it when
+// done; the model goes with the last reference.
 CMusicModel* GetMusicModel();

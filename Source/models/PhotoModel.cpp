@@ -2,7 +2,7 @@
 
 #include "Lib_cpp/core/Notify.h"
 #include "Source/base/ModelCodes.h"
-#include "Source/models/ModelCenterBase.h"
+#include "Source/models/ModelFactory.h"
 
 #include <iterator>
 #include <new>
@@ -11,36 +11,24 @@ namespace {
 
 constexpr LPCWSTR kPhotoExtensions[] = {u"jpg", u"jpeg", u"bmp", u"png"};
 
-devices::IxPlayer* NewNullPlayer()
-{
-    auto* target = new (std::nothrow) IxNotifyTarget(devices::kPlayerReportId);
-    if (!target)
-        return nullptr;
-    auto* player = new (std::nothrow) devices::XxNullBridge(target);
-    target->Release();
-    return player;
-}
+const PlayerFactoryRow kPhotoRow = {
+    MODELID_PHOTO,
+    MFL_MEDIA,
+    [](IxNotifyTarget* target) -> devices::IxPlayer* { return new (std::nothrow) devices::XxNullBridge(target); },
+    [](devices::IxPlayer* player) -> IxModel* { return new (std::nothrow) CPhotoModel(player); },
+    StartMediaFileModel,
+    0,
+};
 
 } // namespace
 
-CPhotoModel::CPhotoModel()
-    : CMediaFileModel(MODELID_PHOTO, MediaRecordKind::Photo, NewNullPlayer(), kPhotoExtensions,
+CPhotoModel::CPhotoModel(devices::IxPlayer* player)
+    : CMediaFileModel(MODELID_PHOTO, MediaRecordKind::Photo, player, kPhotoExtensions,
                       static_cast<int>(std::size(kPhotoExtensions)))
 {
 }
 
 CPhotoModel* GetPhotoModel()
 {
-    IxModelCenter* center = IxModelCenter::GetInstance();
-    if (!center)
-        return nullptr;
-    if (auto* found = dynamic_cast<CPhotoModel*>(center->FindModel(MODELID_PHOTO)))
-        return found;
-    auto* model = new (std::nothrow) CPhotoModel;
-    if (!model)
-        return nullptr;
-    // The center's list holds the model from here on.
-    const BOOL listed = model->GetRefCount() > 1;
-    model->Release();
-    return listed ? model : nullptr;
+    return GetOrCreate<CPhotoModel>(kPhotoRow);
 }

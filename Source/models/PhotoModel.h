@@ -7,9 +7,11 @@
 
 class CPhotoModel : public CMediaFileModel {
 public:
-    CPhotoModel();
+    // The model owns the player from here on.
+    explicit CPhotoModel(devices::IxPlayer* player);
 };
 
-// The photo model, made at the first call (null without a model center or
-// memory); the center's list holds it.
+// The photo model of the model center, made at the first get with its null player
+// (null on failure). The caller holds one reference and releases it when
+// done; the model goes with the last reference.
 CPhotoModel* GetPhotoModel();

@@ -7,6 +7,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
 #include "Source/models/ModelCenter.h"
+#include "Source/models/ModelFactory.h"
 #include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 #include "platform/io/AudioDriver.h"
@@ -204,24 +205,18 @@ CSettingModel* FindSettingModel()
     return center ? dynamic_cast<CSettingModel*>(center->FindModel(MODELID_SETTING)) : nullptr;
 }
 
+namespace {
+
+const ModelFactoryRow kSettingRow = {
+    MODELID_SETTING, 0, nullptr, [](IxWorkerThread*) -> IxModel* { return new (std::nothrow) CSettingModel; },
+    nullptr,         0,
+};
+
+} // namespace
+
 CSettingModel* GetSettingModel()
 {
-    if (CSettingModel* model = FindSettingModel())
-        return model;
-    if (!IxModelCenter::GetInstance())
-        return nullptr;
-    // The center's list holds the model from here on; the creator's own
-    // reference is dropped.
-    auto* model = new (std::nothrow) CSettingModel;
-    if (!model) {
-        IxRecordNoMemory();
-        return nullptr;
-    }
-    const BOOL listed = model->GetRefCount() > 1;
-    model->Release();
-    if (!listed)
-        return nullptr;
-    return model;
+    return GetOrCreate<CSettingModel>(kSettingRow);
 }
 
 BYTE* GetSettingStatus()

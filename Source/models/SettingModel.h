@@ -112,8 +112,8 @@ private:
     CRecord m_record;
 };
 
-// The setting model of the model center, created on first use (the center's
-// list holds it); null without a model center.
+// The setting model of the model center, made at the first get (null on
+// failure). The caller holds one reference and releases it when done.
 CSettingModel* GetSettingModel();
 // The setting model when it exists, else null (nothing is created).
 CSettingModel* FindSettingModel();

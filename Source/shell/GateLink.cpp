@@ -47,6 +47,7 @@ std::u16string CGateLink::GetGateBackgroundPath()
     if (!setting)
         return std::u16string();
     const IxString path = setting->GetGateBackgroundPath();
+    setting->Release();
     return std::u16string(path.Text() ? path.Text() : u"");
 }
 

@@ -153,6 +153,8 @@ void CKernelObj::LoadSettingReg()
     CSettingModel* model = GetSettingModel();
     BYTE* status = model ? model->GetStatus() : nullptr;
     if (!status) {
+        if (model)
+            model->Release();
         NKDbgPrintfW(u"[CKernelObj] LoadSettingReg  Complete \r\n");
         return;
     }
@@ -174,6 +176,8 @@ void CKernelObj::LoadSettingReg()
 
     CSettingRequest requests[kMaxSettingRequests];
     const int count = BuildSettingPush(status, kSettingPayloadSize, night, requests);
+    // The requests carry their own bytes; the center's list keeps the model.
+    model->Release();
     HDC screen = GetDC(nullptr);
     for (int i = 0; i < count; ++i) {
         CSettingRequest& request = requests[i];
@@ -351,6 +355,7 @@ void CKernelObj::WriteDefaultRegistry()
     if (CSettingModel* setting = GetSettingModel()) {
         setting->ResetToDefaults();
         setting->SaveLastStatus();
+        setting->Release();
     }
     // The radio records go back to their defaults; the bands follow at the
     // next start, which the reset ends with.

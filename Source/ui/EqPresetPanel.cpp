@@ -62,7 +62,7 @@ int CEqPresetPanel::OnCreate(const IxElementParams* params)
 {
     const int r = IxView::OnCreate(params);
     if (!m_pSetting)
-        SetSettingModel(GetSettingModel());
+        m_pSetting = GetSettingModel(); // the panel's reference
     if (m_images.Count() == 0) {
         for (const WCHAR* path : kDefaultImages)
             m_images.Add(new IxBitmapImage(path, kFramesPerImage, IXLM_NOW));

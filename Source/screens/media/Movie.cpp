@@ -117,9 +117,9 @@ void CMovieSheet::BuildOnce()
         return;
     m_bBuilt = TRUE;
     if (!m_pModel) {
+        // The screen's reference, released when the screen goes.
         m_pModel = GetMovieModel();
         if (m_pModel) {
-            m_pModel->AddRef();
             m_pServices = dynamic_cast<IxMediaViewServices*>(m_pModel);
         }
     }
@@ -395,8 +395,10 @@ BOOL CMovieSheet::CaptureNow()
         return FALSE;
     m_strCapture = name;
     // The photo list reads the capture volume again.
-    if (CPhotoModel* photo = GetPhotoModel())
+    if (CPhotoModel* photo = GetPhotoModel()) {
         photo->ResetStorage(DEVNO_USB);
+        photo->Release();
+    }
     return TRUE;
 }
 

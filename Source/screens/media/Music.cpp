@@ -99,9 +99,9 @@ void CMusic::BuildOnce()
         return;
     m_bBuilt = TRUE;
     if (!m_pModel) {
+        // The screen's reference, released when the screen goes.
         m_pModel = GetMusicModel();
         if (m_pModel) {
-            m_pModel->AddRef();
             m_pServices = dynamic_cast<IxMediaViewServices*>(m_pModel);
         }
     }

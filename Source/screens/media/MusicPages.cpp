@@ -115,7 +115,7 @@ IxStringArray MeterSegments()
 {
     IxStringArray names{kMeterSegments};
     for (int i = 1; i <= kMeterSegments; ++i) {
-        char number[8];
+        char number[12]; // room for any int: the checked build's -O1 cannot see i stays below 100
         std::snprintf(number, sizeof number, "%02d", i);
         std::u16string path(u"\\NAND\\Wren\\Images\\Radio\\box\\Radio_box_");
         path.append(number, number + 2);

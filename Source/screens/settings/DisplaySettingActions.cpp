@@ -8,6 +8,7 @@
 #include "Source/models/ModelCenter.h"
 #include "Source/models/SettingModel.h"
 #include "Source/screens/settings/DisplaySettingSheet.h"
+#include "Source/screens/settings/RGBContrastView.h"
 #include "Source/screens/settings/SettingParts.h"
 #include "Source/ui/MessagePopup.h"
 #include "platform/base/Debug.h"
@@ -34,9 +35,9 @@ int CDisplaySettingSheet::ActionIsInvoked(int code, int, LPARAM value)
         ShowPage(PAGE_MENU);
         break;
     case ID_TO_COLOUR:
-        // The colour page stands over a running video; the DMB screen always
-        // shows one. Without a video the brightness page opens.
-        ShowPage(GetLastView(TRUE) == FID_DMB ? PAGE_COLOUR : PAGE_BRIGHTNESS);
+        // The colour page stands over a running video; without one the
+        // brightness page opens.
+        ShowPage(CRGBContrastView::IsVideoRunningBelow(GetLastView(TRUE)) ? PAGE_COLOUR : PAGE_BRIGHTNESS);
         break;
     case ID_TO_SAVER:
         ShowPage(PAGE_SAVER);

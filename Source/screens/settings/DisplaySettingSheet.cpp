@@ -11,6 +11,7 @@
 #include "Source/base/ShellQuery.h"
 #include "Source/base/UnitLink.h"
 #include "Source/models/SettingModel.h"
+#include "Source/screens/settings/RGBContrastView.h"
 #include "Source/screens/settings/SettingParts.h"
 #include "platform/base/Debug.h"
 #include "platform/gfx/DisplayDriver.h"
@@ -29,7 +30,6 @@ constexpr int kHue = 0;
 constexpr int kBrightnessScale = 10;
 constexpr int kLevels = 21;      // -10 ... +10
 constexpr int kColourBase = -10; // the colour sliders' lowest value
-constexpr COLORREF kColorKey = RGB(0xF8, 0x00, 0xF8);
 
 // The 21 pictures of a slider: "<prefix>-10.bmp" ... "<prefix>+00.bmp" ... "<prefix>+10.bmp".
 struct LevelPictures {
@@ -99,26 +99,6 @@ BOOL Escape(DisplayEscape code, const int* words, int count)
     return result >= 0 ? TRUE : FALSE;
 }
 
-// A page whose background is one colour (the colour page shows the video
-// through the colour key).
-class CColourPage : public IxView {
-public:
-    void Draw(IxPaintRecord* record) override
-    {
-        RECT rc;
-        GetRect(&rc);
-        RECT area{std::max(rc.left, record->clip.left), std::max(rc.top, record->clip.top),
-                  std::min(rc.right, record->clip.right), std::min(rc.bottom, record->clip.bottom)};
-        if (area.left < area.right && area.top < area.bottom) {
-            if (HBRUSH brush = CreateSolidBrush(kColorKey)) {
-                FillRect(record->dc->GetDC(), &area, brush);
-                DeleteObject(brush);
-            }
-        }
-        IxView::Draw(record);
-    }
-};
-
 void BuildMenu(IxView* page)
 {
     AddPageFrame(page, u"audioset_sub_bg.bmp", u"Button_display_title.bmp", SID_BACK);
@@ -171,16 +151,6 @@ void BuildPage(IxView* page, int id)
         BuildSaver(page);
 }
 
-class CColourDisplayPage : public CColourPage {
-public:
-    int OnCreate(const IxElementParams* params) override
-    {
-        const int result = IxView::OnCreate(params);
-        BuildColour(this);
-        return result;
-    }
-};
-
 constexpr int kPageIds[] = {Sheet::PAGE_MENU, Sheet::PAGE_COLOUR, Sheet::PAGE_BRIGHTNESS, Sheet::PAGE_SAVER};
 
 std::vector<DWORD> HeardActions()
@@ -221,7 +191,7 @@ CDisplaySettingSheet::CDisplaySettingSheet() : CSettingSheet(kPageIds, HeardActi
 
 IxView* CDisplaySettingSheet::NewPage(int id)
 {
-    return id == PAGE_COLOUR ? static_cast<IxView*>(new CColourDisplayPage) : new CBuiltPage(BuildPage);
+    return id == PAGE_COLOUR ? static_cast<IxView*>(new CRGBContrastView(BuildColour)) : new CBuiltPage(BuildPage);
 }
 
 int CDisplaySettingSheet::Night() const
@@ -229,10 +199,18 @@ int CDisplaySettingSheet::Night() const
     return GetUnitLink().Is(UnitState::TailLamp) ? 1 : 0;
 }
 
+CRGBContrastView* CDisplaySettingSheet::ColourPage() const
+{
+    return dynamic_cast<CRGBContrastView*>(Page(PAGE_COLOUR));
+}
+
 void CDisplaySettingSheet::ShowPage(int id)
 {
     if (GetActivePageId() == id)
         return;
+    // The colour page lets the video below go when it goes.
+    if (CRGBContrastView* colour = ColourPage(); colour && GetActivePageId() == PAGE_COLOUR)
+        colour->Unbind();
     SetActivePageById(id, 0, 0);
     PageComes(id);
     MarkUpdate();
@@ -245,6 +223,8 @@ void CDisplaySettingSheet::PageComes(int id)
     if (!status || !page)
         return;
     if (id == PAGE_COLOUR) {
+        if (CRGBContrastView* colour = ColourPage())
+            colour->Bind(GetLastView(TRUE));
         for (int c = 0; c < 3; ++c)
             SetChildProperty(page, ID_RED + c, IXP_FRAME, SettingWord(status, SETTING_DISPLAY + 4 * c));
         SetChildProperty(page, ID_BRIGHTNESS, IXP_FRAME, SettingGetContrastValue(Night()));
@@ -273,4 +253,10 @@ void CDisplaySettingSheet::ShowSaverMode(int mode)
 void CDisplaySettingSheet::SheetAttached()
 {
     PageComes(GetActivePageId());
+}
+
+void CDisplaySettingSheet::SheetDetached()
+{
+    if (CRGBContrastView* colour = ColourPage())
+        colour->Unbind();
 }

@@ -11,6 +11,7 @@
 #include "Source/screens/settings/SettingSheet.h"
 #include "platform/base/Types.h"
 
+class CRGBContrastView;
 class IxView;
 
 class CDisplaySettingSheet : public CSettingSheet {
@@ -60,6 +61,8 @@ public:
 private:
     IxView* NewPage(int id) override;
     void SheetAttached() override;
+    void SheetDetached() override;
+    CRGBContrastView* ColourPage() const;
     void ShowPage(int id);
     void PageComes(int id);
     int Night() const;

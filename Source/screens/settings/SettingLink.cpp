@@ -23,9 +23,8 @@ void CSettingLink::TakeModel()
 {
     if (m_pModel)
         return;
+    // The link's reference, released with the link.
     m_pModel = GetSettingModel();
-    if (m_pModel)
-        m_pModel->AddRef();
 }
 
 void CSettingLink::Listen(IxReceiver* receiver)

@@ -327,6 +327,7 @@ TEST_F(GetNaviModelTest, GuidanceIsHeldBackOnlyWhenTheSettingsSaySo)
     PutSettingWord(setting, SETTING_GUIDANCE, 2);
     EXPECT_TRUE(owner->IsGuidanceAllowed());
     owner->Release();
+    model->Release();
 }
 
 TEST_F(GetNaviModelTest, FindsTheModelOrMakesItWithItsLink)

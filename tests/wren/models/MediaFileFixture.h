@@ -16,6 +16,7 @@
 #include "tests/wren/models/MediaFixture.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace mediatest {
 
@@ -56,15 +57,27 @@ protected:
         center->SetInitialMute(TRUE);
         ASSERT_TRUE(center->Create());
     }
-    // The unit stops: every model is released (saving what it played).
+    // The unit stops: the test's references go, then every model is
+    // released (saving what it played).
     void StopCenter()
     {
         Settle();
+        for (IxModel* model : held)
+            model->Release();
+        held.clear();
         if (center)
             center->Destroy();
         center.reset();
         Settle();
         GetUnitLink().CloseDevices();
+    }
+    // A reference the test took with a get-or-create function, given back
+    // when the unit stops.
+    template <class M> M* Hold(M* model)
+    {
+        if (model)
+            held.push_back(model);
+        return model;
     }
     // Files (empty, the fake engine plays them) on a card folder.
     void PutFiles(const std::string& card, const std::vector<std::string>& names)
@@ -98,6 +111,7 @@ protected:
     std::shared_ptr<sim::CAudioProcessor> audio;
     std::shared_ptr<sim::CConnectionStatus> connection;
     std::unique_ptr<CModelCenter> center;
+    std::vector<IxModel*> held;
 };
 
 } // namespace mediatest

@@ -35,6 +35,7 @@ protected:
     template <class M> M* Take(M* m, DWORD flags = MRF_AUDIO)
     {
         EXPECT_NE(m, nullptr);
+        Hold(m);
         DWORD granted = 0;
         Busy([&] { return m->TakeSource(&granted, flags, ZONE_MAIN); });
         return m;
@@ -256,8 +257,7 @@ TEST_F(MediaFileModelTest, TheRecordRestoresByTheRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CMediaFileModel* m
-            = c.movie ? static_cast<CMediaFileModel*>(GetMovieModel()) : static_cast<CMediaFileModel*>(GetMusicModel());
+        CMediaFileModel* m = c.movie ? static_cast<CMediaFileModel*>(Hold(GetMovieModel())) : Hold(GetMusicModel());
         ASSERT_NE(m, nullptr);
         BYTE* payload = m->GetRecord().GetPayload();
         WriteRecordPath(payload, MREC_SECONDCARD, nullptr);
@@ -314,7 +314,7 @@ TEST_F(MediaFileModelTest, ThePositionIsStoredOnlyWhenItMovedTenSeconds)
 TEST_F(MediaFileModelTest, TheMovieRefusesCodecsAndSizesItCannotShow)
 {
     movieHeard = std::make_unique<frametest::ActionListener>(MODELID_MOVIE);
-    CMovieModel* movie = GetMovieModel();
+    CMovieModel* movie = Hold(GetMovieModel());
     ASSERT_NE(movie, nullptr);
     struct Case {
         const char* fourCC;

@@ -23,7 +23,7 @@ protected:
         script.info.width = 640;
         script.info.height = 360;
         PutFiles("Storage Card", {"Movie/m1.avi"});
-        CMovieModel* movie = GetMovieModel();
+        CMovieModel* movie = Hold(GetMovieModel());
         EXPECT_NE(movie, nullptr);
         if (!movie)
             return nullptr;
@@ -89,7 +89,7 @@ TEST_F(MovieModelTest, ThePictureModeChoosesHowThePlayerFitsThePicture)
 TEST_F(MovieModelTest, CapturesTheFrameShownOnlyWhileAMovieIsUp)
 {
     std::filesystem::create_directories(unit.Host("HDD/CAPTURE"));
-    CMovieModel* movie = GetMovieModel();
+    CMovieModel* movie = Hold(GetMovieModel());
     ASSERT_NE(movie, nullptr);
     EXPECT_FALSE(movie->CaptureFrame(u"\\HDD\\CAPTURE\\before.jpg"));
     EXPECT_FALSE(std::filesystem::exists(unit.Host("HDD/CAPTURE/before.jpg")));

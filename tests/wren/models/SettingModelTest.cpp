@@ -45,6 +45,7 @@ protected:
     }
     void TearDown() override
     {
+        ReleaseModel();
         center->Destroy();
         center.reset();
         GetUnitLink().CloseDevices();
@@ -53,6 +54,14 @@ protected:
         sim::CAudioProcessor::Uninstall();
         sim::CMicom::Uninstall();
         ModelFixture::TearDown();
+    }
+    // The test's reference goes before the center, which deletes the model
+    // with its own.
+    void ReleaseModel()
+    {
+        if (model)
+            model->Release();
+        model = nullptr;
     }
     // The seven bands the processor holds.
     std::vector<int> Bands() const
@@ -74,6 +83,7 @@ protected:
     // A new model center over the same unit: the record as a restart reads it.
     BYTE* Restart()
     {
+        ReleaseModel();
         center->Destroy();
         center.reset();
         center = std::make_unique<CModelCenter>();

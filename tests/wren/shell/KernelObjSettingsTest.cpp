@@ -798,7 +798,7 @@ TEST_F(KernelObjSettings, FactoryResetRestoresTheDefaultsAndRestartsTheGpsAndThe
     frametest::ActionListener tilt(ACMD_TILT_CLOSEFULL);
     // A unit in use: its own settings, a navigation view, Bluetooth records.
     PutSettingWord(Setting(), SETTING_EQMODE, 3);
-    GetSettingModel()->SaveLastStatus();
+    FindSettingModel()->SaveLastStatus();
     core->SetNaviWords(3002, 3002, 1, FALSE, 0);
     core->SaveLastStatus(0);
     WriteFile(unit.Host("NAND/DATA/BTCallList.reg"), "calls");

@@ -98,6 +98,7 @@ TEST_F(MediaCardShell, SongsPlayThroughStopWhenTheCardIsPulledAndResumeWhenItRet
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
     music = GetMusicModel();
     ASSERT_NE(music, nullptr);
+    music->Release(); // the center's list keeps it
     heard = std::make_unique<frametest::ActionListener>(MODELID_MUSIC);
     {
         IxBusyScope busy(frame);

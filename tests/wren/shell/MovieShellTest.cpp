@@ -96,6 +96,7 @@ TEST_F(MovieShell, TheMoviePlaysAndReleasingTheParkBrakeWithholdsThePicture)
     ASSERT_TRUE(RunUntil([&] { return Shows(FID_MOVIE); })) << board->Run({"status"});
     CMovieModel* movie = GetMovieModel();
     ASSERT_NE(movie, nullptr);
+    movie->Release(); // the screen and the center's list keep it
 
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
     ASSERT_TRUE(RunUntil([&] { return movie->GetState() == MMS_PLAYING && !movie->IsScanning(); }));

@@ -98,6 +98,7 @@ TEST_F(MusicShell, ACardOfSongsPlaysOnTheMusicScreen)
     ASSERT_NO_FATAL_FAILURE(OpenFromTheRadio());
     music = GetMusicModel();
     ASSERT_NE(music, nullptr);
+    music->Release(); // the screen and the center's list keep it
 
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
@@ -142,6 +143,7 @@ TEST_F(MusicShell, ACardAlreadyInPlaysWhenTheScreenFirstOpens)
     ASSERT_NO_FATAL_FAILURE(OpenFromTheRadio());
     music = GetMusicModel();
     ASSERT_NE(music, nullptr);
+    music->Release(); // the screen and the center's list keep it
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
     EXPECT_EQ(music->GetTargetList().Count(), 4);
 }
@@ -160,7 +162,8 @@ TEST_F(MusicShell, TheMenusMusicButtonOpensTheScreen)
         frame->DrainEventQueue();
     }
     ASSERT_TRUE(RunUntil([&] { return Shows(FID_MUSIC); })) << board->Run({"status"});
-    EXPECT_NE(GetMusicModel(), nullptr);
+    // The screen made the music model: the center lists it.
+    EXPECT_NE(IxModelCenter::GetInstance()->FindModel(MODELID_MUSIC), nullptr);
 }
 
 } // namespace

@@ -73,6 +73,7 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return Shows(FID_PHOTO); })) << board->Run({"status"});
         CPhotoModel* photo = GetPhotoModel();
         ASSERT_NE(photo, nullptr);
+        photo->Release(); // the screen and the center's list keep it
 
         ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
         ASSERT_TRUE(RunUntil([&] { return photo->GetTargetList().Count() == 3 && !photo->IsScanning(); }))
@@ -87,6 +88,8 @@ TEST_F(PhotoShell, ACardOfPicturesShowsOnThePhotoScreen)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWithCard());
     CPhotoModel* photo = GetPhotoModel();
+    ASSERT_NE(photo, nullptr);
+    photo->Release(); // the screen and the center's list keep it
     EXPECT_EQ(Screen()->GetActivePageId(), PHO_THUMBPAGE);
     ASSERT_EQ(Tap(730, 175), "OK"); // the list button
     ASSERT_TRUE(RunUntil([&] { return Screen()->GetActivePageId() == PHO_LISTPAGE; })) << Screen()->GetActivePageId();
@@ -124,7 +127,7 @@ TEST_F(PhotoShell, TheShownPictureBecomesTheMenusBackground)
 
     // What the 3D menu asks for its background (the menu itself is stood
     // in for here; its loading of a user background has tests of its own).
-    CSettingModel* settings = GetSettingModel();
+    CSettingModel* settings = FindSettingModel();
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->GetGateBackgroundPath().Equals(u"\\Storage Card\\USER_BG\\User_BG.bmp"));
 }

@@ -60,13 +60,15 @@ protected:
         audio->ClearRecord();
         return panel;
     }
-    int Word(DWORD offset) { return SettingWord(GetSettingModel()->GetStatus(), offset); }
+    int Word(DWORD offset) { return SettingWord(FindSettingModel()->GetStatus(), offset); }
     CEqPresetPanel* panel = nullptr;
 };
 
 TEST_F(EqPresetPanelTest, EachPressStepsToTheNextChoiceAndSendsItsBytes)
 {
-    ASSERT_NE(GetSettingModel(), nullptr);
+    CSettingModel* setting = GetSettingModel();
+    ASSERT_NE(setting, nullptr);
+    setting->Release(); // the center's list keeps it
     ShowPanel();
     EXPECT_EQ(0, panel->GetIndex());
     EXPECT_EQ(kEqPresetChoices, panel->GetCount());
@@ -112,7 +114,9 @@ TEST_F(EqPresetPanelTest, TheChoiceIsStoredAndTheNextPanelStartsFromIt)
     Pump();
     // A fresh model reads the record the panel saved.
     center->ReleaseAllModels();
-    ASSERT_NE(GetSettingModel(), nullptr);
+    CSettingModel* fresh = GetSettingModel();
+    ASSERT_NE(fresh, nullptr);
+    fresh->Release(); // the center's list keeps it
     EXPECT_EQ(3, Word(SETTING_EQMODE));
     ShowPanel();
     EXPECT_EQ(3, panel->GetIndex());

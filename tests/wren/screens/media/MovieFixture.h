@@ -56,7 +56,7 @@ protected:
             return engine;
         });
         SettingsFixture::SetUp();
-        movie = GetMovieModel();
+        movie = Hold(GetMovieModel());
         ASSERT_NE(movie, nullptr);
     }
     void TearDown() override

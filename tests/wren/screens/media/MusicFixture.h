@@ -48,7 +48,7 @@ protected:
             return engine;
         });
         SettingsFixture::SetUp();
-        music = GetMusicModel();
+        music = Hold(GetMusicModel());
         ASSERT_NE(music, nullptr);
     }
     void TearDown() override

@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        photo = GetPhotoModel();
+        photo = Hold(GetPhotoModel());
         ASSERT_NE(photo, nullptr);
     }
     // count pictures "pNN.bmp" under the card's photo folder, of sizes

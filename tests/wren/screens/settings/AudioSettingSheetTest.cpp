@@ -186,10 +186,7 @@ TEST_F(AudioSettingTest, TheRecordIsWrittenWhenTheScreenGoesAndReadAfterARestart
     Act(Sheet::ID_MENU_BALANCE);
     Act(Sheet::ID_RIGHT);
     Hide(FID_SET_AUDIO);
-    center->Destroy();
-    center = std::make_unique<CModelCenter>();
-    ASSERT_TRUE(center->Create());
-    status = GetSettingModel()->GetStatus();
+    ASSERT_NO_FATAL_FAILURE(RestartCenter());
     EXPECT_EQ(Word(SETTING_EQMODE), 3);
     EXPECT_EQ(Word(SETTING_LEVEL0), 16);
 }

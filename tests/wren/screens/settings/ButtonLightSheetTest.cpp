@@ -81,10 +81,8 @@ TEST_F(ButtonLightTest, TheLevelIsWrittenWhenTheScreenGoes)
     Show<Sheet>(FID_SET_BUTTONLIGHT);
     Act(Sheet::ID_LEVEL_FIRST + 3);
     Hide(FID_SET_BUTTONLIGHT);
-    center->Destroy();
-    center = std::make_unique<CModelCenter>();
-    ASSERT_TRUE(center->Create());
-    EXPECT_EQ(GetSettingModel()->GetStatus()[SETTING_MICOMBYTE], 2);
+    ASSERT_NO_FATAL_FAILURE(RestartCenter());
+    EXPECT_EQ(FindSettingModel()->GetStatus()[SETTING_MICOMBYTE], 2);
 }
 
 TEST_F(ButtonLightTest, ScreenWithTheSecondLevelChosen)

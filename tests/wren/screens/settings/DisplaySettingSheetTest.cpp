@@ -8,6 +8,8 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/ShellQuery.h"
+#include "Source/models/MovieModel.h"
+#include "Source/screens/settings/RGBContrastView.h"
 #include "Source/screens/settings/SettingParts.h"
 #include "platform/gfx/DisplayDriver.h"
 #include "tests/wren/screens/settings/SettingsFixture.h"
@@ -210,12 +212,129 @@ TEST_F(DisplaySettingTest, TheRecordIsWrittenWhenTheScreenGoes)
     Act(Sheet::ID_SAVER_BARS);
     Act(Sheet::ID_SHORTER);
     Hide(FID_SET_DISPLAY);
-    center->Destroy();
-    center = std::make_unique<CModelCenter>();
-    ASSERT_TRUE(center->Create());
-    status = GetSettingModel()->GetStatus();
+    ASSERT_NO_FATAL_FAILURE(RestartCenter());
     EXPECT_EQ(Word(SETTING_SAVERTYPE), 2);
     EXPECT_EQ(Word(SETTING_SAVERDELAY), 5);
+}
+
+// A movie model whose play state, status and picture the test sets.
+class StagedMovie : public CMovieModel {
+public:
+    StagedMovie() : CMovieModel(new devices::XxNullBridge(nullptr)) {}
+    void Stage(int state, DWORD status, const RECT& picture)
+    {
+        m_nState = state;
+        m_dwStatus = status;
+        SetVideoRectangle(0, picture.left, picture.top, picture.right, picture.bottom);
+    }
+};
+
+class DisplayColourOverMovie : public DisplaySettingTest {
+protected:
+    using Look = CRGBContrastView::Look;
+    static constexpr DWORD kShown = static_cast<DWORD>(MSB_VIDEO0) | static_cast<DWORD>(MMSB_VIDEOSHOWN);
+    static constexpr RECT kPicture{160, 90, 640, 390};
+
+    // The movie model the movie screen below would hold (the test's
+    // reference goes with the fixture's).
+    StagedMovie* Movie()
+    {
+        if (!movie)
+            movie = Hold(new StagedMovie);
+        return movie;
+    }
+    CRGBContrastView* Colour(Sheet* sheet) { return dynamic_cast<CRGBContrastView*>(sheet->Page(Sheet::PAGE_COLOUR)); }
+
+    StagedMovie* movie = nullptr;
+};
+
+TEST_F(DisplayColourOverMovie, TheColourPageStandsOverAShownMovieAndLetsItsPictureThrough)
+{
+    const struct {
+        const char* name;
+        int below;
+        bool staged; // a movie model exists
+        int state;
+        DWORD status;
+        RECT picture;
+        int page;
+        Look look;
+    } cases[] = {
+        // (first: no case before has made the model)
+        {"no movie model", FID_MOVIE, false, 0, 0, RECT{}, Sheet::PAGE_BRIGHTNESS, Look::Key},
+        {"playing, its picture shown", FID_MOVIE, true, MMS_PLAYING, kShown, kPicture, Sheet::PAGE_COLOUR,
+         Look::Picture},
+        {"paused: the picture is hidden", FID_MOVIE, true, MMS_PAUSED, kShown, kPicture, Sheet::PAGE_COLOUR,
+         Look::Dark},
+        {"playing without a rectangle", FID_MOVIE, true, MMS_PLAYING, kShown, RECT{}, Sheet::PAGE_COLOUR, Look::Key},
+        {"the video held by another model", FID_MOVIE, true, MMS_PLAYING, MMSB_VIDEOSHOWN, kPicture, Sheet::PAGE_COLOUR,
+         Look::Dark},
+        {"no picture yet", FID_MOVIE, true, MMS_PLAYING, MSB_VIDEO0, kPicture, Sheet::PAGE_BRIGHTNESS, Look::Key},
+        {"under a hold", FID_MOVIE, true, MMS_PLAYING, kShown | MMSB_HOLD, kPicture, Sheet::PAGE_BRIGHTNESS, Look::Key},
+        {"under an overlay", FID_MOVIE, true, MMS_PLAYING, kShown | MMSB_OVERLAY, kPicture, Sheet::PAGE_BRIGHTNESS,
+         Look::Key},
+        {"over the DMB", FID_DMB, false, 0, 0, RECT{}, Sheet::PAGE_COLOUR, Look::Key},
+        {"over the music", FID_MUSIC, true, MMS_PLAYING, kShown, kPicture, Sheet::PAGE_BRIGHTNESS, Look::Key},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.staged)
+            Movie()->Stage(c.state, c.status, c.picture);
+        query.below = c.below;
+        Sheet* sheet = ShowSheet();
+        Act(Sheet::ID_TO_COLOUR);
+        EXPECT_EQ(sheet->GetActivePageId(), c.page);
+        if (c.page == Sheet::PAGE_COLOUR) {
+            RECT picture{};
+            EXPECT_EQ(Colour(sheet)->GetLook(&picture), c.look);
+            if (c.look == Look::Picture) {
+                EXPECT_EQ(std::vector<LONG>({picture.left, picture.top, picture.right, picture.bottom}),
+                          std::vector<LONG>({c.picture.left, c.picture.top, c.picture.right, c.picture.bottom}));
+            }
+        }
+        Hide(FID_SET_DISPLAY);
+    }
+}
+
+// While the page shows over the movie it holds the model and follows its
+// state: a pause darkens the picture's place at once.
+TEST_F(DisplayColourOverMovie, ThePageHoldsTheMovieAndRepaintsWhenItPauses)
+{
+    Movie()->Stage(MMS_PLAYING, kShown, kPicture);
+    const int held = movie->GetRefCount();
+    query.below = FID_MOVIE;
+    Sheet* sheet = ShowSheet();
+    Act(Sheet::ID_TO_COLOUR);
+    EXPECT_EQ(movie->GetRefCount(), held + 1);
+    Repaint();
+    const auto before = screenshot::CaptureScreen();
+    const std::uint32_t dark = before.At(20, 120);
+    EXPECT_NE(before.At(400, 240), dark) << "the key shows the picture";
+
+    movie->Stage(MMS_PAUSED, kShown, kPicture);
+    movie->Notify(MMN_PAUSED, 0);
+    Settle();
+    Pump();
+    EXPECT_EQ(screenshot::CaptureScreen().At(400, 240), dark);
+
+    Act(SID_PAGEBACK);
+    EXPECT_EQ(sheet->GetActivePageId(), Sheet::PAGE_MENU);
+    EXPECT_EQ(movie->GetRefCount(), held);
+    Act(Sheet::ID_TO_COLOUR); // paused: the colour page all the same
+    EXPECT_EQ(movie->GetRefCount(), held + 1);
+    Hide(FID_SET_DISPLAY);
+    EXPECT_EQ(movie->GetRefCount(), held);
+}
+
+TEST_F(DisplayColourOverMovie, ScreenOverAPlayingMovie)
+{
+    SettingSetRGB(3, -2, 0);
+    Movie()->Stage(MMS_PLAYING, kShown, kPicture);
+    query.below = FID_MOVIE;
+    ShowSheet();
+    Act(Sheet::ID_TO_COLOUR);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }
 
 using DisplaySettingScreenshot = DisplaySettingTest;

@@ -72,13 +72,17 @@ protected:
         GetUnitLink().m_hDmb.Open(u"DMB1:");
         center = std::make_unique<CModelCenter>();
         ASSERT_TRUE(center->Create());
-        status = GetSettingModel() ? GetSettingModel()->GetStatus() : nullptr;
+        CSettingModel* setting = Hold(GetSettingModel());
+        status = setting ? setting->GetStatus() : nullptr;
         ASSERT_NE(status, nullptr);
     }
     void TearDown() override
     {
         frame->PopAllLayers();
         Pump();
+        // The test's references go before the center, which deletes the
+        // models with its own.
+        ReleaseHeld();
         center->Destroy();
         center.reset();
         GetUnitLink().CloseDevices();
@@ -91,6 +95,32 @@ protected:
         sim::CMicom::Uninstall();
         sim::CAudioProcessor::Uninstall();
         ModelFixture::TearDown();
+    }
+    // The unit restarts over the same records: the test's references go,
+    // a new center starts and the setting model is read again.
+    void RestartCenter()
+    {
+        ReleaseHeld();
+        center->Destroy();
+        center = std::make_unique<CModelCenter>();
+        ASSERT_TRUE(center->Create());
+        CSettingModel* setting = Hold(GetSettingModel());
+        status = setting ? setting->GetStatus() : nullptr;
+        ASSERT_NE(status, nullptr);
+    }
+    void ReleaseHeld()
+    {
+        for (IxModel* model : held)
+            model->Release();
+        held.clear();
+    }
+    // A reference the test took with a get-or-create function, given back
+    // before the center goes.
+    template <class M> M* Hold(M* model)
+    {
+        if (model)
+            held.push_back(model);
+        return model;
     }
     // The screen of the view id, made through the settings table and shown.
     template <class T> T* Show(int view)
@@ -190,6 +220,7 @@ protected:
     std::shared_ptr<sim::CDmbModule> dmb;
     std::shared_ptr<sim::CDvdDeck> deck;
     std::unique_ptr<CModelCenter> center;
+    std::vector<IxModel*> held;
     BYTE* status = nullptr;
 
 private:

@@ -40,7 +40,9 @@ protected:
         GetUnitLink().OpenDevices();
         center = std::make_unique<CModelCenter>();
         ASSERT_TRUE(center->Create());
-        ASSERT_NE(GetSettingModel(), nullptr);
+        CSettingModel* setting = GetSettingModel();
+        ASSERT_NE(setting, nullptr);
+        setting->Release(); // the center's list keeps it
     }
     void TearDown() override
     {

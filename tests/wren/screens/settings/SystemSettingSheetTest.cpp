@@ -78,10 +78,7 @@ TEST_F(SystemSheetTest, TheNavigationStartSwitchesAndIsWrittenWhenTheScreenGoes)
     EXPECT_EQ(Word(SETTING_NAVIEXECUTE), 0);
     EXPECT_FALSE(Selected(sheet, SYS_PAGE_MENU, SYS_MENU_NAVIRUN));
     Hide(FID_SET_SYSTEM);
-    center->Destroy();
-    center = std::make_unique<CModelCenter>();
-    ASSERT_TRUE(center->Create());
-    status = GetSettingModel()->GetStatus();
+    ASSERT_NO_FATAL_FAILURE(RestartCenter());
     EXPECT_EQ(Word(SETTING_NAVIEXECUTE), 0);
     sheet = Show<CSystemSettingSheet>(FID_SET_SYSTEM);
     EXPECT_FALSE(Selected(sheet, SYS_PAGE_MENU, SYS_MENU_NAVIRUN));
