@@ -219,16 +219,17 @@ void Panel(cairo_t* cr, const Frame& f)
         cairo_fill(cr);
     }
     // Labels of rows that a screen writes beside the panel: "labels" comma-
-    // separated, "pitch" pixels apart from the top, each "rowh" high.
+    // separated, "pitch" pixels apart from "top", each "rowh" high.
     const std::string labels = f.entry.Arg("labels");
     if (!labels.empty()) {
+        const int top = f.entry.IntArg("top");
         const int pitch = f.entry.IntArg("pitch", 40);
         const int rowHeight = f.entry.IntArg("rowh", 32);
         std::size_t start = 0;
         for (int row = 0; start <= labels.size(); ++row) {
             const std::size_t end = std::min(labels.find(',', start), labels.size());
-            CentredText(cr, labels.substr(start, end - start), rowHeight * 0.6, w / 2, row * pitch + rowHeight / 2.0,
-                        kText, Weight::Bold, w - 16);
+            CentredText(cr, labels.substr(start, end - start), rowHeight * 0.6, w / 2,
+                        top + row * pitch + rowHeight / 2.0, kText, Weight::Bold, w - 16);
             start = end + 1;
         }
         return;
@@ -659,6 +660,9 @@ void TitleBand(cairo_t* cr, const Frame& f)
 void VolumeBar(cairo_t* cr, const Frame& f)
 {
     const int level = f.entry.IntArg("level");
+    // Lit segments in the accent, or in the colour the bar stands for.
+    const unsigned tint = Colour(f, "tint", kAccent);
+    const unsigned deep = f.entry.Arg("tint").empty() ? kAccentDeep : Mix(tint, 0x000000, 0.35);
     SetColour(cr, Mix(kPanel, 0x000000, 0.4));
     cairo_paint(cr);
     constexpr int kSegments = 25;
@@ -668,7 +672,7 @@ void VolumeBar(cairo_t* cr, const Frame& f)
         const double x = i * step + 1;
         RoundedRectangle(cr, x, f.height - 2 - barH, step - 3, barH, 1.5);
         if (i < level)
-            SetVerticalGradient(cr, 0, f.height, Mix(kAccent, 0xFFFFFF, 0.3), kAccentDeep);
+            SetVerticalGradient(cr, 0, f.height, Mix(tint, 0xFFFFFF, 0.3), deep);
         else
             SetColour(cr, kEdge, 0.55);
         cairo_fill(cr);
