@@ -29,15 +29,9 @@ using namespace mediafont;
 constexpr int kRefreshMs = 500;
 constexpr int kScanWatchMs = 500;
 constexpr int kIdleMs = 5000;
-constexpr int kWaitStepMs = 100;
-constexpr int kSkipDelayMs = 5000;
 constexpr int kModeDelayMs = 700;
 constexpr int kCaptureDelayMs = 100;
 constexpr int kPopupShowMs = 1000;
-constexpr int kVoiceSendTimeoutMs = 1000;
-constexpr int kWaitFrameCount = 10;
-// The movie's voice list message (the music's is its own).
-constexpr ULONG_PTR kMovieVoiceData = 1056;
 // The picture modes: the whole screen, the picture's own shape.
 constexpr int kPictureFull = -1;
 constexpr int kPictureShaped = 0;
@@ -49,25 +43,12 @@ constexpr DWORD kKeptColour = MREC_RESETB;
 constexpr RECT kCapturePopupBox = MediaBox(138, 175, 524, 129);
 constexpr RECT kWarningPopupBox = MediaBox(150, 110, 524, 129);
 
-const WCHAR kFailureFolder[] = u"재생 할 수 없는 파일 입니다.";
-const WCHAR kFailureTitle[] = u"잠시 후 다음 파일을 재생 합니다.";
-const WCHAR kMediaRemoved[] = u"선택한 미디어가 빠져 있습니다.";
-const WCHAR kNoFiles[] = u"선택된 저장장치에 재생 가능한 파일이 없습니다.";
 const WCHAR kCapturePicture[] = u"\\NAND\\Wren\\Images\\DVD\\dvd_capture_popup.bmp";
 const WCHAR kWarningPicture[] = u"\\NAND\\Wren\\Images\\Bluetooth\\HD_Warning.bmp";
 
-HWND MainWindowOf(const IxElement* element)
-{
-    for (const IxElement* e = element; e; e = e->GetParent()) {
-        if (HWND window = e->GetChildWindow())
-            return window;
-    }
-    return nullptr;
-}
-
 } // namespace
 
-CMovieSheet::CMovieSheet() : CMediaSheet(kScanWatchMs, 0, nullptr)
+CMovieSheet::CMovieSheet() : CMediaFileSheet(kScanWatchMs, kMovieVoiceData)
 {
     m_nRefreshInterval = kRefreshMs;
     BindCommand(MSC_NEXT, MSC_NEXT, 0, MSC_SEARCHFORWARD, 0, 0);
@@ -186,18 +167,19 @@ LRESULT CMovieSheet::OnEvent(int code, LPARAM param)
         if (m_bFailure && m_pModel)
             m_pModel->SkipTarget(FALSE);
         m_bFailure = FALSE;
-        for (UINT_PTR timer : {static_cast<UINT_PTR>(MOV_TIMER_WAIT), static_cast<UINT_PTR>(MOV_TIMER_SKIP),
+        for (UINT_PTR timer : {static_cast<UINT_PTR>(MFS_TIMER_WAIT), static_cast<UINT_PTR>(MFS_TIMER_SKIP),
                                static_cast<UINT_PTR>(MOV_TIMER_CAPTURE), IxTimerId(&m_nModeDelay)})
             KillElementTimer(this, timer);
         m_nModeDelay = 0;
         m_bWaiting = FALSE;
     } else if (code == IXEV_TIMER) {
         const auto id = static_cast<UINT_PTR>(param);
-        if (id == MOV_TIMER_WAIT) {
+        if (id == MFS_TIMER_WAIT) {
+            NKDbgPrintfW(u"[CMovie] TM_VIDEOLOAD  \n\r");
             StepWait();
             return 1;
         }
-        if (id == MOV_TIMER_SKIP) {
+        if (id == MFS_TIMER_SKIP) {
             NKDbgPrintfW(u"[CMovie] TM_RESOLUTION  \n\r");
             SkipFailed();
             return 1;
@@ -237,40 +219,6 @@ void CMovieSheet::ShowPictureMode()
 // ---------------------------------------------------------------------------
 // The wait animation, the failure message and the storage messages
 
-void CMovieSheet::SetTitleFont(int slot)
-{
-    for (int id : {static_cast<int>(MVC_TITLE), static_cast<int>(MVC_FOLDER)})
-        if (IxElement* child = Child(id))
-            child->SetProperty(IXP_FONT, MediaFont(slot));
-}
-
-void CMovieSheet::StartWait()
-{
-    m_bWaiting = TRUE;
-    m_nWaitFrame = 0;
-    if (IxElement* wait = Child(MOV_WAIT)) {
-        wait->SetProperty(IXP_FRAME, 0);
-        wait->Show(TRUE, TRUE);
-    }
-    SetElementTimer(this, MOV_TIMER_WAIT, kWaitStepMs);
-}
-
-void CMovieSheet::StopWait()
-{
-    m_bWaiting = FALSE;
-    KillElementTimer(this, MOV_TIMER_WAIT);
-    if (IxElement* wait = Child(MOV_WAIT))
-        wait->Show(FALSE, TRUE);
-}
-
-void CMovieSheet::StepWait()
-{
-    NKDbgPrintfW(u"[CMovie] TM_VIDEOLOAD  \n\r");
-    m_nWaitFrame = (m_nWaitFrame + 1) % kWaitFrameCount;
-    if (IxElement* wait = Child(MOV_WAIT))
-        wait->SetProperty(IXP_FRAME, m_nWaitFrame);
-}
-
 void CMovieSheet::ChangeMode(int message, LPARAM parameter)
 {
     // The messages that keep the play list go to the sheet; every other
@@ -280,29 +228,6 @@ void CMovieSheet::ChangeMode(int message, LPARAM parameter)
         return;
     }
     ShowPlayFailure();
-}
-
-void CMovieSheet::ShowPlayFailure()
-{
-    StopWait();
-    m_bFailure = TRUE;
-    SetTitleFont(FONT_HELD);
-    SetText(MVC_FOLDER, IxString(kFailureFolder));
-    SetText(MVC_TITLE, IxString(kFailureTitle));
-    SetElementTimer(this, MOV_TIMER_SKIP, kSkipDelayMs);
-}
-
-void CMovieSheet::SkipFailed()
-{
-    KillElementTimer(this, MOV_TIMER_SKIP);
-    m_bFailure = FALSE;
-    SetTitleFont(FONT_TITLE);
-    if (!m_pModel || !m_pModel->SkipTarget(FALSE)) {
-        SetText(MVC_FOLDER, IxString(u""));
-        SetText(MVC_TITLE, IxString(u""));
-        ShowFileNumber();
-        CMediaSheet::ChangeMode(MVG_EMPTY, 0);
-    }
 }
 
 void CMovieSheet::ShowPanel(int key, BOOL on)
@@ -327,7 +252,7 @@ void CMovieSheet::UpdateOperation(int operation, BOOL on)
             ShowPageB();
         SetText(MOV_SUBTITLE, IxString(u""));
         if (on)
-            SetText(MOV_STORAGEMESSAGE, IxString(operation == MOV_UPDATE_REMOVED ? kMediaRemoved : kNoFiles));
+            SetText(MOV_STORAGEMESSAGE, StorageMessageText(operation == MOV_UPDATE_REMOVED));
         for (int id : {static_cast<int>(MOV_STORAGEMESSAGE), static_cast<int>(MOV_CHOOSEMESSAGE)})
             if (IxElement* child = Child(id))
                 child->Show(on, TRUE);
@@ -420,18 +345,3 @@ void CMovieSheet::SetSubtitleColour(BOOL white)
 
 // ---------------------------------------------------------------------------
 // The voice list
-
-void CMovieSheet::SendVoiceFileList(int direction)
-{
-    if (!m_pModel)
-        return;
-    m_voice = BuildVoiceFileList(m_pModel->GetTargetList(), m_pModel->GetCurrentIndex(), direction);
-    HWND voice = FindWindowW(nullptr, u"VoiceController");
-    if (!voice)
-        return;
-    std::vector<BYTE> bytes = EncodeVoiceFileList(m_voice);
-    COPYDATASTRUCT copy{kMovieVoiceData, static_cast<DWORD>(bytes.size()), bytes.data()};
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(voice, WM_COPYDATA, reinterpret_cast<WPARAM>(MainWindowOf(this)),
-                        reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, kVoiceSendTimeoutMs, &result);
-}

@@ -13,19 +13,16 @@
 // User-interface thread only.
 #pragma once
 
+#include "Source/screens/media/MediaFileSheet.h"
 #include "Source/screens/media/MediaScreenCodes.h"
 #include "Source/screens/media/MoviePages.h"
-#include "Source/screens/media/VoiceFileList.h"
-#include "Source/ui/MediaSheet.h"
 
 // Popups, messages and timers of the movie screen (by their codes).
 enum : int {
     MOV_CAPTUREPOPUP = 10811,
     MOV_WARNINGPOPUP = 10810,
     MOV_PIPLAYER = 3040,
-    MOV_TIMER_SKIP = 11000,
     MOV_TIMER_CAPTURE = 15200,
-    MOV_TIMER_WAIT = 15300,
     MOV_KEY_PICTUREMODE = 10134,
     MOV_UPDATE_REMOVED = 1,
     MOV_UPDATE_NOFILES = 26,
@@ -38,7 +35,7 @@ struct CMovieKept {
     DWORD subtitleColour;
 };
 
-class CMovieSheet : public CMediaSheet {
+class CMovieSheet : public CMediaFileSheet {
 public:
     CMovieSheet();
     ~CMovieSheet() override;
@@ -51,11 +48,6 @@ public:
     // The storage messages: 1 the storage was removed, 26 it has no file
     // to play; other operations only set their indicator entry.
     void UpdateOperation(int operation, BOOL on);
-    // The message of a file that cannot be played, then the skip 5 s later.
-    void ShowPlayFailure();
-    void SkipFailed();
-    // Offers the voice program the files around the current one.
-    void SendVoiceFileList(int direction);
     // The picture mode flips (whole screen / the picture's shape); FALSE
     // while the last change still settles.
     BOOL SwitchPictureMode();
@@ -70,9 +62,6 @@ public:
     void SetSubtitleColour(BOOL white);
 
     CMovieKept GetKept() const;
-    const CVoiceFileList& GetVoiceFileList() const { return m_voice; }
-    BOOL IsWaiting() const { return m_bWaiting; }
-    BOOL IsFailureShown() const { return m_bFailure; }
     BOOL IsModeSettling() const;
     const IxString& GetLastCapture() const { return m_strCapture; }
 
@@ -82,10 +71,6 @@ protected:
 private:
     void BuildOnce();
     void BuildPages();
-    void StartWait();
-    void StopWait();
-    void StepWait();
-    void SetTitleFont(int slot);
     void ShowLargeVideoWarning();
     void PutKept(DWORD offset, DWORD value) const;
     CMovieVideoPage* VideoPage();
@@ -96,19 +81,11 @@ private:
     int OnSkipButton(int code, int kind, LPARAM param);
     int OnDeviceEvent(int kind, LPARAM param);
     void OpenStorageBar();
-    void CycleRepeat();
-    void CycleRandom();
-    void ToggleScan();
-    int PlayState() const;
 
-    CVoiceFileList m_voice;
     IxString m_strBrowsed;
     IxString m_strCapture;
-    BOOL m_bWaiting = FALSE;
-    BOOL m_bFailure = FALSE;
     BOOL m_bListening = FALSE;
     BOOL m_bBuilt = FALSE;
-    int m_nWaitFrame = 0;
     // The mode timer's interval word; its address is the timer's id.
     int m_nModeDelay = 0;
     DWORD m_codes[32] = {};

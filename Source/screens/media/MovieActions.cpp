@@ -38,11 +38,6 @@ int TargetStorageOf(const IxModel* model)
 
 } // namespace
 
-int CMovieSheet::PlayState() const
-{
-    return m_pModel ? m_pModel->GetPlayState() : 0;
-}
-
 int CMovieSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId()))) {
@@ -289,49 +284,3 @@ int CMovieSheet::OnSkipButton(int code, int kind, LPARAM param)
 
 // ---------------------------------------------------------------------------
 // The mode buttons
-
-void CMovieSheet::CycleRepeat()
-{
-    if (PlayState() == 0 || !m_pModel)
-        return;
-    if (m_pModel->IsRandom())
-        RandomOff();
-    if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
-        m_pModel->TargetScanTimerStep();
-    if (m_pModel->IsLoopOn() && m_pModel->IsRepeatOne())
-        SetRepeatFolderMode();
-    else if (m_pModel->IsLoopOn() && m_pModel->IsRepeatFolder())
-        LoopOff();
-    else
-        SetRepeatOneMode();
-    RefreshIndicators();
-}
-
-void CMovieSheet::CycleRandom()
-{
-    if (PlayState() == 0 || !m_pModel)
-        return;
-    if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
-        m_pModel->TargetScanTimerStep();
-    if (!m_pModel->IsRandom())
-        SetRandomFolderMode();
-    else if (m_pModel->IsRepeatFolder())
-        SetRandomAllMode();
-    else
-        RandomOff();
-    RefreshIndicators();
-}
-
-void CMovieSheet::ToggleScan()
-{
-    if (m_pModel && (m_pModel->IsRepeatOne() || m_pModel->IsRepeatFolder()))
-        LoopOff();
-    if (m_pModel && m_pModel->IsRandom())
-        RandomOff();
-    if (PlayState() == 0 || !m_pModel)
-        return;
-    if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
-        m_pModel->TargetScanTimerStep();
-    else
-        AutoStep(1);
-}

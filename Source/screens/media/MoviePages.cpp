@@ -11,6 +11,7 @@
 #include "Source/models/MediaViewServices.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/models/MovieModel.h"
+#include "Source/screens/media/MediaFileSheet.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/MediaScreenCodes.h"
 #include "Source/ui/CaptureFile.h"
@@ -134,7 +135,7 @@ void AddWaitPicture(IxView* view)
         waits[i] = IxString(path.c_str());
         paths[i] = waits[i].Text();
     }
-    AddIconElement(view, MOV_WAIT, MediaBox(363, 203, 74, 74), paths, kWaitFrames, IXF_HIDDEN);
+    AddIconElement(view, MFS_WAIT, MediaBox(363, 203, 74, 74), paths, kWaitFrames, IXF_HIDDEN);
 }
 
 } // namespace

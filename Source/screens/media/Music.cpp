@@ -24,28 +24,10 @@ using namespace mediafont;
 
 constexpr int kRefreshMs = 500;
 constexpr int kScanWatchMs = 500;
-constexpr int kWaitStepMs = 100;
-constexpr int kSkipDelayMs = 5000;
-constexpr int kVoiceSendTimeoutMs = 1000;
-constexpr int kWaitFrameCount = 10;
-
-const WCHAR kFailureFolder[] = u"재생 할 수 없는 파일 입니다.";
-const WCHAR kFailureTitle[] = u"잠시 후 다음 파일을 재생 합니다.";
-const WCHAR kMediaRemoved[] = u"선택한 미디어가 빠져 있습니다.";
-const WCHAR kNoFiles[] = u"선택된 저장장치에 재생 가능한 파일이 없습니다.";
-
-HWND MainWindowOf(const IxElement* element)
-{
-    for (const IxElement* e = element; e; e = e->GetParent()) {
-        if (HWND window = e->GetChildWindow())
-            return window;
-    }
-    return nullptr;
-}
 
 } // namespace
 
-CMusic::CMusic() : CMediaSheet(kScanWatchMs, 0, nullptr)
+CMusic::CMusic() : CMediaFileSheet(kScanWatchMs, kVoiceFileListData)
 {
     m_nRefreshInterval = kRefreshMs;
     BindCommand(MSC_NEXT, MSC_NEXT, 0, MSC_SEARCHFORWARD, 0, 0);
@@ -155,13 +137,13 @@ LRESULT CMusic::OnEvent(int code, LPARAM param)
         if (kernel && m_bListening)
             kernel->RemoveListener(m_codes, this);
         m_bListening = FALSE;
-        KillElementTimer(this, MUS_TIMER_WAIT);
-        KillElementTimer(this, MUS_TIMER_SKIP);
+        KillElementTimer(this, MFS_TIMER_WAIT);
+        KillElementTimer(this, MFS_TIMER_SKIP);
         m_bWaiting = FALSE;
-    } else if (code == IXEV_TIMER && param == MUS_TIMER_WAIT) {
+    } else if (code == IXEV_TIMER && param == MFS_TIMER_WAIT) {
         StepWait();
         return 1;
-    } else if (code == IXEV_TIMER && param == MUS_TIMER_SKIP) {
+    } else if (code == IXEV_TIMER && param == MFS_TIMER_SKIP) {
         SkipFailed();
         return 1;
     }
@@ -177,39 +159,6 @@ void CMusic::OnPageChanged()
 // ---------------------------------------------------------------------------
 // The wait animation and the failure message
 
-void CMusic::SetTitleFont(int slot)
-{
-    for (int id : {static_cast<int>(MVC_TITLE), static_cast<int>(MVC_FOLDER)})
-        if (IxElement* child = Child(id))
-            child->SetProperty(IXP_FONT, MediaFont(slot));
-}
-
-void CMusic::StartWait()
-{
-    m_bWaiting = TRUE;
-    m_nWaitFrame = 0;
-    if (IxElement* wait = Child(MUS_WAIT)) {
-        wait->SetProperty(IXP_FRAME, 0);
-        wait->Show(TRUE, TRUE);
-    }
-    SetElementTimer(this, MUS_TIMER_WAIT, kWaitStepMs);
-}
-
-void CMusic::StopWait()
-{
-    m_bWaiting = FALSE;
-    KillElementTimer(this, MUS_TIMER_WAIT);
-    if (IxElement* wait = Child(MUS_WAIT))
-        wait->Show(FALSE, TRUE);
-}
-
-void CMusic::StepWait()
-{
-    m_nWaitFrame = (m_nWaitFrame + 1) % kWaitFrameCount;
-    if (IxElement* wait = Child(MUS_WAIT))
-        wait->SetProperty(IXP_FRAME, m_nWaitFrame);
-}
-
 void CMusic::ChangeMode(int message, LPARAM parameter)
 {
     // The messages that keep the play list go to the sheet; every other
@@ -219,29 +168,6 @@ void CMusic::ChangeMode(int message, LPARAM parameter)
         return;
     }
     ShowPlayFailure();
-}
-
-void CMusic::ShowPlayFailure()
-{
-    StopWait();
-    m_bFailure = TRUE;
-    SetTitleFont(FONT_HELD);
-    SetText(MVC_FOLDER, IxString(kFailureFolder));
-    SetText(MVC_TITLE, IxString(kFailureTitle));
-    SetElementTimer(this, MUS_TIMER_SKIP, kSkipDelayMs);
-}
-
-void CMusic::SkipFailed()
-{
-    KillElementTimer(this, MUS_TIMER_SKIP);
-    m_bFailure = FALSE;
-    SetTitleFont(FONT_TITLE);
-    if (!m_pModel || !m_pModel->SkipTarget(FALSE)) {
-        SetText(MVC_FOLDER, IxString(u""));
-        SetText(MVC_TITLE, IxString(u""));
-        ShowFileNumber();
-        CMediaSheet::ChangeMode(MVG_EMPTY, 0);
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -261,7 +187,7 @@ void CMusic::StorageMessage(int key, BOOL on)
     const int page = GetActivePageId();
     if (page == MUS_PLAYPAGE) {
         if (on)
-            SetText(MUS_STORAGEMESSAGE, IxString(key == MVP_STORAGECHOICE ? kMediaRemoved : kNoFiles));
+            SetText(MUS_STORAGEMESSAGE, StorageMessageText(key == MVP_STORAGECHOICE));
         for (int id : {static_cast<int>(MUS_STORAGEMESSAGE), static_cast<int>(MUS_CHOOSEMESSAGE)})
             if (IxElement* child = Child(id))
                 child->Show(on, TRUE);
@@ -275,18 +201,3 @@ void CMusic::StorageMessage(int key, BOOL on)
 
 // ---------------------------------------------------------------------------
 // The voice list
-
-void CMusic::SendVoiceFileList(int direction)
-{
-    if (!m_pModel)
-        return;
-    m_voice = BuildVoiceFileList(m_pModel->GetTargetList(), m_pModel->GetCurrentIndex(), direction);
-    HWND voice = FindWindowW(nullptr, u"VoiceController");
-    if (!voice)
-        return;
-    std::vector<BYTE> bytes = EncodeVoiceFileList(m_voice);
-    COPYDATASTRUCT copy{kVoiceFileListData, static_cast<DWORD>(bytes.size()), bytes.data()};
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(voice, WM_COPYDATA, reinterpret_cast<WPARAM>(MainWindowOf(this)),
-                        reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, kVoiceSendTimeoutMs, &result);
-}

@@ -12,9 +12,8 @@
 // User-interface thread only.
 #pragma once
 
+#include "Source/screens/media/MediaFileSheet.h"
 #include "Source/screens/media/MediaScreenCodes.h"
-#include "Source/screens/media/VoiceFileList.h"
-#include "Source/ui/MediaSheet.h"
 
 // Pages and children of the music screen.
 enum : int {
@@ -25,17 +24,10 @@ enum : int {
     MUS_CHOOSEMESSAGE = 3441,
     MUS_STORAGEICON = 3446,
     MUS_MODEICON = 3445,
-    MUS_WAIT = 10903,
     MUS_PIP = 3065,
 };
 
-// Timers of the music screen (by their codes).
-enum : int {
-    MUS_TIMER_WAIT = 15300,
-    MUS_TIMER_SKIP = 11000,
-};
-
-class CMusic : public CMediaSheet {
+class CMusic : public CMediaFileSheet {
 public:
     CMusic();
     ~CMusic() override;
@@ -46,15 +38,6 @@ public:
     void ChangeMode(int message, LPARAM parameter) override;
     void ShowPanel(int key, BOOL on) override;
 
-    // The failure message, then the skip 5 s later.
-    void ShowPlayFailure();
-    // The skip of a failed song (the failure timer).
-    void SkipFailed();
-    // Offers the voice program the files around the current one.
-    void SendVoiceFileList(int direction);
-    const CVoiceFileList& GetVoiceFileList() const { return m_voice; }
-    BOOL IsWaiting() const { return m_bWaiting; }
-    BOOL IsFailureShown() const { return m_bFailure; }
     const IxString& GetBrowsedFolder() const { return m_strBrowsed; }
 
 protected:
@@ -65,10 +48,6 @@ private:
     // The model and the pages, at the first attach.
     void BuildOnce();
     void BuildPages();
-    void StartWait();
-    void StopWait();
-    void StepWait();
-    void SetTitleFont(int slot);
     void StorageMessage(int key, BOOL on);
     int OnMusicButton(int code, int kind, LPARAM param);
     int OnHardKey(int code, int kind, LPARAM param);
@@ -81,22 +60,14 @@ private:
     int OnTagButton(int code, int kind, LPARAM param);
     // The storage bar over the screen.
     void ShowStorageBar();
-    void CycleRepeat();
-    void CycleRandom();
-    void ToggleScan();
     void MoveChild(int id, int x, int y);
     void PostPlayToggle();
-    int PlayState() const;
     // The page kept in the music record (3300 when none).
     int StoredPage() const;
     void StorePage(int page) const;
 
-    CVoiceFileList m_voice;
     IxString m_strBrowsed;
-    BOOL m_bWaiting = FALSE;
-    BOOL m_bFailure = FALSE;
     BOOL m_bListening = FALSE;
     BOOL m_bBuilt = FALSE;
-    int m_nWaitFrame = 0;
     DWORD m_codes[24] = {};
 };

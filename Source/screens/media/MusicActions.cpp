@@ -39,11 +39,6 @@ int TargetStorageOf(const IxModel* model)
 
 } // namespace
 
-int CMusic::PlayState() const
-{
-    return m_pModel ? m_pModel->GetPlayState() : 0;
-}
-
 void CMusic::MoveChild(int id, int x, int y)
 {
     if (IxElement* child = Child(id)) {
@@ -303,49 +298,3 @@ int CMusic::OnSkipButton(int code, int kind, LPARAM param)
 
 // ---------------------------------------------------------------------------
 // The mode buttons
-
-void CMusic::CycleRepeat()
-{
-    if (PlayState() == 0 || !m_pModel)
-        return;
-    if (m_pModel->IsRandom())
-        RandomOff();
-    if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
-        m_pModel->TargetScanTimerStep();
-    if (m_pModel->IsLoopOn() && m_pModel->IsRepeatOne())
-        SetRepeatFolderMode();
-    else if (m_pModel->IsLoopOn() && m_pModel->IsRepeatFolder())
-        LoopOff();
-    else
-        SetRepeatOneMode();
-    RefreshIndicators();
-}
-
-void CMusic::CycleRandom()
-{
-    if (PlayState() == 0 || !m_pModel)
-        return;
-    if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
-        m_pModel->TargetScanTimerStep();
-    if (!m_pModel->IsRandom())
-        SetRandomFolderMode();
-    else if (m_pModel->IsRepeatFolder())
-        SetRandomAllMode();
-    else
-        RandomOff();
-    RefreshIndicators();
-}
-
-void CMusic::ToggleScan()
-{
-    if (m_pModel && (m_pModel->IsRepeatOne() || m_pModel->IsRepeatFolder()))
-        LoopOff();
-    if (m_pModel && m_pModel->IsRandom())
-        RandomOff();
-    if (PlayState() == 0 || !m_pModel)
-        return;
-    if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
-        m_pModel->TargetScanTimerStep();
-    else
-        AutoStep(1);
-}

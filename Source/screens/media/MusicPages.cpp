@@ -5,6 +5,7 @@
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/models/MediaModel.h"
+#include "Source/screens/media/MediaFileSheet.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/Music.h"
 #include "Source/screens/media/PlayListPage.h"
@@ -205,7 +206,7 @@ void CMusicPage::BuildPlayPage()
         waits[i] = IxString(path.c_str());
         paths[i] = waits[i].Text();
     }
-    AddIconElement(this, MUS_WAIT, MediaBox(363, 203, 74, 74), paths, kWaitFrames, IXF_HIDDEN);
+    AddIconElement(this, MFS_WAIT, MediaBox(363, 203, 74, 74), paths, kWaitFrames, IXF_HIDDEN);
 }
 
 void CMusicPage::BuildAlbumPage()

@@ -18,7 +18,8 @@
 
 inline constexpr int kVoiceEntries = 5;
 inline constexpr int kVoiceEntryChars = 260;
-inline constexpr ULONG_PTR kVoiceFileListData = 1057;
+inline constexpr ULONG_PTR kVoiceFileListData = 1057; // the music screen's
+inline constexpr ULONG_PTR kMovieVoiceData = 1056;    // the movie screen's
 
 // Directions of a voice list request.
 enum : int {

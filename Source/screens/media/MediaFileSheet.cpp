@@ -1,0 +1,175 @@
+#include "Source/screens/media/MediaFileSheet.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Source/models/MediaModel.h"
+#include "Source/screens/media/MediaParts.h"
+#include "platform/ui/Window.h"
+
+#include <vector>
+
+namespace {
+
+using namespace mediafont;
+
+constexpr int kWaitStepMs = 100;
+constexpr int kWaitFrameCount = 10;
+constexpr int kSkipDelayMs = 5000;
+constexpr int kVoiceSendTimeoutMs = 1000;
+
+const WCHAR kFailureFolder[] = u"재생 할 수 없는 파일 입니다.";
+const WCHAR kFailureTitle[] = u"잠시 후 다음 파일을 재생 합니다.";
+const WCHAR kMediaRemoved[] = u"선택한 미디어가 빠져 있습니다.";
+const WCHAR kNoFiles[] = u"선택된 저장장치에 재생 가능한 파일이 없습니다.";
+
+HWND MainWindowOf(const IxElement* element)
+{
+    for (const IxElement* e = element; e; e = e->GetParent()) {
+        if (HWND window = e->GetChildWindow())
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CMediaFileSheet::CMediaFileSheet(int scanWatchMs, ULONG_PTR voiceData)
+    : CMediaSheet(scanWatchMs, 0, nullptr), m_voiceData(voiceData)
+{
+}
+
+// ---------------------------------------------------------------------------
+// The wait animation and the failure message
+
+void CMediaFileSheet::SetTitleFont(int slot)
+{
+    for (int id : {static_cast<int>(MVC_TITLE), static_cast<int>(MVC_FOLDER)})
+        if (IxElement* child = Child(id))
+            child->SetProperty(IXP_FONT, MediaFont(slot));
+}
+
+void CMediaFileSheet::StartWait()
+{
+    m_bWaiting = TRUE;
+    m_nWaitFrame = 0;
+    if (IxElement* wait = Child(MFS_WAIT)) {
+        wait->SetProperty(IXP_FRAME, 0);
+        wait->Show(TRUE, TRUE);
+    }
+    SetElementTimer(this, MFS_TIMER_WAIT, kWaitStepMs);
+}
+
+void CMediaFileSheet::StopWait()
+{
+    m_bWaiting = FALSE;
+    KillElementTimer(this, MFS_TIMER_WAIT);
+    if (IxElement* wait = Child(MFS_WAIT))
+        wait->Show(FALSE, TRUE);
+}
+
+void CMediaFileSheet::StepWait()
+{
+    m_nWaitFrame = (m_nWaitFrame + 1) % kWaitFrameCount;
+    if (IxElement* wait = Child(MFS_WAIT))
+        wait->SetProperty(IXP_FRAME, m_nWaitFrame);
+}
+
+void CMediaFileSheet::ShowPlayFailure()
+{
+    StopWait();
+    m_bFailure = TRUE;
+    SetTitleFont(FONT_HELD);
+    SetText(MVC_FOLDER, IxString(kFailureFolder));
+    SetText(MVC_TITLE, IxString(kFailureTitle));
+    SetElementTimer(this, MFS_TIMER_SKIP, kSkipDelayMs);
+}
+
+void CMediaFileSheet::SkipFailed()
+{
+    KillElementTimer(this, MFS_TIMER_SKIP);
+    m_bFailure = FALSE;
+    SetTitleFont(FONT_TITLE);
+    if (!m_pModel || !m_pModel->SkipTarget(FALSE)) {
+        SetText(MVC_FOLDER, IxString(u""));
+        SetText(MVC_TITLE, IxString(u""));
+        ShowFileNumber();
+        CMediaSheet::ChangeMode(MVG_EMPTY, 0);
+    }
+}
+
+IxString CMediaFileSheet::StorageMessageText(BOOL removed)
+{
+    return IxString(removed ? kMediaRemoved : kNoFiles);
+}
+
+// ---------------------------------------------------------------------------
+// The mode buttons
+
+int CMediaFileSheet::PlayState() const
+{
+    return m_pModel ? m_pModel->GetPlayState() : 0;
+}
+
+void CMediaFileSheet::CycleRepeat()
+{
+    if (PlayState() == 0 || !m_pModel)
+        return;
+    if (m_pModel->IsRandom())
+        RandomOff();
+    if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
+        m_pModel->TargetScanTimerStep();
+    if (m_pModel->IsLoopOn() && m_pModel->IsRepeatOne())
+        SetRepeatFolderMode();
+    else if (m_pModel->IsLoopOn() && m_pModel->IsRepeatFolder())
+        LoopOff();
+    else
+        SetRepeatOneMode();
+    RefreshIndicators();
+}
+
+void CMediaFileSheet::CycleRandom()
+{
+    if (PlayState() == 0 || !m_pModel)
+        return;
+    if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
+        m_pModel->TargetScanTimerStep();
+    if (!m_pModel->IsRandom())
+        SetRandomFolderMode();
+    else if (m_pModel->IsRepeatFolder())
+        SetRandomAllMode();
+    else
+        RandomOff();
+    RefreshIndicators();
+}
+
+void CMediaFileSheet::ToggleScan()
+{
+    if (m_pModel && (m_pModel->IsRepeatOne() || m_pModel->IsRepeatFolder()))
+        LoopOff();
+    if (m_pModel && m_pModel->IsRandom())
+        RandomOff();
+    if (PlayState() == 0 || !m_pModel)
+        return;
+    if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
+        m_pModel->TargetScanTimerStep();
+    else
+        AutoStep(1);
+}
+
+// ---------------------------------------------------------------------------
+// The voice list
+
+void CMediaFileSheet::SendVoiceFileList(int direction)
+{
+    if (!m_pModel)
+        return;
+    m_voice = BuildVoiceFileList(m_pModel->GetTargetList(), m_pModel->GetCurrentIndex(), direction);
+    HWND voice = FindWindowW(nullptr, u"VoiceController");
+    if (!voice)
+        return;
+    std::vector<BYTE> bytes = EncodeVoiceFileList(m_voice);
+    COPYDATASTRUCT copy{m_voiceData, static_cast<DWORD>(bytes.size()), bytes.data()};
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(voice, WM_COPYDATA, reinterpret_cast<WPARAM>(MainWindowOf(this)),
+                        reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, kVoiceSendTimeoutMs, &result);
+}

@@ -1,0 +1,56 @@
+// The base of the music and movie screens: what both do with their media-file
+// model beyond the media sheet: the mode buttons' cycles (repeat, random,
+// scan), the wait animation while a file is prepared, the message of a file
+// that cannot be played with the skip to the next 5 s later, and the list
+// of files offered to the voice program.
+#pragma once
+
+#include "Source/screens/media/VoiceFileList.h"
+#include "Source/ui/MediaSheet.h"
+
+// The child and the timers these parts use on both screens.
+enum : int {
+    MFS_WAIT = 10903,       // the wait animation
+    MFS_TIMER_SKIP = 11000, // the skip after a file that cannot be played
+    MFS_TIMER_WAIT = 15300, // the wait animation's step
+};
+
+class CMediaFileSheet : public CMediaSheet {
+public:
+    // The failure message, then the skip 5 s later.
+    void ShowPlayFailure();
+    // The skip of a failed file (the failure timer).
+    void SkipFailed();
+    // Offers the voice program the files around the current one.
+    void SendVoiceFileList(int direction);
+    const CVoiceFileList& GetVoiceFileList() const { return m_voice; }
+    BOOL IsWaiting() const { return m_bWaiting; }
+    BOOL IsFailureShown() const { return m_bFailure; }
+
+protected:
+    // voiceData: the dwData of the screen's file list to the voice program.
+    CMediaFileSheet(int scanWatchMs, ULONG_PTR voiceData);
+
+    void StartWait();
+    void StopWait();
+    void StepWait();
+    // The title and folder lines' font (the failure message's or the
+    // title's).
+    void SetTitleFont(int slot);
+    void CycleRepeat();
+    void CycleRandom();
+    void ToggleScan();
+    // The model's play state (0 without a model).
+    int PlayState() const;
+    // The storage message: the chosen storage removed, or no file on it to
+    // play.
+    static IxString StorageMessageText(BOOL removed);
+
+    CVoiceFileList m_voice;
+    BOOL m_bWaiting = FALSE;
+    BOOL m_bFailure = FALSE;
+    int m_nWaitFrame = 0;
+
+private:
+    ULONG_PTR m_voiceData;
+};
