@@ -56,6 +56,7 @@ enum : unsigned {
     MTB_SKIP = 0x200,
     MTB_SCANORSKIP = 0x300,
     MTB_LISTSCAN = 0x400,
+    MTB_SKIPMODES = 0x212, // the modes a play key steps or ends: fast search, automatic stepping, skip
     MTB_ALL = 0x713,
 };
 

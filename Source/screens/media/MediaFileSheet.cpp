@@ -2,10 +2,12 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/core/ActionCodes.h"
 #include "Source/models/MediaModel.h"
 #include "Source/screens/media/MediaParts.h"
 #include "platform/ui/Window.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -21,6 +23,14 @@ const WCHAR kFailureFolder[] = u"재생 할 수 없는 파일 입니다.";
 const WCHAR kFailureTitle[] = u"잠시 후 다음 파일을 재생 합니다.";
 const WCHAR kMediaRemoved[] = u"선택한 미디어가 빠져 있습니다.";
 const WCHAR kNoFiles[] = u"선택된 저장장치에 재생 가능한 파일이 없습니다.";
+
+bool Is(int kind, std::initializer_list<int> kinds)
+{
+    for (int k : kinds)
+        if (kind == k)
+            return true;
+    return false;
+}
 
 HWND MainWindowOf(const IxElement* element)
 {
@@ -103,7 +113,56 @@ IxString CMediaFileSheet::StorageMessageText(BOOL removed)
 }
 
 // ---------------------------------------------------------------------------
-// The mode buttons
+// The skip and mode buttons
+
+int CMediaFileSheet::OnSkipButton(int code, int kind, LPARAM param)
+{
+    const BOOL next = code == MSC_NEXT;
+    const auto leaveRepeat = [this] {
+        if (m_pModel && !m_pModel->IsRandom() && (m_pModel->IsRepeatOne() || m_pModel->IsRepeatFolder()))
+            LoopOff();
+    };
+    if (kind == AEV_DEFAULT) {
+        leaveRepeat();
+        return CMediaSheet::ActionIsInvoked(code, kind, param);
+    }
+    if (Is(kind, {AEV_HOLDSTART, AEV_LONGPRESS, AEV_PRESSED})) {
+        ShowSkipHeld(next, TRUE);
+        if (kind == AEV_LONGPRESS)
+            CMediaSheet::ActionIsInvoked(next ? MSC_SEARCHFORWARD : MSC_SEARCHBACK, AEV_DEFAULT, 0);
+        return 1;
+    }
+    if (Is(kind, {AEV_SHORTPRESS, AEV_LONGRELEASE, AEV_RELEASEDINSIDE})) {
+        ShowSkipHeld(next, FALSE);
+        // A hard key's short press skips (past the button's binding, which
+        // a key never releases).
+        if (kind == AEV_SHORTPRESS) {
+            leaveRepeat();
+            StartTargetScan(next ? 1 : 0);
+        }
+        if (kind == AEV_LONGRELEASE && m_pModel && (m_pModel->GetTrickBits() & MTB_SKIPMODES))
+            m_pModel->TargetScanTimerStep();
+        return 1;
+    }
+    return CMediaSheet::ActionIsInvoked(code, kind, param);
+}
+
+void CMediaFileSheet::ShowSkipHeld(BOOL, BOOL held)
+{
+    SetTitleFont(held ? FONT_HELD : FONT_TITLE);
+}
+
+void CMediaFileSheet::OnModeButton(int code, int kind)
+{
+    if (kind != AEV_DEFAULT)
+        return;
+    if (code == MVC_RANDOM)
+        CycleRandom();
+    else if (code == MVC_AUTOSTEPBACK)
+        ToggleScan();
+    else if (code == MVC_REPEAT)
+        CycleRepeat();
+}
 
 int CMediaFileSheet::PlayState() const
 {

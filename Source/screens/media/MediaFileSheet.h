@@ -37,6 +37,16 @@ protected:
     // The title and folder lines' font (the failure message's or the
     // title's).
     void SetTitleFont(int slot);
+    // The previous and next buttons and keys: a tap leaves a repeat and
+    // skips; held, the title shows it and a hard key held long searches the
+    // file's neighbours; let go, a hard key's short press leaves a repeat and
+    // skips, and the end of a long press ends a skip mode.
+    int OnSkipButton(int code, int kind, LPARAM param);
+    // The look of a skip button held (TRUE) or let go (FALSE): the title's
+    // font here.
+    virtual void ShowSkipHeld(BOOL next, BOOL held);
+    // The repeat, random and scan buttons (their taps).
+    void OnModeButton(int code, int kind);
     void CycleRepeat();
     void CycleRandom();
     void ToggleScan();

@@ -8,7 +8,10 @@
 #include "Lib_cpp/core/Containers.h"
 #include "Lib_cpp/image/Image.h"
 #include "Source/devices/media/TagReader.h"
+#include "Source/models/MediaModel.h"
+#include "Source/screens/media/MediaScreenCodes.h"
 #include "Source/ui/MediaDial.h"
+#include "Source/ui/MediaSourceBar.h"
 #include "Source/ui/PopupParts.h"
 #include "platform/io/File.h"
 
@@ -215,4 +218,28 @@ int CMusicTagPanel::MakePicture(const IxString& source, const IxString& picture)
     IxTagRecord record;
     IxClearTagRecord(&record);
     return IxReadTags(&record, source.Text(), picture.Text());
+}
+
+namespace {
+
+int TargetStorageOf(const IxModel* model)
+{
+    const auto* media = dynamic_cast<const MMediaModel*>(model);
+    return media ? media->GetTargetStorageId() : 0;
+}
+
+} // namespace
+
+void OpenMediaStorageBar(IxElement* owner, MMediaModel* model)
+{
+    if (!model)
+        return;
+    auto* bar = new (std::nothrow) CMediaSourceBar(model, TargetStorageOf);
+    if (!bar)
+        return;
+    IxElementParams place{};
+    place.Clear();
+    place.Set(0, 0, 800, 480, MUS_STORAGEBAR, 0);
+    bar->Create(&place);
+    PushLayerAtOwner(owner, bar, IXLAYER_POPUP, FALSE);
 }

@@ -14,6 +14,7 @@
 #include "platform/base/Types.h"
 
 class IxImage;
+class MMediaModel;
 
 // The unit's font slots the media screens write with.
 namespace mediafont {
@@ -50,6 +51,10 @@ IxElement* AddMediaText(IxView* view, int id, const RECT& box, int fontSlot, DWO
 IxElement* AddMarquee(IxView* view, int id, const RECT& box, int fontSlot, int delayMs, int stepMs);
 // The unit's font table row of a font slot.
 int MediaFont(int slot);
+
+// The storage chooser (the media source bar) over the owner's screen, marking
+// the model's target storage.
+void OpenMediaStorageBar(IxElement* owner, MMediaModel* model);
 
 // The album art of one file: the picture attached to the file's tags,
 // written to the panel's picture file and shown scaled to the panel; the

@@ -78,9 +78,7 @@ private:
     int OnMovieButton(int code, int kind, LPARAM param);
     int OnPlayButton(int code, int kind, LPARAM param);
     int OnHardKey(int code, int kind, LPARAM param);
-    int OnSkipButton(int code, int kind, LPARAM param);
     int OnDeviceEvent(int kind, LPARAM param);
-    void OpenStorageBar();
 
     IxString m_strBrowsed;
     IxString m_strCapture;

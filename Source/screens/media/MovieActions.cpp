@@ -7,7 +7,6 @@
 #include "Source/models/MovieModel.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/Movie.h"
-#include "Source/ui/MediaSourceBar.h"
 #include "Source/ui/PopupParts.h"
 #include "platform/base/Debug.h"
 
@@ -17,7 +16,6 @@ namespace {
 
 using namespace mediafont;
 
-constexpr DWORD kSkipTricks = 0x212;
 // Play states the hard key's play/pause reads as playing.
 constexpr int kSearchPlaying = 32;
 constexpr int kStepPlaying = 52;
@@ -28,12 +26,6 @@ bool Is(int kind, std::initializer_list<int> kinds)
         if (k == kind)
             return true;
     return false;
-}
-
-int TargetStorageOf(const IxModel* model)
-{
-    const auto* media = dynamic_cast<const MMediaModel*>(model);
-    return media ? media->GetTargetStorageId() : 0;
 }
 
 } // namespace
@@ -165,7 +157,7 @@ int CMovieSheet::OnMovieButton(int code, int kind, LPARAM param)
         return OnDeviceEvent(kind, param);
     case MUS_STORAGEBUTTON:
         if (kind == AEV_DEFAULT)
-            OpenStorageBar();
+            OpenMediaStorageBar(this, m_pModel);
         return 1;
     default:
         return OnPlayButton(code, kind, param);
@@ -177,7 +169,7 @@ int CMovieSheet::OnPlayButton(int code, int kind, LPARAM param)
     switch (code) {
     case MUS_AUDIOTAKEN:
         if (kind == AEV_DEFAULT && m_pModel) {
-            if (m_pModel->GetTrickBits() & kSkipTricks)
+            if (m_pModel->GetTrickBits() & MTB_SKIPMODES)
                 m_pModel->TargetScanTimerStep();
             else
                 m_pModel->EndTrickMode();
@@ -193,7 +185,7 @@ int CMovieSheet::OnPlayButton(int code, int kind, LPARAM param)
             return CMediaSheet::ActionIsInvoked(code, kind, param);
         if (PlayState() == 0 || !m_pModel)
             return 1;
-        if (code == MSC_PLAY || (m_pModel->GetTrickBits() & kSkipTricks))
+        if (code == MSC_PLAY || (m_pModel->GetTrickBits() & MTB_SKIPMODES))
             m_pModel->TargetScanTimerStep();
         else
             m_pModel->EndTrickMode();
@@ -202,16 +194,9 @@ int CMovieSheet::OnPlayButton(int code, int kind, LPARAM param)
     case MSC_NEXT:
         return OnSkipButton(code, kind, param);
     case MVC_RANDOM:
-        if (kind == AEV_DEFAULT)
-            CycleRandom();
-        return 0;
     case MVC_AUTOSTEPBACK:
-        if (kind == AEV_DEFAULT)
-            ToggleScan();
-        return 0;
     case MVC_REPEAT:
-        if (kind == AEV_DEFAULT)
-            CycleRepeat();
+        OnModeButton(code, kind);
         return 0;
     case MSC_VIDEOCONTROLS:
     case IXPAGE_C_FIRST: {
@@ -236,50 +221,6 @@ int CMovieSheet::OnDeviceEvent(int kind, LPARAM param)
     if ((target == 0 && active == 0) || param == target)
         UpdateOperation(MOV_UPDATE_REMOVED, TRUE);
     return 0;
-}
-
-void CMovieSheet::OpenStorageBar()
-{
-    if (!m_pModel)
-        return;
-    auto* bar = new (std::nothrow) CMediaSourceBar(m_pModel, TargetStorageOf);
-    if (!bar)
-        return;
-    IxElementParams place{};
-    place.Clear();
-    place.Set(0, 0, 800, 480, MUS_STORAGEBAR, 0);
-    bar->Create(&place);
-    PushLayerAtOwner(this, bar, IXLAYER_POPUP, FALSE);
-}
-
-int CMovieSheet::OnSkipButton(int code, int kind, LPARAM param)
-{
-    if (kind == AEV_DEFAULT) {
-        if (m_pModel && !m_pModel->IsRandom() && (m_pModel->IsRepeatOne() || m_pModel->IsRepeatFolder()))
-            LoopOff();
-        return CMediaSheet::ActionIsInvoked(code, kind, param);
-    }
-    if (Is(kind, {AEV_HOLDSTART, AEV_LONGPRESS, AEV_PRESSED})) {
-        SetTitleFont(FONT_HELD);
-        // A hard key held long searches the file's neighbours.
-        if (kind == AEV_LONGPRESS)
-            CMediaSheet::ActionIsInvoked(code == MSC_NEXT ? MSC_SEARCHFORWARD : MSC_SEARCHBACK, AEV_DEFAULT, 0);
-        return 1;
-    }
-    if (Is(kind, {AEV_SHORTPRESS, AEV_LONGRELEASE, AEV_RELEASEDINSIDE})) {
-        SetTitleFont(FONT_TITLE);
-        // A hard key's short press skips (past the button's binding, which
-        // a key never releases).
-        if (kind == AEV_SHORTPRESS) {
-            if (m_pModel && !m_pModel->IsRandom() && (m_pModel->IsRepeatOne() || m_pModel->IsRepeatFolder()))
-                LoopOff();
-            StartTargetScan(code == MSC_NEXT ? 1 : 0);
-        }
-        if (kind == AEV_LONGRELEASE && m_pModel && (m_pModel->GetTrickBits() & kSkipTricks))
-            m_pModel->TargetScanTimerStep();
-        return 1;
-    }
-    return CMediaSheet::ActionIsInvoked(code, kind, param);
 }
 
 // ---------------------------------------------------------------------------

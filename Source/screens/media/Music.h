@@ -41,6 +41,8 @@ public:
     const IxString& GetBrowsedFolder() const { return m_strBrowsed; }
 
 protected:
+    // On the album page the neighbour's tag moves in while its skip is held.
+    void ShowSkipHeld(BOOL next, BOOL held) override;
     // The shown page's children are bound anew.
     void OnPageChanged() override;
 
@@ -51,15 +53,12 @@ private:
     void StorageMessage(int key, BOOL on);
     int OnMusicButton(int code, int kind, LPARAM param);
     int OnHardKey(int code, int kind, LPARAM param);
-    int OnSkipButton(int code, int kind, LPARAM param);
     // Play and pause: the scan's step or the end of trick play, and the
     // album page's pressed look.
     int OnPlayPauseButton(int code, int kind, LPARAM param);
     // The tag (the play page's next page, the album page's play toggle) and
     // the previous and next tags.
     int OnTagButton(int code, int kind, LPARAM param);
-    // The storage bar over the screen.
-    void ShowStorageBar();
     void MoveChild(int id, int x, int y);
     void PostPlayToggle();
     // The page kept in the music record (3300 when none).

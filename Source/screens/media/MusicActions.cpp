@@ -7,7 +7,6 @@
 #include "Source/models/MediaViewServices.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/Music.h"
-#include "Source/ui/MediaSourceBar.h"
 #include "platform/base/Debug.h"
 
 #include <new>
@@ -15,8 +14,6 @@
 namespace {
 
 using namespace mediafont;
-
-constexpr DWORD kSkipTricks = 0x212;
 
 bool Is(int kind, std::initializer_list<int> kinds)
 {
@@ -29,12 +26,6 @@ bool Is(int kind, std::initializer_list<int> kinds)
 bool IsPlayingState(int state)
 {
     return state == MMS_PLAYING || state == 32 || state == 52;
-}
-
-int TargetStorageOf(const IxModel* model)
-{
-    const auto* media = dynamic_cast<const MMediaModel*>(model);
-    return media ? media->GetTargetStorageId() : 0;
 }
 
 } // namespace
@@ -151,7 +142,7 @@ int CMusic::OnMusicButton(int code, int kind, LPARAM param)
         return 0;
     case MUS_STORAGEBUTTON:
         if (kind == AEV_DEFAULT && m_pModel)
-            ShowStorageBar();
+            OpenMediaStorageBar(this, m_pModel);
         return 1;
     case MSC_PLAY:
     case MSC_PAUSE:
@@ -160,16 +151,9 @@ int CMusic::OnMusicButton(int code, int kind, LPARAM param)
     case MSC_NEXT:
         return OnSkipButton(code, kind, param);
     case MVC_RANDOM:
-        if (kind == AEV_DEFAULT)
-            CycleRandom();
-        return 0;
     case MVC_AUTOSTEPBACK:
-        if (kind == AEV_DEFAULT)
-            ToggleScan();
-        return 0;
     case MVC_REPEAT:
-        if (kind == AEV_DEFAULT)
-            CycleRepeat();
+        OnModeButton(code, kind);
         return 0;
     case MVC_TAG:
     case MVC_PREVTAG:
@@ -177,7 +161,7 @@ int CMusic::OnMusicButton(int code, int kind, LPARAM param)
         return OnTagButton(code, kind, param);
     case MUS_AUDIOTAKEN:
         if (kind == AEV_DEFAULT && m_pModel) {
-            if (m_pModel->GetTrickBits() & kSkipTricks) {
+            if (m_pModel->GetTrickBits() & MTB_SKIPMODES) {
                 m_pModel->TargetScanTimerStep();
             } else {
                 m_pModel->EndTrickMode();
@@ -202,18 +186,6 @@ int CMusic::OnMusicButton(int code, int kind, LPARAM param)
     }
 }
 
-void CMusic::ShowStorageBar()
-{
-    auto* bar = new (std::nothrow) CMediaSourceBar(m_pModel, TargetStorageOf);
-    if (!bar)
-        return;
-    IxElementParams place{};
-    place.Clear();
-    place.Set(0, 0, 800, 480, MUS_STORAGEBAR, 0);
-    bar->Create(&place);
-    PushLayerAtOwner(this, bar, IXLAYER_POPUP, FALSE);
-}
-
 int CMusic::OnPlayPauseButton(int code, int kind, LPARAM param)
 {
     const int page = GetActivePageId();
@@ -222,7 +194,7 @@ int CMusic::OnPlayPauseButton(int code, int kind, LPARAM param)
     if (PlayState() == 0 || !m_pModel)
         return 1;
     if (kind == AEV_DEFAULT) {
-        if (code == MSC_PLAY || (m_pModel->GetTrickBits() & kSkipTricks))
+        if (code == MSC_PLAY || (m_pModel->GetTrickBits() & MTB_SKIPMODES))
             m_pModel->TargetScanTimerStep();
         else
             m_pModel->EndTrickMode();
@@ -260,40 +232,13 @@ int CMusic::OnTagButton(int code, int kind, LPARAM param)
     return 1;
 }
 
-int CMusic::OnSkipButton(int code, int kind, LPARAM param)
+void CMusic::ShowSkipHeld(BOOL next, BOOL held)
 {
-    const int page = GetActivePageId();
-    const bool next = code == MSC_NEXT;
-    if (kind == AEV_DEFAULT) {
-        if (m_pModel && !m_pModel->IsRandom() && (m_pModel->IsRepeatOne() || m_pModel->IsRepeatFolder()))
-            LoopOff();
-        return CMediaSheet::ActionIsInvoked(code, kind, param);
-    }
-    if (Is(kind, {AEV_HOLDSTART, AEV_LONGPRESS, AEV_PRESSED})) {
-        SetTitleFont(FONT_HELD);
-        if (page == MUS_ALBUMPAGE)
-            MoveChild(next ? MVC_NEXTTAG : MVC_PREVTAG, next ? 578 : 57, 183);
-        // A hard key held long searches the file's neighbours.
-        if (kind == AEV_LONGPRESS)
-            CMediaSheet::ActionIsInvoked(next ? MSC_SEARCHFORWARD : MSC_SEARCHBACK, AEV_DEFAULT, 0);
-        return 1;
-    }
-    if (Is(kind, {AEV_SHORTPRESS, AEV_LONGRELEASE, AEV_RELEASEDINSIDE})) {
-        SetTitleFont(FONT_TITLE);
-        if (page == MUS_ALBUMPAGE)
-            MoveChild(next ? MVC_NEXTTAG : MVC_PREVTAG, next ? 576 : 55, 181);
-        // A hard key's short press skips (past the button's binding, which
-        // a key never releases).
-        if (kind == AEV_SHORTPRESS) {
-            if (m_pModel && !m_pModel->IsRandom() && (m_pModel->IsRepeatOne() || m_pModel->IsRepeatFolder()))
-                LoopOff();
-            StartTargetScan(next ? 1 : 0);
-        }
-        if (kind == AEV_LONGRELEASE && m_pModel && (m_pModel->GetTrickBits() & kSkipTricks))
-            m_pModel->TargetScanTimerStep();
-        return 1;
-    }
-    return CMediaSheet::ActionIsInvoked(code, kind, param);
+    CMediaFileSheet::ShowSkipHeld(next, held);
+    if (GetActivePageId() != MUS_ALBUMPAGE)
+        return;
+    const int offset = held ? 2 : 0;
+    MoveChild(next ? MVC_NEXTTAG : MVC_PREVTAG, (next ? 576 : 55) + offset, 181 + offset);
 }
 
 // ---------------------------------------------------------------------------

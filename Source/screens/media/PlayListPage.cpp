@@ -9,7 +9,6 @@
 #include "Source/models/MediaModel.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/ui/MediaFileList.h"
-#include "Source/ui/MediaSourceBar.h"
 #include "Source/ui/MediaViewCodes.h"
 #include "Source/ui/StatusIndicators.h"
 
@@ -23,12 +22,6 @@ using namespace mediafont;
 bool IsKeyKind(int kind)
 {
     return kind == AEV_SHORTPRESS || kind == AEV_LONGPRESS || kind == AEV_HOLDREPEAT;
-}
-
-int TargetStorageOf(const IxModel* model)
-{
-    const auto* media = dynamic_cast<const MMediaModel*>(model);
-    return media ? media->GetTargetStorageId() : 0;
 }
 
 } // namespace
@@ -185,18 +178,6 @@ void CPlayListPage::ScrollRows(int rows)
         list->SetProperty(IXP_LISTBYLINES, rows);
 }
 
-void CPlayListPage::OpenStorageBar()
-{
-    auto* bar = new (std::nothrow) CMediaSourceBar(m_pModel, TargetStorageOf);
-    if (!bar)
-        return;
-    IxElementParams place{};
-    place.Clear();
-    place.Set(0, 0, 800, 480, MUS_STORAGEBAR, 0);
-    bar->Create(&place);
-    PushLayerAtOwner(this, bar, IXLAYER_POPUP, FALSE);
-}
-
 int CPlayListPage::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     if ((code >= MUS_KEY_FIRST && code <= MUS_KEY_LAST) || code == MUS_KEY_NEXT || code == MUS_KEY_PREVIOUS) {
@@ -246,7 +227,7 @@ int CPlayListPage::ActionIsInvoked(int code, int kind, LPARAM param)
         return 1;
     case MUS_STORAGEBUTTON:
         if (kind == AEV_DEFAULT)
-            OpenStorageBar();
+            OpenMediaStorageBar(this, m_pModel);
         return 1;
     default:
         return CMediaListPage::ActionIsInvoked(code, kind, param);

@@ -54,8 +54,6 @@ protected:
     void AddFileList(int width);
 
 private:
-    void OpenStorageBar();
-
     DWORD m_keys[16] = {};
     DWORD m_buttons[8] = {};
 };
