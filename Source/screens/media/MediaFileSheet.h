@@ -5,12 +5,12 @@
 // of files offered to the voice program.
 #pragma once
 
+#include "Source/screens/media/FileInfoParts.h"
 #include "Source/screens/media/VoiceFileList.h"
 #include "Source/ui/MediaSheet.h"
 
-// The child and the timers these parts use on both screens.
+// The timers these parts use on both screens.
 enum : int {
-    MFS_WAIT = 10903,       // the wait animation
     MFS_TIMER_SKIP = 11000, // the skip after a file that cannot be played
     MFS_TIMER_WAIT = 15300, // the wait animation's step
 };

@@ -52,6 +52,20 @@ IxElement* AddMarquee(IxView* view, int id, const RECT& box, int fontSlot, int d
 // The unit's font table row of a font slot.
 int MediaFont(int slot);
 
+// Creates the element at the box (x, y, width, height as a RECT of MediaBox)
+// with the id and flags and makes it the view's child; null when element is.
+template <class T> T* PlaceMediaElement(IxView* view, T* element, int id, const RECT& box, DWORD flags = 0)
+{
+    if (!element)
+        return nullptr;
+    IxElementParams place{};
+    place.Clear();
+    place.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, flags);
+    element->Create(&place);
+    view->AddChild(element);
+    return element;
+}
+
 // The storage chooser (the media source bar) over the owner's screen, marking
 // the model's target storage.
 void OpenMediaStorageBar(IxElement* owner, MMediaModel* model);

@@ -60,13 +60,13 @@ CMovieSheet::CMovieSheet() : CMediaFileSheet(kScanWatchMs, kMovieVoiceData)
         int child;
         int icon;
     } icons[] = {
-        {MVP_AUTOSTEP, MOV_MODEICON, 4},
-        {MVP_REPEATONE, MOV_MODEICON, 0},
-        {MVP_REPEATFOLDER, MOV_MODEICON, 1},
-        {MVP_RANDOMFOLDER, MOV_MODEICON, 2},
-        {MVP_RANDOMALL, MOV_MODEICON, 3},
-        {static_cast<int>(MVP_STORAGEBASE) + DEVNO_SD1, MOV_STORAGEICON, 0},
-        {static_cast<int>(MVP_STORAGEBASE) + DEVNO_USB, MOV_STORAGEICON, 1},
+        {MVP_AUTOSTEP, MFS_MODEICON, 4},
+        {MVP_REPEATONE, MFS_MODEICON, 0},
+        {MVP_REPEATFOLDER, MFS_MODEICON, 1},
+        {MVP_RANDOMFOLDER, MFS_MODEICON, 2},
+        {MVP_RANDOMALL, MFS_MODEICON, 3},
+        {static_cast<int>(MVP_STORAGEBASE) + DEVNO_SD1, MFS_STORAGEICON, 0},
+        {static_cast<int>(MVP_STORAGEBASE) + DEVNO_USB, MFS_STORAGEICON, 1},
     };
     for (const auto& i : icons)
         AddIconIndicator(i.key, i.child, i.icon, 0);

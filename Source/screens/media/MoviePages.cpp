@@ -11,7 +11,7 @@
 #include "Source/models/MediaViewServices.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/models/MovieModel.h"
-#include "Source/screens/media/MediaFileSheet.h"
+#include "Source/screens/media/FileInfoParts.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/MediaScreenCodes.h"
 #include "Source/ui/CaptureFile.h"
@@ -33,14 +33,7 @@ using namespace mediafont;
 constexpr COLORREF kVideoKey = RGB(0xF8, 0x00, 0xF8);
 constexpr COLORREF kSurround = RGB(0x08, 0x00, 0x00);
 constexpr int kButtonRepeatMs = 800;
-constexpr int kWaitFrames = 10;
-constexpr int kBarWidth = 465;
-constexpr int kBarHeight = 27;
-constexpr int kLineHeight = 5;
-constexpr int kThumbWidth = 10;
-constexpr COLORREF kPlayedColour = RGB(40, 170, 255);
-constexpr COLORREF kRestColour = RGB(64, 72, 86);
-constexpr COLORREF kThumbColour = RGB(235, 240, 245);
+constexpr int kBarLeft = 27; // the progress bar's left edge
 constexpr int kTitleDelayMs = 10000;
 constexpr int kMarqueeStepMs = 100;
 // The playing storage's device state from which the panel may hide: present
@@ -57,35 +50,12 @@ constexpr int kSubtitleOutline = 2;
 // The subtitle view's element flags: centred lines, no touch of its own.
 constexpr DWORD kSubtitleFlags = IXF_HCENTER | IXF_VCENTER;
 
-const WCHAR* const kStorageIcons[] = {
-    u"\\NAND\\Wren\\Images\\Multi media\\video_device_sd.bmp",
-    u"\\NAND\\Wren\\Images\\Multi media\\video_device_usb.bmp",
-};
-const WCHAR* const kModeIcons[] = {
-    u"\\NAND\\Wren\\Images\\Multi media\\video_Info_repeat.bmp",
-    u"\\NAND\\Wren\\Images\\Multi media\\video_Info_folder_rpt.bmp",
-    u"\\NAND\\Wren\\Images\\Multi media\\video_Info_folder_rdm.bmp",
-    u"\\NAND\\Wren\\Images\\Multi media\\video_Info_all_rdm.bmp",
-    u"\\NAND\\Wren\\Images\\Multi media\\video_Info_scan.bmp",
-};
 const WCHAR kChooseText[] = u"저장장치 버튼을 눌러 미디어를 선택해 주세요";
 const WCHAR kParkPicture[] = u"\\NAND\\Wren\\Images\\etc\\drive01.bmp";
 
 IxImage* MM(const WCHAR* file, int frames)
 {
     return MediaPicture(MultiMediaPath(file).Text(), frames);
-}
-
-template <class T> T* Place(IxView* view, T* element, int id, const RECT& box, DWORD flags = 0)
-{
-    if (!element)
-        return nullptr;
-    IxElementParams place{};
-    place.Clear();
-    place.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, flags);
-    element->Create(&place);
-    view->AddChild(element);
-    return element;
 }
 
 // A key that flips its selected state with each click and reports it.
@@ -107,35 +77,6 @@ void AddToggle(IxView* view, int id, const RECT& box, IxImage* image, BOOL selec
     toggle->Create(&place);
     view->AddChild(toggle);
     toggle->SetProperty(IXP_FRAME, selected ? 1 : 0);
-}
-
-void AddProgressBar(IxView* view, MMediaModel* model)
-{
-    auto* bar = Place(view, new (std::nothrow) CMediaProgressBar(model), 0, MediaBox(27, 359, kBarWidth, kBarHeight));
-    if (!bar)
-        return;
-    bar->SetTrack(kThumbWidth / 2, kBarWidth - kThumbWidth / 2);
-    bar->SetBarImages(new (std::nothrow) IxColorImage(kPlayedColour, kBarWidth, kLineHeight),
-                      new (std::nothrow) IxColorImage(kRestColour, kBarWidth, kLineHeight), nullptr, nullptr,
-                      kBarHeight / 2 + kLineHeight / 2);
-    bar->SetThumbImage(new (std::nothrow) IxColorImage(kThumbColour, kThumbWidth, kBarHeight - 6), kBarHeight - 3);
-}
-
-void AddWaitPicture(IxView* view)
-{
-    IxString waits[kWaitFrames];
-    const WCHAR* paths[kWaitFrames];
-    for (int i = 0; i < kWaitFrames; ++i) {
-        const std::string n = std::to_string(i + 1);
-        std::u16string path(u"\\NAND\\Wren\\Images\\Basic\\wait");
-        if (i + 1 < 10)
-            path += u'0';
-        path.append(n.begin(), n.end());
-        path += u".bmp";
-        waits[i] = IxString(path.c_str());
-        paths[i] = waits[i].Text();
-    }
-    AddIconElement(view, MFS_WAIT, MediaBox(363, 203, 74, 74), paths, kWaitFrames, IXF_HIDDEN);
 }
 
 } // namespace
@@ -169,14 +110,14 @@ void CMovieVideoPage::BuildChildren()
     if (IxElement* park = FindElement(IXFIND_ID, MVC_PARK, nullptr, this, this))
         park->Show(FALSE, FALSE);
     const CMovieSubtitleLook look = MovieSubtitleLook(m_dwSize, m_dwColour);
-    if (auto* subtitle = Place(this,
-                               new (std::nothrow) CMovieSubtitleView(m_pMovie, 0, kSubtitleGap, 6, 6, 6, 6,
-                                                                     kSubtitleOutline, RGB(0, 0, 0)),
-                               MOV_SUBTITLE, MediaBox(0, 351, 800, 88), kSubtitleFlags))
+    if (auto* subtitle = PlaceMediaElement(this,
+                                           new (std::nothrow) CMovieSubtitleView(m_pMovie, 0, kSubtitleGap, 6, 6, 6, 6,
+                                                                                 kSubtitleOutline, RGB(0, 0, 0)),
+                                           MOV_SUBTITLE, MediaBox(0, 351, 800, 88), kSubtitleFlags))
         subtitle->SetProperty(IXP_FONT, MediaFont(look.fontSlot));
-    Place(this, new (std::nothrow) CMovieControlPanel(m_pMovie, m_dwSize, m_dwColour), MOV_PANEL,
-          MediaBox(0, 0, 800, 480));
-    Place(this, new (std::nothrow) CMuteIndicator, 0, MediaBox(260, 10, 58, 54));
+    PlaceMediaElement(this, new (std::nothrow) CMovieControlPanel(m_pMovie, m_dwSize, m_dwColour), MOV_PANEL,
+                      MediaBox(0, 0, 800, 480));
+    PlaceMediaElement(this, new (std::nothrow) CMuteIndicator, 0, MediaBox(260, 10, 58, 54));
     AddWaitPicture(this);
     AddMediaText(this, MOV_STORAGEMESSAGE, MediaBox(59, 298, 432, 20), FONT_MESSAGE, IXF_VCENTER | IXF_HIDDEN);
     if (IxElement* choose
@@ -264,7 +205,8 @@ void CMovieControlPanel::BuildChildren()
                     MediaPicture(u"\\NAND\\Wren\\Images\\DVD\\DVD_multi_folder.bmp", 1, TRUE));
     AddMediaPicture(this, 0, MediaBox(24, 327, 27, 33),
                     MediaPicture(u"\\NAND\\Wren\\Images\\DVD\\DVD_multi_video.bmp", 1, TRUE));
-    Place(this, new (std::nothrow) CIndicatorBar, 0, MediaBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight));
+    PlaceMediaElement(this, new (std::nothrow) CIndicatorBar, 0,
+                      MediaBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight));
     AddMediaPicture(this, 0, MediaBox(0, 6, 183, 62), MM(u"video_title_bg.bmp", 1));
     auto* movie = dynamic_cast<CMovieModel*>(m_pModel);
     AddToggle(this, MOV_PICTUREMODE, MediaBox(535, 11, 125, 54), MM(u"title_screenmode_all.bmp", 4),
@@ -285,14 +227,9 @@ void CMovieControlPanel::BuildChildren()
     AddMediaButton(this, MOV_PIP, MediaBox(661, 75, 139, 66), MM(u"pip_all.bmp", 2));
     AddMediaButton(this, MUS_STORAGEBUTTON, MediaBox(661, 141, 139, 68), MM(u"device_all.bmp", 2));
     AddMediaButton(this, MVC_AUTOSTEPBACK, MediaBox(661, 345, 139, 68), MM(u"scan_all.bmp", 2));
-    AddIconElement(this, MOV_STORAGEICON, MediaBox(517, 292, 64, 30), kStorageIcons, 2, IXF_HIDDEN);
-    AddIconElement(this, MOV_MODEICON, MediaBox(584, 292, 64, 30), kModeIcons, 5, IXF_HIDDEN);
-    Place(this, new (std::nothrow) CEqPresetPanel(0), 0, MediaBox(517, 330, 131, 47));
     AddMediaButton(this, MOV_CAPTURE, MediaBox(5, 80, 67, 67),
                    MediaPicture(u"\\NAND\\Wren\\Images\\DVD\\DVD_capture_all.BMP", 2, TRUE));
-    AddMediaText(this, MVC_POSITION, MediaBox(26, 382, 100, 19), FONT_SMALL);
-    AddMediaText(this, MVC_LENGTH, MediaBox(394, 382, 100, 19), FONT_SMALL, IXF_VCENTER | IXF_HEND);
-    AddProgressBar(this, m_pModel);
+    AddFileInfo(this, m_pModel, kBarLeft);
 }
 
 void CMovieControlPanel::UpdateCaptureKey()

@@ -39,13 +39,13 @@ CMusic::CMusic() : CMediaFileSheet(kScanWatchMs, kVoiceFileListData)
         int child;
         int icon;
     } icons[] = {
-        {MVP_AUTOSTEP, MUS_MODEICON, 4},
-        {MVP_REPEATONE, MUS_MODEICON, 0},
-        {MVP_REPEATFOLDER, MUS_MODEICON, 1},
-        {MVP_RANDOMFOLDER, MUS_MODEICON, 2},
-        {MVP_RANDOMALL, MUS_MODEICON, 3},
-        {static_cast<int>(MVP_STORAGEBASE) + DEVNO_SD1, MUS_STORAGEICON, 0},
-        {static_cast<int>(MVP_STORAGEBASE) + DEVNO_USB, MUS_STORAGEICON, 1},
+        {MVP_AUTOSTEP, MFS_MODEICON, 4},
+        {MVP_REPEATONE, MFS_MODEICON, 0},
+        {MVP_REPEATFOLDER, MFS_MODEICON, 1},
+        {MVP_RANDOMFOLDER, MFS_MODEICON, 2},
+        {MVP_RANDOMALL, MFS_MODEICON, 3},
+        {static_cast<int>(MVP_STORAGEBASE) + DEVNO_SD1, MFS_STORAGEICON, 0},
+        {static_cast<int>(MVP_STORAGEBASE) + DEVNO_USB, MFS_STORAGEICON, 1},
     };
     for (const auto& i : icons)
         AddIconIndicator(i.key, i.child, i.icon, 0);

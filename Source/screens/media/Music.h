@@ -22,8 +22,6 @@ enum : int {
     MUS_LISTPAGE = 4000,
     MUS_METER = 10020,
     MUS_CHOOSEMESSAGE = 3441,
-    MUS_STORAGEICON = 3446,
-    MUS_MODEICON = 3445,
     MUS_PIP = 3065,
 };
 

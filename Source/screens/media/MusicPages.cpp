@@ -5,7 +5,7 @@
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/models/MediaModel.h"
-#include "Source/screens/media/MediaFileSheet.h"
+#include "Source/screens/media/FileInfoParts.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/Music.h"
 #include "Source/screens/media/PlayListPage.h"
@@ -27,31 +27,13 @@ constexpr int kMeterColumns = 14;
 constexpr int kMeterIntervalMs = 100;
 constexpr int kMeterSegments = 20;
 constexpr int kButtonRepeatMs = 200;
-constexpr int kWaitFrames = 10;
-constexpr int kBarWidth = 465;
-constexpr int kBarHeight = 27;
-constexpr int kLineHeight = 5;
-constexpr int kThumbWidth = 10;
-constexpr COLORREF kPlayedColour = RGB(40, 170, 255);
-constexpr COLORREF kRestColour = RGB(64, 72, 86);
-constexpr COLORREF kThumbColour = RGB(235, 240, 245);
+constexpr int kBarLeft = 25; // the progress bar's left edge
 // Marquee periods: start delay and step of the play page's title, of the
 // album page's names.
 constexpr int kTitleDelayMs = 10000;
 constexpr int kAlbumDelayMs = 10;
 constexpr int kMarqueeStepMs = 100;
 
-const WCHAR* const kStorageIcons[] = {
-    u"\\NAND\\Wren\\Images\\Multi media\\video_device_sd.bmp",
-    u"\\NAND\\Wren\\Images\\Multi media\\video_device_usb.bmp",
-};
-const WCHAR* const kModeIcons[] = {
-    u"\\NAND\\Wren\\Images\\Multi media\\video_Info_repeat.bmp",
-    u"\\NAND\\Wren\\Images\\Multi media\\video_Info_folder_rpt.bmp",
-    u"\\NAND\\Wren\\Images\\Multi media\\video_Info_folder_rdm.bmp",
-    u"\\NAND\\Wren\\Images\\Multi media\\video_Info_all_rdm.bmp",
-    u"\\NAND\\Wren\\Images\\Multi media\\video_Info_scan.bmp",
-};
 const WCHAR* const kChooseText = u"저장장치 버튼을 눌러 미디어를 선택해 주세요";
 
 IxImage* MM(const WCHAR* file, int frames)
@@ -81,35 +63,6 @@ void AddTag(IxView* view, int id, const RECT& box, int index, const WCHAR* pictu
     place.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, 0);
     tag->Create(&place);
     view->AddChild(tag);
-}
-
-template <class T> void Place(IxView* view, T* element, int id, const RECT& box)
-{
-    if (!element)
-        return;
-    IxElementParams place{};
-    place.Clear();
-    place.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, 0);
-    element->Create(&place);
-    view->AddChild(element);
-}
-
-// The progress bar: a played and a remaining line, a thumb on it.
-void AddProgressBar(IxView* view, MMediaModel* model)
-{
-    auto* bar = new (std::nothrow) CMediaProgressBar(model);
-    if (!bar)
-        return;
-    IxElementParams place{};
-    place.Clear();
-    place.Set(25, 359, kBarWidth, kBarHeight, 0, 0);
-    bar->Create(&place);
-    bar->SetTrack(kThumbWidth / 2, kBarWidth - kThumbWidth / 2);
-    bar->SetBarImages(new (std::nothrow) IxColorImage(kPlayedColour, kBarWidth, kLineHeight),
-                      new (std::nothrow) IxColorImage(kRestColour, kBarWidth, kLineHeight), nullptr, nullptr,
-                      kBarHeight / 2 + kLineHeight / 2);
-    bar->SetThumbImage(new (std::nothrow) IxColorImage(kThumbColour, kThumbWidth, kBarHeight - 6), kBarHeight - 3);
-    view->AddChild(bar);
 }
 
 IxStringArray MeterSegments()
@@ -153,8 +106,8 @@ int CMusicPage::OnCreate(const IxElementParams* params)
 void CMusicPage::BuildPlayPage()
 {
     AddMediaPicture(this, 0, MediaBox(0, 75, 661, 338), MM(u"audio_basic_album_bg.bmp", 1));
-    Place(this, new (std::nothrow) CSpectrum(MeterSegments(), kMeterColumns, kMeterIntervalMs), MUS_METER,
-          MediaBox(53, 127, 388, 118));
+    PlaceMediaElement(this, new (std::nothrow) CSpectrum(MeterSegments(), kMeterColumns, kMeterIntervalMs), MUS_METER,
+                      MediaBox(53, 127, 388, 118));
     AddTag(this, MVC_TAG, MediaBox(522, 127, 118, 118), 1, u"__CurrentTag.tmg_", u"audio_basic_albimg.bmp");
     AddMediaPicture(this, 0, MediaBox(24, 295, 27, 22),
                     MediaPicture(u"\\NAND\\Wren\\Images\\DVD\\DVD_multi_folder.bmp", 1, TRUE));
@@ -188,25 +141,8 @@ void CMusicPage::BuildPlayPage()
     AddMediaButton(this, MVC_AUTOSTEPBACK, MediaBox(661, 345, 139, 68), MM(u"scan_all.bmp", 2));
     AddMediaButton(this, MVC_RANDOM, MediaBox(661, 413, 139, 67), MM(u"rdm_all.bmp", 2));
     AddMediaButton(this, MUS_TITLEMODE, MediaBox(669, 11, 125, 54), MM(u"title_mode_all.bmp", 2));
-    AddIconElement(this, MUS_STORAGEICON, MediaBox(517, 292, 64, 30), kStorageIcons, 2, IXF_HIDDEN);
-    AddIconElement(this, MUS_MODEICON, MediaBox(584, 292, 64, 30), kModeIcons, 5, IXF_HIDDEN);
-    Place(this, new (std::nothrow) CEqPresetPanel(0), 0, MediaBox(517, 330, 131, 47));
-    AddMediaText(this, MVC_POSITION, MediaBox(26, 382, 100, 19), FONT_SMALL);
-    AddMediaText(this, MVC_LENGTH, MediaBox(394, 382, 100, 19), FONT_SMALL, IXF_VCENTER | IXF_HEND);
-    AddProgressBar(this, m_pModel);
-    IxString waits[kWaitFrames];
-    const WCHAR* paths[kWaitFrames];
-    for (int i = 0; i < kWaitFrames; ++i) {
-        const std::string n = std::to_string(i + 1);
-        std::u16string path(u"\\NAND\\Wren\\Images\\Basic\\wait");
-        if (i + 1 < 10)
-            path += u'0';
-        path.append(n.begin(), n.end());
-        path += u".bmp";
-        waits[i] = IxString(path.c_str());
-        paths[i] = waits[i].Text();
-    }
-    AddIconElement(this, MFS_WAIT, MediaBox(363, 203, 74, 74), paths, kWaitFrames, IXF_HIDDEN);
+    AddFileInfo(this, m_pModel, kBarLeft);
+    AddWaitPicture(this);
 }
 
 void CMusicPage::BuildAlbumPage()

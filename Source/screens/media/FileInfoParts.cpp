@@ -1,0 +1,79 @@
+#include "Source/screens/media/FileInfoParts.h"
+
+#include "Lib_cpp/image/Image.h"
+#include "Source/screens/media/MediaParts.h"
+#include "Source/ui/EqPresetPanel.h"
+#include "Source/ui/MediaProgressBar.h"
+#include "Source/ui/MediaViewCodes.h"
+
+#include <new>
+#include <string>
+
+namespace {
+
+using namespace mediafont;
+
+constexpr int kWaitFrames = 10;
+constexpr int kBarTop = 359;
+constexpr int kBarWidth = 465;
+constexpr int kBarHeight = 27;
+constexpr int kLineHeight = 5;
+constexpr int kThumbWidth = 10;
+constexpr COLORREF kPlayedColour = RGB(40, 170, 255);
+constexpr COLORREF kRestColour = RGB(64, 72, 86);
+constexpr COLORREF kThumbColour = RGB(235, 240, 245);
+
+const WCHAR* const kStorageIcons[] = {
+    u"\\NAND\\Wren\\Images\\Multi media\\video_device_sd.bmp",
+    u"\\NAND\\Wren\\Images\\Multi media\\video_device_usb.bmp",
+};
+const WCHAR* const kModeIcons[] = {
+    u"\\NAND\\Wren\\Images\\Multi media\\video_Info_repeat.bmp",
+    u"\\NAND\\Wren\\Images\\Multi media\\video_Info_folder_rpt.bmp",
+    u"\\NAND\\Wren\\Images\\Multi media\\video_Info_folder_rdm.bmp",
+    u"\\NAND\\Wren\\Images\\Multi media\\video_Info_all_rdm.bmp",
+    u"\\NAND\\Wren\\Images\\Multi media\\video_Info_scan.bmp",
+};
+
+// The progress bar: a played and a remaining line, a thumb on it.
+void AddProgressBar(IxView* view, MMediaModel* model, int left)
+{
+    auto* bar = PlaceMediaElement(view, new (std::nothrow) CMediaProgressBar(model), 0,
+                                  MediaBox(left, kBarTop, kBarWidth, kBarHeight));
+    if (!bar)
+        return;
+    bar->SetTrack(kThumbWidth / 2, kBarWidth - kThumbWidth / 2);
+    bar->SetBarImages(new (std::nothrow) IxColorImage(kPlayedColour, kBarWidth, kLineHeight),
+                      new (std::nothrow) IxColorImage(kRestColour, kBarWidth, kLineHeight), nullptr, nullptr,
+                      kBarHeight / 2 + kLineHeight / 2);
+    bar->SetThumbImage(new (std::nothrow) IxColorImage(kThumbColour, kThumbWidth, kBarHeight - 6), kBarHeight - 3);
+}
+
+} // namespace
+
+void AddFileInfo(IxView* page, MMediaModel* model, int barLeft)
+{
+    AddIconElement(page, MFS_STORAGEICON, MediaBox(517, 292, 64, 30), kStorageIcons, 2, IXF_HIDDEN);
+    AddIconElement(page, MFS_MODEICON, MediaBox(584, 292, 64, 30), kModeIcons, 5, IXF_HIDDEN);
+    PlaceMediaElement(page, new (std::nothrow) CEqPresetPanel(0), 0, MediaBox(517, 330, 131, 47));
+    AddMediaText(page, MVC_POSITION, MediaBox(26, 382, 100, 19), FONT_SMALL);
+    AddMediaText(page, MVC_LENGTH, MediaBox(394, 382, 100, 19), FONT_SMALL, IXF_VCENTER | IXF_HEND);
+    AddProgressBar(page, model, barLeft);
+}
+
+void AddWaitPicture(IxView* page)
+{
+    IxString waits[kWaitFrames];
+    const WCHAR* paths[kWaitFrames];
+    for (int i = 0; i < kWaitFrames; ++i) {
+        const std::string n = std::to_string(i + 1);
+        std::u16string path(u"\\NAND\\Wren\\Images\\Basic\\wait");
+        if (i + 1 < 10)
+            path += u'0';
+        path.append(n.begin(), n.end());
+        path += u".bmp";
+        waits[i] = IxString(path.c_str());
+        paths[i] = waits[i].Text();
+    }
+    AddIconElement(page, MFS_WAIT, MediaBox(363, 203, 74, 74), paths, kWaitFrames, IXF_HIDDEN);
+}

@@ -1,0 +1,21 @@
+// The parts of the music and movie play pages that show a file's state the
+// same way on both: the storage and play-mode icons, the equaliser preset
+// button, the position and length, the progress bar and the wait animation.
+#pragma once
+
+#include "Lib_cpp/controls/View.h"
+
+class MMediaModel;
+
+// Their children.
+enum : int {
+    MFS_MODEICON = 3445,
+    MFS_STORAGEICON = 3446,
+    MFS_WAIT = 10903, // the wait animation
+};
+
+// The icons, the preset button, the times and the progress bar, whose left
+// edge is at barLeft.
+void AddFileInfo(IxView* page, MMediaModel* model, int barLeft);
+// The wait animation over the page (hidden until a file is prepared).
+void AddWaitPicture(IxView* page);
