@@ -3,6 +3,9 @@
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ModelCodes.h"
 #include "Source/models/MediaModel.h"
 #include "Source/screens/media/MediaParts.h"
 #include "platform/ui/Window.h"
@@ -43,9 +46,64 @@ HWND MainWindowOf(const IxElement* element)
 
 } // namespace
 
-CMediaFileSheet::CMediaFileSheet(int scanWatchMs, ULONG_PTR voiceData)
+CMediaFileSheet::CMediaFileSheet(int scanWatchMs, int refreshMs, ULONG_PTR voiceData, std::initializer_list<int> keys,
+                                 std::initializer_list<int> commands)
     : CMediaSheet(scanWatchMs, 0, nullptr), m_voiceData(voiceData)
 {
+    m_nRefreshInterval = refreshMs;
+    BindCommand(MSC_NEXT, MSC_NEXT, 0, MSC_SEARCHFORWARD, 0, 0);
+    BindCommand(MSC_PREVIOUS, MSC_PREVIOUS, 0, MSC_SEARCHBACK, 0, 0);
+    BindCommand(MVC_SEARCHBACKRUN, MVC_SEARCHBACKRUN, 0, MVC_SEARCHFWDRUN, 0, 0);
+    BindCommand(MVC_SEARCHBACKSTEP, MVC_SEARCHBACKSTEP, 0, MVC_SEARCHFWDSTEP, 0, 0);
+    const struct {
+        int key;
+        int child;
+        int icon;
+    } icons[] = {
+        {MVP_AUTOSTEP, MFS_MODEICON, 4},
+        {MVP_REPEATONE, MFS_MODEICON, 0},
+        {MVP_REPEATFOLDER, MFS_MODEICON, 1},
+        {MVP_RANDOMFOLDER, MFS_MODEICON, 2},
+        {MVP_RANDOMALL, MFS_MODEICON, 3},
+        {static_cast<int>(MVP_STORAGEBASE) + DEVNO_SD1, MFS_STORAGEICON, 0},
+        {static_cast<int>(MVP_STORAGEBASE) + DEVNO_USB, MFS_STORAGEICON, 1},
+    };
+    for (const auto& i : icons)
+        AddIconIndicator(i.key, i.child, i.icon, 0);
+    for (int id : keys)
+        m_codes.push_back(IxActionWord(id, 0));
+    for (int id : commands)
+        m_codes.push_back(IxActionWord(id, AEV_DEFAULT));
+    m_codes.push_back(0);
+}
+
+CMediaFileSheet::~CMediaFileSheet()
+{
+    if (m_bListening)
+        if (IxKernel* kernel = IxGetKernel())
+            kernel->RemoveListener(m_codes.data(), this);
+}
+
+LRESULT CMediaFileSheet::OnEvent(int code, LPARAM param)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
+        m_bListening = kernel->AddListener(m_codes.data(), this);
+    } else if (code == IXEV_DETACHED) {
+        if (kernel && m_bListening)
+            kernel->RemoveListener(m_codes.data(), this);
+        m_bListening = FALSE;
+        KillElementTimer(this, MFS_TIMER_WAIT);
+        KillElementTimer(this, MFS_TIMER_SKIP);
+        m_bWaiting = FALSE;
+    } else if (code == IXEV_TIMER && param == MFS_TIMER_WAIT) {
+        StepWait();
+        return 1;
+    } else if (code == IXEV_TIMER && param == MFS_TIMER_SKIP) {
+        SkipFailed();
+        return 1;
+    }
+    return CMediaSheet::OnEvent(code, param);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,9 @@
 #include "Source/screens/media/VoiceFileList.h"
 #include "Source/ui/MediaSheet.h"
 
+#include <initializer_list>
+#include <vector>
+
 // The timers these parts use on both screens.
 enum : int {
     MFS_TIMER_SKIP = 11000, // the skip after a file that cannot be played
@@ -17,6 +20,12 @@ enum : int {
 
 class CMediaFileSheet : public CMediaSheet {
 public:
+    ~CMediaFileSheet() override;
+
+    // Attached: listens for the screen's keys and commands; detached: stops,
+    // with the wait and skip timers; the wait animation's step and the
+    // failure's skip.
+    LRESULT OnEvent(int code, LPARAM param) override;
     // The failure message, then the skip 5 s later.
     void ShowPlayFailure();
     // The skip of a failed file (the failure timer).
@@ -28,8 +37,12 @@ public:
     BOOL IsFailureShown() const { return m_bFailure; }
 
 protected:
-    // voiceData: the dwData of the screen's file list to the voice program.
-    CMediaFileSheet(int scanWatchMs, ULONG_PTR voiceData);
+    // voiceData: the dwData of the screen's file list to the voice program;
+    // keys: the action codes (any kind) and commands: the codes (default
+    // kind) the screen listens for while attached. Binds the skip and search
+    // buttons and the storage and play-mode icons.
+    CMediaFileSheet(int scanWatchMs, int refreshMs, ULONG_PTR voiceData, std::initializer_list<int> keys,
+                    std::initializer_list<int> commands);
 
     void StartWait();
     void StopWait();
@@ -63,4 +76,6 @@ protected:
 
 private:
     ULONG_PTR m_voiceData;
+    std::vector<DWORD> m_codes; // zero-terminated
+    BOOL m_bListening = FALSE;
 };

@@ -48,45 +48,15 @@ const WCHAR kWarningPicture[] = u"\\NAND\\Wren\\Images\\Bluetooth\\HD_Warning.bm
 
 } // namespace
 
-CMovieSheet::CMovieSheet() : CMediaFileSheet(kScanWatchMs, kMovieVoiceData)
+CMovieSheet::CMovieSheet()
+    : CMediaFileSheet(kScanWatchMs, kRefreshMs, kMovieVoiceData,
+                      {MUS_KEY_SEEKUP, MUS_KEY_SEEKDOWN, MUS_KEY_SWNEXT, MUS_KEY_SWPREVIOUS, MUS_KEY_PLAYPAUSE,
+                       MUS_KEY_SCAN, MUS_KEY_REPEAT, MOV_KEY_PICTUREMODE, MUS_KEY_RANDOM, MUS_KEY_NEXT,
+                       MUS_KEY_PREVIOUS, MOV_PICTUREMODE, MOV_SUBTITLESIZE, MOV_SUBTITLECOLOUR, MOV_WARNINGPOPUP,
+                       static_cast<int>(IXA_DEVICEEVENT)},
+                      {static_cast<int>(MUS_STORAGEBUTTON), MOV_CAPTURE, MUS_VOICELIST, MUS_VOICEPLAY, MUS_AUDIOTAKEN,
+                       MUS_PLAYCOMMAND})
 {
-    m_nRefreshInterval = kRefreshMs;
-    BindCommand(MSC_NEXT, MSC_NEXT, 0, MSC_SEARCHFORWARD, 0, 0);
-    BindCommand(MSC_PREVIOUS, MSC_PREVIOUS, 0, MSC_SEARCHBACK, 0, 0);
-    BindCommand(MVC_SEARCHBACKRUN, MVC_SEARCHBACKRUN, 0, MVC_SEARCHFWDRUN, 0, 0);
-    BindCommand(MVC_SEARCHBACKSTEP, MVC_SEARCHBACKSTEP, 0, MVC_SEARCHFWDSTEP, 0, 0);
-    const struct {
-        int key;
-        int child;
-        int icon;
-    } icons[] = {
-        {MVP_AUTOSTEP, MFS_MODEICON, 4},
-        {MVP_REPEATONE, MFS_MODEICON, 0},
-        {MVP_REPEATFOLDER, MFS_MODEICON, 1},
-        {MVP_RANDOMFOLDER, MFS_MODEICON, 2},
-        {MVP_RANDOMALL, MFS_MODEICON, 3},
-        {static_cast<int>(MVP_STORAGEBASE) + DEVNO_SD1, MFS_STORAGEICON, 0},
-        {static_cast<int>(MVP_STORAGEBASE) + DEVNO_USB, MFS_STORAGEICON, 1},
-    };
-    for (const auto& i : icons)
-        AddIconIndicator(i.key, i.child, i.icon, 0);
-    int n = 0;
-    for (int id : std::initializer_list<int>{
-             MUS_KEY_SEEKUP, MUS_KEY_SEEKDOWN, MUS_KEY_SWNEXT, MUS_KEY_SWPREVIOUS, MUS_KEY_PLAYPAUSE, MUS_KEY_SCAN,
-             MUS_KEY_REPEAT, MOV_KEY_PICTUREMODE, MUS_KEY_RANDOM, MUS_KEY_NEXT, MUS_KEY_PREVIOUS, MOV_PICTUREMODE,
-             MOV_SUBTITLESIZE, MOV_SUBTITLECOLOUR, MOV_WARNINGPOPUP, static_cast<int>(IXA_DEVICEEVENT)})
-        m_codes[n++] = IxActionWord(id, 0);
-    for (int id : std::initializer_list<int>{static_cast<int>(MUS_STORAGEBUTTON), MOV_CAPTURE, MUS_VOICELIST,
-                                             MUS_VOICEPLAY, MUS_AUDIOTAKEN, MUS_PLAYCOMMAND})
-        m_codes[n++] = IxActionWord(id, AEV_DEFAULT);
-    m_codes[n] = 0;
-}
-
-CMovieSheet::~CMovieSheet()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_codes, this);
 }
 
 // ---------------------------------------------------------------------------
@@ -153,37 +123,23 @@ CMovieVideoPage* CMovieSheet::VideoPage()
 
 LRESULT CMovieSheet::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED)
+    if (code == IXEV_ATTACHED) {
         BuildOnce();
-    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
-        m_bListening = kernel->AddListener(m_codes, this);
     } else if (code == IXEV_DETACHED) {
         PutKept(kKeptPage, static_cast<DWORD>(GetActivePageId()));
-        if (kernel && m_bListening)
-            kernel->RemoveListener(m_codes, this);
-        m_bListening = FALSE;
         // A file that could not be played is left behind for the next.
         if (m_bFailure && m_pModel)
             m_pModel->SkipTarget(FALSE);
         m_bFailure = FALSE;
-        for (UINT_PTR timer : {static_cast<UINT_PTR>(MFS_TIMER_WAIT), static_cast<UINT_PTR>(MFS_TIMER_SKIP),
-                               static_cast<UINT_PTR>(MOV_TIMER_CAPTURE), IxTimerId(&m_nModeDelay)})
+        for (UINT_PTR timer : {static_cast<UINT_PTR>(MOV_TIMER_CAPTURE), IxTimerId(&m_nModeDelay)})
             KillElementTimer(this, timer);
         m_nModeDelay = 0;
-        m_bWaiting = FALSE;
     } else if (code == IXEV_TIMER) {
         const auto id = static_cast<UINT_PTR>(param);
-        if (id == MFS_TIMER_WAIT) {
+        if (id == MFS_TIMER_WAIT)
             NKDbgPrintfW(u"[CMovie] TM_VIDEOLOAD  \n\r");
-            StepWait();
-            return 1;
-        }
-        if (id == MFS_TIMER_SKIP) {
+        if (id == MFS_TIMER_SKIP)
             NKDbgPrintfW(u"[CMovie] TM_RESOLUTION  \n\r");
-            SkipFailed();
-            return 1;
-        }
         if (id == MOV_TIMER_CAPTURE) {
             KillElementTimer(this, MOV_TIMER_CAPTURE);
             CaptureNow();
@@ -195,7 +151,7 @@ LRESULT CMovieSheet::OnEvent(int code, LPARAM param)
             return 1;
         }
     }
-    const LRESULT r = CMediaSheet::OnEvent(code, param);
+    const LRESULT r = CMediaFileSheet::OnEvent(code, param);
     // The view's first show sets the picture mode the key shows.
     if (code == IXEV_CHILDRENATTACHED)
         ShowPictureMode();

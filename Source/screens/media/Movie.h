@@ -38,7 +38,6 @@ struct CMovieKept {
 class CMovieSheet : public CMediaFileSheet {
 public:
     CMovieSheet();
-    ~CMovieSheet() override;
 
     LRESULT OnEvent(int code, LPARAM param) override;
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
@@ -82,9 +81,7 @@ private:
 
     IxString m_strBrowsed;
     IxString m_strCapture;
-    BOOL m_bListening = FALSE;
     BOOL m_bBuilt = FALSE;
     // The mode timer's interval word; its address is the timer's id.
     int m_nModeDelay = 0;
-    DWORD m_codes[32] = {};
 };

@@ -27,45 +27,14 @@ constexpr int kScanWatchMs = 500;
 
 } // namespace
 
-CMusic::CMusic() : CMediaFileSheet(kScanWatchMs, kVoiceFileListData)
+CMusic::CMusic()
+    : CMediaFileSheet(
+        kScanWatchMs, kRefreshMs, kVoiceFileListData,
+        {MUS_KEY_SEEKUP, MUS_KEY_SEEKDOWN, MUS_KEY_SWNEXT, MUS_KEY_SWPREVIOUS, MUS_KEY_PLAYPAUSE, MUS_KEY_RANDOM,
+         MUS_KEY_NEXT, MUS_KEY_PREVIOUS, MUS_KEY_SCAN, MUS_KEY_REPEAT, static_cast<int>(MSC_PLAY),
+         static_cast<int>(MSC_PAUSE), static_cast<int>(IXA_DEVICEEVENT)},
+        {static_cast<int>(MUS_STORAGEBUTTON), MUS_VOICELIST, MUS_VOICEPLAY, MUS_AUDIOTAKEN, MUS_PLAYCOMMAND})
 {
-    m_nRefreshInterval = kRefreshMs;
-    BindCommand(MSC_NEXT, MSC_NEXT, 0, MSC_SEARCHFORWARD, 0, 0);
-    BindCommand(MSC_PREVIOUS, MSC_PREVIOUS, 0, MSC_SEARCHBACK, 0, 0);
-    BindCommand(MVC_SEARCHBACKRUN, MVC_SEARCHBACKRUN, 0, MVC_SEARCHFWDRUN, 0, 0);
-    BindCommand(MVC_SEARCHBACKSTEP, MVC_SEARCHBACKSTEP, 0, MVC_SEARCHFWDSTEP, 0, 0);
-    const struct {
-        int key;
-        int child;
-        int icon;
-    } icons[] = {
-        {MVP_AUTOSTEP, MFS_MODEICON, 4},
-        {MVP_REPEATONE, MFS_MODEICON, 0},
-        {MVP_REPEATFOLDER, MFS_MODEICON, 1},
-        {MVP_RANDOMFOLDER, MFS_MODEICON, 2},
-        {MVP_RANDOMALL, MFS_MODEICON, 3},
-        {static_cast<int>(MVP_STORAGEBASE) + DEVNO_SD1, MFS_STORAGEICON, 0},
-        {static_cast<int>(MVP_STORAGEBASE) + DEVNO_USB, MFS_STORAGEICON, 1},
-    };
-    for (const auto& i : icons)
-        AddIconIndicator(i.key, i.child, i.icon, 0);
-    int n = 0;
-    for (int id : std::initializer_list<int>{MUS_KEY_SEEKUP, MUS_KEY_SEEKDOWN, MUS_KEY_SWNEXT, MUS_KEY_SWPREVIOUS,
-                                             MUS_KEY_PLAYPAUSE, MUS_KEY_RANDOM, MUS_KEY_NEXT, MUS_KEY_PREVIOUS,
-                                             MUS_KEY_SCAN, MUS_KEY_REPEAT, static_cast<int>(MSC_PLAY),
-                                             static_cast<int>(MSC_PAUSE), static_cast<int>(IXA_DEVICEEVENT)})
-        m_codes[n++] = IxActionWord(id, 0);
-    for (int id : std::initializer_list<int>{static_cast<int>(MUS_STORAGEBUTTON), MUS_VOICELIST, MUS_VOICEPLAY,
-                                             MUS_AUDIOTAKEN, MUS_PLAYCOMMAND})
-        m_codes[n++] = IxActionWord(id, AEV_DEFAULT);
-    m_codes[n] = 0;
-}
-
-CMusic::~CMusic()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_codes, this);
 }
 
 int CMusic::OnCreate(const IxElementParams* params)
@@ -127,27 +96,11 @@ void CMusic::StorePage(int page) const
 
 LRESULT CMusic::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
     if (code == IXEV_ATTACHED)
         BuildOnce();
-    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
-        m_bListening = kernel->AddListener(m_codes, this);
-    } else if (code == IXEV_DETACHED) {
+    else if (code == IXEV_DETACHED)
         StorePage(GetActivePageId());
-        if (kernel && m_bListening)
-            kernel->RemoveListener(m_codes, this);
-        m_bListening = FALSE;
-        KillElementTimer(this, MFS_TIMER_WAIT);
-        KillElementTimer(this, MFS_TIMER_SKIP);
-        m_bWaiting = FALSE;
-    } else if (code == IXEV_TIMER && param == MFS_TIMER_WAIT) {
-        StepWait();
-        return 1;
-    } else if (code == IXEV_TIMER && param == MFS_TIMER_SKIP) {
-        SkipFailed();
-        return 1;
-    }
-    return CMediaSheet::OnEvent(code, param);
+    return CMediaFileSheet::OnEvent(code, param);
 }
 
 void CMusic::OnPageChanged()

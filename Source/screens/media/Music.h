@@ -28,7 +28,6 @@ enum : int {
 class CMusic : public CMediaFileSheet {
 public:
     CMusic();
-    ~CMusic() override;
 
     int OnCreate(const IxElementParams* params) override;
     LRESULT OnEvent(int code, LPARAM param) override;
@@ -64,7 +63,5 @@ private:
     void StorePage(int page) const;
 
     IxString m_strBrowsed;
-    BOOL m_bListening = FALSE;
     BOOL m_bBuilt = FALSE;
-    DWORD m_codes[24] = {};
 };
