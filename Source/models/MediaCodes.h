@@ -13,6 +13,9 @@ enum : int {
     MMS_PLAYING = 16,
     MMS_PAUSED = 20,
     MMS_ENDED = 22, // the player reported the end of the file
+    // Shown play states the screens read as playing besides MMS_PLAYING.
+    MMS_SEARCHPLAYING = 32, // a continuous search runs
+    MMS_STEPPLAYING = 52,   // a step search runs
 };
 
 // Options of a media model, set by the concrete model.

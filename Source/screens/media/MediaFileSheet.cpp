@@ -8,6 +8,7 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/models/MediaModel.h"
 #include "Source/screens/media/MediaParts.h"
+#include "Source/screens/media/MediaScreenCodes.h"
 #include "platform/ui/Window.h"
 
 #include <initializer_list>
@@ -26,14 +27,6 @@ const WCHAR kFailureFolder[] = u"재생 할 수 없는 파일 입니다.";
 const WCHAR kFailureTitle[] = u"잠시 후 다음 파일을 재생 합니다.";
 const WCHAR kMediaRemoved[] = u"선택한 미디어가 빠져 있습니다.";
 const WCHAR kNoFiles[] = u"선택된 저장장치에 재생 가능한 파일이 없습니다.";
-
-bool Is(int kind, std::initializer_list<int> kinds)
-{
-    for (int k : kinds)
-        if (kind == k)
-            return true;
-    return false;
-}
 
 HWND MainWindowOf(const IxElement* element)
 {
@@ -184,13 +177,13 @@ int CMediaFileSheet::OnSkipButton(int code, int kind, LPARAM param)
         leaveRepeat();
         return CMediaSheet::ActionIsInvoked(code, kind, param);
     }
-    if (Is(kind, {AEV_HOLDSTART, AEV_LONGPRESS, AEV_PRESSED})) {
+    if (IsKindOf(kind, {AEV_HOLDSTART, AEV_LONGPRESS, AEV_PRESSED})) {
         ShowSkipHeld(next, TRUE);
         if (kind == AEV_LONGPRESS)
             CMediaSheet::ActionIsInvoked(next ? MSC_SEARCHFORWARD : MSC_SEARCHBACK, AEV_DEFAULT, 0);
         return 1;
     }
-    if (Is(kind, {AEV_SHORTPRESS, AEV_LONGRELEASE, AEV_RELEASEDINSIDE})) {
+    if (IsKindOf(kind, {AEV_SHORTPRESS, AEV_LONGRELEASE, AEV_RELEASEDINSIDE})) {
         ShowSkipHeld(next, FALSE);
         // A hard key's short press skips (past the button's binding, which
         // a key never releases).
@@ -208,6 +201,45 @@ int CMediaFileSheet::OnSkipButton(int code, int kind, LPARAM param)
 void CMediaFileSheet::ShowSkipHeld(BOOL, BOOL held)
 {
     SetTitleFont(held ? FONT_HELD : FONT_TITLE);
+}
+
+BOOL CMediaFileSheet::OnFileKey(int code, int kind)
+{
+    const bool step
+        = IsKindOf(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT, AEV_LONGRELEASE});
+    const bool search = IsKindOf(kind, {AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT});
+    switch (code) {
+    case MUS_KEY_REPEAT:
+    case MUS_KEY_RANDOM:
+    case MUS_KEY_SCAN:
+        if (kind == AEV_SHORTPRESS)
+            PushGlobalAction(code == MUS_KEY_REPEAT       ? MVC_REPEAT
+                                 : code == MUS_KEY_RANDOM ? MVC_RANDOM
+                                                          : MVC_AUTOSTEPBACK,
+                             AEV_DEFAULT, 0);
+        return TRUE;
+    case MUS_KEY_SEEKUP:
+    case MUS_KEY_SEEKDOWN:
+        if (search)
+            PushGlobalAction(code == MUS_KEY_SEEKUP ? MVC_SEARCHBACKSTEP : MVC_SEARCHBACKRUN, AEV_DEFAULT, 0);
+        return TRUE;
+    case MUS_KEY_NEXT:
+    case MUS_KEY_SWNEXT:
+    case MUS_KEY_PREVIOUS:
+    case MUS_KEY_SWPREVIOUS:
+        if (step)
+            PushGlobalAction(code == MUS_KEY_NEXT || code == MUS_KEY_SWNEXT ? MSC_NEXT : MSC_PREVIOUS, kind, 0);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void CMediaFileSheet::PostPlayToggle()
+{
+    const int state = PlayState();
+    const bool playing = state == MMS_PLAYING || state == MMS_SEARCHPLAYING || state == MMS_STEPPLAYING;
+    PushGlobalAction(playing ? MSC_PAUSE : MSC_PLAY, AEV_DEFAULT, 0);
 }
 
 void CMediaFileSheet::OnModeButton(int code, int kind)

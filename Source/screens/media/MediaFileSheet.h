@@ -58,6 +58,12 @@ protected:
     // The look of a skip button held (TRUE) or let go (FALSE): the title's
     // font here.
     virtual void ShowSkipHeld(BOOL next, BOOL held);
+    // The hard keys both screens take alike (skip, search, repeat, random,
+    // scan): posted as the buttons' actions; FALSE for another key.
+    BOOL OnFileKey(int code, int kind);
+    // The play/pause key: pause while playing (also searching or stepping),
+    // else play.
+    void PostPlayToggle();
     // The repeat, random and scan buttons (their taps).
     void OnModeButton(int code, int kind);
     void CycleRepeat();

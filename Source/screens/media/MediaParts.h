@@ -13,6 +13,8 @@
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Types.h"
 
+#include <initializer_list>
+
 class IxImage;
 class MMediaModel;
 
@@ -51,6 +53,15 @@ IxElement* AddMediaText(IxView* view, int id, const RECT& box, int fontSlot, DWO
 IxElement* AddMarquee(IxView* view, int id, const RECT& box, int fontSlot, int delayMs, int stepMs);
 // The unit's font table row of a font slot.
 int MediaFont(int slot);
+
+// Whether an action's kind is one of the kinds.
+inline bool IsKindOf(int kind, std::initializer_list<int> kinds)
+{
+    for (int k : kinds)
+        if (k == kind)
+            return true;
+    return false;
+}
 
 // Creates the element at the box (x, y, width, height as a RECT of MediaBox)
 // with the id and flags and makes it the view's child; null when element is.

@@ -16,18 +16,6 @@ namespace {
 
 using namespace mediafont;
 
-// Play states the hard key's play/pause reads as playing.
-constexpr int kSearchPlaying = 32;
-constexpr int kStepPlaying = 52;
-
-bool Is(int kind, std::initializer_list<int> kinds)
-{
-    for (int k : kinds)
-        if (k == kind)
-            return true;
-    return false;
-}
-
 } // namespace
 
 int CMovieSheet::ActionIsInvoked(int code, int kind, LPARAM param)
@@ -39,7 +27,7 @@ int CMovieSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     }
     const bool seekKey = code == MUS_KEY_NEXT || code == MUS_KEY_PREVIOUS;
     if ((code >= MUS_KEY_FIRST && code <= MUS_KEY_LAST) || seekKey) {
-        if (Is(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_LONGPRESS}))
+        if (IsKindOf(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_LONGPRESS}))
             IxKernel::MarkUpdateAll(this);
         // Off the video page the keys are the play list's.
         const int page = GetActivePageId();
@@ -67,40 +55,12 @@ int CMovieSheet::OnMovieNotice(int kind, LPARAM param)
 
 int CMovieSheet::OnHardKey(int code, int kind, LPARAM param)
 {
-    const bool step
-        = Is(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT, AEV_LONGRELEASE});
-    const bool search = Is(kind, {AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT});
+    if (OnFileKey(code, kind))
+        return 1;
     switch (code) {
-    case MUS_KEY_REPEAT:
-    case MUS_KEY_RANDOM:
-    case MUS_KEY_SCAN:
-        if (kind == AEV_SHORTPRESS)
-            PushGlobalAction(code == MUS_KEY_REPEAT       ? MVC_REPEAT
-                                 : code == MUS_KEY_RANDOM ? MVC_RANDOM
-                                                          : MVC_AUTOSTEPBACK,
-                             AEV_DEFAULT, 0);
-        return 1;
-    case MUS_KEY_SEEKUP:
-    case MUS_KEY_SEEKDOWN:
-        if (search)
-            PushGlobalAction(code == MUS_KEY_SEEKUP ? MVC_SEARCHBACKSTEP : MVC_SEARCHBACKRUN, AEV_DEFAULT, 0);
-        return 1;
-    case MUS_KEY_NEXT:
-    case MUS_KEY_SWNEXT:
-        if (step)
-            PushGlobalAction(MSC_NEXT, kind, 0);
-        return 1;
-    case MUS_KEY_PREVIOUS:
-    case MUS_KEY_SWPREVIOUS:
-        if (step)
-            PushGlobalAction(MSC_PREVIOUS, kind, 0);
-        return 1;
     case MUS_KEY_PLAYPAUSE:
-        if (kind == AEV_SHORTPRESS) {
-            const int state = PlayState();
-            const bool playing = state == MMS_PLAYING || state == kSearchPlaying || state == kStepPlaying;
-            PushGlobalAction(playing ? MSC_PAUSE : MSC_PLAY, AEV_DEFAULT, 0);
-        }
+        if (kind == AEV_SHORTPRESS)
+            PostPlayToggle();
         return 1;
     case MOV_KEY_PICTUREMODE:
         // Once a press, not for each of its hold reports.

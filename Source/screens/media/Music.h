@@ -57,7 +57,6 @@ private:
     // the previous and next tags.
     int OnTagButton(int code, int kind, LPARAM param);
     void MoveChild(int id, int x, int y);
-    void PostPlayToggle();
     // The page kept in the music record (3300 when none).
     int StoredPage() const;
     void StorePage(int page) const;

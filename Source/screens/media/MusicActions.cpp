@@ -15,19 +15,6 @@ namespace {
 
 using namespace mediafont;
 
-bool Is(int kind, std::initializer_list<int> kinds)
-{
-    for (int k : kinds)
-        if (k == kind)
-            return true;
-    return false;
-}
-
-bool IsPlayingState(int state)
-{
-    return state == MMS_PLAYING || state == 32 || state == 52;
-}
-
 } // namespace
 
 void CMusic::MoveChild(int id, int x, int y)
@@ -38,11 +25,6 @@ void CMusic::MoveChild(int id, int x, int y)
         child->SetRectNow(RECT{x, y, x + rc.right - rc.left, y + rc.bottom - rc.top});
         IxKernel::MarkUpdateAll(this);
     }
-}
-
-void CMusic::PostPlayToggle()
-{
-    PushGlobalAction(IsPlayingState(PlayState()) ? MSC_PAUSE : MSC_PLAY, AEV_DEFAULT, 0);
 }
 
 int CMusic::ActionIsInvoked(int code, int kind, LPARAM param)
@@ -58,7 +40,7 @@ int CMusic::ActionIsInvoked(int code, int kind, LPARAM param)
     }
     const bool seekKey = code == MUS_KEY_NEXT || code == MUS_KEY_PREVIOUS;
     if ((code >= MUS_KEY_FIRST && code <= MUS_KEY_LAST) || seekKey) {
-        if (Is(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_LONGPRESS}))
+        if (IsKindOf(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_LONGPRESS}))
             IxKernel::MarkUpdateAll(this);
         // Off the play pages the keys are the play list's (the seek keys
         // too: they move its cursor there, not the song).
@@ -72,52 +54,18 @@ int CMusic::ActionIsInvoked(int code, int kind, LPARAM param)
 
 int CMusic::OnHardKey(int code, int kind, LPARAM param)
 {
-    const bool step
-        = Is(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT, AEV_LONGRELEASE});
-    const bool release = Is(kind, {AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT});
-    switch (code) {
-    case MUS_KEY_RANDOM:
-        if (kind == AEV_SHORTPRESS)
-            PushGlobalAction(MVC_RANDOM, AEV_DEFAULT, 0);
+    if (OnFileKey(code, kind))
         return 1;
-    case MUS_KEY_NEXT:
-    case MUS_KEY_SWNEXT:
-        if (step)
-            PushGlobalAction(MSC_NEXT, kind, 0);
-        return 1;
-    case MUS_KEY_PREVIOUS:
-    case MUS_KEY_SWPREVIOUS:
-        if (step)
-            PushGlobalAction(MSC_PREVIOUS, kind, 0);
-        return 1;
-    case MUS_KEY_SEEKUP:
-        if (release)
-            PushGlobalAction(MVC_SEARCHBACKSTEP, AEV_DEFAULT, 0);
-        return 1;
-    case MUS_KEY_SEEKDOWN:
-        if (release)
-            PushGlobalAction(MVC_SEARCHBACKRUN, AEV_DEFAULT, 0);
-        return 1;
-    case MUS_KEY_PLAYPAUSE:
-        if (GetActivePageId() == MUS_ALBUMPAGE && kind == AEV_HOLDSTART)
-            MoveChild(MVC_TAG, 284, 144);
-        if (kind == AEV_SHORTPRESS) {
-            if (GetActivePageId() == MUS_ALBUMPAGE)
-                MoveChild(MVC_TAG, 282, 142);
-            PostPlayToggle();
-        }
-        return 1;
-    case MUS_KEY_SCAN:
-        if (kind == AEV_SHORTPRESS)
-            PushGlobalAction(MVC_AUTOSTEPBACK, AEV_DEFAULT, 0);
-        return 1;
-    case MUS_KEY_REPEAT:
-        if (kind == AEV_SHORTPRESS)
-            PushGlobalAction(MVC_REPEAT, AEV_DEFAULT, 0);
-        return 1;
-    default:
+    if (code != MUS_KEY_PLAYPAUSE)
         return CMediaSheet::ActionIsInvoked(code, kind, param);
+    if (GetActivePageId() == MUS_ALBUMPAGE && kind == AEV_HOLDSTART)
+        MoveChild(MVC_TAG, 284, 144);
+    if (kind == AEV_SHORTPRESS) {
+        if (GetActivePageId() == MUS_ALBUMPAGE)
+            MoveChild(MVC_TAG, 282, 142);
+        PostPlayToggle();
     }
+    return 1;
 }
 
 int CMusic::OnMusicButton(int code, int kind, LPARAM param)
@@ -189,7 +137,7 @@ int CMusic::OnMusicButton(int code, int kind, LPARAM param)
 int CMusic::OnPlayPauseButton(int code, int kind, LPARAM param)
 {
     const int page = GetActivePageId();
-    if (!Is(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_SHORTPRESS, AEV_PRESSED, AEV_RELEASEDINSIDE}))
+    if (!IsKindOf(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_SHORTPRESS, AEV_PRESSED, AEV_RELEASEDINSIDE}))
         return CMediaSheet::ActionIsInvoked(code, kind, param);
     if (PlayState() == 0 || !m_pModel)
         return 1;
@@ -209,7 +157,7 @@ int CMusic::OnPlayPauseButton(int code, int kind, LPARAM param)
 int CMusic::OnTagButton(int code, int kind, LPARAM param)
 {
     const int page = GetActivePageId();
-    if (!Is(kind, {AEV_DEFAULT, AEV_PRESSED, AEV_RELEASEDINSIDE}))
+    if (!IsKindOf(kind, {AEV_DEFAULT, AEV_PRESSED, AEV_RELEASEDINSIDE}))
         return CMediaSheet::ActionIsInvoked(code, kind, param);
     if (code != MVC_TAG) {
         if (kind != AEV_DEFAULT)

@@ -10,6 +10,7 @@
 #include "Source/models/MediaRecord.h"
 #include "Source/models/MediaViewServices.h"
 #include "Source/models/PhotoModel.h"
+#include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/PhotoListPage.h"
 #include "Source/screens/media/PhotoThumbPage.h"
 #include "Source/screens/media/PhotoViewer.h"
@@ -33,14 +34,6 @@ constexpr int kStorageEntries = 10;
 
 const WCHAR kMediaRemoved[] = u"선택한 미디어가 빠져 있습니다.";
 const WCHAR kNoFiles[] = u"선택된 저장장치에 재생 가능한 파일이 없습니다.";
-
-bool Is(int kind, std::initializer_list<int> kinds)
-{
-    for (int k : kinds)
-        if (k == kind)
-            return true;
-    return false;
-}
 
 HWND MainWindowOf(const IxElement* element)
 {
@@ -140,7 +133,7 @@ int CPhotoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId())))
         return CMediaSheet::ActionIsInvoked(code, kind, param);
     if ((code >= MUS_KEY_FIRST && code <= MUS_KEY_LAST) || code == MUS_KEY_NEXT || code == MUS_KEY_PREVIOUS) {
-        if (Is(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_LONGPRESS}))
+        if (IsKindOf(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_LONGPRESS}))
             IxKernel::MarkUpdateAll(this);
         // Off the picture the keys are the list's.
         const int page = GetActivePageId();
@@ -181,13 +174,13 @@ int CPhotoSheet::OnHardKey(int code, int kind)
     case MUS_KEY_SEEKUP:
     case MUS_KEY_NEXT:
     case MUS_KEY_SWNEXT:
-        if (Is(kind, {AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT}))
+        if (IsKindOf(kind, {AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT}))
             PushGlobalAction(MSC_NEXT, AEV_DEFAULT, 0);
         return 1;
     case MUS_KEY_SEEKDOWN:
     case MUS_KEY_PREVIOUS:
     case MUS_KEY_SWPREVIOUS:
-        if (Is(kind, {AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT}))
+        if (IsKindOf(kind, {AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT}))
             PushGlobalAction(MSC_PREVIOUS, AEV_DEFAULT, 0);
         return 1;
     default:
