@@ -64,31 +64,34 @@ bool CEntryWriter::Hand(DWORD size)
     m_sizes[m_fill] = size;
     ++m_inFlight;
     m_fill = (m_fill + 1) % kPieces;
-    const bool wake = m_writerIdle;
-    m_writerIdle = false;
-    if (m_inFlight == kPieces) {
-        // The next buffer is free once the thread has written it.
-        m_fillerWaits = true;
-        hold.unlock();
-        if (wake)
-            m_handed.notify_one();
-        hold.lock();
-        m_freed.wait(hold, [this] { return m_inFlight < kPieces; });
-        m_fillerWaits = false;
-        return !m_failed;
-    }
+    const bool wake = m_writerIdle && m_inFlight >= kWakeAt;
+    m_writerIdle = m_writerIdle && !wake;
+    const bool full = m_inFlight == kPieces;
+    m_fillerWaits = full;
     const bool failed = m_failed;
     hold.unlock();
     if (wake)
         m_handed.notify_one();
-    return !failed;
+    if (!full)
+        return !failed;
+    // The next buffer is free once the thread has written it.
+    hold.lock();
+    m_freed.wait(hold, [this] { return m_inFlight < kPieces; });
+    m_fillerWaits = false;
+    return !m_failed;
 }
 
 bool CEntryWriter::End(DWORD* crc, ULONGLONG* bytes)
 {
     if (m_threaded) {
         std::unique_lock hold(m_lock);
+        const bool wake = m_writerIdle && m_inFlight > 0;
+        m_writerIdle = m_writerIdle && !wake;
         m_fillerWaits = true;
+        hold.unlock();
+        if (wake)
+            m_handed.notify_one();
+        hold.lock();
         m_freed.wait(hold, [this] { return m_inFlight == 0; });
         m_fillerWaits = false;
     }

@@ -8,7 +8,9 @@
 // one. End() waits for the last piece and answers the bytes written and
 // their CRC. Either side wakes the other only when it sleeps, and never
 // while it holds the lock: a woken thread that at once blocks on the lock,
-// and the waker it pre-empts, would cost two switches per piece.
+// and the waker it pre-empts, would cost two switches per piece. The
+// thread is woken for several pieces at a time: each wake-up costs the
+// inflating thread as much as inflating a few kilobytes.
 // A failed write fails every later Hand() and End(); the entry's file is
 // the caller's to close and delete.
 #pragma once
@@ -24,7 +26,10 @@ class CEntryWriter {
 public:
     // Pieces of this size keep the hand-overs (and their wake-ups) few.
     static constexpr DWORD kPieceSize = 256 * 1024;
-    static constexpr int kPieces = 4;
+    static constexpr int kPieces = 8;
+    // The sleeping thread is woken once this many pieces wait for it (or at
+    // the entry's end), and then writes all there are.
+    static constexpr int kWakeAt = kPieces / 2;
 
     CEntryWriter();
     ~CEntryWriter();
