@@ -22,7 +22,7 @@ CEntryWriter::~CEntryWriter()
         std::lock_guard hold(m_lock);
         m_stop = true;
     }
-    m_changed.notify_all();
+    m_handed.notify_one();
     m_thread.join();
 }
 
@@ -46,30 +46,38 @@ bool CEntryWriter::Begin(HANDLE file, bool threaded)
     return true;
 }
 
-void CEntryWriter::Write(const BYTE* data, DWORD size)
+bool CEntryWriter::Write(const BYTE* data, DWORD size)
 {
-    if (m_failed)
-        return;
     m_crc = static_cast<DWORD>(crc32(m_crc, data, size));
     m_bytes += size;
     DWORD done = 0;
-    if (!WriteFile(m_file, data, size, &done, nullptr) || done != size)
-        m_failed = true;
+    return WriteFile(m_file, data, size, &done, nullptr) && done == size;
 }
 
 bool CEntryWriter::Hand(DWORD size)
 {
     if (!m_threaded) {
-        Write(Buffer(), size);
+        m_failed = m_failed || !Write(Buffer(), size);
         return !m_failed;
     }
     std::unique_lock hold(m_lock);
     m_sizes[m_fill] = size;
     ++m_inFlight;
-    m_changed.notify_all();
     m_fill = (m_fill + 1) % kPieces;
-    // The next buffer is free once fewer than all are in flight.
-    m_changed.wait(hold, [this] { return m_inFlight < kPieces; });
+    const bool wake = m_writerIdle && m_inFlight >= kWakeAt;
+    m_writerIdle = m_writerIdle && !wake;
+    const bool full = m_inFlight == kPieces;
+    m_fillerWaits = full;
+    const bool failed = m_failed;
+    hold.unlock();
+    if (wake)
+        m_handed.notify_one();
+    if (!full)
+        return !failed;
+    // The next buffer is free once the thread has written it.
+    hold.lock();
+    m_freed.wait(hold, [this] { return m_inFlight < kPieces; });
+    m_fillerWaits = false;
     return !m_failed;
 }
 
@@ -77,7 +85,15 @@ bool CEntryWriter::End(DWORD* crc, ULONGLONG* bytes)
 {
     if (m_threaded) {
         std::unique_lock hold(m_lock);
-        m_changed.wait(hold, [this] { return m_inFlight == 0; });
+        const bool wake = m_writerIdle && m_inFlight > 0;
+        m_writerIdle = m_writerIdle && !wake;
+        m_fillerWaits = true;
+        hold.unlock();
+        if (wake)
+            m_handed.notify_one();
+        hold.lock();
+        m_freed.wait(hold, [this] { return m_inFlight == 0; });
+        m_fillerWaits = false;
     }
     *crc = m_crc;
     *bytes = m_bytes;
@@ -88,16 +104,26 @@ void CEntryWriter::Run()
 {
     std::unique_lock hold(m_lock);
     for (;;) {
-        m_changed.wait(hold, [this] { return m_inFlight > 0 || m_stop; });
+        if (m_inFlight == 0 && !m_stop) {
+            m_writerIdle = true;
+            m_handed.wait(hold, [this] { return m_inFlight > 0 || m_stop; });
+            m_writerIdle = false;
+        }
         if (m_inFlight == 0)
             return; // stopped with nothing left to write
         const BYTE* data = m_buffers[m_write].get();
         const DWORD size = m_sizes[m_write];
+        const bool skip = m_failed; // after a failed write nothing more goes out
         hold.unlock();
-        Write(data, size);
+        const bool written = skip || Write(data, size);
         hold.lock();
+        m_failed = m_failed || !written;
         m_write = (m_write + 1) % kPieces;
         --m_inFlight;
-        m_changed.notify_all();
+        if (m_fillerWaits) {
+            hold.unlock();
+            m_freed.notify_one();
+            hold.lock();
+        }
     }
 }

@@ -6,7 +6,11 @@
 // the buffers form a ring: Hand() gives the filled one over and makes the
 // next one the one to fill, waiting only while the thread still has that
 // one. End() waits for the last piece and answers the bytes written and
-// their CRC.
+// their CRC. Either side wakes the other only when it sleeps, and never
+// while it holds the lock: a woken thread that at once blocks on the lock,
+// and the waker it pre-empts, would cost two switches per piece. The
+// thread is woken for several pieces at a time: each wake-up costs the
+// inflating thread as much as inflating a few kilobytes.
 // A failed write fails every later Hand() and End(); the entry's file is
 // the caller's to close and delete.
 #pragma once
@@ -20,8 +24,12 @@
 
 class CEntryWriter {
 public:
-    static constexpr DWORD kPieceSize = 64 * 1024;
-    static constexpr int kPieces = 4;
+    // Pieces of this size keep the hand-overs (and their wake-ups) few.
+    static constexpr DWORD kPieceSize = 256 * 1024;
+    static constexpr int kPieces = 8;
+    // The sleeping thread is woken once this many pieces wait for it (or at
+    // the entry's end), and then writes all there are.
+    static constexpr int kWakeAt = kPieces / 2;
 
     CEntryWriter();
     ~CEntryWriter();
@@ -40,7 +48,8 @@ public:
     bool End(DWORD* crc, ULONGLONG* bytes);
 
 private:
-    void Write(const BYTE* data, DWORD size);
+    // False when the bytes could not all be written.
+    bool Write(const BYTE* data, DWORD size);
     void Run();
 
     std::unique_ptr<BYTE[]> m_buffers[kPieces];
@@ -52,10 +61,14 @@ private:
     // nothing pending (under m_lock).
     DWORD m_crc = 0;
     ULONGLONG m_bytes = 0;
+    // Set under m_lock while the thread writes.
     bool m_failed = false;
 
     std::mutex m_lock;
-    std::condition_variable m_changed;
+    std::condition_variable m_handed; // a piece is in flight, or stop
+    std::condition_variable m_freed;  // a piece was written
+    bool m_writerIdle = false;        // the thread sleeps on m_handed
+    bool m_fillerWaits = false;       // the caller sleeps on m_freed
     // The pieces handed over and not yet written: from the buffer m_write
     // on, m_inFlight of them in ring order.
     DWORD m_sizes[kPieces] = {};

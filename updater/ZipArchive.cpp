@@ -195,6 +195,23 @@ bool MakeFoldersInside(const std::u16string& folder, const std::u16string& relat
     return true;
 }
 
+// Opens the entry's file at path for writing. A file already there (whose
+// real path is hostFile) is deleted first and the new one made under the name
+// it had: truncated in place, its old bytes would first have to leave the
+// write-back, and the file system would write the new ones out at the close
+// (its guard for files replaced by truncation), both on the inflating thread.
+HANDLE CreateEntryFile(const std::u16string& path, bool replaces, const std::string& hostFile)
+{
+    std::u16string target = path;
+    if (replaces) {
+        target = path.substr(0, path.find_last_of(u'\\') + 1)
+            + platform::FromUtf8(hostFile.substr(hostFile.find_last_of('/') + 1));
+        // One that cannot go (read-only, held open) refuses the create alike.
+        DeleteFileW(target.c_str());
+    }
+    return CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 } // namespace
 
 bool updater::IsSafeEntryName(const std::string& name, bool isFolder)
@@ -444,7 +461,7 @@ BOOL CZipArchive::ExtractCurrentFile(LPCWSTR folderArgument, BOOL dropPaths)
         return FALSE;
     }
 
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateEntryFile(path, existing == EntryKind::File, hostFile);
     if (file == INVALID_HANDLE_VALUE) {
         NKDbgPrintfW(u"[%s] ==> Open Failed\r\n", path);
         return FALSE;

@@ -36,7 +36,7 @@ struct ZipEntryInfo {
     bool isFolder = false; // external attributes bit 4
 };
 
-inline constexpr DWORD kZipBufferSize = 64 * 1024;
+inline constexpr DWORD kZipBufferSize = 256 * 1024;
 // Entries from this size on are written on the writer's thread.
 inline constexpr ULONGLONG kThreadedEntryBytes = 1024 * 1024;
 // General-purpose flag bit 0: the entry is encrypted.

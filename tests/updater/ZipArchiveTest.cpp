@@ -288,6 +288,42 @@ TEST_F(ZipArchiveTest, LargeAndSmallDeflatedAndStoredEntriesComeOutWhole)
     EXPECT_TRUE(ReadHostFile(m_unit.Host("NAND/none.bin")).empty());
 }
 
+// A file already there is replaced whole and keeps the name it had; stored
+// bits it carried go with it. One that is read-only is not the archive's
+// to replace: the entry fails and the file stays as it was.
+TEST_F(ZipArchiveTest, AFileAlreadyThereIsReplacedUnderItsNameUnlessReadOnly)
+{
+    std::filesystem::create_directories(m_unit.Host("NAND/Wren"));
+    WriteHostFile(m_unit.Host("NAND/Wren/Big.BIN"), Pattern(6 * 1024 * 1024, 9));
+    WriteHostFile(m_unit.Host("NAND/Wren/small.txt"), Pattern(70000, 8));
+    ASSERT_TRUE(SetFileAttributesW(u"\\NAND\\Wren\\small.txt", FILE_ATTRIBUTE_HIDDEN));
+    const std::vector<BYTE> big = Compressible(2 * 1024 * 1024 + 5, 1);
+    const std::vector<BYTE> small = Compressible(100, 2);
+    MakeZip({{"wren/big.bin", big}, {"Wren/small.txt", small}});
+    {
+        CZipArchive zip(u"\\HDD\\test.zip");
+        ASSERT_TRUE(zip.SetTargetFolder(u"\\NAND"));
+        ASSERT_TRUE(zip.ExtractAll(FALSE));
+    }
+    EXPECT_EQ(big, ReadHostFile(m_unit.Host("NAND/Wren/Big.BIN")));
+    EXPECT_EQ(small, ReadHostFile(m_unit.Host("NAND/Wren/small.txt")));
+    EXPECT_EQ((std::set<std::string>{"Big.BIN", "small.txt"}), [&] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_unit.Host("NAND/Wren")))
+            names.insert(entry.path().filename().string());
+        return names;
+    }());
+    EXPECT_EQ(FILE_ATTRIBUTE_NORMAL, GetFileAttributesW(u"\\NAND\\Wren\\small.txt"));
+
+    ASSERT_TRUE(SetFileAttributesW(u"\\NAND\\Wren\\small.txt", FILE_ATTRIBUTE_READONLY));
+    MakeZip({{"Wren/small.txt", Pattern(30, 3)}});
+    CZipArchive zip(u"\\HDD\\test.zip");
+    ASSERT_TRUE(zip.SetTargetFolder(u"\\NAND"));
+    EXPECT_FALSE(zip.ExtractAll(FALSE));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
+    EXPECT_EQ(small, ReadHostFile(m_unit.Host("NAND/Wren/small.txt")));
+}
+
 TEST_F(ZipArchiveTest, DeflatedDataThatIsDamagedFailsTheEntryAndLeavesNoFile)
 {
     struct Case {
