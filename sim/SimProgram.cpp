@@ -45,8 +45,9 @@ struct CSimProgram::RunState {
 
 CSimProgram::CSimProgram(const WCHAR* pathOnCard, const WCHAR* title, bool visible)
     : m_pathOnCard(pathOnCard), m_title(title), m_className(std::u16string(title).append(u"SimWindow")),
-      m_visible(visible)
+      m_visible(visible), m_life(std::make_shared<Life>())
 {
+    m_life->program = this;
 }
 
 CSimProgram::~CSimProgram()
@@ -57,6 +58,11 @@ CSimProgram::~CSimProgram()
 void CSimProgram::Stop()
 {
     Uninstall();
+    {
+        // No run begins after this; those begun are in the list below.
+        std::lock_guard<std::mutex> gone(m_life->lock);
+        m_life->program = nullptr;
+    }
     std::unique_lock<std::mutex> lock(m_lock);
     m_stopping = true;
     m_changed.notify_all();
@@ -83,7 +89,8 @@ void CSimProgram::Install()
             "program " + platform::ToUtf8(path),
             [&] {
                 platform::RegisterProgram(
-                    path.c_str(), [this](const std::u16string&) { return Run(); }, platform::ProgramFile::Needed);
+                    path.c_str(), [life = m_life](const std::u16string&) { return RunIfAlive(life); },
+                    platform::ProgramFile::Needed);
             },
             [path] { platform::UnregisterProgram(path.c_str()); }));
     }
@@ -214,17 +221,33 @@ void CSimProgram::End(DWORD exitCode)
     PostQuitMessage(static_cast<int>(exitCode));
 }
 
-DWORD CSimProgram::Run()
+DWORD CSimProgram::RunIfAlive(const std::shared_ptr<Life>& life)
 {
-    auto run = std::make_shared<RunState>();
+    CSimProgram* program = nullptr;
+    std::shared_ptr<RunState> run;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_stopping)
-            return 1;
-        m_runs.push_back(run);
-        ++m_starts;
-        m_commands.clear();
+        std::lock_guard<std::mutex> lock(life->lock);
+        program = life->program;
+        if (program)
+            run = program->BeginRun();
     }
+    return run ? program->Run(run) : 1;
+}
+
+std::shared_ptr<CSimProgram::RunState> CSimProgram::BeginRun()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_stopping)
+        return nullptr;
+    auto run = std::make_shared<RunState>();
+    m_runs.push_back(run);
+    ++m_starts;
+    m_commands.clear();
+    return run;
+}
+
+DWORD CSimProgram::Run(const std::shared_ptr<RunState>& run)
+{
     t_program = this;
     t_run = run.get();
     WNDCLASSW windowClass{};

@@ -95,8 +95,19 @@ protected:
 
 private:
     struct RunState; // one run, on its own thread
+    // What a started program's thread reaches this object through: a thread
+    // that gets going after the object began to stop finds it gone (a start
+    // can come just before a stop, its thread just after).
+    struct Life {
+        std::mutex lock;
+        CSimProgram* program;
+    };
 
-    DWORD Run();
+    // On a started program's thread: a run of the program while it lives.
+    static DWORD RunIfAlive(const std::shared_ptr<Life>& life);
+    // A new run in the list of runs; null once stopping (m_lock taken).
+    std::shared_ptr<RunState> BeginRun();
+    DWORD Run(const std::shared_ptr<RunState>& run);
     // The newest run that has not begun to end, else null (m_lock held).
     RunState* Current() const;
     // Waits while a hang is asked for; returns false once the program must
@@ -119,6 +130,7 @@ private:
     bool m_stopping = false;                       // this object is being destroyed
     std::vector<Command> m_commands;
     std::vector<std::unique_ptr<CInstallation>> m_installations;
+    std::shared_ptr<Life> m_life;
 };
 
 } // namespace sim

@@ -5,6 +5,7 @@
 #include "platform/io/ProgramLinks.h"
 #include "platform/os/Process.h"
 #include "platform/os/Sync.h"
+#include "platform/os/Thread.h"
 #include "sim/NaviProgram.h"
 #include "sim/VoiceController.h"
 #include "tests/common/TempUnit.h"
@@ -365,6 +366,23 @@ TEST_F(SimPrograms, AProgramStillRunningWhenItsObjectGoesIsEnded)
     navi.reset();
     Finish(process);
     EXPECT_EQ(Start(kNaviProgramPath), nullptr); // its going uninstalled it
+}
+
+// A program started just before its object goes, whose thread only gets
+// going after, finds the object gone and ends at once (it never reaches the
+// freed object).
+TEST_F(SimPrograms, AStartWhoseThreadRunsAfterTheObjectWentEndsAtOnce)
+{
+    auto navi = std::make_unique<sim::CNaviProgram>();
+    navi->Install();
+    navi->PutOnCard(m_unit.Host("Storage Card"));
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(OnCard(kNaviProgramPath).c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                               nullptr, nullptr, nullptr, &info));
+    navi.reset();
+    ResumeThread(info.hThread);
+    CloseHandle(info.hThread);
+    EXPECT_EQ(Finish(info.hProcess), 1u);
 }
 
 } // namespace
