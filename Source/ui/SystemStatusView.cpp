@@ -12,8 +12,18 @@ namespace {
 
 // The models whose value changes a status view hears: the center, the
 // broadcast models and the Bluetooth model.
-constexpr int kBroadcastIds[]
-    = {MODELID_BROADCASTFIRST, 8202, 8203, 8204, 8205, 8206, 8207, 8210, 8211, 8212, MODELID_DMB, MODELID_DAB};
+constexpr int kBroadcastIds[] = {MODELID_BROADCASTFIRST,
+                                 MODELID_FM,
+                                 MODELID_FM + 1,
+                                 MODELID_FM + 2,
+                                 MODELID_AM,
+                                 MODELID_AM + 1,
+                                 MODELID_TUNERLAST,
+                                 MODELID_TUNERLAST + 3,
+                                 MODELID_TUNERLAST + 4,
+                                 MODELID_TUNERLAST + 5,
+                                 MODELID_DMB,
+                                 MODELID_DAB};
 
 // A family's ten device numbers: family ... family + kFamilySize - 1.
 constexpr int kFamilySize = 10;
