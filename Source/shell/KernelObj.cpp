@@ -1,5 +1,6 @@
 #include "Source/shell/KernelObj.h"
 #include "Lib_cpp/fs/DeviceManager.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/shell/ViewGroups.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
@@ -360,10 +361,10 @@ int CKernelObj::TunerState(int modelId) const
 int CKernelObj::MapKeyToButton(int key)
 {
     const int view = KeyView();
-    const BOOL radio = view >= FID_RADIO_FIRST && view <= FID_RADIO_LAST;
+    const BOOL radio = IsRadioView(view);
     const BOOL broadcast = view == FID_DMB || view == FID_DAB;
-    const BOOL dvd = view >= FID_DVD_FIRST && view <= FID_DVD_LAST;
-    const BOOL bluetooth = view >= FID_BLUETOOTH_FIRST && view <= FID_BLUETOOTH_LAST;
+    const BOOL dvd = IsDvdView(view);
+    const BOOL bluetooth = IsBluetoothView(view);
     const BOOL photo = view == FID_PHOTO;
     // The DVD's on-screen control panel.
     constexpr int kDvdPanel = 12705;
@@ -386,7 +387,7 @@ int CKernelObj::MapKeyToButton(int key)
         int state = -2;
         int tuning = 0;
         int idle = 0;
-        if (view >= FID_FM && view <= FID_FM_LAST) {
+        if (IsFmView(view)) {
             state = TunerState(MODELID_FM);
             tuning = BTN_RADIO_SCANSTOP;
             idle = BTN_RADIO_SCAN;
@@ -427,12 +428,12 @@ int CKernelObj::MapKeyToButton(int key)
 
 void CKernelObj::RecordView(int fid)
 {
-    if (fid >= FID_DVD_FIRST && fid <= FID_DVD_LAST) {
+    if (IsDvdView(fid)) {
         ViewCenter::RecordView(FID_DVD);
         return;
     }
-    if (fid == 0 || fid == 5322 || fid == 5323 || (fid >= FID_SET_FIRST && fid <= FID_SET_LAST) || fid == FID_DUALZONE
-        || fid == FID_TILTSCREEN || fid == FID_PHOTO)
+    if (fid == 0 || fid == 5322 || fid == 5323 || IsSettingsView(fid) || fid == FID_DUALZONE || fid == FID_TILTSCREEN
+        || fid == FID_PHOTO)
         return;
     ViewCenter::RecordView(fid);
 }
@@ -441,7 +442,7 @@ int CKernelObj::ResolveView(int view, int* selection, BOOL)
 {
     if (selection)
         *selection = 0;
-    if (view >= FID_GROUP_RADIO && view <= FID_GROUP_BLUETOOTH)
+    if (IsViewGroup(view))
         return GetGroupLastView(view);
     return view;
 }
@@ -453,14 +454,14 @@ BOOL CKernelObj::IsViewDevicePresent(int)
 
 BOOL CKernelObj::IsMediaPlayView(int view)
 {
-    if (view >= FID_SET_FIRST && view <= FID_SET_LAST)
+    if (IsSettingsView(view))
         return FALSE;
     return IsMediaPlayViewId(view);
 }
 
 BOOL CKernelObj::IsMenuView(int view)
 {
-    return ViewCenter::IsMenuView(view) || (view >= FID_SET_FIRST && view <= FID_SET_LAST);
+    return ViewCenter::IsMenuView(view) || IsSettingsView(view);
 }
 
 int CKernelObj::MakeFirstScreen()

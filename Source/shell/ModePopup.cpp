@@ -4,6 +4,7 @@
 #include "Lib_cpp/controls/ImageElement.h"
 #include "Lib_cpp/controls/StateButton.h"
 #include "Lib_cpp/image/Image.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ShellIds.h"
 #include "Source/shell/ViewCenter.h"
 
@@ -159,11 +160,10 @@ LRESULT CModePopup::OnEvent(int code, LPARAM param)
 int CModePopup::ActionIsInvoked(int code, int kind, LPARAM)
 {
     KillElementTimer(this, CloseTimerId());
-    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST
-        && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
+    if (IsKeyAction(code) && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
         IxKernel::MarkUpdateAll(this);
 
-    if (code >= BTN_MODE_FIRST && code <= BTN_MODE_LAST) {
+    if (IsModeButton(code)) {
         const int index = code - BTN_MODE_FIRST;
         Highlight(index, TRUE);
         if (kButtons[index].view != m_nLastView) {

@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/ModelCenter.h"
@@ -277,7 +278,7 @@ int ViewCenter::FindLastSourceView(int kind, BOOL noMenu) const
     auto* self = const_cast<ViewCenter*>(this);
     for (int i = 0; i < m_history.Count(); ++i) {
         const int v = GetHistoryEntry(i);
-        if (!IsSourceViewId(v) || !self->IsHistoryView(v, kind) || (noMenu && self->IsMenuView(v)))
+        if (!IsSourceView(v) || !self->IsHistoryView(v, kind) || (noMenu && self->IsMenuView(v)))
             continue;
         return v;
     }
@@ -811,7 +812,7 @@ void ViewCenter::StopTimer(int* member)
 
 void ViewCenter::ClearNaviViews()
 {
-    m_screen.ClearNaviViews(IsNaviViewId(m_screen.fidPermanent));
+    m_screen.ClearNaviViews(IsNaviView(m_screen.fidPermanent));
 }
 
 void ViewCenter::ClearPermanent()

@@ -3,6 +3,7 @@
 // navigation map with a view in the OSD layer, the choice between them,
 // the requests of screens and keys, back, AV off and on and the MODE
 // cycle.
+#include "Source/base/CodeRanges.h"
 #include "Source/shell/ViewCenter.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
@@ -72,7 +73,7 @@ void ViewCenter::StartFromStopped(int fid)
         InitialMain(VCAT_START, fid);
     } else if (fid == 0 && m_power.nInitMode != 1) {
         run = FALSE;
-    } else if (fid == 0 && !IsNaviViewId(m_screen.fidPermanent)) {
+    } else if (fid == 0 && !IsNaviView(m_screen.fidPermanent)) {
         NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNull : to Main) : modeRun\r\n");
         InitialMain(VCAT_START, 0);
     } else if (m_navi.nMode < NAVI_LAUNCHED) {
@@ -120,7 +121,7 @@ void ViewCenter::StartFromPowerOff(int fid)
         m_power.nInitMode = 1;
         toMain = fid > FID_MENU_FIRST;
     } else {
-        toMain = !IsNaviViewId(m_screen.fidPermanent);
+        toMain = !IsNaviView(m_screen.fidPermanent);
     }
     if (m_screen.pOsd && !m_screen.pOsd->IsEnabled())
         m_screen.pOsd->SetEnabled(TRUE);
@@ -298,10 +299,10 @@ void ViewCenter::RunNavi(int at, int fidNavi, int fidOSD)
 void ViewCenter::InvokeView(int fid, int fidSel, int at)
 {
     int where = 0;
-    if (IsNaviViewId(fid)) {
+    if (IsNaviView(fid)) {
         where = -fid;
     } else if (IsMediaPlayView(fid) && !IsMenuView(fid)) {
-        if (IsNaviViewId(m_screen.fidPermanent))
+        if (IsNaviView(m_screen.fidPermanent))
             where = m_screen.fidNavi > 0 ? -1 : -m_screen.fidPermanent;
         else if (m_screen.fidPermanent != 0)
             where = m_screen.fidPermanent;
@@ -322,7 +323,7 @@ void ViewCenter::InvokeView(int fid, int fidSel, int at)
             m_screen.atOsd = at;
             m_screen.fidOsd = fid;
             SetOsdPage(at, fid);
-        } else if (IsNaviViewId(fid)) {
+        } else if (IsNaviView(fid)) {
             RunNavi(at, fid, 0);
         } else {
             if (avOff && fid)
@@ -347,7 +348,7 @@ int ViewCenter::ViewIsExeced(int fid)
 {
     if (!(m_screen.nMode == VCMODE_NULLNAVI || m_screen.nMode >= VCMODE_RUN))
         return 0;
-    if (IsNaviViewId(fid) && m_navi.nMode < NAVI_LAUNCHED) {
+    if (IsNaviView(fid) && m_navi.nMode < NAVI_LAUNCHED) {
         if (m_navi.bAtFirst && m_navi.IsAvailable())
             PrepareNaviAtFirst();
         return 0;
@@ -355,7 +356,7 @@ int ViewCenter::ViewIsExeced(int fid)
     if (m_screen.nMode >= VCMODE_RUN) {
         int sel = 0;
         const int view = ResolveView(fid, &sel, FALSE);
-        if (!view || !(IsScreen(view) || IsNaviViewId(view))) {
+        if (!view || !(IsScreen(view) || IsNaviView(view))) {
             NKDbgPrintfW(u"[ViewCenter] ViewIsExeced() : no screen for fid=[%d], at [%ld]\r\n", fid,
                          static_cast<long>(GetTickCount()));
             return 0;
@@ -369,7 +370,7 @@ int ViewCenter::ViewIsExeced(int fid)
 
 int ViewCenter::ViewKeyIsInvoked(int fid)
 {
-    const BOOL navi = IsNaviViewId(fid);
+    const BOOL navi = IsNaviView(fid);
     if (!(m_screen.nMode == VCMODE_NULLNAVI || m_screen.nMode >= VCMODE_RUN)
         || (navi && m_navi.nMode < NAVI_LAUNCHED)) {
         if (navi && m_navi.bAtFirst && m_navi.IsAvailable() && !m_navi.IsLaunched())
@@ -383,7 +384,7 @@ int ViewCenter::ViewKeyIsInvoked(int fid)
     }
     int sel = 0;
     const int v = ResolveView(fid, &sel, FALSE);
-    if (!v || !(IsScreen(v) || IsNaviViewId(v)))
+    if (!v || !(IsScreen(v) || IsNaviView(v)))
         return 0;
     if (!IsMenuView(v))
         ClearPermanent();
@@ -408,7 +409,7 @@ void ViewCenter::ViewIsBack(int when, int fidFrom)
         if ((fidFrom != 0 && entry == fidFrom) || !IsHistoryView(entry, when))
             continue;
         const int v = ResolveView(entry, &sel, FALSE);
-        if (v && (IsScreen(v) || IsNaviViewId(v)))
+        if (v && (IsScreen(v) || IsNaviView(v)))
             view = v;
     }
     if (!view) {

@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/Model.h"
 #include "Source/models/ModelCenterBase.h"
@@ -25,9 +26,6 @@ constexpr int kBroadcastIds[] = {MODELID_BROADCASTFIRST,
                                  MODELID_DMB,
                                  MODELID_DAB};
 
-// A family's ten device numbers: family ... family + kFamilySize - 1.
-constexpr int kFamilySize = 10;
-
 const DWORD* BuildFilter()
 {
     static DWORD filter[2 + std::size(kBroadcastIds) + 2] = {};
@@ -39,11 +37,6 @@ const DWORD* BuildFilter()
     filter[n++] = IxActionWord(MODELID_BLUETOOTH, 0);
     filter[n] = 0;
     return filter;
-}
-
-bool InFamily(int device, int family)
-{
-    return device >= family && device < family + kFamilySize;
 }
 
 bool IsBroadcast(int modelId)
@@ -127,9 +120,9 @@ int CSystemStatusView::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     const int value = static_cast<int>(param);
     if (code == IXA_DEVICEEVENT) {
-        if (InFamily(value, DEVNO_SD0) && Wants(SSV_STORAGEANY))
+        if (IsInDeviceFamily(value, DEVNO_SD0) && Wants(SSV_STORAGEANY))
             StorageStateIsChanged(value, StatusDeviceState(kind));
-        else if (InFamily(value, DEVNO_BLUETOOTH) && Wants(SSV_BLUETOOTH))
+        else if (IsInDeviceFamily(value, DEVNO_BLUETOOTH) && Wants(SSV_BLUETOOTH))
             BluetoothDeviceIsChanged(value, StatusDeviceState(kind));
         else if (value == DEVNO_103 && Wants(SSV_DEVICE103))
             Device103IsChanged(kind == AEV_DEFAULT, StatusDeviceState(kind));
@@ -161,7 +154,7 @@ int CSystemStatusView::ActionIsInvoked(int code, int kind, LPARAM param)
 
 void CSystemStatusView::ReportSource(int modelId)
 {
-    if (modelId < MODELID_BROADCASTFIRST || modelId > MODELID_BROADCASTLAST) {
+    if (!IsBroadcastModel(modelId)) {
         SourceIsChanged(0, -1);
         return;
     }
@@ -171,7 +164,7 @@ void CSystemStatusView::ReportSource(int modelId)
 
 void CSystemStatusView::ReportFamily(int family, void (CSystemStatusView::*report)(int, int))
 {
-    IxArray<int> devices{kFamilySize};
+    IxArray<int> devices{kDeviceFamilySize};
     if (!m_pCenter || !m_pCenter->CollectFamily(family, &devices, Wants(SSV_STORAGEALL)))
         return;
     for (int i = 0; i < devices.Count(); ++i) {

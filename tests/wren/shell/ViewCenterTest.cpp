@@ -6,6 +6,7 @@
 #include "Source/shell/ViewCenter.h"
 
 #include "Lib_cpp/fs/DeviceManager.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
 #include "Source/models/ModelCenter.h"
@@ -697,7 +698,7 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
 TEST(ViewGroups, SourceViewActionsAreSourceViewsInTheFixedFilter)
 {
     for (int view : SourceViewActions()) {
-        EXPECT_TRUE(IsSourceViewId(view)) << view;
+        EXPECT_TRUE(IsSourceView(view)) << view;
         EXPECT_TRUE(IsSourceViewAction(view)) << view;
         EXPECT_TRUE(ViewCenter::IsInFixedFilter(view)) << view;
     }
