@@ -232,7 +232,7 @@ void CKernelObj::CloseVoiceController()
 
 BOOL CKernelObj::InRun() const
 {
-    return m_screen.nMode != VCMODE_POWEROFF && (m_screen.IsRunning() || InRunModes());
+    return m_screen.nMode != ViewMode::PowerOff && (m_screen.IsRunning() || InRunModes());
 }
 
 int CKernelObj::ExtKeyIsInvoked(int code, int kind)

@@ -42,7 +42,7 @@ public:
     }
     void PowerKeyWhileOff() override { log->push_back("PowerKeyWhileOff"); }
     void AvOn() override { log->push_back("AvOn"); }
-    void SetMode(int mode) { m_screen.nMode = mode; }
+    void SetMode(ViewMode mode) { m_screen.nMode = mode; }
     void SetNaviMode(int mode) { m_navi.nMode = mode; }
     void SetDaemons(int count) { m_power.nDaemons = count; }
     void SetNaviCloseCode(int code) { m_navi.nCloseCode = code; }
@@ -497,7 +497,7 @@ TEST_F(KernelObjTest, PowerKeyInRunMutesOnItsShortKindAndSwitchesOffOnTheOthers)
         return out;
     };
     core->SetDaemons(0); // keys reach the key hook once no daemon is awaited
-    core->SetMode(VCMODE_RUN);
+    core->SetMode(ViewMode::Run);
     key(AEV_SHORTPRESS);
     EXPECT_EQ(heard(ACMD_MASTERMUTE), Log{"400 4096"});
     EXPECT_EQ(frame->IsLayerShown(FID_SCREENOFF), nullptr);
@@ -511,14 +511,14 @@ TEST_F(KernelObjTest, PowerKeyInRunMutesOnItsShortKindAndSwitchesOffOnTheOthers)
     EXPECT_EQ(heard(ACMD_MASTERMUTE), Log{});
 
     // Out of the run modes the key switches the unit on again.
-    core->SetMode(VCMODE_POWEROFF);
+    core->SetMode(ViewMode::PowerOff);
     clock.Advance(500);
     key(AEV_DEFAULT);
     EXPECT_EQ(frame->IsLayerShown(FID_SCREENOFF), nullptr);
     EXPECT_EQ(Take(log), Log{"PowerKeyWhileOff"});
 
     // A key that waited while the last one was handled is dropped.
-    core->SetMode(VCMODE_RUN);
+    core->SetMode(ViewMode::Run);
     key(AEV_LONGPRESS, core->GetPowerKeyTick() - 1);
     EXPECT_EQ(frame->IsLayerShown(FID_SCREENOFF), nullptr);
     EXPECT_EQ(Take(log), Log{});
@@ -546,7 +546,7 @@ TEST_F(KernelObjTest, PowerKeyAfterTheCoverLeavesNoBlackLayerBehind)
     };
     core->realPowerOff = TRUE;
     core->SetDaemons(0);
-    core->SetMode(VCMODE_RUN);
+    core->SetMode(ViewMode::Run);
     frame->PostAction(ACMD_COVERSHOW, AEV_DEFAULT, 0);
     Pump();
     Drain();
@@ -555,11 +555,11 @@ TEST_F(KernelObjTest, PowerKeyAfterTheCoverLeavesNoBlackLayerBehind)
     key(AEV_LONGPRESS);
     EXPECT_FALSE(core->IsColorKeyCoverUp());
     EXPECT_EQ(blackLayers(), 0);
-    EXPECT_EQ(core->GetMode(), VCMODE_RUN);
+    EXPECT_EQ(core->GetMode(), ViewMode::Run);
 
     key(AEV_LONGPRESS);
     EXPECT_EQ(blackLayers(), 1);
-    EXPECT_EQ(core->GetMode(), VCMODE_POWEROFF);
+    EXPECT_EQ(core->GetMode(), ViewMode::PowerOff);
 
     key(AEV_DEFAULT);
     EXPECT_EQ(blackLayers(), 0);
@@ -577,7 +577,7 @@ TEST_F(KernelObjTest, ScreenOffAndModeKeysAreHeard)
         Drain();
     };
     core->SetDaemons(0);
-    core->SetMode(VCMODE_RUN);
+    core->SetMode(ViewMode::Run);
     post(ACMD_KEY_SCREENOFF, AEV_LONGPRESS);
     EXPECT_NE(frame->IsLayerShown(FID_SCREENOFF), nullptr);
     EXPECT_EQ(Take(log), Log{"ToPowerOff"});
@@ -594,7 +594,7 @@ TEST_F(KernelObjTest, ScreenOffAndModeKeysAreHeard)
 
 TEST_F(KernelObjTest, ScreenOffKeyWithAvOffOnlyTurnsAvOn)
 {
-    core->SetMode(VCMODE_RUN);
+    core->SetMode(ViewMode::Run);
     core->RecordView(FID_AVOFF);
     ASSERT_TRUE(core->IsAvOff());
     EXPECT_EQ(core->ExtKeyIsInvoked(ACMD_KEY_SCREENOFF, AEV_SHORTPRESS), 1);
@@ -608,7 +608,7 @@ TEST_F(KernelObjTest, ScreenOffKeyWithAvOffOnlyTurnsAvOn)
 // navigation program starts the key does nothing.
 TEST_F(KernelObjTest, ModeKeyOpensTheModePopupAndMovesItsHighlight)
 {
-    core->SetMode(VCMODE_RUN);
+    core->SetMode(ViewMode::Run);
     core->SetNaviMode(NAVI_LAUNCHING);
     EXPECT_EQ(core->ExtKeyIsInvoked(FID_EXT_MODEKEY, AEV_SHORTPRESS), 1);
     Drain();
