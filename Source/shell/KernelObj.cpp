@@ -366,8 +366,6 @@ int CKernelObj::MapKeyToButton(int key)
     const BOOL dvd = IsDvdView(view);
     const BOOL bluetooth = IsBluetoothView(view);
     const BOOL photo = view == FID_PHOTO;
-    // The DVD's on-screen control panel.
-    constexpr int kDvdPanel = 12705;
     switch (key) {
     case BTN_LEFTUP:
         return radio ? 0 : photo ? BTN_NEXT : broadcast ? BTN_PREV : BTN_LEFTUP;
@@ -411,14 +409,14 @@ int CKernelObj::MapKeyToButton(int key)
         return state < 0 ? 0 : state ? tuning : idle;
     }
     case BTN_RANDOM:
-        return dvd && IsElementShown(kDvdPanel) ? 12663 : BTN_RANDOM;
+        return dvd && IsElementShown(FID_DVD_PAD) ? BTN_DVD_PADRANDOM : BTN_RANDOM;
     case BTN_JOGLEFT:
-        return bluetooth ? 0 : dvd && IsElementShown(kDvdPanel) ? 12650 : BTN_JOGLEFT;
+        return bluetooth ? 0 : dvd && IsElementShown(FID_DVD_PAD) ? BTN_DVD_PADLEFT : BTN_JOGLEFT;
     case BTN_JOGRIGHT:
-        return bluetooth ? 0 : dvd && IsElementShown(kDvdPanel) ? 12651 : BTN_JOGRIGHT;
+        return bluetooth ? 0 : dvd && IsElementShown(FID_DVD_PAD) ? BTN_DVD_PADRIGHT : BTN_JOGRIGHT;
     default:
         if ((key >= BTN_JOGUP && key <= BTN_JOGCENTER) || (key >= BTN_ZOOM && key <= BTN_ANGLE))
-            return IsElementShown(kDvdPanel) ? key : 0;
+            return IsElementShown(FID_DVD_PAD) ? key : 0;
         return key;
     }
 }
@@ -432,8 +430,8 @@ void CKernelObj::RecordView(int fid)
         ViewCenter::RecordView(FID_DVD);
         return;
     }
-    if (fid == 0 || fid == 5322 || fid == 5323 || IsSettingsView(fid) || fid == FID_DUALZONE || fid == FID_TILTSCREEN
-        || fid == FID_PHOTO)
+    if (fid == 0 || fid == FID_IPOD_VIDEO || fid == FID_IPOD_MUSIC || IsSettingsView(fid) || fid == FID_DUALZONE
+        || fid == FID_TILTSCREEN || fid == FID_PHOTO)
         return;
     ViewCenter::RecordView(fid);
 }

@@ -419,11 +419,11 @@ TEST_F(KernelObjTest, KeysMapToTheButtonsOfTheScreen)
         {5205, None, BTN_NAVI, 0}, // no AM model
         {5341, None, BTN_NAVI, FID_EXT_DVDVOICE08},
         {FID_MUSIC, None, BTN_NAVI, BTN_NAVI},
-        {5342, DvdPanel, BTN_RANDOM, 12663},
+        {5342, DvdPanel, BTN_RANDOM, BTN_DVD_PADRANDOM},
         {5342, None, BTN_RANDOM, BTN_RANDOM},
         {5361, None, BTN_JOGLEFT, 0},
-        {5341, DvdPanel, BTN_JOGLEFT, 12650},
-        {5341, DvdPanel, BTN_JOGRIGHT, 12651},
+        {5341, DvdPanel, BTN_JOGLEFT, BTN_DVD_PADLEFT},
+        {5341, DvdPanel, BTN_JOGRIGHT, BTN_DVD_PADRIGHT},
         {FID_MUSIC, None, BTN_JOGRIGHT, BTN_JOGRIGHT},
         {5341, DvdPanel, BTN_ZOOM, BTN_ZOOM},
         {5341, None, BTN_JOGUP, 0},
@@ -446,7 +446,7 @@ TEST_F(KernelObjTest, KeysMapToTheButtonsOfTheScreen)
             page->Child(BTN_PLAYPAUSE2, 0);
             break;
         case DvdPanel:
-            page->Child(12705, 0);
+            page->Child(FID_DVD_PAD, 0);
             break;
         case FmTuning:
         case FmIdle:
@@ -631,7 +631,7 @@ TEST_F(KernelObjTest, ModeKeyOpensTheModePopupAndMovesItsHighlight)
 TEST_F(KernelObjTest, ViewSlots)
 {
     // Recorded views.
-    const int recorded[] = {5342, 0, 5322, 10044, 10410, FID_TILTSCREEN, FID_PHOTO, FID_MUSIC};
+    const int recorded[] = {5342, 0, FID_IPOD_VIDEO, 10044, 10410, FID_TILTSCREEN, FID_PHOTO, FID_MUSIC};
     for (int view : recorded)
         core->RecordView(view);
     EXPECT_EQ(core->GetHistoryCount(), 2);
