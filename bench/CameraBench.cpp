@@ -114,13 +114,13 @@ public:
         while (Clock::now() < until) {
             Pump();
             CKernelObj* core = CKernelObj::GetInstance();
-            if (core && core->GetMode() == VCMODE_RUN)
+            if (core && core->GetMode() == ViewMode::Run)
                 break;
         }
         CKernelObj* core = CKernelObj::GetInstance();
         IxDeviceManager* devices = IxGetDeviceManager();
         IxDeviceEntry* camera = devices ? devices->FindDevice(DEVNO_REARCAMERA) : nullptr;
-        if (!core || core->GetMode() != VCMODE_RUN || !camera)
+        if (!core || core->GetMode() != ViewMode::Run || !camera)
             return;
         camera->nPollCount = 0; // mounted when present: no settle interval
         // Once up and settled: the caption as it shows.

@@ -43,6 +43,8 @@ enum : int {
     FID_AUX_LAST = 5310,
     FID_IPOD_FIRST = 5321,
     FID_IPOD = 5321,
+    FID_IPOD_VIDEO = 5322, // the iPod screen's video page
+    FID_IPOD_MUSIC = 5323, // the iPod screen's music page
     FID_IPOD_LAST = 5330,
     FID_DVD_FIRST = 5341,
     FID_DVD = 5341,
@@ -285,6 +287,12 @@ enum : int {
     BTN_AUDIO = 12667,
     BTN_SUBTITLE = 12668,
     BTN_ANGLE = 12669,
+    // The DVD screens' pad (the cursor or number pad) and the buttons the
+    // random and jog keys press while it shows.
+    FID_DVD_PAD = 12705,
+    BTN_DVD_PADLEFT = 12650,
+    BTN_DVD_PADRIGHT = 12651,
+    BTN_DVD_PADRANDOM = 12663,
 };
 
 // The kernel application object's timers (element timers of its own; the

@@ -6,6 +6,7 @@
 
 #include "Lib_cpp/core/App.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/ModelCenterBase.h"
@@ -617,7 +618,7 @@ int AuxModel::SendOperation(int code, LPARAM argument)
 
 int AuxModel::RequestPlayMode(int mode)
 {
-    if (mode < AUXM_A_FIRST || mode > AUXM_B_OFF || !m_pBridge)
+    if (!IsAuxPlayMode(mode) || !m_pBridge)
         return 0;
     if (m_nModeRequest != 0 || m_nState < AUXS_STARTED)
         return 0;

@@ -2,6 +2,7 @@
 // failures, option replies, target information), the browse tree (loads,
 // scans, automatic start) and the video window of the source.
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/AuxModel.h"
 #include "Source/models/ModelCenterBase.h"
@@ -123,7 +124,7 @@ BOOL AuxModel::HandleStateEvent(int event)
 
 BOOL AuxModel::HandleOwnEvent(int event)
 {
-    if (event >= AUXM_A_FIRST && event <= AUXM_B_OFF) {
+    if (IsAuxPlayMode(event)) {
         if (m_nModeRequest == event)
             m_nModeRequest = 0;
         if (event <= AUXM_A_OFF) {

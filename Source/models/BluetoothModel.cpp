@@ -1,6 +1,7 @@
 #include "Source/models/BluetoothModel.h"
 
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/bluetooth/BtDataTree.h"
 #include "Source/devices/bluetooth/BtProfile.h"
@@ -45,7 +46,7 @@ BOOL StopsPhoneAudio(int modelId)
     case MODELID_DAB:
         return TRUE;
     default:
-        return modelId >= MODELID_FM && modelId <= MODELID_TUNERLAST;
+        return IsTunerModel(modelId);
     }
 }
 

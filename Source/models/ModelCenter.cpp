@@ -4,6 +4,7 @@
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Utility.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/UnitLink.h"
 #include "Source/models/Model.h"
@@ -151,7 +152,7 @@ BYTE AudioInputOf(int modelId)
     case MODELID_CAMERA1:
         return 8;
     default:
-        return modelId >= MODELID_FM && modelId <= MODELID_TUNERLAST ? 3 : kAudioInputCount - 1;
+        return IsTunerModel(modelId) ? 3 : kAudioInputCount - 1;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Source/shell/GateLink.h"
 
+#include "Source/base/CodeRanges.h"
 #include "Source/models/SettingModel.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
@@ -23,7 +24,7 @@ int CGateLink::GetLastSourceView(int n)
         return 0;
     for (int i = 0, found = 0; i < center->GetHistoryCount(); ++i) {
         const int view = center->GetHistoryEntry(i);
-        if (IsSourceViewId(view) && ++found == n)
+        if (IsSourceView(view) && ++found == n)
             return view;
     }
     return 0;

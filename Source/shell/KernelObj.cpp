@@ -1,5 +1,6 @@
 #include "Source/shell/KernelObj.h"
 #include "Lib_cpp/fs/DeviceManager.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/shell/ViewGroups.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
@@ -231,7 +232,7 @@ void CKernelObj::CloseVoiceController()
 
 BOOL CKernelObj::InRun() const
 {
-    return m_screen.nMode != VCMODE_POWEROFF && (m_screen.IsRunning() || InRunModes());
+    return m_screen.nMode != ViewMode::PowerOff && (m_screen.IsRunning() || InRunModes());
 }
 
 int CKernelObj::ExtKeyIsInvoked(int code, int kind)
@@ -360,13 +361,11 @@ int CKernelObj::TunerState(int modelId) const
 int CKernelObj::MapKeyToButton(int key)
 {
     const int view = KeyView();
-    const BOOL radio = view >= FID_RADIO_FIRST && view <= FID_RADIO_LAST;
+    const BOOL radio = IsRadioView(view);
     const BOOL broadcast = view == FID_DMB || view == FID_DAB;
-    const BOOL dvd = view >= FID_DVD_FIRST && view <= FID_DVD_LAST;
-    const BOOL bluetooth = view >= FID_BLUETOOTH_FIRST && view <= FID_BLUETOOTH_LAST;
+    const BOOL dvd = IsDvdView(view);
+    const BOOL bluetooth = IsBluetoothView(view);
     const BOOL photo = view == FID_PHOTO;
-    // The DVD's on-screen control panel.
-    constexpr int kDvdPanel = 12705;
     switch (key) {
     case BTN_LEFTUP:
         return radio ? 0 : photo ? BTN_NEXT : broadcast ? BTN_PREV : BTN_LEFTUP;
@@ -386,7 +385,7 @@ int CKernelObj::MapKeyToButton(int key)
         int state = -2;
         int tuning = 0;
         int idle = 0;
-        if (view >= FID_FM && view <= FID_FM_LAST) {
+        if (IsFmView(view)) {
             state = TunerState(MODELID_FM);
             tuning = BTN_RADIO_SCANSTOP;
             idle = BTN_RADIO_SCAN;
@@ -410,14 +409,14 @@ int CKernelObj::MapKeyToButton(int key)
         return state < 0 ? 0 : state ? tuning : idle;
     }
     case BTN_RANDOM:
-        return dvd && IsElementShown(kDvdPanel) ? 12663 : BTN_RANDOM;
+        return dvd && IsElementShown(FID_DVD_PAD) ? BTN_DVD_PADRANDOM : BTN_RANDOM;
     case BTN_JOGLEFT:
-        return bluetooth ? 0 : dvd && IsElementShown(kDvdPanel) ? 12650 : BTN_JOGLEFT;
+        return bluetooth ? 0 : dvd && IsElementShown(FID_DVD_PAD) ? BTN_DVD_PADLEFT : BTN_JOGLEFT;
     case BTN_JOGRIGHT:
-        return bluetooth ? 0 : dvd && IsElementShown(kDvdPanel) ? 12651 : BTN_JOGRIGHT;
+        return bluetooth ? 0 : dvd && IsElementShown(FID_DVD_PAD) ? BTN_DVD_PADRIGHT : BTN_JOGRIGHT;
     default:
         if ((key >= BTN_JOGUP && key <= BTN_JOGCENTER) || (key >= BTN_ZOOM && key <= BTN_ANGLE))
-            return IsElementShown(kDvdPanel) ? key : 0;
+            return IsElementShown(FID_DVD_PAD) ? key : 0;
         return key;
     }
 }
@@ -427,11 +426,11 @@ int CKernelObj::MapKeyToButton(int key)
 
 void CKernelObj::RecordView(int fid)
 {
-    if (fid >= FID_DVD_FIRST && fid <= FID_DVD_LAST) {
+    if (IsDvdView(fid)) {
         ViewCenter::RecordView(FID_DVD);
         return;
     }
-    if (fid == 0 || fid == 5322 || fid == 5323 || (fid >= FID_SET_FIRST && fid <= FID_SET_LAST) || fid == FID_DUALZONE
+    if (fid == 0 || fid == FID_IPOD_VIDEO || fid == FID_IPOD_MUSIC || IsSettingsView(fid) || fid == FID_DUALZONE
         || fid == FID_TILTSCREEN || fid == FID_PHOTO)
         return;
     ViewCenter::RecordView(fid);
@@ -441,7 +440,7 @@ int CKernelObj::ResolveView(int view, int* selection, BOOL)
 {
     if (selection)
         *selection = 0;
-    if (view >= FID_GROUP_RADIO && view <= FID_GROUP_BLUETOOTH)
+    if (IsViewGroup(view))
         return GetGroupLastView(view);
     return view;
 }
@@ -453,14 +452,14 @@ BOOL CKernelObj::IsViewDevicePresent(int)
 
 BOOL CKernelObj::IsMediaPlayView(int view)
 {
-    if (view >= FID_SET_FIRST && view <= FID_SET_LAST)
+    if (IsSettingsView(view))
         return FALSE;
     return IsMediaPlayViewId(view);
 }
 
 BOOL CKernelObj::IsMenuView(int view)
 {
-    return ViewCenter::IsMenuView(view) || (view >= FID_SET_FIRST && view <= FID_SET_LAST);
+    return ViewCenter::IsMenuView(view) || IsSettingsView(view);
 }
 
 int CKernelObj::MakeFirstScreen()

@@ -12,6 +12,7 @@
 
 #include "Lib_cpp/core/DeviceHandle.h"
 #include "Lib_cpp/core/String.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/shell/ActionRouter.h"
@@ -163,7 +164,6 @@ protected:
     BOOL IsNaviShown() const { return m_screen.fidNavi > 0; }
     BOOL IsOnGate() const { return GetActiveView() == FID_GATE; }
     BOOL IsLayerUp(int id) const;
-    static bool IsMenuGroupView(int view) { return view >= FID_MENU_FIRST && view <= FID_MENU_LAST; }
     void SendMicomState(BYTE first, BYTE second);
 
     CModelCenter m_center;

@@ -8,6 +8,7 @@
 // exist: the tilt device and the DVD and Bluetooth models come with their
 // subsystems.
 #include "Lib_cpp/fs/DeviceManager.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/shell/KernelObj.h"
 
 #include "Lib_cpp/controls/Sheet.h"
@@ -60,7 +61,7 @@ DWORD Code(MicomIoctl code)
 int CKernelObj::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     // The DVD's sub-screens are the DVD screen for the base.
-    if (code > FID_DVD && code <= FID_DVD_LAST)
+    if (code != FID_DVD && IsDvdView(code))
         return ViewCenter::ActionIsInvoked(FID_DVD, kind, param);
     if (code == ACMD_APPPREPARE || code == ACMD_APPCLEANUP)
         return SystemEventIsInvoked(code, param);

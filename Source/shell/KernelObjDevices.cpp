@@ -3,6 +3,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Utility.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
@@ -43,16 +44,16 @@ void CKernelObj::DeviceStateIsChanged(int device, int kind)
         ViewCenter::DeviceStateIsChanged(device, kind);
         return;
     }
-    if (device >= DEVNO_IPOD && device < DEVNO_IPOD + 10) {
+    if (IsInDeviceFamily(device, DEVNO_IPOD)) {
         TellModel(MODELID_IPODAUDIO, device, kind);
         TellModel(MODELID_IPODVIDEO, device, kind);
         return;
     }
-    if (device >= DEVNO_DVD && device < DEVNO_DVD + 10) {
+    if (IsInDeviceFamily(device, DEVNO_DVD)) {
         TellModel(MODELID_DVD, device, kind);
         return;
     }
-    if (device >= DEVNO_BLUETOOTH && device < DEVNO_BLUETOOTH + 10) {
+    if (IsInDeviceFamily(device, DEVNO_BLUETOOTH)) {
         TellModel(MODELID_BLUETOOTH, device, kind);
         return;
     }

@@ -10,6 +10,7 @@
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Utility.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
@@ -109,7 +110,7 @@ LRESULT CKernelObj::SendToProgram(HWND window, ULONG_PTR command, const void* da
 int CKernelObj::VoiceModeOf(int view)
 {
     VoiceMode mode = VoiceMode::None;
-    if (view >= FID_NAVI_FIRST && view <= FID_NAVI_LAST)
+    if (IsNaviView(view))
         mode = VoiceMode::Navi;
     else if (view == FID_GATE)
         mode = VoiceMode::Menu;

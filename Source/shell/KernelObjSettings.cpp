@@ -4,6 +4,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/ByteBuffer.h"
 #include "Lib_cpp/core/Utility.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
@@ -50,11 +51,6 @@ const WCHAR kNaviDrOffFlag[] = u"\\NAND\\NAVIDR_OFF.FLG";
 const WCHAR kPhoneBook[] = u"\\PhoneBook\\PhonebookList.reg";
 const WCHAR kUserBackground[] = u"\\USER_BG\\User_BG.bmp";
 const WCHAR* const kBluetoothRecords[] = {u"\\NAND\\DATA\\BTCallList.reg", u"\\NAND\\DATA\\BTDevice.reg"};
-
-BOOL IsNaviView(int view)
-{
-    return view >= FID_NAVI_FIRST && view <= FID_NAVI_LAST;
-}
 
 DWORD Code(MicomIoctl code)
 {

@@ -3,6 +3,7 @@
 // the tilt after a disc left or did not load. Every motor command goes
 // through the tilt device; what the disc player does on these events comes
 // with the DVD model.
+#include "Source/base/CodeRanges.h"
 #include "Source/shell/KernelObj.h"
 
 #include "Lib_cpp/core/ActionCodes.h"

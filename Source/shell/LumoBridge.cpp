@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
 #include "Source/models/ModelCenter.h"
@@ -21,8 +22,8 @@ constexpr DWORD kGuidanceWordOffset = 28;
 constexpr DWORD kNaviLayoutWordOffset = 65;
 // The guidance level used when the stored one is not valid.
 constexpr int kDefaultGuidanceLevel = 3;
-// The key whose state the program is told as "not a navigation key".
-constexpr int kOtherKey = 8218;
+// The model whose broadcast the program is told as "not a navigation key".
+constexpr int kOtherKey = MODELID_DMB;
 
 // The window handle and the navigation hold flag, shared with the main
 // window's handlers.

@@ -4,6 +4,7 @@
 #include "Lib_cpp/controls/ImageElement.h"
 #include "Lib_cpp/controls/StateButton.h"
 #include "Lib_cpp/image/Image.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ShellIds.h"
 #include "Source/shell/ViewCenter.h"
 
@@ -24,16 +25,16 @@ bool IsKeyKind(int kind)
 } // namespace
 
 const ModeButton CModePopup::kButtons[kButtonCount] = {
-    {63, 104, u"\\NAND\\Wren\\Images\\Setting\\modebtn_fm_all.bmp", 13901, FID_FM},
-    {198, 104, u"\\NAND\\Wren\\Images\\Setting\\modebtn_dmb_all.bmp", 13902, FID_DMB},
-    {333, 104, u"\\NAND\\Wren\\Images\\Setting\\modebtn_video_all.bmp", 13903, FID_MOVIE},
-    {468, 104, u"\\NAND\\Wren\\Images\\Setting\\modebtn_dvd_all.bmp", 13904, FID_DVD},
-    {603, 104, u"\\NAND\\Wren\\Images\\Setting\\modebtn_bt_all.bmp", 13905, FID_BLUETOOTH},
-    {63, 240, u"\\NAND\\Wren\\Images\\Setting\\modebtn_am_all.bmp", 13906, FID_AM},
-    {198, 240, u"\\NAND\\Wren\\Images\\Setting\\modebtn_dab_all.bmp", 13907, FID_DAB},
-    {333, 240, u"\\NAND\\Wren\\Images\\Setting\\modebtn_audio_all.bmp", 13908, FID_MUSIC},
-    {468, 240, u"\\NAND\\Wren\\Images\\Setting\\modebtn_ipod_all.bmp", 13909, FID_IPOD},
-    {603, 240, u"\\NAND\\Wren\\Images\\Setting\\modebtn_aux_all.bmp", 13910, FID_AUX},
+    {63, 104, u"\\NAND\\Wren\\Images\\Setting\\modebtn_fm_all.bmp", BTN_MODE_FIRST, FID_FM},
+    {198, 104, u"\\NAND\\Wren\\Images\\Setting\\modebtn_dmb_all.bmp", BTN_MODE_FIRST + 1, FID_DMB},
+    {333, 104, u"\\NAND\\Wren\\Images\\Setting\\modebtn_video_all.bmp", BTN_MODE_FIRST + 2, FID_MOVIE},
+    {468, 104, u"\\NAND\\Wren\\Images\\Setting\\modebtn_dvd_all.bmp", BTN_MODE_FIRST + 3, FID_DVD},
+    {603, 104, u"\\NAND\\Wren\\Images\\Setting\\modebtn_bt_all.bmp", BTN_MODE_FIRST + 4, FID_BLUETOOTH},
+    {63, 240, u"\\NAND\\Wren\\Images\\Setting\\modebtn_am_all.bmp", BTN_MODE_FIRST + 5, FID_AM},
+    {198, 240, u"\\NAND\\Wren\\Images\\Setting\\modebtn_dab_all.bmp", BTN_MODE_FIRST + 6, FID_DAB},
+    {333, 240, u"\\NAND\\Wren\\Images\\Setting\\modebtn_audio_all.bmp", BTN_MODE_FIRST + 7, FID_MUSIC},
+    {468, 240, u"\\NAND\\Wren\\Images\\Setting\\modebtn_ipod_all.bmp", BTN_MODE_FIRST + 8, FID_IPOD},
+    {603, 240, u"\\NAND\\Wren\\Images\\Setting\\modebtn_aux_all.bmp", BTN_MODE_LAST, FID_AUX},
 };
 
 const RECT CModePopup::kFrameRect{52, 93, 52 + 697, 93 + 294};
@@ -159,11 +160,10 @@ LRESULT CModePopup::OnEvent(int code, LPARAM param)
 int CModePopup::ActionIsInvoked(int code, int kind, LPARAM)
 {
     KillElementTimer(this, CloseTimerId());
-    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST
-        && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
+    if (IsKeyAction(code) && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
         IxKernel::MarkUpdateAll(this);
 
-    if (code >= BTN_MODE_FIRST && code <= BTN_MODE_LAST) {
+    if (IsModeButton(code)) {
         const int index = code - BTN_MODE_FIRST;
         Highlight(index, TRUE);
         if (kButtons[index].view != m_nLastView) {

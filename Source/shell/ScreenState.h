@@ -12,14 +12,22 @@
 
 class COverlayLayer;
 
-// Top-level modes. 3 and 5 are never stored; tests use the ranges.
-enum : int {
-    VCMODE_NULL = 0,     // created, nothing has run
-    VCMODE_STOPPED = 1,  // stopped by ACC off
-    VCMODE_NULLNAVI = 2, // navigation-first: the map comes before any screen
-    VCMODE_POWEROFF = 4, // screen and sources off
-    VCMODE_RUN = 6,      // running
+// Top-level modes, in the order the unit passes through them: the screen
+// state compares them as ranges (stopped or before, started, running). The
+// values are the ones the logs print.
+enum class ViewMode : int {
+    Null = 0,     // created, nothing has run
+    Stopped = 1,  // stopped by ACC off
+    NullNavi = 2, // navigation-first: the map comes before any screen
+    PowerOff = 4, // screen and sources off
+    Run = 6,      // running
 };
+
+// The mode's number, for the logs.
+constexpr int ModeNumber(ViewMode mode)
+{
+    return static_cast<int>(mode);
+}
 
 // The at values of a screen change.
 enum : int {
@@ -51,13 +59,16 @@ struct CScreenState {
     // asked for).
     bool IsNaviShown() const { return fidNavi > 0; }
     // The screens run, or the map runs first with navigation first.
-    bool InRunModes(BOOL naviAtFirst) const { return nMode >= VCMODE_RUN || (nMode == VCMODE_NULLNAVI && naviAtFirst); }
+    bool InRunModes(BOOL naviAtFirst) const
+    {
+        return nMode >= ViewMode::Run || (nMode == ViewMode::NullNavi && naviAtFirst);
+    }
     // The screens run (mode 6).
-    bool IsRunning() const { return nMode >= VCMODE_RUN; }
+    bool IsRunning() const { return nMode >= ViewMode::Run; }
     // The unit has started: its screens run or it is powered off.
-    bool HasStarted() const { return nMode >= VCMODE_POWEROFF; }
+    bool HasStarted() const { return nMode >= ViewMode::PowerOff; }
     // Nothing has run yet, or ACC off stopped the unit.
-    bool IsIdle() const { return nMode <= VCMODE_STOPPED; }
+    bool IsIdle() const { return nMode <= ViewMode::Stopped; }
     // The map's views are gone: no map, no OSD page, no permanent map.
     void ClearNaviViews(bool permanentIsNavi);
 
@@ -92,7 +103,7 @@ struct CScreenState {
         return pending;
     }
 
-    int nMode = VCMODE_NULL;
+    ViewMode nMode = ViewMode::Null;
     int nActivity = -1; // the navigation layout (-1 unknown, 0 the map full screen)
     int fidNavi = 0;
     int fidPermanent = 0;

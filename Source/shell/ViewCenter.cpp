@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/ModelCenter.h"
@@ -124,7 +125,7 @@ LRESULT ViewCenter::OnEvent(int code, LPARAM param)
     case IXEV_DETACHED:
         if (!m_bListening)
             return 1;
-        if (m_screen.nMode > VCMODE_STOPPED)
+        if (m_screen.nMode > ViewMode::Stopped)
             ToAccOff();
         if (m_screen.pOsd) {
             if (IxKernelFrame* frame = GetKernelFrame())
@@ -277,7 +278,7 @@ int ViewCenter::FindLastSourceView(int kind, BOOL noMenu) const
     auto* self = const_cast<ViewCenter*>(this);
     for (int i = 0; i < m_history.Count(); ++i) {
         const int v = GetHistoryEntry(i);
-        if (!IsSourceViewId(v) || !self->IsHistoryView(v, kind) || (noMenu && self->IsMenuView(v)))
+        if (!IsSourceView(v) || !self->IsHistoryView(v, kind) || (noMenu && self->IsMenuView(v)))
             continue;
         return v;
     }
@@ -479,14 +480,14 @@ void ViewCenter::ShowNavi(int fid)
 
 void ViewCenter::NaviIsShown()
 {
-    if (m_screen.nMode == VCMODE_NULLNAVI && m_navi.bAtFirst)
+    if (m_screen.nMode == ViewMode::NullNavi && m_navi.bAtFirst)
         return;
     if (m_screen.fidNavi < 0) {
         BOOL wasOff = FALSE;
         if (!m_screen.HasStarted()) {
             if (m_screen.pOsd)
                 m_screen.pOsd->SetEnabled(TRUE);
-            m_screen.nMode = VCMODE_RUN;
+            m_screen.nMode = ViewMode::Run;
             wasOff = TRUE;
         }
         m_screen.fidNavi = -m_screen.fidNavi;
@@ -494,7 +495,7 @@ void ViewCenter::NaviIsShown()
         if (m_navi.pModel)
             m_navi.pModel->SetPlacing(TRUE);
         BOOL suppressed = FALSE;
-        if (m_screen.fidOsd == FID_AVOFF || m_screen.nMode < VCMODE_RUN) {
+        if (m_screen.fidOsd == FID_AVOFF || m_screen.nMode < ViewMode::Run) {
             HideMainWindow();
         } else {
             ShowColorKeyPage(TRUE);
@@ -520,7 +521,7 @@ void ViewCenter::NaviIsShown()
         }
         if (wasOff) {
             LowerSecondGate();
-            if (!(m_screen.nMode == VCMODE_POWEROFF || m_power.nInitMode == 0))
+            if (!(m_screen.nMode == ViewMode::PowerOff || m_power.nInitMode == 0))
                 RaiseOutputGate();
         }
     } else if (m_screen.fidNavi > 0 && m_navi.pModel) {
@@ -572,7 +573,7 @@ void ViewCenter::RebuildOsdLayer()
         m_screen.pOsd = nullptr;
         return;
     }
-    if (m_screen.nMode == VCMODE_RUN)
+    if (m_screen.nMode == ViewMode::Run)
         m_screen.pOsd->SetEnabled(TRUE);
 }
 
@@ -595,7 +596,7 @@ int ViewCenter::SetActivity(int activity, int where, int fid)
         CloseVolumePopup(0);
         if (activity != m_screen.nActivity) {
             NKDbgPrintfW(u"[ViewCenter] SetActivity() : Activity is changed from [%d] to [%d], mode=[%d], at [%ld]\r\n",
-                         m_screen.nActivity, activity, m_screen.nMode, static_cast<long>(GetTickCount()));
+                         m_screen.nActivity, activity, ModeNumber(m_screen.nMode), static_cast<long>(GetTickCount()));
             m_screen.nActivity = activity;
             RebuildOsdLayer();
             if (m_navi.pModel)
@@ -617,7 +618,7 @@ int ViewCenter::SetActivity(int activity, int where, int fid)
     } else {
         NKDbgPrintfW(u"[ViewCenter] SetActivity() : cannot change Activity since cannot go to Navi mode, "
                      u"Activity=[%d], mode=[%d], navi-mode=[%d], at [%ld]\r\n",
-                     m_screen.nActivity, m_screen.nMode, m_navi.nMode, static_cast<long>(GetTickCount()));
+                     m_screen.nActivity, ModeNumber(m_screen.nMode), m_navi.nMode, static_cast<long>(GetTickCount()));
     }
     return 0;
 }
@@ -628,16 +629,16 @@ int ViewCenter::SetActivity(int activity, int where, int fid)
 void ViewCenter::NaviIsClosed()
 {
     NKDbgPrintfW(u"[IxKernelAppPlayer] NaviIsClosed() Mode:%d  NaviMode:%d  NaviModel:0x%x  fidNavi:%d  \n\r ",
-                 m_screen.nMode, m_navi.nMode, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_navi.pModel)),
-                 m_screen.fidNavi);
-    if (m_screen.nMode != VCMODE_STOPPED)
+                 ModeNumber(m_screen.nMode), m_navi.nMode,
+                 static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_navi.pModel)), m_screen.fidNavi);
+    if (m_screen.nMode != ViewMode::Stopped)
         m_navi.nMode = NAVI_DESTROY;
 }
 
 void ViewCenter::DaemonIsLaunched()
 {
-    NKDbgPrintfW(u"[ViewCenter] DaemonIsLaunched() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n", m_screen.nMode,
-                 m_power.nInitMode, m_navi.nMode, static_cast<long>(GetTickCount()));
+    NKDbgPrintfW(u"[ViewCenter] DaemonIsLaunched() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n",
+                 ModeNumber(m_screen.nMode), m_power.nInitMode, m_navi.nMode, static_cast<long>(GetTickCount()));
     ToAccOn();
 }
 
@@ -811,7 +812,7 @@ void ViewCenter::StopTimer(int* member)
 
 void ViewCenter::ClearNaviViews()
 {
-    m_screen.ClearNaviViews(IsNaviViewId(m_screen.fidPermanent));
+    m_screen.ClearNaviViews(IsNaviView(m_screen.fidPermanent));
 }
 
 void ViewCenter::ClearPermanent()

@@ -117,7 +117,7 @@ public:
     void RequestSave(int when);
 
     // ---- State ----
-    int GetMode() const { return m_screen.nMode; }
+    ViewMode GetMode() const { return m_screen.nMode; }
     int GetInitMode() const { return m_power.nInitMode; }
     int GetNaviMode() const { return m_navi.nMode; }
     int GetFidNavi() const { return m_screen.fidNavi; }
@@ -136,7 +136,7 @@ public:
     // (init-mode 0) before its screens run.
     BOOL IsScreenOff() const
     {
-        return m_screen.nMode == VCMODE_POWEROFF || (!m_screen.IsRunning() && m_power.nInitMode == 0);
+        return m_screen.nMode == ViewMode::PowerOff || (!m_screen.IsRunning() && m_power.nInitMode == 0);
     }
     // The frame's active page id, 0 when none.
     int GetActiveView() const;
@@ -201,7 +201,7 @@ public:
     virtual void ToPowerOff();
     // Mode 4: the unit blanks (the navigation keeps running); mode 1: ACC
     // off, everything stops and the unit powers off.
-    void StopFromRun(int mode);
+    void StopFromRun(ViewMode mode);
     // The two ends of a stop: the screen and sources off (power off), or the
     // unit stopped (ACC off), the navigation program asked to end.
     void StopToPowerOff();

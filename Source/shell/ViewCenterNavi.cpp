@@ -94,7 +94,7 @@ void ViewCenter::DropNaviModel()
 void ViewCenter::NaviIsFailed(int code)
 {
     NKDbgPrintfW(u"[ViewCenter] NaviIsFailed(%d) : mode=[%d], init-mode=[%d], navi-mode=[%d], at [%ld]\r\n", code,
-                 m_screen.nMode, m_power.nInitMode, m_navi.nMode, Now());
+                 ModeNumber(m_screen.nMode), m_power.nInitMode, m_navi.nMode, Now());
     StopTimer(&m_navi.nRetry);
     StopTimer(&m_navi.nWatchdog);
     StopTimer(&m_navi.nFirstWait);
@@ -104,7 +104,7 @@ void ViewCenter::NaviIsFailed(int code)
     if (m_pCenter && m_pCenter->GetState(DEVNO_ACC) == IXDEV_MOUNTED) {
         SetActivity(0, 0, 0);
         if (!m_screen.HasStarted()) {
-            m_screen.nMode = VCMODE_NULL;
+            m_screen.nMode = ViewMode::Null;
             StartToRun(0);
         }
         if (code == 0)
@@ -126,7 +126,7 @@ void ViewCenter::RestartNavi(int code)
     }
     const BOOL shown = m_screen.fidNavi > 0;
     ClearNaviViews();
-    if (shown && m_screen.nMode >= VCMODE_RUN)
+    if (shown && m_screen.nMode >= ViewMode::Run)
         InitialMain(VCAT_NAVIENDED, 0);
     PushGlobalAction(IXA_FORCENOTICE, AEV_DETACH, DEVNO_103);
     if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED || !m_navi.CountRestart()) {
@@ -143,11 +143,11 @@ void ViewCenter::RestartNavi(int code)
 void ViewCenter::PrepareNaviAtFirst()
 {
     NKDbgPrintfW(u"[ViewCenter] PrepareNaviAtFirst() : at [%ld]\r\n", Now());
-    if (!m_navi.bAtFirst || !(m_screen.nMode == VCMODE_RUN || m_navi.nMode == NAVI_STARTABLE))
+    if (!m_navi.bAtFirst || !(m_screen.nMode == ViewMode::Run || m_navi.nMode == NAVI_STARTABLE))
         return;
     IxKernelFrame* frame = GetKernelFrame();
     m_screen.nFirstScreen = 0;
-    if (m_screen.nMode == VCMODE_RUN) {
+    if (m_screen.nMode == ViewMode::Run) {
         NKDbgPrintfW(u"[ViewCenter] PrepareNaviAtFirst() 1 : at [%ld]\r\n", Now());
         m_screen.nFirstScreen = MakeFirstScreen();
         RepaintNow();
@@ -171,7 +171,7 @@ void ViewCenter::PrepareNaviAtFirst()
         m_screen.nActivity = old;
     }
     if (m_screen.pOsd) {
-        if (m_screen.nMode != VCMODE_RUN)
+        if (m_screen.nMode != ViewMode::Run)
             m_screen.pOsd->SetEnabled(TRUE);
         if (!m_screen.pOsd->IsNaviFirstHidden()) {
             m_screen.pOsd->ShowOverlay(FALSE);
@@ -179,14 +179,14 @@ void ViewCenter::PrepareNaviAtFirst()
         }
     }
     SetOsdPage(VCAT_AV, ChooseOsdView(VCAT_AV));
-    if (m_screen.nMode == VCMODE_RUN) {
+    if (m_screen.nMode == ViewMode::Run) {
         RequestSave(0);
         RequestSave(1);
         if (!m_screen.nFirstScreen)
             HideMainWindow();
     }
     LaunchNaviSafe();
-    m_screen.nMode = VCMODE_NULLNAVI;
+    m_screen.nMode = ViewMode::NullNavi;
     m_navi.bNotLoad = FALSE;
     RequestSave(0);
     if (m_navi.nFirstWait == 0) {
@@ -226,7 +226,7 @@ void ViewCenter::NaviIsPrepared()
     NKDbgPrintfW(u"[ViewCenter] NaviIsPrepared() m_navi.bAtFirst  at [%ld]\r\n", Now());
     if (IxKernelFrame* frame = GetKernelFrame())
         frame->SetActivePage(nullptr, 0, 0);
-    if (m_screen.nMode == VCMODE_NULLNAVI && m_navi.nFirstWait < 0 && m_power.nInitMode == 1) {
+    if (m_screen.nMode == ViewMode::NullNavi && m_navi.nFirstWait < 0 && m_power.nInitMode == 1) {
         if (m_screen.nFirstScreen)
             HideMainWindow();
         else
@@ -236,17 +236,17 @@ void ViewCenter::NaviIsPrepared()
 
 void ViewCenter::NaviIsLaunched()
 {
-    NKDbgPrintfW(u"[ViewCenter] NaviIsLaunched() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n", m_screen.nMode,
-                 m_power.nInitMode, m_navi.nMode, Now());
+    NKDbgPrintfW(u"[ViewCenter] NaviIsLaunched() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n",
+                 ModeNumber(m_screen.nMode), m_power.nInitMode, m_navi.nMode, Now());
     m_navi.nMode = NAVI_LAUNCHED;
     StopTimer(&m_navi.nRetry);
     StopTimer(&m_navi.nWatchdog);
     m_navi.nRestartCount = 0;
-    if (m_navi.bAtFirst && m_screen.nMode == VCMODE_NULLNAVI) {
+    if (m_navi.bAtFirst && m_screen.nMode == ViewMode::NullNavi) {
         if (m_navi.bFirstWaitOn || m_navi.nFirstWait < 0) {
             StopTimer(&m_navi.nFirstWait);
             m_navi.bFirstWaitOn = FALSE;
-            if (!(m_screen.nMode == VCMODE_POWEROFF || m_power.nInitMode == 0))
+            if (!(m_screen.nMode == ViewMode::PowerOff || m_power.nInitMode == 0))
                 RaiseOutputGate();
         }
         NKDbgPrintfW(u"[ViewCenter] NaviIsLaunched() : do nothing by Navi At First, at [%ld]\r\n", Now());
@@ -271,9 +271,9 @@ void ViewCenter::NaviIsInitial()
                  Now());
     m_navi.nMode = NAVI_READY;
     PushGlobalAction(IXA_FORCENOTICE, AEV_DEFAULT, DEVNO_103);
-    if (!(m_navi.bAtFirst && m_screen.nMode == VCMODE_NULLNAVI))
+    if (!(m_navi.bAtFirst && m_screen.nMode == ViewMode::NullNavi))
         return;
-    m_screen.nMode = VCMODE_NULL;
+    m_screen.nMode = ViewMode::Null;
     if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED) {
         NKDbgPrintfW(u"[ViewCenter] NaviIsInitial() : do nothing by ACC Off, at [%ld]\r\n", Now());
         return;
@@ -289,8 +289,8 @@ void ViewCenter::NaviIsInitial()
 void ViewCenter::NaviIsTerminated()
 {
     NKDbgPrintfW(u"[IxKernelAppPlayer] NaviIsTerminated() Mode:%d  NaviMode:%d  NaviModel:0x%x  fidNavi:%d  \n\r ",
-                 m_screen.nMode, m_navi.nMode, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_navi.pModel)),
-                 m_screen.fidNavi);
+                 ModeNumber(m_screen.nMode), m_navi.nMode,
+                 static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_navi.pModel)), m_screen.fidNavi);
     if (m_power.bStopping && m_power.bStopDone) {
         StopTimer(&m_power.nCloseWait);
         if (m_power.bNaviClosed)
@@ -309,7 +309,7 @@ void ViewCenter::NaviIsTerminated()
             RestartNavi(1);
         return;
     }
-    if (m_screen.nMode == VCMODE_POWEROFF)
+    if (m_screen.nMode == ViewMode::PowerOff)
         return;
     if (!m_navi.pModel) {
         NKDbgPrintfW(u"[IxKernelAppPlayer] NaviIsTerminated() NaviModel is NULL \n\r ");
@@ -318,7 +318,7 @@ void ViewCenter::NaviIsTerminated()
     if (m_screen.fidNavi > 0) {
         m_screen.fidPermanent = 0;
         InitialMain(VCAT_NAVIENDED, 0);
-        m_screen.nMode = VCMODE_RUN;
+        m_screen.nMode = ViewMode::Run;
     }
     if (m_screen.pOsd) {
         m_screen.pOsd->ShowOverlay(FALSE);

@@ -102,7 +102,7 @@ void ViewCenter::DeviceStateIsChanged(int device, int kind)
 
 void ViewCenter::ToAccOn()
 {
-    NKDbgPrintfW(u"[ViewCenter] ToAccOn() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n", m_screen.nMode,
+    NKDbgPrintfW(u"[ViewCenter] ToAccOn() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n", ModeNumber(m_screen.nMode),
                  m_power.nInitMode, m_navi.nMode, Now());
     if (m_power.bStopping) {
         // ACC came back after an ACC-off stop. The platform shell may not
@@ -129,7 +129,7 @@ void ViewCenter::ToAccOn()
         if (m_power.nInitMode == 1 && m_power.fidCamera == 0 && m_power.bSecondGate) {
             if (m_pCenter)
                 m_pCenter->SetRequestA(TRUE);
-            if (m_screen.nMode != VCMODE_POWEROFF)
+            if (m_screen.nMode != ViewMode::PowerOff)
                 RaiseOutputGate();
         }
         return;
@@ -206,10 +206,10 @@ void ViewCenter::EndIntro()
 
 void ViewCenter::ToAccOff()
 {
-    NKDbgPrintfW(u"[ViewCenter] ToAccOff() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n", m_screen.nMode,
+    NKDbgPrintfW(u"[ViewCenter] ToAccOff() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n", ModeNumber(m_screen.nMode),
                  m_power.nInitMode, m_navi.nMode, Now());
     NKDbgPrintfW(u"[ViewCenter] ToAccOff() : call StopFromRun(), at [%ld]\r\n", Now());
-    StopFromRun(VCMODE_STOPPED);
+    StopFromRun(ViewMode::Stopped);
 }
 
 void ViewCenter::ToPowerOff()
@@ -225,7 +225,7 @@ void ViewCenter::ToPowerOff()
         RequestSave(2);
         return;
     }
-    if (m_navi.bAtFirst && m_screen.nMode == VCMODE_NULLNAVI) {
+    if (m_navi.bAtFirst && m_screen.nMode == ViewMode::NullNavi) {
         NKDbgPrintfW(u"[ViewCenter] ToPowerOff() : NaviLaunchingAtFirst \r\n");
         m_power.nInitMode = 0;
         LowerOutputGate();
@@ -239,34 +239,34 @@ void ViewCenter::ToPowerOff()
         Broadcast(ACMD_APPCLEANUP, 1);
         return;
     }
-    StopFromRun(VCMODE_POWEROFF);
+    StopFromRun(ViewMode::PowerOff);
 }
 
-void ViewCenter::StopFromRun(int mode)
+void ViewCenter::StopFromRun(ViewMode mode)
 {
     NKDbgPrintfW(u"=> StopFromRun(Mode=[%d]) : mode=[%d], navi-mode=[%d], init-mode=[%d], permanent=[%d], active=[%d], "
                  u"osd=[%d], at [%ld]\r\n",
-                 mode, m_screen.nMode, m_navi.nMode, m_power.nInitMode, m_screen.fidPermanent, GetActiveView(),
-                 m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, Now());
+                 ModeNumber(mode), ModeNumber(m_screen.nMode), m_navi.nMode, m_power.nInitMode, m_screen.fidPermanent,
+                 GetActiveView(), m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, Now());
     {
         CViewUpdate update(this);
-        if (mode == VCMODE_POWEROFF)
+        if (mode == ViewMode::PowerOff)
             StopToPowerOff();
         else
             StopToStopped();
         if (m_pCenter)
             m_pCenter->StopSources();
     }
-    if (m_screen.nMode == VCMODE_STOPPED && m_power.StopComplete()) {
+    if (m_screen.nMode == ViewMode::Stopped && m_power.StopComplete()) {
         NKDbgPrintfW(u"[IxKernelAppPlayer] StopFromRun() EventAppTerminate \n\r ");
         RequestPowerOff();
     } else {
         NKDbgPrintfW(u"[IxKernelAppPlayer] StopFromRun() EventAppTerminate Fail %d %d  \n\r ", m_power.bNaviClosed,
-                     m_power.bStopDone, m_screen.nMode);
+                     m_power.bStopDone, ModeNumber(m_screen.nMode));
     }
     NKDbgPrintfW(u"[ViewCenter] <= StopFromRun() : mode=[%d], navi-mode=[%d], init-mode=[%d], permanent=[%d], "
                  u"active=[%d], osd=[%d], at [%ld]\r\n",
-                 m_screen.nMode, m_navi.nMode, m_power.nInitMode, m_screen.fidPermanent, GetActiveView(),
+                 ModeNumber(m_screen.nMode), m_navi.nMode, m_power.nInitMode, m_screen.fidPermanent, GetActiveView(),
                  m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, Now());
 }
 
@@ -285,7 +285,7 @@ void ViewCenter::StopToPowerOff()
     }
     if (IxKernelFrame* frame = GetKernelFrame())
         frame->SetActivePage(nullptr, 0, 0);
-    m_screen.nMode = VCMODE_POWEROFF;
+    m_screen.nMode = ViewMode::PowerOff;
     Broadcast(ACMD_APPCLEANUP, 1);
 }
 
@@ -296,9 +296,9 @@ void ViewCenter::StopToStopped()
         m_pCenter->SetExternalMute(TRUE);
         m_pCenter->SetSecondVolume(ZONE_SECOND, 0, FALSE);
     }
-    if (m_screen.nMode == VCMODE_POWEROFF)
+    if (m_screen.nMode == ViewMode::PowerOff)
         m_power.nInitMode = 0;
-    else if (m_screen.nMode == VCMODE_RUN)
+    else if (m_screen.nMode == ViewMode::Run)
         m_power.nInitMode = 1;
     if (m_screen.pOsd) {
         m_screen.pOsd->Disable();
@@ -325,7 +325,7 @@ void ViewCenter::StopToStopped()
     LowerSecondGate();
     m_screen.nActivity = -1;
     m_screen.fidNavi = -1;
-    m_screen.nMode = VCMODE_STOPPED;
+    m_screen.nMode = ViewMode::Stopped;
     Broadcast(ACMD_APPCLEANUP, 0);
     m_power.bStopDone = TRUE;
 }
@@ -338,7 +338,7 @@ void ViewCenter::NaviCloseIsOverdue()
     NKDbgPrintfW(u"[ViewCenter] NaviCloseIsOverdue() : the navigation program did not end within [%d] ms, at [%ld]\r\n",
                  m_power.nCloseWait, Now());
     m_power.bNaviClosed = TRUE;
-    if (m_power.bStopDone && m_screen.nMode == VCMODE_STOPPED)
+    if (m_power.bStopDone && m_screen.nMode == ViewMode::Stopped)
         RequestPowerOff();
 }
 
@@ -377,7 +377,7 @@ void ViewCenter::PowerKeyWhileOff()
         RequestSave(2);
         return;
     }
-    if (m_navi.bAtFirst && m_screen.nMode == VCMODE_NULLNAVI) {
+    if (m_navi.bAtFirst && m_screen.nMode == ViewMode::NullNavi) {
         if (IxKernelFrame* frame = GetKernelFrame())
             frame->Control(IXSVC_REPAINTNOTICE, 0, 0);
         if (m_pCenter)
@@ -442,7 +442,7 @@ void ViewCenter::DeactivateCamera(int fid)
             keep = TRUE;
         } else if (m_screen.IsIdle() && m_power.nInitMode == 1 && GetActiveView() == FID_INTRO) {
             keep = TRUE;
-        } else if (m_screen.nMode != VCMODE_POWEROFF && (m_screen.IsRunning() || m_power.nInitMode == 1)) {
+        } else if (m_screen.nMode != ViewMode::PowerOff && (m_screen.IsRunning() || m_power.nInitMode == 1)) {
             keep = TRUE;
         }
     }

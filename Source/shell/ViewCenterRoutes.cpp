@@ -116,7 +116,7 @@ int ViewCenter::ActionIsInvoked(int code, int kind, LPARAM param)
         return NaviNoticeIsInvoked(kind);
     if (code == IXA_DEVICEEVENT) {
         const int value = static_cast<int>(param);
-        if ((value >= 70 && value <= 79) || value >= 80 || (m_screen.nMode != VCMODE_NULL && m_power.nDaemons == 0))
+        if ((value >= 70 && value <= 79) || value >= 80 || (m_screen.nMode != ViewMode::Null && m_power.nDaemons == 0))
             DeviceStateIsChanged(value, kind);
         else
             OtherDeviceEvent(value, kind);
@@ -163,7 +163,7 @@ int ViewCenter::LifeActionIsInvoked(int code, int kind, LPARAM param)
         break;
     case ACMD_DAEMONLAUNCHED:
         m_power.nDaemons = value < 0 ? 0 : std::max(m_power.nDaemons - 1, 0);
-        if (m_screen.nMode == VCMODE_NULL && m_power.nDaemons == 0)
+        if (m_screen.nMode == ViewMode::Null && m_power.nDaemons == 0)
             DaemonIsLaunched();
         break;
     case MODELID_CENTER:
@@ -180,7 +180,7 @@ int ViewCenter::LifeActionIsInvoked(int code, int kind, LPARAM param)
 
 void ViewCenter::VolumeNoticeIsInvoked(int kind)
 {
-    if (m_power.fidCamera != 0 || m_screen.nMode != VCMODE_RUN
+    if (m_power.fidCamera != 0 || m_screen.nMode != ViewMode::Run
         || (kind != MCN_VOLUME && kind != MCN_VOLUMESAME && kind != MCN_MUTE && kind != MCN_HOLDERADDED))
         return;
     IxKernelFrame* frame = GetKernelFrame();
@@ -313,7 +313,7 @@ int ViewCenter::VolumeActionIsInvoked(int code, int kind, LPARAM param)
 
 int ViewCenter::PowerActionIsInvoked(int code, int, LPARAM)
 {
-    const BOOL running = m_screen.nMode >= VCMODE_RUN;
+    const BOOL running = m_screen.nMode >= ViewMode::Run;
     switch (code) {
     case ACMD_POWER:
         if (!m_screen.IsRunning())
@@ -326,7 +326,7 @@ int ViewCenter::PowerActionIsInvoked(int code, int, LPARAM)
             ToPowerOff();
         break;
     case ACMD_POWEROFF2:
-        if (m_screen.nMode <= VCMODE_POWEROFF)
+        if (m_screen.nMode <= ViewMode::PowerOff)
             ToPowerOff();
         break;
     case ACMD_AVTOGGLE:

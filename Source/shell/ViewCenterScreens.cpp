@@ -3,6 +3,7 @@
 // navigation map with a view in the OSD layer, the choice between them,
 // the requests of screens and keys, back, AV off and on and the MODE
 // cycle.
+#include "Source/base/CodeRanges.h"
 #include "Source/shell/ViewCenter.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
@@ -31,17 +32,17 @@ void ViewCenter::StartToRun(int fid)
     CViewUpdate update(this);
     if (m_pCenter)
         m_pCenter->StartSources();
-    if (m_screen.nMode <= VCMODE_STOPPED) {
+    if (m_screen.nMode <= ViewMode::Stopped) {
         StartFromStopped(fid);
-    } else if (m_screen.nMode == VCMODE_NULLNAVI) {
+    } else if (m_screen.nMode == ViewMode::NullNavi) {
         if (fid > FID_MENU_FIRST) {
             if (m_pCenter)
                 m_pCenter->SetExternalMute(FALSE);
             NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNullNavi : to Main) : modeRun\r\n");
             InitialMain(VCAT_START, fid);
-            m_screen.nMode = VCMODE_RUN;
+            m_screen.nMode = ViewMode::Run;
         }
-    } else if (m_screen.nMode <= VCMODE_POWEROFF) {
+    } else if (m_screen.nMode <= ViewMode::PowerOff) {
         StartFromPowerOff(fid);
     }
     LogStartToRun(u"<=", fid);
@@ -51,8 +52,9 @@ void ViewCenter::LogStartToRun(const WCHAR* arrow, int fid) const
 {
     NKDbgPrintfW(u"[ViewCenter] %s StartToRun(fid=[%d]) : mode=[%d], navi-mode=[%d], init-mode=[%d], permanent=[%d], "
                  u"active=[%d], osd=[%d], at [%ld]\r\n",
-                 arrow, fid, m_screen.nMode, m_navi.nMode, m_power.nInitMode, m_screen.fidPermanent, GetActiveView(),
-                 m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
+                 arrow, fid, ModeNumber(m_screen.nMode), m_navi.nMode, m_power.nInitMode, m_screen.fidPermanent,
+                 GetActiveView(), m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1,
+                 static_cast<long>(GetTickCount()));
 }
 
 void ViewCenter::StartFromStopped(int fid)
@@ -72,7 +74,7 @@ void ViewCenter::StartFromStopped(int fid)
         InitialMain(VCAT_START, fid);
     } else if (fid == 0 && m_power.nInitMode != 1) {
         run = FALSE;
-    } else if (fid == 0 && !IsNaviViewId(m_screen.fidPermanent)) {
+    } else if (fid == 0 && !IsNaviView(m_screen.fidPermanent)) {
         NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNull : to Main) : modeRun\r\n");
         InitialMain(VCAT_START, 0);
     } else if (m_navi.nMode < NAVI_LAUNCHED) {
@@ -89,7 +91,7 @@ void ViewCenter::StartFromStopped(int fid)
 
 void ViewCenter::EnterRunAtStart()
 {
-    m_screen.nMode = VCMODE_RUN;
+    m_screen.nMode = ViewMode::Run;
     if (m_pCenter)
         m_pCenter->SetExternalMute(FALSE);
     if (m_screen.pOsd)
@@ -103,7 +105,7 @@ void ViewCenter::EnterRunAtStart()
 
 void ViewCenter::EnterPowerOffAtStart()
 {
-    m_screen.nMode = VCMODE_POWEROFF;
+    m_screen.nMode = ViewMode::PowerOff;
     if (m_pCenter)
         m_pCenter->SetExternalMute(TRUE);
     if (m_power.fidCamera == 0)
@@ -120,23 +122,23 @@ void ViewCenter::StartFromPowerOff(int fid)
         m_power.nInitMode = 1;
         toMain = fid > FID_MENU_FIRST;
     } else {
-        toMain = !IsNaviViewId(m_screen.fidPermanent);
+        toMain = !IsNaviView(m_screen.fidPermanent);
     }
     if (m_screen.pOsd && !m_screen.pOsd->IsEnabled())
         m_screen.pOsd->SetEnabled(TRUE);
     if (toMain) {
         NKDbgPrintfW(u"[ViewCenter] StartToRun(modePowerOff : to Main) : modeRun\r\n");
         InitialMain(VCAT_START, fid);
-        m_screen.nMode = VCMODE_RUN;
+        m_screen.nMode = ViewMode::Run;
         m_power.nInitMode = 1;
         RepaintNow();
     } else if (m_navi.nMode < NAVI_LAUNCHED) {
         if (m_navi.nMode < NAVI_LAUNCHING)
             LaunchNaviSafe();
-        m_screen.nMode = VCMODE_NULLNAVI;
+        m_screen.nMode = ViewMode::NullNavi;
     } else {
         RunNaviAtStart(fid, TRUE);
-        m_screen.nMode = VCMODE_RUN;
+        m_screen.nMode = ViewMode::Run;
     }
     if (m_pCenter)
         m_pCenter->SetExternalMute(FALSE);
@@ -167,7 +169,7 @@ void ViewCenter::InitialMain(int at, int fid)
 {
     NKDbgPrintfW(u"[ViewCenter] InitialMain(fid=[%d]) : mode=[%d], navi-mode=[%d], permanent=[%d], active=[%d], "
                  u"osd=[%d], at [%ld]\r\n",
-                 fid, m_screen.nMode, m_navi.nMode, m_screen.fidPermanent, GetActiveView(),
+                 fid, ModeNumber(m_screen.nMode), m_navi.nMode, m_screen.fidPermanent, GetActiveView(),
                  m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
     if (fid > FID_MENU_FIRST)
         ClearPermanent();
@@ -212,7 +214,7 @@ void ViewCenter::RunMain(int at, int fidMain, int fidSel)
     }
     NKDbgPrintfW(u"[ViewCenter] RunMain(at=[%d], fidMain=[%d], fidSel=[%d]) : mode=[%d], navi-mode=[%d], "
                  u"permanent=[%d], active=[%d], osd=[%d], at [%ld]\r\n",
-                 at, fidMain, fidSel, m_screen.nMode, m_navi.nMode, m_screen.fidPermanent, GetActiveView(),
+                 at, fidMain, fidSel, ModeNumber(m_screen.nMode), m_navi.nMode, m_screen.fidPermanent, GetActiveView(),
                  m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
     const BOOL displayed = m_screen.fidNavi > 0 || m_navi.bInitial;
     if (m_screen.pOsd) {
@@ -244,7 +246,7 @@ void ViewCenter::RunNavi(int at, int fidNavi, int fidOSD)
 {
     NKDbgPrintfW(u"[ViewCenter] RunNavi(at=[%d], fidNavi=[%d], fidOSD=[%d]) : mode=[%d], navi-mode=[%d], "
                  u"permanent=[%d], active=[%d], osd=[%d], at [%ld]\r\n",
-                 at, fidNavi, fidOSD, m_screen.nMode, m_navi.nMode, m_screen.fidPermanent, GetActiveView(),
+                 at, fidNavi, fidOSD, ModeNumber(m_screen.nMode), m_navi.nMode, m_screen.fidPermanent, GetActiveView(),
                  m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
     if (m_screen.pOsd)
         m_screen.pOsd->SetSuppressed(FALSE);
@@ -271,7 +273,7 @@ void ViewCenter::RunNavi(int at, int fidNavi, int fidOSD)
     if (!fidOSD)
         fidOSD = ChooseOsdView(at);
     BOOL suppressed = FALSE;
-    if (m_screen.fidOsd != FID_AVOFF && m_screen.nMode >= VCMODE_RUN) {
+    if (m_screen.fidOsd != FID_AVOFF && m_screen.nMode >= ViewMode::Run) {
         ++m_screen.nSuppress;
         m_screen.bShowPending = TRUE;
         suppressed = TRUE;
@@ -298,17 +300,17 @@ void ViewCenter::RunNavi(int at, int fidNavi, int fidOSD)
 void ViewCenter::InvokeView(int fid, int fidSel, int at)
 {
     int where = 0;
-    if (IsNaviViewId(fid)) {
+    if (IsNaviView(fid)) {
         where = -fid;
     } else if (IsMediaPlayView(fid) && !IsMenuView(fid)) {
-        if (IsNaviViewId(m_screen.fidPermanent))
+        if (IsNaviView(m_screen.fidPermanent))
             where = m_screen.fidNavi > 0 ? -1 : -m_screen.fidPermanent;
         else if (m_screen.fidPermanent != 0)
             where = m_screen.fidPermanent;
     }
     NKDbgPrintfW(u"[ViewCenter] InvokeView(fid=[%d], fidSel=[%d]) : WhereToGo=[%d], mode=[%d], navi-mode=[%d], "
                  u"permanent=[%d], active=[%d], osd=[%d], at [%ld]\r\n",
-                 fid, fidSel, where, m_screen.nMode, m_navi.nMode, m_screen.fidPermanent, GetActiveView(),
+                 fid, fidSel, where, ModeNumber(m_screen.nMode), m_navi.nMode, m_screen.fidPermanent, GetActiveView(),
                  m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
     CViewUpdate update(this);
     const BOOL avOff = IsAvOff();
@@ -322,7 +324,7 @@ void ViewCenter::InvokeView(int fid, int fidSel, int at)
             m_screen.atOsd = at;
             m_screen.fidOsd = fid;
             SetOsdPage(at, fid);
-        } else if (IsNaviViewId(fid)) {
+        } else if (IsNaviView(fid)) {
             RunNavi(at, fid, 0);
         } else {
             if (avOff && fid)
@@ -345,17 +347,17 @@ void ViewCenter::InvokeView(int fid, int fidSel, int at)
 
 int ViewCenter::ViewIsExeced(int fid)
 {
-    if (!(m_screen.nMode == VCMODE_NULLNAVI || m_screen.nMode >= VCMODE_RUN))
+    if (!(m_screen.nMode == ViewMode::NullNavi || m_screen.nMode >= ViewMode::Run))
         return 0;
-    if (IsNaviViewId(fid) && m_navi.nMode < NAVI_LAUNCHED) {
+    if (IsNaviView(fid) && m_navi.nMode < NAVI_LAUNCHED) {
         if (m_navi.bAtFirst && m_navi.IsAvailable())
             PrepareNaviAtFirst();
         return 0;
     }
-    if (m_screen.nMode >= VCMODE_RUN) {
+    if (m_screen.nMode >= ViewMode::Run) {
         int sel = 0;
         const int view = ResolveView(fid, &sel, FALSE);
-        if (!view || !(IsScreen(view) || IsNaviViewId(view))) {
+        if (!view || !(IsScreen(view) || IsNaviView(view))) {
             NKDbgPrintfW(u"[ViewCenter] ViewIsExeced() : no screen for fid=[%d], at [%ld]\r\n", fid,
                          static_cast<long>(GetTickCount()));
             return 0;
@@ -369,21 +371,21 @@ int ViewCenter::ViewIsExeced(int fid)
 
 int ViewCenter::ViewKeyIsInvoked(int fid)
 {
-    const BOOL navi = IsNaviViewId(fid);
-    if (!(m_screen.nMode == VCMODE_NULLNAVI || m_screen.nMode >= VCMODE_RUN)
+    const BOOL navi = IsNaviView(fid);
+    if (!(m_screen.nMode == ViewMode::NullNavi || m_screen.nMode >= ViewMode::Run)
         || (navi && m_navi.nMode < NAVI_LAUNCHED)) {
         if (navi && m_navi.bAtFirst && m_navi.IsAvailable() && !m_navi.IsLaunched())
             PrepareNaviAtFirst();
         m_screen.fidWaitKey = fid;
         return 0;
     }
-    if (m_screen.nMode == VCMODE_NULLNAVI) {
+    if (m_screen.nMode == ViewMode::NullNavi) {
         StartToRun(fid);
         return 1;
     }
     int sel = 0;
     const int v = ResolveView(fid, &sel, FALSE);
-    if (!v || !(IsScreen(v) || IsNaviViewId(v)))
+    if (!v || !(IsScreen(v) || IsNaviView(v)))
         return 0;
     if (!IsMenuView(v))
         ClearPermanent();
@@ -394,7 +396,7 @@ int ViewCenter::ViewKeyIsInvoked(int fid)
 void ViewCenter::ViewIsBack(int when, int fidFrom)
 {
     NKDbgPrintfW(u"[ViewCenter] ViewIsBack() : mode=[%d], when=[%d], fid-from=[%d], permanent=[%d], at [%ld]\r\n",
-                 m_screen.nMode, when, fidFrom, m_screen.fidPermanent, static_cast<long>(GetTickCount()));
+                 ModeNumber(m_screen.nMode), when, fidFrom, m_screen.fidPermanent, static_cast<long>(GetTickCount()));
     if (IsAvOff()) {
         RunNavi(VCAT_BACK, 0, FID_AVOFF);
         return;
@@ -408,7 +410,7 @@ void ViewCenter::ViewIsBack(int when, int fidFrom)
         if ((fidFrom != 0 && entry == fidFrom) || !IsHistoryView(entry, when))
             continue;
         const int v = ResolveView(entry, &sel, FALSE);
-        if (v && (IsScreen(v) || IsNaviViewId(v)))
+        if (v && (IsScreen(v) || IsNaviView(v)))
             view = v;
     }
     if (!view) {
@@ -424,7 +426,7 @@ void ViewCenter::ToMainView(int fid)
         RemoveColorKeyCover();
         return;
     }
-    if (m_screen.nMode < VCMODE_RUN)
+    if (m_screen.nMode < ViewMode::Run)
         return;
     ++m_screen.nSuppress;
     if (!fid)
@@ -443,7 +445,7 @@ void ViewCenter::ToNaviView(int fid)
         RemoveColorKeyCover();
         return;
     }
-    if (m_screen.nMode < VCMODE_RUN || m_navi.nMode < NAVI_LAUNCHED)
+    if (m_screen.nMode < ViewMode::Run || m_navi.nMode < NAVI_LAUNCHED)
         return;
     if (!fid)
         fid = FID_NAVI;
@@ -463,7 +465,7 @@ void ViewCenter::AvOff()
     // The mark first, so that every way below shows it.
     RecordView(FID_AVOFF);
     if (m_navi.nMode < NAVI_LAUNCHED) {
-        m_screen.nMode = VCMODE_NULLNAVI;
+        m_screen.nMode = ViewMode::NullNavi;
     } else if (m_screen.nActivity == 0) {
         RunNavi(VCAT_AV, 0, FID_AVOFF);
         LowerSecondGate();
@@ -491,12 +493,12 @@ void ViewCenter::AvOn()
     while (IsAvOff())
         DropView(FID_AVOFF);
     RunNavi(VCAT_AV, 0, 0);
-    m_screen.nMode = VCMODE_RUN;
+    m_screen.nMode = ViewMode::Run;
 }
 
 void ViewCenter::ModeCycle()
 {
-    if (m_screen.nMode != VCMODE_RUN)
+    if (m_screen.nMode != ViewMode::Run)
         return;
     const int start = GetHistoryEntry(0);
     // The cycle holds the files, AUX and iPod views as their groups.
@@ -522,7 +524,7 @@ void ViewCenter::ModeCycle()
 
 int ViewCenter::RunPermanentAware(int fid)
 {
-    if (!(m_screen.nMode == VCMODE_NULLNAVI || m_screen.nMode >= VCMODE_RUN))
+    if (!(m_screen.nMode == ViewMode::NullNavi || m_screen.nMode >= ViewMode::Run))
         return 0;
     ClearPermanent();
     return ViewIsExeced(fid);

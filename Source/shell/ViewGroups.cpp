@@ -1,5 +1,6 @@
 #include "Source/shell/ViewGroups.h"
 
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ShellIds.h"
 
 namespace {
@@ -7,11 +8,11 @@ namespace {
 const CViewGroup kGroups[kViewGroupCount] = {
     {FID_GROUP_RADIO, FID_RADIO_FIRST, FID_RADIO_LAST, FID_FM, 0},
     {FID_GROUP_TV, FID_DMB, FID_DAB, FID_DMB, 0},
-    {FID_GROUP_FILES, FID_FILES, FID_PHOTO, FID_FILES, 10},
-    {FID_GROUP_IPOD, FID_IPOD_FIRST, FID_IPOD_LAST, FID_IPOD, 30},
-    {FID_GROUP_AUX, FID_AUX_FIRST, FID_AUX_LAST, FID_AUX, 20},
-    {FID_GROUP_DVD, FID_DVD_FIRST, FID_DVD_LAST, FID_DVD, 40},
-    {FID_GROUP_BLUETOOTH, FID_BLUETOOTH_FIRST, FID_BLUETOOTH_LAST, FID_BLUETOOTH, 50},
+    {FID_GROUP_FILES, FID_FILES, FID_PHOTO, FID_FILES, DEVNO_SD0},
+    {FID_GROUP_IPOD, FID_IPOD_FIRST, FID_IPOD_LAST, FID_IPOD, DEVNO_IPOD},
+    {FID_GROUP_AUX, FID_AUX_FIRST, FID_AUX_LAST, FID_AUX, DEVNO_AUX},
+    {FID_GROUP_DVD, FID_DVD_FIRST, FID_DVD_LAST, FID_DVD, DEVNO_DVD},
+    {FID_GROUP_BLUETOOTH, FID_BLUETOOTH_FIRST, FID_BLUETOOTH_LAST, FID_BLUETOOTH, DEVNO_BLUETOOTH},
 };
 
 // The MODE key's cycle; the files, AUX and iPod entries are groups.
@@ -78,9 +79,9 @@ int CommandBaseOf(int groupOrView)
 
 int CommandGroupOf(int device)
 {
-    if (device < 10 || device > 59)
+    if (device < DEVNO_SD0 || device >= DEVNO_BLUETOOTH + kDeviceFamilySize)
         return 0;
-    const int base = device / 10 * 10;
+    const int base = DeviceFamilyOf(device);
     for (const CViewGroup& g : kGroups) {
         if (g.nCommandBase == base)
             return g.nGroup;
@@ -107,24 +108,14 @@ int NextSourceViewOf(int view)
     return 0;
 }
 
-BOOL IsNaviViewId(int view)
-{
-    return view >= FID_NAVI_FIRST && view <= FID_NAVI_LAST;
-}
-
 BOOL IsMenuViewId(int view)
 {
-    return view == FID_FILES || (view >= FID_MENU_FIRST && view <= FID_MENU_LAST);
+    return view == FID_FILES || IsMenuGroupView(view);
 }
 
 BOOL IsMediaPlayViewId(int view)
 {
-    return view > FID_SOURCE_BASE && view != FID_FILES && view != FID_PHOTO;
-}
-
-BOOL IsSourceViewId(int view)
-{
-    return view > FID_SOURCE_BASE;
+    return IsSourceView(view) && view != FID_FILES && view != FID_PHOTO;
 }
 
 std::span<const int> SourceViewActions()

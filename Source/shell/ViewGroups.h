@@ -43,13 +43,10 @@ int MainViewOf(int view);
 // cycle.
 int NextSourceViewOf(int view);
 
-BOOL IsNaviViewId(int view);
 // 5101 and the menu views 3100..3111.
 BOOL IsMenuViewId(int view);
 // Above 5100, except 5101 and 5104.
 BOOL IsMediaPlayViewId(int view);
-// Every id above FID_SOURCE_BASE.
-BOOL IsSourceViewId(int view);
 // The source views an action may name to run them: the files' views, the
 // radio's, TV, AUX, the iPod's first four, the DVD and Bluetooth. The
 // dispatcher's filter and its source-view step both use this list.

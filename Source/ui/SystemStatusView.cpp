@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/Model.h"
 #include "Source/models/ModelCenterBase.h"
@@ -12,11 +13,18 @@ namespace {
 
 // The models whose value changes a status view hears: the center, the
 // broadcast models and the Bluetooth model.
-constexpr int kBroadcastIds[]
-    = {MODELID_BROADCASTFIRST, 8202, 8203, 8204, 8205, 8206, 8207, 8210, 8211, 8212, MODELID_DMB, MODELID_DAB};
-
-// A family's ten device numbers: family ... family + kFamilySize - 1.
-constexpr int kFamilySize = 10;
+constexpr int kBroadcastIds[] = {MODELID_BROADCASTFIRST,
+                                 MODELID_FM,
+                                 MODELID_FM + 1,
+                                 MODELID_FM + 2,
+                                 MODELID_AM,
+                                 MODELID_AM + 1,
+                                 MODELID_TUNERLAST,
+                                 MODELID_TUNERLAST + 3,
+                                 MODELID_TUNERLAST + 4,
+                                 MODELID_TUNERLAST + 5,
+                                 MODELID_DMB,
+                                 MODELID_DAB};
 
 const DWORD* BuildFilter()
 {
@@ -29,11 +37,6 @@ const DWORD* BuildFilter()
     filter[n++] = IxActionWord(MODELID_BLUETOOTH, 0);
     filter[n] = 0;
     return filter;
-}
-
-bool InFamily(int device, int family)
-{
-    return device >= family && device < family + kFamilySize;
 }
 
 bool IsBroadcast(int modelId)
@@ -117,9 +120,9 @@ int CSystemStatusView::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     const int value = static_cast<int>(param);
     if (code == IXA_DEVICEEVENT) {
-        if (InFamily(value, DEVNO_SD0) && Wants(SSV_STORAGEANY))
+        if (IsInDeviceFamily(value, DEVNO_SD0) && Wants(SSV_STORAGEANY))
             StorageStateIsChanged(value, StatusDeviceState(kind));
-        else if (InFamily(value, DEVNO_BLUETOOTH) && Wants(SSV_BLUETOOTH))
+        else if (IsInDeviceFamily(value, DEVNO_BLUETOOTH) && Wants(SSV_BLUETOOTH))
             BluetoothDeviceIsChanged(value, StatusDeviceState(kind));
         else if (value == DEVNO_103 && Wants(SSV_DEVICE103))
             Device103IsChanged(kind == AEV_DEFAULT, StatusDeviceState(kind));
@@ -151,7 +154,7 @@ int CSystemStatusView::ActionIsInvoked(int code, int kind, LPARAM param)
 
 void CSystemStatusView::ReportSource(int modelId)
 {
-    if (modelId < MODELID_BROADCASTFIRST || modelId > MODELID_BROADCASTLAST) {
+    if (!IsBroadcastModel(modelId)) {
         SourceIsChanged(0, -1);
         return;
     }
@@ -161,7 +164,7 @@ void CSystemStatusView::ReportSource(int modelId)
 
 void CSystemStatusView::ReportFamily(int family, void (CSystemStatusView::*report)(int, int))
 {
-    IxArray<int> devices{kFamilySize};
+    IxArray<int> devices{kDeviceFamilySize};
     if (!m_pCenter || !m_pCenter->CollectFamily(family, &devices, Wants(SSV_STORAGEALL)))
         return;
     for (int i = 0; i < devices.Count(); ++i) {

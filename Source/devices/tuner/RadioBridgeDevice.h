@@ -6,6 +6,7 @@
 // 200 ms. Reports: Error, Tuned, StationFound, SearchEnded, BsmStarted.
 #pragma once
 
+#include "Source/base/ModelCodes.h"
 #include "Source/devices/tuner/BridgeDevice.h"
 
 #include "platform/base/Types.h"
@@ -18,8 +19,8 @@ namespace devices {
 class XxTunerPort;
 
 // Model ids the radio bridges announce on activation.
-inline constexpr DWORD kFmModelId = 8202;
-inline constexpr DWORD kAmModelId = 8205;
+inline constexpr DWORD kFmModelId = MODELID_FM;
+inline constexpr DWORD kAmModelId = MODELID_AM;
 // The micom event that carries the stereo indication: its record's second
 // word names the tuner's stereo notice, the third is 1 for stereo.
 inline constexpr int kMicomTunerEvent = 4135;

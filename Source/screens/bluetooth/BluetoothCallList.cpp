@@ -6,6 +6,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/DataNode.h"
 #include "Source/models/BluetoothModel.h"
@@ -188,8 +189,8 @@ int CBluetoothCallListView::OnButton(int code)
 
 int CBluetoothCallListView::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST && code != KEY_REMOTE_LEFTUPHELD
-        && code != KEY_REMOTE_89HELD && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
+    if (IsKeyAction(code) && code != KEY_REMOTE_LEFTUPHELD && code != KEY_REMOTE_89HELD
+        && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
         IxKernel::MarkUpdateAll(this);
     for (int key : kKeys) {
         if (code == key)

@@ -7,6 +7,7 @@
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/DataNode.h"
 #include "Source/devices/bluetooth/BluetoothBridge.h"
@@ -330,8 +331,8 @@ int CBluetoothDevice::OnButton(int code, int kind)
 
 int CBluetoothDevice::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST && code != KEY_REMOTE_LEFTUPHELD
-        && code != KEY_REMOTE_89HELD && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
+    if (IsKeyAction(code) && code != KEY_REMOTE_LEFTUPHELD && code != KEY_REMOTE_89HELD
+        && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
         IxKernel::MarkUpdateAll(this);
     if (m_pBtModel && code == m_pBtModel->GetModelId())
         return OnModelNotice(kind);

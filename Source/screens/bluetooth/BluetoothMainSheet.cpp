@@ -5,6 +5,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
@@ -290,8 +291,7 @@ int CBluetoothPageSheet::OnAudioKey(int code, int kind)
 
 int CBluetoothPageSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST
-        && IsOneOf(kind, {AEV_HOLDSTART, AEV_LONGPRESS, AEV_DEFAULT}))
+    if (IsKeyAction(code) && IsOneOf(kind, {AEV_HOLDSTART, AEV_LONGPRESS, AEV_DEFAULT}))
         IxKernel::MarkUpdateAll(this);
     if (m_pModel && code == m_pModel->GetModelId())
         return OnModelNotice(kind);

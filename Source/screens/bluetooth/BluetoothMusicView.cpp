@@ -5,6 +5,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/bluetooth/BluetoothBridge.h"
 #include "Source/devices/bluetooth/BtProfile.h"
@@ -238,8 +239,7 @@ int CBluetoothMusicView::OnTrackKey(int code, int kind)
 
 int CBluetoothMusicView::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST
-        && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
+    if (IsKeyAction(code) && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
         IxKernel::MarkUpdateAll(this);
     if (m_pModel && code == m_pModel->GetModelId()) {
         if (kind == static_cast<int>(BtReport::ProfileChanged) || kind == static_cast<int>(BtReport::A2dpChanged)) {

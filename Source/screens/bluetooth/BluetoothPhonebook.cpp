@@ -9,6 +9,7 @@
 #include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/DataNode.h"
@@ -386,8 +387,8 @@ int CBluetoothPBMain::OnButton(int code, int kind)
 
 int CBluetoothPBMain::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST && code != KEY_REMOTE_LEFTUPHELD
-        && code != KEY_REMOTE_89HELD && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
+    if (IsKeyAction(code) && code != KEY_REMOTE_LEFTUPHELD && code != KEY_REMOTE_89HELD
+        && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
         IxKernel::MarkUpdateAll(this);
     if (m_pBtModel && code == m_pBtModel->GetModelId())
         return OnModelNotice(kind);

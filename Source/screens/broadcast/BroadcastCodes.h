@@ -67,8 +67,6 @@ enum : int {
     BCK_NEXTPRESET = 10161,
     BCK_PREVPRESET = 10162,
     BCK_SCAN = 10164,
-    BCK_FIRST = 10130, // the keys that repaint the whole screen
-    BCK_LAST = 10166,
 };
 
 // Message popups over the DMB and DAB screens.

@@ -6,6 +6,7 @@
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/models/FMRadioModel.h"
 #include "Source/screens/broadcast/BroadcastCodes.h"
 #include "Source/screens/broadcast/BroadcastParts.h"
@@ -235,8 +236,7 @@ int CRadioControlView::ActionIsInvoked(int code, int kind, LPARAM)
             ShowBandTitle();
         return 0;
     }
-    if (code >= BCK_FIRST && code <= BCK_LAST
-        && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
+    if (IsKeyAction(code) && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
         if (IxKernel* kernel = IxGetKernel())
             kernel->RequestRepaint();
     if (code == BTN_RADIO_SCAN) {

@@ -6,7 +6,6 @@
 #pragma once
 
 enum : int {
-    MUS_KEY_FIRST = 10130,
     MUS_KEY_NEXT = 10101,
     MUS_KEY_PREVIOUS = 10102,
     MUS_KEY_SEEKUP = 10131,
@@ -17,7 +16,6 @@ enum : int {
     MUS_KEY_PLAYPAUSE = 10163,
     MUS_KEY_SCAN = 10164,
     MUS_KEY_REPEAT = 10165,
-    MUS_KEY_LAST = 10166,
     MUS_KEY_ENCUP = 10155,
     MUS_KEY_ENCDOWN = 10156,
     MUS_KEY_ENCLEFT = 10157,

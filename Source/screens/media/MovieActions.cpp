@@ -2,6 +2,7 @@
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/models/MediaModel.h"
 #include "Source/models/MediaViewServices.h"
 #include "Source/models/MovieModel.h"
@@ -26,7 +27,7 @@ int CMovieSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         return CMediaSheet::ActionIsInvoked(code, kind, param);
     }
     const bool seekKey = code == MUS_KEY_NEXT || code == MUS_KEY_PREVIOUS;
-    if ((code >= MUS_KEY_FIRST && code <= MUS_KEY_LAST) || seekKey) {
+    if (IsKeyAction(code) || seekKey) {
         if (IsKindOf(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_LONGPRESS}))
             IxKernel::MarkUpdateAll(this);
         // Off the video page the keys are the play list's.

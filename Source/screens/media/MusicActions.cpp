@@ -3,6 +3,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Lib_cpp/kernel/ServiceCodes.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/models/MediaModel.h"
 #include "Source/models/MediaViewServices.h"
 #include "Source/screens/media/MediaParts.h"
@@ -39,7 +40,7 @@ int CMusic::ActionIsInvoked(int code, int kind, LPARAM param)
         return CMediaSheet::ActionIsInvoked(code, kind, param);
     }
     const bool seekKey = code == MUS_KEY_NEXT || code == MUS_KEY_PREVIOUS;
-    if ((code >= MUS_KEY_FIRST && code <= MUS_KEY_LAST) || seekKey) {
+    if (IsKeyAction(code) || seekKey) {
         if (IsKindOf(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_LONGPRESS}))
             IxKernel::MarkUpdateAll(this);
         // Off the play pages the keys are the play list's (the seek keys

@@ -5,6 +5,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/MediaFileModel.h"
 #include "Source/models/MediaRecord.h"
@@ -132,7 +133,7 @@ int CPhotoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId())))
         return CMediaSheet::ActionIsInvoked(code, kind, param);
-    if ((code >= MUS_KEY_FIRST && code <= MUS_KEY_LAST) || code == MUS_KEY_NEXT || code == MUS_KEY_PREVIOUS) {
+    if (IsKeyAction(code) || code == MUS_KEY_NEXT || code == MUS_KEY_PREVIOUS) {
         if (IsKindOf(kind, {AEV_DEFAULT, AEV_HOLDSTART, AEV_LONGPRESS}))
             IxKernel::MarkUpdateAll(this);
         // Off the picture the keys are the list's.

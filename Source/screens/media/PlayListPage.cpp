@@ -5,6 +5,7 @@
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Lib_cpp/kernel/ServiceCodes.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/MediaModel.h"
 #include "Source/screens/media/MediaParts.h"
@@ -180,7 +181,7 @@ void CPlayListPage::ScrollRows(int rows)
 
 int CPlayListPage::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    if ((code >= MUS_KEY_FIRST && code <= MUS_KEY_LAST) || code == MUS_KEY_NEXT || code == MUS_KEY_PREVIOUS) {
+    if (IsKeyAction(code) || code == MUS_KEY_NEXT || code == MUS_KEY_PREVIOUS) {
         if (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT)
             IxKernel::MarkUpdateAll(this);
         if (!IsKeyKind(kind))

@@ -8,6 +8,7 @@
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/ServiceCodes.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/ShellQuery.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
@@ -447,8 +448,7 @@ void CRearViewSheet::HoldTilt(bool up, int kind)
 
 int CRearViewSheet::ActionIsInvoked(int code, int kind, LPARAM)
 {
-    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST
-        && (kind == AEV_DEFAULT || kind == AEV_HOLDSTART || kind == AEV_LONGPRESS))
+    if (IsKeyAction(code) && (kind == AEV_DEFAULT || kind == AEV_HOLDSTART || kind == AEV_LONGPRESS))
         IxKernel::MarkUpdateAll(this);
     switch (code) {
     case FID_EXT_SEEKUPHELD:

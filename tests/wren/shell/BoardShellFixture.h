@@ -73,7 +73,7 @@ protected:
         Run(8000);
         core = CKernelObj::GetInstance();
         ASSERT_NE(core, nullptr);
-        ASSERT_EQ(core->GetMode(), VCMODE_RUN);
+        ASSERT_EQ(core->GetMode(), ViewMode::Run);
     }
     // From the FM screen the unit runs after its intro to the 3D menu, by a
     // touch of the screen's mode button.

@@ -45,7 +45,7 @@ public:
     void LaunchNaviSafe() override { s_log->push_back("LaunchNaviSafe"); }
     void SetRunning(int naviMode)
     {
-        m_screen.nMode = VCMODE_RUN;
+        m_screen.nMode = ViewMode::Run;
         m_power.nDaemons = 0;
         m_navi.nMode = naviMode;
     }

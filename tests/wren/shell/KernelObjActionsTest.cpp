@@ -51,7 +51,7 @@ public:
     void SaveLastStatus(int when) override { log->push_back(Say("SaveLastStatus ", when)); }
     void ShowColorKeyCover() override { log->push_back("ShowColorKeyCover"); }
     void NaviIsTerminated() override { log->push_back("NaviIsTerminated"); }
-    void SetMode(int mode) { m_screen.nMode = mode; }
+    void SetMode(ViewMode mode) { m_screen.nMode = mode; }
     void SetNaviShown(bool shown) { m_screen.fidNavi = shown ? FID_NAVI : 0; }
     void SetActivityWord(int activity) { m_screen.nActivity = activity; }
     void SetCamera(int fid) { m_power.fidCamera = fid; }
@@ -90,7 +90,7 @@ protected:
             core->OnEvent(IXEV_ATTACHED, 0);
         }
         Pump();
-        core->SetMode(VCMODE_RUN);
+        core->SetMode(ViewMode::Run);
         core->SetActivityWord(1);
         core->GetCenter().SetVolume(5000);
         Queued();
@@ -318,18 +318,18 @@ TEST_F(KernelObjActionsTest, BackOnTheMenuUnderTheRearCameraLeavesTheMenuForTheC
 TEST_F(KernelObjActionsTest, MainSourceStateGoesToTheMicomWhenItChanges)
 {
     struct Case {
-        int mode;
+        ViewMode mode;
         int owner;
         std::array<BYTE, 2> state;
         int stored;
     };
     const Case cases[] = {
-        {VCMODE_RUN, MODELID_FM, {1, 0}, 1},     {VCMODE_RUN, MODELID_AM, {1, 0}, 1},
-        {VCMODE_RUN, MODELID_MUSIC, {2, 0}, 0},  {VCMODE_POWEROFF, MODELID_FM, {2, 0}, 0},
-        {VCMODE_STOPPED, MODELID_FM, {2, 0}, 0}, {VCMODE_RUN, MODELID_AM, {1, 0}, 1},
+        {ViewMode::Run, MODELID_FM, {1, 0}, 1},     {ViewMode::Run, MODELID_AM, {1, 0}, 1},
+        {ViewMode::Run, MODELID_MUSIC, {2, 0}, 0},  {ViewMode::PowerOff, MODELID_FM, {2, 0}, 0},
+        {ViewMode::Stopped, MODELID_FM, {2, 0}, 0}, {ViewMode::Run, MODELID_AM, {1, 0}, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " owner " << c.owner);
+        SCOPED_TRACE(testing::Message() << "mode " << ModeNumber(c.mode) << " owner " << c.owner);
         core->SetMode(c.mode);
         Invoke(MODELID_CENTER, MCN_OWNERCHANGED, c.owner);
         EXPECT_EQ(micom->State2(), c.state);

@@ -115,7 +115,7 @@ public:
     void NaviIsFailed(int code) override { log->push_back(Say("NaviIsFailed ", code)); }
     void NaviIsClosed() override { log->push_back("NaviIsClosed"); }
     void LaunchNaviSafe() override { log->push_back("LaunchNaviSafe"); }
-    void SetMode(int mode) { m_screen.nMode = mode; }
+    void SetMode(ViewMode mode) { m_screen.nMode = mode; }
     void SetNaviMode(int mode) { m_navi.nMode = mode; }
     void SetNaviAtFirst(BOOL on) { m_navi.bAtFirst = on; }
     void SetDaemons(int count) { m_power.nDaemons = count; }
@@ -672,7 +672,7 @@ TEST_F(KernelObjSettings, DeviceEventsGoToTheirModelsOrToViewCenter)
     auto* ipodVideo = new FakeModel(MODELID_IPODVIDEO, &models);
     auto* dvd = new FakeModel(MODELID_DVD, &models);
     auto* bluetooth = new FakeModel(MODELID_BLUETOOTH, &models);
-    core->SetMode(VCMODE_RUN);
+    core->SetMode(ViewMode::Run);
     struct Case {
         int device;
         int kind;
@@ -709,16 +709,16 @@ TEST_F(KernelObjSettings, CardPulledEndsTheNavigationByTheMode)
         = u"루모3D 맵을 종료하지 않고 SD CARD를 제거하여\n안전한 동작을 위하여 5초 뒤 재부팅 합니다.";
     struct Case {
         const char* name;
-        int mode;
+        ViewMode mode;
         int naviMode;
         Log log;
         bool popup;
     };
     const Case cases[] = {
-        {"running", VCMODE_RUN, NAVI_READY, {"NaviIsClosed"}, true},
-        {"navigation first", VCMODE_NULLNAVI, NAVI_LAUNCHING, {"NaviIsFailed 1"}, true},
-        {"startable only", VCMODE_RUN, NAVI_STARTABLE, {"NaviIsClosed"}, false},
-        {"none", VCMODE_RUN, NAVI_NONE, {}, false},
+        {"running", ViewMode::Run, NAVI_READY, {"NaviIsClosed"}, true},
+        {"navigation first", ViewMode::NullNavi, NAVI_LAUNCHING, {"NaviIsFailed 1"}, true},
+        {"startable only", ViewMode::Run, NAVI_STARTABLE, {"NaviIsClosed"}, false},
+        {"none", ViewMode::Run, NAVI_NONE, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -754,7 +754,7 @@ TEST_F(KernelObjSettings, CardPulledWhileTheVoiceControllerRunsAsksItToClose)
     HWND voice = CreateWindowExW(0, u"CardPulledVoice", u"VoiceController", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                                  nullptr);
     ASSERT_NE(voice, nullptr);
-    core->SetMode(VCMODE_RUN);
+    core->SetMode(ViewMode::Run);
     core->SetNaviMode(NAVI_NONE);
     {
         IxBusyScope busy(frame);

@@ -42,7 +42,7 @@ public:
     }
     void PowerKeyWhileOff() override { log->push_back("PowerKeyWhileOff"); }
     void AvOn() override { log->push_back("AvOn"); }
-    void SetMode(int mode) { m_screen.nMode = mode; }
+    void SetMode(ViewMode mode) { m_screen.nMode = mode; }
     void SetNaviMode(int mode) { m_navi.nMode = mode; }
     void SetDaemons(int count) { m_power.nDaemons = count; }
     void SetNaviCloseCode(int code) { m_navi.nCloseCode = code; }
@@ -419,11 +419,11 @@ TEST_F(KernelObjTest, KeysMapToTheButtonsOfTheScreen)
         {5205, None, BTN_NAVI, 0}, // no AM model
         {5341, None, BTN_NAVI, FID_EXT_DVDVOICE08},
         {FID_MUSIC, None, BTN_NAVI, BTN_NAVI},
-        {5342, DvdPanel, BTN_RANDOM, 12663},
+        {5342, DvdPanel, BTN_RANDOM, BTN_DVD_PADRANDOM},
         {5342, None, BTN_RANDOM, BTN_RANDOM},
         {5361, None, BTN_JOGLEFT, 0},
-        {5341, DvdPanel, BTN_JOGLEFT, 12650},
-        {5341, DvdPanel, BTN_JOGRIGHT, 12651},
+        {5341, DvdPanel, BTN_JOGLEFT, BTN_DVD_PADLEFT},
+        {5341, DvdPanel, BTN_JOGRIGHT, BTN_DVD_PADRIGHT},
         {FID_MUSIC, None, BTN_JOGRIGHT, BTN_JOGRIGHT},
         {5341, DvdPanel, BTN_ZOOM, BTN_ZOOM},
         {5341, None, BTN_JOGUP, 0},
@@ -446,7 +446,7 @@ TEST_F(KernelObjTest, KeysMapToTheButtonsOfTheScreen)
             page->Child(BTN_PLAYPAUSE2, 0);
             break;
         case DvdPanel:
-            page->Child(12705, 0);
+            page->Child(FID_DVD_PAD, 0);
             break;
         case FmTuning:
         case FmIdle:
@@ -497,7 +497,7 @@ TEST_F(KernelObjTest, PowerKeyInRunMutesOnItsShortKindAndSwitchesOffOnTheOthers)
         return out;
     };
     core->SetDaemons(0); // keys reach the key hook once no daemon is awaited
-    core->SetMode(VCMODE_RUN);
+    core->SetMode(ViewMode::Run);
     key(AEV_SHORTPRESS);
     EXPECT_EQ(heard(ACMD_MASTERMUTE), Log{"400 4096"});
     EXPECT_EQ(frame->IsLayerShown(FID_SCREENOFF), nullptr);
@@ -511,14 +511,14 @@ TEST_F(KernelObjTest, PowerKeyInRunMutesOnItsShortKindAndSwitchesOffOnTheOthers)
     EXPECT_EQ(heard(ACMD_MASTERMUTE), Log{});
 
     // Out of the run modes the key switches the unit on again.
-    core->SetMode(VCMODE_POWEROFF);
+    core->SetMode(ViewMode::PowerOff);
     clock.Advance(500);
     key(AEV_DEFAULT);
     EXPECT_EQ(frame->IsLayerShown(FID_SCREENOFF), nullptr);
     EXPECT_EQ(Take(log), Log{"PowerKeyWhileOff"});
 
     // A key that waited while the last one was handled is dropped.
-    core->SetMode(VCMODE_RUN);
+    core->SetMode(ViewMode::Run);
     key(AEV_LONGPRESS, core->GetPowerKeyTick() - 1);
     EXPECT_EQ(frame->IsLayerShown(FID_SCREENOFF), nullptr);
     EXPECT_EQ(Take(log), Log{});
@@ -546,7 +546,7 @@ TEST_F(KernelObjTest, PowerKeyAfterTheCoverLeavesNoBlackLayerBehind)
     };
     core->realPowerOff = TRUE;
     core->SetDaemons(0);
-    core->SetMode(VCMODE_RUN);
+    core->SetMode(ViewMode::Run);
     frame->PostAction(ACMD_COVERSHOW, AEV_DEFAULT, 0);
     Pump();
     Drain();
@@ -555,11 +555,11 @@ TEST_F(KernelObjTest, PowerKeyAfterTheCoverLeavesNoBlackLayerBehind)
     key(AEV_LONGPRESS);
     EXPECT_FALSE(core->IsColorKeyCoverUp());
     EXPECT_EQ(blackLayers(), 0);
-    EXPECT_EQ(core->GetMode(), VCMODE_RUN);
+    EXPECT_EQ(core->GetMode(), ViewMode::Run);
 
     key(AEV_LONGPRESS);
     EXPECT_EQ(blackLayers(), 1);
-    EXPECT_EQ(core->GetMode(), VCMODE_POWEROFF);
+    EXPECT_EQ(core->GetMode(), ViewMode::PowerOff);
 
     key(AEV_DEFAULT);
     EXPECT_EQ(blackLayers(), 0);
@@ -577,7 +577,7 @@ TEST_F(KernelObjTest, ScreenOffAndModeKeysAreHeard)
         Drain();
     };
     core->SetDaemons(0);
-    core->SetMode(VCMODE_RUN);
+    core->SetMode(ViewMode::Run);
     post(ACMD_KEY_SCREENOFF, AEV_LONGPRESS);
     EXPECT_NE(frame->IsLayerShown(FID_SCREENOFF), nullptr);
     EXPECT_EQ(Take(log), Log{"ToPowerOff"});
@@ -594,7 +594,7 @@ TEST_F(KernelObjTest, ScreenOffAndModeKeysAreHeard)
 
 TEST_F(KernelObjTest, ScreenOffKeyWithAvOffOnlyTurnsAvOn)
 {
-    core->SetMode(VCMODE_RUN);
+    core->SetMode(ViewMode::Run);
     core->RecordView(FID_AVOFF);
     ASSERT_TRUE(core->IsAvOff());
     EXPECT_EQ(core->ExtKeyIsInvoked(ACMD_KEY_SCREENOFF, AEV_SHORTPRESS), 1);
@@ -608,7 +608,7 @@ TEST_F(KernelObjTest, ScreenOffKeyWithAvOffOnlyTurnsAvOn)
 // navigation program starts the key does nothing.
 TEST_F(KernelObjTest, ModeKeyOpensTheModePopupAndMovesItsHighlight)
 {
-    core->SetMode(VCMODE_RUN);
+    core->SetMode(ViewMode::Run);
     core->SetNaviMode(NAVI_LAUNCHING);
     EXPECT_EQ(core->ExtKeyIsInvoked(FID_EXT_MODEKEY, AEV_SHORTPRESS), 1);
     Drain();
@@ -631,7 +631,7 @@ TEST_F(KernelObjTest, ModeKeyOpensTheModePopupAndMovesItsHighlight)
 TEST_F(KernelObjTest, ViewSlots)
 {
     // Recorded views.
-    const int recorded[] = {5342, 0, 5322, 10044, 10410, FID_TILTSCREEN, FID_PHOTO, FID_MUSIC};
+    const int recorded[] = {5342, 0, FID_IPOD_VIDEO, 10044, 10410, FID_TILTSCREEN, FID_PHOTO, FID_MUSIC};
     for (int view : recorded)
         core->RecordView(view);
     EXPECT_EQ(core->GetHistoryCount(), 2);

@@ -57,17 +57,18 @@ TEST_F(NaviCardShell, CardInAtTheStartShowsTheMapFirstThenTheUnitRunsWithItsKeys
     Run(8000); // the intro runs to its end
     core = CKernelObj::GetInstance();
     ASSERT_NE(core, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY && core->GetMode() == VCMODE_RUN; }))
-        << "navi-mode " << core->GetNaviMode() << ", mode " << core->GetMode();
+    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY && core->GetMode() == ViewMode::Run; }))
+        << "navi-mode " << core->GetNaviMode() << ", mode " << ModeNumber(core->GetMode());
     EXPECT_TRUE(board->Navi().IsRunning());
     EXPECT_EQ(GetUnitLink().Get(UnitState::InitComplete), 1);
     ExpectKeysTaken();
 
     // ACC off and on again: the unit starts once more.
     ASSERT_EQ(board->Run({"acc", "off"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return core->GetMode() == VCMODE_STOPPED; })) << "mode " << core->GetMode();
+    ASSERT_TRUE(RunUntil([&] { return core->GetMode() == ViewMode::Stopped; }))
+        << "mode " << ModeNumber(core->GetMode());
     ASSERT_EQ(board->Run({"acc", "on"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return core->GetMode() == VCMODE_RUN; })) << "mode " << core->GetMode();
+    ASSERT_TRUE(RunUntil([&] { return core->GetMode() == ViewMode::Run; })) << "mode " << ModeNumber(core->GetMode());
     ExpectKeysTaken();
 }
 
@@ -77,7 +78,7 @@ TEST_F(NaviCardShell, CardInLaterAndTheMapAskedForShowsItAndKeepsTheKeys)
     Run(8000);
     core = CKernelObj::GetInstance();
     ASSERT_NE(core, nullptr);
-    ASSERT_EQ(core->GetMode(), VCMODE_RUN);
+    ASSERT_EQ(core->GetMode(), ViewMode::Run);
     InsertCard();
     Run(3000);
     ASSERT_EQ(core->GetNaviMode(), NAVI_STARTABLE);
@@ -107,7 +108,7 @@ TEST_F(NaviCardShell, StatusTellsTheScreenTheVolumeAndThePrograms)
     Run(8000);
     core = CKernelObj::GetInstance();
     ASSERT_NE(core, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return core->GetMode() == VCMODE_RUN; }));
+    ASSERT_TRUE(RunUntil([&] { return core->GetMode() == ViewMode::Run; }));
     EXPECT_EQ(line("view"), "view " + std::to_string(core->GetShownView()));
     EXPECT_EQ(core->GetShownView(), FID_FM); // the radio runs after the intro
     const int step = core->GetModelCenter()->GetVolumeStep(ZONE_MAIN);

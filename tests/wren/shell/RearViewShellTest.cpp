@@ -125,12 +125,12 @@ TEST_F(RearViewShell, ReverseGearBringsTheRearViewUpAndTakesItAway)
 TEST_F(RearViewShell, DuringTheIntroTheCameraStaysOnTopOfTheFirstScreen)
 {
     Run(2000);
-    ASSERT_NE(core->GetMode(), VCMODE_RUN);
+    ASSERT_NE(core->GetMode(), ViewMode::Run);
     Gear("on");
     Settle(kSettleMs);
     ASSERT_NE(frame->IsLayerShown(kCameraView), nullptr);
     Run(6000);
-    ASSERT_EQ(core->GetMode(), VCMODE_RUN);
+    ASSERT_EQ(core->GetMode(), ViewMode::Run);
     IxElement* top = TopLayer();
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->GetId(), kCameraView);

@@ -149,34 +149,34 @@ TEST(ScreenState, ClearingTheMapKeepsAPermanentViewOfTheMainScreen)
 TEST(ScreenState, RunModesIncludeTheMapFirstOnlyWithNavigationFirst)
 {
     CScreenState screen;
-    screen.nMode = VCMODE_RUN;
+    screen.nMode = ViewMode::Run;
     EXPECT_TRUE(screen.InRunModes(FALSE));
-    screen.nMode = VCMODE_NULLNAVI;
+    screen.nMode = ViewMode::NullNavi;
     EXPECT_FALSE(screen.InRunModes(FALSE));
     EXPECT_TRUE(screen.InRunModes(TRUE));
-    screen.nMode = VCMODE_POWEROFF;
+    screen.nMode = ViewMode::PowerOff;
     EXPECT_FALSE(screen.InRunModes(TRUE));
 }
 
 TEST(ScreenState, ModePredicatesCoverEveryStoredMode)
 {
     struct Case {
-        int mode;
+        ViewMode mode;
         bool idle;
         bool started;
         bool running;
     };
     const Case cases[] = {
-        {VCMODE_NULL, true, false, false},      {VCMODE_STOPPED, true, false, false},
-        {VCMODE_NULLNAVI, false, false, false}, {VCMODE_POWEROFF, false, true, false},
-        {VCMODE_RUN, false, true, true},
+        {ViewMode::Null, true, false, false},      {ViewMode::Stopped, true, false, false},
+        {ViewMode::NullNavi, false, false, false}, {ViewMode::PowerOff, false, true, false},
+        {ViewMode::Run, false, true, true},
     };
     for (const Case& c : cases) {
         CScreenState screen;
         screen.nMode = c.mode;
-        EXPECT_EQ(screen.IsIdle(), c.idle) << c.mode;
-        EXPECT_EQ(screen.HasStarted(), c.started) << c.mode;
-        EXPECT_EQ(screen.IsRunning(), c.running) << c.mode;
+        EXPECT_EQ(screen.IsIdle(), c.idle) << ModeNumber(c.mode);
+        EXPECT_EQ(screen.HasStarted(), c.started) << ModeNumber(c.mode);
+        EXPECT_EQ(screen.IsRunning(), c.running) << ModeNumber(c.mode);
     }
 }
 

@@ -184,11 +184,11 @@ protected:
 TEST_F(ViewCenterPowerTest, AccOffAsksTheProgramToCloseAndPowersOffOnceItEnded)
 {
     Start();
-    ASSERT_EQ(vc->GetMode(), VCMODE_RUN);
+    ASSERT_EQ(vc->GetMode(), ViewMode::Run);
     ASSERT_EQ(vc->GetNaviMode(), NAVI_READY);
     AccOff();
     EXPECT_EQ(navi.closeRequests, 1);
-    EXPECT_EQ(vc->GetMode(), VCMODE_STOPPED);
+    EXPECT_EQ(vc->GetMode(), ViewMode::Stopped);
     EXPECT_FALSE(PowerOffSet());
     ProgramEnds();
     EXPECT_TRUE(PowerOffSet());
@@ -237,7 +237,7 @@ TEST_F(ViewCenterPowerTest, AccOnAfterAnAccOffStartsTheUnitAgain)
     ASSERT_EQ(vc->GetActiveView(), 0);
     AccOn();
     EXPECT_FALSE(vc->IsStopping());
-    EXPECT_EQ(vc->GetMode(), VCMODE_RUN);
+    EXPECT_EQ(vc->GetMode(), ViewMode::Run);
     EXPECT_EQ(vc->GetActiveView(), FID_FM);
     EXPECT_TRUE(center->GetRequestB()); // screen output on
     // A new program was launched and reported ready.

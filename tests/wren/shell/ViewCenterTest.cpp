@@ -6,6 +6,7 @@
 #include "Source/shell/ViewCenter.h"
 
 #include "Lib_cpp/fs/DeviceManager.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
 #include "Source/models/ModelCenter.h"
@@ -214,7 +215,7 @@ public:
         m_navi.nMode = NAVI_READY;
         IxGetKernel()->Subscribe(navi->GetModelId(), this);
     }
-    void SetMode(int mode)
+    void SetMode(ViewMode mode)
     {
         m_screen.nMode = mode;
     }
@@ -479,7 +480,7 @@ TEST_F(ViewCenterTest, AvOffBesideTheMapAndBackRestoresTheScreen)
     Send(ACMD_AVTOGGLE);
     EXPECT_FALSE(vc->IsAvOff());
     EXPECT_EQ(vc->GetOsdLayer()->GetOverlayPage(), FID_AM);
-    EXPECT_EQ(vc->GetMode(), VCMODE_RUN);
+    EXPECT_EQ(vc->GetMode(), ViewMode::Run);
     // 3054 acts only while AV is off; 3055 brings it back.
     log.clear();
     Send(ACMD_AVOFF);
@@ -531,7 +532,7 @@ TEST_F(ViewCenterTest, StartToRunLandsByTheInitModeAndAViewKeyBeforeRunningWaits
     // Powered off when ACC went off: the next start lands in power-off.
     vc->SetInitMode(0);
     Run();
-    EXPECT_EQ(vc->GetMode(), VCMODE_POWEROFF);
+    EXPECT_EQ(vc->GetMode(), ViewMode::PowerOff);
     EXPECT_TRUE(IsPoweredOff());
     EXPECT_EQ(Active(), 0);
     // Volume and mute codes are ignored there; the hold list is not.
@@ -548,7 +549,7 @@ TEST_F(ViewCenterTest, StartToRunLandsByTheInitModeAndAViewKeyBeforeRunningWaits
     EXPECT_EQ(Active(), 0);
     vc->StartToRun(vc->GetWaitKey());
     Drain();
-    EXPECT_EQ(vc->GetMode(), VCMODE_RUN);
+    EXPECT_EQ(vc->GetMode(), ViewMode::Run);
     EXPECT_EQ(vc->GetInitMode(), 1);
     EXPECT_EQ(Active(), FID_AM);
 }
@@ -652,7 +653,7 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         const std::string setup = c.setup;
-        vc->SetMode(setup == "off" ? VCMODE_POWEROFF : setup == "null" ? VCMODE_NULL : VCMODE_RUN);
+        vc->SetMode(setup == "off" ? ViewMode::PowerOff : setup == "null" ? ViewMode::Null : ViewMode::Run);
         vc->SetFidNavi(setup == "navi" ? FID_NAVI : 0);
         if (setup == "avoff")
             vc->RecordView(FID_AVOFF);
@@ -673,7 +674,7 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
     }
     // The view codes run the view; the object's own codes reach its handler
     // (here the key hook after the dispatcher's table).
-    vc->SetMode(VCMODE_RUN);
+    vc->SetMode(ViewMode::Run);
     vc->SetFidNavi(0);
     for (const DWORD* row = ViewCenter::FixedFilter(); *row; ++row) {
         const int code = static_cast<int>(*row & 0xFFFF);
@@ -697,7 +698,7 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
 TEST(ViewGroups, SourceViewActionsAreSourceViewsInTheFixedFilter)
 {
     for (int view : SourceViewActions()) {
-        EXPECT_TRUE(IsSourceViewId(view)) << view;
+        EXPECT_TRUE(IsSourceView(view)) << view;
         EXPECT_TRUE(IsSourceViewAction(view)) << view;
         EXPECT_TRUE(ViewCenter::IsInFixedFilter(view)) << view;
     }
