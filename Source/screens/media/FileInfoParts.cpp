@@ -13,7 +13,6 @@ namespace {
 
 using namespace mediafont;
 
-constexpr int kWaitFrames = 10;
 constexpr int kBarTop = 359;
 constexpr int kBarWidth = 465;
 constexpr int kBarHeight = 27;

@@ -14,6 +14,9 @@ enum : int {
     MFS_WAIT = 10903, // the wait animation
 };
 
+// The wait animation's frames.
+inline constexpr int kWaitFrames = 10;
+
 // The icons, the preset button, the times and the progress bar, whose left
 // edge is at barLeft.
 void AddFileInfo(IxView* page, MMediaModel* model, int barLeft);

@@ -19,23 +19,11 @@ namespace {
 using namespace mediafont;
 
 constexpr int kWaitStepMs = 100;
-constexpr int kWaitFrameCount = 10;
 constexpr int kSkipDelayMs = 5000;
 constexpr int kVoiceSendTimeoutMs = 1000;
 
 const WCHAR kFailureFolder[] = u"재생 할 수 없는 파일 입니다.";
 const WCHAR kFailureTitle[] = u"잠시 후 다음 파일을 재생 합니다.";
-const WCHAR kMediaRemoved[] = u"선택한 미디어가 빠져 있습니다.";
-const WCHAR kNoFiles[] = u"선택된 저장장치에 재생 가능한 파일이 없습니다.";
-
-HWND MainWindowOf(const IxElement* element)
-{
-    for (const IxElement* e = element; e; e = e->GetParent()) {
-        if (HWND window = e->GetChildWindow())
-            return window;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -130,7 +118,7 @@ void CMediaFileSheet::StopWait()
 
 void CMediaFileSheet::StepWait()
 {
-    m_nWaitFrame = (m_nWaitFrame + 1) % kWaitFrameCount;
+    m_nWaitFrame = (m_nWaitFrame + 1) % kWaitFrames;
     if (IxElement* wait = Child(MFS_WAIT))
         wait->SetProperty(IXP_FRAME, m_nWaitFrame);
 }
@@ -156,11 +144,6 @@ void CMediaFileSheet::SkipFailed()
         ShowFileNumber();
         CMediaSheet::ChangeMode(MVG_EMPTY, 0);
     }
-}
-
-IxString CMediaFileSheet::StorageMessageText(BOOL removed)
-{
-    return IxString(removed ? kMediaRemoved : kNoFiles);
 }
 
 // ---------------------------------------------------------------------------

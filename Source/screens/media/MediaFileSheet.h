@@ -71,9 +71,6 @@ protected:
     void ToggleScan();
     // The model's play state (0 without a model).
     int PlayState() const;
-    // The storage message: the chosen storage removed, or no file on it to
-    // play.
-    static IxString StorageMessageText(BOOL removed);
 
     CVoiceFileList m_voice;
     BOOL m_bWaiting = FALSE;

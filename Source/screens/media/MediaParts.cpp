@@ -230,6 +230,20 @@ int TargetStorageOf(const IxModel* model)
 
 } // namespace
 
+HWND MainWindowOf(const IxElement* element)
+{
+    for (const IxElement* e = element; e; e = e->GetParent()) {
+        if (HWND window = e->GetChildWindow())
+            return window;
+    }
+    return nullptr;
+}
+
+const WCHAR* StorageMessageText(BOOL removed)
+{
+    return removed ? u"선택한 미디어가 빠져 있습니다." : u"선택된 저장장치에 재생 가능한 파일이 없습니다.";
+}
+
 void OpenMediaStorageBar(IxElement* owner, MMediaModel* model)
 {
     if (!model)

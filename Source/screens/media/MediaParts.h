@@ -77,6 +77,11 @@ template <class T> T* PlaceMediaElement(IxView* view, T* element, int id, const 
     return element;
 }
 
+// The unit's main window the element stands in (null: none).
+HWND MainWindowOf(const IxElement* element);
+// The storage message: the chosen storage removed, or no file on it to play.
+const WCHAR* StorageMessageText(BOOL removed);
+
 // The storage chooser (the media source bar) over the owner's screen, marking
 // the model's target storage.
 void OpenMediaStorageBar(IxElement* owner, MMediaModel* model);

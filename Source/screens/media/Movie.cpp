@@ -208,7 +208,7 @@ void CMovieSheet::UpdateOperation(int operation, BOOL on)
             ShowPageB();
         SetText(MOV_SUBTITLE, IxString(u""));
         if (on)
-            SetText(MOV_STORAGEMESSAGE, StorageMessageText(operation == MOV_UPDATE_REMOVED));
+            SetText(MOV_STORAGEMESSAGE, IxString(StorageMessageText(operation == MOV_UPDATE_REMOVED)));
         for (int id : {static_cast<int>(MOV_STORAGEMESSAGE), static_cast<int>(MOV_CHOOSEMESSAGE)})
             if (IxElement* child = Child(id))
                 child->Show(on, TRUE);

@@ -140,7 +140,7 @@ void CMusic::StorageMessage(int key, BOOL on)
     const int page = GetActivePageId();
     if (page == MUS_PLAYPAGE) {
         if (on)
-            SetText(MUS_STORAGEMESSAGE, StorageMessageText(key == MVP_STORAGECHOICE));
+            SetText(MUS_STORAGEMESSAGE, IxString(StorageMessageText(key == MVP_STORAGECHOICE)));
         for (int id : {static_cast<int>(MUS_STORAGEMESSAGE), static_cast<int>(MUS_CHOOSEMESSAGE)})
             if (IxElement* child = Child(id))
                 child->Show(on, TRUE);

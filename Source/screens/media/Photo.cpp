@@ -33,18 +33,6 @@ constexpr int kVoiceSendTimeoutMs = 1000;
 constexpr int kFirstStorageEntry = static_cast<int>(MVP_STORAGEBASE) + static_cast<int>(DEVNO_SD0);
 constexpr int kStorageEntries = 10;
 
-const WCHAR kMediaRemoved[] = u"선택한 미디어가 빠져 있습니다.";
-const WCHAR kNoFiles[] = u"선택된 저장장치에 재생 가능한 파일이 없습니다.";
-
-HWND MainWindowOf(const IxElement* element)
-{
-    for (const IxElement* e = element; e; e = e->GetParent()) {
-        if (HWND window = e->GetChildWindow())
-            return window;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 CPhotoSheet::CPhotoSheet() : CMediaSheet(kScanWatchMs, 0, nullptr)
@@ -195,7 +183,7 @@ void CPhotoSheet::ShowPanel(int key, BOOL on)
         // The storage went (or holds no picture): the picture cannot stay.
         if (on && GetActivePageId() == PHO_VIEWERPAGE)
             ShowPageC();
-        ShowStorageMessage(on ? (key == MVP_STORAGECHOICE ? kMediaRemoved : kNoFiles) : nullptr);
+        ShowStorageMessage(on ? StorageMessageText(key == MVP_STORAGECHOICE) : nullptr);
     } else if (key < kFirstStorageEntry || key >= kFirstStorageEntry + kStorageEntries) {
         // The storages' own entries leave the message as it is.
         ShowStorageMessage(nullptr);

@@ -11,6 +11,7 @@
 #include "Source/models/MediaModel.h"
 #include "Source/models/MediaRecord.h"
 #include "Source/models/PhotoModel.h"
+#include "Source/screens/media/FileInfoParts.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/PhotoBackground.h"
 #include "Source/ui/MediaViewCodes.h"
@@ -28,7 +29,6 @@ constexpr int kPanStep = 10;
 constexpr int kIdleMs = 5000;
 constexpr int kArrowRepeatMs = 150;
 constexpr int kWaitStepMs = 100;
-constexpr int kWaitFrames = 10;
 constexpr int kArrowSide = 43;
 constexpr int kLongestSlideMs = 10000;
 
@@ -80,19 +80,7 @@ int CPhotoViewerPage::OnCreate(const IxElementParams* params)
     const int r = CSlideShowView::OnCreate(params);
     BuildPanel();
     BuildArrows();
-    IxString waits[kWaitFrames];
-    const WCHAR* paths[kWaitFrames];
-    for (int i = 0; i < kWaitFrames; ++i) {
-        const std::string n = std::to_string(i + 1);
-        std::u16string path(u"\\NAND\\Wren\\Images\\Basic\\wait");
-        if (i + 1 < 10)
-            path += u'0';
-        path.append(n.begin(), n.end());
-        path += u".bmp";
-        waits[i] = IxString(path.c_str());
-        paths[i] = waits[i].Text();
-    }
-    AddIconElement(this, PHV_WAIT, MediaBox(363, 203, 74, 74), paths, kWaitFrames, IXF_HIDDEN);
+    AddWaitPicture(this);
     return r;
 }
 

@@ -11,6 +11,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Source/screens/media/FileInfoParts.h"
 #include "Source/ui/SlideShowView.h"
 
 // Children and codes of the picture page.
@@ -19,7 +20,7 @@ enum : int {
     PHV_BACK = 3402,
     PHV_USERBACKGROUND = 10901,
     PHV_RESUMESLIDES = 10725,
-    PHV_WAIT = 10903,
+    PHV_WAIT = MFS_WAIT, // the wait animation (FileInfoParts)
     PHV_SLIDEICONS = 6,
 };
 
