@@ -338,12 +338,15 @@ TEST_F(EngineeringTest, TheDesktopIsWaitedForWithinItsBound)
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0)
             DispatchMessageW(&msg);
+        DestroyWindow(desktop); // a later test must not find this desktop
         return DWORD{0};
     });
     EXPECT_TRUE(EM::ReturnToDesktop(hwnd));
     EXPECT_FALSE(IsWindowVisible(hwnd));
     ShowWindow(hwnd, SW_SHOW);
     PostMessageW(desktop.load(), WM_QUIT, 0, 0);
+    while (IsWindow(desktop.load())) // the program's thread destroys it as it ends
+        std::this_thread::yield();
     platform::UnregisterProgram(EM::kDesktopProgram);
 }
 
