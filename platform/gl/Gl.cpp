@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 using platform::gl::Context;
 using platform::gl::CurrentContext;
@@ -554,17 +553,16 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei widt
         return c->Fail(GL_INVALID_VALUE);
     if (static_cast<GLenum>(internalFormat) != format)
         return c->Fail(GL_INVALID_OPERATION);
-    try {
-        // A new buffer of the exact size, so that a smaller image gives the
-        // larger one's memory back.
-        std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)
-                                  * static_cast<std::size_t>(bytes))
-            .swap(texture->data);
-    } catch (const std::bad_alloc&) {
-        std::vector<std::uint8_t>().swap(texture->data);
+    // A new buffer of the exact size, so that a smaller image gives the
+    // larger one's memory back; an image given without pixels stays zero.
+    platform::PageBuffer fresh(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)
+                               * static_cast<std::size_t>(bytes));
+    if (fresh.empty()) {
+        texture->data = platform::PageBuffer();
         texture->format = platform::gl::TexelFormat::None;
         return c->Fail(GL_OUT_OF_MEMORY);
     }
+    texture->data = std::move(fresh);
     texture->width = width;
     texture->height = height;
     texture->format = texel;

@@ -181,6 +181,7 @@ void glDeleteTextures(GLsizei count, const GLuint* textures);
 void glBindTexture(GLenum target, GLuint texture);
 void glTexParameteri(GLenum target, GLenum name, GLint value);
 void glPixelStorei(GLenum name, GLint value);
+// Without pixels the image is all zero (transparent black).
 void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
                   GLenum format, GLenum type, const GLvoid* pixels);
 void glTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,

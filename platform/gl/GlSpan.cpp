@@ -65,9 +65,39 @@ template <TexelFormat F> std::uint32_t Linear(const Texture& texture, float s, f
                static_cast<std::uint32_t>(fv * 256));
 }
 
+constexpr double kUnit = 65536.0;
+// Texel positions beyond this are held at it (16.16 fixed point in 64 bits).
+constexpr double kLimit = 1e12;
+
+// Nearest texels along a span without perspective: the texel position steps
+// in 16.16 fixed point, which spares each pixel its float conversions.
+template <TexelFormat F>
+void NearestAffine(const Texture& texture, const SpanCoords& c, int first, int count, std::uint32_t* out)
+{
+    const double width = texture.width * kUnit, height = texture.height * kUnit;
+    const auto fixed = [](double v) { return static_cast<std::int64_t>(std::floor(std::clamp(v, -kLimit, kLimit))); };
+    std::int64_t u = fixed((static_cast<double>(c.s) + static_cast<double>(c.ds) * first) * width);
+    std::int64_t v = fixed((static_cast<double>(c.t) + static_cast<double>(c.dt) * first) * height);
+    const auto step = [](double v) { return std::llround(std::clamp(v, -kLimit, kLimit)); };
+    const std::int64_t du = step(static_cast<double>(c.ds) * width), dv = step(static_cast<double>(c.dt) * height);
+    const bool repeatS = texture.wrapS == GL_REPEAT, repeatT = texture.wrapT == GL_REPEAT;
+    const std::int64_t maskS = texture.width - 1, maskT = texture.height - 1;
+    const std::size_t pitch = static_cast<std::size_t>(texture.width);
+    const std::uint8_t* data = texture.data.data();
+    for (int k = 0; k < count; ++k, u += du, v += dv) {
+        const std::int64_t x = repeatS ? (u >> 16) & maskS : std::clamp<std::int64_t>(u >> 16, 0, maskS);
+        const std::int64_t y = repeatT ? (v >> 16) & maskT : std::clamp<std::int64_t>(v >> 16, 0, maskT);
+        out[k]
+            = Fetch<F>(data + (static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x)) * texture.texelBytes);
+    }
+}
+
 template <TexelFormat F, bool Perspective>
 void Sample(const Texture& texture, bool linear, const SpanCoords& c, int first, int count, std::uint32_t* out)
 {
+    if constexpr (!Perspective)
+        if (!linear)
+            return NearestAffine<F>(texture, c, first, count, out);
     const float width = static_cast<float>(texture.width), height = static_cast<float>(texture.height);
     const bool repeatS = texture.wrapS == GL_REPEAT, repeatT = texture.wrapT == GL_REPEAT;
     const std::size_t pitch = static_cast<std::size_t>(texture.width);

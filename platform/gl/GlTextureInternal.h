@@ -1,8 +1,11 @@
 // Textures of platform/gl: kept in the format they were uploaded in (a 5-6-5
 // texture stays 2 bytes a texel), one copy only, rows in upload order (row 0
-// is t = 0), and the names shared between the contexts that share them.
+// is t = 0), and the names shared between the contexts that share them. A
+// texture's texels are a mapping of their own (PageBuffer), given back whole
+// when the texture goes instead of staying in a thread's malloc arena.
 #pragma once
 
+#include "platform/base/PageBuffer.h"
 #include "platform/gl/Gl.h"
 
 #include <cstdint>
@@ -33,7 +36,7 @@ struct Texture {
     GLenum glFormat = 0;
     GLenum glType = 0;
     int texelBytes = 0;
-    std::vector<std::uint8_t> data;
+    PageBuffer data; // zeroed when made
     GLenum minFilter = GL_NEAREST_MIPMAP_LINEAR;
     GLenum magFilter = GL_LINEAR;
     GLenum wrapS = GL_REPEAT;
