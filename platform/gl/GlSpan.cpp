@@ -188,6 +188,12 @@ inline std::uint32_t Blend(const Shading& shading, std::uint32_t src, std::uint3
             out |= ((Channel(src, shift) * sa + Channel(dst, shift) * (255 - sa) + 127) / 255) << shift;
         return out;
     }
+    if (shading.blendSrc == GL_SRC_ALPHA && shading.blendDst == GL_ONE) {
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            out |= std::min<std::uint32_t>(Channel(dst, shift) + Mul255(Channel(src, shift), sa), 255) << shift;
+        return out;
+    }
     const std::uint32_t fs = Factor(shading.blendSrc, src, dst), fd = Factor(shading.blendDst, src, dst);
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
