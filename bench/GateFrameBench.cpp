@@ -1,23 +1,25 @@
-// One frame of the 3D menu as its frame timer draws it, headless on
-// llvmpipe with two rendering threads: the scene rendered (background,
-// sparkle, shadows, the flipping main button, labels, title, the row of
-// sub-buttons flying in), read back into the screen's gate layer, and the
-// screen composed as shown. The mode changes every 20 frames, so the flip
-// and the rows' show animation run throughout. The reference, timed
-// alternately in every iteration, is the same frame without the scene:
-// clearing, reading back and composing only. "ref_ms" is that time and
-// "x_ref" the ratio, so the drawing's share shows. The timer asks for 20
-// frames per second; the goal is under 8 ms per frame.
+// One frame of the 3D menu as its frame timer draws it, headless, by the
+// software renderer on the calling thread alone: the scene rendered
+// (background, sparkle, shadows, the flipping main button, labels, title, the
+// row of sub-buttons flying in), copied into the screen's gate layer, and the
+// screen composed as shown. The mode changes every 20 frames, so the flip and
+// the rows' show animation run throughout. Two references are timed
+// alternately in every iteration: the same frame without the scene
+// (clearing, copying and composing only; "ref_ms", and "x_ref" the ratio, so
+// the drawing's share shows), and a memcpy of one 800x480 RGB565 frame
+// ("copy_ms", "x_copy"). The timer asks for 20 frames per second; the goal is
+// under 8 ms per frame on one core.
 #include "MenuUnit.h"
 #include "Source/gate/GateImageTable.h"
 #include "Source/gate/GateScene.h"
 #include "platform/gfx/Screen.h"
 
-#include <GLES/gl.h>
+#include "platform/gl/Gl.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -46,14 +48,7 @@ public:
     bool Ready() const { return m_unit.Ready(); }
 
 private:
-    // Two cores for Mesa's rasteriser unless the caller says otherwise; set
-    // before the unit sets up EGL.
-    static const char* Cores()
-    {
-        setenv("LP_NUM_THREADS", "2", 0);
-        return "wren-gate-frame";
-    }
-    MenuUnit m_unit{Cores()};
+    MenuUnit m_unit{"wren-gate-frame"};
 
 public:
     std::unique_ptr<gate::CGateScene> scene;
@@ -85,9 +80,17 @@ void BM_MenuFrame(benchmark::State& state)
     std::vector<std::uint16_t> shown(static_cast<std::size_t>(platform::kScreenWidth) * platform::kScreenHeight);
     const gate::GateButtonId modes[] = {gate::GateButtonId::Multimedia, gate::GateButtonId::Devices,
                                         gate::GateButtonId::Settings, gate::GateButtonId::Broadcasting};
-    double referenceSeconds = 0, frameSeconds = 0;
+    std::vector<std::uint16_t> copy(shown.size());
+    double referenceSeconds = 0, copySeconds = 0, frameSeconds = 0;
     long frames = 0;
     for (auto _ : state) {
+        // Reference: one frame's pixels copied.
+        auto copyStart = Clock::now();
+        std::memcpy(copy.data(), shown.data(), shown.size() * sizeof(std::uint16_t));
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+        copySeconds += std::chrono::duration<double>(Clock::now() - copyStart).count();
+
         // Reference: an empty frame read back and composed.
         auto start = Clock::now();
         {
@@ -118,6 +121,8 @@ void BM_MenuFrame(benchmark::State& state)
     platform::Screen::Get().RemoveVideoPlane(platform::kGateLayerPlane);
     state.counters["ref_ms"] = referenceSeconds * 1e3 / static_cast<double>(state.iterations());
     state.counters["x_ref"] = referenceSeconds > 0 ? frameSeconds / referenceSeconds : 0;
+    state.counters["copy_ms"] = copySeconds * 1e3 / static_cast<double>(state.iterations());
+    state.counters["x_copy"] = copySeconds > 0 ? frameSeconds / copySeconds : 0;
 }
 
 } // namespace

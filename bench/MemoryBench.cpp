@@ -5,9 +5,7 @@
 // - "visited_mb": VmRSS after the board's keys have taken the unit through
 //   the screens it reaches from the menu ("views": how many it showed);
 // - "anon_mb" / "file_mb": the menu's figure split into private memory and
-//   mapped files (libraries: Mesa's renderer and LLVM among them);
-// - "without_gl_mb": the same menu with Mesa's driver kept out, the share of
-//   the 3D menu's renderer being the difference.
+//   mapped files (the program and its libraries).
 // The goal is 64 MB for the unit with every screen created.
 #include "UnitRun.h"
 
@@ -95,23 +93,12 @@ void BM_WrenResidentMemory(benchmark::State& state)
         const long visitedKb = SettledRss(pid);
         Stop(pid);
 
-        setenv("LIBGL_DRIVERS_PATH", "/nonexistent", 1);
-        const pid_t bare = Start(WREN_EXE, {"--headless"});
-        unsetenv("LIBGL_DRIVERS_PATH");
-        long bareKb = -1;
-        if (bare != 0) {
-            if (MenuShown())
-                bareKb = SettledRss(bare);
-            Stop(bare);
-        }
-
         state.counters["empty_mb"] = static_cast<double>(emptyKb) / kKbPerMb;
         state.counters["menu_mb"] = static_cast<double>(menuKb) / kKbPerMb;
         state.counters["anon_mb"] = static_cast<double>(anonKb) / kKbPerMb;
         state.counters["file_mb"] = static_cast<double>(fileKb) / kKbPerMb;
         state.counters["visited_mb"] = static_cast<double>(visitedKb) / kKbPerMb;
         state.counters["views"] = static_cast<double>(views.size());
-        state.counters["without_gl_mb"] = static_cast<double>(bareKb) / kKbPerMb;
         state.counters["vs_empty"] = static_cast<double>(menuKb) / static_cast<double>(emptyKb);
     }
 }

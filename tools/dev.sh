@@ -16,7 +16,6 @@ PACKAGES=(
     libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev fonts-nanum
     libsdl2-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libtag1-dev
-    libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
     zlib1g-dev libminizip-dev libcairo2-dev fonts-material-design-icons-iconfont
 )
 

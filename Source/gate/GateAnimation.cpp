@@ -2,7 +2,7 @@
 
 #include "Lib_cpp/core/Diag.h"
 
-#include <GLES/gl.h>
+#include "platform/gl/Gl.h"
 
 namespace gate {
 

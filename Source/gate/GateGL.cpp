@@ -2,7 +2,7 @@
 
 #include "platform/gfx/Screen.h"
 
-#include <GLES/gl.h>
+#include "platform/gl/Gl.h"
 
 namespace gate {
 

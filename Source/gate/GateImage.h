@@ -7,7 +7,7 @@
 #include "Source/gate/GateAnimation.h"
 #include "Source/gate/GateTexture.h"
 
-#include <GLES/gl.h>
+#include "platform/gl/Gl.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 #include "Lib_cpp/core/Diag.h"
 #include "Source/gate/GateGL.h"
 
-#include <GLES/gl.h>
+#include "platform/gl/Gl.h"
 
 #include <algorithm>
 #include <cmath>

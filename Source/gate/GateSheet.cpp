@@ -13,7 +13,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Screen.h"
 
-#include <GLES/gl.h>
+#include "platform/gl/Gl.h"
 
 namespace gate {
 namespace {

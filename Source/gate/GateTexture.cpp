@@ -7,7 +7,7 @@
 #include "platform/io/File.h"
 #include "platform/io/Io.h"
 
-#include <EGL/egl.h>
+#include "platform/gl/EglApi.h"
 
 namespace gate {
 namespace {

@@ -65,12 +65,11 @@ GLuint GateTextureAtlas::NewPage(int depth, int width, int height)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    // A new page is cleared (transparent black), so that its free parts
-    // hold the same pixels on every run.
-    const std::vector<std::uint8_t> clear(static_cast<std::size_t>(pageWidth) * pageHeight * (depth / 8), 0);
+    // A new page is cleared (transparent black: the image made without
+    // pixels), so that its free parts hold the same pixels on every run.
     glPixelStorei(GL_UNPACK_ALIGNMENT, format.alignment);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format.format), pageWidth, pageHeight, 0, format.format,
-                 format.type, clear.data());
+                 format.type, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     m_pages.push_back(texture);
     m_free.push_back(GateAtlasEntry{texture, 0, 0, pageWidth, pageHeight, pageWidth, pageHeight});

@@ -5,7 +5,7 @@
 // the GL lock with a context current (GateGL.h).
 #pragma once
 
-#include <GLES/gl.h>
+#include "platform/gl/Gl.h"
 
 #include <cstdint>
 #include <list>

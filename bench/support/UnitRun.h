@@ -123,7 +123,10 @@ inline long SettledRss(pid_t pid)
 inline bool MenuShown()
 {
     const auto deadline = std::chrono::steady_clock::now() + kMenuTimeout;
-    auto touched = std::chrono::steady_clock::time_point::min();
+    // Long enough ago for the first look at the radio to touch at once
+    // (time_point::min() here would overflow the difference below and
+    // never touch).
+    auto touched = std::chrono::steady_clock::now() - 1h;
     while (std::chrono::steady_clock::now() < deadline) {
         const long view = View();
         if (view == FID_GATE)

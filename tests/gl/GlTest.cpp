@@ -27,9 +27,7 @@ protected:
         ASSERT_TRUE(eglInitialize(m_display, nullptr, nullptr));
     }
     // The screen as the next test expects it: no gate layer. The display
-    // stays initialised, as in the unit, for the life of the process (this
-    // suite is a program of its own, so Mesa's threads meet no test that
-    // forks).
+    // stays initialised, as in the unit, for the life of the process.
     void TearDown() override
     {
         Screen::Get().RemoveVideoPlane(kGateLayerPlane);

@@ -1,0 +1,283 @@
+#include "platform/gl/GlSpanInternal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::gl {
+namespace {
+
+// a * b / 255, rounded, for a and b in 0..255.
+inline std::uint32_t Mul255(std::uint32_t a, std::uint32_t b)
+{
+    const std::uint32_t x = a * b + 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+inline std::uint32_t Channel(std::uint32_t argb, int shift)
+{
+    return (argb >> shift) & 255;
+}
+
+inline std::uint32_t Modulate(std::uint32_t a, std::uint32_t b)
+{
+    return Pack(Mul255(Channel(a, 16), Channel(b, 16)), Mul255(Channel(a, 8), Channel(b, 8)),
+                Mul255(Channel(a, 0), Channel(b, 0)), Mul255(Channel(a, 24), Channel(b, 24)));
+}
+
+// The texel index for coordinate u (texels), wrapped or clamped.
+inline int Wrap(float u, int size, bool repeat)
+{
+    u = std::clamp(u, -1.0e9f, 1.0e9f);
+    int i = static_cast<int>(u);
+    if (static_cast<float>(i) > u)
+        --i;
+    return repeat ? (i & (size - 1)) : std::clamp(i, 0, size - 1);
+}
+
+// Bilinear mix of four texels, weights in 256ths.
+inline std::uint32_t Mix(std::uint32_t t00, std::uint32_t t10, std::uint32_t t01, std::uint32_t t11, std::uint32_t fx,
+                         std::uint32_t fy)
+{
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t top = Channel(t00, shift) * (256 - fx) + Channel(t10, shift) * fx;
+        const std::uint32_t bottom = Channel(t01, shift) * (256 - fx) + Channel(t11, shift) * fx;
+        out |= ((top * (256 - fy) + bottom * fy + 32768) >> 16) << shift;
+    }
+    return out;
+}
+
+template <TexelFormat F> std::uint32_t Linear(const Texture& texture, float s, float t)
+{
+    const float u = s * static_cast<float>(texture.width) - 0.5f;
+    const float v = t * static_cast<float>(texture.height) - 0.5f;
+    const bool repeatS = texture.wrapS == GL_REPEAT, repeatT = texture.wrapT == GL_REPEAT;
+    const int i0 = Wrap(u, texture.width, repeatS), i1 = Wrap(u + 1, texture.width, repeatS);
+    const int j0 = Wrap(v, texture.height, repeatT), j1 = Wrap(v + 1, texture.height, repeatT);
+    const float fu = u - std::floor(u), fv = v - std::floor(v);
+    const std::size_t pitch = static_cast<std::size_t>(texture.width);
+    const std::uint8_t* data = texture.data.data();
+    const auto at = [&](int i, int j) {
+        return Fetch<F>(data
+                        + (static_cast<std::size_t>(j) * pitch + static_cast<std::size_t>(i)) * texture.texelBytes);
+    };
+    return Mix(at(i0, j0), at(i1, j0), at(i0, j1), at(i1, j1), static_cast<std::uint32_t>(fu * 256),
+               static_cast<std::uint32_t>(fv * 256));
+}
+
+constexpr double kUnit = 65536.0;
+// Texel positions beyond this are held at it (16.16 fixed point in 64 bits).
+constexpr double kLimit = 1e12;
+
+// Nearest texels along a span without perspective: the texel position steps
+// in 16.16 fixed point, which spares each pixel its float conversions.
+template <TexelFormat F>
+void NearestAffine(const Texture& texture, const SpanCoords& c, int first, int count, std::uint32_t* out)
+{
+    const double width = texture.width * kUnit, height = texture.height * kUnit;
+    const auto fixed = [](double v) { return static_cast<std::int64_t>(std::floor(std::clamp(v, -kLimit, kLimit))); };
+    std::int64_t u = fixed((static_cast<double>(c.s) + static_cast<double>(c.ds) * first) * width);
+    std::int64_t v = fixed((static_cast<double>(c.t) + static_cast<double>(c.dt) * first) * height);
+    const auto step = [](double v) { return std::llround(std::clamp(v, -kLimit, kLimit)); };
+    const std::int64_t du = step(static_cast<double>(c.ds) * width), dv = step(static_cast<double>(c.dt) * height);
+    const bool repeatS = texture.wrapS == GL_REPEAT, repeatT = texture.wrapT == GL_REPEAT;
+    const std::int64_t maskS = texture.width - 1, maskT = texture.height - 1;
+    const std::size_t pitch = static_cast<std::size_t>(texture.width);
+    const std::uint8_t* data = texture.data.data();
+    for (int k = 0; k < count; ++k, u += du, v += dv) {
+        const std::int64_t x = repeatS ? (u >> 16) & maskS : std::clamp<std::int64_t>(u >> 16, 0, maskS);
+        const std::int64_t y = repeatT ? (v >> 16) & maskT : std::clamp<std::int64_t>(v >> 16, 0, maskT);
+        out[k]
+            = Fetch<F>(data + (static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x)) * texture.texelBytes);
+    }
+}
+
+template <TexelFormat F, bool Perspective>
+void Sample(const Texture& texture, bool linear, const SpanCoords& c, int first, int count, std::uint32_t* out)
+{
+    if constexpr (!Perspective)
+        if (!linear)
+            return NearestAffine<F>(texture, c, first, count, out);
+    const float width = static_cast<float>(texture.width), height = static_cast<float>(texture.height);
+    const bool repeatS = texture.wrapS == GL_REPEAT, repeatT = texture.wrapT == GL_REPEAT;
+    const std::size_t pitch = static_cast<std::size_t>(texture.width);
+    const std::uint8_t* data = texture.data.data();
+    for (int k = 0; k < count; ++k) {
+        const float i = static_cast<float>(first + k);
+        float s = c.s + c.ds * i, t = c.t + c.dt * i;
+        if constexpr (Perspective) {
+            const float w = 1.0f / (c.q + c.dq * i);
+            s *= w;
+            t *= w;
+        }
+        if (linear) {
+            out[k] = Linear<F>(texture, s, t);
+            continue;
+        }
+        const int x = Wrap(s * width, texture.width, repeatS);
+        const int y = Wrap(t * height, texture.height, repeatT);
+        out[k]
+            = Fetch<F>(data + (static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x)) * texture.texelBytes);
+    }
+}
+
+template <bool Perspective>
+void SampleAny(const Texture& texture, bool linear, const SpanCoords& c, int first, int count, std::uint32_t* out)
+{
+    switch (texture.format) {
+    case TexelFormat::Rgb565:
+        return Sample<TexelFormat::Rgb565, Perspective>(texture, linear, c, first, count, out);
+    case TexelFormat::Rgb888:
+        return Sample<TexelFormat::Rgb888, Perspective>(texture, linear, c, first, count, out);
+    case TexelFormat::Rgba8888:
+        return Sample<TexelFormat::Rgba8888, Perspective>(texture, linear, c, first, count, out);
+    case TexelFormat::Rgba4444:
+        return Sample<TexelFormat::Rgba4444, Perspective>(texture, linear, c, first, count, out);
+    case TexelFormat::Rgba5551:
+        return Sample<TexelFormat::Rgba5551, Perspective>(texture, linear, c, first, count, out);
+    case TexelFormat::Luminance:
+        return Sample<TexelFormat::Luminance, Perspective>(texture, linear, c, first, count, out);
+    case TexelFormat::Alpha:
+        return Sample<TexelFormat::Alpha, Perspective>(texture, linear, c, first, count, out);
+    case TexelFormat::LuminanceAlpha:
+        return Sample<TexelFormat::LuminanceAlpha, Perspective>(texture, linear, c, first, count, out);
+    case TexelFormat::None:
+        break;
+    }
+}
+
+// One blending factor's four channels (0..255 each, as 0xAARRGGBB) for the
+// source and destination colours.
+std::uint32_t Factor(GLenum factor, std::uint32_t src, std::uint32_t dst)
+{
+    const std::uint32_t sa = Channel(src, 24), da = Channel(dst, 24);
+    switch (factor) {
+    case GL_ZERO:
+        return 0;
+    case GL_ONE:
+        return 0xFFFFFFFF;
+    case GL_SRC_COLOR:
+        return src;
+    case GL_ONE_MINUS_SRC_COLOR:
+        return ~src;
+    case GL_SRC_ALPHA:
+        return Pack(sa, sa, sa, sa);
+    case GL_ONE_MINUS_SRC_ALPHA:
+        return Pack(255 - sa, 255 - sa, 255 - sa, 255 - sa);
+    case GL_DST_ALPHA:
+        return Pack(da, da, da, da);
+    case GL_ONE_MINUS_DST_ALPHA:
+        return Pack(255 - da, 255 - da, 255 - da, 255 - da);
+    case GL_DST_COLOR:
+        return dst;
+    case GL_ONE_MINUS_DST_COLOR:
+        return ~dst;
+    default: { // GL_SRC_ALPHA_SATURATE
+        const std::uint32_t f = std::min(sa, 255 - da);
+        return Pack(f, f, f, 255);
+    }
+    }
+}
+
+inline std::uint32_t Blend(const Shading& shading, std::uint32_t src, std::uint32_t dst)
+{
+    const std::uint32_t sa = Channel(src, 24);
+    if (shading.blendSrc == GL_SRC_ALPHA && shading.blendDst == GL_ONE_MINUS_SRC_ALPHA) {
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            out |= ((Channel(src, shift) * sa + Channel(dst, shift) * (255 - sa) + 127) / 255) << shift;
+        return out;
+    }
+    if (shading.blendSrc == GL_SRC_ALPHA && shading.blendDst == GL_ONE) {
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            out |= std::min<std::uint32_t>(Channel(dst, shift) + Mul255(Channel(src, shift), sa), 255) << shift;
+        return out;
+    }
+    const std::uint32_t fs = Factor(shading.blendSrc, src, dst), fd = Factor(shading.blendDst, src, dst);
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t c
+            = Mul255(Channel(src, shift), Channel(fs, shift)) + Mul255(Channel(dst, shift), Channel(fd, shift));
+        out |= std::min<std::uint32_t>(c, 255) << shift;
+    }
+    return out;
+}
+
+template <class Pixel, class Load, class Store>
+void Write(const Shading& shading, Pixel* row, int count, const std::uint32_t* in, Load load, Store store)
+{
+    if (!shading.blend) {
+        for (int k = 0; k < count; ++k)
+            row[k] = store(in[k]);
+        return;
+    }
+    const bool skipClear = shading.blendSrc == GL_SRC_ALPHA
+        && (shading.blendDst == GL_ONE_MINUS_SRC_ALPHA || shading.blendDst == GL_ONE);
+    for (int k = 0; k < count; ++k) {
+        // With these factors a fragment of alpha 0 leaves the pixel as it is.
+        if (skipClear && (in[k] >> 24) == 0)
+            continue;
+        row[k] = store(Blend(shading, in[k], load(row[k])));
+    }
+}
+
+} // namespace
+
+std::uint16_t To565(std::uint32_t argb)
+{
+    const std::uint32_t r = (Channel(argb, 16) * 31 + 127) / 255;
+    const std::uint32_t g = (Channel(argb, 8) * 63 + 127) / 255;
+    const std::uint32_t b = (Channel(argb, 0) * 31 + 127) / 255;
+    return static_cast<std::uint16_t>((r << 11) | (g << 5) | b);
+}
+
+std::uint32_t From565(std::uint16_t pixel)
+{
+    return Fetch<TexelFormat::Rgb565>(reinterpret_cast<const std::uint8_t*>(&pixel));
+}
+
+void ShadeSpan(const Shading& shading, const SpanCoords& coords, int first, int count, std::uint32_t* out)
+{
+    if (!shading.texture) {
+        std::fill_n(out, count, shading.color);
+        return;
+    }
+    if (shading.perspective)
+        SampleAny<true>(*shading.texture, shading.linear, coords, first, count, out);
+    else
+        SampleAny<false>(*shading.texture, shading.linear, coords, first, count, out);
+    if (shading.envMode == GL_REPLACE) {
+        const std::uint32_t mask = (HasColour(shading.texture->format) ? 0x00FFFFFFu : 0u)
+            | (HasAlpha(shading.texture->format) ? 0xFF000000u : 0u);
+        for (int k = 0; k < count; ++k)
+            out[k] = (out[k] & mask) | (shading.color & ~mask);
+    } else if (shading.color != 0xFFFFFFFF) {
+        for (int k = 0; k < count; ++k)
+            out[k] = Modulate(out[k], shading.color);
+    }
+}
+
+void WriteSpan(const Shading& shading, Surface& surface, int row, int x, int count, const std::uint32_t* fragments)
+{
+    const std::size_t at
+        = static_cast<std::size_t>(row) * static_cast<std::size_t>(surface.width) + static_cast<std::size_t>(x);
+    switch (surface.config->format) {
+    case BufferFormat::Rgb565:
+        Write(shading, surface.pixels16.data() + at, count, fragments, From565, To565);
+        break;
+    case BufferFormat::Xrgb8888:
+        // No alpha kept: the destination's alpha reads as 1.
+        Write(
+            shading, surface.pixels32.data() + at, count, fragments, [](std::uint32_t p) { return p | 0xFF000000; },
+            [](std::uint32_t p) { return p | 0xFF000000; });
+        break;
+    case BufferFormat::Argb8888:
+        Write(
+            shading, surface.pixels32.data() + at, count, fragments, [](std::uint32_t p) { return p; },
+            [](std::uint32_t p) { return p; });
+        break;
+    }
+}
+
+} // namespace platform::gl

@@ -1,0 +1,47 @@
+// The pixel side of platform/gl's triangles: a span of fragments shaded (the
+// texture sampled and combined with the constant colour) and written into a
+// row of the colour buffer (blended when asked).
+#pragma once
+
+#include "platform/gl/GlInternal.h"
+
+#include <cstdint>
+
+namespace platform::gl {
+
+// A span's texture coordinates as planes over the window: at pixel i of the
+// span (0 first) the coordinate is base + step * i; with perspective, s and t
+// are sq / q and tq / q.
+struct SpanCoords {
+    float s, ds;
+    float t, dt;
+    float q, dq;
+};
+
+// What a draw call's fragments are: the texture (null when texturing is off)
+// with the filter chosen for the triangle, the constant colour and the
+// environment.
+struct Shading {
+    const Texture* texture = nullptr;
+    bool linear = false;
+    bool perspective = false;
+    std::uint32_t color = 0xFFFFFFFF; // 0xAARRGGBB
+    GLenum envMode = GL_MODULATE;
+    bool blend = false;
+    GLenum blendSrc = GL_ONE, blendDst = GL_ZERO;
+};
+
+inline constexpr int kSpanChunk = 256;
+
+// Shades count (at most kSpanChunk) fragments starting at the span's pixel
+// first into out (0xAARRGGBB).
+void ShadeSpan(const Shading& shading, const SpanCoords& coords, int first, int count, std::uint32_t* out);
+
+// Writes count shaded fragments into the buffer row from pixel x on.
+void WriteSpan(const Shading& shading, Surface& surface, int row, int x, int count, const std::uint32_t* fragments);
+
+// A colour of the buffer's format from 0xAARRGGBB, and back.
+std::uint16_t To565(std::uint32_t argb);
+std::uint32_t From565(std::uint16_t pixel);
+
+} // namespace platform::gl

@@ -1,0 +1,462 @@
+// The software renderer's pixels: textures reproduced texel for texel in
+// every upload format, the environment, blending, the fill rule, perspective,
+// clipping, the matrix stacks and the errors GL reports.
+#include "platform/gfx/Screen.h"
+#include "platform/gl/Egl.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+class Raster : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_display = EglGetDisplay(nullptr);
+        ASSERT_TRUE(eglInitialize(m_display, nullptr, nullptr));
+        const EGLint attributes[] = {EGL_RED_SIZE, 5, EGL_GREEN_SIZE, 6, EGL_BLUE_SIZE, 5, EGL_ALPHA_SIZE, 0, EGL_NONE};
+        EGLint count = 0;
+        ASSERT_TRUE(EglChooseConfig(m_display, attributes, &m_config, 1, &count));
+        ASSERT_EQ(1, count);
+        m_surface = EglCreateWindowSurface(m_display, m_config, nullptr, nullptr);
+        m_context = eglCreateContext(m_display, m_config, EGL_NO_CONTEXT, nullptr);
+        ASSERT_TRUE(eglMakeCurrent(m_display, m_surface, m_surface, m_context));
+        // Screen coordinates: (x, y) is the top-left corner of pixel (x, y).
+        glMatrixMode(GL_PROJECTION);
+        glOrthof(0, static_cast<GLfloat>(kScreenWidth), static_cast<GLfloat>(kScreenHeight), 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Screen::Get().Fill(kColorKey565);
+    }
+    void TearDown() override
+    {
+        Screen::Get().RemoveVideoPlane(kGateLayerPlane);
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(m_display, m_context);
+    }
+
+    // The frame as shown.
+    void Show() { ASSERT_TRUE(EglSwapBuffers(m_display, m_surface)); }
+    static std::uint16_t At(int x, int y) { return Screen::Get().Pixel(x, y); }
+
+    EGLDisplay m_display = EGL_NO_DISPLAY;
+    EGLConfig m_config = nullptr;
+    EGLSurface m_surface = EGL_NO_SURFACE;
+    EGLContext m_context = EGL_NO_CONTEXT;
+};
+
+// A quad from (x, y) to (x + w, y + h) at depth z; texture coordinates
+// (0, 0) at its bottom-left and (1, 1) at its top-right when coords is set.
+void Quad(float x, float y, float w, float h, bool coords, float z = 0)
+{
+    const float v[] = {x, y + h, z, x + w, y + h, z, x, y, z, x + w, y, z};
+    const float t[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, v);
+    if (coords) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 0, t);
+    }
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+GLuint Texture(GLenum format, GLenum type, int width, int height, const void* pixels, GLint alignment = 4)
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, type, pixels);
+    glEnable(GL_TEXTURE_2D);
+    return name;
+}
+
+} // namespace
+
+TEST_F(Raster, ATextureIsReproducedTexelForTexelInEveryFormat)
+{
+    // 2x2 texels: red, green (row 0, the bottom), blue, white (row 1).
+    const std::uint16_t rgb565[] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+    const std::uint16_t rgba4444[] = {0xF00F, 0x0F0F, 0x00FF, 0xFFFF};
+    const std::uint16_t rgba5551[] = {0xF801, 0x07C1, 0x003F, 0xFFFF};
+    // Rows of 6 bytes padded to 8 by the default alignment.
+    const std::uint8_t rgb888[] = {255, 0, 0, 0, 255, 0, 9, 9, 0, 0, 255, 255, 255, 255, 9, 9};
+    const std::uint8_t rgba8888[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const std::uint8_t luminance[] = {255, 0, 0, 255};
+    const struct {
+        GLenum format, type;
+        const void* pixels;
+        GLint alignment;
+        std::uint16_t expected[4];
+    } cases[] = {
+        {GL_RGB, GL_UNSIGNED_SHORT_5_6_5, rgb565, 2, {0xF800, 0x07E0, 0x001F, 0xFFFF}},
+        {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, rgba4444, 2, {0xF800, 0x07E0, 0x001F, 0xFFFF}},
+        {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, rgba5551, 2, {0xF800, 0x07E0, 0x001F, 0xFFFF}},
+        {GL_RGB, GL_UNSIGNED_BYTE, rgb888, 4, {0xF800, 0x07E0, 0x001F, 0xFFFF}},
+        {GL_RGBA, GL_UNSIGNED_BYTE, rgba8888, 4, {0xF800, 0x07E0, 0x001F, 0xFFFF}},
+        {GL_LUMINANCE, GL_UNSIGNED_BYTE, luminance, 1, {0xFFFF, 0x0000, 0x0000, 0xFFFF}},
+    };
+    for (const auto& c : cases) {
+        Texture(c.format, c.type, 2, 2, c.pixels, c.alignment);
+        // Once at one pixel a texel, once at three.
+        Quad(10, 10, 2, 2, true);
+        Quad(20, 10, 6, 6, true);
+        Show();
+        ASSERT_EQ(GL_NO_ERROR, glGetError()) << std::hex << c.format << " " << c.type;
+        for (int i = 0; i < 4; ++i) {
+            const int tx = i % 2, ty = i / 2;
+            EXPECT_EQ(c.expected[i], At(10 + tx, 11 - ty)) << std::hex << c.type << " texel " << i;
+            for (int k = 0; k < 9; ++k)
+                EXPECT_EQ(c.expected[i], At(20 + 3 * tx + k % 3, 13 - 3 * ty + k / 3)) << std::hex << c.type;
+        }
+        EXPECT_EQ(0x0000, At(12, 10));
+        EXPECT_EQ(0x0000, At(26, 10));
+    }
+}
+
+TEST_F(Raster, TheColourModulatesTheTextureOrIsReplaced)
+{
+    const std::uint8_t white[] = {255, 255, 255, 255};
+    const std::uint8_t alpha[] = {255};
+    const struct {
+        GLenum env, format;
+        const void* pixels;
+        float color[4];
+        std::uint16_t expected;
+    } cases[] = {
+        {GL_MODULATE, GL_RGBA, white, {1, 0, 1, 1}, 0xF81F},
+        {GL_MODULATE, GL_RGBA, white, {0, 1, 0, 1}, 0x07E0},
+        {GL_REPLACE, GL_RGBA, white, {0, 1, 0, 1}, 0xFFFF},
+        // An alpha texture has no colour of its own: the fragment's stays.
+        {GL_REPLACE, GL_ALPHA, alpha, {0, 0, 1, 1}, 0x001F},
+        {GL_MODULATE, GL_ALPHA, alpha, {1, 0, 0, 1}, 0xF800},
+    };
+    for (const auto& c : cases) {
+        Texture(c.format, GL_UNSIGNED_BYTE, 1, 1, c.pixels, 1);
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLfloat>(c.env));
+        glColor4f(c.color[0], c.color[1], c.color[2], c.color[3]);
+        Quad(0, 0, 4, 4, true);
+        Show();
+        EXPECT_EQ(c.expected, At(1, 1)) << std::hex << c.env << " " << c.format;
+    }
+    EXPECT_EQ(GL_NO_ERROR, glGetError());
+}
+
+TEST_F(Raster, BlendingAddsOrMixesByAlpha)
+{
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glColor4f(1, 0, 0, 1);
+    Quad(0, 0, 10, 10, false); // red onto blue: magenta
+    Quad(0, 0, 5, 10, false);  // and again: saturated
+    glColor4f(0, 1, 0, 0);
+    Quad(0, 0, 10, 10, false); // alpha 0 adds nothing
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1, 0, 0, 0.5f);
+    Quad(20, 0, 10, 10, false); // half red over blue
+    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    glColor4f(0, 0, 0.5f, 1);
+    Quad(40, 0, 10, 10, false); // blue halved
+    Show();
+    EXPECT_EQ(0xF81F, At(2, 2));
+    EXPECT_EQ(0xF81F, At(7, 2));
+    const std::uint16_t half = At(22, 2);
+    EXPECT_NEAR(16, half >> 11, 1);
+    EXPECT_EQ(0, (half >> 5) & 63);
+    EXPECT_NEAR(16, half & 31, 1);
+    EXPECT_NEAR(16, At(42, 2) & 31, 1);
+    EXPECT_EQ(0, At(42, 2) >> 5);
+    EXPECT_EQ(GL_NO_ERROR, glGetError());
+}
+
+TEST_F(Raster, TrianglesSharingEdgesCoverEveryPixelExactlyOnce)
+{
+    // A grid of quads with their inner corners moved by fractions of a
+    // pixel, drawn as separate triangles added onto black: a pixel drawn
+    // twice would be brighter, one missed black.
+    const int cells = 6;
+    const float x0 = 10, y0 = 10, side = 13;
+    std::vector<float> grid;
+    for (int j = 0; j <= cells; ++j)
+        for (int i = 0; i <= cells; ++i) {
+            const bool inner = i > 0 && j > 0 && i < cells && j < cells;
+            const float jx = inner ? 0.37f * static_cast<float>((i * 7 + j * 3) % 5) - 0.9f : 0;
+            const float jy = inner ? 0.29f * static_cast<float>((i * 2 + j * 5) % 7) - 0.8f : 0;
+            grid.push_back(x0 + side * static_cast<float>(i) + jx);
+            grid.push_back(y0 + side * static_cast<float>(j) + jy + 0.5f * static_cast<float>(i % 2));
+        }
+    // The rows are offset by half a pixel so that edges run through pixel
+    // centres too; the outline is straight on top and bottom only where the
+    // offsets agree, so only the inside is checked.
+    std::vector<GLushort> indices;
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            const auto at = [&](int di, int dj) { return static_cast<GLushort>((j + dj) * (cells + 1) + i + di); };
+            indices.insert(indices.end(), {at(0, 0), at(1, 0), at(1, 1), at(0, 0), at(1, 1), at(0, 1)});
+        }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColor4f(0, 0, 8.0f / 31, 1);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, grid.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+    Show();
+    int once = 0;
+    for (int y = 11; y < 10 + cells * 13 - 1; ++y)
+        for (int x = 11; x < 10 + cells * 13 - 1; ++x) {
+            ASSERT_EQ(8, At(x, y)) << x << "," << y;
+            ++once;
+        }
+    EXPECT_GT(once, 5000);
+    EXPECT_EQ(0, At(5, 5));
+}
+
+TEST_F(Raster, APerspectiveQuadHasItsCornersAndItsTexturesMiddleWhereTheyProject)
+{
+    // Left half red, right half green.
+    const std::uint16_t halves[] = {0xF800, 0x07E0};
+    Texture(GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2, 1, halves, 2);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustumf(-1, 1, -0.6f, 0.6f, 1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    // A 2x2 square 4 units away, turned 60 degrees about the vertical axis.
+    glTranslatef(0, 0, -4);
+    glRotatef(60, 0, 1, 0);
+    const float v[] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
+    const float t[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, v);
+    glTexCoordPointer(2, GL_FLOAT, 0, t);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    Show();
+    // Where a point of the square lands on the screen, worked out here.
+    const auto project = [](float x, float y) {
+        const float c = 0.5f, s = std::sqrt(3.0f) / 2;
+        const float ex = c * x, ez = -s * x - 4;
+        return std::pair<float, float>{(ex / -ez + 1) * 400, (1 - y / -ez / 0.6f) * 240};
+    };
+    for (const float x : {-1.0f, 1.0f})
+        for (const float y : {-1.0f, 1.0f}) {
+            const auto [sx, sy] = project(x, y);
+            // Two pixels inside the corner drawn, two outside not.
+            const int ix = static_cast<int>(sx) - static_cast<int>(x) * 2;
+            const int iy = static_cast<int>(sy) + static_cast<int>(y) * 2;
+            EXPECT_NE(0, At(ix, iy)) << x << "," << y;
+            EXPECT_EQ(0, At(static_cast<int>(sx) + static_cast<int>(x) * 2, iy)) << x << "," << y;
+        }
+    // The texture's middle is at the square's middle, which perspective puts
+    // well towards the far side of the middle of its projected width.
+    const int middle = static_cast<int>(project(0, 0).first);
+    EXPECT_EQ(0xF800, At(middle - 2, 240));
+    EXPECT_EQ(0x07E0, At(middle + 2, 240));
+    EXPECT_GT(static_cast<float>(middle) - (project(-1, 0).first + project(1, 0).first) / 2, 10);
+}
+
+TEST_F(Raster, WhatCrossesTheNearPlaneIsCutThere)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustumf(-1, 1, -0.6f, 0.6f, 1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    // A floor from behind the eye to far ahead, a unit below it.
+    const float v[] = {-2, -1, 5, 2, -1, 5, -2, -1, -50, 2, -1, -50};
+    glColor4f(0, 1, 0, 1);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, v);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    Show();
+    // Seen below the horizon only, to the bottom of the screen.
+    EXPECT_EQ(0x07E0, At(400, 479));
+    EXPECT_EQ(0x07E0, At(400, 252));
+    EXPECT_EQ(0, At(400, 244));
+    EXPECT_EQ(0, At(10, 250)); // beyond the floor's side
+}
+
+TEST_F(Raster, ASubImageReplacesOnlyItsTexels)
+{
+    const std::uint16_t black[16] = {};
+    Texture(GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 4, 4, black, 2);
+    // Two texels in a row padded to 8 bytes.
+    const std::uint16_t part[] = {0xF800, 0x07E0, 0xAAAA, 0xAAAA, 0x001F, 0xFFFF};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 1, 2, 2, 2, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, part);
+    EXPECT_EQ(GL_NO_ERROR, glGetError());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 3, 3, 2, 1, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, part);
+    EXPECT_EQ(GL_INVALID_VALUE, glGetError());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, part);
+    EXPECT_EQ(GL_INVALID_OPERATION, glGetError());
+    Quad(0, 0, 4, 4, true);
+    Show();
+    // Texel row 2 is screen row 1, row 3 screen row 0.
+    const std::uint16_t expected[4][4] = {{0, 0x001F, 0xFFFF, 0}, {0, 0xF800, 0x07E0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(expected[y][x], At(x, y)) << x << "," << y;
+}
+
+TEST_F(Raster, TheMatrixStacksKeepTheirTopsAndTheirLimits)
+{
+    GLint depth = 0;
+    glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &depth);
+    glTranslatef(1, 2, 3);
+    for (int i = 1; i < depth; ++i)
+        glPushMatrix();
+    EXPECT_EQ(GL_NO_ERROR, glGetError());
+    glPushMatrix();
+    EXPECT_EQ(GL_STACK_OVERFLOW, glGetError());
+    glScalef(2, 2, 2);
+    for (int i = 1; i < depth; ++i)
+        glPopMatrix();
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    const GLfloat translated[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    EXPECT_EQ(0, std::memcmp(translated, m, sizeof m));
+    glPopMatrix();
+    EXPECT_EQ(GL_STACK_UNDERFLOW, glGetError());
+    glMatrixMode(GL_PROJECTION);
+    glGetIntegerv(GL_MAX_PROJECTION_STACK_DEPTH, &depth);
+    for (int i = 1; i < depth; ++i)
+        glPushMatrix();
+    EXPECT_EQ(GL_NO_ERROR, glGetError());
+    glPushMatrix();
+    EXPECT_EQ(GL_STACK_OVERFLOW, glGetError());
+}
+
+TEST_F(Raster, BadArgumentsAreReportedAndChangeNothing)
+{
+    const std::uint16_t texel[4] = {};
+    const GLubyte indices[3] = {0, 1, 2};
+    const struct {
+        const char* call;
+        void (*run)(const void*, const GLubyte*);
+        GLenum error;
+    } cases[] = {
+        {"enable", [](const void*, const GLubyte*) { glEnable(0x0B50); }, GL_INVALID_ENUM},
+        {"matrix mode", [](const void*, const GLubyte*) { glMatrixMode(0x1702); }, GL_INVALID_ENUM},
+        {"blend", [](const void*, const GLubyte*) { glBlendFunc(GL_SRC_COLOR, GL_ZERO); }, GL_INVALID_ENUM},
+        {"env", [](const void*, const GLubyte*) { glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, 0x2101); },
+         GL_INVALID_ENUM},
+        {"filter", [](const void*, const GLubyte*) { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, 0x2700); },
+         GL_INVALID_ENUM},
+        {"points", [](const void*, const GLubyte*) { glDrawArrays(0, 0, 3); }, GL_INVALID_ENUM},
+        {"index type", [](const void*, const GLubyte* i) { glDrawElements(GL_TRIANGLES, 3, GL_FLOAT, i); },
+         GL_INVALID_ENUM},
+        {"count", [](const void*, const GLubyte*) { glDrawArrays(GL_TRIANGLES, 0, -1); }, GL_INVALID_VALUE},
+        {"alignment", [](const void*, const GLubyte*) { glPixelStorei(GL_UNPACK_ALIGNMENT, 3); }, GL_INVALID_VALUE},
+        {"viewport", [](const void*, const GLubyte*) { glViewport(0, 0, -1, 10); }, GL_INVALID_VALUE},
+        {"clear", [](const void*, const GLubyte*) { glClear(0x1); }, GL_INVALID_VALUE},
+        {"ortho", [](const void*, const GLubyte*) { glOrthof(1, 1, 0, 1, 0, 1); }, GL_INVALID_VALUE},
+        {"size",
+         [](const void* p, const GLubyte*) {
+             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 3, 2, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, p);
+         },
+         GL_INVALID_VALUE},
+        {"level",
+         [](const void* p, const GLubyte*) {
+             glTexImage2D(GL_TEXTURE_2D, 1, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, p);
+         },
+         GL_INVALID_VALUE},
+        {"format pair",
+         [](const void* p, const GLubyte*) {
+             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_6_5, p);
+         },
+         GL_INVALID_OPERATION},
+        {"internal format",
+         [](const void* p, const GLubyte*) {
+             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, p);
+         },
+         GL_INVALID_OPERATION},
+        {"sub-image before an image",
+         [](const void* p, const GLubyte*) {
+             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, p);
+         },
+         GL_INVALID_OPERATION},
+    };
+    GLint viewport[4] = {};
+    for (const auto& c : cases) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        c.run(texel, indices);
+        EXPECT_EQ(c.error, glGetError()) << c.call;
+        EXPECT_EQ(GL_NO_ERROR, glGetError()) << c.call;
+        glDeleteTextures(1, &name);
+    }
+    // Only the first error is kept until it is read.
+    glEnable(0x0B50);
+    glViewport(0, 0, -1, 10);
+    EXPECT_EQ(GL_INVALID_ENUM, glGetError());
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(kScreenWidth, viewport[2]);
+}
+
+TEST_F(Raster, ASharedContextOnAnotherThreadUploadsWhatThisOneDraws)
+{
+    EGLContext loader = EGL_NO_CONTEXT;
+    GLuint name = 0;
+    std::thread thread([&] {
+        // The drawing thread's context is taken: refused here.
+        EXPECT_FALSE(eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context));
+        EXPECT_EQ(EGL_BAD_ACCESS, eglGetError());
+        loader = eglCreateContext(m_display, m_config, m_context, nullptr);
+        ASSERT_TRUE(eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, loader));
+        EXPECT_EQ(loader, eglGetCurrentContext());
+        const std::uint16_t green = 0x07E0;
+        name = Texture(GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 1, 1, &green, 2);
+        glClear(GL_COLOR_BUFFER_BIT); // no surface: nothing to clear
+        glFinish();
+        eglReleaseThread();
+    });
+    thread.join();
+    EXPECT_EQ(m_context, eglGetCurrentContext());
+    ASSERT_NE(0u, name);
+    // A context that does not share has other names.
+    EGLContext alone = eglCreateContext(m_display, m_config, EGL_NO_CONTEXT, nullptr);
+    std::thread other([&] {
+        ASSERT_TRUE(eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, alone));
+        GLuint own = 0;
+        glGenTextures(1, &own);
+        EXPECT_EQ(1u, own);
+        eglReleaseThread();
+    });
+    other.join();
+    glBindTexture(GL_TEXTURE_2D, name);
+    glEnable(GL_TEXTURE_2D);
+    Quad(0, 0, 2, 2, true);
+    Show();
+    EXPECT_EQ(0x07E0, At(1, 1));
+    EXPECT_TRUE(eglDestroyContext(m_display, loader));
+    EXPECT_TRUE(eglDestroyContext(m_display, alone));
+}
+
+TEST_F(Raster, BackFacesAreCulledWhenAsked)
+{
+    glEnable(GL_CULL_FACE);
+    glColor4f(1, 1, 1, 1);
+    // The screen's y runs down, GL's window y up: this strip is clockwise
+    // on the screen, counter-clockwise in GL, so its front faces the viewer.
+    Quad(0, 0, 4, 4, false);
+    // The same quad mirrored: its back faces the viewer.
+    glTranslatef(20, 0, 0);
+    glScalef(-1, 1, 1);
+    Quad(0, 0, 4, 4, false);
+    Show();
+    EXPECT_EQ(0xFFFF, At(1, 1));
+    EXPECT_EQ(0, At(18, 1));
+}
