@@ -53,12 +53,6 @@ devices::IxPlayer* NewMediaPlayer(IxNotifyTarget* target, BOOL deferredVideo)
     return new (std::nothrow) devices::IxDSTCC(devices::kPlayerReportId, target, nullptr, factory, TRUE);
 }
 
-void StartMediaFileModel(IxModel* model)
-{
-    if (auto* media = dynamic_cast<CMediaFileModel*>(model))
-        media->SystemInit();
-}
-
 CMediaFileModel::CMediaFileModel(int modelId, MediaRecordKind kind, devices::IxPlayer* player,
                                  const LPCWSTR* extensions, int count)
     : MMediaModel(modelId, player, extensions, count), m_record(kind)
@@ -219,4 +213,20 @@ void CMediaFileModel::SaveLastStatus(int reason, DWORD value)
     }
     m_record.Save();
     SendLastStatus();
+}
+
+// ---------------------------------------------------------------------------
+// The preview of the playing models.
+
+BOOL CPlayingFileModel::PlayPreviewed()
+{
+    if (!IsPreviewing())
+        return FALSE;
+    EndListScan(TRUE);
+    return TRUE;
+}
+
+IxString CPlayingFileModel::GetPreviewName() const
+{
+    return IsPreviewing() ? m_arrTargets.At(GetListScanIndex()) : IxString(u"");
 }

@@ -9,6 +9,7 @@
 #include "Source/devices/media/DSTCC.h"
 #include "Source/models/MediaModel.h"
 #include "Source/models/MediaRecord.h"
+#include "Source/models/MediaViewServices.h"
 
 class CMediaFileModel : public MMediaModel {
 public:
@@ -25,9 +26,9 @@ public:
     // the photo model, which keeps none).
     DWORD PositionOffset(int slot) const;
     DWORD DeviceOffset() const;
-    // Start-up: the words the unit resets each start are cleared and the
-    // record written.
-    virtual void SystemInit();
+    // Start-up (the one-time start, MMediaModel::SystemStart): the words
+    // the unit resets each start are cleared and the record written.
+    void SystemInit() override;
     // The record's remembered target for the storage (first: the first
     // activation's hook).
     void LoadLastStatus(int storage, BOOL first) override;
@@ -45,9 +46,41 @@ private:
     void SavePosition(int slot, int second, BOOL always);
 };
 
-// The get-or-create rows' parts: the player of the movie and music models
+// The movie and music models as the media views ask of them: the trick
+// modes (the target scan, the skip, the searches, the intro scan that
+// steps through the first seconds of each file), the preview of another
+// file (the list scan: its highlight moves through the list, a press plays
+// the file it stands on), the storages and the media scan. No A-B points:
+// a file model keeps none.
+class CPlayingFileModel : public CMediaFileModel, public IxMediaViewServices {
+public:
+    using CMediaFileModel::CMediaFileModel;
+
+    BOOL StartTargetScan(int direction) override { return MMediaModel::StartTargetScan(direction != 0); }
+    BOOL SkipScan(int direction) override { return SkipStep(direction != 0); }
+    BOOL FastSearchBack(int step) override { return step ? SearchStep(0) : FastSearch(0); }
+    BOOL FastSearchForward(int step) override { return step ? SearchStep(1) : FastSearch(1); }
+    BOOL AutoStep(int direction) override { return MMediaModel::AutoStep(direction != 0); }
+    int GetSkipDirection() const override { return m_nSkipDir != 0 ? 1 : 0; }
+    int GetAutoStepDirection() const override { return m_nAutoStepDir != 0 ? 1 : 0; }
+    int GetFastSearchSpeed() const override { return GetSearchDirection() != 0 ? 1 : 0; }
+    BOOL IsPreviewing() const override { return (m_dwTrick & MTB_LISTSCAN) != 0; }
+    // Direction 1 the previous file, 0 the next (as the view's buttons).
+    BOOL PreviewStep(int direction) override { return StartListScan(direction == 0); }
+    BOOL PlayPreviewed() override;
+    IxString GetPreviewName() const override;
+    int GetAPoint() const override { return -1; }
+    int GetBPoint() const override { return -1; }
+    BOOL IsScanning() const override { return MMediaModel::IsScanning(); }
+    int GetTargetStorageId() const override { return MMediaModel::GetTargetStorageId(); }
+    int GetFirstMountedStorageId() const override { return MMediaModel::GetFirstMountedStorageId(); }
+    BOOL HasStorageWaiting() const override { return CountPendingStorages() > 0; }
+    BOOL SelectStorage(int storageId) override { return MMediaModel::SelectStorage(storageId); }
+    void TakeScanResults() override { MergePartial(); }
+};
+
+// The get-or-create rows' part: the player of the movie and music models
 // over the engine factory and the target (with deferredVideo the movie's,
-// whose video placement waits for the kernel: XxDSMMedia), and the start of
-// a new model (its start-up reset, SystemInit).
+// whose video placement waits for the kernel: XxDSMMedia). The rows start
+// nothing: a media model starts at the first show of a screen on it.
 devices::IxPlayer* NewMediaPlayer(IxNotifyTarget* target, BOOL deferredVideo);
-void StartMediaFileModel(IxModel* model);

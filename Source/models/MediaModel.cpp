@@ -775,6 +775,41 @@ void MMediaModel::ShowVideoWindow()
         ApplyVideoWindow(VWR_TAKEN);
 }
 
+void MMediaModel::RefreshVideo()
+{
+    m_bVideoDirty = TRUE;
+    m_dwStatus |= MMSB_VIDEOWANTED;
+    if (m_dwStatus & MSB_VIDEO0)
+        ApplyVideoWindow(VWR_TAKEN);
+}
+
+void MMediaModel::ReleaseVideo(int zone)
+{
+    if (zone == ZONE_MAIN || zone == ZONE_DEFAULT) {
+        m_nWindowMode = kMediaWindowUnset;
+        m_requested[0] = kMediaWindowUnset;
+        m_dwStatus |= MMSB_VIDEOWANTED;
+    }
+    const DWORD held = zone == ZONE_SECOND ? MSB_VIDEO1 : zone == ZONE_OTHER ? MSB_VIDEO2 : MSB_VIDEO0;
+    if (!(m_dwStatus & held))
+        return;
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    if (center && center->GetVideoOwner(zone) == this) {
+        center->ReleaseSource(this, MRF_VIDEO, zone);
+    } else {
+        DWORD granted = 0;
+        ReleaseSource(&granted, MRF_VIDEO, zone);
+    }
+}
+
+void MMediaModel::SystemStart()
+{
+    if (m_bSystemStarted)
+        return;
+    m_bSystemStarted = TRUE;
+    SystemInit();
+}
+
 void MMediaModel::SetDisplayMode(int mode)
 {
     m_nDisplayMode = mode;

@@ -176,11 +176,31 @@ public:
     void ShowVideoWindow();
     void SetDisplayMode(int mode);
     int GetDisplayMode() const { return m_nDisplayMode; }
+    // The window mode a screen asked for (kMediaWindowUnset: none).
+    int GetWindowMode() const { return m_nWindowMode; }
     void SetVideoInsets(int left, int top, int right, int bottom);
     BOOL GetVideoRect(RECT* out);
+    // A screen on the main zone is painted anew: the window applied is
+    // stale, applied again at the next take of the video
+    // (MMSB_VIDEOWANTED) and at once while the model holds the main zone's
+    // video.
+    void RefreshVideo();
+    // The screen of the zone goes: on the main zone the window it asked for
+    // is forgotten (applied again at the next take); the zone's video, when
+    // held, goes back to the model center, so the player hides its plane
+    // while the sound plays on.
+    void ReleaseVideo(int zone);
     void StartHideTimer(int intervalMs, BOOL notify);
     void StopHideTimer(BOOL notify);
     void CancelRefreshTimer();
+
+    // ---- The one-time start ----
+    // At the first show of a screen on the model: the start-up reset of its
+    // record (SystemInit) runs once in the model's life.
+    void SystemStart();
+    BOOL IsSystemStarted() const { return m_bSystemStarted; }
+    // The concrete model's start-up reset (nothing here).
+    virtual void SystemInit() {}
 
     // ---- State ----
     int GetState() const { return m_nState; }
@@ -286,6 +306,7 @@ protected:
     BOOL SetPlayModeBits(DWORD set, DWORD clear, BOOL notify);
 
     IxString m_strName;
+    BOOL m_bSystemStarted = FALSE;
     BOOL m_bFirstActivation = FALSE;
     BOOL m_bVideoDirty = FALSE;
     int m_nHideInterval = 0;

@@ -1,9 +1,10 @@
 // What the media views ask of a file model beyond the play state and the
 // target list of MMediaModel: the trick modes (target scan, skip scan, fast
 // search, automatic stepping, the preview of another target), the A-B
-// points, and the storages with their media scan. The concrete movie, music
-// and photo models implement it beside MMediaModel; a view finds it on its
-// model and leaves the trick buttons and the scan watch idle without it.
+// points, and the storages with their media scan. The movie and music
+// models implement it beside MMediaModel (CPlayingFileModel); a view finds
+// it on its model and leaves the trick buttons and the scan watch idle
+// without it.
 #pragma once
 
 #include "Lib_cpp/core/String.h"

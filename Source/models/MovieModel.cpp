@@ -25,8 +25,8 @@ constexpr int kCaptureWritten = 0;
 } // namespace
 
 CMovieModel::CMovieModel(devices::IxPlayer* player)
-    : CMediaFileModel(MODELID_MOVIE, MediaRecordKind::Movie, player, kMovieExtensions,
-                      static_cast<int>(std::size(kMovieExtensions)))
+    : CPlayingFileModel(MODELID_MOVIE, MediaRecordKind::Movie, player, kMovieExtensions,
+                        static_cast<int>(std::size(kMovieExtensions)))
 {
     m_nIntroSeconds = kIntroScanSeconds;
     SetOptions(MMO_SUBTITLES | MMO_SHOWONPREPARE | MMO_HOLDEVENTS | MMO_STEPSEARCHPAUSE);
@@ -97,7 +97,7 @@ const PlayerFactoryRow kMovieRow = {
     MFL_MEDIA,
     [](IxNotifyTarget* target) { return NewMediaPlayer(target, TRUE); },
     [](devices::IxPlayer* player) -> IxModel* { return new (std::nothrow) CMovieModel(player); },
-    StartMediaFileModel,
+    nullptr,
     0,
 };
 

@@ -2,13 +2,12 @@
 // subtitles, the video into the plane, its record "Wren_Movie.reg", and the
 // checks that end the play of a video the unit cannot show: the codecs it
 // has no decoder for and pictures too large for the hardware. It offers the
-// media views its trick modes, storages and scan (no preview, no A-B
-// points), the picture mode of its video, a short blank of the video around
-// a change of that mode, and the capture of the frame shown.
+// media views what a playing file model offers (CPlayingFileModel), the
+// picture mode of its video, a short blank of the video around a change of
+// that mode, and the capture of the frame shown.
 #pragma once
 
 #include "Source/models/MediaFileModel.h"
-#include "Source/models/MediaViewServices.h"
 
 // Video sizes the hardware shows.
 inline constexpr int kVideoMaxWidth = 1280;
@@ -19,30 +18,9 @@ inline constexpr int kVideoSmallHeight = 480;
 // with the second zone in use.
 inline constexpr int MVN_LARGEVIDEO = 10820;
 
-class CMovieModel : public CMediaFileModel, public IxMediaViewServices {
+class CMovieModel : public CPlayingFileModel {
 public:
     explicit CMovieModel(devices::IxPlayer* player);
-
-    BOOL StartTargetScan(int direction) override { return MMediaModel::StartTargetScan(direction != 0); }
-    BOOL SkipScan(int direction) override { return SkipStep(direction != 0); }
-    BOOL FastSearchBack(int step) override { return step ? SearchStep(0) : FastSearch(0); }
-    BOOL FastSearchForward(int step) override { return step ? SearchStep(1) : FastSearch(1); }
-    BOOL AutoStep(int direction) override { return MMediaModel::AutoStep(direction != 0); }
-    int GetSkipDirection() const override { return m_nSkipDir != 0 ? 1 : 0; }
-    int GetAutoStepDirection() const override { return m_nAutoStepDir != 0 ? 1 : 0; }
-    int GetFastSearchSpeed() const override { return GetSearchDirection() != 0 ? 1 : 0; }
-    BOOL IsPreviewing() const override { return FALSE; }
-    BOOL PreviewStep(int) override { return FALSE; }
-    BOOL PlayPreviewed() override { return FALSE; }
-    IxString GetPreviewName() const override { return IxString(u""); }
-    int GetAPoint() const override { return -1; }
-    int GetBPoint() const override { return -1; }
-    BOOL IsScanning() const override { return MMediaModel::IsScanning(); }
-    int GetTargetStorageId() const override { return MMediaModel::GetTargetStorageId(); }
-    int GetFirstMountedStorageId() const override { return MMediaModel::GetFirstMountedStorageId(); }
-    BOOL HasStorageWaiting() const override { return CountPendingStorages() > 0; }
-    BOOL SelectStorage(int storageId) override { return MMediaModel::SelectStorage(storageId); }
-    void TakeScanResults() override { MergePartial(); }
 
     // The picture mode a screen asked for (-1 the whole screen, 0 the
     // picture's own shape; kMediaWindowUnset before any).

@@ -13,8 +13,8 @@ constexpr LPCWSTR kMusicExtensions[] = {u"mp2", u"mp3", u"wma", u"wav", u"ogg", 
 } // namespace
 
 CMusicModel::CMusicModel(devices::IxPlayer* player)
-    : CMediaFileModel(MODELID_MUSIC, MediaRecordKind::Music, player, kMusicExtensions,
-                      static_cast<int>(std::size(kMusicExtensions)))
+    : CPlayingFileModel(MODELID_MUSIC, MediaRecordKind::Music, player, kMusicExtensions,
+                        static_cast<int>(std::size(kMusicExtensions)))
 {
     m_nIntroSeconds = kIntroScanSeconds;
 }
@@ -26,7 +26,7 @@ const PlayerFactoryRow kMusicRow = {
     MFL_MEDIA,
     [](IxNotifyTarget* target) { return NewMediaPlayer(target, FALSE); },
     [](devices::IxPlayer* player) -> IxModel* { return new (std::nothrow) CMusicModel(player); },
-    StartMediaFileModel,
+    nullptr,
     0,
 };
 

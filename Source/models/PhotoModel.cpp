@@ -16,7 +16,7 @@ const PlayerFactoryRow kPhotoRow = {
     MFL_MEDIA,
     [](IxNotifyTarget* target) -> devices::IxPlayer* { return new (std::nothrow) devices::XxNullBridge(target); },
     [](devices::IxPlayer* player) -> IxModel* { return new (std::nothrow) CPhotoModel(player); },
-    StartMediaFileModel,
+    nullptr,
     0,
 };
 

@@ -354,8 +354,14 @@ LRESULT CMediaView::OnEvent(int code, LPARAM param)
         break;
     }
     case IXEV_RESUMED:
-        if (m_pModel && !m_bStartedAtAttach)
+        // Before each full paint: the source unless the show took it, and
+        // the main zone's video placed anew over what is painted.
+        if (!m_pModel)
+            break;
+        if (!m_bStartedAtAttach)
             TakeSource();
+        if (m_nZone == ZONE_MAIN)
+            m_pModel->RefreshVideo();
         break;
     case IXEV_PAUSED:
         if (!m_pModel) {
@@ -410,6 +416,7 @@ void CMediaView::OnShown()
 {
     if (!m_pModel)
         return;
+    m_pModel->SystemStart();
     ShowVideo();
     if (IsVideoPage())
         SwitchVideoGroup();
@@ -436,6 +443,7 @@ void CMediaView::OnDetached()
         kernel->Unsubscribe(m_pModel->GetModelId(), this);
     }
     m_pModel->SetPositionRefresh(0);
+    HideVideo();
     StopListening();
 }
 
@@ -474,6 +482,12 @@ void CMediaView::ShowVideo()
         return;
     m_pModel->SetVideoMode(m_nVideoLayout, nullptr);
     m_pModel->ShowVideoWindow();
+}
+
+void CMediaView::HideVideo()
+{
+    if (m_pModel)
+        m_pModel->ReleaseVideo(m_nZone);
 }
 
 BOOL CMediaView::IsVideoPage() const

@@ -61,6 +61,8 @@ public:
     virtual IxElement* MakeMessagePopup(int, LPARAM) { return nullptr; }
     // The model's video in the view's layout (-1 full screen).
     virtual void ShowVideo();
+    // The view goes: the model gives back the video of the view's zone.
+    virtual void HideVideo();
     virtual void StartTargetScan(int direction);
     virtual void SkipScan(int direction);
     virtual void FastSearchBack(int step);

@@ -72,6 +72,9 @@ void CMovieSheet::BuildOnce()
         m_pModel = GetMovieModel();
         if (m_pModel) {
             m_pServices = dynamic_cast<IxMediaViewServices*>(m_pModel);
+            // The one-time start resets the record's start-up words before
+            // the screen reads what it keeps there.
+            m_pModel->SystemStart();
         }
     }
     BuildPages();

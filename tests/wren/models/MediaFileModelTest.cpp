@@ -122,6 +122,58 @@ TEST_F(MediaFileModelTest, ASongsCardPlaysThrough)
     EXPECT_TRUE(Has(Notices(), "0x18 " + std::to_string(music->GetCurrentIndex())));
 }
 
+// The preview the views ask of a playing model is its list scan: the
+// highlight moves from the current song (0x2b, 0x2c), a press plays the song
+// it stands on (0x2d with its index).
+TEST_F(MediaFileModelTest, ThePreviewMovesThroughTheListAndPlaysTheSongItStandsOn)
+{
+    PutFiles(kCardFolder, {"Music/a.mp3", "Music/b.mp3", "Music/c.mp3"});
+    CMusicModel* music = Take(GetMusicModel());
+    Busy([&] { music->DeviceStateIsChanged(kCard, AEV_DEFAULT); });
+    ASSERT_TRUE(ScanEnds(music));
+    ASSERT_TRUE(PumpUntil([&] { return music->GetState() == MMS_PLAYING; }));
+    IxMediaViewServices* views = music;
+    const int first = music->GetCurrentIndex();
+    const IxStringArray& list = music->GetTargetList();
+    const int next = (first + 1) % 3;
+    const int after = (first + 2) % 3;
+    EXPECT_FALSE(views->IsPreviewing());
+    EXPECT_FALSE(views->PlayPreviewed()) << "nothing previewed";
+    Notices();
+    ASSERT_TRUE(Busy([&] { return views->PreviewStep(0); }));
+    ASSERT_TRUE(Busy([&] { return views->PreviewStep(0); }));
+    ASSERT_TRUE(Busy([&] { return views->PreviewStep(1); }));
+    Settle();
+    EXPECT_TRUE(views->IsPreviewing());
+    EXPECT_EQ(platform::ToUtf8(views->GetPreviewName().Text()), platform::ToUtf8(list.At(next).Text()));
+    EXPECT_EQ(music->GetCurrentIndex(), first) << "the song plays on meanwhile";
+    EXPECT_EQ(Notices(),
+              (Log{"0x2b " + std::to_string(next), "0x2c " + std::to_string(after), "0x2c " + std::to_string(next)}));
+    ASSERT_TRUE(Busy([&] { return views->PlayPreviewed(); }));
+    ASSERT_TRUE(PumpUntil([&] { return music->GetState() == MMS_PLAYING; }));
+    EXPECT_FALSE(views->IsPreviewing());
+    EXPECT_EQ(music->GetCurrentIndex(), next);
+    EXPECT_TRUE(Has(Notices(), "0x2d " + std::to_string(next)));
+}
+
+// A model made by its row is not started: the start-up reset of its
+// record (the play mode, and the movie's reset words) runs at the first
+// show of a screen on it, once.
+TEST_F(MediaFileModelTest, TheStartUpResetRunsOnceAtTheFirstShow)
+{
+    for (CMediaFileModel* m :
+         {static_cast<CMediaFileModel*>(Hold(GetMovieModel())), static_cast<CMediaFileModel*>(Hold(GetMusicModel()))}) {
+        BYTE* payload = m->GetRecord().GetPayload();
+        PutRecordWord(payload, MREC_PLAYMODE, MPM_RANDOM);
+        EXPECT_FALSE(m->IsSystemStarted());
+        m->SystemStart();
+        EXPECT_EQ(RecordWord(payload, MREC_PLAYMODE), 0u);
+        PutRecordWord(payload, MREC_PLAYMODE, MPM_RANDOM);
+        m->SystemStart();
+        EXPECT_EQ(RecordWord(payload, MREC_PLAYMODE), static_cast<DWORD>(MPM_RANDOM)) << "once";
+    }
+}
+
 // Pulled at 25 s: the model stops (event 18, 0xca with the card) and keeps
 // the song and second; inserted again it resumes there, and so it does
 // after a restart of the unit.

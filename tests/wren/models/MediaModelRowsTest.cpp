@@ -97,7 +97,7 @@ TEST_F(MediaModelRows, AModelThatCannotBeMadeLeavesNoPlayerAndNothingListed)
             return player;
         },
         [](devices::IxPlayer*) -> IxModel* { return nullptr; },
-        StartMediaFileModel,
+        nullptr,
         0,
     };
     const int listed = center->GetModelCount();

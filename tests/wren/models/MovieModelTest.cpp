@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(MovieModelTest, OffersTheViewsItsTrickModesAndStoragesButNoPreviewNorABPoints)
+TEST_F(MovieModelTest, OffersTheViewsItsTrickModesStoragesAndPreviewButNoABPoints)
 {
     CMovieModel* movie = PlayingMovie();
     ASSERT_NE(movie, nullptr);
@@ -48,12 +48,15 @@ TEST_F(MovieModelTest, OffersTheViewsItsTrickModesAndStoragesButNoPreviewNorABPo
     EXPECT_EQ(services->GetTargetStorageId(), DEVNO_SD0);
     EXPECT_FALSE(services->IsScanning());
     EXPECT_FALSE(services->IsPreviewing());
-    EXPECT_FALSE(services->PreviewStep(1));
+    EXPECT_TRUE(Busy([&] { return services->PreviewStep(1); }));
+    EXPECT_TRUE(services->IsPreviewing());
+    EXPECT_EQ(platform::ToUtf8(services->GetPreviewName().Text()), "\\Storage Card\\Movie\\m1.avi");
     EXPECT_EQ(services->GetAPoint(), -1);
     EXPECT_EQ(services->GetBPoint(), -1);
     EXPECT_TRUE(Busy([&] { return services->FastSearchForward(0); }));
     EXPECT_NE(movie->GetTrickBits() & MTB_FASTSEARCH, 0u);
     EXPECT_EQ(services->GetFastSearchSpeed(), 1);
+    EXPECT_FALSE(services->IsPreviewing()) << "a trick mode started ends the others";
     Busy([&] { return movie->EndTrickMode(); });
     EXPECT_EQ(movie->GetTrickBits() & MTB_FASTSEARCH, 0u);
 }

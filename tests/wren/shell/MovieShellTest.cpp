@@ -2,12 +2,14 @@
 // through the console: the mode key's source chooser and its movie button
 // open the screen (so does the 3D menu's movie button), a card of movies inserted plays the first into the
 // video area, and the park brake released (`park off`) withholds the
-// picture (the page dark, the park notice up) until it is set again. The
-// players' engines are fake (the clock moves with every sleep of the unit).
+// picture (the page dark, the park notice up) until it is set again; the
+// menu opened from the screen takes the picture's plane away while the
+// sound plays on. The players' engines are fake (the clock moves with every sleep of the unit).
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
+#include "Source/models/ModelCenterBase.h"
 #include "Source/models/MovieModel.h"
 #include "Source/screens/media/Movie.h"
 #include "platform/media/FakeMediaEngine.h"
@@ -118,6 +120,20 @@ TEST_F(MovieShell, TheMoviePlaysAndReleasingTheParkBrakeWithholdsThePicture)
     ASSERT_EQ(board->Run({"park", "on"}), "OK");
     ASSERT_TRUE(RunUntil([&] { return !ParkNoticeShown(); }));
     EXPECT_EQ(VideoAreaShows(), kKeyShown);
+
+    // The menu key leaves for the menu, which gives the video back: the
+    // plane goes, the sound plays on.
+    PushGlobalAction(FID_EXT_GATEKEY, AEV_DEFAULT, 0);
+    {
+        IxBusyScope busy(frame);
+        frame->DrainEventQueue();
+    }
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_GATE); })) << board->Run({"status"});
+    Run(200);
+    EXPECT_EQ(IxModelCenter::GetInstance()->GetVideoOwner(ZONE_MAIN), nullptr);
+    const RECT gone = fake->VideoArea();
+    EXPECT_EQ(gone.right - gone.left, 0) << "no video plane over the menu";
+    EXPECT_EQ(movie->GetState(), MMS_PLAYING);
 }
 
 // The 3D menu reached from the radio by its mode button; its movie button

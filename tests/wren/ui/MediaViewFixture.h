@@ -65,6 +65,7 @@ public:
         calls.push_back("release " + std::to_string(flags) + " zone " + std::to_string(zone));
         return TestMediaModel::ReleaseSource(granted, flags, zone);
     }
+    void SystemInit() override { calls.push_back("system init"); }
     void SetTrickBits(DWORD bits) { m_dwTrick = bits; }
     using IxModel::Notify;
 

@@ -62,6 +62,64 @@ TEST_F(MediaViewTest, PlayingScreenShowsTitleFolderNumberTimesModesAndMarks)
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }
 
+// The first show starts the model once (its start-up reset). The source is
+// taken at the show when the model played at attach, else before the first
+// full paint; before each full paint the main zone's video is placed anew;
+// the view's going gives the zone's video back (the window it asked for is
+// forgotten and placed again at the next take) while the sound plays on.
+TEST_F(MediaViewTest, TheShowStartsTheModelOnceAndTheVideoFollowsTheScreen)
+{
+    script.info.hasVideo = true;
+    script.info.width = 320;
+    script.info.height = 180;
+    model->SetVideoRectangle(0, 0, 0, 800, 480);
+    auto pop = [&] {
+        frame->PopLayer(mediaviewtest::kSheetId);
+        Pump();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        Log calls;
+        int windowMode;
+        bool video, audio;
+    } rows[] = {
+        {"the first show, nothing playing",
+         [&] { MakeSheet(), Push(); },
+         {"system init", "take 5 zone 0"},
+         -1,
+         true,
+         true},
+        {"before a full paint", [&] { sheet->SetState(IXSS_RESUME, 0); }, {}, -1, true, true},
+        {"the view goes", pop, {"release 4 zone 0"}, kMediaWindowUnset, false, true},
+        {"shown again, playing",
+         [&] {
+             model->PlayTarget(2, TRUE);
+             Settle();
+             MakeSheet();
+             Push();
+         },
+         {"take 4 zone 0"},
+         -1,
+         true,
+         true},
+        {"a full paint while playing", [&] { sheet->SetState(IXSS_RESUME, 0); }, {}, -1, true, true},
+        {"the view goes while playing", pop, {"release 4 zone 0"}, kMediaWindowUnset, false, true},
+    };
+    Calls();
+    for (const auto& row : rows) {
+        row.act();
+        Settle();
+        EXPECT_EQ(row.calls, Calls()) << row.what;
+        EXPECT_EQ(row.windowMode, model->GetWindowMode()) << row.what;
+        EXPECT_TRUE(model->GetStatus() & MMSB_VIDEOWANTED) << row.what;
+        EXPECT_EQ(row.video, (model->GetStatus() & MSB_VIDEO0) != 0) << row.what;
+        EXPECT_EQ(row.audio, (model->GetStatus() & MSB_AUDIO0) != 0) << row.what;
+    }
+    EXPECT_EQ(MMS_PLAYING, model->GetState()) << "the sound plays on";
+    sheet = nullptr;
+}
+
 } // namespace
 
 namespace {
