@@ -517,7 +517,10 @@ void CMediaView::ChangeMode(int message, LPARAM parameter)
     } else if (delay != 0) {
         SetElementTimer(this, MessageTimerId(), std::abs(delay));
     } else if (!KeepsList(message) && m_pModel) {
-        m_pModel->SkipTarget(FALSE);
+        // Skip to the next file, but not round the list again when every
+        // file of it has failed since one last played: the message stays.
+        if (++m_nFailedInRow < m_pModel->GetTargetList().Count())
+            m_pModel->SkipTarget(FALSE);
     }
 }
 
@@ -613,6 +616,7 @@ int CMediaView::OnModelNotice(int kind, LPARAM param)
         ShowLength(static_cast<int>(param));
         break;
     case MMN_PLAYING:
+        m_nFailedInRow = 0;
         UpdatePlayButton();
         StartAnimation();
         break;

@@ -156,6 +156,7 @@ protected:
     IxString m_strPositionPattern;
     DWORD m_dwAbsent = 0;
     int m_nMessageState = 1;
+    int m_nFailedInRow = 0; // files that failed since one last played
     int m_nAnimationInterval;
     int m_nVideoLayout = -1;
     DWORD m_filter[48] = {};

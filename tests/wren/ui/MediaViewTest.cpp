@@ -190,6 +190,28 @@ TEST_F(MediaViewTableTest, EachNotificationShowsWhatItCarries)
     }
 }
 
+// A list whose every file fails: the view skips through it once and stops
+// on the failure instead of going round it for ever.
+TEST_F(MediaViewTest, AListOfFilesThatAllFailIsSkippedThroughOnce)
+{
+    MakeSheet();
+    Push();
+    script.open = platform::media::OpenResult::NotMedia;
+    PlayIndex(1);
+    for (int i = 0; i < 40; ++i)
+        Settle();
+    EXPECT_EQ(0, model->GetCurrentIndex()) << "each of the 12 files tried once, then the skipping stops";
+
+    // A file that plays again starts a new count.
+    script.open = platform::media::OpenResult::Ok;
+    PlayIndex(3);
+    script.open = platform::media::OpenResult::NotMedia;
+    Post(MMN_FAILED, MMR_PLAYERFAILED);
+    for (int i = 0; i < 40; ++i)
+        Settle();
+    EXPECT_EQ(2, model->GetCurrentIndex()) << "round the list to the file before the one that played";
+}
+
 TEST_F(MediaViewTableTest, EachButtonAsksTheModel)
 {
     const struct {
