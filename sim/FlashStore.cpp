@@ -82,7 +82,7 @@ void CFlashStore::Close()
 BOOL CFlashStore::IoControl(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_calls.push_back(code);
+    m_calls.Add(code);
     for (auto it = m_failures.begin(); it != m_failures.end(); ++it) {
         if (it->first == code) {
             SetLastError(it->second);
@@ -524,7 +524,7 @@ int CFlashStore::FormatCount() const
 std::vector<DWORD> CFlashStore::Calls() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_calls;
+    return m_calls.Items();
 }
 
 int CFlashStore::OpenHandles() const

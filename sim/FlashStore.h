@@ -21,6 +21,7 @@
 #include "platform/io/Device.h"
 #include "platform/io/RawDisk.h"
 #include "platform/io/Store.h"
+#include "sim/Record.h"
 
 #include <cstdint>
 #include <functional>
@@ -130,7 +131,7 @@ private:
     mutable std::mutex m_lock;
     ULONGLONG m_sectors;
     std::vector<Partition> m_partitions;
-    std::vector<DWORD> m_calls;
+    CRecord<DWORD> m_calls;
     std::vector<std::pair<DWORD, DWORD>> m_failures; // code, error
     DWORD m_openError = 0;
     int m_formats = 0;
