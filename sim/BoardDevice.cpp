@@ -4,6 +4,7 @@
 #include "platform/base/Error.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sim {
@@ -26,7 +27,7 @@ BOOL CBoardDevice::IoControl(DWORD code, const BYTE* in, DWORD inSize, BYTE* out
     Call call;
     call.code = code;
     if (in && inSize > 0)
-        call.input.assign(in, in + inSize);
+        call.input.assign(in, in + std::min(inSize, kInputBytes));
     call.outSize = outSize;
     const std::optional<FaultRule> fault = m_faults.Next(FaultWhen::Call, code);
     BOOL result = FALSE;

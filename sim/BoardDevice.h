@@ -26,10 +26,12 @@ class CBoardDevice : public platform::Device {
 public:
     // Records kept of calls and of posted messages, each.
     static constexpr std::size_t kRecordLimit = CRecord<int>::kLimit;
+    // The input bytes of one call kept at most.
+    static constexpr DWORD kInputBytes = 4096;
 
     struct Call {
         DWORD code = 0;
-        std::vector<BYTE> input;
+        std::vector<BYTE> input; // the first kInputBytes
         DWORD outSize = 0;
         BOOL result = FALSE;
         DWORD error = 0; // last error of a failed call

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -222,7 +224,8 @@ TEST_F(BluetoothPhoneTest, FaultsOnFramesRefusedCommandsSilenceAndACutDownload)
 
 TEST_F(BluetoothPhoneTest, ServesItsPhonebookAndTitlesAsDataKeptInItsFolder)
 {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "phone-media";
+    const std::filesystem::path folder
+        = std::filesystem::path(::testing::TempDir()) / ("phone-media-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "phone.tracks") << "Intro\r\nSecond Song\n";
