@@ -105,7 +105,7 @@ BOOL CAudioProcessor::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE*, D
         if (request.code == AudioIoctl::EqBand)
             m_eq[in[0] - 1] = in[1];
         if (request.code == AudioIoctl::Intro)
-            m_intro.push_back(in[0]);
+            m_intro.Add(in[0]);
         if (request.code == AudioIoctl::MainVolume || request.code == AudioIoctl::BalanceFader
             || request.code == AudioIoctl::Mute || request.code == AudioIoctl::MainSource
             || request.code == AudioIoctl::CallAudio)
@@ -137,7 +137,7 @@ int CAudioProcessor::EqBand(int band) const
 std::vector<BYTE> CAudioProcessor::IntroSteps() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_intro;
+    return m_intro.Items();
 }
 
 } // namespace sim
@@ -178,7 +178,7 @@ BOOL CAudioProcessor::Write(const BYTE* data, DWORD size, DWORD* written)
         return Fail(ERROR_INVALID_PARAMETER);
     std::lock_guard<std::mutex> guard(m_lock);
     m_nSelected = band;
-    m_meterLog.push_back("select " + std::to_string(band));
+    m_meterLog.Add("select " + std::to_string(band));
     if (written)
         *written = size;
     return TRUE;
@@ -199,7 +199,7 @@ BOOL CAudioProcessor::Read(BYTE* buffer, DWORD size, DWORD* read)
     out[1] = static_cast<BYTE>(word >> 16);
     out[2] = static_cast<BYTE>(word >> 8);
     out[3] = static_cast<BYTE>(word);
-    m_meterLog.push_back("read " + std::to_string(m_nSelected));
+    m_meterLog.Add("read " + std::to_string(m_nSelected));
     if (read)
         *read = kMeterWordSize;
     return TRUE;
@@ -233,13 +233,13 @@ int CAudioProcessor::SelectedBand() const
 std::vector<std::string> CAudioProcessor::MeterLog() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_meterLog;
+    return m_meterLog.Items();
 }
 
 void CAudioProcessor::ClearMeterLog()
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_meterLog.clear();
+    m_meterLog.Clear();
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "platform/io/AudioMeter.h"
 #include "sim/BoardDevice.h"
 #include "sim/ConsoleRegistry.h"
+#include "sim/Record.h"
 
 #include <array>
 #include <map>
@@ -76,11 +77,11 @@ private:
     mutable std::mutex m_lock;
     std::map<AudioIoctl, std::vector<BYTE>> m_last;
     std::array<int, kAudioEqBands> m_eq{-1, -1, -1, -1, -1, -1, -1};
-    std::vector<BYTE> m_intro;
+    CRecord<BYTE> m_intro;
     std::array<DWORD, kAudioEqBands> m_levels{};
     int m_nSelected = 0;
     bool m_bMeterSilent = false;
-    std::vector<std::string> m_meterLog;
+    CRecord<std::string> m_meterLog;
 };
 
 } // namespace sim

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace sim {
 
@@ -94,7 +95,7 @@ void CBluetoothModule::OnStateChange(const DCB& dcb)
         ++m_parityChanges;
     m_baud = dcb.BaudRate;
     m_parity = dcb.Parity;
-    if (!m_silent && m_stage == Stage::Loader && m_link == LinkState::Shy && LineIsRight()) {
+    if (!IsSilent() && m_stage == Stage::Loader && m_link == LinkState::Shy && LineIsRight()) {
         // The loader speaks as soon as the line suits it.
         SendLink(LinkMessage::Sync);
         m_linkRepeatAt = platform::NowMs() + kLinkRepeatMs;
@@ -115,7 +116,7 @@ void CBluetoothModule::Reschedule()
     std::uint64_t due = UINT64_MAX;
     if (!m_delayed.empty())
         due = m_delayed.front().due;
-    if (!m_silent && m_stage == Stage::Loader && LineIsRight()) {
+    if (!IsSilent() && m_stage == Stage::Loader && LineIsRight()) {
         if (m_link != LinkState::Garrulous)
             due = std::min(due, m_linkRepeatAt);
         if (m_unacknowledged)
@@ -139,7 +140,7 @@ void CBluetoothModule::Tick()
         Emit(m_delayed.front().bytes);
         m_delayed.pop_front();
     }
-    if (m_silent || m_stage != Stage::Loader || !LineIsRight())
+    if (IsSilent() || m_stage != Stage::Loader || !LineIsRight())
         return;
     if (m_link != LinkState::Garrulous && now >= m_linkRepeatAt) {
         SendLink(m_link == LinkState::Shy ? LinkMessage::Sync : LinkMessage::Conf);
@@ -153,16 +154,16 @@ void CBluetoothModule::Tick()
 
 void CBluetoothModule::Emit(const std::vector<BYTE>& bytes)
 {
-    Send(bytes.data(), bytes.size());
+    Transmit(bytes);
 }
 
-void CBluetoothModule::OnReceive(const BYTE* data, std::size_t size)
+void CBluetoothModule::Receive(const BYTE* data, std::size_t size)
 {
     std::lock_guard guard(m_lock);
-    if (m_silent || !LineIsRight())
-        return; // asleep to the world, or bytes garbled by the wrong settings
+    if (!LineIsRight())
+        return; // bytes garbled by the wrong settings
     if (m_stage == Stage::Loader) {
-        for (std::size_t i = 0; i < size && !m_silent; ++i)
+        for (std::size_t i = 0; i < size && !IsSilent(); ++i)
             TakeBcspByte(data[i]);
     } else if (m_stage != Stage::Finished) {
         m_h4.insert(m_h4.end(), data, data + size);
@@ -175,7 +176,7 @@ void CBluetoothModule::OnReceive(const BYTE* data, std::size_t size)
 
 void CBluetoothModule::TakeH4()
 {
-    while (!m_h4.empty() && !m_silent) {
+    while (!m_h4.empty() && !IsSilent()) {
         if (m_h4[0] == kWakeUp[0] && (m_h4.size() < 2 || m_h4[1] == kWakeUp[1])) {
             if (m_h4.size() < sizeof kWakeUp)
                 return;
@@ -231,8 +232,9 @@ void CBluetoothModule::Wake()
 void CBluetoothModule::EnterStage(Stage stage)
 {
     m_stage = stage;
-    if (stage == m_silenceAt)
-        m_silent = true;
+    const std::optional<FaultRule> fault = Faults().Next(FaultWhen::Stage, static_cast<DWORD>(stage));
+    if (fault && fault->what == FaultWhat::Silence)
+        FallSilent();
 }
 
 void CBluetoothModule::SendH4(std::vector<BYTE> bytes)
@@ -250,7 +252,7 @@ void CBluetoothModule::HandleH4Command(const BYTE* params, std::size_t size)
     }
     std::array<BYTE, 8> setup;
     std::copy_n(params + 1, 8, setup.begin());
-    m_h4Requests.push_back(setup);
+    m_h4Requests.Add(setup);
     const BYTE type = setup[0];
     const BYTE request = setup[1];
     if (type == 0xC1 && (request == 8 || request == 9)) {
@@ -293,8 +295,12 @@ void CBluetoothModule::TakeBcspByte(BYTE byte)
 
 void CBluetoothModule::HandleFrame()
 {
-    if (m_faults.dropReceived && ++m_received % m_faults.dropReceived == 0)
-        return;
+    if (const std::optional<FaultRule> fault = Faults().Next(FaultWhen::Frame, kPacketReceived)) {
+        if (fault->what == FaultWhat::Garble)
+            ++m_refused; // damaged on the way: its check fails
+        if (fault->what != FaultWhat::Delay)
+            return; // lost
+    }
     const bcsp::Header& header = m_decoder.Packet();
     const BYTE sequence = header.sequence;
     const BYTE ack = header.acknowledgement;
@@ -360,7 +366,7 @@ void CBluetoothModule::HandleDfu(const BYTE* payload, std::size_t size)
     const WORD length = Word(setup + 6);
     const BYTE* data = payload + 8;
     const std::size_t dataSize = size - 8;
-    m_dfuRequests.push_back(request);
+    m_dfuRequests.Add(request);
     const auto fail = [this](BYTE status) {
         m_state = kDfuError;
         m_status = status;
@@ -397,16 +403,16 @@ void CBluetoothModule::HandleDfu(const BYTE* payload, std::size_t size)
             fail(kErrStalledPacket);
         } else if (value != m_nextBlock) {
             fail(kErrAddress);
-        } else if (value == m_failBlock && m_failTimes > 0) {
-            --m_failTimes;
+        } else if (const std::optional<FaultRule> fault = Faults().Next(FaultWhen::Frame, value);
+                   fault && fault->what == FaultWhat::Refuse) {
             fail(kErrWrite);
         } else {
             m_image.insert(m_image.end(), data, data + dataSize);
             ++m_nextBlock;
             m_state = kDnloadSync;
             m_busyLeft = m_busyPolls;
-            if (static_cast<int>(value) == m_silenceAfterBlock)
-                m_silent = true;
+            if (fault && fault->what == FaultWhat::Silence)
+                FallSilent();
         }
     } else if (type == 0x21 && request == kDfuDnload) {
         if (m_state == kDnloadIdle)
@@ -423,7 +429,7 @@ void CBluetoothModule::HandleDfu(const BYTE* payload, std::size_t size)
     } else {
         fail(kErrStalledPacket);
     }
-    if (m_silent)
+    if (IsSilent())
         return;
     SendResponse(setup, answer);
 }
@@ -469,17 +475,16 @@ void CBluetoothModule::SendPacket(BYTE channel, bool reliable, BYTE sequence, co
 
 void CBluetoothModule::SendFrame(std::vector<BYTE> frame, bool faults)
 {
-    if (faults) {
-        ++m_sent;
-        if (m_faults.dropSent && m_sent % m_faults.dropSent == 0)
-            return;
-        if (m_faults.corruptSent && m_sent % m_faults.corruptSent == 0)
-            frame[frame.size() / 2] ^= 0x10;
-        if (m_faults.delaySent && m_sent % m_faults.delaySent == 0) {
-            m_delayed.push_back({platform::NowMs() + m_faults.delayMs, std::move(frame)});
-            return;
-        }
+    const std::optional<FaultRule> fault
+        = faults ? Faults().Next(FaultWhen::Frame, kPacketSent) : std::optional<FaultRule>();
+    if (fault && fault->what == FaultWhat::Garble)
+        frame[frame.size() / 2] ^= 0x10;
+    if (fault && fault->what == FaultWhat::Delay) {
+        m_delayed.push_back({platform::NowMs() + fault->detail, std::move(frame)});
+        return;
     }
+    if (fault && fault->what != FaultWhat::Garble)
+        return; // lost on the way
     Emit(frame);
 }
 
@@ -497,23 +502,15 @@ void CBluetoothModule::SetTransferSize(WORD size)
     m_transferSize = size;
 }
 
-void CBluetoothModule::SetFaults(const Faults& faults)
+void CBluetoothModule::SilenceChanged()
 {
     std::lock_guard guard(m_lock);
-    m_faults = faults;
-}
-
-void CBluetoothModule::SetSilent(bool silent)
-{
-    std::lock_guard guard(m_lock);
-    m_silent = silent;
     Reschedule();
 }
 
 void CBluetoothModule::SilenceAt(Stage stage)
 {
-    std::lock_guard guard(m_lock);
-    m_silenceAt = stage;
+    Faults().Add({FaultWhen::Stage, static_cast<DWORD>(stage), 1, 1, FaultWhat::Silence, 0});
 }
 
 int CBluetoothModule::Opens() const
@@ -524,15 +521,12 @@ int CBluetoothModule::Opens() const
 
 void CBluetoothModule::SilenceAfterBlock(int block)
 {
-    std::lock_guard guard(m_lock);
-    m_silenceAfterBlock = block;
+    Faults().Add({FaultWhen::Frame, static_cast<DWORD>(block), 1, 1, FaultWhat::Silence, 0});
 }
 
 void CBluetoothModule::FailBlock(int block, int times)
 {
-    std::lock_guard guard(m_lock);
-    m_failBlock = block;
-    m_failTimes = times;
+    Faults().Add({FaultWhen::Frame, static_cast<DWORD>(block), 1, times, FaultWhat::Refuse, kErrWrite});
 }
 
 void CBluetoothModule::SetBusyPolls(int polls)
@@ -562,13 +556,13 @@ bool CBluetoothModule::Finished() const
 std::vector<BYTE> CBluetoothModule::DfuRequests() const
 {
     std::lock_guard guard(m_lock);
-    return m_dfuRequests;
+    return m_dfuRequests.Items();
 }
 
 std::vector<std::array<BYTE, 8>> CBluetoothModule::H4Requests() const
 {
     std::lock_guard guard(m_lock);
-    return m_h4Requests;
+    return m_h4Requests.Items();
 }
 
 int CBluetoothModule::DuplicatesReceived() const

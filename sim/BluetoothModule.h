@@ -7,30 +7,36 @@
 // channel 12 until the unit ends the download. Bytes sent on the wrong line
 // settings are lost, as on the wire.
 //
-// A test can make it drop, corrupt or delay BCSP packets, fall silent, enter
-// dfuERROR when a given block arrives, answer the wake-up in each of its
-// forms and report any transfer size; it records what it was asked and the
-// image it received. Its timers (link-establishment repeats, packets sent
+// A test makes it misbehave through its fault plan (BoardSerialPeer.h):
+// Frame rules keyed by kPacketReceived lose (Silence, Refuse) or refuse as
+// damaged (Garble) the BCSP packets it receives; keyed by kPacketSent they
+// lose (Silence, Refuse), damage in one byte (Garble) or hold back by detail
+// milliseconds (Delay) the packets it sends; keyed by a DFU block's number
+// they put the module in dfuERROR (Refuse: errWRITE) when the block arrives,
+// or let it fall silent once the block is stored (Silence); Stage rules
+// keyed by a Stage let it fall silent once it reached the stage. It answers
+// the wake-up in each of its forms and reports any transfer size; it records
+// what it was asked (the last CRecord::kLimit requests) and the image it
+// received. Its timers (link-establishment repeats, packets sent
 // again, delayed packets) run on the platform clock through the board's
 // scheduler (Scheduler.h) while the port is open.
 #pragma once
 
 #include "platform/base/Types.h"
 #include "platform/io/Bcsp.h"
-#include "platform/io/Serial.h"
+#include "sim/BoardSerialPeer.h"
+#include "sim/Record.h"
 
 #include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace sim {
 
-class CBluetoothModule : public platform::SerialPeer {
+class CBluetoothModule : public CBoardSerialPeer {
 public:
     // How the module answers the wake-up bytes.
     enum class WakeAnswer {
@@ -38,17 +44,6 @@ public:
         TaggedReady,  // CD 01 E0 7A CD 02 D4 00
         TaggedStatus, // CD 01 E0 7A 04 0F 04 00
         Split,        // CD 01 E0 7A, and 04 0F 04 00 a little later
-    };
-
-    // Faults on the BCSP packets: every Nth one (0: never) the module
-    // receives is lost, or every Nth one it sends is lost, damaged in one
-    // byte, or held back for delayMs.
-    struct Faults {
-        int dropReceived = 0;
-        int dropSent = 0;
-        int corruptSent = 0;
-        int delaySent = 0;
-        DWORD delayMs = 0;
     };
 
     // Where the download stands, as the module sees it.
@@ -64,6 +59,10 @@ public:
     static constexpr DWORD kRetransmitMs = 250;
     static constexpr DWORD kSplitAnswerMs = 150; // later than the unit's first look
     static constexpr WORD kDefaultTransferSize = 1023;
+    // The fault plan's keys of the BCSP packets (Frame rules); a DFU block
+    // is keyed by its number, which is below them.
+    static constexpr DWORD kPacketReceived = 0x10000;
+    static constexpr DWORD kPacketSent = 0x10001;
 
     CBluetoothModule();
     ~CBluetoothModule() override;
@@ -75,22 +74,18 @@ public:
     static void Uninstall(LPCWSTR port = u"COM3:");
 
     void OnOpen() override;
-    void OnReceive(const BYTE* data, std::size_t size) override;
     void OnClose() override;
     void OnStateChange(const DCB& dcb) override;
 
     // ---- set-up and faults ----
     void SetWakeAnswer(WakeAnswer answer);
     void SetTransferSize(WORD size);
-    void SetFaults(const Faults& faults);
-    // A silent module takes no notice of anything.
-    void SetSilent(bool silent);
-    // Falls silent once it has reached the stage (after its answer that
-    // took it there), or once the data block with this number has arrived.
+    // Rules of the plan, for short: falls silent once it has reached the
+    // stage (after its answer that took it there), or once the data block
+    // with this number has arrived; the next `times` arrivals of the block
+    // put the module in dfuERROR (errWRITE) instead of storing it.
     void SilenceAt(Stage stage);
     void SilenceAfterBlock(int block);
-    // The next `times` arrivals of the block put the module in dfuERROR
-    // (errWRITE) instead of storing it.
     void FailBlock(int block, int times = 1);
     // GETSTATUS answers dfuDNBUSY this many times after each block.
     void SetBusyPolls(int polls);
@@ -115,6 +110,10 @@ public:
     int FramesRefused() const; // damaged or unusable frames
     BYTE LineParity() const;
     int ParityChanges() const;
+
+protected:
+    void Receive(const BYTE* data, std::size_t size) override;
+    void SilenceChanged() override;
 
 private:
     enum class LinkState {
@@ -151,12 +150,6 @@ private:
     // Set-up.
     WakeAnswer m_wakeAnswer = WakeAnswer::Ready;
     WORD m_transferSize = kDefaultTransferSize;
-    Faults m_faults;
-    bool m_silent = false;
-    int m_silenceAfterBlock = -1;
-    Stage m_silenceAt = Stage::Asleep; // Asleep: never
-    int m_failBlock = -1;
-    int m_failTimes = 0;
     int m_busyPolls = 0;
 
     // Line.
@@ -178,8 +171,6 @@ private:
     BYTE m_outstandingSequence = 0;
     bool m_unacknowledged = false;
     std::uint64_t m_sentAt = 0;
-    int m_received = 0;
-    int m_sent = 0;
     struct Delayed {
         std::uint64_t due;
         std::vector<BYTE> bytes;
@@ -195,8 +186,8 @@ private:
     bool m_finished = false;
 
     // Records.
-    std::vector<BYTE> m_dfuRequests;
-    std::vector<std::array<BYTE, 8>> m_h4Requests;
+    CRecord<BYTE> m_dfuRequests;
+    CRecord<std::array<BYTE, 8>> m_h4Requests;
     int m_duplicates = 0;
     int m_retransmissions = 0;
     int m_refused = 0;

@@ -6,6 +6,7 @@
 #include "sim/Scheduler.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -114,6 +115,53 @@ constexpr int kPbDownloading = 3;
 
 const std::string kStreamEnd = "\r\n\xCD\x02\xBC\x01\r\n";
 
+constexpr const char* kContactsFile = "phone.vcf";
+constexpr const char* kTracksFile = "phone.tracks";
+
+std::optional<std::string> ReadMedia(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Written whole or not at all: a new file takes the old one's place.
+void WriteMedia(const std::string& path, const std::string& text)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    const std::string part = path + ".new";
+    {
+        std::ofstream file(part, std::ios::binary | std::ios::trunc);
+        file << text;
+        if (!file.flush())
+            return;
+    }
+    std::filesystem::rename(part, path, error);
+}
+
+std::vector<std::string> TrackList(const std::string& text)
+{
+    std::vector<std::string> titles;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            titles.push_back(line);
+    }
+    return titles;
+}
+
+std::string TracksText(const std::vector<std::string>& titles)
+{
+    std::string text;
+    for (const std::string& title : titles)
+        text += title + "\n";
+    return text;
+}
+
 std::vector<BYTE> Counted(BYTE first, const std::string& text)
 {
     const std::size_t length = std::min<std::size_t>(text.size(), 0xF0);
@@ -171,11 +219,9 @@ void CBluetoothPhone::OnClose()
     CBoardScheduler::Shared().Cancel(this);
 }
 
-void CBluetoothPhone::OnReceive(const BYTE* data, std::size_t size)
+void CBluetoothPhone::Receive(const BYTE* data, std::size_t size)
 {
     std::lock_guard guard(m_lock);
-    if (m_silent)
-        return;
     m_input.insert(m_input.end(), data, data + size);
     TakeCommands();
 }
@@ -203,8 +249,8 @@ void CBluetoothPhone::TakeCommands()
         const BYTE code = m_input[5];
         const std::vector<BYTE> payload(m_input.begin() + 6, m_input.begin() + 5 + static_cast<std::ptrdiff_t>(len));
         m_input.erase(m_input.begin(), m_input.begin() + 5 + static_cast<std::ptrdiff_t>(len));
-        m_commands.push_back(code);
-        const std::optional<FaultRule> fault = m_faults.Next(FaultWhen::Call, code);
+        m_commands.Add(code);
+        const std::optional<FaultRule> fault = Faults().Next(FaultWhen::Call, code);
         if (fault && fault->what == FaultWhat::Refuse)
             Refuse(code);
         else
@@ -251,17 +297,17 @@ void CBluetoothPhone::Refuse(BYTE code)
 
 void CBluetoothPhone::Emit(BYTE code, std::vector<BYTE> payload)
 {
-    if (m_silent || !m_open)
+    if (IsSilent() || !m_open)
         return;
     std::vector<BYTE> frame{kFrameStart, static_cast<BYTE>(payload.size() + 1), code};
     frame.insert(frame.end(), payload.begin(), payload.end());
-    if (auto fault = m_faults.Next(FaultWhen::Frame, code)) {
+    if (auto fault = Faults().Next(FaultWhen::Frame, code)) {
         if (fault->what == FaultWhat::Silence)
             return;
         if (fault->what == FaultWhat::Garble)
             frame[1] = 0; // a frame the unit cannot take
     }
-    Send(frame.data(), frame.size());
+    Transmit(frame);
 }
 
 void CBluetoothPhone::EmitHf(int state)
@@ -470,7 +516,7 @@ void CBluetoothPhone::HandlePlayer(BYTE code)
         Emit(RPL_PLAYER, {audio ? kOk : kFailed});
         if (audio) {
             m_track = std::max(1, m_track + (code == CMD_FORWARD ? 1 : -1));
-            m_title = "Track " + std::to_string(m_track);
+            m_title = TrackTitle(m_track);
             Emit(RPL_TITLE, Counted(1, m_title));
         }
         break;
@@ -548,17 +594,19 @@ void CBluetoothPhone::StartDownload()
     m_stream.insert(m_stream.end(), kStreamEnd.begin(), kStreamEnd.end());
     m_streamed = 0;
     m_streaming = true;
+    const std::optional<FaultRule> cut = Faults().Next(FaultWhen::Stage, kPhonebookStage);
+    m_cutAfter = cut && cut->what == FaultWhat::Silence ? static_cast<long>(cut->detail) : -1;
     Pump();
 }
 
 void CBluetoothPhone::Pump()
 {
-    while (m_streaming && m_open && !m_silent && !m_stream.empty()) {
+    while (m_streaming && m_open && !IsSilent() && !m_stream.empty()) {
         std::size_t n = std::min(m_stream.size(), kStreamPiece);
         const bool cut = m_cutAfter >= 0 && m_streamed + static_cast<long>(n) >= m_cutAfter;
         if (cut)
             n = static_cast<std::size_t>(std::max(0L, m_cutAfter - m_streamed));
-        const std::size_t sent = n ? Send(m_stream.data(), n) : 0;
+        const std::size_t sent = n ? Transmit(m_stream.data(), n) : 0;
         m_stream.erase(m_stream.begin(), m_stream.begin() + static_cast<std::ptrdiff_t>(sent));
         m_streamed += static_cast<long>(sent);
         if (cut && sent == n) {
@@ -714,6 +762,35 @@ void CBluetoothPhone::SetContacts(std::string vcards)
 {
     std::lock_guard guard(m_lock);
     m_contacts = std::move(vcards);
+    if (!m_mediaFolder.empty())
+        WriteMedia(m_mediaFolder + "/" + kContactsFile, m_contacts);
+}
+
+void CBluetoothPhone::SetTracks(std::vector<std::string> titles)
+{
+    std::lock_guard guard(m_lock);
+    m_tracks = std::move(titles);
+    m_title = TrackTitle(m_track);
+    if (!m_mediaFolder.empty())
+        WriteMedia(m_mediaFolder + "/" + kTracksFile, TracksText(m_tracks));
+}
+
+void CBluetoothPhone::KeepMediaIn(const std::string& folder)
+{
+    std::lock_guard guard(m_lock);
+    m_mediaFolder = folder;
+    if (std::optional<std::string> contacts = ReadMedia(folder + "/" + kContactsFile))
+        m_contacts = std::move(*contacts);
+    if (std::optional<std::string> tracks = ReadMedia(folder + "/" + kTracksFile))
+        m_tracks = TrackList(*tracks);
+    m_title = TrackTitle(m_track);
+}
+
+std::string CBluetoothPhone::TrackTitle(int track) const
+{
+    if (track >= 1 && track <= static_cast<int>(m_tracks.size()))
+        return m_tracks[static_cast<std::size_t>(track - 1)];
+    return "Track " + std::to_string(track);
 }
 
 bool CBluetoothPhone::Play(const std::string& title)
@@ -738,22 +815,17 @@ bool CBluetoothPhone::Pause()
     return true;
 }
 
-void CBluetoothPhone::SetSilent(bool silent)
-{
-    std::lock_guard guard(m_lock);
-    m_silent = silent;
-}
-
 void CBluetoothPhone::CutDownloadAfter(long bytes)
 {
-    std::lock_guard guard(m_lock);
-    m_cutAfter = bytes;
+    Faults().Remove(FaultWhen::Stage, kPhonebookStage, FaultWhat::Silence);
+    if (bytes >= 0)
+        Faults().Add({FaultWhen::Stage, kPhonebookStage, 1, 1, FaultWhat::Silence, static_cast<DWORD>(bytes)});
 }
 
 std::vector<BYTE> CBluetoothPhone::Commands() const
 {
     std::lock_guard guard(m_lock);
-    return m_commands;
+    return m_commands.Items();
 }
 
 std::string CBluetoothPhone::Dialled() const
@@ -798,7 +870,7 @@ std::string CBluetoothPhone::Status() const
          << " call " << kCalls[static_cast<int>(m_call)];
     if (m_call != Call::None)
         line << ' ' << m_number;
-    line << " audio " << (m_a2dp == kA2dpStreaming ? "playing " + m_title : "stopped") << (m_silent ? " silent" : "")
+    line << " audio " << (m_a2dp == kA2dpStreaming ? "playing " + m_title : "stopped") << (IsSilent() ? " silent" : "")
          << "\n";
     return line.str();
 }
@@ -813,7 +885,7 @@ namespace {
 
 constexpr const char* kPhoneUsage
     = "phone pair NAME, phone connect|disconnect, phone ring NUMBER, phone "
-      "answer|hold|hangup, phone contacts FILE.vcf, "
+      "answer|hold|hangup, phone contacts FILE.vcf, phone tracks FILE, "
       "phone play [TITLE]|pause, phone fault none|silent|drop CODE|garble CODE|refuse CODE|cut BYTES";
 
 std::string Joined(const std::vector<std::string>& words, std::size_t from)
@@ -865,7 +937,7 @@ bool CBluetoothPhone::CheckVerb(const std::vector<std::string>& words, std::stri
     const bool bare = verb == "connect" || verb == "disconnect" || verb == "answer" || verb == "hangup"
         || verb == "hold" || verb == "pause";
     const bool known = (bare && n == 2) || ((verb == "pair" || verb == "fault") && n >= 3)
-        || ((verb == "ring" || verb == "contacts") && n == 3) || (verb == "play" && n >= 2);
+        || ((verb == "ring" || verb == "contacts" || verb == "tracks") && n == 3) || (verb == "play" && n >= 2);
     if (!known)
         *error = kPhoneUsage;
     return known;
@@ -900,6 +972,13 @@ std::string CBluetoothPhone::RunVerb(const std::vector<std::string>& words)
         SetContacts(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
         return "OK";
     }
+    if (verb == "tracks") {
+        const std::optional<std::string> titles = ReadMedia(words[2]);
+        if (!titles)
+            return "ERR cannot read " + words[2];
+        SetTracks(TrackList(*titles));
+        return "OK";
+    }
     return FaultVerb(words);
 }
 
@@ -907,9 +986,8 @@ std::string CBluetoothPhone::FaultVerb(const std::vector<std::string>& words)
 {
     const std::string& kind = words[2];
     if (kind == "none" && words.size() == 3) {
-        m_faults.Clear();
+        Faults().Clear();
         SetSilent(false);
-        CutDownloadAfter(-1);
         return "OK";
     }
     if (kind == "silent" && words.size() == 3) {
@@ -924,7 +1002,7 @@ std::string CBluetoothPhone::FaultVerb(const std::vector<std::string>& words)
         rule.when = kind == "refuse" ? FaultWhen::Call : FaultWhen::Frame;
         rule.key = code;
         rule.what = kind == "drop" ? FaultWhat::Silence : kind == "garble" ? FaultWhat::Garble : FaultWhat::Refuse;
-        m_faults.Add(rule);
+        Faults().Add(rule);
         return "OK";
     }
     if (kind == "cut" && words.size() == 4) {

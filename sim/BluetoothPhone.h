@@ -20,19 +20,27 @@
 // through: its call audio switched on, or its main input on the Bluetooth
 // module's. Headless the sound goes nowhere.
 //
-// Faults (FaultPlan.h): a frame of a reply code dropped (Silence) or sent
-// damaged (Garble: its LEN byte 0, so the unit must drop it), a command of
-// the unit refused (Refuse: not carried out, answered with its failure
-// reply where it has one), the module silent, and the phone going away
-// after so many bytes of the phonebook.
+// Faults (its fault plan, BoardSerialPeer.h): a frame of a reply code
+// dropped (Frame rule, Silence) or sent damaged (Garble: its LEN byte 0, so
+// the unit must drop it), a command of the unit refused (Call rule, Refuse:
+// not carried out, answered with its failure reply where it has one), the
+// module silent, and the phone going away after so many bytes of the
+// phonebook (Stage rule keyed kPhonebookStage, Silence with the bytes as
+// detail).
+//
+// What the phone serves is data: its phone book (vCard text) and its
+// player's track titles, kept in "phone.vcf" and "phone.tracks" (one title a
+// line) in the board's state folder when the board names one
+// (KeepMediaIn); a track past the list is called "Track N".
 #pragma once
 
 #include "platform/base/Types.h"
-#include "platform/io/Serial.h"
 #include "sim/AudioProcessor.h"
+#include "sim/BoardSerialPeer.h"
 #include "sim/CallVoice.h"
 #include "sim/ConsoleRegistry.h"
 #include "sim/FaultPlan.h"
+#include "sim/Record.h"
 
 #include <array>
 #include <cstdint>
@@ -43,13 +51,14 @@
 
 namespace sim {
 
-class CBluetoothPhone : public platform::SerialPeer {
+class CBluetoothPhone : public CBoardSerialPeer {
 public:
     static constexpr std::size_t kMaxPairings = 8;
     static constexpr std::size_t kStreamPiece = 4096;
     static constexpr DWORD kStreamRetryMs = 10;
     static constexpr DWORD kVoiceBlockMs = 100;
-    static constexpr int kBluetoothInput = 6; // the audio processor's input of the module
+    static constexpr int kBluetoothInput = 6;   // the audio processor's input of the module
+    static constexpr DWORD kPhonebookStage = 1; // a phonebook download starts
     using Address = std::array<BYTE, 6>;
 
     enum class Call { None, Outgoing, Incoming, Active, Held };
@@ -63,7 +72,6 @@ public:
 
     void OnOpen() override;
     void OnClose() override;
-    void OnReceive(const BYTE* data, std::size_t size) override;
 
     // ---- the phone (the console's verbs) ----
     // A phone of that name pairs with the unit and connects. False when the
@@ -82,8 +90,13 @@ public:
     // The phone puts the call on hold (its audio goes, the call stays) or
     // takes it back. False when no call is talking or held.
     bool Hold();
-    // The phone's phonebook: vCard text.
+    // The phone's phonebook: vCard text (kept in the media folder, if any).
     void SetContacts(std::string vcards);
+    // The player's track titles, in order (kept likewise).
+    void SetTracks(std::vector<std::string> titles);
+    // Reads the phone book and the titles kept in the folder and keeps them
+    // there from now on.
+    void KeepMediaIn(const std::string& folder);
     bool Play(const std::string& title = {});
     bool Pause();
 
@@ -93,9 +106,8 @@ public:
     int VoiceBlocks() const;
 
     // ---- faults ----
-    CFaultPlan& Faults() { return m_faults; }
-    void SetSilent(bool silent);
-    // The phone goes away after this many bytes of the phonebook (-1: never).
+    // The phone goes away after this many bytes of the next phonebook
+    // download (-1: never): the plan's rule for short.
     void CutDownloadAfter(long bytes);
 
     // ---- what happened ----
@@ -114,6 +126,9 @@ public:
 
     static Address AddressOf(const std::string& name);
 
+protected:
+    void Receive(const BYTE* data, std::size_t size) override;
+
 private:
     struct Pairing {
         std::string name;
@@ -127,6 +142,7 @@ private:
     void HandleLink(BYTE code, const std::vector<BYTE>& payload);
     void HandleCall(BYTE code, const std::vector<BYTE>& payload);
     void HandlePlayer(BYTE code);
+    std::string TrackTitle(int track) const;
     void Emit(BYTE code, std::vector<BYTE> payload = {});
     void EmitHf(int state);
     void EmitA2dp(int state);
@@ -144,10 +160,8 @@ private:
 
     mutable std::mutex m_lock;
     bool m_open = false;
-    bool m_silent = false;
-    CFaultPlan m_faults;
     std::vector<BYTE> m_input;
-    std::vector<BYTE> m_commands;
+    CRecord<BYTE> m_commands;
 
     // The module.
     std::array<int, 3> m_levels{0, 0, 0};
@@ -167,7 +181,9 @@ private:
     bool m_audioOnPhone = false;
     std::string m_title = "Track 1";
     int m_track = 1;
+    std::vector<std::string> m_tracks;
     std::string m_contacts;
+    std::string m_mediaFolder;  // empty: the media are not kept
     std::vector<BYTE> m_stream; // phonebook bytes not yet taken by the port
     bool m_streaming = false;
     long m_cutAfter = -1;

@@ -111,6 +111,7 @@ CBoard::CBoard(bool followLog)
     m_microphone = CMicrophone::Install(platform::UnitRoot() + "/board/microphone.state");
     m_phone = CBluetoothPhone::Install();
     m_phone->FollowAudio(m_audio);
+    m_phone->KeepMediaIn(platform::UnitRoot() + "/board");
     m_tunerSound = std::make_unique<CTunerSound>(m_micom->Tuner(), m_audio);
     m_gps = CGpsReceiver::Install();
     m_display = CDisplay::Install();

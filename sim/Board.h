@@ -2,8 +2,9 @@
 // board/NEC1.state under the unit root), the audio processor "ASP1:", the
 // connection status "CST1:", the remote control "RMT1:" and the DMB module
 // "DMB1:", the car's microphone behind the wave input, the Bluetooth module
-// with its phone on "COM3:", the GPS receiver on "COM4:" and the display
-// driver's escapes,
+// with its phone on "COM3:" (its phone book and player's titles kept in
+// board/phone.vcf and board/phone.tracks), the GPS receiver on "COM4:" and
+// the display driver's escapes,
 // registered with the platform; the navigation program and the voice
 // controller, installed to start from a card that holds them; and the
 // board console's side: the

@@ -4,6 +4,7 @@
 #include "platform/base/Error.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sim {
@@ -26,7 +27,7 @@ BOOL CBoardDevice::IoControl(DWORD code, const BYTE* in, DWORD inSize, BYTE* out
     Call call;
     call.code = code;
     if (in && inSize > 0)
-        call.input.assign(in, in + inSize);
+        call.input.assign(in, in + std::min(inSize, kInputBytes));
     call.outSize = outSize;
     const std::optional<FaultRule> fault = m_faults.Next(FaultWhen::Call, code);
     BOOL result = FALSE;
@@ -47,9 +48,7 @@ BOOL CBoardDevice::IoControl(DWORD code, const BYTE* in, DWORD inSize, BYTE* out
     call.result = result;
     call.error = result ? 0 : GetLastError();
     std::lock_guard<std::mutex> guard(m_recordLock);
-    m_calls.push_back(std::move(call));
-    if (m_calls.size() > kRecordLimit)
-        m_calls.pop_front();
+    m_calls.Add(std::move(call));
     return result;
 }
 
@@ -70,7 +69,7 @@ void CBoardDevice::SetSilent(bool silent)
 std::vector<CBoardDevice::Call> CBoardDevice::Calls() const
 {
     std::lock_guard<std::mutex> guard(m_recordLock);
-    return std::vector<Call>(m_calls.begin(), m_calls.end());
+    return m_calls.Items();
 }
 
 std::vector<CBoardDevice::Call> CBoardDevice::CallsOf(DWORD code) const
@@ -86,14 +85,14 @@ std::vector<CBoardDevice::Call> CBoardDevice::CallsOf(DWORD code) const
 std::vector<CBoardDevice::Posted> CBoardDevice::Posts() const
 {
     std::lock_guard<std::mutex> guard(m_recordLock);
-    return std::vector<Posted>(m_posts.begin(), m_posts.end());
+    return m_posts.Items();
 }
 
 void CBoardDevice::ClearRecord()
 {
     std::lock_guard<std::mutex> guard(m_recordLock);
-    m_calls.clear();
-    m_posts.clear();
+    m_calls.Clear();
+    m_posts.Clear();
 }
 
 HWND CBoardDevice::Window() const
@@ -151,9 +150,7 @@ void CBoardDevice::Post(const WCHAR* message, DWORD code, DWORD value)
         posted.delivered
             = PostMessageW(target, RegisterWindowMessageW(message), code, static_cast<LPARAM>(value)) != FALSE;
     std::lock_guard<std::mutex> guard(m_recordLock);
-    m_posts.push_back(std::move(posted));
-    if (m_posts.size() > kRecordLimit)
-        m_posts.pop_front();
+    m_posts.Add(std::move(posted));
 }
 
 } // namespace sim

@@ -14,8 +14,8 @@
 #include "platform/io/Device.h"
 
 #include "sim/FaultPlan.h"
+#include "sim/Record.h"
 
-#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,11 +25,13 @@ namespace sim {
 class CBoardDevice : public platform::Device {
 public:
     // Records kept of calls and of posted messages, each.
-    static constexpr std::size_t kRecordLimit = 1024;
+    static constexpr std::size_t kRecordLimit = CRecord<int>::kLimit;
+    // The input bytes of one call kept at most.
+    static constexpr DWORD kInputBytes = 4096;
 
     struct Call {
         DWORD code = 0;
-        std::vector<BYTE> input;
+        std::vector<BYTE> input; // the first kInputBytes
         DWORD outSize = 0;
         BOOL result = FALSE;
         DWORD error = 0; // last error of a failed call
@@ -79,8 +81,8 @@ protected:
 
 private:
     mutable std::mutex m_recordLock;
-    std::deque<Call> m_calls;
-    std::deque<Posted> m_posts;
+    CRecord<Call> m_calls;
+    CRecord<Posted> m_posts;
     CFaultPlan m_faults;
     HWND m_window = nullptr;
     int m_open = 0;

@@ -83,14 +83,14 @@ int CDisplay::Escape(int code, const void* in, int inSize)
         break;
     }
     call.result = result;
-    m_calls.push_back(std::move(call));
+    m_calls.Add(std::move(call));
     return result;
 }
 
 std::vector<CDisplay::Call> CDisplay::Calls() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_calls;
+    return m_calls.Items();
 }
 
 bool CDisplay::GateUiLayerEnabled() const

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/gfx/DisplayDriver.h"
+#include "sim/Record.h"
 
 #include <array>
 #include <memory>
@@ -38,7 +39,7 @@ public:
 
 private:
     mutable std::mutex m_lock;
-    std::vector<Call> m_calls;
+    CRecord<Call> m_calls;
     bool m_gateUiLayer = true;
     std::vector<unsigned char> m_settings;
     int m_brightness = -1;

@@ -89,7 +89,7 @@ BOOL CDvdDeck::TakeBlock(const BYTE* in, DWORD inSize)
         return FALSE;
     }
     const int index = in[0];
-    m_blocks.push_back(index);
+    m_blocks.Add(index);
     if (m_state != FirmwareState::Downloading) {
         SetLastError(ERROR_NOT_READY);
         return FALSE;
@@ -137,7 +137,7 @@ std::vector<BYTE> CDvdDeck::Firmware() const
 std::vector<int> CDvdDeck::Blocks() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_blocks;
+    return m_blocks.Items();
 }
 
 int CDvdDeck::Starts() const

@@ -11,6 +11,7 @@
 
 #include "platform/base/Types.h"
 #include "sim/BoardDevice.h"
+#include "sim/Record.h"
 
 #include <memory>
 #include <mutex>
@@ -59,7 +60,7 @@ private:
     std::vector<BYTE> m_image;
     std::vector<BYTE> m_firmware;
     int m_next = 0; // the next block expected
-    std::vector<int> m_blocks;
+    CRecord<int> m_blocks;
     int m_starts = 0;
     int m_ends = 0;
 };

@@ -41,7 +41,8 @@ std::optional<FaultRule> CFaultPlan::Next(FaultWhen when, DWORD key)
         if (!Matches(entry.rule, when, key))
             continue;
         ++entry.seen;
-        if (!due && entry.seen >= entry.rule.nth) {
+        const int period = std::max(1, entry.rule.every);
+        if (!due && entry.seen >= entry.rule.nth + entry.fired * period) {
             due = entry.rule;
             ++entry.fired;
         }

@@ -5,8 +5,11 @@
 // such event; the plan counts it and answers the fault due, if any.
 //
 // A rule counts the events of its kind and key from the moment it is added
-// and fires from its nth on, `times` times (kForever: until removed). Rules
-// for the same event fire in the order they were added, one per event.
+// and fires at its nth, then at every `every`th event after (1: at each),
+// `times` times (kForever: until removed). A repeating rule (every 7th
+// packet lost, say) is one with kForever times and a period. Rules for the
+// same event fire in the order they were added, one per event: a rule whose
+// event an earlier rule took fires at the next one instead.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -36,10 +39,11 @@ struct FaultRule {
 
     FaultWhen when = FaultWhen::Call;
     DWORD key = kAnyKey;
-    int nth = 1;   // fires from the nth event on (1: the next one)
+    int nth = 1;   // fires first at the nth event (1: the next one)
     int times = 1; // how many events it takes (kForever: all)
     FaultWhat what = FaultWhat::Refuse;
     DWORD detail = 0;
+    int every = 1; // events from one firing to the next
 };
 
 class CFaultPlan {

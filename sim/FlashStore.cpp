@@ -58,38 +58,25 @@ void CFlashStore::Uninstall()
     UninstallDevice(u"DSK1:");
 }
 
-bool CFlashStore::Open(DWORD, DWORD)
+bool CFlashStore::Open(DWORD access, DWORD share)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_poweredOff) {
-        SetLastError(ERROR_NOT_READY);
-        return false;
-    }
-    if (m_openError != 0) {
-        SetLastError(m_openError);
-        return false;
-    }
-    ++m_open;
-    return true;
-}
-
-void CFlashStore::Close()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    --m_open;
-}
-
-BOOL CFlashStore::IoControl(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_calls.push_back(code);
-    for (auto it = m_failures.begin(); it != m_failures.end(); ++it) {
-        if (it->first == code) {
-            SetLastError(it->second);
-            m_failures.erase(it);
-            return FALSE;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_poweredOff) {
+            SetLastError(ERROR_NOT_READY);
+            return false;
+        }
+        if (m_openError != 0) {
+            SetLastError(m_openError);
+            return false;
         }
     }
+    return CBoardDevice::Open(access, share);
+}
+
+BOOL CFlashStore::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
     if (m_poweredOff) {
         SetLastError(ERROR_NOT_READY);
         return FALSE;
@@ -488,12 +475,6 @@ std::uint64_t CFlashStore::BytesWritten() const
     return m_written;
 }
 
-void CFlashStore::FailNext(DWORD code, DWORD error)
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_failures.emplace_back(code, error);
-}
-
 void CFlashStore::RefuseOpen(DWORD error)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -519,18 +500,6 @@ int CFlashStore::FormatCount() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_formats;
-}
-
-std::vector<DWORD> CFlashStore::Calls() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_calls;
-}
-
-int CFlashStore::OpenHandles() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_open;
 }
 
 } // namespace sim

@@ -11,16 +11,17 @@
 // they outlast the store object as flash outlasts a power cycle: a new store
 // on the same root finds them again.
 //
-// It keeps what it was asked and lets a test make any of the calls fail,
+// It is a board device (BoardDevice.h): it keeps the last calls and a test
+// makes any of them fail through its fault plan. A test also makes it
 // corrupt what a read returns, or cut the power after a number of bytes have
 // reached the flash: the write in progress lands only up to there, and every
 // call fails (ERROR_NOT_READY) until the power is back.
 #pragma once
 
 #include "platform/base/Types.h"
-#include "platform/io/Device.h"
 #include "platform/io/RawDisk.h"
 #include "platform/io/Store.h"
+#include "sim/BoardDevice.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,7 +42,7 @@ struct FlashLayout {
     DWORD region1Sectors = 131072;
 };
 
-class CFlashStore : public platform::Device {
+class CFlashStore : public CBoardDevice {
 public:
     static constexpr DWORD kBytesPerSector = 512;
     static constexpr ULONGLONG kDefaultSectors = 2ull * 1024 * 1024 * 1024 / kBytesPerSector; // 2 GiB
@@ -68,11 +69,7 @@ public:
     static std::string FlashFilePath();
 
     bool Open(DWORD access, DWORD share) override;
-    BOOL IoControl(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) override;
-    void Close() override;
 
-    // Makes the next call with this control code fail with the error.
-    void FailNext(DWORD code, DWORD error);
     // Makes every open fail with the error (0: they succeed again).
     void RefuseOpen(DWORD error);
 
@@ -102,9 +99,9 @@ public:
     std::vector<Partition> Partitions() const;
     bool IsMounted() const;
     int FormatCount() const;
-    // The control codes received, in order.
-    std::vector<DWORD> Calls() const;
-    int OpenHandles() const;
+
+protected:
+    BOOL Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) override;
 
 private:
     BOOL StoreCall(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned);
@@ -130,11 +127,8 @@ private:
     mutable std::mutex m_lock;
     ULONGLONG m_sectors;
     std::vector<Partition> m_partitions;
-    std::vector<DWORD> m_calls;
-    std::vector<std::pair<DWORD, DWORD>> m_failures; // code, error
     DWORD m_openError = 0;
     int m_formats = 0;
-    int m_open = 0;
     mutable Layout m_layout;   // the flash file's, once open
     mutable int m_medium = -1; // the flash file
     std::optional<std::uint64_t> m_powerBudget;

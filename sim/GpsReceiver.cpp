@@ -71,7 +71,7 @@ void CGpsReceiver::OnOpen()
     m_line.clear();
 }
 
-void CGpsReceiver::OnReceive(const BYTE* data, std::size_t size)
+void CGpsReceiver::Receive(const BYTE* data, std::size_t size)
 {
     for (std::size_t i = 0; i < size; ++i) {
         const char c = static_cast<char>(data[i]);
@@ -101,10 +101,10 @@ void CGpsReceiver::TakeLine(const std::string& line)
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (!ParseSentence(line, &body)) {
-            m_rejected.push_back(line);
+            m_rejected.Add(line);
             return;
         }
-        m_sentences.push_back(body);
+        m_sentences.Add(body);
         if (m_poweredDown)
             return;
         if (body == "PSTMDRINIT") {
@@ -116,19 +116,19 @@ void CGpsReceiver::TakeLine(const std::string& line)
         }
     }
     if (!answer.empty())
-        Send(reinterpret_cast<const BYTE*>(answer.data()), answer.size());
+        Transmit(reinterpret_cast<const BYTE*>(answer.data()), answer.size());
 }
 
 std::vector<std::string> CGpsReceiver::Sentences() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_sentences;
+    return m_sentences.Items();
 }
 
 std::vector<std::string> CGpsReceiver::Rejected() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_rejected;
+    return m_rejected.Items();
 }
 
 int CGpsReceiver::DrInits() const

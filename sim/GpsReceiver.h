@@ -5,10 +5,12 @@
 // "$PSTMPWDNOK", after which it answers nothing until the port is opened
 // again. A sentence with a wrong checksum, without one, or longer than a
 // sentence may be is rejected and not answered; any other sound sentence is
-// kept but not answered.
+// kept but not answered. Silenced through its fault plan (BoardSerialPeer.h)
+// it takes no notice of anything.
 #pragma once
 
-#include "platform/io/Serial.h"
+#include "sim/BoardSerialPeer.h"
+#include "sim/Record.h"
 
 #include <memory>
 #include <mutex>
@@ -18,7 +20,7 @@
 
 namespace sim {
 
-class CGpsReceiver : public platform::SerialPeer {
+class CGpsReceiver : public CBoardSerialPeer {
 public:
     // The longest line taken, without CR LF (NMEA allows 82 with them).
     static constexpr std::size_t kMaxSentence = 80;
@@ -34,21 +36,24 @@ public:
     static std::string MakeSentence(std::string_view body);
 
     void OnOpen() override;
-    void OnReceive(const BYTE* data, std::size_t size) override;
 
-    // Bodies of the sound sentences received, in order; lines rejected.
+    // Bodies of the sound sentences received, in order; lines rejected
+    // (the last CRecord::kLimit of each).
     std::vector<std::string> Sentences() const;
     std::vector<std::string> Rejected() const;
     int DrInits() const;
     bool PoweredDown() const;
+
+protected:
+    void Receive(const BYTE* data, std::size_t size) override;
 
 private:
     void TakeLine(const std::string& line);
 
     mutable std::mutex m_lock;
     std::string m_line;
-    std::vector<std::string> m_sentences;
-    std::vector<std::string> m_rejected;
+    CRecord<std::string> m_sentences;
+    CRecord<std::string> m_rejected;
     int m_drInits = 0;
     bool m_poweredDown = false;
 };

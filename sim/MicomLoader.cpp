@@ -104,7 +104,7 @@ BOOL CMicomLoader::Control(MicomIoctl code, const BYTE* in, DWORD inSize, BYTE* 
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        m_resets.push_back(inSize == 4 ? platform::GetRawWord(in) : 0);
+        m_resets.Add(inSize == 4 ? platform::GetRawWord(in) : 0);
         if (m_state == FirmwareState::Downloading)
             m_state = FirmwareState::HalfProgrammed;
         return TRUE;
@@ -212,7 +212,7 @@ int CMicomLoader::UpgradeEnds() const
 std::vector<DWORD> CMicomLoader::Resets() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_resets;
+    return m_resets.Items();
 }
 
 std::map<DWORD, BYTE> CMicomLoader::Firmware() const

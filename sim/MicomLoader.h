@@ -13,6 +13,7 @@
 
 #include "platform/base/Types.h"
 #include "platform/io/MicomDriver.h"
+#include "sim/Record.h"
 
 #include <map>
 #include <mutex>
@@ -65,7 +66,7 @@ private:
     DWORD m_startError = 0;
     int m_starts = 0;
     int m_ends = 0;
-    std::vector<DWORD> m_resets;
+    CRecord<DWORD> m_resets;
 };
 
 } // namespace sim

@@ -102,7 +102,7 @@ BOOL CMicomSteering::Command(BYTE letter, BYTE argument)
     DWORD value = 0;
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        m_commands.push_back({letter, argument});
+        m_commands.Add({letter, argument});
         State& s = m_state;
         if (IsBuiltInType(letter) && argument == kSteeringNoArgument) {
             s.type = letter;
@@ -219,8 +219,8 @@ CMicomSteering::State CMicomSteering::Current() const
 std::vector<std::array<BYTE, 2>> CMicomSteering::TakeCommands()
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    std::vector<std::array<BYTE, 2>> out;
-    out.swap(m_commands);
+    std::vector<std::array<BYTE, 2>> out = m_commands.Items();
+    m_commands.Clear();
     return out;
 }
 

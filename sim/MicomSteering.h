@@ -20,6 +20,7 @@
 
 #include "platform/base/Types.h"
 #include "platform/io/MicomDriver.h"
+#include "sim/Record.h"
 
 #include <array>
 #include <functional>
@@ -74,7 +75,7 @@ private:
     mutable std::mutex m_lock;
     std::string m_stateFile;
     State m_state;
-    std::vector<std::array<BYTE, 2>> m_commands;
+    CRecord<std::array<BYTE, 2>> m_commands;
     std::function<void(DWORD)> m_notice;
     std::function<void(int, bool)> m_key;
 };

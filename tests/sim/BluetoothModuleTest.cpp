@@ -3,13 +3,16 @@
 // their order, and its loader opens link establishment once the line is at
 // even parity. (The download itself is tested with the updater.)
 #include "sim/BluetoothModule.h"
+#include "sim/Scheduler.h"
 
+#include "platform/base/Clock.h"
 #include "platform/io/Bcsp.h"
 #include "platform/io/Io.h"
 #include "platform/io/Serial.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using sim::CBluetoothModule;
@@ -17,6 +20,10 @@ using sim::CBluetoothModule;
 namespace {
 
 using Bytes = std::vector<BYTE>;
+using sim::FaultRule;
+using sim::FaultWhat;
+using sim::FaultWhen;
+const Bytes kWakeUpBytes = {0x01, 0xCD, 0xFF, 0xCD, 0x01, 0x7A};
 
 class BluetoothModuleTest : public ::testing::Test {
 protected:
@@ -31,6 +38,20 @@ protected:
     {
         CloseHandle(m_port);
         CBluetoothModule::Uninstall();
+    }
+    // A new module, its port opened again, with its loader started at even
+    // parity; its first sync is left unread.
+    void FreshLoader(const std::function<void(CBluetoothModule&)>& plan)
+    {
+        CloseHandle(m_port);
+        m_module = CBluetoothModule::Install();
+        plan(*m_module);
+        SetUp();
+        Line(CBR_115200, NOPARITY);
+        Exchange(kWakeUpBytes);
+        for (const Bytes& command : {Command(0x21, 0), Command(0x41, 7)})
+            Exchange(command);
+        Line(CBR_115200, EVENPARITY);
     }
 
     void Line(DWORD baud, BYTE parity)
@@ -133,5 +154,89 @@ TEST_F(BluetoothModuleTest, DamagedFramesAreRefusedOneEachAndTheLinkStillAnswers
         EXPECT_TRUE(Exchange(bad).empty()) << bad.size();
         EXPECT_EQ(m_module->FramesRefused(), ++refused) << bad.size();
         EXPECT_EQ(Exchange(good), syncResponse) << bad.size();
+    }
+}
+
+// The module's own packets under the plan's Frame rules keyed kPacketSent,
+// as the unit reads its loader's first sync.
+TEST_F(BluetoothModuleTest, RulesOnThePacketsItSendsAsTheUnitSeesThem)
+{
+    platform::ManualClock clock;
+    const Bytes sync = bcsp::LinkFrame(bcsp::LinkMessage::Sync);
+    const auto checked = [](const Bytes& bytes) {
+        bcsp::CBcspDecoder decoder;
+        int packets = 0, bad = 0;
+        for (BYTE b : bytes) {
+            const auto result = decoder.Push(b);
+            packets += result == bcsp::CBcspDecoder::Result::Packet;
+            bad += result == bcsp::CBcspDecoder::Result::Bad;
+        }
+        return std::to_string(packets) + " good " + std::to_string(bad) + " bad";
+    };
+    const struct {
+        const char* name;
+        FaultWhat what;
+        DWORD detail;
+        const char* now;   // what the unit reads at once
+        const char* later; // and 100 ms later
+    } cases[] = {
+        {"lost", FaultWhat::Silence, 0, "0 good 0 bad", "0 good 0 bad"},
+        {"refused: lost as well", FaultWhat::Refuse, 0, "0 good 0 bad", "0 good 0 bad"},
+        {"damaged in one byte", FaultWhat::Garble, 0, "0 good 1 bad", "0 good 0 bad"},
+        {"held back 100 ms", FaultWhat::Delay, 100, "0 good 0 bad", "1 good 0 bad"},
+    };
+    for (const auto& c : cases) {
+        FreshLoader([&](CBluetoothModule& module) {
+            module.Faults().Add({FaultWhen::Frame, CBluetoothModule::kPacketSent, 1, 1, c.what, c.detail});
+        });
+        EXPECT_EQ(checked(Take()), c.now) << c.name;
+        clock.Advance(100);
+        sim::CBoardScheduler::Shared().RunDue();
+        const Bytes later = Take();
+        EXPECT_EQ(checked(later), c.later) << c.name;
+        if (c.what == FaultWhat::Delay) {
+            EXPECT_EQ(later, sync);
+        }
+        // The link repeats its sync: the rule has had its one turn.
+        clock.Advance(CBluetoothModule::kLinkRepeatMs);
+        sim::CBoardScheduler::Shared().RunDue();
+        EXPECT_EQ(Take(), sync) << c.name;
+    }
+}
+
+// The unit's packets under rules keyed kPacketReceived, and silence at a
+// stage: which of four syncs the unit writes get their answer.
+TEST_F(BluetoothModuleTest, RulesOnThePacketsItReceivesAndItsStagesAsTheUnitSeesThem)
+{
+    platform::ManualClock clock;
+    const Bytes sync = bcsp::LinkFrame(bcsp::LinkMessage::Sync);
+    const Bytes answer = bcsp::LinkFrame(bcsp::LinkMessage::SyncResponse);
+    constexpr DWORD kIn = CBluetoothModule::kPacketReceived;
+    const struct {
+        const char* name;
+        FaultRule rule;
+        const char* answered; // per sync: A answered, - not
+        int refused;          // frames the module refused as damaged
+    } cases[] = {
+        {"none", {FaultWhen::Frame, 0x7777, 1, 1, FaultWhat::Silence, 0}, "AAAA", 0},
+        {"the second lost", {FaultWhen::Frame, kIn, 2, 1, FaultWhat::Silence, 0}, "A-AA", 0},
+        {"every second lost", {FaultWhen::Frame, kIn, 2, FaultRule::kForever, FaultWhat::Silence, 0, 2}, "A-A-", 0},
+        {"from the third on", {FaultWhen::Frame, kIn, 3, FaultRule::kForever, FaultWhat::Silence, 0}, "AA--", 0},
+        {"the first damaged", {FaultWhen::Frame, kIn, 1, 1, FaultWhat::Garble, 0}, "-AAA", 1},
+        {"silent in its loader",
+         {FaultWhen::Stage, static_cast<DWORD>(CBluetoothModule::Stage::Loader), 1, 1, FaultWhat::Silence, 0},
+         "----",
+         0},
+    };
+    for (const auto& c : cases) {
+        FreshLoader([&](CBluetoothModule& module) { module.Faults().Add(c.rule); });
+        Take(); // its own sync, if any
+        const int refused = m_module->FramesRefused();
+        std::string answered;
+        for (int i = 0; i < 4; ++i)
+            answered += Exchange(sync) == answer ? 'A' : '-';
+        EXPECT_EQ(answered, c.answered) << c.name;
+        EXPECT_EQ(m_module->FramesRefused() - refused, c.refused) << c.name;
+        EXPECT_EQ(m_module->IsSilent(), c.rule.when == FaultWhen::Stage) << c.name;
     }
 }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -208,6 +210,55 @@ TEST_F(BluetoothPhoneTest, FaultsOnFramesRefusedCommandsSilenceAndACutDownload)
     m_phone->SetSilent(true);
     Write(0x70);
     EXPECT_EQ(Bytes{}, Read());
+    // Silence is the plan's: the unit's write is on the record, unanswered;
+    // clearing the plan lifts it.
+    const auto record = m_phone->Record();
+    ASSERT_FALSE(record.empty());
+    EXPECT_TRUE(record.back().fromUnit);
+    EXPECT_EQ(6u, record.back().size);
+    m_phone->Faults().Clear();
+    EXPECT_FALSE(m_phone->IsSilent());
+    Write(0x70);
+    EXPECT_EQ((Bytes{0xCD, 0x05, 0xD0, 0x05, 0x01, 0x00, 0x12}), Read());
+}
+
+TEST_F(BluetoothPhoneTest, ServesItsPhonebookAndTitlesAsDataKeptInItsFolder)
+{
+    const std::filesystem::path folder
+        = std::filesystem::path(::testing::TempDir()) / ("phone-media-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "phone.tracks") << "Intro\r\nSecond Song\n";
+    m_phone->KeepMediaIn(folder.string());
+    const std::string card = "BEGIN:VCARD\r\nFN:Kim\r\nTEL;CELL:0101\r\nEND:VCARD\r\n";
+    m_phone->SetContacts(card);
+    ASSERT_TRUE(m_phone->Pair("Galaxy"));
+    Read();
+    // The titles of the list, then one past it.
+    const auto title = [](const Bytes& got) {
+        const std::string text(got.begin(), got.end());
+        const std::size_t at = text.find("\xA8\x01");
+        return at == std::string::npos || at + 2 >= text.size() ? std::string("-")
+                                                                : text.substr(at + 3, static_cast<BYTE>(text[at + 2]));
+    };
+    Write(0x41);
+    EXPECT_EQ("Intro", title(Read()));
+    Write(0x59);
+    EXPECT_EQ("Second Song", title(Read()));
+    Write(0x59);
+    EXPECT_EQ("Track 3", title(Read()));
+
+    // The phone book stays in the folder: a phone started on it serves it.
+    CloseHandle(m_port);
+    m_phone = sim::CBluetoothPhone::Install();
+    m_phone->KeepMediaIn(folder.string());
+    SetUp();
+    ASSERT_TRUE(m_phone->Pair("Galaxy"));
+    Read();
+    Write(0x64);
+    const Bytes got = Read();
+    EXPECT_NE(std::string::npos, std::string(got.begin(), got.end()).find(card));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(CallVoice, SpeaksInSyllablesWithoutClicks)

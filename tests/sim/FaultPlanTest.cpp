@@ -55,4 +55,34 @@ TEST(FaultPlan, RulesFireFromTheirNthEventForTheirTimesInTheOrderAdded)
     EXPECT_EQ(21u, refused->detail);
 }
 
+TEST(FaultPlan, ARepeatingRuleFiresEveryPeriodUntilRemovedAndWaitsForAnEventAnEarlierRuleTook)
+{
+    const struct {
+        int nth;
+        int every;
+        int times;
+        const char* answers;
+    } cases[] = {
+        {3, 3, FaultRule::kForever, "--S--S--S--S"}, // every third, on and on
+        {2, 4, 2, "-S---S------"},                   // twice, four apart
+        {1, 1, FaultRule::kForever, "SSSSSSSSSSSS"}, // from the first on
+        {5, 1, FaultRule::kForever, "----SSSSSSSS"}, // from the fifth on
+    };
+    for (const auto& c : cases) {
+        CFaultPlan plan;
+        plan.Add({FaultWhen::Frame, 4, c.nth, c.times, FaultWhat::Silence, 0, c.every});
+        EXPECT_EQ(c.answers, Answers(plan, FaultWhen::Frame, 4, 12)) << c.nth << " every " << c.every;
+    }
+
+    // Every second frame lost and every third garbled: where both fall due
+    // the loss comes first and the garbling takes the next frame; its later
+    // turns stay where they were (the 9th, the 12th, ...).
+    CFaultPlan plan;
+    plan.Add({FaultWhen::Frame, FaultRule::kAnyKey, 2, FaultRule::kForever, FaultWhat::Silence, 0, 2});
+    plan.Add({FaultWhen::Frame, FaultRule::kAnyKey, 3, FaultRule::kForever, FaultWhat::Garble, 0, 3});
+    EXPECT_EQ("-SGS-SGSGS", Answers(plan, FaultWhen::Frame, 1, 10));
+    plan.Remove(FaultWhen::Frame, FaultRule::kAnyKey, FaultWhat::Silence);
+    EXPECT_EQ("-G--G", Answers(plan, FaultWhen::Frame, 1, 5));
+}
+
 } // namespace

@@ -197,13 +197,17 @@ TEST_F(BluetoothDownloadTest, CompletesWhicheverWayTheModuleWakesUp)
 TEST_F(BluetoothDownloadTest, CompletesThroughLossCorruptionAndDelay)
 {
     WriteFile(MakeDfuFile(m_image));
-    CBluetoothModule::Faults faults;
-    faults.dropReceived = 7;
-    faults.dropSent = 5;
-    faults.corruptSent = 6;
-    faults.delaySent = 11;
-    faults.delayMs = 400;
-    m_module->SetFaults(faults);
+    // Every 7th packet from the unit lost; of the module's, every 5th lost,
+    // every 6th damaged and every 11th held back 400 ms.
+    using sim::FaultRule;
+    using sim::FaultWhat;
+    using sim::FaultWhen;
+    constexpr int kOn = FaultRule::kForever;
+    sim::CFaultPlan& plan = m_module->Faults();
+    plan.Add({FaultWhen::Frame, CBluetoothModule::kPacketReceived, 7, kOn, FaultWhat::Silence, 0, 7});
+    plan.Add({FaultWhen::Frame, CBluetoothModule::kPacketSent, 5, kOn, FaultWhat::Silence, 0, 5});
+    plan.Add({FaultWhen::Frame, CBluetoothModule::kPacketSent, 6, kOn, FaultWhat::Garble, 0, 6});
+    plan.Add({FaultWhen::Frame, CBluetoothModule::kPacketSent, 11, kOn, FaultWhat::Delay, 400, 11});
     m_module->SetTransferSize(700);
     ASSERT_TRUE(Download()) << m_log.Text();
     EXPECT_EQ(m_module->Image(), m_image);

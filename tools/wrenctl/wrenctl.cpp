@@ -67,6 +67,7 @@ void PrintUsage()
                 "phone answer|hangup        the call is answered (or the far end answers) or ended\n"
                 "phone hold                 the phone puts the call on hold, or takes it back\n"
                 "phone contacts FILE.vcf    the phone's phonebook, served at the next download\n"
+                "phone tracks FILE          the titles of the phone's player, one a line\n"
                 "phone play [TITLE]|pause   the phone's player\n"
                 "phone fault none|silent|drop CODE|garble CODE|refuse CODE|cut BYTES\n"
                 "                           make the Bluetooth module misbehave (refuse: the unit's commands\n"
@@ -222,7 +223,7 @@ int main(int argc, char** argv)
         const char* environment = std::getenv("WREN_ROOT");
         root = environment && *environment ? environment : "unit";
     }
-    if (words.size() == 3 && words[0] == "phone" && words[1] == "contacts")
+    if (words.size() == 3 && words[0] == "phone" && (words[1] == "contacts" || words[1] == "tracks"))
         words[2] = std::filesystem::absolute(words[2], error).lexically_normal().string();
     if (words.size() >= 3 && words[0] == "tuner" && words[1] == "stations") {
         for (std::size_t i = 3; i < words.size(); ++i)

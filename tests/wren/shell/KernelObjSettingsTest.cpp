@@ -94,10 +94,10 @@ private:
 // The GPS receiver, also noting the raw bytes and the baud rate it was set to.
 class GpsLine : public sim::CGpsReceiver {
 public:
-    void OnReceive(const BYTE* data, std::size_t size) override
+    void Receive(const BYTE* data, std::size_t size) override
     {
         raw.append(reinterpret_cast<const char*>(data), size);
-        sim::CGpsReceiver::OnReceive(data, size);
+        sim::CGpsReceiver::Receive(data, size);
     }
     void OnStateChange(const DCB& dcb) override { baud = dcb.BaudRate; }
     void OnClose() override { ++closes; }
