@@ -659,10 +659,10 @@ void DrawRun(DcState& dc, const FontObject& font, int x, int y, UINT align, UINT
 
     // Everything the glyphs touch, then each clip rectangle once: through
     // the run's composed coverage when it has one, else glyph by glyph.
-    const RECT box = Offset(run.ink, d.x, d.y);
     const int ox = dc.deviceOrigin.x, oy = dc.deviceOrigin.y;
-    if (!IsEmpty(box)) {
+    if (!IsEmpty(run.ink)) {
         const RunMask* mask = MaskOf(*font.strike, run);
+        const RECT box = Offset(mask ? mask->Box() : run.ink, d.x, d.y);
         ForEachClipRect(dc, Intersect(box, textClip), [&](const RECT& r) {
             if (mask) {
                 mask->Draw(surface, ox + d.x, oy + d.y, r, dc.textColor);

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace platform {
 
@@ -53,6 +56,56 @@ BYTE Mix(int d, int c, int a)
 }
 #endif
 
+// n RGB565 pixels mixed one by one.
+[[gnu::noinline]] void MixPixels565(WORD* p, const BYTE* m, int n, COLORREF color)
+{
+    const int cr = GetRValue(color), cg = GetGValue(color), cb = GetBValue(color);
+    for (int i = 0; i < n; ++i) {
+        const COLORREF d = FromRgb565(p[i]);
+        p[i] = ToRgb565(RGB(Mix(GetRValue(d), cr, m[i]), Mix(GetGValue(d), cg, m[i]), Mix(GetBValue(d), cb, m[i])));
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define WREN_WIDE_MIX 1
+// The same sixteen pixels at a time, on processors with AVX2.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i WideMixLanes(__m256i d, __m256i c, __m256i a)
+{
+    const __m256i diff = _mm256_sub_epi16(c, d);
+    const __m256i sign = _mm256_srai_epi16(diff, 15);
+    const __m256i size = _mm256_sub_epi16(_mm256_xor_si256(diff, sign), sign);
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(size, a), _mm256_set1_epi16(127));
+    const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+    return _mm256_add_epi16(d, _mm256_sub_epi16(_mm256_xor_si256(q, sign), sign));
+}
+
+// The pixels mixed, sixteen at a time, as far as whole blocks of sixteen go;
+// returns how many.
+[[gnu::target("avx2")]] int MixRow565Wide(WORD* p, const BYTE* m, int n, COLORREF color)
+{
+    const __m256i cr = _mm256_set1_epi16(GetRValue(color)), cg = _mm256_set1_epi16(GetGValue(color)),
+                  cb = _mm256_set1_epi16(GetBValue(color));
+    const __m256i g6Mask = _mm256_set1_epi16(0x3F), b5Mask = _mm256_set1_epi16(0x1F);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i)));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i r5 = _mm256_srli_epi16(d, 11);
+        const __m256i g6 = _mm256_and_si256(_mm256_srli_epi16(d, 5), g6Mask);
+        const __m256i b5 = _mm256_and_si256(d, b5Mask);
+        const __m256i r = WideMixLanes(_mm256_or_si256(_mm256_slli_epi16(r5, 3), _mm256_srli_epi16(r5, 2)), cr, a);
+        const __m256i g = WideMixLanes(_mm256_or_si256(_mm256_slli_epi16(g6, 2), _mm256_srli_epi16(g6, 4)), cg, a);
+        const __m256i b = WideMixLanes(_mm256_or_si256(_mm256_slli_epi16(b5, 3), _mm256_srli_epi16(b5, 2)), cb, a);
+        const __m256i out
+            = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(r, _mm256_set1_epi16(0xF8)), 8),
+                                              _mm256_slli_epi16(_mm256_and_si256(g, _mm256_set1_epi16(0xFC)), 3)),
+                              _mm256_srli_epi16(b, 3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), out);
+    }
+    return i;
+}
+#endif
+
 // n RGB565 pixels mixed through n coverages, a pixel unpacked to 8-bit
 // channels, mixed and packed again (coverage 0 gives it back unchanged).
 void MixRow565(WORD* p, const BYTE* m, int n, COLORREF color)
@@ -61,57 +114,21 @@ void MixRow565(WORD* p, const BYTE* m, int n, COLORREF color)
     const __m128i cr = _mm_set1_epi16(GetRValue(color)), cg = _mm_set1_epi16(GetGValue(color)),
                   cb = _mm_set1_epi16(GetBValue(color));
     int i = 0;
+#if defined(WREN_WIDE_MIX)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        i = MixRow565Wide(p, m, n, color);
+#endif
     for (; i + 8 <= n; i += 8) {
         const __m128i a
             = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + i)), _mm_setzero_si128());
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), Mix565x8(d, a, cr, cg, cb));
     }
-    // The last few in lanes of their own, moved one by one (a narrow store
-    // read back wide would stall).
-    __m128i a = _mm_setzero_si128(), d = _mm_setzero_si128();
-    switch (n - i) {
-#define WREN_LANE_IN(k)                                                                                                \
-    case k + 1:                                                                                                        \
-        a = _mm_insert_epi16(a, m[i + k], k);                                                                          \
-        d = _mm_insert_epi16(d, p[i + k], k);                                                                          \
-        [[fallthrough]];
-        WREN_LANE_IN(6)
-        WREN_LANE_IN(5)
-        WREN_LANE_IN(4)
-        WREN_LANE_IN(3)
-        WREN_LANE_IN(2)
-        WREN_LANE_IN(1)
-        WREN_LANE_IN(0)
-#undef WREN_LANE_IN
-    default:
-        break;
-    }
-    if (i == n)
-        return;
-    const __m128i out = Mix565x8(d, a, cr, cg, cb);
-    switch (n - i) {
-#define WREN_LANE_OUT(k)                                                                                               \
-    case k + 1:                                                                                                        \
-        p[i + k] = static_cast<WORD>(_mm_extract_epi16(out, k));                                                       \
-        [[fallthrough]];
-        WREN_LANE_OUT(6)
-        WREN_LANE_OUT(5)
-        WREN_LANE_OUT(4)
-        WREN_LANE_OUT(3)
-        WREN_LANE_OUT(2)
-        WREN_LANE_OUT(1)
-        WREN_LANE_OUT(0)
-#undef WREN_LANE_OUT
-    default:
-        break;
-    }
+    if (i < n) // only where a clip cuts a block
+        MixPixels565(p + i, m + i, n - i, color);
 #else
-    const int cr = GetRValue(color), cg = GetGValue(color), cb = GetBValue(color);
-    for (int i = 0; i < n; ++i) {
-        const COLORREF d = FromRgb565(p[i]);
-        p[i] = ToRgb565(RGB(Mix(GetRValue(d), cr, m[i]), Mix(GetGValue(d), cg, m[i]), Mix(GetBValue(d), cb, m[i])));
-    }
+    MixPixels565(p, m, n, color);
 #endif
 }
 
@@ -307,6 +324,9 @@ void RunMask::Draw(Surface& s, int ox, int oy, const RECT& clip, COLORREF color)
             continue;
         if (span.solid)
             FillRow(s, y, a, b - a, ink);
+        else if (ink.rgb565)
+            MixRow565(reinterpret_cast<WORD*>(s.Row(y)) + a, m_coverage.data() + span.offset + (a - x0), b - a,
+                      ink.color);
         else
             MixRow(s, y, a, m_coverage.data() + span.offset + (a - x0), b - a, ink);
     }

@@ -40,6 +40,9 @@ public:
     bool Build(const MaskPiece* pieces, std::size_t count);
     void Clear();
     bool Built() const { return m_built; }
+    // What the mask spans, from the origin: the glyphs' box widened to
+    // whole blocks (a draw clipped to the glyphs' box alone cuts blocks).
+    RECT Box() const { return m_box; }
     // Memory the mask holds.
     std::size_t Bytes() const;
     // Mixes color through the mask placed with its origin at (ox, oy),
