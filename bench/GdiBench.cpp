@@ -227,6 +227,19 @@ BENCHMARK(BM_RealisticScreen)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// The 20 labels of the realistic screen alone, drawn over its background.
+void BM_RealisticLabels(benchmark::State& state)
+{
+    Scene scene(64);
+    BitBlt(scene.mem, 0, 0, 800, 480, scene.backgroundDc, 0, 0, SRCCOPY);
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i)
+            ExtTextOutW(scene.mem, 10 + (i % 4) * 200, 340 + (i / 4) * 26, 0, nullptr, Scene::kLabel, 8, nullptr);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RealisticLabels)->Unit(benchmark::kMicrosecond);
+
 // The same screen (colour-keyed 64-pixel icons, the labels, present)
 // against a plain memcpy of the same rows: the background's, the icons' and
 // the presented frame's, 16 bits a pixel. "x_copy" is the screen over the

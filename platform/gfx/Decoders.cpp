@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gif_lib.h>
 #include <jerror.h>
@@ -866,6 +869,8 @@ PictureStatus DecodePicture(const BYTE* data, size_t size, const DecodeOptions& 
 
 PictureStatus ReadPictureFile(LPCWSTR unitPath, std::vector<BYTE>& bytes)
 {
+    constexpr std::size_t kMaxPictureBytes = 256u * 1024 * 1024;
+    constexpr std::size_t kGrowth = 64 * 1024;
     bytes.clear();
     if (!unitPath)
         return PictureStatus::NotFound;
@@ -873,17 +878,50 @@ PictureStatus ReadPictureFile(LPCWSTR unitPath, std::vector<BYTE>& bytes)
     if (host.empty())
         return PictureStatus::NotFound;
     // Never blocking on what is not a file, never reading more than a
-    // picture may hold.
-    std::string data;
-    DWORD error = ERROR_SUCCESS;
-    try {
-        if (!ReadRegularFile(host, 256u * 1024 * 1024, &data, &error))
-            return error == ERROR_FILE_TOO_LARGE ? PictureStatus::TooLarge : PictureStatus::NotFound;
-        bytes.assign(data.begin(), data.end());
-    } catch (const std::bad_alloc&) {
-        bytes.clear();
-        return PictureStatus::NoMemory;
+    // picture may hold; read straight into the caller's buffer, sized from
+    // the file (a file that grows meanwhile is read on within the bound).
+    const int fd = OpenRegularFile(host);
+    if (fd < 0)
+        return PictureStatus::NotFound;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > kMaxPictureBytes) {
+        const bool tooLarge = static_cast<std::uint64_t>(st.st_size) > kMaxPictureBytes;
+        close(fd);
+        return tooLarge ? PictureStatus::TooLarge : PictureStatus::NotFound;
     }
+    PictureStatus status = PictureStatus::Ok;
+    std::size_t got = 0;
+    try {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        for (;;) {
+            if (got == bytes.size()) {
+                if (got >= kMaxPictureBytes) {
+                    BYTE more;
+                    ssize_t n;
+                    while ((n = read(fd, &more, 1)) < 0 && errno == EINTR) {}
+                    status = n > 0 ? PictureStatus::TooLarge : n < 0 ? PictureStatus::NotFound : status;
+                    break;
+                }
+                bytes.resize(std::min(got + kGrowth, kMaxPictureBytes));
+            }
+            const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                status = n < 0 ? PictureStatus::NotFound : status;
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+    } catch (const std::bad_alloc&) {
+        status = PictureStatus::NoMemory;
+    }
+    close(fd);
+    if (status != PictureStatus::Ok) {
+        bytes.clear();
+        return status;
+    }
+    bytes.resize(got);
     return PictureStatus::Ok;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/base/Text.h"
 #include "platform/gfx/FontInternal.h"
 #include "platform/gfx/Screen.h"
+#include "platform/gfx/TextMaskInternal.h"
 #include "platform/io/File.h"
 #include "platform/io/HostFile.h"
 #include "platform/unit/Unit.h"
@@ -52,7 +53,8 @@ constexpr std::size_t kMaxGlyphsPerStrike = 4096;
 constexpr std::size_t kMaxGlyphBytesPerStrike = 2 << 20; // coverage masks
 constexpr std::size_t kMaxRunsPerStrike = 256;
 constexpr std::size_t kMaxRunUnitsPerStrike = 16384;
-constexpr int kMaxCachedRunUnits = 256; // longer texts are laid out each time
+constexpr int kMaxCachedRunUnits = 256;                   // longer texts are laid out each time
+constexpr std::size_t kMaxMaskBytesPerStrike = 256 << 10; // the kept runs' composed masks
 
 // One face of one font file.
 constexpr std::size_t kMaxFontBytes = 64 * 1024 * 1024;
@@ -113,6 +115,13 @@ struct Run {
     std::vector<std::pair<const Glyph*, int>> glyphs;
     std::vector<int> extents;
     int width = 0;
+    RECT ink{0, 0, 0, 0}; // what the glyphs cover, from the pen's start on the baseline
+    // A run kept in its strike is drawn through its composed coverage
+    // from its second draw on (a text drawn once, or only measured, never
+    // pays for one).
+    bool kept = false;
+    int draws = 0;
+    RunMask mask;
 };
 
 // Laid-out runs are looked up by the text itself, without a copy.
@@ -140,7 +149,8 @@ struct Strike {
     // every paint is laid out once. They point into `glyphs` and are
     // dropped whenever it is emptied.
     std::unordered_map<std::u16string, Run, TextHash, std::equal_to<>> runs;
-    std::size_t runUnits = 0; // UTF-16 units of the cached texts
+    std::size_t runUnits = 0;  // UTF-16 units of the cached texts
+    std::size_t maskBytes = 0; // of the runs' composed masks
 };
 
 namespace {
@@ -490,17 +500,30 @@ char32_t NextChar(const WCHAR* text, int count, int& i)
     return c;
 }
 
+// Drops the strike's kept runs and their masks.
+void ForgetRuns(Strike& strike)
+{
+    strike.runs.clear();
+    strike.runUnits = 0;
+    strike.maskBytes = 0;
+}
+
 // Lays text out into run (emptied first).
 void LayOut(Strike& strike, const WCHAR* text, int count, const int* dx, Run& run)
 {
     Engine& engine = Engine::Get();
     run.glyphs.clear();
     run.extents.clear();
+    run.ink = RECT{0, 0, 0, 0};
     int x = 0;
     for (int i = 0; i < count;) {
         const int start = i;
         const Glyph& glyph = engine.GlyphFor(strike, NextChar(text, count, i));
         run.glyphs.emplace_back(&glyph, x);
+        if (glyph.width > 0 && glyph.height > 0) {
+            const RECT g{x + glyph.left, -glyph.top, x + glyph.left + glyph.width, glyph.height - glyph.top};
+            run.ink = IsEmpty(run.ink) ? g : Union(run.ink, g);
+        }
         if (dx) {
             for (int k = start; k < i; ++k)
                 x += dx[k];
@@ -514,7 +537,7 @@ void LayOut(Strike& strike, const WCHAR* text, int count, const int* dx, Run& ru
 
 // Under the engine lock; the glyph pointers stay valid while it is held.
 // Text without explicit advances comes from (or goes to) the strike's runs.
-const Run& Layout(Strike& strike, const WCHAR* text, int count, const int* dx)
+Run& Layout(Strike& strike, const WCHAR* text, int count, const int* dx)
 {
     const bool cacheable = !dx && count <= kMaxCachedRunUnits;
     const std::u16string_view key(text, static_cast<std::size_t>(count));
@@ -525,8 +548,7 @@ const Run& Layout(Strike& strike, const WCHAR* text, int count, const int* dx)
     // that the glyphs of one run stay put, and the runs go with it.
     if (strike.glyphs.size() + static_cast<std::size_t>(count) > kMaxGlyphsPerStrike
         || strike.glyphBytes > kMaxGlyphBytesPerStrike) {
-        strike.runs.clear();
-        strike.runUnits = 0;
+        ForgetRuns(strike);
         strike.glyphs.clear();
         strike.glyphBytes = 0;
     }
@@ -535,108 +557,41 @@ const Run& Layout(Strike& strike, const WCHAR* text, int count, const int* dx)
         LayOut(strike, text, count, dx, run);
         return run;
     }
-    if (strike.runs.size() >= kMaxRunsPerStrike || strike.runUnits + key.size() > kMaxRunUnitsPerStrike) {
-        strike.runs.clear();
-        strike.runUnits = 0;
-    }
+    if (strike.runs.size() >= kMaxRunsPerStrike || strike.runUnits + key.size() > kMaxRunUnitsPerStrike)
+        ForgetRuns(strike);
     Run& run = strike.runs[std::u16string(key)];
     strike.runUnits += key.size();
     LayOut(strike, text, count, nullptr, run);
+    run.kept = true;
     return run;
 }
 
-// One colour channel of the colour mixed over the destination by a coverage.
-BYTE Mix(int d, int c, int a)
+// The composed coverage of a run kept in its strike from its second draw
+// on, null when it has none (the run is drawn glyph by glyph). Under the
+// engine lock.
+const RunMask* MaskOf(Strike& strike, Run& run)
 {
-    return static_cast<BYTE>(d + ((c - d) * a + (c > d ? 127 : -127)) / 255);
-}
-
-// The text colour mixed over every RGB565 channel value at every coverage,
-// each entry the channel's bits of the result: a partly covered pixel costs
-// three look-ups instead of an unpack, three divisions and a pack.
-struct Blend565 {
-    COLORREF color = 0xFFFFFFFF; // no colour
-    std::array<WORD, 256 * 32> red{};
-    std::array<WORD, 256 * 64> green{};
-    std::array<WORD, 256 * 32> blue{};
-
-    void Fill(COLORREF c)
-    {
-        color = c;
-        for (int a = 0; a < 256; ++a) {
-            for (int v = 0; v < 64; ++v) {
-                const COLORREF d = FromRgb565(static_cast<WORD>((v << 11 & 0xF800) | (v << 5) | (v & 0x1F)));
-                const WORD mixed = ToRgb565(RGB(Mix(GetRValue(d), GetRValue(c), a), Mix(GetGValue(d), GetGValue(c), a),
-                                                Mix(GetBValue(d), GetBValue(c), a)));
-                green[a * 64 + v] = mixed & 0x07E0;
-                if (v < 32) {
-                    red[a * 32 + v] = mixed & 0xF800;
-                    blue[a * 32 + v] = mixed & 0x001F;
-                }
-            }
-        }
+    if (!run.kept)
+        return nullptr;
+    if (run.mask.Built())
+        return &run.mask;
+    if (run.draws >= 2 || ++run.draws < 2)
+        return nullptr; // too large to keep, or drawn for the first time
+    if (strike.maskBytes > kMaxMaskBytesPerStrike) {
+        for (auto& [text, other] : strike.runs)
+            if (other.mask.Built())
+                other.mask.Clear(), other.draws = 0;
+        strike.maskBytes = 0;
     }
-};
-
-// The tables of a colour, from the few kept (under the engine lock).
-const Blend565& BlendFor(COLORREF color)
-{
-    constexpr std::size_t kKept = 4;
-    static std::array<std::unique_ptr<Blend565>, kKept> tables;
-    static std::size_t next = 0;
-    for (const auto& table : tables)
-        if (table && table->color == color)
-            return *table;
-    auto& slot = tables[next];
-    next = (next + 1) % kKept;
-    if (!slot)
-        slot = std::make_unique<Blend565>();
-    slot->Fill(color);
-    return *slot;
-}
-
-// Mixes color over the surface through a coverage mask placed with its
-// top-left at (gx, gy), inside clip (surface coordinates).
-void BlendMask(Surface& s, const BYTE* mask, int width, int height, int gx, int gy, const RECT& clip, COLORREF color)
-{
-    const RECT r = Intersect(clip, RECT{gx, gy, gx + width, gy + height});
-    if (IsEmpty(r))
-        return;
-    const int cr = GetRValue(color), cg = GetGValue(color), cb = GetBValue(color);
-    const int bpp = s.BytesPerPixel();
-    if (bpp == 2) {
-        const Blend565& t = BlendFor(color);
-        const WORD c565 = ToRgb565(color);
-        for (int y = r.top; y < r.bottom; ++y) {
-            const BYTE* m = mask + static_cast<std::ptrdiff_t>(y - gy) * width + (r.left - gx);
-            WORD* p = reinterpret_cast<WORD*>(s.Row(y)) + r.left;
-            for (int x = r.left; x < r.right; ++x, ++m, ++p) {
-                const int a = *m;
-                if (a == 0)
-                    continue;
-                if (a == 255) {
-                    *p = c565;
-                    continue;
-                }
-                const WORD d = *p;
-                *p = t.red[a * 32 + (d >> 11)] | t.green[a * 64 + ((d >> 5) & 0x3F)] | t.blue[a * 32 + (d & 0x1F)];
-            }
-        }
-        return;
-    }
-    for (int y = r.top; y < r.bottom; ++y) {
-        const BYTE* m = mask + static_cast<std::ptrdiff_t>(y - gy) * width + (r.left - gx);
-        BYTE* row = s.Row(y);
-        for (int x = r.left; x < r.right; ++x, ++m) {
-            const int a = *m;
-            if (a == 0)
-                continue;
-            BYTE* p = row + static_cast<std::ptrdiff_t>(x) * bpp;
-            p[0] = a == 255 ? static_cast<BYTE>(cb) : Mix(p[0], cb, a);
-            p[1] = a == 255 ? static_cast<BYTE>(cg) : Mix(p[1], cg, a);
-            p[2] = a == 255 ? static_cast<BYTE>(cr) : Mix(p[2], cr, a);
-        }
-    }
+    thread_local std::vector<MaskPiece> pieces;
+    pieces.clear();
+    for (const auto& [glyph, pen] : run.glyphs)
+        pieces.push_back(
+            MaskPiece{glyph->coverage.data(), pen + glyph->left, -glyph->top, glyph->width, glyph->height});
+    if (!run.mask.Build(pieces.data(), pieces.size()))
+        return nullptr;
+    strike.maskBytes += run.mask.Bytes();
+    return &run.mask;
 }
 
 // The font selected into a DC; a DC without one draws with the default
@@ -670,7 +625,7 @@ void DrawRun(DcState& dc, const FontObject& font, int x, int y, UINT align, UINT
 {
     Surface& surface = *dc.surface;
     const Strike& strike = *font.strike;
-    const Run& run = Layout(*font.strike, text, count, dx);
+    Run& run = Layout(*font.strike, text, count, dx);
 
     int left = x;
     if ((align & TA_CENTER) == TA_CENTER)
@@ -702,20 +657,17 @@ void DrawRun(DcState& dc, const FontObject& font, int x, int y, UINT align, UINT
     if (dc.bkMode == OPAQUE)
         fill(RECT{d.x, d.y - strike.ascent, d.x + run.width, d.y + strike.descent}, dc.bkColor);
 
-    // Everything the glyphs touch, then each clip rectangle once.
-    RECT box{0, 0, 0, 0};
-    for (const auto& [glyph, pen] : run.glyphs) {
-        if (glyph->width == 0)
-            continue;
-        const RECT g{d.x + pen + glyph->left, d.y - glyph->top, d.x + pen + glyph->left + glyph->width,
-                     d.y - glyph->top + glyph->height};
-        box = IsEmpty(box) ? g
-                           : RECT{std::min(box.left, g.left), std::min(box.top, g.top), std::max(box.right, g.right),
-                                  std::max(box.bottom, g.bottom)};
-    }
+    // Everything the glyphs touch, then each clip rectangle once: through
+    // the run's composed coverage when it has one, else glyph by glyph.
     const int ox = dc.deviceOrigin.x, oy = dc.deviceOrigin.y;
-    if (!IsEmpty(box)) {
+    if (!IsEmpty(run.ink)) {
+        const RunMask* mask = MaskOf(*font.strike, run);
+        const RECT box = Offset(mask ? mask->Box() : run.ink, d.x, d.y);
         ForEachClipRect(dc, Intersect(box, textClip), [&](const RECT& r) {
+            if (mask) {
+                mask->Draw(surface, ox + d.x, oy + d.y, r, dc.textColor);
+                return;
+            }
             for (const auto& [glyph, pen] : run.glyphs)
                 BlendMask(surface, glyph->coverage.data(), glyph->width, glyph->height, ox + d.x + pen + glyph->left,
                           oy + d.y - glyph->top, r, dc.textColor);
