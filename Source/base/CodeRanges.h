@@ -29,6 +29,17 @@ constexpr ViewId AsViewId(int value)
     return IsViewIdValue(value) ? static_cast<ViewId>(value) : FID_NONE;
 }
 
+// A model id is one of the model center's numbers (MODELID_CENTER ...
+// MODELID_SETTING); AsModelId gives MODELID_NONE for any other number.
+constexpr bool IsModelIdValue(int value)
+{
+    return value >= MODELID_CENTER && value <= MODELID_SETTING;
+}
+constexpr ModelId AsModelId(int value)
+{
+    return IsModelIdValue(value) ? static_cast<ModelId>(value) : MODELID_NONE;
+}
+
 // A kernel timer id that is one of the kernel object's timers.
 constexpr std::optional<KernelTimer> AsKernelTimer(std::uintptr_t id)
 {
@@ -116,13 +127,13 @@ constexpr bool IsBroadcastModel(int modelId)
 // Device numbers: a family is its first number (a multiple of ten) and the
 // nine after it.
 inline constexpr int kDeviceFamilySize = 10;
-constexpr bool IsInDeviceFamily(int device, int family)
+constexpr bool IsInDeviceFamily(int device, DeviceNo family)
 {
     return device >= family && device < family + kDeviceFamilySize;
 }
-constexpr int DeviceFamilyOf(int device)
+constexpr DeviceNo DeviceFamilyOf(int device)
 {
-    return device / kDeviceFamilySize * kDeviceFamilySize;
+    return static_cast<DeviceNo>(device / kDeviceFamilySize * kDeviceFamilySize);
 }
 
 // The play modes a device bridge carries (both groups).

@@ -7,6 +7,7 @@
 // Model ids: the number of each model, the key of the model center's list
 // and the id of its notifications.
 enum ModelId : int {
+    MODELID_NONE = 0,      // no model
     MODELID_CENTER = 8000, // the model center's own notifications
     MODELID_NAVI = 8010,
     MODELID_IPODVIDEO = 8051,

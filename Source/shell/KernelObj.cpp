@@ -351,7 +351,7 @@ int CKernelObj::KeyView() const
     return inner ? inner->GetId() : -1;
 }
 
-int CKernelObj::TunerState(int modelId) const
+int CKernelObj::TunerState(ModelId modelId) const
 {
     IxModel* model = m_pCenter ? m_pCenter->FindModel(modelId) : nullptr;
     if (!model)

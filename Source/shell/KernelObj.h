@@ -118,7 +118,7 @@ protected:
     IxElement* FindById(int id) const;
     // The scan state of a tuner model: 1 tuning, 0 not, -1 the model is
     // missing.
-    int TunerState(int modelId) const;
+    int TunerState(ModelId modelId) const;
     BOOL InRun() const;
 
     // ---- The central handler's branches (KernelObjActions.cpp) ----

@@ -52,8 +52,8 @@ TEST(CodeRanges, EachRangeHoldsItsEndsAndNothingBeside)
     }
 }
 
-// A number from the kernel becomes a view id only when it can be one, and
-// a kernel timer only when it is one of the kernel object's.
+// A number from the kernel becomes a view or model id only when it can be
+// one, and a kernel timer only when it is one of the kernel object's.
 TEST(CodeRanges, PlainNumbersBecomeTypedCodesOnlyInRange)
 {
     const struct {
@@ -67,6 +67,11 @@ TEST(CodeRanges, PlainNumbersBecomeTypedCodesOnlyInRange)
                  {0x7FFFFFFF, FID_NONE}};
     for (const auto& c : views)
         EXPECT_EQ(AsViewId(c.value), c.view) << c.value;
+
+    EXPECT_EQ(AsModelId(MODELID_CENTER), MODELID_CENTER);
+    EXPECT_EQ(AsModelId(MODELID_SETTING), MODELID_SETTING);
+    EXPECT_EQ(AsModelId(MODELID_CENTER - 1), MODELID_NONE);
+    EXPECT_EQ(AsModelId(MODELID_SETTING + 1), MODELID_NONE);
 
     EXPECT_EQ(AsKernelTimer(ToTimerId(TM_ACCCHECK)), TM_ACCCHECK);
     EXPECT_EQ(AsKernelTimer(ToTimerId(TM_SCREENSAVER)), TM_SCREENSAVER);
