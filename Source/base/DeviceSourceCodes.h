@@ -7,14 +7,14 @@
 
 // Reports of the device objects to their models: the action's id names the
 // family, its kind is the report and its value the reporting object.
-enum : int {
+enum DeviceReport : int {
     MLA_DEVICEEVENT = 72,  // a system event for a device bridge (handed to its OnEvent)
     MLA_DEVICEREPORT = 82, // a device bridge's report (kind: the event, value: the bridge)
 };
 
 // Notifications of a device-source model (its model id, the code in the
 // kind). Codes above AUXN_LASTOWN are the bridge's own, passed through.
-enum : int {
+enum AuxNotice : int {
     AUXN_FAILED = 0x02,       // value: AUXF_* or the bridge's last error
     AUXN_NODECOMPLETE = 0x06, // value: the node (nothing more to load), or a scan found no list
     AUXN_NODEPARTIAL = 0x07,  // value: the node (entries came, more are to load)
@@ -42,7 +42,7 @@ enum : int {
 
 // What a device-source model broadcasts at once through the kernel (its
 // model id, the kind below).
-enum : int {
+enum AuxKernelNotice : int {
     AUXK_LOADSTART = 6, // a node load started (value 0)
     AUXK_PLAYNEW = 12,  // a new target is about to be played (value 1)
     AUXK_VIDEOOFF = 36, // the video went off without a video-off delay (value 1)
@@ -51,21 +51,21 @@ enum : int {
 };
 
 // Values of AUXN_FAILED the model decides itself (others are the bridge's).
-enum : int {
+enum AuxFailure : int {
     AUXF_CONNECTION = 8,
     AUXF_REFRESH = 9, // a target refresh (a node load or a scan) failed
     AUXF_PLAY = 12,
 };
 
 // Values of AUXN_CONNECTION.
-enum : int {
+enum AuxConnection : int {
     AUXC_DETACHED = 1,
     AUXC_ATTACHED = 2,
     AUXC_CONNECTED = 3,
 };
 
 // Play states of a device-source model.
-enum : int {
+enum AuxState : int {
     AUXS_IDLE = 0,
     AUXS_FAILED = 2,  // stopped after a failure
     AUXS_OPENING = 9, // open requested, waiting for the device
@@ -83,7 +83,7 @@ enum : int {
 
 // Play modes the bridges carry (their meaning is the device's): two
 // groups, each with its "off" value.
-enum : int {
+enum AuxPlayMode : int {
     AUXM_A_FIRST = 25,
     AUXM_A_OFF = 28,
     AUXM_B_FIRST = 29,
@@ -91,7 +91,7 @@ enum : int {
 };
 
 // Option requests of a device-source model (SetOperation codes).
-enum : int {
+enum AuxRequest : int {
     AUXR_OPTION6 = 6,
     AUXR_OPTION8 = 8,
     AUXR_PLAY = 16,
@@ -100,7 +100,7 @@ enum : int {
 };
 
 // Actions the Bluetooth model queues, delivers or answers.
-enum : int {
+enum BtAction : int {
     BTA_CALLPOPUP2 = 10013,  // a call came in: the call screen's second notice
     BTA_CALLENDED = 10014,   // the call popup closed as the call ended
     BTA_STATUS31 = 12105,    // asks the bridge for its status 31
@@ -108,7 +108,7 @@ enum : int {
 };
 
 // Operations the Bluetooth model asks of its bridge (SetOperation codes).
-enum : int {
+enum BtModelOperation : int {
     BTOP_AUDIOSTOP = 71,  // the audio profile gives way to another source
     BTOP_DIAL = 99,       // dial the entry the bridge was given
     BTOP_VOICE = 106,     // voice recognition began or ended (value as heard)
@@ -117,7 +117,7 @@ enum : int {
 };
 
 // Events of the Bluetooth bridge that the Bluetooth model acts on.
-enum : int {
+enum BtEvent : int {
     BTE_CALLSTATE = 92, // the call state changed: status 3 tells whether audio is up
     BTE_CALLAUDIO = 93, // the call's audio came to the unit
     BTE_CALLEND = 95,   //

@@ -6,7 +6,8 @@
 
 // Model ids: the number of each model, the key of the model center's list
 // and the id of its notifications.
-enum : int {
+enum ModelId : int {
+    MODELID_NONE = 0,      // no model
     MODELID_CENTER = 8000, // the model center's own notifications
     MODELID_NAVI = 8010,
     MODELID_IPODVIDEO = 8051,
@@ -31,7 +32,7 @@ enum : int {
 };
 
 // Resources of a zone, as requested and granted.
-enum : unsigned {
+enum ResourceFlag : unsigned {
     MRF_AUDIO = 0x1,
     MRF_TAKEVIDEO = 0x2, // take the video away from its owner without taking it
     MRF_VIDEO = 0x4,
@@ -39,7 +40,7 @@ enum : unsigned {
 };
 
 // Status bits of a model: the resources it holds, by zone.
-enum : unsigned {
+enum StatusBit : unsigned {
     MSB_AUDIO0 = 0x1,
     MSB_VIDEO0 = 0x4,
     MSB_AUDIO1 = 0x10,
@@ -54,7 +55,7 @@ enum : unsigned {
 
 // Zones: 0 the main (front) zone, 1 the second zone, any other value the
 // third; -1 stands for the main zone.
-enum : int {
+enum Zone : int {
     ZONE_DEFAULT = -1,
     ZONE_MAIN = 0,
     ZONE_SECOND = 1,
@@ -63,7 +64,7 @@ enum : int {
 
 // Notifications of the model center (id MODELID_CENTER, the code in the
 // kind).
-enum : int {
+enum CenterNotice : int {
     MCN_OWNERCHANGED = 101,     // the main zone's audio owner (value: its model id, 0 none)
     MCN_VOLUME = 102,           // the main volume changed (value: its step)
     MCN_SECONDVOLUME = 103,     // the second-zone volume changed (value: its step)
@@ -80,12 +81,12 @@ enum : int {
 
 // Notifications of the broadcast models (ids MODELID_BROADCASTFIRST ...
 // MODELID_BROADCASTLAST), the code in the kind.
-enum : int {
+enum BroadcastNotice : int {
     BMN_LEVEL = 32, // the value the status views show changed (value: the reception level)
 };
 
 // Actions of the model center.
-enum : int {
+enum CenterAction : int {
     MCA_REQUESTB = 300,          // delivered at once, value on/off
     MCA_REQUESTA = 301,          // delivered at once, value on/off
     MCA_SECONDZONEMOVED = 10350, // the second zone was taken from the movie
@@ -94,7 +95,7 @@ enum : int {
 
 // Notifications of an external program's model (the navigation model's,
 // MODELID_NAVI, the code in the kind).
-enum : int {
+enum NaviModelNotice : int {
     NAVIN_INITIAL = 10,  // the program's warning was closed: it is usable
     NAVIN_PREPARED = 12, // the program's window is known
     NAVIN_LAUNCHED = 13, // the program reported that it is ready
@@ -105,12 +106,12 @@ enum : int {
 
 // Reports of the device objects to their models: the action's id names the
 // family, its kind is the report and its value the reporting object.
-enum : int {
+enum ExtAppReport : int {
     MLA_EXTAPPREPORT = 84, // the link of an external program (LumoNotice)
 };
 
 // Device numbers of the unit (the families are grouped by tens).
-enum : int {
+enum DeviceNo : int {
     DEVNO_SD0 = 10, // first SD card; also the alias "Navi"
     DEVNO_SD1 = 11, // second SD card; also the alias "SD2"
     DEVNO_USB = 12,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/Element.h"
+#include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
 #include <new>
@@ -15,11 +16,11 @@
 enum class ScreenHistory { Kept, PassedOver };
 
 struct CScreenEntry {
-    int nView; // the view id, also the page's element id
+    ViewId nView; // the view id, also the page's element id
     // The page over the parameters (the full screen, the view id), ready to
     // be added to the frame; null when memory runs out.
     IxElement* (*pfnNew)(IxElementParams& params);
-    int nGroup; // its view group (FID_GROUP_*), 0 for none
+    ViewId nGroup; // its view group (FID_GROUP_*), FID_NONE for none
     ScreenHistory history;
 };
 

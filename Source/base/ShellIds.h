@@ -4,9 +4,12 @@
 // buttons of the hard keys, the steering-wheel keys and the remote.
 #pragma once
 
+#include <cstdint>
+
 // View ids (the screens, the view groups and the marks kept in the view
 // history).
-enum : int {
+enum ViewId : int {
+    FID_NONE = 0,          // no view (an empty history entry, no permanent view)
     FID_NAVI_FIRST = 3001, // navigation views: the navigation program's map
     FID_NAVI = 3001,       // the default navigation view
     FID_NAVI_LAST = 3019,
@@ -84,7 +87,7 @@ enum : int {
 // The intro's elements: its seven letters (the unit's name and the caption
 // under it), each letter's picture, and the action on which all letters
 // twinkle once more.
-enum : int {
+enum IntroCode : int {
     FID_INTRO_LETTER_V = 13701,
     FID_INTRO_LETTER_O = 13702,
     FID_INTRO_LETTER_R = 13703,
@@ -97,7 +100,7 @@ enum : int {
 };
 
 // Action ids of the shell (the framework's own are in ActionCodes.h).
-enum : int {
+enum ShellAction : int {
     ACMD_APPPREPARE = 21,     // broadcast: an application switch begins (value 0 start, 1 power on, 2 AV)
     ACMD_APPCLEANUP = 22,     // broadcast: sources go (value 0 ACC off, 1 power off, 2 AV off)
     ACMD_DAEMONLAUNCHED = 23, // a background program is up (value -1: none is expected)
@@ -147,7 +150,7 @@ enum : int {
 };
 
 // Commands and notices for the kernel application object.
-enum : int {
+enum KernelCommand : int {
     FID_EXT_DMBAUDIOCHANGE = 90,  // the DMB driver changed the audio (value: its wParam)
     FID_EXT_LOADCOMPLETE = 8999,  // the 3D menu's images are in
     FID_EXT_VOICELAST = 3065,     // the last command of most voice groups
@@ -220,9 +223,9 @@ enum : int {
     FID_EXT_VOICE20409 = 20409, // music and movie command 09, DVD and iPod 07
 };
 
-// Key commands (what a key does) and on-screen buttons (what it shows
+// Key commands (what a key does), then the on-screen buttons (what it shows
 // pressed) of the hard keys, the steering-wheel keys and the remote.
-enum : int {
+enum KeyCommand : int {
     KEY_MUTE = 455,
     KEY_VOLUP = 480,
     KEY_VOLDOWN = 482,
@@ -257,7 +260,9 @@ enum : int {
     KEY_REMOTE_69 = 10196,
     KEY_REMOTE_MODE = 10197,
     KEY_REMOTE_UPDOWN = 10198,
+};
 
+enum KeyButton : int {
     BTN_PREV = 3740,
     BTN_NEXT = 3741,
     BTN_PLAYPAUSE = 3730,
@@ -297,7 +302,7 @@ enum : int {
 
 // The kernel application object's timers (element timers of its own; the
 // numbers are the timer ids).
-enum : int {
+enum class KernelTimer : int {
     TM_SCREENSAVER = 20000,   // one-shot: the screen-saver delay
     TM_FACTORYRESET = 30000,  // one-shot, 3000 ms: the second step of the factory reset
     TM_TILTSETTLE = 30001,    // one-shot, 10000 ms: the tilt settles after a disc left
@@ -308,9 +313,15 @@ enum : int {
     TM_WAIT_VCCLOSE = 30009,  // 3000 ms while the voice controller's window is there
     TM_ACCCHECK = 30010,      // repeating, 1000 ms: ACC off at start
 };
+using enum KernelTimer;
+// The kernel's timer id of a timer (the way back is AsKernelTimer).
+constexpr std::uintptr_t ToTimerId(KernelTimer timer)
+{
+    return static_cast<std::uintptr_t>(timer);
+}
 
 // The mode popup's and the navigation link's numbers.
-enum : int {
+enum ModePopupCode : int {
     FID_MODEPOPUP = 10062, // the source chooser layer
 
     FID_EXT_3DMENU = 10063,        // the navigation program's menu button: the 3D menu
@@ -338,7 +349,7 @@ enum : int {
 // The codes the key translators emit for a held key (the short press keeps
 // the key's own meaning in the handler), the remote's volume keys, and the
 // device-event popups and commands.
-enum : int {
+enum KeyAction : int {
     // The range of the remote's and the hard keys' actions: a full-screen
     // layer redraws the whole frame on each of them while it is up.
     KEY_ACTION_FIRST = 10130,
@@ -375,18 +386,25 @@ enum : int {
 // The shared popups' numbers: their text lines (line i is
 // FID_POPUP_LINE1 + i), their OK and Cancel buttons, and the timer that
 // closes a message popup after its time-out.
-enum : int {
+enum PopupCode : int {
     FID_POPUP_LINE1 = 10613,
     FID_POPUP_LINE2 = 10614,
     FID_POPUP_LINE3 = 10615,
     BTN_POPUP_OK = 9010,
     BTN_POPUP_CANCEL = 9011,
+};
+enum class PopupTimer : int {
     TM_POPUPTIMEOUT = 35000,
 };
+using enum PopupTimer;
+constexpr std::uintptr_t ToTimerId(PopupTimer timer)
+{
+    return static_cast<std::uintptr_t>(timer);
+}
 
 // The central action handler's own codes: keys, popups and notices it takes
 // or queues, and the layers it opens or closes.
-enum : int {
+enum CenterCode : int {
     FID_EXT_BACKKEY = 10002,    // queues the back command
     FID_EXT_GATEKEY = 10008,    // the 3D menu key: back from the menu, else to it
     FID_BTCALLSMALL = 10011,    // the small Bluetooth call popup (the large one is ACMD_BTCALLPOPUP)

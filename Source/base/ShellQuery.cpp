@@ -13,14 +13,14 @@ void SetShellQuery(IxShellQuery* query)
     g_pQuery = query;
 }
 
-int GetLastView(BOOL noMenu)
+ViewId GetLastView(BOOL noMenu)
 {
-    return g_pQuery ? g_pQuery->LastView(noMenu) : 0;
+    return g_pQuery ? g_pQuery->LastView(noMenu) : FID_NONE;
 }
 
-int GetLastSourceView(BOOL noMenu)
+ViewId GetLastSourceView(BOOL noMenu)
 {
-    return g_pQuery ? g_pQuery->LastSourceView(noMenu) : 0;
+    return g_pQuery ? g_pQuery->LastSourceView(noMenu) : FID_NONE;
 }
 
 int GetNaviState()

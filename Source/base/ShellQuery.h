@@ -4,15 +4,16 @@
 // view history, nothing running and its ACC off.
 #pragma once
 
+#include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
 class IxShellQuery {
 public:
     virtual ~IxShellQuery() = default;
     // The most recent view of the history (noMenu: menus passed over).
-    virtual int LastView(BOOL noMenu) = 0;
+    virtual ViewId LastView(BOOL noMenu) = 0;
     // The most recent source view of the history.
-    virtual int LastSourceView(BOOL noMenu) = 0;
+    virtual ViewId LastSourceView(BOOL noMenu) = 0;
     virtual int NaviState() = 0;
     virtual BOOL ColorKeyCoverUp() = 0;
     // Mode 4, or below 5 with init-mode 0.
@@ -30,9 +31,9 @@ public:
 // The shell registers its query for as long as it runs (nullptr to leave).
 void SetShellQuery(IxShellQuery* query);
 
-// ---- The answers (0 or FALSE without a shell, unless said) ----
-int GetLastView(BOOL noMenu);
-int GetLastSourceView(BOOL noMenu);
+// ---- The answers (FID_NONE, 0 or FALSE without a shell, unless said) ----
+ViewId GetLastView(BOOL noMenu);
+ViewId GetLastSourceView(BOOL noMenu);
 int GetNaviState();
 BOOL IsColorKeyCoverUp();
 BOOL IsPoweredOff();

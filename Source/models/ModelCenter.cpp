@@ -362,7 +362,7 @@ BOOL CModelCenter::devMute(BOOL on)
     if (const IxModel* owner = GetZoneOwner(ZONE_MAIN)) {
         const int id = owner->GetModelId();
         if (id == MODELID_FM || id == MODELID_AM) {
-            if (const IxModel* tuner = FindModel(id))
+            if (const IxModel* tuner = FindModel(AsModelId(id)))
                 tuning = tuner->IsTunerTuning();
         }
     }

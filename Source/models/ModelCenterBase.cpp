@@ -99,7 +99,7 @@ void IxModelCenter::ForgetModel(IxModel* model)
     }
 }
 
-IxModel* IxModelCenter::FindModel(int modelId) const
+IxModel* IxModelCenter::FindModel(ModelId modelId) const
 {
     for (IxListNode* node = m_models.Head(); node; node = node->m_pNext) {
         if (ModelOf(node)->GetModelId() == modelId)

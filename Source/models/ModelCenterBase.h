@@ -14,6 +14,7 @@
 #include "Lib_cpp/core/Containers.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/kernel/Receiver.h"
+#include "Source/base/ModelCodes.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Types.h"
 
@@ -62,7 +63,7 @@ public:
     // Unlinks a model that is being deleted and clears the owner slots that
     // name it (the model's destructor calls it).
     void ForgetModel(IxModel* model);
-    IxModel* FindModel(int modelId) const;
+    IxModel* FindModel(ModelId modelId) const;
     int GetModelCount() const { return m_models.Count(); }
     // Two words the application object sets when it starts (both 1); the
     // user-activity step reads the second.

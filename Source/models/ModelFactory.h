@@ -33,6 +33,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Source/base/ModelCodes.h"
 #include "Source/models/Model.h"
 #include "platform/base/Types.h"
 
@@ -53,7 +54,7 @@ enum : WORD {
 };
 
 template <class Device> struct FactoryRow {
-    int modelId;
+    ModelId modelId;
     // The notify target's listener id; 0: the model has no device object
     // (makeDevice is not called and makeModel gets null).
     WORD listenerId;

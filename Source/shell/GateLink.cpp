@@ -23,7 +23,7 @@ int CGateLink::GetLastSourceView(int n)
     if (!center || n < 1)
         return 0;
     for (int i = 0, found = 0; i < center->GetHistoryCount(); ++i) {
-        const int view = center->GetHistoryEntry(i);
+        const ViewId view = center->GetHistoryEntry(i);
         if (IsSourceView(view) && ++found == n)
             return view;
     }

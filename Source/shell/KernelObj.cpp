@@ -114,7 +114,8 @@ LRESULT CKernelObj::MessageIsInvoked(int code, LPARAM param)
         }
         break;
     case IXEV_TIMER:
-        OnTimer(static_cast<int>(param));
+        if (const std::optional<KernelTimer> timer = AsKernelTimer(static_cast<UINT_PTR>(param)))
+            OnTimer(*timer);
         break;
     default:
         // The view-activated step (event 25) belongs to the deferred steps
@@ -124,25 +125,25 @@ LRESULT CKernelObj::MessageIsInvoked(int code, LPARAM param)
     return ViewCenter::OnEvent(code, param);
 }
 
-void CKernelObj::BeginTimer(int id, int ms)
+void CKernelObj::BeginTimer(KernelTimer id, int ms)
 {
     if (IxKernel* kernel = IxGetKernel())
-        kernel->SetTimer(this, static_cast<UINT_PTR>(id), ms);
+        kernel->SetTimer(this, ToTimerId(id), ms);
 }
 
-void CKernelObj::EndTimer(int id)
+void CKernelObj::EndTimer(KernelTimer id)
 {
     if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(this, static_cast<UINT_PTR>(id));
+        kernel->KillTimer(this, ToTimerId(id));
 }
 
-BOOL CKernelObj::IsTimerRunning(int id) const
+BOOL CKernelObj::IsTimerRunning(KernelTimer id) const
 {
     IxKernel* kernel = IxGetKernel();
-    return kernel && kernel->IsTimerSet(const_cast<CKernelObj*>(this), static_cast<UINT_PTR>(id));
+    return kernel && kernel->IsTimerSet(const_cast<CKernelObj*>(this), ToTimerId(id));
 }
 
-void CKernelObj::OnTimer(int id)
+void CKernelObj::OnTimer(KernelTimer id)
 {
     switch (id) {
     case TM_SCREENSAVER:
@@ -350,7 +351,7 @@ int CKernelObj::KeyView() const
     return inner ? inner->GetId() : -1;
 }
 
-int CKernelObj::TunerState(int modelId) const
+int CKernelObj::TunerState(ModelId modelId) const
 {
     IxModel* model = m_pCenter ? m_pCenter->FindModel(modelId) : nullptr;
     if (!model)
@@ -360,7 +361,7 @@ int CKernelObj::TunerState(int modelId) const
 
 int CKernelObj::MapKeyToButton(int key)
 {
-    const int view = KeyView();
+    const ViewId view = AsViewId(KeyView());
     const BOOL radio = IsRadioView(view);
     const BOOL broadcast = view == FID_DMB || view == FID_DAB;
     const BOOL dvd = IsDvdView(view);
@@ -424,13 +425,14 @@ int CKernelObj::MapKeyToButton(int key)
 // ---------------------------------------------------------------------------
 // ViewCenter's slots
 
-void CKernelObj::RecordView(int fid)
+void CKernelObj::RecordView(int code)
 {
+    const ViewId fid = AsViewId(code);
     if (IsDvdView(fid)) {
         ViewCenter::RecordView(FID_DVD);
         return;
     }
-    if (fid == 0 || fid == FID_IPOD_VIDEO || fid == FID_IPOD_MUSIC || IsSettingsView(fid) || fid == FID_DUALZONE
+    if (fid == FID_NONE || fid == FID_IPOD_VIDEO || fid == FID_IPOD_MUSIC || IsSettingsView(fid) || fid == FID_DUALZONE
         || fid == FID_TILTSCREEN || fid == FID_PHOTO)
         return;
     ViewCenter::RecordView(fid);
@@ -440,8 +442,9 @@ int CKernelObj::ResolveView(int view, int* selection, BOOL)
 {
     if (selection)
         *selection = 0;
-    if (IsViewGroup(view))
-        return GetGroupLastView(view);
+    const ViewId id = AsViewId(view);
+    if (IsViewGroup(id))
+        return GetGroupLastView(id);
     return view;
 }
 
@@ -450,8 +453,9 @@ BOOL CKernelObj::IsViewDevicePresent(int)
     return TRUE;
 }
 
-BOOL CKernelObj::IsMediaPlayView(int view)
+BOOL CKernelObj::IsMediaPlayView(int code)
 {
+    const ViewId view = AsViewId(code);
     if (IsSettingsView(view))
         return FALSE;
     return IsMediaPlayViewId(view);
@@ -459,7 +463,7 @@ BOOL CKernelObj::IsMediaPlayView(int view)
 
 BOOL CKernelObj::IsMenuView(int view)
 {
-    return ViewCenter::IsMenuView(view) || IsSettingsView(view);
+    return ViewCenter::IsMenuView(view) || IsSettingsView(AsViewId(view));
 }
 
 int CKernelObj::MakeFirstScreen()

@@ -82,9 +82,9 @@ public:
     static IxElement* CreateRearView();
 
     // ---- Timers (element timers of this object, by id) ----
-    void BeginTimer(int id, int ms);
-    void EndTimer(int id);
-    BOOL IsTimerRunning(int id) const;
+    void BeginTimer(KernelTimer id, int ms);
+    void EndTimer(KernelTimer id);
+    BOOL IsTimerRunning(KernelTimer id) const;
 
     // The state words of the central handler.
     int GetState8000() const { return m_nState8000; }
@@ -99,7 +99,7 @@ public:
     BOOL IsNaviCloseSent() const { return m_navi.bCloseSent; }
 
 protected:
-    void OnTimer(int id);
+    void OnTimer(KernelTimer id);
     void AccCheck();
     void CloseVoiceController();
     // The power and screen-off keys.
@@ -118,7 +118,7 @@ protected:
     IxElement* FindById(int id) const;
     // The scan state of a tuner model: 1 tuning, 0 not, -1 the model is
     // missing.
-    int TunerState(int modelId) const;
+    int TunerState(ModelId modelId) const;
     BOOL InRun() const;
 
     // ---- The central handler's branches (KernelObjActions.cpp) ----
@@ -224,7 +224,7 @@ public:
     // the remote's open/close.
     int TiltKey(int code, int kind);
     // The tilt's timers: the settle after a disc left, the reload wait.
-    void TiltTimer(int id);
+    void TiltTimer(KernelTimer id);
     BOOL IsEjectPending() const { return m_tilt.IsEjectPending(); }
     BOOL IsForcedEject() const { return m_tilt.IsForcedEject(); }
     BOOL IsTiltUpgrading() const { return m_tilt.IsUpgrading(); }

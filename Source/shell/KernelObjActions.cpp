@@ -61,7 +61,7 @@ DWORD Code(MicomIoctl code)
 int CKernelObj::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     // The DVD's sub-screens are the DVD screen for the base.
-    if (code != FID_DVD && IsDvdView(code))
+    if (code != FID_DVD && IsDvdView(AsViewId(code)))
         return ViewCenter::ActionIsInvoked(FID_DVD, kind, param);
     if (code == ACMD_APPPREPARE || code == ACMD_APPCLEANUP)
         return SystemEventIsInvoked(code, param);

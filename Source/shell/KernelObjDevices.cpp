@@ -27,7 +27,7 @@ const WCHAR kMapPulledText[]
 const WCHAR kVoicePulledText[]
     = u"음성인식을 종료하지 않고 SD CARD를 제거하여\n안전한 동작을 위하여 5초 뒤 재부팅 합니다.";
 
-void TellModel(int modelId, int device, int kind)
+void TellModel(ModelId modelId, int device, int kind)
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
     if (IxModel* model = center ? center->FindModel(modelId) : nullptr)

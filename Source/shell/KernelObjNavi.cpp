@@ -110,7 +110,7 @@ LRESULT CKernelObj::SendToProgram(HWND window, ULONG_PTR command, const void* da
 int CKernelObj::VoiceModeOf(int view)
 {
     VoiceMode mode = VoiceMode::None;
-    if (IsNaviView(view))
+    if (IsNaviView(AsViewId(view)))
         mode = VoiceMode::Navi;
     else if (view == FID_GATE)
         mode = VoiceMode::Menu;

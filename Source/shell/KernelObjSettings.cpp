@@ -216,7 +216,7 @@ void CKernelObj::LoadLastStatus()
     int naviView = 0;
     int notLoadNavi = 0;
     if (main) {
-        const int view = SettingWord(main, MAIN_NAVIVIEW);
+        const ViewId view = AsViewId(SettingWord(main, MAIN_NAVIVIEW));
         naviView = IsNaviView(view) ? view : 0;
         if (main[MAIN_INITMODE] == 1 || main[MAIN_INITMODE] == 2)
             m_power.nInitMode = main[MAIN_INITMODE] - 1;
@@ -252,10 +252,10 @@ void CKernelObj::SaveLastStatus(int when)
     case 0: {
         StoreHistory();
         if (main) {
-            int view = IsNaviView(m_screen.fidPermanent) ? m_screen.fidPermanent
-                : m_screen.fidNavi < 0                   ? -m_screen.fidNavi
-                                                         : m_screen.fidNavi;
-            PutSettingWord(main, MAIN_NAVIVIEW, IsNaviView(view) ? view : 0);
+            int view = IsNaviView(AsViewId(m_screen.fidPermanent)) ? m_screen.fidPermanent
+                : m_screen.fidNavi < 0                             ? -m_screen.fidNavi
+                                                                   : m_screen.fidNavi;
+            PutSettingWord(main, MAIN_NAVIVIEW, IsNaviView(AsViewId(view)) ? view : 0);
             main[MAIN_INITMODE] = static_cast<BYTE>(m_power.nInitMode == 1 ? 2 : 1);
             main[MAIN_NOTLOADNAVI] = static_cast<BYTE>(m_navi.bNotLoad ? 1 : 0);
             main[MAIN_ACTIVITY]

@@ -171,7 +171,7 @@ int CKernelObj::TiltKey(int code, int kind)
     return 1;
 }
 
-void CKernelObj::TiltTimer(int id)
+void CKernelObj::TiltTimer(KernelTimer id)
 {
     EndTimer(id);
     CExDeviceTilt tilt;

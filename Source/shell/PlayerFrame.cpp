@@ -94,7 +94,7 @@ IxElement* CPlayerFrame::Created()
     return nullptr;
 }
 
-IxElement* CPlayerFrame::NewPage(int viewId)
+IxElement* CPlayerFrame::NewPage(ViewId viewId)
 {
     const CScreenEntry* screen = FindScreen(viewId);
     if (!screen)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Lib_cpp/frame/KernelFrame.h"
+#include "Source/base/ShellIds.h"
 
 class CPlayerFrame : public IxKernelFrame {
 public:
@@ -23,7 +24,7 @@ protected:
     // The page of a view id, made over the full screen through its row of
     // the screen catalog; null when no library has the screen or memory
     // runs out (the page is then left out).
-    virtual IxElement* NewPage(int viewId);
+    virtual IxElement* NewPage(ViewId viewId);
 };
 
 // With on: adds "\NAND\Wren\Corvan_AVN.ttf" unless a family named as the

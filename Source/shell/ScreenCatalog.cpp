@@ -45,9 +45,9 @@ IxElement* NewNaviStart(IxElementParams& params)
 }
 
 constexpr CScreenEntry kShellScreens[] = {
-    {FID_GATE, NewGate, 0, ScreenHistory::PassedOver},
-    {FID_INTRO, NewIntro, 0, ScreenHistory::Kept},
-    {FID_NAVISTART, NewNaviStart, 0, ScreenHistory::Kept},
+    {FID_GATE, NewGate, FID_NONE, ScreenHistory::PassedOver},
+    {FID_INTRO, NewIntro, FID_NONE, ScreenHistory::Kept},
+    {FID_NAVISTART, NewNaviStart, FID_NONE, ScreenHistory::Kept},
 };
 
 } // namespace
@@ -57,7 +57,7 @@ CScreenTable ShellScreens()
     return kShellScreens;
 }
 
-const CScreenEntry* FindScreen(int view)
+const CScreenEntry* FindScreen(ViewId view)
 {
     for (CScreenTable table :
          {ShellScreens(), BroadcastScreens(), SettingsScreens(), MediaScreens(), BluetoothScreens()}) {

@@ -6,7 +6,7 @@
 #include "Source/base/ScreenTable.h"
 
 // The row of the view's screen; null when no library has one.
-const CScreenEntry* FindScreen(int view);
+const CScreenEntry* FindScreen(ViewId view);
 
 // The shell's own rows.
 CScreenTable ShellScreens();

@@ -53,7 +53,7 @@ const PreloadGroup kPreload[] = {
 
 } // namespace
 
-const int g_StartPages[kStartPageCount] = {
+const ViewId g_StartPages[kStartPageCount] = {
     FID_GATE,          FID_FM,           FID_AM,          FID_MOVIE,        FID_MUSIC,
     FID_PHOTO,         FID_IPOD,         FID_BLUETOOTH,   FID_DMB,          FID_DAB,
     FID_DVD,           FID_SET_AUDIO,    FID_SET_DISPLAY, FID_SET_DVD,      FID_SET_BUTTONLIGHT,

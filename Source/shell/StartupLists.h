@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Containers.h"
+#include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
 inline constexpr int kPreloadCount = 69;
@@ -12,7 +13,7 @@ inline constexpr int kStartPageCount = 27;
 inline constexpr int kStartTickAfterPage = 8;
 
 // The view ids of the full-screen pages, in the order they are created.
-extern const int g_StartPages[kStartPageCount];
+extern const ViewId g_StartPages[kStartPageCount];
 
 // Replaces the array's contents by the preloaded bitmaps' paths, in order.
 BOOL BuildPreloadList(IxStringArray* out);

@@ -251,38 +251,38 @@ void ViewCenter::LoadLastStatus()
 
 void ViewCenter::RecordView(int fid)
 {
-    if (m_history.Record(fid))
+    if (m_history.Record(AsViewId(fid)))
         RequestSave(1);
 }
 
 void ViewCenter::DropView(int fid)
 {
-    if (m_history.Drop(fid))
+    if (m_history.Drop(AsViewId(fid)))
         RequestSave(1);
 }
 
-int ViewCenter::FindLastView(int kind, BOOL noMenu) const
+ViewId ViewCenter::FindLastView(int kind, BOOL noMenu) const
 {
     auto* self = const_cast<ViewCenter*>(this);
     for (int i = 0; i < m_history.Count(); ++i) {
-        const int v = GetHistoryEntry(i);
+        const ViewId v = m_history.Entry(i);
         if (!self->IsHistoryView(v, kind) || (noMenu && self->IsMenuView(v)))
             continue;
         return v;
     }
-    return 0;
+    return FID_NONE;
 }
 
-int ViewCenter::FindLastSourceView(int kind, BOOL noMenu) const
+ViewId ViewCenter::FindLastSourceView(int kind, BOOL noMenu) const
 {
     auto* self = const_cast<ViewCenter*>(this);
     for (int i = 0; i < m_history.Count(); ++i) {
-        const int v = GetHistoryEntry(i);
+        const ViewId v = m_history.Entry(i);
         if (!IsSourceView(v) || !self->IsHistoryView(v, kind) || (noMenu && self->IsMenuView(v)))
             continue;
         return v;
     }
-    return 0;
+    return FID_NONE;
 }
 
 int ViewCenter::FindLastMediaView(int kind, const IxArray<int>* filter) const
@@ -314,11 +314,11 @@ int ViewCenter::GetNaviState() const
     return m_navi.ShellState(m_screen.fidNavi, m_screen.nActivity);
 }
 
-int ViewCenter::GetActiveView() const
+ViewId ViewCenter::GetActiveView() const
 {
     IxKernelFrame* frame = GetKernelFrame();
     IxElement* page = frame ? frame->GetActivePage() : nullptr;
-    return page ? page->GetId() : 0;
+    return page ? AsViewId(page->GetId()) : FID_NONE;
 }
 
 int ViewCenter::GetShownView() const
@@ -353,7 +353,7 @@ BOOL ViewCenter::IsScreen(int fid) const
 int ViewCenter::ResolveView(int view, int* selection, BOOL noMenu)
 {
     int sel = 0;
-    if (FindViewGroup(view)) {
+    if (FindViewGroup(AsViewId(view))) {
         int found = 0;
         for (int i = 0; i < m_history.Count() && !found; ++i) {
             const int v = GetHistoryEntry(i);
@@ -408,38 +408,38 @@ BOOL ViewCenter::IsViewDevicePresent(int view)
 
 int ViewCenter::GetDefaultView(int, int group)
 {
-    return DefaultViewOfGroup(group, m_fidDefaultMain);
+    return DefaultViewOfGroup(AsViewId(group), AsViewId(m_fidDefaultMain));
 }
 
 BOOL ViewCenter::IsMediaPlayView(int view)
 {
-    return IsMediaPlayViewId(view);
+    return IsMediaPlayViewId(AsViewId(view));
 }
 
 BOOL ViewCenter::IsMenuView(int view)
 {
-    return IsMenuViewId(view);
+    return IsMenuViewId(AsViewId(view));
 }
 
 BOOL ViewCenter::IsHistoryView(int view, int kind)
 {
     // The AV choices (at 3 and 4) pass over the menus.
-    return (kind == 3 || kind == 4) ? !CViewHistory::IsPassedOver(view, IsMenuView(view)) : TRUE;
+    return (kind == 3 || kind == 4) ? !CViewHistory::IsPassedOver(AsViewId(view), IsMenuView(view)) : TRUE;
 }
 
 BOOL ViewCenter::IsViewInGroup(int view, int group)
 {
-    return IsViewInViewGroup(view, group);
+    return IsViewInViewGroup(AsViewId(view), AsViewId(group));
 }
 
 int ViewCenter::GetNextSourceView(int view)
 {
-    return NextSourceViewOf(view);
+    return NextSourceViewOf(AsViewId(view));
 }
 
 int ViewCenter::GetMainView(int view)
 {
-    return MainViewOf(view);
+    return MainViewOf(AsViewId(view));
 }
 
 int ViewCenter::GetCommandGroup(int device)
@@ -449,7 +449,7 @@ int ViewCenter::GetCommandGroup(int device)
 
 int ViewCenter::GetCommandBase(int groupOrView)
 {
-    return CommandBaseOf(groupOrView);
+    return CommandBaseOf(AsViewId(groupOrView));
 }
 
 // ---------------------------------------------------------------------------
@@ -812,7 +812,7 @@ void ViewCenter::StopTimer(int* member)
 
 void ViewCenter::ClearNaviViews()
 {
-    m_screen.ClearNaviViews(IsNaviView(m_screen.fidPermanent));
+    m_screen.ClearNaviViews(IsNaviView(AsViewId(m_screen.fidPermanent)));
 }
 
 void ViewCenter::ClearPermanent()

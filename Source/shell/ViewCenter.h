@@ -97,16 +97,16 @@ public:
     virtual void RecordView(int fid);
     // Removes fid when it is the newest entry.
     virtual void DropView(int fid);
-    int FindLastView(int kind, BOOL noMenu) const;
-    int FindLastSourceView(int kind, BOOL noMenu) const;
+    ViewId FindLastView(int kind, BOOL noMenu) const;
+    ViewId FindLastSourceView(int kind, BOOL noMenu) const;
     // The newest media play view accepted for the kind whose device is
     // present and that the filter list does not hold; 0 when none.
     int FindLastMediaView(int kind, const IxArray<int>* filter) const;
     BOOL IsAvOff() const;
     int GetHistoryCount() const { return m_history.Count(); }
     // Newest first: index 0 is the newest entry; 0 past the end.
-    int GetHistoryEntry(int newestIndex) const { return m_history.Entry(newestIndex); }
-    int GetGroupLastView(int group) const { return m_history.GroupLastView(group); }
+    ViewId GetHistoryEntry(int newestIndex) const { return m_history.Entry(newestIndex); }
+    ViewId GetGroupLastView(ViewId group) const { return m_history.GroupLastView(group); }
     const CViewHistory& GetHistory() const { return m_history; }
 
     // ---- The update bracket ----
@@ -139,7 +139,7 @@ public:
         return m_screen.nMode == ViewMode::PowerOff || (!m_screen.IsRunning() && m_power.nInitMode == 0);
     }
     // The frame's active page id, 0 when none.
-    int GetActiveView() const;
+    ViewId GetActiveView() const;
     // What the screen shows: the camera view while it is up, the black
     // layer while the unit is switched off, the colour-key cover, the
     // navigation map's view while the map shows, else the active page; 0

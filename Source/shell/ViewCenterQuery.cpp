@@ -3,16 +3,16 @@
 #include "Source/models/ModelCenter.h"
 #include "Source/shell/ViewCenter.h"
 
-int CViewCenterQuery::LastView(BOOL noMenu)
+ViewId CViewCenterQuery::LastView(BOOL noMenu)
 {
     ViewCenter* vc = ViewCenter::GetInstance();
-    return vc ? vc->FindLastView(0, noMenu) : 0;
+    return vc ? vc->FindLastView(0, noMenu) : FID_NONE;
 }
 
-int CViewCenterQuery::LastSourceView(BOOL noMenu)
+ViewId CViewCenterQuery::LastSourceView(BOOL noMenu)
 {
     ViewCenter* vc = ViewCenter::GetInstance();
-    return vc ? vc->FindLastSourceView(0, noMenu) : 0;
+    return vc ? vc->FindLastSourceView(0, noMenu) : FID_NONE;
 }
 
 int CViewCenterQuery::NaviState()

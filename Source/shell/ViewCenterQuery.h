@@ -7,8 +7,8 @@
 
 class CViewCenterQuery : public IxShellQuery {
 public:
-    int LastView(BOOL noMenu) override;
-    int LastSourceView(BOOL noMenu) override;
+    ViewId LastView(BOOL noMenu) override;
+    ViewId LastSourceView(BOOL noMenu) override;
     int NaviState() override;
     BOOL ColorKeyCoverUp() override;
     BOOL PoweredOff() override;

@@ -74,7 +74,7 @@ void ViewCenter::StartFromStopped(int fid)
         InitialMain(VCAT_START, fid);
     } else if (fid == 0 && m_power.nInitMode != 1) {
         run = FALSE;
-    } else if (fid == 0 && !IsNaviView(m_screen.fidPermanent)) {
+    } else if (fid == 0 && !IsNaviView(AsViewId(m_screen.fidPermanent))) {
         NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNull : to Main) : modeRun\r\n");
         InitialMain(VCAT_START, 0);
     } else if (m_navi.nMode < NAVI_LAUNCHED) {
@@ -122,7 +122,7 @@ void ViewCenter::StartFromPowerOff(int fid)
         m_power.nInitMode = 1;
         toMain = fid > FID_MENU_FIRST;
     } else {
-        toMain = !IsNaviView(m_screen.fidPermanent);
+        toMain = !IsNaviView(AsViewId(m_screen.fidPermanent));
     }
     if (m_screen.pOsd && !m_screen.pOsd->IsEnabled())
         m_screen.pOsd->SetEnabled(TRUE);
@@ -300,10 +300,10 @@ void ViewCenter::RunNavi(int at, int fidNavi, int fidOSD)
 void ViewCenter::InvokeView(int fid, int fidSel, int at)
 {
     int where = 0;
-    if (IsNaviView(fid)) {
+    if (IsNaviView(AsViewId(fid))) {
         where = -fid;
     } else if (IsMediaPlayView(fid) && !IsMenuView(fid)) {
-        if (IsNaviView(m_screen.fidPermanent))
+        if (IsNaviView(AsViewId(m_screen.fidPermanent)))
             where = m_screen.fidNavi > 0 ? -1 : -m_screen.fidPermanent;
         else if (m_screen.fidPermanent != 0)
             where = m_screen.fidPermanent;
@@ -324,7 +324,7 @@ void ViewCenter::InvokeView(int fid, int fidSel, int at)
             m_screen.atOsd = at;
             m_screen.fidOsd = fid;
             SetOsdPage(at, fid);
-        } else if (IsNaviView(fid)) {
+        } else if (IsNaviView(AsViewId(fid))) {
             RunNavi(at, fid, 0);
         } else {
             if (avOff && fid)
@@ -349,7 +349,7 @@ int ViewCenter::ViewIsExeced(int fid)
 {
     if (!(m_screen.nMode == ViewMode::NullNavi || m_screen.nMode >= ViewMode::Run))
         return 0;
-    if (IsNaviView(fid) && m_navi.nMode < NAVI_LAUNCHED) {
+    if (IsNaviView(AsViewId(fid)) && m_navi.nMode < NAVI_LAUNCHED) {
         if (m_navi.bAtFirst && m_navi.IsAvailable())
             PrepareNaviAtFirst();
         return 0;
@@ -357,7 +357,7 @@ int ViewCenter::ViewIsExeced(int fid)
     if (m_screen.nMode >= ViewMode::Run) {
         int sel = 0;
         const int view = ResolveView(fid, &sel, FALSE);
-        if (!view || !(IsScreen(view) || IsNaviView(view))) {
+        if (!view || !(IsScreen(view) || IsNaviView(AsViewId(view)))) {
             NKDbgPrintfW(u"[ViewCenter] ViewIsExeced() : no screen for fid=[%d], at [%ld]\r\n", fid,
                          static_cast<long>(GetTickCount()));
             return 0;
@@ -371,7 +371,7 @@ int ViewCenter::ViewIsExeced(int fid)
 
 int ViewCenter::ViewKeyIsInvoked(int fid)
 {
-    const BOOL navi = IsNaviView(fid);
+    const BOOL navi = IsNaviView(AsViewId(fid));
     if (!(m_screen.nMode == ViewMode::NullNavi || m_screen.nMode >= ViewMode::Run)
         || (navi && m_navi.nMode < NAVI_LAUNCHED)) {
         if (navi && m_navi.bAtFirst && m_navi.IsAvailable() && !m_navi.IsLaunched())
@@ -385,7 +385,7 @@ int ViewCenter::ViewKeyIsInvoked(int fid)
     }
     int sel = 0;
     const int v = ResolveView(fid, &sel, FALSE);
-    if (!v || !(IsScreen(v) || IsNaviView(v)))
+    if (!v || !(IsScreen(v) || IsNaviView(AsViewId(v))))
         return 0;
     if (!IsMenuView(v))
         ClearPermanent();
@@ -410,7 +410,7 @@ void ViewCenter::ViewIsBack(int when, int fidFrom)
         if ((fidFrom != 0 && entry == fidFrom) || !IsHistoryView(entry, when))
             continue;
         const int v = ResolveView(entry, &sel, FALSE);
-        if (v && (IsScreen(v) || IsNaviView(v)))
+        if (v && (IsScreen(v) || IsNaviView(AsViewId(v))))
             view = v;
     }
     if (!view) {
@@ -503,7 +503,7 @@ void ViewCenter::ModeCycle()
     const int start = GetHistoryEntry(0);
     // The cycle holds the files, AUX and iPod views as their groups.
     int startEntry = start;
-    const int startGroup = ViewGroupOf(start);
+    const int startGroup = ViewGroupOf(AsViewId(start));
     if (startGroup == FID_GROUP_FILES || startGroup == FID_GROUP_AUX || startGroup == FID_GROUP_IPOD)
         startEntry = startGroup;
     const BOOL noMenu = (m_screen.dwOptions & VCOPT_MODESKIPSMENU) != 0;

@@ -37,7 +37,7 @@ const CViewGroup* ViewGroupTable()
     return kGroups;
 }
 
-const CViewGroup* FindViewGroup(int group)
+const CViewGroup* FindViewGroup(ViewId group)
 {
     for (const CViewGroup& g : kGroups) {
         if (g.nGroup == group)
@@ -46,30 +46,30 @@ const CViewGroup* FindViewGroup(int group)
     return nullptr;
 }
 
-int ViewGroupOf(int view)
+ViewId ViewGroupOf(ViewId view)
 {
     for (const CViewGroup& g : kGroups) {
         if (view >= g.nFirst && view <= g.nLast)
             return g.nGroup;
     }
-    return 0;
+    return FID_NONE;
 }
 
-BOOL IsViewInViewGroup(int view, int group)
+BOOL IsViewInViewGroup(ViewId view, ViewId group)
 {
     const CViewGroup* g = FindViewGroup(group);
     return g && view >= g->nFirst && view <= g->nLast;
 }
 
-int DefaultViewOfGroup(int group, int defaultMain)
+ViewId DefaultViewOfGroup(ViewId group, ViewId defaultMain)
 {
-    if (group == 0)
+    if (group == FID_NONE)
         return defaultMain;
     const CViewGroup* g = FindViewGroup(group);
     return g ? g->nDefault : group;
 }
 
-int CommandBaseOf(int groupOrView)
+int CommandBaseOf(ViewId groupOrView)
 {
     const CViewGroup* g = FindViewGroup(groupOrView);
     if (!g)
@@ -77,43 +77,43 @@ int CommandBaseOf(int groupOrView)
     return g ? g->nCommandBase : 0;
 }
 
-int CommandGroupOf(int device)
+ViewId CommandGroupOf(int device)
 {
     if (device < DEVNO_SD0 || device >= DEVNO_BLUETOOTH + kDeviceFamilySize)
-        return 0;
+        return FID_NONE;
     const int base = DeviceFamilyOf(device);
     for (const CViewGroup& g : kGroups) {
         if (g.nCommandBase == base)
             return g.nGroup;
     }
-    return 0;
+    return FID_NONE;
 }
 
-int MainViewOf(int view)
+ViewId MainViewOf(ViewId view)
 {
     return view >= FID_MOVIE && view <= FID_PHOTO ? FID_FILES : view;
 }
 
-int NextSourceViewOf(int view)
+ViewId NextSourceViewOf(ViewId view)
 {
     // A view of the files, AUX or iPod groups continues from its group.
-    const int group = ViewGroupOf(view);
+    const ViewId group = ViewGroupOf(view);
     if (group == FID_GROUP_FILES || group == FID_GROUP_AUX || group == FID_GROUP_IPOD)
         view = group;
     constexpr int count = static_cast<int>(sizeof(kModeCycle) / sizeof(kModeCycle[0]));
     for (int i = 0; i < count; ++i) {
         if (kModeCycle[i] == view)
-            return kModeCycle[(i + 1) % count];
+            return AsViewId(kModeCycle[(i + 1) % count]);
     }
-    return 0;
+    return FID_NONE;
 }
 
-BOOL IsMenuViewId(int view)
+BOOL IsMenuViewId(ViewId view)
 {
     return view == FID_FILES || IsMenuGroupView(view);
 }
 
-BOOL IsMediaPlayViewId(int view)
+BOOL IsMediaPlayViewId(ViewId view)
 {
     return IsSourceView(view) && view != FID_FILES && view != FID_PHOTO;
 }

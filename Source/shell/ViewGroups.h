@@ -5,6 +5,7 @@
 // view slots answer with these unless a subclass widens them.
 #pragma once
 
+#include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
 #include <span>
@@ -12,10 +13,10 @@
 // A view group: its id, its member views, its default view and the base of
 // the device family it needs (0: none).
 struct CViewGroup {
-    int nGroup;
-    int nFirst;
-    int nLast;
-    int nDefault;
+    ViewId nGroup;
+    ViewId nFirst;
+    ViewId nLast;
+    ViewId nDefault;
     int nCommandBase;
 };
 
@@ -24,29 +25,29 @@ struct CViewGroup {
 inline constexpr int kViewGroupCount = 7;
 const CViewGroup* ViewGroupTable();
 // The group's entry, null for any other id.
-const CViewGroup* FindViewGroup(int group);
+const CViewGroup* FindViewGroup(ViewId group);
 
-// The group the view belongs to, 0 for none.
-int ViewGroupOf(int view);
-BOOL IsViewInViewGroup(int view, int group);
+// The group the view belongs to, FID_NONE for none.
+ViewId ViewGroupOf(ViewId view);
+BOOL IsViewInViewGroup(ViewId view, ViewId group);
 // The group's default view; group 0 answers defaultMain; other ids are
 // answered unchanged.
-int DefaultViewOfGroup(int group, int defaultMain);
+ViewId DefaultViewOfGroup(ViewId group, ViewId defaultMain);
 // The device family of a group or of a member view (10 storage, 20 AUX, 30
 // iPod, 40 DVD, 50 Bluetooth), 0 for none.
-int CommandBaseOf(int groupOrView);
-// The view group of a device number (10..59), 0 for none.
-int CommandGroupOf(int device);
+int CommandBaseOf(ViewId groupOrView);
+// The view group of a device number (10..59), FID_NONE for none.
+ViewId CommandGroupOf(int device);
 // The main view of a sub-screen: 5102..5104 → 5101; others unchanged.
-int MainViewOf(int view);
-// The MODE key's next source after the view, 0 when the view is not in the
-// cycle.
-int NextSourceViewOf(int view);
+ViewId MainViewOf(ViewId view);
+// The MODE key's next source after the view, FID_NONE when the view is not
+// in the cycle.
+ViewId NextSourceViewOf(ViewId view);
 
 // 5101 and the menu views 3100..3111.
-BOOL IsMenuViewId(int view);
+BOOL IsMenuViewId(ViewId view);
 // Above 5100, except 5101 and 5104.
-BOOL IsMediaPlayViewId(int view);
+BOOL IsMediaPlayViewId(ViewId view);
 // The source views an action may name to run them: the files' views, the
 // radio's, TV, AUX, the iPod's first four, the DVD and Bluetooth. The
 // dispatcher's filter and its source-view step both use this list.

@@ -1,5 +1,6 @@
 #include "Source/shell/ViewHistory.h"
 
+#include "Source/base/CodeRanges.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/shell/ScreenCatalog.h"
 #include "Source/shell/ViewGroups.h"
@@ -8,11 +9,11 @@
 #include <algorithm>
 
 CViewHistory::CViewHistory(int capacity)
-    : m_capacity(std::max(capacity, 0)), m_groupLastView(static_cast<size_t>(kViewGroupCount), 0)
+    : m_capacity(std::max(capacity, 0)), m_groupLastView(static_cast<size_t>(kViewGroupCount), FID_NONE)
 {
 }
 
-bool CViewHistory::Record(int fid)
+bool CViewHistory::Record(ViewId fid)
 {
     const bool append = m_capacity > 0 && (m_count == 0 || Newest() != fid);
     if (append)
@@ -25,16 +26,16 @@ bool CViewHistory::Record(int fid)
     return append;
 }
 
-void CViewHistory::Append(int fid)
+void CViewHistory::Append(ViewId fid)
 {
     if (m_entries.empty())
-        m_entries.assign(static_cast<size_t>(m_capacity), 0);
+        m_entries.assign(static_cast<size_t>(m_capacity), FID_NONE);
     m_entries[static_cast<size_t>(m_next)] = fid;
     m_next = (m_next + 1) % m_capacity;
     m_count = std::min(m_count + 1, m_capacity);
 }
 
-bool CViewHistory::Drop(int fid)
+bool CViewHistory::Drop(ViewId fid)
 {
     if (m_count == 0 || Newest() != fid)
         return false;
@@ -49,22 +50,22 @@ void CViewHistory::Clear()
     m_next = 0;
 }
 
-int CViewHistory::Entry(int newestIndex) const
+ViewId CViewHistory::Entry(int newestIndex) const
 {
     if (newestIndex < 0 || newestIndex >= m_count || m_entries.empty())
-        return 0;
+        return FID_NONE;
     const int at = (m_next - 1 - newestIndex + 2 * m_capacity) % m_capacity;
     return m_entries[static_cast<size_t>(at)];
 }
 
-int CViewHistory::GroupLastView(int group) const
+ViewId CViewHistory::GroupLastView(ViewId group) const
 {
     const CViewGroup* groups = ViewGroupTable();
     for (int i = 0; i < kViewGroupCount; ++i) {
         if (groups[i].nGroup == group)
             return m_groupLastView[static_cast<size_t>(i)];
     }
-    return 0;
+    return FID_NONE;
 }
 
 bool CViewHistory::StoreTo(BYTE* block) const
@@ -86,13 +87,13 @@ void CViewHistory::LoadFrom(const BYTE* block)
     Clear();
     for (int i = 0; i < kHistoryBlockSlots && m_capacity > 0; ++i) {
         const DWORD v = platform::GetRawWord(block + B0_VIEWHISTORY + 4 * i);
-        if (v == 0 || v > 0x7FFF)
+        if (v >= static_cast<DWORD>(kViewIdLimit) || !IsViewIdValue(static_cast<int>(v)))
             break;
-        Append(static_cast<int>(v));
+        Append(AsViewId(static_cast<int>(v)));
     }
 }
 
-bool CViewHistory::IsPassedOver(int view, bool isMenu)
+bool CViewHistory::IsPassedOver(ViewId view, bool isMenu)
 {
     const CScreenEntry* screen = FindScreen(view);
     return screen ? screen->history == ScreenHistory::PassedOver : isMenu;

@@ -6,6 +6,7 @@
 // table's history column. User-interface thread only.
 #pragma once
 
+#include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
 #include <vector>
@@ -19,16 +20,16 @@ public:
 
     // Appends the view unless it is the newest entry; whether it was
     // appended. The group's last view follows either way.
-    bool Record(int fid);
+    bool Record(ViewId fid);
     // Removes the view when it is the newest entry; whether it was.
-    bool Drop(int fid);
+    bool Drop(ViewId fid);
     void Clear();
 
     int Count() const { return m_count; }
-    // Newest first: index 0 is the newest entry; 0 past the end.
-    int Entry(int newestIndex) const;
-    int Newest() const { return Entry(0); }
-    int GroupLastView(int group) const;
+    // Newest first: index 0 is the newest entry; FID_NONE past the end.
+    ViewId Entry(int newestIndex) const;
+    ViewId Newest() const { return Entry(0); }
+    ViewId GroupLastView(ViewId group) const;
 
     // Writes the newest entries that fit into the status block's bytes;
     // whether they changed.
@@ -39,14 +40,14 @@ public:
 
     // A screen that the screen table marks as passed over (the menus);
     // without a row the caller's menu rule decides.
-    static bool IsPassedOver(int view, bool isMenu);
+    static bool IsPassedOver(ViewId view, bool isMenu);
 
 private:
-    void Append(int fid);
+    void Append(ViewId fid);
 
-    std::vector<int> m_entries; // a ring of the capacity
+    std::vector<ViewId> m_entries; // a ring of the capacity
     int m_capacity;
     int m_count = 0;
     int m_next = 0;
-    std::vector<int> m_groupLastView;
+    std::vector<ViewId> m_groupLastView;
 };

@@ -79,7 +79,7 @@ public:
     // 1 once the popup has answered (or was taken away).
     BOOL HasAnswered() const { return m_bAnswered; }
     int GetTimeout() const { return m_nTimeout; }
-    static constexpr UINT_PTR TimerId() { return static_cast<UINT_PTR>(TM_POPUPTIMEOUT); }
+    static constexpr UINT_PTR TimerId() { return ToTimerId(TM_POPUPTIMEOUT); }
 
 protected:
     // The popup's answer; only the first counts. A modal popup may be gone

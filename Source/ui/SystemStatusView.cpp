@@ -158,7 +158,7 @@ void CSystemStatusView::ReportSource(int modelId)
         SourceIsChanged(0, -1);
         return;
     }
-    IxModel* model = m_pCenter ? m_pCenter->FindModel(modelId) : nullptr;
+    IxModel* model = m_pCenter ? m_pCenter->FindModel(AsModelId(modelId)) : nullptr;
     SourceIsChanged(modelId, model ? model->GetIndicatorValue() : -1);
 }
 

@@ -46,27 +46,28 @@ enum : int {
     BCA_LISTSELECT = RVA_LISTSELECT, // the list's current row chosen
     BCA_LISTNEXT = RVA_LISTNEXT,
     BCA_LISTPREV = RVA_LISTPREV,
-    BCA_POPUPOK = 9010,
-    BCA_POPUPCANCEL = 9011,
+    BCA_POPUPOK = BTN_POPUP_OK,
+    BCA_POPUPCANCEL = BTN_POPUP_CANCEL,
     BCA_POPUPDECLINED = 4099, // a question popup answered no
 };
 
-// Hard keys as the shell passes them on (the kinds of a press wrapper).
+// Hard keys as the shell passes them on (the kinds of a press wrapper):
+// what each of the shell's key codes does on a broadcast screen.
 enum : int {
-    BCK_SEEKUP = 10101,
-    BCK_SEEKDOWN = 10102,
-    BCK_FREQUP = 10131,
-    BCK_FREQDOWN = 10132,
-    BCK_PRESET1 = 10134, // 10134 ... 10141: presets 1 to 8
-    BCK_PRESET8 = 10141,
-    BCK_LISTPAGEUP = 10155,
-    BCK_LISTPAGEDOWN = 10156,
-    BCK_LISTPREV = 10157,
-    BCK_LISTNEXT = 10158,
-    BCK_LISTENTER = 10159,
-    BCK_NEXTPRESET = 10161,
-    BCK_PREVPRESET = 10162,
-    BCK_SCAN = 10164,
+    BCK_SEEKUP = FID_EXT_SEEKUPHELD,
+    BCK_SEEKDOWN = FID_EXT_SEEKDOWNHELD,
+    BCK_FREQUP = KEY_REMOTE_LEFTUPHELD,
+    BCK_FREQDOWN = KEY_REMOTE_89HELD,
+    BCK_PRESET1 = KEY_REMOTE_DISPLAYHELD, // ... KEY_REMOTE_SUBTITLEHELD: presets 1 to 8
+    BCK_PRESET8 = KEY_REMOTE_SUBTITLEHELD,
+    BCK_LISTPAGEUP = FID_EXT_ROWUP,
+    BCK_LISTPAGEDOWN = FID_EXT_ROWDOWN,
+    BCK_LISTPREV = FID_EXT_LEFT,
+    BCK_LISTNEXT = FID_EXT_RIGHT,
+    BCK_LISTENTER = FID_EXT_ENTER,
+    BCK_NEXTPRESET = KEY_REMOTE_RIGHTUPHELD,
+    BCK_PREVPRESET = KEY_REMOTE_105HELD,
+    BCK_SCAN = FID_EXT_DMBVOICE04,
 };
 
 // Message popups over the DMB and DAB screens.

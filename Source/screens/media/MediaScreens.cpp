@@ -8,9 +8,9 @@
 namespace {
 
 constexpr CScreenEntry kMediaScreens[] = {
-    {FID_MOVIE, NewCreatedScreen<CMovieSheet>, 0, ScreenHistory::Kept},
-    {FID_MUSIC, NewCreatedScreen<CMusic>, 0, ScreenHistory::Kept},
-    {FID_PHOTO, NewCreatedScreen<CPhotoSheet>, 0, ScreenHistory::Kept},
+    {FID_MOVIE, NewCreatedScreen<CMovieSheet>, FID_NONE, ScreenHistory::Kept},
+    {FID_MUSIC, NewCreatedScreen<CMusic>, FID_NONE, ScreenHistory::Kept},
+    {FID_PHOTO, NewCreatedScreen<CPhotoSheet>, FID_NONE, ScreenHistory::Kept},
 };
 
 } // namespace

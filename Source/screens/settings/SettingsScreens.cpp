@@ -13,13 +13,13 @@ namespace {
 // The settings pages. The rear-view screen is no page: the view center
 // makes it as the camera's top layer.
 constexpr CScreenEntry kSettingsScreens[] = {
-    {FID_SET_AUDIO, NewCreatedScreen<CAudioSettingSheet>, 0, ScreenHistory::Kept},
-    {FID_SET_BUTTONLIGHT, NewCreatedScreen<CButtonLightSheet>, 0, ScreenHistory::Kept},
-    {FID_SET_DISPLAY, NewCreatedScreen<CDisplaySettingSheet>, 0, ScreenHistory::Kept},
-    {FID_SPECTRUMSAVER, NewCreatedScreen<CSpectrumSaverView>, 0, ScreenHistory::Kept},
-    {FID_PICTURESAVER, NewCreatedScreen<CScreenSaverView>, 0, ScreenHistory::Kept},
-    {FID_SET_SYSTEM, CSystemSettingSheet::NewScreen, 0, ScreenHistory::Kept},
-    {FID_ENGINEERING, NewCreatedScreen<EngineeringMode>, 0, ScreenHistory::Kept},
+    {FID_SET_AUDIO, NewCreatedScreen<CAudioSettingSheet>, FID_NONE, ScreenHistory::Kept},
+    {FID_SET_BUTTONLIGHT, NewCreatedScreen<CButtonLightSheet>, FID_NONE, ScreenHistory::Kept},
+    {FID_SET_DISPLAY, NewCreatedScreen<CDisplaySettingSheet>, FID_NONE, ScreenHistory::Kept},
+    {FID_SPECTRUMSAVER, NewCreatedScreen<CSpectrumSaverView>, FID_NONE, ScreenHistory::Kept},
+    {FID_PICTURESAVER, NewCreatedScreen<CScreenSaverView>, FID_NONE, ScreenHistory::Kept},
+    {FID_SET_SYSTEM, CSystemSettingSheet::NewScreen, FID_NONE, ScreenHistory::Kept},
+    {FID_ENGINEERING, NewCreatedScreen<EngineeringMode>, FID_NONE, ScreenHistory::Kept},
 };
 
 } // namespace

@@ -43,7 +43,7 @@ TEST_F(MediaModelRows, EachGetAddsAReferenceAndTheLastReleaseEndsTheModel)
 {
     const struct {
         const char* name;
-        int modelId;
+        ModelId modelId;
         IxModel* (*get)();
         PlayerKind player;
     } rows[] = {

@@ -116,7 +116,7 @@ protected:
         }
         Pump();
     }
-    void Start(int id, int ms)
+    void Start(KernelTimer id, int ms)
     {
         IxBusyScope busy(frame);
         core->BeginTimer(id, ms);
@@ -226,13 +226,13 @@ TEST_F(KernelObjTest, AliveCheckGoesToTheMicomEveryThreeSecondsFromCreation)
 TEST_F(KernelObjTest, OneShotTimersFireOnceAtTheirInterval)
 {
     struct Case {
-        int id;
+        KernelTimer id;
         int ms;
     };
     const Case cases[] = {{TM_SCREENSAVER, 30000},  {TM_FACTORYRESET, 3000}, {TM_TILTSETTLE, 10000},
                           {TM_DVDEXTRELOAD, 15000}, {TM_NAVICLOSE, 200},     {TM_WAITNAVICLOSE, 2000}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
+        SCOPED_TRACE(ToTimerId(c.id));
         Start(c.id, c.ms);
         Wait(c.ms - 1);
         EXPECT_TRUE(core->IsTimerRunning(c.id));

@@ -41,8 +41,8 @@ std::string Button(int id, bool press)
 // The view center's state that decides which keys pass, set by each test.
 class FakeShell : public IxShellQuery {
 public:
-    int LastView(BOOL) override { return 0; }
-    int LastSourceView(BOOL) override { return 0; }
+    ViewId LastView(BOOL) override { return FID_NONE; }
+    ViewId LastSourceView(BOOL) override { return FID_NONE; }
     int NaviState() override { return navi; }
     BOOL ColorKeyCoverUp() override { return coverUp; }
     BOOL PoweredOff() override { return poweredOff; }

@@ -177,7 +177,7 @@ public:
     static inline std::vector<int> asked;
     static inline std::vector<int> built;
     static inline platform::ManualClock* clock = nullptr;
-    IxElement* NewPage(int viewId) override
+    IxElement* NewPage(ViewId viewId) override
     {
         asked.push_back(viewId);
         clock->Advance(10);
@@ -187,7 +187,7 @@ public:
         page->SetId(viewId);
         return page;
     }
-    IxElement* DefaultPage(int viewId) { return CPlayerFrame::NewPage(viewId); }
+    IxElement* DefaultPage(ViewId viewId) { return CPlayerFrame::NewPage(viewId); }
 };
 
 class TestWnd : public IxFrameWnd {
@@ -280,7 +280,7 @@ TEST_F(PlayerFrameStart, NavigationStartPictureIsAnImagePageAndUnbuiltScreensAre
     ASSERT_NE(intro, nullptr);
     EXPECT_EQ(intro->GetId(), FID_INTRO);
     delete intro;
-    for (int view : {5218, 10046}) // screens not built yet
+    for (ViewId view : {FID_DMB, FID_SET_DVD}) // screens not built yet
         EXPECT_EQ(frame->DefaultPage(view), nullptr) << view;
 }
 

@@ -40,18 +40,18 @@ TEST(ScreenCatalog, EveryRowIsItsViewsOnlyRowWithTheViewsGroupAndHistoryRule)
 
 TEST(ScreenCatalog, FindsTheShellsPagesTheRadiosAndNothingForAScreenNotBuilt)
 {
-    for (int view : {FID_GATE, FID_INTRO, FID_NAVISTART}) {
+    for (ViewId view : {FID_GATE, FID_INTRO, FID_NAVISTART}) {
         ASSERT_NE(FindScreen(view), nullptr) << view;
         EXPECT_EQ(FindScreen(view)->nView, view);
     }
-    for (int view : {FID_FM, FID_AM}) {
+    for (ViewId view : {FID_FM, FID_AM}) {
         ASSERT_NE(FindScreen(view), nullptr) << view;
         EXPECT_EQ(FindScreen(view)->nGroup, FID_GROUP_RADIO);
     }
     ASSERT_NE(FindScreen(FID_BLUETOOTH), nullptr);
     EXPECT_EQ(FindScreen(FID_BLUETOOTH)->nGroup, FID_GROUP_BLUETOOTH);
     EXPECT_EQ(FindScreen(FID_DMB), nullptr);
-    EXPECT_EQ(FindScreen(0), nullptr);
+    EXPECT_EQ(FindScreen(FID_NONE), nullptr);
 }
 
 // Every registered page the frame makes at start is one of its start pages,

@@ -23,7 +23,7 @@ public:
 class ShellFrame : public CPlayerFrame {
 public:
     using CPlayerFrame::CPlayerFrame;
-    IxElement* NewPage(int viewId) override
+    IxElement* NewPage(ViewId viewId) override
     {
         if (viewId != FID_GATE)
             return CPlayerFrame::NewPage(viewId);

@@ -698,7 +698,7 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
 TEST(ViewGroups, SourceViewActionsAreSourceViewsInTheFixedFilter)
 {
     for (int view : SourceViewActions()) {
-        EXPECT_TRUE(IsSourceView(view)) << view;
+        EXPECT_TRUE(IsSourceView(AsViewId(view))) << view;
         EXPECT_TRUE(IsSourceViewAction(view)) << view;
         EXPECT_TRUE(ViewCenter::IsInFixedFilter(view)) << view;
     }

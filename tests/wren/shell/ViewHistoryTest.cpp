@@ -22,8 +22,8 @@ TEST(ViewHistory, KeepsTheNewestEntriesOfItsCapacity)
     ASSERT_EQ(history.Count(), 3);
     EXPECT_EQ(history.Entry(0), FID_DMB);
     EXPECT_EQ(history.Entry(2), FID_AM);
-    EXPECT_EQ(history.Entry(3), 0);
-    EXPECT_EQ(history.Entry(-1), 0);
+    EXPECT_EQ(history.Entry(3), FID_NONE);
+    EXPECT_EQ(history.Entry(-1), FID_NONE);
     EXPECT_EQ(history.GroupLastView(FID_GROUP_RADIO), FID_AM);
     EXPECT_EQ(history.GroupLastView(FID_GROUP_FILES), FID_MUSIC);
     // Only the newest entry drops.
@@ -45,7 +45,7 @@ TEST(ViewHistory, StatusBlockWordsRoundTripOldestFirst)
 {
     std::array<BYTE, B0_VIEWHISTORY + 4 * kHistoryBlockSlots> block{};
     CViewHistory history(8);
-    for (int view : {FID_FILES, FID_MOVIE, FID_MUSIC, FID_FM, FID_AM, FID_DMB})
+    for (ViewId view : {FID_FILES, FID_MOVIE, FID_MUSIC, FID_FM, FID_AM, FID_DMB})
         history.Record(view);
     EXPECT_TRUE(history.StoreTo(block.data()));
     EXPECT_FALSE(history.StoreTo(block.data())); // unchanged

@@ -351,7 +351,7 @@ TEST_F(PopupTest, TheOwnerHearsOneAnswerAndThePopupGoes)
 TEST_F(PopupTest, TheTimeOutStartsWhenThePopupIsFirstShownAndClosesItOnTheMillisecond)
 {
     auto* popup = Open(new CMessagePopup(u"잠시", MPS_INFORMATION, 1, MPB_NONE, 3000));
-    EXPECT_TRUE(IxGetKernel()->IsTimerSet(popup, TM_POPUPTIMEOUT));
+    EXPECT_TRUE(IxGetKernel()->IsTimerSet(popup, ToTimerId(TM_POPUPTIMEOUT)));
     Tick(2999);
     EXPECT_TRUE(IsOpen());
     EXPECT_TRUE(Notices().empty());

@@ -45,7 +45,7 @@ TEST_F(ScreenModelReferences, AScreenGivesItsModelBackWhenItGoes)
         const char* name;
         CScreenTable (*table)();
         int view;
-        int modelId;
+        ModelId modelId;
     } screens[] = {
         {"movie", MediaScreens, FID_MOVIE, MODELID_MOVIE},
         {"music", MediaScreens, FID_MUSIC, MODELID_MUSIC},

@@ -6,6 +6,7 @@
 #include "Source/screens/settings/DisplaySettingSheet.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/ShellQuery.h"
 #include "Source/models/MovieModel.h"
@@ -24,8 +25,8 @@ using Sheet = CDisplaySettingSheet;
 class BelowQuery : public IxShellQuery {
 public:
     int below = 0;
-    int LastView(BOOL) override { return below; }
-    int LastSourceView(BOOL) override { return below; }
+    ViewId LastView(BOOL) override { return AsViewId(below); }
+    ViewId LastSourceView(BOOL) override { return AsViewId(below); }
     int NaviState() override { return 0; }
     BOOL ColorKeyCoverUp() override { return FALSE; }
     BOOL PoweredOff() override { return FALSE; }
