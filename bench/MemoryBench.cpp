@@ -1,6 +1,8 @@
 // Resident memory of a running Wren, headless, on a unit root holding the
 // unit's pictures and sounds, against an empty program linked the same way
 // (its VmRSS, measured in the same run):
+// - "start_mb": VmRSS once the unit answers on its console after the start
+//   (the intro or the first source shown) and the memory has settled;
 // - "menu_mb": VmRSS once the 3D menu shows and the memory has settled;
 // - "visited_mb": VmRSS after the board's keys have taken the unit through
 //   the screens it reaches from the menu ("views": how many it showed);
@@ -65,6 +67,18 @@ const char* const kVisits[]
        "key sw-mode", "key sw-mode", "key av-navi", "key av-navi",     "key tilt",         "key tilt",
        "remote menu", "remote disp", "remote menu", "key sw-phone-on", "key sw-phone-off", "remote menu"};
 
+// Waits until the unit shows a view on its console; false on a timeout.
+bool UnitAnswered()
+{
+    const auto deadline = std::chrono::steady_clock::now() + kMenuTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (View() != 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 void BM_WrenResidentMemory(benchmark::State& state)
 {
     Root();
@@ -75,9 +89,10 @@ void BM_WrenResidentMemory(benchmark::State& state)
             state.SkipWithError("the programs did not start");
             return;
         }
-        if (!MenuShown()) {
+        const long startKb = UnitAnswered() ? SettledRss(pid) : -1;
+        if (startKb <= 0 || !MenuShown()) {
             Stop(pid);
-            state.SkipWithError("the menu did not show");
+            state.SkipWithError("the unit did not answer or the menu did not show");
             return;
         }
         const long menuKb = SettledRss(pid);
@@ -94,6 +109,7 @@ void BM_WrenResidentMemory(benchmark::State& state)
         Stop(pid);
 
         state.counters["empty_mb"] = static_cast<double>(emptyKb) / kKbPerMb;
+        state.counters["start_mb"] = static_cast<double>(startKb) / kKbPerMb;
         state.counters["menu_mb"] = static_cast<double>(menuKb) / kKbPerMb;
         state.counters["anon_mb"] = static_cast<double>(anonKb) / kKbPerMb;
         state.counters["file_mb"] = static_cast<double>(fileKb) / kKbPerMb;

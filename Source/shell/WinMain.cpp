@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -37,6 +38,15 @@
 CPlayerApp theApp;
 
 namespace {
+
+// The unit's heap: its few threads share two arenas (a private arena per
+// thread reserves 64 MB and keeps megabytes of freed memory resident), and
+// freed memory above 128 kB at the heap's top goes back to the system, as do
+// the large blocks (decoded pictures, file reads) once freed: a fixed trim
+// threshold keeps the mapping threshold from growing with the first large
+// block freed.
+constexpr int kMallocArenas = 2;
+constexpr int kMallocTrimBytes = 128 * 1024;
 
 void PrintUsage()
 {
@@ -200,6 +210,8 @@ int main(int argc, char** argv)
     if (const int exitCode = ReadOptions(argc, argv, &options); exitCode >= 0)
         return exitCode;
     long windowScale = options.windowScale;
+    mallopt(M_ARENA_MAX, kMallocArenas);
+    mallopt(M_TRIM_THRESHOLD, kMallocTrimBytes);
 
     // Signals are taken by the stopper thread only: block them before any
     // other thread starts, so that every thread inherits the mask.
