@@ -71,6 +71,14 @@ bool BoxIsValid(Context& c, GLsizei width, GLsizei height)
     return false;
 }
 
+// A viewport or scissor box held within the bounds the renderer takes.
+std::array<GLint, 4> BoundedBox(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    return {std::clamp(x, -kMaxViewportOffset, kMaxViewportOffset),
+            std::clamp(y, -kMaxViewportOffset, kMaxViewportOffset), std::min(width, kMaxViewport),
+            std::min(height, kMaxViewport)};
+}
+
 // The texture the calls on GL_TEXTURE_2D work on; null (after recording
 // GL_INVALID_ENUM) for another target.
 Texture* Bound(Context& c, GLenum target)
@@ -222,9 +230,7 @@ void glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
     Context* c = CurrentContext();
     if (!c || !BoxIsValid(*c, width, height))
         return;
-    c->viewport = {std::clamp(x, -kMaxViewportOffset, kMaxViewportOffset),
-                   std::clamp(y, -kMaxViewportOffset, kMaxViewportOffset), std::min(width, kMaxViewport),
-                   std::min(height, kMaxViewport)};
+    c->viewport = BoundedBox(x, y, width, height);
 }
 
 void glScissor(GLint x, GLint y, GLsizei width, GLsizei height)
@@ -232,9 +238,7 @@ void glScissor(GLint x, GLint y, GLsizei width, GLsizei height)
     Context* c = CurrentContext();
     if (!c || !BoxIsValid(*c, width, height))
         return;
-    c->scissor = {std::clamp(x, -kMaxViewportOffset, kMaxViewportOffset),
-                  std::clamp(y, -kMaxViewportOffset, kMaxViewportOffset), std::min(width, kMaxViewport),
-                  std::min(height, kMaxViewport)};
+    c->scissor = BoundedBox(x, y, width, height);
 }
 
 void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha)
