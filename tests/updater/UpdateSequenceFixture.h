@@ -113,6 +113,10 @@ public:
     }
     ~UpdateSequenceTest() override
     {
+        // A window of the updater that a test destroyed itself posted its
+        // quit: take it, so that the next test's run does not end on it.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {}
         platform::UnregisterProgram(updater::kRecoveryProgram);
         UninstallPeers();
     }
