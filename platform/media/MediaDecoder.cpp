@@ -1,378 +1,62 @@
 #include "platform/media/MediaDecoder.h"
 
-#include "platform/media/FfmpegInternal.h"
-
-#include <mutex>
-#include <sys/stat.h>
+#include "platform/media/FfmpegModule.h"
 
 namespace platform::media {
 
-namespace {
-
-constexpr std::int64_t kNoTarget = INT64_MIN;
-// A file that ends more than this before the length its header declares was
-// cut short.
-constexpr std::int64_t kTruncationSlackUs = 1000000;
-// A key-frame seek lands at most this far before its target: where the
-// container's seek lands earlier (MPEG program streams pack many small frames
-// into one pack), the frames before are decoded but not shown.
-constexpr std::int64_t kKeyFrameReachUs = 1000000;
-// The largest picture decoded: 4K UHD.
-constexpr std::int64_t kMaxPixels = 3840 * 2160;
-
-std::int64_t ToUs(std::int64_t ts, AVRational base)
+MediaDecoder::MediaDecoder()
 {
-    return av_rescale_q(ts, base, AVRational{1, 1000000});
-}
-
-DurationSource SourceOf(AVDurationEstimationMethod method)
-{
-    switch (method) {
-    case AVFMT_DURATION_FROM_PTS:
-        return DurationSource::Container;
-    case AVFMT_DURATION_FROM_STREAM:
-        return DurationSource::Stream;
-    default:
-        return DurationSource::Bitrate;
-    }
-}
-
-} // namespace
-
-void QuietLibraries()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
-struct MediaDecoder::Impl {
-    InputPtr fmt;
-    MediaInfo info;
-    int videoIndex = -1;
-    int audioIndex = -1;
-    CodecPtr video;
-    CodecPtr audio;
-    FramePtr frame{av_frame_alloc()};
-    FramePtr videoFrame{av_frame_alloc()};
-    PacketPtr packet{av_packet_alloc()};
-    SwsPtr sws;
-    SwrPtr swr;
-    std::int64_t startUs = 0;
-    std::int64_t videoPts = -1;
-    std::int64_t audioPts = -1;
-    std::int64_t lastEndUs = 0;
-    std::int64_t target = kNoTarget;
-    std::int64_t declaredUs = -1; // the length the headers declare: a file ending well before it was cut
-    std::vector<std::int16_t> samples;
-    bool readEnd = false;
-    bool videoDone = true;
-    bool audioDone = true;
-    bool readError = false;
-
-    CodecPtr OpenCodec(int index)
-    {
-        AVStream* st = fmt->streams[index];
-        const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
-        if (!codec)
-            return nullptr;
-        CodecPtr c(avcodec_alloc_context3(codec));
-        if (avcodec_parameters_to_context(c.get(), st->codecpar) < 0)
-            return nullptr;
-        c->pkt_timebase = st->time_base;
-        c->thread_count = 0; // as many threads as FFmpeg finds useful
-        // A header claiming a giant picture is not believed.
-        c->max_pixels = kMaxPixels;
-        if (avcodec_open2(c.get(), codec, nullptr) < 0)
-            return nullptr;
-        return c;
-    }
-
-    int FindVideo() const
-    {
-        // A cover picture is an attached-picture stream, not the video.
-        for (unsigned i = 0; i < fmt->nb_streams; ++i) {
-            AVStream* st = fmt->streams[i];
-            if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
-                return static_cast<int>(i);
-        }
-        return -1;
-    }
-
-    void DescribeVideo()
-    {
-        AVStream* st = fmt->streams[videoIndex];
-        info.hasVideo = true;
-        info.width = st->codecpar->width;
-        info.height = st->codecpar->height;
-        info.videoCodec = avcodec_get_name(st->codecpar->codec_id);
-        info.fourcc = st->codecpar->codec_tag;
-        if (info.fourcc == 0) {
-            const AVCodecTag* const tables[] = {avformat_get_riff_video_tags(), nullptr};
-            info.fourcc = av_codec_get_tag(tables, st->codecpar->codec_id);
-        }
-        AVRational rate = av_guess_frame_rate(fmt.get(), st, nullptr);
-        info.frameRate = rate.den ? av_q2d(rate) : 0;
-        if (st->nb_frames > 0 && info.frameRate > 0)
-            declaredUs = static_cast<std::int64_t>(st->nb_frames * 1000000 / info.frameRate);
-    }
-
-    void DescribeDuration()
-    {
-        startUs = fmt->start_time != AV_NOPTS_VALUE ? fmt->start_time : 0;
-        if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0) {
-            info.durationUs = fmt->duration;
-            info.durationSource = SourceOf(fmt->duration_estimation_method);
-        }
-    }
-
-    bool ReceiveVideo();
-    bool ReceiveAudio();
-    bool Resample();
-    DecodeResult Ended() const;
-};
-
-bool MediaDecoder::Impl::ReceiveVideo()
-{
-    while (!videoDone) {
-        int r = avcodec_receive_frame(video.get(), frame.get());
-        if (r == AVERROR(EAGAIN))
-            return false;
-        if (r < 0) {
-            videoDone = true;
-            return false;
-        }
-        std::int64_t ts = frame->best_effort_timestamp;
-        std::int64_t pts
-            = ts == AV_NOPTS_VALUE ? videoPts + 1 : ToUs(ts, fmt->streams[videoIndex]->time_base) - startUs;
-        std::int64_t frameUs = info.frameRate > 0 ? static_cast<std::int64_t>(1000000 / info.frameRate) : 0;
-        lastEndUs = std::max(lastEndUs, pts + frameUs);
-        if (target != kNoTarget && pts + frameUs <= target) {
-            av_frame_unref(frame.get());
-            continue;
-        }
-        av_frame_unref(videoFrame.get());
-        av_frame_move_ref(videoFrame.get(), frame.get());
-        videoPts = pts;
-        return true;
-    }
-    return false;
-}
-
-bool MediaDecoder::Impl::Resample()
-{
-    if (!swr) {
-        SwrContext* s = nullptr;
-        AVChannelLayout out;
-        av_channel_layout_default(&out, kOutputChannels);
-        if (swr_alloc_set_opts2(&s, &out, AV_SAMPLE_FMT_S16, kOutputSampleRate, &frame->ch_layout,
-                                static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr)
-                < 0
-            || swr_init(s) < 0) {
-            swr_free(&s);
-            return false;
-        }
-        swr.reset(s);
-    }
-    int room = swr_get_out_samples(swr.get(), frame->nb_samples);
-    samples.resize(static_cast<std::size_t>(room) * kOutputChannels);
-    std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(samples.data())};
-    int got
-        = swr_convert(swr.get(), out, room, const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
-    samples.resize(static_cast<std::size_t>(std::max(got, 0)) * kOutputChannels);
-    return got > 0;
-}
-
-bool MediaDecoder::Impl::ReceiveAudio()
-{
-    while (!audioDone) {
-        int r = avcodec_receive_frame(audio.get(), frame.get());
-        if (r == AVERROR(EAGAIN))
-            return false;
-        if (r < 0) {
-            audioDone = true;
-            return false;
-        }
-        std::int64_t ts = frame->best_effort_timestamp;
-        std::int64_t pts = ts == AV_NOPTS_VALUE ? audioPts : ToUs(ts, fmt->streams[audioIndex]->time_base) - startUs;
-        std::int64_t lengthUs = frame->sample_rate ? std::int64_t(frame->nb_samples) * 1000000 / frame->sample_rate : 0;
-        lastEndUs = std::max(lastEndUs, pts + lengthUs);
-        bool ok = Resample();
-        av_frame_unref(frame.get());
-        if (!ok)
-            continue;
-        if (target != kNoTarget && pts < target) {
-            // After an accurate seek only the samples from the target on are heard.
-            std::int64_t skip = (target - pts) * kOutputSampleRate / 1000000 * kOutputChannels;
-            if (skip >= static_cast<std::int64_t>(samples.size()))
-                continue;
-            samples.erase(samples.begin(), samples.begin() + skip);
-            pts = target;
-        }
-        audioPts = pts;
-        return true;
-    }
-    return false;
-}
-
-DecodeResult MediaDecoder::Impl::Ended() const
-{
-    if (readError || (fmt->pb && fmt->pb->error))
-        return DecodeResult::Error;
-    bool declared = info.durationSource == DurationSource::Container || info.durationSource == DurationSource::Stream;
-    std::int64_t length = std::max(declaredUs, declared ? info.durationUs : -1);
-    if (lastEndUs + kTruncationSlackUs < length)
-        return DecodeResult::Error;
-    return DecodeResult::End;
-}
-
-MediaDecoder::MediaDecoder() : m(std::make_unique<Impl>())
-{
-    QuietLibraries();
+    if (const FfmpegModule* module = LoadedFfmpegModule())
+        m = module->newDecoder();
 }
 
 MediaDecoder::~MediaDecoder() = default;
 
 OpenResult MediaDecoder::Open(const std::string& path)
 {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return OpenResult::NotFound;
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-        return OpenResult::NotMedia;
-    m->fmt.reset(raw);
-    if (avformat_find_stream_info(raw, nullptr) < 0)
-        return OpenResult::NotMedia;
-    m->videoIndex = m->FindVideo();
-    m->audioIndex = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (m->videoIndex < 0 && m->audioIndex < 0)
-        return OpenResult::NoStreams;
-    if (m->videoIndex >= 0) {
-        m->DescribeVideo();
-        if (!(m->video = m->OpenCodec(m->videoIndex)))
-            return OpenResult::Unsupported;
-        m->videoDone = false;
-    }
-    if (m->audioIndex >= 0) {
-        m->info.hasAudio = true;
-        m->info.audioCodec = avcodec_get_name(raw->streams[m->audioIndex]->codecpar->codec_id);
-        if (!(m->audio = m->OpenCodec(m->audioIndex)))
-            return OpenResult::Unsupported;
-        m->audioDone = false;
-    }
-    m->DescribeDuration();
-    return OpenResult::Ok;
+    return m ? m->Open(path) : OpenResult::Unsupported;
 }
 
 const MediaInfo& MediaDecoder::Info() const
 {
-    return m->info;
+    static const MediaInfo none;
+    return m ? m->Info() : none;
 }
 
 DecodeResult MediaDecoder::Decode()
 {
-    if (!m->fmt)
-        return DecodeResult::Error;
-    for (;;) {
-        if (m->video && m->ReceiveVideo())
-            return DecodeResult::Video;
-        if (m->audio && m->ReceiveAudio())
-            return DecodeResult::Audio;
-        if (m->readEnd) {
-            if (m->videoDone && m->audioDone)
-                return m->Ended();
-            continue;
-        }
-        int r = av_read_frame(m->fmt.get(), m->packet.get());
-        if (r < 0) {
-            m->readEnd = true;
-            m->readError = r != AVERROR_EOF;
-            // Drain: the decoders hand out what they still hold.
-            if (m->video)
-                avcodec_send_packet(m->video.get(), nullptr);
-            if (m->audio)
-                avcodec_send_packet(m->audio.get(), nullptr);
-            continue;
-        }
-        AVCodecContext* c = nullptr;
-        if (m->packet->stream_index == m->videoIndex)
-            c = m->video.get();
-        else if (m->packet->stream_index == m->audioIndex)
-            c = m->audio.get();
-        // A damaged packet is skipped; the decoder goes on with the next.
-        if (c)
-            avcodec_send_packet(c, m->packet.get());
-        av_packet_unref(m->packet.get());
-    }
+    return m ? m->Decode() : DecodeResult::Error;
 }
 
 std::int64_t MediaDecoder::VideoPtsUs() const
 {
-    return m->videoPts;
+    return m ? m->VideoPtsUs() : 0;
 }
 
 bool MediaDecoder::ScaleVideo(int width, int height, std::uint16_t* out, int stride)
 {
-    AVFrame* f = m->videoFrame.get();
-    if (!f->data[0] || width <= 0 || height <= 0 || stride < width || !out)
-        return false;
-    m->sws.reset(sws_getCachedContext(m->sws.release(), f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                      width, height, AV_PIX_FMT_RGB565, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!m->sws)
-        return false;
-    std::uint8_t* dst[1] = {reinterpret_cast<std::uint8_t*>(out)};
-    int dstStride[1] = {stride * 2};
-    return sws_scale(m->sws.get(), f->data, f->linesize, 0, f->height, dst, dstStride) == height;
+    return m && m->ScaleVideo(width, height, out, stride);
 }
 
 bool MediaDecoder::VideoYuv420(std::vector<std::uint8_t>& out) const
 {
-    const AVFrame* f = m->videoFrame.get();
-    if (!f->data[0])
-        return false;
-    const int w = f->width, h = f->height;
-    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
-    out.resize(static_cast<std::size_t>(w) * h + 2 * static_cast<std::size_t>(cw) * ch);
-    std::uint8_t* dst[3] = {out.data(), out.data() + w * h, out.data() + w * h + cw * ch};
-    int dstStride[3] = {w, cw, cw};
-    SwsPtr sws(sws_getContext(w, h, static_cast<AVPixelFormat>(f->format), w, h, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr,
-                              nullptr, nullptr));
-    return sws && sws_scale(sws.get(), f->data, f->linesize, 0, h, dst, dstStride) == h;
+    return m && m->VideoYuv420(out);
 }
 
 std::int64_t MediaDecoder::AudioPtsUs() const
 {
-    return m->audioPts;
+    return m ? m->AudioPtsUs() : 0;
 }
 
 const std::vector<std::int16_t>& MediaDecoder::AudioSamples() const
 {
-    return m->samples;
+    static const std::vector<std::int16_t> none;
+    return m ? m->AudioSamples() : none;
 }
 
 bool MediaDecoder::Seek(std::int64_t targetUs, SeekMode mode)
 {
-    if (!m->fmt)
-        return false;
-    targetUs = std::max<std::int64_t>(targetUs, 0);
-    std::int64_t ts = targetUs + m->startUs;
-    if (avformat_seek_file(m->fmt.get(), -1, INT64_MIN, ts, ts, 0) < 0
-        && avformat_seek_file(m->fmt.get(), -1, INT64_MIN, ts, INT64_MAX, 0) < 0)
-        return false;
-    if (m->video) {
-        avcodec_flush_buffers(m->video.get());
-        m->videoDone = false;
-    }
-    if (m->audio) {
-        avcodec_flush_buffers(m->audio.get());
-        m->audioDone = false;
-    }
-    m->swr.reset();
-    m->readEnd = false;
-    m->readError = false;
-    m->lastEndUs = 0;
-    m->target = mode == SeekMode::Accurate ? targetUs : targetUs - kKeyFrameReachUs + 1;
-    return true;
+    return m && m->Seek(targetUs, mode);
 }
 
 } // namespace platform::media

@@ -58,6 +58,8 @@ enum class SeekMode {
 inline constexpr int kOutputSampleRate = 44100;
 inline constexpr int kOutputChannels = 2;
 
+class DecoderBackend;
+
 class MediaDecoder {
 public:
     MediaDecoder();
@@ -88,8 +90,9 @@ public:
     bool Seek(std::int64_t targetUs, SeekMode mode);
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> m;
+    // FFmpeg's decoder in the loaded module; none when the module could not
+    // be loaded (every file then opens as unsupported).
+    std::unique_ptr<DecoderBackend> m;
 };
 
 } // namespace platform::media

@@ -1,122 +1,51 @@
 #include "platform/media/WmaFrameCoder.h"
 
-#include "platform/media/FfmpegInternal.h"
-
-#include <cstring>
+#include "platform/media/FfmpegModule.h"
 
 namespace platform::media {
 
-namespace {
-
-constexpr float kSampleScale = 1.0f / 32768.0f;
-// The option word sits behind the 32-bit first flags in the coder's
-// extra data.
-constexpr int kOptionsOffset = 4;
-
-} // namespace
-
-struct WmaFrameCoder::Impl {
-    std::unique_ptr<AVCodecContext, CodecFree> context;
-    std::unique_ptr<AVFrame, FrameFree> frame;
-    std::unique_ptr<AVPacket, PacketFree> packet;
-    int options = 0;
-    std::int64_t pts = 0;
-};
-
-WmaFrameCoder::WmaFrameCoder() : m_impl(std::make_unique<Impl>()) {}
+WmaFrameCoder::WmaFrameCoder()
+{
+    if (const FfmpegModule* module = LoadedFfmpegModule())
+        m_impl = module->newWmaCoder();
+}
 
 WmaFrameCoder::~WmaFrameCoder() = default;
 
 bool WmaFrameCoder::Open(int sampleRate, int channels, int bitRate)
 {
-    Close();
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
-    if (!codec || channels < 1 || channels > 2)
-        return false;
-    std::unique_ptr<AVCodecContext, CodecFree> context(avcodec_alloc_context3(codec));
-    if (!context)
-        return false;
-    context->sample_rate = sampleRate;
-    context->bit_rate = bitRate;
-    context->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    av_channel_layout_default(&context->ch_layout, channels);
-    if (avcodec_open2(context.get(), codec, nullptr) < 0 || context->block_align <= 0 || context->frame_size <= 0)
-        return false;
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    if (!frame || !packet)
-        return false;
-    frame->format = AV_SAMPLE_FMT_FLTP;
-    frame->nb_samples = context->frame_size;
-    frame->sample_rate = sampleRate;
-    av_channel_layout_copy(&frame->ch_layout, &context->ch_layout);
-    if (av_frame_get_buffer(frame.get(), 0) < 0)
-        return false;
-    m_impl->options = 0;
-    if (context->extradata && context->extradata_size >= kOptionsOffset + 2)
-        m_impl->options = context->extradata[kOptionsOffset] | (context->extradata[kOptionsOffset + 1] << 8);
-    m_impl->context = std::move(context);
-    m_impl->frame = std::move(frame);
-    m_impl->packet = std::move(packet);
-    m_impl->pts = 0;
-    return true;
+    return m_impl && m_impl->Open(sampleRate, channels, bitRate);
 }
 
 void WmaFrameCoder::Close()
 {
-    m_impl->packet.reset();
-    m_impl->frame.reset();
-    m_impl->context.reset();
+    if (m_impl)
+        m_impl->Close();
 }
 
 bool WmaFrameCoder::IsOpen() const
 {
-    return m_impl->context != nullptr;
+    return m_impl && m_impl->IsOpen();
 }
 
 int WmaFrameCoder::FrameSamples() const
 {
-    return m_impl->context ? m_impl->context->frame_size : 0;
+    return m_impl ? m_impl->FrameSamples() : 0;
 }
 
 int WmaFrameCoder::FrameBytes() const
 {
-    return m_impl->context ? m_impl->context->block_align : 0;
+    return m_impl ? m_impl->FrameBytes() : 0;
 }
 
 int WmaFrameCoder::EncodeOptions() const
 {
-    return m_impl->options;
+    return m_impl ? m_impl->EncodeOptions() : 0;
 }
 
 bool WmaFrameCoder::Encode(const std::int16_t* left, const std::int16_t* right, std::uint8_t* out)
 {
-    AVCodecContext* context = m_impl->context.get();
-    if (!context)
-        return false;
-    AVFrame* frame = m_impl->frame.get();
-    if (av_frame_make_writable(frame) < 0)
-        return false;
-    const int samples = context->frame_size;
-    const int channels = context->ch_layout.nb_channels;
-    for (int channel = 0; channel < channels; ++channel) {
-        const std::int16_t* from = channel == 0 ? left : right;
-        auto* to = reinterpret_cast<float*>(frame->extended_data[channel]);
-        for (int i = 0; i < samples; ++i)
-            to[i] = from[i] * kSampleScale;
-    }
-    frame->pts = m_impl->pts;
-    m_impl->pts += samples;
-    if (avcodec_send_frame(context, frame) < 0)
-        return false;
-    AVPacket* packet = m_impl->packet.get();
-    if (avcodec_receive_packet(context, packet) < 0)
-        return false;
-    const bool whole = packet->size == context->block_align;
-    if (whole)
-        std::memcpy(out, packet->data, packet->size);
-    av_packet_unref(packet);
-    return whole;
+    return m_impl && m_impl->Encode(left, right, out);
 }
 
 } // namespace platform::media

@@ -11,6 +11,8 @@
 
 namespace platform::media {
 
+class WmaCoderBackend;
+
 class WmaFrameCoder {
 public:
     WmaFrameCoder();
@@ -38,8 +40,9 @@ public:
     bool Encode(const std::int16_t* left, const std::int16_t* right, std::uint8_t* out);
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> m_impl;
+    // FFmpeg's encoder in the loaded module; none when the module could not
+    // be loaded (Open then fails).
+    std::unique_ptr<WmaCoderBackend> m_impl;
 };
 
 } // namespace platform::media

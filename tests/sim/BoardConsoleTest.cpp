@@ -316,6 +316,9 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(std::count(menu.begin(), menu.end(), 0xFF00FFu), 0);
+    // Nothing has played: FFmpeg's libraries are not in the unit's memory
+    // (they come with the first file played).
+    EXPECT_EQ(ReadFile("/proc/" + std::to_string(m_wren) + "/maps").find("libavcodec"), std::string::npos);
     EXPECT_EQ(0, Console({"tap", "243", "410"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the flip
     EXPECT_EQ(0, Console({"tap", "237", "145"}));

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <memory>
+#include <mutex>
 
 namespace platform::media {
 
@@ -76,6 +77,16 @@ inline void StoreSample(std::uint8_t* data, AVSampleFormat format, int index, do
 
 // Keeps FFmpeg's log quiet (its messages would reach the terminal): called
 // before any FFmpeg use.
-void QuietLibraries();
+inline void QuietLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+// The module's makers (platform/media/FfmpegModule.h).
+class DecoderBackend;
+class WmaCoderBackend;
+std::unique_ptr<DecoderBackend> NewFfmpegDecoder();
+std::unique_ptr<WmaCoderBackend> NewFfmpegWmaCoder();
 
 } // namespace platform::media

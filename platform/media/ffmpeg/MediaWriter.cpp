@@ -1,6 +1,6 @@
 #include "platform/media/MediaWriter.h"
 
-#include "platform/media/FfmpegInternal.h"
+#include "platform/media/ffmpeg/FfmpegInternal.h"
 
 #include <cmath>
 #include <vector>
