@@ -29,16 +29,15 @@ BYTE Mix(int d, int c, int a)
 
 #if defined(__SSE2__)
 // One channel of eight pixels, as 8-bit values in 16-bit lanes: Mix above
-// exactly. |c - d| * a + 127 stays below 2^16, and its quotient by 255 is
-// (t * 0x8081) >> 23 for every such t; the sign is put back after.
+// exactly, computed as (d * (255 - a) + c * a + 127) / 255, which equals it
+// for every d, c and a. The dividend stays below 2^16, and its quotient by
+// 255 is (t * 0x8081) >> 23 for every such t.
 [[gnu::always_inline]] inline __m128i MixLanes(__m128i d, __m128i c, __m128i a)
 {
-    const __m128i diff = _mm_sub_epi16(c, d);
-    const __m128i sign = _mm_srai_epi16(diff, 15);
-    const __m128i size = _mm_sub_epi16(_mm_xor_si128(diff, sign), sign);
-    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(size, a), _mm_set1_epi16(127));
-    const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
-    return _mm_add_epi16(d, _mm_sub_epi16(_mm_xor_si128(q, sign), sign));
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    const __m128i t
+        = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(d, keep), _mm_mullo_epi16(c, a)), _mm_set1_epi16(127));
+    return _mm_srli_epi16(_mm_mulhi_epu16(t, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 // Eight RGB565 pixels mixed through eight coverages (16-bit lanes).
@@ -71,12 +70,10 @@ BYTE Mix(int d, int c, int a)
 // The same sixteen pixels at a time, on processors with AVX2.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i WideMixLanes(__m256i d, __m256i c, __m256i a)
 {
-    const __m256i diff = _mm256_sub_epi16(c, d);
-    const __m256i sign = _mm256_srai_epi16(diff, 15);
-    const __m256i size = _mm256_sub_epi16(_mm256_xor_si256(diff, sign), sign);
-    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(size, a), _mm256_set1_epi16(127));
-    const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
-    return _mm256_add_epi16(d, _mm256_sub_epi16(_mm256_xor_si256(q, sign), sign));
+    const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    const __m256i t = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d, keep), _mm256_mullo_epi16(c, a)),
+                                       _mm256_set1_epi16(127));
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(t, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 // The pixels mixed, sixteen at a time, as far as whole blocks of sixteen go;
