@@ -3,6 +3,7 @@
 #include "platform/gfx/Picture.h"
 #include "fuzz/FuzzTarget.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace platform;
@@ -28,12 +29,23 @@ WREN_FUZZ_TARGET(Picture)
     const PictureStatus status = decoders[(mode >> 2) % 5](file.data(), file.size(), options, info, picture);
     // The BMP straight into 24-bit rows, in a buffer of exactly the size asked for.
     std::vector<BYTE> rows;
-    const PictureStatus direct = DecodeBmpToBgr24(file.data(), file.size(), [&rows](int w, int h) -> BYTE* {
+    int rowsWidth = 0, rowsHeight = 0;
+    const PictureStatus direct = DecodeBmpToBgr24(file.data(), file.size(), [&](int w, int h) -> BYTE* {
         FUZZ_CHECK(w > 0 && h > 0);
         rows.resize(((static_cast<size_t>(w) * 3 + 3) & ~size_t{3}) * static_cast<size_t>(h));
+        rowsWidth = w;
+        rowsHeight = h;
         return rows.data();
     });
     FUZZ_CHECK(direct != PictureStatus::Ok || !rows.empty());
+    // The BMP probed from its first bytes only (an exactly sized copy) and
+    // the whole file's length: nothing past them is read, and a file that
+    // decodes is probed to its size.
+    const std::vector<BYTE> head(file.begin(), file.begin() + std::min<size_t>(file.size(), 16u * (1 + width)));
+    int probedWidth = 0, probedHeight = 0;
+    const PictureStatus probed = ProbeBmp(head.data(), head.size(), file.size(), probedWidth, probedHeight);
+    if (direct == PictureStatus::Ok && head.size() == file.size())
+        FUZZ_CHECK(probed == PictureStatus::Ok && probedWidth == rowsWidth && probedHeight == rowsHeight);
     if (status != PictureStatus::Ok) {
         FUZZ_CHECK(picture.pixels.empty());
         return 0;

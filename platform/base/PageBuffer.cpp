@@ -87,6 +87,14 @@ void KeepSpare(void* data, std::size_t bytes)
         munmap(old, MappedLength(oldSize));
 }
 
+// Whether a buffer is a mapping of its own: a large one, or one made on
+// write that is at least a page (a small one from the heap would be zeroed
+// whole at once).
+bool Mapped(std::size_t bytes, PageBuffer::Pages pages)
+{
+    return bytes >= (pages == PageBuffer::Pages::OnWrite ? kPage : PageBuffer::kMappedFrom);
+}
+
 } // namespace
 
 PageBuffer::PageBuffer(std::size_t bytes, Pages pages) : m_pages(pages)
@@ -94,7 +102,7 @@ PageBuffer::PageBuffer(std::size_t bytes, Pages pages) : m_pages(pages)
     if (bytes == 0)
         return;
     void* data = nullptr;
-    if (bytes < kMappedFrom) {
+    if (!Mapped(bytes, pages)) {
         data = std::calloc(bytes, 1);
     } else if (pages == Pages::OnWrite) {
         data = MapZeroed(bytes, false);
@@ -134,7 +142,7 @@ void PageBuffer::Free()
 {
     if (!m_data)
         return;
-    if (m_size < kMappedFrom)
+    if (!Mapped(m_size, m_pages))
         std::free(m_data);
     else if (m_pages == Pages::OnWrite)
         munmap(m_data, MappedLength(m_size));

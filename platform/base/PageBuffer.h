@@ -10,10 +10,11 @@
 // buffer made for every paint costs a clear, not a mapping.
 //
 // A buffer that is written only in parts and kept long (a texture page of
-// which an atlas fills what its images need) is made with Pages::OnWrite
-// instead: its pages cost memory from their first write on, the rest read
-// as zero for nothing; it is never kept for reuse, since clearing a reused
-// one would touch every page again.
+// which an atlas fills what its images need), or written later if ever (a
+// picture decoded at its first use), is made with Pages::OnWrite instead:
+// from a page on it is a mapping of its own whose pages cost memory from
+// their first write on, the rest reading as zero for nothing; it is never
+// kept for reuse, since clearing a reused one would touch every page again.
 #pragma once
 
 #include <cstddef>
@@ -40,7 +41,8 @@ public:
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
 
-    // Buffers from this size on are mappings of their own.
+    // Buffers from this size on are mappings of their own (made on write:
+    // from a page on).
     static constexpr std::size_t kMappedFrom = 128 * 1024;
 
 private:

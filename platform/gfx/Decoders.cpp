@@ -130,7 +130,9 @@ PictureStatus ReadBmpMasks(const BYTE* data, size_t size, std::uint32_t headerSi
     return PictureStatus::Ok;
 }
 
-PictureStatus ParseBmp(const BYTE* data, size_t size, BmpLayout& bmp)
+// The layout of a BMP from its first size bytes (its headers and palette at
+// least) and the whole file's length.
+PictureStatus ParseBmp(const BYTE* data, size_t size, std::uint64_t fileSize, BmpLayout& bmp)
 {
     if (size < 14 + 12 || data[0] != 'B' || data[1] != 'M')
         return PictureStatus::Corrupt;
@@ -191,7 +193,7 @@ PictureStatus ParseBmp(const BYTE* data, size_t size, BmpLayout& bmp)
     bmp.pixelOffset = pixelOffset;
     bmp.stride = ((static_cast<std::uint64_t>(width) * bits + 31) / 32) * 4;
     const std::uint64_t lastRow = (static_cast<std::uint64_t>(width) * bits + 7) / 8;
-    if (pixelOffset < paletteAt || pixelOffset + bmp.stride * (height - 1) + lastRow > size)
+    if (pixelOffset < paletteAt || pixelOffset + bmp.stride * (height - 1) + lastRow > fileSize)
         return PictureStatus::Corrupt;
     return PictureStatus::Ok;
 }
@@ -248,7 +250,7 @@ PictureStatus DecodeBmp(const BYTE* data, size_t size, const DecodeOptions& opti
     info = {};
     picture = {};
     BmpLayout bmp;
-    const PictureStatus status = ParseBmp(data, size, bmp);
+    const PictureStatus status = ParseBmp(data, size, size, bmp);
     if (status != PictureStatus::Ok)
         return status;
     info.format = PictureFormat::Bmp;
@@ -271,10 +273,23 @@ PictureStatus DecodeBmp(const BYTE* data, size_t size, const DecodeOptions& opti
     return PictureStatus::Ok;
 }
 
+PictureStatus ProbeBmp(const BYTE* head, size_t headSize, std::uint64_t fileSize, int& width, int& height)
+{
+    BmpLayout bmp;
+    const PictureStatus status = ParseBmp(head, std::min<std::uint64_t>(headSize, fileSize), fileSize, bmp);
+    if (status != PictureStatus::Ok)
+        return status;
+    if (!FitsMemory(bmp.width, bmp.height, DecodeOptions{}))
+        return PictureStatus::TooLarge;
+    width = bmp.width;
+    height = bmp.height;
+    return PictureStatus::Ok;
+}
+
 PictureStatus DecodeBmpToBgr24(const BYTE* data, size_t size, const std::function<BYTE*(int, int)>& target)
 {
     BmpLayout bmp;
-    const PictureStatus status = ParseBmp(data, size, bmp);
+    const PictureStatus status = ParseBmp(data, size, size, bmp);
     if (status != PictureStatus::Ok)
         return status;
     if (!FitsMemory(bmp.width, bmp.height, DecodeOptions{}))
@@ -923,6 +938,34 @@ PictureStatus ReadPictureFile(LPCWSTR unitPath, std::vector<BYTE>& bytes)
     }
     bytes.resize(got);
     return PictureStatus::Ok;
+}
+
+PictureStatus ReadPictureHead(LPCWSTR unitPath, std::size_t limit, std::vector<BYTE>& head, std::uint64_t& fileSize)
+{
+    head.clear();
+    fileSize = 0;
+    const std::string host = unitPath ? HostPath(unitPath, true) : std::string();
+    const int fd = host.empty() ? -1 : OpenRegularFile(host);
+    if (fd < 0)
+        return PictureStatus::NotFound;
+    struct stat st {};
+    PictureStatus status = fstat(fd, &st) == 0 ? PictureStatus::Ok : PictureStatus::NotFound;
+    if (status == PictureStatus::Ok) {
+        fileSize = static_cast<std::uint64_t>(st.st_size);
+        head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, fileSize)));
+        std::size_t got = 0;
+        while (got < head.size()) {
+            const ssize_t n = pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        head.resize(got);
+    }
+    close(fd);
+    return status;
 }
 
 bool EncodeJpegFile(LPCWSTR unitPath, const BYTE* pixels, int width, int height, int stride, int bitsPerPixel,

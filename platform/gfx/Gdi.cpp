@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 
@@ -238,7 +239,7 @@ std::vector<RECT> SubtractAll(std::vector<RECT> from, const std::vector<RECT>& w
     return from;
 }
 
-std::shared_ptr<Surface> Surface::Create(int width, int height, int bitsPerPixel, bool topDown)
+std::shared_ptr<Surface> Surface::Create(int width, int height, int bitsPerPixel, bool topDown, PageBuffer::Pages pages)
 {
     if (width < 1 || height < 1 || width > 16384 || height > 16384
         || (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32))
@@ -249,7 +250,7 @@ std::shared_ptr<Surface> Surface::Create(int width, int height, int bitsPerPixel
     s->bitsPerPixel = bitsPerPixel;
     s->stride = (width * (bitsPerPixel / 8) + 3) & ~3;
     s->topDown = topDown;
-    s->storage = PageBuffer(static_cast<std::size_t>(s->stride) * height);
+    s->storage = PageBuffer(static_cast<std::size_t>(s->stride) * height, pages);
     if (s->storage.empty())
         return nullptr;
     s->bits = s->storage.data();
@@ -415,8 +416,29 @@ void MarkDrawn(DcState& dc, const RECT& r)
                         std::max(dc.drawn.right, r.right), std::max(dc.drawn.bottom, r.bottom)};
 }
 
+void BitmapObject::FillLater(std::function<void(Surface&)> fill)
+{
+    std::lock_guard hold(m_fillLock);
+    m_fill = std::move(fill);
+    m_pending.store(m_fill != nullptr, std::memory_order_release);
+}
+
+const std::shared_ptr<Surface>& BitmapObject::Pixels() const
+{
+    if (m_pending.load(std::memory_order_acquire)) {
+        std::lock_guard hold(m_fillLock);
+        if (m_fill) {
+            std::exchange(m_fill, nullptr)(*surface);
+            m_pending.store(false, std::memory_order_release);
+        }
+    }
+    return surface;
+}
+
 int BitmapObject::Describe(int size, void* out) const
 {
+    if (out && isDib && size >= static_cast<int>(sizeof(DIBSECTION)))
+        Pixels();
     BITMAP bm{};
     bm.bmType = 0;
     bm.bmWidth = surface->width;
@@ -563,7 +585,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
         if (!state->isMemory)
             return nullptr;
         slot = &state->bitmap;
-        state->surface = std::static_pointer_cast<BitmapObject>(obj)->surface;
+        state->surface = std::static_pointer_cast<BitmapObject>(obj)->Pixels();
         state->area = {RECT{0, 0, state->surface->width, state->surface->height}};
         RecomputeClip(*state);
         break;

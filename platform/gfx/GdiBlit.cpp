@@ -57,7 +57,7 @@ bool SourceFromAny(HANDLE handle, Source& out)
     auto bitmap = LookupGdiObject<BitmapObject>(handle);
     if (!bitmap)
         return false;
-    out.surface = bitmap->surface;
+    out.surface = bitmap->Pixels();
     out.offset = POINT{0, 0};
     out.bounds = RECT{0, 0, bitmap->surface->width, bitmap->surface->height};
     return true;

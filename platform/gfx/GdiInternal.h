@@ -17,6 +17,8 @@
 #include "platform/gfx/Gdi.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -42,7 +44,9 @@ struct Surface {
 
     // A zeroed surface that owns its pixels; null when the size or depth is
     // not supported (depth 16, 24 or 32; sides 1..16384) or memory runs out.
-    static std::shared_ptr<Surface> Create(int width, int height, int bitsPerPixel, bool topDown);
+    // pages: when a large surface's memory is made (PageBuffer).
+    static std::shared_ptr<Surface> Create(int width, int height, int bitsPerPixel, bool topDown,
+                                           PageBuffer::Pages pages = PageBuffer::Pages::Populated);
 };
 
 // The screen's framebuffer as a surface (800x480, 16 bpp, top-down).
@@ -91,9 +95,25 @@ class BitmapObject : public GdiObject {
 public:
     explicit BitmapObject(std::shared_ptr<Surface> s, bool dib = false) : surface(std::move(s)), isDib(dib) {}
     int Kind() const override { return OBJ_BITMAP; }
+    // A DIB section (size DIBSECTION) has its pixels made first; the BITMAP
+    // form tells the size and gives the bits' address as they stand.
     int Describe(int size, void* out) const override;
+    // The pixels are written by fill at their first use (Pixels), not now:
+    // a picture loaded for a screen that never shows costs neither the
+    // decode nor the memory (its surface made with pages on write).
+    void FillLater(std::function<void(Surface&)> fill);
+    // The surface with its pixels, made first when they are still to come:
+    // every use of the pixels takes the surface from here. Size and format
+    // (`surface`) are there from the start.
+    const std::shared_ptr<Surface>& Pixels() const;
+
     std::shared_ptr<Surface> surface;
     bool isDib;
+
+private:
+    mutable std::mutex m_fillLock;
+    mutable std::function<void(Surface&)> m_fill; // set while the pixels are to come
+    mutable std::atomic<bool> m_pending{false};
 };
 
 class BrushObject : public GdiObject {

@@ -1,6 +1,7 @@
 // Pixel operations on pictures, the Imaging objects and the DIB loaders.
 #include "platform/gfx/Imaging.h"
 
+#include "platform/base/Debug.h"
 #include "platform/base/Error.h"
 #include "platform/gfx/GdiInternal.h"
 #include "platform/gfx/PixelRowsInternal.h"
@@ -1077,33 +1078,54 @@ HBITMAP LoadPictureAsDib565(LPCWSTR path, int width, int height, bool fit, int d
 
 using namespace platform;
 
-HBITMAP SHLoadDIBitmap(LPCWSTR path)
+namespace {
+
+// The headers, bit fields and the largest palette of a BMP file fit here.
+constexpr std::size_t kBmpHeadBytes = 4096;
+
+// The file's pixels into the surface planned from its headers. A file that
+// changed since (another size, damaged rows) leaves the picture as far as
+// it decoded, the rest black, and says so on the debug output.
+void FillFromBmpFile(const std::u16string& path, Surface& s)
 {
     std::vector<BYTE> bytes;
-    PictureStatus status = ReadPictureFile(path, bytes);
-    if (status == PictureStatus::Ok && SniffPictureFormat(bytes.data(), bytes.size()) != PictureFormat::Bmp)
-        status = PictureStatus::Unsupported;
-    HBITMAP dib = nullptr;
-    if (status == PictureStatus::Ok) {
-        status = DecodeBmpToBgr24(bytes.data(), bytes.size(), [&dib](int width, int height) -> BYTE* {
-            BITMAPINFO bi{};
-            bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-            bi.bmiHeader.biWidth = width;
-            bi.bmiHeader.biHeight = -height;
-            bi.bmiHeader.biPlanes = 1;
-            bi.bmiHeader.biBitCount = 24;
-            bi.bmiHeader.biCompression = BI_RGB;
-            void* pixels = nullptr;
-            dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &pixels, nullptr, 0);
-            return dib ? static_cast<BYTE*>(pixels) : nullptr;
+    PictureStatus status = ReadPictureFile(path.c_str(), bytes);
+    if (status == PictureStatus::Ok)
+        status = DecodeBmpToBgr24(bytes.data(), bytes.size(), [&s](int width, int height) -> BYTE* {
+            return width == s.width && height == s.height ? s.bits : nullptr;
         });
-    }
+    if (status != PictureStatus::Ok)
+        DebugWrite(u"[Imaging] " + path + u" changed after it was loaded: its picture is incomplete\n");
+}
+
+} // namespace
+
+HBITMAP SHLoadDIBitmap(LPCWSTR path)
+{
+    // The headers are read and checked now, the pixels decoded at their first
+    // use: the pictures of the screens made at start cost neither time nor
+    // memory until a screen shows them.
+    std::vector<BYTE> head;
+    std::uint64_t fileSize = 0;
+    PictureStatus status = ReadPictureHead(path, kBmpHeadBytes, head, fileSize);
+    if (status == PictureStatus::Ok && SniffPictureFormat(head.data(), head.size()) != PictureFormat::Bmp)
+        status = PictureStatus::Unsupported;
+    int width = 0, height = 0;
+    if (status == PictureStatus::Ok)
+        status = ProbeBmp(head.data(), head.size(), fileSize, width, height);
+    std::shared_ptr<Surface> surface;
+    if (status == PictureStatus::Ok
+        && !(surface = Surface::Create(width, height, 24, true, PageBuffer::Pages::OnWrite)))
+        status = PictureStatus::NoMemory;
     if (status != PictureStatus::Ok) {
-        if (dib)
-            DeleteObject(dib);
         SetLastError(ErrorFromPictureStatus(status));
         return nullptr;
     }
+    auto bitmap = std::make_shared<BitmapObject>(std::move(surface), true);
+    bitmap->FillLater([file = std::u16string(path)](Surface& s) { FillFromBmpFile(file, s); });
+    HBITMAP dib = static_cast<HBITMAP>(RegisterGdiObject(std::move(bitmap)));
+    if (!dib)
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return dib;
 }
 

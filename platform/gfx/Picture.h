@@ -112,6 +112,10 @@ PictureStatus DecodeBmp(const BYTE* data, size_t size, const DecodeOptions& opti
 // layout. `target(width, height)` gives the first row, or null to refuse
 // (NoMemory). An uncompressed 24-bit file's rows are copied as they are.
 PictureStatus DecodeBmpToBgr24(const BYTE* data, size_t size, const std::function<BYTE*(int, int)>& target);
+// The size of the picture DecodeBmpToBgr24 would give for a file of
+// fileSize bytes, from its first headSize bytes (its headers and palette):
+// the layout is checked as a decode checks it, the rows are not read.
+PictureStatus ProbeBmp(const BYTE* head, size_t headSize, std::uint64_t fileSize, int& width, int& height);
 PictureStatus DecodeJpeg(const BYTE* data, size_t size, const DecodeOptions& options, PictureInfo& info,
                          Picture& picture);
 PictureStatus DecodePng(const BYTE* data, size_t size, const DecodeOptions& options, PictureInfo& info,
@@ -121,6 +125,9 @@ PictureStatus DecodeGif(const BYTE* data, size_t size, const DecodeOptions& opti
 
 // Reads a whole file of the unit (at most 256 MiB) into `bytes`.
 PictureStatus ReadPictureFile(LPCWSTR unitPath, std::vector<BYTE>& bytes);
+// Reads at most the first limit bytes of a file of the unit into `head`, and
+// the file's length.
+PictureStatus ReadPictureHead(LPCWSTR unitPath, std::size_t limit, std::vector<BYTE>& head, std::uint64_t& fileSize);
 
 // Pixel operations. Each answers false only when memory runs out or a size
 // is invalid, leaving `out` empty.

@@ -892,7 +892,7 @@ TEST_F(ImagingFiles, ShLoadDibitmapGivesTheBmpPixels)
     EXPECT_EQ(kW, ds.dsBm.bmWidth);
     EXPECT_EQ(kH, ds.dsBm.bmHeight);
     EXPECT_EQ(24, ds.dsBm.bmBitsPixel);
-    auto surface = platform::LookupGdiObject<platform::BitmapObject>(dib)->surface;
+    auto surface = platform::LookupGdiObject<platform::BitmapObject>(dib)->Pixels();
     EXPECT_EQ(RGB(255, 0, 0), platform::ReadPixel(*surface, 1, 1));
     EXPECT_EQ(RGB(255, 255, 255), platform::ReadPixel(*surface, kW - 1, kH - 1));
     DeleteObject(dib);
@@ -902,6 +902,45 @@ TEST_F(ImagingFiles, ShLoadDibitmapGivesTheBmpPixels)
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, GetLastError());
     EXPECT_EQ(nullptr, SHLoadDIBitmap(u"\\NAND\\q.png"));
     EXPECT_EQ(ERROR_BAD_FORMAT, GetLastError());
+}
+
+// The file's headers are checked at the load, its pixels decoded at their
+// first use: a file cut short is refused at once; one that goes before its
+// picture is first used leaves the picture black, and one replaced by
+// another of the same size shows the new one.
+TEST_F(ImagingFiles, ShLoadDibitmapChecksTheFileNowAndDecodesItAtFirstUse)
+{
+    const Bytes file = MakeBmp(Quadrants(), 24);
+    Write("cut.bmp", Bytes(file.begin(), file.end() - 1));
+    SetLastError(0);
+    EXPECT_EQ(nullptr, SHLoadDIBitmap(u"\\NAND\\cut.bmp"));
+    EXPECT_EQ(ERROR_INVALID_DATA, GetLastError());
+
+    auto firstPixel = [](HBITMAP dib) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, dib);
+        const COLORREF pixel = GetPixel(dc, 1, 1);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return pixel;
+    };
+    Write("q.bmp", file);
+    HBITMAP gone = SHLoadDIBitmap(u"\\NAND\\q.bmp");
+    ASSERT_NE(nullptr, gone);
+    fs::remove(unit.Host("NAND/q.bmp"));
+    EXPECT_EQ(RGB(0, 0, 0), firstPixel(gone));
+    DeleteObject(gone);
+
+    Write("q.bmp", file);
+    HBITMAP replaced = SHLoadDIBitmap(u"\\NAND\\q.bmp");
+    ASSERT_NE(nullptr, replaced);
+    Picture green = Quadrants();
+    std::fill(green.pixels.begin(), green.pixels.end(), 0xFF00FF00u);
+    Write("q.bmp", MakeBmp(green, 24));
+    EXPECT_EQ(RGB(0, 255, 0), firstPixel(replaced));
+    Write("q.bmp", file);
+    EXPECT_EQ(RGB(0, 255, 0), firstPixel(replaced)) << "decoded once, then kept";
+    DeleteObject(replaced);
 }
 
 // The 24-bit DIB holds the decoded pixels for every BMP kind, also with a
@@ -931,7 +970,7 @@ TEST_F(ImagingFiles, ShLoadDibitmapHoldsEveryPixelOfEachBmpKind)
                   platform::DecodeBmp(c.file.data(), c.file.size(), platform::DecodeOptions{}, info, expected));
         HBITMAP dib = SHLoadDIBitmap(u"\\NAND\\k.bmp");
         ASSERT_NE(nullptr, dib);
-        auto surface = platform::LookupGdiObject<platform::BitmapObject>(dib)->surface;
+        auto surface = platform::LookupGdiObject<platform::BitmapObject>(dib)->Pixels();
         ASSERT_EQ(expected.width, surface->width);
         ASSERT_EQ(expected.height, surface->height);
         int wrong = 0;
@@ -951,7 +990,7 @@ TEST_F(ImagingFiles, DibOfAFileIsFittedAndTurned)
     // Turned clockwise the 400 x 200 picture is 200 x 400; fitted into 100 x 100 it is 50 x 100.
     HBITMAP dib = platform::LoadPictureAsDib565(u"\\NAND\\q.jpg", 100, 100, true, 90);
     ASSERT_NE(nullptr, dib);
-    auto surface = platform::LookupGdiObject<platform::BitmapObject>(dib)->surface;
+    auto surface = platform::LookupGdiObject<platform::BitmapObject>(dib)->Pixels();
     EXPECT_EQ(50, surface->width);
     EXPECT_EQ(100, surface->height);
     EXPECT_EQ(16, surface->bitsPerPixel);
