@@ -22,19 +22,20 @@ std::size_t MappedLength(std::size_t bytes)
     return (bytes + kPage - 1) / kPage * kPage;
 }
 
-// A zeroed mapping of MappedLength(bytes), its pages present and writable;
-// null when memory runs out.
-void* MapZeroed(std::size_t bytes)
+// A zeroed mapping of MappedLength(bytes); with populate, its pages present
+// and writable; null when memory runs out.
+void* MapZeroed(std::size_t bytes, bool populate)
 {
     const std::size_t length = MappedLength(bytes);
     void* data = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED)
         return nullptr;
-    // Kept off huge pages also where the kernel would use them unasked.
+    // Kept off huge pages also where the kernel would use them unasked (a
+    // first write would then make 2 MB resident, not 4 KB).
     madvise(data, length, MADV_NOHUGEPAGE);
     // Fault the pages in now, writable, in one call: a first write to a
     // page that was only mapped costs a fault of its own.
-    if (madvise(data, length, MADV_POPULATE_WRITE) != 0)
+    if (populate && madvise(data, length, MADV_POPULATE_WRITE) != 0)
         std::memset(data, 0, bytes);
     return data;
 }
@@ -88,17 +89,19 @@ void KeepSpare(void* data, std::size_t bytes)
 
 } // namespace
 
-PageBuffer::PageBuffer(std::size_t bytes)
+PageBuffer::PageBuffer(std::size_t bytes, Pages pages) : m_pages(pages)
 {
     if (bytes == 0)
         return;
     void* data = nullptr;
     if (bytes < kMappedFrom) {
         data = std::calloc(bytes, 1);
+    } else if (pages == Pages::OnWrite) {
+        data = MapZeroed(bytes, false);
     } else if ((data = TakeSpare(bytes)) != nullptr) {
         std::memset(data, 0, bytes);
     } else {
-        data = MapZeroed(bytes);
+        data = MapZeroed(bytes, true);
     }
     if (data) {
         m_data = static_cast<std::uint8_t*>(data);
@@ -112,7 +115,7 @@ PageBuffer::~PageBuffer()
 }
 
 PageBuffer::PageBuffer(PageBuffer&& other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0))
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)), m_pages(other.m_pages)
 {
 }
 
@@ -122,6 +125,7 @@ PageBuffer& PageBuffer::operator=(PageBuffer&& other) noexcept
         Free();
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
+        m_pages = other.m_pages;
     }
     return *this;
 }
@@ -132,6 +136,8 @@ void PageBuffer::Free()
         return;
     if (m_size < kMappedFrom)
         std::free(m_data);
+    else if (m_pages == Pages::OnWrite)
+        munmap(m_data, MappedLength(m_size));
     else
         KeepSpare(m_data, m_size);
     m_data = nullptr;

@@ -8,6 +8,12 @@
 // and the last few
 // freed are kept for the next buffers of their sizes, so that a screen-sized
 // buffer made for every paint costs a clear, not a mapping.
+//
+// A buffer that is written only in parts and kept long (a texture page of
+// which an atlas fills what its images need) is made with Pages::OnWrite
+// instead: its pages cost memory from their first write on, the rest read
+// as zero for nothing; it is never kept for reuse, since clearing a reused
+// one would touch every page again.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +23,13 @@ namespace platform {
 
 class PageBuffer {
 public:
+    // When the pages of a large buffer are made: all at once (a buffer that
+    // is written whole, soon), or each at its first write.
+    enum class Pages : std::uint8_t { Populated, OnWrite };
+
     PageBuffer() = default;
     // bytes zeroed bytes; empty when memory runs out.
-    explicit PageBuffer(std::size_t bytes);
+    explicit PageBuffer(std::size_t bytes, Pages pages = Pages::Populated);
     ~PageBuffer();
     PageBuffer(PageBuffer&& other) noexcept;
     PageBuffer& operator=(PageBuffer&& other) noexcept;
@@ -38,6 +48,7 @@ private:
 
     std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
+    Pages m_pages = Pages::Populated;
 };
 
 } // namespace platform

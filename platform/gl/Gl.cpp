@@ -557,22 +557,14 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei widt
         return c->Fail(GL_INVALID_VALUE);
     if (static_cast<GLenum>(internalFormat) != format)
         return c->Fail(GL_INVALID_OPERATION);
-    // A new buffer of the exact size, so that a smaller image gives the
-    // larger one's memory back; an image given without pixels stays zero.
-    platform::PageBuffer fresh(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)
-                               * static_cast<std::size_t>(bytes));
-    if (fresh.empty()) {
+    // An image given without pixels stays zero.
+    if (!texture->MakeImage(width, height, texel, bytes)) {
         texture->data = platform::PageBuffer();
         texture->format = platform::gl::TexelFormat::None;
         return c->Fail(GL_OUT_OF_MEMORY);
     }
-    texture->data = std::move(fresh);
-    texture->width = width;
-    texture->height = height;
-    texture->format = texel;
     texture->glFormat = format;
     texture->glType = type;
-    texture->texelBytes = bytes;
     if (pixels)
         platform::gl::CopyIn(*texture, 0, 0, width, height, pixels, c->unpackAlignment);
 }

@@ -55,11 +55,11 @@ template <TexelFormat F> std::uint32_t Linear(const Texture& texture, float s, f
     const int i0 = Wrap(u, texture.width, repeatS), i1 = Wrap(u + 1, texture.width, repeatS);
     const int j0 = Wrap(v, texture.height, repeatT), j1 = Wrap(v + 1, texture.height, repeatT);
     const float fu = u - std::floor(u), fv = v - std::floor(v);
-    const std::size_t pitch = static_cast<std::size_t>(texture.width);
+    const int tiles = texture.tilesShift;
     const std::uint8_t* data = texture.data.data();
     const auto at = [&](int i, int j) {
-        return Fetch<F>(data
-                        + (static_cast<std::size_t>(j) * pitch + static_cast<std::size_t>(i)) * texture.texelBytes);
+        return Fetch<F>(
+            data + TexelIndex(tiles, static_cast<std::size_t>(i), static_cast<std::size_t>(j)) * texture.texelBytes);
     };
     return Mix(at(i0, j0), at(i1, j0), at(i0, j1), at(i1, j1), static_cast<std::uint32_t>(fu * 256),
                static_cast<std::uint32_t>(fv * 256));
@@ -82,13 +82,13 @@ void NearestAffine(const Texture& texture, const SpanCoords& c, int first, int c
     const std::int64_t du = step(static_cast<double>(c.ds) * width), dv = step(static_cast<double>(c.dt) * height);
     const bool repeatS = texture.wrapS == GL_REPEAT, repeatT = texture.wrapT == GL_REPEAT;
     const std::int64_t maskS = texture.width - 1, maskT = texture.height - 1;
-    const std::size_t pitch = static_cast<std::size_t>(texture.width);
+    const int tiles = texture.tilesShift;
+    const std::size_t bytes = static_cast<std::size_t>(texture.texelBytes);
     const std::uint8_t* data = texture.data.data();
     for (int k = 0; k < count; ++k, u += du, v += dv) {
         const std::int64_t x = repeatS ? (u >> 16) & maskS : std::clamp<std::int64_t>(u >> 16, 0, maskS);
         const std::int64_t y = repeatT ? (v >> 16) & maskT : std::clamp<std::int64_t>(v >> 16, 0, maskT);
-        out[k]
-            = Fetch<F>(data + (static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x)) * texture.texelBytes);
+        out[k] = Fetch<F>(data + TexelIndex(tiles, static_cast<std::size_t>(x), static_cast<std::size_t>(y)) * bytes);
     }
 }
 
@@ -100,7 +100,8 @@ void Sample(const Texture& texture, bool linear, const SpanCoords& c, int first,
             return NearestAffine<F>(texture, c, first, count, out);
     const float width = static_cast<float>(texture.width), height = static_cast<float>(texture.height);
     const bool repeatS = texture.wrapS == GL_REPEAT, repeatT = texture.wrapT == GL_REPEAT;
-    const std::size_t pitch = static_cast<std::size_t>(texture.width);
+    const int tiles = texture.tilesShift;
+    const std::size_t bytes = static_cast<std::size_t>(texture.texelBytes);
     const std::uint8_t* data = texture.data.data();
     for (int k = 0; k < count; ++k) {
         const float i = static_cast<float>(first + k);
@@ -116,8 +117,7 @@ void Sample(const Texture& texture, bool linear, const SpanCoords& c, int first,
         }
         const int x = Wrap(s * width, texture.width, repeatS);
         const int y = Wrap(t * height, texture.height, repeatT);
-        out[k]
-            = Fetch<F>(data + (static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x)) * texture.texelBytes);
+        out[k] = Fetch<F>(data + TexelIndex(tiles, static_cast<std::size_t>(x), static_cast<std::size_t>(y)) * bytes);
     }
 }
 

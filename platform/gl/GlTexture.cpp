@@ -1,10 +1,51 @@
 #include "platform/gl/GlTextureInternal.h"
 
+#include <algorithm>
+
 namespace platform::gl {
+namespace {
+
+int Log2(int n)
+{
+    int shift = 0;
+    while ((1 << shift) < n)
+        ++shift;
+    return shift;
+}
+
+// Whether rows x rowBytes bytes, stride apart, are all zero.
+bool AllZero(const std::uint8_t* in, std::size_t rows, std::size_t rowBytes, std::size_t stride)
+{
+    for (std::size_t row = 0; row < rows; ++row, in += stride)
+        if (std::any_of(in, in + rowBytes, [](std::uint8_t b) { return b != 0; }))
+            return false;
+    return true;
+}
+
+} // namespace
 
 bool Texture::Complete() const
 {
     return format != TexelFormat::None && (minFilter == GL_NEAREST || minFilter == GL_LINEAR);
+}
+
+bool Texture::MakeImage(int imageWidth, int imageHeight, TexelFormat texel, int bytes)
+{
+    const int tilesX = std::max(1, imageWidth / kTileSide), tilesY = std::max(1, imageHeight / kTileSide);
+    const std::size_t tiles = static_cast<std::size_t>(tilesX) * static_cast<std::size_t>(tilesY);
+    // A new buffer of the exact size, so that a smaller image gives the
+    // larger one's memory back; its pages are made as tiles are written.
+    PageBuffer fresh(tiles * kTileSide * kTileSide * static_cast<std::size_t>(bytes), PageBuffer::Pages::OnWrite);
+    if (fresh.empty())
+        return false;
+    data = std::move(fresh);
+    width = imageWidth;
+    height = imageHeight;
+    format = texel;
+    texelBytes = bytes;
+    tilesShift = Log2(tilesX);
+    tileWritten.assign(tiles, false);
+    return true;
 }
 
 GLenum TexelFormatOf(GLenum format, GLenum type, TexelFormat& out, int& texelBytes)
@@ -57,15 +98,34 @@ GLenum TexelFormatOf(GLenum format, GLenum type, TexelFormat& out, int& texelByt
 
 void CopyIn(Texture& texture, int x, int y, int width, int height, const void* pixels, int alignment)
 {
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(texture.texelBytes);
+    const std::size_t bytes = static_cast<std::size_t>(texture.texelBytes);
     const std::size_t align = static_cast<std::size_t>(alignment);
-    const std::size_t stride = (rowBytes + align - 1) / align * align;
-    const std::size_t pitch = static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.texelBytes);
+    const std::size_t stride = (static_cast<std::size_t>(width) * bytes + align - 1) / align * align;
     const auto* in = static_cast<const std::uint8_t*>(pixels);
-    std::uint8_t* out = texture.data.data() + static_cast<std::size_t>(y) * pitch
-        + static_cast<std::size_t>(x) * static_cast<std::size_t>(texture.texelBytes);
-    for (int row = 0; row < height; ++row, in += stride, out += pitch)
-        std::memcpy(out, in, rowBytes);
+    // Tile by tile: within a tile, each row's part of the image is one run.
+    for (int top = y; top < y + height; top = (top / kTileSide + 1) * kTileSide) {
+        const int bottom = std::min(y + height, (top / kTileSide + 1) * kTileSide);
+        for (int left = x; left < x + width; left = (left / kTileSide + 1) * kTileSide) {
+            const int right = std::min(x + width, (left / kTileSide + 1) * kTileSide);
+            const std::size_t runBytes = static_cast<std::size_t>(right - left) * bytes;
+            const std::uint8_t* from
+                = in + static_cast<std::size_t>(top - y) * stride + static_cast<std::size_t>(left - x) * bytes;
+            const std::size_t tile
+                = TexelIndex(texture.tilesShift, static_cast<std::size_t>(left), static_cast<std::size_t>(top))
+                >> (2 * kTileShift);
+            if (!texture.tileWritten[tile]) {
+                if (AllZero(from, static_cast<std::size_t>(bottom - top), runBytes, stride))
+                    continue;
+                texture.tileWritten[tile] = true;
+            }
+            for (int row = top; row < bottom; ++row, from += stride)
+                std::memcpy(
+                    texture.data.data()
+                        + TexelIndex(texture.tilesShift, static_cast<std::size_t>(left), static_cast<std::size_t>(row))
+                            * bytes,
+                    from, runBytes);
+        }
+    }
 }
 
 bool HasColour(TexelFormat format)

@@ -3,6 +3,13 @@
 // is t = 0), and the names shared between the contexts that share them. A
 // texture's texels are a mapping of their own (PageBuffer), given back whole
 // when the texture goes instead of staying in a thread's malloc arena.
+//
+// The texels are stored in square tiles of 32 x 32 (a 32-bit tile is one
+// 4 KB page), the tiles row by row, and the mapping's pages are made at
+// their first write: a texture atlas page costs memory only for the tiles
+// its images reach, and a tile that only ever received zero texels (the
+// clear parts of the images) is never written at all: it reads as zero, as
+// it was uploaded.
 #pragma once
 
 #include "platform/base/PageBuffer.h"
@@ -29,6 +36,20 @@ enum class TexelFormat {
     LuminanceAlpha,
 };
 
+// Texels are stored in tiles of kTileSide x kTileSide, the tiles row by
+// row; a texture narrower or lower than a tile is stored as one tile.
+inline constexpr int kTileShift = 5;
+inline constexpr int kTileSide = 1 << kTileShift;
+
+// Where a texture's texel (x, y) is in its storage, in texels, for tilesShift
+// log2 of the tiles in a row of tiles.
+inline std::size_t TexelIndex(int tilesShift, std::size_t x, std::size_t y)
+{
+    constexpr std::size_t kMask = kTileSide - 1;
+    const std::size_t tile = ((y >> kTileShift) << tilesShift) + (x >> kTileShift);
+    return (tile << (2 * kTileShift)) | ((y & kMask) << kTileShift) | (x & kMask);
+}
+
 struct Texture {
     int width = 0;
     int height = 0;
@@ -36,7 +57,9 @@ struct Texture {
     GLenum glFormat = 0;
     GLenum glType = 0;
     int texelBytes = 0;
-    PageBuffer data; // zeroed when made
+    PageBuffer data; // zeroed when made, tiled (TexelIndex)
+    int tilesShift = 0;
+    std::vector<bool> tileWritten; // since the image was made
     GLenum minFilter = GL_NEAREST_MIPMAP_LINEAR;
     GLenum magFilter = GL_LINEAR;
     GLenum wrapS = GL_REPEAT;
@@ -45,6 +68,9 @@ struct Texture {
     // Has an image and a minifying filter that needs no mipmaps: otherwise
     // texturing is off for what it would draw, as for any incomplete texture.
     bool Complete() const;
+    // Takes zeroed storage for an image of width x height (powers of two)
+    // in the format; false, keeping nothing, when memory runs out.
+    bool MakeImage(int imageWidth, int imageHeight, TexelFormat texel, int bytes);
 };
 
 // The texture names of the contexts that share them.
@@ -61,7 +87,8 @@ struct TextureSet {
 GLenum TexelFormatOf(GLenum format, GLenum type, TexelFormat& out, int& texelBytes);
 
 // Copies width x height texels laid out as GL unpacks them (each row padded to
-// alignment) into the texture at (x, y).
+// alignment) into the texture at (x, y). A tile not yet written whose part
+// of the image is all zero bytes is left as it is (zero, never touched).
 void CopyIn(Texture& texture, int x, int y, int width, int height, const void* pixels, int alignment);
 
 // A texel as 0xAARRGGBB; a format without colour gives white, one without

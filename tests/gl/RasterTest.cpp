@@ -3,11 +3,14 @@
 // clipping, the matrix stacks and the errors GL reports.
 #include "platform/gfx/Screen.h"
 #include "platform/gl/Egl.h"
+#include "platform/gl/GlTextureInternal.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <sys/mman.h>
 #include <thread>
 #include <vector>
 
@@ -459,4 +462,72 @@ TEST_F(Raster, BackFacesAreCulledWhenAsked)
     Show();
     EXPECT_EQ(0xFFFF, At(1, 1));
     EXPECT_EQ(0, At(18, 1));
+}
+
+namespace {
+
+// The 565 colour of texel (x, y) of the tiled test texture: every texel of
+// a 128 x 64 texture differs from its neighbours and from the next tile's.
+std::uint16_t TestTexel(int x, int y)
+{
+    return static_cast<std::uint16_t>(((x & 31) << 11) | ((y & 63) << 5) | ((x / 32 + 3 * (y / 32)) & 31));
+}
+
+} // namespace
+
+TEST_F(Raster, TexturesOfManyTilesKeepEveryTexelAndTakeSubImagesAcrossTiles)
+{
+    constexpr int kWidth = 128, kHeight = 64;
+    for (const GLenum filter : {GL_NEAREST, GL_LINEAR}) {
+        std::vector<std::uint16_t> expected(kWidth * kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                expected[y * kWidth + x] = TestTexel(x, y);
+        Texture(GL_RGB, GL_UNSIGNED_SHORT_5_6_5, kWidth, kHeight, expected.data(), 2);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(filter));
+        // Zeros over written texels, across four tiles, then a part across
+        // two tiles.
+        const std::vector<std::uint16_t> zeros(20 * 20, 0);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 22, 22, 20, 20, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, zeros.data());
+        const std::vector<std::uint16_t> part(5 * 40, 0xABCD);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 62, 10, 5, 40, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, part.data());
+        ASSERT_EQ(GL_NO_ERROR, glGetError());
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                if (x >= 22 && x < 42 && y >= 22 && y < 42)
+                    expected[y * kWidth + x] = 0;
+                if (x >= 62 && x < 67 && y >= 10 && y < 50)
+                    expected[y * kWidth + x] = 0xABCD;
+            }
+        Quad(0, 0, kWidth, kHeight, true);
+        Show();
+        // Texel row 0 is the quad's bottom row.
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                wrong += At(x, kHeight - 1 - y) != expected[y * kWidth + x] ? 1 : 0;
+        EXPECT_EQ(0, wrong) << (filter == GL_LINEAR ? "linear" : "nearest");
+    }
+}
+
+TEST(GlTexture, AnImageCostsOnlyTheTilesWhereItIsNotClear)
+{
+    // A 1024 x 1024 page of 32-bit texels with one 158 x 138 image at
+    // (100, 40) whose left 60 columns are clear (zero): the image reaches
+    // tile columns 3-8 and rows 1-5, of which columns 3-4 (texels 96-159)
+    // hold only clear texels and are never written.
+    platform::gl::Texture page;
+    ASSERT_TRUE(page.MakeImage(1024, 1024, platform::gl::TexelFormat::Rgba8888, 4));
+    std::vector<std::uint8_t> image(158 * 138 * 4, 0);
+    for (int y = 0; y < 138; ++y)
+        for (int x = 60; x < 158; ++x)
+            image[(y * 158 + x) * 4 + 3] = 255;
+    platform::gl::CopyIn(page, 100, 40, 158, 138, image.data(), 4);
+    std::vector<unsigned char> resident(page.data.size() / 4096);
+    ASSERT_EQ(0, mincore(page.data.data(), page.data.size(), resident.data()));
+    const auto pages = std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
+    // Tile columns 5-8 (texels 160-287 hold image columns 60-157) by tile
+    // rows 1-5 (texels 32-191): one 4 KB page a tile.
+    EXPECT_EQ(4 * 5, pages);
 }

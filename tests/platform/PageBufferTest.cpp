@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,37 @@ TEST(PageBufferTest, MovesHandOverThePixels)
     EXPECT_EQ(third.data(), pixels);
     EXPECT_EQ(third.size(), 300000u);
     EXPECT_TRUE(platform::PageBuffer(0).empty());
+}
+
+// How many of the buffer's pages are in memory.
+std::size_t ResidentPages(const platform::PageBuffer& buffer)
+{
+    const std::size_t pages = (buffer.size() + 4095) / 4096;
+    std::vector<unsigned char> resident(pages);
+    if (mincore(buffer.data(), buffer.size(), resident.data()) != 0)
+        return ~std::size_t{0};
+    return static_cast<std::size_t>(
+        std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+}
+
+TEST(PageBufferTest, AnOnWriteBufferCostsOnlyThePagesWritten)
+{
+    constexpr std::size_t kBytes = 4 * 1024 * 1024;
+    {
+        // A populated buffer of the size, freed: kept for reuse, but never
+        // handed to an on-write buffer.
+        platform::PageBuffer populated(kBytes);
+        EXPECT_EQ(kBytes / 4096, ResidentPages(populated));
+    }
+    platform::PageBuffer buffer(kBytes, platform::PageBuffer::Pages::OnWrite);
+    ASSERT_EQ(kBytes, buffer.size());
+    EXPECT_EQ(0u, ResidentPages(buffer));
+    buffer.data()[10 * 4096 + 7] = 1;
+    buffer.data()[700 * 4096] = 2;
+    EXPECT_EQ(2u, ResidentPages(buffer));
+    platform::PageBuffer moved = std::move(buffer);
+    EXPECT_EQ(2u, ResidentPages(moved));
+    EXPECT_EQ(1, std::count(moved.data(), moved.data() + kBytes, 1));
 }
 
 } // namespace
