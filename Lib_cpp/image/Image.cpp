@@ -416,13 +416,8 @@ IxBitmapImage::IxBitmapImage(LPCWSTR path, int loadMode) : IxBitmapImage(path, 1
 
 IxBitmapImage::IxBitmapImage(LPCWSTR path, int count, int loadMode) : IxPictureFrames(path, count, loadMode)
 {
-    if (loadMode == IXLM_SIZED_DEMAND) {
-        // Laid out as if loaded; the picture's memory only once it shows.
-        if (m_path.Text() && *m_path.Text())
-            platform::DIBitmapFileSize(m_path.Text(), &m_fileSize);
-    } else if (!IsDemandMode(loadMode)) {
+    if (!IsDemandMode(loadMode))
         m_whole = LoadPath(m_path.Text());
-    }
     UpdateSize();
 }
 
@@ -451,9 +446,7 @@ void IxBitmapImage::UpdateSize()
 {
     if ((IsScaledMode(m_nLoadMode) || IsStrip()) && m_nFrameWidth > 0 && m_nFrameHeight > 0)
         return;
-    SIZE size = BitmapSizeOf(IsList() ? PictureOf(m_nCurrent) : m_whole);
-    if (!IsList() && !m_whole && m_nLoadMode == IXLM_SIZED_DEMAND)
-        size = m_fileSize;
+    const SIZE size = BitmapSizeOf(IsList() ? PictureOf(m_nCurrent) : m_whole);
     m_nFrameWidth = IsStrip() ? size.cx / m_nFrameCount : size.cx;
     m_nFrameHeight = size.cy;
 }

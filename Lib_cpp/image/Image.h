@@ -64,8 +64,6 @@ enum : int {
     IXLM_SCALED = 6,         // scaled to the stored size
     IXLM_SCALED_LATER = 7,   // as 6, decoded images decode on first use
     IXLM_FITTED = 8,         // decoded images: fitted into the given box at construction
-    IXLM_SIZED_DEMAND = 9,   // bitmap images of one file: the size read from the file's headers
-                             // now, the picture loaded at its first draw
 };
 
 // Frame argument meaning "the current frame" (IXIQ_HASFRAME).
@@ -252,8 +250,6 @@ public:
 
 private:
     HBITMAP LoadPath(LPCWSTR path) const;
-
-    SIZE m_fileSize{0, 0}; // IXLM_SIZED_DEMAND: the picture's size before it is loaded
 };
 
 class IxDecodedImage : public IxPictureFrames<IImage*> {

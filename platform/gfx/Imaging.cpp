@@ -1077,25 +1077,6 @@ HBITMAP LoadPictureAsDib565(LPCWSTR path, int width, int height, bool fit, int d
 
 using namespace platform;
 
-bool platform::DIBitmapFileSize(LPCWSTR path, SIZE* size)
-{
-    std::vector<BYTE> bytes;
-    if (ReadPictureFile(path, bytes) != PictureStatus::Ok
-        || SniffPictureFormat(bytes.data(), bytes.size()) != PictureFormat::Bmp)
-        return false;
-    // The decoder's own checks, up to where it would take the pixels' memory.
-    int width = 0, height = 0;
-    DecodeBmpToBgr24(bytes.data(), bytes.size(), [&](int w, int h) -> BYTE* {
-        width = w;
-        height = h;
-        return nullptr;
-    });
-    if (width <= 0 || height <= 0)
-        return false;
-    *size = SIZE{width, height};
-    return true;
-}
-
 HBITMAP SHLoadDIBitmap(LPCWSTR path)
 {
     std::vector<BYTE> bytes;

@@ -142,12 +142,6 @@ HBITMAP SHLoadDIBitmap(LPCWSTR path);
 
 namespace platform {
 
-// The size SHLoadDIBitmap would give the file's picture, from its headers,
-// without decoding it: false where SHLoadDIBitmap would refuse the file for
-// what its headers say (missing, not a BMP, sizes past its bytes, too
-// large).
-bool DIBitmapFileSize(LPCWSTR path, SIZE* size);
-
 // The unit's error for a decoder status.
 DWORD ErrorFromPictureStatus(PictureStatus status);
 

@@ -211,46 +211,6 @@ TEST_F(ImageTest, AListFrameChosenBeforeItIsReadKeepsTheSizeAndDraws)
     list->Release();
 }
 
-// A picture sized from its file's headers is laid out as one loaded at
-// once, but decoded only when first drawn: a file rewritten in between
-// shows what it holds then.
-TEST_F(ImageTest, APictureSizedNowIsReadAtItsFirstDraw)
-{
-    std::ofstream(m_unit.Host("NAND/Wren/Images/corrupt.bmp")) << "BM not a picture";
-    struct Case {
-        const char* file;
-        int width, height, frames; // of the file; 0: the path as it stands
-        SIZE size;                 // of a frame, as laid out
-    } const cases[] = {
-        {"strip.bmp", 60, 10, 3, {20, 10}},
-        {"plain.bmp", 30, 12, 1, {30, 12}},
-        {"absent.bmp", 0, 0, 1, {0, 0}},
-        {"corrupt.bmp", 0, 0, 1, {0, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        const std::string name = c.file;
-        const std::u16string path = u"\\NAND\\Wren\\Images\\" + std::u16string(name.begin(), name.end());
-        for (const int mode : {IXLM_NOW, IXLM_SIZED_DEMAND}) {
-            if (c.width)
-                Write(name, c.width, c.height, [](int, int) { return kRed; });
-            IxBitmapImage* image = new IxBitmapImage(path.c_str(), c.frames, mode);
-            SIZE size{-1, -1};
-            image->Query(IXIQ_SIZE, reinterpret_cast<INT_PTR>(&size));
-            EXPECT_EQ(c.size.cx, size.cx) << mode;
-            EXPECT_EQ(c.size.cy, size.cy) << mode;
-            if (c.width)
-                Write(name, c.width, c.height, [](int, int) { return kBlue; });
-            Target target(40, 20);
-            EXPECT_EQ(c.width ? 1 : 0, image->Draw(target.dc(), RECT{0, 0, c.size.cx, c.size.cy}, nullptr)) << mode;
-            const COLORREF shown = !c.width ? kGray : mode == IXLM_NOW ? kRed : kBlue;
-            EXPECT_EQ(shown, target.At(5, 5)) << mode;
-            image->Release();
-            IxImageCacheShutdown();
-        }
-    }
-}
-
 TEST_F(ImageTest, FrameCommands)
 {
     const auto strip = Write("five.bmp", 50, 5, [](int x, int) { return kStripColours[x / 10]; });

@@ -49,11 +49,9 @@ const int kTwoFrameStates[6] = {0, 1, 0, 1, 1, 0};
 
 IxImage* UnitPicture(const WCHAR* path, int frames)
 {
-    // Every settings page is made at the start: its pictures are decoded
-    // when it first shows, not for the whole life of the unit before that.
     if (frames > 1)
-        return IxImageRef::CreateFrames(nullptr, path, frames, IXLM_SIZED_DEMAND);
-    return new (std::nothrow) IxBitmapImage(path, IXLM_SIZED_DEMAND);
+        return IxImageRef::CreateFrames(nullptr, path, frames, IXLM_NOW);
+    return new (std::nothrow) IxBitmapImage(path, IXLM_NOW);
 }
 
 IxImage* SettingPicture(const WCHAR* file, int frames)
