@@ -32,11 +32,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <list>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -60,7 +64,11 @@ constexpr std::size_t kMaxMaskBytesPerStrike = 256 << 10; // the kept runs' comp
 constexpr std::size_t kMaxFontBytes = 64 * 1024 * 1024;
 
 struct FaceFile {
-    std::unique_ptr<std::string> bytes; // the file, which the face reads
+    // The file, which the face reads through its own descriptor as it
+    // needs (tables when opened, each glyph's outline when first drawn):
+    // neither a copy of the file in memory nor a mapping that a file
+    // rewritten in place could fault under.
+    std::unique_ptr<FT_StreamRec> stream;
     std::string hostPath;
     FT_Face face = nullptr;
     bool bold = false;   // the face itself is bold
@@ -192,6 +200,54 @@ std::vector<std::u16string> FamilyNames(FT_Face face)
     return names;
 }
 
+// FreeType's read of a font stream: count bytes at offset (a seek when
+// count is 0: 0 when the offset is inside the file).
+unsigned long ReadFontStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    if (count == 0)
+        return offset <= stream->size ? 0 : 1;
+    const int fd = static_cast<int>(stream->descriptor.value);
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t n = pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // a file cut short reads short: FreeType reports the error
+        done += static_cast<unsigned long>(n);
+    }
+    return done;
+}
+
+void CloseFontStream(FT_Stream stream)
+{
+    if (stream->descriptor.value >= 0)
+        close(static_cast<int>(stream->descriptor.value));
+    stream->descriptor.value = -1;
+}
+
+// A stream over the host file, never blocking on what is not a regular
+// file (a FIFO in place of the font held the start); null when it cannot be
+// opened or is larger than maxBytes.
+std::unique_ptr<FT_StreamRec> OpenFontStream(const std::string& hostPath, std::size_t maxBytes)
+{
+    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0
+        || static_cast<std::size_t>(st.st_size) > maxBytes) {
+        close(fd);
+        return nullptr;
+    }
+    auto stream = std::make_unique<FT_StreamRec>();
+    stream->size = static_cast<unsigned long>(st.st_size);
+    stream->descriptor.value = fd;
+    stream->read = ReadFontStream;
+    stream->close = CloseFontStream;
+    return stream;
+}
+
 class Engine {
 public:
     static Engine& Get()
@@ -211,16 +267,16 @@ public:
             return it->second.get();
         if (!m_library)
             return nullptr;
-        // Read whole and bounded, never blocking on what is not a file (a
-        // FIFO in place of the font held the start); the face reads from
-        // the bytes, which live as long as it.
-        auto bytes = std::make_unique<std::string>();
-        if (!ReadRegularFile(hostPath, kMaxFontBytes, bytes.get()))
+        // The stream lives as long as the face, which closes it (also when
+        // the open fails).
+        auto stream = OpenFontStream(hostPath, kMaxFontBytes);
+        if (!stream)
             return nullptr;
+        FT_Open_Args args{};
+        args.flags = FT_OPEN_STREAM;
+        args.stream = stream.get();
         FT_Face face = nullptr;
-        if (FT_New_Memory_Face(m_library, reinterpret_cast<const FT_Byte*>(bytes->data()),
-                               static_cast<FT_Long>(bytes->size()), index, &face)
-            != 0)
+        if (FT_Open_Face(m_library, &args, index, &face) != 0)
             return nullptr;
         if (!FT_IS_SCALABLE(face) || face->num_glyphs <= 0) {
             FT_Done_Face(face);
@@ -228,7 +284,7 @@ public:
         }
         FT_Select_Charmap(face, FT_ENCODING_UNICODE);
         auto file = std::make_unique<FaceFile>();
-        file->bytes = std::move(bytes);
+        file->stream = std::move(stream);
         file->hostPath = hostPath;
         file->face = face;
         file->bold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;

@@ -380,6 +380,21 @@ TEST_F(FontTest, AddingABadFileFails)
     }
 }
 
+TEST_F(FontTest, AFontFileCutShortInPlaceWhileInUseOnlyLosesTheGlyphsNotYetDrawn)
+{
+    // The face reads its file as it goes: a file rewritten in place (not
+    // replaced by a rename) must neither bring the unit down, as a fault
+    // on a mapping of it would, nor change what was already drawn.
+    AddSystemFont("NanumMyeongjo.ttf");
+    HFONT font = Font(-20, u"NanumMyeongjo");
+    const auto before = Render(font, kHangul);
+    std::ofstream(m_root + "/NAND/Wren/NanumMyeongjo.ttf", std::ios::trunc) << "cut";
+    EXPECT_EQ(Render(font, kHangul), before);
+    // Glyphs not loaded yet can no longer be read: drawn without a fault.
+    const auto other = Render(Font(-31, u"NanumMyeongjo"), u"가나다라마바사");
+    EXPECT_EQ(other.size(), before.size());
+}
+
 } // namespace
 
 TEST_F(FontTest, FamiliesOfTheAddedFilesAreEnumerated)
