@@ -6,8 +6,11 @@
 #include "platform/base/Error.h"
 #include "platform/base/Text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -49,6 +52,9 @@ void RecordComError()
 
 // A path-keyed table of reference-counted pictures: one slot per entry
 // ({count, handle}, handle null = free) and the paths at the same indices.
+// The used entries are also indexed by their case-folded path, so that a
+// look-up does not compare the path with every entry's (the start pages
+// look up some 350 pictures).
 template <class H> class PictureTable {
 public:
     struct Slot {
@@ -59,11 +65,11 @@ public:
     // Index of the first used entry with the path (case-insensitive); -1.
     int FindPath(LPCWSTR path) const
     {
-        for (int i = 0; i < m_slots.Count(); ++i) {
-            if (m_slots[i].handle && lstrcmpiW(m_paths.TextAt(i), path) == 0)
-                return i;
-        }
-        return -1;
+        const auto [first, last] = m_byPath.equal_range(platform::FoldText(path));
+        int found = -1;
+        for (auto it = first; it != last; ++it)
+            found = found < 0 ? it->second : std::min(found, it->second);
+        return found;
     }
     int FindHandle(H handle) const
     {
@@ -93,11 +99,19 @@ public:
         } else if (!m_paths.SetAt(i, text)) {
             return FALSE;
         }
+        m_byPath.emplace(platform::FoldText(path), i);
         m_slots[i] = Slot{1, handle};
         return TRUE;
     }
     void Free(int i)
     {
+        const auto [first, last] = m_byPath.equal_range(platform::FoldText(m_paths.TextAt(i)));
+        for (auto it = first; it != last; ++it) {
+            if (it->second == i) {
+                m_byPath.erase(it);
+                break;
+            }
+        }
         m_slots[i] = Slot{0, H{}};
         m_paths.SetAt(i, IxString());
     }
@@ -106,11 +120,13 @@ public:
     {
         m_slots.Free();
         m_paths.Destroy();
+        m_byPath.clear();
     }
 
 private:
     IxArray<Slot> m_slots{kCacheStep};
     IxStringArray m_paths{kCacheStep};
+    std::unordered_multimap<std::u16string, int> m_byPath;
 };
 
 PictureTable<HBITMAP> g_bitmaps;
