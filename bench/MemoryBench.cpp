@@ -4,11 +4,19 @@
 // - "start_mb": VmRSS once the unit answers on its console after the start
 //   (the intro or the first source shown) and the memory has settled;
 // - "menu_mb": VmRSS once the 3D menu shows and the memory has settled;
-// - "visited_mb": VmRSS after the board's keys have taken the unit through
-//   the screens it reaches from the menu ("views": how many it showed);
 // - "anon_mb" / "file_mb": the menu's figure split into private memory and
-//   mapped files (the program and its libraries).
+//   mapped files (the program and its libraries);
+// - "visited_mb": VmRSS after the tour of every screen (ScreenTour.h: a
+//   card of songs, a movie and photos in with the navigation program, a
+//   phone paired, then every button of the menu, the screens' pages, the
+//   savers, the camera, the map, the unit off and on), with its split
+//   "visited_anon_mb" / "visited_file_mb";
+// - "views": how many distinct views the unit showed on the way.
 // The goal is 64 MB for the unit with every screen created.
+// WREN_MEMORY_TRACE=FILE writes the growth visit by visit and the unit's
+// memory maps at the menu and at the end; WREN_MEMORY_SHOTS=FOLDER keeps a
+// screenshot of each visit (NN.png, in the tour's order).
+#include "ScreenTour.h"
 #include "UnitRun.h"
 
 #include <benchmark/benchmark.h>
@@ -60,23 +68,28 @@ long EmptyKb()
     return kb;
 }
 
-// The screens reached from the menu by the board's keys: the source key
-// round the sources, the voice and tilt keys, then back to the menu.
-const char* const kVisits[]
-    = {"key sw-mode", "key sw-mode", "key sw-mode", "key sw-mode",     "key sw-mode",      "key sw-mode",
-       "key sw-mode", "key sw-mode", "key av-navi", "key av-navi",     "key tilt",         "key tilt",
-       "remote menu", "remote disp", "remote menu", "key sw-phone-on", "key sw-phone-off", "remote menu"};
-
-// Waits until the unit shows a view on its console; false on a timeout.
-bool UnitAnswered()
+// The per-visit table and the unit's memory maps, when WREN_MEMORY_TRACE
+// names a file: one line per visit (its name, the view it waited for,
+// whether it showed, VmRSS and RssAnon in kB and the growth since the
+// previous visit), then /proc/PID/smaps of the unit at the menu and after
+// the tour beside it (FILE.menu.smaps, FILE.smaps).
+void Trace(const char* path, long menuKb, const std::vector<screentour::Stop>& stops)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kMenuTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (View() != 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ofstream out(path);
+    out << "visit\tview\tshown\trss_kb\tanon_kb\tdelta_kb\n";
+    out << "menu\t" << FID_GATE << "\tyes\t" << menuKb << "\t-\t-\n";
+    long before = menuKb;
+    for (const screentour::Stop& stop : stops) {
+        out << stop.visit->name << '\t' << stop.visit->view << '\t' << (stop.arrived ? "yes" : "no") << '\t'
+            << stop.rssKb << '\t' << stop.anonKb << '\t' << stop.rssKb - before << '\n';
+        before = stop.rssKb;
     }
-    return false;
+}
+
+void CopyMaps(pid_t pid, const std::string& path)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    std::ofstream(path) << in.rdbuf();
 }
 
 void BM_WrenResidentMemory(benchmark::State& state)
@@ -89,7 +102,8 @@ void BM_WrenResidentMemory(benchmark::State& state)
             state.SkipWithError("the programs did not start");
             return;
         }
-        const long startKb = UnitAnswered() ? SettledRss(pid) : -1;
+        screentour::Tourist tourist(pid);
+        const long startKb = tourist.WaitFor(0, kMenuTimeout) ? SettledRss(pid) : -1;
         if (startKb <= 0 || !MenuShown()) {
             Stop(pid);
             state.SkipWithError("the unit did not answer or the menu did not show");
@@ -98,14 +112,20 @@ void BM_WrenResidentMemory(benchmark::State& state)
         const long menuKb = SettledRss(pid);
         const long anonKb = StatusKb(pid, "RssAnon");
         const long fileKb = StatusKb(pid, "RssFile");
-        std::set<long> views{FID_GATE};
-        for (const char* visit : kVisits) {
-            Control(visit);
-            std::this_thread::sleep_for(kSettle);
-            if (const long view = View(); view != 0)
-                views.insert(view);
-        }
+        tourist.Look();
+        const char* trace = std::getenv("WREN_MEMORY_TRACE");
+        if (trace)
+            CopyMaps(pid, std::string(trace) + ".menu.smaps");
+        Control("card insert sd1 " + screentour::MakeCard() + " --navi");
+        Control("phone pair Galaxy");
+        const std::vector<screentour::Stop> stops = tourist.Round(std::getenv("WREN_MEMORY_SHOTS"));
         const long visitedKb = SettledRss(pid);
+        const long visitedAnonKb = StatusKb(pid, "RssAnon");
+        const long visitedFileKb = StatusKb(pid, "RssFile");
+        if (trace) {
+            Trace(trace, menuKb, stops);
+            CopyMaps(pid, std::string(trace) + ".smaps");
+        }
         Stop(pid);
 
         state.counters["empty_mb"] = static_cast<double>(emptyKb) / kKbPerMb;
@@ -114,7 +134,9 @@ void BM_WrenResidentMemory(benchmark::State& state)
         state.counters["anon_mb"] = static_cast<double>(anonKb) / kKbPerMb;
         state.counters["file_mb"] = static_cast<double>(fileKb) / kKbPerMb;
         state.counters["visited_mb"] = static_cast<double>(visitedKb) / kKbPerMb;
-        state.counters["views"] = static_cast<double>(views.size());
+        state.counters["visited_anon_mb"] = static_cast<double>(visitedAnonKb) / kKbPerMb;
+        state.counters["visited_file_mb"] = static_cast<double>(visitedFileKb) / kKbPerMb;
+        state.counters["views"] = static_cast<double>(tourist.views.size());
         state.counters["vs_empty"] = static_cast<double>(menuKb) / static_cast<double>(emptyKb);
     }
 }
