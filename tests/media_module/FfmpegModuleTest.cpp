@@ -18,6 +18,21 @@ namespace {
 
 using namespace platform::media;
 
+// Under a sanitizer the libraries' mappings are its runtime's business
+// (ThreadSanitizer's keeps them mapped after the unload): there only the
+// module's own state tells.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMapsTell = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kMapsTell = false;
+#else
+constexpr bool kMapsTell = true;
+#endif
+#else
+constexpr bool kMapsTell = true;
+#endif
+
 const std::string kSong = std::string(WREN_DEMO_CARD) + "/Music/01 Morning Drive.mp3";
 
 bool Mapped(const char* library)
@@ -72,9 +87,11 @@ TEST(FfmpegModuleTest, FfmpegIsUnloadedAfterTheLastDecoderAndLoadedAgainForTheNe
 
     clock.Advance(1);
     ASSERT_TRUE(ComesTo(false));
-    EXPECT_FALSE(Mapped("libavcodec"));
-    EXPECT_FALSE(Mapped("libavformat"));
-    EXPECT_FALSE(Mapped("libwren_ffmpeg"));
+    if (kMapsTell) {
+        EXPECT_FALSE(Mapped("libavcodec"));
+        EXPECT_FALSE(Mapped("libavformat"));
+        EXPECT_FALSE(Mapped("libwren_ffmpeg"));
+    }
 
     MediaDecoder again;
     EXPECT_TRUE(FfmpegModuleLoaded());

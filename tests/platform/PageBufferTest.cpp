@@ -100,7 +100,8 @@ TEST(PageBufferTest, AnOnWriteBufferGivesItsPagesBackAndStaysUsable)
 
     platform::PageBuffer small(100, platform::PageBuffer::Pages::OnWrite), populated(768000), none;
     for (platform::PageBuffer* other : {&small, &populated, &none}) {
-        std::memset(other->data(), 0x5A, other->size());
+        if (!other->empty())
+            std::memset(other->data(), 0x5A, other->size());
         EXPECT_FALSE(other->CanGiveBackPages());
         EXPECT_FALSE(other->GiveBackPages());
         EXPECT_EQ(other->size(),
