@@ -138,6 +138,17 @@ PageBuffer& PageBuffer::operator=(PageBuffer&& other) noexcept
     return *this;
 }
 
+bool PageBuffer::CanGiveBackPages() const
+{
+    return m_data && m_pages == Pages::OnWrite && Mapped(m_size, m_pages);
+}
+
+bool PageBuffer::GiveBackPages()
+{
+    // A private anonymous mapping reads as zero-fill pages again after this.
+    return CanGiveBackPages() && madvise(m_data, MappedLength(m_size), MADV_DONTNEED) == 0;
+}
+
 void PageBuffer::Free()
 {
     if (!m_data)

@@ -41,6 +41,15 @@ public:
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
 
+    // Gives the pages of a buffer made on write that is a mapping of its own
+    // back to the system: the buffer stays where it is, at its size, and
+    // reads as zero again, costing memory only for what is written from now
+    // on. False, with nothing done, for any other buffer (from the heap, or
+    // populated), whose memory is not its own to give.
+    bool GiveBackPages();
+    // Whether GiveBackPages would give the pages back.
+    bool CanGiveBackPages() const;
+
     // Buffers from this size on are mappings of their own (made on write:
     // from a page on).
     static constexpr std::size_t kMappedFrom = 128 * 1024;

@@ -5,6 +5,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/gfx/GdiInternal.h"
+#include "platform/gfx/PictureBudgetInternal.h"
 #include "platform/gfx/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -407,8 +408,10 @@ HDC GetDCClipped(HWND hwnd, const RECT& rect)
 
 void MarkDrawn(DcState& dc, const RECT& r)
 {
-    if (dc.isMemory)
+    if (dc.isMemory) {
+        dc.surface->drawnOn.store(true);
         return;
+    }
     if (IsEmpty(dc.drawn))
         dc.drawn = r;
     else
@@ -416,29 +419,86 @@ void MarkDrawn(DcState& dc, const RECT& r)
                         std::max(dc.drawn.right, r.right), std::max(dc.drawn.bottom, r.bottom)};
 }
 
+BitmapObject::~BitmapObject()
+{
+    // Also when no longer budgeted: a pin can come between a decode and its
+    // entry in the budget.
+    if (m_fill)
+        PictureBudget::Get().Forget(*this);
+}
+
 void BitmapObject::FillLater(std::function<void(Surface&)> fill)
 {
     std::lock_guard hold(m_fillLock);
     m_fill = std::move(fill);
     m_pending.store(m_fill != nullptr, std::memory_order_release);
+    m_budgeted.store(m_fill != nullptr && surface->storage.CanGiveBackPages());
 }
 
-const std::shared_ptr<Surface>& BitmapObject::Pixels() const
+std::shared_ptr<Surface> BitmapObject::Pixels() const
 {
-    if (m_pending.load(std::memory_order_acquire)) {
+    if (!m_budgeted.load(std::memory_order_acquire) && !m_pending.load(std::memory_order_acquire))
+        return surface;
+    // The copy is made under the lock, so a give-back (which takes the lock
+    // and needs the bitmap to be the surface's only holder) never takes the
+    // pixels from under a caller.
+    std::shared_ptr<Surface> held;
+    bool decoded = false;
+    {
         std::lock_guard hold(m_fillLock);
-        if (m_fill) {
-            std::exchange(m_fill, nullptr)(*surface);
-            m_pending.store(false, std::memory_order_release);
+        if (m_pending.load(std::memory_order_relaxed) && m_fill) {
+            m_fill(*surface);
+            decoded = true;
         }
+        m_pending.store(false, std::memory_order_release);
+        held = surface;
     }
-    return surface;
+    if (m_budgeted.load()) {
+        if (decoded)
+            PictureBudget::Get().Decoded(*this, surface->storage.size());
+        else
+            PictureBudget::Get().Used(*this);
+    }
+    return held;
+}
+
+BitmapObject::GiveBack BitmapObject::TryGiveBack() const
+{
+    std::unique_lock hold(m_fillLock, std::try_to_lock);
+    if (!hold.owns_lock())
+        return GiveBack::InUse;
+    if (!m_budgeted.load() || m_pending.load())
+        return GiveBack::NotBudgeted;
+    if (surface->drawnOn.load()) {
+        m_budgeted.store(false);
+        return GiveBack::NotBudgeted;
+    }
+    if (surface.use_count() > 1)
+        return GiveBack::InUse;
+    if (!surface->storage.GiveBackPages())
+        return GiveBack::NotBudgeted;
+    m_pending.store(true, std::memory_order_release);
+    return GiveBack::Done;
+}
+
+void BitmapObject::Pin() const
+{
+    {
+        std::lock_guard hold(m_fillLock);
+        if (!m_budgeted.exchange(false))
+            return;
+    }
+    PictureBudget::Get().Forget(*this);
 }
 
 int BitmapObject::Describe(int size, void* out) const
 {
-    if (out && isDib && size >= static_cast<int>(sizeof(DIBSECTION)))
-        Pixels();
+    const bool section = out && isDib && size >= static_cast<int>(sizeof(DIBSECTION));
+    std::shared_ptr<Surface> held; // kept until pinned
+    if (section) {
+        held = Pixels();
+        Pin();
+    }
     BITMAP bm{};
     bm.bmType = 0;
     bm.bmWidth = surface->width;
@@ -446,7 +506,7 @@ int BitmapObject::Describe(int size, void* out) const
     bm.bmWidthBytes = surface->stride;
     bm.bmPlanes = 1;
     bm.bmBitsPixel = static_cast<WORD>(surface->bitsPerPixel);
-    bm.bmBits = surface->bits;
+    bm.bmBits = m_budgeted.load() ? nullptr : surface->bits;
     if (!out)
         return isDib ? static_cast<int>(sizeof(DIBSECTION)) : static_cast<int>(sizeof(BITMAP));
     if (isDib && size >= static_cast<int>(sizeof(DIBSECTION))) {

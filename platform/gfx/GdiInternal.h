@@ -36,6 +36,9 @@ struct Surface {
     bool rgb555 = false; // 16 bpp only: 5-5-5 (BI_RGB DIB sections) instead of 565
     BYTE* bits = nullptr;
     PageBuffer storage; // the pixels when the surface owns them
+    // Set at the first drawing into the surface through a memory DC: a
+    // picture drawn on no longer holds what its file would give again.
+    std::atomic<bool> drawnOn{false};
 
     // Visual row y, 0 = top.
     BYTE* Row(int y) { return bits + static_cast<std::ptrdiff_t>(topDown ? y : height - 1 - y) * stride; }
@@ -94,26 +97,44 @@ template <class T> std::shared_ptr<T> LookupGdiObject(HGDIOBJ handle)
 class BitmapObject : public GdiObject {
 public:
     explicit BitmapObject(std::shared_ptr<Surface> s, bool dib = false) : surface(std::move(s)), isDib(dib) {}
+    ~BitmapObject() override;
     int Kind() const override { return OBJ_BITMAP; }
-    // A DIB section (size DIBSECTION) has its pixels made first; the BITMAP
-    // form tells the size and gives the bits' address as they stand.
+    // A DIB section (size DIBSECTION) has its pixels made first, and a
+    // picture filled later is pinned by it (its bits' address is out). The
+    // BITMAP form tells the size; it gives the bits' address too, except for
+    // a picture filled later and not pinned, whose pixels may be given back
+    // (null: a caller wanting the bits asks for the DIBSECTION).
     int Describe(int size, void* out) const override;
     // The pixels are written by fill at their first use (Pixels), not now:
     // a picture loaded for a screen that never shows costs neither the
-    // decode nor the memory (its surface made with pages on write).
+    // decode nor the memory (its surface made with pages on write). fill may
+    // run again: the decoded pictures are under a budget (PictureBudget),
+    // and one whose pixels were given back is filled again at its next use.
     void FillLater(std::function<void(Surface&)> fill);
     // The surface with its pixels, made first when they are still to come:
-    // every use of the pixels takes the surface from here. Size and format
-    // (`surface`) are there from the start.
-    const std::shared_ptr<Surface>& Pixels() const;
+    // every use of the pixels takes the surface from here, and holds it for
+    // as long as it reads or writes them. Size and format (`surface`) are
+    // there from the start.
+    std::shared_ptr<Surface> Pixels() const;
+
+    // What TryGiveBack did: gave the pixels back (they will be filled again
+    // at the next use), found them in use now, or found the picture out of
+    // the budget for good (pinned, drawn on, or with no pixels to give).
+    enum class GiveBack : std::uint8_t { Done, InUse, NotBudgeted };
+    // For PictureBudget, which holds its own lock: never waits.
+    GiveBack TryGiveBack() const;
 
     std::shared_ptr<Surface> surface;
     bool isDib;
 
 private:
+    // Pins the picture: its pixels stay for as long as it lives.
+    void Pin() const;
+
     mutable std::mutex m_fillLock;
-    mutable std::function<void(Surface&)> m_fill; // set while the pixels are to come
-    mutable std::atomic<bool> m_pending{false};
+    std::function<void(Surface&)> m_fill;        // set for a picture filled later
+    mutable std::atomic<bool> m_pending{false};  // the pixels are to come (again)
+    mutable std::atomic<bool> m_budgeted{false}; // filled later and not pinned
 };
 
 class BrushObject : public GdiObject {

@@ -1,9 +1,10 @@
-// FFmpeg's part of the media platform as a module of its own, loaded on the
-// first decoder or coder made: FFmpeg's libraries bring about a hundred
-// more (codecs, network, SVG, crypto) and some 25 MB of resident memory,
-// which a unit that plays nothing should not carry. The module holds the
-// FFmpeg decoder and the WMA coder behind the interfaces below; the
-// program's MediaDecoder and WmaFrameCoder forward to them.
+// FFmpeg's part of the media platform as a module of its own, loaded while
+// decoders or coders live: FFmpeg's libraries bring about a hundred more
+// (codecs, network, SVG, crypto) and some 25 MB of memory, which a unit
+// that plays nothing should not carry, neither before the first file plays
+// nor after the last. The module holds the FFmpeg decoder and the WMA coder
+// behind the interfaces below; the program's MediaDecoder and WmaFrameCoder
+// forward to them, each holding the module while it lives.
 #pragma once
 
 #include "platform/media/MediaDecoder.h"
@@ -58,9 +59,20 @@ struct FfmpegModule {
 inline constexpr const char* kFfmpegModuleEntry = "WrenFfmpegModule";
 extern "C" const FfmpegModule* WrenFfmpegModule();
 
-// The module, loaded at the first call (beside the program first, then where
-// the build put it); null when it cannot be loaded, which is logged once to
-// the standard error.
-const FfmpegModule* LoadedFfmpegModule();
+// A hold on the module: it is loaded (again) when a hold is taken while it
+// is not loaded (beside the program first, then where the build put it),
+// and unloaded kFfmpegModuleGraceMs after the last hold went, unless a new
+// hold came meanwhile. Null when the module cannot be loaded, which is
+// logged once. Whatever the module made must be gone before its hold.
+std::shared_ptr<const FfmpegModule> HoldFfmpegModule();
+
+// How long the module stays loaded after its last hold went: the next track,
+// a source change or the next call recording does not load FFmpeg's
+// libraries again (some 100 ms with their files cached, several times that
+// from the disk). Measured on the unit's clock.
+inline constexpr std::uint64_t kFfmpegModuleGraceMs = 10000;
+
+// Whether the module is loaded now.
+bool FfmpegModuleLoaded();
 
 } // namespace platform::media

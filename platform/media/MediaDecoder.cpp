@@ -6,8 +6,8 @@ namespace platform::media {
 
 MediaDecoder::MediaDecoder()
 {
-    if (const FfmpegModule* module = LoadedFfmpegModule())
-        m = module->newDecoder();
+    if ((m_module = HoldFfmpegModule()))
+        m = m_module->newDecoder();
 }
 
 MediaDecoder::~MediaDecoder() = default;

@@ -59,6 +59,7 @@ inline constexpr int kOutputSampleRate = 44100;
 inline constexpr int kOutputChannels = 2;
 
 class DecoderBackend;
+struct FfmpegModule;
 
 class MediaDecoder {
 public:
@@ -90,8 +91,10 @@ public:
     bool Seek(std::int64_t targetUs, SeekMode mode);
 
 private:
-    // FFmpeg's decoder in the loaded module; none when the module could not
-    // be loaded (every file then opens as unsupported).
+    // FFmpeg's module, held while the decoder lives; the decoder made by it
+    // (gone first), none when the module could not be loaded (every file
+    // then opens as unsupported).
+    std::shared_ptr<const FfmpegModule> m_module;
     std::unique_ptr<DecoderBackend> m;
 };
 

@@ -4,16 +4,15 @@
 
 namespace platform::media {
 
-WmaFrameCoder::WmaFrameCoder()
-{
-    if (const FfmpegModule* module = LoadedFfmpegModule())
-        m_impl = module->newWmaCoder();
-}
+WmaFrameCoder::WmaFrameCoder() = default;
 
 WmaFrameCoder::~WmaFrameCoder() = default;
 
 bool WmaFrameCoder::Open(int sampleRate, int channels, int bitRate)
 {
+    // FFmpeg is loaded for a coder that codes, not for one merely made.
+    if (!m_impl && (m_module = HoldFfmpegModule()))
+        m_impl = m_module->newWmaCoder();
     return m_impl && m_impl->Open(sampleRate, channels, bitRate);
 }
 

@@ -12,6 +12,7 @@
 namespace platform::media {
 
 class WmaCoderBackend;
+struct FfmpegModule;
 
 class WmaFrameCoder {
 public:
@@ -40,8 +41,10 @@ public:
     bool Encode(const std::int16_t* left, const std::int16_t* right, std::uint8_t* out);
 
 private:
-    // FFmpeg's encoder in the loaded module; none when the module could not
-    // be loaded (Open then fails).
+    // FFmpeg's module, held from the first Open on while the coder lives;
+    // the encoder made by it (gone first), none before the first Open or
+    // when the module could not be loaded (Open then fails).
+    std::shared_ptr<const FfmpegModule> m_module;
     std::unique_ptr<WmaCoderBackend> m_impl;
 };
 

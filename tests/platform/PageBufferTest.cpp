@@ -82,4 +82,31 @@ TEST(PageBufferTest, AnOnWriteBufferCostsOnlyThePagesWritten)
     EXPECT_EQ(1, std::count(moved.data(), moved.data() + kBytes, 1));
 }
 
+// Pages given back: the buffer stays at its address and size, reads as zero
+// and costs nothing until written again. Only a buffer made on write that is
+// a mapping of its own has pages of its own to give.
+TEST(PageBufferTest, AnOnWriteBufferGivesItsPagesBackAndStaysUsable)
+{
+    platform::PageBuffer buffer(64 * 4096, platform::PageBuffer::Pages::OnWrite);
+    std::uint8_t* const at = buffer.data();
+    std::memset(at, 0x5A, buffer.size());
+    ASSERT_EQ(64u, ResidentPages(buffer));
+    ASSERT_TRUE(buffer.GiveBackPages());
+    EXPECT_EQ(at, buffer.data());
+    EXPECT_EQ(0u, ResidentPages(buffer));
+    at[5 * 4096] = 1;
+    EXPECT_EQ(1u, ResidentPages(buffer));
+    EXPECT_EQ(buffer.size() - 1, static_cast<std::size_t>(std::count(at, at + buffer.size(), 0)));
+
+    platform::PageBuffer small(100, platform::PageBuffer::Pages::OnWrite), populated(768000), none;
+    for (platform::PageBuffer* other : {&small, &populated, &none}) {
+        if (!other->empty())
+            std::memset(other->data(), 0x5A, other->size());
+        EXPECT_FALSE(other->CanGiveBackPages());
+        EXPECT_FALSE(other->GiveBackPages());
+        EXPECT_EQ(other->size(),
+                  static_cast<std::size_t>(std::count(other->data(), other->data() + other->size(), 0x5A)));
+    }
+}
+
 } // namespace
