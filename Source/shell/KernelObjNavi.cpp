@@ -436,7 +436,9 @@ int CKernelObj::NaviActionIsInvoked(int code, int kind, LPARAM param)
             bridge->SendValue(NaviCommand::KeyState, kind, 0, static_cast<int>(param));
         break;
     case ACMD_KEY_MODE:
-        result = ModeKey();
+        // The key acts when pressed; its release only ends the hold.
+        if (kind != AEV_RELEASE)
+            result = ModeKey();
         break;
     default:
         return kActionNotTaken;

@@ -99,7 +99,7 @@ enum class KeyCondition : BYTE {
 enum class MicomKeyAction : BYTE {
     Key,           // kernel key press and release
     KeyThenPress,  // kernel key; a press also reports a key press
-    AvNavi,        // down: to the kernel application object, then the AV/NAVI key
+    AvNavi,        // down: to the kernel application object, then the AV/NAVI key; up: its release
     Voice,         // the voice key
     NotifyOnDown,  // down: the command at once
     EncoderLogged, // the encoder's steps are logged only
@@ -742,6 +742,10 @@ void CMainWnd::_doKeyFromBSP(DWORD value)
             Hook(FID_ALIVEINVOKE, AEV_DEFAULT, 0);
             if (IxKernelFrame* frame = GetKernelFrame())
                 frame->NotifyExtKey(row->command, 0, -1, IXKEY_BUSYTEST | IXKEY_HELD);
+        } else if (IxKernelFrame* frame = GetKernelFrame()) {
+            // Let go: the key is no longer held, so touches reach the screen
+            // again (a held key keeps them from it).
+            frame->NotifyExtKey(row->command, 0, FALSE, IXKEY_HELD);
         }
         break;
     case MicomKeyAction::Voice:

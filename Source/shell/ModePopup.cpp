@@ -67,6 +67,12 @@ int CModePopup::LastView() const
     return GetLastView(TRUE);
 }
 
+int CModePopup::ShownView() const
+{
+    const ViewCenter* center = ViewCenter::GetInstance();
+    return center ? center->GetActiveView() : FID_NONE;
+}
+
 int CModePopup::NaviState() const
 {
     return GetNaviState();
@@ -95,7 +101,8 @@ int CModePopup::OnCreate(const IxElementParams*)
         auto* element = new IxStateButton(0, 0);
         IxElementParams bp{};
         bp.Clear();
-        bp.Set(button.x, button.y, kButtonWidth, kButtonHeight, button.id, IXF_INVALIDATEALL);
+        // The whole button takes the touch, not its centre point alone.
+        bp.Set(button.x, button.y, kButtonWidth, kButtonHeight, button.id, IXF_INVALIDATEALL | IXF_HITCLIENT);
         element->Create(&bp);
         AddChild(element);
         element->SetProperty(IXP_BUTTONBACKGROUND,
@@ -103,6 +110,7 @@ int CModePopup::OnCreate(const IxElementParams*)
     }
 
     m_nLastView = LastView();
+    m_nShownView = ShownView();
     m_nInitial = IndexForView(m_nLastView);
     m_nHighlight = m_nInitial;
     return 1;
@@ -166,7 +174,9 @@ int CModePopup::ActionIsInvoked(int code, int kind, LPARAM)
     if (IsModeButton(code)) {
         const int index = code - BTN_MODE_FIRST;
         Highlight(index, TRUE);
-        if (kButtons[index].view != m_nLastView) {
+        // The last view passes over the settings screens: over one of them
+        // the source that plays is chosen to show its screen.
+        if (kButtons[index].view != m_nLastView || IsSettingsView(AsViewId(m_nShownView))) {
             m_bChange = TRUE;
             m_nChosenView = kButtons[index].view;
         }

@@ -2,7 +2,9 @@
 // buttons in a 5 x 2 grid over a framed background. The current source is
 // highlighted when it opens; the remote's arrows, row keys and the mode key
 // move the highlight, enter or a touch takes a source, and 5000 ms without
-// input close it. The chosen source is switched to when the popup goes.
+// input close it. The chosen source is switched to when the popup goes;
+// chosen over a settings screen, the source that plays already is switched
+// to as well, so that its screen comes.
 #pragma once
 
 #include "Lib_cpp/controls/FrameView.h"
@@ -51,6 +53,8 @@ public:
 protected:
     // What the popup asks of the view center; a test answers for it.
     virtual int LastView() const;
+    // The screen shown when the popup opens (the frame's active page).
+    virtual int ShownView() const;
     virtual int NaviState() const;
     virtual BOOL IsTiltShown() const;
 
@@ -66,6 +70,7 @@ private:
     int m_nHighlight = 0;
     int m_nInitial = 0;
     int m_nLastView = 0;
+    int m_nShownView = 0;
     BOOL m_bChange = FALSE;
     int m_nChosenView = 0;
     int m_nCloseInterval = 5000;

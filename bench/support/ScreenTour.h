@@ -64,6 +64,8 @@ inline const std::vector<Visit>& Tour()
         // The access gesture: six touches on the radio's control page.
         {"engineering", FID_ENGINEERING, "tap 100 425; tap 740 65; tap 400 240; tap 630 360; tap 180 160; tap 450 55"},
         {"AM radio", FID_AM, "menu; main 1; sub 1"},
+        // The control page's channel list button, touched off its centre.
+        {"AM channels", FID_AM, "tap 700 225"},
         {"DMB", FID_DMB, "menu; main 1; sub 2"},
         {"DAB", FID_DAB, "menu; main 1; sub 3"},
         {"movie", FID_MOVIE, "menu; main 2; sub 0"},
@@ -87,7 +89,8 @@ inline const std::vector<Visit>& Tour()
         {"Bluetooth devices", FID_BLUETOOTH, "tap 730 311"},
         {"button light", FID_SET_BUTTONLIGHT, "menu; main 4; sub 0"},
         {"display", FID_SET_DISPLAY, "menu; main 4; sub 1"},
-        {"display saver page", FID_SET_DISPLAY, "tap 484 271"},
+        {"display picture page", FID_SET_DISPLAY, "tap 316 271"},
+        {"display saver page", FID_SET_DISPLAY, "tap 731 38; tap 484 271"},
         {"audio", FID_SET_AUDIO, "menu; main 4; sub 2"},
         {"audio balance", FID_SET_AUDIO, "tap 132 271"},
         {"audio equaliser", FID_SET_AUDIO, "tap 731 38; tap 266 271"},
@@ -155,9 +158,12 @@ public:
         return view;
     }
 
-    // The 3D menu from wherever the unit is: the radio's mode button, a
-    // settings page's back button, a touch on the cover; else the mode
-    // key's source chooser to a radio and its mode button.
+    // The 3D menu from wherever the unit is: the title's button of the
+    // radios, the media screens and the settings (a list or sub page's
+    // back button sits where the mode button is, so a second or third touch
+    // reaches the mode button or the settings' back to the menu), a touch on
+    // the cover; else the mode key's source chooser to a radio and its mode
+    // button.
     bool ToMenu()
     {
         for (int attempt = 0; attempt < 6; ++attempt) {
@@ -170,13 +176,14 @@ public:
                 WaitFor(0, kSettle);
                 continue;
             }
-            if ((view == FID_FM || view == FID_AM || settings) && attempt % 2 == 0) {
+            const bool titleButton = view == FID_FM || view == FID_AM || view == FID_MUSIC || view == FID_MOVIE
+                || view == FID_PHOTO || settings;
+            if (titleButton && attempt < 3) {
                 Control("tap 731 38");
             } else {
                 // A radio from the source chooser: FM and AM in turn (the
-                // chooser leaves the unit where it is when the source
-                // chosen is the last one it ran), AM when FM shows (its
-                // page may be one without the mode button).
+                // chooser changes nothing when the source chosen is the one
+                // whose screen shows), AM when FM shows.
                 m_chooserFm = view == FID_FM ? false : view == FID_AM ? true : !m_chooserFm;
                 Control("key sw-mode");
                 std::this_thread::sleep_for(600ms);

@@ -71,7 +71,9 @@ IxElement* BtAddButton(IxView* view, int id, const RECT& box, const WCHAR* name,
     auto* button = new (std::nothrow) IxStateButton(0, 0);
     if (!button)
         return nullptr;
-    IxElementParams params = Place(id, box, flags);
+    // The whole button takes the touch: its picture carries no text, and a
+    // button without text would take it at its centre point alone.
+    IxElementParams params = Place(id, box, flags | IXF_HITCLIENT);
     button->Create(&params);
     view->AddChild(button);
     if (IxImage* image = BtPicture(name, 2))

@@ -31,7 +31,9 @@ IxStateButton* MakeButton(int id, const RECT& box, DWORD flags)
     auto* button = new (std::nothrow) IxStateButton(0, 0);
     if (!button)
         return nullptr;
-    IxElementParams params = Place(id, box, flags);
+    // The whole button takes the touch: its picture carries no text, and a
+    // button without text would take it at its centre point alone.
+    IxElementParams params = Place(id, box, flags | IXF_HITCLIENT);
     button->Create(&params);
     return button;
 }

@@ -120,7 +120,7 @@ void BuildEq(IxView* page, BOOL presets)
         auto* button = new IxStateButton(0, 0);
         IxElementParams params{};
         params.Clear();
-        params.Set(b.x, 414, 139, 54, b.id, IXF_DIRECTNOTIFY);
+        params.Set(b.x, 414, 139, 54, b.id, IXF_DIRECTNOTIFY | IXF_HITCLIENT);
         button->Create(&params);
         auto* wrapper = new IxPressWrapper(button, kMemoryHoldMs, kMemoryRepeatMs);
         page->AddChild(wrapper);

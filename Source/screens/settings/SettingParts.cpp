@@ -72,7 +72,9 @@ void AddPicture(IxView* view, int id, const RECT& box, IxImage* image)
 void AddStateButton(IxView* view, int id, const RECT& box, IxImage* image, DWORD flags)
 {
     auto* button = new IxStateButton(0, 0);
-    IxElementParams params = Place(id, box, flags);
+    // The whole button takes the touch: its picture carries no text, and a
+    // button without text would take it at its centre point alone.
+    IxElementParams params = Place(id, box, flags | IXF_HITCLIENT);
     button->Create(&params);
     view->AddChild(button);
     if (image)
@@ -202,7 +204,7 @@ int CSettingLevelSlider::OnCreate(const IxElementParams* params)
     for (const auto& [id, path, box] : {std::tuple{static_cast<int>(ID_UP), m_look.up, m_look.upBox},
                                         std::tuple{static_cast<int>(ID_DOWN), m_look.down, m_look.downBox}}) {
         auto* button = new IxStateButton(0, 0);
-        IxElementParams place = Place(id, box, IXF_DIRECTNOTIFY);
+        IxElementParams place = Place(id, box, IXF_DIRECTNOTIFY | IXF_HITCLIENT);
         button->Create(&place);
         AddChild(button);
         button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(UnitPicture(path, 2)));

@@ -418,6 +418,10 @@ TEST_P(ModeKeyTest, TheModeKeyTogglesBetweenTheMapAndAV)
         Show(c.top);
     core->Set(c.fidNavi, NAVI_NONE, 1);
     platform::DebugCapture log;
+    // The key's release only ends its hold.
+    Act(ACMD_KEY_MODE, AEV_RELEASE);
+    EXPECT_TRUE(core->calls.empty());
+    EXPECT_EQ(Popup(FID_SDSLOTPOPUP), nullptr);
     Act(ACMD_KEY_MODE);
     EXPECT_EQ(core->calls, c.calls);
     EXPECT_EQ(core->GetNaviMode(), c.naviModeAfter);

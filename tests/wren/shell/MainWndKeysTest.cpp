@@ -112,8 +112,9 @@ TEST_F(MainWndKeys, EveryMicomKeyTurnsIntoItsActions)
         {127, {"10104 4096 0", U1, KP}, {U0}},
         {128, {U1, KP, Press(10430)}, {U0, Release(10430)}},
         {50, {U1, KP}, {U0}}, // not a key of the table
-        // Held by the kernel until the next key: last.
-        {22, {U0, KP, Press(461), "hook 10092 4096 0"}, {U0}},
+        // The AV/NAVI key: the alive hook, then the key; its release lets
+        // the kernel's hold of it go.
+        {22, {U0, KP, Press(461), "hook 10092 4096 0"}, {U0, Release(461)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

@@ -139,11 +139,13 @@ std::string HostName(const WCHAR* unitPath)
 class TestPopup : public CModePopup {
 public:
     int lastView = FID_FM;
+    int shownView = 0; // 0: the last view
     int naviState = 0;
     BOOL tilt = FALSE;
 
 protected:
     int LastView() const override { return lastView; }
+    int ShownView() const override { return shownView ? shownView : lastView; }
     int NaviState() const override { return naviState; }
     BOOL IsTiltShown() const override { return tilt; }
 };
@@ -200,10 +202,11 @@ protected:
         recorder.reset();
         FrameScreenshotTest::TearDown();
     }
-    TestPopup* Open(int lastView, int naviState = 0)
+    TestPopup* Open(int lastView, int naviState = 0, int shownView = 0)
     {
         popup = new TestPopup;
         popup->lastView = lastView;
+        popup->shownView = shownView;
         popup->naviState = naviState;
         popup->SetRectNow(RECT{0, 0, 800, 480});
         EXPECT_TRUE(frame->PushLayer(popup, nullptr, IXLAYER_SCREEN));
@@ -358,6 +361,19 @@ TEST_F(ModePopupTest, TakingASourceHandsItOnAsTheNavigationStateAsks)
         if (IsOpen())
             frame->PopLayer(FID_MODEPOPUP);
         Pump();
+    }
+}
+
+TEST_F(ModePopupTest, OverASettingsScreenTheSourceThatPlaysBringsItsScreen)
+{
+    // The last view passes over the settings screens: it is the radio.
+    for (int shown : {FID_SET_DISPLAY, FID_SET_AUDIO}) {
+        Open(FID_FM, 0, shown);
+        EXPECT_EQ(popup->GetHighlight(), 0);
+        Send(13901, AEV_DEFAULT);
+        EXPECT_FALSE(IsOpen());
+        EXPECT_EQ(HandedOn(), (std::vector<Recorder::Heard>{{FID_FM, 0}})) << shown;
+        recorder->heard.clear();
     }
 }
 

@@ -92,6 +92,24 @@ protected:
     CMusicModel* music = nullptr;
 };
 
+TEST_F(MusicShell, TheTitlesModeButtonOpensTheMenuAndTheListPagesBackButtonSitsWhereItIs)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheRadio());
+    ASSERT_EQ(Tap(731, 243), "OK"); // the play list
+    Run(300);
+    ASSERT_NE(Screen(), nullptr);
+    ASSERT_EQ(Screen()->GetActivePageId(), MUS_LISTPAGE);
+    // The list page's back button takes the title's place: a touch there
+    // brings the play page back, a second one the 3D menu.
+    ASSERT_EQ(Tap(731, 38), "OK");
+    Run(300);
+    EXPECT_EQ(Screen()->GetActivePageId(), MUS_PLAYPAGE);
+    EXPECT_EQ(core->GetShownView(), FID_MUSIC);
+    ASSERT_EQ(Tap(731, 38), "OK");
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_GATE; })) << core->GetShownView();
+}
+
 TEST_F(MusicShell, ACardOfSongsPlaysOnTheMusicScreen)
 {
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
