@@ -15,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -286,6 +287,45 @@ std::string FindEntryName(const std::string& folder, const std::string& name, st
 
 namespace platform::fileimpl {
 
+namespace {
+
+std::atomic<bool> g_noOpenat2{false};
+
+// The common case in one look-up: every component named exactly as on
+// disk and none of them a link, which is what the walk below finds then
+// too. False when that is not so (or the kernel cannot tell), for the walk.
+bool ResolveExact(const std::vector<std::string>& components, Resolved& out)
+{
+    if (g_noOpenat2.load(std::memory_order_relaxed))
+        return false;
+    std::string host = out.root;
+    for (const std::string& component : components)
+        host = Join(host, component);
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+    if (fd < 0) {
+        if (errno == ENOSYS || errno == EPERM)
+            g_noOpenat2.store(true, std::memory_order_relaxed);
+        return false;
+    }
+    const bool statted = fstat(static_cast<int>(fd), &out.st) == 0;
+    close(static_cast<int>(fd));
+    if (!statted) {
+        out.st = {};
+        return false;
+    }
+    out.leaf = out.given = components.back();
+    const std::size_t slash = host.size() - out.leaf.size() - 1;
+    out.parent = slash == 0 ? std::string("/") : host.substr(0, slash);
+    out.host = std::move(host);
+    out.exists = true;
+    return true;
+}
+
+} // namespace
+
 DWORD ResolveComponents(const std::vector<std::string>& components, bool mustExist, Resolved& out)
 {
     out = Resolved{};
@@ -302,6 +342,8 @@ DWORD ResolveComponents(const std::vector<std::string>& components, bool mustExi
     // does not exist for the unit, and nothing new can be made beside them.
     if (!IsUnitDrive(FromUtf8(components[0])))
         return components.size() > 1 ? ERROR_PATH_NOT_FOUND : mustExist ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+    if (ResolveExact(components, out))
+        return ERROR_SUCCESS;
     for (std::size_t i = 0; i < components.size(); ++i) {
         const bool last = i + 1 == components.size();
         struct stat st;
