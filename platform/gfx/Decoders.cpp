@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -287,6 +288,28 @@ PictureStatus ProbeBmp(const BYTE* head, size_t headSize, std::uint64_t fileSize
     return PictureStatus::Ok;
 }
 
+namespace {
+
+// Sizes a buffer that is about to be written whole to n elements, its
+// fresh pages made in one call where the kernel can (rather than one fault
+// for each page as the zero fill and then the writer touch them).
+template <class T> void SizeForWriting(std::vector<T>& buffer, std::size_t n)
+{
+    constexpr std::size_t kPrefaultFrom = 256 * 1024;
+    buffer.reserve(n);
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes >= kPrefaultFrom) {
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+        const std::uintptr_t first = (start + page - 1) / page * page, last = (start + bytes) / page * page;
+        if (last > first)
+            madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE); // a hint only
+    }
+    buffer.resize(n);
+}
+
+} // namespace
+
 bool DecodeBgr24BmpTo565(const BYTE* data, size_t size, int width, int height, std::vector<WORD>& out)
 {
     out.clear();
@@ -295,7 +318,7 @@ bool DecodeBgr24BmpTo565(const BYTE* data, size_t size, int width, int height, s
         || bmp.width != width || bmp.height != height || !FitsMemory(width, height, DecodeOptions{}))
         return false;
     try {
-        out.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        SizeForWriting(out, static_cast<size_t>(width) * static_cast<size_t>(height));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -926,7 +949,7 @@ PictureStatus ReadPictureFile(LPCWSTR unitPath, std::vector<BYTE>& bytes)
     PictureStatus status = PictureStatus::Ok;
     std::size_t got = 0;
     try {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
+        SizeForWriting(bytes, static_cast<std::size_t>(st.st_size));
         for (;;) {
             if (got == bytes.size()) {
                 if (got >= kMaxPictureBytes) {

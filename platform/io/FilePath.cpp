@@ -291,14 +291,36 @@ namespace {
 
 std::atomic<bool> g_noOpenat2{false};
 
-// The common case in one look-up: every component named exactly as on
-// disk and none of them a link, which is what the walk below finds then
-// too. False when that is not so (or the kernel cannot tell), for the walk.
-bool ResolveExact(const std::vector<std::string>& components, Resolved& out)
+// Whether an absolute path is written as its real path would be: no empty,
+// "." or ".." component and no trailing '/'. Such a path that leads
+// somewhere without passing a link is its own real path.
+bool Canonical(std::string_view path)
 {
-    if (g_noOpenat2.load(std::memory_order_relaxed))
+    if (path.empty() || path[0] != '/')
         return false;
-    std::string host = out.root;
+    if (path == "/")
+        return true;
+    if (path.back() == '/')
+        return false;
+    for (std::size_t i = 1; i <= path.size();) {
+        const std::size_t end = std::min(path.find('/', i), path.size());
+        const std::string_view part = path.substr(i, end - i);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        i = end + 1;
+    }
+    return true;
+}
+
+// The common case in one look-up: the root given by its real path, and
+// every component named exactly as on disk, none of them (nor any folder
+// of the root's path) a link; that is what the walk below finds then too.
+// False when that is not so (or the kernel cannot tell), for the walk.
+bool ResolveExact(const std::string& root, const std::vector<std::string>& components, Resolved& out)
+{
+    if (g_noOpenat2.load(std::memory_order_relaxed) || !Canonical(root))
+        return false;
+    std::string host = root;
     for (const std::string& component : components)
         host = Join(host, component);
     open_how how{};
@@ -320,6 +342,7 @@ bool ResolveExact(const std::vector<std::string>& components, Resolved& out)
     const std::size_t slash = host.size() - out.leaf.size() - 1;
     out.parent = slash == 0 ? std::string("/") : host.substr(0, slash);
     out.host = std::move(host);
+    out.root = root;
     out.exists = true;
     return true;
 }
@@ -329,7 +352,11 @@ bool ResolveExact(const std::vector<std::string>& components, Resolved& out)
 DWORD ResolveComponents(const std::vector<std::string>& components, bool mustExist, Resolved& out)
 {
     out = Resolved{};
-    if (!RealPath(UnitRoot(), out.root))
+    const std::string root = UnitRoot();
+    if (!components.empty() && IsUnitDrive(FromUtf8(components[0])) && ResolveExact(root, components, out))
+        return ERROR_SUCCESS;
+    out = Resolved{};
+    if (!RealPath(root, out.root))
         return ERROR_PATH_NOT_FOUND;
     std::string current = out.root;
     if (components.empty()) {
@@ -342,8 +369,6 @@ DWORD ResolveComponents(const std::vector<std::string>& components, bool mustExi
     // does not exist for the unit, and nothing new can be made beside them.
     if (!IsUnitDrive(FromUtf8(components[0])))
         return components.size() > 1 ? ERROR_PATH_NOT_FOUND : mustExist ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
-    if (ResolveExact(components, out))
-        return ERROR_SUCCESS;
     for (std::size_t i = 0; i < components.size(); ++i) {
         const bool last = i + 1 == components.size();
         struct stat st;

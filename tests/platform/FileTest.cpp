@@ -166,6 +166,22 @@ TEST_F(FileTest, LookupsFollowChangesAtOnce)
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, error);
 }
 
+// A root named through a link still gives the real paths of its entries.
+TEST_F(FileTest, ARootNamedThroughALinkGivesRealPaths)
+{
+    ASSERT_TRUE(WriteText(u"\\NAND\\a.txt", "a"));
+    const std::string link = root + "-link";
+    fs::create_directory_symlink(root, link);
+    platform::CloseUnit();
+    ASSERT_TRUE(platform::OpenUnit(link));
+    EXPECT_EQ(Host("NAND/a.txt"), platform::HostPath(u"\\NAND\\a.txt", true));
+    EXPECT_EQ(Host("NAND/b.txt"), platform::HostPath(u"\\NAND\\b.txt", false));
+    EXPECT_EQ("a", ReadText(u"\\NAND\\a.txt"));
+    platform::CloseUnit();
+    fs::remove(link);
+    ASSERT_TRUE(platform::OpenUnit(root));
+}
+
 TEST_F(FileTest, PathsThatLeaveTheRootAreRefused)
 {
     const fs::path outside = fs::temp_directory_path();
