@@ -2,6 +2,7 @@
 #include "platform/gfx/Picture.h"
 
 #include "platform/base/Error.h"
+#include "platform/gfx/PixelRowsInternal.h"
 #include "platform/io/File.h"
 #include "platform/io/HostFile.h"
 
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -284,6 +286,45 @@ PictureStatus ProbeBmp(const BYTE* head, size_t headSize, std::uint64_t fileSize
     width = bmp.width;
     height = bmp.height;
     return PictureStatus::Ok;
+}
+
+namespace {
+
+// Sizes a buffer that is about to be written whole to n elements, its
+// fresh pages made in one call where the kernel can (rather than one fault
+// for each page as the zero fill and then the writer touch them).
+template <class T> void SizeForWriting(std::vector<T>& buffer, std::size_t n)
+{
+    constexpr std::size_t kPrefaultFrom = 256 * 1024;
+    buffer.reserve(n);
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes >= kPrefaultFrom) {
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+        const std::uintptr_t first = (start + page - 1) / page * page, last = (start + bytes) / page * page;
+        if (last > first)
+            madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE); // a hint only
+    }
+    buffer.resize(n);
+}
+
+} // namespace
+
+bool DecodeBgr24BmpTo565(const BYTE* data, size_t size, int width, int height, std::vector<WORD>& out)
+{
+    out.clear();
+    BmpLayout bmp;
+    if (ParseBmp(data, size, size, bmp) != PictureStatus::Ok || bmp.bits != 24 || bmp.alpha.mask != 0
+        || bmp.width != width || bmp.height != height || !FitsMemory(width, height, DecodeOptions{}))
+        return false;
+    try {
+        SizeForWriting(out, static_cast<size_t>(width) * static_cast<size_t>(height));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int y = 0; y < height; ++y)
+        Bgr24RowTo565(&out[static_cast<size_t>(y) * static_cast<size_t>(width)], bmp.Row(data, y), width);
+    return true;
 }
 
 PictureStatus DecodeBmpToBgr24(const BYTE* data, size_t size, const std::function<BYTE*(int, int)>& target)
@@ -886,6 +927,7 @@ PictureStatus ReadPictureFile(LPCWSTR unitPath, std::vector<BYTE>& bytes)
 {
     constexpr std::size_t kMaxPictureBytes = 256u * 1024 * 1024;
     constexpr std::size_t kGrowth = 64 * 1024;
+    constexpr std::size_t kGrowthProbe = 512;
     bytes.clear();
     if (!unitPath)
         return PictureStatus::NotFound;
@@ -907,7 +949,7 @@ PictureStatus ReadPictureFile(LPCWSTR unitPath, std::vector<BYTE>& bytes)
     PictureStatus status = PictureStatus::Ok;
     std::size_t got = 0;
     try {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
+        SizeForWriting(bytes, static_cast<std::size_t>(st.st_size));
         for (;;) {
             if (got == bytes.size()) {
                 if (got >= kMaxPictureBytes) {
@@ -917,7 +959,24 @@ PictureStatus ReadPictureFile(LPCWSTR unitPath, std::vector<BYTE>& bytes)
                     status = n > 0 ? PictureStatus::TooLarge : n < 0 ? PictureStatus::NotFound : status;
                     break;
                 }
-                bytes.resize(std::min(got + kGrowth, kMaxPictureBytes));
+                // The size the file had is read: see whether it grew before
+                // growing the buffer, since growing moves what is read.
+                BYTE probe[kGrowthProbe];
+                ssize_t n;
+                while ((n = read(fd, probe, sizeof probe)) < 0 && errno == EINTR) {}
+                if (n <= 0) {
+                    status = n < 0 ? PictureStatus::NotFound : status;
+                    break;
+                }
+                const std::size_t taken = std::min(static_cast<std::size_t>(n), kMaxPictureBytes - got);
+                bytes.resize(std::min(got + std::max(kGrowth, taken), kMaxPictureBytes));
+                std::memcpy(bytes.data() + got, probe, taken);
+                got += taken;
+                if (taken < static_cast<std::size_t>(n)) {
+                    status = PictureStatus::TooLarge;
+                    break;
+                }
+                continue;
             }
             const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
             if (n < 0 && errno == EINTR)

@@ -384,6 +384,21 @@ void BlitPicture(DcState& d, const RECT& dst, const Picture& picture, const std:
     });
 }
 
+// Copies the RGB565 rows of a picture of the given width to dst (its own
+// size, logical coordinates) of an RGB565 surface, within the DC's clip.
+void Copy565(DcState& d, const RECT& dst, const std::vector<WORD>& rgb565, int width)
+{
+    Surface& surface = *d.surface;
+    const RECT device = Offset(dst, d.viewportOrigin.x, d.viewportOrigin.y);
+    ForEachClipRect(d, device, [&](const RECT& r) {
+        const int ox = device.left + d.deviceOrigin.x, oy = device.top + d.deviceOrigin.y;
+        for (int y = r.top; y < r.bottom; ++y)
+            std::memcpy(reinterpret_cast<WORD*>(surface.Row(y)) + r.left,
+                        &rgb565[static_cast<size_t>(y - oy) * width + (r.left - ox)],
+                        static_cast<size_t>(r.right - r.left) * sizeof(WORD));
+    });
+}
+
 class PictureObject final : public IImage, public IBitmapImage, public IBasicBitmapOps {
 public:
     // A file image: bytes whose header was read into info.
@@ -645,7 +660,8 @@ private:
     bool fromFile_;
     bool decoded_ = false;
     Picture picture_;
-    // The RGB565 form of an opaque picture_, made on its first draw into an
+    // The RGB565 form of an opaque picture_ (or of the file's pixels while
+    // picture_ is not decoded), made on its first draw into an
     // RGB565 surface: screens repaint the same pictures every frame, and a
     // row copy is far cheaper than converting every pixel again.
     std::vector<WORD> picture565_;
@@ -787,8 +803,19 @@ HRESULT PictureObject::Draw(HDC dc, const RECT* dst, const RECT* src)
     const bool to565 = state->surface->bitsPerPixel == 16 && !state->surface->rgb555;
     const bool rows = to565 && RowKernelsEnabled();
 
-    // The whole picture at its own size: straight from the kept decode.
+    // The whole picture at its own size: from the kept decode, or for an
+    // opaque 24-bit BMP not decoded yet from its RGB565 form alone, made
+    // straight from the file's rows.
     if (whole && dw == info_.width && dh == info_.height) {
+        if (rows && fromFile_ && !info_.hasAlpha && info_.format == PictureFormat::Bmp) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!decoded_ && picture565_.empty())
+                DecodeBgr24BmpTo565(encoded_.data(), encoded_.size(), dw, dh, picture565_);
+            if (!decoded_ && picture565_.size() == static_cast<size_t>(dw) * dh) {
+                Copy565(*state, *dst, picture565_, dw);
+                return S_OK;
+            }
+        }
         HRESULT hr = Pixels(nullptr);
         if (FAILED(hr))
             return hr;

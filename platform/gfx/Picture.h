@@ -111,6 +111,12 @@ PictureStatus DecodeBmp(const BYTE* data, size_t size, const DecodeOptions& opti
 // (width * 3 + 3) & ~3 bytes on from the last: a 24-bit DIB section's
 // layout. `target(width, height)` gives the first row, or null to refuse
 // (NoMemory). An uncompressed 24-bit file's rows are copied as they are.
+// The RGB565 form (alpha dropped, rows top down) of an opaque 24-bit BMP
+// of width x height, made straight from the file's rows without a decode:
+// the same bits as the 565 form of DecodeBmp's picture. False, out empty,
+// for any other picture, a damaged one, or when memory runs out.
+bool DecodeBgr24BmpTo565(const BYTE* data, size_t size, int width, int height, std::vector<WORD>& out);
+
 PictureStatus DecodeBmpToBgr24(const BYTE* data, size_t size, const std::function<BYTE*(int, int)>& target);
 // The size of the picture DecodeBmpToBgr24 would give for a file of
 // fileSize bytes, from its first headSize bytes (its headers and palette):

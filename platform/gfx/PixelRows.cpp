@@ -187,6 +187,22 @@ void ArgbRowTo565(WORD* d, const std::uint32_t* s, int n)
         d[i] = static_cast<WORD>(Pack<unsigned>((s[i] >> 16) & 0xFF, (s[i] >> 8) & 0xFF, s[i] & 0xFF));
 }
 
+void Bgr24RowTo565(WORD* d, const BYTE* s, int n)
+{
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        U16x8 r, g, b;
+        for (int k = 0; k < kLanes; ++k) {
+            b[k] = s[3 * (i + k)];
+            g[k] = s[3 * (i + k) + 1];
+            r[k] = s[3 * (i + k) + 2];
+        }
+        Store(d + i, Pack(r, g, b));
+    }
+    for (; i < n; ++i)
+        d[i] = static_cast<WORD>(Pack<unsigned>(s[3 * i + 2], s[3 * i + 1], s[3 * i]));
+}
+
 void AverageSpansRow(std::uint32_t* d, const std::uint32_t* s, const AreaSpan* spans, int n)
 {
     for (int i = 0; i < n; ++i) {

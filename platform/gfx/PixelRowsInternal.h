@@ -25,6 +25,10 @@ void BlendRowArgb(WORD* d, const std::uint32_t* s, int n);
 // d[i] = the RGB565 form of the 0xAARRGGBB s[i] (alpha dropped).
 void ArgbRowTo565(WORD* d, const std::uint32_t* s, int n);
 
+// d[i] = the RGB565 form of the pixel at s + 3 * i stored as blue, green,
+// red (a 24-bit BMP's row): the same bits as ArgbRowTo565 of that pixel.
+void Bgr24RowTo565(WORD* d, const BYTE* s, int n);
+
 // Row kernels of the area-average shrink of ScalePicture. Every channel of
 // an output pixel is (sum of that channel over the source pixels it covers
 // + count / 2) / count, exactly; the division is a multiply where the

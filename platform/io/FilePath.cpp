@@ -15,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -286,10 +287,76 @@ std::string FindEntryName(const std::string& folder, const std::string& name, st
 
 namespace platform::fileimpl {
 
+namespace {
+
+std::atomic<bool> g_noOpenat2{false};
+
+// Whether an absolute path is written as its real path would be: no empty,
+// "." or ".." component and no trailing '/'. Such a path that leads
+// somewhere without passing a link is its own real path.
+bool Canonical(std::string_view path)
+{
+    if (path.empty() || path[0] != '/')
+        return false;
+    if (path == "/")
+        return true;
+    if (path.back() == '/')
+        return false;
+    for (std::size_t i = 1; i <= path.size();) {
+        const std::size_t end = std::min(path.find('/', i), path.size());
+        const std::string_view part = path.substr(i, end - i);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        i = end + 1;
+    }
+    return true;
+}
+
+// The common case in one look-up: the root given by its real path, and
+// every component named exactly as on disk, none of them (nor any folder
+// of the root's path) a link; that is what the walk below finds then too.
+// False when that is not so (or the kernel cannot tell), for the walk.
+bool ResolveExact(const std::string& root, const std::vector<std::string>& components, Resolved& out)
+{
+    if (g_noOpenat2.load(std::memory_order_relaxed) || !Canonical(root))
+        return false;
+    std::string host = root;
+    for (const std::string& component : components)
+        host = Join(host, component);
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
+    if (fd < 0) {
+        if (errno == ENOSYS || errno == EPERM)
+            g_noOpenat2.store(true, std::memory_order_relaxed);
+        return false;
+    }
+    const bool statted = fstat(static_cast<int>(fd), &out.st) == 0;
+    close(static_cast<int>(fd));
+    if (!statted) {
+        out.st = {};
+        return false;
+    }
+    out.leaf = out.given = components.back();
+    const std::size_t slash = host.size() - out.leaf.size() - 1;
+    out.parent = slash == 0 ? std::string("/") : host.substr(0, slash);
+    out.host = std::move(host);
+    out.root = root;
+    out.exists = true;
+    return true;
+}
+
+} // namespace
+
 DWORD ResolveComponents(const std::vector<std::string>& components, bool mustExist, Resolved& out)
 {
     out = Resolved{};
-    if (!RealPath(UnitRoot(), out.root))
+    const std::string root = UnitRoot();
+    if (!components.empty() && IsUnitDrive(FromUtf8(components[0])) && ResolveExact(root, components, out))
+        return ERROR_SUCCESS;
+    out = Resolved{};
+    if (!RealPath(root, out.root))
         return ERROR_PATH_NOT_FOUND;
     std::string current = out.root;
     if (components.empty()) {

@@ -365,4 +365,23 @@ TEST(BlitKernels, ArgbRowsConvertAsColorDoes)
         ASSERT_EQ(rows[i], platform::ArgbTo565(argb[i])) << i;
 }
 
+// So is the conversion of 24-bit rows stored blue, green, red, over the
+// eight-pixel bulk and the tail alike.
+TEST(BlitKernels, Bgr24RowsConvertAsColorDoes)
+{
+    Noise noise{23};
+    for (const int n : {1, 7, 8, 13, 1000}) {
+        std::vector<BYTE> bgr(static_cast<size_t>(n) * 3);
+        for (auto& b : bgr)
+            b = static_cast<BYTE>(noise.Next());
+        std::vector<WORD> rows(static_cast<size_t>(n));
+        platform::Bgr24RowTo565(rows.data(), bgr.data(), n);
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t argb = 0xFF000000u | (std::uint32_t{bgr[3 * i + 2]} << 16)
+                | (std::uint32_t{bgr[3 * i + 1]} << 8) | bgr[3 * i];
+            ASSERT_EQ(rows[static_cast<size_t>(i)], platform::ArgbTo565(argb)) << n << " " << i;
+        }
+    }
+}
+
 } // namespace

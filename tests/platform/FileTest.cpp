@@ -145,6 +145,43 @@ TEST_F(FileTest, LookupIgnoresCaseAndKeepsTheCreatedCase)
     EXPECT_EQ(u"", platform::UnitPathOf("/etc/passwd"));
 }
 
+// Each look-up sees the folder as it is now: an entry renamed to another
+// case, replaced by a link or removed right after a look-up by its exact
+// name is found (or not) as it stands.
+TEST_F(FileTest, LookupsFollowChangesAtOnce)
+{
+    fs::create_directories(Host("NAND/Pics"));
+    ASSERT_TRUE(WriteText(u"\\NAND\\Pics\\Intro.bmp", "a"));
+    EXPECT_EQ(Host("NAND/Pics/Intro.bmp"), platform::HostPath(u"\\NAND\\Pics\\Intro.bmp", true));
+    fs::rename(Host("NAND/Pics/Intro.bmp"), Host("NAND/Pics/INTRO.BMP"));
+    EXPECT_EQ(Host("NAND/Pics/INTRO.BMP"), platform::HostPath(u"\\NAND\\Pics\\Intro.bmp", true));
+    ASSERT_TRUE(WriteText(u"\\HDD\\Intro.bmp", "b"));
+    fs::rename(Host("NAND/Pics"), Host("NAND/Old"));
+    fs::create_directory_symlink(Host("HDD"), Host("NAND/Pics"));
+    EXPECT_EQ(Host("HDD/Intro.bmp"), platform::HostPath(u"\\NAND\\Pics\\Intro.bmp", true));
+    EXPECT_EQ("b", ReadText(u"\\NAND\\Pics\\Intro.bmp"));
+    fs::remove(Host("HDD/Intro.bmp"));
+    DWORD error = 0;
+    EXPECT_EQ("", platform::HostPath(u"\\NAND\\Pics\\Intro.bmp", true, &error));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, error);
+}
+
+// A root named through a link still gives the real paths of its entries.
+TEST_F(FileTest, ARootNamedThroughALinkGivesRealPaths)
+{
+    ASSERT_TRUE(WriteText(u"\\NAND\\a.txt", "a"));
+    const std::string link = root + "-link";
+    fs::create_directory_symlink(root, link);
+    platform::CloseUnit();
+    ASSERT_TRUE(platform::OpenUnit(link));
+    EXPECT_EQ(Host("NAND/a.txt"), platform::HostPath(u"\\NAND\\a.txt", true));
+    EXPECT_EQ(Host("NAND/b.txt"), platform::HostPath(u"\\NAND\\b.txt", false));
+    EXPECT_EQ("a", ReadText(u"\\NAND\\a.txt"));
+    platform::CloseUnit();
+    fs::remove(link);
+    ASSERT_TRUE(platform::OpenUnit(root));
+}
+
 TEST_F(FileTest, PathsThatLeaveTheRootAreRefused)
 {
     const fs::path outside = fs::temp_directory_path();

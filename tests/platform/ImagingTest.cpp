@@ -422,6 +422,34 @@ void PutBe32(BYTE* p, std::uint32_t v)
     p[3] = v;
 }
 
+// An opaque 24-bit BMP's RGB565 form made from its rows is, bit for bit,
+// the 565 form of its decode, whichever way its rows run and however they
+// are padded; any other picture is left to the decoder.
+TEST(PictureHeaders, Bgr24BmpTo565IsTheDecodesRgb565)
+{
+    for (const bool topDown : {false, true}) {
+        const Picture picture = Quadrants(45, 7);
+        const Bytes file = MakeBmp(picture, 24, topDown);
+        platform::PictureInfo info;
+        Picture decoded;
+        ASSERT_EQ(PictureStatus::Ok,
+                  platform::DecodeBmp(file.data(), file.size(), platform::DecodeOptions{}, info, decoded));
+        std::vector<WORD> rows;
+        ASSERT_TRUE(platform::DecodeBgr24BmpTo565(file.data(), file.size(), 45, 7, rows)) << topDown;
+        ASSERT_EQ(decoded.pixels.size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            ASSERT_EQ(platform::ArgbTo565(decoded.pixels[i]), rows[i]) << topDown << " " << i;
+    }
+    const Bytes bmp24 = MakeBmp(Quadrants(), 24);
+    std::vector<WORD> rows;
+    for (const Bytes& other : {MakeBmp(Quadrants(), 32), MakeBmp(Quadrants(), 8), MakeBmp(Quadrants(), 16, false, true),
+                               Bytes(bmp24.begin(), bmp24.end() - kW * 3)}) {
+        EXPECT_FALSE(platform::DecodeBgr24BmpTo565(other.data(), other.size(), kW, kH, rows));
+        EXPECT_TRUE(rows.empty());
+    }
+    EXPECT_FALSE(platform::DecodeBgr24BmpTo565(bmp24.data(), bmp24.size(), kW + 1, kH, rows));
+}
+
 TEST(PictureHeaders, LyingHeadersFail)
 {
     struct Case {
