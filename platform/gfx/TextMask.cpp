@@ -295,8 +295,14 @@ struct Ink32 {
 
 [[gnu::target(WREN_AVX512), gnu::always_inline]] inline void MixRun32(WORD* p, const BYTE* m, int n, const Ink32& ink)
 {
-    for (int i = 0; i < n; i += 32) {
-        const __mmask32 lanes = n - i >= 32 ? ~__mmask32{0} : _bzhi_u32(~0u, static_cast<unsigned>(n - i));
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m512i a = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(m + i)));
+        const __m512i d = _mm512_loadu_si512(p + i);
+        _mm512_storeu_si512(p + i, Mix565x32(d, a, ink));
+    }
+    if (i < n) { // masked stores are slower: only for the last pixels
+        const __mmask32 lanes = _bzhi_u32(~0u, static_cast<unsigned>(n - i));
         const __m512i a = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(lanes, m + i));
         const __m512i d = _mm512_maskz_loadu_epi16(lanes, p + i);
         _mm512_mask_storeu_epi16(p + i, lanes, Mix565x32(d, a, ink));
