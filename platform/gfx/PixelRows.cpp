@@ -4,7 +4,12 @@
 // so both give the same bits.
 #include "platform/gfx/PixelRowsInternal.h"
 
+#include <atomic>
 #include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace platform {
 
@@ -120,7 +125,11 @@ std::uint64_t Fields(std::uint32_t p)
 
 } // namespace
 
-void KeyRow565(WORD* d, const WORD* s, int n, WORD key)
+namespace {
+
+// The key rows in vector-extension lanes (SSE2 or NEON): groups with the key
+// in every pixel or in none take a branch of their own.
+void KeyRowLanes(WORD* d, const WORD* s, int n, WORD key)
 {
     int i = 0;
     for (; i + kLanes <= n; i += kLanes) {
@@ -134,6 +143,98 @@ void KeyRow565(WORD* d, const WORD* s, int n, WORD key)
     for (; i < n; ++i)
         if (s[i] != key)
             d[i] = s[i];
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define WREN_WIDE_KEY 1
+// Sixteen pixels at a time without a branch: the destination where the
+// source is the key, the source elsewhere.
+[[gnu::target("avx2")]] void KeyRowAvx2(WORD* d, const WORD* s, int n, WORD key)
+{
+    const __m256i k = _mm256_set1_epi16(static_cast<short>(key));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(p, old, _mm256_cmpeq_epi16(p, k)));
+    }
+    for (; i < n; ++i)
+        if (s[i] != key)
+            d[i] = s[i];
+}
+
+// Thirty-two at a time, the last pixels through a lane mask.
+[[gnu::target("avx512f,avx512bw,avx512vl,bmi2")]] void KeyRowAvx512(WORD* d, const WORD* s, int n, WORD key)
+{
+    const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m512i p = _mm512_loadu_si512(s + i);
+        const __m512i old = _mm512_loadu_si512(d + i);
+        _mm512_storeu_si512(d + i, _mm512_mask_blend_epi16(_mm512_cmpneq_epi16_mask(p, k), old, p));
+    }
+    if (i < n) {
+        const __mmask32 lanes = _bzhi_u32(~0u, static_cast<unsigned>(n - i));
+        const __m512i p = _mm512_maskz_loadu_epi16(lanes, s + i);
+        _mm512_mask_storeu_epi16(d + i, lanes & _mm512_cmpneq_epi16_mask(p, k), p);
+    }
+}
+#endif
+
+using KeyRow = void (*)(WORD*, const WORD*, int, WORD);
+
+// The key row of a width; null when the processor lacks it.
+KeyRow KeyRowFor(KeyWidth width)
+{
+#if defined(WREN_WIDE_KEY)
+    __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool avx512
+        = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2");
+#else
+    const bool avx2 = false, avx512 = false;
+#endif
+    switch (width) {
+    case KeyWidth::kLanes:
+        return KeyRowLanes;
+#if defined(WREN_WIDE_KEY)
+    case KeyWidth::kAvx2:
+        return avx2 ? KeyRowAvx2 : nullptr;
+    case KeyWidth::kAvx512:
+        return avx512 ? KeyRowAvx512 : nullptr;
+    case KeyWidth::kWidest:
+        return avx512 ? KeyRowAvx512 : avx2 ? KeyRowAvx2 : KeyRowLanes;
+#else
+    case KeyWidth::kAvx2:
+    case KeyWidth::kAvx512:
+        return nullptr;
+    case KeyWidth::kWidest:
+        return KeyRowLanes;
+#endif
+    }
+    return nullptr;
+}
+
+std::atomic<KeyRow>& ChosenKeyRow()
+{
+    static std::atomic<KeyRow> chosen{KeyRowFor(KeyWidth::kWidest)};
+    return chosen;
+}
+
+} // namespace
+
+void KeyRow565(WORD* d, const WORD* s, int n, WORD key)
+{
+    ChosenKeyRow().load(std::memory_order_relaxed)(d, s, n, key);
+}
+
+bool UseKeyWidth(KeyWidth width)
+{
+    const KeyRow row = KeyRowFor(width);
+    if (!row)
+        return false;
+    ChosenKeyRow().store(row, std::memory_order_relaxed);
+    return true;
 }
 
 void BlendRow565(WORD* d, const WORD* s, int n, int alpha)

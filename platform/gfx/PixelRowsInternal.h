@@ -16,6 +16,13 @@ namespace platform {
 // d[i] = s[i] wherever s[i] != key.
 void KeyRow565(WORD* d, const WORD* s, int n, WORD key);
 
+// The vector width KeyRow565 runs at: the widest the processor has unless
+// another is asked for (every width gives the same pixels).
+enum class KeyWidth { kWidest, kLanes, kAvx2, kAvx512 };
+// Keys rows at the given width from now on; false, changing nothing, when
+// the processor lacks it.
+bool UseKeyWidth(KeyWidth width);
+
 // Mixes the RGB565 source over the destination with alpha 0..255.
 void BlendRow565(WORD* d, const WORD* s, int n, int alpha);
 

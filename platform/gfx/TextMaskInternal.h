@@ -18,6 +18,23 @@ namespace platform {
 // placed with its top-left at (gx, gy), inside clip (surface coordinates).
 void BlendMask(Surface& s, const BYTE* mask, int width, int height, int gx, int gy, const RECT& clip, COLORREF color);
 
+// The vector width RGB565 rows are mixed at: the widest the processor has
+// unless a narrower one is asked for (every width gives the same pixels).
+enum class MixWidth { kWidest, kPlain, kSse2, kAvx2, kAvx512 };
+// Mixes at the given width from now on; false, changing nothing, when the
+// processor lacks it.
+bool UseMixWidth(MixWidth width);
+
+// A row of a run's mask with coverage: a run of whole blocks, filled when
+// fully covered, else mixed through coverage at offset.
+struct MaskSpan {
+    std::int16_t x = 0; // from the origin
+    std::int16_t y = 0;
+    std::uint16_t length = 0;
+    bool solid = false;
+    std::uint32_t offset = 0; // into the mask's coverage (mixed spans)
+};
+
 // One glyph's coverage in a run: its top-left relative to the run's origin
 // (the pen's start on the baseline).
 struct MaskPiece {
@@ -50,16 +67,9 @@ public:
     void Draw(Surface& s, int ox, int oy, const RECT& clip, COLORREF color) const;
 
 private:
-    struct Span {
-        std::int16_t x = 0; // from the origin
-        std::int16_t y = 0;
-        std::uint16_t length = 0;
-        bool solid = false;
-        std::uint32_t offset = 0; // into m_coverage (mixed spans)
-    };
     void AddRow(const BYTE* row, int width, int x0, int y);
 
-    std::vector<Span> m_spans; // layer by layer, each row by row, left to right
+    std::vector<MaskSpan> m_spans; // layer by layer, each row by row, left to right
     std::vector<BYTE> m_coverage;
     RECT m_box{0, 0, 0, 0}; // from the origin
     bool m_built = false;

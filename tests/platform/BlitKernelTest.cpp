@@ -180,6 +180,27 @@ TEST(BlitKernels, ColourKeyFromABitmapHandleMatchesTheGeneralPath)
             p.name);
 }
 
+// The colour-key row at each vector width the processor has: the same
+// pixels as the general path, whole vectors, ragged ends and clips alike.
+TEST(BlitKernels, ColourKeyMatchesTheGeneralPathAtEveryWidth)
+{
+    using platform::KeyWidth;
+    for (KeyWidth width : {KeyWidth::kLanes, KeyWidth::kAvx2, KeyWidth::kAvx512}) {
+        if (!platform::UseKeyWidth(width))
+            continue;
+        for (Setting setting : {Setting::Plain, Setting::ClipRegion})
+            for (const Placement& p : kPlacements)
+                ExpectSamePixels(
+                    Format::Rgb565, Format::Rgb565, true, setting,
+                    [&](HDC dst, HDC src) {
+                        EXPECT_TRUE(
+                            TransparentImage(dst, p.x, p.y, p.w, p.h, src, p.sx, p.sy, p.w, p.h, RGB(0xF8, 0, 0xF8)));
+                    },
+                    std::string(p.name) + ", " + Name(setting) + ", width " + std::to_string(static_cast<int>(width)));
+    }
+    platform::UseKeyWidth(KeyWidth::kWidest);
+}
+
 TEST(BlitKernels, ConstantAlphaMatchesTheGeneralPath)
 {
     for (Format d : kDestinations)

@@ -1,7 +1,8 @@
 // Text coverage mixed onto surfaces: a glyph's mask and a run's composed
 // mask give, on every depth, the pixels of the plain rule - each glyph in
 // turn mixes the colour over the pixel by its coverage / 255 in 8-bit
-// channels - including where glyphs overlap and where a clip cuts them.
+// channels - including where glyphs overlap and where a clip cuts them,
+// at every vector width the processor has.
 #include "platform/gfx/Color.h"
 #include "platform/gfx/GdiInternal.h"
 #include "platform/gfx/TextMaskInternal.h"
@@ -44,6 +45,37 @@ std::vector<BYTE> GlyphMask(int w, int h, Noise& noise)
     }
     return m;
 }
+
+// A bar: long fully covered stretches (kept as fills), a row with a gap
+// wider than the spans join across, a row of partial coverage.
+std::vector<BYTE> BarMask(int w, int h)
+{
+    std::vector<BYTE> m(static_cast<std::size_t>(w) * h, 0);
+    for (int x = 0; x < w; ++x) {
+        m[x] = 255;
+        m[static_cast<std::size_t>(w) + x] = x < 9 || x > w - 12 ? 255 : 0;
+        m[static_cast<std::size_t>(w) * 2 + x] = static_cast<BYTE>(x * 37 % 256);
+        m[static_cast<std::size_t>(w) * 3 + x] = x % 40 < 34 ? 255 : 90;
+    }
+    return m;
+}
+
+// The widths the processor has, each made the one mixing in turn (the
+// widest again at the end).
+std::vector<platform::MixWidth> Widths()
+{
+    using platform::MixWidth;
+    std::vector<MixWidth> widths;
+    for (MixWidth w : {MixWidth::kPlain, MixWidth::kSse2, MixWidth::kAvx2, MixWidth::kAvx512})
+        if (platform::UseMixWidth(w))
+            widths.push_back(w);
+    platform::UseMixWidth(MixWidth::kWidest);
+    return widths;
+}
+
+struct WidestAfter {
+    ~WidestAfter() { platform::UseMixWidth(platform::MixWidth::kWidest); }
+};
 
 std::shared_ptr<Surface> Background(int bpp, bool rgb555)
 {
@@ -88,6 +120,23 @@ std::vector<BYTE> Bytes(const Surface& s)
     return out;
 }
 
+struct Case {
+    RECT clip;
+    COLORREF colour;
+    platform::MixWidth width;
+};
+
+std::vector<Case> Cases(const RECT (&clips)[3], const COLORREF (&colours)[3],
+                        const std::vector<platform::MixWidth>& widths)
+{
+    std::vector<Case> cases;
+    for (const RECT& clip : clips)
+        for (COLORREF colour : colours)
+            for (platform::MixWidth width : widths)
+                cases.push_back(Case{clip, colour, width});
+    return cases;
+}
+
 TEST(TextMaskTest, GlyphAndRunMasksMixAsThePlainRule)
 {
     struct Depth {
@@ -97,9 +146,12 @@ TEST(TextMaskTest, GlyphAndRunMasksMixAsThePlainRule)
     struct Layout {
         int step; // pen advance between pieces: overlap below the piece width
         int count;
-    } layouts[] = {{14, 5}, {9, 7}, {3, 6}, {0, 3}};
+        bool bar = false; // a bar below the pieces
+    } layouts[] = {{14, 5}, {9, 7}, {3, 6}, {0, 3}, {30, 3, true}};
     const RECT clips[] = {{0, 0, kW, kH}, {13, 9, 61, 27}, {40, 0, 41, kH}};
     const COLORREF colours[] = {RGB(255, 255, 255), RGB(0, 0, 0), RGB(200, 30, 90)};
+    const std::vector<platform::MixWidth> widths = Widths();
+    const WidestAfter widest;
     Noise noise{7};
     for (const Depth& depth : depths) {
         for (const Layout& layout : layouts) {
@@ -110,28 +162,66 @@ TEST(TextMaskTest, GlyphAndRunMasksMixAsThePlainRule)
                 masks.push_back(GlyphMask(w, h, noise));
                 pieces.push_back(MaskPiece{nullptr, i * layout.step - 2, -h + noise.Next(4), w, h});
             }
+            if (layout.bar) {
+                masks.push_back(BarMask(kW - 9, 4));
+                pieces.push_back(MaskPiece{nullptr, -5, 2, kW - 9, 4});
+            }
             for (std::size_t i = 0; i < pieces.size(); ++i)
                 pieces[i].coverage = masks[i].data();
             platform::RunMask mask;
             ASSERT_TRUE(mask.Build(pieces.data(), pieces.size()));
-            for (const RECT& clip : clips) {
-                for (COLORREF colour : colours) {
-                    SCOPED_TRACE(testing::Message() << depth.bpp << (depth.rgb555 ? " 555" : "") << " step "
-                                                    << layout.step << " clip " << clip.left << " colour " << colour);
-                    const int ox = 6, oy = 30;
-                    auto expected = Background(depth.bpp, depth.rgb555);
-                    Reference(*expected, pieces, ox, oy, clip, colour);
-                    auto composed = Background(depth.bpp, depth.rgb555);
-                    mask.Draw(*composed, ox, oy, clip, colour);
-                    EXPECT_EQ(Bytes(*composed), Bytes(*expected));
-                    auto oneByOne = Background(depth.bpp, depth.rgb555);
-                    for (const MaskPiece& p : pieces)
-                        platform::BlendMask(*oneByOne, p.coverage, p.width, p.height, ox + p.left, oy + p.top, clip,
-                                            colour);
-                    EXPECT_EQ(Bytes(*oneByOne), Bytes(*expected));
+            for (const auto& [clip, colour, width] : Cases(clips, colours, widths)) {
+                ASSERT_TRUE(platform::UseMixWidth(width));
+                SCOPED_TRACE(testing::Message()
+                             << depth.bpp << (depth.rgb555 ? " 555" : "") << " step " << layout.step << " clip "
+                             << clip.left << " colour " << colour << " width " << static_cast<int>(width));
+                const int ox = 6, oy = 30;
+                auto expected = Background(depth.bpp, depth.rgb555);
+                Reference(*expected, pieces, ox, oy, clip, colour);
+                auto composed = Background(depth.bpp, depth.rgb555);
+                mask.Draw(*composed, ox, oy, clip, colour);
+                EXPECT_EQ(Bytes(*composed), Bytes(*expected));
+                auto oneByOne = Background(depth.bpp, depth.rgb555);
+                for (const MaskPiece& p : pieces)
+                    platform::BlendMask(*oneByOne, p.coverage, p.width, p.height, ox + p.left, oy + p.top, clip,
+                                        colour);
+                EXPECT_EQ(Bytes(*oneByOne), Bytes(*expected));
+            }
+        }
+    }
+}
+
+// Every RGB565 channel value under every colour value and every coverage,
+// at every width, over rows long enough for each width's blocks and ragged
+// ends: the pixels the rule gives, exactly.
+TEST(TextMaskTest, EveryWidthMixesEveryValueAsTheRule)
+{
+    constexpr int kRow = 64 + 7;
+    const WidestAfter widest;
+    for (platform::MixWidth width : Widths()) {
+        ASSERT_TRUE(platform::UseMixWidth(width));
+        auto s = Surface::Create(kRow, 1, 16, true);
+        std::vector<WORD> before(kRow), expected(kRow);
+        for (int i = 0; i < kRow; ++i)
+            before[i] = static_cast<WORD>((i % 32) << 11 | (i % 64) << 5 | (i * 7 % 32));
+        std::vector<BYTE> coverage(kRow);
+        int wrong = 0;
+        for (int v = 0; v < 256; ++v) {
+            const COLORREF colour = RGB(v, 255 - v, v);
+            for (int a = 0; a < 256; ++a) {
+                std::fill(coverage.begin(), coverage.end(), static_cast<BYTE>(a));
+                std::copy(before.begin(), before.end(), reinterpret_cast<WORD*>(s->Row(0)));
+                platform::BlendMask(*s, coverage.data(), kRow, 1, 0, 0, RECT{0, 0, kRow, 1}, colour);
+                for (int i = 0; i < kRow; ++i) {
+                    const COLORREF d = platform::FromRgb565(before[i]);
+                    const WORD want = platform::ToRgb565(RGB(Mix(GetRValue(d), GetRValue(colour), a),
+                                                             Mix(GetGValue(d), GetGValue(colour), a),
+                                                             Mix(GetBValue(d), GetBValue(colour), a)));
+                    wrong += reinterpret_cast<const WORD*>(s->Row(0))[i] != want;
                 }
             }
         }
+        EXPECT_EQ(wrong, 0) << "width " << static_cast<int>(width);
     }
 }
 
