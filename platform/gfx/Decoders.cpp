@@ -937,14 +937,13 @@ PictureStatus ReadPictureFile(LPCWSTR unitPath, std::vector<BYTE>& bytes)
     // Never blocking on what is not a file, never reading more than a
     // picture may hold; read straight into the caller's buffer, sized from
     // the file (a file that grows meanwhile is read on within the bound).
-    const int fd = OpenRegularFile(host);
+    struct stat st {};
+    const int fd = OpenRegularFile(host, nullptr, &st);
     if (fd < 0)
         return PictureStatus::NotFound;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > kMaxPictureBytes) {
-        const bool tooLarge = static_cast<std::uint64_t>(st.st_size) > kMaxPictureBytes;
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxPictureBytes) {
         close(fd);
-        return tooLarge ? PictureStatus::TooLarge : PictureStatus::NotFound;
+        return PictureStatus::TooLarge;
     }
     PictureStatus status = PictureStatus::Ok;
     std::size_t got = 0;
@@ -1004,27 +1003,24 @@ PictureStatus ReadPictureHead(LPCWSTR unitPath, std::size_t limit, std::vector<B
     head.clear();
     fileSize = 0;
     const std::string host = unitPath ? HostPath(unitPath, true) : std::string();
-    const int fd = host.empty() ? -1 : OpenRegularFile(host);
+    struct stat st {};
+    const int fd = host.empty() ? -1 : OpenRegularFile(host, nullptr, &st);
     if (fd < 0)
         return PictureStatus::NotFound;
-    struct stat st {};
-    PictureStatus status = fstat(fd, &st) == 0 ? PictureStatus::Ok : PictureStatus::NotFound;
-    if (status == PictureStatus::Ok) {
-        fileSize = static_cast<std::uint64_t>(st.st_size);
-        head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, fileSize)));
-        std::size_t got = 0;
-        while (got < head.size()) {
-            const ssize_t n = pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        head.resize(got);
+    fileSize = static_cast<std::uint64_t>(st.st_size);
+    head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, fileSize)));
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
     }
+    head.resize(got);
     close(fd);
-    return status;
+    return PictureStatus::Ok;
 }
 
 bool EncodeJpegFile(LPCWSTR unitPath, const BYTE* pixels, int width, int height, int stride, int bitsPerPixel,

@@ -93,7 +93,7 @@ std::string MoveAside(const std::string& path)
 
 // ---- reading ----
 
-int OpenRegularFile(const std::string& hostPath, DWORD* error)
+int OpenRegularFile(const std::string& hostPath, DWORD* error, struct stat* status)
 {
     int fd;
     // O_NONBLOCK: a FIFO in the file's place must not hold the open.
@@ -113,18 +113,22 @@ int OpenRegularFile(const std::string& hostPath, DWORD* error)
         SetError(error, ERROR_ACCESS_DENIED);
         return -1;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Of the flags F_SETFL changes, the open set only O_NONBLOCK: clear it
+    // without asking for the flags first.
+    fcntl(fd, F_SETFL, 0);
+    if (status)
+        *status = st;
     return fd;
 }
 
 bool ReadRegularFile(const std::string& hostPath, std::size_t maxBytes, std::string* bytes, DWORD* error)
 {
     bytes->clear();
-    const int fd = OpenRegularFile(hostPath, error);
+    struct stat st;
+    const int fd = OpenRegularFile(hostPath, error, &st);
     if (fd < 0)
         return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
         close(fd);
         SetError(error, ERROR_FILE_TOO_LARGE);
         return false;

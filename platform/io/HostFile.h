@@ -25,6 +25,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 inline constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 
@@ -33,8 +34,9 @@ namespace platform {
 // Opens a regular file for reading (close-on-exec, no controlling
 // terminal). -1 and *error (when given) on failure: ERROR_FILE_NOT_FOUND,
 // ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED for anything that is not a
-// regular file or may not be read.
-int OpenRegularFile(const std::string& hostPath, DWORD* error = nullptr);
+// regular file or may not be read. *status (when given) receives the open
+// file's status, which spares the caller a second look.
+int OpenRegularFile(const std::string& hostPath, DWORD* error = nullptr, struct stat* status = nullptr);
 
 // Reads a whole regular file of at most maxBytes. False and *error (when
 // given) when it cannot be opened (as above), is larger
