@@ -341,6 +341,21 @@ int Physical(int pixels)
     return static_cast<int>((static_cast<std::int64_t>(pixels) * 2540 + 48) / 96);
 }
 
+// Copies the RGB565 rows of a picture of the given width to dst (its own
+// size, logical coordinates) of an RGB565 surface, within the DC's clip.
+void Copy565(DcState& d, const RECT& dst, const std::vector<WORD>& rgb565, int width)
+{
+    Surface& surface = *d.surface;
+    const RECT device = Offset(dst, d.viewportOrigin.x, d.viewportOrigin.y);
+    ForEachClipRect(d, device, [&](const RECT& r) {
+        const int ox = device.left + d.deviceOrigin.x, oy = device.top + d.deviceOrigin.y;
+        for (int y = r.top; y < r.bottom; ++y)
+            std::memcpy(reinterpret_cast<WORD*>(surface.Row(y)) + r.left,
+                        &rgb565[static_cast<size_t>(y - oy) * width + (r.left - ox)],
+                        static_cast<size_t>(r.right - r.left) * sizeof(WORD));
+    });
+}
+
 // Copies picture (the destination's size) to dst (logical coordinates),
 // within the DC's clip; rgb565 is its RGB565 form when there is one. to565:
 // the surface is RGB565; rows: its row kernels may be used.
@@ -350,7 +365,10 @@ void BlitPicture(DcState& d, const RECT& dst, const Picture& picture, const std:
     Surface& surface = *d.surface;
     const RECT device = Offset(dst, d.viewportOrigin.x, d.viewportOrigin.y);
     const bool fast565 = to565 && !picture.hasAlpha;
-    const bool copy565 = fast565 && rows && !rgb565.empty();
+    if (fast565 && rows && !rgb565.empty()) {
+        Copy565(d, dst, rgb565, picture.width);
+        return;
+    }
     ForEachClipRect(d, device, [&](const RECT& r) {
         // r is in surface coordinates; the picture's (0, 0) is at device.left/top.
         const int ox = device.left + d.deviceOrigin.x, oy = device.top + d.deviceOrigin.y;
@@ -359,10 +377,6 @@ void BlitPicture(DcState& d, const RECT& dst, const Picture& picture, const std:
             const size_t first = static_cast<size_t>(y - oy) * picture.width + (r.left - ox);
             const std::uint32_t* in = &picture.pixels[first];
             WORD* out = reinterpret_cast<WORD*>(surface.Row(y)) + r.left;
-            if (copy565) {
-                std::memcpy(out, &rgb565[first], static_cast<size_t>(n) * sizeof(WORD));
-                continue;
-            }
             if (fast565) {
                 ArgbRowTo565(out, in, n);
                 continue;
@@ -381,21 +395,6 @@ void BlitPicture(DcState& d, const RECT& dst, const Picture& picture, const std:
                     PutPixelBlend(surface, x, y, c, static_cast<int>(a));
             }
         }
-    });
-}
-
-// Copies the RGB565 rows of a picture of the given width to dst (its own
-// size, logical coordinates) of an RGB565 surface, within the DC's clip.
-void Copy565(DcState& d, const RECT& dst, const std::vector<WORD>& rgb565, int width)
-{
-    Surface& surface = *d.surface;
-    const RECT device = Offset(dst, d.viewportOrigin.x, d.viewportOrigin.y);
-    ForEachClipRect(d, device, [&](const RECT& r) {
-        const int ox = device.left + d.deviceOrigin.x, oy = device.top + d.deviceOrigin.y;
-        for (int y = r.top; y < r.bottom; ++y)
-            std::memcpy(reinterpret_cast<WORD*>(surface.Row(y)) + r.left,
-                        &rgb565[static_cast<size_t>(y - oy) * width + (r.left - ox)],
-                        static_cast<size_t>(r.right - r.left) * sizeof(WORD));
     });
 }
 
