@@ -38,6 +38,13 @@ WREN_FUZZ_TARGET(Picture)
         return rows.data();
     });
     FUZZ_CHECK(direct != PictureStatus::Ok || !rows.empty());
+    // The same file straight to RGB565 at the size it claims: every pixel
+    // made, or nothing.
+    std::vector<WORD> rgb565;
+    if (DecodeBgr24BmpTo565(file.data(), file.size(), rowsWidth, rowsHeight, rgb565))
+        FUZZ_CHECK(direct == PictureStatus::Ok && rgb565.size() == static_cast<size_t>(rowsWidth) * rowsHeight);
+    else
+        FUZZ_CHECK(rgb565.empty());
     // The BMP probed from its first bytes only (an exactly sized copy) and
     // the whole file's length: nothing past them is read, and a file that
     // decodes is probed to its size.
