@@ -1,8 +1,10 @@
 #include "platform/base/PageBuffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <sys/mman.h>
 #include <utility>
@@ -39,6 +41,83 @@ void* MapZeroed(std::size_t bytes, bool populate)
         std::memset(data, 0, bytes);
     return data;
 }
+
+// Buffers made on write are slices of whole pages of one range reserved
+// once: made and freed without a mapping each (a picture loaded at start
+// costs no system call for its pixels' memory). A freed slice gives its
+// pages back to the system and is kept for the next buffer of its length,
+// or cut for a shorter one; the range never grows. When it has no room a
+// buffer is a mapping of its own, as it would be without the range.
+class WritePages {
+public:
+    static WritePages& Get()
+    {
+        static WritePages* pages = new WritePages; // lives to the end of the process
+        return *pages;
+    }
+
+    // A zeroed slice of length bytes (whole pages), or null for a mapping of
+    // its own.
+    void* Take(std::size_t length)
+    {
+        if (!m_base)
+            return nullptr;
+        std::lock_guard<std::mutex> hold(m_lock);
+        auto slice = m_free.lower_bound(length);
+        if (slice != m_free.end()) {
+            const std::size_t have = slice->first, at = slice->second;
+            m_free.erase(slice);
+            if (have > length)
+                m_free.emplace(have - length, at + length);
+            return m_base + at;
+        }
+        if (kReserve - m_used < length)
+            return nullptr;
+        if (m_used + length > m_open) {
+            // The range opens for writing a step at a time: the memory it
+            // may use is accounted for as it is needed, not all at once.
+            const std::size_t open = std::min(kReserve, (m_used + length + kOpenStep - 1) / kOpenStep * kOpenStep);
+            if (mprotect(m_base + m_open, open - m_open, PROT_READ | PROT_WRITE) != 0)
+                return nullptr;
+            m_open = open;
+        }
+        m_used += length;
+        return m_base + m_used - length;
+    }
+
+    // Takes a buffer back: false when it is not a slice of the range.
+    bool Give(void* data, std::size_t length)
+    {
+        auto* at = static_cast<std::uint8_t*>(data);
+        if (!m_base || at < m_base || at >= m_base + kReserve)
+            return false;
+        // Reads as zero again, and costs no memory until written.
+        madvise(at, length, MADV_DONTNEED);
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_free.emplace(length, static_cast<std::size_t>(at - m_base));
+        return true;
+    }
+
+private:
+    // Address space only: nothing is committed before it opens.
+    static constexpr std::size_t kReserve = std::size_t{1} << 30;
+    static constexpr std::size_t kOpenStep = std::size_t{8} << 20;
+
+    WritePages()
+    {
+        void* base = mmap(nullptr, kReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (base == MAP_FAILED)
+            return;
+        madvise(base, kReserve, MADV_NOHUGEPAGE);
+        m_base = static_cast<std::uint8_t*>(base);
+    }
+
+    std::uint8_t* m_base = nullptr;
+    std::mutex m_lock;
+    std::size_t m_used = 0;                         // the range's front, handed out
+    std::size_t m_open = 0;                         // the part open for writing
+    std::multimap<std::size_t, std::size_t> m_free; // length -> offset of a freed slice
+};
 
 // Large buffers freed lately, kept for the next ones of their sizes.
 struct SpareMappings {
@@ -105,7 +184,8 @@ PageBuffer::PageBuffer(std::size_t bytes, Pages pages) : m_pages(pages)
     if (!Mapped(bytes, pages)) {
         data = std::calloc(bytes, 1);
     } else if (pages == Pages::OnWrite) {
-        data = MapZeroed(bytes, false);
+        if (!(data = WritePages::Get().Take(MappedLength(bytes))))
+            data = MapZeroed(bytes, false);
     } else if ((data = TakeSpare(bytes)) != nullptr) {
         std::memset(data, 0, bytes);
     } else {
@@ -155,9 +235,10 @@ void PageBuffer::Free()
         return;
     if (!Mapped(m_size, m_pages))
         std::free(m_data);
-    else if (m_pages == Pages::OnWrite)
-        munmap(m_data, MappedLength(m_size));
-    else
+    else if (m_pages == Pages::OnWrite) {
+        if (!WritePages::Get().Give(m_data, MappedLength(m_size)))
+            munmap(m_data, MappedLength(m_size));
+    } else
         KeepSpare(m_data, m_size);
     m_data = nullptr;
     m_size = 0;

@@ -1002,9 +1002,8 @@ PictureStatus ReadPictureHead(LPCWSTR unitPath, std::size_t limit, std::vector<B
 {
     head.clear();
     fileSize = 0;
-    const std::string host = unitPath ? HostPath(unitPath, true) : std::string();
     struct stat st {};
-    const int fd = host.empty() ? -1 : OpenRegularFile(host, nullptr, &st);
+    const int fd = unitPath ? OpenUnitFile(unitPath, nullptr, &st) : -1;
     if (fd < 0)
         return PictureStatus::NotFound;
     fileSize = static_cast<std::uint64_t>(st.st_size);

@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <sys/stat.h>
 
 inline constexpr DWORD MAX_PATH = 260;
 
@@ -89,6 +90,12 @@ namespace platform {
 // ERROR_FILE_NOT_FOUND (only the last component is missing) or
 // ERROR_PATH_NOT_FOUND. The last error is not touched.
 std::string HostPath(LPCWSTR unitPath, bool mustExist, DWORD* error = nullptr);
+
+// Opens the regular file a unit path names for reading, as OpenRegularFile
+// (HostFile.h) opens a host file: its descriptor, or -1 and *error (when
+// given) as HostPath and OpenRegularFile fail. *status (when given)
+// receives the open file's status.
+int OpenUnitFile(LPCWSTR unitPath, DWORD* error = nullptr, struct stat* status = nullptr);
 
 // Device and inode of the real file or folder a unit path names (links
 // followed): the same pair means the same entry, whatever the path. False

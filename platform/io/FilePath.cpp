@@ -5,6 +5,7 @@
 #include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 #include "platform/io/FileInternal.h"
+#include "platform/io/HostFile.h"
 #include "platform/unit/Unit.h"
 
 #include <algorithm>
@@ -315,25 +316,35 @@ bool Canonical(std::string_view path)
 // The common case in one look-up: the root given by its real path, and
 // every component named exactly as on disk, none of them (nor any folder
 // of the root's path) a link; that is what the walk below finds then too.
-// False when that is not so (or the kernel cannot tell), for the walk.
-bool ResolveExact(const std::string& root, const std::vector<std::string>& components, Resolved& out)
+// Opens the entry so with flags: its descriptor, or -1 when that is not so
+// (or the kernel cannot tell), for the walk. host receives the path.
+int OpenExact(const std::string& root, const std::vector<std::string>& components, std::uint64_t flags,
+              std::string& host)
 {
     if (g_noOpenat2.load(std::memory_order_relaxed) || !Canonical(root))
-        return false;
-    std::string host = root;
+        return -1;
+    host = root;
     for (const std::string& component : components)
         host = Join(host, component);
     open_how how{};
-    how.flags = O_PATH | O_CLOEXEC;
+    how.flags = flags | O_CLOEXEC;
     how.resolve = RESOLVE_NO_SYMLINKS;
-    const long fd = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how);
-    if (fd < 0) {
-        if (errno == ENOSYS || errno == EPERM)
-            g_noOpenat2.store(true, std::memory_order_relaxed);
+    long fd;
+    while ((fd = syscall(SYS_openat2, AT_FDCWD, host.c_str(), &how, sizeof how)) < 0 && errno == EINTR) {}
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM))
+        g_noOpenat2.store(true, std::memory_order_relaxed);
+    return static_cast<int>(fd);
+}
+
+// Resolves the common case (above) without the walk; false for the walk.
+bool ResolveExact(const std::string& root, const std::vector<std::string>& components, Resolved& out)
+{
+    std::string host;
+    const int fd = OpenExact(root, components, O_PATH, host);
+    if (fd < 0)
         return false;
-    }
-    const bool statted = fstat(static_cast<int>(fd), &out.st) == 0;
-    close(static_cast<int>(fd));
+    const bool statted = fstat(fd, &out.st) == 0;
+    close(fd);
     if (!statted) {
         out.st = {};
         return false;
@@ -549,6 +560,46 @@ bool IsReadOnly(const Resolved& r)
 namespace platform {
 
 // ---- public helpers ----
+
+int OpenUnitFile(LPCWSTR unitPath, DWORD* error, struct stat* status)
+{
+    // The common case opens the file in its look-up: one open and one status
+    // instead of a look-up's three calls and an open's two. Anything else
+    // (another case, a link, a missing entry) takes the walk, which finds
+    // what is there and why not.
+    ParsedPath parsed;
+    if (const DWORD parseError = ParsePath(unitPath, false, parsed)) {
+        if (error)
+            *error = parseError;
+        return -1;
+    }
+    const std::vector<std::string>& components = parsed.components;
+    std::string host;
+    // O_NONBLOCK: a FIFO in the file's place must not hold the open.
+    const int fd = !components.empty() && IsUnitDrive(FromUtf8(components[0]))
+        ? OpenExact(UnitRoot(), components, O_RDONLY | O_NOCTTY | O_NONBLOCK, host)
+        : -1;
+    if (fd < 0) {
+        Resolved r;
+        const DWORD walkError = ResolveComponents(components, true, r);
+        if (walkError) {
+            if (error)
+                *error = walkError;
+            return -1;
+        }
+        return OpenRegularFile(r.host, error, status);
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        if (error)
+            *error = ERROR_ACCESS_DENIED;
+        return -1;
+    }
+    if (status)
+        *status = st;
+    return fd;
+}
 
 std::string HostPath(LPCWSTR unitPath, bool mustExist, DWORD* error)
 {

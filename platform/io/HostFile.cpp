@@ -113,9 +113,7 @@ int OpenRegularFile(const std::string& hostPath, DWORD* error, struct stat* stat
         SetError(error, ERROR_ACCESS_DENIED);
         return -1;
     }
-    // Of the flags F_SETFL changes, the open set only O_NONBLOCK: clear it
-    // without asking for the flags first.
-    fcntl(fd, F_SETFL, 0);
+    // O_NONBLOCK stays: reads of a regular file do not heed it.
     if (status)
         *status = st;
     return fd;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -164,6 +166,54 @@ TEST_F(FileTest, LookupsFollowChangesAtOnce)
     DWORD error = 0;
     EXPECT_EQ("", platform::HostPath(u"\\NAND\\Pics\\Intro.bmp", true, &error));
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, error);
+}
+
+// A unit file opened for reading in one call: the file the look-up finds,
+// in any case and through a link inside the drives, with its status; and
+// the look-up's and the opener's refusals, a FIFO refused without a wait.
+TEST_F(FileTest, OpeningAUnitFileOpensWhatTheLookupFinds)
+{
+    fs::create_directories(Host("NAND/Pics"));
+    ASSERT_TRUE(WriteText(u"\\NAND\\Pics\\Intro.bmp", "intro"));
+    ASSERT_TRUE(WriteText(u"\\HDD\\far.bmp", "far!"));
+    fs::create_directory_symlink(Host("HDD"), Host("NAND/inside"));
+    fs::create_directory_symlink(fs::temp_directory_path(), Host("NAND/tmp"));
+    ASSERT_EQ(0, mkfifo(Host("NAND/pipe").c_str(), 0666));
+
+    struct Case {
+        const char16_t* path;
+        const char* text; // null: refused with error
+        DWORD error;
+    };
+    const Case cases[] = {
+        {u"\\NAND\\Pics\\Intro.bmp", "intro", 0},
+        {u"\\nand\\PICS\\intro.BMP", "intro", 0},
+        {u"\\NAND\\inside\\far.bmp", "far!", 0},
+        {u"\\NAND\\Pics\\Other.bmp", nullptr, ERROR_FILE_NOT_FOUND},
+        {u"\\NAND\\None\\Intro.bmp", nullptr, ERROR_PATH_NOT_FOUND},
+        {u"\\NAND\\Pics", nullptr, ERROR_ACCESS_DENIED},
+        {u"\\NAND\\pipe", nullptr, ERROR_ACCESS_DENIED},
+        {u"\\NAND\\tmp\\x.bmp", nullptr, ERROR_ACCESS_DENIED},
+        {u"\\NAND\\..\\x.bmp", nullptr, ERROR_BAD_PATHNAME},
+        {u"\\NAND\\bad*name", nullptr, ERROR_INVALID_NAME},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::ToUtf8(c.path));
+        DWORD error = 0;
+        struct stat status {};
+        const int fd = platform::OpenUnitFile(c.path, &error, &status);
+        if (!c.text) {
+            EXPECT_EQ(-1, fd);
+            EXPECT_EQ(c.error, error);
+            continue;
+        }
+        ASSERT_GE(fd, 0);
+        char text[16] = {};
+        EXPECT_EQ(static_cast<ssize_t>(std::strlen(c.text)), read(fd, text, sizeof text));
+        EXPECT_STREQ(c.text, text);
+        EXPECT_EQ(static_cast<off_t>(std::strlen(c.text)), status.st_size);
+        close(fd);
+    }
 }
 
 // A root named through a link still gives the real paths of its entries.

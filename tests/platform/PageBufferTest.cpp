@@ -82,6 +82,33 @@ TEST(PageBufferTest, AnOnWriteBufferCostsOnlyThePagesWritten)
     EXPECT_EQ(1, std::count(moved.data(), moved.data() + kBytes, 1));
 }
 
+// Buffers made on write are made and freed without a mapping each: a freed
+// one's place serves the next of its length, or a shorter one, zeroed and
+// holding no memory until written.
+TEST(PageBufferTest, FreedOnWriteBuffersServeTheNextOnesZeroed)
+{
+    // A length no other test frees, so that the place found is this one's.
+    constexpr std::size_t kPages = 5003;
+    std::uint8_t* at = nullptr;
+    {
+        platform::PageBuffer first(kPages * 4096 - 100, platform::PageBuffer::Pages::OnWrite);
+        at = first.data();
+        std::memset(at, 0x5A, first.size());
+    }
+    platform::PageBuffer same(kPages * 4096 - 10, platform::PageBuffer::Pages::OnWrite);
+    EXPECT_EQ(at, same.data());
+    EXPECT_EQ(0u, ResidentPages(same));
+    EXPECT_TRUE(AllZero(same));
+    std::memset(same.data(), 0x5A, same.size());
+    same = platform::PageBuffer();
+    platform::PageBuffer shorter((kPages - 2) * 4096, platform::PageBuffer::Pages::OnWrite);
+    platform::PageBuffer rest(2 * 4096, platform::PageBuffer::Pages::OnWrite);
+    EXPECT_EQ(at, shorter.data());
+    EXPECT_TRUE(AllZero(shorter));
+    EXPECT_TRUE(AllZero(rest));
+    EXPECT_TRUE(rest.GiveBackPages());
+}
+
 // Pages given back: the buffer stays at its address and size, reads as zero
 // and costs nothing until written again. Only a buffer made on write that is
 // a mapping of its own has pages of its own to give.
