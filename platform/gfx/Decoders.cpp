@@ -998,26 +998,24 @@ PictureStatus ReadPictureFile(LPCWSTR unitPath, std::vector<BYTE>& bytes)
     return PictureStatus::Ok;
 }
 
-PictureStatus ReadPictureHead(LPCWSTR unitPath, std::size_t limit, std::vector<BYTE>& head, std::uint64_t& fileSize)
+PictureStatus ReadPictureHead(LPCWSTR unitPath, std::span<BYTE> head, std::size_t& headSize, std::uint64_t& fileSize)
 {
-    head.clear();
+    headSize = 0;
     fileSize = 0;
     struct stat st {};
     const int fd = unitPath ? OpenUnitFile(unitPath, nullptr, &st) : -1;
     if (fd < 0)
         return PictureStatus::NotFound;
     fileSize = static_cast<std::uint64_t>(st.st_size);
-    head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, fileSize)));
-    std::size_t got = 0;
-    while (got < head.size()) {
-        const ssize_t n = pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(head.size(), fileSize));
+    while (headSize < want) {
+        const ssize_t n = pread(fd, head.data() + headSize, want - headSize, static_cast<off_t>(headSize));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        got += static_cast<std::size_t>(n);
+        headSize += static_cast<std::size_t>(n);
     }
-    head.resize(got);
     close(fd);
     return PictureStatus::Ok;
 }

@@ -1131,14 +1131,15 @@ HBITMAP SHLoadDIBitmap(LPCWSTR path)
     // The headers are read and checked now, the pixels decoded at their first
     // use: the pictures of the screens made at start cost neither time nor
     // memory until a screen shows them.
-    std::vector<BYTE> head;
+    BYTE head[kBmpHeadBytes];
+    std::size_t headSize = 0;
     std::uint64_t fileSize = 0;
-    PictureStatus status = ReadPictureHead(path, kBmpHeadBytes, head, fileSize);
-    if (status == PictureStatus::Ok && SniffPictureFormat(head.data(), head.size()) != PictureFormat::Bmp)
+    PictureStatus status = ReadPictureHead(path, head, headSize, fileSize);
+    if (status == PictureStatus::Ok && SniffPictureFormat(head, headSize) != PictureFormat::Bmp)
         status = PictureStatus::Unsupported;
     int width = 0, height = 0;
     if (status == PictureStatus::Ok)
-        status = ProbeBmp(head.data(), head.size(), fileSize, width, height);
+        status = ProbeBmp(head, headSize, fileSize, width, height);
     std::shared_ptr<Surface> surface;
     if (status == PictureStatus::Ok
         && !(surface = Surface::Create(width, height, 24, true, PageBuffer::Pages::OnWrite)))

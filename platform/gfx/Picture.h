@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -131,9 +132,10 @@ PictureStatus DecodeGif(const BYTE* data, size_t size, const DecodeOptions& opti
 
 // Reads a whole file of the unit (at most 256 MiB) into `bytes`.
 PictureStatus ReadPictureFile(LPCWSTR unitPath, std::vector<BYTE>& bytes);
-// Reads at most the first limit bytes of a file of the unit into `head`, and
-// the file's length.
-PictureStatus ReadPictureHead(LPCWSTR unitPath, std::size_t limit, std::vector<BYTE>& head, std::uint64_t& fileSize);
+// Reads the first bytes of a file of the unit into `head` (as many as it
+// holds, fewer when the file is shorter): their count in headSize, and the
+// file's length.
+PictureStatus ReadPictureHead(LPCWSTR unitPath, std::span<BYTE> head, std::size_t& headSize, std::uint64_t& fileSize);
 
 // Pixel operations. Each answers false only when memory runs out or a size
 // is invalid, leaving `out` empty.
