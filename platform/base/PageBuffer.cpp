@@ -99,8 +99,10 @@ public:
     }
 
 private:
-    // Address space only: nothing is committed before it opens.
-    static constexpr std::size_t kReserve = std::size_t{1} << 30;
+    // Address space only, nothing committed before it opens: room for every
+    // picture of the unit's screens loaded at once (the pixels decoded stay
+    // under the picture budget; a slice is the place a picture's pixels go).
+    static constexpr std::size_t kReserve = std::size_t{256} << 20;
     static constexpr std::size_t kOpenStep = std::size_t{8} << 20;
 
     WritePages()
