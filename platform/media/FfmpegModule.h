@@ -59,11 +59,12 @@ struct FfmpegModule {
 inline constexpr const char* kFfmpegModuleEntry = "WrenFfmpegModule";
 extern "C" const FfmpegModule* WrenFfmpegModule();
 
-// A hold on the module: it is loaded (again) when a hold is taken while it
-// is not loaded (beside the program first, then where the build put it),
-// and unloaded kFfmpegModuleGraceMs after the last hold went, unless a new
-// hold came meanwhile. Null when the module cannot be loaded, which is
-// logged once. Whatever the module made must be gone before its hold.
+// A hold on the module (platform::LoadableModule): it is loaded (again) when
+// a hold is taken while it is not loaded (beside the program first, then
+// where the build put it), and unloaded kFfmpegModuleGraceMs after the last
+// hold went, unless a new hold came meanwhile. Null when the module cannot
+// be loaded, which is logged once. Whatever the module made must be gone
+// before its hold.
 std::shared_ptr<const FfmpegModule> HoldFfmpegModule();
 
 // How long the module stays loaded after its last hold went: the next track,

@@ -1,21 +1,34 @@
 #include "Source/devices/media/TagReader.h"
 
+#include "Source/devices/media/TagReaderModule.h"
 #include "platform/base/Text.h"
 #include "platform/io/CodePage.h"
 #include "platform/io/File.h"
-
-#include <taglib/attachedpictureframe.h>
-#include <taglib/fileref.h>
-#include <taglib/id3v2tag.h>
-#include <taglib/mpegfile.h>
-#include <taglib/tag.h>
+#include "platform/os/LoadableModule.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
-constexpr unsigned kLatin1Last = 255;
+using tagmodule::TagField;
+using tagmodule::TagModule;
+
+platform::LoadableModuleOf<TagModule>& Module()
+{
+    static platform::LoadableModuleOf<TagModule> module(platform::ModuleSpec{
+        .file = "libwren_taglib.so",
+        .buildPath = WREN_TAGLIB_MODULE_PATH,
+        .entry = tagmodule::kTagModuleEntry,
+        .version = tagmodule::kTagModuleVersion,
+        .graceMs = kTagModuleGraceMs,
+        .failure = "media: the tag module could not be loaded",
+        .outcome = "no tags are read",
+    });
+    return module;
+}
 
 // The host file of a unit path, or the path as it is when it is none.
 std::string Host(LPCWSTR path, bool mustExist)
@@ -24,24 +37,44 @@ std::string Host(LPCWSTR path, bool mustExist)
     return host.empty() ? platform::ToUtf8(path) : host;
 }
 
-void Fill(WCHAR* field, int size, const TagLib::String& text)
+WCHAR* FieldOf(IxTagRecord* record, TagField field)
 {
-    bool wide = false;
-    for (wchar_t c : text)
-        wide = wide || static_cast<unsigned>(c) > kLatin1Last;
-    int n = 0;
-    if (wide) {
-        // UTF-16 of the characters (those beyond it are not kept by TagLib's
-        // own wide form either).
-        for (wchar_t c : text) {
-            if (n >= size - 1)
+    switch (field) {
+    case TagField::Title:
+        return record->title;
+    case TagField::Album:
+        return record->album;
+    case TagField::Genre:
+        return record->genre;
+    case TagField::Artist:
+        break;
+    }
+    return record->artist;
+}
+
+// Fills the record's fields with what the module hands over.
+class RecordSink final : public tagmodule::TagSink {
+public:
+    explicit RecordSink(IxTagRecord* record) : m_record(record) {}
+
+    void Wide(TagField field, std::u16string_view text) override
+    {
+        WCHAR* out = FieldOf(m_record, field);
+        int n = 0;
+        for (char16_t c : text) {
+            if (n >= kTagTextChars - 1)
                 break;
-            field[n++] = static_cast<WCHAR>(c);
+            out[n++] = c;
         }
-    } else {
-        // The 8-bit form, read as the unit's code page.
-        const std::string bytes = text.to8Bit(false);
-        n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), field, size - 1);
+        out[n] = 0;
+    }
+
+    // The 8-bit form, read as the unit's code page.
+    void Bytes(TagField field, std::string_view bytes) override
+    {
+        WCHAR* out = FieldOf(m_record, field);
+        const int size = kTagTextChars;
+        int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), out, size - 1);
         if (n < 0)
             n = 0;
         if (n == 0 && !bytes.empty()) {
@@ -51,11 +84,52 @@ void Fill(WCHAR* field, int size, const TagLib::String& text)
             int got = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), all.data(),
                                           static_cast<int>(all.size()));
             for (n = 0; n < got && n < size - 1; ++n)
-                field[n] = all[static_cast<std::size_t>(n)];
+                out[n] = all[static_cast<std::size_t>(n)];
         }
+        out[n] = 0;
     }
-    field[n] = 0;
-}
+
+    void Year(unsigned year) override
+    {
+        m_record->year[0] = 0;
+        if (year == 0)
+            return;
+        const std::string text = std::to_string(year);
+        for (std::size_t i = 0; i < text.size() && i + 1 < kTagYearChars; ++i)
+            m_record->year[i] = static_cast<WCHAR>(text[i]), m_record->year[i + 1] = 0;
+    }
+
+    bool Picture(std::string_view) override { return false; }
+
+private:
+    IxTagRecord* m_record;
+};
+
+// Writes the picture the module hands over to a host file.
+class PictureSink final : public tagmodule::TagSink {
+public:
+    explicit PictureSink(std::string host) : m_host(std::move(host)) {}
+
+    void Wide(TagField, std::u16string_view) override {}
+    void Bytes(TagField, std::string_view) override {}
+    void Year(unsigned) override {}
+
+    bool Picture(std::string_view bytes) override
+    {
+        FILE* out = std::fopen(m_host.c_str(), "wb");
+        if (!out)
+            return false;
+        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        if (std::fclose(out) != 0 || !ok) {
+            std::remove(m_host.c_str());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::string m_host;
+};
 
 bool IsMp3(LPCWSTR file)
 {
@@ -74,45 +148,24 @@ void IxClearTagRecord(IxTagRecord* record)
 
 int IxReadTags(IxTagRecord* record, LPCWSTR file, LPCWSTR picture)
 {
-    {
-        TagLib::FileRef ref(Host(file, true).c_str(), true, TagLib::AudioProperties::Average);
-        if (!ref.isNull() && ref.tag()) {
-            const TagLib::Tag* tag = ref.tag();
-            Fill(record->title, kTagTextChars, tag->title());
-            Fill(record->genre, kTagTextChars, tag->genre());
-            Fill(record->album, kTagTextChars, tag->album());
-            Fill(record->artist, kTagTextChars, tag->artist());
-            record->year[0] = 0;
-            if (tag->year() != 0) {
-                const std::string year = std::to_string(tag->year());
-                for (std::size_t i = 0; i < year.size() && i + 1 < kTagYearChars; ++i)
-                    record->year[i] = static_cast<WCHAR>(year[i]), record->year[i + 1] = 0;
-            }
-        }
-    }
+    const std::shared_ptr<const TagModule> module = Module().Hold();
+    if (!module)
+        return 0;
+    RecordSink sink(record);
+    module->readTags(Host(file, true).c_str(), sink);
     return IsMp3(file) ? IxWriteMp3Picture(file, picture) : 0;
 }
 
 int IxWriteMp3Picture(LPCWSTR file, LPCWSTR picture)
 {
-    TagLib::MPEG::File mp3(Host(file, true).c_str(), true, TagLib::AudioProperties::Average);
-    TagLib::ID3v2::Tag* tag = mp3.isValid() ? mp3.ID3v2Tag(false) : nullptr;
-    if (!tag)
+    const std::shared_ptr<const TagModule> module = Module().Hold();
+    if (!module)
         return 0;
-    const TagLib::ID3v2::FrameList& frames = tag->frameListMap()["APIC"];
-    if (frames.isEmpty())
-        return 0;
-    auto* apic = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frames.front());
-    if (!apic || apic->picture().isEmpty())
-        return 0;
-    const TagLib::ByteVector data = apic->picture();
-    FILE* out = std::fopen(Host(picture, false).c_str(), "wb");
-    if (!out)
-        return 0;
-    const bool ok = std::fwrite(data.data(), 1, data.size(), out) == data.size();
-    if (std::fclose(out) != 0 || !ok) {
-        std::remove(Host(picture, false).c_str());
-        return 0;
-    }
-    return 1;
+    PictureSink sink(Host(picture, false));
+    return module->readMp3Picture(Host(file, true).c_str(), sink) ? 1 : 0;
+}
+
+bool IxTagModuleLoaded()
+{
+    return Module().Loaded();
 }

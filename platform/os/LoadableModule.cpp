@@ -1,0 +1,121 @@
+#include "platform/os/LoadableModule.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
+#include "platform/base/Text.h"
+
+#include <climits>
+#include <dlfcn.h>
+#include <string_view>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// The running program's folder with its trailing slash; empty when unknown.
+std::string ProgramFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || length == static_cast<ssize_t>(sizeof path))
+        return {};
+    const std::string_view program(path, static_cast<std::size_t>(length));
+    return std::string(program.substr(0, program.rfind('/') + 1));
+}
+
+} // namespace
+
+LoadableModule::LoadableModule(ModuleSpec spec) : m_spec(std::move(spec)) {}
+
+LoadableModule::~LoadableModule()
+{
+    {
+        std::lock_guard hold(m_lock);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    if (m_unloader.joinable())
+        m_unloader.join();
+}
+
+// Loads the module (m_lock held): m_handle and m_table set, or m_failed when
+// no copy loads or answers with the program's version.
+void LoadableModule::Load()
+{
+    std::string why = "not found";
+    for (const std::string& path : {ProgramFolder() + m_spec.file, m_spec.buildPath}) {
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            why = dlerror();
+            continue;
+        }
+        const auto entry = reinterpret_cast<const void* (*)()>(dlsym(handle, m_spec.entry.c_str()));
+        const void* table = entry ? entry() : nullptr;
+        if (table && *static_cast<const int*>(table) == m_spec.version) {
+            m_handle = handle;
+            m_table = table;
+            return;
+        }
+        why = path + ": not this program's module";
+        dlclose(handle);
+    }
+    m_failed = true;
+    DebugWrite(FromUtf8(m_spec.failure + " (" + why + "): " + m_spec.outcome + "\n"));
+}
+
+// Unloads the module once it has had no hold for the grace period. The
+// unload happens under the lock: a hold taken meanwhile waits for it and
+// then loads the module again.
+void LoadableModule::UnloadWhenIdle()
+{
+    std::unique_lock hold(m_lock);
+    while (!m_quit) {
+        if (!m_handle || m_holds > 0) {
+            m_wake.wait(hold);
+            continue;
+        }
+        const std::uint64_t at = m_unloadAtMs;
+        WaitUntilMs(m_wake, hold, at, [&] { return m_quit || m_holds > 0 || m_unloadAtMs != at; });
+        if (m_quit || m_holds > 0 || !m_handle || m_unloadAtMs != at || NowMs() < at)
+            continue;
+        m_table = nullptr;
+        dlclose(std::exchange(m_handle, nullptr));
+    }
+}
+
+void LoadableModule::Release()
+{
+    {
+        std::lock_guard hold(m_lock);
+        if (--m_holds > 0)
+            return;
+        m_unloadAtMs = NowMs() + m_spec.graceMs;
+        if (!m_unloader.joinable())
+            m_unloader = std::thread([this] { UnloadWhenIdle(); });
+    }
+    m_wake.notify_all();
+}
+
+std::shared_ptr<const void> LoadableModule::Hold()
+{
+    {
+        std::lock_guard hold(m_lock);
+        if (!m_handle && !m_failed)
+            Load();
+        if (!m_table)
+            return nullptr;
+        ++m_holds;
+    }
+    m_wake.notify_all();
+    return std::shared_ptr<const void>(m_table, [this](const void*) { Release(); });
+}
+
+bool LoadableModule::Loaded()
+{
+    std::lock_guard hold(m_lock);
+    return m_handle != nullptr;
+}
+
+} // namespace platform

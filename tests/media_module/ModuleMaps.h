@@ -1,0 +1,45 @@
+// Whether a library is mapped into this program now, for the module suites:
+// the program links neither FFmpeg nor TagLib, so their mappings tell
+// whether their module is loaded.
+#pragma once
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+// Under a sanitizer the libraries' mappings are its runtime's business
+// (ThreadSanitizer's keeps them mapped after the unload): there only the
+// module's own state tells.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kMapsTell = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kMapsTell = false;
+#else
+inline constexpr bool kMapsTell = true;
+#endif
+#else
+inline constexpr bool kMapsTell = true;
+#endif
+
+inline bool Mapped(const char* library)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find(library) != std::string::npos;
+}
+
+// Waits (in real time, the unloader being a thread of its own) until
+// loaded() answers as asked; false when it never comes to that.
+template <class Loaded> bool ComesTo(bool wanted, Loaded loaded)
+{
+    for (int tries = 0; tries < 1000 && loaded() != wanted; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return loaded() == wanted;
+}
+
+// A song of the build's demo card, tagged and with its cover.
+inline const std::string kDemoSong = std::string(WREN_DEMO_CARD) + "/Music/01 Morning Drive.mp3";
