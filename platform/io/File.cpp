@@ -250,7 +250,7 @@ std::shared_ptr<FileObject> OpenResolved(const Resolved& r, DWORD access, DWORD 
         close(fd);
         return Fail(ERROR_ACCESS_DENIED, nullptr);
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK stays: reads and writes of a regular file do not heed it.
     if ((attributes & FILE_FLAG_NO_BUFFERING) && !(access & GENERIC_WRITE) && !ReadFromMedium(fd))
         return Fail(ERROR_READ_FAULT, nullptr);
 
