@@ -32,6 +32,7 @@
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <sys/mman.h>
 #include <thread>
 
 // The application object, made before the entry runs.
@@ -47,6 +48,31 @@ namespace {
 // block freed.
 constexpr int kMallocArenas = 2;
 constexpr int kMallocTrimBytes = 128 * 1024;
+
+// The start (the pages, their controls and texts) makes about 1.3 MB of
+// small objects on the heap. Grown a page at a time, every new page costs a
+// fault of its own, which on a virtual machine is the largest share of
+// making the pages; the heap therefore grows by this much at a time, and its
+// first such step is made present in one call before the start begins. A
+// trim keeps this much free at the heap's top.
+constexpr std::size_t kHeapStepBytes = 1536 * 1024;
+
+void GrowHeapForTheStart()
+{
+    mallopt(M_TOP_PAD, static_cast<int>(kHeapStepBytes));
+    // A block just above what the heap's top holds makes the heap grow by
+    // one step now; its pages, and the step's, are made present at once.
+    const std::size_t topBytes = mallinfo2().keepcost;
+    void* const before = sbrk(0);
+    void* block = std::malloc(topBytes + 1);
+    void* const after = sbrk(0);
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    const auto to = reinterpret_cast<std::uintptr_t>(after);
+    if (block && after > before && from >= reinterpret_cast<std::uintptr_t>(before) - topBytes && from < to)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    std::free(block);
+}
 
 void PrintUsage()
 {
@@ -212,6 +238,7 @@ int main(int argc, char** argv)
     long windowScale = options.windowScale;
     mallopt(M_ARENA_MAX, kMallocArenas);
     mallopt(M_TRIM_THRESHOLD, kMallocTrimBytes);
+    GrowHeapForTheStart();
 
     // Signals are taken by the stopper thread only: block them before any
     // other thread starts, so that every thread inherits the mask.
