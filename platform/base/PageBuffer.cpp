@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <sys/mman.h>
@@ -13,19 +14,17 @@ namespace platform {
 
 namespace {
 
-// Large buffers are mappings of their own size, on small pages: a huge
-// page is zeroed whole by the kernel at its first touch and stays resident
-// whole, so a 768 KB screen on one cost a 2 MB clear and 2 MB of memory.
 constexpr std::size_t kPage = 4096;
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
 
-// The length of the mapping that holds a large buffer of the given size.
+// The length of the pages that hold a large buffer of the given size.
 std::size_t MappedLength(std::size_t bytes)
 {
     return (bytes + kPage - 1) / kPage * kPage;
 }
 
-// A zeroed mapping of MappedLength(bytes); with populate, its pages present
-// and writable; null when memory runs out.
+// A zeroed mapping of MappedLength(bytes), on small pages; with populate,
+// its pages present and writable; null when memory runs out.
 void* MapZeroed(std::size_t bytes, bool populate)
 {
     const std::size_t length = MappedLength(bytes);
@@ -42,84 +41,144 @@ void* MapZeroed(std::size_t bytes, bool populate)
     return data;
 }
 
-// Buffers made on write are slices of whole pages of one range reserved
-// once: made and freed without a mapping each (a picture loaded at start
-// costs no system call for its pixels' memory). A freed slice gives its
-// pages back to the system and is kept for the next buffer of its length,
-// or cut for a shorter one; the range never grows. When it has no room a
-// buffer is a mapping of its own, as it would be without the range.
-class WritePages {
+// A range of address space reserved once, of which buffers are slices of
+// whole pages, made and freed without a mapping each. A freed slice joins
+// its free neighbours and serves the next buffer that fits it best; the
+// range never grows. When it has no room, a buffer is a mapping of its own.
+//
+// Buffers made on write come from a range of small pages: a freed slice
+// gives its pages back, and reads as zero again.
+//
+// Large buffers written whole at once (screens, paint buffers) come from a
+// range of huge pages, packed side by side: the first touch of a page costs
+// a fault, and on a virtual machine a costly one, which a huge page pays
+// once for 512 small ones (a 768 KB screen: one fault instead of 188). A
+// freed slice keeps its pages for the next buffer (cleared when taken);
+// every huge page that no buffer uses any more is given back whole.
+class PageRange {
 public:
-    static WritePages& Get()
+    enum class Kind : std::uint8_t { SmallPages, HugePages };
+
+    PageRange(Kind kind, std::size_t reserve, std::size_t openStep)
+        : m_kind(kind), m_reserve(reserve), m_openStep(openStep)
     {
-        static WritePages* pages = new WritePages; // lives to the end of the process
-        return *pages;
+        // Address space only, nothing committed before it opens; a range of
+        // huge pages starts on one.
+        const std::size_t align = kind == Kind::HugePages ? kHugePage : kPage;
+        void* base = mmap(nullptr, reserve + align, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (base == MAP_FAILED)
+            return;
+        const auto at = reinterpret_cast<std::uintptr_t>(base);
+        m_base = reinterpret_cast<std::uint8_t*>((at + align - 1) & ~(align - 1));
+        madvise(m_base, reserve, kind == Kind::HugePages ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
     }
 
-    // A zeroed slice of length bytes (whole pages), or null for a mapping of
-    // its own.
+    // A zeroed slice of length bytes (whole pages), or null when the range
+    // has no room.
     void* Take(std::size_t length)
     {
         if (!m_base)
             return nullptr;
-        std::lock_guard<std::mutex> hold(m_lock);
-        auto slice = m_free.lower_bound(length);
-        if (slice != m_free.end()) {
-            const std::size_t have = slice->first, at = slice->second;
-            m_free.erase(slice);
-            if (have > length)
-                m_free.emplace(have - length, at + length);
-            return m_base + at;
+        std::uint8_t* slice = nullptr;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            auto best = m_free.end();
+            for (auto it = m_free.begin(); it != m_free.end(); ++it)
+                if (it->second >= length && (best == m_free.end() || it->second < best->second))
+                    best = it;
+            if (best != m_free.end()) {
+                const auto [at, have] = *best;
+                m_free.erase(best);
+                if (have > length)
+                    m_free.emplace(at + length, have - length);
+                slice = m_base + at;
+            } else if (m_reserve - m_used >= length && Open(m_used + length)) {
+                slice = m_base + m_used;
+                m_used += length;
+            }
         }
-        if (kReserve - m_used < length)
-            return nullptr;
-        if (m_used + length > m_open) {
-            // The range opens for writing a step at a time: the memory it
-            // may use is accounted for as it is needed, not all at once.
-            const std::size_t open = std::min(kReserve, (m_used + length + kOpenStep - 1) / kOpenStep * kOpenStep);
-            if (mprotect(m_base + m_open, open - m_open, PROT_READ | PROT_WRITE) != 0)
-                return nullptr;
-            m_open = open;
-        }
-        m_used += length;
-        return m_base + m_used - length;
+        if (slice && m_kind == Kind::HugePages)
+            std::memset(slice, 0, length);
+        return slice;
     }
 
     // Takes a buffer back: false when it is not a slice of the range.
     bool Give(void* data, std::size_t length)
     {
         auto* at = static_cast<std::uint8_t*>(data);
-        if (!m_base || at < m_base || at >= m_base + kReserve)
+        if (!m_base || at < m_base || at >= m_base + m_reserve)
             return false;
-        // Reads as zero again, and costs no memory until written.
-        madvise(at, length, MADV_DONTNEED);
+        if (m_kind == Kind::SmallPages)
+            madvise(at, length, MADV_DONTNEED); // reads as zero again, costs nothing until written
         std::lock_guard<std::mutex> hold(m_lock);
-        m_free.emplace(length, static_cast<std::size_t>(at - m_base));
+        std::size_t offset = static_cast<std::size_t>(at - m_base), end = offset + length;
+        auto next = m_free.lower_bound(offset);
+        if (next != m_free.end() && next->first == end) {
+            end += next->second;
+            next = m_free.erase(next);
+        }
+        if (next != m_free.begin()) {
+            auto before = std::prev(next);
+            if (before->first + before->second == offset) {
+                offset = before->first;
+                m_free.erase(before);
+            }
+        }
+        m_free.emplace(offset, end - offset);
+        if (m_kind == Kind::HugePages) {
+            const std::size_t first = (offset + kHugePage - 1) / kHugePage * kHugePage;
+            const std::size_t last = end / kHugePage * kHugePage;
+            if (last > first)
+                madvise(m_base + first, last - first, MADV_DONTNEED);
+        }
         return true;
     }
 
 private:
-    // Address space only, nothing committed before it opens: room for every
-    // picture of the unit's screens loaded at once (the pixels decoded stay
-    // under the picture budget; a slice is the place a picture's pixels go).
-    static constexpr std::size_t kReserve = std::size_t{256} << 20;
-    static constexpr std::size_t kOpenStep = std::size_t{8} << 20;
-
-    WritePages()
+    // Opens the range for writing up to the end given, a step at a time: the
+    // memory it may use is accounted for as it is needed, not all at once.
+    bool Open(std::size_t end)
     {
-        void* base = mmap(nullptr, kReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (base == MAP_FAILED)
-            return;
-        madvise(base, kReserve, MADV_NOHUGEPAGE);
-        m_base = static_cast<std::uint8_t*>(base);
+        if (end <= m_open)
+            return true;
+        const std::size_t open = std::min(m_reserve, (end + m_openStep - 1) / m_openStep * m_openStep);
+        if (mprotect(m_base + m_open, open - m_open, PROT_READ | PROT_WRITE) != 0)
+            return false;
+        m_open = open;
+        return true;
     }
 
+    const Kind m_kind;
+    const std::size_t m_reserve;
+    const std::size_t m_openStep;
     std::uint8_t* m_base = nullptr;
     std::mutex m_lock;
-    std::size_t m_used = 0;                         // the range's front, handed out
-    std::size_t m_open = 0;                         // the part open for writing
-    std::multimap<std::size_t, std::size_t> m_free; // length -> offset of a freed slice
+    std::size_t m_used = 0;                    // the range's front, handed out
+    std::size_t m_open = 0;                    // the part open for writing
+    std::map<std::size_t, std::size_t> m_free; // offset -> length of a free slice
 };
+
+// Room for every picture of the unit's screens loaded at once (the pixels
+// decoded stay under the picture budget; a slice is the place a picture's
+// pixels go).
+PageRange& OnWriteRange()
+{
+    static PageRange* range = new PageRange(PageRange::Kind::SmallPages, std::size_t{256} << 20, std::size_t{8} << 20);
+    return *range;
+}
+
+// Room for the screen, its paint buffers and the large pictures of a page
+// or two at once; more than that is mappings of their own.
+PageRange& PopulatedRange()
+{
+    static PageRange* range = new PageRange(PageRange::Kind::HugePages, std::size_t{16} << 20, kHugePage);
+    return *range;
+}
+
+PageRange& RangeFor(PageBuffer::Pages pages)
+{
+    return pages == PageBuffer::Pages::OnWrite ? OnWriteRange() : PopulatedRange();
+}
 
 // Large buffers freed lately, kept for the next ones of their sizes.
 struct SpareMappings {
@@ -185,9 +244,10 @@ PageBuffer::PageBuffer(std::size_t bytes, Pages pages) : m_pages(pages)
     void* data = nullptr;
     if (!Mapped(bytes, pages)) {
         data = std::calloc(bytes, 1);
+    } else if ((data = RangeFor(pages).Take(MappedLength(bytes))) != nullptr) {
+        // a slice of the range, zeroed
     } else if (pages == Pages::OnWrite) {
-        if (!(data = WritePages::Get().Take(MappedLength(bytes))))
-            data = MapZeroed(bytes, false);
+        data = MapZeroed(bytes, false);
     } else if ((data = TakeSpare(bytes)) != nullptr) {
         std::memset(data, 0, bytes);
     } else {
@@ -237,10 +297,11 @@ void PageBuffer::Free()
         return;
     if (!Mapped(m_size, m_pages))
         std::free(m_data);
-    else if (m_pages == Pages::OnWrite) {
-        if (!WritePages::Get().Give(m_data, MappedLength(m_size)))
-            munmap(m_data, MappedLength(m_size));
-    } else
+    else if (RangeFor(m_pages).Give(m_data, MappedLength(m_size))) {
+        // back in the range
+    } else if (m_pages == Pages::OnWrite)
+        munmap(m_data, MappedLength(m_size));
+    else
         KeepSpare(m_data, m_size);
     m_data = nullptr;
     m_size = 0;

@@ -1,20 +1,21 @@
 // Zeroed memory for pixels.
 //
-// A fresh anonymous mapping costs one page fault per page at its first
-// touch, and on a virtual machine those faults are the largest part of the
-// first paint (a full screen of 768 KB is 188 of them). Large buffers are
-// therefore mapped at their own size (small pages, never a huge page that
-// would be cleared and kept whole) with their pages populated in one call,
-// and the last few
-// freed are kept for the next buffers of their sizes, so that a screen-sized
-// buffer made for every paint costs a clear, not a mapping.
+// A fresh anonymous page costs a fault at its first touch, and on a virtual
+// machine those faults are the largest part of the first paint (a full
+// screen of 768 KB is 188 of them, about 10 us each). Large buffers written
+// whole at once (screens, paint buffers) are therefore packed side by side
+// on huge pages, where one fault makes 2 MB present: a freed one's place
+// serves the next buffer, cleared, and each huge page no buffer uses any
+// more is given back. When that range is full, a buffer is a mapping of its
+// own with its pages populated in one call, and the last few of those freed
+// are kept for the next buffers of their sizes.
 //
 // A buffer that is written only in parts and kept long (a texture page of
 // which an atlas fills what its images need), or written later if ever (a
 // picture decoded at its first use), is made with Pages::OnWrite instead:
-// from a page on it is a mapping of its own whose pages cost memory from
-// their first write on, the rest reading as zero for nothing; it is never
-// kept for reuse, since clearing a reused one would touch every page again.
+// from a page on it is a slice of whole small pages of a range reserved
+// once, whose pages cost memory from their first write on, the rest reading
+// as zero for nothing; a freed one gives its pages back.
 #pragma once
 
 #include <cstddef>
@@ -41,8 +42,8 @@ public:
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
 
-    // Gives the pages of a buffer made on write that is a mapping of its own
-    // back to the system: the buffer stays where it is, at its size, and
+    // Gives the pages of a buffer made on write of a page or more back to
+    // the system: the buffer stays where it is, at its size, and
     // reads as zero again, costing memory only for what is written from now
     // on. False, with nothing done, for any other buffer (from the heap, or
     // populated), whose memory is not its own to give.
@@ -50,8 +51,8 @@ public:
     // Whether GiveBackPages would give the pages back.
     bool CanGiveBackPages() const;
 
-    // Buffers from this size on are mappings of their own (made on write:
-    // from a page on).
+    // Buffers from this size on are made of whole pages (made on write: from
+    // a page on); smaller ones come from the heap.
     static constexpr std::size_t kMappedFrom = 128 * 1024;
 
 private:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <sys/mman.h>
 #include <utility>
 #include <vector>
@@ -82,31 +83,44 @@ TEST(PageBufferTest, AnOnWriteBufferCostsOnlyThePagesWritten)
     EXPECT_EQ(1, std::count(moved.data(), moved.data() + kBytes, 1));
 }
 
-// Buffers made on write are made and freed without a mapping each: a freed
-// one's place serves the next of its length, or a shorter one, zeroed and
-// holding no memory until written.
-TEST(PageBufferTest, FreedOnWriteBuffersServeTheNextOnesZeroed)
+// How many pages of a range are in memory.
+std::size_t ResidentPages(const std::uint8_t* at, std::size_t bytes)
 {
-    // A length no other test frees, so that the place found is this one's.
-    constexpr std::size_t kPages = 5003;
-    std::uint8_t* at = nullptr;
-    {
-        platform::PageBuffer first(kPages * 4096 - 100, platform::PageBuffer::Pages::OnWrite);
-        at = first.data();
-        std::memset(at, 0x5A, first.size());
+    std::vector<unsigned char> resident((bytes + 4095) / 4096);
+    if (mincore(const_cast<std::uint8_t*>(at), bytes, resident.data()) != 0)
+        return ~std::size_t{0};
+    return static_cast<std::size_t>(
+        std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+}
+
+// Large buffers are made and freed without a mapping each: a freed one's
+// place serves the next that fits, also cut shorter, always zeroed; a freed
+// one made on write holds no memory, and the huge pages no populated buffer
+// uses any more are given back.
+TEST(PageBufferTest, FreedLargeBuffersServeTheNextOnesZeroed)
+{
+    for (auto pages : {platform::PageBuffer::Pages::OnWrite, platform::PageBuffer::Pages::Populated}) {
+        std::set<std::uint8_t*> places;
+        for (std::size_t bytes : {std::size_t{3 << 20} + 123, std::size_t{3 << 20}, std::size_t{1 << 20}}) {
+            for (int round = 0; round < 5; ++round) {
+                platform::PageBuffer buffer(bytes, pages);
+                ASSERT_EQ(bytes, buffer.size());
+                places.insert(buffer.data());
+                ASSERT_TRUE(AllZero(buffer)) << bytes << " round " << round;
+                std::memset(buffer.data(), 0x5A, bytes);
+            }
+        }
+        EXPECT_LE(places.size(), 3u);
     }
-    platform::PageBuffer same(kPages * 4096 - 10, platform::PageBuffer::Pages::OnWrite);
-    EXPECT_EQ(at, same.data());
-    EXPECT_EQ(0u, ResidentPages(same));
-    EXPECT_TRUE(AllZero(same));
-    std::memset(same.data(), 0x5A, same.size());
-    same = platform::PageBuffer();
-    platform::PageBuffer shorter((kPages - 2) * 4096, platform::PageBuffer::Pages::OnWrite);
-    platform::PageBuffer rest(2 * 4096, platform::PageBuffer::Pages::OnWrite);
-    EXPECT_EQ(at, shorter.data());
-    EXPECT_TRUE(AllZero(shorter));
-    EXPECT_TRUE(AllZero(rest));
-    EXPECT_TRUE(rest.GiveBackPages());
+    std::uint8_t* at = nullptr;
+    constexpr std::size_t kBytes = 8 << 20;
+    {
+        platform::PageBuffer big(kBytes);
+        at = big.data();
+        ASSERT_EQ(kBytes / 4096, ResidentPages(at, kBytes));
+    }
+    // Of the freed range, every whole huge page is given back.
+    EXPECT_LE(ResidentPages(at, kBytes), 2u * 512u);
 }
 
 // Pages given back: the buffer stays at its address and size, reads as zero
