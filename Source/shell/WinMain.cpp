@@ -49,29 +49,40 @@ namespace {
 constexpr int kMallocArenas = 2;
 constexpr int kMallocTrimBytes = 128 * 1024;
 
-// The start (the pages, their controls and texts) makes about 1.3 MB of
-// small objects on the heap. Grown a page at a time, every new page costs a
-// fault of its own, which on a virtual machine is the largest share of
-// making the pages; the heap therefore grows by this much at a time, and its
-// first such step is made present in one call before the start begins. A
-// trim keeps this much free at the heap's top.
-constexpr std::size_t kHeapStepBytes = 1536 * 1024;
+// The start (the pages, their controls and texts) makes about 1.1 MB of
+// small objects on the heap. Every new heap page costs a fault at its first
+// touch, and on a virtual machine a costly one (some 10 us; 260 of them made
+// the largest share of making the pages): the start's heap is therefore one
+// huge page, made present in one step, and the heap grows by a huge page at
+// a time (a trim keeps that much free at its top). The heap's part below the
+// first huge-page boundary goes to a block that is never freed: address
+// space only, its pages never touched.
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+// MADV_COLLAPSE (Linux 6.1), which the C library's headers do not name yet.
+constexpr int kMadviseCollapse = 25;
 
-void GrowHeapForTheStart()
+void PutTheStartHeapOnAHugePage()
 {
-    mallopt(M_TOP_PAD, static_cast<int>(kHeapStepBytes));
-    // A block just above what the heap's top holds makes the heap grow by
-    // one step now; its pages, and the step's, are made present at once.
-    const std::size_t topBytes = mallinfo2().keepcost;
-    void* const before = sbrk(0);
-    void* block = std::malloc(topBytes + 1);
-    void* const after = sbrk(0);
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto from = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
-    const auto to = reinterpret_cast<std::uintptr_t>(after);
-    if (block && after > before && from >= reinterpret_cast<std::uintptr_t>(before) - topBytes && from < to)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-    std::free(block);
+    mallopt(M_TOP_PAD, static_cast<int>(kHugePage));
+    // The heap's top chunk runs from its start to the break; the block takes
+    // it up to the boundary (its 8-byte size word before it), so that the top
+    // starts there once the heap has grown past it.
+    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    const std::uintptr_t topStart = end - mallinfo2().keepcost;
+    const std::uintptr_t boundary = (end + kHugePage - 1) & ~(kHugePage - 1);
+    if (topStart > end || boundary < topStart + kHugePage / 64 || boundary - topStart > 2 * kHugePage)
+        return; // not the heap this expects (another allocator's, as in the checked builds)
+    const std::size_t below = boundary - topStart - sizeof(std::size_t);
+    // Taken from the heap, not mapped apart; kept for good.
+    static void* s_below = nullptr;
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(below + kHugePage));
+    s_below = std::malloc(below);
+    mallopt(M_MMAP_THRESHOLD, kMallocTrimBytes);
+    if (!s_below || reinterpret_cast<std::uintptr_t>(sbrk(0)) < boundary + kHugePage)
+        return;
+    void* const huge = reinterpret_cast<void*>(boundary);
+    if (madvise(huge, kHugePage, kMadviseCollapse) != 0)
+        madvise(huge, kHugePage, MADV_POPULATE_WRITE);
 }
 
 void PrintUsage()
@@ -238,7 +249,7 @@ int main(int argc, char** argv)
     long windowScale = options.windowScale;
     mallopt(M_ARENA_MAX, kMallocArenas);
     mallopt(M_TRIM_THRESHOLD, kMallocTrimBytes);
-    GrowHeapForTheStart();
+    PutTheStartHeapOnAHugePage();
 
     // Signals are taken by the stopper thread only: block them before any
     // other thread starts, so that every thread inherits the mask.
