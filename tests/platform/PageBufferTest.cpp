@@ -53,14 +53,18 @@ TEST(PageBufferTest, MovesHandOverThePixels)
 }
 
 // How many of the buffer's pages are in memory.
-std::size_t ResidentPages(const platform::PageBuffer& buffer)
+std::size_t ResidentPages(const std::uint8_t* at, std::size_t bytes)
 {
-    const std::size_t pages = (buffer.size() + 4095) / 4096;
-    std::vector<unsigned char> resident(pages);
-    if (mincore(buffer.data(), buffer.size(), resident.data()) != 0)
+    std::vector<unsigned char> resident((bytes + 4095) / 4096);
+    if (mincore(const_cast<std::uint8_t*>(at), bytes, resident.data()) != 0)
         return ~std::size_t{0};
     return static_cast<std::size_t>(
         std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+}
+
+std::size_t ResidentPages(const platform::PageBuffer& buffer)
+{
+    return ResidentPages(buffer.data(), buffer.size());
 }
 
 TEST(PageBufferTest, AnOnWriteBufferCostsOnlyThePagesWritten)
@@ -81,16 +85,6 @@ TEST(PageBufferTest, AnOnWriteBufferCostsOnlyThePagesWritten)
     platform::PageBuffer moved = std::move(buffer);
     EXPECT_EQ(2u, ResidentPages(moved));
     EXPECT_EQ(1, std::count(moved.data(), moved.data() + kBytes, 1));
-}
-
-// How many pages of a range are in memory.
-std::size_t ResidentPages(const std::uint8_t* at, std::size_t bytes)
-{
-    std::vector<unsigned char> resident((bytes + 4095) / 4096);
-    if (mincore(const_cast<std::uint8_t*>(at), bytes, resident.data()) != 0)
-        return ~std::size_t{0};
-    return static_cast<std::size_t>(
-        std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
 }
 
 // Large buffers are made and freed without a mapping each: a freed one's
