@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -293,11 +294,11 @@ namespace {
 // Sizes a buffer that is about to be written whole to n elements, its
 // fresh pages made in one call where the kernel can (rather than one fault
 // for each page as the zero fill and then the writer touch them).
-template <class T> void SizeForWriting(std::vector<T>& buffer, std::size_t n)
+template <class Buffer> void SizeForWriting(Buffer& buffer, std::size_t n)
 {
     constexpr std::size_t kPrefaultFrom = 256 * 1024;
     buffer.reserve(n);
-    const std::size_t bytes = n * sizeof(T);
+    const std::size_t bytes = n * sizeof(typename Buffer::value_type);
     if (bytes >= kPrefaultFrom) {
         const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
@@ -308,23 +309,111 @@ template <class T> void SizeForWriting(std::vector<T>& buffer, std::size_t n)
     buffer.resize(n);
 }
 
-} // namespace
-
-bool DecodeBgr24BmpTo565(const BYTE* data, size_t size, int width, int height, std::vector<WORD>& out)
+// Whether a BMP's layout is that of an opaque 24-bit picture of width x
+// height within the decode's memory; out then sized for its words.
+bool SizeForBgr24Bmp(const BmpLayout& bmp, int width, int height, Rgb565Words& out)
 {
-    out.clear();
-    BmpLayout bmp;
-    if (ParseBmp(data, size, size, bmp) != PictureStatus::Ok || bmp.bits != 24 || bmp.alpha.mask != 0
-        || bmp.width != width || bmp.height != height || !FitsMemory(width, height, DecodeOptions{}))
+    if (bmp.bits != 24 || bmp.alpha.mask != 0 || bmp.width != width || bmp.height != height
+        || !FitsMemory(width, height, DecodeOptions{}))
         return false;
     try {
         SizeForWriting(out, static_cast<size_t>(width) * static_cast<size_t>(height));
     } catch (const std::bad_alloc&) {
         return false;
     }
+    return true;
+}
+
+// Reads size bytes at offset, on through short reads; the count read.
+std::size_t ReadFully(int fd, BYTE* to, std::size_t size, std::uint64_t offset)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = pread(fd, to + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+} // namespace
+
+bool DecodeBgr24BmpTo565(const BYTE* data, size_t size, int width, int height, Rgb565Words& out)
+{
+    out.clear();
+    BmpLayout bmp;
+    if (ParseBmp(data, size, size, bmp) != PictureStatus::Ok || !SizeForBgr24Bmp(bmp, width, height, out))
+        return false;
     for (int y = 0; y < height; ++y)
         Bgr24RowTo565(&out[static_cast<size_t>(y) * static_cast<size_t>(width)], bmp.Row(data, y), width);
     return true;
+}
+
+bool ReadBgr24BmpTo565(const FileBytesAt& readAt, std::uint64_t fileSize, int width, int height, Rgb565Words& out,
+                       std::size_t stripBytes)
+{
+    out.clear();
+    // Left unset: every byte used is read first. A buffer of this size is
+    // one the heap has handed out and taken back before, its pages touched.
+    std::unique_ptr<BYTE[]> strip(stripBytes > 0 ? new (std::nothrow) BYTE[stripBytes] : nullptr);
+    if (!strip)
+        return false;
+    // The first strip holds the headers, and the first rows after them.
+    std::uint64_t from = 0;
+    std::size_t held = readAt(strip.get(), static_cast<std::size_t>(std::min<std::uint64_t>(stripBytes, fileSize)), 0);
+    BmpLayout bmp;
+    if (ParseBmp(strip.get(), held, fileSize, bmp) != PictureStatus::Ok
+        || static_cast<std::size_t>(width) * 3 > stripBytes || !SizeForBgr24Bmp(bmp, width, height, out))
+        return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    // The rows in the file's order; the layout keeps each inside fileSize.
+    for (int i = 0; i < height; ++i) {
+        const std::uint64_t at = bmp.pixelOffset + bmp.stride * static_cast<std::uint64_t>(i);
+        if (at < from || at + rowBytes > from + held) {
+            from = at;
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(stripBytes, fileSize - at));
+            held = std::min(readAt(strip.get(), want, at), want);
+            if (held < rowBytes) { // the file is shorter than it was
+                out.clear();
+                return false;
+            }
+        }
+        const int y = bmp.topDown ? i : height - 1 - i;
+        Bgr24RowTo565(&out[static_cast<size_t>(y) * static_cast<size_t>(width)], strip.get() + (at - from), width);
+    }
+    return true;
+}
+
+bool ReadBgr24BmpFileTo565(LPCWSTR unitPath, int width, int height, Rgb565Words& out)
+{
+    out.clear();
+    const std::string host = unitPath ? HostPath(unitPath, true) : std::string();
+    struct stat st {};
+    const int fd = host.empty() ? -1 : OpenRegularFile(host, nullptr, &st);
+    if (fd < 0)
+        return false;
+    const bool read = ReadBgr24BmpTo565(
+        [fd](BYTE* to, std::size_t size, std::uint64_t offset) { return ReadFully(fd, to, size, offset); },
+        static_cast<std::uint64_t>(st.st_size), width, height, out);
+    close(fd);
+    return read;
+}
+
+PictureStatus DecodeBmpHead(const BYTE* head, size_t headSize, std::uint64_t fileSize, PictureInfo& info)
+{
+    info = {};
+    BmpLayout bmp;
+    const PictureStatus status = ParseBmp(head, std::min<std::uint64_t>(headSize, fileSize), fileSize, bmp);
+    if (status != PictureStatus::Ok)
+        return status;
+    info.format = PictureFormat::Bmp;
+    info.width = bmp.width;
+    info.height = bmp.height;
+    info.hasAlpha = bmp.alpha.mask != 0;
+    return PictureStatus::Ok;
 }
 
 PictureStatus DecodeBmpToBgr24(const BYTE* data, size_t size, const std::function<BYTE*(int, int)>& target)
@@ -923,32 +1012,31 @@ PictureStatus DecodePicture(const BYTE* data, size_t size, const DecodeOptions& 
     }
 }
 
-PictureStatus ReadPictureFile(LPCWSTR unitPath, std::vector<BYTE>& bytes)
+namespace {
+
+constexpr std::size_t kMaxPictureBytes = 256u * 1024 * 1024;
+
+// Opens a file of the unit for reading: never blocking on what is not a
+// file. -1 when it cannot be opened; size receives its length.
+int OpenPictureFile(LPCWSTR unitPath, std::uint64_t& size)
 {
-    constexpr std::size_t kMaxPictureBytes = 256u * 1024 * 1024;
+    const std::string host = unitPath ? HostPath(unitPath, true) : std::string();
+    struct stat st {};
+    const int fd = host.empty() ? -1 : OpenRegularFile(host, nullptr, &st);
+    size = fd < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
+    return fd;
+}
+
+// Reads the rest of an open file into bytes, whose first `got` bytes are
+// read and which is sized to what the file held at its open: never more
+// than a picture may hold, a file that grows meanwhile read on within the
+// bound. Closes the file; bytes empty unless Ok.
+template <class Bytes> PictureStatus ReadRest(int fd, Bytes& bytes, std::size_t got)
+{
     constexpr std::size_t kGrowth = 64 * 1024;
     constexpr std::size_t kGrowthProbe = 512;
-    bytes.clear();
-    if (!unitPath)
-        return PictureStatus::NotFound;
-    const std::string host = HostPath(unitPath, true);
-    if (host.empty())
-        return PictureStatus::NotFound;
-    // Never blocking on what is not a file, never reading more than a
-    // picture may hold; read straight into the caller's buffer, sized from
-    // the file (a file that grows meanwhile is read on within the bound).
-    struct stat st {};
-    const int fd = OpenRegularFile(host, nullptr, &st);
-    if (fd < 0)
-        return PictureStatus::NotFound;
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxPictureBytes) {
-        close(fd);
-        return PictureStatus::TooLarge;
-    }
     PictureStatus status = PictureStatus::Ok;
-    std::size_t got = 0;
     try {
-        SizeForWriting(bytes, static_cast<std::size_t>(st.st_size));
         for (;;) {
             if (got == bytes.size()) {
                 if (got >= kMaxPictureBytes) {
@@ -996,6 +1084,80 @@ PictureStatus ReadPictureFile(LPCWSTR unitPath, std::vector<BYTE>& bytes)
     }
     bytes.resize(got);
     return PictureStatus::Ok;
+}
+
+// Reads a whole file of the unit straight into the caller's buffer, sized
+// from the file.
+template <class Bytes> PictureStatus ReadWholeFile(LPCWSTR unitPath, Bytes& bytes)
+{
+    bytes.clear();
+    std::uint64_t size = 0;
+    const int fd = OpenPictureFile(unitPath, size);
+    if (fd < 0)
+        return PictureStatus::NotFound;
+    if (size > kMaxPictureBytes) {
+        close(fd);
+        return PictureStatus::TooLarge;
+    }
+    try {
+        SizeForWriting(bytes, static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        close(fd);
+        return PictureStatus::NoMemory;
+    }
+    return ReadRest(fd, bytes, 0);
+}
+
+} // namespace
+
+PictureStatus ReadPictureFile(LPCWSTR unitPath, std::vector<BYTE>& bytes)
+{
+    return ReadWholeFile(unitPath, bytes);
+}
+
+PictureStatus ReadPictureFile(LPCWSTR unitPath, FileBytes& bytes)
+{
+    return ReadWholeFile(unitPath, bytes);
+}
+
+PictureStatus ReadPictureFileOrBmpHead(LPCWSTR unitPath, std::size_t headLimit, FileBytes& bytes,
+                                       std::uint64_t& fileSize)
+{
+    bytes.clear();
+    const int fd = OpenPictureFile(unitPath, fileSize);
+    if (fd < 0)
+        return PictureStatus::NotFound;
+    if (fileSize > kMaxPictureBytes) {
+        close(fd);
+        return PictureStatus::TooLarge;
+    }
+    std::size_t got = 0;
+    try {
+        if (fileSize > headLimit) {
+            bytes.resize(headLimit);
+            while (got < headLimit) {
+                const ssize_t n = read(fd, bytes.data() + got, headLimit - got);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                got += static_cast<std::size_t>(n);
+            }
+            if (SniffPictureFormat(bytes.data(), got) == PictureFormat::Bmp) {
+                close(fd);
+                bytes.resize(got);
+                return PictureStatus::Ok;
+            }
+        }
+        SizeForWriting(bytes, static_cast<std::size_t>(fileSize));
+    } catch (const std::bad_alloc&) {
+        close(fd);
+        bytes.clear();
+        return PictureStatus::NoMemory;
+    }
+    const PictureStatus status = ReadRest(fd, bytes, got);
+    fileSize = bytes.size();
+    return status;
 }
 
 PictureStatus ReadPictureHead(LPCWSTR unitPath, std::size_t limit, std::vector<BYTE>& head, std::uint64_t& fileSize)
