@@ -352,10 +352,15 @@ bool DecodeBgr24BmpTo565(const BYTE* data, size_t size, int width, int height, R
     return true;
 }
 
-bool ReadBgr24BmpTo565(const FileBytesAt& readAt, std::uint64_t fileSize, int width, int height, Rgb565Words& out,
-                       std::size_t stripBytes)
+namespace {
+
+// The rows of an opaque 24-bit BMP of width x height as RGB565 words into
+// the rows target(out) sizes or points at (picture row y at first + y *
+// step words; false from it refuses), read through readAt in strips.
+template <class Target>
+bool ReadBgr24BmpRows(const FileBytesAt& readAt, std::uint64_t fileSize, int width, int height, std::size_t stripBytes,
+                      Target target)
 {
-    out.clear();
     // Left unset: every byte used is read first. A buffer of this size is
     // one the heap has handed out and taken back before, its pages touched.
     std::unique_ptr<BYTE[]> strip(stripBytes > 0 ? new (std::nothrow) BYTE[stripBytes] : nullptr);
@@ -365,8 +370,12 @@ bool ReadBgr24BmpTo565(const FileBytesAt& readAt, std::uint64_t fileSize, int wi
     std::uint64_t from = 0;
     std::size_t held = readAt(strip.get(), static_cast<std::size_t>(std::min<std::uint64_t>(stripBytes, fileSize)), 0);
     BmpLayout bmp;
+    WORD* first = nullptr;
+    std::ptrdiff_t step = 0;
     if (ParseBmp(strip.get(), held, fileSize, bmp) != PictureStatus::Ok
-        || static_cast<std::size_t>(width) * 3 > stripBytes || !SizeForBgr24Bmp(bmp, width, height, out))
+        || static_cast<std::size_t>(width) * 3 > stripBytes || bmp.bits != 24 || bmp.alpha.mask != 0
+        || bmp.width != width || bmp.height != height || !FitsMemory(width, height, DecodeOptions{})
+        || !target(first, step))
         return false;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     // The rows in the file's order; the layout keeps each inside fileSize.
@@ -376,28 +385,75 @@ bool ReadBgr24BmpTo565(const FileBytesAt& readAt, std::uint64_t fileSize, int wi
             from = at;
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(stripBytes, fileSize - at));
             held = std::min(readAt(strip.get(), want, at), want);
-            if (held < rowBytes) { // the file is shorter than it was
-                out.clear();
+            if (held < rowBytes) // the file is shorter than it was
                 return false;
-            }
         }
         const int y = bmp.topDown ? i : height - 1 - i;
-        Bgr24RowTo565(&out[static_cast<size_t>(y) * static_cast<size_t>(width)], strip.get() + (at - from), width);
+        Bgr24RowTo565(first + step * y, strip.get() + (at - from), width);
     }
     return true;
+}
+
+// Opens a file of the unit for reading rows: -1 when it cannot be.
+int OpenRowsFile(LPCWSTR unitPath, std::uint64_t& size)
+{
+    const std::string host = unitPath ? HostPath(unitPath, true) : std::string();
+    struct stat st {};
+    const int fd = host.empty() ? -1 : OpenRegularFile(host, nullptr, &st);
+    size = static_cast<std::uint64_t>(st.st_size);
+    return fd;
+}
+
+} // namespace
+
+bool ReadBgr24BmpTo565(const FileBytesAt& readAt, std::uint64_t fileSize, int width, int height, Rgb565Words& out,
+                       std::size_t stripBytes)
+{
+    out.clear();
+    const bool read
+        = ReadBgr24BmpRows(readAt, fileSize, width, height, stripBytes, [&](WORD*& first, std::ptrdiff_t& step) {
+              try {
+                  SizeForWriting(out, static_cast<size_t>(width) * static_cast<size_t>(height));
+              } catch (const std::bad_alloc&) {
+                  return false;
+              }
+              first = out.data();
+              step = width;
+              return true;
+          });
+    if (!read)
+        out.clear();
+    return read;
 }
 
 bool ReadBgr24BmpFileTo565(LPCWSTR unitPath, int width, int height, Rgb565Words& out)
 {
     out.clear();
-    const std::string host = unitPath ? HostPath(unitPath, true) : std::string();
-    struct stat st {};
-    const int fd = host.empty() ? -1 : OpenRegularFile(host, nullptr, &st);
+    std::uint64_t size = 0;
+    const int fd = OpenRowsFile(unitPath, size);
     if (fd < 0)
         return false;
     const bool read = ReadBgr24BmpTo565(
-        [fd](BYTE* to, std::size_t size, std::uint64_t offset) { return ReadFully(fd, to, size, offset); },
-        static_cast<std::uint64_t>(st.st_size), width, height, out);
+        [fd](BYTE* to, std::size_t count, std::uint64_t offset) { return ReadFully(fd, to, count, offset); }, size,
+        width, height, out);
+    close(fd);
+    return read;
+}
+
+bool ReadBgr24BmpFileTo565(LPCWSTR unitPath, int width, int height, WORD* first, std::ptrdiff_t step)
+{
+    std::uint64_t size = 0;
+    const int fd = OpenRowsFile(unitPath, size);
+    if (fd < 0)
+        return false;
+    const bool read = ReadBgr24BmpRows(
+        [fd](BYTE* to, std::size_t count, std::uint64_t offset) { return ReadFully(fd, to, count, offset); }, size,
+        width, height, kBmpStripBytes,
+        [&](WORD*& rows, std::ptrdiff_t& rowStep) {
+            rows = first;
+            rowStep = step;
+            return true;
+        });
     close(fd);
     return read;
 }

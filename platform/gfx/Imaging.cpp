@@ -431,8 +431,34 @@ private:
             DecodeBgr24BmpTo565(encoded_.data(), encoded_.size(), width, height, picture565_);
     }
 
+    // The first draw of a BMP not read yet, at its own size and whole within
+    // the clip, goes from the file's rows straight onto the surface: the
+    // first frame that shows it needs no other form of it. A later draw
+    // keeps the RGB565 form. The mutex held.
+    bool DrawFromFile(DcState& d, const RECT& dst)
+    {
+        if (!encoded_.empty() || path_.empty() || fileStatus_ != PictureStatus::Ok)
+            return false;
+        drawnFromFile_ = true;
+        Surface& surface = *d.surface;
+        const RECT device = Offset(dst, d.viewportOrigin.x, d.viewportOrigin.y);
+        const int ox = device.left + d.deviceOrigin.x, oy = device.top + d.deviceOrigin.y;
+        const RECT whole{ox, oy, ox + info_.width, oy + info_.height};
+        bool drawn = false;
+        ForEachClipRect(d, device, [&](const RECT& r) {
+            if (r.left != whole.left || r.top != whole.top || r.right != whole.right || r.bottom != whole.bottom)
+                return;
+            WORD* first = reinterpret_cast<WORD*>(surface.Row(oy)) + ox;
+            const std::ptrdiff_t step
+                = info_.height > 1 ? reinterpret_cast<WORD*>(surface.Row(oy + 1)) + ox - first : info_.width;
+            drawn = ReadBgr24BmpFileTo565(path_.c_str(), info_.width, info_.height, first, step);
+        });
+        return drawn;
+    }
+
     std::atomic<ULONG> references_{1};
     std::mutex mutex_;
+    bool drawnFromFile_ = false;
     FileBytes encoded_;
     std::u16string path_; // of a file image whose bytes are read at their first use
     PictureStatus fileStatus_ = PictureStatus::Ok;
@@ -590,6 +616,8 @@ HRESULT PictureObject::Draw(HDC dc, const RECT* dst, const RECT* src)
     if (whole && dw == info_.width && dh == info_.height) {
         if (rows && fromFile_ && !info_.hasAlpha && info_.format == PictureFormat::Bmp) {
             std::lock_guard<std::mutex> lock(mutex_);
+            if (!decoded_ && picture565_.empty() && !drawnFromFile_ && DrawFromFile(*state, *dst))
+                return S_OK;
             if (!decoded_ && picture565_.empty())
                 Make565(dw, dh);
             if (!decoded_ && picture565_.size() == static_cast<size_t>(dw) * dh) {

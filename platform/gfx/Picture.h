@@ -136,6 +136,10 @@ bool ReadBgr24BmpTo565(const FileBytesAt& readAt, std::uint64_t fileSize, int wi
                        std::size_t stripBytes = kBmpStripBytes);
 // The same of a file of the unit, as it is now.
 bool ReadBgr24BmpFileTo565(LPCWSTR unitPath, int width, int height, Rgb565Words& out);
+// The same into rows of RGB565 words that are there already: picture row y
+// at first + y * step. A file that fails after its headers leaves the rows
+// it read.
+bool ReadBgr24BmpFileTo565(LPCWSTR unitPath, int width, int height, WORD* first, std::ptrdiff_t step);
 // What DecodeBmp with headerOnly gives for a file of fileSize bytes, from
 // its first headSize bytes: Corrupt also when its headers and palette do not
 // lie within them.

@@ -1160,7 +1160,8 @@ TEST_F(ImagingFiles, DrawPlacesTheSourceRectangleUnmirrored)
 // A BMP file image reads its headers when it is made (a file cut short is
 // refused then, as any damaged file) and its pixels at their first use:
 // drawn at its own size into an RGB565 surface it gives the 565 form of its
-// decode, for every kind of BMP; its decoded pixels are the decode's. A file
+// decode, for every kind of BMP, at its first draw (straight from the file)
+// and later ones; its decoded pixels are the decode's. A file
 // gone before that first use, or replaced by a picture of another size, is
 // not drawn; one replaced by another of the same size shows the new one.
 TEST_F(ImagingFiles, BmpFileImageReadsItsPixelsAtTheirFirstUse)
@@ -1210,8 +1211,10 @@ TEST_F(ImagingFiles, BmpFileImageReadsItsPixelsAtTheirFirstUse)
         Picture decoded;
         ASSERT_EQ(PictureStatus::Ok,
                   platform::DecodeBmp(file.data(), file.size(), platform::DecodeOptions{}, info, decoded));
-        EXPECT_EQ(S_OK, draw(image, words));
-        EXPECT_TRUE(words == rgb565(decoded));
+        for (const char* which : {"the first draw", "a later one"}) {
+            EXPECT_EQ(S_OK, draw(image, words)) << which;
+            EXPECT_TRUE(words == rgb565(decoded)) << which;
+        }
         Picture pixels;
         ASSERT_EQ(PictureStatus::Ok, platform::PictureOfImage(image, pixels));
         EXPECT_TRUE(pixels.pixels == decoded.pixels);
