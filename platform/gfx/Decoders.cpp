@@ -2,6 +2,7 @@
 #include "platform/gfx/Picture.h"
 
 #include "platform/base/Error.h"
+#include "platform/gfx/PictureBuffersInternal.h"
 #include "platform/gfx/PixelRowsInternal.h"
 #include "platform/io/File.h"
 #include "platform/io/HostFile.h"
@@ -290,24 +291,6 @@ PictureStatus ProbeBmp(const BYTE* head, size_t headSize, std::uint64_t fileSize
 }
 
 namespace {
-
-// Sizes a buffer that is about to be written whole to n elements, its
-// fresh pages made in one call where the kernel can (rather than one fault
-// for each page as the zero fill and then the writer touch them).
-template <class Buffer> void SizeForWriting(Buffer& buffer, std::size_t n)
-{
-    constexpr std::size_t kPrefaultFrom = 256 * 1024;
-    buffer.reserve(n);
-    const std::size_t bytes = n * sizeof(typename Buffer::value_type);
-    if (bytes >= kPrefaultFrom) {
-        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
-        const std::uintptr_t first = (start + page - 1) / page * page, last = (start + bytes) / page * page;
-        if (last > first)
-            madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE); // a hint only
-    }
-    buffer.resize(n);
-}
 
 // Whether a BMP's layout is that of an opaque 24-bit picture of width x
 // height within the decode's memory; out then sized for its words.
@@ -1066,154 +1049,6 @@ PictureStatus DecodePicture(const BYTE* data, size_t size, const DecodeOptions& 
         picture = {};
         return PictureStatus::Unsupported;
     }
-}
-
-namespace {
-
-constexpr std::size_t kMaxPictureBytes = 256u * 1024 * 1024;
-
-// Opens a file of the unit for reading: never blocking on what is not a
-// file. -1 when it cannot be opened; size receives its length.
-int OpenPictureFile(LPCWSTR unitPath, std::uint64_t& size)
-{
-    const std::string host = unitPath ? HostPath(unitPath, true) : std::string();
-    struct stat st {};
-    const int fd = host.empty() ? -1 : OpenRegularFile(host, nullptr, &st);
-    size = fd < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
-    return fd;
-}
-
-// Reads the rest of an open file into bytes, whose first `got` bytes are
-// read and which is sized to what the file held at its open: never more
-// than a picture may hold, a file that grows meanwhile read on within the
-// bound. Closes the file; bytes empty unless Ok.
-template <class Bytes> PictureStatus ReadRest(int fd, Bytes& bytes, std::size_t got)
-{
-    constexpr std::size_t kGrowth = 64 * 1024;
-    constexpr std::size_t kGrowthProbe = 512;
-    PictureStatus status = PictureStatus::Ok;
-    try {
-        for (;;) {
-            if (got == bytes.size()) {
-                if (got >= kMaxPictureBytes) {
-                    BYTE more;
-                    ssize_t n;
-                    while ((n = read(fd, &more, 1)) < 0 && errno == EINTR) {}
-                    status = n > 0 ? PictureStatus::TooLarge : n < 0 ? PictureStatus::NotFound : status;
-                    break;
-                }
-                // The size the file had is read: see whether it grew before
-                // growing the buffer, since growing moves what is read.
-                BYTE probe[kGrowthProbe];
-                ssize_t n;
-                while ((n = read(fd, probe, sizeof probe)) < 0 && errno == EINTR) {}
-                if (n <= 0) {
-                    status = n < 0 ? PictureStatus::NotFound : status;
-                    break;
-                }
-                const std::size_t taken = std::min(static_cast<std::size_t>(n), kMaxPictureBytes - got);
-                bytes.resize(std::min(got + std::max(kGrowth, taken), kMaxPictureBytes));
-                std::memcpy(bytes.data() + got, probe, taken);
-                got += taken;
-                if (taken < static_cast<std::size_t>(n)) {
-                    status = PictureStatus::TooLarge;
-                    break;
-                }
-                continue;
-            }
-            const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                status = n < 0 ? PictureStatus::NotFound : status;
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-    } catch (const std::bad_alloc&) {
-        status = PictureStatus::NoMemory;
-    }
-    close(fd);
-    if (status != PictureStatus::Ok) {
-        bytes.clear();
-        return status;
-    }
-    bytes.resize(got);
-    return PictureStatus::Ok;
-}
-
-// Reads a whole file of the unit straight into the caller's buffer, sized
-// from the file.
-template <class Bytes> PictureStatus ReadWholeFile(LPCWSTR unitPath, Bytes& bytes)
-{
-    bytes.clear();
-    std::uint64_t size = 0;
-    const int fd = OpenPictureFile(unitPath, size);
-    if (fd < 0)
-        return PictureStatus::NotFound;
-    if (size > kMaxPictureBytes) {
-        close(fd);
-        return PictureStatus::TooLarge;
-    }
-    try {
-        SizeForWriting(bytes, static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        close(fd);
-        return PictureStatus::NoMemory;
-    }
-    return ReadRest(fd, bytes, 0);
-}
-
-} // namespace
-
-PictureStatus ReadPictureFile(LPCWSTR unitPath, std::vector<BYTE>& bytes)
-{
-    return ReadWholeFile(unitPath, bytes);
-}
-
-PictureStatus ReadPictureFile(LPCWSTR unitPath, FileBytes& bytes)
-{
-    return ReadWholeFile(unitPath, bytes);
-}
-
-PictureStatus ReadPictureFileOrBmpHead(LPCWSTR unitPath, std::size_t headLimit, FileBytes& bytes,
-                                       std::uint64_t& fileSize)
-{
-    bytes.clear();
-    const int fd = OpenPictureFile(unitPath, fileSize);
-    if (fd < 0)
-        return PictureStatus::NotFound;
-    if (fileSize > kMaxPictureBytes) {
-        close(fd);
-        return PictureStatus::TooLarge;
-    }
-    std::size_t got = 0;
-    try {
-        if (fileSize > headLimit) {
-            bytes.resize(headLimit);
-            while (got < headLimit) {
-                const ssize_t n = read(fd, bytes.data() + got, headLimit - got);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                got += static_cast<std::size_t>(n);
-            }
-            if (SniffPictureFormat(bytes.data(), got) == PictureFormat::Bmp) {
-                close(fd);
-                bytes.resize(got);
-                return PictureStatus::Ok;
-            }
-        }
-        SizeForWriting(bytes, static_cast<std::size_t>(fileSize));
-    } catch (const std::bad_alloc&) {
-        close(fd);
-        bytes.clear();
-        return PictureStatus::NoMemory;
-    }
-    const PictureStatus status = ReadRest(fd, bytes, got);
-    fileSize = bytes.size();
-    return status;
 }
 
 PictureStatus ReadPictureHead(LPCWSTR unitPath, std::size_t limit, std::vector<BYTE>& head, std::uint64_t& fileSize)
