@@ -40,11 +40,29 @@ WREN_FUZZ_TARGET(Picture)
     FUZZ_CHECK(direct != PictureStatus::Ok || !rows.empty());
     // The same file straight to RGB565 at the size it claims: every pixel
     // made, or nothing.
-    std::vector<WORD> rgb565;
+    Rgb565Words rgb565;
     if (DecodeBgr24BmpTo565(file.data(), file.size(), rowsWidth, rowsHeight, rgb565))
         FUZZ_CHECK(direct == PictureStatus::Ok && rgb565.size() == static_cast<size_t>(rowsWidth) * rowsHeight);
     else
         FUZZ_CHECK(rgb565.empty());
+    // The same words read through strips of a size the first bytes choose,
+    // from the file as it reads whole and as it reads cut short of its
+    // length: never other words, nothing from the cut one unless its rows
+    // lie before the cut, and all of them where one strip holds the file.
+    const std::size_t stripBytes = 1 + static_cast<std::size_t>(width) * (1 + height);
+    for (const std::size_t readable : {file.size(), file.size() / 2}) {
+        const auto readAt = [&](BYTE* to, std::size_t count, std::uint64_t offset) {
+            FUZZ_CHECK(count <= stripBytes);
+            const std::size_t n = offset < readable ? std::min<std::size_t>(count, readable - offset) : 0;
+            std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), n, to);
+            return n;
+        };
+        Rgb565Words read;
+        const bool streamed = ReadBgr24BmpTo565(readAt, file.size(), rowsWidth, rowsHeight, read, stripBytes);
+        FUZZ_CHECK(streamed ? read == rgb565 : read.empty());
+        if (readable == file.size() && stripBytes >= file.size())
+            FUZZ_CHECK(streamed == !rgb565.empty());
+    }
     // The BMP probed from its first bytes only (an exactly sized copy) and
     // the whole file's length: nothing past them is read, and a file that
     // decodes is probed to its size.
@@ -53,6 +71,17 @@ WREN_FUZZ_TARGET(Picture)
     const PictureStatus probed = ProbeBmp(head.data(), head.size(), file.size(), probedWidth, probedHeight);
     if (direct == PictureStatus::Ok && head.size() == file.size())
         FUZZ_CHECK(probed == PictureStatus::Ok && probedWidth == rowsWidth && probedHeight == rowsHeight);
+    // Its header-only decode from the same first bytes: the whole file's
+    // wherever it succeeds, and the whole file's outright from all of it.
+    PictureInfo headInfo, wholeInfo;
+    Picture none;
+    DecodeOptions header;
+    header.headerOnly = true;
+    const PictureStatus fromHead = DecodeBmpHead(head.data(), head.size(), file.size(), headInfo);
+    const PictureStatus fromWhole = DecodeBmp(file.data(), file.size(), header, wholeInfo, none);
+    if (fromHead == PictureStatus::Ok || head.size() == file.size())
+        FUZZ_CHECK(fromHead == fromWhole && headInfo.width == wholeInfo.width && headInfo.height == wholeInfo.height
+                   && headInfo.hasAlpha == wholeInfo.hasAlpha && headInfo.format == wholeInfo.format);
     if (status != PictureStatus::Ok) {
         FUZZ_CHECK(picture.pixels.empty());
         return 0;

@@ -2,6 +2,7 @@
 #include "platform/gfx/Picture.h"
 
 #include "platform/base/Error.h"
+#include "platform/gfx/PictureBuffersInternal.h"
 #include "platform/gfx/PixelRowsInternal.h"
 #include "platform/io/File.h"
 #include "platform/io/HostFile.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -290,41 +292,157 @@ PictureStatus ProbeBmp(const BYTE* head, size_t headSize, std::uint64_t fileSize
 
 namespace {
 
-// Sizes a buffer that is about to be written whole to n elements, its
-// fresh pages made in one call where the kernel can (rather than one fault
-// for each page as the zero fill and then the writer touch them).
-template <class T> void SizeForWriting(std::vector<T>& buffer, std::size_t n)
+// Whether a BMP's layout is that of an opaque 24-bit picture of width x
+// height within the decode's memory; out then sized for its words.
+bool SizeForBgr24Bmp(const BmpLayout& bmp, int width, int height, Rgb565Words& out)
 {
-    constexpr std::size_t kPrefaultFrom = 256 * 1024;
-    buffer.reserve(n);
-    const std::size_t bytes = n * sizeof(T);
-    if (bytes >= kPrefaultFrom) {
-        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
-        const std::uintptr_t first = (start + page - 1) / page * page, last = (start + bytes) / page * page;
-        if (last > first)
-            madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE); // a hint only
-    }
-    buffer.resize(n);
-}
-
-} // namespace
-
-bool DecodeBgr24BmpTo565(const BYTE* data, size_t size, int width, int height, std::vector<WORD>& out)
-{
-    out.clear();
-    BmpLayout bmp;
-    if (ParseBmp(data, size, size, bmp) != PictureStatus::Ok || bmp.bits != 24 || bmp.alpha.mask != 0
-        || bmp.width != width || bmp.height != height || !FitsMemory(width, height, DecodeOptions{}))
+    if (bmp.bits != 24 || bmp.alpha.mask != 0 || bmp.width != width || bmp.height != height
+        || !FitsMemory(width, height, DecodeOptions{}))
         return false;
     try {
         SizeForWriting(out, static_cast<size_t>(width) * static_cast<size_t>(height));
     } catch (const std::bad_alloc&) {
         return false;
     }
+    return true;
+}
+
+// Reads size bytes at offset, on through short reads; the count read.
+std::size_t ReadFully(int fd, BYTE* to, std::size_t size, std::uint64_t offset)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = pread(fd, to + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+} // namespace
+
+bool DecodeBgr24BmpTo565(const BYTE* data, size_t size, int width, int height, Rgb565Words& out)
+{
+    out.clear();
+    BmpLayout bmp;
+    if (ParseBmp(data, size, size, bmp) != PictureStatus::Ok || !SizeForBgr24Bmp(bmp, width, height, out))
+        return false;
     for (int y = 0; y < height; ++y)
         Bgr24RowTo565(&out[static_cast<size_t>(y) * static_cast<size_t>(width)], bmp.Row(data, y), width);
     return true;
+}
+
+namespace {
+
+// The rows of an opaque 24-bit BMP of width x height as RGB565 words into
+// the rows target(out) sizes or points at (picture row y at first + y *
+// step words; false from it refuses), read through readAt in strips.
+template <class Target>
+bool ReadBgr24BmpRows(const FileBytesAt& readAt, std::uint64_t fileSize, int width, int height, std::size_t stripBytes,
+                      Target target)
+{
+    // Left unset: every byte used is read first. A buffer of this size is
+    // one the heap has handed out and taken back before, its pages touched.
+    std::unique_ptr<BYTE[]> strip(stripBytes > 0 ? new (std::nothrow) BYTE[stripBytes] : nullptr);
+    if (!strip)
+        return false;
+    // The first strip holds the headers, and the first rows after them.
+    std::uint64_t from = 0;
+    std::size_t held = readAt(strip.get(), static_cast<std::size_t>(std::min<std::uint64_t>(stripBytes, fileSize)), 0);
+    BmpLayout bmp;
+    WORD* first = nullptr;
+    std::ptrdiff_t step = 0;
+    if (ParseBmp(strip.get(), held, fileSize, bmp) != PictureStatus::Ok
+        || static_cast<std::size_t>(width) * 3 > stripBytes || bmp.bits != 24 || bmp.alpha.mask != 0
+        || bmp.width != width || bmp.height != height || !FitsMemory(width, height, DecodeOptions{})
+        || !target(first, step))
+        return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    // The rows in the file's order; the layout keeps each inside fileSize.
+    for (int i = 0; i < height; ++i) {
+        const std::uint64_t at = bmp.pixelOffset + bmp.stride * static_cast<std::uint64_t>(i);
+        if (at < from || at + rowBytes > from + held) {
+            from = at;
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(stripBytes, fileSize - at));
+            held = std::min(readAt(strip.get(), want, at), want);
+            if (held < rowBytes) // the file is shorter than it was
+                return false;
+        }
+        const int y = bmp.topDown ? i : height - 1 - i;
+        Bgr24RowTo565(first + step * y, strip.get() + (at - from), width);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadBgr24BmpTo565(const FileBytesAt& readAt, std::uint64_t fileSize, int width, int height, Rgb565Words& out,
+                       std::size_t stripBytes)
+{
+    out.clear();
+    const bool read
+        = ReadBgr24BmpRows(readAt, fileSize, width, height, stripBytes, [&](WORD*& first, std::ptrdiff_t& step) {
+              try {
+                  SizeForWriting(out, static_cast<size_t>(width) * static_cast<size_t>(height));
+              } catch (const std::bad_alloc&) {
+                  return false;
+              }
+              first = out.data();
+              step = width;
+              return true;
+          });
+    if (!read)
+        out.clear();
+    return read;
+}
+
+bool ReadBgr24BmpFileTo565(LPCWSTR unitPath, int width, int height, Rgb565Words& out)
+{
+    out.clear();
+    std::uint64_t size = 0;
+    const int fd = OpenPictureFile(unitPath, size);
+    if (fd < 0)
+        return false;
+    const bool read = ReadBgr24BmpTo565(
+        [fd](BYTE* to, std::size_t count, std::uint64_t offset) { return ReadFully(fd, to, count, offset); }, size,
+        width, height, out);
+    close(fd);
+    return read;
+}
+
+bool ReadBgr24BmpFileTo565(LPCWSTR unitPath, int width, int height, WORD* first, std::ptrdiff_t step)
+{
+    std::uint64_t size = 0;
+    const int fd = OpenPictureFile(unitPath, size);
+    if (fd < 0)
+        return false;
+    const bool read = ReadBgr24BmpRows(
+        [fd](BYTE* to, std::size_t count, std::uint64_t offset) { return ReadFully(fd, to, count, offset); }, size,
+        width, height, kBmpStripBytes,
+        [&](WORD*& rows, std::ptrdiff_t& rowStep) {
+            rows = first;
+            rowStep = step;
+            return true;
+        });
+    close(fd);
+    return read;
+}
+
+PictureStatus DecodeBmpHead(const BYTE* head, size_t headSize, std::uint64_t fileSize, PictureInfo& info)
+{
+    info = {};
+    BmpLayout bmp;
+    const PictureStatus status = ParseBmp(head, std::min<std::uint64_t>(headSize, fileSize), fileSize, bmp);
+    if (status != PictureStatus::Ok)
+        return status;
+    info.format = PictureFormat::Bmp;
+    info.width = bmp.width;
+    info.height = bmp.height;
+    info.hasAlpha = bmp.alpha.mask != 0;
+    return PictureStatus::Ok;
 }
 
 PictureStatus DecodeBmpToBgr24(const BYTE* data, size_t size, const std::function<BYTE*(int, int)>& target)
@@ -923,90 +1041,12 @@ PictureStatus DecodePicture(const BYTE* data, size_t size, const DecodeOptions& 
     }
 }
 
-PictureStatus ReadPictureFile(LPCWSTR unitPath, std::vector<BYTE>& bytes)
-{
-    constexpr std::size_t kMaxPictureBytes = 256u * 1024 * 1024;
-    constexpr std::size_t kGrowth = 64 * 1024;
-    constexpr std::size_t kGrowthProbe = 512;
-    bytes.clear();
-    if (!unitPath)
-        return PictureStatus::NotFound;
-    const std::string host = HostPath(unitPath, true);
-    if (host.empty())
-        return PictureStatus::NotFound;
-    // Never blocking on what is not a file, never reading more than a
-    // picture may hold; read straight into the caller's buffer, sized from
-    // the file (a file that grows meanwhile is read on within the bound).
-    struct stat st {};
-    const int fd = OpenRegularFile(host, nullptr, &st);
-    if (fd < 0)
-        return PictureStatus::NotFound;
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxPictureBytes) {
-        close(fd);
-        return PictureStatus::TooLarge;
-    }
-    PictureStatus status = PictureStatus::Ok;
-    std::size_t got = 0;
-    try {
-        SizeForWriting(bytes, static_cast<std::size_t>(st.st_size));
-        for (;;) {
-            if (got == bytes.size()) {
-                if (got >= kMaxPictureBytes) {
-                    BYTE more;
-                    ssize_t n;
-                    while ((n = read(fd, &more, 1)) < 0 && errno == EINTR) {}
-                    status = n > 0 ? PictureStatus::TooLarge : n < 0 ? PictureStatus::NotFound : status;
-                    break;
-                }
-                // The size the file had is read: see whether it grew before
-                // growing the buffer, since growing moves what is read.
-                BYTE probe[kGrowthProbe];
-                ssize_t n;
-                while ((n = read(fd, probe, sizeof probe)) < 0 && errno == EINTR) {}
-                if (n <= 0) {
-                    status = n < 0 ? PictureStatus::NotFound : status;
-                    break;
-                }
-                const std::size_t taken = std::min(static_cast<std::size_t>(n), kMaxPictureBytes - got);
-                bytes.resize(std::min(got + std::max(kGrowth, taken), kMaxPictureBytes));
-                std::memcpy(bytes.data() + got, probe, taken);
-                got += taken;
-                if (taken < static_cast<std::size_t>(n)) {
-                    status = PictureStatus::TooLarge;
-                    break;
-                }
-                continue;
-            }
-            const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                status = n < 0 ? PictureStatus::NotFound : status;
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-    } catch (const std::bad_alloc&) {
-        status = PictureStatus::NoMemory;
-    }
-    close(fd);
-    if (status != PictureStatus::Ok) {
-        bytes.clear();
-        return status;
-    }
-    bytes.resize(got);
-    return PictureStatus::Ok;
-}
-
 PictureStatus ReadPictureHead(LPCWSTR unitPath, std::span<BYTE> head, std::size_t& headSize, std::uint64_t& fileSize)
 {
     headSize = 0;
-    fileSize = 0;
-    struct stat st {};
-    const int fd = unitPath ? OpenUnitFile(unitPath, nullptr, &st) : -1;
+    const int fd = OpenPictureFile(unitPath, fileSize);
     if (fd < 0)
         return PictureStatus::NotFound;
-    fileSize = static_cast<std::uint64_t>(st.st_size);
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(head.size(), fileSize));
     while (headSize < want) {
         const ssize_t n = pread(fd, head.data() + headSize, want - headSize, static_cast<off_t>(headSize));

@@ -1,4 +1,4 @@
-// Pixel operations on pictures, the Imaging objects and the DIB loaders.
+// The Imaging objects and the DIB loaders.
 #include "platform/gfx/Imaging.h"
 
 #include "platform/base/Debug.h"
@@ -14,271 +14,6 @@
 #include <new>
 
 namespace platform {
-
-// ---------------------------------------------------------------- pixels
-
-namespace {
-
-unsigned Channel(std::uint32_t p, int shift)
-{
-    return (p >> shift) & 0xFF;
-}
-
-// Where output pixel i of a bilinear growth from inLen to outLen lies: the
-// source pixel k and the weight f (of 65536) of pixel k + 1.
-void BilinearAt(int i, int inLen, int outLen, int& k, unsigned& f)
-{
-    std::int64_t pos = ((2 * static_cast<std::int64_t>(i) + 1) * inLen * 65536) / (2 * outLen) - 32768;
-    if (pos < 0)
-        pos = 0;
-    k = static_cast<int>(pos >> 16);
-    f = static_cast<unsigned>(pos & 0xFFFF);
-    if (k >= inLen - 1) {
-        k = inLen - 1;
-        f = 0;
-    }
-}
-
-// The bilinear mix of two pixels, weight f (of 65536) on b.
-std::uint32_t Mix(std::uint32_t a, std::uint32_t b, unsigned f)
-{
-    std::uint32_t result = 0;
-    for (int c = 0; c < 4; ++c)
-        result |= ((Channel(a, c * 8) * (65536 - f) + Channel(b, c * 8) * f + 32768) >> 16) << (c * 8);
-    return result;
-}
-
-// Resamples one line of `inLen` pixels to `outLen` that grows (bilinear
-// between the two nearest source centres, 16.16 fixed point) or is not
-// smooth (nearest).
-void ResampleLine(const std::uint32_t* in, int inLen, std::uint32_t* out, int outLen, bool smooth)
-{
-    for (int i = 0; i < outLen; ++i) {
-        if (!smooth) {
-            out[i] = in[static_cast<std::int64_t>(2 * i + 1) * inLen / (2 * outLen)];
-            continue;
-        }
-        int k;
-        unsigned f;
-        BilinearAt(i, inLen, outLen, k, f);
-        out[i] = Mix(in[k], in[std::min(k + 1, inLen - 1)], f);
-    }
-}
-
-// The source pixels (or rows) [from, to) that output pixel i of an area
-// average covers.
-AreaSpan Span(int i, int inLen, int outLen)
-{
-    const int from = static_cast<int>(static_cast<std::int64_t>(i) * inLen / outLen);
-    const int to = static_cast<int>(static_cast<std::int64_t>(i + 1) * inLen / outLen);
-    return AreaSpan{from, std::max(to - from, 1)};
-}
-
-// A scale is a horizontal pass over each source row, then a vertical pass
-// over the resampled rows. This gives the vertical pass source row k
-// resampled to the output width, making it when first asked for: rows are
-// asked for in order, and the bilinear mix needs two at once, so the last
-// two are kept. Nothing picture-sized is allocated besides the result.
-class ResampledRows {
-public:
-    ResampledRows(const Picture& source, int width, bool smooth) : source_(source), width_(width), smooth_(smooth)
-    {
-        if (source.width == width)
-            return;
-        rows_.resize(static_cast<size_t>(width) * 2);
-        if (smooth && width < source.width) {
-            spans_.resize(static_cast<size_t>(width));
-            for (int i = 0; i < width; ++i)
-                spans_[static_cast<size_t>(i)] = Span(i, source.width, width);
-        }
-    }
-
-    const std::uint32_t* Get(int k)
-    {
-        if (source_.width == width_)
-            return source_.Row(k);
-        for (int slot = 0; slot < 2; ++slot)
-            if (index_[slot] == k)
-                return Slot(slot);
-        // The older row goes: its index is the smaller one.
-        const int slot = index_[0] < index_[1] ? 0 : 1;
-        if (!spans_.empty())
-            AverageSpansRow(Slot(slot), source_.Row(k), spans_.data(), width_);
-        else
-            ResampleLine(source_.Row(k), source_.width, Slot(slot), width_, smooth_);
-        index_[slot] = k;
-        return Slot(slot);
-    }
-
-private:
-    std::uint32_t* Slot(int slot) { return rows_.data() + static_cast<size_t>(slot) * width_; }
-
-    const Picture& source_;
-    int width_;
-    bool smooth_;
-    std::vector<AreaSpan> spans_;
-    std::vector<std::uint32_t> rows_;
-    int index_[2] = {-1, -1};
-};
-
-// The vertical pass, row by row: each output row is the area average
-// (shrinking) or the bilinear mix (growing, or nearest when not smooth) of
-// whole resampled rows.
-void ResampleRows(ResampledRows& rows, int width, int inRows, Picture& out, bool smooth)
-{
-    const int outRows = out.height;
-    std::vector<std::uint32_t> sums;
-    if (smooth && outRows < inRows)
-        sums.resize((static_cast<size_t>(width) + 3) / 4 * 16);
-    for (int i = 0; i < outRows; ++i) {
-        std::uint32_t* dst = out.Row(i);
-        if (!smooth) {
-            const int k = static_cast<int>((static_cast<std::int64_t>(2 * i + 1) * inRows) / (2 * outRows));
-            std::copy_n(rows.Get(k), width, dst);
-        } else if (outRows <= inRows) {
-            const AreaSpan span = Span(i, inRows, outRows);
-            if (span.count == 1) {
-                std::copy_n(rows.Get(span.from), width, dst);
-                continue;
-            }
-            if (span.count == 2) {
-                const std::uint32_t* first = rows.Get(span.from);
-                MeanOfRows(dst, first, rows.Get(span.from + 1), width);
-                continue;
-            }
-            for (int k = 0; k < span.count; ++k)
-                SumRow(sums.data(), rows.Get(span.from + k), width, k == 0);
-            AverageSumsRow(dst, sums.data(), width, span.count);
-        } else {
-            int k;
-            unsigned f;
-            BilinearAt(i, inRows, outRows, k, f);
-            const std::uint32_t* a = rows.Get(k);
-            const std::uint32_t* b = rows.Get(std::min(k + 1, inRows - 1));
-            for (int x = 0; x < width; ++x)
-                dst[x] = Mix(a[x], b[x], f);
-        }
-    }
-}
-
-// out = source, with nothing to do when they are the same picture.
-bool CopyPicture(const Picture& source, Picture& out)
-{
-    if (&out == &source)
-        return true;
-    try {
-        out = source;
-    } catch (const std::bad_alloc&) {
-        out = {};
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
-bool ScalePicture(const Picture& source, int width, int height, Picture& out, bool smooth)
-{
-    if (source.width <= 0 || source.height <= 0) {
-        out = {};
-        return false;
-    }
-    if (width == source.width && height == source.height)
-        return CopyPicture(source, out);
-    Picture result;
-    try {
-        if (!result.AllocateUnset(width, height)) {
-            out = {};
-            return false;
-        }
-        result.hasAlpha = source.hasAlpha;
-        ResampledRows rows(source, width, smooth);
-        ResampleRows(rows, width, source.height, result, smooth);
-    } catch (const std::bad_alloc&) {
-        out = {};
-        return false;
-    }
-    out = std::move(result);
-    return true;
-}
-
-bool FlipPicture(const Picture& source, bool horizontal, bool vertical, Picture& out)
-{
-    if (!horizontal && !vertical)
-        return CopyPicture(source, out);
-    Picture result;
-    if (!result.AllocateUnset(source.width, source.height)) {
-        out = {};
-        return false;
-    }
-    result.hasAlpha = source.hasAlpha;
-    for (int y = 0; y < source.height; ++y)
-        for (int x = 0; x < source.width; ++x)
-            result.At(x, y) = source.At(horizontal ? source.width - 1 - x : x, vertical ? source.height - 1 - y : y);
-    out = std::move(result);
-    return true;
-}
-
-bool RotatePicture(const Picture& source, int degrees, Picture& out)
-{
-    degrees %= 360;
-    if (degrees < 0)
-        degrees += 360;
-    if (degrees % 90 != 0) {
-        out = {};
-        return false;
-    }
-    if (degrees == 0)
-        return CopyPicture(source, out);
-    const bool swap = degrees == 90 || degrees == 270;
-    Picture result;
-    if (!result.AllocateUnset(swap ? source.height : source.width, swap ? source.width : source.height)) {
-        out = {};
-        return false;
-    }
-    result.hasAlpha = source.hasAlpha;
-    const int w = source.width, h = source.height;
-    for (int y = 0; y < result.height; ++y) {
-        for (int x = 0; x < result.width; ++x) {
-            std::uint32_t p;
-            switch (degrees) {
-            case 90:
-                p = source.At(y, h - 1 - x);
-                break;
-            case 180:
-                p = source.At(w - 1 - x, h - 1 - y);
-                break;
-            case 270:
-                p = source.At(w - 1 - y, x);
-                break;
-            default:
-                p = source.At(x, y);
-                break;
-            }
-            result.At(x, y) = p;
-        }
-    }
-    out = std::move(result);
-    return true;
-}
-
-void FitInto(int width, int height, int boxWidth, int boxHeight, int& outWidth, int& outHeight)
-{
-    outWidth = width;
-    outHeight = height;
-    if (width <= 0 || height <= 0 || boxWidth <= 0 || boxHeight <= 0 || (width <= boxWidth && height <= boxHeight))
-        return;
-    const std::int64_t w = width, h = height;
-    if (w * boxHeight > h * boxWidth) {
-        outWidth = boxWidth;
-        outHeight = static_cast<int>((h * boxWidth + w / 2) / w);
-    } else {
-        outHeight = boxHeight;
-        outWidth = static_cast<int>((w * boxHeight + h / 2) / h);
-    }
-    outWidth = std::max(outWidth, 1);
-    outHeight = std::max(outHeight, 1);
-}
 
 DWORD ErrorFromPictureStatus(PictureStatus status)
 {
@@ -320,7 +55,7 @@ void Quantise(Picture& p, PixelFormatID format)
 
 // The RGB565 form of a picture's pixels, row after row (alpha dropped);
 // empty when memory runs out.
-void To565(const Picture& p, std::vector<WORD>& out)
+void To565(const Picture& p, Rgb565Words& out)
 {
     try {
         out.resize(p.pixels.size());
@@ -343,7 +78,7 @@ int Physical(int pixels)
 
 // Copies the RGB565 rows of a picture of the given width to dst (its own
 // size, logical coordinates) of an RGB565 surface, within the DC's clip.
-void Copy565(DcState& d, const RECT& dst, const std::vector<WORD>& rgb565, int width)
+void Copy565(DcState& d, const RECT& dst, const WORD* rgb565, int width)
 {
     Surface& surface = *d.surface;
     const RECT device = Offset(dst, d.viewportOrigin.x, d.viewportOrigin.y);
@@ -359,14 +94,13 @@ void Copy565(DcState& d, const RECT& dst, const std::vector<WORD>& rgb565, int w
 // Copies picture (the destination's size) to dst (logical coordinates),
 // within the DC's clip; rgb565 is its RGB565 form when there is one. to565:
 // the surface is RGB565; rows: its row kernels may be used.
-void BlitPicture(DcState& d, const RECT& dst, const Picture& picture, const std::vector<WORD>& rgb565, bool to565,
-                 bool rows)
+void BlitPicture(DcState& d, const RECT& dst, const Picture& picture, const Rgb565Words& rgb565, bool to565, bool rows)
 {
     Surface& surface = *d.surface;
     const RECT device = Offset(dst, d.viewportOrigin.x, d.viewportOrigin.y);
     const bool fast565 = to565 && !picture.hasAlpha;
     if (fast565 && rows && !rgb565.empty()) {
-        Copy565(d, dst, rgb565, picture.width);
+        Copy565(d, dst, rgb565.data(), picture.width);
         return;
     }
     ForEachClipRect(d, device, [&](const RECT& r) {
@@ -401,10 +135,16 @@ void BlitPicture(DcState& d, const RECT& dst, const Picture& picture, const std:
 class PictureObject final : public IImage, public IBitmapImage, public IBasicBitmapOps {
 public:
     // A file image: bytes whose header was read into info.
-    PictureObject(std::vector<BYTE> bytes, const PictureInfo& info)
+    PictureObject(FileBytes bytes, const PictureInfo& info)
         : encoded_(std::move(bytes)), info_(info), format_(info.hasAlpha ? PixelFormat32bppARGB : PixelFormat24bppRGB),
           fromFile_(true)
     {
+    }
+    // A BMP file image of which only the headers are read (into info): its
+    // pixels are read from the file at their first use.
+    PictureObject(std::u16string path, const PictureInfo& info) : PictureObject(FileBytes(), info)
+    {
+        path_ = std::move(path);
     }
     // A bitmap.
     PictureObject(Picture picture, PixelFormatID format) : format_(format), fromFile_(false)
@@ -604,6 +344,8 @@ public:
             }
             return PictureStatus::Ok;
         }
+        if (const PictureStatus read = ReadEncoded(); read != PictureStatus::Ok)
+            return read;
         DecodeOptions options;
         options.minWidth = minWidth;
         options.minHeight = minHeight;
@@ -651,9 +393,75 @@ private:
         return *out ? S_OK : E_OUTOFMEMORY;
     }
 
+    // The file's bytes, of a BMP read at their first use (its file must
+    // then still hold the picture its headers described); the mutex held.
+    PictureStatus ReadEncoded()
+    {
+        if (path_.empty() || !encoded_.empty() || fileStatus_ != PictureStatus::Ok)
+            return fileStatus_;
+        FileBytes bytes;
+        PictureStatus status = ReadPictureFile(path_.c_str(), bytes);
+        PictureInfo info;
+        Picture none;
+        DecodeOptions header;
+        header.headerOnly = true;
+        if (status == PictureStatus::Ok)
+            status = DecodePicture(bytes.data(), bytes.size(), header, info, none);
+        if (status == PictureStatus::Ok
+            && (info.format != info_.format || info.width != info_.width || info.height != info_.height
+                || info.hasAlpha != info_.hasAlpha))
+            status = PictureStatus::Corrupt;
+        if (status != PictureStatus::Ok) {
+            fileStatus_ = status;
+            DebugWrite(u"[Imaging] " + path_ + u" changed after it was loaded: its picture is not drawn\n");
+            return status;
+        }
+        encoded_ = std::move(bytes);
+        return status;
+    }
+    // The RGB565 form of an opaque 24-bit BMP, made for a draw at its own
+    // size; the mutex held. Made straight from the file's rows, in strips,
+    // while the file is not read whole: that draw needs no other form of it.
+    void Make565(int width, int height)
+    {
+        if (encoded_.empty() && !path_.empty() && fileStatus_ == PictureStatus::Ok
+            && ReadBgr24BmpFileTo565(path_.c_str(), width, height, picture565_))
+            return;
+        if (ReadEncoded() == PictureStatus::Ok)
+            DecodeBgr24BmpTo565(encoded_.data(), encoded_.size(), width, height, picture565_);
+    }
+
+    // The first draw of a BMP not read yet, at its own size and whole within
+    // the clip, goes from the file's rows straight onto the surface: the
+    // first frame that shows it needs no other form of it. A later draw
+    // keeps the RGB565 form. The mutex held.
+    bool DrawFromFile(DcState& d, const RECT& dst)
+    {
+        if (!encoded_.empty() || path_.empty() || fileStatus_ != PictureStatus::Ok)
+            return false;
+        drawnFromFile_ = true;
+        Surface& surface = *d.surface;
+        const RECT device = Offset(dst, d.viewportOrigin.x, d.viewportOrigin.y);
+        const int ox = device.left + d.deviceOrigin.x, oy = device.top + d.deviceOrigin.y;
+        const RECT whole{ox, oy, ox + info_.width, oy + info_.height};
+        bool drawn = false;
+        ForEachClipRect(d, device, [&](const RECT& r) {
+            if (r.left != whole.left || r.top != whole.top || r.right != whole.right || r.bottom != whole.bottom)
+                return;
+            WORD* first = reinterpret_cast<WORD*>(surface.Row(oy)) + ox;
+            const std::ptrdiff_t step
+                = info_.height > 1 ? reinterpret_cast<WORD*>(surface.Row(oy + 1)) + ox - first : info_.width;
+            drawn = ReadBgr24BmpFileTo565(path_.c_str(), info_.width, info_.height, first, step);
+        });
+        return drawn;
+    }
+
     std::atomic<ULONG> references_{1};
     std::mutex mutex_;
-    std::vector<BYTE> encoded_;
+    bool drawnFromFile_ = false;
+    FileBytes encoded_;
+    std::u16string path_; // of a file image whose bytes are read at their first use
+    PictureStatus fileStatus_ = PictureStatus::Ok;
     PictureInfo info_;
     PixelFormatID format_;
     bool fromFile_;
@@ -663,12 +471,12 @@ private:
     // picture_ is not decoded), made on its first draw into an
     // RGB565 surface: screens repaint the same pictures every frame, and a
     // row copy is far cheaper than converting every pixel again.
-    std::vector<WORD> picture565_;
+    Rgb565Words picture565_;
     // The pixels of the last draw that needed a cut or a scale, ready to
     // copy out again: screens repaint the same pictures at the same size.
     struct Shown {
         Picture picture;
-        std::vector<WORD> rgb565; // the opaque picture's RGB565 form
+        Rgb565Words rgb565; // the opaque picture's RGB565 form
     };
     HRESULT PrepareShown(const RECT* src, bool whole, const RECT& part, int dw, int dh, unsigned generation,
                          std::shared_ptr<const Shown>& ready);
@@ -808,10 +616,12 @@ HRESULT PictureObject::Draw(HDC dc, const RECT* dst, const RECT* src)
     if (whole && dw == info_.width && dh == info_.height) {
         if (rows && fromFile_ && !info_.hasAlpha && info_.format == PictureFormat::Bmp) {
             std::lock_guard<std::mutex> lock(mutex_);
+            if (!decoded_ && picture565_.empty() && !drawnFromFile_ && DrawFromFile(*state, *dst))
+                return S_OK;
             if (!decoded_ && picture565_.empty())
-                DecodeBgr24BmpTo565(encoded_.data(), encoded_.size(), dw, dh, picture565_);
+                Make565(dw, dh);
             if (!decoded_ && picture565_.size() == static_cast<size_t>(dw) * dh) {
-                Copy565(*state, *dst, picture565_, dw);
+                Copy565(*state, *dst, picture565_.data(), dw);
                 return S_OK;
             }
         }
@@ -892,12 +702,16 @@ HRESULT PictureObject::PrepareShown(const RECT* src, bool whole, const RECT& par
     return S_OK;
 }
 
+// The first bytes of a file read to tell a BMP by: its headers, bit fields
+// and largest palette fit.
+constexpr std::size_t kFileImageHeadBytes = 4096;
+
 PictureObject* Ours(IImage* image)
 {
     return image ? dynamic_cast<PictureObject*>(image) : nullptr;
 }
 
-HRESULT NewFileImage(std::vector<BYTE> bytes, IImage** out)
+HRESULT NewFileImage(FileBytes bytes, IImage** out)
 {
     PictureInfo info;
     Picture none;
@@ -937,8 +751,20 @@ public:
         if (!out)
             return E_POINTER;
         *out = nullptr;
-        std::vector<BYTE> bytes;
-        const PictureStatus status = ReadPictureFile(path, bytes);
+        // Of a BMP only the headers are read now, its pixels at their first
+        // use: drawn at its own size, its rows never need to be in memory
+        // whole. Headers longer than the head read go the way of any file.
+        FileBytes bytes;
+        std::uint64_t fileSize = 0;
+        PictureStatus status = ReadPictureFileOrBmpHead(path, kFileImageHeadBytes, bytes, fileSize);
+        PictureInfo info;
+        if (status == PictureStatus::Ok && bytes.size() < fileSize) {
+            if (DecodeBmpHead(bytes.data(), bytes.size(), fileSize, info) == PictureStatus::Ok) {
+                *out = static_cast<IImage*>(new (std::nothrow) PictureObject(std::u16string(path), info));
+                return *out ? S_OK : E_OUTOFMEMORY;
+            }
+            status = ReadPictureFile(path, bytes);
+        }
         if (status != PictureStatus::Ok)
             return status == PictureStatus::NotFound ? E_FAIL : E_OUTOFMEMORY;
         return NewFileImage(std::move(bytes), out);
@@ -950,7 +776,7 @@ public:
         *out = nullptr;
         if (!buffer || size == 0)
             return E_INVALIDARG;
-        std::vector<BYTE> bytes;
+        FileBytes bytes;
         try {
             bytes.assign(static_cast<const BYTE*>(buffer), static_cast<const BYTE*>(buffer) + size);
         } catch (const std::bad_alloc&) {
@@ -1065,7 +891,7 @@ HBITMAP LoadPictureAsDib565(LPCWSTR path, int width, int height, bool fit, int d
         degrees += 360;
     if (degrees % 90 != 0)
         return fail(ERROR_INVALID_PARAMETER);
-    std::vector<BYTE> bytes;
+    FileBytes bytes;
     PictureStatus status = ReadPictureFile(path, bytes);
     if (status != PictureStatus::Ok)
         return fail(ErrorFromPictureStatus(status));

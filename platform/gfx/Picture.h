@@ -55,6 +55,10 @@ template <class T> struct UnsetAllocator : std::allocator<T> {
 };
 
 using PixelWords = std::vector<std::uint32_t, UnsetAllocator<std::uint32_t>>;
+// A file's bytes, and a picture's RGB565 words: written whole by whoever
+// sizes them.
+using FileBytes = std::vector<BYTE, UnsetAllocator<BYTE>>;
+using Rgb565Words = std::vector<WORD, UnsetAllocator<WORD>>;
 
 // A decoded picture: rows top to bottom, one 0xAARRGGBB word per pixel.
 struct Picture {
@@ -116,7 +120,31 @@ PictureStatus DecodeBmp(const BYTE* data, size_t size, const DecodeOptions& opti
 // of width x height, made straight from the file's rows without a decode:
 // the same bits as the 565 form of DecodeBmp's picture. False, out empty,
 // for any other picture, a damaged one, or when memory runs out.
-bool DecodeBgr24BmpTo565(const BYTE* data, size_t size, int width, int height, std::vector<WORD>& out);
+bool DecodeBgr24BmpTo565(const BYTE* data, size_t size, int width, int height, Rgb565Words& out);
+// Reads into `to` at most `size` bytes of a file from `offset` on; the count
+// read, short only at the file's end or when the file cannot be read.
+using FileBytesAt = std::function<std::size_t(BYTE* to, std::size_t size, std::uint64_t offset)>;
+// The strips ReadBgr24BmpTo565 reads: every row of a picture the decoders
+// take fits one.
+inline constexpr std::size_t kBmpStripBytes = 64 * 1024;
+static_assert(kBmpStripBytes >= 3 * static_cast<std::size_t>(kMaxPictureSide));
+// The words DecodeBgr24BmpTo565 makes of a file of fileSize bytes, made
+// without the file in memory: its headers and rows are read through readAt
+// in strips of stripBytes into one buffer of that size. False, out empty,
+// where DecodeBgr24BmpTo565 fails, for headers longer than a strip, for a
+// file that reads shorter than fileSize, or when memory runs out.
+bool ReadBgr24BmpTo565(const FileBytesAt& readAt, std::uint64_t fileSize, int width, int height, Rgb565Words& out,
+                       std::size_t stripBytes = kBmpStripBytes);
+// The same of a file of the unit, as it is now.
+bool ReadBgr24BmpFileTo565(LPCWSTR unitPath, int width, int height, Rgb565Words& out);
+// The same into rows of RGB565 words that are there already: picture row y
+// at first + y * step. A file that fails after its headers leaves the rows
+// it read.
+bool ReadBgr24BmpFileTo565(LPCWSTR unitPath, int width, int height, WORD* first, std::ptrdiff_t step);
+// What DecodeBmp with headerOnly gives for a file of fileSize bytes, from
+// its first headSize bytes: Corrupt also when its headers and palette do not
+// lie within them.
+PictureStatus DecodeBmpHead(const BYTE* head, size_t headSize, std::uint64_t fileSize, PictureInfo& info);
 
 PictureStatus DecodeBmpToBgr24(const BYTE* data, size_t size, const std::function<BYTE*(int, int)>& target);
 // The size of the picture DecodeBmpToBgr24 would give for a file of
@@ -132,6 +160,13 @@ PictureStatus DecodeGif(const BYTE* data, size_t size, const DecodeOptions& opti
 
 // Reads a whole file of the unit (at most 256 MiB) into `bytes`.
 PictureStatus ReadPictureFile(LPCWSTR unitPath, std::vector<BYTE>& bytes);
+PictureStatus ReadPictureFile(LPCWSTR unitPath, FileBytes& bytes);
+// The same, except that of a BMP file longer than headLimit bytes only the
+// first headLimit are read (its headers: its pixels can be read when they
+// are first used). fileSize receives the file's length: bytes holds less
+// only for such a BMP.
+PictureStatus ReadPictureFileOrBmpHead(LPCWSTR unitPath, std::size_t headLimit, FileBytes& bytes,
+                                       std::uint64_t& fileSize);
 // Reads the first bytes of a file of the unit into `head` (as many as it
 // holds, fewer when the file is shorter): their count in headSize, and the
 // file's length.

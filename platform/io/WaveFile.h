@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -29,5 +30,26 @@ inline constexpr int kWaveMaxRate = 192000;
 // a chunk claims more bytes than the file holds; a data chunk that ends in
 // a part of a frame loses that part.
 bool ParseWave(const std::uint8_t* data, std::size_t size, WaveSound* sound);
+
+// What ParseWave takes of a file besides the samples: their format, and
+// where they lie.
+struct WaveLayout {
+    int channels = 0;
+    int sampleRate = 0;
+    int bitsPerSample = 0;
+    std::uint64_t sampleOffset = 0; // of the first sample, from the file's start
+    std::size_t sampleBytes = 0;    // whole frames
+
+    // The playing time, rounded down: WaveSound::DurationMs of the samples.
+    DWORD DurationMs() const;
+};
+
+// Reads into `to` at most `size` bytes of a file from `offset` on; the count
+// read, short only at the file's end or when the file cannot be read.
+using WaveBytesAt = std::function<std::size_t(std::uint8_t* to, std::size_t size, std::uint64_t offset)>;
+
+// The layout of a WAV file of `size` bytes, its chunks' headers read through
+// readAt and nothing more: true exactly where ParseWave of its bytes is.
+bool ParseWaveLayout(const WaveBytesAt& readAt, std::uint64_t size, WaveLayout* layout);
 
 } // namespace platform

@@ -8,9 +8,12 @@
 #include "platform/ui/SdlInternal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -126,7 +129,26 @@ void Output(SoundState& state, const WaveSound& wave)
     Sdl().SDL_PauseAudioDevice(state.device, 0);
 }
 
-bool ReadSound(LPCWSTR unitPath, WaveSound* wave)
+// Reads size bytes at offset, on through short reads; the count read.
+std::size_t ReadFully(int fd, std::uint8_t* to, std::size_t size, std::uint64_t offset)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = pread(fd, to + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+// A sound file's layout, and its samples when they are to be heard
+// (headless nothing hears them, and they are not read): the chunks' headers
+// come from blocks of the file read as the walk reaches them, the first
+// holding them all in a file of the unit.
+bool ReadSound(LPCWSTR unitPath, bool withSamples, WaveLayout* layout, WaveSound* wave)
 {
     DWORD error = 0;
     std::string host = HostPath(unitPath, true, &error);
@@ -135,11 +157,39 @@ bool ReadSound(LPCWSTR unitPath, WaveSound* wave)
         return false;
     }
     // Never blocking on what is not a file (a FIFO in place of a sound held
-    // the start), never reading more than a sound of the unit holds.
-    std::string data;
-    ReadRegularFile(host, kMaxSoundBytes, &data);
-    const std::vector<std::uint8_t> bytes(data.begin(), data.end());
-    if (!ParseWave(bytes.data(), bytes.size(), wave)) {
+    // the start), never taking more than a sound of the unit holds.
+    struct stat st {};
+    const int fd = OpenRegularFile(host, nullptr, &st);
+    bool read = fd >= 0 && static_cast<std::uint64_t>(st.st_size) <= kMaxSoundBytes;
+    if (read) {
+        constexpr std::size_t kBlock = 4096;
+        std::uint8_t block[kBlock];
+        std::uint64_t from = 0;
+        std::size_t held = 0;
+        auto readAt = [&](std::uint8_t* to, std::size_t size, std::uint64_t offset) -> std::size_t {
+            if (size > kBlock)
+                return 0;
+            if (offset < from || offset + size > from + held) {
+                from = offset;
+                held = ReadFully(fd, block, kBlock, offset);
+            }
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size, from + held - offset));
+            if (n > 0)
+                std::memcpy(to, block + (offset - from), n);
+            return n;
+        };
+        read = ParseWaveLayout(readAt, static_cast<std::uint64_t>(st.st_size), layout);
+    }
+    if (read && withSamples) {
+        wave->channels = layout->channels;
+        wave->sampleRate = layout->sampleRate;
+        wave->bitsPerSample = layout->bitsPerSample;
+        wave->samples.resize(layout->sampleBytes);
+        read = ReadFully(fd, wave->samples.data(), layout->sampleBytes, layout->sampleOffset) == layout->sampleBytes;
+    }
+    if (fd >= 0)
+        close(fd);
+    if (!read) {
         SetLastError(ERROR_BAD_FORMAT);
         return false;
     }
@@ -307,12 +357,18 @@ BOOL sndPlaySoundW(LPCWSTR sound, UINT flags)
             Sdl().SDL_ClearQueuedAudio(state.device);
         return TRUE;
     }
+    bool heard;
+    {
+        std::lock_guard<std::mutex> lock(state.lock);
+        heard = state.output;
+    }
+    WaveLayout layout;
     WaveSound wave;
-    if (!ReadSound(sound, &wave))
+    if (!ReadSound(sound, heard, &layout, &wave))
         return FALSE;
     std::lock_guard<std::mutex> lock(state.lock);
-    state.played.push_back({sound, GetTickCount(), wave.DurationMs()});
-    if (state.output)
+    state.played.push_back({sound, GetTickCount(), layout.DurationMs()});
+    if (state.output && heard)
         Output(state, wave);
     return TRUE;
 }

@@ -434,20 +434,103 @@ TEST(PictureHeaders, Bgr24BmpTo565IsTheDecodesRgb565)
         Picture decoded;
         ASSERT_EQ(PictureStatus::Ok,
                   platform::DecodeBmp(file.data(), file.size(), platform::DecodeOptions{}, info, decoded));
-        std::vector<WORD> rows;
+        platform::Rgb565Words rows;
         ASSERT_TRUE(platform::DecodeBgr24BmpTo565(file.data(), file.size(), 45, 7, rows)) << topDown;
         ASSERT_EQ(decoded.pixels.size(), rows.size());
         for (size_t i = 0; i < rows.size(); ++i)
             ASSERT_EQ(platform::ArgbTo565(decoded.pixels[i]), rows[i]) << topDown << " " << i;
     }
     const Bytes bmp24 = MakeBmp(Quadrants(), 24);
-    std::vector<WORD> rows;
+    platform::Rgb565Words rows;
     for (const Bytes& other : {MakeBmp(Quadrants(), 32), MakeBmp(Quadrants(), 8), MakeBmp(Quadrants(), 16, false, true),
                                Bytes(bmp24.begin(), bmp24.end() - kW * 3)}) {
         EXPECT_FALSE(platform::DecodeBgr24BmpTo565(other.data(), other.size(), kW, kH, rows));
         EXPECT_TRUE(rows.empty());
     }
     EXPECT_FALSE(platform::DecodeBgr24BmpTo565(bmp24.data(), bmp24.size(), kW + 1, kH, rows));
+}
+
+// The RGB565 form read from the file in strips is, word for word and
+// failure for failure, the one made from the whole file in memory: rows
+// either way up, padded or not, strips holding one row or several; no read
+// asks for more than a strip. A file that reads shorter than its length (cut
+// since it was looked at) gives nothing, and headers longer than a strip
+// are left to the whole file's way.
+TEST(PictureHeaders, Bgr24BmpReadInStripsIsTheWholeFilesRgb565)
+{
+    struct Case {
+        const char* what;
+        Bytes file;
+        int width, height;
+    };
+    const Bytes bottomUp = MakeBmp(Quadrants(45, 7), 24); // rows of 135 bytes padded to 136
+    const Case cases[] = {
+        {"bottom up, padded rows", bottomUp, 45, 7},
+        {"top down, padded rows", MakeBmp(Quadrants(45, 7), 24, true), 45, 7},
+        {"rows without padding", MakeBmp(Quadrants(), 24), kW, kH},
+        {"the last row's padding cut", Bytes(bottomUp.begin(), bottomUp.end() - 1), 45, 7},
+        {"a row cut", Bytes(bottomUp.begin(), bottomUp.end() - 136), 45, 7},
+        {"another size asked for", bottomUp, 44, 7},
+        {"32 bits", MakeBmp(Quadrants(), 32), kW, kH},
+        {"8 bits", MakeBmp(Quadrants(), 8), kW, kH},
+        {"not a BMP", MakePngAs(Quadrants(), PNG_FORMAT_RGB), kW, kH},
+    };
+    for (const Case& c : cases) {
+        platform::Rgb565Words whole;
+        const bool made = platform::DecodeBgr24BmpTo565(c.file.data(), c.file.size(), c.width, c.height, whole);
+        for (std::size_t strip : {std::size_t{160}, std::size_t{500}, platform::kBmpStripBytes}) {
+            SCOPED_TRACE(std::string(c.what) + ", strips of " + std::to_string(strip));
+            // The file as it reads now: its first `readable` bytes.
+            auto reader = [&](std::size_t readable) {
+                return [&c, strip, readable](BYTE* to, std::size_t size, std::uint64_t offset) {
+                    EXPECT_LE(size, strip);
+                    const std::size_t n = offset < readable ? std::min<std::size_t>(size, readable - offset) : 0;
+                    std::copy_n(c.file.begin() + static_cast<std::ptrdiff_t>(offset), n, to);
+                    return n;
+                };
+            };
+            platform::Rgb565Words read;
+            EXPECT_EQ(
+                made,
+                platform::ReadBgr24BmpTo565(reader(c.file.size()), c.file.size(), c.width, c.height, read, strip));
+            EXPECT_TRUE(read == whole);
+            EXPECT_FALSE(platform::ReadBgr24BmpTo565(reader(c.file.size() - 140), c.file.size(), c.width, c.height,
+                                                     read, strip));
+            EXPECT_TRUE(read.empty());
+        }
+    }
+    platform::Rgb565Words read;
+    const auto whole = [&](BYTE* to, std::size_t size, std::uint64_t offset) {
+        const std::size_t n = std::min<std::size_t>(size, bottomUp.size() - offset);
+        std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(offset), n, to);
+        return n;
+    };
+    EXPECT_FALSE(platform::ReadBgr24BmpTo565(whole, bottomUp.size(), 45, 7, read, 40)) << "headers of 54 bytes";
+}
+
+// A BMP's header-only decode from its first bytes and its length is the
+// whole file's, refusal for refusal; headers past the first bytes are
+// refused.
+TEST(PictureHeaders, BmpHeadDecodesAsTheWholeFilesHeader)
+{
+    const Bytes bmp24 = MakeBmp(Quadrants(), 24);
+    for (const Bytes& file : {bmp24, MakeBmp(Quadrants(), 8, true), MakeBmp(Quadrants(kW, kH, 2), 1),
+                              MakeBmp(Quadrants(), 16, false, true), MakeBmp(Quadrants(), 32),
+                              Bytes(bmp24.begin(), bmp24.end() - kW * 3), Bytes(bmp24.begin(), bmp24.begin() + 40)}) {
+        platform::DecodeOptions header;
+        header.headerOnly = true;
+        platform::PictureInfo whole, head;
+        Picture none;
+        const PictureStatus status = platform::DecodeBmp(file.data(), file.size(), header, whole, none);
+        EXPECT_EQ(status,
+                  platform::DecodeBmpHead(file.data(), std::min<std::size_t>(file.size(), 4096), file.size(), head));
+        EXPECT_EQ(whole.format, head.format);
+        EXPECT_EQ(whole.width, head.width);
+        EXPECT_EQ(whole.height, head.height);
+        EXPECT_EQ(whole.hasAlpha, head.hasAlpha);
+    }
+    platform::PictureInfo info;
+    EXPECT_EQ(PictureStatus::Corrupt, platform::DecodeBmpHead(bmp24.data(), 40, bmp24.size(), info));
 }
 
 TEST(PictureHeaders, LyingHeadersFail)
@@ -1071,6 +1154,98 @@ TEST_F(ImagingFiles, DrawPlacesTheSourceRectangleUnmirrored)
     DeleteDC(dc);
     DeleteObject(target);
     image->Release();
+    factory->Release();
+}
+
+// A BMP file image reads its headers when it is made (a file cut short is
+// refused then, as any damaged file) and its pixels at their first use:
+// drawn at its own size into an RGB565 surface it gives the 565 form of its
+// decode, for every kind of BMP, at its first draw (straight from the file)
+// and later ones; its decoded pixels are the decode's. A file
+// gone before that first use, or replaced by a picture of another size, is
+// not drawn; one replaced by another of the same size shows the new one.
+TEST_F(ImagingFiles, BmpFileImageReadsItsPixelsAtTheirFirstUse)
+{
+    IImagingFactory* factory = platform::CreateImagingFactory();
+    ASSERT_NE(nullptr, factory);
+    const Picture odd = Quadrants(kW + 3, kH + 1);
+    Picture green = odd;
+    std::fill(green.pixels.begin(), green.pixels.end(), 0xFF00FF00u);
+    // Draws the image at its own size into a black RGB565 surface: the
+    // result and the surface's words, row after row.
+    auto draw = [&](IImage* image, std::vector<WORD>& words) {
+        Picture black;
+        black.Allocate(odd.width, odd.height);
+        void* bits = nullptr;
+        HBITMAP target = platform::PictureToDib565(black, &bits);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, target);
+        const RECT whole{0, 0, odd.width, odd.height};
+        const HRESULT hr = image->Draw(dc, &whole, nullptr);
+        const size_t stride = (static_cast<size_t>(odd.width) * 2 + 3) & ~size_t{3};
+        words.clear();
+        for (int y = 0; y < odd.height; ++y) {
+            const WORD* row = reinterpret_cast<const WORD*>(static_cast<const BYTE*>(bits) + stride * y);
+            words.insert(words.end(), row, row + odd.width);
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(target);
+        return hr;
+    };
+    auto rgb565 = [](const Picture& p) {
+        std::vector<WORD> words;
+        for (std::uint32_t px : p.pixels)
+            words.push_back(platform::ArgbTo565(px));
+        return words;
+    };
+    std::vector<WORD> words;
+    for (const auto& [what, file] :
+         {std::pair{"24 bits", MakeBmp(odd, 24)}, std::pair{"24 bits, top down", MakeBmp(odd, 24, true)},
+          std::pair{"8 bits", MakeBmp(odd, 8)}, std::pair{"16 bits 565", MakeBmp(odd, 16, false, true)}}) {
+        SCOPED_TRACE(what);
+        Write("k.bmp", file);
+        IImage* image = nullptr;
+        ASSERT_EQ(S_OK, factory->CreateImageFromFile(u"\\NAND\\k.bmp", &image));
+        platform::PictureInfo info;
+        Picture decoded;
+        ASSERT_EQ(PictureStatus::Ok,
+                  platform::DecodeBmp(file.data(), file.size(), platform::DecodeOptions{}, info, decoded));
+        for (const char* which : {"the first draw", "a later one"}) {
+            EXPECT_EQ(S_OK, draw(image, words)) << which;
+            EXPECT_TRUE(words == rgb565(decoded)) << which;
+        }
+        Picture pixels;
+        ASSERT_EQ(PictureStatus::Ok, platform::PictureOfImage(image, pixels));
+        EXPECT_TRUE(pixels.pixels == decoded.pixels);
+        image->Release();
+    }
+
+    const Bytes file = MakeBmp(odd, 24);
+    Write("cut.bmp", Bytes(file.begin(), file.end() - 4));
+    IImage* image = nullptr;
+    EXPECT_TRUE(FAILED(factory->CreateImageFromFile(u"\\NAND\\cut.bmp", &image)));
+    const std::vector<WORD> black(static_cast<size_t>(odd.width) * odd.height, 0);
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        HRESULT drawn;
+        std::vector<WORD> words;
+    };
+    const Change changes[] = {
+        {"gone", [&] { fs::remove(unit.Host("NAND/k.bmp")); }, E_FAIL, black},
+        {"another size", [&] { Write("k.bmp", MakeBmp(Quadrants(), 24)); }, E_FAIL, black},
+        {"the same size", [&] { Write("k.bmp", MakeBmp(green, 24)); }, S_OK, rgb565(green)},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        Write("k.bmp", file);
+        ASSERT_EQ(S_OK, factory->CreateImageFromFile(u"\\NAND\\k.bmp", &image));
+        c.change();
+        EXPECT_EQ(c.drawn, draw(image, words));
+        EXPECT_TRUE(words == c.words);
+        image->Release();
+    }
     factory->Release();
 }
 

@@ -52,15 +52,16 @@ struct WaveSpec {
     std::int64_t dataClaim = -1;   // the data chunk's size field; -1: the bytes
     std::int64_t riffClaim = -1;   // the RIFF size field; -1: the form's
     std::uint32_t formatLength = 16;
-    bool listFirst = false;   // an odd-sized chunk before "fmt "
-    std::size_t trailing = 0; // bytes after the form
+    bool listFirst = false;    // an odd-sized chunk before "fmt "
+    std::size_t listBytes = 5; // its size
+    std::size_t trailing = 0;  // bytes after the form
 };
 
 Bytes Wave(const WaveSpec& spec)
 {
     Bytes form;
     if (spec.listFirst)
-        Chunk(form, "LIST", Bytes(5, 'x'), 5);
+        Chunk(form, "LIST", Bytes(spec.listBytes, 'x'), static_cast<std::uint32_t>(spec.listBytes));
     Bytes format;
     Append16(format, spec.format);
     Append16(format, spec.channels);
@@ -83,16 +84,17 @@ Bytes Wave(const WaveSpec& spec)
     return file;
 }
 
-TEST(WaveFile, TakesPcmFilesWhoseChunksLieInsideTheFile)
+struct WaveCase {
+    const char* what;
+    WaveSpec spec;
+    bool taken;
+    std::size_t samples;
+    DWORD durationMs;
+};
+
+std::vector<WaveCase> WaveCases()
 {
-    struct Case {
-        const char* what;
-        WaveSpec spec;
-        bool taken;
-        std::size_t samples;
-        DWORD durationMs;
-    };
-    const Case cases[] = {
+    return {
         {"16-bit mono", {}, true, 44100, 2000 / 2},
         {"8-bit stereo", {1, 2, 11025, 8, 2, 11025 * 2}, true, 11025 * 2, 1000},
         {"a chunk of odd size before the format", {.listFirst = true}, true, 44100, 1000},
@@ -109,8 +111,13 @@ TEST(WaveFile, TakesPcmFilesWhoseChunksLieInsideTheFile)
         {"a frame size that does not fit", {.blockAlign = 4}, false, 0, 0},
         {"a rate of 0", {.rate = 0}, false, 0, 0},
         {"a format chunk too short", {.formatLength = 14}, false, 0, 0},
+        {"a chunk longer than a page before the format", {.listFirst = true, .listBytes = 5001}, true, 44100, 1000},
     };
-    for (const Case& c : cases) {
+}
+
+TEST(WaveFile, TakesPcmFilesWhoseChunksLieInsideTheFile)
+{
+    for (const WaveCase& c : WaveCases()) {
         Bytes file = Wave(c.spec);
         platform::WaveSound sound;
         EXPECT_EQ(platform::ParseWave(file.data(), file.size(), &sound), c.taken) << c.what;
@@ -127,6 +134,35 @@ TEST(WaveFile, TakesPcmFilesWhoseChunksLieInsideTheFile)
     Bytes avi = good;
     avi[8] = 'A';
     EXPECT_FALSE(platform::ParseWave(avi.data(), avi.size(), &sound));
+}
+
+// Headless, a sound's samples are not read (nothing hears them): the
+// files taken and their playing times are all the same those of the WAV
+// reader, and a file cut anywhere is refused.
+TEST(Sound, TakesTheFilesOfTheWaveReaderFromTheirChunksHeadersAlone)
+{
+    TempUnit unit("wren-sound-files");
+    std::filesystem::create_directories(unit.Host("NAND/Wren/wav"));
+    auto play = [&](const Bytes& file) {
+        std::ofstream(unit.Host("NAND/Wren/wav/a.wav"), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        platform::ClearPlayedSounds();
+        SetLastError(0);
+        return sndPlaySoundW(u"\\NAND\\Wren\\wav\\a.wav", SND_ASYNC) != FALSE;
+    };
+    for (const WaveCase& c : WaveCases()) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(play(Wave(c.spec)), c.taken);
+        const std::vector<platform::PlayedSound> played = platform::PlayedSounds();
+        ASSERT_EQ(played.size(), c.taken ? 1u : 0u);
+        if (c.taken)
+            EXPECT_EQ(played[0].durationMs, c.durationMs);
+        else
+            EXPECT_EQ(GetLastError(), ERROR_BAD_FORMAT);
+    }
+    const Bytes good = Wave({});
+    for (std::size_t cut : {std::size_t{11}, std::size_t{40}, good.size() - 1})
+        EXPECT_FALSE(play(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)))) << cut;
 }
 
 TEST(Sound, KeepsWhatWasPlayedAndWhen)
