@@ -940,7 +940,7 @@ constexpr std::size_t kBmpHeadBytes = 4096;
 // it decoded, the rest black, and says so on the debug output.
 void FillFromBmpFile(const std::u16string& path, Surface& s)
 {
-    std::vector<BYTE> bytes;
+    FileBytes bytes; // written whole by the read: not zeroed first
     PictureStatus status = ReadPictureFile(path.c_str(), bytes);
     if (status == PictureStatus::Ok)
         status = DecodeBmpToBgr24(bytes.data(), bytes.size(), [&s](int width, int height) -> BYTE* {
