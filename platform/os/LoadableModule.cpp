@@ -51,8 +51,8 @@ void LoadableModule::Load()
             why = dlerror();
             continue;
         }
-        const auto entry = reinterpret_cast<const void* (*)()>(dlsym(handle, m_spec.entry.c_str()));
-        const void* table = entry ? entry() : nullptr;
+        void* const entry = dlsym(handle, m_spec.entry.c_str());
+        const void* table = entry && m_spec.callEntry ? m_spec.callEntry(entry) : nullptr;
         if (table && *static_cast<const int*>(table) == m_spec.version) {
             m_handle = handle;
             m_table = table;

@@ -26,6 +26,9 @@ struct ModuleSpec {
     std::uint64_t graceMs = 0; // how long the module stays after its last hold (unit's clock)
     std::string failure;       // logged once when no copy loads: "<failure> (<why>)..."
     std::string outcome;       // ... ": <outcome>", what the program does without it
+    // Calls the entry found (its address) as the function it is; the typed
+    // module below sets it.
+    const void* (*callEntry)(void* entry) = nullptr;
 };
 
 // One module: loaded (again) when a hold is taken while it is not loaded,
@@ -74,7 +77,7 @@ public:
     static_assert(offsetof(Table, version) == 0);
     static_assert(std::is_same_v<decltype(Table::version), int>);
 
-    explicit LoadableModuleOf(ModuleSpec spec) : m_module(std::move(spec)) {}
+    explicit LoadableModuleOf(ModuleSpec spec) : m_module(WithEntryCall(std::move(spec))) {}
 
     std::shared_ptr<const Table> Hold()
     {
@@ -85,6 +88,12 @@ public:
     bool Loaded() { return m_module.Loaded(); }
 
 private:
+    static ModuleSpec WithEntryCall(ModuleSpec spec)
+    {
+        spec.callEntry = [](void* entry) -> const void* { return reinterpret_cast<const Table* (*)()>(entry)(); };
+        return spec;
+    }
+
     LoadableModule m_module;
 };
 
