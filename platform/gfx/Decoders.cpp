@@ -307,21 +307,6 @@ bool SizeForBgr24Bmp(const BmpLayout& bmp, int width, int height, Rgb565Words& o
     return true;
 }
 
-// Reads size bytes at offset, on through short reads; the count read.
-std::size_t ReadFully(int fd, BYTE* to, std::size_t size, std::uint64_t offset)
-{
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = pread(fd, to + got, size - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    return got;
-}
-
 } // namespace
 
 bool DecodeBgr24BmpTo565(const BYTE* data, size_t size, int width, int height, Rgb565Words& out)
@@ -407,8 +392,8 @@ bool ReadBgr24BmpFileTo565(LPCWSTR unitPath, int width, int height, Rgb565Words&
     if (fd < 0)
         return false;
     const bool read = ReadBgr24BmpTo565(
-        [fd](BYTE* to, std::size_t count, std::uint64_t offset) { return ReadFully(fd, to, count, offset); }, size,
-        width, height, out);
+        [fd](BYTE* to, std::size_t count, std::uint64_t offset) { return ReadAt(fd, to, count, offset); }, size, width,
+        height, out);
     close(fd);
     return read;
 }
@@ -420,8 +405,8 @@ bool ReadBgr24BmpFileTo565(LPCWSTR unitPath, int width, int height, WORD* first,
     if (fd < 0)
         return false;
     const bool read = ReadBgr24BmpRows(
-        [fd](BYTE* to, std::size_t count, std::uint64_t offset) { return ReadFully(fd, to, count, offset); }, size,
-        width, height, kBmpStripBytes,
+        [fd](BYTE* to, std::size_t count, std::uint64_t offset) { return ReadAt(fd, to, count, offset); }, size, width,
+        height, kBmpStripBytes,
         [&](WORD*& rows, std::ptrdiff_t& rowStep) {
             rows = first;
             rowStep = step;
@@ -1048,14 +1033,7 @@ PictureStatus ReadPictureHead(LPCWSTR unitPath, std::span<BYTE> head, std::size_
     if (fd < 0)
         return PictureStatus::NotFound;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(head.size(), fileSize));
-    while (headSize < want) {
-        const ssize_t n = pread(fd, head.data() + headSize, want - headSize, static_cast<off_t>(headSize));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        headSize += static_cast<std::size_t>(n);
-    }
+    headSize = ReadAt(fd, head.data(), want, 0);
     close(fd);
     return PictureStatus::Ok;
 }

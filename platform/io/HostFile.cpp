@@ -119,6 +119,21 @@ int OpenRegularFile(const std::string& hostPath, DWORD* error, struct stat* stat
     return fd;
 }
 
+std::size_t ReadAt(int fd, void* to, std::size_t size, std::uint64_t offset)
+{
+    auto* bytes = static_cast<std::uint8_t*>(to);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = pread(fd, bytes + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
 bool ReadRegularFile(const std::string& hostPath, std::size_t maxBytes, std::string* bytes, DWORD* error)
 {
     bytes->clear();

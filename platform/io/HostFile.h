@@ -22,6 +22,7 @@
 #include "platform/base/Types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ namespace platform {
 // regular file or may not be read. *status (when given) receives the open
 // file's status, which spares the caller a second look.
 int OpenRegularFile(const std::string& hostPath, DWORD* error = nullptr, struct stat* status = nullptr);
+
+// Reads size bytes of an open file at offset, on through short reads and
+// interruptions: the count read (fewer at the file's end or on an error).
+std::size_t ReadAt(int fd, void* to, std::size_t size, std::uint64_t offset);
 
 // Reads a whole regular file of at most maxBytes. False and *error (when
 // given) when it cannot be opened (as above), is larger

@@ -129,21 +129,6 @@ void Output(SoundState& state, const WaveSound& wave)
     Sdl().SDL_PauseAudioDevice(state.device, 0);
 }
 
-// Reads size bytes at offset, on through short reads; the count read.
-std::size_t ReadFully(int fd, std::uint8_t* to, std::size_t size, std::uint64_t offset)
-{
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = pread(fd, to + got, size - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    return got;
-}
-
 // A sound file's layout, and its samples when they are to be heard
 // (headless nothing hears them, and they are not read): the chunks' headers
 // come from blocks of the file read as the walk reaches them, the first
@@ -171,7 +156,7 @@ bool ReadSound(LPCWSTR unitPath, bool withSamples, WaveLayout* layout, WaveSound
                 return 0;
             if (offset < from || offset + size > from + held) {
                 from = offset;
-                held = ReadFully(fd, block, kBlock, offset);
+                held = ReadAt(fd, block, kBlock, offset);
             }
             const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size, from + held - offset));
             if (n > 0)
@@ -185,7 +170,7 @@ bool ReadSound(LPCWSTR unitPath, bool withSamples, WaveLayout* layout, WaveSound
         wave->sampleRate = layout->sampleRate;
         wave->bitsPerSample = layout->bitsPerSample;
         wave->samples.resize(layout->sampleBytes);
-        read = ReadFully(fd, wave->samples.data(), layout->sampleBytes, layout->sampleOffset) == layout->sampleBytes;
+        read = ReadAt(fd, wave->samples.data(), layout->sampleBytes, layout->sampleOffset) == layout->sampleBytes;
     }
     if (fd >= 0)
         close(fd);
