@@ -242,10 +242,11 @@ std::string Dispatch(const std::vector<std::string>& words)
 // One thread reads every connection's request without blocking, so that
 // idle or slow clients hold no one else up; a small pool of workers runs
 // the handlers and writes the replies, so that a slow command does not
-// hold up another.
+// hold up another. Workers are started as requests find none idle, so
+// that a unit nobody drives starts none.
 
 constexpr std::size_t kMaxConnections = 256; // open and unanswered at once
-constexpr int kWorkers = 8;
+constexpr std::size_t kWorkers = 8;
 
 struct Pending {
     int fd = -1;
@@ -257,6 +258,8 @@ struct WorkQueue {
     std::mutex lock;
     std::condition_variable ready;
     std::deque<std::pair<int, std::string>> requests; // a connection and its request line
+    // Workers waiting for a request, or started and not waiting yet.
+    std::size_t idle = 0;
     bool stop = false;
 };
 
@@ -285,10 +288,28 @@ void Work(WorkQueue& queue)
                 return;
             request = std::move(queue.requests.front());
             queue.requests.pop_front();
+            --queue.idle;
         }
         std::vector<std::string> words;
         Answer(request.first, DecodeWords(request.second, words) ? Dispatch(words) : "ERR bad request");
+        std::lock_guard lock(queue.lock);
+        ++queue.idle;
     }
+}
+
+// Starts a worker for each request that no idle worker will take, up to
+// the pool's size.
+void StartWorkers(WorkQueue& queue, std::vector<std::thread>& workers)
+{
+    std::size_t wanted = 0;
+    {
+        std::lock_guard lock(queue.lock);
+        if (queue.requests.size() > queue.idle)
+            wanted = std::min(queue.requests.size() - queue.idle, kWorkers - workers.size());
+        queue.idle += wanted;
+    }
+    for (; wanted > 0; --wanted)
+        workers.emplace_back(Work, std::ref(queue));
 }
 
 // Reads what arrived on a connection; true when it is done with (answered,
@@ -327,8 +348,6 @@ void Serve(int listenFd, int wakeFd)
 {
     WorkQueue queue;
     std::vector<std::thread> workers;
-    for (int i = 0; i < kWorkers; ++i)
-        workers.emplace_back(Work, std::ref(queue));
     std::vector<Pending> pending;
     for (;;) {
         const auto now = SteadyClock::now();
@@ -357,6 +376,7 @@ void Serve(int listenFd, int wakeFd)
             if (fds[2 + i].revents && ReadSome(pending[i], queue))
                 pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
         }
+        StartWorkers(queue, workers);
         if (!(fds[0].revents & POLLIN))
             continue;
         for (;;) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 
 #include <cstdlib>
 #include <cstring>
@@ -273,14 +274,18 @@ TEST_F(Unit, ServerAnswersEachLineAndSurvivesBadOnes)
 
 // Fifty clients that connect and say nothing, and a command that takes its
 // time, hold no one else up: the next request is answered while they wait
-// (a server that gave each connection its second made "status" time out).
+// (a server that gave each connection its second made "status" time out),
+// by a worker started for it while the first is busy.
 TEST_F(Unit, IdleClientsAndSlowCommandsHoldNoOneUp)
 {
     ASSERT_TRUE(OpenUnit(m_folder.Path()));
     SetControlHandler("echo", Echo);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    SetControlHandler("slow", [released](const std::vector<std::string>&) {
+    auto entered = std::make_shared<std::promise<void>>();
+    std::future<void> running = entered->get_future();
+    SetControlHandler("slow", [released, entered](const std::vector<std::string>&) {
+        entered->set_value();
         released.wait_for(std::chrono::seconds(20));
         return std::string("slow done");
     });
@@ -295,6 +300,7 @@ TEST_F(Unit, IdleClientsAndSlowCommandsHoldNoOneUp)
         idle.push_back(fd);
     }
     auto slow = std::async(std::launch::async, [&] { return RawExchange(m_folder.Path(), "slow\n"); });
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(RawExchange(m_folder.Path(), "echo\tx\n"), "4:echo;1:x;\n");
     release.set_value();
     EXPECT_EQ(slow.get(), "slow done\n");

@@ -1,5 +1,6 @@
 #include "Source/screens/settings/ButtonLightSheet.h"
 
+#include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
@@ -31,7 +32,10 @@ std::vector<DWORD> HeardActions()
 
 } // namespace
 
-CButtonLightSheet::CButtonLightSheet() : m_link(HeardActions()) {}
+CButtonLightSheet::CButtonLightSheet() : m_link(HeardActions())
+{
+    SetFlags(IXF_CREATEONACTIVATE, 0);
+}
 
 BYTE CButtonLightSheet::LevelOf(int index)
 {

@@ -1,5 +1,6 @@
 #include "Source/screens/settings/SettingSheet.h"
 
+#include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Source/screens/settings/SettingParts.h"
@@ -9,6 +10,7 @@
 CSettingSheet::CSettingSheet(std::span<const int> pageIds, std::vector<DWORD> heard)
     : m_pageIds(pageIds), m_link(std::move(heard))
 {
+    SetFlags(IXF_CREATEONACTIVATE, 0);
 }
 
 int CSettingSheet::OnCreate(const IxElementParams* params)

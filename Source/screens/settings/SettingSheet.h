@@ -1,7 +1,8 @@
 // What the settings sheets share: a frame view of full-screen pages built
-// when the sheet is created (the first page shown), the setting model's
-// reference, and a listener for the sheet's actions while it is attached.
-// When the sheet goes the setting record is written.
+// each time the sheet is shown (the first page active) and dropped when it
+// is hidden, the setting model's reference, and a listener for the sheet's
+// actions while it is attached. When the sheet goes the setting record is
+// written.
 //
 // User-interface thread only.
 #pragma once
@@ -20,8 +21,8 @@ public:
     // Attach: listens, then SheetAttached; detach: stops listening, then
     // SheetDetached, and writes the setting record.
     LRESULT OnEvent(int code, LPARAM param) override;
-    // Takes the setting model and builds each page, kPageWidth x
-    // kPageHeight with its id; shows the first.
+    // At each show: takes the setting model and builds each page,
+    // kPageWidth x kPageHeight with its id; shows the first.
     int OnCreate(const IxElementParams* params) override;
 
     int GetActivePageId() const;

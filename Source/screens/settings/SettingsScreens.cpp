@@ -18,7 +18,7 @@ constexpr CScreenEntry kSettingsScreens[] = {
     {FID_SET_DISPLAY, NewCreatedScreen<CDisplaySettingSheet>, FID_NONE, ScreenHistory::Kept},
     {FID_SPECTRUMSAVER, NewCreatedScreen<CSpectrumSaverView>, FID_NONE, ScreenHistory::Kept},
     {FID_PICTURESAVER, NewCreatedScreen<CScreenSaverView>, FID_NONE, ScreenHistory::Kept},
-    {FID_SET_SYSTEM, CSystemSettingSheet::NewScreen, FID_NONE, ScreenHistory::Kept},
+    {FID_SET_SYSTEM, NewCreatedScreen<CSystemSettingSheet>, FID_NONE, ScreenHistory::Kept},
     {FID_ENGINEERING, NewCreatedScreen<EngineeringMode>, FID_NONE, ScreenHistory::Kept},
 };
 

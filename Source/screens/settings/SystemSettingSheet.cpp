@@ -45,16 +45,6 @@ std::vector<DWORD> HeardActions()
 
 CSystemSettingSheet::CSystemSettingSheet() : CSettingSheet(kPageIds, HeardActions()) {}
 
-IxElement* CSystemSettingSheet::NewScreen(IxElementParams& params)
-{
-    auto* sheet = new (std::nothrow) CSystemSettingSheet;
-    if (!sheet)
-        return nullptr;
-    params.dwFlags |= IXF_CREATEONACTIVATE;
-    sheet->Create(&params);
-    return sheet;
-}
-
 IxView* CSystemSettingSheet::NewPage(int id)
 {
     return CSystemPage::New(id);

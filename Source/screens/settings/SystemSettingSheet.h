@@ -25,8 +25,6 @@ public:
     CSystemSettingSheet();
 
     int ActionIsInvoked(int code, int kind, LPARAM value) override;
-    // The screen's row of the settings table: built on each show.
-    static IxElement* NewScreen(IxElementParams& params);
 
 private:
     IxView* NewPage(int id) override;

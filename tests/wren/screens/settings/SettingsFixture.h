@@ -122,8 +122,9 @@ protected:
             held.push_back(model);
         return model;
     }
-    // The screen of the view id, made through the settings table and shown.
-    template <class T> T* Show(int view)
+    // The screen of the view id, made through the settings table as the
+    // shell makes it at start.
+    static IxElement* Make(int view)
     {
         IxElementParams params{};
         params.Clear();
@@ -133,6 +134,11 @@ protected:
             if (row.nView == view)
                 page = row.pfnNew(params);
         EXPECT_NE(page, nullptr) << view;
+        return page;
+    }
+    // A screen made shown as the screen layer (which owns it from then on).
+    void Show(IxElement* page)
+    {
         {
             IxBusyScope busy(frame);
             EXPECT_TRUE(frame->PushLayer(page, nullptr, IXLAYER_SCREEN));
@@ -140,6 +146,11 @@ protected:
         Settle();
         audio->ClearRecord();
         micom->ClearRecord();
+    }
+    template <class T> T* Show(int view)
+    {
+        IxElement* page = Make(view);
+        Show(page);
         return dynamic_cast<T*>(page);
     }
     void Hide(int view)
