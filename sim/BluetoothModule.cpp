@@ -475,16 +475,15 @@ void CBluetoothModule::SendPacket(BYTE channel, bool reliable, BYTE sequence, co
 
 void CBluetoothModule::SendFrame(std::vector<BYTE> frame, bool faults)
 {
-    const std::optional<FaultRule> fault
-        = faults ? Faults().Next(FaultWhen::Frame, kPacketSent) : std::optional<FaultRule>();
-    if (fault && fault->what == FaultWhat::Garble)
+    if (const std::optional<FaultRule> fault = faults ? Faults().Next(FaultWhen::Frame, kPacketSent) : std::nullopt) {
+        if (fault->what == FaultWhat::Delay) {
+            m_delayed.push_back({platform::NowMs() + fault->detail, std::move(frame)});
+            return;
+        }
+        if (fault->what != FaultWhat::Garble)
+            return; // lost on the way
         frame[frame.size() / 2] ^= 0x10;
-    if (fault && fault->what == FaultWhat::Delay) {
-        m_delayed.push_back({platform::NowMs() + fault->detail, std::move(frame)});
-        return;
     }
-    if (fault && fault->what != FaultWhat::Garble)
-        return; // lost on the way
     Emit(frame);
 }
 

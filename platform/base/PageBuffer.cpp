@@ -80,6 +80,7 @@ public:
         if (!m_base)
             return nullptr;
         std::uint8_t* slice = nullptr;
+        bool fresh = false; // never handed out before: reads as zero
         {
             std::lock_guard<std::mutex> hold(m_lock);
             auto best = m_free.end();
@@ -95,9 +96,12 @@ public:
             } else if (m_reserve - m_used >= length && Open(m_used + length)) {
                 slice = m_base + m_used;
                 m_used += length;
+                fresh = true;
             }
         }
-        if (slice && m_kind == Kind::HugePages)
+        // A slice of huge pages is made present now; one handed out before
+        // is cleared, a fresh one is faulted in by the kernel, zeroed.
+        if (slice && m_kind == Kind::HugePages && (!fresh || madvise(slice, length, MADV_POPULATE_WRITE) != 0))
             std::memset(slice, 0, length);
         return slice;
     }

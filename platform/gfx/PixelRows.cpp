@@ -288,9 +288,45 @@ void ArgbRowTo565(WORD* d, const std::uint32_t* s, int n)
         d[i] = static_cast<WORD>(Pack<unsigned>((s[i] >> 16) & 0xFF, (s[i] >> 8) & 0xFF, s[i] & 0xFF));
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight pixels (24 bytes) at a time: two overlapping 16-byte loads within
+// them, each channel gathered into 16-bit lanes by byte shuffles (index -1
+// leaves a zero byte).
+[[gnu::target("ssse3")]] int Bgr24RowTo565Ssse3(WORD* d, const BYTE* s, int n)
+{
+    // Pixels 0 to 4 lie in bytes 0 to 14 of the first load; pixels 5 to 7
+    // in bytes 7 to 15 of the second, which starts at byte 8.
+    const __m128i firstB = _mm_setr_epi8(0, -1, 3, -1, 6, -1, 9, -1, 12, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i secondB = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 7, -1, 10, -1, 13, -1);
+    const __m128i firstG = _mm_setr_epi8(1, -1, 4, -1, 7, -1, 10, -1, 13, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i secondG = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 8, -1, 11, -1, 14, -1);
+    const __m128i firstR = _mm_setr_epi8(2, -1, 5, -1, 8, -1, 11, -1, 14, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i secondR = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 9, -1, 12, -1, 15, -1);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const BYTE* p = s + 3 * i;
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+        const __m128i b = _mm_or_si128(_mm_shuffle_epi8(first, firstB), _mm_shuffle_epi8(second, secondB));
+        const __m128i g = _mm_or_si128(_mm_shuffle_epi8(first, firstG), _mm_shuffle_epi8(second, secondG));
+        const __m128i r = _mm_or_si128(_mm_shuffle_epi8(first, firstR), _mm_shuffle_epi8(second, secondR));
+        const __m128i packed = _mm_or_si128(
+            _mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 11), _mm_slli_epi16(_mm_srli_epi16(g, 2), 5)),
+            _mm_srli_epi16(b, 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), packed);
+    }
+    return i;
+}
+#endif
+
 void Bgr24RowTo565(WORD* d, const BYTE* s, int n)
 {
     int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool ssse3 = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+    if (ssse3)
+        i = Bgr24RowTo565Ssse3(d, s, n);
+#endif
     for (; i + kLanes <= n; i += kLanes) {
         U16x8 r, g, b;
         for (int k = 0; k < kLanes; ++k) {
