@@ -384,36 +384,41 @@ bool ReadBgr24BmpTo565(const FileBytesAt& readAt, std::uint64_t fileSize, int wi
     return read;
 }
 
-bool ReadBgr24BmpFileTo565(LPCWSTR unitPath, int width, int height, Rgb565Words& out)
+namespace {
+
+// Runs read(readAt, size) over a picture file of the unit opened for it;
+// false when the file cannot be opened.
+template <class Read> bool WithPictureFile(LPCWSTR unitPath, Read read)
 {
-    out.clear();
     std::uint64_t size = 0;
     const int fd = OpenPictureFile(unitPath, size);
     if (fd < 0)
         return false;
-    const bool read = ReadBgr24BmpTo565(
-        [fd](BYTE* to, std::size_t count, std::uint64_t offset) { return ReadAt(fd, to, count, offset); }, size, width,
-        height, out);
+    const bool done
+        = read([fd](BYTE* to, std::size_t count, std::uint64_t offset) { return ReadAt(fd, to, count, offset); }, size);
     close(fd);
-    return read;
+    return done;
+}
+
+} // namespace
+
+bool ReadBgr24BmpFileTo565(LPCWSTR unitPath, int width, int height, Rgb565Words& out)
+{
+    out.clear();
+    return WithPictureFile(unitPath, [&](const FileBytesAt& readAt, std::uint64_t size) {
+        return ReadBgr24BmpTo565(readAt, size, width, height, out);
+    });
 }
 
 bool ReadBgr24BmpFileTo565(LPCWSTR unitPath, int width, int height, WORD* first, std::ptrdiff_t step)
 {
-    std::uint64_t size = 0;
-    const int fd = OpenPictureFile(unitPath, size);
-    if (fd < 0)
-        return false;
-    const bool read = ReadBgr24BmpRows(
-        [fd](BYTE* to, std::size_t count, std::uint64_t offset) { return ReadAt(fd, to, count, offset); }, size, width,
-        height, kBmpStripBytes,
-        [&](WORD*& rows, std::ptrdiff_t& rowStep) {
+    return WithPictureFile(unitPath, [&](const FileBytesAt& readAt, std::uint64_t size) {
+        return ReadBgr24BmpRows(readAt, size, width, height, kBmpStripBytes, [&](WORD*& rows, std::ptrdiff_t& rowStep) {
             rows = first;
             rowStep = step;
             return true;
         });
-    close(fd);
-    return read;
+    });
 }
 
 PictureStatus DecodeBmpHead(const BYTE* head, size_t headSize, std::uint64_t fileSize, PictureInfo& info)
