@@ -15,6 +15,7 @@
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Screen.h"
 #include "platform/gl/Egl.h"
+#include "platform/os/LoadableModule.h"
 #include "platform/os/Process.h"
 #include "platform/ui/DesktopWindow.h"
 #include "platform/ui/Window.h"
@@ -297,5 +298,7 @@ int main(int argc, char** argv)
     board->StopConsole();
     platform::CloseUnit();
     board.reset();
+    // A module's unload must not run beside exit's own finalizers.
+    platform::EndModuleUnloads();
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <dlfcn.h>
+#include <mutex>
 #include <string_view>
 #include <unistd.h>
 #include <utility>
@@ -25,7 +26,18 @@ std::string ProgramFolder()
     return std::string(program.substr(0, program.rfind('/') + 1));
 }
 
+// Taken around every unload and by the program's end, after which no
+// unload starts.
+std::mutex g_unloadsLock;
+bool g_unloadsEnded = false;
+
 } // namespace
+
+void EndModuleUnloads()
+{
+    std::lock_guard hold(g_unloadsLock);
+    g_unloadsEnded = true;
+}
 
 LoadableModule::LoadableModule(ModuleSpec spec) : m_spec(std::move(spec)) {}
 
@@ -80,8 +92,16 @@ void LoadableModule::UnloadWhenIdle()
         WaitUntilMs(m_wake, hold, at, [&] { return m_quit || m_holds > 0 || m_unloadAtMs != at; });
         if (m_quit || m_holds > 0 || !m_handle || m_unloadAtMs != at || NowMs() < at)
             continue;
-        m_table = nullptr;
-        dlclose(std::exchange(m_handle, nullptr));
+        {
+            std::lock_guard unloads(g_unloadsLock);
+            if (!g_unloadsEnded) {
+                m_table = nullptr;
+                dlclose(std::exchange(m_handle, nullptr));
+                continue;
+            }
+        }
+        // The program ends: the module stays.
+        m_wake.wait(hold, [&] { return m_quit; });
     }
 }
 

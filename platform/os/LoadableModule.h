@@ -69,6 +69,13 @@ private:
     std::thread m_unloader;
 };
 
+// Ends the unloads of every module for the program's end, before main
+// returns, waiting for one under way: a module loaded now stays until the
+// process goes. An unload beside exit() would run the library's finalizers
+// while exit runs the process's, both through the C library's one list of
+// them, which it does not guard against that.
+void EndModuleUnloads();
+
 // A module whose table is Table, a standard-layout struct whose first
 // member is `int version`.
 template <class Table> class LoadableModuleOf {

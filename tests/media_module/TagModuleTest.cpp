@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -70,6 +71,26 @@ TEST(TagModuleTest, TagLibIsLoadedAtTheFirstReadAndUnloadedAGracePeriodAfterTheL
     }
     ReadsTheDemoSong(root);
     EXPECT_TRUE(IxTagModuleLoaded());
+}
+
+// At the program's end a loaded module stays: its unload would run beside
+// exit's finalizers.
+TEST(TagModuleTest, AfterTheProgramsEndTheModuleIsNotUnloaded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::ManualClock clock;
+            TempRoot root;
+            std::filesystem::create_directories(root.Root() + "/NAND");
+            std::filesystem::copy_file(kDemoSong, root.Root() + "/NAND/song.mp3");
+            ReadsTheDemoSong(root);
+            platform::EndModuleUnloads();
+            clock.Advance(kTagModuleGraceMs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::_Exit(IxTagModuleLoaded() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // A module that cannot be loaded gives no hold, and says so once.
