@@ -359,6 +359,11 @@ void IxElement::SetState(int state, LPARAM param)
         }
         if (kernel)
             kernel->ReleaseCapture(this);
+        // Nothing releases a press left on a detached element (the gesture
+        // ends with its capture, and a key's release skips hidden buttons):
+        // it would be drawn pressed when it shows again.
+        if (self.Alive() && HasFlag(IXF_PRESSED))
+            SetPressed(FALSE, FALSE);
         break;
     }
     default:

@@ -206,6 +206,11 @@ int CRadioView::ActionIsInvoked(int code, int kind, LPARAM param)
             TuneToListSelection(code, static_cast<int>(param));
         return 0;
     }
+    // A button's press-tracking notices (pressed, left, re-entered, released)
+    // are not presses of it: the click that ends the tap is. Taken as
+    // presses, a tap would start and stop the station search at once.
+    if (kind >= AEV_PRESSED && kind <= AEV_RELEASEDIDLE)
+        return 0;
     return OnButton(code, kind);
 }
 

@@ -188,6 +188,24 @@ TEST_F(InputTest, TapReachesTheElementAsPressThenQuickTap)
     EXPECT_EQ(button->inputs.size(), 2u);
 }
 
+// A press whose element is detached before the finger lets go (the press
+// itself switched its page away) ends with the detach: nothing else would
+// release it, and it would show pressed when its page comes back.
+TEST_F(InputTest, APressEndsWhenItsElementIsDetached)
+{
+    Probe* button = Add(new Probe(10, RECT{100, 100, 200, 160}));
+    Down(150, 130);
+    ASSERT_TRUE(button->HasFlag(IXF_PRESSED));
+    {
+        IxBusyScope busy(frame);
+        button->SetState(IXSS_DETACH, 0);
+    }
+    EXPECT_EQ(frame->GetGestureMode(), IXGM_NONE);
+    Up(150, 130);
+    EXPECT_FALSE(button->HasFlag(IXF_PRESSED));
+    EXPECT_EQ(button->inputs, (std::vector<int>{0}));
+}
+
 TEST_F(InputTest, LongPressFiresAt500Milliseconds)
 {
     Probe* item = Add(new Probe(11, RECT{0, 0, 300, 300}, 5));

@@ -309,6 +309,22 @@ TEST_F(RadioSheetsTest, TheBandButtonSwitchesWithoutPoweringTheTunerDown)
     heardBand.reset();
 }
 
+// A tap is one press of the button under it: the channel list's button
+// shows its page and is drawn released when the control page comes back,
+// and the search button starts a search that stays.
+TEST_F(RadioSheetsTest, ATapPressesASideButtonOnce)
+{
+    OpenFm();
+    ShowSheet();
+    Tap(730, 243);
+    EXPECT_EQ(sheet->GetActivePageId(), BCP_CHANNELS);
+    Tap(731, 38);
+    EXPECT_EQ(sheet->GetActivePageId(), BCP_CONTROL);
+    EXPECT_FALSE(Pressed(MSC_SHOWPAGEC));
+    Tap(730, 311);
+    EXPECT_TRUE(model->IsBsmRunning());
+}
+
 TEST_F(RadioSheetsTest, FmScreenWithPresets)
 {
     OpenFm();
