@@ -8,6 +8,7 @@
 #include "platform/unit/UnitQuery.h"
 #include "sim/DmbModule.h"
 #include "sim/ScreenTransfer.h"
+#include "sim/UnitWindow.h"
 
 #include <algorithm>
 #include <chrono>
@@ -249,11 +250,7 @@ std::string CBoard::UnitStatus()
 {
     // What the screen shows and the volume, as the running unit tells them.
     auto ask = [](UnitQuery question) -> LRESULT {
-        HWND unit = FindWindowW(u"PLAYER", nullptr);
-        // The screens' own windows (popups, the camera) share the main
-        // window's class and belong to it: the question goes to the main one.
-        for (HWND up = unit ? GetParent(unit) : nullptr; up; up = GetParent(up))
-            unit = up;
+        HWND unit = FindUnitWindow();
         static const UINT query = RegisterWindowMessageW(kUnitQueryMessageName);
         DWORD_PTR answer = static_cast<DWORD_PTR>(-1);
         if (!unit

@@ -3,6 +3,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/ui/Window.h"
+#include "sim/UnitWindow.h"
 
 #include <algorithm>
 #include <cstring>
@@ -144,7 +145,7 @@ void CBoardDevice::Post(const WCHAR* message, DWORD code, DWORD value)
 {
     HWND target = Window();
     if (!target)
-        target = FindWindowW(u"PLAYER", nullptr);
+        target = FindUnitWindow();
     Posted posted{message, code, value, false};
     if (target)
         posted.delivered

@@ -1,6 +1,7 @@
 #include "sim/NaviProgram.h"
 
 #include "platform/gfx/Gdi.h"
+#include "sim/UnitWindow.h"
 
 #include <string>
 
@@ -70,7 +71,7 @@ bool CNaviProgram::ReportPosition(long x, long y)
         // A unit that does not answer in time is given up on, as the program
         // does: a run that waits forever could never be ended.
         DWORD_PTR answer = 0;
-        if (HWND unit = FindWindowW(u"PLAYER", nullptr))
+        if (HWND unit = FindUnitWindow())
             SendMessageTimeoutW(unit, WM_COPYDATA, reinterpret_cast<WPARAM>(Window()), reinterpret_cast<LPARAM>(&copy),
                                 SMTO_NORMAL, kReportTimeoutMs, &answer);
     });

@@ -4,6 +4,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/os/Process.h"
 #include "platform/unit/Unit.h"
+#include "sim/UnitWindow.h"
 
 #include <chrono>
 #include <filesystem>
@@ -186,7 +187,7 @@ std::vector<CSimProgram::Command> CSimProgram::Commands() const
 
 bool CSimProgram::PostToUnit(const WCHAR* message, WPARAM wParam, LPARAM lParam)
 {
-    HWND unit = FindWindowW(u"PLAYER", nullptr);
+    HWND unit = FindUnitWindow();
     return unit && PostMessageW(unit, RegisterWindowMessageW(message), wParam, lParam);
 }
 

@@ -13,6 +13,7 @@
 #include "Source/models/BluetoothModel.h"
 #include "Source/models/Model.h"
 #include "Source/screens/settings/RearViewSheet.h"
+#include "Source/ui/ColorKeyLayer.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/gfx/Gdi.h"
@@ -488,12 +489,16 @@ void CKernelObj::DeactivateCamera(int fid)
 // the last status, the volume pop-up's mode report, the navigation check of
 // SetActivity, the navigation launch, the device events and the card pull,
 // the video and photo switch, the list swap, and the factories of the OSD
-// layer (COSDMain, CPIPMain), the volume pop-up (CVolumeOSD) and the
-// colour-key cover (CColorKeyView).
+// layer (COSDMain, CPIPMain) and the volume pop-up (CVolumeOSD).
 
 IxElement* CKernelObj::MakeCameraView(int)
 {
     return CreateRearView();
+}
+
+IxElement* CKernelObj::MakeColorKeyCover()
+{
+    return new (std::nothrow) CColorKeyView(kVideoColorKey, RGB(0, 0, 0));
 }
 
 IxElement* CKernelObj::CreateRearView()

@@ -78,6 +78,8 @@ public:
     void DeactivateCamera(int fid) override;
     // The camera view: the rear-view screen (CreateRearView).
     IxElement* MakeCameraView(int fid) override;
+    // The colour-key cover: black until it goes, then the key colour.
+    IxElement* MakeColorKeyCover() override;
     // A new rear-view screen; null when memory runs out.
     static IxElement* CreateRearView();
 

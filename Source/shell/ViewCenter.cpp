@@ -328,7 +328,7 @@ int ViewCenter::GetShownView() const
         return m_power.fidCamera;
     if (frame && frame->IsLayerShown(FID_SCREENOFF))
         return FID_SCREENOFF;
-    if (m_power.bColorKeyCover)
+    if (frame && frame->IsLayerShown(FID_COLORKEYCOVER))
         return FID_COLORKEYCOVER;
     if (m_screen.fidNavi > 0)
         return m_screen.fidNavi;
@@ -516,7 +516,7 @@ void ViewCenter::NaviIsShown()
         if (m_navi.pModel)
             m_navi.pModel->SetPlacing(FALSE);
         if (m_screen.bShowPending) {
-            FitMainWindowToOsd();
+            PlaceMainWindowOverMap();
             m_screen.bShowPending = FALSE;
         }
         if (wasOff) {
@@ -646,9 +646,22 @@ void ViewCenter::ShowColorKeyCover()
 {
     if (m_power.bColorKeyCover)
         return;
+    IxKernelFrame* frame = GetKernelFrame();
+    if (IxElement* cover = frame ? MakeColorKeyCover() : nullptr)
+        PushFullScreenLayer(frame, cover, FID_COLORKEYCOVER);
     if (m_power.fidCamera == 0)
         LowerOutputGate();
     m_power.bColorKeyCover = TRUE;
+}
+
+void ViewCenter::PushFullScreenLayer(IxKernelFrame* frame, IxElement* view, int fid)
+{
+    IxElementParams params;
+    params.Clear();
+    const RECT& rc = frame->GetRect();
+    params.Set(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, fid, 0);
+    view->Create(&params);
+    frame->GetKernel()->PushTopLayer(view, nullptr, 1);
 }
 
 void ViewCenter::RemoveColorKeyCover()
@@ -688,18 +701,34 @@ void ViewCenter::FitMainWindowToOsd()
     m_screen.pOsd->SetRectNow(RECT{0, 0, home.right - home.left, home.bottom - home.top});
 }
 
+void ViewCenter::PlaceMainWindowOverMap()
+{
+    if (m_screen.pOsd && !m_screen.pOsd->HasFlag(IXF_HIDDEN)) {
+        FitMainWindowToOsd();
+        return;
+    }
+    // Nothing to show beside the map: the main window steps out of its way.
+    if (IxKernelFrame* frame = GetKernelFrame())
+        TuckMainWindowAway(frame);
+}
+
+void ViewCenter::TuckMainWindowAway(IxKernelFrame* frame)
+{
+    frame->Control(IXSVC_REPAINTNOTICE, 0, 0);
+    frame->PopAllLayers();
+    if (HWND hwnd = frame->GetWindowHandle())
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_HIDEWINDOW | SWP_NOOWNERZORDER);
+}
+
 void ViewCenter::HideMainWindow()
 {
     IxKernelFrame* frame = GetKernelFrame();
     if (!frame)
         return;
     ShowColorKeyPage(TRUE);
-    frame->Control(IXSVC_REPAINTNOTICE, 0, 0);
-    frame->PopAllLayers();
-    if (HWND hwnd = frame->GetWindowHandle()) {
-        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_HIDEWINDOW | SWP_NOOWNERZORDER);
+    TuckMainWindowAway(frame);
+    if (HWND hwnd = frame->GetWindowHandle())
         ShowWindow(hwnd, SW_HIDE);
-    }
 }
 
 namespace {

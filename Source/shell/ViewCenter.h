@@ -183,6 +183,9 @@ public:
     virtual COverlayLayer* MakeOsdLayer(int) { return nullptr; }
     virtual IxElement* MakeVolumePopup(int) { return nullptr; }
     virtual IxElement* MakeCameraView(int) { return nullptr; }
+    // The full-screen cover of the display-off (a window of its own over
+    // everything, a touch on it takes it away).
+    virtual IxElement* MakeColorKeyCover() { return nullptr; }
     virtual int MakeFirstScreen() { return 0; }
     // The power key and the AV / navigation key.
     virtual int ExtKeyIsInvoked(int code, int kind);
@@ -253,6 +256,9 @@ public:
 
     // ---- The main window's placement over the navigation map ----
     virtual void FitMainWindowToOsd();
+    // After the map was shown: fitted to the OSD layer while it shows, else
+    // hidden without a change of size (the map is all there is to see).
+    void PlaceMainWindowOverMap();
     virtual void HideMainWindow();
     void RestoreMainWindow();
     void RaiseMainWindow();
@@ -299,6 +305,11 @@ protected:
     // The AV-on step of InvokeView: an application switch begins.
     void PrepareAv();
     void RepaintNow();
+    // The view made with the id over the frame's whole rectangle and pushed
+    // as the top layer.
+    void PushFullScreenLayer(IxKernelFrame* frame, IxElement* view, int fid);
+    // The layers popped and the main window hidden without a size change.
+    void TuckMainWindowAway(IxKernelFrame* frame);
     BOOL InRunModes() const { return m_screen.InRunModes(m_navi.bAtFirst); }
     void Broadcast(int code, LPARAM value);
     void StartTimer(int* member);

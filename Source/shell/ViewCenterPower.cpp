@@ -422,12 +422,7 @@ void ViewCenter::ActivateCamera(int fid)
     IxElement* view = MakeCameraView(fid);
     if (!view)
         return;
-    IxElementParams params;
-    params.Clear();
-    const RECT& rc = frame->GetRect();
-    params.Set(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, fid, 0);
-    view->Create(&params);
-    frame->GetKernel()->PushTopLayer(view, nullptr, 1);
+    PushFullScreenLayer(frame, view, fid);
     LowerSecondGate();
     m_power.fidCamera = fid;
 }

@@ -287,7 +287,7 @@ void ViewCenter::RunNavi(int at, int fidNavi, int fidOSD)
         m_screen.fidNavi = m_screen.fidNavi <= 0 ? -fidNavi : fidNavi;
     RepaintNow();
     if (m_screen.bShowPending) {
-        FitMainWindowToOsd();
+        PlaceMainWindowOverMap();
         m_screen.bShowPending = FALSE;
     }
     // The shown and hidden notices of this change are queued: they find the

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -125,6 +126,74 @@ TEST_F(NaviCardShell, StatusTellsTheScreenTheVolumeAndThePrograms)
     ASSERT_TRUE(board->Voice().WaitUntilEnded(10000));
     EXPECT_EQ(line("navi"), "navi off");
     EXPECT_EQ(line("voice"), "voice off");
+}
+
+} // namespace
+
+namespace {
+
+// The map asked for over the unit's screens: the map is what shows (the
+// main window steps out of its way, there being nothing to show beside
+// it), and the AV/NAVI key brings the screen back.
+TEST_F(NaviCardShell, TheNavigationKeyAndTheMenuShowTheMapAndTheKeyBringsTheScreenBack)
+{
+    InsertCard();
+    Open();
+    Run(8000);
+    core = CKernelObj::GetInstance();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY && core->GetMode() == ViewMode::Run; }));
+    for (const bool fromMenu : {true, false}) {
+        SCOPED_TRACE(fromMenu ? "the 3D menu's navigation button" : "the AV/NAVI key");
+        ASSERT_EQ(core->GetShownView(), FID_FM);
+        if (fromMenu) {
+            ASSERT_NO_FATAL_FAILURE(ToMenu());
+            // What the menu queues when its navigation button is pressed.
+            PushGlobalAction(ACMD_NAVIMAP, AEV_DEFAULT, 0);
+            {
+                IxBusyScope busy(frame);
+                frame->DrainEventQueue();
+            }
+        } else {
+            ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
+        }
+        ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; })) << "navigation view " << core->GetFidNavi();
+        Run(300);
+        EXPECT_NE(board->Run({"status"}).find("\nview 3001\n"), std::string::npos);
+        EXPECT_FALSE(IsWindowVisible(hwnd)) << "the unit's screen stays over the map";
+
+        ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
+        Run(1000);
+        EXPECT_EQ(core->GetFidNavi(), 0);
+        EXPECT_TRUE(IsWindowVisible(hwnd));
+        EXPECT_EQ(core->GetShownView(), FID_FM);
+    }
+}
+
+// The reverse gear in during the intro, with the card in at the start: the
+// camera's screen is the unit's topmost window while the navigation program
+// starts and reports; its reports reach the unit all the same, so the unit
+// runs when the gear goes out, takes its keys and shows the map on the key.
+TEST_F(NaviCardShell, ReverseDuringTheIntroWithTheCardInThenTheUnitRunsAndTheMapComes)
+{
+    InsertCard();
+    Open();
+    Run(2000);
+    core = CKernelObj::GetInstance();
+    ASSERT_NE(core, nullptr);
+    ASSERT_EQ(board->Run({"reverse", "on"}), "OK");
+    Run(6000); // the intro ends under the camera's screen
+    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY && core->GetMode() == ViewMode::Run; }))
+        << "navi-mode " << core->GetNaviMode() << ", mode " << ModeNumber(core->GetMode());
+    Run(9000);
+    ASSERT_EQ(board->Run({"reverse", "off"}), "OK");
+    Run(1000);
+    EXPECT_EQ(core->GetShownView(), FID_FM);
+    ExpectKeysTaken();
+    ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; })) << "navigation view " << core->GetFidNavi();
+    Run(300);
+    EXPECT_EQ(core->GetShownView(), FID_NAVI);
 }
 
 } // namespace
