@@ -184,6 +184,15 @@ void CRadioView::Detached()
     LeaveZone();
 }
 
+void CRadioView::OnPageChanged()
+{
+    // A sheet searches only its active page: the mask made while another
+    // page showed would leave this page's frequency, name and stereo as they
+    // stood before it went, whatever was tuned meanwhile.
+    if (m_bListening)
+        BindChildren();
+}
+
 BOOL CRadioView::IsShownNow() const
 {
     return (GetFlags() & IXF_HIDDEN) == 0;
@@ -288,7 +297,10 @@ void CRadioView::OnSearchNotice(int kind)
         break;
     case RN_PRESETADDED:
     case RN_PRESETREMOVED:
+        RefreshPresetArrows();
+        break;
     case RN_PRESETSCLEARED:
+        RefreshPresetButtons();
         RefreshPresetArrows();
         break;
     case RVN_FREQMARKER:
@@ -303,6 +315,7 @@ void CRadioView::OnSearchNotice(int kind)
         break;
     case RN_BSMEND:
         SetSearchPopup(FALSE);
+        RefreshPresetButtons();
         break;
     case RN_PSCANSTART:
     case RN_PSCANEND:

@@ -5,7 +5,8 @@
 // channel name, signal and stereo, channel count and position, preset
 // buttons, the search popups and indicators, the video page), and turns the
 // screen's own buttons into tuner operations. Children a screen lacks are
-// probed once into a mask and never updated. User-interface thread only.
+// probed into a mask when the view is shown and each time another page
+// shows, and are not updated. User-interface thread only.
 #pragma once
 
 #include "Lib_cpp/controls/Sheet.h"
@@ -78,6 +79,9 @@ public:
     virtual void OnReception(LPARAM) {}
     virtual void OnListHook(int) {}
     virtual void OnBandButton() {}
+    // The band's presets were written or cleared as a whole (an automatic
+    // store ended): the screen's preset buttons read them again.
+    virtual void RefreshPresetButtons() {}
 
     void RefreshBandInfo();
     void RefreshSignal();
@@ -98,6 +102,8 @@ public:
     static constexpr int kSeekTimeoutMs = 5000;
 
 protected:
+    // Another page shows: its children are the ones the displays reach now.
+    void OnPageChanged() override;
     BOOL Has(unsigned bit) const { return (m_dwMissing & bit) == 0; }
     int OnModelNotice(int kind, LPARAM value);
     // The preset, marker and search notices.

@@ -255,6 +255,10 @@ int CBroadcastChannelPage::ActionIsInvoked(int code, int kind, LPARAM param)
         Refresh();
         return 0;
     }
+    // The buttons act on their click alone: the press-tracking notices of
+    // a tap (pressed, released) are no presses of them.
+    if (kind != AEV_CLICK)
+        return CBroadcastListPanel::ActionIsInvoked(code, kind, param);
     if (m_pList && m_pList->Page(code))
         return 1;
     if (code >= BCC_BAND1 && code < BCC_BAND1 + kBandCount) {

@@ -101,9 +101,10 @@ void CBroadcastRowList::Refill()
         const int index = m_nTop + i++;
         if (!row)
             return;
+        // A row past the end goes with its place repainted, so that no
+        // picture of what it showed stays behind it.
         const BOOL shown = index < count;
-        const DWORD hidden = IXF_HIDDEN;
-        row->SetFlags(shown ? 0 : hidden, shown ? hidden : 0);
+        row->Show(shown, TRUE);
         if (!shown)
             return;
         row->SetMarks(-1, FALSE, FALSE);

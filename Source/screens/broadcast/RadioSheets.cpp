@@ -182,3 +182,8 @@ void CFmAmRadioSheet::FormatFrequency(int frequency, IxString& text) const
 {
     text = frequency >= 0 ? BcFrequencyText(m_bFm, frequency) : IxString();
 }
+
+void CFmAmRadioSheet::RefreshPresetButtons()
+{
+    PushGlobalAction(BCA_PRESETSCHANGED, AEV_DEFAULT, 0);
+}

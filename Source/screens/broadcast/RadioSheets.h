@@ -34,6 +34,8 @@ public:
     void ShowChannelName(int frequency) override;
     // "87.5" on FM (10 kHz units), "1602" on AM (kHz).
     void FormatFrequency(int frequency, IxString& text) const override;
+    // The preset strip reads every preset again ({11616}).
+    void RefreshPresetButtons() override;
 
     BOOL IsFm() const { return m_bFm; }
     BOOL IsBuilt() const { return m_bBuilt; }

@@ -141,6 +141,10 @@ int CRegionListPage::ActionIsInvoked(int code, int kind, LPARAM)
         }
         return 0;
     }
+    // The buttons act on their click alone: the press-tracking notices of
+    // a tap (pressed, released) are no presses of them.
+    if (kind != AEV_CLICK)
+        return 0;
     if (code == MSC_VIDEOCONTROLS) {
         // Back from the region list is back to the channel page.
         PopLayerLater(GetId());

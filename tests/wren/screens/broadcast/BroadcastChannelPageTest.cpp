@@ -29,6 +29,10 @@ protected:
     }
     // The centre of row i (0-5) of the list on the screen.
     static POINT RowAt(int i) { return POINT{84 + 276, 154 + 25 + 50 * i}; }
+    void TapAt(POINT p) { Tap(p.x, p.y); }
+    // The centres of the previous and next page buttons.
+    static constexpr POINT kPrevious{50, 266};
+    static constexpr POINT kNext{50, 341};
 };
 
 TEST_F(BroadcastChannelPageTest, TheChannelsPageRoundTheListAndATouchedRowIsTuned)
@@ -67,6 +71,48 @@ TEST_F(BroadcastChannelPageTest, TheChannelsPageRoundTheListAndATouchedRowIsTune
     EXPECT_EQ(list->GetCurrent(), 3);
     Press(RVA_LISTSELECT);
     EXPECT_EQ(Calls(), (Log{"stop", "tune 8780"}));
+}
+
+TEST_F(BroadcastChannelPageTest, ATappedPageButtonMovesOnePage)
+{
+    CBroadcastChannelList* list = OpenChannels();
+    ASSERT_NE(list, nullptr);
+    model->SetRegion(0);
+    Drain();
+    struct Step {
+        POINT at;
+        int top;
+    };
+    // Round the end both ways, one page a tap: 107.3 to 107.8 MHz is a page
+    // of its own.
+    const Step steps[] = {{kNext, 6}, {kNext, 12}, {kPrevious, 6}, {kPrevious, 0}, {kPrevious, 204}, {kPrevious, 198}};
+    for (const Step& step : steps) {
+        TapAt(step.at);
+        EXPECT_EQ(list->GetTop(), step.top);
+    }
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("ChannelPageTapped"));
+}
+
+TEST_F(BroadcastChannelPageTest, EachRegionPageShowsItsOwnRowsAlone)
+{
+    ASSERT_NE(OpenChannels(), nullptr);
+    model->SetRegion(0);
+    Drain();
+    Tap(730, 311); // the area search
+    auto* page = dynamic_cast<CRegionListPage*>(frame->IsLayerShown(BCC_REGIONPAGE));
+    ASSERT_NE(page, nullptr);
+    CRegionList* list = page->GetList();
+    ASSERT_NE(list, nullptr);
+    TapAt(RowAt(0)); // "..": the nine provinces
+    EXPECT_EQ(list->RowCount(), 9);
+    TapAt(kNext);
+    EXPECT_EQ(list->GetTop(), 6); // 전북, 강원, 제주 and nothing below them
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("RegionListProvincesLast"));
+    TapAt(kNext);
+    EXPECT_EQ(list->GetTop(), 0);
+    TapAt(RowAt(1)); // 경남: "..", 부산, 울산, 창원 / 마산, 진주
+    EXPECT_EQ(list->RowCount(), 5);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("RegionListGyeongnam"));
 }
 
 TEST_F(BroadcastChannelPageTest, TheRegionListWalksToACityAreaAndTheBandButtonsCloseIt)
