@@ -63,11 +63,11 @@ BOOL CMovieModel::CheckCodec(const IxString& fourCC)
 
 BOOL CMovieModel::CheckVideoSize(int width, int height)
 {
-    if (width > kVideoMaxWidth || height > kVideoMaxHeight) {
+    if (width > kVideoMaxWidth && height > kVideoMaxHeight) {
         EndUnplayable(MMR_TOOLARGE);
         return FALSE;
     }
-    if (width <= kVideoSmallWidth && height <= kVideoSmallHeight)
+    if (width <= kVideoSmallWidth || height <= kVideoSmallHeight)
         return TRUE;
     IxModelCenter* center = IxModelCenter::GetInstance();
     if (GetNaviState() != 0 || (center && center->GetZoneOwner(ZONE_SECOND)))

@@ -36,10 +36,10 @@ public:
     // "WMV1", "WMV2" and "MP42" are refused: the play ends (0x02 with 14);
     // answers 0 then, else 1.
     BOOL CheckCodec(const IxString& fourCC);
-    // Larger than 1280 in width or 720 in height: the play ends (0x02 with
-    // 13). Within 720 × 480: always shown. Between: shown while the
-    // navigation program runs or the second zone is in use, else
-    // MVN_LARGEVIDEO and 0.
+    // Larger than 1280 in width and 720 in height: the play ends (0x02
+    // with 13). Narrower than 721 or lower than 481: always shown. Between:
+    // shown while the navigation program runs or the second zone is in use,
+    // else MVN_LARGEVIDEO and 0.
     BOOL CheckVideoSize(int width, int height);
 
 protected:

@@ -481,6 +481,13 @@ void CKernelObj::DeactivateCamera(int fid)
         ViewIsBack(VCAT_BACK, FID_GATE);
     m_screen.bBackToMenu = FALSE;
     ViewCenter::DeactivateCamera(fid);
+    // The view under the camera is active again: a restoration the camera's
+    // screen left pending (the source's video hidden, the audio processor in
+    // camera mode) ends now. Without the navigation program no window of its
+    // own would come back to end it, and the hidden video would hold every
+    // media model still.
+    if (CRearViewSheet::IsActive())
+        CRearViewSheet::Leave();
 }
 
 // The other slots of this object come with their subsystems: the pending-

@@ -174,9 +174,11 @@ int CModePopup::ActionIsInvoked(int code, int kind, LPARAM)
     if (IsModeButton(code)) {
         const int index = code - BTN_MODE_FIRST;
         Highlight(index, TRUE);
-        // The last view passes over the settings screens: over one of them
-        // the source that plays is chosen to show its screen.
-        if (kButtons[index].view != m_nLastView || IsSettingsView(AsViewId(m_nShownView))) {
+        // The last view passes over the screens the history does not keep
+        // (the settings, the photos): over one of them the source that
+        // plays is chosen to show its screen.
+        const ViewId shown = AsViewId(m_nShownView);
+        if (kButtons[index].view != m_nLastView || IsSettingsView(shown) || shown == FID_PHOTO) {
             m_bChange = TRUE;
             m_nChosenView = kButtons[index].view;
         }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -182,6 +183,27 @@ TEST_P(MusicTest, AccurateSeekStartsTheSoundAtTheTarget)
 
 INSTANTIATE_TEST_SUITE_P(Formats, MovieTest, testing::ValuesIn(MovieCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Formats, MusicTest, testing::ValuesIn(MusicCases()), CaseName);
+
+// The FourCC the movie model's codec check reads: the container's tag, or
+// the usual one of the codec where the container keeps none.
+TEST(MediaDecoderTest, TheVideosFourCCNamesItsCodec)
+{
+    const auto text = [](std::uint32_t tag) {
+        std::string s;
+        for (int i = 0; i < 4; ++i)
+            s += static_cast<char>((tag >> (8 * i)) & 0xFF);
+        return s;
+    };
+    const std::pair<const char*, const char*> cases[] = {{"movie.wmv", "WMV2"}, {"movie.avi", "FMP4"}};
+    for (const auto& [file, fourcc] : cases) {
+        const auto c = std::find_if(MovieCases().begin(), MovieCases().end(),
+                                    [&](const MediaCase& m) { return std::string(m.name) == file; });
+        ASSERT_NE(c, MovieCases().end());
+        MediaDecoder d;
+        ASSERT_EQ(d.Open(MediaFile(*c)), OpenResult::Ok) << file;
+        EXPECT_EQ(text(d.Info().fourcc), fourcc) << file;
+    }
+}
 
 TEST(MediaDecoderTest, MissingAndForeignFilesAreRefused)
 {

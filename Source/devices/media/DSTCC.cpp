@@ -193,6 +193,20 @@ int IxDSTCC::GetVideoSize(int* width, int* height)
     return m_graph ? m_graph->GetVideoSize(width, height) : 0;
 }
 
+int IxDSTCC::GetCodecName(IxString* name)
+{
+    *name = IxString();
+    const platform::media::MediaEngine* engine = Engine();
+    const std::uint32_t fourcc = engine ? engine->Info().fourcc : 0;
+    if (fourcc == 0)
+        return 0;
+    WCHAR text[5] = {};
+    for (int i = 0; i < 4; ++i)
+        text[i] = static_cast<WCHAR>((fourcc >> (8 * i)) & 0xFF);
+    *name = IxString(text);
+    return 0;
+}
+
 int IxDSTCC::GetVideoRect(RECT* rect)
 {
     if (!m_graph)

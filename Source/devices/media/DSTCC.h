@@ -62,6 +62,9 @@ public:
     // the capture's result (0 written; a frame larger than 1280 x 720, or
     // none, is refused and nothing is written).
     int Capture(LPCWSTR file) override;
+    // The open video's codec as its four FourCC characters, lowest byte
+    // first; empty without a graph or when the file names no FourCC.
+    int GetCodecName(IxString* name) override;
 
     // The open graph's engine (null without one).
     platform::media::MediaEngine* Engine() const;

@@ -12,6 +12,7 @@
 #include "Source/screens/media/MediaScreenCodes.h"
 #include "Source/ui/MediaDial.h"
 #include "Source/ui/MediaSourceBar.h"
+#include "Source/ui/MediaViewCodes.h"
 #include "Source/ui/PopupParts.h"
 #include "platform/io/File.h"
 
@@ -242,6 +243,39 @@ HWND MainWindowOf(const IxElement* element)
 const WCHAR* StorageMessageText(BOOL removed)
 {
     return removed ? u"선택한 미디어가 빠져 있습니다." : u"선택된 저장장치에 재생 가능한 파일이 없습니다.";
+}
+
+void AddStorageMessageLines(IxView* view)
+{
+    // Both lines as wide as the folder line: the second is longer than the
+    // title's box.
+    AddMediaText(view, MUS_STORAGEMESSAGE, MediaBox(59, 298, 432, 20), mediafont::FONT_MESSAGE,
+                 IXF_VCENTER | IXF_HIDDEN);
+    if (IxElement* choose = AddMediaText(view, MUS_CHOOSEMESSAGE, MediaBox(59, 332, 432, 19), mediafont::FONT_MESSAGE,
+                                         IXF_VCENTER | IXF_HIDDEN)) {
+        IxString text(u"저장장치 버튼을 눌러 미디어를 선택해 주세요");
+        choose->SetProperty(IXP_TEXTNOW, reinterpret_cast<LPARAM>(&text));
+    }
+}
+
+void ShowStorageMessageLines(IxElement* scope, const WCHAR* text, BOOL on)
+{
+    IxElement* message = scope ? scope->FindElement(IXFIND_ID, MUS_STORAGEMESSAGE, nullptr, scope, scope) : nullptr;
+    // The lines it stands in for are those of its own page.
+    IxElement* page = message ? message->GetParent() : nullptr;
+    if (!page)
+        return;
+    const auto child = [page](int id) { return page->FindElement(IXFIND_ID, id, nullptr, page, page); };
+    if (on && text) {
+        IxString line(text);
+        message->SetProperty(IXP_TEXTNOW, reinterpret_cast<LPARAM>(&line));
+    }
+    for (int id : {static_cast<int>(MUS_STORAGEMESSAGE), static_cast<int>(MUS_CHOOSEMESSAGE)})
+        if (IxElement* line = child(id))
+            line->Show(on, TRUE);
+    for (int id : {static_cast<int>(MVC_FOLDER), static_cast<int>(MVC_TITLE), static_cast<int>(MVC_NUMBER)})
+        if (IxElement* line = child(id))
+            line->Show(!on, TRUE);
 }
 
 void OpenMediaStorageBar(IxElement* owner, MMediaModel* model)

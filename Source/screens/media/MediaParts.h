@@ -81,6 +81,13 @@ template <class T> T* PlaceMediaElement(IxView* view, T* element, int id, const 
 HWND MainWindowOf(const IxElement* element);
 // The storage message: the chosen storage removed, or no file on it to play.
 const WCHAR* StorageMessageText(BOOL removed);
+// The two hidden lines of the storage message of a play page (the message,
+// then how to choose a storage), in the place of the folder and title lines.
+void AddStorageMessageLines(IxView* view);
+// Shows the storage message under scope (text: its first line) in the place
+// of the folder, title and file-number lines of its page, which go while it
+// shows; off takes it away and gives them back.
+void ShowStorageMessageLines(IxElement* scope, const WCHAR* text, BOOL on);
 
 // The storage chooser (the media source bar) over the owner's screen, marking
 // the model's target storage.

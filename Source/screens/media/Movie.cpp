@@ -168,6 +168,13 @@ void CMovieSheet::OnPageChanged()
     ShowPictureMode();
 }
 
+void CMovieSheet::ShowParkNotice(BOOL on)
+{
+    CMediaFileSheet::ShowParkNotice(on);
+    if (IxElement* subtitle = Child(MOV_SUBTITLE))
+        subtitle->Show(!on, TRUE);
+}
+
 void CMovieSheet::ShowPictureMode()
 {
     auto* movie = dynamic_cast<CMovieModel*>(m_pModel);
@@ -187,6 +194,10 @@ void CMovieSheet::ChangeMode(int message, LPARAM parameter)
         return;
     }
     ShowPlayFailure();
+    // The two lines that say so are the play panel's: it comes up over the
+    // dark video page, or the driver sees only black until the next file.
+    if (CMovieVideoPage* page = VideoPage())
+        page->ShowPanel(TRUE);
 }
 
 void CMovieSheet::ShowPanel(int key, BOOL on)
@@ -210,11 +221,7 @@ void CMovieSheet::UpdateOperation(int operation, BOOL on)
         if (GetActivePageId() == MOV_LISTPAGE)
             ShowPageB();
         SetText(MOV_SUBTITLE, IxString(u""));
-        if (on)
-            SetText(MOV_STORAGEMESSAGE, IxString(StorageMessageText(operation == MOV_UPDATE_REMOVED)));
-        for (int id : {static_cast<int>(MOV_STORAGEMESSAGE), static_cast<int>(MOV_CHOOSEMESSAGE)})
-            if (IxElement* child = Child(id))
-                child->Show(on, TRUE);
+        ShowStorageMessageLines(this, StorageMessageText(operation == MOV_UPDATE_REMOVED), on);
     }
     CMediaSheet::ShowPanel(key, on);
 }

@@ -66,6 +66,9 @@ public:
 
 protected:
     void OnPageChanged() override;
+    // The drive lock's notice stands alone: the subtitles stop under it
+    // and come back with the picture.
+    void ShowParkNotice(BOOL on) override;
 
 private:
     void BuildOnce();

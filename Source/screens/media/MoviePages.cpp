@@ -50,7 +50,6 @@ constexpr int kSubtitleOutline = 2;
 // The subtitle view's element flags: centred lines, no touch of its own.
 constexpr DWORD kSubtitleFlags = IXF_HCENTER | IXF_VCENTER;
 
-const WCHAR kChooseText[] = u"저장장치 버튼을 눌러 미디어를 선택해 주세요";
 const WCHAR kParkPicture[] = u"\\NAND\\Wren\\Images\\etc\\drive01.bmp";
 
 IxImage* MM(const WCHAR* file, int frames)
@@ -119,12 +118,7 @@ void CMovieVideoPage::BuildChildren()
                       MediaBox(0, 0, 800, 480));
     PlaceMediaElement(this, new (std::nothrow) CMuteIndicator, 0, MediaBox(260, 10, 58, 54));
     AddWaitPicture(this);
-    AddMediaText(this, MOV_STORAGEMESSAGE, MediaBox(59, 298, 432, 20), FONT_MESSAGE, IXF_VCENTER | IXF_HIDDEN);
-    if (IxElement* choose
-        = AddMediaText(this, MOV_CHOOSEMESSAGE, MediaBox(59, 332, 337, 19), FONT_MESSAGE, IXF_VCENTER | IXF_HIDDEN)) {
-        IxString text(kChooseText);
-        choose->SetProperty(IXP_TEXTNOW, reinterpret_cast<LPARAM>(&text));
-    }
+    AddStorageMessageLines(this);
 }
 
 void CMovieVideoPage::SetSubtitleLook(DWORD sizeWord, DWORD colourWord)

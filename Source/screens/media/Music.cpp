@@ -139,11 +139,7 @@ void CMusic::StorageMessage(int key, BOOL on)
     PushGlobalAction(MUS_STORAGEMESSAGEPOSTED, AEV_DEFAULT, 0);
     const int page = GetActivePageId();
     if (page == MUS_PLAYPAGE) {
-        if (on)
-            SetText(MUS_STORAGEMESSAGE, IxString(StorageMessageText(key == MVP_STORAGECHOICE)));
-        for (int id : {static_cast<int>(MUS_STORAGEMESSAGE), static_cast<int>(MUS_CHOOSEMESSAGE)})
-            if (IxElement* child = Child(id))
-                child->Show(on, TRUE);
+        ShowStorageMessageLines(this, StorageMessageText(key == MVP_STORAGECHOICE), on);
         SetText(MVC_TAG, IxString(u""));
     } else if (page == MUS_ALBUMPAGE) {
         NextPageA(0);

@@ -21,7 +21,6 @@ enum : int {
     MUS_ALBUMPAGE = 3301,
     MUS_LISTPAGE = 4000,
     MUS_METER = 10020,
-    MUS_CHOOSEMESSAGE = 3441,
     MUS_PIP = 3065,
 };
 

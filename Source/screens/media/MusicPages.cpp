@@ -34,8 +34,6 @@ constexpr int kTitleDelayMs = 10000;
 constexpr int kAlbumDelayMs = 10;
 constexpr int kMarqueeStepMs = 100;
 
-const WCHAR* const kChooseText = u"저장장치 버튼을 눌러 미디어를 선택해 주세요";
-
 IxImage* MM(const WCHAR* file, int frames)
 {
     return MediaPicture(MultiMediaPath(file).Text(), frames);
@@ -116,12 +114,7 @@ void CMusicPage::BuildPlayPage()
     AddMediaText(this, MVC_FOLDER, MediaBox(59, 298, 432, 20), FONT_TITLE);
     AddMarquee(this, MVC_TITLE, MediaBox(59, 332, 337, 19), FONT_TITLE, kTitleDelayMs, kMarqueeStepMs);
     AddMediaText(this, MVC_NUMBER, MediaBox(394, 332, 100, 20), FONT_SMALL, IXF_VCENTER | IXF_HEND);
-    AddMediaText(this, MUS_STORAGEMESSAGE, MediaBox(59, 298, 432, 20), FONT_MESSAGE, IXF_VCENTER | IXF_HIDDEN);
-    if (IxElement* choose
-        = AddMediaText(this, MUS_CHOOSEMESSAGE, MediaBox(59, 332, 337, 19), FONT_MESSAGE, IXF_VCENTER | IXF_HIDDEN)) {
-        IxString text(kChooseText);
-        choose->SetProperty(IXP_TEXTNOW, reinterpret_cast<LPARAM>(&text));
-    }
+    AddStorageMessageLines(this);
     AddIndicatorBar(this);
     AddMediaPicture(this, 0, MediaBox(0, 6, 183, 62), MM(u"audio_title_bg.bmp", 1));
     AddMediaPicture(this, 0, MediaBox(0, 413, 98, 67), MM(u"audio_none_btn.bmp", 1));

@@ -381,17 +381,23 @@ TEST_F(MediaFileModelTest, TheMovieRefusesCodecsAndSizesItCannotShow)
         BOOL accepted;
         int reason; // 0: none, else the failure's reason or the large-video notice
     };
-    // The second zone idle and no navigation: 1280 x 720 waits for the
-    // user; anything beyond either limit ends the play.
+    // The second zone idle and no navigation: a picture narrow or low
+    // enough always plays, one beyond both limits ends the play, and
+    // anything between waits for the navigation or the second zone.
     const Size sizes[] = {
         {720, 480, TRUE, 0},
         {640, 360, TRUE, 0},
+        {720, 1080, TRUE, 0},
+        {1920, 480, TRUE, 0},
+        {4096, 200, TRUE, 0},
+        {200, 1000, TRUE, 0},
+        {721, 481, FALSE, MVN_LARGEVIDEO},
         {1280, 720, FALSE, MVN_LARGEVIDEO},
-        {800, 480, FALSE, MVN_LARGEVIDEO},
+        {800, 600, FALSE, MVN_LARGEVIDEO},
+        {1920, 720, FALSE, MVN_LARGEVIDEO},
+        {1280, 1080, FALSE, MVN_LARGEVIDEO},
+        {1281, 721, FALSE, MMR_TOOLARGE},
         {1920, 1080, FALSE, MMR_TOOLARGE},
-        {4096, 200, FALSE, MMR_TOOLARGE},
-        {2000, 400, FALSE, MMR_TOOLARGE},
-        {200, 1000, FALSE, MMR_TOOLARGE},
     };
     Settle();
     int refusals = 0;

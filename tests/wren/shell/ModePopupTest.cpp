@@ -377,6 +377,17 @@ TEST_F(ModePopupTest, OverASettingsScreenTheSourceThatPlaysBringsItsScreen)
     }
 }
 
+TEST_F(ModePopupTest, OverThePhotosTheFilmThatPlaysBringsItsScreen)
+{
+    // The photo screen is not kept in the history: the last view is the
+    // film's, whose button shows its screen.
+    Open(FID_MOVIE, 0, FID_PHOTO);
+    EXPECT_EQ(popup->GetHighlight(), 2);
+    Send(13903, AEV_DEFAULT);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(HandedOn(), (std::vector<Recorder::Heard>{{FID_MOVIE, 0}}));
+}
+
 TEST_F(ModePopupTest, EnterOnAnotherSourceSwitchesToIt)
 {
     Open(FID_FM);

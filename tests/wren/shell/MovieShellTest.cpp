@@ -5,6 +5,7 @@
 // picture (the page dark, the park notice up) until it is set again; the
 // menu opened from the screen takes the picture's plane away while the
 // sound plays on. The players' engines are fake (the clock moves with every sleep of the unit).
+#include "Lib_cpp/controls/TextLabel.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
@@ -12,6 +13,9 @@
 #include "Source/models/ModelCenterBase.h"
 #include "Source/models/MovieModel.h"
 #include "Source/screens/media/Movie.h"
+#include "Source/screens/media/MoviePages.h"
+#include "Source/ui/MediaViewCodes.h"
+#include "platform/base/Text.h"
 #include "platform/media/FakeMediaEngine.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempFolder.h"
@@ -134,6 +138,80 @@ TEST_F(MovieShell, TheMoviePlaysAndReleasingTheParkBrakeWithholdsThePicture)
     const RECT gone = fake->VideoArea();
     EXPECT_EQ(gone.right - gone.left, 0) << "no video plane over the menu";
     EXPECT_EQ(movie->GetState(), MMS_PLAYING);
+}
+
+// A reverse-gear cycle over a playing film gives the video back when the
+// camera goes: the film plays on, its end prepares the next file, and the
+// play key acts again.
+TEST_F(MovieShell, AFilmPlaysOnAfterAReverseGearCycle)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
+    Run(500);
+    ASSERT_EQ(board->Run({"tap", "400", "172"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_MOVIE); })) << board->Run({"status"});
+    CMovieModel* movie = GetMovieModel();
+    ASSERT_NE(movie, nullptr);
+    movie->Release();
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return movie->GetState() == MMS_PLAYING && !movie->IsScanning(); }));
+    ASSERT_EQ(movie->GetCurrentIndex(), 0);
+
+    ASSERT_EQ(board->Run({"reverse", "on"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Shows(5401); })) << board->Run({"status"});
+    Run(2000);
+    ASSERT_EQ(board->Run({"reverse", "off"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_MOVIE); })) << board->Run({"status"});
+    Run(500);
+    EXPECT_EQ(IxModelCenter::GetInstance()->GetHideVideoCount(), 0) << "the camera gave the video back";
+
+    // The first film ends: the second is prepared and plays.
+    ASSERT_NE(fake, nullptr);
+    fake->Raise({platform::media::kMediaEventComplete, 0, 0});
+    ASSERT_TRUE(RunUntil([&] { return movie->GetCurrentIndex() == 1 && movie->GetState() == MMS_PLAYING; }))
+        << "target " << movie->GetCurrentIndex() << ", state " << movie->GetState();
+    EXPECT_NE(fake->OpenedPath().find("2 city.avi"), std::string::npos);
+
+    // Pause and play act on it.
+    movie->Pause(TRUE);
+    Run(200);
+    ASSERT_EQ(movie->GetState(), MMS_PAUSED);
+    EXPECT_TRUE(movie->Play());
+    Run(200);
+    EXPECT_EQ(movie->GetState(), MMS_PLAYING);
+}
+
+// A film too large to show, met after the play panel hid itself: the panel
+// comes up with the two lines that say the file cannot be played, over the
+// dark video page, and the next file follows.
+TEST_F(MovieShell, AFilmTooLargeToShowSaysSoOnThePanel)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
+    Run(500);
+    ASSERT_EQ(board->Run({"tap", "400", "172"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_MOVIE); })) << board->Run({"status"});
+    CMovieModel* movie = GetMovieModel();
+    ASSERT_NE(movie, nullptr);
+    movie->Release();
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return movie->GetState() == MMS_PLAYING && !movie->IsScanning(); }));
+    IxElement* panel = Screen()->FindElement(IXFIND_ID, MOV_PANEL, nullptr, Screen(), Screen());
+    ASSERT_NE(panel, nullptr);
+    Run(6000);
+    ASSERT_TRUE(panel->HasFlag(IXF_HIDDEN)) << "the panel hides when idle";
+
+    script.info.width = 1920;
+    script.info.height = 1080;
+    fake->Raise({platform::media::kMediaEventComplete, 0, 0});
+    ASSERT_TRUE(RunUntil([&] { return movie->GetCurrentIndex() == 1 && Screen()->IsFailureShown(); }));
+    Run(500);
+    EXPECT_FALSE(panel->HasFlag(IXF_HIDDEN)) << "the message is in sight";
+    auto* folder
+        = dynamic_cast<IxTextLabel*>(Screen()->FindElement(IXFIND_ID, MVC_FOLDER, nullptr, Screen(), Screen()));
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(platform::ToUtf8(folder->GetText().Text()), "재생 할 수 없는 파일 입니다.");
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }
 
 // The 3D menu reached from the radio by its mode button; its movie button

@@ -151,13 +151,27 @@ TEST_F(RearViewShell, DuringTheIntroTheCameraStaysOnTopOfTheFirstScreen)
     CRearViewSheet::Leave();
 }
 
+TEST_F(RearViewShell, TheViewUnderTheCameraFinishesTheRestoration)
+{
+    Gear("on");
+    Settle(kSettleMs);
+    ASSERT_NE(frame->IsLayerShown(kCameraView), nullptr);
+    ASSERT_EQ(core->GetCenter().GetHideVideoCount(), 1);
+    // No navigation program, whose window would end it: the view shown
+    // again ends the restoration, and the source's video comes back.
+    Gear("off");
+    EXPECT_FALSE(CRearViewSheet::IsActive());
+    EXPECT_EQ(core->GetCenter().GetHideVideoCount(), 0);
+}
+
 TEST_F(RearViewShell, ExternalNoticeFinishesAPendingRestoration)
 {
     Gear("on");
     Settle(kSettleMs);
     ASSERT_NE(frame->IsLayerShown(kCameraView), nullptr);
-    Gear("off");
-    // No navigation program: the restoration waits for its window.
+    // The camera's layer taken away by itself, not by the gear: the
+    // restoration waits for the navigation program's window.
+    frame->PopLayer(kCameraView);
     ASSERT_TRUE(CRearViewSheet::IsActive());
     ASSERT_EQ(core->GetCenter().GetHideVideoCount(), 1);
     SendMessageW(hwnd, g_uIxNotifyAction, static_cast<WPARAM>(IXA_WINDOWNOTICE | IXNOTICE_EXTERNAL << 16), 0);

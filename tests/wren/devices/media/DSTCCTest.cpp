@@ -103,6 +103,39 @@ TEST_F(DSTCCTest, StopDropsTheGraphAndOldInstancesAreIgnored)
     EXPECT_EQ(player->GetPosition(), -1);
 }
 
+// The video's codec as its FourCC's four characters, lowest byte first;
+// none without an open file or a FourCC.
+TEST_F(DSTCCTest, TheCodecNameIsTheVideosFourCC)
+{
+    std::ofstream(unit.Host("HDD/m.wmv")) << "x";
+    script.info.hasVideo = true;
+    script.info.width = 64;
+    script.info.height = 48;
+    auto player = Player();
+    IxString name(u"-");
+    EXPECT_EQ(player->GetCodecName(&name), 0);
+    EXPECT_TRUE(name.IsEmpty()) << "nothing open";
+    const auto tag = [](char a, char b, char c, char d) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(a))
+            | static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 8
+            | static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 16
+            | static_cast<std::uint32_t>(static_cast<unsigned char>(d)) << 24;
+    };
+    struct Case {
+        std::uint32_t fourcc;
+        const char16_t* name;
+    } cases[] = {{tag('W', 'M', 'V', '2'), u"WMV2"},
+                 {tag('M', 'P', '4', '2'), u"MP42"},
+                 {tag('a', 'v', 'c', '1'), u"avc1"},
+                 {0, u""}};
+    for (const Case& c : cases) {
+        script.info.fourcc = c.fourcc;
+        ASSERT_EQ(player->Open(u"\\HDD\\m.wmv", 0, TRUE), 0);
+        EXPECT_EQ(player->GetCodecName(&name), 0);
+        EXPECT_EQ(std::u16string(name.Text()), std::u16string(c.name));
+    }
+}
+
 TEST_F(DSTCCTest, NoEngineIsNotAvailable)
 {
     devices::IxDSTCC player(devices::kPlayerReportId, nullptr, nullptr, {}, TRUE);

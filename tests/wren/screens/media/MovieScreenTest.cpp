@@ -150,17 +150,21 @@ TEST_F(MovieScreen, TheCaptureShowsItsPopupAndWritesThePicture)
 }
 
 // While driving no pixel lets the video through: the page is dark with
-// the park notice; the brake set again shows the video.
+// the park notice and no subtitle; the brake set again shows the video and
+// its subtitles.
 TEST_F(MovieScreen, TheDriveLockWithholdsTheVideo)
 {
     PlayingWithoutPanel();
     const std::uint32_t video = Shown(600, 100);
+    ASSERT_TRUE(Visible(MOV_SUBTITLE));
     Park(TRUE);
     EXPECT_TRUE(Visible(MVC_PARK));
+    EXPECT_FALSE(Visible(MOV_SUBTITLE));
     EXPECT_NE(Shown(600, 100), video);
     EXPECT_TRUE(screenshot::ScreenMatchesReference("DriveLock"));
     Park(FALSE);
     EXPECT_FALSE(Visible(MVC_PARK));
+    EXPECT_TRUE(Visible(MOV_SUBTITLE));
     EXPECT_EQ(Shown(600, 100), video);
 }
 
@@ -185,9 +189,14 @@ TEST_F(MovieScreen, RemovingThePlayingCardShowsItsMessage)
     ShowMovie();
     InsertCardOfMovies(2);
     Act(IXA_DEVICEEVENT, AEV_DETACH, DEVNO_SD0);
-    EXPECT_TRUE(Visible(MOV_STORAGEMESSAGE));
-    EXPECT_TRUE(Visible(MOV_CHOOSEMESSAGE));
-    EXPECT_EQ(TextOf(MOV_STORAGEMESSAGE), "선택한 미디어가 빠져 있습니다.");
+    EXPECT_TRUE(Visible(MUS_STORAGEMESSAGE));
+    EXPECT_TRUE(Visible(MUS_CHOOSEMESSAGE));
+    EXPECT_EQ(TextOf(MUS_STORAGEMESSAGE), "선택한 미디어가 빠져 있습니다.");
+    // In the place of the file's lines, both whole.
+    for (int id : {MVC_FOLDER, MVC_TITLE, MVC_NUMBER})
+        EXPECT_FALSE(Visible(id)) << id;
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }
 
 // The list page stays across a visit; there the hard keys are the list's.

@@ -135,6 +135,11 @@ TEST_F(MusicScreen, TheCardPulledShowsTheMessageAndLeavesTheAlbumPage)
     EXPECT_TRUE(Visible(MUS_STORAGEMESSAGE));
     EXPECT_EQ(TextOf(MUS_STORAGEMESSAGE), "선택한 미디어가 빠져 있습니다.");
     EXPECT_TRUE(Visible(MUS_CHOOSEMESSAGE));
+    // In the place of the file's lines, both whole.
+    for (int id : {MVC_FOLDER, MVC_TITLE, MVC_NUMBER})
+        EXPECT_FALSE(Visible(id)) << id;
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }
 
 TEST_F(MusicScreen, ThePageShownIsKeptForTheNextVisit)
