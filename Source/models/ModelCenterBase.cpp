@@ -406,7 +406,12 @@ void IxModelCenter::FadeUp(BOOL ramp)
 
 BOOL IxModelCenter::IsMuteRequested() const
 {
-    return m_nSourceMute || m_nBridgeMute || m_holders.Count() > 0;
+    // The source's own mute (its prepare, pause or seek) silences the
+    // source's input only: while the main zone's input is another model's
+    // (the call's, switched in over the source), it is not heard.
+    const IxModel* owner = m_owners[0].pAudio;
+    const BOOL sourceHeard = !owner || m_requestedPath[0] == owner->GetModelId();
+    return (m_nSourceMute && sourceHeard) || m_nBridgeMute || m_holders.Count() > 0;
 }
 
 void IxModelCenter::SetSourceMute(BOOL on, BOOL fade)

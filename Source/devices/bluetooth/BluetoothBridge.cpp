@@ -9,6 +9,7 @@
 #include "platform/base/Debug.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -282,9 +283,12 @@ int XxBluetoothBridge::Execute()
         return 1;
     }
     if (state == BTS_SLEEP) {
+        // Nothing connected and no phone registered: the chain is over, but
+        // the worker goes on listening to the module, whose reports (a phone
+        // that pairs from its own side, a call) may come at any time.
         IxLockGuard hold(m_lock);
         m_profile.State().state = BTS_IDLE;
-        return 0;
+        return m_link ? 1 : 0;
     }
     if (state == 1)
         return DoInitialize();
@@ -355,6 +359,8 @@ int XxBluetoothBridge::DoInitialize()
 
 // The start-up pause: long the first time (the module settles, and the
 // navigation program starts up when it runs), none after a module reset.
+// The start-up chain waits, not the module's reports: a call or a phone
+// that connects meanwhile is followed at once.
 void XxBluetoothBridge::StartupPause()
 {
     bool wait = false;
@@ -366,9 +372,23 @@ void XxBluetoothBridge::StartupPause()
     }
     if (!wait)
         return;
-    Pause(kStartPauseMs);
+    Listen(kStartPauseMs);
     if (FindWindowW(nullptr, kNavigationTitle))
-        Pause(kNavigationPauseMs);
+        Listen(kNavigationPauseMs);
+}
+
+// Idle passes over the module's reports until the time has passed (or the
+// worker is asked to stop).
+void XxBluetoothBridge::Listen(DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD passed = GetTickCount() - start;
+        if (IsStopRequested() || passed >= ms)
+            return;
+        DoReceiveCommand(BTS_IDLE, nullptr);
+        Pause(std::min<DWORD>(ms - passed, kListenSliceMs));
+    }
 }
 
 // A pause of the worker that ends early when the worker is asked to stop
@@ -484,6 +504,8 @@ void XxBluetoothBridge::DoSend(int state)
     if (state == 10) {
         StartupPause();
         IxLockGuard hold(m_lock);
+        if (m_profile.State().state != state)
+            return; // a module report moved the chain during the pause
         if (m_reconnectAllowed) {
             m_profile.State().state = 32;
             return;

@@ -116,6 +116,8 @@ public:
     static constexpr DWORD kStartPauseMs = 2000;
     static constexpr DWORD kNavigationPauseMs = 37000;
     static constexpr DWORD kStartAckPauseMs = 2000;
+    // The module is read this often during the start-up pause.
+    static constexpr DWORD kListenSliceMs = 100;
     static constexpr DWORD kStopWaitMs = 3000;
     static constexpr int kMaxLevel = 15;
 
@@ -177,6 +179,7 @@ private:
     void Error(BtError error);
     int DoInitialize();
     void StartupPause();
+    void Listen(DWORD ms);
     void Pause(DWORD ms);
     // One sending pass of the state; the argument is read under the lock.
     void DoSend(int state);

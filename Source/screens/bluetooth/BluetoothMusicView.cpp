@@ -248,6 +248,10 @@ int CBluetoothMusicView::ActionIsInvoked(int code, int kind, LPARAM param)
             if (Status(BTV_AUDIOSTREAM) == kStreaming)
                 SendLevelIfDiffers();
             m_pModel->SaveLastStatus(AUXSAVE_POSITION, 0);
+        } else {
+            // The others are the page sheet's: a call brings the call page
+            // forward over this one.
+            return 0;
         }
         return 1;
     }

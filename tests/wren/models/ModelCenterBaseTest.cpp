@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace modeltest;
@@ -256,6 +258,34 @@ TEST_F(ModelCenterBaseTest, TheAudioPathFollowsTheMainZoneOwnerAroundTheFades)
     center->StopSources();
     EXPECT_EQ(Owners(ZONE_MAIN), "0/0");
     EXPECT_EQ(center->GetCurrentPath(ZONE_MAIN), -1);
+}
+
+// A call's audio switched in over the source that runs (the Bluetooth
+// model's switch, the bridge mute around it): the source's own mute (its
+// player paused for the call) does not silence the call; back on the
+// source's input, it holds again.
+TEST_F(ModelCenterBaseTest, TheSourcesOwnMuteDoesNotSilenceACallSwitchedInOverIt)
+{
+    center->SetPlayerLevel(10000);
+    center->SetVolume(5000);
+    center->AudioOn();
+    center->StartSources();
+    center->RequestSource(m1, MRF_AUDIO, ZONE_MAIN);
+    auto switchTo = [&](int modelId) {
+        center->SetBridgeMute(TRUE);
+        center->SelectAudioPath(modelId, ZONE_MAIN);
+        center->SetBridgeMute(FALSE);
+    };
+    switchTo(MODELID_BLUETOOTH);
+    log.clear();
+    m1->MuteSet(FALSE);
+    const Log during = Take(log);
+    EXPECT_EQ(std::count(during.begin(), during.end(), "dev mute 1"), 0) << during.size();
+
+    switchTo(MODELID_MUSIC);
+    const Log after = Take(log);
+    EXPECT_GT(std::count(after.begin(), after.end(), "dev mute 1"), 0);
+    EXPECT_EQ(std::count(after.begin(), after.end(), "dev mute 0"), 0);
 }
 
 // The Bluetooth bridge's worker asks for the switches of a recording played

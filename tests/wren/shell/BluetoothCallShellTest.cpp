@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace {
@@ -40,22 +41,6 @@ constexpr const char* kContacts = "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8
 class BluetoothCallShell : public BluetoothShellFixture {
 protected:
     BluetoothCallShell() : BluetoothShellFixture("wren-btcall", kContacts) {}
-    CBTCallPopup* Popup() const
-    {
-        const IxArray<IxLayerEntry>& layers = frame->Layers();
-        for (int i = 0; i < layers.Count(); ++i)
-            if (layers[i].pView && layers[i].pView->GetId() == ACMD_BTCALLPOPUP)
-                return dynamic_cast<CBTCallPopup*>(layers[i].pView);
-        return nullptr;
-    }
-    static std::u16string Text(IxElement* view, int id)
-    {
-        IxElement* child = view->FindElement(IXFIND_ID, id, nullptr, nullptr, nullptr);
-        IxString text;
-        if (child)
-            child->Query(IXQ_SHARETEXT, reinterpret_cast<LPARAM*>(&text));
-        return text.Text() ? std::u16string(text.Text()) : std::u16string();
-    }
     // A tap on the popup's button whose left edge is at x in the panel.
     std::string TapButton(int x)
     {
@@ -110,4 +95,24 @@ TEST_F(BluetoothCallShell, ARingingCallIsAnsweredAndEndedFromThePopup)
     EXPECT_EQ(Audio(AudioIoctl::MainSource), radioInput);
     EXPECT_EQ(Status(3), CALLSTATE_NONE);
     EXPECT_EQ(core->GetShownView(), FID_FM);
+}
+
+// Over the navigation map the main window is hidden: the popup, on a window
+// of its own, is drawn all the same.
+TEST_F(BluetoothCallShell, TheRingingPopupIsDrawnOverTheMap)
+{
+    ASSERT_TRUE(RunUntil([&] { return Status(2) == 4; })) << "connection summary " << Status(2);
+    core->HideMainWindow();
+    Run(200);
+    ASSERT_FALSE(IsWindowVisible(hwnd));
+    ASSERT_EQ(board->Run({"phone", "ring", kNumber}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Popup() != nullptr && Popup()->GetLastState() == CALLSTATE_RINGING; }));
+    Run(200);
+    const screenshot::Image screen = screenshot::CaptureScreen();
+    const RECT box = CBTCallPopup::kPanelBox;
+    std::set<std::uint32_t> colours;
+    for (LONG y = box.top; y < box.bottom; y += 4)
+        for (LONG x = box.left; x < box.right; x += 4)
+            colours.insert(screen.At(x, y));
+    EXPECT_GT(colours.size(), 2u) << "the panel is not drawn";
 }

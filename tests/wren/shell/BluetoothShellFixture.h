@@ -1,12 +1,14 @@
 // The running unit with a phone paired on the simulated Bluetooth module
-// before it starts, and, when contacts are given, the phone's phonebook as a
+// before it starts (unless the test pairs it later), and, when contacts are given, the phone's phonebook as a
 // vCard file ("phone contacts") with the first card in for the phonebook's
 // file. After the intro the Bluetooth model is there (the intro's end makes
 // it); the steps of a test run the unit until what they wait for holds.
 #pragma once
 
 #include "Lib_cpp/controls/ElementApi.h"
+#include "Source/base/ShellIds.h"
 #include "Source/models/BluetoothModel.h"
+#include "Source/ui/BtCallPopup.h"
 #include "tests/common/TempFolder.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
@@ -21,8 +23,8 @@ class BluetoothShellFixture : public BoardShellFixture {
 protected:
     static constexpr int kLimitMs = 60000; // the longest a step may take on the unit's clock
 
-    BluetoothShellFixture(const char* root, const char* contacts = nullptr)
-        : BoardShellFixture(root), m_contacts(contacts)
+    BluetoothShellFixture(const char* root, const char* contacts = nullptr, bool pairFirst = true)
+        : BoardShellFixture(root), m_contacts(contacts), m_pairFirst(pairFirst)
     {
     }
     void SetUp() override
@@ -35,7 +37,9 @@ protected:
             ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
             ASSERT_EQ(board->Run({"phone", "contacts", vcf}), "OK");
         }
-        ASSERT_EQ(board->Run({"phone", "pair", "Galaxy"}), "OK");
+        if (m_pairFirst) {
+            ASSERT_EQ(board->Run({"phone", "pair", "Galaxy"}), "OK");
+        }
         ASSERT_NO_FATAL_FAILURE(BeforeStart());
         ASSERT_NO_FATAL_FAILURE(OpenAndRun());
         IxModelCenter* center = IxModelCenter::GetInstance();
@@ -65,6 +69,24 @@ protected:
         return page && !page->HasFlag(IXF_HIDDEN) && page->HasFlag(IXF_ACTIVE);
     }
     int Status(int id) { return model->GetBridgeStatus(id, 0); }
+    // The call popup's full panel when it is up.
+    CBTCallPopup* Popup() const
+    {
+        const IxArray<IxLayerEntry>& layers = frame->Layers();
+        for (int i = 0; i < layers.Count(); ++i)
+            if (layers[i].pView && layers[i].pView->GetId() == ACMD_BTCALLPOPUP)
+                return dynamic_cast<CBTCallPopup*>(layers[i].pView);
+        return nullptr;
+    }
+    // The text of the view's child of that id.
+    static std::u16string Text(IxElement* view, int id)
+    {
+        IxElement* child = view->FindElement(IXFIND_ID, id, nullptr, nullptr, nullptr);
+        IxString text;
+        if (child)
+            child->Query(IXQ_SHARETEXT, reinterpret_cast<LPARAM*>(&text));
+        return text.Text() ? std::u16string(text.Text()) : std::u16string();
+    }
 
     TempFolder card{"wren-btshell-card"};
     TempFolder folder{"wren-btshell-vcf"};
@@ -72,4 +94,5 @@ protected:
 
 private:
     const char* m_contacts;
+    const bool m_pairFirst;
 };

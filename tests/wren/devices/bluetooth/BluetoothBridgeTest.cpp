@@ -175,20 +175,26 @@ protected:
 
 } // namespace
 
-TEST_F(BluetoothBridgeTest, StartUpWithNothingRegisteredEndsAsleep)
+TEST_F(BluetoothBridgeTest, StartUpWithNothingRegisteredEndsListening)
 {
     bridge->Prepare(0, 0);
     int passes = 0;
-    int answer = 1;
-    while (answer != 0 && passes < 100) {
-        answer = bridge->Execute();
+    while (bridge->State() != BTS_SLEEP && passes < 100) {
+        bridge->Execute();
         ++passes;
     }
-    EXPECT_EQ(0, answer); // state 84: the worker sleeps
+    ASSERT_EQ(BTS_SLEEP, bridge->State());
+    EXPECT_EQ(1, bridge->Execute()); // the chain is over; the worker goes on
     EXPECT_EQ(BTS_IDLE, bridge->State());
     EXPECT_EQ((std::vector<BYTE>{0x70, 0x27, 0x55, 0x29, 0x14, 0x05}), Commands());
     EXPECT_EQ(std::u16string(u"05.01.00.12"), std::u16string(XxBluetoothBridge::ModuleVersion().Text()));
     EXPECT_EQ(0, bridge->GetInfo(2, 0, 0)); // connectable, nothing connected
+
+    // A phone that pairs long after is heard: its connection is followed.
+    ASSERT_TRUE(phone->Pair("Galaxy"));
+    for (int i = 0; i < 40 && bridge->GetInfo(2, 0, 0) != 4; ++i)
+        EXPECT_EQ(1, bridge->Execute());
+    EXPECT_EQ(4, bridge->GetInfo(2, 0, 0));
 }
 
 TEST_F(BluetoothBridgeTest, LateAnswersAreWaitedForAndTheCommandSentAgain)
