@@ -1,43 +1,80 @@
-// Writes the demo card: a few tagged songs with cover art, a short movie
-// with its SAMI captions and a handful of photos, for people to put on the
-// unit's card and try the media screens. Everything is made here, through
-// FFmpeg's encoders (the media writer) and TagLib.
+// Writes the demo card: what a person would put on a card to try the unit.
+// Songs that sound and look apart (each a short tune of its own, with its
+// own tags and cover), in the card's music folder and a folder or two below
+// it; a short film with Korean subtitles and a picture that moves; photos
+// of different shapes and sizes (landscape, portrait, one large), one in a
+// folder of their own. Everything is made here, small and quickly: the
+// sound and the pictures are computed, drawn with cairo (text in NanumGothic),
+// encoded through FFmpeg's encoders (the media writer) and tagged by TagLib.
 //   wrendemocard <folder>
+#include "assets/Canvas.h"
 #include "platform/media/MediaWriter.h"
 
+#include <cairo.h>
+#include <iconv.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
 
+namespace fs = std::filesystem;
 using platform::media::MediaWriteSpec;
 using platform::media::WriteMedia;
 
-struct Song {
-    const char* file;
-    const char* title;
-    const char* artist;
-    const char* album;
-    int year;
-    int tenths; // length in tenths of a second
-};
+constexpr double kPi = std::numbers::pi;
 
-constexpr Song kSongs[] = {
-    {"Music/01 Morning Drive.mp3", "Morning Drive", "Wren Band", "Demo Roads", 2024, 80},
-    {"Music/02 City Lights.mp3", "City Lights", "Wren Band", "Demo Roads", 2024, 60},
-    {"Music/03 Coast Road.mp3", "Coast Road", "Pavo Trio", "Seaside", 2023, 70},
-};
+// ---------------------------------------------------------------------------
+// Pictures: drawn by a function on a cairo surface, written as a one-frame
+// MJPEG file (a JPEG).
 
-bool Picture(const std::string& path, int width, int height)
+using Drawing = std::function<void(cairo_t* cr, int width, int height, int frame)>;
+
+// The surface's pixels as RGB24 rows.
+void CopyRows(cairo_surface_t* surface, std::uint8_t* rgb, int width, int height)
+{
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* o = rgb + (static_cast<std::size_t>(y) * width + x) * 3;
+            o[0] = static_cast<std::uint8_t>(row[x] >> 16);
+            o[1] = static_cast<std::uint8_t>(row[x] >> 8);
+            o[2] = static_cast<std::uint8_t>(row[x]);
+        }
+    }
+}
+
+// Frame n of the drawing, as the media writer asks for it.
+std::function<void(int, std::uint8_t*, int, int)> Frames(Drawing draw)
+{
+    return [draw = std::move(draw)](int frame, std::uint8_t* rgb, int width, int height) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        cairo_t* cr = cairo_create(surface);
+        draw(cr, width, height, frame);
+        cairo_destroy(cr);
+        CopyRows(surface, rgb, width, height);
+        cairo_surface_destroy(surface);
+    };
+}
+
+bool Picture(const fs::path& path, int width, int height, Drawing draw)
 {
     MediaWriteSpec spec;
     spec.container = "mjpeg";
@@ -46,10 +83,292 @@ bool Picture(const std::string& path, int width, int height)
     spec.height = height;
     spec.frames = 1;
     spec.fps = 1;
-    return WriteMedia(path, spec);
+    spec.picture = Frames(std::move(draw));
+    return WriteMedia(path.string(), spec);
 }
 
-bool TagSong(const std::string& path, const Song& song, const std::string& cover)
+void Fill(cairo_t* cr, unsigned rgb)
+{
+    assets::SetColour(cr, rgb);
+    cairo_paint(cr);
+}
+
+void Sky(cairo_t* cr, int width, double horizon, unsigned top, unsigned bottom)
+{
+    assets::SetVerticalGradient(cr, 0, horizon, top, bottom);
+    cairo_rectangle(cr, 0, 0, width, horizon);
+    cairo_fill(cr);
+}
+
+void Disc(cairo_t* cr, double x, double y, double r, unsigned rgb, double alpha = 1.0)
+{
+    assets::SetColour(cr, rgb, alpha);
+    cairo_arc(cr, x, y, r, 0, 2 * kPi);
+    cairo_fill(cr);
+}
+
+// A ridge of hills across the picture, from y (its mean height, as a
+// fraction of the height) down to the bottom.
+void Ridge(cairo_t* cr, int width, int height, double y, double amplitude, double waves, double phase, unsigned rgb)
+{
+    assets::SetColour(cr, rgb);
+    cairo_move_to(cr, 0, height);
+    for (int x = 0; x <= width; x += std::max(1, width / 200)) {
+        const double t = static_cast<double>(x) / width;
+        const double h = y
+            + amplitude
+                * (0.6 * std::sin(2 * kPi * waves * t + phase) + 0.4 * std::sin(2 * kPi * 2.7 * waves * t + 2 * phase));
+        cairo_line_to(cr, x, h * height);
+    }
+    cairo_line_to(cr, width, height);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+// ---------------------------------------------------------------------------
+// Songs: a melody over a bass line, each song with its own tempo, key and
+// sound.
+
+struct Voice {
+    double harmonics[4]; // loudness of the first four partials
+    double decay;        // per second: how fast a note fades
+};
+
+struct Song {
+    const char* file;
+    const char* title;
+    const char* artist;
+    const char* album;
+    const char* genre;
+    int year;
+    int track;
+    double tempo;       // beats per minute
+    int key;            // MIDI note of the tonic
+    const char* melody; // scale steps 1-8, '-' holds, '.' rests; one character an eighth note
+    const char* bass;   // the same, an octave and more below, one character a quarter note
+    Voice lead;
+    unsigned cover[2];    // the cover's two colours
+    const char* coverArt; // its shape: "sun", "waves", "city", "stars", "road"
+};
+
+constexpr Song kSongs[] = {
+    {"Music/01 Morning Drive.mp3",
+     "Morning Drive",
+     "Wren Band",
+     "Demo Roads",
+     "Pop",
+     2024,
+     1,
+     112,
+     60,
+     "1-3-5-3-4-6-5---3-5-8-6-5-3-2---",
+     "1155446655443322",
+     {{1.0, 0.5, 0.25, 0.1}, 2.0},
+     {0xFFB347, 0xE2572B},
+     "sun"},
+    {"Music/02 City Lights.mp3",
+     "City Lights",
+     "Wren Band",
+     "Demo Roads",
+     "Pop",
+     2024,
+     2,
+     128,
+     57,
+     "5.5.6.5.8.7...5.5.6.5.2.1...",
+     "11443355",
+     {{1.0, 0.0, 0.35, 0.0}, 4.0},
+     {0x2B2F77, 0xD147A3},
+     "city"},
+    {"Music/03 Coast Road.mp3",
+     "Coast Road",
+     "Pavo Trio",
+     "Seaside",
+     "Jazz",
+     2023,
+     1,
+     84,
+     62,
+     "3---2-1-2---5---3---2-1-6-----",
+     "1166445511",
+     {{1.0, 0.3, 0.1, 0.05}, 1.2},
+     {0x3FA7D6, 0x0B3954},
+     "waves"},
+    {"Music/Road Trip/04 Highway Song.mp3",
+     "Highway Song",
+     "The Lanes",
+     "Road Trip",
+     "Rock",
+     2022,
+     4,
+     140,
+     52,
+     "1.1.5.5.6.6.5-..4.4.3.3.2.2.1-..",
+     "1155665544332211",
+     {{1.0, 0.7, 0.5, 0.3}, 3.0},
+     {0x9E2A2B, 0x1C1C1C},
+     "road"},
+    {"Music/Road Trip/Night/05 After Midnight.mp3",
+     "After Midnight",
+     "Nocturne",
+     "Night Drive",
+     "Ballad",
+     2021,
+     2,
+     72,
+     55,
+     "5---4-3-2---3-----5-6-5-4-3-----",
+     "11664455",
+     {{1.0, 0.2, 0.05, 0.0}, 0.8},
+     {0x0D1B2A, 0x6C63FF},
+     "stars"},
+};
+
+constexpr int kMajorSteps[] = {0, 2, 4, 5, 7, 9, 11, 12};
+
+double NoteHz(int midi)
+{
+    return 440.0 * std::exp2((midi - 69) / 12.0);
+}
+
+// A line of notes as (start second, length in seconds, frequency), looped to
+// fill the song.
+struct Note {
+    double start;
+    double length;
+    double hz;
+};
+
+std::vector<Note> Line(const char* steps, double stepSeconds, int base, double seconds)
+{
+    std::vector<Note> notes;
+    const std::string line = steps;
+    for (double t0 = 0; t0 < seconds; t0 += line.size() * stepSeconds) {
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '-' && !notes.empty())
+                notes.back().length += stepSeconds;
+            if (c < '1' || c > '8')
+                continue;
+            notes.push_back({t0 + i * stepSeconds, stepSeconds, NoteHz(base + kMajorSteps[c - '1'])});
+        }
+    }
+    return notes;
+}
+
+class Tune {
+public:
+    Tune(const Song& song, double seconds)
+        : m_song(song), m_seconds(seconds), m_melody(Line(song.melody, 30.0 / song.tempo, song.key, seconds)),
+          m_bass(Line(song.bass, 60.0 / song.tempo, song.key - 24, seconds))
+    {
+    }
+
+    double Sample(std::int64_t index, int channel, int rate) const
+    {
+        const double t = static_cast<double>(index) / rate;
+        // The lead a little to the left, the bass a little to the right;
+        // the song fades in and out.
+        const double lead = Play(m_melody, t, m_song.lead);
+        const double bass = Play(m_bass, t, Voice{{1.0, 0.4, 0.0, 0.0}, 2.5});
+        const double fade = std::clamp(std::min(t / 0.3, (m_seconds - t) / 0.8), 0.0, 1.0);
+        const double beat = std::fmod(t * m_song.tempo / 60.0, 1.0);
+        // A soft tick on each beat, from a noise generator of its own.
+        const double tick = beat < 0.03 ? 0.08 * std::sin(kPi * beat / 0.03) * Noise(index) : 0.0;
+        const double left = 0.32 * lead + 0.22 * bass + tick;
+        const double right = 0.22 * lead + 0.32 * bass + tick;
+        return fade * (channel == 0 ? left : right);
+    }
+
+private:
+    static double Noise(std::int64_t index)
+    {
+        const auto n = static_cast<std::uint32_t>(index) * 2654435761u + 12345u;
+        return static_cast<double>(n >> 8) / (1u << 23) - 1.0;
+    }
+
+    static double Play(const std::vector<Note>& notes, double t, const Voice& voice)
+    {
+        // Notes are in time order: the one sounding is the last begun.
+        auto after = std::upper_bound(notes.begin(), notes.end(), t,
+                                      [](double at, const Note& note) { return at < note.start; });
+        if (after == notes.begin())
+            return 0;
+        const Note& note = *(after - 1);
+        const double in = t - note.start;
+        if (in >= note.length)
+            return 0;
+        const double attack = std::min(1.0, in / 0.01);
+        const double release = std::min(1.0, (note.length - in) / 0.02);
+        const double envelope = attack * release * std::exp(-voice.decay * in);
+        double value = 0;
+        double weights = 0;
+        for (int k = 0; k < 4; ++k) {
+            value += voice.harmonics[k] * std::sin(2 * kPi * note.hz * (k + 1) * in);
+            weights += voice.harmonics[k];
+        }
+        return envelope * value / weights;
+    }
+
+    const Song& m_song;
+    double m_seconds;
+    std::vector<Note> m_melody;
+    std::vector<Note> m_bass;
+};
+
+void Cover(cairo_t* cr, int width, int height, const Song& song)
+{
+    const double w = width;
+    const double h = height;
+    assets::SetVerticalGradient(cr, 0, h, song.cover[0], song.cover[1]);
+    cairo_paint(cr);
+    const std::string art = song.coverArt;
+    if (art == "sun") {
+        Disc(cr, w * 0.5, h * 0.55, w * 0.22, 0xFFF1B5);
+        Ridge(cr, width, height, 0.72, 0.04, 1.5, 0.3, 0x5B3A29);
+    } else if (art == "city") {
+        for (int i = 0; i < 9; ++i) {
+            const double x = w * (0.04 + 0.107 * i);
+            const double top = h * (0.35 + 0.25 * std::fabs(std::sin(i * 1.7)));
+            assets::SetColour(cr, 0x111133);
+            cairo_rectangle(cr, x, top, w * 0.09, h - top);
+            cairo_fill(cr);
+            for (double y = top + h * 0.04; y < h * 0.92; y += h * 0.07)
+                Disc(cr, x + w * 0.045, y, w * 0.012, 0xFFE066, 0.9);
+        }
+    } else if (art == "waves") {
+        Disc(cr, w * 0.75, h * 0.25, w * 0.09, 0xFFFFFF, 0.9);
+        for (int i = 0; i < 4; ++i)
+            Ridge(cr, width, height, 0.5 + 0.1 * i, 0.03, 3 + i, i * 1.3, assets::Mix(0x7FD3F7, 0x062C43, i / 3.0));
+    } else if (art == "road") {
+        assets::SetColour(cr, 0x333333);
+        cairo_move_to(cr, w * 0.42, h * 0.45);
+        cairo_line_to(cr, w * 0.58, h * 0.45);
+        cairo_line_to(cr, w * 0.95, h);
+        cairo_line_to(cr, w * 0.05, h);
+        cairo_fill(cr);
+        for (int i = 0; i < 5; ++i) {
+            const double y = h * (0.5 + 0.1 * i);
+            assets::SetColour(cr, 0xF5D547);
+            cairo_rectangle(cr, w * 0.5 - w * 0.006 * (i + 1), y, w * 0.012 * (i + 1), h * 0.04);
+            cairo_fill(cr);
+        }
+    } else {
+        for (int i = 0; i < 40; ++i)
+            Disc(cr, w * std::fmod(i * 0.618, 1.0), h * std::fmod(i * 0.382 + 0.05, 0.7), w * 0.006 * (1 + i % 3),
+                 0xFFFFFF, 0.8);
+        Disc(cr, w * 0.7, h * 0.3, w * 0.12, 0xF4F1DE);
+        Disc(cr, w * 0.76, h * 0.26, w * 0.11, song.cover[0]);
+    }
+    // The title and the artist on a band across the bottom.
+    assets::SetColour(cr, 0x000000, 0.45);
+    cairo_rectangle(cr, 0, h * 0.74, w, h * 0.26);
+    cairo_fill(cr);
+    assets::CentredText(cr, song.title, h * 0.1, w / 2, h * 0.82, 0xFFFFFF, assets::Weight::Bold, w * 0.9);
+    assets::CentredText(cr, song.artist, h * 0.07, w / 2, h * 0.93, 0xDDDDDD, assets::Weight::Regular, w * 0.9);
+}
+
+bool TagSong(const fs::path& path, const Song& song, const fs::path& cover)
 {
     {
         TagLib::FileRef ref(path.c_str());
@@ -58,8 +377,9 @@ bool TagSong(const std::string& path, const Song& song, const std::string& cover
         ref.tag()->setTitle(song.title);
         ref.tag()->setArtist(song.artist);
         ref.tag()->setAlbum(song.album);
-        ref.tag()->setGenre("Pop");
+        ref.tag()->setGenre(song.genre);
         ref.tag()->setYear(static_cast<unsigned>(song.year));
+        ref.tag()->setTrack(static_cast<unsigned>(song.track));
         if (!ref.save())
             return false;
     }
@@ -74,16 +394,216 @@ bool TagSong(const std::string& path, const Song& song, const std::string& cover
     return mp3.save();
 }
 
-bool Captions(const std::string& path)
+bool WriteSong(const fs::path& root, const Song& song)
 {
-    std::ofstream out(path, std::ios::binary);
-    out << "<SAMI>\r\n<HEAD>\r\n<TITLE>Demo Movie</TITLE>\r\n</HEAD>\r\n<BODY>\r\n"
-           "<SYNC Start=0><P Class=ENCC>The demo movie begins.\r\n"
-           "<SYNC Start=2000><P Class=ENCC>Four coloured quadrants,<br>brighter every frame.\r\n"
-           "<SYNC Start=4000><P Class=ENCC>Captions &amp; entities work too.\r\n"
-           "<SYNC Start=5500><P Class=ENCC>&nbsp;\r\n"
-           "</BODY>\r\n</SAMI>\r\n";
-    return static_cast<bool>(out);
+    constexpr double kSeconds = 12.0;
+    const fs::path path = root / song.file;
+    const fs::path cover = root / "cover.jpg";
+    fs::create_directories(path.parent_path());
+    if (!Picture(cover, 300, 300, [&song](cairo_t* cr, int w, int h, int) { Cover(cr, w, h, song); }))
+        return false;
+    const Tune tune(song, kSeconds);
+    MediaWriteSpec spec;
+    spec.container = "mp3";
+    spec.audioCodec = "libmp3lame";
+    spec.frames = static_cast<int>(kSeconds * 10);
+    spec.sound = [&tune](std::int64_t index, int channel, int rate) { return tune.Sample(index, channel, rate); };
+    const bool ok = WriteMedia(path.string(), spec) && TagSong(path, song, cover);
+    fs::remove(cover);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// The film: a car drives along a coast road under a moving sun, with a
+// clock of the film's time in the corner; its sound is a hum that rises and
+// falls with the car's speed.
+
+constexpr int kFilmFps = 15;
+constexpr int kFilmSeconds = 8;
+
+void FilmFrame(cairo_t* cr, int width, int height, int frame)
+{
+    const double w = width;
+    const double h = height;
+    const double t = static_cast<double>(frame) / kFilmFps;
+    const double along = t / kFilmSeconds;
+    Sky(cr, width, h * 0.6, assets::Mix(0x4A90D9, 0xF28C28, along), assets::Mix(0xBFE3FF, 0xFFD59E, along));
+    Disc(cr, w * (0.1 + 0.8 * along), h * (0.15 + 0.3 * along * along), h * 0.08, 0xFFF4C2);
+    // Hills far away move slowly, the near ones faster.
+    Ridge(cr, width, height, 0.5, 0.06, 2, -0.6 * t, 0x5E7F6E);
+    Ridge(cr, width, height, 0.58, 0.04, 3, -1.8 * t, 0x3C5A47);
+    assets::SetColour(cr, 0x2F2F33);
+    cairo_rectangle(cr, 0, h * 0.7, w, h * 0.3);
+    cairo_fill(cr);
+    // The road's stripes run by.
+    const double stripe = w / 6;
+    for (double x = -std::fmod(t * w * 0.5, stripe); x < w; x += stripe) {
+        assets::SetColour(cr, 0xF2F2F2);
+        cairo_rectangle(cr, x, h * 0.84, stripe * 0.5, h * 0.02);
+        cairo_fill(cr);
+    }
+    // The car bobs a little.
+    const double cx = w * (0.15 + 0.6 * (0.5 - 0.5 * std::cos(kPi * along)));
+    const double cy = h * 0.74 + h * 0.005 * std::sin(2 * kPi * 3 * t);
+    assets::SetColour(cr, 0xC0392B);
+    assets::RoundedRectangle(cr, cx - w * 0.09, cy - h * 0.07, w * 0.18, h * 0.07, h * 0.02);
+    cairo_fill(cr);
+    assets::RoundedRectangle(cr, cx - w * 0.05, cy - h * 0.12, w * 0.09, h * 0.06, h * 0.02);
+    cairo_fill(cr);
+    Disc(cr, cx - w * 0.055, cy, h * 0.03, 0x111111);
+    Disc(cr, cx + w * 0.055, cy, h * 0.03, 0x111111);
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "00:%02d.%d", frame / kFilmFps, (frame % kFilmFps) * 10 / kFilmFps);
+    assets::SetColour(cr, 0x000000, 0.5);
+    cairo_rectangle(cr, w * 0.74, h * 0.03, w * 0.23, h * 0.1);
+    cairo_fill(cr);
+    assets::CentredText(cr, clock, h * 0.06, w * 0.855, h * 0.08, 0xFFFFFF, assets::Weight::Regular);
+}
+
+double FilmSound(std::int64_t index, int channel, int rate)
+{
+    const double t = static_cast<double>(index) / rate;
+    const double speed = 0.5 + 0.5 * std::sin(kPi * t / kFilmSeconds);
+    const double hz = 90 + 60 * speed;
+    const double hum = std::sin(2 * kPi * hz * t) + 0.4 * std::sin(2 * kPi * 2 * hz * t);
+    // The car passes from the left to the right.
+    const double pan = t / kFilmSeconds;
+    return 0.25 * hum * (channel == 0 ? 1 - 0.5 * pan : 0.5 + 0.5 * pan);
+}
+
+// The subtitles as a Korean card carries them: SAMI in CP949.
+bool Captions(const fs::path& path)
+{
+    const std::string utf8
+        = "<SAMI>\r\n<HEAD>\r\n<TITLE>해안 도로</TITLE>\r\n"
+          "<STYLE TYPE=\"text/css\">\r\n<!--\r\nP { margin-left:8pt; margin-right:8pt; }\r\n"
+          ".KRCC { Name:한국어; lang:ko-KR; SAMIType:CC; }\r\n-->\r\n</STYLE>\r\n</HEAD>\r\n<BODY>\r\n"
+          "<SYNC Start=0><P Class=KRCC>해안 도로를 달립니다.\r\n"
+          "<SYNC Start=2000><P Class=KRCC>해가 바다 쪽으로<br>천천히 내려갑니다.\r\n"
+          "<SYNC Start=4000><P Class=KRCC>창문을 열고 바람을 느껴 보세요.\r\n"
+          "<SYNC Start=6000><P Class=KRCC>다음 휴게소까지 10 km &amp; 5분\r\n"
+          "<SYNC Start=7600><P Class=KRCC>&nbsp;\r\n"
+          "</BODY>\r\n</SAMI>\r\n";
+    iconv_t convert = iconv_open("CP949", "UTF-8");
+    if (convert == reinterpret_cast<iconv_t>(-1))
+        return false;
+    std::string out(utf8.size() * 2, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* to = out.data();
+    std::size_t outLeft = out.size();
+    const bool converted = iconv(convert, &in, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(convert);
+    if (!converted)
+        return false;
+    out.resize(out.size() - outLeft);
+    std::ofstream file(path, std::ios::binary);
+    file << out;
+    return static_cast<bool>(file);
+}
+
+bool WriteFilm(const fs::path& root)
+{
+    MediaWriteSpec movie;
+    movie.container = "avi";
+    movie.videoCodec = "mpeg4";
+    movie.audioCodec = "mp2";
+    movie.width = 480;
+    movie.height = 270;
+    movie.fps = kFilmFps;
+    movie.frames = kFilmFps * kFilmSeconds;
+    movie.gopSize = kFilmFps;
+    movie.picture = Frames(FilmFrame);
+    movie.sound = FilmSound;
+    return WriteMedia((root / "Movie/Coast Road.avi").string(), movie) && Captions(root / "Movie/Coast Road.smi");
+}
+
+// ---------------------------------------------------------------------------
+// Photos
+
+void Seaside(cairo_t* cr, int width, int height, int)
+{
+    const double w = width;
+    const double h = height;
+    Sky(cr, width, h * 0.55, 0x1E6FB8, 0xA9D6F5);
+    Disc(cr, w * 0.78, h * 0.2, h * 0.07, 0xFFFBE0);
+    // An island far out, then the sea in front of it.
+    Ridge(cr, width, height, 0.52, 0.04, 1.2, 0.8, 0x3B6E4F);
+    assets::SetVerticalGradient(cr, h * 0.55, h, 0x1F8FA8, 0x0B4F6C);
+    cairo_rectangle(cr, 0, h * 0.55, w, h * 0.45);
+    cairo_fill(cr);
+    assets::SetColour(cr, 0xE8D5A9);
+    cairo_move_to(cr, 0, h);
+    cairo_curve_to(cr, w * 0.3, h * 0.8, w * 0.5, h * 0.85, w * 0.8, h);
+    cairo_fill(cr);
+}
+
+void Lighthouse(cairo_t* cr, int width, int height, int)
+{
+    const double w = width;
+    const double h = height;
+    Sky(cr, width, h, 0x2C1E4A, 0xF49D6E);
+    Ridge(cr, width, height, 0.72, 0.02, 1, 0, 0x1B2631);
+    const double x = w * 0.5;
+    assets::SetColour(cr, 0xF4F4F4);
+    cairo_move_to(cr, x - w * 0.08, h * 0.75);
+    cairo_line_to(cr, x - w * 0.05, h * 0.3);
+    cairo_line_to(cr, x + w * 0.05, h * 0.3);
+    cairo_line_to(cr, x + w * 0.08, h * 0.75);
+    cairo_fill(cr);
+    for (int i = 0; i < 3; ++i) {
+        assets::SetColour(cr, 0xC0392B);
+        const double y = h * (0.36 + 0.13 * i);
+        cairo_rectangle(cr, x - w * 0.07, y, w * 0.14, h * 0.05);
+        cairo_fill(cr);
+    }
+    Disc(cr, x, h * 0.27, w * 0.06, 0xFFF3B0);
+    assets::SetColour(cr, 0xFFF3B0, 0.25);
+    cairo_move_to(cr, x, h * 0.27);
+    cairo_line_to(cr, 0, h * 0.15);
+    cairo_line_to(cr, 0, h * 0.35);
+    cairo_fill(cr);
+}
+
+void Mountains(cairo_t* cr, int width, int height, int)
+{
+    const double w = width;
+    const double h = height;
+    Sky(cr, width, h * 0.7, 0x87CEEB, 0xE0F4FF);
+    Ridge(cr, width, height, 0.45, 0.15, 1.3, 2.0, 0x6B7B8C);
+    // Snow on the far peaks.
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, w, h * 0.42);
+    cairo_clip(cr);
+    Ridge(cr, width, height, 0.45, 0.15, 1.3, 2.0, 0xFAFAFA);
+    cairo_restore(cr);
+    Ridge(cr, width, height, 0.62, 0.08, 2.1, 0.5, 0x2E5E3A);
+    Ridge(cr, width, height, 0.8, 0.05, 3.3, 1.1, 0x1F3D26);
+    for (int i = 0; i < 30; ++i) {
+        const double x = w * std::fmod(i * 0.377, 1.0);
+        const double y = h * (0.82 + 0.15 * std::fmod(i * 0.61, 1.0));
+        assets::SetColour(cr, 0x14301C);
+        cairo_move_to(cr, x, y - h * 0.08);
+        cairo_line_to(cr, x - w * 0.015, y);
+        cairo_line_to(cr, x + w * 0.015, y);
+        cairo_fill(cr);
+    }
+}
+
+void Flowers(cairo_t* cr, int width, int height, int)
+{
+    const double w = width;
+    const double h = height;
+    Fill(cr, 0x4C8C2B);
+    for (int i = 0; i < 60; ++i) {
+        const double x = w * std::fmod(i * 0.6180339, 1.0);
+        const double y = h * std::fmod(i * 0.4142135 + 0.1, 1.0);
+        const unsigned petals = i % 3 == 0 ? 0xFF6F91 : i % 3 == 1 ? 0xFFC75F : 0xF9F871;
+        for (int p = 0; p < 5; ++p)
+            Disc(cr, x + h * 0.03 * std::cos(p * 2 * kPi / 5), y + h * 0.03 * std::sin(p * 2 * kPi / 5), h * 0.025,
+                 petals);
+        Disc(cr, x, y, h * 0.02, 0x8B4513);
+    }
 }
 
 } // namespace
@@ -94,35 +614,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: wrendemocard <folder>\n");
         return 2;
     }
-    const std::filesystem::path root = argv[1];
+    const fs::path root = argv[1];
+    // What a card written before holds goes: the card is this run's.
+    std::error_code ignored;
     for (const char* folder : {"Music", "Movie", "Photo"})
-        std::filesystem::create_directories(root / folder);
-    bool ok = Picture((root / "Music/cover.jpg").string(), 200, 200);
-    for (const Song& song : kSongs) {
-        MediaWriteSpec spec;
-        spec.container = "mp3";
-        spec.audioCodec = "libmp3lame";
-        spec.frames = song.tenths;
-        const std::string path = (root / song.file).string();
-        ok = ok && WriteMedia(path, spec) && TagSong(path, song, (root / "Music/cover.jpg").string());
+        fs::remove_all(root / folder, ignored);
+    for (const char* folder : {"Music", "Movie", "Photo/Trip"})
+        fs::create_directories(root / folder);
+    if (!assets::LoadFaces(WREN_ASSET_FONT, WREN_ASSET_FONT_BOLD, WREN_ASSET_ICON_FONT, WREN_ASSET_ICON_NAMES)) {
+        std::fprintf(stderr, "wrendemocard: the fonts could not be loaded\n");
+        return 1;
     }
-    std::filesystem::remove(root / "Music/cover.jpg");
-    MediaWriteSpec movie;
-    movie.container = "avi";
-    movie.videoCodec = "mpeg4";
-    movie.audioCodec = "mp2";
-    movie.width = 320;
-    movie.height = 180;
-    movie.fps = 10;
-    movie.frames = 60;
-    movie.gopSize = 10;
-    ok = ok && WriteMedia((root / "Movie/Demo Movie.avi").string(), movie)
-        && Captions((root / "Movie/Demo Movie.smi").string());
-    for (int i = 1; i <= 4; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Photo/photo%02d.jpg", i);
-        ok = ok && Picture((root / name).string(), 320 + 80 * i, 240 + 60 * i);
-    }
+    bool ok = true;
+    for (const Song& song : kSongs)
+        ok = ok && WriteSong(root, song);
+    ok = ok && WriteFilm(root);
+    ok = ok && Picture(root / "Photo/Seaside.jpg", 1280, 720, Seaside);
+    ok = ok && Picture(root / "Photo/Lighthouse.jpg", 720, 1280, Lighthouse);
+    ok = ok && Picture(root / "Photo/Flowers.jpg", 640, 480, Flowers);
+    ok = ok && Picture(root / "Photo/Trip/Mountain Pass.jpg", 3264, 2448, Mountains);
+    assets::ReleaseFaces();
     if (!ok) {
         std::fprintf(stderr, "wrendemocard: could not write the demo card\n");
         return 1;

@@ -1,5 +1,6 @@
 #include "sim/AudioProcessor.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/io/Io.h"
 #include "platform/ui/Sound.h"
@@ -64,12 +65,29 @@ std::shared_ptr<CAudioProcessor> CAudioProcessor::Install()
         std::lock_guard<std::mutex> guard(processor->m_lock);
         processor->FollowMix();
     }
+    // The meter measures what the sources hand to the stream.
+    std::weak_ptr<CAudioProcessor> weak = processor;
+    platform::StreamSoundTap tap;
+    tap.queued = [weak](const std::int16_t* samples, std::size_t count) {
+        if (const std::shared_ptr<CAudioProcessor> self = weak.lock()) {
+            std::lock_guard<std::mutex> guard(self->m_lock);
+            self->m_meter.Queued(samples, count, platform::NowMs());
+        }
+    };
+    tap.cleared = [weak] {
+        if (const std::shared_ptr<CAudioProcessor> self = weak.lock()) {
+            std::lock_guard<std::mutex> guard(self->m_lock);
+            self->m_meter.Drop(platform::NowMs());
+        }
+    };
+    platform::SetStreamSoundTap(std::move(tap));
     return InstallDevice(std::move(processor), u"ASP1:");
 }
 
 void CAudioProcessor::Uninstall()
 {
     UninstallDevice(u"ASP1:");
+    platform::SetStreamSoundTap({});
     platform::SetSoundMix(platform::SoundMix());
 }
 
@@ -106,6 +124,10 @@ BOOL CAudioProcessor::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE*, D
             m_eq[in[0] - 1] = in[1];
         if (request.code == AudioIoctl::Intro)
             m_intro.Add(in[0]);
+        // Another input, or the call's audio switched: what the meter had
+        // of the sound before is not played any more.
+        if (request.code == AudioIoctl::MainSource || request.code == AudioIoctl::CallAudio)
+            m_meter.Drop(platform::NowMs());
         if (request.code == AudioIoctl::MainVolume || request.code == AudioIoctl::BalanceFader
             || request.code == AudioIoctl::Mute || request.code == AudioIoctl::MainSource
             || request.code == AudioIoctl::CallAudio)
@@ -193,7 +215,7 @@ BOOL CAudioProcessor::Read(BYTE* buffer, DWORD size, DWORD* read)
     if (!buffer || size != kMeterReadSize || !HeaderIs(buffer, kMeterReadHeader))
         return Fail(ERROR_INVALID_PARAMETER);
     std::lock_guard<std::mutex> guard(m_lock);
-    const DWORD word = m_nSelected > 0 ? m_levels[m_nSelected - 1] : 0;
+    const DWORD word = LevelWord(m_nSelected);
     BYTE* out = buffer + kMeterHeaderSize;
     out[0] = static_cast<BYTE>(word >> 24);
     out[1] = static_cast<BYTE>(word >> 16);
@@ -217,11 +239,31 @@ bool CAudioProcessor::MeterSilent() const
     return m_bMeterSilent;
 }
 
+DWORD CAudioProcessor::LevelWord(int band)
+{
+    if (band < 1 || band > kAudioEqBands)
+        return 0;
+    if (m_levels[band - 1])
+        return *m_levels[band - 1];
+    auto muted = m_last.find(AudioIoctl::Mute);
+    if (muted != m_last.end() && !muted->second.empty() && muted->second[0] == 1)
+        return 0;
+    const double level = std::min(1.0, m_meter.Level(band, platform::NowMs()));
+    return static_cast<DWORD>(std::lround(level * kMeterUnity));
+}
+
 void CAudioProcessor::SetLevelWord(int band, DWORD word)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (band >= 1 && band <= kAudioEqBands)
         m_levels[band - 1] = word;
+}
+
+void CAudioProcessor::FollowSound(int band)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (band >= 1 && band <= kAudioEqBands)
+        m_levels[band - 1].reset();
 }
 
 int CAudioProcessor::SelectedBand() const
@@ -274,16 +316,18 @@ std::vector<CConsoleRegistry::CEntry> CAudioProcessor::AddConsole(CConsoleRegist
     std::vector<CConsoleRegistry::CEntry> entries;
     ConsoleVerb verb;
     verb.name = "meter";
-    verb.usage = "meter <band 1-7|all> <dB -100..0>   the level the audio processor's meter reads\n"
+    verb.usage = "meter <band 1-7|all> <dB -100..0>   the level the audio processor's meter reads,\n"
+                 "                           in place of the sound played\n"
+                 "meter <band 1-7|all> sound   the meter reads the sound played again\n"
                  "meter silent on|off        the meter's frames and reads fail\n";
     verb.check = [](const std::vector<std::string>& words, std::string* error) {
         int band = 0;
         int db = 0;
         const bool ok = words.size() == 3
             && ((words[1] == "silent" && (words[2] == "on" || words[2] == "off"))
-                || (ParseBand(words[1], &band) && ParseDb(words[2], &db)));
+                || (ParseBand(words[1], &band) && (words[2] == "sound" || ParseDb(words[2], &db))));
         if (!ok)
-            *error = "usage: meter <band 1-7|all> <dB -100..0> | meter silent on|off";
+            *error = "usage: meter <band 1-7|all> <dB -100..0>|sound | meter silent on|off";
         return ok;
     };
     verb.run = [this](const std::vector<std::string>& words) {
@@ -294,6 +338,13 @@ std::vector<CConsoleRegistry::CEntry> CAudioProcessor::AddConsole(CConsoleRegist
         int band = 0;
         int db = 0;
         ParseBand(words[1], &band);
+        if (words[2] == "sound") {
+            for (int b = 1; b <= kAudioEqBands; ++b) {
+                if (band == 0 || band == b)
+                    FollowSound(b);
+            }
+            return std::string("OK");
+        }
         ParseDb(words[2], &db);
         const DWORD word = db <= -100 ? 0 : static_cast<DWORD>(std::lround(kMeterUnity * std::pow(10.0, db / 20.0)));
         for (int b = 1; b <= kAudioEqBands; ++b) {

@@ -6,7 +6,9 @@
 // player's sound is heard only while the main input is the player's and no
 // call is switched through. The level
 // meter: a written frame selects the band the meter follows, a read answers
-// that band's level word.
+// that band's level word: the level of that band of the sound the processor
+// plays (LevelMeter.h: what the sources hand to the desktop's stream, heard
+// or not; nothing while muted), or the word the console set for the band.
 //
 // Every request carries the bytes its code expects, each within the range
 // the processor takes (a source 0-9, a volume step 0-50, an EQ band 1-7 with
@@ -18,11 +20,13 @@
 #include "platform/io/AudioMeter.h"
 #include "sim/BoardDevice.h"
 #include "sim/ConsoleRegistry.h"
+#include "sim/LevelMeter.h"
 #include "sim/Record.h"
 
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +52,10 @@ public:
     std::vector<BYTE> IntroSteps() const;
 
     // The level word (1.23 fixed point, 0x00800000 = 0 dB) the meter answers
-    // for band 1-7 while that band is selected; 0 until set.
+    // for band 1-7 while that band is selected, in place of the sound's.
     void SetLevelWord(int band, DWORD word);
+    // The band (1-7) follows the sound played again.
+    void FollowSound(int band);
     // The band the meter follows (1-7), 0 before the first selection.
     int SelectedBand() const;
     // Every selection frame and every read, in order ("select 3", "read 3").
@@ -58,7 +64,7 @@ public:
     // While set, the meter's writes and reads fail with ERROR_TIMEOUT.
     void SetMeterSilent(bool silent);
     // The console's "meter" verb: a band's level in decibels, every band at
-    // once, or the meter's silence.
+    // once, back to the sound played, or the meter's silence.
     [[nodiscard]] std::vector<CConsoleRegistry::CEntry> AddConsole(CConsoleRegistry& console);
 
 protected:
@@ -73,12 +79,15 @@ private:
     // desktop's sound (lock held).
     void FollowMix();
     bool MeterSilent() const;
+    // The level word of the band now (lock held).
+    DWORD LevelWord(int band);
 
     mutable std::mutex m_lock;
     std::map<AudioIoctl, std::vector<BYTE>> m_last;
     std::array<int, kAudioEqBands> m_eq{-1, -1, -1, -1, -1, -1, -1};
     CRecord<BYTE> m_intro;
-    std::array<DWORD, kAudioEqBands> m_levels{};
+    std::array<std::optional<DWORD>, kAudioEqBands> m_levels{}; // set by the console
+    CLevelMeter m_meter;
     int m_nSelected = 0;
     bool m_bMeterSilent = false;
     CRecord<std::string> m_meterLog;

@@ -141,16 +141,29 @@ bool Fault(const std::string& word, ProgramFault* fault)
     return false;
 }
 
+// The words after the verb's own count of them: nothing, or "--hold MS".
+// False with *error set when they are something else.
+bool ParseHold(const std::vector<std::string>& words, std::size_t own, const std::string& usage, BoardCommand* command,
+               std::string* error)
+{
+    if (words.size() == own)
+        return true;
+    if (words.size() != own + 2 || words[own] != "--hold")
+        return Fail(error, usage);
+    long hold = 0;
+    if (!Number(words[own + 1], 0, kBoardMaxHoldMs, &hold))
+        return Fail(error, words[0] + ": the hold is 0 to " + std::to_string(kBoardMaxHoldMs) + " ms");
+    command->holdMs = static_cast<DWORD>(hold);
+    return true;
+}
+
 bool ParseKey(const std::vector<std::string>& words, BoardCommand* command, std::string* error)
 {
-    if (words.size() != 2 && !(words.size() == 4 && words[2] == "--hold"))
-        return Fail(error, "key: give NAME [--hold MS]");
-    if (words.size() == 4) {
-        long hold = 0;
-        if (!Number(words[3], 0, kBoardMaxHoldMs, &hold))
-            return Fail(error, "key: the hold is 0 to " + std::to_string(kBoardMaxHoldMs) + " ms");
-        command->holdMs = static_cast<DWORD>(hold);
-    }
+    const char* usage = "key: give NAME [--hold MS]";
+    if (words.size() < 2)
+        return Fail(error, usage);
+    if (!ParseHold(words, 2, usage, command, error))
+        return false;
     if (words[1] == "enc-up" || words[1] == "enc-down") {
         command->encoder = true;
         command->encoderUp = words[1] == "enc-up";
@@ -247,18 +260,33 @@ bool ParseNavi(const Words& words, BoardCommand* command, std::string* error)
     return true;
 }
 
+// A touch: its coordinates, then how long the finger rests where it
+// touched (none unless --hold says).
+bool ParseTouch(const Words& words, std::size_t coordinates, int* into[], const std::string& usage,
+                BoardCommand* command, std::string* error)
+{
+    command->holdMs = 0;
+    const std::size_t own = coordinates + 1;
+    if (words.size() < own)
+        return Fail(error, usage);
+    const Words points(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(own));
+    if (!Coordinates(points, coordinates, into))
+        return Fail(error, usage);
+    return ParseHold(words, own, usage, command, error);
+}
+
 bool ParseTap(const Words& words, BoardCommand* command, std::string* error)
 {
     command->kind = Kind::Tap;
     int* into[] = {&command->x1, &command->y1};
-    return Coordinates(words, 2, into) || Fail(error, "tap: give X (0-799) and Y (0-479)");
+    return ParseTouch(words, 2, into, "tap: give X (0-799) and Y (0-479) [--hold MS]", command, error);
 }
 
 bool ParseSwipe(const Words& words, BoardCommand* command, std::string* error)
 {
     command->kind = Kind::Swipe;
     int* into[] = {&command->x1, &command->y1, &command->x2, &command->y2};
-    return Coordinates(words, 4, into) || Fail(error, "swipe: give X1 Y1 X2 Y2 (X 0-799, Y 0-479)");
+    return ParseTouch(words, 4, into, "swipe: give X1 Y1 X2 Y2 (X 0-799, Y 0-479) [--hold MS]", command, error);
 }
 
 bool ParseScreenshot(const Words& words, BoardCommand* command, std::string* error)
@@ -456,8 +484,9 @@ std::string BoardCommandUsage()
            "card insert sd1|sd2|usb FOLDER [--navi]   insert a card holding the folder's files\n"
            "                           (and the navigation program and voice controller)\n"
            "card remove sd1|sd2|usb    pull a card\n"
-           "tap X Y                    touch the screen\n"
-           "swipe X1 Y1 X2 Y2          drag across the screen\n"
+           "tap X Y [--hold MS]        touch the screen (held MS: a long press, a held arrow)\n"
+           "swipe X1 Y1 X2 Y2 [--hold MS]   drag across the screen (resting MS where it touched\n"
+           "                           first: a long press that drags)\n"
            "screenshot FILE            save the screen as a PNG (written by the console)\n"
            "status                     ACC, gear, lamps, brake, the view on the screen (3101 the\n"
            "                           menu, 9001 the intro, 5202 FM, 5205 AM, 3001 the map, 10048 off,\n"

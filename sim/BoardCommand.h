@@ -28,8 +28,8 @@ struct BoardCommand {
         Remote,         // remote KEY [--repeat N]
         CardInsert,     // card insert sd1|sd2|usb FOLDER [--navi]
         CardRemove,     // card remove sd1|sd2|usb
-        Tap,            // tap X Y
-        Swipe,          // swipe X1 Y1 X2 Y2
+        Tap,            // tap X Y [--hold MS]
+        Swipe,          // swipe X1 Y1 X2 Y2 [--hold MS]
         Screenshot,     // screenshot FILE: the console writes the file (ScreenTransfer.h)
         ScreenshotPart, // screenshot-part SHOT OFFSET: the screen's PNG bytes from offset
         Status,         // status
@@ -46,7 +46,7 @@ struct BoardCommand {
     MicomKey key = MicomKey::Mute;
     bool encoder = false; // key enc-up / enc-down: one encoder step
     bool encoderUp = false;
-    DWORD holdMs = 100;
+    DWORD holdMs = 100; // key: how long it is held; tap, swipe: the finger at rest where it touched (default 0)
     RemoteKey remote = RemoteKey::Power;
     int repeats = 0;
     BoardCard card = BoardCard::Sd1;

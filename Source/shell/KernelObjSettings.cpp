@@ -265,6 +265,13 @@ void CKernelObj::SaveLastStatus(int when)
         }
         break;
     }
+    case 1:
+        // A screen entered or left: the history goes to the micom at once,
+        // or a restart (or an ACC cycle, which reads the block again) would
+        // bring back the screen before it.
+        if (!StoreHistory())
+            return;
+        break;
     case 2:
         if (main)
             main[MAIN_INITMODE] = static_cast<BYTE>(m_power.nInitMode == 1 ? 2 : 1);

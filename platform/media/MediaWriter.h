@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform::media {
@@ -21,6 +22,11 @@ struct MediaWriteSpec {
     int sampleRate = 44100;
     int gopSize = 5;       // frames between key frames
     std::string coverJpeg; // when not empty: a JPEG written as the attached picture stream
+    // When set, what is written in place of the test pattern and the tone:
+    // frame n's picture as RGB24 rows (width * 3 bytes each), and the sample
+    // (-1 ... 1) of a channel (0 left, 1 right) at a sample index.
+    std::function<void(int frame, std::uint8_t* rgb, int width, int height)> picture;
+    std::function<double(std::int64_t index, int channel, int rate)> sound;
 };
 
 // The pattern's RGB (0xRRGGBB) at (x, y) of frame n: four coloured quadrants

@@ -41,6 +41,18 @@ constexpr int kMixBalanceCentre = 15;
 std::mutex g_mixLock;
 SoundMix g_mix;
 
+// Held while the tap runs, so that a tap replaced is never called again
+// once SetStreamSoundTap returns.
+std::mutex g_tapLock;
+StreamSoundTap g_tap;
+
+void TapQueued(const std::int16_t* samples, std::size_t count)
+{
+    std::lock_guard<std::mutex> lock(g_tapLock);
+    if (g_tap.queued && count > 0)
+        g_tap.queued(samples, count);
+}
+
 SoundState& State()
 {
     static SoundState state;
@@ -237,6 +249,7 @@ bool QueueOnStream(SoundState& state, const std::int16_t* samples, std::size_t c
 
 void QueueStreamSound(const std::int16_t* samples, std::size_t count)
 {
+    TapQueued(samples, count);
     SoundState& state = State();
     std::lock_guard<std::mutex> lock(state.lock);
     if (QueueOnStream(state, samples, count))
@@ -245,8 +258,13 @@ void QueueStreamSound(const std::int16_t* samples, std::size_t count)
 
 void QueuePlayerSound(const std::int16_t* samples, std::size_t count)
 {
+    if (!GetSoundMix().playerHeard)
+        return;
+    TapQueued(samples, count);
     SoundState& state = State();
     std::lock_guard<std::mutex> lock(state.lock);
+    // Looked at again under the lock: a switch away clears the stream
+    // under it, and nothing of the player's may follow.
     if (!GetSoundMix().playerHeard || !QueueOnStream(state, samples, count))
         return;
     state.playerSamples += count;
@@ -320,10 +338,21 @@ void ApplySoundMix(std::int16_t* samples, std::size_t count, int channels)
 
 void ClearStreamSound()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_tapLock);
+        if (g_tap.cleared)
+            g_tap.cleared();
+    }
     SoundState& state = State();
     std::lock_guard<std::mutex> lock(state.lock);
     if (state.stream)
         Sdl().SDL_ClearQueuedAudio(state.stream);
+}
+
+void SetStreamSoundTap(StreamSoundTap tap)
+{
+    std::lock_guard<std::mutex> lock(g_tapLock);
+    g_tap = std::move(tap);
 }
 
 } // namespace platform

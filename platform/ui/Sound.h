@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,18 @@ void QueueStreamSound(const std::int16_t* samples, std::size_t count);
 void QueuePlayerSound(const std::int16_t* samples, std::size_t count);
 // Drops what is queued and not yet heard (a seek, a stop).
 void ClearStreamSound();
+
+// What listens to the stream before the desktop does (the simulated audio
+// processor's level meter): every block of samples handed to the stream
+// that the player's switch lets through, whether or not the desktop plays
+// it (headless it does not), and every ClearStreamSound. Called on the
+// thread that queues, outside the stream's own lock; a listener set anew
+// replaces the old one, an empty one ends listening.
+struct StreamSoundTap {
+    std::function<void(const std::int16_t* samples, std::size_t count)> queued;
+    std::function<void()> cleared;
+};
+void SetStreamSoundTap(StreamSoundTap tap);
 // The samples handed to the desktop's stream so far, and of them the
 // media player's.
 std::uint64_t StreamSamplesQueued();

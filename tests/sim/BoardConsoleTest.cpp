@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -158,6 +160,45 @@ protected:
         return rgb;
     }
 
+    // The unit's pictures and sounds, as the run command puts them, and two
+    // FM stations on the board; then the unit, until its intro has ended in
+    // the FM radio.
+    void StartWrenOnTheRadio()
+    {
+        fs::copy(WREN_ASSETS_UNIT, Root(), fs::copy_options::recursive);
+        fs::create_directories(Root() + "/board");
+        std::ofstream(Root() + "/board/tuner.stations") << "FM 8910:60:stereo 9590:40:stereo\nAM 1602:50:mono\n";
+        ASSERT_NO_FATAL_FAILURE(StartWren());
+        ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    }
+
+    void StopWren()
+    {
+        kill(m_wren, SIGTERM);
+        EXPECT_EQ(0, Wait(m_wren));
+        m_wren = -1;
+    }
+
+    // The five view ids of the history in the micom's kept status block.
+    std::vector<std::uint32_t> KeptHistory()
+    {
+        std::ifstream in(Root() + "/board/NEC1.state", std::ios::binary);
+        std::vector<unsigned char> block((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::uint32_t> history;
+        for (std::size_t at = 40; at < 60 && at + 4 <= block.size(); at += 4)
+            history.push_back(block[at] | block[at + 1] << 8 | block[at + 2] << 16
+                              | static_cast<std::uint32_t>(block[at + 3]) << 24);
+        return history;
+    }
+
+    // The source chooser, drawn, then its button at (x, y).
+    void ChooseSource(int x, int y)
+    {
+        EXPECT_EQ(0, Console({"key", "sw-mode"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(0, Console({"tap", std::to_string(x), std::to_string(y)}));
+    }
+
     TempFolder m_folder{"board-console"};
     pid_t m_wren = -1;
 };
@@ -244,15 +285,9 @@ TEST_F(BoardConsole, DrivesARunningUnitAndReadsBackWhatTheBoardDid)
 
 TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
 {
-    // The unit's pictures and sounds, as the run command puts them, and two
-    // FM stations on the board.
-    fs::copy(WREN_ASSETS_UNIT, Root(), fs::copy_options::recursive);
-    fs::create_directories(Root() + "/board");
-    std::ofstream(Root() + "/board/tuner.stations") << "FM 8910:60:stereo 9590:40:stereo\nAM 1602:50:mono\n";
-    StartWren();
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
     ASSERT_TRUE(WaitForLog("[ViewCenter] RunIntro : run")) << ReadFile(m_folder.Path() + "/wren.txt");
     ASSERT_TRUE(WaitForLog("fidMain=[5202]")) << "the intro must end in the FM radio";
-    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
     // On the last frequency (the band's first on a new unit), the tuner on.
     EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8750 on"));
 
@@ -331,6 +366,42 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     std::this_thread::sleep_for(std::chrono::milliseconds(1000)); // the chooser drawn
     EXPECT_EQ(0, Console({"tap", "130", "308"}));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5205\n"));
+}
+
+// The screen shown last is the one a restart brings back: the history goes to
+// the micom's kept block (oldest first) as soon as a screen is entered.
+TEST_F(BoardConsole, TheScreenShownLastComesBackAfterARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    ChooseSource(650, 150); // Bluetooth
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5361\n"));
+    const std::vector<std::uint32_t> history{5202, 5361, 0, 0, 0};
+    for (int tries = 0; tries < 100 && KeptHistory() != history; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(KeptHistory(), history);
+
+    StopWren();
+    ASSERT_NO_FATAL_FAILURE(StartWren());
+    ASSERT_TRUE(WaitForLog("[ViewCenter] EndIntro() : call StartToRun()"));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5361\n"));
+}
+
+// A touch held, as a finger holds it: a preset held stores the station tuned,
+// a tap on it tunes it again.
+TEST_F(BoardConsole, ATouchHeldStoresThePreset)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8750 on"));
+    EXPECT_EQ(0, Console({"key", "sw-seek-up"}));
+    EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8910 on"));
+    std::string output;
+    EXPECT_EQ(2, Console({"tap", "573", "378", "--hold", "10001"}, &output));
+    EXPECT_NE(output.find("tap: the hold is 0 to 10000 ms"), std::string::npos) << output;
+    EXPECT_EQ(0, Console({"tap", "573", "378", "--hold", "2000"})); // the fourth preset, 95.9
+    EXPECT_EQ(0, Console({"tap", "97", "378"}));                    // the first, 87.5
+    EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8750 on"));
+    EXPECT_EQ(0, Console({"tap", "573", "378"})); // the fourth again: now 89.1
+    EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8910 on"));
 }
 
 } // namespace

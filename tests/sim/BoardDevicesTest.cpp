@@ -7,6 +7,7 @@
 #include "sim/Micom.h"
 #include "sim/RemoteControl.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/io/AudioMeter.h"
 #include "platform/io/Io.h"
@@ -17,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -447,6 +451,22 @@ TEST(AudioProcessor, LevelMeterFollowsTheSelectedBandAndRefusesBadFrames)
     CloseHandle(device);
 }
 
+// The band's level word as the unit reads it: its selection, then a read;
+// minus the error when either fails.
+long long MeterLevel(HANDLE device, int band)
+{
+    const std::vector<BYTE> frame = SelectFrame(band);
+    DWORD done = 0;
+    if (!WriteFile(device, frame.data(), static_cast<DWORD>(frame.size()), &done, nullptr))
+        return -static_cast<long long>(GetLastError());
+    BYTE buffer[kMeterReadSize];
+    std::memcpy(buffer, kMeterReadHeader, kMeterHeaderSize);
+    if (!ReadFile(device, buffer, kMeterReadSize, &done, nullptr))
+        return -static_cast<long long>(GetLastError());
+    const BYTE* p = buffer + kMeterHeaderSize;
+    return (DWORD{p[0]} << 24) | (DWORD{p[1]} << 16) | (DWORD{p[2]} << 8) | p[3];
+}
+
 TEST(AudioProcessor, TheConsoleSetsTheMeterLevelsAndItsSilence)
 {
     auto asp = sim::CAudioProcessor::Install();
@@ -454,18 +474,7 @@ TEST(AudioProcessor, TheConsoleSetsTheMeterLevelsAndItsSilence)
     auto entries = asp->AddConsole(console);
     HANDLE device = Open(u"ASP1:");
     ASSERT_NE(device, INVALID_HANDLE_VALUE);
-    auto levelOf = [&](int band) -> long long {
-        const std::vector<BYTE> frame = SelectFrame(band);
-        DWORD done = 0;
-        if (!WriteFile(device, frame.data(), static_cast<DWORD>(frame.size()), &done, nullptr))
-            return -static_cast<long long>(GetLastError());
-        BYTE buffer[kMeterReadSize];
-        std::memcpy(buffer, kMeterReadHeader, kMeterHeaderSize);
-        if (!ReadFile(device, buffer, kMeterReadSize, &done, nullptr))
-            return -static_cast<long long>(GetLastError());
-        const BYTE* p = buffer + kMeterHeaderSize;
-        return (DWORD{p[0]} << 24) | (DWORD{p[1]} << 16) | (DWORD{p[2]} << 8) | p[3];
-    };
+    auto levelOf = [&](int band) { return MeterLevel(device, band); };
     EXPECT_EQ("OK", console.Run({"meter", "all", "0"}));
     EXPECT_EQ("OK", console.Run({"meter", "3", "-20"}));
     EXPECT_EQ(kMeterUnity, levelOf(1));
@@ -481,6 +490,81 @@ TEST(AudioProcessor, TheConsoleSetsTheMeterLevelsAndItsSilence)
     EXPECT_EQ(-static_cast<long long>(ERROR_TIMEOUT), levelOf(1));
     EXPECT_EQ("OK", console.Run({"meter", "silent", "off"}));
     EXPECT_EQ(0, levelOf(1));
+    CloseHandle(device);
+}
+
+// 16-bit stereo at 44,100 Hz: ms milliseconds of a sine of the frequency at
+// the amplitude (of full scale).
+std::vector<std::int16_t> Tone(double hz, double amplitude, int ms)
+{
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(44100 * ms / 1000) * 2);
+    for (std::size_t i = 0; i < samples.size() / 2; ++i)
+        samples[2 * i] = samples[2 * i + 1]
+            = static_cast<std::int16_t>(32767 * amplitude * std::sin(2 * std::numbers::pi * hz * i / 44100.0));
+    return samples;
+}
+
+// The meter reads the sound the processor plays, headless too: each band
+// the loudness of its part of the sound, while it plays, on the input the
+// processor takes and unmuted; the console's level stands in for a band's.
+TEST(AudioProcessor, TheMeterReadsTheBandsOfTheSoundPlayed)
+{
+    platform::ManualClock clock(1000);
+    auto asp = sim::CAudioProcessor::Install();
+    sim::CConsoleRegistry console;
+    auto entries = asp->AddConsole(console);
+    HANDLE device = Open(u"ASP1:");
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    auto control = [&](AudioIoctl code, BYTE value) { EXPECT_EQ(0u, Call(device, Code(code), {value}, 0)); };
+    auto loudest = [&] {
+        int band = 0;
+        long long best = 0;
+        for (int b = 1; b <= 7; ++b) {
+            const long long level = MeterLevel(device, b);
+            if (level > best) {
+                best = level;
+                band = b;
+            }
+        }
+        return band;
+    };
+    control(AudioIoctl::MainSource, sim::CAudioProcessor::kPlayerInput);
+    const struct {
+        double hz;
+        int band;
+    } tones[] = {{60, 1}, {170, 2}, {380, 3}, {1000, 4}, {2600, 5}, {6000, 6}, {15000, 7}};
+    for (const auto& tone : tones) {
+        const std::vector<std::int16_t> song = Tone(tone.hz, 0.5, 500);
+        platform::QueuePlayerSound(song.data(), song.size());
+        clock.Advance(300);
+        EXPECT_EQ(loudest(), tone.band) << tone.hz << " Hz";
+        clock.Advance(300); // played
+        EXPECT_EQ(0, MeterLevel(device, tone.band)) << tone.hz << " Hz";
+    }
+    // A sine at half of full scale in its band: about -9 dB.
+    const std::vector<std::int16_t> song = Tone(1000, 0.5, 1000);
+    platform::QueuePlayerSound(song.data(), song.size());
+    EXPECT_NEAR(static_cast<double>(MeterLevel(device, 4)) / kMeterUnity, 0.354, 0.03);
+    EXPECT_LT(MeterLevel(device, 1), MeterLevel(device, 4) / 10) << "four octaves off its band: 20 dB lower";
+    EXPECT_EQ("OK", console.Run({"meter", "4", "-20"}));
+    EXPECT_EQ(0x000CCCCD, MeterLevel(device, 4)) << "the console's level stands in";
+    EXPECT_EQ("OK", console.Run({"meter", "all", "sound"}));
+    EXPECT_GT(MeterLevel(device, 4), 0x000CCCCD);
+    control(AudioIoctl::Mute, 1);
+    EXPECT_EQ(0, MeterLevel(device, 4)) << "muted";
+    control(AudioIoctl::Mute, 0);
+    EXPECT_GT(MeterLevel(device, 4), 0);
+    // The tuner's input: the player's sound goes, and is not taken any more;
+    // the stream's other sounds (the tuner's, the phone's) are.
+    control(AudioIoctl::MainSource, 3);
+    EXPECT_EQ(0, MeterLevel(device, 4));
+    platform::QueuePlayerSound(song.data(), song.size());
+    EXPECT_EQ(0, MeterLevel(device, 4));
+    const std::vector<std::int16_t> station = Tone(380, 0.3, 300);
+    platform::QueueStreamSound(station.data(), station.size());
+    EXPECT_EQ(loudest(), 3);
+    platform::ClearStreamSound(); // another station
+    EXPECT_EQ(0, MeterLevel(device, 3));
     CloseHandle(device);
 }
 

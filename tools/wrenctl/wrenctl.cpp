@@ -247,8 +247,10 @@ int main(int argc, char** argv)
         return FollowLog(root);
     if (command.kind == sim::BoardCommand::Kind::Screenshot)
         return SaveScreenshot(root, command.path);
+    // A held key or touch answers once it is let go.
     DWORD timeout = 5000;
-    if (command.kind == sim::BoardCommand::Kind::Key)
+    if (command.kind == sim::BoardCommand::Kind::Key || command.kind == sim::BoardCommand::Kind::Tap
+        || command.kind == sim::BoardCommand::Kind::Swipe)
         timeout += command.holdMs;
     return Send(root, words, timeout);
 }

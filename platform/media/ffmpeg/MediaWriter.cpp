@@ -164,11 +164,13 @@ bool Encode(AVFormatContext* fmt, Encoder& enc, AVFrame* frame)
     }
 }
 
-bool WriteVideoFrame(AVFormatContext* fmt, Encoder& enc, int n)
+bool WriteVideoFrame(AVFormatContext* fmt, Encoder& enc, int n, const MediaWriteSpec& spec)
 {
     AVCodecContext* c = enc.codec.get();
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(c->width) * c->height * 3);
-    for (int y = 0; y < c->height; ++y)
+    if (spec.picture)
+        spec.picture(n, rgb.data(), c->width, c->height);
+    for (int y = 0; y < c->height && !spec.picture; ++y)
         for (int x = 0; x < c->width; ++x) {
             std::uint32_t p = TestPatternPixel(n, x, y, c->width, c->height);
             std::uint8_t* o = &rgb[(static_cast<std::size_t>(y) * c->width + x) * 3];
@@ -188,7 +190,7 @@ bool WriteVideoFrame(AVFormatContext* fmt, Encoder& enc, int n)
     return Encode(fmt, enc, enc.frame.get());
 }
 
-bool WriteAudioFrame(AVFormatContext* fmt, Encoder& enc)
+bool WriteAudioFrame(AVFormatContext* fmt, Encoder& enc, const MediaWriteSpec& spec)
 {
     AVFrame* f = enc.frame.get();
     if (av_frame_make_writable(f) < 0)
@@ -200,6 +202,8 @@ bool WriteAudioFrame(AVFormatContext* fmt, Encoder& enc)
         for (int ch = 0; ch < channels; ++ch) {
             int plane = planar ? ch : 0;
             int index = planar ? i : i * channels + ch;
+            if (spec.sound)
+                v = spec.sound(enc.next + i, ch, f->sample_rate);
             StoreSample(f->data[plane], static_cast<AVSampleFormat>(f->format), index, v);
         }
     }
@@ -269,8 +273,8 @@ bool WriteMedia(const std::string& path, const MediaWriteSpec& spec, std::string
         double at = audio.codec ? double(audio.next) / audio.codec->sample_rate : seconds;
         if (vt >= seconds && at >= seconds)
             break;
-        ok = vt <= at ? WriteVideoFrame(fmt.get(), video, static_cast<int>(video.next))
-                      : WriteAudioFrame(fmt.get(), audio);
+        ok = vt <= at ? WriteVideoFrame(fmt.get(), video, static_cast<int>(video.next), spec)
+                      : WriteAudioFrame(fmt.get(), audio, spec);
     }
     if (ok && video.codec)
         ok = Encode(fmt.get(), video, nullptr);

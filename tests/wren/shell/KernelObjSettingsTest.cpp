@@ -596,8 +596,8 @@ TEST_F(KernelObjSettings, LastStatusGoesToTheMainRecordAndTheMicom)
     EXPECT_EQ(Hex(record.data() + 16, 8), "BD0B000001010200");
     EXPECT_EQ(micom->CallsOf(static_cast<DWORD>(MicomIoctl::WriteBlock0)).size(), sends + 1);
 
-    // 2 keeps the init-mode in the record's buffer, 3 only sends; 1 and
-    // others do nothing.
+    // 2 keeps the init-mode in the record's buffer, 3 only sends; 1 with the
+    // history unchanged and others do nothing.
     core->SetNaviWords(0, 0, 1, TRUE, 1);
     core->SaveLastStatus(2);
     EXPECT_EQ(core->GetCenter().GetMainStatus()[4], 2);
@@ -607,6 +607,21 @@ TEST_F(KernelObjSettings, LastStatusGoesToTheMainRecordAndTheMicom)
     core->SaveLastStatus(1);
     core->SaveLastStatus(7);
     EXPECT_EQ(micom->CallsOf(static_cast<DWORD>(MicomIoctl::WriteBlock0)).size(), sends + 3);
+    // A screen entered (its save is 1) goes to the micom at once, newest last:
+    // a restart brings it back, not the one before it.
+    core->RecordView(FID_AM);
+    core->RecordView(FID_BLUETOOTH);
+    EXPECT_EQ(micom->CallsOf(static_cast<DWORD>(MicomIoctl::WriteBlock0)).size(), sends + 5);
+    std::vector<DWORD> kept; // the history as kept, oldest first, up to its end
+    for (DWORD offset = B0_VIEWHISTORY; offset < B0_VIEWHISTORY + 20; offset += 4) {
+        const DWORD view = platform::GetRawWord(GetBlock0() + offset);
+        if (view == 0)
+            break;
+        kept.push_back(view);
+    }
+    ASSERT_GE(kept.size(), 2u);
+    EXPECT_EQ(kept[kept.size() - 2], static_cast<DWORD>(FID_AM));
+    EXPECT_EQ(kept.back(), static_cast<DWORD>(FID_BLUETOOTH));
 }
 
 TEST_F(KernelObjSettings, LoadLastStatusRestoresTheNavigationUnlessItMayNotStart)
