@@ -6,6 +6,7 @@
 #include "sim/Scheduler.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -786,10 +787,37 @@ void CBluetoothPhone::KeepMediaIn(const std::string& folder)
     m_title = TrackTitle(m_track);
 }
 
+bool CBluetoothPhone::IsWaveLine(const std::string& line)
+{
+    std::string ending = line.size() > 4 ? line.substr(line.size() - 4) : std::string();
+    std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ending == ".wav";
+}
+
+std::string CBluetoothPhone::TitleOfLine(const std::string& line)
+{
+    return IsWaveLine(line) ? std::filesystem::path(line).stem().string() : line;
+}
+
+std::optional<CBluetoothPhone::Playing> CBluetoothPhone::Streaming() const
+{
+    std::lock_guard guard(m_lock);
+    if (!m_connected || m_a2dp != kA2dpStreaming)
+        return std::nullopt;
+    Playing playing{m_title, {}};
+    for (const std::string& line : m_tracks) {
+        if (IsWaveLine(line) && TitleOfLine(line) == m_title) {
+            playing.wave = line;
+            break;
+        }
+    }
+    return playing;
+}
+
 std::string CBluetoothPhone::TrackTitle(int track) const
 {
     if (track >= 1 && track <= static_cast<int>(m_tracks.size()))
-        return m_tracks[static_cast<std::size_t>(track - 1)];
+        return TitleOfLine(m_tracks[static_cast<std::size_t>(track - 1)]);
     return "Track " + std::to_string(track);
 }
 
@@ -976,7 +1004,14 @@ std::string CBluetoothPhone::RunVerb(const std::vector<std::string>& words)
         const std::optional<std::string> titles = ReadMedia(words[2]);
         if (!titles)
             return "ERR cannot read " + words[2];
-        SetTracks(TrackList(*titles));
+        // A WAV file is named from the list's own folder.
+        std::vector<std::string> lines = TrackList(*titles);
+        const std::filesystem::path folder = std::filesystem::path(words[2]).parent_path();
+        for (std::string& line : lines) {
+            if (IsWaveLine(line) && std::filesystem::path(line).is_relative())
+                line = (folder / line).lexically_normal().string();
+        }
+        SetTracks(std::move(lines));
         return "OK";
     }
     return FaultVerb(words);

@@ -31,7 +31,9 @@
 // What the phone serves is data: its phone book (vCard text) and its
 // player's track titles, kept in "phone.vcf" and "phone.tracks" (one title a
 // line) in the board's state folder when the board names one
-// (KeepMediaIn); a track past the list is called "Track N".
+// (KeepMediaIn); a track past the list is called "Track N". A track line
+// may name a WAV file instead of a title: the file is what the track
+// sounds like (PhoneSound.h), its name the title.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -46,6 +48,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +102,18 @@ public:
     void KeepMediaIn(const std::string& folder);
     bool Play(const std::string& title = {});
     bool Pause();
+    // What the player streams to the module now: the title, and the WAV
+    // file of the desktop that its track names (empty: none). Nothing while
+    // it does not stream.
+    struct Playing {
+        std::string title;
+        std::string wave;
+    };
+    std::optional<Playing> Streaming() const;
+    // A track line that names a WAV file (it ends in ".wav") plays that
+    // file, under the file's name without its folder and ending.
+    static std::string TitleOfLine(const std::string& line);
+    static bool IsWaveLine(const std::string& line);
 
     // The audio processor whose inputs decide whether the call is heard.
     void FollowAudio(const std::shared_ptr<CAudioProcessor>& audio);

@@ -115,6 +115,7 @@ CBoard::CBoard(bool followLog)
     m_phone->FollowAudio(m_audio);
     m_phone->KeepMediaIn(platform::UnitRoot() + "/board");
     m_tunerSound = std::make_unique<CTunerSound>(m_micom->Tuner(), m_audio);
+    m_phoneSound = std::make_unique<CPhoneSound>(*m_phone, m_audio);
     m_gps = CGpsReceiver::Install();
     m_display = CDisplay::Install();
     m_navi = std::make_unique<CNaviProgram>();
@@ -137,6 +138,7 @@ CBoard::CBoard(bool followLog)
     Keep(&m_consoleEntries, m_audio->AddConsole(m_console));
     Keep(&m_consoleEntries, m_phone->AddConsole(m_console));
     Keep(&m_consoleEntries, m_tunerSound->AddConsole(m_console));
+    Keep(&m_consoleEntries, m_phoneSound->AddConsole(m_console));
     // The desktop window's keyboard is the unit's hard keys.
     platform::SetDesktopKeyHandler([this](int key, bool down) { DesktopKey(key, down); });
 }

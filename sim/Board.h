@@ -28,6 +28,7 @@
 #include "sim/MicomTunerConsole.h"
 #include "sim/Microphone.h"
 #include "sim/NaviProgram.h"
+#include "sim/PhoneSound.h"
 #include "sim/RemoteControl.h"
 #include "sim/TunerSound.h"
 #include "sim/VoiceController.h"
@@ -79,6 +80,7 @@ public:
     CMicrophone& Microphone() { return *m_microphone; }
     CBluetoothPhone& Phone() { return *m_phone; }
     CTunerSound& TunerSound() { return *m_tunerSound; }
+    CPhoneSound& PhoneSound() { return *m_phoneSound; }
     // The verbs and status lines of the console, as the peers added them;
     // a peer added later (a role of the micom, say) adds its own here.
     CConsoleRegistry& Console() { return m_console; }
@@ -114,6 +116,7 @@ private:
     std::shared_ptr<CMicrophone> m_microphone;
     std::shared_ptr<CBluetoothPhone> m_phone;
     std::unique_ptr<CTunerSound> m_tunerSound; // the tuned station heard; goes before the tuner
+    std::unique_ptr<CPhoneSound> m_phoneSound; // the phone's music heard; goes before the phone
     std::unique_ptr<CCarModel> m_car;
     std::unique_ptr<CNaviProgram> m_navi;
     std::unique_ptr<CVoiceController> m_voice;

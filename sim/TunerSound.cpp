@@ -4,8 +4,6 @@
 #include "platform/io/AudioDriver.h"
 #include "platform/ui/Sound.h"
 
-#include <algorithm>
-
 namespace sim {
 
 bool CTunerSound::Heard(const Inputs& inputs)
@@ -65,11 +63,10 @@ std::vector<std::int16_t> CTunerSound::Follow(const Inputs& inputs, std::uint64_
         m_fm = inputs.fm;
         m_sound = std::make_unique<CStationSound>(m_fm, *m_station);
         *restart = true;
-        ms = kLeadMs;
+        ms = m_pace.Start(now);
     } else {
-        ms = static_cast<DWORD>(std::min<std::uint64_t>(now - std::min(now, m_lastMs), kMaxCatchUpMs));
+        ms = m_pace.Step(now);
     }
-    m_lastMs = now;
     if (ms == 0)
         return {};
     ++m_blocks;

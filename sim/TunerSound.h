@@ -7,8 +7,9 @@
 // BSM, while muted or on another input, nothing is queued.
 //
 // The source looks every kBlockMs on the board's scheduler and queues the
-// time gone by since it last did, a lead of kLeadMs ahead when it starts,
-// so that the desktop's stream neither runs dry nor falls behind. Headless
+// time gone by since it last did, a lead of kLeadMs ahead when it starts
+// (SoundPace.h), so that the desktop's stream neither runs dry nor falls
+// behind. Headless
 // the stream drops what it is given: nothing plays and nothing is printed.
 #pragma once
 
@@ -17,6 +18,7 @@
 #include "sim/ConsoleRegistry.h"
 #include "sim/MicomTuner.h"
 #include "sim/Scheduler.h"
+#include "sim/SoundPace.h"
 #include "sim/StationSound.h"
 
 #include <cstdint>
@@ -31,9 +33,9 @@ namespace sim {
 class CTunerSound {
 public:
     static constexpr int kTunerInput = 3; // the audio processor's input of the tuner
-    static constexpr DWORD kBlockMs = 100;
-    static constexpr DWORD kLeadMs = 200;
-    static constexpr DWORD kMaxCatchUpMs = 500; // after a stall, no more than this at once
+    static constexpr DWORD kBlockMs = CSoundPace::kBlockMs;
+    static constexpr DWORD kLeadMs = CSoundPace::kLeadMs;
+    static constexpr DWORD kMaxCatchUpMs = CSoundPace::kMaxCatchUpMs; // after a stall, no more than this at once
 
     // What decides whether the station is heard.
     struct Inputs {
@@ -79,7 +81,7 @@ private:
     std::optional<CMicomTuner::Station> m_station; // heard now
     bool m_fm = true;
     std::unique_ptr<CStationSound> m_sound;
-    std::uint64_t m_lastMs = 0; // when samples were last queued
+    CSoundPace m_pace;
     int m_blocks = 0;
     std::uint64_t m_queuedMs = 0;
     bool m_stopping = false; // no look is scheduled any more

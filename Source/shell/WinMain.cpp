@@ -6,6 +6,7 @@
 
 #include "Lib_cpp/core/App.h"
 #include "Lib_cpp/core/Diag.h"
+#include "Source/base/ProgramVersion.h"
 #include "Source/base/ShellIds.h"
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/PlayerApp.h"
@@ -267,8 +268,10 @@ int main(int argc, char** argv)
     // opened ends the start.
     if (!platform::OpenUnit())
         return SecondStart();
-    // The programs the unit starts (the updater) see it as "Wren.exe".
-    platform::SetOwnProgram(u"\\NAND\\Wren\\Wren.exe");
+    // The programs the unit starts (the updater) see it as "Wren.exe", and
+    // that file is the program that runs.
+    platform::SetOwnProgram(kProgramFile);
+    platform::PutOwnProgramFile(kProgramFile);
     // The board the unit runs on, with its console on the control socket.
     platform::InstallUnitFonts();
     auto board = std::make_unique<sim::CBoard>(true);

@@ -1,6 +1,6 @@
 // The phonebook download's stream parser over any bytes, fed in pieces: it
-// never keeps more than it was given, a contact always has a name without
-// separators at its ends and numbers of digits only, the contacts land in
+// never keeps more than it was given, a contact always has a name that
+// holds no NUL character and numbers of digits only, the contacts land in
 // the phonebook branch in name order, and after an end line nothing is held.
 // The first input byte picks the size of the pieces.
 #include "Source/devices/bluetooth/BtDataTree.h"
@@ -29,7 +29,7 @@ public:
     explicit Check(XxBluetoothTree& tree) : m_tree(tree) {}
     void OnContact(const BtContact& contact) override
     {
-        FUZZ_CHECK(!contact.name.empty() && contact.name.front() != u' ' && contact.name.back() != u' ');
+        FUZZ_CHECK(!contact.name.empty() && contact.name.find(u'\0') == std::u16string::npos);
         FUZZ_CHECK(DigitsOnly(contact.mobile) && DigitsOnly(contact.home) && DigitsOnly(contact.work));
         FUZZ_CHECK(m_tree.AddContact(contact) != nullptr);
         ++contacts;

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -632,6 +633,43 @@ void platform::SetOwnProgram(LPCWSTR unitPath)
     }
     std::lock_guard<std::mutex> guard(g_ownLock);
     g_ownName = name;
+}
+
+bool platform::PutOwnProgramFile(LPCWSTR unitPath)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path own = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || !unitPath)
+        return false;
+    // The folders on the way, each one found or made under the root.
+    const std::u16string path = unitPath;
+    for (std::size_t split = path.find(u'\\', 1); split != std::u16string::npos; split = path.find(u'\\', split + 1)) {
+        const std::string folder = HostPath(path.substr(0, split).c_str(), false);
+        if (folder.empty())
+            return false;
+        fs::create_directory(folder, ec);
+    }
+    const std::string target = HostPath(unitPath, false);
+    if (target.empty())
+        return false;
+    const fs::file_time_type built = fs::last_write_time(own, ec);
+    if (ec)
+        return false;
+    const fs::file_time_type there = fs::last_write_time(target, ec);
+    if (!ec && fs::is_regular_file(target, ec) && there >= built)
+        return true;
+    const std::string temporary = target + ".part";
+    if (!fs::copy_file(own, temporary, fs::copy_options::overwrite_existing, ec)) {
+        fs::remove(temporary, ec);
+        return false;
+    }
+    fs::rename(temporary, target, ec);
+    if (ec) {
+        fs::remove(temporary, ec);
+        return false;
+    }
+    return true;
 }
 
 HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD)

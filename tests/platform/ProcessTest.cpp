@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -228,6 +229,28 @@ TEST_F(Process, AHostProgramIsToldWhichUnitProgramStartedIt)
                                nullptr, &info));
     EXPECT_EQ(Finish(info), 0u);
     EXPECT_EQ(ReadAll(m_root + "/starter.txt"), "\n");
+}
+
+// The running program's file is put at the unit path when none stands
+// there or the one there is older; a newer one (an update's) stays.
+TEST_F(Process, TheOwnProgramFileIsPutWhenMissingOrOlder)
+{
+    const std::string own = fs::read_symlink("/proc/self/exe").string();
+    const std::string file = m_root + "/NAND/Wren/Wren.exe";
+    ASSERT_TRUE(platform::PutOwnProgramFile(u"\\NAND\\Wren\\Wren.exe"));
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(fs::file_size(file), fs::file_size(own));
+
+    std::ofstream(file) << "an older program";
+    fs::last_write_time(file, fs::last_write_time(own) - std::chrono::hours(1));
+    ASSERT_TRUE(platform::PutOwnProgramFile(u"\\NAND\\Wren\\Wren.exe"));
+    EXPECT_EQ(fs::file_size(file), fs::file_size(own));
+
+    std::ofstream(file) << "an update's program";
+    fs::last_write_time(file, fs::last_write_time(own) + std::chrono::hours(1));
+    ASSERT_TRUE(platform::PutOwnProgramFile(u"\\NAND\\Wren\\Wren.exe"));
+    EXPECT_EQ(ReadAll(file), "an update's program");
+    EXPECT_FALSE(fs::exists(file + ".part"));
 }
 
 TEST_F(Process, ShellExecuteKeepsTheProcessHandleOnRequest)

@@ -1,6 +1,7 @@
 #include "Source/devices/bluetooth/BluetoothBridge.h"
 
 #include "Source/base/ModelCodes.h"
+#include "Source/devices/ModuleVersions.h"
 #include "Source/devices/media/CallRecorder.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
@@ -26,9 +27,6 @@ enum class Effect { None, Version, Status, Remote, Play, Pause, Stop, StopForDia
 constexpr WCHAR kNavigationTitle[] = u"Lumo";
 // How long the bridge mute covers the switch to the music model's input.
 constexpr DWORD kPlaybackSwitchMs = 200;
-
-std::mutex g_versionLock;
-std::u16string g_version;
 
 // A sending state: its command, its payload and the state after a send.
 struct BtSendStep {
@@ -148,12 +146,6 @@ XxBluetoothBridge::~XxBluetoothBridge()
 {
     if (m_link)
         Cleanup(0, 0);
-}
-
-IxString XxBluetoothBridge::ModuleVersion()
-{
-    std::lock_guard hold(g_versionLock);
-    return IxString(g_version.c_str());
 }
 
 void XxBluetoothBridge::SetReadTimeouts(int interval, int perByte)
@@ -573,8 +565,9 @@ bool XxBluetoothBridge::Matches(const BtWaitStep& wait, const BtReplyRecord& rec
             Report(BtReport::ConnectSent);
             return false;
         }
-        std::lock_guard hold(g_versionLock);
-        g_version = platform::Format(u"%02lx.%02lx.%02lx.%02lx", long{d[0]}, long{d[1]}, long{d[2]}, long{d[3]});
+        SetModuleVersionText(
+            ModuleText::Bluetooth,
+            platform::Format(u"%02lx.%02lx.%02lx.%02lx", long{d[0]}, long{d[1]}, long{d[2]}, long{d[3]}).c_str());
         IxTrace(u"[XxBluetoothBridge] Bluetooth Version : [0x%lx], [0x%lx], [0x%lx], [0x%lx] \r\n", long{d[0]},
                 long{d[1]}, long{d[2]}, long{d[3]});
         return true;
@@ -752,6 +745,7 @@ void XxBluetoothBridge::DoPlayback(int state)
     }
     m_sendMisses = 0;
     m_playbackOn = m_playback.IsPlaying();
+    m_playbackLength = m_playback.Length();
     m_profile.State().state = BTS_IDLE;
     Report(BtReport::PlaybackChanged);
 }

@@ -154,8 +154,6 @@ public:
     int State() const;
     int LoopbackState() const;
     int QueuedLoopback() const;
-    // The module's version text ("%02lx.%02lx.%02lx.%02lx") once read.
-    static IxString ModuleVersion();
 
 private:
     // The worker's own states of the call recording and its playback.
@@ -219,6 +217,7 @@ private:
     XxBtRecording m_recording;
     XxBtPlayback m_playback;   // the worker's alone
     bool m_playbackOn = false; // under m_lock: a recording plays back
+    int m_playbackLength = 0;  // under m_lock: its length in seconds
     int m_recordingStorage = -1;
     std::unique_ptr<XxExDeviceBluetooth> m_link;
     int m_readInterval = XxExDeviceBluetooth::kReadInterval;

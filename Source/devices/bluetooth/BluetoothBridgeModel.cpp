@@ -304,6 +304,10 @@ int XxBluetoothBridge::MoreInfo(int id, LPARAM value)
         return m_recording.IsRunning();
     case 24:
         return !m_recording.Path().IsEmpty();
+    case 25:
+        return m_playbackOn;
+    case 26:
+        return m_playbackLength;
     case 27:
         m_tree.SaveDevices();
         m_tree.SaveCallList();
@@ -337,7 +341,7 @@ int XxBluetoothBridge::MoreInfo(int id, LPARAM value)
         m_reconnectAllowed = value != 0;
         return 0;
     default:
-        return 0; // 25, 26: no playback of recordings on this bridge
+        return 0;
     }
 }
 

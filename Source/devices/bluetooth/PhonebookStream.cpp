@@ -20,10 +20,9 @@ constexpr const char* kMobile[]
 constexpr const char* kHome[] = {"TEL;TYPE=HOME:", "TEL;HOME:", "TEL;VOICE;HOME:", "TEL;HOME;VOICE:"};
 constexpr const char* kWork[] = {"TEL;TYPE=WORK:", "TEL;WORK:", "TEL;VOICE;WORK:", "TEL;WORK;VOICE:"};
 
-bool IsSeparator(char16_t c)
+bool IsSeparator(BYTE c)
 {
-    return c == u'\r' || c == u'\n' || c == u' ' || c == u'\t' || c == u';' || c == u'-' || c == u'=' || c == u'.'
-        || c == u'@';
+    return c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == ';' || c == '-' || c == '=' || c == '.' || c == '@';
 }
 
 bool IsLineEnd(BYTE b)
@@ -51,7 +50,9 @@ bool Prefix(const BYTE* line, std::size_t size, const char* word, std::size_t* r
     return true;
 }
 
-std::u16string FromBytes(const std::string& bytes)
+// A name read as UTF-8. It is kept and stored as zero-terminated text, so
+// a NUL character (a raw byte 0 or an "=00" escape) is dropped.
+std::u16string NameFromBytes(const std::string& bytes)
 {
     if (bytes.empty())
         return {};
@@ -59,35 +60,32 @@ std::u16string FromBytes(const std::string& bytes)
     std::u16string text(static_cast<std::size_t>(n > 0 ? n : 0), u'\0');
     if (n > 0)
         MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), n);
+    std::erase(text, u'\0');
     return text;
 }
 
-// Runs of separators become one space; none at the ends.
-std::u16string Tidy(const std::u16string& text)
+// The text without its separator characters. They are all ASCII, which a
+// UTF-8 sequence never holds, so the bytes are dropped before decoding.
+std::string WithoutSeparators(const BYTE* text, std::size_t size)
 {
-    std::u16string out;
-    bool gap = false;
-    for (char16_t c : text) {
-        if (IsSeparator(c)) {
-            gap = !out.empty();
-            continue;
-        }
-        if (gap)
-            out += u' ';
-        gap = false;
-        out += c;
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!IsSeparator(text[i]))
+            bytes += static_cast<char>(text[i]);
     }
-    return out;
+    return bytes;
 }
 
-// Quoted-printable: "=XY" is a byte, a lone '=' a soft break, anything
-// else itself.
+// Quoted-printable: "=XY" is a byte, a lone '=' a soft break, a separator
+// of the line is skipped and anything else is itself. A decoded byte is
+// kept whatever it is (an encoded space stays in the name).
 std::string QuotedBytes(const BYTE* text, std::size_t size)
 {
     std::string bytes;
     for (std::size_t i = 0; i < size; ++i) {
         if (text[i] != '=') {
-            bytes += static_cast<char>(text[i]);
+            if (!IsSeparator(text[i]))
+                bytes += static_cast<char>(text[i]);
             continue;
         }
         const int high = i + 1 < size ? platform::HexDigitValue(static_cast<char>(text[i + 1])) : -1;
@@ -126,10 +124,10 @@ void TakeCardLine(const BYTE* line, std::size_t size, BtContact* contact)
     if (Prefix(line, size, kQuotedName, &rest)) {
         // The prefix took the first escape's '='.
         if (contact->name.empty())
-            contact->name = Tidy(FromBytes(QuotedBytes(line + rest - 1, size - rest + 1)));
+            contact->name = NameFromBytes(QuotedBytes(line + rest - 1, size - rest + 1));
     } else if (AnyPrefix(line, size, kPlainNames, &rest)) {
         if (contact->name.empty())
-            contact->name = Tidy(FromBytes(std::string(reinterpret_cast<const char*>(line + rest), size - rest)));
+            contact->name = NameFromBytes(WithoutSeparators(line + rest, size - rest));
     } else if (AnyPrefix(line, size, kMobile, &rest)) {
         contact->mobile = Digits(line + rest, size - rest);
     } else if (AnyPrefix(line, size, kHome, &rest)) {

@@ -12,9 +12,11 @@
 // In a card: the first name line wins ("FN;CHARSET=UTF-8;ENCODING=QUOTED-
 // PRINTABLE:", "FN;CHARSET=UTF-8:", "N;CHARSET=UTF-8:", "FN:", "N:"); the
 // TEL lines of the mobile, home and work types keep their digits, a later
-// line of a type replacing the earlier. In a name, runs of separators
-// (space, tab, ';', '-', '=', '.', '@') become one space and the ends are
-// trimmed. A card without a name gives no contact.
+// line of a type replacing the earlier. A name is the rest of its line
+// without the separators (CR, LF, space, tab, ';', '-', '=', '.', '@'):
+// "N;CHARSET=UTF-8:Hong;Gil-dong;;;" names "HongGildong". A quoted-printable
+// name skips the separators of the line and keeps what its escapes decode
+// to. A card without a name gives no contact.
 #pragma once
 
 #include "Source/devices/bluetooth/BtDataTree.h"

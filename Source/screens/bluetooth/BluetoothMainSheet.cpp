@@ -13,6 +13,7 @@
 #include "Source/devices/bluetooth/BluetoothBridge.h"
 #include "Source/devices/bluetooth/BtDataTree.h"
 #include "Source/models/BluetoothModel.h"
+#include "Source/models/ModelCenterBase.h"
 #include "Source/screens/bluetooth/BluetoothCallView.h"
 #include "Source/screens/bluetooth/BluetoothDevice.h"
 #include "Source/screens/bluetooth/BluetoothDialView.h"
@@ -379,6 +380,13 @@ void CBluetoothMainSheet::OnShow()
     if (GetUnitLink().Get(UnitState::ActivityEnter) && m_pBtModel
         && m_pBtModel->GetBridgeStatus(BTV_DOWNLOADING, 0) != 0)
         PushGlobalAction(BTB_PHONEBOOKPAGE, AEV_DEFAULT, 0);
+}
+
+void CBluetoothMainSheet::EnterSource()
+{
+    CSourceSheet::EnterSource();
+    if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pBtModel)
+        center->RequestSource(m_pBtModel, MRF_AUDIO | MRF_TAKEVIDEO, GetZone());
 }
 
 void CBluetoothMainSheet::Build()

@@ -65,6 +65,10 @@ public:
     // Shown by an activity change that brings it up over the navigation
     // while a phonebook download runs: the phonebook page comes forward.
     void OnShow() override;
+    // The screen takes the main zone's sound for the Bluetooth model (the
+    // phone's music and calls), as every source screen takes its model's:
+    // the source that played before gives it up.
+    void EnterSource() override;
 
     CBluetoothModel* GetBtModel() const { return m_pBtModel; }
     CBluetoothPageSheet* GetPageSheet() const { return m_pPages; }

@@ -2,7 +2,9 @@
 
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/core/DeviceHandle.h"
+#include "Source/base/ProgramVersion.h"
 #include "Source/base/UnitLink.h"
+#include "Source/devices/ModuleVersions.h"
 #include "Source/screens/settings/SettingParts.h"
 #include "Source/screens/settings/SystemPages.h"
 #include "platform/base/Text.h"
@@ -35,8 +37,6 @@ constexpr std::size_t kMaxVersionFile = 64u << 20; // a program bigger than this
 WCHAR g_micom[kVersionTextChars];
 WCHAR g_dvdMicom[kVersionTextChars];
 WCHAR g_dvdFirmware[kVersionTextChars];
-IxString g_dmb;
-IxString g_bluetooth;
 
 void Put(WCHAR* text, const char* ascii)
 {
@@ -141,17 +141,6 @@ const WCHAR* DvdFirmwareText()
     return g_dvdFirmware;
 }
 
-void SetModuleVersionText(ModuleText module, const WCHAR* text)
-{
-    (module == ModuleText::Dmb ? g_dmb : g_bluetooth).Assign(text ? text : u"");
-}
-
-const WCHAR* ModuleVersionText(ModuleText module)
-{
-    const IxString& text = module == ModuleText::Dmb ? g_dmb : g_bluetooth;
-    return text.IsEmpty() ? u"" : text.Text();
-}
-
 IxString FindVersionValue(std::span<const BYTE> bytes, const WCHAR* key)
 {
     const std::size_t keyChars = lstrlenW(key) + 1; // with the terminator
@@ -248,7 +237,7 @@ int CSystemInfoView::OnCreate(const IxElementParams* params)
     ReadMicomVersion();
     ReadDvdVersions();
     IxString application;
-    ReadFileVersionText(kApplicationFile, u"FileVersion", application);
+    ReadFileVersionText(kProgramFile, FileVersionKey(), application);
 
     AddValue(this, kLeftValueX, 160, u"Wren");
     AddValue(this, kLeftValueX, 200, boot);
@@ -258,8 +247,10 @@ int CSystemInfoView::OnCreate(const IxElementParams* params)
     AddValue(this, kLeftValueX, 280, application.IsEmpty() ? u"" : application.Text());
     AddValue(this, kLeftValueX, 320, g_dvdMicom);
     AddValue(this, kRightValueX, 160, g_micom);
-    AddValue(this, kRightValueX, 200, ModuleVersionText(ModuleText::Dmb));
-    AddValue(this, kRightValueX, 240, ModuleVersionText(ModuleText::Bluetooth));
+    const IxString dmb = ModuleVersionText(ModuleText::Dmb);
+    const IxString bluetooth = ModuleVersionText(ModuleText::Bluetooth);
+    AddValue(this, kRightValueX, 200, dmb.IsEmpty() ? u"" : dmb.Text());
+    AddValue(this, kRightValueX, 240, bluetooth.IsEmpty() ? u"" : bluetooth.Text());
     AddValue(this, kRightValueX, 280, g_dvdFirmware);
     return result;
 }

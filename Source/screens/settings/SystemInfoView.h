@@ -6,12 +6,14 @@
 // The readers below are plain functions over the drivers. The micom's and
 // the DVD deck's texts stay between builds: a read that fails leaves the
 // last text read (empty at first). The DMB and Bluetooth modules' texts
-// are given by their device links when the modules report them.
+// are given by their device links when the modules report them
+// (Source/devices/ModuleVersions.h).
 //
 // User-interface thread only.
 #pragma once
 
 #include "Lib_cpp/core/String.h"
+#include "Source/base/ProgramVersion.h"
 #include "Source/screens/settings/SystemPages.h"
 #include "platform/base/Types.h"
 
@@ -24,7 +26,6 @@ enum : int {
 
 inline constexpr int kVersionTextChars = 80;
 inline constexpr DWORD kConnVersionBytes = 160;
-inline constexpr const WCHAR* kApplicationFile = u"\\NAND\\Wren\\Wren.exe";
 
 // The boot loader's version from the connection-status driver "CST1:",
 // copied as it stands into text (at least kConnVersionBytes / 2
@@ -38,10 +39,6 @@ BOOL ReadDvdVersions();
 const WCHAR* MicomVersionText();
 const WCHAR* DvdMicomVersionText();
 const WCHAR* DvdFirmwareText();
-// The modules' texts, given by their device links.
-enum class ModuleText { Dmb, Bluetooth };
-void SetModuleVersionText(ModuleText module, const WCHAR* text);
-const WCHAR* ModuleVersionText(ModuleText module);
 
 // The value of the key in a file's version information, in two-digit
 // dotted form ("1, 0, 12, 3" gives "01.00.12.03"): out unchanged when the

@@ -31,11 +31,13 @@ constexpr const char* kNumber = "01012345678";
 constexpr int kPhoneInput = 6; // the audio processor's input of the Bluetooth module
 
 // Two contacts; the caller is the second, whose number the phone writes
-// with dashes.
+// with dashes and whose name comes first quoted-printable (its space
+// encoded, so kept).
 constexpr const char* kContacts = "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8:Kim Minsu\r\n"
                                   "FN;CHARSET=UTF-8:Kim Minsu\r\nTEL;CELL:010-9876-5432\r\nEND:VCARD\r\n"
-                                  "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8:Hong Gildong\r\n"
-                                  "FN;CHARSET=UTF-8:Hong Gildong\r\nTEL;CELL:010-1234-5678\r\n"
+                                  "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+                                  "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=48=6F=6E=67=20=47=69=6C=64=6F=6E=67\r\n"
+                                  "N;CHARSET=UTF-8:Hong;Gildong;;;\r\nTEL;CELL:010-1234-5678\r\n"
                                   "TEL;HOME:02-555-0100\r\nEND:VCARD\r\n";
 
 class BluetoothCallShell : public BluetoothShellFixture {

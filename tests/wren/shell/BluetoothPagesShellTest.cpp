@@ -3,11 +3,14 @@
 // opens the screen on its call page; the dial pad's keys and call button
 // dial the simulated phone (which answers for the far end), the call page
 // shows the talk and its end button hangs up; the music page's play and
-// stop buttons start and stop the phone's stream.
+// stop buttons start and stop the phone's stream, which the desktop hears
+// while it plays (the screen took the unit's sound).
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Source/models/BluetoothModel.h"
 #include "Source/screens/bluetooth/BluetoothScreenCodes.h"
 #include "Source/ui/BluetoothCodes.h"
+#include "platform/io/AudioDriver.h"
+#include "sim/BluetoothPhone.h"
 #include "tests/wren/shell/BluetoothShellFixture.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +50,13 @@ protected:
     }
     bool Shows(int view) { return board->Run({"status"}).find("view " + std::to_string(view)) != std::string::npos; }
     std::string Phone() { return board->Phone().Status(); }
+    // The console's line of what the desktop hears of the phone.
+    std::string Heard()
+    {
+        const std::string status = board->Run({"status"});
+        const std::size_t at = status.find("\nphone sound ");
+        return at == std::string::npos ? std::string() : status.substr(at + 1, status.find('\n', at + 1) - at - 1);
+    }
 };
 
 } // namespace
@@ -84,12 +94,17 @@ TEST_F(BluetoothPagesShell, TheDialPadCallsThePhoneAndTheMusicPagePlaysIt)
     // play is refused, as every operation during a running exchange).
     ASSERT_EQ(Tap(POINT{kMenuX, kMusicEntryY}), "OK");
     ASSERT_TRUE(RunUntil([&] { return PageShown(BTP_MUSIC); }));
+    // The screen took the unit's sound for the phone: its music is what the
+    // desktop hears while it plays.
     ASSERT_EQ(Tap(kMusicPlayPause), "OK");
     ASSERT_TRUE(RunUntil([&] {
         return Phone().find("audio playing") != std::string::npos && Status(BTV_AUDIOSTREAM) == 2
             && Status(BTV_PLAYING) == 1;
     })) << Phone();
+    EXPECT_EQ(board->Audio().Value(AudioIoctl::MainSource), sim::CBluetoothPhone::kBluetoothInput);
+    ASSERT_TRUE(RunUntil([&] { return Heard() == "phone sound Track 1 tune"; })) << board->Run({"status"});
     ASSERT_EQ(Tap(kMusicStop), "OK");
     ASSERT_TRUE(RunUntil([&] { return Phone().find("audio stopped") != std::string::npos; })) << Phone();
+    ASSERT_TRUE(RunUntil([&] { return Heard() == "phone sound off"; })) << board->Run({"status"});
     EXPECT_TRUE(Shows(FID_BLUETOOTH));
 }

@@ -14,8 +14,10 @@
 #include "Source/screens/media/Music.h"
 #include "Source/screens/media/PlayListPage.h"
 #include "platform/base/Text.h"
+#include "platform/io/AudioDriver.h"
 #include "platform/media/FakeMediaEngine.h"
 #include "platform/media/MediaWriter.h"
+#include "sim/BluetoothPhone.h"
 #include "tests/common/TempFolder.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
@@ -182,6 +184,29 @@ TEST_F(MusicShell, TheMenusMusicButtonOpensTheScreen)
     ASSERT_TRUE(RunUntil([&] { return Shows(FID_MUSIC); })) << board->Run({"status"});
     // The screen made the music model: the center lists it.
     EXPECT_NE(IxModelCenter::GetInstance()->FindModel(MODELID_MUSIC), nullptr);
+}
+
+// The mode key's Bluetooth button over the playing card: the Bluetooth
+// screen takes the sound (the audio processor's input is the module's) and
+// the card's music stops playing underneath.
+TEST_F(MusicShell, TheBluetoothScreenTakesTheSoundFromTheCardsMusic)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheRadio());
+    music = GetMusicModel();
+    ASSERT_NE(music, nullptr);
+    music->Release(); // the screen and the center's list keep it
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
+    EXPECT_EQ(board->Audio().Value(AudioIoctl::MainSource), 0);
+
+    ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
+    Run(500);
+    ASSERT_EQ(Tap(670, 170), "OK"); // Bluetooth
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_BLUETOOTH); })) << board->Run({"status"});
+    Run(500);
+    EXPECT_EQ(board->Audio().Value(AudioIoctl::MainSource), sim::CBluetoothPhone::kBluetoothInput);
+    EXPECT_NE(music->GetState(), MMS_PLAYING);
 }
 
 } // namespace

@@ -5,10 +5,14 @@
 // the balance. From 화면 the bars screen saver is chosen with a one-minute
 // delay: after a minute without a touch the bars are up, and a touch ends
 // them.
+#include "Lib_cpp/controls/TextLabel.h"
+#include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
+#include "Source/devices/ModuleVersions.h"
 #include "Source/models/SettingModel.h"
+#include "Source/screens/settings/SystemPages.h"
 #include "platform/ui/Sound.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
@@ -112,6 +116,23 @@ TEST_F(SettingsConsole, BarsSaverAfterAMinuteIdleAndGoneOnATouch)
     EXPECT_NE(View().find("view 10042"), std::string::npos) << View();
     Tap(400, 240);
     EXPECT_EQ(View(), before);
+}
+
+// The information page shows the Bluetooth module's version as the
+// module reported it to the unit's Bluetooth link.
+TEST_F(SettingsConsole, InformationShowsTheBluetoothModulesVersion)
+{
+    for (int ms = 0; ms < 20000 && ModuleVersionText(ModuleText::Bluetooth).IsEmpty(); ms += 100)
+        Run(100);
+    ASSERT_FALSE(ModuleVersionText(ModuleText::Bluetooth).IsEmpty()) << "the module never told its version";
+    MenuButton(FID_SET_SYSTEM);
+    EXPECT_NE(View().find("view 10045"), std::string::npos);
+    Tap(338, 270); // 정보
+    IxElement* page = frame->FindElement(IXFIND_ID, SYS_PAGE_INFO, nullptr, frame, frame);
+    ASSERT_NE(page, nullptr);
+    auto* row = dynamic_cast<IxTextLabel*>(static_cast<IxView*>(page)->ChildAt(POINT{600, 250}));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(std::u16string(row->GetText().Text()), u": 05.01.00.12");
 }
 
 } // namespace

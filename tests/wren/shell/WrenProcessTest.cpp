@@ -1,6 +1,8 @@
 // Runs the Wren program itself: its start-up lines (the main window's
 // creation on the board among them), a clean end, and the one
 // instance per unit rule across processes.
+#include "Source/base/ProgramVersion.h"
+#include "Source/screens/settings/SystemInfoView.h"
 #include "platform/gfx/Screen.h"
 #include "platform/unit/Unit.h"
 
@@ -14,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <signal.h>
 #include <spawn.h>
@@ -171,6 +174,23 @@ TEST_F(WrenProcess, ScreenshotAtTheEndShowsTheRadio)
     EXPECT_GT(colours.size(), 200u) << "a plain fill, not the radio";
     for (std::uint32_t key : {0xF800F8u, 0xFF00FFu})
         EXPECT_EQ(std::count(rgb.begin(), rgb.end(), key), 0) << std::hex << key;
+}
+
+// The unit's program file "\NAND\Wren\Wren.exe" is the program that runs,
+// put there at its start: the system information page finds the program's
+// version in it.
+TEST_F(WrenProcess, TheProgramFileIsTheProgramWithItsVersion)
+{
+    pid_t pid = Start({"--exit-after", "300"}, {}, root / "err.txt");
+    ASSERT_EQ(Wait(pid), 0);
+    const fs::path file = root / "unit" / "NAND" / "Wren" / "Wren.exe";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(fs::file_size(file), fs::file_size(WREN_EXE));
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<BYTE> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const IxString version = FindVersionValue(bytes, u"FileVersion");
+    ASSERT_FALSE(version.IsEmpty());
+    EXPECT_EQ(std::u16string(version.Text()), std::u16string(ProgramVersionText()));
 }
 
 TEST_F(WrenProcess, SecondStartOnTheSameUnitBringsTheFirstForwardAndExits)

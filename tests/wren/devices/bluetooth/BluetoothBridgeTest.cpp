@@ -11,6 +11,7 @@
 #include "Lib_cpp/core/WeakRef.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/devices/ModuleVersions.h"
 #include "Source/devices/media/CallRecorder.h"
 #include "platform/base/Clock.h"
 #include "platform/io/File.h"
@@ -187,7 +188,7 @@ TEST_F(BluetoothBridgeTest, StartUpWithNothingRegisteredEndsListening)
     EXPECT_EQ(1, bridge->Execute()); // the chain is over; the worker goes on
     EXPECT_EQ(BTS_IDLE, bridge->State());
     EXPECT_EQ((std::vector<BYTE>{0x70, 0x27, 0x55, 0x29, 0x14, 0x05}), Commands());
-    EXPECT_EQ(std::u16string(u"05.01.00.12"), std::u16string(XxBluetoothBridge::ModuleVersion().Text()));
+    EXPECT_EQ(std::u16string(u"05.01.00.12"), std::u16string(ModuleVersionText(ModuleText::Bluetooth).Text()));
     EXPECT_EQ(0, bridge->GetInfo(2, 0, 0)); // connectable, nothing connected
 
     // A phone that pairs long after is heard: its connection is followed.
@@ -694,14 +695,20 @@ TEST_F(BluetoothBridgeConnected, TheLastRecordingPlaysBackOnTheMusicInput)
     Run();
 
     unit.muted = false;
+    EXPECT_EQ(0, bridge->GetInfo(25, 0, 0)); // no playback, no length
+    EXPECT_EQ(0, bridge->GetInfo(26, 0, 0));
     EXPECT_EQ(-1, Op(BtOperation::Playback, 1));
     EXPECT_TRUE(Has(Run(), BtReport::PlaybackChanged));
     EXPECT_EQ((std::vector<std::pair<int, bool>>{{MODELID_MUSIC, true}}), unit.sources);
     EXPECT_FALSE(unit.muted);
+    EXPECT_EQ(1, bridge->GetInfo(25, 0, 0));
+    EXPECT_EQ(7, bridge->GetInfo(26, 0, 0));    // the recording's 7.4 s
     EXPECT_EQ(0, Op(BtOperation::Playback, 1)); // one plays already
 
     EXPECT_EQ(-1, Op(BtOperation::Playback, 0));
     EXPECT_TRUE(Has(Run(), BtReport::PlaybackChanged));
+    EXPECT_EQ(0, bridge->GetInfo(25, 0, 0));
+    EXPECT_EQ(0, bridge->GetInfo(26, 0, 0));
     EXPECT_EQ((std::vector<std::pair<int, bool>>{{MODELID_MUSIC, true}, {MODELID_BLUETOOTH, true}}), unit.sources);
     EXPECT_TRUE(unit.muted); // connected for calls, no call, no music
     EXPECT_EQ(0, Op(BtOperation::Playback, 0));
@@ -715,6 +722,7 @@ TEST_F(BluetoothBridgeConnected, TheLastRecordingPlaysBackOnTheMusicInput)
     ASSERT_NE(unit.made, nullptr);
     EXPECT_EQ(platform::media::EngineState::Running, unit.made->State());
     EXPECT_NEAR(3.0, unit.made->Info().durationUs / 1e6, 0.2);
+    EXPECT_EQ(3, bridge->GetInfo(26, 0, 0));
     EXPECT_EQ(-1, Op(BtOperation::Playback, 0));
     EXPECT_TRUE(Has(Run(), BtReport::PlaybackChanged));
     unit.realEngine = false;

@@ -5,6 +5,7 @@
 // screenshot with the versions.
 #include "Source/screens/settings/SystemInfoView.h"
 
+#include "Source/devices/ModuleVersions.h"
 #include "Source/screens/settings/SystemSettingSheet.h"
 #include "tests/wren/screens/settings/SettingsFixture.h"
 
@@ -91,7 +92,7 @@ TEST_F(SystemInfoTest, EveryVersionIsReadWhenTheScreenIsShown)
     ASSERT_TRUE(ReadConnStatusVersion(boot));
     EXPECT_EQ(Text(boot), Text(sim::CConnectionStatus::kBootVersion));
     IxString application(u"unchanged");
-    ReadFileVersionText(kApplicationFile, u"FileVersion", application);
+    ReadFileVersionText(kProgramFile, u"FileVersion", application);
     EXPECT_EQ(Text(application), u"01.00.12.03");
     const auto versionCalls = [&] { return connection->CallsOf(static_cast<DWORD>(ConnectionIoctl::Version)).size(); };
     EXPECT_EQ(versionCalls(), 2u); // the page's read and the one above
@@ -117,7 +118,7 @@ TEST_F(SystemInfoTest, APeerThatDoesNotAnswerLeavesItsLastText)
     // empty path or key leaves the text as it was.
     WriteProgram(u"");
     IxString application(u"before");
-    ReadFileVersionText(kApplicationFile, u"", application);
+    ReadFileVersionText(kProgramFile, u"", application);
     EXPECT_EQ(Text(application), u"before");
     ReadFileVersionText(u"\\NAND\\Wren\\Missing.exe", u"FileVersion", application);
     EXPECT_EQ(Text(application), u"");
