@@ -1,11 +1,12 @@
 // The indicator bar of the screens in the running shell: a card put in
 // before a screen is first opened shows on that screen's bar, as on the bar
-// of the screen that saw it come.
+// of the screen that saw it come; a phone connected before the unit starts
+// shows once the Bluetooth bridge has found it.
 #include "Lib_cpp/controls/Element.h"
 #include "Source/base/ShellIds.h"
 #include "Source/ui/StatusCodes.h"
 #include "tests/common/TempFolder.h"
-#include "tests/wren/shell/BoardShellFixture.h"
+#include "tests/wren/shell/BluetoothShellFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,24 @@ TEST_F(IndicatorShell, ACardInBeforeAScreenOpensShowsOnItsBar)
         EXPECT_TRUE(Shows(s.view, IBAR_SD1));
         EXPECT_FALSE(Shows(s.view, IBAR_SD2));
     }
+}
+
+class IndicatorPhoneShell : public BluetoothShellFixture {
+protected:
+    IndicatorPhoneShell() : BluetoothShellFixture("wren-indicator-phone") {}
+};
+
+TEST_F(IndicatorPhoneShell, APhoneConnectedBeforeTheStartShowsOnTheBar)
+{
+    // The bridge's start-up finds the phone connected.
+    ASSERT_TRUE(RunUntil([&] { return Status(2) == 4; })) << "connection summary " << Status(2);
+    Run(500);
+    ASSERT_EQ(core->GetShownView(), FID_FM);
+    IxElement* screen = frame->FindElement(IXFIND_ID, FID_FM, nullptr, frame, frame);
+    ASSERT_NE(screen, nullptr);
+    IxElement* icon = screen->FindElement(IXFIND_ID, IBAR_BLUETOOTH, nullptr, nullptr, nullptr);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->HasFlag(IXF_HIDDEN));
 }
 
 } // namespace
