@@ -1,10 +1,14 @@
 #include "Source/ui/EngineeringAccess.h"
 
-// Six places on the 800 x 480 screen, touched in this order: low left, top
-// right, the middle, low right of the middle, left of the middle, top middle.
+// Six places of the radio screens' control page (which registers the table)
+// where no control lies, touched in this order: under the right-hand
+// buttons, the band title, the level meter, the middle of the arrows, the
+// indicator bar, the frequency. A touch that matches the next place is the
+// gesture's and goes no further: were a place on a button (a preset, the
+// title's mode button), its touch would be lost to the driver.
 const IxAccessRect g_EngineeringAccessGesture[7] = {
-    {40, 380, 160, 470},  {690, 20, 790, 110}, {300, 210, 500, 270},    {560, 300, 700, 420},
-    {100, 120, 260, 200}, {380, 20, 520, 90},  {kIxAccessEnd, 0, 0, 0},
+    {670, 355, 790, 470}, {20, 10, 170, 65},    {270, 215, 630, 315},    {97, 178, 158, 238},
+    {340, 20, 515, 55},   {280, 130, 440, 190}, {kIxAccessEnd, 0, 0, 0},
 };
 
 BOOL RegisterEngineeringAccessGesture()

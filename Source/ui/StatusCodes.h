@@ -13,7 +13,7 @@ enum : unsigned {
     SSV_DEVICE103 = 0x1000000, // device 103
     SSV_BLUETOOTH = 0x2000000, // Bluetooth devices 50-59 and the Bluetooth model
     SSV_STORAGEANY = SSV_STORAGE | SSV_STORAGEALL,
-    SSV_INDICATORBAR = SSV_STORAGE | SSV_MUTE | SSV_SOURCE | SSV_DEVICE103 | SSV_BLUETOOTH,
+    SSV_INDICATORBAR = SSV_STORAGEANY | SSV_MUTE | SSV_SOURCE | SSV_DEVICE103 | SSV_BLUETOOTH,
 };
 
 // Device states as the status views hear them.

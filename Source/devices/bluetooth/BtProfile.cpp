@@ -132,6 +132,10 @@ bool XxBluetoothProfile::DeviceStatus(const BtReplyRecord& record)
         m_state.state = devices && devices->GetChildCount() > 0 ? BTS_IDLE : BTS_SLEEP;
         return true;
     }
+    // A phone already connected when the bridge starts: the module reported
+    // its name before the bridge listened, so the device is made present
+    // here (the indicator bar and the screens follow it).
+    m_host.PostAction(IXA_FORCENOTICE, AEV_DEFAULT, DEVNO_BLUETOOTH);
     switch (m_state.hf) {
     case HFS_CONNECTED:
         m_state.callStatus = CALL_NONE;

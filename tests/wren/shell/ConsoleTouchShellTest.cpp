@@ -2,14 +2,19 @@
 // buttons a person reaches by touch still answer after the hard keys that
 // open popups or pages, and the source chooser takes the unit to the
 // source's screen.
+#include "Lib_cpp/controls/ButtonView.h"
 #include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/PressWrapper.h"
 #include "Lib_cpp/controls/Sheet.h"
+#include "Lib_cpp/controls/StateButton.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
+#include "Source/models/RadioModel.h"
 #include "Source/screens/broadcast/BroadcastCodes.h"
 #include "Source/screens/settings/DisplaySettingSheet.h"
 #include "Source/shell/ModePopup.h"
+#include "Source/ui/EngineeringAccess.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +68,20 @@ protected:
               POINT{box.right - 4, box.bottom - 4}, POINT{(box.left + box.right) / 2, (box.top + box.bottom) / 2}})
             EXPECT_EQ(TargetId(p.x, p.y), id) << id << " at " << p.x << ", " << p.y;
     }
+    // Whether a touch at (x, y) lands on a button (or inside one).
+    bool OnAButton(int x, int y)
+    {
+        for (IxElement* e = frame->FindTarget(0, POINT{x, y}); e && e != frame; e = e->GetParent())
+            if (dynamic_cast<IxStateButton*>(e) || dynamic_cast<IxButtonView*>(e) || dynamic_cast<IxPressWrapper*>(e))
+                return true;
+        return false;
+    }
+    int Tuned()
+    {
+        IxModelCenter* center = IxModelCenter::GetInstance();
+        auto* radio = center ? dynamic_cast<RadioModel*>(center->FindModel(MODELID_FM)) : nullptr;
+        return radio ? radio->GetFrequency() : -1;
+    }
 };
 
 TEST_F(ConsoleTouch, TheScreenTakesTouchesAgainOnceTheAvKeyIsLetGo)
@@ -89,6 +108,40 @@ TEST_F(ConsoleTouch, TheRadiosButtonsTakeATouchAnywhereOnThem)
     Tap(690, 225);
     ASSERT_NE(Screen(FID_FM), nullptr);
     EXPECT_EQ(Screen(FID_FM)->GetActivePageId(), BCP_CHANNELS);
+}
+
+// The radio's control page registers the engineering screen's access
+// gesture: a touch that matches its next place is the gesture's and reaches
+// no button. Its places hold no button, so that a preset, then the title's
+// mode button, each take the first touch.
+TEST_F(ConsoleTouch, TheAccessGesturesPlacesHoldNoButtonOfTheRadio)
+{
+    ASSERT_EQ(core->GetShownView(), FID_FM);
+    for (const IxAccessRect* r = g_EngineeringAccessGesture; r->left != kIxAccessEnd; ++r)
+        for (const POINT& p : {POINT{r->left, r->top}, POINT{r->right, r->top}, POINT{r->left, r->bottom},
+                               POINT{r->right, r->bottom}, POINT{(r->left + r->right) / 2, (r->top + r->bottom) / 2}})
+            EXPECT_FALSE(OnAButton(p.x, p.y)) << p.x << ", " << p.y;
+
+    const struct {
+        const char* what;
+        POINT first;   // a touch of the radio screen
+        int frequency; // where the radio is then (-1: where it was)
+    } cases[] = {
+        {"between the preset rows", {100, 410}, -1},
+        {"the fifth preset", {87, 444}, 9810},
+        {"the first preset", {87, 390}, 8750},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(core->GetShownView(), FID_FM);
+        const int before = Tuned();
+        Tap(c.first.x, c.first.y);
+        EXPECT_EQ(Tuned(), c.frequency < 0 ? before : c.frequency);
+        Tap(731, 38, 3000); // the title's mode button: the 3D menu at once
+        EXPECT_EQ(core->GetShownView(), FID_GATE);
+        Console({"key", "sw-mode"}, 1000); // back to the radio through the source chooser
+        Tap(130, 172, 1500);
+    }
 }
 
 TEST_F(ConsoleTouch, TheDisplaySettingsPagesOpenOnATouchAnywhereOnTheirButtons)

@@ -158,8 +158,8 @@ TEST_F(SteeringKeyShell, AKeyLearnedOnTheWheelAndSavedWorksAsThatKey)
 TEST_F(SteeringKeyShell, TheAccessGestureOpensTheEngineeringScreen)
 {
     ASSERT_TRUE(RegisterEngineeringAccessGesture());
-    for (POINT p : {POINT{100, 425}, POINT{740, 65}, POINT{400, 240}, POINT{630, 360}, POINT{180, 160}, POINT{450, 55}})
-        Tap(p.x, p.y);
+    for (const IxAccessRect* r = g_EngineeringAccessGesture; r->left != kIxAccessEnd; ++r)
+        Tap((r->left + r->right) / 2, (r->top + r->bottom) / 2);
     Run(300);
     EXPECT_EQ(FID_ENGINEERING, core->GetActiveView());
     EXPECT_EQ(0, board->Micom().RunTime().SendAlive());

@@ -38,15 +38,19 @@ TEST_F(EngineeringAccessTest, SixTouchesInOrderOpenTheEngineeringScreen)
 {
     ViewRequests requests;
     ASSERT_TRUE(RegisterEngineeringAccessGesture());
-    const std::vector<POINT> corners{{100, 425}, {740, 65}, {400, 240}, {630, 360}, {180, 160}, {450, 55}};
-    for (size_t i = 0; i + 1 < corners.size(); ++i)
-        Touch(corners[i]);
+    // A touch in the middle of each place.
+    std::vector<POINT> places;
+    for (const IxAccessRect* r = g_EngineeringAccessGesture; r->left != kIxAccessEnd; ++r)
+        places.push_back(POINT{(r->left + r->right) / 2, (r->top + r->bottom) / 2});
+    ASSERT_EQ(places.size(), 6u);
+    for (size_t i = 0; i + 1 < places.size(); ++i)
+        Touch(places[i]);
     EXPECT_TRUE(requests.heard.empty());
-    Touch(corners.back());
+    Touch(places.back());
     EXPECT_EQ(requests.heard, (std::vector<std::pair<int, int>>{{FID_ENGINEERING, AEV_PRESS}}));
 
     // Out of order: the sequence starts over.
-    for (POINT p : {corners[0], corners[2], corners[1], corners[2], corners[3], corners[4], corners[5]})
+    for (POINT p : {places[0], places[2], places[1], places[2], places[3], places[4], places[5]})
         Touch(p);
     EXPECT_EQ(requests.heard.size(), 1u);
 
