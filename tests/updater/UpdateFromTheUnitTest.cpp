@@ -8,6 +8,7 @@
 // the new application files. Every step is seen through the programs' debug
 // output and the unit's control socket. The factory reset from the same page
 // ends with the micom's reset too: Wren starts anew on the defaults.
+#include "platform/ui/Window.h"
 #include "platform/unit/Unit.h"
 #include "tests/common/TempFolder.h"
 #include "tests/updater/PackageFixture.h"
@@ -217,7 +218,7 @@ protected:
         if (!platform::UnitRequestAt(Root(), {"find", "=PLAYER", ""}, &window, 2000))
             return false;
         std::string reply;
-        platform::UnitRequestAt(Root(), {"post", window, "16", "0", "0"}, &reply, 2000);
+        platform::UnitRequestAt(Root(), {"post", window, std::to_string(WM_CLOSE), "0", "0"}, &reply, 2000);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
             if (!UnitAnswers())
