@@ -473,6 +473,52 @@ std::string DesktopKeysUsage()
     return text;
 }
 
+std::vector<BoardView> BoardViews()
+{
+    return {
+        {3001, "the navigation map"},
+        {3101, "the 3D menu"},
+        {5102, "movie"},
+        {5103, "music"},
+        {5104, "photo"},
+        {5202, "FM radio"},
+        {5205, "AM radio"},
+        {5361, "Bluetooth"},
+        {5401, "the rear camera"},
+        {9001, "the intro"},
+        {9002, "the colour-key cover"},
+        {10041, "display settings"},
+        {10042, "level-meter screen saver"},
+        {10043, "picture screen saver"},
+        {10044, "audio settings"},
+        {10045, "system settings"},
+        {10047, "button light settings"},
+        {10048, "off (the black screen)"},
+        {10056, "engineering"},
+        {10401, "the navigation's start picture"},
+    };
+}
+
+std::string BoardViewsUsage()
+{
+    // Two columns.
+    const std::vector<BoardView> views = BoardViews();
+    const std::size_t rows = (views.size() + 1) / 2;
+    std::string text;
+    for (std::size_t row = 0; row < rows; ++row) {
+        std::string line = "  " + std::to_string(views[row].view);
+        line.resize(9, ' ');
+        line += views[row].what;
+        if (row + rows < views.size()) {
+            line.resize(std::max<std::size_t>(line.size() + 1, 42), ' ');
+            const std::string number = std::to_string(views[row + rows].view);
+            line += number + std::string(7 - number.size(), ' ') + views[row + rows].what;
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
 std::string BoardCommandUsage()
 {
     return "acc on|off                 switch the ignition (ACC)\n"
@@ -488,9 +534,8 @@ std::string BoardCommandUsage()
            "swipe X1 Y1 X2 Y2 [--hold MS]   drag across the screen (resting MS where it touched\n"
            "                           first: a long press that drags)\n"
            "screenshot FILE            save the screen as a PNG (written by the console)\n"
-           "status                     ACC, gear, lamps, brake, the view on the screen (3101 the\n"
-           "                           menu, 9001 the intro, 5202 FM, 5205 AM, 3001 the map, 10048 off,\n"
-           "                           5401 the camera), the unit's volume (0-50) and mute, the\n"
+           "status                     ACC, gear, lamps, brake, the view on the screen (its number,\n"
+           "                           the views below), the unit's volume (0-50) and mute, the\n"
            "                           storages in, whether the navigation and voice programs run,\n"
            "                           the radio's sound (the station heard, or off)\n"
            "log                        follow the unit's debug output\n"

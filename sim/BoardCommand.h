@@ -85,6 +85,13 @@ std::vector<std::string> BoardKeyNames();
 std::vector<std::string> RemoteKeyNames();
 // Every command with its arguments, one per line.
 std::string BoardCommandUsage();
+// The views `status` can tell, each number with what it shows, for the help.
+struct BoardView {
+    int view;
+    const char* what;
+};
+std::vector<BoardView> BoardViews();
+std::string BoardViewsUsage();
 
 // The hard keys on the desktop window's keyboard (F1 ... F12 are keys 1 to
 // 12, the mouse wheel 13 and 14, as platform/ui/DesktopWindow.h numbers

@@ -45,6 +45,12 @@ std::shared_ptr<CMicom> CMicom::Install(std::string stateFile)
     return InstallDevice(std::move(micom), u"NEC1:");
 }
 
+void CMicom::OnReset(std::function<void()> restart)
+{
+    std::lock_guard<std::mutex> guard(m_resetLock);
+    m_onReset = std::move(restart);
+}
+
 void CMicom::Uninstall()
 {
     UninstallDevice(u"NEC1:");
@@ -79,8 +85,19 @@ BOOL CMicom::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD 
             return FALSE;
         return m_steering.Command(in[0], in[1]);
     }
-    if (CMicomLoader::Handles(ioctl))
-        return m_loader.Control(ioctl, in, inSize, out, outSize, returned);
+    if (CMicomLoader::Handles(ioctl)) {
+        const BOOL done = m_loader.Control(ioctl, in, inSize, out, outSize, returned);
+        if (done && ioctl == MicomIoctl::Reset) {
+            std::function<void()> onReset;
+            {
+                std::lock_guard<std::mutex> guard(m_resetLock);
+                onReset = m_onReset;
+            }
+            if (onReset)
+                onReset();
+        }
+        return done;
+    }
     return m_runTime.Control(ioctl, in, inSize, out, outSize, returned);
 }
 

@@ -27,7 +27,7 @@
 #include "sim/MicomTuner.h"
 
 #include <array>
-
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -103,6 +103,10 @@ public:
     int UpgradeStarts() const { return m_loader.UpgradeStarts(); }
     int UpgradeEnds() const { return m_loader.UpgradeEnds(); }
     std::vector<DWORD> Resets() const { return m_loader.Resets(); }
+    // What the unit does when the micom resets it (its processor restarts):
+    // run by the reset request, after it was recorded. Without it the reset
+    // is only recorded (Resets), as the tests that hold the micom want.
+    void OnReset(std::function<void()> restart);
     std::map<DWORD, BYTE> Firmware() const { return m_loader.Firmware(); }
 
     // The console verbs and status lines this peer answers; they stay while
@@ -125,6 +129,8 @@ private:
     CMicomTuner m_tuner;
     CMicomTilt m_tilt;
     CMicomSteering m_steering;
+    std::mutex m_resetLock;
+    std::function<void()> m_onReset;
 };
 
 } // namespace sim

@@ -5,7 +5,10 @@
 // (it does not take the unit: the unit's owner is the program it updates).
 // Ends when the update has reached its end, on Ctrl-C, SIGTERM or after
 // --exit-after milliseconds; WREN_SCREENSHOT saves the screen at the end.
-// The exit status tells how the update ended (ExitStatus below).
+// The exit status tells how the update ended (ExitStatus below). When the
+// micom reset the unit (every run that reaches the window's close) and the
+// unit's program started the updater, that program starts anew in the
+// updater's place (the unit restarts), else the updater ends.
 #include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 #include "platform/gfx/Screen.h"
@@ -39,6 +42,9 @@
 namespace {
 
 std::atomic<HWND> g_window{nullptr};
+// The micom reset the unit: once the updater has ended, the unit's program
+// starts anew in its place.
+std::atomic<bool> g_unitReset{false};
 
 // The exit status: how the update ended.
 enum ExitStatus : int {
@@ -63,6 +69,7 @@ public:
     UpdaterBoard()
     {
         m_micom = sim::CMicom::Install(platform::UnitRoot() + "/board/NEC1.state");
+        m_micom->OnReset([] { g_unitReset = true; });
         m_flash = sim::CFlashStore::Install();
         m_dmb = sim::CDmbModule::Install();
         m_deck = sim::CDvdDeck::Install();
@@ -266,5 +273,9 @@ int main(int argc, char** argv)
         : result == kUpdateStopped              ? "stopped before the update reached its end"
                                                 : "the update failed";
     std::fprintf(stderr, "WrenUpdater: %s (exit status %d)\n", how, result);
+    // The micom's reset restarts the unit: its own program comes up on the
+    // root (when the unit's program started this one and so named itself).
+    if (g_unitReset)
+        platform::RestartUnitProgram();
     return result;
 }

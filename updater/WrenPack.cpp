@@ -6,7 +6,9 @@
 #include "platform/base/Text.h"
 
 #include <unzip.h>
+#include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +38,11 @@ void Usage(FILE* out)
                  "Options:\n"
                  "  --firmware-version X.Y.Z   firmware version in the trailer (default 0.0.0)\n"
                  "  --player-version X.Y.Z     application version in the trailer (default 0.0.0)\n"
+                 "  --application NAND_FOLDER  the application archive made of the folder's files, each\n"
+                 "                             at its path in the unit's \\NAND (a _PLAYER_.ZIP in\n"
+                 "                             PARTS_FOLDER is then left out): the update replaces\n"
+                 "                             \\NAND\\Wren with them, so give the whole application,\n"
+                 "                             pictures and sounds included (build/assets/unit/NAND)\n"
                  "  --format                   set the format flag (the unit formats its NAND store)\n"
                  "  --player-sum N             byte sum of the installed application; by default\n"
                  "                             the sum of every byte of every file in _PLAYER_.ZIP\n"
@@ -136,8 +143,61 @@ int Info(const char* path)
 struct Options {
     updater::CPackageTrailer trailer;
     std::optional<std::uint32_t> playerSum;
+    std::string application;    // the folder the application archive is made of, if any
+    std::string applicationZip; // the archive made of it, beside the package while it is built
     std::vector<std::string> positional;
 };
+
+// Writes a zip archive of every file under the folder, each deflated under
+// its path relative to the folder (in name order); false when it could not
+// (said).
+bool ZipFolder(const std::filesystem::path& folder, const std::string& target)
+{
+    std::error_code error;
+    std::vector<std::filesystem::path> files;
+    for (auto entry = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+        if (entry->is_regular_file(error))
+            files.push_back(entry->path());
+    }
+    if (error || files.empty()) {
+        std::fprintf(stderr, "wrenpack: %s holds no files to make the application of\n", folder.c_str());
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    zipFile zip = zipOpen64(target.c_str(), APPEND_STATUS_CREATE);
+    if (!zip) {
+        std::fprintf(stderr, "wrenpack: cannot write %s\n", target.c_str());
+        return false;
+    }
+    std::vector<char> buffer(1 << 20);
+    bool ok = true;
+    for (const std::filesystem::path& file : files) {
+        const std::string name = file.lexically_relative(folder).generic_string();
+        const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
+        const std::uint64_t size = std::filesystem::file_size(file, error);
+        zip_fileinfo info{};
+        constexpr unsigned long kUtf8Name = 0x800;
+        ok = !error
+            && zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                       Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
+                                       0, 0, ascii ? 0 : kUtf8Name, size >= 0xFFFFFFFFull)
+                == ZIP_OK;
+        std::ifstream in(file, std::ios::binary);
+        while (ok && in) {
+            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            ok = in.gcount() == 0
+                || zipWriteInFileInZip(zip, buffer.data(), static_cast<unsigned>(in.gcount())) == ZIP_OK;
+        }
+        ok = ok && in.eof() && zipCloseFileInZip(zip) == ZIP_OK;
+        if (!ok) {
+            std::fprintf(stderr, "wrenpack: cannot put %s in the application archive\n", file.c_str());
+            break;
+        }
+    }
+    ok = zipClose(zip, nullptr) == ZIP_OK && ok;
+    return ok;
+}
 
 // Reads the options; the exit code when the program ends here (help, info,
 // a wrong option), else nothing.
@@ -159,6 +219,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o)
             }
             o.trailer.words[arg == "--firmware-version" ? updater::kWordFirmwareVersion : updater::kWordPlayerVersion]
                 = *version;
+        } else if (arg == "--application" && hasValue) {
+            o.application = argv[++i];
         } else if (arg == "--format") {
             o.trailer.words[updater::kWordFormatFlag] = 1;
         } else if (arg == "--player-sum" && hasValue) {
@@ -206,7 +268,9 @@ int AppendParts(std::ofstream& out, const std::filesystem::path& folder, Options
     int parts = 0;
     std::vector<char> buffer(1 << 20);
     for (const updater::PackagePart& part : updater::kPackageParts) {
-        const std::filesystem::path path = folder / Narrow(part.fileName);
+        const bool made = part.sizeWord == updater::kWordPlayerSize && !o.application.empty();
+        const std::filesystem::path path
+            = made ? std::filesystem::path(o.applicationZip) : folder / Narrow(part.fileName);
         std::error_code error;
         if (!std::filesystem::is_regular_file(path, error))
             continue;
@@ -225,7 +289,7 @@ int AppendParts(std::ofstream& out, const std::filesystem::path& folder, Options
         o.trailer.words[part.sizeWord] = static_cast<std::uint32_t>(size);
         offset += size;
         ++parts;
-        std::printf("%-16s offset %10llu size %10llu\n", path.filename().c_str(),
+        std::printf("%-16s offset %10llu size %10llu\n", Narrow(part.fileName).c_str(),
                     static_cast<unsigned long long>(o.trailer.words[part.offsetWord]),
                     static_cast<unsigned long long>(size));
         if (part.sizeWord == updater::kWordPlayerSize && !o.playerSum) {
@@ -267,8 +331,20 @@ int main(int argc, char** argv)
         std::filesystem::remove(target, ignored);
         return 1;
     };
+    if (!o.application.empty()) {
+        o.applicationZip = target + ".player.zip";
+        if (!ZipFolder(o.application, o.applicationZip)) {
+            std::error_code ignored;
+            std::filesystem::remove(o.applicationZip, ignored);
+            return fail();
+        }
+    }
     std::uint64_t size = 0;
     const int parts = AppendParts(out, folder, o, &size);
+    if (!o.applicationZip.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(o.applicationZip, ignored);
+    }
     if (parts < 0)
         return fail();
     if (parts == 0) {

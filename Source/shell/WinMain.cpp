@@ -1,8 +1,9 @@
 // Wren's entry on this system: opens the unit (WREN_ROOT), runs the
 // framework's entry with the application object, and ends the program
 // cleanly on SIGINT, SIGTERM or after --exit-after milliseconds by closing
-// the main window. The screen shows in a desktop window when a display is
-// there (or --window asks for one), else it stays headless.
+// the main window; a reset through the micom starts it anew in place. The
+// screen shows in a desktop window when a display is there (or --window asks
+// for one), else it stays headless.
 
 #include "Lib_cpp/core/App.h"
 #include "Lib_cpp/core/Diag.h"
@@ -276,6 +277,16 @@ int main(int argc, char** argv)
     platform::InstallUnitFonts();
     auto board = std::make_unique<sim::CBoard>(true);
     board->ServeConsole();
+    // A reset through the micom (the factory reset's end, a card pulled
+    // from under the map) restarts the unit: this program starts anew on its
+    // root at once, as the unit's processor does. When it cannot, the unit
+    // ends.
+    board->Micom().OnReset([] {
+        if (platform::RestartUnitProgram())
+            return; // not reached: the program runs anew
+        if (HWND main = theApp.GetMainWindow())
+            PostMessageW(main, WM_CLOSE, 0, 0);
+    });
     std::thread(RunStopper, options.exitAfterMs).detach();
     bool windowShown = false;
     if (options.exitAfterFrame) {

@@ -315,6 +315,36 @@ std::string OwnProgramName()
     return g_ownName;
 }
 
+// The host executable of the unit's own program, as the programs it starts
+// find it in their environment.
+constexpr const char* kProgramName = "WREN_PROGRAM";
+// The restarts of the unit in a row, each soon after the one before: "<count>
+// <steady clock's milliseconds at the last restart>".
+constexpr const char* kRestartsName = "WREN_RESTARTS";
+
+// Whether the environment's entry is the variable's.
+bool IsEntryOf(std::string_view entry, std::string_view name)
+{
+    return entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=';
+}
+
+std::string OwnExecutable()
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+// This process's arguments, its program's name first.
+std::vector<std::string> OwnArguments()
+{
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> arguments;
+    for (std::string argument; std::getline(file, argument, '\0');)
+        arguments.push_back(argument);
+    return arguments;
+}
+
 // True while the host process runs (a process that ended but was not
 // reaped yet counts as ended).
 bool HostProcessRuns(pid_t pid)
@@ -350,8 +380,15 @@ std::vector<std::string> ChildEnvironment()
     }
     environment.push_back("WREN_ROOT=" + UnitRoot());
     const std::string own = OwnProgramName();
-    if (!own.empty())
+    if (!own.empty()) {
         environment.push_back(std::string(kStarterVariable) + std::to_string(getpid()) + " " + own);
+        // The unit's own program, for a reset in a program it starts.
+        const std::string executable = OwnExecutable();
+        if (!executable.empty()) {
+            std::erase_if(environment, [](const std::string& entry) { return IsEntryOf(entry, kProgramName); });
+            environment.push_back(std::string(kProgramName) + "=" + executable);
+        }
+    }
     return environment;
 }
 
@@ -670,6 +707,72 @@ bool platform::PutOwnProgramFile(LPCWSTR unitPath)
         return false;
     }
     return true;
+}
+
+bool platform::RestartUnitProgram()
+{
+    std::vector<std::string> arguments;
+    if (!OwnProgramName().empty()) {
+        arguments = OwnArguments();
+        const std::string executable = OwnExecutable();
+        if (arguments.empty() || executable.empty())
+            arguments.clear();
+        else
+            arguments.front() = executable;
+    } else if (const char* program = std::getenv(kProgramName); program && *program) {
+        arguments.emplace_back(program);
+    }
+    if (arguments.empty()) {
+        NKDbgPrintfW(u"[process] the unit's program is not known: it is not started again\r\n");
+        return false;
+    }
+
+    // Restarts in a row, each within the settle time of the one before.
+    const long now = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+    long count = 1;
+    if (const char* restarts = std::getenv(kRestartsName)) {
+        char* end = nullptr;
+        const long before = std::strtol(restarts, &end, 10);
+        const long since = end && *end == ' ' ? std::strtol(end + 1, nullptr, 10) : 0;
+        if (before > 0 && since > 0 && now - since < kQuickRestartMs)
+            count = before + 1;
+    }
+    if (count > kMaxQuickRestarts) {
+        NKDbgPrintfW(u"[process] the unit was restarted %d times in a row as it started: it is not started again\r\n",
+                     static_cast<int>(count - 1));
+        return false;
+    }
+
+    // The environment the unit's system gives it: no starter, the same root.
+    std::vector<std::string> environment;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view text = *entry;
+        if (!IsEntryOf(text, "WREN_ROOT") && !text.starts_with(kStarterVariable) && !IsEntryOf(text, kProgramName)
+            && !IsEntryOf(text, kRestartsName))
+            environment.emplace_back(text);
+    }
+    environment.push_back("WREN_ROOT=" + UnitRoot());
+    environment.push_back(std::string(kRestartsName) + "=" + std::to_string(count) + " " + std::to_string(now));
+    std::vector<char*> argv = Pointers(arguments);
+    std::vector<char*> envp = Pointers(environment);
+
+    const std::u16string program = FromUtf8(arguments.front());
+    NKDbgPrintfW(u"[process] the unit restarts: %s starts anew (pid %d)\r\n", program.c_str(),
+                 static_cast<int>(getpid()));
+    CloseUnit();
+    std::fflush(nullptr);
+    // Nothing of this program's stays open in the new one; its signals are
+    // the new program's to block.
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    sigset_t none;
+    sigemptyset(&none);
+    pthread_sigmask(SIG_SETMASK, &none, nullptr);
+    execve(argv.front(), argv.data(), envp.data());
+    const int error = errno;
+    NKDbgPrintfW(u"[process] %s cannot be started again (errno %d)\r\n", program.c_str(), error);
+    return false;
 }
 
 HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD)

@@ -190,6 +190,23 @@ void SetOwnProgram(LPCWSTR unitPath);
 // afterwards.
 bool PutOwnProgramFile(LPCWSTR unitPath);
 
+// The unit restarts after its micom's reset, as its system starts the
+// unit's own program again: this process is replaced (exec) by the unit's
+// own program, started anew on the same root. In the program that named
+// itself (SetOwnProgram) that is this program with its own arguments; in a
+// program it started (the updater) it is the one the unit's program named
+// in their environment (WREN_PROGRAM), without arguments. The root is
+// released first (CloseUnit), the open files, sockets and threads go with
+// the old program, its standard output and error stay. Returns false only
+// when it cannot: no unit program is known, the unit was restarted more
+// than kMaxQuickRestarts times in a row each within kQuickRestartMs of its
+// last start (a unit that resets itself as it starts is not restarted
+// endlessly), or the program cannot be run; the reason is on the debug
+// output.
+inline constexpr int kMaxQuickRestarts = 3;
+inline constexpr long kQuickRestartMs = 10000;
+bool RestartUnitProgram();
+
 // Host path of the program map (<root>/config/programs.conf).
 std::string ProgramMapPath();
 

@@ -215,7 +215,9 @@ TEST_F(Process, HostProgramGetsItsArgumentsAndTheUnitRoot)
 
 TEST_F(Process, AHostProgramIsToldWhichUnitProgramStartedIt)
 {
-    Script("starter", "echo \"$WREN_STARTER\" > \"$WREN_ROOT/starter.txt\"");
+    Script("starter",
+           "echo \"$WREN_STARTER\" > \"$WREN_ROOT/starter.txt\"; "
+           "echo \"$WREN_PROGRAM\" > \"$WREN_ROOT/program.txt\"");
     MapPrograms("\\Windows\\Starter.exe = " + m_root + "/bin/starter\n");
     PROCESS_INFORMATION info{};
     platform::SetOwnProgram(u"\\NAND\\Wren\\Wren.exe");
@@ -223,12 +225,38 @@ TEST_F(Process, AHostProgramIsToldWhichUnitProgramStartedIt)
                                nullptr, &info));
     EXPECT_EQ(Finish(info), 0u);
     EXPECT_EQ(ReadAll(m_root + "/starter.txt"), std::to_string(getpid()) + " Wren.exe\n");
+    // The host executable that a reset in the started program runs anew.
+    EXPECT_EQ(ReadAll(m_root + "/program.txt"), std::filesystem::read_symlink("/proc/self/exe").string() + "\n");
     // Without a name of its own, nothing is passed on.
     platform::SetOwnProgram(u"");
     ASSERT_TRUE(CreateProcessW(u"\\Windows\\Starter.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                nullptr, &info));
     EXPECT_EQ(Finish(info), 0u);
     EXPECT_EQ(ReadAll(m_root + "/starter.txt"), "\n");
+    EXPECT_EQ(ReadAll(m_root + "/program.txt"), "\n");
+}
+
+// A unit that resets itself as it starts is not started again endlessly:
+// past the limit of quick restarts in a row the reset starts nothing (and
+// the program goes on to end by itself); nor does a reset in a program that
+// no unit program started.
+TEST_F(Process, QuickRestartsInARowAndAnUnknownUnitProgramStartNothing)
+{
+    const long now = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+    platform::SetOwnProgram(u""); // this program is not the unit's
+    platform::DebugCapture capture;
+    setenv("WREN_PROGRAM", "/bin/false", 1);
+    setenv("WREN_RESTARTS", (std::to_string(platform::kMaxQuickRestarts) + " " + std::to_string(now)).c_str(), 1);
+    EXPECT_FALSE(platform::RestartUnitProgram());
+    EXPECT_TRUE(capture.Contains("restarted 3 times in a row as it started: it is not started again"))
+        << capture.Text();
+    unsetenv("WREN_RESTARTS");
+    unsetenv("WREN_PROGRAM");
+    capture.Clear();
+    EXPECT_FALSE(platform::RestartUnitProgram());
+    EXPECT_TRUE(capture.Contains("the unit's program is not known")) << capture.Text();
 }
 
 // The running program's file is put at the unit path when none stands

@@ -240,6 +240,15 @@ TEST_F(BoardConsole, DrivesARunningUnitAndReadsBackWhatTheBoardDid)
               output);
     // The driver calls are readable (the shell makes them once it is there).
     EXPECT_EQ(0, Console({"calls", "NEC1:"}));
+    // Every answer ends its last line, those of the micom's parts too.
+    EXPECT_EQ(0, Console({"swkey"}, &output));
+    EXPECT_EQ("type p, learned none\n", output);
+    EXPECT_EQ(0, Console({"tilt"}, &output));
+    EXPECT_EQ(output.rfind("angle ", 0), 0u) << output;
+    EXPECT_EQ(output.find('\n'), output.size() - 1) << output;
+    // The help names the views the status tells.
+    EXPECT_EQ(0, Console({"--help"}, &output));
+    EXPECT_NE(output.find("\n  5103   music"), std::string::npos) << output;
 
     // The phone behind the Bluetooth module.
     std::ofstream(m_folder.Path() + "/phonebook.vcf") << "BEGIN:VCARD\r\nFN:Kim\r\nEND:VCARD\r\n";
@@ -402,6 +411,38 @@ TEST_F(BoardConsole, ATouchHeldStoresThePreset)
     EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8750 on"));
     EXPECT_EQ(0, Console({"tap", "573", "378"})); // the fourth again: now 89.1
     EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8910 on"));
+}
+
+// The navigation card pulled from under the map: the popup says the unit
+// restarts in 5 seconds, and it does, through the micom's reset: Wren starts
+// anew in its process and runs its intro and first screen again.
+TEST_F(BoardConsole, ACardPulledFromUnderTheMapRestartsTheUnit)
+{
+    fs::copy(WREN_ASSETS_UNIT, Root(), fs::copy_options::recursive);
+    StartWren();
+    ASSERT_TRUE(WaitForLog("fidMain=[5202]"));
+    const fs::path card = m_folder.Path() + "/map-card";
+    fs::create_directories(card);
+    EXPECT_EQ(0, Console({"card", "insert", "sd1", card.string(), "--navi"}));
+    // The AV/NAVI key shows the map once the card's program can start.
+    std::string status;
+    for (int tries = 0; tries < 20 && status.find("\nnavi running\n") == std::string::npos; ++tries) {
+        EXPECT_EQ(0, Console({"key", "av-navi"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        Console({"status"}, &status);
+    }
+    ASSERT_NE(status.find("\nnavi running\n"), std::string::npos) << status;
+    EXPECT_EQ(0, CountInLog("[process] the unit restarts"));
+    EXPECT_EQ(0, Console({"card", "remove", "sd1"}));
+    ASSERT_TRUE(WaitForLog("[CkernelObj] FID_NAVI_DETACH_POPUP Reset"));
+    ASSERT_TRUE(WaitForLog("[process] the unit restarts: "));
+    EXPECT_TRUE(WaitForLog("fidMain=[5202]", 2)) << ReadFile(m_folder.Path() + "/wren.txt");
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    // The same process the test started runs on, the program anew in it.
+    EXPECT_EQ(waitpid(m_wren, nullptr, WNOHANG), 0);
+    kill(m_wren, SIGTERM);
+    EXPECT_EQ(0, Wait(m_wren));
+    m_wren = -1;
 }
 
 } // namespace

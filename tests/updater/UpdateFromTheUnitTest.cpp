@@ -3,11 +3,12 @@
 // its USB disk; the menu's system row, the information page, the upgrade
 // button and the confirmation start WrenUpdater (mapped by the root's
 // program map), which closes Wren, runs its steps against the same board
-// and ends with the micom's reset of the unit. The unit, started again,
-// runs on the new application files. Every step is seen through the
-// programs' debug output and the unit's control socket. The factory reset
-// from the same page brings the settings back to their defaults across the
-// unit's restart.
+// and ends with the micom's reset of the unit: the unit comes back by
+// itself, Wren started anew on the root in the updater's place, and runs on
+// the new application files. Every step is seen through the programs' debug
+// output and the unit's control socket. The factory reset from the same page
+// ends with the micom's reset too: Wren starts anew on the defaults.
+#include "platform/ui/Window.h"
 #include "platform/unit/Unit.h"
 #include "tests/common/TempFolder.h"
 #include "tests/updater/PackageFixture.h"
@@ -86,6 +87,9 @@ protected:
             kill(m_wren, SIGKILL);
             waitpid(m_wren, nullptr, 0);
         }
+        // A unit restarted in another program's place is not our child.
+        if (m_restarted > 0 && UnitAnswers())
+            kill(m_restarted, SIGKILL);
     }
     void SetUp() override
     {
@@ -188,6 +192,42 @@ protected:
         return false;
     }
 
+    bool UnitAnswers() const
+    {
+        std::string reply;
+        return platform::UnitRequestAt(Root(), {"find", "=PLAYER", ""}, &reply, 1000);
+    }
+
+    // The micom's reset restarted the unit: its program says it starts anew
+    // (after the log's offset from); the process it runs in.
+    pid_t WaitForRestart(std::size_t from)
+    {
+        const std::string sign = "[process] the unit restarts: ";
+        if (!WaitForLog(sign, 60, from))
+            return -1;
+        const std::string log = Log();
+        const std::size_t pid = log.find("(pid ", log.find(sign, from));
+        return pid == std::string::npos ? -1 : static_cast<pid_t>(std::atol(log.c_str() + pid + 5));
+    }
+
+    // Closes the restarted unit's main window through its control socket and
+    // waits until the unit no longer answers.
+    bool CloseRestartedUnit()
+    {
+        std::string window;
+        if (!platform::UnitRequestAt(Root(), {"find", "=PLAYER", ""}, &window, 2000))
+            return false;
+        std::string reply;
+        platform::UnitRequestAt(Root(), {"post", window, std::to_string(WM_CLOSE), "0", "0"}, &reply, 2000);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            if (!UnitAnswers())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     // Wren's exit status, or -1 when it did not end in time.
     int WaitForWren(int seconds)
     {
@@ -225,6 +265,7 @@ protected:
 
     TempFolder m_folder{"update-from-unit"};
     pid_t m_wren = -1;
+    pid_t m_restarted = -1;
 };
 
 TEST_F(UpdateFromTheUnit, TheSettingsStartTheUpdaterWhichUpdatesTheUnitAndResetsIt)
@@ -248,8 +289,10 @@ TEST_F(UpdateFromTheUnit, TheSettingsStartTheUpdaterWhichUpdatesTheUnitAndResets
         EXPECT_NE(started.find(line, shown), std::string::npos) << line << "\n" << started;
 
     // The updater closes the unit, runs its steps and resets the micom.
+    const pid_t first = m_wren;
     EXPECT_EQ(WaitForWren(60), 0) << Log();
     ASSERT_TRUE(WaitForLog("WrenUpdater: the update reached its end (exit status 0)", 120)) << Log();
+    const std::size_t ended = Log().find("WrenUpdater: the update reached its end");
     const std::string updated = Log();
     EXPECT_NE(updated.find("<<< UPDATER >>> QUIT"), std::string::npos) << updated;
     const std::vector<BYTE> program = NewProgram();
@@ -257,12 +300,15 @@ TEST_F(UpdateFromTheUnit, TheSettingsStartTheUpdaterWhichUpdatesTheUnitAndResets
     EXPECT_EQ(std::vector<BYTE>(std::istreambuf_iterator<char>(file), {}), program);
     EXPECT_FALSE(fs::exists(Root() + "/HDD/APPUpdate.err"));
 
-    // The unit comes up again (the reset's power cycle) on the new files.
-    const std::size_t before = Log().size();
-    StartWren();
-    EXPECT_TRUE(WaitForLog("fidMain=[5202]", 30, before)) << Log().substr(before);
-    kill(m_wren, SIGTERM);
-    EXPECT_EQ(WaitForWren(20), 0);
+    // The reset restarts the unit by itself: Wren comes up on the root in a
+    // new process (the updater's), runs its intro and its first screen, and
+    // answers on the control socket.
+    m_restarted = WaitForRestart(ended);
+    ASSERT_GT(m_restarted, 0) << Log().substr(ended);
+    EXPECT_NE(m_restarted, first);
+    EXPECT_TRUE(WaitForLog("fidMain=[5202]", 60, ended)) << Log().substr(ended);
+    EXPECT_TRUE(WaitForView(5202)) << Board({"status"});
+    EXPECT_TRUE(CloseRestartedUnit());
 }
 
 TEST_F(UpdateFromTheUnit, TheFactoryResetBringsTheSettingsBackAfterTheRestart)
@@ -288,13 +334,17 @@ TEST_F(UpdateFromTheUnit, TheFactoryResetBringsTheSettingsBackAfterTheRestart)
     EXPECT_TRUE(WaitForLog("[CKernelObj] WriteDefaultRegistry() Complete", 10, again));
     EXPECT_TRUE(WaitForNaviRunByte(1)) << NaviRunByte();
 
-    // The unit restarts: the defaults are what it reads.
-    kill(m_wren, SIGTERM);
-    EXPECT_EQ(WaitForWren(20), 0);
-    const std::size_t before = Log().size();
-    StartWren();
+    // 3 s later the micom's reset restarts the unit by itself: Wren starts
+    // anew in place (the process the run command started goes on), runs its
+    // intro and its first screen on the defaults, and answers again.
+    const pid_t restarted = WaitForRestart(again);
+    ASSERT_EQ(restarted, m_wren) << Log().substr(again);
+    const std::size_t before = Log().find("[process] the unit restarts: ", again);
+    EXPECT_TRUE(WaitForLog("Pavo : ver", 30, before)) << Log().substr(before);
     EXPECT_TRUE(WaitForLog("fidMain=[5202]", 30, before)) << Log().substr(before);
+    EXPECT_TRUE(WaitForView(5202)) << Board({"status"});
     EXPECT_EQ(NaviRunByte(), 1);
+    EXPECT_EQ(WaitForWren(0), -1); // still runs
     kill(m_wren, SIGTERM);
     EXPECT_EQ(WaitForWren(20), 0);
 }

@@ -1,5 +1,6 @@
 #include "updater/FileHelpers.h"
 #include "updater/UpdateManager.h"
+#include "updater/ZipArchive.h"
 
 #include "tests/common/TempUnit.h"
 #include "tests/updater/PackageFixture.h"
@@ -55,6 +56,40 @@ TEST(WrenPack, BuildsPackagesTheUpdaterAccepts)
     EXPECT_NE(0, RunWrenPack("--firmware-version 1.2 " + parts + " " + unit.Host("HDD/x.UPD")));
     EXPECT_NE(0, RunWrenPack(unit.Host("HDD/none") + " " + unit.Host("HDD/x.UPD")));
     EXPECT_EQ(0, RunWrenPack("--help"));
+}
+
+// The application archive made of the unit's own NAND folder: unpacked by
+// the updater's zip reader into "\NAND" it gives back every file, pictures
+// and sounds of the unit included, and the trailer's byte sum is theirs, the
+// sum the updater checks after unpacking "\NAND\Wren".
+TEST(WrenPack, MakesTheApplicationArchiveOfTheUnitsWholeNandFolder)
+{
+    TempUnit unit;
+    const std::string parts = unit.Host("HDD/parts"), nand = std::string(WREN_ASSETS_UNIT) + "/NAND";
+    std::filesystem::create_directories(parts);
+    ASSERT_TRUE(WriteZip(parts + "/_PLAYER_.ZIP", {{"Wren/other.bin", Pattern(10, 1)}})); // left out
+    ASSERT_EQ(0, RunWrenPack("--application '" + nand + "' " + parts + " " + unit.Host("HDD/WrenUpdate.UPD")));
+
+    CUpdateManager manager;
+    ASSERT_TRUE(manager.PrepareExtract(nullptr, TRUE));
+    CZipArchive zip(u"\\_MAKE_TEMP_\\_PLAYER_.ZIP");
+    ASSERT_TRUE(zip.SetTargetFolder(u"\\NAND"));
+    ASSERT_TRUE(zip.ExtractAll(FALSE));
+    std::size_t files = 0;
+    DWORD sum = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(nand)) {
+        if (!entry.is_regular_file())
+            continue;
+        ++files;
+        const std::string path = entry.path().lexically_relative(nand).string();
+        const std::vector<BYTE> bytes = ReadHostFile(entry.path().string());
+        EXPECT_EQ(bytes, ReadHostFile(unit.Host("NAND/" + path))) << path;
+        sum = updater::AddByteSum(sum, bytes.data(), bytes.size());
+    }
+    EXPECT_GT(files, 100u); // the pictures and the sounds
+    EXPECT_FALSE(std::filesystem::exists(unit.Host("NAND/Wren/other.bin")));
+    EXPECT_EQ(sum, manager.TrailerWord(updater::kWordPlayerByteSum));
+    EXPECT_FALSE(std::filesystem::exists(unit.Host("HDD/WrenUpdate.UPD.player.zip")));
 }
 
 // What wrenpack says, and its exit status.

@@ -73,6 +73,7 @@ void PrintUsage()
                 "phone fault none|silent|drop CODE|garble CODE|refuse CODE|cut BYTES\n"
                 "                           make the Bluetooth module misbehave (refuse: the unit's commands\n"
                 "                           of that code)\n");
+    std::printf("\nViews (status tells the view on the screen by its number):\n%s", sim::BoardViewsUsage().c_str());
     PrintNames("Keys (key NAME):", sim::BoardKeyNames());
     PrintNames("Remote-control keys (remote KEY):", sim::RemoteKeyNames());
     std::printf("\nIn the unit's desktop window (Wren --window) the mouse is the touch screen and\n"
@@ -109,8 +110,12 @@ int Send(const std::string& root, const std::vector<std::string>& words, DWORD t
     const std::string body = reply.size() > 3 ? reply.substr(3) : std::string();
     if (text)
         *text = body;
-    if (!quiet)
+    if (!quiet) {
         std::fputs(body.c_str(), stdout);
+        // Every answer ends its last line.
+        if (!body.empty() && body.back() != '\n')
+            std::fputc('\n', stdout);
+    }
     return 0;
 }
 

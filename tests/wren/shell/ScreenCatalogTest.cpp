@@ -2,13 +2,16 @@
 #include "Source/base/ShellIds.h"
 #include "Source/screens/bluetooth/BluetoothMainSheet.h"
 #include "Source/screens/broadcast/RadioSheets.h"
+#include "Source/screens/media/MediaScreens.h"
 #include "Source/screens/settings/SettingsScreens.h"
 #include "Source/shell/StartupLists.h"
 #include "Source/shell/ViewGroups.h"
+#include "sim/BoardCommand.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -61,4 +64,23 @@ TEST(ScreenCatalog, EveryRegisteredPageIsAStartPage)
     const std::set<int> start(g_StartPages, g_StartPages + kStartPageCount);
     for (const CScreenEntry& row : EveryRow())
         EXPECT_TRUE(start.count(row.nView)) << row.nView;
+}
+
+// The board console's help names every view its status can tell: each
+// screen the unit makes, the map, the camera, the black screen and the
+// colour-key cover.
+TEST(ScreenCatalog, TheConsolesHelpNamesEveryViewTheStatusCanTell)
+{
+    std::set<int> named;
+    for (const sim::BoardView& row : sim::BoardViews()) {
+        EXPECT_TRUE(named.insert(row.view).second) << row.view;
+        EXPECT_NE(sim::BoardViewsUsage().find(std::to_string(row.view) + " "), std::string::npos) << row.view;
+    }
+    std::vector<int> views{FID_NAVI, FID_CAMERAREADY, FID_SCREENOFF, FID_COLORKEYCOVER};
+    for (CScreenTable table :
+         {ShellScreens(), BroadcastScreens(), SettingsScreens(), MediaScreens(), BluetoothScreens()})
+        for (const CScreenEntry& row : table)
+            views.push_back(row.nView);
+    for (int view : views)
+        EXPECT_TRUE(named.count(view)) << view << " is not named";
 }
