@@ -34,10 +34,7 @@ protected:
 class BluetoothNaviStartShell : public BluetoothShellFixture {
 protected:
     BluetoothNaviStartShell() : BluetoothShellFixture("wren-btnavistart") {}
-    void BeforeStart() override
-    {
-        ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
-    }
+    void BeforeStart() override { ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK"); }
 };
 
 class BluetoothScreenCallShell : public BluetoothShellFixture {
