@@ -80,11 +80,12 @@ std::string MediaFile(const MediaCase& c)
     return path;
 }
 
-MediaCase Mp3Song(const char* name, int channels, int sampleRate)
+MediaCase Mp3Song(const char* name, int channels, int sampleRate, int bitRate)
 {
     MediaCase c{name, Spec("mp3", "", "libmp3lame")};
     c.spec.channels = channels;
     c.spec.sampleRate = sampleRate;
+    c.spec.audioBitRate = bitRate;
     return c;
 }
 
