@@ -5,6 +5,7 @@
 #include "platform/ui/Sound.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -20,6 +21,11 @@ constexpr std::int64_t kAudioLeadUs = 200000;
 constexpr double kAssumedFrameRate = 30; // for telling late frames of a stream without a rate
 constexpr double kMinRate = 0.1;
 constexpr double kMaxRate = 16.0;
+// A frame's deadline is never further ahead than this (a year).
+constexpr double kLongestWaitMs = 365.0 * 24 * 3600 * 1000;
+// The longest a caller (the user-interface thread) waits for the engine's
+// thread to end a decode: one frame of the screen.
+constexpr std::chrono::milliseconds kCallerWait(1000 / 30);
 
 class FfmpegEngine final : public MediaEngine {
 public:
@@ -55,13 +61,16 @@ private:
     // stop or the end of the engine came first.
     bool WaitFor(std::unique_lock<std::mutex>& lock, std::int64_t ptsUs, std::uint64_t generation);
     void Present();
+    // Shows the frame again where a placing came while the decoder was busy,
+    // then lets the decoder go.
+    void EndDecoding(std::unique_lock<std::timed_mutex>& decoding);
     void PlaySound();
     // Counts a frame shown in time with the clock (caller holds m_lock).
     void CountShown(std::int64_t ptsUs);
     bool Ready() const { return m_open; }
 
     MediaDecoder m_decoder; // used by the worker, and by a capture under m_decodeLock
-    std::mutex m_decodeLock;
+    std::timed_mutex m_decodeLock;
     MediaInfo m_info;
     bool m_open = false;
 
@@ -70,10 +79,12 @@ private:
     EngineState m_state = EngineState::Stopped;
     std::int64_t m_basePosUs = 0; // the clock read m_basePosUs at m_baseMs
     std::uint64_t m_baseMs = 0;
+    std::uint64_t m_rebases = 0; // moves on with every change of the clock's base
     double m_rate = 1.0;
     long m_volume = 0;
     int m_plane = 0;
     RECT m_area{};
+    bool m_placePending = false; // the area changed while the decoder was busy
     bool m_seekPending = false;
     SeekMode m_seekMode = SeekMode::KeyFrame;
     std::uint64_t m_generation = 0; // moves on with every seek and stop
@@ -114,11 +125,11 @@ OpenResult FfmpegEngine::Open(const std::string& path)
 
 std::int64_t FfmpegEngine::ClockUs() const
 {
+    // The clock is not held at the declared duration: a file whose streams
+    // run past what its header declares plays on to their real end.
     std::int64_t pos = m_basePosUs;
     if (m_state == EngineState::Running && !m_ended)
         pos += static_cast<std::int64_t>(static_cast<double>(NowMs() - m_baseMs) * 1000 * m_rate);
-    if (m_info.durationUs >= 0)
-        pos = std::min(pos, m_info.durationUs);
     return pos;
 }
 
@@ -126,6 +137,7 @@ void FfmpegEngine::Rebase(std::int64_t positionUs)
 {
     m_basePosUs = positionUs;
     m_baseMs = NowMs();
+    ++m_rebases;
 }
 
 void FfmpegEngine::Post(long code)
@@ -236,9 +248,20 @@ void FfmpegEngine::SetVideoArea(int plane, const RECT& area)
         m_plane = plane;
         m_area = area;
     }
-    // The frame shown is placed again at once, paused or not.
-    std::lock_guard<std::mutex> decoding(m_decodeLock);
-    Present();
+    // The frame shown is placed again at once, paused or not; when the
+    // engine's thread is in a long decode, it places it as the decode ends.
+    std::unique_lock<std::timed_mutex> decoding(m_decodeLock, kCallerWait);
+    if (decoding.owns_lock()) {
+        Present();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_placePending = true;
+    }
+    // The decode may have ended before the mark was set.
+    if (decoding.try_lock())
+        Present();
 }
 
 bool FfmpegEngine::TakeEvent(MediaEvent& event)
@@ -258,8 +281,9 @@ void FfmpegEngine::MuteEvents()
 
 bool FfmpegEngine::CaptureFrame(CapturedFrame& frame)
 {
-    std::lock_guard<std::mutex> decoding(m_decodeLock);
-    if (!m_info.hasVideo || !m_decoder.VideoYuv420(frame.yuv))
+    // A decode that takes longer than a frame is not waited for.
+    std::unique_lock<std::timed_mutex> decoding(m_decodeLock, kCallerWait);
+    if (!decoding.owns_lock() || !m_info.hasVideo || !m_decoder.VideoYuv420(frame.yuv))
         return false;
     frame.width = m_info.width;
     frame.height = m_info.height;
@@ -275,6 +299,7 @@ void FfmpegEngine::Present()
         std::lock_guard<std::mutex> hold(m_lock);
         area = m_area;
         plane = m_plane;
+        m_placePending = false;
     }
     const int w = area.right - area.left, h = area.bottom - area.top;
     if (w <= 0 || h <= 0 || !m_info.hasVideo)
@@ -282,6 +307,18 @@ void FfmpegEngine::Present()
     m_pixels.resize(static_cast<std::size_t>(w) * h);
     if (m_decoder.ScaleVideo(w, h, m_pixels.data(), w))
         Screen::Get().SetVideoPlane(plane, area, m_pixels.data(), w);
+}
+
+void FfmpegEngine::EndDecoding(std::unique_lock<std::timed_mutex>& decoding)
+{
+    bool place;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        place = m_placePending;
+    }
+    if (place)
+        Present();
+    decoding.unlock();
 }
 
 PlaybackStats FfmpegEngine::Stats() const
@@ -314,8 +351,6 @@ bool FfmpegEngine::WaitFor(std::unique_lock<std::mutex>& lock, std::int64_t ptsU
     for (;;) {
         if (m_quit || m_generation != generation)
             return false;
-        if (m_state == EngineState::Running && ClockUs() >= ptsUs)
-            return true;
         if (m_state != EngineState::Running) {
             // Not running, there is no deadline: wait for the next change
             // (run, pause, seek, quit), then look again. A wait with the
@@ -323,9 +358,20 @@ bool FfmpegEngine::WaitFor(std::unique_lock<std::mutex>& lock, std::int64_t ptsU
             m_wake.wait(lock);
             continue;
         }
+        // The deadline is rounded up to the clock's millisecond, and reaching
+        // it is the answer: the clock read again could fall a rounding short
+        // and this would turn into a spin. Every wait gives the lock up. A
+        // damaged time stamp far ahead is waited for, not overflowed.
+        const double aheadMs = (static_cast<double>(ptsUs) - static_cast<double>(m_basePosUs)) / 1000.0 / m_rate;
         const std::uint64_t deadline
-            = m_baseMs + static_cast<std::uint64_t>(std::max<double>(0, (ptsUs - m_basePosUs) / 1000.0 / m_rate));
-        WaitUntilMs(m_wake, lock, deadline, [&] { return m_quit || m_generation != generation; });
+            = m_baseMs + static_cast<std::uint64_t>(std::ceil(std::clamp(aheadMs, 0.0, kLongestWaitMs)));
+        if (NowMs() >= deadline || ClockUs() >= ptsUs)
+            return true;
+        // A pause, a new rate or a seek moves the clock's base: the deadline
+        // is worked out again from the new one.
+        const std::uint64_t rebases = m_rebases;
+        WaitUntilMs(m_wake, lock, deadline,
+                    [&] { return m_quit || m_generation != generation || m_rebases != rebases; });
     }
 }
 
@@ -345,14 +391,14 @@ void FfmpegEngine::Worker()
         const SeekMode mode = m_seekMode;
         m_seekPending = false;
         lock.unlock();
-        std::unique_lock<std::mutex> decoding(m_decodeLock);
+        std::unique_lock<std::timed_mutex> decoding(m_decodeLock);
         if (seek) {
             m_decoder.Seek(target, mode);
             showNext = true;
             lastPts = target;
         }
         DecodeResult r = m_decoder.Decode();
-        decoding.unlock();
+        EndDecoding(decoding);
         lock.lock();
         if (r == DecodeResult::End || r == DecodeResult::Error) {
             // The end is told when the clock reaches the last frame or sound.
@@ -360,7 +406,9 @@ void FfmpegEngine::Worker()
             if (!WaitFor(lock, lastPts, generation))
                 continue;
             m_ended = true;
-            Rebase(m_info.durationUs >= 0 ? m_info.durationUs : ClockUs());
+            // At the end the clock reads the declared duration, or the real
+            // end of the streams where they ran past it.
+            Rebase(m_info.durationUs >= 0 ? std::max(m_info.durationUs, lastPts) : ClockUs());
             lock.unlock();
             Post(r == DecodeResult::End ? kMediaEventComplete : kMediaEventErrorAbort);
             lock.lock();
@@ -388,7 +436,7 @@ void FfmpegEngine::Worker()
             Present();
         else
             PlaySound();
-        decoding.unlock();
+        EndDecoding(decoding);
         lock.lock();
     }
 }

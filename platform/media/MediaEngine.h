@@ -4,7 +4,8 @@
 // shown (nowhere otherwise). Position and state come from the engine's own
 // clock, which runs on the platform clock (so a manual clock drives it).
 // Events are queued for the owner, which is told through a callback. Every
-// method may be called from any one controlling thread.
+// method may be called from any one controlling thread, and none waits on the
+// engine's thread for longer than a frame of the screen.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -70,7 +71,8 @@ public:
     virtual long Volume() const = 0;
 
     // Places the video in the screen's plane (screen coordinates); an empty
-    // area takes the video off the screen.
+    // area takes the video off the screen. The frame shown is placed at once,
+    // or, while the engine's thread is in a long decode, as that decode ends.
     virtual void SetVideoArea(int plane, const RECT& area) = 0;
 
     // Takes the oldest queued event; false when none is queued.
@@ -80,7 +82,8 @@ public:
     // Stops queuing events (and calling the notify) for good.
     virtual void MuteEvents() = 0;
 
-    // The frame last decoded, at its own size. False with none.
+    // The frame last decoded, at its own size. False with none, or while the
+    // engine's thread is still in a decode after a frame of the screen.
     virtual bool CaptureFrame(CapturedFrame& frame) = 0;
 
     virtual PlaybackStats Stats() const = 0;

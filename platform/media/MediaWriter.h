@@ -20,6 +20,8 @@ struct MediaWriteSpec {
     int fps = 10;
     int frames = 20; // video frames; with no video, the length in tenths of a second
     int sampleRate = 44100;
+    int channels = 2;
+    int audioBitRate = 128000;
     int gopSize = 5;       // frames between key frames
     std::string coverJpeg; // when not empty: a JPEG written as the attached picture stream
     // When set, what is written in place of the test pattern and the tone:

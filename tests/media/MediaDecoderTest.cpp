@@ -227,6 +227,31 @@ TEST(MediaDecoderTest, ACutShortFileEndsAsAnError)
     EXPECT_EQ(PlayToEnd(d).end, DecodeResult::Error);
 }
 
+// Two songs joined as `cat` joins them: the sound changes its channels or
+// its rate where the second begins, and both are heard to the end, as stereo
+// at the output rate.
+TEST(MediaDecoderTest, SoundThatChangesItsChannelsOrRateMidwayPlaysToTheEnd)
+{
+    const struct {
+        const char* name;
+        MediaCase second;
+    } cases[] = {
+        {"stereo-then-mono.mp3", Mp3Song("mono.mp3", 1, 44100)},
+        {"stereo-then-mono-22k.mp3", Mp3Song("mono-22k.mp3", 1, 22050)},
+        {"stereo-then-stereo-22k.mp3", Mp3Song("stereo-22k.mp3", 2, 22050)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = JoinedFile(c.name, {Mp3Song("stereo.mp3", 2, 44100), c.second});
+        ASSERT_FALSE(path.empty());
+        MediaDecoder d;
+        ASSERT_EQ(d.Open(path), OpenResult::Ok);
+        Played p = PlayToEnd(d);
+        EXPECT_EQ(p.end, DecodeResult::End);
+        EXPECT_NEAR(static_cast<double>(p.audioSamples), 4.0 * kOutputSampleRate, 0.3 * kOutputSampleRate);
+    }
+}
+
 TEST(MediaDecoderTest, ACoverPictureIsNotTakenForVideo)
 {
     MediaCase jpeg{"cover.jpg", {}};

@@ -152,6 +152,27 @@ TEST_F(MediaEngineTest, ACutShortFileEndsWithAnErrorEvent)
     EXPECT_EQ(NextEvent(), kMediaEventErrorAbort);
 }
 
+// Two songs joined, the first at a high bit rate, the second at a low one:
+// the duration estimated from the first one's bit rate is little more than
+// two seconds, the streams run four. The clock runs past the declared
+// duration to the real end, and the position answers all along.
+TEST_F(MediaEngineTest, AFileLongerThanItsDeclaredDurationPlaysToItsRealEnd)
+{
+    Open(JoinedFile("declared-short.mp3",
+                    {Mp3Song("stereo-320k.mp3", 2, 44100, 320000), Mp3Song("stereo-32k.mp3", 2, 44100, 32000)}));
+    const std::int64_t declared = engine->Info().durationUs;
+    ASSERT_LT(declared, 2500 * kMs);
+    ASSERT_TRUE(engine->Run());
+    clock.Advance(3000);
+    EXPECT_EQ(engine->PositionUs(), 3000 * kMs);
+    MediaEvent e;
+    EXPECT_FALSE(engine->TakeEvent(e));
+    clock.Advance(2000);
+    EXPECT_EQ(NextEvent(), kMediaEventComplete);
+    EXPECT_GT(engine->PositionUs(), declared + 1500 * kMs);
+    EXPECT_LE(engine->PositionUs(), 5000 * kMs);
+}
+
 TEST_F(MediaEngineTest, MutedEventsAreNeitherQueuedNorNotified)
 {
     Open(MediaFile(MusicCases()[0]));

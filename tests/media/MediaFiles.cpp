@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <unistd.h>
@@ -77,6 +78,36 @@ std::string MediaFile(const MediaCase& c)
         path.clear();
     made[c.name] = path;
     return path;
+}
+
+MediaCase Mp3Song(const char* name, int channels, int sampleRate, int bitRate)
+{
+    MediaCase c{name, Spec("mp3", "", "libmp3lame")};
+    c.spec.channels = channels;
+    c.spec.sampleRate = sampleRate;
+    c.spec.audioBitRate = bitRate;
+    return c;
+}
+
+std::string JoinedFile(const char* name, const std::vector<MediaCase>& parts)
+{
+    std::vector<std::string> paths;
+    for (const MediaCase& c : parts)
+        if (paths.emplace_back(MediaFile(c)).empty())
+            return {};
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
+    const std::string joined = ScratchFolder() + "/" + name;
+    if (!std::filesystem::exists(joined)) {
+        const std::string partial = joined + ".part";
+        {
+            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+            for (const std::string& path : paths)
+                out << std::ifstream(path, std::ios::binary).rdbuf();
+        }
+        std::filesystem::rename(partial, joined);
+    }
+    return joined;
 }
 
 std::string CutShortFile(const MediaCase& c)

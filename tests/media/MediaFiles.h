@@ -35,6 +35,14 @@ std::string MediaFile(const MediaCase& c);
 // A copy of the case's file cut to half its size (made afresh on each call).
 std::string CutShortFile(const MediaCase& c);
 
+// An MP3 song of the music cases' length with the given channels, rate and
+// bit rate.
+MediaCase Mp3Song(const char* name, int channels, int sampleRate, int bitRate = 128000);
+
+// The cases' files joined end to end into one file of the given name (made
+// on first use), as `cat` joins them; empty when one could not be written.
+std::string JoinedFile(const char* name, const std::vector<MediaCase>& parts);
+
 // A folder of the test program's own, for files a test makes.
 std::string ScratchFolder();
 

@@ -71,6 +71,11 @@ struct FfmpegDecoder::Impl {
     PacketPtr packet{av_packet_alloc()};
     SwsPtr sws;
     SwrPtr swr;
+    // What swr was set up for: a stream may change its channels, rate or
+    // sample format from one frame to the next (two files joined).
+    AVChannelLayout swrLayout{};
+    int swrRate = 0;
+    int swrFormat = AV_SAMPLE_FMT_NONE;
     std::int64_t startUs = 0;
     std::int64_t videoPts = -1;
     std::int64_t audioPts = -1;
@@ -82,6 +87,8 @@ struct FfmpegDecoder::Impl {
     bool videoDone = true;
     bool audioDone = true;
     bool readError = false;
+
+    ~Impl() { av_channel_layout_uninit(&swrLayout); }
 
     CodecPtr OpenCodec(int index)
     {
@@ -174,6 +181,10 @@ bool FfmpegDecoder::Impl::ReceiveVideo()
 
 bool FfmpegDecoder::Impl::Resample()
 {
+    if (swr
+        && (frame->sample_rate != swrRate || frame->format != swrFormat
+            || av_channel_layout_compare(&frame->ch_layout, &swrLayout) != 0))
+        swr.reset();
     if (!swr) {
         SwrContext* s = nullptr;
         AVChannelLayout out;
@@ -186,6 +197,12 @@ bool FfmpegDecoder::Impl::Resample()
             return false;
         }
         swr.reset(s);
+        if (av_channel_layout_copy(&swrLayout, &frame->ch_layout) < 0) {
+            swr.reset();
+            return false;
+        }
+        swrRate = frame->sample_rate;
+        swrFormat = frame->format;
     }
     int room = swr_get_out_samples(swr.get(), frame->nb_samples);
     samples.resize(static_cast<std::size_t>(room) * kOutputChannels);

@@ -106,8 +106,8 @@ bool OpenAudio(AVFormatContext* fmt, const MediaWriteSpec& spec, Encoder& enc, s
     AVCodecContext* c = enc.codec.get();
     c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     c->sample_rate = PickSampleRate(codec, spec.sampleRate);
-    av_channel_layout_default(&c->ch_layout, 2);
-    c->bit_rate = 128000;
+    av_channel_layout_default(&c->ch_layout, spec.channels);
+    c->bit_rate = spec.audioBitRate;
     c->time_base = AVRational{1, c->sample_rate};
     if (!OpenEncoder(fmt, codec, enc, error))
         return false;
