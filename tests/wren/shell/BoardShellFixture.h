@@ -73,6 +73,10 @@ protected:
         Run(8000);
         core = CKernelObj::GetInstance();
         ASSERT_NE(core, nullptr);
+        // A start with the navigation card in runs once the program has
+        // reported ready.
+        for (int ms = 0; ms < 20000 && core->GetMode() != ViewMode::Run; ms += 100)
+            Run(100);
         ASSERT_EQ(core->GetMode(), ViewMode::Run);
     }
     // From the FM screen the unit runs after its intro to the 3D menu, by a
