@@ -51,6 +51,11 @@ LRESULT IxChildWindow::OnPaintMessage(WPARAM, LPARAM)
     HWND main = IxMainWindow();
     auto* object = main ? reinterpret_cast<IxWindow*>(GetWindowLongW(main, 0)) : nullptr;
     if (dc && object && m_pView) {
+        // The view is laid out here as well: a top layer is no child of the
+        // frame, so the main window's paint is what lays it out otherwise,
+        // and that never comes while the main window is hidden (the map).
+        if (m_pView->HasFlag(IXF_PENDING))
+            m_pView->ValidateNow(0);
         // The main window paints in its own coordinates: the paint
         // rectangle moves there, and the DC's origin maps them back onto
         // this window. Mode 1 paints only the layers that own such windows.

@@ -408,9 +408,12 @@ BOOL IxModelCenter::IsMuteRequested() const
 {
     // The source's own mute (its prepare, pause or seek) silences the
     // source's input only: while the main zone's input is another model's
-    // (the call's, switched in over the source), it is not heard.
+    // (the call's, switched in over the source), it is not heard. With no
+    // source handing its audio in at all (started into the Bluetooth
+    // screen), the call's input switched in is heard all the same.
     const IxModel* owner = m_owners[0].pAudio;
-    const BOOL sourceHeard = !owner || m_requestedPath[0] == owner->GetModelId();
+    const int input = m_requestedPath[0];
+    const BOOL sourceHeard = owner ? input == owner->GetModelId() : input != MODELID_BLUETOOTH;
     return (m_nSourceMute && sourceHeard) || m_nBridgeMute || m_holders.Count() > 0;
 }
 

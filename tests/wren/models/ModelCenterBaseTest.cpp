@@ -288,6 +288,33 @@ TEST_F(ModelCenterBaseTest, TheSourcesOwnMuteDoesNotSilenceACallSwitchedInOverIt
     EXPECT_EQ(std::count(after.begin(), after.end(), "dev mute 0"), 0);
 }
 
+// Started into a screen whose source hands no audio in (the Bluetooth
+// screen after a restart), the main zone stays faded down; a call's audio
+// switched in is heard all the same, and the fade comes back when the call
+// gives the input up.
+TEST_F(ModelCenterBaseTest, ACallSwitchedInWhileNoSourceHandsItsAudioInIsHeard)
+{
+    center->SetPlayerLevel(10000);
+    center->SetVolume(5000);
+    center->AudioOn();
+    center->StartSources();
+    ASSERT_EQ(center->GetZoneOwner(ZONE_MAIN), nullptr);
+    ASSERT_TRUE(center->IsMuteRequested());
+    log.clear();
+    center->SetBridgeMute(TRUE);
+    center->SelectAudioPath(MODELID_BLUETOOTH, ZONE_MAIN);
+    center->SetBridgeMute(FALSE);
+    const Log during = Take(log);
+    ASSERT_FALSE(during.empty());
+    EXPECT_EQ(during.back(), "dev mute 0") << "the call stays silent";
+
+    // The call over, the input goes back to the owner before it: none.
+    center->SetBridgeMute(TRUE);
+    center->SelectAudioPath(0, ZONE_MAIN);
+    center->SetBridgeMute(FALSE);
+    EXPECT_TRUE(center->IsMuteRequested());
+}
+
 // The Bluetooth bridge's worker asks for the switches of a recording played
 // back; the unit carries them out here, on the model center.
 TEST_F(ModelCenterBaseTest, TheBluetoothUnitsAudioRequestsSwitchTheMainPath)

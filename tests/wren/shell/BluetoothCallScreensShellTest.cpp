@@ -8,11 +8,15 @@
 #include "Source/models/BluetoothModel.h"
 #include "Source/screens/bluetooth/BluetoothScreenCodes.h"
 #include "Source/ui/BluetoothCodes.h"
+#include "Source/ui/BtCallPopup.h"
+#include "tests/common/Screenshot.h"
 #include "tests/wren/shell/BluetoothShellFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +39,26 @@ class BluetoothNaviStartShell : public BluetoothShellFixture {
 protected:
     BluetoothNaviStartShell() : BluetoothShellFixture("wren-btnavistart") {}
     void BeforeStart() override { ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK"); }
+};
+
+// The map shown by the AV/NAVI key, the navigation program's card in at
+// the start: the call popup stands over it.
+class BluetoothMapCallShell : public BluetoothNaviStartShell {
+protected:
+    // The screen's pixels in a box of the popup's panel (panel coordinates).
+    static std::vector<std::uint32_t> Pixels(RECT box)
+    {
+        const screenshot::Image screen = screenshot::CaptureScreen();
+        std::vector<std::uint32_t> pixels;
+        for (LONG y = box.top; y < box.bottom; y += 2)
+            for (LONG x = box.left; x < box.right; x += 2)
+                pixels.push_back(screen.At(CBTCallPopup::kPanelBox.left + x, CBTCallPopup::kPanelBox.top + y));
+        return pixels;
+    }
+    std::string TapPanel(int x, int y)
+    {
+        return Tap(POINT{CBTCallPopup::kPanelBox.left + x, CBTCallPopup::kPanelBox.top + y});
+    }
 };
 
 class BluetoothScreenCallShell : public BluetoothShellFixture {
@@ -95,5 +119,64 @@ TEST_F(BluetoothScreenCallShell, ACallBringsTheCallPageOverEveryPage)
         EXPECT_TRUE(Shows(FID_BLUETOOTH));
         ASSERT_EQ(board->Run({"phone", "hangup"}), "OK");
         ASSERT_TRUE(RunUntil([&] { return Status(BTQ_CALLSTATE) == CALLSTATE_NONE; })) << c.page;
+    }
+}
+
+// Over the map, asked for by the AV/NAVI key or by the 3D menu, the popup
+// is drawn, and what it shows follows the call: the talking line and no
+// answer button once answered, and the same when it is closed to its icon
+// and opened again.
+TEST_F(BluetoothMapCallShell, ThePopupOverTheMapIsDrawnAndFollowsTheCall)
+{
+    constexpr RECT kStateLine{112, 41, 112 + 398, 41 + 30};
+    constexpr RECT kAnswerButton{132, 189, 132 + 115, 189 + 63};
+    constexpr POINT kAnswer{132 + 57, 189 + 31};
+    constexpr POINT kClose{492 + 57, 189 + 31};
+    ASSERT_TRUE(RunUntil([&] { return Status(BTV_SUMMARY) == BTSUM_PHONEBOOK; }));
+    for (const bool fromMenu : {false, true}) {
+        SCOPED_TRACE(fromMenu ? "the 3D menu's navigation button" : "the AV/NAVI key");
+        if (fromMenu) {
+            ASSERT_NO_FATAL_FAILURE(ToMenu());
+            // What the menu queues when its navigation button is pressed.
+            PushGlobalAction(ACMD_NAVIMAP, AEV_DEFAULT, 0);
+        } else {
+            ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
+        }
+        ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0 && !IsWindowVisible(hwnd); }));
+        Run(500);
+        const std::vector<std::uint32_t> mapState = Pixels(kStateLine);
+
+        ASSERT_EQ(board->Run({"phone", "ring", kNumber}), "OK");
+        ASSERT_TRUE(RunUntil([&] { return Popup() != nullptr && Popup()->GetLastState() == CALLSTATE_RINGING; }));
+        Run(500);
+        const std::vector<std::uint32_t> ringingState = Pixels(kStateLine);
+        const std::vector<std::uint32_t> ringingAnswer = Pixels(kAnswerButton);
+        EXPECT_NE(ringingState, mapState) << "the panel is not drawn over the map";
+
+        ASSERT_EQ(TapPanel(kAnswer.x, kAnswer.y), "OK");
+        ASSERT_TRUE(RunUntil([&] { return Status(BTQ_CALLSTATE) == CALLSTATE_TALKING; }));
+        Run(1500);
+        ASSERT_NE(Popup(), nullptr);
+        EXPECT_EQ(Text(Popup(), BTC_STATE).substr(0, 6), u"통화중입니다");
+        EXPECT_NE(Pixels(kStateLine), ringingState) << "the ringing line stays on the screen";
+        EXPECT_NE(Pixels(kAnswerButton), ringingAnswer) << "the answer button stays on the screen";
+        const std::vector<std::uint32_t> talkingAnswer = Pixels(kAnswerButton);
+
+        // Closed to its icon and opened again: the talking panel.
+        ASSERT_EQ(TapPanel(kClose.x, kClose.y), "OK");
+        ASSERT_TRUE(RunUntil([&] { return Popup() == nullptr; }));
+        ASSERT_EQ(Tap(POINT{CBTCallPopup::kIconBox.right / 2, CBTCallPopup::kIconBox.bottom / 2}), "OK");
+        ASSERT_TRUE(RunUntil([&] { return Popup() != nullptr; }));
+        Run(1500);
+        EXPECT_EQ(Text(Popup(), BTC_STATE).substr(0, 6), u"통화중입니다");
+        EXPECT_NE(Pixels(kStateLine), ringingState);
+        EXPECT_EQ(Pixels(kAnswerButton), talkingAnswer);
+
+        // The call ended, the key brings the FM screen back.
+        ASSERT_EQ(board->Run({"phone", "hangup"}), "OK");
+        ASSERT_TRUE(RunUntil([&] { return Status(BTQ_CALLSTATE) == CALLSTATE_NONE && Popup() == nullptr; }));
+        ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
+        ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() == 0 && IsWindowVisible(hwnd); }));
+        Run(500);
     }
 }
