@@ -765,18 +765,8 @@ bool InstallUnitFonts()
     const std::string target = HostPath(kUnitFontPath, false, &error);
     if (target.empty())
         return false;
-    // Copied under a temporary name and renamed, so that a reader never
-    // sees a partial font file.
-    const std::string temporary = target + ".part";
-    if (!fs::copy_file(kSystemFontFile, temporary, fs::copy_options::overwrite_existing, ec)) {
-        fs::remove(temporary, ec);
+    if (!CopyHostFile(kSystemFontFile, target))
         return false;
-    }
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        return false;
-    }
     Engine& engine = Engine::Get();
     std::lock_guard lock(engine.mutex);
     engine.ForgetResolutions();

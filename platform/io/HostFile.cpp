@@ -285,6 +285,20 @@ DWORD KeepErrorOf(int error)
     }
 }
 
+bool CopyHostFile(const std::string& from, const std::string& to)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string temporary = to + ".part";
+    if (fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec)) {
+        fs::rename(temporary, to, ec);
+        if (!ec)
+            return true;
+    }
+    fs::remove(temporary, ec);
+    return false;
+}
+
 DWORD KeepHostFile(const std::string& hostPath, std::string_view bytes)
 {
     return KeepHostFile(hostPath, bytes, KeepSteps{});

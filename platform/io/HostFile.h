@@ -80,6 +80,11 @@ bool ReadConfigLines(const std::string& hostPath, const std::function<bool(int n
 // place), ERROR_WRITE_FAULT when a sync fails.
 DWORD KeepHostFile(const std::string& hostPath, std::string_view bytes);
 
+// Copies a host file to another place whole: under a temporary name beside
+// the target ("<name>.part"), renamed over it once complete, so that a reader
+// never sees a partial copy. False (and no temporary left) on failure.
+bool CopyHostFile(const std::string& from, const std::string& to);
+
 // The one fsync of the platform: true when the file's (or folder's) data and
 // names are on the medium.
 bool SyncDescriptor(int fd);

@@ -696,17 +696,7 @@ bool platform::PutOwnProgramFile(LPCWSTR unitPath)
     const fs::file_time_type there = fs::last_write_time(target, ec);
     if (!ec && fs::is_regular_file(target, ec) && there >= built)
         return true;
-    const std::string temporary = target + ".part";
-    if (!fs::copy_file(own, temporary, fs::copy_options::overwrite_existing, ec)) {
-        fs::remove(temporary, ec);
-        return false;
-    }
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    return CopyHostFile(own.string(), target);
 }
 
 bool platform::RestartUnitProgram()
