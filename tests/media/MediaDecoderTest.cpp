@@ -195,9 +195,10 @@ TEST(MediaDecoderTest, TheVideosFourCCNamesItsCodec)
         return s;
     };
     const std::pair<const char*, const char*> cases[] = {{"movie.wmv", "WMV2"}, {"movie.avi", "FMP4"}};
-    for (const auto& [file, fourcc] : cases) {
+    for (const auto& [name, fourcc] : cases) {
+        const std::string file = name;
         const auto c = std::find_if(MovieCases().begin(), MovieCases().end(),
-                                    [&](const MediaCase& m) { return std::string(m.name) == file; });
+                                    [&](const MediaCase& m) { return m.name == file; });
         ASSERT_NE(c, MovieCases().end());
         MediaDecoder d;
         ASSERT_EQ(d.Open(MediaFile(*c)), OpenResult::Ok) << file;
