@@ -42,10 +42,18 @@ CSlideShowView::~CSlideShowView()
             if (m_pModel)
                 kernel->Unsubscribe(m_pModel->GetModelId(), this);
         }
-    if (m_pPicture)
-        m_pPicture->Release();
+    for (IxImage* image : {m_pPicture, m_pStandIn})
+        if (image)
+            image->Release();
     if (m_pModel)
         m_pModel->Release();
+}
+
+void CSlideShowView::SetStandIn(IxImage* image)
+{
+    if (m_pStandIn)
+        m_pStandIn->Release();
+    m_pStandIn = image;
 }
 
 LRESULT CSlideShowView::OnEvent(int code, LPARAM param)
@@ -203,8 +211,19 @@ void CSlideShowView::Pan(int dx, int dy)
 
 void CSlideShowView::Draw(IxPaintRecord* record)
 {
-    if (record && m_pPicture && m_rcPicture.right > m_rcPicture.left)
+    SIZE size{};
+    if (m_pPicture)
+        m_pPicture->Query(IXIQ_SIZE, reinterpret_cast<INT_PTR>(&size));
+    if (record && size.cx > 0 && size.cy > 0 && m_rcPicture.right > m_rcPicture.left) {
         m_pPicture->Draw(record->dc, m_rcPicture, &record->clip);
+    } else if (record && m_pPicture && m_pStandIn && size.cx <= 0) {
+        // A file that did not decode shows the stand-in, not an empty view.
+        SIZE own{};
+        m_pStandIn->Query(IXIQ_SIZE, reinterpret_cast<INT_PTR>(&own));
+        const int x = (Width() - own.cx) / 2;
+        const int y = (Height() - own.cy) / 2;
+        m_pStandIn->Draw(record->dc, RECT{x, y, x + own.cx, y + own.cy}, &record->clip);
+    }
     IxIdleTimerView::Draw(record);
 }
 

@@ -73,6 +73,9 @@ protected:
     // model's next file, and the show goes on.
     virtual void SlideShowEnded(BOOL running);
     virtual void PictureChanged() {}
+    // The picture drawn, at its own size in the view's centre, in place of
+    // a file that could not be decoded (held until the view goes).
+    void SetStandIn(IxImage* image);
 
 private:
     void FitPicture();
@@ -86,6 +89,7 @@ private:
 
     MMediaModel* m_pModel;
     IxImage* m_pPicture = nullptr;
+    IxImage* m_pStandIn = nullptr;
     IxString m_strPath;
     int m_nZoom = 1;
     int m_nMaxZoom;

@@ -38,6 +38,9 @@ constexpr RECT MediaBox(int x, int y, int width, int height)
 
 // "\NAND\Wren\Images\Multi media\<file>".
 IxString MultiMediaPath(const WCHAR* file);
+// The photo screens' picture for a file that cannot be shown (in that
+// folder).
+inline constexpr const WCHAR* kPhotoUnshown = u"photo_tn_164_92.bmp";
 // The picture (a strip of frames side by side when frames > 1), loaded now;
 // keyed: magenta 0xFF00FF is left unpainted.
 IxImage* MediaPicture(const WCHAR* path, int frames, BOOL keyed = FALSE);

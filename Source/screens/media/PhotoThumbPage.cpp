@@ -175,7 +175,7 @@ void CPhotoThumbCell::ShowPicture(IxImage* picture)
 CPhotoThumbGrid::CPhotoThumbGrid(MMediaModel* model)
     : CMediaFileListCtrl(model, PTP_ROWS, PTP_COLUMNS, kColumnGap, kRowGap,
                          IXLS_KEEPINVIEW | IXLS_MOVEPIXELS | IXLS_OWNINPUT, kGridMargins),
-      m_pDefault(MediaPicture(MultiMediaPath(u"photo_tn_164_92.bmp").Text(), 1)),
+      m_pDefault(MediaPicture(MultiMediaPath(kPhotoUnshown).Text(), 1)),
       m_pFolder(MediaPicture(MultiMediaPath(u"photo_folderUP_nor.bmp").Text(), 1)),
       m_pStandby(new (std::nothrow) IxColorImage(kStandbyColor, PTP_THUMBWIDTH, kPictureHeight))
 {

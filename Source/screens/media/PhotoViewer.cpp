@@ -81,6 +81,8 @@ int CPhotoViewerPage::OnCreate(const IxElementParams* params)
     BuildPanel();
     BuildArrows();
     AddWaitPicture(this);
+    // The list's picture for a file that cannot be shown.
+    SetStandIn(MediaPicture(MultiMediaPath(kPhotoUnshown).Text(), 1));
     return r;
 }
 

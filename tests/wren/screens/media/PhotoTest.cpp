@@ -9,6 +9,9 @@
 #include "Source/ui/MediaViewCodes.h"
 #include "tests/wren/screens/media/PhotoFixture.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 class PhotoScreen : public phototest::PhotoFixture {};
@@ -56,6 +59,26 @@ TEST_F(PhotoScreen, TheHiddenPanelLeavesTheTurnedPictureWithTheArrowsAtTheEdges)
     Act(SSV_TURNLEFT);
     Act(SSV_TURNLEFT);
     EXPECT_EQ(viewer->GetRotation(), 270);
+}
+
+// A picture file that does not decode (a damaged JPEG) shows the list's
+// picture for a file that cannot be shown, in the middle of the page, not a
+// black page.
+TEST_F(PhotoScreen, APictureThatDoesNotDecodeShowsTheUnshownPicture)
+{
+    WritePictures(2);
+    {
+        std::ofstream damaged(std::filesystem::path(unit.Root()) / "Storage Card" / "Photo" / "p02.bmp",
+                              std::ios::binary | std::ios::trunc);
+        damaged << "\xFF\xD8\xFF\xE0 not the rest of a picture";
+    }
+    ShowPhoto();
+    CPhotoViewerPage* viewer = View(1);
+    ASSERT_NE(viewer, nullptr);
+    Wait(5100);
+    ASSERT_FALSE(viewer->IsPanelShown());
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }
 
 // Six presses of the slide-show button go round the intervals to off; each
