@@ -77,6 +77,8 @@ BOOL CDvdDeck::UpgradeControl(BYTE control)
         m_firmware = m_image;
         m_state = FirmwareState::Updated;
         return TRUE;
+    case DvdMicomUpgradeControl::DeckReset:
+        break;
     }
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

@@ -1,0 +1,193 @@
+// The link to the DVD deck's own microcontroller through the driver
+// "DVD1:". It builds every frame sent to the deck, reads and checks every
+// frame that comes back, and keeps what the deck reported in the status
+// record (DvdDeckStatus.h) through its reply parsers.
+//
+// Frames, both ways: a start byte (0xE1 to the deck, 0xE0 from it), LEN
+// (the frame's length - 2), the group (0x08 control, 0x09 setup, 0x0C
+// query), the command, 0 to 6 parameter bytes to the deck (more from it),
+// and SUM, the 8-bit sum of the group, the command and the parameters. A
+// 16-bit number is sent high byte first. The driver hands over one frame
+// per read.
+//
+// The link has no thread and no lock: the DVD bridge calls it under its
+// own lock. CDVDSendThread (DvdSendThread.h) tells the bridge's owner when
+// the driver signals that the deck sent something.
+#pragma once
+
+#include "Source/devices/dvd/DvdDeckStatus.h"
+
+#include "Lib_cpp/core/DeviceHandle.h"
+#include "platform/base/Types.h"
+
+#include <atomic>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace devices {
+
+enum class DvdGroup : BYTE {
+    Control = 0x08,
+    Setup = 0x09,
+    Query = 0x0C,
+};
+
+inline constexpr BYTE kDvdToDeck = 0xE1;
+inline constexpr BYTE kDvdFromDeck = 0xE0;
+inline constexpr DWORD kDvdMinFrame = 6;
+inline constexpr DWORD kDvdMaxFrame = 255;
+
+class CExDeviceDVD {
+public:
+    CExDeviceDVD() = default;
+    ~CExDeviceDVD() { Destroy(); }
+    CExDeviceDVD(const CExDeviceDVD&) = delete;
+    CExDeviceDVD& operator=(const CExDeviceDVD&) = delete;
+
+    // Makes (or resets) the status record and, unless the driver is open
+    // already, opens it and tells it the link is there. Non-zero on
+    // success. A driver that cannot be opened leaves the link closed, and
+    // the next Open tries again.
+    BOOL Open(LPCWSTR port);
+    // Closes the driver and drops the status record.
+    void Close();
+    // Close, and the buffers go too.
+    void Destroy();
+    BOOL IsOpen() const { return m_port.IsOpen(); }
+
+    // Writes the send buffer whole: 1, or 0 when a write fails or moves
+    // nothing.
+    BOOL SendFrame();
+    // Reads one frame: its command byte, or -1 when there is no driver, the
+    // read is shorter than a frame or longer than it says, the start byte,
+    // LEN or SUM is wrong, or the parameters are fewer than the command's
+    // parser reads. The frame read stays in the receive buffer (also when
+    // only its SUM is wrong).
+    int ReadFrame();
+
+    // The driver's control codes: their results.
+    BOOL ResetDeck(); // the status record is reset when it succeeds
+    BOOL Eject();
+    BOOL SetDeckLine(BOOL on);
+
+    // One frame of any group; the senders below are made with it.
+    BOOL Send(DvdGroup group, BYTE command, std::initializer_list<BYTE> parameters);
+
+    // Control.
+    BOOL RawControl(BYTE command) { return Send(DvdGroup::Control, command, {}); }
+    BOOL SelectMenuButton(int button);
+    BOOL Power(BOOL on);
+    BOOL Load();
+    BOOL Play(BOOL withValue);
+    BOOL PlayByTrack(int track);
+    BOOL PlayByTrack(int title, int track);
+    BOOL PlayByNumber(int number);
+    BOOL PlayByTime(int seconds);
+    BOOL Pause();
+    BOOL Control22();
+    // direction 1 forward, 2 backward; step 0, 2 or 5.
+    BOOL FastSearch(int direction, int step);
+    // 0x25 with back set, else 0x24.
+    BOOL NextTrack(BOOL back);
+    BOOL Control26();
+    BOOL Control31(int value);
+    BOOL SelectAudio(int stream);
+    BOOL SelectSubtitle(int stream);
+    BOOL SelectAngle(int angle);
+    BOOL Control40(int value);
+    BOOL Control41(int value);
+    BOOL Control42(int value);
+    BOOL ChangeDirectory_ID(int id);
+    BOOL Control51(int id);
+
+    // Setup.
+    BOOL Setup90(int value);
+    BOOL SetupA1(int value);
+    BOOL SetupA3(int first, int second);
+    BOOL SetupB1(int value);
+    BOOL SetupB4(int value);
+    BOOL SetupC1(int value);
+    BOOL SetLanguage(int selector, int value);
+    BOOL SetupD0(int value);
+    BOOL SetLogo(int value);
+    BOOL SetMode(int first, int second);
+    BOOL SetupE3(int first, int second);
+
+    // Query: the deck answers with a reply of the same command byte.
+    BOOL QueryDiscType();
+    BOOL QueryHighlightCount();
+    BOOL QueryHighlightRect(int button);
+    BOOL QueryPower();
+    BOOL QueryLoaderStatus();
+    BOOL QueryPlayStatus();
+    BOOL QueryTimes(int selector);
+    BOOL QueryCounts(int selector);
+    BOOL QueryHighlightMode();
+    // streamCommand: 0x32 audio, 0x33 subtitle, 0x34 angle; 255 asks for all.
+    BOOL QueryStreams(BYTE streamCommand, int stream);
+    BOOL QueryFolderEntries(int first, int id, int last);
+    BOOL QueryFileEntries(int folder, int count, int last);
+    BOOL QueryContentKind(int counter);
+    BOOL QueryName(int index);
+    BOOL QueryC1();
+    BOOL QueryLanguage(int selector);
+    BOOL QueryLogo();
+    BOOL QueryMode();
+
+    // The parser of the last frame read (ReadFrame's command): the
+    // selector or 1, 0 when it rejects the frame or there is no record.
+    // Replies without a parser here answer 0 and change nothing.
+    int ParseReply(int command);
+    int ReceiveLoaderStatus();
+    int ReceiveSubtitleStreamInfo();
+
+    // Null until the first Open.
+    DVDDeckStatus* Status() { return m_status.get(); }
+    BOOL IsHighlightScaled() const { return m_highlightScaled; }
+    // Parameter k of the last frame read, -1 beyond its end.
+    int Parameter(int k) const;
+    int ParameterCount() const;
+    const std::vector<BYTE>& Received() const { return m_received; }
+
+    // The count of the driver's deck signals, shared by the process: the
+    // notifier adds one per signal, each read sets it to 0, and the
+    // bridge's worker reads a frame only when it is above 2.
+    static int SignalCount() { return s_signals.load(); }
+    static void AddSignal() { s_signals.fetch_add(1); }
+
+private:
+    int ParseDiscType();
+    int ParsePlayStatus();
+    int ParsePlayTime();
+    int ParseTimes();
+    int ParseCounts();
+    int ParseAudioStreams();
+    int ParseSelection40();
+    int ParseLanguageSetting();
+    int ParseMode();
+    int ParseHighlight();
+    int ParseContentKind();
+    int ParseNameCount();
+    int Parse58();
+    int CopySingle(int command);
+    // Stores the highlight rectangle of a 1-based button.
+    int StoreHighlight(int button);
+    // The 16-bit number at parameters k and k + 1.
+    int Number(int k) const { return Parameter(k) << 8 | Parameter(k + 1); }
+    int Seconds(int k) const { return (Parameter(k) * 60 + Parameter(k + 1)) * 60 + Parameter(k + 2); }
+
+    IxDeviceHandle m_port;
+    std::unique_ptr<DVDDeckStatus> m_status;
+    BOOL m_highlightScaled = FALSE;
+    std::vector<BYTE> m_send;
+    std::vector<BYTE> m_received;
+
+    static std::atomic<int> s_signals;
+};
+
+// How many parameters the link's parser of a reply reads, by its command
+// and first parameter: a shorter reply is rejected as a malformed one.
+int DvdReplyParameters(int command, int first);
+
+} // namespace devices
