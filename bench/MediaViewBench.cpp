@@ -18,7 +18,7 @@
 #include "Source/ui/Spectrum.h"
 #include "platform/base/Clock.h"
 #include "platform/io/AudioMeter.h"
-#include "sim/AudioProcessor.h"
+#include "sim/audio/AudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

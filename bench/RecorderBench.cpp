@@ -12,7 +12,7 @@
 #include "Source/devices/media/WmaEncoder.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/Window.h"
-#include "sim/Microphone.h"
+#include "sim/audio/Microphone.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@
 #include "platform/io/Io.h"
 #include "platform/io/MicomDriver.h"
 #include "platform/ui/Window.h"
-#include "sim/Micom.h"
+#include "sim/micom/Micom.h"
 
 #include <benchmark/benchmark.h>
 

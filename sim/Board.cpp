@@ -6,9 +6,9 @@
 #include "platform/ui/Window.h"
 #include "platform/unit/Unit.h"
 #include "platform/unit/UnitQuery.h"
-#include "sim/DmbModule.h"
-#include "sim/ScreenTransfer.h"
-#include "sim/UnitWindow.h"
+#include "sim/kit/ScreenTransfer.h"
+#include "sim/kit/UnitWindow.h"
+#include "sim/media/DmbModule.h"
 
 #include <algorithm>
 #include <chrono>

@@ -10,7 +10,7 @@
 #include "platform/io/Bcsp.h"
 #include "platform/io/Io.h"
 #include "platform/io/Serial.h"
-#include "sim/BluetoothModule.h"
+#include "sim/phone/BluetoothModule.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 // lines; only sound sentences are taken, each one a line it was sent, and
 // a sentence made from a taken body reads back as that body.
 #include "fuzz/FuzzTarget.h"
-#include "sim/GpsReceiver.h"
+#include "sim/car/GpsReceiver.h"
 
 #include <string>
 

@@ -13,8 +13,8 @@
 #include "platform/base/Debug.h"
 #include "platform/io/AudioDriver.h"
 #include "platform/io/RawDisk.h"
-#include "sim/AudioProcessor.h"
-#include "sim/Micom.h"
+#include "sim/audio/AudioProcessor.h"
+#include "sim/micom/Micom.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "fuzz/FuzzRoot.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/base/Debug.h"
-#include "sim/Micom.h"
+#include "sim/micom/Micom.h"
 #include "updater/MicomFile.h"
 #include "updater/NecmicomControl.h"
 

@@ -5,7 +5,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
-#include "sim/FlashStore.h"
+#include "sim/media/FlashStore.h"
 #include "updater/SysUpdate.h"
 
 #include <string>

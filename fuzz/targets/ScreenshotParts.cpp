@@ -1,7 +1,7 @@
 // What wrenctl reads back from the unit for a screenshot: base64 text. Any
 // text decodes or is refused; what decodes encodes back to the same text.
 #include "fuzz/FuzzTarget.h"
-#include "sim/ScreenTransfer.h"
+#include "sim/kit/ScreenTransfer.h"
 
 #include <string_view>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "platform/os/Process.h"
 #include "platform/os/Sync.h"
 #include "sim/Board.h"
-#include "sim/ScreenTransfer.h"
+#include "sim/kit/ScreenTransfer.h"
 
 #include "tests/common/TempRoot.h"
 

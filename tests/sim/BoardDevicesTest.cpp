@@ -1,11 +1,11 @@
 // The run-time drivers of the board: every control code with its sizes and
 // ranges, the micom's status block across a restart, and the messages the
 // drivers post to the main window.
-#include "sim/AudioProcessor.h"
-#include "sim/ConnectionStatus.h"
-#include "sim/ConsoleRegistry.h"
-#include "sim/Micom.h"
-#include "sim/RemoteControl.h"
+#include "sim/audio/AudioProcessor.h"
+#include "sim/car/ConnectionStatus.h"
+#include "sim/car/RemoteControl.h"
+#include "sim/kit/ConsoleRegistry.h"
+#include "sim/micom/Micom.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/Error.h"

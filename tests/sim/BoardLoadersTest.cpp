@@ -1,8 +1,8 @@
 // The loaders of the micom, the DVD deck micom and the DMB module refuse
 // what their real counterparts would.
-#include "sim/DmbModule.h"
-#include "sim/DvdDeck.h"
-#include "sim/Micom.h"
+#include "sim/media/DmbModule.h"
+#include "sim/media/DvdDeck.h"
+#include "sim/micom/Micom.h"
 
 #include "platform/base/Error.h"
 #include "platform/io/DmbDriver.h"

@@ -3,10 +3,10 @@
 // connection-status driver, the DVD deck's micom bytes and firmware
 // characters; the micom and the DMB module take the notices of an update
 // start; and outputs too small are refused.
-#include "sim/ConnectionStatus.h"
-#include "sim/DmbModule.h"
-#include "sim/DvdDeck.h"
-#include "sim/Micom.h"
+#include "sim/car/ConnectionStatus.h"
+#include "sim/media/DmbModule.h"
+#include "sim/media/DvdDeck.h"
+#include "sim/micom/Micom.h"
 
 #include "platform/base/Error.h"
 #include "platform/io/ConnectionDriver.h"

@@ -7,7 +7,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/io/Serial.h"
-#include "sim/BluetoothModule.h"
+#include "sim/phone/BluetoothModule.h"
 #include "tests/common/TempUnit.h"
 #include "tests/updater/PackageFixture.h"
 #include "updater/DfuFile.h"

@@ -1,7 +1,7 @@
 #include "updater/DVDMicom.h"
 
 #include "platform/io/Io.h"
-#include "sim/DvdDeck.h"
+#include "sim/media/DvdDeck.h"
 #include "tests/updater/FirmwareFixture.h"
 
 #include <gtest/gtest.h>

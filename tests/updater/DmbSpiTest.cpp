@@ -2,7 +2,7 @@
 
 #include "platform/io/Device.h"
 #include "platform/io/Io.h"
-#include "sim/DmbModule.h"
+#include "sim/media/DmbModule.h"
 #include "tests/updater/FirmwareFixture.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "platform/io/File.h"
 #include "platform/io/Io.h"
 #include "platform/io/Store.h"
-#include "sim/FlashStore.h"
+#include "sim/media/FlashStore.h"
 #include "tests/common/TempUnit.h"
 #include "tests/updater/PackageFixture.h"
 

@@ -2,7 +2,7 @@
 #include "updater/NecmicomControl.h"
 
 #include "platform/io/Io.h"
-#include "sim/Micom.h"
+#include "sim/micom/Micom.h"
 #include "tests/updater/FirmwareFixture.h"
 
 #include <gtest/gtest.h>

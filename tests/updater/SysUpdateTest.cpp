@@ -2,7 +2,7 @@
 
 #include "platform/io/Io.h"
 #include "platform/io/RawDisk.h"
-#include "sim/FlashStore.h"
+#include "sim/media/FlashStore.h"
 #include "tests/updater/FirmwareFixture.h"
 #include "tests/updater/OsCrc.h"
 

@@ -5,9 +5,9 @@
 #include "platform/base/Debug.h"
 #include "platform/base/Error.h"
 #include "platform/unit/Unit.h"
-#include "sim/BoardCommand.h"
-#include "sim/MicomTuner.h"
-#include "sim/ScreenTransfer.h"
+#include "sim/kit/BoardCommand.h"
+#include "sim/kit/ScreenTransfer.h"
+#include "sim/micom/MicomTuner.h"
 
 #include <chrono>
 #include <csignal>

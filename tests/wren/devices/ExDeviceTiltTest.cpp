@@ -6,7 +6,7 @@
 #include "Source/base/UnitLink.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
-#include "sim/Micom.h"
+#include "sim/micom/Micom.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/Window.h"
-#include "sim/ConnectionStatus.h"
-#include "sim/Micom.h"
+#include "sim/car/ConnectionStatus.h"
+#include "sim/micom/Micom.h"
 
 #include "tests/common/FrameWindow.h"
 

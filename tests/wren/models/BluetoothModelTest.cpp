@@ -13,9 +13,9 @@
 #include "Source/devices/bluetooth/BtProfile.h"
 #include "Source/models/DummySourceModel.h"
 #include "Source/models/ModelCenter.h"
-#include "sim/AudioProcessor.h"
-#include "sim/ConnectionStatus.h"
-#include "sim/Micom.h"
+#include "sim/audio/AudioProcessor.h"
+#include "sim/car/ConnectionStatus.h"
+#include "sim/micom/Micom.h"
 #include "tests/common/ActionListener.h"
 #include "tests/wren/models/DeviceSourceFakes.h"
 

@@ -10,9 +10,9 @@
 #include "Source/models/MovieModel.h"
 #include "Source/models/MusicModel.h"
 #include "Source/models/PhotoModel.h"
-#include "sim/AudioProcessor.h"
-#include "sim/ConnectionStatus.h"
-#include "sim/Micom.h"
+#include "sim/audio/AudioProcessor.h"
+#include "sim/car/ConnectionStatus.h"
+#include "sim/micom/Micom.h"
 #include "tests/wren/models/MediaFixture.h"
 
 #include <filesystem>

@@ -10,9 +10,9 @@
 #include "Source/models/StorageWatcher.h"
 #include "platform/io/File.h"
 #include "platform/io/RawDisk.h"
-#include "sim/AudioProcessor.h"
-#include "sim/ConnectionStatus.h"
-#include "sim/Micom.h"
+#include "sim/audio/AudioProcessor.h"
+#include "sim/car/ConnectionStatus.h"
+#include "sim/micom/Micom.h"
 #include "tests/wren/models/ModelFixture.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include "Source/base/UnitLink.h"
 #include "Source/devices/tuner/RadioBridgeDevice.h"
 #include "Source/models/ModelCenter.h"
-#include "sim/AudioProcessor.h"
-#include "sim/ConnectionStatus.h"
-#include "sim/Micom.h"
+#include "sim/audio/AudioProcessor.h"
+#include "sim/car/ConnectionStatus.h"
+#include "sim/micom/Micom.h"
 #include "tests/wren/models/RadioFixture.h"
 
 #include <gtest/gtest.h>

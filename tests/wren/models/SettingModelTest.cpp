@@ -11,9 +11,9 @@
 #include "Source/base/UnitLink.h"
 #include "Source/models/ModelCenter.h"
 #include "platform/io/Device.h"
-#include "sim/AudioProcessor.h"
-#include "sim/ConnectionStatus.h"
-#include "sim/Micom.h"
+#include "sim/audio/AudioProcessor.h"
+#include "sim/car/ConnectionStatus.h"
+#include "sim/micom/Micom.h"
 #include "tests/wren/models/ModelFixture.h"
 
 #include <gtest/gtest.h>

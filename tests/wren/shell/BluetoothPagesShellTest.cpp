@@ -10,7 +10,7 @@
 #include "Source/screens/bluetooth/BluetoothScreenCodes.h"
 #include "Source/ui/BluetoothCodes.h"
 #include "platform/io/AudioDriver.h"
-#include "sim/BluetoothPhone.h"
+#include "sim/phone/BluetoothPhone.h"
 #include "tests/wren/shell/BluetoothShellFixture.h"
 
 #include <gtest/gtest.h>

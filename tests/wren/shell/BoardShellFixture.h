@@ -18,7 +18,7 @@
 #include "Source/shell/MainWnd.h"
 #include "platform/base/Clock.h"
 #include "sim/Board.h"
-#include "sim/Scheduler.h"
+#include "sim/kit/Scheduler.h"
 #include "tests/common/FrameWindow.h"
 #include "tests/common/TempUnit.h"
 #include "tests/wren/shell/ShellStandIn.h"

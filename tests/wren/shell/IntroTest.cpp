@@ -8,7 +8,7 @@
 #include "Source/base/UnitLink.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/Sound.h"
-#include "sim/AudioProcessor.h"
+#include "sim/audio/AudioProcessor.h"
 #include "tests/common/ActionListener.h"
 #include "tests/common/FrameScreenshot.h"
 #include "tests/common/TempUnit.h"

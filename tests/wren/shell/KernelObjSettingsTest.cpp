@@ -22,10 +22,10 @@
 #include "platform/io/RawDisk.h"
 #include "platform/io/Registry.h"
 #include "platform/io/Serial.h"
-#include "sim/AudioProcessor.h"
-#include "sim/Display.h"
-#include "sim/GpsReceiver.h"
-#include "sim/Micom.h"
+#include "sim/audio/AudioProcessor.h"
+#include "sim/car/Display.h"
+#include "sim/car/GpsReceiver.h"
+#include "sim/micom/Micom.h"
 #include "tests/wren/models/ModelFixture.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "Source/base/UnitLink.h"
 #include "Source/shell/ModePopup.h"
 #include "platform/base/Debug.h"
-#include "sim/Micom.h"
+#include "sim/micom/Micom.h"
 #include "tests/common/ClockFollower.h"
 #include "tests/wren/models/ModelFixture.h"
 

@@ -6,7 +6,7 @@
 #include "platform/base/Debug.h"
 #include "platform/io/ProgramLinks.h"
 #include "platform/os/Process.h"
-#include "sim/NaviProgram.h"
+#include "sim/programs/NaviProgram.h"
 #include "tests/common/ClockFollower.h"
 #include "tests/wren/shell/MainWndFixture.h"
 

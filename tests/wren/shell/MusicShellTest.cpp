@@ -17,7 +17,7 @@
 #include "platform/io/AudioDriver.h"
 #include "platform/media/FakeMediaEngine.h"
 #include "platform/media/MediaWriter.h"
-#include "sim/BluetoothPhone.h"
+#include "sim/phone/BluetoothPhone.h"
 #include "tests/common/TempFolder.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 

@@ -11,7 +11,7 @@
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/StartupLists.h"
 #include "Source/ui/UnitFonts.h"
-#include "sim/Micom.h"
+#include "sim/micom/Micom.h"
 #include "tests/wren/models/ModelFixture.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Source/screens/settings/SettingsScreens.h"
 #include "Source/shell/StartupLists.h"
 #include "Source/shell/ViewGroups.h"
-#include "sim/BoardCommand.h"
+#include "sim/kit/BoardCommand.h"
 
 #include <gtest/gtest.h>
 

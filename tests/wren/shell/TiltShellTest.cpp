@@ -11,7 +11,7 @@
 #include "Source/screens/settings/TiltMainSheet.h"
 #include "platform/io/ConnectionDriver.h"
 #include "sim/Board.h"
-#include "sim/Micom.h"
+#include "sim/micom/Micom.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempFolder.h"
 #include "tests/wren/shell/BoardShellFixture.h"

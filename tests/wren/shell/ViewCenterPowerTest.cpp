@@ -12,9 +12,9 @@
 #include "Source/shell/NaviModelLink.h"
 #include "Source/shell/ViewCenter.h"
 #include "platform/os/Sync.h"
-#include "sim/AudioProcessor.h"
-#include "sim/ConnectionStatus.h"
-#include "sim/Micom.h"
+#include "sim/audio/AudioProcessor.h"
+#include "sim/car/ConnectionStatus.h"
+#include "sim/micom/Micom.h"
 #include "tests/wren/models/ModelFixture.h"
 
 #include <gtest/gtest.h>

@@ -15,9 +15,9 @@
 #include "Source/shell/OverlayLayer.h"
 #include "Source/shell/ViewGroups.h"
 #include "platform/io/RawDisk.h"
-#include "sim/AudioProcessor.h"
-#include "sim/ConnectionStatus.h"
-#include "sim/Micom.h"
+#include "sim/audio/AudioProcessor.h"
+#include "sim/car/ConnectionStatus.h"
+#include "sim/micom/Micom.h"
 #include "tests/wren/models/ModelFixture.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "Source/models/ModelCenterBase.h"
 #include "Source/ui/EqPresetPanel.h"
 #include "Source/ui/Spectrum.h"
-#include "sim/AudioProcessor.h"
+#include "sim/audio/AudioProcessor.h"
 #include "tests/common/TempUnit.h"
 #include "tests/wren/ui/PopupFixture.h"
 

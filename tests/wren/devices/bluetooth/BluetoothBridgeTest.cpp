@@ -18,8 +18,8 @@
 #include "platform/media/FakeMediaEngine.h"
 #include "platform/media/MediaWriter.h"
 #include "platform/ui/Window.h"
-#include "sim/BluetoothPhone.h"
-#include "sim/Microphone.h"
+#include "sim/audio/Microphone.h"
+#include "sim/phone/BluetoothPhone.h"
 
 #include "tests/common/FrameWindow.h"
 #include "tests/common/TempUnit.h"

@@ -11,7 +11,7 @@
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Source/base/ModelCodes.h"
-#include "sim/BluetoothPhone.h"
+#include "sim/phone/BluetoothPhone.h"
 #include "tests/common/TempUnit.h"
 #include "tests/common/VCardStream.h"
 

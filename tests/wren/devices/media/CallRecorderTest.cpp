@@ -4,8 +4,8 @@
 #include "platform/io/Device.h"
 #include "platform/media/MediaDecoder.h"
 #include "platform/ui/Window.h"
-#include "sim/Microphone.h"
-#include "sim/Scheduler.h"
+#include "sim/audio/Microphone.h"
+#include "sim/kit/Scheduler.h"
 #include "tests/common/TempRoot.h"
 
 #include <gtest/gtest.h>

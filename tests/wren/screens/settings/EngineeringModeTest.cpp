@@ -19,9 +19,9 @@
 #include "platform/io/AudioDriver.h"
 #include "platform/io/File.h"
 #include "platform/os/Process.h"
-#include "sim/AudioProcessor.h"
-#include "sim/ConnectionStatus.h"
-#include "sim/Micom.h"
+#include "sim/audio/AudioProcessor.h"
+#include "sim/car/ConnectionStatus.h"
+#include "sim/micom/Micom.h"
 #include "tests/common/Screenshot.h"
 #include "tests/wren/models/ModelFixture.h"
 

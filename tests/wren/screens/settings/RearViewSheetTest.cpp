@@ -15,8 +15,8 @@
 #include "Source/ui/GateUiLayer.h"
 #include "platform/gfx/Screen.h"
 #include "platform/io/AudioDriver.h"
-#include "sim/AudioProcessor.h"
-#include "sim/Micom.h"
+#include "sim/audio/AudioProcessor.h"
+#include "sim/micom/Micom.h"
 #include "tests/common/Screenshot.h"
 #include "tests/wren/models/ModelFixture.h"
 

@@ -13,7 +13,7 @@
 #include "Source/models/ModelCenter.h"
 #include "Source/models/SettingModel.h"
 #include "Source/ui/UnitFonts.h"
-#include "sim/Micom.h"
+#include "sim/micom/Micom.h"
 #include "tests/common/Screenshot.h"
 #include "tests/wren/models/ModelFixture.h"
 

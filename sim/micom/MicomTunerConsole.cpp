@@ -1,0 +1,140 @@
+#include "sim/micom/MicomTunerConsole.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace sim {
+
+CMicomTunerConsole::CMicomTunerConsole(CMicomTuner& tuner, std::string stateFile)
+    : m_tuner(tuner), m_stateFile(std::move(stateFile))
+{
+}
+
+namespace {
+
+constexpr const char* kUsage = "tuner stations FM|AM FREQ[:LEVEL[:stereo|mono[:REGION[:WAV]]]]..., tuner list, "
+                               "tuner fault none|fail|silent|wrong OFFSET";
+
+} // namespace
+
+std::vector<CConsoleRegistry::CEntry> CMicomTunerConsole::AddConsole(CConsoleRegistry& console)
+{
+    std::vector<CConsoleRegistry::CEntry> entries;
+    entries.push_back(console.AddVerb(ConsoleVerb{
+        "tuner",
+        "", // listed with wrenctl's usage
+        &CMicomTunerConsole::Check,
+        [this](const std::vector<std::string>& words) { return Run(words); },
+    }));
+    return entries;
+}
+
+bool CMicomTunerConsole::Check(const std::vector<std::string>& words, std::string* error)
+{
+    const bool known = words.size() >= 2
+        && ((words[1] == "stations" && words.size() >= 3) || (words[1] == "list" && words.size() == 2)
+            || (words[1] == "fault" && words.size() >= 3));
+    if (!known)
+        *error = kUsage;
+    return known;
+}
+
+std::string CMicomTunerConsole::Run(const std::vector<std::string>& words)
+{
+    if (words[1] == "stations")
+        return Stations(words);
+    if (words[1] == "list")
+        return List();
+    return Fault(words);
+}
+
+std::string CMicomTunerConsole::Stations(const std::vector<std::string>& words)
+{
+    if (words[2] != "FM" && words[2] != "AM")
+        return "ERR the band is FM or AM";
+    std::vector<CMicomTuner::Station> stations;
+    for (std::size_t i = 3; i < words.size(); ++i) {
+        auto station = CMicomTuner::ParseStation(words[i]);
+        if (!station)
+            return "ERR not a station: " + words[i];
+        stations.push_back(*station);
+    }
+    m_tuner.SetStations(words[2] == "FM", std::move(stations));
+    Save();
+    return "OK";
+}
+
+std::string CMicomTunerConsole::List() const
+{
+    std::string text;
+    for (bool fm : {true, false}) {
+        for (const auto& station : m_tuner.Stations(fm))
+            text += std::string(fm ? "FM " : "AM ") + CMicomTuner::Describe(station) + "\n";
+    }
+    if (text.empty())
+        text = "no stations\n";
+    // What the tuner is tuned to, whether or not a station is there.
+    return "OK\n" + text + "tuned " + (m_tuner.IsFm() ? "FM " : "AM ") + std::to_string(m_tuner.Frequency())
+        + (m_tuner.Powered() ? " on\n" : " off\n");
+}
+
+std::string CMicomTunerConsole::Fault(const std::vector<std::string>& words)
+{
+    const std::string& kind = words[2];
+    if (kind == "none" && words.size() == 3) {
+        m_tuner.ClearFaults();
+    } else if (kind == "fail" && words.size() == 3) {
+        m_tuner.InjectFault(CMicomTuner::Fault::FailNext);
+    } else if (kind == "silent" && words.size() == 3) {
+        m_tuner.InjectFault(CMicomTuner::Fault::Silent);
+    } else if (kind == "wrong" && words.size() == 4) {
+        try {
+            std::size_t used = 0;
+            int offset = std::stoi(words[3], &used);
+            if (used != words[3].size())
+                return "ERR the offset is a number";
+            m_tuner.InjectFault(CMicomTuner::Fault::WrongFrequency, offset);
+        } catch (const std::exception&) {
+            return "ERR the offset is a number";
+        }
+    } else {
+        return "ERR tuner fault none|fail|silent|wrong OFFSET";
+    }
+    return "OK";
+}
+
+void CMicomTunerConsole::Save() const
+{
+    if (m_stateFile.empty())
+        return;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(m_stateFile).parent_path(), error);
+    std::ofstream out(m_stateFile, std::ios::trunc);
+    for (bool fm : {true, false}) {
+        out << (fm ? "FM" : "AM");
+        for (const auto& station : m_tuner.Stations(fm))
+            out << ' ' << CMicomTuner::Describe(station);
+        out << '\n';
+    }
+}
+
+void CMicomTunerConsole::Load()
+{
+    std::ifstream in(m_stateFile);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string band;
+        words >> band;
+        if (band != "FM" && band != "AM")
+            continue;
+        std::vector<CMicomTuner::Station> stations;
+        for (std::string word; words >> word;) {
+            if (auto station = CMicomTuner::ParseStation(word))
+                stations.push_back(*station);
+        }
+        m_tuner.SetStations(band == "FM", std::move(stations));
+    }
+}
+
+} // namespace sim

@@ -1,0 +1,153 @@
+#include "sim/programs/VoiceController.h"
+
+#include "platform/gfx/Gdi.h"
+
+#include <cstring>
+#include <string>
+
+namespace sim {
+
+CVoiceController::CVoiceController() : CSimProgram(kVoiceProgramPath, kVoiceWindowTitle, false) {}
+
+CVoiceController::~CVoiceController()
+{
+    Stop();
+}
+
+bool CVoiceController::Speak(DWORD code, LPARAM value)
+{
+    // A command heard ends the listening, as the controller does: its
+    // screen goes and the unit takes touches again before it acts.
+    const bool command = code < static_cast<DWORD>(VoiceNotice::Show) || code > static_cast<DWORD>(VoiceNotice::Test);
+    if (command && Listening())
+        return RunOnProgramThread([this, code, value] {
+            StopListening();
+            PostToUnit(kVoiceMessageName, code, value);
+        });
+    return IsRunning() && PostToUnit(kVoiceMessageName, code, value);
+}
+
+void CVoiceController::StopListening()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_listening = false;
+    }
+    ShowWindow(Window(), SW_HIDE);
+    Report(VoiceNotice::Inactive);
+    Report(VoiceNotice::Hide);
+}
+
+void CVoiceController::Report(VoiceNotice notice)
+{
+    PostToUnit(kVoiceMessageName, static_cast<WPARAM>(notice), 0);
+}
+
+int CVoiceController::Mode() const
+{
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    return m_mode;
+}
+
+bool CVoiceController::Listening() const
+{
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    return m_listening;
+}
+
+void CVoiceController::OnStart()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_mode = 0;
+        m_listening = false;
+    }
+    Report(VoiceNotice::Ready);
+}
+
+LRESULT CVoiceController::OnCommand(ULONG_PTR data, const std::vector<std::uint8_t>& bytes)
+{
+    switch (static_cast<VoiceCommand>(data)) {
+    case VoiceCommand::ExternalMode: {
+        // The mode is a 32-bit value; anything shorter is refused.
+        if (bytes.size() < 4)
+            return 0;
+        std::int32_t mode = 0;
+        std::memcpy(&mode, bytes.data(), 4);
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_mode = mode;
+        return 1;
+    }
+    case VoiceCommand::RecognitionStart: {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_listening = true;
+    }
+        // Its screen says that it listens: the unit takes no touch
+        // meanwhile, and the driver sees why.
+        SetWindowPos(Window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+        InvalidateRect(Window(), nullptr, FALSE);
+        Report(VoiceNotice::Show);
+        Report(VoiceNotice::Active);
+        return 1;
+    case VoiceCommand::RecognitionStop:
+        StopListening();
+        return 1;
+    case VoiceCommand::MicMute:
+        return bytes.size() >= 4 ? 1 : 0;
+    }
+    return 0;
+}
+
+void CVoiceController::OnPaint(HDC dc, const RECT& client)
+{
+    HBRUSH back = CreateSolidBrush(RGB(14, 22, 38));
+    FillRect(dc, &client, back);
+    DeleteObject(back);
+    // A microphone: its head, its stand and its foot.
+    HBRUSH mic = CreateSolidBrush(RGB(90, 200, 250));
+    const RECT parts[] = {{370, 90, 430, 200}, {396, 200, 404, 250}, {360, 250, 440, 258}};
+    for (const RECT& part : parts)
+        FillRect(dc, &part, mic);
+    DeleteObject(mic);
+    LOGFONTW font{};
+    font.lfHeight = 32;
+    font.lfCharSet = DEFAULT_CHARSET;
+    HFONT face = CreateFontIndirectW(&font);
+    HGDIOBJ old = face ? SelectObject(dc, face) : nullptr;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetTextAlign(dc, TA_CENTER);
+    const std::u16string lines[] = {u"음성 인식 중", u"말씀하세요 (Listening)"};
+    int y = 300;
+    for (const std::u16string& line : lines) {
+        ExtTextOutW(dc, (client.left + client.right) / 2, y, 0, nullptr, line.c_str(), static_cast<UINT>(line.size()),
+                    nullptr);
+        y += 50;
+    }
+    if (face) {
+        SelectObject(dc, old);
+        DeleteObject(face);
+    }
+}
+
+} // namespace sim
+
+namespace sim {
+
+std::vector<CConsoleRegistry::CEntry> CVoiceController::AddConsole(CConsoleRegistry& console)
+{
+    std::vector<CConsoleRegistry::CEntry> entries;
+    entries.push_back(console.AddVerb(BoardVerb("voice", [this](const BoardCommand& command) {
+        if (command.kind == BoardCommand::Kind::Fault) {
+            SetFault(command.fault);
+            return std::string("OK");
+        }
+        return Speak(command.code, command.value) ? std::string("OK")
+                                                  : std::string("ERR the voice controller does not run");
+    })));
+    entries.push_back(
+        console.AddStatus([this] { return std::string("voice ") + (IsRunning() ? "running" : "off") + "\n"; }));
+    return entries;
+}
+
+} // namespace sim

@@ -1,0 +1,82 @@
+// The board's scheduler on the manual clock: work runs once its time has
+// come, an owner's new work replaces its pending one, and a cancel drops it.
+#include "sim/kit/Scheduler.h"
+
+#include "platform/base/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+TEST(BoardScheduler, RunsWorkWhenItFallsDueReplacesAndCancels)
+{
+    platform::ManualClock clock;
+    sim::CBoardScheduler scheduler;
+    std::string ran;
+    int a = 0, b = 0;
+    const std::uint64_t now = clock.Now();
+    scheduler.At(&a, now + 100, [&] { ran += "a"; });
+    scheduler.At(&b, now + 50, [&] { ran += "b"; });
+    EXPECT_EQ(0, scheduler.RunDue());
+    clock.Advance(50);
+    EXPECT_EQ(1, scheduler.RunDue());
+    EXPECT_EQ("b", ran);
+
+    // Replaced by a later piece of work, which may schedule again.
+    scheduler.At(&a, now + 200, [&] {
+        ran += "A";
+        scheduler.At(&a, now + 300, [&] { ran += "!"; });
+    });
+    clock.Advance(100);
+    EXPECT_EQ(0, scheduler.RunDue());
+    clock.Advance(100);
+    EXPECT_EQ(1, scheduler.RunDue());
+    EXPECT_EQ("bA", ran);
+    scheduler.Cancel(&a);
+    clock.Advance(500);
+    EXPECT_EQ(0, scheduler.RunDue());
+    EXPECT_EQ("bA", ran);
+}
+
+// Two threads run due work: one waits while the other runs an owner's work,
+// and the runner then takes the waiting thread's pick. The waiter looks its
+// pick up again instead of reading an entry that is gone (AddressSanitizer
+// reports the read of the freed entry), and every piece runs once.
+TEST(BoardScheduler, AThreadWaitingForItsTurnDoesNotRunWorkAnotherTook)
+{
+    platform::ManualClock clock;
+    sim::CBoardScheduler scheduler;
+    // Work not yet due keeps the map from being empty when the pick is
+    // looked up again.
+    int later = 0;
+    scheduler.At(&later, clock.Now() + 60000, [] {});
+    for (int round = 0; round < 50; ++round) {
+        int a = 0, b = 0;
+        std::atomic<bool> release{false}, started{false};
+        std::atomic<int> ranB{0};
+        const std::uint64_t now = clock.Now();
+        scheduler.At(&a, now, [&] {
+            started = true;
+            while (!release)
+                std::this_thread::yield();
+        });
+        std::thread runner([&] { scheduler.RunDue(); });
+        while (!started)
+            std::this_thread::yield();
+        scheduler.At(&b, now, [&] { ++ranB; });
+        std::thread waiter([&] { scheduler.RunDue(); });
+        // Give the waiter time to find b due and wait for its turn.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        release = true;
+        runner.join();
+        waiter.join();
+        EXPECT_EQ(1, ranB.load());
+    }
+}
+
+} // namespace

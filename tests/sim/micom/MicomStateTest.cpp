@@ -1,0 +1,144 @@
+// The micom's kept blocks (board/NEC1.state): whatever is in the file's
+// place at a start - a folder, a FIFO, a huge file, garbage - the micom
+// starts from its defaults at once, names the file in the log and can keep
+// its blocks again; and a power cut at any point of a save leaves the old
+// blocks or the new ones.
+#include "platform/base/Debug.h"
+#include "platform/io/PowerCut.h"
+#include "sim/micom/Micom.h"
+#include "tests/common/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+sim::CMicom::Block0 Filled(BYTE value)
+{
+    sim::CMicom::Block0 block;
+    block.fill(value);
+    return block;
+}
+
+class MicomState : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(folder.Path().empty());
+        fs::create_directories(Board());
+    }
+    std::string Board() const { return folder.Path() + "/board"; }
+    std::string State() const { return Board() + "/NEC1.state"; }
+
+    // Makes a micom over the state file within the time limit: a start
+    // that waits on the file fails the test instead of hanging it.
+    sim::CMicom::Block0 StartWithin(std::chrono::seconds limit)
+    {
+        auto start = std::async(std::launch::async, [this] { return sim::CMicom(State()).StoredBlock0(); });
+        if (start.wait_for(limit) != std::future_status::ready) {
+            ADD_FAILURE() << "the micom's start waits on " << State();
+            // Unblock a reader stuck on a FIFO so that the test can end.
+            std::ofstream(State()) << "x";
+            start.wait();
+            return {};
+        }
+        return start.get();
+    }
+
+    TempFolder folder{"wren-micom-state"};
+};
+
+TEST_F(MicomState, KeepsItsBlocksAcrossStarts)
+{
+    sim::CMicom(State()).PutBlock0(Filled(7));
+    EXPECT_EQ(sim::CMicom(State()).StoredBlock0(), Filled(7));
+    EXPECT_FALSE(fs::exists(State() + ".tmp"));
+}
+
+TEST_F(MicomState, AFolderInTheFilesPlaceIsNamedMovedAsideAndTheMicomStarts)
+{
+    fs::create_directories(State() + "/inside");
+    platform::DebugCapture capture;
+    EXPECT_EQ(StartWithin(std::chrono::seconds(5)), sim::CMicom::Block0{});
+    EXPECT_TRUE(capture.Contains(State())) << capture.Text();
+    EXPECT_TRUE(capture.Contains("not a regular file")) << capture.Text();
+    // Its blocks are kept again.
+    sim::CMicom(State()).PutBlock0(Filled(3));
+    EXPECT_EQ(sim::CMicom(State()).StoredBlock0(), Filled(3));
+}
+
+TEST_F(MicomState, AHugeFileIsRefusedByItsSizeWithoutBeingRead)
+{
+    // A sparse 1 GiB file: reading it whole would take seconds and a
+    // gigabyte.
+    {
+        std::ofstream(State()).put('x');
+    }
+    fs::resize_file(State(), std::uintmax_t{1} << 30);
+    platform::DebugCapture capture;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(StartWithin(std::chrono::seconds(5)), sim::CMicom::Block0{});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_TRUE(capture.Contains(State())) << capture.Text();
+    EXPECT_TRUE(capture.Contains("larger than 380 bytes")) << capture.Text();
+}
+
+TEST_F(MicomState, GarbageFallsBackToTheDefaultsWithALineNamingTheFile)
+{
+    std::ofstream(State()) << "not the micom's blocks";
+    platform::DebugCapture capture;
+    EXPECT_EQ(StartWithin(std::chrono::seconds(5)), sim::CMicom::Block0{});
+    EXPECT_TRUE(capture.Contains(State())) << capture.Text();
+    EXPECT_TRUE(capture.Contains("refused")) << capture.Text();
+    EXPECT_TRUE(fs::exists(State() + ".bad"));
+}
+
+TEST_F(MicomState, AFifoInTheFilesPlaceDoesNotHoldTheStart)
+{
+    ASSERT_EQ(mkfifo(State().c_str(), 0644), 0);
+    platform::DebugCapture capture;
+    EXPECT_EQ(StartWithin(std::chrono::seconds(5)), sim::CMicom::Block0{});
+    EXPECT_TRUE(capture.Contains("not a regular file")) << capture.Text();
+}
+
+// The power goes before each sync of a save, and right after the save, on a
+// disk that keeps only what was synced (the names too, or not).
+TEST_F(MicomState, APowerCutAtAnyPointOfASaveLeavesTheOldBlocksOrTheNew)
+{
+    using Comeback = platform::PowerCutDisk::Comeback;
+    const sim::CMicom::Block0 before = Filled(1), after = Filled(2);
+    int cutsInside = 0;
+    for (int sync = 1; sync < 10; ++sync) {
+        SCOPED_TRACE("power cut at sync " + std::to_string(sync));
+        fs::remove(State() + ".tmp");
+        sim::CMicom(State()).PutBlock0(before);
+        platform::PowerCutDisk disk({Board()});
+        disk.CutAtSync(sync);
+        sim::CMicom(State()).PutBlock0(after);
+        const bool inside = disk.IsCut();
+        for (Comeback comeback : {Comeback::SyncedOnly, Comeback::NamesToo}) {
+            SCOPED_TRACE(comeback == Comeback::SyncedOnly ? "synced names only" : "names kept");
+            disk.PowerOn(comeback);
+            const sim::CMicom::Block0 got = sim::CMicom(State()).StoredBlock0();
+            EXPECT_TRUE(got == before || got == after);
+            if (!inside) {
+                EXPECT_EQ(got, after) << "a save that was done was lost";
+            }
+        }
+        if (!inside)
+            break;
+        ++cutsInside;
+    }
+    EXPECT_EQ(cutsInside, 2); // the blocks, then their folder
+}
+
+} // namespace
