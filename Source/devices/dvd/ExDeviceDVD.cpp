@@ -92,6 +92,11 @@ int CExDeviceDVD::ReadFrame()
     DWORD count = 0;
     if (!ReadFile(m_port.Handle(), frame, kDvdMaxFrame, &count, nullptr))
         count = 0;
+    return TakeFrame(frame, count);
+}
+
+int CExDeviceDVD::TakeFrame(const BYTE* frame, DWORD count)
+{
     if (count < kDvdMinFrame || count > kDvdMaxFrame || frame[0] != kDvdFromDeck || frame[1] == 0
         || frame[1] != count - 2)
         return -1;

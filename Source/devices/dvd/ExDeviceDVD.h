@@ -65,6 +65,9 @@ public:
     // parser reads. The frame read stays in the receive buffer (also when
     // only its SUM is wrong).
     int ReadFrame();
+    // ReadFrame's checks and keeping of a frame as the driver handed it
+    // over.
+    int TakeFrame(const BYTE* frame, DWORD count);
 
     // The driver's control codes: their results.
     BOOL ResetDeck(); // the status record is reset when it succeeds
