@@ -1,0 +1,153 @@
+#include "Source/devices/ipod/ExDeviceiPod.h"
+
+#include "Lib_cpp/core/Diag.h"
+#include "platform/base/Clock.h"
+
+#include <algorithm>
+#include <new>
+
+namespace devices {
+
+namespace {
+
+XxExDeviceiPod* g_link = nullptr;
+int g_users = 0;
+
+// Read time-outs: 1 ms between bytes, 1 ms per byte, nothing more.
+constexpr int kReadInterval = 1;
+constexpr int kReadPerByte = 1;
+
+constexpr DWORD kModeEntryWaitMs = 500;
+constexpr DWORD kModeAnswerWaitMs = 50;
+
+// The General lingo's request to enter the Extended Interface mode.
+const std::vector<BYTE> kEnterMode{0xFF, 0x55, 0x02, 0x00, 0x05, 0xF9};
+// Its acknowledgements: pending for 3000 ms, then done.
+const std::vector<BYTE> kModeEntered{0xFF, 0x55, 0x08, 0x00, 0x02, 0x06, 0x05, 0x00, 0x00, 0x0B,
+                                     0xB8, 0x28, 0xFF, 0x55, 0x04, 0x00, 0x02, 0x00, 0x05, 0xF5};
+const std::vector<BYTE> kStop{0xFF, 0x55, 0x04, 0x04, 0x00, 0x29, 0x02, 0xCD};
+const std::vector<BYTE> kPause{0xFF, 0x55, 0x04, 0x04, 0x00, 0x29, 0x01, 0xCE};
+// The acknowledgement of play control, status 0.
+const std::vector<BYTE> kPlayControlDone{0xFF, 0x55, 0x06, 0x04, 0x00, 0x01, 0x00, 0x00, 0x29, 0xCC};
+
+} // namespace
+
+XxExDeviceiPod* XxExDeviceiPod::GetInstance()
+{
+    if (!g_link) {
+        g_link = new (std::nothrow) XxExDeviceiPod;
+        if (!g_link)
+            return nullptr;
+    }
+    ++g_users;
+    return g_link;
+}
+
+void XxExDeviceiPod::Release()
+{
+    if (g_users > 0 && --g_users == 0) {
+        delete g_link;
+        g_link = nullptr;
+    }
+}
+
+BOOL XxExDeviceiPod::Open(LPCWSTR port, DWORD flags)
+{
+    m_port.reset(new (std::nothrow) IxSerialComm);
+    if (!m_port || !m_port->Open(port, flags) || !m_port->SetTimeouts(kReadInterval, kReadPerByte)) {
+        m_port.reset();
+        return 0;
+    }
+    IxTrace(u"[XxExDeviceiPod] serial initialize success open comport %s \n", port);
+    return 1;
+}
+
+void XxExDeviceiPod::Close()
+{
+    m_port.reset();
+}
+
+BOOL XxExDeviceiPod::Write(std::size_t count)
+{
+    if (!IsOpen())
+        return 0;
+    count = std::min(count, m_transmit.size());
+    std::size_t sent = 0;
+    while (sent < count) {
+        const DWORD written = m_port->Write(m_transmit.data() + sent, static_cast<DWORD>(count - sent));
+        if (written == IxSerialComm::kFailed || written == 0)
+            return 0;
+        sent += written;
+    }
+    return 1;
+}
+
+BOOL XxExDeviceiPod::Receive()
+{
+    if (!IsOpen())
+        return 0;
+    BYTE piece[kReadPiece];
+    for (;;) {
+        const DWORD read = m_port->Read(piece, kReadPiece);
+        if (read == IxSerialComm::kFailed || read == 0)
+            break;
+        m_received.insert(m_received.end(), piece, piece + read);
+        // What lies further back than one frame can hold is no frame's.
+        if (m_received.size() > kReceiveLimit)
+            m_received.erase(m_received.begin(),
+                             m_received.begin() + static_cast<std::ptrdiff_t>(m_received.size() - kReceiveLimit));
+    }
+    return m_received.empty() ? 0 : 1;
+}
+
+BOOL XxExDeviceiPod::SendCommand(BYTE command, int a, int b, int c)
+{
+    if (!IpodBuildCommand(command, a, b, c, &m_transmit))
+        return 0;
+    return Write(m_transmit.size());
+}
+
+BOOL XxExDeviceiPod::Send(IpodCommand command, int a, int b, int c)
+{
+    if (command == IpodCommand::None)
+        return 1;
+    const int length = IpodCommandLength(static_cast<BYTE>(command));
+    if (length < 0 || length == 255)
+        return 0;
+    return SendCommand(static_cast<BYTE>(command), a, b, c);
+}
+
+BOOL XxExDeviceiPod::Exchange(const std::vector<BYTE>& frame, const std::vector<BYTE>& answer, DWORD answerWaitMs)
+{
+    m_transmit = frame;
+    if (!Write(m_transmit.size()))
+        return 0;
+    if (answerWaitMs)
+        Sleep(answerWaitMs);
+    ClearReceive();
+    Receive();
+    if (m_received.size() < answer.size() || !std::equal(answer.begin(), answer.end(), m_received.begin()))
+        return 0;
+    m_received.erase(m_received.begin(), m_received.begin() + static_cast<std::ptrdiff_t>(answer.size()));
+    return 1;
+}
+
+BOOL XxExDeviceiPod::EnterExtendedMode()
+{
+    Sleep(kModeEntryWaitMs);
+    return Exchange(kEnterMode, kModeEntered, kModeAnswerWaitMs);
+}
+
+BOOL XxExDeviceiPod::OperationStop()
+{
+    IxTrace(u"[XxExDeviceiPod] OperationStop() \r\n");
+    return Exchange(kStop, kPlayControlDone);
+}
+
+BOOL XxExDeviceiPod::OperationPause()
+{
+    IxTrace(u"[XxExDeviceiPod] OperationPause() \r\n");
+    return Exchange(kPause, kPlayControlDone);
+}
+
+} // namespace devices

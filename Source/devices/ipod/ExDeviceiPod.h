@@ -1,0 +1,80 @@
+// The serial link to an iPod on the iPod connector ("COM2:", 57600 baud,
+// 8N1). One link serves the audio and the video bridge: GetInstance makes
+// it for the first user and Release deletes it after the last. It frames
+// the unit's commands (IpodFrame.h), gathers the iPod's bytes in a receive
+// buffer and cuts them into reply records. It has no thread and no lock:
+// the iPod bridge's worker calls it, and OperationStop and OperationPause
+// are called under the bridge's lock while the worker is stopped.
+#pragma once
+
+#include "Source/devices/ipod/IpodFrame.h"
+
+#include "Lib_cpp/core/DeviceHandle.h"
+#include "platform/base/Types.h"
+
+#include <memory>
+#include <vector>
+
+namespace devices {
+
+class XxExDeviceiPod {
+public:
+    static constexpr DWORD kPortFlags = IXCOMM_57600;
+    static constexpr DWORD kReadPiece = 128;
+    // A long-form frame and a read: more than that cannot be one frame.
+    static constexpr std::size_t kReceiveLimit = 0xFFFF + 6 + kReadPiece;
+
+    // The shared link, one more user; null when it cannot be made.
+    static XxExDeviceiPod* GetInstance();
+    // One user fewer: the link goes with the last.
+    static void Release();
+
+    XxExDeviceiPod() = default;
+    XxExDeviceiPod(const XxExDeviceiPod&) = delete;
+    XxExDeviceiPod& operator=(const XxExDeviceiPod&) = delete;
+
+    // Opens the port at the flags' rate with read time-outs of 1 ms
+    // between bytes and 1 ms per byte. Whether it is open.
+    BOOL Open(LPCWSTR port, DWORD flags = kPortFlags);
+    void Close();
+    BOOL IsOpen() const { return m_port && m_port->IsOpen(); }
+
+    // Writes the first count bytes of the transmit buffer; 0 when closed
+    // or a write fails.
+    BOOL Write(std::size_t count);
+    void ClearReceive() { m_received.clear(); }
+    // Reads the port in pieces until a read gives nothing. Whether the
+    // receive buffer then holds a byte; 0 when closed.
+    BOOL Receive();
+
+    // Sends an Extended Interface command of the table with its
+    // arguments. Send: command None sends nothing and succeeds, a command
+    // never sent (SetDisplayImage) or outside the table fails unsent.
+    BOOL SendCommand(BYTE command, int a, int b, int c);
+    BOOL Send(IpodCommand command, int a = -1, int b = -1, int c = -1);
+    IpodParse ParseFrame(std::size_t* remaining, IpodReplyRecord* record)
+    {
+        return IpodParseFrame(&m_received, remaining, record);
+    }
+
+    // The mode entry of a new connection: the General lingo's request and
+    // the iPod's two acknowledgements (pending 3000 ms, then done).
+    BOOL EnterExtendedMode();
+    // Stop or toggle play and pause, each checked by its acknowledgement
+    // (the unit's power-off).
+    BOOL OperationStop();
+    BOOL OperationPause();
+
+    const std::vector<BYTE>& Received() const { return m_received; }
+
+private:
+    // Sends the frame, waits (when asked), empties the receive buffer, reads
+    // once and takes the expected answer off the front of what came.
+    BOOL Exchange(const std::vector<BYTE>& frame, const std::vector<BYTE>& answer, DWORD answerWaitMs = 0);
+
+    std::unique_ptr<IxSerialComm> m_port;
+    std::vector<BYTE> m_transmit;
+    std::vector<BYTE> m_received;
+};
+
+} // namespace devices
