@@ -1,0 +1,170 @@
+// The iPod link over a scripted iPod on "COM2:": the shared instance, the
+// mode entry's handshake (its exact answer, another pending time, only the
+// final acknowledgement, silence), stop and pause with and without their
+// acknowledgement, commands sent or refused unsent, and a receive buffer
+// that keeps no more than a frame can hold.
+#include "Source/devices/ipod/ExDeviceiPod.h"
+
+#include "platform/base/Clock.h"
+#include "platform/io/Serial.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using namespace devices;
+using Bytes = std::vector<BYTE>;
+
+// Answers each frame the unit writes with the next scripted answer.
+class ScriptedIpod : public platform::SerialPeer {
+public:
+    void Answer(std::vector<Bytes> answers)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (Bytes& a : answers)
+            m_answers.push_back(std::move(a));
+    }
+    std::vector<Bytes> Heard()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_heard;
+    }
+    void OnReceive(const BYTE* data, std::size_t size) override
+    {
+        Bytes answer;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_heard.emplace_back(data, data + size);
+            if (m_answers.empty())
+                return;
+            answer = std::move(m_answers.front());
+            m_answers.pop_front();
+        }
+        if (!answer.empty())
+            Send(answer.data(), answer.size());
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<Bytes> m_heard;
+    std::deque<Bytes> m_answers;
+};
+
+const Bytes kPending3000{0xFF, 0x55, 0x08, 0x00, 0x02, 0x06, 0x05, 0x00, 0x00, 0x0B, 0xB8, 0x28};
+const Bytes kModeDone{0xFF, 0x55, 0x04, 0x00, 0x02, 0x00, 0x05, 0xF5};
+const Bytes kPlayControlDone{0xFF, 0x55, 0x06, 0x04, 0x00, 0x01, 0x00, 0x00, 0x29, 0xCC};
+
+Bytes Joined(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& p : parts)
+        for (BYTE b : p)
+            all.push_back(b);
+    return all;
+}
+
+class IpodLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::RegisterSerialPeer(u"COM2:", ipod);
+        link = XxExDeviceiPod::GetInstance();
+        ASSERT_NE(link, nullptr);
+        ASSERT_TRUE(link->Open(u"COM2:"));
+    }
+    void TearDown() override
+    {
+        link->Close();
+        XxExDeviceiPod::Release();
+        platform::RegisterSerialPeer(u"COM2:", nullptr);
+    }
+    std::shared_ptr<ScriptedIpod> ipod = std::make_shared<ScriptedIpod>();
+    XxExDeviceiPod* link = nullptr;
+};
+
+TEST_F(IpodLink, TheModeEntryNeedsBothAcknowledgementsAsTheySend)
+{
+    const struct {
+        const char* what;
+        Bytes answer;
+        bool entered;
+    } cases[] = {
+        {"pending 3000 ms, then done", Joined({kPending3000, kModeDone}), true},
+        {"pending another time",
+         Joined({{0xFF, 0x55, 0x08, 0x00, 0x02, 0x06, 0x05, 0x00, 0x00, 0x07, 0xD0, 0x1F}, kModeDone}), false},
+        {"only the final acknowledgement", kModeDone, false},
+        {"silent", {}, false},
+    };
+    for (const auto& c : cases) {
+        ipod->Answer({c.answer});
+        const std::uint64_t before = platform::NowMs();
+        EXPECT_EQ(link->EnterExtendedMode(), c.entered) << c.what;
+        EXPECT_GE(platform::NowMs() - before, 550u) << c.what;
+        EXPECT_EQ(ipod->Heard().back(), (Bytes{0xFF, 0x55, 0x02, 0x00, 0x05, 0xF9})) << c.what;
+    }
+}
+
+TEST_F(IpodLink, StopAndPauseAreCheckedByTheirAcknowledgement)
+{
+    ipod->Answer(
+        {kPlayControlDone, {}, kPlayControlDone, {0xFF, 0x55, 0x06, 0x04, 0x00, 0x01, 0x02, 0x00, 0x29, 0xCA}});
+    EXPECT_TRUE(link->OperationStop());
+    EXPECT_EQ(ipod->Heard().back(), (Bytes{0xFF, 0x55, 0x04, 0x04, 0x00, 0x29, 0x02, 0xCD}));
+    EXPECT_FALSE(link->OperationStop()) << "no answer";
+    EXPECT_TRUE(link->OperationPause());
+    EXPECT_EQ(ipod->Heard().back(), (Bytes{0xFF, 0x55, 0x04, 0x04, 0x00, 0x29, 0x01, 0xCE}));
+    EXPECT_FALSE(link->OperationPause()) << "a negative acknowledgement";
+}
+
+TEST_F(IpodLink, CommandsOutsideTheTableAreNotSent)
+{
+    EXPECT_TRUE(link->Send(IpodCommand::None));
+    EXPECT_FALSE(link->Send(IpodCommand::SetDisplayImage));
+    EXPECT_TRUE(ipod->Heard().empty());
+    EXPECT_TRUE(link->Send(IpodCommand::SelectDbRecord, 2, -1));
+    EXPECT_EQ(ipod->Heard().back(), (Bytes{0xFF, 0x55, 0x08, 0x04, 0x00, 0x17, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xDF}));
+
+    link->Close();
+    EXPECT_FALSE(link->Send(IpodCommand::GetPlayStatus));
+    EXPECT_FALSE(link->Receive());
+}
+
+TEST_F(IpodLink, TheReceiveBufferKeepsNoMoreThanAFrameCanHold)
+{
+    // An iPod that floods the line, then acknowledges: the buffer keeps the
+    // newest bytes.
+    const Bytes flood(16 * 1024, 0x00);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(ipod->Send(flood.data(), flood.size()), flood.size());
+        link->Receive();
+    }
+    const Bytes tail = Joined({{0xFF}, kPlayControlDone});
+    ASSERT_EQ(ipod->Send(tail.data(), tail.size()), tail.size());
+    link->Receive();
+    EXPECT_LE(link->Received().size(), XxExDeviceiPod::kReceiveLimit);
+    std::size_t remaining = 0;
+    IpodReplyRecord record;
+    IpodParse result = IpodParse::Incomplete;
+    do
+        result = link->ParseFrame(&remaining, &record);
+    while (result == IpodParse::Dropped);
+    EXPECT_EQ(result, IpodParse::Frame) << "the acknowledgement at the end is found";
+    EXPECT_EQ(record.values, (std::vector<DWORD>{0, 0x29}));
+}
+
+TEST(IpodLinkInstance, TheTwoBridgesShareOneLink)
+{
+    XxExDeviceiPod* audio = XxExDeviceiPod::GetInstance();
+    XxExDeviceiPod* video = XxExDeviceiPod::GetInstance();
+    EXPECT_EQ(audio, video);
+    XxExDeviceiPod::Release();
+    XxExDeviceiPod::Release();
+    XxExDeviceiPod::Release(); // one too many changes nothing
+}
+
+} // namespace
