@@ -1,6 +1,6 @@
 // The iPod's bytes cut into frames: whatever the bytes and however they
-// arrive, cutting never grows the buffer, a frame taken removes at least a
-// short frame's bytes, a record's values and bytes never come from beyond
+// arrive, cutting never grows the buffer, a frame taken removes at least the
+// shortest frame's bytes, a record's values and bytes never come from beyond
 // its frame, and the records are the same whether the bytes come at once
 // or in pieces. The first input byte picks the size of the pieces.
 #include "Source/devices/ipod/IpodFrame.h"
@@ -34,8 +34,8 @@ void CutAll(std::vector<BYTE>* buffer, std::vector<Seen>* seen)
         if (result == IpodParse::Incomplete)
             return;
         const std::size_t taken = before - buffer->size();
-        FUZZ_CHECK(taken >= 7);
-        FUZZ_CHECK(record.data.size() + 8 <= taken);
+        FUZZ_CHECK(taken >= 5); // FF 55, LEN 1, one byte, the checksum
+        FUZZ_CHECK(record.data.empty() || record.data.size() + 9 <= taken);
         FUZZ_CHECK(static_cast<std::size_t>(record.text.Length()) <= taken);
         FUZZ_CHECK(record.values.size() <= taken);
         seen->push_back({result, record.command, record.values, record.data, record.text.Text()});
