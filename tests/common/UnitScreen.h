@@ -26,8 +26,8 @@ inline std::vector<std::uint8_t> Png(const std::string& root)
     std::size_t total = 0;
     do {
         std::string reply;
-        if (!platform::UnitRequestAt(root, {"board", "screenshot-part", std::to_string(shot), std::to_string(png.size())},
-                                     &reply, 5000)
+        if (!platform::UnitRequestAt(
+                root, {"board", "screenshot-part", std::to_string(shot), std::to_string(png.size())}, &reply, 5000)
             || reply.rfind("OK\n", 0) != 0)
             return {};
         std::istringstream fields(reply.substr(3));
@@ -44,22 +44,23 @@ inline std::vector<std::uint8_t> Png(const std::string& root)
 }
 
 // Waits until the screen differs from `before` and then shows the same
-// picture five times running; the screen then, or empty when that did not
-// come within 20 seconds.
+// picture for 700 ms (a pressed button's picture, held until the press
+// ends, does not pass for the screen it leads to); the screen then, or
+// empty when that did not come within 20 seconds.
 inline std::vector<std::uint8_t> WaitForStill(const std::string& root, const std::vector<std::uint8_t>& before)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::seconds(20);
     std::vector<std::uint8_t> last;
-    int alike = 0;
-    while (std::chrono::steady_clock::now() < end) {
+    auto since = Clock::now();
+    while (Clock::now() < end) {
         std::vector<std::uint8_t> now = Png(root);
-        if (!now.empty() && now != before && now == last) {
-            if (++alike == 4)
-                return now;
-        } else {
-            alike = 0;
+        if (now.empty() || now == before || now != last) {
+            since = Clock::now();
+            last = std::move(now);
+        } else if (Clock::now() - since >= std::chrono::milliseconds(700)) {
+            return now;
         }
-        last = std::move(now);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     return {};

@@ -366,16 +366,17 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     // Nothing has played: FFmpeg's libraries are not in the unit's memory
     // (they come with the first file played).
     EXPECT_EQ(ReadFile("/proc/" + std::to_string(m_wren) + "/maps").find("libavcodec"), std::string::npos);
-    std::vector<std::uint8_t> before = unitscreen::Png(Root());
+    // The menu's selected icon turns all the time, so its screen never
+    // rests: the flip is given its time.
     EXPECT_EQ(0, Console({"tap", "243", "410"}));
-    EXPECT_FALSE(unitscreen::WaitForStill(Root(), before).empty()) << "the menu did not flip";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the flip
     EXPECT_EQ(0, Console({"tap", "237", "145"}));
     ASSERT_TRUE(WaitForLog("[3dGate] Selection : btnFM"));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
     EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 9590 on"));
 
     // The mode key's source chooser: its AM button opens the AM screen.
-    before = unitscreen::Png(Root());
+    const std::vector<std::uint8_t> before = unitscreen::Png(Root());
     EXPECT_EQ(0, Console({"key", "sw-phone-on"}));
     EXPECT_FALSE(unitscreen::WaitForStill(Root(), before).empty()) << "the chooser was not drawn";
     EXPECT_EQ(0, Console({"tap", "130", "308"}));

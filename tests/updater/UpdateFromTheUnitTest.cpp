@@ -178,7 +178,12 @@ protected:
     {
         if (!WaitForView(FID_FM) || !TouchUntil(kModeButton, "fidMain=[3101]", Log().size()))
             return false;
-        return Tap(kSettingsButton); // the menu flips to its settings row
+        // The menu's selected icon turns all the time, so its screen never
+        // rests: the touch and the flip are given their time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Board({"tap", std::to_string(kSettingsButton[0]), std::to_string(kSettingsButton[1])});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the flip
+        return true;
     }
 
     bool WaitForView(int view)

@@ -70,8 +70,9 @@ TEST(ScreenCatalog, EveryRegisteredPageIsAStartPage)
 {
     const std::set<int> start(g_StartPages, g_StartPages + kStartPageCount);
     for (const CScreenEntry& row : EveryRow()) {
-        if (row.pfnNew)
+        if (row.pfnNew) {
             EXPECT_TRUE(start.count(row.nView)) << row.nView;
+        }
     }
 }
 
@@ -136,12 +137,13 @@ TEST(ScreenCatalog, TheCameraClosesExactlyTheLayersItsColumnNames)
     std::set<int> closed;
     for (CScreenTable table : AllScreenTables()) {
         for (const CScreenEntry& row : table) {
-            if (row.camera != CameraRule::Stays)
+            if (row.camera != CameraRule::Stays) {
                 EXPECT_TRUE(closed.insert(row.nView).second) << row.nView;
+            }
         }
     }
     EXPECT_EQ(closed, expected);
-    EXPECT_EQ(FindScreen(FID_BTCALLSMALL)->camera, CameraRule::ClosesSmallCall);
+    EXPECT_EQ(FindScreen(static_cast<ViewId>(FID_BTCALLSMALL))->camera, CameraRule::ClosesSmallCall);
     EXPECT_EQ(FindScreen(static_cast<ViewId>(ACMD_BTCALLPOPUP))->camera, CameraRule::ClosesLargeCall);
     EXPECT_EQ(FindScreen(static_cast<ViewId>(BTL_DOWNLOAD))->camera, CameraRule::ClosesPhonebookCall);
 }
