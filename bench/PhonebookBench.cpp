@@ -8,9 +8,8 @@
 #include "Source/devices/bluetooth/BtDataTree.h"
 #include "Source/devices/bluetooth/ExDeviceBluetooth.h"
 #include "Source/devices/bluetooth/PhonebookStream.h"
-
-#include "../tests/common/VCardStream.h"
 #include "platform/io/Serial.h"
+#include "tests/common/VCardStream.h"
 
 #include <benchmark/benchmark.h>
 

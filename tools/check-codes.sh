@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Checks that Wren's code names its codes: a number in Source/ that equals a
-# distinctive named code must be written by its name.
+# Checks that Wren's code names its codes: a number in Source/ or in the
+# tests of Wren (tests/wren/, and tests/sim/ and tests/updater/, which drive
+# a running unit) that equals a distinctive named code must be written by
+# its name. The layers below Source/ (the framework, the platform, the
+# simulated board) and their tests know nothing of Wren's codes: a number
+# there that equals one is a number of their own.
 #
 # The codes checked are the enumerators of the headers in Source/base/
 # (ShellIds.h: view ids, actions, keys, buttons and timers; ModelCodes.h:
@@ -11,15 +15,27 @@
 # multiple of 1000 or a power of two is not checked either: such a number
 # reads as a duration or a buffer size far more often than as a code (this
 # leaves out MODELID_CENTER and the timers TM_SCREENSAVER, TM_FACTORYRESET
-# and TM_POPUPTIMEOUT), except a view id (FID_*), which is always checked. The framework's action kinds
-# (AEV_*) are not checked: the micom's event numbers share their range.
+# and TM_POPUPTIMEOUT), except a view id (FID_*), which is always checked in
+# Source/ (in sim/ and tests/, where clocks are run and stations tuned, a
+# round view id such as FID_COLORKEY's 9000 is not).
+# The framework's action kinds (AEV_*) are not checked: the micom's event
+# numbers share their range.
 #
-# Enumerator definitions (NAME = number,) are where the numbers belong and
-# are not counted; comments and strings are not code. Lists each literal
-# found as file:line: number (NAME) and fails when there is one.
+# What fails:
+# - such a number, decimal or hexadecimal, in code;
+# - an enumerator outside Source/base/ defined as such a number
+#   (MSC_PLAY = 3730): a code of a screen that is one of the shell's codes
+#   is defined by the shell's name (MSC_PLAY = BTN_PLAYPAUSE);
+# - an include by a relative path ("../"): code includes from the top of
+#   the tree, which is what keeps the layers apart.
+# Source/base/'s own enumerator definitions are where the numbers belong;
+# comments and strings are not code. A number of a test that only happens to
+# equal a code (a frequency, a duration, a sector) says so in its line's
+# comment: "// ... not a code". Lists each finding as
+# file:line: what (NAME) and fails when there is one.
 #
 # Usage: tools/check-codes.sh [ROOT]   (ROOT: the tree to check, by default
-# this repository; the tests run it on a copy with a planted literal).
+# this repository; the tests run it on copies with planted lines).
 set -euo pipefail
 root="${1:-$(dirname "$0")/..}"
 cd "$root"
@@ -27,6 +43,7 @@ python3 - <<'PY'
 import pathlib, re, sys
 
 ids = {}
+round_ids = set()
 for header in sorted(pathlib.Path('Source/base').glob('*.h')):
     for m in re.finditer(r'\b([A-Z][A-Z0-9]*_[A-Z0-9_]+)\s*=\s*(\d+)\s*[,}]', header.read_text()):
         value = int(m.group(2))
@@ -34,9 +51,13 @@ for header in sorted(pathlib.Path('Source/base').glob('*.h')):
         round_number = value % 1000 == 0 or value & (value - 1) == 0
         if 1000 <= value <= 99999 and (name.startswith('FID_') or not round_number):
             ids.setdefault(value, []).append(name)
+            if round_number:
+                round_ids.add(value)
 
-enumerator = re.compile(r'^\s*[A-Z][A-Z0-9_]*\s*=\s*\d+\s*,?\s*(//.*)?$')
-literal = re.compile(r'(?<![\w.])(\d{4,5})(?![\w.])')
+enumerator = re.compile(r'^\s*[A-Z][A-Za-z0-9_]*\s*=\s*(\d+|0[xX][0-9a-fA-F]+)\s*,?\s*$')
+literal = re.compile(r'(?<![\w.])(0[xX][0-9a-fA-F]+|\d{4,5})(?![\w.])')
+relative_include = re.compile(r'^\s*#\s*include\s*"\.\./')
+not_a_code = re.compile(r'//.*\bnot a code\b')
 
 def code_only(line, state):
     # Drops comments and string or character literals; state carries an
@@ -62,21 +83,41 @@ def code_only(line, state):
             i += 1
     return ''.join(out)
 
+def named(value):
+    return ' or '.join(ids[value])
+
+# The trees whose code may name Wren's codes, and the rest of the C++ tree.
+coded = ('Source', 'tests/wren', 'tests/sim', 'tests/updater')
+trees = ('Source', 'Lib_cpp', 'platform', 'sim', 'updater', 'tests', 'bench', 'fuzz', 'tools', 'assets')
+
 found = []
-for path in sorted(pathlib.Path('Source').rglob('*')):
-    if path.suffix not in ('.cpp', '.h'):
-        continue
-    state = {'block': False}
-    for number, line in enumerate(path.read_text(encoding='utf-8').splitlines(), 1):
-        code = code_only(line, state)
-        if enumerator.match(code):
+for top in trees:
+    for path in sorted(pathlib.Path(top).rglob('*')):
+        if path.suffix not in ('.cpp', '.h'):
             continue
-        for m in literal.finditer(code):
-            value = int(m.group(1))
-            if value in ids:
-                found.append(f'{path}:{number}: {value} ({" or ".join(ids[value])})')
+        checks_codes = any(path.is_relative_to(tree) for tree in coded)
+        in_base = path.is_relative_to('Source/base')
+        state = {'block': False}
+        for number, line in enumerate(path.read_text(encoding='utf-8').splitlines(), 1):
+            where = f'{path}:{number}'
+            if relative_include.match(line):
+                found.append(f'{where}: relative include ({line.strip()})')
+                continue
+            if not checks_codes:
+                continue
+            code = code_only(line, state)
+            definition = enumerator.match(code)
+            if (definition and in_base) or (top != 'Source' and not_a_code.search(line)):
+                continue
+            for m in literal.finditer(code):
+                text = m.group(1)
+                value = int(text, 0) if text[:2] in ('0x', '0X') else int(text)
+                if value not in ids or (top != 'Source' and value in round_ids):
+                    continue
+                what = 'enumerator restating' if definition else 'number'
+                found.append(f'{where}: {what} {text} ({named(value)})')
 if found:
-    print('Codes written as numbers (use the name):')
+    print('Codes written as numbers (use the name) and relative includes:')
     print('\n'.join('  ' + f for f in found))
     sys.exit(1)
 PY

@@ -10,6 +10,7 @@ enum ModelId : int {
     MODELID_NONE = 0,      // no model
     MODELID_CENTER = 8000, // the model center's own notifications
     MODELID_NAVI = 8010,
+    MODELID_IPOD = 8050, // the iPod as one source: an id that no model has
     MODELID_IPODVIDEO = 8051,
     MODELID_IPODAUDIO = 8052,
     MODELID_AUX = 8060,

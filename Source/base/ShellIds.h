@@ -37,7 +37,8 @@ enum ViewId : int {
     FID_FM = 5202,
     FID_FM_LAST = 5204, // 5202-5204 FM views
     FID_AM = 5205,
-    FID_AM_LAST = 5207, // 5205-5207 AM views
+    FID_AM_LAST = 5207,    // 5205-5207 AM views
+    FID_AM_KEYLAST = 5209, // the key translators take 5205-5209 for the AM views
     FID_RADIO_LAST = 5212,
     FID_DMB = 5218,
     FID_DAB = 5219,
@@ -82,6 +83,18 @@ enum ViewId : int {
     FID_SCREENOFF = 10048,     // the black layer while the unit is switched off
     FID_NAVISTART = 10401,     // the navigation start picture
     FID_TILTSCREEN = 10411,    // the tilt screen
+
+    // Layers of the screens still to come that the rear camera's screen
+    // closes; the shell's table keeps their rows until their screens do.
+    FID_DMB_CAPTUREPOPUP = 11901, // the DMB screen's capture popup
+    FID_DMB_WAIT = 11905,         // the DMB screen's wait animation
+    FID_DVD_CAPTUREPOPUP = 12902, // the DVD screen's capture popup
+    FID_DVD_MENUCODE = 11373,     // the DVD settings' language code entry: menu
+    FID_DVD_SUBTITLECODE = 11374, // ... subtitles
+    FID_DVD_AUDIOCODE = 11375,    // ... audio
+    FID_LAYER10068 = 10068,
+    FID_LAYER12413 = 12413,
+    FID_LAYER13401 = 13401,
 };
 
 // The intro's elements: its seven letters (the unit's name and the caption

@@ -74,3 +74,8 @@ void ViewCenterRaiseOutputGate()
     if (g_pQuery)
         g_pQuery->RaiseOutputGate();
 }
+
+std::span<const CScreenTable> GetScreenTables()
+{
+    return g_pQuery ? g_pQuery->ScreenTables() : std::span<const CScreenTable>{};
+}

@@ -4,6 +4,7 @@
 // view history, nothing running and its ACC off.
 #pragma once
 
+#include "Source/base/ScreenTable.h"
 #include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
@@ -26,6 +27,8 @@ public:
     virtual int AliasState(int device) = 0;
     virtual void LowerSecondGate() = 0;
     virtual void RaiseOutputGate() = 0;
+    // The unit's screen tables, every library's.
+    virtual std::span<const CScreenTable> ScreenTables() = 0;
 };
 
 // The shell registers its query for as long as it runs (nullptr to leave).
@@ -46,3 +49,5 @@ int ViewCenterDeviceState(int device);
 int ViewCenterAliasState(int device);
 void ViewCenterLowerSecondGate();
 void ViewCenterRaiseOutputGate();
+// The unit's screen tables (none without a shell).
+std::span<const CScreenTable> GetScreenTables();

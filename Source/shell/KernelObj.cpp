@@ -391,7 +391,7 @@ int CKernelObj::MapKeyToButton(int key)
             state = TunerState(MODELID_FM);
             tuning = BTN_RADIO_SCANSTOP;
             idle = BTN_RADIO_SCAN;
-        } else if (view >= FID_AM && view <= 5209) {
+        } else if (view >= FID_AM && view <= FID_AM_KEYLAST) {
             state = TunerState(MODELID_AM);
             tuning = BTN_RADIO_SCANSTOP;
             idle = BTN_RADIO_SCAN;

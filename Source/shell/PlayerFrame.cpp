@@ -97,7 +97,7 @@ IxElement* CPlayerFrame::Created()
 IxElement* CPlayerFrame::NewPage(ViewId viewId)
 {
     const CScreenEntry* screen = FindScreen(viewId);
-    if (!screen)
+    if (!screen || !screen->pfnNew)
         return nullptr;
     IxElementParams params;
     params.Clear();

@@ -48,6 +48,25 @@ constexpr CScreenEntry kShellScreens[] = {
     {FID_GATE, NewGate, FID_NONE, ScreenHistory::PassedOver},
     {FID_INTRO, NewIntro, FID_NONE, ScreenHistory::Kept},
     {FID_NAVISTART, NewNaviStart, FID_NONE, ScreenHistory::Kept},
+    // The shell's popups, the call popups and the layers of the screens
+    // still to come, each closed while the rear camera shows.
+    LayerClosedByCamera(FID_MODEPOPUP),
+    LayerClosedByCamera(FID_DUALZONEPOPUP),
+    LayerClosedByCamera(FID_POPUP_NOSAVER2),
+    LayerClosedByCamera(FID_NAVI_DETACH_POPUP),
+    LayerClosedByCamera(FID_SDSLOTPOPUP),
+    LayerClosedByCamera(FID_VIDEOPHOTOPOPUP),
+    LayerClosedByCamera(FID_BTCALLSMALL, CameraRule::ClosesSmallCall),
+    LayerClosedByCamera(ACMD_BTCALLPOPUP, CameraRule::ClosesLargeCall),
+    LayerClosedByCamera(FID_DMB_CAPTUREPOPUP),
+    LayerClosedByCamera(FID_DMB_WAIT),
+    LayerClosedByCamera(FID_DVD_CAPTUREPOPUP),
+    LayerClosedByCamera(FID_DVD_MENUCODE),
+    LayerClosedByCamera(FID_DVD_SUBTITLECODE),
+    LayerClosedByCamera(FID_DVD_AUDIOCODE),
+    LayerClosedByCamera(FID_LAYER10068),
+    LayerClosedByCamera(FID_LAYER12413),
+    LayerClosedByCamera(FID_LAYER13401),
 };
 
 } // namespace
@@ -57,10 +76,17 @@ CScreenTable ShellScreens()
     return kShellScreens;
 }
 
+std::span<const CScreenTable> AllScreenTables()
+{
+    static const CScreenTable tables[] = {
+        ShellScreens(), BroadcastScreens(), SettingsScreens(), MediaScreens(), BluetoothScreens(),
+    };
+    return tables;
+}
+
 const CScreenEntry* FindScreen(ViewId view)
 {
-    for (CScreenTable table :
-         {ShellScreens(), BroadcastScreens(), SettingsScreens(), MediaScreens(), BluetoothScreens()}) {
+    for (CScreenTable table : AllScreenTables()) {
         for (const CScreenEntry& entry : table) {
             if (entry.nView == view)
                 return &entry;

@@ -10,3 +10,6 @@ const CScreenEntry* FindScreen(ViewId view);
 
 // The shell's own rows.
 CScreenTable ShellScreens();
+
+// Every table, the shell's first.
+std::span<const CScreenTable> AllScreenTables();

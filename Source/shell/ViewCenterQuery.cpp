@@ -1,6 +1,7 @@
 #include "Source/shell/ViewCenterQuery.h"
 
 #include "Source/models/ModelCenter.h"
+#include "Source/shell/ScreenCatalog.h"
 #include "Source/shell/ViewCenter.h"
 
 ViewId CViewCenterQuery::LastView(BOOL noMenu)
@@ -69,4 +70,9 @@ void CViewCenterQuery::RaiseOutputGate()
 {
     if (ViewCenter* vc = ViewCenter::GetInstance())
         vc->RaiseOutputGate();
+}
+
+std::span<const CScreenTable> CViewCenterQuery::ScreenTables()
+{
+    return AllScreenTables();
 }

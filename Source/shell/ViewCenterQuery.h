@@ -18,4 +18,6 @@ public:
     int AliasState(int device) override;
     void LowerSecondGate() override;
     void RaiseOutputGate() override;
+    // The catalog's tables, also while no view center exists.
+    std::span<const CScreenTable> ScreenTables() override;
 };

@@ -40,7 +40,7 @@ constexpr WCHAR kSyllableBase = 0xAC00;
 constexpr int kVowelCount = 21;
 constexpr int kFinalCount = 28; // with "no final" at 0
 // The compatibility jamo of the vowels, in Unicode's vowel order.
-constexpr WCHAR kFirstCompatVowel = 0x314F;
+constexpr WCHAR kFirstCompatVowel = u'ㅏ';
 
 struct KeyJamo {
     char key;
@@ -101,12 +101,12 @@ constexpr signed char kFinalIndex[32] = {
 };
 // The compatibility jamo of the initials and the finals, in Unicode's order.
 constexpr WCHAR kInitialCompat[] = {
-    0x3131, 0x3132, 0x3134, 0x3137, 0x3138, 0x3139, 0x3141, 0x3142, 0x3143, 0x3145,
-    0x3146, 0x3147, 0x3148, 0x3149, 0x314A, 0x314B, 0x314C, 0x314D, 0x314E,
+    u'ㄱ', u'ㄲ', u'ㄴ', u'ㄷ', u'ㄸ', u'ㄹ', u'ㅁ', u'ㅂ', u'ㅃ', u'ㅅ',
+    u'ㅆ', u'ㅇ', u'ㅈ', u'ㅉ', u'ㅊ', u'ㅋ', u'ㅌ', u'ㅍ', u'ㅎ',
 };
 constexpr WCHAR kFinalCompat[kFinalCount] = {
-    0,      0x3131, 0x3132, 0x3133, 0x3134, 0x3135, 0x3136, 0x3137, 0x3139, 0x313A, 0x313B, 0x313C, 0x313D, 0x313E,
-    0x313F, 0x3140, 0x3141, 0x3142, 0x3144, 0x3145, 0x3146, 0x3147, 0x3148, 0x314A, 0x314B, 0x314C, 0x314D, 0x314E,
+    0,     u'ㄱ', u'ㄲ', u'ㄳ', u'ㄴ', u'ㄵ', u'ㄶ', u'ㄷ', u'ㄹ', u'ㄺ', u'ㄻ', u'ㄼ', u'ㄽ', u'ㄾ',
+    u'ㄿ', u'ㅀ', u'ㅁ', u'ㅂ', u'ㅄ', u'ㅅ', u'ㅆ', u'ㅇ', u'ㅈ', u'ㅊ', u'ㅋ', u'ㅌ', u'ㅍ', u'ㅎ',
 };
 
 // The state pairs (before, after) of IsModeCompatible.

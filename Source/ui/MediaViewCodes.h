@@ -4,6 +4,7 @@
 // those of MediaCodes.h, and their message codes.
 #pragma once
 
+#include "Source/base/ShellIds.h"
 #include "Source/models/MediaCodes.h"
 #include "Source/ui/SheetCodes.h"
 
@@ -21,17 +22,17 @@ enum : int {
     MVC_PREVIEWPREV = 3744,
     MVC_PREVIEWNEXT = 3745,
     MVC_PREVIEWPLAY = 3746,
-    MVC_SEARCHBACKSTEP = 3750,
-    MVC_SEARCHBACKRUN = 3751,
+    MVC_SEARCHBACKSTEP = BTN_LEFTUP,
+    MVC_SEARCHBACKRUN = BTN_89,
     MVC_SEARCHFWDSTEP = 3752,
     MVC_SEARCHFWDRUN = 3753,
-    MVC_AUTOSTEPBACK = 3754,
+    MVC_AUTOSTEPBACK = BTN_NAVI,
     MVC_AUTOSTEPFWD = 3755,
-    MVC_REPEAT = 3760,
+    MVC_REPEAT = BTN_REMOTE69,
     MVC_REPEATONE = MSC_MODE27,    // 3761
     MVC_REPEATFOLDER = MSC_MODE26, // 3762
     MVC_REPEATALL = MSC_MODE25,    // 3763
-    MVC_RANDOM = 3765,
+    MVC_RANDOM = BTN_RANDOM,
     MVC_RANDOMFOLDER = MSC_ORDER30, // 3766
     MVC_RANDOMALL = MSC_ORDER29,    // 3767
     MVC_TAG = 3770,

@@ -91,10 +91,10 @@ enum : int {
 
 // Standard children of a model sheet.
 enum : int {
-    MSC_PLAY = 3730,
-    MSC_PAUSE = 3731,
-    MSC_PREVIOUS = 3740,
-    MSC_NEXT = 3741,
+    MSC_PLAY = BTN_PLAYPAUSE,
+    MSC_PAUSE = BTN_PLAYPAUSE2,
+    MSC_PREVIOUS = BTN_PREV,
+    MSC_NEXT = BTN_NEXT,
     MSC_SEARCHBACK = 3742,
     MSC_SEARCHFORWARD = 3743,
     MSC_MODE27 = 3761,
@@ -106,7 +106,7 @@ enum : int {
     MSC_MESSAGECLOSE3 = 3392,
     MSC_SHOWPAGEA = 3400,
     MSC_SHOWPAGEB = 3401,
-    MSC_SHOWPAGEC = 3402,
+    MSC_SHOWPAGEC = FID_EXT_VOICEREQUEST1,
     MSC_VIDEOCONTROLS = 3403,
     MSC_STEPPAGEA = 3410,
     MSC_STEPPAGEB = 3411,
@@ -177,5 +177,5 @@ enum : int {
 enum : int {
     OVC_START = 1,
     OVC_BACK = 4,
-    OVC_MOVIEVIEW = 5101, // an overlay page change from the movie screen
+    OVC_MOVIEVIEW = FID_FILES, // an overlay page change from the movie screen
 };

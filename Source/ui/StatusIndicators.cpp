@@ -41,8 +41,8 @@ constexpr Box kAntennaBox{464, 26, 26, 24};
 constexpr Box kBarMuteBox{260, 10, 58, 54};
 
 // The sources that take the second zone for themselves.
-constexpr int kDualZoneOwners[]
-    = {8050, MODELID_IPODVIDEO, MODELID_IPODAUDIO, MODELID_AUX, MODELID_DVD, MODELID_MOVIE, MODELID_DMB, MODELID_DAB};
+constexpr int kDualZoneOwners[] = {MODELID_IPOD, MODELID_IPODVIDEO, MODELID_IPODAUDIO, MODELID_AUX,
+                                   MODELID_DVD,  MODELID_MOVIE,     MODELID_DMB,       MODELID_DAB};
 
 // The storage devices and their icons.
 constexpr struct {

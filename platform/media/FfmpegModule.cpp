@@ -32,4 +32,9 @@ bool FfmpegModuleLoaded()
     return Module().Loaded();
 }
 
+std::uint64_t FfmpegModuleUnloaderLooks()
+{
+    return Module().UnloaderLooks();
+}
+
 } // namespace platform::media

@@ -75,5 +75,7 @@ inline constexpr std::uint64_t kFfmpegModuleGraceMs = 10000;
 
 // Whether the module is loaded now.
 bool FfmpegModuleLoaded();
+// How many times its unloader has looked at the holds and the clock.
+std::uint64_t FfmpegModuleUnloaderLooks();
 
 } // namespace platform::media

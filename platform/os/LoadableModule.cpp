@@ -89,7 +89,10 @@ void LoadableModule::UnloadWhenIdle()
             continue;
         }
         const std::uint64_t at = m_unloadAtMs;
-        WaitUntilMs(m_wake, hold, at, [&] { return m_quit || m_holds > 0 || m_unloadAtMs != at; });
+        WaitUntilMs(m_wake, hold, at, [&] {
+            ++m_looks;
+            return m_quit || m_holds > 0 || m_unloadAtMs != at;
+        });
         if (m_quit || m_holds > 0 || !m_handle || m_unloadAtMs != at || NowMs() < at)
             continue;
         {
@@ -136,6 +139,12 @@ bool LoadableModule::Loaded()
 {
     std::lock_guard hold(m_lock);
     return m_handle != nullptr;
+}
+
+std::uint64_t LoadableModule::UnloaderLooks()
+{
+    std::lock_guard hold(m_lock);
+    return m_looks;
 }
 
 } // namespace platform

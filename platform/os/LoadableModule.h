@@ -52,6 +52,11 @@ public:
     // Whether the module is loaded now.
     bool Loaded();
 
+    // How many times the unloader has looked at the holds and the clock: a
+    // test that moves the clock waits for two more looks to know that the
+    // unloader has seen the new time and acted on it.
+    std::uint64_t UnloaderLooks();
+
 private:
     void Load();
     void Release();
@@ -66,6 +71,7 @@ private:
     std::uint64_t m_unloadAtMs = UINT64_MAX; // set when the last hold went
     bool m_failed = false;                   // no copy could be loaded (said once)
     bool m_quit = false;
+    std::uint64_t m_looks = 0;
     std::thread m_unloader;
 };
 
@@ -93,6 +99,7 @@ public:
     }
 
     bool Loaded() { return m_module.Loaded(); }
+    std::uint64_t UnloaderLooks() { return m_module.UnloaderLooks(); }
 
 private:
     static ModuleSpec WithEntryCall(ModuleSpec spec)

@@ -51,7 +51,7 @@ TEST(FfmpegModuleTest, FfmpegIsUnloadedAfterTheLastDecoderAndLoadedAgainForTheNe
         Plays(next);
     }
     clock.Advance(kFfmpegModuleGraceMs - 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(UnloaderCaughtUp(FfmpegModuleUnloaderLooks));
     EXPECT_TRUE(FfmpegModuleLoaded()) << "not before the grace period is over";
 
     clock.Advance(1);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -39,6 +40,17 @@ template <class Loaded> bool ComesTo(bool wanted, Loaded loaded)
     for (int tries = 0; tries < 1000 && loaded() != wanted; ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return loaded() == wanted;
+}
+
+// Waits (in real time) until the unloader has looked at the holds and the
+// clock twice more than now (looks() counts it): once it has, it has seen
+// the clock as it stands and acted on it.
+template <class Looks> bool UnloaderCaughtUp(Looks looks)
+{
+    const std::uint64_t from = looks();
+    for (int tries = 0; tries < 1000 && looks() < from + 2; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return looks() >= from + 2;
 }
 
 // A song of the build's demo card, tagged and with its cover.

@@ -60,7 +60,7 @@ TEST(TagModuleTest, TagLibIsLoadedAtTheFirstReadAndUnloadedAGracePeriodAfterTheL
     clock.Advance(kTagModuleGraceMs - 1);
     ReadsTheDemoSong(root);
     clock.Advance(kTagModuleGraceMs - 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(UnloaderCaughtUp(IxTagModuleUnloaderLooks));
     EXPECT_TRUE(IxTagModuleLoaded()) << "not before the grace period is over";
 
     clock.Advance(1);
@@ -87,7 +87,8 @@ TEST(TagModuleTest, AfterTheProgramsEndTheModuleIsNotUnloaded)
             ReadsTheDemoSong(root);
             platform::EndModuleUnloads();
             clock.Advance(kTagModuleGraceMs);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!UnloaderCaughtUp(IxTagModuleUnloaderLooks))
+                std::_Exit(2);
             std::_Exit(IxTagModuleLoaded() ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");

@@ -1,9 +1,11 @@
 // The board console drives a running unit: Wren started as its own process
 // on a fresh root, wrenctl run against it, and what the board recorded read
 // back through the console.
+#include "Source/base/ShellIds.h"
 #include "platform/gfx/Screen.h"
 #include "platform/unit/Unit.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/UnitScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -194,8 +196,9 @@ protected:
     // The source chooser, drawn, then its button at (x, y).
     void ChooseSource(int x, int y)
     {
+        const std::vector<std::uint8_t> before = unitscreen::Png(Root());
         EXPECT_EQ(0, Console({"key", "sw-mode"}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_FALSE(unitscreen::WaitForStill(Root(), before).empty()) << "the chooser was not drawn";
         EXPECT_EQ(0, Console({"tap", std::to_string(x), std::to_string(y)}));
     }
 
@@ -363,6 +366,8 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     // Nothing has played: FFmpeg's libraries are not in the unit's memory
     // (they come with the first file played).
     EXPECT_EQ(ReadFile("/proc/" + std::to_string(m_wren) + "/maps").find("libavcodec"), std::string::npos);
+    // The menu's selected icon turns all the time, so its screen never
+    // rests: the flip is given its time.
     EXPECT_EQ(0, Console({"tap", "243", "410"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the flip
     EXPECT_EQ(0, Console({"tap", "237", "145"}));
@@ -371,8 +376,9 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 9590 on"));
 
     // The mode key's source chooser: its AM button opens the AM screen.
+    const std::vector<std::uint8_t> before = unitscreen::Png(Root());
     EXPECT_EQ(0, Console({"key", "sw-phone-on"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000)); // the chooser drawn
+    EXPECT_FALSE(unitscreen::WaitForStill(Root(), before).empty()) << "the chooser was not drawn";
     EXPECT_EQ(0, Console({"tap", "130", "308"}));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5205\n"));
 }
@@ -384,7 +390,7 @@ TEST_F(BoardConsole, TheScreenShownLastComesBackAfterARestart)
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
     ChooseSource(650, 150); // Bluetooth
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5361\n"));
-    const std::vector<std::uint32_t> history{5202, 5361, 0, 0, 0};
+    const std::vector<std::uint32_t> history{FID_FM, FID_BLUETOOTH, 0, 0, 0};
     for (int tries = 0; tries < 100 && KeptHistory() != history; ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(KeptHistory(), history);
@@ -428,8 +434,12 @@ TEST_F(BoardConsole, ACardPulledFromUnderTheMapRestartsTheUnit)
     std::string status;
     for (int tries = 0; tries < 20 && status.find("\nnavi running\n") == std::string::npos; ++tries) {
         EXPECT_EQ(0, Console({"key", "av-navi"}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        Console({"status"}, &status);
+        // The key's answer: the program runs, or the unit is still not
+        // ready for it and the key is pressed again.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        do
+            Console({"status"}, &status);
+        while (status.find("\nnavi running\n") == std::string::npos && std::chrono::steady_clock::now() < end);
     }
     ASSERT_NE(status.find("\nnavi running\n"), std::string::npos) << status;
     EXPECT_EQ(0, CountInLog("[process] the unit restarts"));

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Runs tools/check-codes.sh on this repository (it must pass) and on small
-# copies of Source/base/ with one planted line each: a named code written as
-# a number in code must fail the check; the same number in a comment, a
-# string or an enumerator definition, and a round duration or size that
-# equals a code, must not.
+# copies of Source/base/ with one planted line each, in a file of Source/, of
+# the tests of Wren or of the layers below: a named code written as a number
+# in Wren's code or tests (decimal or hexadecimal), an enumerator outside
+# Source/base/ restating one, and an include by a relative path anywhere
+# must fail the check; the same number in a comment, a string or an
+# enumerator of Source/base/, a round duration or size that equals a code, a
+# test's number marked as no code, and a number of the layers below Wren
+# must not.
 set -uo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 check="$repo/tools/check-codes.sh"
@@ -22,29 +26,53 @@ expect() { # expect <pass|fail> <what> <tree>
 
 expect pass "the repository" "$repo"
 
-# Each case: expected outcome | planted line.
+# Each case: expected outcome | folder of the planted file | planted line.
 cases=(
-    "fail|int view = 5202;"
-    "fail|const int colourKey = 9000;"
-    "fail|if (model == 8218) return;"
-    "fail|Send(13901, AEV_DEFAULT);"
-    "fail|constexpr DWORD kSecondZone = 10350;"
-    "pass|int view = FID_FM; // 5202 is the first FM view"
-    "pass|const char* text = \"5202\";"
-    "pass|/* 8218 */ int model = MODELID_DMB;"
-    "pass|    FID_PLANTED = 5202,"
-    "pass|constexpr int kDelayMs = 30000;"
-    "pass|char buffer[4096];"
-    "pass|int x = 520, y = 52020;"
+    "fail|Source/planted|int view = 5202;"
+    "fail|Source/planted|const int colourKey = 9000;"
+    "fail|Source/planted|if (model == 8218) return;"
+    "fail|Source/planted|Send(13901, AEV_DEFAULT);"
+    "fail|Source/planted|constexpr DWORD kSecondZone = 10350;"
+    "fail|Source/planted|int view = 0x1452;"
+    "fail|Source/planted|    MSC_PLAY = 3730,"
+    "fail|Source/planted|    MSC_NEXT = 0xE9D"
+    "fail|Source/planted|#include \"../base/ShellIds.h\""
+    "fail|Source/planted|Wait(5100); // not a code"
+    "fail|tests/wren/planted|EXPECT_EQ(view, 5202);"
+    "fail|tests/wren/planted|EXPECT_EQ(view, 0x1452);"
+    "fail|tests/wren/planted|    kPlantedView = 5202,"
+    "fail|tests/sim/planted|board.Post(5202, 0);"
+    "fail|tests/updater/planted|ASSERT_TRUE(WaitForView(10045));"
+    "fail|tests/pavo/planted|#include \"../common/Screenshot.h\""
+    "fail|sim/planted|#include \"../platform/io/Io.h\""
+    "fail|bench/planted|#include \"../tests/common/VCardStream.h\""
+    "pass|Source/planted|int view = FID_FM; // 5202 is the first FM view"
+    "pass|Source/planted|const char* text = \"5202\";"
+    "pass|Source/planted|/* 8218 */ int model = MODELID_DMB;"
+    "pass|Source/base|    FID_PLANTED = 5202,"
+    "pass|Source/planted|    MSC_PLAY = BTN_PLAYPAUSE,"
+    "pass|Source/planted|constexpr int kDelayMs = 30000;"
+    "pass|Source/planted|char buffer[4096];"
+    "pass|Source/planted|int x = 520, y = 52020;"
+    "pass|Source/planted|WCHAR jamo = u'\u314B';"
+    "pass|tests/wren/planted|EXPECT_EQ(view, FID_FM);"
+    "pass|tests/wren/planted|Wait(5100); // milliseconds: not a code"
+    "pass|tests/wren/planted|clock.Advance(9000);"
+    "pass|tests/wren/planted|#include \"tests/common/Screenshot.h\""
+    "pass|tests/pavo/planted|int id = 5202;"
+    "pass|sim/planted|int level = 5202;"
 )
 index=0
 for row in "${cases[@]}"; do
     index=$((index + 1))
     tree="$scratch/tree$index"
-    mkdir -p "$tree/Source/planted"
+    folder="${row#*|}"
+    folder="${folder%%|*}"
+    line="${row#*|*|}"
+    mkdir -p "$tree/Source" "$tree/$folder"
     cp -r "$repo/Source/base" "$tree/Source/"
-    printf '%s\n' "${row#*|}" >"$tree/Source/planted/Planted.cpp"
-    expect "${row%%|*}" "case $index (${row#*|})" "$tree"
+    printf '%s\n' "$line" >"$tree/$folder/Planted.cpp"
+    expect "${row%%|*}" "case $index ($folder: $line)" "$tree"
 done
 
 if ((failures)); then

@@ -8,9 +8,11 @@
 // the new application files. Every step is seen through the programs' debug
 // output and the unit's control socket. The factory reset from the same page
 // ends with the micom's reset too: Wren starts anew on the defaults.
+#include "Source/base/ShellIds.h"
 #include "platform/ui/Window.h"
 #include "platform/unit/Unit.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/UnitScreen.h"
 #include "tests/updater/PackageFixture.h"
 #include "tests/updater/ZipFixture.h"
 
@@ -174,9 +176,12 @@ protected:
     // settings row.
     bool OpenSettingsRow()
     {
-        if (!WaitForView(5202) || !TouchUntil(kModeButton, "fidMain=[3101]", Log().size()))
+        if (!WaitForView(FID_FM) || !TouchUntil(kModeButton, "fidMain=[3101]", Log().size()))
             return false;
-        Tap(kSettingsButton);
+        // The menu's selected icon turns all the time, so its screen never
+        // rests: the touch and the flip are given their time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Board({"tap", std::to_string(kSettingsButton[0]), std::to_string(kSettingsButton[1])});
         std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the flip
         return true;
     }
@@ -242,11 +247,15 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    void Tap(const int (&at)[2])
+    // Touches the point once the screen is drawn, and waits until what the
+    // touch asked for is drawn; false when the screen did not change.
+    bool Tap(const int (&at)[2])
     {
-        // Each touch waits for the screen before it to be drawn.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::vector<std::uint8_t> before = unitscreen::WaitForStill(Root(), {});
         Board({"tap", std::to_string(at[0]), std::to_string(at[1])});
+        const bool drawn = !unitscreen::WaitForStill(Root(), before).empty();
+        EXPECT_TRUE(drawn) << "the touch at " << at[0] << ", " << at[1] << " changed nothing on the screen";
+        return drawn;
     }
     int NaviRunByte() const
     {
@@ -274,14 +283,12 @@ TEST_F(UpdateFromTheUnit, TheSettingsStartTheUpdaterWhichUpdatesTheUnitAndResets
     ASSERT_TRUE(WaitForLog("fidMain=[5202]")) << Log();
     ASSERT_TRUE(OpenSettingsRow()) << Log();
     ASSERT_TRUE(TouchUntil(kSystemRow, "[3dGate] Selection : btnSetSystem", 0)) << Log();
-    ASSERT_TRUE(WaitForView(10045)) << Board({"status"});
+    ASSERT_TRUE(WaitForView(FID_SET_SYSTEM)) << Board({"status"});
     const std::size_t shown = Log().size();
     // The information page, the upgrade button, then the question's OK:
     // each touch waits for the screen before it to be drawn.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Board({"tap", std::to_string(kInfoButton[0]), std::to_string(kInfoButton[1])});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Board({"tap", std::to_string(kUpgradeButton[0]), std::to_string(kUpgradeButton[1])});
+    Tap(kInfoButton);
+    Tap(kUpgradeButton);
     ASSERT_TRUE(TouchUntil(kOkButton, "execute_app[PATH_UPDATER]", shown)) << Log().substr(shown);
     const std::string started = Log();
     for (const char* line : {"[CSystemSettingSheet] _fidBTDisconnection Send", "IOCTL_DMB_WREN_UPGRADE Send",
@@ -307,7 +314,7 @@ TEST_F(UpdateFromTheUnit, TheSettingsStartTheUpdaterWhichUpdatesTheUnitAndResets
     ASSERT_GT(m_restarted, 0) << Log().substr(ended);
     EXPECT_NE(m_restarted, first);
     EXPECT_TRUE(WaitForLog("fidMain=[5202]", 60, ended)) << Log().substr(ended);
-    EXPECT_TRUE(WaitForView(5202)) << Board({"status"});
+    EXPECT_TRUE(WaitForView(FID_FM)) << Board({"status"});
     EXPECT_TRUE(CloseRestartedUnit());
 }
 
@@ -318,7 +325,7 @@ TEST_F(UpdateFromTheUnit, TheFactoryResetBringsTheSettingsBackAfterTheRestart)
     ASSERT_TRUE(OpenSettingsRow()) << Log();
     // The navigation start switched off and kept as the screen closes.
     ASSERT_TRUE(TouchUntil(kSystemRow, "[3dGate] Selection : btnSetSystem", 0)) << Log();
-    ASSERT_TRUE(WaitForView(10045));
+    ASSERT_TRUE(WaitForView(FID_SET_SYSTEM));
     Tap(kNaviRunButton);
     Tap(kCloseButton);
     ASSERT_TRUE(WaitForNaviRunByte(0)) << NaviRunByte();
@@ -327,7 +334,7 @@ TEST_F(UpdateFromTheUnit, TheFactoryResetBringsTheSettingsBackAfterTheRestart)
     ASSERT_TRUE(OpenSettingsRow()) << Log();
     const std::size_t again = Log().size();
     ASSERT_TRUE(TouchUntil(kSystemRow, "[3dGate] Selection : btnSetSystem", again)) << Log().substr(again);
-    ASSERT_TRUE(WaitForView(10045));
+    ASSERT_TRUE(WaitForView(FID_SET_SYSTEM));
     Tap(kInfoButton);
     Tap(kResetButton);
     ASSERT_TRUE(TouchUntil(kOkButton, "[CKernelObj] FactoryReset()", again)) << Log().substr(again);
@@ -342,7 +349,7 @@ TEST_F(UpdateFromTheUnit, TheFactoryResetBringsTheSettingsBackAfterTheRestart)
     const std::size_t before = Log().find("[process] the unit restarts: ", again);
     EXPECT_TRUE(WaitForLog("Pavo : ver", 30, before)) << Log().substr(before);
     EXPECT_TRUE(WaitForLog("fidMain=[5202]", 30, before)) << Log().substr(before);
-    EXPECT_TRUE(WaitForView(5202)) << Board({"status"});
+    EXPECT_TRUE(WaitForView(FID_FM)) << Board({"status"});
     EXPECT_EQ(NaviRunByte(), 1);
     EXPECT_EQ(WaitForWren(0), -1); // still runs
     kill(m_wren, SIGTERM);

@@ -71,7 +71,8 @@ public:
         const std::vector<BYTE> loader = m_store->BootLoader();
         if (!loader.empty() && loader != Pattern(20000, 6))
             return Boot::Bricked;
-        const std::vector<BYTE> sector = m_store->ReadArea(sim::CFlashStore::Area::Region0, 3100, 1);
+        const std::vector<BYTE> sector
+            = m_store->ReadArea(sim::CFlashStore::Area::Region0, 3100, 1); // sector 3100: not a code
         const int progress = sector.size() > 510 ? sector[510] : 0;
         if (progress >= 3 && progress <= 5) {
             const std::vector<BYTE> backup = m_store->ReadArea(sim::CFlashStore::Area::Region1, 0, 8);
@@ -84,7 +85,8 @@ public:
 
     bool UpdatedWhole()
     {
-        const std::vector<BYTE> sector = m_store->ReadArea(sim::CFlashStore::Area::Region0, 3100, 1);
+        const std::vector<BYTE> sector
+            = m_store->ReadArea(sim::CFlashStore::Area::Region0, 3100, 1); // sector 3100: not a code
         return Exists("NAND/WrenRecovery.flg") && ReadHostFile(m_unit.Host("NAND/Wren/Wren.exe")) == NewProgram()
             && sector.size() > 510 && sector[510] == 6 && m_store->BootLoader() == Pattern(20000, 6);
     }

@@ -169,3 +169,8 @@ bool IxTagModuleLoaded()
 {
     return Module().Loaded();
 }
+
+std::uint64_t IxTagModuleUnloaderLooks()
+{
+    return Module().UnloaderLooks();
+}

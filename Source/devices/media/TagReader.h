@@ -43,3 +43,5 @@ inline constexpr std::uint64_t kTagModuleGraceMs = 10000;
 
 // Whether the tag module is loaded now.
 bool IxTagModuleLoaded();
+// How many times its unloader has looked at the holds and the clock.
+std::uint64_t IxTagModuleUnloaderLooks();

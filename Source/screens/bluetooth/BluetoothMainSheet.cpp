@@ -34,6 +34,16 @@ using devices::BtReport;
 
 constexpr CScreenEntry kBluetoothScreens[] = {
     {FID_BLUETOOTH, NewCreatedScreen<CBluetoothMainSheet>, FID_GROUP_BLUETOOTH, ScreenHistory::Kept},
+    // The Bluetooth popups, closed while the rear camera shows; a call
+    // behind the phone book's download is reopened when the camera goes.
+    LayerClosedByCamera(BTL_SEARCHING),
+    LayerClosedByCamera(BTL_REGISTERING),
+    LayerClosedByCamera(BTL_REGISTERED),
+    LayerClosedByCamera(BTL_CONNECTING),
+    LayerClosedByCamera(BTL_CONNECTED),
+    LayerClosedByCamera(BTL_DOWNLOAD, CameraRule::ClosesPhonebookCall),
+    LayerClosedByCamera(BTL_CHECKING),
+    LayerClosedByCamera(BTL_CONNECTINGAUDIO),
 };
 
 // The clicks the page sheet hears, and the keys of any kind.

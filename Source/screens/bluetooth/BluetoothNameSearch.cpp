@@ -18,9 +18,9 @@ constexpr WCHAR kBackspace = 8;
 
 // The Korean page's keys: the consonants, the double consonants, the vowels.
 constexpr WCHAR kKoreanCharacters[] = {
-    0x3131, 0x3134, 0x3137, 0x3139, 0x3141, 0x3142, 0x3145, 0x3147, 0x3148, 0x314A, 0x314B,
-    0x314C, 0x314D, 0x314E, 0x3132, 0x3138, 0x3143, 0x3146, 0x3149, 0x314F, 0x3151, 0x3153,
-    0x3155, 0x3157, 0x315B, 0x315C, 0x3160, 0x3161, 0x3163, 0x3150, 0x3152, 0x3154, 0x3156,
+    u'ㄱ', u'ㄴ', u'ㄷ', u'ㄹ', u'ㅁ', u'ㅂ', u'ㅅ', u'ㅇ', u'ㅈ', u'ㅊ', u'ㅋ',
+    u'ㅌ', u'ㅍ', u'ㅎ', u'ㄲ', u'ㄸ', u'ㅃ', u'ㅆ', u'ㅉ', u'ㅏ', u'ㅑ', u'ㅓ',
+    u'ㅕ', u'ㅗ', u'ㅛ', u'ㅜ', u'ㅠ', u'ㅡ', u'ㅣ', u'ㅐ', u'ㅒ', u'ㅔ', u'ㅖ',
 };
 constexpr int kConsonants = 19;
 constexpr int kVowels = 14;

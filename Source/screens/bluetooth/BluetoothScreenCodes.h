@@ -3,6 +3,8 @@
 // bridge's status words and the unit fonts the pages write with.
 #pragma once
 
+#include "Source/base/ShellIds.h"
+
 // The page sheet and its pages.
 enum : int {
     BTP_PAGESHEET = 3300,
@@ -99,8 +101,8 @@ enum : int {
     BTPM_SHOWDOWNLOAD = 12179, // shows the download popup while a download runs
     BTPM_PAGEUP = 10003,
     BTPM_PAGEDOWN = 10004,
-    BTPM_LINEUP = 10005,
-    BTPM_LINEDOWN = 10006,
+    BTPM_LINEUP = BTN_JOGLEFT,
+    BTPM_LINEDOWN = BTN_JOGRIGHT,
 };
 
 // The phonebook page's message layers and their messages.
@@ -133,9 +135,9 @@ enum : int {
 enum : int {
     BTMV_PLAY = 12401,
     BTMV_PAUSE = 12402,
-    BTMV_PLAYPAUSE = 12403,
-    BTMV_PREVIOUS = 12404,
-    BTMV_NEXT = 12405,
+    BTMV_PLAYPAUSE = FID_EXT_BTVOICE09,
+    BTMV_PREVIOUS = FID_EXT_BTVOICE02,
+    BTMV_NEXT = FID_EXT_BTVOICE03,
     BTMV_STOP = 12406,
     BTMV_CLOCK = 12407,
     BTMV_STATE = 12408,

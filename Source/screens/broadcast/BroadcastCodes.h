@@ -15,23 +15,24 @@ enum : int {
 
 // Children of the control page and of the channel page.
 enum : int {
-    BCC_PIP = 3065,
-    BCC_TITLE = 11601,      // the band's title picture
-    BCC_PRESETPOS = 11602,  // "k/n": the current frequency among the presets
-    BCC_TITLETEXT = 11603,  // frequency and city area
-    BCC_CHECKMARK = 11605,  // a channel row's check mark
-    BCC_MEMORYMARK = 11606, // a channel row's "M"
-    BCC_SEEKUP = 11610,     // the right arrow: next station up
-    BCC_SEEKDOWN = 11611,   // the left arrow
-    BCC_BAND1 = 11612,      // 11612 ... 11614: bands 1 to 3
+    BCC_PIP = FID_EXT_VOICELAST,
+    BCC_TITLE = 11601,                    // the band's title picture
+    BCC_PRESETPOS = 11602,                // "k/n": the current frequency among the presets
+    BCC_TITLETEXT = FID_EXT_RADIOVOICE05, // frequency and city area
+    BCC_CHECKMARK = 11605,                // a channel row's check mark
+    BCC_MEMORYMARK = 11606,               // a channel row's "M"
+    BCC_ROWFOCUS = 11607,                 // the focus picture inside a channel row
+    BCC_SEEKUP = 11610,                   // the right arrow: next station up
+    BCC_SEEKDOWN = 11611,                 // the left arrow
+    BCC_BAND1 = 11612,                    // 11612 ... 11614: bands 1 to 3
     BCC_AREASEARCH = 11615,
     BCC_REGIONPAGE = 11620, // the region list page's layer
     BCC_REGIONLIST = 11630,
     BCC_SPECTRUM = 10020,
     BCC_FIRSTPAGE = 10003,
     BCC_LASTPAGE = 10004,
-    BCC_PREVPAGE = 10005,
-    BCC_NEXTPAGE = 10006,
+    BCC_PREVPAGE = BTN_JOGLEFT,
+    BCC_NEXTPAGE = BTN_JOGRIGHT,
     BCC_ROWTEXT = -4020,
     BCC_ROWICON = -4030,
     BCC_CHANNELS = RVC_CHANNELLIST, // the channel list of the page and of the bar

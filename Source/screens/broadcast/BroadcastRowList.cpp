@@ -17,7 +17,6 @@ constexpr const WCHAR* kPressedRowPicture = u"\\NAND\\Wren\\Images\\Multi media\
 constexpr const WCHAR* kFocusPicture = u"\\NAND\\Wren\\Images\\Multi media\\long_list_focus.png";
 constexpr const WCHAR* kCheckPicture = u"\\NAND\\Wren\\Images\\Multi media\\check_all.bmp";
 constexpr const WCHAR* kIconPicture = u"\\NAND\\Wren\\Images\\Radio\\radio_small_icon.bmp";
-constexpr int kFocusId = 11607; // the focus picture inside a row
 
 } // namespace
 
@@ -30,7 +29,7 @@ int CBroadcastRow::OnCreate(const IxElementParams* params)
     const int h = Height();
     if (m_bNarrow) {
         // The focus place comes first, as on a wide row; it stays empty.
-        BcAddPicture(this, kFocusId, BcBox(0, 0, Width(), h), nullptr);
+        BcAddPicture(this, BCC_ROWFOCUS, BcBox(0, 0, Width(), h), nullptr);
         BcAddLabel(this, BCC_ROWTEXT, BcBox(12, 0, Width() - 24, h), IXF_VCENTER, bcfont::FONT_LISTROW, u"");
         return result;
     }
@@ -39,8 +38,8 @@ int CBroadcastRow::OnCreate(const IxElementParams* params)
     bars.AddText(kRowPicture);
     bars.AddText(kPressedRowPicture);
     SetBackground(IxImageRef::CreateFromList(nullptr, bars, IXLM_NOW));
-    BcAddPicture(this, kFocusId, BcBox(0, 0, Width(), h), BcPicture(kFocusPicture, 1));
-    SetChildVisible(this, kFocusId, FALSE, FALSE);
+    BcAddPicture(this, BCC_ROWFOCUS, BcBox(0, 0, Width(), h), BcPicture(kFocusPicture, 1));
+    SetChildVisible(this, BCC_ROWFOCUS, FALSE, FALSE);
     BcAddPicture(this, BCC_CHECKMARK, BcBox(11, 6, 38, 38), BcKeyedPicture(kCheckPicture, 4));
     BcAddLabel(this, BCC_MEMORYMARK, BcBox(11, 6, 38, 38), IXF_VCENTER | IXF_HCENTER, bcfont::FONT_LISTTITLE, u"");
     BcAddPicture(this, BCC_ROWICON, BcBox(55, 9, 32, h - 18), BcKeyedPicture(kIconPicture, 1));
@@ -51,7 +50,7 @@ int CBroadcastRow::OnCreate(const IxElementParams* params)
 
 void CBroadcastRow::SetCurrent(BOOL on)
 {
-    SetChildVisible(this, kFocusId, on, TRUE);
+    SetChildVisible(this, BCC_ROWFOCUS, on, TRUE);
 }
 
 void CBroadcastRow::ShowIcon(BOOL on)

@@ -21,6 +21,7 @@ namespace {
 constexpr CScreenEntry kBroadcastScreens[] = {
     {FID_FM, NewCreatedScreen<CFMRadioSheet>, FID_GROUP_RADIO, ScreenHistory::Kept},
     {FID_AM, NewCreatedScreen<CAMRadioSheet>, FID_GROUP_RADIO, ScreenHistory::Kept},
+    LayerClosedByCamera(BCC_WAIT), // closed while the rear camera shows
 };
 
 IxElementParams FullPage(int id, const IxElement& sheet)

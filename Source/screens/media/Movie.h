@@ -13,6 +13,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Source/base/ShellIds.h"
 #include "Source/screens/media/MediaFileSheet.h"
 #include "Source/screens/media/MediaScreenCodes.h"
 #include "Source/screens/media/MoviePages.h"
@@ -21,9 +22,9 @@
 enum : int {
     MOV_CAPTUREPOPUP = 10811,
     MOV_WARNINGPOPUP = 10810,
-    MOV_PIPLAYER = 3040,
+    MOV_PIPLAYER = FID_VOLUME,
     MOV_TIMER_CAPTURE = 15200,
-    MOV_KEY_PICTUREMODE = 10134,
+    MOV_KEY_PICTUREMODE = KEY_REMOTE_DISPLAYHELD,
     MOV_UPDATE_REMOVED = 1,
     MOV_UPDATE_NOFILES = 26,
 };

@@ -12,6 +12,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Source/base/ShellIds.h"
 #include "Source/ui/MovieVideoPanel.h"
 #include "platform/base/Types.h"
 
@@ -27,7 +28,7 @@ enum : int {
     MOV_CAPTURE = 10802,
     MOV_SUBTITLESIZE = 10803,
     MOV_SUBTITLECOLOUR = 10804,
-    MOV_PIP = 3065,
+    MOV_PIP = FID_EXT_VOICELAST,
 };
 
 // The subtitle's look: character height and colour by the kept words

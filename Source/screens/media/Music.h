@@ -12,6 +12,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Source/base/ShellIds.h"
 #include "Source/screens/media/MediaFileSheet.h"
 #include "Source/screens/media/MediaScreenCodes.h"
 
@@ -21,7 +22,7 @@ enum : int {
     MUS_ALBUMPAGE = 3301,
     MUS_LISTPAGE = 4000,
     MUS_METER = 10020,
-    MUS_PIP = 3065,
+    MUS_PIP = FID_EXT_VOICELAST,
 };
 
 class CMusic : public CMediaFileSheet {

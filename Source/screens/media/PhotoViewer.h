@@ -11,13 +11,14 @@
 // User-interface thread only.
 #pragma once
 
+#include "Source/base/ShellIds.h"
 #include "Source/screens/media/FileInfoParts.h"
 #include "Source/ui/SlideShowView.h"
 
 // Children and codes of the picture page.
 enum : int {
     PHV_PAGE = 3305,
-    PHV_BACK = 3402,
+    PHV_BACK = FID_EXT_VOICEREQUEST1,
     PHV_USERBACKGROUND = 10901,
     PHV_RESUMESLIDES = 10725,
     PHV_WAIT = MFS_WAIT, // the wait animation (FileInfoParts)

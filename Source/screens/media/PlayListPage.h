@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/StateButton.h"
+#include "Source/base/ShellIds.h"
 #include "Source/screens/media/MediaScreenCodes.h"
 #include "Source/ui/MediaFolderView.h"
 
@@ -17,8 +18,8 @@
 enum : int {
     PLP_PAGEUP = 10003,
     PLP_PAGEDOWN = 10004,
-    PLP_UP = 10005,
-    PLP_DOWN = 10006,
+    PLP_UP = BTN_JOGLEFT,
+    PLP_DOWN = BTN_JOGRIGHT,
     PLP_BACK = 3403,
     PLP_ROWS = 6,
     PLP_ROWHEIGHT = 50,

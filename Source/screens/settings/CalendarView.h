@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
 // The calendar's arithmetic.
@@ -26,7 +27,7 @@ public:
         ID_CELL_FIRST = 11505, // row r, column c: ID_CELL_FIRST + 7r + c
         ID_YEAR = -11423,
         ID_MONTH = -11422,
-        ID_PREVIOUS = 11500,
+        ID_PREVIOUS = FID_EXT_TAIL,
         ID_NEXT = 11501,
         ACT_TODAY = 11424,
     };

@@ -104,46 +104,21 @@ constexpr int kXStepPx = 10;
 constexpr int kYStepPx = 5;
 constexpr int kCutStepPercent = 2;
 
-// The pop-up layers that cannot stay over the camera's picture, by view id.
-// The three call screens are remembered so that the restoration can bring
-// the call back.
-struct ClosedLayer {
-    int id;
-    int callScreen;
-};
-const ClosedLayer kClosedLayers[] = {
-    {FID_TILTSCREEN, CRearViewSheet::CALL_NONE},
-    {FID_MODEPOPUP, CRearViewSheet::CALL_NONE},
-    {FID_DUALZONEPOPUP, CRearViewSheet::CALL_NONE},
-    {11901, CRearViewSheet::CALL_NONE},
-    {11803, CRearViewSheet::CALL_NONE},
-    {11905, CRearViewSheet::CALL_NONE},
-    {12902, CRearViewSheet::CALL_NONE},
-    {FID_POPUP_NOSAVER2, CRearViewSheet::CALL_NONE},
-    {13401, CRearViewSheet::CALL_NONE},
-    {FID_BTCALLSMALL, CRearViewSheet::CALL_SMALL},
-    {ACMD_BTCALLPOPUP, CRearViewSheet::CALL_LARGE},
-    {12531, CRearViewSheet::CALL_NONE},
-    {12533, CRearViewSheet::CALL_NONE},
-    {12534, CRearViewSheet::CALL_NONE},
-    {12535, CRearViewSheet::CALL_NONE},
-    {12536, CRearViewSheet::CALL_NONE},
-    {12548, CRearViewSheet::CALL_PHONEBOOK},
-    {12549, CRearViewSheet::CALL_NONE},
-    {12555, CRearViewSheet::CALL_NONE},
-    {12413, CRearViewSheet::CALL_NONE},
-    {FID_NAVI_DETACH_POPUP, CRearViewSheet::CALL_NONE},
-    {FID_SDSLOTPOPUP, CRearViewSheet::CALL_NONE},
-    {FID_VIDEOPHOTOPOPUP, CRearViewSheet::CALL_NONE},
-    {10068, CRearViewSheet::CALL_NONE},
-    {3320, CRearViewSheet::CALL_NONE},
-    {11447, CRearViewSheet::CALL_NONE},
-    {11446, CRearViewSheet::CALL_NONE},
-    {11460, CRearViewSheet::CALL_NONE},
-    {11373, CRearViewSheet::CALL_NONE},
-    {11374, CRearViewSheet::CALL_NONE},
-    {11375, CRearViewSheet::CALL_NONE},
-};
+// The call screen a closed layer stands for (the screen tables' camera
+// column), to be reopened when the camera goes.
+int CallScreenOf(CameraRule rule)
+{
+    switch (rule) {
+    case CameraRule::ClosesSmallCall:
+        return CRearViewSheet::CALL_SMALL;
+    case CameraRule::ClosesLargeCall:
+        return CRearViewSheet::CALL_LARGE;
+    case CameraRule::ClosesPhonebookCall:
+        return CRearViewSheet::CALL_PHONEBOOK;
+    default:
+        return CRearViewSheet::CALL_NONE;
+    }
+}
 
 // What the screen takes first while it is up: the mode key, the mode popup
 // and the held tilt keys.
@@ -560,12 +535,16 @@ void CRearViewSheet::OnResume()
     gate::HoldGateUILayerOff(TRUE);
     m_bHoldsMenuLayer = TRUE;
     s_nClosedCallScreen = CALL_NONE;
-    for (const ClosedLayer& layer : kClosedLayers) {
-        if (!IsLayerShown(layer.id))
-            continue;
-        if (layer.callScreen != CALL_NONE)
-            s_nClosedCallScreen = layer.callScreen;
-        PopLayerLater(layer.id);
+    // Every layer whose row says the camera closes it; the call screens
+    // come in the tables' order, the phone book's last.
+    for (CScreenTable table : GetScreenTables()) {
+        for (const CScreenEntry& layer : table) {
+            if (layer.camera == CameraRule::Stays || !IsLayerShown(layer.nView))
+                continue;
+            if (int call = CallScreenOf(layer.camera); call != CALL_NONE)
+                s_nClosedCallScreen = call;
+            PopLayerLater(layer.nView);
+        }
     }
 }
 

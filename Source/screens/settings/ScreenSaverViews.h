@@ -15,6 +15,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/String.h"
+#include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
 #include <vector>
@@ -42,7 +43,7 @@ private:
 class CScreenSaverView : public IxView {
 public:
     enum : int {
-        ID_SAVERERROR = 11325, // VIEWID_SAVERERROR: the size popup has gone
+        ID_SAVERERROR = FID_POPUP_NOSAVER1, // VIEWID_SAVERERROR: the size popup has gone
         TIMER_NEXT = 25000,
         NEXT_PERIOD_MS = 5000,
     };

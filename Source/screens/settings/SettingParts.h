@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 #include "platform/io/AudioDriver.h"
 
@@ -30,11 +31,11 @@ inline constexpr int kPageHeight = 480;
 
 // Ids shared by the settings pages.
 enum : int {
-    SID_BACK = 10001,       // back on a sheet's menu page (the shell's back)
-    SID_CLOSE = 10002,      // close (the shell's close)
-    SID_PAGEBACK = 3403,    // back from a sub-page to the menu page
-    SID_MENUPAGE = 3300,    // the menu page of a settings sheet
-    SID_SLIDERLEVEL = 12150 // the level picture inside a slider
+    SID_BACK = FID_EXT_VOICE20100, // back on a sheet's menu page (the shell's back)
+    SID_CLOSE = FID_EXT_BACKKEY,   // close (the shell's close)
+    SID_PAGEBACK = 3403,           // back from a sub-page to the menu page
+    SID_MENUPAGE = 3300,           // the menu page of a settings sheet
+    SID_SLIDERLEVEL = 12150        // the level picture inside a slider
 };
 
 // The full unit path of a file of the settings folder.

@@ -5,8 +5,10 @@
 #include "Source/screens/settings/ButtonLightSheet.h"
 #include "Source/screens/settings/DisplaySettingSheet.h"
 #include "Source/screens/settings/EngineeringMode.h"
+#include "Source/screens/settings/RemoteLearnView.h"
 #include "Source/screens/settings/ScreenSaverViews.h"
 #include "Source/screens/settings/SystemSettingSheet.h"
+#include "Source/screens/settings/UpdateStart.h"
 
 namespace {
 
@@ -20,6 +22,11 @@ constexpr CScreenEntry kSettingsScreens[] = {
     {FID_PICTURESAVER, NewCreatedScreen<CScreenSaverView>, FID_NONE, ScreenHistory::Kept},
     {FID_SET_SYSTEM, NewCreatedScreen<CSystemSettingSheet>, FID_NONE, ScreenHistory::Kept},
     {FID_ENGINEERING, NewCreatedScreen<EngineeringMode>, FID_NONE, ScreenHistory::Kept},
+    // Layers the settings screens make, closed while the rear camera shows.
+    LayerClosedByCamera(FID_TILTSCREEN),
+    LayerClosedByCamera(SYS_POPUP_RESETASK),
+    LayerClosedByCamera(SYS_POPUP_UPGRADEASK),
+    LayerClosedByCamera(CRemoteLearnView::ID_POPUP),
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Source/gate/GateSheet.h"
 #include "Lib_cpp/frame/KernelFrame.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/base/ShellIds.h"
 #include "Source/gate/GateEgl.h"
 #include "Source/gate/GateGL.h"
 #include "Source/gate/GateImageTable.h"
@@ -99,7 +100,7 @@ protected:
             GateTexture::ResetAtlases();
         }
         center = std::make_unique<IxModelCenter>(kVolumeDivisor, kVolumeDivisor, 0, 0);
-        recorder = new Recorder({IXA_BACK, 430, 3053, 3062, 5103, 5202, 5205, 10410});
+        recorder = new Recorder({IXA_BACK, 430, ACMD_AVTOGGLE, ACMD_NAVIMAP, FID_MUSIC, FID_FM, FID_AM, FID_DUALZONE});
     }
     void TearDown() override
     {
@@ -184,22 +185,22 @@ TEST(GateSheetViews, ViewsMapOntoButtonsAndModes)
         GateMode mode;
     };
     const Case cases[] = {
-        {3001, GateButtonId::Navigation, GateMode::Navigation},
-        {3019, GateButtonId::Navigation, GateMode::Navigation},
-        {5202, GateButtonId::Fm, GateMode::Broadcasting},
-        {5207, GateButtonId::Am, GateMode::Broadcasting},
+        {FID_NAVI, GateButtonId::Navigation, GateMode::Navigation},
+        {FID_NAVI_LAST, GateButtonId::Navigation, GateMode::Navigation},
+        {FID_FM, GateButtonId::Fm, GateMode::Broadcasting},
+        {FID_AM_LAST, GateButtonId::Am, GateMode::Broadcasting},
         {5210, GateButtonId::None, GateMode::Broadcasting},
-        {5218, GateButtonId::Dmb, GateMode::Broadcasting},
-        {5219, GateButtonId::Dab, GateMode::Broadcasting},
-        {5102, GateButtonId::Video, GateMode::Multimedia},
-        {5104, GateButtonId::Photo, GateMode::Multimedia},
-        {5350, GateButtonId::Dvd, GateMode::Multimedia},
-        {10060, GateButtonId::Camera, GateMode::Devices},
+        {FID_DMB, GateButtonId::Dmb, GateMode::Broadcasting},
+        {FID_DAB, GateButtonId::Dab, GateMode::Broadcasting},
+        {FID_MOVIE, GateButtonId::Video, GateMode::Multimedia},
+        {FID_PHOTO, GateButtonId::Photo, GateMode::Multimedia},
+        {FID_DVD_LAST, GateButtonId::Dvd, GateMode::Multimedia},
+        {FID_REARCAMERA, GateButtonId::Camera, GateMode::Devices},
         {5325, GateButtonId::Ipod, GateMode::Devices},
-        {5301, GateButtonId::Aux, GateMode::Devices},
-        {5370, GateButtonId::Bluetooth, GateMode::Devices},
+        {FID_AUX, GateButtonId::Aux, GateMode::Devices},
+        {FID_BLUETOOTH_LAST, GateButtonId::Bluetooth, GateMode::Devices},
         {0, GateButtonId::None, GateMode::Settings},
-        {10041, GateButtonId::None, GateMode::Settings},
+        {FID_SET_DISPLAY, GateButtonId::None, GateMode::Settings},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.button, CGateSheet::ViewToButton(c.view)) << c.view;
@@ -230,7 +231,7 @@ TEST_F(GateSheetTest, EachModeShowsItsRowOfSubButtons)
     }
     // Navigation without a ready SD card: the program is asked for and
     // Popup01 says the card is missing; a tap on OK closes it.
-    EXPECT_EQ((std::vector<::Heard>{{3062, AEV_DEFAULT, 0}}), HeardOf(3062));
+    EXPECT_EQ((std::vector<::Heard>{{ACMD_NAVIMAP, AEV_DEFAULT, 0}}), HeardOf(ACMD_NAVIMAP));
     EXPECT_TRUE(sheet->Scene().IsPopup1Shown());
     Tap(400, 360);
     EXPECT_FALSE(sheet->Scene().IsPopup1Shown());
@@ -238,7 +239,7 @@ TEST_F(GateSheetTest, EachModeShowsItsRowOfSubButtons)
 
 TEST_F(GateSheetTest, TheLastSourceOpensWithItsButtonSelected)
 {
-    shell.lastView = 5205; // AM
+    shell.lastView = FID_AM; // AM
     Show();
     EXPECT_EQ(GateMode::Broadcasting, sheet->Scene().GetMode());
     EXPECT_TRUE(sheet->Scene().Images().SubButton(11).Selected());
@@ -258,11 +259,11 @@ TEST_F(GateSheetTest, AnFmTapOpensTheFmScreenAfter300Ms)
     Tap(230, kSubY);
     EXPECT_TRUE(sheet->Scene().Images().SubButton(10).Selected());
     Tick(299);
-    EXPECT_TRUE(HeardOf(5202).empty());
+    EXPECT_TRUE(HeardOf(FID_FM).empty());
     Tick(1);
-    EXPECT_EQ((std::vector<::Heard>{{5202, AEV_DEFAULT, 0}}), HeardOf(5202));
+    EXPECT_EQ((std::vector<::Heard>{{FID_FM, AEV_DEFAULT, 0}}), HeardOf(FID_FM));
     Tick(1000);
-    EXPECT_EQ(1u, HeardOf(5202).size());
+    EXPECT_EQ(1u, HeardOf(FID_FM).size());
 }
 
 TEST_F(GateSheetTest, TheMultimediaRowsMusicButtonOpensTheMusicScreen)
@@ -273,7 +274,7 @@ TEST_F(GateSheetTest, TheMultimediaRowsMusicButtonOpensTheMusicScreen)
     Tap(346, kSubY);
     EXPECT_TRUE(sheet->Scene().Images().SubButton(15).Selected());
     Tick(300);
-    EXPECT_EQ((std::vector<::Heard>{{5103, AEV_DEFAULT, 0}}), HeardOf(5103));
+    EXPECT_EQ((std::vector<::Heard>{{FID_MUSIC, AEV_DEFAULT, 0}}), HeardOf(FID_MUSIC));
 }
 
 TEST_F(GateSheetTest, FmReleasedOffTheButtonOpensNothing)
@@ -291,14 +292,14 @@ TEST_F(GateSheetTest, FmReleasedOffTheButtonOpensNothing)
         EXPECT_EQ(-1, sheet->GetNextView());
     }
     Tick(1000);
-    EXPECT_TRUE(HeardOf(5202).empty());
-    EXPECT_TRUE(HeardOf(5205).empty());
+    EXPECT_TRUE(HeardOf(FID_FM).empty());
+    EXPECT_TRUE(HeardOf(FID_AM).empty());
     // A release on FM after a press elsewhere selects nothing either, though
     // FM was the last sub-button pressed.
     Down(230, 250);
     Up(230, kSubY);
     Tick(1000);
-    EXPECT_TRUE(HeardOf(5202).empty());
+    EXPECT_TRUE(HeardOf(FID_FM).empty());
 }
 
 TEST_F(GateSheetTest, TheVolumePopupShowsStep51)
@@ -379,13 +380,13 @@ TEST_F(GateSheetTest, FiveSecondsWithoutATouchSendTheBackCommand)
     Tick(4999);
     EXPECT_TRUE(HeardOf(IXA_BACK).empty());
     Tick(1);
-    EXPECT_EQ((std::vector<::Heard>{{IXA_BACK, AEV_DEFAULT, 3101}}), HeardOf(IXA_BACK));
+    EXPECT_EQ((std::vector<::Heard>{{IXA_BACK, AEV_DEFAULT, FID_GATE}}), HeardOf(IXA_BACK));
 }
 
 TEST_F(GateSheetTest, LeavingSuspendsRenderingButKeepsTheLayerEnabled)
 {
     Show();
-    frame->PopLayer(3101);
+    frame->PopLayer(FID_GATE);
     Pump();
     EXPECT_TRUE(IsGateRenderingSuspended());
     EXPECT_TRUE(GetGateUILayerFlag()); // the rear-view screen reads this one
@@ -408,7 +409,7 @@ TEST_F(GateSheetTest, TheMenuShowsTheBackgroundChosenSinceItLastShowed)
     std::filesystem::copy_file(m_unit.Host("NAND/Wren/Images/3Dgate/type01.bmp"),
                                m_unit.Host("Storage Card/USER_BG/User_BG.bmp"));
     const auto showAgain = [this, &keeper] {
-        frame->PopLayer(3101);
+        frame->PopLayer(FID_GATE);
         Pump();
         ASSERT_TRUE(frame->PushLayer(sheet, &keeper, IXLAYER_SCREEN));
         Pump();
@@ -421,7 +422,7 @@ TEST_F(GateSheetTest, TheMenuShowsTheBackgroundChosenSinceItLastShowed)
     std::filesystem::remove(m_unit.Host("Storage Card/USER_BG/User_BG.bmp"));
     showAgain();
     EXPECT_EQ(GateImageTable::kDefaultBackground, shownBackground());
-    frame->PopLayer(3101);
+    frame->PopLayer(FID_GATE);
     Pump();
     delete sheet;
     sheet = nullptr;
@@ -463,7 +464,7 @@ TEST_F(GateSheetTest, TheMenuComingUpUnderTheCameraLeavesItsLayerOff)
     // stays off.
     HoldGateUILayerOff(TRUE);
     EXPECT_FALSE(GetGateUILayerFlag());
-    frame->PopLayer(3101);
+    frame->PopLayer(FID_GATE);
     Pump();
     HoldGateUILayerOff(FALSE);
     EXPECT_FALSE(GetGateUILayerFlag());
@@ -477,7 +478,7 @@ TEST_F(GateSheetTest, TitleButtonsActOnTheirOwnRelease)
         int code;
         LPARAM value;
     };
-    const Case cases[] = {{50, 3053, 0}, {150, 430, 0}, {250, 10410, 0}, {700, IXA_BACK, 3101}};
+    const Case cases[] = {{50, ACMD_AVTOGGLE, 0}, {150, 430, 0}, {250, FID_DUALZONE, 0}, {700, IXA_BACK, FID_GATE}};
     for (const Case& c : cases) {
         Tap(c.x, 30);
         EXPECT_EQ((std::vector<::Heard>{{c.code, AEV_DEFAULT, c.value}}), HeardOf(c.code)) << c.x;
@@ -487,7 +488,7 @@ TEST_F(GateSheetTest, TitleButtonsActOnTheirOwnRelease)
     Down(150, 30);
     Up(250, 30);
     EXPECT_EQ(1u, HeardOf(430).size());
-    EXPECT_EQ(1u, HeardOf(10410).size());
+    EXPECT_EQ(1u, HeardOf(FID_DUALZONE).size());
 }
 
 TEST_F(GateSheetTest, DeviceEventsAndCallsLeaveTheMenuAndADiscShowsPopup02)
@@ -497,10 +498,10 @@ TEST_F(GateSheetTest, DeviceEventsAndCallsLeaveTheMenuAndADiscShowsPopup02)
     EXPECT_TRUE(HeardOf(IXA_BACK).empty());
     IxBroadcast(IXA_DEVICEEVENT, AEV_DEFAULT, 70); // delivered at once, not after the message
     EXPECT_EQ(1u, HeardOf(IXA_BACK).size());
-    Deliver(10012, AEV_DEFAULT, 0);
-    EXPECT_EQ((std::vector<::Heard>(2, {IXA_BACK, AEV_DEFAULT, 3101})), HeardOf(IXA_BACK));
+    Deliver(ACMD_BTCALLPOPUP, AEV_DEFAULT, 0);
+    EXPECT_EQ((std::vector<::Heard>(2, {IXA_BACK, AEV_DEFAULT, FID_GATE})), HeardOf(IXA_BACK));
 
-    Deliver(10069, AEV_DEFAULT, 0);
+    Deliver(ACMD_TILTWITHDISC, AEV_DEFAULT, 0);
     Frames(1);
     EXPECT_TRUE(sheet->Scene().IsPopup2Shown());
     EXPECT_TRUE(screenshot::ScreenMatchesReference("Popup02"));
@@ -513,11 +514,11 @@ TEST_F(GateSheetTest, DeviceEventsAndCallsLeaveTheMenuAndADiscShowsPopup02)
 
 TEST_F(GateSheetTest, ComingUpRemovesTheVolumeOverlayAndFollowsTheAvState)
 {
-    ASSERT_TRUE(frame->PushLayer(new frametest::Sheet(3040, RECT{168, 158, 632, 322}), nullptr, IXLAYER_SCREEN));
+    ASSERT_TRUE(frame->PushLayer(new frametest::Sheet(FID_VOLUME, RECT{168, 158, 632, 322}), nullptr, IXLAYER_SCREEN));
     Pump();
     shell.avOff = TRUE;
     Show();
-    EXPECT_FALSE(frame->IsLayerShown(3040));
-    EXPECT_TRUE(frame->IsLayerShown(3101));
+    EXPECT_FALSE(frame->IsLayerShown(FID_VOLUME));
+    EXPECT_TRUE(frame->IsLayerShown(FID_GATE));
     EXPECT_TRUE(sheet->Scene().GetAvFlag());
 }

@@ -4,6 +4,7 @@
 // bits, the reports of a foreign sender, the forwarded broadcasts; and the
 // navigation model's get-or-create with its failure path.
 #include "Source/models/ExtAppModel.h"
+#include "Source/base/ShellIds.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"
@@ -158,7 +159,7 @@ TEST_F(ExtAppModelTest, StateTable)
             result = Report(LumoNotice::Started, link);
             break;
         case OP_SHOW:
-            result = model->Show(3001);
+            result = model->Show(FID_NAVI);
             break;
         case OP_HIDE:
             result = model->Hide();
@@ -201,7 +202,7 @@ TEST_F(ExtAppModelTest, ALayoutSetBeforeTheShowGoesWithIt)
     Report(LumoNotice::Started, link);
     model->SetLayout(1);
     EXPECT_TRUE(log.empty());
-    model->Show(3001);
+    model->Show(FID_NAVI);
     EXPECT_EQ(log, (Log{"show 3001 1"}));
     model->Force(EXTAPP_SHOWING);
     Report(LumoNotice::LayoutChanged, link);

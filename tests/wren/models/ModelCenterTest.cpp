@@ -4,6 +4,7 @@
 // with their exact bytes and waits, the amplifier mute line, the second
 // zone, the camera audio, the records and the devices it registers.
 #include "Source/models/ModelCenter.h"
+#include "Source/base/ModelCodes.h"
 
 #include "Lib_cpp/fs/DeviceManager.h"
 #include "Source/base/UnitLink.h"
@@ -231,12 +232,11 @@ TEST_F(ModelCenterTest, EachModelSwitchesTheAudioProcessorToItsInput)
         int id;
         BYTE input;
     } cases[] = {
-        {MODELID_MOVIE, 0},     {MODELID_MUSIC, 0},     {MODELID_PHOTO, 0},
-        {MODELID_DMB, 1},       {MODELID_DAB, 1},       {MODELID_DVD, 2},
-        {MODELID_FM, 3},        {MODELID_AM, 3},        {8207, 3},
-        {MODELID_IPODVIDEO, 4}, {MODELID_IPODAUDIO, 4}, {MODELID_AUX, 5},
-        {MODELID_BLUETOOTH, 6}, {MODELID_CAMERA2, 7},   {MODELID_CAMERA1, 8},
-        {MODELID_BARE, 9},      {MODELID_NAVI, 9},      {MODELID_SETTING, 9},
+        {MODELID_MOVIE, 0},     {MODELID_MUSIC, 0},     {MODELID_PHOTO, 0},     {MODELID_DMB, 1},
+        {MODELID_DAB, 1},       {MODELID_DVD, 2},       {MODELID_FM, 3},        {MODELID_AM, 3},
+        {MODELID_TUNERLAST, 3}, {MODELID_IPODVIDEO, 4}, {MODELID_IPODAUDIO, 4}, {MODELID_AUX, 5},
+        {MODELID_BLUETOOTH, 6}, {MODELID_CAMERA2, 7},   {MODELID_CAMERA1, 8},   {MODELID_BARE, 9},
+        {MODELID_NAVI, 9},      {MODELID_SETTING, 9},
     };
     frametest::ActionListener changed(MCA_SOURCECHANGED);
     for (const Case& c : cases) {

@@ -90,7 +90,7 @@ TEST_F(RadioModelTest, StepsWrapAtTheBandEndsOnlyWhenAsked)
     };
     const Case cases[] = {
         {10800, TRUE, TRUE, 1, 8750},  {8750, FALSE, TRUE, 1, 10800}, {10800, TRUE, FALSE, 0, 10800},
-        {8750, FALSE, FALSE, 0, 8750}, {9000, TRUE, FALSE, 1, 9010},
+        {8750, FALSE, FALSE, 0, 8750}, {9000, TRUE, FALSE, 1, 9010}, // frequencies: not a code
     };
     Open();
     for (const Case& c : cases) {
@@ -181,9 +181,10 @@ TEST_F(RadioModelTest, BsmKeepsTheStrongestStationsInAscendingOrder)
     ASSERT_EQ(model->StartBsm(0, 0), 1);
     // Ten stations, the two weakest (9100 and 10500) drop out.
     Found({{8790, 30}, {8950, 50}, {9100, 5}, {9300, 60}, {9510, 90}}, TunerReport::StationFound);
-    Found({{9700, 20}, {9930, 40}, {10100, 25}, {10500, 10}, {10650, 35}}, TunerReport::SearchEnded);
+    Found({{9700, 20}, {9930, 40}, {10100, 25}, {10500, 10}, {10650, 35}}, // frequencies: not a code
+          TunerReport::SearchEnded);
     EXPECT_FALSE(model->IsBsmRunning());
-    EXPECT_EQ(Presets(), (std::vector<int>{8790, 8950, 9300, 9510, 9700, 9930, 10100, 10650}));
+    EXPECT_EQ(Presets(), (std::vector<int>{8790, 8950, 9300, 9510, 9700, 9930, 10100, 10650})); // not a code
     EXPECT_EQ(model->GetFrequency(), 9510);
     EXPECT_EQ(model->GetFoundList()->size(), 10u);
     EXPECT_TRUE(Heard("215 1"));
@@ -302,10 +303,10 @@ TEST_F(RadioModelTest, PresetsAreAddedRemovedAndStored)
     EXPECT_EQ(model->RemovePreset(0), 1);
     EXPECT_EQ(model->GetCurrentPreset(), -1);
     EXPECT_EQ(Notices(), (Log{"204 -1", "207 0"}));
-    EXPECT_EQ(model->StorePreset(2, 10100), 1);
-    EXPECT_EQ(model->GetPresetFrequency(2), 10100);
+    EXPECT_EQ(model->StorePreset(2, 10100), 1);     // 101.0 MHz: not a code
+    EXPECT_EQ(model->GetPresetFrequency(2), 10100); // not a code
     EXPECT_TRUE(Heard("205 2"));
-    EXPECT_EQ(model->StorePreset(9, 10100), 0);
+    EXPECT_EQ(model->StorePreset(9, 10100), 0); // not a code
     // Everything is on disk: the next model finds it.
     const std::vector<int> kept = Presets();
     Close();

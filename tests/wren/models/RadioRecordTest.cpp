@@ -253,20 +253,20 @@ TEST_F(RadioRecordFileTest, APowerCutAtEveryWriteStepLeavesTheOldOrTheNewRecord)
             platform::PowerCutDisk disk({unit.Host("NAND")});
             disk.CutAtSync(sync);
             Open();
-            model->SetBandCurrent(10100);
-            model->StorePreset(3, -1); // writes the record
+            model->SetBandCurrent(10100); // 101.0 MHz: not a code
+            model->StorePreset(3, -1);    // writes the record
             Close();
             inside = disk.IsCut();
             for (Comeback comeback : {Comeback::SyncedOnly, Comeback::NamesToo}) {
                 disk.PowerOn(comeback);
                 Open();
                 const int preset = model->GetPresetFrequency(3);
-                EXPECT_TRUE(preset == 9590 || preset == 10100) << preset;
-                EXPECT_EQ(model->GetFrequency(), preset == 9590 ? 9000 : 10100);
+                EXPECT_TRUE(preset == 9590 || preset == 10100) << preset;        // not a code
+                EXPECT_EQ(model->GetFrequency(), preset == 9590 ? 9000 : 10100); // not a code
                 sawOld |= preset == 9590;
-                sawNew |= preset == 10100;
+                sawNew |= preset == 10100; // not a code
                 if (!inside) {
-                    EXPECT_EQ(preset, 10100);
+                    EXPECT_EQ(preset, 10100); // not a code
                 }
                 Close();
             }

@@ -173,9 +173,9 @@ TEST_F(IntroTest, TheCaptionEndsTheIntroOnceAndTheEndTimerAddsNothing)
     RunIntro();
     RunTo(3045);
     EXPECT_EQ(EndsQueued(), 0);
-    RunTo(3050); // the caption's second twinkle is over
+    RunTo(3050); // the caption's second twinkle is over (milliseconds: not a code)
     EXPECT_EQ(EndsQueued(), 1);
-    EXPECT_EQ(CIntro::TimedLengthMs(), 3050);
+    EXPECT_EQ(CIntro::TimedLengthMs(), 3050); // milliseconds: not a code
     RunTo(10500);
     EXPECT_EQ(EndsQueued(), 1);
     EXPECT_EQ(ends->heard[0], (ActionListener::Heard{FID_INTRO, AEV_DEFAULT, 0}));

@@ -204,7 +204,7 @@ const ActionCase kScreenKeys[] = {
     {"DualZoneRunsTheSourceSwitch", FID_DUALZONE, C, 0, {}, {"RunPermanentAware 10410"}, {}},
     {"SettingsPageRuns", FID_SET_DISPLAY, C, 0, {}, {"ViewIsExeced 10041"}, {}},
     {"ScreenSaverRuns", FID_PICTURESAVER, C, 0, {}, {"ViewIsExeced 10043"}, {}},
-    {"EngineeringModeRuns", 10056, C, 0, {}, {"ViewIsExeced 10056"}, {}},
+    {"EngineeringModeRuns", FID_ENGINEERING, C, 0, {}, {"ViewIsExeced 10056"}, {}},
     {"DvdSettingsRunWithoutDisc", FID_SET_DVD, C, 0, {}, {"ViewIsExeced 10046"}, {}},
     {"DvdSettingsRefusedWithDisc", FID_SET_DVD, C, 0, {.disc = true}, {}, {"10069 4096 0"}},
     {"MenuKeyOpensTheMenu", FID_EXT_VOICE20100, C, 0, {.top = FID_FM}, {"ViewIsExeced 3101"}, {}},
@@ -299,7 +299,8 @@ TEST_F(KernelObjActionsTest, BackOnTheMenuUnderTheRearCameraLeavesTheMenuForTheC
         int camera;
         int state;
         bool leaves;
-    } cases[] = {{5401, IXDS_MOUNTED, true}, {5401, IXDS_ABSENT, false}, {0, IXDS_MOUNTED, false}};
+    } cases[]
+        = {{FID_CAMERAREADY, IXDS_MOUNTED, true}, {FID_CAMERAREADY, IXDS_ABSENT, false}, {0, IXDS_MOUNTED, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.camera << " " << c.state);
         Show(FID_GATE);

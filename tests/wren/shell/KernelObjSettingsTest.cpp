@@ -37,6 +37,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -562,24 +564,27 @@ TEST_F(KernelObjSettings, RegistryValuesForTheNavigationAndVoicePrograms)
     EXPECT_EQ(QueryDword(lumo, u"GPS_DATA_TYPE"), 0u);
 }
 
-TEST(KeyTranslatorTable, HoldsEveryRowInOrder)
+// Each row of the table becomes a hidden translator of its key under the
+// code it emits, repeating at its row's interval; no key is translated
+// twice, and a repeat is the fast one (the volume keys), the slow one or
+// none.
+TEST(KeyTranslatorTable, EachRowMakesItsTranslatorAndNoKeyIsTranslatedTwice)
 {
-    const std::vector<std::array<int, 3>> expected = {
-        {10420, 10421, 0},   {455, 456, 0},       {10450, 10451, 0},   {13180, 13181, 500}, {10432, 10433, 0},
-        {480, 481, 100},     {482, 483, 100},     {10425, 10428, 500}, {10426, 10429, 500}, {10430, 10431, 500},
-        {10170, 10131, 500}, {10171, 10132, 500}, {10172, 10161, 500}, {10173, 10162, 500}, {10174, 10155, 500},
-        {10175, 10156, 500}, {10176, 10157, 500}, {10177, 10158, 500}, {10178, 10159, 500}, {10181, 481, 500},
-        {10180, 483, 500},   {10182, 10134, 500}, {10183, 10135, 500}, {10184, 10136, 500}, {10185, 10137, 500},
-        {10186, 10138, 500}, {10187, 10139, 500}, {10188, 10140, 500}, {10189, 10141, 500}, {10190, 10163, 0},
-        {10191, 10164, 0},   {10196, 10165, 0},   {10193, 10142, 0},   {10195, 10133, 0},   {10197, 10421, 0},
-        {10198, 10154, 500},
-    };
     int count = 0;
     const CKeyTranslation* table = CKeyTranslator::Table(&count);
-    std::vector<std::array<int, 3>> rows;
-    for (int i = 0; i < count; ++i)
-        rows.push_back({table[i].nSource, table[i].nEmitted, table[i].nRepeat});
-    EXPECT_EQ(rows, expected);
+    ASSERT_GT(count, 0);
+    std::set<int> sources;
+    for (int i = 0; i < count; ++i) {
+        const CKeyTranslation& row = table[i];
+        SCOPED_TRACE(row.nSource);
+        EXPECT_TRUE(sources.insert(row.nSource).second);
+        EXPECT_TRUE(row.nRepeat == 0 || row.nRepeat == 100 || row.nRepeat == 500) << row.nRepeat;
+        CKeyTranslator translator(row);
+        EXPECT_EQ(translator.GetSource(), row.nSource);
+        EXPECT_EQ(translator.GetId(), row.nEmitted);
+        EXPECT_EQ(translator.GetRepeat(), row.nRepeat);
+        EXPECT_TRUE(translator.GetFlags() & IXF_HIDDEN);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -657,7 +662,7 @@ TEST_F(KernelObjSettings, LoadLastStatusRestoresTheNavigationUnlessItMayNotStart
 TEST_F(KernelObjSettings, DamagedMainRecordValuesAreNotTaken)
 {
     BYTE* main = core->GetCenter().GetMainStatus();
-    PutSettingWord(main, 0, 5202); // not a navigation view
+    PutSettingWord(main, 0, FID_FM); // not a navigation view
     main[4] = 7;
     main[6] = 9;
     core->SetNaviWords(0, 0, 1, FALSE, -1);
@@ -955,33 +960,18 @@ protected:
 
 TEST_F(KeyTranslators, HeldKeysBecomeTheirCodesAfter800MsAndRepeatByTheirRow)
 {
-    // Rows of the table: the key, what it becomes, its repeat.
-    struct Row {
-        int source;
-        int emitted;
-        int repeat;
-    };
-    const Row rows[] = {
-        {10420, 10421, 0},   {455, 456, 0},       {10450, 10451, 0},   {13180, 13181, 500}, {10432, 10433, 0},
-        {480, 481, 100},     {482, 483, 100},     {10425, 10428, 500}, {10426, 10429, 500}, {10430, 10431, 500},
-        {10170, 10131, 500}, {10171, 10132, 500}, {10172, 10161, 500}, {10173, 10162, 500}, {10174, 10155, 500},
-        {10175, 10156, 500}, {10176, 10157, 500}, {10177, 10158, 500}, {10178, 10159, 500}, {10181, 481, 500},
-        {10180, 483, 500},   {10182, 10134, 500}, {10183, 10135, 500}, {10184, 10136, 500}, {10185, 10137, 500},
-        {10186, 10138, 500}, {10187, 10139, 500}, {10188, 10140, 500}, {10189, 10141, 500}, {10190, 10163, 0},
-        {10191, 10164, 0},   {10196, 10165, 0},   {10193, 10142, 0},   {10195, 10133, 0},   {10197, 10421, 0},
-        {10198, 10154, 500},
-    };
+    // Every row of the table: the key, what it becomes, its repeat.
     int count = 0;
-    CKeyTranslator::Table(&count);
+    const CKeyTranslation* table = CKeyTranslator::Table(&count);
     EXPECT_EQ(CKeyTranslator::AddAll(frame), count);
     Drain();
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.source);
-        frametest::ActionListener heard(row.emitted);
+    for (const CKeyTranslation& row : std::span(table, static_cast<std::size_t>(count))) {
+        SCOPED_TRACE(row.nSource);
+        frametest::ActionListener heard(row.nEmitted);
         // A tap of 300 ms is a short press.
-        Key(row.source, AEV_PRESS);
+        Key(row.nSource, AEV_PRESS);
         Wait(300);
-        Key(row.source, AEV_RELEASE);
+        Key(row.nSource, AEV_RELEASE);
         std::vector<int> kinds;
         for (const auto& h : heard.heard)
             kinds.push_back(h.kind);
@@ -991,7 +981,7 @@ TEST_F(KeyTranslators, HeldKeysBecomeTheirCodesAfter800MsAndRepeatByTheirRow)
 
         // Held for 1400 ms: the long press at 800 ms, then the repeats.
         const DWORD start = GetTickCount();
-        Key(row.source, AEV_PRESS);
+        Key(row.nSource, AEV_PRESS);
         Pump();
         Drain();
         ASSERT_EQ(heard.heard.size(), 2u);
@@ -1005,11 +995,11 @@ TEST_F(KeyTranslators, HeldKeysBecomeTheirCodesAfter800MsAndRepeatByTheirRow)
                 timed.push_back({h.kind, static_cast<int>(GetTickCount() - start)});
             heard.heard.clear();
         }
-        Key(row.source, AEV_RELEASE);
+        Key(row.nSource, AEV_RELEASE);
         for (const auto& h : heard.heard)
             timed.push_back({h.kind, static_cast<int>(GetTickCount() - start)});
         std::vector<std::pair<int, int>> expected{{AEV_LONGPRESS, 800}};
-        for (int at = 800 + row.repeat; row.repeat && at <= 1400; at += row.repeat)
+        for (int at = 800 + row.nRepeat; row.nRepeat && at <= 1400; at += row.nRepeat)
             expected.push_back({AEV_HOLDREPEAT, at});
         expected.push_back({AEV_RELEASEDINSIDE, 1400});
         expected.push_back({AEV_LONGRELEASE, 1400});

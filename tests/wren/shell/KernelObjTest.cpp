@@ -3,6 +3,7 @@
 // mapping, the power key and the view slots it overrides.
 #include "Source/shell/KernelObj.h"
 
+#include "Lib_cpp/core/ActionCodes.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
@@ -187,9 +188,10 @@ TEST_F(KernelObjTest, FilterRowsReachTheObjectByTheirKind)
         bool heard;
     };
     const Case cases[] = {
-        {10001, AEV_DEFAULT, true},    {10001, AEV_SHORTPRESS, false}, {13401, AEV_SHORTPRESS, true},
-        {480, AEV_LONGPRESS, true},    {10065, AEV_ATTACH, true},      {10464, AEV_DEFAULT, true},
-        {10464, AEV_LONGPRESS, false}, {10999, AEV_DEFAULT, false},
+        {FID_EXT_VOICE20100, AEV_DEFAULT, true},     {FID_EXT_VOICE20100, AEV_SHORTPRESS, false},
+        {IXA_MODELBROADCAST, AEV_SHORTPRESS, true},  {480, AEV_LONGPRESS, true},
+        {FID_NAVI_DETACH_POPUP, AEV_ATTACH, true},   {FID_EXT_VC_NOTREADY, AEV_DEFAULT, true},
+        {FID_EXT_VC_NOTREADY, AEV_LONGPRESS, false}, {10999, AEV_DEFAULT, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -400,7 +402,7 @@ TEST_F(KernelObjTest, KeysMapToTheButtonsOfTheScreen)
         int button;
     };
     const Case cases[] = {
-        {5202, None, BTN_LEFTUP, 0},
+        {FID_FM, None, BTN_LEFTUP, 0},
         {FID_PHOTO, None, BTN_LEFTUP, BTN_NEXT},
         {FID_PHOTO, None, BTN_89, BTN_PREV},
         {FID_DMB, None, BTN_LEFTUP, BTN_PREV},
@@ -408,25 +410,25 @@ TEST_F(KernelObjTest, KeysMapToTheButtonsOfTheScreen)
         {FID_MUSIC, None, BTN_LEFTUP, BTN_LEFTUP},
         {FID_MUSIC, Jog, BTN_NEXT, BTN_JOGLEFT},
         {FID_MUSIC, Jog, BTN_PREV, BTN_JOGRIGHT},
-        {5202, None, BTN_NEXT, 0},
+        {FID_FM, None, BTN_NEXT, 0},
         {FID_DMB, None, BTN_NEXT, BTN_PREV},
         {FID_MUSIC, None, BTN_PREV, BTN_PREV},
         {FID_MUSIC, PlayShown, BTN_PLAYPAUSE, BTN_PLAYPAUSE},
         {FID_MUSIC, PlayHidden2, BTN_PLAYPAUSE, BTN_PLAYPAUSE2},
         {FID_MUSIC, None, BTN_PLAYPAUSE, 0},
-        {5202, FmTuning, BTN_NAVI, 3832},
-        {5203, FmIdle, BTN_NAVI, 3831},
-        {5205, None, BTN_NAVI, 0}, // no AM model
-        {5341, None, BTN_NAVI, FID_EXT_DVDVOICE08},
+        {FID_FM, FmTuning, BTN_NAVI, BTN_RADIO_SCANSTOP},
+        {5203, FmIdle, BTN_NAVI, BTN_RADIO_SCAN},
+        {FID_AM, None, BTN_NAVI, 0}, // no AM model
+        {FID_DVD, None, BTN_NAVI, FID_EXT_DVDVOICE08},
         {FID_MUSIC, None, BTN_NAVI, BTN_NAVI},
         {5342, DvdPanel, BTN_RANDOM, BTN_DVD_PADRANDOM},
         {5342, None, BTN_RANDOM, BTN_RANDOM},
-        {5361, None, BTN_JOGLEFT, 0},
-        {5341, DvdPanel, BTN_JOGLEFT, BTN_DVD_PADLEFT},
-        {5341, DvdPanel, BTN_JOGRIGHT, BTN_DVD_PADRIGHT},
+        {FID_BLUETOOTH, None, BTN_JOGLEFT, 0},
+        {FID_DVD, DvdPanel, BTN_JOGLEFT, BTN_DVD_PADLEFT},
+        {FID_DVD, DvdPanel, BTN_JOGRIGHT, BTN_DVD_PADRIGHT},
         {FID_MUSIC, None, BTN_JOGRIGHT, BTN_JOGRIGHT},
-        {5341, DvdPanel, BTN_ZOOM, BTN_ZOOM},
-        {5341, None, BTN_JOGUP, 0},
+        {FID_DVD, DvdPanel, BTN_ZOOM, BTN_ZOOM},
+        {FID_DVD, None, BTN_JOGUP, 0},
         {FID_MUSIC, None, 3999, 3999},
     };
     for (const Case& c : cases) {
@@ -631,7 +633,7 @@ TEST_F(KernelObjTest, ModeKeyOpensTheModePopupAndMovesItsHighlight)
 TEST_F(KernelObjTest, ViewSlots)
 {
     // Recorded views.
-    const int recorded[] = {5342, 0, FID_IPOD_VIDEO, 10044, 10410, FID_TILTSCREEN, FID_PHOTO, FID_MUSIC};
+    const int recorded[] = {5342, 0, FID_IPOD_VIDEO, FID_SET_AUDIO, FID_DUALZONE, FID_TILTSCREEN, FID_PHOTO, FID_MUSIC};
     for (int view : recorded)
         core->RecordView(view);
     EXPECT_EQ(core->GetHistoryCount(), 2);
@@ -648,9 +650,9 @@ TEST_F(KernelObjTest, ViewSlots)
         BOOL mediaPlay;
         BOOL menu;
     };
-    const Case cases[]
-        = {{FID_FILES, FALSE, TRUE}, {FID_PHOTO, FALSE, FALSE}, {FID_MOVIE, TRUE, FALSE}, {FID_FM, TRUE, FALSE},
-           {10041, FALSE, TRUE},     {10047, FALSE, TRUE},      {FID_GATE, FALSE, TRUE},  {5100, FALSE, FALSE}};
+    const Case cases[] = {{FID_FILES, FALSE, TRUE}, {FID_PHOTO, FALSE, FALSE},      {FID_MOVIE, TRUE, FALSE},
+                          {FID_FM, TRUE, FALSE},    {FID_SET_DISPLAY, FALSE, TRUE}, {FID_SET_BUTTONLIGHT, FALSE, TRUE},
+                          {FID_GATE, FALSE, TRUE},  {FID_SOURCE_BASE, FALSE, FALSE}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.view);
         EXPECT_EQ(core->IsMediaPlayView(c.view), c.mediaPlay);

@@ -3,6 +3,7 @@
 // notification, the hold, the delayed close after the start, and a hung
 // program that costs the user-interface thread no more than the time-out.
 #include "Source/shell/LumoBridge.h"
+#include "Source/base/ModelCodes.h"
 
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
@@ -182,12 +183,14 @@ TEST_F(LumoBridgeTest, EachCommandReachesTheProgramWithItsBytes)
          {{1041, {}}, {1042, {}}}},
         {"warning value", [&] { bridge->SendValue(NaviCommand::WarningValue, 0x01020304, 4); }, {{1069, {4, 3, 2, 1}}}},
         {"key attached",
-         [&] { bridge->SendValue(NaviCommand::KeyState, AEV_ATTACH, 0, 10135); },
+         [&] { bridge->SendValue(NaviCommand::KeyState, AEV_ATTACH, 0, KEY_REMOTE_SEARCHHELD); },
          {{1088, {1, 0, 0, 0, 1, 0, 0, 0}}}},
         {"key 8218 detached",
-         [&] { bridge->SendValue(NaviCommand::KeyState, AEV_DETACH, 0, 8218); },
+         [&] { bridge->SendValue(NaviCommand::KeyState, AEV_DETACH, 0, MODELID_DMB); },
          {{1088, {0, 0, 0, 0, 0, 0, 0, 0}}}},
-        {"key with another kind", [&] { bridge->SendValue(NaviCommand::KeyState, AEV_DEFAULT, 0, 10135); }, {}},
+        {"key with another kind",
+         [&] { bridge->SendValue(NaviCommand::KeyState, AEV_DEFAULT, 0, KEY_REMOTE_SEARCHHELD); },
+         {}},
         {"activated", [&] { Notice(NaviNotice::Activate, 1); }, {{1325, {}}}},
         {"activate with another value", [&] { Notice(NaviNotice::Activate, 0); }, {}},
         {"warning closed: the guidance word (3 without a block)",

@@ -2,6 +2,7 @@
 // order with a good status block, a refused one and no micom, what is
 // reported to the kernel from the micom's and the board's state, the named
 // events for the platform shell, and what its destruction closes.
+#include "Source/base/ShellIds.h"
 #include "Source/models/ModelCenter.h"
 #include "platform/base/Debug.h"
 #include "platform/io/File.h"
@@ -23,8 +24,8 @@ sim::CMicom::Block0 MovieOnSecondCard(bool rightSum)
 {
     sim::CMicom::Block0 block{};
     block[20] = 0x10; // something besides the history
-    platform::PutRawWord(block.data() + 40, 5103);
-    platform::PutRawWord(block.data() + 44, 5102);
+    platform::PutRawWord(block.data() + 40, FID_MUSIC);
+    platform::PutRawWord(block.data() + 44, FID_MOVIE);
     block[73] = 11;
     block[74] = 10;
     DWORD sum = sim::CMicom::Block0Sum(block);

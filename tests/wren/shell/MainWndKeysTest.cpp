@@ -6,6 +6,7 @@
 // Actions read "id kind value"; "hook ..." was handed to the kernel
 // application object at once; "button id press" is the on-screen button a
 // key shows.
+#include "Source/base/ShellIds.h"
 #include "Source/base/ShellQuery.h"
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/KeyTranslators.h"
@@ -52,6 +53,7 @@ public:
     int AliasState(int) override { return 0; }
     void LowerSecondGate() override {}
     void RaiseOutputGate() override {}
+    std::span<const CScreenTable> ScreenTables() override { return {}; }
 
     int navi = 0;
     BOOL coverUp = FALSE;
@@ -95,22 +97,24 @@ TEST_F(MainWndKeys, EveryMicomKeyTurnsIntoItsActions)
         Log up;
     } cases[] = {
         {16, {U1, KP, KP, Press(455)}, {U0, Release(455)}},
-        {17, {U1, Press(482), Button(10072, true)}, {U0, Release(482), Button(10072, false)}},
-        {18, {U1, Press(480), Button(10071, true)}, {U0, Release(480), Button(10071, false)}},
+        {17, {U1, Press(482), Button(BTN_VOLDOWN, true)}, {U0, Release(482), Button(BTN_VOLDOWN, false)}},
+        {18, {U1, Press(480), Button(BTN_VOLUP, true)}, {U0, Release(480), Button(BTN_VOLUP, false)}},
         // No voice program window and no card: the voice program cannot start.
         {23, {"10085 4096 0", U1, KP}, {U0}},
-        {26, {U1, KP, Press(13180)}, {U0, Release(13180)}},
+        {26, {U1, KP, Press(KEY_TILT)}, {U0, Release(KEY_TILT)}},
         {29, {U1, KP}, {U0}}, // its steps are 0x32 and 0x33, logged only
-        {119, {U1, KP, Press(10425), Button(3741, true)}, {U0, Release(10425), Button(3741, false)}},
-        {120, {U1, KP, Press(10426), Button(3740, true)}, {U0, Release(10426), Button(3740, false)}},
-        {121, {U1, KP, Press(10420)}, {U0, Release(10420)}},
-        {122, {U1, KP, Press(10450)}, {U0, Release(10450)}},
-        {123, {U1, Press(480), Button(10071, true)}, {U0, Release(480), Button(10071, false)}},
-        {124, {U1, Press(482), Button(10072, true)}, {U0, Release(482), Button(10072, false)}},
-        {125, {U1, KP, KP, Press(10432)}, {U0, Release(10432)}},
+        {119, {U1, KP, Press(KEY_SEEKUP), Button(BTN_NEXT, true)}, {U0, Release(KEY_SEEKUP), Button(BTN_NEXT, false)}},
+        {120,
+         {U1, KP, Press(KEY_SEEKDOWN), Button(BTN_PREV, true)},
+         {U0, Release(KEY_SEEKDOWN), Button(BTN_PREV, false)}},
+        {121, {U1, KP, Press(KEY_PHONEON)}, {U0, Release(KEY_PHONEON)}},
+        {122, {U1, KP, Press(KEY_STEERINGMUTE)}, {U0, Release(KEY_STEERINGMUTE)}},
+        {123, {U1, Press(480), Button(BTN_VOLUP, true)}, {U0, Release(480), Button(BTN_VOLUP, false)}},
+        {124, {U1, Press(482), Button(BTN_VOLDOWN, true)}, {U0, Release(482), Button(BTN_VOLDOWN, false)}},
+        {125, {U1, KP, KP, Press(KEY_POWER)}, {U0, Release(KEY_POWER)}},
         {126, {"10085 4096 0", U1, KP}, {U0}},
         {127, {"10104 4096 0", U1, KP}, {U0}},
-        {128, {U1, KP, Press(10430)}, {U0, Release(10430)}},
+        {128, {U1, KP, Press(KEY_PHONEOFF)}, {U0, Release(KEY_PHONEOFF)}},
         {50, {U1, KP}, {U0}}, // not a key of the table
         // The AV/NAVI key: the alive hook, then the key; its release lets
         // the kernel's hold of it go.
@@ -145,7 +149,7 @@ TEST_F(MainWndKeys, MicomKeysWaitForTheShellAndGiveWayToPowerOffBlockingAndCamer
     shell.poweredOff = 1;
     EXPECT_EQ(MicomKey(18, MicomKeyState::Down), Log{});
     EXPECT_EQ(MicomKey(16, MicomKeyState::Down), (Log{U1, KP, KP, Press(455)}));
-    EXPECT_EQ(MicomKey(125, MicomKeyState::Down), (Log{U1, KP, KP, Release(455), Press(10432)}));
+    EXPECT_EQ(MicomKey(125, MicomKeyState::Down), (Log{U1, KP, KP, Release(455), Press(KEY_POWER)}));
     shell.poweredOff = 0;
     MicomKey(125, MicomKeyState::Up);
 
@@ -163,7 +167,7 @@ TEST_F(MainWndKeys, MicomKeysWaitForTheShellAndGiveWayToPowerOffBlockingAndCamer
 
     // Voice recognition is cancelled by any other key going down.
     CUnitStateWriter::Set(UnitState::VoiceActive, 1);
-    EXPECT_EQ(MicomKey(17, MicomKeyState::Down), (Log{"10081 4096 0", U1, Press(482), Button(10072, true)}));
+    EXPECT_EQ(MicomKey(17, MicomKeyState::Down), (Log{"10081 4096 0", U1, Press(482), Button(BTN_VOLDOWN, true)}));
     CUnitStateWriter::Set(UnitState::VoiceActive, 0);
     MicomKey(17, MicomKeyState::Up);
 
@@ -199,39 +203,105 @@ TEST_F(MainWndKeys, EveryRemoteKeyTurnsIntoItsActionsOnPressRepeatAndRelease)
         Log repeat;
         Log release;
     } cases[] = {
-        {1, {KP, U0, Press(10182), Button(12661, true)}, {}, {Release(10182), Button(12661, false)}},
+        {1,
+         {KP, U0, Press(KEY_REMOTE_DISPLAY), Button(BTN_DISPLAY, true)},
+         {},
+         {Release(KEY_REMOTE_DISPLAY), Button(BTN_DISPLAY, false)}},
         {5, {"10153 4096 0", KP, U0}, {}, {}},
-        {9, {KP, U0, Press(10190), Button(3730, true)}, {}, {Release(10190), Button(3730, false)}},
-        {25, {KP, U0, Press(10193), Button(12669, true)}, {}, {Release(10193), Button(12669, false)}},
-        {33, {KP, U0, Press(10184), Button(3765, true)}, {}, {Release(10184), Button(3765, false)}},
+        {9,
+         {KP, U0, Press(KEY_REMOTE_PLAYPAUSE), Button(BTN_PLAYPAUSE, true)},
+         {},
+         {Release(KEY_REMOTE_PLAYPAUSE), Button(BTN_PLAYPAUSE, false)}},
+        {25,
+         {KP, U0, Press(KEY_REMOTE_ANGLE), Button(BTN_ANGLE, true)},
+         {},
+         {Release(KEY_REMOTE_ANGLE), Button(BTN_ANGLE, false)}},
+        {33,
+         {KP, U0, Press(KEY_REMOTE_RANDOM), Button(BTN_RANDOM, true)},
+         {},
+         {Release(KEY_REMOTE_RANDOM), Button(BTN_RANDOM, false)}},
         {37, {"10151 4096 0", KP, U0}, {}, {}},
-        {41, {KP, U1, Press(10198)}, {}, {Release(10198)}},
-        {49, {KP, U0, Press(10175), Button(12653, true)}, {}, {Release(10175), Button(12653, false)}},
-        {57, {KP, U1, Press(10432)}, {}, {Release(10432)}},
-        {65, {KP, U0, Press(10195), Button(12660, true)}, {}, {Release(10195), Button(12660, false)}},
-        {69, {KP, U0, Press(10196), Button(3760, true)}, {}, {Release(10196), Button(3760, false)}},
-        {73, {U1, Press(482), Button(10072, true)}, {}, {Release(482), Button(10072, false)}},
+        {41, {KP, U1, Press(KEY_REMOTE_UPDOWN)}, {}, {Release(KEY_REMOTE_UPDOWN)}},
+        {49,
+         {KP, U0, Press(KEY_REMOTE_JOGDOWN), Button(BTN_JOGDOWN, true)},
+         {},
+         {Release(KEY_REMOTE_JOGDOWN), Button(BTN_JOGDOWN, false)}},
+        {57, {KP, U1, Press(KEY_POWER)}, {}, {Release(KEY_POWER)}},
+        {65,
+         {KP, U0, Press(KEY_REMOTE_ZOOM), Button(BTN_ZOOM, true)},
+         {},
+         {Release(KEY_REMOTE_ZOOM), Button(BTN_ZOOM, false)}},
+        {69,
+         {KP, U0, Press(KEY_REMOTE_69), Button(BTN_REMOTE69, true)},
+         {},
+         {Release(KEY_REMOTE_69), Button(BTN_REMOTE69, false)}},
+        {73, {U1, Press(482), Button(BTN_VOLDOWN, true)}, {}, {Release(482), Button(BTN_VOLDOWN, false)}},
         // A repeat acts as a press: user activity; the kernel holds the key.
-        {89, {KP, U0, Press(10171), Button(3751, true)}, {U0}, {Release(10171), Button(3751, false)}},
-        {97, {KP, U0, Press(10186), Button(12665, true)}, {}, {Release(10186), Button(12665, false)}},
-        {105, {KP, U0, Press(10173), Button(3740, true)}, {}, {Release(10173), Button(3740, false)}},
-        {113, {KP, U0, Press(10177), Button(10006, true)}, {}, {Release(10177), Button(10006, false)}},
+        {89,
+         {KP, U0, Press(KEY_REMOTE_89), Button(BTN_89, true)},
+         {U0},
+         {Release(KEY_REMOTE_89), Button(BTN_89, false)}},
+        {97,
+         {KP, U0, Press(KEY_REMOTE_ABREPEAT), Button(BTN_ABREPEAT, true)},
+         {},
+         {Release(KEY_REMOTE_ABREPEAT), Button(BTN_ABREPEAT, false)}},
+        {105,
+         {KP, U0, Press(KEY_REMOTE_105), Button(BTN_PREV, true)},
+         {},
+         {Release(KEY_REMOTE_105), Button(BTN_PREV, false)}},
+        {113,
+         {KP, U0, Press(KEY_REMOTE_JOGRIGHT), Button(BTN_JOGRIGHT, true)},
+         {},
+         {Release(KEY_REMOTE_JOGRIGHT), Button(BTN_JOGRIGHT, false)}},
         {121, {"461 4096 0", KP, U0}, {}, {}},
-        {129, {KP, U0, Press(10183), Button(12662, true)}, {}, {Release(10183), Button(12662, false)}},
-        {137, {U1, Press(480), Button(10071, true)}, {}, {Release(480), Button(10071, false)}},
-        {145, {KP, U0, Press(10176), Button(10005, true)}, {}, {Release(10176), Button(10005, false)}},
-        {153, {KP, U0, Press(10170), Button(3750, true)}, {U0}, {Release(10170), Button(3750, false)}},
-        {161, {KP, U0, Press(10185), Button(12664, true)}, {}, {Release(10185), Button(12664, false)}},
-        {169, {KP, U0, Press(10172), Button(3741, true)}, {}, {Release(10172), Button(3741, false)}},
-        {185, {KP, U0, Press(10191), Button(3754, true)}, {}, {Release(10191), Button(3754, false)}},
-        {193, {KP, U0, Press(10178), Button(12654, true)}, {}, {Release(10178), Button(12654, false)}},
+        {129,
+         {KP, U0, Press(KEY_REMOTE_SEARCH), Button(BTN_SEARCH, true)},
+         {},
+         {Release(KEY_REMOTE_SEARCH), Button(BTN_SEARCH, false)}},
+        {137, {U1, Press(480), Button(BTN_VOLUP, true)}, {}, {Release(480), Button(BTN_VOLUP, false)}},
+        {145,
+         {KP, U0, Press(KEY_REMOTE_JOGLEFT), Button(BTN_JOGLEFT, true)},
+         {},
+         {Release(KEY_REMOTE_JOGLEFT), Button(BTN_JOGLEFT, false)}},
+        {153,
+         {KP, U0, Press(KEY_REMOTE_LEFTUP), Button(BTN_LEFTUP, true)},
+         {U0},
+         {Release(KEY_REMOTE_LEFTUP), Button(BTN_LEFTUP, false)}},
+        {161,
+         {KP, U0, Press(KEY_REMOTE_MENU), Button(BTN_MENU, true)},
+         {},
+         {Release(KEY_REMOTE_MENU), Button(BTN_MENU, false)}},
+        {169,
+         {KP, U0, Press(KEY_REMOTE_RIGHTUP), Button(BTN_NEXT, true)},
+         {},
+         {Release(KEY_REMOTE_RIGHTUP), Button(BTN_NEXT, false)}},
+        {185,
+         {KP, U0, Press(KEY_REMOTE_NAVI), Button(BTN_NAVI, true)},
+         {},
+         {Release(KEY_REMOTE_NAVI), Button(BTN_NAVI, false)}},
+        {193,
+         {KP, U0, Press(KEY_REMOTE_JOGCENTER), Button(BTN_JOGCENTER, true)},
+         {},
+         {Release(KEY_REMOTE_JOGCENTER), Button(BTN_JOGCENTER, false)}},
         {197, {KP, U0, "10427 4096 0"}, {}, {}},
-        {201, {KP, U0, Press(10188), Button(12667, true)}, {U0}, {Release(10188), Button(12667, false)}},
-        {209, {KP, U0, Press(10174), Button(12652, true)}, {}, {Release(10174), Button(12652, false)}},
-        {217, {KP, U1, Press(10197)}, {}, {Release(10197)}},
-        {225, {KP, U0, Press(10187), Button(12666, true)}, {}, {Release(10187), Button(12666, false)}},
-        {233, {KP, U0, Press(10189), Button(12668, true)}, {}, {Release(10189), Button(12668, false)}},
-        {249, {KP, U1, Press(10450)}, {}, {Release(10450)}},
+        {201,
+         {KP, U0, Press(KEY_REMOTE_AUDIO), Button(BTN_AUDIO, true)},
+         {U0},
+         {Release(KEY_REMOTE_AUDIO), Button(BTN_AUDIO, false)}},
+        {209,
+         {KP, U0, Press(KEY_REMOTE_JOGUP), Button(BTN_JOGUP, true)},
+         {},
+         {Release(KEY_REMOTE_JOGUP), Button(BTN_JOGUP, false)}},
+        {217, {KP, U1, Press(KEY_REMOTE_MODE)}, {}, {Release(KEY_REMOTE_MODE)}},
+        {225,
+         {KP, U0, Press(KEY_REMOTE_TITLE), Button(BTN_TITLE, true)},
+         {},
+         {Release(KEY_REMOTE_TITLE), Button(BTN_TITLE, false)}},
+        {233,
+         {KP, U0, Press(KEY_REMOTE_SUBTITLE), Button(BTN_SUBTITLE, true)},
+         {},
+         {Release(KEY_REMOTE_SUBTITLE), Button(BTN_SUBTITLE, false)}},
+        {249, {KP, U1, Press(KEY_STEERINGMUTE)}, {}, {Release(KEY_STEERINGMUTE)}},
         {2, {KP}, {}, {}}, // not a key of the table
     };
     for (const Case& c : cases) {
@@ -249,17 +319,19 @@ TEST_F(MainWndKeys, RemoteKeysWaitForTheShellAndGiveWayToPowerOffBlockingAndVoic
     CUnitStateWriter::Set(UnitState::InitComplete, 1);
     shell.poweredOff = 1;
     EXPECT_EQ(RemoteKey(1, RemoteKeyState::Down), Log{});
-    EXPECT_EQ(RemoteKey(57, RemoteKeyState::Down), (Log{KP, U1, Press(10432)}));
-    EXPECT_EQ(RemoteKey(57, RemoteKeyState::Up), (Log{Release(10432)}));
+    EXPECT_EQ(RemoteKey(57, RemoteKeyState::Down), (Log{KP, U1, Press(KEY_POWER)}));
+    EXPECT_EQ(RemoteKey(57, RemoteKeyState::Up), (Log{Release(KEY_POWER)}));
     shell.poweredOff = 0;
     shell.coverUp = 1;
     EXPECT_EQ(RemoteKey(1, RemoteKeyState::Down), (Log{KP, "431 4096 0"}));
     EXPECT_EQ(RemoteKey(137, RemoteKeyState::Repeat), (Log{"431 4096 0"}));
     shell.coverUp = 0;
     CUnitStateWriter::Set(UnitState::VoiceActive, 1);
-    EXPECT_EQ(RemoteKey(217, RemoteKeyState::Down), (Log{"10081 4096 0", "10081 4096 0", KP, U1, Press(10197)}));
-    EXPECT_EQ(RemoteKey(217, RemoteKeyState::Up), (Log{Release(10197)}));
-    EXPECT_EQ(RemoteKey(1, RemoteKeyState::Down), (Log{"10081 4096 0", KP, U0, Press(10182), Button(12661, true)}));
+    EXPECT_EQ(RemoteKey(217, RemoteKeyState::Down),
+              (Log{"10081 4096 0", "10081 4096 0", KP, U1, Press(KEY_REMOTE_MODE)}));
+    EXPECT_EQ(RemoteKey(217, RemoteKeyState::Up), (Log{Release(KEY_REMOTE_MODE)}));
+    EXPECT_EQ(RemoteKey(1, RemoteKeyState::Down),
+              (Log{"10081 4096 0", KP, U0, Press(KEY_REMOTE_DISPLAY), Button(BTN_DISPLAY, true)}));
     EXPECT_EQ(RemoteKey(1, static_cast<RemoteKeyState>(3)), Log{});
 }
 
@@ -272,7 +344,7 @@ TEST_F(MainWndKeys, EveryVoiceCommandTurnsIntoItsActions)
         Log heard; // empty: command 01, the screen to show when the voice screen hides
         int view;
     } cases[] = {
-        {20301, {}, 5218},
+        {20301, {}, FID_DMB},
         {20302, {"3740 4096 0"}, 0},
         {20303, {"3741 4096 0"}, 0},
         {20304, {"10164 4108 0"}, 0},
@@ -281,18 +353,18 @@ TEST_F(MainWndKeys, EveryVoiceCommandTurnsIntoItsActions)
         {20307, {"5219 4096 0"}, 0},
         {20308, {"3065 4096 0"}, 0},
         {20309, {}, 0},
-        {20401, {}, 5103},
+        {20401, {}, FID_MUSIC},
         {20402, {"3740 4096 0"}, 0},
         {20403, {"3741 4096 0"}, 0},
         {20404, {}, 0},
         {20406, {"3731 4096 0"}, 0},
         {20407, {"3730 4096 0"}, 0},
         {20408, {"3760 4096 0"}, 0},
-        {20409, {"20409 4096 0"}, 0},
+        {FID_EXT_VOICE20409, {"20409 4096 0"}, 0},
         {20410, {"3754 4096 0"}, 0},
         {20411, {search, request}, 0},
         {20412, {"3065 4096 0"}, 0},
-        {20501, {}, 5102},
+        {20501, {}, FID_MOVIE},
         {20502, {"3740 4096 0"}, 0},
         {20503, {"3741 4096 0"}, 0},
         {20506, {"3731 4096 0"}, 0},
@@ -304,7 +376,7 @@ TEST_F(MainWndKeys, EveryVoiceCommandTurnsIntoItsActions)
         {20512, {"3065 4096 0"}, 0},
         {20601, {}, 0},
         {20602, {"3065 4096 0"}, 0},
-        {20701, {}, 5361},
+        {20701, {}, FID_BLUETOOTH},
         {20702, {"12404 4096 0"}, 0},
         {20703, {"12405 4096 0"}, 0},
         {20706, {"12102 4096 0"}, 0},
@@ -312,14 +384,14 @@ TEST_F(MainWndKeys, EveryVoiceCommandTurnsIntoItsActions)
         {20708, {}, 0},
         {20709, {"12403 4096 0"}, 0},
         {20710, {"3065 4096 0"}, 0},
-        {20901, {}, 5104},
+        {20901, {}, FID_PHOTO},
         {20902, {"3740 4096 0"}, 0},
         {20903, {"3741 4096 0"}, 0},
         {20906, {"3731 4096 0"}, 0},
         {20907, {"3730 4096 0"}, 0},
         {20911, {search, request}, 0},
         {20912, {}, 0},
-        {21001, {}, 5341},
+        {21001, {}, FID_DVD},
         {21002, {"3740 4096 0"}, 0},
         {21003, {"3741 4096 0"}, 0},
         {21004, {"3731 4096 0"}, 0},
@@ -328,7 +400,7 @@ TEST_F(MainWndKeys, EveryVoiceCommandTurnsIntoItsActions)
         {21007, {"20409 4096 0"}, 0},
         {21008, {"12619 4096 0"}, 0},
         {21009, {"3065 4096 0"}, 0},
-        {21201, {}, 5321},
+        {21201, {}, FID_IPOD},
         {21202, {"3740 4096 0"}, 0},
         {21203, {"3741 4096 0"}, 0},
         {21204, {"3731 4096 0"}, 0},
@@ -337,14 +409,14 @@ TEST_F(MainWndKeys, EveryVoiceCommandTurnsIntoItsActions)
         {21207, {"20409 4096 0"}, 0},
         {21208, {"12913 4096 0"}, 0},
         {21209, {"3065 4096 0"}, 0},
-        {21501, {}, 5202},
+        {21501, {}, FID_FM},
         {21502, {"3740 4096 0"}, 0},
         {21503, {"3741 4096 0"}, 0},
         {21504, {"11604 4096 0"}, 0},
         {21505, {"11603 4096 0"}, 0},
         {21506, {"3831 4096 0"}, 0},
         {21507, {"3065 4096 0"}, 0},
-        {21601, {}, 5205},
+        {21601, {}, FID_AM},
         {21602, {"3740 4096 0"}, 0},
         {21603, {"3741 4096 0"}, 0},
         {21604, {"11604 4096 0"}, 0},

@@ -342,8 +342,14 @@ TEST_F(ModePopupTest, TakingASourceHandsItOnAsTheNavigationStateAsks)
         {"enter on the highlight", FID_DMB, 0, FALSE, FID_EXT_ENTER, AEV_SHORTPRESS, {}},
         {"mode key held takes the next", FID_DMB, 1, FALSE, FID_EXT_MODEKEY, AEV_LONGPRESS, {}},
         {"close without a change", FID_FM, 0, FALSE, FID_EXT_MODECLOSE, AEV_DEFAULT, {}},
-        {"map beside: the program first", FID_FM, 3, FALSE, 13910, AEV_DEFAULT, {{FID_EXT_VC_SHOWVIEW, FID_AUX}}},
-        {"map beside, no change", FID_AUX, 3, FALSE, 13910, AEV_DEFAULT, {{FID_EXT_VC_SHOWVIEW, 0}}},
+        {"map beside: the program first",
+         FID_FM,
+         3,
+         FALSE,
+         BTN_MODE_LAST,
+         AEV_DEFAULT,
+         {{FID_EXT_VC_SHOWVIEW, FID_AUX}}},
+        {"map beside, no change", FID_AUX, 3, FALSE, BTN_MODE_LAST, AEV_DEFAULT, {{FID_EXT_VC_SHOWVIEW, 0}}},
         {"map full: colour key only", FID_FM, 2, FALSE, 13903, AEV_DEFAULT, {}},
         {"tilt screen up: nothing", FID_FM, 0, TRUE, 13903, AEV_DEFAULT, {}},
     };
@@ -370,7 +376,7 @@ TEST_F(ModePopupTest, OverASettingsScreenTheSourceThatPlaysBringsItsScreen)
     for (int shown : {FID_SET_DISPLAY, FID_SET_AUDIO}) {
         Open(FID_FM, 0, shown);
         EXPECT_EQ(popup->GetHighlight(), 0);
-        Send(13901, AEV_DEFAULT);
+        Send(BTN_MODE_FIRST, AEV_DEFAULT);
         EXPECT_FALSE(IsOpen());
         EXPECT_EQ(HandedOn(), (std::vector<Recorder::Heard>{{FID_FM, 0}})) << shown;
         recorder->heard.clear();

@@ -158,7 +158,7 @@ TEST_F(MovieShell, AFilmPlaysOnAfterAReverseGearCycle)
     ASSERT_EQ(movie->GetCurrentIndex(), 0);
 
     ASSERT_EQ(board->Run({"reverse", "on"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return Shows(5401); })) << board->Run({"status"});
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_CAMERAREADY); })) << board->Run({"status"});
     Run(2000);
     ASSERT_EQ(board->Run({"reverse", "off"}), "OK");
     ASSERT_TRUE(RunUntil([&] { return Shows(FID_MOVIE); })) << board->Run({"status"});

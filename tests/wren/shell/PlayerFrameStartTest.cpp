@@ -235,9 +235,13 @@ protected:
 
 TEST_F(PlayerFrameStart, CreatesThePagesInOrderSkippingTheScreensNotBuilt)
 {
-    const std::vector<int> order{3101,  5202,  5205,  5102,  5103,  5104,  5321,  5361,  5218,
-                                 5219,  5341,  10044, 10041, 10046, 10047, 10045, 10410, 5301,
-                                 10057, 10058, 10060, 10056, 9001,  10401, 9000,  10042, 10043};
+    const std::vector<int> order{
+        FID_GATE,          FID_FM,          FID_AM,          FID_MOVIE,        FID_MUSIC,
+        FID_PHOTO,         FID_IPOD,        FID_BLUETOOTH,   FID_DMB,          FID_DAB,
+        FID_DVD,           FID_SET_AUDIO,   FID_SET_DISPLAY, FID_SET_DVD,      FID_SET_BUTTONLIGHT,
+        FID_SET_SYSTEM,    FID_DUALZONE,    FID_AUX,         FID_CAMERA_FIRST, FID_FRONTCAMERA,
+        FID_REARCAMERA,    FID_ENGINEERING, FID_INTRO,       FID_NAVISTART,    9000,
+        FID_SPECTRUMSAVER, FID_PICTURESAVER};
     EXPECT_EQ(TestFrame::asked, order);
     std::vector<int> pages;
     for (IxListNode* node = frame->Pages().Head(); node; node = node->m_pNext)

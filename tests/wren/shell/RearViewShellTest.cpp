@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kCameraView = 5401;
+constexpr int kCameraView = FID_CAMERAREADY;
 constexpr int kSettleMs = 500; // the camera's row of the device table
 
 class RearViewShell : public BoardShellFixture {

@@ -1,9 +1,14 @@
 #include "Source/shell/ScreenCatalog.h"
 #include "Source/base/ShellIds.h"
 #include "Source/screens/bluetooth/BluetoothMainSheet.h"
+#include "Source/screens/bluetooth/BluetoothScreenCodes.h"
+#include "Source/screens/broadcast/BroadcastCodes.h"
 #include "Source/screens/broadcast/RadioSheets.h"
+#include "Source/screens/media/MediaScreenCodes.h"
 #include "Source/screens/media/MediaScreens.h"
+#include "Source/screens/settings/RemoteLearnView.h"
 #include "Source/screens/settings/SettingsScreens.h"
+#include "Source/screens/settings/UpdateStart.h"
 #include "Source/shell/StartupLists.h"
 #include "Source/shell/ViewGroups.h"
 #include "sim/kit/BoardCommand.h"
@@ -35,7 +40,9 @@ TEST(ScreenCatalog, EveryRowIsItsViewsOnlyRowWithTheViewsGroupAndHistoryRule)
         SCOPED_TRACE(row.nView);
         EXPECT_TRUE(seen.insert(row.nView).second);
         EXPECT_EQ(FindScreen(row.nView)->pfnNew, row.pfnNew);
-        EXPECT_NE(row.pfnNew, nullptr);
+        // A row without a factory is a layer its screen makes, kept for
+        // the camera's rule.
+        EXPECT_TRUE(row.pfnNew || row.camera != CameraRule::Stays);
         EXPECT_EQ(row.nGroup, ViewGroupOf(row.nView));
         EXPECT_EQ(row.history, IsMenuViewId(row.nView) ? ScreenHistory::PassedOver : ScreenHistory::Kept);
     }
@@ -62,8 +69,11 @@ TEST(ScreenCatalog, FindsTheShellsPagesTheRadiosAndNothingForAScreenNotBuilt)
 TEST(ScreenCatalog, EveryRegisteredPageIsAStartPage)
 {
     const std::set<int> start(g_StartPages, g_StartPages + kStartPageCount);
-    for (const CScreenEntry& row : EveryRow())
-        EXPECT_TRUE(start.count(row.nView)) << row.nView;
+    for (const CScreenEntry& row : EveryRow()) {
+        if (row.pfnNew) {
+            EXPECT_TRUE(start.count(row.nView)) << row.nView;
+        }
+    }
 }
 
 // The board console's help names every view its status can tell: each
@@ -79,8 +89,61 @@ TEST(ScreenCatalog, TheConsolesHelpNamesEveryViewTheStatusCanTell)
     std::vector<int> views{FID_NAVI, FID_CAMERAREADY, FID_SCREENOFF, FID_COLORKEYCOVER};
     for (CScreenTable table :
          {ShellScreens(), BroadcastScreens(), SettingsScreens(), MediaScreens(), BluetoothScreens()})
-        for (const CScreenEntry& row : table)
-            views.push_back(row.nView);
+        for (const CScreenEntry& row : table) {
+            if (row.pfnNew)
+                views.push_back(row.nView);
+        }
     for (int view : views)
         EXPECT_TRUE(named.count(view)) << view << " is not named";
+}
+
+// The layers the rear camera's screen closes are the rows whose camera
+// column says so, each in the table of the library that makes it.
+TEST(ScreenCatalog, TheCameraClosesExactlyTheLayersItsColumnNames)
+{
+    const std::set<int> expected{
+        FID_TILTSCREEN,
+        FID_MODEPOPUP,
+        FID_DUALZONEPOPUP,
+        FID_DMB_CAPTUREPOPUP,
+        BCC_WAIT,
+        FID_DMB_WAIT,
+        FID_DVD_CAPTUREPOPUP,
+        FID_POPUP_NOSAVER2,
+        FID_LAYER13401,
+        FID_BTCALLSMALL,
+        ACMD_BTCALLPOPUP,
+        BTL_SEARCHING,
+        BTL_REGISTERING,
+        BTL_REGISTERED,
+        BTL_CONNECTING,
+        BTL_CONNECTED,
+        BTL_DOWNLOAD,
+        BTL_CHECKING,
+        BTL_CONNECTINGAUDIO,
+        FID_LAYER12413,
+        FID_NAVI_DETACH_POPUP,
+        FID_SDSLOTPOPUP,
+        FID_VIDEOPHOTOPOPUP,
+        FID_LAYER10068,
+        MUS_STORAGEBAR,
+        SYS_POPUP_RESETASK,
+        SYS_POPUP_UPGRADEASK,
+        CRemoteLearnView::ID_POPUP,
+        FID_DVD_MENUCODE,
+        FID_DVD_SUBTITLECODE,
+        FID_DVD_AUDIOCODE,
+    };
+    std::set<int> closed;
+    for (CScreenTable table : AllScreenTables()) {
+        for (const CScreenEntry& row : table) {
+            if (row.camera != CameraRule::Stays) {
+                EXPECT_TRUE(closed.insert(row.nView).second) << row.nView;
+            }
+        }
+    }
+    EXPECT_EQ(closed, expected);
+    EXPECT_EQ(FindScreen(static_cast<ViewId>(FID_BTCALLSMALL))->camera, CameraRule::ClosesSmallCall);
+    EXPECT_EQ(FindScreen(static_cast<ViewId>(ACMD_BTCALLPOPUP))->camera, CameraRule::ClosesLargeCall);
+    EXPECT_EQ(FindScreen(static_cast<ViewId>(BTL_DOWNLOAD))->camera, CameraRule::ClosesPhonebookCall);
 }

@@ -232,7 +232,8 @@ public:
     std::vector<int> heard;
 };
 
-constexpr int kScreens[] = {3101, 5101, 5102, 5103, 5104, 5202, 5205, 5218, 5219, 5301, 5321, 5341, 5361, 9000};
+constexpr int kScreens[] = {FID_GATE, FID_FILES, FID_MOVIE, FID_MUSIC, FID_PHOTO, FID_FM,        FID_AM,
+                            FID_DMB,  FID_DAB,   FID_AUX,   FID_IPOD,  FID_DVD,   FID_BLUETOOTH, 9000};
 
 class ViewCenterTest : public ModelFixture {
 protected:
@@ -329,12 +330,12 @@ TEST_F(ViewCenterTest, ModeCycleFollowsItsOrderSkippingSourcesWithoutScreenOrDev
         Send(ACMD_MODE);
         shown.push_back(Active());
     }
-    EXPECT_EQ(shown, (std::vector<int>{5205, 5218, 5219, 5101, 5202}));
+    EXPECT_EQ(shown, (std::vector<int>{FID_AM, FID_DMB, FID_DAB, FID_FILES, FID_FM}));
 
     // With the iPod there it comes after the files (AUX still absent).
     SetDevice(DEVNO_IPOD, IXDS_MOUNTED);
-    Send(ACMD_EXECVIEW, AEV_DEFAULT, 5102);
-    ASSERT_EQ(Active(), 5102);
+    Send(ACMD_EXECVIEW, AEV_DEFAULT, FID_MOVIE);
+    ASSERT_EQ(Active(), FID_MOVIE);
     Send(ACMD_MODE);
     EXPECT_EQ(Active(), FID_IPOD);
     // Outside the cycle (DVD) the key does nothing.
@@ -348,36 +349,36 @@ TEST_F(ViewCenterTest, ModeCycleFollowsItsOrderSkippingSourcesWithoutScreenOrDev
 TEST_F(ViewCenterTest, HistoryKeepsFiveDistinctViewsAndBackWalksIt)
 {
     Run();
-    for (int fid : {5205, 5205, 5218, 5219})
+    for (int fid : {FID_AM, FID_AM, FID_DMB, FID_DAB})
         Send(ACMD_EXECVIEW, AEV_DEFAULT, fid);
     // The same view twice is one entry.
     std::vector<int> history;
     for (int i = 0; i < vc->GetHistoryCount(); ++i)
         history.push_back(vc->GetHistoryEntry(i));
-    EXPECT_EQ(history, (std::vector<int>{5219, 5218, 5205, 5202}));
+    EXPECT_EQ(history, (std::vector<int>{FID_DAB, FID_DMB, FID_AM, FID_FM}));
 
     // A screen that goes back announces that it left, then asks for back.
-    Send(IXA_VIEWLEFT, AEV_DEFAULT, 5219);
-    Send(IXA_BACK, AEV_DEFAULT, 5219);
-    EXPECT_EQ(Active(), 5218);
+    Send(IXA_VIEWLEFT, AEV_DEFAULT, FID_DAB);
+    Send(IXA_BACK, AEV_DEFAULT, FID_DAB);
+    EXPECT_EQ(Active(), FID_DMB);
     // Without the announcement the screen being left is still no target.
-    Send(IXA_BACK, AEV_DEFAULT, 5218);
-    EXPECT_EQ(Active(), 5205);
+    Send(IXA_BACK, AEV_DEFAULT, FID_DMB);
+    EXPECT_EQ(Active(), FID_AM);
     // Dropping an id that is not the newest changes nothing.
-    Send(IXA_VIEWLEFT, AEV_DEFAULT, 5219);
-    EXPECT_EQ(vc->GetHistoryEntry(0), 5205);
+    Send(IXA_VIEWLEFT, AEV_DEFAULT, FID_DAB);
+    EXPECT_EQ(vc->GetHistoryEntry(0), FID_AM);
 
     // A sixth distinct view drops the oldest.
-    for (int fid : {5101, 5301, 5321, 5361, 3101})
+    for (int fid : {FID_FILES, FID_AUX, FID_IPOD, FID_BLUETOOTH, FID_GATE})
         vc->RecordView(fid);
     history.clear();
     for (int i = 0; i < vc->GetHistoryCount(); ++i)
         history.push_back(vc->GetHistoryEntry(i));
-    EXPECT_EQ(history, (std::vector<int>{3101, 5361, 5321, 5301, 5101}));
+    EXPECT_EQ(history, (std::vector<int>{FID_GATE, FID_BLUETOOTH, FID_IPOD, FID_AUX, FID_FILES}));
     // Back skips the menu views (and views whose device is gone).
     SetDevice(DEVNO_BLUETOOTH, IXDS_MOUNTED);
-    Send(IXA_BACK, AEV_DEFAULT, 3101);
-    EXPECT_EQ(Active(), 5361);
+    Send(IXA_BACK, AEV_DEFAULT, FID_GATE);
+    EXPECT_EQ(Active(), FID_BLUETOOTH);
 }
 
 TEST_F(ViewCenterTest, BackWithAnEmptyHistoryRunsTheDefaultView)
@@ -397,23 +398,25 @@ TEST_F(ViewCenterTest, GroupsResolveToTheirNewestViewElseTheirDefaultAsTheirDevi
         SetDevice(device, IXDS_MOUNTED);
     struct Case {
         int group, view;
-    } defaults[] = {{5001, 5202}, {5002, 5218}, {5003, 5101}, {5004, 5321}, {5005, 5301}, {5006, 5341}, {5007, 5361}};
+    } defaults[] = {{FID_GROUP_RADIO, FID_FM},           {FID_GROUP_TV, FID_DMB},  {FID_GROUP_FILES, FID_FILES},
+                    {FID_GROUP_IPOD, FID_IPOD},          {FID_GROUP_AUX, FID_AUX}, {FID_GROUP_DVD, FID_DVD},
+                    {FID_GROUP_BLUETOOTH, FID_BLUETOOTH}};
     for (const Case& c : defaults) {
         int sel = -1;
         EXPECT_EQ(vc->ResolveView(c.group, &sel, FALSE), c.view) << c.group;
         EXPECT_EQ(sel, 0);
     }
     // The newest view of the group wins over its default.
-    vc->RecordView(5205);
-    vc->RecordView(5102);
-    EXPECT_EQ(vc->ResolveView(FID_GROUP_RADIO, nullptr, FALSE), 5205);
-    EXPECT_EQ(vc->ResolveView(FID_GROUP_FILES, nullptr, FALSE), 5102);
+    vc->RecordView(FID_AM);
+    vc->RecordView(FID_MOVIE);
+    EXPECT_EQ(vc->ResolveView(FID_GROUP_RADIO, nullptr, FALSE), FID_AM);
+    EXPECT_EQ(vc->ResolveView(FID_GROUP_FILES, nullptr, FALSE), FID_MOVIE);
 
     // Storage only present: the main view, with the asked view as selection.
     SetDevice(DEVNO_SD0, IXDS_PRESENT);
     int sel = 0;
     EXPECT_EQ(vc->ResolveView(FID_GROUP_FILES, &sel, FALSE), FID_FILES);
-    EXPECT_EQ(sel, 5102);
+    EXPECT_EQ(sel, FID_MOVIE);
     EXPECT_EQ(vc->ResolveView(FID_FILES, &sel, FALSE), FID_FILES);
     EXPECT_EQ(sel, 0);
     // No device: nothing; no-menu refuses the files' main view.
@@ -423,15 +426,15 @@ TEST_F(ViewCenterTest, GroupsResolveToTheirNewestViewElseTheirDefaultAsTheirDevi
     EXPECT_EQ(vc->ResolveView(FID_FILES, nullptr, TRUE), 0);
 
     // The view tests of the groups.
-    EXPECT_TRUE(vc->IsViewInGroup(5212, 5001));
-    EXPECT_FALSE(vc->IsViewInGroup(5213, 5001));
-    EXPECT_TRUE(vc->IsViewInGroup(5310, 5005));
-    EXPECT_FALSE(vc->IsViewInGroup(5311, 5005));
-    EXPECT_TRUE(vc->IsViewInGroup(5104, 5003));
-    EXPECT_FALSE(vc->IsViewInGroup(5105, 5003));
-    EXPECT_EQ(vc->GetNextSourceView(5207), 5210);
-    EXPECT_EQ(vc->GetNextSourceView(5341), 0);
-    EXPECT_EQ(vc->GetDefaultView(2, 3101), 3101);
+    EXPECT_TRUE(vc->IsViewInGroup(FID_RADIO_LAST, FID_GROUP_RADIO));
+    EXPECT_FALSE(vc->IsViewInGroup(5213, FID_GROUP_RADIO));
+    EXPECT_TRUE(vc->IsViewInGroup(FID_AUX_LAST, FID_GROUP_AUX));
+    EXPECT_FALSE(vc->IsViewInGroup(5311, FID_GROUP_AUX));
+    EXPECT_TRUE(vc->IsViewInGroup(FID_PHOTO, FID_GROUP_FILES));
+    EXPECT_FALSE(vc->IsViewInGroup(5105, FID_GROUP_FILES));
+    EXPECT_EQ(vc->GetNextSourceView(FID_AM_LAST), 5210);
+    EXPECT_EQ(vc->GetNextSourceView(FID_DVD), 0);
+    EXPECT_EQ(vc->GetDefaultView(2, FID_GATE), FID_GATE);
     EXPECT_EQ(vc->GetCommandGroup(47), FID_GROUP_DVD);
 }
 
@@ -493,7 +496,7 @@ TEST_F(ViewCenterTest, AvOffBesideTheMapAndBackRestoresTheScreen)
 TEST_F(ViewCenterTest, HistorySurvivesARestartThroughTheMicomsStatusBlock)
 {
     Run();
-    for (int fid : {5205, 5218, 5219, 5218})
+    for (int fid : {FID_AM, FID_DMB, FID_DAB, FID_DMB})
         Send(ACMD_EXECVIEW, AEV_DEFAULT, fid);
     const sim::CMicom::Block0 stored = micom->StoredBlock0();
     EXPECT_EQ(platform::GetRawWord(stored.data() + B0_VIEWHISTORY + 16), 5218u);
@@ -503,17 +506,17 @@ TEST_F(ViewCenterTest, HistorySurvivesARestartThroughTheMicomsStatusBlock)
     std::vector<int> history;
     for (int i = 0; i < vc->GetHistoryCount(); ++i)
         history.push_back(vc->GetHistoryEntry(i));
-    EXPECT_EQ(history, (std::vector<int>{5218, 5219, 5218, 5205, 5202}));
+    EXPECT_EQ(history, (std::vector<int>{FID_DMB, FID_DAB, FID_DMB, FID_AM, FID_FM}));
     // The first start runs the newest screen.
     frame->SetActivePage(nullptr, 0, 0);
     Run();
-    EXPECT_EQ(Active(), 5218);
+    EXPECT_EQ(Active(), FID_DMB);
 }
 
 TEST_F(ViewCenterTest, RefusedStatusBlockGivesNoHistory)
 {
     Run();
-    Send(ACMD_EXECVIEW, AEV_DEFAULT, 5205);
+    Send(ACMD_EXECVIEW, AEV_DEFAULT, FID_AM);
     Shutdown();
     // The kept block no longer matches its checksum.
     sim::CMicom::Block0 block;
@@ -582,8 +585,8 @@ TEST_F(ViewCenterTest, FixedFilterAvoidsTheOwnFilterAndTheSubscriptions)
         EXPECT_FALSE(ViewCenter::IsInFixedFilter(code)) << code;
     // A listened code the fixed filter holds is not added twice.
     EXPECT_FALSE(vc->AddListenedCode(ACMD_VOLUMEUP));
-    EXPECT_TRUE(vc->AddListenedCode(10422));
-    EXPECT_FALSE(vc->AddListenedCode(10422));
+    EXPECT_TRUE(vc->AddListenedCode(FID_EXT_MODENEXT));
+    EXPECT_FALSE(vc->AddListenedCode(FID_EXT_MODENEXT));
 }
 
 TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
@@ -598,12 +601,12 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
     } cases[] = {
         {ACMD_DAEMONLAUNCHED, AEV_DEFAULT, 0, "null", "DaemonIsLaunched"},
         {IXA_BACK, AEV_DEFAULT, 0, "", "ViewIsBack"},
-        {IXA_VIEWENTERED, AEV_DEFAULT, 5205, "", "RecordView"},
-        {IXA_PIPVIEWENTERED, AEV_DEFAULT, 5205, "", "RecordView"},
-        {IXA_VIEWLEFT, AEV_DEFAULT, 5205, "", "DropView"},
-        {ACMD_VIEWKEY, AEV_DEFAULT, 5205, "", "ViewKeyIsInvoked"},
-        {ACMD_RUNPERMANENT, AEV_DEFAULT, 5205, "", "RunPermanentAware"},
-        {ACMD_EXECVIEW, AEV_DEFAULT, 5205, "", "ViewIsExeced"},
+        {IXA_VIEWENTERED, AEV_DEFAULT, FID_AM, "", "RecordView"},
+        {IXA_PIPVIEWENTERED, AEV_DEFAULT, FID_AM, "", "RecordView"},
+        {IXA_VIEWLEFT, AEV_DEFAULT, FID_AM, "", "DropView"},
+        {ACMD_VIEWKEY, AEV_DEFAULT, FID_AM, "", "ViewKeyIsInvoked"},
+        {ACMD_RUNPERMANENT, AEV_DEFAULT, FID_AM, "", "RunPermanentAware"},
+        {ACMD_EXECVIEW, AEV_DEFAULT, FID_AM, "", "ViewIsExeced"},
         {ACMD_MODE, AEV_DEFAULT, 0, "", "ModeCycle"},
         {ACMD_OSDSHOW, AEV_DEFAULT, 1, "", "ShowOverlay 1"},
         {ACMD_OSDSHOWN, AEV_DEFAULT, 0, "", "FitMainWindowToOsd"},
@@ -630,15 +633,15 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         {ACMD_AVTOGGLE, AEV_DEFAULT, 0, "", "ToPowerOff"},
         {ACMD_AVOFF, AEV_DEFAULT, 0, "avoff", "ToPowerOff"},
         {ACMD_AVON, AEV_DEFAULT, 0, "avoff", "AvOn"},
-        {3060, AEV_DEFAULT, 0, "", "SetActivity"},
-        {3061, AEV_DEFAULT, 0, "", "SetActivity"},
-        {3062, AEV_DEFAULT, 0, "", "SetActivity"},
-        {3063, AEV_DEFAULT, 0, "", "SetActivity"},
-        {3064, AEV_DEFAULT, 0, "", "SetActivity"},
-        {3065, AEV_DEFAULT, 0, "", "SetActivity"},
-        {3066, AEV_DEFAULT, 0, "", "SetActivity"},
-        {3067, AEV_DEFAULT, 0, "", "SetActivity"},
-        {3068, AEV_DEFAULT, 0, "", "SetActivity"},
+        {ACMD_ACTIVITY0, AEV_DEFAULT, 0, "", "SetActivity"},
+        {ACMD_ACTIVITY0 + 1, AEV_DEFAULT, 0, "", "SetActivity"},
+        {ACMD_NAVIMAP, AEV_DEFAULT, 0, "", "SetActivity"},
+        {ACMD_ACTIVITY0 + 3, AEV_DEFAULT, 0, "", "SetActivity"},
+        {ACMD_ACTIVITY0 + 4, AEV_DEFAULT, 0, "", "SetActivity"},
+        {ACMD_ACTIVITY0 + 5, AEV_DEFAULT, 0, "", "SetActivity"},
+        {ACMD_ACTIVITY0 + 6, AEV_DEFAULT, 0, "", "SetActivity"},
+        {ACMD_ACTIVITY0 + 7, AEV_DEFAULT, 0, "", "SetActivity"},
+        {ACMD_ACTIVITYLAST, AEV_DEFAULT, 0, "", "SetActivity"},
         {ACMD_NAVITOGGLE, AEV_DEFAULT, 0, "", "ToNaviView"},
         {ACMD_TOMAIN, AEV_DEFAULT, 0, "navi", "ToMainView"},
         {ACMD_TONAVI, AEV_DEFAULT, 0, "", "ToNaviView"},
@@ -685,7 +688,7 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         vc->heard.clear();
         Send(code, AEV_DEFAULT, 0);
         EXPECT_EQ(std::count(vc->heard.begin(), vc->heard.end(), code), 1);
-        const bool view = code >= 5101 && code <= 5361 && !(code >= 5342 && code <= 5350);
+        const bool view = code >= FID_FILES && code <= FID_BLUETOOTH && !(code >= 5342 && code <= FID_DVD_LAST);
         EXPECT_NE(std::find(log.begin(), log.end(), view ? "ViewIsExeced" : "ExtKeyIsInvoked"), log.end())
             << ::testing::PrintToString(log);
     }

@@ -4,6 +4,7 @@
 // drawing nothing, the item query's special indices, a touched row becoming
 // the current item, the list following the model's notices, and exact
 // screenshots of the device list and the phonebook.
+#include "Source/base/ShellIds.h"
 #include "Source/ui/BluetoothListView.h"
 #include "Source/ui/BtPhonebookList.h"
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int kViewId = 5361;
+constexpr int kViewId = FID_BLUETOOTH;
 constexpr RECT kListBox{120, 66, 120 + 560, 66 + 348};
 
 class BluetoothListTest : public bttest::BluetoothUiTest {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kSheetId = 5102;
+constexpr int kSheetId = FID_MOVIE;
 
 class MediaDriveLockTest : public popuptest::PopupFrameTest {
 protected:

@@ -10,6 +10,7 @@
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/controls/TextLabel.h"
 #include "Lib_cpp/image/Image.h"
+#include "Source/base/ShellIds.h"
 #include "Source/models/MediaViewServices.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/ui/MediaProgressBar.h"
@@ -84,7 +85,7 @@ private:
     }
 };
 
-inline constexpr int kSheetId = 5103;
+inline constexpr int kSheetId = FID_MUSIC;
 inline constexpr int kRepeatChild = 9201;
 inline constexpr int kRandomChild = 9202;
 inline constexpr int kModeChild = 9203;

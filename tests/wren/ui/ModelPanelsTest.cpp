@@ -2,6 +2,7 @@
 // thumb, drag), the video panel (current panel, the hold of its controls by
 // the model's notifications) and the overlay layer (shown and hidden with
 // the shell's broadcasts, auto-hide and holds on the manual clock).
+#include "Source/base/ShellIds.h"
 #include "Source/ui/ColorPanel.h"
 #include "Source/ui/OverlaySheet.h"
 #include "Source/ui/SheetCodes.h"
@@ -121,7 +122,7 @@ TEST_F(VideoPanelTest, TheModelsNotificationsHoldAndReleaseTheControls)
 
 class OverlaySheetTest : public frametest::FrameScreenshotTest {
 protected:
-    static constexpr int kOverlayId = 3030;
+    static constexpr int kOverlayId = FID_OSD;
     static constexpr int kPage = 3031;
     // The overlay with one page holding one child (hidden when asked).
     COverlaySheet* Make(int autoHide, bool childVisible)

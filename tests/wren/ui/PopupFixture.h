@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ShellIds.h"
 #include "platform/base/Clock.h"
 #include "tests/common/ActionListener.h"
 #include "tests/common/FrameScreenshot.h"
@@ -14,7 +15,7 @@
 
 namespace popuptest {
 
-inline constexpr int kPopupId = 10066;
+inline constexpr int kPopupId = FID_SDSLOTPOPUP;
 
 class PopupFrameTest : public frametest::FrameScreenshotTest {
 protected:

@@ -9,6 +9,7 @@
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/base/ShellIds.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/ui/ModelProgressBar.h"
 #include "Source/ui/SourceModel.h"
@@ -133,7 +134,7 @@ public:
 
 // Child ids of the numbered panels: kPanelBase + n.
 inline constexpr int kPanelBase = 9100;
-inline constexpr int kSheetId = 5341;
+inline constexpr int kSheetId = FID_DVD;
 
 class SourceSheetFixture : public frametest::FrameScreenshotTest {
 protected:
@@ -216,9 +217,9 @@ protected:
         if (!lacks(MSC_TRACKNUMBER))
             Text(sheet, MSC_TRACKNUMBER, RECT{20, 20, 80, 60}, 0, IXF_VCENTER | IXF_HEND);
         if (!lacks(MSC_TRACKTOTAL)) {
-            Text(sheet, 9001, RECT{80, 20, 100, 60}, 0, IXF_VCENTER | IXF_HCENTER);
+            Text(sheet, 9001, RECT{80, 20, 100, 60}, 0, IXF_VCENTER | IXF_HCENTER); // a label of its own: not a code
             Text(sheet, MSC_TRACKTOTAL, RECT{100, 20, 180, 60});
-            SetLabel(9001, u"/");
+            SetLabel(9001, u"/"); // not a code
         }
         if (!lacks(MSC_INFO1))
             Text(sheet, MSC_INFO1, RECT{240, 12, 780, 60}, 1);

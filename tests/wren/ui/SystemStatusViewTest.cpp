@@ -4,6 +4,7 @@
 // first refresh reports, the indicator bar's and the mute indicator's icons
 // (exact screenshots), and the colour-key surfaces.
 #include "Source/ui/SystemStatusView.h"
+#include "Source/base/ModelCodes.h"
 #include "Source/ui/ColorKeyLayer.h"
 #include "Source/ui/StatusIndicators.h"
 
@@ -238,8 +239,8 @@ TEST(IndicatorRulesTest, TheAntennaFollowsTheLevelOfDmbAndDabOnly)
     };
     for (const auto& c : cases)
         EXPECT_EQ(AntennaFrame(c.model, c.level), c.frame) << c.model << " " << c.level;
-    for (int id : std::initializer_list<int>{8050, MODELID_IPODVIDEO, MODELID_IPODAUDIO, MODELID_AUX, MODELID_DVD,
-                                             MODELID_MOVIE, MODELID_DMB, MODELID_DAB})
+    for (int id : std::initializer_list<int>{MODELID_IPOD, MODELID_IPODVIDEO, MODELID_IPODAUDIO, MODELID_AUX,
+                                             MODELID_DVD, MODELID_MOVIE, MODELID_DMB, MODELID_DAB})
         EXPECT_TRUE(IsDualZoneOwner(id)) << id;
     for (int id : std::initializer_list<int>{0, MODELID_FM, MODELID_MUSIC, MODELID_BLUETOOTH})
         EXPECT_FALSE(IsDualZoneOwner(id)) << id;

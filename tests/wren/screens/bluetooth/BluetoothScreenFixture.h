@@ -8,6 +8,7 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
+#include "Source/base/ShellIds.h"
 #include "Source/devices/DataNode.h"
 #include "Source/devices/DeviceBridge.h"
 #include "Source/devices/bluetooth/BtDataTree.h"
@@ -190,7 +191,7 @@ protected:
     }
     static bool Shown(IxElement* view, int id) { return ChildLacksFlags(view, id, IXF_HIDDEN) != FALSE; }
 
-    static constexpr int kScreenId = 5361;
+    static constexpr int kScreenId = FID_BLUETOOTH;
     bttest::BtApp app;
     TempUnit unit{"wren-bluetooth-screens"};
     std::unique_ptr<CDataNode> root;

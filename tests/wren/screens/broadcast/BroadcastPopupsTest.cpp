@@ -73,7 +73,7 @@ TEST_F(BroadcastPopupsTest, TheAutomaticStoresPopupStandsOverTheRadioUntilItEnds
     Drain();
     EXPECT_GT(popup->GetBarWidth(), 0);
     EXPECT_TRUE(screenshot::ScreenMatchesReference("RadioSearchPopup"));
-    Found({{10110, 40}}, TunerReport::SearchEnded);
+    Found({{10110, 40}}, TunerReport::SearchEnded); // 101.1 MHz: not a code
     Drain();
     EXPECT_FALSE(model->IsBsmRunning());
     EXPECT_EQ(frame->IsLayerShown(BCC_SEARCHPOPUP), nullptr);

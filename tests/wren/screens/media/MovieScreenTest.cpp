@@ -28,7 +28,7 @@ protected:
         ASSERT_NE(screen, nullptr);
         InsertCardOfMovies(3);
         ShowKnownFrame();
-        Wait(5100);
+        Wait(5100); // milliseconds: not a code
         Repaint();
         ASSERT_FALSE(Visible(MOV_PANEL));
     }
@@ -47,7 +47,7 @@ TEST_F(MovieScreen, TheMoviePlaysInThePlaneUnderThePanelThenThePanelHides)
     EXPECT_EQ(TextOf(MVC_NUMBER), "1/3");
     EXPECT_EQ(TextOf(MVC_FOLDER), "\\Storage Card\\Movie");
     EXPECT_TRUE(screenshot::ScreenMatchesReference("PanelShown"));
-    Wait(5100);
+    Wait(5100); // milliseconds: not a code
     Repaint();
     EXPECT_FALSE(Visible(MOV_PANEL));
     EXPECT_TRUE(screenshot::ScreenMatchesReference("PanelHidden"));

@@ -149,14 +149,14 @@ TEST_F(PhotoScreen, ThePicturePageOpensWithItsPanelAfterAVisitThatHidIt)
     ShowPhoto();
     CPhotoViewerPage* viewer = View(0);
     ASSERT_NE(viewer, nullptr);
-    Wait(5100);
+    Wait(5100); // milliseconds: not a code
     ASSERT_FALSE(viewer->IsPanelShown());
     Act(MSC_SHOWPAGEC);
     ASSERT_EQ(screen->GetActivePageId(), PHO_THUMBPAGE);
     View(1);
     ASSERT_EQ(screen->GetActivePageId(), PHO_VIEWERPAGE);
     EXPECT_TRUE(viewer->IsPanelShown());
-    Wait(5100);
+    Wait(5100); // milliseconds: not a code
     EXPECT_FALSE(viewer->IsPanelShown()) << "and it hides after the idle time again";
 }
 

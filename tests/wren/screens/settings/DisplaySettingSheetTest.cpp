@@ -36,6 +36,7 @@ public:
     int AliasState(int) override { return 0; }
     void LowerSecondGate() override {}
     void RaiseOutputGate() override {}
+    std::span<const CScreenTable> ScreenTables() override { return {}; }
 };
 
 class DisplaySettingTest : public settingstest::SettingsFixture {

@@ -10,8 +10,12 @@
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/image/Image.h"
 #include "Source/base/ShellIds.h"
+#include "Source/base/ShellQuery.h"
 #include "Source/base/UnitLink.h"
 #include "Source/models/ModelCenter.h"
+#include "Source/screens/bluetooth/BluetoothScreenCodes.h"
+#include "Source/screens/media/MediaScreenCodes.h"
+#include "Source/shell/ViewCenterQuery.h"
 #include "Source/ui/GateUiLayer.h"
 #include "platform/gfx/Screen.h"
 #include "platform/io/AudioDriver.h"
@@ -33,7 +37,7 @@ namespace {
 using namespace modeltest;
 using RV = CRearViewSheet;
 
-constexpr int kCameraView = 5401;
+constexpr int kCameraView = FID_CAMERAREADY;
 constexpr int kLineHeight = 250; // the generated guide lines are 300 x 250
 
 // The navigation state the screen reads when it goes, and what it held then.
@@ -124,12 +128,15 @@ protected:
         ASSERT_TRUE(center->Create());
         TestRearView::s_naviState = 0;
         RV::Restore();
+        // The unit's screen tables, whose camera column says what closes.
+        SetShellQuery(&query);
     }
     void TearDown() override
     {
         frame->PopAllLayers();
         Pump();
         RV::Restore();
+        SetShellQuery(nullptr);
         platform::Screen::Get().RemoveVideoPlane(0);
         center->Destroy();
         center.reset();
@@ -215,6 +222,7 @@ protected:
     std::shared_ptr<sim::CAudioProcessor> audio;
     std::shared_ptr<sim::CMicom> micom;
     std::unique_ptr<CModelCenter> center;
+    CViewCenterQuery query;
 };
 
 TEST_F(RearViewTest, GeometryLoadsWithItsRangesCheckedAndZerosWithoutAPayload)
@@ -389,7 +397,7 @@ TEST_F(RearViewTest, WhileUpTheScreenTakesTheModeAndTiltCodesBeforeOlderSubscrib
 
 TEST_F(RearViewTest, ComingUpClosesThePopupLayersAndTheMenuLayerAndTakesVideoAndAudio)
 {
-    const std::vector<int> closed{FID_VOLUME, FID_MODEPOPUP, FID_BTCALLSMALL, 3320, 11375};
+    const std::vector<int> closed{FID_VOLUME, FID_MODEPOPUP, FID_BTCALLSMALL, MUS_STORAGEBAR, FID_DVD_AUDIOCODE};
     for (int id : closed)
         frame->PushLayer(new Layer(id), nullptr, IXLAYER_POPUP - 1);
     frame->PushLayer(new Layer(5555), nullptr, IXLAYER_POPUP - 1);
@@ -407,6 +415,35 @@ TEST_F(RearViewTest, ComingUpClosesThePopupLayersAndTheMenuLayerAndTakesVideoAnd
     // The menu that showed under the camera gets its layer back.
     Hide();
     EXPECT_TRUE(gate::GetGateUILayerFlag());
+}
+
+// The call screen remembered is the one the rows' camera column names; with
+// several up, the phone book's download wins over the large popup, which
+// wins over the small one.
+TEST_F(RearViewTest, ComingUpRemembersTheCallScreenItsRowNames)
+{
+    const struct {
+        std::vector<int> shown;
+        int remembered;
+    } cases[] = {
+        {{FID_BTCALLSMALL}, RV::CALL_SMALL},
+        {{ACMD_BTCALLPOPUP}, RV::CALL_LARGE},
+        {{BTL_DOWNLOAD}, RV::CALL_PHONEBOOK},
+        {{BTL_DOWNLOAD, ACMD_BTCALLPOPUP, FID_BTCALLSMALL}, RV::CALL_PHONEBOOK},
+        {{FID_BTCALLSMALL, ACMD_BTCALLPOPUP}, RV::CALL_LARGE},
+        {{BTL_SEARCHING}, RV::CALL_NONE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.front());
+        for (int id : c.shown)
+            frame->PushLayer(new Layer(id), nullptr, IXLAYER_POPUP - 1);
+        Show();
+        for (int id : c.shown)
+            EXPECT_EQ(frame->IsLayerShown(id), nullptr) << id;
+        EXPECT_EQ(RV::GetClosedCallScreen(), c.remembered);
+        Hide();
+        RV::Restore();
+    }
 }
 
 // What the display was handed while the camera's audio path was still off.

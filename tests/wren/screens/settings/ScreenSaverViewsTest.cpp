@@ -131,7 +131,7 @@ TEST_F(ScreenSaverTest, AnOversizedPictureIsRefusedOnBlackAndTheNextFollows)
     ASSERT_NE(photos, nullptr);
     EXPECT_FALSE(photos->IsShowing());
     EXPECT_NE(frame->IsLayerShown(CScreenSaverView::ID_SAVERERROR), nullptr);
-    Wait(3100); // the popup goes, the next picture at once
+    Wait(3100); // the popup goes, the next picture at once (not a code)
     EXPECT_EQ(frame->IsLayerShown(CScreenSaverView::ID_SAVERERROR), nullptr);
     EXPECT_EQ(photos->GetIndex(), 1);
     EXPECT_TRUE(photos->IsShowing());

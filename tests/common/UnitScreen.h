@@ -1,0 +1,69 @@
+// The screen of a unit running in another process, as the tests that drive
+// it through its control socket see it: its picture's bytes, and a wait for
+// the screen to change and come to rest (what a touch or a key asked for is
+// drawn and any animation is over) in place of a guess at how long that
+// takes.
+#pragma once
+
+#include "platform/unit/Unit.h"
+#include "sim/ScreenTransfer.h"
+
+#include <chrono>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace unitscreen {
+
+// The screen's PNG bytes, taken part by part as the console takes them;
+// empty when the unit did not answer or its picture came garbled.
+inline std::vector<std::uint8_t> Png(const std::string& root)
+{
+    std::vector<std::uint8_t> png;
+    long shot = 0;
+    std::size_t total = 0;
+    do {
+        std::string reply;
+        if (!platform::UnitRequestAt(
+                root, {"board", "screenshot-part", std::to_string(shot), std::to_string(png.size())}, &reply, 5000)
+            || reply.rfind("OK\n", 0) != 0)
+            return {};
+        std::istringstream fields(reply.substr(3));
+        std::string encoded;
+        std::vector<std::uint8_t> part;
+        long number = 0;
+        if (!(fields >> number >> total >> encoded) || !sim::FromBase64(encoded, &part) || part.empty()
+            || (shot != 0 && number != shot) || png.size() + part.size() > total)
+            return {};
+        shot = number;
+        png.insert(png.end(), part.begin(), part.end());
+    } while (png.size() < total);
+    return png;
+}
+
+// Waits until the screen differs from `before` and then shows the same
+// picture for 700 ms (a pressed button's picture, held until the press
+// ends, does not pass for the screen it leads to); the screen then, or
+// empty when that did not come within 20 seconds.
+inline std::vector<std::uint8_t> WaitForStill(const std::string& root, const std::vector<std::uint8_t>& before)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    std::vector<std::uint8_t> last;
+    auto since = Clock::now();
+    while (Clock::now() < end) {
+        std::vector<std::uint8_t> now = Png(root);
+        if (now.empty() || now == before || now != last) {
+            since = Clock::now();
+            last = std::move(now);
+        } else if (Clock::now() - since >= std::chrono::milliseconds(700)) {
+            return now;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return {};
+}
+
+} // namespace unitscreen
