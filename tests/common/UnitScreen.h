@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/unit/Unit.h"
-#include "sim/ScreenTransfer.h"
+#include "sim/kit/ScreenTransfer.h"
 
 #include <chrono>
 #include <cstdint>

@@ -75,7 +75,7 @@ TEST_F(PhotoScreen, APictureThatDoesNotDecodeShowsTheUnshownPicture)
     ShowPhoto();
     CPhotoViewerPage* viewer = View(1);
     ASSERT_NE(viewer, nullptr);
-    Wait(5100);
+    Wait(5100); // milliseconds: not a code
     ASSERT_FALSE(viewer->IsPanelShown());
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
