@@ -103,7 +103,10 @@ void EmptyFolder(const fs::path& folder)
 
 } // namespace
 
-CBoardConsole::CBoardConsole(CPeerSet& board, bool followLog) : m_board(board)
+CBoardConsole::CBoardConsole(CPeerSet& board, bool followLog)
+    : m_board(board), m_audio(board.Get<CAudioProcessor>("ASP1:")), m_connection(board.Get<CConnectionStatus>("CST1:")),
+      m_display(board.Get<CDisplay>("display")), m_navi(board.Get<CNaviProgram>("navi")),
+      m_voice(board.Get<CVoiceController>("voice"))
 {
     if (followLog)
         m_log = std::make_unique<platform::DebugFollower>();
@@ -186,7 +189,7 @@ std::string CBoardConsole::UnitStatus()
     const LRESULT volume = ask(UnitQuery::MainVolume);
     return "view " + (view > 0 ? std::to_string(view) : std::string("none")) + "\n" + "volume "
         + (volume < 0 ? std::string("unset") : std::to_string(volume)) + " mute "
-        + (m_board.Get<CAudioProcessor>("ASP1:").Value(AudioIoctl::Mute) == 1 ? "on" : "off") + "\n";
+        + (m_audio.Value(AudioIoctl::Mute) == 1 ? "on" : "off") + "\n";
 }
 
 std::string CBoardConsole::Storages()
@@ -196,7 +199,7 @@ std::string CBoardConsole::Storages()
                                                           {ConnectionWord::Sd1, BoardCard::Sd2},
                                                           {ConnectionWord::Usb, BoardCard::Usb}};
     for (const auto& [word, card] : cards)
-        if (m_board.Get<CConnectionStatus>("CST1:").Word(word))
+        if (m_connection.Word(word))
             storages += std::string(storages.empty() ? "" : " ") + CardName(card);
     return "storage " + (storages.empty() ? std::string("none") : storages) + "\n";
 }
@@ -235,13 +238,13 @@ void CBoardConsole::SetCard(BoardCard card, bool in)
 {
     switch (card) {
     case BoardCard::Sd1:
-        m_board.Get<CConnectionStatus>("CST1:").SetSd0(in);
+        m_connection.SetSd0(in);
         break;
     case BoardCard::Sd2:
-        m_board.Get<CConnectionStatus>("CST1:").SetSd1(in);
+        m_connection.SetSd1(in);
         break;
     case BoardCard::Usb:
-        m_board.Get<CConnectionStatus>("CST1:").SetUsb(in);
+        m_connection.SetUsb(in);
         break;
     }
 }
@@ -421,8 +424,8 @@ std::string CBoardConsole::CardInsert(BoardCard card, const std::string& folder,
         return "ERR cannot copy " + folder + ": " + error.message();
     }
     if (withNavi) {
-        m_board.Get<CNaviProgram>("navi").PutOnCard(drive.string());
-        m_board.Get<CVoiceController>("voice").PutOnCard(drive.string());
+        m_navi.PutOnCard(drive.string());
+        m_voice.PutOnCard(drive.string());
     }
     SetCard(card, true);
     return "OK";
@@ -443,10 +446,10 @@ std::string CBoardConsole::CardRemove(BoardCard card)
     // without a word to the unit.
     std::error_code error;
     if (fs::exists(drive / "Quickroute_Lumo", error)) {
-        if (m_board.Get<CNaviProgram>("navi").IsRunning())
-            m_board.Get<CNaviProgram>("navi").SetFault(ProgramFault::Crash);
-        if (m_board.Get<CVoiceController>("voice").IsRunning())
-            m_board.Get<CVoiceController>("voice").SetFault(ProgramFault::Crash);
+        if (m_navi.IsRunning())
+            m_navi.SetFault(ProgramFault::Crash);
+        if (m_voice.IsRunning())
+            m_voice.SetFault(ProgramFault::Crash);
     }
     Shelve(drive, ShelfFolder(card));
     SetCard(card, false);
@@ -475,11 +478,11 @@ std::string CBoardConsole::Calls(const std::string& driver)
 std::string CBoardConsole::Settings()
 {
     const auto value = [this](AudioIoctl code) {
-        const int v = m_board.Get<CAudioProcessor>("ASP1:").Value(code);
+        const int v = m_audio.Value(code);
         return v < 0 ? std::string("-") : std::to_string(v);
     };
     const auto bytes = [this](AudioIoctl code) {
-        const std::vector<BYTE> last = m_board.Get<CAudioProcessor>("ASP1:").Last(code);
+        const std::vector<BYTE> last = m_audio.Last(code);
         std::string text;
         for (BYTE b : last) {
             if (!text.empty())
@@ -490,7 +493,7 @@ std::string CBoardConsole::Settings()
     };
     std::string eq;
     for (int band = 1; band <= kAudioEqBands; ++band) {
-        const int level = m_board.Get<CAudioProcessor>("ASP1:").EqBand(band);
+        const int level = m_audio.EqBand(band);
         eq += ' ';
         eq += level < 0 ? std::string("-") : std::to_string(level);
     }
@@ -514,18 +517,17 @@ std::string CBoardConsole::Settings()
         return text.empty() ? std::string("-") : text;
     };
     std::vector<int> gains;
-    const std::vector<unsigned char> settings = m_board.Get<CDisplay>("display").Settings();
+    const std::vector<unsigned char> settings = m_display.Settings();
     for (size_t at = 0; at + 4 <= settings.size(); at += 4) {
         int v = 0;
         std::memcpy(&v, settings.data() + at, 4);
         gains.push_back(v);
     }
-    const int brightness = m_board.Get<CDisplay>("display").Brightness();
-    const int day = m_board.Get<CDisplay>("display").DayMode();
+    const int brightness = m_display.Brightness();
+    const int day = m_display.DayMode();
     reply += "colour " + words(gains) + "\nbrightness "
         + (brightness < 0 ? std::string("-") : std::to_string(brightness)) + " picture "
-        + words(m_board.Get<CDisplay>("display").BrightContrast()) + " day "
-        + (day < 0 ? std::string("-") : std::to_string(day)) + "\n";
+        + words(m_display.BrightContrast()) + " day " + (day < 0 ? std::string("-") : std::to_string(day)) + "\n";
     return "OK\n" + reply;
 }
 

@@ -20,9 +20,16 @@
 
 namespace sim {
 
+class CAudioProcessor;
+class CConnectionStatus;
+class CDisplay;
+class CNaviProgram;
+class CVoiceController;
+
 class CBoardConsole {
 public:
-    // board: the peers it works (it must outlive this one). followLog: keep
+    // board: the peers it works, made now when they are not yet (the board
+    // must outlive this one). followLog: keep
     // the debug output for the log command, from its first use on.
     CBoardConsole(CPeerSet& board, bool followLog);
     ~CBoardConsole();
@@ -49,7 +56,12 @@ private:
     std::string Settings();
     std::string ScreenshotPart(long shot, long offset);
 
-    CPeerSet& m_board;
+    CPeerSet& m_board; // the drivers' records
+    CAudioProcessor& m_audio;
+    CConnectionStatus& m_connection;
+    CDisplay& m_display;
+    CNaviProgram& m_navi;
+    CVoiceController& m_voice;
     std::map<BoardCard, std::filesystem::path> m_cards; // the folder each card was inserted from
     std::unique_ptr<platform::DebugFollower> m_log;
     std::string m_pendingLog;         // taken from the capture, not yet handed out
