@@ -18,11 +18,8 @@
 #include "platform/ui/DesktopWindow.h"
 #include "platform/ui/Window.h"
 #include "platform/unit/Unit.h"
-#include "sim/media/DmbModule.h"
-#include "sim/media/DvdDeck.h"
-#include "sim/media/FlashStore.h"
+#include "sim/BoardPeers.h"
 #include "sim/micom/Micom.h"
-#include "sim/phone/BluetoothModule.h"
 #include "updater/MainWindow.h"
 #include "updater/ProcessList.h"
 
@@ -56,8 +53,8 @@ enum ExitStatus : int {
 };
 
 // The board of the unit root the updater runs on, as the updater meets it:
-// the same simulated peers that Wren's board installs, their state under the
-// root - the micom "NEC1:" (its status block in board/NEC1.state), the flash
+// the rows of the board's table that the updater's board has (BoardPeers.h),
+// their state under the root - the micom "NEC1:" (its status block in board/NEC1.state), the flash
 // store "DSK1:" (the system image areas in board/DSK1.flash; formatting it
 // empties the root's "NAND"), the DMB module "DMB1:", the DVD deck "DVD1:"
 // and the Bluetooth module on "COM3:" - and the unit's recovery program
@@ -66,14 +63,9 @@ enum ExitStatus : int {
 // starts it (it reports the failed update and ends).
 class UpdaterBoard {
 public:
-    UpdaterBoard()
+    UpdaterBoard() : m_peers(sim::BoardPeers(), sim::BoardKind::Updater, platform::UnitRoot())
     {
-        m_micom = sim::CMicom::Install(platform::UnitRoot() + "/board/NEC1.state");
-        m_micom->OnReset([] { g_unitReset = true; });
-        m_flash = sim::CFlashStore::Install();
-        m_dmb = sim::CDmbModule::Install();
-        m_deck = sim::CDvdDeck::Install();
-        m_bluetooth = sim::CBluetoothModule::Install();
+        m_peers.Get<sim::CMicom>("NEC1:").OnReset([] { g_unitReset = true; });
         PutRecoveryProgram();
         platform::RegisterProgram(updater::kRecoveryProgram, [](const std::u16string&) -> DWORD {
             RunRecovery();
@@ -88,11 +80,6 @@ public:
         for (int i = 0; i < 250 && CProcessList::FindProcess(u"WrenRecovery.exe"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         platform::UnregisterProgram(updater::kRecoveryProgram);
-        sim::CBluetoothModule::Uninstall();
-        sim::CDvdDeck::Uninstall();
-        sim::CDmbModule::Uninstall();
-        sim::CFlashStore::Uninstall();
-        sim::CMicom::Uninstall();
     }
 
 private:
@@ -128,11 +115,7 @@ private:
                      markers.empty() ? u"none" : markers.c_str());
     }
 
-    std::shared_ptr<sim::CMicom> m_micom;
-    std::shared_ptr<sim::CFlashStore> m_flash;
-    std::shared_ptr<sim::CDmbModule> m_dmb;
-    std::shared_ptr<sim::CDvdDeck> m_deck;
-    std::shared_ptr<sim::CBluetoothModule> m_bluetooth;
+    sim::CPeerSet m_peers;
 };
 
 void PrintUsage()

@@ -3,13 +3,13 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
 #include "platform/io/File.h"
-#include "platform/io/HostFile.h"
+#include "sim/kit/BoardFile.h"
 #include "sim/kit/Install.h"
 #include "sim/kit/Scheduler.h"
 
 #include <cmath>
-#include <filesystem>
 #include <numbers>
+#include <optional>
 #include <sstream>
 
 namespace sim {
@@ -116,10 +116,10 @@ void CMicrophone::Load()
 {
     if (m_statePath.empty())
         return;
-    std::string bytes;
-    if (!platform::ReadRegularFile(m_statePath, kMostStateBytes, &bytes))
+    const std::optional<std::string> bytes = ReadBoardFile(m_statePath, kMostStateBytes);
+    if (!bytes)
         return;
-    std::istringstream in(bytes);
+    std::istringstream in(*bytes);
     std::string word;
     if (!(in >> word) || word != "file")
         return;
@@ -134,20 +134,17 @@ void CMicrophone::Save() const
 {
     if (m_statePath.empty())
         return;
-    const std::string line = Hears() + "\n";
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(m_statePath).parent_path(), error);
-    platform::KeepHostFile(m_statePath, line);
+    KeepBoardFile(m_statePath, Hears() + "\n");
 }
 
 void CMicrophone::LoadFile()
 {
     m_sound = {};
     const std::string host = platform::HostPath(m_file.c_str(), true);
-    std::string bytes;
-    if (host.empty() || !platform::ReadRegularFile(host, kMostWaveBytes, &bytes))
+    const std::optional<std::string> bytes = host.empty() ? std::nullopt : ReadBoardFile(host, kMostWaveBytes);
+    if (!bytes)
         return;
-    if (!platform::ParseWave(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &m_sound))
+    if (!platform::ParseWave(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), &m_sound))
         m_sound = {};
 }
 

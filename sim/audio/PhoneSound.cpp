@@ -1,13 +1,11 @@
 #include "sim/audio/PhoneSound.h"
 
-#include "platform/base/Clock.h"
-#include "platform/io/AudioDriver.h"
-#include "platform/ui/Sound.h"
 #include "sim/audio/StationSound.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace sim {
 
@@ -90,82 +88,53 @@ bool CPhoneSound::Heard(const Inputs& inputs)
 }
 
 CPhoneSound::CPhoneSound(CBluetoothPhone& phone, std::weak_ptr<CAudioProcessor> audio, CBoardScheduler& scheduler)
-    : m_phone(phone), m_audio(std::move(audio)), m_scheduler(scheduler)
+    : CSourceSound(std::move(audio), scheduler), m_phone(phone)
 {
-    m_scheduler.At(&m_owner, platform::NowMs(), [this] { Tick(); });
+    Start();
 }
 
 CPhoneSound::~CPhoneSound()
 {
-    {
-        std::lock_guard guard(m_lock);
-        m_stopping = true;
-    }
-    m_scheduler.Cancel(&m_owner);
+    Stop();
 }
 
 CPhoneSound::Inputs CPhoneSound::Look() const
 {
     Inputs inputs;
     inputs.playing = m_phone.Streaming();
-    if (const std::shared_ptr<CAudioProcessor> audio = m_audio.lock()) {
-        inputs.mainInput = audio->Value(AudioIoctl::MainSource);
-        inputs.mute = audio->Value(AudioIoctl::Mute) == 1;
-        inputs.callAudio = audio->Value(AudioIoctl::CallAudio) == 1;
-    }
+    const Processor processor = LookAtProcessor();
+    inputs.mainInput = processor.mainInput;
+    inputs.mute = processor.mute;
+    inputs.callAudio = processor.callAudio;
     return inputs;
 }
 
-std::vector<std::int16_t> CPhoneSound::Follow(const Inputs& inputs, std::uint64_t now, bool* restart)
+CSourceSound::Seen CPhoneSound::See()
 {
-    if (!Heard(inputs)) {
-        if (m_playing) {
-            // Paused or muted: what is queued goes at once. On another input
-            // (or a call) that input's sound may be queued already, and stays.
-            *restart = inputs.mainInput == CBluetoothPhone::kBluetoothInput && !inputs.callAudio;
-            m_playing.reset();
-            m_sound.reset();
-        }
-        return {};
-    }
-    DWORD ms = 0;
-    if (!m_playing || m_playing->title != inputs.playing->title || m_playing->wave != inputs.playing->wave) {
-        // Another track (or the first): heard from now on.
-        m_playing = inputs.playing;
-        m_sound = std::make_unique<CTrackSound>(*m_playing);
-        *restart = true;
-        ms = m_pace.Start(now);
-    } else {
-        ms = m_pace.Step(now);
-    }
-    if (ms == 0)
-        return {};
-    ++m_blocks;
-    return m_sound->Next(static_cast<int>(ms));
+    m_seen = Look();
+    Seen seen;
+    seen.heard = Heard(m_seen);
+    seen.onInput = m_seen.mainInput == CBluetoothPhone::kBluetoothInput && !m_seen.callAudio;
+    if (seen.heard)
+        seen.sound = m_seen.playing->title + '\n' + m_seen.playing->wave;
+    return seen;
 }
 
-void CPhoneSound::Tick()
+void CPhoneSound::Begin()
 {
-    const Inputs inputs = Look();
-    const std::uint64_t now = platform::NowMs();
-    bool restart = false;
-    std::vector<std::int16_t> samples;
-    {
-        std::lock_guard guard(m_lock);
-        samples = Follow(inputs, now, &restart);
-        if (!m_stopping)
-            m_scheduler.At(&m_owner, now + CSoundPace::kBlockMs, [this] { Tick(); });
-    }
-    if (restart)
-        platform::ClearStreamSound();
-    if (!samples.empty())
-        platform::QueueStreamSound(samples.data(), samples.size());
+    m_playing = m_seen.playing;
+    m_sound = std::make_unique<CTrackSound>(*m_playing);
 }
 
-int CPhoneSound::Blocks() const
+std::vector<std::int16_t> CPhoneSound::Next(int ms)
 {
-    std::lock_guard guard(m_lock);
-    return m_blocks;
+    return m_sound->Next(ms);
+}
+
+void CPhoneSound::End()
+{
+    m_playing.reset();
+    m_sound.reset();
 }
 
 std::string CPhoneSound::Describe() const

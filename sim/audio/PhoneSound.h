@@ -11,16 +11,14 @@
 // WAV file, as a generated tune of its own: a short melody whose notes, key
 // and pace follow from the title, so that titles are told apart by ear.
 //
-// The source looks every CSoundPace::kBlockMs on the board's scheduler and
-// queues at the pace of SoundPace.h. Headless the stream drops what it is
-// given: nothing plays and nothing is printed.
+// It looks and queues as every source of the board's sound does
+// (SourceSound.h).
 #pragma once
 
 #include "platform/base/Types.h"
 #include "sim/audio/AudioProcessor.h"
-#include "sim/audio/SoundPace.h"
+#include "sim/audio/SourceSound.h"
 #include "sim/kit/ConsoleRegistry.h"
-#include "sim/kit/Scheduler.h"
 #include "sim/phone/BluetoothPhone.h"
 
 #include <cstdint>
@@ -60,7 +58,7 @@ private:
     double m_phase = 0; // of the sounding note, in cycles
 };
 
-class CPhoneSound {
+class CPhoneSound : public CSourceSound {
 public:
     // What decides whether the phone's music is heard.
     struct Inputs {
@@ -75,14 +73,10 @@ public:
     // which must outlive the source); the source stops as it goes.
     CPhoneSound(CBluetoothPhone& phone, std::weak_ptr<CAudioProcessor> audio,
                 CBoardScheduler& scheduler = CBoardScheduler::Shared());
-    ~CPhoneSound();
-    CPhoneSound(const CPhoneSound&) = delete;
-    CPhoneSound& operator=(const CPhoneSound&) = delete;
+    ~CPhoneSound() override;
 
     // The inputs as the phone and the processor have them now.
     Inputs Look() const;
-    // Blocks queued so far.
-    int Blocks() const;
     // "off", or the title and what is heard ("Blue Train tune", "Jazz wave
     // /music/jazz.wav").
     std::string Describe() const;
@@ -90,21 +84,15 @@ public:
     [[nodiscard]] std::vector<CConsoleRegistry::CEntry> AddConsole(CConsoleRegistry& console);
 
 private:
-    void Tick();
-    // The samples to queue for this look (empty: nothing); sets *restart
-    // when what was queued before is to go (lock held).
-    std::vector<std::int16_t> Follow(const Inputs& inputs, std::uint64_t now, bool* restart);
+    Seen See() override;
+    void Begin() override;
+    std::vector<std::int16_t> Next(int ms) override;
+    void End() override;
 
     CBluetoothPhone& m_phone;
-    std::weak_ptr<CAudioProcessor> m_audio;
-    CBoardScheduler& m_scheduler;
-    mutable std::mutex m_lock;
+    Inputs m_seen;                                     // at the last look
     std::optional<CBluetoothPhone::Playing> m_playing; // heard now
     std::unique_ptr<CTrackSound> m_sound;
-    CSoundPace m_pace;
-    int m_blocks = 0;
-    bool m_stopping = false; // no look is scheduled any more
-    const char m_owner = 0;  // the source's own slot at the scheduler
 };
 
 } // namespace sim

@@ -1,11 +1,12 @@
 #include "sim/audio/StationSound.h"
 
-#include "platform/io/HostFile.h"
 #include "platform/io/WaveFile.h"
+#include "sim/kit/BoardFile.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace sim {
 
@@ -59,10 +60,9 @@ CStationSound::CStationSound(bool fm, const CMicomTuner::Station& station)
 
 std::vector<std::int16_t> CStationSound::LoadWave(const std::string& hostPath, bool mono)
 {
-    std::string bytes;
     platform::WaveSound wave;
-    if (!platform::ReadRegularFile(hostPath, kMaxWaveBytes, &bytes)
-        || !platform::ParseWave(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &wave))
+    const std::optional<std::string> bytes = ReadBoardFile(hostPath, kMaxWaveBytes);
+    if (!bytes || !platform::ParseWave(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), &wave))
         return {};
     const std::size_t frameBytes = static_cast<std::size_t>(wave.channels) * (wave.bitsPerSample / 8);
     const std::size_t frames = wave.samples.size() / frameBytes;

@@ -1,8 +1,6 @@
 #include "sim/audio/TunerSound.h"
 
-#include "platform/base/Clock.h"
-#include "platform/io/AudioDriver.h"
-#include "platform/ui/Sound.h"
+#include <utility>
 
 namespace sim {
 
@@ -13,18 +11,14 @@ bool CTunerSound::Heard(const Inputs& inputs)
 }
 
 CTunerSound::CTunerSound(CMicomTuner& tuner, std::weak_ptr<CAudioProcessor> audio, CBoardScheduler& scheduler)
-    : m_tuner(tuner), m_audio(std::move(audio)), m_scheduler(scheduler)
+    : CSourceSound(std::move(audio), scheduler), m_tuner(tuner)
 {
-    m_scheduler.At(&m_owner, platform::NowMs(), [this] { Tick(); });
+    Start();
 }
 
 CTunerSound::~CTunerSound()
 {
-    {
-        std::lock_guard guard(m_lock);
-        m_stopping = true;
-    }
-    m_scheduler.Cancel(&m_owner);
+    Stop();
 }
 
 CTunerSound::Inputs CTunerSound::Look() const
@@ -34,74 +28,40 @@ CTunerSound::Inputs CTunerSound::Look() const
     inputs.searching = m_tuner.Searching();
     inputs.fm = m_tuner.IsFm();
     inputs.station = m_tuner.Tuned();
-    if (const std::shared_ptr<CAudioProcessor> audio = m_audio.lock()) {
-        inputs.mainInput = audio->Value(AudioIoctl::MainSource);
-        inputs.mute = audio->Value(AudioIoctl::Mute) == 1;
-        inputs.callAudio = audio->Value(AudioIoctl::CallAudio) == 1;
-    }
+    const Processor processor = LookAtProcessor();
+    inputs.mainInput = processor.mainInput;
+    inputs.mute = processor.mute;
+    inputs.callAudio = processor.callAudio;
     return inputs;
 }
 
-std::vector<std::int16_t> CTunerSound::Follow(const Inputs& inputs, std::uint64_t now, bool* restart)
+CSourceSound::Seen CTunerSound::See()
 {
-    if (!Heard(inputs)) {
-        if (m_station) {
-            // Muted, searching or off the station: what is queued goes at
-            // once. On another input (or a call) that input's sound may be
-            // queued already, and stays.
-            *restart = inputs.mainInput == kTunerInput && !inputs.callAudio;
-            m_station.reset();
-            m_sound.reset();
-        }
-        return {};
-    }
-    DWORD ms = 0;
-    if (!m_station || !(*m_station == *inputs.station) || m_fm != inputs.fm) {
-        // Another station (or the first): heard from now on, not after what
-        // was queued before.
-        m_station = inputs.station;
-        m_fm = inputs.fm;
-        m_sound = std::make_unique<CStationSound>(m_fm, *m_station);
-        *restart = true;
-        ms = m_pace.Start(now);
-    } else {
-        ms = m_pace.Step(now);
-    }
-    if (ms == 0)
-        return {};
-    ++m_blocks;
-    m_queuedMs += ms;
-    return m_sound->Next(static_cast<int>(ms));
+    m_seen = Look();
+    Seen seen;
+    seen.heard = Heard(m_seen);
+    seen.onInput = m_seen.mainInput == kTunerInput && !m_seen.callAudio;
+    if (seen.heard)
+        seen.sound = (m_seen.fm ? "FM " : "AM ") + CMicomTuner::Describe(*m_seen.station);
+    return seen;
 }
 
-void CTunerSound::Tick()
+void CTunerSound::Begin()
 {
-    const Inputs inputs = Look();
-    const std::uint64_t now = platform::NowMs();
-    bool restart = false;
-    std::vector<std::int16_t> samples;
-    {
-        std::lock_guard guard(m_lock);
-        samples = Follow(inputs, now, &restart);
-        if (!m_stopping)
-            m_scheduler.At(&m_owner, now + kBlockMs, [this] { Tick(); });
-    }
-    if (restart)
-        platform::ClearStreamSound();
-    if (!samples.empty())
-        platform::QueueStreamSound(samples.data(), samples.size());
+    m_station = m_seen.station;
+    m_fm = m_seen.fm;
+    m_sound = std::make_unique<CStationSound>(m_fm, *m_station);
 }
 
-int CTunerSound::Blocks() const
+std::vector<std::int16_t> CTunerSound::Next(int ms)
 {
-    std::lock_guard guard(m_lock);
-    return m_blocks;
+    return m_sound->Next(ms);
 }
 
-std::uint64_t CTunerSound::QueuedMs() const
+void CTunerSound::End()
 {
-    std::lock_guard guard(m_lock);
-    return m_queuedMs;
+    m_station.reset();
+    m_sound.reset();
 }
 
 std::string CTunerSound::Describe() const

@@ -73,8 +73,6 @@ constexpr RemoteName kRemoteKeys[] = {
     {"mute", RemoteKey::Mute},
 };
 
-constexpr const char* kDrivers[] = {"NEC1:", "ASP1:", "CST1:", "RMT1:"};
-
 bool Number(const std::string& word, long low, long high, long* value)
 {
     long parsed = 0;
@@ -318,16 +316,20 @@ bool ParseBare(const Words& words, BoardCommand* command, std::string* error)
     return words.size() == 1 || Fail(error, name + ": takes no arguments");
 }
 
+// A driver's name: three capital letters, a digit and a colon ("NEC1:").
+bool IsDriverName(const std::string& word)
+{
+    return word.size() == 5 && std::all_of(word.begin(), word.begin() + 3, [](char c) { return c >= 'A' && c <= 'Z'; })
+        && word[3] >= '0' && word[3] <= '9' && word[4] == ':';
+}
+
 bool ParseCalls(const Words& words, BoardCommand* command, std::string* error)
 {
     command->kind = Kind::Calls;
-    for (const char* driver : kDrivers) {
-        if (words.size() == 2 && words[1] == driver) {
-            command->driver = driver;
-            return true;
-        }
-    }
-    return Fail(error, "calls: give NEC1:, ASP1:, CST1: or RMT1:");
+    if (words.size() != 2 || !IsDriverName(words[1]))
+        return Fail(error, "calls: give a driver's name (NEC1:, ASP1:, ...)");
+    command->driver = words[1];
+    return true;
 }
 
 bool ParseKeyVerb(const Words& words, BoardCommand* command, std::string* error)
@@ -519,8 +521,12 @@ std::string BoardViewsUsage()
     return text;
 }
 
-std::string BoardCommandUsage()
+std::string BoardCommandUsage(const std::vector<std::string>& drivers)
 {
+    std::string calls = "calls ";
+    for (const std::string& driver : drivers)
+        calls += (calls.size() > 6 ? "|" : "") + driver;
+    calls.resize(std::max<std::size_t>(calls.size() + 3, 27), ' ');
     return "acc on|off                 switch the ignition (ACC)\n"
            "reverse on|off             put the reverse gear in or out\n"
            "tail on|off                switch the tail lamps\n"
@@ -539,14 +545,15 @@ std::string BoardCommandUsage()
            "                           storages in, whether the navigation and voice programs run,\n"
            "                           the radio's sound (the station heard, or off)\n"
            "log                        follow the unit's debug output\n"
-           "calls NEC1:|ASP1:|CST1:|RMT1:   the control calls a driver received\n"
-           "posts                      the messages the board posted\n"
-           "settings                   what the audio processor and the display hold: volume,\n"
-           "                           balance and fader, mute, EQ bands, SRS, effect, key sound;\n"
-           "                           colour gains, brightness, picture values, day or night\n"
-           "voice CODE [VALUE]         the voice controller speaks a command or notice\n"
-           "navi position X Y          the navigation program reports its map position\n"
-           "navi|voice fault none|hang|crash|refuse-close   make the program misbehave\n";
+        + calls
+        + "the control calls a driver received\n"
+          "posts                      the messages the board posted\n"
+          "settings                   what the audio processor and the display hold: volume,\n"
+          "                           balance and fader, mute, EQ bands, SRS, effect, key sound;\n"
+          "                           colour gains, brightness, picture values, day or night\n"
+          "voice CODE [VALUE]         the voice controller speaks a command or notice\n"
+          "navi position X Y          the navigation program reports its map position\n"
+          "navi|voice fault none|hang|crash|refuse-close   make the program misbehave\n";
 }
 
 } // namespace sim

@@ -57,7 +57,7 @@ struct BoardCommand {
     long y = 0;
     ProgramFault fault = ProgramFault::None;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    std::string driver; // "NEC1:", "ASP1:", "CST1:", "RMT1:"
+    std::string driver; // a driver's name ("NEC1:"); the board says whether it has it
     long shot = 0;      // screenshot-part: the picture's number (0 with offset 0: a new one)
     long offset = 0;
 };
@@ -83,8 +83,8 @@ ConsoleVerb BoardVerb(std::string name, std::function<std::string(const BoardCom
 // The names `key` and `remote` take.
 std::vector<std::string> BoardKeyNames();
 std::vector<std::string> RemoteKeyNames();
-// Every command with its arguments, one per line.
-std::string BoardCommandUsage();
+// Every command with its arguments, one per line; `calls` names the drivers.
+std::string BoardCommandUsage(const std::vector<std::string>& drivers);
 // The views `status` can tell, each number with what it shows, for the help.
 struct BoardView {
     int view;

@@ -266,11 +266,18 @@ bool CFlashStore::OpenMedium() const
     const std::string path = FlashFilePath();
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    m_medium = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Without blocking and only a regular file: a FIFO, a folder or a link
+    // in the medium's place is no flash.
+    m_medium = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0644);
     if (m_medium < 0)
         return false;
     struct stat info {};
-    if (fstat(m_medium, &info) == 0 && static_cast<std::uint64_t>(info.st_size) >= kHeaderBytes) {
+    if (fstat(m_medium, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(m_medium);
+        m_medium = -1;
+        return false;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) >= kHeaderBytes) {
         ReadLayout();
         return true;
     }

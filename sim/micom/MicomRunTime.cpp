@@ -6,6 +6,7 @@
 #include "platform/io/Io.h"
 #include "platform/io/RawDisk.h"
 #include "sim/kit/BoardDevice.h"
+#include "sim/kit/BoardFile.h"
 
 #include <cstring>
 #include <string_view>
@@ -151,7 +152,7 @@ bool CMicomRunTime::SaveState() const
         return true;
     std::string bytes(reinterpret_cast<const char*>(m_block0.data()), kMicomBlock0Size);
     bytes.append(reinterpret_cast<const char*>(m_text.data()), kMicomTextBlockSize);
-    return platform::KeepHostFile(m_stateFile, bytes) == ERROR_SUCCESS;
+    return KeepBoardFile(m_stateFile, bytes);
 }
 
 void CMicomRunTime::SetStatusBit(MicomStatusBit bit, bool on)

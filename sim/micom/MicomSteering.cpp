@@ -2,6 +2,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/io/HostFile.h"
+#include "sim/kit/BoardFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -73,7 +74,7 @@ void CMicomSteering::SaveState() const
     std::string bytes(1, static_cast<char>(m_state.type));
     for (int button : m_state.learned)
         bytes += static_cast<char>(button == kNone ? kNoButton : static_cast<unsigned char>(button));
-    platform::KeepHostFile(m_stateFile, bytes);
+    KeepBoardFile(m_stateFile, bytes);
 }
 
 void CMicomSteering::SetSignals(std::function<void(DWORD)> notice, std::function<void(int, bool)> key)

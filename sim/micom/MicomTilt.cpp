@@ -3,6 +3,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/io/HostFile.h"
+#include "sim/kit/BoardFile.h"
 #include "sim/kit/Scheduler.h"
 
 #include <algorithm>
@@ -209,7 +210,7 @@ void CMicomTilt::SaveState() const
     const State& s = m_state;
     const std::string bytes{static_cast<char>(s.basic), static_cast<char>(s.last), static_cast<char>(s.memo),
                             static_cast<char>(s.memory), static_cast<char>(s.angle)};
-    platform::KeepHostFile(m_stateFile, bytes);
+    KeepBoardFile(m_stateFile, bytes);
 }
 
 } // namespace sim

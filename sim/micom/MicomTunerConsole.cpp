@@ -1,7 +1,8 @@
 #include "sim/micom/MicomTunerConsole.h"
 
-#include <filesystem>
-#include <fstream>
+#include "sim/kit/BoardFile.h"
+
+#include <optional>
 #include <sstream>
 
 namespace sim {
@@ -108,20 +109,22 @@ void CMicomTunerConsole::Save() const
 {
     if (m_stateFile.empty())
         return;
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(m_stateFile).parent_path(), error);
-    std::ofstream out(m_stateFile, std::ios::trunc);
+    std::string text;
     for (bool fm : {true, false}) {
-        out << (fm ? "FM" : "AM");
+        text += fm ? "FM" : "AM";
         for (const auto& station : m_tuner.Stations(fm))
-            out << ' ' << CMicomTuner::Describe(station);
-        out << '\n';
+            text += ' ' + CMicomTuner::Describe(station);
+        text += '\n';
     }
+    KeepBoardFile(m_stateFile, text);
 }
 
 void CMicomTunerConsole::Load()
 {
-    std::ifstream in(m_stateFile);
+    const std::optional<std::string> text = m_stateFile.empty() ? std::nullopt : ReadBoardFile(m_stateFile);
+    if (!text)
+        return;
+    std::istringstream in(*text);
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
         std::string band;

@@ -2,6 +2,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/ui/Sound.h"
+#include "sim/kit/BoardFile.h"
 #include "sim/kit/Install.h"
 #include "sim/kit/Scheduler.h"
 
@@ -118,29 +119,6 @@ const std::string kStreamEnd = "\r\n\xCD\x02\xBC\x01\r\n";
 
 constexpr const char* kContactsFile = "phone.vcf";
 constexpr const char* kTracksFile = "phone.tracks";
-
-std::optional<std::string> ReadMedia(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// Written whole or not at all: a new file takes the old one's place.
-void WriteMedia(const std::string& path, const std::string& text)
-{
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    const std::string part = path + ".new";
-    {
-        std::ofstream file(part, std::ios::binary | std::ios::trunc);
-        file << text;
-        if (!file.flush())
-            return;
-    }
-    std::filesystem::rename(part, path, error);
-}
 
 std::vector<std::string> TrackList(const std::string& text)
 {
@@ -764,7 +742,7 @@ void CBluetoothPhone::SetContacts(std::string vcards)
     std::lock_guard guard(m_lock);
     m_contacts = std::move(vcards);
     if (!m_mediaFolder.empty())
-        WriteMedia(m_mediaFolder + "/" + kContactsFile, m_contacts);
+        KeepBoardFile(m_mediaFolder + "/" + kContactsFile, m_contacts);
 }
 
 void CBluetoothPhone::SetTracks(std::vector<std::string> titles)
@@ -773,16 +751,16 @@ void CBluetoothPhone::SetTracks(std::vector<std::string> titles)
     m_tracks = std::move(titles);
     m_title = TrackTitle(m_track);
     if (!m_mediaFolder.empty())
-        WriteMedia(m_mediaFolder + "/" + kTracksFile, TracksText(m_tracks));
+        KeepBoardFile(m_mediaFolder + "/" + kTracksFile, TracksText(m_tracks));
 }
 
 void CBluetoothPhone::KeepMediaIn(const std::string& folder)
 {
     std::lock_guard guard(m_lock);
     m_mediaFolder = folder;
-    if (std::optional<std::string> contacts = ReadMedia(folder + "/" + kContactsFile))
+    if (std::optional<std::string> contacts = ReadBoardFile(folder + "/" + kContactsFile))
         m_contacts = std::move(*contacts);
-    if (std::optional<std::string> tracks = ReadMedia(folder + "/" + kTracksFile))
+    if (std::optional<std::string> tracks = ReadBoardFile(folder + "/" + kTracksFile))
         m_tracks = TrackList(*tracks);
     m_title = TrackTitle(m_track);
 }
@@ -994,14 +972,14 @@ std::string CBluetoothPhone::RunVerb(const std::vector<std::string>& words)
     if (verb == "pause")
         return result(Pause(), "nothing plays");
     if (verb == "contacts") {
-        std::ifstream file(words[2], std::ios::binary);
-        if (!file)
+        std::optional<std::string> contacts = ReadBoardFile(words[2]);
+        if (!contacts)
             return "ERR cannot read " + words[2];
-        SetContacts(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+        SetContacts(std::move(*contacts));
         return "OK";
     }
     if (verb == "tracks") {
-        const std::optional<std::string> titles = ReadMedia(words[2]);
+        const std::optional<std::string> titles = ReadBoardFile(words[2]);
         if (!titles)
             return "ERR cannot read " + words[2];
         // A WAV file is named from the list's own folder.

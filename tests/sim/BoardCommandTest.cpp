@@ -79,7 +79,7 @@ TEST(BoardCommand, TakesKnownCommandsWithArgumentsInRangeOnly)
         {{"screenshot-part", "3"}, "screenshot-part: give SHOT OFFSET"},
         {{"screenshot-part", "0", "-1"}, "screenshot-part: give SHOT OFFSET"},
         {{"status", "now"}, "status: takes no arguments"},
-        {{"calls", "DVD1:"}, "calls: give NEC1:, ASP1:, CST1: or RMT1:"},
+        {{"calls", "dvd"}, "calls: give a driver's name (NEC1:, ASP1:, ...)"},
         {{"settings", "all"}, "settings: takes no arguments"},
         {{"fly"}, "unknown command \"fly\""},
         {{}, "no command"},

@@ -5,6 +5,7 @@
 #include "platform/base/Debug.h"
 #include "platform/base/Error.h"
 #include "platform/unit/Unit.h"
+#include "sim/BoardPeers.h"
 #include "sim/kit/BoardCommand.h"
 #include "sim/kit/ScreenTransfer.h"
 #include "sim/micom/MicomTuner.h"
@@ -44,7 +45,7 @@ void PrintUsage()
 {
     std::printf("usage: wrenctl [--root FOLDER] COMMAND [ARGUMENTS]\n\n"
                 "Drives the board of the unit running at FOLDER (default: WREN_ROOT, else ./unit).\n\n%s",
-                sim::BoardCommandUsage().c_str());
+                sim::BoardCommandUsage(sim::BoardDriverNames()).c_str());
     std::printf("tuner stations FM|AM F[:LEVEL[:stereo|mono[:REGION[:WAV]]]]...  the simulated tuner's stations;\n"
                 "                           the tuned one is heard in the desktop window (its WAV file, or a tone)\n"
                 "tuner list                 the stations of both bands and what the tuner is tuned to\n"

@@ -144,7 +144,7 @@ protected:
         const int before = sound.Blocks();
         for (int i = 0; i < looks; ++i) {
             scheduler.RunDue();
-            clock.Advance(sim::CSoundPace::kBlockMs);
+            clock.Advance(sim::CPhoneSound::kBlockMs);
         }
         scheduler.RunDue();
         return sound.Blocks() - before;

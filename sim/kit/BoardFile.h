@@ -1,0 +1,36 @@
+// The board's own files: the state its peers keep under the unit root
+// (board/NEC1.state, board/tuner.stations, board/phone.vcf, ...) and the
+// files a console command names (a phone book, a list of titles, a sound).
+// They are read through one reader and written through one writer:
+//
+// Reading never blocks and never takes more than its bound: a folder, a
+// FIFO, a device or a socket in a file's place is refused at once, and a
+// file larger than the bound is refused by its size before a byte is read
+// (platform::ReadRegularFile). The peer goes on as if the file were not
+// there.
+//
+// Writing goes through the unit's one writer of kept files
+// (platform::KeepHostFile: a temporary file, synced, renamed over the old
+// one, the folder synced), so a power cut leaves the old file or the new one.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+// The most a board file holds (a phone book of many thousand contacts
+// fits).
+inline constexpr std::size_t kBoardFileBytes = 64u << 20;
+
+// The whole file; nothing when it is missing, not a regular file, larger
+// than maxBytes, or cannot be read.
+std::optional<std::string> ReadBoardFile(const std::string& hostPath, std::size_t maxBytes = kBoardFileBytes);
+
+// Keeps the bytes as the file (making its folder when missing); false when
+// they could not be kept (the old file stays as it was).
+bool KeepBoardFile(const std::string& hostPath, std::string_view bytes);
+
+} // namespace sim

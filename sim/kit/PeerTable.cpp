@@ -1,0 +1,84 @@
+#include "sim/kit/PeerTable.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace sim {
+
+CPeerSet::CPeerSet(std::vector<PeerRow> rows, BoardKind board, std::string unitRoot) : m_root(std::move(unitRoot))
+{
+    for (PeerRow& row : rows)
+        if (row.boards & static_cast<unsigned>(board))
+            m_rows.push_back({std::move(row), nullptr, false});
+    m_madeOrder.reserve(m_rows.size());
+    for (Made& made : m_rows)
+        Make(made.row.name, made.row.type);
+}
+
+CPeerSet::~CPeerSet()
+{
+    for (auto it = m_madeOrder.rbegin(); it != m_madeOrder.rend(); ++it)
+        (*it)->peer.reset();
+}
+
+CPeerSet::Made* CPeerSet::Find(const std::string& name)
+{
+    auto it = std::find_if(m_rows.begin(), m_rows.end(), [&](const Made& made) { return made.row.name == name; });
+    return it == m_rows.end() ? nullptr : &*it;
+}
+
+const CPeerSet::Made* CPeerSet::Find(const std::string& name) const
+{
+    return const_cast<CPeerSet*>(this)->Find(name);
+}
+
+bool CPeerSet::Has(const std::string& name) const
+{
+    return Find(name) != nullptr;
+}
+
+void* CPeerSet::Make(const std::string& name, std::type_index type)
+{
+    Made* made = Find(name);
+    if (!made || made->row.type != type)
+        throw std::logic_error("the board has no peer " + name + " of that kind");
+    if (made->peer)
+        return made->peer.get();
+    if (made->making)
+        throw std::logic_error("the peer " + name + " needs itself to be made");
+    made->making = true;
+    const std::string statePath = made->row.stateFile.empty() ? std::string() : m_root + "/" + made->row.stateFile;
+    made->peer = made->row.make(*this, statePath);
+    made->making = false;
+    if (!made->peer)
+        throw std::logic_error("the peer " + name + " was not made");
+    m_madeOrder.push_back(made);
+    return made->peer.get();
+}
+
+std::vector<CConsoleRegistry::CEntry> CPeerSet::AddConsole(CConsoleRegistry& console)
+{
+    std::vector<CConsoleRegistry::CEntry> entries;
+    for (Made& made : m_rows)
+        if (made.row.console)
+            for (CConsoleRegistry::CEntry& entry : made.row.console(made.peer.get(), console))
+                entries.push_back(std::move(entry));
+    return entries;
+}
+
+std::vector<std::string> CPeerSet::Drivers() const
+{
+    std::vector<std::string> names;
+    for (const Made& made : m_rows)
+        if (made.row.device)
+            names.push_back(made.row.name);
+    return names;
+}
+
+CBoardDevice* CPeerSet::Driver(const std::string& name) const
+{
+    const Made* made = Find(name);
+    return made && made->row.device ? made->row.device(made->peer.get()) : nullptr;
+}
+
+} // namespace sim

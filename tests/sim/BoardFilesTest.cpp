@@ -1,0 +1,114 @@
+// The board's own files and the cards it is given: a folder, a FIFO or a
+// huge file in the place of a file the board reads neither stops nor blocks
+// its start and is never read whole; a card is a copy of the caller's
+// folder, never a link to its files.
+#include "sim/Board.h"
+#include "tests/common/TempFolder.h"
+#include "tests/common/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Hostile { Folder, Fifo, Huge };
+
+void Plant(const fs::path& file, Hostile kind)
+{
+    fs::create_directories(file.parent_path());
+    switch (kind) {
+    case Hostile::Folder:
+        fs::create_directories(file / "inside");
+        break;
+    case Hostile::Fifo:
+        ASSERT_EQ(0, mkfifo(file.c_str(), 0644));
+        break;
+    case Hostile::Huge:
+        // 1 GiB that takes no room on the disk.
+        std::ofstream(file).close();
+        fs::resize_file(file, std::uintmax_t(1) << 30);
+        break;
+    }
+}
+
+TEST(BoardFiles, AFolderFifoOrHugeFileInABoardFilesPlaceNeitherStopsNorBlocksTheStart)
+{
+    const char* files[] = {"board/phone.vcf", "board/phone.tracks", "board/tuner.stations", "board/microphone.state",
+                           "board/NEC1.state"};
+    for (const char* file : files) {
+        for (Hostile kind : {Hostile::Folder, Hostile::Fifo, Hostile::Huge}) {
+            SCOPED_TRACE(std::string(file) + " as kind " + std::to_string(static_cast<int>(kind)));
+            TempRoot root("board-files");
+            const fs::path path = fs::path(root.Root()) / file;
+            Plant(path, kind);
+            sim::CBoard board;
+            EXPECT_EQ(0u, board.Run({"status"}).find("OK\n"));
+            EXPECT_TRUE(board.Micom().Tuner().Stations(true).empty());
+            // Saving over it changes nothing the board cannot live with.
+            const std::string contacts = root.Root() + "/contacts.vcf";
+            std::ofstream(contacts) << "BEGIN:VCARD\r\nFN:Ann\r\nTEL:123\r\nEND:VCARD\r\n";
+            EXPECT_EQ("OK", board.Run({"tuner", "stations", "FM"}));
+            EXPECT_EQ("OK", board.Run({"phone", "contacts", contacts}));
+        }
+    }
+}
+
+TEST(BoardFiles, ACardIsACopyOfTheFolderSharingNoFileWithTheHost)
+{
+    TempFolder host("card-host");
+    TempRoot root("board-card-copy");
+    const fs::path folder = host.Path();
+    fs::create_directories(folder / "Music/Deep");
+    std::ofstream(folder / "song.mp3") << "the host's song";
+    std::ofstream(folder / "Music/Deep/other.mp3") << "another";
+    fs::create_symlink("song.mp3", folder / "link.mp3");
+    ASSERT_EQ(0, mkfifo((folder / "pipe").c_str(), 0644));
+    std::set<std::pair<dev_t, ino_t>> hostFiles;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat st {};
+        ASSERT_EQ(0, lstat(entry.path().c_str(), &st));
+        hostFiles.insert({st.st_dev, st.st_ino});
+    }
+
+    sim::CBoard board;
+    ASSERT_EQ("OK", board.Run({"card", "insert", "sd2", folder.string()}));
+    const fs::path drive = sim::CBoard::CardFolder(sim::BoardCard::Sd2);
+    int files = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(drive)) {
+        struct stat st {};
+        ASSERT_EQ(0, lstat(entry.path().c_str(), &st));
+        EXPECT_EQ(0u, hostFiles.count({st.st_dev, st.st_ino})) << entry.path();
+        files += S_ISREG(st.st_mode) ? 1 : 0;
+    }
+    EXPECT_EQ(2, files);
+    EXPECT_TRUE(fs::is_symlink(drive / "link.mp3"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(drive / "pipe")));
+    // Pulled and inserted again, the card holds the same files (their
+    // creation times too), as a real card does.
+    struct stat first {
+    }, again{};
+    ASSERT_EQ(0, stat((drive / "Music/Deep/other.mp3").c_str(), &first));
+    ASSERT_EQ("OK", board.Run({"card", "remove", "sd2"}));
+    EXPECT_TRUE(fs::is_empty(drive));
+    ASSERT_EQ("OK", board.Run({"card", "insert", "sd2", folder.string()}));
+    ASSERT_EQ(0, stat((drive / "Music/Deep/other.mp3").c_str(), &again));
+    EXPECT_EQ(first.st_ino, again.st_ino);
+    // The same bytes and write time; a write to the card's file leaves the
+    // host's as it was.
+    EXPECT_EQ(fs::last_write_time(folder / "song.mp3"), fs::last_write_time(drive / "song.mp3"));
+    std::ofstream(drive / "song.mp3", std::ios::trunc) << "changed by the unit";
+    std::ifstream in(folder / "song.mp3");
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ("the host's song", text);
+}
+
+} // namespace
