@@ -92,7 +92,8 @@ int AuxVideoWindow::ApplyVideoWindow(int mode)
         placement.hideA = 2;
     else
         placement.hideA = mode == 1 || !(m_model.m_dwStatus & AUXB_ANYVIDEO) ? 1 : 0;
-    placement.hideB = (m_model.m_dwStatus & MSB_VIDEO1) ? ZONE_SECOND : ((m_model.m_dwStatus & MSB_VIDEO2) ? ZONE_OTHER : ZONE_MAIN);
+    placement.hideB = (m_model.m_dwStatus & MSB_VIDEO1) ? ZONE_SECOND
+                                                        : ((m_model.m_dwStatus & MSB_VIDEO2) ? ZONE_OTHER : ZONE_MAIN);
     placement.planeState = m_nScreen;
     return m_model.m_pBridge->SetVideo(placement) ? 0 : 1;
 }
