@@ -104,7 +104,8 @@ int RadioChannelScan::StartScan()
 
 int RadioChannelScan::StartScanIfEmpty()
 {
-    if (m_model.m_nState == RADIO_SCANNING || m_model.m_nState == RADIO_SCANCANCEL || m_model.m_nState == RADIO_TUNING || !m_model.m_pBridge)
+    if (m_model.m_nState == RADIO_SCANNING || m_model.m_nState == RADIO_SCANCANCEL || m_model.m_nState == RADIO_TUNING
+        || !m_model.m_pBridge)
         return 0;
     if (!m_model.m_pBridge->FileName().IsEmpty())
         return 0;
@@ -146,4 +147,3 @@ void RadioChannelScan::EndScan(BOOL complete)
     m_model.CompletePresets();
     m_model.Notify(RN_SCANEND, complete ? 1 : 0);
 }
-
