@@ -38,11 +38,10 @@ public:
     HWND InitInstance() override { return nullptr; }
 };
 
-// The media model with its scan poll reachable, as its timer calls it.
+// The media model of the music source's kind.
 class BenchModel : public MMediaModel {
 public:
     explicit BenchModel(devices::IxPlayer* player) : MMediaModel(MODELID_MUSIC, player, kExtensions, 2) {}
-    using MMediaModel::ScanPoll;
 };
 
 // The frame (with the unit root) and the card under it, made once.
@@ -124,8 +123,8 @@ void BM_CardInsertedToFirstTarget(benchmark::State& state)
         const long before = ResidentBytes();
         BenchModel* model = NewModel();
         const auto start = std::chrono::steady_clock::now();
-        model->StartMediaScan(kCard, -1, 0x7FFFFFFF);
-        while (!model->ScanPoll() && model->IsScanning()) {}
+        model->Storages().StartMediaScan(kCard, -1, 0x7FFFFFFF);
+        while (!model->Storages().ScanPoll() && model->IsScanning()) {}
         firstSeconds += Seconds(start);
         const BOOL playing = model->GetState() >= MMS_PREPARING;
         while (model->IsScanning())

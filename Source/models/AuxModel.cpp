@@ -1,10 +1,9 @@
-// The device-source model: construction, the connection, the play requests
-// and their deferral, modes and options, the timers and the source's
-// resources. The bridge's reports, the browse tree and the video window are
-// in AuxModelReports.cpp.
+// The device-source model: construction, the connection, the play requests,
+// the timers and the source's resources. The bridge's reports are in
+// AuxModelReports.cpp; the browse tree, the requests and the video window in
+// their own classes.
 #include "Source/models/AuxModel.h"
 
-#include "Lib_cpp/core/App.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
@@ -19,13 +18,6 @@ using devices::IxBrowseTree;
 using devices::IxDeviceBridge;
 
 namespace {
-
-// Device states of the device table: below kDevicePresent the device is not
-// there, kDeviceReady it is connected already.
-constexpr int kDevicePresent = 2;
-constexpr int kDeviceReady = 3;
-// The states at and above which the device is busy with a play step.
-constexpr int kConnectLimit = 6;
 
 // The kernel codes every device-source model listens to.
 const DWORD kAuxListen[] = {
@@ -43,9 +35,10 @@ long Now()
 } // namespace
 
 AuxModel::AuxModel(int modelId, IxDeviceBridge* bridge, int device, IxBrowseTree* tree)
-    : IxModel(modelId), m_pBridge(bridge), m_pTree(tree), m_nDevice(device)
+    : IxModel(modelId), m_pBridge(bridge), m_nDevice(device), m_connection(*this), m_browse(*this, tree),
+      m_requests(*this), m_video(*this)
 {
-    TakeRoot();
+    m_browse.TakeRoot();
     if (IxKernel* kernel = IxGetKernel())
         kernel->AddListener(kAuxListen, this);
 }
@@ -56,33 +49,17 @@ AuxModel::~AuxModel()
         kernel->KillTimer(this, 0);
         kernel->RemoveListener(kAuxListen, this);
     }
-    m_nConnection = 0;
+    m_connection.Drop();
     if (m_pBridge) {
         m_pBridge->Cleanup(0, 0);
         delete m_pBridge;
         m_pBridge = nullptr;
     }
-    DropRoot();
-    delete m_pTree;
+    m_browse.DropRoot();
 }
 
 // ---------------------------------------------------------------------------
 // Helpers
-
-void AuxModel::TakeRoot()
-{
-    m_pRoot = m_pBridge ? m_pBridge->GetRoot() : nullptr;
-    m_pCurrentNode = m_pRoot;
-}
-
-void AuxModel::DropRoot()
-{
-    // Without a tree the bridge keeps the root it gave.
-    if (m_pTree && m_pRoot)
-        m_pTree->DeleteRoot(m_pRoot);
-    m_pRoot = nullptr;
-    m_pCurrentNode = nullptr;
-}
 
 BOOL AuxModel::IsOwnBridge(LPARAM sender) const
 {
@@ -123,15 +100,10 @@ BOOL AuxModel::TimerRuns(const int* interval) const
     return kernel && kernel->IsTimerSet(const_cast<AuxModel*>(this), IxTimerId(interval));
 }
 
-int AuxModel::DeviceState() const
-{
-    const IxModelCenter* center = IxModelCenter::GetInstance();
-    return center ? center->GetState(m_nDevice) : 0;
-}
-
 BOOL AuxModel::PlayStepPending() const
 {
-    return m_nState == AUXS_PLAYNEW || m_nState == AUXS_CONTINUE || m_nState == AUXS_PAUSING || m_nModeRequest != 0;
+    return m_nState == AUXS_PLAYNEW || m_nState == AUXS_CONTINUE || m_nState == AUXS_PAUSING
+        || m_requests.GetPendingPlayMode() != 0;
 }
 
 void AuxModel::SetPosition(int seconds)
@@ -155,18 +127,10 @@ LRESULT AuxModel::MessageIsInvoked(int message, LPARAM parameter)
     if (id == IxTimerId(&m_nPositionInterval)) {
         if (m_nState == AUXS_PLAYING)
             Notify(AUXN_POSITION, GetPlayPosition());
-    } else if (id == IxTimerId(&m_nScanInterval)) {
+    } else if (m_browse.IsScanTimer(id)) {
         NKDbgPrintfW(u"[AuxModel] IsTimerForResScan() : failed to refresh Target by time out, at [%ld]\r\n", Now());
         RefreshFailed();
-    } else if (id == IxTimerId(&m_nOpenInterval)) {
-        if (m_pBridge)
-            m_pBridge->Connect(0, 0);
-    } else if (id == IxTimerId(&m_nConnectInterval)) {
-        if (m_pBridge)
-            m_pBridge->Initialize(0, 0);
-    } else if (id == IxTimerId(&m_nVideoOffDelay)) {
-        VideoOffTimer();
-    } else {
+    } else if (!m_connection.OnTimer(id) && !m_video.OnTimer(id)) {
         return IxModel::MessageIsInvoked(message, parameter);
     }
     return 1;
@@ -199,16 +163,16 @@ void AuxModel::DeviceStateIsChanged(int device, int kind)
     if (kind == AEV_ATTACH) {
         Notify(AUXN_CONNECTION, AUXC_ATTACHED);
         if (m_dwOptions & AUXO_CONNECTONATTACH)
-            ConnectDevice();
+            m_connection.ConnectDevice();
         return;
     }
     if (kind != AEV_DETACH && kind != AEV_ABORT)
         return;
-    KillTimer(&m_nConnectInterval);
+    m_connection.Detached();
     m_nResumeState = GetPlayState() == AUXS_PAUSED ? AUXS_PAUSED : 0;
     SaveLastStatus(AUXSAVE_DETACHED, m_nResumeState);
     Reset();
-    m_nConnection = 0;
+    m_connection.Drop();
     Notify(AUXN_CONNECTION, AUXC_DETACHED);
 }
 
@@ -222,13 +186,13 @@ DWORD AuxModel::TakeSource(DWORD* granted, DWORD flags, int zone)
     const BOOL mainZone = zone == ZONE_MAIN || zone == ZONE_DEFAULT;
     if (mainZone && (m_dwStatus & AUXB_REAPPLYVIDEO) && (given & MRF_VIDEO)) {
         m_dwStatus &= ~static_cast<DWORD>(AUXB_REAPPLYVIDEO);
-        ApplyVideoWindow(0);
+        m_video.ApplyVideoWindow(0);
     }
     if (!hadAny) {
         m_dwStatus &= ~static_cast<DWORD>(MSB_VIDEOHIDDEN);
         LoadLastStatus();
         if (m_dwOptions & AUXO_OPENONTAKE)
-            ActivateDevice(0);
+            m_connection.ActivateDevice(0);
         if (m_pBridge)
             m_pBridge->Activate(TRUE);
     }
@@ -242,25 +206,19 @@ DWORD AuxModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
     if (granted)
         *granted = given;
     if ((zone == ZONE_MAIN || zone == ZONE_DEFAULT) && (given & MRF_VIDEO))
-        ApplyVideoWindow(1);
+        m_video.ApplyVideoWindow(1);
     if (m_dwStatus & AUXB_ANYRESOURCE)
         return result;
     m_nResumeState = GetPlayState() == AUXS_PAUSED ? AUXS_PAUSED : 0;
     SaveLastStatus(AUXSAVE_RELEASED, m_nResumeState);
     if (m_dwOptions & AUXO_OPENONTAKE)
-        CancelOpen();
-    if (m_pRoot) {
-        // The scan goes on when the source comes back (ResumeScan).
-        m_pPendingScan = m_pScanTarget;
-        m_pScanTarget = nullptr;
-        CancelLoad();
-        m_dwLoad = 0;
-    }
-    m_dwOptionRequests = 0;
+        m_connection.CancelOpen();
+    m_browse.Suspend();
+    m_requests.DropOptions();
     BridgeStop();
     if (m_pBridge)
         m_pBridge->Activate(FALSE);
-    m_nScreen = kNoScreen;
+    m_video.Released();
     return result;
 }
 
@@ -280,7 +238,7 @@ void AuxModel::Cleanup(LPARAM, LPARAM) {}
 
 int AuxModel::QueryTargetInfo(int code, XxTargetInfo* info)
 {
-    return m_pTree && m_pBridge ? m_pBridge->GetTargetInfo(code, info) : 0;
+    return m_browse.GetTree() && m_pBridge ? m_pBridge->GetTargetInfo(code, info) : 0;
 }
 
 void AuxModel::LoadLastStatus() {}
@@ -290,78 +248,18 @@ void AuxModel::SaveLastStatus(int, int) {}
 void AuxModel::ApplyAudioLevel(int) {}
 
 // ---------------------------------------------------------------------------
-// The connection
-
-int AuxModel::ActivateDevice(int interval)
-{
-    if (!m_pBridge || m_nDevice == 0 || DeviceState() >= kDevicePresent || m_nState >= kConnectLimit)
-        return 0;
-    if (interval != 0)
-        m_nOpenInterval = interval;
-    m_nState = AUXS_OPENING;
-    const IxApp* app = IxGetApp();
-    const auto window = reinterpret_cast<LPARAM>(app ? app->GetMainWindow() : nullptr);
-    if (!m_pBridge->Connect(window, 0))
-        return 0;
-    if (m_nOpenInterval != 0)
-        ArmTimer(&m_nOpenInterval, m_nOpenInterval);
-    return 1;
-}
-
-int AuxModel::ConnectDevice()
-{
-    if (!m_pBridge || m_nState >= kConnectLimit)
-        return 0;
-    if (m_nConnection == 1)
-        return 1;
-    if (DeviceState() == kDeviceReady) {
-        m_nConnection = 1;
-        return 1;
-    }
-    m_nConnection = 0;
-    m_nState = AUXS_CONNECTING;
-    const IxApp* app = IxGetApp();
-    const auto window = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(app ? app->GetMainWindow() : nullptr));
-    if (!m_pBridge->Initialize(window, 0)) {
-        ConnectionFailed();
-        return 0;
-    }
-    if (m_nConnectInterval != 0)
-        ArmTimer(&m_nConnectInterval, m_nConnectInterval);
-    return 1;
-}
-
-void AuxModel::CancelOpen()
-{
-    if (m_nState != AUXS_OPENING)
-        return;
-    KillTimer(&m_nOpenInterval);
-    m_nState = AUXS_IDLE;
-}
-
-void AuxModel::ConnectionFailed()
-{
-    KillTimer(&m_nConnectInterval);
-    m_nConnection = -1;
-    m_nState = AUXS_FAILED;
-    PostDeviceAction(AEV_DETACH);
-    Notify(AUXN_FAILED, AUXF_CONNECTION);
-}
-
-// ---------------------------------------------------------------------------
 // Playing
 
 int AuxModel::PlayTarget(CDataNode* node, int index)
 {
     if (!m_pBridge)
         return 0;
-    if (m_nConnection != 1) {
+    if (!m_connection.IsConnected()) {
         Notify(AUXN_PLAYOUTCOME, 0);
         return 0;
     }
     if (m_nState == AUXS_PLAYNEW || m_nState == AUXS_CONTINUE || m_nState == AUXS_PAUSING) {
-        m_nDeferred = AUXR_PLAY;
-        m_lDeferred = 0;
+        m_requests.Defer(AUXR_PLAY, 0);
         return 1;
     }
     if (!node && m_nState == AUXS_PLAYING)
@@ -371,14 +269,14 @@ int AuxModel::PlayTarget(CDataNode* node, int index)
 
 int AuxModel::SelectTarget(CDataNode* list, int index, BOOL play)
 {
-    if (m_dwOptionRequests & (kOpt8 | kOpt52)) {
-        m_nDeferred = AUXR_PLAY;
+    if (m_requests.OptionsPending()) {
+        m_requests.Defer(AUXR_PLAY);
         return 0;
     }
-    if (!list || !m_pTree || index < 0 || index >= m_pTree->EntryCount(list))
+    const devices::IxBrowseTree* tree = m_browse.GetTree();
+    if (!list || !tree || index < 0 || index >= tree->EntryCount(list))
         return 1;
-    m_pTargetNode = list;
-    m_nTargetIndex = index;
+    m_browse.SetTarget(list, index);
     return play ? PlayTarget(list, index) : 1;
 }
 
@@ -386,8 +284,8 @@ int AuxModel::PlayCurrent()
 {
     if (!m_pBridge)
         return 0;
-    if (m_dwOptionRequests & (kOpt8 | kOpt52)) {
-        m_nDeferred = AUXR_PLAY;
+    if (m_requests.OptionsPending()) {
+        m_requests.Defer(AUXR_PLAY);
         return 0;
     }
     return PlayTarget(nullptr, -1);
@@ -395,15 +293,15 @@ int AuxModel::PlayCurrent()
 
 int AuxModel::StartPlayback()
 {
-    return m_pRoot ? AutoStart(TRUE) : PlayTarget(nullptr, -1);
+    return m_browse.GetRoot() ? AutoStart(TRUE) : PlayTarget(nullptr, -1);
 }
 
 int AuxModel::RequestPause()
 {
     if (!m_pBridge)
         return 0;
-    if (m_dwOptionRequests & (kOpt8 | kOpt52)) {
-        m_nDeferred = AUXR_PAUSE;
+    if (m_requests.OptionsPending()) {
+        m_requests.Defer(AUXR_PAUSE);
         return 0;
     }
     return Pause();
@@ -412,8 +310,7 @@ int AuxModel::RequestPause()
 int AuxModel::Pause()
 {
     if (m_nState == AUXS_PLAYNEW || m_nState == AUXS_CONTINUE || m_nState == AUXS_PAUSING) {
-        m_nDeferred = AUXR_PAUSE;
-        m_lDeferred = 0;
+        m_requests.Defer(AUXR_PAUSE, 0);
     } else if (m_nState == AUXS_PLAYING) {
         BridgePause();
     }
@@ -455,11 +352,9 @@ int AuxModel::BridgePlay(CDataNode* node, int index, int start)
         m_dwStatus &= ~static_cast<DWORD>(MSB_VIDEOREADY);
         if (!(m_dwStatus & AUXB_ANYRESOURCE))
             return 0;
-        m_strTitle.Release();
-        if (index >= 0)
-            EntryName(node, index, m_strTitle);
+        TakeTitle(node, index);
         IxString name;
-        NodeName(node, name);
+        m_browse.NodeName(node, name);
         const auto address = static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(node));
         NKDbgPrintfW(
             u"[AuxModel] BridgePlay() : play new Target, node=[%s:0x%lx], index=[%d], title=[%s], at [%ld]\r\n",
@@ -542,11 +437,11 @@ int AuxModel::GetPlayState() const
     case AUXS_FAILED:
         return m_nResumeState == AUXS_PAUSED ? AUXS_PAUSED : AUXS_PLAYING;
     case AUXS_CONTINUE:
-        return m_nDeferred == AUXR_PAUSE ? AUXS_PAUSED : AUXS_PLAYING;
+        return m_requests.GetDeferredRequest() == AUXR_PAUSE ? AUXS_PAUSED : AUXS_PLAYING;
     case AUXS_PLAYING:
         return AUXS_PLAYING;
     case AUXS_PAUSING:
-        return m_nDeferred == AUXR_PLAY ? AUXS_PLAYING : AUXS_PAUSED;
+        return m_requests.GetDeferredRequest() == AUXR_PLAY ? AUXS_PLAYING : AUXS_PAUSED;
     case AUXS_PAUSED:
         return AUXS_PAUSED;
     default:
@@ -578,18 +473,15 @@ int AuxModel::AutoStart(BOOL wait)
     if (wait) {
         if (m_nAutoStartDelay < 0)
             return 0;
-        if (m_pScanTarget) {
+        if (m_browse.IsScanning()) {
             if (m_nAutoStartDelay == 0)
                 return 0;
-            if (m_nAutoStartDelay > 1 && GetTickCount() - m_dwScanStart < static_cast<DWORD>(m_nAutoStartDelay))
+            if (m_nAutoStartDelay > 1 && GetTickCount() - m_browse.ScanStart() < static_cast<DWORD>(m_nAutoStartDelay))
                 return 0;
         }
     }
     const BOOL first = (m_dwOptions & AUXO_RESUMEAUTOSTART) ? m_bFirstPlay : TRUE;
-    if (m_targetLists.Count() > 0 && (!m_pTargetNode || m_nTargetIndex < 0)) {
-        m_pTargetNode = m_targetLists[0];
-        m_nTargetIndex = 0;
-    }
+    m_browse.TargetFirstList();
     if (!first) {
         if (m_nResumeState == AUXS_PAUSED) {
             m_nState = AUXS_PAUSED;
@@ -600,169 +492,9 @@ int AuxModel::AutoStart(BOOL wait)
         m_nState = AUXS_PLAYING;
         return 1;
     }
-    if (m_pTargetNode && m_nTargetIndex >= 0)
-        return PlayTarget(m_pTargetNode, m_nTargetIndex);
+    if (m_browse.GetTargetNode() && m_browse.GetTargetIndex() >= 0)
+        return PlayTarget(m_browse.GetTargetNode(), m_browse.GetTargetIndex());
     return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Modes, commands and options
-
-int AuxModel::SendOperation(int code, LPARAM argument)
-{
-    const int answer = m_pBridge ? m_pBridge->SetOperation(code, argument) : 0;
-    if (answer == 1)
-        m_nModeRequest = code;
-    return answer;
-}
-
-int AuxModel::RequestPlayMode(int mode)
-{
-    if (!IsAuxPlayMode(mode) || !m_pBridge)
-        return 0;
-    if (m_nModeRequest != 0 || m_nState < AUXS_STARTED)
-        return 0;
-    const int answer = m_pBridge->SetOperation(mode, 0);
-    if (answer == 1) {
-        m_nModeRequest = mode;
-        return 1;
-    }
-    return answer == -1 ? 1 : 0;
-}
-
-int AuxModel::SendCommand(int code, LPARAM argument)
-{
-    if (m_nModeRequest != 0)
-        return 0;
-    return SendOperation(code, argument) == 0 ? 0 : 1;
-}
-
-int AuxModel::RequestOption8(LPARAM argument)
-{
-    if (!m_pBridge || m_nConnection != 1)
-        return 0;
-    if ((m_dwOptionRequests & (kOpt8 | kOpt52)) || PlayStepPending()) {
-        m_nDeferred = AUXR_OPTION8;
-        m_lDeferred = argument;
-        return 0;
-    }
-    m_nDeferred = 0;
-    m_lDeferred = 0;
-    m_dwOptionRequests |= kOpt8;
-    m_lOption8 = argument;
-    if (SendOperation(AUXR_OPTION8, argument) == 0) {
-        m_dwOptionRequests &= ~kOpt8;
-        return 0;
-    }
-    return 1;
-}
-
-int AuxModel::RequestOption6(LPARAM argument)
-{
-    if (!m_pBridge)
-        return 0;
-    if ((m_dwOptionRequests & (kOpt8 | kOpt52)) || PlayStepPending()) {
-        m_nDeferred = AUXR_OPTION6;
-        m_lDeferred = argument;
-        return 0;
-    }
-    m_lOption8 = argument;
-    return RequestOption8(argument);
-}
-
-int AuxModel::RequestOption52(LPARAM argument)
-{
-    if (!m_pBridge || m_nConnection != 1)
-        return 0;
-    if ((m_dwOptionRequests & (kOpt8 | kOpt52)) || PlayStepPending()) {
-        m_nDeferred = AUXR_OPTION52;
-        m_lDeferred = argument;
-        return 0;
-    }
-    m_nDeferred = 0;
-    m_lDeferred = 0;
-    m_dwOptionRequests |= kOpt52;
-    m_lOption52 = argument;
-    if (SendOperation(AUXR_OPTION52, argument) == 0) {
-        m_dwOptionRequests &= ~kOpt52;
-        return 0;
-    }
-    return 1;
-}
-
-void AuxModel::OptionIsReplied(DWORD bit, BOOL success)
-{
-    const BOOL is8 = bit == kOpt8;
-    // The reply confirms the request: it no longer holds the play steps.
-    if (m_nModeRequest == (is8 ? AUXR_OPTION8 : AUXR_OPTION52))
-        m_nModeRequest = 0;
-    if (m_nDeferred != 0) {
-        RunDeferredRequest();
-        return;
-    }
-    const DWORD repeat = is8 ? kOpt8Repeat : kOpt52Repeat;
-    if (!success) {
-        m_dwOptionRequests &= is8 ? ~(kOpt8 | kOpt8Repeat) : ~kOpt52;
-        return;
-    }
-    if (m_dwOptionRequests & repeat) {
-        m_dwOptionRequests &= ~repeat;
-        if (SendOperation(is8 ? AUXR_OPTION8 : AUXR_OPTION52, is8 ? m_lOption8 : m_lOption52) == 0)
-            m_dwOptionRequests &= ~bit;
-        return;
-    }
-    m_dwOptionRequests &= ~bit;
-}
-
-void AuxModel::RunDeferredRequest()
-{
-    const int request = m_nDeferred;
-    const LPARAM argument = m_lDeferred;
-    m_nDeferred = 0;
-    m_lDeferred = 0;
-    switch (request) {
-    case AUXR_PLAY:
-    case AUXR_PAUSE:
-        m_dwOptionRequests = 0;
-        if (request == AUXR_PLAY && m_nState == AUXS_PAUSED)
-            PlayTarget(nullptr, -1);
-        else if (request == AUXR_PAUSE && m_nState == AUXS_PLAYING)
-            Pause();
-        break;
-    case AUXR_OPTION8:
-        if (!(m_dwOptionRequests & kOpt8)) {
-            RequestOption8(argument);
-        } else {
-            m_lOption8 = argument;
-            if (SendOperation(AUXR_OPTION8, argument) == 0)
-                m_dwOptionRequests &= ~kOpt8;
-        }
-        break;
-    case AUXR_OPTION6:
-        if (!(m_dwOptionRequests & kOpt8Repeat)) {
-            RequestOption6(argument);
-        } else {
-            m_lOption8 = argument;
-            if (SendOperation(AUXR_OPTION8, argument) == 0)
-                m_dwOptionRequests &= ~kOpt8;
-        }
-        break;
-    case AUXR_OPTION52:
-        if (m_dwOptionRequests & kOpt52) {
-            m_lOption52 = argument;
-            if (SendOperation(AUXR_OPTION52, argument) == 0)
-                m_dwOptionRequests &= ~kOpt52;
-        } else {
-            RequestOption52(argument);
-        }
-        break;
-    default:
-        if (m_dwLoad & kLoadWaiting) {
-            m_dwLoad &= ~kLoadWaiting;
-            RequestLoad(m_pLoading, FALSE);
-        }
-        break;
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -781,26 +513,17 @@ int AuxModel::BridgeCapture(LPCWSTR file, int extraWaitMs)
 void AuxModel::Reset()
 {
     m_bFirstPlay = TRUE;
-    CancelOpen();
-    CancelLoad();
-    m_dwLoad = 0;
-    m_pLoading = nullptr;
-    m_pScanTarget = nullptr;
-    m_pPendingScan = nullptr;
-    m_dwOptionRequests = 0;
+    m_connection.CancelOpen();
+    m_browse.Forget();
+    m_requests.DropOptions();
     BridgeStop();
-    m_nConnection = 0;
+    m_connection.Drop();
     if (m_pBridge)
         m_pBridge->Cleanup(0, 0);
-    m_nModeRequest = 0;
-    m_nDeferred = 0;
-    m_lDeferred = 0;
-    m_pTargetNode = nullptr;
-    m_nTargetIndex = -1;
-    m_targetLists.RemoveAll();
+    m_requests.Forget();
     m_nTrackTotal = -1;
     m_nTrackNumber = -1;
     m_nResumeState = 0;
-    DropRoot();
-    TakeRoot();
+    m_browse.DropRoot();
+    m_browse.TakeRoot();
 }

@@ -13,6 +13,11 @@
 // device's lists, scans for a playable list and starts playback on its own
 // once one is loaded (the auto-start delay decides when).
 //
+// The model is the face the screens and the factory see; its state lives in
+// collaborators it owns: the browse tree and its loads (AuxBrowse), the
+// modes, options and the deferred request (AuxRequests), the connection to
+// the device (AuxDeviceConnection) and the video window (AuxVideoWindow).
+//
 // The bridge reports as the action MLA_DEVICEREPORT (kind: the event, value:
 // the bridge's weak handle); reports of any other bridge are refused. The
 // model's timers are kernel timers whose ids are the addresses of its
@@ -24,6 +29,10 @@
 #include "Source/base/DeviceSourceCodes.h"
 #include "Source/devices/BrowseTree.h"
 #include "Source/devices/DeviceBridge.h"
+#include "Source/models/AuxBrowse.h"
+#include "Source/models/AuxDeviceConnection.h"
+#include "Source/models/AuxRequests.h"
+#include "Source/models/AuxVideoWindow.h"
 #include "Source/models/Model.h"
 #include "platform/base/Types.h"
 
@@ -58,6 +67,11 @@ enum : int {
 using devices::XxTargetInfo;
 
 class AuxModel : public IxModel {
+    friend class AuxBrowse;
+    friend class AuxDeviceConnection;
+    friend class AuxRequests;
+    friend class AuxVideoWindow;
+
 public:
     // Takes the bridge and the tree (either may be null): both are deleted
     // with the model. device: the number in attach and detach actions (0
@@ -75,14 +89,14 @@ public:
     int SetVolume(int level) override;
     void DeviceStateIsChanged(int device, int kind) override;
 
-    // ---- The connection ----
-    // Opens the device (AUXS_OPENING); interval non-zero replaces the open
-    // time-out. 1 when the bridge took it.
-    int ActivateDevice(int interval);
-    int ConnectDevice();
-    BOOL IsDeviceReady() const { return m_nConnection > 0; }
-    BOOL IsDeviceFailed() const { return m_nConnection < 0; }
-    int GetDeviceInfo() const { return m_nDeviceInfo; }
+    // ---- The collaborators ----
+    AuxDeviceConnection& Connection() { return m_connection; }
+    const AuxDeviceConnection& Connection() const { return m_connection; }
+    AuxBrowse& Browse() { return m_browse; }
+    const AuxBrowse& Browse() const { return m_browse; }
+    AuxRequests& Requests() { return m_requests; }
+    const AuxRequests& Requests() const { return m_requests; }
+    AuxVideoWindow& Video() { return m_video; }
 
     // ---- Playing ----
     int PlayTarget(CDataNode* node, int index);
@@ -107,19 +121,8 @@ public:
     BOOL IsPlaying() const { return m_nState >= AUXS_PLAYNEW && GetPlayState() == AUXS_PLAYING; }
     int AutoStart(BOOL wait);
 
-    // ---- Modes, commands and options ----
-    int RequestPlayMode(int mode);
-    int SendCommand(int code, LPARAM argument);
-    int RequestOption8(LPARAM argument);
-    int RequestOption6(LPARAM argument);
-    int RequestOption52(LPARAM argument);
-    int GetPlayModeA() const { return m_nModeA; }
-    int GetPlayModeB() const { return m_nModeB; }
-    BOOL IsPlayMode(int mode) const { return mode == m_nModeA || mode == m_nModeB; }
-    int GetPendingPlayMode() const { return m_nModeRequest; }
-    BOOL GetOption8Repeat() const { return (m_dwOptionRequests & kOpt8Repeat) != 0; }
-    LPARAM GetOption52Argument() const { return m_lOption52; }
-    int GetDeferredRequest() const { return m_nDeferred; }
+    // ---- Commands (the requests' face) ----
+    int SendCommand(int code, LPARAM argument) { return m_requests.SendCommand(code, argument); }
 
     // ---- What the device reports ----
     const IxString& GetTitle() const { return m_strTitle; }
@@ -127,67 +130,29 @@ public:
     int GetTrackTotal() const { return m_nTrackTotal; }
     int GetTrackNumber() const { return m_nTrackNumber; }
     BOOL IsSeekable() const { return m_bSeekable; }
-    BOOL IsFirstPlay() const { return m_bFirstPlay; }
-    int GetResumeState() const { return m_nResumeState; }
     int GetBridgeStatus(int code, LPARAM argument);
     int BridgeCapture(LPCWSTR file, int extraWaitMs);
     devices::IxDeviceBridge* GetBridge() const { return m_pBridge; }
 
-    // ---- Video ----
-    void SetVideoScreen(int screen, const RECT* rect = nullptr);
-    void WithdrawVideoScreen(BOOL keep);
-    void SetVideoLayout(int layout, BOOL full);
-    void SetVideoRect(const RECT* rect, BOOL full);
-    int ApplyVideoWindow(int mode);
-    void MarkVideoOff(int delay, BOOL post);
-    void ClearVideoOff(BOOL keep, BOOL post);
-    const devices::XxVideoPlacement& GetAppliedWindow() const { return m_applied; }
-
-    // ---- The browse tree ----
-    int LoadNode(CDataNode* node);
-    int RequestLoad(CDataNode* node, BOOL notify);
-    int ScanTarget(CDataNode* node);
-    void ResumeScan();
+    // ---- The browse tree (the browse's face) ----
     virtual void SetCurrentNode(CDataNode* node);
-    virtual CDataNode* GetCurrentNode() const { return m_pCurrentNode; }
-    CDataNode* GetRoot() const { return m_pRoot; }
-    CDataNode* GetTargetNode() const { return m_pTargetNode; }
-    int GetTargetIndex() const { return m_nTargetIndex; }
-    int GetTargetListCount() const { return m_targetLists.Count(); }
-    CDataNode* GetTargetList(int i) const { return m_targetLists.At(i); }
-    BOOL NodeName(CDataNode* node, IxString& name) const;
-    int NodeChildren(CDataNode* node, IxArray<CDataNode*>* out) const;
-    BOOL EntryName(CDataNode* node, int index, IxString& name) const;
+    virtual CDataNode* GetCurrentNode() const { return m_browse.GetCurrentNode(); }
+    CDataNode* GetRoot() const { return m_browse.GetRoot(); }
+    CDataNode* GetTargetNode() const { return m_browse.GetTargetNode(); }
 
     // Back to a new device: stops, forgets the target and the tree, and
     // takes a new root from the bridge.
     virtual void Reset();
 
 protected:
-    static constexpr DWORD kOpt8 = 0x100;
-    static constexpr DWORD kOpt8Repeat = 0x200;
-    static constexpr DWORD kOpt52 = 0x1;
-    static constexpr DWORD kOpt52Repeat = 0x2;
-    static constexpr DWORD kLoadRunning = 0x1;
-    static constexpr DWORD kLoadWaiting = 0x2;
-    static constexpr int kNoLayout = -100;
-    static constexpr int kNoScreen = -2;
-
     // ---- Settings of the derived models ----
     void SetOptions(DWORD options) { m_dwOptions = options; }
     void SetIntervals(int open, int connect, int scan)
     {
-        m_nOpenInterval = open;
-        m_nConnectInterval = connect;
-        m_nScanInterval = scan;
+        m_connection.SetIntervals(open, connect);
+        m_browse.SetScanInterval(scan);
     }
     void SetAutoStartDelay(int ms) { m_nAutoStartDelay = ms; }
-    void SetVideoOffDelay(int ms) { m_nVideoOffDelay = ms; }
-    void SetLayoutRect(int layout, const RECT& rect)
-    {
-        m_nLayout = layout;
-        m_rcLayout = rect;
-    }
 
     // ---- Hooks of the derived models ----
     // The clean-up of ACMD_APPCLEANUP (sender, value).
@@ -202,7 +167,6 @@ protected:
     // ---- Steps the derived models reuse ----
     void OnBridgeReport(int event);
     void RefreshTargetInfo(int code);
-    void RunDeferredRequest();
     BOOL IsOwnBridge(LPARAM sender) const;
     void PostDeviceAction(int kind) const;
     void ArmTimer(int* interval, int ms);
@@ -210,7 +174,6 @@ protected:
     BOOL PlayStepPending() const;
 
     devices::IxDeviceBridge* m_pBridge;
-    devices::IxBrowseTree* m_pTree;
     int m_nDevice;
 
     // Plays the node's entry from the second start (below 0: the start of
@@ -220,9 +183,7 @@ protected:
 
 private:
     void Broadcast(int kind, LPARAM value);
-    int SendOperation(int code, LPARAM argument);
     void OnFailure();
-    void ConnectionFailed();
     void RefreshFailed();
     void PlayFailed();
     void PlayIsStarted();
@@ -231,68 +192,30 @@ private:
     void PlayIsStopped();
     void LevelStep();
     void Acknowledge(int event);
-    void OptionIsReplied(DWORD bit, BOOL success);
-    void NodeIsLoaded();
-    void NodeFinished(CDataNode* node);
-    void CancelLoad();
-    void CancelOpen();
-    void AddTargetList(CDataNode* node);
     void SetPosition(int seconds);
-    void VideoOn();
-    void VideoOff();
-    void VideoReady();
-    void VideoOffTimer();
-    BOOL VideoShowing() const;
     BOOL HandleOwnEvent(int event);
     BOOL HandleStateEvent(int event);
-    void ComputeWindow(const RECT* rect);
-    void TakeRoot();
-    void DropRoot();
-    int DeviceState() const;
+    // The title of the target's entry, from the tree.
+    void TakeTitle(CDataNode* node, int index);
     BOOL TimerRuns(const int* interval) const;
 
-    // Intervals: their addresses are the timers' ids.
-    int m_nOpenInterval = 0;
-    int m_nConnectInterval = 0;
-    int m_nScanInterval = 0;
+    // The position interval's address is its timer's id.
     int m_nPositionInterval = 0;
-    int m_nVideoOffDelay = 0;
     int m_nAutoStartDelay = 0;
-    DWORD m_dwScanStart = 0;
-    BOOL m_bWindowApplied = FALSE;
     DWORD m_dwOptions = 0;
-    int m_nDeviceInfo = -1;
-    int m_nConnection = 0;
     BOOL m_bSeekable = FALSE;
     BOOL m_bFirstPlay = TRUE;
     int m_nState = AUXS_IDLE;
-    int m_nDeferred = 0;
-    LPARAM m_lDeferred = 0;
     int m_nStartPosition = 0;
     int m_nResumeState = 0;
-    int m_nScreen = kNoScreen;
-    int m_nLayout = kNoLayout;
-    RECT m_rcLayout{};
-    devices::XxVideoPlacement m_applied;
-    CDataNode* m_pRoot = nullptr;
-    CDataNode* m_pCurrentNode = nullptr;
-    IxArray<CDataNode*> m_targetLists{8};
-    CDataNode* m_pTargetNode = nullptr;
-    int m_nTargetIndex = -1;
-    DWORD m_dwLoad = 0;
-    CDataNode* m_pLoading = nullptr;
-    CDataNode* m_pScanTarget = nullptr;
-    CDataNode* m_pPendingScan = nullptr;
     IxString m_strTitle;
     int m_nLength = 0;
     int m_nPosition = -1;
     DWORD m_dwPositionTick = 0;
     int m_nTrackTotal = -1;
     int m_nTrackNumber = -1;
-    int m_nModeRequest = 0;
-    int m_nModeA = AUXM_A_OFF;
-    int m_nModeB = AUXM_B_OFF;
-    DWORD m_dwOptionRequests = 0;
-    LPARAM m_lOption8 = 0;
-    LPARAM m_lOption52 = 0;
+    AuxDeviceConnection m_connection;
+    AuxBrowse m_browse;
+    AuxRequests m_requests;
+    AuxVideoWindow m_video;
 };

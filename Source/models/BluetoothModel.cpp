@@ -156,7 +156,7 @@ int CBluetoothModel::ConnectWithRecord()
         for (int i = 0; i < kRecordValues; ++i)
             m_pBridge->GetInfo(ids[i], RecordValue(i), 0);
     }
-    return ConnectDevice();
+    return Connection().ConnectDevice();
 }
 
 void CBluetoothModel::SaveLastStatus(int reason, int)
@@ -263,7 +263,7 @@ void CBluetoothModel::OnBridgeEvent(int event)
         // The phone screens follow the connected phone by the target-started
         // notice: without the connection (which posts it itself) it goes
         // out here.
-        if (!IsDeviceReady())
+        if (!Connection().IsDeviceReady())
             Notify(AUXN_PLAYOUTCOME, 1);
         break;
     default:

@@ -218,7 +218,7 @@ void CFmAmRadioModel::SaveLastStatus(int reason, int)
 {
     switch (reason) {
     case RSAVE_SOURCE:
-        if (!IsSeeking())
+        if (!Search().IsSeeking())
             ArmBlockTimer();
         return;
     case RSAVE_TUNE:

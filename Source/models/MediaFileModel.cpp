@@ -58,8 +58,8 @@ CMediaFileModel::CMediaFileModel(int modelId, MediaRecordKind kind, devices::IxP
     : MMediaModel(modelId, player, extensions, count), m_record(kind)
 {
     m_record.LoadFile();
-    SetScanPollInterval(kScanPollMs);
-    SetStorageScan(DEVNO_SD0, u"\\", -1, 0x7FFFFFFF);
+    Storages().SetScanPollInterval(kScanPollMs);
+    Storages().SetStorageScan(DEVNO_SD0, u"\\", -1, 0x7FFFFFFF);
 }
 
 const char16_t* CMediaFileModel::Tag() const
@@ -131,7 +131,7 @@ void CMediaFileModel::LoadLastStatus(int storage, BOOL)
     const IxString path = ReadRecordPath(payload, slot);
     if (path.IsEmpty())
         return;
-    m_nRememberedStorage = storage;
+    Storages().SetRememberedStorage(storage);
     // After a clean power-off the record is current; otherwise the micom's
     // text, written with every save, may be newer.
     const WCHAR* text = GetMicomText();

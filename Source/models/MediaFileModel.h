@@ -74,9 +74,9 @@ public:
     BOOL IsScanning() const override { return MMediaModel::IsScanning(); }
     int GetTargetStorageId() const override { return MMediaModel::GetTargetStorageId(); }
     int GetFirstMountedStorageId() const override { return MMediaModel::GetFirstMountedStorageId(); }
-    BOOL HasStorageWaiting() const override { return CountPendingStorages() > 0; }
+    BOOL HasStorageWaiting() const override { return Storages().CountPendingStorages() > 0; }
     BOOL SelectStorage(int storageId) override { return MMediaModel::SelectStorage(storageId); }
-    void TakeScanResults() override { MergePartial(); }
+    void TakeScanResults() override { Storages().MergePartial(); }
 };
 
 // The get-or-create rows' part: the player of the movie and music models

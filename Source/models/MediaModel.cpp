@@ -51,9 +51,7 @@ MMediaModel::MMediaModel(int modelId, devices::IxPlayer* player, const LPCWSTR* 
 
 MMediaModel::~MMediaModel()
 {
-    EndScan(FALSE, kScanEndWaitMs);
-    if (m_pStorageTarget)
-        m_pStorageTarget->Release();
+    m_storages.EndScan(FALSE, kScanEndWaitMs);
     if (IxKernel* kernel = IxGetKernel()) {
         kernel->KillTimer(this, 0);
         kernel->Unsubscribe(m_nModelId, this);
@@ -81,7 +79,7 @@ LRESULT MMediaModel::MessageIsInvoked(int message, LPARAM parameter)
         StopHideTimer(TRUE);
         return 1;
     }
-    return ScanTimerFired(id) || TrickTimerFired(id) ? 1 : 0;
+    return m_storages.ScanTimerFired(id) || TrickTimerFired(id) ? 1 : 0;
 }
 
 int MMediaModel::ActionIsInvoked(int code, int kind, LPARAM param)
@@ -104,7 +102,7 @@ int MMediaModel::ActionIsInvoked(int code, int kind, LPARAM param)
         return 0;
     }
     if (code == MMA_SCAN)
-        return ScanReport(kind, param);
+        return m_storages.ScanReport(kind, param);
     if (code == m_nModelId) {
         if ((m_dwStatus & MMSB_HOLDSANY) && kind == MTN_GONE) {
             RefreshExclusions();
@@ -639,8 +637,8 @@ DWORD MMediaModel::TakeSource(DWORD* granted, DWORD flags, int zone)
         if (m_pPlayer)
             m_pPlayer->Activated(TRUE);
     }
-    if (m_nStorageMode != MSM_NONE) {
-        TakeStorage(!heldNothing);
+    if (m_storages.GetStorageMode() != MSM_NONE) {
+        m_storages.TakeStorage(!heldNothing);
     } else if ((m_dwOptions & MMO_PLAYONTAKE) && m_nState < MMS_PREPARING && m_nCurrent >= 0) {
         if (IsVideoHidden())
             m_bHeldPaused = FALSE;
@@ -664,14 +662,14 @@ DWORD MMediaModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
         return result;
     if (m_nCurrent < 0) {
         m_strRemembered.Release();
-        m_nRememberedStorage = 0;
+        m_storages.SetRememberedStorage(0);
         m_dwRememberedSize = m_dwRememberedTime = 0;
         m_nResumePos = 0;
         m_nPreState = 0;
     } else {
         m_strRemembered = GetCurrentTargetName();
         if (const int storage = GetTargetStorageId())
-            m_nRememberedStorage = storage;
+            m_storages.SetRememberedStorage(storage);
         const IxFileSizeTime sizeTime = IxGetFileSizeTime(m_strRemembered.Text());
         m_dwRememberedSize = sizeTime.dwSize;
         m_dwRememberedTime = sizeTime.dwTime;
@@ -905,4 +903,9 @@ void MMediaModel::CancelRefreshTimer()
 {
     if (IxGetKernel()->IsTimerSet(this, IxTimerId(&m_nHideInterval)))
         StopHideTimer(FALSE);
+}
+
+void MMediaModel::DeviceStateIsChanged(int device, int kind)
+{
+    m_storages.DeviceStateIsChanged(device, kind);
 }

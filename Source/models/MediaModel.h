@@ -18,21 +18,14 @@
 #include "Lib_cpp/fs/FileSystem.h"
 #include "Source/devices/media/Player.h"
 #include "Source/models/MediaCodes.h"
+#include "Source/models/MediaStorages.h"
 #include "Source/models/MediaTreeModel.h"
 
 class IxCaptionStore;
 struct IxCaptionTrack;
-class IxNotifyTarget;
-class IxScanThread;
-
-// A storage of the model's device family (states MSS_*).
-struct MediaStorage {
-    int nDevice = 0;
-    int nState = MSS_KNOWN;
-    IxString strPath;
-};
-
 class MMediaModel : public MediaTreeModel {
+    friend class MediaStorages;
+
 public:
     // Takes the player (owned; may be null for a model that plays nothing).
     MMediaModel(int modelId, devices::IxPlayer* player, const LPCWSTR* extensions, int count);
@@ -93,36 +86,15 @@ public:
     int GetSearchRepeats() const { return m_nSearchRepeat; }
 
     // ---- Storages and the media scan ----
-    // Set-up by the concrete model: the first device id of its family, the
-    // root (null: none), the scan's depth and file limit.
-    void SetStorageScan(int firstDevice, LPCWSTR root, int depth, int limit);
-    void BuildStorageList();
-    void SetScanPollInterval(int ms) { m_nScanPollInterval = ms; }
-    void SetScanWatchdog(int ms) { m_nScanWatchdog = ms; }
-    virtual BOOL StartMediaScan(LPCWSTR root, int depth, int limit);
-    BOOL SelectStorage(int device);
+    // ---- Storages and the media scan (the storages' face) ----
+    MediaStorages& Storages() { return m_storages; }
+    const MediaStorages& Storages() const { return m_storages; }
+    BOOL SelectStorage(int device) { return m_storages.SelectStorage(device); }
     void DeviceStateIsChanged(int device, int kind) override;
-    BOOL IsScanning() const { return m_nScanState == MSC_SCANNING; }
-    int GetScanState() const { return m_nScanState; }
-    int GetStorageMode() const { return m_nStorageMode; }
-    MediaStorage* FindStorage(int device);
-    MediaStorage* FindScanningStorage();
-    int CountStorages(int state) const;
-    int CountPendingStorages() const { return CountStorages(MSS_PENDING); }
-    int GetStorageCount() const { return m_storages.Count(); }
-    const MediaStorage& GetStorageAt(int i) const { return m_storages[i]; }
-    BOOL HasStorage(int device) const;
-    BOOL IsTargetOnStorage(int device) const;
-    int GetTargetStorageId() const;
-    int GetActiveStorageId() const;
-    int GetFirstMountedStorageId() const;
-    int ResetStorage(int device);
-    IxString GetDisplayTargetPath() const;
-    int GetDisplayTargetIndex() const;
-    IxString GetCurrentFolderName() const;
-    int GetRememberedStorage() const { return m_nRememberedStorage; }
-    IxScanThread* GetScanThread() const { return m_pStorageScan; }
-    const IxString& GetProvisionalTarget() const { return m_strProvisional; }
+    BOOL IsScanning() const { return m_storages.IsScanning(); }
+    int GetTargetStorageId() const { return m_storages.GetTargetStorageId(); }
+    int GetActiveStorageId() const { return m_storages.GetActiveStorageId(); }
+    int GetFirstMountedStorageId() const { return m_storages.GetFirstMountedStorageId(); }
 
     // ---- The target list and play order ----
     int SetTarget(LPCWSTR name);
@@ -272,28 +244,6 @@ protected:
     BOOL SearchMove(BOOL continuous, BOOL forward);
     void AfterSearchStep(int direction, BOOL notify);
 
-    // ---- Steps of the storage scan ----
-    BOOL ScanTimerFired(UINT_PTR id);
-    int ScanReport(int kind, LPARAM param);
-    void ChooseStorage();
-    BOOL ScanStorage(int device);
-    BOOL CanStartScan() const;
-    BOOL ScanPoll();
-    void MergePartial();
-    void MergeScanResults(const IxStringArray& found);
-    void CompleteScan(BOOL found);
-    void EndScan(BOOL notify, DWORD timeoutMs);
-    void ResetScan();
-    void ForgetRemembered();
-    // The current target, its size, time, storage and the second reached
-    // become the remembered target.
-    void RememberCurrent();
-    void StorageDetached(int device);
-    BOOL StorageMounted(int device, int kind);
-    IxString GetRememberedPath(const MediaStorage& storage) const;
-    int StorageIndex(int device) const;
-    void TakeStorage(DWORD heldBefore);
-
     // ---- Steps of the play order ----
     void PlayRange(int index, int* first, int* last) const;
     int StepIndex(BOOL forward, int from);
@@ -363,19 +313,5 @@ protected:
     int m_nSkipMs = MTT_SKIP;
     int m_nListScanMs = MTT_LISTSCAN;
 
-    // Storages and the media scan.
-    IxRecordList<MediaStorage> m_storages{8};
-    int m_nStorageMode = MSM_NONE;
-    int m_nFirstDevice = 0;
-    IxString m_strScanRoot;
-    int m_nScanDepth = -1;
-    int m_nScanLimit = 0x7FFFFFFF;
-    int m_nScanState = MSC_NONE;
-    IxScanThread* m_pStorageScan = nullptr;
-    IxNotifyTarget* m_pStorageTarget = nullptr;
-    int m_nScanPollInterval = 0;
-    int m_nScanFastPoll = kScanFastPollMs;
-    int m_nScanWatchdog = 0;
-    IxString m_strProvisional;
-    int m_nRememberedStorage = 0;
+    MediaStorages m_storages{*this};
 };

@@ -27,13 +27,6 @@ enum : int {
     RREP_LIST = 42,
 };
 
-// Status bits a radio model uses beside the held resources.
-enum : DWORD {
-    RSB_HELD = 0x555,
-    RSB_VIDEOHELD = 0x444,
-    RSB_PLACEPENDING = 0x20000000,
-};
-
 // Levels of the status poll's scaling.
 enum : int {
     RLEVEL_FLOOR = 5,
@@ -59,7 +52,8 @@ void RadioModel::SetStartWord(DWORD word)
 
 RadioModel::RadioModel(int modelId, devices::XxBridgeDevice* bridge, int groupId, int bandCount, int presetCapacity,
                        int videoReadyMs)
-    : IxModel(modelId), m_pBridge(bridge), m_nPresetCapacity(presetCapacity), m_nVideoReadyDelay(videoReadyMs)
+    : IxModel(modelId), m_pBridge(bridge), m_nPresetCapacity(presetCapacity), m_reception(*this), m_scan(*this),
+      m_search(*this), m_video(*this, videoReadyMs)
 {
     RadioBandGroup group;
     group.id = groupId;
@@ -99,11 +93,6 @@ void RadioModel::SystemStart()
     }
 }
 
-UINT_PTR RadioModel::TimerOf(const int& word) const
-{
-    return IxTimerId(&word);
-}
-
 RadioBandGroup* RadioModel::Group(int index)
 {
     return index >= 0 && index < static_cast<int>(m_groups.size()) ? &m_groups[static_cast<std::size_t>(index)]
@@ -122,18 +111,8 @@ BOOL RadioModel::HoldsSource() const
     return (m_dwStatus & RSB_HELD) != 0;
 }
 
-BOOL RadioModel::HoldsVideo() const
-{
-    return (m_dwStatus & RSB_VIDEOHELD) != 0;
-}
-
 // ---------------------------------------------------------------------------
 // Queries
-
-BOOL RadioModel::NeedsScan() const
-{
-    return !m_bScanRequested && m_pBand && m_pBand->first < 0;
-}
 
 int RadioModel::GetBandIndex() const
 {
@@ -201,16 +180,6 @@ int RadioModel::GetBandChannelCount() const
     return m_pBand->last - m_pBand->first + 1;
 }
 
-int RadioModel::GetSignal()
-{
-    if (m_nState == RADIO_TUNED && m_nLevel < 0 && m_pBridge) {
-        devices::TunerStatus status;
-        if (m_pBridge->GetStatus(&status) == TunerResult::Done)
-            m_nLevel = SignalLevel(status.a, status.b, status.c);
-    }
-    return m_nLevel;
-}
-
 int RadioModel::SignalLevel(int a, int b, int c) const
 {
     if (c >= 0)
@@ -230,18 +199,10 @@ int RadioModel::SignalLevel(int a, int b, int c) const
 
 int RadioModel::StopTuner()
 {
-    if (IxKernel* kernel = IxGetKernel()) {
-        kernel->KillTimer(this, TimerOf(m_nPollInterval));
-        kernel->KillTimer(this, TimerOf(m_nVideoReadyTimer));
-    }
-    if (!m_bKeepVideo)
-        m_dwStatus &= ~(MSB_VIDEOREADY | MSB_VIDEOON);
+    m_reception.StopPollTimer();
+    m_video.Stopped();
     m_nTuned = -1;
-    m_nLevel = -1;
-    m_status[0] = m_status[1] = -1;
-    m_strText1.Release();
-    m_strText2.Release();
-    m_listData.clear();
+    m_reception.Clear();
     Notify(RN_STOPPED, 0);
     if (m_nState != RADIO_IDLE) {
         m_nState = RADIO_IDLE;
@@ -256,8 +217,7 @@ int RadioModel::Tune(int frequency)
     if (frequency == m_nTuned)
         return 1;
     StopTuner();
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(this, TimerOf(m_nPollInterval));
+    m_reception.StopPollTimer();
     m_nState = RADIO_TUNING;
     m_nTuned = frequency;
     SaveLastStatus(RSAVE_TUNE, RADIO_TUNING);
@@ -269,14 +229,7 @@ int RadioModel::Tune(int frequency)
     if (held)
         MuteCountDown();
     if (result == TunerResult::Done) {
-        if (m_nVideoOffDelay < 0) {
-            m_dwStatus &= ~MSB_VIDEOOFFWAIT;
-            if (IxKernel* kernel = IxGetKernel())
-                kernel->KillTimer(this, TimerOf(m_nVideoOffTimer));
-            m_nVideoOffDelay = 0;
-            if ((m_dwStatus & MSB_VIDEOON) && !(m_dwStatus & MSB_VIDEOHIDDEN))
-                Notify(RN_VIDEOON, m_nLevel > 0);
-        }
+        m_video.TuneTaken();
         return 1;
     }
     // A refused tune leaves nothing tuned: a retry of the same frequency
@@ -291,7 +244,7 @@ int RadioModel::TuneCurrent()
 {
     if (m_nState == RADIO_SCANNING || m_nState == RADIO_SCANCANCEL || m_nState == RADIO_TUNING)
         return 0;
-    EndModes(m_dwModes, FALSE, FALSE);
+    m_search.EndAll();
     if (!m_pBand || m_pBand->current < 0)
         return 0;
     return Tune(m_pBand->current);
@@ -328,28 +281,6 @@ int RadioModel::SetBandCurrent(int frequency)
     return m_pBand->current;
 }
 
-void RadioModel::SetStatusPoll(int intervalMs)
-{
-    if (intervalMs == m_nPollInterval)
-        return;
-    m_nPollInterval = intervalMs;
-    IxKernel* kernel = IxGetKernel();
-    if (m_nState != RADIO_TUNED || !kernel || kernel->IsTimerSet(this, TimerOf(m_nVideoReadyTimer)))
-        return;
-    if (intervalMs > 0)
-        kernel->SetTimer(this, TimerOf(m_nPollInterval), intervalMs);
-    Notify(RN_LEVEL, m_nLevel);
-}
-
-void RadioModel::StopStatusPoll()
-{
-    if (m_nPollInterval == 0)
-        return;
-    m_nPollInterval = 0;
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(this, TimerOf(m_nPollInterval));
-}
-
 void RadioModel::ConfirmTune()
 {
     if (m_nState != RADIO_TUNING)
@@ -366,15 +297,8 @@ void RadioModel::ConfirmTune()
     SetBridgeVolume();
     if (m_pBridge)
         m_pBridge->TuneCompleted();
-    if (HoldsVideo())
-        ApplyVideo(3);
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel)
-        return;
-    if (HasVideoMode() && m_nVideoReadyDelay > 0)
-        kernel->SetTimer(this, TimerOf(m_nVideoReadyTimer), m_nVideoReadyDelay);
-    if (m_nPollInterval > 0)
-        kernel->SetTimer(this, TimerOf(m_nPollInterval), m_nPollInterval);
+    m_video.Tuned();
+    m_reception.Tuned();
 }
 
 void RadioModel::SetBridgeVolume()
@@ -383,27 +307,6 @@ void RadioModel::SetBridgeVolume()
     const int level = center ? center->GetVolumeLevel() : 0;
     const int answer = m_pBridge ? m_pBridge->SetVolume(level) : -1;
     SetVolume(answer == 0 ? level : -1);
-}
-
-void RadioModel::PollStatus()
-{
-    if (m_nState != RADIO_TUNED || !m_pBridge)
-        return;
-    devices::TunerStatus status;
-    if (m_pBridge->GetStatus(&status) != TunerResult::Done)
-        return;
-    const int level = SignalLevel(status.a, status.b, status.c);
-    if (level != m_nLevel) {
-        if (level == 0 || m_nLevel < 1)
-            Notify(RN_RECEPTION, m_nLevel > 0);
-        m_nLevel = level;
-        Notify(RN_LEVEL, level);
-    }
-    if (status.a != m_status[0] || status.b != m_status[1]) {
-        m_status[0] = status.a;
-        m_status[1] = status.b;
-        Notify(RN_STOPPED, 0);
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -440,78 +343,6 @@ BOOL RadioModel::LoadBand(RadioBand& band)
             name.Append(u" ", 1);
     }
     return TRUE;
-}
-
-BOOL RadioModel::RestoreCurrentByName(RadioBand& band, const IxString& name)
-{
-    std::u16string wanted(name.Text());
-    auto find = [&band](const std::u16string& text) {
-        for (std::size_t i = 0; i < band.names.size(); ++i)
-            if (text == band.names[i].Text())
-                return band.first + static_cast<int>(i) * band.step;
-        return -1;
-    };
-    int frequency = find(wanted);
-    while (frequency < 0 && wanted.size() >= 3 && wanted.back() == u' ' && wanted[wanted.size() - 2] == u' ') {
-        wanted.pop_back();
-        frequency = find(wanted);
-    }
-    if (frequency < 0 && wanted.size() > 1 && wanted.back() == u' ') {
-        wanted.pop_back();
-        frequency = find(wanted);
-    }
-    band.current = frequency < band.first ? band.first : frequency;
-    return frequency >= band.first;
-}
-
-int RadioModel::DoPresetByName(RadioBand& band, const IxString& currentName, const std::vector<IxString>& names)
-{
-    if (static_cast<int>(names.size()) > m_nPresetCapacity) {
-        IxTrace(u"!!! ERROR [RadioModel] DoPresetByName() : the given Preset is too many, # of given=[%d]\r\n",
-                static_cast<int>(names.size()));
-        return 0;
-    }
-    auto frequencyOf = [&band](const IxString& text) {
-        for (std::size_t i = 0; i < band.names.size(); ++i)
-            if (band.names[i].Equals(text))
-                return band.first + static_cast<int>(i) * band.step;
-        return -1;
-    };
-    for (const IxString& name : names) {
-        const int frequency = frequencyOf(name);
-        if (frequency >= 0)
-            band.presets.push_back(frequency);
-    }
-    const int current = currentName.IsEmpty() ? -1 : frequencyOf(currentName);
-    const auto it = std::find(band.presets.begin(), band.presets.end(), current);
-    band.currentPreset = current < 0 || it == band.presets.end() ? -1 : static_cast<int>(it - band.presets.begin());
-    return 1;
-}
-
-void RadioModel::ReloadBand()
-{
-    RadioBand* band = m_pBand;
-    if (!band)
-        return;
-    std::vector<IxString> presetNames;
-    IxString name;
-    for (int frequency : band->presets)
-        if (GetChannelName(frequency, name))
-            presetNames.push_back(name);
-    IxString currentPresetName;
-    if (band->currentPreset >= 0)
-        GetChannelName(GetPresetFrequency(band->currentPreset), currentPresetName);
-    IxString currentName;
-    GetChannelName(band->current, currentName);
-    const int region = band->region;
-    *band = RadioBand{};
-    band->first = band->step = -1;
-    band->region = region;
-    if (!LoadBand(*band))
-        return;
-    RestoreCurrentByName(*band, currentName);
-    DoPresetByName(*band, currentPresetName, presetNames);
-    Notify(RN_BANDLOADED, 0);
 }
 
 BOOL RadioModel::ValidateBand(RadioBand& band)
@@ -554,7 +385,7 @@ int RadioModel::SelectBand(int index)
         return 0;
     if (index == group->current && m_pBand)
         return 1;
-    EndModes(m_dwModes, FALSE, FALSE);
+    m_search.EndAll();
     group->current = index;
     m_pBand = &group->bands[static_cast<std::size_t>(index)];
     Notify(RN_BAND, index);
@@ -572,7 +403,7 @@ int RadioModel::SetRegion(int region)
         return 0;
     if (m_pBand->region == region)
         return 1;
-    EndModes(m_dwModes, FALSE, FALSE);
+    m_search.EndAll();
     m_pBand->region = region;
     if (m_pBridge)
         m_pBridge->SetRegion(region);
@@ -705,70 +536,10 @@ void RadioModel::NotifyPresetIfChanged(int before)
         Notify(RN_PRESET, m_pBand->currentPreset);
 }
 
-// ---------------------------------------------------------------------------
-// Channel scan
-
-int RadioModel::StartScan()
-{
-    StopTuner();
-    if (!m_pBridge || m_pBridge->ScanFreq() != TunerResult::Done)
-        return 0;
-    m_nState = RADIO_SCANNING;
-    m_bScanRequested = 1;
-    m_nScanTotal = -1;
-    m_nScanSearched = -1;
-    return 1;
-}
-
-int RadioModel::StartScanIfEmpty()
-{
-    if (m_nState == RADIO_SCANNING || m_nState == RADIO_SCANCANCEL || m_nState == RADIO_TUNING || !m_pBridge)
-        return 0;
-    if (!m_pBridge->FileName().IsEmpty())
-        return 0;
-    return StartScan();
-}
-
-int RadioModel::CancelScan()
-{
-    if (m_nState != RADIO_SCANNING)
-        return 0;
-    m_nState = RADIO_SCANCANCEL;
-    if (m_pBridge)
-        m_pBridge->ScanFreqCancel(m_nCancelScanArgument, m_nModelId);
-    return 1;
-}
-
-void RadioModel::OnScanProgress(int event)
-{
-    // A report that comes after the scan ended is stale.
-    if ((m_nState != RADIO_SCANNING && m_nState != RADIO_SCANCANCEL) || !m_pBridge)
-        return;
-    const devices::TunerScanProgress progress = m_pBridge->ScanProgress();
-    if (progress.total > 0)
-        m_nScanTotal = progress.total;
-    if (progress.searched >= 0)
-        m_nScanSearched = m_nScanTotal > 0 ? std::min(progress.searched, m_nScanTotal) : progress.searched;
-    if (event == static_cast<int>(devices::TunerReport::ScanCount))
-        Notify(RN_SCANCOUNT, m_nScanTotal);
-    else
-        Notify(RN_SCANFOUND, m_nScanSearched);
-}
-
-void RadioModel::EndScan(BOOL complete)
-{
-    m_nState = RADIO_IDLE;
-    m_nScanTotal = -1;
-    m_nScanSearched = -1;
-    ReloadBand();
-    CompletePresets();
-    Notify(RN_SCANEND, complete ? 1 : 0);
-}
-
 void RadioModel::StopOnCleanup(int)
 {
     if (m_nState == RADIO_SCANNING)
-        CancelScan();
+        m_scan.CancelScan();
     m_nState = RADIO_IDLE;
 }
 
@@ -785,7 +556,7 @@ DWORD RadioModel::TakeSource(DWORD* granted, DWORD flags, int zone)
             m_pBridge->Activate(true, static_cast<int>(m_dwStatus));
     }
     if ((flags & MRF_VIDEO) && (m_dwStatus & RSB_PLACEPENDING))
-        ApplyVideo(0);
+        m_video.ApplyVideo(0);
     if (m_nState == RADIO_IDLE && HoldsSource() && m_pBand && m_pBridge) {
         m_pBridge->SelectBandGroup(GetBandGroupId());
         if (m_pBand->region >= 0)
@@ -800,20 +571,20 @@ DWORD RadioModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
 {
     const DWORD result = IxModel::ReleaseSource(granted, flags, zone);
     if (flags & MRF_VIDEO)
-        ApplyVideo(1);
+        m_video.ApplyVideo(1);
     if (HoldsSource())
         return result;
     SaveLastStatus(RSAVE_ALL, static_cast<int>(flags));
     if (m_nState == RADIO_SCANNING)
-        CancelScan();
-    EndModes(m_dwModes, FALSE, FALSE);
+        m_scan.CancelScan();
+    m_search.EndAll();
     if (IxKernel* kernel = IxGetKernel())
         kernel->KillTimer(this, 0);
     StopTuner();
     if (m_pBridge)
         m_pBridge->Activate(false, 0);
-    m_nVideoRequest = kRadioNoVideoRequest;
-    m_bScanRequested = 0;
+    m_video.Released();
+    m_scan.Released();
     return result;
 }
 
@@ -854,57 +625,36 @@ void RadioModel::OnBridgeReport(int event)
             ConfirmTune();
         return;
     case static_cast<int>(TunerReport::VideoReady):
-        VideoReady();
+        m_video.VideoReady();
         return;
     case static_cast<int>(TunerReport::VideoOn):
-        m_dwStatus |= MSB_VIDEOON;
-        if (!(m_dwStatus & (MSB_VIDEOHIDDEN | MSB_VIDEOOFFWAIT)))
-            Notify(RN_VIDEOON, m_nLevel > 0);
+        m_video.VideoOn();
         return;
     case RREP_VIDEOOFF:
-        m_dwStatus &= ~MSB_VIDEOON;
-        if (!(m_dwStatus & MSB_VIDEOOFFWAIT))
-            Notify(RN_VIDEOOFF, m_nLevel > 0);
+        m_video.VideoOff();
         return;
     case static_cast<int>(TunerReport::TextChanged):
     case RREP_TEXT2: {
-        const bool first = event == static_cast<int>(TunerReport::TextChanged);
-        IxString text;
-        const TunerResult got = first ? m_pBridge->GetTextData(&text) : m_pBridge->GetTextData2(&text);
-        IxString& kept = first ? m_strText1 : m_strText2;
-        if (got == TunerResult::Done && !text.Equals(kept)) {
-            kept = text;
-            Notify(first ? RN_TEXT1 : RN_TEXT2, !kept.IsEmpty());
-        }
+        m_reception.TextChanged(event == static_cast<int>(TunerReport::TextChanged));
         return;
     }
     case RREP_LIST:
-        m_listData.clear();
-        m_pBridge->GetListData(&m_listData);
-        Notify(RN_LIST, !m_listData.empty());
+        m_reception.ListChanged();
         return;
     case static_cast<int>(TunerReport::StationFound):
     case static_cast<int>(TunerReport::SearchEnded):
-        if (!m_bBridgeSearches)
-            return;
-        if (IsBsmRunning()) {
-            TakeBsmCandidates();
-            if (event == static_cast<int>(TunerReport::SearchEnded) && IsBsmRunning())
-                FinishBsm(TRUE);
-        } else if (IsSeeking()) {
-            TakeSeekResults(event == static_cast<int>(TunerReport::StationFound));
-        }
+        m_search.OnStationReport(event == static_cast<int>(TunerReport::StationFound));
         return;
     case static_cast<int>(TunerReport::ScanCount):
     case static_cast<int>(TunerReport::ScanChannel):
-        OnScanProgress(event);
+        m_scan.OnScanProgress(event);
         return;
     case static_cast<int>(TunerReport::ScanComplete):
-        EndScan(TRUE);
+        m_scan.EndScan(TRUE);
         return;
     case static_cast<int>(TunerReport::ScanCancelled):
         if (m_nState == RADIO_SCANNING || m_nState == RADIO_SCANCANCEL)
-            EndScan(FALSE);
+            m_scan.EndScan(FALSE);
         return;
     default:
         return;
@@ -921,175 +671,6 @@ LRESULT RadioModel::MessageIsInvoked(int message, LPARAM parameter)
 
 void RadioModel::OnTimer(UINT_PTR id)
 {
-    if (OnSearchTimer(id))
-        return;
-    IxKernel* kernel = IxGetKernel();
-    if (id == TimerOf(m_nPollInterval)) {
-        PollStatus();
-    } else if (id == TimerOf(m_nVideoReadyTimer)) {
-        if (kernel)
-            kernel->KillTimer(this, id);
-        if (!(m_dwStatus & MSB_VIDEOREADY) || (m_dwStatus & (MSB_VIDEOHIDDEN | MSB_VIDEOOFFWAIT)))
-            VideoReady();
-        if (!(m_dwStatus & MSB_VIDEOON))
-            OnBridgeReport(static_cast<int>(devices::TunerReport::VideoOn));
-    } else if (id == TimerOf(m_nVideoOffTimer)) {
-        if (kernel)
-            kernel->KillTimer(this, id);
-        m_dwStatus &= ~MSB_VIDEOOFFWAIT;
-        if ((m_dwStatus & MSB_VIDEOON) && !(m_dwStatus & MSB_VIDEOHIDDEN))
-            Notify(RN_VIDEOON, m_nLevel > 0);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Video
-
-void RadioModel::SetVideoRect(int mode, int left, int top, int right, int bottom)
-{
-    if (m_nVideoMode == kRadioNoVideoMode)
-        m_nVideoMode = 0;
-    const RadioRect rect{left, top, right, bottom};
-    if (mode == 0) {
-        m_videoRect[0] = rect;
-        m_placement[1] = left;
-        m_placement[2] = top;
-        m_placement[3] = right - left;
-        m_placement[4] = bottom - top;
-    } else {
-        m_videoRect[mode == 1 ? 1 : 2] = rect;
-    }
-}
-
-BOOL RadioModel::IsDefaultPlacement() const
-{
-    const RadioRect& r = m_videoRect[0];
-    return m_placement[1] == r.left && m_placement[2] == r.top && m_placement[3] == r.right - r.left
-        && m_placement[4] == r.bottom - r.top;
-}
-
-BOOL RadioModel::GetVideoRect(RadioRect* rect) const
-{
-    if (!rect)
-        return FALSE;
-    if (!IsDefaultPlacement()) {
-        *rect = {m_placement[1], m_placement[2], m_placement[1] + m_placement[3], m_placement[2] + m_placement[4]};
-        return TRUE;
-    }
-    const RadioRect& chosen = m_nVideoMode == -1 ? m_videoRect[2] : m_nVideoMode == 1 ? m_videoRect[1] : m_videoRect[0];
-    if (chosen.right <= chosen.left || chosen.bottom <= chosen.top)
-        return FALSE;
-    *rect = chosen;
-    return TRUE;
-}
-
-BOOL RadioModel::ComputePlacement(int x, int y, int cx, int cy)
-{
-    if (!HasVideoMode())
-        return FALSE;
-    int placement[5];
-    if (cx > 0 && cy > 0) {
-        placement[0] = 0;
-        placement[1] = x;
-        placement[2] = y;
-        placement[3] = cx;
-        placement[4] = cy;
-    } else {
-        const RadioRect& r = m_videoRect[0];
-        placement[0] = m_nVideoMode;
-        placement[1] = r.left;
-        placement[2] = r.top;
-        placement[3] = r.right - r.left;
-        placement[4] = r.bottom - r.top;
-    }
-    if (std::equal(std::begin(placement), std::end(placement), std::begin(m_placement)))
-        return FALSE;
-    std::copy(std::begin(placement), std::end(placement), std::begin(m_placement));
-    return TRUE;
-}
-
-void RadioModel::ApplyVideo(int when)
-{
-    if (!m_pBridge)
-        return;
-    devices::XxVideoPlacement placement;
-    placement.mode = when;
-    placement.hideA = !HasVideoMode() ? 2 : HoldsVideo() ? 0 : 1;
-    placement.layout = m_nVideoRequest;
-    placement.planeState = m_placement[0];
-    placement.x = m_placement[1];
-    placement.y = m_placement[2];
-    placement.width = m_placement[3];
-    placement.height = m_placement[4];
-    m_dwStatus &= ~RSB_PLACEPENDING;
-    m_pBridge->SetVideo(placement);
-}
-
-void RadioModel::SetVideoMode(int mode, int when)
-{
-    m_nVideoMode = mode;
-    if ((m_dwStatus & MSB_VIDEOON) && ComputePlacement(0, 0, 0, 0) && HoldsVideo())
-        ApplyVideo(when ? 5 : 4);
-}
-
-void RadioModel::VideoReady()
-{
-    if (m_nState != RADIO_TUNED)
-        return;
-    const BOOL before = (m_dwStatus & MSB_VIDEOREADY) != 0;
-    m_dwStatus |= MSB_VIDEOREADY;
-    if (HasVideoMode() && HoldsVideo() && !before)
-        Notify(RN_VIDEOREADY, m_nLevel > 0);
-}
-
-void RadioModel::HideVideoFor(int delay, BOOL notify)
-{
-    if (m_nState == RADIO_TUNED && delay < 0)
-        return;
-    if (!(m_dwStatus & MSB_VIDEOON) || (m_dwStatus & (MSB_VIDEOHIDDEN | MSB_VIDEOOFFWAIT)))
-        return;
-    m_nVideoOffDelay = delay;
-    m_dwStatus |= MSB_VIDEOOFFWAIT;
-    if (delay > 0)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->SetTimer(this, TimerOf(m_nVideoOffTimer), delay);
-    if (notify)
-        Notify(RN_VIDEOOFF, m_nLevel > 0);
-}
-
-void RadioModel::ShowVideo(BOOL now, BOOL notify)
-{
-    if (now || m_nVideoOffDelay == 0)
-        return;
-    m_dwStatus &= ~MSB_VIDEOOFFWAIT;
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(this, TimerOf(m_nVideoOffTimer));
-    m_nVideoOffDelay = 0;
-    if (notify && (m_dwStatus & MSB_VIDEOON))
-        Notify(RN_VIDEOON, m_nLevel > 0);
-}
-
-void RadioModel::SetVideoHold(BOOL keep)
-{
-    if (keep)
-        return;
-    m_dwStatus |= RSB_PLACEPENDING;
-    if (HoldsVideo())
-        ApplyVideo(0);
-}
-
-void RadioModel::PauseVideo(BOOL on)
-{
-    if (!m_pBridge || !HoldsSource())
-        return;
-    if (m_bVideoPause && on) {
-        m_dwStatus |= MSB_VIDEOHIDDEN;
-        Broadcast(RKE_VIDEOPAUSED, 0);
-    }
-    if (m_pBridge->PauseVideo(on != 0))
-        ApplyVideo(2);
-    if (m_bVideoPause && !on) {
-        m_dwStatus &= ~MSB_VIDEOHIDDEN;
-        Broadcast(RKE_VIDEORESUMED, 0);
-    }
+    if (!m_search.OnTimer(id) && !m_video.OnTimer(id))
+        m_reception.OnTimer(id);
 }

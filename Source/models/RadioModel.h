@@ -5,7 +5,9 @@
 // preset scan; RadioSearch.cpp); the reception status poll; the channel
 // scan of the bridge and the reload of the band after it; the video
 // placement of a television source; and the model notifications of every
-// change. All device work is done by the bridge (an XxBridgeDevice), whose
+// change. The search modes, what the station sends, the channel scan and the
+// television video are collaborators the model owns (RadioSearch,
+// RadioReception, RadioChannelScan, RadioVideo). All device work is done by the bridge (an XxBridgeDevice), whose
 // reports come back as action RMA_TUNERREPORT. User-interface thread only.
 #pragma once
 
@@ -13,6 +15,10 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/Model.h"
+#include "Source/models/RadioChannelScan.h"
+#include "Source/models/RadioReception.h"
+#include "Source/models/RadioSearch.h"
+#include "Source/models/RadioVideo.h"
 #include "platform/base/Types.h"
 
 #include <vector>
@@ -87,6 +93,13 @@ enum : int {
     RN_PSCANEND = 221,   // 1 finished, 0 ended by another mode
 };
 
+// Status bits a radio model uses beside the held resources.
+enum : DWORD {
+    RSB_HELD = 0x555,
+    RSB_VIDEOHELD = 0x444,
+    RSB_PLACEPENDING = 0x20000000,
+};
+
 // Kernel events a radio model broadcasts.
 enum : int {
     RKE_TUNESTART = 12,
@@ -137,14 +150,12 @@ struct RadioBandGroup {
     int current = -1;
 };
 
-struct RadioRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
-
 class RadioModel : public IxModel {
+    friend class RadioChannelScan;
+    friend class RadioReception;
+    friend class RadioSearch;
+    friend class RadioVideo;
+
 public:
     // Takes the bridge (deleted with the model); one group of bandCount
     // bands, each loaded from the bridge.
@@ -165,9 +176,9 @@ public:
     DWORD ReleaseSource(DWORD* granted, DWORD flags, int zone) override;
     BOOL IsTunerTuning() const override { return m_nState == RADIO_TUNING; }
     // The reception level the status views show; -1 unknown.
-    int GetIndicatorValue() const override { return m_nLevel; }
+    int GetIndicatorValue() const override { return m_reception.GetSignalLevel(); }
     // The center's hide-video count: the video pauses while it is hidden.
-    void HideVideo(BOOL on) override { PauseVideo(on); }
+    void HideVideo(BOOL on) override { m_video.PauseVideo(on); }
 
     // The main screen shows the model (the status bit kRadioMainViewBit).
     void SetMainViewShown(BOOL on)
@@ -180,11 +191,6 @@ public:
     BOOL IsIdle() const { return m_nState == RADIO_IDLE; }
     BOOL IsScanning() const { return m_nState == RADIO_SCANNING; }
     BOOL IsTuning() const { return m_nState == RADIO_TUNING; }
-    BOOL NeedsScan() const;
-    // The running channel scan's channels in all and searched so far (-1
-    // while not known or no scan runs).
-    int GetScanTotal() const { return m_nScanTotal; }
-    int GetScanSearched() const { return m_nScanSearched; }
     int GetTunedFrequency() const { return m_nTuned; }
     int GetFrequency() const { return m_pBand ? m_pBand->current : -1; }
     const RadioBand* GetBand() const { return m_pBand; }
@@ -203,18 +209,6 @@ public:
     BOOL PresetsFull() const { return GetPresetCount() >= m_nPresetCapacity; }
     BOOL GetChannelName(int frequency, IxString& name) const;
     int GetRegion() const { return m_pBand ? m_pBand->region : -1; }
-    int GetSignal();
-    int GetSignalLevel() const { return m_nLevel; }
-    const IxString& GetText1() const { return m_strText1; }
-    const IxString& GetText2() const { return m_strText2; }
-    const std::vector<IxString>& GetListData() const { return m_listData; }
-    int GetVideoMode() const { return m_nVideoMode; }
-    BOOL HasVideoMode() const { return m_nVideoMode != kRadioNoVideoMode; }
-    DWORD GetModes() const { return m_dwModes; }
-    BOOL IsRepeatStepping() const { return (m_dwModes & RMODE_REPEAT) != 0; }
-    BOOL IsSeeking() const { return (m_dwModes & RMODE_SEEK) != 0; }
-    BOOL IsBsmRunning() const { return (m_dwModes & RMODE_BSM) != 0; }
-    BOOL IsPresetScanRunning() const { return (m_dwModes & RMODE_PRESETSCAN) != 0; }
     BOOL GetStationName(int frequency, IxString& name) const;
     devices::XxBridgeDevice* GetBridge() const { return m_pBridge; }
     int GetBandChannelCount() const;
@@ -226,8 +220,6 @@ public:
     int TunePreset(int index);
     int RetuneCurrent();
     int SetBandCurrent(int frequency);
-    void SetStatusPoll(int intervalMs);
-    void StopStatusPoll();
     int StopTuner();
 
     // ---- Bands, regions and presets ----
@@ -240,44 +232,16 @@ public:
     int SelectNextPreset();
     int SelectPrevPreset();
     int SelectPresetWrapped(int index);
-    // Presets by channel name (after a reload); 0 when too many names.
-    int DoPresetByName(RadioBand& band, const IxString& currentName, const std::vector<IxString>& names);
 
-    // ---- The channel scan of the bridge ----
-    int StartScan();
-    int StartScanIfEmpty();
-    int CancelScan();
-
-    // ---- Search modes (RadioSearch.cpp) ----
-    int StepFrequency(BOOL up, BOOL wrap, BOOL repeat);
-    void StartRepeatStep(BOOL up, BOOL wrap);
-    void StopRepeatStep();
-    int StartSeek(BOOL up);
-    void EndSeek(BOOL restore, BOOL retune);
-    // Ends a seek that the bridge ended (RN_SEEKDONE) when the seek key is
-    // no longer held: 55 and 8 with the station, its tune, the mute hold
-    // released.
-    void FinishSeek();
-    // Seeks on from the station a seek stopped on (RN_SEEKDONE) while the
-    // seek key is still held: the new seek keeps the first one's mute hold.
-    // When the bridge refuses, the seek is finished on the station.
-    int ContinueSeek(BOOL up);
-    int StartBsm(int startFrequency, int storeMode);
-    void StartPresetScan();
-    void FinishPresetScan();
-    void EndModes(DWORD mask, BOOL restore, BOOL retune);
-
-    // ---- Video of a television source ----
-    void SetVideoRect(int mode, int left, int top, int right, int bottom);
-    BOOL GetVideoRect(RadioRect* rect) const;
-    BOOL IsDefaultPlacement() const;
-    void SetVideoMode(int mode, int when);
-    void SetVideoPauseFlag() { m_bVideoPause = 1; }
-    void SetKeepVideoFlag() { m_bKeepVideo = 1; }
-    void HideVideoFor(int delay, BOOL notify);
-    void ShowVideo(BOOL now, BOOL notify);
-    void SetVideoHold(BOOL keep);
-    void PauseVideo(BOOL on);
+    // ---- The collaborators ----
+    RadioSearch& Search() { return m_search; }
+    const RadioSearch& Search() const { return m_search; }
+    RadioVideo& Video() { return m_video; }
+    RadioChannelScan& Scan() { return m_scan; }
+    const RadioChannelScan& Scan() const { return m_scan; }
+    RadioReception& Reception() { return m_reception; }
+    const RadioReception& Reception() const { return m_reception; }
+    const RadioVideo& Video() const { return m_video; }
 
     // ---- Overridable steps ----
     virtual void StopOnCleanup(int argument);
@@ -293,80 +257,22 @@ protected:
     RadioBandGroup* Group(int index);
     BOOL IsOwnBridge(LPARAM handle) const;
     BOOL HoldsSource() const;
-    BOOL HoldsVideo() const;
     void OnBridgeReport(int event);
     void ConfirmTune();
     void SetBridgeVolume();
-    void PollStatus();
-    void EndScan(BOOL complete);
-    // The bridge's report of the scan's progress (46 began, 49 went on).
-    void OnScanProgress(int event);
     BOOL LoadBand(RadioBand& band);
-    void ReloadBand();
-    BOOL RestoreCurrentByName(RadioBand& band, const IxString& name);
-    void ApplyVideo(int when);
-    BOOL ComputePlacement(int x, int y, int cx, int cy);
-    void VideoReady();
     void OnTimer(UINT_PTR id);
     void NotifyPresetIfChanged(int before);
 
-    // Search internals (RadioSearch.cpp).
-    void TakeSeekResults(BOOL more);
-    void TakeBsmCandidates();
-    void KeepBestStation(int frequency, int level);
-    void FinishBsm(BOOL retune);
-    void CancelBsm(BOOL restore, BOOL retune);
-    void PresetScanStep();
-    void EndPresetScan(BOOL restore, BOOL retune);
-    void OnSettleTimer();
-    void OnRepeatTimer();
-    void OnPresetScanTimer();
-    BOOL OnSearchTimer(UINT_PTR id);
-
-    UINT_PTR TimerOf(const int& word) const;
-
-    int m_bVideoPause = 0;
-    int m_bKeepVideo = 0;
-    int m_nCancelScanArgument = 0;
     int m_bStarted = 0;
-    int m_nVideoOffDelay = 0;
     devices::XxBridgeDevice* m_pBridge;
     int m_nTuned = -1;
     std::vector<RadioBandGroup> m_groups;
     int m_nPresetCapacity;
     RadioBand* m_pBand = nullptr;
-    int m_nVideoRequest = kRadioNoVideoRequest;
-    int m_nVideoMode = kRadioNoVideoMode;
-    RadioRect m_videoRect[3];
-    int m_placement[5] = {}; // mode, x, y, width, height
-    int m_bScanRequested = 0;
-    int m_nScanTotal = -1;
-    int m_nScanSearched = -1;
     int m_nState = RADIO_IDLE;
-    int m_nLevel = -1;
-    int m_status[2] = {-1, -1};
-    int m_nPollInterval = 0;
-    int m_nVideoReadyDelay;
-    IxString m_strText1;
-    IxString m_strText2;
-    std::vector<IxString> m_listData;
-    DWORD m_dwModes = 0;
-    int m_nSavedFrequency = -1;
-    int m_nSavedPreset = -1;
-    int m_bWrapped = 0;
-    int m_bStepUp = 0;
-    int m_bStepWrap = 0;
-    int m_bBridgeSearches = 0;
-    int m_bSearchUp = 1;
-    int m_nStoreMode = 0;
-    std::vector<int> m_bestFrequencies;
-    std::vector<int> m_bestLevels;
-    std::vector<int> m_candidates;
-    int m_nPresetScanStart = -1;
-    // The words whose addresses are the ids of the model's timers.
-    int m_nSettleTimer = kRadioSettleMs;
-    int m_nRepeatTimer = kRadioRepeatMs;
-    int m_nPresetScanTimer = kRadioPresetScanMs;
-    int m_nVideoReadyTimer = 0;
-    int m_nVideoOffTimer = 0;
+    RadioReception m_reception;
+    RadioChannelScan m_scan;
+    RadioSearch m_search;
+    RadioVideo m_video;
 };

@@ -1,7 +1,8 @@
 // The station search modes of the radio model: manual stepping with its
 // settle time, repeated stepping while a key is held, seek, best station
-// memory (BSM) and the preset scan. At most one mode runs; starting one ends
-// the others.
+// memory (BSM) and the preset scan.
+#include "Source/models/RadioSearch.h"
+
 #include "Source/models/RadioModel.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
@@ -20,37 +21,76 @@ bool Accepted(TunerResult result)
     return result == TunerResult::Done || result == TunerResult::Busy;
 }
 
-void SetModelTimer(IxReceiver* target, UINT_PTR id, int ms)
-{
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->SetTimer(target, id, ms);
-}
-
-void KillModelTimer(IxReceiver* target, UINT_PTR id)
-{
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(target, id);
-}
-
 } // namespace
+
+RadioSearch::RadioSearch(RadioModel& model)
+    : m_model(model), m_nSettleTimer(kRadioSettleMs), m_nRepeatTimer(kRadioRepeatMs),
+      m_nPresetScanTimer(kRadioPresetScanMs)
+{
+}
+
+void RadioSearch::SetTimer(const int& word, int ms)
+{
+    if (IxKernel* kernel = IxGetKernel())
+        kernel->SetTimer(&m_model, IxTimerId(&word), ms);
+}
+
+void RadioSearch::KillTimer(const int& word)
+{
+    if (IxKernel* kernel = IxGetKernel())
+        kernel->KillTimer(&m_model, IxTimerId(&word));
+}
+
+BOOL RadioSearch::IsRepeatStepping() const
+{
+    return (m_dwModes & RMODE_REPEAT) != 0;
+}
+
+BOOL RadioSearch::IsSeeking() const
+{
+    return (m_dwModes & RMODE_SEEK) != 0;
+}
+
+BOOL RadioSearch::IsBsmRunning() const
+{
+    return (m_dwModes & RMODE_BSM) != 0;
+}
+
+BOOL RadioSearch::IsPresetScanRunning() const
+{
+    return (m_dwModes & RMODE_PRESETSCAN) != 0;
+}
+
+void RadioSearch::OnStationReport(BOOL more)
+{
+    if (!m_bBridgeSearches)
+        return;
+    if (IsBsmRunning()) {
+        TakeBsmCandidates();
+        if (!more && IsBsmRunning())
+            FinishBsm(TRUE);
+    } else if (IsSeeking()) {
+        TakeSeekResults(more);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Manual and repeated stepping
 
-int RadioModel::StepFrequency(BOOL up, BOOL wrap, BOOL repeat)
+int RadioSearch::StepFrequency(BOOL up, BOOL wrap, BOOL repeat)
 {
-    if (!m_pBand || !m_pBand->HasPlan())
+    if (!m_model.m_pBand || !m_model.m_pBand->HasPlan())
         return 0;
-    int frequency = m_pBand->current + (up ? m_pBand->step : -m_pBand->step);
+    int frequency = m_model.m_pBand->current + (up ? m_model.m_pBand->step : -m_model.m_pBand->step);
     if (wrap) {
-        if (frequency > m_pBand->last)
-            frequency = m_pBand->first;
-        else if (frequency < m_pBand->first)
-            frequency = m_pBand->last;
+        if (frequency > m_model.m_pBand->last)
+            frequency = m_model.m_pBand->first;
+        else if (frequency < m_model.m_pBand->first)
+            frequency = m_model.m_pBand->last;
     }
-    if (!m_pBand->InPlan(frequency)) {
+    if (!m_model.m_pBand->InPlan(frequency)) {
         if (m_dwModes & RMODE_SETTLE)
-            SetModelTimer(this, TimerOf(m_nSettleTimer), kRadioSettleMs);
+            SetTimer(m_nSettleTimer, kRadioSettleMs);
         return 0;
     }
     if (repeat) {
@@ -60,35 +100,35 @@ int RadioModel::StepFrequency(BOOL up, BOOL wrap, BOOL repeat)
         if (m_dwModes & ~RMODE_SETTLE)
             EndModes(m_dwModes & ~RMODE_SETTLE, FALSE, FALSE);
         m_dwModes |= RMODE_SETTLE;
-        SetModelTimer(this, TimerOf(m_nSettleTimer), kRadioSettleMs);
+        SetTimer(m_nSettleTimer, kRadioSettleMs);
     }
-    m_pBand->current = frequency;
-    Notify(RN_FREQUENCY, frequency);
+    m_model.m_pBand->current = frequency;
+    m_model.Notify(RN_FREQUENCY, frequency);
     return 1;
 }
 
-void RadioModel::StartRepeatStep(BOOL up, BOOL wrap)
+void RadioSearch::StartRepeatStep(BOOL up, BOOL wrap)
 {
     m_bStepUp = up;
     m_bStepWrap = wrap;
     StepFrequency(up, wrap, TRUE);
-    SetModelTimer(this, TimerOf(m_nRepeatTimer), kRadioRepeatMs);
+    SetTimer(m_nRepeatTimer, kRadioRepeatMs);
 }
 
-void RadioModel::StopRepeatStep()
+void RadioSearch::StopRepeatStep()
 {
-    SetModelTimer(this, TimerOf(m_nRepeatTimer), kRadioRepeatMs);
-    TuneCurrent();
+    SetTimer(m_nRepeatTimer, kRadioRepeatMs);
+    m_model.TuneCurrent();
 }
 
-void RadioModel::OnSettleTimer()
+void RadioSearch::OnSettleTimer()
 {
-    KillModelTimer(this, TimerOf(m_nSettleTimer));
-    if (m_nState != RADIO_SCANNING && m_nState != RADIO_SCANCANCEL && m_nState != RADIO_TUNING)
-        TuneCurrent();
+    KillTimer(m_nSettleTimer);
+    if (m_model.m_nState != RADIO_SCANNING && m_model.m_nState != RADIO_SCANCANCEL && m_model.m_nState != RADIO_TUNING)
+        m_model.TuneCurrent();
 }
 
-void RadioModel::OnRepeatTimer()
+void RadioSearch::OnRepeatTimer()
 {
     StepFrequency(m_bStepUp, m_bStepWrap, TRUE);
 }
@@ -96,9 +136,9 @@ void RadioModel::OnRepeatTimer()
 // ---------------------------------------------------------------------------
 // Seek
 
-int RadioModel::StartSeek(BOOL up)
+int RadioSearch::StartSeek(BOOL up)
 {
-    if (!m_pBand || !m_pBridge)
+    if (!m_model.m_pBand || !m_model.m_pBridge)
         return 0;
     if (IsSeeking()) {
         // The bridge's search goes on; only the direction is taken.
@@ -108,137 +148,137 @@ int RadioModel::StartSeek(BOOL up)
     // The other modes end before the bridge starts its search, so that
     // their ending does not stop the new one.
     EndModes(m_dwModes, FALSE, FALSE);
-    MuteCountUp();
-    const TunerResult result = m_pBridge->StartSeek(SearchKind::Seek, up != 0);
+    m_model.MuteCountUp();
+    const TunerResult result = m_model.m_pBridge->StartSeek(SearchKind::Seek, up != 0);
     if (!Accepted(result)) {
-        MuteCountDown();
+        m_model.MuteCountDown();
         return 0;
     }
     m_bBridgeSearches = result == TunerResult::Busy ? 1 : 0;
     m_dwModes |= RMODE_SEEK;
-    Notify(RN_SEEKSTART, m_pBand->current);
-    m_nSavedFrequency = m_pBand->current;
-    m_nSavedPreset = m_pBand->currentPreset;
+    m_model.Notify(RN_SEEKSTART, m_model.m_pBand->current);
+    m_nSavedFrequency = m_model.m_pBand->current;
+    m_nSavedPreset = m_model.m_pBand->currentPreset;
     m_bWrapped = 0;
     m_bSearchUp = up ? 1 : 0;
     return 1;
 }
 
-void RadioModel::TakeSeekResults(BOOL more)
+void RadioSearch::TakeSeekResults(BOOL more)
 {
     std::vector<devices::FoundStation> stations;
-    m_pBridge->TakeFoundList(&stations, 0);
+    m_model.m_pBridge->TakeFoundList(&stations, 0);
     for (const devices::FoundStation& station : stations) {
-        m_pBand->current = station.frequency;
-        m_nTuned = station.frequency;
-        Notify(RN_SEEKSTATION, station.frequency);
+        m_model.m_pBand->current = station.frequency;
+        m_model.m_nTuned = station.frequency;
+        m_model.Notify(RN_SEEKSTATION, station.frequency);
     }
     if (more)
         return;
     m_dwModes &= ~RMODE_SEEK;
-    m_pBridge->EndSeek(SearchKind::Seek, true);
+    m_model.m_pBridge->EndSeek(SearchKind::Seek, true);
     m_nSavedFrequency = -1;
     m_bBridgeSearches = 0;
-    Notify(RN_SEEKDONE, m_pBand->current);
+    m_model.Notify(RN_SEEKDONE, m_model.m_pBand->current);
 }
 
-void RadioModel::FinishSeek()
+void RadioSearch::FinishSeek()
 {
-    if (!m_pBand)
+    if (!m_model.m_pBand)
         return;
-    Notify(RN_SEEKEND, m_pBand->current);
-    Notify(RN_FREQUENCY, m_pBand->current);
+    m_model.Notify(RN_SEEKEND, m_model.m_pBand->current);
+    m_model.Notify(RN_FREQUENCY, m_model.m_pBand->current);
     // The tuner stopped on the station: a tune of it is confirmed at once
     // and keeps it.
-    m_nTuned = -1;
-    Tune(m_pBand->current);
-    MuteCountDown();
+    m_model.m_nTuned = -1;
+    m_model.Tune(m_model.m_pBand->current);
+    m_model.MuteCountDown();
 }
 
-int RadioModel::ContinueSeek(BOOL up)
+int RadioSearch::ContinueSeek(BOOL up)
 {
-    if (!m_pBand)
+    if (!m_model.m_pBand)
         return 0;
     if (!StartSeek(up)) {
         FinishSeek();
         return 0;
     }
     // StartSeek took a mute hold of its own; the first seek's is still held.
-    MuteCountDown();
+    m_model.MuteCountDown();
     return 1;
 }
 
-void RadioModel::EndSeek(BOOL restore, BOOL retune)
+void RadioSearch::EndSeek(BOOL restore, BOOL retune)
 {
-    if (!IsSeeking() || !m_pBand)
+    if (!IsSeeking() || !m_model.m_pBand)
         return;
     m_dwModes &= ~RMODE_SEEK;
-    if (m_pBridge)
-        m_pBridge->EndSeek(SearchKind::Seek, true);
+    if (m_model.m_pBridge)
+        m_model.m_pBridge->EndSeek(SearchKind::Seek, true);
     m_bBridgeSearches = 0;
     if (restore && m_nSavedFrequency >= 0) {
-        m_pBand->current = m_nSavedFrequency;
-        if (m_pBand->currentPreset != m_nSavedPreset) {
-            m_pBand->currentPreset = m_nSavedPreset;
-            Notify(RN_PRESET, m_nSavedPreset);
+        m_model.m_pBand->current = m_nSavedFrequency;
+        if (m_model.m_pBand->currentPreset != m_nSavedPreset) {
+            m_model.m_pBand->currentPreset = m_nSavedPreset;
+            m_model.Notify(RN_PRESET, m_nSavedPreset);
         }
     }
     m_nSavedFrequency = -1;
-    Notify(RN_SEEKEND, m_pBand->current);
-    Notify(RN_FREQUENCY, m_pBand->current);
+    m_model.Notify(RN_SEEKEND, m_model.m_pBand->current);
+    m_model.Notify(RN_FREQUENCY, m_model.m_pBand->current);
     if (retune)
-        Tune(m_pBand->current);
-    MuteCountDown();
+        m_model.Tune(m_model.m_pBand->current);
+    m_model.MuteCountDown();
 }
 
 // ---------------------------------------------------------------------------
 // Best station memory
 
-int RadioModel::StartBsm(int startFrequency, int storeMode)
+int RadioSearch::StartBsm(int startFrequency, int storeMode)
 {
-    if (IsBsmRunning() || !m_pBand || !m_pBridge)
+    if (IsBsmRunning() || !m_model.m_pBand || !m_model.m_pBridge)
         return 0;
     EndModes(m_dwModes, FALSE, FALSE);
-    MuteCountUp();
-    const TunerResult result = m_pBridge->StartSeek(SearchKind::Bsm, true);
+    m_model.MuteCountUp();
+    const TunerResult result = m_model.m_pBridge->StartSeek(SearchKind::Bsm, true);
     if (!Accepted(result)) {
-        MuteCountDown();
+        m_model.MuteCountDown();
         return 0;
     }
     m_bBridgeSearches = result == TunerResult::Busy ? 1 : 0;
     m_nStoreMode = storeMode;
     if (startFrequency != 0)
-        m_pBand->current = startFrequency;
-    m_nSavedFrequency = m_pBand->current;
-    m_nSavedPreset = m_pBand->currentPreset;
+        m_model.m_pBand->current = startFrequency;
+    m_nSavedFrequency = m_model.m_pBand->current;
+    m_nSavedPreset = m_model.m_pBand->currentPreset;
     m_bWrapped = 0;
     m_dwModes |= RMODE_BSM;
     if (IxGetKernel())
-        IxBroadcast(static_cast<WORD>(RKE_BSMSTART), static_cast<WORD>(AEV_DEFAULT), m_pBand->current);
-    const auto slots = static_cast<std::size_t>(std::max(m_nPresetCapacity, 0));
+        IxBroadcast(static_cast<WORD>(RKE_BSMSTART), static_cast<WORD>(AEV_DEFAULT), m_model.m_pBand->current);
+    const auto slots = static_cast<std::size_t>(std::max(m_model.m_nPresetCapacity, 0));
     m_bestFrequencies.assign(slots, kRadioEmptyFrequency);
     m_bestLevels.assign(slots, 0);
     m_candidates.clear();
     return 1;
 }
 
-void RadioModel::TakeBsmCandidates()
+void RadioSearch::TakeBsmCandidates()
 {
     std::vector<devices::FoundStation> stations;
-    if (m_pBridge->TakeFoundList(&stations, 0) != TunerResult::Done) {
+    if (m_model.m_pBridge->TakeFoundList(&stations, 0) != TunerResult::Done) {
         CancelBsm(TRUE, TRUE);
         return;
     }
     for (const devices::FoundStation& station : stations) {
-        m_pBand->current = station.frequency;
-        m_nTuned = station.frequency;
-        Notify(RN_BSMCANDIDATE, station.frequency);
+        m_model.m_pBand->current = station.frequency;
+        m_model.m_nTuned = station.frequency;
+        m_model.Notify(RN_BSMCANDIDATE, station.frequency);
         if (station.level > 0)
             KeepBestStation(station.frequency, station.level);
     }
 }
 
-void RadioModel::KeepBestStation(int frequency, int level)
+void RadioSearch::KeepBestStation(int frequency, int level)
 {
     m_candidates.push_back(frequency);
     if (m_bestLevels.empty())
@@ -257,7 +297,7 @@ void RadioModel::KeepBestStation(int frequency, int level)
     }
 }
 
-void RadioModel::FinishBsm(BOOL retune)
+void RadioSearch::FinishBsm(BOOL retune)
 {
     if (!IsBsmRunning())
         return;
@@ -276,143 +316,143 @@ void RadioModel::FinishBsm(BOOL retune)
                 kept.push_back(frequency);
         std::sort(kept.begin(), kept.end());
         for (std::size_t i = 0; i < kept.size(); ++i) {
-            if (i < m_pBand->presets.size())
-                m_pBand->presets[i] = kept[i];
+            if (i < m_model.m_pBand->presets.size())
+                m_model.m_pBand->presets[i] = kept[i];
             else
-                m_pBand->presets.push_back(kept[i]);
+                m_model.m_pBand->presets.push_back(kept[i]);
         }
-        m_pBand->current = m_bestFrequencies[strongest];
+        m_model.m_pBand->current = m_bestFrequencies[strongest];
     }
     std::vector<int> found = m_candidates;
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    m_pBand->found = std::move(found);
+    m_model.m_pBand->found = std::move(found);
     m_dwModes &= ~RMODE_BSM;
-    m_pBridge->EndSeek(SearchKind::Bsm, true);
+    m_model.m_pBridge->EndSeek(SearchKind::Bsm, true);
     m_bBridgeSearches = 0;
     m_nSavedFrequency = -1;
-    RadioListUpkeep(0);
-    Notify(RN_BSMEND, 1);
-    Notify(RN_FREQUENCY, m_pBand->current);
-    Notify(RN_PRESET, m_pBand->currentPreset);
+    m_model.RadioListUpkeep(0);
+    m_model.Notify(RN_BSMEND, 1);
+    m_model.Notify(RN_FREQUENCY, m_model.m_pBand->current);
+    m_model.Notify(RN_PRESET, m_model.m_pBand->currentPreset);
     if (retune) {
         // The search moved the tuner: the station is tuned again even when
         // it was the last one reported.
-        m_nTuned = -1;
-        Tune(m_pBand->current);
+        m_model.m_nTuned = -1;
+        m_model.Tune(m_model.m_pBand->current);
     }
-    MuteCountDown();
+    m_model.MuteCountDown();
 }
 
-void RadioModel::CancelBsm(BOOL restore, BOOL retune)
+void RadioSearch::CancelBsm(BOOL restore, BOOL retune)
 {
     if (!IsBsmRunning())
         return;
     m_dwModes &= ~RMODE_BSM;
-    m_pBridge->EndSeek(SearchKind::Bsm, false);
+    m_model.m_pBridge->EndSeek(SearchKind::Bsm, false);
     m_bBridgeSearches = 0;
     if (restore && m_nSavedFrequency >= 0) {
-        m_pBand->current = m_nSavedFrequency;
-        m_pBand->currentPreset = m_nSavedPreset;
+        m_model.m_pBand->current = m_nSavedFrequency;
+        m_model.m_pBand->currentPreset = m_nSavedPreset;
     }
     m_nSavedFrequency = -1;
-    Notify(RN_BSMEND, 0);
-    Notify(RN_FREQUENCY, m_pBand->current);
-    Notify(RN_PRESET, m_pBand->currentPreset);
+    m_model.Notify(RN_BSMEND, 0);
+    m_model.Notify(RN_FREQUENCY, m_model.m_pBand->current);
+    m_model.Notify(RN_PRESET, m_model.m_pBand->currentPreset);
     if (retune) {
-        m_nTuned = -1;
-        Tune(m_pBand->current);
+        m_model.m_nTuned = -1;
+        m_model.Tune(m_model.m_pBand->current);
     }
-    MuteCountDown();
+    m_model.MuteCountDown();
 }
 
 // ---------------------------------------------------------------------------
 // Preset scan
 
-void RadioModel::StartPresetScan()
+void RadioSearch::StartPresetScan()
 {
-    if (!m_pBand || m_pBand->presets.empty())
+    if (!m_model.m_pBand || m_model.m_pBand->presets.empty())
         return;
     EndModes(m_dwModes & ~RMODE_PRESETSCAN, FALSE, FALSE);
     if (IsPresetScanRunning())
         return;
-    m_nSavedFrequency = m_pBand->current;
-    m_nSavedPreset = m_pBand->currentPreset;
+    m_nSavedFrequency = m_model.m_pBand->current;
+    m_nSavedPreset = m_model.m_pBand->currentPreset;
     m_dwModes |= RMODE_PRESETSCAN;
-    if (m_pBand->currentPreset < 0 || m_pBand->currentPreset >= GetPresetCount())
-        m_pBand->currentPreset = 0;
-    m_nPresetScanStart = m_pBand->currentPreset;
-    Notify(RN_PSCANSTART, m_nPresetScanStart);
+    if (m_model.m_pBand->currentPreset < 0 || m_model.m_pBand->currentPreset >= m_model.GetPresetCount())
+        m_model.m_pBand->currentPreset = 0;
+    m_nPresetScanStart = m_model.m_pBand->currentPreset;
+    m_model.Notify(RN_PSCANSTART, m_nPresetScanStart);
     PresetScanStep();
 }
 
-void RadioModel::PresetScanStep()
+void RadioSearch::PresetScanStep()
 {
-    const int count = GetPresetCount();
-    const int index = m_pBand->currentPreset;
+    const int count = m_model.GetPresetCount();
+    const int index = m_model.m_pBand->currentPreset;
     if (count <= 0 || index < 0 || index >= count) {
         FinishPresetScan();
         return;
     }
-    m_pBand->current = m_pBand->presets[static_cast<std::size_t>(index)];
-    Tune(m_pBand->current);
-    Notify(RN_PSCANSTEP, index);
-    m_pBand->currentPreset = (index + 1) % count;
-    if (m_pBand->currentPreset == m_nPresetScanStart)
+    m_model.m_pBand->current = m_model.m_pBand->presets[static_cast<std::size_t>(index)];
+    m_model.Tune(m_model.m_pBand->current);
+    m_model.Notify(RN_PSCANSTEP, index);
+    m_model.m_pBand->currentPreset = (index + 1) % count;
+    if (m_model.m_pBand->currentPreset == m_nPresetScanStart)
         FinishPresetScan();
     else
-        SetModelTimer(this, TimerOf(m_nPresetScanTimer), kRadioPresetScanMs);
+        SetTimer(m_nPresetScanTimer, kRadioPresetScanMs);
 }
 
-void RadioModel::FinishPresetScan()
+void RadioSearch::FinishPresetScan()
 {
     if (!IsPresetScanRunning())
         return;
-    Notify(RN_PSCANEND, 1);
-    KillModelTimer(this, TimerOf(m_nPresetScanTimer));
+    m_model.Notify(RN_PSCANEND, 1);
+    KillTimer(m_nPresetScanTimer);
     m_dwModes &= ~RMODE_PRESETSCAN;
     m_nSavedFrequency = -1;
-    Notify(RN_PRESET, m_pBand->currentPreset);
+    m_model.Notify(RN_PRESET, m_model.m_pBand->currentPreset);
 }
 
-void RadioModel::EndPresetScan(BOOL restore, BOOL retune)
+void RadioSearch::EndPresetScan(BOOL restore, BOOL retune)
 {
     if (!IsPresetScanRunning())
         return;
-    Notify(RN_PSCANEND, 0);
-    KillModelTimer(this, TimerOf(m_nPresetScanTimer));
+    m_model.Notify(RN_PSCANEND, 0);
+    KillTimer(m_nPresetScanTimer);
     m_dwModes &= ~RMODE_PRESETSCAN;
     if (restore && m_nSavedFrequency >= 0) {
-        m_pBand->current = m_nSavedFrequency;
-        const int before = m_pBand->currentPreset;
-        m_pBand->currentPreset = m_nSavedPreset;
-        NotifyPresetIfChanged(before);
+        m_model.m_pBand->current = m_nSavedFrequency;
+        const int before = m_model.m_pBand->currentPreset;
+        m_model.m_pBand->currentPreset = m_nSavedPreset;
+        m_model.NotifyPresetIfChanged(before);
     }
     m_nSavedFrequency = -1;
     if (retune)
-        Tune(m_pBand->current);
+        m_model.Tune(m_model.m_pBand->current);
 }
 
-void RadioModel::OnPresetScanTimer()
+void RadioSearch::OnPresetScanTimer()
 {
     if (IsPresetScanRunning())
         PresetScanStep();
     else
-        KillModelTimer(this, TimerOf(m_nPresetScanTimer));
+        KillTimer(m_nPresetScanTimer);
 }
 
 // ---------------------------------------------------------------------------
 // Ending modes
 
-void RadioModel::EndModes(DWORD mask, BOOL restore, BOOL retune)
+void RadioSearch::EndModes(DWORD mask, BOOL restore, BOOL retune)
 {
     const DWORD active = mask & m_dwModes;
     if (active & RMODE_SETTLE) {
-        KillModelTimer(this, TimerOf(m_nSettleTimer));
+        KillTimer(m_nSettleTimer);
         m_dwModes &= ~RMODE_SETTLE;
     }
     if (active & RMODE_REPEAT) {
-        KillModelTimer(this, TimerOf(m_nRepeatTimer));
+        KillTimer(m_nRepeatTimer);
         m_dwModes &= ~RMODE_REPEAT;
     }
     if (active & RMODE_SEEK)
@@ -423,13 +463,13 @@ void RadioModel::EndModes(DWORD mask, BOOL restore, BOOL retune)
         EndPresetScan(restore, retune);
 }
 
-BOOL RadioModel::OnSearchTimer(UINT_PTR id)
+BOOL RadioSearch::OnTimer(UINT_PTR id)
 {
-    if (id == TimerOf(m_nSettleTimer))
+    if (id == IxTimerId(&m_nSettleTimer))
         OnSettleTimer();
-    else if (id == TimerOf(m_nRepeatTimer))
+    else if (id == IxTimerId(&m_nRepeatTimer))
         OnRepeatTimer();
-    else if (id == TimerOf(m_nPresetScanTimer))
+    else if (id == IxTimerId(&m_nPresetScanTimer))
         OnPresetScanTimer();
     else
         return FALSE;

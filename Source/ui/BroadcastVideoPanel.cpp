@@ -67,7 +67,7 @@ BOOL CBroadcastVideoPanel::ShowsVideo() const
 BOOL CBroadcastVideoPanel::VideoRectInPanel(RECT* out) const
 {
     RadioRect video{};
-    if (!m_pModel || !out || !m_pModel->GetVideoRect(&video))
+    if (!m_pModel || !out || !m_pModel->Video().GetVideoRect(&video))
         return FALSE;
     // The model's rectangle is on the screen; the panel draws in its own
     // coordinates.

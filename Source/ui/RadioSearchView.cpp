@@ -130,8 +130,8 @@ void CRadioSearchView::Attach()
     m_bSubscribed = kernel->Subscribe(m_pModel->GetModelId(), this);
     m_bKnownAtAttach = m_pModel->IsScanning();
     if (m_bKnownAtAttach) {
-        SetTotal(m_pModel->GetScanTotal());
-        SetPosition(m_pModel->GetScanSearched());
+        SetTotal(m_pModel->Scan().GetScanTotal());
+        SetPosition(m_pModel->Scan().GetScanSearched());
     }
 }
 

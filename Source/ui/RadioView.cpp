@@ -112,7 +112,7 @@ LRESULT CRadioView::OnEvent(int code, LPARAM param)
     case IXEV_RESUMED:
         if (m_pModel && m_nZone == ZONE_MAIN) {
             m_pModel->SetMainViewShown(TRUE);
-            m_pModel->SetStatusPoll(UpdateInterval());
+            m_pModel->Reception().SetStatusPoll(UpdateInterval());
         }
         break;
     case IXEV_PAUSED:
@@ -149,7 +149,7 @@ void CRadioView::Attached()
         kernel->AddListener(m_filter, this);
         kernel->Subscribe(m_pModel->GetModelId(), this);
         m_bListening = TRUE;
-        m_pModel->SetStatusPoll(UpdateInterval());
+        m_pModel->Reception().SetStatusPoll(UpdateInterval());
     }
     const int active = GetActivePageId();
     auto in = [active](int low, int high) { return active >= low && active <= high; };
@@ -180,7 +180,7 @@ void CRadioView::Detached()
     kernel->RemoveListener(m_filter, this);
     kernel->Unsubscribe(m_pModel->GetModelId(), this);
     m_bListening = FALSE;
-    m_pModel->StopStatusPoll();
+    m_pModel->Reception().StopStatusPoll();
     LeaveZone();
 }
 
@@ -337,30 +337,30 @@ int CRadioView::OnButton(int id, int kind)
         return 1;
     switch (id) {
     case RVB_BSM:
-        if (m_pModel->IsBsmRunning())
-            m_pModel->EndModes(RMODE_BSM, FALSE, TRUE);
+        if (m_pModel->Search().IsBsmRunning())
+            m_pModel->Search().EndModes(RMODE_BSM, FALSE, TRUE);
         else
-            m_pModel->StartBsm(m_pModel->GetFrequency(), 0);
+            m_pModel->Search().StartBsm(m_pModel->GetFrequency(), 0);
         return 1;
     case RVB_BSMSTOP:
-        if (m_pModel->IsBsmRunning())
-            m_pModel->EndModes(RMODE_BSM, FALSE, TRUE);
+        if (m_pModel->Search().IsBsmRunning())
+            m_pModel->Search().EndModes(RMODE_BSM, FALSE, TRUE);
         return 1;
     case RVB_PRESETSCAN:
-        if (m_pModel->IsPresetScanRunning())
-            m_pModel->FinishPresetScan();
+        if (m_pModel->Search().IsPresetScanRunning())
+            m_pModel->Search().FinishPresetScan();
         else
-            m_pModel->StartPresetScan();
+            m_pModel->Search().StartPresetScan();
         return 1;
     case RVC_BAND:
         OnBandButton();
         return 1;
     case RVC_SCAN:
-        if (m_pModel->StartScan())
+        if (m_pModel->Scan().StartScan())
             OpenScanPopup();
         return 1;
     case RVC_SCANCANCEL:
-        m_pModel->CancelScan();
+        m_pModel->Scan().CancelScan();
         return 1;
     case ACMD_PARKBRAKE:
         ReviewVideoPage();
@@ -385,7 +385,7 @@ BOOL CRadioView::OnStepButton(int id, int kind)
     case RVB_REPEATUP:
         if (released)
             StopStepping();
-        else if (held || !m_pModel->IsRepeatStepping())
+        else if (held || !m_pModel->Search().IsRepeatStepping())
             StartStepping(id == RVB_REPEATUP);
         else
             StopStepping();
@@ -398,7 +398,7 @@ BOOL CRadioView::OnStepButton(int id, int kind)
     case RVB_SEEKHOLDDOWN:
         if (released)
             EndSeek();
-        else if (held || !m_pModel->IsSeeking())
+        else if (held || !m_pModel->Search().IsSeeking())
             SeekWithTimeout(id == RVB_SEEKHOLDUP);
         else
             EndSeek();
@@ -542,7 +542,7 @@ void CRadioView::RefreshBandInfo()
 
 void CRadioView::RefreshSignal()
 {
-    const int level = m_pModel ? m_pModel->GetSignalLevel() : 0;
+    const int level = m_pModel ? m_pModel->Reception().GetSignalLevel() : 0;
     ShowSignal(level < 0 ? 0 : level);
     ShowStereo(level > 0);
 }
@@ -587,7 +587,7 @@ int CRadioView::UpdateSearchState()
         OpenScanPopup();
         return RVS_SCANNING;
     }
-    if (m_pModel->IsBsmRunning()) {
+    if (m_pModel->Search().IsBsmRunning()) {
         SetSearchPopup(TRUE);
         return RVS_SEARCHLIST;
     }
@@ -610,7 +610,7 @@ DWORD CRadioView::SourceFlags() const
 {
     if (m_dwSourceKind != 0)
         return m_dwSourceKind;
-    DWORD flags = m_pModel->HasVideoMode() ? MRF_VIDEO : MRF_TAKEVIDEO;
+    DWORD flags = m_pModel->Video().HasVideoMode() ? MRF_VIDEO : MRF_TAKEVIDEO;
     if ((m_pModel->GetStatus() & RST_SILENT) == 0)
         flags |= MRF_AUDIO;
     return flags;
@@ -699,7 +699,7 @@ void CRadioView::ShowVideo()
 {
     // Sound-only screens (target -1) leave the model's video alone.
     if (m_pModel && m_nVideoTarget >= 0)
-        m_pModel->SetVideoMode(m_nVideoTarget, 0);
+        m_pModel->Video().SetVideoMode(m_nVideoTarget, 0);
 }
 
 void CRadioView::LeaveZone()
@@ -723,32 +723,32 @@ void CRadioView::ShowDrivingPage(BOOL on)
 
 void CRadioView::StepFrequency(BOOL up)
 {
-    m_pModel->StepFrequency(up, TRUE, FALSE);
+    m_pModel->Search().StepFrequency(up, TRUE, FALSE);
 }
 
 void CRadioView::StartStepping(BOOL up)
 {
-    m_pModel->StartRepeatStep(up, TRUE);
+    m_pModel->Search().StartRepeatStep(up, TRUE);
 }
 
 void CRadioView::StopStepping()
 {
-    m_pModel->StopRepeatStep();
+    m_pModel->Search().StopRepeatStep();
 }
 
 void CRadioView::SeekUp(BOOL up)
 {
-    m_pModel->StartSeek(up);
+    m_pModel->Search().StartSeek(up);
 }
 
 void CRadioView::SeekWithTimeout(BOOL up)
 {
-    m_pModel->StartSeek(up);
+    m_pModel->Search().StartSeek(up);
 }
 
 void CRadioView::EndSeek()
 {
-    m_pModel->EndSeek(FALSE, TRUE);
+    m_pModel->Search().EndSeek(FALSE, TRUE);
 }
 
 // ---------------------------------------------------------------------------

@@ -248,11 +248,11 @@ int CRadioControlView::ActionIsInvoked(int code, int kind, LPARAM)
         return 0;
     if (code == BCK_SCAN) {
         if (kind == AEV_SHORTPRESS)
-            PushGlobalAction(m_pModel->IsBsmRunning() ? BTN_RADIO_SCANSTOP : BTN_RADIO_SCAN, AEV_DEFAULT, 0);
+            PushGlobalAction(m_pModel->Search().IsBsmRunning() ? BTN_RADIO_SCANSTOP : BTN_RADIO_SCAN, AEV_DEFAULT, 0);
         return 0;
     }
     // While the automatic store runs, the arrows and presets are not heard.
-    if (m_pModel->IsBsmRunning())
+    if (m_pModel->Search().IsBsmRunning())
         return 0;
     if (code == BCC_SEEKUP || code == BCK_SEEKUP || code == BCC_SEEKDOWN || code == BCK_SEEKDOWN)
         OnSeekArrow(code == BCC_SEEKUP || code == BCK_SEEKUP, kind);
@@ -283,7 +283,7 @@ void CRadioControlView::OnSeekArrow(BOOL up, int kind)
         if (Seeking())
             CancelSeek();
         else
-            m_pModel->StartSeek(up);
+            m_pModel->Search().StartSeek(up);
         break;
     case AEV_LONGRELEASE:
         Press(id, FALSE);
@@ -334,7 +334,7 @@ void CRadioControlView::OnPresetKey(BOOL up, int kind)
         if (Seeking()) {
             CancelSeek();
         } else {
-            m_pModel->StartSeek(up);
+            m_pModel->Search().StartSeek(up);
             Press(arrow, TRUE);
         }
     } else if (kind == AEV_LONGRELEASE) {
@@ -356,12 +356,12 @@ BOOL CRadioControlView::IsPressed(int id)
 
 BOOL CRadioControlView::Seeking() const
 {
-    return m_pModel->IsSeeking();
+    return m_pModel->Search().IsSeeking();
 }
 
 void CRadioControlView::CancelSeek()
 {
-    m_pModel->EndSeek(TRUE, TRUE);
+    m_pModel->Search().EndSeek(TRUE, TRUE);
 }
 
 void CRadioControlView::NextListed(BOOL up)
@@ -372,5 +372,5 @@ void CRadioControlView::NextListed(BOOL up)
     if (found && !found->empty())
         m_pModel->TuneNextListed(up);
     else
-        m_pModel->StartSeek(up);
+        m_pModel->Search().StartSeek(up);
 }

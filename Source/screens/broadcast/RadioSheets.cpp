@@ -103,8 +103,8 @@ LRESULT CFmAmRadioSheet::OnEvent(int code, LPARAM param)
         Subscribe(TRUE);
     } else if (code == IXEV_DETACHED) {
         // Leaving the screen stops a running seek on the station it reached.
-        if (m_pModel && m_pModel->IsSeeking())
-            m_pModel->EndSeek(FALSE, TRUE);
+        if (m_pModel && m_pModel->Search().IsSeeking())
+            m_pModel->Search().EndSeek(FALSE, TRUE);
         Subscribe(FALSE);
     }
     return CRadioView::OnEvent(code, param);
@@ -146,11 +146,11 @@ void CFmAmRadioSheet::OnSeekDone()
     IxElement* page = FindElement(IXFIND_ID, BCP_CONTROL, nullptr, this, this);
     auto held = [page](int id) { return page && ChildHasFlags(page, id, IXF_PRESSED); };
     if (held(BCC_SEEKUP))
-        m_pModel->ContinueSeek(TRUE);
+        m_pModel->Search().ContinueSeek(TRUE);
     else if (held(BCC_SEEKDOWN))
-        m_pModel->ContinueSeek(FALSE);
+        m_pModel->Search().ContinueSeek(FALSE);
     else
-        m_pModel->FinishSeek();
+        m_pModel->Search().FinishSeek();
 }
 
 void CFmAmRadioSheet::ShowSearchPopup(BOOL on)

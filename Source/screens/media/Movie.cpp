@@ -287,7 +287,7 @@ BOOL CMovieSheet::CaptureNow()
     m_strCapture = name;
     // The photo list reads the capture volume again.
     if (CPhotoModel* photo = GetPhotoModel()) {
-        photo->ResetStorage(DEVNO_USB);
+        photo->Storages().ResetStorage(DEVNO_USB);
         photo->Release();
     }
     return TRUE;

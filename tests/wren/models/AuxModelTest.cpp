@@ -61,7 +61,7 @@ protected:
     void Ready(DWORD options = 0)
     {
         Make(options);
-        Run([&] { model->ConnectDevice(); });
+        Run([&] { model->Connection().ConnectDevice(); });
         Send(Ev(BridgeReport::Initialized));
         DWORD granted = 0;
         model->TakeSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
@@ -154,23 +154,23 @@ TEST_F(AuxModelTest, OpenAndConnectReachTheBridgeAndPostTheDeviceActions)
     Make(0);
     EXPECT_EQ(model->GetRoot(), AsNode(rootNode));
     EXPECT_EQ(model->GetCurrentNode(), AsNode(rootNode));
-    Run([&] { EXPECT_EQ(model->ActivateDevice(0), 1); });
+    Run([&] { EXPECT_EQ(model->Connection().ActivateDevice(0), 1); });
     EXPECT_EQ(model->GetState(), AUXS_OPENING);
     Send(Ev(BridgeReport::Opened));
     EXPECT_EQ(model->GetState(), AUXS_IDLE);
     EXPECT_EQ(DeviceActions(), (Log{"4128 40"}));
 
     bridge->SetDeviceInfo(77);
-    Run([&] { EXPECT_EQ(model->ConnectDevice(), 1); });
+    Run([&] { EXPECT_EQ(model->Connection().ConnectDevice(), 1); });
     EXPECT_EQ(model->GetState(), AUXS_CONNECTING);
-    EXPECT_FALSE(model->IsDeviceReady());
+    EXPECT_FALSE(model->Connection().IsDeviceReady());
     Send(Ev(BridgeReport::Initialized));
-    EXPECT_TRUE(model->IsDeviceReady());
-    EXPECT_EQ(model->GetDeviceInfo(), 77);
+    EXPECT_TRUE(model->Connection().IsDeviceReady());
+    EXPECT_EQ(model->Connection().GetDeviceInfo(), 77);
     EXPECT_EQ(DeviceActions(), (Log{"4096 40"}));
     EXPECT_EQ(Notices(), (Log{"0x0a 3"}));
     // Connected already: nothing more is asked of the bridge.
-    EXPECT_EQ(model->ConnectDevice(), 1);
+    EXPECT_EQ(model->Connection().ConnectDevice(), 1);
     EXPECT_EQ(Take(log), (Log{"Connect window", "Initialize window"}));
 }
 
@@ -178,7 +178,7 @@ TEST_F(AuxModelTest, OpenAndConnectRetryOnTheirTimeOutsUntilTheDeviceAnswers)
 {
     Make(0);
     model->SetIntervals(5000, 60000, 0);
-    Run([&] { model->ActivateDevice(0); });
+    Run([&] { model->Connection().ActivateDevice(0); });
     After(4999);
     After(1);
     After(5000);
@@ -186,12 +186,12 @@ TEST_F(AuxModelTest, OpenAndConnectRetryOnTheirTimeOutsUntilTheDeviceAnswers)
     After(20000);
     EXPECT_EQ(Take(log), (Log{"Connect window", "Connect 0", "Connect 0"}));
 
-    Run([&] { model->ConnectDevice(); });
+    Run([&] { model->Connection().ConnectDevice(); });
     After(60000);
     Send(Ev(BridgeReport::Initialized));
     After(120000);
     EXPECT_EQ(Take(log), (Log{"Initialize window", "Initialize 0"}));
-    EXPECT_TRUE(model->IsDeviceReady());
+    EXPECT_TRUE(model->Connection().IsDeviceReady());
 
     // A bridge that refuses to initialize fails the connection at once.
     Notices();
@@ -201,8 +201,8 @@ TEST_F(AuxModelTest, OpenAndConnectRetryOnTheirTimeOutsUntilTheDeviceAnswers)
     log.clear();
     Make(0);
     bridge->Script("Initialize", {0});
-    Run([&] { EXPECT_EQ(model->ConnectDevice(), 0); });
-    EXPECT_TRUE(model->IsDeviceFailed());
+    Run([&] { EXPECT_EQ(model->Connection().ConnectDevice(), 0); });
+    EXPECT_TRUE(model->Connection().IsDeviceFailed());
     EXPECT_EQ(model->GetState(), AUXS_FAILED);
     EXPECT_EQ(Notices(), (Log{"0x02 8"}));
     EXPECT_EQ(DeviceActions(), (Log{"4129 40"}));
@@ -321,7 +321,7 @@ TEST_F(AuxModelTest, ThePlayStateShowsTheRequestThatWillWin)
     EXPECT_EQ(model->GetState(), AUXS_PAUSING);
     EXPECT_EQ(model->GetPlayState(), AUXS_PAUSED);
     Step("continue");
-    EXPECT_EQ(model->GetDeferredRequest(), AUXR_PLAY);
+    EXPECT_EQ(model->Requests().GetDeferredRequest(), AUXR_PLAY);
     EXPECT_EQ(model->GetPlayState(), AUXS_PLAYING);
     EXPECT_TRUE(model->IsPlaying());
     // Not connected: a play is refused and told; idle is not playing.
@@ -339,29 +339,29 @@ TEST_F(AuxModelTest, EveryPlayModeIsAskedOnceAndConfirmedByTheDevice)
         SCOPED_TRACE(mode);
         Ready();
         // Before playback has started no mode is asked.
-        EXPECT_EQ(model->RequestPlayMode(mode), 0);
+        EXPECT_EQ(model->Requests().RequestPlayMode(mode), 0);
         Step("select 0");
         Step("ev 8");
         log.clear();
         Notices();
-        EXPECT_EQ(model->RequestPlayMode(mode), 1);
-        EXPECT_EQ(model->GetPendingPlayMode(), mode);
+        EXPECT_EQ(model->Requests().RequestPlayMode(mode), 1);
+        EXPECT_EQ(model->Requests().GetPendingPlayMode(), mode);
         // Unconfirmed: a second request is refused, and so is a command.
-        EXPECT_EQ(model->RequestPlayMode(AUXM_A_FIRST), 0);
+        EXPECT_EQ(model->Requests().RequestPlayMode(AUXM_A_FIRST), 0);
         EXPECT_EQ(model->SendCommand(99, 1), 0);
         Send(mode);
-        EXPECT_EQ(model->GetPendingPlayMode(), 0);
-        EXPECT_TRUE(model->IsPlayMode(mode));
+        EXPECT_EQ(model->Requests().GetPendingPlayMode(), 0);
+        EXPECT_TRUE(model->Requests().IsPlayMode(mode));
         const bool groupA = mode <= AUXM_A_OFF;
         const bool off = mode == AUXM_A_OFF || mode == AUXM_B_OFF;
-        EXPECT_EQ(groupA ? model->GetPlayModeA() : model->GetPlayModeB(), mode);
+        EXPECT_EQ(groupA ? model->Requests().GetPlayModeA() : model->Requests().GetPlayModeB(), mode);
         EXPECT_EQ(Notices(), (Log{std::string(groupA ? "0xce " : "0xcf ") + (off ? "0" : "1")}));
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].rfind(Say("SetOperation ", mode) + " 0 at", 0), 0u);
         // A bridge that answers -1 carries the mode out without a report.
         bridge->Script(Say("SetOperation ", mode), {-1});
-        EXPECT_EQ(model->RequestPlayMode(mode), 1);
-        EXPECT_EQ(model->GetPendingPlayMode(), 0);
+        EXPECT_EQ(model->Requests().RequestPlayMode(mode), 1);
+        EXPECT_EQ(model->Requests().GetPendingPlayMode(), 0);
         model->Release();
         model = nullptr;
         log.clear();
@@ -375,29 +375,29 @@ TEST_F(AuxModelTest, OptionRequestsWaitForEachOtherAndTheLastOneWins)
     Step("ev 8");
     log.clear();
     Notices();
-    EXPECT_EQ(model->RequestOption8(5), 1);
+    EXPECT_EQ(model->Requests().RequestOption8(5), 1);
     // In flight: the next request waits, the newest replaces it.
-    EXPECT_EQ(model->RequestOption8(6), 0);
-    EXPECT_EQ(model->RequestOption52(2), 0);
-    EXPECT_EQ(model->GetDeferredRequest(), AUXR_OPTION52);
-    EXPECT_EQ(model->RequestOption8(7), 0);
+    EXPECT_EQ(model->Requests().RequestOption8(6), 0);
+    EXPECT_EQ(model->Requests().RequestOption52(2), 0);
+    EXPECT_EQ(model->Requests().GetDeferredRequest(), AUXR_OPTION52);
+    EXPECT_EQ(model->Requests().RequestOption8(7), 0);
     EXPECT_EQ(model->RequestPause(), 0);
-    EXPECT_EQ(model->GetDeferredRequest(), AUXR_PAUSE);
-    EXPECT_EQ(model->RequestOption8(8), 0);
+    EXPECT_EQ(model->Requests().GetDeferredRequest(), AUXR_PAUSE);
+    EXPECT_EQ(model->Requests().RequestOption8(8), 0);
     // The reply runs the waiting request: the option goes out again.
     Send(Ev(BridgeReport::NameChanged));
-    EXPECT_EQ(model->GetDeferredRequest(), 0);
+    EXPECT_EQ(model->Requests().GetDeferredRequest(), 0);
     Send(Ev(BridgeReport::NameChanged));
-    EXPECT_EQ(model->RequestOption52(3), 1);
-    EXPECT_EQ(model->GetOption52Argument(), 3);
+    EXPECT_EQ(model->Requests().RequestOption52(3), 1);
+    EXPECT_EQ(model->Requests().GetOption52Argument(), 3);
     Send(Ev(BridgeReport::Option52Done));
     // A failed option clears it; the next one goes out at once.
-    EXPECT_EQ(model->RequestOption6(4), 1);
+    EXPECT_EQ(model->Requests().RequestOption6(4), 1);
     Send(Ev(BridgeReport::OptionsFailed));
-    EXPECT_EQ(model->RequestOption8(9), 1);
+    EXPECT_EQ(model->Requests().RequestOption8(9), 1);
     // A play asked while an option is in flight waits for it.
     EXPECT_EQ(model->PlayCurrent(), 0);
-    EXPECT_EQ(model->GetDeferredRequest(), AUXR_PLAY);
+    EXPECT_EQ(model->Requests().GetDeferredRequest(), AUXR_PLAY);
     Log calls;
     for (const std::string& line : Take(log))
         calls.push_back(line.substr(0, line.find(" at ")));
@@ -407,8 +407,8 @@ TEST_F(AuxModelTest, OptionRequestsWaitForEachOtherAndTheLastOneWins)
     // A bridge that refuses an option leaves nothing in flight.
     Send(Ev(BridgeReport::NameChanged));
     bridge->Script("SetOperation 52", {0});
-    EXPECT_EQ(model->RequestOption52(1), 0);
-    EXPECT_EQ(model->RequestOption8(2), 1);
+    EXPECT_EQ(model->Requests().RequestOption52(1), 0);
+    EXPECT_EQ(model->Requests().RequestOption8(2), 1);
 }
 
 TEST_F(AuxModelTest, TheScanLoadsEveryPlayableListAndStartsWhenTheDelayAllows)
@@ -435,7 +435,7 @@ TEST_F(AuxModelTest, TheScanLoadsEveryPlayableListAndStartsWhenTheDelayAllows)
         TestNode* a = music->Add(u"A", true);
         TestNode* b = music->Add(u"B", true);
         rootNode->Add(u"Empty");
-        Run([&] { EXPECT_EQ(model->ScanTarget(AsNode(music)), 1); });
+        Run([&] { EXPECT_EQ(model->Browse().ScanTarget(AsNode(music)), 1); });
         a->Fill(3, u"a");
         a->expected = 3;
         Send(Ev(BridgeReport::NodeLoaded));
@@ -462,9 +462,9 @@ TEST_F(AuxModelTest, TheScanLoadsEveryPlayableListAndStartsWhenTheDelayAllows)
         }
         EXPECT_EQ(Take(log), calls);
         EXPECT_EQ(Notices(), notices);
-        EXPECT_EQ(model->GetTargetListCount(), 2);
-        EXPECT_EQ(model->GetTargetList(0), AsNode(a));
-        EXPECT_EQ(model->GetTargetList(1), AsNode(b));
+        EXPECT_EQ(model->Browse().GetTargetListCount(), 2);
+        EXPECT_EQ(model->Browse().GetTargetList(0), AsNode(a));
+        EXPECT_EQ(model->Browse().GetTargetList(1), AsNode(b));
         model->Release();
         model = nullptr;
         log.clear();
@@ -479,20 +479,20 @@ TEST_F(AuxModelTest, LoadingANodeAndResumingAScanAfterTheSourceCameBack)
     a->expected = 2;
     TestNode* b = rootNode->Add(u"B", true);
     b->expected = 1;
-    Run([&] { EXPECT_EQ(model->LoadNode(AsNode(a)), 1); });
+    Run([&] { EXPECT_EQ(model->Browse().LoadNode(AsNode(a)), 1); });
     // The same node again is refused; another cancels the first.
-    EXPECT_EQ(model->LoadNode(AsNode(a)), 0);
-    Run([&] { EXPECT_EQ(model->LoadNode(AsNode(b)), 1); });
+    EXPECT_EQ(model->Browse().LoadNode(AsNode(a)), 0);
+    Run([&] { EXPECT_EQ(model->Browse().LoadNode(AsNode(b)), 1); });
     EXPECT_EQ(Take(log), (Log{"Request A 1", "CancelScan", "Request B 1"}));
     EXPECT_EQ(Notices(), (Log{"0x06 0", "0x06 0"}));
-    Run([&] { model->LoadNode(nullptr); });
+    Run([&] { model->Browse().LoadNode(nullptr); });
     // A scan under way when the source goes is taken up when it is back.
-    Run([&] { model->ScanTarget(AsNode(music)); });
+    Run([&] { model->Browse().ScanTarget(AsNode(music)); });
     DWORD granted = 0;
     model->ReleaseSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
     model->TakeSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
     log.clear();
-    Run([&] { model->ResumeScan(); });
+    Run([&] { model->Browse().ResumeScan(); });
     EXPECT_EQ(Take(log), (Log{"Request A 1"}));
     // The device's contents changed: the current node is scanned.
     model->SetCurrentNode(AsNode(b));
@@ -507,7 +507,7 @@ TEST_F(AuxModelTest, AScanWithoutAReportFailsAfterItsTimeOut)
     model->SetIntervals(0, 0, 10000);
     TestNode* music = rootNode->Add(u"Music");
     music->Add(u"A", true);
-    Run([&] { model->ScanTarget(AsNode(music)); });
+    Run([&] { model->Browse().ScanTarget(AsNode(music)); });
     platform::DebugCapture debug;
     After(10000);
     EXPECT_TRUE(debug.Contains("[AuxModel] IsTimerForResScan() : failed to refresh Target by time out, at ["));
@@ -517,7 +517,7 @@ TEST_F(AuxModelTest, AScanWithoutAReportFailsAfterItsTimeOut)
     EXPECT_EQ(notices.back(), "0x02 9");
     // A scan of a tree without lists finds nothing and says so.
     TestNode* empty = rootNode->Add(u"Empty");
-    EXPECT_EQ(model->ScanTarget(AsNode(empty)), 1);
+    EXPECT_EQ(model->Browse().ScanTarget(AsNode(empty)), 1);
     EXPECT_EQ(Notices(), (Log{"0x06 " + N(reinterpret_cast<LPARAM>(empty))}));
 }
 
@@ -607,10 +607,10 @@ TEST_F(AuxModelTest, ADetachWhilePausedKeepsTheResumeStateAndResetsTheDevice)
     model->DeviceStateIsChanged(DEVNO_DVD, AEV_DETACH);
     EXPECT_EQ(Take(log), (Log{"save 1 20", "Stop", "Cleanup"}));
     EXPECT_EQ(Notices(), (Log{"0x0a 1"}));
-    EXPECT_FALSE(model->IsDeviceReady());
+    EXPECT_FALSE(model->Connection().IsDeviceReady());
     EXPECT_EQ(deleted, 1);
     EXPECT_NE(model->GetRoot(), nullptr);
-    EXPECT_EQ(model->GetTargetListCount(), 0);
+    EXPECT_EQ(model->Browse().GetTargetListCount(), 0);
     // Another device number and the plain kind change nothing.
     model->DeviceStateIsChanged(DEVNO_IPOD, AEV_DETACH);
     model->DeviceStateIsChanged(DEVNO_DVD, AEV_DEFAULT);
@@ -656,8 +656,8 @@ TEST_F(AuxModelTest, TheVideoWindowFollowsTheVideoReports)
 {
     Ready(AUXO_BROADCASTHIDE);
     const RECT full{0, 0, 800, 480};
-    model->SetLayoutRect(1, full);
-    model->SetVideoScreen(3);
+    model->Video().SetLayoutRect(1, full);
+    model->Video().SetVideoScreen(3);
     Send(Ev(BridgeReport::CameraView));
     EXPECT_EQ(Take(log), (Log{"SetVideo 6 0 0 3 1 0 0 800 480"}));
     EXPECT_EQ(Notices(), (Log{"0x23 0"}));
@@ -673,7 +673,7 @@ TEST_F(AuxModelTest, TheVideoWindowFollowsTheVideoReports)
 TEST_F(AuxModelTest, AVideoOffDelayHoldsTheVideoBackUntilItRunsOut)
 {
     Ready();
-    model->SetVideoOffDelay(-1500);
+    model->Video().SetVideoOffDelay(-1500);
     Send(Ev(BridgeReport::CameraView));
     EXPECT_EQ(Notices(), Log{});
     After(1499);
@@ -681,9 +681,9 @@ TEST_F(AuxModelTest, AVideoOffDelayHoldsTheVideoBackUntilItRunsOut)
     After(1);
     EXPECT_EQ(Notices(), (Log{"0x23 0"}));
     // Marked off while shown: suspended until cleared.
-    model->MarkVideoOff(2000, TRUE);
+    model->Video().MarkVideoOff(2000, TRUE);
     EXPECT_EQ(Notices(), (Log{"0x24 1"}));
-    model->ClearVideoOff(FALSE, TRUE);
+    model->Video().ClearVideoOff(FALSE, TRUE);
     EXPECT_EQ(Notices(), (Log{"0x23 0"}));
     After(5000);
     EXPECT_EQ(Notices(), Log{});

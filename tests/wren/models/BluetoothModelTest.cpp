@@ -224,7 +224,7 @@ TEST_F(BluetoothModelTest, TheReconnectCommandIsRetriedASecondApartAtMostFiveTim
         EXPECT_EQ(Operations(), expected);
         // The bridge confirms the accepted command: the next may go out.
         Send(BTOP_RECONNECT);
-        EXPECT_EQ(model->GetPendingPlayMode(), 0);
+        EXPECT_EQ(model->Requests().GetPendingPlayMode(), 0);
     }
     EXPECT_EQ(bridge->info[BTP_RECONNECT], 1);
     // At a plain start, or without the reconnect flag, nothing is sent.
@@ -288,12 +288,12 @@ TEST_F(BluetoothModelTest, ADeviceChangeReachesTheViewsOnceWithOrWithoutTheConne
         return n;
     };
     const int deviceChanged = static_cast<int>(devices::BtReport::DeviceChanged);
-    ASSERT_FALSE(model->IsDeviceReady());
+    ASSERT_FALSE(model->Connection().IsDeviceReady());
     Send(deviceChanged);
     EXPECT_EQ(1, deviceNotices());
-    ASSERT_EQ(1, model->ConnectDevice());
+    ASSERT_EQ(1, model->Connection().ConnectDevice());
     Send(static_cast<int>(devices::BridgeReport::Initialized));
-    ASSERT_TRUE(model->IsDeviceReady());
+    ASSERT_TRUE(model->Connection().IsDeviceReady());
     deviceNotices();
     Send(deviceChanged);
     EXPECT_EQ(1, deviceNotices());

@@ -287,9 +287,7 @@ public:
     using AuxModel::BridgePlay;
     using AuxModel::SetAutoStartDelay;
     using AuxModel::SetIntervals;
-    using AuxModel::SetLayoutRect;
     using AuxModel::SetOptions;
-    using AuxModel::SetVideoOffDelay;
     void SaveLastStatus(int reason, int resumeState) override
     {
         log->push_back(Say("save ", reason) + " " + N(resumeState));

@@ -69,7 +69,7 @@ TEST_F(MediaFileModelTest, TheFirstSongPlaysBeforeTheScanEnds)
     }
     CMusicModel* music = Take(GetMusicModel());
     Busy([&] { music->DeviceStateIsChanged(kCard, AEV_DEFAULT); });
-    IxScanThread* scan = music->GetScanThread();
+    IxScanThread* scan = music->Storages().GetScanThread();
     ASSERT_NE(scan, nullptr);
     ASSERT_TRUE(music->IsScanning());
     std::unique_ptr<IxLockGuard> hold; // (an optional guard trips GCC's false maybe-uninitialized at -O1)
@@ -96,7 +96,7 @@ TEST_F(MediaFileModelTest, TheFirstSongPlaysBeforeTheScanEnds)
     EXPECT_EQ(music->GetTargetList().Count(), kFolders * 10);
     EXPECT_EQ(Current(music), first);
     EXPECT_EQ(music->GetState(), MMS_PLAYING);
-    EXPECT_EQ(music->GetStorageAt(0).nState, MSS_SCANNED);
+    EXPECT_EQ(music->Storages().GetStorageAt(0).nState, MSS_SCANNED);
 }
 
 TEST_F(MediaFileModelTest, ASongsCardPlaysThrough)
@@ -196,7 +196,7 @@ TEST_F(MediaFileModelTest, APulledCardResumesTheSameSongAtTheSameSecond)
     EXPECT_TRUE(Has(pulled, "0xca 10"));
     EXPECT_EQ(music->GetState(), MMS_IDLE);
     EXPECT_TRUE(music->IsTargetListEmpty());
-    EXPECT_EQ(music->GetStorageCount(), 0);
+    EXPECT_EQ(music->Storages().GetStorageCount(), 0);
     EXPECT_EQ(Block0Word(B0_MUSICPOSITION + 4), 25u);
     EXPECT_EQ(Block0Byte(B0_MUSICDEVICE), kCard);
     EXPECT_EQ(RecordPath(music, MREC_OTHER), song);

@@ -80,10 +80,10 @@ protected:
     // A seek to its end, finished as a screen finishes it when the key is up.
     void Seek(BOOL up)
     {
-        ASSERT_EQ(model->StartSeek(up), 1);
+        ASSERT_EQ(model->Search().StartSeek(up), 1);
         Settle();
-        EXPECT_FALSE(model->IsSeeking());
-        model->FinishSeek();
+        EXPECT_FALSE(model->Search().IsSeeking());
+        model->Search().FinishSeek();
         Settle();
     }
 
@@ -112,9 +112,9 @@ TEST_F(RadioBoardTest, SeekFindsTheBoardsStationsRoundTheBand)
 
 TEST_F(RadioBoardTest, ABsmFillsThePresetsAndARestartComesBackTheSame)
 {
-    ASSERT_EQ(model->StartBsm(0, 0), 1);
+    ASSERT_EQ(model->Search().StartBsm(0, 0), 1);
     Settle();
-    EXPECT_FALSE(model->IsBsmRunning());
+    EXPECT_FALSE(model->Search().IsBsmRunning());
     EXPECT_EQ(Presets(), (std::vector<int>{8910, 9510, 10490, 9590, 9810, 10270, 10770, 10800}));
     EXPECT_EQ(model->GetFrequency(), 8910);
     EXPECT_EQ(micom->Tuner().Frequency(), 8910);

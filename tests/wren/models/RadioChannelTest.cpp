@@ -80,7 +80,7 @@ TEST_F(RadioChannelTest, AScanReloadsTheBandAndFindsPresetsAndChannelByName)
     tv->AddPreset(-1, 1); // KBS
     tv->SelectPreset(0, FALSE);
     tv->SetBandCurrent(2); // MBC
-    EXPECT_EQ(tv->StartScan(), 1);
+    EXPECT_EQ(tv->Scan().StartScan(), 1);
     EXPECT_EQ(tv->GetState(), RADIO_SCANNING);
     // The scan finds the channels in another order, and one more.
     tvTuner->names = {u"EBS", u"SBS", u"YTN", u"KBS", u"MBC"};
@@ -101,10 +101,10 @@ TEST_F(RadioChannelTest, AScanReloadsTheBandAndFindsPresetsAndChannelByName)
 TEST_F(RadioChannelTest, ACancelledScanEndsWithTheBandReloaded)
 {
     OpenTv({u"KBS", u"MBC"});
-    tv->StartScan();
-    EXPECT_EQ(tv->CancelScan(), 1);
+    tv->Scan().StartScan();
+    EXPECT_EQ(tv->Scan().CancelScan(), 1);
     EXPECT_EQ(tv->GetState(), RADIO_SCANCANCEL);
-    EXPECT_EQ(tv->CancelScan(), 0);
+    EXPECT_EQ(tv->Scan().CancelScan(), 0);
     TvNotices();
     TvReport(TunerReport::ScanCancelled);
     EXPECT_EQ(tv->GetState(), RADIO_IDLE);
@@ -122,11 +122,11 @@ TEST_F(RadioChannelTest, TooManyPresetNamesChangeNothing)
     std::vector<IxString> names;
     for (const char16_t* text : {u"KBS", u"MBC", u"SBS", u"EBS", u"YTN"})
         names.emplace_back(text);
-    EXPECT_EQ(tv->DoPresetByName(band, IxString(u"KBS"), names), 0);
+    EXPECT_EQ(tv->Scan().DoPresetByName(band, IxString(u"KBS"), names), 0);
     EXPECT_TRUE(band.presets.empty());
     names.resize(3);
     names.emplace_back(u"none"); // a name without a channel is skipped
-    EXPECT_EQ(tv->DoPresetByName(band, IxString(u"SBS"), names), 1);
+    EXPECT_EQ(tv->Scan().DoPresetByName(band, IxString(u"SBS"), names), 1);
     EXPECT_EQ(band.presets, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(band.currentPreset, 2);
 }
@@ -134,21 +134,21 @@ TEST_F(RadioChannelTest, TooManyPresetNamesChangeNothing)
 TEST_F(RadioChannelTest, TheVideoRectangleFollowsTheVideoMode)
 {
     OpenTv({u"KBS"});
-    EXPECT_FALSE(tv->HasVideoMode());
+    EXPECT_FALSE(tv->Video().HasVideoMode());
     RadioRect rect;
-    tv->SetVideoRect(0, 0, 0, 800, 480);
-    tv->SetVideoRect(1, 80, 0, 720, 480);
-    EXPECT_TRUE(tv->HasVideoMode());
-    EXPECT_TRUE(tv->IsDefaultPlacement());
-    ASSERT_TRUE(tv->GetVideoRect(&rect));
+    tv->Video().SetVideoRect(0, 0, 0, 800, 480);
+    tv->Video().SetVideoRect(1, 80, 0, 720, 480);
+    EXPECT_TRUE(tv->Video().HasVideoMode());
+    EXPECT_TRUE(tv->Video().IsDefaultPlacement());
+    ASSERT_TRUE(tv->Video().GetVideoRect(&rect));
     EXPECT_EQ(rect.right, 800);
-    tv->SetVideoMode(1, 0);
-    ASSERT_TRUE(tv->GetVideoRect(&rect));
+    tv->Video().SetVideoMode(1, 0);
+    ASSERT_TRUE(tv->Video().GetVideoRect(&rect));
     EXPECT_EQ(rect.left, 80);
     EXPECT_EQ(rect.right, 720);
     // No rectangle for the other modes: nothing is answered.
-    tv->SetVideoMode(-1, 0);
-    EXPECT_FALSE(tv->GetVideoRect(&rect));
+    tv->Video().SetVideoMode(-1, 0);
+    EXPECT_FALSE(tv->Video().GetVideoRect(&rect));
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST_F(RadioModelTest, AConfirmationAfterTheUserSteppedOnTunesAgainAfter100Ms)
     Take(log);
     // A direct tune is refused while one runs; a step moves on.
     EXPECT_EQ(model->TuneTo(9000), 0);
-    EXPECT_EQ(model->StepFrequency(TRUE, FALSE, FALSE), 1);
+    EXPECT_EQ(model->Search().StepFrequency(TRUE, FALSE, FALSE), 1);
     Wait(500); // the settle time ends while the first tune runs: no tune yet
     EXPECT_TRUE(log.empty());
     const DWORD before = GetTickCount();
@@ -70,7 +70,7 @@ TEST_F(RadioModelTest, StepsWithinTheSettleTimeTuneOnceToTheLastFrequency)
     Take(log);
     Notices();
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(model->StepFrequency(TRUE, FALSE, FALSE), 1);
+        EXPECT_EQ(model->Search().StepFrequency(TRUE, FALSE, FALSE), 1);
         Wait(400);
     }
     EXPECT_EQ(Notices(), (Log{"8 8760", "8 8770", "8 8780"}));
@@ -96,7 +96,7 @@ TEST_F(RadioModelTest, StepsWrapAtTheBandEndsOnlyWhenAsked)
     for (const Case& c : cases) {
         SCOPED_TRACE(Say("from ", c.from));
         model->SetBandCurrent(c.from);
-        EXPECT_EQ(model->StepFrequency(c.up, c.wrap, FALSE), c.answer);
+        EXPECT_EQ(model->Search().StepFrequency(c.up, c.wrap, FALSE), c.answer);
         EXPECT_EQ(model->GetFrequency(), c.to);
     }
 }
@@ -107,15 +107,15 @@ TEST_F(RadioModelTest, RepeatedSteppingMovesEvery50MsAndTunesWhenReleased)
     TakeAudio();
     Confirm();
     Take(log);
-    model->StartRepeatStep(FALSE, TRUE);
+    model->Search().StartRepeatStep(FALSE, TRUE);
     EXPECT_EQ(model->GetFrequency(), 10800);
-    EXPECT_TRUE(model->IsRepeatStepping());
+    EXPECT_TRUE(model->Search().IsRepeatStepping());
     Wait(50);
     Wait(50);
     EXPECT_EQ(model->GetFrequency(), 10780);
     EXPECT_TRUE(log.empty());
-    model->StopRepeatStep();
-    EXPECT_FALSE(model->IsRepeatStepping());
+    model->Search().StopRepeatStep();
+    EXPECT_FALSE(model->Search().IsRepeatStepping());
     EXPECT_EQ(Take(log), (Log{"stop", "tune 10780"}));
     Wait(200);
     EXPECT_EQ(model->GetFrequency(), 10780);
@@ -128,18 +128,18 @@ TEST_F(RadioModelTest, ASeekFollowsTheBridgesStationsAndEndsOnTheLast)
     Confirm();
     Take(log);
     Notices();
-    ASSERT_EQ(model->StartSeek(TRUE), 1);
+    ASSERT_EQ(model->Search().StartSeek(TRUE), 1);
     EXPECT_EQ(model->GetMuteWord(), 1);
-    EXPECT_TRUE(model->IsSeeking());
+    EXPECT_TRUE(model->Search().IsSeeking());
     // A seek the other way while one runs only turns it round.
-    EXPECT_EQ(model->StartSeek(FALSE), 1);
+    EXPECT_EQ(model->Search().StartSeek(FALSE), 1);
     EXPECT_EQ(Take(log), Log{"seek 1"});
     Found({{9510, 40}}, TunerReport::StationFound);
     Found({}, TunerReport::SearchEnded);
-    EXPECT_FALSE(model->IsSeeking());
+    EXPECT_FALSE(model->Search().IsSeeking());
     EXPECT_EQ(Notices(), (Log{"51 8750", "52 9510", "209 9510"}));
     EXPECT_EQ(Take(log), Log{"end seek 1"});
-    model->FinishSeek();
+    model->Search().FinishSeek();
     EXPECT_EQ(model->GetMuteWord(), 0);
     EXPECT_EQ(Take(log), (Log{"stop", "tune 9510"}));
     EXPECT_TRUE(Heard("55 9510"));
@@ -150,10 +150,10 @@ TEST_F(RadioModelTest, ACancelledSeekRestoresTheFrequencyAndPreset)
     Open();
     TakeAudio();
     Confirm();
-    model->StartSeek(TRUE);
+    model->Search().StartSeek(TRUE);
     Found({{9510, 40}}, TunerReport::StationFound);
     Take(log);
-    model->EndSeek(TRUE, TRUE);
+    model->Search().EndSeek(TRUE, TRUE);
     EXPECT_EQ(model->GetFrequency(), 8750);
     EXPECT_EQ(model->GetCurrentPreset(), 0);
     EXPECT_EQ(Take(log), (Log{"end seek 1", "stop", "tune 8750"}));
@@ -166,9 +166,9 @@ TEST_F(RadioModelTest, ASeekOrBsmTheBridgeRefusesChangesNothing)
     TakeAudio();
     Confirm();
     tuner->seekResult = TunerResult::DeviceFailure;
-    EXPECT_EQ(model->StartSeek(TRUE), 0);
-    EXPECT_EQ(model->StartBsm(0, 0), 0);
-    EXPECT_EQ(model->GetModes(), 0u);
+    EXPECT_EQ(model->Search().StartSeek(TRUE), 0);
+    EXPECT_EQ(model->Search().StartBsm(0, 0), 0);
+    EXPECT_EQ(model->Search().GetModes(), 0u);
     EXPECT_EQ(model->GetMuteWord(), 0);
     EXPECT_EQ(model->GetFrequency(), 8750);
 }
@@ -178,12 +178,12 @@ TEST_F(RadioModelTest, BsmKeepsTheStrongestStationsInAscendingOrder)
     Open();
     TakeAudio();
     Confirm();
-    ASSERT_EQ(model->StartBsm(0, 0), 1);
+    ASSERT_EQ(model->Search().StartBsm(0, 0), 1);
     // Ten stations, the two weakest (9100 and 10500) drop out.
     Found({{8790, 30}, {8950, 50}, {9100, 5}, {9300, 60}, {9510, 90}}, TunerReport::StationFound);
     Found({{9700, 20}, {9930, 40}, {10100, 25}, {10500, 10}, {10650, 35}}, // frequencies: not a code
           TunerReport::SearchEnded);
-    EXPECT_FALSE(model->IsBsmRunning());
+    EXPECT_FALSE(model->Search().IsBsmRunning());
     EXPECT_EQ(Presets(), (std::vector<int>{8790, 8950, 9300, 9510, 9700, 9930, 10100, 10650})); // not a code
     EXPECT_EQ(model->GetFrequency(), 9510);
     EXPECT_EQ(model->GetFoundList()->size(), 10u);
@@ -196,7 +196,7 @@ TEST_F(RadioModelTest, BsmWithThreeStationsOverwritesOnlyTheFirstThreePresets)
     Open();
     TakeAudio();
     Confirm();
-    model->StartBsm(0, 0);
+    model->Search().StartBsm(0, 0);
     Found({{10300, 20}, {8900, 70}, {9600, 40}}, TunerReport::SearchEnded);
     EXPECT_EQ(Presets(), (std::vector<int>{8900, 9600, 10300, 9590, 9810, 10270, 10770, 10800}));
     EXPECT_EQ(model->GetFrequency(), 8900);
@@ -210,7 +210,7 @@ TEST_F(RadioModelTest, BsmWithoutAStationRestoresWhereItWas)
     model->SelectPreset(3, TRUE);
     model->TunePreset(3);
     Confirm();
-    model->StartBsm(0, 0);
+    model->Search().StartBsm(0, 0);
     Found({{8800, 0}, {9000, 0}}, TunerReport::SearchEnded);
     EXPECT_TRUE(Heard("215 0"));
     EXPECT_EQ(model->GetFrequency(), 9590);
@@ -223,7 +223,7 @@ TEST_F(RadioModelTest, AnEqualLevelReplacesTheHighestWeakestStationOnlyFromBelow
     Open();
     TakeAudio();
     Confirm();
-    model->StartBsm(0, 0);
+    model->Search().StartBsm(0, 0);
     std::vector<FoundStation> full;
     for (int f = 9000; f < 9800; f += 100)
         full.push_back({f, 10});
@@ -244,7 +244,7 @@ TEST_F(RadioModelTest, APresetScanPlaysEachPresetFor5SecondsAndStopsAtItsStart)
     model->SelectPreset(1, FALSE);
     Take(log);
     Notices();
-    model->StartPresetScan();
+    model->Search().StartPresetScan();
     EXPECT_EQ(Take(log), (Log{"stop", "tune 9500"}));
     Wait(4999);
     EXPECT_TRUE(log.empty());
@@ -252,7 +252,7 @@ TEST_F(RadioModelTest, APresetScanPlaysEachPresetFor5SecondsAndStopsAtItsStart)
     EXPECT_EQ(Take(log), (Log{"stop", "tune 10000"}));
     Wait(5000);
     EXPECT_EQ(Take(log), (Log{"stop", "tune 9000"}));
-    EXPECT_FALSE(model->IsPresetScanRunning());
+    EXPECT_FALSE(model->Search().IsPresetScanRunning());
     const Log notices = Notices();
     ASSERT_GE(notices.size(), 2u);
     EXPECT_EQ(Log(notices.end() - 2, notices.end()), (Log{"221 1", "204 1"}));
@@ -266,10 +266,10 @@ TEST_F(RadioModelTest, APresetScanStopsOnAKeyAndTheStationStays)
     Open();
     TakeAudio();
     Confirm();
-    model->StartPresetScan();
+    model->Search().StartPresetScan();
     Wait(5000);
     Take(log);
-    model->FinishPresetScan();
+    model->Search().FinishPresetScan();
     EXPECT_TRUE(Heard("221 1"));
     Wait(5000);
     EXPECT_TRUE(log.empty());
@@ -335,16 +335,16 @@ TEST_F(RadioModelTest, TheStatusPollReportsTheSignalLevel)
     Confirm();
     Notices();
     tuner->status = {-1, -1, 1};
-    model->SetStatusPoll(1000);
+    model->Reception().SetStatusPoll(1000);
     EXPECT_EQ(Notices(), Log{"32 -1"});
     Wait(1000);
     EXPECT_EQ(Notices(), (Log{"20 0", "32 1"}));
-    EXPECT_EQ(model->GetSignal(), 1);
+    EXPECT_EQ(model->Reception().GetSignal(), 1);
     EXPECT_EQ(model->GetIndicatorValue(), 1);
     tuner->status = {-1, -1, 0};
     Wait(1000);
     EXPECT_EQ(Notices(), (Log{"20 1", "32 0"}));
-    model->StopStatusPoll();
+    model->Reception().StopStatusPoll();
     tuner->status = {-1, -1, 1};
     Wait(3000);
     EXPECT_TRUE(Notices().empty());
@@ -419,11 +419,11 @@ TEST_F(RadioModelTest, ReleasingTheSourceStopsEverythingAndSaves)
     Open();
     TakeAudio();
     Confirm();
-    model->StartPresetScan();
+    model->Search().StartPresetScan();
     Take(log);
     DWORD granted = 0;
     model->ReleaseSource(&granted, MRF_AUDIO, ZONE_MAIN);
-    EXPECT_EQ(model->GetModes(), 0u);
+    EXPECT_EQ(model->Search().GetModes(), 0u);
     EXPECT_EQ(model->GetState(), RADIO_IDLE);
     EXPECT_EQ(model->GetTunedFrequency(), -1);
     EXPECT_EQ(Take(log), (Log{"stop", "activate 0"}));

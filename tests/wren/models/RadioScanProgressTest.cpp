@@ -24,9 +24,9 @@ TEST_F(RadioScanProgressTest, EachReportOfTheScanBecomesANotice)
     Open();
     TakeAudio();
     Confirm();
-    ASSERT_EQ(model->StartScan(), 1);
-    EXPECT_EQ(model->GetScanTotal(), -1);
-    EXPECT_EQ(model->GetScanSearched(), -1);
+    ASSERT_EQ(model->Scan().StartScan(), 1);
+    EXPECT_EQ(model->Scan().GetScanTotal(), -1);
+    EXPECT_EQ(model->Scan().GetScanSearched(), -1);
     Notices();
     const ScanStep steps[] = {
         {"the scan begins", TunerReport::ScanCount, 40, 0, {"46 40"}, 40, 0},
@@ -42,8 +42,8 @@ TEST_F(RadioScanProgressTest, EachReportOfTheScanBecomesANotice)
         SCOPED_TRACE(step.what);
         ScanReport(step.report, step.total, step.searched);
         EXPECT_EQ(Notices(), step.notices);
-        EXPECT_EQ(model->GetScanTotal(), step.keptTotal);
-        EXPECT_EQ(model->GetScanSearched(), step.keptSearched);
+        EXPECT_EQ(model->Scan().GetScanTotal(), step.keptTotal);
+        EXPECT_EQ(model->Scan().GetScanSearched(), step.keptSearched);
     }
 }
 
@@ -52,23 +52,23 @@ TEST_F(RadioScanProgressTest, ACancelledScanForgetsItsProgressAndANewOneStartsAf
     Open();
     TakeAudio();
     Confirm();
-    ASSERT_EQ(model->StartScan(), 1);
+    ASSERT_EQ(model->Scan().StartScan(), 1);
     ScanReport(TunerReport::ScanCount, 30, 0);
     ScanReport(TunerReport::ScanChannel, 30, 7);
-    ASSERT_EQ(model->CancelScan(), 1);
+    ASSERT_EQ(model->Scan().CancelScan(), 1);
     // The bridge goes on until it stops: the cancel is still a scan.
     ScanReport(TunerReport::ScanChannel, 30, 8);
-    EXPECT_EQ(model->GetScanSearched(), 8);
+    EXPECT_EQ(model->Scan().GetScanSearched(), 8);
     Report(TunerReport::ScanCancelled);
-    EXPECT_EQ(model->GetScanTotal(), -1);
-    ASSERT_EQ(model->StartScan(), 1);
-    EXPECT_EQ(model->GetScanSearched(), -1);
+    EXPECT_EQ(model->Scan().GetScanTotal(), -1);
+    ASSERT_EQ(model->Scan().StartScan(), 1);
+    EXPECT_EQ(model->Scan().GetScanSearched(), -1);
     Notices();
     // A bridge whose first report is a channel (its begin lost) still
     // gives the total it knows.
     ScanReport(TunerReport::ScanChannel, 12, 1);
     EXPECT_EQ(Notices(), (Log{"49 1"}));
-    EXPECT_EQ(model->GetScanTotal(), 12);
+    EXPECT_EQ(model->Scan().GetScanTotal(), 12);
 }
 
 } // namespace

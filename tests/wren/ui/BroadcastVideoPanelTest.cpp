@@ -39,7 +39,7 @@ protected:
         Open();
         TakeAudio();
         Confirm();
-        model->SetVideoRect(0, kVideo.left, kVideo.top, kVideo.right, kVideo.bottom);
+        model->Video().SetVideoRect(0, kVideo.left, kVideo.top, kVideo.right, kVideo.bottom);
     }
     void TearDown() override
     {
@@ -109,8 +109,8 @@ TEST_F(BroadcastVideoPanelTest, NoticesDecideWhetherTheVideoShowsThrough)
     } steps[] = {
         {"came with the video off", [] {}, false, 's', 's'},
         {"video on", [&] { Report(TunerReport::VideoOn); }, true, 'k', 's'},
-        {"a channel scan began", [&] { model->StartScan(), ScanReport(TunerReport::ScanCount, 20, 0); }, false, 's',
-         's'},
+        {"a channel scan began", [&] { model->Scan().StartScan(), ScanReport(TunerReport::ScanCount, 20, 0); }, false,
+         's', 's'},
         {"the scan went on", [&] { ScanReport(TunerReport::ScanChannel, 20, 5); }, false, 's', 's'},
         {"the scan ended", [&] { Report(TunerReport::ScanComplete), Report(TunerReport::VideoOn); }, true, 'k', 's'},
         {"the drive lock came on", [&] { Park(TRUE); }, false, 's', 's'},
@@ -138,7 +138,7 @@ TEST_F(BroadcastVideoPanelTest, TheVideoShowsThroughTheColourKey)
 TEST_F(BroadcastVideoPanelTest, TheStandInFillsTheAreaWhileAScanRuns)
 {
     Report(TunerReport::VideoOn);
-    ASSERT_EQ(model->StartScan(), 1);
+    ASSERT_EQ(model->Scan().StartScan(), 1);
     ScanReport(TunerReport::ScanCount, 20, 0);
     Show();
     EXPECT_TRUE(panel->IsVideoHidden());

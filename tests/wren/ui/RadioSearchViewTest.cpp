@@ -91,7 +91,7 @@ TEST_F(RadioSearchViewTest, TheViewFollowsEachReportOfTheScan)
 TEST_F(RadioSearchViewTest, AViewThatComesWhileTheScanRunsReadsWhereItStands)
 {
     OpenModel();
-    ASSERT_EQ(model->StartScan(), 1);
+    ASSERT_EQ(model->Scan().StartScan(), 1);
     ScanReport(TunerReport::ScanCount, 20, 0);
     ScanReport(TunerReport::ScanChannel, 20, 8);
     Notices();

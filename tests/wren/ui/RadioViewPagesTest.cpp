@@ -116,7 +116,7 @@ TEST_F(RadioViewPagesTest, AChoiceTheModelCannotTakeChangesNothing)
     Drain();
     PushGlobalAction(RVL_FIRST, AEV_CLICK, 400);
     Drain();
-    ASSERT_EQ(model->StartScan(), 1);
+    ASSERT_EQ(model->Scan().StartScan(), 1);
     log.clear();
     PushGlobalAction(RVL_FIRST, AEV_CLICK, 1);
     Drain();

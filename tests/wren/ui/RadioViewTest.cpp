@@ -118,13 +118,13 @@ TEST_F(RadioViewTest, TheButtonsDriveTheTuner)
     EXPECT_EQ(model->GetFrequency(), kNamed - kStep);
     Confirm();
     Press(RVB_SEEKUP);
-    EXPECT_TRUE(model->IsSeeking());
+    EXPECT_TRUE(model->Search().IsSeeking());
     Press(RVB_SEEKHOLDUP, AEV_LONGRELEASE);
-    EXPECT_FALSE(model->IsSeeking());
+    EXPECT_FALSE(model->Search().IsSeeking());
     Confirm();
     const int before = model->GetFrequency();
     Press(RVB_REPEATUP, AEV_LONGPRESS);
-    EXPECT_TRUE(model->IsRepeatStepping());
+    EXPECT_TRUE(model->Search().IsRepeatStepping());
     Wait(kRadioRepeatMs * 3);
     Press(RVB_REPEATUP, AEV_LONGRELEASE);
     EXPECT_GT(model->GetFrequency(), before);
@@ -147,14 +147,14 @@ TEST_F(RadioViewTest, TheModelPollsOnlyWhileTheViewIsAttached)
     Notices();
     tuner->status = {-1, -1, 1};
     Wait(500);
-    EXPECT_EQ(model->GetSignalLevel(), 1);
+    EXPECT_EQ(model->Reception().GetSignalLevel(), 1);
     frame->EndBusy();
     frame->PopLayer(kViewId);
     frame->BeginBusy();
     view = nullptr;
     tuner->status = {-1, -1, 0};
     Wait(5000);
-    EXPECT_EQ(model->GetSignalLevel(), 1);
+    EXPECT_EQ(model->Reception().GetSignalLevel(), 1);
 }
 
 TEST_F(RadioViewTest, ScreenWhileAScanRuns)

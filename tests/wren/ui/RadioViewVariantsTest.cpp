@@ -72,7 +72,7 @@ TEST_F(RadioViewVariantsTest, TheOnScreenDisplayRaisesTheScanIndicatorWhileAScan
     MakeView({}, new CRadioOSDView(model));
     Push();
     frametest::ActionListener indicator(IXA_INDICATOREVENT);
-    ASSERT_EQ(model->StartScan(), 1);
+    ASSERT_EQ(model->Scan().StartScan(), 1);
     ScanReport(TunerReport::ScanCount, 20, 0);
     Drain();
     ASSERT_EQ(indicator.heard.size(), 1u);

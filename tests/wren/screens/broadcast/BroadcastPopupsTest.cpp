@@ -65,7 +65,7 @@ TEST_F(BroadcastPopupsTest, TheAutomaticStoresPopupStandsOverTheRadioUntilItEnds
     OpenFm();
     ShowSheet();
     Press(BTN_RADIO_SCAN);
-    ASSERT_TRUE(model->IsBsmRunning());
+    ASSERT_TRUE(model->Search().IsBsmRunning());
     auto* popup = dynamic_cast<CBroadcastSearchPopup*>(frame->IsLayerShown(BCC_SEARCHPOPUP));
     ASSERT_NE(popup, nullptr);
     // The tuner reports the stations it passes: the bar grows.
@@ -75,7 +75,7 @@ TEST_F(BroadcastPopupsTest, TheAutomaticStoresPopupStandsOverTheRadioUntilItEnds
     EXPECT_TRUE(screenshot::ScreenMatchesReference("RadioSearchPopup"));
     Found({{10110, 40}}, TunerReport::SearchEnded); // 101.1 MHz: not a code
     Drain();
-    EXPECT_FALSE(model->IsBsmRunning());
+    EXPECT_FALSE(model->Search().IsBsmRunning());
     EXPECT_EQ(frame->IsLayerShown(BCC_SEARCHPOPUP), nullptr);
 }
 

@@ -28,14 +28,14 @@ protected:
     {
         if (before == 1) {
             // A best-station search left two stations in the band's list.
-            model->StartBsm(model->GetFrequency(), 0);
+            model->Search().StartBsm(model->GetFrequency(), 0);
             Found({{8800, 40}, {8900, 50}}, TunerReport::SearchEnded);
             Confirm();
         } else if (before == 2) {
-            model->StartSeek(TRUE);
+            model->Search().StartSeek(TRUE);
             Found({{8820, 40}}, TunerReport::StationFound);
         } else if (before == 3) {
-            model->StartBsm(model->GetFrequency(), 0);
+            model->Search().StartBsm(model->GetFrequency(), 0);
         }
         Drain();
     }
@@ -186,14 +186,14 @@ TEST_F(RadioSheetsTest, AnArrowHeldPastTheSeeksStopSeeksOnUntilItIsLetGo)
     // sound still held back for the seek.
     SeekStops(8910);
     EXPECT_EQ(Calls(), (Log{"end seek 1", "seek 1"}));
-    EXPECT_TRUE(model->IsSeeking());
+    EXPECT_TRUE(model->Search().IsSeeking());
     EXPECT_EQ(model->GetMuteWord(), 1);
     // Let go: the next stop is where it stays, tuned and heard.
     Press(BCC_SEEKUP, kLetGo);
     EXPECT_FALSE(Pressed(BCC_SEEKUP));
     SeekStops(9590);
     EXPECT_EQ(Calls(), (Log{"end seek 1", "stop", "tune 9590"}));
-    EXPECT_FALSE(model->IsSeeking());
+    EXPECT_FALSE(model->Search().IsSeeking());
     EXPECT_EQ(model->GetFrequency(), 9590);
     EXPECT_EQ(model->GetMuteWord(), 0);
 }
@@ -232,13 +232,13 @@ TEST_F(RadioSheetsTest, LettingGoOfAHeldSeekEndsOnTheStationTheSeekFinds)
             EXPECT_EQ(Calls(), (Log{"end seek 1", "seek 1"}));
         }
         Press(c.id, kLetGo);
-        EXPECT_TRUE(model->IsSeeking());
+        EXPECT_TRUE(model->Search().IsSeeking());
         const int last = stations[stop % 2];
         SeekStops(last);
         Wait(kRadioSettleMs);
         Drain();
         EXPECT_EQ(Calls(), (Log{"end seek 1", "stop", "tune " + std::to_string(last)}));
-        EXPECT_FALSE(model->IsSeeking());
+        EXPECT_FALSE(model->Search().IsSeeking());
         EXPECT_FALSE(Pressed(BCC_SEEKUP));
         EXPECT_EQ(model->GetFrequency(), last);
         EXPECT_NE(model->GetFrequency(), start);
@@ -264,7 +264,7 @@ TEST_F(RadioSheetsTest, LeavingTheScreenStopsASeekOnTheStationReached)
     Drain();
     // The tuner already sits on the station: nothing to tune again.
     EXPECT_EQ(Calls(), (Log{"end seek 1"}));
-    EXPECT_FALSE(model->IsSeeking());
+    EXPECT_FALSE(model->Search().IsSeeking());
     EXPECT_EQ(model->GetFrequency(), 8910);
     EXPECT_EQ(model->GetMuteWord(), 0);
 }
@@ -322,7 +322,7 @@ TEST_F(RadioSheetsTest, ATapPressesASideButtonOnce)
     EXPECT_EQ(sheet->GetActivePageId(), BCP_CONTROL);
     EXPECT_FALSE(Pressed(MSC_SHOWPAGEC));
     Tap(730, 311);
-    EXPECT_TRUE(model->IsBsmRunning());
+    EXPECT_TRUE(model->Search().IsBsmRunning());
 }
 
 TEST_F(RadioSheetsTest, FmScreenWithPresets)

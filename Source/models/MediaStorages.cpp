@@ -3,6 +3,7 @@
 // a scan thread with the early start (the first files play while the scan
 // goes on, the remembered file first, even before the scan reaches it), and
 // storages that come and go, during playback too.
+#include "Source/models/MediaStorages.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Notify.h"
@@ -11,6 +12,7 @@
 #include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/fs/FileThreads.h"
 #include "Lib_cpp/kernel/Kernel.h"
+
 #include "Source/models/MediaModel.h"
 #include "Source/models/ModelCenterBase.h"
 #include "platform/base/Clock.h"
@@ -57,7 +59,13 @@ IxString StoragePath(int device)
 // ---------------------------------------------------------------------------
 // Set-up and the storage list.
 
-void MMediaModel::SetStorageScan(int firstDevice, LPCWSTR root, int depth, int limit)
+MediaStorages::~MediaStorages()
+{
+    if (m_pStorageTarget)
+        m_pStorageTarget->Release();
+}
+
+void MediaStorages::SetStorageScan(int firstDevice, LPCWSTR root, int depth, int limit)
 {
     m_nStorageMode = root ? MSM_ROOT : MSM_NOROOT;
     if (root)
@@ -68,7 +76,7 @@ void MMediaModel::SetStorageScan(int firstDevice, LPCWSTR root, int depth, int l
     BuildStorageList();
 }
 
-void MMediaModel::BuildStorageList()
+void MediaStorages::BuildStorageList()
 {
     m_storages.RemoveAll();
     IxModelCenter* center = IxModelCenter::GetInstance();
@@ -89,7 +97,7 @@ void MMediaModel::BuildStorageList()
     }
 }
 
-int MMediaModel::StorageIndex(int device) const
+int MediaStorages::StorageIndex(int device) const
 {
     for (int i = 0; i < m_storages.Count(); ++i) {
         if (m_storages[i].nDevice == device)
@@ -98,13 +106,13 @@ int MMediaModel::StorageIndex(int device) const
     return -1;
 }
 
-MediaStorage* MMediaModel::FindStorage(int device)
+MediaStorage* MediaStorages::FindStorage(int device)
 {
     const int i = StorageIndex(device);
     return i >= 0 ? &m_storages[i] : nullptr;
 }
 
-MediaStorage* MMediaModel::FindScanningStorage()
+MediaStorage* MediaStorages::FindScanningStorage()
 {
     for (int i = 0; i < m_storages.Count(); ++i) {
         if (m_storages[i].nState == MSS_SCANNING)
@@ -113,7 +121,7 @@ MediaStorage* MMediaModel::FindScanningStorage()
     return nullptr;
 }
 
-int MMediaModel::CountStorages(int state) const
+int MediaStorages::CountStorages(int state) const
 {
     int count = 0;
     for (int i = 0; i < m_storages.Count(); ++i)
@@ -121,23 +129,23 @@ int MMediaModel::CountStorages(int state) const
     return count;
 }
 
-BOOL MMediaModel::HasStorage(int device) const
+BOOL MediaStorages::HasStorage(int device) const
 {
     const int i = StorageIndex(device);
     return i >= 0 && m_storages[i].nState >= MSS_PENDING;
 }
 
-BOOL MMediaModel::IsTargetOnStorage(int device) const
+BOOL MediaStorages::IsTargetOnStorage(int device) const
 {
     const int i = StorageIndex(device);
-    if (m_arrTargets.Count() == 0 || i < 0 || m_storages[i].strPath.IsEmpty())
+    if (m_model.m_arrTargets.Count() == 0 || i < 0 || m_storages[i].strPath.IsEmpty())
         return FALSE;
     const IxString& path = m_storages[i].strPath;
-    LPCWSTR first = m_arrTargets.TextAt(0);
+    LPCWSTR first = m_model.m_arrTargets.TextAt(0);
     return IxStartsWithNoCase(first, path.Text(), path.Length()) && first[path.Length()] == u'\\';
 }
 
-int MMediaModel::GetTargetStorageId() const
+int MediaStorages::GetTargetStorageId() const
 {
     for (int i = 0; i < m_storages.Count(); ++i) {
         if (IsTargetOnStorage(m_storages[i].nDevice))
@@ -146,7 +154,7 @@ int MMediaModel::GetTargetStorageId() const
     return 0;
 }
 
-int MMediaModel::GetFirstMountedStorageId() const
+int MediaStorages::GetFirstMountedStorageId() const
 {
     for (int i = 0; i < m_storages.Count(); ++i) {
         if (m_storages[i].nState == MSS_SCANNING)
@@ -155,18 +163,18 @@ int MMediaModel::GetFirstMountedStorageId() const
     return 0;
 }
 
-int MMediaModel::GetActiveStorageId() const
+int MediaStorages::GetActiveStorageId() const
 {
     const int target = GetTargetStorageId();
     return target ? target : GetFirstMountedStorageId();
 }
 
-int MMediaModel::ResetStorage(int device)
+int MediaStorages::ResetStorage(int device)
 {
     if (!IsTargetOnStorage(device))
         return GetTargetStorageId();
-    m_arrTargets.RemoveAll();
-    m_nCurrent = m_nPrev = m_nNext = -1;
+    m_model.m_arrTargets.RemoveAll();
+    m_model.m_nCurrent = m_model.m_nPrev = m_model.m_nNext = -1;
     FindStorage(device)->nState = MSS_PENDING;
     return device;
 }
@@ -174,37 +182,37 @@ int MMediaModel::ResetStorage(int device)
 // ---------------------------------------------------------------------------
 // The path shown before a target is chosen.
 
-IxString MMediaModel::GetRememberedPath(const MediaStorage& storage) const
+IxString MediaStorages::GetRememberedPath(const MediaStorage& storage) const
 {
     IxString path;
-    if (m_strRemembered.IsEmpty())
+    if (m_model.m_strRemembered.IsEmpty())
         return path;
-    LPCWSTR rest = AfterFirstFolder(m_strRemembered.Text());
+    LPCWSTR rest = AfterFirstFolder(m_model.m_strRemembered.Text());
     if (path.Assign(storage.strPath.Text()))
         path.Append(rest, lstrlenW(rest));
     return path;
 }
 
-IxString MMediaModel::GetDisplayTargetPath() const
+IxString MediaStorages::GetDisplayTargetPath() const
 {
     if (m_storages.Count() == 0)
         return IxString();
-    IxString path = GetCurrentTargetName();
-    if (path.IsEmpty() && !m_strRemembered.IsEmpty() && HasStorage(m_nRememberedStorage)
+    IxString path = m_model.GetCurrentTargetName();
+    if (path.IsEmpty() && !m_model.m_strRemembered.IsEmpty() && HasStorage(m_nRememberedStorage)
         && GetActiveStorageId() == m_nRememberedStorage)
         path = GetRememberedPath(m_storages[StorageIndex(m_nRememberedStorage)]);
     if (path.IsEmpty())
-        path = m_arrTargets.At(0);
+        path = m_model.m_arrTargets.At(0);
     return path;
 }
 
-int MMediaModel::GetDisplayTargetIndex() const
+int MediaStorages::GetDisplayTargetIndex() const
 {
     const IxString path = GetDisplayTargetPath();
-    return path.IsEmpty() ? -1 : FindTarget(path.Text());
+    return path.IsEmpty() ? -1 : m_model.FindTarget(path.Text());
 }
 
-IxString MMediaModel::GetCurrentFolderName() const
+IxString MediaStorages::GetCurrentFolderName() const
 {
     const IxString path = GetDisplayTargetPath();
     int last = -1;
@@ -221,9 +229,9 @@ IxString MMediaModel::GetCurrentFolderName() const
 // ---------------------------------------------------------------------------
 // Choosing and scanning a storage.
 
-void MMediaModel::ChooseStorage()
+void MediaStorages::ChooseStorage()
 {
-    if (!m_strRemembered.IsEmpty() && m_nRememberedStorage != 0) {
+    if (!m_model.m_strRemembered.IsEmpty() && m_nRememberedStorage != 0) {
         const int i = StorageIndex(m_nRememberedStorage);
         if (i >= 0 && m_storages[i].nState == MSS_PENDING) {
             const MediaStorage moved = m_storages[i];
@@ -240,13 +248,13 @@ void MMediaModel::ChooseStorage()
     }
 }
 
-BOOL MMediaModel::CanStartScan() const
+BOOL MediaStorages::CanStartScan() const
 {
-    return m_nStorageMode != MSM_NONE && (m_nStorageMode <= 0 || m_arrTargets.Count() == 0)
-        && m_nScanState != MSC_SCANNING && (m_dwStatus & MMSB_HOLDSANY) != 0;
+    return m_nStorageMode != MSM_NONE && (m_nStorageMode <= 0 || m_model.m_arrTargets.Count() == 0)
+        && m_nScanState != MSC_SCANNING && (m_model.m_dwStatus & MMSB_HOLDSANY) != 0;
 }
 
-BOOL MMediaModel::ScanStorage(int device)
+BOOL MediaStorages::ScanStorage(int device)
 {
     MediaStorage* entry = FindStorage(device);
     if (!entry || !CanStartScan())
@@ -257,43 +265,45 @@ BOOL MMediaModel::ScanStorage(int device)
     return StartMediaScan(path.Text(), m_nScanDepth, m_nScanLimit);
 }
 
-void MMediaModel::ForgetRemembered()
+void MediaStorages::ForgetRemembered()
 {
-    m_strRemembered.Release();
-    m_dwRememberedSize = m_dwRememberedTime = 0;
+    m_model.m_strRemembered.Release();
+    m_model.m_dwRememberedSize = m_model.m_dwRememberedTime = 0;
 }
 
-void MMediaModel::RememberCurrent()
+void MediaStorages::RememberCurrent()
 {
-    m_strRemembered = GetCurrentTargetName();
-    const IxFileSizeTime sizeTime = IxGetFileSizeTime(m_strRemembered.Text());
+    m_model.m_strRemembered = m_model.GetCurrentTargetName();
+    const IxFileSizeTime sizeTime = IxGetFileSizeTime(m_model.m_strRemembered.Text());
     if (sizeTime.dwSize != 0 || sizeTime.dwTime != 0) {
-        m_dwRememberedSize = sizeTime.dwSize;
-        m_dwRememberedTime = sizeTime.dwTime;
+        m_model.m_dwRememberedSize = sizeTime.dwSize;
+        m_model.m_dwRememberedTime = sizeTime.dwTime;
     }
     if (const int storage = GetTargetStorageId())
         m_nRememberedStorage = storage;
-    m_nResumePos = GetRawPosition();
-    m_nPreState = GetPlayState() == MMS_PAUSED ? MMS_PAUSED : 0;
+    m_model.m_nResumePos = m_model.GetRawPosition();
+    m_model.m_nPreState = m_model.GetPlayState() == MMS_PAUSED ? MMS_PAUSED : 0;
 }
 
-BOOL MMediaModel::StartMediaScan(LPCWSTR root, int depth, int limit)
+BOOL MediaStorages::StartMediaScan(LPCWSTR root, int depth, int limit)
 {
     if (!root)
         return FALSE;
     const int rootLength = lstrlenW(root);
-    const BOOL under = !m_strRemembered.IsEmpty() && IxStartsWithNoCase(m_strRemembered.Text(), root, rootLength)
-        && m_strRemembered.Text()[rootLength] == u'\\';
-    if (!under || !IxFileMatches(m_strRemembered.Text(), m_dwRememberedSize, m_dwRememberedTime)) {
-        if (!m_strRemembered.IsEmpty()) {
-            m_nStartPos = -1;
-            m_nPreState = 0;
-            m_nResumePos = 0;
+    const BOOL under = !m_model.m_strRemembered.IsEmpty()
+        && IxStartsWithNoCase(m_model.m_strRemembered.Text(), root, rootLength)
+        && m_model.m_strRemembered.Text()[rootLength] == u'\\';
+    if (!under
+        || !IxFileMatches(m_model.m_strRemembered.Text(), m_model.m_dwRememberedSize, m_model.m_dwRememberedTime)) {
+        if (!m_model.m_strRemembered.IsEmpty()) {
+            m_model.m_nStartPos = -1;
+            m_model.m_nPreState = 0;
+            m_model.m_nResumePos = 0;
             ForgetRemembered();
         }
     }
     m_strProvisional.Release();
-    m_nStartPos = m_nResumePos;
+    m_model.m_nStartPos = m_model.m_nResumePos;
     if (!m_pStorageTarget) {
         m_pStorageTarget = new (std::nothrow) IxNotifyTarget(MMA_SCAN);
         if (!m_pStorageTarget) {
@@ -309,52 +319,53 @@ BOOL MMediaModel::StartMediaScan(LPCWSTR root, int depth, int limit)
     }
     m_pStorageScan = scan;
     m_nScanState = MSC_SCANNING;
-    Deliver(MME_SCANSTARTED, 0);
+    m_model.Deliver(MME_SCANSTARTED, 0);
     IxTrace(u"[MMediaModel] StartMediaScan() : root=[%s], remembered=[%s], pos=[%d], at [%ld]\r\n", root,
-            m_strRemembered.IsEmpty() ? u"" : m_strRemembered.Text(), m_nStartPos, GetTickCount());
-    if (!scan->Scan(root, GetFilter(), GetFilterCount(), depth, 0, limit)) {
+            m_model.m_strRemembered.IsEmpty() ? u"" : m_model.m_strRemembered.Text(), m_model.m_nStartPos,
+            GetTickCount());
+    if (!scan->Scan(root, m_model.GetFilter(), m_model.GetFilterCount(), depth, 0, limit)) {
         EndScan(TRUE, kScanEndWaitMs);
         return FALSE;
     }
     IxKernel* kernel = IxGetKernel();
     if (m_nScanPollInterval >= 2)
-        kernel->SetTimer(this, IxTimerId(&m_nScanPollInterval),
+        kernel->SetTimer(&m_model, IxTimerId(&m_nScanPollInterval),
                          m_nScanPollInterval > kScanPollFloorMs ? m_nScanPollInterval : kScanPollFloorMs);
-    if (m_nScanWatchdog > 0 && m_nState < MMS_PREPARING)
-        kernel->SetTimer(this, IxTimerId(&m_nScanWatchdog), m_nScanWatchdog);
+    if (m_nScanWatchdog > 0 && m_model.m_nState < MMS_PREPARING)
+        kernel->SetTimer(&m_model, IxTimerId(&m_nScanWatchdog), m_nScanWatchdog);
     return TRUE;
 }
 
 // ---------------------------------------------------------------------------
 // The early start.
 
-void MMediaModel::MergeScanResults(const IxStringArray& found)
+void MediaStorages::MergeScanResults(const IxStringArray& found)
 {
     for (int i = 0; i < found.Count(); ++i) {
         if (!m_strProvisional.IsEmpty() && lstrcmpiW(found.TextAt(i), m_strProvisional.Text()) == 0) {
             // The provisional entry leaves its place at the end and the
             // found file takes the place the scan gives it.
-            const int at = FindTarget(m_strProvisional.Text());
+            const int at = m_model.FindTarget(m_strProvisional.Text());
             if (at >= 0)
-                m_arrTargets.RemoveAt(at);
-            m_arrTargets.Add(found.At(i));
-            if (m_nCurrent == at)
-                m_nCurrent = m_arrTargets.Count() - 1;
-            else if (at >= 0 && m_nCurrent > at)
-                --m_nCurrent;
+                m_model.m_arrTargets.RemoveAt(at);
+            m_model.m_arrTargets.Add(found.At(i));
+            if (m_model.m_nCurrent == at)
+                m_model.m_nCurrent = m_model.m_arrTargets.Count() - 1;
+            else if (at >= 0 && m_model.m_nCurrent > at)
+                --m_model.m_nCurrent;
             m_strProvisional.Release();
-            Notify(MMN_PROVISIONALFOUND, 0);
+            m_model.Notify(MMN_PROVISIONALFOUND, 0);
             continue;
         }
-        m_arrTargets.Add(found.At(i));
+        m_model.m_arrTargets.Add(found.At(i));
     }
 }
 
-void MMediaModel::MergePartial()
+void MediaStorages::MergePartial()
 {
     if (m_nScanState != MSC_SCANNING || !m_pStorageScan)
         return;
-    const BOOL wasEmpty = m_arrTargets.Count() == 0;
+    const BOOL wasEmpty = m_model.m_arrTargets.Count() == 0;
     BOOL merged = FALSE;
     {
         IxLockGuard hold(m_pStorageScan->ResultLock());
@@ -366,70 +377,70 @@ void MMediaModel::MergePartial()
     }
     if (!merged)
         return;
-    if (m_nCurrent >= 0)
-        RefreshNeighboursFrom(FALSE);
+    if (m_model.m_nCurrent >= 0)
+        m_model.RefreshNeighboursFrom(FALSE);
     if (wasEmpty)
-        Notify(MMN_FIRSTFILES, 0);
-    Notify(MMN_FILESMERGED, 0);
+        m_model.Notify(MMN_FIRSTFILES, 0);
+    m_model.Notify(MMN_FILESMERGED, 0);
 }
 
-BOOL MMediaModel::ScanPoll()
+BOOL MediaStorages::ScanPoll()
 {
     MergePartial();
-    if (!(m_dwStatus & MMSB_HOLDSANY))
+    if (!(m_model.m_dwStatus & MMSB_HOLDSANY))
         return FALSE;
-    if (m_nState >= MMS_PREPARING)
+    if (m_model.m_nState >= MMS_PREPARING)
         return TRUE;
-    if (m_arrTargets.Count() > 0 && m_nCurrent < 0) {
+    if (m_model.m_arrTargets.Count() > 0 && m_model.m_nCurrent < 0) {
         const MediaStorage* storage = FindScanningStorage();
         const int kept = StorageIndex(m_nRememberedStorage);
         if (!storage && kept >= 0)
             storage = &m_storages[kept];
         const IxString remembered = storage ? GetRememberedPath(*storage) : IxString();
-        if (!remembered.IsEmpty() && FindTarget(remembered.Text()) >= 0) {
-            SetTarget(remembered.Text());
-        } else if (!remembered.IsEmpty() && FileExists(remembered.Text())) {
+        if (!remembered.IsEmpty() && m_model.FindTarget(remembered.Text()) >= 0) {
+            m_model.SetTarget(remembered.Text());
+        } else if (!remembered.IsEmpty() && m_model.FileExists(remembered.Text())) {
             // Not scanned yet: it plays now and keeps its place until the
             // scan finds it.
             m_strProvisional = remembered;
-            m_arrTargets.Add(remembered);
-            SetTarget(remembered.Text());
+            m_model.m_arrTargets.Add(remembered);
+            m_model.SetTarget(remembered.Text());
         } else {
-            SetTarget(nullptr);
+            m_model.SetTarget(nullptr);
         }
         // Forgotten only once it had its chance: a poll that comes before
         // the scan's first files keeps it for the next one.
         ForgetRemembered();
     }
-    if (m_nCurrent < 0)
+    if (m_model.m_nCurrent < 0)
         return FALSE;
-    IxGetKernel()->KillTimer(this, IxTimerId(&m_nScanPollInterval));
-    IxGetKernel()->KillTimer(this, IxTimerId(&m_nScanFastPoll));
-    if (IsVideoHidden())
-        m_bHeldPaused = FALSE;
+    IxGetKernel()->KillTimer(&m_model, IxTimerId(&m_nScanPollInterval));
+    IxGetKernel()->KillTimer(&m_model, IxTimerId(&m_nScanFastPoll));
+    if (m_model.IsVideoHidden())
+        m_model.m_bHeldPaused = FALSE;
     else
-        TargetScanTimerStep();
+        m_model.TargetScanTimerStep();
     return TRUE;
 }
 
-BOOL MMediaModel::ScanTimerFired(UINT_PTR id)
+BOOL MediaStorages::ScanTimerFired(UINT_PTR id)
 {
     IxKernel* kernel = IxGetKernel();
-    const BOOL watchdog = kernel->IsTimerSet(this, IxTimerId(&m_nScanWatchdog));
+    const BOOL watchdog = kernel->IsTimerSet(&m_model, IxTimerId(&m_nScanWatchdog));
     if (id == IxTimerId(&m_nScanPollInterval)) {
-        kernel->KillTimer(this, id);
+        kernel->KillTimer(&m_model, id);
         if (watchdog || !ScanPoll())
-            kernel->SetTimer(this, IxTimerId(&m_nScanFastPoll), m_nScanFastPoll);
+            kernel->SetTimer(&m_model, IxTimerId(&m_nScanFastPoll), m_nScanFastPoll);
         return TRUE;
     }
     if (id == IxTimerId(&m_nScanFastPoll)) {
         const BOOL chosen = ScanPoll();
         if ((chosen && !watchdog) || m_nScanState != MSC_SCANNING)
-            kernel->KillTimer(this, id);
+            kernel->KillTimer(&m_model, id);
         return TRUE;
     }
     if (id == IxTimerId(&m_nScanWatchdog)) {
-        kernel->KillTimer(this, id);
+        kernel->KillTimer(&m_model, id);
         if (m_pStorageScan && !m_pStorageScan->IsRunning() && m_nScanState == MSC_SCANNING) {
             EndScan(FALSE, kScanEndWaitMs);
             CompleteScan(TRUE);
@@ -442,46 +453,46 @@ BOOL MMediaModel::ScanTimerFired(UINT_PTR id)
 // ---------------------------------------------------------------------------
 // The end of a scan.
 
-int MMediaModel::ScanReport(int kind, LPARAM param)
+int MediaStorages::ScanReport(int kind, LPARAM param)
 {
     if (!m_pStorageScan || IxWeakRef<IxScanThread>::Adopt(param).Get() != m_pStorageScan)
-        return MediaTreeModel::ActionIsInvoked(MMA_SCAN, kind, param);
+        return m_model.MediaTreeModel::ActionIsInvoked(MMA_SCAN, kind, param);
     if (m_nScanState != MSC_SCANNING)
         return 1;
     if (kind == AEV_COMPLETE) {
-        const BOOL wasEmpty = m_arrTargets.Count() == 0;
+        const BOOL wasEmpty = m_model.m_arrTargets.Count() == 0;
         {
             IxLockGuard hold(m_pStorageScan->ResultLock());
             MergeScanResults(m_pStorageScan->GetResults());
             m_pStorageScan->ClearResults();
         }
-        if (m_nCurrent >= 0)
-            RefreshNeighboursFrom(FALSE);
+        if (m_model.m_nCurrent >= 0)
+            m_model.RefreshNeighboursFrom(FALSE);
         if (wasEmpty)
-            Notify(MMN_FIRSTFILES, 0);
-        Notify(MMN_LISTCHANGED, 0);
+            m_model.Notify(MMN_FIRSTFILES, 0);
+        m_model.Notify(MMN_LISTCHANGED, 0);
         EndScan(FALSE, kScanEndWaitMs);
         CompleteScan(TRUE);
     } else if (kind == AEV_FAILED) {
-        ClearTargets();
-        Notify(MMN_LISTCHANGED, 0);
+        m_model.ClearTargets();
+        m_model.Notify(MMN_LISTCHANGED, 0);
         EndScan(FALSE, kScanEndWaitMs);
         CompleteScan(FALSE);
     }
     return 1;
 }
 
-void MMediaModel::CompleteScan(BOOL found)
+void MediaStorages::CompleteScan(BOOL found)
 {
-    Notify(MMN_SCANENDED, 0);
+    m_model.Notify(MMN_SCANENDED, 0);
     m_nScanState = MSC_ENDED;
     if (found)
         ScanPoll();
-    if (!(m_arrTargets.Count() > 0 && m_nStorageMode > 0))
+    if (!(m_model.m_arrTargets.Count() > 0 && m_nStorageMode > 0))
         ChooseStorage();
 }
 
-void MMediaModel::EndScan(BOOL notify, DWORD timeoutMs)
+void MediaStorages::EndScan(BOOL notify, DWORD timeoutMs)
 {
     if (m_pStorageScan) {
         IxFsThread::Cancel(m_pStorageScan, timeoutMs);
@@ -489,10 +500,10 @@ void MMediaModel::EndScan(BOOL notify, DWORD timeoutMs)
         m_pStorageScan = nullptr;
         m_nScanState = MSC_ENDED;
         IxKernel* kernel = IxGetKernel();
-        kernel->KillTimer(this, IxTimerId(&m_nScanPollInterval));
-        kernel->KillTimer(this, IxTimerId(&m_nScanWatchdog));
+        kernel->KillTimer(&m_model, IxTimerId(&m_nScanPollInterval));
+        kernel->KillTimer(&m_model, IxTimerId(&m_nScanWatchdog));
         if (notify)
-            Notify(MMN_SCANCANCELLED, 0);
+            m_model.Notify(MMN_SCANCANCELLED, 0);
     }
     if (m_nStorageMode != MSM_NONE) {
         if (MediaStorage* entry = FindScanningStorage())
@@ -500,18 +511,18 @@ void MMediaModel::EndScan(BOOL notify, DWORD timeoutMs)
     }
 }
 
-void MMediaModel::ResetScan()
+void MediaStorages::ResetScan()
 {
-    StopPlayback(FALSE);
+    m_model.StopPlayback(FALSE);
     EndScan(FALSE, kScanEndWaitMs);
-    ClearTargets();
+    m_model.ClearTargets();
     m_nScanState = MSC_NONE;
 }
 
 // ---------------------------------------------------------------------------
 // The user's choice and the storages' events.
 
-BOOL MMediaModel::SelectStorage(int device)
+BOOL MediaStorages::SelectStorage(int device)
 {
     if (m_nStorageMode <= 0 || IsTargetOnStorage(device))
         return FALSE;
@@ -521,16 +532,16 @@ BOOL MMediaModel::SelectStorage(int device)
     ResetScan();
     MediaStorage* entry = FindStorage(device);
     if (!entry) {
-        Notify(MMN_NOSTORAGE, device);
+        m_model.Notify(MMN_NOSTORAGE, device);
         return FALSE;
     }
     entry->nState = MSS_PENDING;
-    Notify(MMN_STORAGESELECTED, device);
-    LoadLastStatus(device, FALSE);
+    m_model.Notify(MMN_STORAGESELECTED, device);
+    m_model.LoadLastStatus(device, FALSE);
     return ScanStorage(device);
 }
 
-BOOL MMediaModel::StorageMounted(int device, int kind)
+BOOL MediaStorages::StorageMounted(int device, int kind)
 {
     MediaStorage* entry = FindStorage(device);
     if (!entry) {
@@ -542,7 +553,7 @@ BOOL MMediaModel::StorageMounted(int device, int kind)
             return FALSE;
         if (!CanStartScan())
             return TRUE;
-        Deliver(MME_STORAGEADDED, device);
+        m_model.Deliver(MME_STORAGEADDED, device);
         return added.nState == MSS_PENDING ? ScanStorage(device) : TRUE;
     }
     if (kind != AEV_DEFAULT || entry->nState != MSS_KNOWN)
@@ -551,7 +562,7 @@ BOOL MMediaModel::StorageMounted(int device, int kind)
     return ScanStorage(device);
 }
 
-void MMediaModel::StorageDetached(int device)
+void MediaStorages::StorageDetached(int device)
 {
     const int i = StorageIndex(device);
     const int state = m_storages[i].nState;
@@ -559,28 +570,28 @@ void MMediaModel::StorageDetached(int device)
     if (IsTargetOnStorage(device)) {
         // What played is kept at the position it reached, so that the
         // card's return resumes it there.
-        if (m_nState >= MMS_PREPARING && m_nCurrent >= 0) {
+        if (m_model.m_nState >= MMS_PREPARING && m_model.m_nCurrent >= 0) {
             RememberCurrent();
-            SaveLastStatus(MSR_DETACHED, static_cast<DWORD>(m_nResumePos));
+            m_model.SaveLastStatus(MSR_DETACHED, static_cast<DWORD>(m_model.m_nResumePos));
         }
-        m_nCurrent = m_nPrev = m_nNext = -1;
-        StopPlayback(TRUE);
-        Notify(MMN_NOSTORAGE, device);
+        m_model.m_nCurrent = m_model.m_nPrev = m_model.m_nNext = -1;
+        m_model.StopPlayback(TRUE);
+        m_model.Notify(MMN_NOSTORAGE, device);
         IxTrace(u"[MMediaModel] StorageEvent() : the playing storage is gone, dev=[%d], at [%ld]\r\n", device,
                 GetTickCount());
     }
     if (state == MSS_SCANNING)
         EndScan(TRUE, kScanEndWaitMs);
     if (state == MSS_SCANNING || state == MSS_SCANNED)
-        RemoveStorageTargets(path.Text(), m_nState >= MMS_PREPARING);
+        m_model.RemoveStorageTargets(path.Text(), m_model.m_nState >= MMS_PREPARING);
     m_storages.RemoveAt(StorageIndex(device));
-    if (m_arrTargets.Count() == 0)
-        EndAllTrickModes();
-    if (m_nStorageMode < 0 || (m_nStorageMode == MSM_ROOT && m_nState < MMS_PREPARING))
+    if (m_model.m_arrTargets.Count() == 0)
+        m_model.EndAllTrickModes();
+    if (m_nStorageMode < 0 || (m_nStorageMode == MSM_ROOT && m_model.m_nState < MMS_PREPARING))
         ChooseStorage();
 }
 
-void MMediaModel::DeviceStateIsChanged(int device, int kind)
+void MediaStorages::DeviceStateIsChanged(int device, int kind)
 {
     if (m_nStorageMode == MSM_NONE || device < m_nFirstDevice || device >= m_nFirstDevice + kStorageFamilySpan)
         return;
@@ -594,15 +605,15 @@ void MMediaModel::DeviceStateIsChanged(int device, int kind)
 // ---------------------------------------------------------------------------
 // Taking the resources with a storage mode.
 
-void MMediaModel::TakeStorage(DWORD heldBefore)
+void MediaStorages::TakeStorage(DWORD heldBefore)
 {
     // A second resource taken (the video after the audio) changes nothing.
     if (heldBefore)
         return;
-    if (m_arrTargets.Count() == 0)
+    if (m_model.m_arrTargets.Count() == 0)
         ChooseStorage();
-    else if (IsVideoHidden())
-        m_bHeldPaused = FALSE;
+    else if (m_model.IsVideoHidden())
+        m_model.m_bHeldPaused = FALSE;
     else
-        TargetScanTimerStep();
+        m_model.TargetScanTimerStep();
 }

@@ -1,0 +1,126 @@
+// The connection of a device-source model: open, connect, their time-outs
+// and outcomes.
+#include "Source/models/AuxDeviceConnection.h"
+
+#include "Lib_cpp/core/App.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/models/AuxModel.h"
+#include "Source/models/ModelCenterBase.h"
+
+namespace {
+
+// Device states of the device table: below kDevicePresent the device is not
+// there, kDeviceReady it is connected already.
+constexpr int kDevicePresent = 2;
+constexpr int kDeviceReady = 3;
+// The states at and above which the device is busy with a play step.
+constexpr int kConnectLimit = 6;
+
+} // namespace
+
+int AuxDeviceConnection::DeviceState() const
+{
+    const IxModelCenter* center = IxModelCenter::GetInstance();
+    return center ? center->GetState(m_model.m_nDevice) : 0;
+}
+
+BOOL AuxDeviceConnection::OnTimer(UINT_PTR id)
+{
+    devices::IxDeviceBridge* bridge = m_model.m_pBridge;
+    if (id == IxTimerId(&m_nOpenInterval)) {
+        if (bridge)
+            bridge->Connect(0, 0);
+        return TRUE;
+    }
+    if (id == IxTimerId(&m_nConnectInterval)) {
+        if (bridge)
+            bridge->Initialize(0, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int AuxDeviceConnection::ActivateDevice(int interval)
+{
+    devices::IxDeviceBridge* bridge = m_model.m_pBridge;
+    if (!bridge || m_model.m_nDevice == 0 || DeviceState() >= kDevicePresent || m_model.m_nState >= kConnectLimit)
+        return 0;
+    if (interval != 0)
+        m_nOpenInterval = interval;
+    m_model.m_nState = AUXS_OPENING;
+    const IxApp* app = IxGetApp();
+    const auto window = reinterpret_cast<LPARAM>(app ? app->GetMainWindow() : nullptr);
+    if (!bridge->Connect(window, 0))
+        return 0;
+    if (m_nOpenInterval != 0)
+        m_model.ArmTimer(&m_nOpenInterval, m_nOpenInterval);
+    return 1;
+}
+
+int AuxDeviceConnection::ConnectDevice()
+{
+    devices::IxDeviceBridge* bridge = m_model.m_pBridge;
+    if (!bridge || m_model.m_nState >= kConnectLimit)
+        return 0;
+    if (m_nConnection == 1)
+        return 1;
+    if (DeviceState() == kDeviceReady) {
+        m_nConnection = 1;
+        return 1;
+    }
+    m_nConnection = 0;
+    m_model.m_nState = AUXS_CONNECTING;
+    const IxApp* app = IxGetApp();
+    const auto window = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(app ? app->GetMainWindow() : nullptr));
+    if (!bridge->Initialize(window, 0)) {
+        Failed();
+        return 0;
+    }
+    if (m_nConnectInterval != 0)
+        m_model.ArmTimer(&m_nConnectInterval, m_nConnectInterval);
+    return 1;
+}
+
+void AuxDeviceConnection::CancelOpen()
+{
+    if (m_model.m_nState != AUXS_OPENING)
+        return;
+    m_model.KillTimer(&m_nOpenInterval);
+    m_model.m_nState = AUXS_IDLE;
+}
+
+void AuxDeviceConnection::Failed()
+{
+    m_model.KillTimer(&m_nConnectInterval);
+    m_nConnection = -1;
+    m_model.m_nState = AUXS_FAILED;
+    m_model.PostDeviceAction(AEV_DETACH);
+    m_model.Notify(AUXN_FAILED, AUXF_CONNECTION);
+}
+
+void AuxDeviceConnection::Opened()
+{
+    m_model.KillTimer(&m_nOpenInterval);
+    if (m_model.m_nState != AUXS_OPENING)
+        return;
+    m_model.m_nState = AUXS_IDLE;
+    m_model.PostDeviceAction(AEV_ATTACH);
+}
+
+void AuxDeviceConnection::Initialized()
+{
+    m_model.KillTimer(&m_nConnectInterval);
+    if (m_model.m_nState != AUXS_CONNECTING)
+        return;
+    m_model.m_nState = AUXS_IDLE;
+    m_nDeviceInfo = m_model.m_pBridge->DeviceInfo();
+    m_model.PostDeviceAction(AEV_DEFAULT);
+    m_nConnection = 1;
+    m_model.Notify(AUXN_CONNECTION, AUXC_CONNECTED);
+}
+
+void AuxDeviceConnection::Detached()
+{
+    m_model.KillTimer(&m_nConnectInterval);
+}

@@ -1,0 +1,269 @@
+// The video of a television source: rectangles, placement, mode and the
+// video state.
+#include "Source/models/RadioVideo.h"
+
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/devices/DeviceBridge.h"
+#include "Source/devices/tuner/BridgeDevice.h"
+#include "Source/models/RadioModel.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+void Broadcast(int id, LPARAM value)
+{
+    if (IxGetKernel())
+        IxBroadcast(static_cast<WORD>(id), static_cast<WORD>(AEV_DEFAULT), value);
+}
+
+} // namespace
+
+RadioVideo::RadioVideo(RadioModel& model, int readyDelayMs)
+    : m_model(model), m_nVideoReadyDelay(readyDelayMs), m_nVideoRequest(kRadioNoVideoRequest),
+      m_nVideoMode(kRadioNoVideoMode)
+{
+}
+
+BOOL RadioVideo::HasVideoMode() const
+{
+    return m_nVideoMode != kRadioNoVideoMode;
+}
+
+BOOL RadioVideo::HoldsVideo() const
+{
+    return (m_model.m_dwStatus & RSB_VIDEOHELD) != 0;
+}
+
+void RadioVideo::Released()
+{
+    m_nVideoRequest = kRadioNoVideoRequest;
+}
+
+void RadioVideo::Stopped()
+{
+    if (IxKernel* kernel = IxGetKernel())
+        kernel->KillTimer(&m_model, IxTimerId(&m_nVideoReadyTimer));
+    if (!m_bKeepVideo)
+        m_model.m_dwStatus &= ~(MSB_VIDEOREADY | MSB_VIDEOON);
+}
+
+void RadioVideo::TuneTaken()
+{
+    if (m_nVideoOffDelay >= 0)
+        return;
+    DWORD& status = m_model.m_dwStatus;
+    status &= ~MSB_VIDEOOFFWAIT;
+    if (IxKernel* kernel = IxGetKernel())
+        kernel->KillTimer(&m_model, IxTimerId(&m_nVideoOffTimer));
+    m_nVideoOffDelay = 0;
+    if ((status & MSB_VIDEOON) && !(status & MSB_VIDEOHIDDEN))
+        m_model.Notify(RN_VIDEOON, m_model.m_reception.GetSignalLevel() > 0);
+}
+
+BOOL RadioVideo::ReadyPending() const
+{
+    const IxKernel* kernel = IxGetKernel();
+    return kernel && kernel->IsTimerSet(&m_model, IxTimerId(&m_nVideoReadyTimer));
+}
+
+void RadioVideo::Tuned()
+{
+    if (HoldsVideo())
+        ApplyVideo(3);
+    if (HasVideoMode() && m_nVideoReadyDelay > 0)
+        if (IxKernel* kernel = IxGetKernel())
+            kernel->SetTimer(&m_model, IxTimerId(&m_nVideoReadyTimer), m_nVideoReadyDelay);
+}
+
+void RadioVideo::VideoOn()
+{
+    DWORD& status = m_model.m_dwStatus;
+    status |= MSB_VIDEOON;
+    if (!(status & (MSB_VIDEOHIDDEN | MSB_VIDEOOFFWAIT)))
+        m_model.Notify(RN_VIDEOON, m_model.m_reception.GetSignalLevel() > 0);
+}
+
+void RadioVideo::VideoOff()
+{
+    DWORD& status = m_model.m_dwStatus;
+    status &= ~MSB_VIDEOON;
+    if (!(status & MSB_VIDEOOFFWAIT))
+        m_model.Notify(RN_VIDEOOFF, m_model.m_reception.GetSignalLevel() > 0);
+}
+
+BOOL RadioVideo::OnTimer(UINT_PTR id)
+{
+    IxKernel* kernel = IxGetKernel();
+    DWORD& status = m_model.m_dwStatus;
+    if (id == IxTimerId(&m_nVideoReadyTimer)) {
+        if (kernel)
+            kernel->KillTimer(&m_model, id);
+        if (!(status & MSB_VIDEOREADY) || (status & (MSB_VIDEOHIDDEN | MSB_VIDEOOFFWAIT)))
+            VideoReady();
+        if (!(status & MSB_VIDEOON))
+            VideoOn();
+        return TRUE;
+    }
+    if (id == IxTimerId(&m_nVideoOffTimer)) {
+        if (kernel)
+            kernel->KillTimer(&m_model, id);
+        status &= ~MSB_VIDEOOFFWAIT;
+        if ((status & MSB_VIDEOON) && !(status & MSB_VIDEOHIDDEN))
+            m_model.Notify(RN_VIDEOON, m_model.m_reception.GetSignalLevel() > 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void RadioVideo::SetVideoRect(int mode, int left, int top, int right, int bottom)
+{
+    if (m_nVideoMode == kRadioNoVideoMode)
+        m_nVideoMode = 0;
+    const RadioRect rect{left, top, right, bottom};
+    if (mode == 0) {
+        m_videoRect[0] = rect;
+        m_placement[1] = left;
+        m_placement[2] = top;
+        m_placement[3] = right - left;
+        m_placement[4] = bottom - top;
+    } else {
+        m_videoRect[mode == 1 ? 1 : 2] = rect;
+    }
+}
+
+BOOL RadioVideo::IsDefaultPlacement() const
+{
+    const RadioRect& r = m_videoRect[0];
+    return m_placement[1] == r.left && m_placement[2] == r.top && m_placement[3] == r.right - r.left
+        && m_placement[4] == r.bottom - r.top;
+}
+
+BOOL RadioVideo::GetVideoRect(RadioRect* rect) const
+{
+    if (!rect)
+        return FALSE;
+    if (!IsDefaultPlacement()) {
+        *rect = {m_placement[1], m_placement[2], m_placement[1] + m_placement[3], m_placement[2] + m_placement[4]};
+        return TRUE;
+    }
+    const RadioRect& chosen = m_nVideoMode == -1 ? m_videoRect[2] : m_nVideoMode == 1 ? m_videoRect[1] : m_videoRect[0];
+    if (chosen.right <= chosen.left || chosen.bottom <= chosen.top)
+        return FALSE;
+    *rect = chosen;
+    return TRUE;
+}
+
+BOOL RadioVideo::ComputePlacement(int x, int y, int cx, int cy)
+{
+    if (!HasVideoMode())
+        return FALSE;
+    int placement[5];
+    if (cx > 0 && cy > 0) {
+        placement[0] = 0;
+        placement[1] = x;
+        placement[2] = y;
+        placement[3] = cx;
+        placement[4] = cy;
+    } else {
+        const RadioRect& r = m_videoRect[0];
+        placement[0] = m_nVideoMode;
+        placement[1] = r.left;
+        placement[2] = r.top;
+        placement[3] = r.right - r.left;
+        placement[4] = r.bottom - r.top;
+    }
+    if (std::equal(std::begin(placement), std::end(placement), std::begin(m_placement)))
+        return FALSE;
+    std::copy(std::begin(placement), std::end(placement), std::begin(m_placement));
+    return TRUE;
+}
+
+void RadioVideo::ApplyVideo(int when)
+{
+    if (!m_model.m_pBridge)
+        return;
+    devices::XxVideoPlacement placement;
+    placement.mode = when;
+    placement.hideA = !HasVideoMode() ? 2 : HoldsVideo() ? 0 : 1;
+    placement.layout = m_nVideoRequest;
+    placement.planeState = m_placement[0];
+    placement.x = m_placement[1];
+    placement.y = m_placement[2];
+    placement.width = m_placement[3];
+    placement.height = m_placement[4];
+    m_model.m_dwStatus &= ~RSB_PLACEPENDING;
+    m_model.m_pBridge->SetVideo(placement);
+}
+
+void RadioVideo::SetVideoMode(int mode, int when)
+{
+    m_nVideoMode = mode;
+    if ((m_model.m_dwStatus & MSB_VIDEOON) && ComputePlacement(0, 0, 0, 0) && HoldsVideo())
+        ApplyVideo(when ? 5 : 4);
+}
+
+void RadioVideo::VideoReady()
+{
+    if (m_model.m_nState != RADIO_TUNED)
+        return;
+    const BOOL before = (m_model.m_dwStatus & MSB_VIDEOREADY) != 0;
+    m_model.m_dwStatus |= MSB_VIDEOREADY;
+    if (HasVideoMode() && HoldsVideo() && !before)
+        m_model.Notify(RN_VIDEOREADY, m_model.m_reception.GetSignalLevel() > 0);
+}
+
+void RadioVideo::HideVideoFor(int delay, BOOL notify)
+{
+    if (m_model.m_nState == RADIO_TUNED && delay < 0)
+        return;
+    if (!(m_model.m_dwStatus & MSB_VIDEOON) || (m_model.m_dwStatus & (MSB_VIDEOHIDDEN | MSB_VIDEOOFFWAIT)))
+        return;
+    m_nVideoOffDelay = delay;
+    m_model.m_dwStatus |= MSB_VIDEOOFFWAIT;
+    if (delay > 0)
+        if (IxKernel* kernel = IxGetKernel())
+            kernel->SetTimer(&m_model, IxTimerId(&m_nVideoOffTimer), delay);
+    if (notify)
+        m_model.Notify(RN_VIDEOOFF, m_model.m_reception.GetSignalLevel() > 0);
+}
+
+void RadioVideo::ShowVideo(BOOL now, BOOL notify)
+{
+    if (now || m_nVideoOffDelay == 0)
+        return;
+    m_model.m_dwStatus &= ~MSB_VIDEOOFFWAIT;
+    if (IxKernel* kernel = IxGetKernel())
+        kernel->KillTimer(&m_model, IxTimerId(&m_nVideoOffTimer));
+    m_nVideoOffDelay = 0;
+    if (notify && (m_model.m_dwStatus & MSB_VIDEOON))
+        m_model.Notify(RN_VIDEOON, m_model.m_reception.GetSignalLevel() > 0);
+}
+
+void RadioVideo::SetVideoHold(BOOL keep)
+{
+    if (keep)
+        return;
+    m_model.m_dwStatus |= RSB_PLACEPENDING;
+    if (HoldsVideo())
+        ApplyVideo(0);
+}
+
+void RadioVideo::PauseVideo(BOOL on)
+{
+    if (!m_model.m_pBridge || !m_model.HoldsSource())
+        return;
+    if (m_bVideoPause && on) {
+        m_model.m_dwStatus |= MSB_VIDEOHIDDEN;
+        Broadcast(RKE_VIDEOPAUSED, 0);
+    }
+    if (m_model.m_pBridge->PauseVideo(on != 0))
+        ApplyVideo(2);
+    if (m_bVideoPause && !on) {
+        m_model.m_dwStatus &= ~MSB_VIDEOHIDDEN;
+        Broadcast(RKE_VIDEORESUMED, 0);
+    }
+}
