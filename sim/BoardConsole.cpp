@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Screen.h"
 #include "platform/io/RawDisk.h"
+#include "platform/os/Thread.h"
 #include "platform/ui/DesktopWindow.h"
 #include "platform/ui/Window.h"
 #include "platform/unit/Unit.h"
@@ -175,15 +176,18 @@ std::string CBoardConsole::Log()
 
 std::string CBoardConsole::UnitStatus()
 {
-    // What the screen shows and the volume, as the running unit tells them.
+    // What the screen shows and the volume, as the running unit tells them:
+    // on the unit's own thread it is asked (a call), from any other thread
+    // its answers are those it published when it last handled a message,
+    // never a wait on its thread, which may be busy for seconds.
     auto ask = [](UnitQuery question) -> LRESULT {
         HWND unit = FindUnitWindow();
-        static const UINT query = RegisterWindowMessageW(kUnitQueryMessageName);
-        DWORD_PTR answer = static_cast<DWORD_PTR>(-1);
-        if (!unit
-            || !SendMessageTimeoutW(unit, query, static_cast<WPARAM>(question), 0, SMTO_ABORTIFHUNG, 1000, &answer))
+        if (!unit)
             return -1;
-        return static_cast<LRESULT>(answer);
+        if (GetWindowThreadProcessId(unit, nullptr) != GetCurrentThreadId())
+            return platform::UnitAnswer(question);
+        static const UINT query = RegisterWindowMessageW(kUnitQueryMessageName);
+        return SendMessageW(unit, query, static_cast<WPARAM>(question), 0);
     };
     const LRESULT view = ask(UnitQuery::ShownView);
     const LRESULT volume = ask(UnitQuery::MainVolume);

@@ -313,6 +313,8 @@ void IxKernelFrame::EndBusy()
         PostMessageW(hwnd, m_uRecall, static_cast<WPARAM>(m_nId), IXRECALL_DRAIN);
     // 14
     m_bInPressHandler = FALSE;
+    if (m_pHook)
+        m_pHook->AfterPass();
     --m_nBusy;
 }
 

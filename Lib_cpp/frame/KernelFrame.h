@@ -51,6 +51,9 @@ public:
     // (layers popped, the window updated) once the current message has been
     // handled.
     virtual void RunDeferredWork() {}
+    // The end of every pass of the busy bracket (a message handled): the
+    // application may publish what other threads read of its state.
+    virtual void AfterPass() {}
 
     IxKernelFrame* GetKernelFrame() const { return m_pFrame; }
 

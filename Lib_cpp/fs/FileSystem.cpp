@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -1064,27 +1065,47 @@ BOOL WriteAll(HANDLE file, const void* data, DWORD size)
     return WriteFile(file, data, size, &put, nullptr) && put == size;
 }
 
-} // namespace
-
-BOOL IxFile::WriteDataFile(LPCWSTR path, const void* payload, DWORD length, DWORD type, DWORD version)
+// The size word and the header {16, 1, type, version} of a typed data file;
+// FALSE (ERROR_INVALID_PARAMETER) for a payload the size word cannot hold.
+BOOL DataFileHeader(BYTE (&header)[kIxDataFileHeader], const void* payload, DWORD length, DWORD type, DWORD version)
 {
     if (length > 0xFFFFFFFFu - kIxDataFileHeader || (length && !payload)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    Close();
-    m_hFile = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
-    if (m_hFile == INVALID_HANDLE_VALUE)
-        return FALSE;
-    BYTE header[kIxDataFileHeader];
     PutWord(header, length + kIxDataFileHeader);
     PutWord(header + 4, 16);
     PutWord(header + 8, 1);
     PutWord(header + 12, type);
     PutWord(header + 16, version);
+    return TRUE;
+}
+
+} // namespace
+
+BOOL IxFile::WriteDataFile(LPCWSTR path, const void* payload, DWORD length, DWORD type, DWORD version)
+{
+    BYTE header[kIxDataFileHeader];
+    if (!DataFileHeader(header, payload, length, type, version))
+        return FALSE;
+    Close();
+    m_hFile = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (m_hFile == INVALID_HANDLE_VALUE)
+        return FALSE;
     if (!WriteAll(m_hFile, header, sizeof header))
         return FALSE;
     return length == 0 || WriteAll(m_hFile, payload, length);
+}
+
+BOOL IxFile::KeepDataFile(LPCWSTR path, const void* payload, DWORD length, DWORD type, DWORD version)
+{
+    BYTE header[kIxDataFileHeader];
+    if (!DataFileHeader(header, payload, length, type, version))
+        return FALSE;
+    std::vector<BYTE> bytes(header, header + kIxDataFileHeader);
+    if (length)
+        bytes.insert(bytes.end(), static_cast<const BYTE*>(payload), static_cast<const BYTE*>(payload) + length);
+    return platform::KeepFile(path, bytes.data(), static_cast<DWORD>(bytes.size()), FILE_ATTRIBUTE_HIDDEN);
 }
 
 void* IxFile::ReadDataFile(LPCWSTR path, DWORD type, DWORD version, DWORD* length)

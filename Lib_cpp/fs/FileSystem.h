@@ -339,6 +339,10 @@ public:
     // type, version} and the payload (none for a length of 0). The handle
     // stays open in this object.
     BOOL WriteDataFile(LPCWSTR path, const void* payload, DWORD length, DWORD type, DWORD version);
+    // The same file, hidden, through the kept-file writer
+    // (platform::KeepFile): a power cut during the save leaves the old file
+    // or the new one, and a TRUE outlives it. No handle is kept.
+    static BOOL KeepDataFile(LPCWSTR path, const void* payload, DWORD length, DWORD type, DWORD version);
     // The payload of a typed data file, from the private heap (IxFsFree), or
     // null when the file is missing, truncated, foreign (size word, header,
     // type or version differ), holds an empty payload (a file of exactly the

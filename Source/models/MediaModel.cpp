@@ -7,6 +7,7 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/devices/media/IxCaptionStore.h"
 #include "Source/models/ModelCenterBase.h"
+#include "Source/models/PlayMark.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
 
@@ -73,6 +74,14 @@ LRESULT MMediaModel::MessageIsInvoked(int message, LPARAM parameter)
     if (id == IxTimerId(&m_nPosInterval)) {
         if (m_nState == MMS_PLAYING)
             PostPosition(GetRawPosition(), FALSE);
+        return 1;
+    }
+    if (id == IxTimerId(&CPlayMark::kMomentMs)) {
+        // The file has played a moment; paused, it is looked at again later.
+        if (m_nState == MMS_PLAYING) {
+            IxGetKernel()->KillTimer(this, id);
+            CPlayMark::Played();
+        }
         return 1;
     }
     if (id == IxTimerId(&m_nHideInterval)) {
@@ -215,6 +224,17 @@ BOOL MMediaModel::BridgePrepare()
         Notify(MMN_FAILED, MMR_MISSING);
         return FALSE;
     }
+    if (!CPlayMark::Start(target.Text())) {
+        // The file ended the unit while it played: the next one plays.
+        const int skipped = m_nCurrent;
+        m_nState = MMS_STOPPED;
+        m_nStartPos = -1;
+        m_nResumePos = 0;
+        if (m_arrTargets.Count() > 1 && MoveNext(FALSE) && m_nCurrent != skipped)
+            return BridgePrepare();
+        Notify(MMN_FAILED, MMR_PLAYERFAILED);
+        return FALSE;
+    }
     const IxFileSizeTime sizeTime = IxGetFileSizeTime(target.Text());
     m_strRemembered = target;
     m_dwRememberedSize = sizeTime.dwSize;
@@ -345,6 +365,8 @@ BOOL MMediaModel::StartPlayer(int start)
     PostPosition(start >= 1 ? start : GetRawPosition(), TRUE);
     if (m_nPosInterval > 0)
         IxGetKernel()->SetTimer(this, IxTimerId(&m_nPosInterval), m_nPosInterval);
+    if (CPlayMark::IsMarked())
+        IxGetKernel()->SetTimer(this, IxTimerId(&CPlayMark::kMomentMs), CPlayMark::kMomentMs);
     MuteAround(FALSE);
     return TRUE;
 }
@@ -444,6 +466,7 @@ void MMediaModel::StopPlayback(BOOL notify)
     if (m_nState == MMS_IDLE)
         return;
     IxGetKernel()->KillTimer(this, IxTimerId(&m_nPosInterval));
+    IxGetKernel()->KillTimer(this, IxTimerId(&CPlayMark::kMomentMs));
     m_nState = MMS_IDLE;
     m_dwStatus &= ~MMSB_VIDEOSHOWN;
     if (notify)
@@ -486,6 +509,7 @@ void MMediaModel::EndOfFile(int kind)
     m_nTickBase = m_nLength;
     m_dwTick = 0;
     m_nState = MMS_ENDED;
+    CPlayMark::Played();
     Notify(MMN_ENDED, m_nLength);
     PostPosition(GetRawPosition(), TRUE);
     if (kind == static_cast<int>(devices::PlayerReport::HookComplete)) {

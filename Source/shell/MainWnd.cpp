@@ -524,17 +524,7 @@ LRESULT CMainWnd::OnIgnored(WPARAM, LPARAM)
 LRESULT CMainWnd::OnUnitQuery(WPARAM wParam, LPARAM)
 {
     const ViewCenter* center = ViewCenter::GetInstance();
-    if (!center)
-        return -1;
-    switch (static_cast<UnitQuery>(wParam)) {
-    case UnitQuery::ShownView:
-        return center->GetShownView();
-    case UnitQuery::MainVolume: {
-        const IxModelCenter* models = center->GetModelCenter();
-        return models ? models->GetVolumeStep(ZONE_MAIN) : -1;
-    }
-    }
-    return -1;
+    return center ? center->AnswerUnitQuery(static_cast<UnitQuery>(wParam)) : -1;
 }
 
 void CMainWnd::OnExternalNotice(WPARAM, LPARAM)

@@ -14,6 +14,7 @@
 #include "platform/base/Debug.h"
 #include "platform/io/RawDisk.h"
 #include "platform/ui/Window.h"
+#include "platform/unit/UnitQuery.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -59,6 +60,7 @@ ViewCenter::~ViewCenter()
     if (g_pViewCenter == this) {
         g_pViewCenter = nullptr;
         SetShellQuery(nullptr);
+        platform::ForgetUnitAnswers();
     }
 }
 
@@ -333,6 +335,27 @@ int ViewCenter::GetShownView() const
     if (m_screen.fidNavi > 0)
         return m_screen.fidNavi;
     return GetActiveView();
+}
+
+LRESULT ViewCenter::AnswerUnitQuery(UnitQuery question) const
+{
+    switch (question) {
+    case UnitQuery::ShownView:
+        return GetShownView();
+    case UnitQuery::MainVolume: {
+        const IxModelCenter* models = GetModelCenter();
+        return models ? models->GetVolumeStep(ZONE_MAIN) : -1;
+    }
+    }
+    return -1;
+}
+
+void ViewCenter::AfterPass()
+{
+    if (g_pViewCenter != this)
+        return;
+    for (UnitQuery question : {UnitQuery::ShownView, UnitQuery::MainVolume})
+        platform::PublishUnitAnswer(question, AnswerUnitQuery(question));
 }
 
 BOOL ViewCenter::IsScreen(int fid) const

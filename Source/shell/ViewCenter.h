@@ -38,6 +38,7 @@
 #include "Source/shell/ScreenState.h"
 #include "Source/shell/ViewHistory.h"
 #include "platform/base/Types.h"
+#include "platform/unit/UnitQuery.h"
 
 class IxModelCenter;
 class CNaviModelLink;
@@ -145,6 +146,10 @@ public:
     // navigation map's view while the map shows, else the active page; 0
     // for none.
     int GetShownView() const;
+    // The board console's questions (UnitQuery), answered from the shell's
+    // state; after every pass they are published for the console's thread.
+    LRESULT AnswerUnitQuery(UnitQuery question) const;
+    void AfterPass() override;
     // The frame has a page with the id.
     BOOL IsScreen(int fid) const;
 

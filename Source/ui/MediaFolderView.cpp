@@ -131,6 +131,12 @@ LRESULT CMediaListPage::OnEvent(int code, LPARAM param)
         if (m_pModel)
             kernel->Subscribe(m_pModel->GetModelId(), this);
         m_strCached = IxString(u"");
+        // The folder browsed when the page was last shown may be another
+        // card's (the card changed while the page was away, so its notices
+        // went unheard): a folder the model's tree no longer holds gives way
+        // to the folder of the file in play.
+        if (m_pFolder && m_pModel && !m_pFolder->IsEmpty() && !m_pModel->FindNodeByPath(m_pFolder->Text()))
+            *m_pFolder = CMediaFileListCtrl::FolderOf(m_pModel->GetCurrentTargetName());
     } else if (code == IXEV_DETACHED && kernel) {
         kernel->RemoveListener(m_filter, this);
         if (m_pModel)

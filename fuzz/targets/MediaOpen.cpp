@@ -1,7 +1,8 @@
 // A media file of any content opened and played through the FFmpeg decoder:
 // the open answers, playing ends (as the end or as an error) within a
-// bounded number of steps, the size told is never negative, every video
-// frame scales into a small picture and the sound is whole stereo frames.
+// bounded number of steps, the size told is never negative (and never 0×0
+// for a video), every video frame scales into a small picture and the sound
+// is whole stereo frames.
 #include "fuzz/FuzzRoot.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/media/MediaDecoder.h"
@@ -27,6 +28,7 @@ WREN_FUZZ_TARGET(MediaOpen)
     if (decoder.Open(path) != OpenResult::Ok)
         return 0;
     FUZZ_CHECK(decoder.Info().width >= 0 && decoder.Info().height >= 0);
+    FUZZ_CHECK(!decoder.Info().hasVideo || (decoder.Info().width > 0 && decoder.Info().height > 0));
     std::vector<std::uint16_t> picture(32 * 24);
     for (int step = 0; step < kMaxSteps; ++step) {
         DecodeResult r = decoder.Decode();

@@ -1,6 +1,10 @@
-// What the board console asks the running unit: the registered message
-// below, sent to the unit's main window "PLAYER" with wParam the question;
-// the result is the answer, -1 when the unit cannot tell.
+// What the board console asks the running unit. The user-interface thread
+// publishes its answers each time it has handled a message (PublishUnitAnswer);
+// the console's thread reads them (UnitAnswer) without ever waiting on it, so
+// a status answers at once while the unit is busy (its intro ending, ACC
+// coming on). On the user-interface thread itself the console may ask the
+// main window "PLAYER" directly: the registered message below with wParam the
+// question; the result is the answer, -1 when the unit cannot tell.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -16,3 +20,14 @@ enum class UnitQuery : WPARAM {
     // The main volume as the unit shows it (0 ... 50), muted or not.
     MainVolume = 2,
 };
+
+namespace platform {
+
+// Any thread: the answer last published, -1 before the first or after
+// ForgetUnitAnswers.
+LRESULT UnitAnswer(UnitQuery question);
+void PublishUnitAnswer(UnitQuery question, LRESULT answer);
+// The unit that published them is gone.
+void ForgetUnitAnswers();
+
+} // namespace platform

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 
 using namespace platform::media;
 using namespace media_test;
@@ -269,4 +270,34 @@ TEST(MediaDecoderTest, ACoverPictureIsNotTakenForVideo)
     Played p = PlayToEnd(d);
     EXPECT_EQ(p.end, DecodeResult::End);
     EXPECT_EQ(p.videoFrames, 0);
+}
+
+// A damaged header that FFmpeg reads as a video stream of 0×0 pixels, with no
+// sound beside it: nothing the unit could show or play.
+TEST(MediaDecoderTest, AVideoStreamWithoutASizeIsNotVideo)
+{
+    MediaDecoder d;
+    EXPECT_EQ(d.Open(std::string(WREN_FUZZ_DIR) + "/crashes/MediaOpen/crash-f04d25a6.mp3"), OpenResult::NoStreams);
+    EXPECT_FALSE(d.Info().hasVideo);
+}
+
+// WAV files whose INFO tags claim hundreds of megabytes (found by the media
+// fuzz target): they are refused or played without the memory they claim.
+TEST(MediaDecoderTest, AHeaderClaimingAGiantBlockGetsNone)
+{
+    const auto peakKb = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return static_cast<long>(usage.ru_maxrss);
+    };
+    const long before = peakKb();
+    for (const char* name :
+         {"timeout-50449af4ab630bd8986e783340e8fd46e08d572e", "slow-unit-2556841d446a0ea4f394c2e2b198942c6dcbb89a",
+          "slow-unit-0a11771e76adf8f8604784fc14092b8b8d596c20"}) {
+        SCOPED_TRACE(name);
+        MediaDecoder d;
+        if (d.Open(std::string(WREN_FUZZ_DIR) + "/crashes/MediaOpen/" + name) == OpenResult::Ok)
+            PlayToEnd(d);
+    }
+    EXPECT_LT(peakKb() - before, 128 * 1024);
 }

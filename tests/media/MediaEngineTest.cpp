@@ -173,6 +173,32 @@ TEST_F(MediaEngineTest, AFileLongerThanItsDeclaredDurationPlaysToItsRealEnd)
     EXPECT_LE(engine->PositionUs(), 5000 * kMs);
 }
 
+// Every input that once made the media fuzz target fail (sound that changes
+// its channels, rate or format, streams longer or shorter than their
+// headers declare) played by the engine: its position answers all along and
+// it ends, as the end or as an error.
+TEST_F(MediaEngineTest, EveryKeptFuzzInputPlaysToAnEnd)
+{
+    int played = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(WREN_FUZZ_DIR) + "/crashes/MediaOpen")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        engine = CreateFfmpegEngine();
+        if (engine->Open(entry.path().string()) != OpenResult::Ok)
+            continue;
+        ++played;
+        engine->SetVideoArea(0, kArea);
+        ASSERT_TRUE(engine->Run());
+        for (int ms = 0; ms < 10000; ms += 100) {
+            clock.Advance(100);
+            EXPECT_GE(engine->PositionUs(), 0);
+        }
+        const long end = NextEvent();
+        EXPECT_TRUE(end == kMediaEventComplete || end == kMediaEventErrorAbort) << end;
+        engine.reset();
+    }
+    EXPECT_GE(played, 10);
+}
+
 TEST_F(MediaEngineTest, MutedEventsAreNeitherQueuedNorNotified)
 {
     Open(MediaFile(MusicCases()[0]));

@@ -46,8 +46,7 @@ ListRead ReadList(LPCWSTR path, std::vector<std::u16string>* strings)
 bool WriteList(LPCWSTR path, const std::vector<std::u16string>& strings)
 {
     const std::vector<BYTE> payload = strings.empty() ? std::vector<BYTE>() : BtEncodeStrings(strings);
-    IxFile file;
-    return file.WriteDataFile(path, payload.data(), static_cast<DWORD>(payload.size()), kBtFileType, kBtFileVersion);
+    return IxFile::KeepDataFile(path, payload.data(), static_cast<DWORD>(payload.size()), kBtFileType, kBtFileVersion);
 }
 
 CDataNode* NewNode(BtNode kind, LPCWSTR name, DWORD data)

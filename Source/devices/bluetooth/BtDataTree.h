@@ -4,8 +4,9 @@
 // "BTPhonebook" (contacts sorted by name, each with its mobile, home and
 // work number) and "BTSearch".
 //
-// Files are typed data files (IxFile::WriteDataFile, type 1, version 1)
-// written whole and hidden; the payload is a list of zero-terminated
+// Files are typed data files (type 1, version 1) written whole and hidden
+// through the kept-file writer (IxFile::KeepDataFile), so that a power cut
+// during a save leaves the old list or the new one; the payload is a list of zero-terminated
 // UTF-16LE strings ended by an empty one:
 //   "\NAND\DATA\BTDevice.reg"    name, address text per device
 //   "\NAND\DATA\BTCallList.reg"  number, "0" dialled or "1" received

@@ -110,10 +110,13 @@ struct FfmpegDecoder::Impl {
 
     int FindVideo() const
     {
-        // A cover picture is an attached-picture stream, not the video.
+        // A cover picture is an attached-picture stream, not the video; nor
+        // is a stream whose pictures have no size (a damaged header read as
+        // a video of 0×0 pixels).
         for (unsigned i = 0; i < fmt->nb_streams; ++i) {
             AVStream* st = fmt->streams[i];
-            if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)
+                && st->codecpar->width > 0 && st->codecpar->height > 0)
                 return static_cast<int>(i);
         }
         return -1;

@@ -14,6 +14,7 @@
 #include "Source/base/UnitLink.h"
 #include "Source/models/AuxModel.h"
 #include "Source/models/ModelCenterBase.h"
+#include "Source/models/PlayMark.h"
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/MainWnd.h"
 #include "platform/base/Clock.h"
@@ -47,6 +48,9 @@ protected:
         std::filesystem::copy(std::filesystem::path(WREN_ASSETS_UNIT) / "NAND", unit.Host("NAND"),
                               std::filesystem::copy_options::recursive);
         CUnitStateWriter::Reset();
+        // Each test is a start of the unit: it reads its mark of the file in
+        // play anew.
+        CPlayMark::Forget();
         board = std::make_unique<sim::CBoard>();
     }
     void TearDown() override

@@ -9,6 +9,7 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/models/MusicModel.h"
+#include "Source/models/PlayMark.h"
 #include "platform/base/Text.h"
 #include "platform/media/FakeMediaEngine.h"
 #include "platform/media/MediaWriter.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <thread>
@@ -55,6 +57,30 @@ protected:
         heard.reset();
         BoardShellFixture::TearDown();
         CMediaFileModel::SetEngineFactory({});
+    }
+    // The unit runs with the music model holding the main zone's sound.
+    void OpenWithMusic()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+        music = GetMusicModel();
+        ASSERT_NE(music, nullptr);
+        music->Release(); // the center's list keeps it
+        heard = std::make_unique<frametest::ActionListener>(MODELID_MUSIC);
+        IxBusyScope busy(frame);
+        DWORD granted = 0;
+        music->TakeSource(&granted, MRF_AUDIO, ZONE_MAIN);
+        music->SetLoop(FALSE, TRUE);
+    }
+    // The file the mark of the file in play names ("" for none).
+    std::string Mark() const
+    {
+        std::ifstream in(unit.Host("NAND/DATA/Wren_InPlay.dat"), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::u16string text;
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+            text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i])
+                                                 | static_cast<unsigned char>(bytes[i + 1]) << 8));
+        return platform::ToUtf8(text.c_str());
     }
     bool RunUntil(const std::function<bool()>& done)
     {
@@ -95,17 +121,7 @@ protected:
 
 TEST_F(MediaCardShell, SongsPlayThroughStopWhenTheCardIsPulledAndResumeWhenItReturns)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-    music = GetMusicModel();
-    ASSERT_NE(music, nullptr);
-    music->Release(); // the center's list keeps it
-    heard = std::make_unique<frametest::ActionListener>(MODELID_MUSIC);
-    {
-        IxBusyScope busy(frame);
-        DWORD granted = 0;
-        music->TakeSource(&granted, MRF_AUDIO, ZONE_MAIN);
-        music->SetLoop(FALSE, TRUE);
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenWithMusic());
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
     EXPECT_EQ(music->GetTargetList().Count(), 3);
@@ -144,6 +160,35 @@ TEST_F(MediaCardShell, SongsPlayThroughStopWhenTheCardIsPulledAndResumeWhenItRet
     EXPECT_EQ(Current(), song);
     EXPECT_GE(music->GetRawPosition(), pulledAt);
     EXPECT_LE(music->GetRawPosition(), pulledAt + 2);
+}
+
+// A song that ends the unit (its decoder crashed on it) is never the one the
+// unit starts on again, though the music record keeps it: the song is marked
+// before it plays and the mark is cleared once it has played a moment, and a
+// start that finds the mark plays the next song.
+TEST_F(MediaCardShell, ASongThatEndedTheUnitIsNotTheOneItStartsOnAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithMusic());
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
+    const std::string ended = Current();
+    EXPECT_EQ(Mark(), ended);
+
+    // The unit ends while the song plays; it starts anew with the card in
+    // and goes back to the record's song, which it skips.
+    ASSERT_EQ(board->Run({"card", "remove", "sd1"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_IDLE && music->IsTargetListEmpty(); }));
+    CPlayMark::Forget();
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
+    EXPECT_NE(Current(), ended);
+    EXPECT_EQ(Current().rfind("\\Storage Card\\Songs\\", 0), 0u) << Current();
+    EXPECT_EQ(Mark(), Current());
+
+    // A moment played: no song is marked.
+    Run(CPlayMark::kMomentMs + 500);
+    EXPECT_EQ(music->GetState(), MMS_PLAYING);
+    EXPECT_EQ(Mark(), "");
 }
 
 } // namespace

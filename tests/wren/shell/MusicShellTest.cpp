@@ -13,6 +13,8 @@
 #include "Source/models/MusicModel.h"
 #include "Source/screens/media/Music.h"
 #include "Source/screens/media/PlayListPage.h"
+#include "Source/ui/MediaFileList.h"
+#include "Source/ui/MediaFolderView.h"
 #include "platform/base/Text.h"
 #include "platform/io/AudioDriver.h"
 #include "platform/media/FakeMediaEngine.h"
@@ -207,6 +209,46 @@ TEST_F(MusicShell, TheBluetoothScreenTakesTheSoundFromTheCardsMusic)
     Run(500);
     EXPECT_EQ(board->Audio().Value(AudioIoctl::MainSource), sim::CBluetoothPhone::kBluetoothInput);
     EXPECT_NE(music->GetState(), MMS_PLAYING);
+}
+
+// The play list browsed on one card, the card changed for another while the
+// play page shows: the list page shows the new card's folder of the song in
+// play with its songs, not the old card's folder with empty rows.
+TEST_F(MusicShell, TheListPageFollowsTheCardInPlayAfterTheCardChanged)
+{
+    TempFolder other{"wren-musicshell-other"};
+    std::filesystem::create_directories(other.Path() + "/Album");
+    for (const char* name : {"a.wav", "b.wav"})
+        std::filesystem::copy_file(card.Path() + "/Songs/1 one.wav", other.Path() + "/Album/" + name);
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheRadio());
+    music = GetMusicModel();
+    ASSERT_NE(music, nullptr);
+    music->Release(); // the screen and the center's list keep it
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
+    ASSERT_EQ(Tap(731, 243), "OK"); // the play list
+    Run(300);
+    ASSERT_EQ(Screen()->GetActivePageId(), MUS_LISTPAGE);
+    EXPECT_EQ(platform::ToUtf8(Screen()->GetBrowsedFolder().Text()), "\\Storage Card\\Songs");
+    ASSERT_EQ(Tap(731, 38), "OK"); // back to the play page
+    Run(300);
+    ASSERT_EQ(Screen()->GetActivePageId(), MUS_PLAYPAGE);
+
+    ASSERT_EQ(board->Run({"card", "remove", "sd1"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_IDLE; }));
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", other.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
+    ASSERT_EQ(Tap(731, 243), "OK");
+    Run(300);
+    ASSERT_EQ(Screen()->GetActivePageId(), MUS_LISTPAGE);
+    EXPECT_EQ(platform::ToUtf8(Screen()->GetBrowsedFolder().Text()), "\\Storage Card\\Album");
+    auto* list
+        = dynamic_cast<CMediaFileListCtrl*>(Screen()->FindElement(IXFIND_ID, MFV_LIST, nullptr, Screen(), Screen()));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->GetCount(), 2);
+    EXPECT_EQ(list->RowKind(list->GetCount() - 1), MFR_FILE);
+    EXPECT_EQ(platform::ToUtf8(list->RowPath(list->GetCount() - 1).Text()).rfind("\\Storage Card\\Album\\", 0), 0u);
 }
 
 } // namespace

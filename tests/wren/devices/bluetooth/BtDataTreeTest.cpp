@@ -1,17 +1,20 @@
 // The Bluetooth data tree and its three files: the branches, devices and
 // calls kept across a reload, the phonebook file, lists read tolerantly,
-// the call list's limits and a failed save logged.
+// the call list's limits, a failed save logged and a power cut during
+// each list's save.
 #include "Source/devices/bluetooth/BtDataTree.h"
 
 #include "Lib_cpp/fs/FileSystem.h"
 #include "platform/base/Debug.h"
 #include "platform/io/File.h"
+#include "platform/io/PowerCut.h"
 #include "tests/common/TempUnit.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -194,3 +197,80 @@ TEST(CDataNode, ChildrenAndCounts)
 }
 
 } // namespace
+
+// The power goes at each sync of a save of each list in turn; the unit
+// comes back with the list as it was or as saved, the saved one whenever
+// the save had come to its end, and on either way a file system comes back.
+TEST_F(BtDataTreeTest, APowerCutDuringEachListsSaveLeavesTheOldListOrTheNew)
+{
+    using Comeback = platform::PowerCutDisk::Comeback;
+    const IxString card(u"\\Storage Card");
+    struct Case {
+        const char* file;
+        // Fills a freshly loaded tree with the list's first entry (and saves
+        // it), or adds the second (the save under test).
+        std::function<void(XxBluetoothTree&, bool second)> change;
+        std::function<const CDataNode*(XxBluetoothTree&)> load;
+    };
+    const Case cases[] = {
+        {"BTDevice.reg",
+         [](XxBluetoothTree& t, bool second) { t.FindOrAddDevice(second ? u"New" : u"Old", u"1 2 3 4 5 6"); },
+         [](XxBluetoothTree& t) -> const CDataNode* { return t.DoLoadDatas() ? t.Devices() : nullptr; }},
+        {"BTCallList.reg",
+         [](XxBluetoothTree& t, bool second) { t.AddCall(BtNode::Dialled, second ? u"222" : u"111"); },
+         [](XxBluetoothTree& t) -> const CDataNode* { return t.DoLoadDatas() ? t.CallList() : nullptr; }},
+        {"PhonebookList.reg",
+         [&card](XxBluetoothTree& t, bool second) {
+             t.AddContact({second ? u"Lee" : u"Kim", u"010", u"", u""});
+             t.DoSaveToFileBTPhonebook(XxBluetoothTree::PhonebookPath(card));
+         },
+         [&card](XxBluetoothTree& t) -> const CDataNode* {
+             return t.DoLoadDatas() && t.DoLoadPhonebookData(card) ? t.Phonebook() : nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::u16string> before, after;
+        int cutsInside = 0;
+        for (int sync = 1; sync < 10; ++sync) {
+            SCOPED_TRACE("power cut at sync " + std::to_string(sync));
+            std::filesystem::remove_all(m_unit.Host("NAND/DATA"));
+            std::filesystem::remove_all(m_unit.Host("Storage Card/PhoneBook"));
+            std::filesystem::create_directories(m_unit.Host("NAND/DATA"));
+            std::filesystem::create_directories(m_unit.Host("Storage Card/PhoneBook"));
+            {
+                XxBluetoothTree first;
+                ASSERT_NE(c.load(first), nullptr);
+                c.change(first, false);
+            }
+            platform::PowerCutDisk disk({m_unit.Host("NAND"), m_unit.Host("Storage Card")});
+            disk.CutAtSync(sync);
+            {
+                XxBluetoothTree tree;
+                const CDataNode* branch = c.load(tree);
+                ASSERT_NE(branch, nullptr);
+                before = Names(branch);
+                c.change(tree, true);
+                after = Names(branch);
+            }
+            ASSERT_NE(before, after);
+            const bool inside = disk.IsCut();
+            for (Comeback comeback : {Comeback::SyncedOnly, Comeback::NamesToo}) {
+                SCOPED_TRACE(comeback == Comeback::SyncedOnly ? "synced names only" : "names kept");
+                disk.PowerOn(comeback);
+                XxBluetoothTree reloaded;
+                const CDataNode* branch = c.load(reloaded);
+                ASSERT_NE(branch, nullptr);
+                const std::vector<std::u16string> got = Names(branch);
+                EXPECT_TRUE(got == before || got == after);
+                if (!inside) {
+                    EXPECT_EQ(got, after) << "a save that came to its end was lost";
+                }
+            }
+            if (!inside)
+                break;
+            ++cutsInside;
+        }
+        EXPECT_EQ(cutsInside, 2); // the list's bytes, then its folder
+    }
+}
