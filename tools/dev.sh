@@ -60,7 +60,9 @@ run)
 test)
     install_missing
     build
-    ctest --test-dir "$BUILD" --parallel "$(nproc)" --output-on-failure
+    # Twice as many cases as cores: many of them spend their time waiting on
+    # the programs they start (the unit, its console, the updater).
+    ctest --test-dir "$BUILD" --parallel $((2 * $(nproc))) --output-on-failure
     ;;
 *)
     echo "usage: $0 run [--exit-after MS] | test" >&2

@@ -68,7 +68,8 @@ build)
     ;;
 suite)
     build ON
-    ctest --test-dir "$BUILD" --parallel "$(nproc)" --output-on-failure
+    # Twice as many cases as cores, as tools/dev.sh test runs them.
+    ctest --test-dir "$BUILD" --parallel $((2 * $(nproc))) --output-on-failure
     ;;
 list)
     targets

@@ -154,11 +154,8 @@ bool Screen::SetVideoPlane(int plane, const RECT& area, const std::uint16_t* pix
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    VideoPlane made{plane, area, std::vector<std::uint16_t>(static_cast<std::size_t>(width) * height)};
-    for (LONG y = 0; y < height; ++y)
-        std::copy(pixels + static_cast<std::ptrdiff_t>(y) * stride,
-                  pixels + static_cast<std::ptrdiff_t>(y) * stride + width,
-                  made.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
+    // The plane keeps its buffer from frame to frame: a film's frames of one
+    // size are copied straight into it, with no allocation or clearing.
     RECT old{0, 0, 0, 0};
     {
         auto lock = Lock();
@@ -166,13 +163,19 @@ bool Screen::SetVideoPlane(int plane, const RECT& area, const std::uint16_t* pix
             = std::find_if(m_planes.begin(), m_planes.end(), [&](const VideoPlane& p) { return p.number == plane; });
         if (it != m_planes.end()) {
             old = it->area;
-            m_planes.erase(it);
+        } else {
+            auto pos
+                = std::find_if(m_planes.begin(), m_planes.end(), [&](const VideoPlane& p) { return p.number > plane; });
+            it = m_planes.insert(pos, VideoPlane{plane, area, {}});
         }
-        auto pos
-            = std::find_if(m_planes.begin(), m_planes.end(), [&](const VideoPlane& p) { return p.number > plane; });
-        m_planes.insert(pos, std::move(made));
+        it->area = area;
+        it->pixels.resize(static_cast<std::size_t>(width) * height);
+        std::uint16_t* to = it->pixels.data();
+        for (LONG y = 0; y < height; ++y, to += width)
+            std::copy_n(pixels + static_cast<std::ptrdiff_t>(y) * stride, width, to);
     }
-    Present(old);
+    if (old.left != area.left || old.top != area.top || old.right != area.right || old.bottom != area.bottom)
+        Present(old);
     Present(area);
     return true;
 }

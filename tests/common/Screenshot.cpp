@@ -1,6 +1,7 @@
 #include "tests/common/Screenshot.h"
 
 #include "platform/gfx/Screen.h"
+#include "tests/common/TestPaths.h"
 
 #include <png.h>
 
