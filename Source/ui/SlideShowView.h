@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/IdleViews.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 
 class IxImage;
@@ -84,8 +85,8 @@ private:
     void EnableChild(int id, BOOL on);
     BOOL IsLarger() const;
 
-    MMediaModel* m_pModel;
-    IxImage* m_pPicture = nullptr;
+    IxRef<MMediaModel> m_pModel;
+    IxRef<IxImage> m_pPicture;
     IxString m_strPath;
     int m_nZoom = 1;
     int m_nMaxZoom;
