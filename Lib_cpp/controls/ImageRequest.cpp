@@ -64,7 +64,7 @@ IxImageDecoder* IxImageDecoder::Default()
 struct IxImageRequest::Shared {
     std::atomic<LONG> nRefs{1};
     IxLock lock;
-    IxImageRequest* pOwner;     // null once the request is destroyed
+    LPARAM ownerWord;           // the request's weak handle; 0 once it is destroyed
     IxImageJob* pJob = nullptr; // the current job
     IxImage* pResult = nullptr;
     int words[2]{};
@@ -72,7 +72,8 @@ struct IxImageRequest::Shared {
     IxImageDecoder* pDecoder;
 
     Shared(IxImageRequest* owner, WORD notifyId, IxImageDecoder* decoder)
-        : pOwner(owner), wNotifyId(notifyId), pDecoder(decoder ? decoder : IxImageDecoder::Default())
+        : ownerWord(IxWeakRef<IxImageRequest>(owner).Word()), wNotifyId(notifyId),
+          pDecoder(decoder ? decoder : IxImageDecoder::Default())
     {
     }
     ~Shared()
@@ -114,7 +115,7 @@ IxImageRequest::~IxImageRequest()
         IxLockGuard hold(m_pShared->lock);
         m_pShared->AbandonJob();
         m_pShared->ReleaseResult();
-        m_pShared->pOwner = nullptr;
+        m_pShared->ownerWord = 0;
     }
     m_pShared->Release();
 }
@@ -165,8 +166,8 @@ static void FinishImageRequest(IxImageRequest::Shared* shared, IxImageJob* job)
     shared->ReleaseResult();
     shared->pResult = job->TakeResult(shared->words);
     shared->pJob = nullptr;
-    if (shared->pOwner)
-        IxPostEvent(shared->wNotifyId, AEV_DEFAULT, reinterpret_cast<LPARAM>(shared->pOwner));
+    if (shared->ownerWord)
+        IxPostEvent(shared->wNotifyId, AEV_DEFAULT, shared->ownerWord);
 }
 
 IxImage* TakeImageResult(IxImageRequest* request, int* words)

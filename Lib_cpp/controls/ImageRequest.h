@@ -4,9 +4,12 @@
 // long to decode. StartImageRequest hands the decoding to a one-shot worker
 // (IxImageJob); the newest request always wins: starting again abandons the
 // running job, whose image is then thrown away. The finished image is kept
-// in the request and announced by posting {notify id, AEV_DEFAULT, request}
-// to the main window; the view then takes it with TakeImageResult on the
-// user-interface thread. The worker touches no element.
+// in the request and announced by posting {notify id, AEV_DEFAULT, the
+// request's weak handle} to the main window; the view resolves the handle
+// (IxWeakRef<IxImageRequest>::Adopt) and takes the image with
+// TakeImageResult on the user-interface thread. The worker touches no
+// element, and a handle posted for a request destroyed since resolves to
+// null, also when a new request was made at the same address.
 //
 // A job never outlives what it reports to: it holds a reference on the
 // request's shared part, so a view may destroy its request with a decode in
@@ -18,6 +21,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Lock.h"
+#include "Lib_cpp/core/Object.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/core/Thread.h"
 #include "platform/base/Types.h"
@@ -44,12 +48,12 @@ public:
 
 class IxImageJob;
 
-class IxImageRequest {
+class IxImageRequest : public IxObject {
 public:
     // decoder: null for the default one; it must outlive every job.
     explicit IxImageRequest(WORD notifyId, IxImageDecoder* decoder = nullptr);
     // Abandons a running job (it ends on its own) and releases the result.
-    ~IxImageRequest();
+    ~IxImageRequest() override;
     IxImageRequest(const IxImageRequest&) = delete;
     IxImageRequest& operator=(const IxImageRequest&) = delete;
 

@@ -1,11 +1,18 @@
 #include "Source/devices/ModuleVersions.h"
 
-#include <mutex>
+#include "Lib_cpp/core/Lock.h"
+
 #include <string>
 
 namespace {
 
-std::mutex g_lock;
+// Bridges set the texts from their threads while screens read them.
+IxLock& TextLock()
+{
+    static IxLock* lock = new IxLock;
+    return *lock;
+}
+
 std::u16string g_texts[2];
 
 std::u16string& Slot(ModuleText module)
@@ -17,12 +24,12 @@ std::u16string& Slot(ModuleText module)
 
 void SetModuleVersionText(ModuleText module, const WCHAR* text)
 {
-    std::lock_guard hold(g_lock);
+    IxLockGuard hold(TextLock());
     Slot(module) = text ? text : u"";
 }
 
 IxString ModuleVersionText(ModuleText module)
 {
-    std::lock_guard hold(g_lock);
+    IxLockGuard hold(TextLock());
     return IxString(Slot(module).c_str());
 }

@@ -1,6 +1,6 @@
 #include "Source/gate/GateAnimation.h"
 
-#include "Lib_cpp/core/Diag.h"
+#include "platform/base/Debug.h"
 
 #include "platform/gl/Gl.h"
 
@@ -34,7 +34,7 @@ void GateAnimation::AddOperation(GateAnimOp kind, float a, float b, float c)
 {
     if (m_frames.size() >= static_cast<std::size_t>(kMaxFrames)) {
         if (!m_overflowLogged)
-            IxTrace(u"[3d gate] Error : more than %d animation frames \r\n", kMaxFrames);
+            NKDbgPrintfW(u"[3d gate] Error : more than %d animation frames \r\n", kMaxFrames);
         m_overflowLogged = true;
         return;
     }
@@ -56,7 +56,7 @@ void GateAnimation::Apply(const float* point)
     if (!m_playing)
         return;
     if (m_frames.empty()) {
-        IxTrace(u"ERROR : List Empty\r\n");
+        NKDbgPrintfW(u"ERROR : List Empty\r\n");
         m_playing = false;
         return;
     }
@@ -83,7 +83,7 @@ void GateAnimation::Apply(const float* point)
             glColor4f(1, 1, 1, op.a);
             break;
         default:
-            IxTrace(u"[3d gate] Error : Unknown Animation Element \r\n");
+            NKDbgPrintfW(u"[3d gate] Error : Unknown Animation Element \r\n");
             break;
         }
     }
@@ -103,7 +103,7 @@ AniObject::AniObject(float startX, float startY, float startZ, float endX, float
 void AniObject::Build()
 {
     if (!m_hasConfig)
-        IxTrace(u"[3d gate] Error : AniObject don't have config data \r\n");
+        NKDbgPrintfW(u"[3d gate] Error : AniObject don't have config data \r\n");
     m_built = true;
     const float d = static_cast<float>(m_frameCount);
     for (int i = 0; i < m_frameCount; ++i) {

@@ -1,6 +1,6 @@
 #include "Source/gate/GateDecoder.h"
 
-#include "Lib_cpp/core/Diag.h"
+#include "platform/base/Debug.h"
 
 #include <png.h>
 
@@ -47,7 +47,7 @@ bool SideFits(std::int64_t side)
 
 bool Refuse(const char16_t* why)
 {
-    IxTrace(u"[3dGate] Error : %s \r\n", why);
+    NKDbgPrintfW(u"[3dGate] Error : %s \r\n", why);
     return false;
 }
 
@@ -164,7 +164,7 @@ bool DecodeBmpRows(const Bytes& file, const BmpInfo& info, GateImageData& out)
     if (fields && info.bits != 16 && info.bits != 32)
         return Refuse(u"BMP bit fields need 16 or 32 bits");
     if (!indexed && info.bits != 16 && info.bits != 24 && info.bits != 32) {
-        IxTrace(u"[3d Gate] Error: Unknown BitCount \r\n");
+        NKDbgPrintfW(u"[3d Gate] Error: Unknown BitCount \r\n");
         return false;
     }
     const std::size_t stride = (static_cast<std::size_t>(info.bits) * info.width + 31) / 32 * 4;

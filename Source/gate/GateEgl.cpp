@@ -1,7 +1,7 @@
 #include "Source/gate/GateEgl.h"
 
-#include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Lock.h"
+#include "platform/base/Debug.h"
 #include "platform/gfx/DisplayDriver.h"
 #include "platform/gfx/Gdi.h"
 
@@ -43,7 +43,7 @@ thread_local EGLContext t_loaderContext = EGL_NO_CONTEXT;
 
 BOOL Fail(const char16_t* message)
 {
-    IxTrace(u"%s\r\n", message);
+    NKDbgPrintfW(u"%s\r\n", message);
     return FALSE;
 }
 

@@ -1,8 +1,8 @@
 #include "Source/gate/GateLoaderThread.h"
 
-#include "Lib_cpp/core/Diag.h"
 #include "Source/gate/GateEgl.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
 #include "platform/os/Sync.h"
 
 namespace gate {
@@ -31,7 +31,7 @@ void GateLoaderThread::AddLoader(int group, std::function<void()> load)
 BOOL GateLoaderThread::IsGroupLoaded(int group)
 {
     if (group < 1 || group > kGroupCount) {
-        IxTrace(u"[3dGate] Error : Check WaitUntilResFinished() \n");
+        NKDbgPrintfW(u"[3dGate] Error : Check WaitUntilResFinished() \n");
         return FALSE;
     }
     if (m_bGroupLoaded[group - 1])
@@ -43,21 +43,21 @@ BOOL GateLoaderThread::IsGroupLoaded(int group)
 BOOL GateLoaderThread::WaitUntilResFinished(int group, DWORD timeoutMs)
 {
     if (group < 1 || group > kGroupCount) {
-        IxTrace(u"[3dGate] Error : Check WaitUntilResFinished() \n");
+        NKDbgPrintfW(u"[3dGate] Error : Check WaitUntilResFinished() \n");
         return FALSE;
     }
     const std::uint64_t deadline = platform::DeadlineAfter(timeoutMs);
     while (!m_bGroupLoaded[group - 1]) {
         const std::uint64_t now = platform::NowMs();
         if (deadline != UINT64_MAX && now >= deadline) {
-            IxTrace(u"[3dGate] Error : (Mode:%d) Resource Loading Timed Out \n", group);
+            NKDbgPrintfW(u"[3dGate] Error : (Mode:%d) Resource Loading Timed Out \n", group);
             return FALSE;
         }
         const DWORD wait = deadline == UINT64_MAX ? INFINITE : static_cast<DWORD>(deadline - now);
         if (WaitForSingleObject(m_hLoaded, wait) == WAIT_OBJECT_0 && !m_bGroupLoaded[group - 1])
-            IxTrace(u"[3dGate] Warning!! (Mode:%d) Check Resource Loading \n", group);
+            NKDbgPrintfW(u"[3dGate] Warning!! (Mode:%d) Check Resource Loading \n", group);
     }
-    IxTrace(u"[3dGate] (Mode:%d) Resource Loading Success \n", group);
+    NKDbgPrintfW(u"[3dGate] (Mode:%d) Resource Loading Success \n", group);
     return TRUE;
 }
 
@@ -68,7 +68,7 @@ BOOL GateLoaderThread::CheckResourcePriority()
     if (request == 0)
         return FALSE;
     if (request < 0 || request > kGroupCount) {
-        IxTrace(u"[3dGate] Error : Check CheckResourcePriority() \n");
+        NKDbgPrintfW(u"[3dGate] Error : Check CheckResourcePriority() \n");
         return FALSE;
     }
     // A complete group is never loaded again.
@@ -126,7 +126,7 @@ void GateLoaderThread::RunQueue()
         IxLockGuard hold(m_lock);
         ++m_queueCursor;
     }
-    IxTrace(u"[3dGate] Image Loading is Finished (time:%d) :: %d\n", GetTickCount() - start, GetTickCount());
+    NKDbgPrintfW(u"[3dGate] Image Loading is Finished (time:%d) :: %d\n", GetTickCount() - start, GetTickCount());
 }
 
 int GateLoaderThread::Execute()

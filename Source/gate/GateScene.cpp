@@ -1,7 +1,7 @@
 #include "Source/gate/GateScene.h"
 
-#include "Lib_cpp/core/Diag.h"
 #include "Source/gate/GateGL.h"
+#include "platform/base/Debug.h"
 
 #include "platform/gl/Gl.h"
 
@@ -147,7 +147,7 @@ void CGateScene::SetMode(GateMode mode, GateButtonId button)
                                                      ? GateAnimRequest::SetShown
                                                      : GateAnimRequest::SetHidden);
     } else {
-        IxTrace(u"[3dGate] Error : Unknown State_Mode\n");
+        NKDbgPrintfW(u"[3dGate] Error : Unknown State_Mode\n");
     }
     SelectButton(button);
 }

@@ -1,7 +1,6 @@
 #include "Source/gate/GateSheet.h"
 
 #include "Lib_cpp/controls/ElementApi.h"
-#include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Draw.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
@@ -9,6 +8,7 @@
 #include "Source/gate/GateGL.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/ui/GateUiLayer.h"
+#include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Screen.h"
@@ -179,7 +179,7 @@ CGateSheet::CGateSheet(IxGateShell* shell) : IxIdleFrameView(-kIdleMs, IXA_BACK)
     // unit's first paint: setting the display up beside that paint would
     // slow it.
     SetElementTimer(this, LoaderTimerId(), 1);
-    IxTrace(u"[CGateSheet] Constructor End \r\n");
+    NKDbgPrintfW(u"[CGateSheet] Constructor End \r\n");
 }
 
 CGateSheet::~CGateSheet()
@@ -232,7 +232,7 @@ GateButtonId CGateSheet::ViewToButton(int viewId)
     for (const Range& range : kRanges)
         if (Between(viewId, range.first, range.last))
             return range.button;
-    IxTrace(u"[3dGate] Error (Mapping FID onto ButtonID) : Unknown Fid \n");
+    NKDbgPrintfW(u"[3dGate] Error (Mapping FID onto ButtonID) : Unknown Fid \n");
     return GateButtonId::None;
 }
 
@@ -312,7 +312,7 @@ void CGateSheet::OnAttached()
         PopLayerLater(FID_VOLUME);
     m_scene.SetAvFlag(m_pShell ? m_pShell->IsAvOff() : FALSE);
     SetElementTimer(this, FrameTimerId(), m_nFrameInterval);
-    IxTrace(u"\x1b[33m[3d Gate]GetLastView() : %d \x1b[0m\r\n", m_pShell ? m_pShell->GetLastSourceView(1) : 0);
+    NKDbgPrintfW(u"\x1b[33m[3d Gate]GetLastView() : %d \x1b[0m\r\n", m_pShell ? m_pShell->GetLastSourceView(1) : 0);
     RestoreModeFromLastView();
     TakeContext();
     // The background chosen now: the user may have picked another one in
@@ -557,16 +557,16 @@ BOOL CGateSheet::TitleUp(POINT pt)
     switch (button) {
     case GateButtonId::AvOnOff:
         m_scene.SetAvFlag(!m_scene.GetAvFlag());
-        IxTrace(u"[3dGate] Selection : btnAccOnOff\r\n");
+        NKDbgPrintfW(u"[3dGate] Selection : btnAccOnOff\r\n");
         IxKernel::MarkUpdateAll(this);
         Queue(ACMD_AVTOGGLE);
         break;
     case GateButtonId::DisplayOff:
-        IxTrace(u"[3dGate] Selection : btnPowerOff\r\n");
+        NKDbgPrintfW(u"[3dGate] Selection : btnPowerOff\r\n");
         Queue(ACMD_COVERSHOW);
         break;
     case GateButtonId::Dual:
-        IxTrace(u"[3dGate] Selection : btnDual\r\n");
+        NKDbgPrintfW(u"[3dGate] Selection : btnDual\r\n");
         Queue(FID_DUALZONE);
         break;
     default:
@@ -596,7 +596,7 @@ void CGateSheet::Select(POINT pt)
         for (const Selection& selection : kSelections) {
             if (selection.id != m_nPressedButton)
                 continue;
-            IxTrace(selection.log);
+            NKDbgPrintfW(selection.log);
             m_scene.SetMode(mode, selection.id);
             IxKernel::MarkUpdateAll(this);
             m_nNextView = selection.view;

@@ -1,8 +1,8 @@
 #include "Source/gate/GateTexture.h"
 
-#include "Lib_cpp/core/Diag.h"
 #include "Source/gate/GateDecoder.h"
 #include "Source/gate/GateGL.h"
+#include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 #include "platform/io/File.h"
 #include "platform/io/Io.h"
@@ -83,7 +83,7 @@ void GateTexture::ResetAtlases()
 BOOL GateTexture::AddTexture(const std::string& path, BOOL absolute)
 {
     if (!m_path.empty() && m_path == path && m_path.compare(0, kUnitFolder.size(), kUnitFolder) == 0) {
-        IxTrace(u"[3dGate] Warning : already this function was called \r\n");
+        NKDbgPrintfW(u"[3dGate] Warning : already this function was called \r\n");
         return FALSE;
     }
     std::string resolved = absolute ? path : kUnitFolder + "\\";
@@ -94,18 +94,18 @@ BOOL GateTexture::AddTexture(const std::string& path, BOOL absolute)
     bool hasDot = false;
     const GateImageFormat format = GateFormatOf(path, &hasDot);
     if (!hasDot) {
-        IxTrace(u"[3dGate] Error : Can not find dot of  Image File \r\n");
+        NKDbgPrintfW(u"[3dGate] Error : Can not find dot of  Image File \r\n");
         return FALSE;
     }
     if (format == GateImageFormat::Unknown) {
-        IxTrace(u"[3dGate] Error : Unknown Image File Format \r\n");
-        IxTrace(u"[3dGate] Error : Image File Open Fail (%s) \r\n", shown);
+        NKDbgPrintfW(u"[3dGate] Error : Unknown Image File Format \r\n");
+        NKDbgPrintfW(u"[3dGate] Error : Image File Open Fail (%s) \r\n", shown);
         return FALSE;
     }
     std::vector<std::uint8_t> bytes;
     GateImageData image;
     if (!GateReadFile(resolved, bytes) || !GateDecode(format, bytes.data(), bytes.size(), image)) {
-        IxTrace(u"[3dGate] Error : Image File Open Fail (%s) \r\n", shown);
+        NKDbgPrintfW(u"[3dGate] Error : Image File Open Fail (%s) \r\n", shown);
         return FALSE;
     }
     bytes.clear();
@@ -119,12 +119,12 @@ BOOL GateTexture::Upload(const std::uint8_t* pixels, int width, int height)
 {
     GateTextureAtlas* atlas = Atlas(m_bpp);
     if (!atlas) {
-        IxTrace(u"[3Dgate Error] do not support Texture Depth\n");
+        NKDbgPrintfW(u"[3Dgate Error] do not support Texture Depth\n");
         return FALSE;
     }
     auto lock = GateGL::Lock();
     if (!ContextCurrent()) {
-        IxTrace(u"[3Dgate Error] no GL context for (%s)\n", platform::FromUtf8(m_path));
+        NKDbgPrintfW(u"[3Dgate Error] no GL context for (%s)\n", platform::FromUtf8(m_path));
         return FALSE;
     }
     m_entry = atlas->Allocate(width, height, pixels, m_bpp);
@@ -136,7 +136,7 @@ BOOL GateTexture::Upload(const std::uint8_t* pixels, int width, int height)
 void GateTexture::Bind(const float* unitCoords, int count)
 {
     if (!m_entry) {
-        IxTrace(u"[3Dgate Error] No Image : (%s) \r\n", platform::FromUtf8(m_path));
+        NKDbgPrintfW(u"[3Dgate Error] No Image : (%s) \r\n", platform::FromUtf8(m_path));
         return;
     }
     m_coords.resize(static_cast<std::size_t>(count) * 2);
@@ -164,12 +164,12 @@ void GateTexture::Unbind()
 BOOL GateBackgroundTexture::Upload(const std::uint8_t* pixels, int width, int height)
 {
     if (m_bpp != 16 && m_bpp != 24 && m_bpp != 32) {
-        IxTrace(u"[3Dgate Error] do not support Texture Depth\n");
+        NKDbgPrintfW(u"[3Dgate Error] do not support Texture Depth\n");
         return FALSE;
     }
     auto lock = GateGL::Lock();
     if (!ContextCurrent()) {
-        IxTrace(u"[3Dgate Error] no GL context for (%s)\n", platform::FromUtf8(m_path));
+        NKDbgPrintfW(u"[3Dgate Error] no GL context for (%s)\n", platform::FromUtf8(m_path));
         return FALSE;
     }
     m_entry = m_atlas.Allocate(width, height, pixels, m_bpp);
@@ -188,7 +188,7 @@ BOOL GateBackgroundTexture::BackgroundChanged(const std::string& path)
     HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(wide.c_str()), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        IxTrace(u"!!! [3d gate] warning  : failed to open file\r\n");
+        NKDbgPrintfW(u"!!! [3d gate] warning  : failed to open file\r\n");
         return FALSE;
     }
     FILETIME written{};

@@ -1,6 +1,6 @@
 #include "Source/gate/GateTextureAtlas.h"
 
-#include "Lib_cpp/core/Diag.h"
+#include "platform/base/Debug.h"
 
 #include <algorithm>
 
@@ -45,13 +45,13 @@ GLuint GateTextureAtlas::NewPage(int depth, int width, int height)
 {
     PixelFormat format{};
     if (!FormatOf(depth, format)) {
-        IxTrace(u"[3dGate Error]  Do not Support Bitcount in texture manager \n");
+        NKDbgPrintfW(u"[3dGate Error]  Do not Support Bitcount in texture manager \n");
         return 0;
     }
     if (m_depth == 0)
         m_depth = depth;
     else if (m_depth != depth) {
-        IxTrace(u"[3dGate Error]  unconsistent bpp management ! \n");
+        NKDbgPrintfW(u"[3dGate Error]  unconsistent bpp management ! \n");
         return 0;
     }
     const int pageWidth = m_fitted ? PageSide(width, kPageWidth) : kPageWidth;
@@ -80,11 +80,11 @@ const GateAtlasEntry* GateTextureAtlas::Allocate(int width, int height, const vo
 {
     PixelFormat format{};
     if (width <= 0 || height <= 0 || width > kPageWidth || height > kPageHeight || !pixels) {
-        IxTrace(u"[3dGate Error]  image of %dx%d does not fit a texture page \n", width, height);
+        NKDbgPrintfW(u"[3dGate Error]  image of %dx%d does not fit a texture page \n", width, height);
         return nullptr;
     }
     if (!FormatOf(depth, format) || (m_depth != 0 && depth != m_depth)) {
-        IxTrace(u"[3dGate Error]  unconsistent bpp management ! \n");
+        NKDbgPrintfW(u"[3dGate Error]  unconsistent bpp management ! \n");
         return nullptr;
     }
     // Best fit: the free rectangle that leaves the least on its shorter side

@@ -33,7 +33,7 @@ IxString CBluetoothUnit::StorageRoot(int device)
 {
     if (device != DEVNO_SD0)
         return IxString();
-    std::lock_guard<std::mutex> hold(m_lock);
+    IxLockGuard hold(m_lock);
     return IxString(m_firstCardRoot.c_str());
 }
 
@@ -57,7 +57,7 @@ void CBluetoothUnit::Refresh(bool ownsMain, bool muted, LPCWSTR firstCardRoot)
 {
     m_ownsMain = ownsMain;
     m_muted = muted;
-    std::lock_guard<std::mutex> hold(m_lock);
+    IxLockGuard hold(m_lock);
     m_firstCardRoot = firstCardRoot ? firstCardRoot : u"";
 }
 

@@ -11,12 +11,12 @@
 // Bluetooth bridge on "COM3:" with its unit, which lives as long as it.
 #pragma once
 
+#include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/String.h"
 #include "Source/devices/bluetooth/BluetoothBridge.h"
 #include "platform/base/Types.h"
 
 #include <atomic>
-#include <mutex>
 #include <string>
 
 class IxNotifyTarget;
@@ -58,7 +58,7 @@ private:
 
     std::atomic<bool> m_ownsMain{false};
     std::atomic<bool> m_muted{false};
-    std::mutex m_lock;
+    IxLock m_lock;
     std::u16string m_firstCardRoot; // under m_lock
 };
 

@@ -8,10 +8,11 @@
 // only.
 #pragma once
 
+#include "Lib_cpp/core/Object.h"
 #include "platform/base/Types.h"
 
 // What a link reports to its model (the kind of the model's action
-// MLA_EXTAPPREPORT, whose value is the reporting link).
+// MLA_EXTAPPREPORT, whose value is the reporting link's weak handle).
 enum class LumoNotice : int {
     WarningClosed = 10, // the program's warning was closed (while its window is known)
     WindowKnown = 12,   // the program's window was found after its init notice
@@ -21,9 +22,11 @@ enum class LumoNotice : int {
     Hidden = 36,        // the program hid its picture itself: the video is off
 };
 
-class IxExtAppBridge {
+// A link is a framework object, so that its reports, which may be queued
+// from another thread, name it by its weak handle.
+class IxExtAppBridge : public IxObject {
 public:
-    virtual ~IxExtAppBridge() = default;
+    ~IxExtAppBridge() override = default;
 
     // Starts the program's side of the link; 1 when it may run.
     virtual BOOL AppLaunch() = 0;

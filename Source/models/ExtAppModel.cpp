@@ -107,7 +107,7 @@ int ExtAppModel::ActionIsInvoked(int code, int kind, LPARAM param)
     if (code != MLA_EXTAPPREPORT)
         return 0;
     // Only the model's own link reports to it.
-    if (!m_pBridge || param != reinterpret_cast<LPARAM>(m_pBridge))
+    if (!m_pBridge || IxWeakRef<IxExtAppBridge>::Adopt(param).Get() != m_pBridge)
         return 0;
     OnReport(kind);
     return 1;

@@ -1,7 +1,6 @@
 #include "Source/models/FMRadioModel.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
-#include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
@@ -11,6 +10,7 @@
 #include "Source/models/ModelCenter.h"
 #include "Source/models/ModelFactory.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 #include "platform/io/RawDisk.h"
 
@@ -103,7 +103,7 @@ BOOL CFmAmRadioModel::LoadLastStatus()
     if (DecodeRadioPayload(payload, &record))
         TakeRecord(record);
     else
-        IxTrace(u"!!! [%s] LoadLastStatus(), read fail default data \r\n", Tag());
+        NKDbgPrintfW(u"!!! [%s] LoadLastStatus(), read fail default data \r\n", Tag());
     return FALSE;
 }
 
@@ -188,7 +188,7 @@ void CFmAmRadioModel::WriteRecord()
 void CFmAmRadioModel::SystemInit()
 {
     m_record.SetDefaults(kRecordHeaderA, kRecordHeaderB);
-    IxTrace(u" %s::SystemInit() \r\n", Tag());
+    NKDbgPrintfW(u" %s::SystemInit() \r\n", Tag());
     m_record.Save();
 }
 

@@ -1,10 +1,10 @@
 #include "Source/models/MediaFileModel.h"
 
-#include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Notify.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/devices/media/DSMMedia.h"
 #include "Source/models/ModelCenter.h"
+#include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 #include "platform/media/MediaEngine.h"
 
@@ -110,7 +110,7 @@ void CMediaFileModel::SystemInit()
         PutRecordWord(payload, MREC_RESETA, 0);
         PutRecordWord(payload, MREC_RESETB, 0);
     }
-    IxTrace(u" %s::SystemInit() \r\n", Tag());
+    NKDbgPrintfW(u" %s::SystemInit() \r\n", Tag());
     m_record.Save();
 }
 
@@ -144,7 +144,7 @@ void CMediaFileModel::LoadLastStatus(int storage, BOOL)
     m_dwRememberedTime = RecordWord(payload, MREC_SIZETIME + 8 * static_cast<DWORD>(slot) + 4);
     if (Kind() == MediaRecordKind::Photo) {
         m_nResumePos = 0;
-        IxTrace(u" CPhotoModel::LoadLastStatus() : %s\r\n", m_strRemembered.Text());
+        NKDbgPrintfW(u" CPhotoModel::LoadLastStatus() : %s\r\n", m_strRemembered.Text());
         return;
     }
     const int word = LoadedResumeState(static_cast<int>(RecordWord(payload, MREC_RESUMESTATE)));
@@ -197,9 +197,9 @@ void CMediaFileModel::SaveLastStatus(int reason, DWORD value)
         PutRecordWord(payload, MREC_RESUMESTATE, static_cast<DWORD>(state));
         PutRecordWord(payload, MREC_PLAYMODE, m_dwPlayMode);
         if (Kind() == MediaRecordKind::Movie)
-            IxTrace(u" CMovieModel::SaveLastStatus() : %s, %d\r\n", path.IsEmpty() ? u"" : path.Text(), state);
+            NKDbgPrintfW(u" CMovieModel::SaveLastStatus() : %s, %d\r\n", path.IsEmpty() ? u"" : path.Text(), state);
         else
-            IxTrace(u" CMusicModel::SaveLastStatus() : %s\r\n", path.IsEmpty() ? u"" : path.Text());
+            NKDbgPrintfW(u" CMusicModel::SaveLastStatus() : %s\r\n", path.IsEmpty() ? u"" : path.Text());
         // A release keeps the second reached, so that the next take resumes
         // there and not up to ten seconds before.
         if (reason == MSR_RELEASED && !path.IsEmpty())
@@ -209,7 +209,7 @@ void CMediaFileModel::SaveLastStatus(int reason, DWORD value)
         if (reason == MSR_PREPARED)
             SavePosition(slot, m_nStartPos > 0 ? m_nStartPos : 0, TRUE);
     } else {
-        IxTrace(u" CPhotoModel::SaveLastStatus() : %s\r\n", path.IsEmpty() ? u"" : path.Text());
+        NKDbgPrintfW(u" CPhotoModel::SaveLastStatus() : %s\r\n", path.IsEmpty() ? u"" : path.Text());
     }
     m_record.Save();
     SendLastStatus();

@@ -48,8 +48,6 @@ MediaTreeModel::~MediaTreeModel()
     if (m_bListening)
         IxFileSystem::GetInstance()->RemoveListener(this);
     EndFolderScan(kScanEndWaitMs);
-    if (m_pScanTarget)
-        m_pScanTarget->Release();
     while (m_pTop) {
         IxFolderNode* next = m_pTop->m_pNext;
         delete m_pTop;
@@ -294,7 +292,7 @@ BOOL MediaTreeModel::StartFolderScan(IxFolderNode* node)
         return FALSE;
     EndFolderScan(kScanEndWaitMs);
     if (!m_pScanTarget) {
-        m_pScanTarget = new (std::nothrow) IxNotifyTarget(MMA_SCAN);
+        m_pScanTarget = IxMakeRef<IxNotifyTarget>(MMA_SCAN);
         if (!m_pScanTarget)
             return FALSE;
     }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Containers.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/fs/FileSystem.h"
 #include "Source/models/Model.h"
@@ -142,7 +143,7 @@ private:
     LPARAM m_nModeWord = 0;
     IxFolderNode* m_pCurrent = nullptr;
     IxString m_strCurrent;
-    IxNotifyTarget* m_pScanTarget = nullptr;
+    IxRef<IxNotifyTarget> m_pScanTarget;
     IxScanThread* m_pScan = nullptr;
     IxFolderNode* m_pScanned = nullptr;
     int m_nScanStatus = 0;

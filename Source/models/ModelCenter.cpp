@@ -1,7 +1,6 @@
 #include "Source/models/ModelCenter.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
-#include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Utility.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/CodeRanges.h"
@@ -9,6 +8,7 @@
 #include "Source/base/UnitLink.h"
 #include "Source/models/Model.h"
 #include "Source/models/StorageWatcher.h"
+#include "platform/base/Debug.h"
 #include "platform/base/Error.h"
 #include "platform/base/Text.h"
 #include "platform/io/AudioDriver.h"
@@ -197,10 +197,10 @@ void CModelCenter::ReadBlocks()
     if (micom.Ioctl(Code(MicomIoctl::ReadBlock0), nullptr, 0, block, kMicomBlock0Size, &returned)
         && returned == kMicomBlock0Size) {
         std::memcpy(m_block0.data(), block, kMicomBlock0Size);
-        IxTrace(u"CModelCenter::Create()   CheckSum %d \n\r ", static_cast<int>(Block0Sum(m_block0.data())));
+        NKDbgPrintfW(u"CModelCenter::Create()   CheckSum %d \n\r ", static_cast<int>(Block0Sum(m_block0.data())));
         m_nBlock0Check = AcceptBlock0(m_block0.data());
     } else {
-        IxTrace(u"ERROR : CModelCenter::Create() : Failed read Block0 registry..\r\n");
+        NKDbgPrintfW(u"ERROR : CModelCenter::Create() : Failed read Block0 registry..\r\n");
         DefaultBlock0(m_block0.data());
     }
 
@@ -283,8 +283,8 @@ void CModelCenter::NecmicomLastStatusSend()
     SetWord(B0_CHECKSUM, Block0Sum(m_block0.data()));
     if (!micom.Ioctl(Code(MicomIoctl::WriteBlock0), m_block0.data(), kMicomBlock0Size, nullptr, 0, nullptr)) {
         const DWORD error = GetLastError();
-        IxTrace(u"ERROR: %s line %d: ", u".\\Source\\Model", 1216);
-        IxTrace(u"CNEC: NecmicomLastStatusSend 00 %d\r\n", error);
+        NKDbgPrintfW(u"ERROR: %s line %d: ", u".\\Source\\Model", 1216);
+        NKDbgPrintfW(u"CNEC: NecmicomLastStatusSend 00 %d\r\n", error);
     }
     BYTE text[kMicomTextBlockSize] = {};
     for (int i = 0; i < kMicomTextChars; ++i) {
@@ -293,8 +293,8 @@ void CModelCenter::NecmicomLastStatusSend()
     }
     if (!micom.Ioctl(Code(MicomIoctl::WriteTextBlock), text, kMicomTextBlockSize, nullptr, 0, nullptr)) {
         const DWORD error = GetLastError();
-        IxTrace(u"ERROR: %s line %d: ", u".\\Source\\Model", 1220);
-        IxTrace(u"CNEC: NecmicomLastStatusSend 01 %d\r\n", error);
+        NKDbgPrintfW(u"ERROR: %s line %d: ", u".\\Source\\Model", 1220);
+        NKDbgPrintfW(u"CNEC: NecmicomLastStatusSend 01 %d\r\n", error);
     }
 }
 
@@ -366,7 +366,7 @@ BOOL CModelCenter::devMute(BOOL on)
                 tuning = tuner->IsTunerTuning();
         }
     }
-    IxTrace(u"[ModelCenter] devMute() : mute=[%s] \r\n", on ? u"On" : u"Off");
+    NKDbgPrintfW(u"[ModelCenter] devMute() : mute=[%s] \r\n", on ? u"On" : u"Off");
     IxDeviceHandle& audio = GetUnitLink().m_hAudio;
     audio.IoctlByte(Code(AudioIoctl::Mute), on ? 1 : 0);
     const BOOL result

@@ -75,7 +75,7 @@ int CNaviLinkOwner::Release()
 
 void CNaviLinkOwner::OnLumoNotice(LumoNotice notice)
 {
-    m_pTarget->Post(static_cast<WORD>(notice), reinterpret_cast<LPARAM>(m_pSender));
+    m_pTarget->Post(static_cast<WORD>(notice), m_sender.Word());
 }
 
 BOOL CNaviLinkOwner::IsNaviEnabled() const

@@ -45,7 +45,7 @@ public:
     BOOL IsGuidanceAllowed() const override;
 
     // The link whose reports these are (the value of the posted action).
-    void SetSender(const IxExtAppBridge* link) { m_pSender = link; }
+    void SetSender(IxExtAppBridge* link) { m_sender = IxWeakRef<IxExtAppBridge>(link); }
     int GetRefCount() const { return m_nRef; }
 
 private:
@@ -53,7 +53,7 @@ private:
     ~CNaviLinkOwner();
 
     IxNotifyTarget* m_pTarget;
-    const IxExtAppBridge* m_pSender = nullptr;
+    IxWeakRef<IxExtAppBridge> m_sender;
     int m_nRef = 1;
 };
 

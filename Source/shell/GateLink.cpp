@@ -1,5 +1,6 @@
 #include "Source/shell/GateLink.h"
 
+#include "Lib_cpp/core/Ref.h"
 #include "Source/base/CodeRanges.h"
 #include "Source/models/SettingModel.h"
 
@@ -44,11 +45,10 @@ BOOL CGateLink::IsVolumePopupBlocked()
 
 std::u16string CGateLink::GetGateBackgroundPath()
 {
-    CSettingModel* setting = GetSettingModel();
+    const IxRef<CSettingModel> setting = IxAdopt(GetSettingModel());
     if (!setting)
         return std::u16string();
     const IxString path = setting->GetGateBackgroundPath();
-    setting->Release();
     return std::u16string(path.Text() ? path.Text() : u"");
 }
 

@@ -2,12 +2,12 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ImageElement.h"
-#include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Utility.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
+#include "platform/base/Debug.h"
 #include "platform/gfx/Screen.h"
 
 #include "platform/io/AudioDriver.h"
@@ -195,7 +195,7 @@ void CIntroLetter::ReTwinkle()
 {
     if (m_nStep >= m_spec.nReTwinkleCount) {
         if (m_nStep > m_spec.nReTwinkleCount)
-            IxTrace(u"[CIntro] TMID_RE_TWINKLE COUNT OVER  \r\n");
+            NKDbgPrintfW(u"[CIntro] TMID_RE_TWINKLE COUNT OVER  \r\n");
         KillElementTimer(this, TMID_RE_TWINKLE);
         if (m_spec.nId == FID_INTRO_CAPTION && m_pIntro)
             m_pIntro->QueueEnd();

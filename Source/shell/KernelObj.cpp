@@ -5,6 +5,7 @@
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
@@ -528,8 +529,7 @@ void CKernelObj::EndIntro()
     // The Bluetooth model is made now (its bridge starts the module and
     // follows the phone from here on); the model center keeps it. The media
     // model's start step runs here too once that step is built.
-    if (CBluetoothModel* bluetooth = GetBluetoothModel())
-        bluetooth->Release();
+    IxAdopt(GetBluetoothModel());
     m_power.bPrepared = TRUE;
     NKDbgPrintfW(u"[CKernelObj] EndIntro Complete \r\n");
 }

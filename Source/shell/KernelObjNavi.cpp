@@ -8,6 +8,7 @@
 // dropped with a log line.
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/Utility.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/CodeRanges.h"
@@ -172,12 +173,11 @@ CNaviModelLink* CKernelObj::LaunchNavi()
     EndTimer(TM_SCREENSAVER);
     if (!m_navi.pAdapter) {
         SetNaviLinkFactory(&LumoBridge::Create);
-        CNaviModel* model = ::GetNaviModel();
+        IxRef<CNaviModel> model = IxAdopt(::GetNaviModel());
         if (!model)
             return nullptr;
-        m_navi.pAdapter = new (std::nothrow) CNaviModelAdapter(model);
+        m_navi.pAdapter = IxMakeRef<CNaviModelAdapter>(std::move(model));
         if (!m_navi.pAdapter) {
-            model->Release();
             IxRecordError(IXERR_NOMEMORY);
             return nullptr;
         }
@@ -187,10 +187,7 @@ CNaviModelLink* CKernelObj::LaunchNavi()
 
 void CKernelObj::ReleaseNaviLink()
 {
-    if (m_navi.pAdapter) {
-        m_navi.pAdapter->Release();
-        m_navi.pAdapter = nullptr;
-    }
+    m_navi.pAdapter = nullptr;
 }
 
 LumoBridge* CKernelObj::NaviBridge() const

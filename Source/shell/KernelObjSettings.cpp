@@ -3,6 +3,7 @@
 // defaults and the factory reset.
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/ByteBuffer.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/Utility.h"
 #include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
@@ -146,11 +147,9 @@ void SetDword(HKEY key, const WCHAR* name, DWORD value)
 void CKernelObj::LoadSettingReg()
 {
     NKDbgPrintfW(u"[CKernelObj] LoadSettingReg \r\n");
-    CSettingModel* model = GetSettingModel();
+    const IxRef<CSettingModel> model = IxAdopt(GetSettingModel());
     BYTE* status = model ? model->GetStatus() : nullptr;
     if (!status) {
-        if (model)
-            model->Release();
         NKDbgPrintfW(u"[CKernelObj] LoadSettingReg  Complete \r\n");
         return;
     }
@@ -173,7 +172,6 @@ void CKernelObj::LoadSettingReg()
     CSettingRequest requests[kMaxSettingRequests];
     const int count = BuildSettingPush(status, kSettingPayloadSize, night, requests);
     // The requests carry their own bytes; the center's list keeps the model.
-    model->Release();
     HDC screen = GetDC(nullptr);
     for (int i = 0; i < count; ++i) {
         CSettingRequest& request = requests[i];
@@ -355,21 +353,16 @@ BOOL CKernelObj::WriteVoiceInfo(LPCWSTR path)
 void CKernelObj::WriteDefaultRegistry()
 {
     m_center.DefaultStatus();
-    if (CSettingModel* setting = GetSettingModel()) {
+    if (const auto setting = IxAdopt(GetSettingModel())) {
         setting->ResetToDefaults();
         setting->SaveLastStatus();
-        setting->Release();
     }
     // The radio records go back to their defaults; the bands follow at the
     // next start, which the reset ends with.
-    if (CFMRadioModel* fm = GetFMRadioModel()) {
+    if (const auto fm = IxAdopt(GetFMRadioModel()))
         fm->SystemInit();
-        fm->Release();
-    }
-    if (CAMRadioModel* am = GetAMRadioModel()) {
+    if (const auto am = IxAdopt(GetAMRadioModel()))
         am->SystemInit();
-        am->Release();
-    }
     DeleteOnStorage10(kPhoneBook);
     for (const WCHAR* record : kBluetoothRecords)
         DeleteFileW(record);

@@ -95,11 +95,7 @@ const WCHAR* NoticeName(NaviNotice notice)
 
 } // namespace
 
-LumoBridge::LumoBridge(CLumoOwner* owner) : m_pOwner(owner)
-{
-    if (m_pOwner)
-        m_pOwner->AddRef();
-}
+LumoBridge::LumoBridge(CLumoOwner* owner) : m_pOwner(IxRef<CLumoOwner>::Share(owner)) {}
 
 IxExtAppBridge* LumoBridge::Create(CLumoOwner* owner)
 {
@@ -110,8 +106,6 @@ LumoBridge::~LumoBridge()
 {
     if (IxKernel* kernel = IxGetKernel())
         kernel->ForgetReceiver(this);
-    if (m_pOwner)
-        m_pOwner->Release();
 }
 
 HWND LumoBridge::GetNaviWindow()

@@ -11,6 +11,7 @@
 // shared with the main window's handlers, under one lock.
 #pragma once
 
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/kernel/Receiver.h"
 #include "Source/models/ExtAppBridge.h"
 #include "Source/models/LumoOwner.h"
@@ -133,7 +134,7 @@ private:
     // The status block's guidance word (3 when negative or without a block).
     static int GuidanceWord();
 
-    CLumoOwner* m_pOwner;
+    IxRef<CLumoOwner> m_pOwner;
     int m_nLayoutWish = LUMO_HIDDEN;
     BOOL m_bLayoutSent = FALSE;
     BOOL m_bClosePending = FALSE;

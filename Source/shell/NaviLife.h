@@ -10,9 +10,9 @@
 // addresses). User-interface thread only.
 #pragma once
 
+#include "Source/shell/NaviModelAdapter.h"
 #include "platform/base/Types.h"
 
-class CNaviModelAdapter;
 class CNaviModelLink;
 class IxReceiver;
 
@@ -63,9 +63,9 @@ struct CNaviLife {
     int nRetry = 1000;  // the launch's retry period (ms)
     int nRetryLimit = 3;
     int nRetryCount = 0;
-    int nWatchdog = 0;                     // the launch's watchdog (ms; 0 none)
-    int nRestartCount = 0;                 // restarts of a program that stopped unasked
-    CNaviModelAdapter* pAdapter = nullptr; // the launched program's model, as the unit made it
-    int nCloseCode = 0;                    // the action sent once the program's close wait ends
+    int nWatchdog = 0;                 // the launch's watchdog (ms; 0 none)
+    int nRestartCount = 0;             // restarts of a program that stopped unasked
+    IxRef<CNaviModelAdapter> pAdapter; // the launched program's model, as the unit made it
+    int nCloseCode = 0;                // the action sent once the program's close wait ends
     BOOL bCloseSent = FALSE;
 };

@@ -1,10 +1,6 @@
 #include "Source/shell/NaviModelAdapter.h"
 
-CNaviModelAdapter::~CNaviModelAdapter()
-{
-    if (m_pModel)
-        m_pModel->Release();
-}
+CNaviModelAdapter::~CNaviModelAdapter() {}
 
 int CNaviModelAdapter::GetModelId() const
 {

@@ -5,13 +5,16 @@
 // following synchronisation, resp. the end of the placement.
 #pragma once
 
+#include "Lib_cpp/core/Ref.h"
 #include "Source/models/NaviModel.h"
 #include "Source/shell/NaviModelLink.h"
 
+#include <utility>
+
 class CNaviModelAdapter : public CNaviModelLink {
 public:
-    // Takes over one reference to the model; reference count 1.
-    explicit CNaviModelAdapter(CNaviModel* model) : m_pModel(model) {}
+    // Holds the model; reference count 1.
+    explicit CNaviModelAdapter(IxRef<CNaviModel> model) : m_pModel(std::move(model)) {}
     CNaviModelAdapter(const CNaviModelAdapter&) = delete;
     CNaviModelAdapter& operator=(const CNaviModelAdapter&) = delete;
 
@@ -36,6 +39,6 @@ public:
 private:
     ~CNaviModelAdapter() override;
 
-    CNaviModel* m_pModel;
+    IxRef<CNaviModel> m_pModel;
     int m_nRef = 1;
 };

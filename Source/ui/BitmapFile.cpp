@@ -1,6 +1,6 @@
 #include "Source/ui/BitmapFile.h"
 
-#include "Lib_cpp/core/Diag.h"
+#include "platform/base/Debug.h"
 #include "platform/io/File.h"
 #include "platform/io/Io.h"
 
@@ -66,12 +66,12 @@ bool EncodeBitmapFile(HBITMAP bitmap, std::vector<std::uint8_t>& file)
     file.clear();
     DIBSECTION dib{};
     if (!bitmap || GetObjectW(bitmap, sizeof dib, &dib) != static_cast<int>(sizeof dib) || !dib.dsBm.bmBits) {
-        IxTrace(u"%s this Hbitmap is DFB format, Coverting! \r\n", kBitmapFileLog);
+        NKDbgPrintfW(u"%s this Hbitmap is DFB format, Coverting! \r\n", kBitmapFileLog);
         return false;
     }
     const int bytesPerPixel = dib.dsBm.bmBitsPixel / 8;
     if (dib.dsBm.bmBitsPixel != 16 && dib.dsBm.bmBitsPixel != 24 && dib.dsBm.bmBitsPixel != 32) {
-        IxTrace(u"%s Unsupport Input Source image\r\n", kBitmapFileLog);
+        NKDbgPrintfW(u"%s Unsupport Input Source image\r\n", kBitmapFileLog);
         return false;
     }
     const int width = dib.dsBm.bmWidth;
@@ -84,7 +84,7 @@ bool EncodeBitmapFile(HBITMAP bitmap, std::vector<std::uint8_t>& file)
     try {
         file.assign(offset + pixelBytes, 0);
     } catch (const std::bad_alloc&) {
-        IxTrace(u"%s Fail to alloc memory \r\n", kBitmapFileLog);
+        NKDbgPrintfW(u"%s Fail to alloc memory \r\n", kBitmapFileLog);
         return false;
     }
     file[0] = 'B';
@@ -115,7 +115,7 @@ BOOL WriteBitmapFile(HBITMAP bitmap, LPCWSTR path)
         return FALSE;
     HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        IxTrace(u"%s Unable open File \r\n", kBitmapFileLog);
+        NKDbgPrintfW(u"%s Unable open File \r\n", kBitmapFileLog);
         return FALSE;
     }
     DWORD written = 0;
@@ -123,7 +123,7 @@ BOOL WriteBitmapFile(HBITMAP bitmap, LPCWSTR path)
         && written == bytes.size() && FlushFileBuffers(file);
     ok = CloseHandle(file) && ok;
     if (!ok || !ReadsBack(path, bytes)) {
-        IxTrace(u"%s Unable to write File \r\n", kBitmapFileLog);
+        NKDbgPrintfW(u"%s Unable to write File \r\n", kBitmapFileLog);
         return FALSE;
     }
     return TRUE;

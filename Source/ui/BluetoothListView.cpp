@@ -17,10 +17,8 @@ const DWORD kListListen[] = {
 } // namespace
 
 CBluetoothListView::CBluetoothListView(AuxModel* model, int listKind)
-    : m_pModel(model), m_nListKind(listKind), m_nListId(BTL_LIST)
+    : m_pModel(IxRef<AuxModel>::Share(model)), m_nListKind(listKind), m_nListId(BTL_LIST)
 {
-    if (m_pModel)
-        m_pModel->AddRef();
 }
 
 CBluetoothListView::~CBluetoothListView()
@@ -31,8 +29,6 @@ CBluetoothListView::~CBluetoothListView()
             kernel->Unsubscribe(m_pModel->GetModelId(), this);
         }
     }
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 LRESULT CBluetoothListView::OnEvent(int code, LPARAM param)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/Ref.h"
 #include "platform/base/Types.h"
 
 class AuxModel;
@@ -35,7 +36,7 @@ public:
 private:
     IxElement* List() { return FindChildDeep(m_nListId); }
 
-    AuxModel* m_pModel;
+    IxRef<AuxModel> m_pModel;
     int m_nListKind;
     int m_nListId;
     CDataNode* m_pItem = nullptr;

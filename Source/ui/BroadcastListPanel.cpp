@@ -15,17 +15,11 @@ constexpr int kHeard[] = {RVA_LISTSELECT, RVA_LISTNEXT, RVA_LISTPREV, RVC_CHANNE
 
 } // namespace
 
-CBroadcastListPanel::CBroadcastListPanel(RadioModel* model) : m_pModel(model)
-{
-    if (m_pModel)
-        m_pModel->AddRef();
-}
+CBroadcastListPanel::CBroadcastListPanel(RadioModel* model) : m_pModel(IxRef<RadioModel>::Share(model)) {}
 
 CBroadcastListPanel::~CBroadcastListPanel()
 {
     Listen(FALSE);
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 IxElement* CBroadcastListPanel::GetListChild()

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/Ref.h"
 #include "platform/base/Types.h"
 
 class IxElement;
@@ -50,7 +51,7 @@ private:
     // The item a choice names: IXLI_CURRENTITEM is the list's current item.
     int ResolveItem(IxElement* list, int index) const;
 
-    RadioModel* m_pModel;
+    IxRef<RadioModel> m_pModel;
     int m_nSelected = -1;
     BOOL m_bListening = FALSE;
 };

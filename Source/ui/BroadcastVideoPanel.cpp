@@ -15,10 +15,9 @@ constexpr DWORD kVideoBlocked = MSB_VIDEOHIDDEN | MSB_VIDEOOFFWAIT;
 
 } // namespace
 
-CBroadcastVideoPanel::CBroadcastVideoPanel(RadioModel* model, int idleMs) : IxIdleTimerView(idleMs), m_pModel(model)
+CBroadcastVideoPanel::CBroadcastVideoPanel(RadioModel* model, int idleMs)
+    : CVideoPlanePanel(idleMs), m_pModel(IxRef<RadioModel>::Share(model))
 {
-    if (m_pModel)
-        m_pModel->AddRef();
     // The model broadcasts its tune start and the video's pause and resume
     // to every view; the park brake is everyone's news.
     m_filter[0] = IxActionWord(RKE_TUNESTART, AEV_DEFAULT);
@@ -30,22 +29,6 @@ CBroadcastVideoPanel::CBroadcastVideoPanel(RadioModel* model, int idleMs) : IxId
 CBroadcastVideoPanel::~CBroadcastVideoPanel()
 {
     Detach();
-    if (m_pColourKey)
-        m_pColourKey->Release();
-    if (m_pStandIn)
-        m_pStandIn->Release();
-    if (m_pModel)
-        m_pModel->Release();
-}
-
-void CBroadcastVideoPanel::SetPictures(IxImage* colourKey, IxImage* standIn)
-{
-    if (m_pColourKey)
-        m_pColourKey->Release();
-    if (m_pStandIn)
-        m_pStandIn->Release();
-    m_pColourKey = colourKey;
-    m_pStandIn = standIn;
 }
 
 BOOL CBroadcastVideoPanel::VideoAllowed() const
@@ -61,7 +44,7 @@ BOOL CBroadcastVideoPanel::VideoAllowed() const
 
 BOOL CBroadcastVideoPanel::ShowsVideo() const
 {
-    return m_pColourKey && !m_bVideoHidden && VideoAllowed();
+    return m_pInner && !m_bVideoHidden && VideoAllowed();
 }
 
 BOOL CBroadcastVideoPanel::VideoRectInPanel(RECT* out) const
@@ -71,15 +54,7 @@ BOOL CBroadcastVideoPanel::VideoRectInPanel(RECT* out) const
         return FALSE;
     // The model's rectangle is on the screen; the panel draws in its own
     // coordinates.
-    int x = 0;
-    int y = 0;
-    for (const IxElement* e = this; e; e = e->GetParent()) {
-        RECT rc{};
-        e->GetRect(&rc);
-        x += rc.left;
-        y += rc.top;
-    }
-    *out = RECT{video.left - x, video.top - y, video.right - x, video.bottom - y};
+    *out = ScreenToPanel(RECT{video.left, video.top, video.right, video.bottom});
     return TRUE;
 }
 
@@ -89,33 +64,24 @@ void CBroadcastVideoPanel::Draw(IxPaintRecord* record)
         const RECT whole{0, 0, Width(), Height()};
         RECT video{};
         if (ShowsVideo() && VideoRectInPanel(&video))
-            DrawFramed(record, m_pColourKey, video, m_pStandIn);
-        else if (m_pStandIn)
-            m_pStandIn->Draw(record->dc, whole, &record->clip);
+            DrawFramed(record, m_pInner, video, m_pSurround);
+        else if (m_pSurround)
+            m_pSurround->Draw(record->dc, whole, &record->clip);
     }
-    IxIdleTimerView::Draw(record);
+    CVideoPlanePanel::Draw(record);
 }
 
 void CBroadcastVideoPanel::Attach()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || m_bListening)
+    if (!IxGetKernel() || IsListening())
         return;
-    m_bListening = kernel->AddListener(m_filter, this);
-    if (m_pModel)
-        kernel->Subscribe(m_pModel->GetModelId(), this);
+    Listen(m_filter, m_pModel ? m_pModel->GetModelId() : 0);
     m_bVideoHidden = !VideoAllowed();
 }
 
 void CBroadcastVideoPanel::Detach()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || !m_bListening)
-        return;
-    kernel->RemoveListener(m_filter, this);
-    if (m_pModel)
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
-    m_bListening = FALSE;
+    StopListening();
 }
 
 LRESULT CBroadcastVideoPanel::OnEvent(int code, LPARAM param)
@@ -124,7 +90,7 @@ LRESULT CBroadcastVideoPanel::OnEvent(int code, LPARAM param)
         Attach();
     else if (code == IXEV_DETACHED)
         Detach();
-    return IxIdleTimerView::OnEvent(code, param);
+    return CVideoPlanePanel::OnEvent(code, param);
 }
 
 int CBroadcastVideoPanel::ActionIsInvoked(int code, int kind, LPARAM param)
@@ -138,7 +104,7 @@ int CBroadcastVideoPanel::ActionIsInvoked(int code, int kind, LPARAM param)
         OnNotice(code);
         return 0; // everyone's news
     }
-    return IxIdleTimerView::ActionIsInvoked(code, kind, param);
+    return CVideoPlanePanel::ActionIsInvoked(code, kind, param);
 }
 
 void CBroadcastVideoPanel::OnNotice(int kind)
@@ -156,7 +122,7 @@ void CBroadcastVideoPanel::OnNotice(int kind)
     case RN_SCANEND:
     case RN_SCANEND + 1:
     case ACMD_PARKBRAKE:
-        if (m_pColourKey)
+        if (m_pInner)
             m_bVideoHidden = !VideoAllowed();
         RepaintVideo();
         break;
@@ -171,6 +137,6 @@ void CBroadcastVideoPanel::OnNotice(int kind)
 
 void CBroadcastVideoPanel::RepaintVideo()
 {
-    if (m_pColourKey)
+    if (m_pInner)
         InvalidateArea(nullptr, IXINV_UPDATE);
 }

@@ -14,13 +14,13 @@
 // idle-timer view. User-interface thread only.
 #pragma once
 
-#include "Lib_cpp/controls/IdleViews.h"
+#include "Lib_cpp/core/Ref.h"
+#include "Source/ui/VideoPlanePanel.h"
 #include "platform/base/Types.h"
 
-class IxImage;
 class RadioModel;
 
-class CBroadcastVideoPanel : public IxIdleTimerView {
+class CBroadcastVideoPanel : public CVideoPlanePanel {
 public:
     // The model (may be null) is held until the panel goes.
     CBroadcastVideoPanel(RadioModel* model, int idleMs);
@@ -30,11 +30,9 @@ public:
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
     void Draw(IxPaintRecord* record) override;
 
-    // The colour key (the video window: without it the panel never shows
-    // video and ignores the video notices) and the picture shown when no
-    // video may show; each reference passes to the panel (either may be
-    // null).
-    void SetPictures(IxImage* colourKey, IxImage* standIn);
+    // SetPictures: the colour key (the video window: without it the panel
+    // never shows video and ignores the video notices) and the stand-in,
+    // the picture shown when no video may show.
 
     // The model lets its video show now (scan, video state, drive lock).
     BOOL VideoAllowed() const;
@@ -52,10 +50,7 @@ private:
     void OnNotice(int kind);
     void RepaintVideo();
 
-    RadioModel* m_pModel;
+    IxRef<RadioModel> m_pModel;
     BOOL m_bVideoHidden = TRUE;
-    IxImage* m_pColourKey = nullptr;
-    IxImage* m_pStandIn = nullptr;
-    BOOL m_bListening = FALSE;
     DWORD m_filter[5] = {};
 };

@@ -81,17 +81,13 @@ CBTCallPopup::CBTCallPopup(int kind, CBluetoothModel* model) : CPopupCore(0, Pop
         IxModelCenter* center = IxModelCenter::GetInstance();
         model = center ? dynamic_cast<CBluetoothModel*>(center->FindModel(MODELID_BLUETOOTH)) : nullptr;
     }
-    m_pModel = model;
-    if (m_pModel)
-        m_pModel->AddRef();
+    m_pModel = IxRef<CBluetoothModel>::Share(model);
     m_dwFlags |= IXF_HITCLIENT;
 }
 
 CBTCallPopup::~CBTCallPopup()
 {
     StopListening();
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 int CBTCallPopup::NaviState() const

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/ChildWindowView.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "Source/ui/PopupCore.h"
 #include "platform/base/Types.h"
@@ -90,7 +91,7 @@ private:
     BOOL ChildShown(int id);
 
     int m_nKind;
-    CBluetoothModel* m_pModel;
+    IxRef<CBluetoothModel> m_pModel;
     int m_nLastState = -1;
     int m_nTimePeriod = kTimePeriodMs; // its address is the call time's timer id
     BOOL m_bListening = FALSE;

@@ -68,17 +68,12 @@ IxImage* RowBackground(int listMode)
 // ---------------------------------------------------------------------------
 // The row
 
-CBTPhonebookItem::CBTPhonebookItem(AuxModel* model, int listMode) : m_pModel(model), m_nListMode(listMode)
+CBTPhonebookItem::CBTPhonebookItem(AuxModel* model, int listMode)
+    : m_pModel(IxRef<AuxModel>::Share(model)), m_nListMode(listMode)
 {
-    if (m_pModel)
-        m_pModel->AddRef();
 }
 
-CBTPhonebookItem::~CBTPhonebookItem()
-{
-    if (m_pModel)
-        m_pModel->Release();
-}
+CBTPhonebookItem::~CBTPhonebookItem() {}
 
 void CBTPhonebookItem::Build(int width, int height, int font)
 {
@@ -139,17 +134,12 @@ void CBTPhonebookItem::ShowIcon(LPARAM value)
 // The list
 
 CBTPhonebookList::CBTPhonebookList(AuxModel* model, int listMode)
-    : IxDataListView(kRows, 1, 0, 0, kStyle, 0, 0, 0, 0, 1000, 20, 20), m_pModel(model), m_nListMode(listMode)
+    : IxDataListView(kRows, 1, 0, 0, kStyle, 0, 0, 0, 0, 1000, 20, 20), m_pModel(IxRef<AuxModel>::Share(model)),
+      m_nListMode(listMode)
 {
-    if (m_pModel)
-        m_pModel->AddRef();
 }
 
-CBTPhonebookList::~CBTPhonebookList()
-{
-    if (m_pModel)
-        m_pModel->Release();
-}
+CBTPhonebookList::~CBTPhonebookList() {}
 
 int CBTPhonebookList::OnCreate(const IxElementParams* params)
 {

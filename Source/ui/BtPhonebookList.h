@@ -13,6 +13,7 @@
 
 #include "Lib_cpp/controls/ButtonView.h"
 #include "Lib_cpp/controls/ListView.h"
+#include "Lib_cpp/core/Ref.h"
 #include "platform/base/Types.h"
 
 class AuxModel;
@@ -60,7 +61,7 @@ private:
     // The icon of the row's node (value): its kind, a phone's check.
     void ShowIcon(LPARAM value);
 
-    AuxModel* m_pModel;
+    IxRef<AuxModel> m_pModel;
     int m_nListMode;
 };
 
@@ -104,7 +105,7 @@ public:
 private:
     int CurrentEntry() const;
 
-    AuxModel* m_pModel;
+    IxRef<AuxModel> m_pModel;
     int m_nListMode;
     CDataNode* m_pList = nullptr;
     CDataNode* m_pSelected = nullptr;

@@ -2,12 +2,12 @@
 
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/controls/ImageElement.h"
-#include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/UnitLink.h"
 #include "Source/models/SettingModel.h"
 #include "Source/ui/AudioWidgetCodes.h"
+#include "platform/base/Debug.h"
 #include "platform/base/Error.h"
 #include "platform/io/AudioDriver.h"
 
@@ -45,24 +45,18 @@ CEqPresetPanel::~CEqPresetPanel()
 {
     for (int i = 0; i < m_images.Count(); ++i)
         m_images[i]->Release();
-    if (m_pSetting)
-        m_pSetting->Release();
 }
 
 void CEqPresetPanel::SetSettingModel(CSettingModel* model)
 {
-    if (model)
-        model->AddRef();
-    if (m_pSetting)
-        m_pSetting->Release();
-    m_pSetting = model;
+    m_pSetting = IxRef<CSettingModel>::Share(model);
 }
 
 int CEqPresetPanel::OnCreate(const IxElementParams* params)
 {
     const int r = IxView::OnCreate(params);
     if (!m_pSetting)
-        m_pSetting = GetSettingModel(); // the panel's reference
+        m_pSetting = IxRef<CSettingModel>::Adopt(GetSettingModel());
     if (m_images.Count() == 0) {
         for (const WCHAR* path : kDefaultImages)
             m_images.Add(new IxBitmapImage(path, kFramesPerImage, IXLM_NOW));
@@ -128,8 +122,8 @@ void CEqPresetPanel::Apply()
     if (m_pSetting)
         PutSettingWord(m_pSetting->GetStatus(), SETTING_SRSON, srs ? 1 : 0);
     if (!GetUnitLink().m_hAudio.IoctlByte(static_cast<DWORD>(AudioIoctl::SrsOnOff), srs ? kSrsOn : kSrsOff)) {
-        IxTrace(u"ERROR: %s line %d: ", u"EqPresetPanel.cpp", __LINE__);
-        IxTrace(u"TAMRO ASP: DeviceIoControl %d\r\n", static_cast<int>(GetLastError()));
+        NKDbgPrintfW(u"ERROR: %s line %d: ", u"EqPresetPanel.cpp", __LINE__);
+        NKDbgPrintfW(u"TAMRO ASP: DeviceIoControl %d\r\n", static_cast<int>(GetLastError()));
     }
     if (!srs && m_pSetting)
         m_pSetting->ApplyEqPreset(m_nIndex);

@@ -10,6 +10,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Containers.h"
+#include "Lib_cpp/core/Ref.h"
 #include "platform/base/Types.h"
 
 class CSettingModel;
@@ -41,6 +42,6 @@ private:
 
     int m_nIndex;
     IxArray<IxImage*> m_images{8};
-    CSettingModel* m_pSetting = nullptr;
+    IxRef<CSettingModel> m_pSetting;
     DWORD m_filter[2] = {};
 };

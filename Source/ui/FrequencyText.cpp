@@ -33,10 +33,9 @@ bool IsBlank(const IxString& text)
 
 } // namespace
 
-CFrequencyText::CFrequencyText(RadioModel* model, BOOL followTuning) : m_pModel(model), m_bFollowTuning(followTuning)
+CFrequencyText::CFrequencyText(RadioModel* model, BOOL followTuning)
+    : m_pModel(IxRef<RadioModel>::Share(model)), m_bFollowTuning(followTuning)
 {
-    if (m_pModel)
-        m_pModel->AddRef();
     int i = 0;
     for (int id : kButtons)
         m_filter[i++] = IxActionWord(id, 0);
@@ -48,8 +47,6 @@ CFrequencyText::CFrequencyText(RadioModel* model, BOOL followTuning) : m_pModel(
 CFrequencyText::~CFrequencyText()
 {
     Detach();
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 LRESULT CFrequencyText::OnEvent(int code, LPARAM param)

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Types.h"
 
@@ -63,7 +64,7 @@ private:
     // The row of the band's current frequency among the presets.
     void FollowTune();
 
-    RadioModel* m_pModel;
+    IxRef<RadioModel> m_pModel;
     BOOL m_bFollowTuning;
     BOOL m_bListening = FALSE;
     DWORD m_filter[12] = {};

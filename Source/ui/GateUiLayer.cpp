@@ -1,6 +1,6 @@
 #include "Source/ui/GateUiLayer.h"
 
-#include "Lib_cpp/core/Diag.h"
+#include "platform/base/Debug.h"
 #include "platform/gfx/DisplayDriver.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Screen.h"
@@ -41,7 +41,7 @@ void SetGateUILayer(int disable)
     if (!dc)
         return;
     const bool off = disable == 1;
-    IxTrace(off ? u"[GATE] Disable Gate UI Layer \r\n" : u"[GATE] Enable Gate UI Layer \r\n");
+    NKDbgPrintfW(off ? u"[GATE] Disable Gate UI Layer \r\n" : u"[GATE] Enable Gate UI Layer \r\n");
     const int value = off ? kLayerOff : kLayerOn;
     ExtEscape(dc, static_cast<int>(DisplayEscape::GateUiLayer), sizeof(value), reinterpret_cast<LPCSTR>(&value), 0,
               nullptr);

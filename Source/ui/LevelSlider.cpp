@@ -16,18 +16,12 @@ constexpr DWORD kButtonFlags = IXF_INVALIDATEALL | IXF_DIRECTNOTIFY;
 CLevelSlider::CLevelSlider() = default;
 
 CLevelSlider::CLevelSlider(IxImage* increase, IxImage* decrease, const Range& range)
-    : m_pIncrease(increase), m_pDecrease(decrease), m_nMaximum(range.maximum), m_nMinimum(range.minimum),
-      m_ptIncrease(range.increase), m_ptDecrease(range.decrease)
+    : m_pIncrease(IxRef<IxImage>::Adopt(increase)), m_pDecrease(IxRef<IxImage>::Adopt(decrease)),
+      m_nMaximum(range.maximum), m_nMinimum(range.minimum), m_ptIncrease(range.increase), m_ptDecrease(range.decrease)
 {
 }
 
-CLevelSlider::~CLevelSlider()
-{
-    if (m_pIncrease)
-        m_pIncrease->Release();
-    if (m_pDecrease)
-        m_pDecrease->Release();
-}
+CLevelSlider::~CLevelSlider() {}
 
 int CLevelSlider::OnCreate(const IxElementParams* params)
 {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/Ref.h"
 #include "platform/base/Types.h"
 
 class IxImage;
@@ -44,8 +45,8 @@ public:
     int GetMaximum() const { return m_nMaximum; }
 
 protected:
-    IxImage* m_pIncrease = nullptr;
-    IxImage* m_pDecrease = nullptr;
+    IxRef<IxImage> m_pIncrease;
+    IxRef<IxImage> m_pDecrease;
     int m_nMaximum = 0;
     int m_nMinimum = 0;
     int m_nValue = 0;

@@ -47,27 +47,20 @@ IxString Join(const IxString& folder, LPCWSTR name)
 } // namespace
 
 CMediaFileListCtrl::CMediaFileListCtrl(MMediaModel* model, int rowsPerBlock, DWORD style)
-    : IxDataListView(rowsPerBlock, 1, 0, 0, style, 0, 0, 0, 0, 1000, 20, 20), m_pModel(model), m_strParentText(u"..")
+    : IxDataListView(rowsPerBlock, 1, 0, 0, style, 0, 0, 0, 0, 1000, 20, 20),
+      m_pModel(IxRef<MMediaModel>::Share(model)), m_strParentText(u"..")
 {
-    if (m_pModel)
-        m_pModel->AddRef();
 }
 
 CMediaFileListCtrl::CMediaFileListCtrl(MMediaModel* model, int rows, int columns, int columnGap, int rowGap,
                                        DWORD style, const RECT& margins)
     : IxDataListView(rows, columns, columnGap, rowGap, style, margins.left, margins.top, margins.right, margins.bottom,
                      1000, 20, 20),
-      m_pModel(model), m_strParentText(u"..")
+      m_pModel(IxRef<MMediaModel>::Share(model)), m_strParentText(u"..")
 {
-    if (m_pModel)
-        m_pModel->AddRef();
 }
 
-CMediaFileListCtrl::~CMediaFileListCtrl()
-{
-    if (m_pModel)
-        m_pModel->Release();
-}
+CMediaFileListCtrl::~CMediaFileListCtrl() {}
 
 IxString CMediaFileListCtrl::ParentOf(const IxString& folder)
 {

@@ -10,6 +10,7 @@
 
 #include "Lib_cpp/controls/ListView.h"
 #include "Lib_cpp/core/Containers.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 
 class MMediaModel;
@@ -65,7 +66,7 @@ public:
     static IxString FolderOf(const IxString& path);
 
 private:
-    MMediaModel* m_pModel;
+    IxRef<MMediaModel> m_pModel;
     IxString m_strFolder;
     IxString m_strParentText;
     BOOL m_bParent = FALSE;

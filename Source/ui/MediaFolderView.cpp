@@ -46,17 +46,11 @@ constexpr DWORD kNoLastText = 0x200000;
 } // namespace
 
 CMediaFolderView::CMediaFolderView(MMediaModel* model)
-    : m_pModel(model), m_strFolderPattern(u"<dev><dir>"), m_strLastPattern(u"<last>")
+    : m_pModel(IxRef<MMediaModel>::Share(model)), m_strFolderPattern(u"<dev><dir>"), m_strLastPattern(u"<last>")
 {
-    if (m_pModel)
-        m_pModel->AddRef();
 }
 
-CMediaFolderView::~CMediaFolderView()
-{
-    if (m_pModel)
-        m_pModel->Release();
-}
+CMediaFolderView::~CMediaFolderView() {}
 
 int CMediaFolderView::OnCreate(const IxElementParams* params)
 {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 
 class MMediaModel;
@@ -45,7 +46,7 @@ public:
     MMediaModel* GetModel() const { return m_pModel; }
 
 protected:
-    MMediaModel* m_pModel;
+    IxRef<MMediaModel> m_pModel;
     IxString m_strFolderPattern;
     IxString m_strLastPattern;
     DWORD m_dwAbsent = 0;

@@ -6,17 +6,11 @@
 #include "Source/ui/MediaViewCodes.h"
 
 CMediaProgressBar::CMediaProgressBar(MMediaModel* model)
-    : m_pModel(model), m_pServices(dynamic_cast<IxMediaViewServices*>(model))
+    : m_pModel(IxRef<MMediaModel>::Share(model)), m_pServices(dynamic_cast<IxMediaViewServices*>(model))
 {
-    if (m_pModel)
-        m_pModel->AddRef();
 }
 
-CMediaProgressBar::~CMediaProgressBar()
-{
-    if (m_pModel)
-        m_pModel->Release();
-}
+CMediaProgressBar::~CMediaProgressBar() {}
 
 LRESULT CMediaProgressBar::OnEvent(int code, LPARAM param)
 {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/SliderView.h"
+#include "Lib_cpp/core/Ref.h"
 
 class MMediaModel;
 class IxMediaViewServices;
@@ -35,7 +36,7 @@ protected:
     void DragEnded(int mode, int value) override;
 
 private:
-    MMediaModel* m_pModel;
+    IxRef<MMediaModel> m_pModel;
     IxMediaViewServices* m_pServices;
     int m_nLength = 0;
     int m_nFirstMark = -1;

@@ -37,17 +37,13 @@ const struct Button {
 } // namespace
 
 CMediaSourceBar::CMediaSourceBar(IxModel* model, TargetStorageQuery targetStorage)
-    : m_pModel(model), m_pfnTarget(targetStorage)
+    : m_pModel(IxRef<IxModel>::Share(model)), m_pfnTarget(targetStorage)
 {
-    if (m_pModel)
-        m_pModel->AddRef();
 }
 
 CMediaSourceBar::~CMediaSourceBar()
 {
     StopListening();
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 static const DWORD* SourceBarFilter()

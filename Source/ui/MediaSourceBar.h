@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Source/ui/StatusCodes.h"
 #include "platform/base/Types.h"
 
@@ -41,7 +42,7 @@ private:
     void Choose(int chosen, int other, int device);
     void StopListening();
 
-    IxModel* m_pModel;
+    IxRef<IxModel> m_pModel;
     TargetStorageQuery m_pfnTarget;
     BOOL m_bListening = FALSE;
 };

@@ -53,7 +53,7 @@ constexpr int kFilterRanges[][2] = {
 } // namespace
 
 CMediaView::CMediaView(MMediaModel* model, int animationInterval)
-    : m_pModel(model), m_strFolderPattern(kFolderPattern), m_strNamePattern(kNamePattern),
+    : m_pModel(IxRef<MMediaModel>::Adopt(model)), m_strFolderPattern(kFolderPattern), m_strNamePattern(kNamePattern),
       m_strLengthPattern(kTimePattern), m_strPositionPattern(kTimePattern), m_nAnimationInterval(animationInterval)
 {
     m_pServices = dynamic_cast<IxMediaViewServices*>(model);
@@ -64,11 +64,7 @@ CMediaView::CMediaView(MMediaModel* model, int animationInterval)
     m_filter[n] = 0;
 }
 
-CMediaView::~CMediaView()
-{
-    if (m_pModel)
-        m_pModel->Release();
-}
+CMediaView::~CMediaView() {}
 
 // ---------------------------------------------------------------------------
 // Children

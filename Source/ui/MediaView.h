@@ -16,6 +16,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/Sheet.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/ui/MediaViewCodes.h"
@@ -137,7 +138,7 @@ protected:
     void SelectMode(BOOL kindSelected, BOOL on, void (CMediaView::*select)(), void (CMediaView::*off)());
 
     int m_nZone = 0;
-    MMediaModel* m_pModel;
+    IxRef<MMediaModel> m_pModel;
     IxMediaViewServices* m_pServices = nullptr;
     BOOL m_bHosted = FALSE;
     BOOL m_bStartedAtAttach = FALSE;

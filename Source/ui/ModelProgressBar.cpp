@@ -3,17 +3,9 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/ui/SheetCodes.h"
 
-CModelProgressBar::CModelProgressBar(IxSourceModel* model) : m_pModel(model)
-{
-    if (m_pModel)
-        m_pModel->AddRef();
-}
+CModelProgressBar::CModelProgressBar(IxSourceModel* model) : m_pModel(IxRef<IxSourceModel>::Share(model)) {}
 
-CModelProgressBar::~CModelProgressBar()
-{
-    if (m_pModel)
-        m_pModel->Release();
-}
+CModelProgressBar::~CModelProgressBar() {}
 
 LRESULT CModelProgressBar::OnEvent(int code, LPARAM param)
 {

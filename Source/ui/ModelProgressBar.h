@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/SliderView.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Source/ui/SourceModel.h"
 
 class CModelProgressBar : public IxImageSliderView {
@@ -26,5 +27,5 @@ protected:
     void DragEnded(int mode, int value) override;
 
 private:
-    IxSourceModel* m_pModel;
+    IxRef<IxSourceModel> m_pModel;
 };

@@ -70,22 +70,16 @@ bool InRange(int v, int low, int high)
 } // namespace
 
 CModelSheet::CModelSheet(int popupInterval, IxSourceModel* model)
-    : m_pModel(model), m_nPopupInterval(popupInterval), m_nPopupTimer(popupInterval),
+    : m_pModel(IxRef<IxSourceModel>::Share(model)), m_nPopupInterval(popupInterval), m_nPopupTimer(popupInterval),
       m_strPositionPattern(TimePattern()), m_strLengthPattern(TimePattern())
 {
-    if (m_pModel)
-        m_pModel->AddRef();
     int i = 0;
     for (int id : kCommands)
         m_filter[i++] = IxActionWord(id, 0);
     m_filter[i] = 0;
 }
 
-CModelSheet::~CModelSheet()
-{
-    if (m_pModel)
-        m_pModel->Release();
-}
+CModelSheet::~CModelSheet() {}
 
 int CModelSheet::OnCreate(const IxElementParams* params)
 {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/Sheet.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/ui/SheetCodes.h"
@@ -143,7 +144,7 @@ protected:
     static constexpr int kMessageIdle = 1;
 
     int m_nZone = 0;
-    IxSourceModel* m_pModel;
+    IxRef<IxSourceModel> m_pModel;
     BOOL m_bTakeAtShow = FALSE;
     int m_nPopupInterval;
     int m_nPopupTimer; // the pop-up timer's own interval (same value)

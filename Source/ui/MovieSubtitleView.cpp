@@ -15,12 +15,11 @@ constexpr int kParentLayoutB = 17;
 
 CMovieSubtitleView::CMovieSubtitleView(MMediaModel* model, int listMode, int lineGap, int left, int top, int right,
                                        int bottom, int outlineWidth, COLORREF outlineColour)
-    : IxSubtitleView(lineGap, left, top, right, bottom, outlineWidth, outlineColour), m_pModel(model),
+    : IxSubtitleView(lineGap, left, top, right, bottom, outlineWidth, outlineColour),
+      m_pModel(IxRef<MMediaModel>::Share(model)),
       m_nListMode(listMode), m_filter{IxActionWord(MODELID_MOVIE, 0), IxActionWord(kParentLayoutA, AEV_DEFAULT),
                                       IxActionWord(kParentLayoutB, AEV_DEFAULT), 0}
 {
-    if (m_pModel)
-        m_pModel->AddRef();
     SetMode(listMode ? MODE_LIST : MODE_CAPTION);
 }
 
@@ -29,8 +28,6 @@ CMovieSubtitleView::~CMovieSubtitleView()
     StopTimer();
     if (m_bListening)
         IxGetKernel()->RemoveListener(m_filter, this);
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 void CMovieSubtitleView::StartTimer()

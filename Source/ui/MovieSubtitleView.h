@@ -5,6 +5,7 @@
 // movie to it and plays. It follows the model through its notifications.
 #pragma once
 
+#include "Lib_cpp/core/Ref.h"
 #include "Source/models/MediaModel.h"
 #include "Source/ui/SubtitleView.h"
 
@@ -36,7 +37,7 @@ private:
     void StartTimer();
     void StopTimer();
 
-    MMediaModel* m_pModel;
+    IxRef<MMediaModel> m_pModel;
     int m_nListMode;
     int m_nCaptionInterval = kCaptionTimerMs;
     int m_nPressedLine = -1;

@@ -17,37 +17,15 @@ constexpr LPARAM kHeld = 1;
 
 } // namespace
 
-CMovieVideoPanel::CMovieVideoPanel(MMediaModel* model, int idleMs) : IxIdleTimerView(idleMs), m_pModel(model)
+CMovieVideoPanel::CMovieVideoPanel(MMediaModel* model, int idleMs)
+    : CVideoPlanePanel(idleMs), m_pModel(IxRef<MMediaModel>::Share(model))
 {
-    if (m_pModel)
-        m_pModel->AddRef();
     m_filter[0] = IxActionWord(ACMD_PARKBRAKE, 0);
 }
 
 CMovieVideoPanel::~CMovieVideoPanel()
 {
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel()) {
-            kernel->RemoveListener(m_filter, this);
-            if (m_pModel)
-                kernel->Unsubscribe(m_pModel->GetModelId(), this);
-        }
-    if (m_pInner)
-        m_pInner->Release();
-    if (m_pSurround)
-        m_pSurround->Release();
-    if (m_pModel)
-        m_pModel->Release();
-}
-
-void CMovieVideoPanel::SetPictures(IxImage* inner, IxImage* surround)
-{
-    if (m_pInner)
-        m_pInner->Release();
-    if (m_pSurround)
-        m_pSurround->Release();
-    m_pInner = inner;
-    m_pSurround = surround;
+    StopListening();
 }
 
 BOOL CMovieVideoPanel::ShowsVideo() const
@@ -76,15 +54,7 @@ BOOL CMovieVideoPanel::VideoRectInPanel(RECT* out) const
         return FALSE;
     // The model's rectangle is on the screen; the panel draws in its own
     // coordinates.
-    int x = 0;
-    int y = 0;
-    for (const IxElement* e = this; e; e = e->GetParent()) {
-        RECT rc{};
-        e->GetRect(&rc);
-        x += rc.left;
-        y += rc.top;
-    }
-    *out = RECT{video.left - x, video.top - y, video.right - x, video.bottom - y};
+    *out = ScreenToPanel(video);
     return TRUE;
 }
 
@@ -100,7 +70,7 @@ void CMovieVideoPanel::Draw(IxPaintRecord* record)
         else
             m_pInner->Draw(record->dc, whole, &record->clip);
     }
-    IxIdleTimerView::Draw(record);
+    CVideoPlanePanel::Draw(record);
 }
 
 void CMovieVideoPanel::Redraw()
@@ -122,22 +92,15 @@ void CMovieVideoPanel::ReleaseWhenShowing()
 
 LRESULT CMovieVideoPanel::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
-        m_bListening = kernel->AddListener(m_filter, this);
-        if (m_pModel)
-            kernel->Subscribe(m_pModel->GetModelId(), this);
-        const LRESULT r = IxIdleTimerView::OnEvent(code, param);
+    if (code == IXEV_ATTACHED && IxGetKernel() && !IsListening()) {
+        Listen(m_filter, m_pModel ? m_pModel->GetModelId() : 0);
+        const LRESULT r = CVideoPlanePanel::OnEvent(code, param);
         HoldTimer(ShowsVideo() ? 0 : kHeld);
         return r;
     }
-    if (code == IXEV_DETACHED && kernel && m_bListening) {
-        kernel->RemoveListener(m_filter, this);
-        if (m_pModel)
-            kernel->Unsubscribe(m_pModel->GetModelId(), this);
-        m_bListening = FALSE;
-    }
-    return IxIdleTimerView::OnEvent(code, param);
+    if (code == IXEV_DETACHED)
+        StopListening();
+    return CVideoPlanePanel::OnEvent(code, param);
 }
 
 int CMovieVideoPanel::ActionIsInvoked(int code, int kind, LPARAM param)
@@ -150,7 +113,7 @@ int CMovieVideoPanel::ActionIsInvoked(int code, int kind, LPARAM param)
         Redraw();
         return 0;
     }
-    return IxIdleTimerView::ActionIsInvoked(code, kind, param);
+    return CVideoPlanePanel::ActionIsInvoked(code, kind, param);
 }
 
 void CMovieVideoPanel::OnModelNotice(int kind, LPARAM param)

@@ -10,12 +10,12 @@
 // User-interface thread only.
 #pragma once
 
-#include "Lib_cpp/controls/IdleViews.h"
+#include "Lib_cpp/core/Ref.h"
+#include "Source/ui/VideoPlanePanel.h"
 
-class IxImage;
 class MMediaModel;
 
-class CMovieVideoPanel : public IxIdleTimerView {
+class CMovieVideoPanel : public CVideoPlanePanel {
 public:
     // The model is held (one reference) until the panel goes.
     CMovieVideoPanel(MMediaModel* model, int idleMs);
@@ -25,8 +25,6 @@ public:
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
     void Draw(IxPaintRecord* record) override;
 
-    // Each picture's reference passes to the panel.
-    void SetPictures(IxImage* inner, IxImage* surround);
     // The model shows its video: no trick mode that hides it, the video
     // shown, neither held nor under the overlay.
     BOOL ShowsVideo() const;
@@ -42,9 +40,6 @@ private:
     void ReleaseWhenShowing();
     void OnModelNotice(int kind, LPARAM param);
 
-    MMediaModel* m_pModel;
-    IxImage* m_pInner = nullptr;
-    IxImage* m_pSurround = nullptr;
-    BOOL m_bListening = FALSE;
+    IxRef<MMediaModel> m_pModel;
     DWORD m_filter[2] = {};
 };

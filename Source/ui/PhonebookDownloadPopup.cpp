@@ -29,20 +29,16 @@ CPhonebookDownloadPopup::CPhonebookDownloadPopup(int periodMs)
     m_dwFlags |= IXF_HITCLIENT;
 }
 
-CPhonebookDownloadPopup::~CPhonebookDownloadPopup()
-{
-    if (m_pBar)
-        m_pBar->Release();
-}
+CPhonebookDownloadPopup::~CPhonebookDownloadPopup() {}
 
 int CPhonebookDownloadPopup::OnCreate(const IxElementParams*)
 {
     IxImage* image = PopupPictureExists(kBackgroundImage) ? new IxBitmapImage(kBackgroundImage, IXLM_NOW) : nullptr;
     SetBackground(new CPopupBackdrop(kPopupFill, image));
     if (PopupPictureExists(kBarImage))
-        m_pBar = new IxBitmapImage(kBarImage, IXLM_NOW);
+        m_pBar = IxMakeRef<IxBitmapImage>(kBarImage, IXLM_NOW);
     else
-        m_pBar = new IxColorImage(kBarFill, kFullWidth, kBarBox.bottom - kBarBox.top);
+        m_pBar = IxMakeRef<IxColorImage>(kBarFill, kFullWidth, kBarBox.bottom - kBarBox.top);
     const int top = CMessagePopup::kButtonY;
     AddPopupButton(this, BTN_POPUP_CANCEL,
                    RECT{kCancelX, top, kCancelX + CMessagePopup::kButtonWidth, top + CMessagePopup::kButtonHeight},

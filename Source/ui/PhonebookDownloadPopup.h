@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/image/Image.h"
 #include "Source/ui/PopupCore.h"
 #include "platform/base/Types.h"
@@ -40,5 +41,5 @@ private:
     int m_nPeriod; // its address is the step timer's id
     int m_nStep = -1;
     int m_nWidth = 0;
-    IxImage* m_pBar = nullptr;
+    IxRef<IxImage> m_pBar;
 };

@@ -35,10 +35,9 @@ bool IsBlank(const IxString& text)
 } // namespace
 
 CPresetListCtrl::CPresetListCtrl(RadioModel* model, int rows, int rowWidth, int rowHeight, int font, int selectedFont)
-    : IxDataListView(rows, 1, 0, 0, IXLS_PAGED, 0, 0, 0, 0, kAutoScrollMs, kEdge, kEdge), m_pModel(model)
+    : IxDataListView(rows, 1, 0, 0, IXLS_PAGED, 0, 0, 0, 0, kAutoScrollMs, kEdge, kEdge),
+      m_pModel(IxRef<RadioModel>::Share(model))
 {
-    if (m_pModel)
-        m_pModel->AddRef();
     // One page of rows and the spare line the list recycles.
     for (int i = 0; i <= rows; ++i) {
         auto* row = new IxItemButton(1, 1);
@@ -57,17 +56,11 @@ CPresetListCtrl::CPresetListCtrl(RadioModel* model, int rows, int rowWidth, int 
 CPresetListCtrl::~CPresetListCtrl()
 {
     Detach();
-    if (m_pPlain)
-        m_pPlain->Release();
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 void CPresetListCtrl::SetRowImage(IxImage* plain)
 {
-    if (m_pPlain)
-        m_pPlain->Release();
-    m_pPlain = plain;
+    m_pPlain = IxRef<IxImage>::Adopt(plain);
 }
 
 void CPresetListCtrl::ClearFrequencyMode()
@@ -185,7 +178,7 @@ void CPresetListCtrl::BindItem(IxElement* element, int index)
     element->SetProperty(IXP_TEXTLATER, reinterpret_cast<LPARAM>(&text));
     if (m_pPlain) {
         m_pPlain->AddRef();
-        element->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(m_pPlain));
+        element->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(m_pPlain.Get()));
     }
     element->Show(shown, FALSE);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/ListView.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Types.h"
 
@@ -55,10 +56,10 @@ private:
     void Attach();
     void Detach();
 
-    RadioModel* m_pModel;
+    IxRef<RadioModel> m_pModel;
     std::vector<IxString> m_texts;
     BOOL m_bFrequencyMode = TRUE;
     BOOL m_bUpdatePending = FALSE;
     BOOL m_bListening = FALSE;
-    IxImage* m_pPlain = nullptr;
+    IxRef<IxImage> m_pPlain;
 };

@@ -30,17 +30,11 @@ CPresetTextList::CPresetTextList(int rows, int rowWidth, int rowHeight, int font
     }
 }
 
-CPresetTextList::~CPresetTextList()
-{
-    if (m_pPlain)
-        m_pPlain->Release();
-}
+CPresetTextList::~CPresetTextList() {}
 
 void CPresetTextList::SetRowImage(IxImage* plain)
 {
-    if (m_pPlain)
-        m_pPlain->Release();
-    m_pPlain = plain;
+    m_pPlain = IxRef<IxImage>::Adopt(plain);
 }
 
 IxString CPresetTextList::RowText(int index) const
@@ -103,7 +97,7 @@ void CPresetTextList::BindItem(IxElement* element, int index)
     element->SetProperty(IXP_TEXTLATER, reinterpret_cast<LPARAM>(&text));
     if (m_pPlain) {
         m_pPlain->AddRef();
-        element->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(m_pPlain));
+        element->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(m_pPlain.Get()));
     }
     element->Show(shown, FALSE);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/ListView.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Types.h"
 
@@ -49,5 +50,5 @@ private:
     void Changed();
 
     std::vector<IxString> m_texts;
-    IxImage* m_pPlain = nullptr;
+    IxRef<IxImage> m_pPlain;
 };

@@ -64,19 +64,11 @@ IxString FormatCount(int searched, int total)
 
 } // namespace
 
-CRadioSearchView::CRadioSearchView(RadioModel* model) : m_pModel(model)
-{
-    if (m_pModel)
-        m_pModel->AddRef();
-}
+CRadioSearchView::CRadioSearchView(RadioModel* model) : m_pModel(IxRef<RadioModel>::Share(model)) {}
 
 CRadioSearchView::~CRadioSearchView()
 {
     Detach();
-    if (m_pBar)
-        m_pBar->Release();
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 RECT CRadioSearchView::PanelRect() const
@@ -107,9 +99,9 @@ int CRadioSearchView::OnCreate(const IxElementParams* params)
                    RECT{panel.left + kCancelLeft, panel.top + kCancelTop, panel.left + kCancelLeft + kCancelWidth,
                         panel.top + kCancelTop + kCancelHeight},
                    0, kCancelPicture, 2, u"취소");
-    m_pBar = Picture(kBarPicture);
+    m_pBar = IxRef<IxImage>::Adopt(Picture(kBarPicture));
     if (!m_pBar)
-        m_pBar = new (std::nothrow) IxColorImage(RGB(90, 170, 255), kBarWidth, kBarHeight);
+        m_pBar = IxMakeRef<IxColorImage>(RGB(90, 170, 255), kBarWidth, kBarHeight);
     return result;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Types.h"
 
@@ -57,11 +58,11 @@ private:
     void Detach();
     void ShowCount();
 
-    RadioModel* m_pModel;
+    IxRef<RadioModel> m_pModel;
     BOOL m_bKnownAtAttach = FALSE;
     BOOL m_bSubscribed = FALSE;
     int m_nTotal = -1;
     int m_nPosition = -1;
-    IxImage* m_pBar = nullptr;
+    IxRef<IxImage> m_pBar;
     IxStaticText* m_pCount = nullptr; // a child: the view owns it
 };

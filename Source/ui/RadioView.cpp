@@ -74,10 +74,9 @@ bool IsBroadcast(int code)
 
 } // namespace
 
-CRadioView::CRadioView(int zone, RadioModel* model) : m_nZone(zone), m_pModel(model), m_nEnteredEvent(IXA_VIEWENTERED)
+CRadioView::CRadioView(int zone, RadioModel* model)
+    : m_nZone(zone), m_pModel(IxRef<RadioModel>::Share(model)), m_nEnteredEvent(IXA_VIEWENTERED)
 {
-    if (m_pModel)
-        m_pModel->AddRef();
     int i = 0;
     for (int id : kButtons)
         m_filter[i++] = IxActionWord(id, 0);
@@ -89,8 +88,6 @@ CRadioView::CRadioView(int zone, RadioModel* model) : m_nZone(zone), m_pModel(mo
 CRadioView::~CRadioView()
 {
     Detached();
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 // ---------------------------------------------------------------------------

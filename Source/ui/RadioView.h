@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/Sheet.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/ui/RadioCodes.h"
@@ -123,7 +124,7 @@ protected:
     DWORD SourceFlags() const;
 
     int m_nZone;
-    RadioModel* m_pModel;
+    IxRef<RadioModel> m_pModel;
     BOOL m_bShownOnce = FALSE; // the view takes the source when it is shown
     int m_nUpdateInterval = 0;
     int m_nTimeout = kSeekTimeoutMs;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -24,10 +25,9 @@ bool IsPanKind(int kind)
 } // namespace
 
 CSlideShowView::CSlideShowView(MMediaModel* model, int maxZoom, int panStepX, int panStepY, int idleMs)
-    : IxIdleTimerView(idleMs), m_pModel(model), m_nMaxZoom(std::max(1, maxZoom)), m_nPanX(panStepX), m_nPanY(panStepY)
+    : IxIdleTimerView(idleMs), m_pModel(IxRef<MMediaModel>::Share(model)), m_nMaxZoom(std::max(1, maxZoom)),
+      m_nPanX(panStepX), m_nPanY(panStepY)
 {
-    if (m_pModel)
-        m_pModel->AddRef();
     int n = 0;
     for (int id = SSV_SLIDESHOW; id <= SSV_PANUP; ++id)
         m_filter[n++] = IxActionWord(id, 0);
@@ -42,18 +42,11 @@ CSlideShowView::~CSlideShowView()
             if (m_pModel)
                 kernel->Unsubscribe(m_pModel->GetModelId(), this);
         }
-    for (IxImage* image : {m_pPicture, m_pStandIn})
-        if (image)
-            image->Release();
-    if (m_pModel)
-        m_pModel->Release();
 }
 
-void CSlideShowView::SetStandIn(IxImage* image)
+void CSlideShowView::SetStandIn(IxRef<IxImage> image)
 {
-    if (m_pStandIn)
-        m_pStandIn->Release();
-    m_pStandIn = image;
+    m_pStandIn = std::move(image);
 }
 
 LRESULT CSlideShowView::OnEvent(int code, LPARAM param)
@@ -68,8 +61,6 @@ LRESULT CSlideShowView::OnEvent(int code, LPARAM param)
         LoadCurrent();
     } else if (code == IXEV_DETACHED) {
         StopSlideShow();
-        if (m_pPicture)
-            m_pPicture->Release();
         m_pPicture = nullptr;
         m_strPath = IxString(u"");
         if (kernel && m_bListening) {
@@ -95,12 +86,10 @@ void CSlideShowView::LoadCurrent()
     const IxString path = m_pModel->GetCurrentTargetName();
     if (path.Equals(m_strPath.Text()) && m_pPicture)
         return;
-    if (m_pPicture)
-        m_pPicture->Release();
     m_strPath = path;
     // Decoded at the largest size a zoom shows, so that zooming stays sharp.
     const int side = std::max(Width(), Height()) * m_nMaxZoom;
-    m_pPicture = new (std::nothrow) IxDecodedImage(path.Text(), side, side, IXLM_FITTED, nullptr);
+    m_pPicture = IxMakeRef<IxDecodedImage>(path.Text(), side, side, IXLM_FITTED, nullptr);
     m_nRotation = 0;
     FitPicture();
     PictureChanged();

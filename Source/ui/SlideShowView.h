@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/IdleViews.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 
 class IxImage;
@@ -74,8 +75,8 @@ protected:
     virtual void SlideShowEnded(BOOL running);
     virtual void PictureChanged() {}
     // The picture drawn, at its own size in the view's centre, in place of
-    // a file that could not be decoded (held until the view goes).
-    void SetStandIn(IxImage* image);
+    // a file that could not be decoded (its reference is the view's).
+    void SetStandIn(IxRef<IxImage> image);
 
 private:
     void FitPicture();
@@ -87,9 +88,9 @@ private:
     void EnableChild(int id, BOOL on);
     BOOL IsLarger() const;
 
-    MMediaModel* m_pModel;
-    IxImage* m_pPicture = nullptr;
-    IxImage* m_pStandIn = nullptr;
+    IxRef<MMediaModel> m_pModel;
+    IxRef<IxImage> m_pPicture;
+    IxRef<IxImage> m_pStandIn;
     IxString m_strPath;
     int m_nZoom = 1;
     int m_nMaxZoom;

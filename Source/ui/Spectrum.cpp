@@ -2,12 +2,12 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
-#include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Draw.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/UnitLink.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
 #include "platform/io/AudioMeter.h"
 #include "platform/io/Io.h"
 #include "platform/io/MicomDriver.h"
@@ -164,7 +164,7 @@ LRESULT CSpectrum::OnEvent(int code, LPARAM param)
 {
     IxKernel* kernel = IxGetKernel();
     if (code == IXEV_ATTACHED) {
-        IxTrace(u"AudioDsp_open\r\n");
+        NKDbgPrintfW(u"AudioDsp_open\r\n");
         m_hAudio.Open(u"ASP1:");
         if (kernel)
             kernel->AddListener(m_filter, this);
@@ -222,8 +222,8 @@ void CSpectrum::SetColumn(int column, int level)
 BOOL CSpectrum::SelectionLevelMeter(int band)
 {
     if (band < 1 || band > static_cast<int>(kMeterBands)) {
-        IxTrace(u"ERROR: %s line %d: ", u"Spectrum.cpp", __LINE__);
-        IxTrace(u"Eq_Get_Table_Vlaue >>>>>?? [%d] \r\n", band);
+        NKDbgPrintfW(u"ERROR: %s line %d: ", u"Spectrum.cpp", __LINE__);
+        NKDbgPrintfW(u"Eq_Get_Table_Vlaue >>>>>?? [%d] \r\n", band);
         return FALSE;
     }
     BYTE frame[kMeterSelectSize] = {};
@@ -242,7 +242,7 @@ BOOL CSpectrum::SelectionLevelMeter(int band)
 int CSpectrum::ReadLevelMeter()
 {
     if (!m_hAudio.IsOpen()) {
-        IxTrace(u"[CSpectrum]ReadLevelMeter() INVALID_HANDLE_VALUE \r\n");
+        NKDbgPrintfW(u"[CSpectrum]ReadLevelMeter() INVALID_HANDLE_VALUE \r\n");
         return 0;
     }
     // The header goes first; the driver puts the level word after it, within
@@ -251,18 +251,18 @@ int CSpectrum::ReadLevelMeter()
     std::memcpy(buffer, kMeterReadHeader, kMeterHeaderSize);
     DWORD read = 0;
     if (!ReadFile(m_hAudio.Handle(), buffer, kMeterReadSize, &read, nullptr)) {
-        IxTrace(u"ReadLevelMeter Failed \r\n");
+        NKDbgPrintfW(u"ReadLevelMeter Failed \r\n");
         return 0;
     }
     if (read != kMeterWordSize) {
-        IxTrace(u"ReadLevelMeter Failed dwReadSize[%d] \r\n", static_cast<int>(read));
+        NKDbgPrintfW(u"ReadLevelMeter Failed dwReadSize[%d] \r\n", static_cast<int>(read));
         return 0;
     }
     const BYTE* p = buffer + kMeterHeaderSize;
     const DWORD word = (DWORD{p[0]} << 24) | (DWORD{p[1]} << 16) | (DWORD{p[2]} << 8) | DWORD{p[3]};
     const int level = SpectrumLevelOf(word);
     if (level < 0 || level > kSpectrumLevels) {
-        IxTrace(u"!!! Level Meter Error !!! \r\n");
+        NKDbgPrintfW(u"!!! Level Meter Error !!! \r\n");
         return 0;
     }
     return level;

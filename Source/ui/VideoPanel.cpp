@@ -11,10 +11,9 @@ CVideoPanel* g_pCurrent = nullptr;
 } // namespace
 
 CVideoPanel::CVideoPanel(int period, IxSourceModel* model, IxImage* frame, IxImage* fill)
-    : IxIdleTimerView(period), m_pModel(model), m_pFrame(frame), m_pFill(fill)
+    : IxIdleTimerView(period), m_pModel(IxRef<IxSourceModel>::Share(model)), m_pFrame(IxRef<IxImage>::Adopt(frame)),
+      m_pFill(IxRef<IxImage>::Adopt(fill))
 {
-    if (m_pModel)
-        m_pModel->AddRef();
     m_filter[0] = IxActionWord(ACMD_PARKBRAKE, 0);
 }
 
@@ -22,12 +21,6 @@ CVideoPanel::~CVideoPanel()
 {
     if (g_pCurrent == this)
         g_pCurrent = nullptr;
-    if (m_pFrame)
-        m_pFrame->Release();
-    if (m_pFill)
-        m_pFill->Release();
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 CVideoPanel* CVideoPanel::GetCurrent()

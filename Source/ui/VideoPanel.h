@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/IdleViews.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Source/ui/SourceModel.h"
 
 class IxImage;
@@ -29,9 +30,9 @@ private:
     void RedrawVideo();
     void Hold(BOOL on);
 
-    IxSourceModel* m_pModel;
-    IxImage* m_pFrame;
-    IxImage* m_pFill;
+    IxRef<IxSourceModel> m_pModel;
+    IxRef<IxImage> m_pFrame;
+    IxRef<IxImage> m_pFill;
     BOOL m_bNoVideoRect = TRUE;
     DWORD m_filter[2] = {};
 };

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ public:
         if (code != kNotifyId || kind != AEV_DEFAULT)
             return 0;
         ++finishes;
-        if (value == reinterpret_cast<LPARAM>(&request)) {
+        if (IxWeakRef<IxImageRequest>::Adopt(value).Get() == &request) {
             int words[2] = {-1, -1};
             IxImage* image = TakeImageResult(&request, words);
             shownWords = {words[0], words[1]};
@@ -127,6 +128,47 @@ TEST_F(ImageRequestTest, ABurstFromAScrollingListDeliversTheNewestRowOnly)
     EXPECT_EQ(std::count(entered.begin(), entered.end(), "\\HDD\\Covers\\row99.jpg"), 1);
     EXPECT_EQ(CountedImage::live, 1);
     EXPECT_EQ(TakeImageResult(&view.request, nullptr), nullptr);
+}
+
+// A finish posted for a request that is destroyed before it is handled names
+// nothing, also when a new request now lives at the same address.
+TEST_F(ImageRequestTest, AFinishPostedForADestroyedRequestReachesNoSuccessor)
+{
+    std::vector<LPARAM> posted;
+    class Listener : public IxImageElement {
+    public:
+        explicit Listener(std::vector<LPARAM>* values) : m_values(values) { IxGetKernel()->AddListener(filter, this); }
+        ~Listener() override { IxGetKernel()->RemoveListener(filter, this); }
+        int ActionIsInvoked(int code, int kind, LPARAM value) override
+        {
+            if (code != kNotifyId || kind != AEV_DEFAULT)
+                return 0;
+            m_values->push_back(value);
+            return 1;
+        }
+        DWORD filter[2] = {IxActionWord(kNotifyId, 0), 0};
+        std::vector<LPARAM>* m_values;
+    } listener(&posted);
+
+    std::optional<IxImageRequest> request(std::in_place, kNotifyId, &decoder);
+    IxString path(u"first");
+    ASSERT_TRUE(StartImageRequest(&*request, &path, 10, 10));
+    ASSERT_TRUE(IxImageJob::WaitAll(kJoinMs)); // the finish is posted, not handled
+    IxImage* image = TakeImageResult(&*request, nullptr);
+    ASSERT_NE(image, nullptr);
+    image->Release();
+    const IxImageRequest* first = &*request;
+    request.reset();
+    request.emplace(kNotifyId, &decoder); // the same storage
+    ASSERT_EQ(&*request, first);
+    Pump();
+    ASSERT_EQ(posted.size(), 1U);
+    EXPECT_EQ(IxWeakRef<IxImageRequest>::Adopt(posted[0]).Get(), nullptr);
+
+    ASSERT_TRUE(StartImageRequest(&*request, &path, 10, 10));
+    Settle();
+    ASSERT_EQ(posted.size(), 2U);
+    EXPECT_EQ(IxWeakRef<IxImageRequest>::Adopt(posted[1]).Get(), &*request);
 }
 
 TEST_F(ImageRequestTest, TwoStartsDeliverTheSecondAndReleaseTheFirst)

@@ -5,7 +5,6 @@
 #include "Source/devices/media/CallRecorder.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
-#include "Lib_cpp/core/Diag.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/ui/Window.h"
@@ -224,13 +223,13 @@ void XxBluetoothBridge::Cleanup(DWORD, DWORD)
 
 void XxBluetoothBridge::Report(BtReport report)
 {
-    IxTrace(u"=====> [XxBluetoothBridge] : notify [%s]\n", u"");
+    NKDbgPrintfW(u"=====> [XxBluetoothBridge] : notify [%s]\n", u"");
     IxWorkerThread::Report(static_cast<WORD>(report));
 }
 
 void XxBluetoothBridge::Error(BtError error)
 {
-    IxTrace(u"=====> [XxBluetoothBridge] : an error is occured, error=[%s]\n", u"");
+    NKDbgPrintfW(u"=====> [XxBluetoothBridge] : an error is occured, error=[%s]\n", u"");
     m_dwError = static_cast<DWORD>(error);
     IxWorkerThread::Report(static_cast<WORD>(BtReport::Error));
 }
@@ -330,15 +329,15 @@ int XxBluetoothBridge::DoInitialize()
         IxLockGuard hold(m_lock);
         if (++m_sendMisses <= kRetryLimit)
             return 1;
-        IxTrace(u"[XxBluetoothBridge] DoInitialize() : failed to open Port, port=[%s], baud=[%ld], at [%ld]\r\n",
-                m_strPort.Text(), static_cast<long>(IXCOMM_115200), static_cast<long>(GetTickCount()));
+        NKDbgPrintfW(u"[XxBluetoothBridge] DoInitialize() : failed to open Port, port=[%s], baud=[%ld], at [%ld]\r\n",
+                     m_strPort.Text(), static_cast<long>(IXCOMM_115200), static_cast<long>(GetTickCount()));
         m_sendMisses = 0;
         m_profile.State().state = BTS_IDLE;
         Error(BtError::NoModule);
         return 0;
     }
-    IxTrace(u"[XxBluetoothBridge] DoInitialize() : success to open Port, port=[%s], baud=[%ld], at [%ld]\r\n",
-            m_strPort.Text(), static_cast<long>(IXCOMM_115200), static_cast<long>(GetTickCount()));
+    NKDbgPrintfW(u"[XxBluetoothBridge] DoInitialize() : success to open Port, port=[%s], baud=[%ld], at [%ld]\r\n",
+                 m_strPort.Text(), static_cast<long>(IXCOMM_115200), static_cast<long>(GetTickCount()));
     IxLockGuard hold(m_lock);
     link->SetTimeouts(m_readInterval, m_readPerByte);
     m_link = std::move(link);
@@ -529,10 +528,10 @@ void XxBluetoothBridge::DoSend(int state)
         Report(BtReport::ConnectSent);
         break;
     case 20:
-        IxTrace(u"[XxBluetoothBridge] cmdDisconnectionSend \r\n");
+        NKDbgPrintfW(u"[XxBluetoothBridge] cmdDisconnectionSend \r\n");
         break;
     case 23:
-        IxTrace(u"[XxBluetoothBridge] cmdA2DPDisconnectionSend \r\n");
+        NKDbgPrintfW(u"[XxBluetoothBridge] cmdA2DPDisconnectionSend \r\n");
         break;
     case BTS_SEARCH:
         st.searching = true;
@@ -568,8 +567,8 @@ bool XxBluetoothBridge::Matches(const BtWaitStep& wait, const BtReplyRecord& rec
         SetModuleVersionText(
             ModuleText::Bluetooth,
             platform::Format(u"%02lx.%02lx.%02lx.%02lx", long{d[0]}, long{d[1]}, long{d[2]}, long{d[3]}).c_str());
-        IxTrace(u"[XxBluetoothBridge] Bluetooth Version : [0x%lx], [0x%lx], [0x%lx], [0x%lx] \r\n", long{d[0]},
-                long{d[1]}, long{d[2]}, long{d[3]});
+        NKDbgPrintfW(u"[XxBluetoothBridge] Bluetooth Version : [0x%lx], [0x%lx], [0x%lx], [0x%lx] \r\n", long{d[0]},
+                     long{d[1]}, long{d[2]}, long{d[3]});
         return true;
     }
     case Effect::Status:
@@ -813,8 +812,8 @@ void XxBluetoothBridge::DoSendVRCommand(int loopback)
         return;
     }
     std::u16string number;
-    IxTrace(u"[XxBluetoothBridge] DoSendVRCommand() : MicLoopback Set Command Send=[%s] \r\n",
-            LoopbackName(loopback, &number));
+    NKDbgPrintfW(u"[XxBluetoothBridge] DoSendVRCommand() : MicLoopback Set Command Send=[%s] \r\n",
+                 LoopbackName(loopback, &number));
     m_loopbackOn = start;
     Report(BtReport::LoopbackSent);
     m_sendMisses = 0;
@@ -845,9 +844,9 @@ void XxBluetoothBridge::DoWaitVR()
         && (record.value == static_cast<BYTE>(BtCommand::LoopbackStart)
             || record.value == static_cast<BYTE>(BtCommand::LoopbackStop))) {
         if (record.value == static_cast<BYTE>(BtCommand::LoopbackStart))
-            IxTrace(u"[XxBluetoothBridge] Set Speaker Mic Loopback Start success\r\n");
+            NKDbgPrintfW(u"[XxBluetoothBridge] Set Speaker Mic Loopback Start success\r\n");
         else
-            IxTrace(u"[XxBluetoothBridge] Set Speaker Mic Loopback Stop success\r\n");
+            NKDbgPrintfW(u"[XxBluetoothBridge] Set Speaker Mic Loopback Stop success\r\n");
         m_waitMisses = 0;
         LoopbackDone();
         return;

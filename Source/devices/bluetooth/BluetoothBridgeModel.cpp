@@ -7,7 +7,6 @@
 #include "Source/base/ModelCodes.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
-#include "Lib_cpp/core/Diag.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 
@@ -161,7 +160,7 @@ int XxBluetoothBridge::ConnectionOperation(int operation, LPARAM parameter)
     }
     case BtOperation::AllowedReconnect:
         if (!m_reconnectAllowed) {
-            IxTrace(u"[XxBluetoothBridge] Don't Reconnection \r\n");
+            NKDbgPrintfW(u"[XxBluetoothBridge] Don't Reconnection \r\n");
             return -1;
         }
         return ReconnectOperation();
@@ -185,8 +184,8 @@ int XxBluetoothBridge::ConnectionOperation(int operation, LPARAM parameter)
 
 int XxBluetoothBridge::SetOperation(int operation, LPARAM parameter)
 {
-    IxTrace(u"[XxBluetoothBridge] SetOperation() : Set Operation=[%s], at [%ld] \r\n", u"",
-            static_cast<long>(GetTickCount()));
+    NKDbgPrintfW(u"[XxBluetoothBridge] SetOperation() : Set Operation=[%s], at [%ld] \r\n", u"",
+                 static_cast<long>(GetTickCount()));
     int result = 0;
     {
         IxLockGuard hold(m_lock);
@@ -366,7 +365,7 @@ CDataNode* XxBluetoothBridge::GetRoot()
     if (!m_treeLoaded) {
         m_treeLoaded = m_tree.DoLoadDatas();
         if (!m_treeLoaded)
-            IxTrace(u"[XxBluetoothBridge] GetRoot(), Data load fail \r\n");
+            NKDbgPrintfW(u"[XxBluetoothBridge] GetRoot(), Data load fail \r\n");
     }
     return m_tree.Root();
 }
@@ -394,7 +393,7 @@ CDataNode* XxBluetoothBridge::TakeRequest(CDataNode*)
 
 void XxBluetoothBridge::CancelScan()
 {
-    IxTrace(u"[XxBluetoothBridge] CancelScan() : at=[%ld]\r\n", static_cast<long>(GetTickCount()));
+    NKDbgPrintfW(u"[XxBluetoothBridge] CancelScan() : at=[%ld]\r\n", static_cast<long>(GetTickCount()));
     IxLockGuard hold(m_lock);
     m_pending = nullptr;
 }

@@ -1,7 +1,7 @@
 #include "Source/devices/bluetooth/BtDataTree.h"
 
-#include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/fs/FileSystem.h"
+#include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 #include "platform/io/File.h"
 #include "platform/io/Io.h"
@@ -164,7 +164,7 @@ bool XxBluetoothTree::DoLoadDatas()
     m_pRoot = NewNode(BtNode::Root, u"BTRoot", 1);
     m_pDevices = m_pRoot ? NewNode(BtNode::Devices, u"BTDevice", 1) : nullptr;
     if (!m_pDevices) {
-        IxTrace(u"[XxBluetoothBridge] DoLoadDatas(), Bluetooth devices node create fail \r\n");
+        NKDbgPrintfW(u"[XxBluetoothBridge] DoLoadDatas(), Bluetooth devices node create fail \r\n");
         return false;
     }
     m_pRoot->AddChild(m_pDevices);
@@ -172,7 +172,7 @@ bool XxBluetoothTree::DoLoadDatas()
     LoadDevices();
     m_pCalls = NewNode(BtNode::CallList, u"BTCallList", 1);
     if (!m_pCalls) {
-        IxTrace(u"[XxBluetoothBridge] DoLoadDatas(), Bluetooth call list node create fail \r\n");
+        NKDbgPrintfW(u"[XxBluetoothBridge] DoLoadDatas(), Bluetooth call list node create fail \r\n");
         return false;
     }
     m_pRoot->AddChild(m_pCalls);
@@ -180,14 +180,14 @@ bool XxBluetoothTree::DoLoadDatas()
     LoadCalls();
     m_pPhonebook = NewNode(BtNode::Phonebook, u"BTPhonebook", 1);
     if (!m_pPhonebook) {
-        IxTrace(u"[XxBluetoothBridge] DoLoadDatas(), Bluetooth phonebook node create fail \r\n");
+        NKDbgPrintfW(u"[XxBluetoothBridge] DoLoadDatas(), Bluetooth phonebook node create fail \r\n");
         return false;
     }
     m_pRoot->AddChild(m_pPhonebook);
     m_pPhonebook->SetTotalCount(0);
     m_pSearch = NewNode(BtNode::Search, u"BTSearch", 1);
     if (!m_pSearch) {
-        IxTrace(u"[XxBluetoothBridge] DoLoadDatas(), Bluetooth search node create fail \r\n");
+        NKDbgPrintfW(u"[XxBluetoothBridge] DoLoadDatas(), Bluetooth search node create fail \r\n");
         return false;
     }
     m_pRoot->AddChild(m_pSearch);
@@ -201,10 +201,10 @@ void XxBluetoothTree::LoadDevices()
     std::vector<std::u16string> strings;
     switch (ReadList(kBtDeviceFile, &strings)) {
     case ListRead::Missing:
-        IxTrace(u"[XxBluetoothBridge] DoLoadDatas(), [%s] file is not find \r\n", kBtDeviceFile);
+        NKDbgPrintfW(u"[XxBluetoothBridge] DoLoadDatas(), [%s] file is not find \r\n", kBtDeviceFile);
         return;
     case ListRead::Failed:
-        IxTrace(u"[XxBluetoothBridge] DoLoadDatas(), Bluetooth devices file load fail \r\n");
+        NKDbgPrintfW(u"[XxBluetoothBridge] DoLoadDatas(), Bluetooth devices file load fail \r\n");
         return;
     case ListRead::Read:
         break;
@@ -220,10 +220,10 @@ void XxBluetoothTree::LoadCalls()
     std::vector<std::u16string> strings;
     switch (ReadList(kBtCallListFile, &strings)) {
     case ListRead::Missing:
-        IxTrace(u"[XxBluetoothBridge] DoLoadDatas(), [%s] file is not find \r\n", kBtCallListFile);
+        NKDbgPrintfW(u"[XxBluetoothBridge] DoLoadDatas(), [%s] file is not find \r\n", kBtCallListFile);
         return;
     case ListRead::Failed:
-        IxTrace(u"[XxBluetoothBridge] DoLoadDatas(), Bluetooth call list file load fail \r\n");
+        NKDbgPrintfW(u"[XxBluetoothBridge] DoLoadDatas(), Bluetooth call list file load fail \r\n");
         return;
     case ListRead::Read:
         break;
@@ -249,16 +249,16 @@ bool XxBluetoothTree::DoLoadPhonebookData(const IxString& storageRoot)
         return true;
     const IxString path = PhonebookPath(storageRoot);
     if (storageRoot.IsEmpty()) {
-        IxTrace(u"[XxBluetoothBridge] DoLoadPhonebookData(), Bluetooth phonebook file load fail Path=[%s] \r\n",
-                path.Text());
+        NKDbgPrintfW(u"[XxBluetoothBridge] DoLoadPhonebookData(), Bluetooth phonebook file load fail Path=[%s] \r\n",
+                     path.Text());
         return false;
     }
-    IxTrace(u"[XxBluetoothBridge] DoLoadPhonebookData(), Bluetooth phonebook file load FileName=[%s] \r\n",
-            path.Text());
+    NKDbgPrintfW(u"[XxBluetoothBridge] DoLoadPhonebookData(), Bluetooth phonebook file load FileName=[%s] \r\n",
+                 path.Text());
     std::vector<std::u16string> strings;
     const ListRead read = ReadList(path.Text(), &strings);
     if (read == ListRead::Missing) {
-        IxTrace(u"[XxBluetoothBridge] DoLoadPhonebookData(), [%s] file is not find \r\n", path.Text());
+        NKDbgPrintfW(u"[XxBluetoothBridge] DoLoadPhonebookData(), [%s] file is not find \r\n", path.Text());
         return true;
     }
     m_sortedValid = false;
@@ -282,7 +282,7 @@ bool XxBluetoothTree::SaveDevices()
     }
     if (WriteList(kBtDeviceFile, strings))
         return true;
-    IxTrace(u"!!! warning [XxBluetoothBridge] DoSaveToFileBTDevice(), [%s] file save fail \r\n", kBtDeviceFile);
+    NKDbgPrintfW(u"!!! warning [XxBluetoothBridge] DoSaveToFileBTDevice(), [%s] file save fail \r\n", kBtDeviceFile);
     return false;
 }
 
@@ -302,7 +302,8 @@ bool XxBluetoothTree::SaveCallList()
     }
     if (WriteList(kBtCallListFile, strings))
         return true;
-    IxTrace(u"!!! warning [XxBluetoothBridge] DoSaveToFileBTCallList(), [%s] file save fail \r\n", kBtCallListFile);
+    NKDbgPrintfW(u"!!! warning [XxBluetoothBridge] DoSaveToFileBTCallList(), [%s] file save fail \r\n",
+                 kBtCallListFile);
     return false;
 }
 
@@ -324,8 +325,8 @@ bool XxBluetoothTree::DoSaveToFileBTPhonebook(const IxString& path)
                 works.push_back(TextOf(number));
         }
     }
-    IxTrace(u"[XxBluetoothBridge] DoSaveToFileBTPhonebook(), size szsName=[%d], szsMobile=[%d], szsHome=[%d] \r\n",
-            static_cast<int>(names.size()), static_cast<int>(mobiles.size()), static_cast<int>(homes.size()));
+    NKDbgPrintfW(u"[XxBluetoothBridge] DoSaveToFileBTPhonebook(), size szsName=[%d], szsMobile=[%d], szsHome=[%d] \r\n",
+                 static_cast<int>(names.size()), static_cast<int>(mobiles.size()), static_cast<int>(homes.size()));
     if (path.IsEmpty())
         return false;
     const std::size_t count = std::min({names.size(), mobiles.size(), homes.size(), works.size()});
@@ -338,10 +339,11 @@ bool XxBluetoothTree::DoSaveToFileBTPhonebook(const IxString& path)
         strings.push_back(works[i]);
     }
     if (!WriteList(path.Text(), strings)) {
-        IxTrace(u"!!! warning [XxBluetoothBridge] DoSaveToFileBTPhonebook(), [%s] file save fail \r\n", path.Text());
+        NKDbgPrintfW(u"!!! warning [XxBluetoothBridge] DoSaveToFileBTPhonebook(), [%s] file save fail \r\n",
+                     path.Text());
         return false;
     }
-    IxTrace(u"[XxBluetoothBridge] DoSaveToFileBTPhonebook(), Phonebook data save success \r\n");
+    NKDbgPrintfW(u"[XxBluetoothBridge] DoSaveToFileBTPhonebook(), Phonebook data save success \r\n");
     return true;
 }
 

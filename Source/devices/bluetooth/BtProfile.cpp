@@ -3,7 +3,7 @@
 #include "Source/base/ModelCodes.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
-#include "Lib_cpp/core/Diag.h"
+#include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 
 #include <iterator>
@@ -123,10 +123,10 @@ bool XxBluetoothProfile::DeviceStatus(const BtReplyRecord& record)
     m_state.a2dp = record.data[2];
     m_state.avrcp = record.data[3];
     m_state.pb = record.data[4];
-    IxTrace(u"[XxBluetoothBridge] DoReceiveCommand(), btrGetDeviceStatus HF state=[%s], AAD Statee=[%s], AVRC "
-            u"state=[%s], PBF state=[%s] \r\n",
-            BtHfStateName(m_state.hf), BtA2dpStateName(m_state.a2dp), BtAvrcpStateName(m_state.avrcp),
-            BtPbStateName(m_state.pb));
+    NKDbgPrintfW(u"[XxBluetoothBridge] DoReceiveCommand(), btrGetDeviceStatus HF state=[%s], AAD Statee=[%s], AVRC "
+                 u"state=[%s], PBF state=[%s] \r\n",
+                 BtHfStateName(m_state.hf), BtA2dpStateName(m_state.a2dp), BtAvrcpStateName(m_state.avrcp),
+                 BtPbStateName(m_state.pb));
     if (m_state.hf < HFS_CONNECTED && m_state.a2dp < AADP_SIGNALLING) {
         const CDataNode* devices = m_tree.Devices();
         m_state.state = devices && devices->GetChildCount() > 0 ? BTS_IDLE : BTS_SLEEP;
@@ -219,7 +219,7 @@ void XxBluetoothProfile::HfStateReport(int state)
             break;
         }
     }
-    IxTrace(u"[XxBluetoothBridge] HFP/HSP state=[%s]\n", BtHfStateName(m_state.hf));
+    NKDbgPrintfW(u"[XxBluetoothBridge] HFP/HSP state=[%s]\n", BtHfStateName(m_state.hf));
     if (m_state.hsp && m_state.hf == HFS_INCOMING) {
         m_state.callStatus = CALL_INCOMING;
         m_host.Report(BtReport::IncomingCall);
@@ -247,14 +247,14 @@ void XxBluetoothProfile::A2dpStateReport(int state)
                 ApplyMute();
         }
     }
-    IxTrace(u"[XxBluetoothBridge] A2DP(AADP) state=[%s] \r\n", BtA2dpStateName(m_state.a2dp));
+    NKDbgPrintfW(u"[XxBluetoothBridge] A2DP(AADP) state=[%s] \r\n", BtA2dpStateName(m_state.a2dp));
 }
 
 void XxBluetoothProfile::RemoteName(const BtReplyRecord& record)
 {
     if (record.text.IsEmpty() || record.data.size() < kBtAddressSize)
         return;
-    IxTrace(u"[XxBluetoothBridge] DoReceivePacket(), btrReadRemoteName device name=[%s] \r\n", record.text.Text());
+    NKDbgPrintfW(u"[XxBluetoothBridge] DoReceivePacket(), btrReadRemoteName device name=[%s] \r\n", record.text.Text());
     m_state.useFirstConnectRoad = m_state.hf == HFS_CONNECTED;
     if (m_state.hf < HFS_CONNECTED && m_state.a2dp < AADP_SIGNALLING)
         return;
@@ -268,11 +268,11 @@ void XxBluetoothProfile::RemoteName(const BtReplyRecord& record)
 void XxBluetoothProfile::HfConnectStatus(const BtReplyRecord& record)
 {
     if (record.value == 0) {
-        IxTrace(u"[XxBluetoothBridge] btrHFConnectStatus success \r\n");
+        NKDbgPrintfW(u"[XxBluetoothBridge] btrHFConnectStatus success \r\n");
         return;
     }
-    IxTrace(u"[XxBluetoothBridge] btrHFConnectStatus fail, status=[0x%lx] \r\n",
-            static_cast<unsigned long>(record.value));
+    NKDbgPrintfW(u"[XxBluetoothBridge] btrHFConnectStatus fail, status=[0x%lx] \r\n",
+                 static_cast<unsigned long>(record.value));
     if (m_state.hf < HFS_CONNECTED && m_state.a2dp < AADP_SIGNALLING)
         Detached();
     if (!m_state.connectFailureReported) {
@@ -307,7 +307,7 @@ bool XxBluetoothProfile::CallEvent(const BtReplyRecord& record)
     case BtReply::AudioToUnit:
         if (record.success) {
             m_state.audioOnPhone = false;
-            IxTrace(u"[XxBluetoothBridge] HFP Audio is HF \r\n");
+            NKDbgPrintfW(u"[XxBluetoothBridge] HFP Audio is HF \r\n");
             m_host.Report(BtReport::AudioOnUnit);
         }
         return true;
@@ -315,7 +315,7 @@ bool XxBluetoothProfile::CallEvent(const BtReplyRecord& record)
     case BtReply::AudioToPhone:
         if (record.success) {
             m_state.audioOnPhone = true;
-            IxTrace(u"[XxBluetoothBridge] HFP Audio is Mobile \r\n");
+            NKDbgPrintfW(u"[XxBluetoothBridge] HFP Audio is Mobile \r\n");
             m_host.Report(BtReport::AudioOnPhone);
         }
         return true;
@@ -365,25 +365,25 @@ bool XxBluetoothProfile::StateEvent(const BtReplyRecord& record)
         return true;
     case BtReply::HfProfile:
         m_state.hsp = record.value == 1;
-        IxTrace(m_state.hsp ? u"[XxBluetoothBridge] btrHFConnectProfile HSP \r\n"
-                            : u"[XxBluetoothBridge] btrHFConnectProfile HFP or No Profile \r\n");
+        NKDbgPrintfW(m_state.hsp ? u"[XxBluetoothBridge] btrHFConnectProfile HSP \r\n"
+                                 : u"[XxBluetoothBridge] btrHFConnectProfile HFP or No Profile \r\n");
         return true;
     case BtReply::HfDisconnectStatus:
         if (record.value == 0 && m_state.a2dp < AADP_SIGNALLING)
             Detached();
-        IxTrace(u"[XxBluetoothBridge] btrHFDisconnectStatus, status=[0x%lx] \r\n",
-                static_cast<unsigned long>(record.value));
+        NKDbgPrintfW(u"[XxBluetoothBridge] btrHFDisconnectStatus, status=[0x%lx] \r\n",
+                     static_cast<unsigned long>(record.value));
         return true;
     case BtReply::A2dpState:
         A2dpStateReport(record.value);
         return true;
     case BtReply::A2dpConnectStatus:
         if (record.success)
-            IxTrace(u"[XxBluetoothBridge] btrAVConnectStatus \r\n");
+            NKDbgPrintfW(u"[XxBluetoothBridge] btrAVConnectStatus \r\n");
         return true;
     case BtReply::A2dpDisconnectStatus:
         if (record.success) {
-            IxTrace(u"[XxBluetoothBridge] btrAVDisconnectStatus \r\n");
+            NKDbgPrintfW(u"[XxBluetoothBridge] btrAVDisconnectStatus \r\n");
             if (m_state.hf <= HFS_CONNECTABLE)
                 Detached();
         }
@@ -394,7 +394,7 @@ bool XxBluetoothProfile::StateEvent(const BtReplyRecord& record)
             if (m_state.pb == kPbConnected || m_state.pb == kPbReady)
                 m_host.Report(BtReport::ProfileChanged);
         }
-        IxTrace(u"[XxBluetoothBridge] PB state=[%s] \r\n", BtPbStateName(m_state.pb));
+        NKDbgPrintfW(u"[XxBluetoothBridge] PB state=[%s] \r\n", BtPbStateName(m_state.pb));
         return true;
     case BtReply::AvrcpState:
         if (record.value != m_state.avrcp) {
@@ -402,7 +402,7 @@ bool XxBluetoothProfile::StateEvent(const BtReplyRecord& record)
             if (m_state.avrcp == kAvrcpConnected || m_state.avrcp == kAvrcpIdle)
                 m_host.Report(BtReport::ProfileChanged);
         }
-        IxTrace(u"[XxBluetoothBridge] AVRCP state=[%s] \r\n", BtAvrcpStateName(m_state.avrcp));
+        NKDbgPrintfW(u"[XxBluetoothBridge] AVRCP state=[%s] \r\n", BtAvrcpStateName(m_state.avrcp));
         return true;
     default:
         return false;
@@ -413,7 +413,7 @@ bool XxBluetoothProfile::Event(const BtReplyRecord& record)
 {
     switch (Code(record)) {
     case BtReply::ModuleReset:
-        IxTrace(u"[XxBluetoothBridge] DoReceivePacket(), Bluetooth module Reset \r\n");
+        NKDbgPrintfW(u"[XxBluetoothBridge] DoReceivePacket(), Bluetooth module Reset \r\n");
         m_state.startupPauseTaken = true;
         m_state.state = BTS_RESTART;
         return true;

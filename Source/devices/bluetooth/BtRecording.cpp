@@ -3,7 +3,6 @@
 #include "Source/devices/bluetooth/BluetoothBridge.h"
 #include "Source/devices/media/CallRecorder.h"
 
-#include "Lib_cpp/core/Diag.h"
 #include "platform/base/Debug.h"
 #include "platform/io/File.h"
 
@@ -59,8 +58,8 @@ bool XxBtRecording::Start(int storage, DWORD window)
     if (!m_recorder.Start(owner, file.Text()))
         return false;
     if (!m_unit.MuteMicrophone(false)) {
-        IxTrace(u"[XxBluetoothBridge] DeviceIoControl IOCTL_AUDIO_DSP_MIC_MUTE, Error=[%d] \r\n",
-                static_cast<int>(GetLastError()));
+        NKDbgPrintfW(u"[XxBluetoothBridge] DeviceIoControl IOCTL_AUDIO_DSP_MIC_MUTE, Error=[%d] \r\n",
+                     static_cast<int>(GetLastError()));
         return false;
     }
     return true;
@@ -72,8 +71,8 @@ bool XxBtRecording::Stop(bool withMicrophone)
         return false;
     m_recorder.Stop(); // a short recording is deleted: still stopped
     if (withMicrophone && !m_unit.MuteMicrophone(true)) {
-        IxTrace(u"[XxBluetoothBridge] DeviceIoControl IOCTL_AUDIO_DSP_MIC_MUTE, Error=[%d] \r\n",
-                static_cast<int>(GetLastError()));
+        NKDbgPrintfW(u"[XxBluetoothBridge] DeviceIoControl IOCTL_AUDIO_DSP_MIC_MUTE, Error=[%d] \r\n",
+                     static_cast<int>(GetLastError()));
         return false;
     }
     return true;

@@ -12,20 +12,20 @@ BOOL XxExDeviceBluetooth::Open(LPCWSTR port, DWORD flags)
     m_port.reset(new (std::nothrow) IxSerialComm);
     if (!m_port) {
         IxSetLastError({IXERR_NOMEMORY, 0});
-        IxTrace(u"[XxExDeviceBluetooth] IxSerialComm initialize failed \n");
+        NKDbgPrintfW(u"[XxExDeviceBluetooth] IxSerialComm initialize failed \n");
         return 0;
     }
     if (!m_port->Open(port, flags)) {
-        IxTrace(u"[XxExDeviceBluetooth] comport %s open failed \n", port);
+        NKDbgPrintfW(u"[XxExDeviceBluetooth] comport %s open failed \n", port);
         m_port.reset();
         return 0;
     }
     if (!m_port->SetTimeouts(kReadInterval, kReadPerByte)) {
-        IxTrace(u"[XxExDeviceBluetooth] setting serial config failed\n");
+        NKDbgPrintfW(u"[XxExDeviceBluetooth] setting serial config failed\n");
         m_port.reset();
         return 0;
     }
-    IxTrace(u"[XxExDeviceBluetooth] serial initialize success open comport %s \n", port);
+    NKDbgPrintfW(u"[XxExDeviceBluetooth] serial initialize success open comport %s \n", port);
     return 1;
 }
 

@@ -1,6 +1,6 @@
 #include "Source/devices/bluetooth/PhonebookDownload.h"
 
-#include "Lib_cpp/core/Diag.h"
+#include "platform/base/Debug.h"
 
 namespace devices {
 
@@ -17,7 +17,7 @@ bool XxPhonebookDownload::Started(const BtReplyRecord& record)
 {
     if (record.code != static_cast<BYTE>(BtReply::PhonebookState) || record.value != 1)
         return false;
-    IxTrace(u"[XxBluetoothBridge] PhonebookDownload=[%s] \r\n", u"Start");
+    NKDbgPrintfW(u"[XxBluetoothBridge] PhonebookDownload=[%s] \r\n", u"Start");
     m_tree.ClearPhonebook();
     m_host.Report(BtReport::DownloadStarted);
     return true;
@@ -71,7 +71,7 @@ void XxPhonebookDownload::Finish()
     if (state.pb == kPbDownloading)
         state.pb = kPbConnecting;
     m_stream.Clear();
-    IxTrace(u"[XxBluetoothBridge] Phonebook Download stop and complete \r\n");
+    NKDbgPrintfW(u"[XxBluetoothBridge] Phonebook Download stop and complete \r\n");
     if (!m_bCancelled) {
         m_tree.DoSaveToFileBTPhonebook(m_path);
         m_host.Report(BtReport::DownloadFinished);

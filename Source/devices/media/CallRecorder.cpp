@@ -1,8 +1,8 @@
 #include "Source/devices/media/CallRecorder.h"
 
-#include "Lib_cpp/core/Diag.h"
 #include "Source/devices/media/WmaEncoder.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
 #include "platform/base/Handle.h"
 #include "platform/io/File.h"
 #include "platform/io/Io.h"
@@ -32,7 +32,8 @@ public:
         m_file = CreateFileW(m_recorder.FileName().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_ARCHIVE, nullptr);
         if (m_file == INVALID_HANDLE_VALUE) {
-            IxTrace(u"!!! warning [CCallRecorder] Writer() : failed to create the file, at [%ld]\r\n", GetTickCount());
+            NKDbgPrintfW(u"!!! warning [CCallRecorder] Writer() : failed to create the file, at [%ld]\r\n",
+                         GetTickCount());
             return false;
         }
         const std::vector<std::uint8_t> room(kWmaFileHeaderBytes, 0);
@@ -157,22 +158,36 @@ CCallRecorder::CCallRecorder()
 {
     for (int i = 0; i < kCaptureBuffers; ++i)
         m_buffers[i].resize(kCaptureBufferBytes);
+    m_dataEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    m_stopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    m_writerDone = CreateEventW(nullptr, TRUE, TRUE, nullptr);
 }
 
 CCallRecorder::~CCallRecorder()
 {
     Stop();
     WaitWriter(INFINITE);
+    m_writer.Stop(INFINITE); // ended before the events it waits on go
+    CloseHandle(m_dataEvent);
+    CloseHandle(m_stopEvent);
+    CloseHandle(m_writerDone);
+    m_dataEvent = m_stopEvent = m_writerDone = nullptr;
 }
 
-DWORD CCallRecorder::WriterMain(LPVOID self)
+int CCallRecorder::WriterThread::Execute()
 {
-    auto* recorder = static_cast<CCallRecorder*>(self);
-    Writer writer(*recorder);
+    Writer writer(m_recorder);
     const bool kept = writer.Run();
-    std::lock_guard<std::mutex> hold(recorder->m_lock);
-    recorder->m_fileKept = kept;
+    IxLockGuard hold(m_recorder.m_lock);
+    m_recorder.m_fileKept = kept;
+    SetEvent(m_recorder.m_writerDone);
     return 0;
+}
+
+void CCallRecorder::WriterThread::PrepareToEnd()
+{
+    if (m_recorder.m_stopEvent)
+        SetEvent(m_recorder.m_stopEvent);
 }
 
 bool CCallRecorder::OpenInput(HWND window)
@@ -188,8 +203,8 @@ bool CCallRecorder::OpenInput(HWND window)
     const MMRESULT opened
         = waveInOpen(&input, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(window), 0, CALLBACK_WINDOW);
     if (opened != MMSYSERR_NOERROR) {
-        IxTrace(u"!!! warning [CCallRecorder] Start() : waveInOpen failed, error=[%d], at [%ld]\r\n",
-                static_cast<int>(opened), GetTickCount());
+        NKDbgPrintfW(u"!!! warning [CCallRecorder] Start() : waveInOpen failed, error=[%d], at [%ld]\r\n",
+                     static_cast<int>(opened), GetTickCount());
         return false;
     }
     bool ok = true;
@@ -201,7 +216,7 @@ bool CCallRecorder::OpenInput(HWND window)
             && waveInAddBuffer(input, &m_headers[i], sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
     }
     ok = ok && waveInStart(input) == MMSYSERR_NOERROR;
-    std::lock_guard<std::mutex> hold(m_lock);
+    IxLockGuard hold(m_lock);
     m_input = input;
     m_inputOpen = true;
     if (!ok) {
@@ -216,7 +231,7 @@ void CCallRecorder::CloseInput()
 {
     HWAVEIN input = nullptr;
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        IxLockGuard hold(m_lock);
         if (!m_inputOpen)
             return;
         m_inputOpen = false;
@@ -230,17 +245,7 @@ void CCallRecorder::CloseInput()
 
 bool CCallRecorder::WaitWriter(DWORD timeoutMs)
 {
-    if (!m_thread)
-        return true;
-    if (WaitForSingleObject(m_thread, timeoutMs) != WAIT_OBJECT_0)
-        return false;
-    CloseHandle(m_thread);
-    m_thread = nullptr;
-    std::lock_guard<std::mutex> hold(m_lock); // Wake and OnWaveClosed read the events
-    CloseHandle(m_dataEvent);
-    CloseHandle(m_stopEvent);
-    m_dataEvent = m_stopEvent = nullptr;
-    return true;
+    return WaitForSingleObject(m_writerDone, timeoutMs) == WAIT_OBJECT_0;
 }
 
 BOOL CCallRecorder::Start(HWND window, LPCWSTR fileName)
@@ -249,7 +254,7 @@ BOOL CCallRecorder::Start(HWND window, LPCWSTR fileName)
         return FALSE;
     CloseInput(); // left open by a recording that ended with its input's close
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        IxLockGuard hold(m_lock);
         m_fileName = fileName;
         m_captured.clear();
         m_capturedBytes = 0;
@@ -258,20 +263,19 @@ BOOL CCallRecorder::Start(HWND window, LPCWSTR fileName)
     if (!OpenInput(window))
         return FALSE;
     {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_dataEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-        m_stopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        IxLockGuard hold(m_lock);
+        ResetEvent(m_dataEvent);
+        ResetEvent(m_stopEvent);
+        ResetEvent(m_writerDone);
         m_running = true;
         m_fileKept = true;
         m_startTick = GetTickCount();
     }
-    m_thread = CreateThread(nullptr, 0, &CCallRecorder::WriterMain, this, 0, nullptr);
-    if (!m_thread) {
+    if (!m_dataEvent || !m_stopEvent || !m_writerDone || !m_writer.Start()) {
         CloseInput();
-        std::lock_guard<std::mutex> hold(m_lock);
-        CloseHandle(m_dataEvent);
-        CloseHandle(m_stopEvent);
-        m_dataEvent = m_stopEvent = nullptr;
+        IxLockGuard hold(m_lock);
+        if (m_writerDone)
+            SetEvent(m_writerDone);
         m_running = m_fileKept = false;
         return FALSE;
     }
@@ -281,52 +285,52 @@ BOOL CCallRecorder::Start(HWND window, LPCWSTR fileName)
 BOOL CCallRecorder::Stop()
 {
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        IxLockGuard hold(m_lock);
         if (!m_running)
             return FALSE;
         m_running = false;
     }
     CloseInput();
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        IxLockGuard hold(m_lock);
         SetEvent(m_stopEvent);
     }
     if (!WaitWriter(kStopWaitMs)) {
-        IxTrace(u"!!! warning [CCallRecorder] Stop() : the writer did not finish in time, at [%ld]\r\n",
-                GetTickCount());
+        NKDbgPrintfW(u"!!! warning [CCallRecorder] Stop() : the writer did not finish in time, at [%ld]\r\n",
+                     GetTickCount());
         return FALSE;
     }
-    std::lock_guard<std::mutex> hold(m_lock);
+    IxLockGuard hold(m_lock);
     return m_fileKept ? TRUE : FALSE;
 }
 
 BOOL CCallRecorder::IsRunning() const
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    IxLockGuard hold(m_lock);
     return m_running ? TRUE : FALSE;
 }
 
 DWORD CCallRecorder::GetStartTick() const
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    IxLockGuard hold(m_lock);
     return m_startTick;
 }
 
 std::u16string CCallRecorder::FileName() const
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    IxLockGuard hold(m_lock);
     return m_fileName;
 }
 
 std::uint64_t CCallRecorder::CapturedBytes() const
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    IxLockGuard hold(m_lock);
     return m_capturedBytes;
 }
 
 void CCallRecorder::OnWaveClosed(HWAVEIN input)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    IxLockGuard hold(m_lock);
     if (input && input != m_input)
         return; // the close of an earlier recording's input
     // The input is gone: the writer finishes the file of what it has.
@@ -341,7 +345,7 @@ void CCallRecorder::OnWaveData(WAVEHDR* header, HWAVEIN from)
         return;
     HWAVEIN input = nullptr;
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        IxLockGuard hold(m_lock);
         if (from && from != m_input)
             return; // a buffer an earlier recording's input gave back
         if (m_running && header->dwBytesRecorded > 0) {
@@ -359,14 +363,14 @@ void CCallRecorder::OnWaveData(WAVEHDR* header, HWAVEIN from)
 
 void CCallRecorder::Wake()
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    IxLockGuard hold(m_lock);
     if (m_running && m_dataEvent)
         SetEvent(m_dataEvent);
 }
 
 bool CCallRecorder::TakeCaptured(std::vector<std::uint8_t>* bytes)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
+    IxLockGuard hold(m_lock);
     if (m_captured.empty())
         return false;
     *bytes = std::move(m_captured.front());

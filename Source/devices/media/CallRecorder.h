@@ -13,13 +13,14 @@
 // thread: the capture queue and the shared fields are under one lock.
 #pragma once
 
+#include "Lib_cpp/core/Lock.h"
+#include "Lib_cpp/core/Thread.h"
 #include "platform/base/Types.h"
 #include "platform/io/WaveIn.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -72,14 +73,26 @@ public:
 
 private:
     class Writer;
-    static DWORD WriterMain(LPVOID self);
+    // The writer's thread: each round writes one recording to its end.
+    class WriterThread : public IxThread {
+    public:
+        explicit WriterThread(CCallRecorder& recorder) : m_recorder(recorder) {}
+
+    protected:
+        int Execute() override;
+        // A round still writing ends its file at once.
+        void PrepareToEnd() override;
+
+    private:
+        CCallRecorder& m_recorder;
+    };
     bool OpenInput(HWND window);
     void CloseInput();
     bool WaitWriter(DWORD timeoutMs);
     // The writer's side of the queue: the front buffer, or false.
     bool TakeCaptured(std::vector<std::uint8_t>* bytes);
 
-    mutable std::mutex m_lock; // the fields below
+    mutable IxLock m_lock; // the fields below
     bool m_running = false;
     bool m_fileKept = false;
     DWORD m_startTick = 0;
@@ -88,11 +101,13 @@ private:
     bool m_inputOpen = false;
     std::deque<std::vector<std::uint8_t>> m_captured;
     std::uint64_t m_capturedBytes = 0;
-    HANDLE m_thread = nullptr;
-    HANDLE m_dataEvent = nullptr;
-    HANDLE m_stopEvent = nullptr;
+    HANDLE m_dataEvent = nullptr;  // auto-reset: captured bytes wait
+    HANDLE m_stopEvent = nullptr;  // auto-reset: the recording ends
+    HANDLE m_writerDone = nullptr; // manual-reset: no round is writing
     std::array<std::vector<char>, kCaptureBuffers> m_buffers;
     std::array<WAVEHDR, kCaptureBuffers> m_headers{};
+    // Last: its thread ends before the fields it reads go.
+    IxFinalThread<WriterThread> m_writer{*this};
 };
 
 // The unit's one recorder.

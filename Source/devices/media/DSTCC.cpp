@@ -19,21 +19,14 @@ public:
 };
 
 IxDSTCC::IxDSTCC(int id, IxNotifyTarget* target, IxFilterHooks* hooks, MediaEngineFactory factory, BOOL audio)
-    : IxPlayer(id, IxString()), m_pTarget(target), m_pHooks(hooks), m_factory(std::move(factory)), m_bAudio(audio)
+    : IxPlayer(id, IxString()), m_pTarget(IxRef<IxNotifyTarget>::Share(target)),
+      m_pHooks(IxRef<IxFilterHooks>::Share(hooks)), m_factory(std::move(factory)), m_bAudio(audio)
 {
-    if (m_pTarget)
-        m_pTarget->AddRef();
-    if (m_pHooks)
-        m_pHooks->AddRef();
 }
 
 IxDSTCC::~IxDSTCC()
 {
     m_graph.reset();
-    if (m_pTarget)
-        m_pTarget->Release();
-    if (m_pHooks)
-        m_pHooks->Release();
 }
 
 void IxDSTCC::Report(PlayerReport report)

@@ -11,6 +11,7 @@
 // is the graph's instance. User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/core/Ref.h"
 #include "Source/devices/media/IxDSObject.h"
 #include "Source/devices/media/Player.h"
 
@@ -84,8 +85,8 @@ private:
     void Report(PlayerReport report);
     void Fail(int error);
 
-    IxNotifyTarget* const m_pTarget;
-    IxFilterHooks* const m_pHooks;
+    const IxRef<IxNotifyTarget> m_pTarget;
+    const IxRef<IxFilterHooks> m_pHooks;
     MediaEngineFactory m_factory;
     BOOL m_bAudio;
     HWND m_hWnd = nullptr;

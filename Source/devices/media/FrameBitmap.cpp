@@ -1,7 +1,7 @@
 #include "Source/devices/media/FrameBitmap.h"
 
-#include "Lib_cpp/core/Diag.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
 #include "platform/gfx/Picture.h"
 #include "platform/io/File.h"
 #include "platform/io/Io.h"
@@ -43,7 +43,7 @@ int Abandon(HANDLE file, LPCWSTR path, LPCWSTR message)
 {
     CloseHandle(file);
     DeleteFileW(path);
-    IxTrace(message, path, GetTickCount());
+    NKDbgPrintfW(message, path, GetTickCount());
     return IXFRAME_FAILED;
 }
 
@@ -90,8 +90,8 @@ int WriteBmpFromYUV420(LPCWSTR path, const std::uint8_t* frame, int width, int h
 {
     HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        IxTrace(u"!!! warning [IxDSTCC] WriteBmpFromYUV420() : failed to open file, file=[%s], at [%ld]\r\n", path,
-                GetTickCount());
+        NKDbgPrintfW(u"!!! warning [IxDSTCC] WriteBmpFromYUV420() : failed to open file, file=[%s], at [%ld]\r\n", path,
+                     GetTickCount());
         return IXFRAME_FAILED;
     }
     const DWORD imageBytes = static_cast<DWORD>(width) * kBytesPerPixel * static_cast<DWORD>(height);
@@ -129,8 +129,8 @@ int WriteJpegFromYUV420(LPCWSTR path, const std::uint8_t* frame, int width, int 
     HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        IxTrace(u"!!! warning [XxDSMMedia] WriteBmpFromYUV420() : failed to open file, file=[%s], at [%ld]\r\n", path,
-                GetTickCount());
+        NKDbgPrintfW(u"!!! warning [XxDSMMedia] WriteBmpFromYUV420() : failed to open file, file=[%s], at [%ld]\r\n",
+                     path, GetTickCount());
         return IXFRAME_FAILED;
     }
     CloseHandle(file);
@@ -139,7 +139,8 @@ int WriteJpegFromYUV420(LPCWSTR path, const std::uint8_t* frame, int width, int 
     Yuv420ToBgrxTopDown(frame, width, height, pixels.data());
     if (!platform::EncodeJpegFile(path, pixels.data(), width, height, stride, kBitsPerPixel, kCaptureJpegQuality)) {
         DeleteFileW(path);
-        IxTrace(u"!!! warning [IxDSTCC] Capture() : failed to CreateImageEncoderToFile at [%ld]\r\n", GetTickCount());
+        NKDbgPrintfW(u"!!! warning [IxDSTCC] Capture() : failed to CreateImageEncoderToFile at [%ld]\r\n",
+                     GetTickCount());
         return IXFRAME_FAILED;
     }
     return IXFRAME_OK;

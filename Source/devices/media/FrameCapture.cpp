@@ -1,8 +1,8 @@
 #include "Source/devices/media/FrameCapture.h"
 
-#include "Lib_cpp/core/Diag.h"
 #include "Source/devices/media/FrameBitmap.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
 
 #include <memory>
 #include <new>
@@ -11,8 +11,8 @@ int CaptureFrame(const IxDSObject& graph, LPCWSTR file, IxCaptureFormat format, 
 {
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[capacity]);
     if (!buffer) {
-        IxTrace(u"!!! warning [IxDSTCC] Capture() : failed to alloc buffer, file=[%s], at [%ld]\r\n", file,
-                GetTickCount());
+        NKDbgPrintfW(u"!!! warning [IxDSTCC] Capture() : failed to alloc buffer, file=[%s], at [%ld]\r\n", file,
+                     GetTickCount());
         return IXFRAME_FAILED;
     }
     int width = 0, height = 0;

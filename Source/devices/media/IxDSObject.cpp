@@ -21,20 +21,13 @@ constexpr DWORD kStopSettleMs = 100;
 
 } // namespace
 
-IxDSObject::IxDSObject(IxFilterHooks* hooks) : m_instance(g_instances++), m_hooks(hooks)
-{
-    if (m_hooks)
-        m_hooks->AddRef();
-}
+IxDSObject::IxDSObject(IxFilterHooks* hooks) : m_instance(g_instances++), m_hooks(IxRef<IxFilterHooks>::Share(hooks)) {}
 
 IxDSObject::~IxDSObject()
 {
     if (m_engine)
         m_engine->MuteEvents();
     ShowWindow(false);
-    // The player's reference to the hooks, taken when it was made.
-    if (m_hooks)
-        m_hooks->Release();
 }
 
 int IxDSObject::AskApplyPre(LPCWSTR file)
@@ -88,9 +81,10 @@ int IxDSObject::RenderFile(LPCWSTR file, HWND window, UINT message, int id)
     if (m_hooks) {
         int pre = AskApplyPre(file);
         if (pre == IXHOOK_REFUSE || pre == IXHOOK_FAILURE) {
-            IxTrace(u"[IxDSObject] RenderFile() : failed to apply Filter for ApplyPre(), file=[%s], error=[%d], at "
-                    u"[%ld]\r\n",
-                    file, pre, tick);
+            NKDbgPrintfW(
+                u"[IxDSObject] RenderFile() : failed to apply Filter for ApplyPre(), file=[%s], error=[%d], at "
+                u"[%ld]\r\n",
+                file, pre, tick);
             return IXDS_REFUSED;
         }
     }
@@ -105,21 +99,21 @@ int IxDSObject::RenderFile(LPCWSTR file, HWND window, UINT message, int id)
         if (rendered)
             return IXDS_OK;
         IxSetLastError(IxLastError{IXERR_COM, 0});
-        IxTrace(u"[IxDSObject] RenderFile() : failed to render file, file=[%s], at [%ld]\r\n", file, tick);
+        NKDbgPrintfW(u"[IxDSObject] RenderFile() : failed to render file, file=[%s], at [%ld]\r\n", file, tick);
         return IXDS_RENDERFAILED;
     }
     int post = AskApplyPost(file, rendered);
     if (post == IXHOOK_REFUSE || post == IXHOOK_FAILURE) {
-        IxTrace(u"[IxDSObject]  RenderFile() : failed to apply Filter for ApplyPost(), file=[%s], error=[%d], at "
-                u"[%ld]\r\n",
-                file, post, tick);
+        NKDbgPrintfW(u"[IxDSObject]  RenderFile() : failed to apply Filter for ApplyPost(), file=[%s], error=[%d], at "
+                     u"[%ld]\r\n",
+                     file, post, tick);
         return IXDS_REFUSED;
     }
     if (post == IXHOOK_NOTMINE && !rendered) {
         IxSetLastError(IxLastError{IXERR_COM, 0});
-        IxTrace(u"[IxDSObject]  RenderFile() : file error to apply Filter for ApplyPost(), file=[%s], error=[%d], "
-                u"at [%ld]\r\n",
-                file, post, tick);
+        NKDbgPrintfW(u"[IxDSObject]  RenderFile() : file error to apply Filter for ApplyPost(), file=[%s], error=[%d], "
+                     u"at [%ld]\r\n",
+                     file, post, tick);
         return IXDS_RENDERFAILED;
     }
     m_opened = true;
@@ -139,7 +133,7 @@ int IxDSObject::Play(int start)
         return IXDS_REFUSED;
     if (!m_engine->Run()) {
         IxSetLastError(IxLastError{IXERR_COM, 0});
-        IxTrace(u"[DSHOW] Play() : failed to run Graph, at [%ld]\r\n", GetTickCount());
+        NKDbgPrintfW(u"[DSHOW] Play() : failed to run Graph, at [%ld]\r\n", GetTickCount());
         return IXDS_FAILED;
     }
     if (start >= 0)
@@ -356,14 +350,14 @@ int IxDSObject::Event(long* code, long* param1, long* param2)
             *param2 = e.param2;
         if (e.code == kMediaEventUnsupported) {
             m_engine->MuteEvents();
-            IxTrace(u"[IxDSObject] Event() : TCC Unsupported [0x%lx], param1=[%ld], at [%ld]\r\n", e.code, e.param1,
-                    GetTickCount());
+            NKDbgPrintfW(u"[IxDSObject] Event() : TCC Unsupported [0x%lx], param1=[%ld], at [%ld]\r\n", e.code,
+                         e.param1, GetTickCount());
             return IXDSE_ABORT;
         }
         int result = ExposeEvent(e.code);
         if (result == IXDSE_UNKNOWN)
-            IxTrace(u"[IxDSObject] Event() : unknown [0x%lx], param1=[%ld], at [%ld]\r\n", e.code, e.param1,
-                    GetTickCount());
+            NKDbgPrintfW(u"[IxDSObject] Event() : unknown [0x%lx], param1=[%ld], at [%ld]\r\n", e.code, e.param1,
+                         GetTickCount());
         if (result >= 0)
             return result;
     }

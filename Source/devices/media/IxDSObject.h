@@ -6,6 +6,7 @@
 // window as a posted message, on which the owner calls Event.
 #pragma once
 
+#include "Lib_cpp/core/Ref.h"
 #include "Source/devices/media/IxFilterHooks.h"
 #include "platform/media/MediaEngine.h"
 
@@ -93,7 +94,7 @@ private:
 
     short m_instance;
     std::unique_ptr<platform::media::MediaEngine> m_engine;
-    IxFilterHooks* m_hooks;
+    IxRef<IxFilterHooks> m_hooks;
     RECT m_rect{};
     bool m_opened = false;
 };

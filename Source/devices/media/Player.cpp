@@ -53,17 +53,12 @@ int IxPlayer::GetCodecName(IxString*)
     return 0;
 }
 
-XxNullBridge::XxNullBridge(IxNotifyTarget* target) : IxPlayer(-1, IxString()), m_pTarget(target)
+XxNullBridge::XxNullBridge(IxNotifyTarget* target)
+    : IxPlayer(-1, IxString()), m_pTarget(IxRef<IxNotifyTarget>::Share(target))
 {
-    if (m_pTarget)
-        m_pTarget->AddRef();
 }
 
-XxNullBridge::~XxNullBridge()
-{
-    if (m_pTarget)
-        m_pTarget->Release();
-}
+XxNullBridge::~XxNullBridge() = default;
 
 void XxNullBridge::Post(PlayerReport report)
 {

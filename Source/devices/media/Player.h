@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Notify.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/core/WeakRef.h"
 #include "platform/base/Types.h"
@@ -89,7 +90,7 @@ public:
 private:
     void Post(PlayerReport report);
 
-    IxNotifyTarget* const m_pTarget;
+    const IxRef<IxNotifyTarget> m_pTarget;
 };
 
 } // namespace devices

@@ -1,6 +1,6 @@
 #include "Source/devices/media/WmaEncoder.h"
 
-#include "Lib_cpp/core/Diag.h"
+#include "platform/base/Debug.h"
 
 #include <algorithm>
 #include <array>
@@ -354,7 +354,7 @@ int CWmaEncoder::EncodeFrame(const std::int16_t* left, const std::int16_t* right
         return -1;
     std::uint8_t* at = m_packet.data() + kWmaPayloadHeaderBytes + m_framesInBlock * m_coder.FrameBytes();
     if (!m_coder.Encode(left, right, at)) {
-        IxTrace(u"!!! warning [CWmaEncoder] EncodeFrame() : the coder failed, at [%ld]\r\n", GetTickCount());
+        NKDbgPrintfW(u"!!! warning [CWmaEncoder] EncodeFrame() : the coder failed, at [%ld]\r\n", GetTickCount());
         return -1;
     }
     ++m_framesInBlock;
@@ -392,7 +392,7 @@ void CWmaEncoder::AdvancePacket()
 void CWmaEncoder::FillHeader(std::uint8_t* header, std::uint64_t fileLength) const
 {
     WriteTemplate(header);
-    IxTrace(u"File Length : %d\n", static_cast<int>(fileLength));
+    NKDbgPrintfW(u"File Length : %d\n", static_cast<int>(fileLength));
     const DWORD packetSize = static_cast<DWORD>(m_payloadBytes + kWmaPayloadHeaderBytes + kWmaPacketPaddingBytes);
     PutAt(header, kFileSize, fileLength, 8);
     PutAt(header, kDataPackets, m_packetCount, 8);

@@ -3,9 +3,9 @@
 #include "Source/devices/tuner/TunerPort.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
-#include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Notify.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
 #include "platform/io/ConnectionDriver.h"
 #include "platform/io/Io.h"
 #include "platform/os/Sync.h"
@@ -184,7 +184,7 @@ void XxRadioBridgeDevice::Event(int code, const DWORD* data, std::size_t words)
             return;
         m_bStereo = stereo;
     }
-    IxTrace(u"[XxRadioBridgeDevice] Event(), %s %s \r\n", m_bFm ? u"FM" : u"AM", stereo ? u"STEREO" : u"MONO");
+    NKDbgPrintfW(u"[XxRadioBridgeDevice] Event(), %s %s \r\n", m_bFm ? u"FM" : u"AM", stereo ? u"STEREO" : u"MONO");
 }
 
 TunerResult XxRadioBridgeDevice::GetStatus(TunerStatus* status)

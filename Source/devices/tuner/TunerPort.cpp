@@ -1,19 +1,24 @@
 #include "Source/devices/tuner/TunerPort.h"
 
+#include "Lib_cpp/core/Lock.h"
 #include "Source/devices/tuner/BridgeDevice.h"
 #include "Source/devices/tuner/StationNames.h"
 
 #include "platform/base/Clock.h"
 #include "platform/io/Io.h"
 
-#include <mutex>
 #include <new>
 
 namespace devices {
 
 namespace {
 
-std::mutex g_portLock;
+IxLock& PortLock()
+{
+    static IxLock* lock = new IxLock;
+    return *lock;
+}
+
 XxTunerPort* g_port = nullptr;
 int g_portUsers = 0;
 
@@ -23,7 +28,7 @@ constexpr LPCWSTR kMicomDriver = u"NEC1:";
 
 XxTunerPort* AcquireTunerPort()
 {
-    std::lock_guard lock(g_portLock);
+    IxLockGuard hold(PortLock());
     if (g_portUsers == 0) {
         g_port = new (std::nothrow) XxTunerPort();
         if (!g_port)
@@ -35,7 +40,7 @@ XxTunerPort* AcquireTunerPort()
 
 void ReleaseTunerPort(XxTunerPort* port)
 {
-    std::lock_guard lock(g_portLock);
+    IxLockGuard hold(PortLock());
     if (!port || port != g_port || g_portUsers == 0)
         return;
     if (--g_portUsers == 0) {

@@ -37,29 +37,8 @@ constexpr int kKeys[] = {FID_EXT_SEEKUPHELD,     FID_EXT_SEEKDOWNHELD, KEY_REMOT
 } // namespace
 
 CBluetoothCallListView::CBluetoothCallListView(CBluetoothModel* model)
-    : CBluetoothListView(model, BTLM_CALLS), m_pBtModel(model)
+    : CBluetoothListPage(model, BTLM_CALLS, kHeard, AEV_DEFAULT, kKeys)
 {
-    int i = 0;
-    for (int id : kHeard)
-        m_filter[i++] = IxActionWord(id, AEV_DEFAULT);
-    m_filter[i] = 0;
-}
-
-CBluetoothCallListView::~CBluetoothCallListView()
-{
-    Listen(FALSE);
-}
-
-int CBluetoothCallListView::Status(int id) const
-{
-    return m_pBtModel ? m_pBtModel->GetBridgeStatus(id, 0) : 0;
-}
-
-int CBluetoothCallListView::OnCreate(const IxElementParams* params)
-{
-    const int result = CBluetoothListView::OnCreate(params);
-    AddChildren();
-    return result;
 }
 
 void CBluetoothCallListView::AddChildren()
@@ -73,14 +52,6 @@ void CBluetoothCallListView::AddChildren()
     BtAddListColumn(this, m_pBtModel, BTLM_CALLS, 552);
 }
 
-void CBluetoothCallListView::Listen(BOOL on)
-{
-    if (on == m_bListening)
-        return;
-    BtListen(this, m_filter, kKeys, on);
-    m_bListening = on;
-}
-
 LRESULT CBluetoothCallListView::OnEvent(int code, LPARAM param)
 {
     if (code == IXEV_ATTACHED)
@@ -89,7 +60,7 @@ LRESULT CBluetoothCallListView::OnEvent(int code, LPARAM param)
         ShowPosition();
     else if (code == IXEV_DETACHED)
         Listen(FALSE);
-    return CBluetoothListView::OnEvent(code, param);
+    return CBluetoothListPage::OnEvent(code, param);
 }
 
 // ---------------------------------------------------------------------------
@@ -197,12 +168,12 @@ int CBluetoothCallListView::ActionIsInvoked(int code, int kind, LPARAM param)
             return OnHardKey(code, kind);
     }
     if (code == BTL_LIST) {
-        const int result = CBluetoothListView::ActionIsInvoked(code, kind, param);
+        const int result = CBluetoothListPage::ActionIsInvoked(code, kind, param);
         ShowPosition();
         return result;
     }
     if (m_pBtModel && code == m_pBtModel->GetModelId()) {
-        const int result = CBluetoothListView::ActionIsInvoked(code, kind, param);
+        const int result = CBluetoothListPage::ActionIsInvoked(code, kind, param);
         ShowPosition();
         return result;
     }
@@ -211,5 +182,5 @@ int CBluetoothCallListView::ActionIsInvoked(int code, int kind, LPARAM param)
             if (id == code)
                 return OnButton(code);
         }
-    return CBluetoothListView::ActionIsInvoked(code, kind, param);
+    return CBluetoothListPage::ActionIsInvoked(code, kind, param);
 }

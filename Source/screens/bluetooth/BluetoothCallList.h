@@ -12,18 +12,16 @@
 #pragma once
 
 #include "Lib_cpp/core/String.h"
-#include "Source/ui/BluetoothListView.h"
+#include "Source/screens/bluetooth/BluetoothListPage.h"
 #include "platform/base/Types.h"
 
 class CBluetoothModel;
 class CDataNode;
 
-class CBluetoothCallListView : public CBluetoothListView {
+class CBluetoothCallListView : public CBluetoothListPage {
 public:
     explicit CBluetoothCallListView(CBluetoothModel* model);
-    ~CBluetoothCallListView() override;
 
-    int OnCreate(const IxElementParams* params) override;
     LRESULT OnEvent(int code, LPARAM param) override;
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
 
@@ -37,15 +35,9 @@ public:
     void DeleteAll();
 
 private:
-    int Status(int id) const;
-    void AddChildren();
-    void Listen(BOOL on);
+    void AddChildren() override;
     void Scroll(int id);
     int OnHardKey(int code, int kind);
     int OnButton(int code);
     CDataNode* Calls() const { return GetListNode(); }
-
-    CBluetoothModel* m_pBtModel;
-    BOOL m_bListening = FALSE;
-    DWORD m_filter[8] = {};
 };

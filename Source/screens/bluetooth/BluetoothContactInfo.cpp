@@ -59,17 +59,11 @@ const CDataNode* MainNumber(const CDataNode* contact, int* place)
 
 } // namespace
 
-CBluetoothContactInfo::CBluetoothContactInfo(CBluetoothModel* model) : m_pModel(model)
-{
-    if (m_pModel)
-        m_pModel->AddRef();
-}
+CBluetoothContactInfo::CBluetoothContactInfo(CBluetoothModel* model) : m_pModel(IxRef<CBluetoothModel>::Share(model)) {}
 
 CBluetoothContactInfo::~CBluetoothContactInfo()
 {
     Listen(FALSE);
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 int CBluetoothContactInfo::Status(int id) const

@@ -13,6 +13,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Containers.h"
+#include "Lib_cpp/core/Ref.h"
 #include "platform/base/Types.h"
 
 class CBluetoothModel;
@@ -47,6 +48,6 @@ private:
     void AddChildren();
     void Listen(BOOL on);
 
-    CBluetoothModel* m_pModel;
+    IxRef<CBluetoothModel> m_pModel;
     BOOL m_bListening = FALSE;
 };

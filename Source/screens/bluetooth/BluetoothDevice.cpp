@@ -4,7 +4,6 @@
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/controls/ListView.h"
 #include "Lib_cpp/core/ActionCodes.h"
-#include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/CodeRanges.h"
@@ -21,6 +20,7 @@
 #include "Source/ui/BtPhonebookList.h"
 #include "Source/ui/MessagePopup.h"
 #include "Source/ui/PopupParts.h"
+#include "platform/base/Debug.h"
 
 #include <new>
 
@@ -56,34 +56,8 @@ int Notice(BtReport report)
 
 } // namespace
 
-CBluetoothDevice::CBluetoothDevice(CBluetoothModel* model) : CBluetoothListView(model, BTLM_DEVICES), m_pBtModel(model)
+CBluetoothDevice::CBluetoothDevice(CBluetoothModel* model) : CBluetoothListPage(model, BTLM_DEVICES, kHeard, 0, kKeys)
 {
-    int i = 0;
-    for (int id : kHeard)
-        m_filter[i++] = IxActionWord(id, 0);
-    m_filter[i] = 0;
-}
-
-CBluetoothDevice::~CBluetoothDevice()
-{
-    Listen(FALSE);
-}
-
-int CBluetoothDevice::Status(int id) const
-{
-    return m_pBtModel ? m_pBtModel->GetBridgeStatus(id, 0) : 0;
-}
-
-BOOL CBluetoothDevice::Command(int code, LPARAM value)
-{
-    return m_pBtModel && m_pBtModel->SendCommand(code, value) != 0;
-}
-
-int CBluetoothDevice::OnCreate(const IxElementParams* params)
-{
-    const int result = CBluetoothListView::OnCreate(params);
-    AddChildren();
-    return result;
 }
 
 void CBluetoothDevice::AddChildren()
@@ -97,14 +71,6 @@ void CBluetoothDevice::AddChildren()
     BtAddListColumn(this, m_pBtModel, BTLM_DEVICES, 552);
 }
 
-void CBluetoothDevice::Listen(BOOL on)
-{
-    if (on == m_bListening)
-        return;
-    BtListen(this, m_filter, kKeys, on);
-    m_bListening = on;
-}
-
 LRESULT CBluetoothDevice::OnEvent(int code, LPARAM param)
 {
     if (code == IXEV_ATTACHED) {
@@ -115,7 +81,7 @@ LRESULT CBluetoothDevice::OnEvent(int code, LPARAM param)
     } else if (code == IXEV_DETACHED) {
         Listen(FALSE);
     }
-    return CBluetoothListView::OnEvent(code, param);
+    return CBluetoothListPage::OnEvent(code, param);
 }
 
 // ---------------------------------------------------------------------------
@@ -166,7 +132,7 @@ void CBluetoothDevice::CheckSearching()
 void CBluetoothDevice::UpdateConnectedDeviceStatus()
 {
     if (Status(BTQ_CONNECTEDDEVICE) == 0) {
-        IxTrace(u"[CBluetoothDevice] UpdateConnectedDeviceStatus(), Connected device is NULL \r\n");
+        NKDbgPrintfW(u"[CBluetoothDevice] UpdateConnectedDeviceStatus(), Connected device is NULL \r\n");
         return;
     }
     RemoveLater(BTL_CONNECTING);
@@ -284,7 +250,7 @@ int CBluetoothDevice::OnModelNotice(int kind)
         ShowCount();
         CheckSearching();
     }
-    return CBluetoothListView::ActionIsInvoked(m_pBtModel->GetModelId(), kind, 0);
+    return CBluetoothListPage::ActionIsInvoked(m_pBtModel->GetModelId(), kind, 0);
 }
 
 int CBluetoothDevice::OnButton(int code, int kind)
@@ -344,5 +310,5 @@ int CBluetoothDevice::ActionIsInvoked(int code, int kind, LPARAM param)
         if (id == code)
             return OnButton(code, kind);
     }
-    return CBluetoothListView::ActionIsInvoked(code, kind, param);
+    return CBluetoothListPage::ActionIsInvoked(code, kind, param);
 }

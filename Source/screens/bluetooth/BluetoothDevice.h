@@ -15,18 +15,16 @@
 #pragma once
 
 #include "Lib_cpp/core/String.h"
-#include "Source/ui/BluetoothListView.h"
+#include "Source/screens/bluetooth/BluetoothListPage.h"
 #include "platform/base/Types.h"
 
 class CBluetoothModel;
 class CDataNode;
 
-class CBluetoothDevice : public CBluetoothListView {
+class CBluetoothDevice : public CBluetoothListPage {
 public:
     explicit CBluetoothDevice(CBluetoothModel* model);
-    ~CBluetoothDevice() override;
 
-    int OnCreate(const IxElementParams* params) override;
     LRESULT OnEvent(int code, LPARAM param) override;
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
 
@@ -40,10 +38,7 @@ public:
     void UpdateConnectedDeviceStatus();
 
 private:
-    int Status(int id) const;
-    BOOL Command(int code, LPARAM value = 0);
-    void AddChildren();
-    void Listen(BOOL on);
+    void AddChildren() override;
     void ShowMessage(int layer, int message, int periodMs);
     void RemoveLater(int layer);
     void Scroll(int id);
@@ -61,8 +56,5 @@ private:
     int OnModelNotice(int kind);
     int OnButton(int code, int kind);
 
-    CBluetoothModel* m_pBtModel;
     const CDataNode* m_pAsked = nullptr; // the phone the delete question is about
-    BOOL m_bListening = FALSE;
-    DWORD m_filter[16] = {};
 };

@@ -51,10 +51,8 @@ constexpr CBtMenuEntry kMenu[] = {
 
 } // namespace
 
-CBluetoothDialView::CBluetoothDialView(CBluetoothModel* model) : m_pModel(model)
+CBluetoothDialView::CBluetoothDialView(CBluetoothModel* model) : m_pModel(IxRef<CBluetoothModel>::Share(model))
 {
-    if (m_pModel)
-        m_pModel->AddRef();
     int i = 0;
     for (int id = BTDV_KEY0; id <= BTDV_CALL; ++id)
         m_filter[i++] = IxActionWord(id, AEV_DEFAULT);
@@ -64,8 +62,6 @@ CBluetoothDialView::CBluetoothDialView(CBluetoothModel* model) : m_pModel(model)
 CBluetoothDialView::~CBluetoothDialView()
 {
     Detach();
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 WCHAR CBluetoothDialView::KeyCharacter(int id)

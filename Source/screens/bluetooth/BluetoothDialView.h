@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Types.h"
 
@@ -40,7 +41,7 @@ private:
     void OnDialKey(int id);
     int Status(int id) const;
 
-    CBluetoothModel* m_pModel;
+    IxRef<CBluetoothModel> m_pModel;
     CDataNode* m_pCalls = nullptr;
     BOOL m_bListening = FALSE;
     DWORD m_filter[16] = {};

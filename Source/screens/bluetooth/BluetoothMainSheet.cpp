@@ -109,17 +109,11 @@ CScreenTable BluetoothScreens()
 // ---------------------------------------------------------------------------
 // The page sheet
 
-CBluetoothPageSheet::CBluetoothPageSheet(CBluetoothModel* model) : m_pModel(model)
-{
-    if (m_pModel)
-        m_pModel->AddRef();
-}
+CBluetoothPageSheet::CBluetoothPageSheet(CBluetoothModel* model) : m_pModel(IxRef<CBluetoothModel>::Share(model)) {}
 
 CBluetoothPageSheet::~CBluetoothPageSheet()
 {
     Detach();
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 int CBluetoothPageSheet::Status(int id) const
@@ -363,18 +357,14 @@ int CBluetoothPageSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 // The main sheet
 
 CBluetoothMainSheet::CBluetoothMainSheet(CBluetoothModel* model)
-    : CSourceSheet(kMessageTime, kUpdateInterval, nullptr), m_pBtModel(model)
+    : CSourceSheet(kMessageTime, kUpdateInterval, nullptr), m_pBtModel(IxRef<CBluetoothModel>::Share(model))
 {
     BtForgetSharedContacts();
-    if (m_pBtModel)
-        m_pBtModel->AddRef();
 }
 
 CBluetoothMainSheet::~CBluetoothMainSheet()
 {
     BtForgetSharedContacts();
-    if (m_pBtModel)
-        m_pBtModel->Release();
 }
 
 void CBluetoothMainSheet::SetState(int state, LPARAM param)
@@ -403,7 +393,7 @@ void CBluetoothMainSheet::Build()
 {
     // The get-or-create function hands over its reference.
     if (!m_pBtModel)
-        m_pBtModel = GetBluetoothModel();
+        m_pBtModel = IxRef<CBluetoothModel>::Adopt(GetBluetoothModel());
     m_pPages = new (std::nothrow) CBluetoothPageSheet(m_pBtModel);
     if (!m_pPages)
         return;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/Sheet.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Source/base/ScreenTable.h"
 #include "Source/ui/SourceSheet.h"
 #include "platform/base/Types.h"
@@ -48,7 +49,7 @@ private:
     int OnAudioKey(int code, int kind);
     BOOL AudioUsable() const;
 
-    CBluetoothModel* m_pModel;
+    IxRef<CBluetoothModel> m_pModel;
     BOOL m_bListening = FALSE;
 };
 
@@ -76,7 +77,7 @@ public:
 private:
     void Build();
 
-    CBluetoothModel* m_pBtModel;
+    IxRef<CBluetoothModel> m_pBtModel;
     CBluetoothPageSheet* m_pPages = nullptr;
 };
 

@@ -4,7 +4,6 @@
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/controls/ListView.h"
 #include "Lib_cpp/core/ActionCodes.h"
-#include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Utility.h"
 #include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/kernel/EventCodes.h"
@@ -31,6 +30,7 @@
 #include "Source/ui/MessagePopup.h"
 #include "Source/ui/PhonebookDownloadPopup.h"
 #include "Source/ui/PopupParts.h"
+#include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 
 #include <new>
@@ -105,29 +105,13 @@ void BtForgetSharedContacts()
 // ---------------------------------------------------------------------------
 // The phonebook page
 
-CBluetoothPBMain::CBluetoothPBMain(CBluetoothModel* model)
-    : CBluetoothListView(model, BTLM_PHONEBOOK), m_pBtModel(model)
+CBluetoothPBMain::CBluetoothPBMain(CBluetoothModel* model) : CBluetoothListPage(model, BTLM_PHONEBOOK, kHeard, 0, kKeys)
 {
-    static_assert(sizeof(m_filter) / sizeof(m_filter[0]) == std::size(kHeard) + 1, "the filter ends in a zero");
-    int i = 0;
-    for (int id : kHeard)
-        m_filter[i++] = IxActionWord(id, 0);
-    m_filter[i] = 0;
 }
 
 CBluetoothPBMain::~CBluetoothPBMain()
 {
-    Listen(FALSE);
-}
-
-int CBluetoothPBMain::Status(int id) const
-{
-    return m_pBtModel ? m_pBtModel->GetBridgeStatus(id, 0) : 0;
-}
-
-BOOL CBluetoothPBMain::Command(int code, LPARAM value)
-{
-    return m_pBtModel && m_pBtModel->SendCommand(code, value) != 0;
+    StopListening();
 }
 
 BOOL CBluetoothPBMain::CardRoot(IxString* path) const
@@ -135,13 +119,6 @@ BOOL CBluetoothPBMain::CardRoot(IxString* path) const
     IxModelCenter* center = IxModelCenter::GetInstance();
     return center && center->GetState(DEVNO_SD0) == IXDEV_MOUNTED && center->GetPath(DEVNO_SD0, *path) && path->Text()
         && path->Text()[0];
-}
-
-int CBluetoothPBMain::OnCreate(const IxElementParams* params)
-{
-    const int result = CBluetoothListView::OnCreate(params);
-    AddChildren();
-    return result;
 }
 
 void CBluetoothPBMain::AddChildren()
@@ -156,15 +133,11 @@ void CBluetoothPBMain::AddChildren()
     BtAddListColumn(this, m_pBtModel, BTLM_PHONEBOOK, 372);
 }
 
-void CBluetoothPBMain::Listen(BOOL on)
+void CBluetoothPBMain::StopListening()
 {
-    if (on == m_bListening)
-        return;
-    BtListen(this, m_filter, kKeys, on);
-    if (!on)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->KillTimer(this, 0);
-    m_bListening = on;
+    Listen(FALSE);
+    if (IxKernel* kernel = IxGetKernel())
+        kernel->KillTimer(this, 0);
 }
 
 LRESULT CBluetoothPBMain::OnEvent(int code, LPARAM param)
@@ -176,12 +149,12 @@ LRESULT CBluetoothPBMain::OnEvent(int code, LPARAM param)
     } else if (code == IXEV_PAUSED) {
         ShowPosition();
     } else if (code == IXEV_DETACHED) {
-        Listen(FALSE);
+        StopListening();
     } else if (code == IXEV_TIMER && static_cast<UINT_PTR>(param) == IxTimerId(&m_nRetryPeriod)) {
         OpenService();
         return 0;
     }
-    return CBluetoothListView::OnEvent(code, param);
+    return CBluetoothListPage::OnEvent(code, param);
 }
 
 // ---------------------------------------------------------------------------
@@ -333,15 +306,15 @@ int CBluetoothPBMain::OnModelNotice(int kind)
     if (kind == Notice(BtReport::DownloadStarted)) {
         if (Contacts() && Contacts()->GetChildCount() > 0)
             RemoveContacts();
-        IxTrace(u"[CBluetoothPBMain] Phonebook Download Start \r\n");
+        NKDbgPrintfW(u"[CBluetoothPBMain] Phonebook Download Start \r\n");
     } else if (kind == Notice(BtReport::DownloadFinished)) {
         // The list is built again: the first new contact is selected.
         BuildList();
         PopLayerLater(BTL_DOWNLOAD);
         ShowPosition();
-        IxTrace(u"[CBluetoothPBMain] Phonebook Download stop and complete \r\n");
+        NKDbgPrintfW(u"[CBluetoothPBMain] Phonebook Download stop and complete \r\n");
     }
-    return CBluetoothListView::ActionIsInvoked(m_pBtModel->GetModelId(), kind, 0);
+    return CBluetoothListPage::ActionIsInvoked(m_pBtModel->GetModelId(), kind, 0);
 }
 
 int CBluetoothPBMain::OnButton(int code, int kind)
@@ -407,7 +380,7 @@ int CBluetoothPBMain::ActionIsInvoked(int code, int kind, LPARAM param)
         return 0;
     }
     if (code == BTL_LIST) {
-        const int result = CBluetoothListView::ActionIsInvoked(code, kind, param);
+        const int result = CBluetoothListPage::ActionIsInvoked(code, kind, param);
         ShowPosition();
         return result;
     }
@@ -416,16 +389,15 @@ int CBluetoothPBMain::ActionIsInvoked(int code, int kind, LPARAM param)
             if (id == code)
                 return OnButton(code, kind);
         }
-    return CBluetoothListView::ActionIsInvoked(code, kind, param);
+    return CBluetoothListPage::ActionIsInvoked(code, kind, param);
 }
 
 // ---------------------------------------------------------------------------
 // The frame
 
-CBluetoothPhonebookFrame::CBluetoothPhonebookFrame(CBluetoothModel* model) : m_pModel(model)
+CBluetoothPhonebookFrame::CBluetoothPhonebookFrame(CBluetoothModel* model)
+    : m_pModel(IxRef<CBluetoothModel>::Share(model))
 {
-    if (m_pModel)
-        m_pModel->AddRef();
 }
 
 CBluetoothPhonebookFrame::~CBluetoothPhonebookFrame()
@@ -433,8 +405,6 @@ CBluetoothPhonebookFrame::~CBluetoothPhonebookFrame()
     if (m_bListening)
         if (IxKernel* kernel = IxGetKernel())
             kernel->RemoveListener(kFrameListen, this);
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 CBluetoothPBMain* CBluetoothPhonebookFrame::NewMainPage(CBluetoothModel* model)

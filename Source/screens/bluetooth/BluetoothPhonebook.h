@@ -14,8 +14,9 @@
 #pragma once
 
 #include "Lib_cpp/controls/FrameView.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
-#include "Source/ui/BluetoothListView.h"
+#include "Source/screens/bluetooth/BluetoothListPage.h"
 #include "platform/base/Types.h"
 
 #include <vector>
@@ -33,7 +34,7 @@ CBtPhonebookShare& BtPhonebookShare();
 // Forgets the shared contact and results (the contacts are going).
 void BtForgetSharedContacts();
 
-class CBluetoothPBMain : public CBluetoothListView {
+class CBluetoothPBMain : public CBluetoothListPage {
 public:
     static constexpr int kServiceTries = 5;
     static constexpr int kServiceRetryMs = 1000;
@@ -43,7 +44,6 @@ public:
     explicit CBluetoothPBMain(CBluetoothModel* model);
     ~CBluetoothPBMain() override;
 
-    int OnCreate(const IxElementParams* params) override;
     LRESULT OnEvent(int code, LPARAM param) override;
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
 
@@ -65,10 +65,9 @@ protected:
     virtual BOOL CardRoot(IxString* path) const;
 
 private:
-    int Status(int id) const;
-    BOOL Command(int code, LPARAM value = 0);
-    void AddChildren();
-    void Listen(BOOL on);
+    void AddChildren() override;
+    // Stops listening and ends the service retry.
+    void StopListening();
     void ShowMessage(int layer, int message, int periodMs);
     void ShowDownloadPopup();
     void OpenService();
@@ -78,11 +77,8 @@ private:
     int OnButton(int code, int kind);
     CDataNode* Contacts() const { return GetListNode(); }
 
-    CBluetoothModel* m_pBtModel;
     int m_nServiceTries = 0;
     int m_nRetryPeriod = kServiceRetryMs; // its address is the service retry timer's id
-    BOOL m_bListening = FALSE;
-    DWORD m_filter[13] = {}; // the heard actions and the closing zero
 };
 
 class CBluetoothPhonebookFrame : public IxFrameView {
@@ -101,6 +97,6 @@ protected:
 private:
     void AddFramePage(IxElement* page, int id);
 
-    CBluetoothModel* m_pModel;
+    IxRef<CBluetoothModel> m_pModel;
     BOOL m_bListening = FALSE;
 };

@@ -23,10 +23,8 @@ constexpr int kLevelShift = 16;
 
 CBtPhoneView::CBtPhoneView(CBluetoothModel* model, std::span<const int> buttons, std::span<const int> keys,
                            const VolumeLine& volume, int clockLabel)
-    : m_pModel(model), m_keys(keys), m_volume(volume), m_nClockLabel(clockLabel)
+    : m_pModel(IxRef<CBluetoothModel>::Share(model)), m_keys(keys), m_volume(volume), m_nClockLabel(clockLabel)
 {
-    if (m_pModel)
-        m_pModel->AddRef();
     const size_t count = std::min(buttons.size(), static_cast<size_t>(kMaxButtons));
     for (size_t i = 0; i < count; ++i)
         m_filter[i] = IxActionWord(buttons[i], AEV_DEFAULT);
@@ -35,8 +33,6 @@ CBtPhoneView::CBtPhoneView(CBluetoothModel* model, std::span<const int> buttons,
 CBtPhoneView::~CBtPhoneView()
 {
     Listen(FALSE);
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 void CBtPhoneView::Now(SYSTEMTIME* now) const

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/Ref.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Types.h"
 
@@ -76,7 +77,7 @@ protected:
     // The level shown, sent when the phone's differs and no resend is due.
     void SendLevelIfDiffers();
 
-    CBluetoothModel* m_pModel;
+    IxRef<CBluetoothModel> m_pModel;
     int m_nLevel = 0;
 
 private:

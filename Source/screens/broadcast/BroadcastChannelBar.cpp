@@ -40,17 +40,12 @@ template <class T> T* Place(IxView* view, T* element, int id, const RECT& box)
 // ---------------------------------------------------------------------------
 // CBroadcastBarList
 
-CBroadcastBarList::CBroadcastBarList(RadioModel* model) : CBroadcastRowList(kBarRows, TRUE), m_pModel(model)
+CBroadcastBarList::CBroadcastBarList(RadioModel* model)
+    : CBroadcastRowList(kBarRows, TRUE), m_pModel(IxRef<RadioModel>::Share(model))
 {
-    if (m_pModel)
-        m_pModel->AddRef();
 }
 
-CBroadcastBarList::~CBroadcastBarList()
-{
-    if (m_pModel)
-        m_pModel->Release();
-}
+CBroadcastBarList::~CBroadcastBarList() {}
 
 LRESULT CBroadcastBarList::OnEvent(int code, LPARAM param)
 {
@@ -94,17 +89,11 @@ int CBroadcastBarList::RowValue(int index) const
 // CBroadcastChannelBar
 
 CBroadcastChannelBar::CBroadcastChannelBar(BOOL dab, RadioModel* model)
-    : CBroadcastListPanel(model), m_bDab(dab), m_pModel(model)
+    : CBroadcastListPanel(model), m_bDab(dab), m_pModel(IxRef<RadioModel>::Share(model))
 {
-    if (m_pModel)
-        m_pModel->AddRef();
 }
 
-CBroadcastChannelBar::~CBroadcastChannelBar()
-{
-    if (m_pModel)
-        m_pModel->Release();
-}
+CBroadcastChannelBar::~CBroadcastChannelBar() {}
 
 int CBroadcastChannelBar::OnCreate(const IxElementParams* params)
 {

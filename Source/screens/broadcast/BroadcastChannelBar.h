@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Source/screens/broadcast/BroadcastRowList.h"
 #include "Source/ui/BroadcastListPanel.h"
 #include "platform/base/Types.h"
@@ -29,7 +30,7 @@ public:
     int RowValue(int index) const override;
 
 private:
-    RadioModel* m_pModel;
+    IxRef<RadioModel> m_pModel;
 };
 
 class CBroadcastChannelBar : public CBroadcastListPanel {
@@ -43,6 +44,6 @@ public:
 
 private:
     BOOL m_bDab;
-    RadioModel* m_pModel;
+    IxRef<RadioModel> m_pModel;
     CBroadcastBarList* m_pList = nullptr;
 };

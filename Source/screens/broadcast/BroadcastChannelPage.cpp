@@ -105,17 +105,12 @@ IxString BcTitleText(BOOL fm, int frequency, const WCHAR* area, BOOL regionPage)
 // ---------------------------------------------------------------------------
 // CBroadcastChannelList
 
-CBroadcastChannelList::CBroadcastChannelList(BOOL fm, RadioModel* model) : m_bFm(fm), m_pModel(model)
+CBroadcastChannelList::CBroadcastChannelList(BOOL fm, RadioModel* model)
+    : m_bFm(fm), m_pModel(IxRef<RadioModel>::Share(model))
 {
-    if (m_pModel)
-        m_pModel->AddRef();
 }
 
-CBroadcastChannelList::~CBroadcastChannelList()
-{
-    if (m_pModel)
-        m_pModel->Release();
-}
+CBroadcastChannelList::~CBroadcastChannelList() {}
 
 int CBroadcastChannelList::RowCount() const
 {
@@ -170,17 +165,13 @@ void CBroadcastChannelList::FollowCurrent()
 // CBroadcastChannelPage
 
 CBroadcastChannelPage::CBroadcastChannelPage(BOOL fm, RadioModel* model)
-    : CBroadcastListPanel(model), m_bFm(fm), m_pModel(model)
+    : CBroadcastListPanel(model), m_bFm(fm), m_pModel(IxRef<RadioModel>::Share(model))
 {
-    if (m_pModel)
-        m_pModel->AddRef();
 }
 
 CBroadcastChannelPage::~CBroadcastChannelPage()
 {
     Listen(FALSE);
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 int CBroadcastChannelPage::OnCreate(const IxElementParams* params)

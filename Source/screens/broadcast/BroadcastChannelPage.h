@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "Source/screens/broadcast/BroadcastRowList.h"
 #include "Source/ui/BroadcastListPanel.h"
@@ -46,7 +47,7 @@ public:
 
 private:
     BOOL m_bFm;
-    RadioModel* m_pModel;
+    IxRef<RadioModel> m_pModel;
 };
 
 class CBroadcastChannelPage : public CBroadcastListPanel {
@@ -66,7 +67,7 @@ private:
     void Listen(BOOL on);
 
     BOOL m_bFm;
-    RadioModel* m_pModel;
+    IxRef<RadioModel> m_pModel;
     CBroadcastChannelList* m_pList = nullptr;
     BOOL m_bListening = FALSE;
 };

@@ -60,10 +60,8 @@ int CSearchProgress::Width(int done)
 // CBroadcastSearchPopup
 
 CBroadcastSearchPopup::CBroadcastSearchPopup(int mode, RadioModel* model, int startFrequency)
-    : m_nMode(mode), m_pModel(model), m_nStart(startFrequency)
+    : m_nMode(mode), m_pModel(IxRef<RadioModel>::Share(model)), m_nStart(startFrequency)
 {
-    if (m_pModel)
-        m_pModel->AddRef();
 }
 
 CBroadcastSearchPopup::~CBroadcastSearchPopup()
@@ -71,10 +69,6 @@ CBroadcastSearchPopup::~CBroadcastSearchPopup()
     if (m_bSubscribed && m_pModel)
         if (IxKernel* kernel = IxGetKernel())
             kernel->Unsubscribe(m_pModel->GetModelId(), this);
-    if (m_pBar)
-        m_pBar->Release();
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 int CBroadcastSearchPopup::OnCreate(const IxElementParams* params)
@@ -85,7 +79,7 @@ int CBroadcastSearchPopup::OnCreate(const IxElementParams* params)
     BcAddPicture(this, 0, BcBox(9, 349, 642, 124), BcPicture(u"\\NAND\\Wren\\Images\\DMB_DAB\\auto_search_bg.bmp", 1));
     BcAddButton(this, m_nMode == 0 ? BTN_RADIO_SCANSTOP : BTN_BROADCAST_SCANCANCEL, BcBox(477, 385, 135, 53),
                 BcPicture(u"\\NAND\\Wren\\Images\\DMB_DAB\\search_cancel_all.bmp", 2));
-    m_pBar = BcPicture(u"\\NAND\\Wren\\Images\\DMB_DAB\\search_timebar.bmp", 1);
+    m_pBar = IxRef<IxImage>::Adopt(BcPicture(u"\\NAND\\Wren\\Images\\DMB_DAB\\search_timebar.bmp", 1));
     return result;
 }
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/Ref.h"
 #include "platform/base/Types.h"
 
 class IxImage;
@@ -67,10 +68,10 @@ public:
 
 private:
     int m_nMode;
-    RadioModel* m_pModel;
+    IxRef<RadioModel> m_pModel;
     int m_nStart;
     CSearchProgress m_progress;
-    IxImage* m_pBar = nullptr;
+    IxRef<IxImage> m_pBar;
     BOOL m_bSubscribed = FALSE;
 };
 

@@ -74,10 +74,9 @@ IxStringArray MeterPictures()
 
 } // namespace
 
-CRadioControlView::CRadioControlView(BOOL fm, CFmAmRadioModel* model) : m_bFm(fm), m_pModel(model)
+CRadioControlView::CRadioControlView(BOOL fm, CFmAmRadioModel* model)
+    : m_bFm(fm), m_pModel(IxRef<CFmAmRadioModel>::Share(model))
 {
-    if (m_pModel)
-        m_pModel->AddRef();
     int i = 0;
     for (int id : kHeard)
         m_filter[i++] = IxActionWord(id, 0);
@@ -87,8 +86,6 @@ CRadioControlView::CRadioControlView(BOOL fm, CFmAmRadioModel* model) : m_bFm(fm
 CRadioControlView::~CRadioControlView()
 {
     Detach();
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/Ref.h"
 #include "platform/base/Types.h"
 
 class CFmAmRadioModel;
@@ -60,7 +61,7 @@ private:
     void NextListed(BOOL up);
 
     BOOL m_bFm;
-    CFmAmRadioModel* m_pModel;
+    IxRef<CFmAmRadioModel> m_pModel;
     BOOL m_bAttached = FALSE;
     DWORD m_filter[20] = {};
 };

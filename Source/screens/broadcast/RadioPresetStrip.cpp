@@ -28,17 +28,11 @@ constexpr int kButtonHeight = 58;
 // CRadioPresetButton
 
 CRadioPresetButton::CRadioPresetButton(RadioModel* model, int number)
-    : IxButtonView(0), m_pModel(model), m_nNumber(number)
+    : IxButtonView(0), m_pModel(IxRef<RadioModel>::Share(model)), m_nNumber(number)
 {
-    if (m_pModel)
-        m_pModel->AddRef();
 }
 
-CRadioPresetButton::~CRadioPresetButton()
-{
-    if (m_pModel)
-        m_pModel->Release();
-}
+CRadioPresetButton::~CRadioPresetButton() = default;
 
 int CRadioPresetButton::OnCreate(const IxElementParams* params)
 {
@@ -64,19 +58,13 @@ int CRadioPresetButton::SetProperty(int id, LPARAM value)
 // ---------------------------------------------------------------------------
 // CRadioPresetList
 
-CRadioPresetList::CRadioPresetList(RadioModel* model) : m_pModel(model)
-{
-    if (m_pModel)
-        m_pModel->AddRef();
-}
+CRadioPresetList::CRadioPresetList(RadioModel* model) : m_pModel(IxRef<RadioModel>::Share(model)) {}
 
 CRadioPresetList::~CRadioPresetList()
 {
     if (m_bSubscribed)
         if (IxKernel* kernel = IxGetKernel())
             kernel->Unsubscribe(BCA_PRESETSCHANGED, this);
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 int CRadioPresetList::OnCreate(const IxElementParams* params)

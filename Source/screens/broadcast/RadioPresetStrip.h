@@ -11,6 +11,7 @@
 
 #include "Lib_cpp/controls/ButtonView.h"
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Source/ui/FrequencyText.h"
 #include "platform/base/Types.h"
 
@@ -32,7 +33,7 @@ public:
     static constexpr int kFrequencyProperty = 60;
 
 private:
-    RadioModel* m_pModel;
+    IxRef<RadioModel> m_pModel;
     int m_nNumber;
 };
 
@@ -54,7 +55,7 @@ public:
     static constexpr int kHoldMs = 800;
 
 private:
-    RadioModel* m_pModel;
+    IxRef<RadioModel> m_pModel;
     BOOL m_bSubscribed = FALSE;
 };
 

@@ -56,7 +56,7 @@ int CFmAmRadioSheet::OtherBand() const
 
 CFmAmRadioModel* CFmAmRadioSheet::GetRadioModel() const
 {
-    return static_cast<CFmAmRadioModel*>(m_pModel);
+    return static_cast<CFmAmRadioModel*>(m_pModel.Get());
 }
 
 void CFmAmRadioSheet::SetState(int state, LPARAM param)
@@ -70,7 +70,8 @@ void CFmAmRadioSheet::Build()
 {
     m_bBuilt = TRUE;
     if (!m_pModel)
-        m_pModel = m_bFm ? static_cast<RadioModel*>(GetFMRadioModel()) : static_cast<RadioModel*>(GetAMRadioModel());
+        m_pModel = IxRef<RadioModel>::Adopt(m_bFm ? static_cast<RadioModel*>(GetFMRadioModel())
+                                                  : static_cast<RadioModel*>(GetAMRadioModel()));
     // A page that cannot be made is left out: the screen runs without it.
     if (auto* control = new (std::nothrow) CRadioControlView(m_bFm, GetRadioModel())) {
         IxElementParams params = FullPage(BCP_CONTROL, *this);

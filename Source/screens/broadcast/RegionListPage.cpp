@@ -68,17 +68,11 @@ void CRegionList::OnRowChosen(int index)
 // ---------------------------------------------------------------------------
 // CRegionListPage
 
-CRegionListPage::CRegionListPage(BOOL fm, RadioModel* model) : m_bFm(fm), m_pModel(model)
-{
-    if (m_pModel)
-        m_pModel->AddRef();
-}
+CRegionListPage::CRegionListPage(BOOL fm, RadioModel* model) : m_bFm(fm), m_pModel(IxRef<RadioModel>::Share(model)) {}
 
 CRegionListPage::~CRegionListPage()
 {
     Listen(FALSE);
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 int CRegionListPage::OnCreate(const IxElementParams* params)

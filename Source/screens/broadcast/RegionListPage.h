@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Source/screens/broadcast/BroadcastRowList.h"
 #include "Source/screens/broadcast/RegionTables.h"
 #include "platform/base/Types.h"
@@ -46,7 +47,7 @@ private:
     void ShowTitle();
 
     BOOL m_bFm;
-    RadioModel* m_pModel;
+    IxRef<RadioModel> m_pModel;
     CRegionList* m_pList = nullptr;
     BOOL m_bListening = FALSE;
 };

@@ -69,9 +69,9 @@ void CMovieSheet::BuildOnce()
     m_bBuilt = TRUE;
     if (!m_pModel) {
         // The screen's reference, released when the screen goes.
-        m_pModel = GetMovieModel();
+        m_pModel = IxRef<MMediaModel>::Adopt(GetMovieModel());
         if (m_pModel) {
-            m_pServices = dynamic_cast<IxMediaViewServices*>(m_pModel);
+            m_pServices = dynamic_cast<IxMediaViewServices*>(m_pModel.Get());
             // The one-time start resets the record's start-up words before
             // the screen reads what it keeps there.
             m_pModel->SystemStart();
@@ -102,7 +102,7 @@ void CMovieSheet::BuildPages()
 
 CMovieKept CMovieSheet::GetKept() const
 {
-    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel);
+    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel.Get());
     const BYTE* payload = model ? model->GetRecord().GetPayload() : nullptr;
     if (!payload)
         return {MOV_VIDEOPAGE, 0, 0};
@@ -111,7 +111,7 @@ CMovieKept CMovieSheet::GetKept() const
 
 void CMovieSheet::PutKept(DWORD offset, DWORD value) const
 {
-    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel);
+    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel.Get());
     if (BYTE* payload = model ? model->GetRecord().GetPayload() : nullptr)
         PutRecordWord(payload, offset, value);
 }
@@ -177,7 +177,7 @@ void CMovieSheet::ShowParkNotice(BOOL on)
 
 void CMovieSheet::ShowPictureMode()
 {
-    auto* movie = dynamic_cast<CMovieModel*>(m_pModel);
+    auto* movie = dynamic_cast<CMovieModel*>(m_pModel.Get());
     if (IxElement* key = Child(MOV_PICTUREMODE); key && movie)
         key->SetProperty(IXP_FRAME, movie->GetVideoMode() == kPictureFull ? 1 : 0);
 }
@@ -247,7 +247,7 @@ BOOL CMovieSheet::IsModeSettling() const
 
 BOOL CMovieSheet::SwitchPictureMode()
 {
-    auto* movie = dynamic_cast<CMovieModel*>(m_pModel);
+    auto* movie = dynamic_cast<CMovieModel*>(m_pModel.Get());
     if (!movie || IsModeSettling())
         return FALSE;
     const int mode = movie->GetVideoMode();
@@ -278,7 +278,7 @@ BOOL CMovieSheet::StartCapture()
 
 BOOL CMovieSheet::CaptureNow()
 {
-    auto* movie = dynamic_cast<CMovieModel*>(m_pModel);
+    auto* movie = dynamic_cast<CMovieModel*>(m_pModel.Get());
     IxString name;
     if (!movie || !MakeCaptureFileName(kCapturePrefix, kCaptureExtension, &name))
         return FALSE;

@@ -165,10 +165,8 @@ int CMovieVideoPage::ShowPanel(BOOL show)
 // The play panel
 
 CMovieControlPanel::CMovieControlPanel(MMediaModel* model, DWORD sizeWord, DWORD colourWord)
-    : m_pModel(model), m_dwSize(sizeWord), m_dwColour(colourWord)
+    : m_pModel(IxRef<MMediaModel>::Share(model)), m_dwSize(sizeWord), m_dwColour(colourWord)
 {
-    if (m_pModel)
-        m_pModel->AddRef();
     m_filter[0] = IxActionWord(IXA_DEVICEEVENT, 0);
 }
 
@@ -177,8 +175,6 @@ CMovieControlPanel::~CMovieControlPanel()
     if (m_bListening)
         if (IxKernel* kernel = IxGetKernel())
             kernel->RemoveListener(m_filter, this);
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 int CMovieControlPanel::OnCreate(const IxElementParams* params)
@@ -202,7 +198,7 @@ void CMovieControlPanel::BuildChildren()
     PlaceMediaElement(this, new (std::nothrow) CIndicatorBar, 0,
                       MediaBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight));
     AddMediaPicture(this, 0, MediaBox(0, 6, 183, 62), MM(u"video_title_bg.bmp", 1));
-    auto* movie = dynamic_cast<CMovieModel*>(m_pModel);
+    auto* movie = dynamic_cast<CMovieModel*>(m_pModel.Get());
     AddToggle(this, MOV_PICTUREMODE, MediaBox(535, 11, 125, 54), MM(u"title_screenmode_all.bmp", 4),
               movie && movie->GetVideoMode() == -1);
     AddMediaButton(this, MSC_PREVIOUS, MediaBox(0, 413, 98, 67), MM(u"video_rere_btn_all.bmp", 2), kButtonRepeatMs);

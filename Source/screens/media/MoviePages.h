@@ -12,6 +12,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/core/Ref.h"
 #include "Source/base/ShellIds.h"
 #include "Source/ui/MovieVideoPanel.h"
 #include "platform/base/Types.h"
@@ -82,7 +83,7 @@ public:
 private:
     void BuildChildren();
 
-    MMediaModel* m_pModel;
+    IxRef<MMediaModel> m_pModel;
     DWORD m_dwSize;
     DWORD m_dwColour;
     BOOL m_bListening = FALSE;

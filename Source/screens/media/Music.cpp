@@ -51,9 +51,9 @@ void CMusic::BuildOnce()
     m_bBuilt = TRUE;
     if (!m_pModel) {
         // The screen's reference, released when the screen goes.
-        m_pModel = GetMusicModel();
+        m_pModel = IxRef<MMediaModel>::Adopt(GetMusicModel());
         if (m_pModel) {
-            m_pServices = dynamic_cast<IxMediaViewServices*>(m_pModel);
+            m_pServices = dynamic_cast<IxMediaViewServices*>(m_pModel.Get());
         }
     }
     BuildPages();
@@ -79,14 +79,14 @@ void CMusic::BuildPages()
 
 int CMusic::StoredPage() const
 {
-    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel);
+    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel.Get());
     const BYTE* payload = model ? model->GetRecord().GetPayload() : nullptr;
     return payload ? static_cast<int>(RecordWord(payload, MREC_KEPT)) : MUS_PLAYPAGE;
 }
 
 void CMusic::StorePage(int page) const
 {
-    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel);
+    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel.Get());
     if (BYTE* payload = model ? model->GetRecord().GetPayload() : nullptr)
         PutRecordWord(payload, MREC_KEPT, static_cast<DWORD>(page));
 }

@@ -79,17 +79,9 @@ IxStringArray MeterSegments()
 
 } // namespace
 
-CMusicPage::CMusicPage(MMediaModel* model, int page) : m_pModel(model), m_nPage(page)
-{
-    if (m_pModel)
-        m_pModel->AddRef();
-}
+CMusicPage::CMusicPage(MMediaModel* model, int page) : m_pModel(IxRef<MMediaModel>::Share(model)), m_nPage(page) {}
 
-CMusicPage::~CMusicPage()
-{
-    if (m_pModel)
-        m_pModel->Release();
-}
+CMusicPage::~CMusicPage() {}
 
 int CMusicPage::OnCreate(const IxElementParams* params)
 {

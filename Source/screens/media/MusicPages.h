@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 
 class MMediaModel;
@@ -27,7 +28,7 @@ private:
     void BuildPlayPage();
     void BuildAlbumPage();
 
-    MMediaModel* m_pModel;
+    IxRef<MMediaModel> m_pModel;
     int m_nPage;
     BOOL m_bSubscribed = FALSE;
 };

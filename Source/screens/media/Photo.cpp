@@ -63,9 +63,9 @@ void CPhotoSheet::BuildOnce()
     m_bBuilt = TRUE;
     if (!m_pModel) {
         // The screen's reference, released when the screen goes.
-        m_pModel = GetPhotoModel();
+        m_pModel = IxRef<MMediaModel>::Adopt(GetPhotoModel());
         if (m_pModel) {
-            m_pServices = dynamic_cast<IxMediaViewServices*>(m_pModel);
+            m_pServices = dynamic_cast<IxMediaViewServices*>(m_pModel.Get());
         }
     }
     IxElementParams place{};
@@ -91,7 +91,7 @@ void CPhotoSheet::BuildOnce()
 
 void CPhotoSheet::StorePage(int page) const
 {
-    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel);
+    auto* model = dynamic_cast<CMediaFileModel*>(m_pModel.Get());
     if (BYTE* payload = model ? model->GetRecord().GetPayload() : nullptr)
         PutRecordWord(payload, PHREC_PAGE, static_cast<DWORD>(page));
 }

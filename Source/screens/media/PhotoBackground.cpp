@@ -1,11 +1,11 @@
 #include "Source/screens/media/PhotoBackground.h"
 
-#include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/String.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/models/SettingModel.h"
 #include "Source/ui/BitmapFile.h"
+#include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Imaging.h"
@@ -46,18 +46,18 @@ BOOL MakeUserBackground(LPCWSTR picture, int degrees)
     IxString folder;
     if (!picture || !*picture || ModelCenterGetAliasState(DEVNO_SD0) != kMounted
         || !ModelCenterGetDevicePath(DEVNO_SD0, folder)) {
-        IxTrace(u"[Photo] no SD card for the user background\r\n");
+        NKDbgPrintfW(u"[Photo] no SD card for the user background\r\n");
         return FALSE;
     }
     folder.Append(kUserBackgroundFolder, lstrlenW(kUserBackgroundFolder));
     if (!EnsureFolder(folder)) {
-        IxTrace(u"[Photo] cannot make the folder (%s)\r\n", folder.Text());
+        NKDbgPrintfW(u"[Photo] cannot make the folder (%s)\r\n", folder.Text());
         return FALSE;
     }
     HBITMAP bitmap
         = platform::LoadPictureAsDib565(picture, kUserBackgroundWidth, kUserBackgroundHeight, false, degrees);
     if (!bitmap) {
-        IxTrace(u"[Photo] cannot decode (%s)\r\n", picture);
+        NKDbgPrintfW(u"[Photo] cannot decode (%s)\r\n", picture);
         return FALSE;
     }
     const IxString temporary = Joined(folder, kUserBackgroundTemporary);
@@ -66,7 +66,7 @@ BOOL MakeUserBackground(LPCWSTR picture, int degrees)
     DeleteObject(bitmap);
     if (!written || !Replace(temporary, target)) {
         DeleteFileW(temporary.Text());
-        IxTrace(u"[Photo] the user background is not written (%s)\r\n", target.Text());
+        NKDbgPrintfW(u"[Photo] the user background is not written (%s)\r\n", target.Text());
         return FALSE;
     }
     return SettingSetGateBackgroundPath(target.Text());

@@ -88,8 +88,6 @@ CPhotoThumbCell::CPhotoThumbCell(IxImageLoader* loader)
 CPhotoThumbCell::~CPhotoThumbCell()
 {
     CancelLoad();
-    if (m_pFallback)
-        m_pFallback->Release();
 }
 
 LRESULT CPhotoThumbCell::OnEvent(int code, LPARAM param)
@@ -119,11 +117,7 @@ void CPhotoThumbCell::LoadPicture(const IxString& path, IxImage* standby, IxImag
     if (standby)
         standby->AddRef();
     SetPicture(standby);
-    if (fallback)
-        fallback->AddRef();
-    if (m_pFallback)
-        m_pFallback->Release();
-    m_pFallback = fallback;
+    m_pFallback = IxRef<IxImage>::Share(fallback);
     if (m_pLoader->Enqueue(this, path, PTP_THUMBWIDTH, kPictureHeight)) {
         m_path.Share(path);
         m_shown.Share(path);
@@ -294,7 +288,7 @@ int CPhotoThumbPage::ActionIsInvoked(int code, int kind, LPARAM param)
     // (nothing without a current picture).
     if (code == SSV_SLIDESHOW && kind == AEV_DEFAULT) {
         if (m_pModel && !m_pModel->GetCurrentTargetName().IsEmpty()) {
-            auto* files = dynamic_cast<CMediaFileModel*>(m_pModel);
+            auto* files = dynamic_cast<CMediaFileModel*>(m_pModel.Get());
             const BYTE* record = files ? files->GetRecord().GetPayload() : nullptr;
             const BOOL kept = record && RecordWord(record, PHREC_SLIDEMS) != 0;
             PushGlobalAction(MSC_SHOWPAGEB, AEV_DEFAULT, 0);

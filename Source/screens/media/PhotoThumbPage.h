@@ -14,6 +14,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/core/Ref.h"
 #include "Source/screens/media/PlayListPage.h"
 #include "Source/ui/MediaFileList.h"
 
@@ -56,7 +57,7 @@ private:
     IxImageLoader* m_pLoader;
     IxString m_path;  // non-empty while a load is pending
     IxString m_shown; // the file shown or being loaded
-    IxImage* m_pFallback = nullptr;
+    IxRef<IxImage> m_pFallback;
 };
 
 // The grid: each file cell gets its picture's thumbnail as it is bound.

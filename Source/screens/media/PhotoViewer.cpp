@@ -82,7 +82,7 @@ int CPhotoViewerPage::OnCreate(const IxElementParams* params)
     BuildArrows();
     AddWaitPicture(this);
     // The list's picture for a file that cannot be shown.
-    SetStandIn(MediaPicture(MultiMediaPath(kPhotoUnshown).Text(), 1));
+    SetStandIn(IxAdopt(MediaPicture(MultiMediaPath(kPhotoUnshown).Text(), 1)));
     return r;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Source/base/ModelCodes.h"
@@ -26,21 +27,13 @@ class CUnitProbe : public IEngineeringProbe {
 public:
     BOOL TuneFm(int frequency) override
     {
-        CFMRadioModel* fm = GetFMRadioModel();
-        if (!fm)
-            return FALSE;
-        const BOOL tuned = fm->TuneTo(frequency);
-        fm->Release();
-        return tuned;
+        const auto fm = IxAdopt(GetFMRadioModel());
+        return fm ? fm->TuneTo(frequency) : FALSE;
     }
     int FmFrequency() override
     {
-        CFMRadioModel* fm = GetFMRadioModel();
-        if (!fm)
-            return -1;
-        const int frequency = fm->GetTunedFrequency();
-        fm->Release();
-        return frequency;
+        const auto fm = IxAdopt(GetFMRadioModel());
+        return fm ? fm->GetTunedFrequency() : -1;
     }
     IxString BluetoothVersion() override { return IxString(); }
 };

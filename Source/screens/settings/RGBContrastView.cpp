@@ -41,6 +41,8 @@ void Fill(IxPaintRecord* record, const RECT& area, COLORREF colour)
 
 } // namespace
 
+CRGBContrastView::CRGBContrastView(Build build) : m_build(build) {}
+
 CRGBContrastView::~CRGBContrastView()
 {
     Unbind();
@@ -62,7 +64,7 @@ void CRGBContrastView::Bind(int below)
     Unbind();
     m_nBelow = below;
     if (below == FID_MOVIE) {
-        m_pMovie = GetMovieModel();
+        m_pMovie = IxRef<CMovieModel>::Adopt(GetMovieModel());
         m_filter[0] = IxActionWord(MODELID_MOVIE, 0);
         m_filter[1] = 0;
         IxKernel* kernel = IxGetKernel();
@@ -77,8 +79,6 @@ void CRGBContrastView::Unbind()
         if (IxKernel* kernel = IxGetKernel())
             kernel->RemoveListener(m_filter, this);
     m_bListening = FALSE;
-    if (m_pMovie)
-        m_pMovie->Release();
     m_pMovie = nullptr;
     m_nBelow = 0;
 }

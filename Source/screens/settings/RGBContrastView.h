@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/Ref.h"
 #include "platform/base/Types.h"
 
 class CMovieModel;
@@ -30,7 +31,7 @@ public:
 
     // build adds the page's controls when it is created.
     using Build = void (*)(IxView* page);
-    explicit CRGBContrastView(Build build) : m_build(build) {}
+    explicit CRGBContrastView(Build build);
     ~CRGBContrastView() override;
 
     // Whether the screen below (a view id) shows a running video the page
@@ -52,7 +53,7 @@ public:
 private:
     Build m_build;
     int m_nBelow = 0;
-    CMovieModel* m_pMovie = nullptr;
+    IxRef<CMovieModel> m_pMovie;
     BOOL m_bListening = FALSE;
     DWORD m_filter[2] = {};
 };

@@ -5,18 +5,15 @@
 
 #include <utility>
 
-CSettingLink::CSettingLink(std::vector<DWORD> heard, CSettingModel* model) : m_filter(std::move(heard)), m_pModel(model)
+CSettingLink::CSettingLink(std::vector<DWORD> heard, CSettingModel* model)
+    : m_filter(std::move(heard)), m_pModel(IxRef<CSettingModel>::Share(model))
 {
     m_filter.push_back(0);
-    if (m_pModel)
-        m_pModel->AddRef();
 }
 
 CSettingLink::~CSettingLink()
 {
     StopListening();
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 void CSettingLink::TakeModel()
@@ -24,7 +21,7 @@ void CSettingLink::TakeModel()
     if (m_pModel)
         return;
     // The link's reference, released with the link.
-    m_pModel = GetSettingModel();
+    m_pModel = IxRef<CSettingModel>::Adopt(GetSettingModel());
 }
 
 void CSettingLink::Listen(IxReceiver* receiver)

@@ -7,6 +7,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/core/Ref.h"
 #include "platform/base/Types.h"
 
 #include <vector>
@@ -38,6 +39,6 @@ public:
 
 private:
     std::vector<DWORD> m_filter;
-    CSettingModel* m_pModel = nullptr;
+    IxRef<CSettingModel> m_pModel;
     IxReceiver* m_pListener = nullptr;
 };

@@ -91,9 +91,10 @@ protected:
         heard->heard.clear();
         return out;
     }
-    int Report(LumoNotice notice, const void* sender)
+    int Report(LumoNotice notice, IxExtAppBridge* sender)
     {
-        return model->ActionIsInvoked(MLA_EXTAPPREPORT, static_cast<int>(notice), reinterpret_cast<LPARAM>(sender));
+        return model->ActionIsInvoked(MLA_EXTAPPREPORT, static_cast<int>(notice),
+                                      IxWeakRef<IxExtAppBridge>(sender).Word());
     }
 
     Log log;
@@ -250,6 +251,8 @@ TEST_F(ExtAppModelTest, OtherSendersAndOtherReportsAreIgnored)
     EXPECT_EQ(Report(static_cast<LumoNotice>(99), link), 1);
     EXPECT_EQ(Notices(), (std::vector<int>{NAVIN_INITIAL, NAVIN_PREPARED}));
     EXPECT_EQ(model->ActionIsInvoked(MODELID_NAVI, 13, reinterpret_cast<LPARAM>(link)), 0);
+    // A report names its link by the link's handle, never its address.
+    EXPECT_EQ(model->ActionIsInvoked(MLA_EXTAPPREPORT, 13, reinterpret_cast<LPARAM>(link)), 0);
     EXPECT_TRUE(log.empty());
 }
 

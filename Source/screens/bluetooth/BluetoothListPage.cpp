@@ -1,0 +1,45 @@
+#include "Source/screens/bluetooth/BluetoothListPage.h"
+
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/models/BluetoothModel.h"
+#include "Source/screens/bluetooth/BluetoothParts.h"
+
+CBluetoothListPage::CBluetoothListPage(CBluetoothModel* model, int listKind, std::span<const int> heard, int heardKind,
+                                       std::span<const int> keys)
+    : CBluetoothListView(model, listKind), m_pBtModel(model), m_keys(keys)
+{
+    m_filter.reserve(heard.size() + 1);
+    for (int id : heard)
+        m_filter.push_back(IxActionWord(id, heardKind));
+    m_filter.push_back(0);
+}
+
+CBluetoothListPage::~CBluetoothListPage()
+{
+    Listen(FALSE);
+}
+
+int CBluetoothListPage::OnCreate(const IxElementParams* params)
+{
+    const int result = CBluetoothListView::OnCreate(params);
+    AddChildren();
+    return result;
+}
+
+void CBluetoothListPage::Listen(BOOL on)
+{
+    if (on == m_bListening)
+        return;
+    BtListen(this, m_filter.data(), m_keys, on);
+    m_bListening = on;
+}
+
+int CBluetoothListPage::Status(int id) const
+{
+    return m_pBtModel ? m_pBtModel->GetBridgeStatus(id, 0) : 0;
+}
+
+BOOL CBluetoothListPage::Command(int code, LPARAM value)
+{
+    return m_pBtModel && m_pBtModel->SendCommand(code, value) != 0;
+}
