@@ -9,6 +9,7 @@
 #include "Source/models/ModelCenterBase.h"
 #include "Source/models/PlayMark.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 
 #include <cstdlib>
@@ -204,20 +205,21 @@ BOOL MMediaModel::BridgePrepare()
     m_nSubtitleOffset = 0;
     const IxString target = GetCurrentTargetName();
     if (target.IsEmpty() || !m_pPlayer) {
-        IxTrace(u"[MMediaModel] BridgePrepare() : the target file is empty, index=[%d], pos=[%d], pre-state=[%d], at "
-                u"[%ld]\r\n",
-                m_nCurrent, m_nStartPos, m_nPreState, GetTickCount());
+        NKDbgPrintfW(
+            u"[MMediaModel] BridgePrepare() : the target file is empty, index=[%d], pos=[%d], pre-state=[%d], at "
+            u"[%ld]\r\n",
+            m_nCurrent, m_nStartPos, m_nPreState, GetTickCount());
         return FALSE;
     }
-    IxTrace(u"[MMediaModel] BridgePrepare() : file=[%s], index=[%d], pos=[%d], pre-state=[%d], at [%ld]\r\n",
-            target.Text(), m_nCurrent, m_nStartPos, m_nPreState, GetTickCount());
+    NKDbgPrintfW(u"[MMediaModel] BridgePrepare() : file=[%s], index=[%d], pos=[%d], pre-state=[%d], at [%ld]\r\n",
+                 target.Text(), m_nCurrent, m_nStartPos, m_nPreState, GetTickCount());
     m_nTickBase = -1;
     m_nLength = 0;
     m_dwStatus &= ~MMSB_VIDEOSHOWN;
     if (!FileExists(target.Text())) {
-        IxTrace(u"[MMediaModel] BridgePrepare() : the target file is NOT exist, file=[%s], index=[%d], pos=[%d], "
-                u"pre-state=[%d], at [%ld]\r\n",
-                target.Text(), m_nCurrent, m_nStartPos, m_nPreState, GetTickCount());
+        NKDbgPrintfW(u"[MMediaModel] BridgePrepare() : the target file is NOT exist, file=[%s], index=[%d], pos=[%d], "
+                     u"pre-state=[%d], at [%ld]\r\n",
+                     target.Text(), m_nCurrent, m_nStartPos, m_nPreState, GetTickCount());
         m_nState = MMS_STOPPED;
         m_nStartPos = -1;
         m_nResumePos = 0;

@@ -5,6 +5,7 @@
 #include "Source/devices/media/IxCaptionStore.h"
 #include "Source/models/MediaModel.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 
 #include <cstdlib>
@@ -59,9 +60,9 @@ int MMediaModel::SetTarget(LPCWSTR name)
     else
         m_nCurrent = m_arrTargets.Count() > 0 ? 0 : -1;
     RefreshNeighbours();
-    IxTrace(u"[MMediaModel] SetTarget() : given-file=[%s], index=[%d], prev-index=[%d], next-index=[%d], at "
-            u"[%ld]\r\n",
-            NameOrNull(name), m_nCurrent, m_nPrev, m_nNext, GetTickCount());
+    NKDbgPrintfW(u"[MMediaModel] SetTarget() : given-file=[%s], index=[%d], prev-index=[%d], next-index=[%d], at "
+                 u"[%ld]\r\n",
+                 NameOrNull(name), m_nCurrent, m_nPrev, m_nNext, GetTickCount());
     return m_nCurrent;
 }
 
@@ -73,9 +74,9 @@ BOOL MMediaModel::PlayTarget(int index, BOOL start)
         return FALSE;
     m_nCurrent = index < 0 ? -1 : index;
     RefreshNeighbours();
-    IxTrace(u"[MMediaModel] PlayTarget() : given-index=[%d], index=[%d], prev-index=[%d], next-index=[%d], at "
-            u"[%ld]\r\n",
-            index, m_nCurrent, m_nPrev, m_nNext, GetTickCount());
+    NKDbgPrintfW(u"[MMediaModel] PlayTarget() : given-index=[%d], index=[%d], prev-index=[%d], next-index=[%d], at "
+                 u"[%ld]\r\n",
+                 index, m_nCurrent, m_nPrev, m_nNext, GetTickCount());
     Notify(MMN_TARGET, m_nCurrent);
     if (start)
         TargetScanTimerStep();

@@ -12,6 +12,7 @@
 #include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/fs/FileThreads.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "platform/base/Debug.h"
 
 #include "Source/models/MediaModel.h"
 #include "Source/models/ModelCenterBase.h"
@@ -320,9 +321,9 @@ BOOL MediaStorages::StartMediaScan(LPCWSTR root, int depth, int limit)
     m_pStorageScan = scan;
     m_nScanState = MSC_SCANNING;
     m_model.Deliver(MME_SCANSTARTED, 0);
-    IxTrace(u"[MMediaModel] StartMediaScan() : root=[%s], remembered=[%s], pos=[%d], at [%ld]\r\n", root,
-            m_model.m_strRemembered.IsEmpty() ? u"" : m_model.m_strRemembered.Text(), m_model.m_nStartPos,
-            GetTickCount());
+    NKDbgPrintfW(u"[MMediaModel] StartMediaScan() : root=[%s], remembered=[%s], pos=[%d], at [%ld]\r\n", root,
+                 m_model.m_strRemembered.IsEmpty() ? u"" : m_model.m_strRemembered.Text(), m_model.m_nStartPos,
+                 GetTickCount());
     if (!scan->Scan(root, m_model.GetFilter(), m_model.GetFilterCount(), depth, 0, limit)) {
         EndScan(TRUE, kScanEndWaitMs);
         return FALSE;
@@ -577,8 +578,8 @@ void MediaStorages::StorageDetached(int device)
         m_model.m_nCurrent = m_model.m_nPrev = m_model.m_nNext = -1;
         m_model.StopPlayback(TRUE);
         m_model.Notify(MMN_NOSTORAGE, device);
-        IxTrace(u"[MMediaModel] StorageEvent() : the playing storage is gone, dev=[%d], at [%ld]\r\n", device,
-                GetTickCount());
+        NKDbgPrintfW(u"[MMediaModel] StorageEvent() : the playing storage is gone, dev=[%d], at [%ld]\r\n", device,
+                     GetTickCount());
     }
     if (state == MSS_SCANNING)
         EndScan(TRUE, kScanEndWaitMs);

@@ -1,6 +1,6 @@
 #include "Source/models/PlayMark.h"
 
-#include "Lib_cpp/core/Diag.h"
+#include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 #include "platform/io/File.h"
 #include "platform/io/Io.h"
@@ -55,8 +55,8 @@ bool WriteMark(const std::u16string& file)
     }
     if (platform::KeepFile(kMarkFile, bytes.data(), static_cast<DWORD>(bytes.size()), FILE_ATTRIBUTE_HIDDEN))
         return true;
-    IxTrace(u"!!! warning [CPlayMark] the mark of the file in play could not be written, error=[%d]\r\n",
-            static_cast<int>(GetLastError()));
+    NKDbgPrintfW(u"!!! warning [CPlayMark] the mark of the file in play could not be written, error=[%d]\r\n",
+                 static_cast<int>(GetLastError()));
     return false;
 }
 
@@ -70,12 +70,12 @@ BOOL CPlayMark::Start(LPCWSTR file)
         s.found = ReadMark();
         s.marked = !s.found.empty();
         if (!s.found.empty())
-            IxTrace(u"[CPlayMark] the unit ended while [%s] played\r\n", s.found.c_str());
+            NKDbgPrintfW(u"[CPlayMark] the unit ended while [%s] played\r\n", s.found.c_str());
     }
     if (!file || !*file)
         return TRUE;
     if (!s.found.empty() && lstrcmpiW(s.found.c_str(), file) == 0) {
-        IxTrace(u"[CPlayMark] [%s] ended the unit when it last played: skipped\r\n", file);
+        NKDbgPrintfW(u"[CPlayMark] [%s] ended the unit when it last played: skipped\r\n", file);
         s.found.clear();
         return FALSE;
     }

@@ -2,9 +2,9 @@
 // after it.
 #include "Source/models/RadioChannelScan.h"
 
-#include "Lib_cpp/core/Diag.h"
 #include "Source/devices/tuner/BridgeDevice.h"
 #include "Source/models/RadioModel.h"
+#include "platform/base/Debug.h"
 
 #include <algorithm>
 
@@ -40,8 +40,8 @@ BOOL RadioChannelScan::RestoreCurrentByName(RadioBand& band, const IxString& nam
 int RadioChannelScan::DoPresetByName(RadioBand& band, const IxString& currentName, const std::vector<IxString>& names)
 {
     if (static_cast<int>(names.size()) > m_model.m_nPresetCapacity) {
-        IxTrace(u"!!! ERROR [RadioModel] DoPresetByName() : the given Preset is too many, # of given=[%d]\r\n",
-                static_cast<int>(names.size()));
+        NKDbgPrintfW(u"!!! ERROR [RadioModel] DoPresetByName() : the given Preset is too many, # of given=[%d]\r\n",
+                     static_cast<int>(names.size()));
         return 0;
     }
     auto frequencyOf = [&band](const IxString& text) {

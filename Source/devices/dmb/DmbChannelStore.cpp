@@ -54,9 +54,8 @@ bool SaveStore(LPCWSTR path, const DmbChannelStore& store)
     std::vector<BYTE> payload(store.size() * DmbChannelRecord::kBytes);
     for (std::size_t i = 0; i < store.size(); ++i)
         store[i].Write(payload.data() + i * DmbChannelRecord::kBytes);
-    IxFile file;
-    return file.WriteDataFile(path, payload.data(), static_cast<DWORD>(payload.size()), kChannelStoreType,
-                              kChannelStoreVersion);
+    return IxFile::KeepDataFile(path, payload.data(), static_cast<DWORD>(payload.size()), kChannelStoreType,
+                                kChannelStoreVersion);
 }
 
 } // namespace

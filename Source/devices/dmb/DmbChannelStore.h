@@ -53,8 +53,10 @@ inline constexpr DWORD kChannelStoreVersion = 1;
 // files exist. 1, also when there was nothing to load; 0 when a file was
 // not taken (its store stays empty; the other keeps what it loaded).
 BOOL LoadChannelStores();
-// Writes the DMB store's file, then the DAB store's. 1 when both were
-// written; the DAB file is not written when the DMB file fails.
+// Writes the DMB store's file, then the DAB store's, each through the
+// unit's kept-file writer (a power cut leaves the old file or the new). 1
+// when both were written; the DAB file is not written when the DMB file
+// fails.
 BOOL SaveChannelStores();
 
 // "[CH %02d] %s": the channel number (frequency index / 3 + 7) and the

@@ -1,6 +1,6 @@
 #include "Source/devices/dmb/DmbFrame.h"
 
-#include "Lib_cpp/core/Diag.h"
+#include "platform/base/Debug.h"
 #include "platform/io/CodePage.h"
 
 #include <algorithm>
@@ -57,7 +57,7 @@ DmbParse DmbParsing(std::vector<BYTE>* received, DmbCommand expected, std::vecto
     }
     DmbParse result = DmbParse::Taken;
     if (b[0] == kDmbErrorFrame)
-        IxTrace(u"[XxExDeviceDMB] Parsing(), ErrorCommand \r\n");
+        NKDbgPrintfW(u"[XxExDeviceDMB] Parsing(), ErrorCommand \r\n");
     else if (b[1] == static_cast<BYTE>(expected))
         reply->insert(reply->end(), b.begin() + kDmbHeader, b.begin() + static_cast<std::ptrdiff_t>(size));
     else

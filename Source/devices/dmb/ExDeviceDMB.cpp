@@ -1,6 +1,5 @@
 #include "Source/devices/dmb/ExDeviceDMB.h"
 
-#include "Lib_cpp/core/Diag.h"
 #include "Source/devices/ModuleVersions.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
@@ -256,7 +255,7 @@ BOOL XxExDeviceDMB::GetChannelList(bool request)
     if (!WaitReply(DmbCommand::ChannelList) || m_reply.empty()) {
         // No list (an error frame answers with none): what the stores and
         // their files hold stays.
-        IxTrace(u"[XxExDeviceDMB] GetChannelList(), fail response all channel list command \r\n");
+        NKDbgPrintfW(u"[XxExDeviceDMB] GetChannelList(), fail response all channel list command \r\n");
         return 0;
     }
     DmbChannelStore& dmb = ChannelStore(true);
@@ -268,9 +267,9 @@ BOOL XxExDeviceDMB::GetChannelList(bool request)
             continue;
         DmbChannelStore& store = record.kind == static_cast<int>(DmbKind::Television) ? dmb : dab;
         record.index = static_cast<int>(store.size());
-        IxTrace(u"[XxExDeviceDMB] GetChannelList(), Index=[%d], FrequencyIndex=[%d], TM=[%d], Sub Channel=[%d], "
-                u"Channel Name=[%s] \r\n",
-                record.index, record.frequencyIndex, record.kind, record.subChannel, record.name.data());
+        NKDbgPrintfW(u"[XxExDeviceDMB] GetChannelList(), Index=[%d], FrequencyIndex=[%d], TM=[%d], Sub Channel=[%d], "
+                     u"Channel Name=[%s] \r\n",
+                     record.index, record.frequencyIndex, record.kind, record.subChannel, record.name.data());
         store.push_back(record);
     }
     SaveChannelStores();

@@ -1,6 +1,6 @@
 #include "Source/devices/dvd/ExDeviceDVD.h"
 
-#include "Lib_cpp/core/Diag.h"
+#include "platform/base/Debug.h"
 #include "platform/io/DvdDriver.h"
 #include "platform/io/Io.h"
 
@@ -167,19 +167,19 @@ BOOL CExDeviceDVD::Load()
 
 BOOL CExDeviceDVD::Play(BOOL withValue)
 {
-    IxTrace(u"[CExDeviceDVD] Play() \n\r");
+    NKDbgPrintfW(u"[CExDeviceDVD] Play() \n\r");
     return Send(DvdGroup::Control, 0x20, {static_cast<BYTE>(withValue ? 1 : 0)});
 }
 
 BOOL CExDeviceDVD::PlayByTrack(int track)
 {
-    IxTrace(u"[CExDeviceDVD] PlayByTrack(%d) \n\r", track);
+    NKDbgPrintfW(u"[CExDeviceDVD] PlayByTrack(%d) \n\r", track);
     return Send(DvdGroup::Control, 0x20, {0x02, 0x00, Low(track)});
 }
 
 BOOL CExDeviceDVD::PlayByTrack(int title, int track)
 {
-    IxTrace(u"[CExDeviceDVD] PlayByTrack(%d %d) \n\r", title, track);
+    NKDbgPrintfW(u"[CExDeviceDVD] PlayByTrack(%d %d) \n\r", title, track);
     return Send(DvdGroup::Control, 0x20, {0x02, Low(title), Low(track)});
 }
 
@@ -190,7 +190,7 @@ BOOL CExDeviceDVD::PlayByNumber(int number)
 
 BOOL CExDeviceDVD::PlayByTime(int seconds)
 {
-    IxTrace(u"[CExDeviceDVD] PlayByTime(%d) \n\r", seconds);
+    NKDbgPrintfW(u"[CExDeviceDVD] PlayByTime(%d) \n\r", seconds);
     const int hours = seconds / 3600;
     const int minutes = (seconds - hours * 3600) / 60;
     return Send(DvdGroup::Control, 0x20, {0x03, Low(hours), Low(minutes), Low(seconds % 60)});
@@ -213,7 +213,7 @@ BOOL CExDeviceDVD::FastSearch(int direction, int step)
 
 BOOL CExDeviceDVD::NextTrack(BOOL back)
 {
-    IxTrace(u"[CExDeviceDVD] NextTrack() \n\r");
+    NKDbgPrintfW(u"[CExDeviceDVD] NextTrack() \n\r");
     return RawControl(back ? 0x25 : 0x24);
 }
 
@@ -259,7 +259,7 @@ BOOL CExDeviceDVD::Control42(int value)
 
 BOOL CExDeviceDVD::ChangeDirectory_ID(int id)
 {
-    IxTrace(u"[CExDeviceDVD] ChangeDirectory_ID(%d) \n\r", id);
+    NKDbgPrintfW(u"[CExDeviceDVD] ChangeDirectory_ID(%d) \n\r", id);
     return Send(DvdGroup::Control, 0x50, {0x00, High(id), Low(id)});
 }
 
@@ -515,7 +515,7 @@ int CExDeviceDVD::ReceiveLoaderStatus()
     if (!m_status || Parameter(0) != 0 || ParameterCount() < 2)
         return 0;
     const int loader = Parameter(1);
-    IxTrace(u"[CExDeviceDVD] ReceiveLoaderStatus %d \n\r", loader);
+    NKDbgPrintfW(u"[CExDeviceDVD] ReceiveLoaderStatus %d \n\r", loader);
     (*m_status)[DvdWord::LoaderStatus] = loader;
     (*m_status)[DvdWord::DiscType] = static_cast<int>(loader ? DvdDisc::Unread : DvdDisc::None);
     return 1;
@@ -652,7 +652,7 @@ int CExDeviceDVD::ReceiveSubtitleStreamInfo()
     s[DvdWord::SubtitleCurrent] = Parameter(0);
     s[DvdWord::SubtitleCount] = Parameter(1);
     s[DvdWord::SubtitleLanguage] = DvdLanguageNumber(Low(Parameter(2)), Low(Parameter(3)));
-    IxTrace(u"[CExDeviceDVD] ReceiveSubtitleStreamInfo %d/%d \n\r", Parameter(0), Parameter(1));
+    NKDbgPrintfW(u"[CExDeviceDVD] ReceiveSubtitleStreamInfo %d/%d \n\r", Parameter(0), Parameter(1));
     return 1;
 }
 

@@ -1,7 +1,7 @@
 #include "Source/devices/ipod/ExDeviceiPod.h"
 
-#include "Lib_cpp/core/Diag.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
 
 #include <algorithm>
 #include <new>
@@ -58,7 +58,7 @@ BOOL XxExDeviceiPod::Open(LPCWSTR port, DWORD flags)
         m_port.reset();
         return 0;
     }
-    IxTrace(u"[XxExDeviceiPod] serial initialize success open comport %s \n", port);
+    NKDbgPrintfW(u"[XxExDeviceiPod] serial initialize success open comport %s \n", port);
     return 1;
 }
 
@@ -140,13 +140,13 @@ BOOL XxExDeviceiPod::EnterExtendedMode()
 
 BOOL XxExDeviceiPod::OperationStop()
 {
-    IxTrace(u"[XxExDeviceiPod] OperationStop() \r\n");
+    NKDbgPrintfW(u"[XxExDeviceiPod] OperationStop() \r\n");
     return Exchange(kStop, kPlayControlDone);
 }
 
 BOOL XxExDeviceiPod::OperationPause()
 {
-    IxTrace(u"[XxExDeviceiPod] OperationPause() \r\n");
+    NKDbgPrintfW(u"[XxExDeviceiPod] OperationPause() \r\n");
     return Exchange(kPause, kPlayControlDone);
 }
 

@@ -380,6 +380,8 @@ bool CCallRecorder::TakeCaptured(std::vector<std::uint8_t>* bytes)
 
 CCallRecorder& TheCallRecorder()
 {
-    static CCallRecorder recorder;
-    return recorder;
+    // Made once and kept to the program's end: gone in the static
+    // destructors, it would close its events after the platform's handles.
+    static CCallRecorder* const recorder = new CCallRecorder;
+    return *recorder;
 }
