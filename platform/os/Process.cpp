@@ -690,11 +690,7 @@ bool platform::PutOwnProgramFile(LPCWSTR unitPath)
     const std::string target = HostPath(unitPath, false);
     if (target.empty())
         return false;
-    const fs::file_time_type built = fs::last_write_time(own, ec);
-    if (ec)
-        return false;
-    const fs::file_time_type there = fs::last_write_time(target, ec);
-    if (!ec && fs::is_regular_file(target, ec) && there >= built)
+    if (fs::is_regular_file(target, ec))
         return true;
     return CopyHostFile(own.string(), target);
 }

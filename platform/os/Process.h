@@ -182,12 +182,12 @@ void UnregisterProgram(LPCWSTR unitPath);
 // process id (they can ask its windows to close; OpenProcess refuses it).
 void SetOwnProgram(LPCWSTR unitPath);
 // Puts this process's program file (the running executable) at the unit
-// path, creating its folders, when no file stands there or the one there
-// is older: the unit's program file is the program that runs (its version
-// information is read from there), and a file newer than it (one an
-// update put there) stays. Written under a temporary name and renamed, so
-// that a reader never sees a part of it. True when the file is there
-// afterwards.
+// path, creating its folders, when no file stands there: the unit's
+// program file is the program that runs (its version information is read
+// from there), and one that stands there already (one an update put
+// there, whatever its date) stays. Written under a temporary name and
+// renamed, so that a reader never sees a part of it. True when the file is
+// there afterwards.
 bool PutOwnProgramFile(LPCWSTR unitPath);
 
 // The unit restarts after its micom's reset, as its system starts the

@@ -260,8 +260,9 @@ TEST_F(Process, QuickRestartsInARowAndAnUnknownUnitProgramStartNothing)
 }
 
 // The running program's file is put at the unit path when none stands
-// there or the one there is older; a newer one (an update's) stays.
-TEST_F(Process, TheOwnProgramFileIsPutWhenMissingOrOlder)
+// there; one that stands there (an update's, whatever its date: the
+// package's may be older than the program that runs) stays.
+TEST_F(Process, TheOwnProgramFileIsPutOnlyWhereNoneStands)
 {
     const std::string own = fs::read_symlink("/proc/self/exe").string();
     const std::string file = m_root + "/NAND/Wren/Wren.exe";
@@ -269,15 +270,12 @@ TEST_F(Process, TheOwnProgramFileIsPutWhenMissingOrOlder)
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(fs::file_size(file), fs::file_size(own));
 
-    std::ofstream(file) << "an older program";
-    fs::last_write_time(file, fs::last_write_time(own) - std::chrono::hours(1));
-    ASSERT_TRUE(platform::PutOwnProgramFile(u"\\NAND\\Wren\\Wren.exe"));
-    EXPECT_EQ(fs::file_size(file), fs::file_size(own));
-
-    std::ofstream(file) << "an update's program";
-    fs::last_write_time(file, fs::last_write_time(own) + std::chrono::hours(1));
-    ASSERT_TRUE(platform::PutOwnProgramFile(u"\\NAND\\Wren\\Wren.exe"));
-    EXPECT_EQ(ReadAll(file), "an update's program");
+    for (const auto age : {-std::chrono::hours(1), std::chrono::hours(1)}) {
+        std::ofstream(file) << "an update's program";
+        fs::last_write_time(file, fs::last_write_time(own) + age);
+        ASSERT_TRUE(platform::PutOwnProgramFile(u"\\NAND\\Wren\\Wren.exe"));
+        EXPECT_EQ(ReadAll(file), "an update's program");
+    }
     EXPECT_FALSE(fs::exists(file + ".part"));
 }
 
