@@ -86,8 +86,14 @@ TEST(TagModuleTest, AfterTheProgramsEndTheModuleIsNotUnloaded)
             std::filesystem::copy_file(kDemoSong, root.Root() + "/NAND/song.mp3");
             ReadsTheDemoSong(root);
             platform::EndModuleUnloads();
+            // The unloader looks at the clock until it is due, then stays
+            // without looking again: one look after the clock moved is it
+            // seeing the grace period over.
+            const std::uint64_t before = IxTagModuleUnloaderLooks();
             clock.Advance(kTagModuleGraceMs);
-            if (!UnloaderCaughtUp(IxTagModuleUnloaderLooks))
+            for (int tries = 0; tries < 1000 && IxTagModuleUnloaderLooks() <= before; ++tries)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (IxTagModuleUnloaderLooks() <= before)
                 std::_Exit(2);
             std::_Exit(IxTagModuleLoaded() ? 0 : 1);
         },
