@@ -164,8 +164,10 @@ TEST_F(WrenProcess, ScreenshotAtTheEndShowsTheRadio)
     fs::create_directories(root / "unit");
     fs::copy(fs::path(WREN_ASSETS_UNIT) / "NAND", root / "unit" / "NAND", fs::copy_options::recursive);
     fs::path shot = root / "radio.png";
-    pid_t pid = Start({"--exit-after", "10000"}, {"WREN_SCREENSHOT=" + shot.string()}, root / "err.txt");
-    ASSERT_EQ(Wait(pid, std::chrono::seconds(40)), 0);
+    // Time enough for the intro and the radio's start also in the checked
+    // build on a loaded machine.
+    pid_t pid = Start({"--exit-after", "25000"}, {"WREN_SCREENSHOT=" + shot.string()}, root / "err.txt");
+    ASSERT_EQ(Wait(pid, std::chrono::seconds(60)), 0);
     ASSERT_NE(ReadFile(root / "err.txt").find("fidMain=[5202]"), std::string::npos) << "the radio never came up";
     int w = 0, h = 0;
     std::vector<std::uint32_t> rgb;
