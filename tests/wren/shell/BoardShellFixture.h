@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -55,11 +56,23 @@ protected:
     }
     void TearDown() override
     {
+        // The followed worker may be in a sleep that waits for the clock
+        // when the unit closes and waits for it: the clock moves on by
+        // itself while the unit and the board close.
+        std::atomic<bool> closing{true};
+        std::thread ticker([&] {
+            while (closing.load()) {
+                clock.Advance(static_cast<std::uint64_t>(m_stepMs));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
         if (hwnd)
             frametest::CloseFrameWindow(hwnd, kClass);
         GetUnitLink().CloseDevices();
         CUnitStateWriter::Reset();
         board.reset();
+        closing = false;
+        ticker.join();
     }
     // The main window with its kernel frame.
     void Open()
