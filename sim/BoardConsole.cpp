@@ -192,8 +192,8 @@ std::string CBoardConsole::UnitStatus()
     const LRESULT view = ask(UnitQuery::ShownView);
     const LRESULT volume = ask(UnitQuery::MainVolume);
     return "view " + (view > 0 ? std::to_string(view) : std::string("none")) + "\n" + "volume "
-        + (volume < 0 ? std::string("unset") : std::to_string(volume)) + " mute "
-        + (m_audio.Value(AudioIoctl::Mute) == 1 ? "on" : "off") + "\n";
+        + (volume < 0 ? std::string("unset") : std::to_string(volume)) + " mute " + (m_audio.Silenced() ? "on" : "off")
+        + "\n";
 }
 
 std::string CBoardConsole::Storages()

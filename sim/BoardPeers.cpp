@@ -21,6 +21,7 @@
 #include "sim/programs/VoiceController.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace sim {
 
@@ -67,7 +68,18 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                                }),
         Peer<CMicrophone>("microphone", kUnit, "board/microphone.state",
                           [](Board&, Path state) { return CMicrophone::Install(state); }),
-        Peer<CAudioProcessor>("ASP1:", kUnit, "", [](Board&, Path) { return CAudioProcessor::Install(); }),
+        // The amplifier behind the processor mutes on the micom's line.
+        Peer<CAudioProcessor>("ASP1:", kUnit, "",
+                              [](Board& board, Path) {
+                                  auto audio = CAudioProcessor::Install();
+                                  CMicom& micom = board.Get<CMicom>("NEC1:");
+                                  audio->SetAmplifierMute(micom.AmpMute() == 1);
+                                  micom.RunTime().OnAmpMute([weak = std::weak_ptr<CAudioProcessor>(audio)](bool muted) {
+                                      if (const auto processor = weak.lock())
+                                          processor->SetAmplifierMute(muted);
+                                  });
+                                  return audio;
+                              }),
         // The phone book and the player's titles beside each other.
         Peer<CBluetoothPhone>("COM3:", kUnit, "board/phone.vcf",
                               [](Board& board, Path state) {

@@ -102,9 +102,23 @@ void CAudioProcessor::FollowMix()
     };
     mix.volumeStep = first(AudioIoctl::MainVolume);
     mix.balance = first(AudioIoctl::BalanceFader);
-    mix.mute = first(AudioIoctl::Mute) == 1;
+    mix.mute = first(AudioIoctl::Mute) == 1 || m_bAmplifierMuted;
     mix.playerHeard = first(AudioIoctl::MainSource) == kPlayerInput && first(AudioIoctl::CallAudio) != 1;
     platform::SetSoundMix(mix);
+}
+
+void CAudioProcessor::SetAmplifierMute(bool muted)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bAmplifierMuted = muted;
+    FollowMix();
+}
+
+bool CAudioProcessor::Silenced() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto muted = m_last.find(AudioIoctl::Mute);
+    return m_bAmplifierMuted || (muted != m_last.end() && !muted->second.empty() && muted->second[0] == 1);
 }
 
 BOOL CAudioProcessor::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE*, DWORD, DWORD*)

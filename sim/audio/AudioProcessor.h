@@ -51,6 +51,13 @@ public:
     // The intro sound steps, in order.
     std::vector<BYTE> IntroSteps() const;
 
+    // The power amplifier behind the processor, whose mute line the micom
+    // switches: while it is muted nothing is heard, whatever the processor
+    // lets through.
+    void SetAmplifierMute(bool muted);
+    // Whether nothing is heard: the processor's mute or the amplifier's.
+    bool Silenced() const;
+
     // The level word (1.23 fixed point, 0x00800000 = 0 dB) the meter answers
     // for band 1-7 while that band is selected, in place of the sound's.
     void SetLevelWord(int band, DWORD word);
@@ -90,6 +97,7 @@ private:
     CLevelMeter m_meter;
     int m_nSelected = 0;
     bool m_bMeterSilent = false;
+    bool m_bAmplifierMuted = false;
     CRecord<std::string> m_meterLog;
 };
 

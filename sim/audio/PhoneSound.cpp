@@ -83,8 +83,7 @@ std::vector<std::int16_t> CTrackSound::Next(int ms)
 
 bool CPhoneSound::Heard(const Inputs& inputs)
 {
-    return inputs.playing.has_value() && inputs.mainInput == CBluetoothPhone::kBluetoothInput && !inputs.mute
-        && !inputs.callAudio;
+    return inputs.playing.has_value() && inputs.processor.Heard(CBluetoothPhone::kBluetoothInput);
 }
 
 CPhoneSound::CPhoneSound(CBluetoothPhone& phone, std::weak_ptr<CAudioProcessor> audio, CBoardScheduler& scheduler)
@@ -102,10 +101,7 @@ CPhoneSound::Inputs CPhoneSound::Look() const
 {
     Inputs inputs;
     inputs.playing = m_phone.Streaming();
-    const Processor processor = LookAtProcessor();
-    inputs.mainInput = processor.mainInput;
-    inputs.mute = processor.mute;
-    inputs.callAudio = processor.callAudio;
+    inputs.processor = LookAtProcessor();
     return inputs;
 }
 
@@ -114,7 +110,7 @@ CSourceSound::Seen CPhoneSound::See()
     m_seen = Look();
     Seen seen;
     seen.heard = Heard(m_seen);
-    seen.onInput = m_seen.mainInput == CBluetoothPhone::kBluetoothInput && !m_seen.callAudio;
+    seen.onInput = m_seen.processor.OnInput(CBluetoothPhone::kBluetoothInput);
     if (seen.heard)
         seen.sound = m_seen.playing->title + '\n' + m_seen.playing->wave;
     return seen;

@@ -63,9 +63,7 @@ public:
     // What decides whether the phone's music is heard.
     struct Inputs {
         std::optional<CBluetoothPhone::Playing> playing; // the track streamed, if any
-        int mainInput = -1;                              // -1: never switched
-        bool mute = false;
-        bool callAudio = false;
+        Processor processor;
     };
     static bool Heard(const Inputs& inputs);
 

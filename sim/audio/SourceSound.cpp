@@ -38,7 +38,7 @@ CSourceSound::Processor CSourceSound::LookAtProcessor() const
     Processor processor;
     if (const std::shared_ptr<CAudioProcessor> audio = m_audio.lock()) {
         processor.mainInput = audio->Value(AudioIoctl::MainSource);
-        processor.mute = audio->Value(AudioIoctl::Mute) == 1;
+        processor.mute = audio->Silenced();
         processor.callAudio = audio->Value(AudioIoctl::CallAudio) == 1;
     }
     return processor;

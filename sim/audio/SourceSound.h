@@ -32,11 +32,17 @@ public:
     static constexpr DWORD kLeadMs = 200;
     static constexpr DWORD kMaxCatchUpMs = 500;
 
-    // What the processor does with a source's input.
+    // What the processor (and the amplifier behind it) does with a
+    // source's input.
     struct Processor {
         int mainInput = -1; // -1: never switched
-        bool mute = false;
+        bool mute = false;  // the processor's or the amplifier's
         bool callAudio = false;
+
+        // Whether the input is the main one, without a call's audio.
+        bool OnInput(int input) const { return mainInput == input && !callAudio; }
+        // Whether the input's sound is heard.
+        bool Heard(int input) const { return OnInput(input) && !mute; }
     };
 
     virtual ~CSourceSound();

@@ -6,8 +6,7 @@ namespace sim {
 
 bool CTunerSound::Heard(const Inputs& inputs)
 {
-    return inputs.powered && !inputs.searching && inputs.station.has_value() && inputs.mainInput == kTunerInput
-        && !inputs.mute && !inputs.callAudio;
+    return inputs.powered && !inputs.searching && inputs.station.has_value() && inputs.processor.Heard(kTunerInput);
 }
 
 CTunerSound::CTunerSound(CMicomTuner& tuner, std::weak_ptr<CAudioProcessor> audio, CBoardScheduler& scheduler)
@@ -28,10 +27,7 @@ CTunerSound::Inputs CTunerSound::Look() const
     inputs.searching = m_tuner.Searching();
     inputs.fm = m_tuner.IsFm();
     inputs.station = m_tuner.Tuned();
-    const Processor processor = LookAtProcessor();
-    inputs.mainInput = processor.mainInput;
-    inputs.mute = processor.mute;
-    inputs.callAudio = processor.callAudio;
+    inputs.processor = LookAtProcessor();
     return inputs;
 }
 
@@ -40,7 +36,7 @@ CSourceSound::Seen CTunerSound::See()
     m_seen = Look();
     Seen seen;
     seen.heard = Heard(m_seen);
-    seen.onInput = m_seen.mainInput == kTunerInput && !m_seen.callAudio;
+    seen.onInput = m_seen.processor.OnInput(kTunerInput);
     if (seen.heard)
         seen.sound = (m_seen.fm ? "FM " : "AM ") + CMicomTuner::Describe(*m_seen.station);
     return seen;

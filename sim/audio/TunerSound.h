@@ -36,9 +36,7 @@ public:
         bool searching = false;
         bool fm = true;
         std::optional<CMicomTuner::Station> station; // the tuned one, if any
-        int mainInput = -1;                          // -1: never switched
-        bool mute = false;
-        bool callAudio = false;
+        Processor processor;
     };
     static bool Heard(const Inputs& inputs);
 

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace sim {
 
@@ -36,6 +37,20 @@ BOOL CMicomRunTime::OneByte(const BYTE* in, DWORD inSize, int* value)
 
 BOOL CMicomRunTime::Control(MicomIoctl code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned)
 {
+    if (code == MicomIoctl::AmpMute) {
+        std::function<void(bool)> listener;
+        int muted = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (!OneByte(in, inSize, &m_ampMute))
+                return FALSE;
+            listener = m_ampListener;
+            muted = m_ampMute;
+        }
+        if (listener)
+            listener(muted == 1);
+        return TRUE;
+    }
     std::lock_guard<std::mutex> guard(m_lock);
     switch (code) {
     case MicomIoctl::GetStatus:
@@ -62,8 +77,6 @@ BOOL CMicomRunTime::Control(MicomIoctl code, const BYTE* in, DWORD inSize, BYTE*
         return TRUE;
     case MicomIoctl::Backlight:
         return OneByte(in, inSize, &m_backlight);
-    case MicomIoctl::AmpMute:
-        return OneByte(in, inSize, &m_ampMute);
     case MicomIoctl::Setting:
         return OneByte(in, inSize, &m_setting);
     case MicomIoctl::Intro:
@@ -199,6 +212,12 @@ int CMicomRunTime::AmpMute() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_ampMute;
+}
+
+void CMicomRunTime::OnAmpMute(std::function<void(bool)> listener)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_ampListener = std::move(listener);
 }
 
 int CMicomRunTime::Setting() const

@@ -16,6 +16,7 @@
 #include "platform/io/MicomDriver.h"
 
 #include <array>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -44,6 +45,9 @@ public:
     void PutBlock0(const Block0& block);
     int Backlight() const;
     int AmpMute() const;
+    // Told each accepted write of the amplifier's mute line (1: muted), on
+    // the writer's thread, without the micom's lock held.
+    void OnAmpMute(std::function<void(bool)> listener);
     int Setting() const;
     int IntroSound() const;
     // The engineering screen's word: 0 while it is shown, 1 after; -1 never sent.
@@ -67,6 +71,7 @@ private:
     TextBlock m_text{};
     int m_backlight = -1;
     int m_ampMute = -1;
+    std::function<void(bool)> m_ampListener;
     int m_setting = -1;
     int m_intro = -1;
     int m_sendAlive = -1;

@@ -6,9 +6,11 @@
 #include "platform/gfx/Screen.h"
 #include "platform/io/AudioDriver.h"
 #include "platform/io/Io.h"
+#include "platform/io/MicomDriver.h"
 #include "platform/io/ProgramLinks.h"
 #include "platform/os/Process.h"
 #include "platform/os/Sync.h"
+#include "platform/ui/Sound.h"
 #include "sim/Board.h"
 #include "sim/kit/ScreenTransfer.h"
 
@@ -135,6 +137,25 @@ TEST(Board, RunsCommandsAgainstItsDevicesAndAnswersWhatItHolds)
               "AP_MSG_RF_REMOCON_2_APP 1 249 undelivered\n"
               "AP_MSG_RF_REMOCON_2_APP 2 249 undelivered\n",
               board.Run({"posts"}));
+}
+
+// The mute key switches the amplifier behind the audio processor through the
+// micom's line: the status and what the desktop plays follow it.
+TEST(Board, TheMicomsAmplifierLineMutesWhatIsHeard)
+{
+    TempRoot root("board-amplifier");
+    sim::CBoard board;
+    HANDLE micom = CreateFileW(u"NEC1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(micom, INVALID_HANDLE_VALUE);
+    for (const BYTE muted : {BYTE{1}, BYTE{0}}) {
+        BYTE line = muted;
+        EXPECT_TRUE(
+            DeviceIoControl(micom, static_cast<DWORD>(MicomIoctl::AmpMute), &line, 1, nullptr, 0, nullptr, nullptr));
+        const std::string status = board.Run({"status"});
+        EXPECT_NE(status.find(muted ? "mute on\n" : "mute off\n"), std::string::npos) << status;
+        EXPECT_EQ(platform::GetSoundMix().mute, muted == 1);
+    }
+    CloseHandle(micom);
 }
 
 TEST(Board, SettingsShowWhatTheAudioProcessorAndTheDisplayHold)

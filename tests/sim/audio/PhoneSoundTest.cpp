@@ -41,12 +41,12 @@ TEST(PhoneSound, HeardOnlyOnTheModulesInputWhileThePhoneStreams)
         bool heard;
     };
     const Case cases[] = {
-        {"streaming, on the module's input", {track, kModule, false, false}, true},
-        {"paused", {std::nullopt, kModule, false, false}, false},
-        {"the tuner's input", {track, kTuner, false, false}, false},
-        {"input never switched", {track, -1, false, false}, false},
-        {"muted", {track, kModule, true, false}, false},
-        {"a call's audio", {track, kModule, false, true}, false},
+        {"streaming, on the module's input", {track, {kModule, false, false}}, true},
+        {"paused", {std::nullopt, {kModule, false, false}}, false},
+        {"the tuner's input", {track, {kTuner, false, false}}, false},
+        {"input never switched", {track, {-1, false, false}}, false},
+        {"muted", {track, {kModule, true, false}}, false},
+        {"a call's audio", {track, {kModule, false, true}}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.heard, sim::CPhoneSound::Heard(c.inputs)) << c.what;

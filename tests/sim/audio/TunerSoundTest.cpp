@@ -77,15 +77,15 @@ TEST(TunerSound, HeardOnlyOnTheTunersInputWhileTunedToAStation)
         bool heard;
     };
     const Case cases[] = {
-        {"tuned, on the tuner's input", {true, false, true, station, kTuner, false, false}, true},
-        {"tuner off", {false, false, true, station, kTuner, false, false}, false},
-        {"between stations", {true, false, true, std::nullopt, kTuner, false, false}, false},
-        {"seeking", {true, true, true, station, kTuner, false, false}, false},
-        {"another input", {true, false, true, station, kMedia, false, false}, false},
-        {"input never switched", {true, false, true, station, -1, false, false}, false},
-        {"muted", {true, false, true, station, kTuner, true, false}, false},
-        {"a call's audio", {true, false, true, station, kTuner, false, true}, false},
-        {"AM", {true, false, false, Station{1602, 50, false, 0, {}}, kTuner, false, false}, true},
+        {"tuned, on the tuner's input", {true, false, true, station, {kTuner, false, false}}, true},
+        {"tuner off", {false, false, true, station, {kTuner, false, false}}, false},
+        {"between stations", {true, false, true, std::nullopt, {kTuner, false, false}}, false},
+        {"seeking", {true, true, true, station, {kTuner, false, false}}, false},
+        {"another input", {true, false, true, station, {kMedia, false, false}}, false},
+        {"input never switched", {true, false, true, station, {-1, false, false}}, false},
+        {"muted", {true, false, true, station, {kTuner, true, false}}, false},
+        {"a call's audio", {true, false, true, station, {kTuner, false, true}}, false},
+        {"AM", {true, false, false, Station{1602, 50, false, 0, {}}, {kTuner, false, false}}, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.heard, sim::CTunerSound::Heard(c.inputs)) << c.what;
@@ -155,6 +155,8 @@ TEST_F(TunerSoundTest, FollowsTheTunerAndTheProcessorStepByStep)
         {"the tuner's input", [&] { Set(AudioIoctl::MainSource, kTuner); }, true, "FM 8910 tone"},
         {"muted", [&] { Set(AudioIoctl::Mute, 1); }, false, "off"},
         {"unmuted", [&] { Set(AudioIoctl::Mute, 0); }, true, "FM 8910 tone"},
+        {"the amplifier muted", [&] { audio->SetAmplifierMute(true); }, false, "off"},
+        {"the amplifier on", [&] { audio->SetAmplifierMute(false); }, true, "FM 8910 tone"},
         {"between stations", [&] { Tune(9000); }, false, "off"},
         {"the next station", [&] { Tune(9590); }, true, "FM 9590 tone"},
         {"a seek under way", [&] { ASSERT_TRUE(tuner.Write(std::array<BYTE, 6>{0x25}.data(), 6)); }, false, "off"},
