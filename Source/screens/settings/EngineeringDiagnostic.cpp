@@ -7,6 +7,7 @@
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/UnitLink.h"
+#include "Source/devices/ModuleVersions.h"
 #include "Source/models/FMRadioModel.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/screens/settings/EngineeringMode.h"
@@ -22,7 +23,8 @@
 
 namespace {
 
-// The unit's own: the FM radio model; no Bluetooth version.
+// The unit's own: the FM radio model and the Bluetooth module's version
+// text, which the Bluetooth link keeps once the module has told it.
 class CUnitProbe : public IEngineeringProbe {
 public:
     BOOL TuneFm(int frequency) override
@@ -35,7 +37,7 @@ public:
         const auto fm = IxAdopt(GetFMRadioModel());
         return fm ? fm->GetTunedFrequency() : -1;
     }
-    IxString BluetoothVersion() override { return IxString(); }
+    IxString BluetoothVersion() override { return ModuleVersionText(ModuleText::Bluetooth); }
 };
 
 IEngineeringProbe* g_probe = nullptr;

@@ -5,6 +5,7 @@
 // their results, the device rows, the desktop command (started, waited for
 // at most its bound) and exact screenshots of the three pages.
 #include "Source/screens/settings/EngineeringMode.h"
+#include "Source/devices/ModuleVersions.h"
 #include "Source/screens/settings/EngineeringDiagnostic.h"
 
 #include "Lib_cpp/controls/ElementApi.h"
@@ -286,19 +287,33 @@ TEST_F(EngineeringTest, ATunerOffItsFrequencyOrAModuleWithoutVersionFail)
     EXPECT_EQ("Fail", Text(screen, Diag::ID_BLUETOOTH));
 }
 
-TEST_F(EngineeringTest, TheUnitsOwnProbeTunesTheFmModelOverTheSimulatedTuner)
+// The unit's own probe: the FM model over the simulated tuner, and the
+// Bluetooth module's version as its link keeps it (none: the module never
+// answered the version query).
+TEST_F(EngineeringTest, TheUnitsOwnProbeTunesTheFmModelAndReadsTheModulesVersion)
 {
     SetEngineeringProbe(nullptr);
     PutMarker();
-    EM* screen = Show();
-    Act(EM::ID_DIAGNOSTIC);
-    Wait(Diag::kStepMs * Diag::kSteps);
-    EXPECT_EQ("Success", Text(screen, Diag::ID_FM));
-    EXPECT_EQ("Fail", Text(screen, Diag::ID_BLUETOOTH)) << "nothing keeps the module's version yet";
-    CFMRadioModel* fm = GetFMRadioModel();
-    ASSERT_NE(fm, nullptr);
-    EXPECT_EQ(Diag::kFmTestFrequency, fm->GetTunedFrequency());
-    fm->Release();
+    for (const char16_t* version : {u"", u"05.01.00.12"}) {
+        SetModuleVersionText(ModuleText::Bluetooth, *version ? version : nullptr);
+        EM* screen = Show();
+        Act(EM::ID_DIAGNOSTIC);
+        Wait(Diag::kStepMs * Diag::kSteps);
+        EXPECT_EQ(*version ? "Success" : "Fail", Text(screen, Diag::ID_BLUETOOTH));
+        if (!*version) {
+            EXPECT_EQ("Success", Text(screen, Diag::ID_FM));
+            CFMRadioModel* fm = GetFMRadioModel();
+            ASSERT_NE(fm, nullptr);
+            EXPECT_EQ(Diag::kFmTestFrequency, fm->GetTunedFrequency());
+            fm->Release();
+        }
+        {
+            IxBusyScope busy(frame);
+            frame->PopAllLayers();
+        }
+        Pump();
+    }
+    SetModuleVersionText(ModuleText::Bluetooth, nullptr);
 }
 
 // The desktop: a simulated program whose window comes up after it started
