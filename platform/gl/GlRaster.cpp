@@ -42,6 +42,7 @@ struct Draw {
     int x0, y0, x1, y1; // pixel bounds, window coordinates, half open
     bool cull;
     Shading shading;
+    ModulateTable modulate; // the colour's products, when shading.modulate points here
 };
 
 std::int64_t FloorDiv(std::int64_t n, std::int64_t d)
@@ -273,6 +274,9 @@ void ScanTriangle(Draw& draw, const WindowVertex* v, double area, const Shading&
         const int bufferRow = draw.surface->height - 1 - row;
         for (std::int64_t first = left; first <= right; first += kSpanChunk) {
             const int count = static_cast<int>(std::min<std::int64_t>(kSpanChunk, right - first + 1));
+            if (CopySpan(shading, coords, static_cast<int>(first - left), count, *draw.surface, bufferRow,
+                         static_cast<int>(first)))
+                continue;
             ShadeSpan(shading, coords, static_cast<int>(first - left), count, fragments);
             WriteSpan(shading, *draw.surface, bufferRow, static_cast<int>(first), count, fragments);
         }
@@ -362,6 +366,10 @@ void DrawPrimitives(Context& context, GLenum mode, GLsizei count, GLenum indexTy
     if (!context.surface || !context.vertices.enabled || !context.vertices.pointer || count < 3)
         return;
     Draw draw = DrawOf(context);
+    if (draw.shading.texture && draw.shading.envMode != GL_REPLACE && draw.shading.color != 0xFFFFFFFF) {
+        MakeModulateTable(draw.shading.color, draw.modulate);
+        draw.shading.modulate = &draw.modulate;
+    }
     if (draw.x0 >= draw.x1 || draw.y0 >= draw.y1)
         return;
     const auto index = [&](GLsizei k) -> GLsizei {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform::gl {
 namespace {
@@ -92,6 +93,27 @@ void NearestAffine(const Texture& texture, const SpanCoords& c, int first, int c
     }
 }
 
+// The raw texels of a 16-bit texture along a span, nearest and without
+// perspective, as NearestAffine steps them.
+void NearestRaw16(const Texture& texture, const SpanCoords& c, int first, int count, std::uint16_t* out)
+{
+    const double width = texture.width * kUnit, height = texture.height * kUnit;
+    const auto fixed = [](double v) { return static_cast<std::int64_t>(std::floor(std::clamp(v, -kLimit, kLimit))); };
+    std::int64_t u = fixed((static_cast<double>(c.s) + static_cast<double>(c.ds) * first) * width);
+    std::int64_t v = fixed((static_cast<double>(c.t) + static_cast<double>(c.dt) * first) * height);
+    const auto step = [](double v) { return std::llround(std::clamp(v, -kLimit, kLimit)); };
+    const std::int64_t du = step(static_cast<double>(c.ds) * width), dv = step(static_cast<double>(c.dt) * height);
+    const bool repeatS = texture.wrapS == GL_REPEAT, repeatT = texture.wrapT == GL_REPEAT;
+    const std::int64_t maskS = texture.width - 1, maskT = texture.height - 1;
+    const int tiles = texture.tilesShift;
+    const std::uint8_t* data = texture.data.data();
+    for (int k = 0; k < count; ++k, u += du, v += dv) {
+        const std::int64_t x = repeatS ? (u >> 16) & maskS : std::clamp<std::int64_t>(u >> 16, 0, maskS);
+        const std::int64_t y = repeatT ? (v >> 16) & maskT : std::clamp<std::int64_t>(v >> 16, 0, maskT);
+        std::memcpy(out + k, data + TexelIndex(tiles, static_cast<std::size_t>(x), static_cast<std::size_t>(y)) * 2, 2);
+    }
+}
+
 template <TexelFormat F, bool Perspective>
 void Sample(const Texture& texture, bool linear, const SpanCoords& c, int first, int count, std::uint32_t* out)
 {
@@ -179,21 +201,47 @@ std::uint32_t Factor(GLenum factor, std::uint32_t src, std::uint32_t dst)
     }
 }
 
-inline std::uint32_t Blend(const Shading& shading, std::uint32_t src, std::uint32_t dst)
+// The two lanes of 0x00FF00FF (two channels, one in each 16-bit half) each
+// divided by 255, rounded down: exact for lane values up to 65152.
+inline std::uint32_t LanesDiv255(std::uint32_t lanes)
 {
-    const std::uint32_t sa = Channel(src, 24);
-    if (shading.blendSrc == GL_SRC_ALPHA && shading.blendDst == GL_ONE_MINUS_SRC_ALPHA) {
-        std::uint32_t out = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-            out |= ((Channel(src, shift) * sa + Channel(dst, shift) * (255 - sa) + 127) / 255) << shift;
-        return out;
-    }
-    if (shading.blendSrc == GL_SRC_ALPHA && shading.blendDst == GL_ONE) {
-        std::uint32_t out = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-            out |= std::min<std::uint32_t>(Channel(dst, shift) + Mul255(Channel(src, shift), sa), 255) << shift;
-        return out;
-    }
+    return ((lanes + 0x00010001u + ((lanes >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+// Source over destination by the source's alpha, two channels at a time:
+// each channel (src * a + dst * (255 - a) + 127) / 255.
+inline std::uint32_t BlendOver(std::uint32_t src, std::uint32_t dst)
+{
+    const std::uint32_t a = src >> 24;
+    if (a == 255)
+        return src;
+    const std::uint32_t ia = 255 - a;
+    const std::uint32_t rb = (src & 0x00FF00FFu) * a + (dst & 0x00FF00FFu) * ia + 0x007F007Fu;
+    const std::uint32_t ag = ((src >> 8) & 0x00FF00FFu) * a + ((dst >> 8) & 0x00FF00FFu) * ia + 0x007F007Fu;
+    return LanesDiv255(rb) | (LanesDiv255(ag) << 8);
+}
+
+// The source's colour weighted by its alpha added to the destination, each
+// channel held at 255.
+inline std::uint32_t BlendAdd(std::uint32_t src, std::uint32_t dst)
+{
+    const std::uint32_t a = src >> 24;
+    // Each lane a * b / 255 rounded: (x + (x >> 8)) >> 8 with x = a * b + 128.
+    const auto weigh = [a](std::uint32_t lanes) {
+        const std::uint32_t x = lanes * a + 0x00800080u;
+        return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    };
+    const auto saturate = [](std::uint32_t sum) {
+        const std::uint32_t over = (sum >> 8) & 0x00010001u; // a lane beyond 255
+        return (sum | (over * 255)) & 0x00FF00FFu;
+    };
+    const std::uint32_t rb = saturate((dst & 0x00FF00FFu) + weigh(src & 0x00FF00FFu));
+    const std::uint32_t ag = saturate(((dst >> 8) & 0x00FF00FFu) + weigh((src >> 8) & 0x00FF00FFu));
+    return rb | (ag << 8);
+}
+
+inline std::uint32_t BlendFactors(const Shading& shading, std::uint32_t src, std::uint32_t dst)
+{
     const std::uint32_t fs = Factor(shading.blendSrc, src, dst), fd = Factor(shading.blendDst, src, dst);
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -204,32 +252,90 @@ inline std::uint32_t Blend(const Shading& shading, std::uint32_t src, std::uint3
     return out;
 }
 
+// The blending the span's fragments get, chosen once per span.
+enum class BlendKind { None, Over, Add, Factors };
+
+BlendKind KindOf(const Shading& shading)
+{
+    if (!shading.blend)
+        return BlendKind::None;
+    if (shading.blendSrc == GL_SRC_ALPHA && shading.blendDst == GL_ONE_MINUS_SRC_ALPHA)
+        return BlendKind::Over;
+    if (shading.blendSrc == GL_SRC_ALPHA && shading.blendDst == GL_ONE)
+        return BlendKind::Add;
+    return BlendKind::Factors;
+}
+
+template <BlendKind K, class Pixel, class Load, class Store>
+void WriteAs(const Shading& shading, Pixel* row, int count, const std::uint32_t* in, Load load, Store store)
+{
+    for (int k = 0; k < count; ++k) {
+        const std::uint32_t src = in[k];
+        if constexpr (K == BlendKind::None) {
+            row[k] = store(src);
+        } else if constexpr (K == BlendKind::Factors) {
+            row[k] = store(BlendFactors(shading, src, load(row[k])));
+        } else {
+            // With these factors a fragment of alpha 0 leaves the pixel as it is.
+            if ((src >> 24) == 0)
+                continue;
+            if constexpr (K == BlendKind::Over)
+                row[k] = store(BlendOver(src, load(row[k])));
+            else
+                row[k] = store(BlendAdd(src, load(row[k])));
+        }
+    }
+}
+
 template <class Pixel, class Load, class Store>
 void Write(const Shading& shading, Pixel* row, int count, const std::uint32_t* in, Load load, Store store)
 {
-    if (!shading.blend) {
-        for (int k = 0; k < count; ++k)
-            row[k] = store(in[k]);
-        return;
-    }
-    const bool skipClear = shading.blendSrc == GL_SRC_ALPHA
-        && (shading.blendDst == GL_ONE_MINUS_SRC_ALPHA || shading.blendDst == GL_ONE);
-    for (int k = 0; k < count; ++k) {
-        // With these factors a fragment of alpha 0 leaves the pixel as it is.
-        if (skipClear && (in[k] >> 24) == 0)
-            continue;
-        row[k] = store(Blend(shading, in[k], load(row[k])));
+    switch (KindOf(shading)) {
+    case BlendKind::None:
+        return WriteAs<BlendKind::None>(shading, row, count, in, load, store);
+    case BlendKind::Over:
+        return WriteAs<BlendKind::Over>(shading, row, count, in, load, store);
+    case BlendKind::Add:
+        return WriteAs<BlendKind::Add>(shading, row, count, in, load, store);
+    case BlendKind::Factors:
+        return WriteAs<BlendKind::Factors>(shading, row, count, in, load, store);
     }
 }
 
 } // namespace
 
+namespace {
+
+// A channel's bits of a 565 pixel, by the channel's 8-bit value: (v * 31 +
+// 127) / 255 for red and blue, (v * 63 + 127) / 255 for green, in place.
+struct Narrow565 {
+    std::array<std::uint16_t, 256> red, green, blue;
+    constexpr Narrow565() : red(), green(), blue()
+    {
+        for (std::uint32_t v = 0; v < 256; ++v) {
+            red[v] = static_cast<std::uint16_t>(((v * 31 + 127) / 255) << 11);
+            green[v] = static_cast<std::uint16_t>(((v * 63 + 127) / 255) << 5);
+            blue[v] = static_cast<std::uint16_t>((v * 31 + 127) / 255);
+        }
+    }
+};
+constexpr Narrow565 kNarrow565;
+
+} // namespace
+
+void MakeModulateTable(std::uint32_t color, ModulateTable& table)
+{
+    for (int channel = 0; channel < 4; ++channel) {
+        const std::uint32_t c = Channel(color, channel * 8);
+        for (std::uint32_t v = 0; v < 256; ++v)
+            table[static_cast<std::size_t>(channel * 256) + v] = static_cast<std::uint8_t>(Mul255(v, c));
+    }
+}
+
 std::uint16_t To565(std::uint32_t argb)
 {
-    const std::uint32_t r = (Channel(argb, 16) * 31 + 127) / 255;
-    const std::uint32_t g = (Channel(argb, 8) * 63 + 127) / 255;
-    const std::uint32_t b = (Channel(argb, 0) * 31 + 127) / 255;
-    return static_cast<std::uint16_t>((r << 11) | (g << 5) | b);
+    return static_cast<std::uint16_t>(kNarrow565.red[Channel(argb, 16)] | kNarrow565.green[Channel(argb, 8)]
+                                      | kNarrow565.blue[Channel(argb, 0)]);
 }
 
 std::uint32_t From565(std::uint16_t pixel)
@@ -252,6 +358,13 @@ void ShadeSpan(const Shading& shading, const SpanCoords& coords, int first, int 
             | (HasAlpha(shading.texture->format) ? 0xFF000000u : 0u);
         for (int k = 0; k < count; ++k)
             out[k] = (out[k] & mask) | (shading.color & ~mask);
+    } else if (shading.modulate) {
+        const std::uint8_t* m = shading.modulate->data();
+        for (int k = 0; k < count; ++k) {
+            const std::uint32_t p = out[k];
+            out[k] = m[p & 255] | (std::uint32_t{m[256 + ((p >> 8) & 255)]} << 8)
+                | (std::uint32_t{m[512 + ((p >> 16) & 255)]} << 16) | (std::uint32_t{m[768 + (p >> 24)]} << 24);
+        }
     } else if (shading.color != 0xFFFFFFFF) {
         for (int k = 0; k < count; ++k)
             out[k] = Modulate(out[k], shading.color);
@@ -278,6 +391,32 @@ void WriteSpan(const Shading& shading, Surface& surface, int row, int x, int cou
             [](std::uint32_t p) { return p; });
         break;
     }
+}
+
+} // namespace platform::gl
+
+namespace platform::gl {
+
+bool CopySpan(const Shading& shading, const SpanCoords& coords, int first, int count, Surface& surface, int row, int x)
+{
+    // An opaque 16-bit colour texture, taken as it is (white and opaque
+    // modulate nothing; over by alpha 255 is the source), into a buffer of
+    // the same format: its texels are the pixels (565 widened and narrowed
+    // again is the same value).
+    const Texture* texture = shading.texture;
+    if (!texture || texture->format != TexelFormat::Rgb565 || shading.linear || shading.perspective
+        || surface.config->format != BufferFormat::Rgb565)
+        return false;
+    const bool asIs = shading.envMode == GL_REPLACE || shading.color == 0xFFFFFFFF;
+    const bool opaque = !shading.blend
+        || (shading.blendSrc == GL_SRC_ALPHA && shading.blendDst == GL_ONE_MINUS_SRC_ALPHA
+            && (shading.envMode == GL_REPLACE || (shading.color >> 24) == 255));
+    if (!asIs || !opaque)
+        return false;
+    const std::size_t at
+        = static_cast<std::size_t>(row) * static_cast<std::size_t>(surface.width) + static_cast<std::size_t>(x);
+    NearestRaw16(*texture, coords, first, count, surface.pixels16.data() + at);
+    return true;
 }
 
 } // namespace platform::gl

@@ -5,6 +5,7 @@
 
 #include "platform/gl/GlInternal.h"
 
+#include <array>
 #include <cstdint>
 
 namespace platform::gl {
@@ -18,14 +19,22 @@ struct SpanCoords {
     float q, dq;
 };
 
+// A constant colour's products: at channel * 256 + v (channel 0 blue, 1
+// green, 2 red, 3 alpha) the value v times the colour's channel / 255,
+// rounded.
+using ModulateTable = std::array<std::uint8_t, 4 * 256>;
+void MakeModulateTable(std::uint32_t color, ModulateTable& table);
+
 // What a draw call's fragments are: the texture (null when texturing is off)
-// with the filter chosen for the triangle, the constant colour and the
+// with the filter chosen for the triangle, the constant colour (with its
+// products, made once for the draw call when it modulates) and the
 // environment.
 struct Shading {
     const Texture* texture = nullptr;
     bool linear = false;
     bool perspective = false;
     std::uint32_t color = 0xFFFFFFFF; // 0xAARRGGBB
+    const ModulateTable* modulate = nullptr;
     GLenum envMode = GL_MODULATE;
     bool blend = false;
     GLenum blendSrc = GL_ONE, blendDst = GL_ZERO;
@@ -39,6 +48,11 @@ void ShadeSpan(const Shading& shading, const SpanCoords& coords, int first, int 
 
 // Writes count shaded fragments into the buffer row from pixel x on.
 void WriteSpan(const Shading& shading, Surface& surface, int row, int x, int count, const std::uint32_t* fragments);
+
+// Writes count fragments of an opaque 16-bit texture straight into a 16-bit
+// buffer's row, when the span's shading leaves them as they are; false (and
+// nothing written) otherwise: ShadeSpan and WriteSpan do it.
+bool CopySpan(const Shading& shading, const SpanCoords& coords, int first, int count, Surface& surface, int row, int x);
 
 // A colour of the buffer's format from 0xAARRGGBB, and back.
 std::uint16_t To565(std::uint32_t argb);

@@ -3,6 +3,7 @@
 // clipping, the matrix stacks and the errors GL reports.
 #include "platform/gfx/Screen.h"
 #include "platform/gl/Egl.h"
+#include "platform/gl/GlSpanInternal.h"
 #include "platform/gl/GlTextureInternal.h"
 
 #include <gtest/gtest.h>
@@ -530,4 +531,45 @@ TEST(GlTexture, AnImageCostsOnlyTheTilesWhereItIsNotClear)
     // Tile columns 5-8 (texels 160-287 hold image columns 60-157) by tile
     // rows 1-5 (texels 32-191): one 4 KB page a tile.
     EXPECT_EQ(4 * 5, pages);
+}
+
+// The two blendings the menu draws with, on a buffer that keeps alpha, give
+// each channel exactly: over, (s * a + d * (255 - a) + 127) / 255; added,
+// d + s * a / 255 rounded, held at 255. Every alpha against channel values
+// across their range.
+TEST(GlSpan, BlendingOverAndAddedIsExactInEveryChannel)
+{
+    const gl::Config config{0, 8, 8, 8, 8, gl::BufferFormat::Argb8888};
+    gl::Surface surface;
+    surface.config = &config;
+    surface.width = 1;
+    surface.height = 1;
+    surface.pixels32.assign(1, 0);
+    const auto channel = [](std::uint32_t v, int shift) { return (v >> shift) & 255; };
+    for (const GLenum dst : {GLenum{GL_ONE_MINUS_SRC_ALPHA}, GLenum{GL_ONE}}) {
+        gl::Shading shading;
+        shading.blend = true;
+        shading.blendSrc = GL_SRC_ALPHA;
+        shading.blendDst = dst;
+        for (std::uint32_t a = 1; a < 256; a += 2)
+            for (std::uint32_t s = 0; s < 256; s += 17)
+                for (std::uint32_t d = 0; d < 256; d += 15) {
+                    const std::uint32_t src = (a << 24) | (s << 16) | ((255 - s) << 8) | (s / 2);
+                    const std::uint32_t was = (d << 24) | ((255 - d) << 16) | (d << 8) | (255 - d / 3);
+                    surface.pixels32[0] = was;
+                    gl::WriteSpan(shading, surface, 0, 0, 1, &src);
+                    const std::uint32_t got = surface.pixels32[0];
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        const std::uint32_t sc = channel(src, shift), dc = channel(was, shift);
+                        std::uint32_t want = 0;
+                        if (dst == GL_ONE_MINUS_SRC_ALPHA) {
+                            want = (sc * a + dc * (255 - a) + 127) / 255;
+                        } else {
+                            const std::uint32_t x = sc * a + 128;
+                            want = std::min<std::uint32_t>(dc + ((x + (x >> 8)) >> 8), 255);
+                        }
+                        ASSERT_EQ(want, channel(got, shift)) << std::hex << src << " on " << was << " shift " << shift;
+                    }
+                }
+    }
 }
