@@ -71,9 +71,9 @@ constexpr double kUnit = 65536.0;
 constexpr double kLimit = 1e12;
 
 // Nearest texels along a span without perspective: the texel position steps
-// in 16.16 fixed point, which spares each pixel its float conversions.
-template <TexelFormat F>
-void NearestAffine(const Texture& texture, const SpanCoords& c, int first, int count, std::uint32_t* out)
+// in 16.16 fixed point, which spares each pixel its float conversions. Each
+// texel's bytes go to take (k, texel).
+template <class Take> void NearestAffine(const Texture& texture, const SpanCoords& c, int first, int count, Take take)
 {
     const double width = texture.width * kUnit, height = texture.height * kUnit;
     const auto fixed = [](double v) { return static_cast<std::int64_t>(std::floor(std::clamp(v, -kLimit, kLimit))); };
@@ -89,28 +89,7 @@ void NearestAffine(const Texture& texture, const SpanCoords& c, int first, int c
     for (int k = 0; k < count; ++k, u += du, v += dv) {
         const std::int64_t x = repeatS ? (u >> 16) & maskS : std::clamp<std::int64_t>(u >> 16, 0, maskS);
         const std::int64_t y = repeatT ? (v >> 16) & maskT : std::clamp<std::int64_t>(v >> 16, 0, maskT);
-        out[k] = Fetch<F>(data + TexelIndex(tiles, static_cast<std::size_t>(x), static_cast<std::size_t>(y)) * bytes);
-    }
-}
-
-// The raw texels of a 16-bit texture along a span, nearest and without
-// perspective, as NearestAffine steps them.
-void NearestRaw16(const Texture& texture, const SpanCoords& c, int first, int count, std::uint16_t* out)
-{
-    const double width = texture.width * kUnit, height = texture.height * kUnit;
-    const auto fixed = [](double v) { return static_cast<std::int64_t>(std::floor(std::clamp(v, -kLimit, kLimit))); };
-    std::int64_t u = fixed((static_cast<double>(c.s) + static_cast<double>(c.ds) * first) * width);
-    std::int64_t v = fixed((static_cast<double>(c.t) + static_cast<double>(c.dt) * first) * height);
-    const auto step = [](double v) { return std::llround(std::clamp(v, -kLimit, kLimit)); };
-    const std::int64_t du = step(static_cast<double>(c.ds) * width), dv = step(static_cast<double>(c.dt) * height);
-    const bool repeatS = texture.wrapS == GL_REPEAT, repeatT = texture.wrapT == GL_REPEAT;
-    const std::int64_t maskS = texture.width - 1, maskT = texture.height - 1;
-    const int tiles = texture.tilesShift;
-    const std::uint8_t* data = texture.data.data();
-    for (int k = 0; k < count; ++k, u += du, v += dv) {
-        const std::int64_t x = repeatS ? (u >> 16) & maskS : std::clamp<std::int64_t>(u >> 16, 0, maskS);
-        const std::int64_t y = repeatT ? (v >> 16) & maskT : std::clamp<std::int64_t>(v >> 16, 0, maskT);
-        std::memcpy(out + k, data + TexelIndex(tiles, static_cast<std::size_t>(x), static_cast<std::size_t>(y)) * 2, 2);
+        take(k, data + TexelIndex(tiles, static_cast<std::size_t>(x), static_cast<std::size_t>(y)) * bytes);
     }
 }
 
@@ -119,7 +98,8 @@ void Sample(const Texture& texture, bool linear, const SpanCoords& c, int first,
 {
     if constexpr (!Perspective)
         if (!linear)
-            return NearestAffine<F>(texture, c, first, count, out);
+            return NearestAffine(texture, c, first, count,
+                                 [out](int k, const std::uint8_t* texel) { out[k] = Fetch<F>(texel); });
     const float width = static_cast<float>(texture.width), height = static_cast<float>(texture.height);
     const bool repeatS = texture.wrapS == GL_REPEAT, repeatT = texture.wrapT == GL_REPEAT;
     const int tiles = texture.tilesShift;
@@ -393,19 +373,14 @@ void WriteSpan(const Shading& shading, Surface& surface, int row, int x, int cou
     }
 }
 
-} // namespace platform::gl
-
-namespace platform::gl {
-
 bool CopySpan(const Shading& shading, const SpanCoords& coords, int first, int count, Surface& surface, int row, int x)
 {
-    // An opaque 16-bit colour texture, taken as it is (white and opaque
-    // modulate nothing; over by alpha 255 is the source), into a buffer of
-    // the same format: its texels are the pixels (565 widened and narrowed
-    // again is the same value).
+    // An opaque colour texture taken as it is (white and opaque modulate
+    // nothing; over by alpha 255 is the source) into a 16-bit buffer: each
+    // texel narrowed straight into its pixel (a 565 texel is its pixel).
     const Texture* texture = shading.texture;
-    if (!texture || texture->format != TexelFormat::Rgb565 || shading.linear || shading.perspective
-        || surface.config->format != BufferFormat::Rgb565)
+    if (!texture || (texture->format != TexelFormat::Rgb565 && texture->format != TexelFormat::Rgb888) || shading.linear
+        || shading.perspective || surface.config->format != BufferFormat::Rgb565)
         return false;
     const bool asIs = shading.envMode == GL_REPLACE || shading.color == 0xFFFFFFFF;
     const bool opaque = !shading.blend
@@ -413,9 +388,16 @@ bool CopySpan(const Shading& shading, const SpanCoords& coords, int first, int c
             && (shading.envMode == GL_REPLACE || (shading.color >> 24) == 255));
     if (!asIs || !opaque)
         return false;
-    const std::size_t at
-        = static_cast<std::size_t>(row) * static_cast<std::size_t>(surface.width) + static_cast<std::size_t>(x);
-    NearestRaw16(*texture, coords, first, count, surface.pixels16.data() + at);
+    std::uint16_t* pixels = surface.pixels16.data()
+        + static_cast<std::size_t>(row) * static_cast<std::size_t>(surface.width) + static_cast<std::size_t>(x);
+    if (texture->format == TexelFormat::Rgb565)
+        NearestAffine(*texture, coords, first, count,
+                      [pixels](int k, const std::uint8_t* texel) { std::memcpy(pixels + k, texel, 2); });
+    else
+        NearestAffine(*texture, coords, first, count, [pixels](int k, const std::uint8_t* texel) {
+            pixels[k] = static_cast<std::uint16_t>(kNarrow565.red[texel[0]] | kNarrow565.green[texel[1]]
+                                                   | kNarrow565.blue[texel[2]]);
+        });
     return true;
 }
 
