@@ -616,11 +616,13 @@ IImage* IxDecodeFitted(LPCWSTR path, int width, int height, SIZE* natural)
         scaled = QueryAs<IImage>(bitmap, IID_IImage);
     if (bitmap)
         bitmap->Release();
-    if (!scaled) {
-        RecordComError();
-        return image;
-    }
     image->Release();
+    if (!scaled) {
+        // The header was read but the picture does not decode (a file cut
+        // short, damaged data): there is nothing to show.
+        RecordComError();
+        return nullptr;
+    }
     return scaled;
 }
 

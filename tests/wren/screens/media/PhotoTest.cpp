@@ -7,10 +7,13 @@
 #include "Source/models/MediaRecord.h"
 #include "Source/screens/media/PhotoViewer.h"
 #include "Source/ui/MediaViewCodes.h"
+#include "platform/gfx/Picture.h"
 #include "tests/wren/screens/media/PhotoFixture.h"
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -61,24 +64,37 @@ TEST_F(PhotoScreen, TheHiddenPanelLeavesTheTurnedPictureWithTheArrowsAtTheEdges)
     EXPECT_EQ(viewer->GetRotation(), 270);
 }
 
-// A picture file that does not decode (a damaged JPEG) shows the list's
-// picture for a file that cannot be shown, in the middle of the page, not a
-// black page.
+// A picture file that does not decode shows the list's picture for a file
+// that cannot be shown, in the middle of the page, not a black page: a file
+// that is no picture past its first bytes, and a picture cut short (its
+// header and size read, its data not).
 TEST_F(PhotoScreen, APictureThatDoesNotDecodeShowsTheUnshownPicture)
 {
-    WritePictures(2);
-    {
-        std::ofstream damaged(std::filesystem::path(unit.Root()) / "Storage Card" / "Photo" / "p02.bmp",
-                              std::ios::binary | std::ios::trunc);
-        damaged << "\xFF\xD8\xFF\xE0 not the rest of a picture";
-    }
+    platform::Picture picture;
+    ASSERT_TRUE(picture.Allocate(160, 90));
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 160; ++x)
+            picture.Row(y)[x] = 0xFF000000u | static_cast<std::uint32_t>(x * 0x010101);
+    std::vector<BYTE> jpeg;
+    ASSERT_TRUE(platform::EncodeJpeg(picture, 90, jpeg));
+    const std::string cut(reinterpret_cast<const char*>(jpeg.data()), jpeg.size() / 2);
+    WritePictures(3);
+    const char* names[] = {"p02.bmp", "p03.bmp"};
+    const std::string damaged[] = {"\xFF\xD8\xFF\xE0 not the rest of a picture", cut};
+    for (int i = 0; i < 2; ++i)
+        std::ofstream(std::filesystem::path(unit.Root()) / "Storage Card" / "Photo" / names[i],
+                      std::ios::binary | std::ios::trunc)
+            << damaged[i];
     ShowPhoto();
-    CPhotoViewerPage* viewer = View(1);
-    ASSERT_NE(viewer, nullptr);
-    Wait(5100); // milliseconds: not a code
-    ASSERT_FALSE(viewer->IsPanelShown());
-    Repaint();
-    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i]);
+        CPhotoViewerPage* viewer = View(i + 1);
+        ASSERT_NE(viewer, nullptr);
+        Wait(5100); // milliseconds: not a code
+        ASSERT_FALSE(viewer->IsPanelShown());
+        Repaint();
+        EXPECT_TRUE(screenshot::ScreenMatchesReference());
+    }
 }
 
 // Six presses of the slide-show button go round the intervals to off; each
