@@ -87,6 +87,19 @@ std::string KeepTail(std::string text)
     return cut == std::string::npos ? std::string() : text.substr(cut + 1);
 }
 
+// A card's drive is a plain folder under the root: a link in its place is
+// never followed (emptying it would empty whatever it points to).
+std::string CheckDrive(const fs::path& drive)
+{
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(drive, error);
+    if (fs::is_symlink(status))
+        return "ERR " + drive.filename().string() + " is a link; the board does not follow it";
+    if (fs::exists(status) && !fs::is_directory(status))
+        return "ERR " + drive.filename().string() + " is not a folder";
+    return {};
+}
+
 // A touch of the screen, delivered as the touch panel's driver would: to
 // the window under it (or the one holding the pointer).
 void Touch(int kind, int x, int y)
@@ -111,6 +124,14 @@ CBoardConsole::CBoardConsole(CPeerSet& board, bool followLog)
 {
     if (followLog)
         m_log = std::make_unique<platform::DebugFollower>();
+    // A card stays in its slot while the unit restarts: a card's drive holds
+    // files only while it is in (a card removed is shelved).
+    for (const BoardCard card : {BoardCard::Sd1, BoardCard::Sd2}) {
+        std::error_code error;
+        const fs::path drive = CardFolder(card);
+        if (CheckDrive(drive).empty() && fs::is_directory(drive, error) && !fs::is_empty(drive, error) && !error)
+            SetCard(card, true);
+    }
 }
 
 CBoardConsole::~CBoardConsole() = default;
@@ -254,19 +275,6 @@ void CBoardConsole::SetCard(BoardCard card, bool in)
 }
 
 namespace {
-
-// A card's drive is a plain folder under the root: a link in its place is
-// never followed (emptying it would empty whatever it points to).
-std::string CheckDrive(const fs::path& drive)
-{
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(drive, error);
-    if (fs::is_symlink(status))
-        return "ERR " + drive.filename().string() + " is a link; the board does not follow it";
-    if (fs::exists(status) && !fs::is_directory(status))
-        return "ERR " + drive.filename().string() + " is not a folder";
-    return {};
-}
 
 // Whether one of the folders holds the other (or they are the same).
 bool Overlap(const fs::path& a, const fs::path& b)

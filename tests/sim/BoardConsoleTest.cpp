@@ -401,6 +401,23 @@ TEST_F(BoardConsole, TheScreenShownLastComesBackAfterARestart)
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5361\n"));
 }
 
+// A card stays in its slot while the unit restarts; one taken out stays out.
+TEST_F(BoardConsole, ACardStaysInAcrossARestart)
+{
+    StartWren();
+    const fs::path card = m_folder.Path() + "/card";
+    fs::create_directories(card / "Music");
+    std::ofstream(card / "Music" / "song.mp3") << "ID3";
+    EXPECT_EQ(0, Console({"card", "insert", "sd1", card.string()}));
+    for (const char* storage : {"storage sd1", "storage none"}) {
+        SCOPED_TRACE(storage);
+        StopWren();
+        ASSERT_NO_FATAL_FAILURE(StartWren());
+        EXPECT_TRUE(WaitForConsole({"status"}, storage));
+        EXPECT_EQ(0, Console({"card", "remove", "sd1"}));
+    }
+}
+
 // A touch held, as a finger holds it: a preset held stores the station tuned,
 // a tap on it tunes it again.
 TEST_F(BoardConsole, ATouchHeldStoresThePreset)
