@@ -709,6 +709,9 @@ DWORD MMediaModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
         m_pPlayer->Activated(FALSE);
         m_pPlayer->Close();
     }
+    // The player let the file go in order (the source given up, ACC off):
+    // it did not end the unit, however short it played.
+    CPlayMark::Played();
     m_nWindowMode = kMediaWindowUnset;
     m_bFirstActivation = FALSE;
     return result;

@@ -5,7 +5,8 @@
 //
 // The player's start marks the file before it opens it, and the mark is
 // cleared once the file has played a moment (the player's timer of
-// kMomentMs, run while it plays) or to its end. The mark lives
+// kMomentMs, run while it plays), to its end, or when the model gives its
+// source up (an orderly stop: another source, ACC off, the unit's end). The mark lives
 // in a small kept file of its own, "\NAND\DATA\Wren_InPlay.dat" (the file's
 // unit path as UTF-16LE, nothing when no file is in play), written through
 // the kept-file writer: a mark that was written outlives a power cut. The
@@ -30,7 +31,8 @@ public:
     static BOOL Start(LPCWSTR file);
     // A file is marked.
     static BOOL IsMarked();
-    // The file in play has played a moment, or to its end: no mark.
+    // The file in play has played a moment, to its end, or was let go in
+    // order: no mark.
     static void Played();
     // What was read is forgotten: the next Start reads the mark again, as
     // the process's first start does.

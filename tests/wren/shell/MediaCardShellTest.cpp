@@ -189,6 +189,17 @@ TEST_F(MediaCardShell, ASongThatEndedTheUnitIsNotTheOneItStartsOnAgain)
     Run(CPlayMark::kMomentMs + 500);
     EXPECT_EQ(music->GetState(), MMS_PLAYING);
     EXPECT_EQ(Mark(), "");
+
+    // A song stopped in order before a moment played (the source given up,
+    // as at ACC off) did not end the unit: no mark either.
+    music->StepTarget(TRUE, TRUE);
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && Mark() == Current(); }));
+    {
+        IxBusyScope busy(frame);
+        DWORD granted = 0;
+        music->ReleaseSource(&granted, MRF_AUDIO, ZONE_MAIN);
+    }
+    EXPECT_EQ(Mark(), "");
 }
 
 } // namespace
