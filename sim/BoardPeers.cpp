@@ -11,6 +11,7 @@
 #include "sim/car/GpsReceiver.h"
 #include "sim/car/RemoteControl.h"
 #include "sim/media/DmbModule.h"
+#include "sim/media/DmbRunTime.h"
 #include "sim/media/DvdDeck.h"
 #include "sim/media/FlashStore.h"
 #include "sim/micom/Micom.h"
@@ -91,6 +92,10 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
         // Its medium, board/DSK1.flash, it keeps itself.
         Peer<CFlashStore>("DSK1:", kUpdater, "", [](Board&, Path) { return CFlashStore::Install(); }),
         Peer<CDmbModule>("DMB1:", kBoth, "", [](Board&, Path) { return CDmbModule::Install(); }),
+        // The DMB module's tuner side, joined to the module behind "DMB1:".
+        Peer<CDmbRunTime>(
+            "COM1:", kUnit, "board/dmb.channels",
+            [](Board& board, Path state) { return CDmbRunTime::Install(board.Shared<CDmbModule>("DMB1:"), state); }),
         Peer<CDvdDeck>("DVD1:", kUpdater, "", [](Board&, Path) { return CDvdDeck::Install(); }),
         Peer<CBluetoothModule>("COM3:", kUpdater, "", [](Board&, Path) { return CBluetoothModule::Install(); }),
     };
