@@ -2,6 +2,7 @@
 
 #include "sim/BoardConsole.h"
 #include "sim/audio/AudioProcessor.h"
+#include "sim/audio/DmbSound.h"
 #include "sim/audio/Microphone.h"
 #include "sim/audio/PhoneSound.h"
 #include "sim/audio/TunerSound.h"
@@ -96,6 +97,11 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
         Peer<CDmbRunTime>(
             "COM1:", kUnit, "board/dmb.channels",
             [](Board& board, Path state) { return CDmbRunTime::Install(board.Shared<CDmbModule>("DMB1:"), state); }),
+        Peer<CDmbSound>("dmb sound", kUnit, "",
+                        [](Board& board, Path) {
+                            return std::make_shared<CDmbSound>(board.Get<CDmbRunTime>("COM1:"),
+                                                               board.Shared<CAudioProcessor>("ASP1:"));
+                        }),
         Peer<CDvdDeck>("DVD1:", kUpdater, "", [](Board&, Path) { return CDvdDeck::Install(); }),
         Peer<CBluetoothModule>("COM3:", kUpdater, "", [](Board&, Path) { return CBluetoothModule::Install(); }),
     };

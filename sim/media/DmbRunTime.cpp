@@ -199,6 +199,15 @@ const DmbService* CDmbRunTime::TunedService() const
     return service && service->level > 0 ? service : nullptr;
 }
 
+std::optional<CDmbRunTime::OnAir> CDmbRunTime::TunedOnAir() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const DmbService* service = TunedService();
+    if (!service || m_air != Air::OnAir)
+        return std::nullopt;
+    return OnAir{m_tuned->frequencyIndex, m_tuned->subChannel, *service};
+}
+
 std::string CDmbRunTime::TunedName() const
 {
     std::lock_guard<std::mutex> guard(m_lock);

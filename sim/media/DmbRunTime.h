@@ -99,6 +99,13 @@ public:
     void EnterLoader();
     void Reset();
     Air AirState() const;
+    // The service tuned, on air here, while the module is on air.
+    struct OnAir {
+        int frequencyIndex = 0;
+        int subChannel = 0;
+        DmbService service;
+    };
+    std::optional<OnAir> TunedOnAir() const;
     // The tuned service's name ("" when tuned to nothing or to silence)
     // and its level here.
     std::string TunedName() const;
