@@ -2,6 +2,7 @@
 
 #include "sim/BoardConsole.h"
 #include "sim/audio/AudioProcessor.h"
+#include "sim/audio/DmbSound.h"
 #include "sim/audio/Microphone.h"
 #include "sim/audio/PhoneSound.h"
 #include "sim/audio/TunerSound.h"
@@ -11,6 +12,7 @@
 #include "sim/car/GpsReceiver.h"
 #include "sim/car/RemoteControl.h"
 #include "sim/media/DmbModule.h"
+#include "sim/media/DmbRunTime.h"
 #include "sim/media/DvdDeck.h"
 #include "sim/media/FlashStore.h"
 #include "sim/micom/Micom.h"
@@ -103,6 +105,15 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
         // Its medium, board/DSK1.flash, it keeps itself.
         Peer<CFlashStore>("DSK1:", kUpdater, "", [](Board&, Path) { return CFlashStore::Install(); }),
         Peer<CDmbModule>("DMB1:", kBoth, "", [](Board&, Path) { return CDmbModule::Install(); }),
+        // The DMB module's tuner side, joined to the module behind "DMB1:".
+        Peer<CDmbRunTime>(
+            "COM1:", kUnit, "board/dmb.channels",
+            [](Board& board, Path state) { return CDmbRunTime::Install(board.Shared<CDmbModule>("DMB1:"), state); }),
+        Peer<CDmbSound>("dmb sound", kUnit, "",
+                        [](Board& board, Path) {
+                            return std::make_shared<CDmbSound>(board.Get<CDmbRunTime>("COM1:"),
+                                                               board.Shared<CAudioProcessor>("ASP1:"));
+                        }),
         Peer<CDvdDeck>("DVD1:", kUpdater, "", [](Board&, Path) { return CDvdDeck::Install(); }),
         Peer<CBluetoothModule>("COM3:", kUpdater, "", [](Board&, Path) { return CBluetoothModule::Install(); }),
     };

@@ -7,14 +7,13 @@
 #pragma once
 
 #include "platform/base/Types.h"
+#include "platform/io/DmbDriver.h"
 #include "platform/io/ProgramLinks.h"
 
 // Registered message names, in the order the main window registers them
-// (the two of the external programs are in platform/io/ProgramLinks.h).
+// (the two of the external programs are in platform/io/ProgramLinks.h, the
+// DMB driver's three in platform/io/DmbDriver.h).
 inline constexpr const WCHAR* kFromMainName = u"FROM MAIN";
-inline constexpr const WCHAR* kTdmbResetChannelName = u"TCC_TDMB_RESET_CHANNEL_MSG";
-inline constexpr const WCHAR* kTdmbAudioChangeName = u"TCC_TDMB_AUDIOCHANGE_MSG";
-inline constexpr const WCHAR* kTdmbReconfigName = u"TCC_TDMB_RECONFIG_MSG";
 inline constexpr const WCHAR* kMainToDualName = u"MAIN2DUAL";
 
 // Fixed message ids forwarded to the kernel as argument events.

@@ -1,6 +1,7 @@
-// The DMB module driver "DMB1:": its control code for the firmware download,
-// and the module's loader frames, which the driver carries over SPI as a
-// byte stream (each write one command frame, each read one response).
+// The DMB module driver "DMB1:": its control codes (the module's reset, the
+// firmware download), the messages it posts to the main window, and the
+// module's loader frames, which the driver carries over SPI as a byte
+// stream (each write one command frame, each read one response).
 //
 // A frame is little-endian 32-bit words: the command word, then as many
 // payload words as it counts. The command word holds the frame's type
@@ -11,12 +12,21 @@
 #include "platform/base/Types.h"
 
 enum class DmbIoctl : DWORD {
+    // No buffers: resets the module; it is silent a moment, then comes back
+    // on air tuned to nothing.
+    Reset = 0xC5000004,
     // No input or output: readies the module for a firmware download.
     UpgradeReady = 0xC5000018,
     // No buffers. The main program tells the module that the unit is
     // about to be updated.
     WrenUpgrade = 0xC500001C,
 };
+
+// Registered messages the driver posts to the main window: its channel
+// reset, a change of the module's audio, a reconfiguration.
+inline constexpr const WCHAR* kTdmbResetChannelName = u"TCC_TDMB_RESET_CHANNEL_MSG";
+inline constexpr const WCHAR* kTdmbAudioChangeName = u"TCC_TDMB_AUDIOCHANGE_MSG";
+inline constexpr const WCHAR* kTdmbReconfigName = u"TCC_TDMB_RECONFIG_MSG";
 
 enum class DmbFrameType : BYTE {
     Command = 1,  // host to module

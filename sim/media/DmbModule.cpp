@@ -4,6 +4,7 @@
 #include "platform/io/Io.h"
 #include "platform/io/RawDisk.h"
 #include "sim/kit/Install.h"
+#include "sim/media/DmbRunTime.h"
 
 #include <algorithm>
 
@@ -28,8 +29,32 @@ void CDmbModule::Uninstall()
     UninstallDevice(u"DMB1:");
 }
 
-BOOL CDmbModule::Control(DWORD code, const BYTE*, DWORD, BYTE*, DWORD, DWORD*)
+void CDmbModule::JoinRunTime(std::weak_ptr<CDmbRunTime> runTime)
 {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_runTime = std::move(runTime);
+}
+
+void CDmbModule::PostAudioChange()
+{
+    Post(kTdmbAudioChangeName, 0, 0);
+}
+
+BOOL CDmbModule::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE*, DWORD, DWORD*)
+{
+    if (static_cast<DmbIoctl>(code) == DmbIoctl::Reset) {
+        if (!InputIs(in, inSize, 0))
+            return FALSE;
+        std::shared_ptr<CDmbRunTime> runTime;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_mode = Mode::Application;
+            runTime = m_runTime.lock();
+        }
+        if (runTime)
+            runTime->Reset();
+        return TRUE;
+    }
     std::lock_guard<std::mutex> guard(m_lock);
     // The main program's notice before an update changes nothing here.
     if (static_cast<DmbIoctl>(code) == DmbIoctl::WrenUpgrade)
@@ -45,10 +70,11 @@ BOOL CDmbModule::Control(DWORD code, const BYTE*, DWORD, BYTE*, DWORD, DWORD*)
 
 BOOL CDmbModule::Write(const BYTE* data, DWORD size, DWORD* written)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::unique_lock<std::mutex> guard(m_lock);
     if (written)
         *written = size;
     m_hasPending = false;
+    m_enteredLoader = false;
     // The link carries whatever it is given; the loader answers only whole
     // command frames whose count matches their length.
     if (!data || size < 4 || size % 4 != 0)
@@ -59,6 +85,10 @@ BOOL CDmbModule::Write(const BYTE* data, DWORD size, DWORD* written)
         return TRUE;
     ++m_frames[command.id];
     Answer(command, frame);
+    const std::shared_ptr<CDmbRunTime> runTime = m_enteredLoader ? m_runTime.lock() : nullptr;
+    guard.unlock();
+    if (runTime)
+        runTime->EnterLoader();
     return TRUE;
 }
 
@@ -117,6 +147,7 @@ void CDmbModule::Answer(const DmbFrameWord& received, const std::vector<BYTE>& f
         return; // the application does not speak the loader's protocol
     } else if (good && id == DmbCommand::Reboot) {
         m_mode = Mode::Loader;
+        m_enteredLoader = true;
         m_size = 0;
         m_image.clear();
         m_checked = false;

@@ -1,6 +1,11 @@
-// The DMB module behind the driver "DMB1:", as its firmware loader sees the
-// SPI link: each write is one command frame, each read the response to the
-// last one (DmbDriver.h). So far the loader side: readied by the driver's
+// The DMB module behind the driver "DMB1:". Its run-time side, the tuner on
+// "COM1:", is its own peer (DmbRunTime.h) joined to it: the driver's reset
+// (DmbIoctl::Reset) resets it, and while the module is in its loader it is
+// silent. The driver posts the module's audio change to the unit
+// (PostAudioChange).
+//
+// Its loader, as the SPI link carries it: each write is one command frame,
+// each read the response to the last one (DmbDriver.h): readied by the driver's
 // control call, rebooted into its loader, told the image size, given the
 // image in 12-byte blocks (each checked against its checksum word; a block
 // sent again with the same sequence number is answered without being stored
@@ -26,6 +31,8 @@
 
 namespace sim {
 
+class CDmbRunTime;
+
 class CDmbModule : public CBoardDevice {
 public:
     static constexpr DWORD kLoaderVersion = 0xF0000102;
@@ -46,6 +53,11 @@ public:
     void Misbehave(DmbCommand command, Fault fault, int count);
     // The image check reports the image bad while set.
     void FailImageCheck(bool fail);
+
+    // The run-time side the module resets and silences.
+    void JoinRunTime(std::weak_ptr<CDmbRunTime> runTime);
+    // The driver's "TCC_TDMB_AUDIOCHANGE_MSG" to the unit.
+    void PostAudioChange();
 
     Mode CurrentMode() const;
     // The bytes received for the image announced (at most its size).
@@ -68,6 +80,8 @@ private:
     bool TakeData(const DmbFrameWord& command, const std::vector<BYTE>& frame);
 
     mutable std::mutex m_lock;
+    std::weak_ptr<CDmbRunTime> m_runTime;
+    bool m_enteredLoader = false; // by the last frame: the run-time side falls silent
     Mode m_mode = Mode::Application;
     std::vector<BYTE> m_pending;
     bool m_hasPending = false;

@@ -278,6 +278,21 @@ TEST_F(BoardConsole, DrivesARunningUnitAndReadsBackWhatTheBoardDid)
     EXPECT_EQ(1, Console({"mic", "loud"}, &output)); // refused by the board
     EXPECT_NE(std::string::npos, output.find("usage: mic")) << output;
 
+    // The DMB module's broadcasts, kept in the board's state.
+    std::ofstream(m_folder.Path() + "/dmb.channels") << "region Seoul\nensemble 12\ntv 1 60 KBS1\n"
+                                                        "region Busan\nensemble 20\nradio 1 70 Busan FM\n";
+    EXPECT_EQ(0, Console({"dmb", "channels", m_folder.Path() + "/dmb.channels"}));
+    EXPECT_EQ(0, Console({"dmb", "region", "Busan"}));
+    EXPECT_EQ(0, Console({"dmb", "level", "Busan", "FM", "20"}));
+    EXPECT_EQ(0, Console({"dmb", "list"}, &output));
+    EXPECT_EQ("region Busan, tuned to nothing, level 0, not scanning\n", output);
+    EXPECT_EQ("at Busan\nregion Seoul\nensemble 12\ntv 1 60 KBS1\nregion Busan\nensemble 20\nradio 1 20 Busan FM\n",
+              ReadFile(Root() + "/board/dmb.channels"));
+    EXPECT_EQ(0, Console({"dmb", "reconfig"}));
+    EXPECT_EQ(0, Console({"dmb", "fault", "scanstep", "4"}));
+    EXPECT_EQ(1, Console({"dmb", "fault", "loud"}, &output));
+    EXPECT_NE(std::string::npos, output.find("usage: dmb")) << output;
+
     EXPECT_EQ(2, Console({"reverse", "maybe"}, &output));
     EXPECT_NE(std::string::npos, output.find("reverse: give on or off")) << output;
     EXPECT_EQ(2, Console({"fly"}, &output));

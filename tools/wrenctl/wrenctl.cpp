@@ -73,7 +73,16 @@ void PrintUsage()
                 "phone play [TITLE]|pause   the phone's player\n"
                 "phone fault none|silent|drop CODE|garble CODE|refuse CODE|cut BYTES\n"
                 "                           make the Bluetooth module misbehave (refuse: the unit's commands\n"
-                "                           of that code)\n");
+                "                           of that code)\n"
+                "dmb channels FILE          the DMB/DAB broadcasts: regions, their ensembles and services\n"
+                "                           (see README), kept in board/dmb.channels\n"
+                "dmb region NAME            the car moves into the region\n"
+                "dmb level NAME LEVEL       a service's reception here (0-100; 0: off air)\n"
+                "dmb list                   the region, the tuned service, its level, the scan\n"
+                "dmb reconfig               the DMB driver tells the unit that the module's audio changed\n"
+                "dmb fault none|silent|error CMD|other CMD|noecho|noise|split|scanbegin|scanstep N|listcut\n"
+                "                           make the DMB module misbehave (CMD: version band channel status\n"
+                "                           text scan stop list)\n");
     std::printf("\nViews (status tells the view on the screen by its number):\n%s", sim::BoardViewsUsage().c_str());
     PrintNames("Keys (key NAME):", sim::BoardKeyNames());
     PrintNames("Remote-control keys (remote KEY):", sim::RemoteKeyNames());
@@ -230,6 +239,8 @@ int main(int argc, char** argv)
         const char* environment = std::getenv("WREN_ROOT");
         root = environment && *environment ? environment : "unit";
     }
+    if (words.size() == 3 && words[0] == "dmb" && words[1] == "channels")
+        words[2] = std::filesystem::absolute(words[2], error).lexically_normal().string();
     if (words.size() == 3 && words[0] == "phone" && (words[1] == "contacts" || words[1] == "tracks"))
         words[2] = std::filesystem::absolute(words[2], error).lexically_normal().string();
     if (words.size() >= 3 && words[0] == "tuner" && words[1] == "stations") {

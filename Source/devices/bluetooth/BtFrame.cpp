@@ -1,5 +1,6 @@
 #include "Source/devices/bluetooth/BtFrame.h"
 
+#include "Lib_cpp/core/Utility.h"
 #include "platform/base/Text.h"
 #include "platform/io/CodePage.h"
 
@@ -59,30 +60,13 @@ PayloadForm FormOf(BYTE command)
     }
 }
 
-IxString DecodeText(UINT codePage, const BYTE* bytes, std::size_t count)
-{
-    IxString text;
-    if (count == 0)
-        return text;
-    const LPCSTR narrow = reinterpret_cast<LPCSTR>(bytes);
-    const int wide = MultiByteToWideChar(codePage, 0, narrow, static_cast<int>(count), nullptr, 0);
-    if (wide <= 0)
-        return text;
-    LPWSTR buffer = text.AllocBuffer(wide);
-    if (!buffer)
-        return text;
-    MultiByteToWideChar(codePage, 0, narrow, static_cast<int>(count), buffer, wide);
-    buffer[wide] = 0;
-    return text;
-}
-
 // A text of payload[at + 1 ...] whose length is payload[at], taken only
 // when it fits the payload.
 void TakeCountedText(UINT codePage, const BYTE* payload, std::size_t length, std::size_t at, BtReplyRecord* record)
 {
     const std::size_t n = payload[at];
     if (n < length - at)
-        record->text = DecodeText(codePage, payload + at + 1, n);
+        IxMultiByteToString(reinterpret_cast<LPCSTR>(payload + at + 1), static_cast<int>(n), record->text, codePage);
 }
 
 bool InList(BYTE code, std::initializer_list<BYTE> codes)

@@ -1,5 +1,6 @@
 #include "Source/devices/dmb/DmbFrame.h"
 
+#include "Lib_cpp/core/Utility.h"
 #include "platform/base/Debug.h"
 #include "platform/io/CodePage.h"
 
@@ -14,22 +15,7 @@ constexpr BYTE kTextCodePage = 6;
 constexpr std::size_t kTextAt = 4;
 constexpr std::size_t kNameAt = 8;
 constexpr std::size_t kNameBytes = 16;
-
-IxString CodePageText(const BYTE* bytes, std::size_t count)
-{
-    IxString text;
-    if (count == 0)
-        return text;
-    const auto* narrow = reinterpret_cast<LPCSTR>(bytes);
-    const int wide = MultiByteToWideChar(CP_ACP, 0, narrow, static_cast<int>(count), nullptr, 0);
-    if (wide <= 0)
-        return text;
-    if (LPWSTR buffer = text.AllocBuffer(wide)) {
-        MultiByteToWideChar(CP_ACP, 0, narrow, static_cast<int>(count), buffer, wide);
-        buffer[wide] = 0;
-    }
-    return text;
-}
+constexpr std::size_t kEchoBytes = 4;
 
 } // namespace
 
@@ -68,6 +54,12 @@ DmbParse DmbParsing(std::vector<BYTE>* received, DmbCommand expected, std::vecto
     return result;
 }
 
+bool DmbReplyEchoes(const std::vector<BYTE>& reply, const DmbChannelRecord& record)
+{
+    return reply.size() >= kEchoBytes && reply[0] == static_cast<BYTE>(record.frequencyIndex)
+        && reply[1] == static_cast<BYTE>(record.kind) && reply[2] == static_cast<BYTE>(record.subChannel);
+}
+
 bool DmbSignalOfReply(const std::vector<BYTE>& reply, int* signal)
 {
     if (reply.size() < 2 || reply[0] != 0)
@@ -83,8 +75,10 @@ IxString DmbTextOfReply(const std::vector<BYTE>& reply)
         return text;
     const BYTE* bytes = reply.data() + kTextAt;
     const std::size_t count = reply.size() - kTextAt;
-    if (reply[1] == kTextCodePage)
-        return CodePageText(bytes, count);
+    if (reply[1] == kTextCodePage) {
+        IxMultiByteToString(reinterpret_cast<LPCSTR>(bytes), static_cast<int>(count), text, CP_ACP);
+        return text;
+    }
     if (reply[1] != kTextUtf16 || count < 2)
         return text;
     const std::size_t chars = count / 2;
@@ -107,7 +101,9 @@ std::vector<DmbChannelRecord> DmbEntriesOfReply(const std::vector<BYTE>& reply)
         record.subChannel = entry[2];
         const BYTE* name = entry + kNameAt;
         const std::size_t length = std::find(name, name + kNameBytes, 0) - name;
-        record.SetName(CodePageText(name, length).Text());
+        IxString text;
+        IxMultiByteToString(reinterpret_cast<LPCSTR>(name), static_cast<int>(length), text, CP_ACP);
+        record.SetName(text.Text());
         entries.push_back(record);
     }
     return entries;

@@ -47,6 +47,9 @@ enum class DmbParse : int {
 // leaves *reply as it is; a whole frame taken is removed.
 DmbParse DmbParsing(std::vector<BYTE>* received, DmbCommand expected, std::vector<BYTE>* reply, bool* incomplete);
 
+// Whether a set-channel reply echoes the record: at least 4 bytes, the
+// first three its frequency index, kind and sub channel.
+bool DmbReplyEchoes(const std::vector<BYTE>& reply, const DmbChannelRecord& record);
 // The signal of a status reply {0, signal}; false for any other reply.
 bool DmbSignalOfReply(const std::vector<BYTE>& reply, int* signal);
 // The text of a text reply {0, kind, -, -, text...}: kind 4 UTF-16

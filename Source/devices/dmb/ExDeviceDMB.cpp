@@ -178,10 +178,7 @@ int XxExDeviceDMB::SetChannel(bool dmb, int index, int)
             ? DMBR_DONE
             : DMBR_FAILED;
     const DmbChannelRecord& record = store[static_cast<std::size_t>(index)];
-    if (!TuneRecord(record) || m_reply.size() < 4 || m_reply[0] != static_cast<BYTE>(record.frequencyIndex)
-        || m_reply[1] != static_cast<BYTE>(record.kind) || m_reply[2] != static_cast<BYTE>(record.subChannel))
-        return DMBR_FAILED;
-    return DMBR_DONE;
+    return TuneRecord(record) && DmbReplyEchoes(m_reply, record) ? DMBR_DONE : DMBR_FAILED;
 }
 
 void XxExDeviceDMB::SendChannelOnce(bool dmb, int index)

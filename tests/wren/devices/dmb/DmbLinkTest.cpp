@@ -1,44 +1,37 @@
 // The DMB/DAB module link: its frames and the readers of the replies, the
 // channel stores in memory and in their files, and the link's exchanges
-// with a scripted module on "COM1:" (the version at open, tuning and its
-// echo, status and text, the scan, the list, error frames).
+// with the board's module on "COM1:" on the manual clock (the version at
+// open, tuning and its echo, status and text of both kinds, a region's full
+// scan, a scan stopped half-way, each of the module's faults, a reset).
 #include "Source/devices/dmb/DmbChannelStore.h"
 #include "Source/devices/dmb/DmbFrame.h"
 #include "Source/devices/dmb/ExDeviceDMB.h"
 
 #include "Source/devices/ModuleVersions.h"
+#include "platform/base/Clock.h"
+#include "platform/io/DmbDriver.h"
 #include "platform/io/File.h"
 #include "platform/io/Serial.h"
+#include "sim/kit/Scheduler.h"
+#include "sim/media/DmbModule.h"
+#include "sim/media/DmbRunTime.h"
+#include "tests/common/ClockFollower.h"
 #include "tests/common/TempRoot.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace devices;
+// The link's commands, not the module loader's (platform/io/DmbDriver.h).
+using devices::DmbCommand;
 using Bytes = std::vector<BYTE>;
-
-Bytes ModuleFrame(BYTE kind, BYTE command, const Bytes& payload)
-{
-    Bytes frame{kind, command, static_cast<BYTE>(payload.size() >> 8), static_cast<BYTE>(payload.size())};
-    for (BYTE b : payload)
-        frame.push_back(b);
-    return frame;
-}
-
-Bytes Reply(DmbCommand command, const Bytes& payload)
-{
-    return ModuleFrame(kDmbReplyFrame, static_cast<BYTE>(command), payload);
-}
 
 // A list entry: frequency index, kind, sub channel, the name's bytes.
 Bytes Entry(BYTE frequency, BYTE kind, BYTE sub, const std::string& name)
@@ -114,6 +107,15 @@ TEST(DmbFrame, RepliesAreReadInsideTheirBytes)
     EXPECT_FALSE(DmbSignalOfReply({}, &signal)) << "an error frame's empty reply";
     EXPECT_FALSE(DmbSignalOfReply({0x00}, &signal));
     EXPECT_FALSE(DmbSignalOfReply({0x01, 0x37}, &signal));
+
+    DmbChannelRecord tuned;
+    tuned.frequencyIndex = 12;
+    tuned.kind = 1;
+    tuned.subChannel = 2;
+    EXPECT_TRUE(DmbReplyEchoes({12, 1, 2, 0}, tuned));
+    EXPECT_FALSE(DmbReplyEchoes({12, 1, 2}, tuned)) << "a short echo";
+    EXPECT_FALSE(DmbReplyEchoes({12, 1, 3, 0}, tuned)) << "another sub channel";
+    EXPECT_FALSE(DmbReplyEchoes({}, tuned)) << "an error frame's empty reply";
 
     const struct {
         Bytes reply;
@@ -250,67 +252,48 @@ TEST_F(DmbStores, AFileThatIsNotAStoreIsIgnored)
     EXPECT_TRUE(ChannelStore(false).empty());
 }
 
-// The module on "COM1:": each command the unit sends is answered with the
-// frames scripted for it, in turn.
-class ScriptedModule : public platform::SerialPeer {
-public:
-    void Clear()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_heard.clear();
-        m_answers.clear();
-    }
-    void Script(DmbCommand command, std::vector<Bytes> answers)
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        for (Bytes& a : answers)
-            m_answers[static_cast<BYTE>(command)].push_back(std::move(a));
-    }
-    std::vector<Bytes> Heard()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_heard;
-    }
-    void OnReceive(const BYTE* data, std::size_t size) override
-    {
-        Bytes answer;
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_heard.emplace_back(data, data + size);
-            auto& queue = m_answers[size > 1 ? data[1] : 0];
-            if (queue.empty())
-                return;
-            answer = std::move(queue.front());
-            queue.pop_front();
-        }
-        Send(answer.data(), answer.size());
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<Bytes> m_heard;
-    std::map<BYTE, std::deque<Bytes>> m_answers;
+// The board's module. The link keeps its port open for the program, and an
+// open port keeps the peer it opened with: one module serves every test.
+struct Board {
+    std::shared_ptr<sim::CDmbModule> module = std::make_shared<sim::CDmbModule>();
+    std::shared_ptr<sim::CDmbRunTime> runTime = std::make_shared<sim::CDmbRunTime>(module, std::string());
 };
 
-// The link keeps its port open for the program, and an open port keeps the
-// peer it opened with: one module serves every test.
-std::shared_ptr<ScriptedModule> Module()
+// Kept to the program's end: the port holds it as long.
+Board& TheBoard()
 {
-    static const std::shared_ptr<ScriptedModule> module = [] {
-        auto peer = std::make_shared<ScriptedModule>();
-        platform::RegisterSerialPeer(u"COM1:", peer);
-        return peer;
+    static Board* const board = [] {
+        auto* made = new Board;
+        made->module->JoinRunTime(made->runTime);
+        return made;
     }();
-    return module;
+    return *board;
 }
+
+constexpr const char* kBroadcasts = "region Seoul\n"
+                                    "ensemble 12\n"
+                                    "tv 1 60 KBS1\n"
+                                    "radio 2 45 FM4U | label AB | label FM\n"
+                                    "ensemble 0\n"
+                                    "tv 5 50 MBC\n"
+                                    "region Busan\n"
+                                    "ensemble 20\n"
+                                    "radio 1 70 Busan FM\n";
 
 class DmbLink : public DmbStores {
 protected:
     void SetUp() override
     {
         DmbStores::SetUp();
-        module->Clear();
-        module->Script(DmbCommand::Version, {Reply(DmbCommand::Version, {'0', '1', '0', '2', '0', '3', '0', '4'})});
+        platform::RegisterSerialPeer(u"COM1:", runTime);
+        runTime->Faults().Clear();
+        std::string error;
+        ASSERT_TRUE(runTime->LoadBroadcasts(kBroadcasts, &error)) << error;
+        if (runTime->AirState() != sim::CDmbRunTime::Air::OnAir) {
+            runTime->Reset();
+            Pass(sim::CDmbRunTime::kResetMs);
+        }
+        runTime->ClearRecord();
         link = AcquireDmbLink();
         ASSERT_NE(link, nullptr);
     }
@@ -318,97 +301,182 @@ protected:
     {
         ReleaseDmbLink();
         SetModuleVersionText(ModuleText::Dmb, nullptr);
+        sim::CBoardScheduler::Shared().Cancel(runTime.get());
         DmbStores::TearDown();
     }
-    std::shared_ptr<ScriptedModule> module = Module();
+    void Pass(std::uint64_t ms)
+    {
+        clock.Advance(ms);
+        sim::CBoardScheduler::Shared().RunDue();
+    }
+    // The frames the unit wrote, in order.
+    std::vector<Bytes> Written() const
+    {
+        std::vector<Bytes> written;
+        for (const auto& traffic : runTime->Record())
+            if (traffic.fromUnit)
+                written.push_back(traffic.bytes);
+        return written;
+    }
+    int Tune(bool dmb, int index) { return link->SetChannel(dmb, index, 0); }
+    void Fault(const std::string& what)
+    {
+        std::vector<std::string> words{"dmb", "fault"};
+        for (std::size_t at = 0, next = 0; at < what.size(); at = next + 1) {
+            next = std::min(what.find(' ', at), what.size());
+            words.push_back(what.substr(at, next - at));
+        }
+        sim::CConsoleRegistry console;
+        const auto entries = runTime->AddConsole(console);
+        ASSERT_EQ(console.Run(words), "OK") << what;
+    }
+    // A scan from its beginning to its end on the board's clock.
+    void Scan()
+    {
+        int first = 0;
+        int last = 0;
+        ASSERT_EQ(link->ScanBegin(&first, &last), DMBR_DONE);
+        EXPECT_EQ(last, 20);
+        for (int step = 0; step < last; ++step) {
+            Pass(sim::CDmbRunTime::kScanStepMs);
+            ASSERT_EQ(link->ScanStep(), DMBR_DONE) << step;
+        }
+        Pass(sim::CDmbRunTime::kScanStepMs);
+    }
+
+    platform::ManualClock clock;
+    std::shared_ptr<sim::CDmbModule> module = TheBoard().module;
+    std::shared_ptr<sim::CDmbRunTime> runTime = TheBoard().runTime;
     XxExDeviceDMB* link = nullptr;
 };
 
 TEST_F(DmbLink, OpeningReadsTheModulesVersion)
 {
-    EXPECT_EQ(Text(ModuleVersionText(ModuleText::Dmb)), u"01.02.03.04");
-    EXPECT_EQ(module->Heard(), (std::vector<Bytes>{{0x10, 0x42, 0x00, 0x00}}));
+    EXPECT_EQ(Text(ModuleVersionText(ModuleText::Dmb)), u"01.05.02.00");
+    EXPECT_EQ(Written(), (std::vector<Bytes>{{0x10, 0x42, 0x00, 0x00}}));
 }
 
-TEST_F(DmbLink, TuningIsCheckedByItsEcho)
+TEST_F(DmbLink, AFullScanFillsBothStoresAndTunesTheirChannels)
 {
-    ChannelStore(true) = {Record(0, 12, DmbKind::Television, 2, u"MBC")};
-    module->Script(DmbCommand::SetChannel,
-                   {Reply(DmbCommand::SetChannel, {12, 0, 2, 0}), Reply(DmbCommand::SetChannel, {12, 0, 3, 0}),
-                    Reply(DmbCommand::SetChannel, {12, 0, 2})});
-    EXPECT_EQ(link->SetChannel(true, 0, 0), DMBR_DONE);
-    EXPECT_EQ(link->SetChannel(true, 0, 0), DMBR_FAILED) << "another sub channel echoed";
-    EXPECT_EQ(link->SetChannel(true, 0, 0), DMBR_FAILED) << "a short echo";
-    EXPECT_EQ(link->SetChannel(true, 1, 0), DMBR_FAILED) << "beyond the store";
-    const std::size_t heard = module->Heard().size();
-    EXPECT_EQ(link->SetChannel(true, -2, 0), DMBR_FAILED);
-    EXPECT_EQ(module->Heard().size(), heard) << "nothing sent for an index below -1";
-
-    module->Script(DmbCommand::SelectBand,
-                   {Reply(DmbCommand::SelectBand, {1, 0, 0, 0}), Reply(DmbCommand::SelectBand, {0, 0, 0, 0}),
-                    ModuleFrame(kDmbErrorFrame, 0x05, {})});
-    EXPECT_TRUE(link->SelectBand(false));
-    EXPECT_FALSE(link->SelectBand(false)) << "the other band echoed";
-    EXPECT_FALSE(link->SelectBand(false)) << "an error frame";
-    EXPECT_EQ(module->Heard().back(), (Bytes{0x10, 0x05, 0x00, 0x04, 1, 0, 0, 0}));
-}
-
-TEST_F(DmbLink, StatusAndTextNeedTheirReplyBytes)
-{
-    module->Script(DmbCommand::Status,
-                   {Reply(DmbCommand::Status, {0x00, 0x37}), ModuleFrame(kDmbErrorFrame, 0x31, {}),
-                    Reply(DmbCommand::Status, {0x00})});
-    int signal = 0;
-    int second = 0;
-    EXPECT_EQ(link->ReadStatus(&signal, &second), DMBR_DONE);
-    EXPECT_EQ(signal, 0x37);
-    EXPECT_EQ(link->ReadStatus(&signal, &second), DMBR_FAILED) << "an error frame";
-    EXPECT_EQ(signal, -1);
-    EXPECT_EQ(link->ReadStatus(&signal, &second), DMBR_FAILED) << "a short reply";
-
-    module->Script(DmbCommand::Text,
-                   {Reply(DmbCommand::Text, {0, 4, 0, 0, 0x00, 0x41, 0x00, 0x42}),
-                    Reply(DmbCommand::Text, {0, 6, 0, 0, 'F', 'M'})});
-    IxString text;
-    EXPECT_EQ(link->ReadText(&text), DMBR_DONE);
-    EXPECT_EQ(Text(text), u"AB");
-    EXPECT_EQ(link->ReadText(&text), DMBR_DONE);
-    EXPECT_EQ(Text(text), u"FM");
-}
-
-TEST_F(DmbLink, AFullScanFillsBothStoresAndAnErrorInPlaceOfTheListKeepsThem)
-{
-    Bytes list = Entry(0, 0, 1, "KBS1");
-    for (const Bytes& e : {Entry(12, 1, 2, "FM4U"), Entry(3, 7, 9, "other"), Entry(12, 0, 5, "MBC")})
-        list.insert(list.end(), e.begin(), e.end());
-    // The scan: begun with 21 steps, a progress frame per step, then the
-    // end's progress and the list the module sends by itself.
-    std::vector<Bytes> progress{Reply(DmbCommand::Scan, {1, 20, 0, 0})};
-    for (BYTE at = 0; at <= 20; ++at)
-        progress.push_back(Reply(DmbCommand::Scan, {0, at}));
-    progress.push_back(Reply(DmbCommand::Scan, {0, 21}));
-    Bytes all;
-    for (const Bytes& p : progress)
-        all.insert(all.end(), p.begin(), p.end());
-    const Bytes listFrame = Reply(DmbCommand::ChannelList, list);
-    all.insert(all.end(), listFrame.begin(), listFrame.end());
-    module->Script(DmbCommand::Scan, {all});
-
-    int first = 0;
-    int last = 0;
-    ASSERT_EQ(link->ScanBegin(&first, &last), DMBR_DONE);
-    EXPECT_EQ(last, 20);
-    while (link->ScanPosition() < 20)
-        ASSERT_EQ(link->ScanStep(), DMBR_DONE);
+    Scan();
     ASSERT_EQ(link->ScanEnd(), DMBR_DONE);
     ASSERT_EQ(link->GetChannelCount(true), 2);
     ASSERT_EQ(link->GetChannelCount(false), 1);
-    EXPECT_EQ(ChannelStore(true)[1].index, 1);
-    EXPECT_EQ(std::u16string(ChannelStore(true)[1].name.data()), u"MBC");
+    IxString label;
+    ASSERT_TRUE(GetChannelLabel(true, 0, &label));
+    EXPECT_EQ(Text(label), u"[CH 07] MBC");
+    ASSERT_TRUE(GetChannelLabel(false, 0, &label));
+    EXPECT_EQ(Text(label), u"[CH 11] FM4U");
     EXPECT_TRUE(std::filesystem::exists(HostFile("DAB.reg")));
 
-    // Asked for again, the module answers with an error: nothing is lost.
-    module->Script(DmbCommand::ChannelList, {ModuleFrame(kDmbErrorFrame, 0x33, {})});
+    EXPECT_EQ(Tune(true, 1), DMBR_DONE);
+    EXPECT_EQ(runTime->TunedName(), "KBS1");
+    int signal = 0;
+    int second = 0;
+    EXPECT_EQ(link->ReadStatus(&signal, &second), DMBR_DONE);
+    EXPECT_EQ(signal, 60);
+    IxString text;
+    EXPECT_EQ(link->ReadText(&text), DMBR_DONE);
+    EXPECT_EQ(Text(text), u"") << "television sends no label";
+
+    EXPECT_EQ(Tune(false, 0), DMBR_DONE);
+    for (const char16_t* expected : {u"AB", u"FM", u"AB"}) {
+        EXPECT_EQ(link->ReadText(&text), DMBR_DONE);
+        EXPECT_EQ(Text(text), expected) << "kinds 4 and 6 in turn";
+    }
+    EXPECT_EQ(Written().back(), (Bytes{0x10, 0x51, 0x00, 0x04, 0, 0, 0, 0}));
+
+    // Off air, the status tells it; the tune is still echoed.
+    runTime->SetLevel("FM4U", 0);
+    EXPECT_EQ(link->ReadStatus(&signal, &second), DMBR_DONE);
+    EXPECT_EQ(signal, 0);
+    EXPECT_EQ(Tune(true, 2), DMBR_FAILED) << "beyond the store";
+    const std::size_t written = Written().size();
+    EXPECT_EQ(Tune(true, -2), DMBR_FAILED);
+    EXPECT_EQ(Written().size(), written) << "nothing sent for an index below -1";
+    EXPECT_EQ(Tune(false, -1), DMBR_DONE);
+    EXPECT_EQ(Written().back(), (Bytes{0x10, 0x05, 0x00, 0x04, 1, 0, 0, 0}));
+    EXPECT_TRUE(link->SelectBand(true));
+}
+
+TEST_F(DmbLink, AScanStoppedHalfWayKeepsTheStores)
+{
+    int first = 0;
+    int last = 0;
+    ASSERT_EQ(link->ScanBegin(&first, &last), DMBR_DONE);
+    for (int step = 0; step < 9; ++step) {
+        Pass(sim::CDmbRunTime::kScanStepMs);
+        ASSERT_EQ(link->ScanStep(), DMBR_DONE);
+    }
+    EXPECT_EQ(link->ScanPosition(), 9);
+    EXPECT_EQ(link->ScanEnd(), DMBR_DONE);
+    EXPECT_EQ(Written().back(), (Bytes{0x10, 0x06, 0x00, 0x00}));
+    EXPECT_FALSE(runTime->Scanning());
+    EXPECT_EQ(link->GetChannelCount(true), 0);
+    EXPECT_FALSE(std::filesystem::exists(HostFile("DMB.reg")));
+}
+
+// Each fault of the module, and how the exchange it hits ends.
+TEST_F(DmbLink, EachFaultEndsAsItsCallersExpect)
+{
+    int signal = 0;
+    int second = 0;
+    IxString text;
+    const struct {
+        const char* fault;
+        int status; // ReadStatus's answer
+    } statuses[] = {
+        {"none", DMBR_DONE},     {"error status", DMBR_FAILED}, {"other status", DMBR_FAILED},
+        {"silent", DMBR_FAILED}, {"noise", DMBR_DONE},          {"split", DMBR_DONE},
+    };
+    for (const auto& s : statuses) {
+        Fault(s.fault);
+        const ClockFollower follower(clock);
+        EXPECT_EQ(link->ReadStatus(&signal, &second), s.status) << s.fault;
+    }
+
+    ChannelStore(true) = {Record(0, 12, DmbKind::Television, 1, u"KBS1")};
+    Fault("noecho");
+    EXPECT_EQ(Tune(true, 0), DMBR_FAILED);
+    Fault("error band");
+    EXPECT_FALSE(link->SelectBand(true));
+    EXPECT_EQ(Tune(true, -1), DMBR_DONE) << "set channel -1 needs a reply, not its bytes";
+    Fault("error text");
+    EXPECT_EQ(link->ReadText(&text), DMBR_DONE);
+    EXPECT_EQ(Text(text), u"");
+
+    int first = 0;
+    int last = 0;
+    Fault("scanbegin");
+    EXPECT_EQ(link->ScanBegin(&first, &last), DMBR_FAILED);
+
+    Fault("scanstep 3");
+    ASSERT_EQ(link->ScanBegin(&first, &last), DMBR_DONE);
+    for (int step = 0; step < 2; ++step) {
+        Pass(sim::CDmbRunTime::kScanStepMs);
+        ASSERT_EQ(link->ScanStep(), DMBR_DONE);
+    }
+    {
+        const ClockFollower follower(clock);
+        EXPECT_EQ(link->ScanStep(), DMBR_FAILED) << "the scan stalled";
+        EXPECT_EQ(link->ScanEnd(), DMBR_DONE) << "stopped";
+    }
+
+    // The list at the end is cut short: the end fails, the list asked for
+    // again fills the stores.
+    ChannelStore(true).clear();
+    Fault("listcut");
+    Scan();
+    {
+        const ClockFollower follower(clock);
+        EXPECT_EQ(link->ScanEnd(), DMBR_FAILED);
+    }
+    EXPECT_EQ(link->GetChannelCount(true), 0);
+    ASSERT_TRUE(link->GetChannelList(true));
+    EXPECT_EQ(link->GetChannelCount(true), 2);
+
+    // An error frame in place of the list keeps the stores and their files.
+    Fault("error list");
     EXPECT_FALSE(link->GetChannelList(true));
     EXPECT_EQ(link->GetChannelCount(true), 2);
     ChannelStore(true).clear();
@@ -417,19 +485,24 @@ TEST_F(DmbLink, AFullScanFillsBothStoresAndAnErrorInPlaceOfTheListKeepsThem)
     EXPECT_EQ(ChannelStore(true).size(), 2u) << "the files too";
 }
 
-TEST_F(DmbLink, AScanStoppedHalfWay)
+TEST_F(DmbLink, AResetSilencesTheModuleAMoment)
 {
-    module->Script(DmbCommand::Scan, {Reply(DmbCommand::Scan, {1, 20, 0, 0})});
-    int first = 0;
-    int last = 0;
-    ASSERT_EQ(link->ScanBegin(&first, &last), DMBR_DONE);
-    EXPECT_EQ(link->ScanPosition(), -1);
-    Bytes stop = Reply(DmbCommand::ScanStop, {});
-    for (BYTE b : Reply(DmbCommand::Scan, {0, 9}))
-        stop.push_back(b);
-    module->Script(DmbCommand::ScanStop, {stop});
-    EXPECT_EQ(link->ScanEnd(), DMBR_DONE);
-    EXPECT_EQ(module->Heard().back(), (Bytes{0x10, 0x06, 0x00, 0x00}));
+    ChannelStore(true) = {Record(0, 12, DmbKind::Television, 1, u"KBS1")};
+    ASSERT_EQ(Tune(true, 0), DMBR_DONE);
+    // The shell's reset on the driver "DMB1:".
+    ASSERT_TRUE(module->IoControl(static_cast<DWORD>(DmbIoctl::Reset), nullptr, 0, nullptr, 0, nullptr));
+    int signal = 0;
+    int second = 0;
+    {
+        const ClockFollower follower(clock);
+        EXPECT_EQ(link->ReadStatus(&signal, &second), DMBR_FAILED) << "silent while it resets";
+    }
+    sim::CBoardScheduler::Shared().RunDue();
+    EXPECT_EQ(link->ReadStatus(&signal, &second), DMBR_DONE);
+    EXPECT_EQ(signal, 0) << "back on air, tuned to nothing";
+    EXPECT_EQ(Tune(true, 0), DMBR_DONE);
+    EXPECT_EQ(link->ReadStatus(&signal, &second), DMBR_DONE);
+    EXPECT_EQ(signal, 60);
 }
 
 } // namespace
