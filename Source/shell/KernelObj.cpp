@@ -15,6 +15,7 @@
 #include "Source/models/Model.h"
 #include "Source/screens/settings/RearViewSheet.h"
 #include "Source/ui/ColorKeyLayer.h"
+#include "Source/ui/GateUiLayer.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/gfx/Gdi.h"
@@ -119,9 +120,13 @@ LRESULT CKernelObj::MessageIsInvoked(int code, LPARAM param)
         if (const std::optional<KernelTimer> timer = AsKernelTimer(static_cast<UINT_PTR>(param)))
             OnTimer(*timer);
         break;
+    case IXEV_RECALL:
+        // The recall ViewIsActivated asked for, after the message that
+        // switched the view.
+        if (param == reinterpret_cast<LPARAM>(this) && m_nViewActivated > 0)
+            RunViewActivatedStep();
+        break;
     default:
-        // The view-activated step (event 25) belongs to the deferred steps
-        // of the bridges, which run here once they exist.
         break;
     }
     return ViewCenter::OnEvent(code, param);
@@ -317,6 +322,34 @@ void CKernelObj::RunDeferredWork()
         devices::RunDeferredVideo();
 }
 
+void CKernelObj::ViewIsActivated(int how)
+{
+    m_nViewActivated = how;
+    IxKernelFrame* frame = GetKernelFrame();
+    if (HWND hwnd = frame ? frame->GetWindowHandle() : nullptr)
+        PostMessageW(hwnd, frame->RecallId(), static_cast<WPARAM>(frame->GetId()), reinterpret_cast<LPARAM>(this));
+}
+
+void CKernelObj::RunViewActivatedStep()
+{
+    const int word = m_nViewActivated;
+    const int top = GetActiveView();
+    NKDbgPrintfW(u"[CKernelObj] ViewActivated() : view=[%d], word=[%d], at [%ld]\r\n", top, word,
+                 static_cast<long>(GetTickCount()));
+    // The menu is up again while its layer was switched off (another
+    // program's window took the screen): the layer comes back on.
+    if (IsOnGate() && !gate::GetGateUILayerFlag())
+        gate::SetGateUILayer(0);
+    if (CRearViewSheet::IsActive())
+        CRearViewSheet::Leave();
+    RunDeferredWork();
+    IxKernelFrame* frame = GetKernelFrame();
+    HWND hwnd = frame ? frame->GetWindowHandle() : nullptr;
+    if (word != kViewActivatedMap && hwnd && top > 0)
+        PostMessageW(hwnd, frame->RecallId(), static_cast<WPARAM>(top), reinterpret_cast<LPARAM>(this));
+    m_nViewActivated = -1;
+}
+
 int CKernelObj::KeyToButton(int buttonKey, BOOL)
 {
     return MapKeyToButton(buttonKey);
@@ -492,8 +525,8 @@ void CKernelObj::DeactivateCamera(int fid)
 }
 
 // The other slots of this object come with their subsystems: the pending-
-// video and view-activated steps (the DMB, iPod, filter and DVD bridges and
-// the movie player), the navigation display toggle, the registry values and
+// video steps of the DMB, iPod, filter and DVD bridges, the navigation
+// display toggle, the registry values and
 // the last status, the volume pop-up's mode report, the navigation check of
 // SetActivity, the navigation launch, the device events and the card pull,
 // the video and photo switch, the list swap, and the factories of the OSD

@@ -44,6 +44,11 @@ class IxModelCenter;
 class CNaviModelLink;
 class COverlayLayer;
 
+// How a view became the screen's (the view-activated word; 0: none waits,
+// -1: the last step ran).
+inline constexpr int kViewActivatedMap = 1;
+inline constexpr int kViewActivatedScreen = 2;
+
 class ViewCenter : public IxKernelAppPlayer {
 public:
     ViewCenter(int defaultMainView, int historyCapacity);
@@ -192,6 +197,10 @@ public:
     // everything, a touch on it takes it away).
     virtual IxElement* MakeColorKeyCover() { return nullptr; }
     virtual int MakeFirstScreen() { return 0; }
+    // A view became the screen's (kViewActivatedMap: the navigation map;
+    // kViewActivatedScreen: a screen of the unit's own); the application
+    // object's view-activated step follows it (nothing here).
+    virtual void ViewIsActivated(int) {}
     // The power key and the AV / navigation key.
     virtual int ExtKeyIsInvoked(int code, int kind);
 

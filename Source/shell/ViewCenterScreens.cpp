@@ -239,6 +239,7 @@ void ViewCenter::RunMain(int at, int fidMain, int fidSel)
     if (displayed)
         HideNavi();
     RestoreMainWindow();
+    ViewIsActivated(kViewActivatedScreen);
     RequestSave(0);
 }
 
@@ -294,6 +295,7 @@ void ViewCenter::RunNavi(int at, int fidNavi, int fidOSD)
     // depth back at rest.
     if (suppressed)
         --m_screen.nSuppress;
+    ViewIsActivated(kViewActivatedMap);
     RequestSave(0);
 }
 
