@@ -73,7 +73,15 @@ void PrintUsage()
                 "phone play [TITLE]|pause   the phone's player\n"
                 "phone fault none|silent|drop CODE|garble CODE|refuse CODE|cut BYTES\n"
                 "                           make the Bluetooth module misbehave (refuse: the unit's commands\n"
-                "                           of that code)\n");
+                "                           of that code)\n"
+                "aux on|off                 the AUX input's signal\n"
+                "aux file UNIT_PATH|none    what the AUX input plays, round and round (a video or sound file)\n"
+                "camera front|rear on|off   a camera's signal\n"
+                "camera front|rear picture UNIT_PATH   a camera shows a still picture (BMP, PNG, JPEG)\n"
+                "camera front|rear scene parking|street   a camera shows a scene (the street moves)\n"
+                "video                      the capture port: the input routed, the region, the plane, the\n"
+                "                           frames carried, the last grab\n"
+                "video fault none|nofilter|nopins|frozen|nograb|flap MS   make the video inputs misbehave\n");
     std::printf("\nViews (status tells the view on the screen by its number):\n%s", sim::BoardViewsUsage().c_str());
     PrintNames("Keys (key NAME):", sim::BoardKeyNames());
     PrintNames("Remote-control keys (remote KEY):", sim::RemoteKeyNames());
