@@ -580,7 +580,7 @@ bool CVideoInputs::NeedsTicks() const
     const bool rearMoves
         = m_rear.on && m_rear.picturePath.empty() && CameraSceneMoves(m_rear.scene) && m_fault != VideoFault::Frozen;
     return m_active || m_engine || m_dirty || (m_fault == VideoFault::Flap && m_flapMs > 0)
-        || (m_input == kAuxInput && m_auxOn && !m_auxFile.empty()) || (rearMoves && m_car);
+        || (m_input == kAuxInput && m_auxOn && !m_auxFile.empty() && m_failedFile != m_auxFile) || (rearMoves && m_car);
 }
 
 void CVideoInputs::Place()
@@ -710,7 +710,7 @@ void CVideoInputs::Tick()
                 m_placed = Placed::None;
             m_dirty = true;
         }
-        if (play && !m_engine) {
+        if (play && !m_engine && m_failedFile != m_auxFile) {
             std::unique_ptr<platform::media::MediaEngine> engine
                 = platform::media::CreateFfmpegEngine(platform::media::EngineSound::Stream);
             const std::string host = platform::HostPath(m_auxFile.c_str(), true);
@@ -718,6 +718,8 @@ void CVideoInputs::Tick()
                 m_engine = std::move(engine);
                 m_engineFile = m_auxFile;
                 m_dirty = true;
+            } else {
+                m_failedFile = m_auxFile; // not tried again until another file is set
             }
         }
         if (m_engine) {
@@ -793,6 +795,7 @@ std::string CVideoInputs::Run(const VideoCommand& command)
     case Kind::AuxFile: {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         m_auxFile = command.path;
+        m_failedFile.clear();
         m_dirty = true;
         Save();
         break;

@@ -183,6 +183,7 @@ private:
     CRecord<std::string> m_calls;
     std::unique_ptr<platform::media::MediaEngine> m_engine;
     std::u16string m_engineFile;
+    std::u16string m_failedFile; // the AUX file the engine could not play
     Placed m_placed = Placed::None;
     RECT m_placedArea{};
     bool m_dirty = true;

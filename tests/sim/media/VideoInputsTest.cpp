@@ -243,8 +243,12 @@ TEST_F(VideoInputsTest, TheInputsAreKeptInTheirFile)
     inputs.reset();
     inputs = Install();
     EXPECT_EQ(inputs->DescribeInputs(), kept);
-    // A picture that cannot be read is black.
+    // A picture that cannot be read is black, and so is a file that cannot
+    // be played.
     Route(8);
+    EXPECT_TRUE(Black(inputs->Frame()));
+    Route(5);
+    Pass(200);
     EXPECT_TRUE(Black(inputs->Frame()));
 }
 
