@@ -15,6 +15,7 @@
 #include "sim/media/DmbRunTime.h"
 #include "sim/media/DvdDeck.h"
 #include "sim/media/FlashStore.h"
+#include "sim/media/VideoInputs.h"
 #include "sim/micom/Micom.h"
 #include "sim/micom/MicomTunerConsole.h"
 #include "sim/phone/BluetoothModule.h"
@@ -100,6 +101,13 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                               return std::make_shared<CPhoneSound>(board.Get<CBluetoothPhone>("COM3:"),
                                                                    board.Shared<CAudioProcessor>("ASP1:"));
                           }),
+        // The capture port and the inputs behind it (AUX, cameras).
+        Peer<CVideoInputs>("video", kUnit, "board/video.inputs",
+                           [](Board& board, Path state) {
+                               return CVideoInputs::Install(board.Shared<CAudioProcessor>("ASP1:"),
+                                                            board.Get<CConnectionStatus>("CST1:"),
+                                                            &board.Get<CCarModel>("car"), state);
+                           }),
         Peer<CGpsReceiver>("COM4:", kUnit, "", [](Board&, Path) { return CGpsReceiver::Install(); }),
         Peer<CDisplay>("display", kUnit, "", [](Board&, Path) { return CDisplay::Install(); }),
         // Its medium, board/DSK1.flash, it keeps itself.

@@ -82,7 +82,15 @@ void PrintUsage()
                 "dmb reconfig               the DMB driver tells the unit that the module's audio changed\n"
                 "dmb fault none|silent|error CMD|other CMD|noecho|noise|split|scanbegin|scanstep N|listcut\n"
                 "                           make the DMB module misbehave (CMD: version band channel status\n"
-                "                           text scan stop list)\n");
+                "                           text scan stop list)\n"
+                "aux on|off                 the AUX input's signal\n"
+                "aux file UNIT_PATH|none    what the AUX input plays, round and round (a video or sound file)\n"
+                "camera front|rear on|off   a camera's signal\n"
+                "camera front|rear picture UNIT_PATH   a camera shows a still picture (BMP, PNG, JPEG)\n"
+                "camera front|rear scene parking|street   a camera shows a scene (the street moves)\n"
+                "video                      the capture port: the input routed, the region, the plane, the\n"
+                "                           frames carried, the last grab\n"
+                "video fault none|nofilter|nopins|frozen|nograb|flap MS   make the video inputs misbehave\n");
     std::printf("\nViews (status tells the view on the screen by its number):\n%s", sim::BoardViewsUsage().c_str());
     PrintNames("Keys (key NAME):", sim::BoardKeyNames());
     PrintNames("Remote-control keys (remote KEY):", sim::RemoteKeyNames());
