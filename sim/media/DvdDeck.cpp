@@ -67,6 +67,7 @@ CDvdDeck::~CDvdDeck()
 {
     CBoardScheduler::Shared().Cancel(&m_loaderWork);
     CBoardScheduler::Shared().Cancel(&m_heldWork);
+    CBoardScheduler::Shared().Cancel(&m_upgradeWork);
     if (m_event)
         CloseHandle(m_event);
 }
@@ -280,9 +281,15 @@ void CDvdDeck::TakeQuery(const DvdHostFrame& frame)
     case DvdDeckCommand::Loader:
         Send(DvdFrameGroup::Query, command, {0, static_cast<BYTE>(m_loader)});
         return;
-    case DvdDeckCommand::DiscCode:
-        Send(DvdFrameGroup::Query, command, {static_cast<BYTE>(CodeOfDisc())});
+    case DvdDeckCommand::DiscCode: {
+        const DvdDiscCode code = CodeOfDisc();
+        Send(DvdFrameGroup::Query, command, {static_cast<BYTE>(code)});
+        if (code == DvdDiscCode::Upgrade && !m_upgradeReported)
+            ReportUpgrade();
         return;
+    }
+    case DvdDeckCommand::PlayStatus:
+        break; // the deck reports it by itself
     }
     if (!IsDvdDeckSetting(command))
         return;
@@ -432,6 +439,21 @@ void CDvdDeck::Misbehave(DvdDeckFault fault, DWORD value)
     Faults().Add(rule);
 }
 
+void CDvdDeck::ReportUpgrade()
+{
+    m_upgradeReported = true;
+    Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::PlayStatus), {kPlayStatusUpgrade, 1});
+    std::weak_ptr<CDvdDeck> self = weak_from_this();
+    CBoardScheduler::Shared().At(&m_upgradeWork, platform::NowMs() + kUpgradeMs, [self] {
+        const auto deck = self.lock();
+        if (!deck)
+            return;
+        std::lock_guard<std::mutex> guard(deck->m_lock);
+        if (deck->m_on && deck->m_loader == DvdLoaderStatus::Loaded)
+            deck->Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::PlayStatus), {kPlayStatusUpgrade, 2});
+    });
+}
+
 // ---------------------------------------------------------------------------
 // The slot and its loader
 
@@ -454,6 +476,10 @@ void CDvdDeck::MoveLoader(DvdLoaderStatus status, std::uint64_t ms, BoardDiscVal
 void CDvdDeck::LoaderArrived(DvdLoaderStatus status, BoardDiscValue slot)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    if (status == DvdLoaderStatus::Loaded) {
+        m_disc = DvdDisc::Read(m_disc.folder); // read as it comes in
+        m_upgradeReported = false;
+    }
     SetLoader(status);
     Slot(slot);
     Keep();
@@ -478,7 +504,7 @@ bool CDvdDeck::Insert(const std::string& folder, std::string* error)
         *error = "a disc is in the slot already";
         return false;
     }
-    m_disc = folder;
+    m_disc = DvdDisc::Read(folder);
     SetLoader(DvdLoaderStatus::Inserting);
     Slot(BoardDiscValue::Inserted);
     Slot(BoardDiscValue::Operation);
@@ -494,7 +520,7 @@ bool CDvdDeck::Remove(std::string* error)
         *error = "no disc sticks out of the slot";
         return false;
     }
-    m_disc.clear();
+    m_disc = DvdDisc{};
     SetLoader(DvdLoaderStatus::NoDisc);
     Slot(BoardDiscValue::Removed);
     Keep();
@@ -506,7 +532,7 @@ void CDvdDeck::Keep() const
     if (m_statePath.empty())
         return;
     DvdDeckState state;
-    state.disc = m_disc;
+    state.disc = m_disc.folder;
     state.ejected = m_loader == DvdLoaderStatus::Ejected || m_loader == DvdLoaderStatus::Ejecting;
     KeepBoardFile(m_statePath, DvdDeckStateText(state));
 }
@@ -523,7 +549,7 @@ void CDvdDeck::Load()
     if (state.disc.empty() || !std::filesystem::is_directory(state.disc, failed))
         return; // a disc whose folder went is no disc
     std::lock_guard<std::mutex> guard(m_lock);
-    m_disc = state.disc;
+    m_disc = DvdDisc::Read(state.disc);
     m_loader = state.ejected ? DvdLoaderStatus::Ejected : DvdLoaderStatus::Loaded;
     Slot(BoardDiscValue::Inserted);
 }
@@ -589,7 +615,7 @@ DvdDiscCode CDvdDeck::CodeOfDisc() const
 {
     switch (m_loader) {
     case DvdLoaderStatus::Loaded:
-        return DvdDiscCode::Data;
+        return m_disc.Code();
     case DvdLoaderStatus::Inserting:
         return DvdDiscCode::NotRead;
     default:
@@ -600,7 +626,7 @@ DvdDiscCode CDvdDeck::CodeOfDisc() const
 std::string CDvdDeck::Disc() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_disc;
+    return m_disc.folder;
 }
 
 int CDvdDeck::Setting(BYTE command) const
@@ -664,7 +690,7 @@ std::string CDvdDeck::Describe() const
     std::lock_guard<std::mutex> guard(m_lock);
     const bool open = m_loader == DvdLoaderStatus::Ejected || m_loader == DvdLoaderStatus::Ejecting;
     std::string text = std::string("tray ") + (open ? "open" : "closed") + ", loader " + LoaderName(m_loader);
-    text += ", disc " + (m_disc.empty() ? std::string("none") : m_disc + " (data)");
+    text += ", disc " + (m_disc.folder.empty() ? std::string("none") : m_disc.folder + " (" + m_disc.Describe() + ")");
     text += std::string(", power ") + (m_on ? "on" : "off");
     const auto mode = m_settings.find({static_cast<BYTE>(DvdDeckSetting::Mode), kDvdModeSelector});
     text += ", mode " + std::to_string(mode == m_settings.end() ? kNormalMode : mode->second);

@@ -15,7 +15,9 @@
 // a setting answered with the same command byte), and a slot loader: no
 // disc 0, ejected 1 (sticking out of the slot), ejecting 2, inserting 3,
 // loaded 4, reported by 0x19 at each change and asked by 0x0C 0x19; the
-// disc code (0x01) follows the disc. Switched off it answers only its power.
+// disc code (0x01) follows the disc (DvdDisc.h); an upgrade disc, asked
+// for it, then reports play status 16 with 1, and later with 2. Switched
+// off it answers only its power.
 // The driver's control codes: the link is there (Attach), a deck reset
 // (MicomUpgradeControl DeckReset: off, nothing queued, settings back to the
 // deck's own), the disc goes out (Eject), the deck line.
@@ -45,6 +47,7 @@
 #include "sim/kit/Record.h"
 #include "sim/media/DvdDeckFrames.h"
 #include "sim/media/DvdDeckState.h"
+#include "sim/media/DvdDisc.h"
 
 #include <cstdint>
 #include <deque>
@@ -63,13 +66,6 @@ enum class DvdLoaderStatus : BYTE {
     Ejecting = 2,
     Inserting = 3,
     Loaded = 4,
-};
-
-// The deck's disc codes (its answer to 0x01).
-enum class DvdDiscCode : BYTE {
-    None = 0,
-    NotRead = 1, // a disc is in, being read
-    Data = 8,    // a data disc
 };
 
 // What the console's "disc fault" makes the deck do to its answers: none
@@ -93,6 +89,9 @@ public:
     // The loader's moves.
     static constexpr std::uint64_t kLoadMs = 1500;
     static constexpr std::uint64_t kEjectMs = 800;
+    // An upgrade disc's second report comes this long after its first.
+    static constexpr std::uint64_t kUpgradeMs = 3000;
+    static constexpr BYTE kPlayStatusUpgrade = 16;
     static constexpr BYTE kNormalMode = 2;
     // Frames that wait to be read at most; more are lost, as a driver's
     // buffer overruns.
@@ -161,8 +160,8 @@ public:
     // The frames the unit wrote, in order; the answers waiting.
     std::vector<Received> Frames() const;
     std::size_t Waiting() const;
-    // "tray closed, loader loaded, disc FOLDER (data), power on, mode 2,
-    // settings ..."
+    // "tray closed, loader loaded, disc FOLDER (cd, 5 tracks), power on,
+    // mode 2, settings ..."
     std::string Describe() const;
 
     // The console's "disc" verb and status line.
@@ -183,6 +182,7 @@ private:
     void TakeQuery(const DvdHostFrame& frame);
     void TakeSetup(const DvdHostFrame& frame);
     void SetPower(bool on);
+    void ReportUpgrade();
     void ResetDeck();
     // Queues the deck's frame of the group and command (through the fault
     // plan).
@@ -217,7 +217,8 @@ private:
     bool m_on = false;
     std::map<SettingKey, BYTE> m_settings;
     DvdLoaderStatus m_loader = DvdLoaderStatus::NoDisc;
-    std::string m_disc;
+    DvdDisc m_disc;                 // its folder empty: none
+    bool m_upgradeReported = false; // since the disc was loaded
     bool m_line = false;
     int m_attaches = 0;
     int m_resets = 0;
@@ -227,6 +228,7 @@ private:
     // Owners of the deck's work on the board's scheduler.
     char m_loaderWork = 0;
     char m_heldWork = 0;
+    char m_upgradeWork = 0;
 };
 
 } // namespace sim

@@ -24,6 +24,7 @@ enum class DvdDeckCommand : BYTE {
     DiscCode = 0x01,
     Power = 0x18,
     Loader = 0x19,
+    PlayStatus = 0x20,
 };
 
 // The settings the deck keeps (written in the setup group, asked in the

@@ -63,7 +63,7 @@ void PrintUsage()
                 "                           band 1-7, or for every band\n"
                 "meter silent on|off        the level meter's frames and reads fail\n"
                 "disc                       the DVD deck: its tray, loader, disc, power, mode and settings\n"
-                "disc insert FOLDER         a disc (the folder) is pushed into the slot and loaded\n"
+                "disc insert FOLDER         a disc (the folder; its disc.txt tells its kind) is pushed into the slot\n"
                 "disc remove                the ejected disc is taken out of the slot\n"
                 "disc fault none|silent|sum|len|drop CMD|late MS|mode\n"
                 "                           make the deck misbehave: no answers, a wrong SUM or LEN, the answer\n"

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -276,4 +277,78 @@ TEST_F(DvdDeckTest, TheConsoleTellsAndDrivesTheDeck)
     EXPECT_EQ("OK", console.Run({"disc", "fault", "none"}));
     Write({0xE1, 0x03, 0x0C, 0x18, 0x24});
     EXPECT_EQ(1u, ReadAll().size());
+}
+
+TEST(DvdDiscText, ReadsTheKindTheRegionAndSoundTitles)
+{
+    const sim::DvdDiscText disc = sim::ParseDvdDiscText("kind dvd\n"
+                                                        "region other\r\n"
+                                                        "title 2 second.mp4\n"
+                                                        "title 1 first.mp4 chapters 0:00 4:30 12:05\n"
+                                                        // passed over: a number taken, out of range, a path,
+                                                        // chapters not rising or not from the start
+                                                        "title 1 again.mp4\n"
+                                                        "title 100 far.mp4\n"
+                                                        "title 3 ../out.mp4\n"
+                                                        "title 4 four.mp4 chapters 0:00 2:00 1:00\n"
+                                                        "title 5 five.mp4 chapters 1:00\n"
+                                                        "title 6 six.mp4 chapters 0:00 1:60\n"
+                                                        "speed fast\n");
+    EXPECT_EQ(sim::DvdDiscKind::Dvd, disc.kind);
+    EXPECT_TRUE(disc.otherRegion);
+    ASSERT_EQ(2u, disc.titles.size());
+    EXPECT_EQ(1, disc.titles[0].number);
+    EXPECT_EQ("first.mp4", disc.titles[0].file);
+    EXPECT_EQ((std::vector<int>{0, 270, 725}), disc.titles[0].chapters);
+    EXPECT_EQ("second.mp4", disc.titles[1].file);
+    EXPECT_EQ(std::vector<int>{0}, disc.titles[1].chapters);
+    EXPECT_EQ(sim::DvdDiscKind::Data, sim::ParseDvdDiscText("kind bluray\n").kind);
+}
+
+TEST_F(DvdDeckTest, TheDiscsKindGivesItsCodeAndAnUpgradeDiscReportsItsWork)
+{
+    const struct {
+        const char* text; // nullptr: no disc.txt
+        BYTE code;
+        const char* described;
+    } cases[] = {
+        {nullptr, 8, "data"},
+        {"kind dvd\ntitle 1 a.mp4\n", 2, "dvd, 1 title"},
+        {"kind vcd\n", 4, "vcd, 2 tracks"},
+        {"kind cd\n", 5, "cd, 3 tracks"},
+        {"kind unreadable\n", 12, "unreadable"},
+        {"kind upgrade\n", 11, "upgrade"},
+    };
+    PowerOn();
+    // Tracks are the folder's files of their kind, in name order.
+    for (const char* name : {"02 b.wav", "01 a.MP3", "03 c.flac", "clip2.mpg", "clip1.dat", "notes.txt"})
+        std::ofstream(disc + "/" + name) << "x";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.described);
+        std::filesystem::remove(disc + "/disc.txt");
+        if (c.text)
+            std::ofstream(disc + "/disc.txt") << c.text;
+        std::string error;
+        ASSERT_TRUE(deck->Insert(disc, &error)) << error;
+        Pass(CDvdDeck::kLoadMs);
+        ReadAll();
+        Write({0xE1, 0x03, 0x0C, 0x01, 0x0D});
+        const std::vector<Bytes> frames = ReadAll();
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(c.code, frames[0][4]);
+        EXPECT_NE(std::string::npos, deck->Describe().find(disc + " (" + c.described + ")"));
+        if (std::string(c.described) == "upgrade") {
+            // Play status 16: its work begins, and later ends.
+            ASSERT_EQ(2u, frames.size());
+            EXPECT_EQ((Bytes{0xE0, 0x05, 0x0C, 0x20, 0x10, 0x01, 0x3D}), frames[1]);
+            Pass(CDvdDeck::kUpgradeMs);
+            EXPECT_EQ(std::vector<Bytes>{(Bytes{0xE0, 0x05, 0x0C, 0x20, 0x10, 0x02, 0x3E})}, ReadAll());
+        } else {
+            EXPECT_EQ(1u, frames.size());
+        }
+        EXPECT_TRUE(
+            DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::Eject), nullptr, 0, nullptr, 0, nullptr, nullptr));
+        Pass(CDvdDeck::kEjectMs);
+        ASSERT_TRUE(deck->Remove(&error)) << error;
+    }
 }
