@@ -260,6 +260,9 @@ void CDvdDeck::Take(const DvdHostFrame& frame)
             Slot(BoardDiscValue::Reload);
             Slot(BoardDiscValue::Operation);
             MoveLoader(DvdLoaderStatus::Loaded, kLoadMs, BoardDiscValue::OperationEnd);
+        } else if (IsDvdDeckControlSetting(frame.command) && frame.parameters.size() == 1) {
+            m_settings[{frame.command, kNoSelector}] = frame.parameters[0];
+            Send(DvdFrameGroup::Control, frame.command, frame.parameters);
         }
         break;
     case DvdFrameGroup::Setup:
@@ -291,7 +294,7 @@ void CDvdDeck::TakeQuery(const DvdHostFrame& frame)
     case DvdDeckCommand::PlayStatus:
         break; // the deck reports it by itself
     }
-    if (!IsDvdDeckSetting(command))
+    if (!IsDvdDeckSetting(command) && !IsDvdDeckControlSetting(command))
         return;
     if (frame.parameters.empty()) {
         const auto kept = m_settings.find({command, kNoSelector});

@@ -12,7 +12,9 @@
 // so close signals fold into one. The deck has a power (0x18) and a mode
 // (setting 0xE1 selector 1; 2 normal, set at each power-on), a store of
 // the setup values (each 0x09 write is kept and echoed, each 0x0C query of
-// a setting answered with the same command byte), and a slot loader: no
+// a setting answered with the same command byte; the one value of the
+// control commands 0x31 and 0x40 to 0x42 kept and echoed too), and a slot
+// loader: no
 // disc 0, ejected 1 (sticking out of the slot), ejecting 2, inserting 3,
 // loaded 4, reported by 0x19 at each change and asked by 0x0C 0x19; the
 // disc code (0x01) follows the disc (DvdDisc.h); an upgrade disc, asked

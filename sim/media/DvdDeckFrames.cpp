@@ -35,6 +35,18 @@ bool IsDvdDeckSetting(BYTE command)
     return false;
 }
 
+bool IsDvdDeckControlSetting(BYTE command)
+{
+    switch (static_cast<DvdDeckControlSetting>(command)) {
+    case DvdDeckControlSetting::HighlightMode:
+    case DvdDeckControlSetting::Selection40:
+    case DvdDeckControlSetting::Flag41:
+    case DvdDeckControlSetting::Flag42:
+        return true;
+    }
+    return false;
+}
+
 DvdFrameCheck ReadDvdHostFrame(const BYTE* bytes, std::size_t size, DvdHostFrame* frame)
 {
     if (!bytes || size < kDvdFrameHeader + 1)

@@ -45,7 +45,18 @@ enum class DvdDeckSetting : BYTE {
 
 inline constexpr BYTE kDvdModeSelector = 1;
 
+// The control commands whose one value the deck keeps and echoes (what
+// they change in its playback is its own); 0x31 is asked in the query
+// group too.
+enum class DvdDeckControlSetting : BYTE {
+    HighlightMode = 0x31,
+    Selection40 = 0x40,
+    Flag41 = 0x41,
+    Flag42 = 0x42,
+};
+
 bool IsDvdDeckSetting(BYTE command);
+bool IsDvdDeckControlSetting(BYTE command);
 
 inline constexpr BYTE kDvdHostStart = 0xE1;
 inline constexpr BYTE kDvdDeckStart = 0xE0;
