@@ -122,6 +122,11 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                             return std::make_shared<CDmbSound>(board.Get<CDmbRunTime>("COM1:"),
                                                                board.Shared<CAudioProcessor>("ASP1:"));
                         }),
+        // The disc in its slot is kept; the slot reports to the connection status.
+        Peer<CDvdDeck>("DVD1:", kUnit, "board/dvd.state",
+                       [](Board& board, Path state) {
+                           return CDvdDeck::Install(state, board.Shared<CConnectionStatus>("CST1:"));
+                       }),
         Peer<CDvdDeck>("DVD1:", kUpdater, "", [](Board&, Path) { return CDvdDeck::Install(); }),
         Peer<CBluetoothModule>("COM3:", kUpdater, "", [](Board&, Path) { return CBluetoothModule::Install(); }),
     };

@@ -62,6 +62,13 @@ void PrintUsage()
                 "meter BAND|all DB          the level (-100..0 dB) the audio processor's level meter reads for\n"
                 "                           band 1-7, or for every band\n"
                 "meter silent on|off        the level meter's frames and reads fail\n"
+                "disc                       the DVD deck: its tray, loader, disc, power, mode and settings\n"
+                "disc insert FOLDER         a disc (the folder; its disc.txt tells its kind) is pushed into the slot\n"
+                "disc remove                the ejected disc is taken out of the slot\n"
+                "disc fault none|silent|sum|len|drop CMD|late MS|mode\n"
+                "                           make the deck misbehave: no answers, a wrong SUM or LEN, the answer\n"
+                "                           to command CMD left out once, answers held back MS, mode 1 at the\n"
+                "                           next power-on\n"
                 "phone pair NAME            a phone of that name pairs with the unit and connects\n"
                 "phone connect|disconnect   the paired phone comes into reach or goes away\n"
                 "phone ring NUMBER          a call comes in\n"
@@ -241,6 +248,8 @@ int main(int argc, char** argv)
     std::error_code error;
     if (words.size() == 4 && words[0] == "card" && words[1] == "insert")
         words[3] = std::filesystem::absolute(words[3], error).lexically_normal().string();
+    if (words.size() == 3 && words[0] == "disc" && words[1] == "insert")
+        words[2] = std::filesystem::absolute(words[2], error).lexically_normal().string();
     if (words.size() == 2 && words[0] == "screenshot")
         words[1] = std::filesystem::absolute(words[1], error).lexically_normal().string();
     if (root.empty()) {

@@ -101,7 +101,8 @@ TEST(ConsoleRegistry, TheBoardsStatusKeepsItsLinesAndOrder)
               "voice\nphone Wren Phone disconnected paired 0 call none audio stopped\nradio sound off\nphone sound "
               "off\naux off, file none\n"
               "camera front off, scene parking\ncamera rear on, scene parking\n"
-              "dmb region none, tuned to nothing, level 0, not scanning\ndmb sound off\n",
+              "dmb region none, tuned to nothing, level 0, not scanning\ndmb sound off\n"
+              "disc tray closed, loader empty, disc none, power off, mode 2, settings none\n",
               board.Run({"status"}));
     EXPECT_EQ("OK", board.Run({"reverse", "on"}));
     EXPECT_NE(board.Run({"status"}).find("\ngear reverse\n"), std::string::npos);
