@@ -13,6 +13,7 @@
 #include "sim/media/DmbModule.h"
 #include "sim/media/DvdDeck.h"
 #include "sim/media/FlashStore.h"
+#include "sim/media/Ipod.h"
 #include "sim/micom/Micom.h"
 #include "sim/micom/MicomTunerConsole.h"
 #include "sim/phone/BluetoothModule.h"
@@ -86,6 +87,10 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                               return std::make_shared<CPhoneSound>(board.Get<CBluetoothPhone>("COM3:"),
                                                                    board.Shared<CAudioProcessor>("ASP1:"));
                           }),
+        // Plugged in again with the folder it held when the board went.
+        Peer<CIpod>(
+            "COM2:", kUnit, "board/ipod.state",
+            [](Board& board, Path state) { return CIpod::Install(board.Shared<CConnectionStatus>("CST1:"), state); }),
         Peer<CGpsReceiver>("COM4:", kUnit, "", [](Board&, Path) { return CGpsReceiver::Install(); }),
         Peer<CDisplay>("display", kUnit, "", [](Board&, Path) { return CDisplay::Install(); }),
         // Its medium, board/DSK1.flash, it keeps itself.

@@ -126,7 +126,7 @@ TEST(Board, RunsCommandsAgainstItsDevicesAndAnswersWhatItHolds)
     EXPECT_EQ("OK\nacc on\ngear reverse\ntail off\npark off\ntilt angle 0 still, basic 15, last 15, memo 15, memory "
               "15\nswkey type p, learned none\nview none\nvolume unset mute off\nstorage none\nnavi off\nvoice "
               "off\nmic voice\nphone Wren Phone disconnected paired 0 call none audio stopped\nradio sound off\nphone "
-              "sound off\n",
+              "sound off\nipod none\n",
               board.Run({"status"}));
     EXPECT_EQ("OK\n"
               "AP_MSG_NEC_2_SHELL 116 1 undelivered\n"

@@ -73,7 +73,17 @@ void PrintUsage()
                 "phone play [TITLE]|pause   the phone's player\n"
                 "phone fault none|silent|drop CODE|garble CODE|refuse CODE|cut BYTES\n"
                 "                           make the Bluetooth module misbehave (refuse: the unit's commands\n"
-                "                           of that code)\n");
+                "                           of that code)\n"
+                "ipod attach FOLDER         an iPod holding the folder's songs and films (their tags) and .m3u\n"
+                "                           playlists is plugged into the iPod connector\n"
+                "ipod detach                the iPod is pulled\n"
+                "ipod list                  the iPod's mode, selection, track and position\n"
+                "ipod play|pause|next|previous  the iPod's own wheel\n"
+                "ipod fault none|silent|nack CMD STATUS|drop CMD|garble CMD|split|long|noise|pending MS\n"
+                "                           make the iPod misbehave (CMD: the unit's command, hexadecimal):\n"
+                "                           refuse it, lose or garble its reply, cut replies across reads,\n"
+                "                           send the long form or noise between frames, or another pending\n"
+                "                           time in the mode entry\n");
     std::printf("\nViews (status tells the view on the screen by its number):\n%s", sim::BoardViewsUsage().c_str());
     PrintNames("Keys (key NAME):", sim::BoardKeyNames());
     PrintNames("Remote-control keys (remote KEY):", sim::RemoteKeyNames());
@@ -230,7 +240,9 @@ int main(int argc, char** argv)
         const char* environment = std::getenv("WREN_ROOT");
         root = environment && *environment ? environment : "unit";
     }
-    if (words.size() == 3 && words[0] == "phone" && (words[1] == "contacts" || words[1] == "tracks"))
+    if (words.size() == 3
+        && ((words[0] == "phone" && (words[1] == "contacts" || words[1] == "tracks"))
+            || (words[0] == "ipod" && words[1] == "attach")))
         words[2] = std::filesystem::absolute(words[2], error).lexically_normal().string();
     if (words.size() >= 3 && words[0] == "tuner" && words[1] == "stations") {
         for (std::size_t i = 3; i < words.size(); ++i)
