@@ -18,7 +18,7 @@ constexpr BYTE kExtended = 0x04;
 constexpr WORD kGeneralAck = 0x02;
 constexpr WORD kEnterExtended = 0x05;
 constexpr WORD kExitExtended = 0x06;
-constexpr WORD kExtendedAck = 0x01;
+constexpr WORD kExtendedAck = static_cast<WORD>(IpodExReply::Ack);
 
 // The most bytes of board/ipod.state read.
 constexpr std::size_t kStateBytes = 4u << 20;

@@ -27,9 +27,14 @@ void PutText(std::vector<BYTE>* out, const std::string& text)
     out->push_back(0);
 }
 
+constexpr WORD Code(IpodExReply reply)
+{
+    return static_cast<WORD>(reply);
+}
+
 IpodAnswer Ack(BYTE command, IpodStatus status)
 {
-    return {0x01, {static_cast<BYTE>(status), 0x00, command}};
+    return {Code(IpodExReply::Ack), {static_cast<BYTE>(status), 0x00, command}};
 }
 
 IpodAnswer Number(WORD command, DWORD value)
@@ -43,49 +48,50 @@ IpodAnswer Number(WORD command, DWORD value)
 // (-1: a command this iPod does not know).
 int ParameterBytes(BYTE command)
 {
-    switch (command) {
-    case 0x02:
-    case 0x09:
-    case 0x0E:
-    case 0x12:
-    case 0x14:
-    case 0x16:
-    case 0x1C:
-    case 0x1E:
-    case 0x2C:
-    case 0x2F:
-    case 0x33:
-    case 0x35:
-    case 0x39:
+    using C = IpodExCommand;
+    switch (static_cast<C>(command)) {
+    case C::GetChapterInfo:
+    case C::GetAudiobookSpeed:
+    case C::GetArtworkFormats:
+    case C::RequestProtocolVersion:
+    case C::RequestIpodName:
+    case C::ResetDbSelection:
+    case C::GetPlayStatus:
+    case C::GetCurrentPlayingTrackIndex:
+    case C::GetShuffle:
+    case C::GetRepeat:
+    case C::GetMonoDisplayImageLimits:
+    case C::GetNumPlayingTracks:
+    case C::GetColorDisplayImageLimits:
         return 0;
-    case 0x0B:
-    case 0x18:
-    case 0x26:
-    case 0x29:
-    case 0x3B:
+    case C::SetAudiobookSpeed:
+    case C::GetNumberCategorizedDbRecords:
+    case C::SetPlayStatusChangeNotification:
+    case C::PlayControl:
+    case C::ResetDbSelectionHierarchy:
         return 1;
-    case 0x2E:
-    case 0x31:
+    case C::SetShuffle:
+    case C::SetRepeat:
         return 2;
-    case 0x04:
-    case 0x05:
-    case 0x07:
-    case 0x20:
-    case 0x22:
-    case 0x24:
-    case 0x28:
-    case 0x37:
+    case C::SetCurrentChapter:
+    case C::GetChapterPlayStatus:
+    case C::GetChapterName:
+    case C::GetIndexedPlayingTrackTitle:
+    case C::GetIndexedPlayingTrackArtist:
+    case C::GetIndexedPlayingTrackAlbum:
+    case C::PlayCurrentSelection:
+    case C::SetCurrentPlayingTrack:
         return 4;
-    case 0x17:
+    case C::SelectDbRecord:
         return 5;
-    case 0x38:
+    case C::SelectSortDbRecord:
         return 6;
-    case 0x0C:
+    case C::GetIndexedTrackInfo:
         return 7;
-    case 0x1A:
+    case C::RetrieveCategorizedDbRecords:
         return 9;
-    case 0x10:
-    case 0x2A:
+    case C::GetTrackArtworkData:
+    case C::GetTrackArtworkTimes:
         return 10;
     default:
         return -1;
@@ -430,7 +436,7 @@ void CIpodDatabase::Notice(IpodNotice type, const std::vector<BYTE>& data)
 {
     if (!m_notify)
         return;
-    IpodAnswer notice{0x27, {static_cast<BYTE>(type)}};
+    IpodAnswer notice{Code(IpodExReply::PlayStatusChangeNotification), {static_cast<BYTE>(type)}};
     notice.parameters.insert(notice.parameters.end(), data.begin(), data.end());
     m_notices.push_back(std::move(notice));
 }
@@ -466,50 +472,52 @@ std::vector<IpodAnswer> CIpodDatabase::Answer(BYTE command, const BYTE* p, std::
     if (count < static_cast<std::size_t>(needs))
         return {Ack(command, IpodStatus::BadParameter)};
     const auto status = [&](IpodStatus s) { return std::vector<IpodAnswer>{Ack(command, s)}; };
-    switch (command) {
-    case 0x02: { // chapter info: this iPod's tracks have no chapters
-        IpodAnswer answer{0x03, {}};
+    using C = IpodExCommand;
+    switch (static_cast<C>(command)) {
+    case C::GetChapterInfo: { // chapter info: this iPod's tracks have no chapters
+        IpodAnswer answer{Code(IpodExReply::ChapterInfo), {}};
         Put32(&answer.parameters, kAll);
         Put32(&answer.parameters, 0);
         return {answer};
     }
-    case 0x09:
-        return {IpodAnswer{0x0A, {0}}};
-    case 0x0B:
+    case C::GetAudiobookSpeed:
+        return {IpodAnswer{Code(IpodExReply::AudiobookSpeed), {0}}};
+    case C::SetAudiobookSpeed:
         return status(p[0] <= 2 || p[0] == 0xFF ? IpodStatus::Success : IpodStatus::BadParameter);
-    case 0x0C: { // indexed track info: the genre and composer texts
+    case C::GetIndexedTrackInfo: { // indexed track info: the genre and composer texts
         const DWORD index = Get32(p + 1);
         if (index >= m_order.size() || (p[0] != 5 && p[0] != 6))
             return status(IpodStatus::BadParameter);
-        IpodAnswer answer{0x0D, {p[0]}};
+        IpodAnswer answer{Code(IpodExReply::IndexedTrackInfo), {p[0]}};
         PutText(&answer.parameters,
                 Field(m_library.tracks[m_order[index]], p[0] == 5 ? IpodCategory::Genre : IpodCategory::Composer));
         return {answer};
     }
-    case 0x12:
-        return {IpodAnswer{0x13, {1, 12}}};
-    case 0x14: {
-        IpodAnswer answer{0x15, {}};
+    case C::RequestProtocolVersion:
+        return {IpodAnswer{Code(IpodExReply::ProtocolVersion), {1, 12}}};
+    case C::RequestIpodName: {
+        IpodAnswer answer{Code(IpodExReply::IpodName), {}};
         PutText(&answer.parameters, "iPod");
         return {answer};
     }
-    case 0x16:
+    case C::ResetDbSelection:
         m_selection.clear();
         return status(IpodStatus::Success);
-    case 0x3B:
+    case C::ResetDbSelectionHierarchy:
         if (p[0] != 1 && p[0] != 2)
             return status(IpodStatus::BadParameter);
         m_hierarchy = static_cast<IpodHierarchy>(p[0]);
         m_selection.clear();
         return status(IpodStatus::Success);
-    case 0x17:
-    case 0x38:
+    case C::SelectDbRecord:
+    case C::SelectSortDbRecord:
         return status(Select(p[0], Get32(p + 1), nowMs));
-    case 0x18:
+    case C::GetNumberCategorizedDbRecords:
         if (!IsCategory(p[0]))
             return status(IpodStatus::UnknownCategory);
-        return {Number(0x19, static_cast<DWORD>(Records(static_cast<IpodCategory>(p[0])).size()))};
-    case 0x1A: {
+        return {Number(Code(IpodExReply::NumberCategorizedDbRecords),
+                       static_cast<DWORD>(Records(static_cast<IpodCategory>(p[0])).size()))};
+    case C::RetrieveCategorizedDbRecords: {
         if (!IsCategory(p[0]))
             return status(IpodStatus::UnknownCategory);
         const std::vector<std::string> records = Records(static_cast<IpodCategory>(p[0]));
@@ -519,40 +527,41 @@ std::vector<IpodAnswer> CIpodDatabase::Answer(BYTE command, const BYTE* p, std::
             return status(IpodStatus::BadParameter);
         std::vector<IpodAnswer> answers;
         for (DWORD i = first; i < records.size() && i - first < wanted; ++i) {
-            IpodAnswer record = Number(0x1B, i);
+            IpodAnswer record = Number(Code(IpodExReply::CategorizedDbRecord), i);
             PutText(&record.parameters, records[i]);
             answers.push_back(std::move(record));
         }
         return answers;
     }
-    case 0x1C: {
-        IpodAnswer answer{0x1D, {}};
+    case C::GetPlayStatus: {
+        IpodAnswer answer{Code(IpodExReply::PlayStatus), {}};
         Put32(&answer.parameters, Length());
         Put32(&answer.parameters, Position(nowMs));
         answer.parameters.push_back(static_cast<BYTE>(m_state));
         return {answer};
     }
-    case 0x1E:
-        return {Number(0x1F, m_order.empty() ? kAll : static_cast<DWORD>(m_index))};
-    case 0x20:
-        return Text(0x21, Get32(p), &IpodTrack::title);
-    case 0x22:
-        return Text(0x23, Get32(p), &IpodTrack::artist);
-    case 0x24:
-        return Text(0x25, Get32(p), &IpodTrack::album);
-    case 0x26:
+    case C::GetCurrentPlayingTrackIndex:
+        return {
+            Number(Code(IpodExReply::CurrentPlayingTrackIndex), m_order.empty() ? kAll : static_cast<DWORD>(m_index))};
+    case C::GetIndexedPlayingTrackTitle:
+        return Text(Code(IpodExReply::IndexedPlayingTrackTitle), Get32(p), &IpodTrack::title);
+    case C::GetIndexedPlayingTrackArtist:
+        return Text(Code(IpodExReply::IndexedPlayingTrackArtist), Get32(p), &IpodTrack::artist);
+    case C::GetIndexedPlayingTrackAlbum:
+        return Text(Code(IpodExReply::IndexedPlayingTrackAlbum), Get32(p), &IpodTrack::album);
+    case C::SetPlayStatusChangeNotification:
         if (p[0] > 1)
             return status(IpodStatus::BadParameter);
         m_notify = p[0] == 1;
         m_nextNoticeMs = nowMs + kPositionNoticeMs;
         return status(IpodStatus::Success);
-    case 0x28:
+    case C::PlayCurrentSelection:
         return status(PlaySelection(Get32(p), nowMs));
-    case 0x29:
+    case C::PlayControl:
         return status(Control(p[0], nowMs) ? IpodStatus::Success : IpodStatus::BadParameter);
-    case 0x2C:
-        return {IpodAnswer{0x2D, {static_cast<BYTE>(m_shuffle)}}};
-    case 0x2E:
+    case C::GetShuffle:
+        return {IpodAnswer{Code(IpodExReply::Shuffle), {static_cast<BYTE>(m_shuffle)}}};
+    case C::SetShuffle:
         if (p[0] > 2)
             return status(IpodStatus::BadParameter);
         if (static_cast<IpodShuffle>(p[0]) != m_shuffle) {
@@ -561,16 +570,16 @@ std::vector<IpodAnswer> CIpodDatabase::Answer(BYTE command, const BYTE* p, std::
                 Reorder(m_order[m_index]);
         }
         return status(IpodStatus::Success);
-    case 0x2F:
-        return {IpodAnswer{0x30, {static_cast<BYTE>(m_repeat)}}};
-    case 0x31:
+    case C::GetRepeat:
+        return {IpodAnswer{Code(IpodExReply::Repeat), {static_cast<BYTE>(m_repeat)}}};
+    case C::SetRepeat:
         if (p[0] > 2)
             return status(IpodStatus::BadParameter);
         m_repeat = static_cast<IpodRepeat>(p[0]);
         return status(IpodStatus::Success);
-    case 0x35:
-        return {Number(0x36, static_cast<DWORD>(m_order.size()))};
-    case 0x37: {
+    case C::GetNumPlayingTracks:
+        return {Number(Code(IpodExReply::NumPlayingTracks), static_cast<DWORD>(m_order.size()))};
+    case C::SetCurrentPlayingTrack: {
         const DWORD index = Get32(p);
         if (index >= m_order.size())
             return status(IpodStatus::BadParameter);

@@ -21,6 +21,66 @@
 
 namespace sim {
 
+// The Extended Interface's commands of the unit.
+enum class IpodExCommand : BYTE {
+    GetChapterInfo = 0x02,
+    SetCurrentChapter = 0x04,
+    GetChapterPlayStatus = 0x05,
+    GetChapterName = 0x07,
+    GetAudiobookSpeed = 0x09,
+    SetAudiobookSpeed = 0x0B,
+    GetIndexedTrackInfo = 0x0C,
+    GetArtworkFormats = 0x0E,
+    GetTrackArtworkData = 0x10,
+    RequestProtocolVersion = 0x12,
+    RequestIpodName = 0x14,
+    ResetDbSelection = 0x16,
+    SelectDbRecord = 0x17,
+    GetNumberCategorizedDbRecords = 0x18,
+    RetrieveCategorizedDbRecords = 0x1A,
+    GetPlayStatus = 0x1C,
+    GetCurrentPlayingTrackIndex = 0x1E,
+    GetIndexedPlayingTrackTitle = 0x20,
+    GetIndexedPlayingTrackArtist = 0x22,
+    GetIndexedPlayingTrackAlbum = 0x24,
+    SetPlayStatusChangeNotification = 0x26,
+    PlayCurrentSelection = 0x28,
+    PlayControl = 0x29,
+    GetTrackArtworkTimes = 0x2A,
+    GetShuffle = 0x2C,
+    SetShuffle = 0x2E,
+    GetRepeat = 0x2F,
+    SetRepeat = 0x31,
+    SetDisplayImage = 0x32,
+    GetMonoDisplayImageLimits = 0x33,
+    GetNumPlayingTracks = 0x35,
+    SetCurrentPlayingTrack = 0x37,
+    SelectSortDbRecord = 0x38,
+    GetColorDisplayImageLimits = 0x39,
+    ResetDbSelectionHierarchy = 0x3B,
+};
+
+// The iPod's replies.
+enum class IpodExReply : WORD {
+    Ack = 0x01,
+    ChapterInfo = 0x03,
+    AudiobookSpeed = 0x0A,
+    IndexedTrackInfo = 0x0D,
+    ProtocolVersion = 0x13,
+    IpodName = 0x15,
+    NumberCategorizedDbRecords = 0x19,
+    CategorizedDbRecord = 0x1B,
+    PlayStatus = 0x1D,
+    CurrentPlayingTrackIndex = 0x1F,
+    IndexedPlayingTrackTitle = 0x21,
+    IndexedPlayingTrackArtist = 0x23,
+    IndexedPlayingTrackAlbum = 0x25,
+    PlayStatusChangeNotification = 0x27,
+    Shuffle = 0x2D,
+    Repeat = 0x30,
+    NumPlayingTracks = 0x36,
+};
+
 enum class IpodCategory : BYTE {
     Playlist = 1,
     Artist = 2,
