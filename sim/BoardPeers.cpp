@@ -15,6 +15,7 @@
 #include "sim/media/DmbRunTime.h"
 #include "sim/media/DvdDeck.h"
 #include "sim/media/FlashStore.h"
+#include "sim/media/Ipod.h"
 #include "sim/media/VideoInputs.h"
 #include "sim/micom/Micom.h"
 #include "sim/micom/MicomTunerConsole.h"
@@ -108,6 +109,10 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                                                             board.Get<CConnectionStatus>("CST1:"),
                                                             &board.Get<CCarModel>("car"), state);
                            }),
+        // Plugged in again with the folder it held when the board went.
+        Peer<CIpod>(
+            "COM2:", kUnit, "board/ipod.state",
+            [](Board& board, Path state) { return CIpod::Install(board.Shared<CConnectionStatus>("CST1:"), state); }),
         Peer<CGpsReceiver>("COM4:", kUnit, "", [](Board&, Path) { return CGpsReceiver::Install(); }),
         Peer<CDisplay>("display", kUnit, "", [](Board&, Path) { return CDisplay::Install(); }),
         // Its medium, board/DSK1.flash, it keeps itself.

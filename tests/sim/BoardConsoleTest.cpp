@@ -269,6 +269,14 @@ TEST_F(BoardConsole, DrivesARunningUnitAndReadsBackWhatTheBoardDid)
     EXPECT_EQ(0, Console({"card", "remove", "sd1"}));
     EXPECT_FALSE(fs::exists(Root() + "/Storage Card/Music"));
 
+    // An iPod holding the demo card, its folder named from where the console
+    // runs; pulled again, it leaves nothing kept.
+    EXPECT_EQ(0, Console({"ipod", "attach", fs::relative(WREN_DEMO_CARD).string()}));
+    EXPECT_EQ(0, Console({"ipod", "list"}, &output));
+    EXPECT_NE(std::string::npos, output.find(" tracks 6 playlists 0\nmode general\n")) << output;
+    EXPECT_EQ(0, Console({"ipod", "detach"}));
+    EXPECT_EQ("", ReadFile(Root() + "/board/ipod.state"));
+
     // The car's microphone: what it hears is kept in the board's state.
     EXPECT_EQ(0, Console({"mic", "file", "\\NAND\\talk.wav"}));
     EXPECT_EQ(0, Console({"status"}, &output));

@@ -97,7 +97,18 @@ void PrintUsage()
                 "camera front|rear scene parking|street   a camera shows a scene (the street moves)\n"
                 "video                      the capture port: the input routed, the region, the plane, the\n"
                 "                           frames carried, the last grab\n"
-                "video fault none|nofilter|nopins|frozen|nograb|flap MS   make the video inputs misbehave\n");
+                "video fault none|nofilter|nopins|frozen|nograb|flap MS   make the video inputs misbehave\n"
+
+                "ipod attach FOLDER         an iPod holding the folder's songs and films (their tags) and .m3u\n"
+                "                           playlists is plugged into the iPod connector\n"
+                "ipod detach                the iPod is pulled\n"
+                "ipod list                  the iPod's mode, selection, track and position\n"
+                "ipod play|pause|next|previous  the iPod's own wheel\n"
+                "ipod fault none|silent|nack CMD STATUS|drop CMD|garble CMD|split|long|noise|pending MS\n"
+                "                           make the iPod misbehave (CMD: the unit's command, hexadecimal):\n"
+                "                           refuse it, lose or garble its reply, cut replies across reads,\n"
+                "                           send the long form or noise between frames, or another pending\n"
+                "                           time in the mode entry\n");
     std::printf("\nViews (status tells the view on the screen by its number):\n%s", sim::BoardViewsUsage().c_str());
     PrintNames("Keys (key NAME):", sim::BoardKeyNames());
     PrintNames("Remote-control keys (remote KEY):", sim::RemoteKeyNames());
@@ -256,9 +267,9 @@ int main(int argc, char** argv)
         const char* environment = std::getenv("WREN_ROOT");
         root = environment && *environment ? environment : "unit";
     }
-    if (words.size() == 3 && words[0] == "dmb" && words[1] == "channels")
-        words[2] = std::filesystem::absolute(words[2], error).lexically_normal().string();
-    if (words.size() == 3 && words[0] == "phone" && (words[1] == "contacts" || words[1] == "tracks"))
+    if (words.size() == 3
+        && ((words[0] == "phone" && (words[1] == "contacts" || words[1] == "tracks"))
+            || (words[0] == "ipod" && words[1] == "attach") || (words[0] == "dmb" && words[1] == "channels")))
         words[2] = std::filesystem::absolute(words[2], error).lexically_normal().string();
     if (words.size() >= 3 && words[0] == "tuner" && words[1] == "stations") {
         for (std::size_t i = 3; i < words.size(); ++i)

@@ -101,6 +101,7 @@ TEST(ConsoleRegistry, TheBoardsStatusKeepsItsLinesAndOrder)
               "voice\nphone Wren Phone disconnected paired 0 call none audio stopped\nradio sound off\nphone sound "
               "off\naux off, file none\n"
               "camera front off, scene parking\ncamera rear on, scene parking\n"
+              "ipod none\n"
               "dmb region none, tuned to nothing, level 0, not scanning\ndmb sound off\n"
               "disc tray closed, loader empty, disc none, power off, mode 2, settings none\n",
               board.Run({"status"}));
