@@ -7,9 +7,9 @@
 #include "Source/base/ShellIds.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/shell/NaviModelLink.h"
-#include "Source/shell/OverlayLayer.h"
 #include "Source/shell/ViewCenterQuery.h"
 #include "Source/shell/ViewGroups.h"
+#include "Source/ui/OverlaySheet.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/io/RawDisk.h"
@@ -799,7 +799,7 @@ void ViewCenter::RaiseMainWindow()
 void ViewCenter::SetOsdPage(int at, int view)
 {
     if (m_screen.pOsd)
-        m_screen.pOsd->SetOverlayPage(at, view);
+        m_screen.pOsd->SetPage(at, view, 0);
     if (view)
         RecordView(view);
 }

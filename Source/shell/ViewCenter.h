@@ -42,7 +42,7 @@
 
 class IxModelCenter;
 class CNaviModelLink;
-class COverlayLayer;
+class COverlaySheet;
 
 class ViewCenter : public IxKernelAppPlayer {
 public:
@@ -129,7 +129,7 @@ public:
     BOOL IsColorKeyCoverUp() const { return m_power.bColorKeyCover; }
     DWORD GetOptions() const { return m_screen.dwOptions; }
     void SetOptions(DWORD options) { m_screen.dwOptions = options; }
-    COverlayLayer* GetOsdLayer() const { return m_screen.pOsd; }
+    COverlaySheet* GetOsdLayer() const { return m_screen.pOsd; }
     CNaviModelLink* GetNaviModel() const { return m_navi.pModel; }
     IxModelCenter* GetModelCenter() const { return m_pCenter; }
     int GetNaviState() const;
@@ -185,7 +185,9 @@ public:
     void RebuildOsdLayer();
     virtual CNaviModelLink* LaunchNavi() { return nullptr; }
     virtual void OtherDeviceEvent(int, int) {}
-    virtual COverlayLayer* MakeOsdLayer(int) { return nullptr; }
+    // The overlay over the map for a layout (Activity), and the volume box
+    // for a volume report of a kind.
+    virtual COverlaySheet* MakeOsdLayer(int) { return nullptr; }
     virtual IxElement* MakeVolumePopup(int) { return nullptr; }
     virtual IxElement* MakeCameraView(int) { return nullptr; }
     // The full-screen cover of the display-off (a window of its own over
