@@ -115,6 +115,7 @@ struct CScreenState {
     int fidOsd = 0;
     int nOsdHow = VCOSD_MAIN;
     BOOL bShowPending = FALSE;
+    BOOL bLayerOverMap = FALSE; // the main window stands over the map for a layer
     int nSuppress = 0;
     int nUpdateDepth = 0;
     BOOL bSavePending = FALSE;

@@ -22,6 +22,9 @@
 
 namespace {
 
+// The layers that bring the main window over the map while they stand.
+constexpr int kLayersOverMap[] = {FID_TILTSCREEN, FID_MODEPOPUP};
+
 ViewCenter* g_pViewCenter = nullptr;
 CViewCenterQuery g_query;
 
@@ -332,8 +335,12 @@ int ViewCenter::GetShownView() const
         return FID_SCREENOFF;
     if (frame && frame->IsLayerShown(FID_COLORKEYCOVER))
         return FID_COLORKEYCOVER;
-    if (m_screen.fidNavi > 0)
+    if (m_screen.fidNavi > 0) {
+        for (const int layer : kLayersOverMap)
+            if (frame && frame->IsLayerShown(layer))
+                return layer;
         return m_screen.fidNavi;
+    }
     return GetActiveView();
 }
 
@@ -354,6 +361,7 @@ void ViewCenter::AfterPass()
 {
     if (g_pViewCenter != this)
         return;
+    LayerOverMapIsGone();
     for (UnitQuery question : {UnitQuery::ShownView, UnitQuery::MainVolume})
         platform::PublishUnitAnswer(question, AnswerUnitQuery(question));
 }
@@ -782,6 +790,40 @@ void ViewCenter::RestoreMainWindow()
         KeepLayerWindowsOnTop(frame);
     }
     frame->FlushAndUpdate();
+}
+
+void ViewCenter::RaiseLayerOverMap()
+{
+    if (m_screen.fidNavi <= 0)
+        return;
+    if (!m_screen.bLayerOverMap) {
+        m_screen.bLayerOverMap = TRUE;
+        ++m_screen.nSuppress;
+    }
+    if (GetActiveView() != FID_COLORKEY)
+        ShowColorKeyPage(TRUE);
+    // A layer pushed while the window was hidden was neither laid out nor
+    // drawn: the whole window is laid out and painted as it comes up.
+    if (IxKernel* kernel = IxGetKernel())
+        kernel->RequestRepaint();
+    if (IxKernelFrame* frame = GetKernelFrame())
+        if (HWND hwnd = frame->GetWindowHandle())
+            InvalidateRect(hwnd, nullptr, FALSE);
+    RestoreMainWindow();
+}
+
+void ViewCenter::LayerOverMapIsGone()
+{
+    if (!m_screen.bLayerOverMap)
+        return;
+    IxKernelFrame* frame = GetKernelFrame();
+    for (const int layer : kLayersOverMap)
+        if (frame && frame->IsLayerShown(layer))
+            return;
+    m_screen.bLayerOverMap = FALSE;
+    --m_screen.nSuppress;
+    if (m_screen.fidNavi > 0)
+        PlaceMainWindowOverMap();
 }
 
 void ViewCenter::RaiseMainWindow()

@@ -143,8 +143,9 @@ public:
     ViewId GetActiveView() const;
     // What the screen shows: the camera view while it is up, the black
     // layer while the unit is switched off, the colour-key cover, the
-    // navigation map's view while the map shows, else the active page; 0
-    // for none.
+    // navigation map's view while the map shows (the layer over it while
+    // the tilt screen or the mode popup stands there), else the active page;
+    // 0 for none.
     int GetShownView() const;
     // The board console's questions (UnitQuery), answered from the shell's
     // state; after every pass they are published for the console's thread.
@@ -269,6 +270,15 @@ public:
     virtual void HideMainWindow();
     void RestoreMainWindow();
     void RaiseMainWindow();
+    // A layer the driver must see over the map (the tilt screen, the mode
+    // popup) was pushed: the main window comes over the map at full size,
+    // the colour-key page behind the layer, and the OSD's broadcasts leave
+    // it there. Once no such layer is left it goes back to its place over
+    // the map (fitted to the OSD layer or out of the way).
+    void RaiseLayerOverMap();
+    // After each message: once the last such layer has gone, the main
+    // window goes back to its place over the map.
+    void LayerOverMapIsGone();
 
 protected:
     // ---- The dispatcher's steps (ViewCenterRoutes.cpp): each answers the

@@ -1,7 +1,10 @@
 // The overlays in the running shell, driven the way the board console
 // drives it: the volume box over the navigation map and over the radio,
-// gone 1.5 s after the key with the map shown again where it stood.
+// gone 1.5 s after the key with the map shown again where it stood, and the
+// layers a driver opens over the map (the tilt screen, the mode popup) seen
+// over it and gone again.
 #include "Source/base/ShellIds.h"
+#include "Source/devices/tilt/ExDeviceTilt.h"
 #include "sim/Board.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempFolder.h"
@@ -19,6 +22,16 @@ namespace {
 class OverlayShell : public BoardShellFixture {
 protected:
     OverlayShell() : BoardShellFixture("wren-overlayshell", 20) {}
+    void SetUp() override
+    {
+        CExDeviceTilt::ResetState();
+        BoardShellFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        BoardShellFixture::TearDown();
+        CExDeviceTilt::ResetState();
+    }
     // The program reports from its own thread: runs the unit until the
     // condition holds, bounded in real time.
     bool RunUntil(const std::function<bool()>& done)
@@ -86,6 +99,37 @@ TEST_F(OverlayShell, TheVolumeBoxOverTheRadio)
     ASSERT_EQ(core->GetShownView(), FID_FM);
     ASSERT_NO_FATAL_FAILURE(VolumeKeyOpensTheBoxForOneAndAHalfSeconds());
     EXPECT_EQ(Status("view"), "view " + std::to_string(FID_FM));
+}
+
+TEST_F(OverlayShell, TheTiltScreenAndTheModePopupShowOverTheMap)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTheMap());
+    const screenshot::Image map = screenshot::CaptureScreen();
+    const struct {
+        const char* key;
+        int layer;
+        const char* shot;
+    } rows[] = {{"tilt", FID_TILTSCREEN, "TiltOverTheMap"}, {"sw-mode", FID_MODEPOPUP, "ModePopupOverTheMap"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        ASSERT_EQ(board->Run({"key", row.key}), "OK");
+        Run(600);
+        ASSERT_NE(frame->IsLayerShown(row.layer), nullptr);
+        EXPECT_EQ(Status("view"), "view " + std::to_string(row.layer));
+        EXPECT_TRUE(IsWindowVisible(hwnd));
+        EXPECT_TRUE(screenshot::ScreenMatchesReference(row.shot));
+        // The same key closes the tilt screen; the mode popup closes by
+        // itself after five seconds.
+        if (row.layer == FID_TILTSCREEN) {
+            ASSERT_EQ(board->Run({"key", row.key}), "OK");
+        }
+        Run(6000);
+        EXPECT_EQ(frame->IsLayerShown(row.layer), nullptr);
+        EXPECT_EQ(Status("view"), "view " + std::to_string(core->GetFidNavi()));
+        const screenshot::Difference left = screenshot::Compare(screenshot::CaptureScreen(), map);
+        EXPECT_EQ(left.count, 0u) << left.box.left << "," << left.box.top << " " << left.box.right << ","
+                                  << left.box.bottom;
+    }
 }
 
 } // namespace
