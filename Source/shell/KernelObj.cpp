@@ -13,6 +13,9 @@
 #include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/models/BluetoothModel.h"
 #include "Source/models/Model.h"
+#include "Source/screens/overlays/OSDMain.h"
+#include "Source/screens/overlays/OverlayCodes.h"
+#include "Source/screens/overlays/VolumeOSD.h"
 #include "Source/screens/settings/RearViewSheet.h"
 #include "Source/ui/ColorKeyLayer.h"
 #include "Source/ui/GateUiLayer.h"
@@ -529,12 +532,43 @@ void CKernelObj::DeactivateCamera(int fid)
 // display toggle, the registry values and
 // the last status, the volume pop-up's mode report, the navigation check of
 // SetActivity, the navigation launch, the device events and the card pull,
-// the video and photo switch, the list swap, and the factories of the OSD
-// layer (COSDMain, CPIPMain) and the volume pop-up (CVolumeOSD).
+// the video and photo switch, the list swap, and the picture-in-picture
+// layer (CPIPMain).
 
 IxElement* CKernelObj::MakeCameraView(int)
 {
     return CreateRearView();
+}
+
+COverlaySheet* CKernelObj::MakeOsdLayer(int activity)
+{
+    if (activity != 0)
+        return nullptr;
+    auto* osd = new (std::nothrow) COSDMain;
+    if (!osd)
+        return nullptr;
+    IxElementParams params{};
+    params.Clear();
+    params.Set(0, 0, OSD_WIDTH, OSD_HEIGHT, FID_OSD, IXF_HIDDEN);
+    osd->Create(&params);
+    return osd;
+}
+
+IxElement* CKernelObj::MakeVolumePopup(int kind)
+{
+    if (kind != MCN_VOLUME && kind != MCN_VOLUMESAME)
+        return nullptr;
+    const int active = GetActiveView();
+    if (active >= FID_MENU_FIRST && active <= FID_MENU_LAST)
+        return nullptr;
+    auto* box = new (std::nothrow) CVolumeOSD;
+    if (!box)
+        return nullptr;
+    IxElementParams params{};
+    params.Clear();
+    params.Set(VOLOSD_X, VOLOSD_Y, VOLOSD_WIDTH, VOLOSD_HEIGHT, FID_VOLUME, 0);
+    box->Create(&params);
+    return box;
 }
 
 IxElement* CKernelObj::MakeColorKeyCover()

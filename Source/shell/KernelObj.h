@@ -92,6 +92,12 @@ public:
     IxElement* MakeCameraView(int fid) override;
     // The colour-key cover: black until it goes, then the key colour.
     IxElement* MakeColorKeyCover() override;
+    // The overlay over the map for a layout: the on-screen display bar with
+    // the full map (the picture-in-picture layer of the split layouts comes
+    // with its screens), created hidden.
+    COverlaySheet* MakeOsdLayer(int activity) override;
+    // The volume box for a volume report, never over the 3D menu's pages.
+    IxElement* MakeVolumePopup(int kind) override;
     // A new rear-view screen; null when memory runs out.
     static IxElement* CreateRearView();
 
