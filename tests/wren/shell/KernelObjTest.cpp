@@ -8,6 +8,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
 #include "Source/shell/ModePopup.h"
+#include "Source/ui/GateUiLayer.h"
 #include "platform/base/Debug.h"
 #include "sim/micom/Micom.h"
 #include "tests/common/ClockFollower.h"
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,6 +57,7 @@ public:
     int RetryLimit() const { return m_navi.nRetryLimit; }
     BOOL SecondGate() const { return m_power.bSecondGate; }
     using CKernelObj::CloseVoiceController;
+    using CKernelObj::NaviIsShown;
 
     Log* log;
     Log heard;
@@ -73,6 +76,19 @@ public:
         AddChild(child);
         return child;
     }
+};
+
+// A page that counts the recalls it gets and their codes.
+class RecalledPage : public Page {
+public:
+    using Page::Page;
+    LRESULT OnEvent(int code, LPARAM param) override
+    {
+        if (code == IXEV_RECALL)
+            recalls.push_back(param);
+        return Page::OnEvent(code, param);
+    }
+    std::vector<LPARAM> recalls;
 };
 
 // The colour-key layer with the video frame's pages.
@@ -687,6 +703,70 @@ TEST_F(KernelObjTest, TheVolumeBoxIsMadeForAVolumeReportAndNeverOverThe3DMenu)
         frame->SetActivePage(nullptr, 0, 0);
         delete page;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The view-activated step runs once after the message that activated a
+// view: the word's life, the recall of the top view (none for the map),
+// the navigation display toggle consuming the word, and the 3D menu's layer
+// brought back when the menu is up.
+TEST_F(KernelObjTest, TheViewActivatedStepRunsOnceAfterTheSwitch)
+{
+    auto* fm = new RecalledPage(FID_FM);
+    frame->AddPage(fm);
+    frame->SetActivePage(fm, 0, 0);
+    const LPARAM self = reinterpret_cast<LPARAM>(core);
+    struct Case {
+        const char* what;
+        int how;
+        bool toggle; // the navigation display toggle runs before the step
+        std::size_t recalls;
+        int after;
+    };
+    const Case cases[] = {
+        {"a screen of the unit", kViewActivatedScreen, false, 1, -1},
+        {"the map", kViewActivatedMap, false, 0, -1},
+        {"consumed by the map's show", kViewActivatedScreen, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fm->recalls.clear();
+        {
+            IxBusyScope busy(frame);
+            core->ViewIsActivated(c.how);
+        }
+        EXPECT_EQ(core->GetViewActivated(), c.how);
+        if (c.toggle) {
+            IxBusyScope busy(frame);
+            core->NaviIsShown();
+        }
+        Drain();
+        Drain();
+        EXPECT_EQ(core->GetViewActivated(), c.after);
+        ASSERT_EQ(fm->recalls.size(), c.recalls);
+        if (c.recalls) {
+            EXPECT_EQ(fm->recalls[0], self);
+        }
+    }
+
+    // The menu up with its layer switched off (another program's window
+    // took the screen): the step switches it on again.
+    auto* menu = new RecalledPage(FID_GATE);
+    frame->AddPage(menu);
+    frame->SetActivePage(menu, 0, 0);
+    gate::SetGateUILayer(1);
+    ASSERT_FALSE(gate::GetGateUILayerFlag());
+    {
+        IxBusyScope busy(frame);
+        core->ViewIsActivated(kViewActivatedScreen);
+    }
+    Drain();
+    Drain();
+    EXPECT_TRUE(gate::GetGateUILayerFlag());
+    gate::SetGateUILayer(1);
 }
 
 } // namespace
