@@ -498,6 +498,7 @@ std::vector<BoardView> BoardViews()
         {10048, "off (the black screen)"},
         {10056, "engineering"},
         {10401, "the navigation's start picture"},
+        {10410, "dual zone"},
     };
 }
 
