@@ -70,8 +70,13 @@ public:
     void ClearMeterLog();
     // While set, the meter's writes and reads fail with ERROR_TIMEOUT.
     void SetMeterSilent(bool silent);
+    // The second zone as the processor received it: "input 5, volume 12",
+    // "none" for what it was never sent; " (silent)" at volume 0, which is
+    // how the unit mutes that zone.
+    std::string SecondZone() const;
     // The console's "meter" verb: a band's level in decibels, every band at
-    // once, back to the sound played, or the meter's silence.
+    // once, back to the sound played, or the meter's silence; the status
+    // line of the second zone.
     [[nodiscard]] std::vector<CConsoleRegistry::CEntry> AddConsole(CConsoleRegistry& console);
 
 protected:

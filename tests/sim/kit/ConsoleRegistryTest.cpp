@@ -96,12 +96,12 @@ TEST(ConsoleRegistry, TheBoardsStatusKeepsItsLinesAndOrder)
 {
     TempRoot root("console-status");
     sim::CBoard board;
-    EXPECT_EQ(
-        "OK\nacc on\ngear drive\ntail off\npark on\ntilt angle 0 still, basic 15, last 15, memo 15, memory 15\n"
-        "swkey type p, learned none\nview none\nvolume unset mute off\nstorage none\nnavi off\nvoice off\nmic "
-        "voice\nphone Wren Phone disconnected paired 0 call none audio stopped\nradio sound off\nphone sound off\n"
-        "dmb region none, tuned to nothing, level 0, not scanning\ndmb sound off\n",
-        board.Run({"status"}));
+    EXPECT_EQ("OK\nacc on\ngear drive\ntail off\npark on\ntilt angle 0 still, basic 15, last 15, memo 15, memory 15\n"
+              "swkey type p, learned none\nview none\nvolume unset mute off\nstorage none\nnavi off\nvoice off\nmic "
+              "voice\nsecond zone input none, volume none\nphone Wren Phone disconnected paired 0 call none audio "
+              "stopped\nradio sound off\nphone sound off\n"
+              "dmb region none, tuned to nothing, level 0, not scanning\ndmb sound off\n",
+              board.Run({"status"}));
     EXPECT_EQ("OK", board.Run({"reverse", "on"}));
     EXPECT_NE(board.Run({"status"}).find("\ngear reverse\n"), std::string::npos);
 }
