@@ -5,13 +5,16 @@
 #include "Source/models/DummySourceModel.h"
 #include "Source/models/MovieModel.h"
 #include "Source/screens/media/DualZoneSheet.h"
+#include "Source/screens/media/DualZoneStrips.h"
 #include "Source/screens/media/MediaScreens.h"
+#include "Source/ui/MediaViewCodes.h"
 #include "Source/ui/OkPopup.h"
+#include "Source/ui/SheetCodes.h"
 #include "tests/wren/screens/settings/SettingsFixture.h"
 
 namespace {
 
-constexpr const char* kDualZoneFolders[] = {"etc", "Multi media", "DVD", "Basic", "Bluetooth"};
+constexpr const char* kDualZoneFolders[] = {"etc", "Multi media", "DVD", "Basic", "Bluetooth", "Setting"};
 
 // Hears the shell's zone audio actions the screen posts and applies them
 // to the center as the view center does.
@@ -207,6 +210,32 @@ TEST_F(DualZone, TheOffStripHoldsTheZoneWithTheBareSource)
     EXPECT_NE(center->GetSourceOwnerId(ZONE_SECOND), MODELID_BARE);
 }
 
+// The second zone's hard keys on the multimedia strip's buttons; the
+// play key by the movie's play state.
+TEST_F(DualZone, TheMultimediaStripMapsTheZonesKeys)
+{
+    CMovieModel* movie = GetMovieModel(); // the strip's reference
+    ASSERT_NE(movie, nullptr);
+    CDualZoneMediaPanel strip(ZONE_SECOND, movie);
+    const struct {
+        int key, kind, button;
+    } cases[] = {
+        {KEY_REMOTE_LEFTUPHELD, AEV_SHORTPRESS, MVC_SEARCHBACKSTEP},
+        {KEY_REMOTE_LEFTUPHELD, AEV_HOLDREPEAT, MVC_SEARCHBACKSTEP},
+        {KEY_REMOTE_89HELD, AEV_LONGPRESS, MVC_SEARCHBACKRUN},
+        {FID_EXT_SEEKUPHELD, AEV_SHORTPRESS, MSC_NEXT},
+        {KEY_REMOTE_RIGHTUPHELD, AEV_SHORTPRESS, MSC_NEXT},
+        {FID_EXT_SEEKDOWNHELD, AEV_SHORTPRESS, MSC_PREVIOUS},
+        {KEY_REMOTE_105HELD, AEV_LONGPRESS, MSC_PREVIOUS},
+        {KEY_REMOTE_PLAYPAUSEHELD, AEV_SHORTPRESS, MSC_PLAY}, // not playing
+        {KEY_REMOTE_PLAYPAUSEHELD, AEV_LONGPRESS, 0},
+        {FID_EXT_SEEKUPHELD, AEV_RELEASE, 0},
+        {DZ_MUTE, AEV_SHORTPRESS, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(strip.KeyButton(c.key, c.kind), c.button) << c.key << " " << c.kind;
+}
+
 using DualZoneScreenshot = DualZone;
 
 TEST_F(DualZoneScreenshot, Pages)
@@ -239,6 +268,19 @@ TEST_F(DualZoneScreenshot, MuteAndVolume)
     center->SetSecondMute(ZONE_SECOND, TRUE);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
+}
+
+// The strips' messages: no playable file, no iPod.
+TEST_F(DualZoneScreenshot, StripMessages)
+{
+    ShowDualZone();
+    Act(DZ_STRIPMESSAGE, AEV_PRESS, MVG_EMPTY);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("NoPlayableFile"));
+    frame->PopLayer(DZ_MESSAGEPOPUP);
+    Act(DZ_STRIPMESSAGE, AEV_PRESS, MVG_CONNECTION);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("NoIpod"));
 }
 
 TEST_F(DualZoneScreenshot, Refusals)
