@@ -15,6 +15,7 @@
 #include "Lib_cpp/controls/Element.h"
 #include "Lib_cpp/frame/KernelFrame.h"
 #include "Lib_cpp/fs/DeviceManager.h"
+#include "ShellUnit.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
@@ -25,7 +26,6 @@
 #include "platform/ui/Window.h"
 #include "platform/unit/Unit.h"
 #include "sim/Board.h"
-#include "tests/wren/shell/ShellStandIn.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,9 +45,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kGoalSeconds = 0.050;
 constexpr int kCameraView = 5401;
-
-using shellstandin::ShellApp;
-using shellstandin::ShellWnd;
 
 // Counts what the screen hands to the display, and notes when it first
 // shows the camera view's caption while the view is up.
@@ -80,47 +77,23 @@ private:
     const std::vector<std::uint16_t>* m_caption; // the caption as the settled screen shows it
 };
 
-constexpr const WCHAR* kClass = u"CameraBenchClass";
+// What the back end watches, made before the shell starts painting.
+struct Watched {
+    std::atomic<int> presents{0};
+    Clock::time_point shown{}; // the camera view first presented
+    std::vector<std::uint16_t> caption;
+};
 
-class Shell {
+class Shell : public Watched, public ShellUnit {
 public:
     Shell()
+        : ShellUnit("wren-camera",
+                    std::make_unique<CountingBackend>(
+                        &presents, [this] { return Camera() != nullptr; }, &shown, &caption))
     {
-        root = (std::filesystem::temp_directory_path() / "wren-camera-XXXXXX").string();
-        if (!mkdtemp(root.data()) || !platform::OpenUnit(root))
-            return;
-        std::error_code error;
-        std::filesystem::copy(std::filesystem::path(WREN_ASSETS_UNIT) / "NAND", root + "/NAND",
-                              std::filesystem::copy_options::recursive, error);
-        platform::Screen::Get().SetBackend(std::make_unique<CountingBackend>(
-            &presents, [this] { return Camera() != nullptr; }, &shown, &caption));
-        CUnitStateWriter::Reset();
-        board = std::make_unique<sim::CBoard>();
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = IxWndProc;
-        wc.cbWndExtra = 4;
-        wc.lpszClassName = kClass;
-        RegisterClassW(&wc);
-        window = new ShellWnd;
-        if (!window->Create(0, kClass, u"", WS_VISIBLE, 0, 0, 800, 480, nullptr, nullptr)) {
-            delete window;
-            window = nullptr;
-            return;
-        }
-        hwnd = window->GetHandle();
-        frame = window->GetKernelFrame();
-        // Until the intro has ended and the unit runs (at most 20 s).
-        const auto until = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < until) {
-            Pump();
-            CKernelObj* core = CKernelObj::GetInstance();
-            if (core && core->GetMode() == ViewMode::Run)
-                break;
-        }
-        CKernelObj* core = CKernelObj::GetInstance();
         IxDeviceManager* devices = IxGetDeviceManager();
         IxDeviceEntry* camera = devices ? devices->FindDevice(DEVNO_REARCAMERA) : nullptr;
-        if (!core || core->GetMode() != ViewMode::Run || !camera)
+        if (!Running() || !camera)
             return;
         camera->nPollCount = 0; // mounted when present: no settle interval
         // Once up and settled: the caption as it shows.
@@ -142,32 +115,6 @@ public:
         caption = settled;
         ready = true;
     }
-    ~Shell()
-    {
-        if (hwnd && IsWindow(hwnd))
-            DestroyWindow(hwnd);
-        MSG msg;
-        for (int i = 0; i < 100000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {}
-        UnregisterClassW(kClass, nullptr);
-        GetUnitLink().CloseDevices();
-        CUnitStateWriter::Reset();
-        board.reset();
-        platform::Screen::Get().SetBackend(nullptr);
-        platform::CloseUnit();
-        std::filesystem::remove_all(root);
-    }
-    static void Pump()
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-    }
-    void RunFor(int ms)
-    {
-        const auto until = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < until)
-            Pump();
-    }
     IxElement* Camera() const { return frame ? frame->IsLayerShown(kCameraView) : nullptr; }
     // Runs the unit until the camera view is up and its caption presented
     // (shown), or gone with nothing left to handle; false after a second.
@@ -184,15 +131,6 @@ public:
         return false;
     }
 
-    std::string root;
-    ShellApp app;
-    std::unique_ptr<sim::CBoard> board;
-    CMainWnd* window = nullptr;
-    HWND hwnd = nullptr;
-    IxKernelFrame* frame = nullptr;
-    std::atomic<int> presents{0};
-    Clock::time_point shown{}; // the camera view first presented
-    std::vector<std::uint16_t> caption;
     bool ready = false;
 };
 

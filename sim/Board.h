@@ -1,8 +1,9 @@
 // The board a unit runs on: every peer of the table (BoardPeers.h) that the
 // unit's board has - the micom "NEC1:" (its status block kept in
 // board/NEC1.state under the unit root), the audio processor "ASP1:", the
-// connection status "CST1:", the remote control "RMT1:" and the DMB module
-// "DMB1:", the car's microphone behind the wave input, the Bluetooth module
+// connection status "CST1:", the remote control "RMT1:", the DMB module
+// "DMB1:", the DVD deck "DVD1:" (the disc in its slot kept in
+// board/dvd.state), the car's microphone behind the wave input, the Bluetooth module
 // with its phone on "COM3:" (its phone book and player's titles kept in
 // board/phone.vcf and board/phone.tracks), the GPS receiver on "COM4:" and
 // the display driver's escapes, registered with the platform; the

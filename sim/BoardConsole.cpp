@@ -1,5 +1,6 @@
 #include "sim/BoardConsole.h"
 
+#include "platform/base/Clock.h"
 #include "platform/gfx/Screen.h"
 #include "platform/io/RawDisk.h"
 #include "platform/os/Thread.h"
@@ -17,13 +18,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -171,7 +170,7 @@ std::string CBoardConsole::Touches(const BoardCommand& command)
     // (the unit runs on meanwhile: its long presses and repeats come).
     Touch(platform::kPointerDown, command.x1, command.y1);
     if (command.holdMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(command.holdMs));
+        Sleep(static_cast<DWORD>(command.holdMs)); // on the board's clock
     if (command.kind == BoardCommand::Kind::Tap) {
         Touch(platform::kPointerUp, command.x1, command.y1);
         return "OK";

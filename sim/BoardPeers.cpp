@@ -15,6 +15,8 @@
 #include "sim/media/DmbRunTime.h"
 #include "sim/media/DvdDeck.h"
 #include "sim/media/FlashStore.h"
+#include "sim/media/Ipod.h"
+#include "sim/media/VideoInputs.h"
 #include "sim/micom/Micom.h"
 #include "sim/micom/MicomTunerConsole.h"
 #include "sim/phone/BluetoothModule.h"
@@ -100,6 +102,17 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                               return std::make_shared<CPhoneSound>(board.Get<CBluetoothPhone>("COM3:"),
                                                                    board.Shared<CAudioProcessor>("ASP1:"));
                           }),
+        // The capture port and the inputs behind it (AUX, cameras).
+        Peer<CVideoInputs>("video", kUnit, "board/video.inputs",
+                           [](Board& board, Path state) {
+                               return CVideoInputs::Install(board.Shared<CAudioProcessor>("ASP1:"),
+                                                            board.Get<CConnectionStatus>("CST1:"),
+                                                            &board.Get<CCarModel>("car"), state);
+                           }),
+        // Plugged in again with the folder it held when the board went.
+        Peer<CIpod>(
+            "COM2:", kUnit, "board/ipod.state",
+            [](Board& board, Path state) { return CIpod::Install(board.Shared<CConnectionStatus>("CST1:"), state); }),
         Peer<CGpsReceiver>("COM4:", kUnit, "", [](Board&, Path) { return CGpsReceiver::Install(); }),
         Peer<CDisplay>("display", kUnit, "", [](Board&, Path) { return CDisplay::Install(); }),
         // Its medium, board/DSK1.flash, it keeps itself.
@@ -114,6 +127,11 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                             return std::make_shared<CDmbSound>(board.Get<CDmbRunTime>("COM1:"),
                                                                board.Shared<CAudioProcessor>("ASP1:"));
                         }),
+        // The disc in its slot is kept; the slot reports to the connection status.
+        Peer<CDvdDeck>("DVD1:", kUnit, "board/dvd.state",
+                       [](Board& board, Path state) {
+                           return CDvdDeck::Install(state, board.Shared<CConnectionStatus>("CST1:"));
+                       }),
         Peer<CDvdDeck>("DVD1:", kUpdater, "", [](Board&, Path) { return CDvdDeck::Install(); }),
         Peer<CBluetoothModule>("COM3:", kUpdater, "", [](Board&, Path) { return CBluetoothModule::Install(); }),
     };

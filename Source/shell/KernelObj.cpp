@@ -13,8 +13,12 @@
 #include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/models/BluetoothModel.h"
 #include "Source/models/Model.h"
+#include "Source/screens/overlays/OSDMain.h"
+#include "Source/screens/overlays/OverlayCodes.h"
+#include "Source/screens/overlays/VolumeOSD.h"
 #include "Source/screens/settings/RearViewSheet.h"
 #include "Source/ui/ColorKeyLayer.h"
+#include "Source/ui/GateUiLayer.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/gfx/Gdi.h"
@@ -119,9 +123,13 @@ LRESULT CKernelObj::MessageIsInvoked(int code, LPARAM param)
         if (const std::optional<KernelTimer> timer = AsKernelTimer(static_cast<UINT_PTR>(param)))
             OnTimer(*timer);
         break;
+    case IXEV_RECALL:
+        // The recall ViewIsActivated asked for, after the message that
+        // switched the view.
+        if (param == reinterpret_cast<LPARAM>(this) && m_nViewActivated > 0)
+            RunViewActivatedStep();
+        break;
     default:
-        // The view-activated step (event 25) belongs to the deferred steps
-        // of the bridges, which run here once they exist.
         break;
     }
     return ViewCenter::OnEvent(code, param);
@@ -317,6 +325,34 @@ void CKernelObj::RunDeferredWork()
         devices::RunDeferredVideo();
 }
 
+void CKernelObj::ViewIsActivated(int how)
+{
+    m_nViewActivated = how;
+    IxKernelFrame* frame = GetKernelFrame();
+    if (HWND hwnd = frame ? frame->GetWindowHandle() : nullptr)
+        PostMessageW(hwnd, frame->RecallId(), static_cast<WPARAM>(frame->GetId()), reinterpret_cast<LPARAM>(this));
+}
+
+void CKernelObj::RunViewActivatedStep()
+{
+    const int word = m_nViewActivated;
+    const int top = GetActiveView();
+    NKDbgPrintfW(u"[CKernelObj] ViewActivated() : view=[%d], word=[%d], at [%ld]\r\n", top, word,
+                 static_cast<long>(GetTickCount()));
+    // The menu is up again while its layer was switched off (another
+    // program's window took the screen): the layer comes back on.
+    if (IsOnGate() && !gate::GetGateUILayerFlag())
+        gate::SetGateUILayer(0);
+    if (CRearViewSheet::IsActive())
+        CRearViewSheet::Leave();
+    RunDeferredWork();
+    IxKernelFrame* frame = GetKernelFrame();
+    HWND hwnd = frame ? frame->GetWindowHandle() : nullptr;
+    if (word != kViewActivatedMap && hwnd && top > 0)
+        PostMessageW(hwnd, frame->RecallId(), static_cast<WPARAM>(top), reinterpret_cast<LPARAM>(this));
+    m_nViewActivated = -1;
+}
+
 int CKernelObj::KeyToButton(int buttonKey, BOOL)
 {
     return MapKeyToButton(buttonKey);
@@ -492,16 +528,47 @@ void CKernelObj::DeactivateCamera(int fid)
 }
 
 // The other slots of this object come with their subsystems: the pending-
-// video and view-activated steps (the DMB, iPod, filter and DVD bridges and
-// the movie player), the navigation display toggle, the registry values and
+// video steps of the DMB, iPod, filter and DVD bridges, the navigation
+// display toggle, the registry values and
 // the last status, the volume pop-up's mode report, the navigation check of
 // SetActivity, the navigation launch, the device events and the card pull,
-// the video and photo switch, the list swap, and the factories of the OSD
-// layer (COSDMain, CPIPMain) and the volume pop-up (CVolumeOSD).
+// the video and photo switch, the list swap, and the picture-in-picture
+// layer (CPIPMain).
 
 IxElement* CKernelObj::MakeCameraView(int)
 {
     return CreateRearView();
+}
+
+COverlaySheet* CKernelObj::MakeOsdLayer(int activity)
+{
+    if (activity != 0)
+        return nullptr;
+    auto* osd = new (std::nothrow) COSDMain;
+    if (!osd)
+        return nullptr;
+    IxElementParams params{};
+    params.Clear();
+    params.Set(0, 0, OSD_WIDTH, OSD_HEIGHT, FID_OSD, IXF_HIDDEN);
+    osd->Create(&params);
+    return osd;
+}
+
+IxElement* CKernelObj::MakeVolumePopup(int kind)
+{
+    if (kind != MCN_VOLUME && kind != MCN_VOLUMESAME)
+        return nullptr;
+    const int active = GetActiveView();
+    if (active >= FID_MENU_FIRST && active <= FID_MENU_LAST)
+        return nullptr;
+    auto* box = new (std::nothrow) CVolumeOSD;
+    if (!box)
+        return nullptr;
+    IxElementParams params{};
+    params.Clear();
+    params.Set(VOLOSD_X, VOLOSD_Y, VOLOSD_WIDTH, VOLOSD_HEIGHT, FID_VOLUME, 0);
+    box->Create(&params);
+    return box;
 }
 
 IxElement* CKernelObj::MakeColorKeyCover()

@@ -65,6 +65,18 @@ public:
     // After the current message: the movie player's waiting video
     // placement.
     void RunDeferredWork() override;
+    // A view became the screen's: the word is set and the step asked for
+    // after the current message (the kernel frame's recall with this
+    // object as its code).
+    void ViewIsActivated(int how) override;
+    // The view-activated step: the 3D menu's layer back on when the menu is
+    // up and the layer was switched off, a rear view's pending restoration
+    // ended, the waiting video placements run, and (unless the map was
+    // activated) the kernel's view-activated recall to the top view, whose
+    // code is this object; the word becomes -1.
+    void RunViewActivatedStep();
+    // The view-activated word (0 none waits, -1 the step ran).
+    int GetViewActivated() const { return m_nViewActivated; }
 
     // ---- ViewCenter's slots ----
     void RecordView(int fid) override;
@@ -80,6 +92,12 @@ public:
     IxElement* MakeCameraView(int fid) override;
     // The colour-key cover: black until it goes, then the key colour.
     IxElement* MakeColorKeyCover() override;
+    // The overlay over the map for a layout: the on-screen display bar with
+    // the full map (the picture-in-picture layer of the split layouts comes
+    // with its screens), created hidden.
+    COverlaySheet* MakeOsdLayer(int activity) override;
+    // The volume box for a volume report, never over the 3D menu's pages.
+    IxElement* MakeVolumePopup(int kind) override;
     // A new rear-view screen; null when memory runs out.
     static IxElement* CreateRearView();
 
@@ -172,6 +190,7 @@ protected:
     // Own words (cleared at construction).
     int m_nState8000 = 0;
     BOOL m_bFactoryReset = FALSE;
+    int m_nViewActivated = 0;
     BOOL m_bListenerAdded = FALSE;
     BOOL m_bPark = FALSE;     // the park input says parked
     BOOL m_bTailLamp = FALSE; // the tail lamps are on (night)

@@ -252,6 +252,8 @@ void CKernelObj::CloseVolumePopup(int value)
 void CKernelObj::NaviIsShown()
 {
     ViewCenter::NaviIsShown();
+    // The map's show took the activation: its step does not run.
+    m_nViewActivated = 0;
     m_screen.dwModeKeyTick = GetTickCount();
 }
 

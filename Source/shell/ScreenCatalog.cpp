@@ -11,6 +11,7 @@
 #include "Source/screens/settings/SettingsScreens.h"
 #include "Source/shell/GateLink.h"
 #include "Source/shell/Intro.h"
+#include "Source/ui/ColorKeyLayer.h"
 
 namespace {
 
@@ -44,10 +45,21 @@ IxElement* NewNaviStart(IxElementParams& params)
     return page;
 }
 
+// The page shown while the navigation map is on screen: all key colour, so
+// that the map shows through wherever no layer stands over it.
+IxElement* NewColorKeyPage(IxElementParams& params)
+{
+    auto* page = new (std::nothrow) CColorKeyLayer;
+    if (page)
+        page->Create(&params);
+    return page;
+}
+
 constexpr CScreenEntry kShellScreens[] = {
     {FID_GATE, NewGate, FID_NONE, ScreenHistory::PassedOver},
     {FID_INTRO, NewIntro, FID_NONE, ScreenHistory::Kept},
     {FID_NAVISTART, NewNaviStart, FID_NONE, ScreenHistory::Kept},
+    {FID_COLORKEY, NewColorKeyPage, FID_NONE, ScreenHistory::Kept},
     // The shell's popups, the call popups and the layers of the screens
     // still to come, each closed while the rear camera shows.
     LayerClosedByCamera(FID_MODEPOPUP),

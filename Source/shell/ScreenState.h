@@ -10,7 +10,7 @@
 
 #include "platform/base/Types.h"
 
-class COverlayLayer;
+class COverlaySheet;
 
 // Top-level modes, in the order the unit passes through them: the screen
 // state compares them as ranges (stopped or before, started, running). The
@@ -110,11 +110,12 @@ struct CScreenState {
     int fidWaitKey = 0; // the view a key asked for before the unit ran
     int nFirstScreen = 0;
     DWORD dwOptions = 0;
-    COverlayLayer* pOsd = nullptr;
+    COverlaySheet* pOsd = nullptr;
     int atOsd = 0;
     int fidOsd = 0;
     int nOsdHow = VCOSD_MAIN;
     BOOL bShowPending = FALSE;
+    BOOL bLayerOverMap = FALSE; // the main window stands over the map for a layer
     int nSuppress = 0;
     int nUpdateDepth = 0;
     BOOL bSavePending = FALSE;

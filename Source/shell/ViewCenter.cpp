@@ -7,9 +7,9 @@
 #include "Source/base/ShellIds.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/shell/NaviModelLink.h"
-#include "Source/shell/OverlayLayer.h"
 #include "Source/shell/ViewCenterQuery.h"
 #include "Source/shell/ViewGroups.h"
+#include "Source/ui/OverlaySheet.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/io/RawDisk.h"
@@ -21,6 +21,9 @@
 #include <new>
 
 namespace {
+
+// The layers that bring the main window over the map while they stand.
+constexpr int kLayersOverMap[] = {FID_TILTSCREEN, FID_MODEPOPUP};
 
 ViewCenter* g_pViewCenter = nullptr;
 CViewCenterQuery g_query;
@@ -332,8 +335,12 @@ int ViewCenter::GetShownView() const
         return FID_SCREENOFF;
     if (frame && frame->IsLayerShown(FID_COLORKEYCOVER))
         return FID_COLORKEYCOVER;
-    if (m_screen.fidNavi > 0)
+    if (m_screen.fidNavi > 0) {
+        for (const int layer : kLayersOverMap)
+            if (frame && frame->IsLayerShown(layer))
+                return layer;
         return m_screen.fidNavi;
+    }
     return GetActiveView();
 }
 
@@ -354,6 +361,7 @@ void ViewCenter::AfterPass()
 {
     if (g_pViewCenter != this)
         return;
+    LayerOverMapIsGone();
     for (UnitQuery question : {UnitQuery::ShownView, UnitQuery::MainVolume})
         platform::PublishUnitAnswer(question, AnswerUnitQuery(question));
 }
@@ -784,6 +792,40 @@ void ViewCenter::RestoreMainWindow()
     frame->FlushAndUpdate();
 }
 
+void ViewCenter::RaiseLayerOverMap()
+{
+    if (m_screen.fidNavi <= 0)
+        return;
+    if (!m_screen.bLayerOverMap) {
+        m_screen.bLayerOverMap = TRUE;
+        ++m_screen.nSuppress;
+    }
+    if (GetActiveView() != FID_COLORKEY)
+        ShowColorKeyPage(TRUE);
+    // A layer pushed while the window was hidden was neither laid out nor
+    // drawn: the whole window is laid out and painted as it comes up.
+    if (IxKernel* kernel = IxGetKernel())
+        kernel->RequestRepaint();
+    if (IxKernelFrame* frame = GetKernelFrame())
+        if (HWND hwnd = frame->GetWindowHandle())
+            InvalidateRect(hwnd, nullptr, FALSE);
+    RestoreMainWindow();
+}
+
+void ViewCenter::LayerOverMapIsGone()
+{
+    if (!m_screen.bLayerOverMap)
+        return;
+    IxKernelFrame* frame = GetKernelFrame();
+    for (const int layer : kLayersOverMap)
+        if (frame && frame->IsLayerShown(layer))
+            return;
+    m_screen.bLayerOverMap = FALSE;
+    --m_screen.nSuppress;
+    if (m_screen.fidNavi > 0)
+        PlaceMainWindowOverMap();
+}
+
 void ViewCenter::RaiseMainWindow()
 {
     IxKernelFrame* frame = GetKernelFrame();
@@ -799,7 +841,7 @@ void ViewCenter::RaiseMainWindow()
 void ViewCenter::SetOsdPage(int at, int view)
 {
     if (m_screen.pOsd)
-        m_screen.pOsd->SetOverlayPage(at, view);
+        m_screen.pOsd->SetPage(at, view, 0);
     if (view)
         RecordView(view);
 }

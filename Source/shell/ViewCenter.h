@@ -42,7 +42,12 @@
 
 class IxModelCenter;
 class CNaviModelLink;
-class COverlayLayer;
+class COverlaySheet;
+
+// How a view became the screen's (the view-activated word; 0: none waits,
+// -1: the last step ran).
+inline constexpr int kViewActivatedMap = 1;
+inline constexpr int kViewActivatedScreen = 2;
 
 class ViewCenter : public IxKernelAppPlayer {
 public:
@@ -129,7 +134,7 @@ public:
     BOOL IsColorKeyCoverUp() const { return m_power.bColorKeyCover; }
     DWORD GetOptions() const { return m_screen.dwOptions; }
     void SetOptions(DWORD options) { m_screen.dwOptions = options; }
-    COverlayLayer* GetOsdLayer() const { return m_screen.pOsd; }
+    COverlaySheet* GetOsdLayer() const { return m_screen.pOsd; }
     CNaviModelLink* GetNaviModel() const { return m_navi.pModel; }
     IxModelCenter* GetModelCenter() const { return m_pCenter; }
     int GetNaviState() const;
@@ -143,8 +148,9 @@ public:
     ViewId GetActiveView() const;
     // What the screen shows: the camera view while it is up, the black
     // layer while the unit is switched off, the colour-key cover, the
-    // navigation map's view while the map shows, else the active page; 0
-    // for none.
+    // navigation map's view while the map shows (the layer over it while
+    // the tilt screen or the mode popup stands there), else the active page;
+    // 0 for none.
     int GetShownView() const;
     // The board console's questions (UnitQuery), answered from the shell's
     // state; after every pass they are published for the console's thread.
@@ -185,13 +191,19 @@ public:
     void RebuildOsdLayer();
     virtual CNaviModelLink* LaunchNavi() { return nullptr; }
     virtual void OtherDeviceEvent(int, int) {}
-    virtual COverlayLayer* MakeOsdLayer(int) { return nullptr; }
+    // The overlay over the map for a layout (Activity), and the volume box
+    // for a volume report of a kind.
+    virtual COverlaySheet* MakeOsdLayer(int) { return nullptr; }
     virtual IxElement* MakeVolumePopup(int) { return nullptr; }
     virtual IxElement* MakeCameraView(int) { return nullptr; }
     // The full-screen cover of the display-off (a window of its own over
     // everything, a touch on it takes it away).
     virtual IxElement* MakeColorKeyCover() { return nullptr; }
     virtual int MakeFirstScreen() { return 0; }
+    // A view became the screen's (kViewActivatedMap: the navigation map;
+    // kViewActivatedScreen: a screen of the unit's own); the application
+    // object's view-activated step follows it (nothing here).
+    virtual void ViewIsActivated(int) {}
     // The power key and the AV / navigation key.
     virtual int ExtKeyIsInvoked(int code, int kind);
 
@@ -267,6 +279,15 @@ public:
     virtual void HideMainWindow();
     void RestoreMainWindow();
     void RaiseMainWindow();
+    // A layer the driver must see over the map (the tilt screen, the mode
+    // popup) was pushed: the main window comes over the map at full size,
+    // the colour-key page behind the layer, and the OSD's broadcasts leave
+    // it there. Once no such layer is left it goes back to its place over
+    // the map (fitted to the OSD layer or out of the way).
+    void RaiseLayerOverMap();
+    // After each message: once the last such layer has gone, the main
+    // window goes back to its place over the map.
+    void LayerOverMapIsGone();
 
 protected:
     // ---- The dispatcher's steps (ViewCenterRoutes.cpp): each answers the

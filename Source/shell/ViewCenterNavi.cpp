@@ -10,8 +10,8 @@
 #include "Source/base/UnitLink.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/shell/NaviModelLink.h"
-#include "Source/shell/OverlayLayer.h"
 #include "Source/shell/ViewCenter.h"
+#include "Source/ui/OverlaySheet.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/os/Sync.h"
@@ -173,9 +173,9 @@ void ViewCenter::PrepareNaviAtFirst()
     if (m_screen.pOsd) {
         if (m_screen.nMode != ViewMode::Run)
             m_screen.pOsd->SetEnabled(TRUE);
-        if (!m_screen.pOsd->IsNaviFirstHidden()) {
-            m_screen.pOsd->ShowOverlay(FALSE);
-            m_screen.pOsd->SetNaviFirstHidden(TRUE);
+        if (!m_screen.pOsd->IsHiddenForNaviFirst()) {
+            m_screen.pOsd->ShowLayer(FALSE);
+            m_screen.pOsd->SetHiddenForNaviFirst(TRUE);
         }
     }
     SetOsdPage(VCAT_AV, ChooseOsdView(VCAT_AV));
@@ -280,7 +280,7 @@ void ViewCenter::NaviIsInitial()
     }
     m_navi.bInitial = TRUE;
     if (m_screen.pOsd)
-        m_screen.pOsd->SetNaviFirstHidden(FALSE);
+        m_screen.pOsd->SetHiddenForNaviFirst(FALSE);
     StartToRun(m_screen.fidWaitKey);
     m_navi.bInitial = FALSE;
     m_screen.fidWaitKey = 0;
@@ -321,8 +321,8 @@ void ViewCenter::NaviIsTerminated()
         m_screen.nMode = ViewMode::Run;
     }
     if (m_screen.pOsd) {
-        m_screen.pOsd->ShowOverlay(FALSE);
-        m_screen.pOsd->SetNaviFirstHidden(FALSE);
+        m_screen.pOsd->ShowLayer(FALSE);
+        m_screen.pOsd->SetHiddenForNaviFirst(FALSE);
     }
     StopTimer(&m_navi.nRetry);
     StopTimer(&m_navi.nWatchdog);

@@ -10,8 +10,8 @@
 #include "Source/base/UnitLink.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/shell/NaviModelLink.h"
-#include "Source/shell/OverlayLayer.h"
 #include "Source/shell/ViewCenter.h"
+#include "Source/ui/OverlaySheet.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/os/Sync.h"
@@ -247,7 +247,7 @@ void ViewCenter::StopFromRun(ViewMode mode)
     NKDbgPrintfW(u"=> StopFromRun(Mode=[%d]) : mode=[%d], navi-mode=[%d], init-mode=[%d], permanent=[%d], active=[%d], "
                  u"osd=[%d], at [%ld]\r\n",
                  ModeNumber(mode), ModeNumber(m_screen.nMode), m_navi.nMode, m_power.nInitMode, m_screen.fidPermanent,
-                 GetActiveView(), m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, Now());
+                 GetActiveView(), m_screen.pOsd ? m_screen.pOsd->GetPage() : -1, Now());
     {
         CViewUpdate update(this);
         if (mode == ViewMode::PowerOff)
@@ -267,7 +267,7 @@ void ViewCenter::StopFromRun(ViewMode mode)
     NKDbgPrintfW(u"[ViewCenter] <= StopFromRun() : mode=[%d], navi-mode=[%d], init-mode=[%d], permanent=[%d], "
                  u"active=[%d], osd=[%d], at [%ld]\r\n",
                  ModeNumber(m_screen.nMode), m_navi.nMode, m_power.nInitMode, m_screen.fidPermanent, GetActiveView(),
-                 m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, Now());
+                 m_screen.pOsd ? m_screen.pOsd->GetPage() : -1, Now());
 }
 
 void ViewCenter::StopToPowerOff()
@@ -390,9 +390,9 @@ void ViewCenter::PowerKeyWhileOff()
         }
         if (m_screen.pOsd) {
             m_screen.pOsd->SetEnabled(TRUE);
-            if (!m_screen.pOsd->IsNaviFirstHidden()) {
-                m_screen.pOsd->ShowOverlay(FALSE);
-                m_screen.pOsd->SetNaviFirstHidden(TRUE);
+            if (!m_screen.pOsd->IsHiddenForNaviFirst()) {
+                m_screen.pOsd->ShowLayer(FALSE);
+                m_screen.pOsd->SetHiddenForNaviFirst(TRUE);
             }
         }
         SetOsdPage(VCAT_AV, ChooseOsdView(VCAT_AV));

@@ -18,8 +18,8 @@
 #include "Source/base/ShellIds.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/shell/NaviModelLink.h"
-#include "Source/shell/OverlayLayer.h"
 #include "Source/shell/ViewGroups.h"
+#include "Source/ui/OverlaySheet.h"
 
 #include <algorithm>
 
@@ -185,7 +185,7 @@ void ViewCenter::VolumeNoticeIsInvoked(int kind)
         return;
     IxKernelFrame* frame = GetKernelFrame();
     if (frame && !frame->IsLayerShown(FID_VOLUME)) {
-        if (IxElement* popup = MakeVolumePopup(m_screen.nActivity))
+        if (IxElement* popup = MakeVolumePopup(kind))
             frame->GetKernel()->PushTopLayer(popup, nullptr, 1);
     }
 }
@@ -227,7 +227,7 @@ int ViewCenter::OsdActionIsInvoked(int code, int, LPARAM param)
     switch (code) {
     case ACMD_OSDSHOW:
         if (m_screen.pOsd)
-            m_screen.pOsd->ShowOverlay(static_cast<int>(param) != 0);
+            m_screen.pOsd->ShowLayer(static_cast<int>(param) != 0);
         break;
     case ACMD_OSDSHOWN:
         if (m_screen.nSuppress == 0 && m_screen.pOsd)

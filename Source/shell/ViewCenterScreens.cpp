@@ -12,8 +12,8 @@
 #include "Source/base/ShellIds.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/shell/NaviModelLink.h"
-#include "Source/shell/OverlayLayer.h"
 #include "Source/shell/ViewGroups.h"
+#include "Source/ui/OverlaySheet.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/io/RawDisk.h"
@@ -53,8 +53,7 @@ void ViewCenter::LogStartToRun(const WCHAR* arrow, int fid) const
     NKDbgPrintfW(u"[ViewCenter] %s StartToRun(fid=[%d]) : mode=[%d], navi-mode=[%d], init-mode=[%d], permanent=[%d], "
                  u"active=[%d], osd=[%d], at [%ld]\r\n",
                  arrow, fid, ModeNumber(m_screen.nMode), m_navi.nMode, m_power.nInitMode, m_screen.fidPermanent,
-                 GetActiveView(), m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1,
-                 static_cast<long>(GetTickCount()));
+                 GetActiveView(), m_screen.pOsd ? m_screen.pOsd->GetPage() : -1, static_cast<long>(GetTickCount()));
 }
 
 void ViewCenter::StartFromStopped(int fid)
@@ -170,7 +169,7 @@ void ViewCenter::InitialMain(int at, int fid)
     NKDbgPrintfW(u"[ViewCenter] InitialMain(fid=[%d]) : mode=[%d], navi-mode=[%d], permanent=[%d], active=[%d], "
                  u"osd=[%d], at [%ld]\r\n",
                  fid, ModeNumber(m_screen.nMode), m_navi.nMode, m_screen.fidPermanent, GetActiveView(),
-                 m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
+                 m_screen.pOsd ? m_screen.pOsd->GetPage() : -1, static_cast<long>(GetTickCount()));
     if (fid > FID_MENU_FIRST)
         ClearPermanent();
     int view = 0;
@@ -215,11 +214,11 @@ void ViewCenter::RunMain(int at, int fidMain, int fidSel)
     NKDbgPrintfW(u"[ViewCenter] RunMain(at=[%d], fidMain=[%d], fidSel=[%d]) : mode=[%d], navi-mode=[%d], "
                  u"permanent=[%d], active=[%d], osd=[%d], at [%ld]\r\n",
                  at, fidMain, fidSel, ModeNumber(m_screen.nMode), m_navi.nMode, m_screen.fidPermanent, GetActiveView(),
-                 m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
+                 m_screen.pOsd ? m_screen.pOsd->GetPage() : -1, static_cast<long>(GetTickCount()));
     const BOOL displayed = m_screen.fidNavi > 0 || m_navi.bInitial;
     if (m_screen.pOsd) {
         m_screen.pOsd->SetSuppressed(TRUE);
-        m_screen.pOsd->ShowOverlay(FALSE);
+        m_screen.pOsd->ShowLayer(FALSE);
     }
     if (!IsMenuView(fidMain) && !IsMediaPlayView(fidMain)) {
         int osd = FindLastMediaView(at, nullptr);
@@ -239,6 +238,7 @@ void ViewCenter::RunMain(int at, int fidMain, int fidSel)
     if (displayed)
         HideNavi();
     RestoreMainWindow();
+    ViewIsActivated(kViewActivatedScreen);
     RequestSave(0);
 }
 
@@ -247,7 +247,7 @@ void ViewCenter::RunNavi(int at, int fidNavi, int fidOSD)
     NKDbgPrintfW(u"[ViewCenter] RunNavi(at=[%d], fidNavi=[%d], fidOSD=[%d]) : mode=[%d], navi-mode=[%d], "
                  u"permanent=[%d], active=[%d], osd=[%d], at [%ld]\r\n",
                  at, fidNavi, fidOSD, ModeNumber(m_screen.nMode), m_navi.nMode, m_screen.fidPermanent, GetActiveView(),
-                 m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
+                 m_screen.pOsd ? m_screen.pOsd->GetPage() : -1, static_cast<long>(GetTickCount()));
     if (m_screen.pOsd)
         m_screen.pOsd->SetSuppressed(FALSE);
     if (m_screen.fidNavi == 0 && !m_navi.bInitial) {
@@ -294,6 +294,7 @@ void ViewCenter::RunNavi(int at, int fidNavi, int fidOSD)
     // depth back at rest.
     if (suppressed)
         --m_screen.nSuppress;
+    ViewIsActivated(kViewActivatedMap);
     RequestSave(0);
 }
 
@@ -311,7 +312,7 @@ void ViewCenter::InvokeView(int fid, int fidSel, int at)
     NKDbgPrintfW(u"[ViewCenter] InvokeView(fid=[%d], fidSel=[%d]) : WhereToGo=[%d], mode=[%d], navi-mode=[%d], "
                  u"permanent=[%d], active=[%d], osd=[%d], at [%ld]\r\n",
                  fid, fidSel, where, ModeNumber(m_screen.nMode), m_navi.nMode, m_screen.fidPermanent, GetActiveView(),
-                 m_screen.pOsd ? m_screen.pOsd->GetOverlayPage() : -1, static_cast<long>(GetTickCount()));
+                 m_screen.pOsd ? m_screen.pOsd->GetPage() : -1, static_cast<long>(GetTickCount()));
     CViewUpdate update(this);
     const BOOL avOff = IsAvOff();
     if (where < 0) {

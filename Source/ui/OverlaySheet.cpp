@@ -5,6 +5,15 @@
 #include "Source/ui/SheetCodes.h"
 #include "platform/base/Rect.h"
 
+namespace {
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+} // namespace
+
 COverlaySheet::COverlaySheet(int autoHide) : m_nAutoHide(autoHide)
 {
     m_filter[0] = IxActionWord(ACMD_OVERLAYSHOW, 0);
@@ -50,8 +59,7 @@ int COverlaySheet::ActionIsInvoked(int code, int kind, LPARAM param)
     }
     if (code != IXA_INDICATOREVENT)
         return 0;
-    const int page = m_pActivePage ? m_pActivePage->GetId() : 0;
-    if (!AcceptsPage(m_nLastAt, page, m_nLastExtra))
+    if (!AcceptsPage(m_nLastAt, GetPage(), m_nLastExtra))
         return 0;
     if (param) {
         ++m_nHold;
@@ -66,6 +74,8 @@ int COverlaySheet::ActionIsInvoked(int code, int kind, LPARAM param)
 
 void COverlaySheet::Draw(IxPaintRecord* record)
 {
+    if (m_bSuppressed)
+        return;
     if (m_bHiddenForNaviFirst || (m_nHomeX == 0 && m_nHomeY == 0)) {
         IxFrameView::Draw(record);
         return;
@@ -112,20 +122,31 @@ RECT COverlaySheet::VisibleArea() const
 void COverlaySheet::SetPage(int at, int page, int extra)
 {
     IxElementWatch self(this);
-    if (page == 0 || !SetActivePageById(page, TRUE, TRUE))
+    // Only 0 clears the page: an id without a page keeps the one there.
+    if (page == 0)
         SetActivePage(nullptr, TRUE, TRUE);
+    else if (GetPage() != page)
+        SetActivePageById(page, TRUE, TRUE);
     if (!self.Alive())
         return;
     m_nLastAt = at;
     m_nLastExtra = extra;
+    RECT own{0, 0, 0, 0};
+    if (m_pActivePage)
+        m_pActivePage->GetRect(&own);
     const RECT area = VisibleArea();
-    const BOOL show = AcceptsPage(at, page, extra) && !platform::IsEmpty(area);
-    ShowLayer(show);
+    const BOOL show
+        = !m_bSuppressed && AcceptsPage(at, GetPage(), extra) && !platform::IsEmpty(own) && !platform::IsEmpty(area);
+    // The same page shown again with the same area keeps its time running.
+    if (!show || !IsShown() || !SameRect(area, m_rcVisible))
+        ShowLayer(show);
     m_rcVisible = area;
 }
 
 void COverlaySheet::ShowLayer(BOOL on)
 {
+    if (on && m_bSuppressed)
+        on = FALSE;
     if (on && m_nAutoHide > 0 && m_nHold == 0)
         SetElementTimer(this, AutoHideTimerId(), m_nAutoHide);
     else if (!on)

@@ -3,7 +3,9 @@
 // itself only while its page has something visible, hides itself after an
 // auto-hide time unless a hold keeps it, and tells the shell when it comes
 // and goes (ACMD_OSDSHOWN, ACMD_OSDHIDDEN), so that the main window
-// can be fitted to it or hidden.
+// can be fitted to it or hidden. The shell holds the layer through this
+// class; the concrete layers (the on-screen display, the picture-in-picture
+// layer) derive from it.
 #pragma once
 
 #include "Lib_cpp/controls/FrameView.h"
@@ -21,15 +23,27 @@ public:
     void Draw(IxPaintRecord* record) override;
 
     // Makes the page (0 = none) active for a change that came with at and
-    // extra, and shows the layer when the page is accepted and something on
-    // it is visible; hides it otherwise.
-    void SetPage(int at, int page, int extra);
-    // Shows or hides the layer.
-    void ShowLayer(BOOL on);
+    // extra, and shows the layer when the page is accepted, its own
+    // rectangle is not empty and something on it is visible; hides it
+    // otherwise. An id without a page keeps the active page. The same page
+    // again, shown with the same area, changes nothing (its auto-hide time
+    // runs on).
+    virtual void SetPage(int at, int page, int extra);
+    // Shows or hides the layer (the auto-hide time starts again on a show).
+    virtual void ShowLayer(BOOL on);
     // When enabled: no page, hidden, disabled (its holds are dropped).
-    void Disable();
+    virtual void Disable();
     void SetEnabled(BOOL on) { m_bEnabled = on; }
+    // Hidden once for the navigation-first start: no visibility change
+    // until cleared.
     void SetHiddenForNaviFirst(BOOL on) { m_bHiddenForNaviFirst = on; }
+    BOOL IsHiddenForNaviFirst() const { return m_bHiddenForNaviFirst; }
+    // While a main screen runs the layer is suppressed: it stays hidden
+    // whatever its page and draws nothing.
+    void SetSuppressed(BOOL on) { m_bSuppressed = on; }
+    BOOL IsSuppressed() const { return m_bSuppressed; }
+    // The page shown, 0 when none.
+    int GetPage() const { return m_pActivePage ? m_pActivePage->GetId() : 0; }
     void SetHomeOffset(int x, int y)
     {
         m_nHomeX = x;
@@ -58,6 +72,7 @@ private:
     int m_nAutoHide;
     BOOL m_bEnabled = TRUE;
     BOOL m_bHiddenForNaviFirst = FALSE;
+    BOOL m_bSuppressed = FALSE;
     int m_nHomeX = 0;
     int m_nHomeY = 0;
     RECT m_rcHome{0, 0, 0, 0};

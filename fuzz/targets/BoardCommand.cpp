@@ -2,10 +2,12 @@
 // separated): the reader takes only commands it knows with arguments in
 // their ranges, and the board runs every command without side effects on
 // the host (cards and screenshots are not run here) and answers OK or ERR;
-// for its own verbs its console takes exactly what the reader takes.
+// for its own verbs and the video inputs' its console takes exactly what the
+// reader takes.
 #include "fuzz/FuzzRoot.h"
 #include "fuzz/FuzzTarget.h"
 #include "sim/Board.h"
+#include "sim/media/VideoInputs.h"
 
 #include <string>
 #include <vector>
@@ -41,6 +43,19 @@ WREN_FUZZ_TARGET(BoardCommand)
     std::string refused;
     if (sim::IsBoardCommandVerb(words[0]))
         FUZZ_CHECK(Board().Console().Check(words, &refused) == parsed);
+    // The video inputs' verbs: the console takes what their reader takes,
+    // and runs it.
+    if (words[0] == "aux" || words[0] == "camera" || words[0] == "video") {
+        sim::VideoCommand video;
+        std::string why;
+        const bool read = sim::ParseVideoCommand(words, &video, &why);
+        FUZZ_CHECK(Board().Console().Check(words, &refused) == read);
+        if (read) {
+            const std::string reply = Board().Run(words);
+            FUZZ_CHECK(reply.rfind("OK", 0) == 0);
+        }
+        return 0;
+    }
     if (!parsed)
         return 0;
     using Kind = sim::BoardCommand::Kind;

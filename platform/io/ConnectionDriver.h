@@ -11,7 +11,8 @@ enum class ConnectionIoctl : DWORD {
     // Output: six 32-bit status words (ConnectionWord).
     Register = 0xC2000004,
     // Output: the tilt status record, kTiltStatusSize bytes; the word at
-    // kTiltDiscWordOffset is non-zero when a disc is in the slot.
+    // kTiltDiscWordOffset is non-zero when a disc is in the slot, the one at
+    // kTiltIpodWordOffset while an iPod is on its connector.
     TiltStatus = 0xC2000008,
     // Output: the boot loader's version, a UTF-16 text in 160 bytes.
     Version = 0xC200000C,
@@ -37,6 +38,7 @@ enum class ConnectionWord : DWORD {
 
 inline constexpr DWORD kTiltStatusSize = 24;
 inline constexpr DWORD kTiltDiscWordOffset = 8;
+inline constexpr DWORD kTiltIpodWordOffset = 16;
 
 // The registered message the board posts when a connection changes: wParam
 // a BoardNotice, lParam its value.

@@ -29,7 +29,7 @@ constexpr std::chrono::milliseconds kCallerWait(1000 / 30);
 
 class FfmpegEngine final : public MediaEngine {
 public:
-    FfmpegEngine() = default;
+    explicit FfmpegEngine(EngineSound sound) : m_sound(sound) {}
     ~FfmpegEngine() override;
 
     OpenResult Open(const std::string& path) override;
@@ -82,6 +82,7 @@ private:
     std::uint64_t m_rebases = 0; // moves on with every change of the clock's base
     double m_rate = 1.0;
     long m_volume = 0;
+    const EngineSound m_sound;
     int m_plane = 0;
     RECT m_area{};
     bool m_placePending = false; // the area changed while the decoder was busy
@@ -343,7 +344,10 @@ void FfmpegEngine::PlaySound()
     const double gain = VolumeGain(Volume());
     for (std::int16_t& s : samples)
         s = static_cast<std::int16_t>(s * gain);
-    QueuePlayerSound(samples.data(), samples.size());
+    if (m_sound == EngineSound::Player)
+        QueuePlayerSound(samples.data(), samples.size());
+    else
+        QueueStreamSound(samples.data(), samples.size());
 }
 
 bool FfmpegEngine::WaitFor(std::unique_lock<std::mutex>& lock, std::int64_t ptsUs, std::uint64_t generation)
@@ -450,9 +454,9 @@ double VolumeGain(long volume)
     return std::pow(10.0, std::min(volume, 0L) / 2000.0);
 }
 
-std::unique_ptr<MediaEngine> CreateFfmpegEngine()
+std::unique_ptr<MediaEngine> CreateFfmpegEngine(EngineSound sound)
 {
-    return std::make_unique<FfmpegEngine>();
+    return std::make_unique<FfmpegEngine>(sound);
 }
 
 } // namespace platform::media

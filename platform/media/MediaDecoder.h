@@ -29,6 +29,17 @@ enum class OpenResult {
     Unsupported, // a stream without a decoder
 };
 
+// What the container's tags say of the file, as UTF-8 (empty where it says
+// nothing). Tags the container keeps on its audio stream (Ogg, FLAC) count
+// as its own.
+struct MediaTags {
+    std::string title;
+    std::string artist;
+    std::string album;
+    std::string genre;
+    std::string composer;
+};
+
 struct MediaInfo {
     bool hasVideo = false;
     bool hasAudio = false;
@@ -40,6 +51,7 @@ struct MediaInfo {
     double frameRate = 0; // frames per second; 0 unknown
     std::int64_t durationUs = -1;
     DurationSource durationSource = DurationSource::Unknown;
+    MediaTags tags;
 };
 
 enum class DecodeResult {

@@ -89,8 +89,13 @@ public:
     virtual PlaybackStats Stats() const = 0;
 };
 
+// Where an engine's sound goes: the media player's (heard while the audio
+// processor lets the player through), or the stream of the board's other
+// sources (the AUX input's), which the processor's switch does not cut.
+enum class EngineSound { Player, Stream };
+
 // The engine over FFmpeg's libraries.
-std::unique_ptr<MediaEngine> CreateFfmpegEngine();
+std::unique_ptr<MediaEngine> CreateFfmpegEngine(EngineSound sound = EngineSound::Player);
 
 // The gain (0..1) of a volume in hundredths of a decibel.
 double VolumeGain(long volume);

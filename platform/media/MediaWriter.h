@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::media {
 
@@ -24,6 +26,8 @@ struct MediaWriteSpec {
     int audioBitRate = 128000;
     int gopSize = 5;       // frames between key frames
     std::string coverJpeg; // when not empty: a JPEG written as the attached picture stream
+    // The container's tags, {key, value} ("title", "artist", ...).
+    std::vector<std::pair<std::string, std::string>> tags;
     // When set, what is written in place of the test pattern and the tone:
     // frame n's picture as RGB24 rows (width * 3 bytes each), and the sample
     // (-1 ... 1) of a channel (0 left, 1 right) at a sample index.

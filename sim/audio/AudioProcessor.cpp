@@ -132,23 +132,40 @@ BOOL CAudioProcessor::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE*, D
             return Fail(ERROR_INVALID_PARAMETER);
         if (request.code == AudioIoctl::EqBand && in[0] == 0)
             return Fail(ERROR_INVALID_PARAMETER);
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_last[request.code].assign(in, in + inSize);
-        if (request.code == AudioIoctl::EqBand)
-            m_eq[in[0] - 1] = in[1];
-        if (request.code == AudioIoctl::Intro)
-            m_intro.Add(in[0]);
-        // Another input, or the call's audio switched: what the meter had
-        // of the sound before is not played any more.
-        if (request.code == AudioIoctl::MainSource || request.code == AudioIoctl::CallAudio)
-            m_meter.Drop(platform::NowMs());
-        if (request.code == AudioIoctl::MainVolume || request.code == AudioIoctl::BalanceFader
-            || request.code == AudioIoctl::Mute || request.code == AudioIoctl::MainSource
-            || request.code == AudioIoctl::CallAudio)
-            FollowMix();
+        std::function<void(int)> listener;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            Accept(request.code, in, inSize);
+            if (request.code == AudioIoctl::MainSource)
+                listener = m_mainListener;
+        }
+        if (listener)
+            listener(in[0]);
         return TRUE;
     }
     return Fail(ERROR_INVALID_FUNCTION);
+}
+
+void CAudioProcessor::Accept(AudioIoctl code, const BYTE* in, DWORD inSize)
+{
+    m_last[code].assign(in, in + inSize);
+    if (code == AudioIoctl::EqBand)
+        m_eq[in[0] - 1] = in[1];
+    if (code == AudioIoctl::Intro)
+        m_intro.Add(in[0]);
+    // Another input, or the call's audio switched: what the meter had of the
+    // sound before is not played any more.
+    if (code == AudioIoctl::MainSource || code == AudioIoctl::CallAudio)
+        m_meter.Drop(platform::NowMs());
+    if (code == AudioIoctl::MainVolume || code == AudioIoctl::BalanceFader || code == AudioIoctl::Mute
+        || code == AudioIoctl::MainSource || code == AudioIoctl::CallAudio)
+        FollowMix();
+}
+
+void CAudioProcessor::OnMainInput(std::function<void(int input)> listener)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_mainListener = std::move(listener);
 }
 
 std::vector<BYTE> CAudioProcessor::Last(AudioIoctl code) const

@@ -24,6 +24,7 @@
 #include "sim/kit/Record.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -74,6 +75,9 @@ public:
     // "none" for what it was never sent; " (silent)" at volume 0, which is
     // how the unit mutes that zone.
     std::string SecondZone() const;
+    // Called after each accepted switch of the main input with the input
+    // (on the caller's thread, without the processor's lock); null: none.
+    void OnMainInput(std::function<void(int input)> listener);
     // The console's "meter" verb: a band's level in decibels, every band at
     // once, back to the sound played, or the meter's silence; the status
     // line of the second zone.
@@ -90,6 +94,8 @@ private:
     // Hands the volume, balance, mute and whether the player is heard to the
     // desktop's sound (lock held).
     void FollowMix();
+    // Keeps an accepted request and follows it (lock held).
+    void Accept(AudioIoctl code, const BYTE* in, DWORD inSize);
     bool MeterSilent() const;
     // The level word of the band now (lock held).
     DWORD LevelWord(int band);
@@ -104,6 +110,7 @@ private:
     bool m_bMeterSilent = false;
     bool m_bAmplifierMuted = false;
     CRecord<std::string> m_meterLog;
+    std::function<void(int)> m_mainListener;
 };
 
 } // namespace sim

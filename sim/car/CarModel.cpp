@@ -10,32 +10,6 @@ std::uint16_t Rgb565(int r, int g, int b)
     return static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-// What the camera sees: a wall above a parking bay's asphalt with its white
-// bay lines running away from the car.
-std::vector<std::uint16_t> ParkingBay()
-{
-    constexpr int kWidth = platform::kScreenWidth, kHeight = platform::kScreenHeight, kHorizon = 170;
-    std::vector<std::uint16_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            std::uint16_t colour;
-            if (y < kHorizon) {
-                colour = Rgb565(150 - y / 4, 140 - y / 4, 125 - y / 4); // the wall, darker towards the ground
-            } else {
-                const int depth = y - kHorizon; // 0 at the horizon
-                const int shade = 70 + depth * 50 / (kHeight - kHorizon);
-                // The bay lines widen and part towards the car.
-                const int half = 160 + depth * 3 / 2, width = 3 + depth / 25;
-                const int left = kWidth / 2 - half, right = kWidth / 2 + half;
-                const bool line = (x >= left - width && x < left) || (x >= right && x < right + width);
-                colour = line ? Rgb565(235, 235, 225) : Rgb565(shade, shade, shade + 4);
-            }
-            pixels[static_cast<std::size_t>(y) * kWidth + x] = colour;
-        }
-    }
-    return pixels;
-}
-
 } // namespace
 
 CCarModel::CCarModel(CMicom& micom, CConnectionStatus& connection) : m_micom(micom), m_connection(connection)
@@ -60,15 +34,15 @@ void CCarModel::SetAcc(bool on)
 
 void CCarModel::SetGear(Gear gear)
 {
-    CameraScene scene;
+    std::vector<std::uint16_t> picture;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_state.gear = gear;
-        scene = m_state.scene;
+        if (gear == Gear::Reverse)
+            picture = RearPicture();
     }
     // The picture is there before the unit hears of the gear.
     if (gear == Gear::Reverse) {
-        const std::vector<std::uint16_t> picture = CameraPicture(scene);
         platform::Screen::Get().SetVideoPlane(kCameraPlane, RECT{0, 0, platform::kScreenWidth, platform::kScreenHeight},
                                               picture.data(), platform::kScreenWidth);
     } else {
@@ -103,11 +77,42 @@ CarState CCarModel::State() const
 
 std::vector<std::uint16_t> CCarModel::CameraPicture(CameraScene scene)
 {
-    switch (scene) {
-    case CameraScene::ParkingBay:
-        break;
+    const std::vector<std::uint32_t> rgb = DrawCameraScene(scene, 0, platform::kScreenWidth, platform::kScreenHeight);
+    std::vector<std::uint16_t> pixels(rgb.size());
+    for (std::size_t i = 0; i < rgb.size(); ++i)
+        pixels[i] = Rgb565(static_cast<int>(rgb[i] >> 16 & 0xFF), static_cast<int>(rgb[i] >> 8 & 0xFF),
+                           static_cast<int>(rgb[i] & 0xFF));
+    return pixels;
+}
+
+void CCarModel::FollowRearCamera(std::function<std::vector<std::uint16_t>()> picture)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_rearPicture = std::move(picture);
+}
+
+void CCarModel::RefreshRearView()
+{
+    std::vector<std::uint16_t> picture;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_state.gear != Gear::Reverse)
+            return;
+        picture = RearPicture();
+        // Placed under the lock, so that a gear change cannot come between.
+        platform::Screen::Get().SetVideoPlane(kCameraPlane, RECT{0, 0, platform::kScreenWidth, platform::kScreenHeight},
+                                              picture.data(), platform::kScreenWidth);
     }
-    return ParkingBay();
+}
+
+std::vector<std::uint16_t> CCarModel::RearPicture() const
+{
+    std::vector<std::uint16_t> picture;
+    if (m_rearPicture)
+        picture = m_rearPicture();
+    if (picture.size() != static_cast<std::size_t>(platform::kScreenWidth) * platform::kScreenHeight)
+        picture = CameraPicture(CameraScene::Parking);
+    return picture;
 }
 
 } // namespace sim

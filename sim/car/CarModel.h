@@ -1,32 +1,33 @@
 // The car around the unit, as data: the ignition (ACC), the gear, the tail
 // lamps, the park brake and what the rear camera sees. Changing one drives
 // the peers that carry it to the unit: the micom's status word and notices
-// (ACC, gear, lamps), the connection status's park word, and the camera's
-// picture on its video plane while the reverse gear is in.
+// (ACC, gear, lamps), the connection status's park word, and the rear
+// camera's picture on its video plane while the reverse gear is in (the
+// parking scene, or what the board's rear camera gives once it is
+// followed).
 //
 // It starts as a car on a desk: ACC on, drive gear, tail lamps off, park
 // brake applied.
 #pragma once
 
+#include "sim/car/CameraScene.h"
 #include "sim/car/ConnectionStatus.h"
 #include "sim/kit/BoardCommand.h"
 #include "sim/micom/Micom.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
 namespace sim {
 
 enum class Gear { Drive, Reverse };
-enum class CameraScene { ParkingBay };
-
 struct CarState {
     bool acc = true;
     Gear gear = Gear::Drive;
     bool tailLamps = false;
     bool parkBrake = true;
-    CameraScene scene = CameraScene::ParkingBay;
 };
 
 class CCarModel {
@@ -50,6 +51,12 @@ public:
 
     // The scene's picture, 800 x 480 RGB565 rows.
     static std::vector<std::uint16_t> CameraPicture(CameraScene scene);
+    // The rear camera's picture now (800 x 480 RGB565 rows) is what the
+    // reverse gear shows from now on; null: the parking scene.
+    void FollowRearCamera(std::function<std::vector<std::uint16_t>()> picture);
+    // Shows the rear camera's picture again while the reverse gear is in
+    // (a camera whose picture moves).
+    void RefreshRearView();
 
     // The console verbs and status lines this peer answers; they stay while
     // the entries live (the peer must outlive them).
@@ -60,6 +67,8 @@ private:
     CConnectionStatus& m_connection;
     mutable std::mutex m_lock;
     CarState m_state;
+    std::function<std::vector<std::uint16_t>()> m_rearPicture;
+    std::vector<std::uint16_t> RearPicture() const; // m_lock held
 };
 
 } // namespace sim

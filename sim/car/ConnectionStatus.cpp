@@ -51,6 +51,7 @@ BOOL CConnectionStatus::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* 
         std::lock_guard<std::mutex> guard(m_lock);
         std::memset(out, 0, kTiltStatusSize);
         platform::PutRawWord(out + kTiltDiscWordOffset, m_words[static_cast<DWORD>(ConnectionWord::Disc)]);
+        platform::PutRawWord(out + kTiltIpodWordOffset, m_words[static_cast<DWORD>(ConnectionWord::Ipod)]);
         if (returned)
             *returned = kTiltStatusSize;
         return TRUE;

@@ -4,7 +4,8 @@
 // ("AP_MSG_CHNAGE_STATE_2_APP").
 //
 // The registration answers the six status words; the tilt status is a
-// 24-byte record whose word at byte 8 tells whether a disc is in the slot.
+// 24-byte record whose word at byte 8 tells whether a disc is in the slot
+// and whose word at byte 16 whether an iPod is on its connector.
 #pragma once
 
 #include "platform/io/ConnectionDriver.h"

@@ -487,6 +487,7 @@ std::vector<BoardView> BoardViews()
         {5205, "AM radio"},
         {5361, "Bluetooth"},
         {5401, "the rear camera"},
+        {9000, "the key colour (the map shows through)"},
         {9001, "the intro"},
         {9002, "the colour-key cover"},
         {10041, "display settings"},
@@ -497,8 +498,10 @@ std::vector<BoardView> BoardViews()
         {10047, "button light settings"},
         {10048, "off (the black screen)"},
         {10056, "engineering"},
+        {10062, "the source chooser (over the map too)"},
         {10401, "the navigation's start picture"},
         {10410, "dual zone"},
+        {10411, "the tilt screen (over the map too)"},
     };
 }
 

@@ -74,6 +74,20 @@ int CBoardScheduler::RunDue()
     }
 }
 
+int CBoardScheduler::Settle()
+{
+    int ran = 0;
+    for (;;) {
+        ran += RunDue();
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait(lock, [&] { return m_running == nullptr || m_runningThread == std::this_thread::get_id(); });
+        const std::uint64_t now = platform::NowMs();
+        if (std::none_of(m_pending.begin(), m_pending.end(),
+                         [&](const auto& entry) { return entry.second.dueMs <= now; }))
+            return ran;
+    }
+}
+
 void CBoardScheduler::EnsureThread()
 {
     if (!m_thread.joinable() && !m_stop)

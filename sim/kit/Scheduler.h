@@ -38,6 +38,10 @@ public:
     void Cancel(const void* owner);
     // Runs the work due now on the calling thread; how many ran.
     int RunDue();
+    // As RunDue, and waits for the work another thread runs meanwhile (and
+    // runs what it made due): a test that moved the clock sees the board
+    // settled.
+    int Settle();
 
 private:
     void Run();

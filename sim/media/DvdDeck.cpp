@@ -1,17 +1,54 @@
 #include "sim/media/DvdDeck.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/io/DvdDriver.h"
 #include "platform/io/Io.h"
+#include "platform/os/Sync.h"
+#include "sim/kit/BoardFile.h"
 #include "sim/kit/Install.h"
+#include "sim/kit/Scheduler.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace sim {
 
-std::shared_ptr<CDvdDeck> CDvdDeck::Install()
+namespace {
+
+constexpr int kNoSelector = -1;
+
+const char* LoaderName(DvdLoaderStatus status)
 {
-    auto deck = std::make_shared<CDvdDeck>();
+    switch (status) {
+    case DvdLoaderStatus::NoDisc:
+        return "empty";
+    case DvdLoaderStatus::Ejected:
+        return "ejected";
+    case DvdLoaderStatus::Ejecting:
+        return "ejecting";
+    case DvdLoaderStatus::Inserting:
+        return "inserting";
+    case DvdLoaderStatus::Loaded:
+        return "loaded";
+    }
+    return "?";
+}
+
+std::string Hex(BYTE value)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    return {kDigits[value >> 4], kDigits[value & 0xF]};
+}
+
+} // namespace
+
+std::shared_ptr<CDvdDeck> CDvdDeck::Install(const std::string& statePath, std::shared_ptr<CConnectionStatus> slot)
+{
+    auto deck = std::make_shared<CDvdDeck>(statePath, std::move(slot));
+    deck->Load();
     return InstallDevice(std::move(deck), u"DVD1:");
 }
 
@@ -20,10 +57,33 @@ void CDvdDeck::Uninstall()
     UninstallDevice(u"DVD1:");
 }
 
+CDvdDeck::CDvdDeck(std::string statePath, std::shared_ptr<CConnectionStatus> slot)
+    : m_statePath(std::move(statePath)), m_slot(std::move(slot))
+{
+    m_event = CreateEventW(nullptr, FALSE, FALSE, kDvdSendEventName);
+}
+
+CDvdDeck::~CDvdDeck()
+{
+    CBoardScheduler::Shared().Cancel(&m_loaderWork);
+    CBoardScheduler::Shared().Cancel(&m_heldWork);
+    CBoardScheduler::Shared().Cancel(&m_upgradeWork);
+    if (m_event)
+        CloseHandle(m_event);
+}
+
+// ---------------------------------------------------------------------------
+// The driver
+
 BOOL CDvdDeck::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     switch (static_cast<DvdIoctl>(code)) {
+    case DvdIoctl::Attach:
+        if (!InputIs(in, inSize, 1))
+            return FALSE;
+        ++m_attaches;
+        return TRUE;
     case DvdIoctl::MicomVersion:
         return Answer(kMicomVersion, sizeof(kMicomVersion), out, outSize, returned);
     case DvdIoctl::FirmwareVersion:
@@ -34,12 +94,66 @@ BOOL CDvdDeck::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWOR
         return UpgradeControl(in[0]);
     case DvdIoctl::MicomUpgradeData:
         return TakeBlock(in, inSize);
+    case DvdIoctl::Eject:
+        if (!InputIs(in, inSize, 0))
+            return FALSE;
+        if (m_loader == DvdLoaderStatus::Loaded || m_loader == DvdLoaderStatus::Inserting) {
+            SetLoader(DvdLoaderStatus::Ejecting);
+            Slot(BoardDiscValue::Opening);
+            MoveLoader(DvdLoaderStatus::Ejected, kEjectMs, BoardDiscValue::Opened);
+        }
+        return TRUE;
+    case DvdIoctl::DeckLine:
+        if (!InputIs(in, inSize, 1))
+            return FALSE;
+        m_line = in[0] != 0;
+        return TRUE;
     default:
         SetLastError(ERROR_INVALID_FUNCTION);
         return FALSE;
     }
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
+}
+
+BOOL CDvdDeck::Read(BYTE* buffer, DWORD size, DWORD* read)
+{
+    if (read)
+        *read = 0;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_queue.empty())
+        return TRUE;
+    const std::vector<BYTE>& frame = m_queue.front();
+    if (!buffer || size < frame.size())
+        return Fail(ERROR_INSUFFICIENT_BUFFER);
+    std::copy(frame.begin(), frame.end(), buffer);
+    if (read)
+        *read = static_cast<DWORD>(frame.size());
+    m_queue.pop_front();
+    // The event folded the signals of the frames still waiting into one.
+    if (!m_queue.empty() && m_event)
+        SetEvent(m_event);
+    return TRUE;
+}
+
+BOOL CDvdDeck::Write(const BYTE* data, DWORD size, DWORD* written)
+{
+    if (written)
+        *written = 0;
+    if (!data && size > 0)
+        return Fail(ERROR_INVALID_PARAMETER);
+    DvdHostFrame frame;
+    const DvdFrameCheck check = ReadDvdHostFrame(data, size, &frame);
+    std::lock_guard<std::mutex> guard(m_lock);
+    Received received;
+    received.bytes.assign(data, data + std::min<DWORD>(size, kInputBytes));
+    received.check = check;
+    m_frames.Add(std::move(received));
+    if (check == DvdFrameCheck::Ok)
+        Take(frame);
+    if (written)
+        *written = size;
+    return TRUE;
 }
 
 BOOL CDvdDeck::Answer(const BYTE* bytes, DWORD size, BYTE* out, DWORD outSize, DWORD* returned)
@@ -51,6 +165,9 @@ BOOL CDvdDeck::Answer(const BYTE* bytes, DWORD size, BYTE* out, DWORD outSize, D
         *returned = size;
     return TRUE;
 }
+
+// ---------------------------------------------------------------------------
+// The firmware download
 
 BOOL CDvdDeck::UpgradeControl(BYTE control)
 {
@@ -78,7 +195,8 @@ BOOL CDvdDeck::UpgradeControl(BYTE control)
         m_state = FirmwareState::Updated;
         return TRUE;
     case DvdMicomUpgradeControl::DeckReset:
-        break;
+        ResetDeck();
+        return TRUE;
     }
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -124,6 +242,324 @@ void CDvdDeck::RefuseStart(DWORD error)
         Faults().Add({FaultWhen::Stage, kStartStage, 1, FaultRule::kForever, FaultWhat::Refuse, error});
 }
 
+// ---------------------------------------------------------------------------
+// The deck
+
+void CDvdDeck::Take(const DvdHostFrame& frame)
+{
+    const bool power = frame.command == static_cast<BYTE>(DvdDeckCommand::Power);
+    if (!m_on && !power)
+        return; // switched off it hears only its power
+    switch (static_cast<DvdFrameGroup>(frame.group)) {
+    case DvdFrameGroup::Control:
+        if (power && !frame.parameters.empty()) {
+            SetPower(frame.parameters[0] != 0);
+            Send(DvdFrameGroup::Control, frame.command, {static_cast<BYTE>(m_on ? 1 : 0)});
+        } else if (frame.command == static_cast<BYTE>(DvdDeckCommand::Loader) && m_loader == DvdLoaderStatus::Ejected) {
+            SetLoader(DvdLoaderStatus::Inserting);
+            Slot(BoardDiscValue::Reload);
+            Slot(BoardDiscValue::Operation);
+            MoveLoader(DvdLoaderStatus::Loaded, kLoadMs, BoardDiscValue::OperationEnd);
+        } else if (IsDvdDeckControlSetting(frame.command) && frame.parameters.size() == 1) {
+            m_settings[{frame.command, kNoSelector}] = frame.parameters[0];
+            Send(DvdFrameGroup::Control, frame.command, frame.parameters);
+        }
+        break;
+    case DvdFrameGroup::Setup:
+        TakeSetup(frame);
+        break;
+    case DvdFrameGroup::Query:
+        TakeQuery(frame);
+        break;
+    }
+}
+
+void CDvdDeck::TakeQuery(const DvdHostFrame& frame)
+{
+    const BYTE command = frame.command;
+    switch (static_cast<DvdDeckCommand>(command)) {
+    case DvdDeckCommand::Power:
+        Send(DvdFrameGroup::Query, command, {static_cast<BYTE>(m_on ? 1 : 0)});
+        return;
+    case DvdDeckCommand::Loader:
+        Send(DvdFrameGroup::Query, command, {0, static_cast<BYTE>(m_loader)});
+        return;
+    case DvdDeckCommand::DiscCode: {
+        const DvdDiscCode code = CodeOfDisc();
+        Send(DvdFrameGroup::Query, command, {static_cast<BYTE>(code)});
+        if (code == DvdDiscCode::Upgrade && !m_upgradeReported)
+            ReportUpgrade();
+        return;
+    }
+    case DvdDeckCommand::PlayStatus:
+        break; // the deck reports it by itself
+    }
+    if (!IsDvdDeckSetting(command) && !IsDvdDeckControlSetting(command))
+        return;
+    if (frame.parameters.empty()) {
+        const auto kept = m_settings.find({command, kNoSelector});
+        Send(DvdFrameGroup::Query, command, {kept == m_settings.end() ? BYTE{0} : kept->second});
+    } else {
+        const BYTE selector = frame.parameters[0];
+        const auto kept = m_settings.find({command, selector});
+        Send(DvdFrameGroup::Query, command, {selector, kept == m_settings.end() ? BYTE{0} : kept->second});
+    }
+}
+
+void CDvdDeck::TakeSetup(const DvdHostFrame& frame)
+{
+    if (!IsDvdDeckSetting(frame.command))
+        return;
+    if (frame.parameters.size() == 1)
+        m_settings[{frame.command, kNoSelector}] = frame.parameters[0];
+    else if (frame.parameters.size() == 2)
+        m_settings[{frame.command, frame.parameters[0]}] = frame.parameters[1];
+    else
+        return;
+    Send(DvdFrameGroup::Setup, frame.command, frame.parameters);
+}
+
+void CDvdDeck::SetPower(bool on)
+{
+    if (on && !m_on) {
+        // The deck comes up in its normal mode (or, faulted, in another).
+        BYTE mode = kNormalMode;
+        if (const auto fault = Faults().Next(FaultWhen::Stage, kPowerOnStage);
+            fault && fault->what == FaultWhat::Garble)
+            mode = 1;
+        m_settings[{static_cast<BYTE>(DvdDeckSetting::Mode), kDvdModeSelector}] = mode;
+    }
+    m_on = on;
+}
+
+void CDvdDeck::ResetDeck()
+{
+    ++m_resets;
+    m_on = false;
+    m_settings.clear();
+    m_queue.clear();
+    m_held.clear();
+}
+
+void CDvdDeck::Send(DvdFrameGroup group, BYTE command, const std::vector<BYTE>& parameters)
+{
+    std::vector<BYTE> frame = MakeDvdFrame(kDvdDeckStart, static_cast<BYTE>(group), command, parameters);
+    if (const auto drop = Faults().Next(FaultWhen::Frame, AnswerKey(command)); drop && drop->what == FaultWhat::Silence)
+        return;
+    const std::optional<FaultRule> fault = Faults().Next(FaultWhen::Stage, kAnswerStage);
+    if (fault && fault->what == FaultWhat::Silence)
+        return;
+    if (fault && fault->what == FaultWhat::Garble) {
+        if (fault->detail == kGarbleLen)
+            ++frame[1];
+        else
+            ++frame.back();
+    }
+    if (fault && fault->what == FaultWhat::Delay) {
+        Hold(std::move(frame), platform::NowMs() + fault->detail);
+        return;
+    }
+    Queue(std::move(frame));
+}
+
+void CDvdDeck::Queue(std::vector<BYTE> frame)
+{
+    if (m_queue.size() >= kQueueLimit)
+        return;
+    m_queue.push_back(std::move(frame));
+    if (m_event)
+        SetEvent(m_event);
+}
+
+void CDvdDeck::Hold(std::vector<BYTE> frame, std::uint64_t dueMs)
+{
+    m_held.emplace(dueMs, std::move(frame));
+    ScheduleHeld();
+}
+
+void CDvdDeck::ScheduleHeld()
+{
+    if (m_held.empty())
+        return;
+    std::weak_ptr<CDvdDeck> self = weak_from_this();
+    CBoardScheduler::Shared().At(&m_heldWork, m_held.begin()->first, [self] {
+        if (const auto deck = self.lock())
+            deck->ReleaseHeld();
+    });
+}
+
+void CDvdDeck::ReleaseHeld()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const std::uint64_t now = platform::NowMs();
+    while (!m_held.empty() && m_held.begin()->first <= now) {
+        Queue(std::move(m_held.begin()->second));
+        m_held.erase(m_held.begin());
+    }
+    ScheduleHeld();
+}
+
+void CDvdDeck::Misbehave(DvdDeckFault fault, DWORD value)
+{
+    for (FaultWhat what : {FaultWhat::Silence, FaultWhat::Garble, FaultWhat::Delay})
+        Faults().Remove(FaultWhen::Stage, kAnswerStage, what);
+    Faults().Remove(FaultWhen::Frame, FaultRule::kAnyKey, FaultWhat::Silence); // the drops
+    Faults().Remove(FaultWhen::Stage, kPowerOnStage, FaultWhat::Garble);
+    FaultRule rule;
+    rule.when = FaultWhen::Stage;
+    rule.key = kAnswerStage;
+    rule.times = FaultRule::kForever;
+    switch (fault) {
+    case DvdDeckFault::None:
+        return;
+    case DvdDeckFault::Silent:
+        rule.what = FaultWhat::Silence;
+        break;
+    case DvdDeckFault::Sum:
+        rule.what = FaultWhat::Garble;
+        rule.detail = kGarbleSum;
+        break;
+    case DvdDeckFault::Len:
+        rule.what = FaultWhat::Garble;
+        rule.detail = kGarbleLen;
+        break;
+    case DvdDeckFault::Drop:
+        rule.when = FaultWhen::Frame;
+        rule.key = AnswerKey(static_cast<BYTE>(value));
+        rule.what = FaultWhat::Silence;
+        rule.times = 1;
+        break;
+    case DvdDeckFault::Late:
+        rule.what = FaultWhat::Delay;
+        rule.detail = value;
+        break;
+    case DvdDeckFault::Mode:
+        rule.key = kPowerOnStage;
+        rule.what = FaultWhat::Garble;
+        rule.times = 1;
+        break;
+    }
+    Faults().Add(rule);
+}
+
+void CDvdDeck::ReportUpgrade()
+{
+    m_upgradeReported = true;
+    Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::PlayStatus), {kPlayStatusUpgrade, 1});
+    std::weak_ptr<CDvdDeck> self = weak_from_this();
+    CBoardScheduler::Shared().At(&m_upgradeWork, platform::NowMs() + kUpgradeMs, [self] {
+        const auto deck = self.lock();
+        if (!deck)
+            return;
+        std::lock_guard<std::mutex> guard(deck->m_lock);
+        if (deck->m_on && deck->m_loader == DvdLoaderStatus::Loaded)
+            deck->Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::PlayStatus), {kPlayStatusUpgrade, 2});
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The slot and its loader
+
+void CDvdDeck::SetLoader(DvdLoaderStatus status)
+{
+    m_loader = status;
+    if (m_on)
+        Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::Loader), {0, static_cast<BYTE>(status)});
+}
+
+void CDvdDeck::MoveLoader(DvdLoaderStatus status, std::uint64_t ms, BoardDiscValue slot)
+{
+    std::weak_ptr<CDvdDeck> self = weak_from_this();
+    CBoardScheduler::Shared().At(&m_loaderWork, platform::NowMs() + ms, [self, status, slot] {
+        if (const auto deck = self.lock())
+            deck->LoaderArrived(status, slot);
+    });
+}
+
+void CDvdDeck::LoaderArrived(DvdLoaderStatus status, BoardDiscValue slot)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (status == DvdLoaderStatus::Loaded) {
+        m_disc = DvdDisc::Read(m_disc.folder); // read as it comes in
+        m_upgradeReported = false;
+    }
+    SetLoader(status);
+    Slot(slot);
+    Keep();
+}
+
+void CDvdDeck::Slot(BoardDiscValue value)
+{
+    if (m_slot)
+        m_slot->SetDisc(value);
+}
+
+bool CDvdDeck::Insert(const std::string& folder, std::string* error)
+{
+    std::error_code failed;
+    if (folder.empty() || folder.find_first_of("\r\n") != std::string::npos
+        || !std::filesystem::is_directory(folder, failed)) {
+        *error = "no such folder: " + folder;
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_loader != DvdLoaderStatus::NoDisc) {
+        *error = "a disc is in the slot already";
+        return false;
+    }
+    m_disc = DvdDisc::Read(folder);
+    SetLoader(DvdLoaderStatus::Inserting);
+    Slot(BoardDiscValue::Inserted);
+    Slot(BoardDiscValue::Operation);
+    MoveLoader(DvdLoaderStatus::Loaded, kLoadMs, BoardDiscValue::OperationEnd);
+    Keep();
+    return true;
+}
+
+bool CDvdDeck::Remove(std::string* error)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_loader != DvdLoaderStatus::Ejected) {
+        *error = "no disc sticks out of the slot";
+        return false;
+    }
+    m_disc = DvdDisc{};
+    SetLoader(DvdLoaderStatus::NoDisc);
+    Slot(BoardDiscValue::Removed);
+    Keep();
+    return true;
+}
+
+void CDvdDeck::Keep() const
+{
+    if (m_statePath.empty())
+        return;
+    DvdDeckState state;
+    state.disc = m_disc.folder;
+    state.ejected = m_loader == DvdLoaderStatus::Ejected || m_loader == DvdLoaderStatus::Ejecting;
+    KeepBoardFile(m_statePath, DvdDeckStateText(state));
+}
+
+void CDvdDeck::Load()
+{
+    if (m_statePath.empty())
+        return;
+    const std::optional<std::string> bytes = ReadBoardFile(m_statePath, kDvdStateMostBytes);
+    if (!bytes)
+        return;
+    const DvdDeckState state = ParseDvdDeckState(*bytes);
+    std::error_code failed;
+    if (state.disc.empty() || !std::filesystem::is_directory(state.disc, failed))
+        return; // a disc whose folder went is no disc
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_disc = DvdDisc::Read(state.disc);
+    m_loader = state.ejected ? DvdLoaderStatus::Ejected : DvdLoaderStatus::Loaded;
+    Slot(BoardDiscValue::Inserted);
+}
+
+// ---------------------------------------------------------------------------
+// What it tells
+
 CDvdDeck::FirmwareState CDvdDeck::State() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -152,6 +588,202 @@ int CDvdDeck::Ends() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_ends;
+}
+
+bool CDvdDeck::IsOn() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_on;
+}
+
+BYTE CDvdDeck::Mode() const
+{
+    const int mode = Setting(static_cast<BYTE>(DvdDeckSetting::Mode), kDvdModeSelector);
+    return mode < 0 ? kNormalMode : static_cast<BYTE>(mode);
+}
+
+DvdLoaderStatus CDvdDeck::Loader() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_loader;
+}
+
+DvdDiscCode CDvdDeck::DiscCode() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return CodeOfDisc();
+}
+
+DvdDiscCode CDvdDeck::CodeOfDisc() const
+{
+    switch (m_loader) {
+    case DvdLoaderStatus::Loaded:
+        return m_disc.Code();
+    case DvdLoaderStatus::Inserting:
+        return DvdDiscCode::NotRead;
+    default:
+        return DvdDiscCode::None;
+    }
+}
+
+std::string CDvdDeck::Disc() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_disc.folder;
+}
+
+int CDvdDeck::Setting(BYTE command) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto kept = m_settings.find({command, kNoSelector});
+    return kept == m_settings.end() ? -1 : kept->second;
+}
+
+int CDvdDeck::Setting(BYTE command, BYTE selector) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto kept = m_settings.find({command, selector});
+    return kept == m_settings.end() ? -1 : kept->second;
+}
+
+bool CDvdDeck::DeckLine() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_line;
+}
+
+int CDvdDeck::Attaches() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_attaches;
+}
+
+int CDvdDeck::Resets() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_resets;
+}
+
+std::vector<CDvdDeck::Received> CDvdDeck::Frames() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_frames.Items();
+}
+
+std::size_t CDvdDeck::Waiting() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_queue.size();
+}
+
+std::string CDvdDeck::SettingsText() const
+{
+    std::string text;
+    for (const auto& [key, value] : m_settings) {
+        text += (text.empty() ? "" : " ") + Hex(key.first);
+        if (key.second != kNoSelector)
+            text += "/" + std::to_string(key.second);
+        text += "=" + std::to_string(value);
+    }
+    return text.empty() ? "none" : text;
+}
+
+std::string CDvdDeck::Describe() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const bool open = m_loader == DvdLoaderStatus::Ejected || m_loader == DvdLoaderStatus::Ejecting;
+    std::string text = std::string("tray ") + (open ? "open" : "closed") + ", loader " + LoaderName(m_loader);
+    text += ", disc " + (m_disc.folder.empty() ? std::string("none") : m_disc.folder + " (" + m_disc.Describe() + ")");
+    text += std::string(", power ") + (m_on ? "on" : "off");
+    const auto mode = m_settings.find({static_cast<BYTE>(DvdDeckSetting::Mode), kDvdModeSelector});
+    text += ", mode " + std::to_string(mode == m_settings.end() ? kNormalMode : mode->second);
+    text += ", settings " + SettingsText();
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// The console
+
+namespace {
+
+constexpr const char* kDiscUsage = "disc | disc insert FOLDER | disc remove | "
+                                   "disc fault none|silent|sum|len|drop CMD|late MS|mode";
+
+// A number of the console, decimal or 0x hexadecimal, up to most.
+bool ParseNumber(const std::string& word, DWORD most, DWORD* value)
+{
+    if (word.empty() || word.size() > 12)
+        return false;
+    char* end = nullptr;
+    const unsigned long long number = std::strtoull(word.c_str(), &end, 0);
+    if (*end != '\0' || word[0] == '-' || number > most)
+        return false;
+    *value = static_cast<DWORD>(number);
+    return true;
+}
+
+struct FaultWord {
+    const char* name;
+    DvdDeckFault fault;
+    DWORD most; // the value's largest (0: takes none)
+};
+
+constexpr FaultWord kFaultWords[] = {
+    {"none", DvdDeckFault::None, 0}, {"silent", DvdDeckFault::Silent, 0}, {"sum", DvdDeckFault::Sum, 0},
+    {"len", DvdDeckFault::Len, 0},   {"drop", DvdDeckFault::Drop, 0xFF},  {"late", DvdDeckFault::Late, 600000},
+    {"mode", DvdDeckFault::Mode, 0},
+};
+
+// The fault and its value the words name (words[2] on).
+bool ParseFault(const std::vector<std::string>& words, DvdDeckFault* fault, DWORD* value)
+{
+    for (const FaultWord& word : kFaultWords) {
+        if (words[2] != word.name)
+            continue;
+        *fault = word.fault;
+        *value = 0;
+        if (word.most == 0)
+            return words.size() == 3;
+        return words.size() == 4 && ParseNumber(words[3], word.most, value);
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<CConsoleRegistry::CEntry> CDvdDeck::AddConsole(CConsoleRegistry& console)
+{
+    std::vector<CConsoleRegistry::CEntry> entries;
+    ConsoleVerb verb;
+    verb.name = "disc";
+    verb.usage = ""; // listed with wrenctl's usage
+    verb.check = [](const std::vector<std::string>& words, std::string* error) {
+        DvdDeckFault fault = DvdDeckFault::None;
+        DWORD value = 0;
+        const bool known = words.size() == 1 || (words.size() == 3 && words[1] == "insert")
+            || (words.size() == 2 && words[1] == "remove")
+            || (words.size() >= 3 && words[1] == "fault" && ParseFault(words, &fault, &value));
+        if (!known)
+            *error = std::string("usage: ") + kDiscUsage;
+        return known;
+    };
+    verb.run = [this](const std::vector<std::string>& words) {
+        std::string error;
+        if (words.size() == 1)
+            return "OK " + Describe();
+        if (words[1] == "insert")
+            return Insert(words[2], &error) ? std::string("OK") : "ERR " + error;
+        if (words[1] == "remove")
+            return Remove(&error) ? std::string("OK") : "ERR " + error;
+        DvdDeckFault fault = DvdDeckFault::None;
+        DWORD value = 0;
+        ParseFault(words, &fault, &value);
+        Misbehave(fault, value);
+        return std::string("OK");
+    };
+    entries.push_back(console.AddVerb(std::move(verb)));
+    entries.push_back(console.AddStatus([this] { return "disc " + Describe() + "\n"; }));
+    return entries;
 }
 
 } // namespace sim

@@ -1,25 +1,82 @@
-// The DVD deck behind the driver "DVD1:". So far the side its micom's
-// firmware download uses: a start, the 96 blocks of 64 bytes in order (a
-// block may come again, as a resend), and an end, which takes the image
-// when every block arrived.
+// The DVD deck behind the driver "DVD1:".
+//
+// Its micom's firmware download: a start, the 96 blocks of 64 bytes in
+// order (a block may come again, as a resend), and an end, which takes the
+// image when every block arrived.
+//
+// At run time: the unit's frames come in through WriteFile (one frame per
+// write; one with a wrong LEN or SUM is recorded and dropped), and the
+// deck's answers wait in a queue, one frame per ReadFile (an empty queue
+// reads 0 bytes). Each frame queued sets the event "DVD_SEND_TO_CPU_EVENT",
+// and so does a read that leaves frames behind: the event resets itself,
+// so close signals fold into one. The deck has a power (0x18) and a mode
+// (setting 0xE1 selector 1; 2 normal, set at each power-on), a store of
+// the setup values (each 0x09 write is kept and echoed, each 0x0C query of
+// a setting answered with the same command byte; the one value of the
+// control commands 0x31 and 0x40 to 0x42 kept and echoed too), and a slot
+// loader: no
+// disc 0, ejected 1 (sticking out of the slot), ejecting 2, inserting 3,
+// loaded 4, reported by 0x19 at each change and asked by 0x0C 0x19; the
+// disc code (0x01) follows the disc (DvdDisc.h); an upgrade disc, asked
+// for it, then reports play status 16 with 1, and later with 2. Switched
+// off it answers only its power.
+// The driver's control codes: the link is there (Attach), a deck reset
+// (MicomUpgradeControl DeckReset: off, nothing queued, settings back to the
+// deck's own), the disc goes out (Eject), the deck line.
+//
+// Discs are folders: one pushed into the slot (Insert) is drawn in and
+// loaded, one ejected sticks out until it is taken (Remove) or drawn in
+// again (0x08 0x19 1). The slot tells the connection status what happens
+// (the disc word and its notices: Inserted, Operation, OperationEnd,
+// Opening, Opened, Reload, Removed), as the board's loader does; the
+// disc's folder is kept in the state file, so a disc stays in across a
+// restart. The loader's moves take their time on the board's scheduler.
 //
 // Tests make it misbehave through its fault plan (BoardDevice.h): a block
-// refused a number of times (a bad answer: a Frame rule keyed by the block's
-// number), every call timing out (silence), or the start refused (a Stage
-// rule keyed by kStartStage).
+// refused a number of times (a Frame rule keyed by the block's number),
+// every call timing out (silence), the start refused (a Stage rule keyed by
+// kStartStage); and its answers (rules at the stage kAnswerStage): none at
+// all (Silence), a wrong SUM or LEN (Garble with kGarbleSum or kGarbleLen),
+// held back (Delay, milliseconds); the answers of one command left out (a
+// Silence rule keyed by AnswerKey of the command, a Frame rule); the mode 1
+// at a power-on (a Garble rule at the stage kPowerOnStage).
 #pragma once
 
 #include "platform/base/Types.h"
+#include "sim/car/ConnectionStatus.h"
 #include "sim/kit/BoardDevice.h"
+#include "sim/kit/ConsoleRegistry.h"
 #include "sim/kit/Record.h"
+#include "sim/media/DvdDeckFrames.h"
+#include "sim/media/DvdDeckState.h"
+#include "sim/media/DvdDisc.h"
 
+#include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace sim {
 
-class CDvdDeck : public CBoardDevice {
+enum class DvdLoaderStatus : BYTE {
+    NoDisc = 0,
+    Ejected = 1,
+    Ejecting = 2,
+    Inserting = 3,
+    Loaded = 4,
+};
+
+// What the console's "disc fault" makes the deck do to its answers: none
+// at all, a wrong SUM, a wrong LEN, one answer to a command left out,
+// every answer held back some milliseconds, or the mode 1 once at the next
+// power-on.
+enum class DvdDeckFault { None, Silent, Sum, Len, Drop, Late, Mode };
+
+class CDvdDeck : public CBoardDevice, public std::enable_shared_from_this<CDvdDeck> {
 public:
     enum class FirmwareState { Original, Downloading, Updated, HalfProgrammed };
     // The versions the deck answers: its micom's four bytes and its
@@ -27,11 +84,43 @@ public:
     static constexpr BYTE kMicomVersion[4] = {2, 1, 0, 5};
     static constexpr char kFirmwareVersion[7] = "DV0123";
     static constexpr DWORD kStartStage = 1;
+    static constexpr DWORD kPowerOnStage = 2;
+    static constexpr DWORD kAnswerStage = 3; // each answer
+    static constexpr DWORD kGarbleSum = 1;
+    static constexpr DWORD kGarbleLen = 2;
+    // The loader's moves.
+    static constexpr std::uint64_t kLoadMs = 1500;
+    static constexpr std::uint64_t kEjectMs = 800;
+    // An upgrade disc's second report comes this long after its first.
+    static constexpr std::uint64_t kUpgradeMs = 3000;
+    static constexpr BYTE kPlayStatusUpgrade = 16;
+    static constexpr BYTE kNormalMode = 2;
+    // Frames that wait to be read at most; more are lost, as a driver's
+    // buffer overruns.
+    static constexpr std::size_t kQueueLimit = 64;
+
+    // The fault plan's key of the deck's answers of a command.
+    static constexpr DWORD AnswerKey(BYTE command) { return 0x100u | command; }
+
+    // A frame the unit wrote and what the deck made of it.
+    struct Received {
+        std::vector<BYTE> bytes;
+        DvdFrameCheck check = DvdFrameCheck::Ok;
+    };
 
     // Installs a new one; the last copy of the pointer going removes it again
-    // (Install.h). Uninstall removes whatever is installed now.
-    [[nodiscard]] static std::shared_ptr<CDvdDeck> Install();
+    // (Install.h). Uninstall removes whatever is installed now. statePath:
+    // where the disc in the slot is kept (empty: nowhere); slot: the
+    // connection status the slot reports to (null: none).
+    [[nodiscard]] static std::shared_ptr<CDvdDeck> Install(const std::string& statePath = {},
+                                                           std::shared_ptr<CConnectionStatus> slot = nullptr);
     static void Uninstall();
+
+    CDvdDeck(std::string statePath, std::shared_ptr<CConnectionStatus> slot);
+    ~CDvdDeck() override;
+
+    BOOL Read(BYTE* buffer, DWORD size, DWORD* read) override;
+    BOOL Write(const BYTE* data, DWORD size, DWORD* written) override;
 
     // Block index is refused times times (ERROR_IO_DEVICE) before it is
     // taken.
@@ -47,13 +136,76 @@ public:
     int Starts() const;
     int Ends() const;
 
+    // The fault from now on, in place of the one before (value: Drop's
+    // command, Late's milliseconds).
+    void Misbehave(DvdDeckFault fault, DWORD value = 0);
+
+    // A disc (a folder) pushed into the slot; false with *error set when
+    // the slot is not empty.
+    bool Insert(const std::string& folder, std::string* error);
+    // The ejected disc taken out of the slot; false with *error set when
+    // none sticks out.
+    bool Remove(std::string* error);
+    // The deck's own state.
+    bool IsOn() const;
+    BYTE Mode() const;
+    DvdLoaderStatus Loader() const;
+    DvdDiscCode DiscCode() const;
+    std::string Disc() const;
+    // A kept setting: the value of the command's one value, or of its
+    // selector; -1 when never set.
+    int Setting(BYTE command) const;
+    int Setting(BYTE command, BYTE selector) const;
+    bool DeckLine() const;
+    int Attaches() const;
+    int Resets() const;
+    // The frames the unit wrote, in order; the answers waiting.
+    std::vector<Received> Frames() const;
+    std::size_t Waiting() const;
+    // "tray closed, loader loaded, disc FOLDER (cd, 5 tracks), power on,
+    // mode 2, settings ..."
+    std::string Describe() const;
+
+    // The console's "disc" verb and status line.
+    [[nodiscard]] std::vector<CConsoleRegistry::CEntry> AddConsole(CConsoleRegistry& console);
+
 protected:
     BOOL Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) override;
 
 private:
+    using SettingKey = std::pair<BYTE, int>; // the command, its selector (-1: none)
+
     BOOL UpgradeControl(BYTE control);
     static BOOL Answer(const BYTE* bytes, DWORD size, BYTE* out, DWORD outSize, DWORD* returned);
     BOOL TakeBlock(const BYTE* in, DWORD inSize);
+
+    // m_lock held by all below.
+    void Take(const DvdHostFrame& frame);
+    void TakeQuery(const DvdHostFrame& frame);
+    void TakeSetup(const DvdHostFrame& frame);
+    void SetPower(bool on);
+    void ReportUpgrade();
+    void ResetDeck();
+    // Queues the deck's frame of the group and command (through the fault
+    // plan).
+    void Send(DvdFrameGroup group, BYTE command, const std::vector<BYTE>& parameters);
+    void Queue(std::vector<BYTE> frame);
+    void Hold(std::vector<BYTE> frame, std::uint64_t dueMs);
+    void ScheduleHeld();
+    void ReleaseHeld();
+    void SetLoader(DvdLoaderStatus status);
+    // The loader moves on to status after ms; slot: the notice then.
+    void MoveLoader(DvdLoaderStatus status, std::uint64_t ms, BoardDiscValue slot);
+    void LoaderArrived(DvdLoaderStatus status, BoardDiscValue slot);
+    void Slot(BoardDiscValue value);
+    void Keep() const;
+    void Load();
+    std::string SettingsText() const;
+    DvdDiscCode CodeOfDisc() const;
+
+    const std::string m_statePath;
+    const std::shared_ptr<CConnectionStatus> m_slot;
+    HANDLE m_event = nullptr;
 
     mutable std::mutex m_lock;
     FirmwareState m_state = FirmwareState::Original;
@@ -63,6 +215,22 @@ private:
     CRecord<int> m_blocks;
     int m_starts = 0;
     int m_ends = 0;
+
+    bool m_on = false;
+    std::map<SettingKey, BYTE> m_settings;
+    DvdLoaderStatus m_loader = DvdLoaderStatus::NoDisc;
+    DvdDisc m_disc;                 // its folder empty: none
+    bool m_upgradeReported = false; // since the disc was loaded
+    bool m_line = false;
+    int m_attaches = 0;
+    int m_resets = 0;
+    CRecord<Received> m_frames;
+    std::deque<std::vector<BYTE>> m_queue;
+    std::multimap<std::uint64_t, std::vector<BYTE>> m_held; // answers held back, by when they come
+    // Owners of the deck's work on the board's scheduler.
+    char m_loaderWork = 0;
+    char m_heldWork = 0;
+    char m_upgradeWork = 0;
 };
 
 } // namespace sim

@@ -1,13 +1,11 @@
 #include "sim/micom/Micom.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/io/Io.h"
 #include "platform/io/RawDisk.h"
 #include "platform/os/Sync.h"
 #include "sim/kit/Install.h"
-
-#include <chrono>
-#include <thread>
 
 namespace sim {
 
@@ -210,7 +208,8 @@ std::vector<CConsoleRegistry::CEntry> CMicom::AddConsole(CConsoleRegistry& conso
             return std::string("OK");
         }
         KeyDown(command.key);
-        std::this_thread::sleep_for(std::chrono::milliseconds(command.holdMs));
+        // Held on the board's clock: a manual clock moves by the hold.
+        Sleep(static_cast<DWORD>(command.holdMs));
         KeyUp(command.key);
         return std::string("OK");
     })));

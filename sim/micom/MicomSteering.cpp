@@ -1,12 +1,11 @@
 #include "sim/micom/MicomSteering.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/io/HostFile.h"
 #include "sim/kit/BoardFile.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace sim {
 
@@ -205,7 +204,7 @@ std::string CMicomSteering::Press(const std::string& name, DWORD holdMs)
     }
     if (key) {
         key(code, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+        Sleep(holdMs); // on the board's clock
         key(code, false);
     }
     return what;

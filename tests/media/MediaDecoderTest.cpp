@@ -301,3 +301,35 @@ TEST(MediaDecoderTest, AHeaderClaimingAGiantBlockGetsNone)
     }
     EXPECT_LT(peakKb() - before, 128 * 1024);
 }
+
+// The tags a player lists a song by, as the container keeps them (ID3 in
+// MP3, ASF's own in WMA, Vorbis comments on Ogg's stream); a file without
+// tags says nothing.
+TEST(MediaDecoderTest, TheContainersTagsAreRead)
+{
+    const std::vector<std::pair<std::string, std::string>> tags{{"title", "밤의 도로"},
+                                                                {"artist", "Wren Band"},
+                                                                {"album", "Demo Roads"},
+                                                                {"genre", "Pop"},
+                                                                {"composer", "Kim"}};
+    for (const char* format : {"song.mp3", "song.wma", "song.ogg", "song.flac"}) {
+        const std::string name = format;
+        const auto song = std::find_if(MusicCases().begin(), MusicCases().end(),
+                                       [&](const MediaCase& m) { return m.name == name; });
+        ASSERT_NE(song, MusicCases().end());
+        MediaCase tagged{song->name, song->spec};
+        tagged.spec.tags = tags;
+        const std::string path = ScratchFolder() + "/tagged-" + name;
+        ASSERT_TRUE(WriteMedia(path, tagged.spec)) << name;
+        MediaDecoder d;
+        ASSERT_EQ(d.Open(path), OpenResult::Ok) << name;
+        const MediaTags& read = d.Info().tags;
+        EXPECT_EQ((std::vector<std::string>{read.title, read.artist, read.album, read.genre, read.composer}),
+                  (std::vector<std::string>{"밤의 도로", "Wren Band", "Demo Roads", "Pop", "Kim"}))
+            << name;
+    }
+    MediaDecoder untagged;
+    ASSERT_EQ(untagged.Open(MediaFile(MusicCases()[0])), OpenResult::Ok);
+    EXPECT_TRUE(untagged.Info().tags.title.empty());
+    EXPECT_TRUE(untagged.Info().tags.artist.empty());
+}

@@ -2,10 +2,12 @@
 #include "platform/base/Clock.h"
 #include "platform/gfx/Screen.h"
 #include "platform/media/FakeMediaEngine.h"
+#include "platform/ui/Sound.h"
 #include "tests/media/MediaFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -252,4 +254,34 @@ TEST(FakeMediaEngineTest, AnswersItsScriptAndRunsOnTheClock)
     fake.Raise(MediaEvent{kMediaEventErrorAbort});
     EXPECT_FALSE(fake.TakeEvent(e));
     EXPECT_EQ(notified, 1);
+}
+
+// The player's sound waits for the audio processor's player switch; an
+// engine whose sound goes on the stream of the board's other sources (the
+// AUX input's) is not cut by it.
+TEST_F(MediaEngineTest, TheStreamsSoundIsNotCutByThePlayersSwitch)
+{
+    std::atomic<std::uint64_t> tapped{0};
+    platform::StreamSoundTap tap;
+    tap.queued = [&tapped](const std::int16_t*, std::size_t count) { tapped += count; };
+    platform::SetStreamSoundTap(tap);
+    platform::SoundMix mix;
+    mix.playerHeard = false;
+    platform::SetSoundMix(mix);
+    for (EngineSound sound : {EngineSound::Player, EngineSound::Stream}) {
+        tapped = 0;
+        engine = CreateFfmpegEngine(sound);
+        ASSERT_EQ(engine->Open(MediaFile(MusicCases()[0])), OpenResult::Ok);
+        ASSERT_TRUE(engine->Run());
+        clock.Advance(500);
+        if (sound == EngineSound::Stream) {
+            EXPECT_TRUE(Eventually([&] { return tapped > 0; }));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_EQ(tapped, 0u);
+        }
+        engine.reset();
+    }
+    platform::SetSoundMix(platform::SoundMix());
+    platform::SetStreamSoundTap({});
 }

@@ -129,7 +129,10 @@ TEST(Board, RunsCommandsAgainstItsDevicesAndAnswersWhatItHolds)
               "15\nswkey type p, learned none\nview none\nvolume unset mute off\nstorage none\nnavi off\nvoice "
               "off\nmic voice\nsecond zone input none, volume none\nphone Wren Phone disconnected paired 0 call none "
               "audio stopped\nradio sound off\nphone "
-              "sound off\ndmb region none, tuned to nothing, level 0, not scanning\ndmb sound off\n",
+              "sound off\naux off, file none\ncamera front off, scene parking\ncamera rear on, scene parking\n"
+              "ipod none\n"
+              "dmb region none, tuned to nothing, level 0, not scanning\ndmb sound off\n"
+              "disc tray closed, loader empty, disc none, power off, mode 2, settings none\n",
               board.Run({"status"}));
     EXPECT_EQ("OK\n"
               "AP_MSG_NEC_2_SHELL 116 1 undelivered\n"

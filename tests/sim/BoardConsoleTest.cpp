@@ -269,6 +269,14 @@ TEST_F(BoardConsole, DrivesARunningUnitAndReadsBackWhatTheBoardDid)
     EXPECT_EQ(0, Console({"card", "remove", "sd1"}));
     EXPECT_FALSE(fs::exists(Root() + "/Storage Card/Music"));
 
+    // An iPod holding the demo card, its folder named from where the console
+    // runs; pulled again, it leaves nothing kept.
+    EXPECT_EQ(0, Console({"ipod", "attach", fs::relative(WREN_DEMO_CARD).string()}));
+    EXPECT_EQ(0, Console({"ipod", "list"}, &output));
+    EXPECT_NE(std::string::npos, output.find(" tracks 6 playlists 0\nmode general\n")) << output;
+    EXPECT_EQ(0, Console({"ipod", "detach"}));
+    EXPECT_EQ("", ReadFile(Root() + "/board/ipod.state"));
+
     // The car's microphone: what it hears is kept in the board's state.
     EXPECT_EQ(0, Console({"mic", "file", "\\NAND\\talk.wav"}));
     EXPECT_EQ(0, Console({"status"}, &output));
@@ -485,6 +493,33 @@ TEST_F(BoardConsole, ACardPulledFromUnderTheMapRestartsTheUnit)
     kill(m_wren, SIGTERM);
     EXPECT_EQ(0, Wait(m_wren));
     m_wren = -1;
+}
+
+TEST_F(BoardConsole, ADiscPushedInIsLoadedForTheShellsTiltAndStaysInAcrossARestart)
+{
+    StartWren();
+    const fs::path disc = m_folder.Path() + "/disc";
+    fs::create_directories(disc);
+    std::string output;
+    EXPECT_EQ(0, Console({"disc"}, &output));
+    EXPECT_EQ(0u, output.rfind("tray closed, loader empty, disc none, power off", 0)) << output;
+    EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+    // The slot tells the connection status; the shell holds the tilt while
+    // the deck draws the disc in, and lets it go once the disc is loaded.
+    EXPECT_TRUE(WaitForLog("[BSP] Disk is attached"));
+    EXPECT_TRUE(WaitForLog("[BSP] Disk Operation  3"));
+    EXPECT_TRUE(WaitForLog("[BSP] Disk Operation  4"));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\ndisc tray closed, loader loaded, disc " + disc.string() + " (data)"));
+    EXPECT_EQ(1, Console({"disc", "remove"}, &output)); // it is in
+    EXPECT_NE(std::string::npos, output.find("no disc sticks out of the slot")) << output;
+    EXPECT_EQ(1, Console({"disc", "fault", "loud"}, &output)); // refused by the board
+    EXPECT_EQ(0, Console({"disc", "fault", "late", "300"}));
+
+    StopWren();
+    EXPECT_EQ("disc " + disc.string() + "\n", ReadFile(Root() + "/board/dvd.state"));
+    StartWren();
+    EXPECT_EQ(0, Console({"disc"}, &output));
+    EXPECT_EQ(0u, output.rfind("tray closed, loader loaded, disc " + disc.string(), 0)) << output;
 }
 
 } // namespace

@@ -643,6 +643,11 @@ TEST(ConnectionStatus, WordsTiltRecordAndNoticesFollowTheBoard)
     EXPECT_EQ((std::vector<DWORD>{0, 1, 0, 1, 1, 1}), words) << "SD1, disc, iPod; park signal high when parked";
     ASSERT_EQ(0u, Call(device, Code(ConnectionIoctl::TiltStatus), {}, 24, &out));
     EXPECT_EQ(1u, platform::GetRawWord(&out[kTiltDiscWordOffset]));
+    EXPECT_EQ(1u, platform::GetRawWord(&out[kTiltIpodWordOffset])) << "the fifth word: the iPod";
+    cst->SetIpod(false);
+    ASSERT_EQ(0u, Call(device, Code(ConnectionIoctl::TiltStatus), {}, 24, &out));
+    EXPECT_EQ(0u, platform::GetRawWord(&out[kTiltIpodWordOffset]));
+    cst->SetIpod(true);
 
     player.Take();
     cst->SetDisc(BoardDiscValue::Removed);

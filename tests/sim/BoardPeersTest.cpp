@@ -92,12 +92,12 @@ TEST(BoardPeers, CallsReachesEveryDriverOfTheBoardAndTheHelpNamesEveryDriver)
     TempRoot root("board-calls");
     sim::CBoard board;
     const std::vector<std::string> drivers = board.Peers().Drivers();
-    for (const char* driver : {"NEC1:", "ASP1:", "CST1:", "RMT1:", "DMB1:"}) {
+    for (const char* driver : {"NEC1:", "ASP1:", "CST1:", "RMT1:", "DMB1:", "DVD1:"}) {
         EXPECT_TRUE(Has(drivers, driver)) << driver;
         EXPECT_EQ(0u, board.Run({"calls", driver}).find("OK\n")) << driver;
     }
     // A driver only the updater's board has is named as such.
-    EXPECT_EQ(0u, board.Run({"calls", "DVD1:"}).find("ERR DVD1: is no driver of this board"));
+    EXPECT_EQ(0u, board.Run({"calls", "DSK1:"}).find("ERR DSK1: is no driver of this board"));
     sim::CPeerSet updater(sim::BoardPeers(), sim::BoardKind::Updater, root.Root());
     EXPECT_EQ((std::vector<std::string>{"NEC1:", "DSK1:", "DMB1:", "DVD1:"}), updater.Drivers());
     const std::vector<std::string> all = sim::BoardDriverNames();

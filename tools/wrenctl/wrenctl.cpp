@@ -62,6 +62,13 @@ void PrintUsage()
                 "meter BAND|all DB          the level (-100..0 dB) the audio processor's level meter reads for\n"
                 "                           band 1-7, or for every band\n"
                 "meter silent on|off        the level meter's frames and reads fail\n"
+                "disc                       the DVD deck: its tray, loader, disc, power, mode and settings\n"
+                "disc insert FOLDER         a disc (the folder; its disc.txt tells its kind) is pushed into the slot\n"
+                "disc remove                the ejected disc is taken out of the slot\n"
+                "disc fault none|silent|sum|len|drop CMD|late MS|mode\n"
+                "                           make the deck misbehave: no answers, a wrong SUM or LEN, the answer\n"
+                "                           to command CMD left out once, answers held back MS, mode 1 at the\n"
+                "                           next power-on\n"
                 "phone pair NAME            a phone of that name pairs with the unit and connects\n"
                 "phone connect|disconnect   the paired phone comes into reach or goes away\n"
                 "phone ring NUMBER          a call comes in\n"
@@ -82,7 +89,26 @@ void PrintUsage()
                 "dmb reconfig               the DMB driver tells the unit that the module's audio changed\n"
                 "dmb fault none|silent|error CMD|other CMD|noecho|noise|split|scanbegin|scanstep N|listcut\n"
                 "                           make the DMB module misbehave (CMD: version band channel status\n"
-                "                           text scan stop list)\n");
+                "                           text scan stop list)\n"
+                "aux on|off                 the AUX input's signal\n"
+                "aux file UNIT_PATH|none    what the AUX input plays, round and round (a video or sound file)\n"
+                "camera front|rear on|off   a camera's signal\n"
+                "camera front|rear picture UNIT_PATH   a camera shows a still picture (BMP, PNG, JPEG)\n"
+                "camera front|rear scene parking|street   a camera shows a scene (the street moves)\n"
+                "video                      the capture port: the input routed, the region, the plane, the\n"
+                "                           frames carried, the last grab\n"
+                "video fault none|nofilter|nopins|frozen|nograb|flap MS   make the video inputs misbehave\n"
+
+                "ipod attach FOLDER         an iPod holding the folder's songs and films (their tags) and .m3u\n"
+                "                           playlists is plugged into the iPod connector\n"
+                "ipod detach                the iPod is pulled\n"
+                "ipod list                  the iPod's mode, selection, track and position\n"
+                "ipod play|pause|next|previous  the iPod's own wheel\n"
+                "ipod fault none|silent|nack CMD STATUS|drop CMD|garble CMD|split|long|noise|pending MS\n"
+                "                           make the iPod misbehave (CMD: the unit's command, hexadecimal):\n"
+                "                           refuse it, lose or garble its reply, cut replies across reads,\n"
+                "                           send the long form or noise between frames, or another pending\n"
+                "                           time in the mode entry\n");
     std::printf("\nViews (status tells the view on the screen by its number):\n%s", sim::BoardViewsUsage().c_str());
     PrintNames("Keys (key NAME):", sim::BoardKeyNames());
     PrintNames("Remote-control keys (remote KEY):", sim::RemoteKeyNames());
@@ -233,15 +259,17 @@ int main(int argc, char** argv)
     std::error_code error;
     if (words.size() == 4 && words[0] == "card" && words[1] == "insert")
         words[3] = std::filesystem::absolute(words[3], error).lexically_normal().string();
+    if (words.size() == 3 && words[0] == "disc" && words[1] == "insert")
+        words[2] = std::filesystem::absolute(words[2], error).lexically_normal().string();
     if (words.size() == 2 && words[0] == "screenshot")
         words[1] = std::filesystem::absolute(words[1], error).lexically_normal().string();
     if (root.empty()) {
         const char* environment = std::getenv("WREN_ROOT");
         root = environment && *environment ? environment : "unit";
     }
-    if (words.size() == 3 && words[0] == "dmb" && words[1] == "channels")
-        words[2] = std::filesystem::absolute(words[2], error).lexically_normal().string();
-    if (words.size() == 3 && words[0] == "phone" && (words[1] == "contacts" || words[1] == "tracks"))
+    if (words.size() == 3
+        && ((words[0] == "phone" && (words[1] == "contacts" || words[1] == "tracks"))
+            || (words[0] == "ipod" && words[1] == "attach") || (words[0] == "dmb" && words[1] == "channels")))
         words[2] = std::filesystem::absolute(words[2], error).lexically_normal().string();
     if (words.size() >= 3 && words[0] == "tuner" && words[1] == "stations") {
         for (std::size_t i = 3; i < words.size(); ++i)

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace devices {
 
 namespace {
@@ -94,37 +98,131 @@ const HuffmanCodes& CodesOf(int which)
     return codes[which];
 }
 
-// The entropy-coded bytes, 0xFF stuffed with a zero.
+// The entropy-coded bytes, 0xFF stuffed with a zero. The bits gather in a
+// 64-bit word and leave it four bytes at a time, straight into the output's
+// storage (grown ahead of each block); four bytes without an 0xFF among
+// them, the usual case, go as one word.
 class BitWriter {
 public:
-    explicit BitWriter(std::vector<BYTE>* out) : m_out(out) {}
+    // The most one block's data takes, stuffing included: 64 codes of at
+    // most 27 bits, each byte possibly doubled.
+    static constexpr std::size_t kBlockBytes = 512;
+
+    explicit BitWriter(std::vector<BYTE>* out) : m_out(out), m_used(out->size()) {}
+    // Room for the next block.
+    void Reserve()
+    {
+        if (m_out->size() - m_used < kBlockBytes)
+            m_out->resize(std::max(m_out->capacity(),
+                                   m_out->size() + std::max<std::size_t>(m_out->size() / 2, 64 * kBlockBytes)));
+    }
+    // count (at most 27) bits, the last ones of bits.
     void Put(std::uint32_t bits, int count)
     {
         m_bits = m_bits << count | (bits & ((1u << count) - 1));
         m_count += count;
-        while (m_count >= 8) {
-            m_count -= 8;
-            const auto byte = static_cast<BYTE>(m_bits >> m_count);
-            m_out->push_back(byte);
-            if (byte == 0xFF)
-                m_out->push_back(0x00);
+        if (m_count >= 32) {
+            m_count -= 32;
+            Emit(static_cast<std::uint32_t>(m_bits >> m_count));
         }
     }
-    // The last byte filled with one bits.
+    // The last byte filled with one bits; the output cut to what was
+    // written.
     void Flush()
     {
+        while (m_count >= 8) {
+            m_count -= 8;
+            Byte(static_cast<BYTE>(m_bits >> m_count));
+        }
         if (m_count > 0)
-            Put(0x7F, 8 - m_count);
+            Byte(static_cast<BYTE>((m_bits << (8 - m_count)) | ((1u << (8 - m_count)) - 1)));
+        m_count = 0;
+        m_out->resize(m_used);
     }
 
 private:
+    void Byte(BYTE byte)
+    {
+        BYTE* at = m_out->data() + m_used;
+        at[0] = byte;
+        at[1] = 0;
+        m_used += byte == 0xFF ? 2 : 1;
+    }
+    void Emit(std::uint32_t word)
+    {
+        const std::uint32_t inverse = ~word; // an 0xFF byte of word is a zero byte here
+        if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) == 0) {
+            const BYTE bytes[4] = {static_cast<BYTE>(word >> 24), static_cast<BYTE>(word >> 16),
+                                   static_cast<BYTE>(word >> 8), static_cast<BYTE>(word)};
+            std::memcpy(m_out->data() + m_used, bytes, 4);
+            m_used += 4;
+            return;
+        }
+        for (int shift = 24; shift >= 0; shift -= 8)
+            Byte(static_cast<BYTE>(word >> shift));
+    }
+
     std::vector<BYTE>* m_out;
+    std::size_t m_used;
     std::uint64_t m_bits = 0;
     int m_count = 0;
 };
 
+// The block's coefficients as the DCT leaves them: transposed, the one of
+// row u and column v at v * 8 + u. The zig-zag order over them, and for
+// each row of that layout and each pattern of its non-zero entries, their
+// bits in zig-zag order.
+int Stored(int rowOrder)
+{
+    return rowOrder % 8 * 8 + rowOrder / 8;
+}
+
+struct StoredOrder {
+    std::array<BYTE, 64> zigZag{};                        // zig-zag position to stored index
+    std::array<std::array<std::uint64_t, 256>, 8> mask{}; // stored row, its non-zero pattern
+};
+
+const StoredOrder& Order()
+{
+    static const StoredOrder order = [] {
+        StoredOrder o;
+        std::array<int, 64> position{}; // stored index to zig-zag position
+        for (int k = 0; k < 64; ++k) {
+            o.zigZag[k] = static_cast<BYTE>(Stored(kZigZag[k]));
+            position[o.zigZag[k]] = k;
+        }
+        for (int row = 0; row < 8; ++row)
+            for (int pattern = 0; pattern < 256; ++pattern)
+                for (int c = 0; c < 8; ++c)
+                    if (pattern >> c & 1)
+                        o.mask[row][pattern] |= std::uint64_t{1} << position[row * 8 + c];
+        return o;
+    }();
+    return order;
+}
+
+// Which of the 64 values are not 0, bit i for value i.
+std::uint64_t NonZero(const int* values)
+{
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    for (int i = 0; i < 64; i += 16) {
+        const auto at
+            = [values, i](int j) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i + j)); };
+        // Narrowing saturates, so a value not 0 stays not 0.
+        const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(at(0), at(4)), _mm_packs_epi32(at(8), at(12)));
+        const int zero = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+        mask |= static_cast<std::uint64_t>(~zero & 0xFFFF) << i;
+    }
+#else
+    for (int i = 0; i < 64; ++i)
+        mask |= static_cast<std::uint64_t>(values[i] != 0) << i;
+#endif
+    return mask;
+}
+
 // The scaled divisors of the floating-point DCT (its outputs come scaled by
-// these factors), in row order.
+// these factors), in the stored layout.
 struct Divisors {
     float inverse[64];
 };
@@ -135,53 +233,62 @@ Divisors DivisorsOf(const JpegTable& table)
         = {1.0, 1.387039845, 1.306562965, 1.175875602, 1.0, 0.785694958, 0.541196100, 0.275899379};
     Divisors d{};
     for (int at = 0; at < 64; ++at)
-        d.inverse[at] = static_cast<float>(1.0 / (table[at] * kScale[at / 8] * kScale[at % 8] * 8.0));
+        d.inverse[Stored(at)] = static_cast<float>(1.0 / (table[at] * kScale[at / 8] * kScale[at % 8] * 8.0));
     return d;
 }
 
-// The floating-point forward DCT of the Arai, Agui and Nakajima kind, rows
-// then columns, in place.
+// One pass of the floating-point forward DCT of the Arai, Agui and
+// Nakajima kind down the eight columns of a block at once (the inner loops
+// run across the columns, which the compiler turns into vector code).
+void DctColumns(float* d)
+{
+    for (int i = 0; i < 8; ++i) {
+        const float tmp0 = d[0 * 8 + i] + d[7 * 8 + i];
+        const float tmp7 = d[0 * 8 + i] - d[7 * 8 + i];
+        const float tmp1 = d[1 * 8 + i] + d[6 * 8 + i];
+        const float tmp6 = d[1 * 8 + i] - d[6 * 8 + i];
+        const float tmp2 = d[2 * 8 + i] + d[5 * 8 + i];
+        const float tmp5 = d[2 * 8 + i] - d[5 * 8 + i];
+        const float tmp3 = d[3 * 8 + i] + d[4 * 8 + i];
+        const float tmp4 = d[3 * 8 + i] - d[4 * 8 + i];
+
+        float tmp10 = tmp0 + tmp3;
+        const float tmp13 = tmp0 - tmp3;
+        float tmp11 = tmp1 + tmp2;
+        float tmp12 = tmp1 - tmp2;
+        d[0 * 8 + i] = tmp10 + tmp11;
+        d[4 * 8 + i] = tmp10 - tmp11;
+        const float z1 = (tmp12 + tmp13) * 0.707106781f;
+        d[2 * 8 + i] = tmp13 + z1;
+        d[6 * 8 + i] = tmp13 - z1;
+
+        tmp10 = tmp4 + tmp5;
+        tmp11 = tmp5 + tmp6;
+        tmp12 = tmp6 + tmp7;
+        const float z5 = (tmp10 - tmp12) * 0.382683433f;
+        const float z2 = 0.541196100f * tmp10 + z5;
+        const float z4 = 1.306562965f * tmp12 + z5;
+        const float z3 = tmp11 * 0.707106781f;
+        const float z11 = tmp7 + z3;
+        const float z13 = tmp7 - z3;
+        d[5 * 8 + i] = z13 + z2;
+        d[3 * 8 + i] = z13 - z2;
+        d[1 * 8 + i] = z11 + z4;
+        d[7 * 8 + i] = z11 - z4;
+    }
+}
+
+// The forward DCT of a block in row order: down its columns, turned, down
+// its columns again; the coefficients come transposed (Stored).
 void ForwardDct(float* d)
 {
-    for (int pass = 0; pass < 2; ++pass) {
-        const int step = pass == 0 ? 1 : 8;
-        const int next = pass == 0 ? 8 : 1;
-        for (int line = 0; line < 8; ++line) {
-            float* p = d + line * next;
-            const float tmp0 = p[0] + p[7 * step];
-            const float tmp7 = p[0] - p[7 * step];
-            const float tmp1 = p[1 * step] + p[6 * step];
-            const float tmp6 = p[1 * step] - p[6 * step];
-            const float tmp2 = p[2 * step] + p[5 * step];
-            const float tmp5 = p[2 * step] - p[5 * step];
-            const float tmp3 = p[3 * step] + p[4 * step];
-            const float tmp4 = p[3 * step] - p[4 * step];
-
-            float tmp10 = tmp0 + tmp3;
-            const float tmp13 = tmp0 - tmp3;
-            float tmp11 = tmp1 + tmp2;
-            float tmp12 = tmp1 - tmp2;
-            p[0] = tmp10 + tmp11;
-            p[4 * step] = tmp10 - tmp11;
-            const float z1 = (tmp12 + tmp13) * 0.707106781f;
-            p[2 * step] = tmp13 + z1;
-            p[6 * step] = tmp13 - z1;
-
-            tmp10 = tmp4 + tmp5;
-            tmp11 = tmp5 + tmp6;
-            tmp12 = tmp6 + tmp7;
-            const float z5 = (tmp10 - tmp12) * 0.382683433f;
-            const float z2 = 0.541196100f * tmp10 + z5;
-            const float z4 = 1.306562965f * tmp12 + z5;
-            const float z3 = tmp11 * 0.707106781f;
-            const float z11 = tmp7 + z3;
-            const float z13 = tmp7 - z3;
-            p[5 * step] = z13 + z2;
-            p[3 * step] = z13 - z2;
-            p[1 * step] = z11 + z4;
-            p[7 * step] = z11 - z4;
-        }
-    }
+    DctColumns(d);
+    float t[64];
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            t[c * 8 + r] = d[r * 8 + c];
+    DctColumns(t);
+    std::memcpy(d, t, sizeof(t));
 }
 
 // The bits of a value and their count (the category).
@@ -196,25 +303,22 @@ public:
         : m_out(out), m_dc(CodesOf(dc)), m_ac(CodesOf(ac)), m_divisors(DivisorsOf(table))
     {
     }
-    // Samples 0..255 in row order.
-    void Code(const float* samples)
+    // Samples less 128 in row order (the DCT works on them in place).
+    void Code(float* d)
     {
-        float d[64];
-        for (int i = 0; i < 64; ++i)
-            d[i] = samples[i] - 128.0f;
+        m_out->Reserve();
         ForwardDct(d);
-        // Quantised in row order (a loop the compiler vectorises), rounded
-        // to the nearest by an offset: every coefficient lies well inside
-        // +-16384. Then in zig-zag order, the mask marking those not 0.
-        int rows[64];
-        for (int i = 0; i < 64; ++i)
-            rows[i] = static_cast<int>(d[i] * m_divisors.inverse[i] + 16384.5f) - 16384;
+        // Quantised (a loop the compiler vectorises), rounded to the nearest
+        // by an offset: every coefficient lies well inside +-16384. Then the
+        // mask of those not 0, in zig-zag order.
         int q[64];
+        for (int i = 0; i < 64; ++i)
+            q[i] = static_cast<int>(d[i] * m_divisors.inverse[i] + 16384.5f) - 16384;
+        const StoredOrder& order = Order();
+        const std::uint64_t stored = NonZero(q);
         std::uint64_t nonzero = 0;
-        for (int k = 0; k < 64; ++k) {
-            q[k] = rows[kZigZag[k]];
-            nonzero |= static_cast<std::uint64_t>(q[k] != 0) << k;
-        }
+        for (int row = 0; row < 8; ++row)
+            nonzero |= order.mask[row][stored >> (row * 8) & 0xFF];
 
         const int diff = q[0] - m_previousDc;
         m_previousDc = q[0];
@@ -227,7 +331,7 @@ public:
                 Put(m_ac, 0xF0);
                 run -= 16;
             }
-            PutValue(m_ac, run, q[k]);
+            PutValue(m_ac, run, q[order.zigZag[k]]);
             last = k;
         }
         if (last != 63)
@@ -236,12 +340,14 @@ public:
 
 private:
     void Put(const HuffmanCodes& codes, int symbol) { m_out->Put(codes.code[symbol], codes.length[symbol]); }
+    // The code of the run and the value's category, then the value's bits,
+    // in one go.
     void PutValue(const HuffmanCodes& codes, int run, int value)
     {
         const int bits = Category(value);
-        Put(codes, run << 4 | bits);
-        if (bits)
-            m_out->Put(static_cast<std::uint32_t>(value < 0 ? value - 1 : value), bits);
+        const int symbol = run << 4 | bits;
+        const std::uint32_t extra = static_cast<std::uint32_t>(value < 0 ? value - 1 : value) & ((1u << bits) - 1);
+        m_out->Put(static_cast<std::uint32_t>(codes.code[symbol]) << bits | extra, codes.length[symbol] + bits);
     }
 
     BitWriter* m_out;
@@ -374,7 +480,9 @@ std::vector<BYTE> XxJpegEncoder::EncodeData(const JpegFrame& f, int level)
     std::vector<BYTE> out;
     if (!f.y || !f.u || !f.v || f.width <= 0 || f.height <= 0 || f.width > kJpegMaxWidth || f.height > kJpegMaxHeight)
         return out;
-    out.reserve(static_cast<std::size_t>(f.width) * f.height / 4);
+    // Room for the data at these tables' usual rate (about a byte a pixel
+    // for a busy picture), so that it seldom grows.
+    out.reserve(static_cast<std::size_t>(f.width) * f.height + 64 * BitWriter::kBlockBytes);
     BitWriter bits(&out);
     BlockCoder luma(&bits, kLumaDc, kLumaAc, JpegQuantTable(false, level));
     BlockCoder cb(&bits, kChromaDc, kChromaAc, JpegQuantTable(true, level));
@@ -382,33 +490,35 @@ std::vector<BYTE> XxJpegEncoder::EncodeData(const JpegFrame& f, int level)
     const int chromaWidth = (f.width + 1) / 2;
     const int chromaHeight = (f.height + 1) / 2;
 
+    // Each block's samples less 128, in row order; edges repeat the last
+    // pixel.
     float block[64];
+    const auto take = [&block](int y, const BYTE* row, int left, int last) {
+        float* to = block + y * 8;
+        if (left + 8 <= last + 1) {
+            for (int x = 0; x < 8; ++x)
+                to[x] = static_cast<float>(row[left + x]) - 128.0f;
+        } else {
+            for (int x = 0; x < 8; ++x)
+                to[x] = static_cast<float>(row[std::min(left + x, last)]) - 128.0f;
+        }
+    };
     for (int my = 0; my < f.height; my += 8) {
         for (int mx = 0; mx < f.width; mx += 16) {
-            // Two luma blocks side by side; edges repeat the last pixel.
-            const bool inside = mx + 16 <= f.width && my + 8 <= f.height;
+            // Two luma blocks side by side.
             for (int half = 0; half < 2; ++half) {
-                for (int y = 0; y < 8; ++y) {
-                    const BYTE* row = f.y + static_cast<std::size_t>(std::min(my + y, f.height - 1)) * f.width;
-                    const int left = mx + half * 8;
-                    if (inside)
-                        std::copy(row + left, row + left + 8, block + y * 8);
-                    else
-                        for (int x = 0; x < 8; ++x)
-                            block[y * 8 + x] = row[std::min(left + x, f.width - 1)];
-                }
+                for (int y = 0; y < 8; ++y)
+                    take(y, f.y + static_cast<std::size_t>(std::min(my + y, f.height - 1)) * f.width, mx + half * 8,
+                         f.width - 1);
                 luma.Code(block);
             }
             // One block of each chroma: 16 x 8 pixels, the planes' rows
             // taken for two lines each.
             for (int plane = 0; plane < 2; ++plane) {
                 const BYTE* samples = plane == 0 ? f.u : f.v;
-                for (int y = 0; y < 8; ++y) {
-                    const BYTE* row
-                        = samples + static_cast<std::size_t>(std::min((my + y) / 2, chromaHeight - 1)) * chromaWidth;
-                    for (int x = 0; x < 8; ++x)
-                        block[y * 8 + x] = row[std::min(mx / 2 + x, chromaWidth - 1)];
-                }
+                for (int y = 0; y < 8; ++y)
+                    take(y, samples + static_cast<std::size_t>(std::min((my + y) / 2, chromaHeight - 1)) * chromaWidth,
+                         mx / 2, chromaWidth - 1);
                 (plane == 0 ? cb : cr).Code(block);
             }
         }

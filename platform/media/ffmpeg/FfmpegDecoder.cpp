@@ -149,6 +149,24 @@ struct FfmpegDecoder::Impl {
         }
     }
 
+    void DescribeTags()
+    {
+        const AVDictionary* stream = audioIndex >= 0 ? fmt->streams[audioIndex]->metadata : nullptr;
+        const auto tag = [&](const char* key) {
+            for (const AVDictionary* dictionary : {static_cast<const AVDictionary*>(fmt->metadata), stream}) {
+                const AVDictionaryEntry* entry = dictionary ? av_dict_get(dictionary, key, nullptr, 0) : nullptr;
+                if (entry && entry->value && *entry->value)
+                    return std::string(entry->value);
+            }
+            return std::string();
+        };
+        info.tags.title = tag("title");
+        info.tags.artist = tag("artist");
+        info.tags.album = tag("album");
+        info.tags.genre = tag("genre");
+        info.tags.composer = tag("composer");
+    }
+
     bool ReceiveVideo();
     bool ReceiveAudio();
     bool Resample();
@@ -292,6 +310,7 @@ OpenResult FfmpegDecoder::Open(const std::string& path)
         m->audioDone = false;
     }
     m->DescribeDuration();
+    m->DescribeTags();
     return OpenResult::Ok;
 }
 

@@ -252,6 +252,8 @@ bool WriteMedia(const std::string& path, const MediaWriteSpec& spec, std::string
     if (avformat_alloc_output_context2(&raw, nullptr, spec.container.c_str(), path.c_str()) < 0 || !raw)
         return Fail(error, "no muxer " + spec.container);
     OutputPtr fmt(raw);
+    for (const auto& [key, value] : spec.tags)
+        av_dict_set(&fmt->metadata, key.c_str(), value.c_str(), 0);
     Encoder video, audio;
     PacketPtr cover;
     if (!spec.videoCodec.empty() && !OpenVideo(fmt.get(), spec, video, error))

@@ -99,8 +99,12 @@ TEST(ConsoleRegistry, TheBoardsStatusKeepsItsLinesAndOrder)
     EXPECT_EQ("OK\nacc on\ngear drive\ntail off\npark on\ntilt angle 0 still, basic 15, last 15, memo 15, memory 15\n"
               "swkey type p, learned none\nview none\nvolume unset mute off\nstorage none\nnavi off\nvoice off\nmic "
               "voice\nsecond zone input none, volume none\nphone Wren Phone disconnected paired 0 call none audio "
-              "stopped\nradio sound off\nphone sound off\n"
-              "dmb region none, tuned to nothing, level 0, not scanning\ndmb sound off\n",
+              "stopped\nradio sound off\nphone sound "
+              "off\naux off, file none\n"
+              "camera front off, scene parking\ncamera rear on, scene parking\n"
+              "ipod none\n"
+              "dmb region none, tuned to nothing, level 0, not scanning\ndmb sound off\n"
+              "disc tray closed, loader empty, disc none, power off, mode 2, settings none\n",
               board.Run({"status"}));
     EXPECT_EQ("OK", board.Run({"reverse", "on"}));
     EXPECT_NE(board.Run({"status"}).find("\ngear reverse\n"), std::string::npos);

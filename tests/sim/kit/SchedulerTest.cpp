@@ -1,5 +1,6 @@
 // The board's scheduler on the manual clock: work runs once its time has
-// come, an owner's new work replaces its pending one, and a cancel drops it.
+// come, an owner's new work replaces its pending one, a cancel drops it, and
+// settling waits for the work another thread runs.
 #include "sim/kit/Scheduler.h"
 
 #include "platform/base/Clock.h"
@@ -77,6 +78,37 @@ TEST(BoardScheduler, AThreadWaitingForItsTurnDoesNotRunWorkAnotherTook)
         waiter.join();
         EXPECT_EQ(1, ranB.load());
     }
+}
+
+// A test that moves the clock and runs what fell due sees the board
+// settled, even where another thread took the work first: Settle returns
+// after that work, and what it made due, has run.
+TEST(BoardScheduler, SettlingWaitsForTheWorkAnotherThreadRuns)
+{
+    platform::ManualClock clock;
+    sim::CBoardScheduler scheduler;
+    int a = 0;
+    std::atomic<bool> started{false}, release{false};
+    std::atomic<int> steps{0};
+    const std::uint64_t now = clock.Now();
+    scheduler.At(&a, now, [&] {
+        started = true;
+        while (!release)
+            std::this_thread::yield();
+        ++steps;
+        scheduler.At(&a, now, [&] { ++steps; });
+    });
+    std::thread runner([&] { scheduler.RunDue(); });
+    while (!started)
+        std::this_thread::yield();
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        release = true;
+    });
+    scheduler.Settle();
+    EXPECT_EQ(2, steps.load());
+    releaser.join();
+    runner.join();
 }
 
 } // namespace

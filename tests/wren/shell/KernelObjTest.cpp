@@ -662,3 +662,31 @@ TEST_F(KernelObjTest, ViewSlots)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KernelObjTest, TheVolumeBoxIsMadeForAVolumeReportAndNeverOverThe3DMenu)
+{
+    const struct {
+        int view;
+        int kind;
+        bool made;
+    } rows[] = {
+        {FID_FM, MCN_VOLUME, true},    {FID_FM, MCN_VOLUMESAME, true},      {FID_FM, MCN_MUTE, false},
+        {FID_GATE, MCN_VOLUME, false}, {FID_MENU_FIRST, MCN_VOLUME, false}, {FID_MENU_LAST, MCN_VOLUMESAME, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "view " << row.view << " kind " << row.kind);
+        Page* page = Show(row.view);
+        IxElement* box = core->MakeVolumePopup(row.kind);
+        EXPECT_EQ(box != nullptr, row.made);
+        if (box) {
+            EXPECT_EQ(box->GetId(), FID_VOLUME);
+            delete box;
+        }
+        frame->SetActivePage(nullptr, 0, 0);
+        delete page;
+    }
+}
+
+} // namespace

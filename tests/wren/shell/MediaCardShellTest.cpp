@@ -202,4 +202,28 @@ TEST_F(MediaCardShell, ASongThatEndedTheUnitIsNotTheOneItStartsOnAgain)
     EXPECT_EQ(Mark(), "");
 }
 
+// The only file of a card ended the unit: it is refused at the start, once,
+// and play starts it then.
+TEST_F(MediaCardShell, TheOnlyFileThatEndedTheUnitPlaysWhenAskedAgain)
+{
+    std::filesystem::remove(card.Path() + "/Songs/two.wav");
+    std::filesystem::remove(card.Path() + "/Songs/three.wav");
+    ASSERT_NO_FATAL_FAILURE(OpenWithMusic());
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
+    const std::string only = Current();
+    ASSERT_EQ(board->Run({"card", "remove", "sd1"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_IDLE && music->IsTargetListEmpty(); }));
+    CPlayMark::Forget();
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return !music->IsScanning() && music->GetState() == MMS_STOPPED; }));
+    EXPECT_EQ(Current(), only);
+    {
+        IxBusyScope busy(frame);
+        music->TargetScanTimerStep();
+    }
+    EXPECT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING; }));
+    EXPECT_EQ(Current(), only);
+}
+
 } // namespace

@@ -77,8 +77,8 @@ TEST(ScreenCatalog, EveryRegisteredPageIsAStartPage)
 }
 
 // The board console's help names every view its status can tell: each
-// screen the unit makes, the map, the camera, the black screen and the
-// colour-key cover.
+// screen the unit makes, the map, the camera, the black screen, the
+// colour-key cover and the layers that stand over the map.
 TEST(ScreenCatalog, TheConsolesHelpNamesEveryViewTheStatusCanTell)
 {
     std::set<int> named;
@@ -86,7 +86,7 @@ TEST(ScreenCatalog, TheConsolesHelpNamesEveryViewTheStatusCanTell)
         EXPECT_TRUE(named.insert(row.view).second) << row.view;
         EXPECT_NE(sim::BoardViewsUsage().find(std::to_string(row.view) + " "), std::string::npos) << row.view;
     }
-    std::vector<int> views{FID_NAVI, FID_CAMERAREADY, FID_SCREENOFF, FID_COLORKEYCOVER};
+    std::vector<int> views{FID_NAVI, FID_CAMERAREADY, FID_SCREENOFF, FID_COLORKEYCOVER, FID_MODEPOPUP, FID_TILTSCREEN};
     for (CScreenTable table :
          {ShellScreens(), BroadcastScreens(), SettingsScreens(), MediaScreens(), BluetoothScreens()})
         for (const CScreenEntry& row : table) {

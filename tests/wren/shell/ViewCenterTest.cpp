@@ -12,8 +12,8 @@
 #include "Source/models/ModelCenter.h"
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/NaviModelLink.h"
-#include "Source/shell/OverlayLayer.h"
 #include "Source/shell/ViewGroups.h"
+#include "Source/ui/OverlaySheet.h"
 #include "platform/io/RawDisk.h"
 #include "sim/audio/AudioProcessor.h"
 #include "sim/car/ConnectionStatus.h"
@@ -41,10 +41,14 @@ public:
 };
 
 // The OSD layer: a page per view asked for.
-class TestOverlay : public COverlayLayer {
+class TestOverlay : public COverlaySheet {
 public:
-    explicit TestOverlay(Log* log) : log(log) { SetRectNow(RECT{0, 0, 800, 90}); }
-    void SetOverlayPage(int at, int view) override
+    explicit TestOverlay(Log* log) : COverlaySheet(0), log(log)
+    {
+        SetRectNow(RECT{0, 0, 800, 90});
+        SetEnabled(FALSE);
+    }
+    void SetPage(int at, int view, int) override
     {
         log->push_back(Say("osd page ", view) + Say(" at ", at));
         if (view && !SetActivePageById(view, 0, 0)) {
@@ -54,8 +58,8 @@ public:
         if (!view)
             SetActivePage(nullptr, 0, 0);
     }
-    void ShowOverlay(BOOL on) override { log->push_back(Say("ShowOverlay ", on)); }
-    void Disable() override { m_bEnabled = FALSE; }
+    void ShowLayer(BOOL on) override { log->push_back(Say("ShowOverlay ", on)); }
+    void Disable() override { SetEnabled(FALSE); }
     Log* log;
 };
 
@@ -198,7 +202,7 @@ public:
         log->push_back("CloseOsdLayer");
         return ViewCenter::CloseOsdLayer();
     }
-    COverlayLayer* MakeOsdLayer(int) override
+    COverlaySheet* MakeOsdLayer(int) override
     {
         return new TestOverlay(log);
     }
@@ -450,13 +454,13 @@ TEST_F(ViewCenterTest, NavigationMapAndMainScreenWithTheNavigationModel)
     EXPECT_EQ(vc->GetPermanent(), FID_NAVI);
     EXPECT_EQ(Active(), FID_COLORKEY);
     ASSERT_NE(vc->GetOsdLayer(), nullptr);
-    EXPECT_EQ(vc->GetOsdLayer()->GetOverlayPage(), FID_FM);
+    EXPECT_EQ(vc->GetOsdLayer()->GetPage(), FID_FM);
     EXPECT_NE(std::find(log.begin(), log.end(), "navi show 3001"), log.end());
 
     // A media view asked for goes into the OSD layer beside the map.
     Send(ACMD_EXECVIEW, AEV_DEFAULT, FID_AM);
     EXPECT_EQ(vc->GetFidNavi(), FID_NAVI);
-    EXPECT_EQ(vc->GetOsdLayer()->GetOverlayPage(), FID_AM);
+    EXPECT_EQ(vc->GetOsdLayer()->GetPage(), FID_AM);
 
     // Back to the main screen: the map is hidden, AM runs full screen.
     log.clear();
@@ -473,16 +477,16 @@ TEST_F(ViewCenterTest, AvOffBesideTheMapAndBackRestoresTheScreen)
     Send(ACMD_EXECVIEW, AEV_DEFAULT, FID_AM);
     vc->HoldNavi(&navi);
     Send(ACMD_TONAVI);
-    ASSERT_EQ(vc->GetOsdLayer()->GetOverlayPage(), FID_AM);
+    ASSERT_EQ(vc->GetOsdLayer()->GetPage(), FID_AM);
 
     Send(ACMD_AVTOGGLE);
     EXPECT_TRUE(vc->IsAvOff());
     EXPECT_FALSE(IsAvOn());
-    EXPECT_EQ(vc->GetOsdLayer()->GetOverlayPage(), FID_AVOFF);
+    EXPECT_EQ(vc->GetOsdLayer()->GetPage(), FID_AVOFF);
 
     Send(ACMD_AVTOGGLE);
     EXPECT_FALSE(vc->IsAvOff());
-    EXPECT_EQ(vc->GetOsdLayer()->GetOverlayPage(), FID_AM);
+    EXPECT_EQ(vc->GetOsdLayer()->GetPage(), FID_AM);
     EXPECT_EQ(vc->GetMode(), ViewMode::Run);
     // 3054 acts only while AV is off; 3055 brings it back.
     log.clear();
@@ -490,7 +494,7 @@ TEST_F(ViewCenterTest, AvOffBesideTheMapAndBackRestoresTheScreen)
     EXPECT_EQ(std::find(log.begin(), log.end(), "AvOff"), log.end());
     Send(ACMD_AVTOGGLE);
     Send(ACMD_AVON);
-    EXPECT_EQ(vc->GetOsdLayer()->GetOverlayPage(), FID_AM);
+    EXPECT_EQ(vc->GetOsdLayer()->GetPage(), FID_AM);
 }
 
 TEST_F(ViewCenterTest, HistorySurvivesARestartThroughTheMicomsStatusBlock)

@@ -1,0 +1,134 @@
+// The volume box in the running shell, headless, on a unit root with the
+// unit's pictures: the unit's main window, its kernel frame and CKernelObj
+// on the simulated board, in this process, over the radio.
+//
+// BM_VolumeKeyToBoxShown: from the volume key's press queued as the main
+// window queues it (its button action, a short press) to the volume box
+// painted and presented: the model center's volume step and its report,
+// the box made, pushed and painted into its window, to the first time the
+// display is handed a picture with the box up. The micom's serial line
+// before the main window is the board's, not the program's, and is left
+// out. The counter repaint_ms is the
+// reference of the same run: one full repaint of the open box into its
+// window; vs_repaint is the ratio (goal: within two).
+#include "Lib_cpp/controls/Element.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/frame/KernelFrame.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "ShellUnit.h"
+#include "Source/base/ShellIds.h"
+#include "Source/base/UnitLink.h"
+#include "platform/gfx/Screen.h"
+#include "platform/ui/Window.h"
+#include "sim/Board.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Clock = ShellUnit::Clock;
+
+// Notes when the display is first handed a picture while the box is up.
+class WatchingBackend : public platform::ScreenBackend {
+public:
+    WatchingBackend(std::function<bool()> boxUp, Clock::time_point* shown) : m_boxUp(std::move(boxUp)), m_shown(shown)
+    {
+    }
+    void Present(const std::uint16_t*, int, int, const RECT&) override
+    {
+        if (*m_shown == Clock::time_point{} && m_boxUp())
+            *m_shown = Clock::now();
+    }
+    bool PollInput(platform::InputEvent&) override { return false; }
+
+private:
+    std::function<bool()> m_boxUp;
+    Clock::time_point* m_shown;
+};
+
+// What the back end watches, made before the shell starts painting.
+struct Watched {
+    Clock::time_point shown{}; // the box first presented
+};
+
+class Shell : public Watched, public ShellUnit {
+public:
+    Shell()
+        : ShellUnit("wren-volumebox", std::make_unique<WatchingBackend>([this] { return Box() != nullptr; }, &shown))
+    {
+    }
+    IxElement* Box() const { return frame ? frame->IsLayerShown(FID_VOLUME) : nullptr; }
+    // Runs the unit until the box is up and presented, or gone; false after
+    // a second.
+    bool RunUntil(bool up)
+    {
+        const auto until = Clock::now() + std::chrono::seconds(1);
+        while (Clock::now() < until) {
+            Pump();
+            if (up ? shown != Clock::time_point{} : Box() == nullptr)
+                return true;
+        }
+        return false;
+    }
+};
+
+void BM_VolumeKeyToBoxShown(benchmark::State& state)
+{
+    Shell shell;
+    // Keys count once the unit has finished its start.
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (shell.Running() && GetUnitLink().Get(UnitState::InitComplete) != 1 && Clock::now() < until)
+        shell.Pump();
+    if (!shell.Running() || GetUnitLink().Get(UnitState::InitComplete) != 1) {
+        state.SkipWithError("the shell did not start");
+        return;
+    }
+    shell.RunFor(3000); // the first screen settles: a busy frame drops keys
+    double total = 0;
+    double repaints = 0;
+    int repaintCount = 0;
+    for (auto _ : state) {
+        shell.shown = Clock::time_point{};
+        const auto t0 = Clock::now();
+        PushGlobalAction(BTN_VOLUP, AEV_SHORTPRESS, 0);
+        if (!shell.RunUntil(true)) {
+            state.SkipWithError("the volume box did not come up");
+            return;
+        }
+        const double seconds = std::chrono::duration<double>(shell.shown - t0).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+
+        // The reference: one full repaint of the open box.
+        if (HWND child = shell.Box()->GetChildWindow()) {
+            const auto r0 = Clock::now();
+            InvalidateRect(child, nullptr, FALSE);
+            UpdateWindow(child);
+            repaints += std::chrono::duration<double>(Clock::now() - r0).count();
+            ++repaintCount;
+        }
+
+        // Down again, so the volume stays where it was, and the box closed.
+        shell.shown = Clock::time_point{};
+        PushGlobalAction(BTN_VOLDOWN, AEV_SHORTPRESS, 0);
+        const bool down = shell.RunUntil(true);
+        shell.frame->PopLayer(FID_VOLUME);
+        if (!down || !shell.RunUntil(false)) {
+            state.SkipWithError("the volume box did not go");
+            return;
+        }
+    }
+    const double mean = total / static_cast<double>(state.iterations());
+    if (repaintCount > 0) {
+        const double repaint = repaints / repaintCount;
+        state.counters["repaint_ms"] = repaint * 1000;
+        state.counters["vs_repaint"] = mean / repaint;
+    }
+}
+BENCHMARK(BM_VolumeKeyToBoxShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+} // namespace

@@ -1,0 +1,108 @@
+// The running shell for the benchmarks that time a path through it,
+// headless, in this process: a unit root with the unit's pictures, the
+// unit's main window with its kernel frame and CKernelObj on the simulated
+// board, run until the intro has ended and the unit runs (at most 20 s).
+// The screen's back end is the benchmark's own (it watches what the screen
+// presents). Everything goes when the object goes.
+#pragma once
+
+#include "Lib_cpp/frame/KernelFrame.h"
+#include "Source/base/UnitLink.h"
+#include "Source/shell/KernelObj.h"
+#include "Source/shell/MainWnd.h"
+#include "platform/gfx/Screen.h"
+#include "platform/ui/Window.h"
+#include "platform/unit/Unit.h"
+#include "sim/Board.h"
+#include "tests/wren/shell/ShellStandIn.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class ShellUnit {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    ShellUnit(const char* prefix, std::unique_ptr<platform::ScreenBackend> backend)
+    {
+        root = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+        if (!mkdtemp(root.data()) || !platform::OpenUnit(root))
+            return;
+        std::error_code error;
+        std::filesystem::copy(std::filesystem::path(WREN_ASSETS_UNIT) / "NAND", root + "/NAND",
+                              std::filesystem::copy_options::recursive, error);
+        platform::Screen::Get().SetBackend(std::move(backend));
+        CUnitStateWriter::Reset();
+        board = std::make_unique<sim::CBoard>();
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = IxWndProc;
+        wc.cbWndExtra = 4;
+        wc.lpszClassName = kClass;
+        RegisterClassW(&wc);
+        window = new shellstandin::ShellWnd;
+        if (!window->Create(0, kClass, u"", WS_VISIBLE, 0, 0, 800, 480, nullptr, nullptr)) {
+            delete window;
+            window = nullptr;
+            return;
+        }
+        hwnd = window->GetHandle();
+        frame = window->GetKernelFrame();
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < until) {
+            Pump();
+            CKernelObj* core = CKernelObj::GetInstance();
+            if (core && core->GetMode() == ViewMode::Run)
+                break;
+        }
+    }
+    ~ShellUnit()
+    {
+        if (hwnd && IsWindow(hwnd))
+            DestroyWindow(hwnd);
+        MSG msg;
+        for (int i = 0; i < 100000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {}
+        UnregisterClassW(kClass, nullptr);
+        GetUnitLink().CloseDevices();
+        CUnitStateWriter::Reset();
+        board.reset();
+        platform::Screen::Get().SetBackend(nullptr);
+        platform::CloseUnit();
+        std::filesystem::remove_all(root);
+    }
+    ShellUnit(const ShellUnit&) = delete;
+    ShellUnit& operator=(const ShellUnit&) = delete;
+
+    // The unit runs.
+    bool Running() const
+    {
+        CKernelObj* core = CKernelObj::GetInstance();
+        return frame && core && core->GetMode() == ViewMode::Run;
+    }
+    // The messages handled as the application's loop handles them (it keeps
+    // each one's time: a key is judged by it).
+    void Pump()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            app.SetLastMessageTime(msg.time);
+            DispatchMessageW(&msg);
+        }
+    }
+    void RunFor(int ms)
+    {
+        const auto until = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < until)
+            Pump();
+    }
+
+    static constexpr const WCHAR* kClass = u"ShellUnitBenchClass";
+    std::string root;
+    shellstandin::ShellApp app;
+    std::unique_ptr<sim::CBoard> board;
+    CMainWnd* window = nullptr;
+    HWND hwnd = nullptr;
+    IxKernelFrame* frame = nullptr;
+};

@@ -1,0 +1,20 @@
+// The simulated DVD deck's kept state, board/dvd.state, as any bytes: the
+// disc it names is one line of the file, an ejected disc is a disc, and
+// the state written back reads the same.
+#include "sim/media/DvdDeckState.h"
+#include "fuzz/FuzzTarget.h"
+
+#include <string_view>
+
+WREN_FUZZ_TARGET(DvdDeckState)
+{
+    if (size > sim::kDvdStateMostBytes)
+        return 0;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const sim::DvdDeckState state = sim::ParseDvdDeckState(text);
+    FUZZ_CHECK(state.disc.find('\n') == std::string::npos && state.disc.size() <= size);
+    FUZZ_CHECK(!state.ejected || !state.disc.empty());
+    const sim::DvdDeckState again = sim::ParseDvdDeckState(sim::DvdDeckStateText(state));
+    FUZZ_CHECK(again.disc == state.disc && again.ejected == state.ejected);
+    return 0;
+}

@@ -1,0 +1,28 @@
+// The video inputs' kept file (board/video.inputs): lines of tab-separated
+// console words. Only what the inputs hold is read back (signals, files,
+// pictures, scenes), each within its ranges; a fault or a question is never
+// taken from the file, and the same words give the same commands.
+#include "sim/media/VideoInputs.h"
+#include "fuzz/FuzzTarget.h"
+
+#include <string>
+
+WREN_FUZZ_TARGET(VideoInputs)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::vector<sim::VideoCommand> commands = sim::ParseVideoInputs(text);
+    std::size_t lines = 1;
+    for (char c : text)
+        lines += c == '\n';
+    FUZZ_CHECK(commands.size() <= lines);
+    using Kind = sim::VideoCommand::Kind;
+    for (const sim::VideoCommand& command : commands) {
+        FUZZ_CHECK(command.kind != Kind::Fault && command.kind != Kind::Status);
+        if (command.kind == Kind::CameraPicture)
+            FUZZ_CHECK(!command.path.empty() && command.path[0] == u'/');
+        if (command.kind == Kind::AuxFile && !command.path.empty())
+            FUZZ_CHECK(command.path[0] == u'/' && command.path.size() <= 260);
+    }
+    FUZZ_CHECK(sim::ParseVideoInputs(text).size() == commands.size());
+    return 0;
+}

@@ -1,0 +1,193 @@
+#include "sim/media/DvdDisc.h"
+
+#include "sim/kit/BoardFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+namespace sim {
+
+namespace {
+
+constexpr struct {
+    const char* name;
+    DvdDiscKind kind;
+    DvdDiscCode code;
+} kKinds[] = {
+    {"dvd", DvdDiscKind::Dvd, DvdDiscCode::Dvd},
+    {"vcd", DvdDiscKind::VideoCd, DvdDiscCode::VideoCd},
+    {"cd", DvdDiscKind::AudioCd, DvdDiscCode::AudioCd},
+    {"data", DvdDiscKind::Data, DvdDiscCode::Data},
+    {"upgrade", DvdDiscKind::Upgrade, DvdDiscCode::Upgrade},
+    {"unreadable", DvdDiscKind::Unreadable, DvdDiscCode::Unreadable},
+};
+
+constexpr const char* kVideoExtensions[] = {".mpg", ".mpeg", ".dat", ".avi", ".mp4"};
+constexpr const char* kAudioExtensions[] = {".wav", ".mp3", ".wma", ".flac", ".ogg"};
+
+bool Number(std::string_view word, int most, int* value)
+{
+    if (word.empty() || word.size() > 4)
+        return false;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), *value);
+    return error == std::errc() && end == word.data() + word.size() && *value >= 0 && *value <= most;
+}
+
+// "M:SS" in seconds.
+bool ChapterStart(std::string_view word, int* seconds)
+{
+    const std::size_t colon = word.find(':');
+    int minutes = 0;
+    int rest = 0;
+    if (colon == std::string_view::npos || word.size() - colon != 3 || !Number(word.substr(0, colon), 999, &minutes)
+        || !Number(word.substr(colon + 1), 59, &rest))
+        return false;
+    *seconds = minutes * 60 + rest;
+    return true;
+}
+
+// A file of the folder itself: a plain name.
+bool PlainName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos
+        && name.find('\0') == std::string_view::npos;
+}
+
+std::vector<std::string_view> Words(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at])))
+            ++at;
+        std::size_t end = at;
+        while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end])))
+            ++end;
+        if (end > at)
+            words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+bool TakeTitle(const std::vector<std::string_view>& words, DvdDiscText* disc)
+{
+    DvdTitle title;
+    if (words.size() < 3 || !Number(words[1], DvdDiscText::kMostTitles, &title.number) || title.number < 1
+        || !PlainName(words[2]))
+        return false;
+    title.file = std::string(words[2]);
+    title.chapters.push_back(0);
+    if (words.size() > 3) {
+        if (words[3] != "chapters" || words.size() - 4 > static_cast<std::size_t>(DvdDiscText::kMostChapters))
+            return false;
+        title.chapters.clear();
+        for (std::size_t i = 4; i < words.size(); ++i) {
+            int start = 0;
+            if (!ChapterStart(words[i], &start) || (!title.chapters.empty() && start <= title.chapters.back()))
+                return false;
+            title.chapters.push_back(start);
+        }
+        if (title.chapters.empty() || title.chapters.front() != 0)
+            return false;
+    }
+    const bool taken = std::any_of(disc->titles.begin(), disc->titles.end(),
+                                   [&](const DvdTitle& other) { return other.number == title.number; });
+    if (taken)
+        return false;
+    disc->titles.push_back(std::move(title));
+    return true;
+}
+
+bool HasExtension(const std::string& name, const auto& extensions)
+{
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return std::any_of(std::begin(extensions), std::end(extensions), [&](const char* extension) {
+        const std::string_view e(extension);
+        return lower.size() > e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0;
+    });
+}
+
+} // namespace
+
+const char* DvdDiscKindName(DvdDiscKind kind)
+{
+    for (const auto& entry : kKinds)
+        if (entry.kind == kind)
+            return entry.name;
+    return "?";
+}
+
+DvdDiscText ParseDvdDiscText(std::string_view text)
+{
+    DvdDiscText disc;
+    if (text.size() > DvdDiscText::kMostBytes)
+        return disc;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        const std::vector<std::string_view> words = Words(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (words.empty())
+            continue;
+        if (words[0] == "kind" && words.size() == 2) {
+            for (const auto& entry : kKinds)
+                if (words[1] == entry.name)
+                    disc.kind = entry.kind;
+        } else if (words[0] == "region" && words.size() == 2) {
+            disc.otherRegion = words[1] == "other";
+        } else if (words[0] == "title") {
+            TakeTitle(words, &disc);
+        }
+    }
+    std::sort(disc.titles.begin(), disc.titles.end(),
+              [](const DvdTitle& a, const DvdTitle& b) { return a.number < b.number; });
+    return disc;
+}
+
+DvdDisc DvdDisc::Read(const std::string& folder)
+{
+    DvdDisc disc;
+    disc.folder = folder;
+    if (const auto bytes
+        = ReadBoardFile((std::filesystem::path(folder) / "disc.txt").string(), DvdDiscText::kMostBytes))
+        disc.text = ParseDvdDiscText(*bytes);
+    if (disc.text.kind != DvdDiscKind::VideoCd && disc.text.kind != DvdDiscKind::AudioCd)
+        return disc;
+    std::error_code failed;
+    for (std::filesystem::directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed)) {
+        const std::string name = it->path().filename().string();
+        if (!it->is_regular_file(failed))
+            continue;
+        if (disc.text.kind == DvdDiscKind::VideoCd ? HasExtension(name, kVideoExtensions)
+                                                   : HasExtension(name, kAudioExtensions))
+            disc.tracks.push_back(name);
+    }
+    std::sort(disc.tracks.begin(), disc.tracks.end());
+    return disc;
+}
+
+DvdDiscCode DvdDisc::Code() const
+{
+    for (const auto& entry : kKinds)
+        if (entry.kind == text.kind)
+            return entry.code;
+    return DvdDiscCode::Unreadable;
+}
+
+std::string DvdDisc::Describe() const
+{
+    std::string line = DvdDiscKindName(text.kind);
+    if (text.kind == DvdDiscKind::Dvd)
+        line += ", " + std::to_string(text.titles.size()) + (text.titles.size() == 1 ? " title" : " titles");
+    if (text.kind == DvdDiscKind::VideoCd || text.kind == DvdDiscKind::AudioCd)
+        line += ", " + std::to_string(tracks.size()) + (tracks.size() == 1 ? " track" : " tracks");
+    if (text.otherRegion)
+        line += ", region other";
+    return line;
+}
+
+} // namespace sim

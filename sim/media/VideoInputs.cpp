@@ -1,0 +1,947 @@
+#include "sim/media/VideoInputs.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/Text.h"
+#include "platform/gfx/Screen.h"
+#include "platform/io/File.h"
+#include "sim/kit/BoardFile.h"
+#include "sim/kit/Install.h"
+#include "sim/kit/Scheduler.h"
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+
+namespace sim {
+namespace {
+
+using platform::media::CapturedFrame;
+using platform::media::kCaptureHeight;
+using platform::media::kCapturePlane;
+using platform::media::kCaptureRate;
+using platform::media::kCaptureWidth;
+using platform::media::RegionMode;
+
+constexpr char kInstallName[] = "capture port";
+constexpr std::size_t kMostStateBytes = 16384;
+constexpr std::uint64_t kFramePeriodMs = 1000 / kCaptureRate;
+// The largest region a graph may place: the screen.
+constexpr LONG kMostRegionSide = 4096;
+
+const char* FaultName(VideoFault fault)
+{
+    switch (fault) {
+    case VideoFault::None:
+        return "none";
+    case VideoFault::NoFilter:
+        return "nofilter";
+    case VideoFault::NoPins:
+        return "nopins";
+    case VideoFault::Frozen:
+        return "frozen";
+    case VideoFault::NoGrab:
+        return "nograb";
+    case VideoFault::Flap:
+        return "flap";
+    }
+    return "none";
+}
+
+const char* InputName(int input)
+{
+    switch (input) {
+    case CVideoInputs::kAuxInput:
+        return "aux";
+    case CVideoInputs::kRearCameraInput:
+        return "rear camera";
+    case CVideoInputs::kFrontCameraInput:
+        return "front camera";
+    default:
+        return "black";
+    }
+}
+
+std::string RectText(const RECT& r)
+{
+    return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " "
+        + std::to_string(r.bottom - r.top);
+}
+
+bool Same(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool Empty(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+std::uint16_t To565(std::uint32_t rgb)
+{
+    return static_cast<std::uint16_t>(((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 | ((rgb >> 3) & 0x1F));
+}
+
+BYTE Clamp(int value)
+{
+    return static_cast<BYTE>(std::clamp(value, 0, 255));
+}
+
+// 0xRRGGBB pixels to planar YUV 4:2:0, full range as JPEG takes it; the
+// chroma of each 2 x 2 block is its mean.
+CapturedFrame ToYuv(const std::vector<std::uint32_t>& rgb, int width, int height)
+{
+    CapturedFrame frame;
+    frame.width = width;
+    frame.height = height;
+    const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+    frame.yuv.assign(static_cast<std::size_t>(width) * height + 2 * static_cast<std::size_t>(cw) * ch, 128);
+    BYTE* y = frame.yuv.data();
+    BYTE* u = y + static_cast<std::size_t>(width) * height;
+    BYTE* v = u + static_cast<std::size_t>(cw) * ch;
+    const auto channel = [](std::uint32_t p, int shift) { return static_cast<int>(p >> shift & 0xFF); };
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = rgb[static_cast<std::size_t>(row) * width + x];
+            y[static_cast<std::size_t>(row) * width + x]
+                = Clamp((77 * channel(p, 16) + 150 * channel(p, 8) + 29 * channel(p, 0) + 128) >> 8);
+        }
+    for (int by = 0; by < ch; ++by)
+        for (int bx = 0; bx < cw; ++bx) {
+            int r = 0, g = 0, b = 0, n = 0;
+            for (int dy = 0; dy < 2 && 2 * by + dy < height; ++dy)
+                for (int dx = 0; dx < 2 && 2 * bx + dx < width; ++dx) {
+                    const std::uint32_t p = rgb[static_cast<std::size_t>(2 * by + dy) * width + 2 * bx + dx];
+                    r += channel(p, 16), g += channel(p, 8), b += channel(p, 0), ++n;
+                }
+            r /= n, g /= n, b /= n;
+            u[static_cast<std::size_t>(by) * cw + bx] = Clamp(((-43 * r - 85 * g + 128 * b + 128) >> 8) + 128);
+            v[static_cast<std::size_t>(by) * cw + bx] = Clamp(((128 * r - 107 * g - 21 * b + 128) >> 8) + 128);
+        }
+    return frame;
+}
+
+// One plane of a frame taken to another size, nearest sample.
+void ScalePlane(const BYTE* from, int fw, int fh, BYTE* to, int tw, int th)
+{
+    for (int y = 0; y < th; ++y) {
+        const BYTE* row = from + static_cast<std::size_t>(y * fh / th) * fw;
+        for (int x = 0; x < tw; ++x)
+            to[static_cast<std::size_t>(y) * tw + x] = row[x * fw / tw];
+    }
+}
+
+// A frame of the engine at its own size taken to the port's.
+CapturedFrame ScaleFrame(const CapturedFrame& from, int width, int height)
+{
+    const int fcw = (from.width + 1) / 2, fch = (from.height + 1) / 2;
+    const std::size_t fy = static_cast<std::size_t>(from.width) * from.height;
+    const std::size_t fc = static_cast<std::size_t>(fcw) * fch;
+    CapturedFrame frame;
+    frame.width = width;
+    frame.height = height;
+    const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+    const std::size_t ty = static_cast<std::size_t>(width) * height, tc = static_cast<std::size_t>(cw) * ch;
+    frame.yuv.assign(ty + 2 * tc, 128);
+    if (from.width <= 0 || from.height <= 0 || from.yuv.size() < fy + 2 * fc)
+        return ToYuv(std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height), width, height);
+    ScalePlane(from.yuv.data(), from.width, from.height, frame.yuv.data(), width, height);
+    ScalePlane(from.yuv.data() + fy, fcw, fch, frame.yuv.data() + ty, cw, ch);
+    ScalePlane(from.yuv.data() + fy + fc, fcw, fch, frame.yuv.data() + ty + tc, cw, ch);
+    return frame;
+}
+
+bool ReadCamera(const std::string& word, VideoCamera* camera)
+{
+    if (word == "front" || word == "rear") {
+        *camera = word == "front" ? VideoCamera::Front : VideoCamera::Rear;
+        return true;
+    }
+    return false;
+}
+
+bool ReadOnOff(const std::string& word, bool* on)
+{
+    if (word == "on" || word == "off") {
+        *on = word == "on";
+        return true;
+    }
+    return false;
+}
+
+// A unit path: absolute, of some length, without control characters.
+bool ReadPath(const std::string& word, std::u16string* path)
+{
+    if (word.empty() || word.size() > 260 || word[0] != '/'
+        || std::any_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        return false;
+    *path = platform::FromUtf8(word);
+    return true;
+}
+
+} // namespace
+
+bool ParseVideoCommand(const std::vector<std::string>& words, VideoCommand* command, std::string* error)
+{
+    using Kind = VideoCommand::Kind;
+    VideoCommand read;
+    bool ok = false;
+    const std::size_t n = words.size();
+    if (n >= 1 && words[0] == "aux") {
+        *error = "usage: aux on|off | aux file PATH|none";
+        if (n == 2 && ReadOnOff(words[1], &read.on)) {
+            read.kind = Kind::Aux;
+            ok = true;
+        } else if (n == 3 && words[1] == "file") {
+            read.kind = Kind::AuxFile;
+            ok = words[2] == "none" || ReadPath(words[2], &read.path);
+        }
+    } else if (n >= 1 && words[0] == "camera") {
+        *error = "usage: camera front|rear on|off | camera front|rear picture FILE | camera front|rear scene "
+                 "parking|street";
+        if (n == 3 && ReadCamera(words[1], &read.camera) && ReadOnOff(words[2], &read.on)) {
+            read.kind = Kind::Camera;
+            ok = true;
+        } else if (n == 4 && ReadCamera(words[1], &read.camera) && words[2] == "picture") {
+            read.kind = Kind::CameraPicture;
+            ok = ReadPath(words[3], &read.path);
+        } else if (n == 4 && ReadCamera(words[1], &read.camera) && words[2] == "scene") {
+            read.kind = Kind::CameraScene;
+            const std::optional<CameraScene> scene = CameraSceneNamed(words[3]);
+            ok = scene.has_value();
+            read.scene = scene.value_or(CameraScene::Parking);
+        }
+    } else if (n >= 1 && words[0] == "video") {
+        *error = "usage: video | video fault none|nofilter|nopins|frozen|nograb|flap MS";
+        if (n == 1) {
+            read.kind = Kind::Status;
+            ok = true;
+        } else if (n >= 3 && words[1] == "fault") {
+            read.kind = Kind::Fault;
+            for (VideoFault fault : {VideoFault::None, VideoFault::NoFilter, VideoFault::NoPins, VideoFault::Frozen,
+                                     VideoFault::NoGrab, VideoFault::Flap})
+                if (words[2] == FaultName(fault))
+                    read.fault = fault, ok = true;
+            if (ok && read.fault == VideoFault::Flap) {
+                const std::string& ms = n == 4 ? words[3] : std::string();
+                DWORD value = 0;
+                const auto [end, ec] = std::from_chars(ms.data(), ms.data() + ms.size(), value);
+                ok = n == 4 && ec == std::errc() && end == ms.data() + ms.size() && value >= 1
+                    && value <= kVideoMaxFlapMs;
+                read.flapMs = value;
+            } else {
+                ok = ok && n == 3;
+            }
+        }
+    } else {
+        *error = "not a video input's command";
+    }
+    if (!ok)
+        return false;
+    error->clear();
+    *command = read;
+    return true;
+}
+
+std::vector<VideoCommand> ParseVideoInputs(const std::string& text)
+{
+    std::vector<VideoCommand> commands;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> words(1);
+        for (char c : line)
+            if (c == '\t')
+                words.emplace_back();
+            else
+                words.back() += c;
+        VideoCommand command;
+        std::string error;
+        // Only what the inputs hold is kept; faults and questions are not.
+        if (ParseVideoCommand(words, &command, &error) && command.kind != VideoCommand::Kind::Fault
+            && command.kind != VideoCommand::Kind::Status)
+            commands.push_back(command);
+    }
+    return commands;
+}
+
+// A graph on the port: its filters, pins, region, plane and run state; the
+// port shows the one that ran last.
+class CVideoInputs::CGraph final : public platform::media::CaptureGraph {
+public:
+    explicit CGraph(std::shared_ptr<CVideoInputs> port) : m_port(std::move(port)) {}
+    ~CGraph() override { m_port->GraphGone(this); }
+
+    bool AddCaptureFilter() override
+    {
+        return Change("add capture", VideoFault::NoFilter, [this] { m_state.capture = true; });
+    }
+    bool AddRenderer() override
+    {
+        return Change("add renderer", VideoFault::None, [this] { m_state.renderer = true; });
+    }
+    bool RendererSetting(DWORD values[3]) override
+    {
+        std::copy(m_setting, m_setting + 3, values);
+        return Change(
+            "get setting", VideoFault::None, [] {}, m_state.renderer);
+    }
+    bool SetRendererSetting(const DWORD values[3]) override
+    {
+        return Change(
+            "set setting " + std::to_string(values[0]), VideoFault::None,
+            [this, values] { std::copy(values, values + 3, m_setting); }, m_state.renderer);
+    }
+    bool SetUpRenderer(DWORD value) override
+    {
+        return Change(
+            "set up " + std::to_string(value), VideoFault::None, [] {}, m_state.renderer);
+    }
+    void RemoveFilters() override
+    {
+        Change("remove filters", VideoFault::None, [this] { m_state = GraphState(); });
+    }
+    bool Connect() override
+    {
+        return Change(
+            "connect", VideoFault::NoPins, [this] { m_state.connected = true; }, m_state.capture && m_state.renderer);
+    }
+    bool Disconnect() override
+    {
+        return Change(
+            "disconnect", VideoFault::None, [this] { m_state.connected = false; }, m_state.connected);
+    }
+    bool ResetFormat(DWORD value) override
+    {
+        return Change(
+            "format reset " + std::to_string(value), VideoFault::None, [] {}, m_state.capture);
+    }
+    bool SetFormat(int width, int height, int rate) override
+    {
+        const bool ours = width == kCaptureWidth && height == kCaptureHeight && rate == kCaptureRate;
+        return Change(
+            "format " + std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(rate),
+            VideoFault::None, [] {}, m_state.capture && ours);
+    }
+    bool SetRegion(RegionMode mode, const RECT& area) override
+    {
+        const bool fits
+            = !Empty(area) && area.right - area.left <= kMostRegionSide && area.bottom - area.top <= kMostRegionSide;
+        return Change(
+            "region " + std::to_string(static_cast<DWORD>(mode)) + " " + RectText(area), VideoFault::None,
+            [this, area] { m_state.region = area; }, m_state.renderer && fits);
+    }
+    bool SetPlane(bool on) override
+    {
+        return Change(
+            std::string("plane ") + (on ? "1" : "0"), VideoFault::None, [this, on] { m_state.plane = on; },
+            m_state.renderer);
+    }
+    bool Run() override
+    {
+        return Change("run", VideoFault::None, [this] {
+            m_state.running = true;
+            m_port->m_active = this;
+        });
+    }
+    bool Stop() override
+    {
+        return Change("stop", VideoFault::None, [this] { m_state.running = false; });
+    }
+    bool Grab(CapturedFrame& frame, DWORD timeoutMs) override
+    {
+        {
+            std::lock_guard<std::recursive_mutex> guard(m_port->m_lock);
+            m_port->m_calls.Add("grab " + std::to_string(timeoutMs));
+        }
+        return m_port->Grab(this, frame);
+    }
+
+    const GraphState& State() const { return m_state; }
+
+private:
+    // A step of the graph: recorded, refused by its fault or when it does
+    // not hold, else done and shown.
+    template <class Do> bool Change(const std::string& call, VideoFault refusedBy, Do done, bool holds = true)
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_port->m_lock);
+        if (!m_port->Step(call, refusedBy) || !holds)
+            return false;
+        done();
+        m_port->GraphChanged();
+        return true;
+    }
+
+    std::shared_ptr<CVideoInputs> m_port;
+    GraphState m_state;
+    DWORD m_setting[3] = {0, 0, 0};
+};
+
+std::shared_ptr<CVideoInputs> CVideoInputs::Install(std::shared_ptr<CAudioProcessor> audio,
+                                                    CConnectionStatus& connection, CCarModel* car,
+                                                    const std::string& statePath)
+{
+    auto inputs = std::make_shared<CVideoInputs>(audio, connection, car, statePath);
+    inputs->Load();
+    std::weak_ptr<CVideoInputs> weak = inputs;
+    if (audio)
+        audio->OnMainInput([weak](int input) {
+            if (const auto self = weak.lock())
+                self->MainInput(input);
+        });
+    if (car)
+        car->FollowRearCamera([weak] {
+            std::vector<std::uint16_t> pixels;
+            if (const auto self = weak.lock()) {
+                std::lock_guard<std::recursive_mutex> guard(self->m_lock);
+                const std::vector<std::uint32_t> rgb = self->m_rear.on
+                    ? self->CameraPicture(self->m_rear, self->PictureMs(), platform::kScreenWidth,
+                                          platform::kScreenHeight)
+                    : std::vector<std::uint32_t>(static_cast<std::size_t>(platform::kScreenWidth)
+                                                 * platform::kScreenHeight);
+                pixels.resize(rgb.size());
+                std::transform(rgb.begin(), rgb.end(), pixels.begin(), To565);
+            }
+            return pixels;
+        });
+    std::shared_ptr<platform::media::CapturePort> registered(inputs, inputs.get());
+    CAudioProcessor* processor = audio.get();
+    return Installed<CVideoInputs>(
+        std::move(inputs), kInstallName, [&] { platform::media::RegisterCapturePort(registered); },
+        [processor, car] {
+            platform::media::RegisterCapturePort(nullptr);
+            if (processor)
+                processor->OnMainInput(nullptr);
+            if (car)
+                car->FollowRearCamera(nullptr);
+        });
+}
+
+CVideoInputs::CVideoInputs(std::shared_ptr<CAudioProcessor> audio, CConnectionStatus& connection, CCarModel* car,
+                           std::string statePath)
+    : m_audio(std::move(audio)), m_connection(connection), m_car(car), m_statePath(std::move(statePath))
+{
+    // A unit on the desk: the rear camera is fitted and sees the parking bay.
+    m_rear.on = true;
+    if (m_audio)
+        m_input = m_audio->Value(AudioIoctl::MainSource);
+}
+
+CVideoInputs::~CVideoInputs()
+{
+    CBoardScheduler::Shared().Cancel(&m_owner);
+    if (m_engine)
+        m_engine->Stop();
+    if (m_placed == Placed::Picture)
+        platform::Screen::Get().RemoveVideoPlane(kCapturePlane);
+}
+
+std::unique_ptr<platform::media::CaptureGraph> CVideoInputs::OpenGraph()
+{
+    auto graph = std::make_unique<CGraph>(shared_from_this());
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_graphs.push_back(graph.get());
+    m_calls.Add("open");
+    return graph;
+}
+
+bool CVideoInputs::Step(const std::string& call, VideoFault refusedBy)
+{
+    m_calls.Add(call);
+    return refusedBy == VideoFault::None || m_fault != refusedBy;
+}
+
+void CVideoInputs::GraphChanged()
+{
+    if (m_active && !m_active->State().running)
+        m_active = nullptr;
+    m_dirty = true;
+    Place();
+    Schedule();
+}
+
+void CVideoInputs::GraphGone(CGraph* graph)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_calls.Add("close");
+    std::erase(m_graphs, graph);
+    if (m_active == graph)
+        m_active = nullptr;
+    m_dirty = true;
+    Place();
+}
+
+bool CVideoInputs::Grab(CGraph* graph, CapturedFrame& frame)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    // The renderer holds a frame only while its graph runs connected; a
+    // grab that finds none answers at once (the board's clock may be a
+    // test's, which nobody moves while the unit waits).
+    if (m_fault == VideoFault::NoGrab || !graph->State().connected || !graph->State().running) {
+        m_lastGrab = "failed at " + std::to_string(GetTickCount());
+        return false;
+    }
+    frame = Frame();
+    m_lastGrab
+        = std::to_string(frame.width) + "x" + std::to_string(frame.height) + " at " + std::to_string(GetTickCount());
+    return true;
+}
+
+CapturedFrame CVideoInputs::Frame()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_input == kAuxInput && m_auxOn && m_engine) {
+        CapturedFrame engineFrame;
+        if (m_engine->Info().hasVideo && m_engine->CaptureFrame(engineFrame))
+            return ScaleFrame(engineFrame, kCaptureWidth, kCaptureHeight);
+    }
+    return ToYuv(Picture(m_input, PictureMs(), kCaptureWidth, kCaptureHeight), kCaptureWidth, kCaptureHeight);
+}
+
+int CVideoInputs::RoutedInput() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_input;
+}
+
+std::uint64_t CVideoInputs::Frames() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_frames;
+}
+
+std::vector<std::string> CVideoInputs::GraphCalls() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_calls.Items();
+}
+
+std::uint64_t CVideoInputs::PictureMs() const
+{
+    return m_fault == VideoFault::Frozen ? m_frozenMs : platform::NowMs();
+}
+
+CVideoInputs::Camera* CVideoInputs::CameraOfInput(int input)
+{
+    return input == kFrontCameraInput ? &m_front : input == kRearCameraInput ? &m_rear : nullptr;
+}
+
+const CVideoInputs::Camera* CVideoInputs::CameraOfInput(int input) const
+{
+    return input == kFrontCameraInput ? &m_front : input == kRearCameraInput ? &m_rear : nullptr;
+}
+
+bool CVideoInputs::SignalOf(int input) const
+{
+    if (input == kAuxInput)
+        return m_auxOn;
+    const Camera* camera = CameraOfInput(input);
+    return camera && camera->on;
+}
+
+std::vector<std::uint32_t> CVideoInputs::CameraPicture(const Camera& camera, std::uint64_t ms, int width,
+                                                       int height) const
+{
+    if (camera.picturePath.empty())
+        return DrawCameraScene(camera.scene, ms, width, height);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    const platform::Picture& picture = camera.picture;
+    if (picture.width <= 0 || picture.height <= 0)
+        return pixels; // a picture that cannot be read is black
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y) * width + x]
+                = picture.At(x * picture.width / width, y * picture.height / height) & 0xFFFFFF;
+    return pixels;
+}
+
+std::vector<std::uint32_t> CVideoInputs::Picture(int input, std::uint64_t ms, int width, int height) const
+{
+    const Camera* camera = CameraOfInput(input);
+    if (camera && camera->on)
+        return CameraPicture(*camera, ms, width, height);
+    return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height); // black
+}
+
+bool CVideoInputs::Shown() const
+{
+    return m_active && m_active->State().plane && m_active->State().connected && !Empty(m_active->State().region);
+}
+
+bool CVideoInputs::Moving() const
+{
+    const Camera* camera = CameraOfInput(m_input);
+    return camera && camera->on && camera->picturePath.empty() && CameraSceneMoves(camera->scene)
+        && m_fault != VideoFault::Frozen;
+}
+
+bool CVideoInputs::NeedsTicks() const
+{
+    const bool rearMoves
+        = m_rear.on && m_rear.picturePath.empty() && CameraSceneMoves(m_rear.scene) && m_fault != VideoFault::Frozen;
+    return m_active || m_engine || m_dirty || (m_fault == VideoFault::Flap && m_flapMs > 0)
+        || (m_input == kAuxInput && m_auxOn && !m_auxFile.empty() && m_failedFile != m_auxFile) || (rearMoves && m_car);
+}
+
+void CVideoInputs::Place()
+{
+    platform::Screen& screen = platform::Screen::Get();
+    const bool shown = Shown();
+    const RECT area = shown ? m_active->State().region : RECT{};
+    const bool engine = shown && m_input == kAuxInput && m_auxOn && m_engine && m_engine->Info().hasVideo;
+    if (engine) {
+        if (m_placed == Placed::Picture)
+            screen.RemoveVideoPlane(kCapturePlane);
+        if (m_placed != Placed::Engine || !Same(m_placedArea, area))
+            m_engine->SetVideoArea(kCapturePlane, area);
+        m_placed = Placed::Engine;
+        m_placedArea = area;
+        m_dirty = false;
+        return;
+    }
+    if (m_placed == Placed::Engine && m_engine)
+        m_engine->SetVideoArea(kCapturePlane, RECT{});
+    if (!shown) {
+        if (m_placed == Placed::Picture)
+            screen.RemoveVideoPlane(kCapturePlane);
+        m_placed = Placed::None;
+        m_dirty = false;
+        return;
+    }
+    if (m_placed == Placed::Picture && Same(m_placedArea, area) && !m_dirty && !Moving())
+        return;
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    const std::vector<std::uint32_t> rgb = Picture(m_input, PictureMs(), width, height);
+    std::vector<std::uint16_t> pixels(rgb.size());
+    std::transform(rgb.begin(), rgb.end(), pixels.begin(), To565);
+    screen.SetVideoPlane(kCapturePlane, area, pixels.data(), width);
+    m_placed = Placed::Picture;
+    m_placedArea = area;
+    m_dirty = false;
+}
+
+void CVideoInputs::MainInput(int input)
+{
+    BoardNotice notice = BoardNotice::AuxSignal;
+    bool post = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (input == m_input)
+            return;
+        m_input = input;
+        m_dirty = true;
+        // The decoder locks on to a signal routed to it.
+        post = SignalOf(input);
+        notice = input == kAuxInput      ? BoardNotice::AuxSignal
+            : input == kFrontCameraInput ? BoardNotice::FrontCameraSignal
+                                         : BoardNotice::RearCameraSignal;
+    }
+    if (post)
+        Notice(notice, true);
+    Schedule();
+}
+
+void CVideoInputs::Notice(BoardNotice notice, bool on)
+{
+    m_connection.Notify(notice, on ? 1 : 0);
+}
+
+void CVideoInputs::SetSignal(int input, bool on)
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (SignalOf(input) == on)
+            return;
+        if (input == kAuxInput)
+            m_auxOn = on;
+        else if (Camera* camera = CameraOfInput(input))
+            camera->on = on;
+        m_dirty = true;
+        Save();
+    }
+    Notice(input == kAuxInput               ? BoardNotice::AuxSignal
+               : input == kFrontCameraInput ? BoardNotice::FrontCameraSignal
+                                            : BoardNotice::RearCameraSignal,
+           on);
+    Schedule();
+}
+
+void CVideoInputs::Schedule()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!NeedsTicks()) {
+        m_ticking = false;
+        return;
+    }
+    const std::uint64_t now = platform::NowMs();
+    if (!m_ticking)
+        m_lastFrameMs = now;
+    m_ticking = true;
+    std::weak_ptr<CVideoInputs> self = weak_from_this();
+    CBoardScheduler::Shared().At(&m_owner, now + kFramePeriodMs, [self] {
+        if (const auto inputs = self.lock())
+            inputs->Tick();
+    });
+}
+
+void CVideoInputs::Tick()
+{
+    std::unique_ptr<platform::media::MediaEngine> gone;
+    int flapInput = -1;
+    bool flapOn = false;
+    bool refreshRear = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        const std::uint64_t now = platform::NowMs();
+        // Frames carried while a graph ran.
+        if (m_active && m_fault != VideoFault::Frozen) {
+            m_frameRest += (now - m_lastFrameMs) * kCaptureRate;
+            m_frames += m_frameRest / 1000;
+            m_frameRest %= 1000;
+        }
+        m_lastFrameMs = now;
+        // The AUX file plays while it is routed, round and round.
+        const bool play = m_input == kAuxInput && m_auxOn && !m_auxFile.empty();
+        if (m_engine && (!play || m_engineFile != m_auxFile)) {
+            m_engine->SetVideoArea(kCapturePlane, RECT{});
+            m_engine->Stop();
+            gone = std::move(m_engine);
+            if (m_placed == Placed::Engine)
+                m_placed = Placed::None;
+            m_dirty = true;
+        }
+        if (play && !m_engine && m_failedFile != m_auxFile) {
+            std::unique_ptr<platform::media::MediaEngine> engine
+                = platform::media::CreateFfmpegEngine(platform::media::EngineSound::Stream);
+            const std::string host = platform::HostPath(m_auxFile.c_str(), true);
+            if (!host.empty() && engine->Open(host) == platform::media::OpenResult::Ok && engine->Run()) {
+                m_engine = std::move(engine);
+                m_engineFile = m_auxFile;
+                m_dirty = true;
+            } else {
+                m_failedFile = m_auxFile; // not tried again until another file is set
+            }
+        }
+        if (m_engine) {
+            platform::media::MediaEvent event;
+            while (m_engine->TakeEvent(event))
+                if (event.code == platform::media::kMediaEventComplete) {
+                    m_engine->Seek(0, platform::media::SeekMode::KeyFrame);
+                    m_engine->Run();
+                }
+        }
+        if (m_fault == VideoFault::Flap && m_flapMs > 0 && now >= m_flapNextMs) {
+            m_flapNextMs = now + m_flapMs;
+            if (m_input == kAuxInput || CameraOfInput(m_input)) {
+                flapInput = m_input;
+                flapOn = !SignalOf(m_input);
+            }
+        }
+        refreshRear = m_car && m_rear.on && m_rear.picturePath.empty() && CameraSceneMoves(m_rear.scene);
+        Place();
+    }
+    gone.reset();
+    if (flapInput >= 0) {
+        // The signal comes and goes; the inputs' file keeps what was set.
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (flapInput == kAuxInput)
+            m_auxOn = flapOn;
+        else
+            CameraOfInput(flapInput)->on = flapOn;
+        m_dirty = true;
+    }
+    if (flapInput >= 0)
+        Notice(flapInput == kAuxInput               ? BoardNotice::AuxSignal
+                   : flapInput == kFrontCameraInput ? BoardNotice::FrontCameraSignal
+                                                    : BoardNotice::RearCameraSignal,
+               flapOn);
+    if (refreshRear)
+        m_car->RefreshRearView();
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_ticking = false;
+    }
+    Schedule();
+}
+
+void CVideoInputs::LoadPicture(Camera& camera) const
+{
+    camera.picture = platform::Picture();
+    if (camera.picturePath.empty())
+        return;
+    std::vector<BYTE> bytes;
+    if (platform::ReadPictureFile(camera.picturePath.c_str(), bytes) != platform::PictureStatus::Ok)
+        return;
+    platform::PictureInfo info;
+    platform::DecodeOptions options;
+    options.minWidth = kCaptureWidth;
+    options.minHeight = kCaptureHeight;
+    if (platform::DecodePicture(bytes.data(), bytes.size(), options, info, camera.picture)
+        != platform::PictureStatus::Ok)
+        camera.picture = platform::Picture();
+}
+
+std::string CVideoInputs::Run(const VideoCommand& command)
+{
+    using Kind = VideoCommand::Kind;
+    const int cameraInput = command.camera == VideoCamera::Front ? kFrontCameraInput : kRearCameraInput;
+    switch (command.kind) {
+    case Kind::Aux:
+        SetSignal(kAuxInput, command.on);
+        break;
+    case Kind::Camera:
+        SetSignal(cameraInput, command.on);
+        break;
+    case Kind::AuxFile: {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_auxFile = command.path;
+        m_failedFile.clear();
+        m_dirty = true;
+        Save();
+        break;
+    }
+    case Kind::CameraPicture:
+    case Kind::CameraScene: {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        Camera& camera = *CameraOfInput(cameraInput);
+        if (command.kind == Kind::CameraScene) {
+            camera.picturePath.clear();
+            camera.scene = command.scene;
+        } else {
+            camera.picturePath = command.path;
+        }
+        LoadPicture(camera);
+        m_dirty = true;
+        Save();
+        break;
+    }
+    case Kind::Fault: {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_fault = command.fault;
+        m_flapMs = command.flapMs;
+        m_flapNextMs = platform::NowMs() + m_flapMs;
+        m_frozenMs = platform::NowMs();
+        m_dirty = true;
+        break;
+    }
+    case Kind::Status:
+        return "OK\n" + Describe();
+    }
+    Schedule();
+    return "OK";
+}
+
+std::string CVideoInputs::Describe() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::string text = "input " + std::to_string(m_input) + " " + InputName(m_input) + "\n";
+    text += "region " + (m_active ? RectText(m_active->State().region) : std::string("none")) + "\n";
+    text += std::string("plane ") + (Shown() ? "on" : "off") + "\n";
+    text += "frames " + std::to_string(m_frames) + "\n";
+    text += "grab " + m_lastGrab + "\n";
+    text += std::string("fault ") + FaultName(m_fault)
+        + (m_fault == VideoFault::Flap ? " " + std::to_string(m_flapMs) : std::string()) + "\n";
+    return text;
+}
+
+std::string CVideoInputs::DescribeInputs() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const auto camera = [](const char* name, const Camera& c) {
+        return std::string("camera ") + name + " " + (c.on ? "on" : "off") + ", "
+            + (c.picturePath.empty() ? std::string("scene ") + CameraSceneName(c.scene)
+                                     : "picture " + platform::ToUtf8(c.picturePath))
+            + "\n";
+    };
+    return std::string("aux ") + (m_auxOn ? "on" : "off") + ", file "
+        + (m_auxFile.empty() ? std::string("none") : platform::ToUtf8(m_auxFile)) + "\n" + camera("front", m_front)
+        + camera("rear", m_rear);
+}
+
+void CVideoInputs::Load()
+{
+    if (m_statePath.empty())
+        return;
+    const std::optional<std::string> bytes = ReadBoardFile(m_statePath, kMostStateBytes);
+    if (!bytes)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    for (const VideoCommand& command : ParseVideoInputs(*bytes)) {
+        // What was plugged before the start posts nothing: the unit reads it
+        // as it routes the input.
+        Camera* camera = CameraOfInput(command.camera == VideoCamera::Front ? kFrontCameraInput : kRearCameraInput);
+        switch (command.kind) {
+        case VideoCommand::Kind::Aux:
+            m_auxOn = command.on;
+            break;
+        case VideoCommand::Kind::AuxFile:
+            m_auxFile = command.path;
+            break;
+        case VideoCommand::Kind::Camera:
+            camera->on = command.on;
+            break;
+        case VideoCommand::Kind::CameraPicture:
+            camera->picturePath = command.path;
+            LoadPicture(*camera);
+            break;
+        case VideoCommand::Kind::CameraScene:
+            camera->picturePath.clear();
+            camera->scene = command.scene;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CVideoInputs::Save() const
+{
+    if (m_statePath.empty())
+        return;
+    std::string text = std::string("aux\t") + (m_auxOn ? "on" : "off") + "\n";
+    text += "aux\tfile\t" + (m_auxFile.empty() ? std::string("none") : platform::ToUtf8(m_auxFile)) + "\n";
+    for (const auto& [name, camera] : {std::pair<const char*, const Camera*>{"front", &m_front}, {"rear", &m_rear}}) {
+        text += std::string("camera\t") + name + "\t" + (camera->on ? "on" : "off") + "\n";
+        text += std::string("camera\t") + name + "\t"
+            + (camera->picturePath.empty() ? std::string("scene\t") + CameraSceneName(camera->scene)
+                                           : "picture\t" + platform::ToUtf8(camera->picturePath))
+            + "\n";
+    }
+    KeepBoardFile(m_statePath, text);
+}
+
+std::vector<CConsoleRegistry::CEntry> CVideoInputs::AddConsole(CConsoleRegistry& console)
+{
+    std::vector<CConsoleRegistry::CEntry> entries;
+    const auto verb = [this](const char* name, const char* usage) {
+        ConsoleVerb verb;
+        verb.name = name;
+        verb.usage = usage;
+        verb.check = [](const std::vector<std::string>& words, std::string* error) {
+            VideoCommand command;
+            return ParseVideoCommand(words, &command, error);
+        };
+        verb.run = [this](const std::vector<std::string>& words) {
+            VideoCommand command;
+            std::string error;
+            return ParseVideoCommand(words, &command, &error) ? Run(command) : "ERR " + error;
+        };
+        return verb;
+    };
+    entries.push_back(console.AddVerb(verb("aux",
+                                           "aux on|off                the AUX input's signal\n"
+                                           "aux file PATH|none        what the AUX input plays, round and round\n")));
+    entries.push_back(
+        console.AddVerb(verb("camera",
+                             "camera front|rear on|off  a camera's signal\n"
+                             "camera front|rear picture FILE   a camera shows a still picture (BMP, PNG, JPEG)\n"
+                             "camera front|rear scene parking|street   a camera shows a scene\n")));
+    entries.push_back(
+        console.AddVerb(verb("video",
+                             "video                     the capture port: input, region, plane, frames, last grab\n"
+                             "video fault none|nofilter|nopins|frozen|nograb|flap MS   the video inputs misbehave\n")));
+    entries.push_back(console.AddStatus([this] { return DescribeInputs(); }));
+    return entries;
+}
+
+} // namespace sim

@@ -1,0 +1,194 @@
+// The board's video inputs behind the capture port: the AUX input and the
+// two cameras, and the port (platform/media/CapturePort.h) that carries the
+// input the audio processor's main input routes to it, as the unit's input
+// table pairs them (AUX 5, rear camera 7, front camera 8; the cameras have
+// no sound: the processor is the AV switch). Any other input gives black.
+//
+// The port's picture goes into its video plane (1) at the region of the
+// graph that runs, while that graph's plane is on; the frames come 30 a
+// second on the platform clock, 720 x 480. The AUX input plays a video or
+// sound file round and round through the media engine while it is routed:
+// its picture in the plane (a sound file: black), its sound on the desktop's
+// stream (the processor's volume and mute apply). A camera shows a still
+// picture (BMP, PNG, JPEG) or a scene (CameraScene.h); the rear camera's
+// picture is also what the reverse gear shows.
+//
+// Switching an input's signal posts its connection-status notice (7 AUX,
+// 9 front, 10 rear) with 1 or 0; routing an input whose signal is on posts
+// it again, as a decoder locking on. Faults: no capture filter, pins
+// refused, frozen frames, grabs that find no frame, a signal that flaps.
+//
+// What the inputs hold is kept in the state file as the console's words,
+// one command a line, its words tab-separated.
+#pragma once
+
+#include "platform/base/Types.h"
+#include "platform/gfx/Picture.h"
+#include "platform/media/CapturePort.h"
+#include "sim/audio/AudioProcessor.h"
+#include "sim/car/CameraScene.h"
+#include "sim/car/CarModel.h"
+#include "sim/car/ConnectionStatus.h"
+#include "sim/kit/ConsoleRegistry.h"
+#include "sim/kit/Record.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+enum class VideoCamera { Front, Rear };
+enum class VideoFault { None, NoFilter, NoPins, Frozen, NoGrab, Flap };
+
+// One console command of the video inputs, as read from its words.
+struct VideoCommand {
+    enum class Kind {
+        Aux,           // aux on|off
+        AuxFile,       // aux file PATH|none
+        Camera,        // camera front|rear on|off
+        CameraPicture, // camera front|rear picture PATH
+        CameraScene,   // camera front|rear scene parking|street
+        Fault,         // video fault none|nofilter|nopins|frozen|nograb|flap MS
+        Status,        // video
+    };
+    Kind kind = Kind::Status;
+    bool on = false;
+    VideoCamera camera = VideoCamera::Front;
+    std::u16string path; // a unit path; empty: none
+    CameraScene scene = CameraScene::Parking;
+    VideoFault fault = VideoFault::None;
+    DWORD flapMs = 0;
+};
+
+inline constexpr DWORD kVideoMaxFlapMs = 60000;
+
+// Reads the words of a command (words[0] the verb: aux, camera or video);
+// false with *error set when they make none.
+bool ParseVideoCommand(const std::vector<std::string>& words, VideoCommand* command, std::string* error);
+// The commands of a kept state file; lines that make none are skipped.
+std::vector<VideoCommand> ParseVideoInputs(const std::string& text);
+
+class CVideoInputs : public platform::media::CapturePort, public std::enable_shared_from_this<CVideoInputs> {
+public:
+    // The processor's inputs that the port carries.
+    static constexpr int kAuxInput = 5;
+    static constexpr int kRearCameraInput = 7;
+    static constexpr int kFrontCameraInput = 8;
+
+    // Installs a new one as the board's capture port, its inputs read from
+    // (and kept in) statePath when not empty, following the processor's
+    // main input and showing the rear camera for the car's reverse gear.
+    // The peers must outlive it; the last copy of the pointer going removes
+    // it again (Install.h).
+    [[nodiscard]] static std::shared_ptr<CVideoInputs> Install(std::shared_ptr<CAudioProcessor> audio,
+                                                               CConnectionStatus& connection, CCarModel* car,
+                                                               const std::string& statePath = {});
+
+    CVideoInputs(std::shared_ptr<CAudioProcessor> audio, CConnectionStatus& connection, CCarModel* car,
+                 std::string statePath);
+    ~CVideoInputs() override;
+
+    // Runs a command read by ParseVideoCommand; its reply.
+    std::string Run(const VideoCommand& command);
+
+    // The input routed to the port (-1: none yet).
+    int RoutedInput() const;
+    // The frame the port carries now, 720 x 480 planar YUV 4:2:0.
+    platform::media::CapturedFrame Frame();
+    // Frames carried while a graph ran.
+    std::uint64_t Frames() const;
+    // What the graphs asked of the port, in order ("region 101 0 0 800
+    // 480", "run", ...).
+    std::vector<std::string> GraphCalls() const;
+    // The `video` answer: input, region, plane, frames, last grab.
+    std::string Describe() const;
+    // The status lines of the inputs.
+    std::string DescribeInputs() const;
+
+    std::unique_ptr<platform::media::CaptureGraph> OpenGraph() override;
+
+    // The console's verbs `aux`, `camera` and `video`.
+    [[nodiscard]] std::vector<CConsoleRegistry::CEntry> AddConsole(CConsoleRegistry& console);
+
+private:
+    class CGraph;
+    friend class CGraph;
+    struct Camera {
+        bool on = false;
+        std::u16string picturePath; // empty: the scene
+        platform::Picture picture;  // decoded; empty when the file could not be read
+        CameraScene scene = CameraScene::Parking;
+    };
+    struct GraphState {
+        bool capture = false;
+        bool renderer = false;
+        bool connected = false;
+        bool running = false;
+        bool plane = false;
+        RECT region{};
+    };
+    enum class Placed { None, Picture, Engine };
+
+    // A graph's step: recorded, refused by the fault due. Lock held.
+    bool Step(const std::string& call, VideoFault refusedBy);
+    void GraphChanged(); // a graph's state changed (lock held)
+    void GraphGone(CGraph* graph);
+    bool Grab(CGraph* graph, platform::media::CapturedFrame& frame);
+
+    void Load();
+    void Save() const; // lock held
+    void LoadPicture(Camera& camera) const;
+    void MainInput(int input);
+    void Schedule();
+    void Tick();
+    bool Shown() const;      // the active graph shows its plane (lock held)
+    bool Moving() const;     // the picture shown changes with time (lock held)
+    bool NeedsTicks() const; // lock held
+    std::uint64_t PictureMs() const;
+    // The routed input's picture, width x height 0xRRGGBB, at the time (lock
+    // held; the AUX input's is the engine's).
+    std::vector<std::uint32_t> Picture(int input, std::uint64_t ms, int width, int height) const;
+    std::vector<std::uint32_t> CameraPicture(const Camera& camera, std::uint64_t ms, int width, int height) const;
+    Camera* CameraOfInput(int input);
+    const Camera* CameraOfInput(int input) const;
+    bool SignalOf(int input) const;
+    void Place(); // the plane as the state has it (lock held)
+    void Notice(BoardNotice notice, bool on);
+    void SetSignal(int input, bool on); // lock not held
+
+    std::shared_ptr<CAudioProcessor> m_audio;
+    CConnectionStatus& m_connection;
+    CCarModel* m_car;
+    const std::string m_statePath;
+
+    mutable std::recursive_mutex m_lock;
+    bool m_auxOn = false;
+    std::u16string m_auxFile;
+    Camera m_front;
+    Camera m_rear;
+    int m_input = -1;
+    VideoFault m_fault = VideoFault::None;
+    DWORD m_flapMs = 0;
+    std::uint64_t m_flapNextMs = 0;
+    std::uint64_t m_frozenMs = 0;
+    std::vector<CGraph*> m_graphs;
+    CGraph* m_active = nullptr; // the graph that ran last
+    std::uint64_t m_frames = 0;
+    std::uint64_t m_frameRest = 0; // frames x 1000 not yet whole
+    std::uint64_t m_lastFrameMs = 0;
+    std::string m_lastGrab = "none";
+    CRecord<std::string> m_calls;
+    std::unique_ptr<platform::media::MediaEngine> m_engine;
+    std::u16string m_engineFile;
+    std::u16string m_failedFile; // the AUX file the engine could not play
+    Placed m_placed = Placed::None;
+    RECT m_placedArea{};
+    bool m_dirty = true;
+    bool m_ticking = false;
+    const char m_owner = 0; // the scheduler's slot
+};
+
+} // namespace sim

@@ -1,0 +1,360 @@
+// The simulated DVD deck at run time, through its driver: the unit's frames
+// checked and answered one frame per read, the setup store, the slot's
+// loader on the board's clock with the connection status following it, the
+// disc kept across a restart, the deck reset, and the console's "disc".
+#include "sim/media/DvdDeck.h"
+
+#include "platform/base/Clock.h"
+#include "platform/io/DvdDriver.h"
+#include "platform/io/Io.h"
+#include "sim/car/ConnectionStatus.h"
+#include "sim/kit/ConsoleRegistry.h"
+#include "sim/kit/Scheduler.h"
+#include "tests/common/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+using sim::CDvdDeck;
+using sim::DvdLoaderStatus;
+
+class DvdDeckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(disc);
+        Install();
+    }
+    void TearDown() override { Close(); }
+
+    void Install()
+    {
+        deck = CDvdDeck::Install(state, slot);
+        handle = CreateFileW(u"DVD1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, handle);
+    }
+    void Close()
+    {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+        deck.reset();
+    }
+
+    void Write(const Bytes& frame)
+    {
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(handle, frame.data(), static_cast<DWORD>(frame.size()), &written, nullptr));
+        EXPECT_EQ(frame.size(), written);
+    }
+    // Every frame waiting, one per read.
+    std::vector<Bytes> ReadAll()
+    {
+        std::vector<Bytes> frames;
+        for (;;) {
+            BYTE buffer[255] = {};
+            DWORD read = 0;
+            EXPECT_TRUE(ReadFile(handle, buffer, sizeof(buffer), &read, nullptr));
+            if (read == 0)
+                return frames;
+            frames.emplace_back(buffer, buffer + read);
+        }
+    }
+    // The connection status's disc notices since the last look.
+    std::vector<DWORD> SlotNotices()
+    {
+        std::vector<DWORD> values;
+        for (const auto& posted : slot->Posts())
+            if (posted.code == static_cast<DWORD>(BoardNotice::Disc))
+                values.push_back(posted.value);
+        slot->ClearRecord();
+        return values;
+    }
+    static DWORD Notice(BoardDiscValue value) { return static_cast<DWORD>(value); }
+    void PowerOn()
+    {
+        Write({0xE1, 0x04, 0x08, 0x18, 0x01, 0x21});
+        ReadAll();
+    }
+    void Pass(std::uint64_t ms)
+    {
+        clock.Advance(ms);
+        sim::CBoardScheduler::Shared().RunDue();
+    }
+    DWORD DiscWord() const { return slot->Word(ConnectionWord::Disc); }
+
+    platform::ManualClock clock;
+    TempFolder folder{"dvd-deck"};
+    const std::string disc = folder.Path() + "/Road Movies";
+    const std::string state = folder.Path() + "/board/dvd.state";
+    std::shared_ptr<sim::CConnectionStatus> slot = sim::CConnectionStatus::Install();
+    std::shared_ptr<CDvdDeck> deck;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+} // namespace
+
+TEST_F(DvdDeckTest, TakesOnlyWholeFramesAndAnswersOneFramePerRead)
+{
+    // Switched off, a query of anything but its power goes unanswered.
+    Write({0xE1, 0x04, 0x0C, 0x19, 0x00, 0x25});
+    EXPECT_TRUE(ReadAll().empty());
+    // A wrong SUM, a wrong LEN: recorded and dropped.
+    Write({0xE1, 0x04, 0x08, 0x18, 0x01, 0x22});
+    Write({0xE1, 0x05, 0x08, 0x18, 0x01, 0x21});
+    EXPECT_TRUE(ReadAll().empty());
+    EXPECT_FALSE(deck->IsOn());
+    const std::vector<CDvdDeck::Received> frames = deck->Frames();
+    ASSERT_EQ(3u, frames.size());
+    EXPECT_EQ(sim::DvdFrameCheck::Ok, frames[0].check);
+    EXPECT_EQ(sim::DvdFrameCheck::Sum, frames[1].check);
+    EXPECT_EQ(sim::DvdFrameCheck::Len, frames[2].check);
+
+    // Power on, then its query: two answers, one per read, then nothing.
+    Write({0xE1, 0x04, 0x08, 0x18, 0x01, 0x21});
+    Write({0xE1, 0x03, 0x0C, 0x18, 0x24});
+    EXPECT_EQ((std::vector<Bytes>{{0xE0, 0x04, 0x08, 0x18, 0x01, 0x21}, {0xE0, 0x04, 0x0C, 0x18, 0x01, 0x25}}),
+              ReadAll());
+    // A buffer too small for the frame leaves it waiting.
+    Write({0xE1, 0x03, 0x0C, 0x18, 0x24});
+    BYTE small[4] = {};
+    DWORD read = 0;
+    EXPECT_FALSE(ReadFile(handle, small, sizeof(small), &read, nullptr));
+    EXPECT_EQ(1u, deck->Waiting());
+}
+
+TEST_F(DvdDeckTest, KeepsEchoesAndAnswersItsSettings)
+{
+    PowerOn();
+    const struct {
+        Bytes written;
+        Bytes answered;
+    } cases[] = {
+        // The mode comes up normal.
+        {{0xE1, 0x04, 0x0C, 0xE1, 0x01, 0xEE}, {0xE0, 0x05, 0x0C, 0xE1, 0x01, 0x02, 0xF0}},
+        // A value per selector: echoed, then answered.
+        {{0xE1, 0x05, 0x09, 0xC2, 0x10, 0x17, 0xF2}, {0xE0, 0x05, 0x09, 0xC2, 0x10, 0x17, 0xF2}},
+        {{0xE1, 0x04, 0x0C, 0xC2, 0x10, 0xDE}, {0xE0, 0x05, 0x0C, 0xC2, 0x10, 0x17, 0xF5}},
+        // One value; never set, it is 0.
+        {{0xE1, 0x03, 0x0C, 0xE0, 0xEC}, {0xE0, 0x04, 0x0C, 0xE0, 0x00, 0xEC}},
+        {{0xE1, 0x04, 0x09, 0xE0, 0x03, 0xEC}, {0xE0, 0x04, 0x09, 0xE0, 0x03, 0xEC}},
+        {{0xE1, 0x03, 0x0C, 0xE0, 0xEC}, {0xE0, 0x04, 0x0C, 0xE0, 0x03, 0xEF}},
+        // The control commands' values: kept and echoed; the highlight
+        // mode asked.
+        {{0xE1, 0x04, 0x08, 0x31, 0x01, 0x3A}, {0xE0, 0x04, 0x08, 0x31, 0x01, 0x3A}},
+        {{0xE1, 0x04, 0x08, 0x40, 0x02, 0x4A}, {0xE0, 0x04, 0x08, 0x40, 0x02, 0x4A}},
+        {{0xE1, 0x03, 0x0C, 0x31, 0x3D}, {0xE0, 0x04, 0x0C, 0x31, 0x01, 0x3E}},
+        // The loader and the disc code of an empty slot.
+        {{0xE1, 0x04, 0x0C, 0x19, 0x00, 0x25}, {0xE0, 0x05, 0x0C, 0x19, 0x00, 0x00, 0x25}},
+        {{0xE1, 0x03, 0x0C, 0x01, 0x0D}, {0xE0, 0x04, 0x0C, 0x01, 0x00, 0x0D}},
+    };
+    for (const auto& c : cases) {
+        Write(c.written);
+        EXPECT_EQ(std::vector<Bytes>{c.answered}, ReadAll());
+    }
+    EXPECT_EQ(0x17, deck->Setting(0xC2, 0x10));
+    EXPECT_EQ(3, deck->Setting(0xE0));
+    EXPECT_EQ(2, deck->Setting(0x40));
+
+    // A deck reset: off, nothing waiting, its settings its own again.
+    Write({0xE1, 0x03, 0x0C, 0x18, 0x24});
+    BYTE reset = static_cast<BYTE>(DvdMicomUpgradeControl::DeckReset);
+    EXPECT_TRUE(DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::MicomUpgradeControl), &reset, 1, nullptr, 0,
+                                nullptr, nullptr));
+    EXPECT_FALSE(deck->IsOn());
+    EXPECT_EQ(0u, deck->Waiting());
+    EXPECT_EQ(-1, deck->Setting(0xE0));
+    EXPECT_EQ(1, deck->Resets());
+}
+
+TEST_F(DvdDeckTest, TheSlotLoadsAndEjectsOnTheBoardsClockAndTheConnectionStatusFollows)
+{
+    using enum BoardDiscValue;
+    PowerOn();
+    std::string error;
+    ASSERT_TRUE(deck->Insert(disc, &error)) << error;
+    EXPECT_FALSE(deck->Insert(disc, &error)); // the slot holds one disc
+    EXPECT_EQ(DvdLoaderStatus::Inserting, deck->Loader());
+    EXPECT_EQ((std::vector<DWORD>{Notice(Inserted), Notice(Operation)}), SlotNotices());
+    EXPECT_EQ(1u, DiscWord());
+    Pass(CDvdDeck::kLoadMs - 1);
+    EXPECT_EQ(DvdLoaderStatus::Inserting, deck->Loader());
+    Pass(1);
+    EXPECT_EQ(DvdLoaderStatus::Loaded, deck->Loader());
+    EXPECT_EQ((std::vector<DWORD>{Notice(OperationEnd)}), SlotNotices());
+    // Each move of the loader was reported; a data disc answers code 8.
+    Write({0xE1, 0x03, 0x0C, 0x01, 0x0D});
+    EXPECT_EQ((std::vector<Bytes>{{0xE0, 0x05, 0x0C, 0x19, 0x00, 0x03, 0x28},
+                                  {0xE0, 0x05, 0x0C, 0x19, 0x00, 0x04, 0x29},
+                                  {0xE0, 0x04, 0x0C, 0x01, 0x08, 0x15}}),
+              ReadAll());
+
+    // Eject: the disc comes out and sticks out of the slot.
+    EXPECT_TRUE(DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::Eject), nullptr, 0, nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(DvdLoaderStatus::Ejecting, deck->Loader());
+    Pass(CDvdDeck::kEjectMs);
+    EXPECT_EQ(DvdLoaderStatus::Ejected, deck->Loader());
+    EXPECT_EQ((std::vector<DWORD>{Notice(Opening), Notice(Opened)}), SlotNotices());
+    EXPECT_EQ(1u, DiscWord());
+    // Drawn in again by the load command.
+    Write({0xE1, 0x04, 0x08, 0x19, 0x01, 0x22});
+    Pass(CDvdDeck::kLoadMs);
+    EXPECT_EQ(DvdLoaderStatus::Loaded, deck->Loader());
+    EXPECT_EQ((std::vector<DWORD>{Notice(Reload), Notice(Operation), Notice(OperationEnd)}), SlotNotices());
+    // Out again, and taken.
+    EXPECT_FALSE(deck->Remove(&error)); // it is in
+    EXPECT_TRUE(DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::Eject), nullptr, 0, nullptr, 0, nullptr, nullptr));
+    Pass(CDvdDeck::kEjectMs);
+    ASSERT_TRUE(deck->Remove(&error)) << error;
+    EXPECT_EQ(DvdLoaderStatus::NoDisc, deck->Loader());
+    EXPECT_EQ((std::vector<DWORD>{Notice(Opening), Notice(Opened), Notice(Removed)}), SlotNotices());
+    EXPECT_EQ(0u, DiscWord());
+    EXPECT_EQ("", deck->Disc());
+}
+
+TEST_F(DvdDeckTest, TheDiscStaysInAcrossARestart)
+{
+    std::string error;
+    ASSERT_TRUE(deck->Insert(disc, &error)) << error;
+    Pass(CDvdDeck::kLoadMs);
+    Close();
+    slot->ClearRecord();
+    Install();
+    EXPECT_EQ(DvdLoaderStatus::Loaded, deck->Loader());
+    EXPECT_EQ(disc, deck->Disc());
+    EXPECT_EQ(1u, DiscWord());
+
+    // Ejected, it still sticks out after the restart.
+    EXPECT_TRUE(DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::Eject), nullptr, 0, nullptr, 0, nullptr, nullptr));
+    Pass(CDvdDeck::kEjectMs);
+    Close();
+    Install();
+    EXPECT_EQ(DvdLoaderStatus::Ejected, deck->Loader());
+    ASSERT_TRUE(deck->Remove(&error)) << error;
+    Close();
+    Install();
+    EXPECT_EQ(DvdLoaderStatus::NoDisc, deck->Loader());
+
+    // A disc whose folder went is no disc.
+    ASSERT_TRUE(deck->Insert(disc, &error)) << error;
+    Close();
+    std::filesystem::remove_all(disc);
+    Install();
+    EXPECT_EQ(DvdLoaderStatus::NoDisc, deck->Loader());
+}
+
+TEST_F(DvdDeckTest, TheConsoleTellsAndDrivesTheDeck)
+{
+    sim::CConsoleRegistry console;
+    const auto entries = deck->AddConsole(console);
+    EXPECT_EQ("OK tray closed, loader empty, disc none, power off, mode 2, settings none", console.Run({"disc"}));
+    EXPECT_EQ("OK", console.Run({"disc", "insert", disc}));
+    EXPECT_EQ(0u, console.Run({"disc", "insert", folder.Path() + "/none"}).rfind("ERR no such folder", 0));
+    Pass(CDvdDeck::kLoadMs);
+    PowerOn();
+    Write({0xE1, 0x04, 0x09, 0x90, 0x08, 0xA1});
+    EXPECT_EQ(1u, ReadAll().size()); // its echo
+    EXPECT_NE(std::string::npos,
+              console.Status().find("disc tray closed, loader loaded, disc " + disc
+                                    + " (data), power on, mode 2, settings 90=8 E1/1=2\n"));
+    EXPECT_EQ(0u, console.Run({"disc", "remove"}).rfind("ERR no disc sticks out", 0));
+    for (const std::vector<std::string>& words :
+         std::vector<std::vector<std::string>>{{"disc", "fault", "late"},
+                                               {"disc", "fault", "drop", "0x100"},
+                                               {"disc", "fault", "sum", "1"},
+                                               {"disc", "fault", "loud"},
+                                               {"disc", "spin"}})
+        EXPECT_EQ(0u, console.Run(words).rfind("ERR usage: disc", 0)) << words.back();
+    EXPECT_EQ("OK", console.Run({"disc", "fault", "drop", "0x18"}));
+    Write({0xE1, 0x03, 0x0C, 0x18, 0x24});
+    Write({0xE1, 0x03, 0x0C, 0x18, 0x24});
+    EXPECT_EQ(1u, ReadAll().size()); // one answer left out
+    EXPECT_EQ("OK", console.Run({"disc", "fault", "silent"}));
+    Write({0xE1, 0x03, 0x0C, 0x18, 0x24});
+    EXPECT_TRUE(ReadAll().empty());
+    EXPECT_EQ("OK", console.Run({"disc", "fault", "none"}));
+    Write({0xE1, 0x03, 0x0C, 0x18, 0x24});
+    EXPECT_EQ(1u, ReadAll().size());
+}
+
+TEST(DvdDiscText, ReadsTheKindTheRegionAndSoundTitles)
+{
+    const sim::DvdDiscText disc = sim::ParseDvdDiscText("kind dvd\n"
+                                                        "region other\r\n"
+                                                        "title 2 second.mp4\n"
+                                                        "title 1 first.mp4 chapters 0:00 4:30 12:05\n"
+                                                        // passed over: a number taken, out of range, a path,
+                                                        // chapters not rising or not from the start
+                                                        "title 1 again.mp4\n"
+                                                        "title 100 far.mp4\n"
+                                                        "title 3 ../out.mp4\n"
+                                                        "title 4 four.mp4 chapters 0:00 2:00 1:00\n"
+                                                        "title 5 five.mp4 chapters 1:00\n"
+                                                        "title 6 six.mp4 chapters 0:00 1:60\n"
+                                                        "speed fast\n");
+    EXPECT_EQ(sim::DvdDiscKind::Dvd, disc.kind);
+    EXPECT_TRUE(disc.otherRegion);
+    ASSERT_EQ(2u, disc.titles.size());
+    EXPECT_EQ(1, disc.titles[0].number);
+    EXPECT_EQ("first.mp4", disc.titles[0].file);
+    EXPECT_EQ((std::vector<int>{0, 270, 725}), disc.titles[0].chapters);
+    EXPECT_EQ("second.mp4", disc.titles[1].file);
+    EXPECT_EQ(std::vector<int>{0}, disc.titles[1].chapters);
+    EXPECT_EQ(sim::DvdDiscKind::Data, sim::ParseDvdDiscText("kind bluray\n").kind);
+}
+
+TEST_F(DvdDeckTest, TheDiscsKindGivesItsCodeAndAnUpgradeDiscReportsItsWork)
+{
+    const struct {
+        const char* text; // nullptr: no disc.txt
+        BYTE code;
+        const char* described;
+    } cases[] = {
+        {nullptr, 8, "data"},
+        {"kind dvd\ntitle 1 a.mp4\n", 2, "dvd, 1 title"},
+        {"kind vcd\n", 4, "vcd, 2 tracks"},
+        {"kind cd\n", 5, "cd, 3 tracks"},
+        {"kind unreadable\n", 12, "unreadable"},
+        {"kind upgrade\n", 11, "upgrade"},
+    };
+    PowerOn();
+    // Tracks are the folder's files of their kind, in name order.
+    for (const char* name : {"02 b.wav", "01 a.MP3", "03 c.flac", "clip2.mpg", "clip1.dat", "notes.txt"})
+        std::ofstream(disc + "/" + name) << "x";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.described);
+        std::filesystem::remove(disc + "/disc.txt");
+        if (c.text)
+            std::ofstream(disc + "/disc.txt") << c.text;
+        std::string error;
+        ASSERT_TRUE(deck->Insert(disc, &error)) << error;
+        Pass(CDvdDeck::kLoadMs);
+        ReadAll();
+        Write({0xE1, 0x03, 0x0C, 0x01, 0x0D});
+        const std::vector<Bytes> frames = ReadAll();
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(c.code, frames[0][4]);
+        EXPECT_NE(std::string::npos, deck->Describe().find(disc + " (" + c.described + ")"));
+        if (std::string(c.described) == "upgrade") {
+            // Play status 16: its work begins, and later ends.
+            ASSERT_EQ(2u, frames.size());
+            EXPECT_EQ((Bytes{0xE0, 0x05, 0x0C, 0x20, 0x10, 0x01, 0x3D}), frames[1]);
+            Pass(CDvdDeck::kUpgradeMs);
+            EXPECT_EQ(std::vector<Bytes>{(Bytes{0xE0, 0x05, 0x0C, 0x20, 0x10, 0x02, 0x3E})}, ReadAll());
+        } else {
+            EXPECT_EQ(1u, frames.size());
+        }
+        EXPECT_TRUE(
+            DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::Eject), nullptr, 0, nullptr, 0, nullptr, nullptr));
+        Pass(CDvdDeck::kEjectMs);
+        ASSERT_TRUE(deck->Remove(&error)) << error;
+    }
+}

@@ -1,0 +1,285 @@
+// The board's video inputs behind the capture port, on the manual clock:
+// the port carries the input the audio processor's main input routes to it
+// (black for the others), the same clock gives the same frames, a graph
+// that runs shows the picture in the port's plane at its region and counts
+// the frames, the presence notices, each fault, and the inputs kept in
+// their file.
+#include "sim/media/VideoInputs.h"
+
+#include "platform/base/Clock.h"
+#include "platform/gfx/Screen.h"
+#include "platform/io/Io.h"
+#include "sim/Board.h"
+#include "sim/kit/Scheduler.h"
+#include "tests/common/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::media::CapturedFrame;
+using platform::media::kCapturePlane;
+using sim::CVideoInputs;
+
+class VideoInputsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        asp = CreateFileW(u"ASP1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, asp);
+        inputs = Install();
+    }
+    void TearDown() override
+    {
+        CloseHandle(asp);
+        inputs.reset();
+    }
+
+    std::shared_ptr<CVideoInputs> Install()
+    {
+        return CVideoInputs::Install(audio, *connection, nullptr, root.Root() + "/board/video.inputs");
+    }
+    void Route(BYTE input)
+    {
+        DWORD returned = 0;
+        EXPECT_TRUE(DeviceIoControl(asp, static_cast<DWORD>(AudioIoctl::MainSource), &input, 1, nullptr, 0, &returned,
+                                    nullptr));
+    }
+    std::string Console(const std::vector<std::string>& words)
+    {
+        sim::VideoCommand command;
+        std::string error;
+        if (!sim::ParseVideoCommand(words, &command, &error))
+            return "ERR " + error;
+        return inputs->Run(command);
+    }
+    void Pass(std::uint64_t ms)
+    {
+        for (std::uint64_t gone = 0; gone < ms; gone += 10) {
+            clock.Advance(10);
+            sim::CBoardScheduler::Shared().RunDue();
+        }
+    }
+    // The notices posted since the last look, as "notice value".
+    std::vector<std::string> Notices()
+    {
+        std::vector<std::string> notices;
+        for (const auto& posted : connection->Posts())
+            notices.push_back(std::to_string(posted.code) + " " + std::to_string(posted.value));
+        connection->ClearRecord();
+        return notices;
+    }
+    // A graph brought up as the unit's video graph does it, at the region.
+    std::unique_ptr<platform::media::CaptureGraph> Show(const RECT& region)
+    {
+        auto graph = inputs->OpenGraph();
+        EXPECT_TRUE(graph->AddCaptureFilter() && graph->AddRenderer() && graph->Connect());
+        EXPECT_TRUE(graph->SetFormat(720, 480, 30) && graph->SetPlane(true));
+        EXPECT_TRUE(graph->SetRegion(platform::media::RegionMode::First, region) && graph->Run());
+        return graph;
+    }
+
+    TempRoot root;
+    platform::ManualClock clock;
+    std::shared_ptr<sim::CAudioProcessor> audio = sim::CAudioProcessor::Install();
+    std::shared_ptr<sim::CConnectionStatus> connection = sim::CConnectionStatus::Install();
+    HANDLE asp = INVALID_HANDLE_VALUE;
+    std::shared_ptr<CVideoInputs> inputs;
+};
+
+bool Black(const CapturedFrame& frame)
+{
+    const std::size_t luma = static_cast<std::size_t>(frame.width) * frame.height;
+    return std::all_of(frame.yuv.begin(), frame.yuv.begin() + static_cast<std::ptrdiff_t>(luma),
+                       [](BYTE y) { return y == 0; });
+}
+
+TEST_F(VideoInputsTest, TheRoutedInputIsCarriedAndTheOthersAreBlack)
+{
+    Console({"camera", "front", "on"});
+    Console({"camera", "front", "scene", "street"});
+    Console({"aux", "on"});
+    struct Case {
+        BYTE input;
+        bool black;
+    };
+    const Case cases[] = {{8, false}, {7, false}, {3, true}, {5, true}, {0, true}}; // not codes: the inputs
+    std::vector<std::vector<BYTE>> pictures;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.input));
+        Route(c.input);
+        EXPECT_EQ(inputs->RoutedInput(), c.input);
+        const CapturedFrame frame = inputs->Frame();
+        EXPECT_EQ(frame.width, 720);
+        EXPECT_EQ(frame.height, 480);
+        EXPECT_EQ(Black(frame), c.black);
+        pictures.push_back(frame.yuv);
+    }
+    EXPECT_NE(pictures[0], pictures[1]); // the street is not the parking bay
+    // Off, a camera gives black too.
+    Console({"camera", "front", "off"});
+    Route(8);
+    EXPECT_TRUE(Black(inputs->Frame()));
+}
+
+TEST_F(VideoInputsTest, TheSameClockGivesTheSameFrames)
+{
+    Console({"camera", "front", "on"});
+    Console({"camera", "front", "scene", "street"});
+    Route(8);
+    const auto run = [this] {
+        std::vector<std::vector<BYTE>> frames;
+        clock.Set(5000);
+        for (int i = 0; i < 3; ++i) {
+            frames.push_back(inputs->Frame().yuv);
+            clock.Advance(400);
+        }
+        return frames;
+    };
+    const auto first = run();
+    inputs.reset();
+    inputs = Install(); // the inputs as kept, a run anew
+    Route(3);
+    Route(8);
+    EXPECT_EQ(run(), first);
+    EXPECT_NE(first[0], first[1]); // the street moves
+}
+
+TEST_F(VideoInputsTest, ARunningGraphShowsThePictureAtItsRegion)
+{
+    Console({"camera", "rear", "scene", "parking"});
+    Route(7);
+    {
+        auto graph = Show(RECT{100, 50, 500, 290});
+        EXPECT_TRUE(platform::Screen::Get().HasVideoPlane(kCapturePlane));
+        Pass(1000);
+        const std::string described = inputs->Describe();
+        EXPECT_NE(described.find("input 7 rear camera\nregion 100 50 400 240\nplane on\n"), std::string::npos)
+            << described;
+        EXPECT_GE(inputs->Frames(), 29u);
+        EXPECT_LE(inputs->Frames(), 30u);
+        CapturedFrame frame;
+        EXPECT_TRUE(graph->Grab(frame, 2000));
+        EXPECT_EQ(frame.yuv, inputs->Frame().yuv);
+        EXPECT_TRUE(graph->SetPlane(false));
+        EXPECT_FALSE(platform::Screen::Get().HasVideoPlane(kCapturePlane));
+        EXPECT_TRUE(graph->SetPlane(true));
+        EXPECT_TRUE(graph->SetRegion(platform::media::RegionMode::Move, RECT{0, 0, 800, 480}));
+        EXPECT_TRUE(platform::Screen::Get().HasVideoPlane(kCapturePlane));
+    }
+    // The graph gone takes its picture with it.
+    EXPECT_FALSE(platform::Screen::Get().HasVideoPlane(kCapturePlane));
+    const std::vector<std::string> calls = inputs->GraphCalls();
+    EXPECT_EQ(calls.front(), "open");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "region 101 100 50 400 240"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "region 1 0 0 800 480"), calls.end());
+    EXPECT_EQ(calls.back(), "close");
+}
+
+TEST_F(VideoInputsTest, SignalsAndRoutingPostThePresenceNotices)
+{
+    Notices();
+    Console({"aux", "on"});
+    Console({"camera", "front", "on"});
+    Console({"camera", "front", "on"}); // no change, no notice
+    Console({"camera", "rear", "off"});
+    EXPECT_EQ(Notices(), (std::vector<std::string>{"7 1", "9 1", "10 0"}));
+    Route(8); // a decoder locking on
+    Route(7); // no signal: nothing
+    Route(5);
+    EXPECT_EQ(Notices(), (std::vector<std::string>{"9 1", "7 1"}));
+}
+
+TEST_F(VideoInputsTest, EachFaultMisbehavesAsNamed)
+{
+    Console({"camera", "front", "on"});
+    Console({"camera", "front", "scene", "street"});
+    Route(8);
+    EXPECT_EQ(Console({"video", "fault", "nofilter"}), "OK");
+    EXPECT_FALSE(inputs->OpenGraph()->AddCaptureFilter());
+    EXPECT_EQ(Console({"video", "fault", "nopins"}), "OK");
+    {
+        auto graph = inputs->OpenGraph();
+        EXPECT_TRUE(graph->AddCaptureFilter() && graph->AddRenderer());
+        EXPECT_FALSE(graph->Connect());
+    }
+    Console({"video", "fault", "none"});
+    auto graph = Show(RECT{0, 0, 800, 480});
+    Console({"video", "fault", "nograb"});
+    CapturedFrame frame;
+    EXPECT_FALSE(graph->Grab(frame, 2000));
+    EXPECT_NE(inputs->Describe().find("grab failed"), std::string::npos);
+    Console({"video", "fault", "frozen"});
+    const std::uint64_t frames = inputs->Frames();
+    const std::vector<BYTE> still = inputs->Frame().yuv;
+    Pass(500);
+    EXPECT_EQ(inputs->Frame().yuv, still);
+    EXPECT_EQ(inputs->Frames(), frames);
+    Console({"video", "fault", "flap", "300"});
+    Notices();
+    Pass(1000);
+    EXPECT_EQ(Notices(), (std::vector<std::string>{"9 0", "9 1", "9 0"}));
+    EXPECT_EQ(Console({"video", "fault", "flap", "0"}).rfind("ERR", 0), 0u);
+    EXPECT_EQ(Console({"video", "fault", "flap"}).rfind("ERR", 0), 0u);
+}
+
+TEST_F(VideoInputsTest, TheInputsAreKeptInTheirFile)
+{
+    std::filesystem::create_directories(std::filesystem::path(root.Root()) / "NAND");
+    Console({"aux", "on"});
+    Console({"aux", "file", "/NAND/movie.mp4"});
+    Console({"camera", "front", "on"});
+    Console({"camera", "front", "picture", "/NAND/missing.png"});
+    Console({"camera", "rear", "scene", "street"});
+    const std::string kept = inputs->DescribeInputs();
+    EXPECT_EQ(kept,
+              "aux on, file /NAND/movie.mp4\ncamera front on, picture /NAND/missing.png\n"
+              "camera rear on, scene street\n");
+    inputs.reset();
+    inputs = Install();
+    EXPECT_EQ(inputs->DescribeInputs(), kept);
+    // A picture that cannot be read is black, and so is a file that cannot
+    // be played.
+    Route(8);
+    EXPECT_TRUE(Black(inputs->Frame()));
+    Route(5);
+    Pass(200);
+    EXPECT_TRUE(Black(inputs->Frame()));
+}
+
+} // namespace
+
+namespace {
+
+// The board serves the words, keeps them, and the reverse gear shows the
+// rear camera's picture, following it as it moves.
+TEST(VideoInputsBoard, TheConsoleWordsAndTheReverseGear)
+{
+    TempRoot root("video-board");
+    platform::ManualClock clock;
+    sim::CBoard board;
+    EXPECT_EQ(board.Run({"camera", "rear", "scene", "street"}), "OK");
+    EXPECT_EQ(board.Run({"camera", "side", "on"}).rfind("ERR", 0), 0u);
+    EXPECT_EQ(board.Run({"video"}).rfind("OK\ninput ", 0), 0u);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(root.Root()) / "board" / "video.inputs"));
+    EXPECT_EQ(board.Run({"reverse", "on"}), "OK");
+    platform::Screen& screen = platform::Screen::Get();
+    ASSERT_TRUE(screen.HasVideoPlane(sim::CCarModel::kCameraPlane));
+    std::vector<std::uint16_t> before(static_cast<std::size_t>(screen.Width()) * screen.Height());
+    screen.Fill(platform::kColorKey565);
+    screen.CopyShown(RECT{0, 0, screen.Width(), screen.Height()}, before.data(), screen.Width());
+    clock.Advance(500);
+    sim::CBoardScheduler::Shared().RunDue();
+    std::vector<std::uint16_t> after(before.size());
+    screen.CopyShown(RECT{0, 0, screen.Width(), screen.Height()}, after.data(), screen.Width());
+    EXPECT_NE(before, after); // the street moved on
+    EXPECT_EQ(board.Run({"reverse", "off"}), "OK");
+    EXPECT_FALSE(screen.HasVideoPlane(sim::CCarModel::kCameraPlane));
+}
+
+} // namespace

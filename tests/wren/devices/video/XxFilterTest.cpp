@@ -1,0 +1,264 @@
+// The video graph against a capture port that records what it is asked:
+// the callers' bring-up and take-down in order, the region's first mode and
+// the moves after it, the plane switched, each failing step's result, a
+// capture into a JPEG file (none left when the grab or the encode fails),
+// and a file played over the media engine.
+#include "Source/devices/video/XxFilter.h"
+
+#include "Source/devices/video/JpegEncoder.h"
+#include "platform/media/FakeMediaEngine.h"
+#include "tests/common/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using devices::BridgeResult;
+using devices::XxFilter;
+using platform::media::CapturedFrame;
+using platform::media::CaptureGraph;
+using platform::media::CapturePort;
+using platform::media::RegionMode;
+
+constexpr DWORD Code(BridgeResult result)
+{
+    return static_cast<DWORD>(result);
+}
+
+// The port: every call recorded, the steps named in `refuse` refused, the
+// grab answering `frame`.
+struct Port : CapturePort {
+    std::vector<std::string> calls;
+    std::set<std::string> refuse;
+    CapturedFrame frame;
+    bool opens = true;
+
+    struct Graph : CaptureGraph {
+        explicit Graph(Port& port) : m_port(port) {}
+        ~Graph() override { m_port.calls.push_back("close"); }
+        bool Step(const std::string& call)
+        {
+            m_port.calls.push_back(call);
+            return m_port.refuse.count(call.substr(0, call.find(' '))) == 0;
+        }
+        bool AddCaptureFilter() override { return Step("capture"); }
+        bool AddRenderer() override { return Step("renderer"); }
+        bool RendererSetting(DWORD values[3]) override
+        {
+            values[0] = 0, values[1] = 7, values[2] = 9;
+            return Step("getsetting");
+        }
+        bool SetRendererSetting(const DWORD values[3]) override
+        {
+            return Step("setsetting " + std::to_string(values[0]) + " " + std::to_string(values[1]) + " "
+                        + std::to_string(values[2]));
+        }
+        bool SetUpRenderer(DWORD value) override { return Step("setup " + std::to_string(value)); }
+        void RemoveFilters() override { Step("remove"); }
+        bool Connect() override { return Step("connect"); }
+        bool Disconnect() override { return Step("disconnect"); }
+        bool ResetFormat(DWORD value) override { return Step("reset " + std::to_string(value)); }
+        bool SetFormat(int w, int h, int rate) override
+        {
+            return Step("format " + std::to_string(w) + " " + std::to_string(h) + " " + std::to_string(rate));
+        }
+        bool SetRegion(RegionMode mode, const RECT& r) override
+        {
+            return Step("region " + std::to_string(static_cast<DWORD>(mode)) + " " + std::to_string(r.left) + " "
+                        + std::to_string(r.top) + " " + std::to_string(r.right) + " " + std::to_string(r.bottom));
+        }
+        bool SetPlane(bool on) override { return Step(std::string("plane ") + (on ? "1" : "0")); }
+        bool Run() override { return Step("run"); }
+        bool Stop() override { return Step("stop"); }
+        bool Grab(CapturedFrame& frame, DWORD timeoutMs) override
+        {
+            if (!Step("grab " + std::to_string(timeoutMs)) || m_port.frame.yuv.empty())
+                return false;
+            frame = m_port.frame;
+            return true;
+        }
+        Port& m_port;
+    };
+
+    std::unique_ptr<CaptureGraph> OpenGraph() override
+    {
+        calls.push_back("open");
+        return opens ? std::make_unique<Graph>(*this) : nullptr;
+    }
+};
+
+CapturedFrame GreyFrame(int width, int height)
+{
+    CapturedFrame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.yuv.assign(static_cast<std::size_t>(width) * height
+                         + 2 * static_cast<std::size_t>((width + 1) / 2) * ((height + 1) / 2),
+                     128);
+    return frame;
+}
+
+class XxFilterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(std::filesystem::path(m_root.Root()) / "NAND");
+        platform::media::RegisterCapturePort(m_port);
+    }
+    void TearDown() override { platform::media::RegisterCapturePort(nullptr); }
+
+    // The callers' bring-up; the first result that is not Done, else Done.
+    DWORD BringUp(XxFilter& filter)
+    {
+        if (const DWORD r = filter.Create(); r != Code(BridgeResult::Done))
+            return r;
+        if (const DWORD r = filter.AddFilters(); r != Code(BridgeResult::Done))
+            return r;
+        if (!filter.ConnectPins())
+            return Code(BridgeResult::Refused);
+        if (const DWORD r = filter.SetCaptureFormat(); r != Code(BridgeResult::Done))
+            return r;
+        if (const DWORD r = filter.SetPlane(TRUE); r != Code(BridgeResult::Done))
+            return r;
+        if (const DWORD r = filter.SetVideoRegion(TRUE, 0, 0, 800, 480); r != Code(BridgeResult::Done))
+            return r;
+        return filter.Run();
+    }
+
+    bool Exists(const char* name) const
+    {
+        return std::filesystem::exists(std::filesystem::path(m_root.Root()) / "NAND" / name);
+    }
+
+    TempRoot m_root;
+    std::shared_ptr<Port> m_port = std::make_shared<Port>();
+};
+
+TEST_F(XxFilterTest, BringsUpMovesAndTakesDownInTheCallersOrder)
+{
+    {
+        XxFilter filter;
+        ASSERT_EQ(BringUp(filter), Code(BridgeResult::Done));
+        EXPECT_EQ(filter.SetVideoRegion(FALSE, 100, 50, 400, 240), Code(BridgeResult::Done));
+        EXPECT_EQ(filter.SetPlane(FALSE), Code(BridgeResult::Done));
+        EXPECT_EQ(filter.StopGraph(), Code(BridgeResult::Done));
+        filter.Destroy();
+        // Gone once: a second take-down asks the port nothing.
+        filter.Destroy();
+    }
+    const std::vector<std::string> expected = {
+        "open", "capture", "renderer", "getsetting", "setsetting 1 7 9", "setup 0", "connect", "reset 0",
+        "format 720 480 30", "plane 1", "region 101 0 0 800 480", "run", "region 1 100 50 500 290", "plane 0", "stop",
+        // Destroy: the pins apart once the graph stopped, the filters out.
+        "stop", "disconnect", "remove", "close"};
+    EXPECT_EQ(m_port->calls, expected);
+}
+
+TEST_F(XxFilterTest, EachFailingStepAnswersItsResult)
+{
+    struct Case {
+        const char* refused;
+        DWORD result;
+    };
+    const Case cases[] = {
+        {"capture", Code(BridgeResult::DeviceFailure)},    {"renderer", Code(BridgeResult::DeviceFailure)},
+        {"getsetting", Code(BridgeResult::DeviceFailure)}, {"setsetting", Code(BridgeResult::DeviceFailure)},
+        {"setup", Code(BridgeResult::DeviceFailure)},      {"connect", Code(BridgeResult::Refused)},
+        {"format", Code(BridgeResult::DeviceFailure)},     {"plane", Code(BridgeResult::DeviceFailure)},
+        {"region", Code(BridgeResult::DeviceFailure)},     {"run", Code(BridgeResult::DeviceFailure)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        m_port->calls.clear();
+        m_port->refuse = {c.refused};
+        XxFilter filter;
+        EXPECT_EQ(BringUp(filter), c.result);
+        const std::string refused = c.refused;
+        // A renderer that did not join, and the capture filter with it, leave.
+        if (refused == "renderer" || refused == "getsetting" || refused == "setsetting" || refused == "setup") {
+            EXPECT_EQ(m_port->calls.back(), "remove");
+        }
+    }
+    // No port: no graph.
+    platform::media::RegisterCapturePort(nullptr);
+    XxFilter filter;
+    EXPECT_EQ(filter.Create(), Code(BridgeResult::DeviceFailure));
+    m_port->opens = false;
+    platform::media::RegisterCapturePort(m_port);
+    EXPECT_EQ(filter.Create(), Code(BridgeResult::DeviceFailure));
+}
+
+TEST_F(XxFilterTest, WithoutGraphOrRendererTheStepsAnswerNotAvailable)
+{
+    XxFilter filter;
+    EXPECT_EQ(filter.AddFilters(), Code(BridgeResult::NotAvailable));
+    EXPECT_EQ(filter.ConnectPins(), 0);
+    EXPECT_EQ(filter.DisconnectPins(), 0);
+    EXPECT_EQ(filter.Run(), Code(BridgeResult::NotAvailable));
+    EXPECT_EQ(filter.StopGraph(), Code(BridgeResult::NotAvailable));
+    EXPECT_EQ(filter.RenderFile(u"\\NAND\\a.mp4"), Code(BridgeResult::NotAvailable));
+    EXPECT_EQ(filter.GetDuration(), 0u);
+    ASSERT_EQ(filter.Create(), Code(BridgeResult::Done));
+    EXPECT_EQ(filter.SetVideoRegion(TRUE, 0, 0, 800, 480), Code(BridgeResult::NotAvailable));
+    EXPECT_EQ(filter.SetPlane(TRUE), Code(BridgeResult::NotAvailable));
+    EXPECT_EQ(filter.Capture(u"\\NAND\\c.jpg", 0, 0, 0), Code(BridgeResult::NotAvailable));
+    EXPECT_FALSE(Exists("c.jpg"));
+}
+
+TEST_F(XxFilterTest, ACaptureWritesTheFrameOrLeavesNoFile)
+{
+    XxFilter filter;
+    ASSERT_EQ(BringUp(filter), Code(BridgeResult::Done));
+    m_port->frame = GreyFrame(720, 480);
+    EXPECT_EQ(filter.Capture(u"\\NAND\\capture.jpg", 0, 0, 500), Code(BridgeResult::Done));
+    EXPECT_EQ(m_port->calls.back(), "grab 2500"); // the extra wait and the frame's own
+    std::ifstream in(std::filesystem::path(m_root.Root()) / "NAND" / "capture.jpg", std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<BYTE> header = devices::XxJpegEncoder::ExifHeader(720, 480);
+    ASSERT_GT(bytes.size(), header.size());
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin(),
+                           [](BYTE a, char b) { return a == static_cast<BYTE>(b); }));
+
+    // No frame, a frame above 1280 x 720, a file that cannot be made: 3 and
+    // no file.
+    m_port->refuse = {"grab"};
+    EXPECT_EQ(filter.Capture(u"\\NAND\\nograb.jpg", 0, 0, 0), Code(BridgeResult::DeviceFailure));
+    EXPECT_FALSE(Exists("nograb.jpg"));
+    m_port->refuse.clear();
+    m_port->frame = GreyFrame(1282, 720);
+    EXPECT_EQ(filter.Capture(u"\\NAND\\large.jpg", 0, 0, 0), Code(BridgeResult::DeviceFailure));
+    EXPECT_FALSE(Exists("large.jpg"));
+    m_port->frame = GreyFrame(720, 480);
+    EXPECT_EQ(filter.Capture(u"\\NAND\\missing\\c.jpg", 0, 0, 0), Code(BridgeResult::DeviceFailure));
+}
+
+TEST_F(XxFilterTest, AFilePlaysOverTheMediaEngine)
+{
+    platform::media::FakeMediaEngine::Script script;
+    script.info.hasAudio = true;
+    script.info.durationUs = 83'900'000; // not a code: 83.9 s
+    platform::media::FakeMediaEngine* engine = nullptr;
+    XxFilter filter([&] {
+        auto made = std::make_unique<platform::media::FakeMediaEngine>(script);
+        engine = made.get();
+        return made;
+    });
+    ASSERT_EQ(filter.Create(), Code(BridgeResult::Done));
+    EXPECT_EQ(filter.RenderFile(u"\\NAND\\missing.wav"), Code(BridgeResult::DeviceFailure));
+    std::ofstream(std::filesystem::path(m_root.Root()) / "NAND" / "ring.wav") << "RIFF";
+    ASSERT_EQ(filter.RenderFile(u"\\NAND\\ring.wav"), Code(BridgeResult::Done));
+    EXPECT_EQ(filter.GetDuration(), 83u);
+    ASSERT_EQ(filter.Run(), Code(BridgeResult::Done));
+    EXPECT_EQ(engine->State(), platform::media::EngineState::Running);
+    EXPECT_EQ(filter.StopGraph(), Code(BridgeResult::Done));
+    EXPECT_EQ(engine->State(), platform::media::EngineState::Stopped);
+}
+
+} // namespace

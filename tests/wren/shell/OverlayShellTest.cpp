@@ -1,0 +1,135 @@
+// The overlays in the running shell, driven the way the board console
+// drives it: the volume box over the navigation map and over the radio,
+// gone 1.5 s after the key with the map shown again where it stood, and the
+// layers a driver opens over the map (the tilt screen, the mode popup) seen
+// over it and gone again.
+#include "Source/base/ShellIds.h"
+#include "Source/devices/tilt/ExDeviceTilt.h"
+#include "sim/Board.h"
+#include "tests/common/Screenshot.h"
+#include "tests/common/TempFolder.h"
+#include "tests/wren/shell/BoardShellFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+class OverlayShell : public BoardShellFixture {
+protected:
+    OverlayShell() : BoardShellFixture("wren-overlayshell", 20) {}
+    void SetUp() override
+    {
+        CExDeviceTilt::ResetState();
+        BoardShellFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        BoardShellFixture::TearDown();
+        CExDeviceTilt::ResetState();
+    }
+    // The program reports from its own thread: runs the unit until the
+    // condition holds, bounded in real time.
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            Run(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    // The unit started with the navigation card in, the map asked for.
+    void StartWithTheMap()
+    {
+        ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
+        ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+        ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY; })) << "navi-mode " << core->GetNaviMode();
+        // The radio runs after the intro; the AV/NAVI key brings the map.
+        ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
+        ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; })) << "navigation view " << core->GetFidNavi();
+        Run(1000);
+    }
+    // A line of the console's status ("view 3001").
+    std::string Status(const std::string& name)
+    {
+        const std::string status = board->Run({"status"});
+        const std::size_t at = status.find("\n" + name + " ");
+        return at == std::string::npos ? std::string() : status.substr(at + 1, status.find('\n', at + 1) - at - 1);
+    }
+    bool BoxShown() const { return frame->IsLayerShown(FID_VOLUME) != nullptr; }
+    // The volume key: the box opens, the console tells the step; it is still
+    // there 1 s after the key and gone 1.5 s after it.
+    void VolumeKeyOpensTheBoxForOneAndAHalfSeconds()
+    {
+        ASSERT_EQ(board->Run({"key", "vol-up", "--hold", "800"}), "OK");
+        Run(100);
+        ASSERT_TRUE(BoxShown());
+        const int step = core->GetModelCenter()->GetVolumeStep(ZONE_MAIN);
+        EXPECT_EQ(Status("volume").rfind("volume " + std::to_string(step) + " ", 0), 0u) << Status("volume");
+        Run(900);
+        EXPECT_TRUE(BoxShown());
+        Run(600);
+        EXPECT_FALSE(BoxShown());
+    }
+
+    TempFolder card{"wren-overlayshell-card"};
+};
+
+TEST_F(OverlayShell, TheVolumeBoxOverTheMapGoesAndTheMapShowsWhereItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTheMap());
+    const screenshot::Image map = screenshot::CaptureScreen();
+    ASSERT_NO_FATAL_FAILURE(VolumeKeyOpensTheBoxForOneAndAHalfSeconds());
+    EXPECT_EQ(Status("view"), "view " + std::to_string(core->GetFidNavi()));
+    Run(200);
+    EXPECT_TRUE(screenshot::Compare(screenshot::CaptureScreen(), map).count == 0);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("MapAfterTheBox"));
+}
+
+TEST_F(OverlayShell, TheVolumeBoxOverTheRadio)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_EQ(core->GetShownView(), FID_FM);
+    ASSERT_NO_FATAL_FAILURE(VolumeKeyOpensTheBoxForOneAndAHalfSeconds());
+    EXPECT_EQ(Status("view"), "view " + std::to_string(FID_FM));
+}
+
+TEST_F(OverlayShell, TheTiltScreenAndTheModePopupShowOverTheMap)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTheMap());
+    const screenshot::Image map = screenshot::CaptureScreen();
+    const struct {
+        const char* key;
+        int layer;
+        const char* shot;
+    } rows[] = {{"tilt", FID_TILTSCREEN, "TiltOverTheMap"}, {"sw-mode", FID_MODEPOPUP, "ModePopupOverTheMap"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        ASSERT_EQ(board->Run({"key", row.key}), "OK");
+        Run(600);
+        ASSERT_NE(frame->IsLayerShown(row.layer), nullptr);
+        EXPECT_EQ(Status("view"), "view " + std::to_string(row.layer));
+        EXPECT_TRUE(IsWindowVisible(hwnd));
+        EXPECT_TRUE(screenshot::ScreenMatchesReference(row.shot));
+        // The same key closes the tilt screen; the mode popup closes by
+        // itself after five seconds.
+        if (row.layer == FID_TILTSCREEN) {
+            ASSERT_EQ(board->Run({"key", row.key}), "OK");
+        }
+        Run(6000);
+        EXPECT_EQ(frame->IsLayerShown(row.layer), nullptr);
+        EXPECT_EQ(Status("view"), "view " + std::to_string(core->GetFidNavi()));
+        const screenshot::Difference left = screenshot::Compare(screenshot::CaptureScreen(), map);
+        EXPECT_EQ(left.count, 0u) << left.box.left << "," << left.box.top << " " << left.box.right << ","
+                                  << left.box.bottom;
+    }
+}
+
+} // namespace
