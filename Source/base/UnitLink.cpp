@@ -1,5 +1,8 @@
 #include "Source/base/UnitLink.h"
 
+#include "platform/io/ConnectionDriver.h"
+#include "platform/io/RawDisk.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -76,4 +79,13 @@ void CUnitStateWriter::Reset()
 {
     for (std::size_t i = 0; i < static_cast<std::size_t>(UnitState::Count); ++i)
         Set(static_cast<UnitState>(i), 0);
+}
+
+BOOL CUnitLink::IsDiscInSlot()
+{
+    BYTE status[kTiltStatusSize] = {};
+    DWORD got = 0;
+    const BOOL read = m_hConnection.Ioctl(static_cast<DWORD>(ConnectionIoctl::TiltStatus), nullptr, 0, status,
+                                          sizeof(status), &got);
+    return read && got >= kTiltDiscWordOffset + 4 && platform::GetRawWord(status + kTiltDiscWordOffset) != 0;
 }

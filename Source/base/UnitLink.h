@@ -66,6 +66,9 @@ public:
     void CloseDevices();
 
     int Get(UnitState state) const { return m_states[Index(state)]; }
+    // Whether a disc is in the deck's slot: the disc word of the connection
+    // status's tilt record (FALSE when it cannot be read).
+    BOOL IsDiscInSlot();
     bool Is(UnitState state) const { return Get(state) != 0; }
     // notice(state, value) runs after each change of a word's value, in the
     // writer's call; a write of the same value is no change.

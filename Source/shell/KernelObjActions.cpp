@@ -114,11 +114,7 @@ int CKernelObj::ScreenKeyIsInvoked(int code, int, LPARAM)
         return 0;
     case FID_SET_DVD: {
         // The DVD settings cannot open while a disc is in the tilt's slot.
-        BYTE status[kTiltStatusSize] = {};
-        DWORD got = 0;
-        const BOOL read = GetUnitLink().m_hConnection.Ioctl(static_cast<DWORD>(ConnectionIoctl::TiltStatus), nullptr, 0,
-                                                            status, sizeof(status), &got);
-        if (read && got >= kTiltDiscWordOffset + 4 && platform::GetRawWord(status + kTiltDiscWordOffset) != 0)
+        if (GetUnitLink().IsDiscInSlot())
             PushGlobalAction(ACMD_TILTWITHDISC, AEV_DEFAULT, 0);
         else
             ViewIsExeced(code);

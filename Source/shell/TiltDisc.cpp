@@ -21,11 +21,7 @@ constexpr LPARAM kUpgradeWithoutFlag = 2;
 
 BOOL CTiltDisc::IsDiscInSlot()
 {
-    BYTE status[kTiltStatusSize] = {};
-    DWORD got = 0;
-    const BOOL read = GetUnitLink().m_hConnection.Ioctl(static_cast<DWORD>(ConnectionIoctl::TiltStatus), nullptr, 0,
-                                                        status, sizeof(status), &got);
-    return read && got >= kTiltDiscWordOffset + 4 && platform::GetRawWord(status + kTiltDiscWordOffset) != 0;
+    return GetUnitLink().IsDiscInSlot();
 }
 
 void CTiltDisc::PlanEject()

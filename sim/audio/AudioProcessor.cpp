@@ -385,7 +385,20 @@ std::vector<CConsoleRegistry::CEntry> CAudioProcessor::AddConsole(CConsoleRegist
         return std::string("OK");
     };
     entries.push_back(console.AddVerb(std::move(verb)));
+    entries.push_back(console.AddStatus([this] { return "second zone " + SecondZone() + "\n"; }));
     return entries;
+}
+
+std::string CAudioProcessor::SecondZone() const
+{
+    const int input = Value(AudioIoctl::SecondSource);
+    const int volume = Value(AudioIoctl::SecondVolume);
+    std::string text = "input " + (input < 0 ? std::string("none") : std::to_string(input));
+    text += ", volume " + (volume < 0 ? std::string("none") : std::to_string(volume));
+    // The unit mutes the second zone with a volume of 0.
+    if (volume == 0)
+        text += " (silent)";
+    return text;
 }
 
 } // namespace sim

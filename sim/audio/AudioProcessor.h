@@ -71,11 +71,16 @@ public:
     void ClearMeterLog();
     // While set, the meter's writes and reads fail with ERROR_TIMEOUT.
     void SetMeterSilent(bool silent);
+    // The second zone as the processor received it: "input 5, volume 12",
+    // "none" for what it was never sent; " (silent)" at volume 0, which is
+    // how the unit mutes that zone.
+    std::string SecondZone() const;
     // Called after each accepted switch of the main input with the input
     // (on the caller's thread, without the processor's lock); null: none.
     void OnMainInput(std::function<void(int input)> listener);
     // The console's "meter" verb: a band's level in decibels, every band at
-    // once, back to the sound played, or the meter's silence.
+    // once, back to the sound played, or the meter's silence; the status
+    // line of the second zone.
     [[nodiscard]] std::vector<CConsoleRegistry::CEntry> AddConsole(CConsoleRegistry& console);
 
 protected:

@@ -500,6 +500,7 @@ std::vector<BoardView> BoardViews()
         {10056, "engineering"},
         {10062, "the source chooser (over the map too)"},
         {10401, "the navigation's start picture"},
+        {10410, "dual zone"},
         {10411, "the tilt screen (over the map too)"},
     };
 }

@@ -127,7 +127,8 @@ TEST(Board, RunsCommandsAgainstItsDevicesAndAnswersWhatItHolds)
     EXPECT_EQ("ERR the navigation program does not run", board.Run({"navi", "position", "1", "2"}));
     EXPECT_EQ("OK\nacc on\ngear reverse\ntail off\npark off\ntilt angle 0 still, basic 15, last 15, memo 15, memory "
               "15\nswkey type p, learned none\nview none\nvolume unset mute off\nstorage none\nnavi off\nvoice "
-              "off\nmic voice\nphone Wren Phone disconnected paired 0 call none audio stopped\nradio sound off\nphone "
+              "off\nmic voice\nsecond zone input none, volume none\nphone Wren Phone disconnected paired 0 call none "
+              "audio stopped\nradio sound off\nphone "
               "sound off\naux off, file none\ncamera front off, scene parking\ncamera rear on, scene parking\n"
               "ipod none\n"
               "dmb region none, tuned to nothing, level 0, not scanning\ndmb sound off\n"

@@ -353,6 +353,33 @@ TEST(AudioProcessor, EveryCodeTakesItsSizeAndRange)
     EXPECT_EQ((std::vector<BYTE>{5}), asp->IntroSteps());
 }
 
+// The second zone's line tells its input and volume as the processor took
+// them; a refused request leaves it as it was.
+TEST(AudioProcessor, TellsTheSecondZoneAsItReceivedIt)
+{
+    auto processor = sim::CAudioProcessor::Install();
+    HANDLE asp = CreateFileW(u"ASP1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(asp, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(processor->SecondZone(), "input none, volume none");
+    const struct {
+        AudioIoctl code;
+        BYTE value;
+        const char* status;
+    } steps[] = {
+        {AudioIoctl::SecondSource, 5, "input 5, volume none"},
+        {AudioIoctl::SecondVolume, 12, "input 5, volume 12"},
+        {AudioIoctl::MainVolume, 30, "input 5, volume 12"},
+        {AudioIoctl::SecondVolume, 51, "input 5, volume 12"}, // refused
+        {AudioIoctl::SecondVolume, 0, "input 5, volume 0 (silent)"},
+        {AudioIoctl::SecondSource, 9, "input 9, volume 0 (silent)"},
+    };
+    for (const auto& step : steps) {
+        Call(asp, Code(step.code), {step.value}, 0);
+        EXPECT_EQ(processor->SecondZone(), step.status) << step.status;
+    }
+    CloseHandle(asp);
+}
+
 // The media player's sound reaches the desktop only on the player's input
 // with no call switched through; without a processor it always does.
 TEST(AudioProcessor, ThePlayerIsHeardOnItsInputWhileNoCallIsSwitchedThrough)

@@ -3,6 +3,7 @@
 #include "Source/screens/media/MediaScreenCodes.h"
 
 #include "Source/base/ShellIds.h"
+#include "Source/screens/media/DualZoneSheet.h"
 #include "Source/screens/media/Movie.h"
 #include "Source/screens/media/Music.h"
 #include "Source/screens/media/Photo.h"
@@ -13,6 +14,7 @@ constexpr CScreenEntry kMediaScreens[] = {
     {FID_MOVIE, NewCreatedScreen<CMovieSheet>, FID_NONE, ScreenHistory::Kept},
     {FID_MUSIC, NewCreatedScreen<CMusic>, FID_NONE, ScreenHistory::Kept},
     {FID_PHOTO, NewCreatedScreen<CPhotoSheet>, FID_NONE, ScreenHistory::Kept},
+    {FID_DUALZONE, NewCreatedScreen<CDualZoneSheet>, FID_NONE, ScreenHistory::Kept},
     LayerClosedByCamera(MUS_STORAGEBAR), // closed while the rear camera shows
 };
 

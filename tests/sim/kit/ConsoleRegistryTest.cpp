@@ -98,7 +98,8 @@ TEST(ConsoleRegistry, TheBoardsStatusKeepsItsLinesAndOrder)
     sim::CBoard board;
     EXPECT_EQ("OK\nacc on\ngear drive\ntail off\npark on\ntilt angle 0 still, basic 15, last 15, memo 15, memory 15\n"
               "swkey type p, learned none\nview none\nvolume unset mute off\nstorage none\nnavi off\nvoice off\nmic "
-              "voice\nphone Wren Phone disconnected paired 0 call none audio stopped\nradio sound off\nphone sound "
+              "voice\nsecond zone input none, volume none\nphone Wren Phone disconnected paired 0 call none audio "
+              "stopped\nradio sound off\nphone sound "
               "off\naux off, file none\n"
               "camera front off, scene parking\ncamera rear on, scene parking\n"
               "ipod none\n"

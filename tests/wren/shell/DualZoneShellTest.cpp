@@ -1,0 +1,90 @@
+// The dual-zone screen in the running shell on the simulated board, driven
+// through the board console as a person would: what the 3D menu's dual
+// button queues opens it, the second zone's volume and mute reach the audio processor's
+// second zone only, the disc without a disc and multimedia while the radio
+// plays are refused, and off gives the zone to the bare source.
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ShellIds.h"
+#include "Source/screens/media/DualZoneSheet.h"
+#include "sim/Board.h"
+#include "tests/wren/shell/BoardShellFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class DualZoneShell : public BoardShellFixture {
+protected:
+    DualZoneShell() : BoardShellFixture("wren-dualzoneshell", 20) {}
+    void SetUp() override
+    {
+        BoardShellFixture::SetUp();
+        OpenAndRun();
+        ToMenu();
+    }
+    void Tap(int x, int y)
+    {
+        ASSERT_EQ(board->Run({"tap", std::to_string(x), std::to_string(y)}), "OK");
+        Run(100);
+    }
+    // The status line that starts with what.
+    std::string Line(const std::string& what)
+    {
+        const std::string status = board->Run({"status"});
+        const std::size_t at = status.find("\n" + what);
+        if (at == std::string::npos)
+            return "";
+        return status.substr(at + 1, status.find('\n', at + 1) - at - 1);
+    }
+    bool Shown(int view) const { return frame->IsLayerShown(view) != nullptr; }
+};
+
+TEST_F(DualZoneShell, TheMenusDualButtonOpensItAndItsChoicesReachTheSecondZone)
+{
+    // What the dual button in the menu's title bar queues (the menu's own
+    // test taps it).
+    PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+    {
+        IxBusyScope busy(frame);
+        frame->DrainEventQueue();
+    }
+    Run(1500);
+    ASSERT_EQ(core->GetShownView(), FID_DUALZONE);
+    EXPECT_EQ(Line("view "), "view 10410");
+
+    // Volume + and mute: the second zone only.
+    const std::string main = Line("volume ");
+    const std::string before = Line("second zone ");
+    Tap(484, 363);
+    const std::string after = Line("second zone ");
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after.find(" (silent)"), std::string::npos);
+    Tap(596, 38);
+    EXPECT_NE(Line("second zone ").find(" (silent)"), std::string::npos);
+    EXPECT_EQ(Line("volume "), main);
+    Tap(596, 38);
+    EXPECT_EQ(Line("second zone "), after);
+
+    // The disc without a disc: refused after the wait, the selection back.
+    Tap(400, 141);
+    EXPECT_FALSE(Shown(DZ_REFUSALPOPUP));
+    Run(kDualZonePageDelayMs);
+    EXPECT_TRUE(Shown(DZ_REFUSALPOPUP));
+    Run(3500);
+    EXPECT_FALSE(Shown(DZ_REFUSALPOPUP));
+
+    // Multimedia while the radio plays: refused.
+    Tap(190, 260);
+    Run(kDualZonePageDelayMs);
+    EXPECT_TRUE(Shown(DZ_REFUSALPOPUP));
+    Run(5500);
+
+    // Off: at once, the bare source holds the zone on its input.
+    Tap(610, 260);
+    EXPECT_EQ(Line("second zone ").rfind("second zone input 9,", 0), 0u) << Line("second zone ");
+}
+
+} // namespace
