@@ -19,12 +19,6 @@ inline std::uint32_t Channel(std::uint32_t argb, int shift)
     return (argb >> shift) & 255;
 }
 
-inline std::uint32_t Modulate(std::uint32_t a, std::uint32_t b)
-{
-    return Pack(Mul255(Channel(a, 16), Channel(b, 16)), Mul255(Channel(a, 8), Channel(b, 8)),
-                Mul255(Channel(a, 0), Channel(b, 0)), Mul255(Channel(a, 24), Channel(b, 24)));
-}
-
 // The texel index for coordinate u (texels), wrapped or clamped.
 inline int Wrap(float u, int size, bool repeat)
 {
@@ -345,9 +339,6 @@ void ShadeSpan(const Shading& shading, const SpanCoords& coords, int first, int 
             out[k] = m[p & 255] | (std::uint32_t{m[256 + ((p >> 8) & 255)]} << 8)
                 | (std::uint32_t{m[512 + ((p >> 16) & 255)]} << 16) | (std::uint32_t{m[768 + (p >> 24)]} << 24);
         }
-    } else if (shading.color != 0xFFFFFFFF) {
-        for (int k = 0; k < count; ++k)
-            out[k] = Modulate(out[k], shading.color);
     }
 }
 

@@ -33,8 +33,8 @@ struct Shading {
     const Texture* texture = nullptr;
     bool linear = false;
     bool perspective = false;
-    std::uint32_t color = 0xFFFFFFFF; // 0xAARRGGBB
-    const ModulateTable* modulate = nullptr;
+    std::uint32_t color = 0xFFFFFFFF;        // 0xAARRGGBB
+    const ModulateTable* modulate = nullptr; // set whenever a texture is modulated by a colour not white
     GLenum envMode = GL_MODULATE;
     bool blend = false;
     GLenum blendSrc = GL_ONE, blendDst = GL_ZERO;
