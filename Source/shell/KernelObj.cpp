@@ -9,7 +9,7 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
-#include "Source/devices/media/DeferredVideo.h"
+#include "Source/devices/PendingVideo.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/models/BluetoothModel.h"
 #include "Source/models/Model.h"
@@ -321,8 +321,7 @@ int CKernelObj::SwitchOn()
 
 void CKernelObj::RunDeferredWork()
 {
-    if (devices::HasDeferredVideo())
-        devices::RunDeferredVideo();
+    devices::ApplyPendingVideos();
 }
 
 void CKernelObj::ViewIsActivated(int how)

@@ -1,6 +1,6 @@
 #include "Source/devices/media/DSMMedia.h"
 
-#include "Source/devices/media/DeferredVideo.h"
+#include "Source/devices/PendingVideo.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Notify.h"
@@ -10,31 +10,52 @@
 
 namespace devices {
 
-namespace {
-
 // The placement waiting for the kernel: its player (null: none waits), the
-// plane state and whether the stored rectangle is applied.
-struct DeferredVideo {
+// plane state and whether the stored rectangle is applied. One for the
+// process, the newest request replacing an older one.
+class XxDSMMedia::Pending final : public IxPendingVideo {
+public:
     XxDSMMedia* player = nullptr;
     int planeState = 0;
     bool apply = false;
+
+    void Wait(XxDSMMedia* waiting, int state, bool applyRect)
+    {
+        player = waiting;
+        planeState = state;
+        apply = applyRect;
+        JoinPendingVideo(this);
+    }
+    void Forget() { player = nullptr; }
+
+    BOOL HasPendingVideo() override { return player != nullptr; }
+    void ApplyPendingVideo() override
+    {
+        XxDSMMedia* waiting = player;
+        player = nullptr;
+        if (waiting)
+            waiting->PlaceVideo(planeState, apply, kDeferredApplyMode);
+    }
+
+private:
+    // The region mode of a deferred placement's apply.
+    static constexpr int kDeferredApplyMode = 1;
 };
 
-DeferredVideo& Deferred()
+namespace {
+
+XxDSMMedia::Pending& Deferred()
 {
-    static DeferredVideo deferred;
+    static XxDSMMedia::Pending deferred;
     return deferred;
 }
-
-// The region mode of a deferred placement's apply.
-constexpr int kDeferredApplyMode = 1;
 
 } // namespace
 
 XxDSMMedia::~XxDSMMedia()
 {
     if (Deferred().player == this)
-        Deferred() = {};
+        Deferred().Forget();
 }
 
 void XxDSMMedia::Activated(BOOL on)
@@ -45,7 +66,7 @@ void XxDSMMedia::Activated(BOOL on)
 int XxDSMMedia::SetVideo(int mode, int planeState, int fitMode, int x, int y, int width, int height)
 {
     if (mode == kPlaceAtOnce || mode == kPlaceRegion || mode == kPlaceNothing) {
-        Deferred() = {};
+        Deferred().Forget();
         return IxDSTCC::SetVideo(mode, planeState, fitMode, x, y, width, height);
     }
     IxDSObject* graph = GraphObject();
@@ -54,7 +75,7 @@ int XxDSMMedia::SetVideo(int mode, int planeState, int fitMode, int x, int y, in
     const bool apply = width >= 1;
     if (apply)
         graph->SetVideoRect(fitMode, x, y, width, height);
-    Deferred() = {this, planeState, apply};
+    Deferred().Wait(this, planeState, apply);
     if (IxKernel* kernel = IxGetKernel())
         kernel->RequestDeferredWork();
     return 0;
@@ -66,19 +87,6 @@ int XxDSMMedia::Capture(LPCWSTR file)
     if (!graph)
         return kPlayerNotAvailable;
     return CaptureFrame(*graph, file, IxCaptureFormat::Jpeg);
-}
-
-BOOL HasDeferredVideo()
-{
-    return Deferred().player != nullptr;
-}
-
-void RunDeferredVideo()
-{
-    const DeferredVideo waiting = Deferred();
-    Deferred() = {};
-    if (waiting.player)
-        waiting.player->PlaceVideo(waiting.planeState, waiting.apply, kDeferredApplyMode);
 }
 
 } // namespace devices

@@ -3,7 +3,7 @@
 // laid out by then), but for the modes that place at once (1 and 3) or
 // place nothing (8). The waiting placement is one record for the process,
 // the newest request replacing an older one; the kernel application
-// object runs it in its deferred work (DeferredVideo.h). Its captures are
+// object runs it in its deferred work (PendingVideo.h). Its captures are
 // JPEG pictures; its activation broadcasts the movie model's notice.
 //
 // User-interface thread only.
@@ -25,8 +25,8 @@ public:
     int SetVideo(int mode, int planeState, int fitMode, int x, int y, int width, int height) override;
     int Capture(LPCWSTR file) override;
 
-private:
-    friend void RunDeferredVideo();
+    // The placement waiting for the kernel (one for the process).
+    class Pending;
 };
 
 } // namespace devices

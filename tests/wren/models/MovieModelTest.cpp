@@ -4,7 +4,7 @@
 // while a movie plays, nothing before.
 #include "tests/wren/models/MediaFileFixture.h"
 
-#include "Source/devices/media/DeferredVideo.h"
+#include "Source/devices/PendingVideo.h"
 #include "Source/models/MediaViewServices.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +77,7 @@ TEST_F(MovieModelTest, ThePictureModeChoosesHowThePlayerFitsThePicture)
         SCOPED_TRACE(c.mode);
         Busy([&] { movie->SetPictureMode(c.mode); });
         // The placement waits for the kernel's deferred work, as in the shell.
-        devices::RunDeferredVideo();
+        devices::ApplyPendingVideos();
         EXPECT_EQ(movie->GetVideoMode(), c.mode);
         EXPECT_EQ(movie->GetDisplayMode(), c.fit);
         ASSERT_NE(fake, nullptr);

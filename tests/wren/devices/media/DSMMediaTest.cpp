@@ -4,7 +4,7 @@
 // that goes drops its own; its captures are JPEG pictures.
 #include "Source/devices/media/DSMMedia.h"
 
-#include "Source/devices/media/DeferredVideo.h"
+#include "Source/devices/PendingVideo.h"
 #include "platform/media/FakeMediaEngine.h"
 #include "tests/common/TempUnit.h"
 
@@ -40,7 +40,7 @@ protected:
         script.frame.height = 48;
         script.frame.yuv.assign(64 * 48 * 3 / 2, 128);
     }
-    void TearDown() override { devices::RunDeferredVideo(); }
+    void TearDown() override { devices::ApplyPendingVideos(); }
     std::unique_ptr<devices::XxDSMMedia> OpenPlayer()
     {
         auto player = std::make_unique<devices::XxDSMMedia>(
@@ -67,10 +67,10 @@ TEST_F(DSMMediaTest, APlacementWaitsForTheKernelAndTheNewestWins)
     const RECT before = fake->VideoArea();
     EXPECT_EQ(player->SetVideo(kDeferredMode, kShowPlane, kStretch, 0, 0, 400, 240), 0);
     EXPECT_EQ(player->SetVideo(kDeferredMode, kShowPlane, kStretch, 10, 20, 320, 200), 0);
-    EXPECT_TRUE(devices::HasDeferredVideo());
+    EXPECT_TRUE(devices::HasAnyPendingVideo());
     EXPECT_TRUE(SameRect(fake->VideoArea(), before)); // nothing placed yet
-    devices::RunDeferredVideo();
-    EXPECT_FALSE(devices::HasDeferredVideo());
+    devices::ApplyPendingVideos();
+    EXPECT_FALSE(devices::HasAnyPendingVideo());
     EXPECT_TRUE(SameRect(fake->VideoArea(), RECT{10, 20, 330, 220}));
 }
 
@@ -81,13 +81,13 @@ TEST_F(DSMMediaTest, TheAtOnceModesPlaceNowAndDropTheWaitingPlacement)
         auto player = OpenPlayer();
         EXPECT_EQ(player->SetVideo(kDeferredMode, kShowPlane, kStretch, 0, 0, 400, 240), 0);
         EXPECT_EQ(player->SetVideo(mode, kShowPlane, kStretch, 100, 50, 200, 100), 0);
-        EXPECT_FALSE(devices::HasDeferredVideo());
+        EXPECT_FALSE(devices::HasAnyPendingVideo());
         EXPECT_TRUE(SameRect(fake->VideoArea(), RECT{100, 50, 300, 150}));
     }
     auto player = OpenPlayer();
     EXPECT_EQ(player->SetVideo(kDeferredMode, kShowPlane, kStretch, 0, 0, 400, 240), 0);
     EXPECT_EQ(player->SetVideo(devices::kPlaceNothing, kShowPlane, kStretch, 0, 0, 0, 0), 0);
-    EXPECT_FALSE(devices::HasDeferredVideo());
+    EXPECT_FALSE(devices::HasAnyPendingVideo());
 }
 
 // The waiting placement names its player: a player that goes takes it
@@ -96,15 +96,15 @@ TEST_F(DSMMediaTest, APlayerThatGoesDropsItsWaitingPlacement)
 {
     auto player = OpenPlayer();
     EXPECT_EQ(player->SetVideo(kDeferredMode, kShowPlane, kStretch, 0, 0, 400, 240), 0);
-    ASSERT_TRUE(devices::HasDeferredVideo());
+    ASSERT_TRUE(devices::HasAnyPendingVideo());
     player.reset();
-    EXPECT_FALSE(devices::HasDeferredVideo());
-    devices::RunDeferredVideo();
+    EXPECT_FALSE(devices::HasAnyPendingVideo());
+    devices::ApplyPendingVideos();
 
     // Without a file open nothing waits.
     devices::XxDSMMedia idle(devices::kPlayerReportId, nullptr, nullptr, {}, TRUE);
     EXPECT_EQ(idle.SetVideo(kDeferredMode, kShowPlane, kStretch, 0, 0, 400, 240), devices::kPlayerNotAvailable);
-    EXPECT_FALSE(devices::HasDeferredVideo());
+    EXPECT_FALSE(devices::HasAnyPendingVideo());
 }
 
 TEST_F(DSMMediaTest, CapturesAreJpegPictures)

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/TextLabel.h"
-#include "Source/devices/media/DeferredVideo.h"
+#include "Source/devices/PendingVideo.h"
 #include "Source/models/MediaFileModel.h"
 #include "Source/models/MediaRecord.h"
 #include "Source/models/MovieModel.h"
@@ -105,7 +105,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_EQ(movie->GetState(), state);
-        devices::RunDeferredVideo();
+        devices::ApplyPendingVideos();
         Settle();
         Repaint();
     }
@@ -136,7 +136,7 @@ protected:
             movie->PlayTarget(index, TRUE);
         }
         Settle();
-        devices::RunDeferredVideo();
+        devices::ApplyPendingVideos();
         Settle();
         Repaint();
     }

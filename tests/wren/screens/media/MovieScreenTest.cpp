@@ -116,7 +116,7 @@ TEST_F(MovieScreen, AFileThatCannotBePlayedShowsItsMessageThenTheNextPlays)
     Wait(4900);
     EXPECT_EQ(movie->GetCurrentIndex(), 0);
     Wait(200);
-    devices::RunDeferredVideo();
+    devices::ApplyPendingVideos();
     EXPECT_FALSE(screen->IsFailureShown());
     EXPECT_EQ(movie->GetCurrentIndex(), 1);
     EXPECT_EQ(TextOf(MVC_FOLDER), "\\Storage Card\\Movie");
