@@ -17,13 +17,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -170,17 +168,17 @@ std::string CBoardConsole::Touches(const BoardCommand& command)
     // The finger rests where it touched for the hold, as a held key does
     // (the unit runs on meanwhile: its long presses and repeats come).
     Touch(platform::kPointerDown, command.x1, command.y1);
-    if (command.holdMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(command.holdMs));
-    if (command.kind == BoardCommand::Kind::Tap) {
-        Touch(platform::kPointerUp, command.x1, command.y1);
-        return "OK";
-    }
-    constexpr int kSteps = 8;
-    for (int i = 1; i <= kSteps; ++i)
-        Touch(platform::kPointerMove, command.x1 + (command.x2 - command.x1) * i / kSteps,
-              command.y1 + (command.y2 - command.y1) * i / kSteps);
-    Touch(platform::kPointerUp, command.x2, command.y2);
+    m_fingerHold.Hold(static_cast<std::uint32_t>(command.holdMs), [this, command] {
+        if (command.kind == BoardCommand::Kind::Tap) {
+            Touch(platform::kPointerUp, command.x1, command.y1);
+            return;
+        }
+        constexpr int kSteps = 8;
+        for (int i = 1; i <= kSteps; ++i)
+            Touch(platform::kPointerMove, command.x1 + (command.x2 - command.x1) * i / kSteps,
+                  command.y1 + (command.y2 - command.y1) * i / kSteps);
+        Touch(platform::kPointerUp, command.x2, command.y2);
+    });
     return "OK";
 }
 

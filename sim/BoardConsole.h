@@ -9,6 +9,7 @@
 #include "platform/base/Debug.h"
 #include "sim/kit/BoardCommand.h"
 #include "sim/kit/ConsoleRegistry.h"
+#include "sim/kit/HeldPress.h"
 #include "sim/kit/PeerTable.h"
 
 #include <cstdint>
@@ -67,6 +68,7 @@ private:
     std::string m_pendingLog;         // taken from the capture, not yet handed out
     std::vector<std::uint8_t> m_shot; // the last screenshot's PNG bytes
     long m_shotNumber = 0;
+    CHeldPress m_fingerHold; // the finger of a tap or swipe, let go after its hold
 };
 
 } // namespace sim

@@ -6,9 +6,6 @@
 #include "platform/os/Sync.h"
 #include "sim/kit/Install.h"
 
-#include <chrono>
-#include <thread>
-
 namespace sim {
 
 namespace {
@@ -210,8 +207,7 @@ std::vector<CConsoleRegistry::CEntry> CMicom::AddConsole(CConsoleRegistry& conso
             return std::string("OK");
         }
         KeyDown(command.key);
-        std::this_thread::sleep_for(std::chrono::milliseconds(command.holdMs));
-        KeyUp(command.key);
+        m_keyHold.Hold(static_cast<std::uint32_t>(command.holdMs), [this, key = command.key] { KeyUp(key); });
         return std::string("OK");
     })));
     entries.push_back(console.AddVerb(ConsoleVerb{

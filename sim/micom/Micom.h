@@ -20,6 +20,7 @@
 #include "platform/io/MicomDriver.h"
 #include "sim/kit/BoardCommand.h"
 #include "sim/kit/BoardDevice.h"
+#include "sim/kit/HeldPress.h"
 #include "sim/micom/MicomLoader.h"
 #include "sim/micom/MicomRunTime.h"
 #include "sim/micom/MicomSteering.h"
@@ -72,8 +73,8 @@ public:
     void SetTailLamp(bool on);
     void SetReverseGear(bool on);
     void SetStatusBit(MicomStatusBit bit, bool on) { m_runTime.SetStatusBit(bit, on); } // no notice
-    // A key: down, then up after the hold (the caller waits); encoder steps
-    // post one notice.
+    // A key: down, then up (the console's key lets go after its hold on the
+    // board's clock); encoder steps post one notice.
     void KeyDown(MicomKey key);
     void KeyUp(MicomKey key);
     void Encoder(bool up);
@@ -131,6 +132,7 @@ private:
     CMicomSteering m_steering;
     std::mutex m_resetLock;
     std::function<void()> m_onReset;
+    CHeldPress m_keyHold; // the console's key, let go after its hold
 };
 
 } // namespace sim

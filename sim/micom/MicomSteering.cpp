@@ -5,8 +5,6 @@
 #include "sim/kit/BoardFile.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace sim {
 
@@ -205,8 +203,7 @@ std::string CMicomSteering::Press(const std::string& name, DWORD holdMs)
     }
     if (key) {
         key(code, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-        key(code, false);
+        m_press.Hold(holdMs, [key, code] { key(code, false); });
     }
     return what;
 }

@@ -20,6 +20,7 @@
 
 #include "platform/base/Types.h"
 #include "platform/io/MicomDriver.h"
+#include "sim/kit/HeldPress.h"
 #include "sim/kit/Record.h"
 
 #include <array>
@@ -55,7 +56,7 @@ public:
     // letter or argument, or a key named while not learning.
     BOOL Command(BYTE letter, BYTE argument);
     // The button of that name (kButtonNames) pressed and, holdMs later,
-    // released (the caller's thread waits). What the micom did, for the
+    // released (on the board's clock: see CHeldPress). What the micom did, for the
     // console: "learned mute", "key mute", "not learned", "ignored while
     // learning". An unknown name answers empty.
     std::string Press(const std::string& name, DWORD holdMs);
@@ -78,6 +79,7 @@ private:
     CRecord<std::array<BYTE, 2>> m_commands;
     std::function<void(DWORD)> m_notice;
     std::function<void(int, bool)> m_key;
+    CHeldPress m_press; // the pressed button, let go after its hold
 };
 
 } // namespace sim

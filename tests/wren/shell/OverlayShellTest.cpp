@@ -64,11 +64,11 @@ protected:
         return at == std::string::npos ? std::string() : status.substr(at + 1, status.find('\n', at + 1) - at - 1);
     }
     bool BoxShown() const { return frame->IsLayerShown(FID_VOLUME) != nullptr; }
-    // The volume key: the box opens, the console tells the step; it is still
-    // there 1 s after the key and gone 1.5 s after it.
+    // The volume key (held 100 ms): the box opens, the console tells the
+    // step; it is still there 1 s after the key and gone 1.5 s after it.
     void VolumeKeyOpensTheBoxForOneAndAHalfSeconds()
     {
-        ASSERT_EQ(board->Run({"key", "vol-up", "--hold", "800"}), "OK");
+        ASSERT_EQ(board->Run({"key", "vol-up", "--hold", "100"}), "OK");
         Run(100);
         ASSERT_TRUE(BoxShown());
         const int step = core->GetModelCenter()->GetVolumeStep(ZONE_MAIN);
