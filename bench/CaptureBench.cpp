@@ -1,6 +1,7 @@
 // A 720 x 480 capture: the frame's planes encoded into the capture's JPEG
-// (header and data), against its reference, libjpeg encoding the same frame
-// (its pixels as Y, Cb, Cr rows) at quality 75 in the same run. Goal: at
+// (header and data), against its reference, libjpeg encoding the same
+// planes with the same sampling (luma two by one, raw data in) at quality 75
+// in the same run. Goal: at
 // most 1.5 times the reference, and under 30 ms.
 #include "Source/devices/video/JpegEncoder.h"
 
@@ -21,7 +22,6 @@ constexpr int kHeight = 480;
 
 struct Frame {
     std::vector<BYTE> y, u, v;
-    std::vector<BYTE> interleaved; // Y, Cb, Cr per pixel
 };
 
 const Frame& Scene()
@@ -31,7 +31,6 @@ const Frame& Scene()
         f.y.resize(kWidth * kHeight);
         f.u.resize((kWidth / 2) * (kHeight / 2));
         f.v.resize(f.u.size());
-        f.interleaved.resize(kWidth * kHeight * 3);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 const double r = std::hypot(x - kWidth / 2.0, y - kHeight / 2.0);
@@ -41,10 +40,6 @@ const Frame& Scene()
                 f.y[y * kWidth + x] = luma;
                 f.u[(y / 2) * (kWidth / 2) + x / 2] = cb;
                 f.v[(y / 2) * (kWidth / 2) + x / 2] = cr;
-                BYTE* p = &f.interleaved[(y * kWidth + x) * 3];
-                p[0] = luma;
-                p[1] = f.u[(y / 2) * (kWidth / 2) + x / 2];
-                p[2] = f.v[(y / 2) * (kWidth / 2) + x / 2];
             }
         return f;
     }();
@@ -72,6 +67,15 @@ struct JpegFail {
 void BM_LibjpegQuality75(benchmark::State& state)
 {
     const Frame& f = Scene();
+    // The same planes as the capture takes them, and the same sampling: luma
+    // two by one, each chroma row taken for two lines.
+    constexpr int kChromaWidth = kWidth / 2;
+    std::vector<JSAMPROW> rows[3];
+    for (int y = 0; y < kHeight; ++y) {
+        rows[0].push_back(const_cast<BYTE*>(&f.y[y * kWidth]));
+        rows[1].push_back(const_cast<BYTE*>(&f.u[(y / 2) * kChromaWidth]));
+        rows[2].push_back(const_cast<BYTE*>(&f.v[(y / 2) * kChromaWidth]));
+    }
     for (auto _ : state) {
         jpeg_compress_struct cinfo;
         JpegFail error;
@@ -89,10 +93,17 @@ void BM_LibjpegQuality75(benchmark::State& state)
         cinfo.in_color_space = JCS_YCbCr;
         jpeg_set_defaults(&cinfo);
         jpeg_set_quality(&cinfo, 75, TRUE);
+        cinfo.raw_data_in = TRUE;
+        cinfo.comp_info[0].h_samp_factor = 2;
+        cinfo.comp_info[0].v_samp_factor = 1;
+        for (int c = 1; c < 3; ++c)
+            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
         jpeg_start_compress(&cinfo, TRUE);
         while (cinfo.next_scanline < cinfo.image_height) {
-            JSAMPROW row = const_cast<BYTE*>(&f.interleaved[cinfo.next_scanline * kWidth * 3]);
-            jpeg_write_scanlines(&cinfo, &row, 1);
+            JSAMPARRAY planes[3];
+            for (int c = 0; c < 3; ++c)
+                planes[c] = rows[c].data() + cinfo.next_scanline;
+            jpeg_write_raw_data(&cinfo, planes, 8);
         }
         jpeg_finish_compress(&cinfo);
         jpeg_destroy_compress(&cinfo);

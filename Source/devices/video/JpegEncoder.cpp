@@ -284,11 +284,44 @@ void ForwardDct(float* d)
 {
     DctColumns(d);
     float t[64];
+#if defined(__SSE2__)
+    // Turned four by four: each 4 x 4 square moves, turned, to its mirror.
+    for (int r = 0; r < 8; r += 4)
+        for (int c = 0; c < 8; c += 4) {
+            __m128 row0 = _mm_loadu_ps(d + (r + 0) * 8 + c);
+            __m128 row1 = _mm_loadu_ps(d + (r + 1) * 8 + c);
+            __m128 row2 = _mm_loadu_ps(d + (r + 2) * 8 + c);
+            __m128 row3 = _mm_loadu_ps(d + (r + 3) * 8 + c);
+            _MM_TRANSPOSE4_PS(row0, row1, row2, row3);
+            _mm_storeu_ps(t + (c + 0) * 8 + r, row0);
+            _mm_storeu_ps(t + (c + 1) * 8 + r, row1);
+            _mm_storeu_ps(t + (c + 2) * 8 + r, row2);
+            _mm_storeu_ps(t + (c + 3) * 8 + r, row3);
+        }
+#else
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c)
             t[c * 8 + r] = d[r * 8 + c];
+#endif
     DctColumns(t);
     std::memcpy(d, t, sizeof(t));
+}
+
+// Eight samples from row, less 128, as floats.
+inline void TakeEight(float* to, const BYTE* row)
+{
+#if defined(__SSE2__)
+    std::uint64_t eight;
+    std::memcpy(&eight, row, 8);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(eight)), zero);
+    const __m128 bias = _mm_set1_ps(128.0f);
+    _mm_storeu_ps(to, _mm_sub_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero)), bias));
+    _mm_storeu_ps(to + 4, _mm_sub_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(words, zero)), bias));
+#else
+    for (int x = 0; x < 8; ++x)
+        to[x] = static_cast<float>(row[x]) - 128.0f;
+#endif
 }
 
 // The bits of a value and their count (the category).
@@ -496,8 +529,7 @@ std::vector<BYTE> XxJpegEncoder::EncodeData(const JpegFrame& f, int level)
     const auto take = [&block](int y, const BYTE* row, int left, int last) {
         float* to = block + y * 8;
         if (left + 8 <= last + 1) {
-            for (int x = 0; x < 8; ++x)
-                to[x] = static_cast<float>(row[left + x]) - 128.0f;
+            TakeEight(to, row + left);
         } else {
             for (int x = 0; x < 8; ++x)
                 to[x] = static_cast<float>(row[std::min(left + x, last)]) - 128.0f;
