@@ -2,13 +2,12 @@
 // unit's pictures: the unit's main window, its kernel frame and CKernelObj
 // on the simulated board, in this process, over the radio.
 //
-// BM_VolumeKeyToBoxShown: from the volume key's press queued as the main
-// window queues it (its button action, a short press) to the volume box
-// painted and presented: the model center's volume step and its report,
-// the box made, pushed and painted into its window, to the first time the
-// display is handed a picture with the box up. The micom's serial line
-// before the main window is the board's, not the program's, and is left
-// out. The counter repaint_ms is the
+// BM_VolumeKeyToBoxShown: from the volume key's short press posted to the
+// main window as the micom posts it (down, then up: the main window turns
+// it into its button action) to the volume box painted and presented: the
+// model center's volume step and its report, the box made, pushed and
+// painted into its window, to the first time the display is handed a
+// picture with the box up. The counter repaint_ms is the
 // reference of the same run: one full repaint of the open box into its
 // window; vs_repaint is the ratio (goal: within two).
 #include "Lib_cpp/controls/Element.h"
@@ -21,6 +20,7 @@
 #include "platform/gfx/Screen.h"
 #include "platform/ui/Window.h"
 #include "sim/Board.h"
+#include "sim/micom/Micom.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +76,13 @@ public:
     }
 };
 
+// A short press of the key on the bezel, as the micom reports it.
+void Press(Shell& shell, MicomKey key)
+{
+    shell.board->Micom().KeyDown(key);
+    shell.board->Micom().KeyUp(key);
+}
+
 void BM_VolumeKeyToBoxShown(benchmark::State& state)
 {
     Shell shell;
@@ -94,7 +101,7 @@ void BM_VolumeKeyToBoxShown(benchmark::State& state)
     for (auto _ : state) {
         shell.shown = Clock::time_point{};
         const auto t0 = Clock::now();
-        PushGlobalAction(BTN_VOLUP, AEV_SHORTPRESS, 0);
+        Press(shell, MicomKey::VolumeUp);
         if (!shell.RunUntil(true)) {
             state.SkipWithError("the volume box did not come up");
             return;
@@ -114,7 +121,7 @@ void BM_VolumeKeyToBoxShown(benchmark::State& state)
 
         // Down again, so the volume stays where it was, and the box closed.
         shell.shown = Clock::time_point{};
-        PushGlobalAction(BTN_VOLDOWN, AEV_SHORTPRESS, 0);
+        Press(shell, MicomKey::VolumeDown);
         const bool down = shell.RunUntil(true);
         shell.frame->PopLayer(FID_VOLUME);
         if (!down || !shell.RunUntil(false)) {
