@@ -139,6 +139,16 @@ void BlitRect(Surface& dst, const RECT& dr, const Surface& src, int sx, int sy, 
                     dp[k * 4 + 3] = 0;
             continue;
         }
+        // A picture of 24 or 32 bits copied into a 565 surface (every
+        // screen's pictures into its window): the row kernels.
+        if (rop == SRCCOPY && dst.bitsPerPixel == 16 && !dst.rgb555 && src.bitsPerPixel != 16) {
+            WORD* dp = reinterpret_cast<WORD*>(d) + dr.left;
+            if (src.bitsPerPixel == 24)
+                Bgr24RowTo565(dp, s + static_cast<std::ptrdiff_t>(sx) * 3, w);
+            else
+                ArgbRowTo565(dp, reinterpret_cast<const std::uint32_t*>(s) + sx, w);
+            continue;
+        }
         srow.resize(w);
         ReadRow(src, sx, sy + row, w, srow.data());
         if (NeedsDest(rop)) {
