@@ -71,9 +71,9 @@ int CMediaFilePIP::ActionIsInvoked(int code, int kind, LPARAM param)
     if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId())))
         ShowModelState(kind, param);
     else if (OnKey(code, kind))
-        return 1;
-    else if (code == PIP_NEXT || code == PIP_PREVIOUS)
-        OnSkipButton(kind);
+        return 0; // the other listeners hear the key too
+    else if ((code == PIP_NEXT || code == PIP_PREVIOUS) && kind != AEV_DEFAULT)
+        return OnSkipNotice(code == PIP_NEXT, kind);
     return CMediaPIPView::ActionIsInvoked(code, kind, param);
 }
 
@@ -100,11 +100,28 @@ BOOL CMediaFilePIP::OnKey(int code, int kind)
     return TRUE;
 }
 
-void CMediaFilePIP::OnSkipButton(int kind)
+int CMediaFilePIP::OnSkipNotice(BOOL next, int kind)
 {
-    // Held, the name lines show the search in yellow.
-    if (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS)
+    // The full screen stands behind the map: the PIP steps its model. A
+    // press went to the media view (the skip's preparation); held, the
+    // name lines show the search in yellow and a long hold skips through
+    // the files until let go; a short press steps.
+    if (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS) {
         SetLineFont(m_nHeldFont);
+        if (kind == AEV_LONGPRESS)
+            CMediaPIPView::ActionIsInvoked(next ? PIP_SEARCHFORWARD : PIP_SEARCHBACK, AEV_DEFAULT, 0);
+        return 1;
+    }
+    if (kind == AEV_SHORTPRESS || kind == AEV_LONGRELEASE) {
+        if (!m_bFailure)
+            SetLineFont(m_nNormalFont);
+        if (kind == AEV_SHORTPRESS)
+            StartTargetScan(next ? 1 : 0);
+        else if (m_pModel && (m_pModel->GetTrickBits() & MTB_SKIPMODES))
+            m_pModel->TargetScanTimerStep();
+        return 1;
+    }
+    return 0;
 }
 
 void CMediaFilePIP::ShowModelState(int kind, LPARAM)

@@ -63,8 +63,8 @@ protected:
 private:
     // A key of the mapping: the player's action posted; TRUE when taken.
     BOOL OnKey(int code, int kind);
-    // The next or previous button's notice.
-    void OnSkipButton(int kind);
+    // A notice of the next or previous button or key beside the press.
+    int OnSkipNotice(BOOL next, int kind);
 
     DWORD m_keys[12] = {};
     BOOL m_bListening = FALSE;
