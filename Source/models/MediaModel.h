@@ -67,6 +67,8 @@ public:
     BOOL SkipTarget(BOOL remove);
     // Ends every trick mode (each with its notice).
     virtual void EndAllTrickModes();
+    // Mutes or unmutes the model while it holds the audio source.
+    void MuteAround(BOOL on);
 
     // ---- Trick play ----
     BOOL SearchStep(int direction);
@@ -232,7 +234,6 @@ protected:
     void PlayerReport(int kind);
     BOOL IsVideoHidden() const;
     BOOL HoldsAudio() const;
-    void MuteAround(BOOL on);
     void Deliver(int event, LPARAM value) const;
 
     // ---- Steps of trick play ----

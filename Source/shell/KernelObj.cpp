@@ -15,10 +15,13 @@
 #include "Source/models/Model.h"
 #include "Source/screens/overlays/OSDMain.h"
 #include "Source/screens/overlays/OverlayCodes.h"
+#include "Source/screens/overlays/PIPMain.h"
 #include "Source/screens/overlays/VolumeOSD.h"
 #include "Source/screens/settings/RearViewSheet.h"
+#include "Source/shell/ScreenCatalog.h"
 #include "Source/ui/ColorKeyLayer.h"
 #include "Source/ui/GateUiLayer.h"
+#include "Source/ui/PIPCodes.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/gfx/Gdi.h"
@@ -531,8 +534,7 @@ void CKernelObj::DeactivateCamera(int fid)
 // display toggle, the registry values and
 // the last status, the volume pop-up's mode report, the navigation check of
 // SetActivity, the navigation launch, the device events and the card pull,
-// the video and photo switch, the list swap, and the picture-in-picture
-// layer (CPIPMain).
+// the video and photo switch and the list swap.
 
 IxElement* CKernelObj::MakeCameraView(int)
 {
@@ -541,16 +543,19 @@ IxElement* CKernelObj::MakeCameraView(int)
 
 COverlaySheet* CKernelObj::MakeOsdLayer(int activity)
 {
-    if (activity != 0)
-        return nullptr;
-    auto* osd = new (std::nothrow) COSDMain;
-    if (!osd)
-        return nullptr;
+    COverlaySheet* layer = nullptr;
     IxElementParams params{};
     params.Clear();
-    params.Set(0, 0, OSD_WIDTH, OSD_HEIGHT, FID_OSD, IXF_HIDDEN);
-    osd->Create(&params);
-    return osd;
+    if (activity == 0) {
+        layer = new (std::nothrow) COSDMain;
+        params.Set(0, 0, OSD_WIDTH, OSD_HEIGHT, FID_OSD, IXF_HIDDEN);
+    } else if (activity == 1) {
+        layer = new (std::nothrow) CPIPMain(AllPipPageTables());
+        params.Set(PIP_X, 0, PIP_WIDTH, PIP_HEIGHT, FID_OSD, IXF_HIDDEN);
+    }
+    if (layer)
+        layer->Create(&params);
+    return layer;
 }
 
 IxElement* CKernelObj::MakeVolumePopup(int kind)

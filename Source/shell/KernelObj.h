@@ -93,8 +93,8 @@ public:
     // The colour-key cover: black until it goes, then the key colour.
     IxElement* MakeColorKeyCover() override;
     // The overlay over the map for a layout: the on-screen display bar with
-    // the full map (the picture-in-picture layer of the split layouts comes
-    // with its screens), created hidden.
+    // the full map, the picture-in-picture panel with the map at the left
+    // (its pages from every screen library's table), created hidden.
     COverlaySheet* MakeOsdLayer(int activity) override;
     // The volume box for a volume report, never over the 3D menu's pages.
     IxElement* MakeVolumePopup(int kind) override;

@@ -96,6 +96,14 @@ std::span<const CScreenTable> AllScreenTables()
     return tables;
 }
 
+std::span<const CScreenTable> AllPipPageTables()
+{
+    static const CScreenTable tables[] = {
+        MediaPipPages(),
+    };
+    return tables;
+}
+
 const CScreenEntry* FindScreen(ViewId view)
 {
     for (CScreenTable table : AllScreenTables()) {

@@ -13,3 +13,6 @@ CScreenTable ShellScreens();
 
 // Every table, the shell's first.
 std::span<const CScreenTable> AllScreenTables();
+
+// Every library's table of picture-in-picture pages.
+std::span<const CScreenTable> AllPipPageTables();

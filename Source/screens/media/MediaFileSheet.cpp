@@ -19,13 +19,12 @@ namespace {
 using namespace mediafont;
 
 constexpr int kWaitStepMs = 100;
-constexpr int kSkipDelayMs = 5000;
 constexpr int kVoiceSendTimeoutMs = 1000;
 
-const WCHAR kFailureFolder[] = u"재생 할 수 없는 파일 입니다.";
-const WCHAR kFailureTitle[] = u"잠시 후 다음 파일을 재생 합니다.";
-
 } // namespace
+
+const WCHAR kPlayFailureFirst[] = u"재생 할 수 없는 파일 입니다.";
+const WCHAR kPlayFailureSecond[] = u"잠시 후 다음 파일을 재생 합니다.";
 
 CMediaFileSheet::CMediaFileSheet(int scanWatchMs, int refreshMs, ULONG_PTR voiceData, std::initializer_list<int> keys,
                                  std::initializer_list<int> commands)
@@ -128,9 +127,9 @@ void CMediaFileSheet::ShowPlayFailure()
     StopWait();
     m_bFailure = TRUE;
     SetTitleFont(FONT_HELD);
-    SetText(MVC_FOLDER, IxString(kFailureFolder));
-    SetText(MVC_TITLE, IxString(kFailureTitle));
-    SetElementTimer(this, MFS_TIMER_SKIP, kSkipDelayMs);
+    SetText(MVC_FOLDER, IxString(kPlayFailureFirst));
+    SetText(MVC_TITLE, IxString(kPlayFailureSecond));
+    SetElementTimer(this, MFS_TIMER_SKIP, kPlayFailureMs);
 }
 
 void CMediaFileSheet::SkipFailed()

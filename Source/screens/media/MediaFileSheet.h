@@ -18,6 +18,13 @@ enum : int {
     MFS_TIMER_WAIT = 15300, // the wait animation's step
 };
 
+// The two lines of the message of a file that cannot be played (the
+// first in the folder's or name's line, the second in the title's).
+extern const WCHAR kPlayFailureFirst[];
+extern const WCHAR kPlayFailureSecond[];
+// How long the message stands before the next file is tried.
+inline constexpr int kPlayFailureMs = 5000;
+
 class CMediaFileSheet : public CMediaSheet {
 public:
     ~CMediaFileSheet() override;

@@ -154,7 +154,8 @@ IxElement* AddMarquee(IxView* view, int id, const RECT& box, int fontSlot, int d
 // The album art
 
 CMusicTagPanel::CMusicTagPanel(int index, const WCHAR* pictureFile, const WCHAR* defaultPicture)
-    : m_nIndex(index), m_strPicture(MultiMediaPath(pictureFile)), m_strDefault(MultiMediaPath(defaultPicture)),
+    : m_nIndex(index), m_strPicture(MultiMediaPath(pictureFile)),
+      m_strDefault(defaultPicture[0] == u'\\' ? IxString(defaultPicture) : MultiMediaPath(defaultPicture)),
       m_strSource(u"")
 {
 }

@@ -103,7 +103,8 @@ void OpenMediaStorageBar(IxElement* owner, MMediaModel* model);
 // file (an empty text clears it).
 class CMusicTagPanel : public IxImageElement {
 public:
-    // index: 1 the current file, 0 a neighbour.
+    // index: 1 the current file, 0 a neighbour. The pictures are files of
+    // the media folder; the default picture may be a full path.
     CMusicTagPanel(int index, const WCHAR* pictureFile, const WCHAR* defaultPicture);
 
     int OnCreate(const IxElementParams* params) override;

@@ -6,6 +6,7 @@
 #include "Source/screens/media/DualZoneSheet.h"
 #include "Source/screens/media/Movie.h"
 #include "Source/screens/media/Music.h"
+#include "Source/screens/media/MusicPIP.h"
 #include "Source/screens/media/Photo.h"
 
 namespace {
@@ -18,9 +19,19 @@ constexpr CScreenEntry kMediaScreens[] = {
     LayerClosedByCamera(MUS_STORAGEBAR), // closed while the rear camera shows
 };
 
+// The pages of the picture-in-picture layer.
+constexpr CScreenEntry kMediaPipPages[] = {
+    {FID_MUSIC, NewCreatedScreen<CMusicPIP>, FID_NONE, ScreenHistory::Kept},
+};
+
 } // namespace
 
 CScreenTable MediaScreens()
 {
     return kMediaScreens;
+}
+
+CScreenTable MediaPipPages()
+{
+    return kMediaPipPages;
 }

@@ -29,3 +29,15 @@ enum : int {
     VOLOSD_BAR = 13602,
     VOLOSD_BARFRAMES = 26,
 };
+
+// The DVD screen's disc pages, each a page of the picture-in-picture layer:
+// a DVD video disc, a video CD, an audio CD, and the music, video and photo
+// files of a data disc.
+enum : int {
+    PIPP_DVDVIDEO = 5343,
+    PIPP_VCD = 5344,
+    PIPP_CD = 5345,
+    PIPP_DATAMUSIC = 5346,
+    PIPP_DATAMOVIE = 5347,
+    PIPP_DATAPHOTO = 5348,
+};

@@ -7,6 +7,8 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
+#include "Source/screens/overlays/OSDMain.h"
+#include "Source/screens/overlays/PIPMain.h"
 #include "Source/shell/ModePopup.h"
 #include "Source/ui/GateUiLayer.h"
 #include "platform/base/Debug.h"
@@ -680,6 +682,40 @@ TEST_F(KernelObjTest, ViewSlots)
 } // namespace
 
 namespace {
+
+// The overlay layer of each activity: the on-screen display's bar at the
+// top with the full map, the picture-in-picture panel at the right half
+// beside the map at the left, none for another layout; each hidden, with
+// the id 3030.
+TEST_F(KernelObjTest, TheOverlayLayerOfEachActivity)
+{
+    const struct {
+        int activity;
+        bool osd, pip;
+        RECT rect;
+    } rows[] = {
+        {0, true, false, RECT{0, 0, 800, 90}},
+        {1, false, true, RECT{400, 0, 800, 480}},
+        {2, false, false, RECT{}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "activity " << row.activity);
+        COverlaySheet* layer = core->MakeOsdLayer(row.activity);
+        EXPECT_EQ(dynamic_cast<COSDMain*>(layer) != nullptr, row.osd);
+        EXPECT_EQ(dynamic_cast<CPIPMain*>(layer) != nullptr, row.pip);
+        if (!layer)
+            continue;
+        RECT rc{};
+        layer->GetRect(&rc);
+        EXPECT_EQ(rc.left, row.rect.left);
+        EXPECT_EQ(rc.top, row.rect.top);
+        EXPECT_EQ(rc.right, row.rect.right);
+        EXPECT_EQ(rc.bottom, row.rect.bottom);
+        EXPECT_EQ(layer->GetId(), FID_OSD);
+        EXPECT_FALSE(layer->IsShown());
+        delete layer;
+    }
+}
 
 TEST_F(KernelObjTest, TheVolumeBoxIsMadeForAVolumeReportAndNeverOverThe3DMenu)
 {

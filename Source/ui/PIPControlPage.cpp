@@ -1,0 +1,33 @@
+#include "Source/ui/PIPControlPage.h"
+
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Source/ui/PIPCodes.h"
+
+CPIPControlPage::CPIPControlPage() : CVideoPlanePanel(kIdleMs)
+{
+    m_filter[0] = IxActionWord(PIP_RESTARTIDLE, AEV_DEFAULT);
+}
+
+CPIPControlPage::~CPIPControlPage()
+{
+    StopListening();
+}
+
+LRESULT CPIPControlPage::OnEvent(int code, LPARAM param)
+{
+    if (code == IXEV_ATTACHED)
+        Listen(m_filter, 0);
+    else if (code == IXEV_DETACHED)
+        StopListening();
+    return CVideoPlanePanel::OnEvent(code, param);
+}
+
+int CPIPControlPage::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    if (code == PIP_RESTARTIDLE && kind == AEV_DEFAULT) {
+        RestartTimer();
+        return 0;
+    }
+    return CVideoPlanePanel::ActionIsInvoked(code, kind, param);
+}

@@ -1,0 +1,26 @@
+// The control page of a video picture-in-picture screen (page 3305): over
+// the video area, its information panel (child 3309) hides after 5 s
+// without a touch so that only the frame and the video remain; a touch, or
+// the screens' restart action (12802), shows it again and restarts the
+// time.
+//
+// User-interface thread only.
+#pragma once
+
+#include "Source/ui/VideoPlanePanel.h"
+
+class CPIPControlPage : public CVideoPlanePanel {
+public:
+    CPIPControlPage();
+    ~CPIPControlPage() override;
+
+    // Listens to the restart action while attached.
+    LRESULT OnEvent(int code, LPARAM param) override;
+    // The restart action restarts the idle time.
+    int ActionIsInvoked(int code, int kind, LPARAM param) override;
+
+    static constexpr int kIdleMs = 5000;
+
+private:
+    DWORD m_filter[2] = {};
+};
