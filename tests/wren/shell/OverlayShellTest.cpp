@@ -5,6 +5,9 @@
 // over it and gone again.
 #include "Source/base/ShellIds.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
+#include "Source/models/FMRadioModel.h"
+#include "Source/screens/overlays/OverlayCodes.h"
+#include "Source/ui/OverlaySheet.h"
 #include "sim/Board.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempFolder.h"
@@ -130,6 +133,28 @@ TEST_F(OverlayShell, TheTiltScreenAndTheModePopupShowOverTheMap)
         EXPECT_EQ(left.count, 0u) << left.box.left << "," << left.box.top << " " << left.box.right << ","
                                   << left.box.bottom;
     }
+}
+
+TEST_F(OverlayShell, TheSeekKeyOverTheMapShowsTheNextStationOnTheRadiosBarForFiveSeconds)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTheMap());
+    COverlaySheet* osd = core->GetOsdLayer();
+    ASSERT_NE(osd, nullptr);
+    Run(OSD_TIMEOUT);
+    ASSERT_FALSE(osd->IsShown());
+    ASSERT_EQ(osd->GetPage(), FID_FM);
+    auto* fm = dynamic_cast<CFmAmRadioModel*>(core->GetModelCenter()->FindModel(MODELID_FM));
+    ASSERT_NE(fm, nullptr);
+    const int before = fm->GetFrequency();
+    ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
+    Run(1000);
+    EXPECT_TRUE(osd->IsShown());
+    EXPECT_NE(fm->GetFrequency(), before);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("RadioBarAfterTheSeekKey"));
+    Run(3500);
+    EXPECT_TRUE(osd->IsShown());
+    Run(1000);
+    EXPECT_FALSE(osd->IsShown());
 }
 
 } // namespace
