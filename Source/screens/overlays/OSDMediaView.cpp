@@ -24,10 +24,12 @@ bool IsKindOf(int kind, std::initializer_list<int> kinds)
     return false;
 }
 
-// The player's reasons a file cannot play: the bar announces the next one.
-bool IsUnplayable(int reason)
+// A file that cannot play, whatever the player's reason (a file that breaks
+// off while it plays is one too): the bar announces the next one. The
+// messages that keep the play list are the view's.
+bool IsUnplayable(int message)
 {
-    return IsKindOf(reason, {3, 4, MMR_TOOLARGE, MMR_CODEC, MMR_PLAYERFAILED});
+    return !IsKindOf(message, {MVG_CONNECTION, MVG_KEEP, MVG_EMPTY});
 }
 
 } // namespace
@@ -90,6 +92,13 @@ LRESULT COSDMediaView::OnEvent(int code, LPARAM param)
 int COSDMediaView::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId()))) {
+        // The announcement keeps the title's place until the next file,
+        // whatever the model does with the file meanwhile.
+        if (m_bSkipPending
+            && IsKindOf(kind,
+                        {MMN_TARGET, MVN_NAMES, MMN_POSITION, MMN_SEARCHPOS, MVN_POSITIONNOW, MVN_SEARCHPOSNOW,
+                         MME_PREPARING, MMN_PREPARED, MMN_PLAYING, MMN_PAUSED}))
+            return 0;
         if (kind == MME_PREPARING && m_pModel->HasCurrentIndex()) {
             SetOsdTitleFont(this, OSDBAR_FONTPENDING);
             ShowOsdBar();
@@ -193,6 +202,9 @@ void COSDMediaView::ChangeMode(int message, LPARAM parameter)
         CMediaOSDView::ChangeMode(message, parameter);
         return;
     }
+    // The file failing again meanwhile does not put the next one off.
+    if (m_bSkipPending)
+        return;
     SetOsdTitleFont(this, OSDBAR_FONTMESSAGE);
     SetText(MSC_INFO2, IxString(kSkipMessage));
     SetText(MSC_POSITION, IxString());
