@@ -1,21 +1,20 @@
 #include "Source/screens/overlays/OSDMain.h"
 
 #include "Lib_cpp/controls/ElementApi.h"
-#include "Lib_cpp/controls/ImageElement.h"
-#include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellQuery.h"
+#include "Source/screens/overlays/OSDBarParts.h"
+#include "Source/screens/overlays/OSDDeviceViews.h"
+#include "Source/screens/overlays/OSDMediaView.h"
+#include "Source/screens/overlays/OSDRadioView.h"
 #include "Source/screens/overlays/OverlayCodes.h"
 #include "Source/ui/PopupParts.h"
 #include "Source/ui/SheetCodes.h"
-#include "Source/ui/StatusIndicators.h"
 #include "platform/base/Debug.h"
 
 #include <new>
 
 namespace {
-
-constexpr int kAvOffFont = 70; // 30 px white
 
 IxElementParams PageParams(int id, int width, int height)
 {
@@ -25,51 +24,24 @@ IxElementParams PageParams(int id, int width, int height)
     return params;
 }
 
-// A camera's page: nothing on it, no area.
-IxElement* MakeCameraPage(int id)
+// The page made (null when it could not be), created with its id and size.
+IxElement* MakePage(IxElement* page, int id, int width = OSD_WIDTH, int height = OSD_HEIGHT)
 {
-    auto* page = new (std::nothrow) IxView;
     if (!page)
         return nullptr;
-    IxElementParams params = PageParams(id, 0, 0);
-    page->Create(&params);
-    return page;
-}
-
-IxElement* MakeAvOffPage()
-{
-    auto* page = new (std::nothrow) COSDAVOffView;
-    if (!page)
-        return nullptr;
-    IxElementParams params = PageParams(FID_AVOFF, OSD_WIDTH, OSD_HEIGHT);
+    IxElementParams params = PageParams(id, width, height);
     page->Create(&params);
     return page;
 }
 
 } // namespace
 
-const WCHAR COSDAVOffView::kBackground[] = u"\\NAND\\Wren\\Images\\OSD\\osd_top_bg.bmp";
-
 int COSDAVOffView::OnCreate(const IxElementParams* params)
 {
     const int r = IxView::OnCreate(params);
-    IxElementParams bg{};
-    bg.Clear();
-    bg.Set(0, 0, OSD_WIDTH, OSD_HEIGHT, 0, 0);
-    bg.nContentKind = IXCONTENT_IMAGE;
-    bg.lContentValue = reinterpret_cast<LPARAM>(new (std::nothrow) IxBitmapImage(kBackground, IXLM_NOW));
-    if (auto* image = new (std::nothrow) IxImageElement) {
-        image->Create(&bg);
-        AddChild(image);
-    }
-    if (auto* mute = new (std::nothrow) CMuteIndicator) {
-        IxElementParams mp{};
-        mp.Clear();
-        mp.Set(160, 20, CMuteIndicator::kWidth, CMuteIndicator::kHeight, 0, 0);
-        mute->Create(&mp);
-        AddChild(mute);
-    }
-    AddPopupRow(this, 0, RECT{300, 32, 300 + 200, 32 + 40}, IXF_HCENTER | IXF_VCENTER, PopupFont(kAvOffFont),
+    AddOsdBackground(this);
+    AddOsdMute(this);
+    AddPopupRow(this, 0, RECT{300, 32, 300 + 200, 32 + 40}, IXF_HCENTER | IXF_VCENTER, PopupFont(OSDBAR_FONTNORMAL),
                 u"AV OFF");
     return r;
 }
@@ -79,12 +51,20 @@ COSDMain::COSDMain() : COverlaySheet(OSD_TIMEOUT), m_muteFilter{IxActionWord(ACM
 int COSDMain::OnCreate(const IxElementParams* params)
 {
     const int r = COverlaySheet::OnCreate(params);
-    // The source bars of the players, the tuners, the disc, AUX, Bluetooth,
-    // DMB, DAB and iPod stand between these two once they are built.
-    if (IxElement* page = MakeAvOffPage())
-        AddPage(page);
-    for (const int camera : {FID_FRONTCAMERA, FID_REARCAMERA})
-        if (IxElement* page = MakeCameraPage(camera))
+    // The disc's, DMB's, DAB's and iPod's bars come with their models.
+    IxElement* const pages[] = {
+        MakePage(new (std::nothrow) COSDAVOffView, FID_AVOFF),
+        MakePage(new (std::nothrow) COSDMediaView(TRUE), FID_MOVIE),
+        MakePage(new (std::nothrow) COSDMediaView(FALSE), FID_MUSIC),
+        MakePage(new (std::nothrow) COSDRadioView(TRUE), FID_FM),
+        MakePage(new (std::nothrow) COSDRadioView(FALSE), FID_AM),
+        MakePage(new (std::nothrow) COSDAuxView, FID_AUX),
+        MakePage(new (std::nothrow) COSDBluetoothView, FID_BLUETOOTH),
+        MakePage(new (std::nothrow) COSDCameraView(MODELID_CAMERA1), FID_FRONTCAMERA, 0, 0),
+        MakePage(new (std::nothrow) COSDCameraView(MODELID_CAMERA2), FID_REARCAMERA, 0, 0),
+    };
+    for (IxElement* page : pages)
+        if (page)
             AddPage(page);
     return r;
 }

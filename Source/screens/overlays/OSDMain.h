@@ -3,8 +3,8 @@
 // its text) over the navigation map for five seconds after a change, then
 // hides itself. Its pages are the sources' title bars, each with the view id
 // of its source's screen, so that the shell selects a page by the screen it
-// runs. The AV-off bar and the cameras' empty pages are here; a camera's
-// page has no area, so the bar never shows for it.
+// runs. The AV-off bar is here; the sources' bars are in their own files;
+// a camera's page has no area, so the bar never shows for it.
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
@@ -37,6 +37,4 @@ private:
 class COSDAVOffView : public IxView {
 public:
     int OnCreate(const IxElementParams* params) override;
-
-    static const WCHAR kBackground[];
 };

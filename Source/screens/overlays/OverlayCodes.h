@@ -41,3 +41,47 @@ enum : int {
     PIPP_DATAMOVIE = 5347,
     PIPP_DATAPHOTO = 5348,
 };
+
+// The sources' title bars: where their parts stand, the fonts they write
+// with (slots of the unit's font index array) and their timers.
+enum : int {
+    OSDBAR_TITLEX = 0,
+    OSDBAR_TITLEY = 14,
+    OSDBAR_TITLEWIDTH = 146,
+    OSDBAR_WIDETITLEWIDTH = 166, // Bluetooth, DMB and DAB
+    OSDBAR_TITLEHEIGHT = 62,
+    OSDBAR_MUTEX = 160,
+    OSDBAR_MUTEY = 20,
+    OSDBAR_TEXTX = 220,
+    OSDBAR_TEXTY = 23,
+    OSDBAR_TEXTWIDTH = 390,
+    OSDBAR_TEXTHEIGHT = 40,
+    OSDBAR_TIMEX = 645,
+    OSDBAR_TIMEWIDTH = 142,
+    OSDBAR_FREQX = 173,
+    OSDBAR_FREQWIDTH = 447,
+    OSDBAR_FREQHEIGHT = 45,
+    OSDBAR_MARQUEEDELAY = 10000, // ms before a long title starts to move
+    OSDBAR_MARQUEESTEP = 100,    // ms between two of its steps
+    OSDBAR_FONTNORMAL = 70,      // 30 px white
+    OSDBAR_FONTPENDING = 73,     // 30 px grey: the source changes track or tunes
+    OSDBAR_FONTHIGHLIGHT = 72,   // 30 px yellow: a key steps through the items
+    OSDBAR_FONTMESSAGE = 62,     // 24 px yellow: the bar's message
+    OSDBAR_FONTTIME = 61,        // 24 px white
+    OSDBAR_FONTFREQUENCY = 78,   // 38 px white
+    OSDBAR_SKIPDELAY = 5000,     // ms a file that cannot play is announced before the next one
+    OSDBAR_BTMUSIC = 1,          // the Bluetooth bar's two labels (children of the bar alone)
+    OSDBAR_BTPHONE = 2,
+};
+
+// What the Bluetooth bar asks of the Bluetooth model and sends it.
+enum : int {
+    OSDBT_LINK = 2,        // the connection summary: 3 and above, audio is usable
+    OSDBT_CALLSTATE = 3,   // 3: a call is active
+    OSDBT_AUDIO = 4,       // the audio stream: 2 streaming
+    OSDBT_PLAYING = 16,    // 1 while the phone plays
+    OSDBT_AUDIONOTE = 102, // the model's notice: the audio stream changed
+    OSDBT_LINKUP = 3,
+    OSDBT_CALLACTIVE = 3,
+    OSDBT_STREAMING = 2,
+};

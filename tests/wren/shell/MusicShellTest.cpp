@@ -13,13 +13,17 @@
 #include "Source/models/MusicModel.h"
 #include "Source/screens/media/Music.h"
 #include "Source/screens/media/PlayListPage.h"
+#include "Source/screens/overlays/OSDMediaView.h"
+#include "Source/screens/overlays/OverlayCodes.h"
 #include "Source/ui/MediaFileList.h"
 #include "Source/ui/MediaFolderView.h"
+#include "Source/ui/OverlaySheet.h"
 #include "platform/base/Text.h"
 #include "platform/io/AudioDriver.h"
 #include "platform/media/FakeMediaEngine.h"
 #include "platform/media/MediaWriter.h"
 #include "sim/phone/BluetoothPhone.h"
+#include "tests/common/Screenshot.h"
 #include "tests/common/TempFolder.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
@@ -155,6 +159,49 @@ TEST_F(MusicShell, ACardOfSongsPlaysOnTheMusicScreen)
     IxElement* message = Screen()->FindElement(IXFIND_ID, MUS_STORAGEMESSAGE, nullptr, Screen(), Screen());
     ASSERT_NE(message, nullptr);
     EXPECT_FALSE(message->HasFlag(IXF_HIDDEN));
+}
+
+TEST_F(MusicShell, OverTheMapTheBarShowsTheNextSongAndAnnouncesOneThatCannotPlay)
+{
+    // The songs on the navigation program's card.
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY; }));
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheRadio());
+    music = GetMusicModel();
+    ASSERT_NE(music, nullptr);
+    music->Release();
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
+    ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
+    COverlaySheet* osd = core->GetOsdLayer();
+    ASSERT_NE(osd, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0 && !osd->IsSuppressed(); }));
+    ASSERT_EQ(osd->GetPage(), FID_MUSIC);
+    auto* bar = dynamic_cast<COSDMediaView*>(osd->GetActivePage());
+    ASSERT_NE(bar, nullptr);
+    Run(OSD_TIMEOUT + 500);
+    ASSERT_FALSE(osd->IsShown());
+
+    // The next key: the next song, its title on the bar.
+    const int before = music->GetCurrentIndex();
+    ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return music->GetCurrentIndex() == before + 1 && music->GetState() == MMS_PLAYING; }))
+        << Current();
+    EXPECT_TRUE(osd->IsShown());
+
+    // The song breaks off: the bar tells, and the next one plays 5 s later.
+    const int broken = music->GetCurrentIndex();
+    ASSERT_NE(fake, nullptr);
+    fake->Raise(platform::media::MediaEvent{platform::media::kMediaEventErrorAbort, 0, 0});
+    ASSERT_TRUE(RunUntil([&] { return bar->IsSkipPending(); }));
+    Run(100);
+    EXPECT_TRUE(osd->IsShown());
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("SongThatCannotPlay"));
+    // (The unit's sleeps move the clock too: the wait is short of the delay.)
+    Run(OSDBAR_SKIPDELAY - 1500);
+    EXPECT_EQ(music->GetCurrentIndex(), broken);
+    ASSERT_TRUE(RunUntil([&] { return music->GetCurrentIndex() == broken + 1 && music->GetState() == MMS_PLAYING; }))
+        << Current();
 }
 
 TEST_F(MusicShell, ACardAlreadyInPlaysWhenTheScreenFirstOpens)

@@ -5,6 +5,7 @@
 // then asked for, the map comes up, the program's reports make the
 // navigation usable, and the keys are taken all along.
 #include "Source/base/ShellIds.h"
+#include "Source/screens/overlays/OverlayCodes.h"
 #include "platform/base/Debug.h"
 #include "sim/Board.h"
 #include "tests/common/TempFolder.h"
@@ -133,8 +134,8 @@ TEST_F(NaviCardShell, StatusTellsTheScreenTheVolumeAndThePrograms)
 namespace {
 
 // The map asked for over the unit's screens: the map is what shows (the
-// main window steps out of its way, there being nothing to show beside
-// it), and the AV/NAVI key brings the screen back.
+// main window is the radio's bar over it for the bar's time, then steps
+// out of its way), and the AV/NAVI key brings the screen back.
 TEST_F(NaviCardShell, TheNavigationKeyAndTheMenuShowTheMapAndTheKeyBringsTheScreenBack)
 {
     InsertCard();
@@ -160,7 +161,13 @@ TEST_F(NaviCardShell, TheNavigationKeyAndTheMenuShowTheMapAndTheKeyBringsTheScre
         ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; })) << "navigation view " << core->GetFidNavi();
         Run(300);
         EXPECT_NE(board->Run({"status"}).find("\nview 3001\n"), std::string::npos);
-        EXPECT_FALSE(IsWindowVisible(hwnd)) << "the unit's screen stays over the map";
+        // The radio's bar over the map for its time, then the map alone.
+        RECT bar{};
+        GetWindowRect(hwnd, &bar);
+        EXPECT_TRUE(IsWindowVisible(hwnd));
+        EXPECT_EQ(bar.bottom - bar.top, OSD_HEIGHT);
+        Run(OSD_TIMEOUT);
+        EXPECT_FALSE(IsWindowVisible(hwnd)) << "the unit's screen stays out of the map's way";
 
         ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
         Run(1000);

@@ -1,10 +1,14 @@
 // The overlays in the running shell, driven the way the board console
 // drives it: the volume box over the navigation map and over the radio,
-// gone 1.5 s after the key with the map shown again where it stood, and the
+// gone 1.5 s after the key with the map shown again where it stood, the
 // layers a driver opens over the map (the tilt screen, the mode popup) seen
-// over it and gone again.
+// over it and gone again, and the radio's bar over the map that a seek key
+// brings up with the next station for five seconds.
 #include "Source/base/ShellIds.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
+#include "Source/models/FMRadioModel.h"
+#include "Source/screens/overlays/OverlayCodes.h"
+#include "Source/ui/OverlaySheet.h"
 #include "sim/Board.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempFolder.h"
@@ -55,6 +59,8 @@ protected:
         ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
         ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; })) << "navigation view " << core->GetFidNavi();
         Run(1000);
+        // The radio's bar that came up with the map has gone again.
+        Run(OSD_TIMEOUT);
     }
     // A line of the console's status ("view 3001").
     std::string Status(const std::string& name)
@@ -130,6 +136,27 @@ TEST_F(OverlayShell, TheTiltScreenAndTheModePopupShowOverTheMap)
         EXPECT_EQ(left.count, 0u) << left.box.left << "," << left.box.top << " " << left.box.right << ","
                                   << left.box.bottom;
     }
+}
+
+TEST_F(OverlayShell, TheSeekKeyOverTheMapShowsTheNextStationOnTheRadiosBarForFiveSeconds)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTheMap());
+    COverlaySheet* osd = core->GetOsdLayer();
+    ASSERT_NE(osd, nullptr);
+    ASSERT_FALSE(osd->IsShown());
+    ASSERT_EQ(osd->GetPage(), FID_FM);
+    auto* fm = dynamic_cast<CFmAmRadioModel*>(core->GetModelCenter()->FindModel(MODELID_FM));
+    ASSERT_NE(fm, nullptr);
+    const int before = fm->GetFrequency();
+    ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
+    Run(1000);
+    EXPECT_TRUE(osd->IsShown());
+    EXPECT_NE(fm->GetFrequency(), before);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("RadioBarAfterTheSeekKey"));
+    Run(3500);
+    EXPECT_TRUE(osd->IsShown());
+    Run(1000);
+    EXPECT_FALSE(osd->IsShown());
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The on-screen display on the manual clock: which selections show the bar
 // and for how long, the holds, the master mute with and without the map,
 // a selection without a page, the shown and hidden broadcasts counted, and
-// the AV-off bar as the driver sees it.
+// the AV-off bar and the AUX bar with the sound muted as the driver sees
+// them.
 #include "Source/screens/overlays/OSDMain.h"
 
 #include "Source/base/ShellIds.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kOverlayFolders[] = {"OSD", "Basic"};
+constexpr const char* kOverlayFolders[] = {"OSD", "Basic", "PIP"};
 
 // The bar with the navigation state the test gives.
 class TestOSD : public COSDMain {
@@ -187,6 +188,16 @@ TEST_F(OSDMainTest, SuppressedItNeitherShowsNorDraws)
 TEST_F(OSDMainTest, AvOffBar)
 {
     Select(kChange, FID_AVOFF);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+}
+
+TEST_F(OSDMainTest, AuxBarMuted)
+{
+    center->SetMute(TRUE, TRUE);
+    Select(kChange, FID_AUX);
+    ASSERT_EQ(osd->GetPage(), FID_AUX);
+    EXPECT_TRUE(osd->IsShown());
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }

@@ -1,0 +1,59 @@
+// What every title bar of the on-screen display is made of and follows:
+// the bar's background, the source's title picture, the mute indicator, the
+// sideways-moving title text and the time text, each at its place; the rule
+// that a source key repaints the whole screen; and whether the bar's keys
+// act, which they do only while the bar's layer may come up (a source
+// screen that runs handles its own keys, and a bar that acted then would
+// act a second time).
+#pragma once
+
+#include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "platform/base/Types.h"
+
+#include <initializer_list>
+
+// The bar's background over the whole page.
+void AddOsdBackground(IxView* bar);
+// The source's title picture at its place, width wide (0: none).
+IxElement* AddOsdTitle(IxView* bar, LPCWSTR picture, int width);
+void AddOsdMute(IxView* bar);
+// The title text (-3703) that moves sideways when it is too long.
+IxElement* AddOsdTitleText(IxView* bar);
+// The elapsed time (-3711).
+IxElement* AddOsdTimeText(IxView* bar);
+// A fixed label in the bar's normal font.
+IxElement* AddOsdLabel(IxView* bar, int id, const RECT& box, LPCWSTR text, BOOL hidden);
+// The picture under \NAND\Wren\Images\OSD\ of that name.
+IxString OsdPicture(LPCWSTR name);
+// The title text's font by its slot.
+void SetOsdTitleFont(IxElement* bar, int slot);
+
+// The source keys a bar hears while it is attached: each code of any kind
+// unless a kind is given.
+class COsdKeyFilter {
+public:
+    struct Row {
+        int code;
+        int kind;
+    };
+    COsdKeyFilter(std::initializer_list<Row> rows);
+    // Listens (attached) or stops listening for the receiver.
+    void Listen(IxReceiver* receiver, BOOL on);
+
+private:
+    DWORD m_filter[24] = {};
+    BOOL m_bListening = FALSE;
+};
+
+// Whether the action is one of the unit's source keys (10101 to 10166).
+BOOL IsOsdSourceKey(int code);
+// A source key (10130 to 10166) pressed, held or clicked repaints the
+// whole screen.
+void MarkOsdKeyRepaint(int code, int kind);
+// Whether a key the bar hears is its to act on: the bar stands in an
+// overlay layer that is not held down by a running screen.
+BOOL OsdBarActs(const IxElement* bar);
+// Shows the bar (action 329 with 1).
+void ShowOsdBar();

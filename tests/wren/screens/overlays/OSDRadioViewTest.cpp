@@ -1,0 +1,265 @@
+// The FM and AM title bars over the scripted tuner on the manual clock, in
+// an overlay layer of their own: the frequency as the bar writes it, each
+// band's picture, the keys as the kernel delivers them (what the bar posts,
+// what the tuner is asked), the automatic store that silences every key but
+// its own, and the bars as the driver sees them.
+#include "Source/screens/overlays/OSDRadioView.h"
+
+#include "Lib_cpp/controls/TextLabel.h"
+#include "Source/base/ShellIds.h"
+#include "Source/screens/overlays/OverlayCodes.h"
+#include "Source/ui/OverlaySheet.h"
+#include "Source/ui/RadioCodes.h"
+#include "Source/ui/UnitFonts.h"
+#include "tests/common/Screenshot.h"
+#include "tests/wren/models/RadioFixture.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace radiotest;
+
+// Hears every action of the listed codes.
+class PostedActions : public IxElement {
+public:
+    explicit PostedActions(std::initializer_list<int> codes)
+    {
+        std::size_t n = 0;
+        for (int code : codes)
+            filter[n++] = IxActionWord(code, 0);
+        IxGetKernel()->AddListener(filter, this);
+    }
+    ~PostedActions() override { IxGetKernel()->RemoveListener(filter, this); }
+    int ActionIsInvoked(int code, int kind, LPARAM) override
+    {
+        text += std::to_string(code) + "/" + std::to_string(kind) + " ";
+        return 0;
+    }
+    void Draw(IxPaintRecord*) override {}
+
+    DWORD filter[16] = {};
+    std::string text;
+};
+
+std::string Ascii(const IxString& text)
+{
+    std::string out;
+    for (const char16_t* p = text.Text(); p && *p; ++p)
+        out.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
+    return out;
+}
+
+class OSDRadioViewTest : public RadioFixture {
+protected:
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        for (const char* folder : {"OSD", "Basic"}) {
+            const fs::path from = fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / folder;
+            const fs::path to = fs::path(unit.Root()) / "NAND" / "Wren" / "Images" / folder;
+            fs::create_directories(to.parent_path());
+            fs::copy(from, to, fs::copy_options::recursive);
+        }
+        RadioFixture::SetUp();
+        FillUnitFonts(frame->GetFontTable(), g_nFontIndex);
+        posted = std::make_unique<PostedActions>(std::initializer_list<int>{
+            ACMD_OSDSHOW, BTN_LEFTUP, BTN_89, BTN_NEXT, BTN_PREV, BTN_RADIO_SCAN, BTN_RADIO_SCANSTOP});
+    }
+    void TearDown() override
+    {
+        if (layer && frame->IsLayerShown(FID_OSD))
+            frame->PopLayer(FID_OSD);
+        Drain();
+        posted.reset();
+        RadioFixture::TearDown();
+    }
+    // The bar of the band, tuned, in its layer over the map.
+    void ShowBar(bool fm)
+    {
+        Open(fm);
+        TakeAudio();
+        Confirm();
+        layer = new COverlaySheet(OSD_TIMEOUT);
+        IxElementParams params{};
+        params.Clear();
+        params.Set(0, 0, OSD_WIDTH, OSD_HEIGHT, FID_OSD, IXF_HIDDEN);
+        layer->Create(&params);
+        model->AddRef();
+        bar = new COSDRadioView(fm, model);
+        params.Clear();
+        params.Set(0, 0, OSD_WIDTH, OSD_HEIGHT, fm ? FID_FM : FID_AM, IXF_CREATEONACTIVATE);
+        bar->Create(&params);
+        layer->AddPage(bar);
+        frame->EndBusy();
+        ASSERT_TRUE(frame->PushLayer(layer, nullptr, IXLAYER_OVERLAY));
+        layer->SetPage(2, fm ? FID_FM : FID_AM, 0);
+        frame->BeginBusy();
+        if (model->IsTuning())
+            Confirm();
+        Drain();
+        log.clear();
+        Heard();
+    }
+    void Drain()
+    {
+        frame->EndBusy();
+        kernel->DrainQueue();
+        frame->SyncTimers();
+        InvalidateRect(hwnd, nullptr, FALSE);
+        Pump();
+        frame->BeginBusy();
+    }
+    void Key(int code, int kind)
+    {
+        PushGlobalAction(code, kind, 0);
+        Drain();
+    }
+    // What the bar posted since the last look, as "code/kind ...".
+    std::string Heard()
+    {
+        std::string out;
+        out.swap(posted->text);
+        return out;
+    }
+    std::string Calls()
+    {
+        std::string out;
+        for (const auto& call : log)
+            out += call + ";";
+        log.clear();
+        return out;
+    }
+    std::string Frequency()
+    {
+        auto* label = dynamic_cast<IxTextLabel*>(bar->FindElement(IXFIND_ID, RVC_FREQUENCY, nullptr, bar, bar));
+        return label ? Ascii(label->GetText()) : "(none)";
+    }
+
+    std::unique_ptr<PostedActions> posted;
+    COverlaySheet* layer = nullptr;
+    COSDRadioView* bar = nullptr;
+};
+
+TEST_F(OSDRadioViewTest, TheFrequencyAsTheBarWritesIt)
+{
+    ShowBar(true);
+    model->TuneTo(8810);
+    Confirm();
+    Drain();
+    EXPECT_EQ(Frequency(), "88.1MHz");
+    IxString text;
+    bar->FormatFrequency(10790, text);
+    EXPECT_EQ(Ascii(text), "107.9MHz");
+}
+
+TEST_F(OSDRadioViewTest, FmBarWithItsBandPicture)
+{
+    ShowBar(true);
+    model->TuneTo(8810);
+    Confirm();
+    Drain();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+}
+
+TEST_F(OSDRadioViewTest, AmBarOnItsSecondBand)
+{
+    ShowBar(false);
+    ASSERT_EQ(model->SelectBand(1), 1);
+    Confirm();
+    model->TuneTo(1017);
+    Confirm();
+    Drain();
+    EXPECT_EQ(Frequency(), "1017kHz");
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+}
+
+TEST_F(OSDRadioViewTest, TheKeysByKind)
+{
+    struct Row {
+        const char* what;
+        int code, kind;
+        const char* posted;
+        const char* calls; // the tuner's calls ("" none)
+        int preset;        // the current preset after it, -2 unchanged
+    };
+    const Row rows[] = {
+        {"seek up held", FID_EXT_SEEKUPHELD, AEV_LONGPRESS, "3750/4096 329/4096 ", "seek 1;", -2},
+        {"seek key let go", FID_EXT_SEEKUPHELD, AEV_LONGRELEASE, "329/4096 ", "", -2},
+        {"the seek ended by a short press", FID_EXT_SEEKUPHELD, AEV_SHORTEND, "329/4096 ", "end seek 1;", -2},
+        {"seek down held", FID_EXT_SEEKDOWNHELD, AEV_LONGPRESS, "3751/4096 329/4096 ", "seek 0;", -2},
+        {"and ended", FID_EXT_SEEKDOWNHELD, AEV_SHORTEND, "329/4096 ", "end seek 1;", -2},
+        {"seek key pressed", FID_EXT_SEEKUPHELD, AEV_HOLDSTART, "", "", -2},
+        {"station key held", KEY_REMOTE_LEFTUPHELD, AEV_LONGPRESS, "3741/4096 329/4096 ", "", -2},
+        {"preset 1 recalled", KEY_REMOTE_SEARCHHELD, AEV_SHORTEND, "329/4096 ", "", 1},
+        {"preset 2 stored", KEY_REMOTE_RANDOMHELD, AEV_LONGPRESS, "329/4096 ", "", 2},
+        {"preset key released", KEY_REMOTE_SEARCHHELD, AEV_SHORTPRESS, "", "", -2},
+        {"next preset", KEY_REMOTE_RIGHTUPHELD, AEV_SHORTEND, "329/4096 ", "", 3},
+        {"automatic store", FID_EXT_DMBVOICE04, AEV_SHORTPRESS, "3831/4096 329/4096 ", "bsm 1;", -2},
+    };
+    ShowBar(true);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Key(row.code, row.kind);
+        EXPECT_EQ(Heard(), row.posted);
+        const std::string calls = Calls();
+        // Tunes follow the steps; the seeks and searches are what is asked.
+        EXPECT_NE(calls.find(row.calls), std::string::npos) << calls;
+        if (row.preset != -2) {
+            EXPECT_EQ(model->GetCurrentPreset(), row.preset);
+        }
+    }
+}
+
+TEST_F(OSDRadioViewTest, PresetTwoRecalledOnlyAndStored)
+{
+    ShowBar(true);
+    const int second = model->GetPresetFrequency(1);
+    Key(KEY_REMOTE_SEARCHHELD, AEV_SHORTEND);
+    EXPECT_EQ(model->GetCurrentPreset(), 1);
+    EXPECT_NE(Calls().find("tune " + std::to_string(second)), std::string::npos);
+    Confirm();
+    model->TuneTo(9990); // not a code: a frequency
+    Confirm();
+    Drain();
+    Key(KEY_REMOTE_SEARCHHELD, AEV_LONGPRESS);
+    EXPECT_EQ(model->GetPresetFrequency(1), 9990); // not a code: a frequency
+    EXPECT_EQ(model->GetCurrentPreset(), 1);
+    EXPECT_EQ(Heard(), "329/4096 329/4096 ");
+}
+
+TEST_F(OSDRadioViewTest, EveryKeyButTheAutomaticStoreIsIgnoredWhileItRuns)
+{
+    ShowBar(true);
+    Key(FID_EXT_DMBVOICE04, AEV_SHORTPRESS);
+    ASSERT_TRUE(model->Search().IsBsmRunning());
+    Heard();
+    Calls();
+    const int keys[][2] = {
+        {FID_EXT_SEEKUPHELD, AEV_LONGPRESS},    {FID_EXT_SEEKDOWNHELD, AEV_SHORTEND},
+        {KEY_REMOTE_LEFTUPHELD, AEV_SHORTEND},  {KEY_REMOTE_89HELD, AEV_LONGPRESS},
+        {KEY_REMOTE_RIGHTUPHELD, AEV_SHORTEND}, {KEY_REMOTE_105HELD, AEV_LONGPRESS},
+        {KEY_REMOTE_DISPLAYHELD, AEV_SHORTEND}, {KEY_REMOTE_SUBTITLEHELD, AEV_LONGPRESS},
+    };
+    for (const auto& key : keys)
+        Key(key[0], key[1]);
+    EXPECT_EQ(Heard(), "");
+    EXPECT_EQ(Calls(), "");
+    Key(FID_EXT_DMBVOICE04, AEV_SHORTPRESS);
+    EXPECT_EQ(Heard(), "3832/4096 329/4096 ");
+    EXPECT_FALSE(model->Search().IsBsmRunning());
+}
+
+TEST_F(OSDRadioViewTest, UnderARunningScreenTheKeysAreTheScreens)
+{
+    ShowBar(true);
+    layer->SetSuppressed(TRUE);
+    Key(FID_EXT_SEEKUPHELD, AEV_LONGPRESS);
+    Key(KEY_REMOTE_SEARCHHELD, AEV_SHORTEND);
+    EXPECT_EQ(Heard(), "");
+    EXPECT_EQ(Calls(), "");
+}
+
+} // namespace
