@@ -102,8 +102,8 @@ void IxDVDBridge::ReadLogo()
     // would be sent at every start-up round and never confirmed, so it
     // counts as no logo.
     m_logo = kNoLogo;
-    HANDLE file = CreateFileW(kLogoFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(kLogoFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;
     const DWORD size = GetFileSize(file, nullptr);
@@ -254,9 +254,8 @@ DWORD IxDVDBridge::IdleWaitMs()
     IxLockGuard hold(m_lock);
     // A lane waiting for a reply, a power cycle and the timed states go on
     // by time alone: the worker comes round while one of them is there.
-    const bool waiting = m_main.action != 0 || m_setup.action != 0 || m_list.action != 0
-        || m_highlight.action != 0 || m_query.action != 0 || m_powerCyclePending
-        || m_state == DvdState::PowerCycle;
+    const bool waiting = m_main.action != 0 || m_setup.action != 0 || m_list.action != 0 || m_highlight.action != 0
+        || m_query.action != 0 || m_powerCyclePending || m_state == DvdState::PowerCycle;
     return waiting ? kIntervalMs : INFINITE;
 }
 
@@ -641,10 +640,10 @@ int IxDVDBridge::Perform(int action, Lane* lane)
         m_query.repeat = action;
         m_query.tick = now;
     };
-    auto sentList = [&](DWORD interval) { Retry(m_list, DvdAction::ListSent, static_cast<DvdAction>(action), interval, 0); };
-    auto setupRetry = [&](DvdAction repeat) {
-        Retry(m_setup, DvdAction::SetupSent, repeat, kSetupRepeatMs, kSetupRetries);
-    };
+    auto sentList
+        = [&](DWORD interval) { Retry(m_list, DvdAction::ListSent, static_cast<DvdAction>(action), interval, 0); };
+    auto setupRetry
+        = [&](DvdAction repeat) { Retry(m_setup, DvdAction::SetupSent, repeat, kSetupRepeatMs, kSetupRetries); };
     const DvdDisc disc = Disc();
     switch (static_cast<DvdAction>(action)) {
     case DvdAction::QueryPower:
@@ -1041,8 +1040,8 @@ int IxDVDBridge::GetInfo(int id, LPARAM index, LPARAM)
             : 0;
     }
     case DvdInfo::Subtitle: {
-        static constexpr DvdWord kWords[] = {DvdWord::SubtitleCurrent, DvdWord::SubtitleCount,
-                                             DvdWord::SubtitleLanguage};
+        static constexpr DvdWord kWords[]
+            = {DvdWord::SubtitleCurrent, DvdWord::SubtitleCount, DvdWord::SubtitleLanguage};
         return index >= 0 && index < 3 ? Word(kWords[index]) : 0;
     }
     case DvdInfo::Highlight78:
@@ -1093,7 +1092,8 @@ int IxDVDBridge::GetInfo(int id, LPARAM index, LPARAM)
 IxString IxDVDBridge::Name(int index) const
 {
     IxLockGuard hold(m_lock);
-    return index >= 0 && index < static_cast<int>(m_names.size()) ? m_names[static_cast<std::size_t>(index)] : IxString();
+    return index >= 0 && index < static_cast<int>(m_names.size()) ? m_names[static_cast<std::size_t>(index)]
+                                                                  : IxString();
 }
 
 int IxDVDBridge::GetTargetInfo(int code, XxTargetInfo* info)
@@ -1145,8 +1145,8 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
         case DvdOperation::Query26:
         case DvdOperation::Query27:
         case DvdOperation::Query28: {
-            static constexpr DvdAction kActions[] = {DvdAction::Select40One, DvdAction::Select40Two,
-                                                     DvdAction::Select73, DvdAction::Select40Zero};
+            static constexpr DvdAction kActions[]
+                = {DvdAction::Select40One, DvdAction::Select40Two, DvdAction::Select73, DvdAction::Select40Zero};
             if (!(highlight >= 1 && disc == DvdDisc::Video))
                 m_query.action = static_cast<int>(kActions[operation - static_cast<int>(DvdOperation::Query25)]);
             break;
@@ -1186,8 +1186,8 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
             m_setup.action = static_cast<int>(highlight > 0 ? DvdAction::HighlightOff : DvdAction::HighlightOn);
             break;
         case DvdOperation::Highlight78:
-            m_setup.action = static_cast<int>(value == 1 || highlight != 1 ? DvdAction::HighlightOn
-                                                                           : DvdAction::HighlightOff);
+            m_setup.action
+                = static_cast<int>(value == 1 || highlight != 1 ? DvdAction::HighlightOn : DvdAction::HighlightOff);
             break;
         case DvdOperation::Highlight79:
             m_setup.action = static_cast<int>(highlight == 2 ? DvdAction::HighlightClear : DvdAction::Highlight2);
@@ -1210,8 +1210,8 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
         case DvdOperation::Query84:
             if (Due(m_query84Tick, kQuery84GapMs - 1) || m_query84Tick == 0) {
                 m_query84Tick = GetTickCount();
-                m_query.action = static_cast<int>(Word(DvdWord::Flag42) == 0 ? DvdAction::Flag42On
-                                                                             : DvdAction::Flag42Off);
+                m_query.action
+                    = static_cast<int>(Word(DvdWord::Flag42) == 0 ? DvdAction::Flag42On : DvdAction::Flag42Off);
             }
             break;
         case DvdOperation::FastSearch:

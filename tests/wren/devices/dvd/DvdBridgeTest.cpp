@@ -151,8 +151,7 @@ protected:
     // worker's round.
     void Round()
     {
-        while (bridge->ReceiveOnce() >= 0) {
-        }
+        while (bridge->ReceiveOnce() >= 0) {}
         bridge->Execute();
     }
     // Rounds every 20 ms until the state is reached or the time is over.
@@ -282,8 +281,9 @@ TEST_F(DvdBridgeDeck, TheRegistryValueIsWrittenUnderAnExistingKey)
     EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Drivers\\Halyard\\CONFIG", 0, KEY_READ, &key));
     bridge.reset();
     DWORD disposition = 0;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Drivers\\Halyard\\CONFIG", 0, nullptr, 0,
-                                             KEY_WRITE, nullptr, &key, &disposition));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Drivers\\Halyard\\CONFIG", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                              &disposition));
     RegCloseKey(key);
     Make();
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Drivers\\Halyard\\CONFIG", 0, KEY_READ, &key));
@@ -401,8 +401,8 @@ TEST_F(DvdBridgeScript, DiscInformationOfEachKindEndsWithItsReports)
         DvdDisc disc;
         bool playState;
     } cases[] = {
-        {2, DvdDisc::Video, true},       {4, DvdDisc::VideoCd, true}, {5, DvdDisc::AudioCd, true},
-        {8, DvdDisc::MovieFiles, true},  {11, DvdDisc::Code11, false},
+        {2, DvdDisc::Video, true},      {4, DvdDisc::VideoCd, true},  {5, DvdDisc::AudioCd, true},
+        {8, DvdDisc::MovieFiles, true}, {11, DvdDisc::Code11, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -589,7 +589,15 @@ TEST_F(DvdBridgeScript, EachLaneSendsAgainUntilAnswered)
         {"setup", [&] { Op(DvdOperation::Highlight78, 1); }, {kControl, 0x31, 1}, {kQuery, 0x31}, 1000, -1},
         {"query", [&] { Op(DvdOperation::Query25); }, {kControl, 0x40, 1}, {kControl, 0x40, 1}, 1000, 4},
         {"list", [&] { Op(DvdOperation::Names); }, {kQuery, 0x5A, 0}, {kQuery, 0x5A, 1}, 200, 2},
-        {"main", [&] { Op(DvdOperation::Play, 1); bridge->Pause(); }, {kControl, 0x21}, {kQuery, 0x20}, 1000, 0},
+        {"main",
+         [&] {
+             Op(DvdOperation::Play, 1);
+             bridge->Pause();
+         },
+         {kControl, 0x21},
+         {kQuery, 0x20},
+         1000,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
