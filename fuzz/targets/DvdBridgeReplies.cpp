@@ -19,9 +19,9 @@ namespace {
 
 bool KnownState(DvdState state)
 {
-    static const std::set<DvdState> states = {DvdState::Running,   DvdState::PowerOffCheck, DvdState::PowerCycle,
-                                              DvdState::StartUp,   DvdState::DiscInfo,      DvdState::NoDisc,
-                                              DvdState::PreEject,  DvdState::Idle,          DvdState::ListPreparation};
+    static const std::set<DvdState> states = {DvdState::Running,  DvdState::PowerOffCheck, DvdState::PowerCycle,
+                                              DvdState::StartUp,  DvdState::DiscInfo,      DvdState::NoDisc,
+                                              DvdState::PreEject, DvdState::Idle,          DvdState::ListPreparation};
     return states.count(state) > 0;
 }
 
