@@ -54,8 +54,7 @@ void BM_DvdOperationToTheDeck(benchmark::State& state)
         for (auto _ : state) {
             const int before = deck->writes.load();
             bridge.Pause();
-            while (deck->writes.load() == before) {
-            }
+            while (deck->writes.load() == before) {}
             state.PauseTiming();
             bridge.Stop(); // the lane no longer waits for the deck's answer
             state.ResumeTiming();
