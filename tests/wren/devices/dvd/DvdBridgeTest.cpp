@@ -14,6 +14,7 @@
 #include "platform/io/Device.h"
 #include "platform/io/DvdDriver.h"
 #include "platform/io/Registry.h"
+#include "platform/media/MediaWriter.h"
 #include "platform/ui/Window.h"
 #include "sim/kit/Scheduler.h"
 #include "sim/media/DvdDeck.h"
@@ -201,6 +202,61 @@ TEST_F(DvdBridgeDeck, StartUpEndsRunningWithItsReports)
         EXPECT_EQ(1, deck->Setting(0xA1, 0));
         EXPECT_EQ(8, deck->Setting(0xA3, 1));
         EXPECT_EQ(-1, deck->Setting(0xE0)); // no logo file
+        bridge.reset();
+    }
+}
+
+TEST_F(DvdBridgeDeck, TheDiscPlayingIsGatheredAndNextMovesTheDeck)
+{
+    for (const char* track : {"1.wav", "2.wav"}) {
+        platform::media::MediaWriteSpec spec;
+        spec.container = "wav";
+        spec.audioCodec = "pcm_s16le";
+        spec.frames = 200; // 20 s
+        std::string error;
+        ASSERT_TRUE(platform::media::WriteMedia(disc + "/" + track, spec, &error)) << error;
+    }
+    const struct {
+        const char* text;
+        DvdDisc disc;
+    } cases[] = {
+        {"kind cd\n", DvdDisc::AudioCd},
+        {"kind dvd\ntitle 1 1.wav chapters 0:00 0:15\ntitle 2 2.wav\n", DvdDisc::Video},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(disc + "/disc.txt", std::ios::trunc) << c.text;
+        deck = sim::CDvdDeck::Install();
+        seen = 0;
+        Make();
+        InsertDisc();
+        bridge->Connect(0, 0);
+        ASSERT_TRUE(RunUntil(DvdState::Running, 20000));
+        Reports();
+        bridge->Initialize(0, 0);
+        ASSERT_TRUE(RunUntil(DvdState::Running, 20000));
+        const std::vector<int> reports = Reports();
+        EXPECT_TRUE(Has(reports, DvdReport::DiscInfoEnded));
+        EXPECT_TRUE(Has(reports, DvdReport::DiscInfoDone));
+        EXPECT_TRUE(Has(reports, DvdReport::Playing));
+        EXPECT_EQ(static_cast<int>(c.disc), bridge->DeckWord(DvdWord::DiscType));
+        EXPECT_EQ(2, bridge->DeckWord(DvdWord::TrackCount));
+
+        // The deck moves on (a CD to track 2, the DVD to its next chapter
+        // or title) and says so; the lane is free again.
+        const auto position
+            = [&] { return std::make_pair(bridge->DeckWord(DvdWord::Title), bridge->DeckWord(DvdWord::Track)); };
+        const auto before = position();
+        bridge->SetOperation(static_cast<int>(DvdOperation::NextTrack), 0);
+        for (int i = 0; i < 10; ++i) {
+            Pass(IxDVDBridge::kIntervalMs);
+            Round();
+        }
+        EXPECT_NE(before, position());
+        if (c.disc == DvdDisc::AudioCd) {
+            EXPECT_EQ(2, bridge->DeckWord(DvdWord::Track));
+        }
+        EXPECT_EQ(0, bridge->LaneAction(0));
         bridge.reset();
     }
 }
