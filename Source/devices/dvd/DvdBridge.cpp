@@ -960,6 +960,16 @@ void IxDVDBridge::CancelScan()
     m_requestPhase = 0;
 }
 
+int IxDVDBridge::Play(CDataNode* node, int, int)
+{
+    {
+        IxLockGuard hold(m_lock);
+        SetMain(node ? DvdAction::PlayResume : DvdAction::Play);
+    }
+    Wake();
+    return -1;
+}
+
 int IxDVDBridge::Pause()
 {
     {

@@ -283,6 +283,9 @@ public:
     int GetInfo(int id, LPARAM index, LPARAM unused) override;
     void Activate(BOOL on) override;
     void CancelScan() override;
+    // Plays on (a null node: resumes a paused disc); a data disc's entry
+    // is played through its browse tree.
+    int Play(CDataNode* node, int index, int start) override;
     int Pause() override;
     int Stop() override;
     int HideVideo(int flag) override;

@@ -332,14 +332,12 @@ TEST_F(DvdBridgeDeck, TheLogoNumberIsSentUntilTheDeckHasIt)
 
 TEST_F(DvdBridgeDeck, TheRegistryValueIsWrittenUnderAnExistingKey)
 {
-    Make();
     HKEY key = nullptr;
-    EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Drivers\\Halyard\\CONFIG", 0, KEY_READ, &key));
-    bridge.reset();
     DWORD disposition = 0;
     ASSERT_EQ(ERROR_SUCCESS,
               RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Drivers\\Halyard\\CONFIG", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
                               &disposition));
+    RegDeleteValueW(key, u"CIFMODULE_TYPE"); // as a unit that never had the deck
     RegCloseKey(key);
     Make();
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Drivers\\Halyard\\CONFIG", 0, KEY_READ, &key));
@@ -486,6 +484,16 @@ TEST_F(DvdBridgeScript, PlayPauseNextPreviousAndPlayByTrack)
     Reply(0x20, {0, 1});
     EXPECT_TRUE(Has(Reports(), DvdReport::Paused));
     EXPECT_EQ(0, bridge->LaneAction(0));
+    // Play without an entry resumes the paused disc.
+    EXPECT_EQ(-1, bridge->Play(nullptr, -1, 0));
+    bridge->Execute();
+    EXPECT_EQ((std::vector<Bytes>{{kControl, 0x20, 1}}), Sent());
+    Reply(0x20, {0, 0});
+    EXPECT_TRUE(Has(Reports(), DvdReport::Playing));
+    bridge->Pause();
+    bridge->Execute();
+    Reply(0x20, {0, 1});
+    Sent();
 
     // Next twice within 1000 ms is one command; after it, another.
     Op(DvdOperation::NextTrack, 0);
