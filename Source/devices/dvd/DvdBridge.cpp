@@ -564,9 +564,13 @@ int IxDVDBridge::RunLanes()
             || lane->action == static_cast<int>(DvdAction::HighlightSent);
         if (!sent || !Due(lane->tick, lane->interval))
             continue;
-        if (lane == &m_setup && lane->retries-- <= 0) {
-            *lane = Lane{};
-            continue;
+        if (lane == &m_setup) {
+            // The setup lane's record counts its re-sends.
+            if (lane->retries-- <= 0) {
+                *lane = Lane{};
+                continue;
+            }
+            m_setupReissued = true;
         }
         lane->action = lane->repeat;
         lane->tick = GetTickCount();
@@ -642,8 +646,10 @@ int IxDVDBridge::Perform(int action, Lane* lane)
     };
     auto sentList
         = [&](DWORD interval) { Retry(m_list, DvdAction::ListSent, static_cast<DvdAction>(action), interval, 0); };
+    // A re-sent setup action goes on with the re-sends left.
+    const int setupLeft = std::exchange(m_setupReissued, false) ? m_setup.retries : kSetupRetries;
     auto setupRetry
-        = [&](DvdAction repeat) { Retry(m_setup, DvdAction::SetupSent, repeat, kSetupRepeatMs, kSetupRetries); };
+        = [&](DvdAction repeat) { Retry(m_setup, DvdAction::SetupSent, repeat, kSetupRepeatMs, setupLeft); };
     const DvdDisc disc = Disc();
     switch (static_cast<DvdAction>(action)) {
     case DvdAction::QueryPower:
@@ -938,7 +944,7 @@ void IxDVDBridge::Activate(BOOL on)
         const DvdDisc disc = Disc();
         const bool known = disc >= DvdDisc::Video || Word(DvdWord::LoaderStatus) == static_cast<int>(DvdLoader::Loaded);
         const bool starting = m_state == DvdState::StartUp || m_state == DvdState::DiscInfo;
-        if (known && m_powerHold && !starting) {
+        if (known && m_powerHold) {
             // The deck stays on for the disc: only the broadcast.
         } else if (!starting && !known) {
             if (!m_link.Status() || static_cast<int>(disc) == -1)

@@ -380,7 +380,8 @@ private:
     Lane m_highlight;
     Lane m_query;
     int m_lastMain = 0;
-    int m_nextRetries = 0; // re-issues of next/previous
+    bool m_setupReissued = false; // the setup lane's action is a re-send
+    int m_nextRetries = 0;        // re-issues of next/previous
     int m_otherRetries = 0;
     DWORD m_stepTick = 0; // of the timed states
 

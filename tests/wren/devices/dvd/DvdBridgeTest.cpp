@@ -688,6 +688,43 @@ TEST_F(DvdBridgeScript, EachLaneSendsAgainUntilAnswered)
     }
 }
 
+TEST_F(DvdBridgeScript, TheMenuOfAMovieDiscIsAskedForFiveTimesMore)
+{
+    DiscInformation(8); // a data disc of movie files
+    ASSERT_EQ(static_cast<int>(DvdDisc::MovieFiles), bridge->DeckWord(DvdWord::DiscType));
+    Sent();
+    Op(DvdOperation::Highlight78, 1);
+    int sent = 0;
+    for (int i = 0; i < 10; ++i) {
+        bridge->Execute();
+        sent += Count(Sent(), {kControl, 0x31, 1});
+        clock.Advance(1001);
+    }
+    EXPECT_EQ(6, sent);
+    EXPECT_EQ(0, bridge->LaneAction(1));
+}
+
+TEST_F(DvdBridgeScript, LeavingTheSourceSwitchesTheDeckOffUnlessItIsHeld)
+{
+    const struct {
+        bool disc;
+        bool hold;
+        bool off;
+    } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.disc << c.hold);
+        bridge->Cleanup(0, 0);
+        if (c.disc)
+            DiscInformation(5);
+        if (c.hold)
+            Op(DvdOperation::PowerHold, 1);
+        Sent();
+        bridge->Activate(FALSE);
+        EXPECT_EQ(c.off, Count(Sent(), {kControl, 0x18, 0}) == 1);
+        EXPECT_EQ(c.off ? DvdState::PowerOffCheck : DvdState::Running, bridge->State());
+    }
+}
+
 TEST_F(DvdBridgeScript, NextGivesUpAfterItsSixthResend)
 {
     DiscInformation(5);
