@@ -261,6 +261,37 @@ TEST_F(DvdBridgeDeck, TheDiscPlayingIsGatheredAndNextMovesTheDeck)
     }
 }
 
+TEST_F(DvdBridgeDeck, ALaneSendsAgainWhenTheDeckDropsItsAnswer)
+{
+    Make();
+    InsertDisc();
+    bridge->Connect(0, 0);
+    ASSERT_TRUE(RunUntil(DvdState::Running, 20000));
+    const struct {
+        DvdOperation operation;
+        BYTE command; // its answer is dropped once
+        int lane;
+    } cases[] = {
+        {DvdOperation::Query25, 0x40, 4},     // the query lane: 0x08 0x40 1
+        {DvdOperation::Highlight78, 0x31, 1}, // the setup lane: 0x08 0x31 1, then the query 0x0C 0x31
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.command));
+        deck->Misbehave(sim::DvdDeckFault::Drop, c.command);
+        Sent();
+        bridge->SetOperation(static_cast<int>(c.operation), 1);
+        int sent = 0;
+        for (int t = 0; t < 3000; t += 20) {
+            Round();
+            Pass(20);
+            for (const Bytes& frame : Sent())
+                sent += frame.size() >= 2 && frame[1] == c.command ? 1 : 0;
+        }
+        EXPECT_EQ(2, sent); // once, and again after its wait
+        EXPECT_EQ(0, bridge->LaneAction(c.lane));
+    }
+}
+
 TEST_F(DvdBridgeDeck, ASilentDeckIsSwitchedOnAndAskedInTurnEvery2000Ms)
 {
     Make();
