@@ -9,6 +9,8 @@
 #include "sim/kit/Install.h"
 #include "sim/kit/Scheduler.h"
 
+#include "platform/media/MediaDecoder.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -68,6 +70,7 @@ CDvdDeck::~CDvdDeck()
     CBoardScheduler::Shared().Cancel(&m_loaderWork);
     CBoardScheduler::Shared().Cancel(&m_heldWork);
     CBoardScheduler::Shared().Cancel(&m_upgradeWork);
+    CBoardScheduler::Shared().Cancel(&m_playWork);
     if (m_event)
         CloseHandle(m_event);
 }
@@ -263,6 +266,8 @@ void CDvdDeck::Take(const DvdHostFrame& frame)
         } else if (IsDvdDeckControlSetting(frame.command) && frame.parameters.size() == 1) {
             m_settings[{frame.command, kNoSelector}] = frame.parameters[0];
             Send(DvdFrameGroup::Control, frame.command, frame.parameters);
+        } else {
+            TakeControl(frame);
         }
         break;
     case DvdFrameGroup::Setup:
@@ -292,7 +297,12 @@ void CDvdDeck::TakeQuery(const DvdHostFrame& frame)
         return;
     }
     case DvdDeckCommand::PlayStatus:
-        break; // the deck reports it by itself
+    case DvdDeckCommand::Times:
+    case DvdDeckCommand::Counts:
+        TakePlayQuery(frame);
+        return;
+    default:
+        break;
     }
     if (!IsDvdDeckSetting(command) && !IsDvdDeckControlSetting(command))
         return;
@@ -410,8 +420,11 @@ void CDvdDeck::Misbehave(DvdDeckFault fault, DWORD value)
     rule.key = kAnswerStage;
     rule.times = FaultRule::kForever;
     switch (fault) {
-    case DvdDeckFault::None:
+    case DvdDeckFault::None: {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_noStart = false;
         return;
+    }
     case DvdDeckFault::Silent:
         rule.what = FaultWhat::Silence;
         break;
@@ -438,8 +451,13 @@ void CDvdDeck::Misbehave(DvdDeckFault fault, DWORD value)
         rule.what = FaultWhat::Garble;
         rule.times = 1;
         break;
+    case DvdDeckFault::NoStart:
+        break;
     }
-    Faults().Add(rule);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_noStart = fault == DvdDeckFault::NoStart;
+    if (fault != DvdDeckFault::NoStart)
+        Faults().Add(rule);
 }
 
 void CDvdDeck::ReportUpgrade()
@@ -482,10 +500,14 @@ void CDvdDeck::LoaderArrived(DvdLoaderStatus status, BoardDiscValue slot)
     if (status == DvdLoaderStatus::Loaded) {
         m_disc = DvdDisc::Read(m_disc.folder); // read as it comes in
         m_upgradeReported = false;
+    } else {
+        m_play.Unload();
     }
     SetLoader(status);
     Slot(slot);
     Keep();
+    if (status == DvdLoaderStatus::Loaded)
+        StartDisc();
 }
 
 void CDvdDeck::Slot(BoardDiscValue value)
@@ -555,6 +577,189 @@ void CDvdDeck::Load()
     m_disc = DvdDisc::Read(state.disc);
     m_loader = state.ejected ? DvdLoaderStatus::Ejected : DvdLoaderStatus::Loaded;
     Slot(BoardDiscValue::Inserted);
+    if (m_loader == DvdLoaderStatus::Loaded)
+        StartDisc();
+}
+
+// ---------------------------------------------------------------------------
+// Playback
+
+namespace {
+
+// A file's length in whole seconds, as the media decoder reads it; 0 when
+// it cannot be read.
+int LengthOf(const std::string& path)
+{
+    platform::media::MediaDecoder decoder;
+    if (decoder.Open(path) != platform::media::OpenResult::Ok)
+        return 0;
+    const std::int64_t us = decoder.Info().durationUs;
+    return us > 0 ? static_cast<int>(std::min<std::int64_t>(us / 1000000, 99 * 3600)) : 0;
+}
+
+std::vector<BYTE> Hms(int seconds)
+{
+    return {static_cast<BYTE>(seconds / 3600), static_cast<BYTE>(seconds / 60 % 60), static_cast<BYTE>(seconds % 60)};
+}
+
+} // namespace
+
+void CDvdDeck::StartDisc()
+{
+    m_play.Unload();
+    const DvdDiscKind kind = m_disc.text.kind;
+    if (kind == DvdDiscKind::Dvd && m_disc.text.otherRegion) {
+        if (m_on)
+            Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::DiscEvent), {kEventRegion});
+        return;
+    }
+    std::vector<DvdPlayItem> items;
+    const std::filesystem::path folder(m_disc.folder);
+    if (kind == DvdDiscKind::Dvd) {
+        for (const DvdTitle& title : m_disc.text.titles)
+            items.push_back({LengthOf((folder / title.file).string()), title.chapters});
+    } else if (kind == DvdDiscKind::VideoCd || kind == DvdDiscKind::AudioCd) {
+        for (const std::string& track : m_disc.tracks)
+            items.push_back({LengthOf((folder / track).string()), {}});
+    } else {
+        return; // a data disc's files are browsed, not played by the deck
+    }
+    if (m_noStart || items.empty()) {
+        if (m_on)
+            Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::DiscEvent), {kEventNoStart});
+        return;
+    }
+    m_play.Load(std::move(items), kind == DvdDiscKind::Dvd, platform::NowMs());
+    SendPlayState();
+    SchedulePlay();
+}
+
+void CDvdDeck::TakeControl(const DvdHostFrame& frame)
+{
+    if (!m_play.Loaded())
+        return;
+    const std::uint64_t now = platform::NowMs();
+    const std::vector<BYTE>& p = frame.parameters;
+    const DvdPlayState state = m_play.State();
+    const int speed = m_play.Speed();
+    switch (static_cast<DvdDeckCommand>(frame.command)) {
+    case DvdDeckCommand::PlayStatus:
+        if (p.size() == 1) {
+            m_play.Play(now);
+        } else if (p.size() == 3 && p[0] == kDvdPlayByTrack) {
+            const bool found = m_disc.text.kind == DvdDiscKind::Dvd && p[1] > 0
+                ? m_play.PlayChapter(p[1], p[2], now)
+                : m_play.PlayTrack(p[1] << 8 | p[2], now);
+            if (!found) {
+                Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::Event), {kEventNoTrack});
+                return;
+            }
+        } else if (p.size() == 4 && p[0] == kDvdPlayByTime) {
+            m_play.PlayTime((p[1] * 60 + p[2]) * 60 + p[3], now);
+        } else {
+            return;
+        }
+        break;
+    case DvdDeckCommand::Pause:
+        m_play.Pause(now);
+        break;
+    case DvdDeckCommand::Stop:
+        m_play.Stop(now);
+        break;
+    case DvdDeckCommand::Search:
+        if (p.size() != 2)
+            return;
+        m_play.Search(p[0] == 1, p[1], now);
+        break;
+    case DvdDeckCommand::NextTrack:
+        m_play.Next(now);
+        break;
+    case DvdDeckCommand::PreviousTrack:
+        m_play.Previous(now);
+        break;
+    default:
+        return;
+    }
+    if (m_play.State() != state || m_play.Speed() != speed || m_play.Speed() != 0)
+        SendPlayState();
+    SendPlayTime();
+    SchedulePlay();
+}
+
+void CDvdDeck::TakePlayQuery(const DvdHostFrame& frame)
+{
+    const BYTE command = frame.command;
+    const BYTE selector = frame.parameters.empty() ? 0 : frame.parameters[0];
+    switch (static_cast<DvdDeckCommand>(command)) {
+    case DvdDeckCommand::PlayStatus:
+        Send(DvdFrameGroup::Query, command,
+             {0, static_cast<BYTE>(m_play.Loaded() ? m_play.State() : DvdPlayState::Stopped)});
+        break;
+    case DvdDeckCommand::Times: {
+        std::vector<BYTE> answer{selector};
+        const std::vector<BYTE> hms = Hms(m_play.TotalS());
+        answer.insert(answer.end(), hms.begin(), hms.end());
+        Send(DvdFrameGroup::Query, command, answer);
+        break;
+    }
+    case DvdDeckCommand::Counts: {
+        // A DVD counts its titles (selector 0) and the current title's
+        // chapters (1); a CD its tracks, whatever the selector.
+        const bool dvd = m_disc.text.kind == DvdDiscKind::Dvd;
+        const int count = dvd && selector == 0 ? m_play.TitleCount() : m_play.TrackCount();
+        Send(DvdFrameGroup::Query, command, {selector, static_cast<BYTE>(count >> 8), static_cast<BYTE>(count)});
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CDvdDeck::SendPlayState()
+{
+    if (!m_on)
+        return;
+    const BYTE command = static_cast<BYTE>(DvdDeckCommand::PlayStatus);
+    if (m_play.Speed() != 0)
+        Send(DvdFrameGroup::Query, command,
+             {static_cast<BYTE>(m_play.Forward() ? 1 : 2), static_cast<BYTE>(m_play.Speed())});
+    else
+        Send(DvdFrameGroup::Query, command, {0, static_cast<BYTE>(m_play.State())});
+}
+
+void CDvdDeck::SendPlayTime()
+{
+    if (!m_on || !m_play.Loaded())
+        return;
+    std::vector<BYTE> time{static_cast<BYTE>(m_play.Title()), static_cast<BYTE>(m_play.Track())};
+    const std::vector<BYTE> hms = Hms(m_play.ElapsedS());
+    time.insert(time.end(), hms.begin(), hms.end());
+    Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::PlayTime), time);
+}
+
+void CDvdDeck::SchedulePlay()
+{
+    if (!m_play.Loaded() || m_play.State() != DvdPlayState::Playing) {
+        CBoardScheduler::Shared().Cancel(&m_playWork);
+        return;
+    }
+    std::weak_ptr<CDvdDeck> self = weak_from_this();
+    CBoardScheduler::Shared().At(&m_playWork, platform::NowMs() + kPlayTimeMs, [self] {
+        if (const auto deck = self.lock())
+            deck->PlayTick();
+    });
+}
+
+void CDvdDeck::PlayTick()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const DvdPlayState state = m_play.State();
+    const int speed = m_play.Speed();
+    m_play.Advance(platform::NowMs());
+    if (m_play.State() != state || m_play.Speed() != speed)
+        SendPlayState();
+    SendPlayTime();
+    SchedulePlay();
 }
 
 // ---------------------------------------------------------------------------
@@ -632,6 +837,18 @@ std::string CDvdDeck::Disc() const
     return m_disc.folder;
 }
 
+std::string CDvdDeck::Playing() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_play.Describe();
+}
+
+DvdPlayState CDvdDeck::PlayState() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_play.State();
+}
+
 int CDvdDeck::Setting(BYTE command) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -698,6 +915,8 @@ std::string CDvdDeck::Describe() const
     const auto mode = m_settings.find({static_cast<BYTE>(DvdDeckSetting::Mode), kDvdModeSelector});
     text += ", mode " + std::to_string(mode == m_settings.end() ? kNormalMode : mode->second);
     text += ", settings " + SettingsText();
+    if (m_play.Loaded())
+        text += ", " + m_play.Describe();
     return text;
 }
 
@@ -707,7 +926,7 @@ std::string CDvdDeck::Describe() const
 namespace {
 
 constexpr const char* kDiscUsage = "disc | disc insert FOLDER | disc remove | "
-                                   "disc fault none|silent|sum|len|drop CMD|late MS|mode";
+                                   "disc fault none|silent|sum|len|drop CMD|late MS|mode|nostart";
 
 // A number of the console, decimal or 0x hexadecimal, up to most.
 bool ParseNumber(const std::string& word, DWORD most, DWORD* value)
@@ -729,9 +948,9 @@ struct FaultWord {
 };
 
 constexpr FaultWord kFaultWords[] = {
-    {"none", DvdDeckFault::None, 0}, {"silent", DvdDeckFault::Silent, 0}, {"sum", DvdDeckFault::Sum, 0},
-    {"len", DvdDeckFault::Len, 0},   {"drop", DvdDeckFault::Drop, 0xFF},  {"late", DvdDeckFault::Late, 600000},
-    {"mode", DvdDeckFault::Mode, 0},
+    {"none", DvdDeckFault::None, 0}, {"silent", DvdDeckFault::Silent, 0},   {"sum", DvdDeckFault::Sum, 0},
+    {"len", DvdDeckFault::Len, 0},   {"drop", DvdDeckFault::Drop, 0xFF},    {"late", DvdDeckFault::Late, 600000},
+    {"mode", DvdDeckFault::Mode, 0}, {"nostart", DvdDeckFault::NoStart, 0},
 };
 
 // The fault and its value the words name (words[2] on).

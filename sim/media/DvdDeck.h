@@ -18,8 +18,13 @@
 // disc 0, ejected 1 (sticking out of the slot), ejecting 2, inserting 3,
 // loaded 4, reported by 0x19 at each change and asked by 0x0C 0x19; the
 // disc code (0x01) follows the disc (DvdDisc.h); an upgrade disc, asked
-// for it, then reports play status 16 with 1, and later with 2. Switched
-// off it answers only its power.
+// for it, then reports play status 16 with 1, and later with 2. A DVD, a
+// video CD or an audio CD plays as it loads (DvdPlayback.h): the play state
+// (0x20) at each change, the play time (0x21) every second of the board's
+// clock while it plays, its times (0x22) and counts (0x23) when asked; a
+// track it does not have is event 4 (0x10), a DVD of another region event
+// 21 and a disc that cannot start event 23 (0x11). Switched off it answers
+// only its power.
 // The driver's control codes: the link is there (Attach), a deck reset
 // (MicomUpgradeControl DeckReset: off, nothing queued, settings back to the
 // deck's own), the disc goes out (Eject), the deck line.
@@ -39,7 +44,8 @@
 // all (Silence), a wrong SUM or LEN (Garble with kGarbleSum or kGarbleLen),
 // held back (Delay, milliseconds); the answers of one command left out (a
 // Silence rule keyed by AnswerKey of the command, a Frame rule); the mode 1
-// at a power-on (a Garble rule at the stage kPowerOnStage).
+// at a power-on (a Garble rule at the stage kPowerOnStage); a disc that
+// cannot start (Misbehave with NoStart).
 #pragma once
 
 #include "platform/base/Types.h"
@@ -50,6 +56,7 @@
 #include "sim/media/DvdDeckFrames.h"
 #include "sim/media/DvdDeckState.h"
 #include "sim/media/DvdDisc.h"
+#include "sim/media/DvdPlayback.h"
 
 #include <cstdint>
 #include <deque>
@@ -72,9 +79,9 @@ enum class DvdLoaderStatus : BYTE {
 
 // What the console's "disc fault" makes the deck do to its answers: none
 // at all, a wrong SUM, a wrong LEN, one answer to a command left out,
-// every answer held back some milliseconds, or the mode 1 once at the next
-// power-on.
-enum class DvdDeckFault { None, Silent, Sum, Len, Drop, Late, Mode };
+// every answer held back some milliseconds, the mode 1 once at the next
+// power-on, or a disc that cannot start.
+enum class DvdDeckFault { None, Silent, Sum, Len, Drop, Late, Mode, NoStart };
 
 class CDvdDeck : public CBoardDevice, public std::enable_shared_from_this<CDvdDeck> {
 public:
@@ -94,6 +101,13 @@ public:
     // An upgrade disc's second report comes this long after its first.
     static constexpr std::uint64_t kUpgradeMs = 3000;
     static constexpr BYTE kPlayStatusUpgrade = 16;
+    // Event words (0x10, 0x11): a track out of range, a disc of another
+    // region, a disc that cannot start.
+    static constexpr BYTE kEventNoTrack = 4;
+    static constexpr BYTE kEventRegion = 21;
+    static constexpr BYTE kEventNoStart = 23;
+    // The play time is reported this often while the disc plays.
+    static constexpr std::uint64_t kPlayTimeMs = 1000;
     static constexpr BYTE kNormalMode = 2;
     // Frames that wait to be read at most; more are lost, as a driver's
     // buffer overruns.
@@ -152,6 +166,9 @@ public:
     DvdLoaderStatus Loader() const;
     DvdDiscCode DiscCode() const;
     std::string Disc() const;
+    // What plays: "title 1, chapter 2, 0:01:05, playing" ...
+    std::string Playing() const;
+    DvdPlayState PlayState() const;
     // A kept setting: the value of the command's one value, or of its
     // selector; -1 when never set.
     int Setting(BYTE command) const;
@@ -163,7 +180,8 @@ public:
     std::vector<Received> Frames() const;
     std::size_t Waiting() const;
     // "tray closed, loader loaded, disc FOLDER (cd, 5 tracks), power on,
-    // mode 2, settings ..."
+    // mode 2, settings ..., track 2, 0:01:05, playing" (what plays, while a
+    // disc plays).
     std::string Describe() const;
 
     // The console's "disc" verb and status line.
@@ -200,6 +218,15 @@ private:
     void Slot(BoardDiscValue value);
     void Keep() const;
     void Load();
+    // Playback: the disc started as it loads, the unit's control commands,
+    // the reports.
+    void StartDisc();
+    void TakeControl(const DvdHostFrame& frame);
+    void TakePlayQuery(const DvdHostFrame& frame);
+    void SendPlayState();
+    void SendPlayTime();
+    void SchedulePlay();
+    void PlayTick();
     std::string SettingsText() const;
     DvdDiscCode CodeOfDisc() const;
 
@@ -221,6 +248,8 @@ private:
     DvdLoaderStatus m_loader = DvdLoaderStatus::NoDisc;
     DvdDisc m_disc;                 // its folder empty: none
     bool m_upgradeReported = false; // since the disc was loaded
+    CDvdPlayback m_play;
+    bool m_noStart = false; // the fault: a disc cannot start
     bool m_line = false;
     int m_attaches = 0;
     int m_resets = 0;
@@ -231,6 +260,7 @@ private:
     char m_loaderWork = 0;
     char m_heldWork = 0;
     char m_upgradeWork = 0;
+    char m_playWork = 0;
 };
 
 } // namespace sim

@@ -24,8 +24,23 @@ enum class DvdDeckCommand : BYTE {
     DiscCode = 0x01,
     Power = 0x18,
     Loader = 0x19,
-    PlayStatus = 0x20,
+    Event = 0x10, // the deck's event words
+    DiscEvent = 0x11,
+    PlayStatus = 0x20, // and, in the control group, play
+    PlayTime = 0x21,
+    Pause = 0x21, // control group
+    Times = 0x22,
+    Stop = 0x22, // control group
+    Counts = 0x23,
+    Search = 0x23, // control group
+    NextTrack = 0x24,
+    PreviousTrack = 0x25,
 };
+
+// The play command's first parameter: by track (or a title's chapter), by
+// time.
+inline constexpr BYTE kDvdPlayByTrack = 2;
+inline constexpr BYTE kDvdPlayByTime = 3;
 
 // The settings the deck keeps (written in the setup group, asked in the
 // query group): one value, or a value per selector (the first parameter).

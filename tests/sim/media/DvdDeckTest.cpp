@@ -7,6 +7,7 @@
 #include "platform/base/Clock.h"
 #include "platform/io/DvdDriver.h"
 #include "platform/io/Io.h"
+#include "platform/media/MediaWriter.h"
 #include "sim/car/ConnectionStatus.h"
 #include "sim/kit/ConsoleRegistry.h"
 #include "sim/kit/Scheduler.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -356,5 +358,126 @@ TEST_F(DvdDeckTest, TheDiscsKindGivesItsCodeAndAnUpgradeDiscReportsItsWork)
             DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::Eject), nullptr, 0, nullptr, 0, nullptr, nullptr));
         Pass(CDvdDeck::kEjectMs);
         ASSERT_TRUE(deck->Remove(&error)) << error;
+    }
+}
+
+namespace {
+
+// A disc's play commands and the deck's reports, its tracks short sound
+// files written here.
+class DvdDeckPlayTest : public DvdDeckTest {
+protected:
+    void WriteTracks(int count)
+    {
+        for (int i = 1; i <= count; ++i) {
+            platform::media::MediaWriteSpec spec;
+            spec.container = "wav";
+            spec.audioCodec = "pcm_s16le";
+            spec.frames = 30; // 3 s
+            std::string error;
+            ASSERT_TRUE(platform::media::WriteMedia(disc + "/" + std::to_string(i) + ".wav", spec, &error)) << error;
+        }
+    }
+    void Load(const std::string& text)
+    {
+        std::ofstream(disc + "/disc.txt") << text;
+        PowerOn();
+        std::string error;
+        ASSERT_TRUE(deck->Insert(disc, &error)) << error;
+        Pass(CDvdDeck::kLoadMs);
+    }
+    // The deck's frames since the last look: command and parameters.
+    std::vector<Bytes> Reports()
+    {
+        std::vector<Bytes> reports;
+        for (const Bytes& frame : ReadAll())
+            if (frame.size() >= 5)
+                reports.emplace_back(frame.begin() + 3, frame.end() - 1);
+        return reports;
+    }
+    void Control(const Bytes& body)
+    {
+        Bytes frame{0xE1, static_cast<BYTE>(body.size() + 2), 0x08};
+        frame.insert(frame.end(), body.begin(), body.end());
+        BYTE sum = 0;
+        for (std::size_t i = 2; i < frame.size(); ++i)
+            sum = static_cast<BYTE>(sum + frame[i]);
+        frame.push_back(sum);
+        Write(frame);
+    }
+    static bool Has(const std::vector<Bytes>& reports, const Bytes& report)
+    {
+        return std::find(reports.begin(), reports.end(), report) != reports.end();
+    }
+};
+
+} // namespace
+
+TEST_F(DvdDeckPlayTest, ACdPlaysAsItLoadsAndReportsEverySecond)
+{
+    WriteTracks(2);
+    Load("kind cd\n");
+    std::vector<Bytes> reports = Reports();
+    EXPECT_TRUE(Has(reports, {0x20, 0, 0})); // playing
+    Pass(1000);
+    EXPECT_EQ((std::vector<Bytes>{{0x21, 1, 1, 0, 0, 1}}), Reports());
+    Pass(1000);
+    EXPECT_EQ((std::vector<Bytes>{{0x21, 1, 1, 0, 0, 2}}), Reports());
+
+    Control({0x21}); // pause
+    EXPECT_TRUE(Has(Reports(), {0x20, 0, 1}));
+    Pass(3000);
+    EXPECT_TRUE(Reports().empty()); // paused: no time
+    Control({0x20, 1});
+    Control({0x24}); // next
+    reports = Reports();
+    EXPECT_TRUE(Has(reports, {0x20, 0, 0}));
+    EXPECT_TRUE(Has(reports, {0x21, 1, 2, 0, 0, 0}));
+    Control({0x20, 2, 0, 5}); // no track 5
+    EXPECT_EQ((std::vector<Bytes>{{0x10, 4}}), Reports());
+    Control({0x23, 1, 2}); // search forward at twice the speed
+    EXPECT_TRUE(Has(Reports(), {0x20, 1, 2}));
+    Pass(2000); // the last track's end: normal speed, stopped
+    reports = Reports();
+    EXPECT_TRUE(Has(reports, {0x20, 0, 2}));
+    EXPECT_NE(std::string::npos, deck->Describe().find("track 2, 0:00:03, stopped")) << deck->Describe();
+}
+
+TEST_F(DvdDeckPlayTest, ItAnswersItsCountsTimesAndPlayStatus)
+{
+    WriteTracks(3);
+    Load("kind cd\n");
+    Reports();
+    Write({0xE1, 0x04, 0x0C, 0x23, 0x00, 0x2F});
+    Write({0xE1, 0x04, 0x0C, 0x22, 0x03, 0x31});
+    Write({0xE1, 0x03, 0x0C, 0x20, 0x2C});
+    EXPECT_EQ((std::vector<Bytes>{{0x23, 0, 0, 3}, {0x22, 3, 0, 0, 3}, {0x20, 0, 0}}), Reports());
+}
+
+TEST_F(DvdDeckPlayTest, ADiscOfAnotherRegionOrOneThatCannotStartSaysSo)
+{
+    WriteTracks(1);
+    const struct {
+        const char* text;
+        bool noStart;
+        BYTE event;
+    } cases[] = {
+        {"kind dvd\nregion other\ntitle 1 1.wav\n", false, 21},
+        {"kind cd\n", true, 23},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.noStart)
+            deck->Misbehave(sim::DvdDeckFault::NoStart);
+        Load(c.text);
+        EXPECT_EQ((std::vector<Bytes>{{0x19, 0, 3}, {0x19, 0, 4}, {0x11, c.event}}), Reports());
+        Write({0xE1, 0x03, 0x0C, 0x20, 0x2C});
+        EXPECT_EQ((std::vector<Bytes>{{0x20, 0, 2}}), Reports()); // stopped
+        ASSERT_TRUE(
+            DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::Eject), nullptr, 0, nullptr, 0, nullptr, nullptr));
+        Pass(CDvdDeck::kEjectMs);
+        std::string error;
+        ASSERT_TRUE(deck->Remove(&error)) << error;
+        ReadAll();
     }
 }

@@ -1,0 +1,1445 @@
+#include "Source/devices/dvd/DvdBridge.h"
+
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/core/Notify.h"
+#include "Source/base/ModelCodes.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
+#include "platform/io/CodePage.h"
+#include "platform/io/Io.h"
+#include "platform/io/Registry.h"
+#include "platform/os/Sync.h"
+#include "platform/os/Thread.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace devices {
+
+namespace {
+
+constexpr int kWorkerPriority = 7;
+constexpr DWORD kIoPauseMs = 10;
+constexpr DWORD kPowerStepMs = 2000;
+constexpr DWORD kModeStepMs = 1000;
+constexpr DWORD kSettingStepMs = 200;
+constexpr DWORD kLoaderStepMs = 500;
+constexpr DWORD kPowerCycleWaitMs = 5000;
+constexpr DWORD kPreEjectStepMs = 500;
+constexpr DWORD kQueryRepeatMs = 1000;
+constexpr DWORD kListRepeatMs = 1000;
+constexpr DWORD kNameRepeatMs = 200;
+constexpr DWORD kHighlightRepeatMs = 100;
+constexpr DWORD kSetupRepeatMs = 1000;
+constexpr int kSetupRetries = 5;
+constexpr int kNextGiveUp = 6;
+constexpr int kNumberGiveUp = 5;
+constexpr int kNameSlots = 6;
+constexpr int kNameCountSelector = 17;
+constexpr int kAllStreams = 255;
+constexpr BYTE kAudioStreams = 0x32;
+constexpr BYTE kSubtitleStreams = 0x33;
+constexpr BYTE kAngleStreams = 0x34;
+constexpr int kNormalMode = 2;
+constexpr int kModeSelector = 1;
+constexpr int kLanguageStartUp = 16;
+constexpr int kLanguageStartUpValue = 23;
+constexpr int kSettingD0 = 3;
+constexpr int kSetting90 = 8;
+constexpr int kSettingA1 = 1;
+constexpr int kSettingA3 = 8;
+constexpr int kSettingB1 = 3;
+// The logo file holds a few digits; more is not a logo number.
+constexpr DWORD kLogoMostBytes = 8;
+
+const char16_t kRegistryKey[] = u"Drivers\\Halyard\\CONFIG";
+const char16_t kRegistryValue[] = u"CIFMODULE_TYPE";
+constexpr DWORD kModuleType = 4;
+const char16_t kLogoFile[] = u"\\NAND\\Wren\\LOGO.FLG";
+const char16_t kWakeEvent[] = u"DVD_THREAD_INTERVAL";
+
+bool IsAction(int value)
+{
+    return value >= 1 && value <= static_cast<int>(DvdAction::LastAction);
+}
+
+} // namespace
+
+IxDVDBridge::IxDVDBridge(IxNotifyTarget* target, LPCWSTR port) : IxDeviceBridge(target), m_port(port)
+{
+    m_main.retries = kRetryLimit;
+    m_main.interval = kRetryMs;
+    WriteRegistry();
+    m_link.Open(m_port.Text());
+    m_wake = CreateEventW(nullptr, FALSE, FALSE, kWakeEvent);
+    ReadLogo();
+}
+
+IxDVDBridge::~IxDVDBridge()
+{
+    {
+        IxLockGuard hold(m_lock);
+        m_link.Power(FALSE);
+        m_link.Destroy();
+    }
+    if (m_wake)
+        CloseHandle(m_wake);
+}
+
+void IxDVDBridge::WriteRegistry()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRegistryKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+        return;
+    const DWORD value = kModuleType;
+    RegSetValueExW(key, kRegistryValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(key);
+}
+
+void IxDVDBridge::ReadLogo()
+{
+    // The deck echoes the logo number in one byte: a number it cannot hold
+    // would be sent at every start-up round and never confirmed, so it
+    // counts as no logo.
+    m_logo = kNoLogo;
+    HANDLE file = CreateFileW(kLogoFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    const DWORD size = GetFileSize(file, nullptr);
+    char bytes[kLogoMostBytes + 1] = {};
+    DWORD read = 0;
+    const BOOL ok = size != 0 && size != INVALID_FILE_SIZE
+        && ReadFile(file, bytes, std::min(size, kLogoMostBytes), &read, nullptr);
+    CloseHandle(file);
+    if (!ok)
+        return;
+    char16_t wide[kLogoMostBytes + 1] = {};
+    MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(read), wide, static_cast<int>(kLogoMostBytes));
+    int number = 0;
+    for (const char16_t* c = wide; *c >= u'0' && *c <= u'9'; ++c) {
+        number = number * 10 + (*c - u'0');
+        if (number >= kNoLogo)
+            return;
+    }
+    m_logo = number;
+}
+
+void IxDVDBridge::RunRoundsByCaller()
+{
+    IxLockGuard hold(m_lock);
+    m_ownRounds = true;
+}
+
+void IxDVDBridge::Wake()
+{
+    bool own = false;
+    {
+        IxLockGuard hold(m_lock);
+        own = m_ownRounds;
+    }
+    if (own)
+        return;
+    if (m_wake)
+        SetEvent(m_wake);
+    Start(kWorkerPriority);
+}
+
+// ---------------------------------------------------------------------------
+// Small helpers (m_lock held)
+
+int IxDVDBridge::Word(DvdWord word) const
+{
+    const DVDDeckStatus* status = const_cast<CExDeviceDVD&>(m_link).Status();
+    return status ? (*status)[word] : -1;
+}
+
+int IxDVDBridge::Language(int selector) const
+{
+    // The settings of selectors 0, 1 and 2 follow one another.
+    return Word(static_cast<DvdWord>(static_cast<int>(DvdWord::Language0) + selector));
+}
+
+DvdDisc IxDVDBridge::Disc() const
+{
+    return static_cast<DvdDisc>(Word(DvdWord::DiscType));
+}
+
+void IxDVDBridge::PostReport(DvdReport report)
+{
+    Report(static_cast<WORD>(report));
+}
+
+void IxDVDBridge::PostPlayState(int playState)
+{
+    switch (playState) {
+    case 0:
+    case 16:
+        PostReport(DvdReport::Playing);
+        break;
+    case 1:
+        PostReport(DvdReport::Paused);
+        break;
+    case 2:
+    case 3:
+        PostReport(DvdReport::Stopped);
+        break;
+    default:
+        break; // no play state: nothing to tell
+    }
+}
+
+bool IxDVDBridge::Due(DWORD tick, DWORD ms) const
+{
+    return GetTickCount() - tick > ms;
+}
+
+void IxDVDBridge::ClearLanes()
+{
+    m_main = Lane{0, 0, kRetryLimit, 0, kRetryMs};
+    m_setup = Lane{};
+    m_list = Lane{};
+    m_highlight = Lane{};
+    m_query = Lane{};
+    m_lastMain = 0;
+}
+
+void IxDVDBridge::PowerOffPath()
+{
+    m_state = DvdState::PowerOffCheck;
+    ClearLanes();
+    m_powerCyclePending = false;
+    m_stepTick = GetTickCount();
+    m_link.Power(FALSE);
+}
+
+void IxDVDBridge::SetMain(DvdAction action)
+{
+    m_main.action = static_cast<int>(action);
+}
+
+void IxDVDBridge::Retry(Lane& lane, DvdAction action, DvdAction repeat, DWORD interval, int retries)
+{
+    lane.action = static_cast<int>(action);
+    lane.repeat = static_cast<int>(repeat);
+    lane.interval = interval;
+    lane.retries = retries;
+    lane.tick = GetTickCount();
+}
+
+DvdState IxDVDBridge::State() const
+{
+    IxLockGuard hold(m_lock);
+    return m_state;
+}
+
+int IxDVDBridge::LaneAction(int which) const
+{
+    IxLockGuard hold(m_lock);
+    const Lane* lanes[] = {&m_main, &m_setup, &m_list, &m_highlight, &m_query};
+    return which >= 0 && which < 5 ? lanes[which]->action : -1;
+}
+
+int IxDVDBridge::DeckWord(DvdWord word) const
+{
+    IxLockGuard hold(m_lock);
+    return Word(word);
+}
+
+// ---------------------------------------------------------------------------
+// The worker
+
+DWORD IxDVDBridge::IdleWaitMs()
+{
+    IxLockGuard hold(m_lock);
+    // A lane waiting for a reply, a power cycle and the timed states go on
+    // by time alone: the worker comes round while one of them is there.
+    const bool waiting = m_main.action != 0 || m_setup.action != 0 || m_list.action != 0 || m_highlight.action != 0
+        || m_query.action != 0 || m_powerCyclePending || m_state == DvdState::PowerCycle;
+    return waiting ? kIntervalMs : INFINITE;
+}
+
+int IxDVDBridge::ReceiveOnce()
+{
+    IxLockGuard hold(m_lock);
+    const int command = m_link.ReadFrame();
+    if (command >= 0)
+        Dispatch(command);
+    return command;
+}
+
+int IxDVDBridge::Execute()
+{
+    bool own = false;
+    {
+        IxLockGuard hold(m_lock);
+        own = m_ownRounds;
+    }
+    if (CExDeviceDVD::SignalCount() > 2)
+        ReceiveOnce();
+    else if (!own && m_wake)
+        WaitForSingleObject(m_wake, kIntervalMs);
+
+    IxLockGuard hold(m_lock);
+    if (m_powerCyclePending && Due(m_powerCycleTick, kPowerCycleMs - 1)) {
+        m_powerCyclePending = false;
+        m_link.Power(TRUE);
+    }
+    switch (m_state) {
+    case DvdState::StartUp:
+        StartUpStep();
+        return 1;
+    case DvdState::DiscInfo:
+        DiscInfoStep();
+        return 1;
+    case DvdState::PowerOffCheck:
+        return CheckPowerOff() ? 0 : 1;
+    case DvdState::PreEject:
+        return CheckPreEject() ? 0 : 1;
+    case DvdState::Idle:
+        return 0;
+    case DvdState::PowerCycle:
+        if (Due(m_main.tick, kPowerCycleWaitMs))
+            m_state = DvdState::StartUp;
+        return 0;
+    case DvdState::ListPreparation:
+        if (!ListPreparationStep())
+            return 1;
+        break;
+    case DvdState::Running:
+    case DvdState::NoDisc:
+        break;
+    }
+    return RunLanes();
+}
+
+int IxDVDBridge::StartUpStep()
+{
+    const DWORD now = GetTickCount();
+    if (Word(DvdWord::Power) != 1) {
+        // A deck that does not answer is switched on and asked in turn.
+        if (Due(m_stepTick, kPowerStepMs - 1)) {
+            m_stepTick = now;
+            if ((now / kPowerStepMs) % 2 == 0)
+                m_link.Power(TRUE);
+            else
+                m_link.QueryPower();
+        }
+        return 1;
+    }
+    const int mode = Word(DvdWord::DeckMode);
+    if (mode != kNormalMode) {
+        if (Due(m_stepTick, kModeStepMs - 1)) {
+            m_stepTick = now;
+            if (mode < 0)
+                m_link.QueryMode();
+            else
+                m_link.SetMode(kModeSelector, kNormalMode);
+        }
+        return 1;
+    }
+    if (m_modeMismatch)
+        return 1;
+
+    auto item = [&](DWORD pause, auto send) {
+        if (Due(m_stepTick, pause - 1)) {
+            m_stepTick = now;
+            send();
+        }
+        return 1;
+    };
+    if (Word(DvdWord::LoaderStatus) != static_cast<int>(DvdLoader::Loaded))
+        return item(kLoaderStepMs, [&] { m_link.QueryLoaderStatus(); });
+    if (Word(DvdWord::SettingD0) != kSettingD0)
+        return item(kSettingStepMs, [&] { m_link.SetupD0(kSettingD0); });
+    if (Word(DvdWord::Setting90) != kSetting90)
+        return item(kSettingStepMs, [&] { m_link.Setup90(kSetting90); });
+    const int language = Word(DvdWord::Language16);
+    if (language != kLanguageStartUpValue)
+        return item(kSettingStepMs, [&] {
+            if (language >= 0)
+                m_link.SetLanguage(kLanguageStartUp, kLanguageStartUpValue);
+            else
+                m_link.QueryLanguage(kLanguageStartUp);
+        });
+    const int logo = Word(DvdWord::SettingE0);
+    if (m_logo != kNoLogo && m_logo != logo)
+        return item(kSettingStepMs, [&] {
+            if (logo >= 0)
+                m_link.SetLogo(m_logo);
+            else
+                m_link.QueryLogo();
+        });
+    if (Word(DvdWord::SettingA1) != kSettingA1)
+        return item(kSettingStepMs, [&] { m_link.SetupA1(kSettingA1); });
+    if (Word(DvdWord::SettingA3) != kSettingA3)
+        return item(kSettingStepMs, [&] { m_link.SetupA3(1, kSettingA3); });
+
+    m_state = DvdState::Running;
+    PostReport(DvdReport::StartUpEnded);
+    if (!m_powerHold)
+        PostReport(DvdReport::PoweredOff);
+    return 1;
+}
+
+int IxDVDBridge::DiscInfoStep()
+{
+    const DWORD now = GetTickCount();
+    auto item = [&](DWORD pause, auto send) {
+        if (Due(m_stepTick, pause - 1)) {
+            m_stepTick = now;
+            send();
+        }
+        return 1;
+    };
+    const DvdDisc disc = Disc();
+    const int type = static_cast<int>(disc);
+    if (type == -1 || disc == DvdDisc::Unread || disc >= DvdDisc::Unreadable)
+        return item(kModeStepMs, [&] { m_link.QueryDiscType(); });
+    if (Word(DvdWord::LoaderStatus) == static_cast<int>(DvdLoader::NoDisc)) {
+        PostReport(DvdReport::DiscInfoEnded);
+        m_state = DvdState::NoDisc;
+        return 1;
+    }
+    if (disc == DvdDisc::Code11) {
+        PostReport(DvdReport::DiscInfoEnded);
+        PostReport(DvdReport::DiscInfoDone);
+        m_state = DvdState::Running;
+        return 1;
+    }
+
+    const bool video = disc == DvdDisc::Video || disc == DvdDisc::VideoCd;
+    const int highlight = Word(DvdWord::HighlightMode);
+    const bool noMenu = highlight <= 0;
+    const int playState = Word(DvdWord::PlayState);
+    if (highlight == -1 && video)
+        return item(300, [&] { m_link.QueryHighlightMode(); });
+    if (playState == -1 && (!video || noMenu))
+        return item(1000, [&] { m_link.QueryPlayStatus(); });
+    const bool counts = disc != DvdDisc::Video || noMenu;
+    if (Word(DvdWord::TitleCount) == -1 && counts)
+        return item(300, [&] { m_link.QueryCounts(0); });
+    if (Word(DvdWord::TrackCount) == -1 && counts)
+        return item(300, [&] { m_link.QueryCounts(1); });
+    if (playState > 0 && disc == DvdDisc::Data)
+        return item(1000, [&] { m_link.QueryPlayStatus(); });
+    const int b4 = Word(DvdWord::SettingB4);
+    if (disc == DvdDisc::Video && b4 != 2)
+        return item(300, [&] { m_link.SetupB4(2); });
+    if (disc != DvdDisc::Video && b4 != 0)
+        return item(300, [&] { m_link.SetupB4(0); });
+    const bool fileDisc = disc >= DvdDisc::AudioCd && disc <= DvdDisc::MovieFiles;
+    if (Word(DvdWord::Total) < 1 && fileDisc)
+        return item(50, [&] { m_link.QueryTimes(3); });
+    if (m_contentKind == static_cast<int>(DvdDisc::Data) && m_contentQueries < 5)
+        return item(50, [&] { m_link.QueryContentKind(m_contentQueries++); });
+
+    const int wanted = disc == DvdDisc::MovieFiles ? 0 : 1;
+    if (Word(DvdWord::Selector0Setting) != wanted)
+        return item(100, [&] { m_link.SetMode(0, wanted); });
+    const int selection = Word(DvdWord::Selection40);
+    if (disc >= DvdDisc::AudioFiles && disc <= DvdDisc::PictureFiles && selection != 2 && selection != 3)
+        return item(100, [&] { m_link.Control40(2); });
+    if (Word(DvdWord::SettingE3) != 0)
+        return item(100, [&] { m_link.SetupE3(0, 0); });
+    if (disc == DvdDisc::MovieFiles) {
+        if (Word(DvdWord::SubtitleCount) == -1)
+            return item(200, [&] { m_link.QueryStreams(kSubtitleStreams, kAllStreams); });
+        if (Word(DvdWord::SubtitleCount) > 0 && Word(DvdWord::SubtitleCurrent) == 0)
+            return item(200, [&] { m_link.SelectSubtitle(1); });
+    }
+
+    PostReport(DvdReport::DiscInfoEnded);
+    PostReport(DvdReport::DiscInfoDone);
+    if (disc == DvdDisc::PictureFiles)
+        PostReport(DvdReport::PictureDisc);
+    PostPlayState(playState);
+    PostReport(DvdReport::PlayBegun);
+    PostReport(DvdReport::Refresh);
+    m_state = DvdState::Running;
+    return 1;
+}
+
+int IxDVDBridge::ListPreparationStep()
+{
+    if (!Due(m_list.tick, 100 - 1))
+        return 0;
+    m_list.tick = GetTickCount();
+    if (Word(DvdWord::AudioCurrent) == -1)
+        m_link.QueryStreams(kAudioStreams, kAllStreams);
+    else if (Word(DvdWord::SubtitleCurrent) == -1)
+        m_link.QueryStreams(kSubtitleStreams, kAllStreams);
+    else if (Word(DvdWord::VideoTime0) == -1)
+        m_link.QueryTimes(0);
+    else if (Word(DvdWord::VideoTime3) == -1)
+        m_link.QueryTimes(3);
+    else {
+        m_state = DvdState::Running;
+        PostReport(DvdReport::ListPrepared);
+        return 1;
+    }
+    return 0;
+}
+
+int IxDVDBridge::CheckPowerOff()
+{
+    if (Word(DvdWord::Power) == 0) {
+        m_state = DvdState::Running;
+        NKDbgPrintfW(u"[IxDVDBridge]  CheckPowerOff Success   \n\r");
+        return 1;
+    }
+    if (Due(m_stepTick, kPowerStepMs - 1)) {
+        m_stepTick = GetTickCount();
+        m_link.Power(FALSE);
+    }
+    return 0;
+}
+
+int IxDVDBridge::CheckPreEject()
+{
+    if (Word(DvdWord::SettingB1) == kSettingB1) {
+        m_state = DvdState::Idle;
+        m_link.Eject();
+        m_ejectTick = GetTickCount();
+        NKDbgPrintfW(u"[IxDVDBridge]  CheckPreEject Success   \n\r");
+        return 1;
+    }
+    if (Due(m_stepTick, kPreEjectStepMs - 1)) {
+        m_stepTick = GetTickCount();
+        m_link.SetupB1(kSettingB1);
+    }
+    return 0;
+}
+
+bool IxDVDBridge::ReissueMain()
+{
+    const bool movies = Disc() == DvdDisc::MovieFiles;
+    DWORD wait = 1000;
+    int giveUp = 0; // re-issues allowed; 0: without limit
+    int* count = &m_otherRetries;
+    switch (static_cast<DvdAction>(m_lastMain)) {
+    case DvdAction::FastBackward:
+        wait = 100;
+        break;
+    case DvdAction::Previous:
+    case DvdAction::Next:
+        wait = movies && m_nextRetries >= 2 ? 15000 : 5000;
+        giveUp = kNextGiveUp;
+        count = &m_nextRetries;
+        break;
+    case DvdAction::PlayByNumber:
+        wait = movies && m_otherRetries >= 1 ? 20000 : 5000;
+        giveUp = kNumberGiveUp;
+        break;
+    case DvdAction::QueryRootFolder:
+        wait = 2000;
+        giveUp = kNumberGiveUp;
+        break;
+    default:
+        break;
+    }
+    if (!Due(m_main.tick, wait))
+        return false;
+    if (giveUp > 0 && *count >= giveUp) {
+        m_main.action = 0;
+        m_lastMain = 0;
+        return false;
+    }
+    if (giveUp > 0)
+        ++*count;
+    m_main.action = m_lastMain;
+    m_main.tick = GetTickCount();
+    return true;
+}
+
+int IxDVDBridge::RunLanes()
+{
+    if (m_main.action == static_cast<int>(DvdAction::Sent)) {
+        if (!ReissueMain())
+            return 0;
+    }
+    for (Lane* lane : {&m_setup, &m_list, &m_highlight}) {
+        const bool sent = lane->action == static_cast<int>(DvdAction::SetupSent)
+            || lane->action == static_cast<int>(DvdAction::ListSent)
+            || lane->action == static_cast<int>(DvdAction::HighlightSent);
+        if (!sent || !Due(lane->tick, lane->interval))
+            continue;
+        if (lane == &m_setup) {
+            // The setup lane's record counts its re-sends.
+            if (lane->retries-- <= 0) {
+                *lane = Lane{};
+                continue;
+            }
+            m_setupReissued = true;
+        }
+        lane->action = lane->repeat;
+        lane->tick = GetTickCount();
+    }
+    if (IsAction(m_main.action))
+        return Perform(std::exchange(m_main.action, 0), &m_main);
+    if (IsAction(m_setup.action) && m_setup.action != static_cast<int>(DvdAction::SetupSent))
+        return Perform(std::exchange(m_setup.action, 0), &m_setup);
+    if (IsAction(m_query.action))
+        return Perform(std::exchange(m_query.action, 0), &m_query);
+    if (m_query.action >= static_cast<int>(DvdAction::QueryWaitFirst) && Due(m_query.tick, kQueryRepeatMs))
+        return Perform(m_query.repeat, &m_query);
+    if (IsAction(m_list.action) && m_list.action != static_cast<int>(DvdAction::ListSent))
+        return Perform(std::exchange(m_list.action, 0), &m_list);
+    if (IsAction(m_highlight.action) && m_highlight.action != static_cast<int>(DvdAction::HighlightSent))
+        return Perform(std::exchange(m_highlight.action, 0), &m_highlight);
+    return 0;
+}
+
+void IxDVDBridge::FastSearchStep(bool forward)
+{
+    const int direction = Word(DvdWord::SearchForward);
+    const int speed = Word(DvdWord::SearchSpeed);
+    if (forward)
+        NKDbgPrintfW(u"[IxDVDBridge] FastFore   %d %d %d  \n\r", direction, speed, m_searchStep);
+    else
+        NKDbgPrintfW(u"[IxDVDBridge] FastBack   %d %d %d  \n\r", direction, speed, m_searchStep);
+    if (m_searchStep != speed) {
+        m_link.FastSearch(forward ? 1 : 2, m_searchStep);
+        SetMain(DvdAction::Sent);
+        m_lastMain = static_cast<int>(DvdAction::QueryPlay);
+        m_main.tick = GetTickCount();
+        return;
+    }
+    NKDbgPrintfW(forward ? u"[IxDVDBridge] FastFore   Reset  \n\r" : u"[IxDVDBridge] FastBack   Reset  \n\r");
+    m_main.action = 0;
+    m_lastMain = 0;
+}
+
+void IxDVDBridge::NextOrPrevious(int action)
+{
+    const DvdDisc disc = Disc();
+    if (Word(DvdWord::PlayState) != 2) {
+        m_link.NextTrack(action == static_cast<int>(DvdAction::Previous));
+        if (disc >= DvdDisc::AudioCd && disc <= DvdDisc::MovieFiles) {
+            SetMain(DvdAction::Sent);
+            m_lastMain = action;
+            m_main.tick = GetTickCount();
+        } else {
+            m_main.action = 0;
+        }
+    } else {
+        // A stopped disc starts again at its first track.
+        m_playTrack = 1;
+        m_playByTrackPending = true;
+        SetMain(DvdAction::PlayByTrack);
+    }
+    PostReport(DvdReport::Playing);
+}
+
+int IxDVDBridge::Perform(int action, Lane* lane)
+{
+    const DWORD now = GetTickCount();
+    auto sentMain = [&](DvdAction last) {
+        SetMain(DvdAction::Sent);
+        m_lastMain = static_cast<int>(last);
+        m_main.tick = now;
+    };
+    auto sentQuery = [&](DvdAction waiting) {
+        m_query.action = static_cast<int>(waiting);
+        m_query.repeat = action;
+        m_query.tick = now;
+    };
+    auto sentList
+        = [&](DWORD interval) { Retry(m_list, DvdAction::ListSent, static_cast<DvdAction>(action), interval, 0); };
+    // A re-sent setup action goes on with the re-sends left.
+    const int setupLeft = std::exchange(m_setupReissued, false) ? m_setup.retries : kSetupRetries;
+    auto setupRetry
+        = [&](DvdAction repeat) { Retry(m_setup, DvdAction::SetupSent, repeat, kSetupRepeatMs, setupLeft); };
+    const DvdDisc disc = Disc();
+    switch (static_cast<DvdAction>(action)) {
+    case DvdAction::QueryPower:
+        m_link.QueryPower();
+        SetMain(DvdAction::WaitPower);
+        break;
+    case DvdAction::PowerOff:
+        m_link.Power(FALSE);
+        m_main.action = 0;
+        break;
+    case DvdAction::QueryLoader:
+        m_link.QueryLoaderStatus();
+        SetMain(DvdAction::WaitLoader);
+        break;
+    case DvdAction::Load:
+        m_link.Load();
+        SetMain(DvdAction::WaitLoad);
+        break;
+    case DvdAction::Eject:
+        m_link.Eject();
+        m_main.action = 0;
+        break;
+    case DvdAction::QueryDisc:
+        m_link.QueryDiscType();
+        SetMain(DvdAction::WaitDisc);
+        break;
+    case DvdAction::QueryPlay:
+        m_link.QueryPlayStatus();
+        SetMain(DvdAction::WaitPlay);
+        break;
+    case DvdAction::PlayResume:
+        m_link.Play(FALSE);
+        sentMain(DvdAction::QueryPlay);
+        break;
+    case DvdAction::PlayByTrack:
+        if (m_playTitle < 1)
+            m_link.PlayByTrack(m_playTrack);
+        else
+            m_link.PlayByTrack(m_playTitle, m_playTrack);
+        sentMain(DvdAction::QueryPlay);
+        break;
+    case DvdAction::PlayByNumber:
+        m_link.PlayByNumber(m_playTarget);
+        sentMain(DvdAction::PlayByNumber);
+        m_playTrack = m_playTarget;
+        break;
+    case DvdAction::Play:
+        if (Word(DvdWord::PlayState) != 0) {
+            m_link.Play(TRUE);
+            sentMain(DvdAction::QueryPlay);
+        } else {
+            SetMain(DvdAction::QueryPlay);
+        }
+        break;
+    case DvdAction::Pause:
+        m_link.Pause();
+        sentMain(DvdAction::QueryPlay);
+        break;
+    case DvdAction::FastForward:
+    case DvdAction::FastBackward:
+        FastSearchStep(action == static_cast<int>(DvdAction::FastForward));
+        break;
+    case DvdAction::Previous:
+    case DvdAction::Next:
+        NextOrPrevious(action);
+        break;
+    case DvdAction::QueryTitles:
+        m_link.QueryCounts(0);
+        sentList(kListRepeatMs);
+        break;
+    case DvdAction::QueryTracks:
+        m_link.QueryCounts(1);
+        sentList(kListRepeatMs);
+        break;
+    case DvdAction::QueryTimes3:
+        m_link.QueryTimes(3);
+        sentList(kListRepeatMs);
+        break;
+    case DvdAction::QueryTimes0:
+        m_link.QueryTimes(0);
+        sentList(kListRepeatMs);
+        break;
+    case DvdAction::QueryTracksMain:
+        m_link.QueryCounts(1);
+        SetMain(DvdAction::WaitTracks);
+        break;
+    case DvdAction::Hold:
+        sentMain(DvdAction::Hold);
+        break;
+    case DvdAction::QueryContent:
+        m_link.QueryContentKind(m_contentQueries);
+        sentMain(DvdAction::QueryContent);
+        break;
+    case DvdAction::QueryNames:
+        if (m_listIndex > 5 && disc == DvdDisc::AudioFiles) {
+            m_list = Lane{};
+            PostReport(DvdReport::AudioNames);
+            return 1;
+        }
+        m_link.QueryName(m_listIndex++);
+        sentList(kNameRepeatMs);
+        break;
+    case DvdAction::QueryNameCount:
+        m_link.QueryName(kNameCountSelector);
+        sentList(kNameRepeatMs);
+        break;
+    case DvdAction::QueryHighlightMode:
+        m_link.QueryHighlightMode();
+        m_setup.action = 0;
+        break;
+    case DvdAction::QueryC1:
+        m_link.QueryC1();
+        m_setup.action = 0;
+        break;
+    case DvdAction::HighlightOn:
+    case DvdAction::HighlightOff: {
+        m_link.Control31(action == static_cast<int>(DvdAction::HighlightOn) ? 1 : 0);
+        const bool files = disc == DvdDisc::MovieFiles || disc == DvdDisc::PictureFiles;
+        setupRetry(files ? static_cast<DvdAction>(action) : DvdAction::QueryHighlightMode);
+        break;
+    }
+    case DvdAction::Highlight2:
+        m_link.Control31(2);
+        setupRetry(DvdAction::QueryHighlightMode);
+        break;
+    case DvdAction::HighlightClear:
+        m_link.Control31(0);
+        setupRetry(DvdAction::QueryHighlightMode);
+        break;
+    case DvdAction::SetupC1On:
+    case DvdAction::SetupC1Off:
+        m_link.SetupC1(action == static_cast<int>(DvdAction::SetupC1On) ? 1 : 0);
+        setupRetry(DvdAction::QueryC1);
+        break;
+    case DvdAction::Control26:
+        m_link.Control26();
+        m_setup.action = static_cast<int>(DvdAction::WaitC1);
+        break;
+    case DvdAction::QueryButtons:
+        NKDbgPrintfW(u"HighlightCountSend  2 \n\r");
+        m_link.QueryHighlightCount();
+        Retry(m_highlight, DvdAction::HighlightSent, DvdAction::QueryButtons, kHighlightRepeatMs, 0);
+        break;
+    case DvdAction::QueryButtonRect:
+        if (m_highlightIndex >= m_highlightCount) {
+            m_highlight = Lane{};
+            break;
+        }
+        NKDbgPrintfW(u"HighlightPositionSend  5 \n\r");
+        m_link.QueryHighlightRect(m_highlightIndex + 1);
+        Retry(m_highlight, DvdAction::HighlightSent, DvdAction::QueryButtonRect, kHighlightRepeatMs, 0);
+        break;
+    case DvdAction::QueryAudio:
+        m_link.QueryStreams(kAudioStreams, kAllStreams);
+        SetMain(DvdAction::WaitStreams);
+        break;
+    case DvdAction::QuerySubtitles:
+        m_link.QueryStreams(kSubtitleStreams, kAllStreams);
+        SetMain(DvdAction::WaitStreams);
+        break;
+    case DvdAction::QueryAngles:
+        m_link.QueryStreams(kAngleStreams, kAllStreams);
+        SetMain(DvdAction::WaitStreams);
+        break;
+    case DvdAction::SelectAudio:
+        m_link.SelectAudio(m_audio);
+        sentMain(DvdAction::QueryAudio);
+        break;
+    case DvdAction::SelectSubtitle:
+        m_link.SelectSubtitle(m_subtitle);
+        sentMain(DvdAction::QuerySubtitles);
+        break;
+    case DvdAction::SelectAngle:
+        m_link.SelectAngle(m_angle);
+        sentMain(DvdAction::QueryAngles);
+        break;
+    case DvdAction::Select40Two:
+        m_link.Control40(2);
+        sentQuery(DvdAction::Wait40Two);
+        break;
+    case DvdAction::Select40One:
+        m_link.Control40(1);
+        sentQuery(DvdAction::Wait40One);
+        break;
+    case DvdAction::Select40Zero:
+        m_link.Control40(0);
+        sentQuery(DvdAction::Wait40Zero);
+        break;
+    case DvdAction::Select73:
+        if (Word(DvdWord::Flag41) > 0)
+            m_link.Control41(0);
+        else if (Word(DvdWord::Flag42) == 0)
+            m_link.Control40(disc == DvdDisc::VideoCd || disc == DvdDisc::AudioCd ? 2 : 3);
+        else
+            m_link.Control42(0);
+        sentQuery(DvdAction::Wait73);
+        break;
+    case DvdAction::Flag41On:
+    case DvdAction::Flag41Off:
+        m_link.Control41(action == static_cast<int>(DvdAction::Flag41On) ? 1 : 0);
+        sentQuery(action == static_cast<int>(DvdAction::Flag41On) ? DvdAction::Wait41On : DvdAction::Wait41Off);
+        break;
+    case DvdAction::Flag42On:
+    case DvdAction::Flag42Off:
+        m_link.Control42(action == static_cast<int>(DvdAction::Flag42On) ? 1 : 0);
+        sentQuery(action == static_cast<int>(DvdAction::Flag42On) ? DvdAction::Wait42On : DvdAction::Wait42Off);
+        break;
+    default:
+        if (lane)
+            lane->action = 0;
+        return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The operations
+
+int IxDVDBridge::Connect(LPARAM, LPARAM)
+{
+    NKDbgPrintfW(u"[IxDVDBridge] Connect() \n\r");
+    {
+        IxLockGuard hold(m_lock);
+        m_powerHold = false;
+        m_ejecting = false;
+        if (m_link.Open(m_port.Text()) && !m_link.Power(TRUE)) {
+            Sleep(kIoPauseMs);
+            if (!m_link.ResetDeck())
+                Sleep(kIoPauseMs);
+        }
+        m_state = DvdState::StartUp;
+        ClearLanes();
+        m_powerCyclePending = false;
+        m_modeMismatch = false;
+        m_stepTick = GetTickCount();
+        m_nextTick = m_stepTick;
+        m_unreadable = 0;
+    }
+    Wake();
+    return 1;
+}
+
+int IxDVDBridge::Initialize(DWORD, DWORD)
+{
+    NKDbgPrintfW(u"[IxDVDBridge] Initialize() \n\r");
+    {
+        IxLockGuard hold(m_lock);
+        m_playTrack = 1;
+        m_playTarget = 0;
+        m_playByTrackPending = false;
+        m_keptTitleCount = -1;
+        m_keptTrackCount = -1;
+        m_highlightIndex = 0;
+        m_highlightCount = 0;
+        m_listIndex = 0;
+        m_modeMismatch = false;
+        m_playTitle = 0;
+        m_storedValue = 0;
+        m_powerHold = false;
+        m_names.clear();
+        m_fileName = IxString();
+        m_contentQueries = 0;
+        m_state = DvdState::DiscInfo;
+        m_main.action = 0;
+        m_main.repeat = 0;
+        m_setup = Lane{};
+        m_list = Lane{};
+        m_stepTick = GetTickCount() - kPowerStepMs;
+    }
+    Wake();
+    return 1;
+}
+
+void IxDVDBridge::Cleanup(DWORD, DWORD)
+{
+    IxLockGuard hold(m_lock);
+    if (DVDDeckStatus* status = m_link.Status())
+        status->Reset();
+    m_requestPhase = 0;
+    m_state = DvdState::Running;
+    m_main.action = 0;
+    m_lastMain = 0;
+    m_setup = Lane{};
+    m_list = Lane{};
+    m_highlight = Lane{};
+}
+
+void IxDVDBridge::Activate(BOOL on)
+{
+    if (!on) {
+        IxLockGuard hold(m_lock);
+        const DvdDisc disc = Disc();
+        const bool known = disc >= DvdDisc::Video || Word(DvdWord::LoaderStatus) == static_cast<int>(DvdLoader::Loaded);
+        const bool starting = m_state == DvdState::StartUp || m_state == DvdState::DiscInfo;
+        if (known && m_powerHold) {
+            // The deck stays on for the disc: only the broadcast.
+        } else if (!starting && !known) {
+            if (!m_link.Status() || static_cast<int>(disc) == -1)
+                m_state = DvdState::Running;
+            else {
+                m_ejecting = true;
+                m_ejectTick = GetTickCount();
+            }
+        } else {
+            PowerOffPath();
+        }
+    }
+    IxPostEvent(IXA_MODELBROADCAST, static_cast<WORD>(on ? AEV_ATTACH : AEV_DETACH), MODELID_DVD);
+}
+
+void IxDVDBridge::CancelScan()
+{
+    IxLockGuard hold(m_lock);
+    m_requestPhase = 0;
+}
+
+int IxDVDBridge::Play(CDataNode* node, int, int)
+{
+    {
+        IxLockGuard hold(m_lock);
+        SetMain(node ? DvdAction::PlayResume : DvdAction::Play);
+    }
+    Wake();
+    return -1;
+}
+
+int IxDVDBridge::Pause()
+{
+    {
+        IxLockGuard hold(m_lock);
+        SetMain(DvdAction::Pause);
+    }
+    Wake();
+    return 1;
+}
+
+int IxDVDBridge::Stop()
+{
+    {
+        IxLockGuard hold(m_lock);
+        ClearLanes();
+    }
+    return IxDeviceBridge::Stop();
+}
+
+int IxDVDBridge::HideVideo(int)
+{
+    return 0;
+}
+
+int IxDVDBridge::Seek(int seconds)
+{
+    IxLockGuard hold(m_lock);
+    if (Word(DvdWord::SearchSpeed) > 0)
+        return 1;
+    m_link.PlayByTime(seconds);
+    return 0;
+}
+
+int IxDVDBridge::GetElapsedTime()
+{
+    IxLockGuard hold(m_lock);
+    return Word(DvdWord::Elapsed);
+}
+
+void IxDVDBridge::OnEvent(int, LPARAM) {}
+
+int IxDVDBridge::GetVideoRect(RECT*)
+{
+    return 0;
+}
+
+int IxDVDBridge::SwitchVideo(BOOL)
+{
+    Wake();
+    return 0;
+}
+
+int IxDVDBridge::ResumePlay()
+{
+    {
+        IxLockGuard hold(m_lock);
+        SetMain(DvdAction::PlayResume);
+    }
+    Wake();
+    return -1;
+}
+
+int IxDVDBridge::GetInfo(int id, LPARAM index, LPARAM)
+{
+    IxLockGuard hold(m_lock);
+    if (!m_link.Status())
+        return 0;
+    switch (static_cast<DvdInfo>(id)) {
+    case DvdInfo::PlayState:
+        return Word(DvdWord::PlayState);
+    case DvdInfo::Audio: {
+        static constexpr DvdWord kWords[] = {DvdWord::AudioCurrent, DvdWord::AudioCount, DvdWord::AudioLanguage};
+        if (index >= 0 && index < 3)
+            return Word(kWords[index]);
+        // The stream's three attribute bytes follow one another.
+        return index >= 3 && index < 6
+            ? Word(static_cast<DvdWord>(static_cast<int>(DvdWord::AudioAttribute0) + static_cast<int>(index) - 3))
+            : 0;
+    }
+    case DvdInfo::Subtitle: {
+        static constexpr DvdWord kWords[]
+            = {DvdWord::SubtitleCurrent, DvdWord::SubtitleCount, DvdWord::SubtitleLanguage};
+        return index >= 0 && index < 3 ? Word(kWords[index]) : 0;
+    }
+    case DvdInfo::Highlight78:
+    case DvdInfo::Highlight79:
+    case DvdInfo::Highlight80:
+        return Word(DvdWord::HighlightMode);
+    case DvdInfo::Flag42:
+        return Word(DvdWord::Flag42);
+    case DvdInfo::Search: {
+        const int speed = Word(DvdWord::SearchSpeed);
+        const int forward = Word(DvdWord::SearchForward);
+        if (forward == 1 && speed == 2)
+            return 3;
+        if (forward == 1 && speed == 5)
+            return 4;
+        if (forward == 0 && speed == 2)
+            return 1;
+        if (forward == 0 && speed == 5)
+            return 2;
+        return 0;
+    }
+    case DvdInfo::Titles: {
+        static constexpr DvdWord kWords[] = {DvdWord::TitleCount, DvdWord::Title, DvdWord::Elapsed};
+        return index >= 0 && index < 3 ? Word(kWords[index]) : 0;
+    }
+    case DvdInfo::Disc:
+        if (index == 0)
+            return Word(DvdWord::LoaderStatus);
+        if (index == 1)
+            return Word(DvdWord::DiscType);
+        return index == 2 ? (m_powerHold ? 1 : 0) : 0;
+    case DvdInfo::Times:
+        return index == 0 ? Word(DvdWord::VideoTime0) : index == 1 ? Word(DvdWord::VideoTime3) : 0;
+    case DvdInfo::Language0:
+    case DvdInfo::Language1:
+    case DvdInfo::Language2:
+        return Language(id - static_cast<int>(DvdInfo::Language0));
+    case DvdInfo::NameCount:
+        return Word(DvdWord::NameCount);
+    case DvdInfo::UpgradeStatus:
+        return Word(DvdWord::PlayStatus16);
+    case DvdInfo::StoredValue:
+        return m_storedValue;
+    }
+    return 0;
+}
+
+IxString IxDVDBridge::Name(int index) const
+{
+    IxLockGuard hold(m_lock);
+    return index >= 0 && index < static_cast<int>(m_names.size()) ? m_names[static_cast<std::size_t>(index)]
+                                                                  : IxString();
+}
+
+int IxDVDBridge::GetTargetInfo(int code, XxTargetInfo* info)
+{
+    if (!info)
+        return 0;
+    IxLockGuard hold(m_lock);
+    switch (static_cast<TargetInfoCode>(code)) {
+    case TargetInfoCode::NameAndTimes:
+        info->name = m_fileName;
+        info->total = m_total;
+        info->elapsed = m_elapsed;
+        break;
+    case TargetInfoCode::Times:
+        info->total = m_total;
+        info->elapsed = m_elapsed;
+        m_elapsed = -1;
+        break;
+    default:
+        info->name = m_fileName;
+        info->elapsed = m_elapsed;
+        info->total = m_total;
+        info->trackCount = m_trackCount;
+        // Without a browse tree every track number counts from 1.
+        info->trackNumber = m_track - 1;
+        break;
+    }
+    return 1;
+}
+
+int IxDVDBridge::SetOperation(int operation, LPARAM value)
+{
+    {
+        IxLockGuard hold(m_lock);
+        const int highlight = Word(DvdWord::HighlightMode);
+        const DvdDisc disc = Disc();
+        switch (static_cast<DvdOperation>(operation)) {
+        case DvdOperation::NextTrack:
+            NextTrackOperation(value);
+            break;
+        case DvdOperation::Loader:
+            LoaderOperation(value);
+            break;
+        case DvdOperation::Refresh:
+            PostReport(DvdReport::PlayBegun);
+            PostReport(DvdReport::Refresh);
+            break;
+        case DvdOperation::Query25:
+        case DvdOperation::Query26:
+        case DvdOperation::Query27:
+        case DvdOperation::Query28: {
+            static constexpr DvdAction kActions[]
+                = {DvdAction::Select40One, DvdAction::Select40Two, DvdAction::Select73, DvdAction::Select40Zero};
+            if (!(highlight >= 1 && disc == DvdDisc::Video))
+                m_query.action = static_cast<int>(kActions[operation - static_cast<int>(DvdOperation::Query25)]);
+            break;
+        }
+        case DvdOperation::Query29:
+        case DvdOperation::Query30:
+            m_query.action = static_cast<int>(DvdAction::Flag41On);
+            break;
+        case DvdOperation::Query31:
+            m_query.action = static_cast<int>(DvdAction::Flag41Off);
+            break;
+        case DvdOperation::Play:
+            PostReport(DvdReport::Playing);
+            m_link.Play(value != 0);
+            break;
+        case DvdOperation::Pause:
+            m_link.Pause();
+            break;
+        case DvdOperation::Control22:
+            m_link.Control22();
+            break;
+        case DvdOperation::AudioStream:
+            StreamOperation(DvdWord::AudioCount, DvdWord::AudioCurrent, DvdAction::QueryAudio, DvdAction::SelectAudio,
+                            &m_audio, value);
+            break;
+        case DvdOperation::Subtitle:
+            StreamOperation(DvdWord::SubtitleCount, DvdWord::SubtitleCurrent, DvdAction::QuerySubtitles,
+                            DvdAction::SelectSubtitle, &m_subtitle, value);
+            break;
+        case DvdOperation::Angle:
+            StreamOperation(DvdWord::AngleCount, DvdWord::AngleCurrent, DvdAction::QueryAngles, DvdAction::SelectAngle,
+                            &m_angle, value);
+            break;
+        case DvdOperation::Control26:
+            if (disc != DvdDisc::Video)
+                m_link.Control26();
+            m_setup.action = static_cast<int>(highlight > 0 ? DvdAction::HighlightOff : DvdAction::HighlightOn);
+            break;
+        case DvdOperation::Highlight78:
+            m_setup.action
+                = static_cast<int>(value == 1 || highlight != 1 ? DvdAction::HighlightOn : DvdAction::HighlightOff);
+            break;
+        case DvdOperation::Highlight79:
+            m_setup.action = static_cast<int>(highlight == 2 ? DvdAction::HighlightClear : DvdAction::Highlight2);
+            break;
+        case DvdOperation::SetupC1:
+            m_setup.action = static_cast<int>(highlight == 1 ? DvdAction::SetupC1Off : DvdAction::SetupC1On);
+            break;
+        case DvdOperation::PlayRequest:
+            m_playTrack = static_cast<int>(value & 0xFFFF);
+            m_playTitle = static_cast<int>((value >> 16) & 0xFFFF);
+            SetMain(DvdAction::PlayByTrack);
+            m_playByTrackPending = true;
+            break;
+        case DvdOperation::RawControl:
+            m_link.RawControl(static_cast<BYTE>(value));
+            break;
+        case DvdOperation::RawControl16:
+            m_link.RawControl(static_cast<BYTE>(value + 16));
+            break;
+        case DvdOperation::Query84:
+            if (Due(m_query84Tick, kQuery84GapMs - 1) || m_query84Tick == 0) {
+                m_query84Tick = GetTickCount();
+                m_query.action
+                    = static_cast<int>(Word(DvdWord::Flag42) == 0 ? DvdAction::Flag42On : DvdAction::Flag42Off);
+            }
+            break;
+        case DvdOperation::FastSearch:
+            FastSearch(value);
+            break;
+        case DvdOperation::Initialize:
+            Initialize(0, 0);
+            break;
+        case DvdOperation::ResetDeck:
+            m_link.ResetDeck();
+            break;
+        case DvdOperation::Touch:
+            Touch(value);
+            break;
+        case DvdOperation::Names:
+            m_listIndex = 0;
+            m_names.assign(kNameSlots, IxString(u"없음"));
+            m_list.action = static_cast<int>(DvdAction::QueryNames);
+            break;
+        case DvdOperation::Times:
+            m_state = DvdState::ListPreparation;
+            m_link.QueryTimes(3);
+            m_list.tick = GetTickCount();
+            break;
+        case DvdOperation::Language: {
+            const int selector = static_cast<int>((value >> 16) & 0xFFFF);
+            if (selector <= 2)
+                m_link.SetLanguage(selector, static_cast<int>(value & 0xFF));
+            break;
+        }
+        case DvdOperation::LanguageQuery:
+            LanguageQuery(value);
+            break;
+        case DvdOperation::ChangeDirectory:
+            m_link.ChangeDirectory_ID(static_cast<int>(value));
+            break;
+        case DvdOperation::Control51:
+            m_link.Control51(static_cast<int>(value));
+            break;
+        case DvdOperation::PowerHold:
+            if (value == 1)
+                m_powerHold = true;
+            else if (value == 2 && m_link.Status())
+                m_link.Status()->Reset();
+            break;
+        case DvdOperation::StoreValue:
+            m_storedValue = static_cast<int>(value);
+            break;
+        case DvdOperation::EjectEnd:
+            EjectEnd();
+            break;
+        case DvdOperation::Power:
+            if (value == 0) {
+                m_powerHold = false;
+                PowerOffPath();
+            } else if (value == 1) {
+                m_link.Power(TRUE);
+            }
+            break;
+        case DvdOperation::PlayCurrentTrack:
+            m_link.PlayByTrack(Word(DvdWord::Track) > 0 ? Word(DvdWord::Track) : 1);
+            break;
+        case DvdOperation::SetupE1:
+            m_link.SetMode(0, static_cast<int>(value));
+            break;
+        case DvdOperation::DeckLine:
+            m_link.SetDeckLine(value != 0);
+            break;
+        }
+    }
+    Wake();
+    return -1;
+}
+
+void IxDVDBridge::NextTrackOperation(LPARAM value)
+{
+    PostReport(DvdReport::Playing);
+    const DWORD now = GetTickCount();
+    // A second press within the gap is the same press: one command.
+    if (m_nextTick != 0 && now - m_nextTick < kNextGapMs)
+        return;
+    m_nextTick = now;
+    const DvdDisc disc = Disc();
+    if (Word(DvdWord::PlayState) != 2) {
+        m_link.NextTrack(value != 0);
+        SetMain(DvdAction::Sent);
+        m_lastMain = static_cast<int>(value != 0 ? DvdAction::Previous : DvdAction::Next);
+        m_main.tick = now;
+        m_nextRetries = 0;
+    } else if (disc < DvdDisc::AudioFiles || disc > DvdDisc::PictureFiles) {
+        m_playTarget = 1;
+        SetMain(DvdAction::PlayByNumber);
+        m_otherRetries = 0;
+    }
+}
+
+void IxDVDBridge::LoaderOperation(LPARAM value)
+{
+    const DWORD now = GetTickCount();
+    switch (static_cast<DvdLoaderOperation>(value)) {
+    case DvdLoaderOperation::Eject:
+        // The deck is told first (setting 0xB1 3); the disc goes out once
+        // it confirms (CheckPreEject).
+        m_state = DvdState::PreEject;
+        ClearLanes();
+        m_stepTick = now - kPreEjectStepMs;
+        m_ejectTick = now;
+        break;
+    case DvdLoaderOperation::Load:
+        m_link.Load();
+        m_ejectTick = now - (kEjectWindowMs + 1000);
+        break;
+    case DvdLoaderOperation::PowerOff:
+        PowerOffPath();
+        break;
+    case DvdLoaderOperation::Report:
+        PostReport(DvdReport::Disc);
+        break;
+    case DvdLoaderOperation::EjectTick:
+        m_ejectTick = now;
+        break;
+    }
+}
+
+void IxDVDBridge::StreamOperation(DvdWord count, DvdWord current, DvdAction queryAll, DvdAction select, int* number,
+                                  LPARAM value)
+{
+    const int streams = Word(count);
+    if (streams < 0 || value == 0) {
+        SetMain(queryAll);
+        return;
+    }
+    const int next = Word(current) + 1;
+    *number = next > streams || next < 1 ? 1 : next;
+    SetMain(select);
+}
+
+void IxDVDBridge::FastSearch(LPARAM value)
+{
+    const int last = m_lastMain;
+    if (m_main.action == static_cast<int>(DvdAction::Sent)
+        && (last == static_cast<int>(DvdAction::Previous) || last == static_cast<int>(DvdAction::Next))) {
+        PostReport(DvdReport::SearchState);
+        return;
+    }
+    const int direction = Word(DvdWord::SearchForward);
+    const int speed = Word(DvdWord::SearchSpeed);
+    const bool currentForward = direction == 1;
+    bool forward = value == static_cast<LPARAM>(DvdSearch::Forward);
+    int step = 0;
+    if (value == static_cast<LPARAM>(DvdSearch::Normal)) {
+        forward = currentForward;
+    } else {
+        const DWORD now = GetTickCount();
+        if (m_searchTick != 0 && now - m_searchTick < kSearchGapMs)
+            return;
+        m_searchTick = now;
+        if (speed == 0) {
+            step = 2;
+        } else if (speed == 2 && forward == currentForward) {
+            step = 5;
+        } else if (speed == 2 || speed == 5) {
+            forward = currentForward;
+        } else {
+            SetMain(currentForward ? DvdAction::FastForward : DvdAction::FastBackward);
+            PostReport(DvdReport::SearchState);
+            return;
+        }
+    }
+    m_link.FastSearch(forward ? 1 : 2, step);
+    m_searchStep = step;
+    SetMain(Word(DvdWord::SearchForward) == 1 ? DvdAction::FastForward : DvdAction::FastBackward);
+    PostReport(DvdReport::SearchState);
+}
+
+void IxDVDBridge::Touch(LPARAM value)
+{
+    const DVDDeckStatus* status = m_link.Status();
+    if (!status || Word(DvdWord::HighlightMode) <= 0)
+        return;
+    const int x = static_cast<int>((value >> 16) & 0xFFFF);
+    const int y = static_cast<int>(value & 0xFFFF);
+    for (std::size_t i = 0; i < status->highlights.size(); ++i) {
+        const RECT& r = status->highlights[i];
+        if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) {
+            m_link.SelectMenuButton(static_cast<int>(i) + 1);
+            return;
+        }
+    }
+}
+
+void IxDVDBridge::LanguageQuery(LPARAM value)
+{
+    static constexpr DvdReport kReports[] = {DvdReport::Language0, DvdReport::Language1, DvdReport::Language2};
+    if (value < 0 || value > 2)
+        return;
+    if (Language(static_cast<int>(value)) >= 0)
+        PostReport(kReports[value]);
+    else
+        m_link.QueryLanguage(static_cast<int>(value));
+}
+
+void IxDVDBridge::EjectEnd()
+{
+    m_powerHold = false;
+    if (GetTickCount() - m_ejectTick < kEjectWindowMs) {
+        m_state = DvdState::Running;
+        PostReport(DvdReport::EjectEnded);
+        return;
+    }
+    PowerOffPath();
+    PostReport(DvdReport::PoweredOff);
+}
+
+} // namespace devices

@@ -1,0 +1,431 @@
+// The DVD model's device bridge. Its worker drives the deck through the
+// link (ExDeviceDVD.h): the power-on and set-up sequence, the disc
+// information after a disc is loaded, the commands the model asks for, and
+// their re-sends when the deck does not answer. The deck's replies are read
+// by the worker or, when the receive notifier signals, by the model through
+// ReceiveOnce; the reply dispatcher turns them into lane, state and report
+// changes.
+//
+// Work waits in five lanes. A lane value from 1 to 83 is an action waiting
+// to be executed (DvdAction); once sent, the lane holds the value that
+// says what it waits for (2 in the main lane: the reply to the last main
+// action; 84 and above: a particular reply, cleared by the dispatcher; 4,
+// 5 and 6 in the setup, list and highlight lanes; 139 to 149 in the query
+// lane). A lane that waits too long puts its action back.
+//
+// Every field is guarded by one recursive lock; the model's operations on
+// the user-interface thread and the worker both take it, and the link is
+// only called under it. The worker waits for its wake-up outside it.
+#pragma once
+
+#include "Source/devices/DeviceBridge.h"
+#include "Source/devices/dvd/ExDeviceDVD.h"
+
+#include "Lib_cpp/core/Lock.h"
+#include "Lib_cpp/core/String.h"
+#include "platform/base/Types.h"
+
+#include <vector>
+
+namespace devices {
+
+// The bridge's states.
+enum class DvdState : int {
+    Running = 0,
+    PowerOffCheck = 2,
+    PowerCycle = 3, // waiting after the deck was switched off and on
+    StartUp = 5,
+    DiscInfo = 6,
+    NoDisc = 8,
+    PreEject = 9,
+    Idle = 10, // ejected or stopped
+    ListPreparation = 13,
+};
+
+// Lane values: actions waiting (1 ... 83) and what a sent one waits for.
+enum class DvdAction : int {
+    None = 0,
+    Sent = 2, // main lane: the reply to the last main action
+    SetupSent = 4,
+    ListSent = 5,
+    HighlightSent = 6,
+    QueryPower = 8,
+    PowerOff = 10,
+    QueryLoader = 11,
+    Load = 12,
+    Eject = 13,
+    QueryDisc = 14,
+    QueryPlay = 15,
+    PlayResume = 16,
+    PlayByTrack = 18,
+    PlayByNumber = 19,
+    Play = 21,
+    Pause = 22,
+    FastForward = 23,
+    FastBackward = 24,
+    Previous = 25, // NextTrack with its argument set
+    Next = 26,
+    QueryTitles = 27,
+    QueryTracksMain = 28,
+    Hold = 29, // nothing is sent; the main lane waits
+    QueryTracks = 30,
+    QueryContent = 40,
+    QueryNames = 41,
+    QueryNameCount = 42,
+    QueryTimes3 = 43,
+    QueryTimes0 = 44,
+    QueryHighlightMode = 45,
+    QueryC1 = 46,
+    HighlightOn = 47,
+    HighlightOff = 48,
+    Highlight2 = 49,
+    HighlightClear = 50,
+    SetupC1On = 51,
+    SetupC1Off = 52,
+    Control26 = 53,
+    QueryButtons = 54,
+    QueryButtonRect = 55,
+    QueryAudio = 62,
+    SelectAudio = 63,
+    QuerySubtitles = 64,
+    SelectSubtitle = 65,
+    QueryAngles = 66,
+    SelectAngle = 67,
+    Select40Two = 72,
+    Select73 = 73,
+    Select40One = 74,
+    Select40Zero = 75,
+    Flag41On = 76,
+    Flag41Off = 77,
+    Flag42On = 78,
+    Flag42Off = 79,
+    QueryRootFolder = 83,
+    LastAction = 83,
+    WaitPower = 85,
+    WaitLoader = 88,
+    WaitLoad = 89,
+    WaitDisc = 91,
+    WaitPlay = 92,
+    WaitTracks = 104,
+    WaitC1 = 120,
+    WaitStreams = 132,
+    QueryWaitFirst = 139,
+    Wait40Two = 142,
+    Wait73 = 143,
+    Wait40One = 144,
+    Wait40Zero = 145,
+    Wait41On = 146,
+    Wait41Off = 147,
+    Wait42On = 148,
+    Wait42Off = 149,
+};
+
+// SetOperation's codes.
+enum class DvdOperation : int {
+    NextTrack = 8,
+    Loader = 9, // value: DvdLoaderOperation
+    Refresh = 10,
+    Query25 = 25,
+    Query26 = 26,
+    Query27 = 27,
+    Query28 = 28,
+    Query29 = 29,
+    Query30 = 30,
+    Query31 = 31,
+    Play = 69,
+    Pause = 70,
+    Control22 = 71,
+    AudioStream = 74,
+    Subtitle = 75,
+    Angle = 76,
+    Control26 = 77,
+    Highlight78 = 78,
+    Highlight79 = 79,
+    SetupC1 = 80,
+    PlayRequest = 81, // value: title << 16 | track
+    RawControl = 82,
+    RawControl16 = 83,
+    Query84 = 84,
+    FastSearch = 85, // value: DvdSearch
+    Initialize = 87,
+    ResetDeck = 88,
+    Touch = 89, // value: x << 16 | y
+    Names = 90,
+    Times = 92,
+    Language = 93,
+    LanguageQuery = 94,
+    ChangeDirectory = 96,
+    Control51 = 97,
+    PowerHold = 102,
+    StoreValue = 107,
+    EjectEnd = 108,
+    Power = 111,
+    PlayCurrentTrack = 112,
+    SetupE1 = 113,
+    DeckLine = 116,
+};
+
+enum class DvdLoaderOperation : int {
+    Eject = 0,
+    Load = 1,
+    PowerOff = 2,
+    Report = 3,
+    EjectTick = 4,
+};
+
+enum class DvdSearch : int {
+    Backward = 0,
+    Forward = 1,
+    Normal = 2,
+};
+
+// The bridge's own reports to the DVD model (the common ones are
+// BridgeReport's).
+enum class DvdReport : WORD {
+    ListEnded = 6,
+    StartUpEnded = 9,
+    DiscInfoEnded = 10,
+    Times = 12,
+    PlayingTarget = 13,
+    PictureDisc = 14,
+    Selection1 = 25,
+    Selection2 = 26,
+    Selection3 = 27,
+    Selection0 = 28,
+    Flag41On = 30,
+    Flag41Off = 31,
+    Elapsed = 32,
+    PlayBegun = 34,
+    Refresh = 35,
+    Playing = 64,
+    Paused = 65,
+    Stopped = 66,
+    AudioInfo = 74,
+    SubtitleInfo = 75,
+    AngleInfo = 76,
+    HighlightMode = 80,
+    Flag42 = 84,
+    SearchState = 85,
+    ElapsedChanged = 86,
+    Disc = 87,
+    CannotStart = 88,
+    AudioNames = 90,
+    OtherRegion = 91,
+    ListPrepared = 92,
+    Language0 = 95,
+    Language1 = 96,
+    Language2 = 97,
+    Unreadable = 99,
+    NameCount = 100,
+    UpgradeStatus = 101,
+    PoweredOff = 102,
+    TrackOutOfRange = 103,
+    TrackConfirmed = 104,
+    EjectEnded = 108,
+    LoaderStatus = 109,
+    DiscInfoDone = 114,
+    TitleChanged = 115,
+};
+
+// GetInfo's ids.
+enum class DvdInfo : int {
+    PlayState = 69,
+    Audio = 74,
+    Subtitle = 75,
+    Highlight78 = 78,
+    Highlight79 = 79,
+    Highlight80 = 80,
+    Flag42 = 84,
+    Search = 85,
+    Titles = 86,
+    Disc = 87,
+    Times = 92,
+    Language0 = 95,
+    Language1 = 96,
+    Language2 = 97,
+    NameCount = 100,
+    UpgradeStatus = 101,
+    StoredValue = 107,
+};
+
+class IxDVDBridge : public IxDeviceBridge {
+public:
+    static constexpr int kRetryLimit = 3;
+    static constexpr DWORD kRetryMs = 2000;
+    // The operations that must not come too close together.
+    static constexpr DWORD kNextGapMs = 1000;
+    static constexpr DWORD kSearchGapMs = 300;
+    static constexpr DWORD kQuery84GapMs = 500;
+    // Operation 108 this soon after an eject ends the eject, not the deck.
+    static constexpr DWORD kEjectWindowMs = 11000;
+    // The pause between power off and power on after a mode change.
+    static constexpr DWORD kPowerCycleMs = 2000;
+    // The worker's wait for the deck between two rounds.
+    static constexpr DWORD kIntervalMs = 20;
+    // The 11th unreadable reply gives up.
+    static constexpr int kUnreadableReplies = 11;
+    static constexpr int kNoLogo = 255;
+
+    // Writes the registry value, opens the link on port and reads the
+    // logo number.
+    IxDVDBridge(IxNotifyTarget* target, LPCWSTR port = u"DVD1:");
+    ~IxDVDBridge() override;
+
+    // The caller runs the worker's rounds itself (a test, the fuzz target):
+    // operations never start the worker and Execute does not wait.
+    void RunRoundsByCaller();
+
+    int Execute() override;
+    DWORD IdleWaitMs() override;
+    int Connect(LPARAM first, LPARAM second) override;
+    int Initialize(DWORD first, DWORD second) override;
+    void Cleanup(DWORD first, DWORD second) override;
+    int GetInfo(int id, LPARAM index, LPARAM unused) override;
+    void Activate(BOOL on) override;
+    void CancelScan() override;
+    // Plays on (a null node: resumes a paused disc); a data disc's entry
+    // is played through its browse tree.
+    int Play(CDataNode* node, int index, int start) override;
+    int Pause() override;
+    int Stop() override;
+    int HideVideo(int flag) override;
+    int SetOperation(int operation, LPARAM value) override;
+    int Seek(int seconds) override;
+    int GetElapsedTime() override;
+    void OnEvent(int code, LPARAM record) override;
+    int GetTargetInfo(int code, XxTargetInfo* info) override;
+    int GetVideoRect(RECT* rect) override;
+    int SwitchVideo(BOOL on) override;
+    int ResumePlay() override;
+
+    // Reads one frame and dispatches it, under the lock: its command, or -1
+    // when none was accepted.
+    int ReceiveOnce();
+
+    // For the model and the tests.
+    DvdState State() const;
+    int LaneAction(int which) const; // 0 main, 1 setup, 2 list, 3 highlight, 4 query
+    int LogoNumber() const { return m_logo; }
+    int DeckWord(DvdWord word) const;
+    // The index-th text of the name list (empty outside it).
+    IxString Name(int index) const;
+
+private:
+    struct Lane {
+        int action = 0;
+        int repeat = 0;
+        int retries = 0;
+        DWORD tick = 0;
+        DWORD interval = 0;
+    };
+
+    void Wake();
+    int Word(DvdWord word) const;
+    DvdDisc Disc() const;
+    int Language(int selector) const;
+    void PostReport(DvdReport report);
+    void PostPlayState(int playState);
+    void ClearLanes();
+    void PowerOffPath();
+    void SetMain(DvdAction action);
+    void Retry(Lane& lane, DvdAction action, DvdAction repeat, DWORD interval, int retries);
+    bool Due(DWORD tick, DWORD ms) const;
+    void ReadLogo();
+    void WriteRegistry();
+
+    // The worker's steps.
+    int StartUpStep();
+    int DiscInfoStep();
+    int ListPreparationStep();
+    int CheckPowerOff();
+    int CheckPreEject();
+    int RunLanes();
+    bool ReissueMain();
+    int Perform(int action, Lane* lane);
+    void FastSearchStep(bool forward);
+    void NextOrPrevious(int action);
+
+    // The reply dispatcher (DvdBridgeReplies.cpp).
+    void Dispatch(int command);
+    void OnDiscType();
+    void OnHighlight();
+    void OnHighlightMode();
+    void OnLoader();
+    void OnPlayStatus();
+    void OnPlayTime();
+    void OnCounts();
+    void OnMode();
+
+    // SetOperation's longer cases.
+    void NextTrackOperation(LPARAM value);
+    void LoaderOperation(LPARAM value);
+    void StreamOperation(DvdWord count, DvdWord current, DvdAction queryAll, DvdAction select, int* number,
+                         LPARAM value);
+    void FastSearch(LPARAM value);
+    void Touch(LPARAM value);
+    void LanguageQuery(LPARAM value);
+    void EjectEnd();
+
+    mutable IxLock m_lock;
+    CExDeviceDVD m_link;
+    const IxString m_port;
+    HANDLE m_wake = nullptr;
+    bool m_ownRounds = false;
+    int m_logo = kNoLogo;
+
+    DvdState m_state = DvdState::Running;
+    Lane m_main;
+    Lane m_setup;
+    Lane m_list;
+    Lane m_highlight;
+    Lane m_query;
+    int m_lastMain = 0;
+    bool m_setupReissued = false; // the setup lane's action is a re-send
+    int m_nextRetries = 0;        // re-issues of next/previous
+    int m_otherRetries = 0;
+    DWORD m_stepTick = 0; // of the timed states
+
+    int m_contentKind = 0;
+    int m_requestPhase = 0;
+    bool m_modeMismatch = false;
+    int m_highlightIndex = 0;
+    int m_highlightCount = 0;
+    int m_listIndex = 0;
+    std::vector<IxString> m_names;
+
+    int m_audio = 0;
+    int m_subtitle = 0;
+    int m_angle = 0;
+    int m_playTitle = 0;
+    int m_playTrack = 1;
+    int m_playTarget = 0;
+    int m_searchStep = 0;
+    int m_contentQueries = 0;
+
+    bool m_powerHold = false;
+    bool m_ejecting = false;
+    DWORD m_ejectTick = 0;
+    bool m_playByTrackPending = false;
+    bool m_playTargetPending = false;
+    int m_storedValue = 0;
+    DWORD m_nextTick = 0;
+    DWORD m_searchTick = 0;
+    DWORD m_query84Tick = 0;
+    int m_unreadable = 0;
+    // The deck is off for a power cycle; it is switched on at this tick.
+    bool m_powerCyclePending = false;
+    DWORD m_powerCycleTick = 0;
+
+    // Copies of the deck's words made on each play-time reply.
+    IxString m_fileName;
+    int m_total = -1;
+    int m_elapsed = -1;
+    int m_trackCount = -1;
+    int m_track = -1;
+    int m_titleCount = -1;
+    int m_title = -1;
+    int m_keptTitleCount = -1;
+    int m_keptTrackCount = -1;
+};
+
+} // namespace devices

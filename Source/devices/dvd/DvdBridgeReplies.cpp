@@ -1,0 +1,493 @@
+// The DVD bridge's reply dispatcher: each frame the deck sent, after the
+// link's parser put it into the status record, moves the lanes and the
+// state and becomes the model's reports. It runs under the bridge's lock
+// on whichever thread read the frame.
+#include "Source/devices/dvd/DvdBridge.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
+
+namespace devices {
+
+namespace {
+
+constexpr int kEventTrackOutOfRange = 4;
+constexpr int kEventOtherRegion = 21;
+constexpr int kEventCannotStart = 23;
+constexpr int kPlayStatusUpgrade = 16;
+
+bool Waits(int action, DvdAction first, DvdAction last)
+{
+    return action >= static_cast<int>(first) && action <= static_cast<int>(last);
+}
+
+} // namespace
+
+void IxDVDBridge::Dispatch(int command)
+{
+    const int parsed = m_link.ParseReply(command);
+    const int p0 = m_link.Parameter(0);
+    const DvdDisc disc = Disc();
+    switch (command) {
+    case 0x01:
+        OnDiscType();
+        break;
+    case 0x04:
+        if (parsed)
+            OnHighlight();
+        break;
+    case 0x07:
+        if (disc == DvdDisc::Video) {
+            m_setup.action = static_cast<int>(DvdAction::QueryHighlightMode);
+        } else if (disc == DvdDisc::VideoCd && Word(DvdWord::HighlightMode) == 1 && m_setup.action != 0) {
+            (*m_link.Status())[DvdWord::HighlightMode] = 0;
+            m_setup = Lane{};
+            PostReport(DvdReport::HighlightMode);
+        } else if (Word(DvdWord::TrackCount) < 1) {
+            m_list.action = static_cast<int>(DvdAction::QueryTracks);
+        }
+        break;
+    case 0x10:
+        if (Word(DvdWord::Event) == kEventTrackOutOfRange && m_playByTrackPending) {
+            m_playByTrackPending = false;
+            PostReport(DvdReport::TrackOutOfRange);
+        }
+        break;
+    case 0x11:
+        if (Word(DvdWord::Event) == kEventOtherRegion) {
+            m_state = DvdState::Running;
+            m_main.action = 0;
+            PostReport(DvdReport::OtherRegion);
+        } else if (Word(DvdWord::Event) == kEventCannotStart
+                   && (m_state == DvdState::StartUp || m_state == DvdState::DiscInfo)) {
+            PostReport(DvdReport::CannotStart);
+        }
+        break;
+    case 0x18:
+        if (m_state == DvdState::PowerOffCheck && Word(DvdWord::Power) == 0)
+            ClearLanes();
+        break;
+    case 0x19:
+        if (parsed)
+            OnLoader();
+        break;
+    case 0x20:
+        if (parsed)
+            OnPlayStatus();
+        break;
+    case 0x21:
+        if (parsed)
+            OnPlayTime();
+        break;
+    case 0x22:
+        if (disc == DvdDisc::AudioFiles || disc == DvdDisc::MovieFiles) {
+            m_list.action = static_cast<int>(DvdAction::QueryNameCount);
+        } else {
+            m_list = Lane{};
+            PostReport(DvdReport::Times);
+        }
+        break;
+    case 0x23:
+        if (parsed)
+            OnCounts();
+        break;
+    case 0x31:
+        OnHighlightMode();
+        break;
+    case 0x32:
+    case 0x33:
+    case 0x34: {
+        static constexpr DvdReport kReports[] = {DvdReport::AudioInfo, DvdReport::SubtitleInfo, DvdReport::AngleInfo};
+        m_main.action = 0;
+        PostReport(kReports[command - 0x32]);
+        break;
+    }
+    case 0x40:
+        if (Waits(m_query.action, DvdAction::QueryWaitFirst, DvdAction::Wait40Zero))
+            m_query = Lane{};
+        switch (Word(DvdWord::Selection40)) {
+        case 1:
+            PostReport(DvdReport::Selection1);
+            break;
+        case 2:
+            PostReport(DvdReport::Selection2);
+            break;
+        case 3:
+            PostReport(DvdReport::Selection3);
+            break;
+        case 0:
+            PostReport(DvdReport::Selection0);
+            break;
+        default:
+            break;
+        }
+        break;
+    case 0x41:
+        if (Waits(m_query.action, DvdAction::Wait41On, DvdAction::Wait41Off))
+            m_query = Lane{};
+        PostReport(Word(DvdWord::Flag41) > 0 ? DvdReport::Flag41On : DvdReport::Flag41Off);
+        break;
+    case 0x42:
+        if (Waits(m_query.action, DvdAction::Wait42On, DvdAction::Wait42Off))
+            m_query = Lane{};
+        if (Word(DvdWord::Flag42) > 0) {
+            PostReport(DvdReport::Selection0);
+            PostReport(DvdReport::Flag41Off);
+        }
+        PostReport(DvdReport::Flag42);
+        break;
+    case 0x58:
+        if (p0 == 1 || p0 == 5)
+            m_setup = Lane{};
+        break;
+    case 0xC1:
+        m_setup = Lane{};
+        PostReport(DvdReport::HighlightMode);
+        break;
+    case 0xC2: {
+        static constexpr DvdReport kReports[] = {DvdReport::Language0, DvdReport::Language1, DvdReport::Language2};
+        if (parsed && p0 >= 0 && p0 <= 2)
+            PostReport(kReports[p0]);
+        break;
+    }
+    case 0xE1:
+        if (parsed && p0 == 1)
+            OnMode();
+        break;
+    default:
+        break;
+    }
+}
+
+void IxDVDBridge::OnDiscType()
+{
+    const DvdDisc disc = Disc();
+    m_contentKind = static_cast<int>(disc);
+    switch (disc) {
+    case DvdDisc::Unreadable:
+        if (++m_unreadable >= kUnreadableReplies) {
+            m_unreadable = 0;
+            m_state = DvdState::Running;
+            PostReport(DvdReport::Unreadable);
+        }
+        break;
+    case DvdDisc::None:
+        m_main.action = 0;
+        PostReport(DvdReport::Disc);
+        break;
+    case DvdDisc::Unread:
+        PostReport(DvdReport::Disc);
+        break;
+    default:
+        m_unreadable = 0;
+        break;
+    }
+}
+
+void IxDVDBridge::OnHighlight()
+{
+    const bool waiting = m_highlight.action == static_cast<int>(DvdAction::HighlightSent);
+    switch (m_link.Parameter(0)) {
+    case 0:
+        if (Word(DvdWord::HighlightButtons) != 0) {
+            NKDbgPrintfW(u"HighlightCountSend  1 \n\r");
+            m_highlight.action = static_cast<int>(DvdAction::QueryButtons);
+        } else if (m_highlight.action == static_cast<int>(DvdAction::QueryButtons)
+                   || m_highlight.action == static_cast<int>(DvdAction::QueryButtonRect)
+                   || (waiting
+                       && (m_highlight.repeat == static_cast<int>(DvdAction::QueryButtons)
+                           || m_highlight.repeat == static_cast<int>(DvdAction::QueryButtonRect)))) {
+            NKDbgPrintfW(u"CleanRetryHighlight  1 \n\r");
+            m_highlight = Lane{};
+        }
+        m_link.QueryHighlightMode();
+        break;
+    case 1:
+        if (Word(DvdWord::HighlightPositions) > 0) {
+            m_highlight = Lane{};
+            m_highlight.action = static_cast<int>(DvdAction::QueryButtonRect);
+            m_highlightIndex = 0;
+            m_highlightCount = Word(DvdWord::HighlightPositions);
+        } else {
+            m_highlight = Lane{};
+        }
+        break;
+    case 2: {
+        const int stored = static_cast<int>(m_link.Status()->highlights.size());
+        if (m_highlightCount > stored) {
+            ++m_highlightIndex;
+            m_highlight = Lane{};
+            m_highlight.action = static_cast<int>(DvdAction::QueryButtonRect);
+        } else {
+            m_highlight = Lane{};
+            m_highlightIndex = 0;
+            m_highlightCount = Word(DvdWord::HighlightPositions);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void IxDVDBridge::OnHighlightMode()
+{
+    m_setup = Lane{};
+    const int mode = Word(DvdWord::HighlightMode);
+    if ((mode == 1 || mode == 2) && Disc() == DvdDisc::Video) {
+        if (Word(DvdWord::HighlightButtons) != 0) {
+            NKDbgPrintfW(u"HighlightCountSend  3 \n\r");
+            m_highlight.action = static_cast<int>(DvdAction::QueryButtons);
+        }
+    } else if (mode == 0) {
+        NKDbgPrintfW(u"CleanRetryHighlight  2 \n\r");
+        m_highlight = Lane{};
+    }
+}
+
+void IxDVDBridge::OnLoader()
+{
+    if (m_main.action == static_cast<int>(DvdAction::Sent) && m_lastMain == static_cast<int>(DvdAction::Eject)) {
+        m_main.action = 0;
+        m_lastMain = 0;
+    }
+    PostReport(DvdReport::LoaderStatus);
+    switch (static_cast<DvdLoader>(Word(DvdWord::LoaderStatus))) {
+    case DvdLoader::Ejected:
+    case DvdLoader::Ejecting:
+    case DvdLoader::Inserting:
+        m_main.action = static_cast<int>(DvdAction::QueryLoader);
+        m_contentKind = static_cast<int>(DvdDisc::Unread);
+        PostReport(DvdReport::Disc);
+        break;
+    case DvdLoader::Loaded:
+        m_contentKind = static_cast<int>(DvdDisc::Unread);
+        PostReport(DvdReport::Disc);
+        break;
+    case DvdLoader::NoDisc:
+        m_state = DvdState::NoDisc;
+        m_main.action = 0;
+        m_contentKind = static_cast<int>(DvdDisc::None);
+        PostReport(DvdReport::DiscInfoEnded);
+        PostReport(DvdReport::PlayingTarget);
+        break;
+    }
+}
+
+void IxDVDBridge::OnPlayStatus()
+{
+    if (!m_pNotify)
+        return;
+    const int p0 = m_link.Parameter(0);
+    switch (p0) {
+    case 1:
+    case 2:
+        PostReport(DvdReport::SearchState);
+        if (m_searchStep == Word(DvdWord::SearchSpeed)) {
+            if (m_main.action == static_cast<int>(DvdAction::FastForward)
+                || m_main.action == static_cast<int>(DvdAction::FastBackward))
+                m_main.action = 0;
+        } else {
+            SetMain(Word(DvdWord::SearchForward) == 1 ? DvdAction::FastForward : DvdAction::FastBackward);
+        }
+        return;
+    case 5:
+    case 6:
+        m_link.FastSearch(1, 0);
+        return;
+    case kPlayStatusUpgrade:
+        if (m_state == DvdState::StartUp) {
+            PostReport(DvdReport::StartUpEnded);
+            PostReport(DvdReport::DiscInfoEnded);
+        } else if (m_state == DvdState::DiscInfo) {
+            PostReport(DvdReport::DiscInfoEnded);
+        }
+        m_state = DvdState::Running;
+        PostReport(DvdReport::UpgradeStatus);
+        return;
+    case 0:
+        break;
+    default:
+        return;
+    }
+    if (m_main.action == static_cast<int>(DvdAction::Sent) && m_lastMain == static_cast<int>(DvdAction::PlayByNumber))
+        return;
+    if (m_main.action == static_cast<int>(DvdAction::WaitPlay) || m_main.action == static_cast<int>(DvdAction::Sent))
+        m_main.action = 0;
+    const int playState = Word(DvdWord::PlayState);
+    if (playState == 0 || playState == kPlayStatusUpgrade) {
+        m_searchStep = 0;
+        if (m_playByTrackPending)
+            PostReport(DvdReport::TrackConfirmed);
+        if (Disc() == DvdDisc::MovieFiles)
+            m_link.SelectSubtitle(1);
+    }
+    PostPlayState(playState);
+    PostReport(DvdReport::SearchState);
+    const bool starting = m_state == DvdState::StartUp || m_state == DvdState::DiscInfo;
+    if (!starting && (playState == 0 || playState == kPlayStatusUpgrade || playState == 1)) {
+        PostReport(DvdReport::PlayBegun);
+        PostReport(DvdReport::Refresh);
+    }
+    m_playByTrackPending = false;
+}
+
+void IxDVDBridge::OnPlayTime()
+{
+    if (Word(DvdWord::Power) <= 0) {
+        NKDbgPrintfW(u"ReceivePlayTime at PowerOff \n\r");
+        return;
+    }
+    const int elapsed = Word(DvdWord::Elapsed);
+    const int title = Word(DvdWord::Title);
+    const int track = Word(DvdWord::Track);
+    bool elapsedChanged = elapsed != m_elapsed;
+    bool titleChanged = title != m_title;
+    bool trackChanged = track != m_track;
+    m_elapsed = elapsed;
+    m_title = title;
+    m_track = track;
+    m_total = Word(DvdWord::Total);
+    m_trackCount = Word(DvdWord::TrackCount);
+    m_titleCount = Word(DvdWord::TitleCount);
+    if (m_state == DvdState::StartUp || m_state == DvdState::DiscInfo)
+        return;
+
+    const DvdDisc disc = Disc();
+    if (m_main.action == static_cast<int>(DvdAction::Sent)) {
+        if (m_lastMain == static_cast<int>(DvdAction::Previous) || m_lastMain == static_cast<int>(DvdAction::Next)) {
+            // The deck has not moved yet: the command may still come through.
+            if (!titleChanged && !trackChanged && elapsed >= 2 && m_trackCount != 1)
+                return;
+            m_main.action = 0;
+            m_lastMain = 0;
+            const int subtitles = Word(DvdWord::SubtitleCount);
+            if (elapsed < 2 && m_trackCount == 1 && disc == DvdDisc::MovieFiles && (subtitles < 0 || subtitles >= 1))
+                m_link.SelectSubtitle(1);
+        } else if (m_lastMain == static_cast<int>(DvdAction::PlayByNumber)) {
+            if (track != m_playTarget)
+                return;
+            if (elapsedChanged) {
+                PostReport(DvdReport::Elapsed);
+                PostReport(DvdReport::ElapsedChanged);
+            }
+            m_main.action = 0;
+            m_lastMain = 0;
+            m_link.QueryContentKind(1);
+            return;
+        }
+    }
+
+    switch (disc) {
+    case DvdDisc::Video:
+        if (titleChanged || trackChanged)
+            PostReport(DvdReport::TitleChanged);
+        if (Word(DvdWord::HighlightMode) <= 0) {
+            if (titleChanged || title > m_titleCount) {
+                Retry(m_list, DvdAction::ListSent, DvdAction::QueryTitles, 1000, 0);
+                m_link.QueryCounts(0);
+            } else if (trackChanged || track > m_trackCount) {
+                Retry(m_list, DvdAction::ListSent, DvdAction::QueryTracks, 1000, 0);
+                m_link.QueryCounts(1);
+            }
+        }
+        break;
+    case DvdDisc::AudioFiles:
+    case DvdDisc::MovieFiles:
+        if (trackChanged) {
+            m_playTarget = track;
+            m_fileName = IxString();
+            m_contentQueries = 3;
+            SetMain(DvdAction::QueryContent);
+            m_list.action = static_cast<int>(DvdAction::QueryTimes3);
+        }
+        break;
+    case DvdDisc::PictureFiles:
+        if (trackChanged)
+            m_playTarget = track;
+        break;
+    case DvdDisc::AudioCd:
+        if (trackChanged) {
+            m_playTarget = track;
+            m_list.action = static_cast<int>(DvdAction::QueryTimes3);
+            if (m_total == 0 && elapsed > 5) {
+                m_playTrack = track;
+                SetMain(DvdAction::PlayByTrack);
+                m_playByTrackPending = true;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+
+    if (m_total >= 0 && m_total < elapsed)
+        m_list.action = static_cast<int>(DvdAction::QueryTimes3);
+    if (elapsedChanged) {
+        PostReport(DvdReport::Elapsed);
+        PostReport(DvdReport::ElapsedChanged);
+    }
+    if (disc == DvdDisc::MovieFiles) {
+        if (Word(DvdWord::Selector0Setting) != 0)
+            m_link.SetMode(0, 0);
+        if (Word(DvdWord::SubtitleCount) < 0)
+            m_link.SelectSubtitle(1);
+    }
+    if (m_playByTrackPending) {
+        m_playByTrackPending = false;
+        PostReport(DvdReport::TrackConfirmed);
+    }
+}
+
+void IxDVDBridge::OnCounts()
+{
+    if (m_state == DvdState::DiscInfo) {
+        m_titleCount = Word(DvdWord::TitleCount);
+        m_trackCount = Word(DvdWord::TrackCount);
+    }
+    if (m_list.action == static_cast<int>(DvdAction::ListSent)
+        && m_list.repeat == static_cast<int>(DvdAction::QueryTitles)) {
+        m_list.action = static_cast<int>(DvdAction::QueryTracks);
+        m_titleCount = Word(DvdWord::TitleCount);
+    } else if (m_list.action == static_cast<int>(DvdAction::ListSent)
+               && m_list.repeat == static_cast<int>(DvdAction::QueryTracks)) {
+        m_list = Lane{};
+        m_trackCount = Word(DvdWord::TrackCount);
+    }
+    if (m_main.action == static_cast<int>(DvdAction::WaitTracks)) {
+        m_keptTitleCount = Word(DvdWord::TitleCount);
+        m_keptTrackCount = Word(DvdWord::TrackCount);
+        m_main.action = 0;
+        m_requestPhase = 0;
+        PostReport(DvdReport::ListEnded);
+        if (Disc() == DvdDisc::Video)
+            PostReport(DvdReport::TitleChanged);
+    }
+}
+
+void IxDVDBridge::OnMode()
+{
+    const int mode = Word(DvdWord::DeckMode);
+    if (mode != 2) {
+        if (m_state == DvdState::StartUp)
+            m_modeMismatch = true;
+        return;
+    }
+    if (!m_modeMismatch) {
+        m_state = DvdState::StartUp;
+        return;
+    }
+    // The deck changed its mode: it is switched off, and on again by the
+    // worker after the pause (not here: the dispatcher holds the lock, often
+    // on the user-interface thread).
+    m_modeMismatch = false;
+    m_state = DvdState::PowerCycle;
+    if (DVDDeckStatus* status = m_link.Status())
+        status->Reset();
+    m_main.tick = GetTickCount();
+    m_link.Power(FALSE);
+    m_powerCyclePending = true;
+    m_powerCycleTick = m_main.tick;
+}
+
+} // namespace devices

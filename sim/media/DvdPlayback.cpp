@@ -1,0 +1,246 @@
+#include "sim/media/DvdPlayback.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace sim {
+
+namespace {
+
+// Going back within the first seconds of a chapter or track goes to the
+// one before; later, to its own start.
+constexpr int kRestartMs = 3000;
+
+} // namespace
+
+void CDvdPlayback::Load(std::vector<DvdPlayItem> items, bool chapters, std::uint64_t nowMs)
+{
+    m_items = std::move(items);
+    m_chapters = chapters;
+    for (DvdPlayItem& item : m_items)
+        if (item.chapters.empty() || item.chapters.front() != 0)
+            item.chapters.insert(item.chapters.begin(), 0);
+    m_state = DvdPlayState::Stopped;
+    if (!m_items.empty())
+        Start(0, 0, nowMs);
+}
+
+void CDvdPlayback::Unload()
+{
+    m_items.clear();
+    m_state = DvdPlayState::Stopped;
+    m_speed = 0;
+    m_item = 0;
+    m_elapsedMs = 0;
+}
+
+void CDvdPlayback::Start(std::size_t item, int atMs, std::uint64_t nowMs)
+{
+    m_item = item;
+    m_elapsedMs = atMs;
+    m_lastMs = nowMs;
+    m_state = DvdPlayState::Playing;
+    m_speed = 0;
+    m_forward = true;
+}
+
+void CDvdPlayback::Advance(std::uint64_t nowMs)
+{
+    if (nowMs < m_lastMs)
+        nowMs = m_lastMs;
+    const std::int64_t passed = static_cast<std::int64_t>(nowMs - m_lastMs);
+    m_lastMs = nowMs;
+    if (m_items.empty() || m_state != DvdPlayState::Playing)
+        return;
+    const int rate = m_speed == 0 ? 1 : m_speed;
+    m_elapsedMs += (m_forward ? 1 : -1) * passed * rate;
+    if (m_elapsedMs <= 0) {
+        m_elapsedMs = 0;
+        m_speed = 0; // back at the start: normal speed
+        m_forward = true;
+        return;
+    }
+    const std::int64_t lengthMs = static_cast<std::int64_t>(m_items[m_item].lengthS) * 1000;
+    if (m_elapsedMs < lengthMs)
+        return;
+    if (m_speed != 0) {
+        // A search ends at the title's end, and plays on from there.
+        m_speed = 0;
+        m_forward = true;
+    }
+    if (m_item + 1 < m_items.size()) {
+        const std::int64_t over = m_elapsedMs - lengthMs;
+        Start(m_item + 1, 0, nowMs);
+        m_elapsedMs = std::min<std::int64_t>(over, static_cast<std::int64_t>(m_items[m_item].lengthS) * 1000);
+    } else {
+        m_elapsedMs = lengthMs;
+        m_state = DvdPlayState::Stopped;
+    }
+}
+
+void CDvdPlayback::Play(std::uint64_t nowMs)
+{
+    Advance(nowMs);
+    if (m_items.empty())
+        return;
+    if (m_state == DvdPlayState::Stopped)
+        Start(m_item, 0, nowMs);
+    m_state = DvdPlayState::Playing;
+    m_speed = 0;
+    m_forward = true;
+}
+
+void CDvdPlayback::Pause(std::uint64_t nowMs)
+{
+    Advance(nowMs);
+    if (m_state == DvdPlayState::Playing)
+        m_state = DvdPlayState::Paused;
+    else if (m_state == DvdPlayState::Paused)
+        m_state = DvdPlayState::Playing;
+}
+
+void CDvdPlayback::Stop(std::uint64_t nowMs)
+{
+    Advance(nowMs);
+    m_state = DvdPlayState::Stopped;
+    m_speed = 0;
+    m_elapsedMs = 0;
+}
+
+int CDvdPlayback::ChapterIndex() const
+{
+    const std::vector<int>& starts = m_items[m_item].chapters;
+    const auto after = std::upper_bound(starts.begin(), starts.end(), static_cast<int>(m_elapsedMs / 1000));
+    return std::max(0, static_cast<int>(after - starts.begin()) - 1);
+}
+
+void CDvdPlayback::Next(std::uint64_t nowMs)
+{
+    Advance(nowMs);
+    if (m_items.empty())
+        return;
+    if (m_chapters) {
+        const std::vector<int>& starts = m_items[m_item].chapters;
+        const std::size_t next = static_cast<std::size_t>(ChapterIndex()) + 1;
+        if (next < starts.size() && starts[next] < m_items[m_item].lengthS) {
+            Start(m_item, starts[next] * 1000, nowMs);
+            return;
+        }
+    }
+    if (m_item + 1 < m_items.size())
+        Start(m_item + 1, 0, nowMs);
+}
+
+void CDvdPlayback::Previous(std::uint64_t nowMs)
+{
+    Advance(nowMs);
+    if (m_items.empty())
+        return;
+    const int chapter = m_chapters ? ChapterIndex() : 0;
+    const int startMs = m_items[m_item].chapters[static_cast<std::size_t>(chapter)] * 1000;
+    if (m_elapsedMs - startMs >= kRestartMs) {
+        Start(m_item, startMs, nowMs);
+    } else if (chapter > 0) {
+        Start(m_item, m_items[m_item].chapters[static_cast<std::size_t>(chapter - 1)] * 1000, nowMs);
+    } else if (m_item > 0) {
+        const DvdPlayItem& before = m_items[m_item - 1];
+        Start(m_item - 1, m_chapters ? before.chapters.back() * 1000 : 0, nowMs);
+    } else {
+        Start(m_item, 0, nowMs);
+    }
+}
+
+bool CDvdPlayback::PlayTrack(int track, std::uint64_t nowMs)
+{
+    Advance(nowMs);
+    if (m_chapters)
+        return PlayChapter(Title(), track, nowMs);
+    if (track < 1 || track > static_cast<int>(m_items.size()))
+        return false;
+    Start(static_cast<std::size_t>(track - 1), 0, nowMs);
+    return true;
+}
+
+bool CDvdPlayback::PlayChapter(int title, int chapter, std::uint64_t nowMs)
+{
+    Advance(nowMs);
+    if (title < 1 || title > static_cast<int>(m_items.size()))
+        return false;
+    const DvdPlayItem& item = m_items[static_cast<std::size_t>(title - 1)];
+    if (chapter < 1 || chapter > static_cast<int>(item.chapters.size()))
+        return false;
+    Start(static_cast<std::size_t>(title - 1), item.chapters[static_cast<std::size_t>(chapter - 1)] * 1000, nowMs);
+    return true;
+}
+
+void CDvdPlayback::PlayTime(int seconds, std::uint64_t nowMs)
+{
+    Advance(nowMs);
+    if (m_items.empty())
+        return;
+    const int length = m_items[m_item].lengthS;
+    Start(m_item, std::clamp(seconds, 0, std::max(0, length - 1)) * 1000, nowMs);
+}
+
+void CDvdPlayback::Search(bool forward, int step, std::uint64_t nowMs)
+{
+    Advance(nowMs);
+    if (m_items.empty() || m_state == DvdPlayState::Stopped)
+        return;
+    m_state = DvdPlayState::Playing;
+    m_speed = step == 2 || step == 5 ? step : 0;
+    m_forward = m_speed == 0 || forward;
+}
+
+int CDvdPlayback::Title() const
+{
+    return m_chapters && !m_items.empty() ? static_cast<int>(m_item) + 1 : 1;
+}
+
+int CDvdPlayback::Track() const
+{
+    if (m_items.empty())
+        return 0;
+    return m_chapters ? ChapterIndex() + 1 : static_cast<int>(m_item) + 1;
+}
+
+int CDvdPlayback::TitleCount() const
+{
+    return m_chapters ? static_cast<int>(m_items.size()) : 1;
+}
+
+int CDvdPlayback::TrackCount() const
+{
+    if (m_items.empty())
+        return 0;
+    return m_chapters ? static_cast<int>(m_items[m_item].chapters.size()) : static_cast<int>(m_items.size());
+}
+
+int CDvdPlayback::ElapsedS() const
+{
+    return static_cast<int>(m_elapsedMs / 1000);
+}
+
+int CDvdPlayback::TotalS() const
+{
+    return m_items.empty() ? 0 : m_items[m_item].lengthS;
+}
+
+std::string CDvdPlayback::Describe() const
+{
+    if (m_items.empty())
+        return "nothing plays";
+    const int s = ElapsedS();
+    char time[32];
+    std::snprintf(time, sizeof time, "%d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+    std::string text = m_chapters ? "title " + std::to_string(Title()) + ", chapter " + std::to_string(Track())
+                                  : "track " + std::to_string(Track());
+    text += std::string(", ") + time;
+    static constexpr const char* kStates[] = {"playing", "paused", "stopped"};
+    text += std::string(", ") + kStates[static_cast<int>(m_state)];
+    if (m_speed != 0)
+        text += std::string(", ") + (m_forward ? "forward" : "back") + " x" + std::to_string(m_speed);
+    return text;
+}
+
+} // namespace sim

@@ -1,0 +1,95 @@
+// What the simulated DVD deck plays, on a clock of its own: a DVD's titles
+// and chapters, a CD's tracks, the moves between them, the search speeds
+// and where they end, and the end of the disc.
+#include "sim/media/DvdPlayback.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using sim::CDvdPlayback;
+using sim::DvdPlayState;
+
+// Two titles: 120 s with chapters at 0, 30 and 60 s, then 50 s.
+CDvdPlayback Dvd()
+{
+    CDvdPlayback play;
+    play.Load({{120, {0, 30, 60}}, {50, {}}}, true, 0);
+    return play;
+}
+
+TEST(DvdPlayback, ADvdPlaysItsFirstTitleAndMovesByChapters)
+{
+    CDvdPlayback play = Dvd();
+    EXPECT_EQ(DvdPlayState::Playing, play.State());
+    EXPECT_EQ(2, play.TitleCount());
+    EXPECT_EQ(3, play.TrackCount());
+    play.Advance(35000);
+    EXPECT_EQ(1, play.Title());
+    EXPECT_EQ(2, play.Track());
+    EXPECT_EQ(35, play.ElapsedS());
+    play.Next(35000);
+    EXPECT_EQ(3, play.Track());
+    EXPECT_EQ(60, play.ElapsedS());
+    play.Next(35000); // after the last chapter: the next title
+    EXPECT_EQ(2, play.Title());
+    EXPECT_EQ(1, play.Track());
+    play.Previous(36000); // within its first seconds: the title before's last chapter
+    EXPECT_EQ(1, play.Title());
+    EXPECT_EQ(3, play.Track());
+    play.Advance(41000);
+    play.Previous(41000); // later: its own start
+    EXPECT_EQ(3, play.Track());
+    EXPECT_EQ(60, play.ElapsedS());
+    EXPECT_TRUE(play.PlayChapter(1, 2, 41000));
+    EXPECT_EQ(30, play.ElapsedS());
+    EXPECT_FALSE(play.PlayChapter(1, 4, 41000));
+    EXPECT_FALSE(play.PlayChapter(3, 1, 41000));
+    EXPECT_EQ("title 1, chapter 2, 0:00:30, playing", play.Describe());
+}
+
+TEST(DvdPlayback, ASearchComesBackToNormalAtATitlesEndOrItsStart)
+{
+    CDvdPlayback play = Dvd();
+    play.Search(true, 2, 0);
+    EXPECT_EQ("title 1, chapter 1, 0:00:00, playing, forward x2", play.Describe());
+    play.Advance(50000);
+    EXPECT_EQ(100, play.ElapsedS());
+    play.Search(true, 5, 50000);
+    play.Advance(55000); // 125 s: the title's end
+    EXPECT_EQ(0, play.Speed());
+    EXPECT_EQ(2, play.Title());
+    EXPECT_EQ(5, play.ElapsedS());
+    play.Search(false, 5, 55000);
+    play.Advance(57000);
+    EXPECT_EQ(0, play.ElapsedS());
+    EXPECT_EQ(0, play.Speed());
+    EXPECT_TRUE(play.Forward());
+}
+
+TEST(DvdPlayback, ACdPlaysItsTracksAndStopsAtTheEnd)
+{
+    CDvdPlayback play;
+    play.Load({{3, {}}, {4, {}}}, false, 0);
+    EXPECT_EQ(1, play.Title());
+    EXPECT_EQ(2, play.TrackCount());
+    EXPECT_FALSE(play.PlayTrack(3, 0));
+    EXPECT_TRUE(play.PlayTrack(2, 0));
+    play.Pause(1000);
+    EXPECT_EQ(DvdPlayState::Paused, play.State());
+    play.Advance(9000);
+    EXPECT_EQ(1, play.ElapsedS());
+    play.Pause(9000);
+    play.Advance(20000);
+    EXPECT_EQ(DvdPlayState::Stopped, play.State());
+    EXPECT_EQ(2, play.Track());
+    play.Play(20000);
+    EXPECT_EQ(DvdPlayState::Playing, play.State());
+    EXPECT_EQ(0, play.ElapsedS());
+    play.PlayTime(2, 20000);
+    EXPECT_EQ(2, play.ElapsedS());
+    play.Stop(20000);
+    EXPECT_EQ("track 2, 0:00:00, stopped", play.Describe());
+}
+
+} // namespace

@@ -1,0 +1,775 @@
+// The DVD bridge under the manual clock, its worker's rounds run by the
+// test: against the simulated deck on "DVD1:" the start-up (a silent deck,
+// a deck that changes its mode, the logo number), and against a scripted
+// driver the disc information of each kind, the play operations with their
+// throttles, streams, the disc menu's buttons, the lanes' re-sends and
+// give-ups, eject and power off.
+#include "Source/devices/dvd/DvdBridge.h"
+
+#include "Lib_cpp/core/App.h"
+#include "Lib_cpp/core/Notify.h"
+#include "Lib_cpp/core/WeakRef.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "platform/base/Clock.h"
+#include "platform/io/Device.h"
+#include "platform/io/DvdDriver.h"
+#include "platform/io/Registry.h"
+#include "platform/media/MediaWriter.h"
+#include "platform/ui/Window.h"
+#include "sim/kit/Scheduler.h"
+#include "sim/media/DvdDeck.h"
+
+#include "tests/common/FrameWindow.h"
+#include "tests/common/TempUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace devices;
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+constexpr WORD kDvdListener = 89;
+constexpr BYTE kQuery = 0x0C;
+constexpr BYTE kControl = 0x08;
+constexpr BYTE kSetup = 0x09;
+
+Bytes DeckFrame(BYTE group, BYTE command, const Bytes& parameters)
+{
+    Bytes frame{kDvdFromDeck, static_cast<BYTE>(parameters.size() + 3), group, command};
+    frame.insert(frame.end(), parameters.begin(), parameters.end());
+    BYTE sum = 0;
+    for (std::size_t i = 2; i < frame.size(); ++i)
+        sum = static_cast<BYTE>(sum + frame[i]);
+    frame.push_back(sum);
+    return frame;
+}
+
+// A frame to the deck without its start, LEN and SUM: group, command,
+// parameters.
+Bytes Body(const Bytes& frame)
+{
+    return frame.size() < 5 ? Bytes{} : Bytes(frame.begin() + 2, frame.end() - 1);
+}
+
+class TestApp : public IxApp {
+public:
+    TestApp() : IxApp(u"DvdBridgeTestClass") {}
+    HWND InitInstance() override { return nullptr; }
+};
+
+class Owner : public IxElement {
+public:
+    int ActionIsInvoked(int code, int kind, LPARAM value) override
+    {
+        if (code == kDvdListener && IxWeakRef<IxDVDBridge>::Adopt(value).Get())
+            reports.push_back(kind);
+        return 0;
+    }
+    void Draw(IxPaintRecord*) override {}
+    std::vector<int> reports;
+};
+
+class DvdBridgeBase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock.SetSleepAdvances(true);
+        std::filesystem::create_directories(unit.Host("NAND/Wren"));
+        IxFrameWnd* window = frametest::OpenFrameWindow(u"DvdBridgeTestClass");
+        ASSERT_NE(window, nullptr);
+        hwnd = window->GetHandle();
+        IxGetKernel()->AddListener(kFilter, &owner);
+        target = new IxNotifyTarget(kDvdListener);
+    }
+    void TearDown() override
+    {
+        bridge.reset();
+        IxGetKernel()->RemoveListener(kFilter, &owner);
+        target->Release();
+        frametest::CloseFrameWindow(hwnd, u"DvdBridgeTestClass");
+    }
+    void Make()
+    {
+        bridge = std::make_unique<IxFinalThread<IxDVDBridge>>(target);
+        bridge->RunRoundsByCaller();
+    }
+    // The reports posted since the last look.
+    std::vector<int> Reports()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        std::vector<int> taken;
+        taken.swap(owner.reports);
+        return taken;
+    }
+    static bool Has(const std::vector<int>& reports, DvdReport report)
+    {
+        return std::count(reports.begin(), reports.end(), static_cast<int>(report)) > 0;
+    }
+
+    static constexpr DWORD kFilter[] = {kDvdListener, 0};
+    platform::ManualClock clock;
+    TempUnit unit;
+    TestApp app;
+    HWND hwnd = nullptr;
+    Owner owner;
+    IxNotifyTarget* target = nullptr;
+    std::unique_ptr<IxFinalThread<IxDVDBridge>> bridge;
+};
+
+// ---------------------------------------------------------------------------
+// Against the simulated deck
+
+class DvdBridgeDeck : public DvdBridgeBase {
+protected:
+    void SetUp() override
+    {
+        DvdBridgeBase::SetUp();
+        std::filesystem::create_directories(disc);
+        std::ofstream(disc + "/disc.txt") << "kind cd\n";
+    }
+    void InsertDisc()
+    {
+        std::string error;
+        ASSERT_TRUE(deck->Insert(disc, &error)) << error;
+        Pass(sim::CDvdDeck::kLoadMs);
+    }
+    void Pass(std::uint64_t ms)
+    {
+        clock.Advance(ms);
+        sim::CBoardScheduler::Shared().RunDue();
+    }
+    // One round as the unit runs it: what the deck sent is read, then the
+    // worker's round.
+    void Round()
+    {
+        while (bridge->ReceiveOnce() >= 0) {}
+        bridge->Execute();
+    }
+    // Rounds every 20 ms until the state is reached or the time is over.
+    bool RunUntil(DvdState state, std::uint64_t mostMs)
+    {
+        for (std::uint64_t t = 0; t <= mostMs; t += IxDVDBridge::kIntervalMs) {
+            Round();
+            if (bridge->State() == state)
+                return true;
+            Pass(IxDVDBridge::kIntervalMs);
+        }
+        return false;
+    }
+    std::vector<Bytes> Sent()
+    {
+        std::vector<Bytes> bodies;
+        const auto frames = deck->Frames();
+        for (std::size_t i = seen; i < frames.size(); ++i)
+            bodies.push_back(Body(frames[i].bytes));
+        seen = frames.size();
+        return bodies;
+    }
+
+    const std::string disc = unit.Host("disc");
+    std::shared_ptr<sim::CDvdDeck> deck = sim::CDvdDeck::Install();
+    std::size_t seen = 0;
+};
+
+TEST_F(DvdBridgeDeck, StartUpEndsRunningWithItsReports)
+{
+    for (const bool hold : {false, true}) {
+        SCOPED_TRACE(hold);
+        deck = sim::CDvdDeck::Install();
+        Make();
+        InsertDisc();
+        bridge->Connect(0, 0);
+        if (hold)
+            bridge->SetOperation(static_cast<int>(DvdOperation::PowerHold), 1);
+        ASSERT_TRUE(RunUntil(DvdState::Running, 20000));
+        const std::vector<int> reports = Reports();
+        EXPECT_TRUE(Has(reports, DvdReport::StartUpEnded));
+        EXPECT_EQ(!hold, Has(reports, DvdReport::PoweredOff));
+        // The deck keeps what the start-up set.
+        EXPECT_EQ(3, deck->Setting(0xD0));
+        EXPECT_EQ(8, deck->Setting(0x90));
+        EXPECT_EQ(23, deck->Setting(0xC2, 16));
+        EXPECT_EQ(1, deck->Setting(0xA1, 0));
+        EXPECT_EQ(8, deck->Setting(0xA3, 1));
+        EXPECT_EQ(-1, deck->Setting(0xE0)); // no logo file
+        bridge.reset();
+    }
+}
+
+TEST_F(DvdBridgeDeck, TheDiscPlayingIsGatheredAndNextMovesTheDeck)
+{
+    for (const char* track : {"1.wav", "2.wav"}) {
+        platform::media::MediaWriteSpec spec;
+        spec.container = "wav";
+        spec.audioCodec = "pcm_s16le";
+        spec.frames = 200; // 20 s
+        std::string error;
+        ASSERT_TRUE(platform::media::WriteMedia(disc + "/" + track, spec, &error)) << error;
+    }
+    const struct {
+        const char* text;
+        DvdDisc disc;
+    } cases[] = {
+        {"kind cd\n", DvdDisc::AudioCd},
+        {"kind dvd\ntitle 1 1.wav chapters 0:00 0:15\ntitle 2 2.wav\n", DvdDisc::Video},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(disc + "/disc.txt", std::ios::trunc) << c.text;
+        deck = sim::CDvdDeck::Install();
+        seen = 0;
+        Make();
+        InsertDisc();
+        bridge->Connect(0, 0);
+        ASSERT_TRUE(RunUntil(DvdState::Running, 20000));
+        Reports();
+        bridge->Initialize(0, 0);
+        ASSERT_TRUE(RunUntil(DvdState::Running, 20000));
+        const std::vector<int> reports = Reports();
+        EXPECT_TRUE(Has(reports, DvdReport::DiscInfoEnded));
+        EXPECT_TRUE(Has(reports, DvdReport::DiscInfoDone));
+        EXPECT_TRUE(Has(reports, DvdReport::Playing));
+        EXPECT_EQ(static_cast<int>(c.disc), bridge->DeckWord(DvdWord::DiscType));
+        EXPECT_EQ(2, bridge->DeckWord(DvdWord::TrackCount));
+
+        // The deck moves on (a CD to track 2, the DVD to its next chapter
+        // or title) and says so; the lane is free again.
+        const auto position
+            = [&] { return std::make_pair(bridge->DeckWord(DvdWord::Title), bridge->DeckWord(DvdWord::Track)); };
+        const auto before = position();
+        bridge->SetOperation(static_cast<int>(DvdOperation::NextTrack), 0);
+        for (int i = 0; i < 10; ++i) {
+            Pass(IxDVDBridge::kIntervalMs);
+            Round();
+        }
+        EXPECT_NE(before, position());
+        if (c.disc == DvdDisc::AudioCd) {
+            EXPECT_EQ(2, bridge->DeckWord(DvdWord::Track));
+        }
+        EXPECT_EQ(0, bridge->LaneAction(0));
+        bridge.reset();
+    }
+}
+
+TEST_F(DvdBridgeDeck, ALaneSendsAgainWhenTheDeckDropsItsAnswer)
+{
+    Make();
+    InsertDisc();
+    bridge->Connect(0, 0);
+    ASSERT_TRUE(RunUntil(DvdState::Running, 20000));
+    const struct {
+        DvdOperation operation;
+        BYTE command; // its answer is dropped once
+        int lane;
+    } cases[] = {
+        {DvdOperation::Query25, 0x40, 4},     // the query lane: 0x08 0x40 1
+        {DvdOperation::Highlight78, 0x31, 1}, // the setup lane: 0x08 0x31 1, then the query 0x0C 0x31
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.command));
+        deck->Misbehave(sim::DvdDeckFault::Drop, c.command);
+        Sent();
+        bridge->SetOperation(static_cast<int>(c.operation), 1);
+        int sent = 0;
+        for (int t = 0; t < 3000; t += 20) {
+            Round();
+            Pass(20);
+            for (const Bytes& frame : Sent())
+                sent += frame.size() >= 2 && frame[1] == c.command ? 1 : 0;
+        }
+        EXPECT_EQ(2, sent); // once, and again after its wait
+        EXPECT_EQ(0, bridge->LaneAction(c.lane));
+    }
+}
+
+TEST_F(DvdBridgeDeck, ASilentDeckIsSwitchedOnAndAskedInTurnEvery2000Ms)
+{
+    Make();
+    deck->Misbehave(sim::DvdDeckFault::Silent);
+    bridge->Connect(0, 0);
+    Sent();
+    std::vector<Bytes> frames;
+    for (int t = 0; t <= 10000; t += 20) {
+        Round();
+        Pass(20);
+        for (Bytes& frame : Sent())
+            frames.push_back(frame);
+    }
+    ASSERT_EQ(5u, frames.size());
+    const Bytes on{kControl, 0x18, 1};
+    const Bytes query{kQuery, 0x18};
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_NE(frames[i - 1], frames[i]) << i;
+    for (const Bytes& frame : frames)
+        EXPECT_TRUE(frame == on || frame == query);
+    EXPECT_EQ(DvdState::StartUp, bridge->State());
+}
+
+TEST_F(DvdBridgeDeck, ADeckInAnotherModeIsPowerCycledAndStartsAgain)
+{
+    Make();
+    InsertDisc();
+    deck->Misbehave(sim::DvdDeckFault::Mode);
+    bridge->Connect(0, 0);
+    ASSERT_TRUE(RunUntil(DvdState::PowerCycle, 10000));
+    // Switched off at once; on again from the worker 2000 ms later.
+    EXPECT_FALSE(deck->IsOn());
+    Pass(1900);
+    Round();
+    EXPECT_FALSE(deck->IsOn());
+    Pass(200);
+    Round();
+    EXPECT_TRUE(deck->IsOn());
+    ASSERT_TRUE(RunUntil(DvdState::Running, 20000));
+    EXPECT_TRUE(Has(Reports(), DvdReport::StartUpEnded));
+    EXPECT_EQ(2, deck->Mode());
+}
+
+TEST_F(DvdBridgeDeck, TheLogoNumberIsSentUntilTheDeckHasIt)
+{
+    const struct {
+        const char* text;
+        int number;
+        int deckLogo; // the deck's setting after the start-up (-1: never set)
+    } cases[] = {
+        {"3", 3, 3},
+        {"300", IxDVDBridge::kNoLogo, -1}, // more than the deck's one byte holds: no logo
+        {"255", IxDVDBridge::kNoLogo, -1},
+        {"x", 0, -1}, // the deck's own 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        deck = sim::CDvdDeck::Install();
+        std::ofstream(unit.Host("NAND/Wren/LOGO.FLG"), std::ios::trunc) << c.text;
+        Make();
+        EXPECT_EQ(c.number, bridge->LogoNumber());
+        InsertDisc();
+        bridge->Connect(0, 0);
+        ASSERT_TRUE(RunUntil(DvdState::Running, 20000));
+        EXPECT_EQ(c.deckLogo, deck->Setting(0xE0));
+        bridge.reset();
+    }
+}
+
+TEST_F(DvdBridgeDeck, TheRegistryValueIsWrittenUnderAnExistingKey)
+{
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Drivers\\Halyard\\CONFIG", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                              &disposition));
+    RegDeleteValueW(key, u"CIFMODULE_TYPE"); // as a unit that never had the deck
+    RegCloseKey(key);
+    Make();
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Drivers\\Halyard\\CONFIG", 0, KEY_READ, &key));
+    DWORD type = 0;
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    EXPECT_EQ(ERROR_SUCCESS,
+              RegQueryValueExW(key, u"CIFMODULE_TYPE", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size));
+    RegCloseKey(key);
+    EXPECT_EQ(REG_DWORD, type);
+    EXPECT_EQ(4u, value);
+}
+
+// ---------------------------------------------------------------------------
+// Against a scripted driver
+
+class DvdBridgeScript : public DvdBridgeBase {
+protected:
+    void SetUp() override
+    {
+        DvdBridgeBase::SetUp();
+        platform::RegisterDevice(u"DVD1:", driver);
+        Make();
+        Sent();
+        Reports();
+    }
+    void TearDown() override
+    {
+        DvdBridgeBase::TearDown();
+        platform::UnregisterDevice(u"DVD1:");
+    }
+    // The deck's reply, read as the model reads it on the notifier's signal.
+    void Reply(BYTE command, const Bytes& parameters, BYTE group = kQuery)
+    {
+        driver->AddReadData(DeckFrame(group, command, parameters));
+        ASSERT_EQ(command, bridge->ReceiveOnce());
+    }
+    std::vector<Bytes> Sent()
+    {
+        std::vector<Bytes> bodies;
+        for (const auto& call : driver->CallsOf(platform::RecordingDevice::CallKind::Write))
+            bodies.push_back(Body(call.input));
+        driver->ClearCalls();
+        return bodies;
+    }
+    int Count(const std::vector<Bytes>& frames, const Bytes& body)
+    {
+        return static_cast<int>(std::count(frames.begin(), frames.end(), body));
+    }
+    void Op(DvdOperation operation, LPARAM value = 0) { bridge->SetOperation(static_cast<int>(operation), value); }
+    // A disc of the deck's code, its information gathered: a scripted deck
+    // answers every query as a deck with the disc would.
+    std::vector<int> DiscInformation(BYTE code, BYTE content = 3)
+    {
+        bridge->Initialize(0, 0);
+        for (int round = 0; round < 400 && bridge->State() == DvdState::DiscInfo; ++round) {
+            bridge->Execute();
+            for (const Bytes& body : Sent())
+                Answer(body, code, content);
+            clock.Advance(50);
+        }
+        return Reports();
+    }
+    void Answer(const Bytes& body, BYTE code, BYTE content)
+    {
+        if (body.size() < 2)
+            return;
+        const BYTE group = body[0];
+        const BYTE command = body[1];
+        const Bytes params(body.begin() + 2, body.end());
+        if (group == kSetup) {
+            Reply(command, params, kSetup);
+            return;
+        }
+        if (group == kControl && command == 0x40) {
+            Reply(command, params, kControl);
+            return;
+        }
+        if (group != kQuery)
+            return;
+        switch (command) {
+        case 0x01:
+            Reply(command, {code});
+            break;
+        case 0x31:
+            Reply(command, {0});
+            break;
+        case 0x20:
+            Reply(command, {0, 0});
+            break;
+        case 0x23:
+            Reply(command, {params[0], 0, 4});
+            break;
+        case 0x22:
+            Reply(command, {params[0], 0, 3, 20});
+            break;
+        case 0x59:
+            Reply(command, {2, content});
+            break;
+        case 0x33:
+            Reply(command, {1, 2, 'k', 'o'});
+            break;
+        default:
+            break;
+        }
+    }
+
+    std::shared_ptr<platform::RecordingDevice> driver = std::make_shared<platform::RecordingDevice>();
+};
+
+TEST_F(DvdBridgeScript, DiscInformationOfEachKindEndsWithItsReports)
+{
+    const struct {
+        BYTE code;
+        DvdDisc disc;
+        bool playState;
+    } cases[] = {
+        {2, DvdDisc::Video, true},      {4, DvdDisc::VideoCd, true},  {5, DvdDisc::AudioCd, true},
+        {8, DvdDisc::MovieFiles, true}, {11, DvdDisc::Code11, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::vector<int> reports = DiscInformation(c.code);
+        EXPECT_EQ(DvdState::Running, bridge->State());
+        EXPECT_EQ(static_cast<int>(c.disc), bridge->DeckWord(DvdWord::DiscType));
+        EXPECT_TRUE(Has(reports, DvdReport::DiscInfoEnded));
+        EXPECT_TRUE(Has(reports, DvdReport::DiscInfoDone));
+        EXPECT_EQ(c.playState, Has(reports, DvdReport::Playing));
+        bridge->Cleanup(0, 0);
+    }
+}
+
+TEST_F(DvdBridgeScript, PlayPauseNextPreviousAndPlayByTrack)
+{
+    DiscInformation(5);
+    Sent();
+    Op(DvdOperation::Play, 1);
+    EXPECT_EQ((std::vector<Bytes>{{kControl, 0x20, 1}}), Sent());
+    EXPECT_TRUE(Has(Reports(), DvdReport::Playing));
+
+    bridge->Pause();
+    bridge->Execute();
+    EXPECT_EQ((std::vector<Bytes>{{kControl, 0x21}}), Sent());
+    Reply(0x20, {0, 1});
+    EXPECT_TRUE(Has(Reports(), DvdReport::Paused));
+    EXPECT_EQ(0, bridge->LaneAction(0));
+    // Play without an entry resumes the paused disc.
+    EXPECT_EQ(-1, bridge->Play(nullptr, -1, 0));
+    bridge->Execute();
+    EXPECT_EQ((std::vector<Bytes>{{kControl, 0x20, 1}}), Sent());
+    Reply(0x20, {0, 0});
+    EXPECT_TRUE(Has(Reports(), DvdReport::Playing));
+    bridge->Pause();
+    bridge->Execute();
+    Reply(0x20, {0, 1});
+    Sent();
+
+    // Next twice within 1000 ms is one command; after it, another.
+    Op(DvdOperation::NextTrack, 0);
+    clock.Advance(500);
+    Op(DvdOperation::NextTrack, 0);
+    EXPECT_EQ((std::vector<Bytes>{{kControl, 0x24}}), Sent());
+    clock.Advance(600);
+    Op(DvdOperation::NextTrack, 1);
+    EXPECT_EQ((std::vector<Bytes>{{kControl, 0x25}}), Sent());
+
+    // Play by track: confirmed by the play status that follows.
+    Reply(0x21, {0, 2, 0, 0, 1});
+    Reports();
+    Op(DvdOperation::PlayRequest, 3);
+    bridge->Execute();
+    EXPECT_EQ((std::vector<Bytes>{{kControl, 0x20, 2, 0, 3}}), Sent());
+    Reply(0x20, {0, 0});
+    EXPECT_TRUE(Has(Reports(), DvdReport::TrackConfirmed));
+}
+
+TEST_F(DvdBridgeScript, FastSearchStepsAndBackToNormal)
+{
+    DiscInformation(2);
+    Sent();
+    Op(DvdOperation::FastSearch, static_cast<LPARAM>(DvdSearch::Forward));
+    EXPECT_EQ((std::vector<Bytes>{{kControl, 0x23, 1, 2}}), Sent());
+    Reply(0x20, {1, 2});
+    EXPECT_EQ(3, bridge->GetInfo(static_cast<int>(DvdInfo::Search), 0, 0));
+    EXPECT_TRUE(Has(Reports(), DvdReport::SearchState));
+    // Within 300 ms a second press is not sent.
+    clock.Advance(100);
+    Op(DvdOperation::FastSearch, static_cast<LPARAM>(DvdSearch::Forward));
+    EXPECT_TRUE(Sent().empty());
+    clock.Advance(300);
+    Op(DvdOperation::FastSearch, static_cast<LPARAM>(DvdSearch::Forward));
+    EXPECT_EQ((std::vector<Bytes>{{kControl, 0x23, 1, 5}}), Sent());
+    Reply(0x20, {1, 5});
+    EXPECT_EQ(4, bridge->GetInfo(static_cast<int>(DvdInfo::Search), 0, 0));
+    Op(DvdOperation::FastSearch, static_cast<LPARAM>(DvdSearch::Normal));
+    EXPECT_EQ((std::vector<Bytes>{{kControl, 0x23, 1, 0}}), Sent());
+    Reply(0x20, {0, 0});
+    EXPECT_EQ(0, bridge->GetInfo(static_cast<int>(DvdInfo::Search), 0, 0));
+    bridge->Execute();
+    EXPECT_EQ(0, bridge->LaneAction(0));
+}
+
+TEST_F(DvdBridgeScript, StreamsWrapAndAMenuButtonIsTouched)
+{
+    DiscInformation(2);
+    Sent();
+    Reply(0x32, {3, 3, 'k', 'o', 0, 0, 0});
+    Op(DvdOperation::AudioStream, 1);
+    bridge->Execute();
+    EXPECT_EQ((std::vector<Bytes>{{kControl, 0x32, 1}}), Sent());
+    Reply(0x32, {1, 3, 'k', 'o', 0, 0, 0});
+    EXPECT_EQ(6, bridge->GetInfo(static_cast<int>(DvdInfo::Audio), 2, 0)); // Korean
+
+    // The menu is up: its buttons and their rectangles are asked for.
+    Reply(0x31, {1});
+    bridge->Execute();
+    EXPECT_EQ((std::vector<Bytes>{{kQuery, 0x04, 1}}), Sent());
+    Reply(0x04, {1, 2});
+    bridge->Execute();
+    EXPECT_EQ((std::vector<Bytes>{{kQuery, 0x04, 2, 1}}), Sent());
+    Reply(0x04, {2, 1, 0, 90, 0, 180, 0, 100, 0, 150});
+    bridge->Execute();
+    EXPECT_EQ((std::vector<Bytes>{{kQuery, 0x04, 2, 2}}), Sent());
+    Reply(0x04, {2, 2, 1, 14, 1, 104, 0, 100, 0, 150}); // x 270 ... 360
+    bridge->Execute();
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(0, bridge->LaneAction(3));
+
+    Op(DvdOperation::Touch, 350 << 16 | 120);
+    EXPECT_EQ((std::vector<Bytes>{{kControl, 0x16, 0, 1, 2}}), Sent());
+    Op(DvdOperation::Touch, 250 << 16 | 120); // between the buttons
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(DvdBridgeScript, AnUnreadableDiscGivesUpAtThe11thReplyAndAnotherRegionAtOnce)
+{
+    bridge->Initialize(0, 0);
+    for (int i = 1; i <= 10; ++i)
+        Reply(0x01, {12});
+    EXPECT_FALSE(Has(Reports(), DvdReport::Unreadable));
+    EXPECT_EQ(DvdState::DiscInfo, bridge->State());
+    Reply(0x01, {12});
+    EXPECT_TRUE(Has(Reports(), DvdReport::Unreadable));
+    EXPECT_EQ(DvdState::Running, bridge->State());
+
+    bridge->Initialize(0, 0);
+    Reply(0x11, {21});
+    EXPECT_TRUE(Has(Reports(), DvdReport::OtherRegion));
+    EXPECT_EQ(DvdState::Running, bridge->State());
+}
+
+TEST_F(DvdBridgeScript, Operation108EndsAnEjectWithinItsWindowElseSwitchesTheDeckOff)
+{
+    Op(DvdOperation::Loader, static_cast<LPARAM>(DvdLoaderOperation::EjectTick));
+    clock.Advance(10000);
+    Op(DvdOperation::EjectEnd);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(Has(Reports(), DvdReport::EjectEnded));
+
+    Op(DvdOperation::Loader, static_cast<LPARAM>(DvdLoaderOperation::EjectTick));
+    clock.Advance(11001);
+    Op(DvdOperation::EjectEnd);
+    EXPECT_EQ((std::vector<Bytes>{{kControl, 0x18, 0}}), Sent());
+    EXPECT_TRUE(Has(Reports(), DvdReport::PoweredOff));
+    EXPECT_EQ(DvdState::PowerOffCheck, bridge->State());
+}
+
+TEST_F(DvdBridgeScript, EjectGoesThroughThePreEjectCheck)
+{
+    Op(DvdOperation::Loader, static_cast<LPARAM>(DvdLoaderOperation::Eject));
+    EXPECT_EQ(DvdState::PreEject, bridge->State());
+    bridge->Execute();
+    EXPECT_EQ((std::vector<Bytes>{{kSetup, 0xB1, 3}}), Sent());
+    clock.Advance(501);
+    bridge->Execute();
+    EXPECT_EQ((std::vector<Bytes>{{kSetup, 0xB1, 3}}), Sent()); // asked again
+    Reply(0xB1, {3}, kSetup);
+    EXPECT_EQ(0, bridge->Execute());
+    EXPECT_EQ(DvdState::Idle, bridge->State());
+    const auto controls = driver->CallsOf(platform::RecordingDevice::CallKind::IoControl);
+    ASSERT_EQ(1u, controls.size());
+    EXPECT_EQ(static_cast<DWORD>(DvdIoctl::Eject), controls[0].code);
+}
+
+TEST_F(DvdBridgeScript, PowerOffIsRepeatedUntilTheDeckIsOff)
+{
+    Op(DvdOperation::Power, 0);
+    EXPECT_EQ((std::vector<Bytes>{{kControl, 0x18, 0}}), Sent());
+    EXPECT_EQ(1, bridge->Execute());
+    EXPECT_TRUE(Sent().empty());
+    clock.Advance(2001);
+    EXPECT_EQ(1, bridge->Execute());
+    EXPECT_EQ((std::vector<Bytes>{{kControl, 0x18, 0}}), Sent());
+    Reply(0x18, {0}, kControl);
+    EXPECT_EQ(0, bridge->Execute());
+    EXPECT_EQ(DvdState::Running, bridge->State());
+}
+
+TEST_F(DvdBridgeScript, EachLaneSendsAgainUntilAnswered)
+{
+    DiscInformation(4);
+    Sent();
+    const struct {
+        const char* name;
+        std::function<void()> start;
+        Bytes first;  // sent at once
+        Bytes again;  // sent when no answer came
+        DWORD waitMs; // after this long
+        int lane;
+    } cases[] = {
+        // The setup lane's repeat is the query of the highlight mode; the
+        // lane is then free.
+        {"setup", [&] { Op(DvdOperation::Highlight78, 1); }, {kControl, 0x31, 1}, {kQuery, 0x31}, 1000, -1},
+        {"query", [&] { Op(DvdOperation::Query25); }, {kControl, 0x40, 1}, {kControl, 0x40, 1}, 1000, 4},
+        {"list", [&] { Op(DvdOperation::Names); }, {kQuery, 0x5A, 0}, {kQuery, 0x5A, 1}, 200, 2},
+        {"main",
+         [&] {
+             Op(DvdOperation::Play, 1);
+             bridge->Pause();
+         },
+         {kControl, 0x21},
+         {kQuery, 0x20},
+         1000,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start();
+        bridge->Execute();
+        std::vector<Bytes> sent = Sent();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(c.first, sent.back());
+        clock.Advance(c.waitMs - 10);
+        bridge->Execute();
+        bridge->Execute();
+        EXPECT_TRUE(Sent().empty());
+        clock.Advance(20);
+        bridge->Execute();
+        bridge->Execute();
+        sent = Sent();
+        ASSERT_EQ(1u, sent.size());
+        EXPECT_EQ(c.again, sent[0]);
+        if (c.lane >= 0) {
+            EXPECT_NE(0, bridge->LaneAction(c.lane));
+        }
+        bridge->Stop();
+        Sent();
+    }
+}
+
+TEST_F(DvdBridgeScript, TheMenuOfAMovieDiscIsAskedForFiveTimesMore)
+{
+    DiscInformation(8); // a data disc of movie files
+    ASSERT_EQ(static_cast<int>(DvdDisc::MovieFiles), bridge->DeckWord(DvdWord::DiscType));
+    Sent();
+    Op(DvdOperation::Highlight78, 1);
+    int sent = 0;
+    for (int i = 0; i < 10; ++i) {
+        bridge->Execute();
+        sent += Count(Sent(), {kControl, 0x31, 1});
+        clock.Advance(1001);
+    }
+    EXPECT_EQ(6, sent);
+    EXPECT_EQ(0, bridge->LaneAction(1));
+}
+
+TEST_F(DvdBridgeScript, LeavingTheSourceSwitchesTheDeckOffUnlessItIsHeld)
+{
+    const struct {
+        bool disc;
+        bool hold;
+        bool off;
+    } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.disc << c.hold);
+        bridge->Cleanup(0, 0);
+        if (c.disc)
+            DiscInformation(5);
+        if (c.hold)
+            Op(DvdOperation::PowerHold, 1);
+        Sent();
+        bridge->Activate(FALSE);
+        EXPECT_EQ(c.off, Count(Sent(), {kControl, 0x18, 0}) == 1);
+        EXPECT_EQ(c.off ? DvdState::PowerOffCheck : DvdState::Running, bridge->State());
+    }
+}
+
+TEST_F(DvdBridgeScript, NextGivesUpAfterItsSixthResend)
+{
+    DiscInformation(5);
+    Sent();
+    Op(DvdOperation::NextTrack, 0);
+    int commands = Count(Sent(), {kControl, 0x24});
+    for (int i = 0; i < 10; ++i) {
+        clock.Advance(5001); // the wait for an answer is over: not a code
+        bridge->Execute();
+        bridge->Execute();
+        commands += Count(Sent(), {kControl, 0x24});
+    }
+    EXPECT_EQ(7, commands);
+    EXPECT_EQ(0, bridge->LaneAction(0));
+}
+
+} // namespace
