@@ -43,6 +43,9 @@ public:
     // or a write fails.
     BOOL Write(std::size_t count);
     void ClearReceive() { m_received.clear(); }
+    // Ends a Receive that another thread waits in now (a stop of the
+    // bridge's worker); the port stays open.
+    BOOL AbortReceive() { return IsOpen() && m_port->AbortRead(); }
     // Reads the port in pieces until a read gives nothing. Whether the
     // receive buffer then holds a byte; 0 when closed.
     BOOL Receive();
