@@ -307,17 +307,27 @@ TEST_F(IpodBridgeTest, FetchesTenSongsInPagesAndAsksAgainForAPageThatStops)
     bridge->Request(songs, 0);
     ASSERT_TRUE(Has(RunUntilPage(), 6));
     ASSERT_EQ(bridge->TakeRequest(nullptr), songs);
+
+    // Records nobody asked for, coming behind the last page's own, are
+    // dropped: the page takes as many as it asked for.
     bridge->Request(songs, 0);
+    Run();
+    XxExDeviceiPod* link = XxExDeviceiPod::GetInstance();
+    ASSERT_TRUE(link->Send(IpodCommand::RetrieveCategorizedDbRecords, 5, 0, 4));
+    XxExDeviceiPod::Release();
     ASSERT_TRUE(Has(RunUntilPage(), 6));
     ASSERT_EQ(bridge->TakeRequest(nullptr), songs);
+    EXPECT_FALSE(Has(Poll(3), 6));
+    EXPECT_EQ(bridge->TakeRequest(nullptr), nullptr);
     EXPECT_EQ(songs->GetItemCount(), 10);
+    EXPECT_EQ(std::u16string(songs->ItemAt(9)->Text()), u"Song 9");
     EXPECT_EQ(Sent(),
               (Frames{Frame(IpodCommand::GetNumberCategorizedDbRecords, 5),
                       Frame(IpodCommand::RetrieveCategorizedDbRecords, 5, 0, 4),
                       Frame(IpodCommand::RetrieveCategorizedDbRecords, 5, 4, 4),
                       Frame(IpodCommand::RetrieveCategorizedDbRecords, 5, 4, 4),
-                      Frame(IpodCommand::RetrieveCategorizedDbRecords, 5, 8, 2)}));
-    EXPECT_EQ(std::u16string(songs->ItemAt(9)->Text()), u"Song 9");
+                      Frame(IpodCommand::RetrieveCategorizedDbRecords, 5, 8, 2),
+                      Frame(IpodCommand::RetrieveCategorizedDbRecords, 5, 0, 4)}));
 
     // The whole list is in: a further request reports at once.
     bridge->Request(songs, 0);
@@ -325,14 +335,6 @@ TEST_F(IpodBridgeTest, FetchesTenSongsInPagesAndAsksAgainForAPageThatStops)
     EXPECT_EQ(bridge->TakeRequest(nullptr), songs);
     EXPECT_EQ(songs->GetItemCount(), 10);
     EXPECT_TRUE(Sent().empty());
-
-    // Records nobody asked for are dropped: no page, nothing taken.
-    XxExDeviceiPod* link = XxExDeviceiPod::GetInstance();
-    ASSERT_TRUE(link->Send(IpodCommand::RetrieveCategorizedDbRecords, 5, 0, 4));
-    XxExDeviceiPod::Release();
-    EXPECT_FALSE(Has(Poll(3), 6));
-    EXPECT_EQ(bridge->TakeRequest(nullptr), nullptr);
-    EXPECT_EQ(songs->GetItemCount(), 10);
 }
 
 TEST_F(IpodBridgeTest, AnIpodPulledInTheMiddleOfAPageIsGivenUp)
