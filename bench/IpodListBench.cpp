@@ -2,14 +2,12 @@
 // "COM2:": through the iPod bridge (navigation, pages of 4 asked and
 // taken into the browse tree, the worker's idle polls) against its
 // reference, the same 2,500 page requests and their records exchanged on
-// the bare link. Both run on the manual clock, followed while a read waits,
-// so that the port's time-outs cost no real time and the difference is the
-// bridge's own work.
+// the bare link. Reads take what is there and the mode entry's pauses pass
+// at once (the manual clock), so the difference is the bridge's own work.
 #include "Source/devices/ipod/IpodBridge.h"
 #include "platform/base/Clock.h"
 #include "sim/car/ConnectionStatus.h"
 #include "sim/media/Ipod.h"
-#include "tests/common/ClockFollower.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,9 +49,9 @@ struct Board {
     {
         static const sim::IpodLibrary library = Library();
         ipod->Attach(library);
+        clock.SetSleepAdvances(true);
     }
     platform::ManualClock clock;
-    ClockFollower follower{clock};
     std::shared_ptr<sim::CConnectionStatus> connection = sim::CConnectionStatus::Install();
     std::shared_ptr<sim::CIpod> ipod = sim::CIpod::Install(connection, "");
 };
@@ -65,6 +63,7 @@ void BM_IpodSongsThroughBridge(benchmark::State& state)
     devices::XxiPodBridge::ResetModeEntered();
     IxFinalThread<devices::XxiPodBridge> bridge(nullptr, u"COM2:", TRUE, unit, 3);
     bridge.RunOwnPasses();
+    bridge.SetReadTimeouts(-2, 0);
     bridge.Initialize(0, 0);
     for (int i = 0; i < 1000 && !bridge.Idle(); ++i)
         bridge.Execute();
@@ -73,8 +72,12 @@ void BM_IpodSongsThroughBridge(benchmark::State& state)
         CDataNode* songs = root->ChildAt(4);
         while (songs->GetTotalCount() < 0 || songs->GetItemCount() < songs->GetTotalCount()) {
             bridge.Request(songs, 0);
-            for (int i = 0; i < 100 && !bridge.TakeRequest(nullptr); ++i)
+            for (int i = 0; i < 100 && !bridge.PageReported(); ++i)
                 bridge.Execute();
+            if (!bridge.TakeRequest(nullptr)) {
+                state.SkipWithError("a page did not come");
+                break;
+            }
         }
         if (songs->GetItemCount() != kSongs)
             state.SkipWithError("the list did not fill");
@@ -89,7 +92,7 @@ void BM_IpodSongsBareLink(benchmark::State& state)
 {
     Board board;
     devices::XxExDeviceiPod* link = devices::XxExDeviceiPod::GetInstance();
-    if (!link || !link->Open(u"COM2:") || !link->EnterExtendedMode()) {
+    if (!link || !link->Open(u"COM2:") || !link->SetTimeouts(-2, 0) || !link->EnterExtendedMode()) {
         state.SkipWithError("the link did not open");
     } else {
         link->Send(devices::IpodCommand::ResetDbSelectionHierarchy, 1);

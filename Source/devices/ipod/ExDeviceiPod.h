@@ -36,6 +36,9 @@ public:
     // Opens the port at the flags' rate with read time-outs of 1 ms
     // between bytes and 1 ms per byte. Whether it is open.
     BOOL Open(LPCWSTR port, DWORD flags = kPortFlags);
+    // Other read time-outs once open (IxSerialComm::SetTimeouts: -2 makes
+    // a read take what is there). Whether the port took them.
+    BOOL SetTimeouts(int a, int b) { return IsOpen() && m_port->SetTimeouts(a, b); }
     void Close();
     BOOL IsOpen() const { return m_port && m_port->IsOpen(); }
 

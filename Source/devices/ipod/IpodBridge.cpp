@@ -194,6 +194,14 @@ void XxiPodBridge::RunOwnPasses()
     m_bOwnPasses = true;
 }
 
+void XxiPodBridge::SetReadTimeouts(int a, int b)
+{
+    IxLockGuard hold(m_lock);
+    m_bOwnTimeouts = true;
+    m_readA = a;
+    m_readB = b;
+}
+
 int XxiPodBridge::RepeatMode()
 {
     return g_repeat;
@@ -698,6 +706,12 @@ CDataNode* XxiPodBridge::RequestedNode() const
     return m_requested;
 }
 
+bool XxiPodBridge::PageReported() const
+{
+    IxLockGuard hold(m_lock);
+    return m_bPageReported;
+}
+
 bool XxiPodBridge::Idle() const
 {
     IxLockGuard hold(m_lock);
@@ -790,10 +804,12 @@ void XxiPodBridge::OpenStep()
             return;
         }
     }
-    const BOOL open = link->Open(m_strPort.Text());
+    BOOL open = link->Open(m_strPort.Text());
     IxLockGuard hold(m_lock);
     if (m_main != 1)
         return;
+    if (open && m_bOwnTimeouts)
+        open = link->SetTimeouts(m_readA, m_readB);
     if (open) {
         m_openTries = 0;
         m_polls = m_resends = 0;

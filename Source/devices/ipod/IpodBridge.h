@@ -134,6 +134,10 @@ public:
     // the benchmark): the operations only set the state the next Execute
     // acts on.
     void RunOwnPasses();
+    // Read time-outs of the link once this bridge opened it (the default
+    // paces the idle poll by the port; a caller that runs the passes itself
+    // may ask reads to take what is there).
+    void SetReadTimeouts(int a, int b);
 
     // The process-wide settings shared by the two bridges; the models reset
     // the mode-entered flag.
@@ -179,6 +183,8 @@ public:
     int TrickState() const;
     CDataNode* CurrentNode() const;
     CDataNode* RequestedNode() const;
+    // The page asked for is in (NodeLoaded was posted and not yet taken).
+    bool PageReported() const;
     bool Idle() const;
 
     // The rows of the worker's tables of states.
@@ -242,6 +248,8 @@ private:
     mutable IxLock m_lock;
     XxExDeviceiPod* m_link = nullptr;
     bool m_bOwnPasses = false;
+    bool m_bOwnTimeouts = false;
+    int m_readA = 0, m_readB = 0;
 
     // tree
     CDataNode* m_root = nullptr;
