@@ -12,6 +12,7 @@
 #include "Lib_cpp/core/WeakRef.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/base/ShellIds.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/Window.h"
 #include "sim/car/ConnectionStatus.h"
@@ -575,4 +576,21 @@ TEST(IpodBridgeStop, AStopCutsTheWorkersReadShort)
         EXPECT_EQ(bridge.MainState(), 4) << "cut short in the stop's wait";
     }
     XxiPodBridge::ResetModeEntered();
+}
+
+TEST_F(IpodBridgeTest, TheIpodScreenShownOrLeftIsReportedWhileActive)
+{
+    SetUpLink();
+    const LPARAM shown[] = {FID_IPOD, 0, 1};
+    const LPARAM left[] = {FID_IPOD, 0, 0};
+    bridge->OnEvent(AEV_ARGS, reinterpret_cast<LPARAM>(shown));
+    EXPECT_TRUE(Reports().empty()) << "the audio model's bridge is not active";
+    bridge->Activate(TRUE);
+    bridge->OnEvent(AEV_ARGS, reinterpret_cast<LPARAM>(shown));
+    EXPECT_EQ(Reports(), (std::vector<int>{34, 35}));
+    bridge->OnEvent(AEV_ARGS, reinterpret_cast<LPARAM>(left));
+    EXPECT_TRUE(Reports().empty()) << "left at the root";
+    Load(Child(root.get(), u"아티스트"));
+    bridge->OnEvent(AEV_ARGS, reinterpret_cast<LPARAM>(left));
+    EXPECT_EQ(Reports(), std::vector<int>{36});
 }
