@@ -88,6 +88,11 @@ void BM_AuxSignalToVideoVisible(benchmark::State& state)
     DWORD granted = 0;
     aux->TakeSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
     aux->Video().SetVideoScreen(0);
+    aux->Connection().ConnectDevice();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    kernel->DrainQueue();
     const auto signal = static_cast<LPARAM>(BoardNotice::AuxSignal);
 
     double ours = 0, reference = 0;

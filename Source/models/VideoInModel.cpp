@@ -15,7 +15,8 @@ constexpr int kFullLayout = 0;
 
 template <int ModelId, int View, int Device> IxWorkerThread* MakeVideoBridge(IxNotifyTarget* target)
 {
-    return new (std::nothrow) devices::XxFilterBridge(target, {ModelId, View, Device}, IsRearCamOn);
+    return new (std::nothrow)
+        IxFinalThread<devices::XxFilterBridge>(target, devices::XxVideoInput{ModelId, View, Device}, IsRearCamOn);
 }
 
 template <int ModelId, int Device> IxModel* MakeVideoInModel(IxWorkerThread* device)

@@ -109,8 +109,11 @@ TEST_F(VideoInModelTest, TheAuxSignalShowsTheAuxVideoAndTheCamerasSignalsLeaveIt
         IxBusyScope busy(frame);
         aux->TakeSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
         aux->Video().SetVideoScreen(0);
+        // As its screen does when it comes up: the bridge connects at once.
+        aux->Connection().ConnectDevice();
     }
     Pump();
+    ASSERT_TRUE(aux->Connection().IsConnected());
     Notices();
     Calls();
 

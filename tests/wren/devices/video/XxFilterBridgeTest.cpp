@@ -34,7 +34,6 @@ using devices::XxFilterBridge;
 using devices::XxVideoPlacement;
 
 constexpr WORD kReportId = 82;
-constexpr int kNavigationView = 10059; // the camera guide: a position record
 
 constexpr int Code(BridgeResult result)
 {
@@ -71,7 +70,7 @@ public:
 
 // The navigation program's window: the notices it gets.
 std::vector<ULONG_PTR> g_notices;
-LRESULT CALLBACK NaviProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT NaviProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COPYDATA) {
         g_notices.push_back(reinterpret_cast<const COPYDATASTRUCT*>(lParam)->dwData);
@@ -123,6 +122,7 @@ protected:
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&msg);
+        IxGetKernel()->DrainQueue();
     }
     std::vector<int> Reports()
     {
@@ -377,7 +377,7 @@ TEST_F(XxFilterBridgeTest, APositionStampsTheLastCaptureOnceAndTellsTheNavigatio
     platform::DebugCapture log;
     VideoOn();
     // Before any capture: logged, nothing sent.
-    Event(kNavigationView, 127012345, 37301234);
+    Event(FID_CAMERAGUIDE, 127012345, 37301234);
     EXPECT_TRUE(log.Contains("[GPS Data] Latitude=[37301234], Longitude=[127012345]"));
     EXPECT_TRUE(log.Contains("[XxFilterBridge] SaveLocationData() : is not capture"));
     EXPECT_TRUE(g_notices.empty());
@@ -389,17 +389,17 @@ TEST_F(XxFilterBridgeTest, APositionStampsTheLastCaptureOnceAndTellsTheNavigatio
     const std::vector<BYTE> captured = File("photo.jpg");
     // Not active: nothing.
     m_bridge->Activate(FALSE);
-    Event(kNavigationView, 127012345, 37301234);
+    Event(FID_CAMERAGUIDE, 127012345, 37301234);
     EXPECT_EQ(File("photo.jpg"), captured);
     m_bridge->Activate(TRUE);
-    Event(kNavigationView, 127012345, 37301234);
+    Event(FID_CAMERAGUIDE, 127012345, 37301234);
     const std::vector<BYTE> stamped = File("photo.jpg");
     EXPECT_EQ(stamped.size(), captured.size() - 108 + 180);
     EXPECT_EQ(g_notices, (std::vector<ULONG_PTR>{kNaviPhotoStamped}));
     EXPECT_TRUE(m_bridge->CaptureFile().IsEmpty());
     // A second report changes nothing.
     log.Clear();
-    Event(kNavigationView, 1, 1);
+    Event(FID_CAMERAGUIDE, 1, 1);
     EXPECT_EQ(File("photo.jpg"), stamped);
     EXPECT_TRUE(log.Contains("is not capture"));
     EXPECT_EQ(g_notices.size(), 1u);
