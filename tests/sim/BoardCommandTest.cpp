@@ -66,6 +66,7 @@ TEST(BoardCommand, TakesKnownCommandsWithArgumentsInRangeOnly)
         {{"navi", "position", "127000000", "37000000"}, nullptr},
         {{"navi", "position", "-1", "0"}, "navi: give position X Y"},
         {{"navi", "go"}, "navi: give position X Y"},
+        {{"navi"}, nullptr},
         {{"tap", "799", "479"}, nullptr},
         {{"tap", "800", "0"}, "tap: give X (0-799) and Y (0-479)"},
         {{"tap", "10", "20", "--hold", "800"}, nullptr},
