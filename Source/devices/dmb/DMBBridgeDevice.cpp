@@ -164,6 +164,8 @@ void XxDMBBridgeDevice::Cleanup()
     if (m_pLink)
         m_pLink->AbortRead();
     if (!IxThread::Stop(kDmbCleanupWaitMs) && m_pLink) {
+        // It began a read after the first cut: cut that one too; it starts
+        // none after it.
         m_pLink->AbortRead();
         IxThread::Stop(INFINITE);
     }

@@ -62,10 +62,17 @@ protected:
     }
     void OnAir()
     {
-        if (runTime->AirState() != sim::CDmbRunTime::Air::OnAir) {
-            runTime->Reset();
-            Wait(static_cast<DWORD>(sim::CDmbRunTime::kResetMs));
-        }
+        if (runTime->AirState() != sim::CDmbRunTime::Air::OnAir)
+            Reset();
+    }
+    // The module's reset, and the moment it is silent after it on the
+    // board's clock.
+    void Reset()
+    {
+        runTime->Reset();
+        clock.Advance(sim::CDmbRunTime::kResetMs);
+        sim::CBoardScheduler::Shared().RunDue();
+        ASSERT_EQ(runTime->AirState(), sim::CDmbRunTime::Air::OnAir);
     }
     // The unit starts: the center, then the DMB model as its screen gets
     // it, which takes the main zone's audio.
@@ -143,8 +150,7 @@ TEST_F(BroadcastBoardTest, AScannedChannelIsTunedHeardAndTunedAgainAfterARestart
     ASSERT_TRUE(runTime->SetLevel("KBS1", 60));
 
     Stop();
-    runTime->Reset(); // tuned to nothing when it comes back
-    Wait(static_cast<DWORD>(sim::CDmbRunTime::kResetMs));
+    Reset(); // tuned to nothing when it comes back
     ASSERT_EQ(runTime->TunedName(), "");
     Start();
     EXPECT_EQ(dmb->GetFrequency(), 1);
