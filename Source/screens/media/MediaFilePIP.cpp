@@ -8,6 +8,8 @@
 #include "Source/screens/media/MediaFileSheet.h"
 #include "Source/ui/PIPParts.h"
 
+#include <iterator>
+
 namespace {
 
 // The PIP screens' scan watch and album-art animation: none.
@@ -46,6 +48,15 @@ void CMediaFilePIP::TakeModel(MMediaModel* model)
     // The screen's reference, released when the screen goes.
     m_pModel = IxRef<MMediaModel>::Adopt(model);
     m_pServices = dynamic_cast<IxMediaViewServices*>(model);
+}
+
+void CMediaFilePIP::ListenAlso(int code)
+{
+    int n = 0;
+    while (m_keys[n] != 0)
+        ++n;
+    if (!m_bListening && n + 1 < static_cast<int>(std::size(m_keys)))
+        m_keys[n] = IxActionWord(code, 0);
 }
 
 LRESULT CMediaFilePIP::OnEvent(int code, LPARAM param)

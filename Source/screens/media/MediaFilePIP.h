@@ -49,6 +49,9 @@ protected:
 
     // Takes the screen's model (at the first build).
     void TakeModel(MMediaModel* model);
+    // One more action the screen listens to while attached (any kind);
+    // called before the first attach. The screen takes it before the keys.
+    void ListenAlso(int code);
     // Before the storage messages show or go.
     virtual void StorageMessageShown(BOOL on) = 0;
     // A state notification of the model: the name lines' colour.
