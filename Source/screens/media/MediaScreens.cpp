@@ -5,8 +5,8 @@
 #include "Source/base/ShellIds.h"
 #include "Source/screens/media/DualZoneSheet.h"
 #include "Source/screens/media/Movie.h"
-#include "Source/screens/media/Music.h"
 #include "Source/screens/media/MoviePIP.h"
+#include "Source/screens/media/Music.h"
 #include "Source/screens/media/MusicPIP.h"
 #include "Source/screens/media/Photo.h"
 

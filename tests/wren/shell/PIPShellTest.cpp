@@ -153,7 +153,7 @@ TEST_F(PIPShell, TheFilmBesideTheMapAndTheCoverWhileDriving)
     script.info.height = 360;
     const std::filesystem::path film = std::filesystem::path(WREN_DEMO_CARD) / "Movie" / "Coast Road.avi";
     std::filesystem::copy(std::filesystem::path(WREN_DEMO_CARD) / "Movie", films.Path() + "/Movie");
-    ASSERT_EQ(board->Run({"card", "insert", "sd2", card.Path(), "--navi"}), "OK");
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
     ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY; })) << core->GetNaviMode();
     // From the FM screen, the mode key's source chooser, its movie button.
@@ -164,7 +164,7 @@ TEST_F(PIPShell, TheFilmBesideTheMapAndTheCoverWhileDriving)
     CMovieModel* movie = GetMovieModel();
     ASSERT_NE(movie, nullptr);
     movie->Release(); // the screens and the center's list keep it
-    ASSERT_EQ(board->Run({"card", "insert", "sd1", films.Path()}), "OK");
+    ASSERT_EQ(board->Run({"card", "insert", "sd2", films.Path()}), "OK");
     ASSERT_TRUE(RunUntil([&] { return movie->GetState() == MMS_PLAYING && !movie->IsScanning(); }));
 
     // The PIP button: the map at the left, the film's PIP at the right.
