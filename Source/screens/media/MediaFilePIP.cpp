@@ -81,14 +81,14 @@ int CMediaFilePIP::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId())))
         ShowModelState(kind, param);
-    else if (OnKey(code, kind))
+    else if (OnMappedKey(code, kind))
         return 0; // the other listeners hear the key too
     else if ((code == PIP_NEXT || code == PIP_PREVIOUS) && kind != AEV_DEFAULT)
         return OnSkipNotice(code == PIP_NEXT, kind);
     return CMediaPIPView::ActionIsInvoked(code, kind, param);
 }
 
-BOOL CMediaFilePIP::OnKey(int code, int kind)
+BOOL CMediaFilePIP::OnMappedKey(int code, int kind)
 {
     if (!IxMatchesFilter(m_keys, IxActionWord(code, kind)))
         return FALSE;

@@ -65,7 +65,7 @@ protected:
 
 private:
     // A key of the mapping: the player's action posted; TRUE when taken.
-    BOOL OnKey(int code, int kind);
+    BOOL OnMappedKey(int code, int kind);
     // A notice of the next or previous button or key beside the press.
     int OnSkipNotice(BOOL next, int kind);
 
