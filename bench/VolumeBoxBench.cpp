@@ -11,9 +11,7 @@
 // reference of the same run: one full repaint of the open box into its
 // window; vs_repaint is the ratio (goal: within two).
 #include "Lib_cpp/controls/Element.h"
-#include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/frame/KernelFrame.h"
-#include "Lib_cpp/kernel/Kernel.h"
 #include "ShellUnit.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
