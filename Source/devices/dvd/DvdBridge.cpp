@@ -1191,8 +1191,10 @@ int IxDVDBridge::GetTargetInfo(int code, XxTargetInfo* info)
         info->elapsed = m_elapsed;
         info->total = m_total;
         info->trackCount = m_trackCount;
-        // Without a browse tree every track number counts from 1.
-        info->trackNumber = m_track - 1;
+        // The deck counts from 1, and a data disc's folder from its parent
+        // entry: only the root's files count from 0.
+        const bool rootFiles = m_currentNode && m_currentNode->IsRoot() && Disc() >= DvdDisc::AudioFiles;
+        info->trackNumber = rootFiles ? m_track : m_track - 1;
         break;
     }
     return 1;

@@ -75,8 +75,8 @@ void IxDVDBridge::StartRequest()
         if (!m_filling->GetParent() && m_filling->FolderId() == -1)
             m_filling->SetFolderId(0);
         m_folder = Lane{};
-        m_folder.action = static_cast<int>(m_filling->Expected() < 0 ? DvdAction::QueryFolderCount
-                                                                       : DvdAction::QueryFileFlag);
+        m_folder.action
+            = static_cast<int>(m_filling->Expected() < 0 ? DvdAction::QueryFolderCount : DvdAction::QueryFileFlag);
     } else {
         ListDone();
     }

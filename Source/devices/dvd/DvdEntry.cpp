@@ -64,8 +64,8 @@ IxString CodePageText(const BYTE* frame, std::size_t size, std::size_t start, in
     if (length == 0)
         return IxString();
     std::vector<WCHAR> wide(length + 1);
-    const int made = MultiByteToWideChar(CP_ACP, 0, first, static_cast<int>(length), wide.data(),
-                                         static_cast<int>(wide.size()));
+    const int made
+        = MultiByteToWideChar(CP_ACP, 0, first, static_cast<int>(length), wide.data(), static_cast<int>(wide.size()));
     IxString text;
     if (made > 0)
         text.AssignChars(wide.data(), made);

@@ -98,9 +98,15 @@ TEST(DvdEntry, TheExtensionAfterTheLastDotOfTheFileNameGivesItsKind)
         const char16_t* name;
         DvdDisc kind;
     } cases[] = {
-        {u"MOVIE.AVI", DvdDisc::MovieFiles}, {u"a.b.Mpg", DvdDisc::MovieFiles}, {u"song.mp3", DvdDisc::AudioFiles},
-        {u"x.OGG", DvdDisc::AudioFiles},     {u"p.jpeg", DvdDisc::PictureFiles}, {u"DIR\\p.Png", DvdDisc::PictureFiles},
-        {u"v1.0\\CLIP", DvdDisc::None},      {u"notes.txt", DvdDisc::None},      {u"mp3", DvdDisc::None},
+        {u"MOVIE.AVI", DvdDisc::MovieFiles},
+        {u"a.b.Mpg", DvdDisc::MovieFiles},
+        {u"song.mp3", DvdDisc::AudioFiles},
+        {u"x.OGG", DvdDisc::AudioFiles},
+        {u"p.jpeg", DvdDisc::PictureFiles},
+        {u"DIR\\p.Png", DvdDisc::PictureFiles},
+        {u"v1.0\\CLIP", DvdDisc::None},
+        {u"notes.txt", DvdDisc::None},
+        {u"mp3", DvdDisc::None},
         {u"end.", DvdDisc::None},
     };
     for (const auto& c : cases)
