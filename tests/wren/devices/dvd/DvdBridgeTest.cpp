@@ -1030,6 +1030,21 @@ TEST_F(DvdBridgeDataDisc, AFileOfAnotherFolderIsPlayedAfterTheDeckEntersIt)
     EXPECT_EQ(1, Count(Sent(), {kControl, 0x20, 2, 0, 1}));
 }
 
+TEST_F(DvdBridgeDataDisc, TheTrackNumberCountsTheRootsFilesFrom0AndAFoldersAfterItsParentEntry)
+{
+    Reply(0x21, {0, 4, 0, 0, 1}); // the deck plays entry 4
+    const struct {
+        DVDFolderNode* node;
+        int trackNumber;
+    } cases[] = {{root.get(), 4}, {Child(root.get(), 0), 3}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(1, bridge->SetCurrentNode(c.node));
+        XxTargetInfo info;
+        ASSERT_EQ(1, bridge->GetTargetInfo(0, &info));
+        EXPECT_EQ(c.trackNumber, info.trackNumber);
+    }
+}
+
 TEST_F(DvdBridgeDataDisc, TheNameListAsksEachNameOnceAnsweredAndAgainWhenNot)
 {
     Op(DvdOperation::Names);
