@@ -6,7 +6,8 @@
 // ReceiveOnce; the reply dispatcher turns them into lane, state and report
 // changes.
 //
-// Work waits in five lanes. A lane value from 1 to 83 is an action waiting
+// Work waits in six lanes (main, setup, query, list, highlight and the
+// folder lane of a data disc's browse tree). A lane value from 1 to 83 is an action waiting
 // to be executed (DvdAction); once sent, the lane holds the value that
 // says what it waits for (2 in the main lane: the reply to the last main
 // action; 84 and above: a particular reply, cleared by the dispatcher; 4,

@@ -6,7 +6,6 @@
 #include "Source/devices/dvd/DvdBridge.h"
 
 #include "platform/base/Clock.h"
-#include "platform/base/Debug.h"
 
 #include <algorithm>
 #include <utility>
