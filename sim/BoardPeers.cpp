@@ -119,9 +119,13 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
         Peer<CFlashStore>("DSK1:", kUpdater, "", [](Board&, Path) { return CFlashStore::Install(); }),
         Peer<CDmbModule>("DMB1:", kBoth, "", [](Board&, Path) { return CDmbModule::Install(); }),
         // The DMB module's tuner side, joined to the module behind "DMB1:".
-        Peer<CDmbRunTime>(
-            "COM1:", kUnit, "board/dmb.channels",
-            [](Board& board, Path state) { return CDmbRunTime::Install(board.Shared<CDmbModule>("DMB1:"), state); }),
+        Peer<CDmbRunTime>("COM1:", kUnit, "board/dmb.channels",
+                          [](Board& board, Path state) {
+                              auto runTime = CDmbRunTime::Install(board.Shared<CDmbModule>("DMB1:"), state);
+                              // Its television services show on the capture port's DMB input.
+                              board.Get<CVideoInputs>("video").JoinDmb(runTime);
+                              return runTime;
+                          }),
         Peer<CDmbSound>("dmb sound", kUnit, "",
                         [](Board& board, Path) {
                             return std::make_shared<CDmbSound>(board.Get<CDmbRunTime>("COM1:"),

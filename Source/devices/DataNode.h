@@ -5,10 +5,15 @@
 // The expected child count tells a browser how many children are coming:
 // -1 while unknown; every add raises it to at least the children held,
 // every remove lowers it by one, SetTotalCount sets it.
+//
+// A list whose entries are only names (an iPod's songs) keeps them as
+// items of its node instead of child nodes.
 #pragma once
 
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Types.h"
+
+#include <vector>
 
 class CDataNode {
 public:
@@ -45,6 +50,15 @@ public:
     // Deletes every child, the last first; both counts become 0.
     void RemoveAllChildren();
 
+    // The node's items: entries that are names only.
+    void AddItem(LPCWSTR name) { m_items.emplace_back(name); }
+    int GetItemCount() const { return static_cast<int>(m_items.size()); }
+    // The item at the index, or null.
+    const IxString* ItemAt(int index) const
+    {
+        return index >= 0 && index < GetItemCount() ? &m_items[static_cast<std::size_t>(index)] : nullptr;
+    }
+
 private:
     void Adopted(CDataNode* child);
 
@@ -58,4 +72,5 @@ private:
     CDataNode* m_pLast = nullptr;
     CDataNode* m_pPrevious = nullptr;
     CDataNode* m_pNext = nullptr;
+    std::vector<IxString> m_items;
 };

@@ -22,17 +22,8 @@ namespace {
 
 // Reports of the tuner bridges that the bridge base does not name.
 enum : int {
-    RREP_VIDEOOFF = 36,
     RREP_TEXT2 = 41,
     RREP_LIST = 42,
-};
-
-// Levels of the status poll's scaling.
-enum : int {
-    RLEVEL_FLOOR = 5,
-    RLEVEL_HIGH = 10000,
-    RLEVEL_MIDDLE = 8000,
-    RLEVEL_LOW = 5000,
 };
 
 DWORD g_startWord = 0;
@@ -630,7 +621,7 @@ void RadioModel::OnBridgeReport(int event)
     case static_cast<int>(TunerReport::VideoOn):
         m_video.VideoOn();
         return;
-    case RREP_VIDEOOFF:
+    case static_cast<int>(TunerReport::VideoOff):
         m_video.VideoOff();
         return;
     case static_cast<int>(TunerReport::TextChanged):

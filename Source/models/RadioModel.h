@@ -118,6 +118,14 @@ enum : int {
     RSAVE_LISTADD = 4, // write the record (the list grew)
 };
 
+// Levels of the status poll's scaling (SignalLevel).
+enum : int {
+    RLEVEL_FLOOR = 5,
+    RLEVEL_HIGH = 10000,
+    RLEVEL_MIDDLE = 8000,
+    RLEVEL_LOW = 5000,
+};
+
 // Search timers (ms).
 inline constexpr int kRadioSettleMs = 500;
 inline constexpr int kRadioRepeatMs = 50;

@@ -30,7 +30,7 @@ enum : int {
 class LumoBridge : public IxReceiver, public IxExtAppBridge {
 public:
     // How long a command may keep the user-interface thread waiting.
-    static constexpr UINT kSendTimeoutMs = 500;
+    static constexpr UINT kSendTimeoutMs = kNaviSendTimeoutMs;
 
     // Takes a reference to the owner.
     explicit LumoBridge(CLumoOwner* owner);

@@ -102,10 +102,9 @@ RECT COverlaySheet::VisibleArea() const
         return area;
     RECT origin{0, 0, 0, 0};
     page->GetRect(&origin);
-    for (IxListNode* node = page->Children().Head(); node; node = node->m_pNext) {
-        IxElement* child = FromNode(node);
+    const auto add = [&](IxElement* child) {
         if (child->HasFlag(IXF_HIDDEN))
-            continue;
+            return;
         RECT rc{0, 0, 0, 0};
         child->GetRect(&rc);
         rc.left += origin.left;
@@ -113,9 +112,15 @@ RECT COverlaySheet::VisibleArea() const
         rc.top += origin.top;
         rc.bottom += origin.top;
         if (rc.right <= rc.left || rc.bottom <= rc.top)
-            continue;
+            return;
         area = platform::IsEmpty(area) ? rc : platform::Union(area, rc);
-    }
+    };
+    for (IxListNode* node = page->Children().Head(); node; node = node->m_pNext)
+        add(FromNode(node));
+    // A page that shows pages of its own (the movie PIP's control page)
+    // counts the one it shows.
+    if (auto* frame = dynamic_cast<IxFrameView*>(page); frame && frame->GetActivePage())
+        add(frame->GetActivePage());
     return area;
 }
 

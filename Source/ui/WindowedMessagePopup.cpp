@@ -28,6 +28,13 @@ CWindowedMessagePopup::CWindowedMessagePopup(LPCWSTR text, int style, int lineCo
     m_dwFlags |= IXF_HITCLIENT;
 }
 
+CWindowedMessagePopup::CWindowedMessagePopup(LPCWSTR text, LPCWSTR secondText, int style, int lineCount, int buttons,
+                                             int timeoutMs)
+    : CWindowedMessagePopup(text, style, lineCount, buttons, timeoutMs)
+{
+    m_secondText = IxString(secondText ? secondText : u"");
+}
+
 int CWindowedMessagePopup::NaviState() const
 {
     return GetNaviState();
@@ -48,7 +55,7 @@ int CWindowedMessagePopup::OnCreate(const IxElementParams* params)
     m_nRows = PopupRowCount(m_nLineCount, textLines);
 
     const BOOL warning = m_nStyle == MPS_HDDWARNING;
-    const LPCWSTR picture = warning ? kWarningImage : CMessagePopup::BackgroundFor(m_nStyle, nullptr);
+    const LPCWSTR picture = warning ? kWarningImage : CMessagePopup::BackgroundFor(m_nStyle, m_secondText.Text());
     IxImage* image = picture && PopupPictureExists(picture) ? new IxBitmapImage(picture, IXLM_NOW) : nullptr;
     SetBackground(new CPopupBackdrop(kPopupFill, image));
 

@@ -25,6 +25,8 @@ public:
     static const WCHAR kWarningImage[];
 
     CWindowedMessagePopup(LPCWSTR text, int style, int lineCount, int buttons, int timeoutMs);
+    // secondText: with MPS_CUSTOM the background picture's path.
+    CWindowedMessagePopup(LPCWSTR text, LPCWSTR secondText, int style, int lineCount, int buttons, int timeoutMs);
     // Its window is painted only as a top layer: it is never modal.
     int ShowModal(IxElement* owner, int id, const RECT& rect) = delete;
 
@@ -52,5 +54,6 @@ private:
     int m_nStyle;
     int m_nButtons;
     int m_nLineCount;
+    IxString m_secondText;
     int m_nRows = 0;
 };

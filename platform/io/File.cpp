@@ -415,6 +415,29 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to)
     return TRUE;
 }
 
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags)
+{
+    if (!(flags & MOVEFILE_REPLACE_EXISTING))
+        return MoveFileW(from, to);
+    Resolved source, target;
+    if (const DWORD error = Resolve(from, true, source))
+        return Fail(error, FALSE);
+    if (const DWORD error = Resolve(to, false, target))
+        return Fail(error, FALSE);
+    if (!target.exists)
+        return MoveFileW(from, to);
+    if (source.isRoot || target.isRoot || !S_ISREG(source.st.st_mode) || !S_ISREG(target.st.st_mode)
+        || IsReadOnly(target))
+        return Fail(ERROR_ACCESS_DENIED, FALSE);
+    std::lock_guard guard(g_openLock);
+    if (HeldAgainstDelete(source.st) || HeldAgainstDelete(target.st))
+        return Fail(ERROR_SHARING_VIOLATION, FALSE);
+    // rename(2) swaps the entry in one step.
+    if (rename(Join(source.parent, source.leaf).c_str(), Join(target.parent, target.leaf).c_str()) != 0)
+        return Fail(errno == EXDEV ? ERROR_NOT_SAME_DEVICE : ErrorFromErrno(errno), FALSE);
+    return TRUE;
+}
+
 namespace platform {
 
 BOOL KeepFile(LPCWSTR unitPath, const void* data, DWORD size, DWORD attributes)

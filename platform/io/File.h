@@ -170,6 +170,12 @@ BOOL DeleteFileW(LPCWSTR path);
 // ERROR_ALREADY_EXISTS when the target exists, except for a change of case
 // of the same name.
 BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
+// MoveFileW; with MOVEFILE_REPLACE_EXISTING a file replaces the file of the
+// target name in one step (a reader sees the old or the new file, never
+// none), ERROR_ACCESS_DENIED when the target is a folder or read-only,
+// ERROR_NOT_SAME_DEVICE across file systems.
+inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
 // Copies a file with its attributes and write time. ERROR_FILE_EXISTS when
 // failIfExists is set and the target exists; a copy that fails part-way
 // leaves no target behind.

@@ -13,6 +13,9 @@ inline constexpr const WCHAR* kVoiceProgramPath = u"\\Quickroute_Lumo\\Bin_Voice
 
 inline constexpr const WCHAR* kNaviWindowTitle = u"Lumo";
 inline constexpr const WCHAR* kVoiceWindowTitle = u"VoiceController";
+// How long a message to the navigation program may keep the unit's
+// user-interface thread waiting.
+inline constexpr UINT kNaviSendTimeoutMs = 500;
 
 // Commands to the navigation program: WM_COPYDATA whose dwData is the
 // command (WM_USER + n).
@@ -55,6 +58,11 @@ enum class NaviNotice : DWORD {
 // acknowledgement (no data) to the window "Lumo".
 inline constexpr ULONG_PTR kNaviPositionReport = 1181;
 inline constexpr ULONG_PTR kNaviPositionAck = 1094;
+// The unit's photo notices to the window "Lumo" (WM_COPYDATA, no data): a
+// picture was captured (the program answers with its position report), and
+// the capture now carries the reported position.
+inline constexpr ULONG_PTR kNaviPhotoTaken = 1180;
+inline constexpr ULONG_PTR kNaviPhotoStamped = 1188;
 
 // Commands to the voice controller: WM_COPYDATA whose dwData is the command.
 enum class VoiceCommand : DWORD {

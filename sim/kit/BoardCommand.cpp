@@ -251,6 +251,10 @@ bool ParseNavi(const Words& words, BoardCommand* command, std::string* error)
 {
     if (words.size() == 3 && words[1] == "fault")
         return ParseProgramFault(words, command, error);
+    if (words.size() == 1) {
+        command->kind = Kind::NaviNotices;
+        return true;
+    }
     command->kind = Kind::Position;
     if (words.size() != 4 || words[1] != "position" || !Number(words[2], 0, kBoardMaxPosition, &command->value)
         || !Number(words[3], 0, kBoardMaxPosition, &command->y))
@@ -556,7 +560,9 @@ std::string BoardCommandUsage(const std::vector<std::string>& drivers)
           "                           balance and fader, mute, EQ bands, SRS, effect, key sound;\n"
           "                           colour gains, brightness, picture values, day or night\n"
           "voice CODE [VALUE]         the voice controller speaks a command or notice\n"
-          "navi position X Y          the navigation program reports its map position\n"
+          "navi position X Y          the navigation program reports its map position (X the longitude,\n"
+          "                           Y the latitude); it answers each photo notice with it\n"
+          "navi                       the photo notices the navigation program got\n"
           "navi|voice fault none|hang|crash|refuse-close   make the program misbehave\n";
 }
 

@@ -40,6 +40,7 @@ struct BoardCommand {
         Voice,          // voice CODE [VALUE]: the voice controller speaks
         Fault,          // navi|voice fault none|hang|crash|refuse-close
         Position,       // navi position X Y: the navigation program's report
+        NaviNotices,    // navi: the photo notices the navigation program got
     };
     Kind kind = Kind::Status;
     bool on = false;

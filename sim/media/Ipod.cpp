@@ -140,6 +140,12 @@ bool CIpod::Attach(const std::string& folder)
     IpodLibrary library;
     if (!LoadIpodLibrary(folder, &library))
         return false;
+    Attach(std::move(library));
+    return true;
+}
+
+void CIpod::Attach(IpodLibrary library)
+{
     {
         std::lock_guard guard(m_lock);
         m_database.SetLibrary(std::move(library));
@@ -151,7 +157,6 @@ bool CIpod::Attach(const std::string& folder)
     CBoardScheduler::Shared().Cancel(this);
     if (m_connection)
         m_connection->SetIpod(true);
-    return true;
 }
 
 void CIpod::Detach()

@@ -87,6 +87,8 @@ public:
     // Plugs in an iPod holding the folder's files; false when it cannot be
     // read.
     bool Attach(const std::string& folder);
+    // Plugs in an iPod holding the library (a test's own).
+    void Attach(IpodLibrary library);
     void Detach();
     bool Attached() const;
     // The iPod's own wheel (IpodControl); false without an iPod.

@@ -2,8 +2,10 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Text.h"
+#include "platform/gfx/Gdi.h"
 #include "platform/gfx/Screen.h"
 #include "platform/io/File.h"
+#include "sim/audio/DmbSound.h"
 #include "sim/kit/BoardFile.h"
 #include "sim/kit/Install.h"
 #include "sim/kit/Scheduler.h"
@@ -50,6 +52,8 @@ const char* FaultName(VideoFault fault)
 const char* InputName(int input)
 {
     switch (input) {
+    case CVideoInputs::kDmbInput:
+        return "dmb";
     case CVideoInputs::kAuxInput:
         return "aux";
     case CVideoInputs::kRearCameraInput:
@@ -59,6 +63,58 @@ const char* InputName(int input)
     default:
         return "black";
     }
+}
+
+// The DMB input's picture for a service without a media file: colour bars
+// over a dark band that carries the service's name, width x height
+// 0xRRGGBB.
+std::vector<std::uint32_t> DmbTestCard(const std::string& name, int width, int height)
+{
+    static const std::uint32_t kBars[]
+        = {0xC0C0C0, 0xC0C000, 0x00C0C0, 0x00C000, 0xC000C0, 0xC00000, 0x0000C0, 0x101010};
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0x101828);
+    const int barsBottom = height * 2 / 3;
+    for (int y = 0; y < barsBottom; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y) * width + x] = kBars[x * 8 / width];
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    if (bitmap && bits) {
+        std::copy(pixels.begin(), pixels.end(), static_cast<std::uint32_t*>(bits));
+        HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+        LOGFONTW font{};
+        font.lfHeight = std::max(8, height / 8);
+        font.lfCharSet = DEFAULT_CHARSET;
+        HFONT face = CreateFontIndirectW(&font);
+        HGDIOBJ oldFont = face ? SelectObject(dc, face) : nullptr;
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(255, 255, 255));
+        SetTextAlign(dc, TA_CENTER);
+        const std::u16string text = platform::FromUtf8(name);
+        ExtTextOutW(dc, width / 2, barsBottom + (height - barsBottom - font.lfHeight) / 2, 0, nullptr, text.c_str(),
+                    static_cast<UINT>(text.size()), nullptr);
+        if (face) {
+            SelectObject(dc, oldFont);
+            DeleteObject(face);
+        }
+        const auto* drawn = static_cast<const std::uint32_t*>(bits);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = drawn[i] & 0xFFFFFF;
+        SelectObject(dc, oldBitmap);
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    if (dc)
+        DeleteDC(dc);
+    return pixels;
 }
 
 std::string RectText(const RECT& r)
@@ -531,6 +587,35 @@ const CVideoInputs::Camera* CVideoInputs::CameraOfInput(int input) const
     return input == kFrontCameraInput ? &m_front : input == kRearCameraInput ? &m_rear : nullptr;
 }
 
+void CVideoInputs::JoinDmb(std::weak_ptr<CDmbRunTime> dmb)
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_dmb = std::move(dmb);
+        m_dirty = true;
+    }
+    Schedule();
+}
+
+CVideoInputs::DmbPicture CVideoInputs::LookAtDmb() const
+{
+    const std::shared_ptr<CDmbRunTime> dmb = m_dmb.lock();
+    const std::optional<CDmbRunTime::OnAir> tuned = dmb ? dmb->TunedOnAir() : std::nullopt;
+    // Weak reception is black, as it is silent.
+    if (!tuned || tuned->service.kind != DmbServiceKind::Television || tuned->service.level < CDmbSound::kWeakLevel)
+        return DmbPicture{};
+    return DmbPicture{tuned->service.name, platform::FromUtf8(tuned->service.media)};
+}
+
+std::u16string CVideoInputs::PlayedFile() const
+{
+    if (m_input == kAuxInput && m_auxOn)
+        return m_auxFile;
+    if (m_input == kDmbInput)
+        return m_dmbSeen.media;
+    return std::u16string();
+}
+
 bool CVideoInputs::SignalOf(int input) const
 {
     if (input == kAuxInput)
@@ -560,6 +645,8 @@ std::vector<std::uint32_t> CVideoInputs::Picture(int input, std::uint64_t ms, in
     const Camera* camera = CameraOfInput(input);
     if (camera && camera->on)
         return CameraPicture(*camera, ms, width, height);
+    if (input == kDmbInput && !m_dmbSeen.name.empty())
+        return DmbTestCard(m_dmbSeen.name, width, height);
     return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height); // black
 }
 
@@ -580,7 +667,8 @@ bool CVideoInputs::NeedsTicks() const
     const bool rearMoves
         = m_rear.on && m_rear.picturePath.empty() && CameraSceneMoves(m_rear.scene) && m_fault != VideoFault::Frozen;
     return m_active || m_engine || m_dirty || (m_fault == VideoFault::Flap && m_flapMs > 0)
-        || (m_input == kAuxInput && m_auxOn && !m_auxFile.empty() && m_failedFile != m_auxFile) || (rearMoves && m_car);
+        || (m_input == kAuxInput && m_auxOn && !m_auxFile.empty() && m_failedFile != m_auxFile) || (rearMoves && m_car)
+        || (m_input == kDmbInput && !m_dmb.expired());
 }
 
 void CVideoInputs::Place()
@@ -588,7 +676,7 @@ void CVideoInputs::Place()
     platform::Screen& screen = platform::Screen::Get();
     const bool shown = Shown();
     const RECT area = shown ? m_active->State().region : RECT{};
-    const bool engine = shown && m_input == kAuxInput && m_auxOn && m_engine && m_engine->Info().hasVideo;
+    const bool engine = shown && m_engine && m_engineFile == PlayedFile() && m_engine->Info().hasVideo;
     if (engine) {
         if (m_placed == Placed::Picture)
             screen.RemoveVideoPlane(kCapturePlane);
@@ -700,9 +788,17 @@ void CVideoInputs::Tick()
             m_frameRest %= 1000;
         }
         m_lastFrameMs = now;
-        // The AUX file plays while it is routed, round and round.
-        const bool play = m_input == kAuxInput && m_auxOn && !m_auxFile.empty();
-        if (m_engine && (!play || m_engineFile != m_auxFile)) {
+        // The DMB input follows the tuned service.
+        const DmbPicture seen = m_input == kDmbInput ? LookAtDmb() : DmbPicture{};
+        if (!(seen == m_dmbSeen)) {
+            m_dmbSeen = seen;
+            m_dirty = true;
+        }
+        // The AUX file, or the DMB service's, plays while it is routed,
+        // round and round.
+        const std::u16string file = PlayedFile();
+        const bool play = !file.empty();
+        if (m_engine && (!play || m_engineFile != file)) {
             m_engine->SetVideoArea(kCapturePlane, RECT{});
             m_engine->Stop();
             gone = std::move(m_engine);
@@ -710,16 +806,16 @@ void CVideoInputs::Tick()
                 m_placed = Placed::None;
             m_dirty = true;
         }
-        if (play && !m_engine && m_failedFile != m_auxFile) {
+        if (play && !m_engine && m_failedFile != file) {
             std::unique_ptr<platform::media::MediaEngine> engine
                 = platform::media::CreateFfmpegEngine(platform::media::EngineSound::Stream);
-            const std::string host = platform::HostPath(m_auxFile.c_str(), true);
+            const std::string host = platform::HostPath(file.c_str(), true);
             if (!host.empty() && engine->Open(host) == platform::media::OpenResult::Ok && engine->Run()) {
                 m_engine = std::move(engine);
-                m_engineFile = m_auxFile;
+                m_engineFile = file;
                 m_dirty = true;
             } else {
-                m_failedFile = m_auxFile; // not tried again until another file is set
+                m_failedFile = file; // not tried again until another file is set
             }
         }
         if (m_engine) {
@@ -853,9 +949,13 @@ std::string CVideoInputs::DescribeInputs() const
                                      : "picture " + platform::ToUtf8(c.picturePath))
             + "\n";
     };
-    return std::string("aux ") + (m_auxOn ? "on" : "off") + ", file "
+    std::string text = std::string("aux ") + (m_auxOn ? "on" : "off") + ", file "
         + (m_auxFile.empty() ? std::string("none") : platform::ToUtf8(m_auxFile)) + "\n" + camera("front", m_front)
         + camera("rear", m_rear);
+    // What the DMB input shows: the service seen at the last frame.
+    if (!m_dmb.expired())
+        text += "dmb picture " + (m_dmbSeen.name.empty() ? std::string("black") : m_dmbSeen.name) + "\n";
+    return text;
 }
 
 void CVideoInputs::Load()

@@ -31,6 +31,7 @@
 #include "sim/car/ConnectionStatus.h"
 #include "sim/kit/ConsoleRegistry.h"
 #include "sim/kit/Record.h"
+#include "sim/media/DmbRunTime.h"
 
 #include <cstdint>
 #include <memory>
@@ -74,6 +75,7 @@ std::vector<VideoCommand> ParseVideoInputs(const std::string& text);
 class CVideoInputs : public platform::media::CapturePort, public std::enable_shared_from_this<CVideoInputs> {
 public:
     // The processor's inputs that the port carries.
+    static constexpr int kDmbInput = 1;
     static constexpr int kAuxInput = 5;
     static constexpr int kRearCameraInput = 7;
     static constexpr int kFrontCameraInput = 8;
@@ -90,6 +92,11 @@ public:
     CVideoInputs(std::shared_ptr<CAudioProcessor> audio, CConnectionStatus& connection, CCarModel* car,
                  std::string statePath);
     ~CVideoInputs() override;
+
+    // The DMB module whose tuned television service the DMB input carries:
+    // its media file, or a test card with its name, while its reception is
+    // strong enough to be heard; black otherwise.
+    void JoinDmb(std::weak_ptr<CDmbRunTime> dmb);
 
     // Runs a command read by ParseVideoCommand; its reply.
     std::string Run(const VideoCommand& command);
@@ -131,6 +138,13 @@ private:
         RECT region{};
     };
     enum class Placed { None, Picture, Engine };
+    // What the DMB input shows: the television service's name and media
+    // file; no name: black.
+    struct DmbPicture {
+        std::string name;
+        std::u16string media;
+        bool operator==(const DmbPicture&) const = default;
+    };
 
     // A graph's step: recorded, refused by the fault due. Lock held.
     bool Step(const std::string& call, VideoFault refusedBy);
@@ -155,6 +169,10 @@ private:
     Camera* CameraOfInput(int input);
     const Camera* CameraOfInput(int input) const;
     bool SignalOf(int input) const;
+    DmbPicture LookAtDmb() const;
+    // The file the routed input plays through the engine; empty: none
+    // (lock held).
+    std::u16string PlayedFile() const;
     void Place(); // the plane as the state has it (lock held)
     void Notice(BoardNotice notice, bool on);
     void SetSignal(int input, bool on); // lock not held
@@ -181,6 +199,8 @@ private:
     std::uint64_t m_lastFrameMs = 0;
     std::string m_lastGrab = "none";
     CRecord<std::string> m_calls;
+    std::weak_ptr<CDmbRunTime> m_dmb;
+    DmbPicture m_dmbSeen; // at the last tick
     std::unique_ptr<platform::media::MediaEngine> m_engine;
     std::u16string m_engineFile;
     std::u16string m_failedFile; // the AUX file the engine could not play

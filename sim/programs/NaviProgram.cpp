@@ -104,8 +104,29 @@ void CNaviProgram::OnStart()
     Report(NaviNotice::WarningClosed);
 }
 
+std::vector<ULONG_PTR> CNaviProgram::PhotoNotices() const
+{
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    return m_notices;
+}
+
 LRESULT CNaviProgram::OnCommand(ULONG_PTR data, const std::vector<std::uint8_t>&)
 {
+    if (data == kNaviPhotoTaken || data == kNaviPhotoStamped) {
+        LONG x = 0, y = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_stateLock);
+            if (m_notices.size() == kMaxNotices)
+                m_notices.erase(m_notices.begin());
+            m_notices.push_back(data);
+            x = m_x, y = m_y;
+        }
+        // A photo was taken: where the car is goes back once this notice is
+        // answered (the unit waits for the answer to its notice).
+        if (data == kNaviPhotoTaken)
+            ReportPosition(x, y);
+        return 1;
+    }
     switch (static_cast<NaviCommand>(data)) {
     case NaviCommand::Close:
         if (Fault() != ProgramFault::RefuseClose)
@@ -192,6 +213,12 @@ std::vector<CConsoleRegistry::CEntry> CNaviProgram::AddConsole(CConsoleRegistry&
         if (command.kind == BoardCommand::Kind::Fault) {
             SetFault(command.fault);
             return std::string("OK");
+        }
+        if (command.kind == BoardCommand::Kind::NaviNotices) {
+            std::string reply = "OK";
+            for (ULONG_PTR notice : PhotoNotices())
+                reply += " " + std::to_string(notice);
+            return reply;
         }
         return ReportPosition(command.value, command.y) ? std::string("OK")
                                                         : std::string("ERR the navigation program does not run");

@@ -3,8 +3,9 @@
 // start and the close of its start-up warning to the unit;
 // it takes the layout, show and close commands, answers a layout command
 // with its new layout, paints a plain map into its full-screen window, and
-// sends its map position when asked. Closing reports "destroy", ends, and
-// reports "destroy end".
+// sends its map position when asked and as its answer to the unit's photo
+// notice. It keeps the photo notices it got. Closing reports "destroy",
+// ends, and reports "destroy end".
 #pragma once
 
 #include "platform/io/ProgramLinks.h"
@@ -24,6 +25,11 @@ public:
     // Sends the map position report from the program's thread (the unit
     // answers it with an acknowledgement, seen in Commands()).
     bool ReportPosition(long x, long y);
+
+    // The photo notices the program got (kNaviPhotoTaken, kNaviPhotoStamped),
+    // oldest first; the last kMaxNotices are kept.
+    static constexpr std::size_t kMaxNotices = 32;
+    std::vector<ULONG_PTR> PhotoNotices() const;
 
     // The program's layout: 0 full screen, 1 picture-in-picture.
     int Layout() const;
@@ -51,7 +57,8 @@ private:
     mutable std::mutex m_stateLock;
     int m_layout = 0;
     bool m_shown = false;
-    LONG m_x = 400, m_y = 240; // the car on the map
+    LONG m_x = 400, m_y = 240; // the car on the map: its last reported position
+    std::vector<ULONG_PTR> m_notices;
 };
 
 } // namespace sim

@@ -320,6 +320,7 @@ TEST_F(FileTest, ThePlatformsOwnStateIsOutOfReach)
         EXPECT_FALSE(CreateDirectoryW(path, nullptr));
         EXPECT_FALSE(MoveFileW(path, u"\\NAND\\moved"));
         EXPECT_FALSE(MoveFileW(u"\\NAND\\x.txt", path));
+        EXPECT_FALSE(MoveFileExW(u"\\NAND\\x.txt", path, MOVEFILE_REPLACE_EXISTING));
         EXPECT_FALSE(CopyFileW(path, u"\\NAND\\copied", FALSE));
         EXPECT_FALSE(CopyFileW(u"\\NAND\\x.txt", path, FALSE));
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(path));
@@ -885,6 +886,32 @@ TEST_F(FileTest, MoveAndCopy)
         EXPECT_EQ(r.error, GetLastError());
     }
     EXPECT_EQ("taken", ReadText(u"\\NAND\\copy.txt"));
+}
+
+// A replacing move swaps the file in one step and refuses what is not a
+// plain writable file.
+TEST_F(FileTest, ReplacingMoveSwapsTheFile)
+{
+    ASSERT_TRUE(WriteText(u"\\NAND\\new.jpg", "new"));
+    ASSERT_TRUE(WriteText(u"\\NAND\\old.jpg", "old"));
+    EXPECT_FALSE(MoveFileExW(u"\\NAND\\new.jpg", u"\\NAND\\old.jpg", 0));
+    EXPECT_EQ(ERROR_ALREADY_EXISTS, GetLastError());
+    EXPECT_TRUE(MoveFileExW(u"\\NAND\\new.jpg", u"\\nand\\OLD.JPG", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ((std::vector<std::string>{"old.jpg"}), List(u"\\NAND\\*"));
+    EXPECT_EQ("new", ReadText(u"\\NAND\\old.jpg"));
+    // Without a target it is a plain move.
+    EXPECT_TRUE(MoveFileExW(u"\\NAND\\old.jpg", u"\\NAND\\moved.jpg", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ("new", ReadText(u"\\NAND\\moved.jpg"));
+
+    ASSERT_TRUE(CreateDirectoryW(u"\\NAND\\Folder", nullptr));
+    ASSERT_TRUE(WriteText(u"\\NAND\\locked.jpg", "locked", FILE_ATTRIBUTE_READONLY));
+    for (const char16_t* target : {u"\\NAND\\Folder", u"\\NAND\\locked.jpg"}) {
+        SCOPED_TRACE(platform::ToUtf8(target));
+        EXPECT_FALSE(MoveFileExW(u"\\NAND\\moved.jpg", target, MOVEFILE_REPLACE_EXISTING));
+        EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
+    }
+    EXPECT_EQ("new", ReadText(u"\\NAND\\moved.jpg"));
+    EXPECT_EQ("locked", ReadText(u"\\NAND\\locked.jpg"));
 }
 
 // The file-size limit stands in for a full disk: writes stop where it is.

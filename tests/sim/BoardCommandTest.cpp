@@ -66,6 +66,7 @@ TEST(BoardCommand, TakesKnownCommandsWithArgumentsInRangeOnly)
         {{"navi", "position", "127000000", "37000000"}, nullptr},
         {{"navi", "position", "-1", "0"}, "navi: give position X Y"},
         {{"navi", "go"}, "navi: give position X Y"},
+        {{"navi"}, nullptr},
         {{"tap", "799", "479"}, nullptr},
         {{"tap", "800", "0"}, "tap: give X (0-799) and Y (0-479)"},
         {{"tap", "10", "20", "--hold", "800"}, nullptr},
@@ -130,6 +131,7 @@ TEST(Board, RunsCommandsAgainstItsDevicesAndAnswersWhatItHolds)
               "off\nmic voice\nsecond zone input none, volume none\nphone Wren Phone disconnected paired 0 call none "
               "audio stopped\nradio sound off\nphone "
               "sound off\naux off, file none\ncamera front off, scene parking\ncamera rear on, scene parking\n"
+              "dmb picture black\n"
               "ipod none\n"
               "dmb region none, tuned to nothing, level 0, not scanning\ndmb sound off\n"
               "disc tray closed, loader empty, disc none, power off, mode 2, settings none\n",

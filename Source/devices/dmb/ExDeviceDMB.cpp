@@ -59,6 +59,7 @@ void ReleaseDmbLink()
 {
     if (g_users == 0 || --g_users > 0)
         return;
+    g_link->CloseLink();
     delete g_link;
     g_link = nullptr;
     ChannelStore(true).clear();
@@ -96,6 +97,12 @@ void XxExDeviceDMB::CloseLink()
 {
     m_port = nullptr;
     m_driver.CloseHandleSafe();
+}
+
+void XxExDeviceDMB::AbortRead()
+{
+    if (IxSerialComm* port = m_port)
+        port->AbortRead();
 }
 
 void XxExDeviceDMB::SetStartParameters(int first, int second, int mode)

@@ -23,7 +23,9 @@ class XxExDeviceDMB;
 // The shared link, one more user; made (and opened, up to 5 tries) for the
 // first. Null when it cannot be made.
 XxExDeviceDMB* AcquireDmbLink();
-// One user fewer: with the last the link goes and both stores are emptied.
+// One user fewer: with the last the link is closed and goes, and both
+// stores are emptied. A user never closes the link itself: the other
+// bridge may still use it.
 void ReleaseDmbLink();
 
 // Answers of the exchanges.
@@ -50,6 +52,9 @@ public:
     // driver.
     void CloseLink();
     void SetStartParameters(int first, int second, int mode);
+    // Ends a read another thread waits in now (a bridge being cleaned up
+    // while its worker scans).
+    void AbortRead();
 
     BOOL Send(DmbCommand command, const std::vector<BYTE>& payload = {});
     // Reads what the module sent (at least one read, more while fewer than

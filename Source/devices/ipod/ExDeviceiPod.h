@@ -36,6 +36,9 @@ public:
     // Opens the port at the flags' rate with read time-outs of 1 ms
     // between bytes and 1 ms per byte. Whether it is open.
     BOOL Open(LPCWSTR port, DWORD flags = kPortFlags);
+    // Other read time-outs once open (IxSerialComm::SetTimeouts: -2 makes
+    // a read take what is there). Whether the port took them.
+    BOOL SetTimeouts(int a, int b) { return IsOpen() && m_port->SetTimeouts(a, b); }
     void Close();
     BOOL IsOpen() const { return m_port && m_port->IsOpen(); }
 
@@ -43,6 +46,9 @@ public:
     // or a write fails.
     BOOL Write(std::size_t count);
     void ClearReceive() { m_received.clear(); }
+    // Ends a Receive that another thread waits in now (a stop of the
+    // bridge's worker); the port stays open.
+    BOOL AbortReceive() { return IsOpen() && m_port->AbortRead(); }
     // Reads the port in pieces until a read gives nothing. Whether the
     // receive buffer then holds a byte; 0 when closed.
     BOOL Receive();

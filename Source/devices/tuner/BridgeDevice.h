@@ -33,6 +33,7 @@ enum class TunerReport : WORD {
     Tuned = 13,
     VideoReady = 34,
     VideoOn = 35,
+    VideoOff = 36,
     TextChanged = 40,
     StationFound = 44,
     SearchEnded = 45,
@@ -40,6 +41,7 @@ enum class TunerReport : WORD {
     ScanComplete = 47,
     ScanCancelled = 48,
     ScanChannel = 49,
+    ModuleReset = 86, // the DMB module was reset after a failure
     BsmStarted = 213,
 };
 

@@ -60,7 +60,7 @@ void AddFileInfo(IxView* page, MMediaModel* model, int barLeft)
     AddProgressBar(page, model, barLeft);
 }
 
-void AddWaitPicture(IxView* page)
+void AddWaitPicture(IxView* page, int x, int y)
 {
     IxString waits[kWaitFrames];
     const WCHAR* paths[kWaitFrames];
@@ -74,5 +74,5 @@ void AddWaitPicture(IxView* page)
         waits[i] = IxString(path.c_str());
         paths[i] = waits[i].Text();
     }
-    AddIconElement(page, MFS_WAIT, MediaBox(363, 203, 74, 74), paths, kWaitFrames, IXF_HIDDEN);
+    AddIconElement(page, MFS_WAIT, MediaBox(x, y, 74, 74), paths, kWaitFrames, IXF_HIDDEN);
 }

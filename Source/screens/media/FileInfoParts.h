@@ -14,11 +14,14 @@ enum : int {
     MFS_WAIT = 10903, // the wait animation
 };
 
-// The wait animation's frames.
+// The wait animation's frames and its step.
 inline constexpr int kWaitFrames = 10;
+inline constexpr int kWaitStepMs = 100;
 
 // The icons, the preset button, the times and the progress bar, whose left
 // edge is at barLeft.
 void AddFileInfo(IxView* page, MMediaModel* model, int barLeft);
-// The wait animation over the page (hidden until a file is prepared).
-void AddWaitPicture(IxView* page);
+// The wait animation over the page (hidden until a file is prepared), its
+// top left corner at (x, y) of the page: the middle of the full screen
+// unless given.
+void AddWaitPicture(IxView* page, int x = 363, int y = 203);

@@ -8,6 +8,8 @@
 #include "Source/screens/media/MediaFileSheet.h"
 #include "Source/ui/PIPParts.h"
 
+#include <iterator>
+
 namespace {
 
 // The PIP screens' scan watch and album-art animation: none.
@@ -48,6 +50,15 @@ void CMediaFilePIP::TakeModel(MMediaModel* model)
     m_pServices = dynamic_cast<IxMediaViewServices*>(model);
 }
 
+void CMediaFilePIP::ListenAlso(int code)
+{
+    int n = 0;
+    while (m_keys[n] != 0)
+        ++n;
+    if (!m_bListening && n + 1 < static_cast<int>(std::size(m_keys)))
+        m_keys[n] = IxActionWord(code, 0);
+}
+
 LRESULT CMediaFilePIP::OnEvent(int code, LPARAM param)
 {
     IxKernel* kernel = IxGetKernel();
@@ -70,14 +81,14 @@ int CMediaFilePIP::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId())))
         ShowModelState(kind, param);
-    else if (OnKey(code, kind))
+    else if (OnMappedKey(code, kind))
         return 0; // the other listeners hear the key too
     else if ((code == PIP_NEXT || code == PIP_PREVIOUS) && kind != AEV_DEFAULT)
         return OnSkipNotice(code == PIP_NEXT, kind);
     return CMediaPIPView::ActionIsInvoked(code, kind, param);
 }
 
-BOOL CMediaFilePIP::OnKey(int code, int kind)
+BOOL CMediaFilePIP::OnMappedKey(int code, int kind)
 {
     if (!IxMatchesFilter(m_keys, IxActionWord(code, kind)))
         return FALSE;

@@ -49,6 +49,9 @@ protected:
 
     // Takes the screen's model (at the first build).
     void TakeModel(MMediaModel* model);
+    // One more action the screen listens to while attached (any kind);
+    // called before the first attach. The screen takes it before the keys.
+    void ListenAlso(int code);
     // Before the storage messages show or go.
     virtual void StorageMessageShown(BOOL on) = 0;
     // A state notification of the model: the name lines' colour.
@@ -62,7 +65,7 @@ protected:
 
 private:
     // A key of the mapping: the player's action posted; TRUE when taken.
-    BOOL OnKey(int code, int kind);
+    BOOL OnMappedKey(int code, int kind);
     // A notice of the next or previous button or key beside the press.
     int OnSkipNotice(BOOL next, int kind);
 

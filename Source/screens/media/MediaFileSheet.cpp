@@ -18,7 +18,6 @@ namespace {
 
 using namespace mediafont;
 
-constexpr int kWaitStepMs = 100;
 constexpr int kVoiceSendTimeoutMs = 1000;
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/screens/media/DualZoneSheet.h"
 #include "Source/screens/media/Movie.h"
+#include "Source/screens/media/MoviePIP.h"
 #include "Source/screens/media/Music.h"
 #include "Source/screens/media/MusicPIP.h"
 #include "Source/screens/media/Photo.h"
@@ -21,6 +22,7 @@ constexpr CScreenEntry kMediaScreens[] = {
 
 // The pages of the picture-in-picture layer.
 constexpr CScreenEntry kMediaPipPages[] = {
+    {FID_MOVIE, NewCreatedScreen<CMoviePIP>, FID_NONE, ScreenHistory::Kept},
     {FID_MUSIC, NewCreatedScreen<CMusicPIP>, FID_NONE, ScreenHistory::Kept},
 };
 

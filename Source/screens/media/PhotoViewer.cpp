@@ -28,7 +28,6 @@ constexpr int kMaxZoom = 1;
 constexpr int kPanStep = 10;
 constexpr int kIdleMs = 5000;
 constexpr int kArrowRepeatMs = 150;
-constexpr int kWaitStepMs = 100;
 constexpr int kArrowSide = 43;
 constexpr int kLongestSlideMs = 10000;
 

@@ -10,7 +10,9 @@
 #include "platform/gfx/Screen.h"
 #include "platform/io/Io.h"
 #include "sim/Board.h"
+#include "sim/audio/DmbSound.h"
 #include "sim/kit/Scheduler.h"
+#include "sim/media/DmbRunTime.h"
 #include "tests/common/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -283,3 +285,36 @@ TEST(VideoInputsBoard, TheConsoleWordsAndTheReverseGear)
 }
 
 } // namespace
+
+// The DMB input carries the tuned television service while it is strong
+// enough to be heard: a test card with its name (it has no media file);
+// weak reception, or a radio service, is black.
+TEST_F(VideoInputsTest, TheDmbInputShowsTheTunedTelevisionService)
+{
+    auto dmb = sim::CDmbRunTime::Install(nullptr);
+    std::string error;
+    ASSERT_TRUE(dmb->LoadBroadcasts("region Seoul\nensemble 12\ntv 1 60 KBS1\nradio 2 45 FM4U\n", &error)) << error;
+    HANDLE port = CreateFileW(u"COM1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, port);
+    const auto tune = [&](BYTE kind, BYTE sub) {
+        const BYTE frame[] = {0x10, 0x03, 0x00, 0x04, 0, 12, kind, sub};
+        DWORD done = 0;
+        ASSERT_TRUE(WriteFile(port, frame, sizeof frame, &done, nullptr));
+        Pass(50);
+    };
+    inputs->JoinDmb(dmb);
+    Route(CVideoInputs::kDmbInput);
+    tune(0, 1);
+    EXPECT_FALSE(Black(inputs->Frame()));
+    EXPECT_NE(inputs->DescribeInputs().find("dmb picture KBS1\n"), std::string::npos);
+
+    ASSERT_TRUE(dmb->SetLevel("KBS1", sim::CDmbSound::kWeakLevel - 1));
+    Pass(50);
+    EXPECT_TRUE(Black(inputs->Frame())) << "weak reception";
+    EXPECT_NE(inputs->DescribeInputs().find("dmb picture black\n"), std::string::npos);
+
+    ASSERT_TRUE(dmb->SetLevel("KBS1", 60));
+    tune(1, 2);
+    EXPECT_TRUE(Black(inputs->Frame())) << "a radio service";
+    CloseHandle(port);
+}

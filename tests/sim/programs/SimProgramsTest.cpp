@@ -197,6 +197,12 @@ TEST_F(SimPrograms, NavigationRunsFromTheCardThatHoldsItAndFollowsTheUnitsComman
     ASSERT_TRUE(m_player.PumpUntil([&] { return !m_player.positions.empty(); }));
     EXPECT_EQ(m_player.positions[0], "$LUMO, POS, 1, 0, 0, 0, 127123456, 37512345");
     EXPECT_EQ(m_player.positionSender, lumo);
+    // A photo notice is answered with the last position; the notices are kept.
+    EXPECT_EQ(Send(lumo, kNaviPhotoTaken), 1);
+    ASSERT_TRUE(m_player.PumpUntil([&] { return m_player.positions.size() == 2; }));
+    EXPECT_EQ(m_player.positions[1], m_player.positions[0]);
+    EXPECT_EQ(Send(lumo, kNaviPhotoStamped), 1);
+    EXPECT_EQ(m_navi.PhotoNotices(), (std::vector<ULONG_PTR>{kNaviPhotoTaken, kNaviPhotoStamped}));
 
     // The close request: "destroy", the end, "destroy end".
     m_player.reports.clear();
@@ -209,7 +215,9 @@ TEST_F(SimPrograms, NavigationRunsFromTheCardThatHoldsItAndFollowsTheUnitsComman
     std::vector<ULONG_PTR> commands;
     for (const auto& command : m_navi.Commands())
         commands.push_back(command.data);
-    EXPECT_EQ(commands, (std::vector<ULONG_PTR>{1036, 1038, 1325, 1069, 1999, kNaviPositionAck, 1035}));
+    EXPECT_EQ(commands,
+              (std::vector<ULONG_PTR>{1036, 1038, 1325, 1069, 1999, kNaviPositionAck, kNaviPhotoTaken, kNaviPositionAck,
+                                      kNaviPhotoStamped, 1035}));
     EXPECT_EQ(m_navi.Commands()[3].bytes, Word(3));
 }
 

@@ -3,25 +3,36 @@
 // the music playing, the music screen's PIP button brings the map at the
 // left and the music PIP at the right; the steering wheel's seek key plays
 // the next song and the PIP shows it; the PIP's full-screen button brings
-// the music screen back.
+// the music screen back. With the demo card's film playing, the movie
+// screen's PIP button brings the film into the middle of the PIP beside
+// the map, and the park brake released covers it.
 #include "Lib_cpp/controls/MarqueeText.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
+#include "Source/models/MovieModel.h"
 #include "Source/models/MusicModel.h"
+#include "Source/screens/media/MoviePIP.h"
 #include "Source/screens/media/MusicPIP.h"
 #include "Source/ui/OverlaySheet.h"
 #include "Source/ui/PIPCodes.h"
 #include "platform/base/Text.h"
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Screen.h"
 #include "platform/media/FakeMediaEngine.h"
+#include "platform/media/MediaDecoder.h"
 #include "platform/media/MediaWriter.h"
+#include "tests/common/Screenshot.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/TestPaths.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -34,7 +45,9 @@ protected:
         script.info.durationUs = 60 * 1000000LL;
         script.info.hasAudio = true;
         CMediaFileModel::SetEngineFactory([this]() -> std::unique_ptr<platform::media::MediaEngine> {
-            return std::make_unique<platform::media::FakeMediaEngine>(script);
+            auto engine = std::make_unique<platform::media::FakeMediaEngine>(script);
+            fake = engine.get();
+            return engine;
         });
         platform::media::MediaWriteSpec song;
         song.container = "wav";
@@ -48,6 +61,7 @@ protected:
     }
     void TearDown() override
     {
+        platform::Screen::Get().RemoveVideoPlane(0);
         BoardShellFixture::TearDown();
         CMediaFileModel::SetEngineFactory({});
     }
@@ -73,8 +87,19 @@ protected:
         return dynamic_cast<CMusicPIP*>(layer->GetActivePage());
     }
 
+    // The movie PIP when the layer shows it.
+    CMoviePIP* MoviePip()
+    {
+        COverlaySheet* layer = core->GetOsdLayer();
+        if (!layer || !layer->IsShown() || layer->GetPage() != FID_MOVIE)
+            return nullptr;
+        return dynamic_cast<CMoviePIP*>(layer->GetActivePage());
+    }
+
     TempFolder card{"wren-pipshell-card"};
+    TempFolder films{"wren-pipshell-films"};
     platform::media::FakeMediaEngine::Script script;
+    platform::media::FakeMediaEngine* fake = nullptr;
     CMusicModel* music = nullptr;
 };
 
@@ -115,6 +140,81 @@ TEST_F(PIPShell, TheMusicBesideTheMapAndBack)
     ASSERT_EQ(Tap(PIP_X + 269 + 62, 407 + 27), "OK");
     ASSERT_TRUE(RunUntil([&] { return Shows(FID_MUSIC) && core->GetFidNavi() == 0; }))
         << board->Run({"status"}) << " navi " << core->GetFidNavi();
+}
+
+// The demo card's film beside the map: in the middle of the PIP, where a
+// grab of the film's first frame, put on the video plane where the player
+// placed its picture, shows through the PIP unchanged; the park brake
+// released covers it.
+TEST_F(PIPShell, TheFilmBesideTheMapAndTheCoverWhileDriving)
+{
+    script.info.hasVideo = true;
+    script.info.width = 640;
+    script.info.height = 360;
+    const std::filesystem::path film = std::filesystem::path(WREN_DEMO_CARD) / "Movie" / "Coast Road.avi";
+    std::filesystem::copy(std::filesystem::path(WREN_DEMO_CARD) / "Movie", films.Path() + "/Movie");
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY; })) << core->GetNaviMode();
+    // From the FM screen, the mode key's source chooser, its movie button.
+    ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
+    Run(500);
+    ASSERT_EQ(Tap(400, 172), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_MOVIE); })) << board->Run({"status"});
+    CMovieModel* movie = GetMovieModel();
+    ASSERT_NE(movie, nullptr);
+    movie->Release(); // the screens and the center's list keep it
+    ASSERT_EQ(board->Run({"card", "insert", "sd2", films.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return movie->GetState() == MMS_PLAYING && !movie->IsScanning(); }));
+
+    // The PIP button: the map at the left, the film's PIP at the right.
+    ASSERT_EQ(Tap(661 + 70, 75 + 33), "OK");
+    ASSERT_TRUE(RunUntil([&] { return MoviePip() != nullptr && core->GetFidNavi() > 0; }))
+        << board->Run({"status"}) << " navi " << core->GetFidNavi();
+    Run(200);
+    ASSERT_NE(fake, nullptr);
+    const RECT area = fake->VideoArea();
+    ASSERT_EQ(area.left, PIP_X);
+    ASSERT_EQ(area.top, PIP_MIDDLETOP);
+    ASSERT_EQ(area.right - area.left, PIP_WIDTH);
+    ASSERT_EQ(area.bottom - area.top, PIP_MIDDLEHEIGHT);
+
+    // The grab: the film's first frame at the player's size.
+    platform::media::MediaDecoder decoder;
+    ASSERT_EQ(decoder.Open(film.string()), platform::media::OpenResult::Ok);
+    while (true) {
+        const platform::media::DecodeResult r = decoder.Decode();
+        ASSERT_TRUE(r == platform::media::DecodeResult::Video || r == platform::media::DecodeResult::Audio);
+        if (r == platform::media::DecodeResult::Video)
+            break;
+    }
+    std::vector<std::uint16_t> grab(static_cast<std::size_t>(PIP_WIDTH) * PIP_MIDDLEHEIGHT);
+    ASSERT_TRUE(decoder.ScaleVideo(PIP_WIDTH, PIP_MIDDLEHEIGHT, grab.data(), PIP_WIDTH));
+    ASSERT_TRUE(platform::Screen::Get().SetVideoPlane(0, area, grab.data(), PIP_WIDTH));
+    Run(200);
+    // Above the information panel (which starts 172 px down the window) and
+    // right of the mute indicator, the screen is the film.
+    const auto differing = [&] {
+        const screenshot::Image shot = screenshot::CaptureScreen();
+        int count = 0;
+        for (int y = 60; y < 170; ++y)
+            for (int x = 60; x < PIP_WIDTH; ++x)
+                if (shot.At(area.left + x, area.top + y) != platform::Rgb565ToRgb888(grab[y * PIP_WIDTH + x]))
+                    ++count;
+        return count;
+    };
+    EXPECT_EQ(differing(), 0);
+
+    // The park brake released: the cover over the film.
+    ASSERT_EQ(board->Run({"park", "off"}), "OK");
+    ASSERT_TRUE(RunUntil([&] {
+        CMoviePIP* pip = MoviePip();
+        IxElement* cover = pip ? pip->FindElement(IXFIND_ID, PIP_DRIVECOVER, nullptr, pip, pip) : nullptr;
+        return cover && !cover->HasFlag(IXF_HIDDEN);
+    }));
+    Run(200);
+    EXPECT_GT(differing(), 100 * 100) << "no film shows through while driving";
+    EXPECT_EQ(movie->GetState(), MMS_PLAYING) << "the sound goes on";
 }
 
 } // namespace

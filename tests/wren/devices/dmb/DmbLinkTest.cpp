@@ -17,6 +17,7 @@
 #include "sim/media/DmbRunTime.h"
 #include "tests/common/ClockFollower.h"
 #include "tests/common/TempRoot.h"
+#include "tests/wren/devices/dmb/DmbBoard.h"
 
 #include <gtest/gtest.h>
 
@@ -252,24 +253,6 @@ TEST_F(DmbStores, AFileThatIsNotAStoreIsIgnored)
     EXPECT_TRUE(ChannelStore(false).empty());
 }
 
-// The board's module. The link keeps its port open for the program, and an
-// open port keeps the peer it opened with: one module serves every test.
-struct Board {
-    std::shared_ptr<sim::CDmbModule> module = std::make_shared<sim::CDmbModule>();
-    std::shared_ptr<sim::CDmbRunTime> runTime = std::make_shared<sim::CDmbRunTime>(module, std::string());
-};
-
-// Kept to the program's end: the port holds it as long.
-Board& TheBoard()
-{
-    static Board* const board = [] {
-        auto* made = new Board;
-        made->module->JoinRunTime(made->runTime);
-        return made;
-    }();
-    return *board;
-}
-
 constexpr const char* kBroadcasts = "region Seoul\n"
                                     "ensemble 12\n"
                                     "tv 1 60 KBS1\n"
@@ -345,8 +328,8 @@ protected:
     }
 
     platform::ManualClock clock;
-    std::shared_ptr<sim::CDmbModule> module = TheBoard().module;
-    std::shared_ptr<sim::CDmbRunTime> runTime = TheBoard().runTime;
+    std::shared_ptr<sim::CDmbModule> module = dmbtest::TheBoard().module;
+    std::shared_ptr<sim::CDmbRunTime> runTime = dmbtest::TheBoard().runTime;
     XxExDeviceDMB* link = nullptr;
 };
 

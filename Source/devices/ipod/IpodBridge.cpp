@@ -1,0 +1,1602 @@
+#include "Source/devices/ipod/IpodBridge.h"
+
+#include "Source/base/ModelCodes.h"
+#include "Source/base/ShellIds.h"
+
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/core/Notify.h"
+#include "platform/base/Debug.h"
+
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+
+namespace devices {
+
+namespace {
+
+// The iPod's settings, shared by the audio and the video bridge like the
+// link: repeat (0 off, 1 one track, 2 all), shuffle (0 off, 1 tracks,
+// 2 albums), and the mode entry (1 entered, -1 being set up, 0 not).
+std::atomic<int> g_repeat{0};
+std::atomic<int> g_shuffle{0};
+std::atomic<int> g_modeEntered{0};
+
+// Arguments a step reads from the bridge when it sends.
+constexpr int kArgTrack = -100;     // the current track index
+constexpr int kArgHierarchy = -101; // 1 audio, 2 video
+constexpr int kArgKind = -102;      // the current node's category
+constexpr int kArgChildren = -103;  // the category of the current node's children
+constexpr int kArgChild = -104;     // the index of the child to select
+
+constexpr BYTE Code(IpodCommand command)
+{
+    return static_cast<BYTE>(command);
+}
+
+constexpr BYTE Code(IpodReply reply)
+{
+    return static_cast<BYTE>(reply);
+}
+
+int Signed(DWORD value)
+{
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+enum class XxiPodBridge::Effect {
+    None,
+    SetUp,         // audio on to 17, video to 19
+    Ready,         // the set-up is over
+    Status,        // play status: playing or paused
+    Count,         // number of playing tracks
+    Index,         // current track index
+    Title,         // texts of the playing track
+    Artist,        //
+    Album,         // the last of the main lane's texts
+    TextAlbum,     // the last of the text fetch: seeking goes on
+    ShuffleChange, // a track change follows
+    ShuffleCheck,  // the iPod's shuffle against the one asked for
+    RepeatCheck,
+    Played,   // the selection plays
+    Next,     //
+    Previous, //
+    Trick,    // fast forward, rewind or their end acknowledged
+    Root,     // the iPod's selection is at the top
+    Parent,   // one level up
+    Child,    // one level down
+    ChildCount,
+};
+
+// A send of a lane's table and its wait: the command with its arguments,
+// the state that waits (0: none, the next follows at once), the reply,
+// the state after it and the state a resend goes back to.
+struct XxiPodBridge::Step {
+    int state;
+    IpodCommand command;
+    int a;
+    int b;
+    int wait;
+    IpodReply reply;
+    int next;
+    int retry;
+    Effect effect;
+};
+
+#define STEP(state, command, a, b, wait, reply, next, retry, effect)                                                   \
+    XxiPodBridge::Step                                                                                                 \
+    {                                                                                                                  \
+        state, IpodCommand::command, a, b, wait, IpodReply::reply, next, retry, XxiPodBridge::Effect::effect           \
+    }
+
+namespace {
+
+const XxiPodBridge::Step* Find(const XxiPodBridge::Step* table, std::size_t count, int state, bool* waiting)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (table[i].state == state) {
+            *waiting = false;
+            return &table[i];
+        }
+        if (table[i].wait && table[i].wait == state) {
+            *waiting = true;
+            return &table[i];
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The main lane: connection set-up, play information, shuffle and repeat,
+// play controls. States 1 (open) and 2 (mode entry) are the bridge's own.
+static const XxiPodBridge::Step kMainSteps[] = {
+    STEP(3, PlayControl, 2, -1, 4, Ack, 5, 2, None),
+    STEP(5, SetShuffle, 0, -1, 6, Ack, 7, 5, None),
+    STEP(7, SetRepeat, 2, -1, 8, Ack, 9, 7, None),
+    STEP(9, PlayControl, 2, -1, 10, Ack, 11, 9, None),
+    STEP(11, SetPlayStatusChangeNotification, 1, -1, 12, Ack, 17, 11, SetUp),
+    STEP(17, ResetDbSelectionHierarchy, 1, -1, 18, Ack, 0, 17, Ready),
+    STEP(19, ResetDbSelectionHierarchy, 2, -1, 20, Ack, 0, 19, Ready),
+    STEP(21, GetPlayStatus, -1, -1, 22, PlayStatus, 23, 21, Status),
+    STEP(23, GetNumPlayingTracks, -1, -1, 24, NumPlayingTracks, 25, 23, Count),
+    STEP(25, GetCurrentPlayingTrackIndex, -1, -1, 26, CurrentPlayingTrackIndex, 27, 25, Index),
+    STEP(27, GetIndexedPlayingTrackTitle, kArgTrack, -1, 28, IndexedPlayingTrackTitle, 29, 27, Title),
+    STEP(29, GetIndexedPlayingTrackArtist, kArgTrack, -1, 30, IndexedPlayingTrackArtist, 31, 29, Artist),
+    STEP(31, GetIndexedPlayingTrackAlbum, kArgTrack, -1, 32, IndexedPlayingTrackAlbum, 49, 31, Album),
+    STEP(35, SetShuffle, 1, -1, 36, Ack, 43, 35, ShuffleChange),
+    STEP(37, SetShuffle, 2, -1, 38, Ack, 43, 37, ShuffleChange),
+    STEP(39, SetShuffle, 0, -1, 40, Ack, 43, 39, None),
+    STEP(41, SetRepeat, 2, -1, 42, Ack, 35, 41, None),
+    STEP(43, GetShuffle, -1, -1, 44, Shuffle, 0, 43, ShuffleCheck),
+    STEP(47, SetRepeat, 1, -1, 48, Ack, 55, 47, None),
+    STEP(49, SetRepeat, 2, -1, 50, Ack, 55, 49, None),
+    STEP(51, SetRepeat, 0, -1, 52, Ack, 55, 51, None),
+    STEP(53, SetShuffle, 0, -1, 54, Ack, 47, 53, ShuffleChange),
+    STEP(55, GetRepeat, -1, -1, 56, Repeat, 0, 55, RepeatCheck),
+    STEP(57, PlayControl, 1, -1, 0, Ack, 60, 57, None),
+    STEP(58, PlayControl, 2, -1, 0, Ack, 60, 58, None),
+    STEP(59, PlayControl, 2, -1, 0, Ack, 62, 59, None),
+    STEP(60, PlayCurrentSelection, kArgTrack, -1, 61, Ack, 21, 60, Played),
+    STEP(62, PlayControl, 1, -1, 63, Ack, 68, 62, None),
+    STEP(64, PlayControl, 1, -1, 65, Ack, 68, 64, None),
+    STEP(66, PlayControl, 2, -1, 67, Ack, 0, 66, None),
+    STEP(68, GetPlayStatus, -1, -1, 69, PlayStatus, 0, 68, Status),
+    STEP(70, PlayControl, 3, -1, 71, Ack, 49, 70, Next),
+    STEP(72, PlayControl, 4, -1, 73, Ack, 49, 72, Previous),
+    STEP(74, PlayControl, 5, -1, 75, Ack, 0, 74, Trick),
+    STEP(76, PlayControl, 6, -1, 77, Ack, 0, 76, Trick),
+    STEP(78, PlayControl, 7, -1, 79, Ack, 0, 78, Trick),
+};
+
+// The navigation lane: moves the iPod's database selection from the
+// current node to the target node. A resend works the step out again.
+static const XxiPodBridge::Step kNavigationSteps[] = {
+    STEP(1, ResetDbSelectionHierarchy, kArgHierarchy, -1, 2, Ack, 0, 0, Root),
+    STEP(3, SelectDbRecord, kArgKind, -1, 4, Ack, 0, 0, Parent),
+    STEP(5, SelectDbRecord, kArgChildren, kArgChild, 6, Ack, 7, 0, Child),
+    STEP(7, GetNumberCategorizedDbRecords, kArgChildren, -1, 8, NumberCategorizedDbRecords, 0, 0, ChildCount),
+};
+
+// The text fetch: title, artist and album of the playing track.
+static const XxiPodBridge::Step kTextSteps[] = {
+    STEP(1, PlayControl, 1, -1, 0, Ack, 0, 1, None),
+    STEP(2, GetPlayStatus, -1, -1, 3, PlayStatus, 4, 2, None),
+    STEP(4, GetIndexedPlayingTrackTitle, kArgTrack, -1, 5, IndexedPlayingTrackTitle, 6, 4, Title),
+    STEP(6, GetIndexedPlayingTrackArtist, kArgTrack, -1, 7, IndexedPlayingTrackArtist, 8, 6, Artist),
+    STEP(8, GetIndexedPlayingTrackAlbum, kArgTrack, -1, 9, IndexedPlayingTrackAlbum, 0, 8, TextAlbum),
+};
+
+#undef STEP
+
+// ---- construction, settings ----
+
+XxiPodBridge::XxiPodBridge(IxNotifyTarget* target, LPCWSTR port, BOOL audio, IxIpodUnit& unit, int priority)
+    : IxDeviceBridge(target), m_unit(unit), m_strPort(port), m_bAudio(audio != 0), m_nPriority(priority)
+{
+    if (!m_bAudio)
+        JoinPendingVideo(this);
+}
+
+XxiPodBridge::~XxiPodBridge()
+{
+    LeavePendingVideo(this);
+    if (m_link)
+        Cleanup(0, 0);
+    SwitchVideoOff(true);
+}
+
+void XxiPodBridge::RunOwnPasses()
+{
+    IxLockGuard hold(m_lock);
+    m_bOwnPasses = true;
+}
+
+void XxiPodBridge::SetReadTimeouts(int a, int b)
+{
+    IxLockGuard hold(m_lock);
+    m_bOwnTimeouts = true;
+    m_readA = a;
+    m_readB = b;
+}
+
+int XxiPodBridge::RepeatMode()
+{
+    return g_repeat;
+}
+
+int XxiPodBridge::ShuffleMode()
+{
+    return g_shuffle;
+}
+
+int XxiPodBridge::ModeEntered()
+{
+    return g_modeEntered;
+}
+
+void XxiPodBridge::ResetModeEntered()
+{
+    g_modeEntered = 0;
+}
+
+int XxiPodBridge::ModelId() const
+{
+    return m_bAudio ? MODELID_IPODAUDIO : MODELID_IPODVIDEO;
+}
+
+void XxiPodBridge::Wake(int priority)
+{
+    bool own = false;
+    {
+        IxLockGuard hold(m_lock);
+        own = m_bOwnPasses;
+    }
+    if (!own)
+        Start(priority < 0 ? m_nPriority : priority);
+}
+
+void XxiPodBridge::Fail(IpodError error)
+{
+    NKDbgPrintfW(u"[XxiPodBridge] error %d\r\n", static_cast<int>(error));
+    m_dwError = static_cast<DWORD>(error);
+    Post(BridgeReport::Failure);
+}
+
+// The worker ends after its current pass: a read it waits in is cut short,
+// so the stop does not wait out the port's time-outs.
+void XxiPodBridge::StopWorker()
+{
+    RequestStop();
+    {
+        IxLockGuard hold(m_lock);
+        if (m_link)
+            m_link->AbortReceive();
+    }
+    if (!IxThread::Stop(kStopWaitMs))
+        EndThread(); // the link must not go while the worker still uses it
+}
+
+void XxiPodBridge::CloseLink()
+{
+    IxLockGuard hold(m_lock);
+    if (!m_link)
+        return;
+    m_link->Close();
+    XxExDeviceiPod::Release();
+    m_link = nullptr;
+}
+
+void XxiPodBridge::ResetSettings()
+{
+    IxLockGuard hold(m_lock);
+    g_repeat = 0;
+    g_shuffle = 0;
+    m_bInitialised = true;
+    m_polls = m_resends = m_navPolls = m_navResends = m_textPolls = m_textResends = 0;
+    m_openTries = m_modeTries = m_idlePolls = m_pageAgain = 0;
+}
+
+void XxiPodBridge::ResetFields()
+{
+    IxLockGuard hold(m_lock);
+    m_main = m_nav = m_text = 0;
+    m_trick = 2;
+    m_queuedTrick = -1;
+    m_play = IpodPlay::Unknown;
+    m_trackIndex = m_childIndex = -1;
+    m_bCountKnown = m_bIndexKnown = m_bNewSelection = m_bAllEntry = false;
+    m_bShufflePending = m_bSingleTrack = m_bStopAtPowerOff = false;
+    m_bFetch = false;
+    m_requested = m_filling = m_target = m_lastPlayed = nullptr;
+    m_names.clear();
+    m_pending = 0;
+    m_title = m_album = m_artist = m_noticeTitle = IxString();
+    m_length = 0;
+    m_position = m_playingTracks = m_currentIndex = -1;
+    m_polls = m_resends = m_navPolls = m_navResends = m_textPolls = m_textResends = 0;
+    m_openTries = m_modeTries = m_idlePolls = m_pageAgain = 0;
+}
+
+// ---- the operations ----
+
+int XxiPodBridge::Initialize(DWORD, DWORD)
+{
+    if (g_modeEntered == 1) {
+        Post(BridgeReport::Initialized);
+        return 1;
+    }
+    ResetSettings();
+    g_modeEntered = -1;
+    {
+        IxLockGuard hold(m_lock);
+        m_main = 1;
+        if (m_bOwnPasses)
+            return 1;
+    }
+    return Start(m_nPriority);
+}
+
+void XxiPodBridge::Cleanup(DWORD, DWORD)
+{
+    const int owner = m_unit.MainZoneOwner();
+    if ((owner == MODELID_IPODAUDIO || owner == MODELID_IPODVIDEO) && !m_unit.BridgeMuted())
+        m_unit.SetBridgeMute(true);
+    Stop();
+    StopWorker();
+    CloseLink();
+    IxLockGuard hold(m_lock);
+    m_root = m_current = nullptr;
+    m_requested = m_filling = m_target = m_lastPlayed = nullptr;
+    m_bInitialised = false;
+}
+
+int XxiPodBridge::GetInfo(int id, LPARAM first, LPARAM)
+{
+    IxLockGuard hold(m_lock);
+    switch (static_cast<IpodInfo>(id)) {
+    case IpodInfo::Title:
+    case IpodInfo::Album:
+    case IpodInfo::Artist:
+        if (auto* out = reinterpret_cast<IxString*>(first))
+            *out = id == static_cast<int>(IpodInfo::Title) ? m_title
+                : id == static_cast<int>(IpodInfo::Album)  ? m_album
+                                                           : m_artist;
+        return 1;
+    case IpodInfo::Repeat:
+        return g_repeat;
+    case IpodInfo::Shuffle:
+        return g_shuffle;
+    case IpodInfo::StopAtPowerOff:
+        m_bStopAtPowerOff = true;
+        return 1;
+    case IpodInfo::SingleTrack:
+        m_bSingleTrack = first != 0;
+        return 1;
+    case IpodInfo::Stop:
+        m_main = 66;
+        break;
+    default:
+        return 0;
+    }
+    Wake(kUrgentPriority);
+    return 1;
+}
+
+void XxiPodBridge::Activate(BOOL on)
+{
+    if (!on) {
+        {
+            IxLockGuard hold(m_lock);
+            m_bActive = false;
+        }
+        if (m_unit.BridgeMuted())
+            m_unit.SetBridgeMute(false);
+        bool linked = false;
+        {
+            IxLockGuard hold(m_lock);
+            linked = m_link != nullptr;
+        }
+        if (linked) {
+            StopWorker();
+            CloseLink();
+        }
+        IxPostEvent(IXA_MODELBROADCAST, AEV_DETACH, ModelId());
+        return;
+    }
+    {
+        IxLockGuard hold(m_lock);
+        m_bActive = true;
+    }
+    IxPostEvent(IXA_MODELBROADCAST, AEV_ATTACH, ModelId());
+    {
+        IxLockGuard hold(m_lock);
+        if (g_modeEntered != 1 || (m_link && m_link->IsOpen()))
+            return;
+    }
+    // The other bridge entered the mode: this one takes the link over.
+    for (int tries = 0; tries < kActivateTries; ++tries) {
+        XxExDeviceiPod* link = XxExDeviceiPod::GetInstance();
+        if (!link)
+            continue;
+        if (!link->Open(m_strPort.Text())) {
+            XxExDeviceiPod::Release();
+            continue;
+        }
+        link->Receive(); // whatever the iPod sent meanwhile is no reply
+        link->ClearReceive();
+        bool start = false;
+        {
+            IxLockGuard hold(m_lock);
+            m_link = link;
+            start = !m_bInitialised;
+        }
+        if (start) {
+            ResetSettings();
+            {
+                IxLockGuard hold(m_lock);
+                m_main = m_bAudio ? 17 : 19;
+            }
+            Wake(kUrgentPriority);
+        }
+        return;
+    }
+    Fail(IpodError::Activation);
+}
+
+CDataNode* XxiPodBridge::GetRoot()
+{
+    auto* root = new CDataNode(static_cast<int>(IpodKind::Root), u"iPodRoot");
+    if (m_bAudio) {
+        static const struct {
+            LPCWSTR name;
+            IpodKind kind;
+        } kLists[] = {
+            {u"재생목록", IpodKind::Playlist}, {u"아티스트", IpodKind::Artist}, {u"앨범", IpodKind::Album},
+            {u"장르", IpodKind::Genre},        {u"노래", IpodKind::Song},       {u"작곡가", IpodKind::Composer},
+        };
+        for (const auto& list : kLists)
+            root->AddChild(new CDataNode(static_cast<int>(list.kind), list.name, 0));
+    } else {
+        root->AddChild(new CDataNode(static_cast<int>(IpodKind::Song), u"동영상", 0));
+    }
+    IxLockGuard hold(m_lock);
+    m_root = m_current = root;
+    m_requested = m_filling = m_target = m_lastPlayed = nullptr;
+    m_bFetch = false;
+    m_nav = 0;
+    m_names.clear();
+    m_pending = 0;
+    return root;
+}
+
+int XxiPodBridge::Request(CDataNode* node, int)
+{
+    {
+        IxLockGuard hold(m_lock);
+        if (node != m_filling) {
+            m_bFetch = false;
+            m_requested = node;
+            m_pageAgain = 0;
+        }
+    }
+    Wake();
+    return 1;
+}
+
+CDataNode* XxiPodBridge::TakeRequest(CDataNode*)
+{
+    IxLockGuard hold(m_lock);
+    CDataNode* node = m_filling;
+    if (!node)
+        return nullptr;
+    const int category = ChildCategory(node);
+    if (node->GetChildCount() == 0 && node->GetItemCount() == 0 && node->GetId() != static_cast<int>(IpodKind::Playlist)
+        && node->GetTotalCount() >= 2 && !m_names.empty())
+        AddAllEntry(node, category);
+    for (const IxString& name : m_names) {
+        if (category == static_cast<int>(IpodKind::Song))
+            node->AddItem(name.Text());
+        else
+            node->AddChild(new CDataNode(category, name.Text(), 0));
+    }
+    m_pending -= static_cast<int>(m_names.size());
+    m_names.clear();
+    m_bAllEntry = false;
+    if (m_pending <= 0) {
+        m_pending = 0;
+        m_filling = nullptr;
+    }
+    m_bPageReported = false;
+    return node;
+}
+
+void XxiPodBridge::CancelScan()
+{
+    IxLockGuard hold(m_lock);
+    m_requested = nullptr;
+    m_bFetch = false;
+    m_names.clear();
+    // Records of the cancelled page that still come are no one's.
+    m_filling = nullptr;
+    m_pending = 0;
+    if (m_main == 0) {
+        m_target = nullptr;
+        m_nav = 0;
+    }
+}
+
+int XxiPodBridge::Play(CDataNode* node, int index, int)
+{
+    {
+        IxLockGuard hold(m_lock);
+        if (m_main != 0)
+            return 0;
+        if (!node) {
+            if (!m_bCountKnown || !m_bIndexKnown)
+                return 0;
+            m_main = 62;
+        } else {
+            if (m_requested)
+                m_bFetch = false;
+            m_nav = 0;
+            if (!m_bAudio)
+                Post(BridgeReport::Ended);
+            m_main = m_bSingleTrack ? 60 : 57;
+            m_bCountKnown = false;
+            m_bIndexKnown = false;
+            if (node != m_lastPlayed) {
+                m_bNewSelection = true;
+                m_lastPlayed = node;
+            }
+            m_target = node;
+            m_trackIndex = index;
+        }
+    }
+    Wake();
+    return 1;
+}
+
+int XxiPodBridge::Pause()
+{
+    {
+        IxLockGuard hold(m_lock);
+        if (m_main != 0 || !m_bCountKnown || !m_bIndexKnown)
+            return 0;
+        m_main = 64;
+    }
+    Wake();
+    return 1;
+}
+
+int XxiPodBridge::Stop()
+{
+    XxExDeviceiPod* link = nullptr;
+    {
+        IxLockGuard hold(m_lock);
+        link = m_link;
+    }
+    if (!link || (!m_unit.CenterExists() && m_unit.IpodDeviceState() == 1))
+        return 1;
+    StopWorker();
+    IxLockGuard hold(m_lock);
+    if (m_bStopAtPowerOff) {
+        ResetFields();
+        g_repeat = 0;
+        g_shuffle = 0;
+        for (int i = 0; i < kPowerOffStops && !link->OperationStop(); ++i) {}
+    } else if (m_play == IpodPlay::Playing) {
+        link->OperationPause();
+    }
+    m_bStopAtPowerOff = false;
+    return 1;
+}
+
+int XxiPodBridge::SetOperation(int operation, LPARAM)
+{
+    {
+        IxLockGuard hold(m_lock);
+        if (!m_bCountKnown || !m_bIndexKnown)
+            return 0;
+        const auto code = static_cast<IpodOperation>(operation);
+        if (code == IpodOperation::FastForward || code == IpodOperation::Rewind || code == IpodOperation::Normal) {
+            const int trick = operation - static_cast<int>(IpodOperation::FastForward);
+            if (m_trick > 2) {
+                m_queuedTrick = trick; // the last request wins
+                return -1;
+            }
+            if (m_main != 0)
+                return 0;
+            m_trick = 3 + trick;
+            m_queuedTrick = -1;
+            m_main = 74 + 2 * trick;
+        } else {
+            if (m_main != 0)
+                return 0;
+            switch (code) {
+            case IpodOperation::Next:
+                m_main = 70;
+                break;
+            case IpodOperation::Previous:
+                m_main = 72;
+                break;
+            case IpodOperation::RepeatOne:
+                m_main = g_shuffle != 0 ? 53 : 47; // shuffle goes off first
+                break;
+            case IpodOperation::RepeatAll:
+                m_main = 49;
+                break;
+            case IpodOperation::RepeatOff:
+                m_main = 51;
+                break;
+            case IpodOperation::ShuffleTracks:
+                m_main = g_repeat == 1 ? 41 : 35; // repeat one becomes repeat all first
+                break;
+            case IpodOperation::ShuffleAlbums:
+                m_main = 37;
+                break;
+            case IpodOperation::ShuffleOff:
+                m_main = 39;
+                break;
+            default:
+                return 0;
+            }
+        }
+    }
+    Wake(kUrgentPriority);
+    return -1;
+}
+
+void XxiPodBridge::OnEvent(int code, LPARAM record)
+{
+    const auto* words = reinterpret_cast<const LPARAM*>(record);
+    if (code != AEV_ARGS || !words || words[0] != FID_IPOD)
+        return;
+    IxLockGuard hold(m_lock);
+    if (m_bAudio && !m_bActive)
+        return;
+    if (words[2]) {
+        m_bScreenShown = true;
+        Post(BridgeReport::Running);
+        Post(BridgeReport::CameraView);
+    } else {
+        m_bScreenShown = false;
+        if (m_current != m_root)
+            Post(BridgeReport::Ended);
+    }
+}
+
+int XxiPodBridge::GetTargetInfo(int code, XxTargetInfo* info)
+{
+    if (!info)
+        return 0;
+    IxLockGuard hold(m_lock);
+    if (code == static_cast<int>(TargetInfoCode::NameAndTimes)) {
+        info->name = m_noticeTitle;
+    } else if (code == static_cast<int>(TargetInfoCode::Times)) {
+        info->total = m_length;
+        info->elapsed = m_position;
+        m_position = -1;
+    } else {
+        info->elapsed = m_position;
+        info->trackCount = m_playingTracks;
+        info->trackNumber = m_currentIndex;
+        m_position = m_playingTracks = m_currentIndex = -1;
+    }
+    return 1;
+}
+
+// ---- the state words (tests, model) ----
+
+int XxiPodBridge::MainState() const
+{
+    IxLockGuard hold(m_lock);
+    return m_main;
+}
+
+int XxiPodBridge::NavigationState() const
+{
+    IxLockGuard hold(m_lock);
+    return m_nav;
+}
+
+int XxiPodBridge::TextState() const
+{
+    IxLockGuard hold(m_lock);
+    return m_text;
+}
+
+int XxiPodBridge::TrickState() const
+{
+    IxLockGuard hold(m_lock);
+    return m_trick;
+}
+
+CDataNode* XxiPodBridge::CurrentNode() const
+{
+    IxLockGuard hold(m_lock);
+    return m_current;
+}
+
+CDataNode* XxiPodBridge::RequestedNode() const
+{
+    IxLockGuard hold(m_lock);
+    return m_requested;
+}
+
+bool XxiPodBridge::PageReported() const
+{
+    IxLockGuard hold(m_lock);
+    return m_bPageReported;
+}
+
+bool XxiPodBridge::Idle() const
+{
+    IxLockGuard hold(m_lock);
+    return m_main == 0 && m_text == 0 && !m_target && !m_requested && !m_bFetch;
+}
+
+// ---- the worker ----
+
+int XxiPodBridge::Execute()
+{
+    int text = 0, main = 0, nav = 0;
+    bool target = false, requested = false, fetch = false, link = false;
+    {
+        IxLockGuard hold(m_lock);
+        text = m_text;
+        main = m_main;
+        nav = m_nav;
+        target = m_target != nullptr;
+        requested = m_requested != nullptr;
+        fetch = m_bFetch;
+        link = m_link != nullptr;
+    }
+    if (text >= 1 && text <= 9) {
+        RunLane(Lane::Text, text);
+        return 1;
+    }
+    // A selection is played once the iPod's selection stands at its list.
+    const bool playWaits = main >= 57 && main <= 60 && target;
+    if (main >= 21 && main <= 80 && !playWaits) {
+        if (main == 80)
+            return 0;
+        RunLane(Lane::Main, main);
+        return 1;
+    }
+    if (target && nav >= 0 && nav <= 10) {
+        if (nav == 0)
+            NavigationPlan();
+        else
+            RunLane(Lane::Navigation, nav);
+        return 1;
+    }
+    if (main >= 1 && main <= 62) {
+        if (main == 1)
+            OpenStep();
+        else if (main == 2)
+            ModeStep();
+        else
+            RunLane(Lane::Main, main);
+        return 1;
+    }
+    if (!requested) {
+        if (!link)
+            return 0;
+        IdlePoll();
+        return 1;
+    }
+    if (fetch)
+        FetchPage();
+    else
+        NavigateToRequest();
+    return 1;
+}
+
+int& XxiPodBridge::LaneState(Lane lane)
+{
+    return lane == Lane::Main ? m_main : lane == Lane::Navigation ? m_nav : m_text;
+}
+
+int& XxiPodBridge::LanePolls(Lane lane)
+{
+    return lane == Lane::Main ? m_polls : lane == Lane::Navigation ? m_navPolls : m_textPolls;
+}
+
+int& XxiPodBridge::LaneResends(Lane lane)
+{
+    return lane == Lane::Main ? m_resends : lane == Lane::Navigation ? m_navResends : m_textResends;
+}
+
+void XxiPodBridge::OpenStep()
+{
+    XxExDeviceiPod* link = nullptr;
+    {
+        IxLockGuard hold(m_lock);
+        if (!m_link)
+            m_link = XxExDeviceiPod::GetInstance();
+        link = m_link;
+        if (!link) {
+            m_main = 0;
+            Fail(IpodError::OutOfMemory);
+            return;
+        }
+    }
+    BOOL open = link->Open(m_strPort.Text());
+    IxLockGuard hold(m_lock);
+    if (m_main != 1)
+        return;
+    if (open && m_bOwnTimeouts)
+        open = link->SetTimeouts(m_readA, m_readB);
+    if (open) {
+        m_openTries = 0;
+        m_polls = m_resends = 0;
+        m_main = 3;
+        return;
+    }
+    XxExDeviceiPod::Release();
+    m_link = nullptr;
+    if (++m_openTries <= kOpenRetries)
+        return;
+    m_openTries = 0;
+    g_modeEntered = 0;
+    m_main = 0;
+    Fail(IpodError::NoIpod);
+}
+
+void XxiPodBridge::ModeStep()
+{
+    XxExDeviceiPod* link = nullptr;
+    {
+        IxLockGuard hold(m_lock);
+        link = m_link;
+    }
+    const BOOL entered = link && link->EnterExtendedMode();
+    {
+        IxLockGuard hold(m_lock);
+        if (m_main != 2)
+            return;
+        if (entered) {
+            g_modeEntered = 1;
+            m_modeTries = 0;
+            m_polls = m_resends = 0;
+            m_main = 5;
+            return;
+        }
+        if (++m_modeTries < kModeTries)
+            return;
+        m_modeTries = 0;
+        g_modeEntered = 0;
+        m_main = 0;
+    }
+    CloseLink();
+    Fail(IpodError::NoIpod);
+}
+
+void XxiPodBridge::RunLane(Lane lane, int state)
+{
+    const Step* table = lane == Lane::Main ? kMainSteps : lane == Lane::Navigation ? kNavigationSteps : kTextSteps;
+    const std::size_t count = lane == Lane::Main ? std::size(kMainSteps)
+        : lane == Lane::Navigation               ? std::size(kNavigationSteps)
+                                                 : std::size(kTextSteps);
+    bool waiting = false;
+    const Step* step = Find(table, count, state, &waiting);
+    if (!step) {
+        IxLockGuard hold(m_lock);
+        if (LaneState(lane) == state)
+            LaneState(lane) = 0;
+        return;
+    }
+    if (waiting)
+        WaitStep(lane, *step);
+    else
+        SendStep(lane, *step);
+}
+
+int XxiPodBridge::Argument(int arg) const
+{
+    switch (arg) {
+    case kArgTrack:
+        return m_trackIndex;
+    case kArgHierarchy:
+        return m_bAudio ? 1 : 2;
+    case kArgKind:
+        return m_current ? m_current->GetId() : 0;
+    case kArgChildren:
+        return ChildCategory(m_current);
+    case kArgChild:
+        return m_childIndex;
+    default:
+        return arg;
+    }
+}
+
+void XxiPodBridge::SendStep(Lane lane, const Step& step)
+{
+    XxExDeviceiPod* link = nullptr;
+    int a = -1, b = -1;
+    {
+        IxLockGuard hold(m_lock);
+        if (LaneState(lane) != step.state)
+            return;
+        link = m_link;
+        a = Argument(step.a);
+        b = Argument(step.b);
+        // The iPod's settings are the ones asked for from the send on.
+        if (step.command == IpodCommand::SetShuffle)
+            g_shuffle = a;
+        else if (step.command == IpodCommand::SetRepeat)
+            g_repeat = a;
+    }
+    const BOOL sent = link && link->Send(step.command, a, b);
+    IxLockGuard hold(m_lock);
+    if (LaneState(lane) != step.state)
+        return;
+    if (!sent) {
+        Missed(lane, step);
+        return;
+    }
+    LaneState(lane) = step.wait ? step.wait : step.next;
+}
+
+bool XxiPodBridge::ReadReply(const Step& step, IpodReplyRecord* reply, bool* other)
+{
+    XxExDeviceiPod* link = nullptr;
+    {
+        IxLockGuard hold(m_lock);
+        link = m_link;
+    }
+    *other = false;
+    if (!link)
+        return false;
+    link->Receive();
+    for (;;) {
+        std::size_t remaining = 0;
+        IpodReplyRecord record;
+        const IpodParse parsed = link->ParseFrame(&remaining, &record);
+        if (parsed == IpodParse::Incomplete)
+            return false;
+        if (parsed == IpodParse::Dropped)
+            continue;
+        const bool expected = record.command == Code(step.reply)
+            && (step.reply != IpodReply::Ack
+                || (record.values.size() >= 2 && record.values[0] == 0 && record.values[1] == Code(step.command)));
+        if (expected) {
+            *reply = std::move(record);
+            return true;
+        }
+        *other = true;
+        HandleReply(record);
+    }
+}
+
+void XxiPodBridge::WaitStep(Lane lane, const Step& step)
+{
+    IpodReplyRecord reply;
+    bool other = false;
+    const bool got = ReadReply(step, &reply, &other);
+    {
+        IxLockGuard hold(m_lock);
+        if (LaneState(lane) != step.wait)
+            return;
+        if (got) {
+            Done(lane, step, reply);
+        } else {
+            if (other && lane != Lane::Main)
+                LanePolls(lane) = 0;
+            Missed(lane, step);
+        }
+    }
+    if (got)
+        HandleReply(reply);
+}
+
+void XxiPodBridge::Missed(Lane lane, const Step& step)
+{
+    if (++LanePolls(lane) < kPollLimit)
+        return;
+    LanePolls(lane) = 0;
+    if (lane != Lane::Navigation && m_link)
+        m_link->ClearReceive();
+    Resend(lane, step.retry);
+}
+
+void XxiPodBridge::Resend(Lane lane, int state)
+{
+    if (++LaneResends(lane) < kResendLimit) {
+        LaneState(lane) = state;
+        return;
+    }
+    LaneResends(lane) = 0;
+    if (m_link)
+        m_link->ClearReceive();
+    LaneState(lane) = 0;
+    if (lane == Lane::Navigation) {
+        // The node cannot be reached: its request is given up with it.
+        m_target = nullptr;
+        m_requested = nullptr;
+        m_bFetch = false;
+    }
+    Fail(IpodError::NoIpod);
+}
+
+void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& reply)
+{
+    LanePolls(lane) = 0;
+    LaneResends(lane) = 0;
+    int next = step.next;
+    const DWORD value = reply.values.empty() ? 0 : reply.values[0];
+    switch (step.effect) {
+    case Effect::None:
+        break;
+    case Effect::SetUp:
+        next = m_bAudio ? 17 : 19;
+        break;
+    case Effect::Ready:
+        g_modeEntered = 1;
+        Post(BridgeReport::Initialized);
+        break;
+    case Effect::Status:
+        if (reply.values.size() >= 3 && reply.values[2] == 1) {
+            if (m_unit.BridgeMuted())
+                m_unit.SetBridgeMute(false);
+            Post(BridgeReport::Playing);
+            m_play = IpodPlay::Playing;
+        } else if (reply.values.size() >= 3 && reply.values[2] == 2) {
+            Post(BridgeReport::PausedNow);
+            m_play = IpodPlay::Paused;
+        }
+        break;
+    case Effect::Count:
+        m_bCountKnown = true;
+        break;
+    case Effect::Index:
+        m_trackIndex = Signed(value);
+        m_bIndexKnown = true;
+        break;
+    case Effect::Title:
+        m_title = reply.text;
+        break;
+    case Effect::Artist:
+        m_artist = reply.text;
+        break;
+    case Effect::Album:
+        m_album = reply.text;
+        // The iPod may have left repeat all for the new selection.
+        m_bNewSelection = false;
+        next = g_repeat == 2 ? 0 : 49;
+        break;
+    case Effect::TextAlbum:
+        m_album = reply.text;
+        // A track change in the middle of a seek: the seek goes on.
+        if (m_main == 0 && m_trick < 2) {
+            m_main = m_trick == 0 ? 74 : 76;
+            m_trick += 3;
+        }
+        break;
+    case Effect::ShuffleChange:
+        m_bShufflePending = true;
+        break;
+    case Effect::ShuffleCheck:
+        if (Signed(value) != g_shuffle) {
+            Resend(lane, g_shuffle == 1 ? 35 : g_shuffle == 2 ? 37 : 39);
+            return;
+        }
+        PostIpod(g_shuffle == 1       ? IpodReport::ShuffleTracks
+                     : g_shuffle == 2 ? IpodReport::ShuffleAlbums
+                                      : IpodReport::ShuffleOff);
+        break;
+    case Effect::RepeatCheck:
+        if (Signed(value) != g_repeat) {
+            Resend(lane, g_repeat == 1 ? 47 : g_repeat == 2 ? 49 : 51);
+            return;
+        }
+        PostIpod(g_repeat == 1 ? IpodReport::RepeatOne : g_repeat == 2 ? IpodReport::RepeatAll : IpodReport::RepeatOff);
+        break;
+    case Effect::Played:
+        if (m_unit.BridgeMuted())
+            m_unit.SetBridgeMute(false);
+        Post(BridgeReport::PlayBegun);
+        break;
+    case Effect::Next:
+        PostIpod(IpodReport::NextDone);
+        break;
+    case Effect::Previous:
+        PostIpod(IpodReport::PreviousDone);
+        break;
+    case Effect::Trick:
+        LaneState(lane) = 0;
+        TrickDone((step.state - 74) / 2);
+        return;
+    case Effect::Root:
+        m_current = m_root;
+        break;
+    case Effect::Parent:
+        if (m_current && m_current->GetParent())
+            m_current = m_current->GetParent();
+        break;
+    case Effect::Child:
+        if (m_current) {
+            int index = m_childIndex;
+            if (FirstIsAll(m_current)) {
+                if (index >= 0)
+                    m_bAllEntry = true;
+                ++index;
+            }
+            if (CDataNode* child = m_current->ChildAt(index))
+                m_current = child;
+        }
+        break;
+    case Effect::ChildCount:
+        if (m_current && m_current->GetParent() && m_current->GetTotalCount() < 0)
+            m_current->SetTotalCount(std::max(0, Signed(value)));
+        break;
+    }
+    LaneState(lane) = next;
+}
+
+void XxiPodBridge::TrickDone(int done)
+{
+    m_trick = done;
+    if (m_queuedTrick >= 0 && m_queuedTrick != done) {
+        m_trick = 3 + m_queuedTrick;
+        m_main = 74 + 2 * m_queuedTrick;
+    } else {
+        m_main = 0;
+    }
+    m_queuedTrick = -1;
+}
+
+// ---- navigation ----
+
+namespace {
+
+// The nodes from the root down to the node.
+std::vector<CDataNode*> PathOf(CDataNode* node)
+{
+    std::vector<CDataNode*> path;
+    for (; node; node = node->GetParent())
+        path.push_back(node);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+int PositionOf(const CDataNode* parent, const CDataNode* child)
+{
+    int index = 0;
+    for (const CDataNode* node = parent->FirstChild(); node; node = node->Next(), ++index)
+        if (node == child)
+            return index;
+    return -1;
+}
+
+} // namespace
+
+// Works out the next step from the current node towards the target node.
+void XxiPodBridge::NavigationPlan()
+{
+    IxLockGuard hold(m_lock);
+    CDataNode* current = m_current;
+    CDataNode* target = m_target;
+    if (!target)
+        return;
+    if (current == target) {
+        if (target->GetTotalCount() < 0)
+            m_nav = 7;
+        else
+            m_target = nullptr; // arrived
+        return;
+    }
+    const std::vector<CDataNode*> here = PathOf(current);
+    const std::vector<CDataNode*> there = PathOf(target);
+    std::size_t common = 0;
+    while (common < here.size() && common < there.size() && here[common] == there[common])
+        ++common;
+    if (common == 0 || here.front() != m_root) {
+        m_target = nullptr; // a node of another tree
+        return;
+    }
+    const std::size_t depth = here.size() - common;
+    if (m_bAudio && depth >= 2) {
+        m_nav = 1;
+        return;
+    }
+    if (depth == 0) {
+        CDataNode* child = there[common];
+        const int index = PositionOf(current, child) - (FirstIsAll(current) ? 1 : 0);
+        if (current == m_root || (IsAllEntry(child) && index < 0)) {
+            m_current = child;
+            m_nav = 7;
+            return;
+        }
+        m_childIndex = index;
+        m_nav = 5;
+        return;
+    }
+    CDataNode* parent = current->GetParent();
+    if (parent == m_root)
+        m_current = parent;
+    else if (IsAllEntry(parent))
+        m_nav = 1;
+    else
+        m_nav = 3;
+}
+
+void XxiPodBridge::NavigateToRequest()
+{
+    IxLockGuard hold(m_lock);
+    if (!m_requested)
+        return;
+    if (m_current == m_requested && m_requested->GetTotalCount() >= 0) {
+        m_bFetch = true;
+    } else {
+        m_target = m_requested;
+        m_nav = 0;
+    }
+}
+
+// ---- pages of records ----
+
+void XxiPodBridge::FetchPage()
+{
+    XxExDeviceiPod* link = nullptr;
+    int category = 0, start = 0, count = 0;
+    {
+        IxLockGuard hold(m_lock);
+        CDataNode* node = m_requested;
+        m_bFetch = false;
+        if (!node)
+            return;
+        m_filling = node;
+        m_names.clear();
+        m_requested = nullptr;
+        const int all = FirstIsAll(node) ? 1 : 0;
+        start = Loaded(node);
+        count = std::min(node->GetTotalCount() - all - start, kPageSize);
+        if (count < 1) {
+            m_pending = 0;
+            if (!m_bPageReported) {
+                m_bPageReported = true;
+                Post(BridgeReport::NodeLoaded);
+            }
+            return;
+        }
+        category = ChildCategory(node);
+        m_pending = count;
+        m_pageStart = start;
+        m_bPageReported = false;
+        m_idlePolls = 0;
+        link = m_link;
+    }
+    if (link && link->Send(IpodCommand::RetrieveCategorizedDbRecords, category, start, count))
+        return;
+    IxLockGuard hold(m_lock);
+    m_filling = nullptr;
+    m_pending = 0;
+    Fail(IpodError::NoIpod);
+}
+
+void XxiPodBridge::IdlePoll()
+{
+    XxExDeviceiPod* link = nullptr;
+    int before = 0;
+    {
+        IxLockGuard hold(m_lock);
+        link = m_link;
+        before = static_cast<int>(m_names.size());
+    }
+    if (!link)
+        return;
+    link->Receive();
+    for (;;) {
+        std::size_t remaining = 0;
+        IpodReplyRecord record;
+        const IpodParse parsed = link->ParseFrame(&remaining, &record);
+        if (parsed == IpodParse::Incomplete)
+            break;
+        if (parsed == IpodParse::Frame)
+            HandleReply(record);
+    }
+    IxLockGuard hold(m_lock);
+    const bool waiting = m_filling && m_pending > static_cast<int>(m_names.size()) && !m_requested;
+    if (!waiting || static_cast<int>(m_names.size()) > before) {
+        m_idlePolls = 0;
+        return;
+    }
+    if (++m_idlePolls < kIdlePollsBeforeAgain)
+        return;
+    // The page's records stopped coming: it is asked for again, from what
+    // the tree holds, a bounded number of times.
+    m_idlePolls = 0;
+    if (++m_pageAgain >= kResendLimit) {
+        m_pageAgain = 0;
+        m_filling = nullptr;
+        m_pending = 0;
+        m_names.clear();
+        Fail(IpodError::NoIpod);
+        return;
+    }
+    m_requested = m_filling;
+    m_bFetch = true;
+}
+
+void XxiPodBridge::TakeRecord(const IpodReplyRecord& reply)
+{
+    // Only the records the page asked for, each once and in order: stray
+    // ones (a page cancelled or asked again) are dropped.
+    const int have = static_cast<int>(m_names.size());
+    if (!m_filling || reply.text.Length() == 0 || have >= m_pending || reply.values.empty()
+        || Signed(reply.values[0]) != m_pageStart + have)
+        return;
+    m_names.push_back(reply.text);
+    if (static_cast<int>(m_names.size()) == m_pending && !m_bPageReported) {
+        m_bPageReported = true;
+        m_pageAgain = 0;
+        Post(BridgeReport::NodeLoaded);
+    }
+}
+
+// ---- replies ----
+
+void XxiPodBridge::HandleReply(const IpodReplyRecord& reply)
+{
+    IxLockGuard hold(m_lock);
+    switch (static_cast<IpodReply>(reply.command)) {
+    case IpodReply::PlayStatus:
+        if (reply.values.size() < 3)
+            return;
+        m_length = Signed(reply.values[0] / 1000);
+        m_position = Signed(reply.values[1] / 1000);
+        Post(BridgeReport::TimesChanged);
+        if (!m_bAudio && m_bScreenShown && m_current)
+            Post(BridgeReport::CameraView);
+        return;
+    case IpodReply::NumPlayingTracks:
+        if (reply.values.empty())
+            return;
+        m_playingTracks = Signed(reply.values[0]);
+        Post(BridgeReport::InfoChanged);
+        return;
+    case IpodReply::CurrentPlayingTrackIndex:
+        if (reply.values.empty())
+            return;
+        m_currentIndex = Signed(reply.values[0]);
+        Post(BridgeReport::InfoChanged);
+        return;
+    case IpodReply::IndexedPlayingTrackTitle:
+        if (reply.text.Length() == 0)
+            return;
+        m_noticeTitle = reply.text;
+        Post(BridgeReport::NameChanged);
+        return;
+    case IpodReply::PlayStatusChangeNotification:
+        HandleNotice(reply);
+        return;
+    case IpodReply::CategorizedDbRecord:
+        TakeRecord(reply);
+        return;
+    default:
+        return;
+    }
+}
+
+void XxiPodBridge::HandleNotice(const IpodReplyRecord& reply)
+{
+    if (reply.values.empty())
+        return;
+    switch (static_cast<int>(reply.values[0])) {
+    case 0: // stopped
+        m_bCountKnown = m_bIndexKnown = false;
+        m_title = m_album = m_artist = IxString();
+        return;
+    case 1: { // the track changed
+        if (!m_bCountKnown || !m_bIndexKnown)
+            return;
+        const int index = reply.values.size() > 1 ? Signed(reply.values[1]) : -1;
+        m_trackIndex = index;
+        if (m_bShufflePending) {
+            // The iPod reorders the list after a shuffle change: the same track.
+            m_bShufflePending = false;
+            m_currentIndex = index;
+            Post(BridgeReport::InfoChanged);
+        } else if (m_bSingleTrack) {
+            m_text = 1;
+            PostIpod(IpodReport::SingleTrackChanged);
+        } else {
+            Post(BridgeReport::TargetStarted);
+            m_currentIndex = index;
+            Post(BridgeReport::InfoChanged);
+            m_text = 2;
+        }
+        return;
+    }
+    case 4: // the position in ms
+        if (reply.values.size() < 2)
+            return;
+        m_position = Signed(reply.values[1] / 1000);
+        if (m_bSingleTrack && m_position == m_length && !m_unit.BridgeMuted())
+            m_unit.SetBridgeMute(true);
+        Post(BridgeReport::InfoChanged);
+        return;
+    default:
+        return;
+    }
+}
+
+// ---- the tree ----
+
+bool XxiPodBridge::IsAllEntry(const CDataNode* node)
+{
+    return node && Signed(node->GetData()) < 0;
+}
+
+bool XxiPodBridge::FirstIsAll(const CDataNode* node)
+{
+    return node && IsAllEntry(node->FirstChild());
+}
+
+// The records the node holds (its all entry is none).
+int XxiPodBridge::Loaded(const CDataNode* node) const
+{
+    return node->GetChildCount() + node->GetItemCount() - (FirstIsAll(node) ? 1 : 0);
+}
+
+int XxiPodBridge::ChildCategory(const CDataNode* node) const
+{
+    if (!node)
+        return 0;
+    const int kind = node->GetId();
+    if (!node->GetParent() || node->GetParent() == m_root)
+        return kind;
+    if (IsAllEntry(node)) {
+        switch (static_cast<IpodKind>(kind)) {
+        case IpodKind::Album:
+            return static_cast<int>(m_bAllEntry ? IpodKind::Song : IpodKind::Album);
+        case IpodKind::Artist:
+            return static_cast<int>(m_bAllEntry ? IpodKind::Album : IpodKind::Artist);
+        default:
+            return kind;
+        }
+    }
+    switch (static_cast<IpodKind>(kind)) {
+    case IpodKind::Playlist:
+    case IpodKind::Album:
+    case IpodKind::Song:
+        return static_cast<int>(IpodKind::Song);
+    case IpodKind::Artist:
+    case IpodKind::Composer:
+        return static_cast<int>(IpodKind::Album);
+    case IpodKind::Genre:
+        return static_cast<int>(IpodKind::Artist);
+    default:
+        return kind;
+    }
+}
+
+void XxiPodBridge::AddAllEntry(CDataNode* node, int category)
+{
+    static const struct {
+        IpodKind list;
+        IpodKind kind;
+        LPCWSTR name;
+    } kAll[] = {
+        {IpodKind::Genre, IpodKind::Artist, u"모든 아티스트"},
+        {IpodKind::Artist, IpodKind::Album, u"모든 앨범"},
+        {IpodKind::Album, IpodKind::Song, u"모든 노래"},
+    };
+    for (const auto& all : kAll) {
+        if (static_cast<int>(all.list) != category)
+            continue;
+        const int expected = node->GetTotalCount();
+        node->AddChildFront(
+            new CDataNode(static_cast<int>(all.kind), all.name, static_cast<DWORD>(-static_cast<int>(all.kind))));
+        node->SetTotalCount(expected + 1); // the entry is one more than the records
+        return;
+    }
+}
+
+// ---- the video ----
+
+int XxiPodBridge::GetVideoRect(RECT* rect)
+{
+    if (!rect)
+        return 0;
+    IxLockGuard hold(m_lock);
+    *rect = RECT{m_videoX, m_videoY, m_videoX + m_videoWidth, m_videoY + m_videoHeight};
+    return 1;
+}
+
+int XxiPodBridge::SetVideo(const XxVideoPlacement& placement)
+{
+    const int kind = placement.mode;
+    if (m_bAudio || !(kind == 0 || kind == 1 || kind == 2 || kind == 4 || kind == 5))
+        return static_cast<int>(BridgeResult::NotAvailable);
+    const bool off = placement.hideA == 0 && placement.hideB == 0;
+    if (off && m_filter && kind != 5) {
+        // The picture goes after the current message (the next screen is
+        // laid out meanwhile).
+        m_pendingVideo = placement;
+        m_bPendingVideo = true;
+        return 0;
+    }
+    m_bPendingVideo = false;
+    return ApplyVideo(placement);
+}
+
+BOOL XxiPodBridge::HasPendingVideo()
+{
+    return m_bPendingVideo;
+}
+
+void XxiPodBridge::ApplyPendingVideo()
+{
+    if (!m_bPendingVideo)
+        return;
+    m_bPendingVideo = false;
+    ApplyVideo(m_pendingVideo);
+}
+
+int XxiPodBridge::ApplyVideo(const XxVideoPlacement& placement)
+{
+    if (placement.hideA == 0 && placement.hideB == 0) {
+        SwitchVideoOff(true);
+        return 0;
+    }
+    {
+        IxLockGuard hold(m_lock);
+        if (placement.layout) {
+            // The 4:3 area in the middle of the 800 x 480 screen.
+            m_videoX = 80, m_videoY = 0, m_videoWidth = 640, m_videoHeight = 480;
+        } else {
+            m_videoX = placement.x, m_videoY = placement.y;
+            m_videoWidth = placement.width, m_videoHeight = placement.height;
+        }
+        m_bVideoOn = true;
+    }
+    const bool first = !m_filter;
+    DWORD result = static_cast<DWORD>(BridgeResult::Done);
+    const auto failed = [&result](DWORD r) {
+        result = r;
+        return r != static_cast<DWORD>(BridgeResult::Done);
+    };
+    if (first) {
+        m_filter = std::make_unique<XxFilter>();
+        if (failed(m_filter->Create()) || failed(m_filter->AddFilters())
+            || (!m_filter->ConnectPins() && failed(static_cast<DWORD>(BridgeResult::Refused)))
+            || failed(m_filter->SetCaptureFormat())) {
+            SwitchVideoOff(false);
+            return static_cast<int>(result);
+        }
+    }
+    const int kind = placement.mode;
+    if ((kind == 0 || kind == 1 || kind == 2) && placement.planeState == 0) {
+        if (failed(m_filter->SetPlane(TRUE))) {
+            SwitchVideoOff(false);
+            return static_cast<int>(result);
+        }
+        m_bPlaneShown = true;
+    }
+    if (failed(m_filter->SetVideoRegion(first, m_videoX, m_videoY, m_videoWidth, m_videoHeight))
+        || (first && failed(m_filter->Run()))) {
+        SwitchVideoOff(true);
+        return static_cast<int>(result);
+    }
+    if ((placement.planeState == 1 || placement.planeState == -1) && m_bPlaneShown) {
+        m_filter->SetPlane(FALSE);
+        m_bPlaneShown = false;
+    }
+    return 0;
+}
+
+void XxiPodBridge::SwitchVideoOff(bool hidePlane)
+{
+    {
+        IxLockGuard hold(m_lock);
+        m_bVideoOn = false;
+    }
+    if (!m_filter)
+        return;
+    if (hidePlane && m_bPlaneShown)
+        m_filter->SetPlane(FALSE);
+    m_bPlaneShown = false;
+    m_filter->StopGraph();
+    m_filter->Destroy();
+    m_filter.reset();
+}
+
+int XxiPodBridge::Capture(LPCWSTR file, int extraWaitMs)
+{
+    if (!m_filter)
+        return 0;
+    const DWORD result = m_filter->Capture(file, 0, 0, static_cast<DWORD>(std::max(extraWaitMs, 0)));
+    if (result != static_cast<DWORD>(BridgeResult::Done)) {
+        m_dwError = result;
+        Post(BridgeReport::Failure);
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace devices

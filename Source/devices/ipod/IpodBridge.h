@@ -1,0 +1,315 @@
+// The device bridge of the iPod source. The iPod audio model and the iPod
+// video model each make one on "COM2:"; both share the one iPod link
+// (ExDeviceiPod.h) and the iPod's process-wide settings (repeat, shuffle,
+// whether the Extended Interface mode was entered).
+//
+// Its worker runs every exchange with the iPod: the connection and its
+// set-up, browsing the iPod's database as a tree of CDataNode (kind: the
+// database category, data: the record id; a list of songs keeps the song
+// names as items of its node), playing a selection and following its
+// play status, repeat and shuffle, fast forward and rewind. Each command
+// is sent, then its reply waited for during kPollLimit reads; a missing,
+// negative or unexpected reply sends it again, up to kResendLimit sends,
+// then the bridge gives up with Failure (error NoIpod).
+//
+// The video model's bridge also places the iPod's video (the capture
+// port's iPod input) on the screen through the video graph; a switch-off
+// waits for the kernel's deferred work (PendingVideo.h).
+//
+// The model calls the operations on the user-interface thread; every
+// field they share with the worker is guarded by the bridge's lock, and
+// the link's input and output happen outside it.
+#pragma once
+
+#include "Source/devices/DataNode.h"
+#include "Source/devices/DeviceBridge.h"
+#include "Source/devices/PendingVideo.h"
+#include "Source/devices/ipod/ExDeviceiPod.h"
+#include "Source/devices/video/XxFilter.h"
+
+#include "Lib_cpp/core/Lock.h"
+#include "Lib_cpp/core/String.h"
+#include "platform/base/Types.h"
+
+#include <memory>
+#include <vector>
+
+namespace devices {
+
+// What the bridge needs of the model center; the iPod models provide it.
+class IxIpodUnit {
+public:
+    virtual ~IxIpodUnit() = default;
+    // The model that owns the main zone's source (0: none).
+    virtual int MainZoneOwner() = 0;
+    virtual bool BridgeMuted() = 0;
+    virtual void SetBridgeMute(bool on) = 0;
+    // Whether the model center exists, and the connection status driver's
+    // iPod word (1: an iPod is on the connector).
+    virtual bool CenterExists() = 0;
+    virtual int IpodDeviceState() = 0;
+};
+
+// SetOperation's codes.
+enum class IpodOperation : int {
+    Next = 72,
+    Previous = 73,
+    FastForward = 86,
+    Rewind = 87,
+    Normal = 88,
+    RepeatOne = 89,
+    RepeatAll = 90,
+    RepeatOff = 91,
+    ShuffleTracks = 92,
+    ShuffleAlbums = 93,
+    ShuffleOff = 94,
+};
+
+// The bridge's own reports (the common ones are BridgeReport's).
+enum class IpodReport : WORD {
+    NextDone = 72,
+    PreviousDone = 73,
+    RepeatOne = 89,
+    RepeatAll = 90,
+    RepeatOff = 91,
+    ShuffleTracks = 92,
+    ShuffleAlbums = 93,
+    ShuffleOff = 94,
+    SingleTrackChanged = 95,
+};
+
+// The error code with BridgeReport::Failure.
+enum class IpodError : DWORD {
+    Activation = 3,  // the link did not open on activation
+    OutOfMemory = 7, // the link could not be made
+    NoIpod = 8,      // the port or the mode entry failed, or a command got no valid reply
+};
+
+// GetInfo's ids.
+enum class IpodInfo : int {
+    Title = 1, // first: an IxString* to fill
+    Album = 2,
+    Artist = 3,
+    Repeat = 4,
+    Shuffle = 5,
+    StopAtPowerOff = 6,
+    SingleTrack = 7, // first: the mode
+    Stop = 8,
+};
+
+// The database categories (the kinds of the tree's nodes).
+enum class IpodKind : int {
+    Playlist = 1,
+    Artist = 2,
+    Album = 3,
+    Genre = 4,
+    Song = 5,
+    Composer = 6,
+    Root = 7,
+};
+
+enum class IpodPlay : int {
+    Unknown = 0,
+    Playing = 16,
+    Paused = 20,
+};
+
+class XxiPodBridge : public IxDeviceBridge, public IxPendingVideo {
+public:
+    static constexpr int kPollLimit = 6;   // reads a send
+    static constexpr int kResendLimit = 6; // sends a command
+    static constexpr int kOpenRetries = 5; // the set-up's port opens after the first
+    static constexpr int kActivateTries = 6;
+    static constexpr int kModeTries = 3;
+    static constexpr int kPowerOffStops = 5;
+    static constexpr int kPageSize = 4;
+    static constexpr int kIdlePollsBeforeAgain = 6;
+    static constexpr DWORD kStopWaitMs = 3000;
+    static constexpr int kUrgentPriority = 7;
+
+    XxiPodBridge(IxNotifyTarget* target, LPCWSTR port, BOOL audio, IxIpodUnit& unit, int priority);
+    ~XxiPodBridge() override;
+
+    // The worker's passes are run by the caller (a test, the fuzz target,
+    // the benchmark): the operations only set the state the next Execute
+    // acts on.
+    void RunOwnPasses();
+    // Read time-outs of the link once this bridge opened it (the default
+    // paces the idle poll by the port; a caller that runs the passes itself
+    // may ask reads to take what is there).
+    void SetReadTimeouts(int a, int b);
+
+    // The process-wide settings shared by the two bridges; the models reset
+    // the mode-entered flag.
+    static int RepeatMode();
+    static int ShuffleMode();
+    static int ModeEntered();
+    static void ResetModeEntered();
+
+    int Execute() override;
+    int Initialize(DWORD first, DWORD second) override;
+    void Cleanup(DWORD first, DWORD second) override;
+    int GetInfo(int id, LPARAM first, LPARAM second) override;
+    void Activate(BOOL on) override;
+    CDataNode* GetRoot() override;
+    int Request(CDataNode* node, int flags) override;
+    CDataNode* TakeRequest(CDataNode* asked) override;
+    void CancelScan() override;
+    // Plays the song at index of the node's list (null: resumes).
+    int Play(CDataNode* node, int index, int start) override;
+    // Toggles play and pause.
+    int Pause() override;
+    // The power-off check: stops the iPod when asked (GetInfo StopAtPowerOff),
+    // else pauses it while it plays.
+    int Stop() override;
+    int HideVideo(int flag) override { return HideVideoPath(flag); }
+    int SetOperation(int operation, LPARAM parameter) override;
+    // AEV_ARGS with the record of three LPARAM words {view id, -, shown}:
+    // the iPod's own screen (FID_IPOD) was shown or left.
+    void OnEvent(int code, LPARAM record) override;
+    int GetTargetInfo(int code, XxTargetInfo* info) override;
+    int GetVideoRect(RECT* rect) override;
+    int SetVideo(const XxVideoPlacement& placement) override;
+    int Capture(LPCWSTR file, int extraWaitMs) override;
+
+    BOOL HasPendingVideo() override;
+    void ApplyPendingVideo() override;
+
+    // For the tests and the model: the worker's state words and the node
+    // the iPod's database selection stands at.
+    int MainState() const;
+    int NavigationState() const;
+    int TextState() const;
+    int TrickState() const;
+    CDataNode* CurrentNode() const;
+    CDataNode* RequestedNode() const;
+    // The page asked for is in (NodeLoaded was posted and not yet taken).
+    bool PageReported() const;
+    bool Idle() const;
+
+    // The rows of the worker's tables of states.
+    enum class Effect;
+    struct Step;
+
+private:
+    enum class Lane { Main, Navigation, Text };
+
+    int& LaneState(Lane lane);
+    int& LanePolls(Lane lane);
+    int& LaneResends(Lane lane);
+
+    int ModelId() const;
+    void Wake(int priority = -1);
+    void Fail(IpodError error);
+    void PostIpod(IpodReport report) { Report(static_cast<WORD>(report)); }
+    void StopWorker();
+    void CloseLink();
+    void ResetSettings();
+    void ResetFields();
+
+    void OpenStep();
+    void ModeStep();
+    // One pass of a lane in its state: a send or a wait of its table.
+    void RunLane(Lane lane, int state);
+    void SendStep(Lane lane, const Step& step);
+    void WaitStep(Lane lane, const Step& step);
+    int Argument(int arg) const;
+    // Under the lock: the expected reply came, or a read brought none.
+    void Done(Lane lane, const Step& step, const IpodReplyRecord& reply);
+    void Missed(Lane lane, const Step& step);
+    void Resend(Lane lane, int state);
+    void TrickDone(int done);
+    void NavigationPlan();
+    void IdlePoll();
+    void FetchPage();
+    void NavigateToRequest();
+
+    // Reads the port once and decodes what came: whether a reply of the
+    // command arrived (into *reply), and whether any other reply did; each
+    // goes through the reply handler.
+    bool ReadReply(const Step& step, IpodReplyRecord* reply, bool* other);
+    void HandleReply(const IpodReplyRecord& reply);
+    void HandleNotice(const IpodReplyRecord& reply);
+    void TakeRecord(const IpodReplyRecord& reply);
+
+    int ChildCategory(const CDataNode* node) const;
+    static bool IsAllEntry(const CDataNode* node);
+    static bool FirstIsAll(const CDataNode* node);
+    int Loaded(const CDataNode* node) const;
+    void AddAllEntry(CDataNode* node, int category);
+
+    int ApplyVideo(const XxVideoPlacement& placement);
+    void SwitchVideoOff(bool hidePlane);
+
+    IxIpodUnit& m_unit;
+    const IxString m_strPort;
+    const bool m_bAudio;
+    const int m_nPriority;
+    mutable IxLock m_lock;
+    XxExDeviceiPod* m_link = nullptr;
+    bool m_bOwnPasses = false;
+    bool m_bOwnTimeouts = false;
+    int m_readA = 0, m_readB = 0;
+
+    // tree
+    CDataNode* m_root = nullptr;
+    bool m_bInitialised = false;
+    bool m_bPageReported = false;
+    IxString m_title, m_album, m_artist;
+
+    // flags
+    bool m_bActive = false;
+    bool m_bShufflePending = false;
+    bool m_bSingleTrack = false;
+    bool m_bStopAtPowerOff = false;
+    bool m_bScreenShown = false;
+
+    // video (user-interface thread; the rectangle under the lock)
+    std::unique_ptr<XxFilter> m_filter;
+    bool m_bVideoOn = false;
+    bool m_bPlaneShown = false;
+    int m_videoX = 0, m_videoY = 0, m_videoWidth = 0, m_videoHeight = 0;
+    bool m_bPendingVideo = false;
+    XxVideoPlacement m_pendingVideo;
+
+    // play
+    int m_trick = 2;
+    int m_queuedTrick = -1; // none; else 0 fast forward, 1 rewind, 2 normal
+    IpodPlay m_play = IpodPlay::Unknown;
+    bool m_bAllEntry = false;
+    int m_main = 0;
+    int m_trackIndex = -1;
+    bool m_bCountKnown = false;
+    bool m_bIndexKnown = false;
+    IxString m_noticeTitle;
+    int m_length = 0;
+    int m_position = -1;
+    int m_playingTracks = -1;
+    int m_currentIndex = -1;
+
+    // browse
+    bool m_bFetch = false;
+    CDataNode* m_requested = nullptr;
+    CDataNode* m_filling = nullptr;
+    std::vector<IxString> m_names;
+    int m_pending = 0;   // records the page asked for and not yet taken
+    int m_pageStart = 0; // the index of the page's first record
+    int m_pageAgain = 0; // times the page was asked again
+    int m_nav = 0;
+    CDataNode* m_current = nullptr;
+    CDataNode* m_target = nullptr;
+    CDataNode* m_lastPlayed = nullptr;
+    bool m_bNewSelection = false;
+    int m_childIndex = -1;
+    int m_text = 0;
+
+    // counters, one pair per table of states
+    int m_polls = 0, m_resends = 0;
+    int m_navPolls = 0, m_navResends = 0;
+    int m_textPolls = 0, m_textResends = 0;
+    int m_openTries = 0;
+    int m_modeTries = 0;
+    int m_idlePolls = 0;
+};
+
+} // namespace devices

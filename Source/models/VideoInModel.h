@@ -1,0 +1,27 @@
+// The models of the live video inputs (CVideoInModel): the AUX input (model
+// id 8060, device 20) and the two cameras (8061 the front camera, device
+// 21; 8062 the rear camera, device 22). Each is a device-source model over
+// a video bridge (XxFilterBridge) whose video fills the screen (layout 0,
+// 0,0-800,480) and which broadcasts when it hides its video; everything
+// else is AuxModel's. User-interface thread only.
+#pragma once
+
+#include "Source/models/AuxModel.h"
+
+namespace devices {
+class XxFilterBridge;
+}
+
+class CVideoInModel : public AuxModel {
+public:
+    // Takes the bridge; device: the input's device number.
+    CVideoInModel(int modelId, devices::XxFilterBridge* bridge, int device);
+};
+
+// The models (get-or-create): found by id with one more reference, else
+// made with a notify target, the video bridge of the input and the model;
+// null when memory runs out (the last-error record then holds
+// IXERR_NOMEMORY).
+CVideoInModel* GetAuxInModel();
+CVideoInModel* GetCamera1Model();
+CVideoInModel* GetCamera2Model();

@@ -1,0 +1,126 @@
+// A list of 10,000 songs fetched to its end from the board's iPod on
+// "COM2:": through the iPod bridge (navigation, pages of 4 asked and
+// taken into the browse tree, the worker's idle polls) against its
+// reference, the same 2,500 page requests and their records exchanged on
+// the bare link. Reads take what is there and the mode entry's pauses pass
+// at once (the manual clock), so the difference is the bridge's own work.
+#include "Source/devices/ipod/IpodBridge.h"
+#include "platform/base/Clock.h"
+#include "sim/car/ConnectionStatus.h"
+#include "sim/media/Ipod.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kSongs = 10000;
+constexpr int kPage = devices::XxiPodBridge::kPageSize;
+
+sim::IpodLibrary Library()
+{
+    sim::IpodLibrary library;
+    library.folder = "/bench";
+    for (int i = 0; i < kSongs; ++i) {
+        sim::IpodTrack track;
+        track.path = "song" + std::to_string(100000 + i) + ".mp3";
+        track.title = "Song " + std::to_string(i);
+        track.artist = "Artist " + std::to_string(i % 50);
+        track.album = "Album " + std::to_string(i % 400);
+        track.lengthMs = 200000;
+        library.tracks.push_back(std::move(track));
+    }
+    return library;
+}
+
+class Unit : public devices::IxIpodUnit {
+public:
+    int MainZoneOwner() override { return 0; }
+    bool BridgeMuted() override { return false; }
+    void SetBridgeMute(bool) override {}
+    bool CenterExists() override { return true; }
+    int IpodDeviceState() override { return 1; }
+};
+
+struct Board {
+    Board()
+    {
+        static const sim::IpodLibrary library = Library();
+        ipod->Attach(library);
+        clock.SetSleepAdvances(true);
+    }
+    platform::ManualClock clock;
+    std::shared_ptr<sim::CConnectionStatus> connection = sim::CConnectionStatus::Install();
+    std::shared_ptr<sim::CIpod> ipod = sim::CIpod::Install(connection, "");
+};
+
+void BM_IpodSongsThroughBridge(benchmark::State& state)
+{
+    Board board;
+    Unit unit;
+    devices::XxiPodBridge::ResetModeEntered();
+    IxFinalThread<devices::XxiPodBridge> bridge(nullptr, u"COM2:", TRUE, unit, 3);
+    bridge.RunOwnPasses();
+    bridge.SetReadTimeouts(-2, 0);
+    bridge.Initialize(0, 0);
+    for (int i = 0; i < 1000 && !bridge.Idle(); ++i)
+        bridge.Execute();
+    for (auto _ : state) {
+        std::unique_ptr<CDataNode> root(bridge.GetRoot());
+        CDataNode* songs = root->ChildAt(4);
+        while (songs->GetTotalCount() < 0 || songs->GetItemCount() < songs->GetTotalCount()) {
+            bridge.Request(songs, 0);
+            for (int i = 0; i < 100 && !bridge.PageReported(); ++i)
+                bridge.Execute();
+            if (!bridge.TakeRequest(nullptr)) {
+                state.SkipWithError("a page did not come");
+                break;
+            }
+        }
+        if (songs->GetItemCount() != kSongs)
+            state.SkipWithError("the list did not fill");
+    }
+    bridge.Cleanup(0, 0);
+    devices::XxiPodBridge::ResetModeEntered();
+    state.SetItemsProcessed(state.iterations() * kSongs);
+}
+
+// Reference: the same page requests and records on the bare link.
+void BM_IpodSongsBareLink(benchmark::State& state)
+{
+    Board board;
+    devices::XxExDeviceiPod* link = devices::XxExDeviceiPod::GetInstance();
+    if (!link || !link->Open(u"COM2:") || !link->SetTimeouts(-2, 0) || !link->EnterExtendedMode()) {
+        state.SkipWithError("the link did not open");
+    } else {
+        link->Send(devices::IpodCommand::ResetDbSelectionHierarchy, 1);
+        link->Receive();
+        link->ClearReceive();
+        for (auto _ : state) {
+            int records = 0;
+            for (int start = 0; start < kSongs; start += kPage) {
+                link->Send(devices::IpodCommand::RetrieveCategorizedDbRecords, 5, start, kPage);
+                for (int got = 0, reads = 0; got < kPage && reads < 8; ++reads) {
+                    link->Receive();
+                    std::size_t remaining = 0;
+                    devices::IpodReplyRecord record;
+                    while (link->ParseFrame(&remaining, &record) == devices::IpodParse::Frame)
+                        ++got, ++records;
+                }
+            }
+            if (records != kSongs)
+                state.SkipWithError("the records did not come");
+        }
+    }
+    if (link)
+        link->Close();
+    devices::XxExDeviceiPod::Release();
+    state.SetItemsProcessed(state.iterations() * kSongs);
+}
+
+} // namespace
+
+BENCHMARK(BM_IpodSongsBareLink)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IpodSongsThroughBridge)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,461 @@
+// The DMB and DAB bridges against the board's module on the manual clock:
+// a tune and its report, a tune never echoed (two attempts, the module's
+// reset through "DMB1:", reports 86 and 13), tunes refused unsent, the scan
+// on the worker with each of its failures and its cancels, the DAB label
+// reported only when it changed, and the picture's placements through a
+// recording capture port (the second waits for the kernel's deferred work,
+// switching off never does).
+#include "Source/devices/dmb/DMBBridgeDevice.h"
+#include "Source/devices/dmb/DmbChannelStore.h"
+#include "Source/devices/dmb/ExDeviceDMB.h"
+
+#include "Lib_cpp/core/App.h"
+#include "Lib_cpp/core/Notify.h"
+#include "Lib_cpp/core/WeakRef.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/UnitLink.h"
+#include "Source/devices/DeviceBridge.h"
+#include "Source/devices/ModuleVersions.h"
+#include "Source/devices/PendingVideo.h"
+#include "platform/base/Clock.h"
+#include "platform/io/Device.h"
+#include "platform/io/Serial.h"
+#include "platform/ui/Window.h"
+#include "sim/kit/Scheduler.h"
+#include "tests/common/ClockFollower.h"
+#include "tests/common/FrameWindow.h"
+#include "tests/common/TempRoot.h"
+#include "tests/wren/devices/dmb/DmbBoard.h"
+#include "tests/wren/devices/video/RecordingPort.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace devices;
+using Bytes = std::vector<BYTE>;
+// The link's commands, not the module loader's (platform/io/DmbDriver.h).
+using devices::DmbCommand;
+
+constexpr WORD kTunerListener = 81;
+
+class TestApp : public IxApp {
+public:
+    TestApp() : IxApp(u"DmbBridgeTestClass") {}
+    HWND InitInstance() override { return nullptr; }
+};
+
+// The models' receiver: each report with the live bridge it names.
+class Owner : public IxElement {
+public:
+    int ActionIsInvoked(int code, int kind, LPARAM value) override
+    {
+        if (code == kTunerListener)
+            if (IxWorkerThread* bridge = IxWeakRef<IxWorkerThread>::Adopt(value).Get())
+                reports.emplace_back(kind, bridge);
+        return 0;
+    }
+    void Draw(IxPaintRecord*) override {}
+    std::vector<std::pair<int, IxWorkerThread*>> reports;
+};
+
+constexpr const char* kBroadcasts = "region Seoul\n"
+                                    "ensemble 12\n"
+                                    "tv 1 60 KBS1\n"
+                                    "radio 2 45 FM4U | label AB | label ab | label FM\n"
+                                    "ensemble 0\n"
+                                    "tv 5 50 MBC\n";
+
+DmbChannelRecord Record(int index, int frequency, DmbKind kind, int sub, LPCWSTR name)
+{
+    DmbChannelRecord record;
+    record.index = index;
+    record.frequencyIndex = frequency;
+    record.kind = static_cast<int>(kind);
+    record.subChannel = sub;
+    record.SetName(name);
+    return record;
+}
+
+struct Bridge {
+    Bridge(bool dmb, IxNotifyTarget* target) : bridge(dmb, dmb ? 1 : 0, target, 3)
+    {
+        EXPECT_EQ(bridge.Initialize(0), TunerResult::Done);
+    }
+    ~Bridge() { bridge.Cleanup(); }
+    IxFinalThread<XxDMBBridgeDevice> bridge;
+};
+
+class DmbBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(std::filesystem::path(root.Root()) / "NAND" / "DATA");
+        ChannelStore(true).clear();
+        ChannelStore(false).clear();
+        IxFrameWnd* window = frametest::OpenFrameWindow(u"DmbBridgeTestClass");
+        ASSERT_NE(window, nullptr);
+        hwnd = window->GetHandle();
+        IxGetKernel()->AddListener(kFilter, &owner);
+        target = new IxNotifyTarget(kTunerListener);
+
+        platform::RegisterSerialPeer(u"COM1:", runTime);
+        platform::RegisterDevice(u"DMB1:", module);
+        openedDriver = !GetUnitLink().m_hDmb.IsOpen();
+        GetUnitLink().m_hDmb.Open(u"DMB1:");
+        runTime->Faults().Clear();
+        std::string error;
+        ASSERT_TRUE(runTime->LoadBroadcasts(kBroadcasts, &error)) << error;
+        OnAir();
+        ChannelStore(true)
+            = {Record(0, 0, DmbKind::Television, 5, u"MBC"), Record(1, 12, DmbKind::Television, 1, u"KBS1")};
+        ChannelStore(false) = {Record(0, 12, DmbKind::Radio, 2, u"FM4U")};
+        runTime->ClearRecord();
+        module->ClearRecord();
+    }
+    void TearDown() override
+    {
+        runTime->Faults().Clear();
+        runTime->SetSilent(false);
+        OnAir();
+        sim::CBoardScheduler::Shared().Cancel(runTime.get());
+        if (openedDriver)
+            GetUnitLink().m_hDmb.CloseHandleSafe();
+        platform::UnregisterDevice(u"DMB1:");
+        SetModuleVersionText(ModuleText::Dmb, nullptr);
+        target->Release();
+        frametest::CloseFrameWindow(hwnd, u"DmbBridgeTestClass");
+        ChannelStore(true).clear();
+        ChannelStore(false).clear();
+    }
+    void OnAir()
+    {
+        if (runTime->AirState() != sim::CDmbRunTime::Air::OnAir) {
+            runTime->Reset();
+            Pass(sim::CDmbRunTime::kResetMs);
+        }
+    }
+    void Pass(std::uint64_t ms)
+    {
+        clock.Advance(ms);
+        sim::CBoardScheduler::Shared().RunDue();
+    }
+    void Pump()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    // The reports so far, each with the bridge it names.
+    std::vector<std::pair<int, IxWorkerThread*>> Reports()
+    {
+        Pump();
+        std::vector<std::pair<int, IxWorkerThread*>> taken;
+        taken.swap(owner.reports);
+        return taken;
+    }
+    std::vector<int> Codes()
+    {
+        std::vector<int> codes;
+        for (const auto& report : Reports())
+            codes.push_back(report.first);
+        return codes;
+    }
+    // Moves the board's clock while the worker waits, until the bridge is
+    // free again.
+    void RunWorker(XxDMBBridgeDevice& bridge)
+    {
+        while (bridge.Busy() != DmbBusy::Free || bridge.GetState() == IXTHREAD_EXECUTING) {
+            if (bridge.IsAtRest() && bridge.Busy() != DmbBusy::Free)
+                Pass(20);
+            else
+                std::this_thread::yield();
+        }
+    }
+    void Fault(const std::string& what)
+    {
+        std::vector<std::string> words{"dmb", "fault"};
+        for (std::size_t at = 0, next = 0; at < what.size(); at = next + 1) {
+            next = std::min(what.find(' ', at), what.size());
+            words.push_back(what.substr(at, next - at));
+        }
+        sim::CConsoleRegistry console;
+        const auto entries = runTime->AddConsole(console);
+        ASSERT_EQ(console.Run(words), "OK") << what;
+    }
+    // The frames the unit wrote of one command.
+    int Sent(DmbCommand command) const
+    {
+        int count = 0;
+        for (const auto& traffic : runTime->Record())
+            if (traffic.fromUnit && traffic.bytes.size() > 1 && traffic.bytes[1] == static_cast<BYTE>(command))
+                ++count;
+        return count;
+    }
+    int UnitFrames() const
+    {
+        int count = 0;
+        for (const auto& traffic : runTime->Record())
+            count += traffic.fromUnit ? 1 : 0;
+        return count;
+    }
+    std::size_t Resets() const { return module->CallsOf(static_cast<DWORD>(DmbIoctl::Reset)).size(); }
+    static int Code(TunerReport report) { return static_cast<int>(report); }
+
+    static constexpr DWORD kFilter[] = {kTunerListener, 0};
+    TempRoot root;
+    platform::ManualClock clock;
+    TestApp app;
+    HWND hwnd = nullptr;
+    Owner owner;
+    IxNotifyTarget* target = nullptr;
+    bool openedDriver = false;
+    std::shared_ptr<sim::CDmbModule> module = dmbtest::TheBoard().module;
+    std::shared_ptr<sim::CDmbRunTime> runTime = dmbtest::TheBoard().runTime;
+};
+
+TEST_F(DmbBridgeTest, ATuneIsEchoedAndReported)
+{
+    Bridge dmb(true, target);
+    EXPECT_EQ(dmb.bridge.SetFreq(1, 1, 0, 0, 0, 0), TunerResult::Done);
+    EXPECT_EQ(runTime->TunedName(), "KBS1");
+    EXPECT_EQ(Codes(), std::vector<int>{Code(TunerReport::Tuned)});
+    EXPECT_EQ(dmb.bridge.Busy(), DmbBusy::Free);
+    EXPECT_EQ(dmb.bridge.Channel(), 1);
+    TunerStatus status;
+    EXPECT_EQ(dmb.bridge.GetStatus(&status), TunerResult::Done);
+    EXPECT_EQ(status.a, 60);
+    EXPECT_EQ(status.c, -1);
+}
+
+TEST_F(DmbBridgeTest, ATuneNeverEchoedResetsTheModule)
+{
+    Bridge dmb(true, target);
+    Fault("noecho");
+    EXPECT_EQ(dmb.bridge.SetFreq(1, 1, 0, 0, 0, 0), TunerResult::DeviceFailure);
+    EXPECT_EQ(Sent(DmbCommand::SetChannel), kDmbRetryCount);
+    EXPECT_EQ(Resets(), 1u);
+    EXPECT_EQ(Codes(), (std::vector<int>{Code(TunerReport::ModuleReset), Code(TunerReport::Tuned)}));
+    EXPECT_EQ(dmb.bridge.Busy(), DmbBusy::Free);
+}
+
+TEST_F(DmbBridgeTest, TunesOutsideTheStoreOrDuringTheOtherBridgesScanAreNotSent)
+{
+    Bridge dmb(true, target);
+    Bridge dab(false, target);
+    for (int channel : {-1, 2, 40})
+        EXPECT_EQ(dmb.bridge.SetFreq(channel, 0, 0, 0, 0, 0), TunerResult::Busy) << channel;
+    ChannelStore(false).clear();
+    EXPECT_EQ(dab.bridge.SetFreq(0, 0, 0, 0, 0, 0), TunerResult::Busy) << "an empty store";
+    EXPECT_EQ(Sent(DmbCommand::SetChannel), 0);
+    EXPECT_EQ(Resets(), 0u);
+
+    Fault("scanstep 3"); // the scan stalls, and stays on the line a while
+    ASSERT_EQ(dmb.bridge.ScanFreq(), TunerResult::Done);
+    while (dmb.bridge.ScanProgress().total < 0)
+        std::this_thread::yield();
+    const int written = UnitFrames();
+    TunerStatus status;
+    IxString text;
+    EXPECT_EQ(dmb.bridge.SetFreq(0, 0, 0, 0, 0, 0), TunerResult::Busy) << "its own scan";
+    EXPECT_EQ(dmb.bridge.GetStatus(&status), TunerResult::Busy);
+    EXPECT_EQ(dab.bridge.SetFreq(0, 0, 0, 0, 0, 0), TunerResult::Busy) << "the other bridge's scan";
+    EXPECT_EQ(dab.bridge.GetStatus(&status), TunerResult::Busy);
+    dab.bridge.AudioIsChanged(0, 0);
+    dmb.bridge.AudioIsChanged(0, 0);
+    EXPECT_EQ(dmb.bridge.ScanFreq(), TunerResult::Busy);
+    EXPECT_EQ(dab.bridge.ScanFreq(), TunerResult::Busy);
+    EXPECT_EQ(UnitFrames(), written) << "nothing sent while the scan holds the line";
+    dmb.bridge.ScanFreqCancel(1, 0);
+    RunWorker(dmb.bridge);
+}
+
+TEST_F(DmbBridgeTest, AScanReportsItsStepsAndItsEndToEveryBridge)
+{
+    Bridge dmb(true, target);
+    Bridge dab(false, target);
+    ASSERT_EQ(dmb.bridge.ScanFreq(), TunerResult::Done);
+    RunWorker(dmb.bridge);
+    const auto reports = Reports();
+    std::vector<int> codes;
+    for (const auto& report : reports)
+        if (report.first != Code(TunerReport::ScanComplete))
+            codes.push_back(report.first);
+    std::vector<int> expected{Code(TunerReport::ScanCount)};
+    expected.insert(expected.end(), sim::CDmbRunTime::kScanSteps, Code(TunerReport::ScanChannel));
+    EXPECT_EQ(codes, expected);
+    std::vector<IxWorkerThread*> completed;
+    for (const auto& report : reports)
+        if (report.first == Code(TunerReport::ScanComplete))
+            completed.push_back(report.second);
+    EXPECT_EQ(completed, (std::vector<IxWorkerThread*>{&dmb.bridge, &dab.bridge}));
+    EXPECT_EQ(ChannelStore(true).size(), 2u);
+    EXPECT_EQ(ChannelStore(false).size(), 1u);
+    // The line is free again.
+    EXPECT_EQ(dab.bridge.SetFreq(0, 0, 0, 0, 0, 0), TunerResult::Done);
+}
+
+TEST_F(DmbBridgeTest, EachFailureOfAScanEndsAsItShould)
+{
+    Bridge dmb(true, target);
+    Bridge dab(false, target);
+    // The begin refused twice: the module is reset.
+    Fault("scanbegin");
+    ASSERT_EQ(dmb.bridge.ScanFreq(), TunerResult::Done);
+    RunWorker(dmb.bridge);
+    EXPECT_EQ(Sent(DmbCommand::Scan), kDmbRetryCount);
+    EXPECT_EQ(Resets(), 1u);
+    EXPECT_EQ(Codes(), (std::vector<int>{Code(TunerReport::ModuleReset), Code(TunerReport::Tuned)}));
+    OnAir();
+
+    // A step that fails twice goes to the end, which stops the module's
+    // scan; the stores stay.
+    Fault("scanstep 3");
+    ASSERT_EQ(dmb.bridge.ScanFreq(), TunerResult::Done);
+    RunWorker(dmb.bridge);
+    std::vector<int> codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), Code(TunerReport::ScanChannel)), 2);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), Code(TunerReport::ScanComplete)), 2);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), Code(TunerReport::ModuleReset)), 0);
+    EXPECT_FALSE(runTime->Scanning());
+
+    // The list cut short at the end: the list is fetched again.
+    Fault("listcut");
+    ChannelStore(true).clear();
+    ASSERT_EQ(dmb.bridge.ScanFreq(), TunerResult::Done);
+    RunWorker(dmb.bridge);
+    codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), Code(TunerReport::ModuleReset)), 0);
+    EXPECT_EQ(Sent(DmbCommand::ChannelList), 1);
+    EXPECT_EQ(ChannelStore(true).size(), 2u);
+}
+
+TEST_F(DmbBridgeTest, ACancelReportsOnlyWhenAskedTo)
+{
+    Bridge dmb(true, target);
+    for (const int silent : {0, 1}) {
+        Fault("scanstep 5");
+        ASSERT_EQ(dmb.bridge.ScanFreq(), TunerResult::Done);
+        while (dmb.bridge.ScanProgress().searched < 2) {
+            if (dmb.bridge.IsAtRest())
+                Pass(20);
+            std::this_thread::yield();
+        }
+        dmb.bridge.ScanFreqCancel(silent, 0);
+        RunWorker(dmb.bridge);
+        const std::vector<int> codes = Codes();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), Code(TunerReport::ScanCancelled)), silent ? 0 : 1);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), Code(TunerReport::ScanComplete)), 0);
+        EXPECT_FALSE(runTime->Scanning());
+    }
+    dmb.bridge.ScanFreqCancel(0, 0);
+    EXPECT_EQ(dmb.bridge.Busy(), DmbBusy::Free) << "no scan to cancel";
+}
+
+TEST_F(DmbBridgeTest, TheDabLabelIsReportedOnlyWhenItChanged)
+{
+    Bridge dab(false, target);
+    ASSERT_EQ(dab.bridge.SetFreq(0, 0, 0, 0, 0, 0), TunerResult::Done);
+    Reports();
+    // The module sends "AB", "ab", "FM" in turn.
+    const struct {
+        std::u16string text;
+        bool reported;
+    } reads[] = {{u"AB", true}, {u"AB", false}, {u"FM", true}, {u"AB", true}};
+    for (const auto& read : reads) {
+        TunerStatus status;
+        ASSERT_EQ(dab.bridge.GetStatus(&status), TunerResult::Done);
+        EXPECT_EQ(status.a, 45);
+        IxString text;
+        ASSERT_EQ(dab.bridge.GetTextData(&text), TunerResult::Done);
+        EXPECT_EQ(std::u16string(text.Text()), read.text);
+        EXPECT_EQ(Codes(), read.reported ? std::vector<int>{Code(TunerReport::TextChanged)} : std::vector<int>{});
+    }
+}
+
+TEST_F(DmbBridgeTest, ThePictureIsPlacedAndMovedAfterTheCurrentMessage)
+{
+    auto port = std::make_shared<videotest::Port>();
+    platform::media::RegisterCapturePort(port);
+    {
+        Bridge dmb(true, target);
+        Bridge dab(false, target);
+        const struct {
+            XxDMBBridgeDevice* bridge;
+            std::string region;
+        } cases[] = {{&dmb.bridge, "region 101 80 0 720 480"}, {&dab.bridge, "region 101 7 83 407 383"}};
+        for (const auto& c : cases) {
+            XxVideoPlacement placement;
+            placement.planeState = 1; // a fixed placement
+            placement.x = 10;
+            placement.y = 10;
+            placement.width = 100;
+            placement.height = 100;
+            port->calls.clear();
+            ASSERT_EQ(c.bridge->SetVideo(placement), 0);
+            EXPECT_TRUE(c.bridge->HasVideo());
+            EXPECT_NE(std::find(port->calls.begin(), port->calls.end(), c.region), port->calls.end()) << c.region;
+            EXPECT_NE(std::find(port->calls.begin(), port->calls.end(), "run"), port->calls.end());
+            EXPECT_EQ(Codes(), std::vector<int>{Code(TunerReport::VideoOn)});
+        }
+
+        // Placed again while shown: it waits for the deferred work.
+        XxVideoPlacement moved;
+        moved.x = 7;
+        moved.y = 83;
+        moved.width = 400;
+        moved.height = 300;
+        port->calls.clear();
+        ASSERT_EQ(dmb.bridge.SetVideo(moved), 0);
+        EXPECT_TRUE(port->calls.empty());
+        EXPECT_TRUE(HasAnyPendingVideo());
+        ApplyPendingVideos();
+        EXPECT_FALSE(dmb.bridge.HasPendingVideo());
+        EXPECT_EQ(port->calls, (std::vector<std::string>{"plane 1", "region 1 7 83 407 383"}));
+        RECT rect{};
+        dmb.bridge.GetVideoRect(&rect);
+        EXPECT_EQ(rect.right, 407);
+
+        // Switched off at once, a waiting placement forgotten.
+        ASSERT_EQ(dmb.bridge.SetVideo(moved), 0);
+        XxVideoPlacement off;
+        off.hideA = 1;
+        port->calls.clear();
+        ASSERT_EQ(dmb.bridge.SetVideo(off), 0);
+        EXPECT_FALSE(dmb.bridge.HasVideo());
+        EXPECT_FALSE(dmb.bridge.HasPendingVideo());
+        EXPECT_NE(std::find(port->calls.begin(), port->calls.end(), "stop"), port->calls.end());
+        XxVideoPlacement unknown;
+        unknown.mode = 3;
+        EXPECT_EQ(dmb.bridge.SetVideo(unknown), static_cast<int>(TunerResult::Busy));
+        EXPECT_EQ(dmb.bridge.Capture(u"\\NAND\\still.jpg"), TunerResult::Busy) << "no picture";
+    }
+    platform::media::RegisterCapturePort(nullptr);
+}
+
+TEST_F(DmbBridgeTest, CleanupEndsAScanWaitingOnTheModule)
+{
+    Bridge dab(false, target);
+    auto dmb = std::make_unique<Bridge>(true, target);
+    Fault("silent");
+    ASSERT_EQ(dmb->bridge.ScanFreq(), TunerResult::Done);
+    while (!dmb->bridge.IsAtRest())
+        std::this_thread::yield();
+    dmb->bridge.Cleanup();
+    EXPECT_FALSE(dmb->bridge.IsRunning());
+    EXPECT_EQ(dmb->bridge.Busy(), DmbBusy::Free);
+    EXPECT_EQ(Resets(), 0u) << "the module is not at fault";
+    dmb.reset();
+    runTime->SetSilent(false);
+    // The line is free for the other bridge, and still open.
+    EXPECT_EQ(dab.bridge.SetFreq(0, 0, 0, 0, 0, 0), TunerResult::Done);
+}
+
+} // namespace

@@ -1,0 +1,596 @@
+// The iPod bridge against the board's iPod on "COM2:" holding a small
+// library of its own, on the manual clock (followed while the test's
+// passes wait): the set-up, browsing with the all entries and pages of 4,
+// playing a selection, the play controls, repeat and shuffle, and each
+// fault of the iPod, with the exact frames the unit sent. The test runs
+// the worker's passes itself.
+#include "Source/devices/ipod/IpodBridge.h"
+
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/core/App.h"
+#include "Lib_cpp/core/Notify.h"
+#include "Lib_cpp/core/WeakRef.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/base/ShellIds.h"
+#include "platform/base/Clock.h"
+#include "platform/ui/Window.h"
+#include "sim/car/ConnectionStatus.h"
+#include "sim/media/Ipod.h"
+
+#include "tests/common/ClockFollower.h"
+#include "tests/common/FrameWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace devices;
+
+namespace {
+
+constexpr WORD kIpodListener = 91;
+using Frames = std::vector<std::vector<BYTE>>;
+
+class TestApp : public IxApp {
+public:
+    TestApp() : IxApp(u"IpodBridgeTestClass") {}
+    HWND InitInstance() override { return nullptr; }
+};
+
+// The model's receiver: the reports of a live bridge and the broadcasts.
+class Owner : public IxElement {
+public:
+    int ActionIsInvoked(int code, int kind, LPARAM value) override
+    {
+        if (code == kIpodListener && IxWeakRef<XxiPodBridge>::Adopt(value).Get())
+            reports.push_back(kind);
+        else if (code == IXA_MODELBROADCAST)
+            broadcasts.push_back({kind, static_cast<int>(value)});
+        return 0;
+    }
+    void Draw(IxPaintRecord*) override {}
+    std::vector<int> reports;
+    std::vector<std::pair<int, int>> broadcasts;
+};
+
+class Unit : public IxIpodUnit {
+public:
+    int MainZoneOwner() override { return owner; }
+    bool BridgeMuted() override { return muted; }
+    void SetBridgeMute(bool on) override { muted = on; }
+    bool CenterExists() override { return true; }
+    int IpodDeviceState() override { return 1; }
+    int owner = MODELID_NONE;
+    bool muted = false;
+};
+
+// Ten songs: artist A on albums First and Second, artist B on Third.
+sim::IpodLibrary Library()
+{
+    sim::IpodLibrary library;
+    library.folder = "/library";
+    for (int i = 0; i < 10; ++i) {
+        sim::IpodTrack track;
+        track.path = "t" + std::to_string(i) + ".mp3";
+        track.title = "Song " + std::to_string(i);
+        track.artist = i < 6 ? "A" : "B";
+        track.album = i < 3 ? "First" : i < 6 ? "Second" : "Third";
+        track.genre = "Pop";
+        track.lengthMs = 180000;
+        library.tracks.push_back(track);
+    }
+    return library;
+}
+
+std::vector<BYTE> Frame(IpodCommand command, int a = -1, int b = -1, int c = -1)
+{
+    std::vector<BYTE> frame;
+    EXPECT_TRUE(IpodBuildCommand(static_cast<BYTE>(command), a, b, c, &frame));
+    return frame;
+}
+
+const std::vector<BYTE> kEnterMode{0xFF, 0x55, 0x02, 0x00, 0x05, 0xF9};
+
+std::vector<std::u16string> Names(CDataNode* node)
+{
+    std::vector<std::u16string> names;
+    for (CDataNode* child = node->FirstChild(); child; child = child->Next())
+        names.emplace_back(child->GetName().Text());
+    for (int i = 0; i < node->GetItemCount(); ++i)
+        names.emplace_back(node->ItemAt(i)->Text());
+    return names;
+}
+
+CDataNode* Child(CDataNode* node, const std::u16string& name)
+{
+    for (CDataNode* child = node->FirstChild(); child; child = child->Next())
+        if (child->GetName().Text() == name)
+            return child;
+    return nullptr;
+}
+
+class IpodBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        XxiPodBridge::ResetModeEntered();
+        ipod->Attach(Library());
+        IxFrameWnd* window = frametest::OpenFrameWindow(u"IpodBridgeTestClass");
+        ASSERT_NE(window, nullptr);
+        hwnd = window->GetHandle();
+        IxGetKernel()->AddListener(kFilter, &owner);
+        target = new IxNotifyTarget(kIpodListener);
+        bridge = std::make_unique<IxFinalThread<XxiPodBridge>>(target, u"COM2:", TRUE, unit, 3);
+        bridge->RunOwnPasses();
+    }
+    void TearDown() override
+    {
+        bridge.reset();
+        root.reset();
+        IxGetKernel()->RemoveListener(kFilter, &owner);
+        target->Release();
+        frametest::CloseFrameWindow(hwnd, u"IpodBridgeTestClass");
+        XxiPodBridge::ResetModeEntered();
+    }
+
+    // Runs passes until the worker has nothing more to do (or the limit),
+    // then takes the reports posted so far.
+    std::vector<int> Run(int limit = 400)
+    {
+        for (int i = 0; i < limit && !bridge->Idle(); ++i)
+            bridge->Execute();
+        return Reports();
+    }
+    // Runs that many passes, whatever the worker is doing, then on until it
+    // rests.
+    std::vector<int> Poll(int passes)
+    {
+        for (int i = 0; i < passes; ++i)
+            bridge->Execute();
+        return Run();
+    }
+    // Runs idle polls until a page came (or the limit).
+    std::vector<int> RunUntilPage(int limit = 60)
+    {
+        std::vector<int> all = Run();
+        for (int i = 0; i < limit && std::count(all.begin(), all.end(), 6) == 0; ++i) {
+            bridge->Execute();
+            const std::vector<int> more = Reports();
+            all.insert(all.end(), more.begin(), more.end());
+        }
+        return all;
+    }
+    std::vector<int> Reports()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        std::vector<int> taken;
+        taken.swap(owner.reports);
+        return taken;
+    }
+    // The frames the unit sent since the last look.
+    Frames Sent()
+    {
+        Frames frames;
+        for (const auto& traffic : ipod->Record())
+            if (traffic.fromUnit)
+                frames.push_back(traffic.bytes);
+        ipod->ClearRecord();
+        return frames;
+    }
+    void SetUpLink()
+    {
+        ASSERT_EQ(bridge->Initialize(0, 0), 1);
+        EXPECT_EQ(Run(), std::vector<int>{10});
+        Sent();
+        root.reset(bridge->GetRoot());
+    }
+    // Fetches the node's list to its end.
+    void Load(CDataNode* node)
+    {
+        for (int page = 0; page < 10; ++page) {
+            bridge->Request(node, 0);
+            const std::vector<int> reports = RunUntilPage();
+            ASSERT_EQ(std::count(reports.begin(), reports.end(), 6), 1);
+            ASSERT_EQ(bridge->TakeRequest(nullptr), node);
+            if (node->GetChildCount() + node->GetItemCount() >= node->GetTotalCount())
+                return;
+        }
+    }
+    // Plays the songs list's entry and lets the iPod answer it all.
+    void PlaySong(CDataNode* songs, int index)
+    {
+        ASSERT_EQ(bridge->Play(songs, index, 0), 1);
+        Run();
+    }
+    static bool Has(const std::vector<int>& reports, int code)
+    {
+        return std::find(reports.begin(), reports.end(), code) != reports.end();
+    }
+    void AddFault(sim::FaultWhen when, BYTE key, sim::FaultWhat what, int times = 1, int nth = 1, DWORD detail = 0)
+    {
+        ipod->Faults().Add({when, key, nth, times, what, detail});
+    }
+
+    static constexpr DWORD kFilter[] = {kIpodListener, IXA_MODELBROADCAST, 0};
+    platform::ManualClock clock;
+    ClockFollower follower{clock};
+    std::shared_ptr<sim::CConnectionStatus> connection = sim::CConnectionStatus::Install();
+    std::shared_ptr<sim::CIpod> ipod = sim::CIpod::Install(connection, "");
+    TestApp app;
+    HWND hwnd = nullptr;
+    Owner owner;
+    IxNotifyTarget* target = nullptr;
+    Unit unit;
+    std::unique_ptr<IxFinalThread<XxiPodBridge>> bridge;
+    std::unique_ptr<CDataNode> root;
+};
+
+} // namespace
+
+TEST_F(IpodBridgeTest, SetUpEntersTheModeAndReportsReady)
+{
+    ASSERT_EQ(bridge->Initialize(0, 0), 1);
+    EXPECT_EQ(XxiPodBridge::ModeEntered(), -1);
+    EXPECT_EQ(Run(), std::vector<int>{10});
+    // The stop is refused before the mode: the mode entry follows it.
+    EXPECT_EQ(Sent(),
+              (Frames{Frame(IpodCommand::PlayControl, 2), kEnterMode, Frame(IpodCommand::SetShuffle, 0),
+                      Frame(IpodCommand::SetRepeat, 2), Frame(IpodCommand::PlayControl, 2),
+                      Frame(IpodCommand::SetPlayStatusChangeNotification, 1),
+                      Frame(IpodCommand::ResetDbSelectionHierarchy, 1)}));
+    EXPECT_EQ(XxiPodBridge::ModeEntered(), 1);
+    EXPECT_EQ(XxiPodBridge::RepeatMode(), 2);
+    EXPECT_EQ(XxiPodBridge::ShuffleMode(), 0);
+    EXPECT_TRUE(ipod->InExtendedMode());
+
+    // Once entered, a second set-up is at once ready; activation broadcasts.
+    EXPECT_EQ(bridge->Initialize(0, 0), 1);
+    EXPECT_EQ(Reports(), std::vector<int>{10});
+    bridge->Activate(TRUE);
+    bridge->Activate(FALSE);
+    Reports();
+    EXPECT_EQ(owner.broadcasts,
+              (std::vector<std::pair<int, int>>{{AEV_ATTACH, MODELID_IPODAUDIO}, {AEV_DETACH, MODELID_IPODAUDIO}}));
+}
+
+TEST_F(IpodBridgeTest, BrowsesArtistsToAnArtistsSongsThroughTheAllEntry)
+{
+    SetUpLink();
+    EXPECT_EQ(Names(root.get()),
+              (std::vector<std::u16string>{u"재생목록", u"아티스트", u"앨범", u"장르", u"노래", u"작곡가"}));
+    CDataNode* artists = Child(root.get(), u"아티스트");
+    Load(artists);
+    EXPECT_EQ(Names(artists), (std::vector<std::u16string>{u"모든 앨범", u"A", u"B"}));
+    EXPECT_EQ(Sent(),
+              (Frames{Frame(IpodCommand::GetNumberCategorizedDbRecords, 2),
+                      Frame(IpodCommand::RetrieveCategorizedDbRecords, 2, 0, 2)}));
+
+    CDataNode* artist = Child(artists, u"A");
+    Load(artist);
+    EXPECT_EQ(Names(artist), (std::vector<std::u16string>{u"모든 노래", u"First", u"Second"}));
+    EXPECT_EQ(Sent(),
+              (Frames{Frame(IpodCommand::SelectDbRecord, 2, 0), Frame(IpodCommand::GetNumberCategorizedDbRecords, 3),
+                      Frame(IpodCommand::RetrieveCategorizedDbRecords, 3, 0, 2)}));
+
+    // The all entry is chosen at index -1: no select command.
+    CDataNode* all = artist->FirstChild();
+    Load(all);
+    EXPECT_EQ(bridge->CurrentNode(), all);
+    EXPECT_EQ(Names(all),
+              (std::vector<std::u16string>{u"Song 0", u"Song 1", u"Song 2", u"Song 3", u"Song 4", u"Song 5"}));
+    EXPECT_EQ(all->GetChildCount(), 0) << "songs are items";
+    EXPECT_EQ(Sent(),
+              (Frames{Frame(IpodCommand::GetNumberCategorizedDbRecords, 5),
+                      Frame(IpodCommand::RetrieveCategorizedDbRecords, 5, 0, 4),
+                      Frame(IpodCommand::RetrieveCategorizedDbRecords, 5, 4, 2)}));
+}
+
+TEST_F(IpodBridgeTest, FetchesTenSongsInPagesAndAsksAgainForAPageThatStops)
+{
+    SetUpLink();
+    CDataNode* songs = Child(root.get(), u"노래");
+    bridge->Request(songs, 0);
+    ASSERT_TRUE(Has(RunUntilPage(), 6));
+    ASSERT_EQ(bridge->TakeRequest(nullptr), songs);
+    EXPECT_EQ(songs->GetItemCount(), 4);
+
+    // The second page's last two records are lost: after six empty polls
+    // the page is asked again from what the list holds.
+    AddFault(sim::FaultWhen::Frame, 0x1A, sim::FaultWhat::Silence, 2, 3);
+    bridge->Request(songs, 0);
+    ASSERT_TRUE(Has(RunUntilPage(), 6));
+    ASSERT_EQ(bridge->TakeRequest(nullptr), songs);
+
+    // Records nobody asked for, coming behind the last page's own, are
+    // dropped: the page takes as many as it asked for.
+    bridge->Request(songs, 0);
+    Run();
+    XxExDeviceiPod* link = XxExDeviceiPod::GetInstance();
+    ASSERT_TRUE(link->Send(IpodCommand::RetrieveCategorizedDbRecords, 5, 0, 4));
+    XxExDeviceiPod::Release();
+    ASSERT_TRUE(Has(RunUntilPage(), 6));
+    ASSERT_EQ(bridge->TakeRequest(nullptr), songs);
+    EXPECT_FALSE(Has(Poll(3), 6));
+    EXPECT_EQ(bridge->TakeRequest(nullptr), nullptr);
+    EXPECT_EQ(songs->GetItemCount(), 10);
+    EXPECT_EQ(std::u16string(songs->ItemAt(9)->Text()), u"Song 9");
+    EXPECT_EQ(Sent(),
+              (Frames{Frame(IpodCommand::GetNumberCategorizedDbRecords, 5),
+                      Frame(IpodCommand::RetrieveCategorizedDbRecords, 5, 0, 4),
+                      Frame(IpodCommand::RetrieveCategorizedDbRecords, 5, 4, 4),
+                      Frame(IpodCommand::RetrieveCategorizedDbRecords, 5, 4, 4),
+                      Frame(IpodCommand::RetrieveCategorizedDbRecords, 5, 8, 2),
+                      Frame(IpodCommand::RetrieveCategorizedDbRecords, 5, 0, 4)}));
+
+    // The whole list is in: a further request reports at once.
+    bridge->Request(songs, 0);
+    EXPECT_TRUE(Has(RunUntilPage(), 6));
+    EXPECT_EQ(bridge->TakeRequest(nullptr), songs);
+    EXPECT_EQ(songs->GetItemCount(), 10);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(IpodBridgeTest, AnIpodPulledInTheMiddleOfAPageIsGivenUp)
+{
+    SetUpLink();
+    CDataNode* songs = Child(root.get(), u"노래");
+    bridge->Request(songs, 0);
+    ASSERT_TRUE(Has(RunUntilPage(), 6));
+    bridge->TakeRequest(nullptr);
+    Sent();
+    ipod->Detach();
+    bridge->Request(songs, 0);
+    std::vector<int> reports;
+    for (int i = 0; i < 200 && !Has(reports, 2); ++i) {
+        bridge->Execute();
+        const std::vector<int> more = Reports();
+        reports.insert(reports.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(reports, std::vector<int>{2});
+    EXPECT_EQ(bridge->LastError(), static_cast<DWORD>(IpodError::NoIpod));
+    EXPECT_EQ(Sent(), Frames(XxiPodBridge::kResendLimit, Frame(IpodCommand::RetrieveCategorizedDbRecords, 5, 4, 4)));
+    EXPECT_EQ(bridge->TakeRequest(nullptr), nullptr);
+    EXPECT_EQ(songs->GetItemCount(), 4);
+}
+
+TEST_F(IpodBridgeTest, PlaysASelectionAndRunsThePlayControls)
+{
+    SetUpLink();
+    CDataNode* songs = Child(root.get(), u"노래");
+    Load(songs);
+    Sent();
+    EXPECT_EQ(bridge->SetOperation(static_cast<int>(IpodOperation::Next), 0), 0) << "nothing plays yet";
+
+    ASSERT_EQ(bridge->Play(songs, 2, 0), 1);
+    const std::vector<int> played = Run();
+    EXPECT_EQ(
+        Sent(),
+        (Frames{Frame(IpodCommand::PlayControl, 1), Frame(IpodCommand::PlayCurrentSelection, 2),
+                Frame(IpodCommand::GetPlayStatus), Frame(IpodCommand::GetNumPlayingTracks),
+                Frame(IpodCommand::GetCurrentPlayingTrackIndex), Frame(IpodCommand::GetIndexedPlayingTrackTitle, 2),
+                Frame(IpodCommand::GetIndexedPlayingTrackArtist, 2),
+                Frame(IpodCommand::GetIndexedPlayingTrackAlbum, 2)}));
+    EXPECT_TRUE(Has(played, 13) && Has(played, 17) && Has(played, 12));
+    IxString title;
+    bridge->GetInfo(static_cast<int>(IpodInfo::Title), reinterpret_cast<LPARAM>(&title), 0);
+    EXPECT_EQ(std::u16string(title.Text()), u"Song 2");
+    XxTargetInfo info;
+    ASSERT_EQ(bridge->GetTargetInfo(static_cast<int>(TargetInfoCode::NameAndTimes), &info), 1);
+    EXPECT_EQ(std::u16string(info.name.Text()), u"Song 2");
+
+    // Next and previous, each confirmed; the track change that follows
+    // fetches the new track's texts.
+    EXPECT_EQ(bridge->SetOperation(static_cast<int>(IpodOperation::Next), 0), -1);
+    std::vector<int> reports = Run();
+    EXPECT_TRUE(Has(reports, 72));
+    EXPECT_EQ(Sent().front(), Frame(IpodCommand::PlayControl, 3));
+    EXPECT_EQ(bridge->SetOperation(static_cast<int>(IpodOperation::Previous), 0), -1);
+    reports = Run();
+    EXPECT_TRUE(Has(reports, 73));
+    EXPECT_EQ(Sent().front(), Frame(IpodCommand::PlayControl, 4));
+
+    // Two fast-forward presses send one start; a rewind pressed meanwhile
+    // goes right after the acknowledgement.
+    EXPECT_EQ(bridge->SetOperation(static_cast<int>(IpodOperation::FastForward), 0), -1);
+    EXPECT_EQ(bridge->SetOperation(static_cast<int>(IpodOperation::FastForward), 0), -1);
+    EXPECT_EQ(bridge->SetOperation(static_cast<int>(IpodOperation::Rewind), 0), -1);
+    Run();
+    EXPECT_EQ(Sent(), (Frames{Frame(IpodCommand::PlayControl, 5), Frame(IpodCommand::PlayControl, 6)}));
+    EXPECT_EQ(bridge->TrickState(), 1);
+    // Back to normal: the release is queued, never lost.
+    EXPECT_EQ(bridge->SetOperation(static_cast<int>(IpodOperation::FastForward), 0), -1);
+    EXPECT_EQ(bridge->SetOperation(static_cast<int>(IpodOperation::Normal), 0), -1);
+    Run();
+    EXPECT_EQ(Sent(), (Frames{Frame(IpodCommand::PlayControl, 5), Frame(IpodCommand::PlayControl, 7)}));
+    EXPECT_EQ(bridge->TrickState(), 2);
+}
+
+TEST_F(IpodBridgeTest, RepeatAndShuffleAreConfirmedByTheIpod)
+{
+    SetUpLink();
+    CDataNode* songs = Child(root.get(), u"노래");
+    Load(songs);
+    PlaySong(songs, 0);
+    Reports();
+    Sent();
+
+    EXPECT_EQ(bridge->SetOperation(static_cast<int>(IpodOperation::ShuffleTracks), 0), -1);
+    EXPECT_TRUE(Has(Run(), 92));
+    EXPECT_EQ(Sent(), (Frames{Frame(IpodCommand::SetShuffle, 1), Frame(IpodCommand::GetShuffle)}));
+    EXPECT_EQ(XxiPodBridge::ShuffleMode(), 1);
+
+    // The track change that follows a shuffle change is no new track.
+    ASSERT_TRUE(ipod->Wheel(sim::IpodControl::Next));
+    std::vector<int> reports = Poll(1);
+    EXPECT_TRUE(Has(reports, 32));
+    EXPECT_FALSE(Has(reports, 8));
+    ASSERT_TRUE(ipod->Wheel(sim::IpodControl::Next));
+    EXPECT_TRUE(Has(Poll(1), 8));
+    Sent();
+
+    // Repeat one while shuffle is on: shuffle goes off first, and 89 comes
+    // only with the iPod's own word. Its first answer is lost.
+    AddFault(sim::FaultWhen::Frame, 0x2F, sim::FaultWhat::Silence);
+    EXPECT_EQ(bridge->SetOperation(static_cast<int>(IpodOperation::RepeatOne), 0), -1);
+    reports = Run();
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), 89), 1);
+    EXPECT_EQ(Sent(),
+              (Frames{Frame(IpodCommand::SetShuffle, 0), Frame(IpodCommand::SetRepeat, 1),
+                      Frame(IpodCommand::GetRepeat), Frame(IpodCommand::GetRepeat)}));
+    EXPECT_EQ(XxiPodBridge::RepeatMode(), 1);
+    EXPECT_EQ(XxiPodBridge::ShuffleMode(), 0);
+
+    // Shuffle under repeat one sets repeat all first.
+    EXPECT_EQ(bridge->SetOperation(static_cast<int>(IpodOperation::ShuffleTracks), 0), -1);
+    EXPECT_TRUE(Has(Run(), 92));
+    EXPECT_EQ(
+        Sent(),
+        (Frames{Frame(IpodCommand::SetRepeat, 2), Frame(IpodCommand::SetShuffle, 1), Frame(IpodCommand::GetShuffle)}));
+
+    // Single-track mode: the next track pauses the iPod and posts 95.
+    ASSERT_EQ(bridge->GetInfo(static_cast<int>(IpodInfo::SingleTrack), 1, 0), 1);
+    Run();
+    Reports();
+    ASSERT_TRUE(ipod->Wheel(sim::IpodControl::Next)); // the shuffle change's own
+    Poll(1);
+    Sent();
+    ASSERT_TRUE(ipod->Wheel(sim::IpodControl::Next));
+    reports = Poll(1);
+    EXPECT_TRUE(Has(reports, 95));
+    EXPECT_FALSE(Has(reports, 8));
+    EXPECT_EQ(Sent(), Frames{Frame(IpodCommand::PlayControl, 1)});
+}
+
+TEST_F(IpodBridgeTest, FaultsOfTheIpodAreRetriedAndGivenUp)
+{
+    SetUpLink();
+    CDataNode* songs = Child(root.get(), u"노래");
+    Load(songs);
+    PlaySong(songs, 0);
+    Reports();
+    Sent();
+
+    // A negative acknowledgement is retried like a missing reply.
+    AddFault(sim::FaultWhen::Call, 0x29, sim::FaultWhat::Refuse, 1, 1, 2);
+    EXPECT_EQ(bridge->SetOperation(static_cast<int>(IpodOperation::Next), 0), -1);
+    EXPECT_TRUE(Has(Run(), 72));
+    const Frames next = Sent();
+    ASSERT_GE(next.size(), 2u);
+    EXPECT_EQ(Frames(next.begin(), next.begin() + 2), Frames(2, Frame(IpodCommand::PlayControl, 3)));
+
+    // A silent iPod: 6 sends, each waited for during 6 reads, then error 8.
+    ipod->SetSilent(true);
+    EXPECT_EQ(bridge->SetOperation(static_cast<int>(IpodOperation::Previous), 0), -1);
+    int passes = 0;
+    while (bridge->MainState() != 0 && passes < 1000) {
+        bridge->Execute();
+        ++passes;
+    }
+    EXPECT_EQ(passes, XxiPodBridge::kResendLimit * (1 + XxiPodBridge::kPollLimit));
+    EXPECT_EQ(Reports(), std::vector<int>{2});
+    EXPECT_EQ(bridge->LastError(), static_cast<DWORD>(IpodError::NoIpod));
+    EXPECT_EQ(Sent(), Frames(XxiPodBridge::kResendLimit, Frame(IpodCommand::PlayControl, 4)));
+    ipod->SetSilent(false);
+}
+
+TEST_F(IpodBridgeTest, AModeEntryRefusedThreeTimesClosesTheLink)
+{
+    AddFault(sim::FaultWhen::Call, 0x05, sim::FaultWhat::Refuse, sim::FaultRule::kForever, 1, 2);
+    ASSERT_EQ(bridge->Initialize(0, 0), 1);
+    EXPECT_EQ(Run(), std::vector<int>{2});
+    EXPECT_EQ(bridge->LastError(), static_cast<DWORD>(IpodError::NoIpod));
+    EXPECT_EQ(XxiPodBridge::ModeEntered(), 0);
+    EXPECT_EQ(Sent(), (Frames{Frame(IpodCommand::PlayControl, 2), kEnterMode, kEnterMode, kEnterMode}));
+    EXPECT_EQ(bridge->Execute(), 0) << "no link: the worker waits";
+}
+
+TEST_F(IpodBridgeTest, PowerOffStopsWhenAskedElsePausesOnlyWhilePlaying)
+{
+    SetUpLink();
+    // Nothing plays: no pause.
+    EXPECT_EQ(bridge->Stop(), 1);
+    EXPECT_TRUE(Sent().empty());
+
+    CDataNode* songs = Child(root.get(), u"노래");
+    Load(songs);
+    PlaySong(songs, 0);
+    Sent();
+    EXPECT_EQ(bridge->Stop(), 1);
+    EXPECT_EQ(Sent(), Frames{Frame(IpodCommand::PlayControl, 1)});
+
+    // A stop the iPod never answers is tried 5 times.
+    ipod->SetSilent(true);
+    bridge->GetInfo(static_cast<int>(IpodInfo::StopAtPowerOff), 0, 0);
+    EXPECT_EQ(bridge->Stop(), 1);
+    EXPECT_EQ(Sent(), Frames(XxiPodBridge::kPowerOffStops, Frame(IpodCommand::PlayControl, 2)));
+    EXPECT_EQ(XxiPodBridge::RepeatMode(), 0);
+    ipod->SetSilent(false);
+
+    // Clean-up while an iPod model owns the main zone mutes the bridge.
+    unit.owner = MODELID_IPODAUDIO;
+    bridge->Cleanup(0, 0);
+    EXPECT_TRUE(unit.muted);
+}
+
+// The worker waits in a read of a silent iPod on a clock that stands still:
+// the stop cuts the read short instead of waiting for the clock.
+TEST(IpodBridgeStop, AStopCutsTheWorkersReadShort)
+{
+    platform::ManualClock clock;
+    auto connection = sim::CConnectionStatus::Install();
+    auto ipod = sim::CIpod::Install(connection, "");
+    ipod->Attach(Library());
+    ipod->SetSilent(true);
+    Unit unit;
+    XxiPodBridge::ResetModeEntered();
+    {
+        IxFinalThread<XxiPodBridge> bridge(nullptr, u"COM2:", TRUE, unit, 3);
+        ASSERT_TRUE(bridge.Initialize(0, 0));
+        for (int i = 0; i < 500 && ipod->Record().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(ipod->Record().empty()) << "the worker sent its first command";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // and waits for its reply
+
+        std::atomic<bool> done{false};
+        std::atomic<bool> rescued{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 500 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!done) {
+                rescued = true;
+                clock.Advance(60000);
+            }
+        });
+        bridge.Cleanup(0, 0);
+        done = true;
+        watchdog.join();
+        EXPECT_FALSE(rescued) << "the stop waited for the read's time-out";
+        EXPECT_EQ(bridge.MainState(), 4) << "cut short in the stop's wait";
+    }
+    XxiPodBridge::ResetModeEntered();
+}
+
+TEST_F(IpodBridgeTest, TheIpodScreenShownOrLeftIsReportedWhileActive)
+{
+    SetUpLink();
+    const LPARAM shown[] = {FID_IPOD, 0, 1};
+    const LPARAM left[] = {FID_IPOD, 0, 0};
+    bridge->OnEvent(AEV_ARGS, reinterpret_cast<LPARAM>(shown));
+    EXPECT_TRUE(Reports().empty()) << "the audio model's bridge is not active";
+    bridge->Activate(TRUE);
+    bridge->OnEvent(AEV_ARGS, reinterpret_cast<LPARAM>(shown));
+    EXPECT_EQ(Reports(), (std::vector<int>{34, 35}));
+    bridge->OnEvent(AEV_ARGS, reinterpret_cast<LPARAM>(left));
+    EXPECT_TRUE(Reports().empty()) << "left at the root";
+    Load(Child(root.get(), u"아티스트"));
+    bridge->OnEvent(AEV_ARGS, reinterpret_cast<LPARAM>(left));
+    EXPECT_EQ(Reports(), std::vector<int>{36});
+}

@@ -1,0 +1,146 @@
+// The video-input models over their bridges and a capture port that records
+// what it is asked: the input's signal, forwarded by the main window to
+// every model that listens, turns the AUX model's video on (the device is
+// forced present, the picture fills the screen, the screens hear the
+// video notifications) and off (the graph goes when the model gives its
+// source up); the cameras' signals leave it alone.
+#include "Source/models/VideoInModel.h"
+
+#include "Source/base/DeviceSourceCodes.h"
+#include "Source/base/ShellIds.h"
+#include "Source/devices/video/XxFilterBridge.h"
+#include "platform/io/ConnectionDriver.h"
+#include "tests/wren/devices/video/RecordingPort.h"
+#include "tests/wren/models/ModelFixture.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using namespace modeltest;
+
+class VideoInModelTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        platform::media::RegisterCapturePort(port);
+        heard = std::make_unique<frametest::ActionListener>(MODELID_AUX);
+        forced = std::make_unique<frametest::ActionListener>(IXA_FORCENOTICE);
+    }
+    void TearDown() override
+    {
+        for (CVideoInModel* model : models)
+            model->Release();
+        heard.reset();
+        forced.reset();
+        platform::media::RegisterCapturePort(nullptr);
+        ModelFixture::TearDown();
+    }
+    // The main window's forwarding of a board notice for a view.
+    void Signal(int view, BoardNotice notice, int state)
+    {
+        frame->DeliverWithArgs(kForwardedEvent, view, static_cast<LPARAM>(notice), state);
+        Pump();
+        kernel->DrainQueue();
+        Pump();
+    }
+    Log Notices()
+    {
+        kernel->DrainQueue();
+        Log out;
+        for (const auto& h : heard->heard) {
+            char text[48];
+            std::snprintf(text, sizeof text, "0x%02x %ld", h.kind, static_cast<long>(h.value));
+            out.push_back(text);
+        }
+        heard->heard.clear();
+        return out;
+    }
+    Log Forced()
+    {
+        Log out;
+        for (const auto& h : forced->heard)
+            out.push_back(N(h.kind) + " " + N(h.value));
+        forced->heard.clear();
+        return out;
+    }
+    std::vector<std::string> Calls()
+    {
+        std::vector<std::string> taken;
+        taken.swap(port->calls);
+        return taken;
+    }
+
+    // The main window forwards board notices as this action (kind AEV_ARGS).
+    static constexpr int kForwardedEvent = MLA_DEVICEEVENT;
+    std::shared_ptr<videotest::Port> port = std::make_shared<videotest::Port>();
+    std::unique_ptr<frametest::ActionListener> heard;
+    std::unique_ptr<frametest::ActionListener> forced;
+    std::vector<CVideoInModel*> models;
+};
+
+TEST_F(VideoInModelTest, EachInputIsAModelOverItsOwnVideoBridge)
+{
+    struct Case {
+        CVideoInModel* (*get)();
+        int id;
+    };
+    for (const Case& c : {Case{GetAuxInModel, MODELID_AUX}, Case{GetCamera1Model, MODELID_CAMERA1},
+                          Case{GetCamera2Model, MODELID_CAMERA2}}) {
+        SCOPED_TRACE(c.id);
+        CVideoInModel* model = c.get();
+        ASSERT_NE(model, nullptr);
+        models.push_back(model);
+        EXPECT_EQ(model->GetModelId(), c.id);
+        EXPECT_NE(dynamic_cast<devices::XxFilterBridge*>(model->GetBridge()), nullptr);
+        EXPECT_TRUE(model->Video().HasLayout());
+    }
+}
+
+TEST_F(VideoInModelTest, TheAuxSignalShowsTheAuxVideoAndTheCamerasSignalsLeaveIt)
+{
+    CVideoInModel* aux = GetAuxInModel();
+    ASSERT_NE(aux, nullptr);
+    models.push_back(aux);
+    DWORD granted = 0;
+    {
+        IxBusyScope busy(frame);
+        aux->TakeSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+        aux->Video().SetVideoScreen(0);
+        // As its screen does when it comes up: the bridge connects at once.
+        aux->Connection().ConnectDevice();
+    }
+    Pump();
+    ASSERT_TRUE(aux->Connection().IsConnected());
+    Notices();
+    Calls();
+
+    Signal(FID_FRONTCAMERA, BoardNotice::FrontCameraSignal, 1);
+    Signal(FID_REARCAMERA, BoardNotice::RearCameraSignal, 1);
+    Signal(FID_IPOD, BoardNotice::IpodVideoSignal, 1);
+    EXPECT_EQ(Notices(), Log{});
+    EXPECT_EQ(Forced(), Log{});
+    EXPECT_TRUE(Calls().empty());
+
+    Signal(FID_AUX, BoardNotice::AuxSignal, 1);
+    EXPECT_EQ(Forced(), (Log{N(AEV_DEFAULT) + " " + N(DEVNO_AUX)}));
+    const Log on = Notices();
+    EXPECT_NE(std::find(on.begin(), on.end(), "0x23 0"), on.end());
+    const std::vector<std::string> calls = Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "region 101 0 0 800 480"), calls.end());
+    EXPECT_EQ(calls.back(), "run");
+
+    // Off: the screens hear it; the graph goes with the source.
+    Signal(FID_AUX, BoardNotice::AuxSignal, 0);
+    const Log off = Notices();
+    EXPECT_NE(std::find(off.begin(), off.end(), "0x24 1"), off.end());
+    {
+        IxBusyScope busy(frame);
+        aux->ReleaseSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+    }
+    EXPECT_EQ(Calls().back(), "close");
+}
+
+} // namespace
