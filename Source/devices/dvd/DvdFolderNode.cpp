@@ -5,15 +5,15 @@
 
 namespace devices {
 
-DVDFolderNode::DVDFolderNode() : CDataNode(kRootKind, u"ROOT"), m_texts(8) {}
+DVDFolderNode::DVDFolderNode() : CDataNode(kRootKind, u"ROOT") {}
 
 DVDFolderNode::DVDFolderNode(LPCWSTR name, int folderId, int parentId, int expected)
-    : CDataNode(kFolderKind, name), m_received(1), m_texts(8), m_folderId(folderId), m_parentId(parentId)
+    : CDataNode(kFolderKind, name), m_received(1), m_folderId(folderId), m_parentId(parentId)
 {
     SetExpected(expected);
 }
 
-DVDFolderNode::DVDFolderNode(int number) : CDataNode(kFolderKind, u""), m_expected(1), m_texts(8)
+DVDFolderNode::DVDFolderNode(int number) : CDataNode(kFolderKind, u""), m_expected(1)
 {
     // At least three digits, as "%03d" gives them.
     std::u16string digits;
@@ -35,9 +35,15 @@ void DVDFolderNode::Received1()
         m_expected = m_received;
 }
 
+IxString DVDFolderNode::Text(int index) const
+{
+    const IxString* name = ItemAt(index);
+    return name ? *name : IxString();
+}
+
 void DVDFolderNode::AddText(const IxString& name)
 {
-    m_texts.Add(name);
+    AddItem(name.Text());
     Received1();
 }
 

@@ -1,5 +1,5 @@
 // A folder of a data disc in the DVD deck, as a node of the bridge's browse
-// tree: its sub-folders are its children, its files' names its texts. The
+// tree: its sub-folders are its children, its files' names its items. The
 // deck numbers a folder's entries from 0: a non-root folder's parent entry,
 // its sub-folders, its files; the received count counts them as they come,
 // the expected count is the deck's count (-1 until known).
@@ -7,7 +7,6 @@
 
 #include "Source/devices/DataNode.h"
 
-#include "Lib_cpp/core/Containers.h"
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Types.h"
 
@@ -29,9 +28,9 @@ public:
 
     bool IsRoot() const { return GetId() == kRootKind; }
     bool IsComplete() const { return m_expected >= 0 && m_received == m_expected; }
-    int TextCount() const { return m_texts.Count(); }
-    // The file name at index; the null string beyond the texts.
-    IxString Text(int index) const { return m_texts.At(index); }
+    int TextCount() const { return GetItemCount(); }
+    // The file name at index; the null string beyond the files.
+    IxString Text(int index) const;
     // The first entry's number of the files: the parent entry of a non-root
     // folder, then the sub-folders.
     int FirstFile() const { return GetChildCount() + (IsRoot() ? 0 : 1); }
@@ -61,7 +60,6 @@ private:
 
     int m_expected = -1;
     int m_received = 0;
-    IxStringArray m_texts;
     int m_folderId = -1;
     int m_parentId = -1;
 };
