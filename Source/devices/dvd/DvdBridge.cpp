@@ -29,6 +29,7 @@ constexpr DWORD kPreEjectStepMs = 500;
 constexpr DWORD kQueryRepeatMs = 1000;
 constexpr DWORD kListRepeatMs = 1000;
 constexpr DWORD kNameRepeatMs = 200;
+constexpr DWORD kWalkStepMs = 60;
 constexpr DWORD kHighlightRepeatMs = 100;
 constexpr DWORD kSetupRepeatMs = 1000;
 constexpr int kSetupRetries = 5;
@@ -236,8 +237,8 @@ DvdState IxDVDBridge::State() const
 int IxDVDBridge::LaneAction(int which) const
 {
     IxLockGuard hold(m_lock);
-    const Lane* lanes[] = {&m_main, &m_setup, &m_list, &m_highlight, &m_query};
-    return which >= 0 && which < 5 ? lanes[which]->action : -1;
+    const Lane* lanes[] = {&m_main, &m_setup, &m_list, &m_highlight, &m_query, &m_folder};
+    return which >= 0 && which < 6 ? lanes[which]->action : -1;
 }
 
 int IxDVDBridge::DeckWord(DvdWord word) const
@@ -428,6 +429,12 @@ int IxDVDBridge::DiscInfoStep()
         return item(300, [&] { m_link.SetupB4(2); });
     if (disc != DvdDisc::Video && b4 != 0)
         return item(300, [&] { m_link.SetupB4(0); });
+    // The disc walk: each folder's parent, count and name in turn.
+    if (disc == DvdDisc::Data && Word(DvdWord::TitleCount) != m_entryCounter) {
+        if (m_walkIndex >= kWalkSteps)
+            return 1;
+        return item(kWalkStepMs, [&] { m_link.QueryFolderEntries(0, m_entryCounter, kWalkSelectors[m_walkIndex]); });
+    }
     const bool fileDisc = disc >= DvdDisc::AudioCd && disc <= DvdDisc::MovieFiles;
     if (Word(DvdWord::Total) < 1 && fileDisc)
         return item(50, [&] { m_link.QueryTimes(3); });
@@ -587,6 +594,24 @@ int IxDVDBridge::RunLanes()
         return Perform(std::exchange(m_list.action, 0), &m_list);
     if (IsAction(m_highlight.action) && m_highlight.action != static_cast<int>(DvdAction::HighlightSent))
         return Perform(std::exchange(m_highlight.action, 0), &m_highlight);
+    if (IsAction(m_folder.action)) {
+        // The folder lane asks again every kRetryMs until answered.
+        m_folder.repeat = m_folder.action;
+        m_folder.interval = kRetryMs;
+        return Perform(std::exchange(m_folder.action, 0), &m_folder);
+    }
+    if (m_folder.action == 0 && m_requested && m_state != DvdState::NoDisc) {
+        // A request starts on the round after the one that saw it.
+        if (!m_requestPhase)
+            m_requestPhase = 1;
+        else
+            StartRequest();
+        return 0;
+    }
+    if (m_folder.action > static_cast<int>(DvdAction::LastAction) && Due(m_folder.tick, m_folder.interval)) {
+        m_folder.action = m_folder.repeat;
+        return RunLanes();
+    }
     return 0;
 }
 
@@ -749,8 +774,48 @@ int IxDVDBridge::Perform(int action, Lane* lane)
             PostReport(DvdReport::AudioNames);
             return 1;
         }
-        m_link.QueryName(m_listIndex++);
+        // The index moves on when the name comes; a re-send asks again.
+        m_link.QueryName(m_listIndex);
         sentList(kNameRepeatMs);
+        break;
+    case DvdAction::QueryFolderCount:
+    case DvdAction::QueryFolderEntry:
+    case DvdAction::QueryFileFlag:
+    case DvdAction::QueryFileName: {
+        if (!m_filling) {
+            m_folder = Lane{};
+            return 0;
+        }
+        const auto folderWait = [&](DvdAction waiting) {
+            m_folder.action = static_cast<int>(waiting);
+            m_folder.tick = now;
+        };
+        const int id = m_filling->FolderId();
+        if (action == static_cast<int>(DvdAction::QueryFolderCount)) {
+            m_link.QueryFolderEntries(0, id, 2);
+            folderWait(DvdAction::WaitFolderCount);
+        } else if (action == static_cast<int>(DvdAction::QueryFolderEntry)) {
+            const bool empty = m_filling->TextCount() + m_filling->GetChildCount() == 0;
+            m_link.QueryFolderEntries(0, empty ? 1 : m_entryCounter, 0);
+            folderWait(DvdAction::WaitFolderEntry);
+        } else {
+            const bool name = action == static_cast<int>(DvdAction::QueryFileName);
+            m_link.QueryFileEntries(id, m_filling->Received(), name ? 1 : 0);
+            folderWait(name ? DvdAction::WaitFileName : DvdAction::WaitFileFlag);
+        }
+        break;
+    }
+    case DvdAction::ChangeDirectory:
+        if (!m_chosen) {
+            m_main.action = 0;
+            return 0;
+        }
+        m_link.ChangeDirectory_ID(m_chosen->FolderId());
+        sentMain(DvdAction::QueryRootFolder);
+        break;
+    case DvdAction::QueryRootFolder:
+        m_link.QueryFolderEntries(0, 0xFFFF, 0);
+        sentMain(DvdAction::QueryRootFolder);
         break;
     case DvdAction::QueryNameCount:
         m_link.QueryName(kNameCountSelector);
@@ -905,6 +970,8 @@ int IxDVDBridge::Initialize(DWORD, DWORD)
         m_highlightIndex = 0;
         m_highlightCount = 0;
         m_listIndex = 0;
+        m_walkIndex = 0;
+        m_entryCounter = 0;
         m_modeMismatch = false;
         m_playTitle = 0;
         m_storedValue = 0;
@@ -929,6 +996,13 @@ void IxDVDBridge::Cleanup(DWORD, DWORD)
     if (DVDDeckStatus* status = m_link.Status())
         status->Reset();
     m_requestPhase = 0;
+    m_root = nullptr;
+    m_requested = nullptr;
+    m_filling = nullptr;
+    m_currentNode = nullptr;
+    m_chosen = nullptr;
+    m_listDone = false;
+    m_folder = Lane{};
     m_state = DvdState::Running;
     m_main.action = 0;
     m_lastMain = 0;
@@ -958,22 +1032,6 @@ void IxDVDBridge::Activate(BOOL on)
         }
     }
     IxPostEvent(IXA_MODELBROADCAST, static_cast<WORD>(on ? AEV_ATTACH : AEV_DETACH), MODELID_DVD);
-}
-
-void IxDVDBridge::CancelScan()
-{
-    IxLockGuard hold(m_lock);
-    m_requestPhase = 0;
-}
-
-int IxDVDBridge::Play(CDataNode* node, int, int)
-{
-    {
-        IxLockGuard hold(m_lock);
-        SetMain(node ? DvdAction::PlayResume : DvdAction::Play);
-    }
-    Wake();
-    return -1;
 }
 
 int IxDVDBridge::Pause()
@@ -1133,8 +1191,10 @@ int IxDVDBridge::GetTargetInfo(int code, XxTargetInfo* info)
         info->elapsed = m_elapsed;
         info->total = m_total;
         info->trackCount = m_trackCount;
-        // Without a browse tree every track number counts from 1.
-        info->trackNumber = m_track - 1;
+        // The deck counts from 1, and a data disc's folder from its parent
+        // entry: only the root's files count from 0.
+        const bool rootFiles = m_currentNode && m_currentNode->IsRoot() && Disc() >= DvdDisc::AudioFiles;
+        info->trackNumber = rootFiles ? m_track : m_track - 1;
         break;
     }
     return 1;

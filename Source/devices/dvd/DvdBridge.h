@@ -6,7 +6,8 @@
 // ReceiveOnce; the reply dispatcher turns them into lane, state and report
 // changes.
 //
-// Work waits in five lanes. A lane value from 1 to 83 is an action waiting
+// Work waits in six lanes (main, setup, query, list, highlight and the
+// folder lane of a data disc's browse tree). A lane value from 1 to 83 is an action waiting
 // to be executed (DvdAction); once sent, the lane holds the value that
 // says what it waits for (2 in the main lane: the reply to the last main
 // action; 84 and above: a particular reply, cleared by the dispatcher; 4,
@@ -19,6 +20,8 @@
 #pragma once
 
 #include "Source/devices/DeviceBridge.h"
+#include "Source/devices/dvd/DvdEntry.h"
+#include "Source/devices/dvd/DvdFolderNode.h"
 #include "Source/devices/dvd/ExDeviceDVD.h"
 
 #include "Lib_cpp/core/Lock.h"
@@ -69,6 +72,12 @@ enum class DvdAction : int {
     QueryTracksMain = 28,
     Hold = 29, // nothing is sent; the main lane waits
     QueryTracks = 30,
+    // The folder lane: a folder's entry count, an entry by the walk's
+    // counter, a file entry's presence and its name.
+    QueryFolderCount = 31,
+    QueryFolderEntry = 32,
+    QueryFileFlag = 34,
+    QueryFileName = 35,
     QueryContent = 40,
     QueryNames = 41,
     QueryNameCount = 42,
@@ -99,6 +108,7 @@ enum class DvdAction : int {
     Flag41Off = 77,
     Flag42On = 78,
     Flag42Off = 79,
+    ChangeDirectory = 82, // enters the folder of the node chosen to play
     QueryRootFolder = 83,
     LastAction = 83,
     WaitPower = 85,
@@ -107,6 +117,10 @@ enum class DvdAction : int {
     WaitDisc = 91,
     WaitPlay = 92,
     WaitTracks = 104,
+    WaitFolderCount = 107,
+    WaitFolderEntry = 108,
+    WaitFileFlag = 110,
+    WaitFileName = 111,
     WaitC1 = 120,
     WaitStreams = 132,
     QueryWaitFirst = 139,
@@ -183,6 +197,7 @@ enum class DvdSearch : int {
 // BridgeReport's).
 enum class DvdReport : WORD {
     ListEnded = 6,
+    NodeCurrent = 8, // a requested folder is complete and holds what plays
     StartUpEnded = 9,
     DiscInfoEnded = 10,
     Times = 12,
@@ -222,6 +237,7 @@ enum class DvdReport : WORD {
     TrackOutOfRange = 103,
     TrackConfirmed = 104,
     EjectEnded = 108,
+    ContentKnown = 105, // the disc walk found the current folder and target
     LoaderStatus = 109,
     DiscInfoDone = 114,
     TitleChanged = 115,
@@ -282,10 +298,20 @@ public:
     void Cleanup(DWORD first, DWORD second) override;
     int GetInfo(int id, LPARAM index, LPARAM unused) override;
     void Activate(BOOL on) override;
+    // The browse tree of a data disc (DvdFolderNode.h). The caller owns
+    // the root; the bridge keeps pointers into it until Cleanup.
+    CDataNode* GetRoot() override;
+    // Asks for the node's entries: the worker fills them one by one, each
+    // finished with ListEnded and taken by TakeRequest.
+    int Request(CDataNode* node, int flags) override;
+    CDataNode* TakeRequest(CDataNode* asked) override;
     void CancelScan() override;
-    // Plays on (a null node: resumes a paused disc); a data disc's entry
-    // is played through its browse tree.
+    // Plays the node's entry at index (a negative index: the first); a
+    // null node plays on. A node other than the current one is entered
+    // first.
     int Play(CDataNode* node, int index, int start) override;
+    int GetPlayingTarget(CDataNode* root, CDataNode** node, int* index) override;
+    int SetCurrentNode(CDataNode* node) override;
     int Pause() override;
     int Stop() override;
     int HideVideo(int flag) override;
@@ -304,11 +330,15 @@ public:
 
     // For the model and the tests.
     DvdState State() const;
-    int LaneAction(int which) const; // 0 main, 1 setup, 2 list, 3 highlight, 4 query
+    int LaneAction(int which) const; // 0 main, 1 setup, 2 list, 3 highlight, 4 query, 5 folder
     int LogoNumber() const { return m_logo; }
     int DeckWord(DvdWord word) const;
     // The index-th text of the name list (empty outside it).
     IxString Name(int index) const;
+    // The folder the deck is in (null before the disc walk found it).
+    DVDFolderNode* CurrentNode() const;
+    IxString FileName() const;
+    int PlayTarget() const;
 
 private:
     struct Lane {
@@ -355,6 +385,22 @@ private:
     void OnPlayTime();
     void OnCounts();
     void OnMode();
+    // The browse tree's replies.
+    void OnFolderEntry();
+    void OnFileEntry();
+    void OnContent();
+    void OnName();
+    void WalkFolder();
+
+    // The browse tree.
+    void StartRequest();
+    void NumberedList(int count);
+    void ListDone();
+    // Plays the current node's entry at index: 1 when it was sent.
+    bool PlayEntry(DVDFolderNode* node, int index);
+    // Classifies the file by its extension and asks for it to play; false
+    // for a name without a known extension.
+    bool PlayFile(const IxString& name);
 
     // SetOperation's longer cases.
     void NextTrackOperation(LPARAM value);
@@ -379,6 +425,7 @@ private:
     Lane m_list;
     Lane m_highlight;
     Lane m_query;
+    Lane m_folder; // repeats its action every kRetryMs until answered
     int m_lastMain = 0;
     bool m_setupReissued = false; // the setup lane's action is a re-send
     int m_nextRetries = 0;        // re-issues of next/previous
@@ -391,6 +438,21 @@ private:
     int m_highlightIndex = 0;
     int m_highlightCount = 0;
     int m_listIndex = 0;
+    // The disc walk asks each folder for these selectors in turn.
+    static constexpr int kWalkSelectors[] = {1, 2, 5};
+    static constexpr int kWalkSteps = 3;
+    int m_walkIndex = 0;
+
+    DVDFolderNode* m_root = nullptr;
+    DVDFolderNode* m_requested = nullptr;
+    DVDFolderNode* m_filling = nullptr;
+    DVDFolderNode* m_currentNode = nullptr;
+    DVDFolderNode* m_chosen = nullptr;
+    DvdEntry m_entry;  // the file entries and the disc walk
+    DvdEntry m_target; // the folder entered to play
+    int m_entryCounter = 0;
+    bool m_sameFolder = false;
+    bool m_listDone = false;
     std::vector<IxString> m_names;
 
     int m_audio = 0;

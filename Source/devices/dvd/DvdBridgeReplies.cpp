@@ -136,6 +136,18 @@ void IxDVDBridge::Dispatch(int command)
         }
         PostReport(DvdReport::Flag42);
         break;
+    case 0x50:
+        OnFolderEntry();
+        break;
+    case 0x51:
+        OnFileEntry();
+        break;
+    case 0x59:
+        OnContent();
+        break;
+    case 0x5A:
+        OnName();
+        break;
     case 0x58:
         if (p0 == 1 || p0 == 5)
             m_setup = Lane{};

@@ -460,13 +460,25 @@ protected:
             Reply(command, {0, 0});
             break;
         case 0x23:
-            Reply(command, {params[0], 0, 4});
+            Reply(command, {params[0], 0, static_cast<BYTE>(code >= 8 && code <= 10 ? folders.size() : 4)});
+            break;
+        case 0x50:
+            AnswerFolder(params);
+            break;
+        case 0x51:
+            AnswerFile(params);
             break;
         case 0x22:
             Reply(command, {params[0], 0, 3, 20});
             break;
         case 0x59:
-            Reply(command, {2, content});
+            // The folder and entry number the deck plays: entry 1 of folder 1.
+            if (params[0] == 2)
+                Reply(command, {2, content});
+            else if (params[0] == 3 || params[0] == 4)
+                Reply(command, WithText({params[0], 0}, "PLAYING.MP4", 2));
+            else
+                Reply(command, {params[0], 0, 1});
             break;
         case 0x33:
             Reply(command, {1, 2, 'k', 'o'});
@@ -476,7 +488,103 @@ protected:
         }
     }
 
+    // A data disc's folders as the deck numbers them (0 the root) and their
+    // files, names in ASCII (a flag byte 0) or UTF-16 (flag 1).
+    struct ScriptFolder {
+        int id;
+        int parent;
+        std::u16string name;
+        std::vector<std::u16string> files;
+    };
+    static Bytes WithText(Bytes head, const std::string& text, std::size_t padding)
+    {
+        head.insert(head.end(), text.begin(), text.end());
+        head.insert(head.end(), padding, 0);
+        return head;
+    }
+    static Bytes WithWide(Bytes head, const std::u16string& text, std::size_t padding)
+    {
+        for (char16_t ch : text) {
+            head.push_back(static_cast<BYTE>(ch >> 8));
+            head.push_back(static_cast<BYTE>(ch & 0xFF));
+        }
+        head.insert(head.end(), padding, 0);
+        return head;
+    }
+    static bool Ascii(const std::u16string& text)
+    {
+        return std::all_of(text.begin(), text.end(), [](char16_t ch) { return ch < 0x80; });
+    }
+    static Bytes Named(Bytes head, const std::u16string& name, std::size_t padding)
+    {
+        if (Ascii(name)) {
+            head.push_back(0);
+            return WithText(head, std::string(name.begin(), name.end()), padding);
+        }
+        head.push_back(1);
+        return WithWide(head, name, padding);
+    }
+    // Entries of a folder: its parent entry (not the root's), its
+    // sub-folders, its files.
+    int EntryCount(const ScriptFolder& folder) const
+    {
+        const int subFolders
+            = static_cast<int>(std::count_if(folders.begin(), folders.end(), [&](const ScriptFolder& f) {
+                  return f.id != 0 && f.parent == folder.id && &f != &folder;
+              }));
+        return (folder.id == 0 ? 0 : 1) + subFolders + static_cast<int>(folder.files.size());
+    }
+    const ScriptFolder* FolderOf(int id) const
+    {
+        for (const ScriptFolder& f : folders)
+            if (f.id == id)
+                return &f;
+        return nullptr;
+    }
+    void AnswerFolder(const Bytes& params)
+    {
+        const int k = params[1] << 8 | params[2];
+        const BYTE selector = params[3];
+        // The disc walk counts the folders; a folder's own query names it.
+        const ScriptFolder* folder = FolderOf(k);
+        if (bridge->State() == DvdState::DiscInfo)
+            folder = k < static_cast<int>(folders.size()) ? &folders[static_cast<std::size_t>(k)] : nullptr;
+        if (!folder)
+            return;
+        const BYTE hi = static_cast<BYTE>(folder->id >> 8);
+        const BYTE lo = static_cast<BYTE>(folder->id & 0xFF);
+        if (selector == 1)
+            Reply(0x50, {0, hi, lo, 1, static_cast<BYTE>(folder->parent >> 8), static_cast<BYTE>(folder->parent)});
+        else if (selector == 2)
+            Reply(0x50, {0, hi, lo, 2, 0, static_cast<BYTE>(EntryCount(*folder))});
+        else if (selector == 5)
+            Reply(0x50, Named({0, hi, lo, 5}, folder->name, 0));
+    }
+    void AnswerFile(const Bytes& params)
+    {
+        const ScriptFolder* folder = FolderOf(params[0] << 8 | params[1]);
+        if (!folder)
+            return;
+        const int entry = params[2] << 8 | params[3];
+        const int first = EntryCount(*folder) - static_cast<int>(folder->files.size());
+        const int file = entry - first;
+        const bool there = file >= 0 && file < static_cast<int>(folder->files.size());
+        Bytes head(params.begin(), params.begin() + 4);
+        head.push_back(params[4]);
+        if (params[4] == 0) {
+            head.push_back(there ? 1 : 0);
+            Reply(0x51, head);
+        } else if (there) {
+            Reply(0x51, Named(head, folder->files[static_cast<std::size_t>(file)], 2));
+        }
+    }
+
     std::shared_ptr<platform::RecordingDevice> driver = std::make_shared<platform::RecordingDevice>();
+    std::vector<ScriptFolder> folders = {
+        {0, 0, u"", {u"ROOT.MP3"}},     {1, 0, u"MOVIES", {u"MOVIE.AVI", u"v1.0\\CLIP", u"clip.wmv"}},
+        {2, 1, u"영화", {u"바다.mp4"}}, {3, 7, u"ORPHAN", {}}, // its parent is nowhere on the disc
+        {2, 1, u"AGAIN", {}},                                  // a folder id the deck gives twice
+    };
 };
 
 TEST_F(DvdBridgeScript, DiscInformationOfEachKindEndsWithItsReports)
@@ -683,7 +791,9 @@ TEST_F(DvdBridgeScript, EachLaneSendsAgainUntilAnswered)
         // lane is then free.
         {"setup", [&] { Op(DvdOperation::Highlight78, 1); }, {kControl, 0x31, 1}, {kQuery, 0x31}, 1000, -1},
         {"query", [&] { Op(DvdOperation::Query25); }, {kControl, 0x40, 1}, {kControl, 0x40, 1}, 1000, 4},
-        {"list", [&] { Op(DvdOperation::Names); }, {kQuery, 0x5A, 0}, {kQuery, 0x5A, 1}, 200, 2},
+        // The name list asks the same name again: it moves on only when
+        // the name came.
+        {"list", [&] { Op(DvdOperation::Names); }, {kQuery, 0x5A, 0}, {kQuery, 0x5A, 0}, 200, 2},
         {"main",
          [&] {
              Op(DvdOperation::Play, 1);
@@ -770,6 +880,191 @@ TEST_F(DvdBridgeScript, NextGivesUpAfterItsSixthResend)
     }
     EXPECT_EQ(7, commands);
     EXPECT_EQ(0, bridge->LaneAction(0));
+}
+
+// The data disc's browse tree: the disc walk, a folder's files one by one,
+// playing a file of the current folder or of another.
+class DvdBridgeDataDisc : public DvdBridgeScript {
+protected:
+    void SetUp() override
+    {
+        DvdBridgeScript::SetUp();
+        root.reset(static_cast<DVDFolderNode*>(bridge->GetRoot()));
+        DiscInformation(8, 3);
+        Sent();
+        Reports();
+    }
+    void TearDown() override
+    {
+        bridge->Cleanup(0, 0);
+        root.reset();
+        DvdBridgeScript::TearDown();
+    }
+    // The worker's rounds, the scripted deck answering what was sent.
+    void Rounds(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            bridge->Execute();
+            for (const Bytes& body : Sent())
+                Answer(body, 8, 3);
+            clock.Advance(20);
+        }
+    }
+    // Requests the folder's entries until it is complete.
+    void Fill(DVDFolderNode* node)
+    {
+        for (int entry = 0; entry < 20 && !node->IsComplete(); ++entry) {
+            ASSERT_EQ(1, bridge->Request(node, 0));
+            bool ended = false;
+            for (int round = 0; round < 10 && !ended; ++round) {
+                Rounds(1);
+                ended = Has(Reports(), DvdReport::ListEnded);
+            }
+            ASSERT_TRUE(ended) << entry;
+            EXPECT_EQ(node, bridge->TakeRequest(node));
+        }
+        EXPECT_TRUE(node->IsComplete());
+    }
+    static std::vector<std::u16string> Texts(const DVDFolderNode* node)
+    {
+        std::vector<std::u16string> texts;
+        for (int i = 0; i < node->TextCount(); ++i)
+            texts.emplace_back(node->Text(i).Text());
+        return texts;
+    }
+    DVDFolderNode* Child(CDataNode* node, int index) { return static_cast<DVDFolderNode*>(node->ChildAt(index)); }
+
+    std::unique_ptr<DVDFolderNode> root;
+};
+
+TEST_F(DvdBridgeDataDisc, TheDiscWalkBuildsTheFoldersAndFindsWhatPlays)
+{
+    EXPECT_EQ(DvdState::Running, bridge->State());
+    EXPECT_EQ(0, root->FolderId());
+    EXPECT_EQ(2, root->Expected());      // MOVIES and its file
+    ASSERT_EQ(1, root->GetChildCount()); // the orphan is left out
+    DVDFolderNode* movies = Child(root.get(), 0);
+    EXPECT_EQ(std::u16string(u"MOVIES"), movies->GetName().Text());
+    EXPECT_EQ(1, movies->FolderId());
+    // The folder id the deck gave twice makes two nodes.
+    ASSERT_EQ(2, movies->GetChildCount());
+    EXPECT_EQ(std::u16string(u"영화"), Child(movies, 0)->GetName().Text());
+    EXPECT_EQ(std::u16string(u"AGAIN"), Child(movies, 1)->GetName().Text());
+    EXPECT_EQ(2, Child(movies, 0)->FolderId());
+    EXPECT_EQ(2, Child(movies, 1)->FolderId());
+    // The content replies: folder 1, entry 1, the file's name.
+    EXPECT_EQ(movies, bridge->CurrentNode());
+    EXPECT_EQ(1, bridge->PlayTarget());
+    EXPECT_EQ(std::u16string(u"PLAYING.MP4"), bridge->FileName().Text());
+    EXPECT_EQ(static_cast<int>(DvdDisc::MovieFiles), bridge->DeckWord(DvdWord::DiscType));
+}
+
+TEST_F(DvdBridgeDataDisc, ARequestFillsAFoldersFilesOneByOne)
+{
+    Fill(root.get());
+    EXPECT_EQ((std::vector<std::u16string>{u"ROOT.MP3"}), Texts(root.get()));
+    DVDFolderNode* movies = Child(root.get(), 0);
+    Fill(movies);
+    EXPECT_EQ((std::vector<std::u16string>{u"MOVIE.AVI", u"v1.0\\CLIP", u"clip.wmv"}), Texts(movies));
+    Fill(Child(movies, 0));
+    EXPECT_EQ((std::vector<std::u16string>{u"바다.mp4"}), Texts(Child(movies, 0)));
+    EXPECT_EQ(0, bridge->LaneAction(5));
+}
+
+TEST_F(DvdBridgeDataDisc, AMovieFileOfTheCurrentFolderPlaysByItsEntryNumber)
+{
+    DVDFolderNode* movies = Child(root.get(), 0);
+    Fill(movies);
+    Rounds(5);
+    Sent();
+    // Index -3 is the first file: entry 3 after the parent entry and the
+    // two folders. A movie sets the deck's movie mode first.
+    EXPECT_EQ(-1, bridge->Play(movies, -3, 0));
+    std::vector<Bytes> sent = Sent();
+    bridge->Execute();
+    for (Bytes& body : Sent())
+        sent.push_back(body);
+    const std::vector<Bytes> movie{{kSetup, 0xE1, 0, 0}, {kControl, 0x20, 2, 0, 3}};
+    EXPECT_EQ(movie, sent);
+    EXPECT_EQ(std::u16string(u"MOVIE.AVI"), bridge->FileName().Text());
+    EXPECT_EQ(static_cast<int>(DvdDisc::MovieFiles), bridge->DeckWord(DvdWord::DiscType));
+
+    // A last dot before the last backslash is no extension: nothing plays
+    // (the play only resumes); neither does an index beyond the files.
+    for (const int index : {1, 3}) {
+        SCOPED_TRACE(index);
+        Rounds(300);
+        Sent();
+        bridge->Play(movies, index, 0);
+        bridge->Execute();
+        const std::vector<Bytes> resumed = Sent();
+        EXPECT_EQ(0, Count(resumed, {kSetup, 0xE1, 0, 0}));
+        EXPECT_EQ(0, static_cast<int>(std::count_if(resumed.begin(), resumed.end(), [](const Bytes& b) {
+                      return b.size() == 5 && b[0] == kControl && b[1] == 0x20 && b[2] == 2;
+                  })));
+    }
+}
+
+TEST_F(DvdBridgeDataDisc, AFileOfAnotherFolderIsPlayedAfterTheDeckEntersIt)
+{
+    DVDFolderNode* movies = Child(root.get(), 0);
+    DVDFolderNode* sea = Child(movies, 0);
+    Fill(movies);
+    Fill(sea);
+    Rounds(5);
+    Sent();
+    bridge->Play(sea, 0, 0);
+    EXPECT_EQ(1, Count(Sent(), {kControl, 0x50, 0, 0, 2}));
+    EXPECT_EQ(static_cast<int>(DvdAction::Sent), bridge->LaneAction(0));
+    // A reply for another folder does not play.
+    Reply(0x50, {0, 0, 1, 2, 0, 5});
+    bridge->Execute();
+    EXPECT_EQ(0, Count(Sent(), {kControl, 0x20, 2, 0, 1}));
+    // The deck is in folder 2: its first file is entry 1, after the
+    // parent entry.
+    Reply(0x50, {0, 0, 2, 2, 0, 2});
+    EXPECT_EQ(sea, bridge->CurrentNode());
+    EXPECT_EQ(std::u16string(u"바다.mp4"), bridge->FileName().Text());
+    EXPECT_EQ(2, bridge->DeckWord(DvdWord::TrackCount));
+    bridge->Execute();
+    EXPECT_EQ(1, Count(Sent(), {kControl, 0x20, 2, 0, 1}));
+}
+
+TEST_F(DvdBridgeDataDisc, TheTrackNumberCountsTheRootsFilesFrom0AndAFoldersAfterItsParentEntry)
+{
+    Reply(0x21, {0, 4, 0, 0, 1}); // the deck plays entry 4
+    const struct {
+        DVDFolderNode* node;
+        int trackNumber;
+    } cases[] = {{root.get(), 4}, {Child(root.get(), 0), 3}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(1, bridge->SetCurrentNode(c.node));
+        XxTargetInfo info;
+        ASSERT_EQ(1, bridge->GetTargetInfo(0, &info));
+        EXPECT_EQ(c.trackNumber, info.trackNumber);
+    }
+}
+
+TEST_F(DvdBridgeDataDisc, TheNameListAsksEachNameOnceAnsweredAndAgainWhenNot)
+{
+    Op(DvdOperation::Names);
+    std::vector<int> asked;
+    for (int round = 0; round < 40; ++round) {
+        bridge->Execute();
+        for (const Bytes& body : Sent()) {
+            if (body.size() != 3 || body[1] != 0x5A)
+                continue;
+            asked.push_back(body[2]);
+            // The first question goes unanswered once.
+            if (asked.size() > 1)
+                Reply(0x5A, WithWide({body[2], 1}, u"이름" + std::u16string(1, u'0' + body[2]), 7));
+        }
+        clock.Advance(100);
+    }
+    EXPECT_EQ((std::vector<int>{0, 0, 1, 2, 3, 4, 5}), asked);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(u"이름" + std::u16string(1, static_cast<char16_t>(u'0' + i)), bridge->Name(i).Text()) << i;
+    EXPECT_EQ(0, bridge->LaneAction(2));
 }
 
 } // namespace
