@@ -87,8 +87,7 @@ protected:
         params.Clear();
         params.Set(0, 0, OSD_WIDTH, OSD_HEIGHT, FID_OSD, IXF_HIDDEN);
         layer->Create(&params);
-        model->AddRef();
-        bar = new COSDRadioView(fm, model);
+        bar = new COSDRadioView(fm, model); // takes a reference of its own
         params.Clear();
         params.Set(0, 0, OSD_WIDTH, OSD_HEIGHT, fm ? FID_FM : FID_AM, IXF_CREATEONACTIVATE);
         bar->Create(&params);
