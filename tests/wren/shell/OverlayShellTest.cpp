@@ -3,7 +3,9 @@
 // gone 1.5 s after the key with the map shown again where it stood, the
 // layers a driver opens over the map (the tilt screen, the mode popup) seen
 // over it and gone again, and the radio's bar over the map that a seek key
-// brings up with the next station for five seconds.
+// brings up with the next station for five seconds; the Bluetooth bar
+// over the map tells the phone's music once the phone plays.
+#include "Lib_cpp/controls/ElementApi.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/models/FMRadioModel.h"
@@ -70,6 +72,13 @@ protected:
         return at == std::string::npos ? std::string() : status.substr(at + 1, status.find('\n', at + 1) - at - 1);
     }
     bool BoxShown() const { return frame->IsLayerShown(FID_VOLUME) != nullptr; }
+    // Whether the OSD bar's child of that id is there and not hidden.
+    bool BarShows(int id)
+    {
+        COverlaySheet* osd = core->GetOsdLayer();
+        IxElement* child = osd ? osd->FindElement(IXFIND_ID, id, nullptr, nullptr, nullptr) : nullptr;
+        return child && !child->HasFlag(IXF_HIDDEN);
+    }
     // The volume key (held 100 ms): the box opens, the console tells the
     // step; it is still there 1 s after the key and gone 1.5 s after it.
     void VolumeKeyOpensTheBoxForOneAndAHalfSeconds()
@@ -157,6 +166,30 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapShowsTheNextStationOnTheRadiosBarForFiv
     EXPECT_TRUE(osd->IsShown());
     Run(1000);
     EXPECT_FALSE(osd->IsShown());
+}
+
+TEST_F(OverlayShell, ThePhoneStartingToPlayOverTheMapShowsBluetoothMusicOnItsBar)
+{
+    ASSERT_EQ(board->Run({"phone", "pair", "Galaxy"}), "OK");
+    ASSERT_NO_FATAL_FAILURE(StartWithTheMap());
+    // The Bluetooth screen becomes the source; back on the map its bar says
+    // the phone is there but plays nothing.
+    PushGlobalAction(FID_BLUETOOTH, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return Status("view") == "view " + std::to_string(FID_BLUETOOTH); }));
+    ASSERT_TRUE(RunUntil([&] { return Status("phone").find("connected") != std::string::npos; })) << Status("phone");
+    ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return core->GetOsdLayer()->IsShown(); }));
+    EXPECT_EQ(core->GetOsdLayer()->GetPage(), FID_BLUETOOTH);
+    EXPECT_TRUE(BarShows(OSDBAR_BTPHONE));
+    EXPECT_FALSE(BarShows(OSDBAR_BTMUSIC));
+
+    // The phone plays: the bar says so while it is still up.
+    ASSERT_EQ(board->Run({"phone", "play"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return BarShows(OSDBAR_BTMUSIC); })) << Status("phone");
+    EXPECT_FALSE(BarShows(OSDBAR_BTPHONE));
+    EXPECT_TRUE(core->GetOsdLayer()->IsShown());
+    EXPECT_EQ(Status("view"), "view " + std::to_string(core->GetFidNavi()));
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("BluetoothMusicOverTheMap"));
 }
 
 } // namespace
