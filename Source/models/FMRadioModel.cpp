@@ -94,7 +94,8 @@ BOOL CFmAmRadioModel::LoadLastStatus()
     if (!payload)
         return FALSE;
     RadioRecord record;
-    if (read && ValidateRadioPayload(m_bFm, PlanOf(m_bFm), payload) && DecodeRadioPayload(payload, &record)) {
+    if (read && (m_bFm ? ValidateFMStatus : ValidateAMStatus)(PlanOf(m_bFm), payload)
+        && DecodeRadioPayload(payload, &record)) {
         TakeRecord(record);
         TakeBlock0();
         return TRUE;

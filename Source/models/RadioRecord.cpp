@@ -63,7 +63,9 @@ void DefaultRadioPayload(bool fm, BYTE* payload)
     }
 }
 
-bool ValidateRadioPayload(bool fm, const RadioRecordPlan& plan, BYTE* payload)
+namespace {
+
+bool ValidateBands(bool fm, const RadioRecordPlan& plan, BYTE* payload)
 {
     for (int band = 0; band < kRadioRecordBands; ++band) {
         const int current = Word(payload, BandWord(RREC_CURRENT, band));
@@ -87,6 +89,18 @@ bool ValidateRadioPayload(bool fm, const RadioRecordPlan& plan, BYTE* payload)
         }
     }
     return true;
+}
+
+} // namespace
+
+bool ValidateFMStatus(const RadioRecordPlan& plan, BYTE* payload)
+{
+    return ValidateBands(true, plan, payload);
+}
+
+bool ValidateAMStatus(const RadioRecordPlan& plan, BYTE* payload)
+{
+    return ValidateBands(false, plan, payload);
 }
 
 bool DecodeRadioPayload(const BYTE* payload, RadioRecord* record)

@@ -66,13 +66,13 @@ struct RadioRecordPlan {
 
 // Writes the defaults of the FM (fm) or AM record over the whole payload.
 void DefaultRadioPayload(bool fm, BYTE* payload);
-// Checks a payload read from a file against the band plan: each band's
-// current frequency must be a frequency of the plan and its found-list
-// count 0 ... 50, and each preset is
-// rounded down to a multiple of the step. Answers true when the payload
-// stands (presets possibly rounded); false when it was replaced by the
-// defaults.
-bool ValidateRadioPayload(bool fm, const RadioRecordPlan& plan, BYTE* payload);
+// Check an FM or AM payload read from a file against the band's plan: each
+// band's current frequency must be a frequency of the plan and its
+// found-list count 0 ... 50, and each preset is rounded down to a multiple
+// of the step. Answer true when the payload stands (presets possibly
+// rounded); false when it was replaced by that band's defaults.
+bool ValidateFMStatus(const RadioRecordPlan& plan, BYTE* payload);
+bool ValidateAMStatus(const RadioRecordPlan& plan, BYTE* payload);
 // Reads the payload; false when a preset or a listed frequency is -1 (the
 // record is unusable). The found-list count is clamped to 0 ... 50.
 bool DecodeRadioPayload(const BYTE* payload, RadioRecord* record);

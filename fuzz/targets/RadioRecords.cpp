@@ -25,7 +25,7 @@ void RadioPayload(bool fm, const std::uint8_t* data, std::size_t size)
     devices::TunerBandPlan band{};
     FUZZ_CHECK(devices::GetRadioBandPlan(fm, devices::kTunerBandNumber, &band));
     const RadioRecordPlan plan{band.first, band.last, band.step};
-    const bool stands = ValidateRadioPayload(fm, plan, payload.data());
+    const bool stands = (fm ? ValidateFMStatus : ValidateAMStatus)(plan, payload.data());
     RadioRecord record;
     const bool decoded = DecodeRadioPayload(payload.data(), &record);
     if (!stands)

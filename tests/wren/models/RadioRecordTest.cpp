@@ -81,14 +81,14 @@ TEST(RadioRecordTest, ValidationChecksTheCurrentFrequenciesAndRoundsPresets)
         SCOPED_TRACE(c.what);
         Payload payload = Defaults(true);
         PutAt(payload, c.offset, c.value);
-        EXPECT_EQ(ValidateRadioPayload(true, kFm, payload.data()), c.stands);
+        EXPECT_EQ(ValidateFMStatus(kFm, payload.data()), c.stands);
         if (!c.stands) {
             EXPECT_EQ(payload, Defaults(true));
         }
     }
     Payload rounded = Defaults(true);
     PutAt(rounded, RREC_PRESETS + 4, 9595);
-    ValidateRadioPayload(true, kFm, rounded.data());
+    ValidateFMStatus(kFm, rounded.data());
     EXPECT_EQ(WordAt(rounded, RREC_PRESETS + 4), 9590);
 }
 
