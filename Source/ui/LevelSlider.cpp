@@ -1,15 +1,16 @@
 #include "Source/ui/LevelSlider.h"
 
 #include "Lib_cpp/controls/ElementCodes.h"
-#include "Lib_cpp/controls/ImageElement.h"
+#include "Lib_cpp/controls/StateButton.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/ui/AudioWidgetCodes.h"
 
 namespace {
 
-// The buttons: redrawn whole on a click, reporting straight to the slider.
-constexpr DWORD kButtonFlags = IXF_INVALIDATEALL | IXF_DIRECTNOTIFY;
+// The buttons: redrawn whole on a click, touched anywhere on their picture,
+// reporting straight to the slider.
+constexpr DWORD kButtonFlags = IXF_INVALIDATEALL | IXF_DIRECTNOTIFY | IXF_HITCLIENT;
 
 } // namespace
 
@@ -26,24 +27,27 @@ CLevelSlider::~CLevelSlider() {}
 int CLevelSlider::OnCreate(const IxElementParams* params)
 {
     const int r = IxView::OnCreate(params);
-    SIZE size{0, 0};
-    if (m_pIncrease)
-        m_pIncrease->Query(IXIQ_SIZE, reinterpret_cast<INT_PTR>(&size));
     const struct {
         int id;
         IxImage* image;
         POINT at;
     } buttons[] = {{LEVEL_INCREASE, m_pIncrease, m_ptIncrease}, {LEVEL_DECREASE, m_pDecrease, m_ptDecrease}};
     for (const auto& b : buttons) {
-        auto* button = new IxStateImage(IxDefaultStates{});
-        button->SetId(b.id);
-        button->SetRectNow(RECT{b.at.x, b.at.y, b.at.x + size.cx, b.at.y + size.cy});
-        button->SetFlags(kButtonFlags, 0);
+        // Each button the size of its own picture (the two may differ by a
+        // few rows).
+        SIZE size{0, 0};
+        if (b.image)
+            b.image->Query(IXIQ_SIZE, reinterpret_cast<INT_PTR>(&size));
+        auto* button = new IxStateButton(0, 0);
+        IxElementParams place{};
+        place.Clear();
+        place.Set(b.at.x, b.at.y, size.cx, size.cy, b.id, kButtonFlags);
+        button->Create(&place);
+        AddChild(button);
         if (b.image) {
             b.image->AddRef();
-            button->SetImage(b.image, FALSE);
+            button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(b.image));
         }
-        AddChild(button);
     }
     return r;
 }
@@ -75,9 +79,24 @@ int CLevelSlider::SetProperty(int id, LPARAM value)
 
 int CLevelSlider::Query(int code, LPARAM* out)
 {
-    if (code == IXQ_CURFRAME)
-        return m_nValue;
-    return IxView::Query(code, out);
+    if (code != IXQ_CURFRAME)
+        return IxView::Query(code, out);
+    if (out)
+        *out = m_nValue;
+    return m_nValue;
+}
+
+int CLevelSlider::OnChildNotify(int kind, LPARAM data, IxElement* sender, IxElement* origin)
+{
+    if (kind != IXCN_NOTICE || !sender)
+        return IxView::OnChildNotify(kind, data, sender, origin);
+    // A touch of a button steps once, as it is let go.
+    const auto* record = reinterpret_cast<const IxNoticeRecord*>(data);
+    if (IxActionKind(record->dwWord) == AEV_CLICK && sender->GetId() == LEVEL_INCREASE)
+        Step(1);
+    else if (IxActionKind(record->dwWord) == AEV_CLICK && sender->GetId() == LEVEL_DECREASE)
+        Step(-1);
+    return 1;
 }
 
 int CLevelSlider::ActionIsInvoked(int code, int kind, LPARAM param)

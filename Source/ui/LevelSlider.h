@@ -3,8 +3,9 @@
 // decrease button (LEVEL_DECREASE). A derived slider adds its value display
 // as the child LEVEL_VALUE, an image element whose frame shows the value
 // (shifted by the maximum when the range is signed, so that -m .. m shows
-// frames 0 .. 2m). A step queues the slider's own id (kind 4096) with the
-// new value; at a limit the button does nothing.
+// frames 0 .. 2m). A step (a touch of a button, or the button's action
+// queued) queues the slider's own id (kind 4096) with the new value; at a
+// limit the button does nothing. Each button is the size of its picture.
 //
 // IXP_FRAME sets the value (SetValue); IXQ_CURFRAME answers it.
 // User-interface thread only.
@@ -36,6 +37,7 @@ public:
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
     int SetProperty(int id, LPARAM value) override;
     int Query(int code, LPARAM* out) override;
+    int OnChildNotify(int kind, LPARAM data, IxElement* sender, IxElement* origin) override;
 
     // Shows the value on LEVEL_VALUE and keeps it (no range check: the
     // buttons keep the range).

@@ -23,7 +23,6 @@ constexpr AudioIoctl kSurroundCodes[Sheet::kSurroundControls] = {
     AudioIoctl::SrsValue1, AudioIoctl::SrsValue2, AudioIoctl::SrsValue3,
     AudioIoctl::SrsValue4, AudioIoctl::SrsValue5, AudioIoctl::SrsValue6,
 };
-constexpr int kSurroundMax[Sheet::kSurroundControls] = {20, 20, 20, 20, 20, 7};
 constexpr int kFlat[Sheet::kBands] = {10, 10, 10, 10, 10, 10, 10};
 
 // The hold button's notices.
@@ -98,7 +97,7 @@ void CAudioSettingSheet::SendSurroundControls()
     BYTE* status = Status();
     IxView* view = Page(PAGE_SURROUND);
     for (int c = 0; status && c < kSurroundControls; ++c) {
-        const int level = std::clamp(SettingWord(status, SurroundOffset(c)), 0, kSurroundMax[c]);
+        const int level = std::clamp(SettingWord(status, SurroundOffset(c)), 0, Sheet::kSurroundMax[c]);
         if (SendByte(kSurroundCodes[c], level, kBandFailure, c, __LINE__) && view)
             SetChildProperty(view, ID_SURROUND_FIRST + c, IXP_FRAME, level);
     }
@@ -297,7 +296,7 @@ void CAudioSettingSheet::SurroundMoved(int control, int level)
     if (SettingWord(status, SETTING_SRSON) == 0)
         return;
     SendByte(kSurroundCodes[control], level, kBandFailure, control, __LINE__);
-    PutSettingWord(status, SurroundOffset(control), std::clamp(level, 0, kSurroundMax[control]));
+    PutSettingWord(status, SurroundOffset(control), std::clamp(level, 0, Sheet::kSurroundMax[control]));
 }
 
 void CAudioSettingSheet::StepBalance(int code)

@@ -9,6 +9,7 @@
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/models/SettingModel.h"
+#include "Source/screens/settings/LevelSliders.h"
 #include "Source/screens/settings/SettingParts.h"
 
 #include <algorithm>
@@ -23,29 +24,11 @@ using Sheet = CAudioSettingSheet;
 constexpr int kMemoryHoldMs = 800;
 constexpr int kMemoryRepeatMs = 500;
 
-constexpr int kSurroundMax[Sheet::kSurroundControls] = {20, 20, 20, 20, 20, 7};
 constexpr int kSurroundX[Sheet::kSurroundControls] = {57, 157, 399, 538, 668, 299};
 
-// The slider pictures.
-#define LEVEL(n) u"\\NAND\\Wren\\Images\\Setting\\level_block" n ".bmp"
-const WCHAR* const kEqLevels[21] = {
-    LEVEL("-10"), LEVEL("-09"), LEVEL("-08"), LEVEL("-07"), LEVEL("-06"), LEVEL("-05"), LEVEL("-04"),
-    LEVEL("-03"), LEVEL("-02"), LEVEL("-01"), LEVEL("00"),  LEVEL("+01"), LEVEL("+02"), LEVEL("+03"),
-    LEVEL("+04"), LEVEL("+05"), LEVEL("+06"), LEVEL("+07"), LEVEL("+08"), LEVEL("+09"), LEVEL("+10"),
-};
-#undef LEVEL
-#define SRS(n) u"\\NAND\\Wren\\Images\\Setting\\srs_level_" n ".bmp"
-const WCHAR* const kSrsLevels[8]
-    = {SRS("40"), SRS("60"), SRS("100"), SRS("150"), SRS("200"), SRS("250"), SRS("300"), SRS("400")};
-#undef SRS
-constexpr const WCHAR* kSliderUp = u"\\NAND\\Wren\\Images\\Setting\\eq_set_up_all.bmp";
-constexpr const WCHAR* kSliderDown = u"\\NAND\\Wren\\Images\\Setting\\eq_set_down_all.bmp";
-
-void AddSlider(IxView* page, int id, int x, int y, const WCHAR* const* levels, int count)
+// A slider of the page at (x, y), 75 x 280.
+void AddSlider(IxView* page, CLevelSlider* slider, int id, int x, int y)
 {
-    const CSettingLevelSlider::Look look{
-        levels, count, Box(5, 56, 75, 165), kSliderUp, Box(0, 0, 75, 56), kSliderDown, Box(0, 221, 75, 59)};
-    auto* slider = new CSettingLevelSlider(look);
     IxElementParams params{};
     params.Clear();
     params.Set(x, y, 75, 280, id, 0);
@@ -100,7 +83,7 @@ void BuildEq(IxView* page, BOOL presets)
     else
         AddStateButton(page, Sheet::ID_TO_PRESETS, Box(661, 75, 139, 66), SettingPicture(u"eq_rmenu_eq1_all.bmp", 2));
     for (int band = 0; band < Sheet::kBands; ++band)
-        AddSlider(page, Sheet::ID_BAND_FIRST + band, 25 + 90 * band, 118, kEqLevels, 21);
+        AddSlider(page, new CEqLevelSlider, Sheet::ID_BAND_FIRST + band, 25 + 90 * band, 118);
     if (presets) {
         const MenuButton buttons[] = {{Sheet::ID_PRESET_FIRST, u"eq1_botbtn_flat_all.bmp", 20},
                                       {Sheet::ID_PRESET_FIRST + 1, u"eq1_botbtn_pop_all.bmp", 147},
@@ -132,8 +115,9 @@ void BuildSurround(IxView* page)
 {
     AddPageFrame(page, u"srs_subbg.bmp", u"srs_title_bg.bmp", SID_PAGEBACK);
     for (int c = 0; c < Sheet::kSurroundControls; ++c) {
-        const BOOL wide = kSurroundMax[c] == 20;
-        AddSlider(page, Sheet::ID_SURROUND_FIRST + c, kSurroundX[c], 143, wide ? kEqLevels : kSrsLevels, wide ? 21 : 8);
+        CLevelSlider* slider
+            = Sheet::kSurroundMax[c] == 20 ? static_cast<CLevelSlider*>(new CEqLevelSlider) : new CSurroundLevelSlider;
+        AddSlider(page, slider, Sheet::ID_SURROUND_FIRST + c, kSurroundX[c], 143);
     }
     AddStateButton(page, Sheet::ID_SURROUND_SWITCH, Box(298, 80, 95, 53), SettingPicture(u"srs_btn_all.bmp", 2));
     AddPicture(page, Sheet::ID_SURROUND_STATE, Box(403, 90, 63, 53), SettingPicture(u"srs_all.bmp", 2));

@@ -61,6 +61,8 @@ public:
     static constexpr int kMemories = 4;
     static constexpr int kBands = 7;
     static constexpr int kSurroundControls = 6;
+    // The surround controls' highest levels (the last has eight levels).
+    static constexpr int kSurroundMax[kSurroundControls] = {20, 20, 20, 20, 20, 7};
     static constexpr int kKeySounds = 3;
     static constexpr int kLevelCentre = 15; // balance and fader, 0 ... 30
     static constexpr int kLevelMax = 30;

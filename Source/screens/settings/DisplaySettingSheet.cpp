@@ -11,6 +11,7 @@
 #include "Source/base/ShellQuery.h"
 #include "Source/base/UnitLink.h"
 #include "Source/models/SettingModel.h"
+#include "Source/screens/settings/LevelSliders.h"
 #include "Source/screens/settings/RGBContrastView.h"
 #include "Source/screens/settings/SettingParts.h"
 #include "platform/base/Debug.h"
@@ -61,26 +62,25 @@ const LevelPictures& Pictures(int which)
 
 void AddSlider(IxView* page, int id, const RECT& box, int pictures, BOOL wide, int base)
 {
-    CSettingLevelSlider::Look look{};
-    look.levels = Pictures(pictures).pointers;
-    look.levelCount = kLevels;
-    look.base = base;
     const int width = box.right - box.left;
     const int height = box.bottom - box.top;
+    CPictureLevelSlider::Look look{};
+    look.levels = Pictures(pictures).pointers;
+    look.minimum = base;
+    look.maximum = base + kLevels - 1;
     if (wide) { // the brightness page's slider
         look.levelBox = Box(107, 15, 272, 33);
-        look.down = u"\\NAND\\Wren\\Images\\Setting\\ctrl_-_all.bmp";
-        look.up = u"\\NAND\\Wren\\Images\\Setting\\ctrl_+_all.bmp";
-        look.downBox = Box(0, 0, 100, height);
-        look.upBox = Box(width - 100, 0, 100, height);
+        look.decrease = u"\\NAND\\Wren\\Images\\Setting\\ctrl_-_all.bmp";
+        look.increase = u"\\NAND\\Wren\\Images\\Setting\\ctrl_+_all.bmp";
+        look.increaseAt = POINT{width - 100, 0};
     } else {
         look.levelBox = Box(82, 10, 227, 29);
-        look.down = u"\\NAND\\Wren\\Images\\Setting\\quality_rgb-_all.bmp";
-        look.up = u"\\NAND\\Wren\\Images\\Setting\\quality_rgb+_all.bmp";
-        look.downBox = Box(0, 0, 78, height);
-        look.upBox = Box(width - 78, 0, 78, height);
+        look.decrease = u"\\NAND\\Wren\\Images\\Setting\\quality_rgb-_all.bmp";
+        look.increase = u"\\NAND\\Wren\\Images\\Setting\\quality_rgb+_all.bmp";
+        look.increaseAt = POINT{width - 78, 0};
     }
-    auto* slider = new CSettingLevelSlider(look);
+    look.decreaseAt = POINT{0, 0};
+    auto* slider = new CPictureLevelSlider(look);
     IxElementParams params{};
     params.Clear();
     params.Set(box.left, box.top, width, height, id, 0);

@@ -17,7 +17,6 @@
 #include <string>
 
 class IxImage;
-class IxMultiImage;
 
 // RECT from x, y, width, height.
 constexpr RECT Box(int x, int y, int width, int height)
@@ -35,7 +34,6 @@ enum : int {
     SID_CLOSE = FID_EXT_BACKKEY,   // close (the shell's close)
     SID_PAGEBACK = 3403,           // back from a sub-page to the menu page
     SID_MENUPAGE = 3300,           // the menu page of a settings sheet
-    SID_SLIDERLEVEL = 12150        // the level picture inside a slider
 };
 
 // The full unit path of a file of the settings folder.
@@ -129,39 +127,4 @@ public:
 
 private:
     Build m_build;
-};
-
-// A level slider: values base ... base + levels - 1, one picture each.
-class CSettingLevelSlider : public IxView {
-public:
-    // The pictures of each level; up and down button pictures (two frames).
-    struct Look {
-        const WCHAR* const* levels; // levels full unit paths
-        int levelCount;
-        RECT levelBox; // inside the slider
-        const WCHAR* up;
-        RECT upBox;
-        const WCHAR* down;
-        RECT downBox;
-        int base = 0; // the value of the first picture
-    };
-    explicit CSettingLevelSlider(const Look& look) : m_look(look) {}
-
-    int OnCreate(const IxElementParams* params) override;
-    // IXP_FRAME shows a value (nothing is reported).
-    int SetProperty(int id, LPARAM value) override;
-    // IXQ_CURFRAME answers the value (also in *out when given).
-    int Query(int code, LPARAM* out) override;
-    // The up and down buttons step the value and report it.
-    int OnChildNotify(int kind, LPARAM data, IxElement* sender, IxElement* origin) override;
-
-    int GetValue() const { return m_nValue; }
-
-private:
-    enum : int { ID_UP = 1, ID_DOWN = 2 };
-    void Show(int value);
-
-    Look m_look;
-    IxMultiImage* m_pLevel = nullptr;
-    int m_nValue = 0;
 };

@@ -129,4 +129,34 @@ TEST_F(LevelSliderTest, AnUnsignedRangeShowsTheValueItself)
     EXPECT_EQ(6, slider->display->frame);
 }
 
+TEST_F(LevelSliderTest, ATouchOfAButtonStepsOnceAsItIsLetGo)
+{
+    // The decrease picture a few rows taller than the increase one: each
+    // button takes its own picture's size.
+    slider = new TestSlider(new IxColorImage(RGB(60, 160, 90), 40, 40), new IxColorImage(RGB(160, 60, 60), 40, 46),
+                            CLevelSlider::Range{0, 20, POINT{160, 0}, POINT{0, 0}});
+    IxElementParams params{};
+    params.Clear();
+    params.Set(100, 100, 200, 46, kSliderId, 0);
+    slider->Create(&params);
+    slider->SetProperty(IXP_FRAME, 10);
+    ASSERT_TRUE(frame->PushLayer(slider, nullptr, IXLAYER_SCREEN));
+    Settle();
+    EXPECT_EQ(0, Queued()) << "showing a value queues nothing";
+
+    Down(100 + 170, 110);
+    Settle();
+    EXPECT_EQ(10, slider->GetValue()) << "nothing on the press";
+    Up(100 + 170, 110);
+    Settle();
+    EXPECT_EQ(11, slider->GetValue());
+    // The bottom rows of the taller decrease button take the touch too.
+    Down(100 + 20, 100 + 44);
+    Up(100 + 20, 100 + 44);
+    Settle();
+    EXPECT_EQ(10, slider->GetValue());
+    EXPECT_EQ(10, slider->display->frame);
+    EXPECT_EQ(2, Queued());
+}
+
 } // namespace
