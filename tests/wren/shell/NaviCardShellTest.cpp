@@ -6,7 +6,9 @@
 // navigation usable, and the keys are taken all along.
 #include "Source/base/ShellIds.h"
 #include "Source/screens/overlays/OverlayCodes.h"
+#include "Source/screens/settings/RearViewSheet.h"
 #include "platform/base/Debug.h"
+#include "platform/gfx/Screen.h"
 #include "sim/Board.h"
 #include "tests/common/TempFolder.h"
 #include "tests/wren/shell/BoardShellFixture.h"
@@ -201,6 +203,34 @@ TEST_F(NaviCardShell, ReverseDuringTheIntroWithTheCardInThenTheUnitRunsAndTheMap
     ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; })) << "navigation view " << core->GetFidNavi();
     Run(300);
     EXPECT_EQ(core->GetShownView(), FID_NAVI);
+}
+
+// The reverse gear while the map shows: the camera's screen comes over it
+// (its picture in the camera's plane), and with the gear out the map is
+// back at once: the rear view's restoration done (the sources' video no
+// longer hidden), the unit's window out of the map's way again.
+TEST_F(NaviCardShell, ReverseOverTheMapLeavesTheRearViewOnceAndTheMapComesBack)
+{
+    InsertCard();
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY; }));
+    ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; }));
+    Run(OSD_TIMEOUT + 300);
+    ASSERT_FALSE(IsWindowVisible(hwnd));
+    ASSERT_EQ(board->Run({"reverse", "on"}), "OK");
+    Run(1000);
+    EXPECT_NE(frame->IsLayerShown(FID_CAMERAREADY), nullptr);
+    EXPECT_TRUE(platform::Screen::Get().HasVideoPlane(sim::CBoard::kCameraPlane));
+    EXPECT_EQ(core->GetCenter().GetHideVideoCount(), 1);
+    ASSERT_EQ(board->Run({"reverse", "off"}), "OK");
+    Run(1000);
+    EXPECT_EQ(frame->IsLayerShown(FID_CAMERAREADY), nullptr);
+    EXPECT_FALSE(platform::Screen::Get().HasVideoPlane(sim::CBoard::kCameraPlane));
+    EXPECT_FALSE(CRearViewSheet::IsActive());
+    EXPECT_EQ(core->GetCenter().GetHideVideoCount(), 0);
+    EXPECT_NE(board->Run({"status"}).find("\nview 3001\n"), std::string::npos);
+    EXPECT_FALSE(IsWindowVisible(hwnd));
 }
 
 } // namespace
