@@ -172,18 +172,22 @@ protected:
         return false;
     }
 
-    // From the FM screen the unit runs after its intro, to the menu on its
-    // settings row.
-    bool OpenSettingsRow()
+    // From the FM screen the unit runs after its intro, through the menu's
+    // settings row to its system screen: the row and its system button are
+    // touched again until the menu took them (it takes touches once it is
+    // up, the row's buttons once the row has turned to the front; before
+    // that the button's place lies between two buttons of the other rows).
+    bool OpenSystemSettings(std::size_t from)
     {
         if (!WaitForView(FID_FM) || !TouchUntil(kModeButton, "fidMain=[3101]", Log().size()))
             return false;
-        // The menu's selected icon turns all the time, so its screen never
-        // rests: the touch and the flip are given their time.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        Board({"tap", std::to_string(kSettingsButton[0]), std::to_string(kSettingsButton[1])});
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the flip
-        return true;
+        for (int tries = 0; tries < 20; ++tries) {
+            Board({"tap", std::to_string(kSettingsButton[0]), std::to_string(kSettingsButton[1])});
+            Board({"tap", std::to_string(kSystemRow[0]), std::to_string(kSystemRow[1])});
+            if (WaitForLog("[3dGate] Selection : btnSetSystem", 1, from))
+                return WaitForView(FID_SET_SYSTEM);
+        }
+        return false;
     }
 
     bool WaitForView(int view)
@@ -281,9 +285,7 @@ TEST_F(UpdateFromTheUnit, TheSettingsStartTheUpdaterWhichUpdatesTheUnitAndResets
 {
     StartWren();
     ASSERT_TRUE(WaitForLog("fidMain=[5202]")) << Log();
-    ASSERT_TRUE(OpenSettingsRow()) << Log();
-    ASSERT_TRUE(TouchUntil(kSystemRow, "[3dGate] Selection : btnSetSystem", 0)) << Log();
-    ASSERT_TRUE(WaitForView(FID_SET_SYSTEM)) << Board({"status"});
+    ASSERT_TRUE(OpenSystemSettings(0)) << Log() << Board({"status"});
     const std::size_t shown = Log().size();
     // The information page, the upgrade button, then the question's OK:
     // each touch waits for the screen before it to be drawn.
@@ -322,19 +324,15 @@ TEST_F(UpdateFromTheUnit, TheFactoryResetBringsTheSettingsBackAfterTheRestart)
 {
     StartWren();
     ASSERT_TRUE(WaitForLog("fidMain=[5202]")) << Log();
-    ASSERT_TRUE(OpenSettingsRow()) << Log();
     // The navigation start switched off and kept as the screen closes.
-    ASSERT_TRUE(TouchUntil(kSystemRow, "[3dGate] Selection : btnSetSystem", 0)) << Log();
-    ASSERT_TRUE(WaitForView(FID_SET_SYSTEM));
+    ASSERT_TRUE(OpenSystemSettings(0)) << Log();
     Tap(kNaviRunButton);
     Tap(kCloseButton);
     ASSERT_TRUE(WaitForNaviRunByte(0)) << NaviRunByte();
 
     // Back to the information page: reset, and its confirmation.
-    ASSERT_TRUE(OpenSettingsRow()) << Log();
     const std::size_t again = Log().size();
-    ASSERT_TRUE(TouchUntil(kSystemRow, "[3dGate] Selection : btnSetSystem", again)) << Log().substr(again);
-    ASSERT_TRUE(WaitForView(FID_SET_SYSTEM));
+    ASSERT_TRUE(OpenSystemSettings(again)) << Log().substr(again);
     Tap(kInfoButton);
     Tap(kResetButton);
     ASSERT_TRUE(TouchUntil(kOkButton, "[CKernelObj] FactoryReset()", again)) << Log().substr(again);
