@@ -115,10 +115,11 @@ protected:
 
     std::string Root() const { return m_folder.Path() + "/unit"; }
 
-    // Waits until the unit's debug output holds the text (that many times).
-    bool WaitForLog(const std::string& text, int times = 1)
+    // Waits until the unit's debug output holds the text (that many times),
+    // at most that many seconds.
+    bool WaitForLog(const std::string& text, int times = 1, int seconds = 20)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
             if (CountInLog(text) >= times)
                 return true;
@@ -389,12 +390,16 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     // Nothing has played: FFmpeg's libraries are not in the unit's memory
     // (they come with the first file played).
     EXPECT_EQ(ReadFile("/proc/" + std::to_string(m_wren) + "/maps").find("libavcodec"), std::string::npos);
-    // The menu's selected icon turns all the time, so its screen never
-    // rests: the flip is given its time.
-    EXPECT_EQ(0, Console({"tap", "243", "410"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the flip
-    EXPECT_EQ(0, Console({"tap", "237", "145"}));
-    ASSERT_TRUE(WaitForLog("[3dGate] Selection : btnFM"));
+    // The broadcasting row and its FM button, touched again until the menu
+    // selects (the menu's selected icon turns all the time, so its screen
+    // never rests to tell when it takes touches).
+    bool selected = false;
+    for (int tries = 0; tries < 20 && !selected; ++tries) {
+        EXPECT_EQ(0, Console({"tap", "243", "410"}));
+        EXPECT_EQ(0, Console({"tap", "237", "145"}));
+        selected = WaitForLog("[3dGate] Selection : btnFM", 1, 1);
+    }
+    ASSERT_TRUE(selected);
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
     EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 9590 on"));
 
