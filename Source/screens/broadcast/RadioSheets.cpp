@@ -121,13 +121,13 @@ int CFmAmRadioSheet::ActionIsInvoked(int code, int kind, LPARAM param)
             OnSeekDone();
             return 1;
         } else if (kind == RN_BSMEND) {
-            ShowSearchPopup(FALSE);
+            CloseSearchPopup();
         }
         return CRadioView::ActionIsInvoked(code, kind, param);
     }
     if (code == RKE_BSMSTART && kind == AEV_DEFAULT) {
         const int result = CRadioView::ActionIsInvoked(code, kind, param);
-        ShowSearchPopup(TRUE);
+        MakeSearchPopup();
         return result;
     }
     if (code == OtherBand()) {
@@ -154,15 +154,9 @@ void CFmAmRadioSheet::OnSeekDone()
         m_pModel->Search().FinishSeek();
 }
 
-void CFmAmRadioSheet::ShowSearchPopup(BOOL on)
+void CFmAmRadioSheet::MakeSearchPopup()
 {
-    const BOOL shown = IsLayerShown(BCC_SEARCHPOPUP);
-    if (!on) {
-        if (shown)
-            PopLayer(BCC_SEARCHPOPUP);
-        return;
-    }
-    if (shown || !m_pModel)
+    if (IsLayerShown(BCC_SEARCHPOPUP) || !m_pModel)
         return;
     auto* popup = new (std::nothrow) CBroadcastSearchPopup(0, m_pModel, m_pModel->GetFrequency());
     if (!popup)
@@ -170,6 +164,12 @@ void CFmAmRadioSheet::ShowSearchPopup(BOOL on)
     IxElementParams params = FullPage(BCC_SEARCHPOPUP, *this);
     popup->Create(&params);
     PushLayer(this, popup, -1, FALSE);
+}
+
+void CFmAmRadioSheet::CloseSearchPopup()
+{
+    if (IsLayerShown(BCC_SEARCHPOPUP))
+        PopLayer(BCC_SEARCHPOPUP);
 }
 
 void CFmAmRadioSheet::ShowChannelName(int frequency)

@@ -51,8 +51,10 @@ private:
     // A seek the bridge ended: on while an arrow is held, else finished.
     void OnSeekDone();
     void Subscribe(BOOL on);
-    // The automatic store's progress popup over the screen, or gone.
-    void ShowSearchPopup(BOOL on);
+    // The automatic store's progress popup over the screen (once), and its
+    // end.
+    void MakeSearchPopup();
+    void CloseSearchPopup();
 
     BOOL m_bFm;
     BOOL m_bBuilt = FALSE;
