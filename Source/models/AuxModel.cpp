@@ -35,7 +35,7 @@ long Now()
 } // namespace
 
 AuxModel::AuxModel(int modelId, IxDeviceBridge* bridge, int device, IxBrowseTree* tree)
-    : IxModel(modelId), m_pBridge(bridge), m_nDevice(device), m_connection(*this), m_browse(*this, tree),
+    : IxSourceModel(modelId), m_pBridge(bridge), m_nDevice(device), m_connection(*this), m_browse(*this, tree),
       m_requests(*this), m_video(*this)
 {
     m_browse.TakeRoot();

@@ -13,7 +13,8 @@
 // device's lists, scans for a playable list and starts playback on its own
 // once one is loaded (the auto-start delay decides when).
 //
-// The model is the face the screens and the factory see; its state lives in
+// The model is the face the screens and the factory see (the screens see it
+// as an IxSourceModel, AuxSourceModel.cpp); its state lives in
 // collaborators it owns: the browse tree and its loads (AuxBrowse), the
 // modes, options and the deferred request (AuxRequests), the connection to
 // the device (AuxDeviceConnection) and the video window (AuxVideoWindow).
@@ -33,7 +34,7 @@
 #include "Source/models/AuxDeviceConnection.h"
 #include "Source/models/AuxRequests.h"
 #include "Source/models/AuxVideoWindow.h"
-#include "Source/models/Model.h"
+#include "Source/models/SourceModel.h"
 #include "platform/base/Types.h"
 
 // Behaviour bits a derived model sets (SetOptions).
@@ -66,7 +67,7 @@ enum : int {
 // A target information record as the model reads it from the bridge.
 using devices::XxTargetInfo;
 
-class AuxModel : public IxModel {
+class AuxModel : public IxSourceModel {
     friend class AuxBrowse;
     friend class AuxDeviceConnection;
     friend class AuxRequests;
@@ -101,24 +102,24 @@ public:
     // ---- Playing ----
     int PlayTarget(CDataNode* node, int index);
     int SelectTarget(CDataNode* list, int index, BOOL play);
-    int PlayCurrent();
-    int StartPlayback();
-    int RequestPause();
+    int PlayCurrent() override;
+    int StartPlayback() override;
+    int RequestPause() override;
     int Pause();
     int Stop(int a, int b);
     int BridgeStop();
-    void SetPlayPosition(int seconds);
+    void SetPlayPosition(int seconds) override;
     void SetPositionInterval(int ms);
     // Answers 1 in every state; pauses the bridge while playing.
     virtual int PauseBeforeStop(int a, int b);
-    int GetPlayState() const;
-    int GetPlayPosition() const;
+    int GetPlayState() const override;
+    int GetPlayPosition() const override;
     int GetState() const { return m_nState; }
-    BOOL IsActiveState() const { return m_nState >= AUXS_PLAYNEW; }
+    BOOL IsActiveState() const override { return m_nState >= AUXS_PLAYNEW; }
     BOOL IsStarted() const { return m_nState > AUXS_PLAYNEW2; }
     // Playing, or about to (a play step under way whose last request is a
     // play); an idle model is not playing whatever it would resume to.
-    BOOL IsPlaying() const { return m_nState >= AUXS_PLAYNEW && GetPlayState() == AUXS_PLAYING; }
+    BOOL IsPlaying() const override { return m_nState >= AUXS_PLAYNEW && GetPlayState() == AUXS_PLAYING; }
     int AutoStart(BOOL wait);
 
     // ---- Commands (the requests' face) ----
@@ -126,9 +127,9 @@ public:
 
     // ---- What the device reports ----
     const IxString& GetTitle() const { return m_strTitle; }
-    int GetLength() const { return m_nLength; }
-    int GetTrackTotal() const { return m_nTrackTotal; }
-    int GetTrackNumber() const { return m_nTrackNumber; }
+    int GetLength() const override { return m_nLength; }
+    int GetTrackTotal() const override { return m_nTrackTotal; }
+    int GetTrackNumber() const override { return m_nTrackNumber; }
     BOOL IsSeekable() const { return m_bSeekable; }
     int GetBridgeStatus(int code, LPARAM argument);
     int BridgeCapture(LPCWSTR file, int extraWaitMs);
@@ -143,6 +144,36 @@ public:
     // Back to a new device: stops, forgets the target and the tree, and
     // takes a new root from the bridge.
     virtual void Reset();
+
+    // ---- What the screens ask (IxSourceModel), AuxSourceModel.cpp ----
+    BOOL PlayPendingSelection() override;
+    BOOL RequestSkip(int direction) override;
+    BOOL RequestSearch(int direction) override;
+    int GetSearchDirection() const override;
+    BOOL IsPlayMode(int mode) const override;
+    BOOL RequestPlayMode(int mode) override;
+    BOOL IsDeviceReady() const override;
+    BOOL IsDeviceFailed() const override;
+    BOOL IsConnecting() const override;
+    BOOL ConnectDevice() override;
+    BOOL HasError() const override;
+    BOOL HasRootNode() const override;
+    BOOL IsListLoaded() const override;
+    BOOL IsTargetPending() const override;
+    BOOL HasValidTarget() const override;
+    void SelectFirstTarget() override;
+    void SelectCurrentIndex() override;
+    void FollowCurrentNode() override;
+    BOOL HasList() const override;
+    void RequestList() override;
+    IxString GetInfoText(int which) const override;
+    BOOL HasVideoLayout() const override;
+    BOOL GetVideoRect(RECT* out) const override;
+    void SetUpdateInterval(int ms) override;
+    void FirstShow(int arg) override;
+    void ResumeScreen(int zone) override;
+    void PauseScreen(int zone) override;
+    void DetachScreen() override;
 
 protected:
     // ---- Settings of the derived models ----

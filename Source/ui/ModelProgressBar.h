@@ -5,7 +5,7 @@
 
 #include "Lib_cpp/controls/SliderView.h"
 #include "Lib_cpp/core/Ref.h"
-#include "Source/ui/SourceModel.h"
+#include "Source/models/SourceModel.h"
 
 class CModelProgressBar : public IxImageSliderView {
 public:

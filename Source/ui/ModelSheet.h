@@ -16,8 +16,8 @@
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/models/SourceModel.h"
 #include "Source/ui/SheetCodes.h"
-#include "Source/ui/SourceModel.h"
 #include "platform/base/Types.h"
 
 class CModelSheet : public IxSheet {

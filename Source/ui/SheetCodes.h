@@ -1,93 +1,12 @@
-// The vocabulary of the model-bound screens: the notifications a source
-// model posts to its screens, the status bits of a source model the screens
-// read, the standard children of a model sheet and the bits of its
+// The vocabulary of the model-bound screens (the source models' own codes
+// are in SourceModelCodes.h): the standard children of a model sheet and the bits of its
 // missing-children mask, its numbered panels, its device-cycle states and
 // message codes, the shell's actions the screens hear or send, and the
 // overlay layer's actions.
 #pragma once
 
 #include "Source/base/ShellIds.h"
-
-// Notifications of a source model (the kind of an action whose id is the
-// model id). Where the screens only react to a kind without telling what it
-// stands for, the name says what they do with it.
-enum : int {
-    SMN_FAILED = 0x02,         // value: SMF_* or the device's own error
-    SMN_NODECOMPLETE = 0x06,   // value: the node; 0 when there is no media
-    SMN_NODEPART = 0x07,       // more of a node is to come
-    SMN_CONNECTION = 0x0a,     // value: SMC_*
-    SMN_SEEKABLE = 0x0b,       //
-    SMN_PLAYOUTCOME = 0x0c,    // value 1 a target started, 0 stopped or refused
-    SMN_LENGTH = 0x0d,         // value: the length at the start of playback
-    SMN_PLAYING = 0x10,        //
-    SMN_STOPPED = 0x12,        //
-    SMN_PAUSED = 0x14,         //
-    SMN_ENDED = 0x16,          //
-    SMN_POSITION = 0x20,       // value: the position in seconds
-    SMN_POSITIONNOW = 0x21,    // the same, repainted at once
-    SMN_VIDEOREADY = 0x22,     //
-    SMN_VIDEOVISIBLE = 0x23,   //
-    SMN_VIDEOSUSPENDED = 0x24, // value 1
-    SMN_VIDEOSHOWN = 0x25,     // the model shows its hidden video again
-    SMN_VIDEOHIDDEN = 0x26,    // the model hid its video
-    SMN_VIDEOEVENT = 0x27,     //
-    SMN_PANELHOLD = 0x2e,      // the video panel keeps its controls up
-    SMN_PANELRELEASE = 0x2f,   // the video panel may hide its controls again
-    SMN_PANELRELEASE2 = 0x30,
-    SMN_PANELHOLDIF = 0x33,  // holds with a non-zero value
-    SMN_SEEKPOSITION = 0x34, // value: a position the progress bar shows
-    SMN_SEEKPOSITIONNOW = 0x35,
-    SMN_PANELRELEASEIF = 0x37, // releases with a non-zero value
-    SMN_PANELHOLD2 = 0x38,
-    SMN_PANELRELEASE3 = 0x3b,
-    SMN_CURRENTNODE = 0xc9,   //
-    SMN_TITLE = 0xca,         //
-    SMN_LENGTHCHANGED = 0xcb, // value: the length
-    SMN_TRACKTOTAL = 0xcc,    // value: the total
-    SMN_TRACKNUMBER = 0xcd,   // value: the number
-    SMN_PLAYMODE = 0xce,      // value 0: no play mode
-    SMN_ORDERMODE = 0xcf,     // value 0: no order mode
-};
-
-// Values of SMN_FAILED the screens tell apart.
-enum : int {
-    SMF_CONNECTION = 8,
-    SMF_REFRESH = 9,
-    SMF_PLAY = 12,
-};
-
-// Values of SMN_CONNECTION.
-enum : int {
-    SMC_DETACHED = 1,
-    SMC_ATTACHED = 2,
-    SMC_CONNECTED = 3,
-};
-
-// Status bits of a source model the screens read.
-enum : unsigned {
-    SMS_VIDEOON = 0x2000000,     // the video runs
-    SMS_VIDEOHIDDEN = 0x4000000, // the model hid it
-    SMS_VIDEODELAY = 0x8000000,  // the video-off delay runs
-    SMS_SILENT = 0x10000000,     // the source has no audio of its own
-};
-
-// Play states of a source model as the screens see them.
-enum : int {
-    SPS_NONE = 0,
-    SPS_PLAYING = 16,
-    SPS_PAUSED = 20,
-};
-
-// Play modes and order modes of a source model.
-enum : int {
-    SPM_MODE25 = 25,
-    SPM_MODE26 = 26,
-    SPM_MODE27 = 27,
-    SPM_NONE = 28, // no play mode
-    SPM_ORDER29 = 29,
-    SPM_ORDER30 = 30,
-    SPM_ORDERNONE = 31, // no order mode
-};
+#include "Source/base/SourceModelCodes.h"
 
 // Standard children of a model sheet.
 enum : int {

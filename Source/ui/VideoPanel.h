@@ -7,7 +7,7 @@
 
 #include "Lib_cpp/controls/IdleViews.h"
 #include "Lib_cpp/core/Ref.h"
-#include "Source/ui/SourceModel.h"
+#include "Source/models/SourceModel.h"
 
 class IxImage;
 

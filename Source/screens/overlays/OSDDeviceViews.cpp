@@ -8,6 +8,7 @@
 #include "Source/models/AuxModel.h"
 #include "Source/models/BluetoothModel.h"
 #include "Source/models/ModelCenterBase.h"
+#include "Source/models/VideoInModel.h"
 #include "Source/screens/overlays/OverlayCodes.h"
 #include "Source/ui/SheetCodes.h"
 
@@ -24,22 +25,13 @@ LPARAM Op(devices::BtOperation operation)
 
 } // namespace
 
-IxSourceModel* FindOsdSourceModel(ModelId modelId)
-{
-    IxModelCenter* center = IxModelCenter::GetInstance();
-    auto* model = center ? dynamic_cast<IxSourceModel*>(center->FindModel(modelId)) : nullptr;
-    if (model)
-        model->AddRef();
-    return model;
-}
-
 // ---------------------------------------------------------------------------
 // AUX
 
 void COSDAuxView::BuildChildren()
 {
     if (!m_pModel)
-        m_pModel = IxRef<IxSourceModel>::Adopt(FindOsdSourceModel(MODELID_AUX));
+        m_pModel = IxRef<IxSourceModel>::Adopt(GetAuxInModel());
     AddOsdBackground(this);
     AddOsdTitle(this, OsdPicture(u"osd_title_aux.bmp").Text(), OSDBAR_TITLEWIDTH);
     AddOsdMute(this);
@@ -164,5 +156,5 @@ BOOL COSDBluetoothView::OnKey(int code, int kind)
 void COSDCameraView::BuildChildren()
 {
     if (!m_pModel)
-        m_pModel = IxRef<IxSourceModel>::Adopt(FindOsdSourceModel(m_nCamera));
+        m_pModel = IxRef<IxSourceModel>::Adopt(m_nCamera == MODELID_CAMERA1 ? GetCamera1Model() : GetCamera2Model());
 }

@@ -6,9 +6,9 @@
 //   only while the phone's audio link is up.
 // - COSDCameraView (10058, 10060): the camera's model held, nothing shown
 //   (the page has no area).
-// Each takes its model when it is first built and keeps it after; the AUX
-// input's and the cameras' models are those the model center holds under
-// their ids. User-interface thread only.
+// Each takes its model when it is first built (the AUX input's and the
+// cameras' through their get-or-create) and keeps it after. User-interface
+// thread only.
 #pragma once
 
 #include "Lib_cpp/core/Ref.h"
@@ -20,8 +20,7 @@ class AuxModel;
 
 class COSDAuxView : public COSDSourceView {
 public:
-    // The model (null: the AUX input's, when the center holds it) is held
-    // until the bar goes.
+    // The model (null: the AUX input's) is held until the bar goes.
     explicit COSDAuxView(IxSourceModel* model = nullptr) : COSDSourceView(model) {}
     void BuildChildren() override;
 };
@@ -53,8 +52,9 @@ private:
 
 class COSDCameraView : public COSDSourceView {
 public:
-    // camera: the camera's model id; the model (null: the one the center
-    // holds under that id) is held until the page goes.
+    // camera: the camera's model id (MODELID_CAMERA1 the front camera, else
+    // the rear); the model (null: that camera's) is held until the page
+    // goes.
     explicit COSDCameraView(ModelId camera, IxSourceModel* model = nullptr) : COSDSourceView(model), m_nCamera(camera)
     {
     }
@@ -63,7 +63,3 @@ public:
 private:
     const ModelId m_nCamera;
 };
-
-// The model the center holds under the id when it is a source model, with a
-// reference for the caller; null otherwise.
-IxSourceModel* FindOsdSourceModel(ModelId modelId);

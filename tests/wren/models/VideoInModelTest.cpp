@@ -9,6 +9,8 @@
 #include "Source/base/DeviceSourceCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/video/XxFilterBridge.h"
+#include "Source/models/ModelCenterBase.h"
+#include "Source/ui/SourceSheet.h"
 #include "platform/io/ConnectionDriver.h"
 #include "tests/wren/devices/video/RecordingPort.h"
 #include "tests/wren/models/ModelFixture.h"
@@ -141,6 +143,61 @@ TEST_F(VideoInModelTest, TheAuxSignalShowsTheAuxVideoAndTheCamerasSignalsLeaveIt
         aux->ReleaseSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
     }
     EXPECT_EQ(Calls().back(), "close");
+}
+
+// A source screen of the AUX input, logging the video state it is told.
+class AuxScreen : public CSourceSheet {
+public:
+    AuxScreen(IxSourceModel* model, Log* log) : CSourceSheet(5000, 500, model), log(log) {}
+    void ShowVideoState(BOOL on) override { log->push_back("video " + N(on)); }
+    Log* log;
+};
+
+TEST_F(VideoInModelTest, TheAuxScreenConnectsItsModelPlacesItsVideoAndHearsItComeAndGo)
+{
+    IxModelCenter center(50, 50, 0, 0);
+    CVideoInModel* aux = GetAuxInModel();
+    ASSERT_NE(aux, nullptr);
+    models.push_back(aux);
+    IxSourceModel* source = aux;
+    EXPECT_FALSE(source->IsDeviceReady());
+    EXPECT_TRUE(source->HasVideoLayout());
+
+    Log log;
+    auto* screen = new AuxScreen(aux, &log);
+    screen->SetId(FID_AUX);
+    screen->SetRectNow(RECT{0, 0, 800, 480});
+    screen->SetFlags(0, IXF_PENDING);
+    ASSERT_TRUE(frame->PushLayer(screen, nullptr, IXLAYER_SCREEN));
+    Pump();
+    kernel->DrainQueue();
+    Pump();
+    // The screen's device cycle connected the input and took its source; its
+    // window is the whole screen.
+    EXPECT_TRUE(source->IsDeviceReady());
+    EXPECT_NE(aux->GetStatus() & MSB_VIDEO0, 0u);
+    RECT video{};
+    ASSERT_TRUE(source->GetVideoRect(&video));
+    EXPECT_EQ(video.right - video.left, 800);
+    EXPECT_EQ(video.bottom - video.top, 480);
+    log.clear();
+
+    Signal(FID_FRONTCAMERA, BoardNotice::FrontCameraSignal, 1);
+    EXPECT_EQ(log, Log{});
+    Signal(FID_AUX, BoardNotice::AuxSignal, 1);
+    EXPECT_TRUE(source->ShowsVideo());
+    EXPECT_EQ(log, Log{"video 1"});
+    Signal(FID_AUX, BoardNotice::AuxSignal, 0);
+    EXPECT_FALSE(source->ShowsVideo());
+    EXPECT_EQ(log, (Log{"video 1", "video 0"}));
+
+    frame->PopLayer(FID_AUX);
+    Pump();
+    kernel->DrainQueue();
+    for (CVideoInModel* model : models)
+        model->Release();
+    models.clear();
+    center.ReleaseAllModels();
 }
 
 } // namespace

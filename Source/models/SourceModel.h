@@ -3,12 +3,12 @@
 // modes, the device connection, the browse position, the video window, and
 // the steps a screen runs when it shows, hides, pauses and resumes. A
 // device-source model implements it; the screens hold it by reference count
-// (IxModel's) and hear its notifications (SheetCodes.h, SMN_*).
+// (IxModel's) and hear its notifications (SourceModelCodes.h, SMN_*).
 #pragma once
 
 #include "Lib_cpp/core/String.h"
+#include "Source/base/SourceModelCodes.h"
 #include "Source/models/Model.h"
-#include "Source/ui/SheetCodes.h"
 #include "platform/base/Types.h"
 
 class IxSourceModel : public IxModel {
@@ -18,7 +18,7 @@ public:
     // ---- Play state ----
     // The play state as the screens show it: SPS_*.
     virtual int GetPlayState() const = 0;
-    BOOL IsPlaying() const { return GetPlayState() == SPS_PLAYING; }
+    virtual BOOL IsPlaying() const { return GetPlayState() == SPS_PLAYING; }
     // A play request is in flight or playback runs.
     virtual BOOL IsActiveState() const = 0;
     // Length and position in seconds; -1 / 0 when unknown.
