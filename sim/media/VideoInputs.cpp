@@ -566,6 +566,12 @@ std::uint64_t CVideoInputs::Frames() const
     return m_frames;
 }
 
+platform::media::PlaybackStats CVideoInputs::EngineStats() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_engine ? m_engine->Stats() : platform::media::PlaybackStats{};
+}
+
 std::vector<std::string> CVideoInputs::GraphCalls() const
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);

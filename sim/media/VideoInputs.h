@@ -116,6 +116,9 @@ public:
     platform::media::CapturedFrame Frame();
     // Frames carried while a graph ran.
     std::uint64_t Frames() const;
+    // What the engine that plays the routed input's file has shown (zero
+    // without one).
+    platform::media::PlaybackStats EngineStats() const;
     // What the graphs asked of the port, in order ("region 101 0 0 800
     // 480", "run", ...).
     std::vector<std::string> GraphCalls() const;

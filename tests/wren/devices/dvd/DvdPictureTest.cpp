@@ -200,6 +200,10 @@ TEST_F(DvdPicture, TheDiscShowsAtTheBridgesRegionIsCapturedHeldWhilePausedAndHid
     EXPECT_TRUE(Near(shot.At(540, 120) & 0xFFFFFF, 0x00FF00));
     EXPECT_TRUE(Near(shot.At(180, 360) & 0xFFFFFF, 0x0000FF));
 
+    // The deck tells what its output shows.
+    const std::string described = deck->Describe();
+    EXPECT_NE(described.find(", output title 1 file movie.avi"), std::string::npos) << described;
+
     // The disc's sound is heard on the deck's input only.
     EXPECT_EQ(Heard(), "dvd output title 1 file movie.avi, sound heard");
     Route(sim::CVideoInputs::kAuxInput);
@@ -209,8 +213,7 @@ TEST_F(DvdPicture, TheDiscShowsAtTheBridgesRegionIsCapturedHeldWhilePausedAndHid
 
     // Paused past the steady frames, the picture holds the frame the deck's
     // time names.
-    ASSERT_TRUE(
-        WaitFor([&] { return deck->VideoOutput().positionMs > (kSteadyFrames + 10) * 1000 / kFps; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return deck->VideoOutput().positionMs > (kSteadyFrames + 10) * 1000 / kFps; }, 10000));
     Send({0x08, 0x21}); // pause
     ASSERT_TRUE(WaitFor([&] { return deck->PlayState() == sim::DvdPlayState::Paused; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
