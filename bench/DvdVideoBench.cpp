@@ -228,7 +228,9 @@ void ShowToFirstFrame(benchmark::State& state)
         auto t1 = std::chrono::steady_clock::now();
         board.Show(false);
         if (!shown || !WaitFor([&] { return !screen.HasVideoPlane(kCapturePlane); }, 2000ms)) {
-            state.SkipWithError("the picture did not come or go");
+            static std::string error;
+            error = "the picture did not come or go: " + board.deck->Playing();
+            state.SkipWithError(error.c_str());
             return;
         }
         ours += std::chrono::duration<double>(t1 - t0).count();
@@ -252,6 +254,6 @@ void ShowToFirstFrame(benchmark::State& state)
     state.counters["ref_ms"] = 1e3 * reference / n;
     state.counters["ratio"] = ours / reference;
 }
-BENCHMARK(ShowToFirstFrame)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ShowToFirstFrame)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -626,12 +626,22 @@ CVideoInputs::DmbPicture CVideoInputs::LookAtDmb() const
 std::string CVideoInputs::PlayedFile() const
 {
     if (m_input == kAuxInput && m_auxOn && !m_auxFile.empty())
-        return platform::HostPath(m_auxFile.c_str(), true);
+        return HostOf(m_auxFile);
     if (m_input == kDmbInput && !m_dmbSeen.media.empty())
-        return platform::HostPath(m_dmbSeen.media.c_str(), true);
+        return HostOf(m_dmbSeen.media);
     if (m_input == kDvdInput)
         return m_dvdSeen.file;
     return std::string();
+}
+
+const std::string& CVideoInputs::HostOf(const std::u16string& file) const
+{
+    // Looked up once per file: the frames ask for it 30 times a second.
+    if (file != m_hostOf) {
+        m_hostOf = file;
+        m_host = platform::HostPath(file.c_str(), true);
+    }
+    return m_host;
 }
 
 void CVideoInputs::FollowDvd()
@@ -941,6 +951,7 @@ std::string CVideoInputs::Run(const VideoCommand& command)
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         m_auxFile = command.path;
         m_failedFile.clear();
+        m_hostOf.clear(); // looked up again, as it may be there now
         m_dirty = true;
         Save();
         break;

@@ -185,6 +185,8 @@ private:
     // The host's path of the file the routed input plays through the
     // engine; empty: none (lock held).
     std::string PlayedFile() const;
+    // The host's path of a unit path (lock held).
+    const std::string& HostOf(const std::u16string& file) const;
     // The engine at the deck's position and state (lock held).
     void FollowDvd();
     void Place(); // the plane as the state has it (lock held)
@@ -219,7 +221,9 @@ private:
     CDvdDeck::Output m_dvdSeen; // at the last tick
     std::unique_ptr<platform::media::MediaEngine> m_engine;
     std::string m_engineFile;
-    std::string m_failedFile; // the file the engine could not play
+    std::string m_failedFile;        // the file the engine could not play
+    mutable std::u16string m_hostOf; // the unit path last looked up
+    mutable std::string m_host;      // its host's path
     Placed m_placed = Placed::None;
     RECT m_placedArea{};
     bool m_dirty = true;
