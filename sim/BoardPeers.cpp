@@ -134,7 +134,10 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
         // The disc in its slot is kept; the slot reports to the connection status.
         Peer<CDvdDeck>("DVD1:", kUnit, "board/dvd.state",
                        [](Board& board, Path state) {
-                           return CDvdDeck::Install(state, board.Shared<CConnectionStatus>("CST1:"));
+                           auto deck = CDvdDeck::Install(state, board.Shared<CConnectionStatus>("CST1:"));
+                           // Its video output is the capture port's DVD input.
+                           board.Get<CVideoInputs>("video").JoinDvd(deck);
+                           return deck;
                        }),
         Peer<CDvdDeck>("DVD1:", kUpdater, "", [](Board&, Path) { return CDvdDeck::Install(); }),
         Peer<CBluetoothModule>("COM3:", kUpdater, "", [](Board&, Path) { return CBluetoothModule::Install(); }),

@@ -843,6 +843,41 @@ std::string CDvdDeck::Playing() const
     return m_play.Describe();
 }
 
+CDvdDeck::Output CDvdDeck::VideoOutput() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return OutputNow();
+}
+
+CDvdDeck::Output CDvdDeck::OutputNow() const
+{
+    Output output;
+    if (!m_on || !m_play.Loaded())
+        return output;
+    CDvdPlayback now = m_play;
+    now.Advance(platform::NowMs());
+    const std::size_t item = now.Item();
+    const DvdDiscKind kind = m_disc.text.kind;
+    std::string file;
+    if (kind == DvdDiscKind::Dvd && item < m_disc.text.titles.size()) {
+        file = m_disc.text.titles[item].file;
+        output.name = "title " + std::to_string(m_disc.text.titles[item].number) + " file " + file;
+    } else if (kind != DvdDiscKind::Dvd && item < m_disc.tracks.size()) {
+        file = m_disc.tracks[item];
+        output.name = "track " + std::to_string(item + 1) + " file " + file;
+    }
+    if (file.empty() || now.State() == DvdPlayState::Stopped) {
+        output.name.clear();
+        return output;
+    }
+    output.kind = kind == DvdDiscKind::AudioCd ? Output::Kind::Sound : Output::Kind::Video;
+    output.file = (std::filesystem::path(m_disc.folder) / file).string();
+    output.positionMs = now.ElapsedMs();
+    output.state = now.State();
+    output.speed = now.Speed();
+    return output;
+}
+
 DvdPlayState CDvdDeck::PlayState() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -915,8 +950,13 @@ std::string CDvdDeck::Describe() const
     const auto mode = m_settings.find({static_cast<BYTE>(DvdDeckSetting::Mode), kDvdModeSelector});
     text += ", mode " + std::to_string(mode == m_settings.end() ? kNormalMode : mode->second);
     text += ", settings " + SettingsText();
-    if (m_play.Loaded())
+    if (m_play.Loaded()) {
         text += ", " + m_play.Describe();
+        const Output output = OutputNow();
+        text += ", output " + (output.name.empty() ? std::string("nothing") : output.name);
+        if (output.kind == Output::Kind::Sound)
+            text += " (sound only)";
+    }
     return text;
 }
 

@@ -168,6 +168,21 @@ public:
     std::string Disc() const;
     // What plays: "title 1, chapter 2, 0:01:05, playing" ...
     std::string Playing() const;
+    // What the deck's video output carries now: the file of the title or
+    // track that plays, paused or searches, at the position its times
+    // report; an audio CD's track is sound only. Nothing while the deck is
+    // off or stopped, or the disc plays nothing of its own.
+    struct Output {
+        enum class Kind { Nothing, Video, Sound };
+        Kind kind = Kind::Nothing;
+        std::string file; // the host's path
+        std::string name; // "title 2 file movie.mp4", "track 3 file song.wav"
+        std::int64_t positionMs = 0;
+        DvdPlayState state = DvdPlayState::Stopped;
+        int speed = 0; // 0: normal
+        bool operator==(const Output&) const = default;
+    };
+    Output VideoOutput() const;
     DvdPlayState PlayState() const;
     // A kept setting: the value of the command's one value, or of its
     // selector; -1 when never set.
@@ -229,6 +244,7 @@ private:
     void PlayTick();
     std::string SettingsText() const;
     DvdDiscCode CodeOfDisc() const;
+    Output OutputNow() const;
 
     const std::string m_statePath;
     const std::shared_ptr<CConnectionStatus> m_slot;

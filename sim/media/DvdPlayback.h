@@ -66,6 +66,10 @@ public:
     // A DVD's chapters of the current title; a CD's tracks.
     int TrackCount() const;
     int ElapsedS() const;
+    // The item playing (0-based: a DVD's title, a CD's track) and the
+    // position in it.
+    std::size_t Item() const { return m_item; }
+    std::int64_t ElapsedMs() const { return m_elapsedMs; }
     int TotalS() const;
     // "title 1, chapter 2, 0:01:05, playing" ... and the search speed.
     std::string Describe() const;

@@ -546,7 +546,7 @@ bool CVideoInputs::Grab(CGraph* graph, CapturedFrame& frame)
 CapturedFrame CVideoInputs::Frame()
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (m_input == kAuxInput && m_auxOn && m_engine) {
+    if (m_engine && m_engineFile == PlayedFile()) {
         CapturedFrame engineFrame;
         if (m_engine->Info().hasVideo && m_engine->CaptureFrame(engineFrame))
             return ScaleFrame(engineFrame, kCaptureWidth, kCaptureHeight);
@@ -564,6 +564,12 @@ std::uint64_t CVideoInputs::Frames() const
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     return m_frames;
+}
+
+platform::media::PlaybackStats CVideoInputs::EngineStats() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_engine ? m_engine->Stats() : platform::media::PlaybackStats{};
 }
 
 std::vector<std::string> CVideoInputs::GraphCalls() const
@@ -597,6 +603,16 @@ void CVideoInputs::JoinDmb(std::weak_ptr<CDmbRunTime> dmb)
     Schedule();
 }
 
+void CVideoInputs::JoinDvd(std::weak_ptr<CDvdDeck> dvd)
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_dvd = std::move(dvd);
+        m_dirty = true;
+    }
+    Schedule();
+}
+
 CVideoInputs::DmbPicture CVideoInputs::LookAtDmb() const
 {
     const std::shared_ptr<CDmbRunTime> dmb = m_dmb.lock();
@@ -607,13 +623,48 @@ CVideoInputs::DmbPicture CVideoInputs::LookAtDmb() const
     return DmbPicture{tuned->service.name, platform::FromUtf8(tuned->service.media)};
 }
 
-std::u16string CVideoInputs::PlayedFile() const
+std::string CVideoInputs::PlayedFile() const
 {
-    if (m_input == kAuxInput && m_auxOn)
-        return m_auxFile;
-    if (m_input == kDmbInput)
-        return m_dmbSeen.media;
-    return std::u16string();
+    if (m_input == kAuxInput && m_auxOn && !m_auxFile.empty())
+        return HostOf(m_auxFile);
+    if (m_input == kDmbInput && !m_dmbSeen.media.empty())
+        return HostOf(m_dmbSeen.media);
+    if (m_input == kDvdInput)
+        return m_dvdSeen.file;
+    return std::string();
+}
+
+const std::string& CVideoInputs::HostOf(const std::u16string& file) const
+{
+    // Looked up once per file: the frames ask for it 30 times a second.
+    if (file != m_hostOf) {
+        m_hostOf = file;
+        m_host = platform::HostPath(file.c_str(), true);
+    }
+    return m_host;
+}
+
+void CVideoInputs::FollowDvd()
+{
+    // Further apart than this, the picture is moved to the deck's position.
+    constexpr std::int64_t kMostDriftUs = 500000;
+    const CDvdDeck::Output& deck = m_dvdSeen;
+    const std::int64_t targetUs = deck.positionMs * 1000;
+    const std::int64_t drift = m_engine->PositionUs() - targetUs;
+    const bool apart = drift > kMostDriftUs || drift < -kMostDriftUs;
+    if (deck.state == DvdPlayState::Playing && deck.speed == 0) {
+        if (apart)
+            m_engine->Seek(targetUs, platform::media::SeekMode::Accurate);
+        if (m_engine->State() != platform::media::EngineState::Running)
+            m_engine->Run();
+        return;
+    }
+    // Paused the frame holds; a search shows the key frames it passes.
+    if (m_engine->State() == platform::media::EngineState::Running)
+        m_engine->Pause();
+    if (apart)
+        m_engine->Seek(targetUs,
+                       deck.speed == 0 ? platform::media::SeekMode::Accurate : platform::media::SeekMode::KeyFrame);
 }
 
 bool CVideoInputs::SignalOf(int input) const
@@ -667,8 +718,9 @@ bool CVideoInputs::NeedsTicks() const
     const bool rearMoves
         = m_rear.on && m_rear.picturePath.empty() && CameraSceneMoves(m_rear.scene) && m_fault != VideoFault::Frozen;
     return m_active || m_engine || m_dirty || (m_fault == VideoFault::Flap && m_flapMs > 0)
-        || (m_input == kAuxInput && m_auxOn && !m_auxFile.empty() && m_failedFile != m_auxFile) || (rearMoves && m_car)
-        || (m_input == kDmbInput && !m_dmb.expired());
+        || (m_input == kAuxInput && m_auxOn && !m_auxFile.empty() && m_failedFile != PlayedFile())
+        || (rearMoves && m_car) || (m_input == kDmbInput && !m_dmb.expired())
+        || (m_input == kDvdInput && !m_dvd.expired());
 }
 
 void CVideoInputs::Place()
@@ -794,9 +846,15 @@ void CVideoInputs::Tick()
             m_dmbSeen = seen;
             m_dirty = true;
         }
+        // The DVD input follows the deck's output.
+        const std::shared_ptr<CDvdDeck> dvd = m_input == kDvdInput ? m_dvd.lock() : nullptr;
+        const CDvdDeck::Output dvdSeen = dvd ? dvd->VideoOutput() : CDvdDeck::Output{};
+        if (dvdSeen.file != m_dvdSeen.file)
+            m_dirty = true;
+        m_dvdSeen = dvdSeen;
         // The AUX file, or the DMB service's, plays while it is routed,
-        // round and round.
-        const std::u16string file = PlayedFile();
+        // round and round; the deck's, as the deck plays it.
+        const std::string file = PlayedFile();
         const bool play = !file.empty();
         if (m_engine && (!play || m_engineFile != file)) {
             m_engine->SetVideoArea(kCapturePlane, RECT{});
@@ -809,8 +867,7 @@ void CVideoInputs::Tick()
         if (play && !m_engine && m_failedFile != file) {
             std::unique_ptr<platform::media::MediaEngine> engine
                 = platform::media::CreateFfmpegEngine(platform::media::EngineSound::Stream);
-            const std::string host = platform::HostPath(file.c_str(), true);
-            if (!host.empty() && engine->Open(host) == platform::media::OpenResult::Ok && engine->Run()) {
+            if (engine->Open(file) == platform::media::OpenResult::Ok && engine->Run()) {
                 m_engine = std::move(engine);
                 m_engineFile = file;
                 m_dirty = true;
@@ -821,10 +878,12 @@ void CVideoInputs::Tick()
         if (m_engine) {
             platform::media::MediaEvent event;
             while (m_engine->TakeEvent(event))
-                if (event.code == platform::media::kMediaEventComplete) {
+                if (event.code == platform::media::kMediaEventComplete && m_input != kDvdInput) {
                     m_engine->Seek(0, platform::media::SeekMode::KeyFrame);
                     m_engine->Run();
                 }
+            if (m_input == kDvdInput)
+                FollowDvd();
         }
         if (m_fault == VideoFault::Flap && m_flapMs > 0 && now >= m_flapNextMs) {
             m_flapNextMs = now + m_flapMs;
@@ -892,6 +951,7 @@ std::string CVideoInputs::Run(const VideoCommand& command)
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         m_auxFile = command.path;
         m_failedFile.clear();
+        m_hostOf.clear(); // looked up again, as it may be there now
         m_dirty = true;
         Save();
         break;
@@ -955,6 +1015,15 @@ std::string CVideoInputs::DescribeInputs() const
     // What the DMB input shows: the service seen at the last frame.
     if (!m_dmb.expired())
         text += "dmb picture " + (m_dmbSeen.name.empty() ? std::string("black") : m_dmbSeen.name) + "\n";
+    // What the DVD input carries, heard only while it is routed.
+    if (!m_dvd.expired())
+        text += "dvd output " + (m_dvdSeen.name.empty() ? std::string("nothing") : m_dvdSeen.name) + ", sound "
+            + (m_engine && m_input == kDvdInput && !m_dvdSeen.file.empty() && m_engineFile == m_dvdSeen.file
+                       && m_dvdSeen.state == DvdPlayState::Playing && m_dvdSeen.speed == 0 && m_audio
+                       && !m_audio->Silenced()
+                   ? "heard"
+                   : "off")
+            + "\n";
     return text;
 }
 

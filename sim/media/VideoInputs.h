@@ -1,8 +1,9 @@
 // The board's video inputs behind the capture port: the AUX input and the
 // two cameras, and the port (platform/media/CapturePort.h) that carries the
 // input the audio processor's main input routes to it, as the unit's input
-// table pairs them (AUX 5, rear camera 7, front camera 8; the cameras have
-// no sound: the processor is the AV switch). Any other input gives black.
+// table pairs them (DMB 1, DVD 2, AUX 5, rear camera 7, front camera 8; the
+// cameras have no sound: the processor is the AV switch). Any other input
+// gives black.
 //
 // The port's picture goes into its video plane (1) at the region of the
 // graph that runs, while that graph's plane is on; the frames come 30 a
@@ -11,7 +12,11 @@
 // its picture in the plane (a sound file: black), its sound on the desktop's
 // stream (the processor's volume and mute apply). A camera shows a still
 // picture (BMP, PNG, JPEG) or a scene (CameraScene.h); the rear camera's
-// picture is also what the reverse gear shows.
+// picture is also what the reverse gear shows. The DVD input is the deck's
+// video output (DvdDeck.h): the file of the title or track it plays, through
+// the media engine held at the deck's own position, so that its times and
+// the picture agree: paused it holds the frame, searching it seeks as the
+// position moves, and its sound is heard only while it is routed.
 //
 // Switching an input's signal posts its connection-status notice (7 AUX,
 // 9 front, 10 rear) with 1 or 0; routing an input whose signal is on posts
@@ -32,6 +37,7 @@
 #include "sim/kit/ConsoleRegistry.h"
 #include "sim/kit/Record.h"
 #include "sim/media/DmbRunTime.h"
+#include "sim/media/DvdDeck.h"
 
 #include <cstdint>
 #include <memory>
@@ -76,6 +82,7 @@ class CVideoInputs : public platform::media::CapturePort, public std::enable_sha
 public:
     // The processor's inputs that the port carries.
     static constexpr int kDmbInput = 1;
+    static constexpr int kDvdInput = 2;
     static constexpr int kAuxInput = 5;
     static constexpr int kRearCameraInput = 7;
     static constexpr int kFrontCameraInput = 8;
@@ -97,6 +104,8 @@ public:
     // its media file, or a test card with its name, while its reception is
     // strong enough to be heard; black otherwise.
     void JoinDmb(std::weak_ptr<CDmbRunTime> dmb);
+    // The DVD deck whose video output the DVD input carries.
+    void JoinDvd(std::weak_ptr<CDvdDeck> dvd);
 
     // Runs a command read by ParseVideoCommand; its reply.
     std::string Run(const VideoCommand& command);
@@ -107,6 +116,9 @@ public:
     platform::media::CapturedFrame Frame();
     // Frames carried while a graph ran.
     std::uint64_t Frames() const;
+    // What the engine that plays the routed input's file has shown (zero
+    // without one).
+    platform::media::PlaybackStats EngineStats() const;
     // What the graphs asked of the port, in order ("region 101 0 0 800
     // 480", "run", ...).
     std::vector<std::string> GraphCalls() const;
@@ -170,9 +182,13 @@ private:
     const Camera* CameraOfInput(int input) const;
     bool SignalOf(int input) const;
     DmbPicture LookAtDmb() const;
-    // The file the routed input plays through the engine; empty: none
-    // (lock held).
-    std::u16string PlayedFile() const;
+    // The host's path of the file the routed input plays through the
+    // engine; empty: none (lock held).
+    std::string PlayedFile() const;
+    // The host's path of a unit path (lock held).
+    const std::string& HostOf(const std::u16string& file) const;
+    // The engine at the deck's position and state (lock held).
+    void FollowDvd();
     void Place(); // the plane as the state has it (lock held)
     void Notice(BoardNotice notice, bool on);
     void SetSignal(int input, bool on); // lock not held
@@ -201,9 +217,13 @@ private:
     CRecord<std::string> m_calls;
     std::weak_ptr<CDmbRunTime> m_dmb;
     DmbPicture m_dmbSeen; // at the last tick
+    std::weak_ptr<CDvdDeck> m_dvd;
+    CDvdDeck::Output m_dvdSeen; // at the last tick
     std::unique_ptr<platform::media::MediaEngine> m_engine;
-    std::u16string m_engineFile;
-    std::u16string m_failedFile; // the AUX file the engine could not play
+    std::string m_engineFile;
+    std::string m_failedFile;        // the file the engine could not play
+    mutable std::u16string m_hostOf; // the unit path last looked up
+    mutable std::string m_host;      // its host's path
     Placed m_placed = Placed::None;
     RECT m_placedArea{};
     bool m_dirty = true;

@@ -3,6 +3,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Notify.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/devices/video/XxFilter.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/io/CodePage.h"
@@ -74,10 +75,12 @@ IxDVDBridge::IxDVDBridge(IxNotifyTarget* target, LPCWSTR port) : IxDeviceBridge(
     m_link.Open(m_port.Text());
     m_wake = CreateEventW(nullptr, FALSE, FALSE, kWakeEvent);
     ReadLogo();
+    JoinPendingVideo(this);
 }
 
 IxDVDBridge::~IxDVDBridge()
 {
+    EndVideo();
     {
         IxLockGuard hold(m_lock);
         m_link.Power(FALSE);

@@ -17,9 +17,17 @@
 // Every field is guarded by one recursive lock; the model's operations on
 // the user-interface thread and the worker both take it, and the link is
 // only called under it. The worker waits for its wake-up outside it.
+//
+// The deck's picture reaches the screen through a video graph (XxFilter)
+// on the board's capture port, which the bridge makes on the first show and
+// lets go on a hide (DvdBridgeVideo.cpp). A show asked for while the graph
+// runs waits for the kernel's deferred work (PendingVideo.h), one waiting
+// show for the process, the newest replacing an older one. The graph, the
+// placements and the captures belong to the user-interface thread.
 #pragma once
 
 #include "Source/devices/DeviceBridge.h"
+#include "Source/devices/PendingVideo.h"
 #include "Source/devices/dvd/DvdEntry.h"
 #include "Source/devices/dvd/DvdFolderNode.h"
 #include "Source/devices/dvd/ExDeviceDVD.h"
@@ -28,9 +36,12 @@
 #include "Lib_cpp/core/String.h"
 #include "platform/base/Types.h"
 
+#include <memory>
 #include <vector>
 
 namespace devices {
+
+class XxFilter;
 
 // The bridge's states.
 enum class DvdState : int {
@@ -264,7 +275,7 @@ enum class DvdInfo : int {
     StoredValue = 107,
 };
 
-class IxDVDBridge : public IxDeviceBridge {
+class IxDVDBridge : public IxDeviceBridge, public IxPendingVideo {
 public:
     static constexpr int kRetryLimit = 3;
     static constexpr DWORD kRetryMs = 2000;
@@ -324,6 +335,25 @@ public:
     int SwitchVideo(BOOL on) override;
     int ResumePlay() override;
 
+    // Shows, moves or hides the deck's picture: mode 3 answers NotAvailable
+    // and changes nothing; a hide acts at once and drops a waiting show; a
+    // show while the graph runs waits for the deferred work (0); any other
+    // show acts at once. Modes 0 to 2 let the placement switch the plane.
+    // 0, or the failing step's result.
+    int SetVideo(const XxVideoPlacement& placement) override;
+    // The picture's current frame into a JPEG file: 1, or 0 when it failed
+    // or nothing is shown.
+    int Capture(LPCWSTR file, int extraWaitMs) override;
+    // Whether a show waits, and running it.
+    BOOL HasPendingVideo() override;
+    void ApplyPendingVideo() override;
+    // The show and hide core: on shows at the region (making the graph the
+    // first time, moving it after), off takes the graph down. The plane is
+    // switched by layer when planeFlag is set: 0 on; -1 and 1 off after a
+    // show; a hide leaves it on for 0 and off for -1 and 1.
+    int ShowVideo(BOOL on, BOOL planeFlag, int layer, int x, int y, int width, int height);
+    BOOL HasVideo() const { return m_video != nullptr; }
+
     // Reads one frame and dispatches it, under the lock: its command, or -1
     // when none was accepted.
     int ReceiveOnce();
@@ -362,6 +392,9 @@ private:
     bool Due(DWORD tick, DWORD ms) const;
     void ReadLogo();
     void WriteRegistry();
+    // The bridge going: its waiting show is dropped and its picture taken
+    // down (DvdBridgeVideo.cpp).
+    void EndVideo();
 
     // The worker's steps.
     int StartUpStep();
@@ -477,6 +510,9 @@ private:
     // The deck is off for a power cycle; it is switched on at this tick.
     bool m_powerCyclePending = false;
     DWORD m_powerCycleTick = 0;
+
+    // The deck's picture on the screen (user-interface thread).
+    std::unique_ptr<XxFilter> m_video;
 
     // Copies of the deck's words made on each play-time reply.
     IxString m_fileName;

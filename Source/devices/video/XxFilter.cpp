@@ -153,6 +153,34 @@ DWORD XxFilter::GetDuration() const
     return static_cast<DWORD>(m_engine->Info().durationUs / 1000000);
 }
 
+DWORD XxFilter::BringUp(BOOL planeOn, int x, int y, int width, int height)
+{
+    DWORD result = Create();
+    if (result == Code(BridgeResult::Done))
+        result = AddFilters();
+    if (result == Code(BridgeResult::Done) && !ConnectPins())
+        result = Code(BridgeResult::Refused);
+    if (result == Code(BridgeResult::Done))
+        result = SetCaptureFormat();
+    if (result == Code(BridgeResult::Done) && planeOn)
+        result = SetPlane(TRUE);
+    if (result == Code(BridgeResult::Done))
+        result = SetVideoRegion(TRUE, x, y, width, height);
+    if (result == Code(BridgeResult::Done))
+        result = Run();
+    if (result != Code(BridgeResult::Done))
+        Destroy();
+    return result;
+}
+
+DWORD XxFilter::TakeDown()
+{
+    if (const DWORD result = StopGraph(); result != Code(BridgeResult::Done))
+        return result;
+    Destroy();
+    return Code(BridgeResult::Done);
+}
+
 DWORD XxFilter::Capture(LPCWSTR file, DWORD, DWORD, DWORD extraWaitMs)
 {
     if (!m_bRenderer)

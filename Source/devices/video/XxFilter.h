@@ -73,6 +73,13 @@ public:
     // written whole (no file is left then).
     DWORD Capture(LPCWSTR file, DWORD reserved1, DWORD reserved2, DWORD extraWaitMs);
 
+    // The whole bring-up in the callers' order, the plane switched on before
+    // the first placement when planeOn: Done, or the failing step's result
+    // (Refused when the pins do not connect), what was made let go again.
+    DWORD BringUp(BOOL planeOn, int x, int y, int width, int height);
+    // The take-down: Done, or StopGraph's failure (the graph stays then).
+    DWORD TakeDown();
+
 private:
     EngineFactory m_factory;
     std::unique_ptr<platform::media::CaptureGraph> m_graph;

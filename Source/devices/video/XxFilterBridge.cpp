@@ -20,7 +20,6 @@ namespace devices {
 namespace {
 
 constexpr DWORD kDone = static_cast<DWORD>(BridgeResult::Done);
-constexpr DWORD kRefused = static_cast<DWORD>(BridgeResult::Refused);
 constexpr DWORD kNotAvailable = static_cast<DWORD>(BridgeResult::NotAvailable);
 constexpr DWORD kOutOfMemory = static_cast<DWORD>(BridgeResult::OutOfMemory);
 
@@ -209,7 +208,7 @@ int XxFilterBridge::ShowVideo(BOOL on, BOOL show, int planeState, const XxVideoP
                     m_graph->SetPlane(TRUE);
                 m_graph->SetVideoRegion(FALSE, placement.x, placement.y, placement.width, placement.height);
             } else if (const DWORD result
-                       = BringUp(planeOn, TRUE, placement.x, placement.y, placement.width, placement.height);
+                       = BringUp(planeOn, placement.x, placement.y, placement.width, placement.height);
                        result != kDone) {
                 return static_cast<int>(result);
             }
@@ -225,39 +224,23 @@ int XxFilterBridge::ShowVideo(BOOL on, BOOL show, int planeState, const XxVideoP
     return 0;
 }
 
-DWORD XxFilterBridge::BringUp(BOOL planeOn, BOOL first, int x, int y, int width, int height)
+DWORD XxFilterBridge::BringUp(BOOL planeOn, int x, int y, int width, int height)
 {
     std::unique_ptr<XxFilter> graph(new (std::nothrow) XxFilter());
     if (!graph) {
         IxRecordError(IXERR_NOMEMORY);
         return kOutOfMemory;
     }
-    DWORD result = graph->Create();
-    if (result == kDone)
-        result = graph->AddFilters();
-    if (result == kDone && !graph->ConnectPins())
-        result = kRefused;
-    if (result == kDone)
-        result = graph->SetCaptureFormat();
-    if (result == kDone && planeOn)
-        result = graph->SetPlane(TRUE);
-    if (result == kDone)
-        result = graph->SetVideoRegion(first, x, y, width, height);
-    if (result == kDone)
-        result = graph->Run();
-    if (result != kDone) {
-        graph->Destroy();
+    if (const DWORD result = graph->BringUp(planeOn, x, y, width, height); result != kDone)
         return result;
-    }
     m_graph = std::move(graph);
     return kDone;
 }
 
 DWORD XxFilterBridge::TakeDown()
 {
-    if (const DWORD result = m_graph->StopGraph(); result != kDone)
+    if (const DWORD result = m_graph->TakeDown(); result != kDone)
         return result;
-    m_graph->Destroy();
     m_graph.reset();
     return kDone;
 }
@@ -281,7 +264,7 @@ int XxFilterBridge::SwitchVideo(BOOL on)
             return 0;
         if (m_graph)
             return 0;
-        return static_cast<int>(BringUp(FALSE, TRUE, 0, 0, kScreenWidth, kScreenHeight));
+        return static_cast<int>(BringUp(FALSE, 0, 0, kScreenWidth, kScreenHeight));
     }
     if (m_graph)
         return static_cast<int>(TakeDown());

@@ -90,7 +90,7 @@ public:
 private:
     // Makes and runs a graph; the plane is switched on when asked. 0 or the
     // failing step's result (no graph stays then).
-    DWORD BringUp(BOOL planeOn, BOOL first, int x, int y, int width, int height);
+    DWORD BringUp(BOOL planeOn, int x, int y, int width, int height);
     // Stops and lets the graph go: 0, or StopGraph's failure (the graph stays).
     DWORD TakeDown();
     void VideoSignal(int view, int state);

@@ -103,6 +103,7 @@ TEST(ConsoleRegistry, TheBoardsStatusKeepsItsLinesAndOrder)
               "off\naux off, file none\n"
               "camera front off, scene parking\ncamera rear on, scene parking\n"
               "dmb picture black\n"
+              "dvd output nothing, sound off\n"
               "ipod none\n"
               "dmb region none, tuned to nothing, level 0, not scanning\ndmb sound off\n"
               "disc tray closed, loader empty, disc none, power off, mode 2, settings none\n",

@@ -481,3 +481,55 @@ TEST_F(DvdDeckPlayTest, ADiscOfAnotherRegionOrOneThatCannotStartSaysSo)
         ReadAll();
     }
 }
+
+TEST_F(DvdDeckPlayTest, TheVideoOutputCarriesWhatPlaysAtItsPosition)
+{
+    using Kind = CDvdDeck::Output::Kind;
+    WriteTracks(2);
+    const struct {
+        const char* text;
+        Kind kind;
+        const char* name;
+    } cases[] = {
+        {"kind dvd\ntitle 2 1.wav\n", Kind::Video, "title 2 file 1.wav"},
+        {"kind cd\n", Kind::Sound, "track 1 file 1.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Load(c.text);
+        Pass(1000);
+        CDvdDeck::Output output = deck->VideoOutput();
+        EXPECT_EQ(output.kind, c.kind) << deck->Describe();
+        EXPECT_EQ(output.name, c.name);
+        EXPECT_EQ(output.file, disc + "/1.wav");
+        EXPECT_EQ(output.positionMs, 1000);
+        EXPECT_NE(deck->Describe().find(std::string(", output ") + c.name), std::string::npos) << deck->Describe();
+
+        // Paused it stands; searching it moves at the search's speed.
+        Control({0x21});
+        Pass(500);
+        output = deck->VideoOutput();
+        EXPECT_EQ(output.state, sim::DvdPlayState::Paused);
+        EXPECT_EQ(output.positionMs, 1000);
+        Control({0x23, 1, 2});
+        Pass(200);
+        output = deck->VideoOutput();
+        EXPECT_EQ(output.speed, 2);
+        EXPECT_EQ(output.positionMs, 1400);
+
+        // Stopped, or off, it carries nothing.
+        Control({0x22});
+        EXPECT_EQ(deck->VideoOutput(), CDvdDeck::Output{});
+        EXPECT_NE(deck->Describe().find(", output nothing"), std::string::npos) << deck->Describe();
+        Control({0x20, 1});
+        EXPECT_EQ(deck->VideoOutput().kind, c.kind);
+        Write({0xE1, 0x04, 0x08, 0x18, 0x00, 0x20}); // power off
+        EXPECT_EQ(deck->VideoOutput(), CDvdDeck::Output{});
+        EXPECT_TRUE(
+            DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::Eject), nullptr, 0, nullptr, 0, nullptr, nullptr));
+        Pass(CDvdDeck::kEjectMs);
+        std::string error;
+        ASSERT_TRUE(deck->Remove(&error)) << error;
+        ReadAll();
+    }
+}

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,23 +41,8 @@ protected:
     }
     void TearDown() override { platform::media::RegisterCapturePort(nullptr); }
 
-    // The callers' bring-up; the first result that is not Done, else Done.
-    DWORD BringUp(XxFilter& filter)
-    {
-        if (const DWORD r = filter.Create(); r != Code(BridgeResult::Done))
-            return r;
-        if (const DWORD r = filter.AddFilters(); r != Code(BridgeResult::Done))
-            return r;
-        if (!filter.ConnectPins())
-            return Code(BridgeResult::Refused);
-        if (const DWORD r = filter.SetCaptureFormat(); r != Code(BridgeResult::Done))
-            return r;
-        if (const DWORD r = filter.SetPlane(TRUE); r != Code(BridgeResult::Done))
-            return r;
-        if (const DWORD r = filter.SetVideoRegion(TRUE, 0, 0, 800, 480); r != Code(BridgeResult::Done))
-            return r;
-        return filter.Run();
-    }
+    // The callers' bring-up with the plane on, at the full screen.
+    DWORD BringUp(XxFilter& filter) { return filter.BringUp(TRUE, 0, 0, 800, 480); }
 
     bool Exists(const char* name) const
     {
@@ -109,8 +95,10 @@ TEST_F(XxFilterTest, EachFailingStepAnswersItsResult)
         const std::string refused = c.refused;
         // A renderer that did not join, and the capture filter with it, leave.
         if (refused == "renderer" || refused == "getsetting" || refused == "setsetting" || refused == "setup") {
-            EXPECT_EQ(m_port->calls.back(), "remove");
+            EXPECT_NE(std::find(m_port->calls.begin(), m_port->calls.end(), "remove"), m_port->calls.end());
         }
+        // A failed bring-up lets the graph go.
+        EXPECT_EQ(m_port->calls.back(), "close");
     }
     // No port: no graph.
     platform::media::RegisterCapturePort(nullptr);
