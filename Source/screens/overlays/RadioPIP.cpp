@@ -25,7 +25,7 @@ constexpr const WCHAR* kFmTitles[] = {u"pip_title_fm1.bmp", u"pip_title_fm2.bmp"
 constexpr const WCHAR* kAmTitles[] = {u"pip_title_am1.bmp", u"pip_title_am2.bmp", u"pip_title_am3.bmp"};
 // The equaliser preset's pictures in the panel's order.
 constexpr const WCHAR* kEqPictures[] = {
-    u"pip_req_flat_all.bmp", u"pip_req_pop_all.bmp",  u"pip_req_rock_all.bmp", u"pip_req_jazz_all.bmp",
+    u"pip_req_flat_all.bmp",    u"pip_req_pop_all.bmp",  u"pip_req_rock_all.bmp", u"pip_req_jazz_all.bmp",
     u"pip_req_classic_all.bmp", u"pip_req_user_all.bmp", u"pip_req_srs_all.bmp",
 };
 
@@ -72,8 +72,8 @@ void AddSeekButton(IxView* view, int id, const RECT& box, const WCHAR* file)
 
 // The buttons and keys the page hears (any kind), beside the preset keys.
 constexpr int kHeard[] = {
-    PIPR_SEEKUP, PIPR_SEEKDOWN,   PIPK_SEEKUP,        PIPK_SEEKDOWN, PIPK_SWNEXT,
-    PIPK_SWPREVIOUS, FID_EXT_DMBVOICE04, PIPK_NEXT, PIPK_PREVIOUS,
+    PIPR_SEEKUP,     PIPR_SEEKDOWN,      PIPK_SEEKUP, PIPK_SEEKDOWN, PIPK_SWNEXT,
+    PIPK_SWPREVIOUS, FID_EXT_DMBVOICE04, PIPK_NEXT,   PIPK_PREVIOUS,
 };
 
 } // namespace
@@ -153,8 +153,7 @@ int CRadioPIP::OnCreate(const IxElementParams* params)
     } else {
         AddPopupRow(this, 0, stereo, centred, PopupFont(FONT_STEREO), u"MONO");
     }
-    AddPopupRow(this, RVC_FREQUENCY, PipBox(44, 250, 222, 78), IXF_VCENTER | IXF_HEND, PopupFont(FONT_FREQUENCY),
-                u"");
+    AddPopupRow(this, RVC_FREQUENCY, PipBox(44, 250, 222, 78), IXF_VCENTER | IXF_HEND, PopupFont(FONT_FREQUENCY), u"");
     AddPopupRow(this, 0, PipBox(275, 280, 79, 40), IXF_VCENTER, PopupFont(FONT_UNIT), fm ? u"MHz" : u"kHz");
 
     AddPipPicture(this, 0, PipBox(0, 390, PIP_WIDTH, PIP_BARHEIGHT), u"pip_bottom_bar.bmp");

@@ -235,8 +235,8 @@ TEST_F(RadioPIPTest, TheSeekButtonHeldStartsASeekAndHeldAgainRestores)
     const Row rows[] = {
         {"pressed", 0, AEV_HOLDSTART, "", false, true, 9110},
         {"held: a seek up", 0, AEV_LONGPRESS, "seek 1;", true, true, 9110},
-        {"held again: the seek ends, the old frequency back", 9550, AEV_LONGPRESS, "end seek 1;stop;tune 9110;",
-         false, true, 9110},
+        {"held again: the seek ends, the old frequency back", 9550, AEV_LONGPRESS, "end seek 1;stop;tune 9110;", false,
+         true, 9110},
         {"let go: only the look", 0, AEV_LONGRELEASE, "", false, false, 9110},
     };
     for (const Row& row : rows) {
