@@ -1,8 +1,6 @@
 #include "Source/screens/overlays/RadioPIP.h"
 
 #include "Lib_cpp/controls/ElementApi.h"
-#include "Lib_cpp/controls/PressWrapper.h"
-#include "Lib_cpp/controls/StateButton.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/fs/TextPattern.h"
 #include "Lib_cpp/image/Image.h"
@@ -10,6 +8,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/models/FMRadioModel.h"
 #include "Source/screens/overlays/OverlayCodes.h"
+#include "Source/screens/overlays/TunerPipParts.h"
 #include "Source/ui/EqPresetPanel.h"
 #include "Source/ui/PIPParts.h"
 #include "Source/ui/PopupParts.h"
@@ -46,28 +45,6 @@ IxString Decimal(int value)
 CFmAmRadioModel* AsFmAm(RadioModel* model)
 {
     return dynamic_cast<CFmAmRadioModel*>(model);
-}
-
-// A seek button: two frames, inside the auto-repeat wrapper that reports
-// its hold after 800 ms and repeats every 500 ms while it is held.
-void AddSeekButton(IxView* view, int id, const RECT& box, const WCHAR* file)
-{
-    IxImage* image = PipPicture(PipPicturePath(file).Text(), 2);
-    auto* button = new (std::nothrow) IxStateButton(0, 0);
-    if (!button) {
-        if (image)
-            image->Release();
-        return;
-    }
-    IxElementParams params{};
-    params.Clear();
-    params.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id,
-               IXF_INVALIDATEALL | IXF_HITCLIENT | IXF_DIRECTNOTIFY);
-    button->Create(&params);
-    if (image)
-        button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(image));
-    auto* wrapper = new (std::nothrow) IxPressWrapper(button, PIPR_HOLDMS, PIPR_REPEATMS);
-    view->AddChild(wrapper ? static_cast<IxElement*>(wrapper) : button);
 }
 
 // The buttons and keys the page hears (any kind), beside the preset keys.
@@ -158,8 +135,10 @@ int CRadioPIP::OnCreate(const IxElementParams* params)
 
     AddPipPicture(this, 0, PipBox(0, 390, PIP_WIDTH, PIP_BARHEIGHT), u"pip_bottom_bar.bmp");
     AddPipPicture(this, 0, PipBox(8, 403, 240, 61), u"pip_radio_ctrl_bg.bmp");
-    AddSeekButton(this, PIPR_SEEKDOWN, PipBox(10, 405, 79, 58), u"pip_radio_ctrl_re_all.bmp");
-    AddSeekButton(this, PIPR_SEEKUP, PipBox(167, 405, 79, 58), u"pip_radio_ctrl_ff_all.bmp");
+    AddTunerPipButton(this, PIPR_SEEKDOWN, PipBox(10, 405, 79, 58), PipPicturePath(u"pip_radio_ctrl_re_all.bmp").Text(),
+                      TRUE);
+    AddTunerPipButton(this, PIPR_SEEKUP, PipBox(167, 405, 79, 58), PipPicturePath(u"pip_radio_ctrl_ff_all.bmp").Text(),
+                      TRUE);
     AddPipButton(this, PIP_FULLSCREEN, PipBox(269, 407, 125, 54), u"pip_dmb_zoom_all.bmp", FALSE);
     ShowBandTitle();
     return r;

@@ -1,6 +1,7 @@
 #include "Source/screens/overlays/TunerPipPages.h"
 
 #include "Source/base/ShellIds.h"
+#include "Source/screens/overlays/BroadcastPIP.h"
 #include "Source/screens/overlays/RadioPIP.h"
 
 namespace {
@@ -9,6 +10,8 @@ namespace {
 constexpr CScreenEntry kTunerPipPages[] = {
     {FID_FM, NewCreatedScreen<CRadioPIP>, FID_NONE, ScreenHistory::Kept},
     {FID_AM, NewCreatedScreen<CRadioPIP>, FID_NONE, ScreenHistory::Kept},
+    {FID_DMB, NewCreatedScreen<CDMBPIP>, FID_NONE, ScreenHistory::Kept},
+    {FID_DAB, NewCreatedScreen<CDABPIP>, FID_NONE, ScreenHistory::Kept},
 };
 
 } // namespace
