@@ -119,8 +119,8 @@ protected:
         devices = std::make_unique<IxDeviceManager>(FALSE);
         ASSERT_NE(devices->AddDevice(DEVNO_PARK, nullptr, 0, 0, 0, 0), nullptr);
         center->SetDeviceManager(devices.get());
-        posted = std::make_unique<PostedActions>(std::initializer_list<int>{
-            BTN_PREV, BTN_NEXT, BTN_BROADCAST_SCAN, BTN_BROADCAST_SCANCANCEL, PIPR_RESETDONE});
+        posted = std::make_unique<PostedActions>(std::initializer_list<int>{BTN_PREV, BTN_NEXT, BTN_BROADCAST_SCAN,
+                                                                            BTN_BROADCAST_SCANCANCEL, PIPR_RESETDONE});
     }
     void TearDown() override
     {
@@ -169,8 +169,7 @@ protected:
     }
     void Report(TunerReport event)
     {
-        broadcast->ActionIsInvoked(RMA_TUNERREPORT, static_cast<int>(event),
-                                   IxWeakRef<IxWorkerThread>(bridge).Word());
+        broadcast->ActionIsInvoked(RMA_TUNERREPORT, static_cast<int>(event), IxWeakRef<IxWorkerThread>(bridge).Word());
         Drain();
     }
     void Tuned() { Report(TunerReport::Tuned); }
@@ -268,6 +267,20 @@ TEST_F(BroadcastPIPTest, TheWindowsOnTheScreen)
     delete pip;
 }
 
+TEST_F(BroadcastPIPTest, ThePictureStartsHalfASecondAfterThePageWhenItIsNotOn)
+{
+    ShowPage(true);
+    EXPECT_FALSE(Visible(PIP_VIDEOWINDOW));
+    Wait(PIPR_VIDEODELAYMS - 1);
+    Drain();
+    EXPECT_EQ(broadcast->GetStatus() & MSB_VIDEOON, 0u);
+    Wait(1);
+    Drain();
+    EXPECT_NE(broadcast->GetStatus() & MSB_VIDEOON, 0u);
+    EXPECT_TRUE(Visible(PIP_VIDEOWINDOW));
+    EXPECT_FALSE(Visible(PIP_VIDEOOFF));
+}
+
 TEST_F(BroadcastPIPTest, DmbWithItsPictureThroughTheWindow)
 {
     ShowPage(true);
@@ -313,12 +326,9 @@ TEST_F(BroadcastPIPTest, TheChannelKeysPressTheirButtonAndPost)
         bool upPressed, downPressed;
     };
     const Row rows[] = {
-        {PIPK_NEXT, AEV_HOLDSTART, "", true, false},
-        {PIPK_NEXT, AEV_SHORTPRESS, "3740/4096 ", false, false},
-        {PIPK_SEEKDOWN, AEV_HOLDSTART, "", false, true},
-        {PIPK_SEEKDOWN, AEV_HOLDREPEAT, "3741/4096 ", false, true},
-        {PIPK_SEEKDOWN, AEV_LONGRELEASE, "", false, false},
-        {PIPK_SWNEXT, AEV_HOLDREPEAT, "3740/4096 ", true, false},
+        {PIPK_NEXT, AEV_HOLDSTART, "", true, false},        {PIPK_NEXT, AEV_SHORTPRESS, "3740/4096 ", false, false},
+        {PIPK_SEEKDOWN, AEV_HOLDSTART, "", false, true},    {PIPK_SEEKDOWN, AEV_HOLDREPEAT, "3741/4096 ", false, true},
+        {PIPK_SEEKDOWN, AEV_LONGRELEASE, "", false, false}, {PIPK_SWNEXT, AEV_HOLDREPEAT, "3740/4096 ", true, false},
         {PIPK_SWNEXT, AEV_LONGRELEASE, "", false, false},
     };
     for (const Row& row : rows) {
