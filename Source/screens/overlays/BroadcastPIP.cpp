@@ -31,8 +31,8 @@ constexpr int kTextDelayMs = 3000;
 constexpr int kTextStepMs = 100;
 constexpr int kTextParams[3] = {70, 2, 0};
 
-constexpr int kDmbKeys[] = {PIPK_SEEKUP, PIPK_SEEKDOWN, PIPK_SWNEXT, PIPK_SWPREVIOUS,
-                            FID_EXT_DMBVOICE04, PIPK_NEXT,   PIPK_PREVIOUS};
+constexpr int kDmbKeys[]
+    = {PIPK_SEEKUP, PIPK_SEEKDOWN, PIPK_SWNEXT, PIPK_SWPREVIOUS, FID_EXT_DMBVOICE04, PIPK_NEXT, PIPK_PREVIOUS};
 constexpr int kDabKeys[] = {PIPK_SWNEXT, PIPK_SWPREVIOUS, FID_EXT_DMBVOICE04, PIPK_NEXT, PIPK_PREVIOUS};
 
 IxElementParams Place(int id, const RECT& box, DWORD flags)
@@ -74,8 +74,7 @@ int CPIPResetPopup::OnCreate(const IxElementParams* params)
 
 const WCHAR CBroadcastPIP::kScanText[] = u"스캔 중 입니다.";
 
-CBroadcastPIP::CBroadcastPIP(bool dmb, RadioModel* model)
-    : CRadioPIPView(model), m_bDmb(dmb), m_nResetMs(PIPR_RESETMS)
+CBroadcastPIP::CBroadcastPIP(bool dmb, RadioModel* model) : CRadioPIPView(model), m_bDmb(dmb), m_nResetMs(PIPR_RESETMS)
 {
     m_nVideoTarget = kWindowMode;
     AddTextIndicator(RVI_SCANNING, PIP_REMOVEDMESSAGE, IxString(kScanText), 0);
@@ -114,8 +113,7 @@ int CBroadcastPIP::OnCreate(const IxElementParams* params)
 {
     const int r = CRadioPIPView::OnCreate(params);
     if (!m_pModel)
-        m_pModel
-            = IxRef<RadioModel>::Adopt(m_bDmb ? static_cast<RadioModel*>(GetDMBModel()) : GetDABModel());
+        m_pModel = IxRef<RadioModel>::Adopt(m_bDmb ? static_cast<RadioModel*>(GetDMBModel()) : GetDABModel());
     SetBackground(new (std::nothrow) IxColorImage(kVideoKey, Width(), Height()));
     AddPipPicture(this, 0, PipBox(0, 0, PIP_WIDTH, PIP_BARHEIGHT), u"pip_top_bar.bmp");
     AddPipPicture(this, PIPR_TITLE, PipBox(1, 14, 146, 62), m_bDmb ? u"pip_title_dmb.bmp" : u"pip_title_dab.bmp");
@@ -141,8 +139,7 @@ int CBroadcastPIP::OnCreate(const IxElementParams* params)
     AddTunerPipButton(this, BTN_NEXT, PipBox(167, 405, 79, 58), kChannelDown, FALSE);
     AddPipButton(this, PIP_FULLSCREEN, PipBox(269, 407, 125, 54), u"pip_dmb_zoom_all.bmp", FALSE);
     if (auto* mute = new (std::nothrow) CMuteIndicator) {
-        IxElementParams place
-            = Place(0, PipBox(0, PIP_MIDDLETOP, CMuteIndicator::kWidth, CMuteIndicator::kHeight), 0);
+        IxElementParams place = Place(0, PipBox(0, PIP_MIDDLETOP, CMuteIndicator::kWidth, CMuteIndicator::kHeight), 0);
         mute->Create(&place);
         AddChild(mute);
     }
@@ -299,13 +296,13 @@ int CBroadcastPIP::ActionIsInvoked(int code, int kind, LPARAM param)
     if ((code == BTN_PREV || code == BTN_NEXT) && kind == AEV_DEFAULT)
         SetNameFont(PIPF_YELLOW);
     if (IxMatchesFilter(m_keys, IxActionWord(code, kind))) {
-        if (m_pModel && OnKey(code, kind))
+        if (m_pModel && OnHeardKey(code, kind))
             return 0; // the other listeners hear the key too
     }
     return CRadioPIPView::ActionIsInvoked(code, kind, param);
 }
 
-BOOL CBroadcastPIP::OnKey(int code, int kind)
+BOOL CBroadcastPIP::OnHeardKey(int code, int kind)
 {
     const BOOL scanning = m_pModel->IsScanning();
     if (PipKeyRepaints(code, kind) && !scanning)

@@ -64,7 +64,7 @@ protected:
 
 private:
     // A channel key or the scan key; TRUE when it was one.
-    BOOL OnKey(int code, int kind);
+    BOOL OnHeardKey(int code, int kind);
     void ShowResetPopup();
     void EndResetMessage();
     void ShowBroadcastText(BOOL clear);

@@ -238,7 +238,7 @@ int CRadioPIP::ActionIsInvoked(int code, int kind, LPARAM param)
         if (PipKeyRepaints(code, kind))
             MarkUpdate();
         if (m_pModel)
-            OnKey(code, kind);
+            OnHeardKey(code, kind);
         return 0; // the other listeners hear the key too
     }
     return CRadioPIPView::ActionIsInvoked(code, kind, param);
@@ -267,7 +267,7 @@ BOOL CRadioPIP::SeekButtonPressed(BOOL up) const
     return ChildHasFlags(const_cast<CRadioPIP*>(this), up ? PIPR_SEEKUP : PIPR_SEEKDOWN, IXF_PRESSED);
 }
 
-BOOL CRadioPIP::OnKey(int code, int kind)
+BOOL CRadioPIP::OnHeardKey(int code, int kind)
 {
     switch (code) {
     case PIPR_SEEKUP:

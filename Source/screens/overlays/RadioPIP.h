@@ -48,7 +48,7 @@ public:
 
 private:
     // A key or button of the table; TRUE when it was one.
-    BOOL OnKey(int code, int kind);
+    BOOL OnHeardKey(int code, int kind);
     void OnSeekButton(BOOL up, int kind);
     void OnStationKey(BOOL up, int kind);
     void OnPresetStepKey(BOOL up, int kind);

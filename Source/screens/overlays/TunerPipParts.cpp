@@ -26,7 +26,6 @@ void AddTunerPipButton(IxView* view, int id, const RECT& box, const WCHAR* path,
     button->Create(&params);
     if (image)
         button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(image));
-    IxElement* wrapper
-        = repeating ? new (std::nothrow) IxPressWrapper(button, PIPR_HOLDMS, PIPR_REPEATMS) : nullptr;
+    IxElement* wrapper = repeating ? new (std::nothrow) IxPressWrapper(button, PIPR_HOLDMS, PIPR_REPEATMS) : nullptr;
     view->AddChild(wrapper ? wrapper : button);
 }
