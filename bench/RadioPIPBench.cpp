@@ -48,8 +48,8 @@ constexpr int kBenchLayer = 3031;
 std::u16string Shown(CPIPMain* layer)
 {
     IxElement* page = layer->GetActivePage();
-    auto* label = page ? dynamic_cast<IxTextLabel*>(page->FindElement(IXFIND_ID, RVC_FREQUENCY, nullptr, page, page))
-                       : nullptr;
+    auto* label
+        = page ? dynamic_cast<IxTextLabel*>(page->FindElement(IXFIND_ID, RVC_FREQUENCY, nullptr, page, page)) : nullptr;
     return label ? std::u16string(label->GetText().Text()) : u"";
 }
 
