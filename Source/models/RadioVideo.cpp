@@ -231,6 +231,19 @@ void RadioVideo::HideVideoFor(int delay, BOOL notify)
         m_model.Notify(RN_VIDEOOFF, m_model.m_reception.GetSignalLevel() > 0);
 }
 
+void RadioVideo::StartVideoIn(int ms)
+{
+    const DWORD status = m_model.m_dwStatus;
+    if ((status & MSB_VIDEOON) && !(status & (MSB_VIDEOHIDDEN | MSB_VIDEOOFFWAIT)))
+        return;
+    if (m_model.m_nState != RADIO_TUNED)
+        return;
+    if (IxKernel* kernel = IxGetKernel()) {
+        kernel->KillTimer(&m_model, IxTimerId(&m_nVideoReadyTimer));
+        kernel->SetTimer(&m_model, IxTimerId(&m_nVideoReadyTimer), ms);
+    }
+}
+
 void RadioVideo::ShowVideo(BOOL now, BOOL notify)
 {
     if (now || m_nVideoOffDelay == 0)

@@ -25,6 +25,8 @@ public:
     RadioVideo& operator=(const RadioVideo&) = delete;
 
     void SetVideoRect(int mode, int left, int top, int right, int bottom);
+    // The rectangle set for a mode (0, 1, or any other for the third).
+    RadioRect GetModeRect(int mode) const { return m_videoRect[mode == 0 ? 0 : mode == 1 ? 1 : 2]; }
     BOOL GetVideoRect(RadioRect* rect) const;
     BOOL IsDefaultPlacement() const;
     void SetVideoMode(int mode, int when);
@@ -33,6 +35,10 @@ public:
     void SetVideoPauseFlag() { m_bVideoPause = 1; }
     void SetKeepVideoFlag() { m_bKeepVideo = 1; }
     void HideVideoFor(int delay, BOOL notify);
+    // While the video is not on: the ready delay starts again with ms, and
+    // the video comes on when it ends (a screen that shows the picture has
+    // come up).
+    void StartVideoIn(int ms);
     void ShowVideo(BOOL now, BOOL notify);
     void SetVideoHold(BOOL keep);
     void PauseVideo(BOOL on);

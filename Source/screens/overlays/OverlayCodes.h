@@ -85,3 +85,19 @@ enum : int {
     OSDBT_CALLACTIVE = 3,
     OSDBT_STREAMING = 2,
 };
+
+// The tuner sources' picture-in-picture pages: their own elements, the
+// buttons' hold and repeat, and the reception-reset message.
+enum : int {
+    PIPR_TITLE = 11601,        // the band's (or the source's) title picture
+    PIPR_PRESETPOS = 11602,    // the preset counter "n/total"
+    PIPR_SEEKUP = 11610,       // the FM and AM pages: seek up
+    PIPR_SEEKDOWN = 11611,     // and seek down
+    PIPR_RESETPOPUP = 11807,   // the reception-reset popup of the DMB and DAB pages
+    PIPR_BROADCASTTEXT = 3840, // the DAB page's broadcast text
+    PIPR_HOLDMS = 800,         // the seek buttons report their hold after this
+    PIPR_REPEATMS = 500,       // and repeat every this many ms while held
+    PIPR_RESETMS = 12000,      // the reset message's time
+    PIPR_VIDEODELAYMS = 500,   // the picture starts this long after the page shows
+    PIPR_RESETDONE = 3508,     // posted (kind 4108) when the reset message ends
+};
