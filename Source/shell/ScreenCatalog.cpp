@@ -8,6 +8,7 @@
 #include "Source/screens/bluetooth/BluetoothMainSheet.h"
 #include "Source/screens/broadcast/RadioSheets.h"
 #include "Source/screens/media/MediaScreens.h"
+#include "Source/screens/overlays/DevicePipPages.h"
 #include "Source/screens/settings/SettingsScreens.h"
 #include "Source/shell/GateLink.h"
 #include "Source/shell/Intro.h"
@@ -100,6 +101,7 @@ std::span<const CScreenTable> AllPipPageTables()
 {
     static const CScreenTable tables[] = {
         MediaPipPages(),
+        DevicePipPages(),
     };
     return tables;
 }
