@@ -79,9 +79,10 @@ TEST_F(BluetoothPIPShell, ThePhonesMusicBesideTheMapStepsOnceAndBack)
     EXPECT_TRUE(screenshot::ScreenMatchesReference("PlayingBesideTheMap"));
 
     // The PIP's next button, then the steering wheel's seek key: one track
-    // each.
+    // each (the module takes a command once it has answered the last).
     ASSERT_EQ(Tap(kPipNext), "OK");
     ASSERT_TRUE(RunUntil([&] { return PhonePlays("Track 2"); })) << Phone();
+    Run(1000);
     ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
     ASSERT_TRUE(RunUntil([&] { return PhonePlays("Track 3"); })) << Phone();
     Run(1000);
@@ -98,6 +99,7 @@ TEST_F(BluetoothPIPShell, ThePhonesMusicBesideTheMapStepsOnceAndBack)
     ASSERT_EQ(Tap(kPipFullScreen), "OK");
     ASSERT_TRUE(RunUntil([&] { return Shows(FID_BLUETOOTH) && core->GetFidNavi() == 0; }))
         << board->Run({"status"}) << " navi " << core->GetFidNavi();
+    Run(1000);
     ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
     ASSERT_TRUE(RunUntil([&] { return !PhonePlays("Track 3"); })) << Phone();
     Run(1000);
