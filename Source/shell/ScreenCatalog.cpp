@@ -8,6 +8,7 @@
 #include "Source/screens/bluetooth/BluetoothMainSheet.h"
 #include "Source/screens/broadcast/RadioSheets.h"
 #include "Source/screens/media/MediaScreens.h"
+#include "Source/screens/overlays/DevicePipPages.h"
 #include "Source/screens/overlays/TunerPipPages.h"
 #include "Source/screens/settings/SettingsScreens.h"
 #include "Source/shell/GateLink.h"
@@ -101,6 +102,7 @@ std::span<const CScreenTable> AllPipPageTables()
 {
     static const CScreenTable tables[] = {
         MediaPipPages(),
+        DevicePipPages(),
         TunerPipPages(),
     };
     return tables;

@@ -101,3 +101,16 @@ enum : int {
     PIPR_VIDEODELAYMS = 500,   // the picture starts this long after the page shows
     PIPR_RESETDONE = 3508,     // posted (kind 4108) when the reset message ends
 };
+
+// The Bluetooth audio picture-in-picture screen (page 5361): its buttons and
+// state line, the state line's font (a slot of the unit's font table: 20 px
+// white) and the stopped value of the phone's audio stream (OSDBT_AUDIO).
+enum : int {
+    BTPIP_PLAYPAUSE = 12501,
+    BTPIP_PREVIOUS = 12502,
+    BTPIP_NEXT = 12503,
+    BTPIP_STOP = 12504,
+    BTPIP_STATE = 12505,
+    BTPIP_FONT = 48,
+    BTPIP_STOPPED = 1,
+};
