@@ -53,6 +53,7 @@
 #include "sim/kit/BoardDevice.h"
 #include "sim/kit/ConsoleRegistry.h"
 #include "sim/kit/Record.h"
+#include "sim/media/DvdDataDisc.h"
 #include "sim/media/DvdDeckFrames.h"
 #include "sim/media/DvdDeckState.h"
 #include "sim/media/DvdDisc.h"
@@ -229,6 +230,23 @@ private:
     void PlayTick();
     std::string SettingsText() const;
     DvdDiscCode CodeOfDisc() const;
+    // A file's length in whole seconds, as the media decoder reads it; 0
+    // when it cannot be read.
+    static int LengthOf(const std::string& path);
+
+    // A data disc (DvdDeckData.cpp): its answers, entering a folder and
+    // playing a file of it; false when the frame is not a data disc's.
+    bool HasDataDisc() const;
+    void StartData();
+    bool TakeDataControl(const DvdHostFrame& frame);
+    bool TakeDataQuery(const DvdHostFrame& frame);
+    // Plays the file (from 0) of the folder the deck is in.
+    void PlayDataFile(int file);
+    const DvdDataFolder* PlayingFolder() const;
+    // The entry number that plays, by its folder's count.
+    int DataEntry() const;
+    // The path on the disc of the file that plays (empty: none).
+    std::string DataPlaying() const;
 
     const std::string m_statePath;
     const std::shared_ptr<CConnectionStatus> m_slot;
@@ -249,6 +267,9 @@ private:
     DvdDisc m_disc;                 // its folder empty: none
     bool m_upgradeReported = false; // since the disc was loaded
     CDvdPlayback m_play;
+    DvdDataDisc m_data;
+    int m_dataFolder = 0;   // the folder the deck is in
+    int m_dataPlaying = -1; // the folder whose files m_play holds
     bool m_noStart = false; // the fault: a disc cannot start
     bool m_line = false;
     int m_attaches = 0;
