@@ -30,6 +30,8 @@ protected:
         operations = std::make_unique<frametest::ActionListener>(FID_EXT_TILT_DVDOPER);
         model = GetDVDModel();
         ASSERT_NE(model, nullptr);
+        // The test runs the bridge's rounds: its worker never starts.
+        static_cast<devices::IxDVDBridge*>(model->GetBridge())->RunRoundsByCaller();
     }
     void TearDown() override
     {
