@@ -23,8 +23,9 @@
 // (0x20) at each change, the play time (0x21) every second of the board's
 // clock while it plays, its times (0x22) and counts (0x23) when asked; a
 // track it does not have is event 4 (0x10), a DVD of another region event
-// 21 and a disc that cannot start event 23 (0x11). Switched off it answers
-// only its power.
+// 21 and a disc that cannot start event 23 (0x11). A data disc's folder
+// walk, file entries and names are answered, and its files played, as
+// DvdDeckData.cpp tells. Switched off it answers only its power.
 // The driver's control codes: the link is there (Attach), a deck reset
 // (MicomUpgradeControl DeckReset: off, nothing queued, settings back to the
 // deck's own), the disc goes out (Eject), the deck line.
