@@ -125,3 +125,10 @@ enum BtEvent : int {
     BTE_OUTGOING = 107, // an outgoing call's audio came to the unit
     BTE_LOOPBACK = 116, // delivered at once as FID_EXT_LOOPBACK
 };
+
+// Actions of the DVD model: the one it posts when the deck cannot start the
+// disc, and the one that makes it forget its connection.
+enum DvdModelAction : int {
+    ACMD_DVD_CANNOTSTART = 12740,
+    ACMD_DVD_DISCONNECT = 12751,
+};

@@ -203,6 +203,8 @@ protected:
     void ArmTimer(int* interval, int ms);
     void KillTimer(const int* interval);
     BOOL PlayStepPending() const;
+    // The target's title is forgotten.
+    void ReleaseTitle() { m_strTitle.Release(); }
 
     devices::IxDeviceBridge* m_pBridge;
     int m_nDevice;

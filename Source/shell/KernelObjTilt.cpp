@@ -1,8 +1,8 @@
 // CKernelObj's tilt: the tilt and disc events, the tilt screen's toggle,
 // the tilt key held and the remote's open/close, and the timers that settle
 // the tilt after a disc left or did not load. Every motor command goes
-// through the tilt device; what the disc player does on these events comes
-// with the DVD model.
+// through the tilt device; the disc player hears of these events through
+// the DVD model (CTiltDisc).
 #include "Source/base/CodeRanges.h"
 #include "Source/shell/KernelObj.h"
 
@@ -12,6 +12,7 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
+#include "Source/devices/dvd/DvdBridge.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/screens/settings/TiltMainSheet.h"
 #include "platform/base/Debug.h"
@@ -87,14 +88,18 @@ int CKernelObj::DiscEventIsInvoked(int code, LPARAM param)
             frame->PopLayer(FID_TILTSCREEN);
         if (GetUnitLink().Get(UnitState::VoiceActive))
             IxBroadcast(FID_EXT_VC_RECOG, AEV_DEFAULT, 0);
-        if (m_navi.nMode >= NAVI_LAUNCHING)
+        if (m_navi.nMode >= NAVI_LAUNCHING) {
             NKDbgPrintfW(u"[CKernelObj] FID_EXT_TILT_EXTINSERT  Cancel NaviLaunch...  \n");
-        else
+            CTiltDisc::DvdCommand(static_cast<int>(devices::DvdOperation::Loader),
+                                  static_cast<int>(devices::DvdLoaderOperation::PowerOff));
+        } else {
             tilt.LastAngle();
+        }
         return 1;
     case FID_EXT_TILT_EXTRELOAD:
         if (GetUnitLink().Get(UnitState::VoiceActive))
             IxBroadcast(FID_EXT_VC_RECOG, AEV_DEFAULT, 0);
+        CTiltDisc::DvdCommand(static_cast<int>(devices::DvdOperation::EjectEnd), 0);
         tilt.SetDVDOperation(0);
         tilt.LastAngle();
         return 1;
@@ -178,6 +183,7 @@ void CKernelObj::TiltTimer(KernelTimer id)
     CExDeviceTilt tilt;
     if (id == TM_DVDEXTRELOAD) {
         tilt.SetDVDOperation(0);
+        CTiltDisc::DvdCommand(static_cast<int>(devices::DvdOperation::Power), 0);
         PushGlobalAction(ACMD_TILT_LASTANGLE, AEV_DEFAULT, 0);
     } else if (tilt.IsRemoveDiscPending()) {
         PushGlobalAction(ACMD_TILT_LASTANGLE, AEV_DEFAULT, 0);

@@ -1,7 +1,11 @@
 #include "Source/shell/TiltDisc.h"
 
+#include "Source/base/ModelCodes.h"
 #include "Source/base/UnitLink.h"
+#include "Source/devices/dvd/DvdBridge.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
+#include "Source/models/DVDModel.h"
+#include "Source/models/ModelCenterBase.h"
 #include "platform/io/ConnectionDriver.h"
 #include "platform/io/RawDisk.h"
 
@@ -16,6 +20,8 @@ constexpr LPARAM kDiscLoading = 3;
 constexpr LPARAM kDiscOpening = 5;
 constexpr LPARAM kDiscOpened = 6;
 constexpr LPARAM kUpgradeWithoutFlag = 2;
+// The DVD model's disc status that tells the deck holds its power.
+constexpr int kPowerHoldStatus = 2;
 
 } // namespace
 
@@ -24,12 +30,26 @@ BOOL CTiltDisc::IsDiscInSlot()
     return GetUnitLink().IsDiscInSlot();
 }
 
+IxDVDModel* CTiltDisc::DvdModel()
+{
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    return center ? dynamic_cast<IxDVDModel*>(center->FindModel(MODELID_DVD)) : nullptr;
+}
+
+void CTiltDisc::DvdCommand(int operation, LPARAM value)
+{
+    if (IxDVDModel* dvd = DvdModel())
+        dvd->SendCommand(operation, value);
+}
+
 void CTiltDisc::PlanEject()
 {
-    if (IsDiscInSlot())
+    if (IsDiscInSlot()) {
         m_bEjectPending = TRUE;
-    else
+        DvdCommand(static_cast<int>(devices::DvdOperation::PowerHold), 1);
+    } else {
         m_bForcedEject = TRUE;
+    }
 }
 
 bool CTiltDisc::MoveEnded()
@@ -39,6 +59,8 @@ bool CTiltDisc::MoveEnded()
         m_bEjectPending = FALSE;
         if (IsDiscInSlot()) {
             m_bForcedEject = FALSE;
+            if (IxDVDModel* dvd = DvdModel())
+                dvd->EjectDisc();
             CUnitStateWriter::Set(UnitState::DiscState, kDiscStateOpening);
             CExDeviceTilt::SetDVDOperation(1);
         } else {
@@ -47,6 +69,8 @@ bool CTiltDisc::MoveEnded()
     }
     if (m_bForcedEject) {
         m_bForcedEject = FALSE;
+        if (IxDVDModel* dvd = DvdModel())
+            dvd->EjectDisc();
         if (IsDiscInSlot())
             CUnitStateWriter::Set(UnitState::DiscState, kDiscStateOpening);
     }
@@ -56,12 +80,18 @@ bool CTiltDisc::MoveEnded()
 void CTiltDisc::Operation(LPARAM step)
 {
     if (step == kDiscAsked) {
-        if (m_bEjectPending)
+        // The deck holding its power counts as its work, as a pending
+        // eject does.
+        IxDVDModel* dvd = DvdModel();
+        if (m_bEjectPending || (dvd && dvd->DiscStatus(kPowerHoldStatus) != 0))
             CExDeviceTilt::SetDVDOperation(1);
     } else if (step == kDiscOperating || step == kDiscLoading) {
         CExDeviceTilt::RestoreDVDAngle();
         CExDeviceTilt::SetDVDOperation(1);
-    } else if (step != kDiscOpening && step != kDiscOpened) {
+    } else if (step == kDiscOpening || step == kDiscOpened) {
+        DvdCommand(static_cast<int>(devices::DvdOperation::Loader),
+                   static_cast<int>(devices::DvdLoaderOperation::EjectTick));
+    } else {
         CExDeviceTilt::SetDVDOperation(0);
         m_bUpgrading = FALSE;
     }

@@ -4,23 +4,34 @@
 // move to the disc angle has ended; without one the next move's end looks
 // for a disc again. The deck's operation steps hold the motor still while
 // it works; a firmware upgrade of the tilt is remembered until the deck
-// reports its work done. Every motor command goes through the tilt device.
+// reports its work done. Every motor command goes through the tilt device;
+// what the disc player does, the DVD model (when it exists) is told.
 // User-interface thread only.
 #pragma once
 
 #include "platform/base/Types.h"
+
+class IxDVDModel;
 
 class CTiltDisc {
 public:
     // The tilt status record's disc word: a disc is in the slot.
     static BOOL IsDiscInSlot();
 
-    // The disc is to go out: pending with a disc in the slot, else forced
-    // (the next move's end looks again).
+    // The DVD model, when one is made; null otherwise.
+    static IxDVDModel* DvdModel();
+    // The DVD model's command (DvdOperation) with its value; nothing
+    // without the model.
+    static void DvdCommand(int operation, LPARAM value);
+
+    // The disc is to go out: pending with a disc in the slot (the deck
+    // holds its power meanwhile), else forced (the next move's end looks
+    // again).
     void PlanEject();
-    // A commanded move ended: a pending eject runs (the disc state says
-    // opening and the deck works); true when the disc had left meanwhile
-    // and the tilt has to settle.
+    // A commanded move ended: a pending eject runs (the deck ejects, the
+    // disc state says opening and the deck works); true when the disc had
+    // left meanwhile and the tilt has to settle. A forced eject ejects
+    // whatever the slot holds.
     bool MoveEnded();
     // The deck reported a step of its operation (FID_EXT_TILT_DVDOPER).
     void Operation(LPARAM step);

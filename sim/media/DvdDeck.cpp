@@ -266,7 +266,7 @@ void CDvdDeck::Take(const DvdHostFrame& frame)
         } else if (IsDvdDeckControlSetting(frame.command) && frame.parameters.size() == 1) {
             m_settings[{frame.command, kNoSelector}] = frame.parameters[0];
             Send(DvdFrameGroup::Control, frame.command, frame.parameters);
-        } else {
+        } else if (!TakeDataControl(frame)) {
             TakeControl(frame);
         }
         break;
@@ -281,6 +281,8 @@ void CDvdDeck::Take(const DvdHostFrame& frame)
 
 void CDvdDeck::TakeQuery(const DvdHostFrame& frame)
 {
+    if (TakeDataQuery(frame))
+        return;
     const BYTE command = frame.command;
     switch (static_cast<DvdDeckCommand>(command)) {
     case DvdDeckCommand::Power:
@@ -584,11 +586,7 @@ void CDvdDeck::Load()
 // ---------------------------------------------------------------------------
 // Playback
 
-namespace {
-
-// A file's length in whole seconds, as the media decoder reads it; 0 when
-// it cannot be read.
-int LengthOf(const std::string& path)
+int CDvdDeck::LengthOf(const std::string& path)
 {
     platform::media::MediaDecoder decoder;
     if (decoder.Open(path) != platform::media::OpenResult::Ok)
@@ -596,6 +594,8 @@ int LengthOf(const std::string& path)
     const std::int64_t us = decoder.Info().durationUs;
     return us > 0 ? static_cast<int>(std::min<std::int64_t>(us / 1000000, 99 * 3600)) : 0;
 }
+
+namespace {
 
 std::vector<BYTE> Hms(int seconds)
 {
@@ -621,8 +621,11 @@ void CDvdDeck::StartDisc()
     } else if (kind == DvdDiscKind::VideoCd || kind == DvdDiscKind::AudioCd) {
         for (const std::string& track : m_disc.tracks)
             items.push_back({LengthOf((folder / track).string()), {}});
-    } else {
-        return; // a data disc's files are browsed, not played by the deck
+    } else if (kind != DvdDiscKind::Data) {
+        return;
+    } else if (!m_noStart) {
+        StartData(); // what plays is a file of a folder
+        return;
     }
     if (m_noStart || items.empty()) {
         if (m_on)
@@ -731,7 +734,10 @@ void CDvdDeck::SendPlayTime()
 {
     if (!m_on || !m_play.Loaded())
         return;
-    std::vector<BYTE> time{static_cast<BYTE>(m_play.Title()), static_cast<BYTE>(m_play.Track())};
+    // A data disc's file counts by its entry number in its folder.
+    const bool data = HasDataDisc();
+    std::vector<BYTE> time{static_cast<BYTE>(data ? 0 : m_play.Title()),
+                           static_cast<BYTE>(data ? DataEntry() : m_play.Track())};
     const std::vector<BYTE> hms = Hms(m_play.ElapsedS());
     time.insert(time.end(), hms.begin(), hms.end());
     Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::PlayTime), time);
@@ -756,6 +762,9 @@ void CDvdDeck::PlayTick()
     const DvdPlayState state = m_play.State();
     const int speed = m_play.Speed();
     m_play.Advance(platform::NowMs());
+    // A data disc's folder plays on from its first file after its last.
+    if (HasDataDisc() && state == DvdPlayState::Playing && m_play.State() == DvdPlayState::Stopped)
+        m_play.PlayTrack(1, platform::NowMs());
     if (m_play.State() != state || m_play.Speed() != speed)
         SendPlayState();
     SendPlayTime();
@@ -957,6 +966,8 @@ std::string CDvdDeck::Describe() const
         if (output.kind == Output::Kind::Sound)
             text += " (sound only)";
     }
+    if (const std::string file = HasDataDisc() ? DataPlaying() : std::string(); !file.empty())
+        text += ", file " + file;
     return text;
 }
 

@@ -23,8 +23,9 @@
 // (0x20) at each change, the play time (0x21) every second of the board's
 // clock while it plays, its times (0x22) and counts (0x23) when asked; a
 // track it does not have is event 4 (0x10), a DVD of another region event
-// 21 and a disc that cannot start event 23 (0x11). Switched off it answers
-// only its power.
+// 21 and a disc that cannot start event 23 (0x11). A data disc's folder
+// walk, file entries and names are answered, and its files played, as
+// DvdDeckData.cpp tells. Switched off it answers only its power.
 // The driver's control codes: the link is there (Attach), a deck reset
 // (MicomUpgradeControl DeckReset: off, nothing queued, settings back to the
 // deck's own), the disc goes out (Eject), the deck line.
@@ -53,6 +54,7 @@
 #include "sim/kit/BoardDevice.h"
 #include "sim/kit/ConsoleRegistry.h"
 #include "sim/kit/Record.h"
+#include "sim/media/DvdDataDisc.h"
 #include "sim/media/DvdDeckFrames.h"
 #include "sim/media/DvdDeckState.h"
 #include "sim/media/DvdDisc.h"
@@ -246,6 +248,24 @@ private:
     DvdDiscCode CodeOfDisc() const;
     Output OutputNow() const;
 
+    // A file's length in whole seconds, as the media decoder reads it; 0
+    // when it cannot be read.
+    static int LengthOf(const std::string& path);
+
+    // A data disc (DvdDeckData.cpp): its answers, entering a folder and
+    // playing a file of it; false when the frame is not a data disc's.
+    bool HasDataDisc() const;
+    void StartData();
+    bool TakeDataControl(const DvdHostFrame& frame);
+    bool TakeDataQuery(const DvdHostFrame& frame);
+    // Plays the file (from 0) of the folder the deck is in.
+    void PlayDataFile(int file);
+    const DvdDataFolder* PlayingFolder() const;
+    // The entry number that plays, by its folder's count.
+    int DataEntry() const;
+    // The path on the disc of the file that plays (empty: none).
+    std::string DataPlaying() const;
+
     const std::string m_statePath;
     const std::shared_ptr<CConnectionStatus> m_slot;
     HANDLE m_event = nullptr;
@@ -265,6 +285,9 @@ private:
     DvdDisc m_disc;                 // its folder empty: none
     bool m_upgradeReported = false; // since the disc was loaded
     CDvdPlayback m_play;
+    DvdDataDisc m_data;
+    int m_dataFolder = 0;   // the folder the deck is in
+    int m_dataPlaying = -1; // the folder whose files m_play holds
     bool m_noStart = false; // the fault: a disc cannot start
     bool m_line = false;
     int m_attaches = 0;

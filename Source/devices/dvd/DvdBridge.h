@@ -235,6 +235,7 @@ enum class DvdReport : WORD {
     ElapsedChanged = 86,
     Disc = 87,
     CannotStart = 88,
+    Reconnect = 89, // the model connects to the deck again
     AudioNames = 90,
     OtherRegion = 91,
     ListPrepared = 92,

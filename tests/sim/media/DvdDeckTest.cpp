@@ -533,3 +533,59 @@ TEST_F(DvdDeckPlayTest, TheVideoOutputCarriesWhatPlaysAtItsPosition)
         ReadAll();
     }
 }
+
+TEST_F(DvdDeckPlayTest, ADataDiscAnswersItsWalkItsEntriesAndWhatPlays)
+{
+    std::filesystem::create_directories(disc + "/A");
+    platform::media::MediaWriteSpec spec;
+    spec.container = "wav";
+    spec.audioCodec = "pcm_s16le";
+    spec.frames = 30; // 3 s
+    std::string error;
+    ASSERT_TRUE(platform::media::WriteMedia(disc + "/A/x.wav", spec, &error)) << error;
+    std::ofstream(disc + "/\xF0\x9F\x98\x80.mp3") << "x"; // not in code page 949
+    std::ofstream(disc + "/notes.txt") << "x";            // not a file the deck plays
+    Load("kind data\n");
+    Reports();
+    const auto query = [&](const Bytes& body) {
+        Bytes frame{0xE1, static_cast<BYTE>(body.size() + 2), 0x0C};
+        frame.insert(frame.end(), body.begin(), body.end());
+        BYTE sum = 0;
+        for (std::size_t i = 2; i < frame.size(); ++i)
+            sum = static_cast<BYTE>(sum + frame[i]);
+        frame.push_back(sum);
+        Write(frame);
+        return Reports();
+    };
+    const struct {
+        Bytes asked;
+        std::vector<Bytes> answer;
+    } cases[] = {
+        {{0x23, 0}, {{0x23, 0, 0, 2}}},                        // the folders
+        {{0x50, 0, 0, 1, 1}, {{0x50, 0, 0, 1, 1, 0, 0}}},      // A's parent
+        {{0x50, 0, 0, 1, 2}, {{0x50, 0, 0, 1, 2, 0, 2}}},      // its parent entry and x.wav
+        {{0x50, 0, 0, 1, 5}, {{0x50, 0, 0, 1, 5, 0, 'A', 0}}}, // its name
+        {{0x50, 0, 0, 0, 2}, {{0x50, 0, 0, 0, 2, 0, 2}}},      // the root: A and the song
+        {{0x51, 0, 0, 0, 1, 0}, {{0x51, 0, 0, 0, 1, 0, 1}}},   // the root's entry 1 is a file
+        {{0x51, 0, 0, 0, 0, 0}, {{0x51, 0, 0, 0, 0, 0, 0}}},   // its entry 0 a folder
+        {{0x51, 0, 0, 0, 1, 1},
+         {{0x51, 0, 0, 0, 1, 1, 1, 0xD8, 0x3D, 0xDE, 0x00, 0, '.', 0, 'm', 0, 'p', 0, '3', 0, 0}}},
+        {{0x59, 2}, {{0x59, 2, 1}}},    // audio files only
+        {{0x59, 1}, {{0x59, 1, 0, 0}}}, // it plays in the root
+        {{0x59, 0}, {{0x59, 0, 0, 1}}}, // its entry 1
+        {{0x5A, 17}, {{0x5A, 17, 6}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.asked[0]));
+        EXPECT_EQ(c.answer, query(c.asked));
+    }
+
+    // Into A, and its file by its entry number (after the parent entry).
+    Control({0x50, 0, 0, 1});
+    EXPECT_EQ((std::vector<Bytes>{{0x50, 0, 0, 1, 2, 0, 2}}), Reports());
+    Control({0x20, 2, 0, 1});
+    EXPECT_TRUE(Has(Reports(), {0x21, 0, 1, 0, 0, 0}));
+    EXPECT_NE(std::string::npos, deck->Describe().find("file A/x.wav")) << deck->Describe();
+    Control({0x20, 2, 0, 2}); // no entry 2 in A
+    EXPECT_EQ((std::vector<Bytes>{{0x10, 4}}), Reports());
+}

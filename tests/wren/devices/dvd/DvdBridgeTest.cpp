@@ -1068,3 +1068,146 @@ TEST_F(DvdBridgeDataDisc, TheNameListAsksEachNameOnceAnsweredAndAgainWhenNot)
 }
 
 } // namespace
+
+namespace {
+
+// The bridge's browse tree against the simulated deck with a data disc in:
+// folders in name order numbered depth first, names in code page 949 or,
+// when they do not fit it, in UTF-16.
+class DvdBridgeDataDeck : public DvdBridgeDeck {
+protected:
+    void SetUp() override
+    {
+        DvdBridgeDeck::SetUp();
+        std::filesystem::remove(disc + "/disc.txt");
+        for (const char* folder : {"A/B/C", "A/D", "음악"})
+            std::filesystem::create_directories(disc + "/" + folder);
+        for (const char* file : {"A/B/C/deep.wav", "A/B/C/next.wav", "first.wav"})
+            Write(file);
+        for (const char* file : {"A/D/사진.JPG", "음악/노래 😀.mp3", "notes.txt", "A/v1.0"})
+            std::ofstream(disc + "/" + file) << "x";
+    }
+    void TearDown() override
+    {
+        if (bridge)
+            bridge->Cleanup(0, 0);
+        root.reset();
+        DvdBridgeDeck::TearDown();
+    }
+    void Write(const std::string& file)
+    {
+        platform::media::MediaWriteSpec spec;
+        spec.container = "wav";
+        spec.audioCodec = "pcm_s16le";
+        spec.frames = 200; // 20 s
+        std::string error;
+        ASSERT_TRUE(platform::media::WriteMedia(disc + "/" + file, spec, &error)) << error;
+    }
+    // The deck's disc walk after it loaded the disc.
+    void Walk()
+    {
+        Make();
+        root.reset(static_cast<DVDFolderNode*>(bridge->GetRoot()));
+        InsertDisc();
+        bridge->Connect(0, 0);
+        ASSERT_TRUE(RunUntil(DvdState::Running, 20000));
+        bridge->Initialize(0, 0);
+        Pass(IxDVDBridge::kIntervalMs);
+        ASSERT_TRUE(RunUntil(DvdState::Running, 60000));
+        Reports();
+    }
+    void Rounds(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            Pass(IxDVDBridge::kIntervalMs);
+            Round();
+        }
+    }
+    // Requests the folder's entries until it is complete.
+    void Fill(DVDFolderNode* node)
+    {
+        for (int entry = 0; entry < 20 && !node->IsComplete(); ++entry) {
+            ASSERT_EQ(1, bridge->Request(node, 0));
+            bool ended = false;
+            for (int round = 0; round < 50 && !ended; ++round) {
+                Rounds(1);
+                ended = Has(Reports(), DvdReport::ListEnded);
+            }
+            ASSERT_TRUE(ended) << entry;
+            bridge->TakeRequest(node);
+        }
+        EXPECT_TRUE(node->IsComplete());
+    }
+    static std::u16string Name(CDataNode* node) { return node->GetName().Text(); }
+    static DVDFolderNode* Child(CDataNode* node, int index)
+    {
+        return static_cast<DVDFolderNode*>(node->ChildAt(index));
+    }
+
+    std::unique_ptr<DVDFolderNode> root;
+};
+
+} // namespace
+
+TEST_F(DvdBridgeDataDeck, TheWalkBuildsTheDiscsFoldersAndTheFirstFilePlays)
+{
+    Walk();
+    EXPECT_EQ(0, root->FolderId());
+    EXPECT_EQ(3, root->Expected()); // A, 음악, first.wav
+    ASSERT_EQ(2, root->GetChildCount());
+    DVDFolderNode* a = Child(root.get(), 0);
+    EXPECT_EQ(u"A", Name(a));
+    ASSERT_EQ(2, a->GetChildCount());
+    EXPECT_EQ(u"B", Name(Child(a, 0)));
+    EXPECT_EQ(u"C", Name(Child(Child(a, 0), 0)));
+    EXPECT_EQ(u"D", Name(Child(a, 1)));
+    EXPECT_EQ(u"음악", Name(Child(root.get(), 1)));
+    // Depth first: A 1, B 2, C 3, D 4, 음악 5.
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}),
+              (std::vector<int>{a->FolderId(), Child(a, 0)->FolderId(), Child(Child(a, 0), 0)->FolderId(),
+                                Child(a, 1)->FolderId(), Child(root.get(), 1)->FolderId()}));
+    // The deck plays the root's file, entry 2 there after its two folders;
+    // the disc is mixed.
+    EXPECT_EQ(root.get(), bridge->CurrentNode());
+    EXPECT_EQ(2, bridge->PlayTarget());
+    EXPECT_EQ(u"first.wav", std::u16string(bridge->FileName().Text()));
+    EXPECT_EQ(static_cast<int>(DvdDisc::MixedFiles), bridge->DeckWord(DvdWord::DiscType));
+}
+
+TEST_F(DvdBridgeDataDeck, AFolderFillsWithItsFilesInEitherEncoding)
+{
+    Walk();
+    const struct {
+        DVDFolderNode* node;
+        std::vector<std::u16string> files;
+    } cases[] = {
+        {root.get(), {u"first.wav"}},
+        {Child(Child(Child(root.get(), 0), 0), 0), {u"deep.wav", u"next.wav"}},
+        {Child(Child(root.get(), 0), 1), {u"사진.JPG"}},
+        {Child(root.get(), 1), {u"노래 😀.mp3"}}, // not in code page 949
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.node->FolderId()));
+        Fill(c.node);
+        std::vector<std::u16string> files;
+        for (int i = 0; i < c.node->TextCount(); ++i)
+            files.emplace_back(c.node->Text(i).Text());
+        EXPECT_EQ(c.files, files);
+    }
+}
+
+TEST_F(DvdBridgeDataDeck, AFileThreeFoldersDownPlaysAfterTheDeckEntersItsFolder)
+{
+    Walk();
+    DVDFolderNode* c = Child(Child(Child(root.get(), 0), 0), 0);
+    Fill(c);
+    Rounds(5);
+    EXPECT_EQ(-1, bridge->Play(c, 1, 0));
+    for (int i = 0; i < 100 && deck->Describe().find("file A/B/C/next.wav") == std::string::npos; ++i)
+        Rounds(1);
+    EXPECT_NE(std::string::npos, deck->Describe().find("file A/B/C/next.wav")) << deck->Describe();
+    EXPECT_EQ(c, bridge->CurrentNode());
+    EXPECT_EQ(u"next.wav", std::u16string(bridge->FileName().Text()));
+    // The deck counts the file after C's parent entry: entry 2.
+    EXPECT_EQ(2, bridge->PlayTarget());
+}

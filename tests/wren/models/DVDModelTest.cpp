@@ -1,0 +1,128 @@
+// The DVD model made by its get-or-create function over the DVD bridge and
+// a scripted deck driver: it posts the DVD detach action when it is made
+// and when its last resource goes (once), turns the bridge's loader reports
+// into the tilt's disc-operation action (not while a disc is drawn in), and
+// browses through the bridge's tree.
+#include "Source/models/DVDModel.h"
+
+#include "Source/base/DeviceSourceCodes.h"
+#include "Source/base/ShellIds.h"
+#include "Source/devices/dvd/DvdBridge.h"
+#include "Source/devices/dvd/DvdSendThread.h"
+#include "platform/io/Device.h"
+#include "tests/wren/models/ModelFixture.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace modeltest;
+using Bytes = std::vector<BYTE>;
+
+class DVDModelTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        platform::RegisterDevice(u"DVD1:", driver);
+        detaches = std::make_unique<frametest::ActionListener>(IXA_DEVICENOTICE);
+        operations = std::make_unique<frametest::ActionListener>(FID_EXT_TILT_DVDOPER);
+        model = GetDVDModel();
+        ASSERT_NE(model, nullptr);
+        // The test runs the bridge's rounds: its worker never starts.
+        static_cast<devices::IxDVDBridge*>(model->GetBridge())->RunRoundsByCaller();
+    }
+    void TearDown() override
+    {
+        if (model)
+            model->Release();
+        detaches.reset();
+        operations.reset();
+        platform::UnregisterDevice(u"DVD1:");
+        ModelFixture::TearDown();
+    }
+    void Settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            Pump();
+            kernel->DrainQueue();
+        }
+    }
+    // The kind and value of each action heard since the last look.
+    static Log Heard(frametest::ActionListener& listener)
+    {
+        Log out;
+        for (const auto& h : listener.heard)
+            out.push_back(N(h.kind) + " " + N(h.value));
+        listener.heard.clear();
+        return out;
+    }
+    // The deck's reply, read as on the notifier's signal.
+    void Reply(BYTE command, const Bytes& parameters)
+    {
+        Bytes frame{devices::kDvdFromDeck, static_cast<BYTE>(parameters.size() + 3), 0x0C, command};
+        frame.insert(frame.end(), parameters.begin(), parameters.end());
+        BYTE sum = 0;
+        for (std::size_t i = 2; i < frame.size(); ++i)
+            sum = static_cast<BYTE>(sum + frame[i]);
+        frame.push_back(sum);
+        driver->AddReadData(frame);
+        ASSERT_EQ(command, static_cast<devices::IxDVDBridge*>(model->GetBridge())->ReceiveOnce());
+        Settle();
+    }
+
+    std::shared_ptr<platform::RecordingDevice> driver = std::make_shared<platform::RecordingDevice>();
+    std::unique_ptr<frametest::ActionListener> detaches;
+    std::unique_ptr<frametest::ActionListener> operations;
+    CDVDModel* model = nullptr;
+};
+
+const std::string kDetach = N(AEV_DETACH) + " " + N(DEVNO_DVD);
+
+TEST_F(DVDModelTest, ItIsMadeOverTheDvdBridgeWithItsNotifierRunningAndPostsItsDetach)
+{
+    EXPECT_EQ(MODELID_DVD, model->GetModelId());
+    EXPECT_NE(nullptr, dynamic_cast<devices::IxDVDBridge*>(model->GetBridge()));
+    ASSERT_NE(nullptr, model->GetNotifier());
+    EXPECT_TRUE(model->GetNotifier()->IsRunning());
+    // The browse root is the bridge's.
+    EXPECT_NE(nullptr, model->GetRoot());
+    Settle();
+    EXPECT_EQ((Log{kDetach}), Heard(*detaches));
+}
+
+TEST_F(DVDModelTest, OnlyTheLastResourceGoingPostsOneDetach)
+{
+    Settle();
+    Heard(*detaches);
+    DWORD granted = 0;
+    model->TakeSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+    model->ReleaseSource(&granted, MRF_AUDIO, ZONE_MAIN);
+    Settle();
+    EXPECT_TRUE(Heard(*detaches).empty());
+    model->ReleaseSource(&granted, MRF_VIDEO, ZONE_MAIN);
+    model->ReleaseSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+    Settle();
+    EXPECT_EQ((Log{kDetach}), Heard(*detaches));
+}
+
+TEST_F(DVDModelTest, TheLoaderReportTellsTheTiltItsStepButNotTheDiscDrawnIn)
+{
+    const struct {
+        BYTE loader;
+        Log posted;
+    } cases[] = {
+        {3, {}},
+        {4, {N(AEV_DEFAULT) + " 4"}},
+        {1, {N(AEV_DEFAULT) + " 1"}},
+        {0, {N(AEV_DEFAULT) + " 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.loader));
+        Reply(0x19, {0, c.loader});
+        EXPECT_EQ(c.posted, Heard(*operations));
+    }
+}
+
+} // namespace
