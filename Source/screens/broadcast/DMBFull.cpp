@@ -271,9 +271,17 @@ void CDMBFull::ScanFinished()
     m_pModel->Video().ShowVideo(FALSE, TRUE);
     PushGlobalAction(BDA_IDLERELEASE, AEV_DEFAULT, 0);
     SetChildPressed(this, BTN_BROADCAST_SCAN, FALSE, TRUE);
-    if (HasNoChannel() && !IsLayerShown(BDL_DMBSEARCHAGAIN))
-        PushMessage(CBroadcastMessagePopup::SearchAgain, CBroadcastMessagePopup::kSearchAgainMs,
-                    BDL_DMBSEARCHAGAIN);
+    if (HasNoChannel()) {
+        if (!IsLayerShown(BDL_DMBSEARCHAGAIN))
+            PushMessage(CBroadcastMessagePopup::SearchAgain, CBroadcastMessagePopup::kSearchAgainMs,
+                        BDL_DMBSEARCHAGAIN);
+        return;
+    }
+    // A scan leaves the module tuned to nothing: the channel the store
+    // keeps at the same place, else its first, comes on.
+    const RadioBand* band = m_pModel->GetBand();
+    if (m_pModel->IsIdle() && band && band->HasPlan())
+        m_pModel->TuneTo(band->InPlan(band->current) ? band->current : band->first);
 }
 
 int CDMBFull::UpdateSearchState()

@@ -40,11 +40,12 @@ IxImage* DmbPicture(const WCHAR* name, int frames)
 
 // The keys and commands the page hears (any kind), and what it subscribes to.
 constexpr int kHeard[] = {
-    BDA_VOICETUNE, BDA_DMBFULL,   BDA_DMBBASIC,      BDA_CAPTURE,    BDL_DMBNOCHANNEL,  BDA_IDLERELEASE,
-    BDA_IDLEHOLD,  BCK_FREQUP,    BCK_FREQDOWN,      BCK_NEXTPRESET, BCK_PREVPRESET,    BCK_SCAN,
-    BCK_PRESET1,   BCK_SEEKUP,    BCK_SEEKDOWN,      BDA_DMBNOCHANNEL,
+    BDA_VOICETUNE, BDA_DMBFULL, BDA_DMBBASIC, BDA_CAPTURE,      BDL_DMBNOCHANNEL, BDA_IDLERELEASE,
+    BDA_IDLEHOLD,  BCK_FREQUP,  BCK_FREQDOWN, BCK_NEXTPRESET,   BCK_PREVPRESET,   BCK_SCAN,
+    BCK_PRESET1,   BCK_SEEKUP,  BCK_SEEKDOWN, BDA_DMBNOCHANNEL,
 };
-constexpr int kSubscribed[] = {IXA_DEVICEEVENT, BTN_BROADCAST_SCAN, FID_MUSIC, FID_DAB, FID_BLUETOOTH, FID_MOVIE, FID_IPOD};
+constexpr int kSubscribed[]
+    = {IXA_DEVICEEVENT, BTN_BROADCAST_SCAN, FID_MUSIC, FID_DAB, FID_BLUETOOTH, FID_MOVIE, FID_IPOD};
 
 bool IsStepDown(int code)
 {
@@ -74,7 +75,8 @@ int CDMBControlBar::OnCreate(const IxElementParams* params)
     BcAddButton(this, BDA_DMBBASIC, BcBox(535, 11, 125, 54), DmbPicture(u"title_basic_all.bmp", 2));
     BcAddButton(this, FID_EXT_VOICE20100, BcBox(669, 11, 125, 54),
                 BcPicture(u"\\NAND\\Wren\\Images\\Multi media\\title_mode_all.bmp", 2));
-    BcAddPicture(this, 0, BcBox(661, 75, 139, 405), BcPicture(u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_1.bmp", 1));
+    BcAddPicture(this, 0, BcBox(661, 75, 139, 405),
+                 BcPicture(u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_1.bmp", 1));
     BcAddButton(this, FID_EXT_VOICELAST, BcBox(661, 75, 139, 66),
                 BcPicture(u"\\NAND\\Wren\\Images\\Multi media\\pip_all.bmp", 2));
     BcAddButton(this, FID_DAB, BcBox(661, 141, 139, 68), DmbPicture(u"broad_dab_btn_all.bmp", 2));
@@ -105,8 +107,7 @@ CDMBVideoPanel::~CDMBVideoPanel()
 int CDMBVideoPanel::OnCreate(const IxElementParams* params)
 {
     const int result = CBroadcastVideoPanel::OnCreate(params);
-    SetPictures(new (std::nothrow) IxColorImage(kColourKey, 10, 10),
-                new (std::nothrow) IxColorImage(kStandIn, 10, 10));
+    SetPictures(new (std::nothrow) IxColorImage(kColourKey, 10, 10), new (std::nothrow) IxColorImage(kStandIn, 10, 10));
     BcPlace(this, new (std::nothrow) CDMBControlBar(m_pDmb), BDC_CONTROLBAR, BcBox(0, 0, Width(), Height()));
     if (IxElement* notice = BcPlace(this, new (std::nothrow) IxView, BDC_DRIVENOTICE, kNoticeBox)) {
         BcAddPicture(static_cast<IxView*>(notice), 0, BcBox(0, 0, 524, 129),
@@ -186,7 +187,8 @@ int CDMBVideoPanel::ActionIsInvoked(int code, int kind, LPARAM param)
         return CBroadcastVideoPanel::ActionIsInvoked(code, kind, param);
     const BOOL scanning = m_pDmb->IsScanning();
     const BOOL waiting = IsLayerShown(BDL_DMBWAIT);
-    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
+    if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST
+        && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
         InvalidateArea(nullptr, IXINV_UPDATE);
     if (IsStepDown(code) || IsStepUp(code)) {
         if ((kind == AEV_SHORTEND || kind == AEV_HOLDREPEAT) && !scanning) {
@@ -198,8 +200,8 @@ int CDMBVideoPanel::ActionIsInvoked(int code, int kind, LPARAM param)
     switch (code) {
     case BCK_PRESET1:
         if ((kind == AEV_SHORTEND || kind == AEV_LONGEND) && !scanning)
-            PushGlobalAction(ChildLacksFlags(this, BDA_DMBBASIC, IXF_HIDDEN) ? BDA_DMBBASIC : BDA_DMBFULL,
-                             AEV_DEFAULT, 0);
+            PushGlobalAction(ChildLacksFlags(this, BDA_DMBBASIC, IXF_HIDDEN) ? BDA_DMBBASIC : BDA_DMBFULL, AEV_DEFAULT,
+                             0);
         return 0;
     case BCK_SCAN:
         if (kind == AEV_HOLDSTART && !waiting) {
@@ -317,7 +319,7 @@ void CDMBVideoPanel::CaptureNow()
     NKDbgPrintfW(u"Capture Path %s \r\n", name.Text());
     RestartTimer();
     const BOOL done = m_pDmb->GetState() == RADIO_TUNED && m_pDmb->GetBridge()
-                      && m_pDmb->GetBridge()->Capture(name.Text()) == devices::TunerResult::Done;
+        && m_pDmb->GetBridge()->Capture(name.Text()) == devices::TunerResult::Done;
     if (!done) {
         NKDbgPrintfW(u"DMB ScreenCapture Fail..!!\r\n");
         return;
@@ -341,5 +343,5 @@ void CDMBVideoPanel::TuneListed(int n)
         channel = band->first + (channel - band->last - band->step);
     if (channel < band->first || channel > band->last)
         return;
-    m_pDmb->SetBandCurrent(channel);
+    m_pDmb->TuneTo(channel);
 }

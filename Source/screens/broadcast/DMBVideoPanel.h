@@ -55,7 +55,6 @@ public:
     void ShowSizeButton();
 
 private:
-    RadioModel* Model() const { return m_pDmb; }
     void Attach();
     void Detach();
     void RefreshCaptureButton();
@@ -66,7 +65,7 @@ private:
     // Another screen starts: the picture goes dark at once.
     void GoHidden();
 
-    RadioModel* m_pDmb; // held by the video panel base
+    RadioModel* m_pDmb;                        // held by the video panel base
     int m_nCaptureDelay = kCaptureDelayMs;     // its address is the timer's id
     int m_nVideoModeDelay = kVideoModeDelayMs; // its address is the timer's id
     BOOL m_bAttached = FALSE;

@@ -36,8 +36,7 @@ public:
     bool GetBand(int, devices::TunerBandPlan* plan) override
     {
         const int n = static_cast<int>(names.size());
-        *plan = n > 0 ? devices::TunerBandPlan{kBand, 0, n - 1, 1}
-                       : devices::TunerBandPlan{kBand, -1, -1, 1};
+        *plan = n > 0 ? devices::TunerBandPlan{kBand, 0, n - 1, 1} : devices::TunerBandPlan{kBand, -1, -1, 1};
         return true;
     }
     int GetChannelName(int channel, IxString* name) override
@@ -231,6 +230,8 @@ TEST_F(DMBFullTest, AScanThatFindsChannelsFillsTheChannelBar)
     Drain();
     EXPECT_FALSE(Shown(BDL_DMBSEARCHAGAIN));
     EXPECT_EQ(dmb->GetBandChannelCount(), 3);
+    // The first channel comes on.
+    EXPECT_EQ(Calls(), (Log{"scan", "tune 0"}));
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }
 
@@ -301,6 +302,34 @@ TEST_F(DMBFullTest, TheSizeKeyTogglesTheModeAndTheButtonOffersTheOther)
     // Idle for 5 s, the bar goes and the picture stands alone.
     Pass(CDMBVideoPanel::kIdleMs + 100);
     EXPECT_TRUE(screenshot::ScreenMatchesReference("Idle"));
+}
+
+TEST_F(DMBFullTest, TheVoiceControllersChoiceTunesAChannelOfItsPageWithinTheList)
+{
+    OpenDmb(3);
+    ShowDmb();
+    PictureOn();
+    struct Choice {
+        int position;
+        Log tunes;
+    } choices[] = {
+        {2, {"tune 2"}}, // the one after the current
+        {3, {"tune 0"}}, // past the last: from the first again
+        {-4, {}},        // before the list: nothing
+        {40, {}},        // far past it: nothing
+    };
+    for (const Choice& choice : choices) {
+        SCOPED_TRACE(choice.position);
+        dmb->SelectChannel(1);
+        DmbReport(TunerReport::Tuned);
+        Drain();
+        Calls();
+        PushGlobalAction(BDA_VOICETUNE, AEV_DEFAULT, choice.position);
+        Drain();
+        DmbReport(TunerReport::Tuned);
+        Drain();
+        EXPECT_EQ(Calls(), choice.tunes);
+    }
 }
 
 TEST_F(DMBFullTest, TheDabButtonHandsTheSourceOverWhileDmbOwnsIt)
