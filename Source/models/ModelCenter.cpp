@@ -3,6 +3,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Utility.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/BroadcastFlags.h"
 #include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/UnitLink.h"
@@ -317,9 +318,13 @@ void CModelCenter::OnLevelZero(BOOL zero)
     SetMicomByte(zero, zero);
 }
 
-BOOL CModelCenter::SetSourceMode(int newPath, int, int zone)
+BOOL CModelCenter::SetSourceMode(int newPath, int oldPath, int zone)
 {
     const BYTE input = AudioInputOf(newPath);
+    // The broadcast screens blank their picture a moment when they come back
+    // to a source that was taken away from them.
+    if ((oldPath == MODELID_DMB || oldPath == MODELID_DAB) && newPath != oldPath)
+        s_fBroadcastSourceReleased = 1;
     if (zone == ZONE_MAIN && newPath != -1 && newPath != MODELID_MOVIE) {
         const IxModel* second = GetZoneOwner(ZONE_SECOND);
         if (second && second->GetModelId() == MODELID_MOVIE) {

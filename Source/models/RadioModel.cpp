@@ -546,6 +546,8 @@ DWORD RadioModel::TakeSource(DWORD* granted, DWORD flags, int zone)
         if (m_pBridge)
             m_pBridge->Activate(true, static_cast<int>(m_dwStatus));
     }
+    if (flags & MRF_VIDEO)
+        m_video.Requested(zone);
     if ((flags & MRF_VIDEO) && (m_dwStatus & RSB_PLACEPENDING))
         m_video.ApplyVideo(0);
     if (m_nState == RADIO_IDLE && HoldsSource() && m_pBand && m_pBridge) {

@@ -60,6 +60,8 @@ public:
     // A tune was confirmed: the ready delay starts.
     void Tuned();
     BOOL ReadyPending() const;
+    // The video was granted for the zone: the placement asks for its plane.
+    void Requested(int zone) { m_nVideoRequest = zone; }
     // The source was given up: no video request stands.
     void Released();
     // TRUE when the timer is one of the video's (and was handled).

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -525,6 +526,61 @@ TEST_F(BoardConsole, ADiscPushedInIsLoadedForTheShellsTiltAndStaysInAcrossAResta
     StartWren();
     EXPECT_EQ(0, Console({"disc"}, &output));
     EXPECT_EQ(0u, output.rfind("tray closed, loader loaded, disc " + disc.string(), 0)) << output;
+}
+
+// The DMB screen as a driver reaches it: the source chooser's DMB button,
+// the notice of the empty store, the scan, then the first channel's picture
+// in the video rectangle and its sound; the seek key steps the channel; the
+// unit started again comes back to the channel.
+TEST_F(BoardConsole, TheDmbScreenScansAndShowsAndPlaysTheChannelAlsoAfterARestart)
+{
+    // The unit's pictures, as the run command puts them.
+    fs::copy(WREN_ASSETS_UNIT, Root(), fs::copy_options::recursive);
+    StartWren();
+    // The intro over, the unit takes keys.
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    const std::string channels = m_folder.Path() + "/dmb.txt";
+    std::ofstream(channels) << "region Seoul\nensemble 12\ntv 1 60 KBS1\ntv 2 55 MBC\n";
+    EXPECT_EQ(0, Console({"dmb", "channels", channels}));
+    ChooseSource(265, 172); // the chooser's DMB button
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5218\n"));
+    // The empty store's notice answered; the control bar (brought back by a
+    // touch when it has hidden meanwhile) and its scan button.
+    const std::vector<std::uint8_t> notice = unitscreen::WaitForStill(Root(), {});
+    EXPECT_EQ(0, Console({"tap", "400", "364"}));
+    EXPECT_FALSE(unitscreen::WaitForStill(Root(), notice).empty()) << "the notice stayed";
+    const std::vector<std::uint32_t> shown = Screenshot("bar.png");
+    const std::uint32_t column = shown.size() == 800u * 480u ? shown[100 * 800 + 730] : 0;
+    if ((column & 0xF0F0F0) == 0 || column == 0xF800F8) {
+        EXPECT_EQ(0, Console({"tap", "200", "300"}));
+    }
+    EXPECT_EQ(0, Console({"tap", "730", "311"}));
+    EXPECT_TRUE(WaitForConsole({"dmb", "list"}, "scanning at"));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound KBS1 level 60\n"));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb picture KBS1\n"));
+    EXPECT_TRUE(WaitForConsole({"video"}, "plane on"));
+    // The test card fills the video rectangle (the whole screen): its grey
+    // bar at the top left, where the screen's own picture is the colour key
+    // or the bar's dark background.
+    bool grey = false;
+    for (int tries = 0; tries < 100 && !grey; ++tries) {
+        const std::vector<std::uint32_t> rgb = Screenshot("dmb.png");
+        const std::uint32_t pixel = rgb.size() == 800u * 480u ? rgb[200 * 800 + 40] : 0;
+        const int r = static_cast<int>(pixel >> 16 & 0xFF), g = static_cast<int>(pixel >> 8 & 0xFF),
+                  b = static_cast<int>(pixel & 0xFF);
+        grey = r > 0x90 && std::abs(r - g) < 16 && std::abs(g - b) < 16;
+        if (!grey)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(grey);
+    EXPECT_EQ(0, Console({"key", "sw-seek-up"}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound MBC level 55\n"));
+
+    StopWren();
+    StartWren();
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5218\n"));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound MBC level 55\n"));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb picture MBC\n"));
 }
 
 } // namespace

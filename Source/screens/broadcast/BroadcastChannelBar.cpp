@@ -4,6 +4,7 @@
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
 #include "Source/models/RadioModel.h"
 #include "Source/screens/broadcast/BroadcastCodes.h"
 #include "Source/screens/broadcast/BroadcastParts.h"
@@ -23,18 +24,6 @@ constexpr const WCHAR* kEqPictures[] = {
     u"\\NAND\\Wren\\Images\\DMB_DAB\\broadcast_eq_srs_all.bmp",
 };
 
-template <class T> T* Place(IxView* view, T* element, int id, const RECT& box)
-{
-    if (!element)
-        return nullptr;
-    IxElementParams params{};
-    params.Clear();
-    params.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, 0);
-    element->Create(&params);
-    view->AddChild(element);
-    return element;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -45,15 +34,41 @@ CBroadcastBarList::CBroadcastBarList(RadioModel* model)
 {
 }
 
-CBroadcastBarList::~CBroadcastBarList() {}
+CBroadcastBarList::~CBroadcastBarList()
+{
+    if (IxKernel* kernel = IxGetKernel(); kernel && m_bSubscribed)
+        kernel->Unsubscribe(m_pModel->GetModelId(), this);
+}
+
+void CBroadcastBarList::FollowCurrent()
+{
+    const RadioBand* band = m_pModel->GetBand();
+    SetCurrent(band && band->InPlan(band->current) ? (band->current - band->first) / band->step : 0);
+}
 
 LRESULT CBroadcastBarList::OnEvent(int code, LPARAM param)
 {
+    IxKernel* kernel = IxGetKernel();
     if (code == IXEV_ATTACHED && m_pModel) {
-        const RadioBand* band = m_pModel->GetBand();
-        SetCurrent(band && band->InPlan(band->current) ? (band->current - band->first) / band->step : 0);
+        FollowCurrent();
+        if (kernel && !m_bSubscribed)
+            m_bSubscribed = kernel->Subscribe(m_pModel->GetModelId(), this);
+    } else if (code == IXEV_DETACHED && kernel && m_bSubscribed) {
+        kernel->Unsubscribe(m_pModel->GetModelId(), this);
+        m_bSubscribed = FALSE;
     }
     return CBroadcastRowList::OnEvent(code, param);
+}
+
+int CBroadcastBarList::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    if (m_pModel && code == m_pModel->GetModelId()) {
+        if (kind == RN_SCANEND || kind == RN_SCANEND + 1 || kind == RN_FREQUENCY || kind == RN_TUNED)
+            FollowCurrent();
+        // The model's notices go on to the screen.
+        return 0;
+    }
+    return CBroadcastRowList::ActionIsInvoked(code, kind, param);
 }
 
 int CBroadcastBarList::RowCount() const
@@ -105,12 +120,12 @@ int CBroadcastChannelBar::OnCreate(const IxElementParams* params)
     IxArray<IxImage*> pictures{8};
     for (const WCHAR* path : kEqPictures)
         pictures.Add(BcPicture(path, 2));
-    Place(this, new (std::nothrow) CEqPresetPanel(0, pictures), 0, BcBox(130, 11, 121, 37));
+    BcPlace(this, new (std::nothrow) CEqPresetPanel(0, pictures), 0, BcBox(130, 11, 121, 37));
     for (int i = 0; i < pictures.Count(); ++i)
         if (pictures[i])
             pictures[i]->Release();
     if (m_pModel)
-        m_pList = Place(this, new (std::nothrow) CBroadcastBarList(m_pModel), BCC_CHANNELS, BcBox(14, 63, 234, 238));
+        m_pList = BcPlace(this, new (std::nothrow) CBroadcastBarList(m_pModel), BCC_CHANNELS, BcBox(14, 63, 234, 238));
     BcAddButton(this, MSC_PREVIOUS, BcBox(14, 320, 79, 58),
                 BcPicture(u"\\NAND\\Wren\\Images\\DMB_DAB\\broad_ch_up_all.bmp", 2));
     BcAddButton(this, MSC_NEXT, BcBox(169, 320, 79, 58),

@@ -15,7 +15,8 @@
 class RadioModel;
 
 // The bar's list: one row per channel of the band, its name where the
-// band has names, else its frequency.
+// band has names, else its frequency. While attached it follows the model:
+// a scan's end reads the band again, a tune moves the current row.
 class CBroadcastBarList : public CBroadcastRowList {
 public:
     static constexpr int kBarRows = 7;
@@ -23,6 +24,7 @@ public:
     ~CBroadcastBarList() override;
 
     LRESULT OnEvent(int code, LPARAM param) override;
+    int ActionIsInvoked(int code, int kind, LPARAM param) override;
     int RowCount() const override;
     void FillRow(CBroadcastRow* row, int index) override;
     void OnRowChosen(int index) override;
@@ -30,7 +32,11 @@ public:
     int RowValue(int index) const override;
 
 private:
+    // The row of the band's current channel made current.
+    void FollowCurrent();
+
     IxRef<RadioModel> m_pModel;
+    BOOL m_bSubscribed = FALSE;
 };
 
 class CBroadcastChannelBar : public CBroadcastListPanel {

@@ -3,6 +3,8 @@
 // page, the region list, the popups and the channel bar.
 #pragma once
 
+#include "Lib_cpp/controls/IdleViews.h"
+#include "Lib_cpp/controls/Sheet.h"
 #include "Source/base/ShellIds.h"
 #include "Source/ui/RadioCodes.h"
 #include "Source/ui/SheetCodes.h"
@@ -76,4 +78,43 @@ enum : int {
     BCM_NOCHANNEL = 11801,
     BCM_SEARCHAGAIN = 11802,
     BCM_RESET = 11807,
+};
+
+// The DMB and DAB screens: their pages, children, commands and layers.
+enum : int {
+    BDC_PICTUREPAGE = IXPAGE_B_FIRST, // the picture page of either screen
+    BDC_CONTROLBAR = kIxIdlePanelId,  // the picture page's auto-hiding bar
+    BDC_SCANPOPUP = 5220,
+    BDC_DABVIDEOPAGE = 11814,
+    BDC_DABINFOPAGE = 11815,
+    BDC_DABTEXT = RVB_OPENLIST1, // the DAB's dynamic text
+    BDC_POSITION = MSC_TRACKNUMBER,
+    BDC_DRIVENOTICE = MSC_PARKBRAKE,
+};
+
+enum : int {
+    BDA_DABFULL = 11812,  // the DAB's size button offering the picture
+    BDA_DABBASIC = 11813, // and the one offering the text page
+    BDA_DMBFULL = 11911,  // the DMB's size button: full picture
+    BDA_DMBBASIC = 11912, // and basic picture
+    BDA_CAPTURE = 11913,  // the capture button
+    BDA_IDLERELEASE = 11914,
+    BDA_IDLEHOLD = 11915,
+    BDA_DMBNOCHANNEL = 11916,
+    BDA_DABIDLERESTART = 11811,
+    BDA_DABNOCHANNEL = 11816,
+    BDA_DABIDLERELEASE = 11817,
+    BDA_DABIDLEHOLD = 11818,
+    BDA_FIRSTWAIT = 11805,
+    BDA_SECONDWAIT = 11806,
+    BDA_VOICEPAGE = FID_EXT_VC_REQUEST, // the voice controller asks for a page of the channel list
+    BDA_VOICETUNE = FID_EXT_VC_RESULT,  // and tunes a channel of the page
+};
+
+// The DMB screen's own layers (the DAB's are the BCM_ ones and BCC_WAIT).
+enum : int {
+    BDL_DMBCAPTURE = FID_DMB_CAPTUREPOPUP,
+    BDL_DMBNOCHANNEL = 11902,
+    BDL_DMBSEARCHAGAIN = 11903,
+    BDL_DMBWAIT = FID_DMB_WAIT,
 };

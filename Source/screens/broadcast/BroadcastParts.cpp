@@ -5,7 +5,10 @@
 #include "Lib_cpp/controls/PressWrapper.h"
 #include "Lib_cpp/controls/StateButton.h"
 #include "Lib_cpp/controls/TextLabel.h"
+#include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/image/Image.h"
+#include "Source/models/ModelCenterBase.h"
+#include "Source/models/RadioModel.h"
 #include "Source/ui/PopupParts.h"
 
 #include <cstdarg>
@@ -144,4 +147,20 @@ IxString BcFormat(const char* format, ...)
         }
     }
     return IxString(wide.c_str());
+}
+
+BOOL BcPictureVisible(const RadioModel* model)
+{
+    if (!model)
+        return FALSE;
+    const DWORD status = model->GetStatus();
+    return (status & MSB_VIDEOON) && !(status & (MSB_VIDEOHIDDEN | MSB_VIDEOOFFWAIT));
+}
+
+BOOL BcDeviceMounted(int device)
+{
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    IxDeviceManager* devices = center ? center->GetDeviceManager() : nullptr;
+    const IxDeviceEntry* entry = devices ? devices->FindDevice(device) : nullptr;
+    return entry && entry->nState == IXDS_MOUNTED;
 }

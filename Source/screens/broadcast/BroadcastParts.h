@@ -56,3 +56,25 @@ IxString BcNumber(int value);
 IxString BcFrequencyText(BOOL fm, int frequency);
 // printf-style text into an IxString (the arguments as for snprintf).
 IxString BcFormat(const char* format, ...);
+
+class RadioModel;
+
+// The model center's storage device of the number is mounted.
+BOOL BcDeviceMounted(int device);
+
+// The model's picture shows now: on, neither hidden nor blanked.
+BOOL BcPictureVisible(const RadioModel* model);
+
+// The element made with the id and the rectangle and added to the view;
+// null stays null.
+template <class T> T* BcPlace(IxView* view, T* element, int id, const RECT& box)
+{
+    if (!element)
+        return nullptr;
+    IxElementParams params{};
+    params.Clear();
+    params.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, 0);
+    element->Create(&params);
+    view->AddChild(element);
+    return element;
+}

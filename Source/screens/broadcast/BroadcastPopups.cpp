@@ -90,6 +90,8 @@ LRESULT CBroadcastSearchPopup::OnEvent(int code, LPARAM param)
         m_bSubscribed = kernel->Subscribe(m_pModel->GetModelId(), this);
         if (m_nMode == 0)
             UpdateProgress(m_nStart);
+        else
+            UpdateProgress(m_pModel->Scan().GetScanSearched(), m_pModel->Scan().GetScanTotal());
     } else if (code == IXEV_DETACHED && kernel && m_pModel && m_bSubscribed) {
         kernel->Unsubscribe(m_pModel->GetModelId(), this);
         m_bSubscribed = FALSE;
@@ -101,6 +103,13 @@ int CBroadcastSearchPopup::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     if (m_nMode == 0 && m_pModel && code == m_pModel->GetModelId() && kind == RN_BSMCANDIDATE)
         UpdateProgress(static_cast<int>(param));
+    // DMB and DAB: the scan's channel total, then the channels searched.
+    if (m_nMode != 0 && m_pModel && code == m_pModel->GetModelId()) {
+        if (kind == RN_SCANCOUNT)
+            UpdateProgress(0, static_cast<int>(param));
+        else if (kind == RN_SCANFOUND)
+            UpdateProgress(static_cast<int>(param), m_progress.GetTotalSteps());
+    }
     // The model's notices go on to the screens.
     return 0;
 }

@@ -49,18 +49,6 @@ constexpr int kHeard[] = {
     BCK_PRESET1 + 3, BCK_PRESET1 + 4, BCK_PRESET1 + 5, BCK_PRESET1 + 6, BCK_PRESET8,     BTN_RADIO_SCAN,
 };
 
-template <class T> T* Place(IxView* view, T* element, int id, const RECT& box)
-{
-    if (!element)
-        return nullptr;
-    IxElementParams params{};
-    params.Clear();
-    params.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, 0);
-    element->Create(&params);
-    view->AddChild(element);
-    return element;
-}
-
 IxStringArray MeterPictures()
 {
     IxStringArray names;
@@ -101,7 +89,7 @@ int CRadioControlView::OnCreate(const IxElementParams* params)
 
 void CRadioControlView::AddChildren()
 {
-    Place(this, new (std::nothrow) CIndicatorBar, 0, BcBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight));
+    BcPlace(this, new (std::nothrow) CIndicatorBar, 0, BcBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight));
     BcAddPicture(this, BCC_TITLE, BcBox(0, 6, 183, 62), nullptr);
     // The title's mode button opens the 3D menu.
     BcAddButton(this, FID_EXT_VOICE20100, BcBox(669, 11, 125, 54),
@@ -143,13 +131,13 @@ void CRadioControlView::AddLabels()
     IxArray<IxImage*> pictures{8};
     for (const WCHAR* path : kEqPictures)
         pictures.Add(BcPicture(path, 2));
-    Place(this, new (std::nothrow) CEqPresetPanel(0, pictures), 0, BcBox(538, 140, 106, 53));
+    BcPlace(this, new (std::nothrow) CEqPresetPanel(0, pictures), 0, BcBox(538, 140, 106, 53));
     for (int i = 0; i < pictures.Count(); ++i)
         if (pictures[i])
             pictures[i]->Release();
-    Place(this, new (std::nothrow) CRadioPresetPanel(m_pModel), 0, BcBox(9, 349, 642, 124));
-    Place(this, new (std::nothrow) CSpectrum(MeterPictures(), kMeterColumns, kMeterIntervalMs), BCC_SPECTRUM,
-          BcBox(256, 204, 388, 118));
+    BcPlace(this, new (std::nothrow) CRadioPresetPanel(m_pModel), 0, BcBox(9, 349, 642, 124));
+    BcPlace(this, new (std::nothrow) CSpectrum(MeterPictures(), kMeterColumns, kMeterIntervalMs), BCC_SPECTRUM,
+            BcBox(256, 204, 388, 118));
 }
 
 // ---------------------------------------------------------------------------

@@ -284,7 +284,7 @@ TEST_F(PlayerFrameStart, NavigationStartPictureIsAnImagePageAndUnbuiltScreensAre
     ASSERT_NE(intro, nullptr);
     EXPECT_EQ(intro->GetId(), FID_INTRO);
     delete intro;
-    for (ViewId view : {FID_DMB, FID_SET_DVD}) // screens not built yet
+    for (ViewId view : {FID_DAB, FID_SET_DVD}) // screens not built yet
         EXPECT_EQ(frame->DefaultPage(view), nullptr) << view;
 }
 

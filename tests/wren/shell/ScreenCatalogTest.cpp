@@ -60,7 +60,9 @@ TEST(ScreenCatalog, FindsTheShellsPagesTheRadiosAndNothingForAScreenNotBuilt)
     }
     ASSERT_NE(FindScreen(FID_BLUETOOTH), nullptr);
     EXPECT_EQ(FindScreen(FID_BLUETOOTH)->nGroup, FID_GROUP_BLUETOOTH);
-    EXPECT_EQ(FindScreen(FID_DMB), nullptr);
+    ASSERT_NE(FindScreen(FID_DMB), nullptr);
+    EXPECT_EQ(FindScreen(FID_DMB)->nGroup, FID_GROUP_TV);
+    EXPECT_EQ(FindScreen(FID_DAB), nullptr);
     EXPECT_EQ(FindScreen(FID_NONE), nullptr);
 }
 

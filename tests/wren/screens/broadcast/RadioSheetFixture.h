@@ -24,7 +24,7 @@ protected:
         namespace fs = std::filesystem;
         // The generated pictures the screens show, hard-linked where the
         // file system allows it (they are only read), else copied.
-        for (const char* folder : {"Radio", "Basic", "Multi media", "DMB_DAB", "Bluetooth"}) {
+        for (const char* folder : {"Radio", "Basic", "Multi media", "DMB_DAB", "Bluetooth", "DVD", "etc"}) {
             const fs::path from = fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / folder;
             const fs::path to = fs::path(unit.Root()) / "NAND" / "Wren" / "Images" / folder;
             fs::create_directories(to.parent_path());
