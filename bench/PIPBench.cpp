@@ -1,10 +1,12 @@
 // The picture-in-picture layer: the music PIP selected (what the music
 // screen's PIP button leads to), its page built on activation, the layer
 // shown and painted, with the pictures the unit preloads at its start
-// warmed; against its reference, one full repaint of the same
+// warmed and the bitmap cache keeping released pictures as the unit's
+// does (WREN_BENCH_KEEP=0 measures without); against its reference, one full repaint of the same
 // page in the same run (x_full: the selection in repaints; goal: within
 // three).
 #include "BenchFrame.h"
+#include "Lib_cpp/image/Bitmap.h"
 #include "Source/base/ShellIds.h"
 #include "Source/screens/media/MediaScreens.h"
 #include "Source/screens/overlays/PIPMain.h"
@@ -15,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -38,6 +41,8 @@ struct Layer {
         IxStringArray preload{kPreloadCount};
         if (BuildPreloadList(&preload) && bench.frame->GetPreloader().SetBitmapQueue(preload, 0))
             while (bench.frame->GetPreloader().Execute()) {}
+        const char* keep = std::getenv("WREN_BENCH_KEEP");
+        IxBitmapCache::SetKeepLimit(keep ? std::strtoull(keep, nullptr, 10) : kKeptPictureBytes);
         static const CScreenTable tables[] = {MediaPipPages()};
         pip = new CPIPMain(tables);
         IxElementParams params{};
@@ -98,6 +103,7 @@ void BM_PIPSelectedToPresented(benchmark::State& state)
     }
     state.counters["full_ms"] = full * 1000.0 / static_cast<double>(state.iterations());
     state.counters["x_full"] = selected / full;
+    state.counters["kept_kb"] = static_cast<double>(IxBitmapCache::GetKeptBytes()) / 1024.0;
 }
 BENCHMARK(BM_PIPSelectedToPresented)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

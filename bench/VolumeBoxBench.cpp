@@ -9,9 +9,12 @@
 // painted into its window, to the first time the display is handed a
 // picture with the box up. The counter repaint_ms is the
 // reference of the same run: one full repaint of the open box into its
-// window; vs_repaint is the ratio (goal: within two).
+// window; vs_repaint is the ratio (goal: within two). kept_kb: what the
+// bitmap cache keeps of released pictures at the end (the unit's limit;
+// WREN_BENCH_KEEP=BYTES sets another, 0 measures without keeping).
 #include "Lib_cpp/controls/Element.h"
 #include "Lib_cpp/frame/KernelFrame.h"
+#include "Lib_cpp/image/Bitmap.h"
 #include "ShellUnit.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
@@ -23,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -93,6 +97,8 @@ void BM_VolumeKeyToBoxShown(benchmark::State& state)
         return;
     }
     shell.RunFor(3000); // the first screen settles: a busy frame drops keys
+    if (const char* keep = std::getenv("WREN_BENCH_KEEP"))
+        IxBitmapCache::SetKeepLimit(std::strtoull(keep, nullptr, 10));
     double total = 0;
     double repaints = 0;
     int repaintCount = 0;
@@ -133,6 +139,7 @@ void BM_VolumeKeyToBoxShown(benchmark::State& state)
         state.counters["repaint_ms"] = repaint * 1000;
         state.counters["vs_repaint"] = mean / repaint;
     }
+    state.counters["kept_kb"] = static_cast<double>(IxBitmapCache::GetKeptBytes()) / 1024.0;
 }
 BENCHMARK(BM_VolumeKeyToBoxShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 

@@ -5,12 +5,15 @@
 #include "Lib_cpp/core/Utility.h"
 #include "platform/base/Error.h"
 #include "platform/base/Text.h"
+#include "platform/io/File.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -81,6 +84,11 @@ public:
     }
     LONG& Refs(int i) { return m_slots[i].refs; }
     H Handle(int i) const { return m_slots[i].handle; }
+    BOOL PathOf(int i, IxString& path) const
+    {
+        path = IxString(m_paths.TextAt(i));
+        return !path.IsEmpty();
+    }
 
     // Stores {1, path, handle} in the first free entry or a new one. 0 when
     // the table cannot grow (nothing stored).
@@ -131,6 +139,114 @@ private:
 
 PictureTable<HBITMAP> g_bitmaps;
 PictureTable<IImage*> g_images;
+
+// What a kept bitmap's file was when it was loaded: a file written since
+// (a card changed, a capture taken again) is loaded anew.
+struct FileStamp {
+    FILETIME written{};
+    DWORD sizeHigh = 0;
+    DWORD sizeLow = 0;
+
+    bool operator==(const FileStamp& other) const
+    {
+        return CompareFileTime(&written, &other.written) == 0 && sizeHigh == other.sizeHigh && sizeLow == other.sizeLow;
+    }
+};
+
+BOOL StampOf(LPCWSTR path, FileStamp& stamp)
+{
+    // A pattern would stand for other files than the one loaded.
+    for (LPCWSTR c = path; *c; ++c) {
+        if (*c == u'*' || *c == u'?')
+            return FALSE;
+    }
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW(path, &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return FALSE;
+    FindClose(find);
+    stamp = FileStamp{data.ftLastWriteTime, data.nFileSizeHigh, data.nFileSizeLow};
+    return TRUE;
+}
+
+// The bitmaps no holder references any more but the cache keeps (their
+// entries in g_bitmaps stay, with no reference), the least recently
+// released first, and the bytes their pixels take at most.
+struct KeptBitmap {
+    int slot;
+    std::size_t bytes;
+    FileStamp stamp;
+};
+std::vector<KeptBitmap> g_kept;
+std::size_t g_keptBytes = 0;
+std::size_t g_keepLimit = 0;
+
+std::size_t PixelBytes(HBITMAP bitmap)
+{
+    BITMAP bm{};
+    if (!GetObject(bitmap, sizeof bm, &bm))
+        return 0;
+    return static_cast<std::size_t>(bm.bmWidthBytes) * static_cast<std::size_t>(std::abs(bm.bmHeight));
+}
+
+// Deletes the oldest kept bitmaps until the rest fit in the limit. Called
+// with the picture-cache lock held.
+void TrimKept(std::size_t limit)
+{
+    std::size_t drop = 0;
+    while (drop < g_kept.size() && g_keptBytes > limit) {
+        const KeptBitmap& k = g_kept[drop++];
+        HBITMAP bitmap = g_bitmaps.Handle(k.slot);
+        g_bitmaps.Free(k.slot);
+        DeleteObject(bitmap);
+        g_keptBytes -= k.bytes;
+    }
+    g_kept.erase(g_kept.begin(), g_kept.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
+// Keeps the bitmap of entry i, whose last reference went; false when it is
+// not kept (too large, no limit, its file not found). Called with the
+// picture-cache lock held.
+bool KeepReleased(int i)
+{
+    HBITMAP bitmap = g_bitmaps.Handle(i);
+    const std::size_t bytes = PixelBytes(bitmap);
+    FileStamp stamp;
+    IxString path;
+    if (bytes == 0 || bytes > g_keepLimit || !g_bitmaps.PathOf(i, path) || !StampOf(path.Text(), stamp))
+        return false;
+    try {
+        g_kept.push_back(KeptBitmap{i, bytes, stamp});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    g_keptBytes += bytes;
+    TrimKept(g_keepLimit);
+    return true;
+}
+
+// Takes entry i off the kept list: true when its file is as it was loaded,
+// else the bitmap is deleted and its entry freed. Called with the
+// picture-cache lock held.
+bool TakeKept(int i)
+{
+    for (auto it = g_kept.begin(); it != g_kept.end(); ++it) {
+        if (it->slot != i)
+            continue;
+        const KeptBitmap k = *it;
+        g_kept.erase(it);
+        g_keptBytes -= k.bytes;
+        IxString path;
+        FileStamp now;
+        if (g_bitmaps.PathOf(i, path) && StampOf(path.Text(), now) && now == k.stamp)
+            return true;
+        HBITMAP bitmap = g_bitmaps.Handle(i);
+        g_bitmaps.Free(i);
+        DeleteObject(bitmap);
+        return false;
+    }
+    return false;
+}
 
 BITMAPINFO MakeDibInfo(int width, int height, int bits)
 {
@@ -233,6 +349,9 @@ void IxImageCacheShutdown()
             DeleteObject(g_bitmaps.Handle(i));
     }
     g_bitmaps.Clear();
+    g_kept.clear();
+    g_keptBytes = 0;
+    g_keepLimit = 0;
     for (int i = 0; i < g_images.Count(); ++i) {
         if (g_images.Handle(i))
             g_images.Handle(i)->Release();
@@ -267,7 +386,7 @@ HBITMAP IxBitmapCache::Acquire(LPCWSTR path)
         return nullptr;
     IxLockGuard hold(PicturesLock());
     int i = g_bitmaps.FindPath(path);
-    if (i >= 0) {
+    if (i >= 0 && (g_bitmaps.Refs(i) > 0 || TakeKept(i))) {
         ++g_bitmaps.Refs(i);
         return g_bitmaps.Handle(i);
     }
@@ -289,7 +408,8 @@ void IxBitmapCache::Release(HBITMAP bitmap)
         IxLockGuard hold(PicturesLock());
         int i = g_bitmaps.FindHandle(bitmap);
         if (i >= 0) {
-            if (--g_bitmaps.Refs(i) <= 0) {
+            // A kept bitmap has no reference left to drop.
+            if (g_bitmaps.Refs(i) > 0 && --g_bitmaps.Refs(i) == 0 && !KeepReleased(i)) {
                 g_bitmaps.Free(i);
                 DeleteObject(bitmap);
             }
@@ -297,6 +417,19 @@ void IxBitmapCache::Release(HBITMAP bitmap)
         }
     }
     DeleteObject(bitmap);
+}
+
+void IxBitmapCache::SetKeepLimit(std::size_t bytes)
+{
+    IxLockGuard hold(PicturesLock());
+    g_keepLimit = bytes;
+    TrimKept(bytes);
+}
+
+std::size_t IxBitmapCache::GetKeptBytes()
+{
+    IxLockGuard hold(PicturesLock());
+    return g_keptBytes;
 }
 
 HBITMAP IxBitmapCache::LoadScaled(LPCWSTR path, int width, int height)

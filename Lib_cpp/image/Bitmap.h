@@ -24,6 +24,8 @@
 #include "platform/gfx/Imaging.h"
 #include "platform/os/Sync.h"
 
+#include <cstddef>
+
 // Deletes every cached bitmap, releases every cached image and the imaging
 // factory, and undoes the COM start-up the framework did.
 void IxImageCacheShutdown();
@@ -45,8 +47,15 @@ public:
     // 24-bit section of width x height with the picture stretched in is
     // returned, not cached (its Release deletes it).
     static HBITMAP LoadScaled(LPCWSTR path, int width, int height);
-    // References the cache holds on the bitmap; 0 when it is not cached.
+    // References the cache holds on the bitmap; 0 when it is not cached or
+    // only kept.
     static int GetRefCount(HBITMAP bitmap);
+    // The pixel bytes of released bitmaps kept for the next holder (0, the
+    // default: a bitmap is freed at its last release); lowering it frees
+    // the oldest at once. Shutdown sets it back to 0.
+    static void SetKeepLimit(std::size_t bytes);
+    // The pixel bytes the kept bitmaps take now.
+    static std::size_t GetKeptBytes();
 };
 
 class IxImagingCache {

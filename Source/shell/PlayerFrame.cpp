@@ -3,6 +3,7 @@
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/core/Window.h"
 #include "Lib_cpp/fs/FileSystem.h"
+#include "Lib_cpp/image/Bitmap.h"
 #include "Source/base/ShellIds.h"
 #include "Source/shell/GateLink.h"
 #include "Source/shell/KernelObj.h"
@@ -81,6 +82,7 @@ IxElement* CPlayerFrame::Created()
     IxStringArray preload{kPreloadCount};
     if (BuildPreloadList(&preload))
         GetPreloader().SetBitmapQueue(preload, 0);
+    IxBitmapCache::SetKeepLimit(kKeptPictureBytes);
 
     FillUnitFonts(GetFontTable(), g_nFontIndex);
 

@@ -7,7 +7,13 @@
 #include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
+#include <cstddef>
+
 inline constexpr int kPreloadCount = 69;
+// The pixel bytes of pictures no screen shows any more that the bitmap cache
+// keeps for the next screen showing them (the volume box's, a PIP page's),
+// so that a screen shown again does not load its pictures anew.
+inline constexpr std::size_t kKeptPictureBytes = 2 * 1024 * 1024;
 inline constexpr int kStartPageCount = 27;
 // The application's start tick is taken after this many pages.
 inline constexpr int kStartTickAfterPage = 8;

@@ -8,6 +8,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/image/Image.h"
 #include "Source/models/MediaCodes.h"
+#include "Source/ui/PictureParts.h"
 #include "Source/ui/PopupParts.h"
 #include "Source/ui/StatusIndicators.h"
 
@@ -21,30 +22,6 @@ constexpr int kMarqueeDelayMs = 10000;
 constexpr int kMarqueeStepMs = 100;
 // The marquee's step in pixels, its pause at the ends and its start.
 constexpr int kMarqueeParams[3] = {70, 2, 0};
-
-IxElementParams Place(int id, const RECT& box, DWORD flags)
-{
-    IxElementParams params{};
-    params.Clear();
-    params.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, flags);
-    return params;
-}
-
-IxImageElement* AddImage(IxView* view, int id, const RECT& box, IxImage* image)
-{
-    auto* element = new (std::nothrow) IxImageElement;
-    if (!element) {
-        if (image)
-            image->Release();
-        return nullptr;
-    }
-    IxElementParams params = Place(id, box, 0);
-    params.nContentKind = IXCONTENT_IMAGE;
-    params.lContentValue = reinterpret_cast<LPARAM>(image);
-    element->Create(&params);
-    view->AddChild(element);
-    return element;
-}
 
 bool IsStepKind(int kind)
 {
@@ -63,18 +40,18 @@ IxString PipPicturePath(const WCHAR* file)
 
 IxImage* PipPicture(const WCHAR* path, int frames)
 {
-    return frames > 1 ? static_cast<IxImage*>(IxImageRef::CreateFrames(nullptr, path, frames, IXLM_NOW))
-                      : new (std::nothrow) IxBitmapImage(path, IXLM_NOW);
+    return LoadPicture(path, frames);
 }
 
 IxImageElement* AddPipPicture(IxView* view, int id, const RECT& box, const WCHAR* file)
 {
-    return AddImage(view, id, box, PipPicture(PipPicturePath(file).Text(), 1));
+    return AddPictureElement(view, id, box, PipPicture(PipPicturePath(file).Text(), 1));
 }
 
 IxElement* AddPipColour(IxView* view, int id, const RECT& box, COLORREF colour)
 {
-    return AddImage(view, id, box, new (std::nothrow) IxColorImage(colour, box.right - box.left, box.bottom - box.top));
+    return AddPictureElement(view, id, box,
+                             new (std::nothrow) IxColorImage(colour, box.right - box.left, box.bottom - box.top));
 }
 
 IxElement* AddPipButton(IxView* view, int id, const RECT& box, const WCHAR* file, BOOL held)
@@ -88,7 +65,7 @@ IxElement* AddPipButton(IxView* view, int id, const RECT& box, const WCHAR* file
     }
     // A click repaints the whole frame; the whole button takes the touch.
     IxElementParams params
-        = Place(id, box, IXF_INVALIDATEALL | IXF_HITCLIENT | (held ? static_cast<DWORD>(IXF_DIRECTNOTIFY) : 0u));
+        = PlaceElement(id, box, IXF_INVALIDATEALL | IXF_HITCLIENT | (held ? static_cast<DWORD>(IXF_DIRECTNOTIFY) : 0u));
     button->Create(&params);
     if (image)
         button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(image));
@@ -108,7 +85,7 @@ IxElement* AddPipMarquee(IxView* view, int id, const RECT& box, int fontSlot)
         IxMarqueeText(kMarqueeDelayMs, kMarqueeStepMs, kMarqueeParams[0], kMarqueeParams[1], kMarqueeParams[2]);
     if (!text)
         return nullptr;
-    IxElementParams params = Place(id, box, IXF_VCENTER);
+    IxElementParams params = PlaceElement(id, box, IXF_VCENTER);
     text->Create(&params);
     text->SetProperty(IXP_FONT, PopupFont(fontSlot));
     view->AddChild(text);
@@ -146,7 +123,8 @@ void AddPipControlBar(IxView* view, BOOL held)
     AddPipButton(view, PIP_NEXT, PipBox(180, 405, 79, 58), u"pip_ctrl_ff_all.bmp", held);
     AddPipButton(view, PIP_FULLSCREEN, PipBox(269, 407, 125, 54), u"pip_dmb_zoom_all.bmp", FALSE);
     if (auto* mute = new (std::nothrow) CMuteIndicator) {
-        IxElementParams params = Place(0, PipBox(0, PIP_MIDDLETOP, CMuteIndicator::kWidth, CMuteIndicator::kHeight), 0);
+        IxElementParams params
+            = PlaceElement(0, PipBox(0, PIP_MIDDLETOP, CMuteIndicator::kWidth, CMuteIndicator::kHeight), 0);
         mute->Create(&params);
         view->AddChild(mute);
     }

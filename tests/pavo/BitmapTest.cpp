@@ -239,6 +239,75 @@ TEST_F(BitmapTest, PathsDifferingInCaseShareOneBitmapFreedAtTheLastRelease)
     EXPECT_EQ(0u, GetObjectType(loose));
 }
 
+// With a keep limit, released bitmaps stay for the next holder, the least
+// recently released going first when the limit is reached.
+TEST_F(BitmapTest, ReleasedBitmapsAreKeptWithinTheLimitOldestFirstOut)
+{
+    const std::u16string paths[3] = {Write("k0.bmp", MakeBmp(Quadrants())), Write("k1.bmp", MakeBmp(Quadrants())),
+                                     Write("k2.bmp", MakeBmp(Quadrants()))};
+    HBITMAP held[3];
+    for (int i = 0; i < 3; ++i)
+        held[i] = IxBitmapCache::Acquire(paths[i].c_str());
+    BITMAP bm{};
+    ASSERT_TRUE(GetObject(held[0], sizeof bm, &bm));
+    const std::size_t each
+        = static_cast<std::size_t>(bm.bmWidthBytes) * static_cast<std::size_t>(std::abs(bm.bmHeight));
+    IxBitmapCache::SetKeepLimit(2 * each);
+
+    for (HBITMAP bitmap : held)
+        IxBitmapCache::Release(bitmap);
+    // The first released went when the third came: two fit.
+    EXPECT_EQ(2 * each, IxBitmapCache::GetKeptBytes());
+    EXPECT_EQ(0u, GetObjectType(held[0]));
+    EXPECT_EQ(static_cast<DWORD>(OBJ_BITMAP), GetObjectType(held[1]));
+    EXPECT_EQ(0, IxBitmapCache::GetRefCount(held[1]));
+
+    // A kept bitmap comes back as it was, no longer kept; its release keeps
+    // it again, now the most recent.
+    HBITMAP again = IxBitmapCache::Acquire(u"\\nand\\wren\\images\\K1.BMP");
+    EXPECT_EQ(held[1], again);
+    EXPECT_EQ(1, IxBitmapCache::GetRefCount(again));
+    EXPECT_EQ(each, IxBitmapCache::GetKeptBytes());
+    IxBitmapCache::Release(again);
+    HBITMAP first = IxBitmapCache::Acquire(paths[0].c_str());
+    ASSERT_NE(nullptr, first);
+    IxBitmapCache::Release(first);
+    EXPECT_EQ(0u, GetObjectType(held[2]));
+    EXPECT_EQ(static_cast<DWORD>(OBJ_BITMAP), GetObjectType(held[1]));
+
+    // Lowering the limit frees at once; a bitmap larger than the limit is
+    // never kept.
+    IxBitmapCache::SetKeepLimit(each);
+    EXPECT_EQ(0u, GetObjectType(held[1]));
+    EXPECT_EQ(static_cast<DWORD>(OBJ_BITMAP), GetObjectType(first));
+    const std::u16string large = Write("large.bmp", MakeBmp(Quadrants(2 * kW, kH)));
+    HBITMAP big = IxBitmapCache::Acquire(large.c_str());
+    IxBitmapCache::Release(big);
+    EXPECT_EQ(0u, GetObjectType(big));
+    EXPECT_EQ(each, IxBitmapCache::GetKeptBytes());
+    IxBitmapCache::SetKeepLimit(0);
+    EXPECT_EQ(0u, GetObjectType(first));
+    EXPECT_EQ(0u, IxBitmapCache::GetKeptBytes());
+}
+
+// A kept bitmap whose file was written since it was loaded is loaded anew.
+TEST_F(BitmapTest, AKeptBitmapOfAFileWrittenSinceIsLoadedAnew)
+{
+    IxBitmapCache::SetKeepLimit(1024 * 1024);
+    const std::u16string path = Write("w.bmp", MakeBmp(Quadrants()));
+    HBITMAP before = IxBitmapCache::Acquire(path.c_str());
+    ASSERT_NE(nullptr, before);
+    IxBitmapCache::Release(before);
+    ASSERT_EQ(static_cast<DWORD>(OBJ_BITMAP), GetObjectType(before));
+
+    Write("w.bmp", MakeBmp(Quadrants(kW / 2, kH)));
+    HBITMAP after = IxBitmapCache::Acquire(path.c_str());
+    ASSERT_NE(nullptr, after);
+    EXPECT_EQ(kW / 2, SizeOf(after).cx);
+    EXPECT_EQ(1, IxBitmapCache::GetRefCount(after));
+    IxBitmapCache::Release(after);
+}
+
 TEST_F(BitmapTest, PathsDifferingInCaseShareOneImageReleasedAtTheLastRelease)
 {
     Write("b.png", MakePng(Quadrants()));

@@ -13,6 +13,7 @@
 #include "Source/ui/MediaDial.h"
 #include "Source/ui/MediaSourceBar.h"
 #include "Source/ui/MediaViewCodes.h"
+#include "Source/ui/PictureParts.h"
 #include "Source/ui/PopupParts.h"
 #include "platform/io/File.h"
 
@@ -26,14 +27,6 @@ constexpr const WCHAR* kMultiMediaFolder = u"\\NAND\\Wren\\Images\\Multi media\\
 constexpr COLORREF kTransparent = 0xFF00FF;
 // A held auto-repeat button reports its hold after this long.
 constexpr int kHoldMs = 800;
-
-IxElementParams Place(int id, const RECT& box, DWORD flags)
-{
-    IxElementParams params{};
-    params.Clear();
-    params.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, flags);
-    return params;
-}
 
 bool SameNoCase(const IxString& a, const IxString& b)
 {
@@ -65,8 +58,7 @@ IxString MultiMediaPath(const WCHAR* file)
 
 IxImage* MediaPicture(const WCHAR* path, int frames, BOOL keyed)
 {
-    IxImage* image = frames > 1 ? static_cast<IxImage*>(IxImageRef::CreateFrames(nullptr, path, frames, IXLM_NOW))
-                                : new (std::nothrow) IxBitmapImage(path, IXLM_NOW);
+    IxImage* image = LoadPicture(path, frames);
     if (image && keyed)
         image->Control(IXIC_COLORKEY, kTransparent);
     return image;
@@ -79,18 +71,7 @@ int MediaFont(int slot)
 
 IxImageElement* AddMediaPicture(IxView* view, int id, const RECT& box, IxImage* image)
 {
-    auto* element = new (std::nothrow) IxImageElement;
-    if (!element) {
-        if (image)
-            image->Release();
-        return nullptr;
-    }
-    IxElementParams params = Place(id, box, 0);
-    params.nContentKind = IXCONTENT_IMAGE;
-    params.lContentValue = reinterpret_cast<LPARAM>(image);
-    element->Create(&params);
-    view->AddChild(element);
-    return element;
+    return AddPictureElement(view, id, box, image);
 }
 
 IxImageElement* AddIconElement(IxView* view, int id, const RECT& box, const WCHAR* const* paths, int count, DWORD flags)
@@ -116,7 +97,8 @@ IxElement* AddMediaButton(IxView* view, int id, const RECT& box, IxImage* image,
         return nullptr;
     }
     // The whole button takes the touch, not only its drawn pixels.
-    IxElementParams params = Place(id, box, IXF_HITCLIENT | (repeatMs > 0 ? static_cast<DWORD>(IXF_DIRECTNOTIFY) : 0u));
+    IxElementParams params
+        = PlaceElement(id, box, IXF_HITCLIENT | (repeatMs > 0 ? static_cast<DWORD>(IXF_DIRECTNOTIFY) : 0u));
     button->Create(&params);
     if (image)
         button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(image));
@@ -143,7 +125,7 @@ IxElement* AddMarquee(IxView* view, int id, const RECT& box, int fontSlot, int d
     auto* text = new (std::nothrow) IxMarqueeText(delayMs, stepMs, 70, 2, 0);
     if (!text)
         return nullptr;
-    IxElementParams params = Place(id, box, IXF_VCENTER);
+    IxElementParams params = PlaceElement(id, box, IXF_VCENTER);
     text->Create(&params);
     text->SetProperty(IXP_FONT, PopupFont(fontSlot));
     view->AddChild(text);
