@@ -26,6 +26,8 @@ using platform::media::RegionMode;
 
 constexpr char kInstallName[] = "capture port";
 constexpr std::size_t kMostStateBytes = 16384;
+// The engine's volume that is silence (hundredths of a decibel).
+constexpr long kSilentVolume = -10000;
 constexpr std::uint64_t kFramePeriodMs = 1000 / kCaptureRate;
 // The largest region a graph may place: the screen.
 constexpr LONG kMostRegionSide = 4096;
@@ -54,6 +56,8 @@ const char* InputName(int input)
     switch (input) {
     case CVideoInputs::kDmbInput:
         return "dmb";
+    case CVideoInputs::kIpodInput:
+        return "ipod";
     case CVideoInputs::kAuxInput:
         return "aux";
     case CVideoInputs::kRearCameraInput:
@@ -607,12 +611,33 @@ CVideoInputs::DmbPicture CVideoInputs::LookAtDmb() const
     return DmbPicture{tuned->service.name, platform::FromUtf8(tuned->service.media)};
 }
 
+void CVideoInputs::JoinIpod(std::weak_ptr<CIpod> ipod)
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_ipod = std::move(ipod);
+        m_dirty = true;
+    }
+    Schedule();
+}
+
+CVideoInputs::IpodFilm CVideoInputs::LookAtIpod() const
+{
+    const std::shared_ptr<CIpod> ipod = m_ipod.lock();
+    const std::optional<CIpod::NowPlaying> now = ipod ? ipod->Current() : std::nullopt;
+    if (!now || !now->video)
+        return IpodFilm{};
+    return IpodFilm{platform::FromUtf8(now->file), now->title, now->positionMs, now->playing};
+}
+
 std::u16string CVideoInputs::PlayedFile() const
 {
     if (m_input == kAuxInput && m_auxOn)
         return m_auxFile;
     if (m_input == kDmbInput)
         return m_dmbSeen.media;
+    if (m_input == kIpodInput)
+        return m_ipodSeen.file;
     return std::u16string();
 }
 
@@ -668,7 +693,7 @@ bool CVideoInputs::NeedsTicks() const
         = m_rear.on && m_rear.picturePath.empty() && CameraSceneMoves(m_rear.scene) && m_fault != VideoFault::Frozen;
     return m_active || m_engine || m_dirty || (m_fault == VideoFault::Flap && m_flapMs > 0)
         || (m_input == kAuxInput && m_auxOn && !m_auxFile.empty() && m_failedFile != m_auxFile) || (rearMoves && m_car)
-        || (m_input == kDmbInput && !m_dmb.expired());
+        || (m_input == kDmbInput && !m_dmb.expired()) || !m_ipod.expired();
 }
 
 void CVideoInputs::Place()
@@ -778,6 +803,7 @@ void CVideoInputs::Tick()
     int flapInput = -1;
     bool flapOn = false;
     bool refreshRear = false;
+    int ipodSignal = -1; // a film started (1) or ended (0)
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         const std::uint64_t now = platform::NowMs();
@@ -794,9 +820,19 @@ void CVideoInputs::Tick()
             m_dmbSeen = seen;
             m_dirty = true;
         }
+        // The iPod's film, whatever the input: its start and end are the
+        // iPod's video signal.
+        const IpodFilm film = LookAtIpod();
+        if (film.file != m_ipodSeen.file) {
+            if (film.file.empty() != m_ipodSeen.file.empty())
+                ipodSignal = film.file.empty() ? 0 : 1;
+            m_dirty = true;
+        }
+        m_ipodSeen = film;
         // The AUX file, or the DMB service's, plays while it is routed,
-        // round and round.
+        // round and round; the iPod's film as the iPod plays it.
         const std::u16string file = PlayedFile();
+        const bool ipodFilm = m_input == kIpodInput && !file.empty();
         const bool play = !file.empty();
         if (m_engine && (!play || m_engineFile != file)) {
             m_engine->SetVideoArea(kCapturePlane, RECT{});
@@ -809,14 +845,26 @@ void CVideoInputs::Tick()
         if (play && !m_engine && m_failedFile != file) {
             std::unique_ptr<platform::media::MediaEngine> engine
                 = platform::media::CreateFfmpegEngine(platform::media::EngineSound::Stream);
-            const std::string host = platform::HostPath(file.c_str(), true);
-            if (!host.empty() && engine->Open(host) == platform::media::OpenResult::Ok && engine->Run()) {
+            const std::string host = ipodFilm ? platform::ToUtf8(file) : platform::HostPath(file.c_str(), true);
+            if (ipodFilm)
+                engine->SetVolume(kSilentVolume);
+            if (!host.empty() && engine->Open(host) == platform::media::OpenResult::Ok
+                && (!ipodFilm
+                    || engine->Seek(static_cast<std::int64_t>(film.positionMs) * 1000,
+                                    platform::media::SeekMode::KeyFrame))
+                && engine->Run()) {
                 m_engine = std::move(engine);
                 m_engineFile = file;
                 m_dirty = true;
             } else {
                 m_failedFile = file; // not tried again until another file is set
             }
+        }
+        if (m_engine && ipodFilm && (m_engine->State() == platform::media::EngineState::Running) != film.playing) {
+            if (film.playing)
+                m_engine->Run();
+            else
+                m_engine->Pause();
         }
         if (m_engine) {
             platform::media::MediaEvent event;
@@ -851,6 +899,8 @@ void CVideoInputs::Tick()
                    : flapInput == kFrontCameraInput ? BoardNotice::FrontCameraSignal
                                                     : BoardNotice::RearCameraSignal,
                flapOn);
+    if (ipodSignal >= 0)
+        Notice(BoardNotice::IpodVideoSignal, ipodSignal == 1);
     if (refreshRear)
         m_car->RefreshRearView();
     {
@@ -955,6 +1005,8 @@ std::string CVideoInputs::DescribeInputs() const
     // What the DMB input shows: the service seen at the last frame.
     if (!m_dmb.expired())
         text += "dmb picture " + (m_dmbSeen.name.empty() ? std::string("black") : m_dmbSeen.name) + "\n";
+    if (!m_ipod.expired())
+        text += "ipod picture " + (m_ipodSeen.file.empty() ? std::string("black") : m_ipodSeen.title) + "\n";
     return text;
 }
 

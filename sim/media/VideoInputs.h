@@ -1,8 +1,9 @@
 // The board's video inputs behind the capture port: the AUX input and the
 // two cameras, and the port (platform/media/CapturePort.h) that carries the
 // input the audio processor's main input routes to it, as the unit's input
-// table pairs them (AUX 5, rear camera 7, front camera 8; the cameras have
-// no sound: the processor is the AV switch). Any other input gives black.
+// table pairs them (DMB 1, iPod 4, AUX 5, rear camera 7, front camera 8;
+// the cameras have no sound: the processor is the AV switch). Any other
+// input gives black.
 //
 // The port's picture goes into its video plane (1) at the region of the
 // graph that runs, while that graph's plane is on; the frames come 30 a
@@ -32,6 +33,7 @@
 #include "sim/kit/ConsoleRegistry.h"
 #include "sim/kit/Record.h"
 #include "sim/media/DmbRunTime.h"
+#include "sim/media/Ipod.h"
 
 #include <cstdint>
 #include <memory>
@@ -76,6 +78,7 @@ class CVideoInputs : public platform::media::CapturePort, public std::enable_sha
 public:
     // The processor's inputs that the port carries.
     static constexpr int kDmbInput = 1;
+    static constexpr int kIpodInput = 4;
     static constexpr int kAuxInput = 5;
     static constexpr int kRearCameraInput = 7;
     static constexpr int kFrontCameraInput = 8;
@@ -97,6 +100,12 @@ public:
     // its media file, or a test card with its name, while its reception is
     // strong enough to be heard; black otherwise.
     void JoinDmb(std::weak_ptr<CDmbRunTime> dmb);
+    // The iPod whose film the iPod input carries: the film's frames from
+    // where its play stands, still while it is paused, black for a song.
+    // A film starting or ending posts the iPod's video-signal notice (8).
+    // The film's sound is the iPod's own (IpodSound.h): the input's engine
+    // is silent.
+    void JoinIpod(std::weak_ptr<CIpod> ipod);
 
     // Runs a command read by ParseVideoCommand; its reply.
     std::string Run(const VideoCommand& command);
@@ -170,6 +179,15 @@ private:
     const Camera* CameraOfInput(int input) const;
     bool SignalOf(int input) const;
     DmbPicture LookAtDmb() const;
+    // The film the iPod plays now (a host path; empty: none) and whether it
+    // runs.
+    struct IpodFilm {
+        std::u16string file;
+        std::string title;
+        DWORD positionMs = 0;
+        bool playing = false;
+    };
+    IpodFilm LookAtIpod() const;
     // The file the routed input plays through the engine; empty: none
     // (lock held).
     std::u16string PlayedFile() const;
@@ -201,6 +219,8 @@ private:
     CRecord<std::string> m_calls;
     std::weak_ptr<CDmbRunTime> m_dmb;
     DmbPicture m_dmbSeen; // at the last tick
+    std::weak_ptr<CIpod> m_ipod;
+    IpodFilm m_ipodSeen; // at the last tick
     std::unique_ptr<platform::media::MediaEngine> m_engine;
     std::u16string m_engineFile;
     std::u16string m_failedFile; // the AUX file the engine could not play
