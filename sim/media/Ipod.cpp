@@ -197,7 +197,8 @@ std::optional<CIpod::NowPlaying> CIpod::Current() const
 {
     std::lock_guard guard(m_lock);
     std::size_t track = 0;
-    if (!m_attached || !m_database.Current(&track) || track >= m_database.Library().tracks.size())
+    if (!m_attached || m_database.State() == IpodPlayState::Stopped || !m_database.Current(&track)
+        || track >= m_database.Library().tracks.size())
         return std::nullopt;
     const IpodTrack& t = m_database.Library().tracks[track];
     NowPlaying now;

@@ -98,7 +98,7 @@ public:
     CIpodDatabase Database() const;
     // What the iPod holds as its current track: the file on the host, its
     // title, where the play stands and whether it runs (not paused or
-    // stopped). None without an iPod or a track.
+    // stopped). None without an iPod or a track, or while it is stopped.
     struct NowPlaying {
         std::string file;
         std::string title;
