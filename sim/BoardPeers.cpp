@@ -3,6 +3,7 @@
 #include "sim/BoardConsole.h"
 #include "sim/audio/AudioProcessor.h"
 #include "sim/audio/DmbSound.h"
+#include "sim/audio/IpodSound.h"
 #include "sim/audio/Microphone.h"
 #include "sim/audio/PhoneSound.h"
 #include "sim/audio/TunerSound.h"
@@ -110,9 +111,19 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                                                             &board.Get<CCarModel>("car"), state);
                            }),
         // Plugged in again with the folder it held when the board went.
-        Peer<CIpod>(
-            "COM2:", kUnit, "board/ipod.state",
-            [](Board& board, Path state) { return CIpod::Install(board.Shared<CConnectionStatus>("CST1:"), state); }),
+        Peer<CIpod>("COM2:", kUnit, "board/ipod.state",
+                    [](Board& board, Path state) {
+                        auto ipod = CIpod::Install(board.Shared<CConnectionStatus>("CST1:"), state);
+                        // Its films show on the capture port's iPod input.
+                        board.Get<CVideoInputs>("video").JoinIpod(ipod);
+                        return ipod;
+                    }),
+        // The iPod's track, heard while the audio processor is on its input.
+        Peer<CIpodSound>("ipod sound", kUnit, "",
+                         [](Board& board, Path) {
+                             return std::make_shared<CIpodSound>(board.Get<CIpod>("COM2:"),
+                                                                 board.Shared<CAudioProcessor>("ASP1:"));
+                         }),
         Peer<CGpsReceiver>("COM4:", kUnit, "", [](Board&, Path) { return CGpsReceiver::Install(); }),
         Peer<CDisplay>("display", kUnit, "", [](Board&, Path) { return CDisplay::Install(); }),
         // Its medium, board/DSK1.flash, it keeps itself.

@@ -18,6 +18,7 @@ enum AuxNotice : int {
     AUXN_FAILED = 0x02,       // value: AUXF_* or the bridge's last error
     AUXN_NODECOMPLETE = 0x06, // value: the node (nothing more to load), or a scan found no list
     AUXN_NODEPARTIAL = 0x07,  // value: the node (entries came, more are to load)
+    AUXN_SHUFFLETRACK = 0x08, // value: the entry the shuffle order starts from
     AUXN_CONNECTION = 0x0a,   // value: AUXC_*
     AUXN_SEEKABLE = 0x0b,     // the target can be positioned
     AUXN_PLAYOUTCOME = 0x0c,  // value: 1 a target started, 0 stopped or refused
@@ -37,6 +38,7 @@ enum AuxNotice : int {
     AUXN_TRACKNUMBER = 0xcd,  // value: the current entry
     AUXN_PLAYMODEA = 0xce,    // value: 1 unless the mode is AUXM_A_OFF
     AUXN_PLAYMODEB = 0xcf,    // value: 1 unless the mode is AUXM_B_OFF
+    AUXN_SHUFFLE = 0xd2,      // value: the iPod models' shuffle on
     AUXN_LASTOWN = 68,        // bridge codes above it reach the screens unchanged
 };
 
@@ -105,6 +107,12 @@ enum BtAction : int {
     BTA_CALLENDED = 10014,   // the call popup closed as the call ended
     BTA_STATUS31 = 12105,    // asks the bridge for its status 31
     BTA_UNITREQUEST = 12106, // the bridge asks the unit (kind: the request) on the model's thread
+};
+
+// Actions of the iPod models.
+enum IpodAction : int {
+    FID_EXT_IPODVOICE09 = 12914, // the iPod group's voice command 09 (beside FID_EXT_IPODVOICE08)
+    IPA_UNITREQUEST = 12915,     // the iPod bridge asks the unit (kind: the request) on the models' thread
 };
 
 // Operations the Bluetooth model asks of its bridge (SetOperation codes).

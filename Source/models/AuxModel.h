@@ -184,6 +184,10 @@ protected:
         m_browse.SetScanInterval(scan);
     }
     void SetAutoStartDelay(int ms) { m_nAutoStartDelay = ms; }
+    // The play state a new start resumes to (AUXS_PAUSED or 0), as a
+    // derived model's record keeps it.
+    int GetResumeState() const { return m_nResumeState; }
+    void SetResumeState(int state) { m_nResumeState = state; }
 
     // ---- Hooks of the derived models ----
     // The clean-up of ACMD_APPCLEANUP (sender, value).

@@ -7,6 +7,7 @@
 #include "sim/kit/Scheduler.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 namespace sim {
@@ -190,6 +191,24 @@ CIpodDatabase CIpod::Database() const
 {
     std::lock_guard guard(m_lock);
     return m_database;
+}
+
+std::optional<CIpod::NowPlaying> CIpod::Current() const
+{
+    std::lock_guard guard(m_lock);
+    std::size_t track = 0;
+    if (!m_attached || m_database.State() == IpodPlayState::Stopped || !m_database.Current(&track)
+        || track >= m_database.Library().tracks.size())
+        return std::nullopt;
+    const IpodTrack& t = m_database.Library().tracks[track];
+    NowPlaying now;
+    now.file = (std::filesystem::path(m_database.Library().folder) / t.path).string();
+    now.title = t.title;
+    now.track = track;
+    now.positionMs = m_database.Position(platform::NowMs());
+    now.playing = m_database.State() == IpodPlayState::Playing;
+    now.video = t.video;
+    return now;
 }
 
 bool CIpod::Wheel(IpodControl control)

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,18 @@ public:
     bool Wheel(IpodControl control);
     bool InExtendedMode() const;
     CIpodDatabase Database() const;
+    // What the iPod holds as its current track: the file on the host, its
+    // title, where the play stands and whether it runs (not paused or
+    // stopped). None without an iPod or a track, or while it is stopped.
+    struct NowPlaying {
+        std::string file;
+        std::string title;
+        std::size_t track = 0;
+        DWORD positionMs = 0;
+        bool playing = false;
+        bool video = false;
+    };
+    std::optional<NowPlaying> Current() const;
 
     void OnOpen() override;
 

@@ -26,6 +26,8 @@ using platform::media::RegionMode;
 
 constexpr char kInstallName[] = "capture port";
 constexpr std::size_t kMostStateBytes = 16384;
+// The engine's volume that is silence (hundredths of a decibel).
+constexpr long kSilentVolume = -10000;
 constexpr std::uint64_t kFramePeriodMs = 1000 / kCaptureRate;
 // The largest region a graph may place: the screen.
 constexpr LONG kMostRegionSide = 4096;
@@ -54,6 +56,8 @@ const char* InputName(int input)
     switch (input) {
     case CVideoInputs::kDmbInput:
         return "dmb";
+    case CVideoInputs::kIpodInput:
+        return "ipod";
     case CVideoInputs::kAuxInput:
         return "aux";
     case CVideoInputs::kRearCameraInput:
@@ -631,6 +635,8 @@ std::string CVideoInputs::PlayedFile() const
         return HostOf(m_dmbSeen.media);
     if (m_input == kDvdInput)
         return m_dvdSeen.file;
+    if (m_input == kIpodInput)
+        return m_ipodSeen.file;
     return std::string();
 }
 
@@ -665,6 +671,25 @@ void CVideoInputs::FollowDvd()
     if (apart)
         m_engine->Seek(targetUs,
                        deck.speed == 0 ? platform::media::SeekMode::Accurate : platform::media::SeekMode::KeyFrame);
+}
+
+void CVideoInputs::JoinIpod(std::weak_ptr<CIpod> ipod)
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        m_ipod = std::move(ipod);
+        m_dirty = true;
+    }
+    Schedule();
+}
+
+CVideoInputs::IpodFilm CVideoInputs::LookAtIpod() const
+{
+    const std::shared_ptr<CIpod> ipod = m_ipod.lock();
+    const std::optional<CIpod::NowPlaying> now = ipod ? ipod->Current() : std::nullopt;
+    if (!now || !now->video)
+        return IpodFilm{};
+    return IpodFilm{now->file, now->title, now->positionMs, now->playing};
 }
 
 bool CVideoInputs::SignalOf(int input) const
@@ -720,7 +745,7 @@ bool CVideoInputs::NeedsTicks() const
     return m_active || m_engine || m_dirty || (m_fault == VideoFault::Flap && m_flapMs > 0)
         || (m_input == kAuxInput && m_auxOn && !m_auxFile.empty() && m_failedFile != PlayedFile())
         || (rearMoves && m_car) || (m_input == kDmbInput && !m_dmb.expired())
-        || (m_input == kDvdInput && !m_dvd.expired());
+        || (m_input == kDvdInput && !m_dvd.expired()) || !m_ipod.expired();
 }
 
 void CVideoInputs::Place()
@@ -830,6 +855,7 @@ void CVideoInputs::Tick()
     int flapInput = -1;
     bool flapOn = false;
     bool refreshRear = false;
+    int ipodSignal = -1; // a film started (1) or ended (0)
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         const std::uint64_t now = platform::NowMs();
@@ -852,9 +878,20 @@ void CVideoInputs::Tick()
         if (dvdSeen.file != m_dvdSeen.file)
             m_dirty = true;
         m_dvdSeen = dvdSeen;
+        // The iPod's film, whatever the input: its start and end are the
+        // iPod's video signal.
+        const IpodFilm film = LookAtIpod();
+        if (film.file != m_ipodSeen.file) {
+            if (film.file.empty() != m_ipodSeen.file.empty())
+                ipodSignal = film.file.empty() ? 0 : 1;
+            m_dirty = true;
+        }
+        m_ipodSeen = film;
         // The AUX file, or the DMB service's, plays while it is routed,
-        // round and round; the deck's, as the deck plays it.
+        // round and round; the deck's, as the deck plays it; the iPod's
+        // film as the iPod plays it.
         const std::string file = PlayedFile();
+        const bool ipodFilm = m_input == kIpodInput && !file.empty();
         const bool play = !file.empty();
         if (m_engine && (!play || m_engineFile != file)) {
             m_engine->SetVideoArea(kCapturePlane, RECT{});
@@ -867,13 +904,25 @@ void CVideoInputs::Tick()
         if (play && !m_engine && m_failedFile != file) {
             std::unique_ptr<platform::media::MediaEngine> engine
                 = platform::media::CreateFfmpegEngine(platform::media::EngineSound::Stream);
-            if (engine->Open(file) == platform::media::OpenResult::Ok && engine->Run()) {
+            if (ipodFilm)
+                engine->SetVolume(kSilentVolume);
+            if (engine->Open(file) == platform::media::OpenResult::Ok
+                && (!ipodFilm
+                    || engine->Seek(static_cast<std::int64_t>(film.positionMs) * 1000,
+                                    platform::media::SeekMode::KeyFrame))
+                && engine->Run()) {
                 m_engine = std::move(engine);
                 m_engineFile = file;
                 m_dirty = true;
             } else {
                 m_failedFile = file; // not tried again until another file is set
             }
+        }
+        if (m_engine && ipodFilm && (m_engine->State() == platform::media::EngineState::Running) != film.playing) {
+            if (film.playing)
+                m_engine->Run();
+            else
+                m_engine->Pause();
         }
         if (m_engine) {
             platform::media::MediaEvent event;
@@ -910,6 +959,8 @@ void CVideoInputs::Tick()
                    : flapInput == kFrontCameraInput ? BoardNotice::FrontCameraSignal
                                                     : BoardNotice::RearCameraSignal,
                flapOn);
+    if (ipodSignal >= 0)
+        Notice(BoardNotice::IpodVideoSignal, ipodSignal == 1);
     if (refreshRear)
         m_car->RefreshRearView();
     {
@@ -1024,6 +1075,8 @@ std::string CVideoInputs::DescribeInputs() const
                    ? "heard"
                    : "off")
             + "\n";
+    if (!m_ipod.expired())
+        text += "ipod picture " + (m_ipodSeen.file.empty() ? std::string("black") : m_ipodSeen.title) + "\n";
     return text;
 }
 

@@ -1,9 +1,9 @@
 // The board's video inputs behind the capture port: the AUX input and the
 // two cameras, and the port (platform/media/CapturePort.h) that carries the
 // input the audio processor's main input routes to it, as the unit's input
-// table pairs them (DMB 1, DVD 2, AUX 5, rear camera 7, front camera 8; the
-// cameras have no sound: the processor is the AV switch). Any other input
-// gives black.
+// table pairs them (DMB 1, DVD 2, iPod 4, AUX 5, rear camera 7, front
+// camera 8; the cameras have no sound: the processor is the AV switch). Any
+// other input gives black.
 //
 // The port's picture goes into its video plane (1) at the region of the
 // graph that runs, while that graph's plane is on; the frames come 30 a
@@ -38,6 +38,7 @@
 #include "sim/kit/Record.h"
 #include "sim/media/DmbRunTime.h"
 #include "sim/media/DvdDeck.h"
+#include "sim/media/Ipod.h"
 
 #include <cstdint>
 #include <memory>
@@ -83,6 +84,7 @@ public:
     // The processor's inputs that the port carries.
     static constexpr int kDmbInput = 1;
     static constexpr int kDvdInput = 2;
+    static constexpr int kIpodInput = 4;
     static constexpr int kAuxInput = 5;
     static constexpr int kRearCameraInput = 7;
     static constexpr int kFrontCameraInput = 8;
@@ -106,6 +108,13 @@ public:
     void JoinDmb(std::weak_ptr<CDmbRunTime> dmb);
     // The DVD deck whose video output the DVD input carries.
     void JoinDvd(std::weak_ptr<CDvdDeck> dvd);
+
+    // The iPod whose film the iPod input carries: the film's frames from
+    // where its play stands, still while it is paused, black for a song.
+    // A film starting or ending posts the iPod's video-signal notice (8).
+    // The film's sound is the iPod's own (IpodSound.h): the input's engine
+    // is silent.
+    void JoinIpod(std::weak_ptr<CIpod> ipod);
 
     // Runs a command read by ParseVideoCommand; its reply.
     std::string Run(const VideoCommand& command);
@@ -189,6 +198,15 @@ private:
     const std::string& HostOf(const std::u16string& file) const;
     // The engine at the deck's position and state (lock held).
     void FollowDvd();
+    // The film the iPod plays now (a host path; empty: none) and whether it
+    // runs.
+    struct IpodFilm {
+        std::string file;
+        std::string title;
+        DWORD positionMs = 0;
+        bool playing = false;
+    };
+    IpodFilm LookAtIpod() const;
     void Place(); // the plane as the state has it (lock held)
     void Notice(BoardNotice notice, bool on);
     void SetSignal(int input, bool on); // lock not held
@@ -219,6 +237,8 @@ private:
     DmbPicture m_dmbSeen; // at the last tick
     std::weak_ptr<CDvdDeck> m_dvd;
     CDvdDeck::Output m_dvdSeen; // at the last tick
+    std::weak_ptr<CIpod> m_ipod;
+    IpodFilm m_ipodSeen; // at the last tick
     std::unique_ptr<platform::media::MediaEngine> m_engine;
     std::string m_engineFile;
     std::string m_failedFile;        // the file the engine could not play

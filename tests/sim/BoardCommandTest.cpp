@@ -133,7 +133,9 @@ TEST(Board, RunsCommandsAgainstItsDevicesAndAnswersWhatItHolds)
               "sound off\naux off, file none\ncamera front off, scene parking\ncamera rear on, scene parking\n"
               "dmb picture black\n"
               "dvd output nothing, sound off\n"
+              "ipod picture black\n"
               "ipod none\n"
+              "ipod sound off\n"
               "dmb region none, tuned to nothing, level 0, not scanning\ndmb sound off\n"
               "disc tray closed, loader empty, disc none, power off, mode 2, settings none\n",
               board.Run({"status"}));

@@ -13,7 +13,9 @@
 #include "sim/audio/DmbSound.h"
 #include "sim/kit/Scheduler.h"
 #include "sim/media/DmbRunTime.h"
+#include "sim/media/Ipod.h"
 #include "tests/common/TempRoot.h"
+#include "tests/common/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -317,4 +319,43 @@ TEST_F(VideoInputsTest, TheDmbInputShowsTheTunedTelevisionService)
     tune(1, 2);
     EXPECT_TRUE(Black(inputs->Frame())) << "a radio service";
     CloseHandle(port);
+}
+
+// The iPod input carries the film the iPod plays (its frames, still while
+// paused), black for a song; a film starting and ending is the iPod's
+// video signal, whatever the input.
+TEST_F(VideoInputsTest, TheIpodInputShowsTheFilmTheIpodPlays)
+{
+    auto ipod = sim::CIpod::Install(connection, "");
+    sim::IpodLibrary library;
+    library.folder = std::string(WREN_DEMO_CARD) + "/Movie";
+    library.tracks.push_back({"Coast Road.avi", "Coast Road", "", "", "", "", 10000, true});
+    ipod->Attach(library);
+    inputs->JoinIpod(ipod);
+    Pass(50);
+    Notices();
+    // The unit's mode entry and its choice of the video hierarchy.
+    HANDLE port = CreateFileW(u"COM2:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, port);
+    for (const std::vector<BYTE>& frame :
+         {sim::CIpod::MakeFrame(0x00, 0x05, {}), sim::CIpod::MakeFrame(0x04, 0x3B, {2})}) {
+        DWORD done = 0;
+        ASSERT_TRUE(WriteFile(port, frame.data(), static_cast<DWORD>(frame.size()), &done, nullptr));
+        Pass(50);
+    }
+    ASSERT_TRUE(ipod->Wheel(sim::IpodControl::Toggle));
+    Pass(100);
+    EXPECT_EQ(Notices(), std::vector<std::string>{"8 1"});
+    EXPECT_NE(inputs->DescribeInputs().find("ipod picture Coast Road\n"), std::string::npos);
+    Route(CVideoInputs::kIpodInput);
+    Pass(200);
+    EXPECT_EQ(inputs->RoutedInput(), CVideoInputs::kIpodInput);
+
+    ASSERT_TRUE(ipod->Wheel(sim::IpodControl::Stop));
+    Pass(100);
+    EXPECT_EQ(Notices(), std::vector<std::string>{"8 0"});
+    EXPECT_NE(inputs->DescribeInputs().find("ipod picture black\n"), std::string::npos);
+    EXPECT_TRUE(Black(inputs->Frame()));
+    CloseHandle(port);
+    sim::CIpod::Uninstall();
 }

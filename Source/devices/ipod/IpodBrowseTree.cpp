@@ -1,0 +1,104 @@
+#include "Source/devices/ipod/IpodBrowseTree.h"
+
+#include "Source/devices/DataNode.h"
+#include "Source/devices/ipod/IpodBridge.h"
+
+namespace devices {
+
+namespace {
+
+bool IsKind(const CDataNode* node, IpodKind kind)
+{
+    return node && node->GetId() == static_cast<int>(kind);
+}
+
+// The next node after node in depth-first order below top (null at the end).
+CDataNode* NextInOrder(CDataNode* node, const CDataNode* top)
+{
+    if (CDataNode* child = node->FirstChild())
+        return child;
+    for (CDataNode* at = node; at && at != top; at = at->GetParent()) {
+        if (CDataNode* next = at->Next())
+            return next;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+BOOL XxiPodBrowseTree::IsSongList(const CDataNode* node)
+{
+    if (!node || IsKind(node, IpodKind::Root))
+        return FALSE;
+    if (node->GetItemCount() > 0 || IsKind(node, IpodKind::Song))
+        return TRUE;
+    // Below the categories a playlist or an album holds songs.
+    const CDataNode* parent = node->GetParent();
+    const bool category = !parent || IsKind(parent, IpodKind::Root);
+    return !category && node->GetChildCount() == 0
+        && (IsKind(node, IpodKind::Playlist) || IsKind(node, IpodKind::Album));
+}
+
+int XxiPodBrowseTree::EntryCount(CDataNode* node) const
+{
+    return node ? node->GetChildCount() + node->GetItemCount() : 0;
+}
+
+BOOL XxiPodBrowseTree::IsComplete(CDataNode* node) const
+{
+    return node && node->GetTotalCount() >= 0 && EntryCount(node) >= node->GetTotalCount();
+}
+
+CDataNode* XxiPodBrowseTree::FindPlayableList(CDataNode* from, CDataNode* after) const
+{
+    bool passed = after == nullptr;
+    for (CDataNode* node = from; node; node = NextInOrder(node, from)) {
+        if (!passed) {
+            passed = node == after;
+            continue;
+        }
+        if (IsSongList(node))
+            return node;
+    }
+    return nullptr;
+}
+
+BOOL XxiPodBrowseTree::NodeName(CDataNode* node, IxString& name) const
+{
+    if (!node)
+        return FALSE;
+    name = node->GetName();
+    return TRUE;
+}
+
+BOOL XxiPodBrowseTree::EntryName(CDataNode* node, int index, IxString& name) const
+{
+    if (!node || index < 0)
+        return FALSE;
+    if (index < node->GetChildCount()) {
+        name = node->ChildAt(index)->GetName();
+        return TRUE;
+    }
+    const IxString* item = node->ItemAt(index - node->GetChildCount());
+    if (!item)
+        return FALSE;
+    name = *item;
+    return TRUE;
+}
+
+int XxiPodBrowseTree::Children(CDataNode* node, IxArray<CDataNode*>* out) const
+{
+    if (!node || !out)
+        return 0;
+    int count = 0;
+    for (CDataNode* child = node->FirstChild(); child; child = child->Next(), ++count)
+        out->Add(child);
+    return count;
+}
+
+void XxiPodBrowseTree::DeleteRoot(CDataNode* root)
+{
+    delete root;
+}
+
+} // namespace devices

@@ -1,0 +1,440 @@
+#include "Source/models/IpodModel.h"
+
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/CodeRanges.h"
+#include "Source/base/DeviceSourceCodes.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/base/ShellIds.h"
+#include "Source/devices/DataNode.h"
+#include "Source/devices/ipod/IpodBrowseTree.h"
+#include "Source/models/IpodUnit.h"
+#include "Source/models/ModelCenterBase.h"
+#include "Source/models/ModelFactory.h"
+#include "platform/base/Clock.h"
+
+#include <new>
+
+using devices::IpodInfo;
+using devices::IpodOperation;
+using devices::IpodReport;
+
+namespace {
+
+// The codes the iPod models listen to besides the device-source model's.
+const DWORD kIpodListen[] = {
+    IxActionWord(FID_EXT_IPODVOICE08, AEV_DEFAULT),
+    IxActionWord(FID_EXT_IPODVOICE09, AEV_DEFAULT),
+    IxActionWord(IPA_UNITREQUEST, 0),
+    0,
+};
+
+constexpr RECT kFullScreen = {0, 0, 800, 480};
+constexpr RECT kWideScreen = {80, 0, 720, 480};
+// The device manager's states of the connector.
+constexpr int kDevicePresent = 2;
+
+// The shared iPod state: an iPod is attached.
+BOOL g_attached = FALSE;
+
+IxModelCenter* Center()
+{
+    return IxModelCenter::GetInstance();
+}
+
+int ZoneOwner(int zone)
+{
+    const IxModelCenter* center = Center();
+    return center ? center->GetSourceOwnerId(zone) : 0;
+}
+
+constexpr int Code(IpodReport report)
+{
+    return static_cast<int>(report);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The shared part
+
+CiPodModel::CiPodModel(int modelId, devices::IxDeviceBridge* bridge, CiPodUnit* unit, BOOL movie)
+    : AuxModel(modelId, bridge, DEVNO_IPOD, new (std::nothrow) devices::XxiPodBrowseTree), m_record(movie),
+      m_pUnit(unit)
+{
+    m_record.Load();
+    if (IxKernel* kernel = IxGetKernel())
+        kernel->AddListener(kIpodListen, this);
+    TargetFirstChild();
+    RefreshUnit();
+}
+
+CiPodModel::~CiPodModel()
+{
+    if (IxKernel* kernel = IxGetKernel())
+        kernel->RemoveListener(kIpodListen, this);
+}
+
+BOOL CiPodModel::IsIpodAttached()
+{
+    return g_attached;
+}
+
+void CiPodModel::SetAttached()
+{
+    g_attached = TRUE;
+}
+
+void CiPodModel::ClearSharedState()
+{
+    g_attached = FALSE;
+    devices::XxiPodBridge::ResetModeEntered();
+}
+
+void CiPodModel::RefreshUnit()
+{
+    if (!m_pUnit)
+        return;
+    m_pUnit->Refresh();
+    m_pUnit->SetDeviceState(g_attached ? 1 : 0);
+}
+
+void CiPodModel::TargetFirstChild()
+{
+    CDataNode* root = GetRoot();
+    Browse().SetTarget(root ? root->FirstChild() : nullptr, -1);
+}
+
+BOOL CiPodModel::IsDevicePresent()
+{
+    const IxModelCenter* center = Center();
+    return g_attached || (center && center->GetState(DEVNO_IPOD) >= kDevicePresent);
+}
+
+void CiPodModel::StartOnTake()
+{
+    if (!IsDevicePresent())
+        return;
+    if (!Connection().IsConnected()) {
+        if (GetState() != AUXS_CONNECTING)
+            Connection().ConnectDevice();
+        if (!Connection().IsConnected())
+            return;
+    }
+    Connected();
+}
+
+void CiPodModel::Connected()
+{
+    if (!(m_dwStatus & AUXB_ANYRESOURCE))
+        return;
+    if (Browse().GetTargetListCount() > 0) {
+        AutoStart(FALSE);
+        return;
+    }
+    CDataNode* from = GetTargetNode() ? GetTargetNode() : GetRoot();
+    if (from)
+        Browse().ScanTarget(from);
+}
+
+int CiPodModel::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    switch (code) {
+    case MLA_DEVICEREPORT: {
+        if (!IsOwnBridge(param))
+            return 0;
+        if (kind == Code(IpodReport::SingleTrackChanged)) {
+            PlayNextShuffled();
+            return 1;
+        }
+        const BOOL wasConnected = Connection().IsConnected();
+        const int answer = AuxModel::ActionIsInvoked(code, kind, param);
+        if (!wasConnected && Connection().IsConnected())
+            Connected();
+        const BOOL started = kind == static_cast<int>(devices::BridgeReport::PlayBegun)
+            || kind == static_cast<int>(devices::BridgeReport::TargetStarted);
+        if (started) {
+            m_bPlayed = TRUE;
+            // A unit that was paused when it went off comes back paused.
+            if (m_bResumePaused) {
+                m_bResumePaused = FALSE;
+                Pause();
+            }
+        }
+        RefreshUnit();
+        return answer;
+    }
+    case FID_EXT_IPODVOICE08:
+        SendCommand(static_cast<int>(IpodOperation::ShuffleAlbums), 0);
+        return 1;
+    case FID_EXT_IPODVOICE09:
+        SendCommand(static_cast<int>(IpodOperation::ShuffleTracks), 0);
+        return 1;
+    case IPA_UNITREQUEST:
+        if (param != m_nModelId)
+            return 0;
+        CiPodUnit::ApplyRequest(kind);
+        RefreshUnit();
+        return 1;
+    default:
+        return AuxModel::ActionIsInvoked(code, kind, param);
+    }
+}
+
+DWORD CiPodModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
+{
+    const DWORD result = AuxModel::ReleaseSource(granted, flags, zone);
+    if (m_bResetOnRelease) {
+        m_bResetOnRelease = FALSE;
+        m_bShuffle = FALSE;
+        m_shuffle.Clear();
+        // The list starts again from its first track.
+        if (CDataNode* list = GetTargetNode())
+            Browse().SetTarget(list, 0);
+    }
+    RefreshUnit();
+    return result;
+}
+
+void CiPodModel::DeviceStateIsChanged(int device, int kind)
+{
+    if (device == m_nDevice) {
+        if (kind == AEV_ATTACH)
+            Attached();
+        else if (kind == AEV_DETACH || kind == AEV_ABORT)
+            Detached();
+    }
+    AuxModel::DeviceStateIsChanged(device, kind);
+    RefreshUnit();
+}
+
+void CiPodModel::Reset()
+{
+    AuxModel::Reset();
+    TargetFirstChild();
+}
+
+void CiPodModel::Cleanup(LPARAM, LPARAM value)
+{
+    if (value == 0)
+        GetBridgeStatus(static_cast<int>(IpodInfo::Stop), 0);
+}
+
+void CiPodModel::LoadLastStatus()
+{
+    SetResumeState(m_record.GetResumeState());
+    // Until the first playback of this model, a paused record pauses the
+    // start (later takes resume through the base's automatic start).
+    m_bResumePaused = !m_bPlayed && GetResumeState() == AUXS_PAUSED;
+}
+
+void CiPodModel::SaveLastStatus(int reason, int resumeState)
+{
+    switch (reason) {
+    case AUXSAVE_DETACHED:
+        m_record.SetResumeState(0);
+        break;
+    case AUXSAVE_RELEASED:
+    case AUXSAVE_PLAYSTATE:
+        m_record.SetResumeState(resumeState);
+        break;
+    default:
+        return;
+    }
+    m_record.Save();
+}
+
+// ---------------------------------------------------------------------------
+// The shuffle order
+
+int CiPodModel::CurrentListCount() const
+{
+    const devices::IxBrowseTree* tree = Browse().GetTree();
+    CDataNode* list = GetTargetNode();
+    return tree && list ? tree->EntryCount(list) : 0;
+}
+
+void CiPodModel::IPodSetShuffle(BOOL on, BOOL rebuild)
+{
+    m_bShuffle = on ? TRUE : FALSE;
+    if (!m_bShuffle)
+        m_shuffle.SetPosition(-1);
+    GetBridgeStatus(static_cast<int>(IpodInfo::SingleTrack), m_bShuffle);
+    Notify(AUXN_SHUFFLE, m_bShuffle);
+    if (rebuild) {
+        const int track = Browse().GetTargetIndex();
+        IPodBuildShuffle(TRUE, track);
+        Notify(AUXN_SHUFFLETRACK, track);
+    }
+}
+
+void CiPodModel::IPodBuildShuffle(BOOL reset, int first)
+{
+    if (m_bShuffle)
+        m_shuffle.Seed(GetTickCount());
+    if (first == -1)
+        first = Browse().GetTargetIndex();
+    m_shuffle.Build(CurrentListCount(), reset, first);
+}
+
+int CiPodModel::IPodGetShuffledTrack(int position)
+{
+    if (m_shuffle.GetCount() != CurrentListCount())
+        IPodBuildShuffle(FALSE, -1);
+    return m_shuffle.GetTrack(position);
+}
+
+int CiPodModel::IPodSelectAndReshuffle(CDataNode* list, int index, BOOL play)
+{
+    const int answer = SelectTarget(list, index, play);
+    if (answer)
+        IPodBuildShuffle(TRUE, index);
+    return answer;
+}
+
+void CiPodModel::PlayNextShuffled()
+{
+    CDataNode* list = GetTargetNode();
+    if (!list)
+        return;
+    int position = m_shuffle.GetPosition() + 1;
+    if (position < 0 || position >= CurrentListCount())
+        position = 0;
+    m_shuffle.SetPosition(position);
+    const int track = IPodGetShuffledTrack(position);
+    if (track >= 0)
+        SelectTarget(list, track, TRUE);
+}
+
+// ---------------------------------------------------------------------------
+// The music model
+
+CiPodMusicModel::CiPodMusicModel(devices::IxDeviceBridge* bridge, CiPodUnit* unit)
+    : CiPodModel(MODELID_IPODAUDIO, bridge, unit, FALSE)
+{
+    SetOptions(AUXO_RESUMEAUTOSTART);
+}
+
+DWORD CiPodMusicModel::TakeSource(DWORD* granted, DWORD flags, int zone)
+{
+    IxModelCenter* center = Center();
+    if (center && (zone == ZONE_MAIN || zone == ZONE_DEFAULT) && !center->GetBridgeMute()
+        && ZoneOwner(ZONE_SECOND) != MODELID_IPODAUDIO)
+        center->SetBridgeMute(TRUE);
+    const DWORD result = AuxModel::TakeSource(granted, flags, zone);
+    RefreshUnit();
+    StartOnTake();
+    return result;
+}
+
+void CiPodMusicModel::Attached()
+{
+    SetAttached();
+    // A new iPod connects again, unless the movie model plays it.
+    if (ZoneOwner(ZONE_MAIN) != MODELID_IPODVIDEO)
+        Connection().Drop();
+    if (ZoneOwner(ZONE_SECOND) == MODELID_IPODVIDEO) {
+        if (IxModelCenter* center = Center())
+            center->RequestSource(this, MRF_AUDIO, ZONE_SECOND);
+    }
+}
+
+void CiPodMusicModel::Detached()
+{
+    ClearSharedState();
+}
+
+// ---------------------------------------------------------------------------
+// The movie model
+
+CiPodMovieModel::CiPodMovieModel(devices::IxDeviceBridge* bridge, CiPodUnit* unit)
+    : CiPodModel(MODELID_IPODVIDEO, bridge, unit, TRUE)
+{
+    SetOptions(AUXO_BROADCASTHIDE | AUXO_RESUMEAUTOSTART);
+    m_nLayout = m_record.GetVideoLayout();
+    Video().SetLayoutRect(m_nLayout, m_nLayout == kLayoutWide ? kWideScreen : kFullScreen);
+}
+
+DWORD CiPodMovieModel::TakeSource(DWORD* granted, DWORD flags, int zone)
+{
+    const DWORD result = AuxModel::TakeSource(granted, flags, zone);
+    RefreshUnit();
+    StartOnTake();
+    return result;
+}
+
+void CiPodMovieModel::SetVideoLayout(int layout)
+{
+    if (layout != kLayoutFull && layout != kLayoutWide)
+        return;
+    m_nLayout = layout;
+    Video().SetLayoutRect(layout, layout == kLayoutWide ? kWideScreen : kFullScreen);
+    SaveLastStatus(IPODSAVE_LAYOUT, GetResumeState());
+}
+
+void CiPodMovieModel::LoadLastStatus()
+{
+    CiPodModel::LoadLastStatus();
+    m_nLayout = m_record.GetVideoLayout();
+}
+
+void CiPodMovieModel::SaveLastStatus(int reason, int resumeState)
+{
+    if (reason == IPODSAVE_LAYOUT) {
+        m_record.SetVideoLayout(m_nLayout);
+        m_record.Save();
+        return;
+    }
+    CiPodModel::SaveLastStatus(reason, resumeState);
+}
+
+void CiPodMovieModel::Attached()
+{
+    SetAttached();
+}
+
+void CiPodMovieModel::Detached()
+{
+    Stop(0, 0);
+    ClearSharedState();
+    if (ZoneOwner(ZONE_SECOND) == MODELID_IPODVIDEO) {
+        if (IxModelCenter* center = Center())
+            center->ReleaseSource(this, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Get-or-create
+
+namespace {
+
+template <BOOL Audio> IxWorkerThread* MakeIpodBridge(IxNotifyTarget* target)
+{
+    return new (std::nothrow) IxFinalThread<XxiPodModelBridge>(target, Audio);
+}
+
+template <class Model> IxModel* MakeIpodModel(IxWorkerThread* device)
+{
+    auto* bridge = dynamic_cast<XxiPodModelBridge*>(device);
+    return bridge ? new (std::nothrow) Model(bridge, &bridge->Unit()) : nullptr;
+}
+
+// The music model's bridge carries the iPod's audio; the movie model's has
+// the audio flag clear and places the video.
+const ModelFactoryRow kiPodMusicRow = {
+    MODELID_IPODAUDIO, MFL_DEVICE, MakeIpodBridge<TRUE>, MakeIpodModel<CiPodMusicModel>, nullptr, 0,
+};
+const ModelFactoryRow kiPodMovieRow = {
+    MODELID_IPODVIDEO, MFL_DEVICE, MakeIpodBridge<FALSE>, MakeIpodModel<CiPodMovieModel>, nullptr, 0,
+};
+
+} // namespace
+
+CiPodMusicModel* GetiPodMusicModel()
+{
+    return GetOrCreate<CiPodMusicModel>(kiPodMusicRow);
+}
+
+CiPodMovieModel* GetiPodMovieModel()
+{
+    return GetOrCreate<CiPodMovieModel>(kiPodMovieRow);
+}

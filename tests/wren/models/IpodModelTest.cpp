@@ -1,0 +1,343 @@
+// The iPod models on the application's model center against the board's
+// iPod on "COM2:" holding a small library, on the manual clock, each
+// bridge's passes run by the test: the attach, the connection and the
+// first song played from the scan that starts at the root's first list;
+// pause, play and next; report 95 stepping through the shuffle order; the
+// detach of a playing iPod; the second zone handed from the movie model to
+// the music model on attach; the records and a paused unit coming back
+// paused; and the factory's two bridges.
+#include "Source/models/IpodModel.h"
+#include "Source/models/IpodUnit.h"
+
+#include "Source/base/DeviceSourceCodes.h"
+#include "Source/base/ShellIds.h"
+#include "Source/base/UnitLink.h"
+#include "Source/devices/DataNode.h"
+#include "Source/models/ModelCenter.h"
+#include "sim/audio/AudioProcessor.h"
+#include "sim/car/ConnectionStatus.h"
+#include "sim/media/Ipod.h"
+#include "sim/micom/Micom.h"
+#include "tests/common/ClockFollower.h"
+#include "tests/wren/models/ModelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace modeltest;
+using devices::IpodOperation;
+using devices::IpodReport;
+using sim::IpodPlayState;
+
+// Eight songs of artist A on album First, and a film.
+sim::IpodLibrary Library()
+{
+    sim::IpodLibrary library;
+    library.folder = "/library";
+    for (int i = 0; i < 8; ++i) {
+        sim::IpodTrack track;
+        track.path = "t" + std::to_string(i) + ".mp3";
+        track.title = "Song " + std::to_string(i);
+        track.artist = "A";
+        track.album = "First";
+        track.genre = "Pop";
+        track.lengthMs = 180000;
+        library.tracks.push_back(track);
+    }
+    sim::IpodTrack film;
+    film.path = "film.mp4";
+    film.title = "Film";
+    film.lengthMs = 600000;
+    film.video = true;
+    library.tracks.push_back(film);
+    return library;
+}
+
+class IpodModelTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        std::filesystem::create_directories(unit.Host("NAND/DATA"));
+        devices::XxiPodBridge::ResetModeEntered();
+        micom = sim::CMicom::Install();
+        audio = sim::CAudioProcessor::Install();
+        connection = sim::CConnectionStatus::Install();
+        ipod = sim::CIpod::Install(connection, "");
+        GetUnitLink().OpenDevices();
+        center = std::make_unique<CModelCenter>();
+        center->SetInitialMute(TRUE);
+        ASSERT_TRUE(center->Create());
+        center->AudioOn();
+        Pump();
+    }
+    void TearDown() override
+    {
+        for (CiPodModel* model : {static_cast<CiPodModel*>(music), static_cast<CiPodModel*>(movie)}) {
+            if (model)
+                model->Release();
+        }
+        center->Destroy();
+        center.reset();
+        GetUnitLink().CloseDevices();
+        CUnitStateWriter::Reset();
+        sim::CIpod::Uninstall();
+        sim::CConnectionStatus::Uninstall();
+        sim::CAudioProcessor::Uninstall();
+        sim::CMicom::Uninstall();
+        CiPodModel::ClearSharedState();
+        ModelFixture::TearDown();
+    }
+    // The model's bridge, its passes run by the test.
+    static devices::XxiPodBridge* OwnPasses(CiPodModel* model)
+    {
+        auto* bridge = dynamic_cast<XxiPodModelBridge*>(model->GetBridge());
+        if (bridge)
+            bridge->RunOwnPasses();
+        return bridge;
+    }
+    void MakeMusic()
+    {
+        music = GetiPodMusicModel();
+        ASSERT_NE(music, nullptr);
+        musicBridge = OwnPasses(music);
+        ASSERT_NE(musicBridge, nullptr);
+    }
+    void MakeMovie()
+    {
+        movie = GetiPodMovieModel();
+        ASSERT_NE(movie, nullptr);
+        movieBridge = OwnPasses(movie);
+        ASSERT_NE(movieBridge, nullptr);
+    }
+    // The iPod plugged in, as the shell tells both models.
+    void Attach()
+    {
+        ipod->Attach(Library());
+        for (CiPodModel* model : {static_cast<CiPodModel*>(music), static_cast<CiPodModel*>(movie)}) {
+            if (model)
+                model->DeviceStateIsChanged(DEVNO_IPOD, AEV_ATTACH);
+        }
+    }
+    void Detach()
+    {
+        ipod->Detach();
+        for (CiPodModel* model : {static_cast<CiPodModel*>(music), static_cast<CiPodModel*>(movie)}) {
+            if (model)
+                model->DeviceStateIsChanged(DEVNO_IPOD, AEV_DETACH);
+        }
+    }
+    // Runs the bridges' passes and the models' reports until both rest.
+    void Run(int rounds = 12)
+    {
+        for (int round = 0; round < rounds; ++round) {
+            for (devices::XxiPodBridge* bridge : {musicBridge, movieBridge}) {
+                for (int i = 0; bridge && i < 400 && !bridge->Idle(); ++i)
+                    bridge->Execute();
+                if (bridge)
+                    bridge->Execute();
+            }
+            Pump();
+            kernel->DrainQueue();
+            Pump();
+        }
+    }
+    // The music model takes the main zone, connects and plays its first song.
+    void PlayFirstSong()
+    {
+        MakeMusic();
+        Attach();
+        center->RequestSource(music, MRF_AUDIO, ZONE_MAIN);
+        Run();
+    }
+    int Playing() const
+    {
+        std::size_t track = 0;
+        return ipod->Database().Current(&track) ? static_cast<int>(track) : -1;
+    }
+    IpodPlayState State() const { return ipod->Database().State(); }
+
+    ClockFollower follower{clock};
+    std::shared_ptr<sim::CMicom> micom;
+    std::shared_ptr<sim::CAudioProcessor> audio;
+    std::shared_ptr<sim::CConnectionStatus> connection;
+    std::shared_ptr<sim::CIpod> ipod;
+    std::unique_ptr<CModelCenter> center;
+    CiPodMusicModel* music = nullptr;
+    CiPodMovieModel* movie = nullptr;
+    devices::XxiPodBridge* musicBridge = nullptr;
+    devices::XxiPodBridge* movieBridge = nullptr;
+};
+
+TEST_F(IpodModelTest, TheFactoryGivesTheMovieModelsBridgeItsAudioFlagClear)
+{
+    MakeMusic();
+    MakeMovie();
+    EXPECT_EQ(music->GetModelId(), MODELID_IPODAUDIO);
+    EXPECT_EQ(movie->GetModelId(), MODELID_IPODVIDEO);
+    // The audio bridge's root holds the database's six categories, the
+    // video bridge's the one list of films; each model's target starts at
+    // its root's first list.
+    ASSERT_NE(music->GetRoot(), nullptr);
+    ASSERT_NE(movie->GetRoot(), nullptr);
+    EXPECT_EQ(music->GetRoot()->GetChildCount(), 6);
+    EXPECT_EQ(movie->GetRoot()->GetChildCount(), 1);
+    EXPECT_EQ(music->GetTargetNode(), music->GetRoot()->FirstChild());
+    EXPECT_EQ(movie->GetTargetNode(), movie->GetRoot()->FirstChild());
+    CiPodMusicModel* again = GetiPodMusicModel();
+    EXPECT_EQ(again, music);
+    again->Release();
+}
+
+TEST_F(IpodModelTest, AttachConnectsAndPlaysTheFirstSongThenPausesPlaysAndSkips)
+{
+    PlayFirstSong();
+    EXPECT_TRUE(CiPodModel::IsIpodAttached());
+    EXPECT_TRUE(music->Connection().IsConnected());
+    EXPECT_EQ(State(), IpodPlayState::Playing);
+    EXPECT_EQ(Playing(), 0);
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_EQ(std::u16string(music->GetTitle().Text()), u"Song 0");
+
+    music->RequestPause();
+    Run();
+    EXPECT_EQ(State(), IpodPlayState::Paused);
+    EXPECT_EQ(music->GetPlayState(), AUXS_PAUSED);
+    music->PlayCurrent();
+    Run();
+    EXPECT_EQ(State(), IpodPlayState::Playing);
+    EXPECT_EQ(music->GetPlayState(), AUXS_PLAYING);
+    music->SendCommand(static_cast<int>(IpodOperation::Next), 0);
+    Run();
+    EXPECT_EQ(Playing(), 1);
+}
+
+TEST_F(IpodModelTest, TheNextShuffledTrackStepsThroughTheOrderAndWraps)
+{
+    PlayFirstSong();
+    CDataNode* songs = music->GetTargetNode();
+    ASSERT_NE(songs, nullptr);
+    ASSERT_EQ(songs->GetItemCount(), 8);
+    music->SeedShuffle(5);
+    music->IPodSetShuffle(TRUE, FALSE);
+    ASSERT_EQ(music->IPodSelectAndReshuffle(songs, 3, TRUE), 1);
+    Run();
+    EXPECT_EQ(Playing(), 3);
+    EXPECT_EQ(music->IPodGetShuffleCount(), 8);
+    EXPECT_EQ(music->IPodGetShuffledTrack(0), 3);
+    EXPECT_EQ(music->IPodGetShuffledTrack(-1), -1);
+    EXPECT_EQ(music->IPodGetShuffledTrack(8), -1);
+    EXPECT_EQ(music->IPodFindShuffledIndex(99), 8);
+    const LPARAM self = IxWeakRef<IxWorkerThread>(musicBridge).Word();
+    for (int step = 1; step <= 9; ++step) {
+        music->ActionIsInvoked(MLA_DEVICEREPORT, static_cast<int>(IpodReport::SingleTrackChanged), self);
+        Run();
+        const int position = step % 8;
+        EXPECT_EQ(music->IPodGetShufflePos(), position);
+        EXPECT_EQ(Playing(), music->IPodGetShuffledTrack(position)) << "step " << step;
+    }
+    // Shuffle off drops the position; a release after the reset request
+    // drops the order and starts the list again from its first track.
+    music->IPodResetShuffleOnRelease();
+    center->ReleaseSource(music, MRF_AUDIO, ZONE_MAIN);
+    EXPECT_EQ(music->IPodGetShuffleMode(), 0);
+    EXPECT_EQ(music->IPodGetShuffleCount(), 0);
+    EXPECT_EQ(music->IPodGetShufflePos(), -1);
+}
+
+TEST_F(IpodModelTest, ADetachInTheMiddleOfAFilmStopsTheMovieModelAndClearsTheSharedState)
+{
+    MakeMusic();
+    MakeMovie();
+    Attach();
+    center->RequestSource(movie, MRF_AUDIO, ZONE_MAIN);
+    Run();
+    ASSERT_TRUE(movie->Connection().IsConnected());
+    ASSERT_EQ(devices::XxiPodBridge::ModeEntered(), 1);
+    EXPECT_GT(movie->GetState(), AUXS_IDLE);
+    Detach();
+    Run();
+    EXPECT_FALSE(movie->IsActiveState()) << movie->GetState();
+    EXPECT_NE(State(), IpodPlayState::Playing);
+    EXPECT_FALSE(movie->Connection().IsConnected());
+    EXPECT_FALSE(CiPodModel::IsIpodAttached());
+    EXPECT_EQ(devices::XxiPodBridge::ModeEntered(), 0);
+}
+
+TEST_F(IpodModelTest, TheSecondZoneFollowsTheIpodFromTheMovieModelToTheMusicModelOnAttach)
+{
+    MakeMusic();
+    MakeMovie();
+    center->RequestSource(movie, MRF_AUDIO, ZONE_SECOND);
+    ASSERT_EQ(center->GetSourceOwnerId(ZONE_SECOND), MODELID_IPODVIDEO);
+    Attach();
+    Pump();
+    kernel->DrainQueue();
+    EXPECT_EQ(center->GetSourceOwnerId(ZONE_SECOND), MODELID_IPODAUDIO);
+}
+
+TEST_F(IpodModelTest, TheRecordsKeepEachReasonAndAPausedUnitComesBackPaused)
+{
+    PlayFirstSong();
+    music->RequestPause();
+    Run();
+    ASSERT_EQ(State(), IpodPlayState::Paused);
+    EXPECT_EQ(music->Record().GetResumeState(), AUXS_PAUSED) << "play or pause reached";
+    center->ReleaseSource(music, MRF_AUDIO, ZONE_MAIN);
+    {
+        CiPodRecord stored(FALSE);
+        ASSERT_TRUE(stored.Load());
+        EXPECT_EQ(stored.GetResumeState(), AUXS_PAUSED) << "source given up";
+    }
+
+    // A new unit on the same root (a new model center, the iPod still
+    // attached and paused): the model comes back paused on the song it
+    // starts from.
+    music->Release();
+    music = nullptr;
+    musicBridge = nullptr;
+    center->Destroy();
+    center = std::make_unique<CModelCenter>();
+    ASSERT_TRUE(center->Create());
+    center->AudioOn();
+    devices::XxiPodBridge::ResetModeEntered();
+    MakeMusic();
+    music->DeviceStateIsChanged(DEVNO_IPOD, AEV_ATTACH);
+    center->RequestSource(music, MRF_AUDIO, ZONE_MAIN);
+    Run();
+    EXPECT_EQ(music->GetPlayState(), AUXS_PAUSED);
+    EXPECT_EQ(State(), IpodPlayState::Paused);
+
+    // A detach forgets the pause; the movie record keeps its layout.
+    Detach();
+    {
+        CiPodRecord stored(FALSE);
+        ASSERT_TRUE(stored.Load());
+        EXPECT_EQ(stored.GetResumeState(), 0) << "detached";
+    }
+    MakeMovie();
+    movie->SetVideoLayout(CiPodMovieModel::kLayoutWide);
+    CiPodRecord movieRecord(TRUE);
+    ASSERT_TRUE(movieRecord.Load());
+    EXPECT_EQ(movieRecord.GetVideoLayout(), CiPodMovieModel::kLayoutWide);
+}
+
+TEST_F(IpodModelTest, CleanUpStopsTheIpodAndTheVoiceCommandsShuffle)
+{
+    PlayFirstSong();
+    music->ActionIsInvoked(FID_EXT_IPODVOICE09, AEV_DEFAULT, 0);
+    Run();
+    EXPECT_EQ(devices::XxiPodBridge::ShuffleMode(), 1);
+    music->ActionIsInvoked(FID_EXT_IPODVOICE08, AEV_DEFAULT, 0);
+    Run();
+    EXPECT_EQ(devices::XxiPodBridge::ShuffleMode(), 2);
+    kernel->Broadcast(ACMD_APPCLEANUP, AEV_DEFAULT, 0);
+    Run();
+    EXPECT_EQ(State(), IpodPlayState::Stopped);
+}
+
+} // namespace
