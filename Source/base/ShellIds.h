@@ -219,13 +219,13 @@ enum KernelCommand : int {
     FID_EXT_BTVOICE03 = 12405,
     FID_EXT_DVDVOICE08 = 12619,
     FID_EXT_IPODVOICE08 = 12913,
-    FID_EXT_TILT_MOVEEND = 13160,
-    ACMD_TILT_LASTANGLE = 13161, // the tilt goes back to the viewing angle
-    ACMD_TILT_OPENFULL = 13163,  // the tilt opens fully
+    FID_EXT_TILT_MOVE_END = 13160,
+    TILTLASTANGLE = 13161, // the tilt goes back to the viewing angle
+    TILT_FULLOPEN = 13163, // the tilt opens fully
     FID_EXT_TILT_REMOVEDISC = 13164,
-    ACMD_TILT_DVDANGLE = 13165, // the tilt goes to the disc loading angle
+    TILTDVDANGLE = 13165, // the tilt goes to the disc loading angle
     FID_EXT_TILT_UPGRADE = 13167,
-    ACMD_TILT_DVDANGLE2 = 13172, // the second disc angle
+    TILTDVDANGLE2 = 13172, // the second disc angle
     FID_EXT_TILT_DVDERROR = 13173,
     FID_EXT_TILT_DVDOPER = 13166,
     FID_EXT_TILT_INSERT = 13168,     // a disc goes in: the reload wait starts
@@ -392,7 +392,7 @@ enum KeyAction : int {
     KEY_TILTHELD = 13181,
 
     FID_NAVI_DETACH_POPUP = 10065, // the card-removal popup; its result 4102 resets the unit
-    ACMD_TILT_CLOSEFULL = 13162,   // the tilt closes fully
+    TILT_FULLCLOSE = 13162,        // the tilt closes fully
     ACMD_DISC_REMOVED = 12750,     // the disc left the slot
 };
 

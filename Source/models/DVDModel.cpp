@@ -133,7 +133,7 @@ void IxDVDModel::OnDeckReport(int event)
         Connection().ConnectDevice();
         break;
     case Code(DvdReport::PoweredOff):
-        Post(ACMD_TILT_LASTANGLE, 0);
+        Post(TILTLASTANGLE, 0);
         break;
     case Code(DvdReport::EjectEnded):
         NKDbgPrintfW(u"[IxDVDModel] Custom_22 Restart \n\r");

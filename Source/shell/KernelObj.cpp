@@ -175,7 +175,7 @@ void CKernelObj::OnTimer(KernelTimer id)
         EndTimer(id);
         m_navi.bCloseSent = TRUE;
         if (m_navi.nCloseCode == FID_TILTSCREEN)
-            PushGlobalAction(ACMD_TILT_DVDANGLE, AEV_DEFAULT, 0);
+            PushGlobalAction(TILTDVDANGLE, AEV_DEFAULT, 0);
         else
             PushGlobalAction(m_navi.nCloseCode & 0xFFFF, AEV_DEFAULT, 0);
         break;
@@ -259,7 +259,7 @@ int CKernelObj::ExtKeyIsInvoked(int code, int kind)
     // The steering wheel's mode key goes down once: a press of the mode key.
     if (code == FID_EXT_STEERINGMODE && kind == AEV_DEFAULT)
         return ModeKey(AEV_SHORTPRESS);
-    if (code == ACMD_TILT_CLOSEFULL || code == ACMD_RT_OPENCLOSE || code == KEY_TILTHELD)
+    if (code == TILT_FULLCLOSE || code == ACMD_RT_OPENCLOSE || code == KEY_TILTHELD)
         return TiltKey(code, kind);
     // The audio processor's request of key 14 is taken here once the audio
     // word of the settings exists.

@@ -378,7 +378,7 @@ void CKernelObj::FactoryReset()
 {
     NKDbgPrintfW(u"[CKernelObj] FactoryReset() \r\n");
     WriteDefaultRegistry();
-    PushGlobalAction(ACMD_TILT_CLOSEFULL, AEV_DEFAULT, 0);
+    PushGlobalAction(TILT_FULLCLOSE, AEV_DEFAULT, 0);
 
     m_gpsPort.Close();
     BOOL open = FALSE;

@@ -32,24 +32,24 @@ int CKernelObj::TiltEventIsInvoked(int code, int, LPARAM param)
     switch (code) {
     case FID_TILTSCREEN:
         return ToggleTiltScreen();
-    case FID_EXT_TILT_MOVEEND:
+    case FID_EXT_TILT_MOVE_END:
         if (m_tilt.MoveEnded())
             BeginTimer(TM_TILTSETTLE, kTiltSettleMs);
         return 1;
     // The angle commands: ignored unless the unit runs.
-    case ACMD_TILT_LASTANGLE:
+    case TILTLASTANGLE:
         if (InRun())
             tilt.LastAngle();
         return 1;
-    case ACMD_TILT_OPENFULL:
+    case TILT_FULLOPEN:
         if (InRun())
             tilt.FullOpen();
         return 1;
-    case ACMD_TILT_DVDANGLE:
+    case TILTDVDANGLE:
         if (InRun())
             tilt.DVDAngle();
         return 1;
-    case ACMD_TILT_DVDANGLE2:
+    case TILTDVDANGLE2:
         if (InRun())
             tilt.DVDAngle2();
         return 1;
@@ -136,7 +136,7 @@ int CKernelObj::ToggleTiltScreen()
 int CKernelObj::TiltKey(int code, int kind)
 {
     CExDeviceTilt tilt;
-    if (code == ACMD_TILT_CLOSEFULL) {
+    if (code == TILT_FULLCLOSE) {
         tilt.FullClose();
         return 1;
     }
@@ -173,7 +173,7 @@ int CKernelObj::TiltKey(int code, int kind)
     // The disc's way out: the screen goes to the second disc angle, and the
     // disc leaves once it is there.
     m_tilt.PlanEject();
-    PushGlobalAction(ACMD_TILT_DVDANGLE2, AEV_DEFAULT, 0);
+    PushGlobalAction(TILTDVDANGLE2, AEV_DEFAULT, 0);
     return 1;
 }
 
@@ -184,8 +184,8 @@ void CKernelObj::TiltTimer(KernelTimer id)
     if (id == TM_DVDEXTRELOAD) {
         tilt.SetDVDOperation(0);
         CTiltDisc::DvdCommand(static_cast<int>(devices::DvdOperation::Power), 0);
-        PushGlobalAction(ACMD_TILT_LASTANGLE, AEV_DEFAULT, 0);
+        PushGlobalAction(TILTLASTANGLE, AEV_DEFAULT, 0);
     } else if (tilt.IsRemoveDiscPending()) {
-        PushGlobalAction(ACMD_TILT_LASTANGLE, AEV_DEFAULT, 0);
+        PushGlobalAction(TILTLASTANGLE, AEV_DEFAULT, 0);
     }
 }

@@ -83,7 +83,7 @@ std::vector<ActionRoute<ViewCenter>> ViewCenter::MakeRoutes()
     // steering keys it forwards, the mute key, the screen-off key (the
     // steering wheel's and the remote's power), the mode key and the
     // steering wheel's mode key.
-    add({ACMD_TILT_CLOSEFULL, ACMD_RT_OPENCLOSE, KEY_TILTHELD, KEY_SEEKUPHELD, KEY_SEEKDOWNHELD, KEY_PHONEOFFHELD,
+    add({TILT_FULLCLOSE, ACMD_RT_OPENCLOSE, KEY_TILTHELD, KEY_SEEKUPHELD, KEY_SEEKDOWNHELD, KEY_PHONEOFFHELD,
          KEY_STEERINGMUTEHELD, ACMD_KEY_SCREENOFF, FID_EXT_MODEKEY, FID_EXT_STEERINGMODE},
         &VC::ExtKeyActionIsInvoked);
     return routes;

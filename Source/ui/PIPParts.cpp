@@ -56,7 +56,12 @@ IxElement* AddPipColour(IxView* view, int id, const RECT& box, COLORREF colour)
 
 IxElement* AddPipButton(IxView* view, int id, const RECT& box, const WCHAR* file, BOOL held)
 {
-    IxImage* image = PipPicture(PipPicturePath(file).Text(), 2);
+    return AddPipButtonOf(view, id, box, PipPicturePath(file).Text(), held ? PIP_HOLDMS : 0);
+}
+
+IxElement* AddPipButtonOf(IxView* view, int id, const RECT& box, const WCHAR* path, int repeatMs)
+{
+    IxImage* image = PipPicture(path, 2);
     auto* button = new (std::nothrow) IxStateButton(0, 0);
     if (!button) {
         if (image)
@@ -64,12 +69,13 @@ IxElement* AddPipButton(IxView* view, int id, const RECT& box, const WCHAR* file
         return nullptr;
     }
     // A click repaints the whole frame; the whole button takes the touch.
+    const BOOL held = repeatMs > 0;
     IxElementParams params
         = PlaceElement(id, box, IXF_INVALIDATEALL | IXF_HITCLIENT | (held ? static_cast<DWORD>(IXF_DIRECTNOTIFY) : 0u));
     button->Create(&params);
     if (image)
         button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(image));
-    IxElement* wrapper = held ? new (std::nothrow) IxPressWrapper(button, PIP_HOLDMS, PIP_HOLDMS) : nullptr;
+    IxElement* wrapper = held ? new (std::nothrow) IxPressWrapper(button, PIP_HOLDMS, repeatMs) : nullptr;
     view->AddChild(wrapper ? wrapper : button);
     return button;
 }
@@ -122,9 +128,14 @@ void AddPipControlBar(IxView* view, BOOL held)
     AddPipButton(view, PIP_PAUSE, PipBox(90, 405, 89, 58), u"pip_ctrl_pause_all.bmp", FALSE);
     AddPipButton(view, PIP_NEXT, PipBox(180, 405, 79, 58), u"pip_ctrl_ff_all.bmp", held);
     AddPipButton(view, PIP_FULLSCREEN, PipBox(269, 407, 125, 54), u"pip_dmb_zoom_all.bmp", FALSE);
+    AddPipMute(view, POINT{0, PIP_MIDDLETOP});
+}
+
+void AddPipMute(IxView* view, POINT at)
+{
     if (auto* mute = new (std::nothrow) CMuteIndicator) {
         IxElementParams params
-            = PlaceElement(0, PipBox(0, PIP_MIDDLETOP, CMuteIndicator::kWidth, CMuteIndicator::kHeight), 0);
+            = PlaceElement(0, PipBox(at.x, at.y, CMuteIndicator::kWidth, CMuteIndicator::kHeight), 0);
         mute->Create(&params);
         view->AddChild(mute);
     }

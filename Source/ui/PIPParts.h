@@ -33,8 +33,12 @@ IxImageElement* AddPipPicture(IxView* view, int id, const RECT& box, const WCHAR
 // A page-wide colour (the video window's key colour, the video-off black).
 IxElement* AddPipColour(IxView* view, int id, const RECT& box, COLORREF colour);
 // A two-frame button of the PIP folder; held: inside the auto-repeat wrapper
-// that reports its hold after 800 ms.
+// that reports its hold after 800 ms and repeats every 800 ms.
 IxElement* AddPipButton(IxView* view, int id, const RECT& box, const WCHAR* file, BOOL held);
+// A two-frame button of the picture at path; repeatMs > 0: inside the
+// auto-repeat wrapper that reports its hold after 800 ms, then repeats at
+// that interval.
+IxElement* AddPipButtonOf(IxView* view, int id, const RECT& box, const WCHAR* path, int repeatMs);
 // A text label in a PIP font, vertically centred.
 IxElement* AddPipText(IxView* view, int id, const RECT& box, int fontSlot);
 // The scrolling text line (10000 ms before it moves, a step every 100 ms).
@@ -50,6 +54,9 @@ void AddPipMediaMessages(IxView* view);
 // two in the auto-repeat wrapper when held), the full-screen button and
 // the mute indicator.
 void AddPipControlBar(IxView* view, BOOL held);
+// The mute indicator with its top left at the point of the page (the
+// pages' usual place: 0, PIP_MIDDLETOP).
+void AddPipMute(IxView* view, POINT at);
 // The font of a PIP text.
 void SetPipFont(IxElement* scope, int id, int fontSlot);
 

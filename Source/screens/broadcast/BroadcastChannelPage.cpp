@@ -41,23 +41,11 @@ constexpr int kHeard[] = {BCC_FIRSTPAGE, BCC_PREVPAGE,  BCC_NEXTPAGE,  BCC_LASTP
 constexpr int kBandCount = 3;
 constexpr const WCHAR* kNameGap = u"    ";
 
-template <class T> T* Place(IxView* view, T* element, int id, const RECT& box)
-{
-    if (!element)
-        return nullptr;
-    IxElementParams params{};
-    params.Clear();
-    params.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, 0);
-    element->Create(&params);
-    view->AddChild(element);
-    return element;
-}
-
 } // namespace
 
 void BcAddListFrame(IxView* view, BOOL fm, BOOL regionPage)
 {
-    Place(view, new (std::nothrow) CIndicatorBar, 0, BcBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight));
+    BcPlace(view, new (std::nothrow) CIndicatorBar, 0, BcBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight));
     BcAddPicture(view, BCC_TITLE, BcBox(0, 6, 183, 62), nullptr);
     BcAddButton(view, MSC_VIDEOCONTROLS, BcBox(669, 11, 125, 54),
                 BcPicture(u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp", 2));
@@ -179,8 +167,8 @@ int CBroadcastChannelPage::OnCreate(const IxElementParams* params)
     const int result = CBroadcastListPanel::OnCreate(params);
     BcAddListFrame(this, m_bFm, FALSE);
     if (m_pModel)
-        m_pList = Place(this, new (std::nothrow) CBroadcastChannelList(m_bFm, m_pModel), BCC_CHANNELS,
-                        BcBox(84, 154, 552, 300));
+        m_pList = BcPlace(this, new (std::nothrow) CBroadcastChannelList(m_bFm, m_pModel), BCC_CHANNELS,
+                          BcBox(84, 154, 552, 300));
     return result;
 }
 

@@ -8,6 +8,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/String.h"
+#include "Source/ui/PictureParts.h"
 #include "platform/base/Types.h"
 
 class IxImage;
@@ -71,9 +72,7 @@ template <class T> T* BcPlace(IxView* view, T* element, int id, const RECT& box)
 {
     if (!element)
         return nullptr;
-    IxElementParams params{};
-    params.Clear();
-    params.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, 0);
+    IxElementParams params = PlaceElement(id, box, 0);
     element->Create(&params);
     view->AddChild(element);
     return element;

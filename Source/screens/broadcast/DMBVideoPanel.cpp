@@ -83,7 +83,7 @@ int CDMBControlBar::OnCreate(const IxElementParams* params)
     BcAddButton(this, FID_EXT_VOICEREQUEST1, BcBox(661, 209, 139, 68), DmbPicture(u"broad_chlist_btn_all.bmp", 2));
     BcAddButton(this, BTN_BROADCAST_SCAN, BcBox(661, 277, 139, 68), DmbPicture(u"broad_auto_btn_all.bmp", 2));
     BcAddButton(this, BDA_CAPTURE, BcBox(5, 80, 67, 67),
-                BcKeyedPicture(u"\\NAND\\Wren\\Images\\DVD\\DVD_capture_all.bmp", 2));
+                BcKeyedPicture(u"\\NAND\\Wren\\Images\\DVD\\DVD_capture_all.BMP", 2));
     BcPlace(this, new (std::nothrow) CBroadcastChannelBar(FALSE, m_pModel), 0, BcBox(394, 81, 261, 391));
     return result;
 }

@@ -15,18 +15,6 @@ namespace {
 
 constexpr int kHeard[] = {BCC_FIRSTPAGE, BCC_PREVPAGE, BCC_NEXTPAGE, BCC_LASTPAGE, MSC_VIDEOCONTROLS};
 
-template <class T> T* Place(IxView* view, T* element, int id, const RECT& box)
-{
-    if (!element)
-        return nullptr;
-    IxElementParams params{};
-    params.Clear();
-    params.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, 0);
-    element->Create(&params);
-    view->AddChild(element);
-    return element;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -79,7 +67,7 @@ int CRegionListPage::OnCreate(const IxElementParams* params)
 {
     const int result = IxView::OnCreate(params);
     BcAddListFrame(this, m_bFm, TRUE);
-    m_pList = Place(this, new (std::nothrow) CRegionList(m_pModel), BCC_REGIONLIST, BcBox(84, 154, 552, 300));
+    m_pList = BcPlace(this, new (std::nothrow) CRegionList(m_pModel), BCC_REGIONLIST, BcBox(84, 154, 552, 300));
     return result;
 }
 

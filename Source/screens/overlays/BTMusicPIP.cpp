@@ -34,18 +34,6 @@ LPARAM Op(BtOperation operation)
     return static_cast<LPARAM>(operation);
 }
 
-void AddMute(IxView* view)
-{
-    auto* mute = new (std::nothrow) CMuteIndicator;
-    if (!mute)
-        return;
-    IxElementParams params{};
-    params.Clear();
-    params.Set(0, PIP_MIDDLETOP, CMuteIndicator::kWidth, CMuteIndicator::kHeight, 0, 0);
-    mute->Create(&params);
-    view->AddChild(mute);
-}
-
 } // namespace
 
 CBTMusicPIP::CBTMusicPIP(AuxModel* device)
@@ -84,7 +72,7 @@ void CBTMusicPIP::BuildChildren()
     AddPipButton(this, BTPIP_STOP, PipBox(135, 405, 64, 58), u"pip_bt_ctrl_stop_all.bmp", FALSE);
     AddPipButton(this, BTPIP_NEXT, PipBox(200, 405, 64, 58), u"pip_bt_ctrl_ff_all.bmp", FALSE);
     AddPipButton(this, PIP_FULLSCREEN, PipBox(269, 407, 125, 54), u"pip_dmb_zoom_all.bmp", FALSE);
-    AddMute(this);
+    AddPipMute(this, POINT{0, PIP_MIDDLETOP});
 }
 
 void CBTMusicPIP::Listen(BOOL on)

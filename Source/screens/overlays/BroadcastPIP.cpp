@@ -10,9 +10,9 @@
 #include "Source/base/ShellIds.h"
 #include "Source/models/DMBModel.h"
 #include "Source/screens/overlays/OverlayCodes.h"
-#include "Source/screens/overlays/TunerPipParts.h"
 #include "Source/ui/PIPDrivePanel.h"
 #include "Source/ui/PIPParts.h"
+#include "Source/ui/PictureParts.h"
 #include "Source/ui/PopupParts.h"
 #include "Source/ui/RadioCodes.h"
 #include "Source/ui/StatusIndicators.h"
@@ -34,14 +34,6 @@ constexpr int kTextParams[3] = {70, 2, 0};
 constexpr int kDmbKeys[]
     = {PIPK_SEEKUP, PIPK_SEEKDOWN, PIPK_SWNEXT, PIPK_SWPREVIOUS, FID_EXT_DMBVOICE04, PIPK_NEXT, PIPK_PREVIOUS};
 constexpr int kDabKeys[] = {PIPK_SWNEXT, PIPK_SWPREVIOUS, FID_EXT_DMBVOICE04, PIPK_NEXT, PIPK_PREVIOUS};
-
-IxElementParams Place(int id, const RECT& box, DWORD flags)
-{
-    IxElementParams params{};
-    params.Clear();
-    params.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, flags);
-    return params;
-}
 
 // The keys on the "up" button (the channel before in the list).
 bool IsUpKey(int code)
@@ -127,7 +119,7 @@ int CBroadcastPIP::OnCreate(const IxElementParams* params)
     if (!m_bDmb) {
         if (auto* text = new (std::nothrow)
                 IxMarqueeText(kTextDelayMs, kTextStepMs, kTextParams[0], kTextParams[1], kTextParams[2])) {
-            IxElementParams place = Place(PIPR_BROADCASTTEXT, PipBox(47, 336, 306, 44), IXF_VCENTER);
+            IxElementParams place = PlaceElement(PIPR_BROADCASTTEXT, PipBox(47, 336, 306, 44), IXF_VCENTER);
             text->Create(&place);
             text->SetProperty(IXP_FONT, PopupFont(PIPF_WHITE));
             AddChild(text);
@@ -135,21 +127,17 @@ int CBroadcastPIP::OnCreate(const IxElementParams* params)
     }
     AddPipPicture(this, 0, PipBox(0, 390, PIP_WIDTH, PIP_BARHEIGHT), u"pip_bottom_bar.bmp");
     AddPipPicture(this, 0, PipBox(8, 403, 240, 61), u"pip_radio_ctrl_bg.bmp");
-    AddTunerPipButton(this, BTN_PREV, PipBox(10, 405, 79, 58), kChannelUp, FALSE);
-    AddTunerPipButton(this, BTN_NEXT, PipBox(167, 405, 79, 58), kChannelDown, FALSE);
+    AddPipButtonOf(this, BTN_PREV, PipBox(10, 405, 79, 58), kChannelUp, 0);
+    AddPipButtonOf(this, BTN_NEXT, PipBox(167, 405, 79, 58), kChannelDown, 0);
     AddPipButton(this, PIP_FULLSCREEN, PipBox(269, 407, 125, 54), u"pip_dmb_zoom_all.bmp", FALSE);
-    if (auto* mute = new (std::nothrow) CMuteIndicator) {
-        IxElementParams place = Place(0, PipBox(0, PIP_MIDDLETOP, CMuteIndicator::kWidth, CMuteIndicator::kHeight), 0);
-        mute->Create(&place);
-        AddChild(mute);
-    }
+    AddPipMute(this, POINT{0, PIP_MIDDLETOP});
     if (auto* popup = new (std::nothrow) CPIPResetPopup) {
-        IxElementParams place = Place(PIPR_RESETPOPUP, PipBox(3, 140, 394, 200), IXF_HIDDEN);
+        IxElementParams place = PlaceElement(PIPR_RESETPOPUP, PipBox(3, 140, 394, 200), IXF_HIDDEN);
         popup->Create(&place);
         AddChild(popup);
     }
     if (auto* cover = new (std::nothrow) CPIPDrivePanel(TRUE)) {
-        IxElementParams place = Place(PIP_DRIVECOVER, PipBox(0, PIP_MIDDLETOP, PIP_WIDTH, PIP_MIDDLEHEIGHT), 0);
+        IxElementParams place = PlaceElement(PIP_DRIVECOVER, PipBox(0, PIP_MIDDLETOP, PIP_WIDTH, PIP_MIDDLEHEIGHT), 0);
         cover->Create(&place);
         AddChild(cover);
     }

@@ -10,6 +10,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/screens/overlays/OverlayCodes.h"
 #include "Source/ui/OverlaySheet.h"
+#include "Source/ui/PictureParts.h"
 #include "Source/ui/PopupParts.h"
 #include "Source/ui/SheetCodes.h"
 #include "Source/ui/StatusIndicators.h"
@@ -20,17 +21,9 @@
 
 namespace {
 
-IxElementParams Place(int id, const RECT& box, DWORD flags)
-{
-    IxElementParams params{};
-    params.Clear();
-    params.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, flags);
-    return params;
-}
-
 IxElement* AddPicture(IxView* bar, const RECT& box, LPCWSTR path)
 {
-    IxElementParams params = Place(0, box, 0);
+    IxElementParams params = PlaceElement(0, box, 0);
     params.nContentKind = IXCONTENT_IMAGE;
     params.lContentValue = reinterpret_cast<LPARAM>(new (std::nothrow) IxBitmapImage(path, IXLM_NOW));
     auto* image = new (std::nothrow) IxImageElement;
@@ -74,7 +67,7 @@ void AddOsdMute(IxView* bar)
     if (!mute)
         return;
     IxElementParams params
-        = Place(0, Box(OSDBAR_MUTEX, OSDBAR_MUTEY, CMuteIndicator::kWidth, CMuteIndicator::kHeight), 0);
+        = PlaceElement(0, Box(OSDBAR_MUTEX, OSDBAR_MUTEY, CMuteIndicator::kWidth, CMuteIndicator::kHeight), 0);
     mute->Create(&params);
     bar->AddChild(mute);
 }
@@ -85,7 +78,7 @@ IxElement* AddOsdTitleText(IxView* bar)
     if (!text)
         return nullptr;
     IxElementParams params
-        = Place(MSC_INFO2, Box(OSDBAR_TEXTX, OSDBAR_TEXTY, OSDBAR_TEXTWIDTH, OSDBAR_TEXTHEIGHT), IXF_VCENTER);
+        = PlaceElement(MSC_INFO2, Box(OSDBAR_TEXTX, OSDBAR_TEXTY, OSDBAR_TEXTWIDTH, OSDBAR_TEXTHEIGHT), IXF_VCENTER);
     text->Create(&params);
     text->SetProperty(IXP_FONT, PopupFont(OSDBAR_FONTNORMAL));
     bar->AddChild(text);

@@ -8,7 +8,6 @@
 #include "Source/base/ShellIds.h"
 #include "Source/models/FMRadioModel.h"
 #include "Source/screens/overlays/OverlayCodes.h"
-#include "Source/screens/overlays/TunerPipParts.h"
 #include "Source/ui/EqPresetPanel.h"
 #include "Source/ui/PIPParts.h"
 #include "Source/ui/PopupParts.h"
@@ -115,13 +114,7 @@ int CRadioPIP::OnCreate(const IxElementParams* params)
     for (int i = 0; i < pictures.Count(); ++i)
         if (pictures[i])
             pictures[i]->Release();
-    if (auto* mute = new (std::nothrow) CMuteIndicator) {
-        IxElementParams place{};
-        place.Clear();
-        place.Set(39, 135, CMuteIndicator::kWidth, CMuteIndicator::kHeight, 0, 0);
-        mute->Create(&place);
-        AddChild(mute);
-    }
+    AddPipMute(this, POINT{39, 135});
     AddPipMarquee(this, RVC_CHANNELNAME, PipBox(44, 200, 218, 42), PIPF_WHITE);
     const RECT stereo = PipBox(264, 200, 92, 42);
     if (fm) {
@@ -135,10 +128,10 @@ int CRadioPIP::OnCreate(const IxElementParams* params)
 
     AddPipPicture(this, 0, PipBox(0, 390, PIP_WIDTH, PIP_BARHEIGHT), u"pip_bottom_bar.bmp");
     AddPipPicture(this, 0, PipBox(8, 403, 240, 61), u"pip_radio_ctrl_bg.bmp");
-    AddTunerPipButton(this, PIPR_SEEKDOWN, PipBox(10, 405, 79, 58), PipPicturePath(u"pip_radio_ctrl_re_all.bmp").Text(),
-                      TRUE);
-    AddTunerPipButton(this, PIPR_SEEKUP, PipBox(167, 405, 79, 58), PipPicturePath(u"pip_radio_ctrl_ff_all.bmp").Text(),
-                      TRUE);
+    AddPipButtonOf(this, PIPR_SEEKDOWN, PipBox(10, 405, 79, 58), PipPicturePath(u"pip_radio_ctrl_re_all.bmp").Text(),
+                   PIPR_REPEATMS);
+    AddPipButtonOf(this, PIPR_SEEKUP, PipBox(167, 405, 79, 58), PipPicturePath(u"pip_radio_ctrl_ff_all.bmp").Text(),
+                   PIPR_REPEATMS);
     AddPipButton(this, PIP_FULLSCREEN, PipBox(269, 407, 125, 54), u"pip_dmb_zoom_all.bmp", FALSE);
     ShowBandTitle();
     return r;

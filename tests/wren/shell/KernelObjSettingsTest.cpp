@@ -815,7 +815,7 @@ TEST_F(KernelObjSettings, FactoryResetRestoresTheDefaultsAndRestartsTheGpsAndThe
 {
     auto gps = std::make_shared<GpsLine>();
     ASSERT_TRUE(platform::RegisterSerialPeer(u"COM4:", gps));
-    frametest::ActionListener tilt(ACMD_TILT_CLOSEFULL);
+    frametest::ActionListener tilt(TILT_FULLCLOSE);
     // A unit in use: its own settings, a navigation view, Bluetooth records.
     PutSettingWord(Setting(), SETTING_EQMODE, 3);
     FindSettingModel()->SaveLastStatus();
