@@ -86,10 +86,12 @@ protected:
         Write({0xE1, 0x04, 0x08, 0x18, 0x01, 0x21});
         ReadAll();
     }
+    // The clock moved on, and the deck's timed work due by then done (also
+    // a step the scheduler's own thread was running).
     void Pass(std::uint64_t ms)
     {
         clock.Advance(ms);
-        sim::CBoardScheduler::Shared().RunDue();
+        sim::CBoardScheduler::Shared().Settle();
     }
     DWORD DiscWord() const { return slot->Word(ConnectionWord::Disc); }
 
