@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -64,6 +66,36 @@ inline std::vector<std::uint8_t> WaitForStill(const std::string& root, const std
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     return {};
+}
+
+// Touches the screen at (x, y) and waits until the unit's window took the
+// touch: it logs a user event for each touch it takes, in the unit's
+// output the test keeps in `log`. A test that touches again only after
+// that never leaves a second touch waiting in the queue, to land on the
+// screen the first one opens. False when the touch was not taken within 30
+// seconds.
+inline bool TouchTaken(const std::string& root, const std::string& log, int x, int y)
+{
+    const auto taken = [&log] {
+        std::ifstream file(log, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(file), {}};
+        const std::string line = "[CMainWnd] : OccurUserEvent()";
+        std::size_t count = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++count;
+        return count;
+    };
+    const std::size_t before = taken();
+    std::string reply;
+    if (!platform::UnitRequestAt(root, {"board", "tap", std::to_string(x), std::to_string(y)}, &reply, 2000))
+        return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        if (taken() > before)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 } // namespace unitscreen

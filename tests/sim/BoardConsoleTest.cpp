@@ -393,12 +393,14 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     EXPECT_EQ(ReadFile("/proc/" + std::to_string(m_wren) + "/maps").find("libavcodec"), std::string::npos);
     // The broadcasting row and its FM button, touched again until the menu
     // selects (the menu's selected icon turns all the time, so its screen
-    // never rests to tell when it takes touches).
+    // never rests to tell when it takes touches); each touch once the one
+    // before was taken, so that none lands on the FM screen it opens.
     bool selected = false;
+    const std::string log = m_folder.Path() + "/wren.txt";
     for (int tries = 0; tries < 20 && !selected; ++tries) {
-        EXPECT_EQ(0, Console({"tap", "243", "410"}));
-        EXPECT_EQ(0, Console({"tap", "237", "145"}));
-        selected = WaitForLog("[3dGate] Selection : btnFM", 1, 1);
+        ASSERT_TRUE(unitscreen::TouchTaken(Root(), log, 243, 410));
+        ASSERT_TRUE(unitscreen::TouchTaken(Root(), log, 237, 145));
+        selected = WaitForLog("[3dGate] Selection : btnFM", 1, 5);
     }
     ASSERT_TRUE(selected);
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
@@ -546,6 +548,18 @@ TEST_F(BoardConsole, TheDmbScreenScansAndShowsAndPlaysTheChannelAlsoAfterARestar
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5218\n"));
     // The empty store's notice answered; the control bar (brought back by a
     // touch when it has hidden meanwhile) and its scan button.
+    // The notice is up once its frame's bluish grey edge shows at its left
+    // (the video rectangle under it is the colour key).
+    bool up = false;
+    for (int tries = 0; tries < 100 && !up; ++tries) {
+        const std::vector<std::uint32_t> rgb = Screenshot("notice.png");
+        const std::uint32_t edge = rgb.size() == 800u * 480u ? rgb[240 * 800 + 139] : 0;
+        const int r = static_cast<int>(edge >> 16 & 0xFF), b = static_cast<int>(edge & 0xFF);
+        up = r >= 0x38 && r <= 0x50 && b >= r + 0x18 && b <= 0x70;
+        if (!up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(up) << "no notice of the empty store";
     const std::vector<std::uint8_t> notice = unitscreen::WaitForStill(Root(), {});
     EXPECT_EQ(0, Console({"tap", "400", "364"}));
     EXPECT_FALSE(unitscreen::WaitForStill(Root(), notice).empty()) << "the notice stayed";

@@ -161,15 +161,23 @@ protected:
     }
 
     // Touches the point until the log shows the sign (a touch may come
-    // before the screen takes touches).
+    // before the screen takes touches). A touch is repeated only once the
+    // unit took the one before and had time to act on it: a second touch
+    // still waiting in the queue would land on the screen the first opens.
     bool TouchUntil(const int (&at)[2], const std::string& sign, std::size_t from)
     {
         for (int tries = 0; tries < 20; ++tries) {
-            Board({"tap", std::to_string(at[0]), std::to_string(at[1])});
-            if (WaitForLog(sign, 1, from))
+            if (!TouchTaken(at))
+                return false;
+            if (WaitForLog(sign, 5, from))
                 return true;
         }
         return false;
+    }
+
+    bool TouchTaken(const int (&at)[2])
+    {
+        return unitscreen::TouchTaken(Root(), m_folder.Path() + "/wren.txt", at[0], at[1]);
     }
 
     // From the FM screen the unit runs after its intro, through the menu's
@@ -182,9 +190,9 @@ protected:
         if (!WaitForView(FID_FM) || !TouchUntil(kModeButton, "fidMain=[3101]", Log().size()))
             return false;
         for (int tries = 0; tries < 20; ++tries) {
-            Board({"tap", std::to_string(kSettingsButton[0]), std::to_string(kSettingsButton[1])});
-            Board({"tap", std::to_string(kSystemRow[0]), std::to_string(kSystemRow[1])});
-            if (WaitForLog("[3dGate] Selection : btnSetSystem", 1, from))
+            if (!TouchTaken(kSettingsButton) || !TouchTaken(kSystemRow))
+                return false;
+            if (WaitForLog("[3dGate] Selection : btnSetSystem", 5, from))
                 return WaitForView(FID_SET_SYSTEM);
         }
         return false;
