@@ -1,7 +1,8 @@
 #include "Source/devices/PendingVideo.h"
 
+#include "Lib_cpp/core/Lock.h"
+
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 namespace devices {
@@ -9,7 +10,7 @@ namespace devices {
 namespace {
 
 struct PendingList {
-    std::mutex lock;
+    IxLock lock;
     std::vector<IxPendingVideo*> devices;
 };
 
@@ -23,7 +24,7 @@ PendingList& List()
 std::vector<IxPendingVideo*> Snapshot()
 {
     PendingList& list = List();
-    const std::lock_guard<std::mutex> hold(list.lock);
+    const IxLockGuard hold(list.lock);
     return list.devices;
 }
 
@@ -32,7 +33,7 @@ std::vector<IxPendingVideo*> Snapshot()
 void JoinPendingVideo(IxPendingVideo* device)
 {
     PendingList& list = List();
-    const std::lock_guard<std::mutex> hold(list.lock);
+    const IxLockGuard hold(list.lock);
     if (device && std::find(list.devices.begin(), list.devices.end(), device) == list.devices.end())
         list.devices.push_back(device);
 }
@@ -40,7 +41,7 @@ void JoinPendingVideo(IxPendingVideo* device)
 void LeavePendingVideo(IxPendingVideo* device)
 {
     PendingList& list = List();
-    const std::lock_guard<std::mutex> hold(list.lock);
+    const IxLockGuard hold(list.lock);
     std::erase(list.devices, device);
 }
 

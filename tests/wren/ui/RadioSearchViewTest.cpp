@@ -5,9 +5,9 @@
 // screen half way through the scan.
 #include "Source/ui/RadioSearchView.h"
 #include "Source/ui/UnitFonts.h"
+#include "tests/common/UnitPictures.h"
 #include "tests/wren/ui/RadioViewFixture.h"
 
-#include <filesystem>
 #include <functional>
 
 namespace {
@@ -18,18 +18,7 @@ class RadioSearchViewTest : public RadioViewFixture {
 protected:
     void SetUp() override
     {
-        namespace fs = std::filesystem;
-        // The generated pictures the view shows, hard-linked where the file
-        // system allows it (they are only read), else copied.
-        for (const char* folder : {"Radio", "DMB_DAB"}) {
-            const fs::path from = fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / folder;
-            const fs::path to = fs::path(unit.Root()) / "NAND" / "Wren" / "Images" / folder;
-            fs::create_directories(to.parent_path());
-            std::error_code linked;
-            fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, linked);
-            if (linked)
-                fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        }
+        unitpictures::Put(unit.Root(), {"Radio", "DMB_DAB"});
         RadioViewFixture::SetUp();
         FillUnitFonts(frame->GetFontTable(), g_nFontIndex);
     }

@@ -16,9 +16,9 @@
 #include "Source/screens/bluetooth/BluetoothScreenCodes.h"
 #include "Source/ui/BluetoothCodes.h"
 #include "Source/ui/UnitFonts.h"
+#include "tests/common/UnitPictures.h"
 #include "tests/wren/ui/BluetoothUiFixture.h"
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -102,19 +102,7 @@ protected:
         frametest::CloseFrameWindow(hwnd, bttest::BtApp::kFrameClass);
         root.reset();
     }
-    void CopyPictures()
-    {
-        namespace fs = std::filesystem;
-        for (const char* folder : {"Bluetooth", "Multi media", "Basic"}) {
-            const fs::path from = fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / folder;
-            const fs::path to = fs::path(unit.Root()) / "NAND" / "Wren" / "Images" / folder;
-            fs::create_directories(to.parent_path());
-            std::error_code linked;
-            fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, linked);
-            if (linked)
-                fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        }
-    }
+    void CopyPictures() { unitpictures::Put(unit.Root(), {"Bluetooth", "Multi media", "Basic"}); }
     static CDataNode* Add(CDataNode* parent, BtNode kind, const char16_t* name)
     {
         return bttest::AddNode(parent, kind, name);

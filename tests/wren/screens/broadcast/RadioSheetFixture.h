@@ -9,6 +9,7 @@
 #include "Source/screens/broadcast/BroadcastCodes.h"
 #include "Source/screens/broadcast/RadioSheets.h"
 #include "Source/ui/UnitFonts.h"
+#include "tests/common/UnitPictures.h"
 #include "tests/wren/ui/RadioViewFixture.h"
 
 #include <filesystem>
@@ -21,18 +22,7 @@ class RadioSheetFixture : public RadioViewFixture {
 protected:
     void SetUp() override
     {
-        namespace fs = std::filesystem;
-        // The generated pictures the screens show, hard-linked where the
-        // file system allows it (they are only read), else copied.
-        for (const char* folder : {"Radio", "Basic", "Multi media", "DMB_DAB", "Bluetooth", "DVD", "etc"}) {
-            const fs::path from = fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / folder;
-            const fs::path to = fs::path(unit.Root()) / "NAND" / "Wren" / "Images" / folder;
-            fs::create_directories(to.parent_path());
-            std::error_code linked;
-            fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, linked);
-            if (linked)
-                fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        }
+        unitpictures::Put(unit.Root(), {"Radio", "Basic", "Multi media", "DMB_DAB", "Bluetooth", "DVD", "etc"});
         RadioViewFixture::SetUp();
         FillUnitFonts(frame->GetFontTable(), g_nFontIndex);
     }

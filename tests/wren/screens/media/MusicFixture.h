@@ -14,6 +14,7 @@
 #include "platform/base/Text.h"
 #include "platform/media/FakeMediaEngine.h"
 #include "platform/media/MediaWriter.h"
+#include "tests/common/UnitPictures.h"
 #include "tests/wren/screens/settings/SettingsFixture.h"
 
 #include <taglib/attachedpictureframe.h>
@@ -33,13 +34,7 @@ class MusicFixture : public settingstest::SettingsFixture {
 protected:
     void SetUp() override
     {
-        namespace fs = std::filesystem;
-        for (const char* folder : {"DVD", "Radio"}) {
-            const fs::path from = fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / folder;
-            const fs::path to = fs::path(unit.Root()) / "NAND" / "Wren" / "Images" / folder;
-            fs::create_directories(to.parent_path());
-            fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        }
+        unitpictures::Put(unit.Root(), {"DVD", "Radio"});
         script.info.durationUs = kSongUs;
         script.info.hasAudio = true;
         CMediaFileModel::SetEngineFactory([this]() -> std::unique_ptr<platform::media::MediaEngine> {

@@ -10,6 +10,7 @@
 #include "Source/screens/overlays/PIPMain.h"
 #include "Source/ui/PIPCodes.h"
 #include "platform/base/Text.h"
+#include "tests/common/UnitPictures.h"
 #include "tests/wren/ui/BluetoothUiFixture.h"
 
 #include <string>
@@ -26,13 +27,7 @@ class BTMusicPIPTest : public BluetoothUiTest {
 protected:
     void SetUp() override
     {
-        namespace fs = std::filesystem;
-        for (const char* folder : {"PIP", "Basic"}) {
-            const fs::path from = fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / folder;
-            const fs::path to = fs::path(unit.Root()) / "NAND" / "Wren" / "Images" / folder;
-            fs::create_directories(to.parent_path());
-            fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::skip_existing);
-        }
+        unitpictures::Put(unit.Root(), {"PIP", "Basic"});
         BluetoothUiTest::SetUp();
         // The phone connected for its audio, no call.
         info[OSDBT_LINK] = OSDBT_LINKUP;

@@ -7,6 +7,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/screens/overlays/OverlayCodes.h"
 #include "Source/ui/OverlaySheet.h"
+#include "tests/common/UnitPictures.h"
 #include "tests/wren/ui/BluetoothUiFixture.h"
 
 #include <vector>
@@ -19,13 +20,7 @@ class OSDBluetoothViewTest : public BluetoothUiTest {
 protected:
     void SetUp() override
     {
-        namespace fs = std::filesystem;
-        for (const char* folder : {"OSD", "Basic"}) {
-            const fs::path from = fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / folder;
-            const fs::path to = fs::path(unit.Root()) / "NAND" / "Wren" / "Images" / folder;
-            fs::create_directories(to.parent_path());
-            fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::skip_existing);
-        }
+        unitpictures::Put(unit.Root(), {"OSD", "Basic"});
         BluetoothUiTest::SetUp();
     }
     void TearDown() override

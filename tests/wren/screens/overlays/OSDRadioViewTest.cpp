@@ -11,38 +11,19 @@
 #include "Source/ui/OverlaySheet.h"
 #include "Source/ui/RadioCodes.h"
 #include "Source/ui/UnitFonts.h"
+#include "tests/common/ActionListener.h"
 #include "tests/common/Screenshot.h"
+#include "tests/common/UnitPictures.h"
 #include "tests/wren/models/RadioFixture.h"
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace {
 
+using frametest::PostedActions;
+
 using namespace radiotest;
-
-// Hears every action of the listed codes.
-class PostedActions : public IxElement {
-public:
-    explicit PostedActions(std::initializer_list<int> codes)
-    {
-        std::size_t n = 0;
-        for (int code : codes)
-            filter[n++] = IxActionWord(code, 0);
-        IxGetKernel()->AddListener(filter, this);
-    }
-    ~PostedActions() override { IxGetKernel()->RemoveListener(filter, this); }
-    int ActionIsInvoked(int code, int kind, LPARAM) override
-    {
-        text += std::to_string(code) + "/" + std::to_string(kind) + " ";
-        return 0;
-    }
-    void Draw(IxPaintRecord*) override {}
-
-    DWORD filter[16] = {};
-    std::string text;
-};
 
 std::string Ascii(const IxString& text)
 {
@@ -56,13 +37,7 @@ class OSDRadioViewTest : public RadioFixture {
 protected:
     void SetUp() override
     {
-        namespace fs = std::filesystem;
-        for (const char* folder : {"OSD", "Basic"}) {
-            const fs::path from = fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / folder;
-            const fs::path to = fs::path(unit.Root()) / "NAND" / "Wren" / "Images" / folder;
-            fs::create_directories(to.parent_path());
-            fs::copy(from, to, fs::copy_options::recursive);
-        }
+        unitpictures::Put(unit.Root(), {"OSD", "Basic"});
         RadioFixture::SetUp();
         FillUnitFonts(frame->GetFontTable(), g_nFontIndex);
         posted = std::make_unique<PostedActions>(std::initializer_list<int>{

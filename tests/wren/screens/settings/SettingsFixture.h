@@ -24,6 +24,7 @@
 #include "sim/media/DvdDeck.h"
 #include "sim/micom/Micom.h"
 #include "tests/common/Screenshot.h"
+#include "tests/common/UnitPictures.h"
 #include "tests/wren/models/ModelFixture.h"
 
 #include <cstdio>
@@ -46,19 +47,7 @@ protected:
     void SetUp() override
     {
         namespace fs = std::filesystem;
-        // The generated pictures the screens show, hard-linked where the
-        // file system allows it (they are only read), else copied.
-        for (const char* folder : m_folders) {
-            const fs::path from = fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / folder;
-            const fs::path to = fs::path(unit.Root()) / "NAND" / "Wren" / "Images" / folder;
-            if (!fs::exists(from))
-                continue;
-            fs::create_directories(to.parent_path());
-            std::error_code linked;
-            fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, linked);
-            if (linked)
-                fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        }
+        unitpictures::Put(unit.Root(), m_folders);
         fs::create_directories(unit.Host("NAND/DATA"));
         fs::create_directories(unit.Host("HDD"));
         ModelFixture::SetUp();
