@@ -88,7 +88,7 @@ void CDVDManagerSheet::Build()
     PlaceMediaElement(this, new (std::nothrow) CDVDStatusBar, 0,
                       MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
     AddMediaButton(this, DVDC_MODE, MediaBox(669, 11, 125, 54),
-                   MediaPicture(u"\\NAND\\Wren\\Images\\DVD\\mode_all.BMP", 2));
+                   MediaPicture(u"\\NAND\\Wren\\Images\\DVD\\Mode_all.bmp", 2));
     AddDvdMessageBox(this, DVDC_MESSAGE, kMessageBox, mediafont::FONT_ALBUMTITLE);
     ShowText(LoaderText(kLoaderReading), FALSE);
 }
