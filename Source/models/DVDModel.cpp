@@ -211,6 +211,12 @@ void IxDVDModel::DisconnectDevice()
     ModelCenterDevMute(FALSE);
 }
 
+void IxDVDModel::DisconnectUnlessReady()
+{
+    if (!IsDeviceReady())
+        DisconnectDevice();
+}
+
 void IxDVDModel::RestoreVideo(int* out, int value, int zone)
 {
     if (!(m_dwStatus & AUXB_ANYRESOURCE) || ReopensForMainZone(zone)) {

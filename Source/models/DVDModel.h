@@ -33,6 +33,9 @@ public:
     // The deck let go: nothing while the model holds a resource; else the
     // device is closed and the DVD detach action posted.
     void DisconnectDevice();
+    // The deck lets go unless it is ready (a disc read): the shell's way
+    // when the DVD screen is left without the disc playing.
+    void DisconnectUnlessReady();
     // Brings the deck's video back for the zone; *out gets value in every
     // case.
     void RestoreVideo(int* out, int value, int zone);

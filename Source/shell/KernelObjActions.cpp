@@ -16,12 +16,14 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/UnitLink.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
+#include "Source/models/DVDModel.h"
 #include "Source/models/Model.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/models/SettingModel.h"
 #include "Source/shell/LumoBridge.h"
 #include "Source/shell/MainWndCodes.h"
 #include "Source/shell/ModePopup.h"
+#include "Source/shell/ViewGroups.h"
 #include "Source/ui/OkPopup.h"
 #include "Source/ui/SheetCodes.h"
 #include "platform/base/Clock.h"
@@ -65,6 +67,12 @@ int CKernelObj::ActionIsInvoked(int code, int kind, LPARAM param)
         return ViewCenter::ActionIsInvoked(FID_DVD, kind, param);
     if (code == ACMD_APPPREPARE || code == ACMD_APPCLEANUP)
         return SystemEventIsInvoked(code, param);
+    // Another source chosen from a DVD screen that never got the source:
+    // the deck that did not get ready is let go.
+    if (IsSourceViewAction(code) && code != FID_DVD && FindLastView(0, FALSE) == FID_DVD
+        && m_center.GetSourceOwnerId(ZONE_MAIN) != MODELID_DVD)
+        if (IxDVDModel* dvd = CTiltDisc::DvdModel())
+            dvd->DisconnectUnlessReady();
     // A code of the table goes to its row's branch; one the row does not
     // take goes on to ViewCenter's dispatcher (no other branch has it).
     if (FindActionRoute(Routes(), code)) {
@@ -374,8 +382,6 @@ void CKernelObj::TailLampIsChanged(BOOL on)
 
 int CKernelObj::SystemEventIsInvoked(int code, LPARAM param)
 {
-    // The DVD model's disconnect around these events comes with the DVD
-    // model.
     CExDeviceTilt tilt;
     if (code == ACMD_APPPREPARE) {
         if (param == 0) {
@@ -400,6 +406,11 @@ int CKernelObj::SystemEventIsInvoked(int code, LPARAM param)
         tilt.FullClose();
         SendMicomState(0, 0);
     }
+    // Going down from the DVD screen, a deck that did not get ready is let
+    // go.
+    if ((param == 1 || param == 2) && FindLastView(0, FALSE) == FID_DVD)
+        if (IxDVDModel* dvd = CTiltDisc::DvdModel())
+            dvd->DisconnectUnlessReady();
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "Source/base/CodeRanges.h"
 #include "Source/shell/KernelObj.h"
 
+#include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/frame/KernelFrame.h"
 #include "Lib_cpp/kernel/Kernel.h"
@@ -14,6 +15,7 @@
 #include "Source/base/UnitLink.h"
 #include "Source/devices/dvd/DvdBridge.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
+#include "Source/models/DVDModel.h"
 #include "Source/screens/settings/TiltMainSheet.h"
 #include "platform/base/Debug.h"
 
@@ -24,6 +26,27 @@ namespace {
 constexpr int kTiltSettleMs = 10000;
 constexpr int kDiscReloadWaitMs = 15000;
 
+// The disc goes out (ejecting: the tilt's move ended with the disc on its
+// way out; else it was taken from the slot): when the DVD screen was the
+// last one, it is left and the tilt screen goes; an eject also stops the
+// voice recognition and lets the deck go unless it is ready.
+void LeaveDvdScreen(CKernelObj& shell, BOOL ejecting)
+{
+    if (shell.FindLastView(0, FALSE) != FID_DVD)
+        return;
+    shell.EndTimer(TM_TILTSETTLE);
+    shell.EndTimer(TM_DVDEXTRELOAD);
+    if (ejecting && GetUnitLink().Get(UnitState::VoiceActive))
+        IxBroadcast(FID_EXT_VC_RECOG, AEV_DEFAULT, 0);
+    BroadcastViewLeft(FID_DVD);
+    PushGlobalAction(IXA_BACK, AEV_DEFAULT, 0);
+    if (IxKernelFrame* frame = shell.GetKernelFrame(); frame && frame->IsLayerShown(FID_TILTSCREEN))
+        frame->PopLayer(FID_TILTSCREEN);
+    if (ejecting)
+        if (IxDVDModel* dvd = CTiltDisc::DvdModel())
+            dvd->DisconnectUnlessReady();
+}
+
 } // namespace
 
 int CKernelObj::TiltEventIsInvoked(int code, int, LPARAM param)
@@ -32,10 +55,15 @@ int CKernelObj::TiltEventIsInvoked(int code, int, LPARAM param)
     switch (code) {
     case FID_TILTSCREEN:
         return ToggleTiltScreen();
-    case FID_EXT_TILT_MOVE_END:
+    case FID_EXT_TILT_MOVE_END: {
+        // A pending eject with the disc in the slot sends it out now.
+        const bool ejecting = m_tilt.IsEjectPending() && CTiltDisc::IsDiscInSlot();
         if (m_tilt.MoveEnded())
             BeginTimer(TM_TILTSETTLE, kTiltSettleMs);
+        else if (ejecting)
+            LeaveDvdScreen(*this, TRUE);
         return 1;
+    }
     // The angle commands: ignored unless the unit runs.
     case TILTLASTANGLE:
         if (InRun())
@@ -71,6 +99,7 @@ int CKernelObj::DiscEventIsInvoked(int code, LPARAM param)
     case FID_EXT_TILT_REMOVEDISC:
         EndTimer(TM_DVDEXTRELOAD);
         PushGlobalAction(ACMD_DISC_REMOVED, AEV_DEFAULT, 0);
+        LeaveDvdScreen(*this, FALSE);
         tilt.SetDVDOperation(0);
         tilt.SetRemoveDiscPending(1);
         BeginTimer(TM_TILTSETTLE, kTiltSettleMs);
@@ -93,6 +122,9 @@ int CKernelObj::DiscEventIsInvoked(int code, LPARAM param)
             CTiltDisc::DvdCommand(static_cast<int>(devices::DvdOperation::Loader),
                                   static_cast<int>(devices::DvdLoaderOperation::PowerOff));
         } else {
+            // The disc's screen comes up; the deck is taken anew.
+            IxBroadcast(IXA_FORCENOTICE, AEV_DETACH, DEVNO_DVD);
+            PushGlobalAction(FID_DVD, AEV_DEFAULT, 0);
             tilt.LastAngle();
         }
         return 1;

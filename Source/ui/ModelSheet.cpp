@@ -5,6 +5,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/ModelCenterBase.h"
+#include "Source/ui/SourceRequest.h"
 
 #include <cstdlib>
 #include <string>
@@ -512,10 +513,7 @@ int CModelSheet::OnModelCommand(int id)
 
 DWORD CModelSheet::SourceFlags() const
 {
-    DWORD flags = m_pModel->HasVideoLayout() ? MRF_VIDEO : MRF_TAKEVIDEO;
-    if ((m_pModel->GetStatus() & SMS_SILENT) == 0)
-        flags |= MRF_AUDIO;
-    return flags;
+    return SourceRequestFlags(m_pModel);
 }
 
 void CModelSheet::EnterSource()

@@ -598,3 +598,36 @@ TEST_F(BoardConsole, TheDmbScreenScansAndShowsAndPlaysTheChannelAlsoAfterARestar
 }
 
 } // namespace
+
+// The DVD screen as a driver reaches it: chosen from the mode popup with no
+// disc it says so and goes back to the radio; an upgrade disc pushed into
+// the slot opens it on the upgrade page, which goes back to the radio once
+// the deck's loader has its new firmware; a disc the deck cannot start
+// brings the deck's time-out message (the next test).
+TEST_F(BoardConsole, TheDvdScreenComesWithADiscAndLeavesWithoutOne)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    ChooseSource(535, 172); // the mode popup's DVD button
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+
+    const fs::path disc = m_folder.Path() + "/upgrade";
+    fs::create_directories(disc);
+    std::ofstream((disc / "disc.txt").string()) << "kind upgrade\n";
+    EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+    EXPECT_TRUE(WaitForLog("[BSP] Disk is attached"));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+}
+
+TEST_F(BoardConsole, TheDvdScreenTellsADiscTheDeckCannotStart)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path video = m_folder.Path() + "/video";
+    fs::create_directories(video);
+    std::ofstream((video / "disc.txt").string()) << "kind dvd\n";
+    EXPECT_EQ(0, Console({"disc", "fault", "nostart"}));
+    EXPECT_EQ(0, Console({"disc", "insert", video.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_TRUE(WaitForLog("[CDVDManagerSheet] Initialize Timeout"));
+}

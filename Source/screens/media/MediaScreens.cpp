@@ -9,6 +9,7 @@
 #include "Source/screens/media/Music.h"
 #include "Source/screens/media/MusicPIP.h"
 #include "Source/screens/media/Photo.h"
+#include "Source/screens/media/dvd/DVDMainSheet.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr CScreenEntry kMediaScreens[] = {
     {FID_MUSIC, NewCreatedScreen<CMusic>, FID_NONE, ScreenHistory::Kept},
     {FID_PHOTO, NewCreatedScreen<CPhotoSheet>, FID_NONE, ScreenHistory::Kept},
     {FID_DUALZONE, NewCreatedScreen<CDualZoneSheet>, FID_NONE, ScreenHistory::Kept},
+    {FID_DVD, NewCreatedScreen<CDVDMainSheet>, FID_GROUP_DVD, ScreenHistory::Kept},
     LayerClosedByCamera(MUS_STORAGEBAR), // closed while the rear camera shows
 };
 

@@ -151,6 +151,11 @@ TEST_F(TiltShell, TheRowsShowTheDiscAndCardsInAndWhileTheDeckWorksTheMotorStays)
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
     board->Connection().SetDisc(BoardDiscValue::Inserted);
     Run(3000);
+    // The disc brought the DVD screen; the rows are watched from the radio's
+    // menu, as before the disc came.
+    core->ViewIsExeced(FID_FM);
+    Run(600);
+    ToMenu();
     OpenTiltScreen();
     EXPECT_TRUE(screenshot::ScreenMatchesReference("DiscAndFirstCard"));
 
@@ -175,6 +180,33 @@ TEST_F(TiltShell, TheRowsShowTheDiscAndCardsInAndWhileTheDeckWorksTheMotorStays)
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(0, sheet->Presence(CTiltMainSheet::PRESENCE_DISC));
     EXPECT_EQ(1, sheet->Presence(CTiltMainSheet::PRESENCE_SD1));
+}
+
+// A disc put into the slot brings the DVD screen up; taken out of the slot,
+// or sent out by the tilt key held once the tilt's move has ended, it
+// leaves the DVD screen and the tilt screen over it.
+TEST_F(TiltShell, ADiscPutInOpensTheDvdScreenAndTheDiscGoingOutLeavesIt)
+{
+    for (const bool takenOut : {true, false}) {
+        SCOPED_TRACE(takenOut ? "taken out" : "tilt key held");
+        CUnitStateWriter::Set(UnitState::DiscState, 0);
+        board->Connection().SetDisc(BoardDiscValue::Inserted);
+        Run(100);
+        board->Connection().SetDisc(BoardDiscValue::OperationEnd); // the deck is at rest
+        Run(600);
+        EXPECT_EQ(core->GetShownView(), FID_DVD);
+        if (takenOut) {
+            OpenTiltScreen();
+            board->Connection().SetDisc(BoardDiscValue::Removed);
+            Run(600);
+            EXPECT_FALSE(TiltScreenShown());
+        } else {
+            ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
+            Run(3000);
+            EXPECT_EQ(GetUnitLink().Get(UnitState::DiscState), static_cast<int>(BoardDiscValue::Opening));
+        }
+        EXPECT_NE(core->GetShownView(), FID_DVD);
+    }
 }
 
 // The tilt key held: with a disc in the slot the screen goes to the second

@@ -1,0 +1,154 @@
+#include "Source/screens/media/dvd/DVDMainSheet.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/screens/media/dvd/DVDManagerSheet.h"
+#include "Source/screens/media/dvd/DVDScreenCodes.h"
+#include "Source/screens/media/dvd/DVDUpgradeSheet.h"
+#include "Source/ui/CaptureFile.h"
+#include "platform/base/Debug.h"
+
+#include <new>
+
+namespace {
+
+// A page over the whole screen; a page that cannot be made is left out.
+template <class T> T* MakePage(int id, int width, int height)
+{
+    T* page = new (std::nothrow) T;
+    if (!page)
+        return nullptr;
+    IxElementParams params{};
+    params.Clear();
+    params.Set(0, 0, width, height, id, 0);
+    page->Create(&params);
+    return page;
+}
+
+} // namespace
+
+CDVDMainSheet::CDVDMainSheet()
+{
+    m_filter[0] = IxActionWord(DVDA_SHOWPAGE, AEV_DEFAULT);
+    m_filter[1] = IxActionWord(IXA_DEVICEEVENT, 0);
+    m_filter[2] = IxActionWord(MODELID_DVD, 0);
+}
+
+CDVDMainSheet::~CDVDMainSheet()
+{
+    Listen(FALSE);
+}
+
+void CDVDMainSheet::SetState(int state, LPARAM param)
+{
+    if (state == IXSS_BUILD && !m_bBuilt)
+        Build();
+    IxSheet::SetState(state, param);
+}
+
+void CDVDMainSheet::Build()
+{
+    m_bBuilt = TRUE;
+    m_pManager = MakePage<CDVDManagerSheet>(DVDP_MANAGER, Width(), Height());
+    if (m_pManager)
+        AddPage(m_pManager);
+    if (auto* upgrade = MakePage<CDVDUpgradeSheet>(DVDP_UPGRADE, Width(), Height()))
+        AddPage(upgrade);
+    for (int id : {int{DVDL_POPUP1}, int{DVDL_POPUP2}}) {
+        auto* popup = new (std::nothrow) IxView;
+        if (!popup)
+            continue;
+        IxElementParams params{};
+        params.Clear();
+        params.Set(kPopupX, kPopupY, kPopupWidth, kPopupHeight, id, IXF_HITCLIENT | IXF_HIDDEN);
+        popup->Create(&params);
+        AddChild(popup);
+    }
+    if (m_pManager)
+        SetActivePage(m_pManager, 0, 0);
+}
+
+void CDVDMainSheet::Listen(BOOL on)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (!kernel || on == m_bListening)
+        return;
+    if (on)
+        kernel->AddListener(m_filter, this);
+    else
+        kernel->RemoveListener(m_filter, this);
+    m_bListening = on;
+}
+
+LRESULT CDVDMainSheet::OnEvent(int code, LPARAM param)
+{
+    switch (code) {
+    case IXEV_ATTACHED:
+        Listen(TRUE);
+        if (IsLayerShown(FID_TILTSCREEN))
+            PopLayerLater(FID_TILTSCREEN);
+        break;
+    case IXEV_DETACHED:
+        Listen(FALSE);
+        break;
+    default:
+        break;
+    }
+    return IxSheet::OnEvent(code, param);
+}
+
+int CDVDMainSheet::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    switch (code) {
+    case IXA_DEVICEEVENT:
+        OnDeviceEvent(kind, static_cast<int>(param));
+        break;
+    case IXA_BACK:
+        NKDbgPrintfW(u"[CDVDMainSheet] ACMDB_BACK Hint:%d ", static_cast<int>(param));
+        ShowManager();
+        break;
+    case MODELID_DVD:
+        if (kind == static_cast<int>(devices::DvdReport::Disc) && GetActivePageId() != DVDP_MANAGER)
+            ShowManager();
+        break;
+    case DVDA_SHOWPAGE:
+        // A page the screen does not have leaves the shown one.
+        SetActivePageById(DVDP_MANAGER + static_cast<int>(param), 0, 0);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CDVDMainSheet::ShowManager()
+{
+    SetActivePageById(DVDP_MANAGER, 0, 0);
+}
+
+void CDVDMainSheet::OnDeviceEvent(int kind, int device)
+{
+    if (device == DEVNO_DVD) {
+        if (kind == AEV_ABORT) {
+            NKDbgPrintfW(u"[CDVDMainSheet] evDevice AEV_ABORT \n\r");
+            // The manager tells it, whatever page shows.
+            ShowManager();
+            IxBroadcast(ACMD_DVD_CANNOTSTART, AEV_DEFAULT, 0);
+        } else if (kind == AEV_DEFAULT || kind == AEV_ATTACH) {
+            if (m_pManager)
+                m_pManager->CancelLeave();
+            ShowManager();
+        }
+        return;
+    }
+    if (device != DEVNO_USB)
+        return;
+    if (kind == AEV_DEFAULT || kind == AEV_ATTACH)
+        SetChildVisibleInside(this, DVDC_CAPTURE, HasFreeDiskSpace(kCaptureVolume, kCaptureFreeMegabytes), TRUE);
+    else if (kind == AEV_DETACH)
+        SetChildVisibleInside(this, DVDC_CAPTURE, FALSE, TRUE);
+}

@@ -1,0 +1,47 @@
+#include "Source/screens/media/dvd/DVDParts.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/image/Image.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ShellIds.h"
+#include "Source/screens/media/MediaParts.h"
+#include "Source/screens/media/dvd/DVDScreenCodes.h"
+
+#include <new>
+
+namespace {
+
+constexpr COLORREF kPageColour = 0x080000;
+constexpr WCHAR kPopupPicture[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_popup_BG01.bmp";
+constexpr int kUpgradeKind = 10;
+constexpr int kFirstKnownKind = 2;
+
+} // namespace
+
+int DvdPageOffset(int discKind)
+{
+    if (discKind < kFirstKnownKind)
+        return -1;
+    if (discKind == kUpgradeKind)
+        return DVDP_UPGRADE - DVDP_MANAGER;
+    return discKind - 1;
+}
+
+void LeaveDvdSource()
+{
+    BroadcastViewLeft(FID_DVD);
+    PushGlobalAction(IXA_BACK, AEV_DEFAULT, 0);
+}
+
+void SetDvdPageBackground(IxView* view)
+{
+    view->SetBackground(new (std::nothrow) IxColorImage(kPageColour, view->Width(), view->Height()));
+}
+
+IxElement* AddDvdMessageBox(IxView* view, int textId, const RECT& box, int fontSlot)
+{
+    AddMediaPicture(view, 0, box, MediaPicture(kPopupPicture, 1));
+    return AddMediaText(view, textId, box, fontSlot, IXF_HCENTER | IXF_VCENTER);
+}

@@ -1,0 +1,13 @@
+#include "Source/ui/SourceRequest.h"
+
+#include "Source/base/ModelCodes.h"
+#include "Source/base/SourceModelCodes.h"
+#include "Source/models/SourceModel.h"
+
+DWORD SourceRequestFlags(const IxSourceModel* model)
+{
+    DWORD flags = model->HasVideoLayout() ? MRF_VIDEO : MRF_TAKEVIDEO;
+    if ((model->GetStatus() & SMS_SILENT) == 0)
+        flags |= MRF_AUDIO;
+    return flags;
+}

@@ -1,0 +1,131 @@
+// The DVD screen's first show, headless over the unit's pictures: the
+// screen made, pushed as the screen layer, its pages built at that first
+// attach (the manager page with its top bar and message box, the upgrade
+// page) and the whole window painted. Its reference, measured in the same
+// run, is a repaint of the screen already shown. The counter "x_repaint" is
+// the first show's time over the repaint's.
+#include "BenchFrame.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ShellIds.h"
+#include "Source/models/DVDModel.h"
+#include "Source/models/ModelCenterBase.h"
+#include "Source/screens/media/dvd/DVDMainSheet.h"
+#include "Source/ui/UnitFonts.h"
+#include "platform/io/Device.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kVolumeDivisor = 60;
+
+struct Unit {
+    BenchFrame bench;
+    bool ready = false;
+    std::unique_ptr<IxModelCenter> center;
+    CDVDModel* dvd = nullptr;
+
+    Unit()
+    {
+        if (!bench.Ready())
+            return;
+        std::filesystem::copy(std::string(WREN_ASSETS_UNIT) + "/NAND", bench.root + "/NAND",
+                              std::filesystem::copy_options::recursive
+                                  | std::filesystem::copy_options::overwrite_existing);
+        FillUnitFonts(bench.frame->GetFontTable(), g_nFontIndex);
+        // A deck that takes every frame and answers none.
+        platform::RegisterDevice(u"DVD1:", std::make_shared<platform::RecordingDevice>());
+        center = std::make_unique<IxModelCenter>(kVolumeDivisor, kVolumeDivisor, 0, 0);
+        dvd = GetDVDModel();
+        ready = dvd != nullptr;
+    }
+    ~Unit()
+    {
+        if (dvd)
+            dvd->Release();
+        center.reset();
+        platform::UnregisterDevice(u"DVD1:");
+    }
+    void Pump() const
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    void Push()
+    {
+        auto* sheet = new CDVDMainSheet;
+        IxElementParams params{};
+        params.Clear();
+        params.Set(0, 0, 800, 480, FID_DVD, 0);
+        sheet->Create(&params);
+        bench.frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN);
+    }
+    void Pop()
+    {
+        bench.frame->PopLayer(FID_DVD);
+        if (IxKernel* kernel = IxGetKernel())
+            kernel->DrainQueue();
+        Pump();
+    }
+};
+
+Unit& TheUnit()
+{
+    static Unit unit;
+    return unit;
+}
+
+double g_repaintSeconds = 0;
+
+void BM_DvdScreenRepaint(benchmark::State& state)
+{
+    Unit& unit = TheUnit();
+    if (!unit.ready) {
+        state.SkipWithError("no frame window");
+        return;
+    }
+    unit.Push();
+    unit.bench.Repaint();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        unit.bench.Repaint();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    unit.Pop();
+    g_repaintSeconds = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DvdScreenRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_DvdScreenFirstShow(benchmark::State& state)
+{
+    Unit& unit = TheUnit();
+    if (!unit.ready) {
+        state.SkipWithError("no frame window");
+        return;
+    }
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        unit.Push();
+        unit.bench.Repaint();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        unit.Pop();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    const double mean = total / static_cast<double>(state.iterations());
+    if (g_repaintSeconds > 0)
+        state.counters["x_repaint"] = mean / g_repaintSeconds;
+}
+BENCHMARK(BM_DvdScreenFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+} // namespace
