@@ -2,7 +2,8 @@
 // through the board console as a person would: what the 3D menu's dual
 // button queues opens it, the second zone's volume and mute reach the audio processor's
 // second zone only, the disc without a disc and multimedia while the radio
-// plays are refused, and off gives the zone to the bare source.
+// plays are refused, AUX plays on the second zone's input 5 and off gives
+// the zone to the bare source.
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
@@ -81,6 +82,14 @@ TEST_F(DualZoneShell, TheMenusDualButtonOpensItAndItsChoicesReachTheSecondZone)
     Run(kDualZonePageDelayMs);
     EXPECT_TRUE(Shown(DZ_REFUSALPOPUP));
     Run(5500);
+
+    // AUX: asked for after the wait, the AUX input then plays in the
+    // second zone on its input.
+    Tap(610, 141);
+    EXPECT_NE(Line("second zone ").rfind("second zone input 5,", 0), 0u); // not before the wait
+    Run(kDualZonePageDelayMs);
+    EXPECT_EQ(Line("second zone ").rfind("second zone input 5,", 0), 0u) << Line("second zone ");
+    EXPECT_EQ(core->GetShownView(), FID_DUALZONE);
 
     // Off: at once, the bare source holds the zone on its input.
     Tap(610, 260);
