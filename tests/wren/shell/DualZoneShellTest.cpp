@@ -4,7 +4,8 @@
 // second zone only, the disc without a disc and multimedia while the radio
 // plays are refused, AUX plays on the second zone's input 5 and off gives
 // the zone to the bare source; while a film plays in the main zone,
-// multimedia is taken for the second zone on the files' input.
+// multimedia is taken for the second zone on the files' input; with a disc
+// in the deck the disc is taken for it on the deck's input.
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
@@ -168,6 +169,25 @@ TEST_F(DualZoneMovieShell, MultimediaIsTakenWhileAFilmPlays)
     EXPECT_FALSE(Shown(DZ_REFUSALPOPUP));
     EXPECT_EQ(Line("second zone ").rfind("second zone input 0,", 0), 0u) << Line("second zone ");
     EXPECT_EQ(IxModelCenter::GetInstance()->GetSourceOwnerId(ZONE_SECOND), MODELID_MOVIE);
+}
+
+using DualZoneDiscShell = DualZoneMovieShell;
+
+TEST_F(DualZoneDiscShell, TheDiscIsTakenWithADiscIn)
+{
+    const std::string disc = card.Path() + "/disc";
+    std::filesystem::create_directories(disc);
+    ASSERT_EQ(board->Run({"disc", "insert", disc}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Line("disc ").find("loader loaded") != std::string::npos; })) << Line("disc ");
+
+    PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+    Run(500);
+    Tap(400, 141);
+    Run(kDualZonePageDelayMs);
+    EXPECT_FALSE(Shown(DZ_REFUSALPOPUP));
+    EXPECT_EQ(Line("second zone ").rfind("second zone input 2,", 0), 0u) << Line("second zone ");
+    EXPECT_EQ(IxModelCenter::GetInstance()->GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
 }
 
 } // namespace
