@@ -166,8 +166,10 @@ int CDualZoneDVDPanel::ActionIsInvoked(int code, int kind, LPARAM param)
         return button == 0 ? 0 : ActionIsInvoked(button, AEV_PRESS, 0);
     }
     if (code == MVC_SEARCHBACKSTEP || code == MVC_SEARCHBACKRUN) {
-        // The deck runs its fast search by itself: the first search key
-        // sends 1, the second 0.
+        // The deck runs its fast search by itself, once a press: the first
+        // search key sends 1, the second 0.
+        if (kind != AEV_PRESS)
+            return 0;
         using devices::DvdOperation;
         using devices::DvdSearch;
         const DvdSearch search = code == MVC_SEARCHBACKSTEP ? DvdSearch::Forward : DvdSearch::Backward;

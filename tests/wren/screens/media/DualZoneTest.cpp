@@ -295,6 +295,7 @@ TEST_F(DualZone, TheDiscStripSendsTheDecksSearch)
     }
     log.clear();
     discStrip.ActionIsInvoked(KEY_REMOTE_89HELD, AEV_HOLDREPEAT, 0); // not a kind the deck takes
+    discStrip.ActionIsInvoked(MVC_SEARCHBACKSTEP, AEV_PRESSED, 0);   // the touch's tracking, not its press
     EXPECT_TRUE(log.empty());
 }
 
