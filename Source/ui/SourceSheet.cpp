@@ -54,12 +54,13 @@ void CPIPSourceView::EnterSource()
 
 void CZoneSourcePanel::EnterSource()
 {
-    // The dual-zone screen's enter step (a shared screen part, not built
-    // yet) is called here; it hands the zone's source over.
+    // The panel's zone plays the model: its audio and its video.
+    if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
+        center->RequestSource(m_pModel, MRF_AUDIO | MRF_VIDEO, m_nZone);
 }
 
 void CZoneSourcePanel::LeaveSource()
 {
-    // The dual-zone screen's leave step (a shared screen part, not built
-    // yet) is called here; it gives the zone's source back.
+    if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
+        center->ReleaseSource(m_pModel, MRF_AUDIO | MRF_VIDEO, m_nZone);
 }

@@ -8,6 +8,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/UnitLink.h"
+#include "Source/models/DVDModel.h"
 #include "Source/models/MediaModel.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/models/MovieModel.h"
@@ -262,8 +263,10 @@ void CDualZoneSheet::BuildLayout()
 
 void CDualZoneSheet::BuildPages()
 {
-    // The broadcast, disc and iPod strips stand on their models, which the
-    // unit does not have yet: their buttons are refused or left as they are.
+    // The broadcast and iPod strips stand on models the unit does not have
+    // yet: their buttons are refused or left as they are.
+    if (auto disc = IxAdopt<IxSourceModel>(GetDVDModel()))
+        AddStrip<CDualZoneDVDPanel>(this, DZ_PAGE_DISC, static_cast<int>(ZONE_SECOND), disc.Get());
     AddStrip<CDualZoneAUXPanel>(this, DZ_PAGE_AUX, static_cast<int>(ZONE_SECOND), static_cast<IxSourceModel*>(nullptr));
     if (MMediaModel* movie = GetMovieModel())
         AddStrip<CDualZoneMediaPanel>(this, DZ_PAGE_MULTIMEDIA, static_cast<int>(ZONE_SECOND), movie);

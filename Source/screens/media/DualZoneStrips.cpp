@@ -5,12 +5,17 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
+#include "Source/devices/dvd/DvdBridge.h"
+#include "Source/models/AuxModel.h"
 #include "Source/models/DummySourceModel.h"
 #include "Source/models/MediaModel.h"
 #include "Source/models/ModelCenterBase.h"
+#include "Source/models/VideoInModel.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/ui/MediaViewCodes.h"
 #include "Source/ui/SheetCodes.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -20,65 +25,73 @@ using namespace mediafont;
 constexpr int kZoneKeys[] = {FID_EXT_SEEKUPHELD,     FID_EXT_SEEKDOWNHELD, KEY_REMOTE_LEFTUPHELD,   KEY_REMOTE_89HELD,
                              KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_105HELD,   KEY_REMOTE_PLAYPAUSEHELD};
 
+BOOL IsZoneKey(int code)
+{
+    for (int key : kZoneKeys)
+        if (key == code)
+            return TRUE;
+    return FALSE;
+}
+
 // The mode message that skips to the next file at once.
 constexpr int kSkipMessage = 13;
+
+// The key kinds each strip takes.
+constexpr int kMediaKinds[] = {AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT};
+constexpr int kDiscKinds[] = {AEV_SHORTPRESS, AEV_LONGRELEASE};
+
+// The disc's play states in which the play key pauses: the model's playing
+// state and two play states of the deck's own.
+constexpr int kDiscPlayingStates[] = {AUXS_PLAYING, 32, 52};
+
+// The transport row of a strip: previous, search back, play and pause on
+// one place, search forward, next.
+void AddTransportRow(IxView* strip)
+{
+    AddMediaButton(strip, MSC_PREVIOUS, MediaBox(0, 0, 98, 67),
+                   MediaPicture(MultiMediaPath(u"video_rere_btn_all.bmp").Text(), 2));
+    AddMediaButton(strip, MVC_SEARCHBACKSTEP, MediaBox(98, 0, 93, 67),
+                   MediaPicture(MultiMediaPath(u"video_re_btn_all.bmp").Text(), 2));
+    AddMediaButton(strip, MSC_PLAY, MediaBox(191, 0, 93, 67),
+                   MediaPicture(MultiMediaPath(u"video_play_btn_all.bmp").Text(), 2));
+    AddMediaButton(strip, MSC_PAUSE, MediaBox(191, 0, 93, 67),
+                   MediaPicture(MultiMediaPath(u"video_pause_btn_all.bmp").Text(), 2));
+    AddMediaButton(strip, MVC_SEARCHBACKRUN, MediaBox(284, 0, 93, 67),
+                   MediaPicture(MultiMediaPath(u"video_ff_btn_all.bmp").Text(), 2));
+    AddMediaButton(strip, MSC_NEXT, MediaBox(377, 0, 88, 67),
+                   MediaPicture(MultiMediaPath(u"video_ffff_btn_all.bmp").Text(), 2));
+}
 
 } // namespace
 
 // ---------------------------------------------------------------------------
-// AUX
+// The zone's hard keys
 
-int CDualZoneAUXPanel::OnCreate(const IxElementParams* params)
-{
-    const int r = CZoneSourcePanel::OnCreate(params);
-    SetActivePage(nullptr, 0, 0);
-    return r;
-}
-
-// ---------------------------------------------------------------------------
-// Multimedia
-
-CDualZoneMediaPanel::CDualZoneMediaPanel(int zone, MMediaModel* model) : CZoneMediaView(zone, model)
+CZoneKeyListener::CZoneKeyListener(std::initializer_list<DWORD> extra)
 {
     int n = 0;
     for (int key : kZoneKeys)
-        m_keyFilter[n++] = IxActionWord(key, 0);
+        m_filter[n++] = IxActionWord(key, 0);
+    for (DWORD word : extra)
+        m_filter[n++] = word;
 }
 
-int CDualZoneMediaPanel::OnCreate(const IxElementParams* params)
+void CZoneKeyListener::Attach(IxReceiver* receiver)
 {
-    const int r = CZoneMediaView::OnCreate(params);
-    AddMediaButton(this, MSC_PREVIOUS, MediaBox(0, 0, 98, 67),
-                   MediaPicture(MultiMediaPath(u"video_rere_btn_all.bmp").Text(), 2));
-    AddMediaButton(this, MVC_SEARCHBACKSTEP, MediaBox(98, 0, 93, 67),
-                   MediaPicture(MultiMediaPath(u"video_re_btn_all.bmp").Text(), 2));
-    AddMediaButton(this, MSC_PLAY, MediaBox(191, 0, 93, 67),
-                   MediaPicture(MultiMediaPath(u"video_play_btn_all.bmp").Text(), 2));
-    AddMediaButton(this, MSC_PAUSE, MediaBox(191, 0, 93, 67),
-                   MediaPicture(MultiMediaPath(u"video_pause_btn_all.bmp").Text(), 2));
-    AddMediaButton(this, MVC_SEARCHBACKRUN, MediaBox(284, 0, 93, 67),
-                   MediaPicture(MultiMediaPath(u"video_ff_btn_all.bmp").Text(), 2));
-    AddMediaButton(this, MSC_NEXT, MediaBox(377, 0, 88, 67),
-                   MediaPicture(MultiMediaPath(u"video_ffff_btn_all.bmp").Text(), 2));
-    return r;
+    if (IxKernel* kernel = IxGetKernel(); kernel && !m_bListening)
+        m_bListening = kernel->AddListener(m_filter, receiver);
 }
 
-LRESULT CDualZoneMediaPanel::OnEvent(int code, LPARAM param)
+void CZoneKeyListener::Detach(IxReceiver* receiver)
 {
-    if (code == IXEV_ATTACHED) {
-        if (IxKernel* kernel = IxGetKernel(); kernel && !m_bKeysHeard)
-            m_bKeysHeard = kernel->AddListener(m_keyFilter, this);
-    } else if (code == IXEV_DETACHED) {
-        if (IxKernel* kernel = IxGetKernel(); kernel && m_bKeysHeard)
-            kernel->RemoveListener(m_keyFilter, this);
-        m_bKeysHeard = FALSE;
-    }
-    return CZoneMediaView::OnEvent(code, param);
+    if (IxKernel* kernel = IxGetKernel(); kernel && m_bListening)
+        kernel->RemoveListener(m_filter, receiver);
+    m_bListening = FALSE;
 }
 
-int CDualZoneMediaPanel::KeyButton(int code, int kind) const
+int ZoneKeyButton(int code, int kind, std::span<const int> kinds, BOOL playing)
 {
-    if (!IsKindOf(kind, {AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT}))
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
         return 0;
     switch (code) {
     case KEY_REMOTE_LEFTUPHELD:
@@ -91,23 +104,113 @@ int CDualZoneMediaPanel::KeyButton(int code, int kind) const
     case FID_EXT_SEEKDOWNHELD:
     case KEY_REMOTE_105HELD:
         return MSC_PREVIOUS;
-    case KEY_REMOTE_PLAYPAUSEHELD: {
+    case KEY_REMOTE_PLAYPAUSEHELD:
         if (kind != AEV_SHORTPRESS)
             return 0;
-        const int state = m_pModel ? m_pModel->GetState() : MMS_IDLE;
-        const bool playing = state == MMS_PLAYING || state == MMS_SEARCHPLAYING || state == MMS_STEPPLAYING;
         return playing ? MSC_PAUSE : MSC_PLAY;
-    }
     default:
         return 0;
     }
 }
 
+// ---------------------------------------------------------------------------
+// AUX
+
+int CDualZoneAUXPanel::OnCreate(const IxElementParams* params)
+{
+    if (!m_pModel)
+        m_pModel = IxAdopt<IxSourceModel>(GetAuxInModel());
+    const int r = CZoneSourcePanel::OnCreate(params);
+    SetActivePage(nullptr, 0, 0);
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// The disc
+
+CDualZoneDVDPanel::CDualZoneDVDPanel(int zone, IxSourceModel* model)
+    : CZoneSourcePanel(zone, model),
+      m_keys({IxActionWord(MVC_SEARCHBACKSTEP, AEV_PRESS), IxActionWord(MVC_SEARCHBACKRUN, AEV_PRESS)})
+{
+}
+
+int CDualZoneDVDPanel::OnCreate(const IxElementParams* params)
+{
+    const int r = CZoneSourcePanel::OnCreate(params);
+    AddTransportRow(this);
+    return r;
+}
+
+LRESULT CDualZoneDVDPanel::OnEvent(int code, LPARAM param)
+{
+    if (code == IXEV_ATTACHED)
+        m_keys.Attach(this);
+    else if (code == IXEV_DETACHED)
+        m_keys.Detach(this);
+    return CZoneSourcePanel::OnEvent(code, param);
+}
+
+int CDualZoneDVDPanel::KeyButton(int code, int kind) const
+{
+    BOOL playing = FALSE;
+    if (m_pModel)
+        for (int state : kDiscPlayingStates)
+            playing = playing || m_pModel->GetPlayState() == state;
+    return ZoneKeyButton(code, kind, kDiscKinds, playing);
+}
+
+int CDualZoneDVDPanel::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    if (IsZoneKey(code)) {
+        const int button = KeyButton(code, kind);
+        return button == 0 ? 0 : ActionIsInvoked(button, AEV_PRESS, 0);
+    }
+    if (code == MVC_SEARCHBACKSTEP || code == MVC_SEARCHBACKRUN) {
+        // The deck runs its fast search by itself, once a press: the first
+        // search key sends 1, the second 0.
+        if (kind != AEV_PRESS)
+            return 0;
+        using devices::DvdOperation;
+        using devices::DvdSearch;
+        const DvdSearch search = code == MVC_SEARCHBACKSTEP ? DvdSearch::Forward : DvdSearch::Backward;
+        if (auto* deck = dynamic_cast<AuxModel*>(m_pModel.Get()))
+            deck->SendCommand(static_cast<int>(DvdOperation::FastSearch), static_cast<LPARAM>(search));
+        return 0;
+    }
+    return CZoneSourcePanel::ActionIsInvoked(code, kind, param);
+}
+
+// ---------------------------------------------------------------------------
+// Multimedia
+
+CDualZoneMediaPanel::CDualZoneMediaPanel(int zone, MMediaModel* model) : CZoneMediaView(zone, model) {}
+
+int CDualZoneMediaPanel::OnCreate(const IxElementParams* params)
+{
+    const int r = CZoneMediaView::OnCreate(params);
+    AddTransportRow(this);
+    return r;
+}
+
+LRESULT CDualZoneMediaPanel::OnEvent(int code, LPARAM param)
+{
+    if (code == IXEV_ATTACHED)
+        m_keys.Attach(this);
+    else if (code == IXEV_DETACHED)
+        m_keys.Detach(this);
+    return CZoneMediaView::OnEvent(code, param);
+}
+
+int CDualZoneMediaPanel::KeyButton(int code, int kind) const
+{
+    const int state = m_pModel ? m_pModel->GetState() : MMS_IDLE;
+    const bool playing = state == MMS_PLAYING || state == MMS_SEARCHPLAYING || state == MMS_STEPPLAYING;
+    return ZoneKeyButton(code, kind, kMediaKinds, playing);
+}
+
 int CDualZoneMediaPanel::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    for (int key : kZoneKeys) {
-        if (key != code)
-            continue;
+    if (IsZoneKey(code)) {
         const int button = KeyButton(code, kind);
         if (button == 0)
             return 0;

@@ -1,7 +1,10 @@
 // The control strips of the dual-zone screen, one page each (465 x 67 at
 // the bottom of the screen):
-// - CDualZoneAUXPanel: the AUX input's strip; it has no children and no
-//   page of its own.
+// - CDualZoneAUXPanel: the AUX input's strip: the AUX input model plays in
+//   the second zone while it shows; it has no children and no page of its
+//   own.
+// - CDualZoneDVDPanel: the disc: the DVD model played in the second zone,
+//   its search keys sent to the deck, the zone's hard keys on its buttons.
 // - CDualZoneMediaPanel: multimedia: the movie model played in the second
 //   zone, with the second zone's hard keys mapped onto its buttons.
 // - CDualZoneOffPage: the second zone off: while it shows, the bare source
@@ -15,11 +18,48 @@
 #include "Source/ui/MediaSheet.h"
 #include "Source/ui/SourceSheet.h"
 
+#include <initializer_list>
+#include <span>
+
+// The second zone's hard keys a strip hears while it shows: it listens to
+// them (and to the strip's own extra codes) from attach to detach.
+class CZoneKeyListener {
+public:
+    explicit CZoneKeyListener(std::initializer_list<DWORD> extra = {});
+    void Attach(IxReceiver* receiver);
+    void Detach(IxReceiver* receiver);
+
+private:
+    BOOL m_bListening = FALSE;
+    DWORD m_filter[12] = {};
+};
+
+// The button a hard key of the second zone stands for on a strip (0 none):
+// the left keys search, the seek keys step, the play key plays or pauses by
+// whether the source plays. kinds: the key kinds the strip takes; the play
+// key counts only as a short press.
+int ZoneKeyButton(int code, int kind, std::span<const int> kinds, BOOL playing);
+
 class CDualZoneAUXPanel : public CZoneSourcePanel {
 public:
-    // model: the AUX input's model (null: none yet).
+    // model: the AUX input's model (null: the panel takes it when built).
     CDualZoneAUXPanel(int zone, IxSourceModel* model) : CZoneSourcePanel(zone, model) {}
     int OnCreate(const IxElementParams* params) override;
+};
+
+class CDualZoneDVDPanel : public CZoneSourcePanel {
+public:
+    CDualZoneDVDPanel(int zone, IxSourceModel* model);
+
+    LRESULT OnEvent(int code, LPARAM param) override;
+    int ActionIsInvoked(int code, int kind, LPARAM param) override;
+    int OnCreate(const IxElementParams* params) override;
+
+    // The button a hard key of the second zone stands for (0 none).
+    int KeyButton(int code, int kind) const;
+
+private:
+    CZoneKeyListener m_keys;
 };
 
 class CDualZoneMediaPanel : public CZoneMediaView {
@@ -37,8 +77,7 @@ public:
     int KeyButton(int code, int kind) const;
 
 private:
-    BOOL m_bKeysHeard = FALSE;
-    DWORD m_keyFilter[8] = {};
+    CZoneKeyListener m_keys;
 };
 
 class CDualZoneOffPage : public IxView {

@@ -2,17 +2,30 @@
 // through the board console as a person would: what the 3D menu's dual
 // button queues opens it, the second zone's volume and mute reach the audio processor's
 // second zone only, the disc without a disc and multimedia while the radio
-// plays are refused, and off gives the zone to the bare source.
+// plays are refused, AUX plays on the second zone's input 5 and off gives
+// the zone to the bare source; while a film plays in the main zone,
+// multimedia is taken for the second zone on the files' input; with a disc
+// in the deck the disc is taken for it on the deck's input.
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
+#include "Source/models/MovieModel.h"
 #include "Source/screens/media/DualZoneSheet.h"
+#include "platform/media/FakeMediaEngine.h"
 #include "sim/Board.h"
+#include "tests/common/TempFolder.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -82,9 +95,99 @@ TEST_F(DualZoneShell, TheMenusDualButtonOpensItAndItsChoicesReachTheSecondZone)
     EXPECT_TRUE(Shown(DZ_REFUSALPOPUP));
     Run(5500);
 
+    // AUX: asked for after the wait, the AUX input then plays in the
+    // second zone on its input.
+    Tap(610, 141);
+    EXPECT_NE(Line("second zone ").rfind("second zone input 5,", 0), 0u); // not before the wait
+    Run(kDualZonePageDelayMs);
+    EXPECT_EQ(Line("second zone ").rfind("second zone input 5,", 0), 0u) << Line("second zone ");
+    EXPECT_EQ(core->GetShownView(), FID_DUALZONE);
+
     // Off: at once, the bare source holds the zone on its input.
     Tap(610, 260);
     EXPECT_EQ(Line("second zone ").rfind("second zone input 9,", 0), 0u) << Line("second zone ");
+}
+
+// The main zone plays a film from a card of movies (the players' engines
+// are fake).
+class DualZoneMovieShell : public DualZoneShell {
+protected:
+    void SetUp() override
+    {
+        script.info.durationUs = 90 * 1000000LL;
+        script.info.hasAudio = true;
+        script.info.hasVideo = true;
+        script.info.width = 640;
+        script.info.height = 360;
+        CMediaFileModel::SetEngineFactory([this]() -> std::unique_ptr<platform::media::MediaEngine> {
+            return std::make_unique<platform::media::FakeMediaEngine>(script);
+        });
+        std::filesystem::create_directories(card.Path() + "/Movie");
+        std::ofstream(card.Path() + "/Movie/1 coast.avi") << "x";
+        BoardShellFixture::SetUp();
+        OpenAndRun();
+    }
+    void TearDown() override
+    {
+        BoardShellFixture::TearDown();
+        CMediaFileModel::SetEngineFactory({});
+    }
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            Run(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    TempFolder card{"wren-dualzonemovie-card"};
+    platform::media::FakeMediaEngine::Script script;
+};
+
+TEST_F(DualZoneMovieShell, MultimediaIsTakenWhileAFilmPlays)
+{
+    // The mode key's source chooser, its movie button, a card of movies.
+    ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
+    Run(500);
+    ASSERT_EQ(board->Run({"tap", "400", "172"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_MOVIE; })) << board->Run({"status"});
+    CMovieModel* movie = GetMovieModel();
+    ASSERT_NE(movie, nullptr);
+    movie->Release(); // the screen and the center's list keep it
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return movie->GetState() == MMS_PLAYING && !movie->IsScanning(); }));
+
+    PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+    Run(500);
+    Tap(190, 260);
+    Run(kDualZonePageDelayMs);
+    EXPECT_FALSE(Shown(DZ_REFUSALPOPUP));
+    EXPECT_EQ(Line("second zone ").rfind("second zone input 0,", 0), 0u) << Line("second zone ");
+    EXPECT_EQ(IxModelCenter::GetInstance()->GetSourceOwnerId(ZONE_SECOND), MODELID_MOVIE);
+}
+
+using DualZoneDiscShell = DualZoneMovieShell;
+
+TEST_F(DualZoneDiscShell, TheDiscIsTakenWithADiscIn)
+{
+    const std::string disc = card.Path() + "/disc";
+    std::filesystem::create_directories(disc);
+    ASSERT_EQ(board->Run({"disc", "insert", disc}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Line("disc ").find("loader loaded") != std::string::npos; })) << Line("disc ");
+
+    PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+    Run(500);
+    Tap(400, 141);
+    Run(kDualZonePageDelayMs);
+    EXPECT_FALSE(Shown(DZ_REFUSALPOPUP));
+    EXPECT_EQ(Line("second zone ").rfind("second zone input 2,", 0), 0u) << Line("second zone ");
+    EXPECT_EQ(IxModelCenter::GetInstance()->GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
 }
 
 } // namespace

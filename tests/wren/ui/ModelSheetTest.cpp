@@ -385,10 +385,15 @@ TEST_F(ModelSheetTest, VariantsEnterAndLeaveTheirOwnWay)
     Pop();
     Take();
 
-    // A dual-zone panel runs in its zone and starts nothing by itself.
+    // A dual-zone panel runs in its zone: it takes that zone's audio and
+    // video when it shows, gives them back when it leaves, and starts
+    // nothing by itself.
     auto* zone = new CZoneSourcePanel(ZONE_SECOND, model);
-    EXPECT_EQ(show(zone), (Log{"interval 500", "resume 1", "pause screen 1"}));
+    EXPECT_EQ(show(zone), (Log{"interval 500", "take 5 zone 1", "resume 1", "pause screen 1"}));
     EXPECT_EQ(zone->GetZone(), ZONE_SECOND);
+    EXPECT_TRUE(IxModelCenter::GetInstance()->GetZoneOwner(ZONE_SECOND) == model);
+    zone->LeaveSource();
+    EXPECT_EQ(Take(), Log{"give back 5 zone 1"});
     Pop();
 }
 

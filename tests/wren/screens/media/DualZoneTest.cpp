@@ -2,6 +2,7 @@
 // owner, the 800 ms page request of the source buttons, the refusals of
 // the disc and multimedia choices, the second zone's volume and mute, and
 // the off strip holding the zone with the bare source.
+#include "Source/base/DeviceSourceCodes.h"
 #include "Source/models/DummySourceModel.h"
 #include "Source/models/MovieModel.h"
 #include "Source/screens/media/DualZoneSheet.h"
@@ -10,6 +11,7 @@
 #include "Source/ui/MediaViewCodes.h"
 #include "Source/ui/OkPopup.h"
 #include "Source/ui/SheetCodes.h"
+#include "tests/wren/models/DeviceSourceFakes.h"
 #include "tests/wren/screens/settings/SettingsFixture.h"
 
 namespace {
@@ -88,6 +90,9 @@ protected:
     BOOL RefusalShown() const { return frame->IsLayerShown(DZ_REFUSALPOPUP) != nullptr; }
 
     std::vector<IxModel*> owners;
+    // What the fake decks' bridges were asked (the center keeps the decks
+    // until the fixture tears down).
+    modeltest::Log deviceLog;
 };
 
 TEST_F(DualZone, SelectionAtBuildFollowsTheSecondZonesOwner)
@@ -198,7 +203,7 @@ TEST_F(DualZone, VolumeAndMuteReachTheSecondZoneOnly)
 
 TEST_F(DualZone, TheOffStripHoldsTheZoneWithTheBareSource)
 {
-    Own(MODELID_AUX, ZONE_SECOND);
+    Own(MODELID_DMB, ZONE_SECOND);
     CDualZoneSheet* sheet = ShowDualZone();
     ASSERT_NE(sheet, nullptr);
     Act(DZ_SRC_OFF); // at once
@@ -207,33 +212,91 @@ TEST_F(DualZone, TheOffStripHoldsTheZoneWithTheBareSource)
     Act(DZ_SRC_AUX);
     Wait(kDualZonePageDelayMs + 20);
     EXPECT_EQ(sheet->GetActivePageId(), DZ_PAGE_AUX);
-    EXPECT_NE(center->GetSourceOwnerId(ZONE_SECOND), MODELID_BARE);
+    EXPECT_EQ(center->GetSourceOwnerId(ZONE_SECOND), MODELID_AUX);
 }
 
-// The second zone's hard keys on the multimedia strip's buttons; the
-// play key by the movie's play state.
-TEST_F(DualZone, TheMultimediaStripMapsTheZonesKeys)
+// The AUX strip takes the AUX input's model when it is built and plays it
+// in the second zone only: the main zone keeps its source.
+TEST_F(DualZone, TheAuxStripPlaysTheAuxInputInTheSecondZone)
+{
+    Own(MODELID_FM, ZONE_MAIN);
+    CDualZoneSheet* sheet = ShowDualZone();
+    ASSERT_NE(sheet, nullptr);
+    Act(DZ_SRC_AUX);
+    Wait(kDualZonePageDelayMs + 20);
+    ASSERT_EQ(sheet->GetActivePageId(), DZ_PAGE_AUX);
+    auto* strip = dynamic_cast<CDualZoneAUXPanel*>(sheet->GetActivePage());
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip->GetModel(), nullptr);
+    EXPECT_EQ(strip->GetModel()->GetModelId(), MODELID_AUX);
+    EXPECT_EQ(center->GetSourceOwnerId(ZONE_SECOND), MODELID_AUX);
+    EXPECT_EQ(center->GetSourceOwnerId(ZONE_MAIN), MODELID_FM);
+}
+
+// The second zone's hard keys on the multimedia and disc strips' buttons;
+// the play key by the source's play state.
+TEST_F(DualZone, TheStripsMapTheZonesKeys)
 {
     CMovieModel* movie = GetMovieModel(); // the strip's reference
     ASSERT_NE(movie, nullptr);
-    CDualZoneMediaPanel strip(ZONE_SECOND, movie);
+    CDualZoneMediaPanel media(ZONE_SECOND, movie);
+    auto disc = IxAdopt<IxSourceModel>(
+        new modeltest::TestAuxModel(modeltest::MakeFakeBridge(&deviceLog), 0, nullptr, &deviceLog));
+    ASSERT_EQ(disc->GetPlayState(), AUXS_PLAYING); // an idle deck stands as playing
+    CDualZoneDVDPanel discStrip(ZONE_SECOND, disc);
     const struct {
-        int key, kind, button;
+        int key, kind, mediaButton, discButton;
     } cases[] = {
-        {KEY_REMOTE_LEFTUPHELD, AEV_SHORTPRESS, MVC_SEARCHBACKSTEP},
-        {KEY_REMOTE_LEFTUPHELD, AEV_HOLDREPEAT, MVC_SEARCHBACKSTEP},
-        {KEY_REMOTE_89HELD, AEV_LONGPRESS, MVC_SEARCHBACKRUN},
-        {FID_EXT_SEEKUPHELD, AEV_SHORTPRESS, MSC_NEXT},
-        {KEY_REMOTE_RIGHTUPHELD, AEV_SHORTPRESS, MSC_NEXT},
-        {FID_EXT_SEEKDOWNHELD, AEV_SHORTPRESS, MSC_PREVIOUS},
-        {KEY_REMOTE_105HELD, AEV_LONGPRESS, MSC_PREVIOUS},
-        {KEY_REMOTE_PLAYPAUSEHELD, AEV_SHORTPRESS, MSC_PLAY}, // not playing
-        {KEY_REMOTE_PLAYPAUSEHELD, AEV_LONGPRESS, 0},
-        {FID_EXT_SEEKUPHELD, AEV_RELEASE, 0},
-        {DZ_MUTE, AEV_SHORTPRESS, 0},
+        {KEY_REMOTE_LEFTUPHELD, AEV_SHORTPRESS, MVC_SEARCHBACKSTEP, MVC_SEARCHBACKSTEP},
+        {KEY_REMOTE_LEFTUPHELD, AEV_HOLDREPEAT, MVC_SEARCHBACKSTEP, 0},
+        {KEY_REMOTE_LEFTUPHELD, AEV_LONGRELEASE, 0, MVC_SEARCHBACKSTEP},
+        {KEY_REMOTE_89HELD, AEV_LONGPRESS, MVC_SEARCHBACKRUN, 0},
+        {KEY_REMOTE_89HELD, AEV_SHORTPRESS, MVC_SEARCHBACKRUN, MVC_SEARCHBACKRUN},
+        {FID_EXT_SEEKUPHELD, AEV_SHORTPRESS, MSC_NEXT, MSC_NEXT},
+        {KEY_REMOTE_RIGHTUPHELD, AEV_SHORTPRESS, MSC_NEXT, MSC_NEXT},
+        {FID_EXT_SEEKDOWNHELD, AEV_SHORTPRESS, MSC_PREVIOUS, MSC_PREVIOUS},
+        {KEY_REMOTE_105HELD, AEV_LONGPRESS, MSC_PREVIOUS, 0},
+        {KEY_REMOTE_105HELD, AEV_LONGRELEASE, 0, MSC_PREVIOUS},
+        // The movie stands, the deck plays.
+        {KEY_REMOTE_PLAYPAUSEHELD, AEV_SHORTPRESS, MSC_PLAY, MSC_PAUSE},
+        {KEY_REMOTE_PLAYPAUSEHELD, AEV_LONGPRESS, 0, 0},
+        {FID_EXT_SEEKUPHELD, AEV_RELEASE, 0, 0},
+        {DZ_MUTE, AEV_SHORTPRESS, 0, 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(strip.KeyButton(c.key, c.kind), c.button) << c.key << " " << c.kind;
+    for (const auto& c : cases) {
+        EXPECT_EQ(media.KeyButton(c.key, c.kind), c.mediaButton) << c.key << " " << c.kind;
+        EXPECT_EQ(discStrip.KeyButton(c.key, c.kind), c.discButton) << c.key << " " << c.kind;
+    }
+}
+
+// The disc strip's search keys, pressed or from the zone's left keys, send
+// the deck its search command: 1 back, 0 forward.
+TEST_F(DualZone, TheDiscStripSendsTheDecksSearch)
+{
+    modeltest::Log& log = deviceLog;
+    modeltest::FakeBridgeObject* bridge = modeltest::MakeFakeBridge(&log);
+    bridge->Script("SetOperation 85", {0, 0, 0, 0}); // nothing pending after each
+    auto disc = IxAdopt<IxSourceModel>(new modeltest::TestAuxModel(bridge, 0, nullptr, &log));
+    CDualZoneDVDPanel discStrip(ZONE_SECOND, disc);
+    const struct {
+        int code, kind;
+        LPARAM sent;
+    } cases[] = {
+        {MVC_SEARCHBACKSTEP, AEV_PRESS, 1},
+        {MVC_SEARCHBACKRUN, AEV_PRESS, 0},
+        {KEY_REMOTE_LEFTUPHELD, AEV_SHORTPRESS, 1},
+        {KEY_REMOTE_89HELD, AEV_LONGRELEASE, 0},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        EXPECT_EQ(discStrip.ActionIsInvoked(c.code, c.kind, 0), 0);
+        ASSERT_EQ(log.size(), 1u) << c.code;
+        EXPECT_EQ(log[0].rfind("SetOperation 85 " + std::to_string(c.sent) + " at", 0), 0u) << log[0];
+    }
+    log.clear();
+    discStrip.ActionIsInvoked(KEY_REMOTE_89HELD, AEV_HOLDREPEAT, 0); // not a kind the deck takes
+    discStrip.ActionIsInvoked(MVC_SEARCHBACKSTEP, AEV_PRESSED, 0);   // the touch's tracking, not its press
+    EXPECT_TRUE(log.empty());
 }
 
 using DualZoneScreenshot = DualZone;
