@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 namespace assets {
@@ -197,6 +198,15 @@ void Panel(cairo_t* cr, const Frame& f)
         cairo_paint(cr);
         cairo_rectangle(cr, 1, 1, w - 2, h - 2);
         SetColour(cr, kEdge);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+    }
+    // A stroke between two numbers a screen writes on the panel (x1,y1,x2,y2).
+    int slash[4] = {};
+    if (std::sscanf(f.entry.Arg("slash").c_str(), "%d,%d,%d,%d", &slash[0], &slash[1], &slash[2], &slash[3]) == 4) {
+        cairo_move_to(cr, slash[0], slash[1]);
+        cairo_line_to(cr, slash[2], slash[3]);
+        SetColour(cr, kText);
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
     }
@@ -626,6 +636,19 @@ void Aura(cairo_t* cr, const Frame& f)
     cairo_pattern_destroy(dot);
 }
 
+// The frame around a list's current row: a rounded outline in the accent
+// colour over a faint tint, the row's own picture and text showing through.
+void FocusFrame(cairo_t* cr, const Frame& f)
+{
+    const double radius = std::min(f.height / 4.0, 8.0);
+    RoundedRectangle(cr, 2, 2, f.width - 4, f.height - 4, radius);
+    SetColour(cr, Colour(f, "colour", kAccent), 0.18);
+    cairo_fill_preserve(cr);
+    SetColour(cr, Colour(f, "colour", kAccent));
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+}
+
 // The shadow under a main button: a soft dark ellipse.
 void Shadow(cairo_t* cr, const Frame& f)
 {
@@ -841,6 +864,7 @@ const std::map<std::string, Drawing>& Drawings()
         {"sub-button", SubButton},
         {"aura", Aura},
         {"shadow", Shadow},
+        {"focus-frame", FocusFrame},
         {"title-band", TitleBand},
         {"volume-bar", VolumeBar},
         {"level-column", LevelColumn},
