@@ -1,5 +1,7 @@
 #include "Source/ui/CaptureFile.h"
 
+#include "Source/base/ModelCodes.h"
+#include "Source/models/PhotoModel.h"
 #include "platform/io/File.h"
 
 namespace {
@@ -101,4 +103,12 @@ BOOL HasFreeDiskSpace(LPCWSTR path, int megabytes)
     if (!GetDiskFreeSpaceExW(path, &freeToCaller, &total, &totalFree))
         return FALSE;
     return IsFreeSpaceEnough(totalFree.QuadPart, megabytes);
+}
+
+void ResetCapturedPhotoList()
+{
+    if (CPhotoModel* photo = GetPhotoModel()) {
+        photo->Storages().ResetStorage(DEVNO_USB);
+        photo->Release();
+    }
 }

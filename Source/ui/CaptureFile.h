@@ -27,5 +27,10 @@ BOOL MakeCaptureFileNameAt(const SYSTEMTIME& time, LPCWSTR prefix, LPCWSTR exten
 // 1 when the path exists and its volume has at least that many whole
 // megabytes free.
 BOOL HasFreeDiskSpace(LPCWSTR path, int megabytes);
+// 1 when the capture volume (the USB disk, "\HDD\") is mounted with a
+// path and has the room a capture asks for.
+BOOL IsCaptureVolumeReady();
+// The photo list reads the capture volume again (a capture was written).
+void ResetCapturedPhotoList();
 // 1 when the free bytes make at least that many whole megabytes.
 BOOL IsFreeSpaceEnough(ULONGLONG freeBytes, int megabytes);

@@ -1060,9 +1060,13 @@ std::string CVideoInputs::DescribeInputs() const
                                      : "picture " + platform::ToUtf8(c.picturePath))
             + "\n";
     };
+    // The AUX input's sound is heard while the main zone listens to it and
+    // its file plays.
+    const bool auxHeard = m_engine && m_input == kAuxInput && m_auxOn && !m_auxFile.empty()
+        && m_engineFile == PlayedFile() && m_engine->Info().hasAudio && m_audio && !m_audio->Silenced();
     std::string text = std::string("aux ") + (m_auxOn ? "on" : "off") + ", file "
-        + (m_auxFile.empty() ? std::string("none") : platform::ToUtf8(m_auxFile)) + "\n" + camera("front", m_front)
-        + camera("rear", m_rear);
+        + (m_auxFile.empty() ? std::string("none") : platform::ToUtf8(m_auxFile)) + (auxHeard ? ", sound heard" : "")
+        + "\n" + camera("front", m_front) + camera("rear", m_rear);
     // What the DMB input shows: the service seen at the last frame.
     if (!m_dmb.expired())
         text += "dmb picture " + (m_dmbSeen.name.empty() ? std::string("black") : m_dmbSeen.name) + "\n";

@@ -597,6 +597,56 @@ TEST_F(BoardConsole, TheDmbScreenScansAndShowsAndPlaysTheChannelAlsoAfterARestar
     EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb picture MBC\n"));
 }
 
+TEST_F(BoardConsole, TheAuxInputShowsOnTheAuxScreenAndIsHeard)
+{
+    // The unit's pictures, as the run command puts them, and the demo card's
+    // film as what the AUX input plays.
+    fs::copy(WREN_ASSETS_UNIT, Root(), fs::copy_options::recursive);
+    fs::create_directories(Root() + "/NAND");
+    fs::copy_file(fs::path(WREN_DEMO_CARD) / "Movie" / "Coast Road.avi", Root() + "/NAND/aux.avi");
+    StartWren();
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    EXPECT_EQ(0, Console({"aux", "file", "/NAND/aux.avi"}));
+    ChooseSource(670, 308); // the chooser's AUX button
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5301\n"));
+    // No signal: the title page, and nothing heard.
+    const std::vector<std::uint8_t> title = unitscreen::WaitForStill(Root(), {});
+    std::string status;
+    EXPECT_EQ(0, Console({"status"}, &status));
+    EXPECT_EQ(status.find(", sound heard"), std::string::npos) << status;
+
+    EXPECT_EQ(0, Console({"aux", "on"}));
+    EXPECT_TRUE(WaitForConsole({"video"}, "plane on"));
+    EXPECT_TRUE(WaitForConsole({"status"}, "aux on, file /NAND/aux.avi, sound heard\n"));
+    // The film fills the screen through the colour key: the middle of the
+    // screen is neither the key nor the title page's panel, and it moves.
+    auto middle = [](const std::vector<std::uint32_t>& rgb) {
+        std::vector<std::uint32_t> cut;
+        for (int y = 200; y < 280 && rgb.size() == 800u * 480u; y += 8)
+            for (int x = 300; x < 500; x += 8)
+                cut.push_back(rgb[y * 800 + x]);
+        return cut;
+    };
+    std::vector<std::uint32_t> first;
+    bool moving = false;
+    for (int tries = 0; tries < 100 && !moving; ++tries) {
+        const std::vector<std::uint32_t> cut = middle(Screenshot("aux.png"));
+        const bool film = !cut.empty() && std::count(cut.begin(), cut.end(), 0xF800F8u) == 0
+            && std::count(cut.begin(), cut.end(), cut.front()) < static_cast<long>(cut.size());
+        if (film && first.empty())
+            first = cut;
+        else if (film && cut != first)
+            moving = true;
+        if (!moving)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(moving) << "the film did not show";
+    EXPECT_NE(unitscreen::Png(Root()), title);
+
+    // The signal gone, the sound goes with it.
+    EXPECT_EQ(0, Console({"aux", "off"}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "aux off, file /NAND/aux.avi\n"));
+}
 } // namespace
 
 // The DVD screen as a driver reaches it: chosen from the mode popup with no

@@ -8,7 +8,6 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/devices/tuner/BridgeDevice.h"
-#include "Source/models/PhotoModel.h"
 #include "Source/models/RadioModel.h"
 #include "Source/screens/broadcast/BroadcastChannelBar.h"
 #include "Source/screens/broadcast/BroadcastCodes.h"
@@ -288,7 +287,7 @@ void CDMBVideoPanel::VideoModeChange(int v)
 
 BOOL CDMBVideoPanel::CanCapture()
 {
-    return BcDeviceMounted(DEVNO_USB) && HasFreeDiskSpace(kCaptureVolume, kCaptureFreeMegabytes);
+    return IsCaptureVolumeReady();
 }
 
 void CDMBVideoPanel::RefreshCaptureButton()
@@ -325,11 +324,7 @@ void CDMBVideoPanel::CaptureNow()
         return;
     }
     NKDbgPrintfW(u"DMB ScreenCapture Success..!!\r\n");
-    // The photo list reads the capture volume again.
-    if (CPhotoModel* photo = GetPhotoModel()) {
-        photo->Storages().ResetStorage(DEVNO_USB);
-        photo->Release();
-    }
+    ResetCapturedPhotoList();
 }
 
 void CDMBVideoPanel::TuneListed(int n)

@@ -3,6 +3,7 @@
 #include "Source/screens/media/MediaScreenCodes.h"
 
 #include "Source/base/ShellIds.h"
+#include "Source/screens/media/AuxSheet.h"
 #include "Source/screens/media/DualZoneSheet.h"
 #include "Source/screens/media/Movie.h"
 #include "Source/screens/media/MoviePIP.h"
@@ -19,6 +20,7 @@ constexpr CScreenEntry kMediaScreens[] = {
     {FID_PHOTO, NewCreatedScreen<CPhotoSheet>, FID_NONE, ScreenHistory::Kept},
     {FID_DUALZONE, NewCreatedScreen<CDualZoneSheet>, FID_NONE, ScreenHistory::Kept},
     {FID_DVD, NewCreatedScreen<CDVDMainSheet>, FID_GROUP_DVD, ScreenHistory::Kept},
+    {FID_AUX, NewCreatedScreen<CAuxSheet>, FID_NONE, ScreenHistory::Kept},
     LayerClosedByCamera(MUS_STORAGEBAR), // closed while the rear camera shows
 };
 

@@ -9,7 +9,6 @@
 #include "Source/models/MediaRecord.h"
 #include "Source/models/MediaViewServices.h"
 #include "Source/models/MovieModel.h"
-#include "Source/models/PhotoModel.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/PlayListPage.h"
 #include "Source/ui/CaptureFile.h"
@@ -285,11 +284,7 @@ BOOL CMovieSheet::CaptureNow()
     if (!movie->CaptureFrame(name.Text()))
         return FALSE;
     m_strCapture = name;
-    // The photo list reads the capture volume again.
-    if (CPhotoModel* photo = GetPhotoModel()) {
-        photo->Storages().ResetStorage(DEVNO_USB);
-        photo->Release();
-    }
+    ResetCapturedPhotoList();
     return TRUE;
 }
 

@@ -1,11 +1,13 @@
 #include "Source/screens/overlays/DevicePipPages.h"
 
 #include "Source/base/ShellIds.h"
+#include "Source/screens/overlays/AuxPIP.h"
 #include "Source/screens/overlays/BTMusicPIP.h"
 
 namespace {
 
 constexpr CScreenEntry kDevicePipPages[] = {
+    {FID_AUX, NewCreatedScreen<CAuxPIP>, FID_NONE, ScreenHistory::Kept},
     {FID_BLUETOOTH, NewCreatedScreen<CBTMusicPIP>, FID_NONE, ScreenHistory::Kept},
 };
 

@@ -1,0 +1,61 @@
+// The video view of the AUX screen (page 3305): the input's picture over
+// the whole screen through the colour key, with its control panel (3309:
+// the title items and the capture button, hidden after 5 s idle) and the
+// mute indicator. A request for another source screen paints the view dark
+// at once, so that the input's picture does not linger on the way out.
+//
+// User-interface thread only.
+#pragma once
+
+#include "Lib_cpp/controls/Sheet.h"
+#include "Source/base/ShellIds.h"
+#include "Source/screens/media/MediaScreenCodes.h"
+#include "Source/ui/SheetCodes.h"
+#include "Source/ui/VideoPanel.h"
+
+class IxView;
+
+// The AUX screen's pages, buttons and layers.
+enum : int {
+    AUX_TITLEPAGE = IXPAGE_A_FIRST,
+    AUX_VIDEOVIEW = IXPAGE_B_FIRST,
+    AUX_PIPBUTTON = FID_EXT_VOICELAST,
+    AUX_MODEBUTTON = MUS_TITLEMODE,
+    AUX_CAPTURE = 13413,
+    AUX_CAPTUREPOPUP = FID_LAYER13401,
+    AUX_DRIVEPICTURE = MSC_PARKBRAKE,
+};
+
+// The top bar of the AUX screen's title page and control panel: the status
+// icons, the title, the PIP and mode buttons.
+void AddAuxTitleItems(IxView* view);
+// A capture of the input's picture can be made: its video is on and the
+// capture volume is ready.
+BOOL AuxCapturePossible(const IxSourceModel* model);
+
+class CAuxVideoView : public CVideoPanel {
+public:
+    static constexpr int kIdleMs = 5000;
+    static constexpr COLORREF kDark = 0x080000;
+    static constexpr COLORREF kColourKey = 0xF800F8;
+
+    explicit CAuxVideoView(IxSourceModel* model);
+    ~CAuxVideoView() override;
+
+    int OnCreate(const IxElementParams* params) override;
+    LRESULT OnEvent(int code, LPARAM param) override;
+    int ActionIsInvoked(int code, int kind, LPARAM param) override;
+    void Draw(IxPaintRecord* record) override;
+
+    // Another source screen was asked for: the view stays dark.
+    BOOL IsLeaving() const { return m_bLeaving; }
+
+private:
+    void Listen(BOOL on);
+    void Leave();
+
+    IxRef<IxSourceModel> m_pSource;
+    IxRef<IxImage> m_pDark;
+    BOOL m_bLeaving = FALSE;
+    BOOL m_bListening = FALSE;
+};

@@ -1,0 +1,234 @@
+// The AUX screen over the AUX IN model and a capture port that records what
+// it is asked: the title page while the input has no picture, the picture
+// through the colour key when it comes, the drive picture instead while the
+// unit blocks video, the capture button only while a capture can be made,
+// and the capture written to the USB disk behind its popup.
+#include "Source/screens/media/AuxSheet.h"
+
+#include "Lib_cpp/image/Image.h"
+#include "Source/base/DeviceSourceCodes.h"
+#include "Source/models/VideoInModel.h"
+#include "Source/screens/media/MediaScreens.h"
+#include "platform/base/Text.h"
+#include "platform/gfx/Picture.h"
+#include "platform/gfx/Screen.h"
+#include "platform/io/ConnectionDriver.h"
+#include "platform/media/CapturePort.h"
+#include "tests/wren/devices/video/RecordingPort.h"
+#include "tests/wren/screens/media/DeviceSwitch.h"
+#include "tests/wren/screens/settings/SettingsFixture.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using movietest::SetUnitDevice;
+
+inline constexpr const char* kAuxFolders[] = {"Basic", "etc", "Multi media", "DVD"};
+
+class AuxSheetTest : public settingstest::SettingsFixture {
+protected:
+    AuxSheetTest() : SettingsFixture(kAuxFolders) {}
+
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        port->frame = videotest::GreyFrame(720, 480);
+        platform::media::RegisterCapturePort(port);
+    }
+    void TearDown() override
+    {
+        platform::Screen::Get().RemoveVideoPlane(kCapturePlane);
+        SettingsFixture::TearDown();
+        platform::media::RegisterCapturePort(nullptr);
+    }
+    void ShowAux()
+    {
+        IxElementParams params{};
+        params.Clear();
+        params.Set(0, 0, 800, 480, FID_AUX, 0);
+        IxElement* page = nullptr;
+        for (const CScreenEntry& row : MediaScreens())
+            if (row.nView == FID_AUX)
+                page = row.pfnNew(params);
+        ASSERT_NE(page, nullptr);
+        Show(page);
+        kernel->DrainQueue();
+        Settle();
+        screen = dynamic_cast<CAuxSheet*>(page);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->GetModel(), nullptr);
+        ASSERT_TRUE(screen->GetModel()->IsDeviceReady());
+    }
+    // The board's AUX signal as the main window hands it to the models.
+    void Signal(int state)
+    {
+        frame->DeliverWithArgs(MLA_DEVICEEVENT, FID_AUX, static_cast<LPARAM>(BoardNotice::AuxSignal), state);
+        Pump();
+        kernel->DrainQueue();
+        Settle();
+        Repaint();
+    }
+    // A still picture on the capture port's plane (the port draws what the
+    // input sends there): four coloured quarters.
+    void ShowStillPicture()
+    {
+        std::vector<std::uint16_t> pixels(800 * 480);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 800; ++x)
+                pixels[y * 800 + x] = y < 240 ? (x < 400 ? 0xF800 : 0x07E0) : (x < 400 ? 0x001F : 0xFFE0);
+        ASSERT_TRUE(platform::Screen::Get().SetVideoPlane(kCapturePlane, RECT{0, 0, 800, 480}, pixels.data(), 800));
+        Repaint();
+    }
+    void Drive(BOOL blocked)
+    {
+        ASSERT_TRUE(SetUnitDevice(DEVNO_PARK, blocked));
+        Act(ACMD_PARKBRAKE, AEV_DEFAULT, blocked);
+        Repaint();
+    }
+    void Disk(BOOL in)
+    {
+        ASSERT_TRUE(SetUnitDevice(DEVNO_USB, in));
+        Act(IXA_DEVICEEVENT, in ? AEV_DEFAULT : AEV_DETACH, DEVNO_USB);
+        Repaint();
+    }
+    bool Visible(int id)
+    {
+        IxElement* child = screen->FindElement(IXFIND_ID, id, nullptr, screen, screen);
+        return child && !child->HasFlag(IXF_HIDDEN);
+    }
+    std::vector<fs::path> Captures() const
+    {
+        std::vector<fs::path> found;
+        const fs::path folder = fs::path(unit.Root()) / "HDD" / "CAPTURE";
+        if (fs::exists(folder))
+            for (const auto& entry : fs::directory_iterator(folder))
+                found.push_back(entry.path());
+        return found;
+    }
+
+    static constexpr int kCapturePlane = 1;
+    std::shared_ptr<videotest::Port> port = std::make_shared<videotest::Port>();
+    CAuxSheet* screen = nullptr;
+};
+
+TEST_F(AuxSheetTest, WithoutAPictureTheTitlePageStands)
+{
+    ShowAux();
+    Repaint();
+    EXPECT_EQ(screen->GetActivePageId(), AUX_TITLEPAGE);
+    EXPECT_FALSE(Visible(AUX_DRIVEPICTURE));
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+    // The connection driver's video switch while the screen shows, and after.
+    EXPECT_EQ(connection->VideoControl(), 1);
+    Hide(FID_AUX);
+    EXPECT_EQ(connection->VideoControl(), 0);
+}
+
+TEST_F(AuxSheetTest, ThePictureShowsThroughTheColourKeyWhenItComes)
+{
+    ShowAux();
+    Signal(1);
+    ShowStillPicture();
+    EXPECT_EQ(screen->GetActivePageId(), AUX_VIDEOVIEW);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("Panel"));
+    // The panel goes after 5 s untouched: the picture alone.
+    Wait(5000);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("Alone"));
+    // The picture goes: the title page again.
+    Signal(0);
+    EXPECT_EQ(screen->GetActivePageId(), AUX_TITLEPAGE);
+}
+
+TEST_F(AuxSheetTest, WhileTheUnitBlocksVideoThePictureGivesWayToTheDrivePicture)
+{
+    ShowAux();
+    Drive(TRUE);
+    // No picture: nothing to block.
+    EXPECT_FALSE(Visible(AUX_DRIVEPICTURE));
+    Signal(1);
+    ShowStillPicture();
+    EXPECT_EQ(screen->GetActivePageId(), AUX_TITLEPAGE);
+    EXPECT_TRUE(Visible(AUX_DRIVEPICTURE));
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+    Drive(FALSE);
+    EXPECT_FALSE(Visible(AUX_DRIVEPICTURE));
+    EXPECT_EQ(screen->GetActivePageId(), AUX_VIDEOVIEW);
+    Drive(TRUE);
+    EXPECT_TRUE(Visible(AUX_DRIVEPICTURE));
+    // The picture goes: so does the drive picture.
+    Signal(0);
+    EXPECT_FALSE(Visible(AUX_DRIVEPICTURE));
+}
+
+TEST_F(AuxSheetTest, TheCaptureButtonShowsOnlyWhileACaptureCanBeMade)
+{
+    ShowAux();
+    struct Case {
+        BOOL video;
+        BOOL disk;
+        bool shown;
+    };
+    for (const Case& c :
+         {Case{FALSE, FALSE, false}, Case{FALSE, TRUE, false}, Case{TRUE, FALSE, false}, Case{TRUE, TRUE, true}}) {
+        SCOPED_TRACE(std::to_string(c.video) + " " + std::to_string(c.disk));
+        Disk(c.disk);
+        Signal(c.video);
+        EXPECT_EQ(screen->CanCapture(), c.shown);
+        EXPECT_EQ(Visible(AUX_CAPTURE), c.shown);
+        // A press when none can be made does nothing.
+        Act(AUX_CAPTURE);
+        EXPECT_EQ(IsLayerShown(AUX_CAPTUREPOPUP), c.shown);
+        Wait(200);
+    }
+    // Pulling the disk hides the button at once.
+    Disk(FALSE);
+    EXPECT_FALSE(Visible(AUX_CAPTURE));
+}
+
+TEST_F(AuxSheetTest, TheCaptureWritesAJpegToTheDiskBehindItsPopup)
+{
+    ShowAux();
+    Disk(TRUE);
+    Signal(1);
+    ShowStillPicture();
+    ASSERT_TRUE(Visible(AUX_CAPTURE));
+    Tap(38, 113);
+    ASSERT_TRUE(IsLayerShown(AUX_CAPTUREPOPUP));
+    EXPECT_TRUE(Captures().empty());
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+    Wait(100);
+    EXPECT_FALSE(IsLayerShown(AUX_CAPTUREPOPUP));
+    const std::vector<fs::path> written = Captures();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].filename().string().rfind("CAPTURE_", 0), 0u);
+    EXPECT_EQ(written[0].extension(), ".jpg");
+    // It decodes: the frame the input sent.
+    std::vector<BYTE> bytes;
+    ASSERT_EQ(platform::ReadPictureFile(screen->GetLastCapture().Text(), bytes), platform::PictureStatus::Ok);
+    platform::PictureInfo info;
+    platform::Picture picture;
+    ASSERT_EQ(platform::DecodePicture(bytes.data(), bytes.size(), {}, info, picture), platform::PictureStatus::Ok);
+    EXPECT_EQ(info.width, 720);
+    EXPECT_EQ(info.height, 480);
+    EXPECT_EQ(platform::ToUtf8(screen->GetLastCapture().Text()).rfind("\\HDD\\CAPTURE\\CAPTURE_", 0), 0u);
+}
+
+TEST_F(AuxSheetTest, AnotherSourceAskedForDarkensThePictureAtOnce)
+{
+    ShowAux();
+    Signal(1);
+    ShowStillPicture();
+    auto* view = dynamic_cast<CAuxVideoView*>(screen->GetActivePage());
+    ASSERT_NE(view, nullptr);
+    Act(FID_MUSIC);
+    EXPECT_TRUE(view->IsLeaving());
+    const screenshot::Image shot = screenshot::CaptureScreen();
+    EXPECT_EQ(shot.pixels[300 * 800 + 400] & 0xF0F0F0, 0x000000u);
+}
+
+} // namespace
