@@ -151,7 +151,7 @@ int CBroadcastModel::SelectChannel(int channel)
     const BOOL held = HoldsSource();
     if (held)
         MuteSet(FALSE);
-    const int mode = Video().HasVideoMode() ? Video().GetVideoMode() : 0;
+    const int mode = Video().PlacementMode();
     RadioRect rect;
     Video().GetVideoRect(&rect);
     devices::TunerResult result = devices::TunerResult::DeviceFailure;

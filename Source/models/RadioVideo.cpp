@@ -206,6 +206,26 @@ void RadioVideo::SetVideoMode(int mode, int when)
         ApplyVideo(when ? 5 : 4);
 }
 
+void RadioVideo::PlaceVideo(const RadioRect* window)
+{
+    const BOOL changed = window
+        ? ComputePlacement(window->left, window->top, window->right - window->left, window->bottom - window->top)
+        : ComputePlacement(0, 0, 0, 0);
+    if (!changed)
+        return;
+    if (HoldsVideo())
+        ApplyVideo(4);
+    else
+        m_model.m_dwStatus |= RSB_PLACEPENDING;
+}
+
+int RadioVideo::PlacementMode() const
+{
+    if (!IsDefaultPlacement())
+        return 0;
+    return HasVideoMode() ? m_nVideoMode : 0;
+}
+
 void RadioVideo::VideoReady()
 {
     if (m_model.m_nState != RADIO_TUNED)

@@ -30,6 +30,15 @@ public:
     BOOL GetVideoRect(RadioRect* rect) const;
     BOOL IsDefaultPlacement() const;
     void SetVideoMode(int mode, int when);
+    // The picture in a window of its own (a page beside the map), or with
+    // null back where the video mode puts it. The video mode and the modes'
+    // rectangles stay as the full screens set them. A changed placement
+    // goes to the bridge at once while the model holds the video, else when
+    // the video is next granted.
+    void PlaceVideo(const RadioRect* window);
+    // The placement's mode for a tune: 0 for a window of its own, else the
+    // video mode.
+    int PlacementMode() const;
     int GetVideoMode() const { return m_nVideoMode; }
     BOOL HasVideoMode() const;
     void SetVideoPauseFlag() { m_bVideoPause = 1; }

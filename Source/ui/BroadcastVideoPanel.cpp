@@ -4,6 +4,7 @@
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/models/RadioModel.h"
@@ -24,6 +25,7 @@ CBroadcastVideoPanel::CBroadcastVideoPanel(RadioModel* model, int idleMs)
     m_filter[1] = IxActionWord(RKE_VIDEORESUMED, AEV_DEFAULT);
     m_filter[2] = IxActionWord(RKE_VIDEOPAUSED, AEV_DEFAULT);
     m_filter[3] = IxActionWord(ACMD_PARKBRAKE, 0);
+    m_filter[4] = IxActionWord(MCA_SOURCECHANGED, AEV_DEFAULT);
 }
 
 CBroadcastVideoPanel::~CBroadcastVideoPanel()
@@ -39,7 +41,14 @@ BOOL CBroadcastVideoPanel::VideoAllowed() const
     if (!(status & MSB_VIDEOON) || (status & kVideoBlocked))
         return FALSE;
     IxModelCenter* center = IxModelCenter::GetInstance();
-    return !(center && center->IsDeviceMounted102());
+    return !(center && center->IsDeviceMounted102()) && !InputTaken();
+}
+
+BOOL CBroadcastVideoPanel::InputTaken() const
+{
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    return m_pModel && center && center->GetZoneOwner(ZONE_MAIN) == m_pModel.Get()
+        && center->GetRequestedPath(ZONE_MAIN) != m_pModel->GetModelId();
 }
 
 BOOL CBroadcastVideoPanel::ShowsVideo() const
@@ -77,6 +86,8 @@ void CBroadcastVideoPanel::Attach()
         return;
     Listen(m_filter, m_pModel ? m_pModel->GetModelId() : 0);
     m_bVideoHidden = !VideoAllowed();
+    m_bInputTaken = FALSE;
+    FollowInput();
 }
 
 void CBroadcastVideoPanel::Detach()
@@ -100,7 +111,8 @@ int CBroadcastVideoPanel::ActionIsInvoked(int code, int kind, LPARAM param)
         return 0;
     }
     if (code == ACMD_PARKBRAKE
-        || ((code == RKE_TUNESTART || code == RKE_VIDEORESUMED || code == RKE_VIDEOPAUSED) && kind == AEV_DEFAULT)) {
+        || ((code == RKE_TUNESTART || code == RKE_VIDEORESUMED || code == RKE_VIDEOPAUSED || code == MCA_SOURCECHANGED)
+            && kind == AEV_DEFAULT)) {
         OnNotice(code);
         return 0; // everyone's news
     }
@@ -126,6 +138,12 @@ void CBroadcastVideoPanel::OnNotice(int kind)
             m_bVideoHidden = !VideoAllowed();
         RepaintVideo();
         break;
+    case MCA_SOURCECHANGED:
+        if (m_pInner)
+            m_bVideoHidden = !VideoAllowed();
+        FollowInput();
+        RepaintVideo();
+        break;
     case RN_SCANCOUNT:
         m_bVideoHidden = TRUE;
         RepaintVideo();
@@ -139,4 +157,18 @@ void CBroadcastVideoPanel::RepaintVideo()
 {
     if (m_pInner)
         InvalidateArea(nullptr, IXINV_UPDATE);
+}
+
+void CBroadcastVideoPanel::FollowInput()
+{
+    const BOOL taken = InputTaken();
+    if (taken == m_bInputTaken)
+        return;
+    m_bInputTaken = taken;
+    if (taken) {
+        RestartTimer();
+        HoldTimer(1);
+    } else {
+        HoldTimer(0);
+    }
 }

@@ -4,14 +4,17 @@
 // picture around it; otherwise the stand-in fills the whole panel, so the
 // area never shows a stale frame. The video may show when no channel scan
 // runs, the model's video is on, neither hidden by the model nor waiting
-// out its off delay, and the drive lock is off.
+// out its off delay, the drive lock is off, and no other model's input (a
+// call's) is switched in over the model's on the main zone.
 //
 // A channel scan's start (notice 46) hides the video; every change of
 // what lets it show (the video on and off, 35 and 36; its resume and pause,
 // 37 and 38; the scan's end, 47 and 48; the park brake, 328) looks again
-// whether it may show and repaints the panel, as the tune start (12) does.
+// whether it may show and repaints the panel, as the tune start (12) does,
+// and so does a change of the main zone's input (12104).
 // Its control panel (child 3309) hides after the idle time, as on every
-// idle-timer view. User-interface thread only.
+// idle-timer view, except while another input is switched in: then it
+// stays, so the screen under the call popup is not a blank. User-interface thread only.
 #pragma once
 
 #include "Lib_cpp/core/Ref.h"
@@ -34,8 +37,12 @@ public:
     // never shows video and ignores the video notices) and the stand-in,
     // the picture shown when no video may show.
 
-    // The model lets its video show now (scan, video state, drive lock).
+    // The model lets its video show now (scan, video state, drive lock, its
+    // input on the main zone).
     BOOL VideoAllowed() const;
+    // The model holds the main zone but another model's input is switched
+    // in over it (a call): the screen gets nothing of its picture.
+    BOOL InputTaken() const;
     // The panel keeps the video hidden (since a scan began, or because it
     // could not show when the panel came).
     BOOL IsVideoHidden() const { return m_bVideoHidden; }
@@ -49,8 +56,12 @@ private:
     void Detach();
     void OnNotice(int kind);
     void RepaintVideo();
+    // The control bar stays while the input is taken, and hides again
+    // after the idle time once the input is back.
+    void FollowInput();
 
     IxRef<RadioModel> m_pModel;
     BOOL m_bVideoHidden = TRUE;
-    DWORD m_filter[5] = {};
+    BOOL m_bInputTaken = FALSE;
+    DWORD m_filter[6] = {};
 };

@@ -13,6 +13,7 @@
 #include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/Notify.h"
 #include "Lib_cpp/core/WeakRef.h"
+#include "Lib_cpp/kernel/Kernel.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 #include "platform/base/Text.h"
@@ -676,6 +677,9 @@ int XxDMBBridgeDevice::SetVideo(const XxVideoPlacement& placement)
             m_bPending = true;
         }
         JoinPendingVideo(this);
+        // The running picture is moved after the current message.
+        if (IxKernel* kernel = IxGetKernel())
+            kernel->RequestDeferredWork();
         return 0;
     }
     {

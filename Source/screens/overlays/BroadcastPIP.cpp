@@ -24,8 +24,6 @@ namespace {
 constexpr const WCHAR* kChannelUp = u"\\NAND\\Wren\\Images\\DMB_DAB\\broad_ch_up_all.bmp";
 constexpr const WCHAR* kChannelDown = u"\\NAND\\Wren\\Images\\DMB_DAB\\broad_ch_down_all.bmp";
 constexpr const WCHAR* kResetBackground = u"\\NAND\\Wren\\Images\\PIP\\biginfo_popup.bmp";
-// The video mode of a picture inside a window.
-constexpr int kWindowMode = 1;
 // The DAB broadcast text: 3 s before it moves, a step every 100 ms.
 constexpr int kTextDelayMs = 3000;
 constexpr int kTextStepMs = 100;
@@ -68,7 +66,6 @@ const WCHAR CBroadcastPIP::kScanText[] = u"스캔 중 입니다.";
 
 CBroadcastPIP::CBroadcastPIP(bool dmb, RadioModel* model) : CRadioPIPView(model), m_bDmb(dmb), m_nResetMs(PIPR_RESETMS)
 {
-    m_nVideoTarget = kWindowMode;
     AddTextIndicator(RVI_SCANNING, PIP_REMOVEDMESSAGE, IxString(kScanText), 0);
     int n = 0;
     if (dmb) {
@@ -159,11 +156,10 @@ LRESULT CBroadcastPIP::OnEvent(int code, LPARAM param)
         if (kernel && m_bListening)
             kernel->RemoveListener(m_keys, this);
         m_bListening = FALSE;
-        // The full screen's window is the model's own again.
-        if (m_pModel && m_bRectSaved)
-            m_pModel->Video().SetVideoRect(kWindowMode, m_savedRect.left, m_savedRect.top, m_savedRect.right,
-                                           m_savedRect.bottom);
-        m_bRectSaved = FALSE;
+        // The picture goes back where the full screen's size puts it.
+        if (m_pModel && m_bPlaced)
+            m_pModel->Video().PlaceVideo(nullptr);
+        m_bPlaced = FALSE;
         break;
     case IXEV_TIMER:
         if (static_cast<UINT_PTR>(param) == ResetTimerId()) {
@@ -181,14 +177,10 @@ void CBroadcastPIP::ShowVideo()
 {
     if (!m_pModel)
         return;
-    RadioVideo& video = m_pModel->Video();
-    if (!m_bRectSaved) {
-        m_savedRect = video.GetModeRect(kWindowMode);
-        m_bRectSaved = TRUE;
-    }
     const RECT box = VideoRect();
-    video.SetVideoRect(kWindowMode, box.left, box.top, box.right, box.bottom);
-    video.SetVideoMode(kWindowMode, 0);
+    const RadioRect window{box.left, box.top, box.right, box.bottom};
+    m_pModel->Video().PlaceVideo(&window);
+    m_bPlaced = TRUE;
 }
 
 BOOL CBroadcastPIP::IsVideoOn() const

@@ -40,7 +40,7 @@ public:
     // reset message's time.
     LRESULT OnEvent(int code, LPARAM param) override;
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
-    // The picture in the page's window (mode 1).
+    // The picture in the page's window; the full screen's size stays.
     void ShowVideo() override;
     // The cover while the car moves, over the picture only.
     void ShowDrivingLock(BOOL on) override;
@@ -76,9 +76,8 @@ private:
 
     const bool m_bDmb;
     BOOL m_bListening = FALSE;
-    int m_nResetMs; // its address is the reset message's timer id
-    RadioRect m_savedRect{};
-    BOOL m_bRectSaved = FALSE;
+    int m_nResetMs;         // its address is the reset message's timer id
+    BOOL m_bPlaced = FALSE; // the picture is in the page's window
     DWORD m_keys[10] = {};
 };
 

@@ -229,10 +229,20 @@ TEST_F(BroadcastPIPTest, TheWindowsOnTheScreen)
     EXPECT_EQ(box.top, 90);
     EXPECT_EQ(box.right - box.left, 400);
     EXPECT_EQ(box.bottom - box.top, 300);
-    EXPECT_EQ(broadcast->Video().GetVideoMode(), 1);
-    const RadioRect asked = broadcast->Video().GetModeRect(1);
+    // The picture is placed in the window; the full screen's size and its
+    // basic rectangle stay as they were.
+    const int mode = broadcast->Video().GetVideoMode();
+    const RadioRect basic = broadcast->Video().GetModeRect(1);
+    RadioRect asked{};
+    ASSERT_TRUE(broadcast->Video().GetVideoRect(&asked));
     EXPECT_EQ(asked.left, 400);
+    EXPECT_EQ(asked.top, 90);
+    EXPECT_EQ(asked.right, 800);
     EXPECT_EQ(asked.bottom, 390);
+    EXPECT_EQ(broadcast->Video().PlacementMode(), 0);
+    EXPECT_EQ(broadcast->Video().GetVideoMode(), mode);
+    EXPECT_EQ(basic.left, 80);
+    EXPECT_EQ(basic.right, 720);
     pip = new CDABPIP(nullptr);
     box = pip->VideoRect();
     EXPECT_EQ(box.left, 440);

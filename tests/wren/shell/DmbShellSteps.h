@@ -1,0 +1,58 @@
+// The steps that bring the running unit to the DMB screen with a channel
+// on the air, through the board's console: the broadcasts ("dmb channels",
+// two television services in Seoul), the mode popup's DMB button, the empty
+// store's notice closed, and the channel scan, which finds the services
+// and tunes the first. Mixed into a shell fixture (BoardShellFixture or one built on
+// it).
+#pragma once
+
+#include "Source/base/ShellIds.h"
+#include "tests/common/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+template <class Fixture>
+class DmbShellSteps : public Fixture {
+protected:
+    using Fixture::Fixture;
+
+    // Lets the unit run until done() holds, at most 60 s of its clock.
+    bool Until(const std::function<bool()>& done)
+    {
+        for (int ms = 0; ms < 60000 && !done(); ms += 100)
+            this->Run(100);
+        return done();
+    }
+    void Console(const std::vector<std::string>& words, int ms = 500)
+    {
+        const std::string reply = this->board->Run(words);
+        EXPECT_EQ(reply.rfind("OK", 0), 0u) << reply;
+        this->Run(ms);
+    }
+    void Tap(int x, int y, int ms = 1000) { Console({"tap", std::to_string(x), std::to_string(y)}, ms); }
+    std::string BoardStatus() { return this->board->Run({"status"}); }
+    bool StatusHas(const std::string& line) { return BoardStatus().find(line) != std::string::npos; }
+
+    // The DMB screen, scanned, with KBS1's picture and sound.
+    void OpenDmbOnTheAir()
+    {
+        const std::string file = channels.Path() + "/channels.txt";
+        std::ofstream(file) << "region Seoul\nensemble 12\ntv 1 60 KBS1\ntv 2 55 MBC\n";
+        Console({"dmb", "channels", file});
+        Console({"key", "sw-mode"}, 1500);
+        Tap(265, 172, 3000);
+        ASSERT_EQ(this->core->GetShownView(), FID_DMB) << BoardStatus();
+        // The empty store's notice, closed; then the scan button.
+        Tap(400, 365);
+        Tap(661 + 70, 277 + 34);
+        ASSERT_TRUE(Until([&] { return StatusHas("dmb picture KBS1") && StatusHas("dmb sound KBS1"); }))
+            << BoardStatus();
+    }
+
+    TempFolder channels{"wren-dmbshell-channels"};
+};
