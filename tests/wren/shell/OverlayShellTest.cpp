@@ -209,7 +209,8 @@ TEST_F(OverlayShell, ThePhoneStartingToPlayOverTheMapShowsBluetoothMusicOnItsBar
 
 TEST_F(OverlayShell, TheSeekKeyOverTheMapStepsTheDmbChannelOnItsBarAndAResetKeepsTheBarUpForItsMessage)
 {
-    const std::string channels = card.Path() + "/../wren-overlayshell-dmb.txt";
+    TempFolder store{"wren-overlayshell-dmb"};
+    const std::string channels = store.Path() + "/channels.txt";
     std::ofstream(channels) << "region Seoul\nensemble 12\ntv 1 60 KBS1\ntv 2 55 MBC\n";
     ASSERT_EQ(board->Run({"dmb", "channels", channels}), "OK");
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
