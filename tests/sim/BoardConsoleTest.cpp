@@ -5,6 +5,7 @@
 #include "platform/gfx/Screen.h"
 #include "platform/unit/Unit.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/TestPaths.h"
 #include "tests/common/UnitScreen.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,98 @@ protected:
         EXPECT_EQ(0, Console({"key", "sw-mode"}));
         EXPECT_FALSE(unitscreen::WaitForStill(Root(), before).empty()) << "the chooser was not drawn";
         EXPECT_EQ(0, Console({"tap", std::to_string(x), std::to_string(y)}));
+    }
+
+    // The unit's pictures, as the run command puts them, and the unit until
+    // its intro is over and it takes keys.
+    void StartWrenWithItsPictures()
+    {
+        fs::copy(WREN_ASSETS_UNIT, Root(), fs::copy_options::recursive);
+        ASSERT_NO_FATAL_FAILURE(StartWren());
+        ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    }
+
+    // The DMB screen through the source chooser, whose scan over the
+    // board's two channels (KBS1, then MBC) ends with the first one playing.
+    void PlayDmbFromTheChooser()
+    {
+        const std::string channels = m_folder.Path() + "/dmb.txt";
+        std::ofstream(channels) << "region Seoul\nensemble 12\ntv 1 60 KBS1\ntv 2 55 MBC\n";
+        EXPECT_EQ(0, Console({"dmb", "channels", channels}));
+        ChooseSource(265, 172); // the chooser's DMB button
+        ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5218\n"));
+        // The empty store's notice answered; the control bar (brought back by a
+        // touch when it has hidden meanwhile) and its scan button. The notice
+        // is up once its frame's bluish grey edge shows at its left (the
+        // video rectangle under it is the colour key).
+        bool up = false;
+        for (int tries = 0; tries < 100 && !up; ++tries) {
+            const std::vector<std::uint32_t> rgb = Screenshot("notice.png");
+            const std::uint32_t edge = rgb.size() == 800u * 480u ? rgb[240 * 800 + 139] : 0;
+            const int r = static_cast<int>(edge >> 16 & 0xFF), b = static_cast<int>(edge & 0xFF);
+            up = r >= 0x38 && r <= 0x50 && b >= r + 0x18 && b <= 0x70;
+            if (!up)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(up) << "no notice of the empty store";
+        const std::vector<std::uint8_t> notice = unitscreen::WaitForStill(Root(), {});
+        EXPECT_EQ(0, Console({"tap", "400", "364"}));
+        EXPECT_FALSE(unitscreen::WaitForStill(Root(), notice).empty()) << "the notice stayed";
+        const std::vector<std::uint32_t> shown = Screenshot("bar.png");
+        const std::uint32_t column = shown.size() == 800u * 480u ? shown[100 * 800 + 730] : 0;
+        if ((column & 0xF0F0F0) == 0 || column == 0xF800F8) {
+            EXPECT_EQ(0, Console({"tap", "200", "300"}));
+        }
+        EXPECT_EQ(0, Console({"tap", "730", "311"}));
+        EXPECT_TRUE(WaitForConsole({"dmb", "list"}, "scanning at"));
+        EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound KBS1 level 60\n"));
+    }
+
+    // The navigation card put in and the AV/NAVI key pressed until the map
+    // shows (the key is pressed again while the unit is not yet ready for
+    // the card's program).
+    void ShowTheMap()
+    {
+        const fs::path card = m_folder.Path() + "/map-card";
+        fs::create_directories(card);
+        EXPECT_EQ(0, Console({"card", "insert", "sd1", card.string(), "--navi"}));
+        std::string status;
+        for (int tries = 0; tries < 20 && status.find("\nnavi running\n") == std::string::npos; ++tries) {
+            EXPECT_EQ(0, Console({"key", "av-navi"}));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            do
+                Console({"status"}, &status);
+            while (status.find("\nnavi running\n") == std::string::npos && std::chrono::steady_clock::now() < end);
+        }
+        ASSERT_NE(status.find("\nnavi running\n"), std::string::npos) << status;
+    }
+
+    // Waits until the top of the screen at the right of the title bars'
+    // text shows the bar's dark background (bar) or the light map under it;
+    // the screen then, empty when that did not come.
+    std::vector<std::uint32_t> WaitForTheBar(bool bar)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            const std::vector<std::uint32_t> rgb = Screenshot("top.png");
+            if (rgb.size() != 800u * 480u)
+                return {};
+            const std::uint32_t pixel = rgb[60 * 800 + 720];
+            const int light = static_cast<int>((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF));
+            if ((light < 0x180) == bar)
+                return rgb;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return {};
+    }
+
+    // The title picture's part of a bar on the screen (0, 14, 166 x 62).
+    static std::vector<std::uint32_t> BarTitle(const std::vector<std::uint32_t>& rgb)
+    {
+        std::vector<std::uint32_t> title;
+        for (int y = 14; y < 76 && rgb.size() == 800u * 480u; ++y)
+            title.insert(title.end(), rgb.begin() + y * 800, rgb.begin() + y * 800 + 166);
+        return title;
     }
 
     TempFolder m_folder{"board-console"};
@@ -475,21 +568,7 @@ TEST_F(BoardConsole, ACardPulledFromUnderTheMapRestartsTheUnit)
     fs::copy(WREN_ASSETS_UNIT, Root(), fs::copy_options::recursive);
     StartWren();
     ASSERT_TRUE(WaitForLog("fidMain=[5202]"));
-    const fs::path card = m_folder.Path() + "/map-card";
-    fs::create_directories(card);
-    EXPECT_EQ(0, Console({"card", "insert", "sd1", card.string(), "--navi"}));
-    // The AV/NAVI key shows the map once the card's program can start.
-    std::string status;
-    for (int tries = 0; tries < 20 && status.find("\nnavi running\n") == std::string::npos; ++tries) {
-        EXPECT_EQ(0, Console({"key", "av-navi"}));
-        // The key's answer: the program runs, or the unit is still not
-        // ready for it and the key is pressed again.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        do
-            Console({"status"}, &status);
-        while (status.find("\nnavi running\n") == std::string::npos && std::chrono::steady_clock::now() < end);
-    }
-    ASSERT_NE(status.find("\nnavi running\n"), std::string::npos) << status;
+    ASSERT_NO_FATAL_FAILURE(ShowTheMap());
     EXPECT_EQ(0, CountInLog("[process] the unit restarts"));
     EXPECT_EQ(0, Console({"card", "remove", "sd1"}));
     ASSERT_TRUE(WaitForLog("[CkernelObj] FID_NAVI_DETACH_POPUP Reset"));
@@ -536,41 +615,8 @@ TEST_F(BoardConsole, ADiscPushedInIsLoadedForTheShellsTiltAndStaysInAcrossAResta
 // unit started again comes back to the channel.
 TEST_F(BoardConsole, TheDmbScreenScansAndShowsAndPlaysTheChannelAlsoAfterARestart)
 {
-    // The unit's pictures, as the run command puts them.
-    fs::copy(WREN_ASSETS_UNIT, Root(), fs::copy_options::recursive);
-    StartWren();
-    // The intro over, the unit takes keys.
-    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
-    const std::string channels = m_folder.Path() + "/dmb.txt";
-    std::ofstream(channels) << "region Seoul\nensemble 12\ntv 1 60 KBS1\ntv 2 55 MBC\n";
-    EXPECT_EQ(0, Console({"dmb", "channels", channels}));
-    ChooseSource(265, 172); // the chooser's DMB button
-    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5218\n"));
-    // The empty store's notice answered; the control bar (brought back by a
-    // touch when it has hidden meanwhile) and its scan button.
-    // The notice is up once its frame's bluish grey edge shows at its left
-    // (the video rectangle under it is the colour key).
-    bool up = false;
-    for (int tries = 0; tries < 100 && !up; ++tries) {
-        const std::vector<std::uint32_t> rgb = Screenshot("notice.png");
-        const std::uint32_t edge = rgb.size() == 800u * 480u ? rgb[240 * 800 + 139] : 0;
-        const int r = static_cast<int>(edge >> 16 & 0xFF), b = static_cast<int>(edge & 0xFF);
-        up = r >= 0x38 && r <= 0x50 && b >= r + 0x18 && b <= 0x70;
-        if (!up)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(up) << "no notice of the empty store";
-    const std::vector<std::uint8_t> notice = unitscreen::WaitForStill(Root(), {});
-    EXPECT_EQ(0, Console({"tap", "400", "364"}));
-    EXPECT_FALSE(unitscreen::WaitForStill(Root(), notice).empty()) << "the notice stayed";
-    const std::vector<std::uint32_t> shown = Screenshot("bar.png");
-    const std::uint32_t column = shown.size() == 800u * 480u ? shown[100 * 800 + 730] : 0;
-    if ((column & 0xF0F0F0) == 0 || column == 0xF800F8) {
-        EXPECT_EQ(0, Console({"tap", "200", "300"}));
-    }
-    EXPECT_EQ(0, Console({"tap", "730", "311"}));
-    EXPECT_TRUE(WaitForConsole({"dmb", "list"}, "scanning at"));
-    EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound KBS1 level 60\n"));
+    ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
+    ASSERT_NO_FATAL_FAILURE(PlayDmbFromTheChooser());
     EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb picture KBS1\n"));
     EXPECT_TRUE(WaitForConsole({"video"}, "plane on"));
     // The test card fills the video rectangle (the whole screen): its grey
@@ -647,7 +693,6 @@ TEST_F(BoardConsole, TheAuxInputShowsOnTheAuxScreenAndIsHeard)
     EXPECT_EQ(0, Console({"aux", "off"}));
     EXPECT_TRUE(WaitForConsole({"status"}, "aux off, file /NAND/aux.avi\n"));
 }
-} // namespace
 
 // The DVD screen as a driver reaches it: chosen from the mode popup with no
 // disc it says so and goes back to the radio; an upgrade disc pushed into
@@ -681,3 +726,32 @@ TEST_F(BoardConsole, TheDvdScreenTellsADiscTheDeckCannotStart)
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
     EXPECT_TRUE(WaitForLog("[CDVDManagerSheet] Initialize Timeout"));
 }
+
+// The DMB title bar over the map: the seek key steps to the next channel,
+// which is heard, and the DMB bar (its title picture as the shell's own
+// test saw it) comes at the top of the screen, then goes again.
+TEST_F(BoardConsole, TheSeekKeyOverTheMapStepsTheDmbChannelAndShowsItsBar)
+{
+    // The map first (the card's program starts with it), the radio again,
+    // the DMB screen, and the map again.
+    ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
+    ASSERT_NO_FATAL_FAILURE(ShowTheMap());
+    EXPECT_EQ(0, Console({"key", "av-navi"}));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    ASSERT_NO_FATAL_FAILURE(PlayDmbFromTheChooser());
+    EXPECT_EQ(0, Console({"key", "av-navi"}));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 3001\n"));
+    ASSERT_FALSE(WaitForTheBar(false).empty()) << "the map did not show";
+    EXPECT_EQ(0, Console({"key", "sw-seek-up"}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound MBC level 55\n"));
+    const std::vector<std::uint32_t> shown = WaitForTheBar(true);
+    ASSERT_FALSE(shown.empty()) << "no bar came with the key";
+    std::vector<std::uint32_t> reference;
+    int width = 0, height = 0;
+    ASSERT_TRUE(platform::ReadPng(std::string(WREN_TEST_DATA) + "/OverlayShell/DmbBarAfterTheSeekKey.png", width,
+                                  height, reference));
+    EXPECT_EQ(BarTitle(shown), BarTitle(reference));
+    EXPECT_FALSE(WaitForTheBar(false).empty()) << "the bar stayed";
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellQuery.h"
 #include "Source/screens/overlays/OSDBarParts.h"
+#include "Source/screens/overlays/OSDBroadcastView.h"
 #include "Source/screens/overlays/OSDDeviceViews.h"
 #include "Source/screens/overlays/OSDMediaView.h"
 #include "Source/screens/overlays/OSDRadioView.h"
@@ -51,7 +52,7 @@ COSDMain::COSDMain() : COverlaySheet(OSD_TIMEOUT), m_muteFilter{IxActionWord(ACM
 int COSDMain::OnCreate(const IxElementParams* params)
 {
     const int r = COverlaySheet::OnCreate(params);
-    // The disc's, DMB's, DAB's and iPod's bars come with their models.
+    // The disc's and iPod's bars come with their models.
     IxElement* const pages[] = {
         MakePage(new (std::nothrow) COSDAVOffView, FID_AVOFF),
         MakePage(new (std::nothrow) COSDMediaView(TRUE), FID_MOVIE),
@@ -60,6 +61,8 @@ int COSDMain::OnCreate(const IxElementParams* params)
         MakePage(new (std::nothrow) COSDRadioView(FALSE), FID_AM),
         MakePage(new (std::nothrow) COSDAuxView, FID_AUX),
         MakePage(new (std::nothrow) COSDBluetoothView, FID_BLUETOOTH),
+        MakePage(new (std::nothrow) COSDDMBView, FID_DMB),
+        MakePage(new (std::nothrow) COSDDABView, FID_DAB),
         MakePage(new (std::nothrow) COSDCameraView(MODELID_CAMERA1), FID_FRONTCAMERA, 0, 0),
         MakePage(new (std::nothrow) COSDCameraView(MODELID_CAMERA2), FID_REARCAMERA, 0, 0),
     };

@@ -72,6 +72,11 @@ enum : int {
     OSDBAR_SKIPDELAY = 5000,     // ms a file that cannot play is announced before the next one
     OSDBAR_BTMUSIC = 1,          // the Bluetooth bar's two labels (children of the bar alone)
     OSDBAR_BTPHONE = 2,
+    OSDBAR_SCANTEXT = 3, // the DMB and DAB bars' scan indicator (a child of the bar alone)
+    OSDBAR_SCANX = 620,
+    OSDBAR_SCANWIDTH = 170,
+    OSDBAR_DMBRESETWIDTH = 490, // the DMB bar's reset message (the DAB bar's is as wide as the title text)
+    OSDBAR_RESHOWMS = 2500,     // ms between the DMB and DAB bars' asks to stay up during the reset message
 };
 
 // What the Bluetooth bar asks of the Bluetooth model and sends it.
@@ -93,7 +98,7 @@ enum : int {
     PIPR_PRESETPOS = 11602,    // the preset counter "n/total"
     PIPR_SEEKUP = 11610,       // the FM and AM pages: seek up
     PIPR_SEEKDOWN = 11611,     // and seek down
-    PIPR_RESETPOPUP = 11807,   // the reception-reset popup of the DMB and DAB pages
+    PIPR_RESETPOPUP = 11807,   // the reception-reset popup of the DMB and DAB pages (and the bars' message)
     PIPR_BROADCASTTEXT = 3840, // the DAB page's broadcast text
     PIPR_HOLDMS = 800,         // the seek buttons report their hold after this
     PIPR_REPEATMS = 500,       // and repeat every this many ms while held

@@ -4,13 +4,19 @@
 // layers a driver opens over the map (the tilt screen, the mode popup) seen
 // over it and gone again, and the radio's bar over the map that a seek key
 // brings up with the next station for five seconds; the Bluetooth bar
-// over the map tells the phone's music once the phone plays.
+// over the map tells the phone's music once the phone plays; the DMB bar
+// over the map that the seek key brings up with the next channel, and the
+// module's reset that keeps it up for the 12 s of its message.
 #include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/TextLabel.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/models/FMRadioModel.h"
+#include "Source/screens/overlays/OSDBroadcastView.h"
 #include "Source/screens/overlays/OverlayCodes.h"
 #include "Source/ui/OverlaySheet.h"
+#include "Source/ui/RadioCodes.h"
+#include "platform/base/Text.h"
 #include "sim/Board.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempFolder.h"
@@ -19,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -71,6 +78,14 @@ protected:
         const std::size_t at = status.find("\n" + name + " ");
         return at == std::string::npos ? std::string() : status.substr(at + 1, status.find('\n', at + 1) - at - 1);
     }
+    // Runs the unit until its clock reads that tick.
+    void RunToTick(DWORD tick)
+    {
+        while (GetTickCount() < tick)
+            Run(20);
+    }
+    // Whether the console's status holds that line.
+    bool Hears(const std::string& line) { return board->Run({"status"}).find("\n" + line + "\n") != std::string::npos; }
     bool BoxShown() const { return frame->IsLayerShown(FID_VOLUME) != nullptr; }
     // Whether the OSD bar's child of that id is there and not hidden.
     bool BarShows(int id)
@@ -190,6 +205,70 @@ TEST_F(OverlayShell, ThePhoneStartingToPlayOverTheMapShowsBluetoothMusicOnItsBar
     EXPECT_TRUE(core->GetOsdLayer()->IsShown());
     EXPECT_EQ(Status("view"), "view " + std::to_string(core->GetFidNavi()));
     EXPECT_TRUE(screenshot::ScreenMatchesReference("BluetoothMusicOverTheMap"));
+}
+
+TEST_F(OverlayShell, TheSeekKeyOverTheMapStepsTheDmbChannelOnItsBarAndAResetKeepsTheBarUpForItsMessage)
+{
+    TempFolder store{"wren-overlayshell-dmb"};
+    const std::string channels = store.Path() + "/channels.txt";
+    std::ofstream(channels) << "region Seoul\nensemble 12\ntv 1 60 KBS1\ntv 2 55 MBC\n";
+    ASSERT_EQ(board->Run({"dmb", "channels", channels}), "OK");
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY; })) << "navi-mode " << core->GetNaviMode();
+    // The DMB screen and its scan: the first channel plays.
+    PushGlobalAction(FID_DMB, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return Status("view") == "view " + std::to_string(FID_DMB); })) << Status("view");
+    PushGlobalAction(BTN_BROADCAST_SCAN, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return Hears("dmb sound KBS1 level 60"); })) << board->Run({"status"});
+    // The map; the bar that came up with it goes again.
+    ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; })) << "navigation view " << core->GetFidNavi();
+    COverlaySheet* osd = core->GetOsdLayer();
+    ASSERT_NE(osd, nullptr);
+    ASSERT_EQ(osd->GetPage(), FID_DMB);
+    Run(OSD_TIMEOUT + 1000);
+    ASSERT_FALSE(osd->IsShown());
+
+    // The seek key: the next channel plays and the bar tells it.
+    ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Hears("dmb sound MBC level 55"); })) << board->Run({"status"});
+    Run(500);
+    EXPECT_TRUE(osd->IsShown());
+    auto* bar = dynamic_cast<COSDBroadcastView*>(osd->GetActivePage());
+    ASSERT_NE(bar, nullptr);
+    auto* name = dynamic_cast<IxTextLabel*>(bar->FindElement(IXFIND_ID, RVC_CHANNELNAME, nullptr, bar, bar));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(platform::ToUtf8(std::u16string_view(name->GetText().Text())), "[CH 11] MBC");
+    EXPECT_EQ(Status("view"), "view " + std::to_string(core->GetFidNavi()));
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("DmbBarAfterTheSeekKey"));
+    Run(OSD_TIMEOUT);
+    ASSERT_FALSE(osd->IsShown());
+
+    // The module refuses the next channel and is reset: the bar tells it
+    // and stays up for the 12 s of the message, then shows the channel for
+    // its five seconds.
+    ASSERT_EQ(board->Run({"dmb", "fault", "error", "channel"}), "OK");
+    ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return bar->IsResetShown(); }));
+    // The message came within the last round of the unit: its time is
+    // counted from here, on the unit's clock.
+    const DWORD shown = GetTickCount();
+    ASSERT_EQ(board->Run({"dmb", "fault", "none"}), "OK");
+    RunToTick(shown + 100);
+    EXPECT_TRUE(osd->IsShown());
+    for (int second = 1; second < PIPR_RESETMS / 1000; ++second) {
+        RunToTick(shown + second * 1000);
+        ASSERT_TRUE(osd->IsShown()) << second << " s";
+        ASSERT_TRUE(bar->IsResetShown()) << second << " s";
+    }
+    RunToTick(shown + PIPR_RESETMS + 100);
+    EXPECT_FALSE(bar->IsResetShown());
+    EXPECT_TRUE(osd->IsShown());
+    RunToTick(shown + PIPR_RESETMS + OSD_TIMEOUT - 200);
+    EXPECT_TRUE(osd->IsShown());
+    RunToTick(shown + PIPR_RESETMS + OSD_TIMEOUT + 200);
+    EXPECT_FALSE(osd->IsShown());
 }
 
 } // namespace
