@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-template <class Fixture>
-class DmbShellSteps : public Fixture {
+template <class Fixture> class DmbShellSteps : public Fixture {
 protected:
     using Fixture::Fixture;
 

@@ -42,7 +42,8 @@ protected:
     }
     CBroadcastVideoPanel* PicturePage()
     {
-        return dynamic_cast<CBroadcastVideoPanel*>(frame->FindElement(IXFIND_ID, BDC_PICTUREPAGE, nullptr, frame, frame));
+        return dynamic_cast<CBroadcastVideoPanel*>(
+            frame->FindElement(IXFIND_ID, BDC_PICTUREPAGE, nullptr, frame, frame));
     }
     bool BarShown()
     {
