@@ -6,6 +6,7 @@
 // attach's time over the repaint's.
 #include "BenchFrame.h"
 #include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/core/App.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/devices/dvd/DvdBridge.h"
 #include "Source/models/DVDModel.h"
@@ -27,7 +28,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kVolumeDivisor = 60;
 
+// The program whose frame window the model's reports reach.
+class BenchApp : public IxApp {
+public:
+    BenchApp() : IxApp(u"DvdSettingBench") {}
+    HWND InitInstance() override { return nullptr; }
+};
+
 struct Unit {
+    BenchApp app;
     BenchFrame bench;
     bool ready = false;
     std::shared_ptr<sim::CDvdDeck> deck;

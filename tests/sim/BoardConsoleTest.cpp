@@ -658,7 +658,7 @@ TEST_F(BoardConsole, TheDvdSettingsSetTheDecksLanguagesWhichItKeepsAcrossARestar
     touch(kOtherButton);
     for (const auto& key : kKeys)
         touch(key);
-    touch(kConfirmButton);
+    tap(kConfirmButton); // the page stays as it is
     EXPECT_TRUE(WaitForConsole({"disc"}, ", audio language 0, subtitle language 1,"));
     // The code page has no close: back to the menu page, then close.
     touch(kBackButton);
