@@ -14,7 +14,14 @@
 
 namespace {
 
-constexpr DVDLanguageCode kCodes[] = {
+// A row of the language code table: the four-digit code and the deck's
+// language index (its low byte is sent).
+struct DVDLanguageCode {
+    DWORD code;
+    int index;
+};
+// The 29 rows in table order; some codes stand twice.
+constexpr DVDLanguageCode DVDLanguageCodeTable[] = {
     {6978, 0},  {7082, 1},  {6983, 2},  {9072, 3},  {7465, 4},  {6869, 6},  {8386, 7},  {6865, 8},
     {7879, 9},  {7073, 10}, {7876, 11}, {7876, 12}, {8084, 13}, {7387, 14}, {6976, 15}, {7282, 16},
     {8482, 17}, {7384, 18}, {7387, 19}, {6976, 20}, {7879, 21}, {6783, 22}, {7579, 23}, {8285, 24},
@@ -108,11 +115,6 @@ void AddLanguageFrame(IxView* page, const WCHAR* background, DvdLanguageKind kin
 }
 
 } // namespace
-
-std::span<const DVDLanguageCode> DVDLanguageCodeTable()
-{
-    return kCodes;
-}
 
 DvdLanguageKind LanguageKindOfPage(int pageId)
 {
@@ -289,7 +291,7 @@ void CDVDLanguageCodePage::Confirm()
         number = number * 10 + static_cast<DWORD>(digit - u'0');
     if (!m_pModel)
         return;
-    for (const DVDLanguageCode& row : kCodes)
+    for (const DVDLanguageCode& row : DVDLanguageCodeTable)
         if (row.code == number)
             m_pModel->SetLanguageCode(Selector(m_kind), row.index);
 }

@@ -14,7 +14,6 @@
 #include "Source/screens/settings/SettingLink.h"
 #include "platform/base/Types.h"
 
-#include <span>
 #include <string>
 
 class CDVDModel;
@@ -26,15 +25,6 @@ enum class DvdLanguageKind : int {
     Subtitle = 1,
     Menu = 2,
 };
-
-// A row of the language code table: the four-digit code and the deck's
-// language index (its low byte is sent).
-struct DVDLanguageCode {
-    DWORD code;
-    int index;
-};
-// The 29 rows in table order; some codes stand twice.
-std::span<const DVDLanguageCode> DVDLanguageCodeTable();
 
 // The ids of the language and code pages' elements.
 enum : int {
