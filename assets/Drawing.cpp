@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace assets {
@@ -227,6 +228,23 @@ void Panel(cairo_t* cr, const Frame& f)
         cairo_rectangle(cr, 12, std::floor(y), w - 24, 1);
         SetColour(cr, kEdge, 0.6);
         cairo_fill(cr);
+    }
+    // Sunken fields a screen writes into: "wells" comma-separated left
+    // edges, each "wellw" x "wellh" at "welly".
+    const std::string wells = f.entry.Arg("wells");
+    for (std::size_t start = 0; !wells.empty() && start <= wells.size();) {
+        const std::size_t end = std::min(wells.find(',', start), wells.size());
+        const double x = std::atoi(wells.substr(start, end - start).c_str());
+        const double y = f.entry.IntArg("welly");
+        const double ww = f.entry.IntArg("wellw", 40);
+        const double wh = f.entry.IntArg("wellh", 40);
+        RoundedRectangle(cr, x + 0.5, y + 0.5, ww - 1, wh - 1, std::min(wh / 2, 8.0));
+        SetVerticalGradient(cr, y, y + wh, Mix(base, 0x000000, 0.55), Mix(base, 0x000000, 0.3));
+        cairo_fill_preserve(cr);
+        SetColour(cr, kEdge);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        start = end + 1;
     }
     // Labels of rows that a screen writes beside the panel: "labels" comma-
     // separated, "pitch" pixels apart from "top", each "rowh" high.

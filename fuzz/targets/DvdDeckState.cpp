@@ -1,6 +1,7 @@
 // The simulated DVD deck's kept state, board/dvd.state, as any bytes: the
-// disc it names is one line of the file, an ejected disc is a disc, and
-// the state written back reads the same.
+// disc it names is one line of the file, an ejected disc is a disc, only
+// the language selectors are kept, and the state written back reads the
+// same.
 #include "sim/media/DvdDeckState.h"
 #include "fuzz/FuzzTarget.h"
 
@@ -14,7 +15,9 @@ WREN_FUZZ_TARGET(DvdDeckState)
     const sim::DvdDeckState state = sim::ParseDvdDeckState(text);
     FUZZ_CHECK(state.disc.find('\n') == std::string::npos && state.disc.size() <= size);
     FUZZ_CHECK(!state.ejected || !state.disc.empty());
+    for (const auto& language : state.languages)
+        FUZZ_CHECK(sim::IsDvdLanguageSelector(language.first));
     const sim::DvdDeckState again = sim::ParseDvdDeckState(sim::DvdDeckStateText(state));
-    FUZZ_CHECK(again.disc == state.disc && again.ejected == state.ejected);
+    FUZZ_CHECK(again.disc == state.disc && again.ejected == state.ejected && again.languages == state.languages);
     return 0;
 }

@@ -501,6 +501,7 @@ std::vector<BoardView> BoardViews()
         {10043, "picture screen saver"},
         {10044, "audio settings"},
         {10045, "system settings"},
+        {10046, "DVD settings"},
         {10047, "button light settings"},
         {10048, "off (the black screen)"},
         {10056, "engineering"},

@@ -39,6 +39,14 @@ const char* LoaderName(DvdLoaderStatus status)
     return "?";
 }
 
+// The language settings as the console tells them, by selector.
+constexpr std::pair<BYTE, const char*> kLanguageNames[] = {
+    {0, "audio"},
+    {1, "subtitle"},
+    {2, "menu"},
+    {16, "start-up"},
+};
+
 std::string Hex(BYTE value)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -251,8 +259,10 @@ void CDvdDeck::RefuseStart(DWORD error)
 void CDvdDeck::Take(const DvdHostFrame& frame)
 {
     const bool power = frame.command == static_cast<BYTE>(DvdDeckCommand::Power);
-    if (!m_on && !power)
-        return; // switched off it hears only its power
+    // Switched off it hears only its power, and while its line is up its
+    // language settings.
+    if (!m_on && !power && !(m_line && IsLanguageFrame(frame)))
+        return;
     switch (static_cast<DvdFrameGroup>(frame.group)) {
     case DvdFrameGroup::Control:
         if (power && !frame.parameters.empty()) {
@@ -328,6 +338,8 @@ void CDvdDeck::TakeSetup(const DvdHostFrame& frame)
         m_settings[{frame.command, frame.parameters[0]}] = frame.parameters[1];
     else
         return;
+    if (IsLanguageFrame(frame))
+        Keep(); // the deck's memory holds its languages
     Send(DvdFrameGroup::Setup, frame.command, frame.parameters);
 }
 
@@ -348,7 +360,11 @@ void CDvdDeck::ResetDeck()
 {
     ++m_resets;
     m_on = false;
+    // Its settings its own again; the languages its memory holds stay.
+    const std::map<BYTE, BYTE> languages = Languages();
     m_settings.clear();
+    for (const auto& [selector, value] : languages)
+        m_settings[{static_cast<BYTE>(DvdDeckSetting::Language), selector}] = value;
     m_queue.clear();
     m_held.clear();
 }
@@ -561,7 +577,25 @@ void CDvdDeck::Keep() const
     DvdDeckState state;
     state.disc = m_disc.folder;
     state.ejected = m_loader == DvdLoaderStatus::Ejected || m_loader == DvdLoaderStatus::Ejecting;
+    state.languages = Languages();
     KeepBoardFile(m_statePath, DvdDeckStateText(state));
+}
+
+bool CDvdDeck::IsLanguageFrame(const DvdHostFrame& frame)
+{
+    return frame.command == static_cast<BYTE>(DvdDeckSetting::Language) && !frame.parameters.empty()
+        && IsDvdLanguageSelector(frame.parameters[0])
+        && (frame.group == static_cast<BYTE>(DvdFrameGroup::Query)
+            || frame.group == static_cast<BYTE>(DvdFrameGroup::Setup));
+}
+
+std::map<BYTE, BYTE> CDvdDeck::Languages() const
+{
+    std::map<BYTE, BYTE> languages;
+    for (const auto& [key, value] : m_settings)
+        if (key.first == static_cast<BYTE>(DvdDeckSetting::Language) && IsDvdLanguageSelector(key.second))
+            languages[static_cast<BYTE>(key.second)] = value;
+    return languages;
 }
 
 void CDvdDeck::Load()
@@ -572,10 +606,12 @@ void CDvdDeck::Load()
     if (!bytes)
         return;
     const DvdDeckState state = ParseDvdDeckState(*bytes);
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (const auto& [selector, value] : state.languages)
+        m_settings[{static_cast<BYTE>(DvdDeckSetting::Language), selector}] = value;
     std::error_code failed;
     if (state.disc.empty() || !std::filesystem::is_directory(state.disc, failed))
         return; // a disc whose folder went is no disc
-    std::lock_guard<std::mutex> guard(m_lock);
     m_disc = DvdDisc::Read(state.disc);
     m_loader = state.ejected ? DvdLoaderStatus::Ejected : DvdLoaderStatus::Loaded;
     Slot(BoardDiscValue::Inserted);
@@ -941,6 +977,8 @@ std::string CDvdDeck::SettingsText() const
 {
     std::string text;
     for (const auto& [key, value] : m_settings) {
+        if (key.first == static_cast<BYTE>(DvdDeckSetting::Language) && IsDvdLanguageSelector(key.second))
+            continue; // told as the languages
         text += (text.empty() ? "" : " ") + Hex(key.first);
         if (key.second != kNoSelector)
             text += "/" + std::to_string(key.second);
@@ -959,6 +997,13 @@ std::string CDvdDeck::Describe() const
     const auto mode = m_settings.find({static_cast<BYTE>(DvdDeckSetting::Mode), kDvdModeSelector});
     text += ", mode " + std::to_string(mode == m_settings.end() ? kNormalMode : mode->second);
     text += ", settings " + SettingsText();
+    const std::map<BYTE, BYTE> languages = Languages();
+    for (const auto& [selector, name] : kLanguageNames) {
+        const auto known = languages.find(selector);
+        text += std::string(", ") + name + " language "
+            + (known == languages.end() ? std::string("none") : std::to_string(known->second));
+    }
+    text += std::string(", line ") + (m_line ? "on" : "off");
     if (m_play.Loaded()) {
         text += ", " + m_play.Describe();
         const Output output = OutputNow();

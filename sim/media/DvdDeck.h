@@ -9,10 +9,14 @@
 // deck's answers wait in a queue, one frame per ReadFile (an empty queue
 // reads 0 bytes). Each frame queued sets the event "DVD_SEND_TO_CPU_EVENT",
 // and so does a read that leaves frames behind: the event resets itself,
-// so close signals fold into one. The deck has a power (0x18) and a mode
+// so close signals fold into one. Switched off, the deck hears only its
+// power, and while its line is up (DeckLine) its language settings. The
+// deck has a power (0x18) and a mode
 // (setting 0xE1 selector 1; 2 normal, set at each power-on), a store of
 // the setup values (each 0x09 write is kept and echoed, each 0x0C query of
-// a setting answered with the same command byte; the one value of the
+// a setting answered with the same command byte; its language settings,
+// 0xC2 selectors 0, 1, 2 and 16, kept in the state file as its memory
+// keeps them across a restart and a deck reset; the one value of the
 // control commands 0x31 and 0x40 to 0x42 kept and echoed too), and a slot
 // loader: no
 // disc 0, ejected 1 (sticking out of the slot), ejecting 2, inserting 3,
@@ -25,7 +29,7 @@
 // track it does not have is event 4 (0x10), a DVD of another region event
 // 21 and a disc that cannot start event 23 (0x11). A data disc's folder
 // walk, file entries and names are answered, and its files played, as
-// DvdDeckData.cpp tells. Switched off it answers only its power.
+// DvdDeckData.cpp tells.
 // The driver's control codes: the link is there (Attach), a deck reset
 // (MicomUpgradeControl DeckReset: off, nothing queued, settings back to the
 // deck's own), the disc goes out (Eject), the deck line.
@@ -235,6 +239,10 @@ private:
     void Slot(BoardDiscValue value);
     void Keep() const;
     void Load();
+    // A setting or query frame of one of the language settings.
+    static bool IsLanguageFrame(const DvdHostFrame& frame);
+    // The language settings held, by selector.
+    std::map<BYTE, BYTE> Languages() const;
     // Playback: the disc started as it loads, the unit's control commands,
     // the reports.
     void StartDisc();

@@ -1,9 +1,13 @@
 // The simulated DVD deck's kept state, board/dvd.state: the disc folder in
-// the slot ("disc FOLDER") and whether it was ejected and sticks out of the
-// slot ("ejected"), one a line.
+// the slot ("disc FOLDER"), whether it was ejected and sticks out of the
+// slot ("ejected"), and the language settings its memory holds
+// ("language SELECTOR VALUE", selectors 0, 1, 2 and 16), one a line.
 #pragma once
 
+#include "platform/base/Types.h"
+
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -12,9 +16,14 @@ namespace sim {
 struct DvdDeckState {
     std::string disc; // the folder in the slot; empty: none
     bool ejected = false;
+    std::map<BYTE, BYTE> languages; // by selector
 };
 
 inline constexpr std::size_t kDvdStateMostBytes = 8192;
+
+// The selectors of the deck's language settings (setting 0xC2): the audio,
+// subtitle and menu languages, and the start-up one.
+bool IsDvdLanguageSelector(int selector);
 
 // The kept state's text; a line it does not know is passed over.
 DvdDeckState ParseDvdDeckState(std::string_view text);

@@ -137,7 +137,8 @@ TEST(Board, RunsCommandsAgainstItsDevicesAndAnswersWhatItHolds)
               "ipod none\n"
               "ipod sound off\n"
               "dmb region none, tuned to nothing, level 0, not scanning\ndmb sound off\n"
-              "disc tray closed, loader empty, disc none, power off, mode 2, settings none\n",
+              "disc tray closed, loader empty, disc none, power off, mode 2, settings none, audio language none, "
+              "subtitle language none, menu language none, start-up language none, line off\n",
               board.Run({"status"}));
     EXPECT_EQ("OK\n"
               "AP_MSG_NEC_2_SHELL 116 1 undelivered\n"

@@ -754,4 +754,116 @@ TEST_F(BoardConsole, TheSeekKeyOverTheMapStepsTheDmbChannelAndShowsItsBar)
     EXPECT_FALSE(WaitForTheBar(false).empty()) << "the bar stayed";
 }
 
+// The DVD settings as a driver reaches them: from the 3D menu's settings
+// row, with no disc in the slot, French for the subtitles and English by
+// its code 6978 for the audio, each told to the deck at once (its line up
+// while the screen is shown); the unit started again shows French on the
+// subtitle page, as the deck kept it. With a disc in the slot the menu's
+// button does not open the screen.
+TEST_F(BoardConsole, TheDvdSettingsSetTheDecksLanguagesWhichItKeepsAcrossARestart)
+{
+    // Where a person touches: the FM screen's mode button (to the menu),
+    // the menu's settings button and its DVD settings button, the settings'
+    // subtitle and audio buttons, French, "other", the code keys 6, 9, 7
+    // and 8, confirm, back and close.
+    constexpr int kModeButton[] = {731, 38};
+    constexpr int kSettingsButton[] = {712, 410};
+    constexpr int kDvdSettingsRow[] = {617, 145};
+    constexpr int kSubtitleButton[] = {400, 271};
+    constexpr int kAudioButton[] = {568, 271};
+    constexpr int kFrenchButton[] = {665, 196};
+    constexpr int kOtherButton[] = {665, 357};
+    constexpr int kKeys[][2] = {{167, 378}, {446, 378}, {260, 378}, {353, 378}};
+    constexpr int kConfirmButton[] = {632, 348};
+    constexpr int kBackButton[] = {731, 38};
+    constexpr int kCloseButton[] = {597, 38};
+    const std::string chosen = "[3dGate] Selection : btnSetDVD";
+    const auto tap = [&](const int(&at)[2]) {
+        EXPECT_EQ(0, Console({"tap", std::to_string(at[0]), std::to_string(at[1])}));
+    };
+    // From the FM screen through the menu's settings row to its DVD
+    // settings button, touched again until the menu took them (it takes
+    // touches once it is up, the row's buttons once the row has turned to
+    // the front); each touch once the one before was taken, so that none
+    // waits in the queue for the screen the one before opens.
+    const std::string log = m_folder.Path() + "/wren.txt";
+    const auto taken = [&](const int(&at)[2]) { return unitscreen::TouchTaken(Root(), log, at[0], at[1]); };
+    const auto chooseDvdSettings = [&] {
+        EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+        const int menus = CountInLog("fidMain=[3101]");
+        for (int tries = 0; tries < 20 && CountInLog("fidMain=[3101]") == menus; ++tries)
+            if (!taken(kModeButton) || WaitForLog("fidMain=[3101]", menus + 1, 5))
+                break;
+        const int before = CountInLog(chosen);
+        for (int tries = 0; tries < 20 && CountInLog(chosen) == before; ++tries)
+            if (!taken(kSettingsButton) || !taken(kDvdSettingsRow) || WaitForLog(chosen, before + 1, 5))
+                break;
+        return CountInLog(chosen) > before;
+    };
+    // Each touch drawn before the next.
+    const auto touch = [&](const int(&at)[2]) {
+        const std::vector<std::uint8_t> before = unitscreen::Png(Root());
+        tap(at);
+        EXPECT_FALSE(unitscreen::WaitForStill(Root(), before).empty());
+    };
+    // The page below the status strip (whose clock moves).
+    const auto page = [](const std::vector<std::uint32_t>& rgb) {
+        return rgb.size() == 800u * 480u ? std::vector<std::uint32_t>(rgb.begin() + 100 * 800, rgb.end())
+                                         : std::vector<std::uint32_t>{};
+    };
+
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    ASSERT_TRUE(chooseDvdSettings());
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 10046\n"));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", line on"));
+    unitscreen::WaitForStill(Root(), {});
+    touch(kSubtitleButton);
+    touch(kFrenchButton);
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", subtitle language 1,"));
+    const std::vector<std::uint32_t> french = page(Screenshot("french.png"));
+    touch(kBackButton);
+    touch(kAudioButton);
+    touch(kOtherButton);
+    for (const auto& key : kKeys)
+        touch(key);
+    tap(kConfirmButton); // the page stays as it is
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", audio language 0, subtitle language 1,"));
+    // The code page has no close: back to the menu page, then close.
+    touch(kBackButton);
+    tap(kCloseButton);
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", line off"));
+
+    // Started again, the subtitle page shows French as it did when it was
+    // chosen.
+    StopWren();
+    ASSERT_NO_FATAL_FAILURE(StartWren());
+    ASSERT_TRUE(chooseDvdSettings());
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 10046\n"));
+    unitscreen::WaitForStill(Root(), {});
+    touch(kSubtitleButton);
+    bool same = false;
+    for (int tries = 0; tries < 50 && !same; ++tries) {
+        same = page(Screenshot("again.png")) == french;
+        if (!same)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(same) << "the subtitle page does not show French";
+
+    // A disc in the slot: the menu's button is taken, the screen not shown.
+    tap(kCloseButton);
+    const fs::path disc = m_folder.Path() + "/disc";
+    fs::create_directories(disc);
+    EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+    EXPECT_TRUE(WaitForConsole({"disc"}, "loader loaded"));
+    const int shown = CountInLog("fidMain=[10046]");
+    ASSERT_TRUE(chooseDvdSettings());
+    // What the button asked for is done by the time the menu answers the
+    // console again; still a moment for a screen switch that would follow.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    std::string status;
+    EXPECT_EQ(0, Console({"status"}, &status));
+    EXPECT_NE(status.find("\nview 3101\n"), std::string::npos) << status;
+    EXPECT_EQ(shown, CountInLog("fidMain=[10046]"));
+}
+
 } // namespace

@@ -152,11 +152,13 @@ void AddPageFrame(IxView* view, const PageFrame& frame)
     AddPicture(view, 0, Box(0, 6, frame.titleWidth, 62), SettingPicture(frame.title, 1));
     constexpr const WCHAR* kClose = u"title_close_all.bmp";
     if (frame.stateImages) {
-        AddStateImage(view, frame.closeId, kCloseBox, SettingPath(kClose).c_str(), 2, kTwoFrameStates, TRUE);
+        if (frame.closeId)
+            AddStateImage(view, frame.closeId, kCloseBox, SettingPath(kClose).c_str(), 2, kTwoFrameStates, TRUE);
         AddStateImage(view, frame.backId, kBackBox, frame.backPicture, 2, kTwoFrameStates);
         return;
     }
-    AddStateButton(view, frame.closeId, kCloseBox, SettingPicture(kClose, 2), frame.buttonFlags);
+    if (frame.closeId)
+        AddStateButton(view, frame.closeId, kCloseBox, SettingPicture(kClose, 2), frame.buttonFlags);
     AddStateButton(view, frame.backId, kBackBox, UnitPicture(frame.backPicture, 2), frame.buttonFlags);
 }
 

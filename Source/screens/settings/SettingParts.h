@@ -77,7 +77,7 @@ void AddText(IxView* view, int id, const RECT& box, DWORD flags, int fontSlot, c
 void AddIndicatorBar(IxView* view);
 // The frame of a settings page: the background at (0, 75) (none: left
 // out), the indicator bar at the top (unless left out), the title at (0, 6),
-// close at (535, 11) and back (backId, its picture backPicture) at
+// close at (535, 11) (unless left out) and back (backId, its picture backPicture) at
 // (669, 11). Close and back are state buttons, or with stateImages state
 // pictures over kTwoFrameStates (close keyed) that repaint their whole box.
 struct PageFrame {
@@ -87,8 +87,8 @@ struct PageFrame {
     int titleWidth = 183;
     BOOL indicatorBar = TRUE;
     const WCHAR* backPicture = u"\\NAND\\Wren\\Images\\Setting\\back_all.bmp";
-    int closeId = SID_CLOSE;
-    DWORD buttonFlags = 0; // of close and back
+    int closeId = SID_CLOSE; // 0: no close button
+    DWORD buttonFlags = 0;   // of close and back
     BOOL stateImages = FALSE;
 };
 void AddPageFrame(IxView* view, const PageFrame& frame);

@@ -7,8 +7,8 @@
 
 #include <utility>
 
-CSettingSheet::CSettingSheet(std::span<const int> pageIds, std::vector<DWORD> heard)
-    : m_pageIds(pageIds), m_link(std::move(heard))
+CSettingSheet::CSettingSheet(std::span<const int> pageIds, std::vector<DWORD> heard, BOOL keepsRecord)
+    : m_pageIds(pageIds), m_link(std::move(heard)), m_bKeepsRecord(keepsRecord)
 {
     SetFlags(IXF_CREATEONACTIVATE, 0);
 }
@@ -16,7 +16,8 @@ CSettingSheet::CSettingSheet(std::span<const int> pageIds, std::vector<DWORD> he
 int CSettingSheet::OnCreate(const IxElementParams* params)
 {
     const int result = IxFrameView::OnCreate(params);
-    m_link.TakeModel();
+    if (m_bKeepsRecord)
+        m_link.TakeModel();
     for (int id : m_pageIds) {
         IxView* page = NewPage(id);
         if (!page)

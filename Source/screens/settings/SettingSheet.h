@@ -2,7 +2,8 @@
 // each time the sheet is shown (the first page active) and dropped when it
 // is hidden, the setting model's reference, and a listener for the sheet's
 // actions while it is attached. When the sheet goes the setting record is
-// written.
+// written (a sheet that keeps nothing in the record takes no setting model
+// and writes nothing).
 //
 // User-interface thread only.
 #pragma once
@@ -31,8 +32,9 @@ public:
 
 protected:
     // pageIds: the pages in order (the array outlives the sheet); heard:
-    // the action words listened to (a closing 0 is added).
-    CSettingSheet(std::span<const int> pageIds, std::vector<DWORD> heard);
+    // the action words listened to (a closing 0 is added); keepsRecord:
+    // whether the sheet keeps values in the setting record.
+    CSettingSheet(std::span<const int> pageIds, std::vector<DWORD> heard, BOOL keepsRecord = TRUE);
 
     // A new page (not created yet) for the id; null leaves it out.
     virtual IxView* NewPage(int id) = 0;
@@ -45,4 +47,5 @@ protected:
 private:
     std::span<const int> m_pageIds;
     CSettingLink m_link;
+    BOOL m_bKeepsRecord;
 };

@@ -3,6 +3,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/screens/settings/AudioSettingSheet.h"
 #include "Source/screens/settings/ButtonLightSheet.h"
+#include "Source/screens/settings/DVDSettingSheet.h"
 #include "Source/screens/settings/DisplaySettingSheet.h"
 #include "Source/screens/settings/EngineeringMode.h"
 #include "Source/screens/settings/RemoteLearnView.h"
@@ -18,6 +19,7 @@ constexpr CScreenEntry kSettingsScreens[] = {
     {FID_SET_AUDIO, NewCreatedScreen<CAudioSettingSheet>, FID_NONE, ScreenHistory::Kept},
     {FID_SET_BUTTONLIGHT, NewCreatedScreen<CButtonLightSheet>, FID_NONE, ScreenHistory::Kept},
     {FID_SET_DISPLAY, NewCreatedScreen<CDisplaySettingSheet>, FID_NONE, ScreenHistory::Kept},
+    {FID_SET_DVD, NewCreatedScreen<CDVDSettingSheet>, FID_NONE, ScreenHistory::Kept},
     {FID_SPECTRUMSAVER, NewCreatedScreen<CSpectrumSaverView>, FID_NONE, ScreenHistory::Kept},
     {FID_PICTURESAVER, NewCreatedScreen<CScreenSaverView>, FID_NONE, ScreenHistory::Kept},
     {FID_SET_SYSTEM, NewCreatedScreen<CSystemSettingSheet>, FID_NONE, ScreenHistory::Kept},

@@ -108,7 +108,8 @@ TEST(ConsoleRegistry, TheBoardsStatusKeepsItsLinesAndOrder)
               "ipod none\n"
               "ipod sound off\n"
               "dmb region none, tuned to nothing, level 0, not scanning\ndmb sound off\n"
-              "disc tray closed, loader empty, disc none, power off, mode 2, settings none\n",
+              "disc tray closed, loader empty, disc none, power off, mode 2, settings none, audio language none, "
+              "subtitle language none, menu language none, start-up language none, line off\n",
               board.Run({"status"}));
     EXPECT_EQ("OK", board.Run({"reverse", "on"}));
     EXPECT_NE(board.Run({"status"}).find("\ngear reverse\n"), std::string::npos);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -255,11 +256,65 @@ TEST_F(DvdDeckTest, TheDiscStaysInAcrossARestart)
     EXPECT_EQ(DvdLoaderStatus::NoDisc, deck->Loader());
 }
 
+// Its languages (0xC2 selectors 0, 1, 2 and 16) stay in its memory across
+// a restart and a deck reset; switched off, it hears and answers them
+// while its line is up, and nothing else.
+TEST_F(DvdDeckTest, ItsLanguagesStayInItsMemoryAndAnswerWhileItsLineIsUp)
+{
+    const auto line = [&](BYTE on) {
+        EXPECT_TRUE(
+            DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::DeckLine), &on, 1, nullptr, 0, nullptr, nullptr));
+    };
+    // Off and without its line: unheard.
+    Write({0xE1, 0x05, 0x09, 0xC2, 0x01, 0x01, 0xCD});
+    EXPECT_TRUE(ReadAll().empty());
+    EXPECT_EQ(-1, deck->Setting(0xC2, 0x01));
+    line(1);
+    const struct {
+        Bytes written;
+        Bytes answered; // empty: none
+    } cases[] = {
+        {{0xE1, 0x05, 0x09, 0xC2, 0x01, 0x01, 0xCD}, {0xE0, 0x05, 0x09, 0xC2, 0x01, 0x01, 0xCD}},
+        {{0xE1, 0x05, 0x09, 0xC2, 0x00, 0x17, 0xE2}, {0xE0, 0x05, 0x09, 0xC2, 0x00, 0x17, 0xE2}},
+        {{0xE1, 0x04, 0x0C, 0xC2, 0x01, 0xCF}, {0xE0, 0x05, 0x0C, 0xC2, 0x01, 0x01, 0xD0}},
+        {{0xE1, 0x04, 0x0C, 0xC2, 0x02, 0xD0}, {0xE0, 0x05, 0x0C, 0xC2, 0x02, 0x00, 0xD0}}, // never set: 0
+        // Not a language: still unheard while off.
+        {{0xE1, 0x04, 0x09, 0xE0, 0x03, 0xEC}, {}},
+        {{0xE1, 0x04, 0x0C, 0x19, 0x00, 0x25}, {}},
+    };
+    for (const auto& c : cases) {
+        Write(c.written);
+        EXPECT_EQ(c.answered.empty() ? std::vector<Bytes>{} : std::vector<Bytes>{c.answered}, ReadAll());
+    }
+    EXPECT_EQ("language 0 23\nlanguage 1 1\n", [&] {
+        std::ifstream in(state);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }());
+    // A restart: the languages are there again, the line down.
+    Close();
+    Install();
+    EXPECT_EQ(1, deck->Setting(0xC2, 0x01));
+    EXPECT_EQ(0x17, deck->Setting(0xC2, 0x00));
+    EXPECT_FALSE(deck->DeckLine());
+    // A deck reset leaves them too.
+    BYTE reset = static_cast<BYTE>(DvdMicomUpgradeControl::DeckReset);
+    EXPECT_TRUE(DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::MicomUpgradeControl), &reset, 1, nullptr, 0,
+                                nullptr, nullptr));
+    EXPECT_EQ(1, deck->Setting(0xC2, 0x01));
+    sim::CConsoleRegistry console;
+    const auto entries = deck->AddConsole(console);
+    EXPECT_EQ("OK tray closed, loader empty, disc none, power off, mode 2, settings none, audio language 23, "
+              "subtitle language 1, menu language none, start-up language none, line off",
+              console.Run({"disc"}));
+}
+
 TEST_F(DvdDeckTest, TheConsoleTellsAndDrivesTheDeck)
 {
     sim::CConsoleRegistry console;
     const auto entries = deck->AddConsole(console);
-    EXPECT_EQ("OK tray closed, loader empty, disc none, power off, mode 2, settings none", console.Run({"disc"}));
+    EXPECT_EQ("OK tray closed, loader empty, disc none, power off, mode 2, settings none, audio language none, "
+              "subtitle language none, menu language none, start-up language none, line off",
+              console.Run({"disc"}));
     EXPECT_EQ("OK", console.Run({"disc", "insert", disc}));
     EXPECT_EQ(0u, console.Run({"disc", "insert", folder.Path() + "/none"}).rfind("ERR no such folder", 0));
     Pass(CDvdDeck::kLoadMs);
@@ -268,7 +323,9 @@ TEST_F(DvdDeckTest, TheConsoleTellsAndDrivesTheDeck)
     EXPECT_EQ(1u, ReadAll().size()); // its echo
     EXPECT_NE(std::string::npos,
               console.Status().find("disc tray closed, loader loaded, disc " + disc
-                                    + " (data), power on, mode 2, settings 90=8 E1/1=2\n"));
+                                    + " (data), power on, mode 2, settings 90=8 E1/1=2, audio language none, "
+                                      "subtitle language none, menu language none, start-up language none, "
+                                      "line off\n"));
     EXPECT_EQ(0u, console.Run({"disc", "remove"}).rfind("ERR no disc sticks out", 0));
     for (const std::vector<std::string>& words :
          std::vector<std::vector<std::string>>{{"disc", "fault", "late"},
