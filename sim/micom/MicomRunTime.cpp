@@ -19,6 +19,17 @@ CMicomRunTime::CMicomRunTime(std::string stateFile) : m_stateFile(std::move(stat
     LoadState();
 }
 
+CMicomRunTime::~CMicomRunTime()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_ending = true;
+    }
+    m_due.notify_all();
+    if (m_keeper.joinable())
+        m_keeper.join();
+}
+
 DWORD CMicomRunTime::Block0Sum(const Block0& block)
 {
     DWORD sum = 0;
@@ -128,7 +139,7 @@ BOOL CMicomRunTime::BlockControl(MicomIoctl code, const BYTE* in, DWORD inSize, 
         if (block == m_block0)
             return TRUE; // the kept block already holds it
         m_block0 = block;
-        return SaveState() ? TRUE : CBoardDevice::Fail(ERROR_WRITE_FAULT);
+        return SaveSoon() ? TRUE : CBoardDevice::Fail(ERROR_WRITE_FAULT);
     }
     case MicomIoctl::WriteTextBlock:
         if (!CBoardDevice::InputIs(in, inSize, kMicomTextBlockSize))
@@ -136,7 +147,7 @@ BOOL CMicomRunTime::BlockControl(MicomIoctl code, const BYTE* in, DWORD inSize, 
         if (std::memcmp(m_text.data(), in, kMicomTextBlockSize) == 0)
             return TRUE;
         std::memcpy(m_text.data(), in, kMicomTextBlockSize);
-        return SaveState() ? TRUE : CBoardDevice::Fail(ERROR_WRITE_FAULT);
+        return SaveSoon() ? TRUE : CBoardDevice::Fail(ERROR_WRITE_FAULT);
     default:
         return CBoardDevice::Fail(ERROR_INVALID_FUNCTION);
     }
@@ -158,14 +169,36 @@ void CMicomRunTime::LoadState()
     std::memcpy(m_text.data(), bytes.data() + kMicomBlock0Size, kMicomTextBlockSize);
 }
 
-// Through the kept-file writer: a power cut leaves the old blocks or the new.
-bool CMicomRunTime::SaveState() const
+bool CMicomRunTime::SaveSoon()
 {
     if (m_stateFile.empty())
         return true;
-    std::string bytes(reinterpret_cast<const char*>(m_block0.data()), kMicomBlock0Size);
-    bytes.append(reinterpret_cast<const char*>(m_text.data()), kMicomTextBlockSize);
-    return KeepBoardFile(m_stateFile, bytes);
+    ++m_written;
+    if (!m_keeper.joinable())
+        m_keeper = std::thread([this] { Keep(); });
+    m_due.notify_one();
+    return !m_saveFailed;
+}
+
+// Through the kept-file writer, outside the lock: a power cut leaves the old
+// blocks or the new, and the writes that came meanwhile go in the next save.
+void CMicomRunTime::Keep()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+        m_due.wait(lock, [this] { return m_ending || m_saved != m_written; });
+        if (m_saved == m_written)
+            return;
+        const std::uint64_t written = m_written;
+        std::string bytes(reinterpret_cast<const char*>(m_block0.data()), kMicomBlock0Size);
+        bytes.append(reinterpret_cast<const char*>(m_text.data()), kMicomTextBlockSize);
+        lock.unlock();
+        const bool kept = KeepBoardFile(m_stateFile, bytes);
+        lock.lock();
+        m_saved = written;
+        m_saveFailed = !kept;
+        m_kept.notify_all();
+    }
 }
 
 void CMicomRunTime::SetStatusBit(MicomStatusBit bit, bool on)
@@ -197,9 +230,11 @@ CMicomRunTime::TextBlock CMicomRunTime::StoredTextBlock() const
 
 void CMicomRunTime::PutBlock0(const Block0& block)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     m_block0 = block;
-    SaveState();
+    SaveSoon();
+    const std::uint64_t written = m_written;
+    m_kept.wait(lock, [this, written] { return m_saved >= written; });
 }
 
 int CMicomRunTime::Backlight() const
