@@ -9,10 +9,22 @@
 #include "sim/kit/BoardFile.h"
 
 #include <cstring>
+#include <map>
 #include <string_view>
 #include <utility>
 
 namespace sim {
+
+namespace {
+
+// The state files with writes not yet kept, by the micoms that wrote them:
+// a micom made on the file meanwhile (a restart of the unit in the same
+// process) reads it once they are kept.
+std::mutex g_filesLock;
+std::condition_variable g_filesKept;
+std::map<std::string, int> g_unkept;
+
+} // namespace
 
 CMicomRunTime::CMicomRunTime(std::string stateFile) : m_stateFile(std::move(stateFile))
 {
@@ -157,7 +169,11 @@ void CMicomRunTime::LoadState()
 {
     if (m_stateFile.empty())
         return;
-    // Bounded, never blocking; a file that is not the two blocks is named
+    {
+        std::unique_lock<std::mutex> files(g_filesLock);
+        g_filesKept.wait(files, [this] { return g_unkept.count(m_stateFile) == 0; });
+    }
+    // Then bounded, never blocking; a file that is not the two blocks is named
     // in the log and moved aside, and the micom starts from its defaults.
     constexpr std::size_t kStateSize = kMicomBlock0Size + kMicomTextBlockSize;
     std::string bytes;
@@ -173,6 +189,10 @@ bool CMicomRunTime::SaveSoon()
 {
     if (m_stateFile.empty())
         return true;
+    if (m_saved == m_written) {
+        std::lock_guard<std::mutex> files(g_filesLock);
+        ++g_unkept[m_stateFile];
+    }
     ++m_written;
     if (!m_keeper.joinable())
         m_keeper = std::thread([this] { Keep(); });
@@ -197,6 +217,12 @@ void CMicomRunTime::Keep()
         lock.lock();
         m_saved = written;
         m_saveFailed = !kept;
+        if (m_saved == m_written) {
+            std::lock_guard<std::mutex> files(g_filesLock);
+            if (--g_unkept[m_stateFile] == 0)
+                g_unkept.erase(m_stateFile);
+            g_filesKept.notify_all();
+        }
         m_kept.notify_all();
     }
 }
