@@ -6,6 +6,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Text.h"
 #include "platform/io/File.h"
+#include "platform/io/FileStamp.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -140,33 +141,16 @@ private:
 PictureTable<HBITMAP> g_bitmaps;
 PictureTable<IImage*> g_images;
 
-// What a kept bitmap's file was when it was loaded: a file written since
-// (a card changed, a capture taken again) is loaded anew.
-struct FileStamp {
-    FILETIME written{};
-    DWORD sizeHigh = 0;
-    DWORD sizeLow = 0;
-
-    bool operator==(const FileStamp& other) const
-    {
-        return CompareFileTime(&written, &other.written) == 0 && sizeHigh == other.sizeHigh && sizeLow == other.sizeLow;
-    }
-};
-
-BOOL StampOf(LPCWSTR path, FileStamp& stamp)
+// What a kept bitmap's file was when it was released: a file written since
+// (a card changed, a capture taken again) is loaded anew. A pattern would
+// stand for other files than the one loaded.
+BOOL StampOf(LPCWSTR path, platform::UnitFileStamp& stamp)
 {
-    // A pattern would stand for other files than the one loaded.
     for (LPCWSTR c = path; *c; ++c) {
         if (*c == u'*' || *c == u'?')
             return FALSE;
     }
-    WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileW(path, &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return FALSE;
-    FindClose(find);
-    stamp = FileStamp{data.ftLastWriteTime, data.nFileSizeHigh, data.nFileSizeLow};
-    return TRUE;
+    return platform::StampUnitFile(path, stamp) ? TRUE : FALSE;
 }
 
 // The bitmaps no holder references any more but the cache keeps (their
@@ -175,11 +159,16 @@ BOOL StampOf(LPCWSTR path, FileStamp& stamp)
 struct KeptBitmap {
     int slot;
     std::size_t bytes;
-    FileStamp stamp;
+    platform::UnitFileStamp stamp;
 };
 std::vector<KeptBitmap> g_kept;
 std::size_t g_keptBytes = 0;
 std::size_t g_keepLimit = 0;
+// The stamps of kept bitmaps taken back and held again, by entry: checked
+// when taken, a stamp serves again when the bitmap is released, which spares
+// a look-up of the file, and a file written while its bitmap was held is
+// loaded anew next time.
+std::unordered_map<int, platform::UnitFileStamp> g_takenStamps;
 
 std::size_t PixelBytes(HBITMAP bitmap)
 {
@@ -211,9 +200,15 @@ bool KeepReleased(int i)
 {
     HBITMAP bitmap = g_bitmaps.Handle(i);
     const std::size_t bytes = PixelBytes(bitmap);
-    FileStamp stamp;
+    platform::UnitFileStamp stamp;
+    bool stamped = false;
+    if (const auto taken = g_takenStamps.find(i); taken != g_takenStamps.end()) {
+        stamp = taken->second;
+        stamped = true;
+        g_takenStamps.erase(taken);
+    }
     IxString path;
-    if (bytes == 0 || bytes > g_keepLimit || !g_bitmaps.PathOf(i, path) || !StampOf(path.Text(), stamp))
+    if (bytes == 0 || bytes > g_keepLimit || !g_bitmaps.PathOf(i, path) || (!stamped && !StampOf(path.Text(), stamp)))
         return false;
     try {
         g_kept.push_back(KeptBitmap{i, bytes, stamp});
@@ -237,9 +232,15 @@ bool TakeKept(int i)
         g_kept.erase(it);
         g_keptBytes -= k.bytes;
         IxString path;
-        FileStamp now;
-        if (g_bitmaps.PathOf(i, path) && StampOf(path.Text(), now) && now == k.stamp)
+        platform::UnitFileStamp now;
+        if (g_bitmaps.PathOf(i, path) && StampOf(path.Text(), now) && now == k.stamp) {
+            try {
+                g_takenStamps[i] = now;
+            } catch (const std::bad_alloc&) {
+                // Looked up again at its release.
+            }
             return true;
+        }
         HBITMAP bitmap = g_bitmaps.Handle(i);
         g_bitmaps.Free(i);
         DeleteObject(bitmap);
@@ -350,6 +351,7 @@ void IxImageCacheShutdown()
     }
     g_bitmaps.Clear();
     g_kept.clear();
+    g_takenStamps.clear();
     g_keptBytes = 0;
     g_keepLimit = 0;
     for (int i = 0; i < g_images.Count(); ++i) {

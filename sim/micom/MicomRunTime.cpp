@@ -9,14 +9,37 @@
 #include "sim/kit/BoardFile.h"
 
 #include <cstring>
+#include <map>
 #include <string_view>
 #include <utility>
 
 namespace sim {
 
+namespace {
+
+// The state files with writes not yet kept, by the micoms that wrote them:
+// a micom made on the file meanwhile (a restart of the unit in the same
+// process) reads it once they are kept.
+std::mutex g_filesLock;
+std::condition_variable g_filesKept;
+std::map<std::string, int> g_unkept;
+
+} // namespace
+
 CMicomRunTime::CMicomRunTime(std::string stateFile) : m_stateFile(std::move(stateFile))
 {
     LoadState();
+}
+
+CMicomRunTime::~CMicomRunTime()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_ending = true;
+    }
+    m_due.notify_all();
+    if (m_keeper.joinable())
+        m_keeper.join();
 }
 
 DWORD CMicomRunTime::Block0Sum(const Block0& block)
@@ -128,7 +151,7 @@ BOOL CMicomRunTime::BlockControl(MicomIoctl code, const BYTE* in, DWORD inSize, 
         if (block == m_block0)
             return TRUE; // the kept block already holds it
         m_block0 = block;
-        return SaveState() ? TRUE : CBoardDevice::Fail(ERROR_WRITE_FAULT);
+        return SaveSoon() ? TRUE : CBoardDevice::Fail(ERROR_WRITE_FAULT);
     }
     case MicomIoctl::WriteTextBlock:
         if (!CBoardDevice::InputIs(in, inSize, kMicomTextBlockSize))
@@ -136,7 +159,7 @@ BOOL CMicomRunTime::BlockControl(MicomIoctl code, const BYTE* in, DWORD inSize, 
         if (std::memcmp(m_text.data(), in, kMicomTextBlockSize) == 0)
             return TRUE;
         std::memcpy(m_text.data(), in, kMicomTextBlockSize);
-        return SaveState() ? TRUE : CBoardDevice::Fail(ERROR_WRITE_FAULT);
+        return SaveSoon() ? TRUE : CBoardDevice::Fail(ERROR_WRITE_FAULT);
     default:
         return CBoardDevice::Fail(ERROR_INVALID_FUNCTION);
     }
@@ -146,7 +169,11 @@ void CMicomRunTime::LoadState()
 {
     if (m_stateFile.empty())
         return;
-    // Bounded, never blocking; a file that is not the two blocks is named
+    {
+        std::unique_lock<std::mutex> files(g_filesLock);
+        g_filesKept.wait(files, [this] { return g_unkept.count(m_stateFile) == 0; });
+    }
+    // Then bounded, never blocking; a file that is not the two blocks is named
     // in the log and moved aside, and the micom starts from its defaults.
     constexpr std::size_t kStateSize = kMicomBlock0Size + kMicomTextBlockSize;
     std::string bytes;
@@ -158,14 +185,46 @@ void CMicomRunTime::LoadState()
     std::memcpy(m_text.data(), bytes.data() + kMicomBlock0Size, kMicomTextBlockSize);
 }
 
-// Through the kept-file writer: a power cut leaves the old blocks or the new.
-bool CMicomRunTime::SaveState() const
+bool CMicomRunTime::SaveSoon()
 {
     if (m_stateFile.empty())
         return true;
-    std::string bytes(reinterpret_cast<const char*>(m_block0.data()), kMicomBlock0Size);
-    bytes.append(reinterpret_cast<const char*>(m_text.data()), kMicomTextBlockSize);
-    return KeepBoardFile(m_stateFile, bytes);
+    if (m_saved == m_written) {
+        std::lock_guard<std::mutex> files(g_filesLock);
+        ++g_unkept[m_stateFile];
+    }
+    ++m_written;
+    if (!m_keeper.joinable())
+        m_keeper = std::thread([this] { Keep(); });
+    m_due.notify_one();
+    return !m_saveFailed;
+}
+
+// Through the kept-file writer, outside the lock: a power cut leaves the old
+// blocks or the new, and the writes that came meanwhile go in the next save.
+void CMicomRunTime::Keep()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+        m_due.wait(lock, [this] { return m_ending || m_saved != m_written; });
+        if (m_saved == m_written)
+            return;
+        const std::uint64_t written = m_written;
+        std::string bytes(reinterpret_cast<const char*>(m_block0.data()), kMicomBlock0Size);
+        bytes.append(reinterpret_cast<const char*>(m_text.data()), kMicomTextBlockSize);
+        lock.unlock();
+        const bool kept = KeepBoardFile(m_stateFile, bytes);
+        lock.lock();
+        m_saved = written;
+        m_saveFailed = !kept;
+        if (m_saved == m_written) {
+            std::lock_guard<std::mutex> files(g_filesLock);
+            if (--g_unkept[m_stateFile] == 0)
+                g_unkept.erase(m_stateFile);
+            g_filesKept.notify_all();
+        }
+        m_kept.notify_all();
+    }
 }
 
 void CMicomRunTime::SetStatusBit(MicomStatusBit bit, bool on)
@@ -197,9 +256,11 @@ CMicomRunTime::TextBlock CMicomRunTime::StoredTextBlock() const
 
 void CMicomRunTime::PutBlock0(const Block0& block)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     m_block0 = block;
-    SaveState();
+    SaveSoon();
+    const std::uint64_t written = m_written;
+    m_kept.wait(lock, [this, written] { return m_saved >= written; });
 }
 
 int CMicomRunTime::Backlight() const

@@ -308,6 +308,45 @@ TEST_F(BitmapTest, AKeptBitmapOfAFileWrittenSinceIsLoadedAnew)
     IxBitmapCache::Release(after);
 }
 
+// Nor is a kept bitmap served for a file changed in a way its write time and
+// size do not tell: another picture of the same size put in its place with
+// the old write time (as a copy keeps it), or written while the bitmap was
+// held again after being kept.
+TEST_F(BitmapTest, AKeptBitmapOfAFileReplacedWithTheSameSizeAndTimeIsLoadedAnew)
+{
+    IxBitmapCache::SetKeepLimit(1024 * 1024);
+    const std::string host = m_unit.Host("NAND/Wren/Images/r.bmp");
+    for (const bool heldAgain : {false, true}) {
+        SCOPED_TRACE(heldAgain ? "written while held again" : "replaced while kept");
+        const std::u16string path = Write("r.bmp", MakeBmp(Quadrants()));
+        HBITMAP before = IxBitmapCache::Acquire(path.c_str());
+        ASSERT_NE(nullptr, before);
+        IxBitmapCache::Release(before);
+        if (heldAgain) {
+            ASSERT_EQ(before, IxBitmapCache::Acquire(path.c_str()));
+        }
+        // The same quadrants, turned: the same size, other pixels.
+        const auto written = fs::last_write_time(host);
+        const std::string other = m_unit.Host("NAND/Wren/Images/other.bmp");
+        Picture turned = Quadrants();
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                turned.At(x, y) = kColours[3 - Quadrant(x, y, kW, kH)];
+        Write("other.bmp", MakeBmp(turned));
+        fs::last_write_time(other, written);
+        fs::rename(other, host);
+        ASSERT_EQ(written, fs::last_write_time(host));
+        if (heldAgain)
+            IxBitmapCache::Release(before);
+
+        HBITMAP after = IxBitmapCache::Acquire(path.c_str());
+        ASSERT_NE(nullptr, after);
+        BitmapReader reader(after);
+        ExpectQuadrants(kW, kH, [&](int x, int y) { return reader.At(x, y); }, {3, 2, 1, 0});
+        IxBitmapCache::Release(after);
+    }
+}
+
 TEST_F(BitmapTest, PathsDifferingInCaseShareOneImageReleasedAtTheLastRelease)
 {
     Write("b.png", MakePng(Quadrants()));

@@ -4,16 +4,21 @@
 // its blocks again; and a power cut at any point of a save leaves the old
 // blocks or the new ones.
 #include "platform/base/Debug.h"
+#include "platform/io/HostFileInternal.h"
 #include "platform/io/PowerCut.h"
+#include "platform/io/RawDisk.h"
 #include "sim/micom/Micom.h"
 #include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +113,76 @@ TEST_F(MicomState, AFifoInTheFilesPlaceDoesNotHoldTheStart)
     platform::DebugCapture capture;
     EXPECT_EQ(StartWithin(std::chrono::seconds(5)), sim::CMicom::Block0{});
     EXPECT_TRUE(capture.Contains("not a regular file")) << capture.Text();
+}
+
+// A medium that holds every sync until the test lets it go, and counts them.
+class HeldMedium : public platform::DiskHook {
+public:
+    HeldMedium() { platform::SetDiskHook(this); }
+    ~HeldMedium() override
+    {
+        LetGo();
+        platform::SetDiskHook(nullptr);
+    }
+    bool Sync(int fd) override
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        ++m_syncs;
+        m_changed.wait(lock, [this] { return !m_held; });
+        return fsync(fd) == 0;
+    }
+    std::optional<std::string> MediumContent(int) override { return std::nullopt; }
+    void LetGo()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_held = false;
+        m_changed.notify_all();
+    }
+    int Syncs()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_syncs;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_held = true;
+    int m_syncs = 0;
+};
+
+// The unit writes the status block at each volume step: a write is taken at
+// once, whatever the medium does, and writes that come while a save runs go
+// together into the next one; the last is kept when the micom ends.
+TEST_F(MicomState, BlockWritesAnswerWhileTheMediumIsBusyAndTheLastIsKept)
+{
+    auto block = [](BYTE value) {
+        sim::CMicom::Block0 b = Filled(value);
+        platform::PutRawWord(&b[kMicomBlock0SumOffset], sim::CMicom::Block0Sum(b));
+        return b;
+    };
+    {
+        HeldMedium medium;
+        std::optional<sim::CMicom> micom(std::in_place, State());
+        auto writes = std::async(std::launch::async, [&] {
+            for (BYTE value = 1; value <= 20; ++value) {
+                const sim::CMicom::Block0 b = block(value);
+                if (!micom->RunTime().Control(MicomIoctl::WriteBlock0, b.data(), kMicomBlock0Size, nullptr, 0, nullptr))
+                    return false;
+            }
+            return true;
+        });
+        if (writes.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+            ADD_FAILURE() << "a write of the status block waits on the medium";
+        medium.LetGo();
+        EXPECT_TRUE(writes.get());
+        EXPECT_EQ(micom->StoredBlock0(), block(20));
+        micom.reset(); // ends once what was written is on the medium
+        // One save held, at most one more for the writes that came meanwhile:
+        // two syncs each (the file, its folder).
+        EXPECT_LE(medium.Syncs(), 4);
+    }
+    EXPECT_EQ(sim::CMicom(State()).StoredBlock0(), block(20));
 }
 
 // The power goes before each sync of a save, and right after the save, on a
