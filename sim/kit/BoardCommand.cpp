@@ -491,6 +491,7 @@ std::vector<BoardView> BoardViews()
         {5205, "AM radio"},
         {5218, "DMB television"},
         {5301, "AUX"},
+        {5341, "DVD"},
         {5361, "Bluetooth"},
         {5401, "the rear camera"},
         {9000, "the key colour (the map shows through)"},

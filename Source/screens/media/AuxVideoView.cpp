@@ -16,7 +16,7 @@ namespace {
 constexpr int kOtherSources[] = {FID_MOVIE, FID_MUSIC, FID_PHOTO,      FID_FM,  FID_AM,       FID_DMB,
                                  FID_DAB,   FID_IPOD,  FID_IPOD_MUSIC, FID_DVD, FID_BLUETOOTH};
 
-constexpr WCHAR kCaptureButton[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_capture_all.bmp";
+constexpr WCHAR kCaptureButton[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_capture_all.BMP";
 
 } // namespace
 
