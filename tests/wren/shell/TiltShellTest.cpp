@@ -18,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -42,6 +44,19 @@ protected:
     }
     sim::CMicomTilt::State Motor() const { return board->Micom().Tilt().Current(); }
     bool TiltScreenShown() const { return frame->IsLayerShown(FID_TILTSCREEN) != nullptr; }
+    // Runs until the deck's operation flag is the value: the deck's notice
+    // may come through the board's threads later than the clock's steps
+    // (bounded in real time, so that a notice that never comes fails).
+    bool RunUntilOperation(int value)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        Run(100);
+        while (CExDeviceTilt::IsDVDOperation() != value && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Run(20);
+        }
+        return CExDeviceTilt::IsDVDOperation() == value;
+    }
     void Down(int x, int y) { PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
     void Up(int x, int y) { PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y)); }
     void Tap(int x, int y)
@@ -161,8 +176,7 @@ TEST_F(TiltShell, TheRowsShowTheDiscAndCardsInAndWhileTheDeckWorksTheMotorStays)
 
     // The deck starts an operation: no command reaches the motor.
     board->Connection().SetDisc(BoardDiscValue::Operation);
-    Run(100);
-    EXPECT_EQ(1, CExDeviceTilt::IsDVDOperation());
+    EXPECT_TRUE(RunUntilOperation(1));
     const int before = Motor().angle;
     Down(708, 237);
     Run(200);
@@ -170,8 +184,7 @@ TEST_F(TiltShell, TheRowsShowTheDiscAndCardsInAndWhileTheDeckWorksTheMotorStays)
     Run(40);
     EXPECT_EQ(before, Motor().angle);
     board->Connection().SetDisc(BoardDiscValue::OperationEnd);
-    Run(100);
-    EXPECT_EQ(0, CExDeviceTilt::IsDVDOperation());
+    EXPECT_TRUE(RunUntilOperation(0));
 
     // The disc goes: its row says so at once.
     board->Connection().SetDisc(BoardDiscValue::Removed);
