@@ -855,6 +855,10 @@ TEST_F(BoardConsole, TheDvdSettingsSetTheDecksLanguagesWhichItKeepsAcrossARestar
     fs::create_directories(disc);
     EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
     EXPECT_TRUE(WaitForConsole({"disc"}, "loader loaded"));
+    // The disc brought the DVD screen: the radio again through the mode
+    // key's chooser, and the menu from there.
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    ChooseSource(130, 172); // the chooser's FM button
     const int shown = CountInLog("fidMain=[10046]");
     ASSERT_TRUE(chooseDvdSettings());
     // What the button asked for is done by the time the menu answers the
