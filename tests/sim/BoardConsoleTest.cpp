@@ -856,9 +856,22 @@ TEST_F(BoardConsole, TheDvdSettingsSetTheDecksLanguagesWhichItKeepsAcrossARestar
     EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
     EXPECT_TRUE(WaitForConsole({"disc"}, "loader loaded"));
     // The disc brought the DVD screen: the radio again through the mode
-    // key's chooser, and the menu from there.
+    // key's chooser (chosen again while the deck, still taking the disc in,
+    // brings its screen back), and the menu from there.
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
-    ChooseSource(130, 172); // the chooser's FM button
+    const auto onTheRadio = [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::string status;
+        do {
+            Console({"status"}, &status);
+            if (status.find("\nview 5202\n") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    };
+    for (int tries = 0; tries < 5 && !onTheRadio(); ++tries)
+        ChooseSource(130, 172); // the chooser's FM button
     const int shown = CountInLog("fidMain=[10046]");
     ASSERT_TRUE(chooseDvdSettings());
     // What the button asked for is done by the time the menu answers the
