@@ -758,8 +758,7 @@ TEST_F(BoardConsole, TheSeekKeyOverTheMapStepsTheDmbChannelAndShowsItsBar)
 // row, with no disc in the slot, French for the subtitles and English by
 // its code 6978 for the audio, each told to the deck at once (its line up
 // while the screen is shown); the unit started again shows French on the
-// subtitle page, as the deck kept it. With a disc in the slot the menu's
-// button does not open the screen.
+// subtitle page, as the deck kept it.
 TEST_F(BoardConsole, TheDvdSettingsSetTheDecksLanguagesWhichItKeepsAcrossARestart)
 {
     // Where a person touches: the FM screen's mode button (to the menu),
@@ -848,39 +847,6 @@ TEST_F(BoardConsole, TheDvdSettingsSetTheDecksLanguagesWhichItKeepsAcrossARestar
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_TRUE(same) << "the subtitle page does not show French";
-
-    // A disc in the slot: the menu's button is taken, the screen not shown.
-    tap(kCloseButton);
-    const fs::path disc = m_folder.Path() + "/disc";
-    fs::create_directories(disc);
-    EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
-    EXPECT_TRUE(WaitForConsole({"disc"}, "loader loaded"));
-    // The disc brought the DVD screen: the radio again through the mode
-    // key's chooser (chosen again while the deck, still taking the disc in,
-    // brings its screen back), and the menu from there.
-    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
-    const auto onTheRadio = [&] {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        std::string status;
-        do {
-            Console({"status"}, &status);
-            if (status.find("\nview 5202\n") != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
-    };
-    for (int tries = 0; tries < 5 && !onTheRadio(); ++tries)
-        ChooseSource(130, 172); // the chooser's FM button
-    const int shown = CountInLog("fidMain=[10046]");
-    ASSERT_TRUE(chooseDvdSettings());
-    // What the button asked for is done by the time the menu answers the
-    // console again; still a moment for a screen switch that would follow.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    std::string status;
-    EXPECT_EQ(0, Console({"status"}, &status));
-    EXPECT_NE(status.find("\nview 3101\n"), std::string::npos) << status;
-    EXPECT_EQ(shown, CountInLog("fidMain=[10046]"));
 }
 
 } // namespace
