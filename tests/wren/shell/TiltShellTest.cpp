@@ -7,8 +7,10 @@
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
+#include "Source/models/DVDModel.h"
 #include "Source/screens/settings/RearViewSheet.h"
 #include "Source/screens/settings/TiltMainSheet.h"
+#include "Source/shell/TiltDisc.h"
 #include "platform/io/ConnectionDriver.h"
 #include "sim/Board.h"
 #include "sim/micom/Micom.h"
@@ -47,15 +49,29 @@ protected:
     // Runs until the deck's operation flag is the value: the deck's notice
     // may come through the board's threads later than the clock's steps
     // (bounded in real time, so that a notice that never comes fails).
-    bool RunUntilOperation(int value)
+    template <typename Done> bool RunUntil(Done done)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         Run(100);
-        while (CExDeviceTilt::IsDVDOperation() != value && std::chrono::steady_clock::now() < end) {
+        while (!done() && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             Run(20);
         }
-        return CExDeviceTilt::IsDVDOperation() == value;
+        return done();
+    }
+    bool RunUntilOperation(int value)
+    {
+        return RunUntil([value] { return CExDeviceTilt::IsDVDOperation() == value; });
+    }
+    // The disc's screen took the deck, which answers its loader query
+    // through the board's threads; an answer read late would clear the
+    // operation flag a later step set.
+    bool RunUntilDeckAnswered()
+    {
+        return RunUntil([] {
+            IxDVDModel* dvd = CTiltDisc::DvdModel();
+            return dvd && dvd->DiscStatus(0) >= 0;
+        });
     }
     void Down(int x, int y) { PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
     void Up(int x, int y) { PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y)); }
@@ -241,6 +257,9 @@ TEST_F(TiltShell, TheTiltKeyHeldSendsTheDiscOutOnceTheMoveHasEnded)
         Run(100);
         board->Connection().SetDisc(BoardDiscValue::OperationEnd); // the deck is at rest
         Run(3000);                                                 // and so is the tilt
+        if (c.disc == BoardDiscValue::Inserted) {
+            ASSERT_TRUE(RunUntilDeckAnswered());
+        }
         ASSERT_EQ(CExDeviceTilt::IsDVDOperation(), 0);
         ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
         EXPECT_TRUE(core->IsEjectPending() || core->IsForcedEject());
