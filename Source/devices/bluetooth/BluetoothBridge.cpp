@@ -295,7 +295,7 @@ int XxBluetoothBridge::Execute()
         if (const BtWaitStep* wait = FindWait(state)) {
             DoReceiveCommand(state, wait);
             if (state == 11)
-                Pause(kStartAckPauseMs);
+                Rest(kStartAckPauseMs);
         } else if (FindStep(state))
             DoSend(state);
         else
@@ -378,13 +378,13 @@ void XxBluetoothBridge::Listen(DWORD ms)
         if (IsStopRequested() || passed >= ms)
             return;
         DoReceiveCommand(BTS_IDLE, nullptr);
-        Pause(std::min<DWORD>(ms - passed, kListenSliceMs));
+        Rest(std::min<DWORD>(ms - passed, kListenSliceMs));
     }
 }
 
 // A pause of the worker that ends early when the worker is asked to stop
 // (an operation's wake-up does not shorten it).
-void XxBluetoothBridge::Pause(DWORD ms)
+void XxBluetoothBridge::Rest(DWORD ms)
 {
     const DWORD start = GetTickCount();
     for (;;) {
@@ -717,7 +717,7 @@ void XxBluetoothBridge::DoPlayback(int state)
             if (!m_unit.BridgeMuted())
                 m_unit.SetBridgeMute(true);
             m_unit.SwitchAudioSource(MODELID_MUSIC);
-            Pause(kPlaybackSwitchMs);
+            Rest(kPlaybackSwitchMs);
             m_unit.SetBridgeMute(false);
         }
     } else {

@@ -178,7 +178,7 @@ private:
     int DoInitialize();
     void StartupPause();
     void Listen(DWORD ms);
-    void Pause(DWORD ms);
+    void Rest(DWORD ms);
     // One sending pass of the state; the argument is read under the lock.
     void DoSend(int state);
     bool Argument(int arg, IxString* text);

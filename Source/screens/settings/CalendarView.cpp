@@ -108,7 +108,7 @@ int CCalendarView::OnCreate(const IxElementParams* params)
         AddText(this, ID_CELL_FIRST + cell, Box(kCellX + kCellStep * column, kRowStep * row, kCellWidth, kCellHeight),
                 kCellFlags, FONT_CALDAY, u"");
     }
-    Draw();
+    FillCells();
     return result;
 }
 
@@ -129,7 +129,7 @@ int CCalendarView::ActionIsInvoked(int code, int, LPARAM)
     switch (code) {
     case ACT_TODAY:
         TakeToday();
-        Draw();
+        FillCells();
         break;
     case ID_PREVIOUS:
         if (m_nYear > kFirstYear)
@@ -160,7 +160,7 @@ void CCalendarView::ShowMonth(int year, int month)
         return;
     m_nYear = year;
     m_nMonth = month;
-    Draw();
+    FillCells();
 }
 
 void CCalendarView::TakeToday()
@@ -171,7 +171,7 @@ void CCalendarView::TakeToday()
     m_nMonth = now.wMonth;
 }
 
-void CCalendarView::Draw()
+void CCalendarView::FillCells()
 {
     SYSTEMTIME today{};
     GetLocalTime(&today);

@@ -56,7 +56,7 @@ public:
 
 private:
     void TakeToday();
-    void Draw();
+    void FillCells();
 
     int m_nYear = kFirstYear;
     int m_nMonth = 1;
