@@ -5,7 +5,7 @@
 // run, is the first show of the FM screen the same way. The counter "x_fm"
 // is the DMB screen's time over the FM screen's.
 #include "BenchFrame.h"
-#include "Lib_cpp/kernel/Kernel.h"
+#include "ManualTime.h"
 #include "Source/devices/dmb/DMBBridgeDevice.h"
 #include "Source/devices/tuner/BridgeDevice.h"
 #include "Source/devices/tuner/TunerPort.h"
@@ -19,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -74,9 +73,7 @@ struct Unit {
     {
         if (!bench.Ready())
             return;
-        std::filesystem::copy(std::string(WREN_ASSETS_UNIT) + "/NAND", bench.root + "/NAND",
-                              std::filesystem::copy_options::recursive
-                                  | std::filesystem::copy_options::overwrite_existing);
+        bench.TakeUnitPictures();
         FillUnitFonts(bench.frame->GetFontTable(), g_nFontIndex);
         center = std::make_unique<IxModelCenter>(kVolumeDivisor, kVolumeDivisor, 0, 0);
         fm = new CFMRadioModel(new IxFinalThread<QuietTuner>);
@@ -93,12 +90,6 @@ struct Unit {
             dmb->Release();
         center.reset();
     }
-    void Pump() const
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-    }
     // The screen made, pushed and painted; the seconds it took.
     template <class Screen, class Model> double FirstShow(Model* model)
     {
@@ -108,14 +99,7 @@ struct Unit {
         params.Clear();
         params.Set(0, 0, 800, 480, kScreenId, 0);
         sheet->Create(&params);
-        bench.frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN);
-        bench.Repaint();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        bench.frame->PopLayer(kScreenId);
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->DrainQueue();
-        Pump();
-        return seconds;
+        return bench.ShowOnce(sheet, kScreenId, start);
     }
 };
 
@@ -134,13 +118,7 @@ void BM_FmScreenFirstShow(benchmark::State& state)
         state.SkipWithError("no frame window");
         return;
     }
-    double total = 0;
-    for (auto _ : state) {
-        const double seconds = unit.FirstShow<CFMRadioSheet>(unit.fm);
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    g_fmSeconds = total / static_cast<double>(state.iterations());
+    g_fmSeconds = ManualMean(state, [&unit] { return unit.FirstShow<CFMRadioSheet>(unit.fm); });
 }
 BENCHMARK(BM_FmScreenFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -151,13 +129,8 @@ void BM_DmbScreenFirstShow(benchmark::State& state)
         state.SkipWithError("no frame window");
         return;
     }
-    double total = 0;
-    for (auto _ : state) {
-        const double seconds = unit.FirstShow<CDMBFull>(static_cast<RadioModel*>(unit.dmb));
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    const double mean = total / static_cast<double>(state.iterations());
+    const double mean
+        = ManualMean(state, [&unit] { return unit.FirstShow<CDMBFull>(static_cast<RadioModel*>(unit.dmb)); });
     if (g_fmSeconds > 0)
         state.counters["x_fm"] = mean / g_fmSeconds;
 }

@@ -5,7 +5,7 @@
 // run, is a repaint of the screen already shown. The counter "x_repaint" is
 // the first show's time over the repaint's.
 #include "BenchFrame.h"
-#include "Lib_cpp/kernel/Kernel.h"
+#include "ManualTime.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/DVDModel.h"
 #include "Source/models/ModelCenterBase.h"
@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -34,9 +33,7 @@ struct Unit {
     {
         if (!bench.Ready())
             return;
-        std::filesystem::copy(std::string(WREN_ASSETS_UNIT) + "/NAND", bench.root + "/NAND",
-                              std::filesystem::copy_options::recursive
-                                  | std::filesystem::copy_options::overwrite_existing);
+        bench.TakeUnitPictures();
         FillUnitFonts(bench.frame->GetFontTable(), g_nFontIndex);
         // A deck that takes every frame and answers none.
         platform::RegisterDevice(u"DVD1:", std::make_shared<platform::RecordingDevice>());
@@ -51,27 +48,14 @@ struct Unit {
         center.reset();
         platform::UnregisterDevice(u"DVD1:");
     }
-    void Pump() const
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-    }
-    void Push()
+    static CDVDMainSheet* MakeScreen()
     {
         auto* sheet = new CDVDMainSheet;
         IxElementParams params{};
         params.Clear();
         params.Set(0, 0, 800, 480, FID_DVD, 0);
         sheet->Create(&params);
-        bench.frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN);
-    }
-    void Pop()
-    {
-        bench.frame->PopLayer(FID_DVD);
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->DrainQueue();
-        Pump();
+        return sheet;
     }
 };
 
@@ -90,18 +74,11 @@ void BM_DvdScreenRepaint(benchmark::State& state)
         state.SkipWithError("no frame window");
         return;
     }
-    unit.Push();
+    unit.bench.frame->PushLayer(Unit::MakeScreen(), nullptr, IXLAYER_SCREEN);
     unit.bench.Repaint();
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        unit.bench.Repaint();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    unit.Pop();
-    g_repaintSeconds = total / static_cast<double>(state.iterations());
+    g_repaintSeconds = ManualMean(state, [&unit] { return SecondsOf([&unit] { unit.bench.Repaint(); }); });
+    unit.bench.frame->PopLayer(FID_DVD);
+    BenchFrame::Settle();
 }
 BENCHMARK(BM_DvdScreenRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -112,17 +89,10 @@ void BM_DvdScreenFirstShow(benchmark::State& state)
         state.SkipWithError("no frame window");
         return;
     }
-    double total = 0;
-    for (auto _ : state) {
+    const double mean = ManualMean(state, [&unit] {
         const auto start = Clock::now();
-        unit.Push();
-        unit.bench.Repaint();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        unit.Pop();
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    const double mean = total / static_cast<double>(state.iterations());
+        return unit.bench.ShowOnce(Unit::MakeScreen(), FID_DVD, start);
+    });
     if (g_repaintSeconds > 0)
         state.counters["x_repaint"] = mean / g_repaintSeconds;
 }

@@ -7,7 +7,7 @@
 #include "BenchFrame.h"
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/core/App.h"
-#include "Lib_cpp/kernel/Kernel.h"
+#include "ManualTime.h"
 #include "Source/devices/dvd/DvdBridge.h"
 #include "Source/models/DVDModel.h"
 #include "Source/models/ModelCenterBase.h"
@@ -47,9 +47,7 @@ struct Unit {
     {
         if (!bench.Ready())
             return;
-        std::filesystem::copy(std::string(WREN_ASSETS_UNIT) + "/NAND", bench.root + "/NAND",
-                              std::filesystem::copy_options::recursive
-                                  | std::filesystem::copy_options::overwrite_existing);
+        bench.TakeUnitPictures();
         FillUnitFonts(bench.frame->GetFontTable(), g_nFontIndex);
         const std::string state = bench.root + "/dvd.state";
         std::ofstream(state) << "language 2 23\n";
@@ -64,7 +62,7 @@ struct Unit {
         model->SendCommand(static_cast<int>(devices::DvdOperation::DeckLine), 1);
         model->BeginLanguageSelect(static_cast<int>(DvdLanguageKind::Menu));
         for (int i = 0; i < 400 && model->GetLanguageCode(static_cast<int>(DvdLanguageKind::Menu)) < 0; ++i) {
-            Settle();
+            bench.Settle();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ready = model->GetLanguageCode(static_cast<int>(DvdLanguageKind::Menu)) == 23;
@@ -79,16 +77,6 @@ struct Unit {
         deck.reset();
         sim::CDvdDeck::Uninstall();
     }
-    void Settle() const
-    {
-        for (int i = 0; i < 2; ++i) {
-            if (IxKernel* kernel = IxGetKernel())
-                kernel->DrainQueue();
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageW(&msg);
-        }
-    }
     // The menu language page made, pushed (its attach asks the model),
     // the deck's language selected and the window painted.
     CDVDLanguagePage* Attach()
@@ -99,14 +87,14 @@ struct Unit {
         params.Set(0, 0, 800, 480, DVDL_PAGE_MENU, 0);
         page->Create(&params);
         bench.frame->PushLayer(page, nullptr, IXLAYER_SCREEN);
-        Settle();
+        bench.Settle();
         bench.Repaint();
         return page;
     }
     void Detach()
     {
         bench.frame->PopLayer(DVDL_PAGE_MENU);
-        Settle();
+        bench.Settle();
     }
 };
 
@@ -128,16 +116,8 @@ void BM_DvdLanguagePageRepaint(benchmark::State& state)
     CDVDLanguagePage* page = unit.Attach();
     if (!ChildHasFlags(page, DVDL_BUTTON_FIRST, IXF_SELECTED))
         state.SkipWithError("the deck's language was not shown");
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        unit.bench.Repaint();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
+    g_repaintSeconds = ManualMean(state, [&unit] { return SecondsOf([&unit] { unit.bench.Repaint(); }); });
     unit.Detach();
-    g_repaintSeconds = total / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DvdLanguagePageRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -148,18 +128,14 @@ void BM_DvdLanguagePageAttach(benchmark::State& state)
         state.SkipWithError("no frame window or no deck");
         return;
     }
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        CDVDLanguagePage* page = unit.Attach();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double mean = ManualMean(state, [&unit, &state] {
+        CDVDLanguagePage* page = nullptr;
+        const double seconds = SecondsOf([&unit, &page] { page = unit.Attach(); });
         if (!ChildHasFlags(page, DVDL_BUTTON_FIRST, IXF_SELECTED))
             state.SkipWithError("the deck's language was not shown");
         unit.Detach();
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    const double mean = total / static_cast<double>(state.iterations());
+        return seconds;
+    });
     if (g_repaintSeconds > 0)
         state.counters["x_repaint"] = mean / g_repaintSeconds;
 }

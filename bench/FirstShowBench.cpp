@@ -5,7 +5,7 @@
 // loaded by its loader into the texture pages, pushed and painted. The
 // counter "x_menu" is the radio's time over the menu's.
 #include "BenchFrame.h"
-#include "Lib_cpp/kernel/Kernel.h"
+#include "ManualTime.h"
 #include "Source/devices/tuner/BridgeDevice.h"
 #include "Source/devices/tuner/TunerPort.h"
 #include "Source/gate/GateEgl.h"
@@ -22,7 +22,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -65,9 +64,7 @@ struct Unit {
     {
         if (!bench.Ready())
             return;
-        std::filesystem::copy(std::string(WREN_ASSETS_UNIT) + "/NAND", bench.root + "/NAND",
-                              std::filesystem::copy_options::recursive
-                                  | std::filesystem::copy_options::overwrite_existing);
+        bench.TakeUnitPictures();
         FillUnitFonts(bench.frame->GetFontTable(), g_nFontIndex);
         if (!gate::GateEgl::Init())
             return;
@@ -83,23 +80,6 @@ struct Unit {
             model->Release();
         center.reset();
         platform::Screen::Get().RemoveVideoPlane(platform::kGateLayerPlane);
-    }
-    void Pump() const
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-    }
-    // Pushes the page as the screen layer and paints the window; the
-    // seconds it took from before the page was made (start).
-    double Show(IxElement* page, Clock::time_point start)
-    {
-        bench.frame->PushLayer(page, nullptr, IXLAYER_SCREEN);
-        bench.Repaint();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        bench.frame->PopLayer(kScreenId);
-        Pump();
-        return seconds;
     }
 };
 
@@ -118,8 +98,7 @@ void BM_MenuFirstShow(benchmark::State& state)
         state.SkipWithError("no frame window or no EGL");
         return;
     }
-    double total = 0;
-    for (auto _ : state) {
+    g_menuSeconds = ManualMean(state, [&unit] {
         {
             auto lock = gate::GateGL::Lock();
             gate::GateTexture::ResetAtlases();
@@ -131,11 +110,8 @@ void BM_MenuFirstShow(benchmark::State& state)
         for (int group = 1; group <= gate::GateLoaderThread::kGroupCount; ++group)
             sheet->Loader().WaitUntilResFinished(group, INFINITE);
         sheet->Loader().Stop(INFINITE);
-        const double seconds = unit.Show(sheet, start);
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    g_menuSeconds = total / static_cast<double>(state.iterations());
+        return unit.bench.ShowOnce(sheet, kScreenId, start);
+    });
 }
 BENCHMARK(BM_MenuFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -146,19 +122,15 @@ void BM_FmScreenFirstShow(benchmark::State& state)
         state.SkipWithError("no frame window or no EGL");
         return;
     }
-    double total = 0;
-    for (auto _ : state) {
+    const double mean = ManualMean(state, [&unit] {
         const auto start = Clock::now();
         auto* sheet = new CFMRadioSheet(unit.model);
         IxElementParams params{};
         params.Clear();
         params.Set(0, 0, 800, 480, kScreenId, 0);
         sheet->Create(&params);
-        const double seconds = unit.Show(sheet, start);
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    const double mean = total / static_cast<double>(state.iterations());
+        return unit.bench.ShowOnce(sheet, kScreenId, start);
+    });
     if (g_menuSeconds > 0)
         state.counters["x_menu"] = mean / g_menuSeconds;
 }

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,17 +44,6 @@ public:
     }
 };
 
-void CopyPictures(const std::string& root)
-{
-    namespace fs = std::filesystem;
-    for (const char* folder : {"Multi media", "Basic"}) {
-        const fs::path from = fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / folder;
-        const fs::path to = fs::path(root) / "NAND" / "Wren" / "Images" / folder;
-        fs::create_directories(to.parent_path());
-        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-}
-
 void BM_PlayListFling(benchmark::State& state)
 {
     BenchFrame bench;
@@ -63,7 +51,7 @@ void BM_PlayListFling(benchmark::State& state)
         state.SkipWithError("no frame window");
         return;
     }
-    CopyPictures(bench.root);
+    bench.TakeUnitPictures({"Multi media", "Basic"});
     auto* model = new FolderModel;
     IxString folder(u"\\SD Card\\Music\\All");
     auto* page = new CPlayListPage(model, &folder);

@@ -6,11 +6,14 @@
 #include "Lib_cpp/core/Draw.h"
 #include "Lib_cpp/core/Window.h"
 #include "Lib_cpp/frame/KernelFrame.h"
+#include "Lib_cpp/kernel/Kernel.h"
 #include "platform/ui/Window.h"
 #include "platform/unit/Unit.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 class BenchFrame {
@@ -55,6 +58,45 @@ public:
     {
         InvalidateRect(hwnd, nullptr, FALSE);
         UpdateWindow(hwnd);
+    }
+    // The unit's pictures under the root, as the unit keeps them: the
+    // named folders of NAND/Wren/Images, or all of NAND when none is named.
+    void TakeUnitPictures(std::initializer_list<const char*> folders = {}) const
+    {
+        namespace fs = std::filesystem;
+        const fs::path from = fs::path(WREN_ASSETS_UNIT) / "NAND";
+        const fs::path to = fs::path(root) / "NAND";
+        constexpr auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+        if (folders.size() == 0)
+            fs::copy(from, to, options);
+        for (const char* folder : folders) {
+            const fs::path images = fs::path("Wren") / "Images" / folder;
+            fs::create_directories(to / images);
+            fs::copy(from / images, to / images, options);
+        }
+    }
+    // Runs what the kernel and the window have queued until nothing is left.
+    static void Settle()
+    {
+        for (int i = 0; i < 2; ++i) {
+            if (IxKernel* kernel = IxGetKernel())
+                kernel->DrainQueue();
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);
+        }
+    }
+    // Pushes the screen as the screen layer and paints the window; the
+    // seconds from start (taken before the screen was made) to the painted
+    // window. The screen (its id) is taken down again afterwards.
+    double ShowOnce(IxElement* screen, int id, std::chrono::steady_clock::time_point start) const
+    {
+        frame->PushLayer(screen, nullptr, IXLAYER_SCREEN);
+        Repaint();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        frame->PopLayer(id);
+        Settle();
+        return seconds;
     }
 
     static constexpr const char16_t* kClass = u"BenchFrameClass";
