@@ -24,8 +24,7 @@ const DWORD kBroadcastListen[] = {
     0,
 };
 
-// The bridges' mode and worker priority.
-constexpr int kBroadcastBridgeMode = 71;
+// The bridges' worker priority.
 constexpr int kBroadcastThreadPriority = 3;
 // The video rectangles of video mode 0 and 1.
 constexpr RadioRect kFullVideo = {0, 0, 800, 480};
