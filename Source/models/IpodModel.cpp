@@ -3,6 +3,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/CodeRanges.h"
 #include "Source/base/DeviceSourceCodes.h"
+#include "Source/base/IpodFlags.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/DataNode.h"
@@ -82,6 +83,8 @@ BOOL CiPodModel::IsIpodAttached()
 void CiPodModel::SetAttached()
 {
     g_attached = TRUE;
+    // An iPod that comes opens its music first.
+    s_fiPodAttached = 1;
 }
 
 void CiPodModel::ClearSharedState()
@@ -255,7 +258,9 @@ int CiPodModel::CurrentListCount() const
 
 void CiPodModel::IPodSetShuffle(BOOL on, BOOL rebuild)
 {
-    m_bShuffle = on ? TRUE : FALSE;
+    // The mode is kept as given (1 and 2 are both on), so that the screens
+    // can step through the modes.
+    m_bShuffle = on;
     if (!m_bShuffle)
         m_shuffle.SetPosition(-1);
     GetBridgeStatus(static_cast<int>(IpodInfo::SingleTrack), m_bShuffle);

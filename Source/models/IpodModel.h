@@ -34,8 +34,8 @@ public:
     void Reset() override;
 
     // ---- The shuffle order ----
-    // on: the iPod plays one track at a time, the model orders them; off:
-    // the iPod plays the list. rebuild: the order starts again from the
+    // on (a shuffle mode, 1 or 2): the iPod plays one track at a time, the
+    // model orders them; off (0): the iPod plays the list. rebuild: the order starts again from the
     // current track.
     void IPodSetShuffle(BOOL on, BOOL rebuild);
     // Orders the current list (see CiPodShuffle::Build); first -1: the

@@ -4,9 +4,9 @@
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Source/ui/PIPCodes.h"
 
-CPIPControlPage::CPIPControlPage() : CVideoPlanePanel(kIdleMs)
+CPIPControlPage::CPIPControlPage(int restartCode) : CVideoPlanePanel(kIdleMs), m_nRestartCode(restartCode)
 {
-    m_filter[0] = IxActionWord(PIP_RESTARTIDLE, AEV_DEFAULT);
+    m_filter[0] = IxActionWord(restartCode, AEV_DEFAULT);
 }
 
 CPIPControlPage::~CPIPControlPage()
@@ -25,7 +25,7 @@ LRESULT CPIPControlPage::OnEvent(int code, LPARAM param)
 
 int CPIPControlPage::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    if (code == PIP_RESTARTIDLE && kind == AEV_DEFAULT) {
+    if (code == m_nRestartCode && kind == AEV_DEFAULT) {
         RestartTimer();
         return 0;
     }

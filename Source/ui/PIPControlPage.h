@@ -7,11 +7,14 @@
 // User-interface thread only.
 #pragma once
 
+#include "Source/ui/PIPCodes.h"
 #include "Source/ui/VideoPlanePanel.h"
 
 class CPIPControlPage : public CVideoPlanePanel {
 public:
-    CPIPControlPage();
+    // restartCode: the action that restarts the idle time (the screens'
+    // 12802 unless told).
+    explicit CPIPControlPage(int restartCode = PIP_RESTARTIDLE);
     ~CPIPControlPage() override;
 
     // Listens to the restart action while attached.
@@ -22,5 +25,6 @@ public:
     static constexpr int kIdleMs = 5000;
 
 private:
+    int m_nRestartCode;
     DWORD m_filter[2] = {};
 };

@@ -119,3 +119,32 @@ enum : int {
     BTPIP_FONT = 48,
     BTPIP_STOPPED = 1,
 };
+
+// The iPod picture-in-picture screen (page 5321) and its music and video
+// pages: the frame's no-iPod background and message line, the pages' own
+// elements, the keys they add to the PIP keys, their fonts (slots of the
+// unit's font table) and their timers.
+enum : int {
+    IPODPIP_BACKGROUND = 12951,
+    IPODPIP_NOIPOD = 12952,
+    IPODPIP_MESSAGE = 12953,
+    IPODPIP_READING = 12954,
+    IPODPIP_INFOPANEL = 12955,
+    IPODPIP_TITLE = 12956,
+    IPODPIP_RESTARTIDLE = 12925,                // restarts the video page's control page idle time
+    IPODPIP_WAITVIEW = FID_POPUP_NOSAVER2,      // the iPod screens' wait view (12907)
+    IPODPIP_KEYREPEAT = FID_EXT_IPODVOICE06,    // 10165: the repeat step
+    IPODPIP_KEYSHUFFLE = KEY_REMOTE_RANDOMHELD, // 10136: the shuffle step (music page)
+    IPODPIP_FONTMESSAGE = 61,                   // 24 px white
+    IPODPIP_FONTTITLE = 36,                     // 18 px white
+    IPODPIP_FONTTIME = 48,                      // 20 px white
+    IPODPIP_FONTVIDEO = 49,                     // 20 px white, plain
+    IPODPIP_FONTNAME = 52,                      // 22 px white
+    IPODPIP_FONTSTEP = 54,                      // 22 px yellow: a stepped name
+    IPODPIP_FONTPLAYNEW = 53,                   // 22 px red: the name about to play
+    IPODPIP_FONTPLAYNEWVIDEO = 56,              // 22 px red, plain
+    IPODPIP_STEPMS = 500,                       // the last step plays after this
+    IPODPIP_MUSICNAMEMS = 2000,                 // the name stays this long (music)
+    IPODPIP_VIDEONAMEMS = 3000,                 // and (video)
+    IPODPIP_NOFILEMS = 1500,                    // the no-file message stands this long
+};
