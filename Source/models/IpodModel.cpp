@@ -255,7 +255,7 @@ int CiPodModel::CurrentListCount() const
 
 void CiPodModel::IPodSetShuffle(BOOL on, BOOL rebuild)
 {
-    m_bShuffle = on ? TRUE : FALSE;
+    m_bShuffle = on == kShuffleAlbums ? kShuffleAlbums : (on ? TRUE : FALSE);
     if (!m_bShuffle)
         m_shuffle.SetPosition(-1);
     GetBridgeStatus(static_cast<int>(IpodInfo::SingleTrack), m_bShuffle);
