@@ -159,6 +159,9 @@ TEST_F(IpodShell, TheIpodScreenBrowsesAndPlaysAndTellsThePulledIpod)
 TEST_F(IpodShell, TheMenusIpodActionOpensTheIpodScreen)
 {
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    // The models stop the iPod at the end on this thread, waiting out its
+    // replies: the clock follows those waits.
+    ClockFollower follower(clock);
     Console({"ipod", "attach", WREN_DEMO_CARD});
     PushGlobalAction(FID_IPOD, AEV_DEFAULT, 0); // what the 3D menu's iPod button queues
     EXPECT_TRUE(RunUntil([&] { return core->GetShownView() == FID_IPOD; }, 5000)) << Status();
