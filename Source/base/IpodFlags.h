@@ -14,10 +14,13 @@ inline DWORD s_fiPodAttached = 1;
 inline DWORD s_fiPodNoPlayableFile = 0;
 // Set when a music page found no song the iPod can play.
 inline DWORD s_fiPodNoMusicFile = 0;
+// A switch between the music and the video page began and the page it goes
+// to has not come up yet: further switches are ignored.
+inline DWORD s_fiPodModeChanging = 0;
 
 // Every word back to its value at start.
 inline void ResetIpodFlags()
 {
     s_fiPodAttached = 1;
-    s_fiPodNoPlayableFile = s_fiPodNoMusicFile = 0;
+    s_fiPodNoPlayableFile = s_fiPodNoMusicFile = s_fiPodModeChanging = 0;
 }

@@ -258,9 +258,7 @@ int CiPodModel::CurrentListCount() const
 
 void CiPodModel::IPodSetShuffle(BOOL on, BOOL rebuild)
 {
-    // The mode is kept as given (1 and 2 are both on), so that the screens
-    // can step through the modes.
-    m_bShuffle = on;
+    m_bShuffle = on == kShuffleAlbums ? kShuffleAlbums : (on ? TRUE : FALSE);
     if (!m_bShuffle)
         m_shuffle.SetPosition(-1);
     GetBridgeStatus(static_cast<int>(IpodInfo::SingleTrack), m_bShuffle);

@@ -34,9 +34,11 @@ public:
     void Reset() override;
 
     // ---- The shuffle order ----
-    // on (a shuffle mode, 1 or 2): the iPod plays one track at a time, the
-    // model orders them; off (0): the iPod plays the list. rebuild: the order starts again from the
-    // current track.
+    // on: the iPod plays one track at a time, the model orders them; off:
+    // the iPod plays the list. kShuffleAlbums is kept as such (the screens
+    // show it apart) and orders the tracks as any other on does. rebuild:
+    // the order starts again from the current track.
+    static constexpr int kShuffleAlbums = 2;
     void IPodSetShuffle(BOOL on, BOOL rebuild);
     // Orders the current list (see CiPodShuffle::Build); first -1: the
     // current track.

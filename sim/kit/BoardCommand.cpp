@@ -491,6 +491,7 @@ std::vector<BoardView> BoardViews()
         {5205, "AM radio"},
         {5218, "DMB television"},
         {5301, "AUX"},
+        {5321, "iPod"},
         {5341, "DVD"},
         {5361, "Bluetooth"},
         {5401, "the rear camera"},

@@ -5,6 +5,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/screens/media/AuxSheet.h"
 #include "Source/screens/media/DualZoneSheet.h"
+#include "Source/screens/media/IpodSheet.h"
 #include "Source/screens/media/Movie.h"
 #include "Source/screens/media/MoviePIP.h"
 #include "Source/screens/media/Music.h"
@@ -21,6 +22,7 @@ constexpr CScreenEntry kMediaScreens[] = {
     {FID_DUALZONE, NewCreatedScreen<CDualZoneSheet>, FID_NONE, ScreenHistory::Kept},
     {FID_DVD, NewCreatedScreen<CDVDMainSheet>, FID_GROUP_DVD, ScreenHistory::Kept},
     {FID_AUX, NewCreatedScreen<CAuxSheet>, FID_NONE, ScreenHistory::Kept},
+    {FID_IPOD, NewCreatedScreen<CiPodSheet>, FID_NONE, ScreenHistory::Kept},
     LayerClosedByCamera(MUS_STORAGEBAR), // closed while the rear camera shows
 };
 

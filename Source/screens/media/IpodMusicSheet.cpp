@@ -1,0 +1,714 @@
+#include "Source/screens/media/IpodMusicSheet.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/IpodFlags.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/base/UnitLink.h"
+#include "Source/devices/DataNode.h"
+#include "Source/models/IpodModel.h"
+#include "Source/models/ModelCenterBase.h"
+#include "Source/screens/media/IpodBusyViews.h"
+#include "Source/screens/media/IpodMusicParts.h"
+#include "Source/screens/media/MediaParts.h"
+#include "Source/screens/media/MediaScreenCodes.h"
+#include "Source/ui/EqPresetPanel.h"
+#include "Source/ui/IpodListSheet.h"
+#include "Source/ui/StatusIndicators.h"
+#include "platform/base/Debug.h"
+#include "platform/io/ConnectionDriver.h"
+#include "platform/io/RawDisk.h"
+
+#include <new>
+#include <string>
+
+namespace {
+
+using namespace mediafont;
+
+constexpr int kTitleDelayMs = 10000;
+constexpr int kMarqueeStepMs = 100;
+constexpr int kPreviewFont = FONT_HELD;
+constexpr int kLargeMessageFont = 54; // 22 px yellow
+
+IxImage* Ipod(const char16_t* file, int frames)
+{
+    std::u16string path(u"\\NAND\\Wren\\Images\\ipod\\");
+    path += file;
+    return MediaPicture(path.c_str(), frames);
+}
+
+const WCHAR* const kModeIcons[] = {
+    u"\\NAND\\Wren\\Images\\ipod\\ipod_1rpt.bmp",
+    u"\\NAND\\Wren\\Images\\ipod\\ipod_rdm.bmp",
+    u"\\NAND\\Wren\\Images\\ipod\\ipod_albumrdm.bmp",
+};
+
+IxView* NewPanel(int id, const RECT& box)
+{
+    auto* view = new (std::nothrow) IxView;
+    if (!view)
+        return nullptr;
+    IxElementParams place{};
+    place.Clear();
+    place.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, 0);
+    view->Create(&place);
+    return view;
+}
+
+void AddButtonBar(IxView* panel)
+{
+    IxView* bar = NewPanel(0, MediaBox(0, 413, 661, 67));
+    if (!bar)
+        return;
+    const struct {
+        int id;
+        int x;
+        int width;
+        const char16_t* file;
+    } buttons[] = {
+        {IPM_SEARCH, 0, 98, u"ipod_bbtn_search_all.bmp"}, {IPM_PREVIOUS, 98, 93, u"ipod_bbtn_re_all.bmp"},
+        {IPM_REWIND, 191, 93, u"ipod_bbtn_rere_all.bmp"}, {IPM_PLAY, 284, 93, u"ipod_bbtn_play_all.bmp"},
+        {IPM_PAUSE, 284, 93, u"ipod_bbtn_pause_all.bmp"}, {IPM_FASTFORWARD, 377, 93, u"ipod_bbtn_ffff_all.bmp"},
+        {IPM_NEXT, 470, 93, u"ipod_bbtn_ff_all.bmp"},     {IPM_INFO, 563, 98, u"ipod_bbtn_info_all.bmp"},
+    };
+    for (const auto& b : buttons)
+        AddMediaButton(bar, b.id, MediaBox(b.x, 0, b.width, 67), Ipod(b.file, 2));
+    panel->AddChild(bar);
+}
+
+IxString CounterText(int number, int total)
+{
+    const std::string text = std::to_string(number) + "/" + std::to_string(total);
+    return IxString(std::u16string(text.begin(), text.end()).c_str());
+}
+
+BOOL InRange(int v, int low, int high)
+{
+    return v >= low && v <= high;
+}
+
+// The connection status block of "CST1:": whether it was read, and the
+// iPod's word in it.
+BOOL ReadIpodWord(DWORD* word)
+{
+    BYTE status[kTiltStatusSize] = {};
+    DWORD got = 0;
+    if (!GetUnitLink().m_hConnection.Ioctl(static_cast<DWORD>(ConnectionIoctl::TiltStatus), nullptr, 0, status,
+                                           sizeof(status), &got)
+        || got < kTiltIpodWordOffset + 4)
+        return FALSE;
+    *word = platform::GetRawWord(status + kTiltIpodWordOffset);
+    return TRUE;
+}
+
+// The model center's state of the iPod (1: absent); 0 without a center.
+int IpodDeviceState()
+{
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    return center ? center->GetState(DEVNO_IPOD) : 0;
+}
+
+} // namespace
+
+BOOL IsModelReadyOnMainPage(const IxSheet* sheet, const IxSourceModel* model)
+{
+    if (!sheet || !model || !model->HasVideoLayout())
+        return FALSE;
+    const int page = sheet->GetActivePageId();
+    return page == 0 || page == IXPAGE_A_FIRST || page == IXPAGE_B_FIRST;
+}
+
+CiPodMusicSheet::CiPodMusicSheet(CiPodModel* model) : CSourceSheet(kMessageTime, kRefreshMs, nullptr)
+{
+    m_pModel = IxRef<IxSourceModel>::Adopt(model);
+    SetId(FID_IPOD_MUSIC);
+    AddIconIndicator(IPM_ICON_REPEATONE, IPM_MODEICON, 0, 0);
+    AddIconIndicator(IPM_ICON_SHUFFLESONGS, IPM_MODEICON, 1, 0);
+    AddIconIndicator(IPM_ICON_SHUFFLEALBUMS, IPM_MODEICON, 2, 0);
+    int i = 0;
+    const int keys[] = {IPM_FASTFORWARD, IPM_REWIND,         MUS_KEY_SEEKUP,    MUS_KEY_SEEKDOWN,
+                        MUS_KEY_SWNEXT,  MUS_KEY_SWPREVIOUS, MUS_KEY_PLAYPAUSE, MUS_KEY_RANDOM,
+                        MUS_KEY_REPEAT,  MUS_KEY_NEXT,       MUS_KEY_PREVIOUS,  KEY_REMOTE_DISPLAYHELD};
+    for (int code : keys)
+        m_heard[i++] = IxActionWord(code, 0);
+    for (int code : {int{IPM_INFO}, int{IPI_TITLE}, int{IPM_STOPWORK}})
+        m_heard[i++] = IxActionWord(code, AEV_DEFAULT);
+    m_heard[i] = 0;
+}
+
+CiPodMusicSheet::~CiPodMusicSheet()
+{
+    Listen(FALSE);
+}
+
+CiPodModel* CiPodMusicSheet::GetIpodModel() const
+{
+    return dynamic_cast<CiPodModel*>(m_pModel.Get());
+}
+
+CiPodReadingPanel* CiPodMusicSheet::GetReadingPanel() const
+{
+    auto* frame = dynamic_cast<IxView*>(GetParent());
+    return frame ? dynamic_cast<CiPodReadingPanel*>(frame->FindChildDeep(IPR_PANEL)) : nullptr;
+}
+
+int CiPodMusicSheet::OnCreate(const IxElementParams* params)
+{
+    if (!m_pModel)
+        m_pModel = IxRef<IxSourceModel>::Adopt(GetiPodMusicModel());
+    return CSourceSheet::OnCreate(params);
+}
+
+void CiPodMusicSheet::BuildChildren()
+{
+    if (IxView* panel = NewPanel(IPM_PLAYPANEL, MediaBox(0, 0, Width(), Height()))) {
+        PlaceMediaElement(panel, new (std::nothrow) CIndicatorBar, 0, MediaBox(0, 0, 800, 75));
+        AddMediaPicture(panel, 0, MediaBox(0, 6, 183, 62), Ipod(u"ipod_music_title_bg.bmp", 1));
+        AddMediaButton(panel, MUS_TITLEMODE, MediaBox(669, 11, 125, 54),
+                       MediaPicture(MultiMediaPath(u"title_mode_all.bmp").Text(), 2));
+        AddMediaPicture(panel, 0, MediaBox(661, 75, 139, 405),
+                        MediaPicture(u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_1.bmp", 1));
+        AddMediaButton(panel, IPM_PIP, MediaBox(661, 75, 139, 66),
+                       MediaPicture(MultiMediaPath(u"pip_all.bmp").Text(), 2));
+        AddMediaButton(panel, IPM_VIDEO, MediaBox(661, 141, 139, 68), Ipod(u"ipod_mbtvideo_all.bmp", 2));
+        AddMediaButton(panel, IPM_REPEAT, MediaBox(661, 209, 139, 68), Ipod(u"ipod_rpt_all.bmp", 2));
+        AddMediaButton(panel, IPM_SHUFFLE, MediaBox(661, 277, 139, 68), Ipod(u"ipod_rdm_all.bmp", 2));
+        AddMediaPicture(panel, 0, MediaBox(0, 75, 661, 338), Ipod(u"ipod_music_subbg.bmp", 1));
+        AddMediaText(panel, MSC_INFO1, MediaBox(59, 298, 337, 19), FONT_TITLE);
+        AddMarquee(panel, IPM_TITLE, MediaBox(59, 332, 337, 19), FONT_TITLE, kTitleDelayMs, kMarqueeStepMs);
+        AddMediaText(panel, IPM_COUNTER, MediaBox(407, 332, 87, 20), FONT_SMALL, IXF_VCENTER | IXF_HEND);
+        PlaceMediaElement(panel, new (std::nothrow) CiPodProgressBar(m_pModel), 0, MediaBox(27, 369, 467, 9));
+        AddMediaText(panel, MSC_POSITION, MediaBox(26, 382, 200, 19), FONT_SMALL);
+        AddMediaText(panel, MSC_LENGTH, MediaBox(294, 382, 200, 19), FONT_SMALL, IXF_VCENTER | IXF_HEND);
+        PlaceMediaElement(panel, new (std::nothrow) CEqPresetPanel(0), 0, MediaBox(540, 313, 111, 47));
+        AddIconElement(panel, IPM_MODEICON, MediaBox(540, 370, 111, 30), kModeIcons, 3, IXF_HIDDEN);
+        AddButtonBar(panel);
+        AddPage(panel);
+        SetActivePage(panel, 0, 0);
+    }
+    if (auto* list = new (std::nothrow) CiPodListSheet(GetIpodModel())) {
+        IxElementParams place{};
+        place.Clear();
+        place.Set(0, 0, Width(), Height(), IPM_LISTPAGE, 0);
+        list->Create(&place);
+        AddPage(list);
+    }
+}
+
+void CiPodMusicSheet::Listen(BOOL on)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (!kernel || on == m_bListening)
+        return;
+    if (on) {
+        kernel->Subscribe(IPM_REPEAT, this);
+        kernel->Subscribe(IPM_SHUFFLE, this);
+        kernel->AddListener(m_heard, this);
+    } else {
+        kernel->Unsubscribe(IPM_REPEAT, this);
+        kernel->Unsubscribe(IPM_SHUFFLE, this);
+        kernel->RemoveListener(m_heard, this);
+    }
+    m_bListening = on;
+}
+
+LRESULT CiPodMusicSheet::OnEvent(int code, LPARAM param)
+{
+    switch (code) {
+    case IXEV_ATTACHED:
+        Listen(TRUE);
+        s_fiPodAttached = 1;
+        break;
+    case IXEV_PAUSED:
+        RefreshPlayModeIcons();
+        ShowTrackNumber();
+        s_fiPodModeChanging = 0;
+        break;
+    case IXEV_DETACHED:
+        KillElementTimer(this, 0);
+        m_nSearchEndLeft = 0;
+        Listen(FALSE);
+        break;
+    case IXEV_TIMER:
+        if (OnOwnTimer(static_cast<UINT_PTR>(param)))
+            return 1;
+        break;
+    default:
+        break;
+    }
+    const LRESULT r = CSourceSheet::OnEvent(code, param);
+    if (code == IXEV_CHILDRENATTACHED)
+        RefreshPlayModeIcons();
+    return r;
+}
+
+BOOL CiPodMusicSheet::OnOwnTimer(UINT_PTR id)
+{
+    if (id == MessageTimerId() && IsMessageTimerRunning()) {
+        KillElementTimer(this, id);
+        PopLayerLater(IPM_MESSAGELAYER);
+        return FALSE; // the model sheet ends its message as well
+    }
+    if (id == PollTimerId()) {
+        KillElementTimer(this, id);
+        PollConnection();
+        return TRUE;
+    }
+    if (id == SelectTimerId()) {
+        SelectPending();
+        return TRUE;
+    }
+    if (id == HoldTimerId()) {
+        IxLockGuard hold(m_lock);
+        KillElementTimer(this, id);
+        m_nPending = -1;
+        return TRUE;
+    }
+    if (id == NoFileTimerId() || id == SecondSwitchTimerId()) {
+        KillElementTimer(this, id);
+        if (CiPodReadingPanel* panel = GetReadingPanel(); panel && id == NoFileTimerId())
+            panel->SetMessageFont(FONT_MESSAGE);
+        if (id == SecondSwitchTimerId() || !s_fiPodNoPlayableFile)
+            PushGlobalAction(FID_IPOD_VIDEO, AEV_DEFAULT, 0);
+        return TRUE;
+    }
+    if (id == SearchEndTimerId()) {
+        EndSearch();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CiPodMusicSheet::PollConnection()
+{
+    if (m_pModel && m_pModel->IsDeviceReady()) {
+        CSourceSheet::OnEvent(IXEV_TIMER, static_cast<LPARAM>(PollTimerId()));
+        return;
+    }
+    // Looked at again every 500 ms until the status driver reports the
+    // iPod: then the attach is queued once, when the model center still
+    // counts the iPod absent.
+    DWORD word = 0;
+    if (!ReadIpodWord(&word))
+        return;
+    if (word != 0 && IxModelCenter::GetInstance() && IpodDeviceState() == 1) {
+        PushGlobalAction(IXA_DEVICENOTICE, AEV_ATTACH, DEVNO_IPOD);
+        return;
+    }
+    if (word == 0)
+        SetElementTimer(this, PollTimerId(), m_nPollInterval);
+}
+
+void CiPodMusicSheet::SelectPending()
+{
+    SetElementTimer(this, HoldTimerId(), m_nHoldTime);
+    auto* model = dynamic_cast<AuxModel*>(m_pModel.Get());
+    CDataNode* node = model ? model->GetTargetNode() : nullptr;
+    if (!node) {
+        KillElementTimer(this, SelectTimerId());
+        return;
+    }
+    {
+        IxLockGuard hold(m_lock);
+        if (!model->SelectTarget(node, m_nPending, TRUE))
+            return;
+    }
+    KillElementTimer(this, SelectTimerId());
+    if (IxElement* title = FindElement(IXFIND_ID, IPM_TITLE, nullptr, this, this))
+        title->SetProperty(IXP_FONT, MediaFont(FONT_TITLE));
+    PushGlobalAction(IPM_SHOWWAIT, AEV_DEFAULT, 0);
+}
+
+BOOL CiPodMusicSheet::IsWaitShown() const
+{
+    return IsLayerShown(FID_POPUP_NOSAVER2);
+}
+
+BOOL CiPodMusicSheet::IsHoldRunning() const
+{
+    IxKernel* kernel = IxGetKernel();
+    return kernel && kernel->IsTimerSet(const_cast<CiPodMusicSheet*>(this), HoldTimerId());
+}
+
+int CiPodMusicSheet::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    if (InRange(code, MUS_KEY_SEEKUP - 1, MUS_KEY_REPEAT + 1)
+        && IsKindOf(kind, {AEV_HOLDSTART, AEV_LONGPRESS, AEV_DEFAULT}) && !IsWaitShown())
+        MarkUpdate();
+    if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId())))
+        return OnModelNoticeOfIpod(kind, param);
+    int taken = OnKey(code, kind);
+    if (taken < 0)
+        taken = OnButton(code, kind);
+    if (taken >= 0)
+        return taken;
+    return CSourceSheet::ActionIsInvoked(code, kind, param);
+}
+
+int CiPodMusicSheet::OnModelNoticeOfIpod(int kind, LPARAM param)
+{
+    switch (kind) {
+    case SMN_PLAYOUTCOME: {
+        SetElementTimer(this, HoldTimerId(), m_nHoldTime);
+        PushGlobalAction(IPM_SHOWWAIT, AEV_DEFAULT, 0);
+        if (m_nPending == -1)
+            break;
+        if (param && InRange(GetStatusState(), MSS_NOMEDIA, MSS_CLOSINGREFRESH)) {
+            m_nStatus = MSS_IDLE;
+            CloseStatusPopup();
+        }
+        HideMessagePanels();
+        ShowPlayState(m_pModel->IsPlaying());
+        if (IxElement* bar = FindElement(IXFIND_ID, MSC_PROGRESS, nullptr, this, this))
+            bar->SetProperty(IXP_SLIDERNORANGE, -1);
+        if (IsModelReadyOnMainPage())
+            SwitchVideoPageGroup();
+        RepaintNow(FALSE);
+        return 1;
+    }
+    case SMN_LENGTH:
+        SetElementTimer(this, HoldTimerId(), m_nHoldTime);
+        PushGlobalAction(IPM_SHOWWAIT, AEV_DEFAULT, 0);
+        break;
+    case SMN_STOPPED:
+        return 0;
+    case IPC_REPEATONE:
+    case IPC_REPEATALL:
+    case AUXN_SHUFFLE:
+        RefreshPlayModeIcons();
+        return 1;
+    default:
+        break;
+    }
+    const int r = CSourceSheet::ActionIsInvoked(IxActionId(static_cast<DWORD>(m_pModel->GetModelId())), kind, param);
+    if (kind == SMN_PLAYMODE || kind == SMN_ORDERMODE || kind == SMN_TRACKNUMBER)
+        RefreshPlayModeIcons();
+    return r;
+}
+
+int CiPodMusicSheet::OnKey(int code, int kind)
+{
+    auto* model = dynamic_cast<AuxModel*>(m_pModel.Get());
+    const BOOL refused = IsWaitShown() && IsHoldRunning();
+    struct Mirror {
+        int key;
+        int button;
+        int queued;
+    };
+    switch (code) {
+    case MUS_KEY_SEEKUP:
+    case MUS_KEY_SEEKDOWN: {
+        const int button = code == MUS_KEY_SEEKUP ? IPM_FASTFORWARD : IPM_REWIND;
+        if (kind == AEV_HOLDSTART) {
+            SetChildPressed(this, button, TRUE, TRUE);
+            if (model)
+                model->SendCommand(code == MUS_KEY_SEEKUP ? IPC_FASTFORWARD : IPC_REWIND, 0);
+            return 1;
+        }
+        if (IsKindOf(kind, {AEV_SHORTEND, AEV_LONGEND})) {
+            SetChildPressed(this, button, FALSE, TRUE);
+            m_nSearchEndLeft = kSearchEndTries;
+            EndSearch();
+            return 1;
+        }
+        return 0;
+    }
+    case MUS_KEY_SWNEXT:
+    case MUS_KEY_NEXT:
+    case MUS_KEY_SWPREVIOUS:
+    case MUS_KEY_PREVIOUS: {
+        if (!IsKindOf(kind, {AEV_SHORTEND, AEV_HOLDREPEAT, AEV_LONGEND}))
+            return 0;
+        const BOOL next = code == MUS_KEY_SWNEXT || code == MUS_KEY_NEXT;
+        if (refused)
+            SetChildPressed(this, next ? IPM_NEXT : IPM_PREVIOUS, FALSE, TRUE);
+        else
+            PushGlobalAction(next ? IPM_NEXT : IPM_PREVIOUS, AEV_DEFAULT, 0);
+        return 1;
+    }
+    case MUS_KEY_PLAYPAUSE:
+    case MUS_KEY_RANDOM:
+    case MUS_KEY_REPEAT: {
+        if (kind != AEV_HOLDSTART)
+            return 0;
+        int button = IPM_REPEAT;
+        if (code == MUS_KEY_PLAYPAUSE)
+            button = MUS_KEY_PLAYPAUSE;
+        else if (code == MUS_KEY_RANDOM)
+            button = IPM_SHUFFLE;
+        if (refused) {
+            SetChildPressed(this, button, FALSE, TRUE);
+            return 1;
+        }
+        if (code == MUS_KEY_PLAYPAUSE)
+            PushGlobalAction(m_pModel && m_pModel->IsPlaying() ? IPM_PAUSE : IPM_PLAY, AEV_DEFAULT, 0);
+        else
+            PushGlobalAction(button, AEV_DEFAULT, 0);
+        return 1;
+    }
+    default:
+        return -1;
+    }
+}
+
+int CiPodMusicSheet::OnButton(int code, int kind)
+{
+    auto* model = dynamic_cast<AuxModel*>(m_pModel.Get());
+    switch (code) {
+    case IPM_FASTFORWARD:
+    case IPM_REWIND:
+        if (kind == AEV_PRESSED) {
+            if (model)
+                model->SendCommand(code == IPM_FASTFORWARD ? IPC_FASTFORWARD : IPC_REWIND, 0);
+            return 1;
+        }
+        if (IsKindOf(kind, {AEV_RELEASEDINSIDE, AEV_RELEASEDIDLE})) {
+            m_nSearchEndLeft = kSearchEndTries;
+            EndSearch();
+            return 1;
+        }
+        return kind == AEV_DEFAULT ? 1 : 0;
+    case IPM_PREVIOUS:
+    case IPM_NEXT:
+        if (kind != AEV_DEFAULT)
+            return -1;
+        if (!IsWaitShown() && !IsHoldRunning())
+            PreviewTrack(code == IPM_NEXT ? 1 : 0);
+        return 1;
+    case IPM_SHUFFLE:
+        if (kind != AEV_DEFAULT)
+            return -1;
+        StepShuffle();
+        return 1;
+    case IPM_REPEAT:
+        if (kind != AEV_DEFAULT)
+            return -1;
+        StepRepeat();
+        return 1;
+    case IPM_INFO:
+        ShowIpodInfoPopup(this, model);
+        return 1;
+    case IPM_STOPWORK:
+        ShowPageA();
+        return 1;
+    default:
+        return -1;
+    }
+}
+
+void CiPodMusicSheet::EndSearch()
+{
+    KillElementTimer(this, SearchEndTimerId());
+    auto* model = dynamic_cast<AuxModel*>(m_pModel.Get());
+    if (!model || m_nSearchEndLeft <= 0)
+        return;
+    --m_nSearchEndLeft;
+    if (model->SendCommand(IPC_SEARCHEND, 0)) {
+        m_nSearchEndLeft = 0;
+        return;
+    }
+    if (m_nSearchEndLeft > 0)
+        SetElementTimer(this, SearchEndTimerId(), m_nSearchEndInterval);
+}
+
+void CiPodMusicSheet::SetTitle(const IxString& text, int fontSlot)
+{
+    if (IxElement* title = FindElement(IXFIND_ID, IPM_TITLE, nullptr, this, this)) {
+        title->SetProperty(IXP_FONT, MediaFont(fontSlot));
+        IxString held(text);
+        title->SetProperty(IXP_TEXTNOW, reinterpret_cast<LPARAM>(&held));
+    }
+}
+
+void CiPodMusicSheet::PreviewTrack(int next)
+{
+    CiPodModel* model = GetIpodModel();
+    CDataNode* node = model ? model->GetTargetNode() : nullptr;
+    if (!node)
+        return;
+    {
+        IxLockGuard hold(m_lock);
+        const BOOL shuffle = model->IPodGetShuffleMode() != 0;
+        const int count = node->GetTotalCount();
+        int index = m_nPending;
+        if (index == -1)
+            index = shuffle ? model->IPodGetShufflePos() : model->GetTrackNumber();
+        else if (shuffle)
+            index = model->IPodGetShufflePos();
+        if (index != -1) {
+            index = next ? index + 1 : (index > 0 ? index - 1 : count - 1);
+            if (index >= count || index >= node->GetItemCount())
+                index = 0;
+        }
+        int track = index;
+        if (shuffle) {
+            track = model->IPodGetShuffledTrack(index);
+            if (track == -1 || track >= node->GetItemCount()) {
+                KillElementTimer(this, SelectTimerId());
+                if (IxElement* title = FindElement(IXFIND_ID, IPM_TITLE, nullptr, this, this))
+                    title->SetProperty(IXP_FONT, MediaFont(FONT_TITLE));
+                PushGlobalAction(IPM_SHOWWAIT, AEV_DEFAULT, 0);
+                return;
+            }
+        }
+        if (track < 0)
+            return;
+        if (const IxString* name = node->ItemAt(track))
+            SetTitle(*name, kPreviewFont);
+        SetChildText(this, IPM_COUNTER, CounterText(index + 1, count), TRUE);
+        if (shuffle)
+            model->IPodSetShufflePos(index);
+        m_nPending = track;
+    }
+    SetElementTimer(this, SelectTimerId(), m_nSelectDelay);
+}
+
+int CiPodMusicSheet::GetShuffleStep() const
+{
+    CiPodModel* model = GetIpodModel();
+    return model ? model->IPodGetShuffleMode() : 0;
+}
+
+void CiPodMusicSheet::StepShuffle()
+{
+    CiPodModel* model = GetIpodModel();
+    if (!model)
+        return;
+    // Repeat one and shuffle exclude each other: repeat all first.
+    if (model->GetBridgeStatus(IPQ_REPEAT, 0) == 1) {
+        if (!model->SendCommand(IPC_REPEATALL, 0))
+            return;
+        PushGlobalAction(IPM_SHOWWAIT, AEV_DEFAULT, 0);
+    }
+    model->IPodSetShuffle((model->IPodGetShuffleMode() + 1) % 3, TRUE);
+    ShowTrackNumber();
+    RefreshPlayModeIcons();
+}
+
+void CiPodMusicSheet::StepRepeat()
+{
+    CiPodModel* model = GetIpodModel();
+    if (!model)
+        return;
+    const int repeat = model->GetBridgeStatus(IPQ_REPEAT, 0);
+    const int command = repeat == 1 ? IPC_REPEATALL : (repeat == 2 ? IPC_REPEATONE : 0);
+    const BOOL accepted = command != 0 && model->SendCommand(command, 0);
+    if (model->IPodGetShuffleMode()) {
+        model->IPodSetShuffle(FALSE, TRUE);
+        ShowTrackNumber();
+    }
+    if (accepted)
+        PushGlobalAction(IPM_SHOWWAIT, AEV_DEFAULT, 0);
+    RefreshPlayModeIcons();
+}
+
+void CiPodMusicSheet::RefreshPlayModeIcons()
+{
+    for (int key : {MSP_MODE25, MSP_MODE27, MSP_ORDERSPARE, MSP_ORDER30, MSP_ORDER29})
+        SetIndicator(key, FALSE);
+    CiPodModel* model = GetIpodModel();
+    if (!model)
+        return;
+    if (model->GetBridgeStatus(IPQ_REPEAT, 0) == 1)
+        SetIndicator(IPM_ICON_REPEATONE, TRUE);
+    const int shuffle = model->IPodGetShuffleMode();
+    if (shuffle == 1)
+        SetIndicator(IPM_ICON_SHUFFLESONGS, TRUE);
+    else if (shuffle == 2)
+        SetIndicator(IPM_ICON_SHUFFLEALBUMS, TRUE);
+}
+
+void CiPodMusicSheet::ShowPanel(int n, BOOL on)
+{
+    // The play-mode icon shows the iPod's own repeat and shuffle
+    // (RefreshPlayModeIcons), not the model sheet's modes.
+    if (InRange(n, MSP_MODE25, MSP_ORDER30))
+        return;
+    CSourceSheet::ShowPanel(n, on);
+}
+
+void CiPodMusicSheet::ShowTrackNumber()
+{
+    CiPodModel* model = GetIpodModel();
+    if (!model)
+        return;
+    const int total = model->GetTrackTotal();
+    if (total < 1) {
+        SetChildText(this, IPM_COUNTER, IxString(), TRUE);
+        return;
+    }
+    int position = model->GetTrackNumber();
+    if (model->IPodGetShuffleMode())
+        position = model->IPodFindShuffledIndex(position);
+    SetChildText(this, IPM_COUNTER, CounterText(position + 1, total), TRUE);
+}
+
+BOOL CiPodMusicSheet::IsModelReadyOnMainPage() const
+{
+    return ::IsModelReadyOnMainPage(this, m_pModel);
+}
+
+void CiPodMusicSheet::SetPlayMode(int)
+{
+    if (m_pModel && m_pModel->IsPlayMode(SPM_MODE25))
+        m_pModel->RequestPlayMode(SPM_NONE);
+}
+
+void CiPodMusicSheet::SetOrderMode(int)
+{
+    if (m_pModel && m_pModel->IsPlayMode(SPM_ORDER30))
+        m_pModel->RequestPlayMode(SPM_ORDERNONE);
+}
+
+IxElement* CiPodMusicSheet::MakeConnectingPopup()
+{
+    if (CiPodReadingPanel* panel = GetReadingPanel()) {
+        if (s_fiPodModeChanging)
+            panel->Show(TRUE, TRUE);
+        else
+            panel->ShowMessage(IpodMessage::Checking);
+    }
+    return nullptr;
+}
+
+IxElement* CiPodMusicSheet::MakeStatusPopup()
+{
+    if (CiPodReadingPanel* panel = GetReadingPanel())
+        panel->ShowMessage(IpodMessage::Reading);
+    PushGlobalAction(IPM_SHOWLOADING, AEV_DEFAULT, 0);
+    return nullptr;
+}
+
+void CiPodMusicSheet::ClosePanelPopup()
+{
+    if (IpodDeviceState() != 1)
+        if (CiPodReadingPanel* panel = GetReadingPanel())
+            panel->Hide();
+    for (int i = 0; i < 2 && IsLayerShown(IPB_LOADINGVIEW); ++i)
+        PopLayer(IPB_LOADINGVIEW);
+}
+
+int CiPodMusicSheet::MessagePanel(int code)
+{
+    IpodMessage message = IpodMessage::PoorConnection;
+    int font = FONT_MESSAGE;
+    if (code == MSG_DEVICEFAILED) {
+        DWORD word = 0;
+        const BOOL absent = ReadIpodWord(&word) && IxModelCenter::GetInstance() && word == 0 && IpodDeviceState() == 1;
+        NKDbgPrintfW(u"[CiPodMusicSheet] mmeInitial error \r\n");
+        message = absent ? IpodMessage::NotConnected : IpodMessage::PoorConnection;
+        SetElementTimer(this, PollTimerId(), m_nPollInterval);
+    } else if (code == MSG_MODELERROR) {
+        s_fiPodNoMusicFile = 1;
+        message = IpodMessage::NoPlayableFile;
+        font = kLargeMessageFont;
+        SetElementTimer(this, NoFileTimerId(), m_nNoFileDelay);
+    }
+    if (CiPodReadingPanel* panel = GetReadingPanel())
+        panel->ShowMessage(message, font);
+    return 0;
+}

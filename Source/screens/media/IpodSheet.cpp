@@ -1,0 +1,185 @@
+#include "Source/screens/media/IpodSheet.h"
+
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/kernel/EventCodes.h"
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/IpodFlags.h"
+#include "Source/base/ModelCodes.h"
+#include "Source/base/ShellIds.h"
+#include "Source/models/IpodModel.h"
+#include "Source/models/ModelCenterBase.h"
+#include "Source/screens/media/IpodBusyViews.h"
+#include "Source/screens/media/IpodMusicSheet.h"
+#include "Source/screens/media/IpodReadingPanel.h"
+
+#include <new>
+
+CiPodSheet::CiPodSheet()
+{
+    SetId(FID_IPOD);
+    SetFlags(IXF_CREATEONACTIVATE, 0); // the pages are made when first shown
+    m_heard[0] = IxActionWord(IPM_SHOWWAIT, AEV_DEFAULT);
+    m_heard[1] = IxActionWord(IPM_SHOWLOADING, AEV_DEFAULT);
+}
+
+CiPodSheet::~CiPodSheet()
+{
+    Listen(FALSE);
+}
+
+int CiPodSheet::OnCreate(const IxElementParams* params)
+{
+    const int r = IxSheet::OnCreate(params);
+    if (auto* music = new (std::nothrow) CiPodMusicSheet) {
+        IxElementParams place{};
+        place.Clear();
+        place.Set(0, 0, Width(), Height(), FID_IPOD_MUSIC, 0);
+        music->Create(&place);
+        AddPage(music);
+        m_pMusic = music;
+    }
+    if (auto* panel = new (std::nothrow) CiPodReadingPanel) {
+        IxElementParams place{};
+        place.Clear();
+        place.Set(0, 0, Width(), Height(), IPR_PANEL, IXF_HIDDEN | IXF_HITCLIENT);
+        panel->Create(&place);
+        AddChild(panel);
+        m_pPanel = panel;
+    }
+    // Only the music page so far: it opens whatever the preference says.
+    if (m_pMusic)
+        SetActivePage(m_pMusic, 0, 0);
+    return r;
+}
+
+void CiPodSheet::Listen(BOOL on)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (!kernel || on == m_bListening)
+        return;
+    for (int code : {int{IPS_SHOWMUSIC}, int{IPM_MESSAGELAYER}, int{IXA_DEVICEEVENT}}) {
+        if (on)
+            kernel->Subscribe(code, this);
+        else
+            kernel->Unsubscribe(code, this);
+    }
+    if (on)
+        kernel->AddListener(m_heard, this);
+    else
+        kernel->RemoveListener(m_heard, this);
+    m_bListening = on;
+}
+
+LRESULT CiPodSheet::OnEvent(int code, LPARAM param)
+{
+    switch (code) {
+    case IXEV_ATTACHED:
+        Listen(TRUE);
+        BroadcastViewEntered(FID_IPOD);
+        break;
+    case IXEV_DETACHED:
+        KillElementTimer(this, 0);
+        Listen(FALSE);
+        if (IsLayerShown(IPB_LOADINGVIEW))
+            PopLayerLater(IPB_LOADINGVIEW);
+        break;
+    case IXEV_TIMER:
+        if (static_cast<UINT_PTR>(param) == WaitTimerId()) {
+            KillElementTimer(this, WaitTimerId());
+            PopLayerLater(IPB_WAITVIEW);
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
+    return IxSheet::OnEvent(code, param);
+}
+
+int CiPodSheet::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    switch (code) {
+    case IPS_SHOWMUSIC:
+        return ShowMusicPage();
+    case IPM_MESSAGELAYER:
+        PopLayerLater(IPM_MESSAGELAYER);
+        return 1;
+    case IXA_DEVICEEVENT:
+        OnDeviceEvent(kind, static_cast<int>(param));
+        return 0; // the other screens hear it too
+    case IPM_SHOWWAIT:
+        ShowWaitView();
+        return 0;
+    case IPM_SHOWLOADING:
+        ShowLoadingView();
+        return 0;
+    default:
+        return IxSheet::ActionIsInvoked(code, kind, param);
+    }
+}
+
+void CiPodSheet::ShowWaitView()
+{
+    if (!IsLayerShown(IPB_WAITVIEW))
+        if (IxElement* view = NewIpodWaitView())
+            PushLayer(this, view, -1, FALSE);
+    if (m_nWaitTimeout != 0)
+        SetElementTimer(this, WaitTimerId(), m_nWaitTimeout);
+}
+
+void CiPodSheet::ShowLoadingView()
+{
+    if (!IsLayerShown(IPB_LOADINGVIEW))
+        if (IxElement* view = NewIpodLoadingView())
+            PushTopLayer(this, view, 0, FALSE);
+}
+
+int CiPodSheet::ShowMusicPage()
+{
+    if (!m_pMusic || GetActivePage() == m_pMusic)
+        return 1;
+    if (s_fiPodModeChanging)
+        return 1;
+    s_fiPodModeChanging = 1;
+    if (m_pPanel)
+        m_pPanel->ShowMessage(IpodMessage::ChangingMode);
+    Redraw();
+    RepaintNow(FALSE);
+    // The films' model is left: it gives the second zone to the music model.
+    if (CiPodMovieModel* movie = GetiPodMovieModel()) {
+        movie->GetBridgeStatus(IPQ_MODECHANGE, 0);
+        movie->IPodResetShuffleOnRelease();
+        IxModelCenter* center = IxModelCenter::GetInstance();
+        if (center && center->GetSourceOwnerId(ZONE_SECOND) == MODELID_IPODVIDEO) {
+            center->ReleaseSource(movie, MRF_AUDIO, ZONE_SECOND);
+            if (CiPodMusicModel* music = GetiPodMusicModel()) {
+                center->RequestSource(music, MRF_AUDIO, ZONE_SECOND);
+                music->Release();
+            }
+        }
+        movie->Release();
+    }
+    if (GetActivePage() != m_pMusic)
+        SetActivePage(m_pMusic, 0, 0);
+    return 1;
+}
+
+void CiPodSheet::OnDeviceEvent(int kind, int device)
+{
+    if (device != DEVNO_IPOD)
+        return;
+    if (kind == AEV_DETACH) {
+        if (IsLayerShown(IPB_WAITVIEW))
+            PopLayerLater(IPB_WAITVIEW);
+        if (m_pPanel)
+            m_pPanel->ShowMessage(IpodMessage::NotConnected);
+        Redraw();
+        RepaintNow(FALSE);
+        PushGlobalAction(IPM_STOPWORK, AEV_DEFAULT, 0);
+    } else if (kind == AEV_ATTACH) {
+        if (m_pMusic && GetActivePage() != m_pMusic)
+            SetActivePage(m_pMusic, 0, 0);
+    }
+}
