@@ -1,97 +1,125 @@
 // The dual-zone screen: a source button pressed, the 800 ms wait run out on
-// the clock, and the chosen strip shown and painted; against its reference,
-// one full repaint of the same screen in the same run (x_full: the page
-// change in repaints).
+// the manual clock, and the chosen strip shown and painted; its reference,
+// measured in the same run, is one full repaint of the same screen (the
+// counter "x_repaint": the page change in repaints). The screen's first
+// show (made, pushed, its layout and strips built, painted) is measured
+// against the same repaint.
 #include "BenchFrame.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "ManualTime.h"
 #include "Source/screens/media/DualZoneSheet.h"
 #include "platform/base/Clock.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 
 namespace {
 
-struct Screen {
+using Clock = std::chrono::steady_clock;
+
+struct Unit {
     platform::ManualClock clock;
     BenchFrame bench;
-    CDualZoneSheet* sheet = nullptr;
-    Screen()
+    bool ready = false;
+
+    Unit()
     {
         if (!bench.Ready())
             return;
-        namespace fs = std::filesystem;
-        for (const char* folder : {"etc", "DVD", "Multi media"}) {
-            const fs::path to = fs::path(bench.root) / "NAND" / "Wren" / "Images" / folder;
-            fs::create_directories(to);
-            fs::copy(fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / folder, to,
-                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        }
-        sheet = new CDualZoneSheet;
+        bench.TakeUnitPictures({"etc", "DVD", "Multi media"});
+        ready = true;
+    }
+    static CDualZoneSheet* MakeScreen()
+    {
+        auto* sheet = new CDualZoneSheet;
         IxElementParams params{};
         params.Clear();
         params.Set(0, 0, 800, 480, FID_DUALZONE, 0);
         sheet->Create(&params);
-        bench.frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN);
-        Pump();
-        bench.Repaint();
+        return sheet;
     }
-    ~Screen()
-    {
-        if (sheet)
-            bench.frame->PopLayer(FID_DUALZONE);
-    }
-    void Pump()
-    {
-        IxGetKernel()->DrainQueue();
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-        IxGetKernel()->DrainQueue();
-    }
-    // A press of the button, its wait, the page shown and painted.
+    // A press of the button, its wait on the clock, the page shown and
+    // painted.
     void Choose(int button)
     {
         PushGlobalAction(button, AEV_CLICK, 0);
-        Pump();
+        BenchFrame::Settle();
         clock.Advance(kDualZonePageDelayMs);
-        Pump();
+        BenchFrame::Settle();
         UpdateWindow(bench.hwnd);
     }
 };
 
-void BM_DualZonePageAfterTheWait(benchmark::State& state)
+Unit& TheUnit()
 {
-    Screen screen;
-    if (!screen.sheet) {
+    static Unit unit;
+    return unit;
+}
+
+double g_repaintSeconds = 0;
+
+void BM_DualZoneRepaint(benchmark::State& state)
+{
+    Unit& unit = TheUnit();
+    if (!unit.ready) {
         state.SkipWithError("no frame window");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    double changed = 0;
-    double full = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        screen.Choose(DZ_SRC_AUX);
-        const auto t1 = Clock::now();
-        if (screen.sheet->GetActivePageId() != DZ_PAGE_AUX) {
-            state.SkipWithError("the page did not come");
-            return;
-        }
-        screen.bench.Repaint();
-        const auto t2 = Clock::now();
-        // Back to off for the next round (at once, not measured).
-        screen.Choose(DZ_SRC_OFF);
-        changed += std::chrono::duration<double>(t1 - t0).count();
-        full += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    unit.bench.frame->PushLayer(Unit::MakeScreen(), nullptr, IXLAYER_SCREEN);
+    BenchFrame::Settle();
+    unit.bench.Repaint();
+    g_repaintSeconds = ManualMean(state, [&unit] { return SecondsOf([&unit] { unit.bench.Repaint(); }); });
+    unit.bench.frame->PopLayer(FID_DUALZONE);
+    BenchFrame::Settle();
+}
+BENCHMARK(BM_DualZoneRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_DualZonePageAfterTheWait(benchmark::State& state)
+{
+    Unit& unit = TheUnit();
+    if (!unit.ready) {
+        state.SkipWithError("no frame window");
+        return;
     }
-    state.counters["full_ms"] = full * 1000.0 / static_cast<double>(state.iterations());
-    state.counters["x_full"] = changed / full;
+    CDualZoneSheet* sheet = Unit::MakeScreen();
+    unit.bench.frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN);
+    BenchFrame::Settle();
+    unit.bench.Repaint();
+    bool came = true;
+    const double mean = ManualMean(state, [&] {
+        const double seconds = SecondsOf([&] { unit.Choose(DZ_SRC_AUX); });
+        came = came && sheet->GetActivePageId() == DZ_PAGE_AUX;
+        // Back to off for the next round (at once, not measured).
+        unit.Choose(DZ_SRC_OFF);
+        return seconds;
+    });
+    unit.bench.frame->PopLayer(FID_DUALZONE);
+    BenchFrame::Settle();
+    if (!came) {
+        state.SkipWithError("the page did not come");
+        return;
+    }
+    if (g_repaintSeconds > 0)
+        state.counters["x_repaint"] = mean / g_repaintSeconds;
 }
 BENCHMARK(BM_DualZonePageAfterTheWait)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_DualZoneFirstShow(benchmark::State& state)
+{
+    Unit& unit = TheUnit();
+    if (!unit.ready) {
+        state.SkipWithError("no frame window");
+        return;
+    }
+    const double mean = ManualMean(state, [&unit] {
+        const auto start = Clock::now();
+        return unit.bench.ShowOnce(Unit::MakeScreen(), FID_DUALZONE, start);
+    });
+    if (g_repaintSeconds > 0)
+        state.counters["x_repaint"] = mean / g_repaintSeconds;
+}
+BENCHMARK(BM_DualZoneFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace

@@ -14,27 +14,15 @@
 #include "Source/models/MovieModel.h"
 #include "Source/screens/media/DualZoneStrips.h"
 #include "Source/screens/media/MediaParts.h"
-#include "Source/ui/MediaViewCodes.h"
-#include "Source/ui/MessagePopup.h"
 #include "Source/ui/OkPopup.h"
 #include "platform/base/Debug.h"
 
 #include <initializer_list>
 #include <new>
-#include <string>
 
 namespace {
 
 using namespace mediafont;
-
-constexpr WCHAR kEtc[] = u"\\NAND\\Wren\\Images\\etc\\";
-
-IxString EtcPath(const WCHAR* file)
-{
-    std::u16string path(kEtc);
-    path += file;
-    return IxString(path.c_str());
-}
 
 struct SourceButton {
     int id;
@@ -63,11 +51,6 @@ constexpr int kNoDiscMs = 3000;
 constexpr WCHAR kNotMultimedia1[] = u"AVN의 모드가 멀티미디어 이외의 모드이면";
 constexpr WCHAR kNotMultimedia2[] = u"듀얼죤의 멀티미디어를 선택할 수 없습니다.";
 constexpr int kNotMultimediaMs = 5000;
-constexpr WCHAR kNoPlayableFile[] = u"재생 가능한 파일을 찾을수 없습니다.";
-constexpr WCHAR kNoIpod[] = u"iPod이 연결되어 있지 않습니다.";
-// The strip messages' popup: the information picture, two lines, OK.
-constexpr int kStripMessageStyle = MPS_QUESTION;
-constexpr int kStripMessageLines = 2;
 
 // A picture element, or a state image over a picture's four state frames;
 // toggle: a click flips its selected state.
@@ -232,7 +215,8 @@ int CDualZoneSheet::OnCreate(const IxElementParams* params)
 void CDualZoneSheet::BuildLayout()
 {
     AddMediaPicture(this, 0, MediaBox(0, 0, 800, 75), MediaPicture(MultiMediaPath(u"top_bar_bg.bmp").Text(), 1));
-    AddMediaPicture(this, 0, MediaBox(0, 6, 183, 62), MediaPicture(EtcPath(u"dualzone_title_bg.bmp").Text(), 1));
+    AddMediaPicture(this, 0, MediaBox(0, 6, 183, 62),
+                    MediaPicture(DualZonePicture(u"dualzone_title_bg.bmp").Text(), 1));
     if (auto* panel = new (std::nothrow) CDualZoneSourcePanel(&m_nSelected)) {
         IxElementParams place{};
         place.Clear();
@@ -240,10 +224,11 @@ void CDualZoneSheet::BuildLayout()
                   0);
         panel->Create(&place);
         AddChild(panel);
-        AddMediaPicture(panel, 0, MediaBox(0, 0, 800, 338), MediaPicture(EtcPath(u"dualzone_subimg.bmp").Text(), 1));
+        AddMediaPicture(panel, 0, MediaBox(0, 0, 800, 338),
+                        MediaPicture(DualZonePicture(u"dualzone_subimg.bmp").Text(), 1));
         for (const SourceButton& b : kSourceButtons)
-            AddStateButton(panel, b.id, MediaBox(b.x, b.y, kSourceWidth, kSourceHeight), EtcPath(b.picture), FALSE,
-                           IXF_DIRECTNOTIFY | IXF_INVALIDATEALL);
+            AddStateButton(panel, b.id, MediaBox(b.x, b.y, kSourceWidth, kSourceHeight), DualZonePicture(b.picture),
+                           FALSE, IXF_DIRECTNOTIFY | IXF_INVALIDATEALL);
         panel->CheckSelected(FALSE);
         m_pPanel = panel;
     }
@@ -251,11 +236,13 @@ void CDualZoneSheet::BuildLayout()
                    MediaPicture(u"\\NAND\\Wren\\Images\\DVD\\Mode_all.bmp", 2));
     // The volume keys sit over the panel's lower edge, so they come after it.
     AddMediaButton(this, DZ_VOLUMEDOWN, MediaBox(270, 334, 89, 58),
-                   MediaPicture(EtcPath(u"dz_vol_-_all.bmp").Text(), 2));
-    AddMediaButton(this, DZ_VOLUMEUP, MediaBox(440, 334, 89, 58), MediaPicture(EtcPath(u"dz_vol_+_all.bmp").Text(), 2));
+                   MediaPicture(DualZonePicture(u"dz_vol_-_all.bmp").Text(), 2));
+    AddMediaButton(this, DZ_VOLUMEUP, MediaBox(440, 334, 89, 58),
+                   MediaPicture(DualZonePicture(u"dz_vol_+_all.bmp").Text(), 2));
     IxModelCenter* center = Center();
-    if (IxStateImage* mute = AddStateButton(this, DZ_MUTE, MediaBox(534, 11, 125, 54), EtcPath(u"rmute_all.bmp"), TRUE,
-                                            IXF_DIRECTNOTIFY | IXF_INVALIDATEALL))
+    if (IxStateImage* mute
+        = AddStateButton(this, DZ_MUTE, MediaBox(534, 11, 125, 54), DualZonePicture(u"rmute_all.bmp"), TRUE,
+                         IXF_DIRECTNOTIFY | IXF_INVALIDATEALL))
         mute->SetProperty(IXP_FRAME, center && center->GetSecondMute() ? 1 : 0); // selected: muted
     AddMediaText(this, DZ_VOLUMETEXT, MediaBox(369, 344, 63, 38), FONT_ALBUMTITLE, IXF_HCENTER | IXF_VCENTER);
     ShowVolume(center ? center->GetVolumeStep(ZONE_SECOND) : 0, FALSE);
@@ -263,13 +250,14 @@ void CDualZoneSheet::BuildLayout()
 
 void CDualZoneSheet::BuildPages()
 {
-    // The broadcast and iPod strips stand on models the unit does not have
-    // yet: their buttons are refused or left as they are.
+    // The broadcast and iPod strips take their models when first shown.
+    AddStrip<CDualZoneBroadcastStrip>(this, DZ_PAGE_BROADCAST);
     if (auto disc = IxAdopt<IxSourceModel>(GetDVDModel()))
         AddStrip<CDualZoneDVDPanel>(this, DZ_PAGE_DISC, static_cast<int>(ZONE_SECOND), disc.Get());
     AddStrip<CDualZoneAUXPanel>(this, DZ_PAGE_AUX, static_cast<int>(ZONE_SECOND), static_cast<IxSourceModel*>(nullptr));
     if (MMediaModel* movie = GetMovieModel())
         AddStrip<CDualZoneMediaPanel>(this, DZ_PAGE_MULTIMEDIA, static_cast<int>(ZONE_SECOND), movie);
+    AddStrip<CDualZoneIpodStrip>(this, DZ_PAGE_IPOD);
     AddStrip<CDualZoneOffPage>(this, DZ_PAGE_OFF);
 }
 
@@ -325,7 +313,7 @@ int CDualZoneSheet::ActionIsInvoked(int code, int kind, LPARAM param)
                 movie->TargetScanTimerStep();
         return 0;
     case DZ_STRIPMESSAGE:
-        ShowStripMessage(param);
+        ShowDualZoneMessage(this, param);
         return 0;
     case DZ_SHOWPAGE:
         ShowPage(static_cast<int>(param));
@@ -361,13 +349,4 @@ void CDualZoneSheet::Refuse(std::initializer_list<LPCWSTR> lines, int timeoutMs,
     if (discRefused && owner == DZ_SRC_DISC)
         return;
     PushGlobalAction(owner, AEV_CLICK, 0);
-}
-
-void CDualZoneSheet::ShowStripMessage(LPARAM message)
-{
-    const WCHAR* text = message == MVG_EMPTY ? kNoPlayableFile : message == MVG_CONNECTION ? kNoIpod : nullptr;
-    if (!text)
-        return;
-    if (auto* popup = new (std::nothrow) CMessagePopup(text, kStripMessageStyle, kStripMessageLines, MPB_OK, 0))
-        popup->Show(this, DZ_MESSAGEPOPUP, kMessageBox, -1);
 }

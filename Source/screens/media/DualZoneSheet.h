@@ -99,7 +99,6 @@ private:
     // The refusal popup with its lines; the selection goes back to the
     // button of the source the second zone plays.
     void Refuse(std::initializer_list<LPCWSTR> lines, int timeoutMs, BOOL discRefused);
-    void ShowStripMessage(LPARAM message);
     void ShowVolume(int step, BOOL repaint);
 
     int m_nSelected = DZ_SRC_OFF;

@@ -6,16 +6,25 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/dvd/DvdBridge.h"
+#include "Source/devices/ipod/IpodBridge.h"
 #include "Source/models/AuxModel.h"
+#include "Source/models/DMBModel.h"
 #include "Source/models/DummySourceModel.h"
+#include "Source/models/IpodModel.h"
 #include "Source/models/MediaModel.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/models/VideoInModel.h"
+#include "Source/screens/media/DualZoneSheet.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/ui/MediaViewCodes.h"
+#include "Source/ui/MessagePopup.h"
+#include "Source/ui/RadioCodes.h"
 #include "Source/ui/SheetCodes.h"
+#include "platform/base/Debug.h"
 
 #include <algorithm>
+#include <new>
+#include <string>
 
 namespace {
 
@@ -62,7 +71,52 @@ void AddTransportRow(IxView* strip)
                    MediaPicture(MultiMediaPath(u"video_ffff_btn_all.bmp").Text(), 2));
 }
 
+// The strip's message popup: the information picture, two lines, OK.
+constexpr int kStripMessageStyle = MPS_QUESTION;
+constexpr int kStripMessageLines = 2;
+constexpr WCHAR kNoPlayableFile[] = u"재생 가능한 파일을 찾을수 없습니다.";
+constexpr WCHAR kNoIpod[] = u"iPod이 연결되어 있지 않습니다.";
+
+// A page of a strip (skipped when it cannot be allocated); built when it is
+// first shown.
+template <class T, class... Args> void AddPanel(IxFrameView* strip, int id, Args... args)
+{
+    auto* page = new (std::nothrow) T(args...);
+    if (!page)
+        return;
+    IxElementParams place{};
+    place.Clear();
+    place.Set(0, 0, strip->Width(), strip->Height(), id, IXF_CREATEONACTIVATE);
+    page->Create(&place);
+    strip->AddPage(page);
+}
+
+// The broadcast panels' keys: the seek keys' short presses and repeats.
+constexpr int kBroadcastKinds[] = {AEV_SHORTEND, AEV_HOLDREPEAT};
+
+// The iPod's commands.
+constexpr int IpodCommand(devices::IpodOperation operation)
+{
+    return static_cast<int>(operation);
+}
+
 } // namespace
+
+IxString DualZonePicture(const WCHAR* file)
+{
+    std::u16string path(u"\\NAND\\Wren\\Images\\etc\\");
+    path += file;
+    return IxString(path.c_str());
+}
+
+void ShowDualZoneMessage(IxElement* owner, LPARAM message)
+{
+    const WCHAR* text = message == MVG_EMPTY ? kNoPlayableFile : message == MVG_CONNECTION ? kNoIpod : nullptr;
+    if (!text)
+        return;
+    if (auto* popup = new (std::nothrow) CMessagePopup(text, kStripMessageStyle, kStripMessageLines, MPB_OK, 0))
+        popup->Show(owner, DZ_MESSAGEPOPUP, kMessageBox, -1);
+}
 
 // ---------------------------------------------------------------------------
 // The zone's hard keys
@@ -252,4 +306,224 @@ LRESULT CDualZoneOffPage::OnEvent(int code, LPARAM param)
         m_bHolding = FALSE;
     }
     return IxView::OnEvent(code, param);
+}
+
+// ---------------------------------------------------------------------------
+// DMB/DAB
+
+CDualZoneBroadcastView::CDualZoneBroadcastView(int zone, bool dmb) : CZoneRadioView(zone, nullptr), m_bDmb(dmb)
+{
+    // The panel plays its model from the moment it shows.
+    m_bShownOnce = TRUE;
+}
+
+int CDualZoneBroadcastView::OnCreate(const IxElementParams* params)
+{
+    const int r = CZoneRadioView::OnCreate(params);
+    if (!m_pModel)
+        m_pModel = IxRef<RadioModel>::Adopt(m_bDmb ? static_cast<RadioModel*>(GetDMBModel()) : GetDABModel());
+    AddMediaButton(this, RVB_STEPDOWN, MediaBox(0, 0, 98, 67),
+                   MediaPicture(DualZonePicture(u"dz_ctlbtn_rere_all.bmp").Text(), 2));
+    AddMediaText(this, RVC_CHANNELNAME, MediaBox(106, 0, 253, 67), FONT_TITLE, IXF_HCENTER | IXF_VCENTER);
+    AddMediaButton(this, RVB_STEPUP, MediaBox(367, 0, 98, 67),
+                   MediaPicture(DualZonePicture(u"dz_ctlbtn_ffff_all.bmp").Text(), 2));
+    return r;
+}
+
+LRESULT CDualZoneBroadcastView::OnEvent(int code, LPARAM param)
+{
+    if (code == IXEV_ATTACHED)
+        m_keys.Attach(this);
+    else if (code == IXEV_DETACHED)
+        m_keys.Detach(this);
+    return CZoneRadioView::OnEvent(code, param);
+}
+
+void CDualZoneBroadcastView::TakeSource()
+{
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    if (!center || !m_pModel)
+        return;
+    center->RequestSource(m_pModel, MRF_AUDIO | MRF_VIDEO, m_nZone);
+    TuneOnEnter();
+}
+
+int CDualZoneBroadcastView::KeyButton(int code, int kind)
+{
+    if (std::find(std::begin(kBroadcastKinds), std::end(kBroadcastKinds), kind) == std::end(kBroadcastKinds))
+        return 0;
+    switch (code) {
+    case FID_EXT_SEEKUPHELD:
+    case KEY_REMOTE_RIGHTUPHELD:
+        return RVB_STEPDOWN;
+    case FID_EXT_SEEKDOWNHELD:
+    case KEY_REMOTE_105HELD:
+        return RVB_STEPUP;
+    default:
+        return 0;
+    }
+}
+
+int CDualZoneBroadcastView::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    if (IsZoneKey(code)) {
+        const int button = KeyButton(code, kind);
+        return button == 0 ? 0 : CZoneRadioView::ActionIsInvoked(button, AEV_DEFAULT, 0);
+    }
+    return CZoneRadioView::ActionIsInvoked(code, kind, param);
+}
+
+int CDualZoneBroadcastStrip::PanelFor(int mainOwner, int secondOwner)
+{
+    if (secondOwner == MODELID_DMB || secondOwner == MODELID_DAB)
+        return secondOwner == MODELID_DAB ? FID_DAB : FID_DMB;
+    return mainOwner == MODELID_DAB ? FID_DAB : FID_DMB;
+}
+
+int CDualZoneBroadcastStrip::OnCreate(const IxElementParams* params)
+{
+    const int r = IxFrameView::OnCreate(params);
+    AddPanel<CDualZoneDMBView>(this, FID_DMB, static_cast<int>(ZONE_SECOND));
+    AddPanel<CDualZoneDABView>(this, FID_DAB, static_cast<int>(ZONE_SECOND));
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    SetActivePageById(
+        PanelFor(center ? center->GetSourceOwnerId(ZONE_MAIN) : 0, center ? center->GetSourceOwnerId(ZONE_SECOND) : 0),
+        0, 0);
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// iPod
+
+// The search buttons in every phase of their press (the previous and next
+// buttons the model sheet hears already).
+CDualZoneIpodPanel::CDualZoneIpodPanel(int zone, IxSourceModel* model)
+    : CZoneSourcePanel(zone, model), m_keys({IxActionWord(MVC_SEARCHBACKSTEP, 0), IxActionWord(MVC_SEARCHBACKRUN, 0)})
+{
+}
+
+int CDualZoneIpodPanel::OnCreate(const IxElementParams* params)
+{
+    if (!m_pModel)
+        m_pModel = IxAdopt<IxSourceModel>(GetiPodMusicModel());
+    const int r = CZoneSourcePanel::OnCreate(params);
+    // Previous, rewind (held), play and pause on one place, fast forward
+    // (held), next.
+    AddMediaButton(this, MSC_PREVIOUS, MediaBox(0, 0, 98, 67),
+                   MediaPicture(MultiMediaPath(u"video_rere_btn_all.bmp").Text(), 2));
+    AddMediaButton(this, MVC_SEARCHBACKRUN, MediaBox(98, 0, 93, 67),
+                   MediaPicture(MultiMediaPath(u"video_re_btn_all.bmp").Text(), 2));
+    AddMediaButton(this, MSC_PLAY, MediaBox(191, 0, 93, 67),
+                   MediaPicture(MultiMediaPath(u"video_play_btn_all.bmp").Text(), 2));
+    AddMediaButton(this, MSC_PAUSE, MediaBox(191, 0, 93, 67),
+                   MediaPicture(MultiMediaPath(u"video_pause_btn_all.bmp").Text(), 2));
+    AddMediaButton(this, MVC_SEARCHBACKSTEP, MediaBox(284, 0, 93, 67),
+                   MediaPicture(MultiMediaPath(u"video_ff_btn_all.bmp").Text(), 2));
+    AddMediaButton(this, MSC_NEXT, MediaBox(377, 0, 88, 67),
+                   MediaPicture(MultiMediaPath(u"video_ffff_btn_all.bmp").Text(), 2));
+    return r;
+}
+
+LRESULT CDualZoneIpodPanel::OnEvent(int code, LPARAM param)
+{
+    if (code == IXEV_ATTACHED)
+        m_keys.Attach(this);
+    else if (code == IXEV_DETACHED)
+        m_keys.Detach(this);
+    return CZoneSourcePanel::OnEvent(code, param);
+}
+
+int CDualZoneIpodPanel::KeyCommand(int code, int kind)
+{
+    using devices::IpodOperation;
+    const bool released = kind == AEV_RELEASEDINSIDE || kind == AEV_RELEASEDIDLE;
+    const bool keyReleased = kind == AEV_SHORTEND || kind == AEV_LONGEND;
+    switch (code) {
+    case MSC_PREVIOUS:
+        return kind == AEV_CLICK ? IpodCommand(IpodOperation::Previous) : 0;
+    case MSC_NEXT:
+        return kind == AEV_CLICK ? IpodCommand(IpodOperation::Next) : 0;
+    case MVC_SEARCHBACKSTEP:
+    case MVC_SEARCHBACKRUN:
+        // Held on the touch: the iPod searches until the touch ends.
+        if (kind == AEV_PRESSED)
+            return IpodCommand(code == MVC_SEARCHBACKSTEP ? IpodOperation::FastForward : IpodOperation::Rewind);
+        return released ? IpodCommand(IpodOperation::Normal) : 0;
+    case KEY_REMOTE_LEFTUPHELD:
+    case KEY_REMOTE_89HELD:
+        if (kind == AEV_HOLDSTART)
+            return IpodCommand(code == KEY_REMOTE_LEFTUPHELD ? IpodOperation::FastForward : IpodOperation::Rewind);
+        return keyReleased ? IpodCommand(IpodOperation::Normal) : 0;
+    default:
+        return 0;
+    }
+}
+
+int CDualZoneIpodPanel::KeyButton(int code, int kind) const
+{
+    if (code != KEY_REMOTE_PLAYPAUSEHELD || kind != AEV_HOLDSTART)
+        return 0;
+    return m_pModel && m_pModel->GetPlayState() == AUXS_PLAYING ? MSC_PAUSE : MSC_PLAY;
+}
+
+int CDualZoneIpodPanel::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    if (const int command = KeyCommand(code, kind)) {
+        if (auto* ipod = dynamic_cast<AuxModel*>(m_pModel.Get()))
+            ipod->SendCommand(command, 0);
+        return 0;
+    }
+    if (const int button = KeyButton(code, kind)) {
+        PushGlobalAction(button, AEV_DEFAULT, 0);
+        return 0;
+    }
+    // The other kinds of the iPod's keys do nothing.
+    if (IsZoneKey(code) || code == MVC_SEARCHBACKSTEP || code == MVC_SEARCHBACKRUN || code == MSC_PREVIOUS
+        || code == MSC_NEXT)
+        return 0;
+    return CZoneSourcePanel::ActionIsInvoked(code, kind, param);
+}
+
+int CDualZoneIpodMusicPanel::MessagePanel(int code)
+{
+    if (code != MVG_CONNECTION && code != MVG_EMPTY)
+        return CDualZoneIpodPanel::MessagePanel(code);
+    PushGlobalAction(DZ_STRIPMESSAGE, AEV_PRESS, code);
+    return 0;
+}
+
+int CDualZoneIpodVideoPanel::MessagePanel(int code)
+{
+    if (code != MVG_CONNECTION && code != MVG_EMPTY)
+        return CDualZoneIpodPanel::MessagePanel(code);
+    ShowDualZoneMessage(this, code);
+    return 0;
+}
+
+int CDualZoneIpodStrip::PanelFor(int mainOwner, int secondOwner, BOOL preferMusic)
+{
+    if (mainOwner == MODELID_IPODVIDEO)
+        return FID_IPOD_VIDEO;
+    if (mainOwner == MODELID_IPODAUDIO)
+        return FID_IPOD_MUSIC;
+    return preferMusic && secondOwner != MODELID_IPODVIDEO ? FID_IPOD_MUSIC : FID_IPOD_VIDEO;
+}
+
+int CDualZoneIpodStrip::OnCreate(const IxElementParams* params)
+{
+    const int r = IxFrameView::OnCreate(params);
+    AddPanel<CDualZoneIpodMusicPanel>(this, FID_IPOD_MUSIC, static_cast<int>(ZONE_SECOND),
+                                      static_cast<IxSourceModel*>(nullptr));
+    AddPanel<CDualZoneIpodVideoPanel>(this, FID_IPOD_VIDEO, static_cast<int>(ZONE_SECOND),
+                                      static_cast<IxSourceModel*>(nullptr));
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    const int mainOwner = center ? center->GetSourceOwnerId(ZONE_MAIN) : 0;
+    if (mainOwner == MODELID_IPODVIDEO)
+        NKDbgPrintfW(u"[CDualZone_IPOD] Active Sheet Movie \n\r ");
+    else if (mainOwner == MODELID_IPODAUDIO)
+        NKDbgPrintfW(u"[CDualZone_IPOD] Active Sheet Music \n\r ");
+    // The iPod screens' preference of their music page: the music page
+    // until a video screen says otherwise, and no iPod screen does yet.
+    SetActivePageById(PanelFor(mainOwner, center ? center->GetSourceOwnerId(ZONE_SECOND) : 0, TRUE), 0, 0);
+    return r;
 }

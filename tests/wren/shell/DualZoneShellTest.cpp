@@ -2,8 +2,8 @@
 // through the board console as a person would: what the 3D menu's dual
 // button queues opens it, the second zone's volume and mute reach the audio processor's
 // second zone only, the disc without a disc and multimedia while the radio
-// plays are refused, AUX plays on the second zone's input 5 and off gives
-// the zone to the bare source; while a film plays in the main zone,
+// plays are refused, AUX plays on the second zone's input 5, the DMB on
+// input 1 and off gives the zone to the bare source; while a film plays in the main zone,
 // multimedia is taken for the second zone on the files' input; with a disc
 // in the deck the disc is taken for it on the deck's input.
 #include "Lib_cpp/core/ActionCodes.h"
@@ -102,6 +102,15 @@ TEST_F(DualZoneShell, TheMenusDualButtonOpensItAndItsChoicesReachTheSecondZone)
     Run(kDualZonePageDelayMs);
     EXPECT_EQ(Line("second zone ").rfind("second zone input 5,", 0), 0u) << Line("second zone ");
     EXPECT_EQ(core->GetShownView(), FID_DUALZONE);
+
+    // DMB/DAB: the DMB's broadcast on the second zone's input after the
+    // wait, the main zone's source kept.
+    const int mainOwner = IxModelCenter::GetInstance()->GetSourceOwnerId(ZONE_MAIN);
+    Tap(190, 141);
+    Run(kDualZonePageDelayMs);
+    EXPECT_EQ(Line("second zone ").rfind("second zone input 1,", 0), 0u) << Line("second zone ");
+    EXPECT_EQ(IxModelCenter::GetInstance()->GetSourceOwnerId(ZONE_SECOND), MODELID_DMB);
+    EXPECT_EQ(IxModelCenter::GetInstance()->GetSourceOwnerId(ZONE_MAIN), mainOwner);
 
     // Off: at once, the bare source holds the zone on its input.
     Tap(610, 260);

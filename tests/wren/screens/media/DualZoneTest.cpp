@@ -1,18 +1,26 @@
 // The dual-zone screen: its selection at build from the second zone's
 // owner, the 800 ms page request of the source buttons, the refusals of
-// the disc and multimedia choices, the second zone's volume and mute, and
-// the off strip holding the zone with the bare source.
+// the disc and multimedia choices, the second zone's volume and mute, the
+// off strip holding the zone with the bare source, the DMB/DAB strip
+// playing its broadcast in the second zone, the iPod strip's panels and
+// messages, and the strips' key tables.
 #include "Source/base/DeviceSourceCodes.h"
 #include "Source/models/DummySourceModel.h"
 #include "Source/models/MovieModel.h"
+#include "Source/models/RadioModel.h"
 #include "Source/screens/media/DualZoneSheet.h"
 #include "Source/screens/media/DualZoneStrips.h"
 #include "Source/screens/media/MediaScreens.h"
 #include "Source/ui/MediaViewCodes.h"
 #include "Source/ui/OkPopup.h"
+#include "Source/ui/RadioCodes.h"
 #include "Source/ui/SheetCodes.h"
+#include "tests/common/ActionListener.h"
 #include "tests/wren/models/DeviceSourceFakes.h"
+
 #include "tests/wren/screens/settings/SettingsFixture.h"
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -88,6 +96,16 @@ protected:
     // The page requests heard by a listener of the screen's page action.
     int Selected(CDualZoneSheet* sheet) const { return sheet->GetSelected(); }
     BOOL RefusalShown() const { return frame->IsLayerShown(DZ_REFUSALPOPUP) != nullptr; }
+    // Runs the clock until the popup shows (a device's worker reports on
+    // its own thread); false when it never came.
+    bool WaitForPopup(int id)
+    {
+        for (int i = 0; i < 400 && !frame->IsLayerShown(id); ++i) {
+            Wait(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return frame->IsLayerShown(id) != nullptr;
+    }
 
     std::vector<IxModel*> owners;
     // What the fake decks' bridges were asked (the center keeps the decks
@@ -299,6 +317,171 @@ TEST_F(DualZone, TheDiscStripSendsTheDecksSearch)
     EXPECT_TRUE(log.empty());
 }
 
+// The DMB/DAB strip: the DMB panel unless DAB is what the zones play; the
+// chosen broadcast then plays in the second zone only.
+TEST_F(DualZone, TheBroadcastStripPlaysItsBroadcastInTheSecondZone)
+{
+    const struct {
+        int mainOwner, secondOwner, panel;
+    } cases[] = {
+        {0, 0, FID_DMB},
+        {MODELID_DAB, 0, FID_DAB},
+        {MODELID_DAB, MODELID_DMB, FID_DMB},
+        {MODELID_DMB, MODELID_DAB, FID_DAB},
+        {MODELID_FM, MODELID_AUX, FID_DMB},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDualZoneBroadcastStrip::PanelFor(c.mainOwner, c.secondOwner), c.panel)
+            << c.mainOwner << " " << c.secondOwner;
+    Own(MODELID_FM, ZONE_MAIN);
+    Own(MODELID_AUX, ZONE_SECOND);
+    CDualZoneSheet* sheet = ShowDualZone();
+    ASSERT_NE(sheet, nullptr);
+    Act(DZ_SRC_BROADCAST);
+    Wait(kDualZonePageDelayMs + 20);
+    ASSERT_EQ(sheet->GetActivePageId(), DZ_PAGE_BROADCAST);
+    auto* strip = dynamic_cast<CDualZoneBroadcastStrip*>(sheet->GetActivePage());
+    ASSERT_NE(strip, nullptr);
+    auto* panel = dynamic_cast<CDualZoneDMBView*>(strip->GetActivePage());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetModel(), nullptr);
+    EXPECT_EQ(panel->GetModel()->GetModelId(), MODELID_DMB);
+    EXPECT_EQ(center->GetSourceOwnerId(ZONE_SECOND), MODELID_DMB);
+    EXPECT_EQ(center->GetSourceOwnerId(ZONE_MAIN), MODELID_FM);
+}
+
+// The iPod strip's panel: the main zone's iPod source, else music unless
+// the second zone plays the iPod's films (or the iPod screens prefer
+// video).
+TEST_F(DualZone, TheIpodStripChoosesItsPanelByTheZones)
+{
+    const struct {
+        int mainOwner, secondOwner;
+        BOOL preferMusic;
+        int panel;
+    } cases[] = {
+        {MODELID_IPODVIDEO, MODELID_IPODAUDIO, TRUE, FID_IPOD_VIDEO},
+        {MODELID_IPODAUDIO, MODELID_IPODVIDEO, FALSE, FID_IPOD_MUSIC},
+        {MODELID_FM, 0, TRUE, FID_IPOD_MUSIC},
+        {MODELID_FM, MODELID_IPODVIDEO, TRUE, FID_IPOD_VIDEO},
+        {MODELID_FM, MODELID_IPODAUDIO, FALSE, FID_IPOD_VIDEO},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDualZoneIpodStrip::PanelFor(c.mainOwner, c.secondOwner, c.preferMusic), c.panel)
+            << c.mainOwner << " " << c.secondOwner << " " << c.preferMusic;
+}
+
+// The iPod strip's messages: the music panel has the screen show them, the
+// video panel shows them itself. Without an iPod on the connector the
+// strip shows the music panel and the iPod's music model in the second
+// zone, and the model's failure brings the screen's message.
+TEST_F(DualZone, TheIpodStripsMessagesShowOverTheScreen)
+{
+    CDualZoneSheet* sheet = ShowDualZone();
+    ASSERT_NE(sheet, nullptr);
+    Act(DZ_SRC_IPOD);
+    Wait(kDualZonePageDelayMs + 20);
+    ASSERT_EQ(sheet->GetActivePageId(), DZ_PAGE_IPOD);
+    auto* strip = dynamic_cast<CDualZoneIpodStrip*>(sheet->GetActivePage());
+    ASSERT_NE(strip, nullptr);
+    auto* music = dynamic_cast<CDualZoneIpodMusicPanel*>(strip->GetActivePage());
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(music->GetModel(), nullptr);
+    EXPECT_EQ(music->GetModel()->GetModelId(), MODELID_IPODAUDIO);
+    EXPECT_EQ(center->GetSourceOwnerId(ZONE_SECOND), MODELID_IPODAUDIO);
+    ASSERT_TRUE(WaitForPopup(DZ_MESSAGEPOPUP));
+    frame->PopLayer(DZ_MESSAGEPOPUP);
+    Settle();
+    music->ShowMessage(MVG_EMPTY);
+    Settle();
+    EXPECT_TRUE(frame->IsLayerShown(DZ_MESSAGEPOPUP));
+    frame->PopLayer(DZ_MESSAGEPOPUP);
+    Settle();
+    CDualZoneIpodVideoPanel video(ZONE_SECOND, nullptr);
+    IxElementParams params{};
+    params.Clear();
+    params.Set(0, 0, 465, 67, FID_IPOD_VIDEO, 0);
+    video.Create(&params);
+    video.ShowMessage(MVG_CONNECTION);
+    Settle();
+    EXPECT_TRUE(frame->IsLayerShown(DZ_MESSAGEPOPUP));
+    frame->PopLayer(DZ_MESSAGEPOPUP);
+    Settle();
+}
+
+// The DMB/DAB strip's seek keys on its channel buttons: the seek-up keys
+// to the channel before, the seek-down keys to the one after.
+TEST_F(DualZone, TheBroadcastStripMapsTheZonesSeekKeys)
+{
+    const struct {
+        int key, kind, button;
+    } cases[] = {
+        {FID_EXT_SEEKUPHELD, AEV_SHORTEND, RVB_STEPDOWN},
+        {KEY_REMOTE_RIGHTUPHELD, AEV_HOLDREPEAT, RVB_STEPDOWN},
+        {FID_EXT_SEEKDOWNHELD, AEV_HOLDREPEAT, RVB_STEPUP},
+        {KEY_REMOTE_105HELD, AEV_SHORTEND, RVB_STEPUP},
+        {FID_EXT_SEEKUPHELD, AEV_SHORTPRESS, 0},
+        {KEY_REMOTE_105HELD, AEV_HOLDSTART, 0},
+        {KEY_REMOTE_LEFTUPHELD, AEV_SHORTEND, 0},
+        {KEY_REMOTE_PLAYPAUSEHELD, AEV_SHORTEND, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDualZoneBroadcastView::KeyButton(c.key, c.kind), c.button) << c.key << " " << c.kind;
+}
+
+// The iPod strip's keys as the iPod's commands, against a fake iPod: the
+// channel buttons step the tracks, the search buttons and keys search while
+// held and play on at their release; the play key pauses a playing iPod.
+TEST_F(DualZone, TheIpodStripSendsTheIpodsCommands)
+{
+    modeltest::Log& log = deviceLog;
+    modeltest::FakeBridgeObject* bridge = modeltest::MakeFakeBridge(&log);
+    for (const char* command :
+         {"SetOperation 72", "SetOperation 73", "SetOperation 86", "SetOperation 87", "SetOperation 88"})
+        bridge->Script(command, {0, 0, 0, 0});
+    auto ipod = IxAdopt<IxSourceModel>(new modeltest::TestAuxModel(bridge, 0, nullptr, &log));
+    CDualZoneIpodMusicPanel strip(ZONE_SECOND, ipod);
+    const struct {
+        int code, kind, command;
+    } cases[] = {
+        {MSC_PREVIOUS, AEV_CLICK, 73},
+        {MSC_NEXT, AEV_CLICK, 72},
+        {MVC_SEARCHBACKSTEP, AEV_PRESSED, 86},
+        {MVC_SEARCHBACKRUN, AEV_PRESSED, 87},
+        {MVC_SEARCHBACKSTEP, AEV_RELEASEDINSIDE, 88},
+        {MVC_SEARCHBACKRUN, AEV_RELEASEDIDLE, 88},
+        {KEY_REMOTE_LEFTUPHELD, AEV_HOLDSTART, 86},
+        {KEY_REMOTE_89HELD, AEV_HOLDSTART, 87},
+        {KEY_REMOTE_LEFTUPHELD, AEV_SHORTEND, 88},
+        {KEY_REMOTE_89HELD, AEV_LONGEND, 88},
+        {MSC_PREVIOUS, AEV_PRESSED, 0},
+        {MVC_SEARCHBACKSTEP, AEV_CLICK, 0},
+        {KEY_REMOTE_LEFTUPHELD, AEV_HOLDREPEAT, 0},
+        {FID_EXT_SEEKUPHELD, AEV_SHORTEND, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CDualZoneIpodPanel::KeyCommand(c.code, c.kind), c.command) << c.code << " " << c.kind;
+        log.clear();
+        EXPECT_EQ(strip.ActionIsInvoked(c.code, c.kind, 0), 0);
+        if (c.command == 0) {
+            EXPECT_TRUE(log.empty()) << c.code << " " << c.kind;
+            continue;
+        }
+        ASSERT_EQ(log.size(), 1u) << c.code;
+        EXPECT_EQ(log[0].rfind("SetOperation " + std::to_string(c.command) + " 0 at", 0), 0u) << log[0];
+    }
+    // The play key: pause while the iPod plays, play without one.
+    ASSERT_EQ(ipod->GetPlayState(), AUXS_PLAYING);
+    EXPECT_EQ(strip.KeyButton(KEY_REMOTE_PLAYPAUSEHELD, AEV_HOLDSTART), MSC_PAUSE);
+    EXPECT_EQ(strip.KeyButton(KEY_REMOTE_PLAYPAUSEHELD, AEV_SHORTEND), 0);
+    EXPECT_EQ(CDualZoneIpodMusicPanel(ZONE_SECOND, nullptr).KeyButton(KEY_REMOTE_PLAYPAUSEHELD, AEV_HOLDSTART),
+              MSC_PLAY);
+    frametest::PostedActions posted({MSC_PLAY, MSC_PAUSE});
+    strip.ActionIsInvoked(KEY_REMOTE_PLAYPAUSEHELD, AEV_HOLDSTART, 0);
+    Settle();
+    EXPECT_EQ(posted.text, std::to_string(MSC_PAUSE) + "/" + std::to_string(AEV_DEFAULT) + " ");
+}
+
 using DualZoneScreenshot = DualZone;
 
 TEST_F(DualZoneScreenshot, Pages)
@@ -321,6 +504,10 @@ TEST_F(DualZoneScreenshot, Pages)
     Wait(kDualZonePageDelayMs + 20);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference("Multimedia"));
+    Act(DZ_SRC_BROADCAST);
+    Wait(kDualZonePageDelayMs + 20);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("Broadcast"));
 }
 
 TEST_F(DualZoneScreenshot, MuteAndVolume)
@@ -329,6 +516,22 @@ TEST_F(DualZoneScreenshot, MuteAndVolume)
     ASSERT_NE(sheet, nullptr);
     center->SetSecondVolume(ZONE_SECOND, IxModelCenter::kMaxLevel, TRUE);
     center->SetSecondMute(ZONE_SECOND, TRUE);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+}
+
+// The iPod strip without an iPod on the connector: its message, then the
+// strip.
+TEST_F(DualZoneScreenshot, IpodStrip)
+{
+    ShowDualZone();
+    Act(DZ_SRC_IPOD);
+    Wait(kDualZonePageDelayMs + 20);
+    ASSERT_TRUE(WaitForPopup(DZ_MESSAGEPOPUP));
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("IpodNotConnected"));
+    frame->PopLayer(DZ_MESSAGEPOPUP);
+    Settle();
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }
