@@ -3,6 +3,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/IpodFlags.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/dvd/DvdBridge.h"
@@ -522,8 +523,8 @@ int CDualZoneIpodStrip::OnCreate(const IxElementParams* params)
         NKDbgPrintfW(u"[CDualZone_IPOD] Active Sheet Movie \n\r ");
     else if (mainOwner == MODELID_IPODAUDIO)
         NKDbgPrintfW(u"[CDualZone_IPOD] Active Sheet Music \n\r ");
-    // The iPod screens' preference of their music page: the music page
-    // until a video screen says otherwise, and no iPod screen does yet.
-    SetActivePageById(PanelFor(mainOwner, center ? center->GetSourceOwnerId(ZONE_SECOND) : 0, TRUE), 0, 0);
+    // The iPod screens' preference of their music page.
+    SetActivePageById(
+        PanelFor(mainOwner, center ? center->GetSourceOwnerId(ZONE_SECOND) : 0, s_fiPodAttached ? TRUE : FALSE), 0, 0);
     return r;
 }
