@@ -88,6 +88,11 @@ protected:
     }
     void Next() { Key(FID_EXT_SEEKUPHELD, AEV_HOLDSTART); }
     void Previous() { Key(FID_EXT_SEEKDOWNHELD, AEV_HOLDSTART); }
+    bool Shown(int id) const
+    {
+        IxElement* child = Side()->FindElement(IXFIND_ID, id, nullptr, nullptr, nullptr);
+        return child && !child->HasFlag(IXF_HIDDEN);
+    }
     // The name's font (the name itself is the screenshots').
     int Font() const
     {
@@ -110,6 +115,8 @@ TEST_F(OSDiPodViewTest, TheMusicBarWithABrowsedNameInTheHighlightFont)
     // The time played as the model last told it (the iPod's own clock runs
     // with the bridge's waits).
     Key(MODELID_IPODAUDIO, AUXN_POSITION);
+    // Up, as the shell answers the bar's asks.
+    layer->ShowLayer(TRUE);
     InvalidateRect(hwnd, nullptr, FALSE);
     Pump();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
@@ -231,6 +238,24 @@ TEST_F(OSDiPodViewTest, ASideWithNothingToPlayStaysWhenTheOtherFoundNothingEithe
     Wait(OSDIPOD_SWITCHMS);
     EXPECT_FALSE(kernel->IsTimerSet(Side(), Side()->SwitchTimerId()));
     EXPECT_EQ(Side()->GetId(), FID_IPOD_MUSIC);
+}
+
+TEST_F(OSDiPodViewTest, AnIpodPulledOutShowsTheSidesLabelInPlaceOfTheName)
+{
+    ShowBar();
+    Key(MODELID_IPODAUDIO, AUXN_PLAYOUTCOME);
+    ASSERT_FALSE(Shown(OSDIPOD_MUSICLABEL));
+    ASSERT_TRUE(Shown(MSC_INFO2));
+    PushGlobalAction(IXA_DEVICEEVENT, AEV_DETACH, DEVNO_IPOD);
+    Settle();
+    EXPECT_TRUE(Shown(OSDIPOD_MUSICLABEL));
+    EXPECT_FALSE(Shown(MSC_INFO2));
+    Key(MODELID_IPODAUDIO, AUXN_POSITION);
+    // Up, as the shell answers the bar's asks.
+    layer->ShowLayer(TRUE);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    Pump();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }
 
 } // namespace
