@@ -11,11 +11,18 @@
 // the first time the display is handed a picture with the bar up. The
 // counter repaint_ms is the reference of the same run: one full repaint of
 // the bar into the main window; vs_repaint is the ratio (goal: within two).
+//
+// BM_IpodBrowseStepToBarShown: the same over the iPod's bar, the board's
+// iPod playing the demo card's songs: from the skip key's press (the bar's
+// browse step) to the bar presented with the next song's name; the same
+// reference and ratio.
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "ShellUnit.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
+#include "Source/models/IpodModel.h"
+#include "Source/models/ModelCenterBase.h"
 #include "Source/screens/overlays/OverlayCodes.h"
 #include "Source/ui/OverlaySheet.h"
 #include "platform/gfx/Screen.h"
@@ -77,57 +84,126 @@ public:
     }
 };
 
-void BM_SeekKeyToBarShown(benchmark::State& state)
+// The shell started, its first screen settled (a busy frame drops keys)
+// and the bar's layer standing as it does over the map (the map itself is
+// the navigation program's, not timed here); false, the state told, when it
+// did not start.
+bool Started(Shell& shell, benchmark::State& state)
 {
-    Shell shell;
     const auto until = Clock::now() + std::chrono::seconds(20);
     while (shell.Running() && GetUnitLink().Get(UnitState::InitComplete) != 1 && Clock::now() < until)
         shell.Pump();
-    COverlaySheet* osd = shell.Osd();
-    if (!shell.Running() || GetUnitLink().Get(UnitState::InitComplete) != 1 || !osd) {
+    if (!shell.Running() || GetUnitLink().Get(UnitState::InitComplete) != 1 || !shell.Osd()) {
         state.SkipWithError("the shell did not start");
-        return;
+        return false;
     }
-    shell.RunFor(3000); // the first screen settles: a busy frame drops keys
-    // The layer stands as it does over the map, on the radio's bar (the
-    // map itself is the navigation program's, not timed here).
-    osd->SetSuppressed(FALSE);
-    osd->SetPage(2, FID_FM, 0);
-    double total = 0;
-    double repaints = 0;
-    int repaintCount = 0;
-    for (auto _ : state) {
-        osd->ShowLayer(FALSE);
-        shell.RunFor(50);
+    shell.RunFor(3000);
+    shell.Osd()->SetSuppressed(FALSE);
+    return true;
+}
+
+// The timed key to the bar presented, against one full repaint of the bar
+// after each.
+class BarTimes {
+public:
+    // The key as pushed goes out; false, the state told, when the bar did
+    // not come up.
+    bool Time(Shell& shell, benchmark::State& state, int code, int kind)
+    {
         shell.shown = Clock::time_point{};
         const auto t0 = Clock::now();
-        // The key's message ends: its queued action goes out.
-        PushGlobalAction(FID_EXT_SEEKUPHELD, AEV_SHORTEND, 0);
+        PushGlobalAction(code, kind, 0);
         IxGetKernel()->DrainQueue();
         if (!shell.RunUntilShown()) {
             state.SkipWithError("the bar did not come up");
-            return;
+            return false;
         }
         const double seconds = std::chrono::duration<double>(shell.shown - t0).count();
         state.SetIterationTime(seconds);
-        total += seconds;
-
-        // The reference: one full repaint of the bar.
+        m_total += seconds;
+        ++m_count;
         const RECT bar{0, 0, OSD_WIDTH, OSD_HEIGHT};
         const auto r0 = Clock::now();
         InvalidateRect(shell.hwnd, &bar, FALSE);
         UpdateWindow(shell.hwnd);
-        repaints += std::chrono::duration<double>(Clock::now() - r0).count();
-        ++repaintCount;
+        m_repaints += std::chrono::duration<double>(Clock::now() - r0).count();
+        return true;
+    }
+    void Report(benchmark::State& state) const
+    {
+        if (m_count < 1 || m_repaints <= 0)
+            return;
+        const double repaint = m_repaints / m_count;
+        state.counters["repaint_ms"] = repaint * 1000;
+        state.counters["vs_repaint"] = m_total / m_count / repaint;
+    }
+
+private:
+    double m_total = 0;
+    double m_repaints = 0;
+    int m_count = 0;
+};
+
+void BM_SeekKeyToBarShown(benchmark::State& state)
+{
+    Shell shell;
+    if (!Started(shell, state))
+        return;
+    COverlaySheet* osd = shell.Osd();
+    osd->SetPage(2, FID_FM, 0);
+    BarTimes times;
+    for (auto _ : state) {
+        osd->ShowLayer(FALSE);
+        shell.RunFor(50);
+        // The key's message ends: its queued action goes out.
+        if (!times.Time(shell, state, FID_EXT_SEEKUPHELD, AEV_SHORTEND))
+            return;
         shell.RunFor(200); // the tune confirmed
     }
-    const double mean = total / static_cast<double>(state.iterations());
-    if (repaintCount > 0) {
-        const double repaint = repaints / repaintCount;
-        state.counters["repaint_ms"] = repaint * 1000;
-        state.counters["vs_repaint"] = mean / repaint;
-    }
+    times.Report(state);
 }
 BENCHMARK(BM_SeekKeyToBarShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_IpodBrowseStepToBarShown(benchmark::State& state)
+{
+    Shell shell;
+    if (!Started(shell, state))
+        return;
+    // The board's iPod plays the demo card's songs.
+    if (shell.board->Run({"ipod", "attach", WREN_DEMO_CARD}) != "OK") {
+        state.SkipWithError("the iPod did not attach");
+        return;
+    }
+    shell.RunFor(500);
+    CiPodMusicModel* music = GetiPodMusicModel();
+    if (!music) {
+        state.SkipWithError("no iPod model");
+        return;
+    }
+    IxModelCenter::GetInstance()->RequestSource(music, MRF_AUDIO, ZONE_MAIN);
+    const auto playing = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < playing && !(music->IsPlaying() && !music->GetTitle().IsEmpty()))
+        shell.Pump();
+    if (!music->IsPlaying()) {
+        music->Release();
+        state.SkipWithError("the iPod did not play");
+        return;
+    }
+    COverlaySheet* osd = shell.Osd();
+    osd->SetPage(2, FID_IPOD, 0);
+    BarTimes times;
+    for (auto _ : state) {
+        osd->ShowLayer(FALSE);
+        // The name of the song playing has stood its time: the keys browse.
+        shell.RunFor(OSDIPOD_MUSICNAMEMS + 200);
+        if (!times.Time(shell, state, FID_EXT_SEEKUPHELD, AEV_HOLDSTART))
+            break;
+        // The song stepped to plays and its name stands.
+        shell.RunFor(OSDIPOD_SELECTMS + OSDIPOD_MUSICNAMEMS);
+    }
+    music->Release();
+    times.Report(state);
+}
+BENCHMARK(BM_IpodBrowseStepToBarShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

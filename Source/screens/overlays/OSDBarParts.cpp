@@ -8,6 +8,7 @@
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
+#include "Source/models/MediaCodes.h"
 #include "Source/screens/overlays/OverlayCodes.h"
 #include "Source/ui/OverlaySheet.h"
 #include "Source/ui/PictureParts.h"
@@ -21,20 +22,26 @@
 
 namespace {
 
-IxElement* AddPicture(IxView* bar, const RECT& box, LPCWSTR path)
+// An image element of the picture (its reference passes) at its place.
+IxElement* AddImage(IxView* bar, int id, const RECT& box, IxImage* picture)
 {
-    IxElementParams params = PlaceElement(0, box, 0);
+    IxElementParams params = PlaceElement(id, box, 0);
     params.nContentKind = IXCONTENT_IMAGE;
-    params.lContentValue = reinterpret_cast<LPARAM>(new (std::nothrow) IxBitmapImage(path, IXLM_NOW));
+    params.lContentValue = reinterpret_cast<LPARAM>(picture);
     auto* image = new (std::nothrow) IxImageElement;
     if (!image) {
-        if (auto* picture = reinterpret_cast<IxImage*>(params.lContentValue))
+        if (picture)
             picture->Release();
         return nullptr;
     }
     image->Create(&params);
     bar->AddChild(image);
     return image;
+}
+
+IxElement* AddPicture(IxView* bar, const RECT& box, LPCWSTR path)
+{
+    return AddImage(bar, 0, box, new (std::nothrow) IxBitmapImage(path, IXLM_NOW));
 }
 
 constexpr RECT Box(int x, int y, int width, int height)
@@ -59,6 +66,15 @@ void AddOsdBackground(IxView* bar)
 IxElement* AddOsdTitle(IxView* bar, LPCWSTR picture, int width)
 {
     return AddPicture(bar, Box(OSDBAR_TITLEX, OSDBAR_TITLEY, width, OSDBAR_TITLEHEIGHT), picture);
+}
+
+IxElement* AddOsdTitleFrames(IxView* bar, int id, std::initializer_list<LPCWSTR> names)
+{
+    IxStringArray titles{static_cast<int>(names.size())};
+    for (LPCWSTR name : names)
+        titles.AddText(OsdPicture(name).Text());
+    return AddImage(bar, id, Box(OSDBAR_TITLEX, OSDBAR_TITLEY, OSDBAR_TITLEWIDTH, OSDBAR_TITLEHEIGHT),
+                    IxImageRef::CreateFromList(nullptr, titles, IXLM_NOW));
 }
 
 void AddOsdMute(IxView* bar)
@@ -139,11 +155,38 @@ void MarkOsdKeyRepaint(int code, int kind)
 
 BOOL OsdBarActs(const IxElement* bar)
 {
-    const auto* layer = bar ? dynamic_cast<const COverlaySheet*>(bar->GetParent()) : nullptr;
+    // A bar may stand in a frame of its own (the iPod's two sides).
+    const IxElement* parent = bar ? bar->GetParent() : nullptr;
+    while (parent && !dynamic_cast<const COverlaySheet*>(parent))
+        parent = parent->GetParent();
+    const auto* layer = static_cast<const COverlaySheet*>(parent);
     return layer && layer->IsEnabled() && !layer->IsSuppressed();
 }
 
 void ShowOsdBar()
 {
     PushGlobalAction(ACMD_OSDSHOW, AEV_DEFAULT, 1);
+}
+
+BOOL PostOsdSkipKey(int code, int kind)
+{
+    const bool next = code == FID_EXT_SEEKUPHELD || code == KEY_REMOTE_RIGHTUPHELD;
+    if (!next && code != FID_EXT_SEEKDOWNHELD && code != KEY_REMOTE_105HELD)
+        return FALSE;
+    if (kind != AEV_DEFAULT && kind != AEV_HOLDSTART && kind != AEV_SHORTPRESS && kind != AEV_LONGPRESS
+        && kind != AEV_HOLDREPEAT && kind != AEV_LONGRELEASE)
+        return FALSE;
+    ShowOsdBar();
+    PushGlobalAction(next ? MSC_NEXT : MSC_PREVIOUS, kind, 0);
+    return TRUE;
+}
+
+BOOL PostOsdPlayKey(int kind, int playState)
+{
+    if (kind != AEV_SHORTPRESS)
+        return FALSE;
+    const bool playing = playState == MMS_PLAYING || playState == MMS_SEARCHPLAYING || playState == MMS_STEPPLAYING;
+    PushGlobalAction(playing ? MSC_PAUSE : MSC_PLAY, AEV_DEFAULT, 0);
+    ShowOsdBar();
+    return TRUE;
 }

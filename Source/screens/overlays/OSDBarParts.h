@@ -18,6 +18,9 @@
 void AddOsdBackground(IxView* bar);
 // The source's title picture at its place, width wide (0: none).
 IxElement* AddOsdTitle(IxView* bar, LPCWSTR picture, int width);
+// The source's title picture at its place with one frame per picture named
+// (under \NAND\Wren\Images\OSD\), the first shown; id is the element's.
+IxElement* AddOsdTitleFrames(IxView* bar, int id, std::initializer_list<LPCWSTR> names);
 void AddOsdMute(IxView* bar);
 // The title text (-3703) that moves sideways when it is too long.
 IxElement* AddOsdTitleText(IxView* bar);
@@ -57,3 +60,11 @@ void MarkOsdKeyRepaint(int code, int kind);
 BOOL OsdBarActs(const IxElement* bar);
 // Shows the bar (action 329 with 1).
 void ShowOsdBar();
+// The player bars' skip keys (the seek keys and the remote's right-hand
+// skip keys): in the phases that step or search, shows the bar and posts
+// the next or previous command with the key's phase. FALSE for another key
+// or phase.
+BOOL PostOsdSkipKey(int code, int kind);
+// The player bars' play key, clicked: pause while the player plays (or
+// searches), else play; then the bar shows. FALSE for another phase.
+BOOL PostOsdPlayKey(int kind, int playState);

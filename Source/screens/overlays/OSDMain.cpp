@@ -6,8 +6,10 @@
 #include "Source/screens/overlays/OSDBarParts.h"
 #include "Source/screens/overlays/OSDBroadcastView.h"
 #include "Source/screens/overlays/OSDDeviceViews.h"
+#include "Source/screens/overlays/OSDDiscView.h"
 #include "Source/screens/overlays/OSDMediaView.h"
 #include "Source/screens/overlays/OSDRadioView.h"
+#include "Source/screens/overlays/OSDiPodView.h"
 #include "Source/screens/overlays/OverlayCodes.h"
 #include "Source/ui/PopupParts.h"
 #include "Source/ui/SheetCodes.h"
@@ -52,17 +54,26 @@ COSDMain::COSDMain() : COverlaySheet(OSD_TIMEOUT), m_muteFilter{IxActionWord(ACM
 int COSDMain::OnCreate(const IxElementParams* params)
 {
     const int r = COverlaySheet::OnCreate(params);
-    // The disc's and iPod's bars come with their models.
     IxElement* const pages[] = {
         MakePage(new (std::nothrow) COSDAVOffView, FID_AVOFF),
         MakePage(new (std::nothrow) COSDMediaView(TRUE), FID_MOVIE),
         MakePage(new (std::nothrow) COSDMediaView(FALSE), FID_MUSIC),
         MakePage(new (std::nothrow) COSDRadioView(TRUE), FID_FM),
         MakePage(new (std::nothrow) COSDRadioView(FALSE), FID_AM),
+        // The DVD screen's pages, each with the disc's bar.
+        MakePage(new (std::nothrow) COSDDiscView, FID_DVD),
+        MakePage(new (std::nothrow) COSDDiscView, FID_DVD + 1),
+        MakePage(new (std::nothrow) COSDDiscView, PIPP_DVDVIDEO),
+        MakePage(new (std::nothrow) COSDDiscView, PIPP_VCD),
+        MakePage(new (std::nothrow) COSDDiscView, PIPP_CD),
+        MakePage(new (std::nothrow) COSDDiscView, PIPP_DATAMUSIC),
+        MakePage(new (std::nothrow) COSDDiscView, PIPP_DATAMOVIE),
+        MakePage(new (std::nothrow) COSDDiscView, PIPP_DATAPHOTO),
         MakePage(new (std::nothrow) COSDAuxView, FID_AUX),
         MakePage(new (std::nothrow) COSDBluetoothView, FID_BLUETOOTH),
         MakePage(new (std::nothrow) COSDDMBView, FID_DMB),
         MakePage(new (std::nothrow) COSDDABView, FID_DAB),
+        MakePage(new (std::nothrow) COSDiPodFrame, FID_IPOD),
         MakePage(new (std::nothrow) COSDCameraView(MODELID_CAMERA1), FID_FRONTCAMERA, 0, 0),
         MakePage(new (std::nothrow) COSDCameraView(MODELID_CAMERA2), FID_REARCAMERA, 0, 0),
     };

@@ -125,27 +125,9 @@ BOOL COSDMediaView::OnKey(int code, int kind)
 {
     if (!m_pModel)
         return FALSE;
+    if (code == KEY_REMOTE_PLAYPAUSEHELD)
+        return PostOsdPlayKey(kind, m_pModel->GetPlayState());
     switch (code) {
-    case FID_EXT_SEEKUPHELD:
-    case KEY_REMOTE_RIGHTUPHELD:
-    case FID_EXT_SEEKDOWNHELD:
-    case KEY_REMOTE_105HELD:
-        if (!IsKindOf(kind,
-                      {AEV_DEFAULT, AEV_HOLDSTART, AEV_SHORTPRESS, AEV_LONGPRESS, AEV_HOLDREPEAT, AEV_LONGRELEASE}))
-            return FALSE;
-        ShowOsdBar();
-        PushGlobalAction(code == FID_EXT_SEEKUPHELD || code == KEY_REMOTE_RIGHTUPHELD ? MSC_NEXT : MSC_PREVIOUS, kind,
-                         0);
-        return TRUE;
-    case KEY_REMOTE_PLAYPAUSEHELD: {
-        if (kind != AEV_SHORTPRESS)
-            return FALSE;
-        const int state = m_pModel->GetPlayState();
-        const bool playing = state == MMS_PLAYING || state == MMS_SEARCHPLAYING || state == MMS_STEPPLAYING;
-        PushGlobalAction(playing ? MSC_PAUSE : MSC_PLAY, AEV_DEFAULT, 0);
-        ShowOsdBar();
-        return TRUE;
-    }
     case BTA_CALLPOPUP2:
         if (m_pModel->GetTrickBits() & MTB_SKIPMODES) {
             m_pModel->TargetScanTimerStep();
@@ -160,7 +142,7 @@ BOOL COSDMediaView::OnKey(int code, int kind)
         PushGlobalAction(MSC_PLAY, AEV_DEFAULT, 0);
         return TRUE;
     default:
-        return FALSE;
+        return PostOsdSkipKey(code, kind);
     }
 }
 

@@ -70,20 +70,10 @@ int COSDRadioView::OnCreate(const IxElementParams* params)
     if (!m_pModel)
         m_pModel = IxRef<RadioModel>::Adopt(m_bFm ? static_cast<RadioModel*>(GetFMRadioModel()) : GetAMRadioModel());
     AddOsdBackground(this);
-    IxStringArray titles{3};
-    for (const char16_t* name : m_bFm ? kFmTitles : kAmTitles)
-        titles.AddText(OsdPicture(name).Text());
-    IxElementParams title{};
-    title.Clear();
-    title.Set(OSDBAR_TITLEX, OSDBAR_TITLEY, OSDBAR_TITLEWIDTH, OSDBAR_TITLEHEIGHT, kBandTitle, 0);
-    title.nContentKind = IXCONTENT_IMAGE;
-    title.lContentValue = reinterpret_cast<LPARAM>(IxImageRef::CreateFromList(nullptr, titles, IXLM_NOW));
-    if (auto* image = new (std::nothrow) IxImageElement) {
-        image->Create(&title);
-        AddChild(image);
-    } else if (auto* picture = reinterpret_cast<IxImage*>(title.lContentValue)) {
-        picture->Release();
-    }
+    if (m_bFm)
+        AddOsdTitleFrames(this, kBandTitle, {kFmTitles[0], kFmTitles[1], kFmTitles[2]});
+    else
+        AddOsdTitleFrames(this, kBandTitle, {kAmTitles[0], kAmTitles[1], kAmTitles[2]});
     AddOsdMute(this);
     AddPopupRow(this, RVC_FREQUENCY,
                 RECT{OSDBAR_FREQX, OSDBAR_TEXTY, OSDBAR_FREQX + OSDBAR_FREQWIDTH, OSDBAR_TEXTY + OSDBAR_FREQHEIGHT},

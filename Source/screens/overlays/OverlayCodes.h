@@ -79,6 +79,37 @@ enum : int {
     OSDBAR_RESHOWMS = 2500,     // ms between the DMB and DAB bars' asks to stay up during the reset message
 };
 
+// The disc bar's own elements: the disc kind's title picture (frames: DVD,
+// VCD, CD, data disc), the TITLE and CHAPTER (or TRACK) labels and the
+// title counter, with their places.
+enum : int {
+    OSDDISC_TITLE = 12749,
+    OSDDISC_TITLELABEL = 12746,
+    OSDDISC_CHAPTERLABEL = 12747,
+    OSDDISC_COUNTER = 12748,
+    OSDDISC_TEXTX = 225,
+    OSDDISC_TITLELABELWIDTH = 80,
+    OSDDISC_COUNTERX = 310,
+    OSDDISC_COUNTERWIDTH = 86, // both counters
+    OSDDISC_CHAPTERX = 420,    // the CHAPTER label on a DVD
+    OSDDISC_CHAPTERWIDTH = 130,
+    OSDDISC_CHAPTERCOUNTX = 560, // the chapter counter on a DVD
+    OSDDISC_TRACKCOUNTX = 360,   // the track counter on a VCD or CD
+};
+
+// The iPod bars: their fixed labels (shown while no iPod is there), the
+// layer that keeps the screen saver away while a chosen song starts, and
+// their periods.
+enum : int {
+    OSDIPOD_MUSICLABEL = -12908,
+    OSDIPOD_VIDEOLABEL = -12909,
+    OSDIPOD_WAITLAYER = FID_POPUP_NOSAVER2,
+    OSDIPOD_SELECTMS = 500,     // ms a browsed song waits before it plays
+    OSDIPOD_MUSICNAMEMS = 2000, // ms the song's name stands after a change (browse keys wait)
+    OSDIPOD_VIDEONAMEMS = 3000, // the same for a film
+    OSDIPOD_SWITCHMS = 1500,    // ms before a side with nothing to play hands over to the other
+};
+
 // What the Bluetooth bar asks of the Bluetooth model and sends it.
 enum : int {
     OSDBT_LINK = 2,        // the connection summary: 3 and above, audio is usable

@@ -6,13 +6,17 @@
 // brings up with the next station for five seconds; the Bluetooth bar
 // over the map tells the phone's music once the phone plays; the DMB bar
 // over the map that the seek key brings up with the next channel, and the
-// module's reset that keeps it up for the 12 s of its message.
+// module's reset that keeps it up for the 12 s of its message; the iPod's
+// bar over the map that the seek key steps to the next song, which plays
+// half a second later.
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/TextLabel.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/models/FMRadioModel.h"
+#include "Source/models/IpodModel.h"
 #include "Source/screens/overlays/OSDBroadcastView.h"
+#include "Source/screens/overlays/OSDiPodView.h"
 #include "Source/screens/overlays/OverlayCodes.h"
 #include "Source/ui/OverlaySheet.h"
 #include "Source/ui/RadioCodes.h"
@@ -20,6 +24,7 @@
 #include "sim/Board.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/TestPaths.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +274,43 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapStepsTheDmbChannelOnItsBarAndAResetKeep
     EXPECT_TRUE(osd->IsShown());
     RunToTick(shown + PIPR_RESETMS + OSD_TIMEOUT + 200);
     EXPECT_FALSE(osd->IsShown());
+}
+
+TEST_F(OverlayShell, TheSeekKeyOverTheMapBrowsesTheIpodsSongsOnItsBarAndPlaysTheOneSteppedTo)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTheMap());
+    // The board's iPod plays the demo card's first song.
+    ASSERT_EQ(board->Run({"ipod", "attach", WREN_DEMO_CARD}), "OK");
+    Run(500);
+    CiPodMusicModel* music = GetiPodMusicModel();
+    ASSERT_NE(music, nullptr);
+    IxModelCenter::GetInstance()->RequestSource(music, MRF_AUDIO, ZONE_MAIN);
+    ASSERT_TRUE(RunUntil([&] { return music->IsPlaying() && !music->GetTitle().IsEmpty(); }));
+    const int first = music->Browse().GetTargetIndex();
+    // The bar of the iPod stands over the map, gone after its time.
+    COverlaySheet* osd = core->GetOsdLayer();
+    ASSERT_NE(osd, nullptr);
+    osd->SetPage(2, FID_IPOD, 0);
+    Run(OSD_TIMEOUT + 500);
+    ASSERT_FALSE(osd->IsShown());
+    auto* frameBar = dynamic_cast<COSDiPodFrame*>(osd->GetActivePage());
+    ASSERT_NE(frameBar, nullptr);
+    auto* side = dynamic_cast<COSDiPodView*>(frameBar->GetActivePage());
+    ASSERT_NE(side, nullptr);
+    ASSERT_FALSE(side->IsNameHeld());
+
+    // The seek key: the bar comes up with the next song's name, which plays
+    // half a second later.
+    ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return side->GetBrowseIndex() >= 0; }));
+    const DWORD stepped = GetTickCount();
+    EXPECT_TRUE(osd->IsShown());
+    EXPECT_EQ(side->GetBrowseIndex(), first + 1);
+    EXPECT_EQ(Status("view"), "view " + std::to_string(core->GetFidNavi()));
+    RunToTick(stepped + OSDIPOD_SELECTMS - 100);
+    EXPECT_EQ(music->Browse().GetTargetIndex(), first);
+    ASSERT_TRUE(RunUntil([&] { return music->Browse().GetTargetIndex() == first + 1 && music->IsPlaying(); }));
+    music->Release();
 }
 
 } // namespace
