@@ -11,6 +11,7 @@
 #include "Lib_cpp/controls/TextLabel.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "ManualTime.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/MediaModel.h"
 #include "Source/ui/MediaProgressBar.h"
@@ -22,16 +23,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 namespace {
 
 constexpr double kMeterGoalSeconds = 0.0005;
-using Clock = std::chrono::steady_clock;
 
 // A model that plays by the tick count without a player: the position
 // follows the clock.
@@ -105,43 +103,37 @@ void BM_MediaViewSecondRepaint(benchmark::State& state)
     }
     auto* model = new PlayingModel;
     bench.frame->PushLayer(MakeScreen(model), nullptr, IXLAYER_SCREEN);
-    IxGetKernel()->DrainQueue();
+    BenchFrame::Settle();
     bench.Repaint();
-    double changed = 0;
     double full = 0;
-    for (auto _ : state) {
+    const double changed = ManualMean(state, [&] {
         clock.Advance(1000);
-        const auto t0 = Clock::now();
-        model->Tick();
-        IxGetKernel()->DrainQueue();
-        UpdateWindow(bench.hwnd);
-        const auto t1 = Clock::now();
-        bench.Repaint();
-        const auto t2 = Clock::now();
-        changed += std::chrono::duration<double>(t1 - t0).count();
-        full += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    state.counters["full_ms"] = full * 1000.0 / static_cast<double>(state.iterations());
+        const double seconds = SecondsOf([&] {
+            model->Tick();
+            IxGetKernel()->DrainQueue();
+            UpdateWindow(bench.hwnd);
+        });
+        full += SecondsOf([&] { bench.Repaint(); });
+        return seconds;
+    });
+    full /= static_cast<double>(state.iterations());
+    state.counters["full_ms"] = full * 1000.0;
     state.counters["x_full"] = changed / full;
     bench.frame->PopLayer(5103);
     model->Release();
 }
 BENCHMARK(BM_MediaViewSecondRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-IxStringArray SegmentNames(const std::string& root)
+// The meter's segment pictures, taken from the unit's pictures under the
+// root.
+IxStringArray SegmentNames(const BenchFrame& bench)
 {
-    namespace fs = std::filesystem;
-    const fs::path from = fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / "Multi media";
-    const fs::path to = fs::path(root) / "NAND" / "Wren" / "Images" / "Multi media";
-    fs::create_directories(to);
+    bench.TakeUnitPictures({"Multi media"});
     IxStringArray names;
     for (int i = 0; i < kSpectrumLevels; ++i) {
         char name[64];
-        std::snprintf(name, sizeof name, "spectrum_seg%02d.bmp", i);
-        fs::copy_file(from / name, to / name, fs::copy_options::overwrite_existing);
-        const std::string unit = std::string("\\NAND\\Wren\\Images\\Multi media\\") + name;
-        std::u16string wide(unit.begin(), unit.end());
+        std::snprintf(name, sizeof name, "\\NAND\\Wren\\Images\\Multi media\\spectrum_seg%02d.bmp", i);
+        const std::u16string wide(name, name + std::char_traits<char>::length(name));
         names.Add(IxString(wide.c_str()));
     }
     return names;
@@ -157,35 +149,30 @@ void BM_LevelMeterFrame(benchmark::State& state)
         state.SkipWithError("no frame window or audio processor");
         return;
     }
-    auto* meter = new CSpectrum(SegmentNames(bench.root), kSpectrumColumns, kSpectrumIntervalMs);
+    auto* meter = new CSpectrum(SegmentNames(bench), kSpectrumColumns, kSpectrumIntervalMs);
     IxElementParams params{};
     params.Clear();
     params.Set(50, 140, 700, 200, 10600, 0);
     meter->Create(&params);
     bench.frame->PushLayer(meter, nullptr, IXLAYER_SCREEN);
     bench.Repaint();
-    double frame = 0;
     double full = 0;
     int n = 0;
-    for (auto _ : state) {
+    const double frame = ManualMean(state, [&] {
         // The music moves: each band's level changes every frame.
         for (int band = 1; band <= 7; ++band)
             audio->SetLevelWord(band,
                                 static_cast<DWORD>(kMeterUnity * std::pow(10.0, -(((n + band * 3) % 20) * 2.5) / 20)));
         ++n;
-        const auto t0 = Clock::now();
-        meter->Measure();
-        UpdateWindow(bench.hwnd);
-        const auto t1 = Clock::now();
-        bench.Repaint();
-        const auto t2 = Clock::now();
-        frame += std::chrono::duration<double>(t1 - t0).count();
-        full += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["x_goal"] = frame / iterations / kMeterGoalSeconds;
-    state.counters["full_ms"] = full * 1000.0 / iterations;
+        const double seconds = SecondsOf([&] {
+            meter->Measure();
+            UpdateWindow(bench.hwnd);
+        });
+        full += SecondsOf([&] { bench.Repaint(); });
+        return seconds;
+    });
+    state.counters["x_goal"] = frame / kMeterGoalSeconds;
+    state.counters["full_ms"] = full * 1000.0 / static_cast<double>(state.iterations());
     bench.frame->PopLayer(10600);
     sim::CAudioProcessor::Uninstall();
 }

@@ -7,6 +7,7 @@
 // three).
 #include "BenchFrame.h"
 #include "Lib_cpp/image/Bitmap.h"
+#include "ManualTime.h"
 #include "Source/base/ShellIds.h"
 #include "Source/screens/media/MediaScreens.h"
 #include "Source/screens/overlays/PIPMain.h"
@@ -16,9 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -30,13 +29,7 @@ struct Layer {
     {
         if (!bench.Ready())
             return;
-        namespace fs = std::filesystem;
-        for (const char* folder : {"PIP", "Multi media"}) {
-            const fs::path to = fs::path(bench.root) / "NAND" / "Wren" / "Images" / folder;
-            fs::create_directories(to);
-            fs::copy(fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / folder, to,
-                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        }
+        bench.TakeUnitPictures({"PIP", "Multi media"});
         // The pictures the unit preloads while it starts, as it does.
         IxStringArray preload{kPreloadCount};
         if (BuildPreloadList(&preload) && bench.frame->GetPreloader().SetBitmapQueue(preload, 0))
@@ -50,7 +43,7 @@ struct Layer {
         params.Set(PIP_X, 0, PIP_WIDTH, PIP_HEIGHT, FID_OSD, IXF_HIDDEN);
         pip->Create(&params);
         bench.frame->PushLayer(pip, nullptr, IXLAYER_OVERLAY);
-        Pump();
+        BenchFrame::Settle();
         bench.Repaint();
     }
     ~Layer()
@@ -58,19 +51,11 @@ struct Layer {
         if (pip)
             bench.frame->PopLayer(FID_OSD);
     }
-    void Pump()
-    {
-        IxGetKernel()->DrainQueue();
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-        IxGetKernel()->DrainQueue();
-    }
     // The page selected, the layer shown and painted.
     void Select(int page)
     {
         pip->SetPage(2, page, 0);
-        Pump();
+        BenchFrame::Settle();
         UpdateWindow(bench.hwnd);
     }
 };
@@ -82,26 +67,22 @@ void BM_PIPSelectedToPresented(benchmark::State& state)
         state.SkipWithError("no frame window");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    double selected = 0;
     double full = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        layer.Select(FID_MUSIC);
-        const auto t1 = Clock::now();
-        if (layer.pip->GetPage() != FID_MUSIC || !layer.pip->IsShown()) {
-            state.SkipWithError("the music PIP did not show");
-            return;
-        }
-        layer.bench.Repaint();
-        const auto t2 = Clock::now();
+    bool shown = true;
+    const double selected = ManualMean(state, [&] {
+        const double seconds = SecondsOf([&] { layer.Select(FID_MUSIC); });
+        shown = shown && layer.pip->GetPage() == FID_MUSIC && layer.pip->IsShown();
+        full += SecondsOf([&] { layer.bench.Repaint(); });
         // Hidden again for the next round (not measured).
         layer.Select(0);
-        selected += std::chrono::duration<double>(t1 - t0).count();
-        full += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        return seconds;
+    });
+    if (!shown) {
+        state.SkipWithError("the music PIP did not show");
+        return;
     }
-    state.counters["full_ms"] = full * 1000.0 / static_cast<double>(state.iterations());
+    full /= static_cast<double>(state.iterations());
+    state.counters["full_ms"] = full * 1000.0;
     state.counters["x_full"] = selected / full;
     state.counters["kept_kb"] = static_cast<double>(IxBitmapCache::GetKeptBytes()) / 1024.0;
 }

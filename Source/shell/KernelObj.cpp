@@ -345,8 +345,10 @@ void CKernelObj::RunViewActivatedStep()
     // program's window took the screen): the layer comes back on.
     if (IsOnGate() && !gate::GetGateUILayerFlag())
         gate::SetGateUILayer(0);
-    if (CRearViewSheet::IsActive())
+    if (CRearViewSheet::IsActive()) {
+        NKDbgPrintfW(u"[CKernelObj] ViewActivated() : rear view left\r\n");
         CRearViewSheet::Leave();
+    }
     RunDeferredWork();
     IxKernelFrame* frame = GetKernelFrame();
     HWND hwnd = frame ? frame->GetWindowHandle() : nullptr;
@@ -529,10 +531,9 @@ void CKernelObj::DeactivateCamera(int fid)
         CRearViewSheet::Leave();
 }
 
-// The other slots of this object come with their subsystems: the pending-
-// video steps of the DMB, iPod, filter and DVD bridges, the navigation
-// display toggle, the registry values and
-// the last status, the volume pop-up's mode report, the navigation check of
+// The other slots of this object come with their subsystems (the bridges'
+// waiting video placements join the one list RunDeferredWork runs): the
+// registry values and the last status, the volume pop-up's mode report, the navigation check of
 // SetActivity, the navigation launch, the device events and the card pull,
 // the video and photo switch and the list swap.
 

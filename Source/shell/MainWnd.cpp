@@ -533,8 +533,10 @@ void CMainWnd::OnExternalNotice(WPARAM, LPARAM)
     // and a rear-view screen's pending restoration runs.
     if (gate::GetGateUILayerFlag())
         gate::SetGateUILayer(1);
-    if (CRearViewSheet::IsActive())
+    if (CRearViewSheet::IsActive()) {
+        NKDbgPrintfW(u"[CMainWnd] OnExternalNotice() : rear view left\r\n");
         CRearViewSheet::Leave();
+    }
 }
 
 // ---------------------------------------------------------------------------

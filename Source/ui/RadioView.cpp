@@ -231,7 +231,7 @@ int CRadioView::OnModelNotice(int kind, LPARAM value)
     case RN_SEEKSTATION:
         if (shown) {
             RefreshBandInfo();
-            ShowChannelPosition();
+            ShowItemNumber();
         }
         break;
     case RKE_TUNESTART:
@@ -239,7 +239,7 @@ int CRadioView::OnModelNotice(int kind, LPARAM value)
             break;
         ReviewVideoPage();
         RefreshBandInfo();
-        ShowChannelPosition();
+        ShowItemNumber();
         SetIndicator(RVI_TUNING, TRUE);
         SetChildVisibleInside(this, RVC_TUNINGMARK, TRUE, TRUE);
         RefreshScanButton();
@@ -270,7 +270,7 @@ int CRadioView::OnModelNotice(int kind, LPARAM value)
     case RN_SCANEND:
     case RN_SCANEND + 1:
         CloseScanPopup();
-        ShowChannelPosition();
+        ShowItemNumber();
         RefreshScanButton();
         break;
     case RN_REBIND:
@@ -517,7 +517,7 @@ void CRadioView::BindChildren()
             SetChildVisibleInside(this, RVC_TUNINGMARK, m_pModel->IsTuning(), TRUE);
         RefreshScanButton();
         ShowChannelCount();
-        ShowChannelPosition();
+        ShowItemNumber();
         EnablePresetButton(m_pModel->HasCurrentPreset());
         RefreshPresetArrows();
     }
@@ -532,7 +532,7 @@ void CRadioView::RefreshBandInfo()
     if (Has(RVM_FREQUENCY))
         ShowFrequency(frequency);
     if (Has(RVM_CHANNELNAME))
-        ShowChannelName(frequency);
+        ShowStationName(frequency);
     if (Has(RVM_FREQMARKER))
         ShowFrequencyMarker(frequency);
 }
@@ -771,7 +771,7 @@ void CRadioView::ShowFrequency(int frequency)
     SetChildText(this, RVC_FREQUENCY, text, TRUE);
 }
 
-void CRadioView::ShowChannelName(int frequency)
+void CRadioView::ShowStationName(int frequency)
 {
     if (!Has(RVM_CHANNELNAME))
         return;
@@ -828,7 +828,7 @@ void CRadioView::ShowChannelCount()
     SetChildText(this, RVC_CHANNELCOUNT, band && band->HasPlan() ? Number(ChannelCount(*band)) : IxString(), TRUE);
 }
 
-void CRadioView::ShowChannelPosition()
+void CRadioView::ShowItemNumber()
 {
     if (!Has(RVM_CHANNELPOS))
         return;

@@ -63,7 +63,7 @@ public:
     virtual void SeekWithTimeout(BOOL up);
     virtual void EndSeek();
     virtual void ShowFrequency(int frequency);
-    virtual void ShowChannelName(int frequency);
+    virtual void ShowStationName(int frequency);
     virtual void ShowFrequencyMarker(int frequency);
     virtual void ShowSignal(int level);
     virtual void ShowStereo(BOOL on);
@@ -71,7 +71,7 @@ public:
     virtual void EnablePresetArrows(BOOL up, BOOL down);
     virtual void EnableScanButton(BOOL on);
     virtual void ShowChannelCount();
-    virtual void ShowChannelPosition();
+    virtual void ShowItemNumber();
     virtual void ShowDrivingLock(BOOL on);
     // The band's pattern applied to the frequency (empty for a negative one).
     virtual void FormatFrequency(int frequency, IxString& text) const;

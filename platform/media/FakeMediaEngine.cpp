@@ -34,6 +34,7 @@ void FakeMediaEngine::Rebase()
 bool FakeMediaEngine::Run()
 {
     std::lock_guard<std::mutex> hold(m_lock);
+    ++m_runCount;
     if (m_script.runFails)
         return false;
     Rebase();
@@ -115,6 +116,7 @@ void FakeMediaEngine::SetVideoArea(int plane, const RECT& area)
     std::lock_guard<std::mutex> hold(m_lock);
     m_plane = plane;
     m_area = area;
+    ++m_areaCount;
 }
 
 bool FakeMediaEngine::TakeEvent(MediaEvent& event)
@@ -156,6 +158,18 @@ RECT FakeMediaEngine::VideoArea() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_area;
+}
+
+int FakeMediaEngine::VideoAreaCount() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_areaCount;
+}
+
+int FakeMediaEngine::RunCount() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_runCount;
 }
 
 int FakeMediaEngine::VideoPlane() const

@@ -49,6 +49,10 @@ public:
     void Raise(const MediaEvent& event);
     std::string OpenedPath() const;
     RECT VideoArea() const;
+    // How often the video was placed (SetVideoArea) and how often it was
+    // asked to run, since the engine was made.
+    int VideoAreaCount() const;
+    int RunCount() const;
     int VideoPlane() const;
     bool EventsMuted() const;
 
@@ -66,6 +70,8 @@ private:
     long m_volume = 0;
     int m_plane = 0;
     RECT m_area{};
+    int m_areaCount = 0;
+    int m_runCount = 0;
     MediaEventQueue m_eventQueue;
 };
 

@@ -118,7 +118,7 @@ int CFmAmRadioSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     if (m_pModel && code == m_pModel->GetModelId()) {
         if (kind == RN_SEEKEND) {
             RefreshBandInfo();
-            ShowChannelPosition();
+            ShowItemNumber();
         } else if (kind == RN_SEEKDONE) {
             OnSeekDone();
             return 1;
@@ -174,7 +174,7 @@ void CFmAmRadioSheet::CloseSearchPopup()
         PopLayer(BCC_SEARCHPOPUP);
 }
 
-void CFmAmRadioSheet::ShowChannelName(int frequency)
+void CFmAmRadioSheet::ShowStationName(int frequency)
 {
     IxString name;
     if (frequency >= 0 && m_pModel)

@@ -31,7 +31,7 @@ public:
 
     // The station name the tuner knows for the frequency (empty for a
     // negative one).
-    void ShowChannelName(int frequency) override;
+    void ShowStationName(int frequency) override;
     // "87.5" on FM (10 kHz units), "1602" on AM (kHz).
     void FormatFrequency(int frequency, IxString& text) const override;
     // The preset strip reads every preset again ({11616}).

@@ -191,7 +191,7 @@ void CRadioPIP::FormatFrequency(int frequency, IxString& text) const
         FormatTimeText(IsFm() ? kFmPattern : kAmPattern, static_cast<DWORD>(frequency), text);
 }
 
-void CRadioPIP::ShowChannelName(int frequency)
+void CRadioPIP::ShowStationName(int frequency)
 {
     IxString name;
     if (frequency >= 0 && m_pModel)

@@ -37,7 +37,7 @@ public:
     // "</10%10>" of an FM frequency (10 kHz units), "</1>" of an AM one.
     void FormatFrequency(int frequency, IxString& text) const override;
     // The station's name as the tuner sends it.
-    void ShowChannelName(int frequency) override;
+    void ShowStationName(int frequency) override;
 
     BOOL IsFm() const;
     // The preset counter as shown ("" when the frequency is no preset).

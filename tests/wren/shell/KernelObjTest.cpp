@@ -7,6 +7,7 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
+#include "Source/devices/PendingVideo.h"
 #include "Source/screens/overlays/OSDMain.h"
 #include "Source/screens/overlays/PIPMain.h"
 #include "Source/shell/ModePopup.h"
@@ -803,6 +804,56 @@ TEST_F(KernelObjTest, TheViewActivatedStepRunsOnceAfterTheSwitch)
     Drain();
     EXPECT_TRUE(gate::GetGateUILayerFlag());
     gate::SetGateUILayer(1);
+}
+
+// A video placement that waits for the deferred work, counting its runs and
+// whether the view's recall had come before it.
+class WaitingPlacement : public devices::IxPendingVideo {
+public:
+    explicit WaitingPlacement(const RecalledPage* page) : page(page) {}
+    BOOL HasPendingVideo() override { return waiting; }
+    void ApplyPendingVideo() override
+    {
+        waiting = FALSE;
+        ++applied;
+        recallsBefore = page->recalls.size();
+    }
+    const RecalledPage* page;
+    BOOL waiting = TRUE;
+    int applied = 0;
+    std::size_t recallsBefore = 0;
+};
+
+// The movie screen switched in while its player's placement waits: the
+// placement runs once, after the message that switched the view and before
+// the view's recall; a later step with nothing waiting runs nothing again.
+TEST_F(KernelObjTest, AWaitingVideoPlacementRunsOnceInTheStep)
+{
+    auto* movie = new RecalledPage(FID_MOVIE);
+    frame->AddPage(movie);
+    frame->SetActivePage(movie, 0, 0);
+    WaitingPlacement placement(movie);
+    devices::JoinPendingVideo(&placement);
+    {
+        IxBusyScope busy(frame);
+        core->ViewIsActivated(kViewActivatedScreen);
+        EXPECT_EQ(placement.applied, 0) << "placed in the middle of the switch";
+    }
+    Drain();
+    Drain();
+    EXPECT_EQ(placement.applied, 1);
+    EXPECT_EQ(placement.recallsBefore, 0u);
+    EXPECT_EQ(movie->recalls.size(), 1u);
+    EXPECT_FALSE(devices::HasAnyPendingVideo());
+    {
+        IxBusyScope busy(frame);
+        core->ViewIsActivated(kViewActivatedScreen);
+    }
+    Drain();
+    Drain();
+    EXPECT_EQ(placement.applied, 1);
+    EXPECT_EQ(movie->recalls.size(), 2u);
+    devices::LeavePendingVideo(&placement);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "Lib_cpp/controls/MarqueeText.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
+#include "Source/devices/PendingVideo.h"
 #include "Source/models/MovieModel.h"
 #include "Source/models/MusicModel.h"
 #include "Source/screens/media/MoviePIP.h"
@@ -215,6 +216,24 @@ TEST_F(PIPShell, TheFilmBesideTheMapAndTheCoverWhileDriving)
     Run(200);
     EXPECT_GT(differing(), 100 * 100) << "no film shows through while driving";
     EXPECT_EQ(movie->GetState(), MMS_PLAYING) << "the sound goes on";
+
+    // Parked again, the full-screen button: the movie screen, whose
+    // placement waits for the view-activated step and runs there.
+    ASSERT_EQ(board->Run({"park", "on"}), "OK");
+    Run(200);
+    const int placements = fake->VideoAreaCount();
+    ASSERT_EQ(Tap(PIP_X + 269 + 62, 407 + 27), "OK");
+    ASSERT_TRUE(RunUntil([&] {
+        return Shows(FID_MOVIE) && core->GetFidNavi() == 0 && core->GetViewActivated() == -1
+            && !devices::HasAnyPendingVideo();
+    })) << board->Run({"status"});
+    // The film over the whole screen, through the screen's colour key.
+    const RECT whole = fake->VideoArea();
+    EXPECT_EQ(whole.left, 0);
+    EXPECT_EQ(whole.top, 0);
+    EXPECT_EQ(whole.right, 800);
+    EXPECT_EQ(whole.bottom, 480);
+    EXPECT_GT(fake->VideoAreaCount(), placements);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -177,6 +178,56 @@ TEST_F(RearViewShell, ExternalNoticeFinishesAPendingRestoration)
     SendMessageW(hwnd, g_uIxNotifyAction, static_cast<WPARAM>(IXA_WINDOWNOTICE | IXNOTICE_EXTERNAL << 16), 0);
     EXPECT_FALSE(CRearViewSheet::IsActive());
     EXPECT_EQ(core->GetCenter().GetHideVideoCount(), 0);
+}
+
+// A restoration left pending is ended once, by whichever comes first of
+// the view-activated step and the main window's external notice; the other
+// finds nothing to do. The debug output tells which ended it.
+TEST_F(RearViewShell, APendingRestorationEndsOnceByTheStepOrTheNotice)
+{
+    const auto step = [&] {
+        {
+            IxBusyScope busy(frame);
+            core->ViewIsActivated(kViewActivatedScreen);
+        }
+        Pump();
+        Drain();
+    };
+    const auto notice = [&] {
+        SendMessageW(hwnd, g_uIxNotifyAction, static_cast<WPARAM>(IXA_WINDOWNOTICE | IXNOTICE_EXTERNAL << 16), 0);
+    };
+    struct Case {
+        const char* first;
+        std::function<void()> runFirst;
+        std::function<void()> runSecond;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the step", step, notice, "[CKernelObj] ViewActivated() : rear view left"},
+        {"the notice", notice, step, "[CMainWnd] OnExternalNotice() : rear view left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        Gear("on");
+        Settle(kSettleMs);
+        ASSERT_NE(frame->IsLayerShown(kCameraView), nullptr);
+        frame->PopLayer(kCameraView); // the camera's layer gone without the gear
+        ASSERT_TRUE(CRearViewSheet::IsActive());
+        ASSERT_EQ(core->GetCenter().GetHideVideoCount(), 1);
+        platform::DebugCapture log;
+        c.runFirst();
+        EXPECT_FALSE(CRearViewSheet::IsActive());
+        c.runSecond();
+        EXPECT_EQ(core->GetCenter().GetHideVideoCount(), 0);
+        int left = 0;
+        for (const std::string& line : log.Lines())
+            left += line.find("rear view left") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(left, 1) << log.Text();
+        EXPECT_TRUE(log.Contains(c.line)) << log.Text();
+        Gear("off");
+        Pump();
+        Drain();
+    }
 }
 
 } // namespace

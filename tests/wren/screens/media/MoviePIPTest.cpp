@@ -174,28 +174,43 @@ TEST_F(MoviePIPTest, TheWaitAnimationWhileAFileIsPrepared)
 TEST_F(MoviePIPTest, TheResolutionWarningInsideThePanelThenTheFilmPlaysOnce)
 {
     PlayInPip();
-    {
-        IxBusyScope busy(frame);
-        movie->Pause(TRUE);
+    // The warning closes by its time-out or by a touch; either way the film
+    // plays on once.
+    for (const bool touched : {false, true}) {
+        SCOPED_TRACE(touched ? "touched" : "timed out");
+        {
+            IxBusyScope busy(frame);
+            movie->Pause(TRUE);
+        }
+        Settle();
+        ASSERT_NE(movie->GetPlayState(), MMS_PLAYING);
+        frametest::ActionListener closed(MOV_WARNINGPOPUP);
+        const int runs = fake->RunCount();
+        Notify(MVN_LARGEVIDEO, 0);
+        IxElement* warning = frame->FindElement(IXFIND_ID, MOV_WARNINGPOPUP, nullptr, frame, frame);
+        ASSERT_NE(warning, nullptr);
+        RECT box{0, 0, warning->Width(), warning->Height()};
+        warning->LocalToScreenRect(&box);
+        EXPECT_EQ(box.left, MOVPIP_WARNINGX);
+        EXPECT_EQ(box.top, MOVPIP_WARNINGY);
+        EXPECT_LE(box.right, PIP_X + PIP_WIDTH) << "inside the PIP half";
+        Repaint();
+        if (!touched) {
+            EXPECT_TRUE(screenshot::ScreenMatchesReference());
+            Wait(1500);
+        } else {
+            Tap((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+            Settle();
+        }
+        ASSERT_EQ(closed.heard.size(), 1u);
+        EXPECT_EQ(closed.heard[0].kind, touched ? static_cast<int>(AEV_CLICK) : static_cast<int>(PPN_CLOSED));
+        EXPECT_EQ(movie->GetPlayState(), MMS_PLAYING);
+        EXPECT_EQ(frame->FindElement(IXFIND_ID, MOV_WARNINGPOPUP, nullptr, frame, frame), nullptr);
+        Wait(1500);
+        EXPECT_EQ(closed.heard.size(), 1u) << "closed twice";
+        EXPECT_EQ(movie->GetPlayState(), MMS_PLAYING);
+        EXPECT_EQ(fake->RunCount(), runs + 1) << "the film asked to play more than once";
     }
-    Settle();
-    ASSERT_NE(movie->GetPlayState(), MMS_PLAYING);
-    frametest::ActionListener closed(MOV_WARNINGPOPUP);
-    Notify(MVN_LARGEVIDEO, 0);
-    IxElement* warning = frame->FindElement(IXFIND_ID, MOV_WARNINGPOPUP, nullptr, frame, frame);
-    ASSERT_NE(warning, nullptr);
-    RECT box{0, 0, warning->Width(), warning->Height()};
-    warning->LocalToScreenRect(&box);
-    EXPECT_EQ(box.left, MOVPIP_WARNINGX);
-    EXPECT_EQ(box.top, MOVPIP_WARNINGY);
-    EXPECT_LE(box.right, PIP_X + PIP_WIDTH) << "inside the PIP half";
-    Repaint();
-    EXPECT_TRUE(screenshot::ScreenMatchesReference());
-    Wait(1500);
-    ASSERT_EQ(closed.heard.size(), 1u);
-    EXPECT_EQ(closed.heard[0].kind, PPN_CLOSED);
-    EXPECT_EQ(movie->GetPlayState(), MMS_PLAYING);
-    EXPECT_EQ(frame->FindElement(IXFIND_ID, MOV_WARNINGPOPUP, nullptr, frame, frame), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,129 @@
+// The AUX PIP in the running shell, driven through the board's console:
+// with the navigation program's card in and the AUX input showing a still
+// picture, the AUX screen's PIP button brings the map at the left and the
+// AUX picture at (400, 90) 400 x 300 at the right; the park brake released
+// covers the picture and set again uncovers it; the PIP's full-screen
+// button brings the AUX screen back.
+#include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ShellIds.h"
+#include "Source/screens/overlays/AuxPIP.h"
+#include "Source/ui/OverlaySheet.h"
+#include "Source/ui/PIPCodes.h"
+#include "Source/ui/PIPDrivePanel.h"
+#include "platform/media/MediaWriter.h"
+#include "tests/common/Screenshot.h"
+#include "tests/common/TempFolder.h"
+#include "tests/wren/shell/BoardShellFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Colour bars, the same in every frame: whichever frame shows, the screen
+// is the same.
+void Bars(int, std::uint8_t* rgb, int width, int height)
+{
+    static const std::uint32_t kBars[]
+        = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t c = kBars[x * 8 / width];
+            std::uint8_t* p = rgb + (static_cast<std::size_t>(y) * width + x) * 3;
+            p[0] = static_cast<std::uint8_t>(c >> 16), p[1] = static_cast<std::uint8_t>(c >> 8),
+            p[2] = static_cast<std::uint8_t>(c);
+        }
+}
+
+// The AUX screen's PIP button (on its control panel while the picture
+// shows), and the PIP's full-screen button.
+constexpr POINT kPipButton{535 + 62, 11 + 27};
+constexpr POINT kPipFullScreen{PIP_X + 269 + 62, 407 + 27};
+
+class AuxPIPShell : public BoardShellFixture {
+protected:
+    AuxPIPShell() : BoardShellFixture("wren-auxpipshell") {}
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            Run(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    std::string Tap(POINT at) { return board->Run({"tap", std::to_string(at.x), std::to_string(at.y)}); }
+    bool Shows(int view) { return board->Run({"status"}).find("view " + std::to_string(view)) != std::string::npos; }
+    std::string Video() { return board->Run({"video"}); }
+    // The AUX PIP when the layer shows it.
+    CAuxPIP* Pip()
+    {
+        COverlaySheet* layer = core->GetOsdLayer();
+        if (!layer || !layer->IsShown() || layer->GetPage() != FID_AUX)
+            return nullptr;
+        return dynamic_cast<CAuxPIP*>(layer->GetActivePage());
+    }
+    bool Covered()
+    {
+        CAuxPIP* pip = Pip();
+        CPIPDrivePanel* cover = pip ? pip->GetCover() : nullptr;
+        return cover && cover->IsCoverShown();
+    }
+
+    TempFolder card{"wren-auxpipshell-card"};
+};
+
+TEST_F(AuxPIPShell, TheAuxPictureBesideTheMapCoveredWhileDrivingAndBack)
+{
+    platform::media::MediaWriteSpec still;
+    still.container = "avi";
+    still.videoCodec = "mjpeg";
+    still.width = 160;
+    still.height = 120;
+    still.frames = 10;
+    still.picture = Bars;
+    std::string error;
+    ASSERT_TRUE(platform::media::WriteMedia(unit.Host("NAND") + "/aux.avi", still, &error)) << error;
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY; })) << core->GetNaviMode();
+    ASSERT_EQ(board->Run({"aux", "file", "/NAND/aux.avi"}), "OK");
+    ASSERT_EQ(board->Run({"aux", "on"}), "OK");
+    PushGlobalAction(FID_AUX, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_AUX) && Video().find("plane on") != std::string::npos; }))
+        << board->Run({"status"}) << Video();
+
+    // A touch brings the control panel over the picture; its PIP button:
+    // the map at the left, the AUX picture at the right.
+    ASSERT_EQ(Tap(kPipButton), "OK");
+    Run(300);
+    if (!Pip()) {
+        ASSERT_EQ(Tap(kPipButton), "OK");
+    }
+    ASSERT_TRUE(RunUntil([&] {
+        return Pip() != nullptr && core->GetFidNavi() > 0
+            && Video().find("region 400 90 400 300\nplane on") != std::string::npos;
+    })) << board->Run({"status"})
+        << Video() << " navi " << core->GetFidNavi();
+    Run(200);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("BesideTheMap"));
+
+    // Driving: the cover over the picture; parked: the picture again.
+    ASSERT_EQ(board->Run({"park", "off"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Covered(); }));
+    ASSERT_EQ(board->Run({"park", "on"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Pip() != nullptr && !Covered(); }));
+
+    // The full-screen button: the AUX screen again, the map gone.
+    ASSERT_EQ(Tap(kPipFullScreen), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_AUX) && Pip() == nullptr && core->GetFidNavi() == 0; }))
+        << board->Run({"status"}) << " navi " << core->GetFidNavi();
+}
+
+} // namespace
