@@ -127,14 +127,17 @@ int CBroadcastChannelBar::OnCreate(const IxElementParams* params)
             pictures[i]->Release();
     // The step buttons sit at the bar's foot; the rows fill what is left
     // above them (seven in the full bar, fewer in the DAB info page's).
-    const int buttonsTop = Height() - 71;
-    const int rows = std::max(1, (buttonsTop - 82) / CBroadcastBarList::kRowHeight);
+    constexpr int kListTop = 63;
+    constexpr int kButtonsTop = 320;
+    constexpr int kButtonHeight = 58;
+    const int buttonsTop = kButtonsTop + kButtonHeight <= Height() ? kButtonsTop : Height() - kButtonHeight - 13;
+    const int rows = std::max(1, (buttonsTop - kListTop - 15) / CBroadcastBarList::kRowHeight);
     if (m_pModel)
         m_pList = BcPlace(this, new (std::nothrow) CBroadcastBarList(m_pModel, rows), BCC_CHANNELS,
-                          BcBox(14, 63, 234, rows * CBroadcastBarList::kRowHeight));
-    BcAddButton(this, MSC_PREVIOUS, BcBox(14, buttonsTop, 79, 58),
+                          BcBox(14, kListTop, 234, rows * CBroadcastBarList::kRowHeight));
+    BcAddButton(this, MSC_PREVIOUS, BcBox(14, buttonsTop, 79, kButtonHeight),
                 BcPicture(u"\\NAND\\Wren\\Images\\DMB_DAB\\broad_ch_up_all.bmp", 2));
-    BcAddButton(this, MSC_NEXT, BcBox(169, buttonsTop, 79, 58),
+    BcAddButton(this, MSC_NEXT, BcBox(169, buttonsTop, 79, kButtonHeight),
                 BcPicture(u"\\NAND\\Wren\\Images\\DMB_DAB\\broad_ch_down_all.bmp", 2));
     return result;
 }
