@@ -293,3 +293,20 @@ IxElement* CBroadcastScreen::MakeScanPopup()
     popup->Create(&params);
     return popup;
 }
+
+void CBroadcastScreen::AddPicturePage(IxElement* page)
+{
+    if (!page)
+        return;
+    IxElementParams params{};
+    params.Clear();
+    params.Set(0, 0, Width(), Height(), BDC_PICTUREPAGE, IXF_CLICKONPRESS);
+    page->Create(&params);
+    AddPage(page);
+    SetActivePage(page, 0, 0);
+}
+
+IxElement* CBroadcastScreen::PicturePage() const
+{
+    return const_cast<CBroadcastScreen*>(this)->FindElement(IXFIND_ID, BDC_PICTUREPAGE, nullptr, nullptr, nullptr);
+}

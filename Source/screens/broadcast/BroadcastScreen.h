@@ -75,6 +75,10 @@ protected:
     // The picture blanked for kPictureBlankMs, the model showing it again.
     void BlankPicture();
     void StartSettleTimer();
+    // The picture page (3305) over the whole screen, made active; a page
+    // that could not be made is left out and the screen runs without it.
+    void AddPicturePage(IxElement* page);
+    IxElement* PicturePage() const;
 
 private:
     void Listen(BOOL on);

@@ -30,23 +30,14 @@ CDABSheet::~CDABSheet() {}
 
 CDABPanel* CDABSheet::GetPanel() const
 {
-    return static_cast<CDABPanel*>(
-        const_cast<CDABSheet*>(this)->FindElement(IXFIND_ID, BDC_PICTUREPAGE, nullptr, nullptr, nullptr));
+    return static_cast<CDABPanel*>(PicturePage());
 }
 
 void CDABSheet::Build()
 {
     if (!m_pModel)
         m_pModel = IxRef<RadioModel>::Adopt(GetDABModel());
-    // A page that cannot be made is left out: the screen runs without it.
-    if (auto* page = new (std::nothrow) CDABPanel(m_pModel)) {
-        IxElementParams params{};
-        params.Clear();
-        params.Set(0, 0, Width(), Height(), BDC_PICTUREPAGE, IXF_CLICKONPRESS);
-        page->Create(&params);
-        AddPage(page);
-        SetActivePage(page, 0, 0);
-    }
+    AddPicturePage(new (std::nothrow) CDABPanel(m_pModel));
     if (IxElement* notice = BcPlace(this, new (std::nothrow) IxView, BDC_DRIVENOTICE, kNoticeBox)) {
         BcAddPicture(static_cast<IxView*>(notice), 0, BcBox(0, 0, 524, 129),
                      BcPicture(u"\\NAND\\Wren\\Images\\etc\\drive01.bmp", 1));

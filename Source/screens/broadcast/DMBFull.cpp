@@ -41,23 +41,14 @@ CDMBFull::~CDMBFull() {}
 
 CDMBVideoPanel* CDMBFull::GetPicturePage() const
 {
-    return static_cast<CDMBVideoPanel*>(
-        const_cast<CDMBFull*>(this)->FindElement(IXFIND_ID, BDC_PICTUREPAGE, nullptr, nullptr, nullptr));
+    return static_cast<CDMBVideoPanel*>(PicturePage());
 }
 
 void CDMBFull::Build()
 {
     if (!m_pModel)
         m_pModel = IxRef<RadioModel>::Adopt(GetDMBModel());
-    // A page that cannot be made is left out: the screen runs without it.
-    if (auto* page = new (std::nothrow) CDMBVideoPanel(m_pModel, CDMBVideoPanel::kIdleMs)) {
-        IxElementParams params{};
-        params.Clear();
-        params.Set(0, 0, Width(), Height(), BDC_PICTUREPAGE, IXF_CLICKONPRESS);
-        page->Create(&params);
-        AddPage(page);
-        SetActivePage(page, 0, 0);
-    }
+    AddPicturePage(new (std::nothrow) CDMBVideoPanel(m_pModel, CDMBVideoPanel::kIdleMs));
     // Coming from a broadcast source, the screen takes the source over.
     if (MainZoneIsBroadcast())
         s_fDABToDMB = 1;
