@@ -490,6 +490,7 @@ std::vector<BoardView> BoardViews()
         {5202, "FM radio"},
         {5205, "AM radio"},
         {5218, "DMB television"},
+        {5219, "DAB radio"},
         {5301, "AUX"},
         {5321, "iPod"},
         {5341, "DVD"},

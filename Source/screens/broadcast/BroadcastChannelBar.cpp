@@ -10,6 +10,7 @@
 #include "Source/screens/broadcast/BroadcastParts.h"
 #include "Source/ui/EqPresetPanel.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -29,8 +30,8 @@ constexpr const WCHAR* kEqPictures[] = {
 // ---------------------------------------------------------------------------
 // CBroadcastBarList
 
-CBroadcastBarList::CBroadcastBarList(RadioModel* model)
-    : CBroadcastRowList(kBarRows, TRUE), m_pModel(IxRef<RadioModel>::Share(model))
+CBroadcastBarList::CBroadcastBarList(RadioModel* model, int rows)
+    : CBroadcastRowList(rows, TRUE), m_pModel(IxRef<RadioModel>::Share(model))
 {
 }
 
@@ -124,11 +125,19 @@ int CBroadcastChannelBar::OnCreate(const IxElementParams* params)
     for (int i = 0; i < pictures.Count(); ++i)
         if (pictures[i])
             pictures[i]->Release();
+    // The step buttons sit at the bar's foot; the rows fill what is left
+    // above them (seven in the full bar, fewer in the DAB info page's).
+    constexpr int kListTop = 63;
+    constexpr int kButtonsTop = 320;
+    constexpr int kButtonHeight = 58;
+    const int buttonsTop = kButtonsTop + kButtonHeight <= Height() ? kButtonsTop : Height() - kButtonHeight - 13;
+    const int rows = std::max(1, (buttonsTop - kListTop - 15) / CBroadcastBarList::kRowHeight);
     if (m_pModel)
-        m_pList = BcPlace(this, new (std::nothrow) CBroadcastBarList(m_pModel), BCC_CHANNELS, BcBox(14, 63, 234, 238));
-    BcAddButton(this, MSC_PREVIOUS, BcBox(14, 320, 79, 58),
+        m_pList = BcPlace(this, new (std::nothrow) CBroadcastBarList(m_pModel, rows), BCC_CHANNELS,
+                          BcBox(14, kListTop, 234, rows * CBroadcastBarList::kRowHeight));
+    BcAddButton(this, MSC_PREVIOUS, BcBox(14, buttonsTop, 79, kButtonHeight),
                 BcPicture(u"\\NAND\\Wren\\Images\\DMB_DAB\\broad_ch_up_all.bmp", 2));
-    BcAddButton(this, MSC_NEXT, BcBox(169, 320, 79, 58),
+    BcAddButton(this, MSC_NEXT, BcBox(169, buttonsTop, 79, kButtonHeight),
                 BcPicture(u"\\NAND\\Wren\\Images\\DMB_DAB\\broad_ch_down_all.bmp", 2));
     return result;
 }

@@ -1,5 +1,6 @@
 // The channel bar at the side of the DMB and DAB screens: the band's
-// channels in seven rows (a touched row is tuned), channel up and down
+// channels in seven rows, or as many as its height leaves room for (a
+// touched row is tuned), channel up and down
 // buttons (3740, 3741: the screen's), the equaliser selector and a label
 // (-3707) the screen fills. The DMB and DAB forms differ only in their
 // background. As a channel panel it hears the list keys (450 tunes the
@@ -20,7 +21,8 @@ class RadioModel;
 class CBroadcastBarList : public CBroadcastRowList {
 public:
     static constexpr int kBarRows = 7;
-    explicit CBroadcastBarList(RadioModel* model);
+    static constexpr int kRowHeight = 34;
+    explicit CBroadcastBarList(RadioModel* model, int rows = kBarRows);
     ~CBroadcastBarList() override;
 
     LRESULT OnEvent(int code, LPARAM param) override;

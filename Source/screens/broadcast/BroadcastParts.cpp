@@ -9,7 +9,9 @@
 #include "Lib_cpp/image/Image.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/models/RadioModel.h"
+#include "Source/screens/broadcast/BroadcastCodes.h"
 #include "Source/ui/PopupParts.h"
+#include "Source/ui/StatusIndicators.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -163,4 +165,41 @@ BOOL BcDeviceMounted(int device)
     IxDeviceManager* devices = center ? center->GetDeviceManager() : nullptr;
     const IxDeviceEntry* entry = devices ? devices->FindDevice(device) : nullptr;
     return entry && entry->nState == IXDS_MOUNTED;
+}
+
+int BcChannelStep(int key)
+{
+    if (key == BCK_SEEKUP || key == BCK_FREQUP || key == BCK_NEXTPRESET)
+        return MSC_PREVIOUS;
+    if (key == BCK_SEEKDOWN || key == BCK_FREQDOWN || key == BCK_PREVPRESET)
+        return MSC_NEXT;
+    return 0;
+}
+
+IxImage* BcBroadcastPicture(const WCHAR* name, int frames)
+{
+    std::u16string path(u"\\NAND\\Wren\\Images\\DMB_DAB\\");
+    path += name;
+    return BcPicture(path.c_str(), frames);
+}
+
+void BcAddBroadcastTitle(IxView* view, const WCHAR* title, int sizeId, const WCHAR* sizePicture)
+{
+    BcPlace(view, new (std::nothrow) CIndicatorBar, 0, BcBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight));
+    BcAddPicture(view, 0, BcBox(0, 6, 183, 62), BcBroadcastPicture(title, 1));
+    BcAddButton(view, sizeId, BcBox(535, 11, 125, 54), BcBroadcastPicture(sizePicture, 2));
+    BcAddButton(view, FID_EXT_VOICE20100, BcBox(669, 11, 125, 54),
+                BcPicture(u"\\NAND\\Wren\\Images\\Multi media\\title_mode_all.bmp", 2));
+}
+
+void BcAddBroadcastColumn(IxView* view, int otherId, const WCHAR* otherPicture)
+{
+    BcAddPicture(view, 0, BcBox(661, 75, 139, 405),
+                 BcPicture(u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_1.bmp", 1));
+    BcAddButton(view, FID_EXT_VOICELAST, BcBox(661, 75, 139, 66),
+                BcPicture(u"\\NAND\\Wren\\Images\\Multi media\\pip_all.bmp", 2));
+    BcAddButton(view, otherId, BcBox(661, 141, 139, 68), BcBroadcastPicture(otherPicture, 2));
+    BcAddButton(view, FID_EXT_VOICEREQUEST1, BcBox(661, 209, 139, 68),
+                BcBroadcastPicture(u"broad_chlist_btn_all.bmp", 2));
+    BcAddButton(view, BTN_BROADCAST_SCAN, BcBox(661, 277, 139, 68), BcBroadcastPicture(u"broad_auto_btn_all.bmp", 2));
 }

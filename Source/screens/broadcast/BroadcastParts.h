@@ -66,6 +66,20 @@ BOOL BcDeviceMounted(int device);
 // The model's picture shows now: on, neither hidden nor blanked.
 BOOL BcPictureVisible(const RadioModel* model);
 
+// A picture of "\NAND\Wren\Images\DMB_DAB\" by its name.
+IxImage* BcBroadcastPicture(const WCHAR* name, int frames);
+// The top of the DMB and DAB screens: the indicator bar, the title picture
+// (0, 6), the size button sizeId (535, 11) and the mode button (669, 11).
+void BcAddBroadcastTitle(IxView* view, const WCHAR* title, int sizeId, const WCHAR* sizePicture);
+// Their right column: picture-in-picture, the other broadcast screen's
+// button (otherId), the channel list and the channel scan.
+void BcAddBroadcastColumn(IxView* view, int otherId, const WCHAR* otherPicture);
+
+// The channel step a hard key of the DMB and DAB screens stands for: the
+// seek, frequency and preset-step keys give the previous (3740, one row up
+// the channel list) or next (3741) channel; 0 for any other key.
+int BcChannelStep(int key);
+
 // The element made with the id and the rectangle and added to the view;
 // null stays null.
 template <class T> T* BcPlace(IxView* view, T* element, int id, const RECT& box)

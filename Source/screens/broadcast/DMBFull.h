@@ -13,52 +13,26 @@
 // channel list. User-interface thread only.
 #pragma once
 
-#include "Source/ui/RadioView.h"
+#include "Source/screens/broadcast/BroadcastScreen.h"
 #include "platform/base/Types.h"
 
 class CDMBVideoPanel;
 
-class CDMBFull : public CRadioView {
+class CDMBFull : public CBroadcastScreen {
 public:
-    static constexpr int kUpdateMs = 3000;
-    static constexpr int kSettleMs = 500;
-    static constexpr int kWaitMs = 3000;
-    static constexpr int kPictureBlankMs = 2000;
-    static constexpr RECT kWaitBox{363, 203, 363 + 74, 203 + 74};
-
     // The model (null: the DMB model, taken at the first show) gets a
     // reference of the screen.
     explicit CDMBFull(RadioModel* model = nullptr);
     ~CDMBFull() override;
 
-    void SetState(int state, LPARAM param) override;
-    LRESULT OnEvent(int code, LPARAM param) override;
-    int ActionIsInvoked(int code, int kind, LPARAM param) override;
     int UpdateSearchState() override;
-    IxElement* MakeScanPopup() override;
-    // The scan ended: the picture may come again; without channels the
-    // screen offers to search again.
-    void ScanFinished();
 
-    BOOL IsBuilt() const { return m_bBuilt; }
     CDMBVideoPanel* GetPicturePage() const;
     // The page p (0, 1, 2) of the channel list to the voice controller.
     void SendVoicePage(int page);
 
-private:
-    void Build();
-    void Listen(BOOL on);
-    BOOL HasNoChannel() const;
-    void ShowWait(int* timer);
-    void ShowResetNotice();
-    void PushMessage(int kind, int timeoutMs, int id);
-    void TakeOverSource();
-
-    BOOL m_bBuilt = FALSE;
-    BOOL m_bHeard = FALSE;
-    DWORD m_heard[5] = {};
-    // The timers' periods; their addresses are the timers' ids.
-    int m_nSettle = kSettleMs;
-    int m_nFirstWait = kWaitMs;
-    int m_nSecondWait = kWaitMs;
+protected:
+    void Build() override;
+    void OnShown() override;
+    int ScreenAction(int code, int kind, LPARAM param) override;
 };

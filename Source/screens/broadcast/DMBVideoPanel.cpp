@@ -23,19 +23,11 @@
 
 namespace {
 
-constexpr WCHAR kFolder[] = u"\\NAND\\Wren\\Images\\DMB_DAB\\";
 constexpr COLORREF kColourKey = 0xF800F8;
 constexpr COLORREF kStandIn = 0x080000;
 constexpr WCHAR kCapturePicture[] = u"\\NAND\\Wren\\Images\\DVD\\dvd_capture_popup.bmp";
 constexpr int kCapturePopupMs = 1000;
 constexpr RECT kNoticeBox = BcBox(138, 175, 524, 129);
-
-IxImage* DmbPicture(const WCHAR* name, int frames)
-{
-    std::u16string path(kFolder);
-    path += name;
-    return BcPicture(path.c_str(), frames);
-}
 
 // The keys and commands the page hears (any kind), and what it subscribes to.
 constexpr int kHeard[] = {
@@ -45,16 +37,6 @@ constexpr int kHeard[] = {
 };
 constexpr int kSubscribed[]
     = {IXA_DEVICEEVENT, BTN_BROADCAST_SCAN, FID_MUSIC, FID_DAB, FID_BLUETOOTH, FID_MOVIE, FID_IPOD};
-
-bool IsStepDown(int code)
-{
-    return code == BCK_SEEKUP || code == BCK_FREQUP || code == BCK_NEXTPRESET;
-}
-
-bool IsStepUp(int code)
-{
-    return code == BCK_SEEKDOWN || code == BCK_FREQDOWN || code == BCK_PREVPRESET;
-}
 
 } // namespace
 
@@ -68,19 +50,9 @@ CDMBControlBar::~CDMBControlBar() {}
 int CDMBControlBar::OnCreate(const IxElementParams* params)
 {
     const int result = IxView::OnCreate(params);
-    BcPlace(this, new (std::nothrow) CIndicatorBar, 0, BcBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight));
-    BcAddPicture(this, 0, BcBox(0, 6, 183, 62), DmbPicture(u"dmb_title_bg.bmp", 1));
-    BcAddButton(this, BDA_DMBFULL, BcBox(535, 11, 125, 54), DmbPicture(u"title_full_all.bmp", 2));
-    BcAddButton(this, BDA_DMBBASIC, BcBox(535, 11, 125, 54), DmbPicture(u"title_basic_all.bmp", 2));
-    BcAddButton(this, FID_EXT_VOICE20100, BcBox(669, 11, 125, 54),
-                BcPicture(u"\\NAND\\Wren\\Images\\Multi media\\title_mode_all.bmp", 2));
-    BcAddPicture(this, 0, BcBox(661, 75, 139, 405),
-                 BcPicture(u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_1.bmp", 1));
-    BcAddButton(this, FID_EXT_VOICELAST, BcBox(661, 75, 139, 66),
-                BcPicture(u"\\NAND\\Wren\\Images\\Multi media\\pip_all.bmp", 2));
-    BcAddButton(this, FID_DAB, BcBox(661, 141, 139, 68), DmbPicture(u"broad_dab_btn_all.bmp", 2));
-    BcAddButton(this, FID_EXT_VOICEREQUEST1, BcBox(661, 209, 139, 68), DmbPicture(u"broad_chlist_btn_all.bmp", 2));
-    BcAddButton(this, BTN_BROADCAST_SCAN, BcBox(661, 277, 139, 68), DmbPicture(u"broad_auto_btn_all.bmp", 2));
+    BcAddBroadcastTitle(this, u"dmb_title_bg.bmp", BDA_DMBFULL, u"title_full_all.bmp");
+    BcAddButton(this, BDA_DMBBASIC, BcBox(535, 11, 125, 54), BcBroadcastPicture(u"title_basic_all.bmp", 2));
+    BcAddBroadcastColumn(this, FID_DAB, u"broad_dab_btn_all.bmp");
     BcAddButton(this, BDA_CAPTURE, BcBox(5, 80, 67, 67),
                 BcKeyedPicture(u"\\NAND\\Wren\\Images\\DVD\\DVD_capture_all.BMP", 2));
     BcPlace(this, new (std::nothrow) CBroadcastChannelBar(FALSE, m_pModel), 0, BcBox(394, 81, 261, 391));
@@ -189,9 +161,9 @@ int CDMBVideoPanel::ActionIsInvoked(int code, int kind, LPARAM param)
     if (code >= KEY_ACTION_FIRST && code <= KEY_ACTION_LAST
         && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
         InvalidateArea(nullptr, IXINV_UPDATE);
-    if (IsStepDown(code) || IsStepUp(code)) {
+    if (const int step = BcChannelStep(code)) {
         if ((kind == AEV_SHORTEND || kind == AEV_HOLDREPEAT) && !scanning) {
-            PushGlobalAction(IsStepDown(code) ? MSC_PREVIOUS : MSC_NEXT, AEV_DEFAULT, 0);
+            PushGlobalAction(step, AEV_DEFAULT, 0);
             RestartTimer();
         }
         return 0;

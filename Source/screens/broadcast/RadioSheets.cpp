@@ -12,6 +12,7 @@
 #include "Source/screens/broadcast/BroadcastCodes.h"
 #include "Source/screens/broadcast/BroadcastParts.h"
 #include "Source/screens/broadcast/BroadcastPopups.h"
+#include "Source/screens/broadcast/DABSheet.h"
 #include "Source/screens/broadcast/DMBFull.h"
 #include "Source/screens/broadcast/RadioControlView.h"
 
@@ -23,6 +24,7 @@ constexpr CScreenEntry kBroadcastScreens[] = {
     {FID_FM, NewCreatedScreen<CFMRadioSheet>, FID_GROUP_RADIO, ScreenHistory::Kept},
     {FID_AM, NewCreatedScreen<CAMRadioSheet>, FID_GROUP_RADIO, ScreenHistory::Kept},
     {FID_DMB, NewCreatedScreen<CDMBFull>, FID_GROUP_TV, ScreenHistory::Kept},
+    {FID_DAB, NewCreatedScreen<CDABSheet>, FID_GROUP_TV, ScreenHistory::Kept},
     LayerClosedByCamera(BCC_WAIT), // closed while the rear camera shows
 };
 

@@ -37,11 +37,12 @@ protected:
     std::string BoardStatus() { return this->board->Run({"status"}); }
     bool StatusHas(const std::string& line) { return BoardStatus().find(line) != std::string::npos; }
 
-    // The DMB screen, scanned, with KBS1's picture and sound.
-    void OpenDmbOnTheAir()
+    // The DMB screen, scanned, with KBS1's picture and sound; the
+    // broadcasts as the board's channel file gives them (KBS1 first).
+    void OpenDmbOnTheAir(const std::string& broadcasts = "region Seoul\nensemble 12\ntv 1 60 KBS1\ntv 2 55 MBC\n")
     {
         const std::string file = channels.Path() + "/channels.txt";
-        std::ofstream(file) << "region Seoul\nensemble 12\ntv 1 60 KBS1\ntv 2 55 MBC\n";
+        std::ofstream(file) << broadcasts;
         Console({"dmb", "channels", file});
         Console({"key", "sw-mode"}, 1500);
         Tap(265, 172, 3000);

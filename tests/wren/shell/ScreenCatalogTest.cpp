@@ -60,9 +60,10 @@ TEST(ScreenCatalog, FindsTheShellsPagesTheRadiosAndNothingForAScreenNotBuilt)
     }
     ASSERT_NE(FindScreen(FID_BLUETOOTH), nullptr);
     EXPECT_EQ(FindScreen(FID_BLUETOOTH)->nGroup, FID_GROUP_BLUETOOTH);
-    ASSERT_NE(FindScreen(FID_DMB), nullptr);
-    EXPECT_EQ(FindScreen(FID_DMB)->nGroup, FID_GROUP_TV);
-    EXPECT_EQ(FindScreen(FID_DAB), nullptr);
+    for (ViewId view : {FID_DMB, FID_DAB}) {
+        ASSERT_NE(FindScreen(view), nullptr) << view;
+        EXPECT_EQ(FindScreen(view)->nGroup, FID_GROUP_TV);
+    }
     EXPECT_EQ(FindScreen(FID_NONE), nullptr);
 }
 

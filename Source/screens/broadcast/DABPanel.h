@@ -1,0 +1,124 @@
+// The DAB screen's page frame (page 3305) with its two pages: the info page
+// (11815: the channel's slide picture at the left through the colour key,
+// the DAB channel bar at the right, the dynamic text scrolling along the
+// bottom) and the video page (11814: the picture over the whole screen
+// under the auto-hiding control bar CDABControlBar, child 3309).
+//
+// The info page's size button (11812, "full") brings the video page, the
+// control bar's (11813, "basic") the info page; the display key does the
+// same as the button shown. The seek keys step the channel, the scan key
+// starts or cancels the scan. While the module reset notice (11807)
+// stands, nothing of it is heard. User-interface thread only.
+#pragma once
+
+#include "Lib_cpp/controls/FrameView.h"
+#include "Lib_cpp/core/Ref.h"
+#include "Source/ui/BroadcastVideoPanel.h"
+#include "platform/base/Types.h"
+
+class RadioModel;
+
+// The control bar of the video page: the DAB title, the size button
+// offering the info page, the right column and the channel bar.
+class CDABControlBar : public IxView {
+public:
+    explicit CDABControlBar(RadioModel* model);
+
+    int OnCreate(const IxElementParams* params) override;
+
+private:
+    RadioModel* m_pModel; // the page holds the reference
+};
+
+// What the two pages share: the picture through the colour key, the
+// position "k/n" in the channel bar's label, and going dark when the DMB
+// or Bluetooth screen starts.
+class CDABPage : public CBroadcastVideoPanel {
+public:
+    static constexpr int kIdleMs = 5000;
+
+    // mode: the model's video mode the page asks for when it comes.
+    CDABPage(RadioModel* model, int mode);
+    ~CDABPage() override;
+
+    int OnCreate(const IxElementParams* params) override;
+    LRESULT OnEvent(int code, LPARAM param) override;
+    int ActionIsInvoked(int code, int kind, LPARAM param) override;
+
+    // "k/n": the current channel's place among the band's channels; empty
+    // without a current channel.
+    void ShowPosition();
+
+protected:
+    virtual void Attach();
+    virtual void Detach();
+    RadioModel* Model() const { return m_pDab; }
+
+private:
+    RadioModel* m_pDab; // held by the video panel base
+    const int m_nMode;
+    BOOL m_bAttached = FALSE;
+};
+
+// The info page (11815).
+class CDABInfoPage : public CDABPage {
+public:
+    static constexpr int kTextDelayMs = 3000;
+    static constexpr int kTextStepMs = 100;
+
+    explicit CDABInfoPage(RadioModel* model);
+
+    int OnCreate(const IxElementParams* params) override;
+    // The dynamic text of the tuned channel (clear: none).
+    void ShowText(BOOL clear);
+
+protected:
+    void Attach() override;
+};
+
+// The video page (11814).
+class CDABVideoPage : public CDABPage {
+public:
+    explicit CDABVideoPage(RadioModel* model);
+    ~CDABVideoPage() override;
+
+    int OnCreate(const IxElementParams* params) override;
+    int ActionIsInvoked(int code, int kind, LPARAM param) override;
+
+protected:
+    void Attach() override;
+    void Detach() override;
+
+private:
+    DWORD m_heard[4] = {};
+};
+
+class CDABPanel : public IxFrameView {
+public:
+    static constexpr int kPageBlankMs = 500;
+
+    // The model gets a reference.
+    explicit CDABPanel(RadioModel* model);
+    ~CDABPanel() override;
+
+    int OnCreate(const IxElementParams* params) override;
+    LRESULT OnEvent(int code, LPARAM param) override;
+    int ActionIsInvoked(int code, int kind, LPARAM param) override;
+
+    // The info page with video mode 1, else the video page.
+    void ShowPageOfMode();
+    // One of the two pages, after the picture went dark for 500 ms.
+    void ShowPage(int id);
+    CDABInfoPage* GetInfoPage() const { return m_pInfo; }
+    CDABVideoPage* GetVideoPage() const { return m_pVideo; }
+
+private:
+    void Attach();
+    void Detach();
+
+    IxRef<RadioModel> m_pModel;
+    CDABInfoPage* m_pInfo = nullptr;
+    CDABVideoPage* m_pVideo = nullptr;
+    BOOL m_bAttached = FALSE;
+    DWORD m_heard[12] = {};
+};

@@ -1,0 +1,78 @@
+// The DAB screen end to end in the running shell on the simulated board,
+// through its console: KBS1 television and the FM4U radio service with its
+// label on the air. From the DMB screen the DAB button brings the DAB
+// screen, which takes the module over; its empty store's notice closed,
+// the scan finds FM4U, which is heard, and the info page shows the label
+// the service sends.
+#include "Lib_cpp/controls/FrameView.h"
+#include "Lib_cpp/controls/MarqueeText.h"
+#include "Source/base/ShellIds.h"
+#include "Source/models/DMBModel.h"
+#include "Source/screens/broadcast/BroadcastCodes.h"
+#include "tests/wren/shell/BoardShellFixture.h"
+#include "tests/wren/shell/DmbShellSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class DabShell : public DmbShellSteps<BoardShellFixture> {
+protected:
+    DabShell() : DmbShellSteps<BoardShellFixture>("wren-dabshell") {}
+    void SetUp() override
+    {
+        DmbShellSteps<BoardShellFixture>::SetUp();
+        ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    }
+    // The label the DAB model holds, and whether the info page writes one.
+    static std::u16string Label()
+    {
+        CDABModel* model = GetDABModel();
+        const std::u16string text = model ? std::u16string(model->Reception().GetText1().Text()) : u"";
+        if (model)
+            model->Release();
+        return text;
+    }
+    bool InfoPageShown()
+    {
+        IxElement* page = frame->FindElement(IXFIND_ID, BDC_DABINFOPAGE, nullptr, frame, frame);
+        return page && !page->HasFlag(IXF_HIDDEN) && page->GetParent()
+            && static_cast<IxFrameView*>(page->GetParent())->GetActivePage() == page;
+    }
+    bool LabelShown()
+    {
+        IxElement* page = frame->FindElement(IXFIND_ID, BDC_DABINFOPAGE, nullptr, frame, frame);
+        auto* text = page ? dynamic_cast<IxMarqueeText*>(page->FindElement(IXFIND_ID, BDC_DABTEXT, nullptr, page, page))
+                          : nullptr;
+        return text && text->GetTextWidth() > 0;
+    }
+};
+
+TEST_F(DabShell, TheDabButtonBringsTheDabScreenWithTheServicesLabel)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        OpenDmbOnTheAir("region Seoul\nensemble 12\ntv 1 60 KBS1\nradio 2 45 FM4U | label Morning show\n"));
+    // The DMB screen's DAB button, under its PIP button.
+    Tap(661 + 70, 141 + 34, 3000);
+    ASSERT_TRUE(Until([&] { return core->GetShownView() == FID_DAB; })) << BoardStatus();
+    // A touch closes the empty store's notice (its button) or brings the
+    // picture page's bar back; then the scan button.
+    Run(3000);
+    Tap(400, 365);
+    Tap(661 + 70, 277 + 34);
+    ASSERT_TRUE(Until([&] { return StatusHas("dmb sound FM4U"); })) << BoardStatus();
+    // A radio service's picture page comes first (the video mode kept is
+    // 0); the size button, touched again while the bar is hidden, brings
+    // the info page.
+    ASSERT_TRUE(Until([&] {
+        if (!InfoPageShown())
+            Tap(535 + 62, 11 + 27);
+        return InfoPageShown();
+    }));
+    ASSERT_TRUE(Until([&] { return Label() == u"Morning show" && LabelShown(); })) << BoardStatus();
+    EXPECT_EQ(core->GetShownView(), FID_DAB);
+}
+
+} // namespace
