@@ -33,7 +33,6 @@ namespace {
 
 constexpr WCHAR kSavePicture[] = u"\\NAND\\Wren\\Images\\etc\\camview_savepop.bmp";
 constexpr WCHAR kShotButton[] = u"\\NAND\\Wren\\Images\\etc\\camview_shot_all.bmp";
-constexpr WCHAR kDrivePicture[] = u"\\NAND\\Wren\\Images\\etc\\drive01.bmp";
 constexpr WCHAR kFrontTitle[] = u"\\NAND\\Wren\\Images\\etc\\frontcam_title_bg.bmp";
 constexpr WCHAR kRearTitle[] = u"\\NAND\\Wren\\Images\\etc\\backcam_title_bg.bmp";
 // The navigation program's photo folder below the card's path.
@@ -74,33 +73,21 @@ void CreateFolders(const std::u16string& path)
 } // namespace
 
 CCameraViewSheet::CCameraViewSheet(BOOL front, IxSourceModel* model)
-    : CSourceSheet(kMessageTime, kRefreshMs, nullptr), m_bFront(front)
+    : CVideoInputSheet(front ? FID_FRONTCAMERA : FID_REARCAMERA, CAM_SHOT, front ? DEVNO_SD0 : 0, model),
+      m_bFront(front)
 {
-    m_pModel = IxRef<IxSourceModel>::Adopt(model);
-    SetId(front ? FID_FRONTCAMERA : FID_REARCAMERA);
-    SetFlags(IXF_CREATEONACTIVATE, 0); // built when it is first shown
-    m_heard[0] = IxActionWord(CAM_SHOT, 0);
-}
-
-CCameraViewSheet::~CCameraViewSheet()
-{
-    Listen(FALSE);
 }
 
 int CCameraViewSheet::OnCreate(const IxElementParams* params)
 {
     if (!m_pModel)
         m_pModel = IxRef<IxSourceModel>::Adopt(m_bFront ? GetCamera1Model() : GetCamera2Model());
-    return CSourceSheet::OnCreate(params);
+    return CVideoInputSheet::OnCreate(params);
 }
 
 void CCameraViewSheet::BuildChildren()
 {
-    if (auto* title = new (std::nothrow) IxView) {
-        IxElementParams place{};
-        place.Clear();
-        place.Set(0, 0, Width(), Height(), AUX_TITLEPAGE, 0);
-        title->Create(&place);
+    if (IxView* title = AddTitlePage()) {
         if (IxImageElement* area
             = AddMediaPicture(title, CAM_VIDEOAREA, MediaBox(0, 75, 800, 405),
                               new (std::nothrow) IxColorImage(CAuxVideoView::kColourKey, 800, 405)))
@@ -109,57 +96,26 @@ void CCameraViewSheet::BuildChildren()
                         MediaPicture(MultiMediaPath(u"aux_sub_bg.bmp").Text(), 1));
         AddCameraTitleItems(title, m_bFront);
         AddMediaText(title, CAM_MESSAGE, MediaBox(100, 436, 600, 22), FONTSLOT_POPUPTEXT, IXF_VCENTER | IXF_HCENTER);
-        AddPage(title);
-        SetActivePage(title, 0, 0);
     }
-    if (auto* video = new (std::nothrow) CAuxVideoView(m_pModel, m_bFront ? kFrontLook : kRearLook)) {
-        IxElementParams place{};
-        place.Clear();
-        place.Set(0, 0, Width(), Height(), AUX_VIDEOVIEW, 0);
-        video->Create(&place);
-        AddPage(video);
-    }
+    AddVideoView(m_bFront ? kFrontLook : kRearLook);
     if (m_bFront)
         if (IxElement* shot = AddMediaButton(this, CAM_SHOT, MediaBox(669, 78, 125, 54), MediaPicture(kShotButton, 2)))
             shot->SetFlags(IXF_HIDDEN, 0);
-    if (IxImageElement* drive = AddMediaPicture(this, AUX_DRIVEPICTURE, kNoticeBox, MediaPicture(kDrivePicture, 1)))
-        drive->SetFlags(IXF_HIDDEN, 0);
-}
-
-void CCameraViewSheet::Listen(BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
-        return;
-    if (on) {
-        kernel->Subscribe(IXA_DEVICEEVENT, this);
-        kernel->AddListener(m_heard, this);
-    } else {
-        kernel->Unsubscribe(IXA_DEVICEEVENT, this);
-        kernel->RemoveListener(m_heard, this);
-    }
-    m_bListening = on;
+    AddDrivePicture();
 }
 
 LRESULT CCameraViewSheet::OnEvent(int code, LPARAM param)
 {
     switch (code) {
     case IXEV_ATTACHED:
-        Listen(TRUE);
         m_bChecked = FALSE;
         SetMessage(HasPicture() ? u"" : kWaitingText);
-        RefreshShotButton();
+        RefreshButton();
         SetElementTimer(this, IxTimerId(&m_nSignalCheck), m_nSignalCheck);
-        break;
-    case IXEV_PAUSED:
-        GetUnitLink().m_hConnection.IoctlByte(static_cast<DWORD>(ConnectionIoctl::VideoControl), 1);
-        ShowPictureOrTitle();
         break;
     case IXEV_DETACHED:
         KillElementTimer(this, IxTimerId(&m_nSignalCheck));
         KillElementTimer(this, IxTimerId(&m_nShotDelay));
-        Listen(FALSE);
-        GetUnitLink().m_hConnection.IoctlByte(static_cast<DWORD>(ConnectionIoctl::VideoControl), 0);
         break;
     case IXEV_TIMER:
         if (static_cast<UINT_PTR>(param) == IxTimerId(&m_nSignalCheck)) {
@@ -180,67 +136,18 @@ LRESULT CCameraViewSheet::OnEvent(int code, LPARAM param)
     default:
         break;
     }
-    return CSourceSheet::OnEvent(code, param);
-}
-
-int CCameraViewSheet::ActionIsInvoked(int code, int kind, LPARAM param)
-{
-    if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId()))
-        && (kind == SMN_VIDEOSHOWN || kind == SMN_VIDEOHIDDEN || kind == SMN_VIDEOVISIBLE)) {
-        const int result = CSourceSheet::ActionIsInvoked(code, kind, param);
-        ShowPictureOrTitle();
-        RefreshShotButton();
-        return result;
-    }
-    switch (code) {
-    case IXA_DEVICEEVENT:
-        if (m_bFront && param == DEVNO_SD0 && kind == AEV_DEFAULT)
-            RefreshShotButton();
-        else if (m_bFront && param == DEVNO_SD0 && kind == AEV_DETACH)
-            SetChildVisible(this, CAM_SHOT, FALSE, TRUE);
-        return 0;
-    case CAM_SHOT:
-        if (kind == AEV_DEFAULT)
-            StartShot();
-        return 0;
-    default:
-        return CSourceSheet::ActionIsInvoked(code, kind, param);
-    }
-}
-
-void CCameraViewSheet::OnShow()
-{
-    if (auto* aux = dynamic_cast<AuxModel*>(m_pModel.Get()))
-        aux->Video().SetVideoRect(nullptr, TRUE);
-    CSourceSheet::OnShow();
-}
-
-void CCameraViewSheet::ShowParkBrake(BOOL)
-{
-    ShowPictureOrTitle();
-}
-
-void CCameraViewSheet::ShowVideoState(BOOL)
-{
-    ShowPictureOrTitle();
-}
-
-BOOL CCameraViewSheet::HasPicture() const
-{
-    return m_pModel && m_pModel->ShowsVideo();
+    return CVideoInputSheet::OnEvent(code, param);
 }
 
 void CCameraViewSheet::ShowPictureOrTitle()
 {
-    const BOOL video = HasPicture();
-    const BOOL blocked = IsParkBrakeApplied();
-    SetChildVisibleInside(this, AUX_DRIVEPICTURE, video && blocked, TRUE);
-    SetChildVisibleInside(this, CAM_VIDEOAREA, video && !blocked, TRUE);
-    SetChildVisibleInside(this, CAM_BACKGROUND, !video || blocked, TRUE);
-    ShowPage(video && !blocked ? AUX_VIDEOVIEW : AUX_TITLEPAGE);
+    CVideoInputSheet::ShowPictureOrTitle();
+    const BOOL shows = HasPicture() && !IsParkBrakeApplied();
+    SetChildVisibleInside(this, CAM_VIDEOAREA, shows, TRUE);
+    SetChildVisibleInside(this, CAM_BACKGROUND, !shows, TRUE);
     // A picture answers the signal check at once; a picture lost after the
     // check says the camera is gone.
-    if (video)
+    if (HasPicture())
         SetMessage(u"");
     else if (m_bChecked)
         SetMessage(m_bFront ? kFrontMissingText : kRearMissingText);
@@ -257,12 +164,6 @@ void CCameraViewSheet::SetMessage(const WCHAR* text)
 BOOL CCameraViewSheet::CanTakePhoto() const
 {
     return m_bFront && HasPicture() && GetReadyVolumePath(DEVNO_SD0, nullptr);
-}
-
-void CCameraViewSheet::RefreshShotButton()
-{
-    if (m_bFront)
-        SetChildVisible(this, CAM_SHOT, CanTakePhoto(), TRUE);
 }
 
 BOOL CCameraViewSheet::StartShot()

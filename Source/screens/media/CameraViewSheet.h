@@ -21,9 +21,8 @@
 #pragma once
 
 #include "Lib_cpp/core/String.h"
-#include "Source/screens/media/AuxVideoView.h"
+#include "Source/screens/media/VideoInputSheet.h"
 #include "Source/ui/PIPCodes.h"
-#include "Source/ui/SourceSheet.h"
 
 // The camera screens' children.
 enum : int {
@@ -33,14 +32,11 @@ enum : int {
     CAM_SHOT = 13437,
 };
 
-class CCameraViewSheet : public CSourceSheet {
+class CCameraViewSheet : public CVideoInputSheet {
 public:
-    static constexpr int kMessageTime = 5000;
-    static constexpr int kRefreshMs = 500;
     static constexpr int kSignalCheckMs = 5000;
     static constexpr int kShotDelayMs = 100;
     static constexpr int kIdleMs = 2000;
-    static constexpr RECT kNoticeBox{138, 175, 138 + 524, 175 + 129};
 
     static const WCHAR kWaitingText[];
     static const WCHAR kFrontMissingText[];
@@ -50,23 +46,16 @@ public:
     // null for the camera's model, taken when the screen is made (the screen
     // keeps the reference it is given).
     explicit CCameraViewSheet(BOOL front, IxSourceModel* model = nullptr);
-    ~CCameraViewSheet() override;
 
     int OnCreate(const IxElementParams* params) override;
     void BuildChildren() override;
-    // Attach: the storage events and the shot button are heard, the waiting
-    // message goes up and the signal check is armed; paused: the connection
-    // driver's video switch goes to 1; detach: the timers, the storage
-    // events and the shot button go, the switch goes back to 0.
+    // Attach: the waiting message goes up and the signal check is armed;
+    // detach: the timers go. The signal check's and the shot delay's timers.
     LRESULT OnEvent(int code, LPARAM param) override;
-    int ActionIsInvoked(int code, int kind, LPARAM param) override;
-    void OnShow() override;
-    void ShowParkBrake(BOOL applied) override;
-    void ShowVideoState(BOOL on) override;
-    // The video view while the picture is on and the unit lets it show;
-    // else the title page (its video area or background by the picture),
-    // with the drive picture over it while a picture is on.
-    void ShowPictureOrTitle();
+    // Besides the page: the title page's video area or background by the
+    // picture, and the message (a picture clears it; after the check, its
+    // loss says the camera is not connected).
+    void ShowPictureOrTitle() override;
 
     BOOL IsFront() const { return m_bFront; }
     // A photo can be made: front view, the picture on, the first SD card in
@@ -80,19 +69,18 @@ public:
     const IxString& GetLastPhoto() const { return m_strPhoto; }
     const IxString& GetMessage() const { return m_strMessage; }
 
+protected:
+    BOOL IsButtonUsable() const override { return CanTakePhoto(); }
+    void ButtonPressed() override { StartShot(); }
+
 private:
-    void Listen(BOOL on);
-    void RefreshShotButton();
     void SetMessage(const WCHAR* text);
-    BOOL HasPicture() const;
 
     BOOL m_bFront;
     // The delays; their addresses are the timers' ids.
     int m_nSignalCheck = kSignalCheckMs;
     int m_nShotDelay = kShotDelayMs;
     BOOL m_bChecked = FALSE;
-    BOOL m_bListening = FALSE;
-    DWORD m_heard[2] = {};
     IxString m_strPhoto;
     IxString m_strMessage;
 };

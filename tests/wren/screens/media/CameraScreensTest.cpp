@@ -10,15 +10,10 @@
 #include "Source/base/DeviceSourceCodes.h"
 #include "Source/base/UnitLink.h"
 #include "Source/models/VideoInModel.h"
-#include "Source/screens/media/MediaScreens.h"
 #include "platform/base/Text.h"
-#include "platform/gfx/Picture.h"
-#include "platform/gfx/Screen.h"
 #include "platform/io/ConnectionDriver.h"
-#include "platform/media/CapturePort.h"
-#include "tests/wren/devices/video/RecordingPort.h"
 #include "tests/wren/screens/media/DeviceSwitch.h"
-#include "tests/wren/screens/settings/SettingsFixture.h"
+#include "tests/wren/screens/media/VideoInputFixture.h"
 
 #include <filesystem>
 #include <vector>
@@ -42,38 +37,19 @@ struct Opened : IxReceiver {
 
 inline constexpr const char* kCameraFolders[] = {"Basic", "etc", "Multi media", "Setting", "DVD"};
 
-class CameraScreensTest : public settingstest::SettingsFixture {
+class CameraScreensTest : public videoinputtest::VideoInputFixture {
 protected:
-    CameraScreensTest() : SettingsFixture(kCameraFolders) {}
+    CameraScreensTest() : VideoInputFixture(kCameraFolders) {}
 
     void SetUp() override
     {
-        SettingsFixture::SetUp();
+        VideoInputFixture::SetUp();
         fs::create_directories(unit.Host("Storage Card"));
-        port->frame = videotest::GreyFrame(720, 480);
-        platform::media::RegisterCapturePort(port);
-    }
-    void TearDown() override
-    {
-        platform::Screen::Get().RemoveVideoPlane(kCapturePlane);
-        SettingsFixture::TearDown();
-        platform::media::RegisterCapturePort(nullptr);
     }
     IxElement* ShowView(int view)
     {
-        IxElementParams params{};
-        params.Clear();
-        params.Set(0, 0, 800, 480, view, 0);
-        IxElement* page = nullptr;
-        for (const CScreenEntry& row : MediaScreens())
-            if (row.nView == view)
-                page = row.pfnNew(params);
+        IxElement* page = ShowFromTable(view);
         EXPECT_NE(page, nullptr);
-        if (!page)
-            return nullptr;
-        Show(page);
-        kernel->DrainQueue();
-        Settle();
         Repaint();
         return page;
     }
@@ -98,39 +74,18 @@ protected:
         Settle();
         Repaint();
     }
-    // A still picture on the capture port's plane: four coloured quarters.
-    void ShowStillPicture()
-    {
-        std::vector<std::uint16_t> pixels(800 * 480);
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 800; ++x)
-                pixels[y * 800 + x] = y < 240 ? (x < 400 ? 0xF800 : 0x07E0) : (x < 400 ? 0x001F : 0xFFE0);
-        ASSERT_TRUE(platform::Screen::Get().SetVideoPlane(kCapturePlane, RECT{0, 0, 800, 480}, pixels.data(), 800));
-        Repaint();
-    }
     void Card(BOOL in)
     {
         ASSERT_TRUE(SetUnitDevice(DEVNO_SD0, in));
         Act(IXA_DEVICEEVENT, in ? AEV_DEFAULT : AEV_DETACH, DEVNO_SD0);
         Repaint();
     }
-    bool Visible(int id)
-    {
-        IxElement* child = screen->FindElement(IXFIND_ID, id, nullptr, screen, screen);
-        return child && !child->HasFlag(IXF_HIDDEN);
-    }
+    bool Visible(int id) { return VideoInputFixture::Visible(screen, id); }
     std::vector<fs::path> Photos() const
     {
-        std::vector<fs::path> found;
-        const fs::path folder = fs::path(unit.Root()) / "Storage Card" / "Quickroute_Lumo" / "UserData" / "MyPhoto";
-        if (fs::exists(folder))
-            for (const auto& entry : fs::directory_iterator(folder))
-                found.push_back(entry.path());
-        return found;
+        return FilesIn(fs::path("Storage Card") / "Quickroute_Lumo" / "UserData" / "MyPhoto");
     }
 
-    static constexpr int kCapturePlane = 1;
-    std::shared_ptr<videotest::Port> port = std::make_shared<videotest::Port>();
     IxElement* screen = nullptr;
 };
 
@@ -265,13 +220,7 @@ TEST_F(CameraScreensTest, TheShotWritesAJpegToTheCardsPhotoFolderBehindItsPopup)
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].filename().string().rfind("CAPTURE_", 0), 0u);
     EXPECT_EQ(written[0].extension(), ".jpg");
-    std::vector<BYTE> bytes;
-    ASSERT_EQ(platform::ReadPictureFile(view->GetLastPhoto().Text(), bytes), platform::PictureStatus::Ok);
-    platform::PictureInfo info;
-    platform::Picture picture;
-    ASSERT_EQ(platform::DecodePicture(bytes.data(), bytes.size(), {}, info, picture), platform::PictureStatus::Ok);
-    EXPECT_EQ(info.width, 720);
-    EXPECT_EQ(info.height, 480);
+    ExpectCaptureSized(view->GetLastPhoto().Text());
     EXPECT_EQ(platform::ToUtf8(view->GetLastPhoto().Text())
                   .rfind("\\Storage Card\\Quickroute_Lumo\\UserData\\MyPhoto\\CAPTURE_", 0),
               0u);
