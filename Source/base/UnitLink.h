@@ -34,6 +34,8 @@ enum class UnitState {
     InitComplete,  // the intro ended and the first screen runs: keys are taken
     TailLamp,      // the tail lamps are on (night brightness)
     ActivityEnter, // an activity change runs in which the navigation gives way to a source screen
+    FrontCameraNoSignal, // the front camera's last signal notice said "no signal" (0 before any notice)
+    RearCameraNoSignal,  // the same of the rear camera
     Count
 };
 

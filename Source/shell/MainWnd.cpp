@@ -986,11 +986,13 @@ LRESULT CMainWnd::DoFromBSP(WPARAM wParam, LPARAM lParam)
         NKDbgPrintfW(on ? u"[BSP] iPod is signal \r\n" : u"[BSP] iPod is no signal \r\n");
         break;
     case BoardNotice::FrontCameraSignal:
+        CUnitStateWriter::Set(UnitState::FrontCameraNoSignal, on ? 0 : 1);
         Args(IXA_TARGETARGS, FID_FRONTCAMERA, static_cast<LPARAM>(BoardNotice::FrontCameraSignal),
              static_cast<LPARAM>(value));
         NKDbgPrintfW(on ? u"[BSP] front camera is signal \r\n" : u"[BSP] front camera is no signal \r\n");
         break;
     case BoardNotice::RearCameraSignal:
+        CUnitStateWriter::Set(UnitState::RearCameraNoSignal, on ? 0 : 1);
         Args(IXA_TARGETARGS, FID_REARCAMERA, static_cast<LPARAM>(BoardNotice::RearCameraSignal),
              static_cast<LPARAM>(value));
         NKDbgPrintfW(on ? u"[BSP] rear camera is signal \r\n" : u"[BSP] rear camera is no signal \r\n");

@@ -30,6 +30,9 @@ BOOL HasFreeDiskSpace(LPCWSTR path, int megabytes);
 // 1 when the capture volume (the USB disk, "\HDD\") is mounted with a
 // path and has the room a capture asks for.
 BOOL IsCaptureVolumeReady();
+// The same of a device's volume at its own path (the path given back when
+// ready).
+BOOL GetReadyVolumePath(int device, IxString* path);
 // The photo list reads the capture volume again (a capture was written).
 void ResetCapturedPhotoList();
 // 1 when the free bytes make at least that many whole megabytes.

@@ -5,11 +5,30 @@
 #include "Source/models/ModelCenterBase.h"
 #include "Source/ui/CaptureFile.h"
 
-BOOL IsCaptureVolumeReady()
+namespace {
+
+// The device's path when it is mounted with one; null otherwise.
+const IxString* MountedPath(int device)
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
     IxDeviceManager* devices = center ? center->GetDeviceManager() : nullptr;
-    const IxDeviceEntry* entry = devices ? devices->FindDevice(DEVNO_USB) : nullptr;
-    return entry && entry->nState == IXDS_MOUNTED && !entry->strPath.IsEmpty()
-        && HasFreeDiskSpace(kCaptureVolume, kCaptureFreeMegabytes);
+    const IxDeviceEntry* entry = devices ? devices->FindDevice(device) : nullptr;
+    return entry && entry->nState == IXDS_MOUNTED && !entry->strPath.IsEmpty() ? &entry->strPath : nullptr;
+}
+
+} // namespace
+
+BOOL IsCaptureVolumeReady()
+{
+    return MountedPath(DEVNO_USB) && HasFreeDiskSpace(kCaptureVolume, kCaptureFreeMegabytes);
+}
+
+BOOL GetReadyVolumePath(int device, IxString* path)
+{
+    const IxString* mounted = MountedPath(device);
+    if (!mounted || !HasFreeDiskSpace(mounted->Text(), kCaptureFreeMegabytes))
+        return FALSE;
+    if (path)
+        *path = *mounted;
+    return TRUE;
 }

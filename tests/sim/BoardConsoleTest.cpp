@@ -2,6 +2,7 @@
 // on a fresh root, wrenctl run against it, and what the board recorded read
 // back through the console.
 #include "Source/base/ShellIds.h"
+#include "platform/gfx/Picture.h"
 #include "platform/gfx/Screen.h"
 #include "platform/unit/Unit.h"
 #include "tests/common/TempFolder.h"
@@ -847,6 +848,110 @@ TEST_F(BoardConsole, TheDvdSettingsSetTheDecksLanguagesWhichItKeepsAcrossARestar
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_TRUE(same) << "the subtitle page does not show French";
+}
+
+// The front camera as a driver reaches it: the 3D menu's devices row and
+// its camera button, the camera menu's front button. The camera still off,
+// the view says it is not connected 5 s after it opens; switched on, the
+// street moves on the screen; the shot writes a JPEG into the navigation
+// program's photo folder on its card, and the program hears of it. The
+// camera off again, the menu's front button goes grey.
+TEST_F(BoardConsole, TheFrontCameraShowsItsStreetAndItsShotReachesTheNavigation)
+{
+    constexpr int kModeButton[] = {731, 38};
+    constexpr int kDevicesButton[] = {535, 410};
+    constexpr int kCameraButton[] = {237, 145};
+    constexpr int kFrontButton[] = {240, 270};
+    constexpr int kShotButton[] = {731, 105};
+    const std::string log = m_folder.Path() + "/wren.txt";
+    const auto taken = [&](const int(&at)[2]) { return unitscreen::TouchTaken(Root(), log, at[0], at[1]); };
+    const auto tap = [&](const int(&at)[2]) {
+        EXPECT_EQ(0, Console({"tap", std::to_string(at[0]), std::to_string(at[1])}));
+    };
+    // The map first: the navigation program runs from its card.
+    ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
+    ASSERT_NO_FATAL_FAILURE(ShowTheMap());
+    EXPECT_EQ(0, Console({"key", "av-navi"}));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    // The radio's mode button to the menu, its devices row and camera button.
+    const int menus = CountInLog("fidMain=[3101]");
+    for (int tries = 0; tries < 20 && CountInLog("fidMain=[3101]") == menus; ++tries)
+        if (!taken(kModeButton) || WaitForLog("fidMain=[3101]", menus + 1, 5))
+            break;
+    const std::string chosen = "[3dGate] Selection : btnCamera";
+    for (int tries = 0; tries < 20 && CountInLog(chosen) == 0; ++tries)
+        if (!taken(kDevicesButton) || !taken(kCameraButton) || WaitForLog(chosen, 1, 5))
+            break;
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 10057\n"));
+    const std::vector<std::uint32_t> menu = Screenshot("menu.png");
+
+    // No signal yet: waiting, then not connected.
+    ASSERT_TRUE(taken(kFrontButton));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 10058\n"));
+    EXPECT_TRUE(WaitForLog("[CCameraViewSheet] signal check : no picture"));
+
+    // The camera on, its street: the picture fills the screen and moves.
+    EXPECT_EQ(0, Console({"camera", "front", "on"}));
+    EXPECT_EQ(0, Console({"camera", "front", "scene", "street"}));
+    auto middle = [](const std::vector<std::uint32_t>& rgb) {
+        std::vector<std::uint32_t> cut;
+        for (int y = 200; y < 400 && rgb.size() == 800u * 480u; y += 8)
+            for (int x = 100; x < 600; x += 8)
+                cut.push_back(rgb[y * 800 + x]);
+        return cut;
+    };
+    std::vector<std::uint32_t> first;
+    bool moving = false;
+    for (int tries = 0; tries < 100 && !moving; ++tries) {
+        const std::vector<std::uint32_t> cut = middle(Screenshot("front.png"));
+        const bool street = !cut.empty() && std::count(cut.begin(), cut.end(), 0xF800F8u) == 0
+            && std::count(cut.begin(), cut.end(), cut.front()) < static_cast<long>(cut.size());
+        if (street && first.empty())
+            first = cut;
+        else if (street && cut != first)
+            moving = true;
+        if (!moving)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(moving) << "the street did not show";
+
+    // The shot: a JPEG on the card that decodes, and the notice 1180.
+    const fs::path photos = fs::path(Root()) / "Storage Card" / "Quickroute_Lumo" / "UserData" / "MyPhoto";
+    bool written = false;
+    for (int tries = 0; tries < 20 && !written; ++tries) {
+        tap(kShotButton);
+        for (int waits = 0; waits < 20 && !written; ++waits) {
+            written = fs::exists(photos) && !fs::is_empty(photos);
+            if (!written)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ASSERT_TRUE(written) << "no photo in " << photos;
+    const fs::path photo = fs::directory_iterator(photos)->path();
+    EXPECT_EQ(photo.filename().string().rfind("CAPTURE_", 0), 0u);
+    EXPECT_TRUE(WaitForConsole({"navi"}, "1180"));
+    std::ifstream in(photo, std::ios::binary);
+    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    platform::PictureInfo info;
+    platform::Picture picture;
+    EXPECT_EQ(platform::DecodePicture(bytes.data(), bytes.size(), {}, info, picture), platform::PictureStatus::Ok);
+    EXPECT_EQ(info.width, 720);
+
+    // The camera off: the menu's front button is grey.
+    EXPECT_EQ(0, Console({"camera", "front", "off"}));
+    EXPECT_TRUE(WaitForLog("[BSP] front camera is no signal"));
+    const int shown = CountInLog("fidMain=[3101]");
+    for (int tries = 0; tries < 20 && CountInLog("fidMain=[3101]") == shown; ++tries)
+        if (!taken(kModeButton) || WaitForLog("fidMain=[3101]", shown + 1, 5))
+            break;
+    // The menu comes back with the devices row open, or opens it.
+    for (int tries = 0; tries < 20 && CountInLog(chosen) == 1; ++tries)
+        if (!taken(kCameraButton) || WaitForLog(chosen, 2, 3) || !taken(kDevicesButton))
+            break;
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 10057\n"));
+    const std::vector<std::uint32_t> grey = Screenshot("grey.png");
+    EXPECT_NE(grey[270 * 800 + 240], menu[270 * 800 + 240]);
+    EXPECT_EQ(grey[270 * 800 + 560], menu[270 * 800 + 560]);
 }
 
 } // namespace

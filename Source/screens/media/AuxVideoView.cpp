@@ -36,11 +36,11 @@ BOOL AuxCapturePossible(const IxSourceModel* model)
     return model && model->ShowsVideo() && IsCaptureVolumeReady();
 }
 
-CAuxVideoView::CAuxVideoView(IxSourceModel* model)
-    : CVideoPanel(kIdleMs, model, new (std::nothrow) IxColorImage(kDark, 10, 10),
+CAuxVideoView::CAuxVideoView(IxSourceModel* model, const CVideoViewLook& look)
+    : CVideoPanel(look.nIdleMs, model, new (std::nothrow) IxColorImage(kDark, 10, 10),
                   new (std::nothrow) IxColorImage(kColourKey, 10, 10)),
       m_pSource(IxRef<IxSourceModel>::Share(model)),
-      m_pDark(IxRef<IxImage>::Adopt(new (std::nothrow) IxColorImage(kDark, 10, 10)))
+      m_pDark(IxRef<IxImage>::Adopt(new (std::nothrow) IxColorImage(kDark, 10, 10))), m_look(look)
 {
 }
 
@@ -53,9 +53,11 @@ int CAuxVideoView::OnCreate(const IxElementParams* params)
 {
     const int result = CVideoPanel::OnCreate(params);
     if (auto* panel = PlaceMediaElement(this, new (std::nothrow) IxView, kIxIdlePanelId, MediaBox(0, 0, 800, 480))) {
-        AddAuxTitleItems(panel);
-        if (IxElement* capture
-            = AddMediaButton(panel, AUX_CAPTURE, MediaBox(5, 80, 67, 67), MediaPicture(kCaptureButton, 2, TRUE)))
+        m_look.pfnTitleItems(panel);
+        IxElement* capture = m_look.bCapture
+            ? AddMediaButton(panel, AUX_CAPTURE, MediaBox(5, 80, 67, 67), MediaPicture(kCaptureButton, 2, TRUE))
+            : nullptr;
+        if (capture)
             capture->SetFlags(IXF_HIDDEN, 0);
     }
     PlaceMediaElement(this, new (std::nothrow) CMuteIndicator, 0,

@@ -1,8 +1,9 @@
-// The video view of the AUX screen (page 3305): the input's picture over
-// the whole screen through the colour key, with its control panel (3309:
-// the title items and the capture button, hidden after 5 s idle) and the
-// mute indicator. A request for another source screen paints the view dark
-// at once, so that the input's picture does not linger on the way out.
+// The video view of the AUX screen and of the camera screens (page 3305):
+// the input's picture over the whole screen through the colour key, with
+// its control panel (3309: the screen's title items and, on the AUX screen,
+// the capture button; hidden after an idle time) and the mute indicator. A
+// request for another source screen paints the view dark at once, so that
+// the input's picture does not linger on the way out.
 //
 // User-interface thread only.
 #pragma once
@@ -33,13 +34,21 @@ void AddAuxTitleItems(IxView* view);
 // capture volume is ready.
 BOOL AuxCapturePossible(const IxSourceModel* model);
 
+// What a screen's video view shows besides the picture.
+struct CVideoViewLook {
+    int nIdleMs;                    // the control panel hides after this untouched
+    void (*pfnTitleItems)(IxView*); // the control panel's top bar
+    BOOL bCapture;                  // the capture button
+};
+
 class CAuxVideoView : public CVideoPanel {
 public:
     static constexpr int kIdleMs = 5000;
     static constexpr COLORREF kDark = 0x080000;
     static constexpr COLORREF kColourKey = 0xF800F8;
+    static constexpr CVideoViewLook kAuxLook{kIdleMs, AddAuxTitleItems, TRUE};
 
-    explicit CAuxVideoView(IxSourceModel* model);
+    explicit CAuxVideoView(IxSourceModel* model, const CVideoViewLook& look = kAuxLook);
     ~CAuxVideoView() override;
 
     int OnCreate(const IxElementParams* params) override;
@@ -56,6 +65,7 @@ private:
 
     IxRef<IxSourceModel> m_pSource;
     IxRef<IxImage> m_pDark;
+    CVideoViewLook m_look;
     BOOL m_bLeaving = FALSE;
     BOOL m_bListening = FALSE;
 };

@@ -4,6 +4,8 @@
 
 #include "Source/base/ShellIds.h"
 #include "Source/screens/media/AuxSheet.h"
+#include "Source/screens/media/CameraMenuSheet.h"
+#include "Source/screens/media/CameraViewSheet.h"
 #include "Source/screens/media/DualZoneSheet.h"
 #include "Source/screens/media/IpodSheet.h"
 #include "Source/screens/media/Movie.h"
@@ -23,6 +25,9 @@ constexpr CScreenEntry kMediaScreens[] = {
     {FID_DVD, NewCreatedScreen<CDVDMainSheet>, FID_GROUP_DVD, ScreenHistory::Kept},
     {FID_AUX, NewCreatedScreen<CAuxSheet>, FID_NONE, ScreenHistory::Kept},
     {FID_IPOD, NewCreatedScreen<CiPodSheet>, FID_NONE, ScreenHistory::Kept},
+    {FID_CAMERA_FIRST, NewCreatedScreen<CCameraMenuSheet>, FID_NONE, ScreenHistory::Kept},
+    {FID_FRONTCAMERA, NewFrontCameraView, FID_NONE, ScreenHistory::Kept},
+    {FID_REARCAMERA, NewRearCameraView, FID_NONE, ScreenHistory::Kept},
     LayerClosedByCamera(MUS_STORAGEBAR), // closed while the rear camera shows
 };
 

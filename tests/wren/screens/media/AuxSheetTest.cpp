@@ -8,15 +8,10 @@
 #include "Lib_cpp/image/Image.h"
 #include "Source/base/DeviceSourceCodes.h"
 #include "Source/models/VideoInModel.h"
-#include "Source/screens/media/MediaScreens.h"
 #include "platform/base/Text.h"
-#include "platform/gfx/Picture.h"
-#include "platform/gfx/Screen.h"
 #include "platform/io/ConnectionDriver.h"
-#include "platform/media/CapturePort.h"
-#include "tests/wren/devices/video/RecordingPort.h"
 #include "tests/wren/screens/media/DeviceSwitch.h"
-#include "tests/wren/screens/settings/SettingsFixture.h"
+#include "tests/wren/screens/media/VideoInputFixture.h"
 
 #include <filesystem>
 #include <vector>
@@ -28,36 +23,13 @@ using movietest::SetUnitDevice;
 
 inline constexpr const char* kAuxFolders[] = {"Basic", "etc", "Multi media", "DVD"};
 
-class AuxSheetTest : public settingstest::SettingsFixture {
+class AuxSheetTest : public videoinputtest::VideoInputFixture {
 protected:
-    AuxSheetTest() : SettingsFixture(kAuxFolders) {}
+    AuxSheetTest() : VideoInputFixture(kAuxFolders) {}
 
-    void SetUp() override
-    {
-        SettingsFixture::SetUp();
-        port->frame = videotest::GreyFrame(720, 480);
-        platform::media::RegisterCapturePort(port);
-    }
-    void TearDown() override
-    {
-        platform::Screen::Get().RemoveVideoPlane(kCapturePlane);
-        SettingsFixture::TearDown();
-        platform::media::RegisterCapturePort(nullptr);
-    }
     void ShowAux()
     {
-        IxElementParams params{};
-        params.Clear();
-        params.Set(0, 0, 800, 480, FID_AUX, 0);
-        IxElement* page = nullptr;
-        for (const CScreenEntry& row : MediaScreens())
-            if (row.nView == FID_AUX)
-                page = row.pfnNew(params);
-        ASSERT_NE(page, nullptr);
-        Show(page);
-        kernel->DrainQueue();
-        Settle();
-        screen = dynamic_cast<CAuxSheet*>(page);
+        screen = dynamic_cast<CAuxSheet*>(ShowFromTable(FID_AUX));
         ASSERT_NE(screen, nullptr);
         ASSERT_NE(screen->GetModel(), nullptr);
         ASSERT_TRUE(screen->GetModel()->IsDeviceReady());
@@ -69,17 +41,6 @@ protected:
         Pump();
         kernel->DrainQueue();
         Settle();
-        Repaint();
-    }
-    // A still picture on the capture port's plane (the port draws what the
-    // input sends there): four coloured quarters.
-    void ShowStillPicture()
-    {
-        std::vector<std::uint16_t> pixels(800 * 480);
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 800; ++x)
-                pixels[y * 800 + x] = y < 240 ? (x < 400 ? 0xF800 : 0x07E0) : (x < 400 ? 0x001F : 0xFFE0);
-        ASSERT_TRUE(platform::Screen::Get().SetVideoPlane(kCapturePlane, RECT{0, 0, 800, 480}, pixels.data(), 800));
         Repaint();
     }
     void Drive(BOOL blocked)
@@ -94,23 +55,9 @@ protected:
         Act(IXA_DEVICEEVENT, in ? AEV_DEFAULT : AEV_DETACH, DEVNO_USB);
         Repaint();
     }
-    bool Visible(int id)
-    {
-        IxElement* child = screen->FindElement(IXFIND_ID, id, nullptr, screen, screen);
-        return child && !child->HasFlag(IXF_HIDDEN);
-    }
-    std::vector<fs::path> Captures() const
-    {
-        std::vector<fs::path> found;
-        const fs::path folder = fs::path(unit.Root()) / "HDD" / "CAPTURE";
-        if (fs::exists(folder))
-            for (const auto& entry : fs::directory_iterator(folder))
-                found.push_back(entry.path());
-        return found;
-    }
+    bool Visible(int id) { return VideoInputFixture::Visible(screen, id); }
+    std::vector<fs::path> Captures() const { return FilesIn(fs::path("HDD") / "CAPTURE"); }
 
-    static constexpr int kCapturePlane = 1;
-    std::shared_ptr<videotest::Port> port = std::make_shared<videotest::Port>();
     CAuxSheet* screen = nullptr;
 };
 
@@ -208,13 +155,7 @@ TEST_F(AuxSheetTest, TheCaptureWritesAJpegToTheDiskBehindItsPopup)
     EXPECT_EQ(written[0].filename().string().rfind("CAPTURE_", 0), 0u);
     EXPECT_EQ(written[0].extension(), ".jpg");
     // It decodes: the frame the input sent.
-    std::vector<BYTE> bytes;
-    ASSERT_EQ(platform::ReadPictureFile(screen->GetLastCapture().Text(), bytes), platform::PictureStatus::Ok);
-    platform::PictureInfo info;
-    platform::Picture picture;
-    ASSERT_EQ(platform::DecodePicture(bytes.data(), bytes.size(), {}, info, picture), platform::PictureStatus::Ok);
-    EXPECT_EQ(info.width, 720);
-    EXPECT_EQ(info.height, 480);
+    ExpectCaptureSized(screen->GetLastCapture().Text());
     EXPECT_EQ(platform::ToUtf8(screen->GetLastCapture().Text()).rfind("\\HDD\\CAPTURE\\CAPTURE_", 0), 0u);
 }
 
