@@ -286,6 +286,23 @@ TEST_F(DVDVideo, ButtonsAndRemoteKeysBecomeDeckCommands)
     }
 }
 
+TEST_F(DVDVideo, OnTheCursorPageARemoteCursorKeyMovesTheMenuCursorOnce)
+{
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    Act(DVDV_CURSORPAGE);
+    ASSERT_EQ(DVDV_PAGECURSOR, sheet->GetActivePageId());
+    const struct {
+        int key;
+        LPARAM cursor;
+    } cases[] = {{FID_EXT_ROWUP, 2}, {FID_EXT_ROWDOWN, 3}, {FID_EXT_LEFT, 0}, {FID_EXT_RIGHT, 1}, {FID_EXT_ENTER, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Act(c.key, AEV_SHORTPRESS, 0);
+        EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::RawControl16), c.cursor}}), Sent());
+    }
+}
+
 TEST_F(DVDVideo, TheRemotesDigitsClickTheNumberPadsKeys)
 {
     CDVDVideoSheet* sheet = ShowVideo();
