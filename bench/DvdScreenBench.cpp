@@ -4,12 +4,19 @@
 // page) and the whole window painted. Its reference, measured in the same
 // run, is a repaint of the screen already shown. The counter "x_repaint" is
 // the first show's time over the repaint's.
+//
+// The DVD video page's information popup: the deck's state read, the popup
+// built, pushed and painted, against a repaint of the play page with its
+// control bar up, same run ("x_repaint" again).
 #include "BenchFrame.h"
 #include "ManualTime.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/DVDModel.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/screens/media/dvd/DVDMainSheet.h"
+#include "Source/screens/media/dvd/DVDScreenCodes.h"
+#include "Source/screens/media/dvd/DVDVideoCodes.h"
+#include "Source/screens/media/dvd/DVDVideoSheet.h"
 #include "Source/ui/UnitFonts.h"
 #include "platform/io/Device.h"
 
@@ -97,5 +104,59 @@ void BM_DvdScreenFirstShow(benchmark::State& state)
         state.counters["x_repaint"] = mean / g_repaintSeconds;
 }
 BENCHMARK(BM_DvdScreenFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The DVD screen on its video page with the play page's control bar up;
+// null without the page.
+CDVDVideoSheet* ShowVideoPage(Unit& unit)
+{
+    CDVDMainSheet* screen = Unit::MakeScreen();
+    unit.bench.frame->PushLayer(screen, nullptr, IXLAYER_SCREEN);
+    BenchFrame::Settle();
+    PushGlobalAction(DVDA_SHOWPAGE, AEV_DEFAULT, DVDP_VIDEO - DVDP_MANAGER);
+    BenchFrame::Settle();
+    PushGlobalAction(DVDV_SHOWALL, AEV_DEFAULT, 0);
+    BenchFrame::Settle();
+    unit.bench.Repaint();
+    return dynamic_cast<CDVDVideoSheet*>(screen->GetActivePage());
+}
+
+double g_playPageSeconds = 0;
+
+void BM_DvdPlayPageRepaint(benchmark::State& state)
+{
+    Unit& unit = TheUnit();
+    if (!unit.ready || !ShowVideoPage(unit)) {
+        state.SkipWithError("no video page");
+        return;
+    }
+    g_playPageSeconds = ManualMean(state, [&unit] { return SecondsOf([&unit] { unit.bench.Repaint(); }); });
+    unit.bench.frame->PopLayer(FID_DVD);
+    BenchFrame::Settle();
+}
+BENCHMARK(BM_DvdPlayPageRepaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_DvdInfoPopupOpen(benchmark::State& state)
+{
+    Unit& unit = TheUnit();
+    CDVDVideoSheet* page = unit.ready ? ShowVideoPage(unit) : nullptr;
+    if (!page) {
+        state.SkipWithError("no video page");
+        return;
+    }
+    const double mean = ManualMean(state, [&unit, page] {
+        const double seconds = SecondsOf([&unit, page] {
+            page->ShowDVDInfoPopup();
+            unit.bench.Repaint();
+        });
+        unit.bench.frame->PopLayer(DVDV_INFOPOPUP);
+        BenchFrame::Settle();
+        return seconds;
+    });
+    if (g_playPageSeconds > 0)
+        state.counters["x_repaint"] = mean / g_playPageSeconds;
+    unit.bench.frame->PopLayer(FID_DVD);
+    BenchFrame::Settle();
+}
+BENCHMARK(BM_DvdInfoPopupOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace

@@ -21,6 +21,13 @@ inline constexpr int kUnitFontCount = 65;
 // Slots 0 and 26 ... 89 of the index array are filled; 1 ... 25 are not.
 inline constexpr int kFontSlots = 90;
 
+// The slots the DVD screens name: the information texts (top bar and the
+// information popup) and the stream popups' texts.
+namespace unitfont {
+inline constexpr int _fidDVDInfo = 32;  // 16 px white
+inline constexpr int _fidDVDPopup = 61; // 24 px white
+} // namespace unitfont
+
 // The face of every unit font.
 extern IxStringData g_UnitFontFace;
 // The fonts in the order they are created (the index a shared row gets

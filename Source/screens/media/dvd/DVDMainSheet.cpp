@@ -6,9 +6,12 @@
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/screens/media/dvd/DVDDiscPages.h"
 #include "Source/screens/media/dvd/DVDManagerSheet.h"
+#include "Source/screens/media/dvd/DVDPopups.h"
 #include "Source/screens/media/dvd/DVDScreenCodes.h"
 #include "Source/screens/media/dvd/DVDUpgradeSheet.h"
+#include "Source/screens/media/dvd/DVDVideoSheet.h"
 #include "Source/ui/CaptureFile.h"
 #include "platform/base/Debug.h"
 
@@ -56,20 +59,33 @@ void CDVDMainSheet::Build()
     m_pManager = MakePage<CDVDManagerSheet>(DVDP_MANAGER, Width(), Height());
     if (m_pManager)
         AddPage(m_pManager);
-    if (auto* upgrade = MakePage<CDVDUpgradeSheet>(DVDP_UPGRADE, Width(), Height()))
-        AddPage(upgrade);
-    for (int id : {int{DVDL_POPUP1}, int{DVDL_POPUP2}}) {
-        auto* popup = new (std::nothrow) IxView;
-        if (!popup)
+    AddDiscPage(MakePage<CDVDVideoSheet>(DVDP_VIDEO, Width(), Height()));
+    AddDiscPage(MakePage<CDVDVCDSheet>(DVDP_VCD, Width(), Height()));
+    AddDiscPage(MakePage<CDVDCDSheet>(DVDP_CD, Width(), Height()));
+    AddDiscPage(MakePage<CDVDMultiMusicSheet>(DVDP_MUSIC, Width(), Height()));
+    AddDiscPage(MakePage<CDVDMultiVideoSheet>(DVDP_MOVIE, Width(), Height()));
+    AddDiscPage(MakePage<CDVDMultiPhotoSheet>(DVDP_PHOTO, Width(), Height()));
+    AddDiscPage(MakePage<CDVDUpgradeSheet>(DVDP_UPGRADE, Width(), Height()));
+    // The subtitle and audio popups of the video page.
+    IxView* popups[] = {new (std::nothrow) CDVDSubtitlePopup, new (std::nothrow) CDVDAudioPopup};
+    const int ids[] = {DVDL_POPUP1, DVDL_POPUP2};
+    for (int i = 0; i < 2; ++i) {
+        if (!popups[i])
             continue;
         IxElementParams params{};
         params.Clear();
-        params.Set(kPopupX, kPopupY, kPopupWidth, kPopupHeight, id, IXF_HITCLIENT | IXF_HIDDEN);
-        popup->Create(&params);
-        AddChild(popup);
+        params.Set(kPopupX, kPopupY, kPopupWidth, kPopupHeight, ids[i], IXF_HITCLIENT | IXF_HIDDEN);
+        popups[i]->Create(&params);
+        AddChild(popups[i]);
     }
     if (m_pManager)
         SetActivePage(m_pManager, 0, 0);
+}
+
+void CDVDMainSheet::AddDiscPage(IxView* page)
+{
+    if (page)
+        AddPage(page);
 }
 
 void CDVDMainSheet::Listen(BOOL on)

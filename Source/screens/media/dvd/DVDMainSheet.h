@@ -1,11 +1,13 @@
 // The DVD screen (view FID_DVD): the one entry of every disc source. It
 // draws nothing itself: it makes the pages (the manager page, which shows
-// the deck's state while no disc plays, and one page per disc kind), shows
-// the page the manager asks for, goes back to the manager on back, on a
-// change of the loader and on a deck attach, turns a deck that gave up
-// starting into the manager's failure message, shows the video pages'
-// capture key only while "\HDD\" has room, and owns the two message popups
-// the pages show. Coming up, it takes the tilt screen away.
+// the deck's state while no disc plays, and one page per disc kind: the
+// DVD video's, the VCD's, the CD's, the data discs' music, video and photo
+// pages and the upgrade page), shows the page the manager asks for, goes
+// back to the manager on back, on a change of the loader and on a deck
+// attach, turns a deck that gave up starting into the manager's failure
+// message, shows the video pages' capture key only while "\HDD\" has room,
+// and owns the video page's subtitle and audio popups. Coming up, it takes
+// the tilt screen away.
 //
 // The pages are made at the first show. User-interface thread only.
 #pragma once
@@ -34,6 +36,7 @@ public:
 
 private:
     void Build();
+    void AddDiscPage(IxView* page);
     void Listen(BOOL on);
     void OnDeviceEvent(int kind, int device);
     void ShowManager();

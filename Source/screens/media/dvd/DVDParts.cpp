@@ -4,6 +4,7 @@
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/image/Image.h"
+#include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
 #include "Source/screens/media/MediaParts.h"
@@ -44,4 +45,32 @@ IxElement* AddDvdMessageBox(IxView* view, int textId, const RECT& box, int fontS
 {
     AddMediaPicture(view, 0, box, MediaPicture(kPopupPicture, 1));
     return AddMediaText(view, textId, box, fontSlot, IXF_HCENTER | IXF_VCENTER);
+}
+
+CDVDListeningView::~CDVDListeningView()
+{
+    if (m_bListening)
+        if (IxKernel* kernel = IxGetKernel())
+            kernel->RemoveListener(m_filter, this);
+}
+
+void CDVDListeningView::Hear(std::initializer_list<std::pair<int, int>> codes)
+{
+    int i = 0;
+    for (const auto& [code, kind] : codes)
+        if (i < kMaxHeard)
+            m_filter[i++] = IxActionWord(code, kind);
+}
+
+LRESULT CDVDListeningView::OnEvent(int code, LPARAM param)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
+        kernel->AddListener(m_filter, this);
+        m_bListening = TRUE;
+    } else if (code == IXEV_DETACHED && kernel && m_bListening) {
+        kernel->RemoveListener(m_filter, this);
+        m_bListening = FALSE;
+    }
+    return IxView::OnEvent(code, param);
 }

@@ -1,12 +1,17 @@
 // What the pages of the DVD screen share: the page of a disc kind, the way
-// out of the DVD source, and the message box (the popup picture with a
-// centred text) of the manager and upgrade pages.
+// out of the DVD source, the message box (the popup picture with a
+// centred text) of the manager and upgrade pages, and the view that hears
+// a list of actions while attached (the panels).
 //
 // User-interface thread only.
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/kernel/Kernel.h"
 #include "platform/base/Types.h"
+
+#include <initializer_list>
+#include <utility>
 
 class IxElement;
 
@@ -22,3 +27,19 @@ void LeaveDvdSource();
 IxElement* AddDvdMessageBox(IxView* view, int textId, const RECT& box, int fontSlot);
 // Paints the page's background colour over the whole view.
 void SetDvdPageBackground(IxView* view);
+
+// A view that hears a zero-ended list of action words while attached.
+class CDVDListeningView : public IxView {
+public:
+    ~CDVDListeningView() override;
+    LRESULT OnEvent(int code, LPARAM param) override;
+
+protected:
+    // codes: each with the kind (0: any).
+    void Hear(std::initializer_list<std::pair<int, int>> codes);
+
+private:
+    static constexpr int kMaxHeard = 15;
+    DWORD m_filter[kMaxHeard + 1] = {};
+    BOOL m_bListening = FALSE;
+};

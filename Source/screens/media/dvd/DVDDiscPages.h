@@ -1,0 +1,73 @@
+// The DVD screen's pages of the discs other than DVD video: the VCD page
+// (5344: three video pages), the CD page (5345: the play and track entry
+// pages), the data discs' music page (5346: the play and information
+// pages; paused, it checks every 10 s that a playing disc still moves and
+// has the deck play on when it does not), video page (5347: a video page;
+// attached, the deck is set up for the video files) and photo page (5348:
+// a video page). The data discs' pages make the folder the deck is in the
+// model's scan target when asked. Their panels are empty frames yet.
+//
+// User-interface thread only.
+#pragma once
+
+#include "Source/screens/media/dvd/DVDDiscSheet.h"
+
+class CDVDVCDSheet : public CDVDDiscSheet {
+public:
+    static constexpr int kVideoOffMs = 2000;
+    CDVDVCDSheet();
+    void BuildChildren() override;
+};
+
+class CDVDCDSheet : public CDVDDiscSheet {
+public:
+    CDVDCDSheet();
+    void BuildChildren() override;
+};
+
+class CDVDMultiMusicSheet : public CDVDDiscSheet {
+public:
+    static constexpr int kVideoOffMs = 1000;
+    static constexpr int kKeepAliveMs = 10000;
+    // The status item the keep-alive check reads (its part 2: the
+    // elapsed time the deck reports).
+    static constexpr int kElapsedStatus = 86;
+    static constexpr int kElapsedPart = 2;
+
+    CDVDMultiMusicSheet();
+    void BuildChildren() override;
+    BOOL ScanTarget() { return ScanCurrentNode(); }
+    // One check: the deck told to play on when the disc plays, the map is
+    // not up, and the elapsed time did not move since the last check.
+    void CheckKeepAlive();
+    UINT_PTR KeepAliveTimerId() const { return IxTimerId(&m_nKeepAliveMs); }
+
+protected:
+    void Paused() override;
+    BOOL OnPageTimer(UINT_PTR id) override;
+    void KillPageTimers() override;
+
+private:
+    int m_nKeepAliveMs = kKeepAliveMs; // its address is the timer's id
+    int m_nLastElapsed = 0;
+};
+
+class CDVDMultiVideoSheet : public CDVDDiscSheet {
+public:
+    static constexpr int kVideoOffMs = 3000;
+    static constexpr int kSetupWaitMs = 100;
+    CDVDMultiVideoSheet();
+    void BuildChildren() override;
+    BOOL ScanTarget() { return ScanCurrentNode(); }
+
+protected:
+    void Attached() override;
+};
+
+class CDVDMultiPhotoSheet : public CDVDDiscSheet {
+public:
+    static constexpr int kVideoOffMs = 1000;
+    CDVDMultiPhotoSheet();
+    void BuildChildren() override;
+    BOOL ScanTarget() { return ScanCurrentNode(); }
+};

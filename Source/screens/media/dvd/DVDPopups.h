@@ -1,0 +1,68 @@
+// The DVD video page's popups and their texts:
+//
+// - CDVDInfoPopup (12709): four lines about the disc (the audio stream's
+//   format, channels and language, the subtitles, the chapter's and the
+//   title's time), a layer over the screen until taken away.
+// - CDVDStreamPopup: the audio (12708, CDVDAudioPopup) and subtitle (12707,
+//   CDVDSubtitlePopup) popups, children of the DVD screen shown and hidden:
+//   the stream's number of the count and its language.
+//
+// The deck names its streams' formats, channel layouts and languages by
+// index; an index outside the names shows no name.
+//
+// User-interface thread only.
+#pragma once
+
+#include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/core/String.h"
+#include "Source/ui/PopupCore.h"
+
+class AuxModel;
+
+// The names of the deck's indices (empty outside the tables).
+const WCHAR* DvdAudioFormatName(int index);
+const WCHAR* DvdChannelName(int index);
+const WCHAR* DvdLanguageName(int index);
+
+// The information popup's four lines from the deck's state.
+struct DvdInfoLines {
+    IxString line[4];
+};
+DvdInfoLines ReadDvdInfoLines(AuxModel* model);
+// "[Audio]%d/%d" or "[Subtitle]%d/%d": the current stream (0 while the
+// count is below 1) and the count.
+IxString DvdStreamCountText(const WCHAR* label, int current, int count);
+
+class CDVDInfoPopup : public CPopupCore<IxView> {
+public:
+    static constexpr RECT kBox{139, 102, 139 + 522, 102 + 276};
+    explicit CDVDInfoPopup(const DvdInfoLines& lines);
+    int OnCreate(const IxElementParams* params) override;
+
+    const DvdInfoLines& Lines() const { return m_lines; }
+
+private:
+    DvdInfoLines m_lines;
+};
+
+class CDVDStreamPopup : public IxView {
+public:
+    // countId, languageId: the ids of the two texts.
+    CDVDStreamPopup(int countId, int languageId) : m_nCountId(countId), m_nLanguageId(languageId) {}
+    int OnCreate(const IxElementParams* params) override;
+    void SetTexts(const IxString& count, const IxString& language);
+
+private:
+    int m_nCountId;
+    int m_nLanguageId;
+};
+
+class CDVDAudioPopup : public CDVDStreamPopup {
+public:
+    CDVDAudioPopup();
+};
+
+class CDVDSubtitlePopup : public CDVDStreamPopup {
+public:
+    CDVDSubtitlePopup();
+};

@@ -1,0 +1,527 @@
+// The DVD screen's disc pages and its DVD video page over the DVD model on
+// a scripted bridge (status words from a table, the commands it is sent
+// logged): a readable disc turns the manager into its kind's page; the
+// video page's counter, search speed and repeat symbol, its buttons and the
+// remote's keys as deck commands, the information, stream, capture and
+// invalid-input popups, the title and chapter entry, the cursor page's two
+// layouts; and the pages as the passenger sees them.
+#include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/core/Thread.h"
+#include "Source/devices/dvd/DvdBridge.h"
+#include "Source/models/DVDModel.h"
+#include "Source/screens/media/MediaScreens.h"
+#include "Source/screens/media/dvd/DVDControlPanels.h"
+#include "Source/screens/media/dvd/DVDDiscPages.h"
+#include "Source/screens/media/dvd/DVDEntryPanels.h"
+#include "Source/screens/media/dvd/DVDMainSheet.h"
+#include "Source/screens/media/dvd/DVDParts.h"
+#include "Source/screens/media/dvd/DVDPopups.h"
+#include "Source/screens/media/dvd/DVDVideoCodes.h"
+#include "Source/screens/media/dvd/DVDVideoPage.h"
+#include "Source/screens/media/dvd/DVDVideoSheet.h"
+#include "Source/ui/SheetCodes.h"
+#include "platform/io/Device.h"
+#include "tests/wren/screens/settings/SettingsFixture.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using devices::DvdInfo;
+using devices::DvdOperation;
+using Command = std::pair<int, LPARAM>;
+
+constexpr const char* kDvdFolders[] = {"DVD", "Basic", "Multi media", "etc"};
+
+// Answers status words from a table and logs the operations it is asked.
+class ScriptedDvdBridge : public devices::IxDVDBridge {
+public:
+    ScriptedDvdBridge(IxNotifyTarget* target, std::map<std::pair<int, int>, int>* status, std::vector<Command>* sent,
+                      std::vector<std::u16string>* captures)
+        : IxDVDBridge(target), m_status(status), m_sent(sent), m_captures(captures)
+    {
+    }
+    int GetInfo(int id, LPARAM index, LPARAM) override
+    {
+        const auto it = m_status->find({id, static_cast<int>(index)});
+        return it == m_status->end() ? 0 : it->second;
+    }
+    int SetOperation(int operation, LPARAM value) override
+    {
+        m_sent->push_back({operation, value});
+        return -1; // taken; the outcome comes as a report
+    }
+    int Capture(LPCWSTR file, int) override
+    {
+        m_captures->push_back(file);
+        return 1;
+    }
+
+private:
+    std::map<std::pair<int, int>, int>* m_status;
+    std::vector<Command>* m_sent;
+    std::vector<std::u16string>* m_captures;
+};
+using ScriptedDvdBridgeObject = IxFinalThread<ScriptedDvdBridge>;
+
+// Hears the clicks the page queues.
+class Clicks : public IxReceiver {
+public:
+    explicit Clicks(std::initializer_list<int> codes)
+    {
+        int i = 0;
+        for (int code : codes)
+            m_filter[i++] = IxActionWord(code, 0);
+        IxGetKernel()->AddListener(m_filter, this);
+    }
+    ~Clicks() { IxGetKernel()->RemoveListener(m_filter, this); }
+    int ActionIsInvoked(int code, int, LPARAM) override
+    {
+        log.push_back(code);
+        return 0;
+    }
+    LRESULT OnEvent(int, LPARAM) override { return 0; }
+    std::vector<int> Take() { return std::exchange(log, {}); }
+
+    std::vector<int> log;
+
+private:
+    DWORD m_filter[8] = {};
+};
+
+int Op(DvdOperation operation)
+{
+    return static_cast<int>(operation);
+}
+
+int St(DvdInfo info)
+{
+    return static_cast<int>(info);
+}
+
+class DVDVideo : public settingstest::SettingsFixture {
+protected:
+    DVDVideo() : SettingsFixture(kDvdFolders) {}
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        platform::RegisterDevice(u"DVD1:", driver);
+        auto* target = new IxNotifyTarget(MLA_DEVICEREPORT);
+        auto* bridge = new ScriptedDvdBridgeObject(target, &status, &sent, &captures);
+        target->Release();
+        bridge->RunRoundsByCaller();
+        model = Hold(new CDVDModel(bridge, nullptr));
+        Settle();
+    }
+    void TearDown() override
+    {
+        SettingsFixture::TearDown();
+        platform::UnregisterDevice(u"DVD1:");
+    }
+    CDVDMainSheet* ShowDvd()
+    {
+        IxElementParams params{};
+        params.Clear();
+        params.Set(0, 0, 800, 480, FID_DVD, 0);
+        IxElement* page = nullptr;
+        for (const CScreenEntry& row : MediaScreens())
+            if (row.nView == FID_DVD)
+                page = row.pfnNew(params);
+        EXPECT_NE(page, nullptr);
+        Show(page);
+        return dynamic_cast<CDVDMainSheet*>(page);
+    }
+    // The DVD screen on its video page.
+    CDVDVideoSheet* ShowVideo()
+    {
+        main = ShowDvd();
+        if (!main)
+            return nullptr;
+        Act(DVDA_SHOWPAGE, AEV_DEFAULT, DvdPageOffset(2));
+        auto* sheet = dynamic_cast<CDVDVideoSheet*>(main->GetActivePage());
+        EXPECT_EQ(DVDP_VIDEO, main->GetActivePageId());
+        sent.clear();
+        return sheet;
+    }
+    std::u16string Text(IxElement* view, int id)
+    {
+        IxString text;
+        QueryChild(view, id, IXQ_SHARETEXT, reinterpret_cast<LPARAM*>(&text));
+        return text.Text() ? std::u16string(text.Text()) : std::u16string();
+    }
+    bool Shown(IxElement* view, int id) { return ChildLacksFlags(view, id, IXF_HIDDEN) != FALSE; }
+    std::vector<Command> Sent() { return std::exchange(sent, {}); }
+
+    std::shared_ptr<platform::RecordingDevice> driver = std::make_shared<platform::RecordingDevice>();
+    std::map<std::pair<int, int>, int> status;
+    std::vector<Command> sent;
+    std::vector<std::u16string> captures;
+    CDVDModel* model = nullptr;
+    CDVDMainSheet* main = nullptr;
+};
+
+TEST(DVDVideoTexts, TheCounterShowsZeroForANumberOutOfItsCount)
+{
+    const struct {
+        int current, count;
+        const char16_t* text;
+    } cases[] = {
+        {2, 5, u"2/5"}, {5, 3, u"0/3"}, {-1, 4, u"0/4"}, {2, -1, u"0/0"}, {0, 0, u"0/0"}, {3, 3, u"3/3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::u16string(c.text), std::u16string(DvdCounterText(c.current, c.count).Text()))
+            << c.current << "/" << c.count;
+}
+
+TEST(DVDVideoTexts, AnIndexOutsideItsTableHasNoName)
+{
+    EXPECT_EQ(u"NOAUDIO", std::u16string(DvdAudioFormatName(12)));
+    EXPECT_EQ(u"Stereo", std::u16string(DvdChannelName(5)));
+    EXPECT_EQ(u"SPAIN", std::u16string(DvdLanguageName(7)));
+    for (int index : {-1, 13, 255})
+        EXPECT_EQ(u"", std::u16string(DvdAudioFormatName(index))) << index;
+    for (int index : {-1, 6, 255})
+        EXPECT_EQ(u"", std::u16string(DvdChannelName(index))) << index;
+    for (int index : {-1, 8, 255})
+        EXPECT_EQ(u"", std::u16string(DvdLanguageName(index))) << index;
+    EXPECT_EQ(u"[Audio]0/0", std::u16string(DvdStreamCountText(u"[Audio]", 1, 0).Text()));
+    EXPECT_EQ(u"[Subtitle]2/3", std::u16string(DvdStreamCountText(u"[Subtitle]", 2, 3).Text()));
+}
+
+TEST_F(DVDVideo, AReadableDiscTurnsTheManagerIntoItsKindsPage)
+{
+    CDVDMainSheet* sheet = ShowDvd();
+    ASSERT_NE(sheet, nullptr);
+    const struct {
+        int kind;
+        int page;
+        int subPage;
+    } cases[] = {
+        {2, DVDP_VIDEO, DVDV_PAGEPLAY},  {3, DVDP_VCD, DVDV_PAGEPLAY},   {4, DVDP_CD, IXPAGE_A_FIRST},
+        {5, DVDP_MUSIC, IXPAGE_A_FIRST}, {6, DVDP_MOVIE, DVDV_PAGEPLAY}, {7, DVDP_PHOTO, DVDV_PAGEPLAY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Act(DVDA_SHOWPAGE, AEV_DEFAULT, DvdPageOffset(c.kind));
+        ASSERT_EQ(c.page, sheet->GetActivePageId());
+        auto* page = dynamic_cast<CDVDDiscSheet*>(sheet->GetActivePage());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(model, page->Dvd());
+        EXPECT_EQ(c.subPage, page->GetActivePageId());
+        Act(IXA_DEVICEEVENT, AEV_ATTACH, DEVNO_DVD);
+        EXPECT_EQ(DVDP_MANAGER, sheet->GetActivePageId());
+    }
+}
+
+TEST_F(DVDVideo, PlayOrPauseEndsASearchOrSelectsInAMenuBeforeItPlays)
+{
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    const struct {
+        const char* name;
+        int search, menu;
+        std::vector<Command> sent;
+        std::vector<int> clicks;
+    } cases[] = {
+        {"searching", 3, 1, {{Op(DvdOperation::FastSearch), 2}}, {}},
+        {"menu", 0, 1, {{Op(DvdOperation::RawControl16), 4}}, {}},
+        {"playing", 0, 0, {}, {DVDV_TAP}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        status[{St(DvdInfo::Search), 0}] = c.search;
+        status[{St(DvdInfo::Highlight78), 0}] = c.menu;
+        for (int button : {int{BTN_PLAYPAUSE}, int{BTN_PLAYPAUSE2}}) {
+            Clicks clicks({DVDV_TAP});
+            sheet->ActionIsInvoked(button, AEV_DEFAULT, 0);
+            Settle();
+            const auto out = Sent();
+            EXPECT_EQ(c.sent, std::vector<Command>(out.begin(), out.begin() + std::min(out.size(), c.sent.size())));
+            if (c.sent.empty()) {
+                EXPECT_EQ(c.clicks, clicks.Take());
+            } else {
+                EXPECT_TRUE(clicks.Take().empty());
+            }
+        }
+    }
+}
+
+TEST_F(DVDVideo, ButtonsAndRemoteKeysBecomeDeckCommands)
+{
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    const struct {
+        int code, kind;
+        std::vector<Command> sent;
+    } cases[] = {
+        {BTN_LEFTUP, AEV_DEFAULT, {{Op(DvdOperation::FastSearch), 1}}},
+        {BTN_89, AEV_DEFAULT, {{Op(DvdOperation::FastSearch), 0}}},
+        {DVDV_TITLEMENU, AEV_DEFAULT, {{Op(DvdOperation::Highlight79), 0}}},
+        {DVDV_ROOTMENU, AEV_DEFAULT, {{Op(DvdOperation::Highlight78), 0}}},
+        {DVDV_ANGLE, AEV_DEFAULT, {{Op(DvdOperation::Angle), 0}}},
+        {KEY_REMOTE_ANGLEHELD, AEV_SHORTPRESS, {{Op(DvdOperation::Angle), 0}}},
+        {KEY_REMOTE_ANGLEHELD, AEV_LONGRELEASE, {}},
+        {DVDV_INFO, AEV_DEFAULT, {{Op(DvdOperation::Times), 0}}},
+        {DVDV_RETURN, AEV_DEFAULT, {{Op(DvdOperation::Control26), 0}}},
+        {FID_EXT_ROWUP, AEV_SHORTPRESS, {{Op(DvdOperation::RawControl16), 2}}},
+        {FID_EXT_ROWDOWN, AEV_LONGRELEASE, {{Op(DvdOperation::RawControl16), 3}}},
+        {FID_EXT_LEFT, AEV_SHORTPRESS, {{Op(DvdOperation::RawControl16), 0}}},
+        {FID_EXT_RIGHT, AEV_SHORTPRESS, {{Op(DvdOperation::RawControl16), 1}}},
+        {FID_EXT_ENTER, AEV_SHORTPRESS, {{Op(DvdOperation::RawControl16), 4}}},
+        {KEY_REMOTE_MENUHELD, AEV_SHORTPRESS, {{Op(DvdOperation::Highlight78), 0}}},
+        {KEY_REMOTE_TITLEHELD, AEV_SHORTPRESS, {{Op(DvdOperation::Highlight79), 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Act(c.code, c.kind, 0);
+        const auto out = Sent();
+        EXPECT_EQ(c.sent, std::vector<Command>(out.begin(), out.begin() + std::min(out.size(), c.sent.size())));
+        if (c.sent.empty()) {
+            EXPECT_TRUE(out.empty());
+        }
+    }
+}
+
+TEST_F(DVDVideo, OnTheCursorPageARemoteCursorKeyMovesTheMenuCursorOnce)
+{
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    Act(DVDV_CURSORPAGE);
+    ASSERT_EQ(DVDV_PAGECURSOR, sheet->GetActivePageId());
+    const struct {
+        int key;
+        LPARAM cursor;
+    } cases[] = {{FID_EXT_ROWUP, 2}, {FID_EXT_ROWDOWN, 3}, {FID_EXT_LEFT, 0}, {FID_EXT_RIGHT, 1}, {FID_EXT_ENTER, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Act(c.key, AEV_SHORTPRESS, 0);
+        EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::RawControl16), c.cursor}}), Sent());
+    }
+}
+
+TEST_F(DVDVideo, TheRemotesDigitsClickTheNumberPadsKeys)
+{
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    Act(DVDV_ENTRYPAGE);
+    ASSERT_EQ(DVDV_PAGEENTRY, sheet->GetActivePageId());
+    const struct {
+        int key, kind;
+        std::vector<int> clicks;
+    } cases[] = {
+        {KEY_REMOTE_ZOOMHELD, AEV_SHORTPRESS, {DVDV_DIGIT0, DVDV_TAP}},
+        {KEY_REMOTE_ANGLEHELD, AEV_SHORTPRESS, {DVDV_DIGIT9, DVDV_TAP}},
+        {KEY_REMOTE_ANGLEHELD, AEV_LONGRELEASE, {}},
+        {FID_EXT_ENTER, AEV_LONGRELEASE, {DVDV_ENTER, DVDV_TAP}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Clicks clicks({DVDV_DIGIT0, DVDV_DIGIT9, DVDV_ENTER, DVDV_TAP});
+        Act(c.key, c.kind, 0);
+        EXPECT_EQ(c.clicks, clicks.Take());
+    }
+}
+
+TEST_F(DVDVideo, TheEntryKeepsTwoDigitsAndTwoEntersSendTheSameValues)
+{
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    Act(DVDV_ENTRYPAGE);
+    for (int digit : {1, 2, 3})
+        Act(DVDV_DIGIT0 + digit);
+    EXPECT_EQ(u"23   ", Text(sheet, DVDV_TITLETEXT));
+    Act(DVDV_CHAPTERKEY);
+    Act(DVDV_DIGIT0 + 4);
+    EXPECT_EQ(u"04   ", Text(sheet, DVDV_CHAPTERTEXT));
+    Sent();
+    Act(DVDV_ENTER);
+    Act(DVDV_ENTER);
+    const Command request{Op(DvdOperation::PlayRequest), (23 << 16) | 4};
+    EXPECT_EQ((std::vector<Command>{request, request}), Sent());
+    // After an enter the next digit starts the field anew.
+    Act(DVDV_DIGIT0 + 7);
+    EXPECT_EQ(u"07   ", Text(sheet, DVDV_CHAPTERTEXT));
+    EXPECT_EQ(u"23   ", Text(sheet, DVDV_TITLETEXT));
+}
+
+TEST_F(DVDVideo, TheCounterSpeedAndRepeatFollowTheDecksNotices)
+{
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    status[{St(DvdInfo::Titles), 0}] = 5;
+    status[{St(DvdInfo::Titles), 1}] = 2;
+    Act(MODELID_DVD, DVDVN_TITLE, 0);
+    EXPECT_EQ(u"2/5", Text(sheet, DVDV_COUNTER));
+    status[{St(DvdInfo::Search), 0}] = 3;
+    Act(MODELID_DVD, DVDVN_SEARCH, 0);
+    EXPECT_TRUE(Shown(sheet, DVDV_SPEED));
+    status[{St(DvdInfo::Search), 0}] = 0;
+    Act(MODELID_DVD, DVDVN_SEARCH, 0);
+    EXPECT_FALSE(Shown(sheet, DVDV_SPEED));
+    const struct {
+        int mode;
+        bool shown;
+    } cases[] = {{SPM_MODE26, true}, {SPM_MODE27, true}, {SPM_MODE25, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        model->Requests().PlayModeIsReported(c.mode);
+        Settle();
+        EXPECT_EQ(c.shown, Shown(sheet, DVDV_REPEATICON));
+    }
+}
+
+TEST_F(DVDVideo, TheInformationButtonOpensAndClosesThePopup)
+{
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    status[{St(DvdInfo::Audio), 2}] = 6; // KOREAN
+    status[{St(DvdInfo::Audio), 3}] = 3; // AC3
+    status[{St(DvdInfo::Audio), 4}] = 1; // 5.1Channel
+    status[{St(DvdInfo::Times), 0}] = 3725;
+    status[{St(DvdInfo::Times), 1}] = 65;
+    const DvdInfoLines lines = ReadDvdInfoLines(model);
+    EXPECT_EQ(u"[Audio] AC3 5.1Channel KOREAN", std::u16string(lines.line[0].Text()));
+    EXPECT_EQ(u"[Subtitle Language] 0/0 NONE", std::u16string(lines.line[1].Text()));
+    EXPECT_EQ(u"[TotlaChapterTime]00:01:05", std::u16string(lines.line[2].Text()));
+    EXPECT_EQ(u"[TotalTitleTime]01:02:05", std::u16string(lines.line[3].Text()));
+
+    Act(DVDV_INFO);
+    EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::Times), 0}}), Sent());
+    Act(MODELID_DVD, DVDVN_DISCINFO, 0);
+    EXPECT_TRUE(frame->IsLayerShown(DVDV_INFOPOPUP));
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("InformationPopup"));
+    Act(MODELID_DVD, DVDVN_DISCINFO, 0);
+    EXPECT_FALSE(frame->IsLayerShown(DVDV_INFOPOPUP));
+    // Not while a stream popup may be updated.
+    Act(DVDV_AUDIO);
+    Act(MODELID_DVD, DVDVN_DISCINFO, 0);
+    EXPECT_FALSE(frame->IsLayerShown(DVDV_INFOPOPUP));
+}
+
+TEST_F(DVDVideo, TheAudioButtonShowsTheStreamThenTakesTheNextAndThePopupCloses)
+{
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    status[{St(DvdInfo::Audio), 0}] = 1;
+    status[{St(DvdInfo::Audio), 1}] = 2;
+    status[{St(DvdInfo::Audio), 2}] = 1;
+    Act(DVDV_AUDIO);
+    EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::AudioStream), 0}}), Sent());
+    Act(MODELID_DVD, DVDVN_AUDIO, 0);
+    EXPECT_TRUE(Shown(main, DVDL_POPUP2));
+    EXPECT_EQ(u"[Audio]1/2", Text(main, DVDV_AUDIOCOUNT));
+    EXPECT_EQ(u"ENGLISH", Text(main, DVDV_AUDIOLANGUAGE));
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("AudioPopup"));
+    Act(DVDV_AUDIO);
+    EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::AudioStream), 1}}), Sent());
+    // A subtitle notice while the audio popup is wanted changes nothing.
+    Act(MODELID_DVD, DVDVN_SUBTITLE, 0);
+    EXPECT_FALSE(Shown(main, DVDL_POPUP1));
+    Wait(CDVDVideoSheet::kStreamPopupMs - 100);
+    EXPECT_TRUE(Shown(main, DVDL_POPUP2));
+    Wait(100);
+    EXPECT_FALSE(Shown(main, DVDL_POPUP2));
+
+    status[{St(DvdInfo::Subtitle), 0}] = 1;
+    status[{St(DvdInfo::Subtitle), 1}] = 1;
+    status[{St(DvdInfo::Subtitle), 2}] = 6;
+    Act(DVDV_SUBTITLE);
+    EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::Subtitle), 0}}), Sent());
+    Act(MODELID_DVD, DVDVN_SUBTITLE, 0);
+    EXPECT_EQ(u"[Subtitle]1/1", Text(main, DVDV_SUBTITLECOUNT));
+    EXPECT_EQ(u"KOREAN", Text(main, DVDV_SUBTITLELANGUAGE));
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("SubtitlePopup"));
+}
+
+TEST_F(DVDVideo, AnEntryOutOfRangeShowsTheInvalidInputMessageOnce)
+{
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    Act(MODELID_DVD, DVDVN_OUTOFRANGE, 0);
+    ASSERT_TRUE(frame->IsLayerShown(DVDV_INVALIDPOPUP));
+    Act(MODELID_DVD, DVDVN_OUTOFRANGE, 0);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("InvalidInput"));
+    Wait(CDVDVideoSheet::kInvalidPopupMs + 500);
+    EXPECT_FALSE(frame->IsLayerShown(DVDV_INVALIDPOPUP));
+}
+
+TEST_F(DVDVideo, ACaptureMakesTheFolderAndWritesThePicture)
+{
+    namespace fs = std::filesystem;
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_FALSE(fs::exists(unit.Host("HDD/CAPTURE")));
+    if (!sheet->StartCapture())
+        GTEST_SKIP() << "the test's disk has less than 100 MB free";
+    Settle();
+    EXPECT_TRUE(frame->IsLayerShown(DVDV_CAPTUREPOPUP));
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("CapturePopup"));
+    // The folder goes before the capture runs: the capture makes it again.
+    fs::remove_all(unit.Host("HDD/CAPTURE"));
+    Wait(CDVDDiscSheet::kCaptureDelayMs);
+    ASSERT_EQ(1u, captures.size());
+    EXPECT_EQ(0u, captures[0].rfind(u"\\HDD\\CAPTURE\\CAPTURE_", 0));
+    EXPECT_TRUE(fs::is_directory(unit.Host("HDD/CAPTURE")));
+    EXPECT_EQ(captures[0], std::u16string(sheet->GetLastCapture().Text()));
+}
+
+TEST_F(DVDVideo, ThePlayPageSendsTouchesToTheDeckAndAnotherScreenStopsTheVideo)
+{
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    Tap(400, 240);
+    const auto out = Sent();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ((Command{Op(DvdOperation::Touch), (400 << 16) | 240}), out.front());
+    auto* page = dynamic_cast<CDVDVideoPage*>(sheet->GetActivePage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->IsVideoStopped());
+    Act(FID_MOVIE, AEV_DEFAULT, 0);
+    EXPECT_TRUE(page->IsVideoStopped());
+}
+
+TEST_F(DVDVideo, ThePagesAsThePassengerSeesThem)
+{
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    status[{St(DvdInfo::Titles), 0}] = 5;
+    status[{St(DvdInfo::Titles), 1}] = 2;
+    status[{St(DvdInfo::Search), 0}] = 3;
+    Act(MODELID_DVD, DVDVN_TITLE, 0);
+    Act(MODELID_DVD, DVDVN_SEARCH, 0);
+    model->Requests().PlayModeIsReported(SPM_MODE27);
+    Settle();
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("PlayPage"));
+    Act(DVDV_SHOWALL);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("ControlBar"));
+    Act(DVDV_SECONDPAGE);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("SecondPage"));
+    Act(DVDV_BACK);
+    Act(DVDV_CURSORPAGE);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("CursorPage"));
+    Act(DVDV_CURSORMOVE);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("CursorPageMoved"));
+    Act(DVDV_CURSORBACK);
+    Act(DVDV_SECONDPAGE);
+    Act(DVDV_ENTRYPAGE);
+    for (int digit : {1, 2, 3})
+        Act(DVDV_DIGIT0 + digit);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("EntryPage"));
+}
+
+} // namespace
