@@ -70,6 +70,6 @@ TEST(ViewHistory, ScreenTableRowsDecideWhatIsPassedOver)
     EXPECT_TRUE(CViewHistory::IsPassedOver(FID_GATE, false));
     EXPECT_FALSE(CViewHistory::IsPassedOver(FID_INTRO, true));
     EXPECT_FALSE(CViewHistory::IsPassedOver(FID_FM, true));
-    EXPECT_TRUE(CViewHistory::IsPassedOver(FID_FRONTCAMERA, true));
-    EXPECT_FALSE(CViewHistory::IsPassedOver(FID_FRONTCAMERA, false));
+    EXPECT_TRUE(CViewHistory::IsPassedOver(FID_SCREENOFF, true));
+    EXPECT_FALSE(CViewHistory::IsPassedOver(FID_SCREENOFF, false));
 }
