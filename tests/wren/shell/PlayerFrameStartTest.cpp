@@ -284,7 +284,7 @@ TEST_F(PlayerFrameStart, NavigationStartPictureIsAnImagePageAndUnbuiltScreensAre
     ASSERT_NE(intro, nullptr);
     EXPECT_EQ(intro->GetId(), FID_INTRO);
     delete intro;
-    EXPECT_EQ(frame->DefaultPage(FID_FRONTCAMERA), nullptr); // a screen not built yet
+    EXPECT_EQ(frame->DefaultPage(FID_SCREENOFF), nullptr); // a layer, not a page
     IxElement* dvdSettings = frame->DefaultPage(FID_SET_DVD);
     ASSERT_NE(dvdSettings, nullptr);
     EXPECT_EQ(dvdSettings->GetId(), FID_SET_DVD);
