@@ -31,15 +31,6 @@ struct Unit {
         bench.TakeUnitPictures({"etc", "DVD", "Multi media"});
         ready = true;
     }
-    static CDualZoneSheet* MakeScreen()
-    {
-        auto* sheet = new CDualZoneSheet;
-        IxElementParams params{};
-        params.Clear();
-        params.Set(0, 0, 800, 480, FID_DUALZONE, 0);
-        sheet->Create(&params);
-        return sheet;
-    }
     // A press of the button, its wait on the clock, the page shown and
     // painted.
     void Choose(int button)
@@ -67,7 +58,7 @@ void BM_DualZoneRepaint(benchmark::State& state)
         state.SkipWithError("no frame window");
         return;
     }
-    unit.bench.frame->PushLayer(Unit::MakeScreen(), nullptr, IXLAYER_SCREEN);
+    unit.bench.frame->PushLayer(BenchFrame::MakeScreen<CDualZoneSheet>(FID_DUALZONE), nullptr, IXLAYER_SCREEN);
     BenchFrame::Settle();
     unit.bench.Repaint();
     g_repaintSeconds = ManualMean(state, [&unit] { return SecondsOf([&unit] { unit.bench.Repaint(); }); });
@@ -83,7 +74,7 @@ void BM_DualZonePageAfterTheWait(benchmark::State& state)
         state.SkipWithError("no frame window");
         return;
     }
-    CDualZoneSheet* sheet = Unit::MakeScreen();
+    CDualZoneSheet* sheet = BenchFrame::MakeScreen<CDualZoneSheet>(FID_DUALZONE);
     unit.bench.frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN);
     BenchFrame::Settle();
     unit.bench.Repaint();
@@ -115,7 +106,7 @@ void BM_DualZoneFirstShow(benchmark::State& state)
     }
     const double mean = ManualMean(state, [&unit] {
         const auto start = Clock::now();
-        return unit.bench.ShowOnce(Unit::MakeScreen(), FID_DUALZONE, start);
+        return unit.bench.ShowOnce(BenchFrame::MakeScreen<CDualZoneSheet>(FID_DUALZONE), FID_DUALZONE, start);
     });
     if (g_repaintSeconds > 0)
         state.counters["x_repaint"] = mean / g_repaintSeconds;

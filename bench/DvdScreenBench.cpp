@@ -55,15 +55,6 @@ struct Unit {
         center.reset();
         platform::UnregisterDevice(u"DVD1:");
     }
-    static CDVDMainSheet* MakeScreen()
-    {
-        auto* sheet = new CDVDMainSheet;
-        IxElementParams params{};
-        params.Clear();
-        params.Set(0, 0, 800, 480, FID_DVD, 0);
-        sheet->Create(&params);
-        return sheet;
-    }
 };
 
 Unit& TheUnit()
@@ -81,7 +72,7 @@ void BM_DvdScreenRepaint(benchmark::State& state)
         state.SkipWithError("no frame window");
         return;
     }
-    unit.bench.frame->PushLayer(Unit::MakeScreen(), nullptr, IXLAYER_SCREEN);
+    unit.bench.frame->PushLayer(BenchFrame::MakeScreen<CDVDMainSheet>(FID_DVD), nullptr, IXLAYER_SCREEN);
     unit.bench.Repaint();
     g_repaintSeconds = ManualMean(state, [&unit] { return SecondsOf([&unit] { unit.bench.Repaint(); }); });
     unit.bench.frame->PopLayer(FID_DVD);
@@ -98,7 +89,7 @@ void BM_DvdScreenFirstShow(benchmark::State& state)
     }
     const double mean = ManualMean(state, [&unit] {
         const auto start = Clock::now();
-        return unit.bench.ShowOnce(Unit::MakeScreen(), FID_DVD, start);
+        return unit.bench.ShowOnce(BenchFrame::MakeScreen<CDVDMainSheet>(FID_DVD), FID_DVD, start);
     });
     if (g_repaintSeconds > 0)
         state.counters["x_repaint"] = mean / g_repaintSeconds;
@@ -109,7 +100,7 @@ BENCHMARK(BM_DvdScreenFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond)
 // null without the page.
 CDVDVideoSheet* ShowVideoPage(Unit& unit)
 {
-    CDVDMainSheet* screen = Unit::MakeScreen();
+    CDVDMainSheet* screen = BenchFrame::MakeScreen<CDVDMainSheet>(FID_DVD);
     unit.bench.frame->PushLayer(screen, nullptr, IXLAYER_SCREEN);
     BenchFrame::Settle();
     PushGlobalAction(DVDA_SHOWPAGE, AEV_DEFAULT, DVDP_VIDEO - DVDP_MANAGER);

@@ -59,12 +59,7 @@ struct Unit {
     template <class Page> double FirstShow(int id)
     {
         const auto start = Clock::now();
-        auto* page = new Page;
-        IxElementParams params{};
-        params.Clear();
-        params.Set(PIP_X, 0, PIP_WIDTH, PIP_HEIGHT, id, 0);
-        page->Create(&params);
-        return bench.ShowOnce(page, id, start);
+        return bench.ShowOnce(BenchFrame::MakeScreen<Page>(id, PIP_X, 0, PIP_WIDTH, PIP_HEIGHT), id, start);
     }
 };
 

@@ -54,15 +54,6 @@ struct Unit {
         center.reset();
         platform::UnregisterDevice(u"COM2:");
     }
-    template <class T> static T* MakeScreen(int id)
-    {
-        auto* sheet = new T;
-        IxElementParams params{};
-        params.Clear();
-        params.Set(0, 0, 800, 480, id, 0);
-        sheet->Create(&params);
-        return sheet;
-    }
 };
 
 Unit& TheUnit()
@@ -82,7 +73,7 @@ void BM_MusicScreenFirstShow(benchmark::State& state)
     }
     g_musicSeconds = ManualMean(state, [&unit] {
         const auto start = Clock::now();
-        return unit.bench.ShowOnce(Unit::MakeScreen<CMusic>(FID_MUSIC), FID_MUSIC, start);
+        return unit.bench.ShowOnce(BenchFrame::MakeScreen<CMusic>(FID_MUSIC), FID_MUSIC, start);
     });
 }
 BENCHMARK(BM_MusicScreenFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -96,7 +87,7 @@ void BM_IpodScreenFirstShow(benchmark::State& state)
     }
     const double mean = ManualMean(state, [&unit] {
         const auto start = Clock::now();
-        return unit.bench.ShowOnce(Unit::MakeScreen<CiPodSheet>(FID_IPOD), FID_IPOD, start);
+        return unit.bench.ShowOnce(BenchFrame::MakeScreen<CiPodSheet>(FID_IPOD), FID_IPOD, start);
     });
     if (g_musicSeconds > 0)
         state.counters["x_music"] = mean / g_musicSeconds;

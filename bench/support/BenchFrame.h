@@ -86,6 +86,17 @@ public:
                 DispatchMessageW(&msg);
         }
     }
+    // A screen of class T made as the shell makes it: view id over the
+    // rectangle (the whole screen by default).
+    template <class T> static T* MakeScreen(int id, int x = 0, int y = 0, int width = 800, int height = 480)
+    {
+        auto* screen = new T;
+        IxElementParams params{};
+        params.Clear();
+        params.Set(x, y, width, height, id, 0);
+        screen->Create(&params);
+        return screen;
+    }
     // Pushes the screen as the screen layer and paints the window; the
     // seconds from start (taken before the screen was made) to the painted
     // window. The screen (its id) is taken down again afterwards.
