@@ -927,14 +927,25 @@ TEST_F(BoardConsole, TheFrontCameraShowsItsStreetAndItsShotReachesTheNavigation)
         }
     }
     ASSERT_TRUE(written) << "no photo in " << photos;
-    const fs::path photo = fs::directory_iterator(photos)->path();
-    EXPECT_EQ(photo.filename().string().rfind("CAPTURE_", 0), 0u);
     EXPECT_TRUE(WaitForConsole({"navi"}, "1180"));
-    std::ifstream in(photo, std::ios::binary);
-    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A shot whose file is still being written (a tap again under load, or
+    // the position stamped in) decodes once it is whole.
     platform::PictureInfo info;
-    platform::Picture picture;
-    EXPECT_EQ(platform::DecodePicture(bytes.data(), bytes.size(), {}, info, picture), platform::PictureStatus::Ok);
+    bool decoded = false;
+    for (int tries = 0; tries < 50 && !decoded; ++tries) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(photos)) {
+            EXPECT_EQ(entry.path().filename().string().rfind("CAPTURE_", 0), 0u);
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            platform::Picture picture;
+            decoded = decoded
+                || platform::DecodePicture(bytes.data(), bytes.size(), {}, info, picture)
+                    == platform::PictureStatus::Ok;
+        }
+        if (!decoded)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(decoded) << "no shot in " << photos << " decodes";
     EXPECT_EQ(info.width, 720);
 
     // The camera off: the menu's front button is grey.

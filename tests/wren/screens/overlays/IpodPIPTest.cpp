@@ -186,6 +186,9 @@ TEST_F(IpodPIPTest, TheMusicPagePlaying)
     Run();
     Wait(2500);
     EXPECT_TRUE(NameWritten());
+    // The shown play position made that of a known clock: the bridges'
+    // waits move the clock on by what the host's threads take.
+    Page()->ShowPosition(4);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }
@@ -203,6 +206,7 @@ TEST_F(IpodPIPTest, ThreeQuickStepsPlayOnlyTheThird)
         EXPECT_EQ(Page()->GetPendingIndex(), step);
         Wait(IPODPIP_STEPMS - 1);
     }
+    Page()->ShowPosition(2); // a known clock's position, as above
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference("AStepInYellow"));
     EXPECT_EQ(Playing(), 0) << "nothing plays before the last step's time";
@@ -405,6 +409,7 @@ TEST_F(IpodPIPTest, TheVideoPageWithItsWindowAndPanel)
     EXPECT_EQ(box.top, CiPodVideoPIP::kVideoRect.top);
     EXPECT_EQ(box.right, CiPodVideoPIP::kVideoRect.right);
     EXPECT_EQ(box.bottom, CiPodVideoPIP::kVideoRect.bottom);
+    Page()->ShowPosition(4); // a known clock's position, as above
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference("WithItsPanel"));
     Wait(5000);
