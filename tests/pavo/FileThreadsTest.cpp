@@ -196,7 +196,9 @@ TEST_F(FileThreadsTest, WatcherMergesABurstIntoOneNoticePerPath)
         return seen.count("4 \\HDD\\Src\\zz.mp3") > 0;
     }));
     EXPECT_EQ(seen, std::set<std::string>(expected.begin(), expected.end()));
-    EXPECT_TRUE(HasEvent(35, AEV_DEFAULT));
+    // The notice's event is posted after the notices are kept: a read may
+    // come first.
+    ASSERT_TRUE(PumpUntil([&] { return HasEvent(35, AEV_DEFAULT); }));
     // The value is the watcher's weak handle.
     EXPECT_EQ(IxWeakRef<IxFileWatcher>::Adopt(recorder.events.front().value).Get(), &watcher);
 

@@ -800,10 +800,10 @@ TEST_F(BoardConsole, TheDvdSettingsSetTheDecksLanguagesWhichItKeepsAcrossARestar
                 break;
         return CountInLog(chosen) > before;
     };
-    // Each touch drawn before the next.
+    // Each touch taken by the window and drawn before the next.
     const auto touch = [&](const int(&at)[2]) {
         const std::vector<std::uint8_t> before = unitscreen::Png(Root());
-        tap(at);
+        EXPECT_TRUE(taken(at));
         EXPECT_FALSE(unitscreen::WaitForStill(Root(), before).empty());
     };
     // The page below the status strip (whose clock moves).
@@ -841,8 +841,10 @@ TEST_F(BoardConsole, TheDvdSettingsSetTheDecksLanguagesWhichItKeepsAcrossARestar
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 10046\n"));
     unitscreen::WaitForStill(Root(), {});
     touch(kSubtitleButton);
+    // The page shows the deck's language once the deck has answered.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool same = false;
-    for (int tries = 0; tries < 50 && !same; ++tries) {
+    while (!same && std::chrono::steady_clock::now() < end) {
         same = page(Screenshot("again.png")) == french;
         if (!same)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

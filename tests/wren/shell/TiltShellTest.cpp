@@ -6,6 +6,7 @@
 // disc out over the second disc angle.
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
+#include "Source/devices/dvd/DvdBridge.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/models/DVDModel.h"
 #include "Source/screens/settings/RearViewSheet.h"
@@ -49,9 +50,9 @@ protected:
     // Runs until the deck's operation flag is the value: the deck's notice
     // may come through the board's threads later than the clock's steps
     // (bounded in real time, so that a notice that never comes fails).
-    template <typename Done> bool RunUntil(Done done)
+    template <typename Done> bool RunUntil(Done done, int seconds = 10)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         Run(100);
         while (!done() && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -64,14 +65,24 @@ protected:
         return RunUntil([value] { return CExDeviceTilt::IsDVDOperation() == value; });
     }
     // The disc's screen took the deck, which answers its loader query
-    // through the board's threads; an answer read late would clear the
-    // operation flag a later step set.
+    // through the board's threads: the simulated deck holds no disc, and
+    // its answer clears the operation flag (the tilt hears every loader
+    // step). Read after a later step it would clear the flag that step set,
+    // so the answer is awaited (bounded generously: on a loaded machine the
+    // deck's thread may answer seconds late) and then handled: the bridge
+    // reads it on this thread and its report reaches the kernel through
+    // this thread's queue.
     bool RunUntilDeckAnswered()
     {
-        return RunUntil([] {
-            IxDVDModel* dvd = CTiltDisc::DvdModel();
-            return dvd && dvd->DiscStatus(0) >= 0;
-        });
+        const bool answered = RunUntil(
+            [] {
+                IxDVDModel* dvd = CTiltDisc::DvdModel();
+                auto* bridge = dvd ? dynamic_cast<devices::IxDVDBridge*>(dvd->GetBridge()) : nullptr;
+                return bridge && bridge->State() == devices::DvdState::NoDisc;
+            },
+            60);
+        Run(200);
+        return answered;
     }
     void Down(int x, int y) { PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
     void Up(int x, int y) { PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y)); }
@@ -182,6 +193,7 @@ TEST_F(TiltShell, TheRowsShowTheDiscAndCardsInAndWhileTheDeckWorksTheMotorStays)
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
     board->Connection().SetDisc(BoardDiscValue::Inserted);
     Run(3000);
+    ASSERT_TRUE(RunUntilDeckAnswered());
     // The disc brought the DVD screen; the rows are watched from the radio's
     // menu, as before the disc came.
     core->ViewIsExeced(FID_FM);
