@@ -131,6 +131,32 @@ protected:
         return false;
     }
 
+    // A touch of the menu and how long to wait after it for what it
+    // brings.
+    struct MenuTouch {
+        int x, y, waitSeconds;
+    };
+    // Touches the points in turn until the unit's output holds the text
+    // that many times: each touch once the window took the one before
+    // (none waits in the queue for the screen the one before opens). The
+    // menu takes touches once it is up, a row's buttons once the row has
+    // turned to the front, so the round is repeated; bounded in all, as a
+    // loaded machine's menu may take a touch late.
+    bool TouchUntilLogged(const std::vector<MenuTouch>& touches, const std::string& text, int times)
+    {
+        const std::string log = m_folder.Path() + "/wren.txt";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (CountInLog(text) < times && std::chrono::steady_clock::now() < end) {
+            for (const MenuTouch& touch : touches) {
+                if (!unitscreen::TouchTaken(Root(), log, touch.x, touch.y))
+                    break;
+                if (touch.waitSeconds > 0 && WaitForLog(text, times, touch.waitSeconds))
+                    return true;
+            }
+        }
+        return CountInLog(text) >= times;
+    }
+
     int CountInLog(const std::string& text)
     {
         const std::string log = ReadFile(m_folder.Path() + "/wren.txt");
@@ -790,15 +816,11 @@ TEST_F(BoardConsole, TheDvdSettingsSetTheDecksLanguagesWhichItKeepsAcrossARestar
     const auto taken = [&](const int(&at)[2]) { return unitscreen::TouchTaken(Root(), log, at[0], at[1]); };
     const auto chooseDvdSettings = [&] {
         EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
-        const int menus = CountInLog("fidMain=[3101]");
-        for (int tries = 0; tries < 20 && CountInLog("fidMain=[3101]") == menus; ++tries)
-            if (!taken(kModeButton) || WaitForLog("fidMain=[3101]", menus + 1, 5))
-                break;
-        const int before = CountInLog(chosen);
-        for (int tries = 0; tries < 20 && CountInLog(chosen) == before; ++tries)
-            if (!taken(kSettingsButton) || !taken(kDvdSettingsRow) || WaitForLog(chosen, before + 1, 5))
-                break;
-        return CountInLog(chosen) > before;
+        EXPECT_TRUE(TouchUntilLogged({{kModeButton[0], kModeButton[1], 5}}, "fidMain=[3101]",
+                                     CountInLog("fidMain=[3101]") + 1));
+        return TouchUntilLogged(
+            {{kSettingsButton[0], kSettingsButton[1], 0}, {kDvdSettingsRow[0], kDvdSettingsRow[1], 5}}, chosen,
+            CountInLog(chosen) + 1);
     };
     // Each touch taken by the window and drawn before the next.
     const auto touch = [&](const int(&at)[2]) {
@@ -876,14 +898,11 @@ TEST_F(BoardConsole, TheFrontCameraShowsItsStreetAndItsShotReachesTheNavigation)
     EXPECT_EQ(0, Console({"key", "av-navi"}));
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
     // The radio's mode button to the menu, its devices row and camera button.
-    const int menus = CountInLog("fidMain=[3101]");
-    for (int tries = 0; tries < 20 && CountInLog("fidMain=[3101]") == menus; ++tries)
-        if (!taken(kModeButton) || WaitForLog("fidMain=[3101]", menus + 1, 5))
-            break;
+    ASSERT_TRUE(
+        TouchUntilLogged({{kModeButton[0], kModeButton[1], 5}}, "fidMain=[3101]", CountInLog("fidMain=[3101]") + 1));
     const std::string chosen = "[3dGate] Selection : btnCamera";
-    for (int tries = 0; tries < 20 && CountInLog(chosen) == 0; ++tries)
-        if (!taken(kDevicesButton) || !taken(kCameraButton) || WaitForLog(chosen, 1, 5))
-            break;
+    ASSERT_TRUE(TouchUntilLogged({{kDevicesButton[0], kDevicesButton[1], 0}, {kCameraButton[0], kCameraButton[1], 5}},
+                                 chosen, 1));
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 10057\n"));
     const std::vector<std::uint32_t> menu = Screenshot("menu.png");
 
@@ -953,14 +972,11 @@ TEST_F(BoardConsole, TheFrontCameraShowsItsStreetAndItsShotReachesTheNavigation)
     // The camera off: the menu's front button is grey.
     EXPECT_EQ(0, Console({"camera", "front", "off"}));
     EXPECT_TRUE(WaitForLog("[BSP] front camera is no signal"));
-    const int shown = CountInLog("fidMain=[3101]");
-    for (int tries = 0; tries < 20 && CountInLog("fidMain=[3101]") == shown; ++tries)
-        if (!taken(kModeButton) || WaitForLog("fidMain=[3101]", shown + 1, 5))
-            break;
+    ASSERT_TRUE(
+        TouchUntilLogged({{kModeButton[0], kModeButton[1], 5}}, "fidMain=[3101]", CountInLog("fidMain=[3101]") + 1));
     // The menu comes back with the devices row open, or opens it.
-    for (int tries = 0; tries < 20 && CountInLog(chosen) == 1; ++tries)
-        if (!taken(kCameraButton) || WaitForLog(chosen, 2, 3) || !taken(kDevicesButton))
-            break;
+    ASSERT_TRUE(TouchUntilLogged({{kCameraButton[0], kCameraButton[1], 3}, {kDevicesButton[0], kDevicesButton[1], 0}},
+                                 chosen, 2));
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 10057\n"));
     const std::vector<std::uint32_t> grey = Screenshot("grey.png");
     EXPECT_NE(grey[270 * 800 + 240], menu[270 * 800 + 240]);
