@@ -3,7 +3,8 @@
 // unit's main window with its kernel frame and CKernelObj on the simulated
 // board, run until the intro has ended and the unit runs (at most 20 s).
 // The screen's back end is the benchmark's own (it watches what the screen
-// presents). Everything goes when the object goes.
+// presents); what the board needs before the start, the benchmark may do
+// first. Everything goes when the object goes.
 #pragma once
 
 #include "Lib_cpp/frame/KernelFrame.h"
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,7 +28,11 @@ class ShellUnit {
 public:
     using Clock = std::chrono::steady_clock;
 
-    ShellUnit(const char* prefix, std::unique_ptr<platform::ScreenBackend> backend)
+    // What the board needs before the unit starts (a card put in), given
+    // the board and the unit's root.
+    using BeforeStart = std::function<void(sim::CBoard&, const std::string&)>;
+
+    ShellUnit(const char* prefix, std::unique_ptr<platform::ScreenBackend> backend, const BeforeStart& before = {})
     {
         root = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
         if (!mkdtemp(root.data()) || !platform::OpenUnit(root))
@@ -37,6 +43,8 @@ public:
         platform::Screen::Get().SetBackend(std::move(backend));
         CUnitStateWriter::Reset();
         board = std::make_unique<sim::CBoard>();
+        if (before)
+            before(*board, root);
         WNDCLASSW wc{};
         wc.lpfnWndProc = IxWndProc;
         wc.cbWndExtra = 4;
@@ -98,7 +106,8 @@ public:
             Pump();
     }
 
-    static constexpr const WCHAR* kClass = u"ShellUnitBenchClass";
+    // The unit's main window class, by which the board's programs find it.
+    static constexpr const WCHAR* kClass = u"PLAYER";
     std::string root;
     shellstandin::ShellApp app;
     std::unique_ptr<sim::CBoard> board;
