@@ -48,11 +48,12 @@ inline std::vector<std::uint8_t> Png(const std::string& root)
 // Waits until the screen differs from `before` and then shows the same
 // picture for 700 ms (a pressed button's picture, held until the press
 // ends, does not pass for the screen it leads to); the screen then, or
-// empty when that did not come within 20 seconds.
+// empty when that did not come within a minute (a loaded machine running
+// the sanitizers' build may take many times its usual time).
 inline std::vector<std::uint8_t> WaitForStill(const std::string& root, const std::vector<std::uint8_t>& before)
 {
     using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + std::chrono::seconds(20);
+    const auto end = Clock::now() + std::chrono::seconds(60);
     std::vector<std::uint8_t> last;
     auto since = Clock::now();
     while (Clock::now() < end) {

@@ -44,6 +44,11 @@ std::string ReadFile(const fs::path& path)
 
 class BoardConsole : public ::testing::Test {
 protected:
+    // How long the unit may take for one step at most: a loaded machine
+    // running the sanitizers' build may take many times its usual time.
+    static constexpr int kPatienceSeconds = 60;
+    static constexpr std::chrono::seconds kPatience{kPatienceSeconds};
+
     ~BoardConsole() override
     {
         if (m_wren > 0) {
@@ -79,7 +84,7 @@ protected:
 
     static int Wait(pid_t pid)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + kPatience;
         int status = 0;
         while (waitpid(pid, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > end) {
@@ -105,7 +110,7 @@ protected:
     void StartWren()
     {
         m_wren = Spawn(WREN_EXE, {"--headless"}, m_folder.Path() + "/wren.txt");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
             std::string reply;
             if (platform::UnitRequestAt(Root(), {"find", "=PLAYER", ""}, &reply, 1000) && !reply.empty()
@@ -120,7 +125,7 @@ protected:
 
     // Waits until the unit's debug output holds the text (that many times),
     // at most that many seconds.
-    bool WaitForLog(const std::string& text, int times = 1, int seconds = 20)
+    bool WaitForLog(const std::string& text, int times = 1, int seconds = kPatienceSeconds)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (std::chrono::steady_clock::now() < end) {
@@ -169,7 +174,7 @@ protected:
     // Waits until the console's answer to the arguments holds the text.
     bool WaitForConsole(const std::vector<std::string>& args, const std::string& text)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + kPatience;
         std::string output;
         while (std::chrono::steady_clock::now() < end) {
             if (Console(args, &output) == 0 && output.find(text) != std::string::npos)
@@ -301,7 +306,7 @@ protected:
     // the screen then, empty when that did not come.
     std::vector<std::uint32_t> WaitForTheBar(bool bar)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
             const std::vector<std::uint32_t> rgb = Screenshot("top.png");
             if (rgb.size() != 800u * 480u)
