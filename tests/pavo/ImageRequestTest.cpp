@@ -12,6 +12,7 @@
 #include "platform/base/Clock.h"
 #include "tests/common/FrameWindow.h"
 #include "tests/common/GatedDecoder.h"
+#include "tests/common/Sanitized.h"
 
 #include <gtest/gtest.h>
 
@@ -247,7 +248,14 @@ TEST_F(ImageRequestTest, DestroyingViewsWithDecodesInFlightIsClean)
 {
     // Free-running workers racing the destruction at every point of their
     // run: the sanitizer builds check that none touches a freed request.
-    for (int i = 0; i < 1000; ++i) {
+    // Their allocator makes each worker's start and end many times slower
+    // (on a loaded machine, minutes for the whole walk): fewer rounds there.
+#ifdef WREN_TEST_SANITIZED_ALLOCATOR
+    constexpr int kRounds = 250;
+#else
+    constexpr int kRounds = 1000;
+#endif
+    for (int i = 0; i < kRounds; ++i) {
         IxImageRequest request(kNotifyId, &decoder);
         IxString path(u"loop");
         ASSERT_TRUE(StartImageRequest(&request, &path, 1, 1));
