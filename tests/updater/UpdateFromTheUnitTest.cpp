@@ -83,6 +83,10 @@ std::vector<BYTE> NewProgram()
 
 class UpdateFromTheUnit : public ::testing::Test {
 protected:
+    // How long the unit may take for one step at most: a loaded machine
+    // running the sanitizers' build may take many times its usual time.
+    static constexpr std::chrono::seconds kPatience{60};
+
     ~UpdateFromTheUnit() override
     {
         if (m_wren > 0) {
@@ -200,7 +204,7 @@ protected:
 
     bool WaitForView(int view)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
             if (Board({"status"}).find("view " + std::to_string(view) + "\n") != std::string::npos)
                 return true;
@@ -236,7 +240,7 @@ protected:
             return false;
         std::string reply;
         platform::UnitRequestAt(Root(), {"post", window, std::to_string(WM_CLOSE), "0", "0"}, &reply, 2000);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < end) {
             if (!UnitAnswers())
                 return true;

@@ -39,7 +39,8 @@ protected:
                           : nullptr;
         if (!grid)
             return false;
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // Bounded generously: the decoders are threads, slow on a loaded machine.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (grid->CountLoading() > 0) {
             if (std::chrono::steady_clock::now() > limit)
                 return false;
