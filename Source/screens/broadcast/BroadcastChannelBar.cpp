@@ -81,11 +81,7 @@ int CBroadcastBarList::RowCount() const
 void CBroadcastBarList::FillRow(CBroadcastRow* row, int index)
 {
     const RadioBand* band = m_pModel->GetBand();
-    const int frequency = band->first + band->step * index;
-    IxString name;
-    if (!m_pModel->GetChannelName(frequency, name) || name.IsEmpty())
-        name = BcNumber(frequency);
-    row->SetText(name);
+    row->SetText(BcChannelName(m_pModel, band->first + band->step * index));
 }
 
 void CBroadcastBarList::OnRowChosen(int index)

@@ -40,10 +40,14 @@ constexpr int kHeard[] = {BCC_FIRSTPAGE, BCC_PREVPAGE,  BCC_NEXTPAGE,  BCC_LASTP
                           BCC_BAND1,     BCC_BAND1 + 1, BCC_BAND1 + 2, BCC_AREASEARCH};
 constexpr int kBandCount = 3;
 constexpr const WCHAR* kNameGap = u"    ";
+// The keys a DMB or DAB channel page takes while it shows.
+constexpr int kBroadcastKeys[]
+    = {BCK_SEEKUP,   BCK_SEEKDOWN, BCK_FREQUP,    BCK_FREQDOWN,   BCK_LISTPAGEUP, BCK_LISTPAGEDOWN,
+       BCK_LISTPREV, BCK_LISTNEXT, BCK_LISTENTER, BCK_NEXTPRESET, BCK_PREVPRESET, BCK_SCAN};
 
-} // namespace
-
-void BcAddListFrame(IxView* view, BOOL fm, BOOL regionPage)
+// The top of a list page: the indicator bar, the title picture, back and
+// the right column's background.
+void AddListHead(IxView* view)
 {
     BcPlace(view, new (std::nothrow) CIndicatorBar, 0, BcBox(0, 0, CIndicatorBar::kWidth, CIndicatorBar::kHeight));
     BcAddPicture(view, BCC_TITLE, BcBox(0, 6, 183, 62), nullptr);
@@ -51,6 +55,24 @@ void BcAddListFrame(IxView* view, BOOL fm, BOOL regionPage)
                 BcPicture(u"\\NAND\\Wren\\Images\\Multi media\\back_all.bmp", 2));
     BcAddPicture(view, 0, BcBox(661, 75, 139, 405),
                  BcPicture(u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_1.bmp", 1));
+}
+
+// The list's background, its two labels and the paging buttons.
+void AddListBody(IxView* view, int titleId, int positionId)
+{
+    BcAddPicture(view, 0, BcBox(0, 75, 661, 405),
+                 BcPicture(u"\\NAND\\Wren\\Images\\Multi media\\video_play list_bg.bmp", 1));
+    BcAddLabel(view, titleId, BcBox(38, 110, 450, 24), IXF_VCENTER, bcfont::FONT_LISTTITLE, u"");
+    BcAddLabel(view, positionId, BcBox(531, 111, 100, 24), IXF_VCENTER | IXF_HEND, bcfont::FONT_LISTTITLE, u"");
+    for (int i = 0; i < 4; ++i)
+        BcAddButton(view, kPagingIds[i], BcBox(17, 154 + 75 * i, 66, 75), BcPicture(kPaging[i], 2));
+}
+
+} // namespace
+
+void BcAddListFrame(IxView* view, BOOL fm, BOOL regionPage)
+{
+    AddListHead(view);
     const int first = regionPage ? 141 : 75;
     if (regionPage)
         BcAddButton(
@@ -61,12 +83,17 @@ void BcAddListFrame(IxView* view, BOOL fm, BOOL regionPage)
         BcAddButton(view, BCC_BAND1 + i, BcBox(661, first + 68 * i, 139, 68), BcPicture(kBandButtons[i], 2));
     BcAddButton(view, BCC_AREASEARCH, BcBox(661, first + 68 * kBandCount, 139, 68),
                 BcPicture(u"\\NAND\\Wren\\Images\\Radio\\areaSearch_all.bmp", 2));
-    BcAddPicture(view, 0, BcBox(0, 75, 661, 405),
-                 BcPicture(u"\\NAND\\Wren\\Images\\Multi media\\video_play list_bg.bmp", 1));
-    BcAddLabel(view, BCC_TITLETEXT, BcBox(38, 110, 450, 24), IXF_VCENTER, bcfont::FONT_LISTTITLE, u"");
-    BcAddLabel(view, BCC_PRESETPOS, BcBox(531, 111, 100, 24), IXF_VCENTER | IXF_HEND, bcfont::FONT_LISTTITLE, u"");
-    for (int i = 0; i < 4; ++i)
-        BcAddButton(view, kPagingIds[i], BcBox(17, 154 + 75 * i, 66, 75), BcPicture(kPaging[i], 2));
+    AddListBody(view, BCC_TITLETEXT, BCC_PRESETPOS);
+}
+
+void BcAddBroadcastListFrame(IxView* view, BOOL dab)
+{
+    AddListHead(view);
+    BcAddButton(view, dab ? FID_DMB : FID_DAB, BcBox(661, 75, 139, 66),
+                BcBroadcastPicture(dab ? u"right_dmb_btn_all.bmp" : u"right_dab_btn_all.bmp", 2));
+    // The two labels carry the ids of the model's texts; the page leaves
+    // them empty.
+    AddListBody(view, MSC_INFO2, MSC_TRACKNUMBER);
 }
 
 void BcShowBandTitle(IxView* view, BOOL fm, int band)
@@ -93,9 +120,13 @@ IxString BcTitleText(BOOL fm, int frequency, const WCHAR* area, BOOL regionPage)
 // ---------------------------------------------------------------------------
 // CBroadcastChannelList
 
-CBroadcastChannelList::CBroadcastChannelList(BOOL fm, RadioModel* model)
-    : m_bFm(fm), m_pModel(IxRef<RadioModel>::Share(model))
+CBroadcastChannelList::CBroadcastChannelList(BcSource source, RadioModel* model)
+    : m_source(source), m_bFm(source == BcSource::Fm), m_pModel(IxRef<RadioModel>::Share(model))
 {
+    if (source == BcSource::Dmb)
+        SetRowIcon(u"\\NAND\\Wren\\Images\\DMB_DAB\\dmb_small_icon.bmp");
+    else if (source == BcSource::Dab)
+        SetRowIcon(u"\\NAND\\Wren\\Images\\DMB_DAB\\dab_small_icon.bmp");
 }
 
 CBroadcastChannelList::~CBroadcastChannelList() {}
@@ -115,6 +146,15 @@ int CBroadcastChannelList::FrequencyOf(int index) const
 void CBroadcastChannelList::FillRow(CBroadcastRow* row, int index)
 {
     const int frequency = FrequencyOf(index);
+    row->ShowIcon(TRUE);
+    if (IsBroadcast()) {
+        row->SetText(BcChannelName(m_pModel, frequency));
+        // The channel on the air has its check mark.
+        const RadioBand* band = m_pModel->GetBand();
+        if (band && frequency == band->current)
+            row->SetMarks(1, FALSE, FALSE);
+        return;
+    }
     std::u16string text(BcFrequencyText(m_bFm, frequency).Text());
     text += m_bFm ? u"MHz" : u"kHz";
     IxString name;
@@ -123,7 +163,6 @@ void CBroadcastChannelList::FillRow(CBroadcastRow* row, int index)
         text += name.Text();
     }
     row->SetText(IxString(text.c_str()));
-    row->ShowIcon(TRUE);
     const std::vector<int>* presets = m_pModel->GetPresets();
     BOOL preset = FALSE;
     for (std::size_t k = 0; presets && k < presets->size(); ++k)
@@ -153,7 +192,13 @@ void CBroadcastChannelList::FollowCurrent()
 // CBroadcastChannelPage
 
 CBroadcastChannelPage::CBroadcastChannelPage(BOOL fm, RadioModel* model)
-    : CBroadcastListPanel(model), m_bFm(fm), m_pModel(IxRef<RadioModel>::Share(model))
+    : CBroadcastChannelPage(fm ? BcSource::Fm : BcSource::Am, model)
+{
+}
+
+CBroadcastChannelPage::CBroadcastChannelPage(BcSource source, RadioModel* model)
+    : CBroadcastListPanel(model), m_source(source), m_bFm(source == BcSource::Fm),
+      m_pModel(IxRef<RadioModel>::Share(model))
 {
 }
 
@@ -165,9 +210,12 @@ CBroadcastChannelPage::~CBroadcastChannelPage()
 int CBroadcastChannelPage::OnCreate(const IxElementParams* params)
 {
     const int result = CBroadcastListPanel::OnCreate(params);
-    BcAddListFrame(this, m_bFm, FALSE);
+    if (IsBroadcast())
+        BcAddBroadcastListFrame(this, m_source == BcSource::Dab);
+    else
+        BcAddListFrame(this, m_bFm, FALSE);
     if (m_pModel)
-        m_pList = BcPlace(this, new (std::nothrow) CBroadcastChannelList(m_bFm, m_pModel), BCC_CHANNELS,
+        m_pList = BcPlace(this, new (std::nothrow) CBroadcastChannelList(m_source, m_pModel), BCC_CHANNELS,
                           BcBox(84, 154, 552, 300));
     return result;
 }
@@ -177,12 +225,17 @@ void CBroadcastChannelPage::Listen(BOOL on)
     IxKernel* kernel = IxGetKernel();
     if (!kernel || !m_pModel || on == m_bListening)
         return;
-    for (int id : kHeard) {
+    auto hear = [&](int id) {
         if (on)
             kernel->Subscribe(id, this);
         else
             kernel->Unsubscribe(id, this);
-    }
+    };
+    for (int id : kHeard)
+        hear(id);
+    if (IsBroadcast())
+        for (int id : kBroadcastKeys)
+            hear(id);
     if (on)
         kernel->Subscribe(m_pModel->GetModelId(), this);
     else
@@ -209,6 +262,13 @@ void CBroadcastChannelPage::Refresh()
 {
     if (!m_pModel)
         return;
+    if (IsBroadcast()) {
+        IxImage* picture = BcBroadcastPicture(m_source == BcSource::Dab ? u"dab_title_bg.bmp" : u"dmb_title_bg.bmp", 1);
+        // The title takes the picture's reference.
+        if (!SetChildProperty(this, BCC_TITLE, IXP_IMAGENOW, reinterpret_cast<LPARAM>(picture)) && picture)
+            picture->Release();
+        return;
+    }
     BcShowBandTitle(this, m_bFm, m_pModel->GetBandIndex());
     // A region of no city area keeps the title as it stands.
     if (const CRegionRecord* area = FindCityArea(m_pModel->GetRegion()))
@@ -227,6 +287,13 @@ int CBroadcastChannelPage::ActionIsInvoked(int code, int kind, LPARAM param)
     if (!m_pModel)
         return 0;
     if (code == m_pModel->GetModelId()) {
+        if (IsBroadcast()) {
+            // A tune or a scan's end: the list reads the band again and
+            // follows its channel.
+            if (m_pList && (kind == RN_FREQUENCY || kind == RN_TUNED || kind == RN_SCANEND || kind == RN_SCANEND + 1))
+                m_pList->FollowCurrent();
+            return 0;
+        }
         if (kind == RN_BAND && m_pList)
             m_pList->FollowCurrent();
         else if (m_pList && (kind == RN_FREQUENCY || kind == RN_TUNED || kind == RN_PRESET || kind == RN_PRESETSTORED))
@@ -234,6 +301,8 @@ int CBroadcastChannelPage::ActionIsInvoked(int code, int kind, LPARAM param)
         Refresh();
         return 0;
     }
+    if (IsBroadcast() && OnBroadcastKey(code, kind))
+        return 1;
     // The buttons act on their click alone: the press-tracking notices of
     // a tap (pressed, released) are no presses of them.
     if (kind != AEV_CLICK)
@@ -265,4 +334,45 @@ void CBroadcastChannelPage::OpenRegionList()
     params.Set(0, 0, Width(), Height(), BCC_REGIONPAGE, 0);
     page->Create(&params);
     PushLayer(nullptr, page, -1, TRUE);
+}
+
+BOOL CBroadcastChannelPage::OnBroadcastKey(int code, int kind)
+{
+    if (code == BCK_SCAN) {
+        if (kind != AEV_HOLDSTART)
+            return FALSE;
+        // Back to the picture, which has the key again and scans.
+        PushGlobalAction(MSC_VIDEOCONTROLS, AEV_DEFAULT, 0);
+        PushGlobalAction(BCK_SCAN, AEV_HOLDSTART, 0);
+        return TRUE;
+    }
+    BOOL known = FALSE;
+    for (int key : kBroadcastKeys)
+        known = known || key == code;
+    if (!known)
+        return FALSE;
+    // The list acts at the end of a short press and at each repeat step of
+    // a held key (enter: at the end of a press, short or long); the other
+    // phases of its keys are the page's too, and do nothing.
+    if (code == BCK_LISTENTER) {
+        if (kind == AEV_SHORTEND || kind == AEV_LONGEND)
+            PushGlobalAction(BCA_LISTSELECT, AEV_DEFAULT, 0);
+        return TRUE;
+    }
+    if (kind != AEV_SHORTEND && kind != AEV_HOLDREPEAT)
+        return TRUE;
+    // The seek keys, the left arrow and the preset steps page (up: the
+    // page before); the frequency keys and the row keys move the row.
+    if (code == BCK_SEEKUP || code == FID_EXT_LEFT || code == BCK_NEXTPRESET) {
+        if (m_pList)
+            m_pList->Page(BCC_PREVPAGE);
+    } else if (code == BCK_SEEKDOWN || code == FID_EXT_RIGHT || code == BCK_PREVPRESET) {
+        if (m_pList)
+            m_pList->Page(BCC_NEXTPAGE);
+    } else if (code == BCK_FREQUP || code == FID_EXT_ROWUP) {
+        PushGlobalAction(BCA_LISTPREV, AEV_DEFAULT, 0);
+    } else if (code == BCK_FREQDOWN || code == FID_EXT_ROWDOWN) {
+        PushGlobalAction(BCA_LISTNEXT, AEV_DEFAULT, 0);
+    }
+    return TRUE;
 }

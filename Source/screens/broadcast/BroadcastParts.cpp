@@ -167,6 +167,14 @@ BOOL BcDeviceMounted(int device)
     return entry && entry->nState == IXDS_MOUNTED;
 }
 
+IxString BcChannelName(RadioModel* model, int channel)
+{
+    IxString name;
+    if (!model || !model->GetChannelName(channel, name) || name.IsEmpty())
+        name = BcNumber(channel);
+    return name;
+}
+
 int BcChannelStep(int key)
 {
     if (key == BCK_SEEKUP || key == BCK_FREQUP || key == BCK_NEXTPRESET)

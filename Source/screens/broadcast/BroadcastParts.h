@@ -65,6 +65,8 @@ BOOL BcDeviceMounted(int device);
 
 // The model's picture shows now: on, neither hidden nor blanked.
 BOOL BcPictureVisible(const RadioModel* model);
+// A DMB or DAB channel's name where the band has one, else its number.
+IxString BcChannelName(RadioModel* model, int channel);
 
 // A picture of "\NAND\Wren\Images\DMB_DAB\" by its name.
 IxImage* BcBroadcastPicture(const WCHAR* name, int frames);

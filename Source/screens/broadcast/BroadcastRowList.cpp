@@ -42,7 +42,7 @@ int CBroadcastRow::OnCreate(const IxElementParams* params)
     SetChildVisible(this, BCC_ROWFOCUS, FALSE, FALSE);
     BcAddPicture(this, BCC_CHECKMARK, BcBox(11, 6, 38, 38), BcKeyedPicture(kCheckPicture, 4));
     BcAddLabel(this, BCC_MEMORYMARK, BcBox(11, 6, 38, 38), IXF_VCENTER | IXF_HCENTER, bcfont::FONT_LISTTITLE, u"");
-    BcAddPicture(this, BCC_ROWICON, BcBox(55, 9, 32, h - 18), BcKeyedPicture(kIconPicture, 1));
+    BcAddPicture(this, BCC_ROWICON, BcBox(55, 9, 32, h - 18), BcKeyedPicture(m_pIcon ? m_pIcon : kIconPicture, 1));
     SetChildVisible(this, BCC_ROWICON, FALSE, FALSE);
     BcAddLabel(this, BCC_ROWTEXT, BcBox(94, 0, 440, h), IXF_VCENTER, bcfont::FONT_LISTROW, u"");
     return result;
@@ -79,7 +79,7 @@ int CBroadcastRowList::OnCreate(const IxElementParams* params)
     const int result = IxView::OnCreate(params);
     const int height = Height() / m_nRows;
     for (int i = 0; i < m_nRows; ++i) {
-        auto* row = new (std::nothrow) CBroadcastRow(m_bNarrow);
+        auto* row = new (std::nothrow) CBroadcastRow(m_bNarrow, m_pIcon);
         if (!row)
             continue;
         IxElementParams place{};

@@ -16,8 +16,12 @@ class IxImage;
 // children a list fills (text -4020, icon -4030, marks 11605 and 11606).
 class CBroadcastRow : public IxButtonView {
 public:
-    // narrow: a row of a side bar, its text alone over the whole row.
-    explicit CBroadcastRow(BOOL narrow = FALSE) : IxButtonView(0), m_bNarrow(narrow) {}
+    // narrow: a row of a side bar, its text alone over the whole row. icon:
+    // the row's icon picture (null: the radio's).
+    explicit CBroadcastRow(BOOL narrow = FALSE, const WCHAR* icon = nullptr)
+        : IxButtonView(0), m_bNarrow(narrow), m_pIcon(icon)
+    {
+    }
     int OnCreate(const IxElementParams* params) override;
     void SetCurrent(BOOL on);
     void SetText(const IxString& text);
@@ -28,6 +32,7 @@ public:
 
 private:
     BOOL m_bNarrow;
+    const WCHAR* m_pIcon;
 };
 
 class CBroadcastRowList : public IxView {
@@ -52,6 +57,8 @@ public:
     // What a row stands for (its frequency); -1 for none.
     virtual int RowValue(int) const { return -1; }
 
+    // The rows' icon picture (a constant path), before the list is made.
+    void SetRowIcon(const WCHAR* icon) { m_pIcon = icon; }
     // Shows the rows again from the top row.
     void Refill();
     // The current row (kept in view).
@@ -65,6 +72,7 @@ public:
 private:
     int m_nRows;
     BOOL m_bNarrow;
+    const WCHAR* m_pIcon = nullptr;
     int m_nTop = 0;
     int m_nCurrent = 0;
 };

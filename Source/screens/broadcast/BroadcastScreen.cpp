@@ -9,6 +9,7 @@
 #include "Source/models/DMBModel.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/models/RadioModel.h"
+#include "Source/screens/broadcast/BroadcastChannelPage.h"
 #include "Source/screens/broadcast/BroadcastCodes.h"
 #include "Source/screens/broadcast/BroadcastPopups.h"
 #include "Source/screens/broadcast/BroadcastWaitAnimation.h"
@@ -304,6 +305,18 @@ void CBroadcastScreen::AddPicturePage(IxElement* page)
     page->Create(&params);
     AddPage(page);
     SetActivePage(page, 0, 0);
+}
+
+void CBroadcastScreen::AddChannelPage(BOOL dab)
+{
+    auto* page = new (std::nothrow) CBroadcastChannelPage(dab ? BcSource::Dab : BcSource::Dmb, m_pModel);
+    if (!page)
+        return;
+    IxElementParams params{};
+    params.Clear();
+    params.Set(0, 0, Width(), Height(), BCP_CHANNELS, 0);
+    page->Create(&params);
+    AddPage(page);
 }
 
 IxElement* CBroadcastScreen::PicturePage() const

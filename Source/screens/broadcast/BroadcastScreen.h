@@ -79,6 +79,9 @@ protected:
     // that could not be made is left out and the screen runs without it.
     void AddPicturePage(IxElement* page);
     IxElement* PicturePage() const;
+    // The channel page (4000) over the whole screen, shown by the channel
+    // list button; a page that could not be made is left out.
+    void AddChannelPage(BOOL dab);
 
 private:
     void Listen(BOOL on);

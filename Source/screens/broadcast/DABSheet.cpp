@@ -38,6 +38,7 @@ void CDABSheet::Build()
     if (!m_pModel)
         m_pModel = IxRef<RadioModel>::Adopt(GetDABModel());
     AddPicturePage(new (std::nothrow) CDABPanel(m_pModel));
+    AddChannelPage(TRUE);
     if (IxElement* notice = BcPlace(this, new (std::nothrow) IxView, BDC_DRIVENOTICE, kNoticeBox)) {
         BcAddPicture(static_cast<IxView*>(notice), 0, BcBox(0, 0, 524, 129),
                      BcPicture(u"\\NAND\\Wren\\Images\\etc\\drive01.bmp", 1));

@@ -49,6 +49,7 @@ void CDMBFull::Build()
     if (!m_pModel)
         m_pModel = IxRef<RadioModel>::Adopt(GetDMBModel());
     AddPicturePage(new (std::nothrow) CDMBVideoPanel(m_pModel, CDMBVideoPanel::kIdleMs));
+    AddChannelPage(FALSE);
     // Coming from a broadcast source, the screen takes the source over.
     if (MainZoneIsBroadcast())
         s_fDABToDMB = 1;

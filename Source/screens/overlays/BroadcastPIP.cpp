@@ -75,6 +75,8 @@ CBroadcastPIP::CBroadcastPIP(bool dmb, RadioModel* model) : CRadioPIPView(model)
         for (int code : kDabKeys)
             m_keys[n++] = IxActionWord(code, 0);
     }
+    // The end of the reset message, which the page posts itself.
+    m_keys[n++] = IxActionWord(PIPR_RESETDONE, AEV_HOLDSTART);
     m_keys[n] = 0;
 }
 
@@ -270,6 +272,14 @@ int CBroadcastPIP::ActionIsInvoked(int code, int kind, LPARAM param)
             break;
         }
         return CRadioPIPView::ActionIsInvoked(code, kind, param);
+    }
+    if (code == PIPR_RESETDONE) {
+        // The module is back from its reset tuned to nothing: the channel
+        // comes on again (the model takes no tune while it scans or tunes).
+        const RadioBand* band = m_pModel ? m_pModel->GetBand() : nullptr;
+        if (kind == AEV_HOLDSTART && band && band->InPlan(band->current))
+            m_pModel->TuneTo(band->current);
+        return 0;
     }
     if (code == RKE_TUNESTART && kind == AEV_DEFAULT)
         SetNameFont(PIPF_RED);

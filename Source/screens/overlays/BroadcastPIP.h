@@ -13,7 +13,8 @@
 // a channel is tuned and white again when it plays. The scan key starts or
 // cancels the channel scan. When the module had to be reset, the popup
 // shows for 12 s (keys and notices go on to the radio view meanwhile),
-// then 3508 is posted.
+// then 3508 is posted, on which the page tunes its channel again: the
+// module comes back from its reset tuned to nothing.
 //
 // The contents are built at each activation; the model, taken at the first
 // build, stays with the page. User-interface thread only.

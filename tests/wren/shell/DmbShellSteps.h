@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Source/base/ShellIds.h"
+#include "Source/screens/broadcast/BroadcastCodes.h"
 #include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -44,14 +45,27 @@ protected:
         const std::string file = channels.Path() + "/channels.txt";
         std::ofstream(file) << broadcasts;
         Console({"dmb", "channels", file});
-        Console({"key", "sw-mode"}, 1500);
-        Tap(265, 172, 3000);
-        ASSERT_EQ(this->core->GetShownView(), FID_DMB) << BoardStatus();
-        // The empty store's notice, closed; then the scan button.
-        Tap(400, 365);
-        Tap(661 + 70, 277 + 34);
-        ASSERT_TRUE(Until([&] { return StatusHas("dmb picture KBS1") && StatusHas("dmb sound KBS1"); }))
-            << BoardStatus();
+        // The source chooser, and its DMB button once it is up; touched
+        // again only while the chooser still stands (under load a touch
+        // can come before the chooser takes touches).
+        Console({"key", "sw-mode"}, 500);
+        ASSERT_TRUE(Until([&] { return this->frame->IsLayerShown(FID_MODEPOPUP) != nullptr; })) << BoardStatus();
+        for (int i = 0; i < 5 && this->frame->IsLayerShown(FID_MODEPOPUP) && this->core->GetShownView() != FID_DMB; ++i)
+            Tap(265, 172, 1000);
+        ASSERT_TRUE(Until([&] { return this->core->GetShownView() == FID_DMB; })) << BoardStatus();
+        // The empty store's notice, closed; then the scan button, touched
+        // again only when nothing came of the touch before.
+        ASSERT_TRUE(Until([&] { return this->frame->IsLayerShown(BDL_DMBNOCHANNEL) != nullptr; })) << BoardStatus();
+        for (int i = 0; i < 5 && this->frame->IsLayerShown(BDL_DMBNOCHANNEL); ++i)
+            Tap(400, 365);
+        ASSERT_EQ(this->frame->IsLayerShown(BDL_DMBNOCHANNEL), nullptr);
+        auto onAir = [&] { return StatusHas("dmb picture KBS1") && StatusHas("dmb sound KBS1"); };
+        for (int i = 0; i < 3 && !onAir(); ++i) {
+            if (StatusHas("not scanning"))
+                Tap(661 + 70, 277 + 34);
+            Until(onAir);
+        }
+        ASSERT_TRUE(onAir()) << BoardStatus();
     }
 
     TempFolder channels{"wren-dmbshell-channels"};

@@ -13,6 +13,11 @@
 // dark picture area, and the picture and its sound come back when the call
 // ends.
 //
+// Beside the map again, a module reset brings the page's reset popup for
+// its 12 s, after which the channel comes on again; a call ringing beside
+// the map takes the picture while it lasts, and the picture is back in the
+// page's window when the call ends.
+//
 // One case: the DMB module's link lives on from one start of the unit to
 // the next in the same process.
 #include "Source/base/ShellIds.h"
@@ -39,6 +44,11 @@ protected:
         COverlaySheet* layer = core->GetOsdLayer();
         return layer && layer->IsShown() && layer->GetPage() == FID_DMB
             && dynamic_cast<CBroadcastPIP*>(layer->GetActivePage()) != nullptr;
+    }
+    CBroadcastPIP* Page()
+    {
+        COverlaySheet* layer = core->GetOsdLayer();
+        return layer && layer->GetPage() == FID_DMB ? dynamic_cast<CBroadcastPIP*>(layer->GetActivePage()) : nullptr;
     }
     CBroadcastVideoPanel* PicturePage()
     {
@@ -131,6 +141,37 @@ TEST_F(DmbShell, ThePictureBesideTheMapAndUnderACall)
     EXPECT_TRUE(StatusHas("dmb picture MBC")) << BoardStatus();
     EXPECT_TRUE(PicturePage()->ShowsVideo());
     EXPECT_FALSE(BarShown());
+
+    // Beside the map again: a touch brings the bar, its PIP button the map.
+    DmbShellSteps::Tap(300, 300);
+    ASSERT_TRUE(Until([&] { return BarShown(); }));
+    DmbShellSteps::Tap(661 + 70, 75 + 33, 3000);
+    ASSERT_TRUE(Until([&] { return PageShown() && core->GetFidNavi() > 0; })) << BoardStatus();
+
+    // The module echoes another channel to the next tune and is reset: the
+    // page's reset popup, which goes again 12 s later.
+    ASSERT_EQ(board->Run({"dmb", "fault", "noecho"}), "OK");
+    DmbShellSteps::Tap(PIP_X + 10 + 39, 405 + 29);
+    ASSERT_TRUE(Until([&] { return Page() && Page()->IsResetShown(); })) << BoardStatus();
+    ASSERT_EQ(board->Run({"dmb", "fault", "none"}), "OK");
+    ASSERT_TRUE(Until([&] { return Page() && !Page()->IsResetShown(); })) << BoardStatus();
+    ASSERT_TRUE(Until([&] { return StatusHas("dmb picture KBS1") || StatusHas("dmb picture MBC"); })) << BoardStatus();
+
+    // A call rings beside the map: nothing of the picture comes while it
+    // lasts; hung up, the picture is back in the page's window.
+    ASSERT_EQ(board->Run({"phone", "ring", "01012345678"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Popup() != nullptr; }));
+    ASSERT_TRUE(Until([&] { return StatusHas("dmb picture black"); })) << BoardStatus();
+    EXPECT_TRUE(PageShown());
+    ASSERT_EQ(board->Run({"phone", "hangup"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Popup() == nullptr; }));
+    ASSERT_TRUE(Until([&] { return StatusHas("dmb picture KBS1") || StatusHas("dmb picture MBC"); })) << BoardStatus();
+    EXPECT_TRUE(PageShown());
+    const RadioRect after = Picture();
+    EXPECT_EQ(after.left, 400);
+    EXPECT_EQ(after.top, 90);
+    EXPECT_EQ(after.right, 800);
+    EXPECT_EQ(after.bottom, 390);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // video page the display key brings and takes away, the empty store and
 // the fruitless scan, the first picture that waits for a visible picture,
 // the picture lost while away, and the hand-over of the source between the
-// DMB and DAB screens both ways.
+// DMB and DAB screens both ways, and the channel page.
 #include "tests/wren/screens/broadcast/BroadcastScreenFixture.h"
 
 #include "Lib_cpp/controls/MarqueeText.h"
@@ -204,6 +204,18 @@ TEST_F(DABSheetTest, TheOtherScreensButtonHandsTheSourceOver)
         broadcast = nullptr;
         ResetBroadcastFlags();
     }
+}
+
+TEST_F(DABSheetTest, TheChannelListButtonBringsTheDabChannelPage)
+{
+    OpenModel(false, 3);
+    ShowDab();
+    PictureOn();
+    Tap(661 + 70, 209 + 34);
+    ASSERT_EQ(screen->GetActivePageId(), BCP_CHANNELS);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+    Tap(669 + 62, 11 + 27);
+    EXPECT_EQ(screen->GetActivePageId(), BDC_PICTUREPAGE);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // clock: the empty store's notice, the scan that finds nothing and its
 // question, the module reset notice that holds the keys and then scans, the
 // wait animation after a tune, the two size modes, the hand-over to DAB and
-// the picture lost while away; and the screens as the driver sees them.
+// the picture lost while away, the channel page the channel list button
+// brings; and the screens as the driver sees them.
 #include "tests/wren/screens/broadcast/BroadcastScreenFixture.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
@@ -10,6 +11,7 @@
 #include "Source/devices/dmb/DMBBridgeDevice.h"
 #include "Source/models/DMBModel.h"
 #include "Source/models/ModelCenterBase.h"
+#include "Source/screens/broadcast/BroadcastChannelPage.h"
 #include "Source/screens/broadcast/BroadcastPopups.h"
 #include "Source/screens/broadcast/BroadcastWaitAnimation.h"
 #include "Source/screens/broadcast/DMBFull.h"
@@ -38,6 +40,13 @@ protected:
     {
         CDMBVideoPanel* page = screen->GetPicturePage();
         return page && ChildLacksFlags(page, id, IXF_HIDDEN);
+    }
+
+    CBroadcastChannelList* Channels()
+    {
+        auto* page = dynamic_cast<CBroadcastChannelPage*>(
+            screen->FindElement(IXFIND_ID, BCP_CHANNELS, nullptr, nullptr, nullptr));
+        return page ? page->GetList() : nullptr;
     }
 
     CDMBFull* screen = nullptr;
@@ -224,6 +233,63 @@ TEST_F(DMBFullTest, APictureLostWhileAwayBringsTheSecondWaitAtTheNextShow)
     EXPECT_TRUE(Shown(BDL_DMBWAIT));
     Pass(CDMBFull::kWaitMs + 100);
     EXPECT_FALSE(Shown(BDL_DMBWAIT));
+}
+
+TEST_F(DMBFullTest, TheChannelListButtonBringsTheChannelsInPagesOfSixAndTheKeysWalkThem)
+{
+    OpenDmb(14);
+    ShowDmb();
+    PictureOn();
+    Tap(661 + 70, 209 + 34);
+    ASSERT_EQ(screen->GetActivePageId(), BCP_CHANNELS);
+    ASSERT_NE(Channels(), nullptr);
+    EXPECT_EQ(Channels()->GetCurrent(), 0);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+    Calls();
+    // The keys page the list and move its row; none of them tunes.
+    struct Step {
+        int key, kind;
+        int row;
+    } steps[] = {
+        {BCK_SEEKDOWN, AEV_SHORTEND, 6},    {BCK_PREVPRESET, AEV_HOLDREPEAT, 12}, {FID_EXT_RIGHT, AEV_SHORTEND, 0},
+        {BCK_SEEKUP, AEV_SHORTEND, 12},     {BCK_FREQUP, AEV_SHORTEND, 11},       {FID_EXT_ROWDOWN, AEV_HOLDREPEAT, 12},
+        {BCK_SEEKDOWN, AEV_SHORTPRESS, 12}, {BCK_FREQUP, AEV_HOLDSTART, 12},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.key) + "/" + std::to_string(step.kind));
+        Key(step.key, step.kind);
+        EXPECT_EQ(screen->GetActivePageId(), BCP_CHANNELS);
+        EXPECT_EQ(Channels()->GetCurrent(), step.row);
+    }
+    EXPECT_TRUE(Calls().empty());
+    // The enter key tunes the current row, and the channel's picture comes
+    // in place of the list.
+    Key(FID_EXT_ENTER, AEV_SHORTEND);
+    EXPECT_EQ(Calls(), Log{"tune 12"});
+    Report(TunerReport::Tuned);
+    PictureOn();
+    EXPECT_EQ(screen->GetActivePageId(), BDC_PICTUREPAGE);
+    // The list again: on the channel on the air, which has its check mark;
+    // a touch tunes the row touched.
+    Tap(661 + 70, 209 + 34);
+    ASSERT_EQ(screen->GetActivePageId(), BCP_CHANNELS);
+    EXPECT_EQ(Channels()->GetCurrent(), 12);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("LastPageTuned"));
+    Tap(84 + 200, 154 + 50 + 25);
+    EXPECT_EQ(Calls(), Log{"tune 13"});
+    Report(TunerReport::Tuned);
+    PictureOn();
+    EXPECT_EQ(screen->GetActivePageId(), BDC_PICTUREPAGE);
+    // Back brings the picture; the scan key on the list too, and scans.
+    Tap(661 + 70, 209 + 34);
+    ASSERT_EQ(screen->GetActivePageId(), BCP_CHANNELS);
+    Tap(669 + 62, 11 + 27);
+    EXPECT_EQ(screen->GetActivePageId(), BDC_PICTUREPAGE);
+    Tap(661 + 70, 209 + 34);
+    ASSERT_EQ(screen->GetActivePageId(), BCP_CHANNELS);
+    Key(BCK_SCAN, AEV_HOLDSTART);
+    EXPECT_EQ(screen->GetActivePageId(), BDC_PICTUREPAGE);
+    EXPECT_EQ(Calls(), Log{"scan"});
 }
 
 } // namespace

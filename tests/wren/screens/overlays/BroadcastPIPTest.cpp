@@ -4,7 +4,7 @@
 // the reset popup, the cover while the car moves), where the picture is
 // asked for, and the keys as the kernel delivers them (the channel keys
 // only while no scan runs and not during the reset message, the scan key,
-// the end of the reset message 12 s later).
+// the end of the reset message 12 s later and the channel tuned again).
 #include "Source/screens/overlays/BroadcastPIP.h"
 
 #include "Lib_cpp/controls/MarqueeText.h"
@@ -285,6 +285,8 @@ TEST_F(BroadcastPIPTest, TheChannelKeysPressTheirButtonAndPost)
 TEST_F(BroadcastPIPTest, TheResetMessageForTwelveSecondsThen3508)
 {
     ShowPage(true);
+    // The module failed the tune and was reset: nothing is tuned.
+    broadcast->StopTuner();
     Report(TunerReport::ModuleReset);
     ASSERT_TRUE(pip->IsResetShown());
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
@@ -299,9 +301,10 @@ TEST_F(BroadcastPIPTest, TheResetMessageForTwelveSecondsThen3508)
     Wait(100);
     Drain();
     EXPECT_FALSE(pip->IsResetShown());
+    // The module came back tuned to nothing: the channel again.
     EXPECT_EQ(Heard(), "3508/4108 ");
-    Key(PIPK_NEXT, AEV_SHORTPRESS);
-    EXPECT_EQ(Heard(), "3740/4096 ");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "tune 1");
 }
 
 TEST_F(BroadcastPIPTest, TheDrivingCoverOverDmb)
