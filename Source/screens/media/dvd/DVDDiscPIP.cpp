@@ -9,6 +9,7 @@
 #include "Source/base/SourceModelCodes.h"
 #include "Source/models/DVDModel.h"
 #include "Source/models/ModelCenter.h"
+#include "Source/screens/media/dvd/DVDParts.h"
 #include "Source/ui/PIPCodes.h"
 #include "Source/ui/PIPControlPage.h"
 #include "Source/ui/PIPDrivePanel.h"
@@ -186,13 +187,11 @@ CPIPDrivePanel* CDVDDiscPIP::GetCover()
 void CDVDDiscPIP::ShowVideoState(BOOL)
 {
     // The model's state decides, not the notice that asks.
-    CPIPDrivePanel* cover = GetCover();
-    if (!cover)
-        return;
-    const BOOL on = m_pModel && m_pModel->ShowsVideo();
-    cover->VideoReported(on);
-    if (on)
-        cover->ShowCover(IsParkBrakeApplied());
+    if (CPIPDrivePanel* cover = GetCover()) {
+        const BOOL on = m_pModel && m_pModel->ShowsVideo();
+        cover->VideoReported(on);
+        cover->ShowCover(on && cover->IsDriving());
+    }
 }
 
 void CDVDDiscPIP::ShowParkBrake(BOOL)
@@ -205,12 +204,7 @@ BOOL CDVDDiscPIP::InitialScanTarget()
     if (!m_pScanLog)
         return FALSE;
     NKDbgPrintfW(m_pScanLog);
-    CDVDModel* dvd = Dvd();
-    CDataNode* node = dvd ? dvd->GetCurrentNode() : nullptr;
-    if (!node)
-        return FALSE;
-    dvd->Browse().ScanTarget(node);
-    return TRUE;
+    return ScanDeckFolder(Dvd());
 }
 
 void CDVDDiscPIP::CurrentNodeChanged()
