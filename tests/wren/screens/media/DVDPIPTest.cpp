@@ -339,6 +339,10 @@ TEST_F(DVDPIP, ThePagesAsTheDriverSeesThem)
         auto* page = dynamic_cast<CDVDDiscPIP*>(layer->GetActivePage());
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(model, page->Dvd());
+        // The deck's picture goes into the page's window.
+        const devices::XxVideoPlacement& window = model->Video().GetAppliedWindow();
+        EXPECT_EQ((std::vector<int>{400, 90, 400, 300}),
+                  (std::vector<int>{window.x, window.y, window.width, window.height}));
         for (const auto& [id, text] : c.fields)
             SetText(page, id, text);
         Repaint();
