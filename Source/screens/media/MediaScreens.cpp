@@ -13,7 +13,10 @@
 #include "Source/screens/media/Music.h"
 #include "Source/screens/media/MusicPIP.h"
 #include "Source/screens/media/Photo.h"
+#include "Source/screens/media/dvd/DVDDiscPIP.h"
 #include "Source/screens/media/dvd/DVDMainSheet.h"
+#include "Source/screens/media/dvd/DVDPIP.h"
+#include "Source/screens/media/dvd/DVDScreenCodes.h"
 
 namespace {
 
@@ -35,6 +38,13 @@ constexpr CScreenEntry kMediaScreens[] = {
 constexpr CScreenEntry kMediaPipPages[] = {
     {FID_MOVIE, NewCreatedScreen<CMoviePIP>, FID_NONE, ScreenHistory::Kept},
     {FID_MUSIC, NewCreatedScreen<CMusicPIP>, FID_NONE, ScreenHistory::Kept},
+    {FID_DVD, NewCreatedScreen<CDVDPIP>, FID_NONE, ScreenHistory::Kept},
+    {static_cast<ViewId>(DVDP_VIDEO), NewCreatedScreen<CDVDVideoPIP>, FID_NONE, ScreenHistory::Kept},
+    {static_cast<ViewId>(DVDP_VCD), NewCreatedScreen<CVCDPIP>, FID_NONE, ScreenHistory::Kept},
+    {static_cast<ViewId>(DVDP_CD), NewCreatedScreen<CCDPIP>, FID_NONE, ScreenHistory::Kept},
+    {static_cast<ViewId>(DVDP_MUSIC), NewCreatedScreen<CMultiMusicPIP>, FID_NONE, ScreenHistory::Kept},
+    {static_cast<ViewId>(DVDP_MOVIE), NewCreatedScreen<CMultiMoviePIP>, FID_NONE, ScreenHistory::Kept},
+    {static_cast<ViewId>(DVDP_PHOTO), NewCreatedScreen<CMultiPhotoPIP>, FID_NONE, ScreenHistory::Kept},
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Source/devices/dvd/DvdBridge.h"
 #include "Source/models/DVDModel.h"
 #include "Source/models/ModelCenter.h"
+#include "Source/screens/media/dvd/DVDParts.h"
 #include "Source/screens/media/dvd/DVDVideoCodes.h"
 #include "Source/screens/media/dvd/DVDVideoPage.h"
 #include "Source/ui/CaptureFile.h"
@@ -136,12 +137,7 @@ IxView* CDVDDiscSheet::AddPlainPage(int id)
 
 BOOL CDVDDiscSheet::ScanCurrentNode()
 {
-    CDVDModel* dvd = Dvd();
-    CDataNode* node = dvd ? dvd->GetCurrentNode() : nullptr;
-    if (!node)
-        return FALSE;
-    dvd->Browse().ScanTarget(node);
-    return TRUE;
+    return ScanDeckFolder(Dvd());
 }
 
 BOOL CDVDDiscSheet::StartCapture()

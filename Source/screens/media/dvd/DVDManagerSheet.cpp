@@ -73,6 +73,11 @@ const WCHAR* CDVDManagerSheet::LoaderText(int state)
     return state >= 0 && state < kLoaderTexts ? kLoaderText[state] : kLoaderText[kLoaderReading];
 }
 
+const WCHAR* CDVDManagerSheet::UnreadableText()
+{
+    return kUnreadableText;
+}
+
 void CDVDManagerSheet::SetState(int state, LPARAM param)
 {
     if (state == IXSS_BUILD && !m_bBuilt)

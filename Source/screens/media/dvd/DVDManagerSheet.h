@@ -40,6 +40,8 @@ public:
     // The text of a loader state; an unknown state (-1) or one beyond
     // reading shows the reading text.
     static const WCHAR* LoaderText(int state);
+    // The text of a disc the deck cannot read.
+    static const WCHAR* UnreadableText();
 
 private:
     void Build();

@@ -7,6 +7,7 @@
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
+#include "Source/models/DVDModel.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/dvd/DVDScreenCodes.h"
 
@@ -34,6 +35,15 @@ void LeaveDvdSource()
 {
     BroadcastViewLeft(FID_DVD);
     PushGlobalAction(IXA_BACK, AEV_DEFAULT, 0);
+}
+
+BOOL ScanDeckFolder(CDVDModel* dvd)
+{
+    CDataNode* node = dvd ? dvd->GetCurrentNode() : nullptr;
+    if (!node)
+        return FALSE;
+    dvd->Browse().ScanTarget(node);
+    return TRUE;
 }
 
 void SetDvdPageBackground(IxView* view)

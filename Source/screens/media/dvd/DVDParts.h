@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <utility>
 
+class CDVDModel;
 class IxElement;
 
 // The page offset (from the manager page) the manager asks for a disc kind
@@ -22,6 +23,9 @@ class IxElement;
 int DvdPageOffset(int discKind);
 // Leaves the DVD source: the view-left event of the DVD screen, then back.
 void LeaveDvdSource();
+// Data discs: the folder the deck is in becomes the model's scan target
+// (FALSE without a model or a folder).
+BOOL ScanDeckFolder(CDVDModel* dvd);
 // The popup picture in the box and over it a text of
 // the id in the font slot, centred in the box; the text element.
 IxElement* AddDvdMessageBox(IxView* view, int textId, const RECT& box, int fontSlot);

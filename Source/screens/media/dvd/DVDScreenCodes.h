@@ -35,6 +35,14 @@ enum DvdScreenId : int {
     DVDL_POPUP2 = 12708,
 };
 
+// The DVD deck's picture-in-picture pages: the disc-state page's line and
+// the container's page switch, whose value is the page's number from the
+// disc-state page (0 the disc state, 1 DVD video ... 6 data-disc photos).
+enum DvdPipId : int {
+    DVDPIP_STATELINE = 12800,
+    DVDPIP_SHOWPAGE = 12801,
+};
+
 // Notices of the DVD model (its model id, the notice in the kind) the pages
 // act on beside the bridge's reports (DvdReport).
 enum DvdScreenNotice : int {

@@ -21,6 +21,7 @@
 #include "Source/screens/media/dvd/DVDVideoSheet.h"
 #include "Source/ui/SheetCodes.h"
 #include "platform/io/Device.h"
+#include "tests/wren/screens/media/ScriptedDvdBridge.h"
 #include "tests/wren/screens/settings/SettingsFixture.h"
 
 #include <filesystem>
@@ -33,40 +34,10 @@ namespace {
 
 using devices::DvdInfo;
 using devices::DvdOperation;
-using Command = std::pair<int, LPARAM>;
+using dvdtest::Command;
+using dvdtest::ScriptedDvdBridgeObject;
 
 constexpr const char* kDvdFolders[] = {"DVD", "Basic", "Multi media", "etc"};
-
-// Answers status words from a table and logs the operations it is asked.
-class ScriptedDvdBridge : public devices::IxDVDBridge {
-public:
-    ScriptedDvdBridge(IxNotifyTarget* target, std::map<std::pair<int, int>, int>* status, std::vector<Command>* sent,
-                      std::vector<std::u16string>* captures)
-        : IxDVDBridge(target), m_status(status), m_sent(sent), m_captures(captures)
-    {
-    }
-    int GetInfo(int id, LPARAM index, LPARAM) override
-    {
-        const auto it = m_status->find({id, static_cast<int>(index)});
-        return it == m_status->end() ? 0 : it->second;
-    }
-    int SetOperation(int operation, LPARAM value) override
-    {
-        m_sent->push_back({operation, value});
-        return -1; // taken; the outcome comes as a report
-    }
-    int Capture(LPCWSTR file, int) override
-    {
-        m_captures->push_back(file);
-        return 1;
-    }
-
-private:
-    std::map<std::pair<int, int>, int>* m_status;
-    std::vector<Command>* m_sent;
-    std::vector<std::u16string>* m_captures;
-};
-using ScriptedDvdBridgeObject = IxFinalThread<ScriptedDvdBridge>;
 
 // Hears the clicks the page queues.
 class Clicks : public IxReceiver {
