@@ -295,21 +295,38 @@ void CFmAmRadioModel::RadioListUpkeep(int mode, int)
     }
 }
 
-int CFmAmRadioModel::TuneNextListed(BOOL up)
+int CFmAmRadioModel::NextListed(BOOL up) const
 {
     if (!m_pBand || m_pBand->found.empty())
-        return 0;
+        return -1;
     const std::vector<int>& found = m_pBand->found;
     if (found.size() == 1)
-        return TuneTo(found.front());
+        return found.front();
     const int f = m_pBand->current;
     // Between two listed stations both bands step to the neighbours.
     if (up) {
         const auto it = std::find_if(found.begin(), found.end(), [f](int entry) { return entry > f; });
-        return TuneTo(it == found.end() ? found.front() : *it);
+        return it == found.end() ? found.front() : *it;
     }
     const auto it = std::find_if(found.begin(), found.end(), [f](int entry) { return entry >= f; });
-    return TuneTo(it == found.end() || it == found.begin() ? found.back() : *(it - 1));
+    return it == found.end() || it == found.begin() ? found.back() : *(it - 1);
+}
+
+int CFmAmRadioModel::TuneNextListed(BOOL up)
+{
+    const int next = NextListed(up);
+    return next < 0 ? 0 : TuneTo(next);
+}
+
+int CFmAmRadioModel::SelectNextListed(BOOL up)
+{
+    if (m_nState == RADIO_SCANNING || m_nState == RADIO_SCANCANCEL)
+        return -1;
+    const int next = NextListed(up);
+    if (next < 0 || !m_pBand->InPlan(next))
+        return -1;
+    m_pBand->current = next;
+    return next;
 }
 
 // ---------------------------------------------------------------------------

@@ -41,6 +41,10 @@ public:
     // The next (up) or previous station of the current band's found list,
     // round its ends.
     int TuneNextListed(BOOL up);
+    // The same station made the current frequency without tuning it yet
+    // (TuneCurrent tunes it; a tune still running retunes to it when it is
+    // confirmed): the station, or -1 without a list or while a scan runs.
+    int SelectNextListed(BOOL up);
 
 private:
     class CRecord : public LastStatusFile {
@@ -54,6 +58,8 @@ private:
         const bool m_bFm;
     };
 
+    // The station TuneNextListed steps to; -1 without a list.
+    int NextListed(BOOL up) const;
     void TakeRecord(const RadioRecord& record);
     void TakeBlock0();
     RadioRecord MakeRecord() const;

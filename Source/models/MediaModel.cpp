@@ -888,6 +888,10 @@ void MMediaModel::ApplyVideoWindow(int reason)
     int visibility = VWV_NOVIDEO;
     if (m_nDisplayMode != kMediaNoVideo)
         visibility = (m_dwStatus & MMSB_HOLDSVIDEO) ? VWV_SHOW : VWV_HIDE;
+    // A file still opening is placed once it is open (Opened): a picture
+    // placed now would be placed again then.
+    if (visibility == VWV_SHOW && m_nState == MMS_PREPARING && reason != VWR_OPENED)
+        return;
     const int fit = m_nDisplayMode == kMediaNoVideo ? 0 : m_nDisplayMode;
     m_pPlayer->SetVideo(reason, visibility, fit, m_requested[1], m_requested[2], m_requested[3], m_requested[4]);
     m_bVideoDirty = FALSE;

@@ -232,12 +232,14 @@ void IxDSTCC::PlaceVideo(int planeState, bool apply, int applyMode)
 {
     if (!m_graph)
         return;
-    if (apply)
-        m_graph->ApplyVideoRect(applyMode);
+    // The plane switched on shows the stored rectangle, and one switched
+    // off shows none: the engine is told once either way.
     if (planeState == 0)
         m_graph->ShowWindow(true);
     else if (planeState == 1 || planeState == -1)
         m_graph->ShowWindow(false);
+    else if (apply)
+        m_graph->ApplyVideoRect(applyMode);
 }
 
 IxDSObject* IxDSTCC::GraphObject() const

@@ -75,8 +75,9 @@ public:
 protected:
     // The open graph (null without one).
     IxDSObject* GraphObject() const;
-    // The plane switched on (plane state 0), the rectangle stored applied
-    // when apply is set, the plane switched off (plane state 1 or -1).
+    // The plane switched on at the rectangle stored (plane state 0) or
+    // switched off (plane state 1 or -1); with another plane state the
+    // rectangle stored applied when apply is set.
     void PlaceVideo(int planeState, bool apply, int applyMode);
 
 private:

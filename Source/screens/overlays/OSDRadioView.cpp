@@ -4,6 +4,7 @@
 #include "Lib_cpp/controls/ImageElement.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/image/Image.h"
+#include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/FMRadioModel.h"
 #include "Source/screens/overlays/OSDBarParts.h"
@@ -18,6 +19,10 @@ namespace {
 
 // The title picture's element on the bar (one frame per band).
 constexpr int kBandTitle = 3824;
+
+// From a step to the next station found to its tune: the bar with the
+// new frequency is painted first.
+constexpr int kStepTuneDelayMs = 10;
 
 constexpr const char16_t* kFmTitles[] = {u"osd_title_fm1.bmp", u"osd_title_fm2.bmp", u"osd_title_fm3.bmp"};
 constexpr const char16_t* kAmTitles[] = {u"osd_title_am1.bmp", u"osd_title_am2.bmp", u"osd_title_am3.bmp"};
@@ -57,10 +62,23 @@ COSDRadioView::COSDRadioView(BOOL fm, RadioModel* model)
 
 LRESULT COSDRadioView::OnEvent(int code, LPARAM param)
 {
-    if (code == IXEV_ATTACHED)
+    switch (code) {
+    case IXEV_ATTACHED:
         m_keys.Listen(this, TRUE);
-    else if (code == IXEV_DETACHED)
+        break;
+    case IXEV_DETACHED:
         m_keys.Listen(this, FALSE);
+        TunePending();
+        break;
+    case IXEV_TIMER:
+        if (static_cast<UINT_PTR>(param) == TuneTimerId()) {
+            TunePending();
+            return 1;
+        }
+        break;
+    default:
+        break;
+    }
     return CRadioOSDView::OnEvent(code, param);
 }
 
@@ -191,8 +209,8 @@ BOOL COSDRadioView::OnSeekKey(BOOL up, int kind)
         if (Seeking()) {
             m_nSeekDirection = 0;
             m_pModel->Search().EndSeek(TRUE, TRUE);
-        } else if (CFmAmRadioModel* radio = AsFmAm(m_pModel)) {
-            radio->TuneNextListed(up);
+        } else {
+            StepListed(up);
         }
         return TRUE;
     case AEV_HOLDREPEAT:
@@ -205,11 +223,32 @@ BOOL COSDRadioView::OnSeekKey(BOOL up, int kind)
     }
 }
 
+void COSDRadioView::StepListed(BOOL up)
+{
+    CFmAmRadioModel* radio = AsFmAm(m_pModel);
+    const int next = radio ? radio->SelectNextListed(up) : -1;
+    if (next < 0)
+        return;
+    ShowFrequency(next);
+    SetElementTimer(this, TuneTimerId(), kStepTuneDelayMs);
+}
+
+void COSDRadioView::TunePending()
+{
+    IxKernel* kernel = IxGetKernel();
+    if (!kernel || !kernel->IsTimerSet(this, TuneTimerId()))
+        return;
+    KillElementTimer(this, TuneTimerId());
+    // Mute, tune, settle and unmute, as every tune; one still running is
+    // retuned to the current frequency when it is confirmed.
+    if (m_pModel)
+        m_pModel->TuneCurrent();
+}
+
 BOOL COSDRadioView::OnStationKey(BOOL up, int kind)
 {
     if (kind == AEV_SHORTEND) {
-        if (CFmAmRadioModel* radio = AsFmAm(m_pModel))
-            radio->TuneNextListed(up);
+        StepListed(up);
         return TRUE;
     }
     if ((kind == AEV_LONGPRESS || kind == AEV_HOLDREPEAT) && !Seeking()) {

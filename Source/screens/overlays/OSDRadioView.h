@@ -5,7 +5,10 @@
 // seek held on runs on from each station it stops on until the key is let
 // go. Every key but the automatic store's is ignored while the automatic
 // store runs. The model is the FM or AM model, taken when the bar is
-// first built and kept after. User-interface thread only.
+// first built and kept after. A step to the next station found shows its
+// frequency at once and tunes it a moment later, once the bar is painted
+// (the tune holds the thread through the mute, the tuner's settle and the
+// unmute). User-interface thread only.
 #pragma once
 
 #include "Source/screens/overlays/OSDBarParts.h"
@@ -37,6 +40,11 @@ private:
     void OnSeekDone();
     BOOL Seeking() const;
     void ShowBandTitle();
+    // The next station found shown and its tune started on the tune timer.
+    void StepListed(BOOL up);
+    // The stepped-to station tuned, when a step waits for it.
+    void TunePending();
+    UINT_PTR TuneTimerId() const { return IxTimerId(&m_nSeekDirection); }
 
     const BOOL m_bFm;
     int m_nSeekDirection = 0;

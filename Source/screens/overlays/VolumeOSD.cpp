@@ -94,11 +94,14 @@ int CVolumeOSD::OnCreate(const IxElementParams* params)
     for (const VolumeButton& b : kButtons)
         AddRepeatButton(this, b);
     if (auto* bar = new (std::nothrow) IxMultiImage) {
-        IxElementParams bp = Place(108, 51, 249, 33, VOLOSD_BAR, 0);
+        IxElementParams bp = Place(108, 51, 249, 33, VOLOSD_BAR, IXF_STRETCH);
         bar->Create(&bp);
+        // Of the bar's 26 pictures only the one shown is loaded, when it is
+        // first drawn (the box is made anew each time it opens); each fills
+        // the bar's place, which it does before it is loaded too.
         for (int i = 0; i < VOLOSD_BARFRAMES; ++i) {
             const std::u16string path = u"\\NAND\\Wren\\Images\\Basic\\mainvol_box_" + Decimal(i, 2) + u".bmp";
-            bar->AddImage(new (std::nothrow) IxBitmapImage(path.c_str(), IXLM_NOW));
+            bar->AddImage(new (std::nothrow) IxBitmapImage(path.c_str(), IXLM_DEMAND));
         }
         AddChild(bar);
     }

@@ -10,6 +10,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
+#include "Source/devices/PendingVideo.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/models/MovieModel.h"
 #include "Source/screens/media/Movie.h"
@@ -47,6 +48,7 @@ protected:
         CMediaFileModel::SetEngineFactory([this]() -> std::unique_ptr<platform::media::MediaEngine> {
             auto engine = std::make_unique<platform::media::FakeMediaEngine>(script);
             fake = engine.get();
+            ++engines;
             return engine;
         });
         std::filesystem::create_directories(card.Path() + "/Movie");
@@ -90,6 +92,7 @@ protected:
     TempFolder card{"wren-movieshell-card"};
     platform::media::FakeMediaEngine::Script script;
     platform::media::FakeMediaEngine* fake = nullptr;
+    int engines = 0; // made so far
 };
 
 TEST_F(MovieShell, TheMoviePlaysAndReleasingTheParkBrakeWithholdsThePicture)
@@ -212,6 +215,40 @@ TEST_F(MovieShell, AFilmTooLargeToShowSaysSoOnThePanel)
     ASSERT_NE(folder, nullptr);
     EXPECT_EQ(platform::ToUtf8(folder->GetText().Text()), "재생 할 수 없는 파일 입니다.");
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
+}
+
+// Back to the movie screen from the radio while the film plays: its
+// picture is placed once, where the screen first placed it.
+TEST_F(MovieShell, ReturningToTheMovieScreenPlacesItsPictureOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
+    PushGlobalAction(FID_MOVIE, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_MOVIE); })) << board->Run({"status"});
+    CMovieModel* movie = GetMovieModel();
+    ASSERT_NE(movie, nullptr);
+    movie->Release();
+    ASSERT_TRUE(RunUntil([&] { return fake && movie->GetState() == MMS_PLAYING && !movie->IsScanning(); }));
+    Run(500);
+    const RECT area = fake->VideoArea();
+    ASSERT_GT(area.right - area.left, 0);
+
+    PushGlobalAction(FID_FM, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_FM) && !devices::HasAnyPendingVideo(); }));
+    Run(500);
+    // The film may come back on a player made anew: its placements count
+    // from none.
+    const int made = engines;
+    const int before = fake->VideoAreaCount();
+    PushGlobalAction(FID_MOVIE, AEV_DEFAULT, 0);
+    ASSERT_TRUE(
+        RunUntil([&] { return Shows(FID_MOVIE) && core->GetViewActivated() == -1 && !devices::HasAnyPendingVideo(); }));
+    Run(1000);
+    EXPECT_EQ(fake->VideoAreaCount() - (engines == made ? before : 0), 1);
+    const RECT placed = fake->VideoArea();
+    EXPECT_TRUE(placed.left == area.left && placed.top == area.top && placed.right == area.right
+                && placed.bottom == area.bottom);
+    EXPECT_EQ(movie->GetState(), MMS_PLAYING);
 }
 
 // The 3D menu reached from the radio by its mode button; its movie button

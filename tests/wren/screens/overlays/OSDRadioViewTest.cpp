@@ -16,8 +16,10 @@
 #include "tests/common/UnitPictures.h"
 #include "tests/wren/models/RadioFixture.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -185,6 +187,47 @@ TEST_F(OSDRadioViewTest, TheKeysByKind)
             EXPECT_EQ(model->GetCurrentPreset(), row.preset);
         }
     }
+}
+
+TEST_F(OSDRadioViewTest, AStepToTheNextStationShowsItAtOnceAndTunesItOnceTheBarIsPainted)
+{
+    ShowBar(true);
+    model->SetBandCurrent(9000);
+    model->TuneCurrent();
+    Confirm();
+    Drain();
+    const std::vector<int>& found = *model->GetFoundList();
+    const auto after = [&](int f) { return *std::upper_bound(found.begin(), found.end(), f); };
+    const int first = after(9000);
+    const int second = after(first);
+    const int third = after(second);
+    const auto mhz = [](int f) { return std::to_string(f / 100) + "." + std::to_string(f / 10 % 10) + "MHz"; };
+    Calls();
+
+    // The bar tells the station before the tuner is asked.
+    Key(FID_EXT_SEEKUPHELD, AEV_SHORTEND);
+    EXPECT_EQ(Heard(), "329/4096 ");
+    EXPECT_EQ(Frequency(), mhz(first));
+    EXPECT_EQ(model->GetFrequency(), first);
+    EXPECT_EQ(Calls(), "");
+    // Two quick steps tune the second station only.
+    Key(KEY_REMOTE_LEFTUPHELD, AEV_SHORTEND);
+    EXPECT_EQ(Frequency(), mhz(second));
+    EXPECT_EQ(Calls(), "");
+    Wait(100);
+    EXPECT_EQ(Calls(), "stop;tune " + std::to_string(second) + ";");
+    // A step while that tune waits for its confirmation: the tuner goes on
+    // to the new station once it is confirmed.
+    Key(FID_EXT_SEEKUPHELD, AEV_SHORTEND);
+    EXPECT_EQ(Frequency(), mhz(third));
+    Wait(100);
+    EXPECT_EQ(Calls(), "");
+    Confirm();
+    EXPECT_EQ(Calls(), "tune " + std::to_string(third) + ";");
+    Confirm();
+    Drain();
+    EXPECT_EQ(Frequency(), mhz(third));
+    EXPECT_EQ(model->GetFrequency(), third);
 }
 
 TEST_F(OSDRadioViewTest, PresetTwoRecalledOnlyAndStored)
