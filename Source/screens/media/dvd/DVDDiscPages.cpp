@@ -27,7 +27,7 @@ constexpr int kListPage = IXPAGE_C_FIRST;
 // The deck's codes the data-disc pages use beside the common ones.
 constexpr int kOpenList = 78;    // command: the deck opens the disc's file list
 constexpr int kFileNames = 90;   // command: the names of the file that plays; notice: they came
-constexpr int kDeckNumber = 100; // status and notice: the number the top bar shows
+constexpr int kDeckNumber = 100; // notice: the deck's number changed
 constexpr int kVideoSetup = 113; // command: sent before the file list on the movie page
 constexpr int kScan = 84;        // status and command: the scan
 constexpr int kModeWaitMs = 500;
@@ -181,16 +181,11 @@ void ToggleRepeat(CDVDModel* dvd, int off)
     dvd->RequestPlayMode(dvd->IsPlayMode(SPM_MODE27) ? off : SPM_MODE27);
 }
 
-// The deck's number in the top bar of each page that has one.
+// The deck's number in the top bar of the page shown.
 void ShowDeckNumber(CDVDDiscSheet* sheet, CDVDModel* dvd)
 {
-    const std::string number = std::to_string(dvd ? dvd->GetBridgeStatus(kDeckNumber, 0) : 0);
-    const IxString text(std::u16string(number.begin(), number.end()).c_str());
-    for (int id : {kCdPlayPage, kInfoPage, static_cast<int>(DVDV_PAGEPLAY)}) {
-        auto* page = dynamic_cast<IxView*>(sheet->FindElement(IXFIND_ID, id, nullptr, sheet, sheet));
-        if (IxElement* label = page ? page->FindChildDeep(DMP_DECKNUMBER) : nullptr)
-            SetElementText(label, text, 0, TRUE);
-    }
+    if (IxElement* page = sheet->GetActivePage())
+        SetChildText(page, DMP_DECKNUMBER, CMultiInfoBar::DeckNumberText(dvd), TRUE);
 }
 
 } // namespace

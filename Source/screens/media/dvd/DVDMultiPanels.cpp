@@ -85,6 +85,20 @@ int CMultiInfoBar::OnCreate(const IxElementParams* params)
     return r;
 }
 
+LRESULT CMultiInfoBar::OnEvent(int code, LPARAM param)
+{
+    const LRESULT r = CDVDStatusBar::OnEvent(code, param);
+    if (code == IXEV_ATTACHED && m_pModel && m_pModel->GetBridgeStatus(kDeckNumberStatus, 0) > 0)
+        SetChildText(this, DMP_DECKNUMBER, DeckNumberText(m_pModel), TRUE);
+    return r;
+}
+
+IxString CMultiInfoBar::DeckNumberText(CDVDModel* model)
+{
+    const std::string number = std::to_string(model ? model->GetBridgeStatus(kDeckNumberStatus, 0) : 0);
+    return IxString(std::u16string(number.begin(), number.end()).c_str());
+}
+
 CMultiPanel::CMultiPanel(CDVDModel* model) : m_pModel(IxRef<CDVDModel>::Share(model)) {}
 
 CMultiPanel::~CMultiPanel() = default;
@@ -113,7 +127,7 @@ int CMultiMusicPanel::OnCreate(const IxElementParams* params)
 {
     const int r = CMultiPanel::OnCreate(params);
     SetBackground(DvdPicture(u"DVD_multi_bg.bmp"));
-    PlaceMediaElement(this, new (std::nothrow) CMultiInfoBar, 0,
+    PlaceMediaElement(this, new (std::nothrow) CMultiInfoBar(Model()), 0,
                       MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
     AddMediaPicture(this, 0, MediaBox(0, 75, 661, 338),
                     MediaPicture(MultiMediaPath(u"audio_basic_album_bg.bmp").Text(), 1));
@@ -125,7 +139,7 @@ int CMultiMusicPanel::OnCreate(const IxElementParams* params)
 int CMultiVideoPanel::OnCreate(const IxElementParams* params)
 {
     const int r = CMultiPanel::OnCreate(params);
-    PlaceMediaElement(this, new (std::nothrow) CMultiInfoBar, 0,
+    PlaceMediaElement(this, new (std::nothrow) CMultiInfoBar(Model()), 0,
                       MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
     AddMediaPicture(this, 0, MediaBox(0, 284, 661, 129), DvdPicture(u"DVD_multi_Trans_BG.bmp", 1, TRUE));
     if (IxElement* capture
@@ -141,7 +155,7 @@ int CMultiFilePanel::OnCreate(const IxElementParams* params)
 {
     const int r = CMultiPanel::OnCreate(params);
     SetBackground(DvdPicture(u"DVD_multi_bg.bmp"));
-    PlaceMediaElement(this, new (std::nothrow) CMultiInfoBar, 0,
+    PlaceMediaElement(this, new (std::nothrow) CMultiInfoBar(Model()), 0,
                       MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
     AddMediaButton(this, DMP_INFOBACK, MediaBox(669, 11, 125, 54), DvdPicture(u"Back_all.bmp", 2));
     AddMediaText(this, MSC_INFO2, MediaBox(38, 106, 582, 34), unitfont::_fidDVDPopup);

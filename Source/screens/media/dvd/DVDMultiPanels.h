@@ -42,7 +42,18 @@ enum : int {
 
 class CMultiInfoBar : public CDVDStatusBar {
 public:
+    // The deck's number of status 100 ("128" until the deck tells one).
+    static constexpr int kDeckNumberStatus = 100;
+
+    explicit CMultiInfoBar(CDVDModel* model) : m_pModel(model) {}
     int OnCreate(const IxElementParams* params) override;
+    // The number shown once the deck told it.
+    LRESULT OnEvent(int code, LPARAM param) override;
+    // The deck's number as the bar shows it: a plain decimal.
+    static IxString DeckNumberText(CDVDModel* model);
+
+private:
+    CDVDModel* m_pModel; // its panel's, held by the panel
 };
 
 // What the panels share: the model, held while they live.
