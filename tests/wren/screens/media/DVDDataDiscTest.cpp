@@ -9,6 +9,7 @@
 #include "Source/screens/media/dvd/DVDMultiPanels.h"
 #include "Source/screens/media/dvd/DVDTitleListSheet.h"
 #include "Source/screens/media/dvd/DVDVideoCodes.h"
+#include "Source/ui/DiscProgressBar.h"
 #include "tests/wren/screens/media/DVDFixture.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,34 @@ TEST_F(DVDDataDisc, TheListComesFirstWhenTheDeckAsksForIt)
     auto* sheet = ShowKind<CDVDMultiMusicSheet>(kMusicDisc);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(IXPAGE_C_FIRST, sheet->GetActivePageId());
+}
+
+// A bar 480 x 20: the trough at 6, 5, the thumb's travel 7 to 472 and its
+// baseline 13; the reset hides the thumb.
+TEST_F(DVDDataDisc, TheDiscBarsTroughStandsInItsMiddleAndTheResetHidesTheThumb)
+{
+    auto* page = new IxView;
+    IxElementParams params{};
+    params.Clear();
+    params.Set(0, 0, 800, 480, FID_DVD, 0);
+    page->Create(&params);
+    auto* bar = new CDiscProgressBar(nullptr);
+    params.Clear();
+    params.Set(100, 300, 480, 20, 0, 0);
+    bar->Create(&params);
+    page->AddChild(bar);
+    Show(page);
+    EXPECT_EQ(6, bar->GetTroughOrigin().x);
+    EXPECT_EQ(5, bar->GetTroughOrigin().y);
+    EXPECT_EQ(7, bar->GetMinimum());
+    EXPECT_EQ(472, bar->GetMaximum());
+    EXPECT_EQ(13, bar->GetThumbY());
+    bar->SetRange(100);
+    bar->SetValue(50);
+    EXPECT_GE(bar->GetPixel(), 7);
+    Act(CDiscProgressBar::kResetAction);
+    // Below the travel: no thumb is drawn.
+    EXPECT_LT(bar->GetPixel(), bar->GetMinimum());
 }
 
 } // namespace
