@@ -8,6 +8,7 @@
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/controls/ListView.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "SongFolder.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/MediaModel.h"
 #include "Source/screens/media/PlayListPage.h"
@@ -28,22 +29,6 @@ constexpr int kPageId = 4000;
 constexpr double kFrameGoalSeconds = 0.004;
 using Clock = std::chrono::steady_clock;
 
-class FolderModel : public MMediaModel {
-public:
-    FolderModel() : MMediaModel(MODELID_MUSIC, nullptr, nullptr, 0)
-    {
-        IxStringArray files{kSongs};
-        for (int i = 1; i <= kSongs; ++i) {
-            char name[80];
-            std::snprintf(name, sizeof name, "\\SD Card\\Music\\All\\%04d A Song Of The Long Drive.mp3", i);
-            std::u16string wide(name, name + std::char_traits<char>::length(name));
-            files.Add(IxString(wide.c_str()));
-        }
-        RebuildFromFolder(files, FALSE);
-        m_nCurrent = 0;
-    }
-};
-
 void BM_PlayListFling(benchmark::State& state)
 {
     BenchFrame bench;
@@ -52,7 +37,7 @@ void BM_PlayListFling(benchmark::State& state)
         return;
     }
     bench.TakeUnitPictures({"Multi media", "Basic"});
-    auto* model = new FolderModel;
+    auto* model = new SongFolderModel(kSongs);
     IxString folder(u"\\SD Card\\Music\\All");
     auto* page = new CPlayListPage(model, &folder);
     IxElementParams params{};

@@ -156,6 +156,11 @@ void IxDVDModel::OnDeckReport(int event)
     }
 }
 
+IxString IxDVDModel::FileName(int part) const
+{
+    return m_pBridge ? Bridge()->Name(part) : IxString();
+}
+
 int IxDVDModel::QueryTargetInfo(int code, XxTargetInfo* info)
 {
     return m_pBridge ? m_pBridge->GetTargetInfo(code, info) : 0;

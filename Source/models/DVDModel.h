@@ -49,6 +49,9 @@ public:
     // The bridge's status 87: 0 the loader, 1 the disc type, 2 the power
     // hold.
     int DiscStatus(int which) { return GetBridgeStatus(kDiscStatus, which); }
+    // The deck's names of the file that plays (part 0 to 5: title,
+    // artist, album and the rest); empty when there is none.
+    IxString FileName(int part) const;
     // The folder the deck is in (null before the disc walk found it).
     CDataNode* GetDeckNode() const;
     devices::CDVDSendThread* GetNotifier() const { return m_pNotifier; }

@@ -60,6 +60,11 @@ void CModelListRow::ShowEntry(const IxString& text, int icon, BOOL playing)
     SetElementText(this, text, RowValue(icon, playing), FALSE);
 }
 
+BOOL CModelListRow::PlaysIn(LPARAM value)
+{
+    return PlayingOf(value);
+}
+
 void CModelListRow::ShowNone()
 {
     SetElementText(this, IxString(), 0, FALSE);

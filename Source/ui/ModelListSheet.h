@@ -64,6 +64,8 @@ public:
 protected:
     void ShowTextValue(const IxString& text, LPARAM value) override;
     void OnTextState(int, const IxString&, LPARAM) override {}
+    // Whether a row's value word marks the entry that plays.
+    static BOOL PlaysIn(LPARAM value);
 
 private:
     int m_nFont = 0;
@@ -80,6 +82,7 @@ public:
     int SetProperty(int id, LPARAM value) override;
     void BindItem(IxElement* element, int index) override;
 
+    AuxModel* GetModel() const { return m_pModel; }
     // The node shown: the one given, else the model's current node.
     CDataNode* GetNode() const;
     // The node has a level above it (the root has none).
@@ -89,13 +92,13 @@ public:
     BOOL ShowsUpEntry() const;
     void SetUpEntry(BOOL shown) { m_bUpEntry = shown; }
     // The node's entries, the up entry included.
-    int GetItemCount() const;
+    virtual int GetItemCount() const;
     // The entry of the node a list index stands for: -1 the up entry, -2
     // none.
     int EntryOf(int index) const;
     int IndexOfEntry(int entry) const { return entry + (ShowsUpEntry() ? 1 : 0); }
     // The entry the model plays in the node shown, -1 when none.
-    int PlayingEntry() const;
+    virtual int PlayingEntry() const;
     // Counts the entries again, rebinds the rows, tells the sheet which
     // buttons the node allows and marks the playing entry.
     void Refresh();

@@ -365,7 +365,7 @@ public:
     int LogoNumber() const { return m_logo; }
     int DeckWord(DvdWord word) const;
     // The index-th text of the name list (empty outside it).
-    IxString Name(int index) const;
+    virtual IxString Name(int index) const;
     // The folder the deck is in (null before the disc walk found it).
     DVDFolderNode* CurrentNode() const;
     IxString FileName() const;

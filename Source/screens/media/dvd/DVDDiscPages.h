@@ -4,8 +4,12 @@
 // pages; paused, it checks every 10 s that a playing disc still moves and
 // has the deck play on when it does not), video page (5347: a video page;
 // attached, the deck is set up for the video files) and photo page (5348:
-// a video page). The data discs' pages make the folder the deck is in the
-// model's scan target when asked. Their panels are empty frames yet.
+// a video page). Each data disc's page has the disc's file list (4000),
+// shown first while the deck asks for it; its buttons and the remote's
+// keys go to the deck (the file list, the names of the file that plays,
+// repeat and random, each change waiting for the deck's last). The data
+// discs' pages make the folder the deck is in the model's scan target when
+// asked. The VCD and CD panels are empty frames yet.
 //
 // User-interface thread only.
 #pragma once
@@ -36,6 +40,7 @@ public:
 
     CDVDMultiMusicSheet();
     void BuildChildren() override;
+    int ActionIsInvoked(int code, int kind, LPARAM param) override;
     BOOL ScanTarget() { return ScanCurrentNode(); }
     // One check: the deck told to play on when the disc plays, the map is
     // not up, and the elapsed time did not move since the last check.
@@ -58,6 +63,7 @@ public:
     static constexpr int kSetupWaitMs = 100;
     CDVDMultiVideoSheet();
     void BuildChildren() override;
+    int ActionIsInvoked(int code, int kind, LPARAM param) override;
     BOOL ScanTarget() { return ScanCurrentNode(); }
 
 protected:
@@ -69,5 +75,6 @@ public:
     static constexpr int kVideoOffMs = 1000;
     CDVDMultiPhotoSheet();
     void BuildChildren() override;
+    int ActionIsInvoked(int code, int kind, LPARAM param) override;
     BOOL ScanTarget() { return ScanCurrentNode(); }
 };

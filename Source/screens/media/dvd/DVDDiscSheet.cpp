@@ -124,7 +124,11 @@ IxView* CDVDDiscSheet::AddVideoPage(int id, IxView* panel, BOOL touchToDeck)
 
 IxView* CDVDDiscSheet::AddPlainPage(int id)
 {
-    auto* page = new (std::nothrow) IxView;
+    return AddViewPage(id, new (std::nothrow) IxView);
+}
+
+IxView* CDVDDiscSheet::AddViewPage(int id, IxView* page)
+{
     if (!page)
         return nullptr;
     IxElementParams place{};

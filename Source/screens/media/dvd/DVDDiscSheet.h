@@ -56,6 +56,8 @@ protected:
     // (touchToDeck: presses go to the disc menu first), or a plain view.
     IxView* AddVideoPage(int id, IxView* panel, BOOL touchToDeck = FALSE);
     IxView* AddPlainPage(int id);
+    // A page that is the view itself (its place: the whole page).
+    IxView* AddViewPage(int id, IxView* view);
     // Data discs: the folder the deck is in becomes the model's scan target
     // (FALSE when there is none).
     BOOL ScanCurrentNode();

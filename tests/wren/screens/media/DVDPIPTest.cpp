@@ -17,7 +17,7 @@
 #include "platform/gfx/Screen.h"
 #include "tests/common/ActionListener.h"
 #include "tests/wren/screens/media/DeviceSwitch.h"
-#include "tests/wren/screens/media/ScriptedDvdBridge.h"
+#include "tests/wren/screens/media/DVDFixture.h"
 #include "tests/wren/screens/settings/SettingsFixture.h"
 
 #include <cstdint>
@@ -66,7 +66,7 @@ protected:
     {
         SettingsFixture::SetUp();
         auto* target = new IxNotifyTarget(MLA_DEVICEREPORT);
-        bridge = new dvdtest::ScriptedDvdBridgeObject(target, &status, &sent, &captures);
+        bridge = new dvdtest::ScriptedDvdBridgeObject(target, &status, &sent, &captures, &playing, &sentAt);
         target->Release();
         bridge->RunRoundsByCaller();
         model = Hold(new CDVDModel(bridge, nullptr));
@@ -138,6 +138,8 @@ protected:
     std::map<std::pair<int, int>, int> status;
     std::vector<dvdtest::Command> sent;
     std::vector<std::u16string> captures;
+    dvdtest::ScriptedTarget playing;
+    std::vector<DWORD> sentAt;
     dvdtest::ScriptedDvdBridgeObject* bridge = nullptr;
     CDVDModel* model = nullptr;
     CPIPMain* layer = nullptr;

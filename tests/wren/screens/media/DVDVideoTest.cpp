@@ -5,8 +5,6 @@
 // remote's keys as deck commands, the information, stream, capture and
 // invalid-input popups, the title and chapter entry, the cursor page's two
 // layouts; and the pages as the passenger sees them.
-#include "Lib_cpp/controls/ElementCodes.h"
-#include "Lib_cpp/core/Thread.h"
 #include "Source/devices/dvd/DvdBridge.h"
 #include "Source/models/DVDModel.h"
 #include "Source/screens/media/MediaScreens.h"
@@ -21,8 +19,7 @@
 #include "Source/screens/media/dvd/DVDVideoSheet.h"
 #include "Source/ui/SheetCodes.h"
 #include "platform/io/Device.h"
-#include "tests/wren/screens/media/ScriptedDvdBridge.h"
-#include "tests/wren/screens/settings/SettingsFixture.h"
+#include "tests/wren/screens/media/DVDFixture.h"
 
 #include <filesystem>
 #include <map>
@@ -32,80 +29,10 @@
 
 namespace {
 
-using devices::DvdInfo;
-using devices::DvdOperation;
-using dvdtest::Command;
-using dvdtest::ScriptedDvdBridgeObject;
+using namespace dvdtest;
 
-constexpr const char* kDvdFolders[] = {"DVD", "Basic", "Multi media", "etc"};
-
-// Hears the clicks the page queues.
-class Clicks : public IxReceiver {
-public:
-    explicit Clicks(std::initializer_list<int> codes)
-    {
-        int i = 0;
-        for (int code : codes)
-            m_filter[i++] = IxActionWord(code, 0);
-        IxGetKernel()->AddListener(m_filter, this);
-    }
-    ~Clicks() { IxGetKernel()->RemoveListener(m_filter, this); }
-    int ActionIsInvoked(int code, int, LPARAM) override
-    {
-        log.push_back(code);
-        return 0;
-    }
-    LRESULT OnEvent(int, LPARAM) override { return 0; }
-    std::vector<int> Take() { return std::exchange(log, {}); }
-
-    std::vector<int> log;
-
-private:
-    DWORD m_filter[8] = {};
-};
-
-int Op(DvdOperation operation)
-{
-    return static_cast<int>(operation);
-}
-
-int St(DvdInfo info)
-{
-    return static_cast<int>(info);
-}
-
-class DVDVideo : public settingstest::SettingsFixture {
+class DVDVideo : public DVDFixture {
 protected:
-    DVDVideo() : SettingsFixture(kDvdFolders) {}
-    void SetUp() override
-    {
-        SettingsFixture::SetUp();
-        platform::RegisterDevice(u"DVD1:", driver);
-        auto* target = new IxNotifyTarget(MLA_DEVICEREPORT);
-        auto* bridge = new ScriptedDvdBridgeObject(target, &status, &sent, &captures);
-        target->Release();
-        bridge->RunRoundsByCaller();
-        model = Hold(new CDVDModel(bridge, nullptr));
-        Settle();
-    }
-    void TearDown() override
-    {
-        SettingsFixture::TearDown();
-        platform::UnregisterDevice(u"DVD1:");
-    }
-    CDVDMainSheet* ShowDvd()
-    {
-        IxElementParams params{};
-        params.Clear();
-        params.Set(0, 0, 800, 480, FID_DVD, 0);
-        IxElement* page = nullptr;
-        for (const CScreenEntry& row : MediaScreens())
-            if (row.nView == FID_DVD)
-                page = row.pfnNew(params);
-        EXPECT_NE(page, nullptr);
-        Show(page);
-        return dynamic_cast<CDVDMainSheet*>(page);
-    }
     // The DVD screen on its video page.
     CDVDVideoSheet* ShowVideo()
     {
@@ -118,21 +45,6 @@ protected:
         sent.clear();
         return sheet;
     }
-    std::u16string Text(IxElement* view, int id)
-    {
-        IxString text;
-        QueryChild(view, id, IXQ_SHARETEXT, reinterpret_cast<LPARAM*>(&text));
-        return text.Text() ? std::u16string(text.Text()) : std::u16string();
-    }
-    bool Shown(IxElement* view, int id) { return ChildLacksFlags(view, id, IXF_HIDDEN) != FALSE; }
-    std::vector<Command> Sent() { return std::exchange(sent, {}); }
-
-    std::shared_ptr<platform::RecordingDevice> driver = std::make_shared<platform::RecordingDevice>();
-    std::map<std::pair<int, int>, int> status;
-    std::vector<Command> sent;
-    std::vector<std::u16string> captures;
-    CDVDModel* model = nullptr;
-    CDVDMainSheet* main = nullptr;
 };
 
 TEST(DVDVideoTexts, TheCounterShowsZeroForANumberOutOfItsCount)

@@ -1,0 +1,142 @@
+// The DVD screen's data-disc pages over the DVD model on the scripted
+// bridge: the music page's play and information panels, the movie and
+// photo pages' panels as the driver sees them; the information notice
+// that turns the music page to its information and back; random asked
+// while a file repeats waits for the repeat's end; the
+// deck's number in the top bar; the file list first when the deck asks
+// for it.
+#include "Source/screens/media/dvd/DVDDiscPages.h"
+#include "Source/screens/media/dvd/DVDMultiPanels.h"
+#include "Source/screens/media/dvd/DVDTitleListSheet.h"
+#include "Source/screens/media/dvd/DVDVideoCodes.h"
+#include "Source/ui/DiscProgressBar.h"
+#include "tests/wren/screens/media/DVDFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dvdtest;
+
+// The deck's kinds of the data discs.
+constexpr int kMusicDisc = 5;
+constexpr int kMovieDisc = 6;
+constexpr int kPhotoDisc = 7;
+constexpr int kPlayPage = 3300;
+constexpr int kInfoPage = 3302;
+
+class DVDDataDisc : public DVDFixture {
+protected:
+    DVDDataDisc() : DVDFixture(kDataDiscFolders) {}
+    void SetUp() override
+    {
+        DVDFixture::SetUp();
+        playing.names = {u"봄날", u"Spring Band", u"Seasons", u"2024", u"Pop", u"song.mp3"};
+    }
+    int ActivePage(IxElement* sheet) { return dynamic_cast<IxSheet*>(sheet)->GetActivePageId(); }
+};
+
+TEST_F(DVDDataDisc, TheMusicPageAndItsInformation)
+{
+    auto* sheet = ShowKind<CDVDMultiMusicSheet>(kMusicDisc);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(kPlayPage, sheet->GetActivePageId());
+    status[{100, 0}] = 7;
+    Act(MODELID_DVD, 100, 0);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("MusicPage"));
+    // The names came: the information page, and back with the next.
+    Act(MODELID_DVD, 90, 0);
+    EXPECT_EQ(kInfoPage, sheet->GetActivePageId());
+    for (int i = 0; i < CMultiFilePanel::kNames; ++i)
+        EXPECT_EQ(playing.names[static_cast<std::size_t>(i)],
+                  Text(sheet->GetActivePage(), CMultiFilePanel::kNameIds[i]));
+    EXPECT_EQ(u"7", Text(sheet->GetActivePage(), DMP_DECKNUMBER));
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("InformationPage"));
+    Act(MODELID_DVD, 90, 0);
+    EXPECT_EQ(kPlayPage, sheet->GetActivePageId());
+}
+
+// The deck takes a play mode only after the last: random asked while a
+// file repeats waits for the repeat's end before it asks for random.
+TEST_F(DVDDataDisc, RandomWhileAFileRepeatsWaitsForTheRepeatsEnd)
+{
+    auto* sheet = ShowKind<CDVDMultiMusicSheet>(kMusicDisc);
+    ASSERT_NE(sheet, nullptr);
+    const struct {
+        int mode;
+        DWORD wait;
+    } cases[] = {{SPM_MODE27, 500}, {SPM_MODE26, 0}, {SPM_NONE, 0}};
+    for (const auto& c : cases) {
+        model->Requests().PlayModeIsReported(c.mode);
+        Settle();
+        const DWORD before = GetTickCount();
+        Act(DMP_RANDOM);
+        EXPECT_EQ(c.wait, GetTickCount() - before) << c.mode;
+    }
+}
+
+TEST_F(DVDDataDisc, TheButtonsAsDeckCommands)
+{
+    auto* sheet = ShowKind<CDVDMultiMusicSheet>(kMusicDisc);
+    ASSERT_NE(sheet, nullptr);
+    Act(DVDV_INFO);
+    EXPECT_EQ((std::vector<Command>{{90, 0}}), Sent());
+    Act(DMP_LIST);
+    EXPECT_EQ((std::vector<Command>{{78, 1}, {DTL_LISTREQUEST, 1}}), Sent());
+    EXPECT_EQ(IXPAGE_C_FIRST, sheet->GetActivePageId());
+}
+
+TEST_F(DVDDataDisc, TheMovieAndPhotoPages)
+{
+    ASSERT_NE(ShowKind<CDVDMultiVideoSheet>(kMovieDisc), nullptr);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("MoviePage"));
+    frame->PopAllLayers();
+    Settle();
+    ASSERT_NE(ShowKind<CDVDMultiPhotoSheet>(kPhotoDisc), nullptr);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("PhotoPage"));
+}
+
+TEST_F(DVDDataDisc, TheListComesFirstWhenTheDeckAsksForIt)
+{
+    status[{DTL_LISTREQUEST, 0}] = 1;
+    auto* sheet = ShowKind<CDVDMultiMusicSheet>(kMusicDisc);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(IXPAGE_C_FIRST, sheet->GetActivePageId());
+}
+
+// A bar 480 x 20: the trough at 6, 5, the thumb's travel 7 to 472 and its
+// baseline 13; the reset hides the thumb.
+TEST_F(DVDDataDisc, TheDiscBarsTroughStandsInItsMiddleAndTheResetHidesTheThumb)
+{
+    auto* page = new IxView;
+    IxElementParams params{};
+    params.Clear();
+    params.Set(0, 0, 800, 480, FID_DVD, 0);
+    page->Create(&params);
+    auto* bar = new CDiscProgressBar(nullptr);
+    params.Clear();
+    params.Set(100, 300, 480, 20, 0, 0);
+    bar->Create(&params);
+    page->AddChild(bar);
+    Show(page);
+    EXPECT_EQ(6, bar->GetTroughOrigin().x);
+    EXPECT_EQ(5, bar->GetTroughOrigin().y);
+    EXPECT_EQ(7, bar->GetMinimum());
+    EXPECT_EQ(472, bar->GetMaximum());
+    EXPECT_EQ(13, bar->GetThumbY());
+    bar->SetRange(100);
+    bar->SetValue(50);
+    EXPECT_GE(bar->GetPixel(), 7);
+    Act(CDiscProgressBar::kResetAction);
+    // Below the travel: no thumb is drawn.
+    EXPECT_LT(bar->GetPixel(), bar->GetMinimum());
+}
+
+} // namespace

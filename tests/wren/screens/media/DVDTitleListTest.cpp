@@ -1,0 +1,209 @@
+// The file list of a data disc over the DVD model on the scripted bridge,
+// its folders built by the test: the icons by a file's name, the position
+// text, the deck's number turned back into a file of its folder; the list
+// on a folder of sub-folders and files with the up entry and the check
+// mark of the file chosen, as the driver sees it; back on a movie disc
+// plays again the file the deck stands on, on a music disc it lets the
+// list go; a file chosen while the deck scans stops the scan first.
+#include "Source/screens/media/dvd/DVDTitleListSheet.h"
+
+#include "Source/devices/dvd/DvdFolderNode.h"
+#include "Source/screens/media/dvd/DVDLibTextPattern.h"
+#include "tests/wren/screens/media/DVDFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dvdtest;
+using devices::DVDFolderNode;
+
+constexpr int kSheetId = 777; // the layer's id in the test, not a code
+
+TEST(DVDLibTextPattern, TheIconFollowsTheExtensionWithoutCase)
+{
+    const struct {
+        const char16_t* name;
+        int icon;
+        bool check;
+    } cases[] = {
+        {u"MOVIE.AVI", DLI_MOVIE, true},      {u"song.Mp3", DLI_SONG, true},   {u"readme.txt", DLI_FILE, true},
+        {u"photo.jpeg", DLI_PICTURE, true},   {u"clip.MPG", DLI_MOVIE, true},  {u"a.b.OGG", DLI_SONG, true},
+        {u"cover.Gif", DLI_PICTURE, true},    {u"notes", DLI_FILE, false},     {u"a.b\\notes", DLI_FILE, false},
+        {u"dir.mp3\\track", DLI_FILE, false}, {u"trailing.", DLI_FILE, false}, {u"..", DLI_FILE, false},
+    };
+    for (const auto& c : cases) {
+        const IxString name(c.name);
+        EXPECT_EQ(c.icon, CDVDLibTextPattern::IconOf(name)) << std::u16string(c.name).size();
+        EXPECT_EQ(c.check, CDVDLibTextPattern::HasCheckMark(name) != FALSE) << c.icon;
+    }
+}
+
+TEST(DVDLibTextPattern, ThePositionCountsFromOne)
+{
+    const struct {
+        int current, total;
+        const char16_t* text;
+    } cases[] = {{6, 12, u"7/12"}, {-1, 12, u"1/12"}, {0, 0, u"1/0"}, {11, 12, u"12/12"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(std::u16string(c.text), std::u16string(CDVDLibTextPattern::PageText(c.current, c.total).Text()));
+}
+
+// The deck numbers a non-root folder's entries from its parent entry, then
+// its sub-folders, then its files; the root's from its sub-folders.
+TEST(DVDTitleListBack, TheDecksNumberIsAFileOfItsFolder)
+{
+    DVDFolderNode root;
+    auto* sub = new DVDFolderNode(u"Sub", 1, 0, 4);
+    root.AddFolder(sub);
+    root.AddFolder(new DVDFolderNode(u"Other", 2, 0, 1));
+    sub->AddFolder(new DVDFolderNode(u"Deep", 3, 1, 1));
+    const struct {
+        CDataNode* node;
+        int number, files, file;
+    } cases[] = {
+        {&root, 2, 3, 0}, {&root, 4, 3, 2}, {&root, 5, 3, -1}, {&root, 1, 3, -1}, {&root, -1, 3, -1},  {sub, 2, 2, 0},
+        {sub, 3, 2, 1},   {sub, 4, 2, -1},  {sub, 1, 2, -1},   {sub, 0, 2, -1},   {nullptr, 2, 2, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.file, CDVDTitleListSheet::FileOfDeckNumber(c.node, c.number, c.files))
+            << (c.node == sub ? "sub " : "root ") << c.number;
+}
+
+class DVDTitleList : public DVDFixture {
+protected:
+    DVDTitleList() : DVDFixture(kDataDiscFolders) {}
+    void SetUp() override
+    {
+        DVDFixture::SetUp();
+        // The disc: "Songs" (two sub-folders and five files) and "Live"
+        // (two songs) in the root.
+        auto* root = static_cast<DVDFolderNode*>(model->GetRoot());
+        ASSERT_NE(root, nullptr);
+        songs = new DVDFolderNode(u"Songs", 1, 0, 8);
+        live = new DVDFolderNode(u"Live", 2, 0, 3);
+        root->AddFolder(songs);
+        root->AddFolder(live);
+        root->SetExpected(2);
+        songs->AddFolder(new DVDFolderNode(u"Demo", 3, 1, 1));
+        songs->AddFolder(new DVDFolderNode(u"Old", 4, 1, 1));
+        for (const char16_t* name : {u"MOVIE.AVI", u"song.Mp3", u"readme.txt", u"photo.jpeg", u"notes"})
+            songs->AddText(IxString(name));
+        for (const char16_t* name : {u"live 1.mp3", u"live 2.mp3"})
+            live->AddText(IxString(name));
+    }
+    void TearDown() override
+    {
+        if (frame->IsLayerShown(kSheetId))
+            frame->PopLayer(kSheetId);
+        Settle();
+        DVDFixture::TearDown();
+    }
+    // The deck plays the file of the folder with its numbers.
+    void DeckPlays(CDataNode* node, int index, int number, int count)
+    {
+        playing.node = node;
+        playing.index = index;
+        playing.number = number;
+        playing.count = count;
+        bridge->Tell(devices::DvdReport::ContentKnown);
+        Settle();
+    }
+    void Show(CDataNode* folder)
+    {
+        model->SetCurrentNode(folder);
+        sheet = new CDVDTitleListSheet(model);
+        IxElementParams params{};
+        params.Clear();
+        params.Set(0, 0, 800, 480, kSheetId, 0);
+        sheet->Create(&params);
+        {
+            IxBusyScope busy(frame);
+            ASSERT_TRUE(frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN));
+        }
+        Settle();
+    }
+    // The y of a row's middle.
+    static int RowY(int row) { return 154 + row * 50 + 25; }
+
+    DVDFolderNode* songs = nullptr;
+    DVDFolderNode* live = nullptr;
+    CDVDTitleListSheet* sheet = nullptr;
+};
+
+TEST_F(DVDTitleList, AFolderWithTheUpEntryAndTheFileChosen)
+{
+    DeckPlays(live, 1, 6, 12);
+    Show(songs);
+    EXPECT_EQ(u"7/12", Text(sheet, DTL_PAGETEXT));
+    EXPECT_EQ(u"Songs", Text(sheet, MLS_FOLDERTEXT));
+    EXPECT_EQ(8, sheet->GetFileList()->GetItemCount());
+    // The song's row: after "..", the two sub-folders and the movie.
+    Tap(300, RowY(4));
+    EXPECT_EQ(songs, CDVDTitleListSheet::LastChosenNode());
+    EXPECT_EQ(1, CDVDTitleListSheet::LastChosenIndex());
+    EXPECT_EQ(songs, model->GetTargetNode());
+    EXPECT_EQ(1, model->Browse().GetTargetIndex());
+    EXPECT_EQ(3, sheet->GetFileList()->PlayingEntry());
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+}
+
+TEST_F(DVDTitleList, TheRootHasNoUpEntryAndAFolderOpens)
+{
+    Show(model->GetRoot());
+    EXPECT_EQ(2, sheet->GetFileList()->GetItemCount());
+    EXPECT_EQ(u"1/0", Text(sheet, DTL_PAGETEXT));
+    Tap(300, RowY(1));
+    EXPECT_EQ(live, model->GetCurrentNode());
+    EXPECT_EQ(3, sheet->GetFileList()->GetItemCount());
+    // ".." goes back up.
+    Tap(300, RowY(0));
+    EXPECT_EQ(model->GetRoot(), model->GetCurrentNode());
+}
+
+TEST_F(DVDTitleList, BackOnAMovieDiscPlaysAgainTheFileTheDeckStandsOn)
+{
+    const struct {
+        int folder; // 0 the root, 1 "Songs", 2 "Live"
+        int number;
+        int file; // -1: nothing played again, back goes on
+    } cases[] = {{1, 5, 2}, {2, 2, 1}, {1, 8, -1}, {0, 1, -1}};
+    status[{St(DvdInfo::Disc), 1}] = 6; // a movie disc
+    Show(songs);
+    Sent();
+    for (const auto& c : cases) {
+        CDataNode* folder = c.folder == 0 ? model->GetRoot() : c.folder == 1 ? songs : live;
+        DeckPlays(folder, 0, c.number, 12);
+        model->Browse().SetTarget(folder, 0);
+        EXPECT_EQ(c.file < 0 ? 0 : 1, sheet->ActionIsInvoked(DTL_BACK, AEV_DEFAULT, 0)) << c.number;
+        EXPECT_EQ(c.file < 0 ? 0 : c.file, model->Browse().GetTargetIndex()) << c.number;
+    }
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(DVDTitleList, BackOnAMusicDiscEndsTheListRequestAndGoesOn)
+{
+    status[{St(DvdInfo::Disc), 1}] = DTL_MUSICDISC;
+    Show(songs);
+    EXPECT_EQ((std::vector<Command>{{DTL_LISTREQUEST, 1}}), Sent());
+    EXPECT_EQ(0, sheet->ActionIsInvoked(DTL_BACK, AEV_DEFAULT, 0));
+    EXPECT_EQ((std::vector<Command>{{DTL_LISTREQUEST, 0}}), Sent());
+}
+
+TEST_F(DVDTitleList, AFileChosenStopsTheScanFirst)
+{
+    status[{DTL_SCAN, 0}] = 1;
+    Show(songs);
+    Sent();
+    Tap(300, RowY(3));
+    const auto out = Sent();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ((Command{DTL_SCAN, 0}), out.front());
+    EXPECT_EQ(0, model->Browse().GetTargetIndex());
+}
+
+} // namespace
