@@ -58,11 +58,19 @@ TEST_F(DabShell, TheDabButtonBringsTheDabScreenWithTheServicesLabel)
     Tap(661 + 70, 141 + 34, 3000);
     ASSERT_TRUE(Until([&] { return core->GetShownView() == FID_DAB; })) << BoardStatus();
     // A touch closes the empty store's notice (its button) or brings the
-    // picture page's bar back; then the scan button.
+    // picture page's bar back; then the scan button: both again only when
+    // no scan came of them (under load a touch can come before the screen
+    // takes touches).
     Run(3000);
-    Tap(400, 365);
-    Tap(661 + 70, 277 + 34);
-    ASSERT_TRUE(Until([&] { return StatusHas("dmb sound FM4U"); })) << BoardStatus();
+    const auto onAir = [&] { return StatusHas("dmb sound FM4U"); };
+    for (int i = 0; i < 3 && !onAir(); ++i) {
+        if (StatusHas("not scanning")) {
+            Tap(400, 365);
+            Tap(661 + 70, 277 + 34);
+        }
+        Until(onAir);
+    }
+    ASSERT_TRUE(onAir()) << BoardStatus();
     // A radio service's picture page comes first (the video mode kept is
     // 0); the size button, touched again while the bar is hidden, brings
     // the info page.

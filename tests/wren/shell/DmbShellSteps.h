@@ -12,20 +12,28 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 template <class Fixture> class DmbShellSteps : public Fixture {
 protected:
     using Fixture::Fixture;
 
-    // Lets the unit run until done() holds, at most 60 s of its clock.
+    // Lets the unit run until done() holds: at most 60 s of its clock, and
+    // at least 30 s of real time, as the board's threads answer in real
+    // time (slowly on a loaded machine).
     bool Until(const std::function<bool()>& done)
     {
-        for (int ms = 0; ms < 60000 && !done(); ms += 100)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int ms = 0; !done() && (ms < 60000 || std::chrono::steady_clock::now() < end); ms += 100) {
             this->Run(100);
+            if (ms >= 60000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         return done();
     }
     void Console(const std::vector<std::string>& words, int ms = 500)

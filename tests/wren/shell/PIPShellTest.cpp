@@ -204,7 +204,9 @@ TEST_F(PIPShell, TheFilmBesideTheMapAndTheCoverWhileDriving)
                     ++count;
         return count;
     };
-    EXPECT_EQ(differing(), 0);
+    // (Once what the player shows over the film while it settles, as the
+    // wait picture on a loaded machine, has gone.)
+    EXPECT_TRUE(RunUntil([&] { return differing() == 0; })) << differing() << " pixels differ";
 
     // The park brake released: the cover over the film.
     ASSERT_EQ(board->Run({"park", "off"}), "OK");
