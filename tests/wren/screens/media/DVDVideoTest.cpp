@@ -21,7 +21,7 @@
 #include "Source/screens/media/dvd/DVDVideoSheet.h"
 #include "Source/ui/SheetCodes.h"
 #include "platform/io/Device.h"
-#include "tests/wren/screens/settings/SettingsFixture.h"
+#include "tests/wren/screens/media/DVDFixture.h"
 
 #include <filesystem>
 #include <map>
@@ -31,137 +31,12 @@
 
 namespace {
 
-using devices::DvdInfo;
-using devices::DvdOperation;
-using Command = std::pair<int, LPARAM>;
+using namespace dvdtest;
 
-constexpr const char* kDvdFolders[] = {"DVD", "Basic", "Multi media", "etc"};
-
-// Answers status words from a table and logs the operations it is asked.
-class ScriptedDvdBridge : public devices::IxDVDBridge {
-public:
-    ScriptedDvdBridge(IxNotifyTarget* target, std::map<std::pair<int, int>, int>* status, std::vector<Command>* sent,
-                      std::vector<std::u16string>* captures)
-        : IxDVDBridge(target), m_status(status), m_sent(sent), m_captures(captures)
-    {
-    }
-    int GetInfo(int id, LPARAM index, LPARAM) override
-    {
-        const auto it = m_status->find({id, static_cast<int>(index)});
-        return it == m_status->end() ? 0 : it->second;
-    }
-    int SetOperation(int operation, LPARAM value) override
-    {
-        m_sent->push_back({operation, value});
-        return -1; // taken; the outcome comes as a report
-    }
-    int Capture(LPCWSTR file, int) override
-    {
-        m_captures->push_back(file);
-        return 1;
-    }
-
-private:
-    std::map<std::pair<int, int>, int>* m_status;
-    std::vector<Command>* m_sent;
-    std::vector<std::u16string>* m_captures;
-};
-using ScriptedDvdBridgeObject = IxFinalThread<ScriptedDvdBridge>;
-
-// Hears the clicks the page queues.
-class Clicks : public IxReceiver {
-public:
-    explicit Clicks(std::initializer_list<int> codes)
-    {
-        int i = 0;
-        for (int code : codes)
-            m_filter[i++] = IxActionWord(code, 0);
-        IxGetKernel()->AddListener(m_filter, this);
-    }
-    ~Clicks() { IxGetKernel()->RemoveListener(m_filter, this); }
-    int ActionIsInvoked(int code, int, LPARAM) override
-    {
-        log.push_back(code);
-        return 0;
-    }
-    LRESULT OnEvent(int, LPARAM) override { return 0; }
-    std::vector<int> Take() { return std::exchange(log, {}); }
-
-    std::vector<int> log;
-
-private:
-    DWORD m_filter[8] = {};
-};
-
-int Op(DvdOperation operation)
-{
-    return static_cast<int>(operation);
-}
-
-int St(DvdInfo info)
-{
-    return static_cast<int>(info);
-}
-
-class DVDVideo : public settingstest::SettingsFixture {
+class DVDVideo : public DVDFixture {
 protected:
-    DVDVideo() : SettingsFixture(kDvdFolders) {}
-    void SetUp() override
-    {
-        SettingsFixture::SetUp();
-        platform::RegisterDevice(u"DVD1:", driver);
-        auto* target = new IxNotifyTarget(MLA_DEVICEREPORT);
-        auto* bridge = new ScriptedDvdBridgeObject(target, &status, &sent, &captures);
-        target->Release();
-        bridge->RunRoundsByCaller();
-        model = Hold(new CDVDModel(bridge, nullptr));
-        Settle();
-    }
-    void TearDown() override
-    {
-        SettingsFixture::TearDown();
-        platform::UnregisterDevice(u"DVD1:");
-    }
-    CDVDMainSheet* ShowDvd()
-    {
-        IxElementParams params{};
-        params.Clear();
-        params.Set(0, 0, 800, 480, FID_DVD, 0);
-        IxElement* page = nullptr;
-        for (const CScreenEntry& row : MediaScreens())
-            if (row.nView == FID_DVD)
-                page = row.pfnNew(params);
-        EXPECT_NE(page, nullptr);
-        Show(page);
-        return dynamic_cast<CDVDMainSheet*>(page);
-    }
     // The DVD screen on its video page.
-    CDVDVideoSheet* ShowVideo()
-    {
-        main = ShowDvd();
-        if (!main)
-            return nullptr;
-        Act(DVDA_SHOWPAGE, AEV_DEFAULT, DvdPageOffset(2));
-        auto* sheet = dynamic_cast<CDVDVideoSheet*>(main->GetActivePage());
-        EXPECT_EQ(DVDP_VIDEO, main->GetActivePageId());
-        sent.clear();
-        return sheet;
-    }
-    std::u16string Text(IxElement* view, int id)
-    {
-        IxString text;
-        QueryChild(view, id, IXQ_SHARETEXT, reinterpret_cast<LPARAM*>(&text));
-        return text.Text() ? std::u16string(text.Text()) : std::u16string();
-    }
-    bool Shown(IxElement* view, int id) { return ChildLacksFlags(view, id, IXF_HIDDEN) != FALSE; }
-    std::vector<Command> Sent() { return std::exchange(sent, {}); }
-
-    std::shared_ptr<platform::RecordingDevice> driver = std::make_shared<platform::RecordingDevice>();
-    std::map<std::pair<int, int>, int> status;
-    std::vector<Command> sent;
-    std::vector<std::u16string> captures;
-    CDVDModel* model = nullptr;
-    CDVDMainSheet* main = nullptr;
+    CDVDVideoSheet* ShowVideo() { return ShowDisc<CDVDVideoSheet>(2, DVDP_VIDEO); }
 };
 
 TEST(DVDVideoTexts, TheCounterShowsZeroForANumberOutOfItsCount)
