@@ -56,10 +56,12 @@ IxStringArray MeterSegments()
 {
     IxStringArray names{kMeterSegments};
     for (int i = 1; i <= kMeterSegments; ++i) {
-        char file[48];
-        std::snprintf(file, sizeof file, "\\NAND\\Wren\\Images\\Radio\\box\\Radio_box_%02d.bmp", i % 100);
-        const std::string path = file;
-        names.AddText(std::u16string(path.begin(), path.end()).c_str());
+        char number[12];
+        std::snprintf(number, sizeof number, "%02d", i % 100);
+        std::u16string path(u"\\NAND\\Wren\\Images\\Radio\\box\\Radio_box_");
+        path.append(number, number + 2);
+        path += u".bmp";
+        names.AddText(path.c_str());
     }
     return names;
 }
