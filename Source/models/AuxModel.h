@@ -116,7 +116,7 @@ public:
     int GetPlayPosition() const override;
     int GetState() const { return m_nState; }
     BOOL IsActiveState() const override { return m_nState >= AUXS_PLAYNEW; }
-    BOOL IsStarted() const { return m_nState > AUXS_PLAYNEW2; }
+    BOOL IsStarted() const override { return m_nState > AUXS_PLAYNEW2; }
     // Playing, or about to (a play step under way whose last request is a
     // play); an idle model is not playing whatever it would resume to.
     BOOL IsPlaying() const override { return m_nState >= AUXS_PLAYNEW && GetPlayState() == AUXS_PLAYING; }

@@ -21,6 +21,8 @@ public:
     virtual BOOL IsPlaying() const { return GetPlayState() == SPS_PLAYING; }
     // A play request is in flight or playback runs.
     virtual BOOL IsActiveState() const = 0;
+    // Playback has started (a target plays, is paused or ended).
+    virtual BOOL IsStarted() const { return IsActiveState(); }
     // Length and position in seconds; -1 / 0 when unknown.
     virtual int GetLength() const = 0;
     virtual int GetPlayPosition() const = 0;

@@ -22,14 +22,6 @@ namespace {
 
 constexpr DWORD kCentred = IXF_HCENTER | IXF_VCENTER;
 
-// A button of a page: its place and its picture (two frames: normal,
-// pressed) under "\NAND\Wren\Images\DVD\".
-struct DvdButton {
-    int x, y, width, height;
-    const WCHAR* file;
-    int id;
-};
-
 constexpr DvdButton kFirstPage[] = {
     {669, 11, 125, 54, u"mode_all.BMP", DVDV_MODE},
     {661, 75, 139, 68, u"DVD_R_PIP_all.bmp", DVDV_PIP},
@@ -83,28 +75,23 @@ constexpr WCHAR kCaptureKey[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_capture_all.BMP
 constexpr int kCounterStatus = static_cast<int>(devices::DvdInfo::Titles);
 constexpr int kSearchStatus = static_cast<int>(devices::DvdInfo::Search);
 
-IxString DvdPath(const WCHAR* file)
+} // namespace
+
+IxString DvdImagePath(const WCHAR* file)
 {
     std::u16string path = u"\\NAND\\Wren\\Images\\DVD\\";
     path += file;
     return IxString(path.c_str());
 }
 
-void AddButtons(IxView* view, const DvdButton* rows, int count)
+void AddDvdButtons(IxView* view, const DvdButton* rows, int count)
 {
     for (int i = 0; i < count; ++i) {
         const DvdButton& row = rows[i];
         AddMediaButton(view, row.id, MediaBox(row.x, row.y, row.width, row.height),
-                       MediaPicture(DvdPath(row.file).Text(), 2));
+                       MediaPicture(DvdImagePath(row.file).Text(), 2));
     }
 }
-
-template <std::size_t N> void AddButtons(IxView* view, const DvdButton (&rows)[N])
-{
-    AddButtons(view, rows, static_cast<int>(N));
-}
-
-} // namespace
 
 IxString DvdCounterText(int current, int count)
 {
@@ -137,16 +124,34 @@ CDVDControlBar::~CDVDControlBar() = default;
 
 void CDVDControlBar::AddTop()
 {
-    PlaceMediaElement(this, new (std::nothrow) CDVDInfoBar, 0,
-                      MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
+    AddTop(new (std::nothrow) CDVDInfoBar);
     ShowCounter();
+}
+
+void CDVDControlBar::AddTop(IxView* bar)
+{
+    PlaceMediaElement(this, bar, 0, MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
     AddMediaPicture(this, 0, MediaBox(661, 75, 139, 405), MediaPicture(kRightColumn, 1));
+}
+
+void CDVDControlBar::AddCaptureKey()
+{
+    if (IxElement* capture
+        = AddMediaButton(this, DVDC_CAPTURE, MediaBox(5, 80, 67, 67), MediaPicture(kCaptureKey, 2, TRUE))) {
+        if (!HasFreeDiskSpace(kCaptureVolume, kCaptureFreeMegabytes))
+            capture->Show(FALSE, FALSE);
+    }
 }
 
 void CDVDControlBar::AddIndicators()
 {
+    AddIndicators(kRepeatFrames, 2);
+}
+
+void CDVDControlBar::AddIndicators(const WCHAR* const* repeatFrames, int repeatCount)
+{
     AddIconElement(this, DVDV_SPEED, MediaBox(540, 273, 111, 30), kSpeedFrames, kSpeedFrameCount, IXF_HIDDEN);
-    AddIconElement(this, DVDV_REPEATICON, MediaBox(540, 370, 111, 30), kRepeatFrames, 2, IXF_HIDDEN);
+    AddIconElement(this, DVDV_REPEATICON, MediaBox(540, 370, 111, 30), repeatFrames, repeatCount, IXF_HIDDEN);
     PlaceMediaElement(this, new (std::nothrow) CEqPresetPanel(0), 0, MediaBox(540, 313, 111, 47));
     if (m_pModel)
         ShowSpeed(m_pModel->GetBridgeStatus(kSearchStatus, 0));
@@ -184,12 +189,8 @@ int CDVDControlPanel::OnCreate(const IxElementParams* params)
 {
     const int r = CDVDControlBar::OnCreate(params);
     AddTop();
-    if (IxElement* capture
-        = AddMediaButton(this, DVDC_CAPTURE, MediaBox(5, 80, 67, 67), MediaPicture(kCaptureKey, 2, TRUE))) {
-        if (!HasFreeDiskSpace(kCaptureVolume, kCaptureFreeMegabytes))
-            capture->Show(FALSE, FALSE);
-    }
-    AddButtons(this, kFirstPage);
+    AddCaptureKey();
+    AddDvdButtons(this, kFirstPage);
     AddIndicators();
     return r;
 }
@@ -204,7 +205,7 @@ int CDVDControlPanel2::OnCreate(const IxElementParams* params)
     const int r = CDVDControlBar::OnCreate(params);
     AddTop();
     AddMediaPicture(this, 0, MediaBox(377, 413, 284, 67), MediaPicture(kEmptyStrip, 1));
-    AddButtons(this, kSecondPage);
+    AddDvdButtons(this, kSecondPage);
     AddIndicators();
     return r;
 }

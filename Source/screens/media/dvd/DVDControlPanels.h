@@ -25,7 +25,25 @@
 #include "Source/screens/media/dvd/DVDParts.h"
 #include "Source/screens/media/dvd/DVDStatusBar.h"
 
+#include <cstddef>
+
 class CDVDModel;
+
+// A button of a page: its place and its picture (two frames: normal,
+// pressed) under "\\NAND\\Wren\\Images\\DVD\\".
+struct DvdButton {
+    int x, y, width, height;
+    const WCHAR* file;
+    int id;
+};
+
+// The file's path in "\\NAND\\Wren\\Images\\DVD\\".
+IxString DvdImagePath(const WCHAR* file);
+void AddDvdButtons(IxView* view, const DvdButton* rows, int count);
+template <std::size_t N> void AddDvdButtons(IxView* view, const DvdButton (&rows)[N])
+{
+    AddDvdButtons(view, rows, static_cast<int>(N));
+}
 
 // "%d/%d" of the current number and the count: a current number above the
 // count, and any negative value, show as 0.
@@ -52,8 +70,14 @@ public:
 protected:
     // The top bar, the counter and the right column.
     void AddTop();
+    // Another disc's top bar (the panel takes it) and the right column.
+    void AddTop(IxView* bar);
+    // The capture key (hidden without room on the disk for a picture).
+    void AddCaptureKey();
     // The speed and repeat indicators and the equaliser presets.
     void AddIndicators();
+    // The same with the repeat indicator's pictures of another disc.
+    void AddIndicators(const WCHAR* const* repeatFrames, int repeatCount);
     CDVDModel* Model() const { return m_pModel; }
 
 private:

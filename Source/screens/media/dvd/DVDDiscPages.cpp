@@ -2,12 +2,18 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/fs/TextPattern.h"
 #include "Source/base/ShellQuery.h"
 #include "Source/devices/dvd/DvdBridge.h"
 #include "Source/models/DVDModel.h"
+#include "Source/screens/media/MediaParts.h"
+#include "Source/screens/media/dvd/DVDCDPanels.h"
+#include "Source/screens/media/dvd/DVDDiscCodes.h"
 #include "Source/screens/media/dvd/DVDMultiPanels.h"
 #include "Source/screens/media/dvd/DVDTitleListSheet.h"
+#include "Source/screens/media/dvd/DVDVCDPanels.h"
 #include "Source/screens/media/dvd/DVDVideoCodes.h"
+#include "Source/ui/AudioWidgetCodes.h"
 #include "Source/ui/SheetCodes.h"
 #include "platform/base/Clock.h"
 
@@ -18,8 +24,6 @@ namespace {
 
 constexpr int P = AEV_DEFAULT;
 // The buttons of the VCD, CD and data-disc pages that only they have.
-constexpr int kVcdMenu = 12614;
-constexpr int kVcdNumberPage = 12616;
 constexpr int kCdPlayPage = IXPAGE_A_FIRST;
 constexpr int kCdEntryPage = IXPAGE_A_FIRST + 1;
 constexpr int kInfoPage = IXPAGE_A_FIRST + 2;
@@ -36,11 +40,11 @@ constexpr int kListWaitMs = 100;
 constexpr int kNaviInFront = 1;
 
 constexpr int kVcdHeard[][2] = {
-    {kVcdMenu, P},
+    {DVDD_PBC, P},
     {DVDV_RETURN, P},
     {DVDV_BACK, P},
     {DVDV_BACKTOSECOND, P},
-    {kVcdNumberPage, P},
+    {DVDD_NUMBERPAGE, P},
     {BTN_89, P},
     {BTN_LEFTUP, P},
     {DVDC_CAPTURE, P},
@@ -67,6 +71,26 @@ constexpr int kVcdHeard[][2] = {
     {FID_EXT_ENTER, 0},
     {FID_EXT_IPODVOICE06, 0},
     {FID_EXT_REMOTERETURN, P},
+    {0, 0},
+};
+
+constexpr int kCdHeard[][2] = {
+    {DVDV_ENTRYPAGE, P},
+    {FID_EXT_DVDVOICE08, P},
+    {BTN_89, P},
+    {BTN_LEFTUP, P},
+    {KEY_REMOTE_LEFTUPHELD, 0},
+    {KEY_REMOTE_89HELD, 0},
+    {KEY_REMOTE_RIGHTUPHELD, 0},
+    {KEY_REMOTE_105HELD, 0},
+    {FID_EXT_LEFT, 0},
+    {FID_EXT_RIGHT, 0},
+    {FID_EXT_SEEKUPHELD, 0},
+    {FID_EXT_SEEKDOWNHELD, 0},
+    {KEY_REMOTE_PLAYPAUSEHELD, 0},
+    {KEY_REMOTE_RANDOMHELD, 0},
+    {FID_EXT_DMBVOICE04, 0},
+    {FID_EXT_IPODVOICE06, 0},
     {0, 0},
 };
 
@@ -120,6 +144,53 @@ constexpr int kVideoHeard[][2] = {
 constexpr int kPhotoHeard[][2] = {
     {KEY_REMOTE_RIGHTUPHELD, 0}, {KEY_REMOTE_105HELD, 0}, {FID_EXT_SEEKUPHELD, 0}, {FID_EXT_SEEKDOWNHELD, 0}, {0, 0},
 };
+
+// The deck's commands and states of the VCD and CD pages.
+constexpr int kPbcCommand = static_cast<int>(devices::DvdOperation::SetupC1);
+constexpr int kPbcStatus = static_cast<int>(devices::DvdInfo::Highlight80);
+constexpr int kPbcNotice = static_cast<int>(devices::DvdReport::HighlightMode);
+constexpr int kDigitCommand = static_cast<int>(devices::DvdOperation::RawControl);
+constexpr int kCursorCommand = static_cast<int>(devices::DvdOperation::RawControl16);
+constexpr int kCursorSelect = 4;
+constexpr int kSearchCommand = static_cast<int>(devices::DvdOperation::FastSearch);
+constexpr int kSearchStatus = static_cast<int>(devices::DvdInfo::Search);
+constexpr int kScanCommand = static_cast<int>(devices::DvdOperation::Query84);
+constexpr int kScanStatus = static_cast<int>(devices::DvdInfo::Flag42);
+constexpr int kScanNotice = static_cast<int>(devices::DvdReport::Flag42);
+constexpr int kElapsedNotice = static_cast<int>(devices::DvdReport::ElapsedChanged);
+constexpr int kOrderNotice = AUXN_PLAYMODEB;
+
+constexpr int kDeckPlayingNotice = static_cast<int>(devices::DvdReport::Playing);
+constexpr int kDeckPausedNotice = static_cast<int>(devices::DvdReport::Paused);
+constexpr int kDeckStoppedNotice = static_cast<int>(devices::DvdReport::Stopped);
+// The deck's play states of a playing disc (the remote's play key pauses).
+constexpr int kPlayStates[] = {16, 32, 52};
+
+BOOL IsRemotePress(int kind)
+{
+    return kind == AEV_SHORTPRESS || kind == AEV_LONGRELEASE;
+}
+
+void Click(int id)
+{
+    PushGlobalAction(id, AEV_DEFAULT, 0);
+}
+
+BOOL IsDeckPlaying(CDVDModel* dvd)
+{
+    const int state = dvd ? dvd->GetPlayState() : 0;
+    for (int s : kPlayStates)
+        if (s == state)
+            return TRUE;
+    return FALSE;
+}
+
+// Repeat one on, or off when it is on.
+void ToggleRepeatOne(CDVDModel* dvd)
+{
+    if (dvd)
+        dvd->RequestPlayMode(dvd->IsPlayMode(SPM_MODE27) ? SPM_MODE25 : SPM_MODE27);
+}
 
 // A panel still to be filled: an empty view over the page.
 IxView* EmptyPanel()
@@ -197,15 +268,167 @@ CDVDVCDSheet::CDVDVCDSheet() : CDVDDiscSheet(DVDP_VCD, kVcdHeard, kVideoOffMs)
 
 void CDVDVCDSheet::BuildChildren()
 {
-    IxView* first = AddVideoPage(DVDV_PAGEPLAY, EmptyPanel());
-    AddVideoPage(DVDV_PAGEREPEAT, EmptyPanel());
-    AddVideoPage(DVDV_PAGECURSOR, EmptyPanel());
+    CDVDModel* dvd = Dvd();
+    auto* play = new (std::nothrow) CVCDControlPanel(dvd);
+    auto* second = new (std::nothrow) CVCDControlPanel2(dvd);
+    m_pBars[0] = play;
+    m_pBars[1] = second;
+    IxView* first = AddVideoPage(DVDV_PAGEPLAY, play);
+    AddVideoPage(DVDV_PAGEREPEAT, second);
+    AddVideoPage(DVDV_PAGECURSOR, new (std::nothrow) CVCDNumberPanel(dvd));
     if (first)
         SetActivePage(first, 0, 0);
 }
 
-// The CD page's events are its own (the play page's); it has no video.
-CDVDCDSheet::CDVDCDSheet() : CDVDDiscSheet(DVDP_CD, nullptr, 0)
+void CDVDVCDSheet::Send(int command, LPARAM value)
+{
+    if (CDVDModel* dvd = Dvd())
+        dvd->SendCommand(command, value);
+}
+
+int CDVDVCDSheet::OnDeckNotice(int kind, LPARAM param)
+{
+    CDVDModel* dvd = Dvd();
+    switch (kind) {
+    case kPbcNotice:
+        if (dvd && dvd->GetBridgeStatus(kPbcStatus, 0) != 0)
+            ShowPage(DVDV_PAGEREPEAT);
+        else
+            ShowPageB();
+        break;
+    case DVDVN_SEARCH: {
+        const int step = dvd ? dvd->GetBridgeStatus(kSearchStatus, 0) : 0;
+        for (CDVDControlBar* bar : m_pBars)
+            if (bar)
+                bar->ShowSpeed(step);
+        break;
+    }
+    case DVDVN_PLAYMODE: {
+        const BOOL one = dvd && dvd->IsPlayMode(SPM_MODE27) && FindIndicator(6) >= 0;
+        SetIndicator(6, one);
+        for (CDVDControlBar* bar : m_pBars)
+            if (bar)
+                bar->ShowRepeat(one ? 0 : -1);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return CDVDDiscSheet::ActionIsInvoked(MODELID_DVD, kind, param);
+}
+
+int CDVDVCDSheet::OnKey(int code, int kind)
+{
+    const BOOL press = IsRemotePress(kind);
+    if (code >= KEY_REMOTE_ZOOMHELD && code <= KEY_REMOTE_ANGLEHELD) {
+        // The ends of the row only short; the digits go to the deck as
+        // they come and no further.
+        const BOOL end = code == KEY_REMOTE_ZOOMHELD || code == KEY_REMOTE_ANGLEHELD;
+        if (end ? kind == AEV_SHORTPRESS : press)
+            Send(kDigitCommand, code - KEY_REMOTE_ZOOMHELD);
+        return 1;
+    }
+    switch (code) {
+    case FID_EXT_ENTER:
+        if (press)
+            Send(kCursorCommand, kCursorSelect);
+        return 1;
+    case FID_EXT_SEEKUPHELD:
+    case KEY_REMOTE_RIGHTUPHELD:
+        if (press)
+            Click(BTN_NEXT);
+        return 0;
+    case FID_EXT_SEEKDOWNHELD:
+    case KEY_REMOTE_105HELD:
+        if (press)
+            Click(BTN_PREV);
+        return 0;
+    case KEY_REMOTE_LEFTUPHELD:
+    case FID_EXT_RIGHT:
+        if (press)
+            Click(BTN_LEFTUP);
+        return 0;
+    case KEY_REMOTE_89HELD:
+    case FID_EXT_LEFT:
+        if (press)
+            Click(BTN_89);
+        return 0;
+    case KEY_REMOTE_PLAYPAUSEHELD:
+        if (kind == AEV_SHORTPRESS)
+            Click(IsDeckPlaying(Dvd()) ? BTN_PLAYPAUSE2 : BTN_PLAYPAUSE);
+        return 0;
+    case FID_EXT_IPODVOICE06:
+        if (kind == AEV_SHORTPRESS)
+            ToggleRepeatOne(Dvd());
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int CDVDVCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    CDVDModel* dvd = Dvd();
+    if (dvd && code == MODELID_DVD)
+        return OnDeckNotice(kind, param);
+    if (const int key = OnKey(code, kind); key >= 0)
+        return key;
+    switch (code) {
+    case BTN_PLAYPAUSE:
+    case BTN_PLAYPAUSE2:
+        if (dvd && dvd->GetBridgeStatus(kSearchStatus, 0) > 0) {
+            Send(kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
+            return 0;
+        }
+        Click(DVDV_TAP);
+        break;
+    case BTN_PREV:
+    case BTN_NEXT:
+        Click(DVDV_TAP);
+        break;
+    case BTN_LEFTUP:
+    case BTN_89:
+        Send(kSearchCommand,
+             static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
+        Click(DVDV_TAP);
+        break;
+    case BTN_REMOTE69:
+        if (kind == AEV_DEFAULT) {
+            ToggleRepeatOne(dvd);
+            return 1;
+        }
+        break;
+    case DVDV_RETURN:
+    case FID_EXT_REMOTERETURN:
+        Send(static_cast<int>(devices::DvdOperation::Control26), 0);
+        return 1;
+    case DVDD_PBC:
+    case FID_EXT_REMOTEPBC:
+        Send(kPbcCommand, 0);
+        return 1;
+    case DVDD_NUMBERPAGE:
+        ShowPage(DVDV_PAGECURSOR);
+        return 1;
+    case DVDV_BACK:
+        // Back from the PBC page ends PBC first.
+        if (dvd && dvd->GetBridgeStatus(kPbcStatus, 0) != 0)
+            Send(kPbcCommand, 0);
+        ShowPageB();
+        return 1;
+    case DVDV_BACKTOSECOND:
+        ShowPage(DVDV_PAGEREPEAT);
+        return 1;
+    case DVDC_CAPTURE:
+        StartCapture();
+        return 1;
+    default:
+        break;
+    }
+    return CDVDDiscSheet::ActionIsInvoked(code, kind, param);
+}
+
+// The CD page has no video.
+CDVDCDSheet::CDVDCDSheet() : CDVDDiscSheet(DVDP_CD, kCdHeard, 0)
 {
     AddIconIndicator(6, DVDV_REPEATICON, 0, 0);
     AddIconIndicator(10, DVDV_REPEATICON, 1, 0);
@@ -213,10 +436,217 @@ CDVDCDSheet::CDVDCDSheet() : CDVDDiscSheet(DVDP_CD, nullptr, 0)
 
 void CDVDCDSheet::BuildChildren()
 {
+    CDVDModel* dvd = Dvd();
+    m_pPanel = new (std::nothrow) CCDControlPanel(dvd);
     IxView* first = AddPlainPage(kCdPlayPage);
-    AddPlainPage(kCdEntryPage);
+    PlaceMediaElement(first, m_pPanel, 0, MediaBox(0, 0, Width(), Height()));
+    PlaceMediaElement(AddPlainPage(kCdEntryPage), new (std::nothrow) CCDTrackEntryPanel(dvd), 0,
+                      MediaBox(0, 0, Width(), Height()));
     if (first)
         SetActivePage(first, 0, 0);
+}
+
+void CDVDCDSheet::Send(int command, LPARAM value)
+{
+    if (CDVDModel* dvd = Dvd())
+        dvd->SendCommand(command, value);
+}
+
+void CDVDCDSheet::Attached()
+{
+    if (CDVDModel* dvd = Dvd(); dvd && dvd->IsStarted())
+        PushGlobalAction(ACMD_METERSTART, AEV_DEFAULT, 0);
+}
+
+void CDVDCDSheet::KillPageTimers()
+{
+    CDVDDiscSheet::KillPageTimers();
+    PushGlobalAction(ACMD_METERSTOP, AEV_DEFAULT, 0);
+}
+
+void CDVDCDSheet::StopScan()
+{
+    CDVDModel* dvd = Dvd();
+    if (!dvd || dvd->GetBridgeStatus(kScanStatus, 0) == 0)
+        return;
+    Send(kScanCommand, 0);
+    if (m_pPanel)
+        m_pPanel->ShowScan(FALSE);
+    Sleep(kModeGapMs);
+}
+
+void CDVDCDSheet::EndRandom()
+{
+    CDVDModel* dvd = Dvd();
+    if (!dvd || !dvd->IsPlayMode(SPM_ORDER30))
+        return;
+    dvd->RequestPlayMode(SPM_ORDERNONE);
+    Sleep(kModeGapMs);
+}
+
+void CDVDCDSheet::EndRepeatOne()
+{
+    CDVDModel* dvd = Dvd();
+    if (!dvd || !dvd->IsPlayMode(SPM_MODE27))
+        return;
+    dvd->RequestPlayMode(SPM_MODE25);
+    Sleep(kModeGapMs);
+}
+
+int CDVDCDSheet::OnDeckNotice(int kind, LPARAM param)
+{
+    CDVDModel* dvd = Dvd();
+    switch (kind) {
+    case kElapsedNotice: {
+        const int position = dvd ? dvd->GetPlayPosition() : -1;
+        IxString text;
+        if (dvd && dvd->GetLength() >= 1 && position >= 0) {
+            FormatTimeText(m_strPositionPattern.Text(), static_cast<DWORD>(position), text);
+            PushGlobalAction(ACMD_METERSTART, AEV_DEFAULT, 0);
+        }
+        SetChildText(this, DVDD_TIME, text, TRUE);
+        break;
+    }
+    case kScanNotice:
+        if (m_pPanel)
+            m_pPanel->ShowScan(dvd && dvd->GetBridgeStatus(kScanStatus, 0) != 0);
+        break;
+    case DVDVN_SEARCH:
+        if (m_pPanel)
+            m_pPanel->ShowSpeed(dvd ? dvd->GetBridgeStatus(kSearchStatus, 0) : 0);
+        break;
+    case DVDVN_PLAYMODE:
+        SetIndicator(6, dvd && dvd->IsPlayMode(SPM_MODE27) && FindIndicator(6) >= 0);
+        return 0;
+    case kOrderNotice:
+        SetIndicator(10, dvd && dvd->IsPlayMode(SPM_ORDER30) && FindIndicator(10) >= 0);
+        return 0;
+    case AUXN_PLAYING:
+    case AUXN_POSITION:
+    case kDeckPlayingNotice:
+        PushGlobalAction(ACMD_METERSTART, AEV_DEFAULT, 0);
+        break;
+    case AUXN_PAUSED:
+    case kDeckPausedNotice:
+    case kDeckStoppedNotice:
+        PushGlobalAction(ACMD_METERSTOP, AEV_DEFAULT, 0);
+        break;
+    case DVDVN_OUTOFRANGE:
+        ShowInvalidInput();
+        break;
+    case DVDVN_CONFIRMED:
+        Click(MSC_VIDEOCONTROLS);
+        break;
+    default:
+        break;
+    }
+    return CDVDDiscSheet::ActionIsInvoked(MODELID_DVD, kind, param);
+}
+
+int CDVDCDSheet::OnKey(int code, int kind)
+{
+    const BOOL press = IsRemotePress(kind);
+    const BOOL playPage = GetActivePageId() == kCdPlayPage;
+    switch (code) {
+    case FID_EXT_SEEKUPHELD:
+    case KEY_REMOTE_RIGHTUPHELD:
+        if (press)
+            Click(BTN_NEXT);
+        return 0;
+    case FID_EXT_SEEKDOWNHELD:
+    case KEY_REMOTE_105HELD:
+        if (press)
+            Click(BTN_PREV);
+        return 0;
+    case KEY_REMOTE_LEFTUPHELD:
+    case FID_EXT_RIGHT:
+        if (press)
+            Click(BTN_LEFTUP);
+        return 0;
+    case KEY_REMOTE_89HELD:
+    case FID_EXT_LEFT:
+        if (press)
+            Click(BTN_89);
+        return 0;
+    case KEY_REMOTE_RANDOMHELD:
+        if (press && playPage)
+            Click(BTN_RANDOM);
+        return 0;
+    case FID_EXT_DMBVOICE04:
+        if (kind == AEV_SHORTPRESS)
+            Click(FID_EXT_DVDVOICE08);
+        return 0;
+    case FID_EXT_IPODVOICE06:
+        if (press && playPage)
+            Click(BTN_REMOTE69);
+        return 0;
+    case KEY_REMOTE_PLAYPAUSEHELD:
+        if (kind == AEV_SHORTPRESS)
+            Click(IsDeckPlaying(Dvd()) ? BTN_PLAYPAUSE2 : BTN_PLAYPAUSE);
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int CDVDCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
+{
+    CDVDModel* dvd = Dvd();
+    if (dvd && code == MODELID_DVD)
+        return OnDeckNotice(kind, param);
+    if (const int key = OnKey(code, kind); key >= 0)
+        return key;
+    switch (code) {
+    case BTN_PLAYPAUSE:
+    case BTN_PLAYPAUSE2:
+        StopScan();
+        if (dvd && dvd->GetBridgeStatus(kSearchStatus, 0) > 0) {
+            Send(kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
+            return 0;
+        }
+        break;
+    case BTN_PREV:
+    case BTN_NEXT:
+        StopScan();
+        EndRepeatOne();
+        break;
+    case BTN_LEFTUP:
+    case BTN_89:
+        StopScan();
+        Send(kSearchCommand,
+             static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
+        break;
+    case BTN_REMOTE69:
+        if (kind != AEV_DEFAULT)
+            break;
+        StopScan();
+        EndRandom();
+        ToggleRepeatOne(dvd);
+        return 1;
+    case BTN_RANDOM:
+        if (kind != AEV_DEFAULT)
+            break;
+        StopScan();
+        EndRepeatOne();
+        if (dvd)
+            dvd->RequestPlayMode(dvd->IsPlayMode(SPM_ORDER30) ? SPM_ORDERNONE : SPM_ORDER30);
+        return 1;
+    case FID_EXT_DVDVOICE08:
+        EndRandom();
+        EndRepeatOne();
+        Send(kScanCommand, 0);
+        Sleep(kModeGapMs);
+        return 1;
+    case DVDV_BACK:
+        ShowPageA();
+        return 1;
+    case DVDV_ENTRYPAGE:
+        ShowPage(kCdEntryPage);
+        return 1;
+    default:
+        break;
+    }
+    return CDVDDiscSheet::ActionIsInvoked(code, kind, param);
 }
 
 CDVDMultiMusicSheet::CDVDMultiMusicSheet() : CDVDDiscSheet(DVDP_MUSIC, kMusicHeard, kVideoOffMs)

@@ -16,17 +16,55 @@
 
 #include "Source/screens/media/dvd/DVDDiscSheet.h"
 
+class CCDControlPanel;
+class CDVDControlBar;
+
+// The VCD page: its buttons and the remote's keys become deck commands
+// (search, PBC, the disc menu's return, repeat, the digits straight to the
+// deck); the deck's PBC report shows the PBC page while PBC is on.
 class CDVDVCDSheet : public CDVDDiscSheet {
 public:
     static constexpr int kVideoOffMs = 2000;
     CDVDVCDSheet();
     void BuildChildren() override;
+    int ActionIsInvoked(int code, int kind, LPARAM param) override;
+
+private:
+    int OnKey(int code, int kind);
+    int OnDeckNotice(int kind, LPARAM param);
+    void Send(int command, LPARAM value);
+
+    CDVDControlBar* m_pBars[2] = {};
 };
 
+// The audio CD page: attached, it hears its buttons and the remote's keys
+// and starts the level meter while the disc plays (stopped at detach).
+// A running scan ends before any transport or mode change; the deck takes
+// one mode request at a time, so successive requests wait 500 ms. The
+// deck's reports keep the position text, the scan, speed, repeat and
+// random symbols and the meter.
 class CDVDCDSheet : public CDVDDiscSheet {
 public:
+    static constexpr int kModeGapMs = 500;
     CDVDCDSheet();
     void BuildChildren() override;
+    int ActionIsInvoked(int code, int kind, LPARAM param) override;
+
+protected:
+    void Attached() override;
+    void KillPageTimers() override;
+
+private:
+    int OnKey(int code, int kind);
+    int OnDeckNotice(int kind, LPARAM param);
+    void Send(int command, LPARAM value);
+    // Ends a running scan (and waits for the deck).
+    void StopScan();
+    // Random off, then repeat one off, each followed by the wait.
+    void EndRandom();
+    void EndRepeatOne();
+
+    CCDControlPanel* m_pPanel = nullptr;
 };
 
 class CDVDMultiMusicSheet : public CDVDDiscSheet {

@@ -13,6 +13,7 @@
 #include "Source/screens/media/dvd/DVDVideoPage.h"
 #include "Source/ui/CaptureFile.h"
 #include "Source/ui/CapturePopup.h"
+#include "Source/ui/MessagePopup.h"
 #include "platform/base/Debug.h"
 #include "platform/io/File.h"
 
@@ -24,6 +25,7 @@ constexpr WCHAR kCapturePicture[] = u"\\NAND\\Wren\\Images\\DVD\\dvd_capture_pop
 constexpr int kCapturePopupMs = 1000;
 // The deck's picture may take this long beyond its own time to be written.
 constexpr int kCaptureWaitMs = 1000;
+constexpr WCHAR kInvalidText[] = u"입력이 바르지 않습니다.";
 
 } // namespace
 
@@ -177,4 +179,12 @@ BOOL CDVDDiscSheet::CaptureNow()
         NKDbgPrintfW(u"DVD ScreenCapture Fail..!!\r\n");
     }
     return done;
+}
+
+void CDVDDiscSheet::ShowInvalidInput()
+{
+    if (IsLayerShown(DVDV_INVALIDPOPUP))
+        return;
+    if (auto* popup = new (std::nothrow) CMessagePopup(kInvalidText, MPS_INFORMATION, 1, MPB_NONE, kInvalidPopupMs))
+        popup->Show(this, DVDV_INVALIDPOPUP, kInvalidBox, -1);
 }

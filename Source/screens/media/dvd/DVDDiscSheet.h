@@ -24,6 +24,8 @@ public:
     static constexpr int kCaptureDelayMs = 100;
     static constexpr RECT kCaptureBox{138, 175, 138 + 524, 175 + 129};
     static constexpr int kMaxHeard = 48;
+    static constexpr int kInvalidPopupMs = 3000;
+    static constexpr RECT kInvalidBox{138, 83, 138 + 524, 83 + 314};
 
     // heard: the codes the page listens to while attached, each with its
     // kind (0: any), ended by a 0 code. videoOffMs: the video-off delay
@@ -41,6 +43,8 @@ public:
     // The capture delay fired: TRUE when the picture was written.
     BOOL CaptureNow();
     const IxString& GetLastCapture() const { return m_strCapture; }
+    // The invalid-input message for 3 s, unless it shows.
+    void ShowInvalidInput();
     UINT_PTR CaptureTimerId() const { return IxTimerId(&m_nCaptureDelay); }
 
 protected:

@@ -151,7 +151,7 @@ int CDVDCursorPad::ActionIsInvoked(int code, int kind, LPARAM param)
     }
 }
 
-CDVDNumberPad::CDVDNumberPad()
+CDVDNumberPad::CDVDNumberPad(int digits) : m_nDigits(digits)
 {
     Hear({{KEY_REMOTE_ZOOMHELD, 0},
           {KEY_REMOTE_DISPLAYHELD, 0},
@@ -186,6 +186,12 @@ int CDVDNumberPad::OnCreate(const IxElementParams* params)
 int CDVDNumberPad::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     MarkUpdateOnHeldKeys(this, code, kind);
+    if (code >= KEY_REMOTE_ZOOMHELD && code <= KEY_REMOTE_ANGLEHELD && m_nDigits == DIGITS_TRACK) {
+        const BOOL end = code == KEY_REMOTE_ZOOMHELD || code == KEY_REMOTE_ANGLEHELD;
+        if (kind == AEV_SHORTPRESS || (!end && kind == AEV_LONGRELEASE))
+            Click(DVDV_DIGIT0 + (code - KEY_REMOTE_ZOOMHELD));
+        return 1;
+    }
     if (code >= KEY_REMOTE_ZOOMHELD && code <= KEY_REMOTE_ANGLEHELD && kind == AEV_SHORTPRESS) {
         Click(DVDV_DIGIT0 + (code - KEY_REMOTE_ZOOMHELD));
         return 1;

@@ -34,9 +34,15 @@ class CDVDNumberPad : public CDVDListeningView {
 public:
     static constexpr int kWidth = 554;
     static constexpr int kHeight = 120;
-    CDVDNumberPad();
+    // Which presses of the remote's digits it takes: short ones only, or
+    // (a CD's track) also long ones of the digits 1 to 8.
+    enum Digits : int { DIGITS_SHORT = 0, DIGITS_TRACK = 1 };
+    explicit CDVDNumberPad(int digits = DIGITS_SHORT);
     int OnCreate(const IxElementParams* params) override;
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
+
+private:
+    int m_nDigits;
 };
 
 class CDVDCursorPanel : public CDVDListeningView {

@@ -13,8 +13,13 @@ public:
     static constexpr int kHeight = 75;
 
     CDVDStatusBar() : CSystemStatusView(SSV_MUTE, 0) {}
+    // title: the full path of another title picture.
+    explicit CDVDStatusBar(const WCHAR* title) : CSystemStatusView(SSV_MUTE, 0), m_pTitle(title) {}
 
     int OnCreate(const IxElementParams* params) override;
     // Shows or hides the mute icon, repainted at once.
     void MuteIsChanged(int mute) override;
+
+private:
+    const WCHAR* m_pTitle = nullptr;
 };

@@ -12,7 +12,6 @@
 #include "Source/screens/media/dvd/DVDEntryPanels.h"
 #include "Source/screens/media/dvd/DVDPopups.h"
 #include "Source/screens/media/dvd/DVDVideoCodes.h"
-#include "Source/ui/MessagePopup.h"
 #include "Source/ui/SheetCodes.h"
 
 #include <new>
@@ -71,8 +70,6 @@ constexpr int kCursorDown = 3;
 constexpr int kCursorLeft = 0;
 constexpr int kCursorRight = 1;
 constexpr int kCursorSelect = 4;
-
-constexpr WCHAR kInvalidText[] = u"입력이 바르지 않습니다.";
 
 int Op(DvdOperation operation)
 {
@@ -241,10 +238,7 @@ int CDVDVideoSheet::OnDeckNotice(int kind, LPARAM param)
         break;
     }
     case DVDVN_OUTOFRANGE:
-        if (!IsLayerShown(DVDV_INVALIDPOPUP))
-            if (auto* popup
-                = new (std::nothrow) CMessagePopup(kInvalidText, MPS_INFORMATION, 1, MPB_NONE, kInvalidPopupMs))
-                popup->Show(this, DVDV_INVALIDPOPUP, kInvalidBox, -1);
+        ShowInvalidInput();
         break;
     case DVDVN_CONFIRMED:
         Click(MSC_VIDEOCONTROLS);

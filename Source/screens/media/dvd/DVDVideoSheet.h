@@ -20,8 +20,6 @@ class CDVDVideoSheet : public CDVDDiscSheet {
 public:
     static constexpr int kVideoOffMs = 2000;
     static constexpr int kStreamPopupMs = 3000;
-    static constexpr int kInvalidPopupMs = 3000;
-    static constexpr RECT kInvalidBox{138, 83, 138 + 524, 83 + 314};
 
     // Which stream popup the deck's stream notices may update.
     enum PopupMode : int { POPUP_INFO = 0, POPUP_AUDIO = 1, POPUP_SUBTITLE = 2 };

@@ -184,6 +184,13 @@ protected:
         sent.clear();
         return dynamic_cast<T*>(main->GetActivePage());
     }
+    // As ShowKind, checking that the kind's page is the one shown.
+    template <class Page> Page* ShowDisc(int kind, int pageId)
+    {
+        Page* page = ShowKind<Page>(kind);
+        EXPECT_EQ(pageId, main ? main->GetActivePageId() : 0);
+        return page;
+    }
     std::u16string Text(IxElement* view, int id)
     {
         IxString text;

@@ -34,17 +34,7 @@ using namespace dvdtest;
 class DVDVideo : public DVDFixture {
 protected:
     // The DVD screen on its video page.
-    CDVDVideoSheet* ShowVideo()
-    {
-        main = ShowDvd();
-        if (!main)
-            return nullptr;
-        Act(DVDA_SHOWPAGE, AEV_DEFAULT, DvdPageOffset(2));
-        auto* sheet = dynamic_cast<CDVDVideoSheet*>(main->GetActivePage());
-        EXPECT_EQ(DVDP_VIDEO, main->GetActivePageId());
-        sent.clear();
-        return sheet;
-    }
+    CDVDVideoSheet* ShowVideo() { return ShowDisc<CDVDVideoSheet>(2, DVDP_VIDEO); }
 };
 
 TEST(DVDVideoTexts, TheCounterShowsZeroForANumberOutOfItsCount)

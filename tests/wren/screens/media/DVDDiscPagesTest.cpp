@@ -1,0 +1,151 @@
+// The DVD screen's VCD and audio CD pages over the DVD model on a scripted
+// bridge: the VCD's number keys and pad reach the deck (and not the base),
+// back from the PBC page ends PBC, the PBC report picks the page; the CD's
+// scan ends random and repeat first with the deck's waits between, the
+// random key of the remote only on the play page, the position text, the
+// track entry; and the pages as the driver sees them.
+#include "Source/screens/media/dvd/DVDDiscPages.h"
+#include "Source/screens/media/dvd/DVDCDPanels.h"
+#include "Source/screens/media/dvd/DVDDiscCodes.h"
+#include "Source/screens/media/dvd/DVDVCDPanels.h"
+#include "Source/ui/SheetCodes.h"
+#include "platform/base/Clock.h"
+#include "tests/wren/screens/media/DVDFixture.h"
+
+namespace {
+
+using namespace dvdtest;
+
+class DVDDiscPages : public DVDFixture {
+protected:
+    CDVDVCDSheet* ShowVcd() { return ShowDisc<CDVDVCDSheet>(3, DVDP_VCD); }
+    CDVDCDSheet* ShowCd() { return ShowDisc<CDVDCDSheet>(4, DVDP_CD); }
+};
+
+TEST_F(DVDDiscPages, TheVcdsNumberKeysReachTheDeckAndNotTheBase)
+{
+    CDVDVCDSheet* sheet = ShowVcd();
+    ASSERT_NE(sheet, nullptr);
+    const struct {
+        int key, kind;
+        std::vector<Command> sent;
+    } cases[] = {
+        {KEY_REMOTE_ZOOMHELD, AEV_SHORTPRESS, {{Op(DvdOperation::RawControl), 0}}},
+        {KEY_REMOTE_ZOOMHELD, AEV_LONGRELEASE, {}},
+        {KEY_REMOTE_DISPLAYHELD + 2, AEV_LONGRELEASE, {{Op(DvdOperation::RawControl), 3}}},
+        {KEY_REMOTE_ANGLEHELD, AEV_SHORTPRESS, {{Op(DvdOperation::RawControl), 9}}},
+        {FID_EXT_ENTER, AEV_SHORTPRESS, {{Op(DvdOperation::RawControl16), 4}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Act(c.key, c.kind, 0);
+        EXPECT_EQ(c.sent, Sent());
+    }
+    // The number page's pad: its digits and enter go to the deck.
+    Act(DVDD_NUMBERPAGE);
+    ASSERT_EQ(DVDV_PAGECURSOR, sheet->GetActivePageId());
+    Act(DVDV_DIGIT0 + 2);
+    Act(DVDV_ENTER);
+    EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::RawControl), 2}, {Op(DvdOperation::RawControl16), 4}}), Sent());
+}
+
+TEST_F(DVDDiscPages, BackFromThePbcPageEndsPbcAndThePbcReportPicksThePage)
+{
+    CDVDVCDSheet* sheet = ShowVcd();
+    ASSERT_NE(sheet, nullptr);
+    status[{St(DvdInfo::Highlight80), 0}] = 1;
+    Act(MODELID_DVD, static_cast<int>(devices::DvdReport::HighlightMode), 0);
+    EXPECT_EQ(DVDV_PAGEREPEAT, sheet->GetActivePageId());
+    Sent();
+    Act(DVDV_BACK);
+    EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::SetupC1), 0}}), Sent());
+    EXPECT_EQ(DVDV_PAGEPLAY, sheet->GetActivePageId());
+    status[{St(DvdInfo::Highlight80), 0}] = 0;
+    Act(DVDV_BACK);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(DVDDiscPages, ScanEndsRandomThenRepeatThenScansHalfASecondApart)
+{
+    CDVDCDSheet* sheet = ShowCd();
+    ASSERT_NE(sheet, nullptr);
+    model->Requests().PlayModeIsReported(SPM_ORDER30);
+    model->Requests().PlayModeIsReported(SPM_MODE27);
+    Settle();
+    Sent();
+    const std::uint64_t before = platform::NowMs();
+    sheet->ActionIsInvoked(FID_EXT_DVDVOICE08, AEV_DEFAULT, 0);
+    const auto out = Sent();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ((Command{Op(DvdOperation::Query84), 0}), out.back());
+    // Random off, repeat off, scan: each followed by the deck's wait.
+    EXPECT_EQ(3 * CDVDCDSheet::kModeGapMs, static_cast<int>(platform::NowMs() - before));
+}
+
+TEST_F(DVDDiscPages, TheRemotesRandomKeyActsOnlyOnThePlayPage)
+{
+    CDVDCDSheet* sheet = ShowCd();
+    ASSERT_NE(sheet, nullptr);
+    {
+        Clicks clicks({BTN_RANDOM});
+        Act(KEY_REMOTE_RANDOMHELD, AEV_SHORTPRESS, 0);
+        EXPECT_EQ(std::vector<int>{BTN_RANDOM}, clicks.Take());
+    }
+    Act(DVDV_ENTRYPAGE);
+    ASSERT_NE(IXPAGE_A_FIRST, sheet->GetActivePageId());
+    Clicks clicks({BTN_RANDOM});
+    Act(KEY_REMOTE_RANDOMHELD, AEV_SHORTPRESS, 0);
+    EXPECT_TRUE(clicks.Take().empty());
+}
+
+TEST_F(DVDDiscPages, ATimeReportWithoutALengthClearsThePosition)
+{
+    CDVDCDSheet* sheet = ShowCd();
+    ASSERT_NE(sheet, nullptr);
+    SetChildText(sheet, DVDD_TIME, IxString(u"00:01:02"), FALSE);
+    Act(MODELID_DVD, static_cast<int>(devices::DvdReport::ElapsedChanged), 0);
+    EXPECT_EQ(u"", Text(sheet, DVDD_TIME));
+}
+
+TEST_F(DVDDiscPages, TheTrackEntryKeepsTwoDigitsAndEnterAsksForTheTrack)
+{
+    CDVDCDSheet* sheet = ShowCd();
+    ASSERT_NE(sheet, nullptr);
+    Act(DVDV_ENTRYPAGE);
+    for (int digit : {0, 3})
+        Act(DVDV_DIGIT0 + digit);
+    EXPECT_EQ(u"03", Text(sheet, DVDD_TRACKTEXT));
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("TrackEntry"));
+    Sent();
+    Act(DVDV_ENTER);
+    EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::PlayRequest), 3}}), Sent());
+}
+
+TEST_F(DVDDiscPages, ThePagesAsTheDriverSeesThem)
+{
+    CDVDVCDSheet* vcd = ShowVcd();
+    ASSERT_NE(vcd, nullptr);
+    model->Requests().PlayModeIsReported(SPM_MODE27);
+    Settle();
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("VcdPlayPage"));
+    Act(DVDD_NUMBERPAGE);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("VcdNumberPage"));
+    Act(DVDD_PADMOVE);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("VcdNumberPageMoved"));
+    Act(DVDV_BACKTOSECOND);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("VcdPbcPage"));
+
+    CDVDCDSheet* cd = ShowCd();
+    ASSERT_NE(cd, nullptr);
+    status[{St(DvdInfo::Flag42), 0}] = 1;
+    Act(MODELID_DVD, static_cast<int>(devices::DvdReport::Flag42), 0);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("CdPlayPage"));
+}
+
+} // namespace
