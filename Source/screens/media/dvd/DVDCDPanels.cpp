@@ -43,7 +43,7 @@ const WCHAR* const kRepeatFrames[] = {
     u"\\NAND\\Wren\\Images\\DVD\\DVD_VCD_re_one.BMP",
     u"\\NAND\\Wren\\Images\\DVD\\DVD_VCD_re_RDM.BMP",
 };
-constexpr WCHAR kPageBackground[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_VCD_basic_bg1.bmp";
+constexpr WCHAR kPageBackground[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_VCD_basic_BG1.BMP";
 constexpr WCHAR kEntryBox[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_popup_BG01.bmp";
 constexpr WCHAR kAlbumArea[] = u"\\NAND\\Wren\\Images\\Multi media\\audio_basic_album_bg.bmp";
 constexpr WCHAR kAlbum[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_CD_album.bmp";

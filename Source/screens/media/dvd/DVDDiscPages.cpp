@@ -192,12 +192,6 @@ void ToggleRepeatOne(CDVDModel* dvd)
         dvd->RequestPlayMode(dvd->IsPlayMode(SPM_MODE27) ? SPM_MODE25 : SPM_MODE27);
 }
 
-// A panel still to be filled: an empty view over the page.
-IxView* EmptyPanel()
-{
-    return new (std::nothrow) IxView;
-}
-
 // The page a data disc opens on: its file list while the deck asks for it
 // first, else its first page.
 void ShowFirstPage(CDVDDiscSheet* sheet, CDVDModel* dvd, IxView* first, IxView* list)

@@ -16,8 +16,8 @@
 #include "Source/ui/SheetCodes.h"
 #include "platform/gfx/Screen.h"
 #include "tests/common/ActionListener.h"
-#include "tests/wren/screens/media/DeviceSwitch.h"
 #include "tests/wren/screens/media/DVDFixture.h"
+#include "tests/wren/screens/media/DeviceSwitch.h"
 #include "tests/wren/screens/settings/SettingsFixture.h"
 
 #include <cstdint>
