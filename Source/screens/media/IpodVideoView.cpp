@@ -8,6 +8,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/models/IpodModel.h"
 #include "Source/screens/media/AuxVideoView.h"
+#include "Source/ui/SheetCodes.h"
 
 #include <new>
 
@@ -136,7 +137,10 @@ int CiPodVideoView::ActionIsInvoked(int code, int kind, LPARAM param)
 
 void CiPodVideoView::Draw(IxPaintRecord* record)
 {
-    if (!m_bLeaving) {
+    // Dark, not the colour key, on the way out and while the drive picture
+    // withholds the film.
+    const IxElement* drive = FindElement(IXFIND_ID, MSC_PARKBRAKE, nullptr, this, this);
+    if (!m_bLeaving && !(drive && !drive->HasFlag(IXF_HIDDEN))) {
         CVideoPanel::Draw(record);
         return;
     }

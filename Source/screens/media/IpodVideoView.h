@@ -4,7 +4,8 @@
 // full-screen and basic buttons (one shown at a time, in one place) change
 // the film's layout, the picture held off for 500 ms while it moves. A
 // request for another source screen paints the view dark at once, so that
-// no stale picture shows through on the way out.
+// no stale picture shows through on the way out; so does the drive picture
+// while it shows.
 //
 // User-interface thread only.
 #pragma once

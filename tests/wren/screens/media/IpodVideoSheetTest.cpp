@@ -190,16 +190,6 @@ protected:
         devices->FindDevice(DEVNO_PARK)->nState = driving ? IXDS_MOUNTED : IXDS_REGISTERED;
         Key(ACMD_PARKBRAKE, AEV_DEFAULT, driving);
     }
-    std::vector<fs::path> Captures() const
-    {
-        std::vector<fs::path> found;
-        const fs::path folder = fs::path(unit.Root()) / "HDD" / "CAPTURE";
-        if (fs::exists(folder))
-            for (const auto& entry : fs::directory_iterator(folder))
-                found.push_back(entry.path());
-        return found;
-    }
-
     std::shared_ptr<videotest::Port> port = std::make_shared<videotest::Port>();
     std::unique_ptr<IxDeviceManager> devices;
     std::unique_ptr<frametest::ActionListener> musicAsked;
@@ -233,6 +223,234 @@ TEST_F(IpodVideoSheetTest, FilmUnderItsPanelInBothLayoutsThenAlone)
     EXPECT_FALSE(PanelShown());
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference("Alone"));
+}
+
+TEST_F(IpodVideoSheetTest, DrivePictureWhileDriving)
+{
+    Show();
+    PlayFilm();
+    Key(IPV_RESTARTIDLE, AEV_DEFAULT);
+    Park(TRUE);
+    EXPECT_TRUE(Visible(MSC_PARKBRAKE));
+    Freeze(7);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+    Park(FALSE);
+    EXPECT_FALSE(Visible(MSC_PARKBRAKE));
+}
+
+TEST_F(IpodVideoSheetTest, ReadingPanelOnTheFailures)
+{
+    Show();
+    PlayFilm();
+    connection->SetIpod(true);
+    Key(IPV_RESTARTIDLE, AEV_DEFAULT);
+    // 8: the iPod is there but cannot be read; the connection is not looked
+    // at again.
+    page->ShowMessage(MSG_DEVICEFAILED);
+    EXPECT_EQ(Message(), u"iPod과 연결상태가 좋지 않아 정보를 읽을 수 없습니다. 다시 연결해 주세요.");
+    EXPECT_FALSE(kernel->IsTimerSet(page, page->PollTimerId()));
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("Failed"));
+    // 10: no film to play, the flag the music page reads.
+    page->ShowMessage(MSG_MODELERROR);
+    EXPECT_EQ(Message(), u"재생 가능한 파일을 찾을수 없습니다.");
+    EXPECT_EQ(s_fiPodNoPlayableFile, 1u);
+    EXPECT_EQ(s_fiPodNoMusicFile, 0u);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("NoPlayableFile"));
+}
+
+TEST_F(IpodVideoSheetTest, TouchAndRepeatKeyRestartTheIdleTime)
+{
+    Show();
+    PlayFilm();
+    Key(IPV_RESTARTIDLE, AEV_DEFAULT);
+    ASSERT_TRUE(PanelShown());
+    Tick(CiPodVideoView::kIdleMs - 1000);
+    EXPECT_TRUE(PanelShown());
+    Key(IPV_RESTARTIDLE, AEV_DEFAULT); // a touch
+    Tick(CiPodVideoView::kIdleMs - 1000);
+    EXPECT_TRUE(PanelShown());
+    Tick(2000);
+    EXPECT_FALSE(PanelShown());
+    // The repeat key restarts the idle time and steps the repeat.
+    const int repeat = movie->GetBridgeStatus(IPQ_REPEAT, 0);
+    frametest::PostedActions posted({IPV_RESTARTIDLE});
+    Key(MUS_KEY_REPEAT, AEV_HOLDSTART);
+    Drain();
+    EXPECT_EQ(posted.text, "12925/4096 ");
+    EXPECT_TRUE(PanelShown());
+    Run();
+    EXPECT_NE(movie->GetBridgeStatus(IPQ_REPEAT, 0), repeat);
+}
+
+TEST_F(IpodVideoSheetTest, LayoutByItsButtonsAndTheFullScreenKey)
+{
+    Show();
+    PlayFilm();
+    struct Case {
+        int code;
+        int kind;
+        int layout; // after
+    };
+    const Case cases[] = {
+        {IPV_TOBASIC, AEV_DEFAULT, CiPodMovieModel::kLayoutWide},
+        {IPV_TOFULL, AEV_DEFAULT, CiPodMovieModel::kLayoutFull},
+        {KEY_REMOTE_DISPLAYHELD, AEV_SHORTEND, CiPodMovieModel::kLayoutWide},
+        {KEY_REMOTE_DISPLAYHELD, AEV_LONGEND, CiPodMovieModel::kLayoutFull},
+        {KEY_REMOTE_DISPLAYHELD, AEV_HOLDSTART, CiPodMovieModel::kLayoutFull}, // not a full-screen press
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + "/" + std::to_string(c.kind));
+        Key(c.code, c.kind);
+        Drain();
+        EXPECT_EQ(movie->GetVideoLayout(), c.layout);
+        const bool basic = c.layout == CiPodMovieModel::kLayoutWide;
+        EXPECT_EQ(Visible(IPV_TOFULL), basic);
+        EXPECT_EQ(Visible(IPV_TOBASIC), !basic);
+        Tick(CiPodVideoView::kLayoutOffMs);
+    }
+    // Refused while the wait view shows and the hold runs: the shown button
+    // stays released.
+    Key(IPM_SHOWWAIT, AEV_DEFAULT);
+    SetElementTimer(page, page->HoldTimerId(), CiPodVideoSheet::kHoldMs);
+    SetChildPressed(view, IPV_TOBASIC, TRUE, FALSE);
+    Key(KEY_REMOTE_DISPLAYHELD, AEV_SHORTEND);
+    Drain();
+    EXPECT_EQ(movie->GetVideoLayout(), CiPodMovieModel::kLayoutFull);
+    IxElement* shown = view->FindElement(IXFIND_ID, IPV_TOBASIC, nullptr, view, view);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->HasFlag(IXF_PRESSED));
+}
+
+TEST_F(IpodVideoSheetTest, CaptureButtonByTheHardDisk)
+{
+    Show();
+    PlayFilm();
+    if (!HasFreeDiskSpace(kCaptureVolume, kCaptureFreeMegabytes))
+        GTEST_SKIP() << "the test's disk has less than 100 MB free";
+    struct Case {
+        int state;
+        const char16_t* path;
+        bool shown;
+    };
+    const Case cases[] = {
+        {IXDS_MOUNTED, u"\\HDD\\", true},
+        {IXDS_REGISTERED, u"\\HDD\\", false},
+        {IXDS_MOUNTED, u"", false},
+        {IXDS_MOUNTED, u"\\HDD\\", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.state) + (c.path[0] ? " path" : " no path"));
+        devices->FindDevice(DEVNO_USB)->strPath = IxString(c.path);
+        Disk(c.state);
+        EXPECT_EQ(CiPodVideoSheet::CanCapture(), c.shown);
+        EXPECT_EQ(Visible(IPV_CAPTURE), c.shown);
+        // A press when none can be made does nothing.
+        Key(IPV_CAPTURE, AEV_DEFAULT);
+        EXPECT_EQ(frame->IsLayerShown(IPV_CAPTUREPOPUP) != nullptr, c.shown);
+        Tick(CiPodVideoSheet::kCaptureDelayMs + 100);
+        Drain();
+        EXPECT_FALSE(frame->IsLayerShown(IPV_CAPTUREPOPUP));
+    }
+    // On the music page the disk leaves the video page's button as it is.
+    Key(IPS_SHOWMUSIC, AEV_DEFAULT);
+    ASSERT_EQ(sheet->GetActivePage(), sheet->GetMusicPage());
+    Disk(IXDS_REGISTERED);
+    IxElement* capture = page->FindElement(IXFIND_ID, IPV_CAPTURE, nullptr, page, page);
+    ASSERT_NE(capture, nullptr);
+    EXPECT_FALSE(capture->HasFlag(IXF_HIDDEN));
+}
+
+TEST_F(IpodVideoSheetTest, CapturePopupThenTheFolderMade)
+{
+    Show();
+    PlayFilm();
+    if (!HasFreeDiskSpace(kCaptureVolume, kCaptureFreeMegabytes))
+        GTEST_SKIP() << "the test's disk has less than 100 MB free";
+    Disk(IXDS_MOUNTED);
+    ASSERT_FALSE(fs::exists(fs::path(unit.Root()) / "HDD" / "CAPTURE"));
+    Key(IPV_RESTARTIDLE, AEV_DEFAULT);
+    Key(IPV_CAPTURE, AEV_DEFAULT);
+    ASSERT_TRUE(frame->IsLayerShown(IPV_CAPTUREPOPUP));
+    Freeze(7);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("Popup"));
+    Tick(CiPodVideoSheet::kCaptureDelayMs);
+    Drain();
+    EXPECT_FALSE(frame->IsLayerShown(IPV_CAPTUREPOPUP));
+    EXPECT_TRUE(fs::is_directory(fs::path(unit.Root()) / "HDD" / "CAPTURE"));
+    EXPECT_TRUE(PanelShown());
+}
+
+TEST_F(IpodVideoSheetTest, VideoSwitchOfTheConnectionDriver)
+{
+    Show();
+    PlayFilm();
+    EXPECT_EQ(connection->VideoControl(), 1);
+    Key(IPS_SHOWMUSIC, AEV_DEFAULT);
+    ASSERT_EQ(sheet->GetActivePage(), sheet->GetMusicPage());
+    EXPECT_EQ(connection->VideoControl(), 0);
+}
+
+TEST_F(IpodVideoSheetTest, AnotherSourceScreenDarkensTheViewAndGoesOn)
+{
+    Show();
+    PlayFilm();
+    EXPECT_FALSE(view->IsLeaving());
+    for (int other : {int{FID_BLUETOOTH}, int{FID_DMB}, int{FID_DAB}, int{FID_DVD}}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(view->ActionIsInvoked(other, AEV_DEFAULT, 0), 0); // the request goes on
+        EXPECT_TRUE(view->IsLeaving());
+    }
+    // Through the kernel: the screen takes the music page's request too.
+    Key(IPS_SHOWMUSIC, AEV_DEFAULT);
+    EXPECT_EQ(sheet->GetActivePage(), sheet->GetMusicPage());
+    // Back on the video page the film shows again.
+    s_fiPodModeChanging = 0;
+    Key(IPS_SHOWVIDEO, AEV_DEFAULT);
+    ASSERT_EQ(sheet->GetActivePage(), page);
+    EXPECT_FALSE(view->IsLeaving());
+}
+
+TEST_F(IpodVideoSheetTest, NothingToPlayHandsOverBetweenThePages)
+{
+    Show(1);
+    ASSERT_EQ(sheet->GetActivePage(), sheet->GetMusicPage());
+    // No song to play while films play: the films' page after 1500 ms.
+    sheet->GetMusicPage()->ShowMessage(MSG_MODELERROR);
+    Tick(CiPodMusicSheet::kNoFileMs - 100);
+    EXPECT_EQ(sheet->GetActivePage(), sheet->GetMusicPage());
+    Tick(200);
+    ASSERT_EQ(sheet->GetActivePage(), page);
+    s_fiPodModeChanging = 0;
+    // No film either: the video page stays with its message.
+    page->ShowMessage(MSG_MODELERROR);
+    Tick(CiPodMusicSheet::kNoFileMs + 100);
+    EXPECT_EQ(sheet->GetActivePage(), page);
+    EXPECT_EQ(Message(), u"재생 가능한 파일을 찾을수 없습니다.");
+    // Songs again: the video page's no-file delay asks for the music page.
+    s_fiPodNoMusicFile = 0;
+    page->ShowMessage(MSG_MODELERROR);
+    Tick(CiPodMusicSheet::kNoFileMs + 100);
+    EXPECT_EQ(sheet->GetActivePage(), sheet->GetMusicPage());
+}
+
+TEST_F(IpodVideoSheetTest, SecondSwitchIgnoredUntilThePageCameUp)
+{
+    Show();
+    PlayFilm();
+    struct Case {
+        DWORD changing;
+        bool switched;
+    };
+    for (const Case& c : {Case{1, false}, Case{0, true}}) {
+        SCOPED_TRACE(c.changing);
+        s_fiPodModeChanging = c.changing;
+        Key(IPS_SHOWMUSIC, AEV_DEFAULT);
+        EXPECT_EQ(sheet->GetActivePage() == sheet->GetMusicPage(), c.switched);
+    }
 }
 
 } // namespace
