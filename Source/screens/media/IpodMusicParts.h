@@ -1,6 +1,8 @@
-// Parts of the iPod's music page: the progress bar over the iPod's own
-// background and fill, and the track information popup (12903) with the
-// title, album and artist the iPod gave for the playing track.
+// Parts of the iPod's music and video pages: the play items both pages'
+// panels show (the title, the side buttons, the track, times and progress,
+// the play-mode icon and the transport bar), the progress bar over the
+// iPod's own background and fill, and the track information popup (12903)
+// with the title, album and artist the iPod gave for the playing track.
 //
 // User-interface thread only.
 #pragma once
@@ -11,6 +13,27 @@
 #include "platform/base/Types.h"
 
 class AuxModel;
+class IxImage;
+class IxSourceModel;
+
+// What a page's play panel shows of its own: its title, the button to the
+// other page, the shuffle button (the music page's only) and the
+// background behind the track.
+struct IpodPanelLook {
+    const char16_t* title;     // a picture of the iPod's folder
+    int otherPage;             // the side button to the other page
+    const char16_t* otherFile; // its picture
+    BOOL shuffle;
+    RECT background;
+    const char16_t* backgroundFile;
+};
+
+// A picture of "\NAND\Wren\Images\ipod\".
+IxImage* IpodPicture(const char16_t* file, int frames);
+// An empty view with the id over the box.
+IxView* NewIpodPanel(int id, const RECT& box);
+// The play items in their drawing order into the panel.
+void AddIpodPlayItems(IxView* panel, const IpodPanelLook& look, IxSourceModel* model);
 
 enum : int {
     IPI_POPUP = 12903,

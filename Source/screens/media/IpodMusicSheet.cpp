@@ -29,56 +29,8 @@ namespace {
 
 using namespace mediafont;
 
-constexpr int kTitleDelayMs = 10000;
-constexpr int kMarqueeStepMs = 100;
 constexpr int kPreviewFont = FONT_HELD;
 constexpr int kLargeMessageFont = 54; // 22 px yellow
-
-IxImage* Ipod(const char16_t* file, int frames)
-{
-    std::u16string path(u"\\NAND\\Wren\\Images\\ipod\\");
-    path += file;
-    return MediaPicture(path.c_str(), frames);
-}
-
-const WCHAR* const kModeIcons[] = {
-    u"\\NAND\\Wren\\Images\\ipod\\ipod_1rpt.bmp",
-    u"\\NAND\\Wren\\Images\\ipod\\ipod_rdm.bmp",
-    u"\\NAND\\Wren\\Images\\ipod\\ipod_albumrdm.bmp",
-};
-
-IxView* NewPanel(int id, const RECT& box)
-{
-    auto* view = new (std::nothrow) IxView;
-    if (!view)
-        return nullptr;
-    IxElementParams place{};
-    place.Clear();
-    place.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, 0);
-    view->Create(&place);
-    return view;
-}
-
-void AddButtonBar(IxView* panel)
-{
-    IxView* bar = NewPanel(0, MediaBox(0, 413, 661, 67));
-    if (!bar)
-        return;
-    const struct {
-        int id;
-        int x;
-        int width;
-        const char16_t* file;
-    } buttons[] = {
-        {IPM_SEARCH, 0, 98, u"ipod_bbtn_search_all.bmp"}, {IPM_PREVIOUS, 98, 93, u"ipod_bbtn_re_all.bmp"},
-        {IPM_REWIND, 191, 93, u"ipod_bbtn_rere_all.bmp"}, {IPM_PLAY, 284, 93, u"ipod_bbtn_play_all.bmp"},
-        {IPM_PAUSE, 284, 93, u"ipod_bbtn_pause_all.bmp"}, {IPM_FASTFORWARD, 377, 93, u"ipod_bbtn_ffff_all.bmp"},
-        {IPM_NEXT, 470, 93, u"ipod_bbtn_ff_all.bmp"},     {IPM_INFO, 563, 98, u"ipod_bbtn_info_all.bmp"},
-    };
-    for (const auto& b : buttons)
-        AddMediaButton(bar, b.id, MediaBox(b.x, 0, b.width, 67), Ipod(b.file, 2));
-    panel->AddChild(bar);
-}
 
 IxString CounterText(int number, int total)
 {
@@ -122,10 +74,19 @@ BOOL IsModelReadyOnMainPage(const IxSheet* sheet, const IxSourceModel* model)
     return page == 0 || page == IXPAGE_A_FIRST || page == IXPAGE_B_FIRST;
 }
 
-CiPodMusicSheet::CiPodMusicSheet(CiPodModel* model) : CSourceSheet(kMessageTime, kRefreshMs, nullptr)
+CiPodMusicSheet::CiPodMusicSheet(CiPodModel* model)
+    : CiPodMusicSheet(model,
+                      IpodPageSetup{FID_IPOD_MUSIC, FID_IPOD_VIDEO, &s_fiPodNoMusicFile, &s_fiPodNoPlayableFile,
+                                    kPollMs, kHoldMs, TRUE, TRUE})
+{
+}
+
+CiPodMusicSheet::CiPodMusicSheet(CiPodModel* model, const IpodPageSetup& setup)
+    : CSourceSheet(kMessageTime, kRefreshMs, nullptr), m_nPollInterval(setup.firstMs), m_setup(setup),
+      m_nHoldTime(setup.holdMs)
 {
     m_pModel = IxRef<IxSourceModel>::Adopt(model);
-    SetId(FID_IPOD_MUSIC);
+    SetId(setup.id);
     AddIconIndicator(IPM_ICON_REPEATONE, IPM_MODEICON, 0, 0);
     AddIconIndicator(IPM_ICON_SHUFFLESONGS, IPM_MODEICON, 1, 0);
     AddIconIndicator(IPM_ICON_SHUFFLEALBUMS, IPM_MODEICON, 2, 0);
@@ -163,33 +124,26 @@ int CiPodMusicSheet::OnCreate(const IxElementParams* params)
     return CSourceSheet::OnCreate(params);
 }
 
+namespace {
+
+constexpr IpodPanelLook kIpodMusicLook{u"ipod_music_title_bg.bmp", IPM_VIDEO,
+                                       u"ipod_mbtvideo_all.bmp",   TRUE,
+                                       MediaBox(0, 75, 661, 338),  u"ipod_music_subbg.bmp"};
+
+} // namespace
+
 void CiPodMusicSheet::BuildChildren()
 {
-    if (IxView* panel = NewPanel(IPM_PLAYPANEL, MediaBox(0, 0, Width(), Height()))) {
-        PlaceMediaElement(panel, new (std::nothrow) CIndicatorBar, 0, MediaBox(0, 0, 800, 75));
-        AddMediaPicture(panel, 0, MediaBox(0, 6, 183, 62), Ipod(u"ipod_music_title_bg.bmp", 1));
-        AddMediaButton(panel, MUS_TITLEMODE, MediaBox(669, 11, 125, 54),
-                       MediaPicture(MultiMediaPath(u"title_mode_all.bmp").Text(), 2));
-        AddMediaPicture(panel, 0, MediaBox(661, 75, 139, 405),
-                        MediaPicture(u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_1.bmp", 1));
-        AddMediaButton(panel, IPM_PIP, MediaBox(661, 75, 139, 66),
-                       MediaPicture(MultiMediaPath(u"pip_all.bmp").Text(), 2));
-        AddMediaButton(panel, IPM_VIDEO, MediaBox(661, 141, 139, 68), Ipod(u"ipod_mbtvideo_all.bmp", 2));
-        AddMediaButton(panel, IPM_REPEAT, MediaBox(661, 209, 139, 68), Ipod(u"ipod_rpt_all.bmp", 2));
-        AddMediaButton(panel, IPM_SHUFFLE, MediaBox(661, 277, 139, 68), Ipod(u"ipod_rdm_all.bmp", 2));
-        AddMediaPicture(panel, 0, MediaBox(0, 75, 661, 338), Ipod(u"ipod_music_subbg.bmp", 1));
-        AddMediaText(panel, MSC_INFO1, MediaBox(59, 298, 337, 19), FONT_TITLE);
-        AddMarquee(panel, IPM_TITLE, MediaBox(59, 332, 337, 19), FONT_TITLE, kTitleDelayMs, kMarqueeStepMs);
-        AddMediaText(panel, IPM_COUNTER, MediaBox(407, 332, 87, 20), FONT_SMALL, IXF_VCENTER | IXF_HEND);
-        PlaceMediaElement(panel, new (std::nothrow) CiPodProgressBar(m_pModel), 0, MediaBox(27, 369, 467, 9));
-        AddMediaText(panel, MSC_POSITION, MediaBox(26, 382, 200, 19), FONT_SMALL);
-        AddMediaText(panel, MSC_LENGTH, MediaBox(294, 382, 200, 19), FONT_SMALL, IXF_VCENTER | IXF_HEND);
-        PlaceMediaElement(panel, new (std::nothrow) CEqPresetPanel(0), 0, MediaBox(540, 313, 111, 47));
-        AddIconElement(panel, IPM_MODEICON, MediaBox(540, 370, 111, 30), kModeIcons, 3, IXF_HIDDEN);
-        AddButtonBar(panel);
+    if (IxView* panel = NewIpodPanel(IPM_PLAYPANEL, MediaBox(0, 0, Width(), Height()))) {
+        AddIpodPlayItems(panel, kIpodMusicLook, m_pModel);
         AddPage(panel);
         SetActivePage(panel, 0, 0);
     }
+    AddListPage();
+}
+
+void CiPodMusicSheet::AddListPage()
+{
     if (auto* list = new (std::nothrow) CiPodListSheet(GetIpodModel())) {
         IxElementParams place{};
         place.Clear();
@@ -206,11 +160,13 @@ void CiPodMusicSheet::Listen(BOOL on)
         return;
     if (on) {
         kernel->Subscribe(IPM_REPEAT, this);
-        kernel->Subscribe(IPM_SHUFFLE, this);
+        if (m_setup.shuffle)
+            kernel->Subscribe(IPM_SHUFFLE, this);
         kernel->AddListener(m_heard, this);
     } else {
         kernel->Unsubscribe(IPM_REPEAT, this);
-        kernel->Unsubscribe(IPM_SHUFFLE, this);
+        if (m_setup.shuffle)
+            kernel->Unsubscribe(IPM_SHUFFLE, this);
         kernel->RemoveListener(m_heard, this);
     }
     m_bListening = on;
@@ -221,7 +177,7 @@ LRESULT CiPodMusicSheet::OnEvent(int code, LPARAM param)
     switch (code) {
     case IXEV_ATTACHED:
         Listen(TRUE);
-        s_fiPodAttached = 1;
+        s_fiPodAttached = m_setup.id == FID_IPOD_MUSIC ? 1 : 0;
         break;
     case IXEV_PAUSED:
         RefreshPlayModeIcons();
@@ -272,8 +228,8 @@ BOOL CiPodMusicSheet::OnOwnTimer(UINT_PTR id)
         KillElementTimer(this, id);
         if (CiPodReadingPanel* panel = GetReadingPanel(); panel && id == NoFileTimerId())
             panel->SetMessageFont(FONT_MESSAGE);
-        if (id == SecondSwitchTimerId() || !s_fiPodNoPlayableFile)
-            PushGlobalAction(FID_IPOD_VIDEO, AEV_DEFAULT, 0);
+        if (id == SecondSwitchTimerId() || !*m_setup.otherNoFile)
+            PushGlobalAction(m_setup.otherPage, AEV_DEFAULT, 0);
         return TRUE;
     }
     if (id == SearchEndTimerId()) {
@@ -699,11 +655,13 @@ int CiPodMusicSheet::MessagePanel(int code)
     if (code == MSG_DEVICEFAILED) {
         DWORD word = 0;
         const BOOL absent = ReadIpodWord(&word) && IxModelCenter::GetInstance() && word == 0 && IpodDeviceState() == 1;
-        NKDbgPrintfW(u"[CiPodMusicSheet] mmeInitial error \r\n");
         message = absent ? IpodMessage::NotConnected : IpodMessage::PoorConnection;
-        SetElementTimer(this, PollTimerId(), m_nPollInterval);
+        if (m_setup.pollOnFailure) {
+            NKDbgPrintfW(u"[CiPodMusicSheet] mmeInitial error \r\n");
+            SetElementTimer(this, PollTimerId(), m_nPollInterval);
+        }
     } else if (code == MSG_MODELERROR) {
-        s_fiPodNoMusicFile = 1;
+        *m_setup.ownNoFile = 1;
         message = IpodMessage::NoPlayableFile;
         font = kLargeMessageFont;
         SetElementTimer(this, NoFileTimerId(), m_nNoFileDelay);

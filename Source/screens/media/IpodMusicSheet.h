@@ -64,6 +64,22 @@ enum : int {
     IPQ_MODECHANGE = 6,
 };
 
+// What sets a page of the iPod screen apart: its id, the page its no-file
+// and second-switch delays ask for, the no-file flags it sets and heeds,
+// the first interval (the music page's connection poll, the video page's
+// capture delay), the hold after a track started, whether the page has the
+// shuffle button and whether a failed device is looked at again.
+struct IpodPageSetup {
+    int id;
+    int otherPage;
+    DWORD* ownNoFile;
+    DWORD* otherNoFile;
+    int firstMs;
+    int holdMs;
+    BOOL shuffle;
+    BOOL pollOnFailure;
+};
+
 class CiPodMusicSheet : public CSourceSheet {
 public:
     static constexpr int kMessageTime = 5000;
@@ -116,6 +132,16 @@ public:
     UINT_PTR SecondSwitchTimerId() const { return IxTimerId(&m_nSecondSwitchDelay); }
     UINT_PTR SearchEndTimerId() const { return IxTimerId(&m_nSearchEndInterval); }
 
+protected:
+    CiPodMusicSheet(CiPodModel* model, const IpodPageSetup& setup);
+    // The iPod list over the whole sheet (page 4000).
+    void AddListPage();
+    BOOL IsWaitShown() const;
+    BOOL IsHoldRunning() const;
+
+    // The first interval; its address is the timer's id.
+    int m_nPollInterval = kPollMs;
+
 private:
     void Listen(BOOL on);
     void ClosePanelPopup();
@@ -129,14 +155,12 @@ private:
     // The end of a fast search, tried again on a timer until the iPod takes
     // it (at most kSearchEndTries).
     void EndSearch();
-    BOOL IsWaitShown() const;
-    BOOL IsHoldRunning() const;
     void SetTitle(const IxString& text, int fontSlot);
 
+    IpodPageSetup m_setup;
     IxLock m_lock;
-    int m_nPollInterval = kPollMs;
     int m_nSelectDelay = kSelectMs;
-    int m_nHoldTime = kHoldMs;
+    int m_nHoldTime;
     int m_nNoFileDelay = kNoFileMs;
     int m_nSecondSwitchDelay = kSecondSwitchMs;
     int m_nSearchEndInterval = kSearchEndMs;

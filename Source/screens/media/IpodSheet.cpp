@@ -13,6 +13,7 @@
 #include "Source/screens/media/IpodBusyViews.h"
 #include "Source/screens/media/IpodMusicSheet.h"
 #include "Source/screens/media/IpodReadingPanel.h"
+#include "Source/screens/media/IpodVideoSheet.h"
 
 #include <new>
 
@@ -40,6 +41,14 @@ int CiPodSheet::OnCreate(const IxElementParams* params)
         AddPage(music);
         m_pMusic = music;
     }
+    if (auto* video = new (std::nothrow) CiPodVideoSheet) {
+        IxElementParams place{};
+        place.Clear();
+        place.Set(0, 0, Width(), Height(), FID_IPOD_VIDEO, 0);
+        video->Create(&place);
+        AddPage(video);
+        m_pVideo = video;
+    }
     if (auto* panel = new (std::nothrow) CiPodReadingPanel) {
         IxElementParams place{};
         place.Clear();
@@ -48,9 +57,9 @@ int CiPodSheet::OnCreate(const IxElementParams* params)
         AddChild(panel);
         m_pPanel = panel;
     }
-    // Only the music page so far: it opens whatever the preference says.
-    if (m_pMusic)
-        SetActivePage(m_pMusic, 0, 0);
+    IxSheet* first = s_fiPodAttached ? static_cast<IxSheet*>(m_pMusic) : static_cast<IxSheet*>(m_pVideo);
+    if (first)
+        SetActivePage(first, 0, 0);
     return r;
 }
 
@@ -59,7 +68,7 @@ void CiPodSheet::Listen(BOOL on)
     IxKernel* kernel = IxGetKernel();
     if (!kernel || on == m_bListening)
         return;
-    for (int code : {int{IPS_SHOWMUSIC}, int{IPM_MESSAGELAYER}, int{IXA_DEVICEEVENT}}) {
+    for (int code : {int{IPS_SHOWMUSIC}, int{IPS_SHOWVIDEO}, int{IPM_MESSAGELAYER}, int{IXA_DEVICEEVENT}}) {
         if (on)
             kernel->Subscribe(code, this);
         else
@@ -103,6 +112,8 @@ int CiPodSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     switch (code) {
     case IPS_SHOWMUSIC:
         return ShowMusicPage();
+    case IPS_SHOWVIDEO:
+        return ShowVideoPage();
     case IPM_MESSAGELAYER:
         PopLayerLater(IPM_MESSAGELAYER);
         return 1;
@@ -136,9 +147,10 @@ void CiPodSheet::ShowLoadingView()
             PushTopLayer(this, view, 0, FALSE);
 }
 
-int CiPodSheet::ShowMusicPage()
+int CiPodSheet::ShowPage(BOOL video)
 {
-    if (!m_pMusic || GetActivePage() == m_pMusic)
+    IxSheet* target = video ? static_cast<IxSheet*>(m_pVideo) : static_cast<IxSheet*>(m_pMusic);
+    if (!target || GetActivePage() == target)
         return 1;
     if (s_fiPodModeChanging)
         return 1;
@@ -147,27 +159,40 @@ int CiPodSheet::ShowMusicPage()
         m_pPanel->ShowMessage(IpodMessage::ChangingMode);
     Redraw();
     RepaintNow(FALSE);
-    // The films' model is left: it gives the second zone to the music model.
-    if (CiPodMovieModel* movie = GetiPodMovieModel()) {
-        movie->GetBridgeStatus(IPQ_MODECHANGE, 0);
-        movie->IPodResetShuffleOnRelease();
+    // The model left gives the second zone to the other.
+    CiPodModel* left = video ? static_cast<CiPodModel*>(GetiPodMusicModel()) : GetiPodMovieModel();
+    if (left) {
+        left->GetBridgeStatus(IPQ_MODECHANGE, 0);
+        left->IPodResetShuffleOnRelease();
         IxModelCenter* center = IxModelCenter::GetInstance();
-        if (center && center->GetSourceOwnerId(ZONE_SECOND) == MODELID_IPODVIDEO) {
-            center->ReleaseSource(movie, MRF_AUDIO, ZONE_SECOND);
-            if (CiPodMusicModel* music = GetiPodMusicModel()) {
-                center->RequestSource(music, MRF_AUDIO, ZONE_SECOND);
-                music->Release();
+        const int leftId = video ? MODELID_IPODAUDIO : MODELID_IPODVIDEO;
+        if (center && center->GetSourceOwnerId(ZONE_SECOND) == leftId) {
+            center->ReleaseSource(left, MRF_AUDIO, ZONE_SECOND);
+            CiPodModel* other = video ? static_cast<CiPodModel*>(GetiPodMovieModel()) : GetiPodMusicModel();
+            if (other) {
+                center->RequestSource(other, MRF_AUDIO, ZONE_SECOND);
+                other->Release();
             }
         }
-        movie->Release();
+        left->Release();
     }
-    if (GetActivePage() != m_pMusic)
-        SetActivePage(m_pMusic, 0, 0);
+    if (GetActivePage() != target)
+        SetActivePage(target, 0, 0);
     return 1;
 }
 
 void CiPodSheet::OnDeviceEvent(int kind, int device)
 {
+    if (device == DEVNO_USB) {
+        // The hard disk: only the video page has a capture button.
+        if (!m_pVideo || GetActivePage() != m_pVideo)
+            return;
+        if (kind == AEV_DEFAULT)
+            m_pVideo->UpdateCaptureButton();
+        else if (kind == AEV_DETACH)
+            SetChildVisibleInside(m_pVideo, IPV_CAPTURE, FALSE, TRUE);
+        return;
+    }
     if (device != DEVNO_IPOD)
         return;
     if (kind == AEV_DETACH) {

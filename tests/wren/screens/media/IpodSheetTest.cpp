@@ -63,12 +63,10 @@ protected:
         ResetIpodFlags();
         CopyPictures();
         FillUnitFonts(frame->GetFontTable(), g_nFontIndex);
-        videoAsked = std::make_unique<frametest::ActionListener>(FID_IPOD_VIDEO);
         attachAsked = std::make_unique<frametest::ActionListener>(IXA_DEVICENOTICE);
     }
     void TearDown() override
     {
-        videoAsked.reset();
         attachAsked.reset();
         for (int layer : {int{IPI_POPUP}, int{IPB_WAITVIEW}, int{IPB_LOADINGVIEW}, int{FID_IPOD}})
             if (frame->IsLayerShown(layer))
@@ -185,7 +183,6 @@ protected:
 
     CiPodSheet* sheet = nullptr;
     CiPodMusicSheet* page = nullptr;
-    std::unique_ptr<frametest::ActionListener> videoAsked;
     std::unique_ptr<frametest::ActionListener> attachAsked;
 };
 
@@ -421,16 +418,18 @@ TEST_F(IpodSheetTest, NoPlayableFileKeepsTheMessageOrHandsOverToTheFilms)
     for (DWORD noVideo : {1u, 0u}) {
         SCOPED_TRACE(noVideo);
         s_fiPodNoPlayableFile = noVideo;
-        videoAsked->heard.clear();
         page->ShowMessage(MSG_MODELERROR);
         EXPECT_EQ(Message(), u"재생 가능한 파일을 찾을수 없습니다.");
         EXPECT_EQ(s_fiPodNoMusicFile, 1u);
         Tick(CiPodMusicSheet::kNoFileMs - 100);
-        EXPECT_TRUE(videoAsked->heard.empty());
+        EXPECT_EQ(sheet->GetActivePage(), page);
         Tick(200);
-        EXPECT_EQ(videoAsked->heard.size(), noVideo ? 0u : 1u);
+        // The screen takes the request for the films' page.
+        EXPECT_EQ(sheet->GetActivePage() == page, noVideo != 0);
         EXPECT_TRUE(PanelShown());
-        EXPECT_EQ(Message(), u"재생 가능한 파일을 찾을수 없습니다.");
+        if (noVideo) {
+            EXPECT_EQ(Message(), u"재생 가능한 파일을 찾을수 없습니다.");
+        }
     }
 }
 
