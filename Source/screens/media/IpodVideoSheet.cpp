@@ -30,7 +30,7 @@ constexpr IpodPanelLook kIpodVideoLook{u"ipod_video_title_bg.bmp", IPV_MUSIC,   
 
 constexpr RECT kNoticeBox = MediaBox(138, 175, 524, 129);
 constexpr WCHAR kDrivePicture[] = u"\\NAND\\Wren\\Images\\etc\\drive01.bmp";
-constexpr WCHAR kCaptureButton[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_capture_all.bmp";
+constexpr WCHAR kCaptureButton[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_capture_all.BMP";
 constexpr WCHAR kCapturePicture[] = u"\\NAND\\Wren\\Images\\DVD\\dvd_capture_popup.bmp";
 constexpr WCHAR kToFull[] = u"\\NAND\\Wren\\Images\\DMB_DAB\\title_full_all.bmp";
 constexpr WCHAR kToBasic[] = u"\\NAND\\Wren\\Images\\DMB_DAB\\title_basic_all.bmp";
