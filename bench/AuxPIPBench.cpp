@@ -177,8 +177,7 @@ void BM_PipButtonToAuxBesideTheMap(benchmark::State& state)
         return;
     }
     double total = 0;
-    double repaints = 0;
-    int repaintCount = 0;
+    RepaintReference reference;
     for (auto _ : state) {
         Clock::time_point t0;
         if (!shell.Beside(&t0)) {
@@ -190,24 +189,13 @@ void BM_PipButtonToAuxBesideTheMap(benchmark::State& state)
         total += seconds;
 
         // The reference: one full repaint of the screen with the PIP shown.
-        if (HWND window = shell.frame->GetWindowHandle()) {
-            const auto r0 = Clock::now();
-            InvalidateRect(window, nullptr, FALSE);
-            UpdateWindow(window);
-            repaints += std::chrono::duration<double>(Clock::now() - r0).count();
-            ++repaintCount;
-        }
+        reference.Measure(shell.frame->GetWindowHandle());
         if (!shell.Back()) {
             state.SkipWithError("the AUX screen did not come back");
             return;
         }
     }
-    if (repaintCount > 0) {
-        const double mean = total / static_cast<double>(state.iterations());
-        const double repaint = repaints / repaintCount;
-        state.counters["repaint_ms"] = repaint * 1000;
-        state.counters["vs_repaint"] = mean / repaint;
-    }
+    reference.Report(state, total / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_PipButtonToAuxBesideTheMap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

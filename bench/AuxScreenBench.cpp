@@ -115,8 +115,7 @@ void BM_AuxButtonToFirstFrame(benchmark::State& state)
         return;
     }
     double total = 0;
-    double repaints = 0;
-    int repaintCount = 0;
+    RepaintReference reference;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         if (!shell.Open()) {
@@ -128,24 +127,13 @@ void BM_AuxButtonToFirstFrame(benchmark::State& state)
         total += seconds;
 
         // The reference: one full repaint of the AUX screen.
-        if (HWND window = shell.frame->GetWindowHandle()) {
-            const auto r0 = Clock::now();
-            InvalidateRect(window, nullptr, FALSE);
-            UpdateWindow(window);
-            repaints += std::chrono::duration<double>(Clock::now() - r0).count();
-            ++repaintCount;
-        }
+        reference.Measure(shell.frame->GetWindowHandle());
         if (!shell.Leave()) {
             state.SkipWithError("the AUX picture did not go");
             return;
         }
     }
-    if (repaintCount > 0) {
-        const double mean = total / static_cast<double>(state.iterations());
-        const double repaint = repaints / repaintCount;
-        state.counters["repaint_ms"] = repaint * 1000;
-        state.counters["vs_repaint"] = mean / repaint;
-    }
+    reference.Report(state, total / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_AuxButtonToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 

@@ -142,8 +142,7 @@ void BM_ReverseGearToCameraShown(benchmark::State& state)
         return;
     }
     double total = 0;
-    double repaints = 0;
-    int repaintCount = 0;
+    RepaintReference reference;
     for (auto _ : state) {
         shell.shown = Clock::time_point{};
         const auto t0 = Clock::now();
@@ -157,13 +156,7 @@ void BM_ReverseGearToCameraShown(benchmark::State& state)
         total += seconds;
 
         // The reference: one full repaint of the same screen.
-        if (HWND child = shell.Camera()->GetChildWindow()) {
-            const auto r0 = Clock::now();
-            InvalidateRect(child, nullptr, FALSE);
-            UpdateWindow(child);
-            repaints += std::chrono::duration<double>(Clock::now() - r0).count();
-            ++repaintCount;
-        }
+        reference.Measure(shell.Camera()->GetChildWindow());
 
         shell.board->Run({"reverse", "off"});
         if (!shell.RunUntil(false)) {
@@ -174,11 +167,7 @@ void BM_ReverseGearToCameraShown(benchmark::State& state)
     }
     const double mean = total / static_cast<double>(state.iterations());
     state.counters["x_goal"] = mean / kGoalSeconds;
-    if (repaintCount > 0) {
-        const double repaint = repaints / repaintCount;
-        state.counters["repaint_ms"] = repaint * 1000;
-        state.counters["vs_repaint"] = mean / repaint;
-    }
+    reference.Report(state, mean);
 }
 BENCHMARK(BM_ReverseGearToCameraShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 

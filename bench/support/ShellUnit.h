@@ -17,12 +17,44 @@
 #include "sim/Board.h"
 #include "tests/wren/shell/ShellStandIn.h"
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+
+// The reference the benchmarks of the running shell report beside their
+// times: one full repaint of a window, timed in the same run; repaint_ms
+// is the mean repaint, vs_repaint the benchmark's mean time against it.
+class RepaintReference {
+public:
+    // Repaints the window once (nothing without one) and keeps its time.
+    void Measure(HWND window)
+    {
+        if (!window)
+            return;
+        const auto r0 = std::chrono::steady_clock::now();
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        m_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - r0).count();
+        ++m_count;
+    }
+    void Report(benchmark::State& state, double meanSeconds) const
+    {
+        if (m_count == 0)
+            return;
+        const double repaint = m_seconds / m_count;
+        state.counters["repaint_ms"] = repaint * 1000;
+        state.counters["vs_repaint"] = meanSeconds / repaint;
+    }
+
+private:
+    double m_seconds = 0;
+    int m_count = 0;
+};
 
 class ShellUnit {
 public:

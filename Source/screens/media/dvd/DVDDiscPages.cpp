@@ -166,16 +166,6 @@ constexpr int kDeckStoppedNotice = static_cast<int>(devices::DvdReport::Stopped)
 // The deck's play states of a playing disc (the remote's play key pauses).
 constexpr int kPlayStates[] = {16, 32, 52};
 
-BOOL IsRemotePress(int kind)
-{
-    return kind == AEV_SHORTPRESS || kind == AEV_LONGRELEASE;
-}
-
-void Click(int id)
-{
-    PushGlobalAction(id, AEV_DEFAULT, 0);
-}
-
 BOOL IsDeckPlaying(CDVDModel* dvd)
 {
     const int state = dvd ? dvd->GetPlayState() : 0;
@@ -313,7 +303,7 @@ int CDVDVCDSheet::OnDeckNotice(int kind, LPARAM param)
 
 int CDVDVCDSheet::OnKey(int code, int kind)
 {
-    const BOOL press = IsRemotePress(kind);
+    const BOOL press = IsDvdRemotePress(kind);
     if (code >= KEY_REMOTE_ZOOMHELD && code <= KEY_REMOTE_ANGLEHELD) {
         // The ends of the row only short; the digits go to the deck as
         // they come and no further.
@@ -327,36 +317,16 @@ int CDVDVCDSheet::OnKey(int code, int kind)
         if (press)
             Send(kCursorCommand, kCursorSelect);
         return 1;
-    case FID_EXT_SEEKUPHELD:
-    case KEY_REMOTE_RIGHTUPHELD:
-        if (press)
-            Click(BTN_NEXT);
-        return 0;
-    case FID_EXT_SEEKDOWNHELD:
-    case KEY_REMOTE_105HELD:
-        if (press)
-            Click(BTN_PREV);
-        return 0;
-    case KEY_REMOTE_LEFTUPHELD:
-    case FID_EXT_RIGHT:
-        if (press)
-            Click(BTN_LEFTUP);
-        return 0;
-    case KEY_REMOTE_89HELD:
-    case FID_EXT_LEFT:
-        if (press)
-            Click(BTN_89);
-        return 0;
     case KEY_REMOTE_PLAYPAUSEHELD:
         if (kind == AEV_SHORTPRESS)
-            Click(IsDeckPlaying(Dvd()) ? BTN_PLAYPAUSE2 : BTN_PLAYPAUSE);
+            ClickDvdButton(IsDeckPlaying(Dvd()) ? BTN_PLAYPAUSE2 : BTN_PLAYPAUSE);
         return 0;
     case FID_EXT_IPODVOICE06:
         if (kind == AEV_SHORTPRESS)
             ToggleRepeatOne(Dvd());
         return 0;
     default:
-        return -1;
+        return DvdTrackKey(code, kind);
     }
 }
 
@@ -374,17 +344,17 @@ int CDVDVCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
             Send(kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
             return 0;
         }
-        Click(DVDV_TAP);
+        ClickDvdButton(DVDV_TAP);
         break;
     case BTN_PREV:
     case BTN_NEXT:
-        Click(DVDV_TAP);
+        ClickDvdButton(DVDV_TAP);
         break;
     case BTN_LEFTUP:
     case BTN_89:
         Send(kSearchCommand,
              static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
-        Click(DVDV_TAP);
+        ClickDvdButton(DVDV_TAP);
         break;
     case BTN_REMOTE69:
         if (kind == AEV_DEFAULT) {
@@ -529,7 +499,7 @@ int CDVDCDSheet::OnDeckNotice(int kind, LPARAM param)
         ShowInvalidInput();
         break;
     case DVDVN_CONFIRMED:
-        Click(MSC_VIDEOCONTROLS);
+        ClickDvdButton(MSC_VIDEOCONTROLS);
         break;
     default:
         break;
@@ -539,47 +509,27 @@ int CDVDCDSheet::OnDeckNotice(int kind, LPARAM param)
 
 int CDVDCDSheet::OnKey(int code, int kind)
 {
-    const BOOL press = IsRemotePress(kind);
+    const BOOL press = IsDvdRemotePress(kind);
     const BOOL playPage = GetActivePageId() == kCdPlayPage;
     switch (code) {
-    case FID_EXT_SEEKUPHELD:
-    case KEY_REMOTE_RIGHTUPHELD:
-        if (press)
-            Click(BTN_NEXT);
-        return 0;
-    case FID_EXT_SEEKDOWNHELD:
-    case KEY_REMOTE_105HELD:
-        if (press)
-            Click(BTN_PREV);
-        return 0;
-    case KEY_REMOTE_LEFTUPHELD:
-    case FID_EXT_RIGHT:
-        if (press)
-            Click(BTN_LEFTUP);
-        return 0;
-    case KEY_REMOTE_89HELD:
-    case FID_EXT_LEFT:
-        if (press)
-            Click(BTN_89);
-        return 0;
     case KEY_REMOTE_RANDOMHELD:
         if (press && playPage)
-            Click(BTN_RANDOM);
+            ClickDvdButton(BTN_RANDOM);
         return 0;
     case FID_EXT_DMBVOICE04:
         if (kind == AEV_SHORTPRESS)
-            Click(FID_EXT_DVDVOICE08);
+            ClickDvdButton(FID_EXT_DVDVOICE08);
         return 0;
     case FID_EXT_IPODVOICE06:
         if (press && playPage)
-            Click(BTN_REMOTE69);
+            ClickDvdButton(BTN_REMOTE69);
         return 0;
     case KEY_REMOTE_PLAYPAUSEHELD:
         if (kind == AEV_SHORTPRESS)
-            Click(IsDeckPlaying(Dvd()) ? BTN_PLAYPAUSE2 : BTN_PLAYPAUSE);
+            ClickDvdButton(IsDeckPlaying(Dvd()) ? BTN_PLAYPAUSE2 : BTN_PLAYPAUSE);
         return 0;
     default:
-        return -1;
+        return DvdTrackKey(code, kind);
     }
 }
 

@@ -84,3 +84,41 @@ LRESULT CDVDListeningView::OnEvent(int code, LPARAM param)
     }
     return IxView::OnEvent(code, param);
 }
+
+BOOL IsDvdRemotePress(int kind)
+{
+    return kind == AEV_SHORTPRESS || kind == AEV_LONGRELEASE;
+}
+
+void ClickDvdButton(int id)
+{
+    PushGlobalAction(id, AEV_DEFAULT, 0);
+}
+
+int DvdTrackKey(int code, int kind)
+{
+    int button = 0;
+    switch (code) {
+    case FID_EXT_SEEKUPHELD:
+    case KEY_REMOTE_RIGHTUPHELD:
+        button = BTN_NEXT;
+        break;
+    case FID_EXT_SEEKDOWNHELD:
+    case KEY_REMOTE_105HELD:
+        button = BTN_PREV;
+        break;
+    case KEY_REMOTE_LEFTUPHELD:
+    case FID_EXT_RIGHT:
+        button = BTN_LEFTUP;
+        break;
+    case KEY_REMOTE_89HELD:
+    case FID_EXT_LEFT:
+        button = BTN_89;
+        break;
+    default:
+        return -1;
+    }
+    if (IsDvdRemotePress(kind))
+        ClickDvdButton(button);
+    return 0;
+}

@@ -31,6 +31,16 @@ BOOL ScanDeckFolder(CDVDModel* dvd);
 IxElement* AddDvdMessageBox(IxView* view, int textId, const RECT& box, int fontSlot);
 // Paints the page's background colour over the whole view.
 void SetDvdPageBackground(IxView* view);
+// A remote key as the disc pages take it: a short press or the end of a
+// long one.
+BOOL IsDvdRemotePress(int kind);
+// A key acting as a page's button: the button's click queued.
+void ClickDvdButton(int id);
+// The track keys the VCD and CD pages share, on a press: seek up and down
+// and the remote's skip keys click next and previous, the remote's search
+// keys and the right and left keys the two search buttons. 0 when the
+// code was one of them, -1 otherwise.
+int DvdTrackKey(int code, int kind);
 
 // A view that hears a zero-ended list of action words while attached.
 class CDVDListeningView : public IxView {

@@ -81,16 +81,6 @@ int Status(DvdInfo info)
     return static_cast<int>(info);
 }
 
-BOOL IsRemotePress(int kind)
-{
-    return kind == AEV_SHORTPRESS || kind == AEV_LONGRELEASE;
-}
-
-void Click(int id)
-{
-    PushGlobalAction(id, AEV_DEFAULT, 0);
-}
-
 } // namespace
 
 CDVDVideoSheet::CDVDVideoSheet() : CDVDDiscSheet(DVDP_VIDEO, kHeard, kVideoOffMs)
@@ -241,7 +231,7 @@ int CDVDVideoSheet::OnDeckNotice(int kind, LPARAM param)
         ShowInvalidInput();
         break;
     case DVDVN_CONFIRMED:
-        Click(MSC_VIDEOCONTROLS);
+        ClickDvdButton(MSC_VIDEOCONTROLS);
         break;
     case DVDVN_PLAYMODE: {
         // Title repeat shows the title symbol, chapter repeat the chapter
@@ -273,28 +263,28 @@ int CDVDVideoSheet::OnKey(int code, int kind)
     switch (code) {
     case FID_EXT_SEEKUPHELD:
     case KEY_REMOTE_RIGHTUPHELD:
-        if (IsRemotePress(kind))
-            Click(BTN_NEXT);
+        if (IsDvdRemotePress(kind))
+            ClickDvdButton(BTN_NEXT);
         return 0;
     case FID_EXT_SEEKDOWNHELD:
     case KEY_REMOTE_105HELD:
-        if (IsRemotePress(kind))
-            Click(BTN_PREV);
+        if (IsDvdRemotePress(kind))
+            ClickDvdButton(BTN_PREV);
         return 0;
     case KEY_REMOTE_LEFTUPHELD:
-        if (IsRemotePress(kind))
-            Click(BTN_LEFTUP);
+        if (IsDvdRemotePress(kind))
+            ClickDvdButton(BTN_LEFTUP);
         return 0;
     case KEY_REMOTE_89HELD:
-        if (IsRemotePress(kind))
-            Click(BTN_89);
+        if (IsDvdRemotePress(kind))
+            ClickDvdButton(BTN_89);
         return 0;
     case KEY_REMOTE_MENUHELD:
-        if (IsRemotePress(kind))
+        if (IsDvdRemotePress(kind))
             Send(Op(DvdOperation::Highlight78), 0);
         return 0;
     case KEY_REMOTE_TITLEHELD:
-        if (IsRemotePress(kind))
+        if (IsDvdRemotePress(kind))
             Send(Op(DvdOperation::Highlight79), 0);
         return 0;
     case FID_EXT_ROWUP:
@@ -302,7 +292,7 @@ int CDVDVideoSheet::OnKey(int code, int kind)
     case FID_EXT_LEFT:
     case FID_EXT_RIGHT:
     case FID_EXT_ENTER: {
-        if (!IsRemotePress(kind) || padShown)
+        if (!IsDvdRemotePress(kind) || padShown)
             return 0;
         const int cursor = code == FID_EXT_ROWUP ? kCursorUp
             : code == FID_EXT_ROWDOWN            ? kCursorDown
@@ -311,7 +301,7 @@ int CDVDVideoSheet::OnKey(int code, int kind)
                                                  : kCursorSelect;
         Send(Op(DvdOperation::RawControl16), cursor);
         if (cursor == kCursorSelect)
-            Click(MSC_VIDEOCONTROLS);
+            ClickDvdButton(MSC_VIDEOCONTROLS);
         return 0;
     }
     case KEY_REMOTE_PLAYPAUSEHELD:
@@ -320,15 +310,15 @@ int CDVDVideoSheet::OnKey(int code, int kind)
             BOOL playing = FALSE;
             for (int s : kPlayStates)
                 playing = playing || s == state;
-            Click(playing ? BTN_PLAYPAUSE2 : BTN_PLAYPAUSE);
+            ClickDvdButton(playing ? BTN_PLAYPAUSE2 : BTN_PLAYPAUSE);
         }
         return 0;
     case KEY_REMOTE_AUDIOHELD:
-        if (IsRemotePress(kind))
+        if (IsDvdRemotePress(kind))
             StreamButton(TRUE);
         return 0;
     case KEY_REMOTE_SUBTITLEHELD:
-        if (IsRemotePress(kind))
+        if (IsDvdRemotePress(kind))
             StreamButton(FALSE);
         return 0;
     case KEY_REMOTE_ANGLEHELD:
@@ -358,17 +348,17 @@ int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
             Send(Op(DvdOperation::RawControl16), kCursorSelect);
             return 0;
         }
-        Click(DVDV_TAP);
+        ClickDvdButton(DVDV_TAP);
         break;
     case BTN_PREV:
     case BTN_NEXT:
-        Click(DVDV_TAP);
+        ClickDvdButton(DVDV_TAP);
         break;
     case BTN_LEFTUP:
     case BTN_89:
         Send(Op(DvdOperation::FastSearch),
              static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
-        Click(DVDV_TAP);
+        ClickDvdButton(DVDV_TAP);
         break;
     case DVDV_SECONDPAGE:
     case DVDV_BACKTOSECOND:
