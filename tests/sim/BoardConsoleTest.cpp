@@ -821,11 +821,21 @@ TEST_F(BoardConsole, TheDvdSettingsSetTheDecksLanguagesWhichItKeepsAcrossARestar
     const auto taken = [&](const int(&at)[2]) { return unitscreen::TouchTaken(Root(), log, at[0], at[1]); };
     const auto chooseDvdSettings = [&] {
         EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
-        EXPECT_TRUE(TouchUntilLogged({{kModeButton[0], kModeButton[1], 5}}, "fidMain=[3101]",
-                                     CountInLog("fidMain=[3101]") + 1));
-        return TouchUntilLogged(
-            {{kSettingsButton[0], kSettingsButton[1], 0}, {kDvdSettingsRow[0], kDvdSettingsRow[1], 5}}, chosen,
-            CountInLog(chosen) + 1);
+        // The menu leaves by itself after 5 s without a touch: it is opened
+        // again whenever it went (bounded in all).
+        const int before = CountInLog(chosen);
+        const auto end = std::chrono::steady_clock::now() + kPatience * 3;
+        while (CountInLog(chosen) == before && std::chrono::steady_clock::now() < end) {
+            std::string status;
+            if (Console({"status"}, &status) != 0 || status.find("\nview 3101\n") == std::string::npos) {
+                TouchUntilLogged({{kModeButton[0], kModeButton[1], 5}}, "fidMain=[3101]",
+                                 CountInLog("fidMain=[3101]") + 1);
+                continue;
+            }
+            if (taken(kSettingsButton) && taken(kDvdSettingsRow))
+                WaitForLog(chosen, before + 1, 3);
+        }
+        return CountInLog(chosen) > before;
     };
     // Each touch taken by the window and drawn before the next.
     const auto touch = [&](const int(&at)[2]) {
