@@ -117,6 +117,8 @@ void FakeMediaEngine::SetVideoArea(int plane, const RECT& area)
     m_plane = plane;
     m_area = area;
     ++m_areaCount;
+    if (m_script.placements)
+        ++*m_script.placements;
 }
 
 bool FakeMediaEngine::TakeEvent(MediaEvent& event)

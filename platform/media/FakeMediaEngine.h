@@ -6,6 +6,7 @@
 #include "platform/media/MediaEngine.h"
 #include "platform/media/MediaEventQueue.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -21,6 +22,9 @@ public:
         bool pauseFails = false;
         bool seekFails = false;
         CapturedFrame frame; // what a capture answers (none when empty)
+        // Counted up at each placement too when set: the placements of
+        // every engine made from the script, read while engines come and go.
+        std::atomic<int>* placements = nullptr;
     };
 
     explicit FakeMediaEngine(Script script);

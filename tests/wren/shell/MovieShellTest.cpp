@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -45,10 +46,10 @@ protected:
         script.info.hasVideo = true;
         script.info.width = 640;
         script.info.height = 360;
+        script.placements = &placements;
         CMediaFileModel::SetEngineFactory([this]() -> std::unique_ptr<platform::media::MediaEngine> {
             auto engine = std::make_unique<platform::media::FakeMediaEngine>(script);
             fake = engine.get();
-            ++engines;
             return engine;
         });
         std::filesystem::create_directories(card.Path() + "/Movie");
@@ -92,7 +93,7 @@ protected:
     TempFolder card{"wren-movieshell-card"};
     platform::media::FakeMediaEngine::Script script;
     platform::media::FakeMediaEngine* fake = nullptr;
-    int engines = 0; // made so far
+    std::atomic<int> placements{0}; // of every engine made
 };
 
 TEST_F(MovieShell, TheMoviePlaysAndReleasingTheParkBrakeWithholdsThePicture)
@@ -236,15 +237,14 @@ TEST_F(MovieShell, ReturningToTheMovieScreenPlacesItsPictureOnce)
     PushGlobalAction(FID_FM, AEV_DEFAULT, 0);
     ASSERT_TRUE(RunUntil([&] { return Shows(FID_FM) && !devices::HasAnyPendingVideo(); }));
     Run(500);
-    // The film may come back on a player made anew: its placements count
-    // from none.
-    const int made = engines;
-    const int before = fake->VideoAreaCount();
+    // The film may come back on a player made anew (the one before gone):
+    // the placements of every engine count.
+    const int before = placements;
     PushGlobalAction(FID_MOVIE, AEV_DEFAULT, 0);
     ASSERT_TRUE(
         RunUntil([&] { return Shows(FID_MOVIE) && core->GetViewActivated() == -1 && !devices::HasAnyPendingVideo(); }));
     Run(1000);
-    EXPECT_EQ(fake->VideoAreaCount() - (engines == made ? before : 0), 1);
+    EXPECT_EQ(placements - before, 1);
     const RECT placed = fake->VideoArea();
     EXPECT_TRUE(placed.left == area.left && placed.top == area.top && placed.right == area.right
                 && placed.bottom == area.bottom);
