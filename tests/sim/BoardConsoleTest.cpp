@@ -356,8 +356,12 @@ TEST_F(BoardConsole, DrivesARunningUnitAndReadsBackWhatTheBoardDid)
     EXPECT_EQ(0, Console({"status"}, &output));
     EXPECT_NE(std::string::npos, output.find("storage sd1")) << output;
 
-    // Every notice reached the main window "PLAYER", in order.
+    // Every notice reached the main window "PLAYER", in order (the
+    // tuner's stereo indication left out: it comes whenever the radio
+    // first tunes).
     EXPECT_EQ(0, Console({"posts"}, &output));
+    for (std::size_t at; (at = output.find("AP_MSG_NEC_2_SHELL 121 ")) != std::string::npos;)
+        output.erase(at, output.find('\n', at) + 1 - at);
     EXPECT_EQ("AP_MSG_NEC_2_SHELL 104 0\n"
               "AP_MSG_NEC_2_SHELL 105 0\n"
               "AP_MSG_NEC_2_SHELL 107 "
@@ -436,11 +440,12 @@ TEST_F(BoardConsole, DrivesARunningUnitAndReadsBackWhatTheBoardDid)
     kill(m_wren, SIGTERM);
     EXPECT_EQ(0, Wait(m_wren));
     m_wren = -1;
-    // The unit's main window took the micom's notices and the key (which it
-    // holds back until the intro has run).
+    // The unit's main window took the micom's notices and the key (held
+    // back while the intro runs, which the unit's tests of its keys check:
+    // here it may come before the intro's end or after it).
     const std::string log = ReadFile(m_folder.Path() + "/wren.txt");
     for (const char* line : {"SHELL: WPARAM_NECMICOM_ACCOFF_WAITON", "SHELL: WPARAM_NECMICOM_ACCOFF_WAITOFF",
-                             "[CMainWnd] _doKeyFromBSP() Is Not InitComplete", "[BSP] SD0 is attached"}) {
+                             "[CMainWnd] _doKeyFromBSP()", "[BSP] SD0 is attached"}) {
         EXPECT_NE(std::string::npos, log.find(line)) << line;
     }
 }
