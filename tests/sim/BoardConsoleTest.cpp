@@ -141,25 +141,35 @@ protected:
     struct MenuTouch {
         int x, y, waitSeconds;
     };
-    // Touches the points in turn until the unit's output holds the text
-    // that many times: each touch once the window took the one before
-    // (none waits in the queue for the screen the one before opens). The
-    // menu takes touches once it is up, a row's buttons once the row has
-    // turned to the front, so the round is repeated; bounded in all, as a
-    // loaded machine's menu may take a touch late.
-    bool TouchUntilLogged(const std::vector<MenuTouch>& touches, const std::string& text, int times)
+    // From the screen shown through the 3D menu: the menu opened by the
+    // screens' mode button whenever it is not shown (it leaves by itself
+    // after 5 s without a touch), then the touches in turn, each once the
+    // window took the one before (none waits in the queue for the screen
+    // the one before opens), until the unit's output holds the chosen text
+    // that many times. The menu takes touches once it is up, a row's
+    // buttons once the row has turned to the front, so the round is
+    // repeated; bounded in all, as a loaded machine's menu may take a touch
+    // late.
+    bool ChooseInMenu(const std::vector<MenuTouch>& touches, const std::string& chosen, int times)
     {
         const std::string log = m_folder.Path() + "/wren.txt";
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-        while (CountInLog(text) < times && std::chrono::steady_clock::now() < end) {
+        const auto end = std::chrono::steady_clock::now() + kPatience * 3;
+        while (CountInLog(chosen) < times && std::chrono::steady_clock::now() < end) {
+            std::string status;
+            if (Console({"status"}, &status) != 0 || status.find("\nview 3101\n") == std::string::npos) {
+                const int menus = CountInLog("fidMain=[3101]");
+                if (unitscreen::TouchTaken(Root(), log, 731, 38))
+                    WaitForLog("fidMain=[3101]", menus + 1, 5);
+                continue;
+            }
             for (const MenuTouch& touch : touches) {
                 if (!unitscreen::TouchTaken(Root(), log, touch.x, touch.y))
                     break;
-                if (touch.waitSeconds > 0 && WaitForLog(text, times, touch.waitSeconds))
-                    return true;
+                if (touch.waitSeconds > 0 && WaitForLog(chosen, times, touch.waitSeconds))
+                    break;
             }
         }
-        return CountInLog(text) >= times;
+        return CountInLog(chosen) >= times;
     }
 
     int CountInLog(const std::string& text)
@@ -802,7 +812,6 @@ TEST_F(BoardConsole, TheDvdSettingsSetTheDecksLanguagesWhichItKeepsAcrossARestar
     // the menu's settings button and its DVD settings button, the settings'
     // subtitle and audio buttons, French, "other", the code keys 6, 9, 7
     // and 8, confirm, back and close.
-    constexpr int kModeButton[] = {731, 38};
     constexpr int kSettingsButton[] = {712, 410};
     constexpr int kDvdSettingsRow[] = {617, 145};
     constexpr int kSubtitleButton[] = {400, 271};
@@ -826,21 +835,8 @@ TEST_F(BoardConsole, TheDvdSettingsSetTheDecksLanguagesWhichItKeepsAcrossARestar
     const auto taken = [&](const int(&at)[2]) { return unitscreen::TouchTaken(Root(), log, at[0], at[1]); };
     const auto chooseDvdSettings = [&] {
         EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
-        // The menu leaves by itself after 5 s without a touch: it is opened
-        // again whenever it went (bounded in all).
-        const int before = CountInLog(chosen);
-        const auto end = std::chrono::steady_clock::now() + kPatience * 3;
-        while (CountInLog(chosen) == before && std::chrono::steady_clock::now() < end) {
-            std::string status;
-            if (Console({"status"}, &status) != 0 || status.find("\nview 3101\n") == std::string::npos) {
-                TouchUntilLogged({{kModeButton[0], kModeButton[1], 5}}, "fidMain=[3101]",
-                                 CountInLog("fidMain=[3101]") + 1);
-                continue;
-            }
-            if (taken(kSettingsButton) && taken(kDvdSettingsRow))
-                WaitForLog(chosen, before + 1, 3);
-        }
-        return CountInLog(chosen) > before;
+        return ChooseInMenu({{kSettingsButton[0], kSettingsButton[1], 0}, {kDvdSettingsRow[0], kDvdSettingsRow[1], 3}},
+                            chosen, CountInLog(chosen) + 1);
     };
     // Each touch taken by the window and drawn before the next.
     const auto touch = [&](const int(&at)[2]) {
@@ -902,7 +898,6 @@ TEST_F(BoardConsole, TheDvdSettingsSetTheDecksLanguagesWhichItKeepsAcrossARestar
 // camera off again, the menu's front button goes grey.
 TEST_F(BoardConsole, TheFrontCameraShowsItsStreetAndItsShotReachesTheNavigation)
 {
-    constexpr int kModeButton[] = {731, 38};
     constexpr int kDevicesButton[] = {535, 410};
     constexpr int kCameraButton[] = {237, 145};
     constexpr int kFrontButton[] = {240, 270};
@@ -918,11 +913,9 @@ TEST_F(BoardConsole, TheFrontCameraShowsItsStreetAndItsShotReachesTheNavigation)
     EXPECT_EQ(0, Console({"key", "av-navi"}));
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
     // The radio's mode button to the menu, its devices row and camera button.
-    ASSERT_TRUE(
-        TouchUntilLogged({{kModeButton[0], kModeButton[1], 5}}, "fidMain=[3101]", CountInLog("fidMain=[3101]") + 1));
     const std::string chosen = "[3dGate] Selection : btnCamera";
-    ASSERT_TRUE(TouchUntilLogged({{kDevicesButton[0], kDevicesButton[1], 0}, {kCameraButton[0], kCameraButton[1], 5}},
-                                 chosen, 1));
+    ASSERT_TRUE(
+        ChooseInMenu({{kDevicesButton[0], kDevicesButton[1], 0}, {kCameraButton[0], kCameraButton[1], 3}}, chosen, 1));
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 10057\n"));
     const std::vector<std::uint32_t> menu = Screenshot("menu.png");
 
@@ -992,11 +985,9 @@ TEST_F(BoardConsole, TheFrontCameraShowsItsStreetAndItsShotReachesTheNavigation)
     // The camera off: the menu's front button is grey.
     EXPECT_EQ(0, Console({"camera", "front", "off"}));
     EXPECT_TRUE(WaitForLog("[BSP] front camera is no signal"));
-    ASSERT_TRUE(
-        TouchUntilLogged({{kModeButton[0], kModeButton[1], 5}}, "fidMain=[3101]", CountInLog("fidMain=[3101]") + 1));
     // The menu comes back with the devices row open, or opens it.
-    ASSERT_TRUE(TouchUntilLogged({{kCameraButton[0], kCameraButton[1], 3}, {kDevicesButton[0], kDevicesButton[1], 0}},
-                                 chosen, 2));
+    ASSERT_TRUE(
+        ChooseInMenu({{kCameraButton[0], kCameraButton[1], 3}, {kDevicesButton[0], kDevicesButton[1], 0}}, chosen, 2));
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 10057\n"));
     const std::vector<std::uint32_t> grey = Screenshot("grey.png");
     EXPECT_NE(grey[270 * 800 + 240], menu[270 * 800 + 240]);
