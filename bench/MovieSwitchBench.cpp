@@ -4,12 +4,14 @@
 // the demo card playing (on an engine that shows no frames: the placement
 // is what is timed, not the decoding).
 //
-// BM_RadioToMovieVideoPlaced: from the movie asked for over the FM screen
-// to the movie screen painted with the film playing again and its picture
+// BM_SwitchToMovieVideoPlaced/FROM: from the movie asked for over the view
+// FROM to the movie screen painted with the film playing and its picture
 // placed where the screen wants it (the view-activated step ran the
-// waiting placement). The
-// counter repaint_ms is the reference of the same run: one full repaint of
-// the movie screen into its window; vs_repaint is the ratio.
+// waiting placement). FROM is the FM screen (a source change: the radio
+// took the sound, so the film starts again) or the 3D menu (a view switch
+// only: the film plays on behind the menu). The counter repaint_ms is the
+// reference of the same run: one full repaint of the movie screen into its
+// window; vs_repaint is the ratio.
 #include "Lib_cpp/kernel/Kernel.h"
 #include "ManualTime.h"
 #include "ShellUnit.h"
@@ -55,8 +57,9 @@ bool PumpUntil(ShellUnit& shell, const std::function<bool()>& done)
     return true;
 }
 
-void BM_RadioToMovieVideoPlaced(benchmark::State& state)
+void BM_SwitchToMovieVideoPlaced(benchmark::State& state)
 {
+    const int away = static_cast<int>(state.range(0));
     platform::media::FakeMediaEngine::Script script;
     script.info.durationUs = 600 * 1000000LL;
     script.info.hasAudio = true;
@@ -90,12 +93,20 @@ void BM_RadioToMovieVideoPlaced(benchmark::State& state)
                 state.SkipWithError("the film did not play");
         }
         const RECT screenArea = fake ? fake->VideoArea() : RECT{};
-        const auto toRadio = [&] {
-            PushGlobalAction(FID_FM, AEV_DEFAULT, 0);
-            return PumpUntil(shell, [&] { return shows(FID_FM) && !devices::HasAnyPendingVideo(); });
+        // As a touch or a key asks in the unit: inside a pass of the frame,
+        // whose end runs what the action queued.
+        const auto ask = [&](int code) {
+            IxBusyScope busy(shell.frame);
+            PushGlobalAction(code, AEV_DEFAULT, 0);
+            shell.frame->DrainEventQueue();
         };
-        if (movie && !state.error_occurred() && !toRadio())
-            state.SkipWithError(("the radio did not come: view " + std::to_string(core->GetShownView()) + " pending "
+        const auto goAway = [&] {
+            // The menu opens by its key, as the hard key and the screens' menu buttons ask for it.
+            ask(away == FID_GATE ? FID_EXT_GATEKEY : away);
+            return PumpUntil(shell, [&] { return shows(away) && !devices::HasAnyPendingVideo(); });
+        };
+        if (movie && !state.error_occurred() && !goAway())
+            state.SkipWithError(("the view did not come: view " + std::to_string(core->GetShownView()) + " pending "
                                  + std::to_string(devices::HasAnyPendingVideo()))
                                     .c_str());
         double repaint = 0;
@@ -103,7 +114,7 @@ void BM_RadioToMovieVideoPlaced(benchmark::State& state)
             bool placed = true;
             const double switched = ManualMean(state, [&] {
                 const double seconds = SecondsOf([&] {
-                    PushGlobalAction(FID_MOVIE, AEV_DEFAULT, 0);
+                    ask(FID_MOVIE);
                     placed = placed && PumpUntil(shell, [&] {
                                  return shows(FID_MOVIE) && movie->GetState() == MMS_PLAYING
                                      && core->GetViewActivated() == -1 && !devices::HasAnyPendingVideo()
@@ -115,7 +126,7 @@ void BM_RadioToMovieVideoPlaced(benchmark::State& state)
                     InvalidateRect(shell.hwnd, nullptr, FALSE);
                     UpdateWindow(shell.hwnd);
                 });
-                placed = placed && toRadio();
+                placed = placed && goAway();
                 return seconds;
             });
             if (!placed)
@@ -129,6 +140,11 @@ void BM_RadioToMovieVideoPlaced(benchmark::State& state)
     }
     CMediaFileModel::SetEngineFactory({});
 }
-BENCHMARK(BM_RadioToMovieVideoPlaced)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SwitchToMovieVideoPlaced)
+    ->Arg(FID_FM)
+    ->Arg(FID_GATE)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 } // namespace
