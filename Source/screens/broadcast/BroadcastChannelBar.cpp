@@ -84,7 +84,7 @@ void CBroadcastBarList::FillRow(CBroadcastRow* row, int index)
     row->SetText(BcChannelName(m_pModel, band->first + band->step * index));
 }
 
-void CBroadcastBarList::OnRowChosen(int index)
+void CBroadcastBarList::SelectRow(int index)
 {
     const int frequency = RowValue(index);
     if (frequency >= 0)

@@ -29,7 +29,7 @@ public:
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
     int RowCount() const override;
     void FillRow(CBroadcastRow* row, int index) override;
-    void OnRowChosen(int index) override;
+    void SelectRow(int index) override;
     // The frequency of a row.
     int RowValue(int index) const override;
 

@@ -175,7 +175,7 @@ void CBroadcastChannelList::FillRow(CBroadcastRow* row, int index)
         row->SetMarks(-1, TRUE, TRUE);
 }
 
-void CBroadcastChannelList::OnRowChosen(int index)
+void CBroadcastChannelList::SelectRow(int index)
 {
     const int frequency = FrequencyOf(index);
     if (frequency >= 0)

@@ -51,7 +51,7 @@ public:
 
     int RowCount() const override;
     void FillRow(CBroadcastRow* row, int index) override;
-    void OnRowChosen(int index) override;
+    void SelectRow(int index) override;
     int RowValue(int index) const override { return FrequencyOf(index); }
     // The frequency of a row; -1 outside the band.
     int FrequencyOf(int index) const;

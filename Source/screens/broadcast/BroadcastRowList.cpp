@@ -193,7 +193,7 @@ int CBroadcastRowList::OnChildNotify(int kind, LPARAM data, IxElement* sender, I
     });
     if (index >= 0 && index < RowCount()) {
         SetCurrent(index);
-        OnRowChosen(index);
+        SelectRow(index);
     }
     return 1;
 }

@@ -53,7 +53,7 @@ public:
     virtual int RowCount() const = 0;
     virtual void FillRow(CBroadcastRow* row, int index) = 0;
     // A row touched (the list's index).
-    virtual void OnRowChosen(int index) = 0;
+    virtual void SelectRow(int index) = 0;
     // What a row stands for (its frequency); -1 for none.
     virtual int RowValue(int) const { return -1; }
 

@@ -38,7 +38,7 @@ void CRegionList::FillRow(CBroadcastRow* row, int index)
     row->SetText(IxString(text ? text : u""));
 }
 
-void CRegionList::OnRowChosen(int index)
+void CRegionList::SelectRow(int index)
 {
     if (!m_tree)
         return;

@@ -22,7 +22,7 @@ public:
 
     int RowCount() const override;
     void FillRow(CBroadcastRow* row, int index) override;
-    void OnRowChosen(int index) override;
+    void SelectRow(int index) override;
     // The tree of the model's region, its current row shown.
     void Build();
 
