@@ -7,6 +7,7 @@
 #include "Source/models/ModelCenter.h"
 #include "Source/ui/BtCallPopup.h"
 #include "platform/base/Debug.h"
+#include "platform/ui/Window.h"
 
 #include <new>
 
@@ -31,7 +32,15 @@ int CKernelObj::CallPopupIsInvoked(int code, int, LPARAM)
     if (!popup)
         return 0;
     NKDbgPrintfW(u"[CKernelObj] CallPopupIsInvoked() : %s call popup \r\n", panel ? u"large" : u"small");
-    if (!popup->Show(nullptr, code, panel ? CBTCallPopup::kPanelBox : CBTCallPopup::kIconBox, kCallPopupLevel))
+    // The popup's place is on the screen. Beside the map the main window
+    // holds only the picture-in-picture half, and a place taken in its
+    // coordinates would put most of the popup past the screen's edge.
+    RECT box = panel ? CBTCallPopup::kPanelBox : CBTCallPopup::kIconBox;
+    POINT origin{0, 0};
+    if (IxKernelFrame* frame = GetKernelFrame(); frame && frame->GetWindowHandle())
+        ScreenToClient(frame->GetWindowHandle(), &origin);
+    box = RECT{box.left + origin.x, box.top + origin.y, box.right + origin.x, box.bottom + origin.y};
+    if (!popup->Show(nullptr, code, box, kCallPopupLevel))
         delete popup;
     return 0;
 }

@@ -110,7 +110,7 @@ inline constexpr UINT SWP_NOZORDER = 0x0004;
 inline constexpr UINT SWP_NOACTIVATE = 0x0010;
 inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
 inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
-inline constexpr UINT SWP_NOOWNERZORDER = 0x0200; // owned windows keep their place (there is no owner band)
+inline constexpr UINT SWP_NOOWNERZORDER = 0x0200; // a window brought forward leaves the windows it owns behind
 
 // WM_ACTIVATE: the low half of wParam says how the window was activated
 // (or that it lost the activation); lParam is the other window.

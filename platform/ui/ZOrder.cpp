@@ -151,6 +151,26 @@ std::vector<std::pair<HWND, RECT>> RestackLocked(Window* w, HWND hwnd, HWND inse
     return ZOrderRepaints(w, before, order);
 }
 
+// A window brought to the front takes the top-level windows it owns along:
+// they stay in front of it, in their order. Caller holds Sys().lock.
+std::vector<std::pair<HWND, RECT>> BringOwnedForwardLocked(HWND owner)
+{
+    std::vector<std::pair<HWND, RECT>> out;
+    std::vector<HWND> owned;
+    for (HWND h : Sys().topLevel)
+        if (const Window* o = Find(h); o && o->parent == owner && !(o->style & WS_CHILD))
+            owned.push_back(h);
+    // Back to front, each to the front of its band: the front one ends first.
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+        Window* o = Find(*it);
+        const std::vector<HWND> before = Sys().topLevel;
+        InsertTopLevelLocked(o, true);
+        std::vector<std::pair<HWND, RECT>> moved = ZOrderRepaints(o, before, Sys().topLevel);
+        out.insert(out.end(), moved.begin(), moved.end());
+    }
+    return out;
+}
+
 } // namespace
 
 } // namespace platform::wm
@@ -204,6 +224,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             Window* w = Find(hwnd);
             if (w && insertAfter != hwnd) {
                 repaint = RestackLocked(w, hwnd, insertAfter, special);
+                if (!(flags & SWP_NOOWNERZORDER) && (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST)) {
+                    std::vector<std::pair<HWND, RECT>> owned = BringOwnedForwardLocked(hwnd);
+                    repaint.insert(repaint.end(), owned.begin(), owned.end());
+                }
             }
         }
         for (const auto& [h, r] : repaint)

@@ -830,6 +830,41 @@ TEST_F(WindowOrder, TopmostWindowsStayInFrontWhateverOrderThingsPaintIn)
     }
 }
 
+TEST_F(WindowOrder, AWindowBroughtForwardTakesTheWindowsItOwnsAlong)
+{
+    // A popup the owner owns, and a topmost window made after both, in front.
+    HWND owner = Make(kRed, RECT{0, 0, 100, 100});
+    HWND owned = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kClass, u"", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100,
+                                 owner, nullptr, nullptr, nullptr);
+    ASSERT_NE(owned, nullptr);
+    SetWindowLongW(owned, GWL_USERDATA, kGreen);
+    HWND other = Make(kBlue, RECT{25, 25, 125, 125}, WS_EX_TOPMOST);
+    constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    struct Step {
+        const char* name;
+        HWND hwnd;
+        UINT flags;
+        WORD allThree; // where the three overlap
+        WORD ownerAndOther;
+    };
+    const Step steps[] = {
+        {"as made", nullptr, 0, kBlue, kBlue},
+        {"the owner to the front, its popup still before it", owner, kKeep, kGreen, kRed},
+        {"the other to the front", other, kKeep, kBlue, kBlue},
+        {"the owner alone to the front", owner, kKeep | SWP_NOOWNERZORDER, kRed, kRed},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.hwnd) {
+            ASSERT_TRUE(SetWindowPos(s.hwnd, HWND_TOPMOST, 0, 0, 0, 0, s.flags));
+        }
+        Pump();
+        EXPECT_EQ(At(75, 75), s.allThree);
+        EXPECT_EQ(At(30, 30), s.ownerAndOther);
+    }
+    DestroyWindow(owned);
+}
+
 TEST_F(WindowOrder, SetWindowPosMovesSizesShowsAndActivates)
 {
     HWND w = Make(kBlue, RECT{10, 20, 60, 60});
