@@ -20,8 +20,6 @@ namespace sim {
 
 namespace {
 
-constexpr int kNoSelector = -1;
-
 const char* LoaderName(DvdLoaderStatus status)
 {
     switch (status) {
@@ -276,7 +274,8 @@ void CDvdDeck::Take(const DvdHostFrame& frame)
         } else if (IsDvdDeckControlSetting(frame.command) && frame.parameters.size() == 1) {
             m_settings[{frame.command, kNoSelector}] = frame.parameters[0];
             Send(DvdFrameGroup::Control, frame.command, frame.parameters);
-        } else if (!TakeDataControl(frame)) {
+            TakePlayMode(frame.command, frame.parameters[0]);
+        } else if (!TakeDataControl(frame) && !TakeNumberKey(frame)) {
             TakeControl(frame);
         }
         break;
@@ -341,6 +340,7 @@ void CDvdDeck::TakeSetup(const DvdHostFrame& frame)
     if (IsLanguageFrame(frame))
         Keep(); // the deck's memory holds its languages
     Send(DvdFrameGroup::Setup, frame.command, frame.parameters);
+    TakePbc(frame);
 }
 
 void CDvdDeck::SetPower(bool on)
@@ -681,6 +681,7 @@ void CDvdDeck::TakeControl(const DvdHostFrame& frame)
     const std::vector<BYTE>& p = frame.parameters;
     const DvdPlayState state = m_play.State();
     const int speed = m_play.Speed();
+    const bool scanning = m_play.Scanning();
     switch (static_cast<DvdDeckCommand>(frame.command)) {
     case DvdDeckCommand::PlayStatus:
         if (p.size() == 1) {
@@ -721,6 +722,7 @@ void CDvdDeck::TakeControl(const DvdHostFrame& frame)
     }
     if (m_play.State() != state || m_play.Speed() != speed || m_play.Speed() != 0)
         SendPlayState();
+    ReportScanEnd(scanning);
     SendPlayTime();
     SchedulePlay();
 }
@@ -797,12 +799,14 @@ void CDvdDeck::PlayTick()
     std::lock_guard<std::mutex> guard(m_lock);
     const DvdPlayState state = m_play.State();
     const int speed = m_play.Speed();
+    const bool scanning = m_play.Scanning();
     m_play.Advance(platform::NowMs());
     // A data disc's folder plays on from its first file after its last.
     if (HasDataDisc() && state == DvdPlayState::Playing && m_play.State() == DvdPlayState::Stopped)
         m_play.PlayTrack(1, platform::NowMs());
     if (m_play.State() != state || m_play.Speed() != speed)
         SendPlayState();
+    ReportScanEnd(scanning);
     SendPlayTime();
     SchedulePlay();
 }
@@ -1005,7 +1009,7 @@ std::string CDvdDeck::Describe() const
     }
     text += std::string(", line ") + (m_line ? "on" : "off");
     if (m_play.Loaded()) {
-        text += ", " + m_play.Describe();
+        text += ", " + m_play.Describe() + ", " + ModesText();
         const Output output = OutputNow();
         text += ", output " + (output.name.empty() ? std::string("nothing") : output.name);
         if (output.kind == Output::Kind::Sound)

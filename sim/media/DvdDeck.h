@@ -63,6 +63,7 @@
 #include "sim/media/DvdDeckState.h"
 #include "sim/media/DvdDisc.h"
 #include "sim/media/DvdPlayback.h"
+#include "sim/media/DvdSongNames.h"
 
 #include <cstdint>
 #include <deque>
@@ -212,7 +213,8 @@ protected:
     BOOL Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned) override;
 
 private:
-    using SettingKey = std::pair<BYTE, int>; // the command, its selector (-1: none)
+    using SettingKey = std::pair<BYTE, int>; // the command, its selector (kNoSelector: none)
+    static constexpr int kNoSelector = -1;
 
     BOOL UpgradeControl(BYTE control);
     static BOOL Answer(const BYTE* bytes, DWORD size, BYTE* out, DWORD outSize, DWORD* returned);
@@ -260,6 +262,21 @@ private:
     // when it cannot be read.
     static int LengthOf(const std::string& path);
 
+    // The play modes and a CD's number keys and playback control
+    // (DvdDeckModes.cpp).
+    bool IsCompactDisc() const;
+    bool PbcOn() const;
+    void TakePlayMode(BYTE command, BYTE value);
+    // Reports the scan off when it ended by itself since it was scanning.
+    void ReportScanEnd(bool scanning);
+    void TakePbc(const DvdHostFrame& frame);
+    // A number key, the enter or the return key; false when the frame is
+    // none of them, or the disc takes none.
+    bool TakeNumberKey(const DvdHostFrame& frame);
+    void PlayNumber(int track);
+    // "repeat one, random off, scan on, pbc on".
+    std::string ModesText() const;
+
     // A data disc (DvdDeckData.cpp): its answers, entering a folder and
     // playing a file of it; false when the frame is not a data disc's.
     bool HasDataDisc() const;
@@ -294,9 +311,11 @@ private:
     bool m_upgradeReported = false; // since the disc was loaded
     CDvdPlayback m_play;
     DvdDataDisc m_data;
+    DvdSongNames m_songs;   // the data disc's songs' names
     int m_dataFolder = 0;   // the folder the deck is in
     int m_dataPlaying = -1; // the folder whose files m_play holds
     bool m_noStart = false; // the fault: a disc cannot start
+    int m_digits = 0;       // the number keyed so far
     bool m_line = false;
     int m_attaches = 0;
     int m_resets = 0;

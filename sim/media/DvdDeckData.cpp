@@ -8,6 +8,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/io/CodePage.h"
+#include "sim/kit/BoardFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -43,6 +44,18 @@ std::string Utf8(const std::u16string& text)
     return bytes;
 }
 
+std::u16string Utf16(const std::string& bytes)
+{
+    if (bytes.empty())
+        return {};
+    const int length = static_cast<int>(bytes.size());
+    const int size = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, nullptr, 0);
+    std::u16string text(static_cast<std::size_t>(std::max(size, 0)), u'\0');
+    if (size > 0)
+        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, text.data(), size);
+    return text;
+}
+
 // The name without its extension.
 std::u16string Title(const std::u16string& file)
 {
@@ -60,6 +73,9 @@ bool CDvdDeck::HasDataDisc() const
 void CDvdDeck::StartData()
 {
     m_data = DvdDataDisc::Read(m_disc.folder);
+    const auto text
+        = ReadBoardFile((std::filesystem::path(m_disc.folder) / "disc.txt").string(), DvdDiscText::kMostBytes);
+    m_songs = text ? ParseDvdSongNames(*text) : DvdSongNames{};
     m_dataPlaying = -1;
     m_dataFolder = m_data.FirstFolderWithFiles();
     const DvdDataFolder* folder = m_data.Folder(m_dataFolder);
@@ -210,9 +226,13 @@ bool CDvdDeck::TakeDataQuery(const DvdHostFrame& frame)
         if (selector == kNameCount) {
             Send(DvdFrameGroup::Query, command, {kNameCount, static_cast<BYTE>(DvdDataDisc::kNames)});
         } else if (selector < DvdDataDisc::kNames) {
-            // The file's title and its folder's name; the others empty.
+            // The names the disc gives the song; else the file's title and
+            // its folder's name, the others empty.
             std::u16string name;
-            if (playing && selector == 0)
+            const auto song = playing ? m_songs.songs.find(DataPlaying()) : m_songs.songs.end();
+            if (song != m_songs.songs.end())
+                name = selector < song->second.size() ? Utf16(song->second[selector]) : u"";
+            else if (playing && selector == 0)
                 name = Title(playing->files[static_cast<std::size_t>(m_play.Track() - 1)]);
             else if (playing && selector == 1)
                 name = playing->name;

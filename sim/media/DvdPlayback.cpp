@@ -28,6 +28,7 @@ void CDvdPlayback::Load(std::vector<DvdPlayItem> items, bool chapters, std::uint
 void CDvdPlayback::Unload()
 {
     m_items.clear();
+    m_scanning = false;
     m_state = DvdPlayState::Stopped;
     m_speed = 0;
     m_item = 0;
@@ -52,6 +53,7 @@ void CDvdPlayback::Advance(std::uint64_t nowMs)
     m_lastMs = nowMs;
     if (m_items.empty() || m_state != DvdPlayState::Playing)
         return;
+    const int chapter = m_chapters ? ChapterIndex() : 0;
     const int rate = m_speed == 0 ? 1 : m_speed;
     m_elapsedMs += (m_forward ? 1 : -1) * passed * rate;
     if (m_elapsedMs <= 0) {
@@ -61,21 +63,83 @@ void CDvdPlayback::Advance(std::uint64_t nowMs)
         return;
     }
     const std::int64_t lengthMs = static_cast<std::int64_t>(m_items[m_item].lengthS) * 1000;
-    if (m_elapsedMs < lengthMs)
+    if (m_chapters && m_repeat == DvdRepeat::One && m_speed == 0) {
+        // A chapter played again from its start at its end.
+        const std::vector<int>& starts = m_items[m_item].chapters;
+        const std::size_t at = static_cast<std::size_t>(chapter);
+        const std::int64_t startMs = static_cast<std::int64_t>(starts[at]) * 1000;
+        const std::int64_t endMs
+            = at + 1 < starts.size() ? std::min<std::int64_t>(starts[at + 1] * 1000LL, lengthMs) : lengthMs;
+        if (m_elapsedMs >= endMs) {
+            m_elapsedMs = std::min(startMs + (m_elapsedMs - endMs), std::max<std::int64_t>(startMs, endMs - 1));
+            return;
+        }
+    }
+    const std::int64_t endMs = m_scanning ? std::min<std::int64_t>(lengthMs, kScanMs) : lengthMs;
+    if (m_elapsedMs < endMs)
         return;
     if (m_speed != 0) {
         // A search ends at the title's end, and plays on from there.
         m_speed = 0;
         m_forward = true;
     }
-    if (m_item + 1 < m_items.size()) {
-        const std::int64_t over = m_elapsedMs - lengthMs;
-        Start(m_item + 1, 0, nowMs);
-        m_elapsedMs = std::min<std::int64_t>(over, static_cast<std::int64_t>(m_items[m_item].lengthS) * 1000);
-    } else {
-        m_elapsedMs = lengthMs;
-        m_state = DvdPlayState::Stopped;
+    Ended(m_elapsedMs - endMs, nowMs);
+}
+
+std::size_t CDvdPlayback::Following() const
+{
+    const std::size_t count = m_items.size();
+    if (m_random && !m_chapters && count > 1) {
+        std::minstd_rand draw = m_draw;
+        return (m_item + 1 + draw() % (count - 1)) % count;
     }
+    if (m_chapters && m_repeat == DvdRepeat::All)
+        return m_item; // the title again
+    if (m_item + 1 < count)
+        return m_item + 1;
+    return m_repeat == DvdRepeat::All ? 0 : count;
+}
+
+void CDvdPlayback::Ended(std::int64_t over, std::uint64_t nowMs)
+{
+    const std::size_t count = m_items.size();
+    if (m_scanning) {
+        const std::size_t next = (m_item + 1) % count;
+        if (next == m_scanFirst)
+            m_scanning = false; // round the disc: plays on where it began
+        Start(next, 0, nowMs);
+        return;
+    }
+    std::size_t next = m_item; // a track repeated
+    if (m_repeat != DvdRepeat::One) {
+        next = Following();
+        m_draw.discard(1);
+    }
+    if (next >= count) {
+        m_elapsedMs = static_cast<std::int64_t>(m_items[m_item].lengthS) * 1000;
+        m_state = DvdPlayState::Stopped;
+        return;
+    }
+    Start(next, 0, nowMs);
+    m_elapsedMs = std::min<std::int64_t>(over, static_cast<std::int64_t>(m_items[m_item].lengthS) * 1000);
+}
+
+void CDvdPlayback::SetScan(bool on, std::uint64_t nowMs)
+{
+    Advance(nowMs);
+    const bool scan = on && !m_chapters && !m_items.empty();
+    if (scan && !m_scanning) {
+        m_scanFirst = m_item;
+        Start(m_item, 0, nowMs);
+    }
+    m_scanning = scan;
+}
+
+std::string CDvdPlayback::DescribeModes() const
+{
+    static constexpr const char* kRepeats[] = {"off", "all", "one"};
+    return std::string("repeat ") + kRepeats[static_cast<int>(m_repeat)] + ", random " + (m_random ? "on" : "off")
+        + ", scan " + (m_scanning ? "on" : "off");
 }
 
 void CDvdPlayback::Play(std::uint64_t nowMs)
@@ -105,6 +169,7 @@ void CDvdPlayback::Stop(std::uint64_t nowMs)
     m_state = DvdPlayState::Stopped;
     m_speed = 0;
     m_elapsedMs = 0;
+    m_scanning = false;
 }
 
 int CDvdPlayback::ChapterIndex() const
@@ -127,8 +192,15 @@ void CDvdPlayback::Next(std::uint64_t nowMs)
             return;
         }
     }
-    if (m_item + 1 < m_items.size())
-        Start(m_item + 1, 0, nowMs);
+    if (m_chapters) {
+        if (m_item + 1 < m_items.size())
+            Start(m_item + 1, 0, nowMs);
+        return;
+    }
+    const std::size_t next = Following();
+    m_draw.discard(1);
+    if (next < m_items.size())
+        Start(next, 0, nowMs);
 }
 
 void CDvdPlayback::Previous(std::uint64_t nowMs)

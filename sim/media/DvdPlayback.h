@@ -7,11 +7,19 @@
 // two or five times the normal speed; a search comes back to normal at a
 // title's (or track's) end, or at its start going back. At the end of the
 // last title or track the deck stops.
+//
+// Its play modes act at an item's end: repeating the disc (or a DVD's
+// title) starts it again from its first track (or chapter) after its last;
+// repeating one track (or chapter) plays it again; random play takes another
+// track at random, the next by the disc's own sequence; a scan plays the
+// first seconds of each track and moves on, and ends by itself back where it
+// began after the last.
 #pragma once
 
 #include "platform/base/Types.h"
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +29,12 @@ enum class DvdPlayState : BYTE {
     Playing = 0,
     Paused = 1,
     Stopped = 2,
+};
+
+enum class DvdRepeat : BYTE {
+    Off = 0,
+    All = 1, // the disc, or a DVD's title
+    One = 2, // the track, or a DVD's chapter
 };
 
 // A title of a DVD (its chapters' starts in seconds, the first 0) or a CD's
@@ -56,6 +70,20 @@ public:
     // step 0: normal speed again; 2 or 5 times, forward or back.
     void Search(bool forward, int step, std::uint64_t nowMs);
 
+    // The play modes. A scan starts at the current track's start; random
+    // play and a scan need a CD (on a DVD they are kept and do nothing).
+    void SetRepeat(DvdRepeat repeat) { m_repeat = repeat; }
+    void SetRandom(bool on) { m_random = on; }
+    void SetScan(bool on, std::uint64_t nowMs);
+    DvdRepeat Repeat() const { return m_repeat; }
+    bool Random() const { return m_random; }
+    bool Scanning() const { return m_scanning; }
+    // "repeat one, random off, scan on".
+    std::string DescribeModes() const;
+
+    // How much of each track a scan plays.
+    static constexpr int kScanMs = 10000;
+
     DvdPlayState State() const { return m_state; }
     int Speed() const { return m_speed; }
     bool Forward() const { return m_forward; }
@@ -77,6 +105,11 @@ public:
 private:
     void Start(std::size_t item, int atMs, std::uint64_t nowMs);
     int ChapterIndex() const;
+    // What follows the item that ended (or the next key): the item, or
+    // m_items.size() when the disc ends there.
+    std::size_t Following() const;
+    // The item ended at its end (or its scan's end); over: the ms past it.
+    void Ended(std::int64_t over, std::uint64_t nowMs);
 
     std::vector<DvdPlayItem> m_items;
     bool m_chapters = false;
@@ -86,6 +119,11 @@ private:
     DvdPlayState m_state = DvdPlayState::Stopped;
     int m_speed = 0;
     bool m_forward = true;
+    DvdRepeat m_repeat = DvdRepeat::Off;
+    bool m_random = false;
+    bool m_scanning = false;
+    std::size_t m_scanFirst = 0; // where the scan began
+    std::minstd_rand m_draw{20061};
 };
 
 } // namespace sim

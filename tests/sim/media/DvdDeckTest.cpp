@@ -426,15 +426,18 @@ namespace {
 // files written here.
 class DvdDeckPlayTest : public DvdDeckTest {
 protected:
-    void WriteTracks(int count)
+    // Tracks 1.wav ... (or a video CD's 1.mpg ...), tenths of a second
+    // long each.
+    void WriteTracks(int count, int tenths = 30, bool video = false)
     {
         for (int i = 1; i <= count; ++i) {
             platform::media::MediaWriteSpec spec;
-            spec.container = "wav";
-            spec.audioCodec = "pcm_s16le";
-            spec.frames = 30; // 3 s
+            spec.container = video ? "mpeg" : "wav";
+            spec.audioCodec = video ? "mp2" : "pcm_s16le";
+            spec.frames = tenths;
+            const std::string name = std::to_string(i) + (video ? ".mpg" : ".wav");
             std::string error;
-            ASSERT_TRUE(platform::media::WriteMedia(disc + "/" + std::to_string(i) + ".wav", spec, &error)) << error;
+            ASSERT_TRUE(platform::media::WriteMedia(disc + "/" + name, spec, &error)) << error;
         }
     }
     void Load(const std::string& text)
@@ -454,9 +457,9 @@ protected:
                 reports.emplace_back(frame.begin() + 3, frame.end() - 1);
         return reports;
     }
-    void Control(const Bytes& body)
+    void Control(const Bytes& body, BYTE group = 0x08)
     {
-        Bytes frame{0xE1, static_cast<BYTE>(body.size() + 2), 0x08};
+        Bytes frame{0xE1, static_cast<BYTE>(body.size() + 2), group};
         frame.insert(frame.end(), body.begin(), body.end());
         BYTE sum = 0;
         for (std::size_t i = 2; i < frame.size(); ++i)
@@ -647,4 +650,134 @@ TEST_F(DvdDeckPlayTest, ADataDiscAnswersItsWalkItsEntriesAndWhatPlays)
     EXPECT_NE(std::string::npos, deck->Describe().find("file A/x.wav")) << deck->Describe();
     Control({0x20, 2, 0, 2}); // no entry 2 in A
     EXPECT_EQ((std::vector<Bytes>{{0x10, 4}}), Reports());
+}
+
+namespace {
+
+// The track of the last play time among the reports (0: none).
+int LastTrack(const std::vector<Bytes>& reports)
+{
+    int track = 0;
+    for (const Bytes& report : reports)
+        if (report.size() == 6 && report[0] == 0x21)
+            track = report[2];
+    return track;
+}
+
+} // namespace
+
+TEST_F(DvdDeckPlayTest, AVideoCdsNumberKeysAndPlaybackControlPlayItsTracks)
+{
+    WriteTracks(3, 150, true);
+    Load("kind vcd\n");
+    Reports();
+    const struct {
+        Bytes body;
+        BYTE group;
+        int track;    // 0: none played
+        Bytes report; // one the deck also sends (empty: none)
+    } steps[] = {
+        {{0x02}, 0x08, 2, {}},
+        {{0x00}, 0x08, 0, {}},        // 0 could grow into a track: it waits
+        {{0x03}, 0x08, 3, {}},        // 03
+        {{0x04}, 0x08, 0, {0x10, 4}}, // no track 4
+        {{0x01}, 0x08, 1, {}},
+        {{0x03}, 0x08, 3, {}},
+        {{0x26}, 0x08, 0, {}},                 // return: no menu without playback control
+        {{0xC1, 0, 1}, 0x09, 1, {0xC1, 0, 1}}, // playback control on: the menu
+        {{0x02}, 0x08, 2, {}},
+        {{0x26}, 0x08, 1, {}}, // back to the menu
+        {{0xC1, 0, 0}, 0x09, 0, {0xC1, 0, 0}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(static_cast<int>(step.body[0]));
+        Control(step.body, step.group);
+        const std::vector<Bytes> reports = Reports();
+        EXPECT_EQ(step.track, LastTrack(reports));
+        EXPECT_TRUE(step.report.empty() || Has(reports, step.report));
+    }
+    EXPECT_NE(deck->Describe().find("track 1, 0:00:00, playing, repeat off, random off, scan off, pbc off"),
+              std::string::npos)
+        << deck->Describe();
+    Control({0xC1, 0, 1}, 0x09);
+    EXPECT_NE(deck->Describe().find("pbc on"), std::string::npos) << deck->Describe();
+}
+
+TEST_F(DvdDeckPlayTest, RepeatRandomAndScanActOnWhatPlays)
+{
+    WriteTracks(3, 150);
+    Load("kind cd\n");
+    Reports();
+    Control({0x40, 2}); // a CD's track repeated
+    EXPECT_TRUE(Has(Reports(), {0x40, 2}));
+    Pass(16000);
+    EXPECT_EQ(1, LastTrack(Reports()));
+    EXPECT_NE(deck->Describe().find("repeat one"), std::string::npos) << deck->Describe();
+    Control({0x40, 1});
+    Pass(15000); // off: the next track
+    EXPECT_EQ(2, LastTrack(Reports()));
+
+    Control({0x41, 1}); // random: never the track that played
+    for (int i = 0; i < 4; ++i) {
+        const std::string playing = deck->Playing();
+        Control({0x24});
+        const int track = LastTrack(Reports());
+        EXPECT_NE(0u, playing.rfind("track " + std::to_string(track) + ",", 0)) << playing;
+        EXPECT_GE(track, 1);
+        EXPECT_LE(track, 3);
+    }
+
+    // A scan turns repeat and random off, plays ten seconds of each track
+    // and ends where it began.
+    Control({0x40, 2});
+    Control({0x42, 1});
+    std::vector<Bytes> reports = Reports();
+    EXPECT_TRUE(Has(reports, {0x42, 1}));
+    const int first = LastTrack(reports);
+    EXPECT_NE(deck->Describe().find(", 0:00:00, playing, repeat off, random off, scan on"), std::string::npos)
+        << deck->Describe();
+    Pass(10000);
+    EXPECT_EQ(first % 3 + 1, LastTrack(Reports()));
+    Pass(10000);
+    EXPECT_EQ((first + 1) % 3 + 1, LastTrack(Reports()));
+    Pass(10000);
+    reports = Reports();
+    EXPECT_EQ(first, LastTrack(reports));
+    EXPECT_TRUE(Has(reports, {0x42, 0}));
+    EXPECT_NE(deck->Describe().find("scan off"), std::string::npos) << deck->Describe();
+    EXPECT_EQ(0, deck->Setting(0x42));
+}
+
+TEST_F(DvdDeckPlayTest, ADataDiscsSongNamesComeFromItsDescriptionElseItsFileName)
+{
+    std::filesystem::create_directories(disc + "/A");
+    for (const char* name : {"/A/x.wav", "/A/y.wav"}) {
+        platform::media::MediaWriteSpec spec;
+        spec.container = "wav";
+        spec.audioCodec = "pcm_s16le";
+        spec.frames = 30;
+        std::string error;
+        ASSERT_TRUE(platform::media::WriteMedia(disc + name, spec, &error)) << error;
+    }
+    Load("kind data\nsong A/x.wav |  Tone One | The Band|First Album\n");
+    Reports();
+    const struct {
+        BYTE file; // the entry played in A
+        BYTE selector;
+        Bytes answer;
+    } cases[] = {
+        {1, 0, {0x5A, 0, 0, 'T', 'o', 'n', 'e', ' ', 'O', 'n', 'e', 0, 0, 0, 0, 0, 0, 0}},
+        {1, 2, {0x5A, 2, 0, 'F', 'i', 'r', 's', 't', ' ', 'A', 'l', 'b', 'u', 'm', 0, 0, 0, 0, 0, 0, 0}},
+        {1, 4, {0x5A, 4, 0, 0, 0, 0, 0, 0, 0, 0}},      // a name the line does not give
+        {2, 0, {0x5A, 0, 0, 'y', 0, 0, 0, 0, 0, 0, 0}}, // no line: its file's title
+        {2, 1, {0x5A, 1, 0, 'A', 0, 0, 0, 0, 0, 0, 0}}, // and its folder
+    };
+    Control({0x50, 0, 0, 1});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.file * 10 + c.selector));
+        Control({0x20, 2, 0, c.file});
+        Reports();
+        Control({0x5A, c.selector}, 0x0C);
+        EXPECT_EQ((std::vector<Bytes>{c.answer}), Reports());
+    }
 }

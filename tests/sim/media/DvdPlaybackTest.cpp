@@ -92,4 +92,60 @@ TEST(DvdPlayback, ACdPlaysItsTracksAndStopsAtTheEnd)
     EXPECT_EQ("track 2, 0:00:00, stopped", play.Describe());
 }
 
+TEST(DvdPlayback, ItsPlayModesActAtAnItemsEnd)
+{
+    using sim::DvdRepeat;
+    CDvdPlayback cd;
+    cd.Load({{20, {}}, {20, {}}, {20, {}}}, false, 0);
+    cd.SetRepeat(DvdRepeat::One);
+    cd.Advance(25000);
+    EXPECT_EQ("track 1, 0:00:05, playing", cd.Describe());
+    cd.SetRepeat(DvdRepeat::All);
+    EXPECT_TRUE(cd.PlayTrack(3, 25000));
+    cd.Advance(46000); // after the last track: the first again
+    EXPECT_EQ("track 1, 0:00:01, playing", cd.Describe());
+    EXPECT_EQ("repeat all, random off, scan off", cd.DescribeModes());
+
+    // A DVD repeats its chapter, or its title.
+    CDvdPlayback dvd = Dvd();
+    dvd.SetRepeat(DvdRepeat::One);
+    EXPECT_TRUE(dvd.PlayChapter(1, 2, 0));
+    dvd.Advance(35000);
+    EXPECT_EQ("title 1, chapter 2, 0:00:35, playing", dvd.Describe());
+    dvd.SetRepeat(DvdRepeat::All);
+    dvd.Advance(125000); // the title's end at 120 s: its start again
+    EXPECT_EQ("title 1, chapter 1, 0:00:05, playing", dvd.Describe());
+
+    // Random play never takes the track that played, by the key or at its
+    // end; a scan takes ten seconds of each and ends where it began.
+    cd.SetRepeat(DvdRepeat::Off);
+    cd.SetRandom(true);
+    std::uint64_t now = 46000;
+    for (int i = 0; i < 6; ++i) {
+        const int track = cd.Track();
+        if (i % 2 == 0) {
+            cd.Next(now);
+        } else {
+            cd.PlayTime(19, now);
+            now += 1000;
+            cd.Advance(now);
+        }
+        EXPECT_NE(track, cd.Track());
+    }
+    cd.SetRandom(false);
+    cd.SetScan(true, now);
+    const int first = cd.Track();
+    EXPECT_EQ(0, cd.ElapsedS());
+    cd.Advance(now + 10000);
+    EXPECT_EQ(first % 3 + 1, cd.Track());
+    cd.Advance(now + 20000);
+    EXPECT_EQ((first + 1) % 3 + 1, cd.Track());
+    EXPECT_TRUE(cd.Scanning());
+    cd.Advance(now + 30000);
+    EXPECT_EQ(first, cd.Track());
+    EXPECT_FALSE(cd.Scanning());
+    dvd.SetScan(true, 125000); // a DVD does not scan
+    EXPECT_FALSE(dvd.Scanning());
+}
+
 } // namespace
