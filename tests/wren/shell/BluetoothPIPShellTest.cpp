@@ -105,3 +105,36 @@ TEST_F(BluetoothPIPShell, ThePhonesMusicBesideTheMapStepsOnceAndBack)
     Run(1000);
     EXPECT_TRUE(PhonePlays("Track 4")) << Phone();
 }
+
+TEST_F(BluetoothPIPShell, ACallBesideTheMapShowsItsPopupOverBothHalvesAndIsAnsweredThere)
+{
+    // The call popup's answer and end buttons where the screen shows them.
+    constexpr POINT kAnswer{20 + 190, 97 + 221};
+    constexpr POINT kEnd{20 + 430, 97 + 221};
+    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY; })) << core->GetNaviMode();
+    ASSERT_TRUE(RunUntil([&] { return Status(BTV_SUMMARY) == BTSUM_PHONEBOOK; }));
+    // The radio beside the map (its PIP button is where the Bluetooth
+    // screen's PIP entry is).
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_FM); })) << board->Run({"status"});
+    ASSERT_EQ(Tap(kPipEntry), "OK");
+    ASSERT_TRUE(RunUntil([&] {
+        COverlaySheet* layer = core->GetOsdLayer();
+        return layer && layer->IsShown() && layer->GetPage() == FID_FM && core->GetFidNavi() > 0;
+    })) << board->Run({"status"})
+        << " navi " << core->GetFidNavi();
+
+    // The main window holds only the right half now; the popup still takes
+    // its place on the screen, in front of the map and of the PIP.
+    ASSERT_EQ(board->Run({"phone", "ring", "01012345678"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return frame->IsLayerShown(ACMD_BTCALLPOPUP) != nullptr; })) << Phone();
+    Run(1000);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("CallBesideTheMap"));
+
+    ASSERT_EQ(Tap(kAnswer), "OK");
+    ASSERT_TRUE(RunUntil([&] { return Phone().find("call active") != std::string::npos; })) << Phone();
+    ASSERT_EQ(Tap(kEnd), "OK");
+    ASSERT_TRUE(RunUntil([&] {
+        return Phone().find("call none") != std::string::npos && !frame->IsLayerShown(ACMD_BTCALLPOPUP);
+    })) << Phone();
+    EXPECT_GT(core->GetFidNavi(), 0);
+}
