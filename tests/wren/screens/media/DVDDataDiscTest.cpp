@@ -163,6 +163,24 @@ TEST_F(DVDDataDisc, TheMoviePagesTransport)
     }
 }
 
+// The remote's repeat key on the movie page ends random first and waits
+// for the deck before it asks for repeat.
+TEST_F(DVDDataDisc, TheMoviePagesRepeatKeyWaitsForRandomsEnd)
+{
+    ASSERT_NE(ShowKind<CDVDMultiVideoSheet>(kMovieDisc), nullptr);
+    const struct {
+        int mode;
+        DWORD wait;
+    } cases[] = {{SPM_ORDER30, 500}, {SPM_ORDERNONE, 0}};
+    for (const auto& c : cases) {
+        model->Requests().PlayModeIsReported(c.mode);
+        Settle();
+        const DWORD before = GetTickCount();
+        Act(FID_EXT_IPODVOICE06, AEV_SHORTPRESS, 0);
+        EXPECT_EQ(c.wait, GetTickCount() - before) << c.mode;
+    }
+}
+
 // The remote's track keys step through the photos as the page's buttons.
 TEST_F(DVDDataDisc, ThePhotoPagesRemoteKeys)
 {
