@@ -242,6 +242,11 @@ IxImageRef* IxImageRef::CreateFromList(const int* table, const IxStringArray& pa
     return WrapInRef(NewImage<IxBitmapImage>(paths, loadMode), table);
 }
 
+IxImageRef* IxImageRef::CreateScaledList(const int* table, const IxStringArray& paths, int width, int height)
+{
+    return WrapInRef(NewImage<IxBitmapImage>(paths, width, height), table);
+}
+
 IxImageRef* IxImageRef::CreateListed(const int* table, BOOL imaging, const IxStringArray& paths, int loadMode)
 {
     IxImage* inner = imaging ? static_cast<IxImage*>(NewImage<IxDecodedImage>(paths, loadMode, 0))
@@ -428,6 +433,17 @@ IxBitmapImage::IxBitmapImage(const IxStringArray& paths, int loadMode) : IxPictu
         for (int i = 0; i < loadNow; ++i)
             StoreFrame(i, LoadPath(m_paths.TextAt(i)));
     }
+    UpdateSize();
+}
+
+IxBitmapImage::IxBitmapImage(const IxStringArray& paths, int width, int height)
+    : IxPictureFrames(paths, paths.Count(), IXLM_SCALED)
+{
+    m_nFrameWidth = width;
+    m_nFrameHeight = height;
+    if (m_pFrames)
+        for (int i = 0; i < m_nTableSize; ++i)
+            StoreFrame(i, LoadPath(m_paths.TextAt(i)));
     UpdateSize();
 }
 

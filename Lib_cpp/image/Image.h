@@ -161,6 +161,9 @@ public:
     static IxImageRef* CreateFrames(const int* table, LPCWSTR path, int count, int loadMode);
     // One file per frame.
     static IxImageRef* CreateFromList(const int* table, const IxStringArray& paths, int loadMode);
+    // One file per frame, each scaled once to width x height, so that a
+    // picture drawn over a box of that size is copied, not stretched.
+    static IxImageRef* CreateScaledList(const int* table, const IxStringArray& paths, int width, int height);
     static IxImageRef* CreateListed(const int* table, BOOL imaging, const IxStringArray& paths, int loadMode);
 
 private:
@@ -242,6 +245,8 @@ public:
     IxBitmapImage(LPCWSTR path, int count, int loadMode);
     // One file per path.
     IxBitmapImage(const IxStringArray& paths, int loadMode);
+    // One file per path, each frame scaled to width x height as it loads.
+    IxBitmapImage(const IxStringArray& paths, int width, int height);
 
     BOOL Draw(IxDC* dc, const RECT& dst, const RECT* clip) override;
     void UpdateSize() override;

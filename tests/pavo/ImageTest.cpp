@@ -211,6 +211,37 @@ TEST_F(ImageTest, AListFrameChosenBeforeItIsReadKeepsTheSizeAndDraws)
     list->Release();
 }
 
+// A list scaled once to its box: each frame has the box's size and draws
+// into it pixel for pixel as the same file stretched at every draw.
+TEST_F(ImageTest, AScaledListDrawsAsTheStretchedList)
+{
+    IxStringArray paths;
+    paths.AddText(Write("bar.bmp", 56, 58, [](int x, int y) { return x < 8 || y > 50 ? kRed : kGreen; }).c_str());
+    paths.AddText(Write("pressed.bmp", 56, 58, [](int x, int) { return x % 3 ? kBlue : kWhite; }).c_str());
+    IxImageRef* scaled = IxImageRef::CreateScaledList(nullptr, paths, 55, 50);
+    IxImageRef* stretched = IxImageRef::CreateFromList(nullptr, paths, IXLM_NOW);
+    ASSERT_NE(scaled, nullptr);
+    ASSERT_NE(stretched, nullptr);
+    SIZE size{0, 0};
+    scaled->Query(IXIQ_SIZE, reinterpret_cast<INT_PTR>(&size));
+    EXPECT_EQ(55, size.cx);
+    EXPECT_EQ(50, size.cy);
+    const RECT dst{0, 0, 55, 50};
+    for (int frame : {0, 1}) {
+        scaled->Control(IXIC_SETFRAME, frame);
+        stretched->Control(IXIC_SETFRAME, frame);
+        Target once(55, 50);
+        Target each(55, 50);
+        EXPECT_EQ(1, scaled->Draw(once.dc(), dst, &dst));
+        EXPECT_EQ(1, stretched->Draw(each.dc(), dst, &dst));
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 55; ++x)
+                ASSERT_EQ(each.At(x, y), once.At(x, y)) << frame << ": " << x << "," << y;
+    }
+    scaled->Release();
+    stretched->Release();
+}
+
 TEST_F(ImageTest, FrameCommands)
 {
     const auto strip = Write("five.bmp", 50, 5, [](int x, int) { return kStripColours[x / 10]; });

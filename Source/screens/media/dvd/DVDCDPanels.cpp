@@ -78,11 +78,9 @@ int CCDControlPanel::OnCreate(const IxElementParams* params)
     PlaceMediaElement(this, new (std::nothrow) CCDInfoBar, 0,
                       MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
     AddMediaPicture(this, 0, MediaBox(0, 75, 661, 338), MediaPicture(kAlbumArea, 1));
-    PlaceMediaElement(this, new (std::nothrow) CSpectrum(MeterSegments(), kMeterColumns, kMeterIntervalMs), DVDD_METER,
-                      MediaBox(53, 127, 388, 118));
+    AddMeter(this);
     AddMediaPicture(this, 0, MediaBox(522, 127, 127, 128), MediaPicture(kAlbum, 1));
-    AddMediaPicture(this, 0, MediaBox(0, 413, 98, 67), MediaPicture(kLeftEnd, 1));
-    AddMediaPicture(this, 0, MediaBox(563, 413, 98, 67), MediaPicture(kRightEnd, 1));
+    AddEndPieces(this);
     AddDvdButtons(this, kButtons);
     AddIconElement(this, DVDD_SCANICON, MediaBox(540, 370, 111, 30), kScanFrame, 1, IXF_HIDDEN);
     AddIndicators(kRepeatFrames, 2);
@@ -91,6 +89,18 @@ int CCDControlPanel::OnCreate(const IxElementParams* params)
     AddMediaText(this, MSC_PROGRESS, MediaBox(394, 382, 100, 19), font, IXF_HEND | IXF_VCENTER);
     PlaceMediaElement(this, new (std::nothrow) CDVDProgressBar(Model()), 0, MediaBox(25, 362, 467, 20));
     return r;
+}
+
+void CCDControlPanel::AddMeter(IxView* page)
+{
+    PlaceMediaElement(page, new (std::nothrow) CSpectrum(MeterSegments(), kMeterColumns, kMeterIntervalMs), DVDD_METER,
+                      MediaBox(53, 127, 388, 118));
+}
+
+void CCDControlPanel::AddEndPieces(IxView* page)
+{
+    AddMediaPicture(page, 0, MediaBox(0, 413, 98, 67), MediaPicture(kLeftEnd, 1));
+    AddMediaPicture(page, 0, MediaBox(563, 413, 98, 67), MediaPicture(kRightEnd, 1));
 }
 
 void CCDControlPanel::ShowScan(BOOL on)

@@ -26,6 +26,10 @@ public:
     using CDVDControlBar::CDVDControlBar;
     int OnCreate(const IxElementParams* params) override;
     void ShowScan(BOOL on);
+    // The disc pages' level meter (10020 at 53, 127, 388 x 118) and the
+    // transport row's end pieces, placed in a page.
+    static void AddMeter(IxView* page);
+    static void AddEndPieces(IxView* page);
 };
 
 class CCDTrackEntryPanel : public CDVDListeningView {

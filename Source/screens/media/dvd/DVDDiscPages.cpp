@@ -35,6 +35,10 @@ constexpr int kDeckNumber = 100; // notice: the deck's number changed
 constexpr int kVideoSetup = 113; // command: sent before the file list on the movie page
 constexpr int kScan = 84;        // status and command: the scan
 constexpr int kModeWaitMs = 500;
+// Status and command 69: the deck holds the file (word 0 is 2 then) and
+// plays it on at command 69 with 1.
+constexpr int kHeldStatus = 69;
+constexpr int kHeld = 2;
 constexpr int kListWaitMs = 100;
 // The navigation program's map in front.
 constexpr int kNaviInFront = 1;
@@ -243,6 +247,30 @@ void ShowDeckNumber(CDVDDiscSheet* sheet, CDVDModel* dvd)
         SetChildText(page, DMP_DECKNUMBER, CMultiInfoBar::DeckNumberText(dvd), TRUE);
 }
 
+// The remote's keys of the audio CD and the data discs' music: scan,
+// repeat (on the play page), play or pause, the track and search keys as
+// the buttons' clicks. -1 when the key is none of them.
+int AudioDiscKey(int code, int kind, BOOL playPage, CDVDModel* dvd)
+{
+    const BOOL press = IsDvdRemotePress(kind);
+    switch (code) {
+    case FID_EXT_DMBVOICE04:
+        if (kind == AEV_SHORTPRESS)
+            ClickDvdButton(FID_EXT_DVDVOICE08);
+        return 0;
+    case FID_EXT_IPODVOICE06:
+        if (press && playPage)
+            ClickDvdButton(BTN_REMOTE69);
+        return 0;
+    case KEY_REMOTE_PLAYPAUSEHELD:
+        if (kind == AEV_SHORTPRESS)
+            ClickDvdButton(IsDeckPlaying(dvd) ? BTN_PLAYPAUSE2 : BTN_PLAYPAUSE);
+        return 0;
+    default:
+        return DvdTrackKey(code, kind);
+    }
+}
+
 } // namespace
 
 CDVDVCDSheet::CDVDVCDSheet() : CDVDDiscSheet(DVDP_VCD, kVcdHeard, kVideoOffMs)
@@ -392,7 +420,70 @@ int CDVDVCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 }
 
 // The CD page has no video.
-CDVDCDSheet::CDVDCDSheet() : CDVDDiscSheet(DVDP_CD, kCdHeard, 0)
+CDVDTimedSheet::CDVDTimedSheet(int id, const int (*heard)[2], int videoOffMs, BOOL meter)
+    : CDVDDiscSheet(id, heard, videoOffMs), m_bMeter(meter)
+{
+}
+
+void CDVDTimedSheet::Attached()
+{
+    if (CDVDModel* dvd = Dvd(); m_bMeter && dvd && dvd->IsStarted())
+        PushGlobalAction(ACMD_METERSTART, AEV_DEFAULT, 0);
+}
+
+void CDVDTimedSheet::KillPageTimers()
+{
+    CDVDDiscSheet::KillPageTimers();
+    if (m_bMeter)
+        PushGlobalAction(ACMD_METERSTOP, AEV_DEFAULT, 0);
+}
+
+int CDVDTimedSheet::TimedNotice(int kind, LPARAM param)
+{
+    CDVDModel* dvd = Dvd();
+    switch (kind) {
+    case kElapsedNotice: {
+        const int position = dvd ? dvd->GetPlayPosition() : -1;
+        IxString text;
+        if (dvd && dvd->GetLength() >= 1 && position >= 0) {
+            FormatTimeText(m_strPositionPattern.Text(), static_cast<DWORD>(position), text);
+            if (m_bMeter)
+                PushGlobalAction(ACMD_METERSTART, AEV_DEFAULT, 0);
+        }
+        SetChildText(this, DVDD_TIME, text, TRUE);
+        break;
+    }
+    case kScanNotice:
+        ShowScan(dvd && dvd->GetBridgeStatus(kScanStatus, 0) != 0);
+        break;
+    case DVDVN_SEARCH:
+        ShowSpeed(dvd ? dvd->GetBridgeStatus(kSearchStatus, 0) : 0);
+        break;
+    case DVDVN_PLAYMODE:
+        SetIndicator(6, dvd && dvd->IsPlayMode(SPM_MODE27) && FindIndicator(6) >= 0);
+        return 0;
+    case kOrderNotice:
+        SetIndicator(10, dvd && dvd->IsPlayMode(SPM_ORDER30) && FindIndicator(10) >= 0);
+        return 0;
+    case AUXN_PLAYING:
+    case AUXN_POSITION:
+    case kDeckPlayingNotice:
+        if (m_bMeter)
+            PushGlobalAction(ACMD_METERSTART, AEV_DEFAULT, 0);
+        break;
+    case AUXN_PAUSED:
+    case kDeckPausedNotice:
+    case kDeckStoppedNotice:
+        if (m_bMeter)
+            PushGlobalAction(ACMD_METERSTOP, AEV_DEFAULT, 0);
+        break;
+    default:
+        return -1;
+    }
+    return CDVDDiscSheet::ActionIsInvoked(MODELID_DVD, kind, param);
+}
+
+CDVDCDSheet::CDVDCDSheet() : CDVDTimedSheet(DVDP_CD, kCdHeard, 0, TRUE)
 {
     AddIconIndicator(6, DVDV_REPEATICON, 0, 0);
     AddIconIndicator(10, DVDV_REPEATICON, 1, 0);
@@ -416,16 +507,16 @@ void CDVDCDSheet::Send(int command, LPARAM value)
         dvd->SendCommand(command, value);
 }
 
-void CDVDCDSheet::Attached()
+void CDVDCDSheet::ShowScan(BOOL on)
 {
-    if (CDVDModel* dvd = Dvd(); dvd && dvd->IsStarted())
-        PushGlobalAction(ACMD_METERSTART, AEV_DEFAULT, 0);
+    if (m_pPanel)
+        m_pPanel->ShowScan(on);
 }
 
-void CDVDCDSheet::KillPageTimers()
+void CDVDCDSheet::ShowSpeed(int step)
 {
-    CDVDDiscSheet::KillPageTimers();
-    PushGlobalAction(ACMD_METERSTOP, AEV_DEFAULT, 0);
+    if (m_pPanel)
+        m_pPanel->ShowSpeed(step);
 }
 
 void CDVDCDSheet::StopScan()
@@ -459,42 +550,7 @@ void CDVDCDSheet::EndRepeatOne()
 
 int CDVDCDSheet::OnDeckNotice(int kind, LPARAM param)
 {
-    CDVDModel* dvd = Dvd();
     switch (kind) {
-    case kElapsedNotice: {
-        const int position = dvd ? dvd->GetPlayPosition() : -1;
-        IxString text;
-        if (dvd && dvd->GetLength() >= 1 && position >= 0) {
-            FormatTimeText(m_strPositionPattern.Text(), static_cast<DWORD>(position), text);
-            PushGlobalAction(ACMD_METERSTART, AEV_DEFAULT, 0);
-        }
-        SetChildText(this, DVDD_TIME, text, TRUE);
-        break;
-    }
-    case kScanNotice:
-        if (m_pPanel)
-            m_pPanel->ShowScan(dvd && dvd->GetBridgeStatus(kScanStatus, 0) != 0);
-        break;
-    case DVDVN_SEARCH:
-        if (m_pPanel)
-            m_pPanel->ShowSpeed(dvd ? dvd->GetBridgeStatus(kSearchStatus, 0) : 0);
-        break;
-    case DVDVN_PLAYMODE:
-        SetIndicator(6, dvd && dvd->IsPlayMode(SPM_MODE27) && FindIndicator(6) >= 0);
-        return 0;
-    case kOrderNotice:
-        SetIndicator(10, dvd && dvd->IsPlayMode(SPM_ORDER30) && FindIndicator(10) >= 0);
-        return 0;
-    case AUXN_PLAYING:
-    case AUXN_POSITION:
-    case kDeckPlayingNotice:
-        PushGlobalAction(ACMD_METERSTART, AEV_DEFAULT, 0);
-        break;
-    case AUXN_PAUSED:
-    case kDeckPausedNotice:
-    case kDeckStoppedNotice:
-        PushGlobalAction(ACMD_METERSTOP, AEV_DEFAULT, 0);
-        break;
     case DVDVN_OUTOFRANGE:
         ShowInvalidInput();
         break;
@@ -502,6 +558,8 @@ int CDVDCDSheet::OnDeckNotice(int kind, LPARAM param)
         ClickDvdButton(MSC_VIDEOCONTROLS);
         break;
     default:
+        if (const int r = TimedNotice(kind, param); r >= 0)
+            return r;
         break;
     }
     return CDVDDiscSheet::ActionIsInvoked(MODELID_DVD, kind, param);
@@ -509,28 +567,12 @@ int CDVDCDSheet::OnDeckNotice(int kind, LPARAM param)
 
 int CDVDCDSheet::OnKey(int code, int kind)
 {
-    const BOOL press = IsDvdRemotePress(kind);
-    const BOOL playPage = GetActivePageId() == kCdPlayPage;
-    switch (code) {
-    case KEY_REMOTE_RANDOMHELD:
-        if (press && playPage)
+    if (code == KEY_REMOTE_RANDOMHELD) {
+        if (IsDvdRemotePress(kind) && GetActivePageId() == kCdPlayPage)
             ClickDvdButton(BTN_RANDOM);
         return 0;
-    case FID_EXT_DMBVOICE04:
-        if (kind == AEV_SHORTPRESS)
-            ClickDvdButton(FID_EXT_DVDVOICE08);
-        return 0;
-    case FID_EXT_IPODVOICE06:
-        if (press && playPage)
-            ClickDvdButton(BTN_REMOTE69);
-        return 0;
-    case KEY_REMOTE_PLAYPAUSEHELD:
-        if (kind == AEV_SHORTPRESS)
-            ClickDvdButton(IsDeckPlaying(Dvd()) ? BTN_PLAYPAUSE2 : BTN_PLAYPAUSE);
-        return 0;
-    default:
-        return DvdTrackKey(code, kind);
     }
+    return AudioDiscKey(code, kind, GetActivePageId() == kCdPlayPage, Dvd());
 }
 
 int CDVDCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
@@ -593,7 +635,7 @@ int CDVDCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     return CDVDDiscSheet::ActionIsInvoked(code, kind, param);
 }
 
-CDVDMultiMusicSheet::CDVDMultiMusicSheet() : CDVDDiscSheet(DVDP_MUSIC, kMusicHeard, kVideoOffMs)
+CDVDMultiMusicSheet::CDVDMultiMusicSheet() : CDVDTimedSheet(DVDP_MUSIC, kMusicHeard, kVideoOffMs, TRUE)
 {
     AddIconIndicator(6, DVDV_REPEATICON, 0, 0);
     AddIconIndicator(10, DVDV_REPEATICON, 1, 0);
@@ -601,10 +643,40 @@ CDVDMultiMusicSheet::CDVDMultiMusicSheet() : CDVDDiscSheet(DVDP_MUSIC, kMusicHea
 
 void CDVDMultiMusicSheet::BuildChildren()
 {
-    IxView* first = AddViewPage(kCdPlayPage, new (std::nothrow) CMultiMusicPanel(Dvd()));
+    m_pPanel = new (std::nothrow) CMultiMusicPanel(Dvd());
+    IxView* first = AddViewPage(kCdPlayPage, m_pPanel);
     AddViewPage(kInfoPage, new (std::nothrow) CMultiFilePanel(Dvd()));
     IxView* list = AddViewPage(kListPage, new (std::nothrow) CDVDTitleListSheet(Dvd()));
     ShowFirstPage(this, Dvd(), first, list);
+}
+
+void CDVDMultiMusicSheet::ShowScan(BOOL on)
+{
+    if (m_pPanel)
+        m_pPanel->ShowScan(on);
+}
+
+void CDVDMultiMusicSheet::ShowSpeed(int step)
+{
+    if (m_pPanel)
+        m_pPanel->ShowSpeed(step);
+}
+
+void CDVDMultiMusicSheet::ElapsedIsChanged()
+{
+    KillElementTimer(this, KeepAliveTimerId());
+    CDVDModel* dvd = Dvd();
+    if (!dvd || !dvd->IsPlaying())
+        return;
+    m_nLastElapsed = dvd->GetBridgeStatus(kElapsedStatus, kElapsedPart);
+    SetElementTimer(this, KeepAliveTimerId(), m_nKeepAliveMs);
+}
+
+int CDVDMultiMusicSheet::OnKey(int code, int kind)
+{
+    if (code == KEY_REMOTE_RANDOMHELD)
+        return -1;
+    return AudioDiscKey(code, kind, GetActivePageId() == kCdPlayPage, Dvd());
 }
 
 int CDVDMultiMusicSheet::ActionIsInvoked(int code, int kind, LPARAM param)
@@ -615,17 +687,38 @@ int CDVDMultiMusicSheet::ActionIsInvoked(int code, int kind, LPARAM param)
             ShowPage(GetActivePageId() == kInfoPage ? kCdPlayPage : kInfoPage);
         else if (kind == kDeckNumber)
             ShowDeckNumber(this, dvd);
-        return CDVDDiscSheet::ActionIsInvoked(code, kind, param);
+        const int r = TimedNotice(kind, param);
+        if (kind == kElapsedNotice)
+            ElapsedIsChanged();
+        return r >= 0 ? r : CDVDDiscSheet::ActionIsInvoked(code, kind, param);
     }
+    if (const int key = OnKey(code, kind); key >= 0)
+        return key;
     switch (code) {
     case DMP_LIST:
         Send(dvd, kOpenList, 1);
+        break;
+    case BTN_PLAYPAUSE:
+    case BTN_PLAYPAUSE2:
+        StopScan(dvd);
+        if (dvd && dvd->GetBridgeStatus(kSearchStatus, 0) > 0) {
+            Send(dvd, kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
+            return 0;
+        }
         break;
     case BTN_PREV:
     case BTN_NEXT:
         StopScan(dvd);
         if (dvd && dvd->IsPlayMode(SPM_MODE27))
             RequestMode(dvd, SPM_MODE26);
+        break;
+    case BTN_LEFTUP:
+    case BTN_89:
+        if (kind != AEV_DEFAULT)
+            break;
+        StopScan(dvd);
+        Send(dvd, kSearchCommand,
+             static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
         break;
     case DMP_REPEAT:
         if (kind != AEV_DEFAULT)
@@ -677,7 +770,7 @@ BOOL CDVDMultiMusicSheet::OnPageTimer(UINT_PTR id)
 
 void CDVDMultiMusicSheet::KillPageTimers()
 {
-    CDVDDiscSheet::KillPageTimers();
+    CDVDTimedSheet::KillPageTimers();
     KillElementTimer(this, KeepAliveTimerId());
 }
 
@@ -694,7 +787,7 @@ void CDVDMultiMusicSheet::CheckKeepAlive()
         m_nLastElapsed = elapsed;
 }
 
-CDVDMultiVideoSheet::CDVDMultiVideoSheet() : CDVDDiscSheet(DVDP_MOVIE, kVideoHeard, kVideoOffMs)
+CDVDMultiVideoSheet::CDVDMultiVideoSheet() : CDVDTimedSheet(DVDP_MOVIE, kVideoHeard, kVideoOffMs, FALSE)
 {
     AddIconIndicator(6, DVDV_REPEATICON, 0, 0);
     AddIconIndicator(10, DVDV_REPEATICON, 1, 0);
@@ -702,9 +795,39 @@ CDVDMultiVideoSheet::CDVDMultiVideoSheet() : CDVDDiscSheet(DVDP_MOVIE, kVideoHea
 
 void CDVDMultiVideoSheet::BuildChildren()
 {
-    IxView* first = AddVideoPage(DVDV_PAGEPLAY, new (std::nothrow) CMultiVideoPanel(Dvd()));
+    m_pPanel = new (std::nothrow) CMultiVideoPanel(Dvd());
+    IxView* first = AddVideoPage(DVDV_PAGEPLAY, m_pPanel);
     IxView* list = AddViewPage(kListPage, new (std::nothrow) CDVDTitleListSheet(Dvd()));
     ShowFirstPage(this, Dvd(), first, list);
+}
+
+void CDVDMultiVideoSheet::ShowSpeed(int step)
+{
+    if (m_pPanel)
+        m_pPanel->ShowSpeed(step);
+}
+
+int CDVDMultiVideoSheet::OnKey(int code, int kind)
+{
+    CDVDModel* dvd = Dvd();
+    switch (code) {
+    case FID_EXT_IPODVOICE06:
+        // Random goes first, then repeat one toggles.
+        if (kind == AEV_SHORTPRESS && dvd) {
+            if (dvd->IsPlayMode(SPM_ORDER30))
+                RequestMode(dvd, SPM_ORDERNONE);
+            ToggleRepeatOne(dvd);
+        }
+        return 0;
+    case KEY_REMOTE_PLAYPAUSEHELD:
+        if (kind == AEV_SHORTPRESS)
+            ClickDvdButton(IsDeckPlaying(dvd) ? BTN_PLAYPAUSE2 : BTN_PLAYPAUSE);
+        return 0;
+    case FID_EXT_DMBVOICE04:
+        return 0;
+    default:
+        return DvdTrackKey(code, kind);
+    }
 }
 
 int CDVDMultiVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
@@ -713,8 +836,12 @@ int CDVDMultiVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     if (code == MODELID_DVD) {
         if (kind == kDeckNumber)
             ShowDeckNumber(this, dvd);
+        if (kind == kElapsedNotice || kind == DVDVN_SEARCH || kind == DVDVN_PLAYMODE || kind == kOrderNotice)
+            return TimedNotice(kind, param);
         return CDVDDiscSheet::ActionIsInvoked(code, kind, param);
     }
+    if (const int key = OnKey(code, kind); key >= 0)
+        return key;
     switch (code) {
     case DMP_LIST: {
         Send(dvd, kVideoSetup, 1);
@@ -724,6 +851,31 @@ int CDVDMultiVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         Sleep(kListWaitMs);
         return r;
     }
+    case BTN_PLAYPAUSE:
+    case BTN_PLAYPAUSE2:
+        if (dvd && dvd->GetBridgeStatus(kSearchStatus, 0) > 0) {
+            Send(dvd, kSearchCommand, static_cast<int>(devices::DvdSearch::Normal));
+            return 0;
+        }
+        // A file the deck holds still plays on at its word.
+        if (dvd && dvd->GetBridgeStatus(kHeldStatus, 0) == kHeld) {
+            Send(dvd, kHeldStatus, 1);
+            return 0;
+        }
+        ClickDvdButton(DVDV_TAP);
+        break;
+    case BTN_PREV:
+    case BTN_NEXT:
+        if (dvd && dvd->IsPlayMode(SPM_MODE27))
+            RequestMode(dvd, SPM_MODE26);
+        ClickDvdButton(DVDV_TAP);
+        break;
+    case BTN_LEFTUP:
+    case BTN_89:
+        Send(dvd, kSearchCommand,
+             static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
+        ClickDvdButton(DVDV_TAP);
+        break;
     case DMP_REPEAT:
         if (kind != AEV_DEFAULT)
             break;
@@ -763,10 +915,21 @@ void CDVDMultiPhotoSheet::BuildChildren()
 
 int CDVDMultiPhotoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    if (code == DMP_LIST) {
+    // The remote's track keys step through the photos.
+    if (const int key = DvdTrackKey(code, kind); key >= 0)
+        return key;
+    switch (code) {
+    case DMP_LIST: {
         const int r = CDVDDiscSheet::ActionIsInvoked(code, kind, param);
         Send(Dvd(), kOpenList, 1);
         return r;
+    }
+    case BTN_PREV:
+    case BTN_NEXT:
+        ClickDvdButton(DVDV_TAP);
+        break;
+    default:
+        break;
     }
     return CDVDDiscSheet::ActionIsInvoked(code, kind, param);
 }

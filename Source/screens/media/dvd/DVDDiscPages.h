@@ -9,7 +9,7 @@
 // keys go to the deck (the file list, the names of the file that plays,
 // repeat and random, each change waiting for the deck's last). The data
 // discs' pages make the folder the deck is in the model's scan target when
-// asked. The VCD and CD panels are empty frames yet.
+// asked.
 //
 // User-interface thread only.
 #pragma once
@@ -18,6 +18,31 @@
 
 class CCDControlPanel;
 class CDVDControlBar;
+class CMultiPanel;
+
+// What the audio CD page and the data discs' music and movie pages share:
+// the deck's reports of the time played (the time text, the level meter
+// started), the scan, the search speed and the repeat and random symbols;
+// with a level meter, it starts while the disc plays (at attach too) and
+// stops when it pauses or stops and at detach.
+class CDVDTimedSheet : public CDVDDiscSheet {
+public:
+    CDVDTimedSheet(int id, const int (*heard)[2], int videoOffMs, BOOL meter);
+
+protected:
+    // The panel's scan and speed symbols.
+    virtual void ShowScan(BOOL) {}
+    virtual void ShowSpeed(int) {}
+    // One of the shared reports: -1 when it is not one, else what the
+    // page's operation returns (the repeat and random reports end there,
+    // the others go on to the page's base).
+    int TimedNotice(int kind, LPARAM param);
+    void Attached() override;
+    void KillPageTimers() override;
+
+private:
+    BOOL m_bMeter;
+};
 
 // The VCD page: its buttons and the remote's keys become deck commands
 // (search, PBC, the disc menu's return, repeat, the digits straight to the
@@ -43,7 +68,7 @@ private:
 // one mode request at a time, so successive requests wait 500 ms. The
 // deck's reports keep the position text, the scan, speed, repeat and
 // random symbols and the meter.
-class CDVDCDSheet : public CDVDDiscSheet {
+class CDVDCDSheet : public CDVDTimedSheet {
 public:
     static constexpr int kModeGapMs = 500;
     CDVDCDSheet();
@@ -51,8 +76,8 @@ public:
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
 
 protected:
-    void Attached() override;
-    void KillPageTimers() override;
+    void ShowScan(BOOL on) override;
+    void ShowSpeed(int step) override;
 
 private:
     int OnKey(int code, int kind);
@@ -67,7 +92,7 @@ private:
     CCDControlPanel* m_pPanel = nullptr;
 };
 
-class CDVDMultiMusicSheet : public CDVDDiscSheet {
+class CDVDMultiMusicSheet : public CDVDTimedSheet {
 public:
     static constexpr int kVideoOffMs = 1000;
     static constexpr int kKeepAliveMs = 10000;
@@ -89,13 +114,21 @@ protected:
     void Paused() override;
     BOOL OnPageTimer(UINT_PTR id) override;
     void KillPageTimers() override;
+    void ShowScan(BOOL on) override;
+    void ShowSpeed(int step) override;
 
 private:
+    int OnKey(int code, int kind);
+    // The time played: the keep-alive check starts again from it while
+    // the disc plays.
+    void ElapsedIsChanged();
+
     int m_nKeepAliveMs = kKeepAliveMs; // its address is the timer's id
     int m_nLastElapsed = 0;
+    CMultiPanel* m_pPanel = nullptr;
 };
 
-class CDVDMultiVideoSheet : public CDVDDiscSheet {
+class CDVDMultiVideoSheet : public CDVDTimedSheet {
 public:
     static constexpr int kVideoOffMs = 3000;
     static constexpr int kSetupWaitMs = 100;
@@ -106,6 +139,12 @@ public:
 
 protected:
     void Attached() override;
+    void ShowSpeed(int step) override;
+
+private:
+    int OnKey(int code, int kind);
+
+    CMultiPanel* m_pPanel = nullptr;
 };
 
 class CDVDMultiPhotoSheet : public CDVDDiscSheet {

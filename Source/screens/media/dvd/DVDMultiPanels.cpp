@@ -3,8 +3,11 @@
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/kernel/EventCodes.h"
+#include "Source/devices/dvd/DvdBridge.h"
 #include "Source/models/DVDModel.h"
 #include "Source/screens/media/MediaParts.h"
+#include "Source/screens/media/dvd/DVDCDPanels.h"
+#include "Source/screens/media/dvd/DVDProgressBar.h"
 #include "Source/screens/media/dvd/DVDScreenCodes.h"
 #include "Source/screens/media/dvd/DVDVideoCodes.h"
 #include "Source/ui/CaptureFile.h"
@@ -46,6 +49,7 @@ constexpr MultiButton kButtons[] = {
 // The movie page's random key stands where the music page's scan does.
 constexpr RECT kVideoRandom = MediaBox(661, 277, 139, 68);
 
+const WCHAR* const kScanFrame[] = {u"\\NAND\\Wren\\Images\\DVD\\DVD_CD_re_SCAN.BMP"};
 const WCHAR* const kRepeatFrames[] = {
     u"\\NAND\\Wren\\Images\\DVD\\DVD_VCD_re_one.BMP",
     u"\\NAND\\Wren\\Images\\DVD\\DVD_VCD_re_RDM.BMP",
@@ -55,6 +59,9 @@ const WCHAR* const kSpeedFrames[] = {
     u"\\NAND\\Wren\\Images\\DVD\\DVD_fb32.bmp", u"\\NAND\\Wren\\Images\\DVD\\DVD_ff4.bmp",
     u"\\NAND\\Wren\\Images\\DVD\\DVD_ff32.bmp",
 };
+constexpr int kSpeedFrameCount = 5;
+constexpr int kSearchStatus = static_cast<int>(devices::DvdInfo::Search);
+constexpr WCHAR kRightColumn[] = u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_5.bmp";
 
 IxString DvdPath(const WCHAR* file)
 {
@@ -105,13 +112,16 @@ CMultiPanel::~CMultiPanel() = default;
 
 void CMultiPanel::AddPlayParts(BOOL music, int fontSlot)
 {
+    CCDControlPanel::AddEndPieces(this);
     for (const MultiButton& b : kButtons) {
         if (b.music && !music && b.id != DMP_RANDOM)
             continue;
         const RECT box = !music && b.id == DMP_RANDOM ? kVideoRandom : MediaBox(b.x, b.y, b.width, b.height);
         AddMediaButton(this, b.id, box, DvdPicture(b.file, 2));
     }
-    AddIconElement(this, DMP_SPEEDICON, MediaBox(540, 273, 111, 30), kSpeedFrames, 5, IXF_HIDDEN);
+    if (music)
+        AddIconElement(this, DMP_SCANICON, MediaBox(540, 370, 111, 30), kScanFrame, 1, IXF_HIDDEN);
+    AddIconElement(this, DMP_SPEEDICON, MediaBox(540, 273, 111, 30), kSpeedFrames, kSpeedFrameCount, IXF_HIDDEN);
     AddIconElement(this, DMP_REPEATICON, MediaBox(540, 370, 111, 30), kRepeatFrames, 2, IXF_HIDDEN);
     PlaceMediaElement(this, new (std::nothrow) CEqPresetPanel(0), 0, MediaBox(540, 313, 111, 47));
     AddMediaText(this, MSC_INFO1, MediaBox(59, 298, 432, 19), fontSlot);
@@ -121,16 +131,34 @@ void CMultiPanel::AddPlayParts(BOOL music, int fontSlot)
                     DvdPicture(music ? u"DVD_multi_music.bmp" : u"DVD_multi_video.bmp", 1, TRUE));
     AddMediaText(this, MSC_POSITION, MediaBox(26, 382, 100, 19), fontSlot, IXF_VCENTER);
     AddMediaText(this, MSC_LENGTH, MediaBox(394, 382, 100, 19), fontSlot, IXF_VCENTER | IXF_HEND);
+    PlaceMediaElement(this, new (std::nothrow) CDVDProgressBar(Model()), 0, MediaBox(25, 362, 467, 20));
+    if (Model())
+        ShowSpeed(Model()->GetBridgeStatus(kSearchStatus, 0));
+}
+
+void CMultiPanel::ShowScan(BOOL on)
+{
+    SetChildVisibleInside(this, DMP_SCANICON, on, TRUE);
+}
+
+void CMultiPanel::ShowSpeed(int step)
+{
+    const BOOL shown = step > 0 && step < kSpeedFrameCount;
+    if (shown)
+        SetChildProperty(this, DMP_SPEEDICON, IXP_FRAME, step);
+    SetChildVisibleInside(this, DMP_SPEEDICON, shown, TRUE);
 }
 
 int CMultiMusicPanel::OnCreate(const IxElementParams* params)
 {
     const int r = CMultiPanel::OnCreate(params);
     SetBackground(DvdPicture(u"DVD_multi_bg.bmp"));
+    AddMediaPicture(this, 0, MediaBox(661, 75, 139, 405), MediaPicture(kRightColumn, 1));
     PlaceMediaElement(this, new (std::nothrow) CMultiInfoBar(Model()), 0,
                       MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
     AddMediaPicture(this, 0, MediaBox(0, 75, 661, 338),
                     MediaPicture(MultiMediaPath(u"audio_basic_album_bg.bmp").Text(), 1));
+    CCDControlPanel::AddMeter(this);
     AddMediaPicture(this, 0, MediaBox(522, 127, 127, 128), DvdPicture(u"DVD_CD_album.bmp"));
     AddPlayParts(TRUE, unitfont::_fidDVDInfo);
     return r;

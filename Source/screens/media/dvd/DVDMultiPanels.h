@@ -4,13 +4,14 @@
 //   symbols, the file number, the deck's number of status 100 and the time
 //   played).
 // - CMultiMusicPanel: the music page's play panel (3300): the album area
-//   and picture, the folder and the scrolling title with their icons, the
-//   times, the right column (mode, PIP, file list, repeat, scan, random,
-//   information), the transport row, the scan, speed and repeat symbols
-//   and the equaliser presets.
+//   with the level meter and the album picture, the folder and the
+//   scrolling title with their icons, the times and the disc progress bar,
+//   the right column (mode, PIP, file list, repeat, scan, random,
+//   information), the transport row between its end pieces, the scan,
+//   speed and repeat symbols and the equaliser presets.
 // - CMultiVideoPanel: the movie page's panel over the video (3305): the
-//   same without album, scan and information, a strip under the texts and
-//   the capture key.
+//   same without album, meter, scan and information, a strip under the
+//   texts and the capture key.
 // - CMultiFilePanel: the music page's information page (3302): the six
 //   texts of the file that plays, set each time the page comes.
 // - CMultiPhotoPanel: the photo page's panel over the picture.
@@ -35,6 +36,7 @@ enum : int {
     DMP_SCAN = FID_EXT_DVDVOICE08,
     DMP_INFO = 12611,
     DMP_INFOBACK = 12622, // the information page's way back
+    DMP_SCANICON = 12696,
     DMP_SPEEDICON = 12697,
     DMP_REPEATICON = 3445,
     DMP_FIRSTNAME = 12674, // the six texts: 12674 ... 12679
@@ -62,10 +64,15 @@ public:
     explicit CMultiPanel(CDVDModel* model);
     ~CMultiPanel() override;
     CDVDModel* Model() const { return m_pModel; }
+    // The scan symbol (the music page's) and the search speed's (step 1
+    // to 4; any other hides it).
+    void ShowScan(BOOL on);
+    void ShowSpeed(int step);
 
 protected:
-    // The information bar, the end pieces, the buttons of the right column
-    // and the transport row, the texts and their icons (font slot).
+    // The end pieces, the buttons of the right column and the transport
+    // row, the symbols, the texts and their icons (font slot) and the
+    // disc progress bar.
     void AddPlayParts(BOOL music, int fontSlot);
 
 private:

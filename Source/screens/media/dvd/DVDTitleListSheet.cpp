@@ -261,7 +261,8 @@ int CDVDTitleListSheet::OnCreate(const IxElementParams* params)
                 IxStringArray bars;
                 bars.AddText(kRowBar);
                 bars.AddText(kRowPressed);
-                row->SetBackground(IxImageRef::CreateFromList(nullptr, bars, IXLM_NOW));
+                // Scaled to the row once: each page's rows are then copied.
+                row->SetBackground(IxImageRef::CreateScaledList(nullptr, bars, width, height));
             }
             row->BuildRow(height, PopupFont(kRowFont));
             list->AddItemElement(row);

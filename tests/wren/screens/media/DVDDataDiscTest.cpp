@@ -4,7 +4,9 @@
 // that turns the music page to its information and back; random asked
 // while a file repeats waits for the repeat's end; the
 // deck's number in the top bar; the file list first when the deck asks
-// for it.
+// for it; the scan and speed symbols and the time text on the deck's
+// reports; the movie page's transport on a held file or a search; the
+// photo page's remote keys.
 #include "Source/screens/media/dvd/DVDDiscPages.h"
 #include "Source/screens/media/dvd/DVDMultiPanels.h"
 #include "Source/screens/media/dvd/DVDTitleListSheet.h"
@@ -101,6 +103,104 @@ TEST_F(DVDDataDisc, TheMovieAndPhotoPages)
     ASSERT_NE(ShowKind<CDVDMultiPhotoSheet>(kPhotoDisc), nullptr);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference("PhotoPage"));
+}
+
+TEST_F(DVDDataDisc, TheMusicPagesSymbolsAndTimeFollowTheDecksReports)
+{
+    auto* sheet = ShowKind<CDVDMultiMusicSheet>(kMusicDisc);
+    ASSERT_NE(sheet, nullptr);
+    const struct {
+        int report; // also the status item it reads
+        int value;
+        int symbol;
+        bool shown;
+    } cases[] = {
+        {84, 1, DMP_SCANICON, true},   {84, 0, DMP_SCANICON, false},  {85, 2, DMP_SPEEDICON, true},
+        {85, 0, DMP_SPEEDICON, false}, {85, 9, DMP_SPEEDICON, false},
+    };
+    for (const auto& c : cases) {
+        status[{c.report, 0}] = c.value;
+        Act(MODELID_DVD, c.report, 0);
+        EXPECT_EQ(c.shown, Shown(sheet, c.symbol)) << c.report << " " << c.value;
+    }
+    // A time report without a length clears the time played.
+    SetChildText(sheet, DMP_TIME, IxString(u"00:01:02"), FALSE);
+    Act(MODELID_DVD, 86, 0);
+    EXPECT_EQ(u"", Text(sheet, DMP_TIME));
+}
+
+// Play or pause on the movie page: a search ends first; a file the deck
+// holds (status 69 is 2) plays on at command 69; else the panel is
+// brought up (12730) and the model plays or pauses. The track and search
+// buttons bring the panel up too, the search keys after the deck's search.
+TEST_F(DVDDataDisc, TheMoviePagesTransport)
+{
+    ASSERT_NE(ShowKind<CDVDMultiVideoSheet>(kMovieDisc), nullptr);
+    const struct {
+        int search;
+        int held;
+        int button;
+        Command first; // {0, 0}: none checked
+        std::size_t taps;
+    } cases[] = {
+        {2, 0, BTN_PLAYPAUSE, {85, 2}, 0}, {0, 2, BTN_PLAYPAUSE2, {69, 1}, 0}, {0, 0, BTN_PLAYPAUSE, {0, 0}, 1},
+        {0, 0, BTN_LEFTUP, {85, 1}, 1},    {0, 0, BTN_89, {85, 0}, 1},         {0, 0, BTN_NEXT, {0, 0}, 1},
+    };
+    for (const auto& c : cases) {
+        status[{85, 0}] = c.search;
+        status[{69, 0}] = c.held;
+        Clicks taps({DVDV_TAP});
+        Act(c.button);
+        const std::vector<Command> out = Sent();
+        if (c.first.first != 0) {
+            ASSERT_FALSE(out.empty()) << c.button;
+            EXPECT_EQ(c.first, out.front()) << c.button;
+            if (c.taps == 0) {
+                EXPECT_EQ(1u, out.size()) << c.button;
+            }
+        }
+        EXPECT_EQ(c.taps, taps.Take().size()) << c.button;
+    }
+}
+
+// The remote's repeat key on the movie page ends random first and waits
+// for the deck before it asks for repeat.
+TEST_F(DVDDataDisc, TheMoviePagesRepeatKeyWaitsForRandomsEnd)
+{
+    ASSERT_NE(ShowKind<CDVDMultiVideoSheet>(kMovieDisc), nullptr);
+    const struct {
+        int mode;
+        DWORD wait;
+    } cases[] = {{SPM_ORDER30, 500}, {SPM_ORDERNONE, 0}};
+    for (const auto& c : cases) {
+        model->Requests().PlayModeIsReported(c.mode);
+        Settle();
+        const DWORD before = GetTickCount();
+        Act(FID_EXT_IPODVOICE06, AEV_SHORTPRESS, 0);
+        EXPECT_EQ(c.wait, GetTickCount() - before) << c.mode;
+    }
+}
+
+// The remote's track keys step through the photos as the page's buttons.
+TEST_F(DVDDataDisc, ThePhotoPagesRemoteKeys)
+{
+    ASSERT_NE(ShowKind<CDVDMultiPhotoSheet>(kPhotoDisc), nullptr);
+    const struct {
+        int key;
+        int kind;
+        std::vector<int> clicks;
+    } cases[] = {
+        {KEY_REMOTE_RIGHTUPHELD, AEV_SHORTPRESS, {BTN_NEXT, DVDV_TAP}},
+        {FID_EXT_SEEKUPHELD, AEV_SHORTPRESS, {BTN_NEXT, DVDV_TAP}},
+        {KEY_REMOTE_105HELD, AEV_SHORTPRESS, {BTN_PREV, DVDV_TAP}},
+        {FID_EXT_SEEKDOWNHELD, AEV_SHORTPRESS, {BTN_PREV, DVDV_TAP}},
+        {KEY_REMOTE_105HELD, AEV_HOLDSTART, {}},
+    };
+    for (const auto& c : cases) {
+        Clicks clicks({BTN_NEXT, BTN_PREV, DVDV_TAP});
+        Act(c.key, c.kind, 0);
+        EXPECT_EQ(c.clicks, clicks.Take()) << c.key << " " << c.kind;
+    }
 }
 
 TEST_F(DVDDataDisc, TheListComesFirstWhenTheDeckAsksForIt)
