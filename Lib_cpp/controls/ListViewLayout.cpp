@@ -534,18 +534,27 @@ int IxListView::ScrollByLines(int axis, int count, BOOL wrap, BOOL animate, BOOL
 
 int IxListView::ScrollTo(int x, int y, BOOL animate, BOOL repaint)
 {
+    BOOL topMoved = FALSE;
     if (x == kIxListReset) {
         x = 0;
         y = 0;
+        // A recycled list's rows go back to its first entry too: a list
+        // given other entries after a page down would show past their end.
+        if (m_bRecycled && m_nTop != 0) {
+            m_nTop = 0;
+            topMoved = TRUE;
+        }
     }
     const int nx = x < 0 ? m_nScrollX : std::clamp(x, 0, MaxOffset(0));
     const int ny = y < 0 ? m_nScrollY : std::clamp(y, 0, MaxOffset(1));
-    if (nx == m_nScrollX && ny == m_nScrollY)
+    if (nx == m_nScrollX && ny == m_nScrollY && !topMoved)
         return 0;
-    if (animate && repaint && Animate(nx - m_nScrollX, ny - m_nScrollY))
+    if (!topMoved && animate && repaint && Animate(nx - m_nScrollX, ny - m_nScrollY))
         return 1;
     m_nScrollX = nx;
     m_nScrollY = ny;
+    if (topMoved)
+        Rebind();
     Scrolled(repaint);
     return 1;
 }

@@ -54,19 +54,20 @@ constexpr int kDiscKinds[] = {AEV_SHORTPRESS, AEV_LONGRELEASE};
 // state and two play states of the deck's own.
 constexpr int kDiscPlayingStates[] = {AUXS_PLAYING, 32, 52};
 
-// The transport row of a strip: previous, search back, play and pause on
-// one place, search forward, next.
+// The transport row of a strip: previous, search back (3751), play and
+// pause on one place, search forward (3750), next, as the disc's and the
+// files' own screens place them.
 void AddTransportRow(IxView* strip)
 {
     AddMediaButton(strip, MSC_PREVIOUS, MediaBox(0, 0, 98, 67),
                    MediaPicture(MultiMediaPath(u"video_rere_btn_all.bmp").Text(), 2));
-    AddMediaButton(strip, MVC_SEARCHBACKSTEP, MediaBox(98, 0, 93, 67),
+    AddMediaButton(strip, MVC_SEARCHBACKRUN, MediaBox(98, 0, 93, 67),
                    MediaPicture(MultiMediaPath(u"video_re_btn_all.bmp").Text(), 2));
     AddMediaButton(strip, MSC_PLAY, MediaBox(191, 0, 93, 67),
                    MediaPicture(MultiMediaPath(u"video_play_btn_all.bmp").Text(), 2));
     AddMediaButton(strip, MSC_PAUSE, MediaBox(191, 0, 93, 67),
                    MediaPicture(MultiMediaPath(u"video_pause_btn_all.bmp").Text(), 2));
-    AddMediaButton(strip, MVC_SEARCHBACKRUN, MediaBox(284, 0, 93, 67),
+    AddMediaButton(strip, MVC_SEARCHBACKSTEP, MediaBox(284, 0, 93, 67),
                    MediaPicture(MultiMediaPath(u"video_ff_btn_all.bmp").Text(), 2));
     AddMediaButton(strip, MSC_NEXT, MediaBox(377, 0, 88, 67),
                    MediaPicture(MultiMediaPath(u"video_ffff_btn_all.bmp").Text(), 2));

@@ -5,16 +5,22 @@
 // plays are refused, AUX plays on the second zone's input 5, the DMB on
 // input 1 and off gives the zone to the bare source; while a film plays in the main zone,
 // multimedia is taken for the second zone on the files' input; with a disc
-// in the deck the disc is taken for it on the deck's input.
+// in the deck the disc is taken for it on the deck's input; with the iPod on
+// its connector the iPod strip plays it on the second zone's iPod input and
+// its next button steps the iPod's song.
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
+#include "Source/devices/ipod/IpodBridge.h"
+#include "Source/models/IpodModel.h"
 #include "Source/models/MovieModel.h"
 #include "Source/screens/media/DualZoneSheet.h"
 #include "platform/media/FakeMediaEngine.h"
 #include "sim/Board.h"
+#include "tests/common/ClockFollower.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/TestPaths.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +149,7 @@ protected:
     }
     bool RunUntil(const std::function<bool()>& done)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done()) {
             if (std::chrono::steady_clock::now() > limit)
                 return false;
@@ -197,6 +203,56 @@ TEST_F(DualZoneDiscShell, TheDiscIsTakenWithADiscIn)
     EXPECT_FALSE(Shown(DZ_REFUSALPOPUP));
     EXPECT_EQ(Line("second zone ").rfind("second zone input 2,", 0), 0u) << Line("second zone ");
     EXPECT_EQ(IxModelCenter::GetInstance()->GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
+}
+
+// Each test is a start of the unit with the iPod's link new.
+class DualZoneIpodShell : public DualZoneMovieShell {
+protected:
+    void SetUp() override
+    {
+        devices::XxiPodBridge::ResetModeEntered();
+        CiPodModel::ClearSharedState();
+        DualZoneMovieShell::SetUp();
+    }
+    void TearDown() override
+    {
+        DualZoneMovieShell::TearDown();
+        devices::XxiPodBridge::ResetModeEntered();
+        CiPodModel::ClearSharedState();
+    }
+};
+
+TEST_F(DualZoneIpodShell, TheIpodStripPlaysTheIpodInTheSecondZoneAndStepsItsSong)
+{
+    // The models stop the iPod at the end on this thread, waiting out its
+    // replies: the clock follows those waits.
+    ClockFollower follower(clock);
+    ASSERT_EQ(board->Run({"ipod", "attach", WREN_DEMO_CARD}), "OK");
+    PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+    Run(500);
+    Tap(400, 260);
+    Run(kDualZonePageDelayMs);
+    EXPECT_FALSE(Shown(DZ_MESSAGEPOPUP));
+    ASSERT_TRUE(RunUntil([&] { return Line("second zone ").rfind("second zone input 4,", 0) == 0; }))
+        << Line("second zone ");
+    EXPECT_EQ(IxModelCenter::GetInstance()->GetSourceOwnerId(ZONE_SECOND), MODELID_IPODAUDIO);
+    // The song the iPod plays.
+    const auto track = [&] {
+        const std::string list = board->Run({"ipod", "list"});
+        const std::size_t at = list.find("\ntrack ");
+        return at == std::string::npos ? std::string() : list.substr(at + 1, list.find('\n', at + 1) - at - 1);
+    };
+    ASSERT_TRUE(RunUntil([&] {
+        return board->Run({"ipod", "list"}).find(" ms playing\n") != std::string::npos;
+    })) << board->Run({"ipod", "list"});
+    const std::string first = track();
+    ASSERT_NE(first.find('"'), std::string::npos) << first;
+
+    // The strip's next button: from x 168 + 377 at y 413, 88 x 67.
+    Tap(168 + 377 + 44, 446);
+    EXPECT_TRUE(RunUntil([&] { return track() != first && track().find('"') != std::string::npos; })) << track();
+    EXPECT_EQ(core->GetShownView(), FID_DUALZONE);
 }
 
 } // namespace

@@ -266,6 +266,19 @@ TEST_F(IpodListTest, APressedRowAndTheWayUp)
     EXPECT_EQ(music->GetCurrentNode(), music->GetRoot());
 }
 
+TEST_F(IpodListTest, AListOpenedFromALaterPageStartsAtItsTop)
+{
+    PlayMusic(Songs(12, 6));
+    Open(music, RootList(music, kArtists));
+    Show(music);
+    Key(IPL_PAGEDOWN, AEV_DEFAULT);
+    ASSERT_EQ(List()->GetTopIndex(), 4);
+    Tap(400, RowY(0));
+    ASSERT_NE(music->GetCurrentNode(), RootList(music, kArtists));
+    EXPECT_EQ(List()->GetTopIndex(), 0);
+    EXPECT_EQ(Pages(), "1/1");
+}
+
 // Page keys and buttons for lists of 0, 4, 5 and 10 songs: the page shown
 // after each step, the current row with it (an empty list has none).
 struct PageStep {

@@ -17,6 +17,7 @@
 #include "Source/ui/SheetCodes.h"
 #include "tests/common/ActionListener.h"
 #include "tests/wren/models/DeviceSourceFakes.h"
+#include "tests/wren/screens/media/DVDFixture.h"
 
 #include "tests/wren/screens/settings/SettingsFixture.h"
 #include <chrono>
@@ -55,6 +56,20 @@ private:
     DWORD m_filter[3] = {IxActionWord(ACMD_STEPSECONDVOLUME, 0), IxActionWord(ACMD_ATTENUATE, 0)};
 };
 
+// The screen as the media screens' table makes it.
+IxElement* NewDualZone()
+{
+    IxElementParams params{};
+    params.Clear();
+    params.Set(0, 0, 800, 480, FID_DUALZONE, 0);
+    IxElement* page = nullptr;
+    for (const CScreenEntry& row : MediaScreens())
+        if (row.nView == FID_DUALZONE)
+            page = row.pfnNew(params);
+    EXPECT_NE(page, nullptr);
+    return page;
+}
+
 // A model that only owns zones.
 class OwnerModel : public IxModel {
 public:
@@ -82,14 +97,7 @@ protected:
     }
     CDualZoneSheet* ShowDualZone()
     {
-        IxElementParams params{};
-        params.Clear();
-        params.Set(0, 0, 800, 480, FID_DUALZONE, 0);
-        IxElement* page = nullptr;
-        for (const CScreenEntry& row : MediaScreens())
-            if (row.nView == FID_DUALZONE)
-                page = row.pfnNew(params);
-        EXPECT_NE(page, nullptr);
+        IxElement* page = NewDualZone();
         Show(page);
         return dynamic_cast<CDualZoneSheet*>(page);
     }
@@ -562,6 +570,46 @@ TEST_F(DualZoneScreenshot, Refusals)
     Wait(kDualZonePageDelayMs + 20);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference("NotMultimedia"));
+}
+
+// The disc strip over the DVD model on a scripted deck, a disc in the slot:
+// the strip's picture, and its search buttons as drawn, the rewind picture
+// searching back and the fast-forward picture forward.
+class DualZoneDisc : public dvdtest::DVDFixture {
+protected:
+    DualZoneDisc() : DVDFixture(kDualZoneFolders) {}
+};
+
+TEST_F(DualZoneDisc, TheDiscPageAndItsSearchButtons)
+{
+    connection->SetDisc(BoardDiscValue::Inserted);
+    Settle();
+    IxElement* screen = NewDualZone();
+    Show(screen);
+    auto* sheet = dynamic_cast<CDualZoneSheet*>(screen);
+    ASSERT_NE(sheet, nullptr);
+    Act(DZ_SRC_DISC);
+    Wait(kDualZonePageDelayMs + 20);
+    ASSERT_EQ(sheet->GetActivePageId(), DZ_PAGE_DISC);
+    EXPECT_FALSE(frame->IsLayerShown(DZ_REFUSALPOPUP));
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
+
+    // The strip's row from x 168 at y 413, 67 high: the rewind picture at
+    // 98, the fast-forward picture at 284.
+    const int search = dvdtest::Op(devices::DvdOperation::FastSearch);
+    const struct {
+        int x;
+        devices::DvdSearch sent;
+    } cases[] = {{168 + 98 + 46, devices::DvdSearch::Backward}, {168 + 284 + 46, devices::DvdSearch::Forward}};
+    for (const auto& c : cases) {
+        Sent();
+        Tap(c.x, 446);
+        Settle();
+        const std::vector<dvdtest::Command> sent = Sent();
+        const dvdtest::Command expected{search, static_cast<LPARAM>(c.sent)};
+        EXPECT_NE(std::find(sent.begin(), sent.end(), expected), sent.end()) << c.x;
+    }
 }
 
 } // namespace
