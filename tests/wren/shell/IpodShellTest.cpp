@@ -213,12 +213,15 @@ TEST_F(IpodShell, TheIpodScreenBrowsesAndPlaysAndTellsThePulledIpod)
     Console({"ipod", "fault", "silent"}, 1000);
     Tap(516, 446); // next: the iPod does not answer
     EXPECT_TRUE(RunUntil(
-        [&] {
-            return Message() == u"iPod과 연결상태가 좋지 않아 정보를 읽을 수 없습니다. 다시 연결해 주세요."
-                || Message() == u"iPod이 연결되어 있지 않습니다.";
-        },
+        [&] { return Message() == u"iPod과 연결상태가 좋지 않아 정보를 읽을 수 없습니다. 다시 연결해 주세요."; },
         60000))
-        << Status();
+        << Status() << platform::ToUtf8(Message().c_str());
+    // The unit keeps trying the iPod, which stays on its connector: never
+    // "not connected".
+    for (int ms = 0; ms < 5000; ms += 100) {
+        Run(100);
+        ASSERT_NE(Message(), u"iPod이 연결되어 있지 않습니다.") << ms;
+    }
     Console({"ipod", "fault", "none"});
     music->Release();
 }
