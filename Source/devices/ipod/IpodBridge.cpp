@@ -1488,13 +1488,31 @@ int XxiPodBridge::GetVideoRect(RECT* rect)
     return 1;
 }
 
+// The model shows its window with both words 0 (the show code 0: the video
+// is held and a layout chosen; the zone 0: the front screen): any other
+// value (released, no video held, no layout, another zone's picture)
+// switches it off, as for every other video bridge.
+bool XxiPodBridge::SwitchesOff(const XxVideoPlacement& placement)
+{
+    return placement.hideA != 0 || placement.hideB != 0;
+}
+
+// The kinds of placement the window takes: granted (0), released (1),
+// hidden or shown again (2), moved (4, 5), and the film's picture come
+// (6), which is when a page that holds the video first gets its window.
+// The placement at the start of a play (3) and the picture gone (7) leave
+// the window as it is.
+bool XxiPodBridge::TakesKind(int kind)
+{
+    return kind == 0 || kind == 1 || kind == 2 || kind == 4 || kind == 5 || kind == kPictureCame;
+}
+
 int XxiPodBridge::SetVideo(const XxVideoPlacement& placement)
 {
     const int kind = placement.mode;
-    if (m_bAudio || !(kind == 0 || kind == 1 || kind == 2 || kind == 4 || kind == 5))
+    if (m_bAudio || !TakesKind(kind))
         return static_cast<int>(BridgeResult::NotAvailable);
-    const bool off = placement.hideA == 0 && placement.hideB == 0;
-    if (off && m_filter && kind != 5) {
+    if (SwitchesOff(placement) && m_filter && kind != 5) {
         // The picture goes after the current message (the next screen is
         // laid out meanwhile).
         m_pendingVideo = placement;
@@ -1520,7 +1538,7 @@ void XxiPodBridge::ApplyPendingVideo()
 
 int XxiPodBridge::ApplyVideo(const XxVideoPlacement& placement)
 {
-    if (placement.hideA == 0 && placement.hideB == 0) {
+    if (SwitchesOff(placement)) {
         SwitchVideoOff(true);
         return 0;
     }
@@ -1551,7 +1569,7 @@ int XxiPodBridge::ApplyVideo(const XxVideoPlacement& placement)
         }
     }
     const int kind = placement.mode;
-    if ((kind == 0 || kind == 1 || kind == 2) && placement.planeState == 0) {
+    if ((kind == 0 || kind == 1 || kind == 2 || kind == kPictureCame) && placement.planeState == 0) {
         if (failed(m_filter->SetPlane(TRUE))) {
             SwitchVideoOff(false);
             return static_cast<int>(result);

@@ -169,6 +169,9 @@ public:
     void OnEvent(int code, LPARAM record) override;
     int GetTargetInfo(int code, XxTargetInfo* info) override;
     int GetVideoRect(RECT* rect) override;
+    // The placement the model hands when the film's picture came (the
+    // window's first show on a page that holds the video).
+    static constexpr int kPictureCame = 6;
     int SetVideo(const XxVideoPlacement& placement) override;
     int Capture(LPCWSTR file, int extraWaitMs) override;
 
@@ -238,6 +241,8 @@ private:
     int Loaded(const CDataNode* node) const;
     void AddAllEntry(CDataNode* node, int category);
 
+    static bool SwitchesOff(const XxVideoPlacement& placement);
+    static bool TakesKind(int kind);
     int ApplyVideo(const XxVideoPlacement& placement);
     void SwitchVideoOff(bool hidePlane);
 

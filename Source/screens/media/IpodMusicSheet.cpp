@@ -66,6 +66,12 @@ int IpodDeviceState()
 
 } // namespace
 
+BOOL IsIpodOffItsConnector()
+{
+    DWORD word = 0;
+    return ReadIpodWord(&word) && word == 0;
+}
+
 BOOL IsModelReadyOnMainPage(const IxSheet* sheet, const IxSourceModel* model)
 {
     if (!sheet || !model || !model->HasVideoLayout())
@@ -653,8 +659,7 @@ int CiPodMusicSheet::MessagePanel(int code)
     IpodMessage message = IpodMessage::PoorConnection;
     int font = FONT_MESSAGE;
     if (code == MSG_DEVICEFAILED) {
-        DWORD word = 0;
-        const BOOL absent = ReadIpodWord(&word) && IxModelCenter::GetInstance() && word == 0 && IpodDeviceState() == 1;
+        const BOOL absent = IsIpodOffItsConnector() && IxModelCenter::GetInstance() && IpodDeviceState() == 1;
         message = absent ? IpodMessage::NotConnected : IpodMessage::PoorConnection;
         if (m_setup.pollOnFailure) {
             NKDbgPrintfW(u"[CiPodMusicSheet] mmeInitial error \r\n");

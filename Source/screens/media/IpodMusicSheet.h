@@ -175,3 +175,6 @@ private:
 // video layout and the sheet shows no page or the first page of group A or
 // B.
 BOOL IsModelReadyOnMainPage(const IxSheet* sheet, const IxSourceModel* model);
+// Whether "CST1:" says that no iPod is on its connector; a failed read
+// counts as an iPod there.
+BOOL IsIpodOffItsConnector();

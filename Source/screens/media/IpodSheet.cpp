@@ -198,8 +198,10 @@ void CiPodSheet::OnDeviceEvent(int kind, int device)
     if (kind == AEV_DETACH) {
         if (IsLayerShown(IPB_WAITVIEW))
             PopLayerLater(IPB_WAITVIEW);
+        // The connection given up while the iPod stays on its connector
+        // (it stopped answering) asks for it to be plugged in again.
         if (m_pPanel)
-            m_pPanel->ShowMessage(IpodMessage::NotConnected);
+            m_pPanel->ShowMessage(IsIpodOffItsConnector() ? IpodMessage::NotConnected : IpodMessage::PoorConnection);
         Redraw();
         RepaintNow(FALSE);
         PushGlobalAction(IPM_STOPWORK, AEV_DEFAULT, 0);

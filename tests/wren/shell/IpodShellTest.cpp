@@ -5,31 +5,56 @@
 // The iPod screen, opened from the mode popup and from the 3D menu, browses
 // to an artist's song and plays it, steps to the next, tells the driver
 // when the iPod is pulled or stops answering and comes back when it is
-// plugged in again.
+// plugged in again. Its video page shows the iPod's film in the page's
+// window on the capture port's plane and captures the frame shown into
+// "\HDD\CAPTURE\". With the navigation program's card in, the iPod beside
+// the map: the music page's PIP button brings the map at the left and the
+// iPod's PIP at the right, whose next button and the steering wheel's seek
+// key step the song, and which tells the pulled iPod.
 #include "Source/models/IpodModel.h"
 
 #include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/controls/ElementCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/screens/media/IpodBusyViews.h"
 #include "Source/screens/media/IpodMusicSheet.h"
 #include "Source/screens/media/IpodReadingPanel.h"
 #include "Source/screens/media/IpodSheet.h"
+#include "Source/screens/media/IpodVideoSheet.h"
+#include "Source/screens/media/IpodVideoView.h"
+#include "Source/screens/overlays/IpodPIP.h"
+#include "Source/screens/overlays/OverlayCodes.h"
+#include "Source/ui/OverlaySheet.h"
+#include "Source/ui/PIPCodes.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/models/ModelCenterBase.h"
 #include "platform/base/Text.h"
+#include "platform/gfx/Picture.h"
 #include "platform/io/AudioDriver.h"
 #include "sim/Board.h"
 #include "tests/common/ClockFollower.h"
+#include "tests/common/Screenshot.h"
+#include "tests/common/TempFolder.h"
 #include "tests/common/TestPaths.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <thread>
 
 namespace {
+
+// The colour key as the screen shows it (each RGB565 channel widened).
+constexpr std::uint32_t kColourKey = 0xFF00FF;
 
 class IpodShell : public BoardShellFixture {
 protected:
@@ -60,6 +85,59 @@ protected:
         return screen && screen->GetReadingPanel() && !screen->GetReadingPanel()->HasFlag(IXF_HIDDEN)
             ? std::u16string(screen->GetReadingPanel()->GetMessage().Text())
             : std::u16string();
+    }
+    // Runs the unit a step at a time, the board's and the bridges' threads
+    // running beside it, until the condition holds or a minute went by.
+    bool Await(const std::function<bool()>& done)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            Run(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // Touches the point, after the step before, until the condition holds:
+    // a touch that a view on its way took, or that only brought a panel
+    // back, is made again (for a minute at most).
+    bool TapUntil(int x, int y, const std::function<bool()>& done, const std::function<void()>& before = {})
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            if (before)
+                before();
+            board->Run({"tap", std::to_string(x), std::to_string(y)});
+            for (int ms = 0; ms < 2000 && !done(); ms += 50) {
+                Run(50);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return true;
+    }
+    // The mode popup's iPod button, the popup opened first.
+    bool OpenIpodScreen()
+    {
+        return TapUntil(
+            535, 308, [&] { return core->GetShownView() == FID_IPOD; },
+            [&] {
+                board->Run({"key", "sw-mode"});
+                Run(500);
+            });
+    }
+    // The video page's control panel, brought by a touch when hidden.
+    void ShowPanel()
+    {
+        const auto shown = [&] {
+            CiPodSheet* screen = Screen();
+            CiPodVideoView* view = screen && screen->GetVideoPage() ? screen->GetVideoPage()->GetVideoView() : nullptr;
+            return !view || view->IsPanelShown();
+        };
+        if (!shown())
+            TapUntil(400, 240, shown);
     }
     int Page()
     {
@@ -135,14 +213,150 @@ TEST_F(IpodShell, TheIpodScreenBrowsesAndPlaysAndTellsThePulledIpod)
     Console({"ipod", "fault", "silent"}, 1000);
     Tap(516, 446); // next: the iPod does not answer
     EXPECT_TRUE(RunUntil(
-        [&] {
-            return Message() == u"iPod과 연결상태가 좋지 않아 정보를 읽을 수 없습니다. 다시 연결해 주세요."
-                || Message() == u"iPod이 연결되어 있지 않습니다.";
-        },
+        [&] { return Message() == u"iPod과 연결상태가 좋지 않아 정보를 읽을 수 없습니다. 다시 연결해 주세요."; },
         60000))
-        << Status();
+        << Status() << platform::ToUtf8(Message().c_str());
+    // The unit keeps trying the iPod, which stays on its connector: never
+    // "not connected".
+    for (int ms = 0; ms < 5000; ms += 100) {
+        Run(100);
+        ASSERT_NE(Message(), u"iPod이 연결되어 있지 않습니다.") << ms;
+    }
     Console({"ipod", "fault", "none"});
     music->Release();
+}
+
+TEST_F(IpodShell, TheVideoPageShowsTheFilmInItsWindowAndCapturesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ClockFollower follower(clock);
+    // The hard disk in: the capture's drive.
+    TempFolder disk{"wren-ipodshell-hdd"};
+    Console({"card", "insert", "usb", disk.Path()});
+    ASSERT_TRUE(Await([] { return CiPodVideoSheet::CanCapture(); }));
+    Console({"ipod", "attach", WREN_DEMO_CARD});
+    ASSERT_TRUE(OpenIpodScreen()) << Status();
+    ASSERT_TRUE(Await([&] { return Status().find("ipod sound PLAYING") != std::string::npos; })) << Status();
+    Run(CiPodMusicSheet::kHoldMs + 500);
+
+    // The music page's video button: the video page, the film plays in
+    // the page's window over the whole screen.
+    const auto onPage = [&](bool video) {
+        CiPodSheet* screen = Screen();
+        return screen && screen->GetActivePage()
+            && screen->GetActivePage()
+            == (video ? static_cast<IxElement*>(screen->GetVideoPage())
+                      : static_cast<IxElement*>(screen->GetMusicPage()));
+    };
+    ASSERT_TRUE(TapUntil(730, 175, [&] { return onPage(true); })) << Status();
+    const auto shown = [&] {
+        const std::string video = board->Run({"video"});
+        return video.find("input 4 ") != std::string::npos
+            && video.find("region 0 0 800 480\nplane on\n") != std::string::npos
+            && Status().find("ipod picture Coast Road") != std::string::npos;
+    };
+    ASSERT_TRUE(Await(shown)) << board->Run({"video"}) << Status();
+
+    // The screen shows the film's picture in the window: no colour key
+    // left where the film shows, and a picture that moves.
+    const auto window = [] {
+        const screenshot::Image screen = screenshot::CaptureScreen();
+        std::vector<std::uint32_t> cut;
+        for (int y = 90; y < 280; y += 4)
+            for (int x = 20; x < 640; x += 4)
+                cut.push_back(screen.At(x, y));
+        return cut;
+    };
+    const auto film = [](const std::vector<std::uint32_t>& cut) {
+        return std::count(cut.begin(), cut.end(), kColourKey) == 0
+            && std::count(cut.begin(), cut.end(), cut.front()) < static_cast<long>(cut.size());
+    };
+    ASSERT_TRUE(Await([&] { return film(window()); })) << board->Run({"video"}) << Status();
+    const std::vector<std::uint32_t> first = window();
+    screenshot::WritePng(std::filesystem::path(WREN_SCREENSHOT_OUT_DEFAULT) / "IpodShell" / "VideoPage.png",
+                         screenshot::CaptureScreen());
+    EXPECT_TRUE(Await([&] { return window() != first; })) << "the film stands still";
+
+    // The capture button on the panel a touch brings: a JPEG of the frame
+    // in "\HDD\CAPTURE\", the folder made first.
+    const std::filesystem::path folder = unit.Host("HDD/CAPTURE");
+    ASSERT_FALSE(std::filesystem::exists(folder));
+    const auto written = [&] {
+        std::error_code error;
+        return std::filesystem::is_directory(folder, error) && !std::filesystem::is_empty(folder, error);
+    };
+    ASSERT_TRUE(TapUntil(38, 113, written, [&] { ShowPanel(); })) << "nothing in " << folder;
+    bool decoded = false;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path().filename().string().rfind("CAPTURE_", 0), 0u) << entry.path();
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        platform::PictureInfo info;
+        platform::Picture shot;
+        decoded = platform::DecodePicture(bytes.data(), bytes.size(), {}, info, shot) == platform::PictureStatus::Ok
+            && shot.width == 720 && shot.height == 480;
+    }
+    EXPECT_TRUE(decoded) << "the capture does not decode to 720 x 480";
+
+    // The panel's music button: the music page, the film's plane gone.
+    EXPECT_TRUE(TapUntil(
+        730, 175, [&] { return onPage(false) && board->Run({"video"}).find("plane off") != std::string::npos; },
+        [&] {
+            if (onPage(true))
+                ShowPanel();
+        }))
+        << board->Run({"video"});
+}
+
+TEST_F(IpodShell, TheIpodBesideTheMapStepsTheSongAndTellsThePulledIpod)
+{
+    TempFolder card{"wren-ipodshell-card"};
+    ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ClockFollower follower(clock);
+    ASSERT_TRUE(Await([&] { return core->GetNaviMode() == NAVI_READY; })) << core->GetNaviMode();
+    Console({"ipod", "attach", WREN_DEMO_CARD});
+    ASSERT_TRUE(OpenIpodScreen()) << Status();
+    CiPodMusicModel* music = GetiPodMusicModel();
+    ASSERT_NE(music, nullptr);
+    music->Release(); // the screens and the center's list keep it
+    ASSERT_TRUE(Await([&] { return music->IsPlaying() && !music->GetTitle().IsEmpty(); })) << Status();
+    Run(CiPodMusicSheet::kHoldMs + 500);
+
+    // The music page's PIP button: the map at the left, the iPod's music
+    // page at the right.
+    const auto pip = [&]() -> CiPodPIP* {
+        COverlaySheet* layer = core->GetOsdLayer();
+        if (!layer || !layer->IsShown() || layer->GetPage() != FID_IPOD)
+            return nullptr;
+        return dynamic_cast<CiPodPIP*>(layer->GetActivePage());
+    };
+    ASSERT_TRUE(TapUntil(661 + 70, 75 + 33, [&] { return pip() && core->GetFidNavi() > 0; }))
+        << Status() << " navi " << core->GetFidNavi();
+    EXPECT_EQ(core->GetOsdLayer()->GetHomeRect().left, PIP_X);
+    EXPECT_EQ(pip()->GetActivePageId(), FID_IPOD_MUSIC);
+
+    // The PIP's next button, then the steering wheel's seek key: each steps
+    // to the next song, played half a second after the step.
+    const int first = music->GetTrackNumber();
+    const auto playing = [&](int track) { return music->IsPlaying() && music->GetTrackNumber() == track; };
+    ASSERT_TRUE(TapUntil(PIP_X + 180 + 40, 405 + 29, [&] { return music->GetTrackNumber() != first; }));
+    ASSERT_TRUE(Await([&] { return playing(first + 1); })) << music->GetTrackNumber() << " after " << first;
+    Run(3500); // the name's time runs out
+    ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
+    EXPECT_TRUE(Await([&] { return playing(first + 2); })) << music->GetTrackNumber() << " after " << first + 1;
+    ASSERT_NE(pip(), nullptr);
+
+    // Pulled: the PIP says so.
+    Console({"ipod", "detach"}, 1000);
+    const auto message = [&] {
+        IxString text;
+        if (CiPodPIP* page = pip())
+            QueryChild(page, IPODPIP_MESSAGE, IXQ_SHARETEXT, reinterpret_cast<LPARAM*>(&text));
+        return std::u16string(text.Text());
+    };
+    EXPECT_TRUE(Await([&] { return message() == u"iPod이 연결되어 있지 않습니다."; }))
+        << platform::ToUtf8(message().c_str());
 }
 
 TEST_F(IpodShell, TheMenusIpodActionOpensTheIpodScreen)

@@ -62,9 +62,11 @@ TEST(IpodVideo, PlacesMovesCapturesAndSwitchesOffByTheDeferredWork)
     Unit unit;
     IxFinalThread<XxiPodBridge> bridge(nullptr, u"COM2:", FALSE, unit, 3);
     IxFinalThread<XxiPodBridge> audioBridge(nullptr, u"COM2:", TRUE, unit, 3);
+    // Shown as the model shows it: the show code 0 on the front screen's
+    // zone 0.
     XxVideoPlacement on;
-    on.hideA = on.hideB = 1;
-    on.layout = 1; // the default 4:3 area
+    on.mode = XxiPodBridge::kPictureCame; // the page's first window comes with the film's picture
+    on.layout = 1;                        // the default 4:3 area
     EXPECT_EQ(audioBridge.SetVideo(on), static_cast<int>(BridgeResult::NotAvailable));
     XxVideoPlacement unsupported = on;
     unsupported.mode = 3;
@@ -78,6 +80,7 @@ TEST(IpodVideo, PlacesMovesCapturesAndSwitchesOffByTheDeferredWork)
     ASSERT_TRUE(WaitFor([&] { return screen.HasVideoPlane(platform::media::kCapturePlane); }));
 
     XxVideoPlacement moved = on;
+    moved.mode = 4;
     moved.layout = 0;
     moved.x = 100, moved.y = 50, moved.width = 320, moved.height = 240;
     ASSERT_EQ(bridge.SetVideo(moved), 0);
@@ -95,7 +98,8 @@ TEST(IpodVideo, PlacesMovesCapturesAndSwitchesOffByTheDeferredWork)
 
     // The switch-off waits for the deferred work: the picture stays until
     // the kernel runs the pending placements.
-    XxVideoPlacement off;
+    XxVideoPlacement off = moved;
+    off.hideA = 1; // released
     EXPECT_EQ(bridge.SetVideo(off), 0);
     EXPECT_TRUE(bridge.HasPendingVideo());
     EXPECT_TRUE(HasAnyPendingVideo());

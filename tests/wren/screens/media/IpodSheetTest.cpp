@@ -411,6 +411,32 @@ TEST_F(IpodSheetTest, IpodPulledWhileTheWaitViewShows)
     EXPECT_EQ(Message(), u"iPod이 연결되어 있지 않습니다.");
 }
 
+// The connection given up (the iPod stopped answering) comes as the iPod's
+// detach too: while "CST1:" still has the iPod on its connector the panel
+// asks for it to be plugged in again rather than saying it is missing.
+TEST_F(IpodSheetTest, ADetachWithTheIpodStillPluggedAsksToReconnect)
+{
+    Show();
+    PlaySong(2);
+    const struct {
+        bool plugged;
+        const char16_t* message;
+    } cases[] = {
+        {true, u"iPod과 연결상태가 좋지 않아 정보를 읽을 수 없습니다. 다시 연결해 주세요."},
+        {false, u"iPod이 연결되어 있지 않습니다."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plugged);
+        frame->NotifyDeviceCheck(AEV_ATTACH, DEVNO_IPOD);
+        Run();
+        connection->SetIpod(c.plugged);
+        frame->NotifyDeviceCheck(AEV_DETACH, DEVNO_IPOD);
+        Run();
+        EXPECT_TRUE(PanelShown());
+        EXPECT_EQ(Message(), c.message);
+    }
+}
+
 TEST_F(IpodSheetTest, NoPlayableFileKeepsTheMessageOrHandsOverToTheFilms)
 {
     Show();

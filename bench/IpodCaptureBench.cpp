@@ -1,0 +1,185 @@
+// The iPod video page's capture as the page asks it of the video model's
+// bridge: the frame the capture port shows grabbed, encoded into the
+// capture's JPEG (its own header and baseline data) and written into a
+// file under the unit's "\HDD\CAPTURE\", from the call to the file closed.
+// The port is the board's video inputs carrying a busy 720 x 480 picture
+// (the rear camera's street scene) through the graph the bridge places.
+//
+// The reference of the same run, BM_GrabAndLibjpeg: the same frame grabbed
+// from the same port, libjpeg encoding it with the same sampling (luma two
+// by one, raw data in) at quality 75 and the bytes written into a file in
+// the same folder. Goal: at most 1.5 times the reference.
+#include "Source/devices/ipod/IpodBridge.h"
+
+#include "platform/io/AudioDriver.h"
+#include "platform/io/Io.h"
+#include "platform/media/CapturePort.h"
+#include "sim/media/VideoInputs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+using namespace devices;
+
+constexpr int kWidth = platform::media::kCaptureWidth;
+constexpr int kHeight = platform::media::kCaptureHeight;
+
+class Unit : public IxIpodUnit {
+public:
+    int MainZoneOwner() override { return 0; }
+    bool BridgeMuted() override { return false; }
+    void SetBridgeMute(bool) override {}
+    bool CenterExists() override { return true; }
+    int IpodDeviceState() override { return 1; }
+};
+
+// A unit root with "\HDD\CAPTURE\", the board's video inputs routed to the
+// rear camera's street, and the video model's bridge with its picture
+// placed full screen.
+struct Bench {
+    Bench()
+    {
+        root = (std::filesystem::temp_directory_path() / "wren-ipod-capture-XXXXXX").string();
+        if (!mkdtemp(root.data()))
+            std::abort();
+        std::filesystem::create_directories(std::filesystem::path(root) / "NAND");
+        std::filesystem::create_directories(std::filesystem::path(root) / "HDD" / "CAPTURE");
+        setenv("WREN_ROOT", root.c_str(), 1);
+        audio = sim::CAudioProcessor::Install();
+        connection = sim::CConnectionStatus::Install();
+        inputs = sim::CVideoInputs::Install(audio, *connection, nullptr);
+        sim::VideoCommand camera;
+        camera.kind = sim::VideoCommand::Kind::Camera;
+        camera.camera = sim::VideoCamera::Rear;
+        camera.on = true;
+        inputs->Run(camera);
+        camera.kind = sim::VideoCommand::Kind::CameraScene;
+        camera.scene = sim::CameraScene::Street;
+        inputs->Run(camera);
+        HANDLE asp = CreateFileW(u"ASP1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        BYTE input = sim::CVideoInputs::kRearCameraInput;
+        DWORD returned = 0;
+        DeviceIoControl(asp, static_cast<DWORD>(AudioIoctl::MainSource), &input, 1, nullptr, 0, &returned, nullptr);
+        CloseHandle(asp);
+        bridge = std::make_unique<IxFinalThread<XxiPodBridge>>(nullptr, u"COM2:", FALSE, unit, 3);
+        XxVideoPlacement full;
+        full.width = kWidth;
+        full.height = kHeight;
+        placed = bridge->SetVideo(full) == 0;
+    }
+    ~Bench()
+    {
+        bridge.reset();
+        inputs.reset();
+        connection.reset();
+        audio.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    std::string root;
+    Unit unit;
+    std::shared_ptr<sim::CAudioProcessor> audio;
+    std::shared_ptr<sim::CConnectionStatus> connection;
+    std::shared_ptr<sim::CVideoInputs> inputs;
+    std::unique_ptr<IxFinalThread<XxiPodBridge>> bridge;
+    bool placed = false;
+};
+
+Bench& Shared()
+{
+    static Bench bench;
+    return bench;
+}
+
+void BM_IpodCapture(benchmark::State& state)
+{
+    Bench& bench = Shared();
+    if (!bench.placed) {
+        state.SkipWithError("the iPod's picture was not placed");
+        return;
+    }
+    for (auto _ : state) {
+        if (bench.bridge->Capture(u"\\HDD\\CAPTURE\\CAPTURE_0001.jpg", 0) != 1) {
+            state.SkipWithError("the capture failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_IpodCapture)->Unit(benchmark::kMillisecond);
+
+struct JpegFail {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void BM_GrabAndLibjpeg(benchmark::State& state)
+{
+    Bench& bench = Shared();
+    const std::string file = bench.root + "/HDD/CAPTURE/REFERENCE.jpg";
+    constexpr int kChromaWidth = kWidth / 2;
+    for (auto _ : state) {
+        const platform::media::CapturedFrame frame = bench.inputs->Frame();
+        if (frame.width != kWidth || frame.height != kHeight) {
+            state.SkipWithError("no frame");
+            return;
+        }
+        const BYTE* y = frame.yuv.data();
+        const BYTE* u = y + kWidth * kHeight;
+        const BYTE* v = u + kChromaWidth * (kHeight / 2);
+        std::vector<JSAMPROW> rows[3];
+        for (int line = 0; line < kHeight; ++line) {
+            rows[0].push_back(const_cast<BYTE*>(y + line * kWidth));
+            rows[1].push_back(const_cast<BYTE*>(u + (line / 2) * kChromaWidth));
+            rows[2].push_back(const_cast<BYTE*>(v + (line / 2) * kChromaWidth));
+        }
+        jpeg_compress_struct cinfo;
+        JpegFail error;
+        cinfo.err = jpeg_std_error(&error.manager);
+        error.manager.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegFail*>(c->err)->jump, 1); };
+        if (setjmp(error.jump))
+            std::abort();
+        jpeg_create_compress(&cinfo);
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&cinfo, &out, &size);
+        cinfo.image_width = kWidth;
+        cinfo.image_height = kHeight;
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_YCbCr;
+        jpeg_set_defaults(&cinfo);
+        jpeg_set_quality(&cinfo, 75, TRUE);
+        cinfo.raw_data_in = TRUE;
+        cinfo.comp_info[0].h_samp_factor = 2;
+        cinfo.comp_info[0].v_samp_factor = 1;
+        for (int c = 1; c < 3; ++c)
+            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+        jpeg_start_compress(&cinfo, TRUE);
+        while (cinfo.next_scanline < cinfo.image_height) {
+            JSAMPARRAY planes[3];
+            for (int c = 0; c < 3; ++c)
+                planes[c] = rows[c].data() + cinfo.next_scanline;
+            jpeg_write_raw_data(&cinfo, planes, 8);
+        }
+        jpeg_finish_compress(&cinfo);
+        jpeg_destroy_compress(&cinfo);
+        std::FILE* written = std::fopen(file.c_str(), "wb");
+        if (!written || std::fwrite(out, 1, size, written) != size || std::fclose(written) != 0)
+            std::abort();
+        std::free(out);
+    }
+}
+BENCHMARK(BM_GrabAndLibjpeg)->Unit(benchmark::kMillisecond);
+
+} // namespace
