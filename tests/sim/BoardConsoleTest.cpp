@@ -790,6 +790,86 @@ TEST_F(BoardConsole, TheDmbScreenScansAndShowsAndPlaysTheChannelAlsoAfterARestar
     EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb picture MBC\n"));
 }
 
+// The DMB screen as the 3D menu's broadcasting row brings it: scanned, the
+// voice controller gets its page of channel names, the capture button (the USB disk in) writes a JPEG of the picture
+// under HDD/CAPTURE; the park brake released, the driving notice stands where the picture was; a module that echoes the
+// wrong channel to a tune is reset behind its notice, and 12 s later a new scan begins.
+TEST_F(BoardConsole, TheDmbScreenFromTheMenuCapturesWarnsWhileDrivingAndScansAfterAReset)
+{
+    constexpr int kBroadcastingButton[] = {242, 410};
+    constexpr int kDmbButton[] = {454, 145};
+    constexpr int kCaptureButton[] = {38, 113};
+    // The map first: the voice controller starts once the navigation
+    // program has loaded.
+    ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
+    ASSERT_NO_FATAL_FAILURE(ShowTheMap());
+    EXPECT_EQ(0, Console({"key", "av-navi"}));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    PutDmbChannels();
+    ASSERT_TRUE(ChooseInMenu({{kBroadcastingButton[0], kBroadcastingButton[1], 0}, {kDmbButton[0], kDmbButton[1], 3}},
+                             "[3dGate] Selection : btnDMB", 1));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5218\n"));
+    ASSERT_NO_FATAL_FAILURE(ScanFromTheEmptyStoresNotice());
+    EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb picture KBS1\n"));
+
+    // The voice controller asks for the page of the channel tuned and those
+    // after it (15006 with 1): the one channel of the board's ensemble, by
+    // its name, none before it or after.
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nvoice running\n"));
+    const std::string page = "before 0 after 0: [CH 11] KBS1";
+    std::string pages;
+    for (int tries = 0; tries < 20 && pages.find(page) == std::string::npos; ++tries) {
+        EXPECT_EQ(0, Console({"voice", "15006", "1"}));
+        for (int waits = 0; waits < 20 && pages.find(page) == std::string::npos; ++waits) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            Console({"voice"}, &pages);
+        }
+    }
+    EXPECT_NE(pages.find(page), std::string::npos) << pages;
+
+    // The capture: the button shows with the disk in (touched again, with
+    // the bar brought back first, until a capture was made).
+    const fs::path disk = m_folder.Path() + "/usb";
+    fs::create_directories(disk);
+    EXPECT_EQ(0, Console({"card", "insert", "usb", disk.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "usb"));
+    const std::string captured = "DMB ScreenCapture Success";
+    for (int tries = 0; tries < 20 && CountInLog(captured) == 0; ++tries) {
+        EXPECT_TRUE(BringTheBar("DMBFullTest/Full.png", Box{664, 78, 800, 345}));
+        EXPECT_EQ(0, Console({"tap", std::to_string(kCaptureButton[0]), std::to_string(kCaptureButton[1])}));
+        WaitForLog(captured, 1, 3);
+    }
+    ASSERT_TRUE(WaitForLog(captured)) << ReadFile(m_folder.Path() + "/wren.txt");
+    EXPECT_GT(WaitForAPictureIn(fs::path(Root()) / "HDD" / "CAPTURE"), 0) << "no capture decodes";
+
+    // Driving: the notice where the picture was, as the screen's own test
+    // saw it; the brake applied again, the picture is back.
+    const Box notice{138, 175, 662, 304};
+    EXPECT_EQ(0, Console({"park", "off"}));
+    EXPECT_TRUE(WaitForReference("DMBFullTest/DrivingNotice.png", notice)) << "no driving notice";
+    EXPECT_EQ(0, Console({"park", "on"}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb picture KBS1\n"));
+
+    // The module reset: its notice, then a new scan 12 s later.
+    EXPECT_EQ(0, Console({"dmb", "fault", "noecho"}));
+    EXPECT_EQ(0, Console({"key", "sw-seek-up"}));
+    EXPECT_TRUE(WaitForReference("DMBFullTest/TheResetNoticeHoldsEveryKeyForTwelveSecondsThenScans.png",
+                                 Box{150, 170, 650, 260}))
+        << "no reset notice";
+    EXPECT_EQ(0, Console({"dmb", "fault", "none"}));
+    EXPECT_TRUE(WaitForConsole({"dmb", "list"}, "scanning at"));
+    // The scan over, a channel of the ensemble is heard again.
+    std::string status;
+    const auto heard = [&] {
+        return status.find("\ndmb sound KBS1 level 60\n") != std::string::npos
+            || status.find("\ndmb sound MBC level 55\n") != std::string::npos;
+    };
+    for (const auto end = std::chrono::steady_clock::now() + kPatience;
+         !heard() && std::chrono::steady_clock::now() < end;)
+        Console({"status"}, &status);
+    EXPECT_TRUE(heard()) << status;
+}
+
 // The AUX input as the 3D menu's devices row brings it: no signal, the
 // title page and nothing heard; the signal on, the film fills the screen
 // and is heard; the capture button (the USB disk in) writes a JPEG under
