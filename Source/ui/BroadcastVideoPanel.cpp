@@ -1,5 +1,6 @@
 #include "Source/ui/BroadcastVideoPanel.h"
 
+#include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/EventCodes.h"
@@ -8,6 +9,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/models/RadioModel.h"
+#include "Source/ui/SheetCodes.h"
 
 namespace {
 
@@ -88,6 +90,7 @@ void CBroadcastVideoPanel::Attach()
     m_bVideoHidden = !VideoAllowed();
     m_bInputTaken = FALSE;
     FollowInput();
+    ShowDriveNotice();
 }
 
 void CBroadcastVideoPanel::Detach()
@@ -155,8 +158,17 @@ void CBroadcastVideoPanel::OnNotice(int kind)
 
 void CBroadcastVideoPanel::RepaintVideo()
 {
+    ShowDriveNotice();
     if (m_pInner)
         InvalidateArea(nullptr, IXINV_UPDATE);
+}
+
+void CBroadcastVideoPanel::ShowDriveNotice()
+{
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    const BOOL driving = center && center->IsDeviceMounted102();
+    const BOOL pictureOn = m_pModel && !m_pModel->IsScanning() && (m_pModel->GetStatus() & MSB_VIDEOON) != 0;
+    SetChildVisibleInside(this, MSC_PARKBRAKE, driving && pictureOn, TRUE);
 }
 
 void CBroadcastVideoPanel::FollowInput()

@@ -14,7 +14,10 @@
 // and so does a change of the main zone's input (12104).
 // Its control panel (child 3309) hides after the idle time, as on every
 // idle-timer view, except while another input is switched in: then it
-// stays, so the screen under the call popup is not a blank. User-interface thread only.
+// stays, so the screen under the call popup is not a blank.
+// While the drive lock keeps a picture that is on from showing, the panel's
+// driving notice (child -3451, when it has one) stands over the stand-in,
+// so the driver reads why the picture went. User-interface thread only.
 #pragma once
 
 #include "Lib_cpp/core/Ref.h"
@@ -56,6 +59,8 @@ private:
     void Detach();
     void OnNotice(int kind);
     void RepaintVideo();
+    // The driving notice shown while the drive lock holds a picture back.
+    void ShowDriveNotice();
     // The control bar stays while the input is taken, and hides again
     // after the idle time once the input is back.
     void FollowInput();

@@ -7,6 +7,7 @@
 #include "platform/base/Handle.h"
 #include "platform/base/Text.h"
 #include "platform/io/FileInternal.h"
+#include "platform/io/FreeSpace.h"
 #include "platform/io/HostFile.h"
 #include "platform/io/HostFileInternal.h"
 #include "platform/unit/Unit.h"
@@ -550,6 +551,47 @@ BOOL SyncFolder(LPCWSTR unitFolder)
     return SyncHostFolder(r.host) ? TRUE : Fail(ERROR_WRITE_FAULT, FALSE);
 }
 
+namespace {
+
+// The free space set for folders (their real paths) and the trees below.
+std::mutex g_freeSpaceLock;
+std::map<std::string, std::uint64_t> g_freeSpace;
+
+// The free space set for the real path, or for the nearest folder above it.
+bool SetFreeSpaceOf(const std::string& host, std::uint64_t* bytes)
+{
+    std::lock_guard<std::mutex> lock(g_freeSpaceLock);
+    const std::pair<const std::string, std::uint64_t>* nearest = nullptr;
+    for (const auto& entry : g_freeSpace)
+        if (host.compare(0, entry.first.size(), entry.first) == 0
+            && (host.size() == entry.first.size() || host[entry.first.size()] == '/')
+            && (!nearest || entry.first.size() > nearest->first.size()))
+            nearest = &entry;
+    if (nearest)
+        *bytes = nearest->second;
+    return nearest != nullptr;
+}
+
+} // namespace
+
+BOOL SetFreeSpace(LPCWSTR unitFolder, ULONGLONG freeBytes)
+{
+    Resolved r;
+    if (const DWORD error = Resolve(unitFolder, true, r))
+        return Fail(error, FALSE);
+    if (!S_ISDIR(r.st.st_mode))
+        return Fail(ERROR_DIRECTORY, FALSE);
+    std::lock_guard<std::mutex> lock(g_freeSpaceLock);
+    g_freeSpace[r.host] = freeBytes;
+    return TRUE;
+}
+
+void ClearFreeSpace()
+{
+    std::lock_guard<std::mutex> lock(g_freeSpaceLock);
+    g_freeSpace.clear();
+}
+
 } // namespace platform
 
 BOOL GetDiskFreeSpaceExW(LPCWSTR folder, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* total, ULARGE_INTEGER* totalFree)
@@ -567,5 +609,12 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR folder, ULARGE_INTEGER* freeToCaller, ULARGE_IN
         total->QuadPart = static_cast<std::uint64_t>(vfs.f_blocks) * unit;
     if (totalFree)
         totalFree->QuadPart = static_cast<std::uint64_t>(vfs.f_bfree) * unit;
+    std::uint64_t set = 0;
+    if (platform::SetFreeSpaceOf(r.host, &set)) {
+        if (freeToCaller)
+            freeToCaller->QuadPart = set;
+        if (totalFree)
+            totalFree->QuadPart = set;
+    }
     return TRUE;
 }

@@ -238,6 +238,10 @@ bool ParseVoice(const Words& words, BoardCommand* command, std::string* error)
 {
     if (words.size() == 3 && words[1] == "fault")
         return ParseProgramFault(words, command, error);
+    if (words.size() == 1) {
+        command->kind = Kind::VoicePages;
+        return true;
+    }
     command->kind = Kind::Voice;
     long code = 0;
     if (words.size() < 2 || words.size() > 3 || !Number(words[1], 0, kBoardMaxVoiceCode, &code)
@@ -569,6 +573,7 @@ std::string BoardCommandUsage(const std::vector<std::string>& drivers)
           "                           balance and fader, mute, EQ bands, SRS, effect, key sound;\n"
           "                           colour gains, brightness, picture values, day or night\n"
           "voice CODE [VALUE]         the voice controller speaks a command or notice\n"
+          "voice                      the DMB channel pages the voice controller got\n"
           "navi position X Y          the navigation program reports its map position (X the longitude,\n"
           "                           Y the latitude); it answers each photo notice with it\n"
           "navi                       the photo notices the navigation program got\n"

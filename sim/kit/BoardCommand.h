@@ -41,6 +41,7 @@ struct BoardCommand {
         Fault,          // navi|voice fault none|hang|crash|refuse-close
         Position,       // navi position X Y: the navigation program's report
         NaviNotices,    // navi: the photo notices the navigation program got
+        VoicePages,     // voice: the DMB channel pages the voice controller got
     };
     Kind kind = Kind::Status;
     bool on = false;

@@ -1,11 +1,44 @@
 #include "sim/programs/VoiceController.h"
 
+#include "platform/base/Text.h"
 #include "platform/gfx/Gdi.h"
 
 #include <cstring>
 #include <string>
 
 namespace sim {
+
+namespace {
+
+// The unit's DMB channel page and its layout.
+constexpr ULONG_PTR kChannelPage = 1055;
+constexpr std::size_t kPageHeader = 10;
+constexpr std::size_t kSlotChars = 80;
+
+// "before B after A: NAME, NAME..." of a page; empty when it is cut short.
+std::string DescribePage(const std::vector<std::uint8_t>& bytes)
+{
+    if (bytes.size() < kPageHeader)
+        return {};
+    const std::size_t count = bytes[6] | bytes[7] << 8;
+    if (count > 5 || bytes.size() < kPageHeader + count * kSlotChars * 2)
+        return {};
+    std::string text = "before " + std::to_string(bytes[0]) + " after " + std::to_string(bytes[1]) + ":";
+    for (std::size_t slot = 0; slot < count; ++slot) {
+        std::u16string name;
+        for (std::size_t at = kPageHeader + slot * kSlotChars * 2; at < kPageHeader + (slot + 1) * kSlotChars * 2;
+             at += 2) {
+            const char16_t c = static_cast<char16_t>(bytes[at] | bytes[at + 1] << 8);
+            if (c == 0)
+                break;
+            name.push_back(c);
+        }
+        text += (slot ? ", " : " ") + platform::ToUtf8(name);
+    }
+    return text;
+}
+
+} // namespace
 
 CVoiceController::CVoiceController() : CSimProgram(kVoiceProgramPath, kVoiceWindowTitle, false) {}
 
@@ -65,8 +98,22 @@ void CVoiceController::OnStart()
     Report(VoiceNotice::Ready);
 }
 
+std::vector<std::string> CVoiceController::ChannelPages() const
+{
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    return m_pages;
+}
+
 LRESULT CVoiceController::OnCommand(ULONG_PTR data, const std::vector<std::uint8_t>& bytes)
 {
+    if (data == kChannelPage) {
+        const std::string page = DescribePage(bytes);
+        if (page.empty())
+            return 0;
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_pages.push_back(page);
+        return 1;
+    }
     switch (static_cast<VoiceCommand>(data)) {
     case VoiceCommand::ExternalMode: {
         // The mode is a 32-bit value; anything shorter is refused.
@@ -141,6 +188,12 @@ std::vector<CConsoleRegistry::CEntry> CVoiceController::AddConsole(CConsoleRegis
         if (command.kind == BoardCommand::Kind::Fault) {
             SetFault(command.fault);
             return std::string("OK");
+        }
+        if (command.kind == BoardCommand::Kind::VoicePages) {
+            std::string reply = "OK";
+            for (const std::string& page : ChannelPages())
+                reply += "\n" + page;
+            return reply;
         }
         return Speak(command.code, command.value) ? std::string("OK")
                                                   : std::string("ERR the voice controller does not run");

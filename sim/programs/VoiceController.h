@@ -3,12 +3,17 @@
 // keeps the mode the unit reports for the screen shown, listens between the
 // start and stop commands (reporting its screen and the microphone), ends
 // on WM_CLOSE, and speaks commands to the unit when a test or the console
-// asks.
+// asks. It keeps the DMB channel pages the unit sends it (WM_COPYDATA 1055:
+// two flags, the slot size and the count as two 16-bit halves each, then
+// the names, 80 UTF-16 characters each) and tells their names.
 #pragma once
 
 #include "platform/io/ProgramLinks.h"
 #include "sim/kit/BoardCommand.h"
 #include "sim/programs/SimProgram.h"
+
+#include <string>
+#include <vector>
 
 namespace sim {
 
@@ -25,6 +30,9 @@ public:
     // The last mode value the unit reported (0 before any).
     int Mode() const;
     bool Listening() const;
+    // The DMB channel pages the unit sent, oldest first: "before B after A:
+    // NAME, NAME..." each.
+    std::vector<std::string> ChannelPages() const;
 
     // The console verbs and status lines this peer answers; they stay while
     // the entries live (the peer must outlive them).
@@ -44,6 +52,7 @@ private:
     mutable std::mutex m_stateLock;
     int m_mode = 0;
     bool m_listening = false;
+    std::vector<std::string> m_pages;
 };
 
 } // namespace sim

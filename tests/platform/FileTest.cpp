@@ -3,6 +3,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Handle.h"
 #include "platform/base/Text.h"
+#include "platform/io/FreeSpace.h"
 #include "platform/io/Io.h"
 #include "platform/unit/Unit.h"
 
@@ -956,6 +957,28 @@ TEST_F(FileTest, DiskFreeSpace)
     EXPECT_TRUE(GetDiskFreeSpaceExW(nullptr, &available, nullptr, nullptr));
     EXPECT_FALSE(GetDiskFreeSpaceExW(u"\\Storage Card2", &available, &total, &free));
     EXPECT_EQ(ERROR_PATH_NOT_FOUND, GetLastError());
+}
+
+// A drive's free space set by a test holds for the folder and below it,
+// not beside it, until cleared.
+TEST_F(FileTest, DiskFreeSpaceSetForAFolder)
+{
+    ASSERT_TRUE(CreateDirectoryW(u"\\Storage Card\\Full", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(u"\\Storage Card\\Full\\Below", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(u"\\Storage Card\\Fuller", nullptr));
+    EXPECT_FALSE(platform::SetFreeSpace(u"\\Storage Card\\None", 1));
+    ASSERT_TRUE(platform::SetFreeSpace(u"\\Storage Card\\Full", 99ull << 20));
+    ULARGE_INTEGER available, total, free;
+    for (const char16_t* folder : {u"\\Storage Card\\Full", u"\\Storage Card\\Full\\Below"}) {
+        ASSERT_TRUE(GetDiskFreeSpaceExW(folder, &available, &total, &free));
+        EXPECT_EQ(available.QuadPart, 99ull << 20);
+        EXPECT_EQ(free.QuadPart, 99ull << 20);
+    }
+    ASSERT_TRUE(GetDiskFreeSpaceExW(u"\\Storage Card\\Fuller", &available, &total, &free));
+    EXPECT_NE(free.QuadPart, 99ull << 20);
+    platform::ClearFreeSpace();
+    ASSERT_TRUE(GetDiskFreeSpaceExW(u"\\Storage Card\\Full", &available, &total, &free));
+    EXPECT_NE(free.QuadPart, 99ull << 20);
 }
 
 TEST(FileTimeTest, CalendarConversions)

@@ -260,11 +260,24 @@ protected:
     // board's two channels (KBS1, then MBC) ends with the first one playing.
     void PlayDmbFromTheChooser()
     {
+        PutDmbChannels();
+        ChooseSource(265, 172); // the chooser's DMB button
+        ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5218\n"));
+        ASSERT_NO_FATAL_FAILURE(ScanFromTheEmptyStoresNotice());
+    }
+
+    // The board's two DMB channels: KBS1, then MBC.
+    void PutDmbChannels()
+    {
         const std::string channels = m_folder.Path() + "/dmb.txt";
         std::ofstream(channels) << "region Seoul\nensemble 12\ntv 1 60 KBS1\ntv 2 55 MBC\n";
         EXPECT_EQ(0, Console({"dmb", "channels", channels}));
-        ChooseSource(265, 172); // the chooser's DMB button
-        ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5218\n"));
+    }
+
+    // On the DMB screen with nothing stored: the notice of the empty store
+    // answered, then the scan, which ends with the first channel playing.
+    void ScanFromTheEmptyStoresNotice()
+    {
         // The empty store's notice answered; the control bar (brought back by a
         // touch when it has hidden meanwhile) and its scan button. The notice
         // is up once its frame's bluish grey edge shows at its left (the
@@ -337,6 +350,93 @@ protected:
         for (int y = 14; y < 76 && rgb.size() == 800u * 480u; ++y)
             title.insert(title.end(), rgb.begin() + y * 800, rgb.begin() + y * 800 + 166);
         return title;
+    }
+
+    // A box of the screen: left, top, right and bottom (exclusive).
+    struct Box {
+        int left, top, right, bottom;
+    };
+    static std::vector<std::uint32_t> Cut(const std::vector<std::uint32_t>& rgb, const Box& box)
+    {
+        std::vector<std::uint32_t> cut;
+        for (int y = box.top; y < box.bottom && rgb.size() == 800u * 480u; ++y)
+            cut.insert(cut.end(), rgb.begin() + y * 800 + box.left, rgb.begin() + y * 800 + box.right);
+        return cut;
+    }
+    // Waits until the box of the screen shows what it shows in the screen
+    // test's reference picture (the file under the test data).
+    bool WaitForReference(const std::string& reference, const Box& box)
+    {
+        std::vector<std::uint32_t> expected;
+        int width = 0, height = 0;
+        if (!platform::ReadPng(std::string(WREN_TEST_DATA) + "/" + reference, width, height, expected)
+            || width * height != 800 * 480) {
+            ADD_FAILURE() << "no reference " << reference;
+            return false;
+        }
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Cut(Screenshot("box.png"), box) == Cut(expected, box))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // A screen's control bar, brought back by a touch on the picture when
+    // it has hidden: up once the box shows as in the screen test's
+    // reference picture.
+    bool BringTheBar(const std::string& reference, const Box& box)
+    {
+        std::vector<std::uint32_t> bar;
+        int width = 0, height = 0;
+        if (!platform::ReadPng(std::string(WREN_TEST_DATA) + "/" + reference, width, height, bar))
+            return false;
+        if (Cut(Screenshot("bar.png"), box) == Cut(bar, box))
+            return true;
+        EXPECT_EQ(0, Console({"tap", "200", "300"}));
+        return WaitForReference(reference, box);
+    }
+    // Waits until the picture in the box moves (neither the colour key nor
+    // one colour, and not the same twice).
+    bool WaitForAMovingPicture(const Box& box)
+    {
+        std::vector<std::uint32_t> first;
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (std::chrono::steady_clock::now() < end) {
+            std::vector<std::uint32_t> cut;
+            const std::vector<std::uint32_t> rgb = Screenshot("moving.png");
+            for (int y = box.top; y < box.bottom && rgb.size() == 800u * 480u; y += 8)
+                for (int x = box.left; x < box.right; x += 8)
+                    cut.push_back(rgb[y * 800 + x]);
+            const bool picture = !cut.empty() && std::count(cut.begin(), cut.end(), 0xF800F8u) == 0
+                && std::count(cut.begin(), cut.end(), cut.front()) < static_cast<long>(cut.size());
+            if (picture && first.empty())
+                first = cut;
+            else if (picture && cut != first)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // Waits until a file in the folder decodes as a picture (one still
+    // being written decodes once it is whole); its width, or 0.
+    int WaitForAPictureIn(const fs::path& folder)
+    {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        while (std::chrono::steady_clock::now() < end) {
+            std::error_code error;
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                platform::PictureInfo info;
+                platform::Picture picture;
+                if (platform::DecodePicture(bytes.data(), bytes.size(), {}, info, picture)
+                    == platform::PictureStatus::Ok)
+                    return info.width;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return 0;
     }
 
     TempFolder m_folder{"board-console"};
@@ -690,8 +790,98 @@ TEST_F(BoardConsole, TheDmbScreenScansAndShowsAndPlaysTheChannelAlsoAfterARestar
     EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb picture MBC\n"));
 }
 
-TEST_F(BoardConsole, TheAuxInputShowsOnTheAuxScreenAndIsHeard)
+// The DMB screen as the 3D menu's broadcasting row brings it: scanned, the
+// voice controller gets its page of channel names, the capture button (the USB disk in) writes a JPEG of the picture
+// under HDD/CAPTURE; the park brake released, the driving notice stands where the picture was; a module that echoes the
+// wrong channel to a tune is reset behind its notice, and 12 s later a new scan begins.
+TEST_F(BoardConsole, TheDmbScreenFromTheMenuCapturesWarnsWhileDrivingAndScansAfterAReset)
 {
+    constexpr int kBroadcastingButton[] = {242, 410};
+    constexpr int kDmbButton[] = {454, 145};
+    constexpr int kCaptureButton[] = {38, 113};
+    // The map first: the voice controller starts once the navigation
+    // program has loaded.
+    ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
+    ASSERT_NO_FATAL_FAILURE(ShowTheMap());
+    EXPECT_EQ(0, Console({"key", "av-navi"}));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    PutDmbChannels();
+    ASSERT_TRUE(ChooseInMenu({{kBroadcastingButton[0], kBroadcastingButton[1], 0}, {kDmbButton[0], kDmbButton[1], 3}},
+                             "[3dGate] Selection : btnDMB", 1));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5218\n"));
+    ASSERT_NO_FATAL_FAILURE(ScanFromTheEmptyStoresNotice());
+    EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb picture KBS1\n"));
+
+    // The voice controller asks for the page of the channel tuned and those
+    // after it (15006 with 1): the one channel of the board's ensemble, by
+    // its name, none before it or after.
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nvoice running\n"));
+    const std::string page = "before 0 after 0: [CH 11] KBS1";
+    std::string pages;
+    for (int tries = 0; tries < 20 && pages.find(page) == std::string::npos; ++tries) {
+        EXPECT_EQ(0, Console({"voice", "15006", "1"}));
+        for (int waits = 0; waits < 20 && pages.find(page) == std::string::npos; ++waits) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            Console({"voice"}, &pages);
+        }
+    }
+    EXPECT_NE(pages.find(page), std::string::npos) << pages;
+
+    // The capture: the button shows with the disk in (touched again, with
+    // the bar brought back first, until a capture was made).
+    const fs::path disk = m_folder.Path() + "/usb";
+    fs::create_directories(disk);
+    EXPECT_EQ(0, Console({"card", "insert", "usb", disk.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "usb"));
+    const std::string captured = "DMB ScreenCapture Success";
+    for (int tries = 0; tries < 20 && CountInLog(captured) == 0; ++tries) {
+        EXPECT_TRUE(BringTheBar("DMBFullTest/Full.png", Box{664, 78, 800, 345}));
+        EXPECT_EQ(0, Console({"tap", std::to_string(kCaptureButton[0]), std::to_string(kCaptureButton[1])}));
+        WaitForLog(captured, 1, 3);
+    }
+    ASSERT_TRUE(WaitForLog(captured)) << ReadFile(m_folder.Path() + "/wren.txt");
+    EXPECT_GT(WaitForAPictureIn(fs::path(Root()) / "HDD" / "CAPTURE"), 0) << "no capture decodes";
+
+    // Driving: the notice where the picture was, as the screen's own test
+    // saw it; the brake applied again, the picture is back.
+    const Box notice{138, 175, 662, 304};
+    EXPECT_EQ(0, Console({"park", "off"}));
+    EXPECT_TRUE(WaitForReference("DMBFullTest/DrivingNotice.png", notice)) << "no driving notice";
+    EXPECT_EQ(0, Console({"park", "on"}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb picture KBS1\n"));
+
+    // The module reset: its notice, then a new scan 12 s later.
+    EXPECT_EQ(0, Console({"dmb", "fault", "noecho"}));
+    EXPECT_EQ(0, Console({"key", "sw-seek-up"}));
+    EXPECT_TRUE(WaitForReference("DMBFullTest/TheResetNoticeHoldsEveryKeyForTwelveSecondsThenScans.png",
+                                 Box{150, 170, 650, 260}))
+        << "no reset notice";
+    EXPECT_EQ(0, Console({"dmb", "fault", "none"}));
+    EXPECT_TRUE(WaitForConsole({"dmb", "list"}, "scanning at"));
+    // The scan over, a channel of the ensemble is heard again.
+    std::string status;
+    const auto heard = [&] {
+        return status.find("\ndmb sound KBS1 level 60\n") != std::string::npos
+            || status.find("\ndmb sound MBC level 55\n") != std::string::npos;
+    };
+    for (const auto end = std::chrono::steady_clock::now() + kPatience;
+         !heard() && std::chrono::steady_clock::now() < end;)
+        Console({"status"}, &status);
+    EXPECT_TRUE(heard()) << status;
+}
+
+// The AUX input as the 3D menu's devices row brings it: no signal, the
+// title page and nothing heard; the signal on, the film fills the screen
+// and is heard; the capture button (the USB disk in) writes a JPEG under
+// HDD/CAPTURE; the park brake released, the drive picture covers the film;
+// in reverse gear the rear camera's view stands over it, and out of
+// reverse the film is back.
+TEST_F(BoardConsole, TheAuxInputFromTheMenuIsSeenHeardCapturedAndGivesWayWhileDrivingOrReversing)
+{
+    constexpr int kDevicesButton[] = {535, 410};
+    constexpr int kAuxButton[] = {454, 145};
+    constexpr int kCaptureButton[] = {38, 113};
+    const Box middle{300, 200, 500, 280};
     // The unit's pictures, as the run command puts them, and the demo card's
     // film as what the AUX input plays.
     fs::copy(WREN_ASSETS_UNIT, Root(), fs::copy_options::recursive);
@@ -700,7 +890,8 @@ TEST_F(BoardConsole, TheAuxInputShowsOnTheAuxScreenAndIsHeard)
     StartWren();
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
     EXPECT_EQ(0, Console({"aux", "file", "/NAND/aux.avi"}));
-    ChooseSource(670, 308); // the chooser's AUX button
+    ASSERT_TRUE(ChooseInMenu({{kDevicesButton[0], kDevicesButton[1], 0}, {kAuxButton[0], kAuxButton[1], 3}},
+                             "[3dGate] Selection : btnAux", 1));
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5301\n"));
     // No signal: the title page, and nothing heard.
     const std::vector<std::uint8_t> title = unitscreen::WaitForStill(Root(), {});
@@ -708,33 +899,48 @@ TEST_F(BoardConsole, TheAuxInputShowsOnTheAuxScreenAndIsHeard)
     EXPECT_EQ(0, Console({"status"}, &status));
     EXPECT_EQ(status.find(", sound heard"), std::string::npos) << status;
 
+    // The film fills the screen through the colour key: the middle of the
+    // screen is neither the key nor the title page's panel, and it moves.
     EXPECT_EQ(0, Console({"aux", "on"}));
     EXPECT_TRUE(WaitForConsole({"video"}, "plane on"));
     EXPECT_TRUE(WaitForConsole({"status"}, "aux on, file /NAND/aux.avi, sound heard\n"));
-    // The film fills the screen through the colour key: the middle of the
-    // screen is neither the key nor the title page's panel, and it moves.
-    auto middle = [](const std::vector<std::uint32_t>& rgb) {
-        std::vector<std::uint32_t> cut;
-        for (int y = 200; y < 280 && rgb.size() == 800u * 480u; y += 8)
-            for (int x = 300; x < 500; x += 8)
-                cut.push_back(rgb[y * 800 + x]);
-        return cut;
-    };
-    std::vector<std::uint32_t> first;
-    bool moving = false;
-    for (int tries = 0; tries < 100 && !moving; ++tries) {
-        const std::vector<std::uint32_t> cut = middle(Screenshot("aux.png"));
-        const bool film = !cut.empty() && std::count(cut.begin(), cut.end(), 0xF800F8u) == 0
-            && std::count(cut.begin(), cut.end(), cut.front()) < static_cast<long>(cut.size());
-        if (film && first.empty())
-            first = cut;
-        else if (film && cut != first)
-            moving = true;
-        if (!moving)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_TRUE(moving) << "the film did not show";
+    EXPECT_TRUE(WaitForAMovingPicture(middle)) << "the film did not show";
     EXPECT_NE(unitscreen::Png(Root()), title);
+
+    // The capture: the button shows with the disk in (touched again, with
+    // the bar brought back first, until a capture was made); the JPEG
+    // decodes at the input's size.
+    const fs::path disk = m_folder.Path() + "/usb";
+    fs::create_directories(disk);
+    EXPECT_EQ(0, Console({"card", "insert", "usb", disk.string()}));
+    const std::string captured = "Capture Path";
+    for (int tries = 0; tries < 20 && CountInLog(captured) == 0; ++tries) {
+        EXPECT_TRUE(BringTheBar("AuxSheetTest/Panel.png", Box{535, 8, 800, 70}));
+        EXPECT_EQ(0, Console({"tap", std::to_string(kCaptureButton[0]), std::to_string(kCaptureButton[1])}));
+        WaitForLog(captured, 1, 3);
+    }
+    ASSERT_TRUE(WaitForLog(captured)) << ReadFile(m_folder.Path() + "/wren.txt");
+    EXPECT_EQ(WaitForAPictureIn(fs::path(Root()) / "HDD" / "CAPTURE"), 720) << "no capture decodes";
+
+    // Driving: the drive picture, as the screen's own test saw it, covers
+    // the film; the brake applied again, the film is back.
+    EXPECT_EQ(0, Console({"park", "off"}));
+    EXPECT_TRUE(WaitForReference("AuxSheetTest/WhileTheUnitBlocksVideoThePictureGivesWayToTheDrivePicture.png",
+                                 Box{138, 175, 662, 304}))
+        << "no drive picture";
+    EXPECT_EQ(0, Console({"park", "on"}));
+    EXPECT_TRUE(WaitForAMovingPicture(middle)) << "the film did not come back after driving";
+
+    // Reverse gear: the rear camera's street on the rear view; out
+    // of reverse, the AUX screen and its film.
+    EXPECT_EQ(0, Console({"camera", "rear", "on"}));
+    EXPECT_EQ(0, Console({"camera", "rear", "scene", "street"}));
+    EXPECT_EQ(0, Console({"reverse", "on"}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5401\n"));
+    EXPECT_TRUE(WaitForAMovingPicture(Box{100, 200, 600, 400})) << "the rear view did not show";
+    EXPECT_EQ(0, Console({"reverse", "off"}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5301\n"));
+    EXPECT_TRUE(WaitForAMovingPicture(middle)) << "the film did not come back after reversing";
 
     // The signal gone, the sound goes with it.
     EXPECT_EQ(0, Console({"aux", "off"}));

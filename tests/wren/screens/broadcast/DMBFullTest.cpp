@@ -3,10 +3,12 @@
 // question, the module reset notice that holds the keys and then scans, the
 // wait animation after a tune, the two size modes, the hand-over to DAB and
 // the picture lost while away, the channel page the channel list button
-// brings; and the screens as the driver sees them.
+// brings, the capture's popup and the driving notice; and the screens as
+// the driver sees them.
 #include "tests/wren/screens/broadcast/BroadcastScreenFixture.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/fs/DeviceManager.h"
 #include "Source/base/BroadcastFlags.h"
 #include "Source/devices/dmb/DMBBridgeDevice.h"
 #include "Source/models/DMBModel.h"
@@ -16,9 +18,12 @@
 #include "Source/screens/broadcast/BroadcastWaitAnimation.h"
 #include "Source/screens/broadcast/DMBFull.h"
 #include "Source/screens/broadcast/DMBVideoPanel.h"
+#include "Source/ui/SheetCodes.h"
+#include "tests/wren/screens/media/DeviceSwitch.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -180,6 +185,38 @@ TEST_F(DMBFullTest, TheSizeKeyTogglesTheModeAndTheButtonOffersTheOther)
     // Idle for 5 s, the bar goes and the picture stands alone.
     Pass(CDMBVideoPanel::kIdleMs + 100);
     EXPECT_TRUE(screenshot::ScreenMatchesReference("Idle"));
+}
+
+// The USB disk in (the capture folder's volume), the capture button's popup
+// over the picture; then the park brake released: the picture gives way to
+// the driving notice, which goes again with the brake applied.
+TEST_F(DMBFullTest, TheCapturePopupAndTheDrivingNoticeStandOverThePicture)
+{
+    std::filesystem::create_directories(unit.Host("HDD"));
+    IxDeviceManager devices(FALSE);
+    ASSERT_NE(devices.AddDevice(DEVNO_USB, u"\\HDD\\", 0, 0, 0, 0), nullptr);
+    center->SetDeviceManager(&devices);
+    // The center forgets the devices before they go, whatever the test's end.
+    const std::unique_ptr<IxModelCenter, void (*)(IxModelCenter*)> forget(
+        center.get(), [](IxModelCenter* c) { c->SetDeviceManager(nullptr); });
+    ASSERT_TRUE(movietest::SetUnitDevice(DEVNO_USB, TRUE));
+    OpenDmb(3);
+    ShowDmb();
+    PictureOn();
+    ASSERT_TRUE(ButtonShown(BDA_CAPTURE));
+    Key(BDA_CAPTURE, AEV_DEFAULT);
+    EXPECT_TRUE(Shown(BDL_DMBCAPTURE));
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("CapturePopup"));
+    Pass(1100);
+    EXPECT_FALSE(Shown(BDL_DMBCAPTURE));
+
+    ASSERT_TRUE(movietest::SetUnitDevice(DEVNO_PARK, TRUE));
+    Key(ACMD_PARKBRAKE, AEV_DEFAULT);
+    EXPECT_TRUE(ButtonShown(MSC_PARKBRAKE));
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("DrivingNotice"));
+    ASSERT_TRUE(movietest::SetUnitDevice(DEVNO_PARK, FALSE));
+    Key(ACMD_PARKBRAKE, AEV_DEFAULT);
+    EXPECT_FALSE(ButtonShown(MSC_PARKBRAKE));
 }
 
 TEST_F(DMBFullTest, TheVoiceControllersChoiceTunesAChannelOfItsPageWithinTheList)

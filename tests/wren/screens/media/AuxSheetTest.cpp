@@ -10,6 +10,7 @@
 #include "Source/models/VideoInModel.h"
 #include "platform/base/Text.h"
 #include "platform/io/ConnectionDriver.h"
+#include "platform/io/FreeSpace.h"
 #include "tests/wren/screens/media/DeviceSwitch.h"
 #include "tests/wren/screens/media/VideoInputFixture.h"
 
@@ -111,17 +112,26 @@ TEST_F(AuxSheetTest, WhileTheUnitBlocksVideoThePictureGivesWayToTheDrivePicture)
     EXPECT_FALSE(Visible(AUX_DRIVEPICTURE));
 }
 
+// The capture needs the picture, the disk and 100 MB free on it.
 TEST_F(AuxSheetTest, TheCaptureButtonShowsOnlyWhileACaptureCanBeMade)
 {
     ShowAux();
+    fs::create_directories(fs::path(unit.Root()) / "HDD");
+    // The disk's free space as set here holds for this test alone.
+    struct FreeSpaceSet {
+        ~FreeSpaceSet() { platform::ClearFreeSpace(); }
+    } set;
     struct Case {
         BOOL video;
         BOOL disk;
+        ULONGLONG freeMegabytes;
         bool shown;
     };
-    for (const Case& c :
-         {Case{FALSE, FALSE, false}, Case{FALSE, TRUE, false}, Case{TRUE, FALSE, false}, Case{TRUE, TRUE, true}}) {
-        SCOPED_TRACE(std::to_string(c.video) + " " + std::to_string(c.disk));
+    for (const Case& c : {Case{FALSE, FALSE, 100, false}, Case{FALSE, TRUE, 100, false}, Case{TRUE, FALSE, 100, false},
+                          Case{TRUE, TRUE, 100, true}, Case{TRUE, TRUE, 99, false}, Case{FALSE, TRUE, 99, false},
+                          Case{TRUE, FALSE, 99, false}}) {
+        SCOPED_TRACE(std::to_string(c.video) + " " + std::to_string(c.disk) + " " + std::to_string(c.freeMegabytes));
+        ASSERT_TRUE(platform::SetFreeSpace(u"\\HDD", c.freeMegabytes << 20));
         Disk(c.disk);
         Signal(c.video);
         EXPECT_EQ(screen->CanCapture(), c.shown);
