@@ -273,6 +273,8 @@ void CDvdDeck::Take(const DvdHostFrame& frame)
             Slot(BoardDiscValue::Reload);
             Slot(BoardDiscValue::Operation);
             MoveLoader(DvdLoaderStatus::Loaded, kLoadMs, BoardDiscValue::OperationEnd);
+        } else if (TakeMenuControl(frame)) {
+            // a DVD's menu or stream command, taken
         } else if (IsDvdDeckControlSetting(frame.command) && frame.parameters.size() == 1) {
             m_settings[{frame.command, kNoSelector}] = frame.parameters[0];
             Send(DvdFrameGroup::Control, frame.command, frame.parameters);
@@ -291,7 +293,7 @@ void CDvdDeck::Take(const DvdHostFrame& frame)
 
 void CDvdDeck::TakeQuery(const DvdHostFrame& frame)
 {
-    if (TakeDataQuery(frame))
+    if (TakeDataQuery(frame) || TakeMenuQuery(frame))
         return;
     const BYTE command = frame.command;
     switch (static_cast<DvdDeckCommand>(command)) {
@@ -643,6 +645,8 @@ std::vector<BYTE> Hms(int seconds)
 void CDvdDeck::StartDisc()
 {
     m_play.Unload();
+    m_menu = 0;
+    m_streams = StreamChoice{};
     const DvdDiscKind kind = m_disc.text.kind;
     if (kind == DvdDiscKind::Dvd && m_disc.text.otherRegion) {
         if (m_on)
@@ -770,6 +774,7 @@ void CDvdDeck::SendPlayTime()
 {
     if (!m_on || !m_play.Loaded())
         return;
+    KeepStreams();
     // A data disc's file counts by its entry number in its folder.
     const bool data = HasDataDisc();
     std::vector<BYTE> time{static_cast<BYTE>(data ? 0 : m_play.Title()),
@@ -899,6 +904,10 @@ CDvdDeck::Output CDvdDeck::OutputNow() const
     Output output;
     if (!m_on || !m_play.Loaded())
         return output;
+    if (m_menu != 0) {
+        MenuOutput(&output);
+        return output;
+    }
     CDvdPlayback now = m_play;
     now.Advance(platform::NowMs());
     const std::size_t item = now.Item();
@@ -1005,7 +1014,7 @@ std::string CDvdDeck::Describe() const
     }
     text += std::string(", line ") + (m_line ? "on" : "off");
     if (m_play.Loaded()) {
-        text += ", " + m_play.Describe();
+        text += ", " + m_play.Describe() + MenuText();
         const Output output = OutputNow();
         text += ", output " + (output.name.empty() ? std::string("nothing") : output.name);
         if (output.kind == Output::Kind::Sound)
