@@ -79,6 +79,7 @@ CDvdDeck::~CDvdDeck()
     CBoardScheduler::Shared().Cancel(&m_heldWork);
     CBoardScheduler::Shared().Cancel(&m_upgradeWork);
     CBoardScheduler::Shared().Cancel(&m_playWork);
+    CBoardScheduler::Shared().Cancel(&m_takeBackWork);
     if (m_event)
         CloseHandle(m_event);
 }
@@ -269,10 +270,7 @@ void CDvdDeck::Take(const DvdHostFrame& frame)
             SetPower(frame.parameters[0] != 0);
             Send(DvdFrameGroup::Control, frame.command, {static_cast<BYTE>(m_on ? 1 : 0)});
         } else if (frame.command == static_cast<BYTE>(DvdDeckCommand::Loader) && m_loader == DvdLoaderStatus::Ejected) {
-            SetLoader(DvdLoaderStatus::Inserting);
-            Slot(BoardDiscValue::Reload);
-            Slot(BoardDiscValue::Operation);
-            MoveLoader(DvdLoaderStatus::Loaded, kLoadMs, BoardDiscValue::OperationEnd);
+            DrawIn();
         } else if (TakeMenuControl(frame)) {
             // a DVD's menu or stream command, taken
         } else if (IsDvdDeckControlSetting(frame.command) && frame.parameters.size() == 1) {
@@ -528,6 +526,27 @@ void CDvdDeck::LoaderArrived(DvdLoaderStatus status, BoardDiscValue slot)
     Keep();
     if (status == DvdLoaderStatus::Loaded)
         StartDisc();
+    if (status != DvdLoaderStatus::Ejected)
+        return;
+    // Left sticking out of the slot, the disc is taken back in.
+    std::weak_ptr<CDvdDeck> self = weak_from_this();
+    CBoardScheduler::Shared().At(&m_takeBackWork, platform::NowMs() + kTakeBackMs, [self] {
+        const auto deck = self.lock();
+        if (!deck)
+            return;
+        std::lock_guard<std::mutex> guard(deck->m_lock);
+        if (deck->m_loader == DvdLoaderStatus::Ejected)
+            deck->DrawIn();
+    });
+}
+
+void CDvdDeck::DrawIn()
+{
+    SetLoader(DvdLoaderStatus::Inserting);
+    Slot(BoardDiscValue::Reload);
+    Slot(BoardDiscValue::Operation);
+    MoveLoader(DvdLoaderStatus::Loaded, kLoadMs, BoardDiscValue::OperationEnd);
+    Keep();
 }
 
 void CDvdDeck::Slot(BoardDiscValue value)

@@ -38,7 +38,7 @@
 //
 // Discs are folders: one pushed into the slot (Insert) is drawn in and
 // loaded, one ejected sticks out until it is taken (Remove) or drawn in
-// again (0x08 0x19 1). The slot tells the connection status what happens
+// again (0x08 0x19 1, or by itself after 10 s). The slot tells the connection status what happens
 // (the disc word and its notices: Inserted, Operation, OperationEnd,
 // Opening, Opened, Reload, Removed), as the board's loader does; the
 // disc's folder is kept in the state file, so a disc stays in across a
@@ -106,6 +106,8 @@ public:
     // The loader's moves.
     static constexpr std::uint64_t kLoadMs = 1500;
     static constexpr std::uint64_t kEjectMs = 800;
+    // An ejected disc left in the slot this long is drawn in again.
+    static constexpr std::uint64_t kTakeBackMs = 10000;
     // An upgrade disc's second report comes this long after its first.
     static constexpr std::uint64_t kUpgradeMs = 3000;
     static constexpr BYTE kPlayStatusUpgrade = 16;
@@ -243,6 +245,8 @@ private:
     // The loader moves on to status after ms; slot: the notice then.
     void MoveLoader(DvdLoaderStatus status, std::uint64_t ms, BoardDiscValue slot);
     void LoaderArrived(DvdLoaderStatus status, BoardDiscValue slot);
+    // The ejected disc drawn in again (the Reload notice) and loaded.
+    void DrawIn();
     void Slot(BoardDiscValue value);
     void Keep() const;
     void Load();
@@ -350,6 +354,7 @@ private:
     char m_heldWork = 0;
     char m_upgradeWork = 0;
     char m_playWork = 0;
+    char m_takeBackWork = 0;
 };
 
 } // namespace sim

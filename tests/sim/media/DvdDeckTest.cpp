@@ -225,6 +225,35 @@ TEST_F(DvdDeckTest, TheSlotLoadsAndEjectsOnTheBoardsClockAndTheConnectionStatusF
     EXPECT_EQ("", deck->Disc());
 }
 
+TEST_F(DvdDeckTest, ADiscLeftStickingOutOfTheSlotIsDrawnInAgainAfterTenSeconds)
+{
+    using enum BoardDiscValue;
+    PowerOn();
+    std::string error;
+    ASSERT_TRUE(deck->Insert(disc, &error)) << error;
+    Pass(CDvdDeck::kLoadMs);
+    EXPECT_TRUE(DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::Eject), nullptr, 0, nullptr, 0, nullptr, nullptr));
+    Pass(CDvdDeck::kEjectMs);
+    SlotNotices();
+    ReadAll();
+    Pass(CDvdDeck::kTakeBackMs - 1);
+    EXPECT_EQ(DvdLoaderStatus::Ejected, deck->Loader());
+    Pass(1);
+    EXPECT_EQ(DvdLoaderStatus::Inserting, deck->Loader());
+    EXPECT_EQ((std::vector<DWORD>{Notice(Reload), Notice(Operation)}), SlotNotices());
+    Pass(CDvdDeck::kLoadMs);
+    EXPECT_EQ(DvdLoaderStatus::Loaded, deck->Loader());
+    EXPECT_EQ(
+        (std::vector<Bytes>{{0xE0, 0x05, 0x0C, 0x19, 0x00, 0x03, 0x28}, {0xE0, 0x05, 0x0C, 0x19, 0x00, 0x04, 0x29}}),
+        ReadAll());
+    // Taken out in time, it is not drawn in.
+    EXPECT_TRUE(DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::Eject), nullptr, 0, nullptr, 0, nullptr, nullptr));
+    Pass(CDvdDeck::kEjectMs);
+    ASSERT_TRUE(deck->Remove(&error)) << error;
+    Pass(CDvdDeck::kTakeBackMs + CDvdDeck::kLoadMs);
+    EXPECT_EQ(DvdLoaderStatus::NoDisc, deck->Loader());
+}
+
 TEST_F(DvdDeckTest, TheDiscStaysInAcrossARestart)
 {
     std::string error;
