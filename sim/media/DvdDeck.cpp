@@ -77,6 +77,7 @@ CDvdDeck::~CDvdDeck()
     CBoardScheduler::Shared().Cancel(&m_heldWork);
     CBoardScheduler::Shared().Cancel(&m_upgradeWork);
     CBoardScheduler::Shared().Cancel(&m_playWork);
+    CBoardScheduler::Shared().Cancel(&m_takeBackWork);
     if (m_event)
         CloseHandle(m_event);
 }
@@ -267,10 +268,9 @@ void CDvdDeck::Take(const DvdHostFrame& frame)
             SetPower(frame.parameters[0] != 0);
             Send(DvdFrameGroup::Control, frame.command, {static_cast<BYTE>(m_on ? 1 : 0)});
         } else if (frame.command == static_cast<BYTE>(DvdDeckCommand::Loader) && m_loader == DvdLoaderStatus::Ejected) {
-            SetLoader(DvdLoaderStatus::Inserting);
-            Slot(BoardDiscValue::Reload);
-            Slot(BoardDiscValue::Operation);
-            MoveLoader(DvdLoaderStatus::Loaded, kLoadMs, BoardDiscValue::OperationEnd);
+            DrawIn();
+        } else if (TakeMenuControl(frame)) {
+            // a DVD's menu or stream command, taken
         } else if (IsDvdDeckControlSetting(frame.command) && frame.parameters.size() == 1) {
             m_settings[{frame.command, kNoSelector}] = frame.parameters[0];
             Send(DvdFrameGroup::Control, frame.command, frame.parameters);
@@ -290,7 +290,7 @@ void CDvdDeck::Take(const DvdHostFrame& frame)
 
 void CDvdDeck::TakeQuery(const DvdHostFrame& frame)
 {
-    if (TakeDataQuery(frame))
+    if (TakeDataQuery(frame) || TakeMenuQuery(frame))
         return;
     const BYTE command = frame.command;
     switch (static_cast<DvdDeckCommand>(command)) {
@@ -526,6 +526,27 @@ void CDvdDeck::LoaderArrived(DvdLoaderStatus status, BoardDiscValue slot)
     Keep();
     if (status == DvdLoaderStatus::Loaded)
         StartDisc();
+    if (status != DvdLoaderStatus::Ejected)
+        return;
+    // Left sticking out of the slot, the disc is taken back in.
+    std::weak_ptr<CDvdDeck> self = weak_from_this();
+    CBoardScheduler::Shared().At(&m_takeBackWork, platform::NowMs() + kTakeBackMs, [self] {
+        const auto deck = self.lock();
+        if (!deck)
+            return;
+        std::lock_guard<std::mutex> guard(deck->m_lock);
+        if (deck->m_loader == DvdLoaderStatus::Ejected)
+            deck->DrawIn();
+    });
+}
+
+void CDvdDeck::DrawIn()
+{
+    SetLoader(DvdLoaderStatus::Inserting);
+    Slot(BoardDiscValue::Reload);
+    Slot(BoardDiscValue::Operation);
+    MoveLoader(DvdLoaderStatus::Loaded, kLoadMs, BoardDiscValue::OperationEnd);
+    Keep();
 }
 
 void CDvdDeck::Slot(BoardDiscValue value)
@@ -643,6 +664,8 @@ std::vector<BYTE> Hms(int seconds)
 void CDvdDeck::StartDisc()
 {
     m_play.Unload();
+    m_menu = 0;
+    m_streams = StreamChoice{};
     const DvdDiscKind kind = m_disc.text.kind;
     if (kind == DvdDiscKind::Dvd && m_disc.text.otherRegion) {
         if (m_on)
@@ -772,6 +795,7 @@ void CDvdDeck::SendPlayTime()
 {
     if (!m_on || !m_play.Loaded())
         return;
+    KeepStreams();
     // A data disc's file counts by its entry number in its folder.
     const bool data = HasDataDisc();
     std::vector<BYTE> time{static_cast<BYTE>(data ? 0 : m_play.Title()),
@@ -903,6 +927,10 @@ CDvdDeck::Output CDvdDeck::OutputNow() const
     Output output;
     if (!m_on || !m_play.Loaded())
         return output;
+    if (m_menu != 0) {
+        MenuOutput(&output);
+        return output;
+    }
     CDvdPlayback now = m_play;
     now.Advance(platform::NowMs());
     const std::size_t item = now.Item();
@@ -1009,7 +1037,7 @@ std::string CDvdDeck::Describe() const
     }
     text += std::string(", line ") + (m_line ? "on" : "off");
     if (m_play.Loaded()) {
-        text += ", " + m_play.Describe() + ", " + ModesText();
+        text += ", " + m_play.Describe() + ", " + ModesText() + MenuText();
         const Output output = OutputNow();
         text += ", output " + (output.name.empty() ? std::string("nothing") : output.name);
         if (output.kind == Output::Kind::Sound)

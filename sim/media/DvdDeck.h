@@ -27,7 +27,9 @@
 // (0x20) at each change, the play time (0x21) every second of the board's
 // clock while it plays, its times (0x22) and counts (0x23) when asked; a
 // track it does not have is event 4 (0x10), a DVD of another region event
-// 21 and a disc that cannot start event 23 (0x11). A data disc's folder
+// 21 and a disc that cannot start event 23 (0x11). A DVD's menu and its
+// titles' audio, subtitle and angle streams are answered as
+// DvdDeckMenu.cpp tells. A data disc's folder
 // walk, file entries and names are answered, and its files played, as
 // DvdDeckData.cpp tells.
 // The driver's control codes: the link is there (Attach), a deck reset
@@ -36,7 +38,7 @@
 //
 // Discs are folders: one pushed into the slot (Insert) is drawn in and
 // loaded, one ejected sticks out until it is taken (Remove) or drawn in
-// again (0x08 0x19 1). The slot tells the connection status what happens
+// again (0x08 0x19 1, or by itself after 10 s). The slot tells the connection status what happens
 // (the disc word and its notices: Inserted, Operation, OperationEnd,
 // Opening, Opened, Reload, Removed), as the board's loader does; the
 // disc's folder is kept in the state file, so a disc stays in across a
@@ -105,6 +107,8 @@ public:
     // The loader's moves.
     static constexpr std::uint64_t kLoadMs = 1500;
     static constexpr std::uint64_t kEjectMs = 800;
+    // An ejected disc left in the slot this long is drawn in again.
+    static constexpr std::uint64_t kTakeBackMs = 10000;
     // An upgrade disc's second report comes this long after its first.
     static constexpr std::uint64_t kUpgradeMs = 3000;
     static constexpr BYTE kPlayStatusUpgrade = 16;
@@ -179,14 +183,19 @@ public:
     // track that plays, paused or searches, at the position its times
     // report; an audio CD's track is sound only. Nothing while the deck is
     // off or stopped, or the disc plays nothing of its own.
+    // While the disc's menu shows, the output is its still picture (menu:
+    // the host's path, empty for a menu without one, which is black) with
+    // the selected button's rectangle outlined.
     struct Output {
-        enum class Kind { Nothing, Video, Sound };
+        enum class Kind { Nothing, Video, Sound, Menu };
         Kind kind = Kind::Nothing;
         std::string file; // the host's path
         std::string name; // "title 2 file movie.mp4", "track 3 file song.wav"
         std::int64_t positionMs = 0;
         DvdPlayState state = DvdPlayState::Stopped;
         int speed = 0; // 0: normal
+        std::string menu;
+        DvdBox outline; // in the deck's 720 x 480
         bool operator==(const Output&) const = default;
     };
     Output VideoOutput() const;
@@ -238,6 +247,8 @@ private:
     // The loader moves on to status after ms; slot: the notice then.
     void MoveLoader(DvdLoaderStatus status, std::uint64_t ms, BoardDiscValue slot);
     void LoaderArrived(DvdLoaderStatus status, BoardDiscValue slot);
+    // The ejected disc drawn in again (the Reload notice) and loaded.
+    void DrawIn();
     void Slot(BoardDiscValue value);
     void Keep() const;
     void Load();
@@ -291,6 +302,37 @@ private:
     // The path on the disc of the file that plays (empty: none).
     std::string DataPlaying() const;
 
+    // A DVD's menu and its titles' streams (DvdDeckMenu.cpp): false when
+    // the frame is not theirs.
+    bool TakeMenuControl(const DvdHostFrame& frame);
+    bool TakeMenuQuery(const DvdHostFrame& frame);
+    bool HasMenu() const;
+    void ShowMenu(BYTE mode);
+    // The menu gone; resume: what played before it plays on.
+    void LeaveMenu(bool resume);
+    void MoveHighlight(BYTE key);
+    // The menu's button (1-based) chosen: its title plays.
+    void ChooseButton(int button);
+    // The title that plays (null: none, or not a DVD).
+    const DvdTitle* PlayingTitle() const;
+    // The streams chosen of the title that plays.
+    struct StreamChoice {
+        std::size_t item = static_cast<std::size_t>(-1); // the title they belong to
+        int audio = 1;
+        int subtitle = 0; // 0: none shown
+        int angle = 1;
+    };
+    StreamChoice Streams() const;
+    // A new title starts with its own first streams.
+    void KeepStreams();
+    // Chooses stream n of the command's kind (0x32, 0x33, 0x34) when the
+    // title has it, then tells the stream's information.
+    void ChooseStream(BYTE command, int n);
+    void SendStream(BYTE command);
+    // ", menu title, button 2 of 3, audio 1/2 en ac3 2ch, subtitle 0/1, angle 1/1".
+    std::string MenuText() const;
+    void MenuOutput(Output* output) const;
+
     const std::string m_statePath;
     const std::shared_ptr<CConnectionStatus> m_slot;
     HANDLE m_event = nullptr;
@@ -311,9 +353,13 @@ private:
     bool m_upgradeReported = false; // since the disc was loaded
     CDvdPlayback m_play;
     DvdDataDisc m_data;
-    DvdSongNames m_songs;   // the data disc's songs' names
-    int m_dataFolder = 0;   // the folder the deck is in
-    int m_dataPlaying = -1; // the folder whose files m_play holds
+    DvdSongNames m_songs;       // the data disc's songs' names
+    int m_dataFolder = 0;       // the folder the deck is in
+    int m_dataPlaying = -1;     // the folder whose files m_play holds
+    BYTE m_menu = 0;            // the menu shown: 0 none, 1 the root menu, 2 the title menu
+    int m_button = 1;           // the button selected in it
+    bool m_menuResumes = false; // the disc played when the menu came
+    StreamChoice m_streams;
     bool m_noStart = false; // the fault: a disc cannot start
     int m_digits = 0;       // the number keyed so far
     bool m_line = false;
@@ -327,6 +373,7 @@ private:
     char m_heldWork = 0;
     char m_upgradeWork = 0;
     char m_playWork = 0;
+    char m_takeBackWork = 0;
 };
 
 } // namespace sim

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 namespace sim {
@@ -24,6 +25,11 @@ constexpr struct {
     {"upgrade", DvdDiscKind::Upgrade, DvdDiscCode::Upgrade},
     {"unreadable", DvdDiscKind::Unreadable, DvdDiscCode::Unreadable},
 };
+
+constexpr const char* kAudioFormats[]
+    = {"mpeg", "dts", "pcm", "ac3", "sdds", "mp3", "wav", "mlp", "wma", "hdcd", "aac", "vorbis", "noaudio"};
+constexpr const char* kChannels[] = {"2ch", "5.1ch", "mixmono", "lmono", "rmono", "stereo"};
+constexpr BYTE kDefaultFormat = 3; // ac3
 
 constexpr const char* kVideoExtensions[] = {".mpg", ".mpeg", ".dat", ".avi", ".mp4"};
 constexpr const char* kAudioExtensions[] = {".wav", ".mp3", ".wma", ".flac", ".ogg"};
@@ -102,6 +108,92 @@ bool TakeTitle(const std::vector<std::string_view>& words, DvdDiscText* disc)
     return true;
 }
 
+bool Language(std::string_view word)
+{
+    return word.size() == 2 && std::islower(static_cast<unsigned char>(word[0]))
+        && std::islower(static_cast<unsigned char>(word[1]));
+}
+
+// The word's place in the list.
+template <std::size_t N> bool Place(std::string_view word, const char* const (&list)[N], BYTE* place)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (word == list[i]) {
+            *place = static_cast<BYTE>(i);
+            return true;
+        }
+    return false;
+}
+
+// "en", "en/dts", "en/dts/5.1ch".
+bool TakeAudio(std::string_view word, DvdAudioStream* stream)
+{
+    stream->format = kDefaultFormat;
+    stream->channels = 0;
+    std::string_view parts[3];
+    std::size_t count = 0;
+    for (;;) {
+        const std::size_t slash = word.find('/');
+        if (count == 3)
+            return false;
+        parts[count++] = word.substr(0, slash);
+        if (slash == std::string_view::npos)
+            break;
+        word.remove_prefix(slash + 1);
+    }
+    if (!Language(parts[0]) || (count > 1 && !Place(parts[1], kAudioFormats, &stream->format))
+        || (count > 2 && !Place(parts[2], kChannels, &stream->channels)))
+        return false;
+    stream->language = std::string(parts[0]);
+    return true;
+}
+
+// An audio, subtitle or angles line of the title.
+bool TakeStreams(const std::vector<std::string_view>& words, DvdTitle* title)
+{
+    if (words[0] == "angles") {
+        int angles = 0;
+        if (words.size() != 2 || !Number(words[1], DvdTitle::kMostAngles, &angles) || angles < 1)
+            return false;
+        title->angles = angles;
+        return true;
+    }
+    const std::size_t count = words.size() - 1;
+    if (words[0] == "audio") {
+        std::vector<DvdAudioStream> audio(count);
+        if (count == 0 || count > DvdTitle::kMostAudio)
+            return false;
+        for (std::size_t i = 0; i < count; ++i)
+            if (!TakeAudio(words[i + 1], &audio[i]))
+                return false;
+        title->audio = std::move(audio);
+        return true;
+    }
+    if (count == 0 || count > DvdTitle::kMostSubtitles
+        || !std::all_of(words.begin() + 1, words.end(), [](std::string_view word) { return Language(word); }))
+        return false;
+    title->subtitles.assign(words.begin() + 1, words.end());
+    return true;
+}
+
+bool TakeButton(const std::vector<std::string_view>& words, DvdMenu* menu)
+{
+    DvdMenuButton button;
+    DvdBox& box = button.box;
+    if (words.size() != 8 || words[6] != "title" || menu->buttons.size() >= DvdMenu::kMostButtons
+        || !Number(words[1], 99, &button.number) || button.number < 1 || !Number(words[2], DvdMenu::kWidth - 1, &box.x1)
+        || !Number(words[3], DvdMenu::kHeight - 1, &box.y1) || !Number(words[4], DvdMenu::kWidth - 1, &box.x2)
+        || !Number(words[5], DvdMenu::kHeight - 1, &box.y2) || box.x2 < box.x1 || box.y2 < box.y1
+        || !Number(words[7], DvdDiscText::kMostTitles, &button.title) || button.title < 1)
+        return false;
+    const bool taken = std::any_of(menu->buttons.begin(), menu->buttons.end(),
+                                   [&](const DvdMenuButton& other) { return other.number == button.number; });
+    if (taken)
+        return false;
+    menu->buttons.push_back(button);
+    return true;
+}
+
 bool HasExtension(const std::string& name, const auto& extensions)
 {
     std::string lower = name;
@@ -122,11 +214,24 @@ const char* DvdDiscKindName(DvdDiscKind kind)
     return "?";
 }
 
+const char* DvdAudioFormatName(BYTE format)
+{
+    return format < std::size(kAudioFormats) ? kAudioFormats[format] : "?";
+}
+
+const char* DvdChannelsName(BYTE channels)
+{
+    return channels < std::size(kChannels) ? kChannels[channels] : "?";
+}
+
 DvdDiscText ParseDvdDiscText(std::string_view text)
 {
     DvdDiscText disc;
     if (text.size() > DvdDiscText::kMostBytes)
         return disc;
+    // The title the stream lines belong to (its place).
+    constexpr std::size_t kNoTitle = static_cast<std::size_t>(-1);
+    std::size_t title = kNoTitle;
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
         const std::vector<std::string_view> words = Words(text.substr(0, end));
@@ -140,11 +245,20 @@ DvdDiscText ParseDvdDiscText(std::string_view text)
         } else if (words[0] == "region" && words.size() == 2) {
             disc.otherRegion = words[1] == "other";
         } else if (words[0] == "title") {
-            TakeTitle(words, &disc);
+            title = TakeTitle(words, &disc) ? disc.titles.size() - 1 : kNoTitle;
+        } else if (words[0] == "audio" || words[0] == "subtitle" || words[0] == "angles") {
+            if (title != kNoTitle)
+                TakeStreams(words, &disc.titles[title]);
+        } else if (words[0] == "menu" && words.size() == 2 && PlainName(words[1])) {
+            disc.menu.picture = std::string(words[1]);
+        } else if (words[0] == "button") {
+            TakeButton(words, &disc.menu);
         }
     }
     std::sort(disc.titles.begin(), disc.titles.end(),
               [](const DvdTitle& a, const DvdTitle& b) { return a.number < b.number; });
+    std::sort(disc.menu.buttons.begin(), disc.menu.buttons.end(),
+              [](const DvdMenuButton& a, const DvdMenuButton& b) { return a.number < b.number; });
     return disc;
 }
 

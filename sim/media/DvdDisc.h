@@ -6,11 +6,28 @@
 //   title N FILE [chapters M:SS ...]          (a DVD-Video title: its
 //                                              movie file in the folder and
 //                                              where its chapters start)
+//   audio LANG[/FORMAT[/CHANNELS]] ...        (the title above: its audio
+//                                              streams, e.g. en/ac3/5.1ch)
+//   subtitle LANG ...                         (its subtitles)
+//   angles N                                  (its angles, 1-9)
+//   menu PICTURE                              (the disc's menu: a picture
+//                                              of the folder)
+//   button N X1 Y1 X2 Y2 title T              (a button of the menu, in the
+//                                              deck's 720 x 480, playing
+//                                              title T)
+//
+// A language is two small letters ("en", "ko", "dn" German, "se"
+// Spanish); a format one of mpeg dts pcm ac3 sdds mp3 wav mlp wma hdcd aac
+// vorbis noaudio (ac3 when left out), the channels one of 2ch 5.1ch mixmono
+// lmono rmono stereo (2ch when left out): the deck sends their places in
+// these lists. The menu's buttons are numbered by the deck in the order of
+// their N.
 //
 // A video CD's or audio CD's tracks are the folder's video or audio files in
 // name order. A line it does not know, or a title that is not sound (a
 // number outside 1-99, a file name that leaves the folder, chapters out of
-// order), is passed over.
+// order, a stream line with no title above it, a button outside the
+// picture), is passed over.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -36,10 +53,49 @@ enum class DvdDiscCode : BYTE {
 
 enum class DvdDiscKind { Dvd, VideoCd, AudioCd, Data, Upgrade, Unreadable };
 
+// An audio stream of a title: its language's two letters and the places
+// of its format and channel layout in the deck's lists.
+struct DvdAudioStream {
+    std::string language;
+    BYTE format = 0;
+    BYTE channels = 0;
+    bool operator==(const DvdAudioStream&) const = default;
+};
+
 struct DvdTitle {
+    static constexpr std::size_t kMostAudio = 8;
+    static constexpr std::size_t kMostSubtitles = 32;
+    static constexpr int kMostAngles = 9;
+
     int number = 0;
     std::string file;          // in the disc's folder
     std::vector<int> chapters; // the seconds each starts at, rising; the first 0
+    std::vector<DvdAudioStream> audio;
+    std::vector<std::string> subtitles; // their languages
+    int angles = 1;
+};
+
+// A rectangle in the deck's picture, edges included.
+struct DvdBox {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool operator==(const DvdBox&) const = default;
+};
+
+struct DvdMenuButton {
+    int number = 0;
+    DvdBox box;
+    int title = 0;
+};
+
+struct DvdMenu {
+    static constexpr int kWidth = 720;
+    static constexpr int kHeight = 480;
+    static constexpr std::size_t kMostButtons = 36;
+
+    std::string picture;                // in the disc's folder; empty: black
+    std::vector<DvdMenuButton> buttons; // by number, each number once
+
+    bool Exists() const { return !picture.empty() || !buttons.empty(); }
 };
 
 struct DvdDiscText {
@@ -50,6 +106,7 @@ struct DvdDiscText {
     DvdDiscKind kind = DvdDiscKind::Data;
     bool otherRegion = false;
     std::vector<DvdTitle> titles; // by number, each number once
+    DvdMenu menu;
 };
 
 DvdDiscText ParseDvdDiscText(std::string_view text);
@@ -68,5 +125,9 @@ struct DvdDisc {
 };
 
 const char* DvdDiscKindName(DvdDiscKind kind);
+// The names of the deck's audio formats and channel layouts, by their
+// places; "?" outside the lists.
+const char* DvdAudioFormatName(BYTE format);
+const char* DvdChannelsName(BYTE channels);
 
 } // namespace sim

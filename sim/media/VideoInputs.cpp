@@ -142,6 +142,30 @@ std::uint16_t To565(std::uint32_t rgb)
     return static_cast<std::uint16_t>(((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 | ((rgb >> 3) & 0x1F));
 }
 
+// A DVD menu's still: its picture over the whole area (black without
+// one), the selected button's rectangle (in the deck's 720 x 480) outlined.
+std::vector<std::uint32_t> DvdMenuPicture(const platform::Picture& picture, const DvdBox& outline, int width,
+                                          int height)
+{
+    constexpr std::uint32_t kOutline = 0xFFD800;
+    constexpr int kThickness = 3;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    if (picture.width > 0 && picture.height > 0)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[static_cast<std::size_t>(y) * width + x]
+                    = picture.At(x * picture.width / width, y * picture.height / height) & 0xFFFFFF;
+    if (outline == DvdBox{})
+        return pixels;
+    const int left = outline.x1 * width / DvdMenu::kWidth, right = (outline.x2 + 1) * width / DvdMenu::kWidth - 1;
+    const int top = outline.y1 * height / DvdMenu::kHeight, bottom = (outline.y2 + 1) * height / DvdMenu::kHeight - 1;
+    for (int y = std::max(top, 0); y <= std::min(bottom, height - 1); ++y)
+        for (int x = std::max(left, 0); x <= std::min(right, width - 1); ++x)
+            if (x - left < kThickness || right - x < kThickness || y - top < kThickness || bottom - y < kThickness)
+                pixels[static_cast<std::size_t>(y) * width + x] = kOutline;
+    return pixels;
+}
+
 BYTE Clamp(int value)
 {
     return static_cast<BYTE>(std::clamp(value, 0, 255));
@@ -723,6 +747,8 @@ std::vector<std::uint32_t> CVideoInputs::Picture(int input, std::uint64_t ms, in
         return CameraPicture(*camera, ms, width, height);
     if (input == kDmbInput && !m_dmbSeen.name.empty())
         return DmbTestCard(m_dmbSeen.name, width, height);
+    if (input == kDvdInput && m_dvdSeen.kind == CDvdDeck::Output::Kind::Menu)
+        return DvdMenuPicture(m_dvdMenu, m_dvdSeen.outline, width, height);
     return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height); // black
 }
 
@@ -875,8 +901,11 @@ void CVideoInputs::Tick()
         // The DVD input follows the deck's output.
         const std::shared_ptr<CDvdDeck> dvd = m_input == kDvdInput ? m_dvd.lock() : nullptr;
         const CDvdDeck::Output dvdSeen = dvd ? dvd->VideoOutput() : CDvdDeck::Output{};
-        if (dvdSeen.file != m_dvdSeen.file)
+        if (dvdSeen.file != m_dvdSeen.file || dvdSeen.kind != m_dvdSeen.kind || dvdSeen.menu != m_dvdSeen.menu
+            || !(dvdSeen.outline == m_dvdSeen.outline))
             m_dirty = true;
+        if (dvdSeen.menu != m_dvdSeen.menu)
+            LoadDvdMenu(dvdSeen.menu);
         m_dvdSeen = dvdSeen;
         // The iPod's film, whatever the input: its start and end are the
         // iPod's video signal.
@@ -985,6 +1014,21 @@ void CVideoInputs::LoadPicture(Camera& camera) const
     if (platform::DecodePicture(bytes.data(), bytes.size(), options, info, camera.picture)
         != platform::PictureStatus::Ok)
         camera.picture = platform::Picture();
+}
+
+void CVideoInputs::LoadDvdMenu(const std::string& hostPath)
+{
+    m_dvdMenu = platform::Picture();
+    const std::optional<std::string> bytes = hostPath.empty() ? std::nullopt : ReadBoardFile(hostPath);
+    if (!bytes)
+        return;
+    platform::PictureInfo info;
+    platform::DecodeOptions options;
+    options.minWidth = kCaptureWidth;
+    options.minHeight = kCaptureHeight;
+    if (platform::DecodePicture(reinterpret_cast<const BYTE*>(bytes->data()), bytes->size(), options, info, m_dvdMenu)
+        != platform::PictureStatus::Ok)
+        m_dvdMenu = platform::Picture();
 }
 
 std::string CVideoInputs::Run(const VideoCommand& command)

@@ -16,7 +16,8 @@
 // video output (DvdDeck.h): the file of the title or track it plays, through
 // the media engine held at the deck's own position, so that its times and
 // the picture agree: paused it holds the frame, searching it seeks as the
-// position moves, and its sound is heard only while it is routed.
+// position moves, and its sound is heard only while it is routed; while the
+// disc's menu shows, its still picture with the selected button outlined.
 //
 // Switching an input's signal posts its connection-status notice (7 AUX,
 // 9 front, 10 rear) with 1 or 0; routing an input whose signal is on posts
@@ -176,6 +177,8 @@ private:
     void Load();
     void Save() const; // lock held
     void LoadPicture(Camera& camera) const;
+    // The DVD menu's picture (the host's path; empty: none) decoded.
+    void LoadDvdMenu(const std::string& hostPath);
     void MainInput(int input);
     void Schedule();
     void Tick();
@@ -236,7 +239,8 @@ private:
     std::weak_ptr<CDmbRunTime> m_dmb;
     DmbPicture m_dmbSeen; // at the last tick
     std::weak_ptr<CDvdDeck> m_dvd;
-    CDvdDeck::Output m_dvdSeen; // at the last tick
+    CDvdDeck::Output m_dvdSeen;  // at the last tick
+    platform::Picture m_dvdMenu; // the menu's picture it shows; empty: black
     std::weak_ptr<CIpod> m_ipod;
     IpodFilm m_ipodSeen; // at the last tick
     std::unique_ptr<platform::media::MediaEngine> m_engine;

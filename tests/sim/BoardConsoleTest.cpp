@@ -4,6 +4,7 @@
 #include "Source/base/ShellIds.h"
 #include "platform/gfx/Picture.h"
 #include "platform/gfx/Screen.h"
+#include "platform/media/MediaWriter.h"
 #include "platform/unit/Unit.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/TestPaths.h"
@@ -1201,3 +1202,114 @@ TEST_F(BoardConsole, TheFrontCameraShowsItsStreetAndItsShotReachesTheNavigation)
 }
 
 } // namespace
+
+namespace {
+
+// A DVD's folder: two titles, each a film of the test pattern (120 s,
+// chapters every 40 s), a menu of two buttons side by side on a dark red
+// picture, the first title's audio in English and Korean and its Korean
+// subtitle.
+fs::path WriteDvd(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    platform::media::MediaWriteSpec spec;
+    spec.container = "mpeg";
+    spec.videoCodec = "mpeg1video";
+    spec.audioCodec = "mp2";
+    spec.width = 80;
+    spec.height = 48;
+    spec.fps = 5;
+    spec.frames = 600;
+    for (const char* name : {"one.mpg", "two.mpg"}) {
+        std::string error;
+        EXPECT_TRUE(platform::media::WriteMedia((folder / name).string(), spec, &error)) << error;
+    }
+    // A 24-bit BMP of 72 x 48, bottom row first.
+    constexpr int kWidth = 72, kHeight = 48;
+    std::string bmp = "BM";
+    const auto put = [&bmp](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+    };
+    put(54 + kWidth * kHeight * 3, 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(kWidth, 4);
+    put(kHeight, 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(kWidth * kHeight * 3, 4);
+    put(0, 16);
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        put(0x802020, 3);
+    std::ofstream((folder / "menu.bmp").string(), std::ios::binary) << bmp;
+    std::ofstream((folder / "disc.txt").string()) << "kind dvd\n"
+                                                     "title 1 one.mpg chapters 0:00 0:40 1:20\n"
+                                                     "audio en/ac3/5.1ch ko/mpeg\n"
+                                                     "subtitle ko\n"
+                                                     "title 2 two.mpg chapters 0:00 0:40 1:20\n"
+                                                     "menu menu.bmp\n"
+                                                     "button 1 60 300 340 400 title 1\n"
+                                                     "button 2 380 300 660 400 title 2\n";
+    return folder;
+}
+
+} // namespace
+
+// A DVD as a passenger plays it: pushed into the slot on the radio, the DVD
+// screen comes and the deck plays the first title; the remote's title key
+// shows the disc's menu, whose highlight the remote's cursor moves and whose
+// button its enter chooses, and a touch on a button of the menu's picture
+// plays that button's title; the audio and subtitle keys show their popups
+// and, pressed again while they show, choose the next stream at the deck.
+TEST_F(BoardConsole, ADvdPlaysItsMenuAndItsStreamsFromTheRemoteAndTheScreen)
+{
+    // Gives the console's command until the deck shows the text: the
+    // audio key's first press brings the popup, the next while it shows the
+    // next stream; a touch on the menu finds its buttons once the deck has
+    // told the screen their rectangles.
+    const auto untilTheDeckShows = [&](const std::vector<std::string>& command, const std::string& text) {
+        for (int presses = 0; presses < 20; ++presses) {
+            EXPECT_EQ(0, Console(command));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            std::string disc;
+            while (std::chrono::steady_clock::now() < end) {
+                if (Console({"disc"}, &disc) == 0 && disc.find(text) != std::string::npos)
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        return false;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
+    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", title 1, chapter 1, "));
+    // The deck's film routed to the video page, which takes the keys once
+    // it has placed its picture.
+    EXPECT_TRUE(WaitForConsole({"video"}, "input 2 "));
+    EXPECT_TRUE(WaitForConsole({"video"}, "\nregion 0 0 800 480\n"));
+
+    // The title menu from the remote: the cursor, then enter.
+    EXPECT_EQ(0, Console({"remote", "title"}));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", menu title, button 1 of 2, "));
+    EXPECT_EQ(0, Console({"remote", "jog-right"}));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", menu title, button 2 of 2, "));
+    EXPECT_EQ(0, Console({"remote", "jog-center"}));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", title 2, chapter 1, "));
+
+    // Again, and a touch on the first button of the menu's picture (the
+    // deck's 60-340 across, 300-400 down, widened to the screen's 800).
+    EXPECT_EQ(0, Console({"remote", "title"}));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", menu title, button 1 of 2, "));
+    EXPECT_TRUE(untilTheDeckShows({"tap", "220", "350"}, ", title 1, chapter 1, "));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", audio 1/2 en ac3 5.1ch, subtitle 0/1, "));
+
+    // The first title's second audio stream and its subtitle.
+    EXPECT_TRUE(untilTheDeckShows({"remote", "audio"}, ", audio 2/2 ko mpeg 2ch, "));
+    EXPECT_TRUE(untilTheDeckShows({"remote", "subtitle"}, ", subtitle 1/1 ko, "));
+}

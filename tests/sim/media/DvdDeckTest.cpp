@@ -225,6 +225,35 @@ TEST_F(DvdDeckTest, TheSlotLoadsAndEjectsOnTheBoardsClockAndTheConnectionStatusF
     EXPECT_EQ("", deck->Disc());
 }
 
+TEST_F(DvdDeckTest, ADiscLeftStickingOutOfTheSlotIsDrawnInAgainAfterTenSeconds)
+{
+    using enum BoardDiscValue;
+    PowerOn();
+    std::string error;
+    ASSERT_TRUE(deck->Insert(disc, &error)) << error;
+    Pass(CDvdDeck::kLoadMs);
+    EXPECT_TRUE(DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::Eject), nullptr, 0, nullptr, 0, nullptr, nullptr));
+    Pass(CDvdDeck::kEjectMs);
+    SlotNotices();
+    ReadAll();
+    Pass(CDvdDeck::kTakeBackMs - 1);
+    EXPECT_EQ(DvdLoaderStatus::Ejected, deck->Loader());
+    Pass(1);
+    EXPECT_EQ(DvdLoaderStatus::Inserting, deck->Loader());
+    EXPECT_EQ((std::vector<DWORD>{Notice(Reload), Notice(Operation)}), SlotNotices());
+    Pass(CDvdDeck::kLoadMs);
+    EXPECT_EQ(DvdLoaderStatus::Loaded, deck->Loader());
+    EXPECT_EQ(
+        (std::vector<Bytes>{{0xE0, 0x05, 0x0C, 0x19, 0x00, 0x03, 0x28}, {0xE0, 0x05, 0x0C, 0x19, 0x00, 0x04, 0x29}}),
+        ReadAll());
+    // Taken out in time, it is not drawn in.
+    EXPECT_TRUE(DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::Eject), nullptr, 0, nullptr, 0, nullptr, nullptr));
+    Pass(CDvdDeck::kEjectMs);
+    ASSERT_TRUE(deck->Remove(&error)) << error;
+    Pass(CDvdDeck::kTakeBackMs + CDvdDeck::kLoadMs);
+    EXPECT_EQ(DvdLoaderStatus::NoDisc, deck->Loader());
+}
+
 TEST_F(DvdDeckTest, TheDiscStaysInAcrossARestart)
 {
     std::string error;
@@ -780,4 +809,181 @@ TEST_F(DvdDeckPlayTest, ADataDiscsSongNamesComeFromItsDescriptionElseItsFileName
         Control({0x5A, c.selector}, 0x0C);
         EXPECT_EQ((std::vector<Bytes>{c.answer}), Reports());
     }
+}
+
+TEST(DvdDiscText, ReadsTheMenuAndEachTitlesStreams)
+{
+    const sim::DvdDiscText disc = sim::ParseDvdDiscText("kind dvd\n"
+                                                        "audio en\n" // no title above it
+                                                        "title 1 first.mp4\n"
+                                                        "audio en/dts/5.1ch ko dn/mpeg\n"
+                                                        "subtitle ko se\n"
+                                                        "angles 3\n"
+                                                        "title 2 ../out.mp4\n"
+                                                        "audio fr\n" // its title was passed over
+                                                        "title 3 third.mp4\n"
+                                                        // passed over: an unknown format, a language of
+                                                        // capitals, no stream, too many angles
+                                                        "audio en/flac\n"
+                                                        "subtitle KO\n"
+                                                        "subtitle\n"
+                                                        "angles 10\n"
+                                                        "menu menu.png\n"
+                                                        "button 2 380 300 660 400 title 3\n"
+                                                        "button 1 60 300 340 400 title 1\n"
+                                                        // passed over: a number taken, outside the
+                                                        // picture, upside down, no title word
+                                                        "button 1 0 0 10 10 title 1\n"
+                                                        "button 3 0 0 720 10 title 1\n"
+                                                        "button 4 0 50 10 40 title 1\n"
+                                                        "button 5 0 0 10 10 play 1\n");
+    ASSERT_EQ(2u, disc.titles.size());
+    const sim::DvdTitle& first = disc.titles[0];
+    EXPECT_EQ((std::vector<sim::DvdAudioStream>{{"en", 1, 1}, {"ko", 3, 0}, {"dn", 0, 0}}), first.audio);
+    EXPECT_EQ((std::vector<std::string>{"ko", "se"}), first.subtitles);
+    EXPECT_EQ(3, first.angles);
+    const sim::DvdTitle& third = disc.titles[1];
+    EXPECT_TRUE(third.audio.empty());
+    EXPECT_TRUE(third.subtitles.empty());
+    EXPECT_EQ(1, third.angles);
+    EXPECT_EQ("menu.png", disc.menu.picture);
+    ASSERT_EQ(2u, disc.menu.buttons.size());
+    EXPECT_EQ(1, disc.menu.buttons[0].number);
+    EXPECT_EQ((sim::DvdBox{60, 300, 340, 400}), disc.menu.buttons[0].box);
+    EXPECT_EQ(1, disc.menu.buttons[0].title);
+    EXPECT_EQ(3, disc.menu.buttons[1].title);
+}
+
+namespace {
+
+// A DVD of two titles of 6 s with chapters every 2 s, a menu of two
+// buttons side by side and a third below, the first title's streams.
+class DvdDeckMenuTest : public DvdDeckPlayTest {
+protected:
+    void SetUp() override
+    {
+        DvdDeckPlayTest::SetUp();
+        platform::media::MediaWriteSpec spec;
+        spec.container = "wav";
+        spec.audioCodec = "pcm_s16le";
+        spec.frames = 60; // 6 s
+        std::string error;
+        for (const char* name : {"/one.wav", "/two.wav"})
+            ASSERT_TRUE(platform::media::WriteMedia(disc + name, spec, &error)) << error;
+        Load("kind dvd\n"
+             "title 1 one.wav chapters 0:00 0:02 0:04\n"
+             "audio en/ac3/5.1ch ko/dts\n"
+             "subtitle ko\n"
+             "title 2 two.wav chapters 0:00 0:03\n"
+             "menu menu.png\n"
+             "button 1 60 300 340 400 title 1\n"
+             "button 2 380 300 660 400 title 2\n"
+             "button 3 380 420 660 470 title 9\n");
+        Reports();
+    }
+    std::vector<Bytes> Query(const Bytes& body)
+    {
+        Bytes frame{0xE1, static_cast<BYTE>(body.size() + 2), 0x0C};
+        frame.insert(frame.end(), body.begin(), body.end());
+        BYTE sum = 0;
+        for (std::size_t i = 2; i < frame.size(); ++i)
+            sum = static_cast<BYTE>(sum + frame[i]);
+        frame.push_back(sum);
+        Write(frame);
+        return Reports();
+    }
+    std::string Describe() const { return deck->Describe(); }
+};
+
+} // namespace
+
+TEST_F(DvdDeckMenuTest, TheMenuShowsItsButtonsMovesItsHighlightAndPlaysTheChosenTitle)
+{
+    Pass(1000);
+    Reports();
+    // The title menu: its buttons told, the title standing still.
+    Control({0x31, 2});
+    EXPECT_EQ((std::vector<Bytes>{{0x20, 0, 1}, {0x04, 0, 3}, {0x31, 2}}), Reports());
+    EXPECT_EQ((std::vector<Bytes>{{0x31, 2}}), Query({0x31}));
+    EXPECT_EQ((std::vector<Bytes>{{0x04, 1, 3}}), Query({0x04, 1}));
+    EXPECT_EQ((std::vector<Bytes>{{0x04, 2, 2, 0x01, 0x7C, 0x02, 0x94, 0x01, 0x2C, 0x01, 0x90}}), Query({0x04, 2, 2}));
+    EXPECT_TRUE(Query({0x04, 2, 4}).empty()); // no such button
+    Pass(3000);
+    EXPECT_TRUE(Reports().empty());
+    CDvdDeck::Output output = deck->VideoOutput();
+    EXPECT_EQ(CDvdDeck::Output::Kind::Menu, output.kind);
+    EXPECT_EQ(disc + "/menu.png", output.menu);
+    EXPECT_EQ((sim::DvdBox{60, 300, 340, 400}), output.outline);
+    EXPECT_NE(std::string::npos, Describe().find("paused, menu title, button 1 of 3")) << Describe();
+
+    // The cursor keys move to the nearest button that way, none beyond.
+    const struct {
+        BYTE key;
+        int button;
+    } moves[] = {{0x10, 1}, {0x11, 2}, {0x11, 2}, {0x13, 3}, {0x12, 2}, {0x10, 1}, {0x13, 3}};
+    for (const auto& move : moves) {
+        Control({move.key});
+        EXPECT_NE(std::string::npos, Describe().find("button " + std::to_string(move.button) + " of 3"))
+            << static_cast<int>(move.key) << ": " << Describe();
+    }
+    EXPECT_TRUE(Reports().empty());
+    // A button whose title the disc lacks: the menu stays.
+    Control({0x14});
+    EXPECT_EQ((std::vector<Bytes>{{0x10, 4}}), Reports());
+    Control({0x12});
+    EXPECT_EQ((sim::DvdBox{380, 300, 660, 400}), deck->VideoOutput().outline);
+    // Select plays the button's title from its start, the menu gone.
+    Control({0x14});
+    EXPECT_EQ((std::vector<Bytes>{{0x31, 0}, {0x20, 0, 0}, {0x21, 2, 1, 0, 0, 0}}), Reports());
+    EXPECT_EQ(CDvdDeck::Output::Kind::Video, deck->VideoOutput().kind);
+    EXPECT_EQ((std::vector<Bytes>{{0x04, 1, 0}}), Query({0x04, 1}));
+    // A touch on a button (0x16) does the same; leaving the menu resumes.
+    Control({0x31, 1});
+    Reports();
+    Control({0x16, 0, 1, 1});
+    EXPECT_TRUE(Has(Reports(), {0x21, 1, 1, 0, 0, 0}));
+    Pass(2000);
+    Control({0x31, 1});
+    Reports();
+    Control({0x31, 0});
+    EXPECT_EQ((std::vector<Bytes>{{0x31, 0}, {0x20, 0, 0}, {0x21, 1, 2, 0, 0, 2}}), Reports());
+    Control({0x11}); // no menu: not a cursor key of the menu
+    EXPECT_NE(std::string::npos, Describe().find("title 1, chapter 2, 0:00:02, playing, audio")) << Describe();
+}
+
+TEST_F(DvdDeckMenuTest, ItTellsAndChoosesTheStreamsOfTheTitleThatPlays)
+{
+    const struct {
+        Bytes sent;  // control group; empty: none
+        Bytes asked; // query group
+        Bytes answer;
+    } cases[] = {
+        {{}, {0x32, 0xFF}, {0x32, 1, 2, 'e', 'n', 3, 1, 0}},
+        {{0x32, 2}, {}, {0x32, 2, 2, 'k', 'o', 1, 0, 0}},
+        {{0x32, 3}, {}, {0x32, 2, 2, 'k', 'o', 1, 0, 0}}, // no third: it stays
+        {{}, {0x33, 0xFF}, {0x33, 0, 1, 0, 0}},           // no subtitle shown
+        {{0x33, 1}, {}, {0x33, 1, 1, 'k', 'o'}},
+        {{}, {0x34, 0xFF}, {0x34, 1, 1}},
+        {{0x34, 2}, {}, {0x34, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer[0]));
+        if (!c.sent.empty())
+            Control(c.sent);
+        const std::vector<Bytes> answers = c.asked.empty() ? Reports() : Query(c.asked);
+        EXPECT_EQ(std::vector<Bytes>{c.answer}, answers);
+    }
+    EXPECT_NE(std::string::npos, Describe().find(", audio 2/2 ko dts 2ch, subtitle 1/1 ko, angle 1/1")) << Describe();
+    // The next title has none; back on the first, its first stream again.
+    Control({0x24});
+    Control({0x24});
+    Control({0x24});
+    Reports();
+    EXPECT_EQ((std::vector<Bytes>{{0x32, 0, 0, 0, 0, 0, 0, 0}}), Query({0x32, 0xFF}));
+    EXPECT_NE(std::string::npos, Describe().find("title 2, chapter 1, 0:00:00, playing, audio 0/0, subtitle 0/0"))
+        << Describe();
+    Control({0x25});
+    Control({0x25});
+    Reports();
+    EXPECT_EQ((std::vector<Bytes>{{0x32, 1, 2, 'e', 'n', 3, 1, 0}}), Query({0x32, 0xFF})) << Describe();
 }
