@@ -1037,7 +1037,7 @@ std::string CDvdDeck::Describe() const
     }
     text += std::string(", line ") + (m_line ? "on" : "off");
     if (m_play.Loaded()) {
-        text += ", " + m_play.Describe() + ", " + ModesText() + MenuText();
+        text += ", " + m_play.Describe() + MenuText() + ", " + ModesText();
         const Output output = OutputNow();
         text += ", output " + (output.name.empty() ? std::string("nothing") : output.name);
         if (output.kind == Output::Kind::Sound)
