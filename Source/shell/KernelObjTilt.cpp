@@ -117,7 +117,10 @@ int CKernelObj::DiscEventIsInvoked(int code, LPARAM param)
             frame->PopLayer(FID_TILTSCREEN);
         if (GetUnitLink().Get(UnitState::VoiceActive))
             IxBroadcast(FID_EXT_VC_RECOG, AEV_DEFAULT, 0);
-        if (m_navi.nMode >= NAVI_LAUNCHING) {
+        // A disc is sent back only while the navigation program is being
+        // launched, as the mode key is held then; once it runs (it stays
+        // running behind every screen) the disc plays.
+        if (m_navi.nMode == NAVI_LAUNCHING) {
             NKDbgPrintfW(u"[CKernelObj] FID_EXT_TILT_EXTINSERT  Cancel NaviLaunch...  \n");
             CTiltDisc::DvdCommand(static_cast<int>(devices::DvdOperation::Loader),
                                   static_cast<int>(devices::DvdLoaderOperation::PowerOff));

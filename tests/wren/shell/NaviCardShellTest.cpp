@@ -9,6 +9,7 @@
 #include "Source/screens/settings/RearViewSheet.h"
 #include "platform/base/Debug.h"
 #include "platform/gfx/Screen.h"
+#include "platform/media/MediaWriter.h"
 #include "sim/Board.h"
 #include "tests/common/TempFolder.h"
 #include "tests/wren/shell/BoardShellFixture.h"
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -231,6 +233,45 @@ TEST_F(NaviCardShell, ReverseOverTheMapLeavesTheRearViewOnceAndTheMapComesBack)
     EXPECT_EQ(core->GetCenter().GetHideVideoCount(), 0);
     EXPECT_NE(board->Run({"status"}).find("\nview 3001\n"), std::string::npos);
     EXPECT_FALSE(IsWindowVisible(hwnd));
+}
+
+// Once the navigation program runs (it stays running behind the radio), a
+// disc pushed into the slot still brings the disc's screen: only a disc
+// that comes while the program is being launched is sent back.
+TEST_F(NaviCardShell, ADiscPushedInOnceTheNavigationRunsBringsTheDiscScreen)
+{
+    InsertCard();
+    Open();
+    Run(8000);
+    core = CKernelObj::GetInstance();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY && core->GetMode() == ViewMode::Run; }));
+    ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; }));
+    ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() == 0 && core->GetShownView() == FID_FM; }));
+
+    const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
+    std::filesystem::create_directories(disc);
+    platform::media::MediaWriteSpec spec;
+    spec.container = "mpeg";
+    spec.videoCodec = "mpeg1video";
+    spec.audioCodec = "mp2";
+    spec.width = 80;
+    spec.height = 48;
+    spec.fps = 5;
+    spec.frames = 100;
+    std::string error;
+    ASSERT_TRUE(platform::media::WriteMedia((disc / "one.mpg").string(), spec, &error)) << error;
+    std::ofstream(disc / "disc.txt") << "kind dvd\ntitle 1 one.mpg\n";
+    ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (core->GetShownView() != FID_DVD && std::chrono::steady_clock::now() < limit) {
+        Run(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(core->GetShownView(), FID_DVD) << board->Run({"disc"});
+    EXPECT_EQ(core->GetNaviMode(), NAVI_READY);
 }
 
 } // namespace
