@@ -1241,7 +1241,7 @@ fs::path WriteDvd(const fs::path& folder)
     put(24, 2);
     put(0, 4);
     put(kWidth * kHeight * 3, 4);
-    put(0, 16);
+    bmp.append(16, '\0'); // resolution and palette words: none
     for (int i = 0; i < kWidth * kHeight; ++i)
         put(0x802020, 3);
     std::ofstream((folder / "menu.bmp").string(), std::ios::binary) << bmp;
