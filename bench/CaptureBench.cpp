@@ -3,12 +3,12 @@
 // planes with the same sampling (luma two by one, raw data in) at quality 75
 // in the same run. Goal: at
 // most 1.5 times the reference, and under 30 ms.
+#include "PlainJpeg.h"
 #include "Source/devices/video/JpegEncoder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -59,54 +59,16 @@ void BM_Capture(benchmark::State& state)
 }
 BENCHMARK(BM_Capture)->Unit(benchmark::kMillisecond);
 
-struct JpegFail {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
 void BM_LibjpegQuality75(benchmark::State& state)
 {
     const Frame& f = Scene();
     // The same planes as the capture takes them, and the same sampling: luma
     // two by one, each chroma row taken for two lines.
-    constexpr int kChromaWidth = kWidth / 2;
-    std::vector<JSAMPROW> rows[3];
-    for (int y = 0; y < kHeight; ++y) {
-        rows[0].push_back(const_cast<BYTE*>(&f.y[y * kWidth]));
-        rows[1].push_back(const_cast<BYTE*>(&f.u[(y / 2) * kChromaWidth]));
-        rows[2].push_back(const_cast<BYTE*>(&f.v[(y / 2) * kChromaWidth]));
-    }
+    auto rows = benchjpeg::CaptureRows(f.y.data(), f.u.data(), f.v.data(), kWidth, kHeight);
     for (auto _ : state) {
-        jpeg_compress_struct cinfo;
-        JpegFail error;
-        cinfo.err = jpeg_std_error(&error.manager);
-        error.manager.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegFail*>(c->err)->jump, 1); };
-        if (setjmp(error.jump))
-            std::abort();
-        jpeg_create_compress(&cinfo);
         unsigned char* out = nullptr;
         unsigned long size = 0;
-        jpeg_mem_dest(&cinfo, &out, &size);
-        cinfo.image_width = kWidth;
-        cinfo.image_height = kHeight;
-        cinfo.input_components = 3;
-        cinfo.in_color_space = JCS_YCbCr;
-        jpeg_set_defaults(&cinfo);
-        jpeg_set_quality(&cinfo, 75, TRUE);
-        cinfo.raw_data_in = TRUE;
-        cinfo.comp_info[0].h_samp_factor = 2;
-        cinfo.comp_info[0].v_samp_factor = 1;
-        for (int c = 1; c < 3; ++c)
-            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-        jpeg_start_compress(&cinfo, TRUE);
-        while (cinfo.next_scanline < cinfo.image_height) {
-            JSAMPARRAY planes[3];
-            for (int c = 0; c < 3; ++c)
-                planes[c] = rows[c].data() + cinfo.next_scanline;
-            jpeg_write_raw_data(&cinfo, planes, 8);
-        }
-        jpeg_finish_compress(&cinfo);
-        jpeg_destroy_compress(&cinfo);
+        benchjpeg::EncodeCaptureRows(rows, kWidth, kHeight, &out, &size);
         benchmark::DoNotOptimize(out);
         std::free(out);
     }

@@ -9,6 +9,7 @@
 // from the same port, libjpeg encoding it with the same sampling (luma two
 // by one, raw data in) at quality 75 and the bytes written into a file in
 // the same folder. Goal: at most 1.5 times the reference.
+#include "PlainJpeg.h"
 #include "Source/devices/ipod/IpodBridge.h"
 
 #include "platform/io/AudioDriver.h"
@@ -18,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -119,11 +119,6 @@ void BM_IpodCapture(benchmark::State& state)
 }
 BENCHMARK(BM_IpodCapture)->Unit(benchmark::kMillisecond);
 
-struct JpegFail {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
 void BM_GrabAndLibjpeg(benchmark::State& state)
 {
     Bench& bench = Shared();
@@ -138,42 +133,10 @@ void BM_GrabAndLibjpeg(benchmark::State& state)
         const BYTE* y = frame.yuv.data();
         const BYTE* u = y + kWidth * kHeight;
         const BYTE* v = u + kChromaWidth * (kHeight / 2);
-        std::vector<JSAMPROW> rows[3];
-        for (int line = 0; line < kHeight; ++line) {
-            rows[0].push_back(const_cast<BYTE*>(y + line * kWidth));
-            rows[1].push_back(const_cast<BYTE*>(u + (line / 2) * kChromaWidth));
-            rows[2].push_back(const_cast<BYTE*>(v + (line / 2) * kChromaWidth));
-        }
-        jpeg_compress_struct cinfo;
-        JpegFail error;
-        cinfo.err = jpeg_std_error(&error.manager);
-        error.manager.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegFail*>(c->err)->jump, 1); };
-        if (setjmp(error.jump))
-            std::abort();
-        jpeg_create_compress(&cinfo);
+        auto rows = benchjpeg::CaptureRows(y, u, v, kWidth, kHeight);
         unsigned char* out = nullptr;
         unsigned long size = 0;
-        jpeg_mem_dest(&cinfo, &out, &size);
-        cinfo.image_width = kWidth;
-        cinfo.image_height = kHeight;
-        cinfo.input_components = 3;
-        cinfo.in_color_space = JCS_YCbCr;
-        jpeg_set_defaults(&cinfo);
-        jpeg_set_quality(&cinfo, 75, TRUE);
-        cinfo.raw_data_in = TRUE;
-        cinfo.comp_info[0].h_samp_factor = 2;
-        cinfo.comp_info[0].v_samp_factor = 1;
-        for (int c = 1; c < 3; ++c)
-            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-        jpeg_start_compress(&cinfo, TRUE);
-        while (cinfo.next_scanline < cinfo.image_height) {
-            JSAMPARRAY planes[3];
-            for (int c = 0; c < 3; ++c)
-                planes[c] = rows[c].data() + cinfo.next_scanline;
-            jpeg_write_raw_data(&cinfo, planes, 8);
-        }
-        jpeg_finish_compress(&cinfo);
-        jpeg_destroy_compress(&cinfo);
+        benchjpeg::EncodeCaptureRows(rows, kWidth, kHeight, &out, &size);
         std::FILE* written = std::fopen(file.c_str(), "wb");
         if (!written || std::fwrite(out, 1, size, written) != size || std::fclose(written) != 0)
             std::abort();
