@@ -15,8 +15,9 @@ constexpr ULONG_PTR kChannelPage = 1055;
 constexpr std::size_t kPageHeader = 10;
 constexpr std::size_t kSlotChars = 80;
 
-// "before B after A: NAME, NAME..." of a page; empty when it is cut short.
-std::string DescribePage(const std::vector<std::uint8_t>& bytes)
+} // namespace
+
+std::string DescribeVoiceChannelPage(const std::vector<std::uint8_t>& bytes)
 {
     if (bytes.size() < kPageHeader)
         return {};
@@ -37,8 +38,6 @@ std::string DescribePage(const std::vector<std::uint8_t>& bytes)
     }
     return text;
 }
-
-} // namespace
 
 CVoiceController::CVoiceController() : CSimProgram(kVoiceProgramPath, kVoiceWindowTitle, false) {}
 
@@ -107,7 +106,7 @@ std::vector<std::string> CVoiceController::ChannelPages() const
 LRESULT CVoiceController::OnCommand(ULONG_PTR data, const std::vector<std::uint8_t>& bytes)
 {
     if (data == kChannelPage) {
-        const std::string page = DescribePage(bytes);
+        const std::string page = DescribeVoiceChannelPage(bytes);
         if (page.empty())
             return 0;
         std::lock_guard<std::mutex> lock(m_stateLock);

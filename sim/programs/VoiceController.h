@@ -12,10 +12,15 @@
 #include "sim/kit/BoardCommand.h"
 #include "sim/programs/SimProgram.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace sim {
+
+// "before B after A: NAME, NAME..." of a DMB channel page as the unit sends
+// it; empty when it is cut short or holds more than five names.
+std::string DescribeVoiceChannelPage(const std::vector<std::uint8_t>& bytes);
 
 class CVoiceController : public CSimProgram {
 public:
