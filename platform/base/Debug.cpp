@@ -1,6 +1,7 @@
 #include "platform/base/Debug.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/OutputWriterInternal.h"
 #include "platform/base/Text.h"
 
 #include <algorithm>
@@ -365,12 +366,12 @@ void DebugWrite(std::u16string_view text)
     const std::string bare = coloured ? WithoutEscapes(plain) : std::string();
     const bool terminal = coloured && isatty(fileno(stderr));
     const std::string& toError = coloured && !terminal ? bare : plain;
-    std::fwrite(toError.data(), 1, toError.size(), stderr);
-    if (std::FILE* log = LogFile()) {
-        const std::string& toLog = coloured ? bare : plain;
-        std::fwrite(toLog.data(), 1, toLog.size(), log);
-        std::fflush(log);
-    }
+    OutputWriter::Get(LogFile()).Add(toError, coloured ? bare : plain);
+}
+
+void FlushDebugOutput()
+{
+    OutputWriter::Get(LogFile()).Flush();
 }
 
 DebugFollower::DebugFollower(std::size_t maxBytes, std::uint32_t idleMs) : m_maxBytes(maxBytes), m_idleMs(idleMs)

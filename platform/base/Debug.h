@@ -1,6 +1,7 @@
 // Debug output of the unit: OutputDebugStringW and the kernel's printf-style
 // debug print. Lines go to standard error as UTF-8 and, when the environment
-// variable WREN_LOG names a file, to that file too. Tests capture them with
+// variable WREN_LOG names a file, to that file too (from a thread of their
+// own: see FlushDebugOutput). Tests capture them with
 // platform::DebugCapture.
 //
 // Formats are the unit's wide printf formats: %s is a UTF-16 text, %S (or
@@ -84,6 +85,11 @@ template <class... A> std::u16string Format(LPCWSTR format, const A&... args)
 // reach standard error only when it is a terminal, and never the WREN_LOG
 // file.
 void DebugWrite(std::u16string_view text);
+
+// Lines reach standard error and the log file from a writer thread, a
+// moment after they are written; this writes what is on its way now (for a
+// caller about to redirect or read standard error).
+void FlushDebugOutput();
 
 // The text without its terminal escape sequences.
 std::string WithoutEscapes(std::string_view text);

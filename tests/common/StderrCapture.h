@@ -3,6 +3,8 @@
 // print their errors).
 #pragma once
 
+#include "platform/base/Debug.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -14,6 +16,7 @@ class StderrCapture {
 public:
     StderrCapture()
     {
+        platform::FlushDebugOutput();
         std::fflush(stderr);
         m_saved = dup(2);
         char name[] = "/tmp/wren-stderr-XXXXXX";
@@ -45,6 +48,7 @@ private:
     {
         if (m_saved < 0)
             return;
+        platform::FlushDebugOutput();
         std::fflush(stderr);
         dup2(m_saved, 2);
         close(m_saved);

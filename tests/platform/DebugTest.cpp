@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -192,6 +194,31 @@ TEST(Debug, ColourEscapesReachStandardErrorOnlyOnATerminal)
     const std::string text = err.Text();
     EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
     EXPECT_NE(text.find("[3d Gate]GetLastView() : 5 \n"), std::string::npos) << text;
+}
+
+// The lines a process printed last reach standard error however it ends:
+// at its exit, of a fault, of an abort (the death tests' processes die with
+// the lines still on their way).
+TEST(Debug, TheLastLinesReachStandardErrorWhateverEndsTheProcess)
+{
+    EXPECT_EXIT(
+        {
+            NKDbgPrintfW(u"the last words at exit %d\r\n", 1);
+            std::exit(3);
+        },
+        testing::ExitedWithCode(3), "the last words at exit 1");
+    EXPECT_DEATH(
+        {
+            NKDbgPrintfW(u"the last words before abort\r\n");
+            std::abort();
+        },
+        "the last words before abort");
+    EXPECT_DEATH(
+        {
+            NKDbgPrintfW(u"the last words before a fault\r\n");
+            raise(SIGSEGV);
+        },
+        "the last words before a fault");
 }
 
 TEST(Debug, WithoutEscapesDropsWholeSequences)
