@@ -237,7 +237,15 @@ int COSDDiscView::OnSkipCommand(int code, int kind, LPARAM param)
     switch (kind) {
     case AEV_DEFAULT:
         return COSDSourceView::ActionIsInvoked(code, kind, param);
+    case AEV_HOLDSTART:
+    case AEV_LONGPRESS:
+        // While the key is down the title text tells that a step comes.
+        SetOsdTitleFont(this, OSDBAR_FONTHIGHLIGHT);
+        return 1;
     case AEV_SHORTPRESS:
+    case AEV_LONGRELEASE:
+        // Let go, short or held, the disc steps once, as on its own screen.
+        SetOsdTitleFont(this, OSDBAR_FONTNORMAL);
         RequestSkip(code == MSC_NEXT ? 1 : 0);
         return 1;
     default:

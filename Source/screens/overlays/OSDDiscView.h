@@ -6,8 +6,9 @@
 // track; on a data disc the file's name. The time played stands at the
 // right while the deck reports one.
 //
-// The skip keys step through the chapters or tracks,
-// the play key plays or pauses, and a disc the deck cannot start goes out
+// The skip keys step through the chapters or tracks once let go, short or
+// held (the title text in the highlight font while held), the play key
+// plays or pauses, and a disc the deck cannot start goes out
 // through the tilt. A bar that comes up before the deck has told its play
 // state keeps the deck silent (device mute) unless the DVD has the audio;
 // the deck's connection hands it the source and the sound back.

@@ -8,19 +8,24 @@
 // over the map that the seek key brings up with the next channel, and the
 // module's reset that keeps it up for the 12 s of its message; the iPod's
 // bar over the map that the seek key steps to the next song, which plays
-// half a second later.
+// half a second later; a DVD pushed into the deck with the map shown plays
+// on its screen, the AV/NAVI key brings the map back over it and the seek
+// key steps its chapter with the disc's bar telling the title and chapter.
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/TextLabel.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
+#include "Source/models/DVDModel.h"
 #include "Source/models/FMRadioModel.h"
 #include "Source/models/IpodModel.h"
 #include "Source/screens/overlays/OSDBroadcastView.h"
+#include "Source/screens/overlays/OSDDiscView.h"
 #include "Source/screens/overlays/OSDiPodView.h"
 #include "Source/screens/overlays/OverlayCodes.h"
 #include "Source/ui/OverlaySheet.h"
 #include "Source/ui/RadioCodes.h"
 #include "platform/base/Text.h"
+#include "platform/media/MediaWriter.h"
 #include "sim/Board.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempFolder.h"
@@ -30,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -52,9 +58,9 @@ protected:
     }
     // The program reports from its own thread: runs the unit until the
     // condition holds, bounded in real time.
-    bool RunUntil(const std::function<bool()>& done)
+    bool RunUntil(const std::function<bool()>& done, int seconds = 10)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > limit)
                 return false;
@@ -92,6 +98,14 @@ protected:
     // Whether the console's status holds that line.
     bool Hears(const std::string& line) { return board->Run({"status"}).find("\n" + line + "\n") != std::string::npos; }
     bool BoxShown() const { return frame->IsLayerShown(FID_VOLUME) != nullptr; }
+    // The text of the OSD bar's child of that id.
+    std::string BarText(int id)
+    {
+        COverlaySheet* osd = core->GetOsdLayer();
+        auto* label
+            = dynamic_cast<IxTextLabel*>(osd ? osd->FindElement(IXFIND_ID, id, nullptr, nullptr, nullptr) : nullptr);
+        return label ? platform::ToUtf8(std::u16string_view(label->GetText().Text())) : std::string("(none)");
+    }
     // Whether the OSD bar's child of that id is there and not hidden.
     bool BarShows(int id)
     {
@@ -311,6 +325,62 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapBrowsesTheIpodsSongsOnItsBarAndPlaysThe
     EXPECT_EQ(music->Browse().GetTargetIndex(), first);
     ASSERT_TRUE(RunUntil([&] { return music->Browse().GetTargetIndex() == first + 1 && music->IsPlaying(); }));
     music->Release();
+}
+
+// A DVD pushed into the deck while the map shows: its screen comes and
+// plays it, the AV/NAVI key brings the map back over it, and the seek key
+// steps the chapter with the disc's bar up over the map telling the title
+// counter and the chapter.
+TEST_F(OverlayShell, TheSeekKeyOverTheMapStepsThePlayingDvdsChapterOnTheDiscBar)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTheMap());
+    const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
+    std::filesystem::create_directories(disc);
+    platform::media::MediaWriteSpec spec;
+    spec.container = "mpeg";
+    spec.videoCodec = "mpeg1video";
+    spec.audioCodec = "mp2";
+    spec.width = 80;
+    spec.height = 48;
+    spec.fps = 5;
+    spec.frames = 150;
+    std::string error;
+    ASSERT_TRUE(platform::media::WriteMedia((disc / "one.mpg").string(), spec, &error)) << error;
+    std::ofstream(disc / "disc.txt") << "kind dvd\ntitle 1 one.mpg chapters 0:00 0:10 0:20\ntitle 2 one.mpg\n";
+    ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
+    CDVDModel* dvd = GetDVDModel();
+    ASSERT_NE(dvd, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DVD && dvd->IsPlaying(); }, 60))
+        << board->Run({"disc"});
+    ASSERT_EQ(IxModelCenter::GetInstance()->GetSourceOwnerId(ZONE_MAIN), MODELID_DVD);
+
+    // The map comes back over the film (a loaded unit may take the key
+    // while the film's screen settles: it is pressed again then).
+    const auto onTheMap = [&] { return core->GetFidNavi() > 0; };
+    for (int presses = 0; presses < 3 && !onTheMap(); ++presses) {
+        ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
+        RunUntil(onTheMap, 20);
+    }
+    ASSERT_TRUE(onTheMap()) << Status("view");
+    COverlaySheet* osd = core->GetOsdLayer();
+    ASSERT_NE(osd, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return dynamic_cast<COSDDiscView*>(osd->GetActivePage()) != nullptr; }, 60))
+        << osd->GetPage();
+    Run(OSD_TIMEOUT + 500);
+    ASSERT_FALSE(osd->IsShown());
+
+    // The seek key: the second chapter plays, and the bar tells it.
+    ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
+    ASSERT_TRUE(RunUntil([&] { return osd->IsShown() && BarText(MSC_TRACKNUMBER) == "2/3"; }, 60))
+        << osd->IsShown() << " " << BarText(MSC_TRACKNUMBER) << "\n"
+        << board->Run({"disc"});
+    EXPECT_TRUE(BarShows(OSDDISC_TITLELABEL));
+    EXPECT_TRUE(BarShows(OSDDISC_CHAPTERLABEL));
+    EXPECT_TRUE(BarShows(OSDDISC_COUNTER));
+    EXPECT_EQ(BarText(OSDDISC_COUNTER), "1/2");
+    EXPECT_EQ(BarText(OSDDISC_CHAPTERLABEL), "CHAPTER:");
+    EXPECT_EQ(Status("view"), "view " + std::to_string(core->GetFidNavi()));
+    dvd->Release();
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 // picture, labels and counters as the driver sees them (a DVD at title 2 of
 // 12 and its chapter, a VCD's and a CD's track, a data disc's file name);
 // a title the deck reports past the count; the title counter following the
-// deck; and the keys as the kernel delivers them.
+// deck; the keys as the kernel delivers them; a skip key held steps once
+// when let go.
 #include "Source/screens/overlays/OSDDiscView.h"
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
+#include "Lib_cpp/controls/MarqueeText.h"
 #include "Lib_cpp/controls/TextLabel.h"
 #include "Lib_cpp/core/Notify.h"
 #include "Lib_cpp/core/Thread.h"
@@ -19,6 +21,7 @@
 #include "Source/models/AuxModel.h"
 #include "Source/screens/overlays/OverlayCodes.h"
 #include "Source/ui/OverlaySheet.h"
+#include "Source/ui/PopupParts.h"
 #include "Source/ui/SheetCodes.h"
 #include "Source/ui/UnitFonts.h"
 #include "platform/base/Text.h"
@@ -73,6 +76,13 @@ class TestDeck : public AuxModel {
 public:
     explicit TestDeck(devices::IxDeviceBridge* bridge) : AuxModel(MODELID_DVD, bridge, DEVNO_DVD) {}
     void ItemChanged() { RefreshTargetInfo(0); }
+    // The steps asked of the deck: "+" next, "-" previous.
+    BOOL RequestSkip(int direction) override
+    {
+        steps += direction ? "+" : "-";
+        return TRUE;
+    }
+    std::string steps;
 
 protected:
     int QueryTargetInfo(int code, devices::XxTargetInfo* info) override
@@ -168,6 +178,11 @@ protected:
         return label ? platform::ToUtf8(std::u16string_view(label->GetText().Text())) : "(none)";
     }
     int TitleFrame() const { return bar->GetTitleFrame(); }
+    int TitleFont()
+    {
+        auto* text = dynamic_cast<IxMarqueeText*>(bar->FindElement(IXFIND_ID, MSC_INFO2, nullptr, nullptr, nullptr));
+        return text ? text->GetFont() : -1;
+    }
 
     TempUnit unit{"wren-osddisc"};
     std::map<std::pair<int, int>, int> words;
@@ -289,6 +304,43 @@ TEST_F(OSDDiscViewTest, TheKeysByKind)
         SCOPED_TRACE(std::to_string(row.code) + "/" + std::to_string(row.kind));
         Key(row.code, row.kind);
         EXPECT_EQ(Posted(), row.posted);
+    }
+}
+
+// A skip key held steps the disc once when it is let go, as a short press
+// does; while it is down the title text is in the highlight font.
+TEST_F(OSDDiscViewTest, ASkipKeyHeldStepsOnceWhenLetGo)
+{
+    struct Row {
+        const char* name;
+        int code;
+        std::vector<int> phases; // as the kernel delivers them; the last lets go
+        const char* steps;
+    };
+    const Row rows[] = {
+        {"short", FID_EXT_SEEKUPHELD, {AEV_HOLDSTART, AEV_SHORTPRESS, AEV_SHORTEND}, "+"},
+        {"held",
+         FID_EXT_SEEKUPHELD,
+         {AEV_HOLDSTART, AEV_LONGPRESS, AEV_HOLDREPEAT, AEV_HOLDREPEAT, AEV_LONGRELEASE, AEV_LONGEND},
+         "+"},
+        {"held back", KEY_REMOTE_105HELD, {AEV_HOLDSTART, AEV_LONGPRESS, AEV_HOLDREPEAT, AEV_LONGRELEASE}, "-"},
+    };
+    Disc(5);
+    ShowBar();
+    Item(u"track.mp3", 3, 40, 10);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        deck->steps.clear();
+        for (std::size_t i = 0; i < row.phases.size(); ++i) {
+            Key(row.code, row.phases[i]);
+            const bool down
+                = row.phases[i] == AEV_HOLDSTART || row.phases[i] == AEV_LONGPRESS || row.phases[i] == AEV_HOLDREPEAT;
+            EXPECT_EQ(TitleFont(), PopupFont(down ? OSDBAR_FONTHIGHLIGHT : OSDBAR_FONTNORMAL)) << i;
+            if (down) {
+                EXPECT_EQ(deck->steps, "") << i;
+            }
+        }
+        EXPECT_EQ(deck->steps, row.steps);
     }
 }
 

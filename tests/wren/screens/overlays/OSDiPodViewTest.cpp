@@ -131,31 +131,36 @@ TEST_F(OSDiPodViewTest, BrowseKeysRestWhileAChangedNameStands)
     struct Row {
         bool music;
         int heldMs;
+        int stepped; // the index a step after the wait goes to
     };
-    for (const Row row : {Row{true, OSDIPOD_MUSICNAMEMS}, Row{false, OSDIPOD_VIDEONAMEMS}}) {
+    // The song plays the first of eight; the film is the only one.
+    for (const Row row : {Row{true, OSDIPOD_MUSICNAMEMS, 1}, Row{false, OSDIPOD_VIDEONAMEMS, 0}}) {
         SCOPED_TRACE(row.music ? "music" : "video");
         if (!row.music) {
+            // The film plays.
             MakeMovie();
+            movie->DeviceStateIsChanged(DEVNO_IPOD, AEV_ATTACH);
+            center->RequestSource(movie, MRF_AUDIO, ZONE_MAIN);
+            Run();
             Key(FID_IPOD_VIDEO, AEV_DEFAULT);
             ASSERT_EQ(Side()->GetId(), FID_IPOD_VIDEO);
         }
         COSDiPodView* side = Side();
         const int model = row.music ? MODELID_IPODAUDIO : MODELID_IPODVIDEO;
         Key(model, AUXN_PLAYOUTCOME);
+        frame->SyncTimers(); // the timer set outside the kernel's handlers starts now
         EXPECT_EQ(Font(), PopupFont(OSDBAR_FONTPENDING));
         Wait(row.heldMs - 10);
         EXPECT_TRUE(side->IsNameHeld());
-        // The music side's name goes after its 2 s (the film's stands longer).
-        if (row.music) {
-            Next();
-            EXPECT_EQ(side->GetBrowseIndex(), -1) << "a key while the name stands";
-            Wait(10);
-            EXPECT_FALSE(side->IsNameHeld());
-            EXPECT_EQ(Font(), PopupFont(OSDBAR_FONTNORMAL));
-            Next();
-            EXPECT_EQ(side->GetBrowseIndex(), 1);
-            Wait(OSDIPOD_SELECTMS + OSDIPOD_MUSICNAMEMS);
-        }
+        Next();
+        EXPECT_EQ(side->GetBrowseIndex(), -1) << "a key while the name stands";
+        Wait(10);
+        EXPECT_FALSE(side->IsNameHeld());
+        EXPECT_EQ(Font(), PopupFont(OSDBAR_FONTNORMAL));
+        Next();
+        EXPECT_EQ(side->GetBrowseIndex(), row.stepped);
+        EXPECT_EQ(Font(), PopupFont(OSDBAR_FONTHIGHLIGHT));
+        Wait(OSDIPOD_SELECTMS + row.heldMs);
     }
 }
 
