@@ -4,8 +4,8 @@
 // video page's counter, search speed and repeat symbol, its buttons and the
 // remote's keys as deck commands, the information, stream, capture and
 // invalid-input popups, the title and chapter entry, the cursor page's two
-// layouts; the deck's picture through the colour key; and the pages as the
-// passenger sees them.
+// layouts; the deck's picture through the colour key, and on the plane when
+// it comes after the page; and the pages as the passenger sees them.
 #include "Source/devices/dvd/DvdBridge.h"
 #include "Source/models/DVDModel.h"
 #include "Source/screens/media/MediaScreens.h"
@@ -21,11 +21,14 @@
 #include "Source/ui/SheetCodes.h"
 #include "platform/gfx/Screen.h"
 #include "platform/io/Device.h"
+#include "tests/wren/devices/video/RecordingPort.h"
 #include "tests/wren/screens/media/DVDFixture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -390,6 +393,47 @@ TEST_F(DVDVideo, ThePictureShowsThroughTheColourKey)
     Act(DVDV_SHOWALL);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference("ColourKeyBar"));
+}
+
+// The DVD screen holds the video from its manager page on, before the deck
+// has a picture: the video page is up when the picture comes, and the
+// placement the model hands then is the first the bridge gets. The graph it
+// brings up shows on the front screen's plane.
+TEST_F(DVDVideo, ThePictureComingAfterThePageShowsOnThePlane)
+{
+    auto port = std::make_shared<videotest::Port>();
+    platform::media::RegisterCapturePort(port);
+    // The picture goes before the port does.
+    struct PortRemoved {
+        devices::IxDVDBridge* bridge;
+        ~PortRemoved()
+        {
+            devices::XxVideoPlacement off;
+            off.hideA = 1;
+            bridge->SetVideo(off);
+            platform::media::RegisterCapturePort(nullptr);
+        }
+    } removed{bridge};
+    // The manager page while the deck opens and connects; the video page
+    // once the disc is known.
+    main = ShowDvd();
+    ASSERT_NE(main, nullptr);
+    for (auto report : {devices::BridgeReport::Opened, devices::BridgeReport::Initialized}) {
+        if (report == devices::BridgeReport::Initialized)
+            model->Connection().ConnectDevice();
+        bridge->Send(static_cast<int>(report));
+        Pump();
+        Settle();
+    }
+    ASSERT_TRUE(model->IsDeviceReady());
+    Act(DVDA_SHOWPAGE, AEV_DEFAULT, DvdPageOffset(2));
+    ASSERT_EQ(DVDP_VIDEO, main->GetActivePageId());
+    ASSERT_TRUE(port->calls.empty());
+    bridge->Tell(devices::DvdReport::PlayBegun);
+    bridge->Tell(devices::DvdReport::Refresh);
+    Settle();
+    EXPECT_NE(std::find(port->calls.begin(), port->calls.end(), "run"), port->calls.end());
+    EXPECT_NE(std::find(port->calls.begin(), port->calls.end(), "plane 1"), port->calls.end());
 }
 
 TEST_F(DVDVideo, ThePagesAsThePassengerSeesThem)
