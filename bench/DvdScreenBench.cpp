@@ -134,15 +134,21 @@ void BM_DvdInfoPopupOpen(benchmark::State& state)
         state.SkipWithError("no video page");
         return;
     }
-    const double mean = ManualMean(state, [&unit, page] {
+    // Every timed open must have shown the popup itself, not left it to a
+    // later pass of the queue.
+    bool shown = true;
+    const double mean = ManualMean(state, [&unit, page, &shown] {
         const double seconds = SecondsOf([&unit, page] {
             page->ShowDVDInfoPopup();
             unit.bench.Repaint();
         });
+        shown = shown && unit.bench.frame->IsLayerShown(DVDV_INFOPOPUP) != nullptr;
         unit.bench.frame->PopLayer(DVDV_INFOPOPUP);
         BenchFrame::Settle();
         return seconds;
     });
+    if (!shown)
+        state.SkipWithError("the information popup did not show");
     if (g_playPageSeconds > 0)
         state.counters["x_repaint"] = mean / g_playPageSeconds;
     unit.bench.frame->PopLayer(FID_DVD);

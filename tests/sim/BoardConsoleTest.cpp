@@ -440,6 +440,24 @@ protected:
         return 0;
     }
 
+    // The tilt key held until the deck's tray opens, held again while the
+    // unit has not taken it (a loaded machine may take a press late); true
+    // once the tray is open.
+    bool HoldTiltUntilTheTrayOpens()
+    {
+        for (int presses = 0; presses < 10; ++presses) {
+            EXPECT_EQ(0, Console({"key", "tilt", "--hold", "1500"}));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+            std::string disc;
+            while (std::chrono::steady_clock::now() < end) {
+                if (Console({"disc"}, &disc) == 0 && disc.find("tray open") != std::string::npos)
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        return false;
+    }
+
     TempFolder m_folder{"board-console"};
     pid_t m_wren = -1;
 };
@@ -1293,6 +1311,7 @@ TEST_F(BoardConsole, ADvdPlaysItsMenuAndItsStreamsFromTheRemoteAndTheScreen)
     // it has placed its picture.
     EXPECT_TRUE(WaitForConsole({"video"}, "input 2 "));
     EXPECT_TRUE(WaitForConsole({"video"}, "\nregion 0 0 800 480\n"));
+    EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
 
     // The title menu from the remote: the cursor, then enter.
     EXPECT_EQ(0, Console({"remote", "title"}));
@@ -1312,4 +1331,44 @@ TEST_F(BoardConsole, ADvdPlaysItsMenuAndItsStreamsFromTheRemoteAndTheScreen)
     // The first title's second audio stream and its subtitle.
     EXPECT_TRUE(untilTheDeckShows({"remote", "audio"}, ", audio 2/2 ko mpeg 2ch, "));
     EXPECT_TRUE(untilTheDeckShows({"remote", "subtitle"}, ", subtitle 1/1 ko, "));
+}
+
+// A disc the deck cannot read: the DVD screen tells it, and the disc goes
+// out at the tilt's next move, which the tilt key held brings; the radio
+// comes back. The disc left in the slot is taken in again after 10 s and
+// read again, so the text comes back while a loaded machine is slow to see
+// it.
+TEST_F(BoardConsole, TheDvdScreenTellsAnUnreadableDiscAndSendsItOut)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path disc = m_folder.Path() + "/unreadable";
+    fs::create_directories(disc);
+    std::ofstream((disc / "disc.txt").string()) << "kind unreadable\n";
+    EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_TRUE(WaitForLog("[CDVDManagerSheet] Unknowndisc"));
+    // The message box as the screen's own test drew it.
+    EXPECT_TRUE(WaitForReference("DVDScreen/Unreadable.png", {160, 122, 641, 358}));
+    EXPECT_TRUE(HoldTiltUntilTheTrayOpens());
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+}
+
+// The tilt key held while a DVD plays sends the disc out and leaves the DVD
+// screen; the disc left in the slot is taken back in and the DVD screen
+// comes again. The key waits until the unit shows the deck's picture (the
+// deck has started and told its disc).
+TEST_F(BoardConsole, TheTiltKeyHeldSendsADvdOutAndTheSlotTakesItBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
+    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
+    const int shown = CountInLog("fidMain=[5341]");
+    ASSERT_TRUE(HoldTiltUntilTheTrayOpens());
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    // Taken back in: the DVD screen again.
+    EXPECT_TRUE(WaitForConsole({"disc"}, "tray closed"));
+    EXPECT_TRUE(WaitForLog("fidMain=[5341]", shown + 1));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
 }

@@ -16,10 +16,17 @@ namespace {
 
 constexpr DWORD kDone = static_cast<DWORD>(BridgeResult::Done);
 
-// Modes of SetVideo: 0 to 2 let the placement switch the plane, 3 is not
-// supported.
+// Modes of SetVideo: 0 to 2 (granted, released, hidden or shown again) let
+// the placement switch the plane, 3 is not supported, 4 and 5 move the
+// picture. 6 is the deck's picture come: the model hands its window then,
+// and on a screen that held the video before the picture came (the DVD
+// screen's manager page, then the video page) it is the only placement
+// there is, so it switches the plane too; without it the graph would run
+// with its plane left off and the colour key would show where the film
+// should.
 constexpr int kLastPlaneMode = 2;
 constexpr int kUnsupportedMode = 3;
+constexpr int kPictureCame = 6;
 // The layers a placement gives: the plane on, or off (below and above).
 constexpr int kLayerBelow = -1;
 constexpr int kLayerPlane = 0;
@@ -50,7 +57,8 @@ int IxDVDBridge::SetVideo(const XxVideoPlacement& placement)
 {
     if (placement.mode == kUnsupportedMode)
         return static_cast<int>(BridgeResult::NotAvailable);
-    const BOOL planeFlag = placement.mode >= 0 && placement.mode <= kLastPlaneMode ? TRUE : FALSE;
+    const BOOL planeFlag
+        = (placement.mode >= 0 && placement.mode <= kLastPlaneMode) || placement.mode == kPictureCame ? TRUE : FALSE;
     if (placement.hideA || placement.hideB) {
         DropPending();
         return ShowVideo(FALSE, planeFlag, placement.planeState, placement.x, placement.y, placement.width,

@@ -165,7 +165,7 @@ TEST_F(DvdVideoTest, ASecondShowWaitsForTheDeferredWorkAndAHideDropsIt)
     EXPECT_TRUE(Calls().empty());
 }
 
-TEST_F(DvdVideoTest, ThePlaneFollowsTheLayerForModesZeroToTwo)
+TEST_F(DvdVideoTest, ThePlaneFollowsTheLayerForModesZeroToTwoAndThePictureCome)
 {
     struct Case {
         int mode;
@@ -179,9 +179,16 @@ TEST_F(DvdVideoTest, ThePlaneFollowsTheLayerForModesZeroToTwo)
         {1, -1, {"region 101 0 0 800 480", "run", "plane 0"}, {"region 1 0 0 800 480", "plane 0"}, {"plane 0"}},
         {2, 1, {"region 101 0 0 800 480", "run", "plane 0"}, {"region 1 0 0 800 480", "plane 0"}, {"plane 0"}},
         {2, -2, {"region 101 0 0 800 480", "run"}, {"region 1 0 0 800 480"}, {}},
-        // Modes above 3 leave the plane alone.
+        // Moves and the picture gone leave the plane alone.
         {4, 0, {"region 101 0 0 800 480", "run"}, {"region 1 0 0 800 480"}, {}},
         {5, 1, {"region 101 0 0 800 480", "run"}, {"region 1 0 0 800 480"}, {}},
+        {7, 0, {"region 101 0 0 800 480", "run"}, {"region 1 0 0 800 480"}, {}},
+        // The picture come switches it as the modes 0 to 2 do: on a screen
+        // that held the video before the deck had a picture (the DVD
+        // screen's manager page, then its video page) it is the first
+        // placement, and the graph it brings up must show on the plane.
+        {6, 0, {"plane 1", "region 101 0 0 800 480", "run"}, {"plane 1", "region 1 0 0 800 480"}, {"plane 1"}},
+        {6, 1, {"region 101 0 0 800 480", "run", "plane 0"}, {"region 1 0 0 800 480", "plane 0"}, {"plane 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.layer));

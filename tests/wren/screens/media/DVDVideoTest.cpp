@@ -4,7 +4,8 @@
 // video page's counter, search speed and repeat symbol, its buttons and the
 // remote's keys as deck commands, the information, stream, capture and
 // invalid-input popups, the title and chapter entry, the cursor page's two
-// layouts; and the pages as the passenger sees them.
+// layouts; the deck's picture through the colour key, and on the plane when
+// it comes after the page; and the pages as the passenger sees them.
 #include "Source/devices/dvd/DvdBridge.h"
 #include "Source/models/DVDModel.h"
 #include "Source/screens/media/MediaScreens.h"
@@ -18,11 +19,16 @@
 #include "Source/screens/media/dvd/DVDVideoPage.h"
 #include "Source/screens/media/dvd/DVDVideoSheet.h"
 #include "Source/ui/SheetCodes.h"
+#include "platform/gfx/Screen.h"
 #include "platform/io/Device.h"
+#include "tests/wren/devices/video/RecordingPort.h"
 #include "tests/wren/screens/media/DVDFixture.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -360,6 +366,74 @@ TEST_F(DVDVideo, ThePlayPageSendsTouchesToTheDeckAndAnotherScreenStopsTheVideo)
     EXPECT_FALSE(page->IsVideoStopped());
     Act(FID_MOVIE, AEV_DEFAULT, 0);
     EXPECT_TRUE(page->IsVideoStopped());
+}
+
+// The deck's picture in the capture plane (a test card: eight colour bars
+// over a grey ramp) shows wherever the page is the colour key: all of the
+// screen but the menu button and, once a touch brought them, the bars.
+TEST_F(DVDVideo, ThePictureShowsThroughTheColourKey)
+{
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    static constexpr std::uint16_t kBars[] = {0xFFFF, 0xFFE0, 0x07FF, 0x07E0, 0xF81F, 0xF800, 0x001F, 0x0000};
+    std::vector<std::uint16_t> card(800 * 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const int grey = x * 32 / 800;
+            card[y * 800 + x] = y < 320 ? kBars[x / 100] : static_cast<std::uint16_t>(grey << 11 | grey << 6 | grey);
+        }
+    constexpr int kCapturePlane = 1;
+    // The plane is the screen's, shared by every test: it goes with this one.
+    struct PlaneRemoved {
+        ~PlaneRemoved() { platform::Screen::Get().RemoveVideoPlane(kCapturePlane); }
+    } removed;
+    ASSERT_TRUE(platform::Screen::Get().SetVideoPlane(kCapturePlane, RECT{0, 0, 800, 480}, card.data(), 800));
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("ColourKey"));
+    Act(DVDV_SHOWALL);
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("ColourKeyBar"));
+}
+
+// The DVD screen holds the video from its manager page on, before the deck
+// has a picture: the video page is up when the picture comes, and the
+// placement the model hands then is the first the bridge gets. The graph it
+// brings up shows on the front screen's plane.
+TEST_F(DVDVideo, ThePictureComingAfterThePageShowsOnThePlane)
+{
+    auto port = std::make_shared<videotest::Port>();
+    platform::media::RegisterCapturePort(port);
+    // The picture goes before the port does.
+    struct PortRemoved {
+        devices::IxDVDBridge* bridge;
+        ~PortRemoved()
+        {
+            devices::XxVideoPlacement off;
+            off.hideA = 1;
+            bridge->SetVideo(off);
+            platform::media::RegisterCapturePort(nullptr);
+        }
+    } removed{bridge};
+    // The manager page while the deck opens and connects; the video page
+    // once the disc is known.
+    main = ShowDvd();
+    ASSERT_NE(main, nullptr);
+    for (auto report : {devices::BridgeReport::Opened, devices::BridgeReport::Initialized}) {
+        if (report == devices::BridgeReport::Initialized)
+            model->Connection().ConnectDevice();
+        bridge->Send(static_cast<int>(report));
+        Pump();
+        Settle();
+    }
+    ASSERT_TRUE(model->IsDeviceReady());
+    Act(DVDA_SHOWPAGE, AEV_DEFAULT, DvdPageOffset(2));
+    ASSERT_EQ(DVDP_VIDEO, main->GetActivePageId());
+    ASSERT_TRUE(port->calls.empty());
+    bridge->Tell(devices::DvdReport::PlayBegun);
+    bridge->Tell(devices::DvdReport::Refresh);
+    Settle();
+    EXPECT_NE(std::find(port->calls.begin(), port->calls.end(), "run"), port->calls.end());
+    EXPECT_NE(std::find(port->calls.begin(), port->calls.end(), "plane 1"), port->calls.end());
 }
 
 TEST_F(DVDVideo, ThePagesAsThePassengerSeesThem)
