@@ -117,8 +117,11 @@ public:
         const BYTE powerOn[] = {0xE1, 0x04, 0x08, 0x18, 0x01, 0x21};
         WriteFile(m_link, powerOn, sizeof powerOn, &done, nullptr);
         std::string error;
+        // Ready once the port's engine plays the deck's title, as the
+        // reference is measured from its file opened.
         m_ready = deck->Insert(disc.string(), &error)
-            && WaitFor([this] { return !deck->VideoOutput().file.empty(); }, 5000ms);
+            && WaitFor([this] { return !deck->VideoOutput().file.empty(); }, 5000ms)
+            && WaitFor([this] { return inputs->EngineStats().framesShown > 0; }, 5000ms);
         bridge = std::make_unique<IxFinalThread<devices::IxDVDBridge>>(nullptr);
         bridge->RunRoundsByCaller();
     }
@@ -173,8 +176,17 @@ void DvdTitleAt800x480(benchmark::State& state)
         const auto refStart = std::chrono::steady_clock::now();
         double cpu = ProcessCpuSeconds();
         player->Run();
-        WaitFor([&] { return player->State() != platform::media::EngineState::Running; },
-                std::chrono::seconds(2 * kSeconds), kCpuPoll);
+        // To the film's end: the engine tells it by its event (its state
+        // stays running, held at the end).
+        bool ended = false;
+        WaitFor(
+            [&] {
+                platform::media::MediaEvent event;
+                while (player->TakeEvent(event))
+                    ended = ended || event.code == platform::media::kMediaEventComplete;
+                return ended;
+            },
+            std::chrono::seconds(2 * kSeconds), kCpuPoll);
         const double refCores = (ProcessCpuSeconds() - cpu)
             / std::chrono::duration<double>(std::chrono::steady_clock::now() - refStart).count();
         const platform::media::PlaybackStats refStats = player->Stats();

@@ -43,6 +43,12 @@ void CBoardScheduler::Cancel(const void* owner)
     m_changed.wait(lock, [&] { return m_running != owner || m_runningThread == std::this_thread::get_id(); });
 }
 
+void CBoardScheduler::Drop(const void* owner)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_pending.erase(owner);
+}
+
 int CBoardScheduler::RunDue()
 {
     int ran = 0;

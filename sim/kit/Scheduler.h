@@ -36,6 +36,10 @@ public:
     // Drops the owner's pending work and waits while the owner's work runs
     // on another thread. Not to be called with a lock the work takes.
     void Cancel(const void* owner);
+    // Drops the owner's pending work without waiting: work of the owner that
+    // already runs goes on (it may be waiting for the caller's lock), so it
+    // must find for itself that it has nothing left to do.
+    void Drop(const void* owner);
     // Runs the work due now on the calling thread; how many ran.
     int RunDue();
     // As RunDue, and waits for the work another thread runs meanwhile (and

@@ -807,8 +807,11 @@ void CDvdDeck::SendPlayTime()
 
 void CDvdDeck::SchedulePlay()
 {
-    if (!m_play.Loaded() || m_play.State() != DvdPlayState::Playing) {
-        CBoardScheduler::Shared().Cancel(&m_playWork);
+    // Called with the deck's lock held, which the play work takes: the work
+    // is dropped, not waited for, and a tick already running finds the deck
+    // no longer playing.
+    if (!IsPlaying()) {
+        CBoardScheduler::Shared().Drop(&m_playWork);
         return;
     }
     std::weak_ptr<CDvdDeck> self = weak_from_this();
@@ -821,6 +824,8 @@ void CDvdDeck::SchedulePlay()
 void CDvdDeck::PlayTick()
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    if (!IsPlaying())
+        return; // stopped or paused while this tick waited for the lock
     const DvdPlayState state = m_play.State();
     const int speed = m_play.Speed();
     const bool scanning = m_play.Scanning();

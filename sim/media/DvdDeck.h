@@ -263,6 +263,8 @@ private:
     void TakePlayQuery(const DvdHostFrame& frame);
     void SendPlayState();
     void SendPlayTime();
+    // The time reports run once a second while the deck plays (lock held).
+    bool IsPlaying() const { return m_play.Loaded() && m_play.State() == DvdPlayState::Playing; }
     void SchedulePlay();
     void PlayTick();
     std::string SettingsText() const;

@@ -29,6 +29,10 @@ constexpr std::size_t kMostStateBytes = 16384;
 // The engine's volume that is silence (hundredths of a decibel).
 constexpr long kSilentVolume = -10000;
 constexpr std::uint64_t kFramePeriodMs = 1000 / kCaptureRate;
+// While the engine shows the deck's title playing or paused, it draws the
+// picture itself: the port only follows the deck, whose pause, search or
+// next title a look every few frames catches in time.
+constexpr std::uint64_t kFollowPeriodMs = 100;
 // The largest region a graph may place: the screen.
 constexpr LONG kMostRegionSide = 4096;
 
@@ -764,14 +768,26 @@ bool CVideoInputs::Moving() const
         && m_fault != VideoFault::Frozen;
 }
 
+bool CVideoInputs::RearMoves() const
+{
+    return m_car && m_rear.on && m_rear.picturePath.empty() && CameraSceneMoves(m_rear.scene)
+        && m_fault != VideoFault::Frozen;
+}
+
+bool CVideoInputs::FollowsDeck() const
+{
+    const bool steady
+        = m_dvdSeen.speed == 0 && (m_dvdSeen.state == DvdPlayState::Playing || m_dvdSeen.state == DvdPlayState::Paused);
+    return m_input == kDvdInput && m_engine && m_engineFile == m_dvdSeen.file && steady && !m_dirty
+        && m_fault == VideoFault::None && !RearMoves();
+}
+
 bool CVideoInputs::NeedsTicks() const
 {
-    const bool rearMoves
-        = m_rear.on && m_rear.picturePath.empty() && CameraSceneMoves(m_rear.scene) && m_fault != VideoFault::Frozen;
     return m_active || m_engine || m_dirty || (m_fault == VideoFault::Flap && m_flapMs > 0)
-        || (m_input == kAuxInput && m_auxOn && !m_auxFile.empty() && m_failedFile != PlayedFile())
-        || (rearMoves && m_car) || (m_input == kDmbInput && !m_dmb.expired())
-        || (m_input == kDvdInput && !m_dvd.expired()) || !m_ipod.expired();
+        || (m_input == kAuxInput && m_auxOn && !m_auxFile.empty() && m_failedFile != PlayedFile()) || RearMoves()
+        || (m_input == kDmbInput && !m_dmb.expired()) || (m_input == kDvdInput && !m_dvd.expired())
+        || !m_ipod.expired();
 }
 
 void CVideoInputs::Place()
@@ -869,7 +885,7 @@ void CVideoInputs::Schedule()
         m_lastFrameMs = now;
     m_ticking = true;
     std::weak_ptr<CVideoInputs> self = weak_from_this();
-    CBoardScheduler::Shared().At(&m_owner, now + kFramePeriodMs, [self] {
+    CBoardScheduler::Shared().At(&m_owner, now + (FollowsDeck() ? kFollowPeriodMs : kFramePeriodMs), [self] {
         if (const auto inputs = self.lock())
             inputs->Tick();
     });

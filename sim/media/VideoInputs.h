@@ -185,6 +185,10 @@ private:
     bool Shown() const;      // the active graph shows its plane (lock held)
     bool Moving() const;     // the picture shown changes with time (lock held)
     bool NeedsTicks() const; // lock held
+    bool RearMoves() const;  // the reverse view's scene moves (lock held)
+    // The engine shows the deck's title steadily: ticks only follow the
+    // deck (lock held).
+    bool FollowsDeck() const;
     std::uint64_t PictureMs() const;
     // The routed input's picture, width x height 0xRRGGBB, at the time (lock
     // held; the AUX input's is the engine's).

@@ -1,6 +1,7 @@
 // The board's scheduler on the manual clock: work runs once its time has
-// come, an owner's new work replaces its pending one, a cancel drops it, and
-// settling waits for the work another thread runs.
+// come, an owner's new work replaces its pending one, a cancel drops it, a
+// drop does so without waiting for the owner's running work, and settling
+// waits for the work another thread runs.
 #include "sim/kit/Scheduler.h"
 
 #include "platform/base/Clock.h"
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -78,6 +80,35 @@ TEST(BoardScheduler, AThreadWaitingForItsTurnDoesNotRunWorkAnotherTook)
         waiter.join();
         EXPECT_EQ(1, ranB.load());
     }
+}
+
+// A peer drops its work while it holds its own lock, which its running work
+// waits for: the drop returns at once (a cancel would wait for that work,
+// which waits for the lock, for ever), and the pending work goes.
+TEST(BoardScheduler, ADropUnderTheLockTheRunningWorkWaitsForReturns)
+{
+    platform::ManualClock clock;
+    sim::CBoardScheduler scheduler;
+    int a = 0;
+    std::mutex peer;
+    std::atomic<bool> started{false};
+    std::atomic<int> runs{0};
+    const std::uint64_t now = clock.Now();
+    scheduler.At(&a, now, [&] {
+        started = true;
+        std::lock_guard<std::mutex> guard(peer);
+        ++runs;
+    });
+    std::unique_lock<std::mutex> held(peer);
+    std::thread runner([&] { scheduler.RunDue(); });
+    while (!started)
+        std::this_thread::yield();
+    scheduler.At(&a, now, [&] { ++runs; });
+    scheduler.Drop(&a);
+    held.unlock();
+    runner.join();
+    EXPECT_EQ(1, runs.load());
+    EXPECT_EQ(0, scheduler.RunDue());
 }
 
 // A test that moves the clock and runs what fell due sees the board

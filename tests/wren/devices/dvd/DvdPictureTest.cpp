@@ -173,14 +173,6 @@ protected:
 
 TEST_F(DvdPicture, TheDiscShowsAtTheBridgesRegionIsCapturedHeldWhilePausedAndHidden)
 {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    // Under the sanitizers on a loaded machine this walk once stopped after
-    // its first capture until ctest's time-out; until that wait is found it
-    // runs in the release suite only.
-    GTEST_SKIP() << "runs in the release suite only";
-#endif
-#endif
     platform::Screen& screen = platform::Screen::Get();
     screen.Fill(platform::kColorKey565); // the screens leave the video to show
     const auto colour = [&](int x, int y) { return Rgb(screen.Pixel(x, y)); };
