@@ -146,9 +146,11 @@ int AuxBrowse::RequestLoad(CDataNode* node, BOOL notify)
         m_dwLoad |= kLoadWaiting;
         return 1;
     }
+    // Running before the start is told: a view that reloads on the notice
+    // and asks for the same node again finds it loading.
+    m_dwLoad |= kLoadRunning;
     if (notify)
         m_model.Broadcast(AUXK_LOADSTART, 0);
-    m_dwLoad |= kLoadRunning;
     if (m_model.m_pBridge)
         m_model.m_pBridge->Request(node, static_cast<int>(m_dwLoad));
     if (m_nScanInterval > 0)

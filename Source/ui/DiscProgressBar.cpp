@@ -13,7 +13,8 @@ namespace {
 constexpr const WCHAR* kTrough = u"\\NAND\\Wren\\Images\\DVD\\DVD_CD_Progress_BG.bmp";
 constexpr const WCHAR* kFill = u"\\NAND\\Wren\\Images\\DVD\\DVD_CD_Progress_Bar.bmp";
 constexpr COLORREF kThumbColour = 0xFFFFFF;
-constexpr int kThumbWidth = 6;
+// The thumb: a knob as high as the band it is centred in.
+constexpr int kThumbSize = 7;
 
 } // namespace
 
@@ -34,7 +35,7 @@ int CDiscProgressBar::OnCreate(const IxElementParams* params)
     const int width = Width();
     const int height = Height();
     m_ptTrough = POINT{(width - kTroughWidth) / 2, (height - kTroughHeight) / 2};
-    m_nThumbY = (height - 7) / 2 + 7;
+    m_nThumbY = (height - kThumbSize) / 2 + kThumbSize;
     AddPictureElement(this, 0,
                       RECT{m_ptTrough.x, m_ptTrough.y, m_ptTrough.x + kTroughWidth, m_ptTrough.y + kTroughHeight},
                       LoadPicture(kTrough, 1));
@@ -43,7 +44,7 @@ int CDiscProgressBar::OnCreate(const IxElementParams* params)
         m_pFill->AddRef();
         SetBarImages(m_pFill, nullptr, nullptr, nullptr, m_ptTrough.y + kTroughHeight);
     }
-    SetThumbImage(new (std::nothrow) IxColorImage(kThumbColour, kThumbWidth, height - 6), m_nThumbY);
+    SetThumbImage(new (std::nothrow) IxColorImage(kThumbColour, kThumbSize, kThumbSize), m_nThumbY);
     return r;
 }
 

@@ -1372,3 +1372,68 @@ TEST_F(BoardConsole, TheTiltKeyHeldSendsADvdOutAndTheSlotTakesItBack)
     EXPECT_TRUE(WaitForLog("fidMain=[5341]", shown + 1));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
 }
+
+namespace {
+
+// A data disc of songs in two folders: "Drive/one.wav" and "Drive/two.wav",
+// "Road/three.wav", each a tone of two minutes.
+fs::path WriteSongDisc(const fs::path& folder)
+{
+    platform::media::MediaWriteSpec song;
+    song.container = "wav";
+    song.audioCodec = "pcm_s16le";
+    song.sampleRate = 8000;
+    song.channels = 1;
+    song.frames = 1200; // tenths of a second
+    for (const char* name : {"Drive/one.wav", "Drive/two.wav", "Road/three.wav"}) {
+        const fs::path path = folder / name;
+        fs::create_directories(path.parent_path());
+        std::string error;
+        EXPECT_TRUE(platform::media::WriteMedia(path.string(), song, &error)) << error;
+    }
+    return folder;
+}
+
+} // namespace
+
+// A data disc of songs as a passenger plays it: pushed into the slot on
+// the radio, the DVD screen comes with the data disc's music page and the
+// deck plays the first song; the pause key pauses and the play key plays
+// on, and a tap three quarters along the progress bar takes the song there.
+TEST_F(BoardConsole, ADataDiscOfSongsPlaysFromItsMusicPage)
+{
+    // The music page's right column as its screen test drew it.
+    const Box rightColumn{661, 75, 800, 480};
+    const std::string log = m_folder.Path() + "/wren.txt";
+    // Touches the page until the deck shows the text: a deck still busy
+    // with the disc's first questions may let a command go.
+    const auto untilTheDeckShows = [&](int x, int y, const std::string& text) {
+        for (int touches = 0; touches < 20; ++touches) {
+            EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, x, y)) << x << "," << y;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            std::string disc;
+            while (std::chrono::steady_clock::now() < end) {
+                if (Console({"disc"}, &disc) == 0 && disc.find(text) != std::string::npos)
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        return false;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path disc = WriteSongDisc(m_folder.Path() + "/songs");
+    EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", track 1, "));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", file Drive/one.wav"));
+    ASSERT_TRUE(WaitForReference("DVDDataDisc/MusicPage.png", rightColumn)) << "no music page";
+
+    // The transport row: pause, play.
+    EXPECT_TRUE(untilTheDeckShows(330, 446, ", paused, "));
+    EXPECT_TRUE(untilTheDeckShows(330, 446, ", playing, "));
+
+    // The progress bar (25 to 492 across): three quarters of two minutes,
+    // past the first minute the song had not reached yet.
+    EXPECT_TRUE(untilTheDeckShows(25 + 467 * 3 / 4, 372, ", track 1, 0:01:"));
+}

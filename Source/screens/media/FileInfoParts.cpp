@@ -1,9 +1,8 @@
 #include "Source/screens/media/FileInfoParts.h"
 
-#include "Lib_cpp/image/Image.h"
 #include "Source/screens/media/MediaParts.h"
+#include "Source/ui/DiscProgressBar.h"
 #include "Source/ui/EqPresetPanel.h"
-#include "Source/ui/MediaProgressBar.h"
 #include "Source/ui/MediaViewCodes.h"
 
 #include <new>
@@ -13,14 +12,10 @@ namespace {
 
 using namespace mediafont;
 
+// The progress bar's place: its left edge is the page's own.
 constexpr int kBarTop = 359;
 constexpr int kBarWidth = 465;
 constexpr int kBarHeight = 27;
-constexpr int kLineHeight = 5;
-constexpr int kThumbWidth = 10;
-constexpr COLORREF kPlayedColour = RGB(40, 170, 255);
-constexpr COLORREF kRestColour = RGB(64, 72, 86);
-constexpr COLORREF kThumbColour = RGB(235, 240, 245);
 
 const WCHAR* const kStorageIcons[] = {
     u"\\NAND\\Wren\\Images\\Multi media\\video_device_sd.bmp",
@@ -34,20 +29,6 @@ const WCHAR* const kModeIcons[] = {
     u"\\NAND\\Wren\\Images\\Multi media\\video_Info_scan.bmp",
 };
 
-// The progress bar: a played and a remaining line, a thumb on it.
-void AddProgressBar(IxView* view, MMediaModel* model, int left)
-{
-    auto* bar = PlaceMediaElement(view, new (std::nothrow) CMediaProgressBar(model), 0,
-                                  MediaBox(left, kBarTop, kBarWidth, kBarHeight));
-    if (!bar)
-        return;
-    bar->SetTrack(kThumbWidth / 2, kBarWidth - kThumbWidth / 2);
-    bar->SetBarImages(new (std::nothrow) IxColorImage(kPlayedColour, kBarWidth, kLineHeight),
-                      new (std::nothrow) IxColorImage(kRestColour, kBarWidth, kLineHeight), nullptr, nullptr,
-                      kBarHeight / 2 + kLineHeight / 2);
-    bar->SetThumbImage(new (std::nothrow) IxColorImage(kThumbColour, kThumbWidth, kBarHeight - 6), kBarHeight - 3);
-}
-
 } // namespace
 
 void AddFileInfo(IxView* page, MMediaModel* model, int barLeft)
@@ -57,7 +38,8 @@ void AddFileInfo(IxView* page, MMediaModel* model, int barLeft)
     PlaceMediaElement(page, new (std::nothrow) CEqPresetPanel(0), 0, MediaBox(517, 330, 131, 47));
     AddMediaText(page, MVC_POSITION, MediaBox(26, 382, 100, 19), FONT_SMALL);
     AddMediaText(page, MVC_LENGTH, MediaBox(394, 382, 100, 19), FONT_SMALL, IXF_VCENTER | IXF_HEND);
-    AddProgressBar(page, model, barLeft);
+    PlaceMediaElement(page, new (std::nothrow) CDiscProgressBar(model), 0,
+                      MediaBox(barLeft, kBarTop, kBarWidth, kBarHeight));
 }
 
 void AddWaitPicture(IxView* page, int x, int y)

@@ -501,6 +501,32 @@ TEST_F(AuxModelTest, LoadingANodeAndResumingAScanAfterTheSourceCameBack)
     EXPECT_EQ(Take(log), (Log{"CancelScan", "Play B 0 0"}));
 }
 
+// A list that reloads on the load's start and asks for the node it shows
+// again (the node is not complete yet) finds it loading: the bridge is
+// asked once, and the asking does not go round.
+TEST_F(AuxModelTest, ANodeAskedForAgainWhenItsLoadStartsIsLoadingAlready)
+{
+    Ready();
+    TestNode* a = rootNode->Add(u"A", true);
+    a->expected = 2;
+    struct Reloader : frametest::ActionListener {
+        Reloader(TestAuxModel* m, CDataNode* n) : ActionListener(MODELID_DVD), model(m), node(n) {}
+        int ActionIsInvoked(int code, int kind, LPARAM value) override
+        {
+            if (kind == AUXK_LOADSTART && value == 0 && ++asked < 5)
+                model->Browse().LoadNode(node);
+            return ActionListener::ActionIsInvoked(code, kind, value);
+        }
+        TestAuxModel* model;
+        CDataNode* node;
+        int asked = 0;
+    } reloader(model, AsNode(a));
+    Run([&] { EXPECT_EQ(model->Browse().LoadNode(AsNode(a)), 1); });
+    kernel->DrainQueue();
+    EXPECT_EQ(1, reloader.asked);
+    EXPECT_EQ(Take(log), (Log{"Request A 1"}));
+}
+
 TEST_F(AuxModelTest, AScanWithoutAReportFailsAfterItsTimeOut)
 {
     Ready();
