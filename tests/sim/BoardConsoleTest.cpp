@@ -14,11 +14,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <signal.h>
 #include <spawn.h>
@@ -1312,4 +1315,196 @@ TEST_F(BoardConsole, ADvdPlaysItsMenuAndItsStreamsFromTheRemoteAndTheScreen)
     // The first title's second audio stream and its subtitle.
     EXPECT_TRUE(untilTheDeckShows({"remote", "audio"}, ", audio 2/2 ko mpeg 2ch, "));
     EXPECT_TRUE(untilTheDeckShows({"remote", "subtitle"}, ", subtitle 1/1 ko, "));
+}
+
+namespace {
+
+// A video CD's or an audio CD's folder of three tracks: films of the test
+// pattern (120 s each) or tones (180 s each, a different pitch each).
+fs::path WriteDisc(const fs::path& folder, const std::string& kind)
+{
+    fs::create_directories(folder);
+    platform::media::MediaWriteSpec spec;
+    if (kind == "vcd") {
+        spec.container = "mpeg";
+        spec.videoCodec = "mpeg1video";
+        spec.audioCodec = "mp2";
+        spec.width = 80;
+        spec.height = 48;
+        spec.fps = 5;
+        spec.frames = 600;
+    } else {
+        spec.container = "wav";
+        spec.audioCodec = "pcm_s16le";
+        spec.sampleRate = 8000;
+        spec.channels = 1;
+        spec.frames = 1800;
+    }
+    for (int track = 1; track <= 3; ++track) {
+        spec.sound = [track](std::int64_t index, int, int rate) {
+            return 0.3 * std::sin(2 * 3.14159265358979 * 220.0 * track * static_cast<double>(index) / rate);
+        };
+        const std::string name = "0" + std::to_string(track) + (kind == "vcd" ? ".mpg" : ".wav");
+        std::string error;
+        EXPECT_TRUE(platform::media::WriteMedia((folder / name).string(), spec, &error)) << error;
+    }
+    std::ofstream((folder / "disc.txt").string()) << "kind " << kind << "\n";
+    return folder;
+}
+
+// The VCD and CD pages' walks: a button of a page is pressed until the deck
+// or the screen shows what it brings.
+class BoardConsoleDisc : public BoardConsole {
+protected:
+    // A page of the disc screen, told by a box of its panel as the screen
+    // test's reference picture shows it.
+    struct Page {
+        const char* reference;
+        Box box;
+    };
+
+    bool Shows(const Page& page)
+    {
+        std::vector<std::uint32_t> expected;
+        int width = 0, height = 0;
+        if (!platform::ReadPng(std::string(WREN_TEST_DATA) + "/" + page.reference, width, height, expected)
+            || width * height != 800 * 480) {
+            ADD_FAILURE() << "no reference " << page.reference;
+            return false;
+        }
+        return Cut(Screenshot("page.png"), page.box) == Cut(expected, page.box);
+    }
+
+    bool DeckShows(const std::string& text)
+    {
+        std::string disc;
+        return Console({"disc"}, &disc) == 0 && disc.find(text) != std::string::npos;
+    }
+
+    // Waits a while for the condition; whether it came.
+    static bool Within(std::chrono::seconds time, const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end) {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return done();
+    }
+
+    // Presses (x, y) on the page until `done`. Before each press the page's
+    // panel is made to show: a video page's panel hides 5 s after the last
+    // touch and a touch on the picture toggles it, so the picture is
+    // touched only while the panel is not seen, and the button is pressed
+    // only once it is. A press that met the picture (the panel hid just
+    // before it) brought the panel and is made again; one that met the
+    // button is given time for the deck's answer first.
+    bool Press(const Page& page, int x, int y, const std::function<bool()>& done)
+    {
+        const std::string log = m_folder.Path() + "/wren.txt";
+        const auto end = std::chrono::steady_clock::now() + kPatience * 3;
+        while (std::chrono::steady_clock::now() < end) {
+            if (done())
+                return true;
+            if (!Shows(page)) {
+                if (unitscreen::TouchTaken(Root(), log, 300, 200))
+                    Within(std::chrono::seconds(10), [&] { return Shows(page); });
+                continue;
+            }
+            if (unitscreen::TouchTaken(Root(), log, x, y) && Within(std::chrono::seconds(20), done))
+                return true;
+        }
+        return done();
+    }
+    bool PressUntilTheDeck(const Page& page, int x, int y, const std::string& text)
+    {
+        const bool shown = Press(page, x, y, [&] { return DeckShows(text); });
+        std::string disc;
+        Console({"disc"}, &disc);
+        EXPECT_TRUE(shown) << "waited for \"" << text << "\" in:\n" << disc;
+        return shown;
+    }
+    bool PressUntilThePage(const Page& page, int x, int y, const Page& next)
+    {
+        const bool shown = Press(page, x, y, [&] { return Shows(next); });
+        EXPECT_TRUE(shown) << "no page of " << next.reference;
+        return shown;
+    }
+
+    // The seconds the deck's track has played, or -1.
+    int DeckSeconds(int track)
+    {
+        std::string disc;
+        const std::string head = ", track " + std::to_string(track) + ", ";
+        const std::size_t at = Console({"disc"}, &disc) == 0 ? disc.find(head) : std::string::npos;
+        int hours = 0, minutes = 0, seconds = 0;
+        if (at == std::string::npos
+            || std::sscanf(disc.c_str() + at + head.size(), "%d:%d:%d", &hours, &minutes, &seconds) != 3)
+            return -1;
+        return hours * 3600 + minutes * 60 + seconds;
+    }
+};
+
+} // namespace
+
+// A video CD as a passenger plays it: pushed in on the radio, the VCD page
+// comes; its play page's repeat button sets the deck's repeat one and its
+// PBC button turns PBC on, which brings the PBC page; there the number page's
+// 2 plays track 2, back and PBC again turn PBC off and bring the play page,
+// whose repeat button ends the repeat.
+TEST_F(BoardConsoleDisc, AVideoCdsButtonsReachTheDeck)
+{
+    const Page play{"DVDDiscPages/VcdPlayPage.png", {661, 209, 800, 277}};
+    const Page pbc{"DVDDiscPages/VcdPbcPage.png", {563, 413, 656, 480}};
+    const Page numbers{"DVDDiscPages/VcdNumberPage.png", {109, 323, 663, 443}};
+
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path vcd = WriteDisc(m_folder.Path() + "/vcd", "vcd");
+    EXPECT_EQ(0, Console({"disc", "insert", vcd.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_TRUE(WaitForConsole({"disc"}, "(vcd, 3 tracks)"));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", track 1, "));
+
+    ASSERT_TRUE(PressUntilTheDeck(play, 730, 243, ", repeat one, "));
+    ASSERT_TRUE(PressUntilTheDeck(play, 730, 175, ", pbc on"));
+    ASSERT_TRUE(PressUntilThePage(pbc, 609, 446, numbers));
+    ASSERT_TRUE(PressUntilTheDeck(numbers, 246, 354, ", track 2, "));
+    ASSERT_TRUE(PressUntilThePage(numbers, 731, 38, pbc));
+    ASSERT_TRUE(PressUntilTheDeck(pbc, 730, 175, ", pbc off"));
+    EXPECT_TRUE(PressUntilTheDeck(play, 730, 243, ", repeat off, "));
+}
+
+// An audio CD as a passenger plays it: pushed in on the radio, the CD page
+// comes; repeat, random and scan each reach the deck, each ending the one
+// before; the track entry's 0, 3 and enter play track 3, and a touch on the
+// progress bar's last quarter moves the deck's time there.
+TEST_F(BoardConsoleDisc, AnAudioCdsButtonsTrackEntryAndProgressBarReachTheDeck)
+{
+    const Page play{"DVDDiscPages/CdPlayPage.png", {661, 209, 800, 413}};
+    const Page entry{"DVDDiscPages/TrackEntry.png", {123, 300, 677, 420}};
+
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path cd = WriteDisc(m_folder.Path() + "/cd", "cd");
+    EXPECT_EQ(0, Console({"disc", "insert", cd.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_TRUE(WaitForConsole({"disc"}, "(cd, 3 tracks)"));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", track 1, "));
+
+    ASSERT_TRUE(PressUntilTheDeck(play, 730, 243, "repeat one, random off, scan off"));
+    ASSERT_TRUE(PressUntilTheDeck(play, 730, 379, "repeat off, random on, scan off"));
+    ASSERT_TRUE(PressUntilTheDeck(play, 730, 311, "repeat off, random off, scan on"));
+    ASSERT_TRUE(PressUntilTheDeck(play, 730, 311, "repeat off, random off, scan off"));
+
+    ASSERT_TRUE(PressUntilThePage(play, 730, 175, entry));
+    const std::string log = m_folder.Path() + "/wren.txt";
+    EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, 539, 391));
+    EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, 353, 330));
+    ASSERT_TRUE(PressUntilTheDeck(entry, 633, 360, ", track 3, "));
+
+    // Back on the play page (467 pixels for the track's 180 s), a touch at
+    // 375 asks for its 135th second.
+    ASSERT_TRUE(PressUntilThePage(entry, 731, 38, play));
+    const bool moved = Press(play, 375, 372, [&] { return DeckSeconds(3) >= 130; });
+    EXPECT_TRUE(moved) << "the deck's time: " << DeckSeconds(3) << " s";
 }
