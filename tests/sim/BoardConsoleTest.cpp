@@ -1408,8 +1408,14 @@ protected:
             if (done())
                 return true;
             if (!Shows(page)) {
+                // What was waited for may come with the panel the touch
+                // brings (a page reached by the press before, whose panel
+                // had hidden): seen at once, before the panel hides again.
+                bool met = false;
                 if (unitscreen::TouchTaken(Root(), log, 300, 200))
-                    Within(std::chrono::seconds(10), [&] { return Shows(page); });
+                    Within(std::chrono::seconds(10), [&] { return (met = done()) || Shows(page); });
+                if (met)
+                    return true;
                 continue;
             }
             if (unitscreen::TouchTaken(Root(), log, x, y) && Within(std::chrono::seconds(20), done))
@@ -1430,6 +1436,18 @@ protected:
         const bool shown = Press(page, x, y, [&] { return Shows(next); });
         EXPECT_TRUE(shown) << "no page of " << next.reference;
         return shown;
+    }
+
+    // The unit on the radio, then a disc of the kind written and pushed in,
+    // until the DVD screen shows and the deck plays its first track.
+    void PlayDisc(const std::string& kind)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+        const fs::path disc = WriteDisc(m_folder.Path() + "/" + kind, kind);
+        EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+        EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+        EXPECT_TRUE(WaitForConsole({"disc"}, "(" + kind + ", 3 tracks)"));
+        ASSERT_TRUE(WaitForConsole({"disc"}, ", track 1, "));
     }
 
     // The seconds the deck's track has played, or -1.
@@ -1459,12 +1477,7 @@ TEST_F(BoardConsoleDisc, AVideoCdsButtonsReachTheDeck)
     const Page pbc{"DVDDiscPages/VcdPbcPage.png", {563, 413, 656, 480}};
     const Page numbers{"DVDDiscPages/VcdNumberPage.png", {109, 323, 663, 443}};
 
-    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
-    const fs::path vcd = WriteDisc(m_folder.Path() + "/vcd", "vcd");
-    EXPECT_EQ(0, Console({"disc", "insert", vcd.string()}));
-    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
-    EXPECT_TRUE(WaitForConsole({"disc"}, "(vcd, 3 tracks)"));
-    EXPECT_TRUE(WaitForConsole({"disc"}, ", track 1, "));
+    ASSERT_NO_FATAL_FAILURE(PlayDisc("vcd"));
 
     ASSERT_TRUE(PressUntilTheDeck(play, 730, 243, ", repeat one, "));
     ASSERT_TRUE(PressUntilTheDeck(play, 730, 175, ", pbc on"));
@@ -1484,12 +1497,7 @@ TEST_F(BoardConsoleDisc, AnAudioCdsButtonsTrackEntryAndProgressBarReachTheDeck)
     const Page play{"DVDDiscPages/CdPlayPage.png", {661, 209, 800, 413}};
     const Page entry{"DVDDiscPages/TrackEntry.png", {123, 300, 677, 420}};
 
-    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
-    const fs::path cd = WriteDisc(m_folder.Path() + "/cd", "cd");
-    EXPECT_EQ(0, Console({"disc", "insert", cd.string()}));
-    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
-    EXPECT_TRUE(WaitForConsole({"disc"}, "(cd, 3 tracks)"));
-    EXPECT_TRUE(WaitForConsole({"disc"}, ", track 1, "));
+    ASSERT_NO_FATAL_FAILURE(PlayDisc("cd"));
 
     ASSERT_TRUE(PressUntilTheDeck(play, 730, 243, "repeat one, random off, scan off"));
     ASSERT_TRUE(PressUntilTheDeck(play, 730, 379, "repeat off, random on, scan off"));
