@@ -23,6 +23,20 @@ protected:
     // The level meter's segments are the radio's pictures.
     DVDDiscPages() : DVDFixture(kDataDiscFolders) {}
     CDVDVCDSheet* ShowVcd() { return ShowDisc<CDVDVCDSheet>(3, DVDP_VCD); }
+    void Report(devices::BridgeReport event)
+    {
+        bridge->Send(static_cast<int>(event));
+        Pump();
+        Settle();
+    }
+    // The deck connected and playing.
+    void StartPlaying()
+    {
+        Report(devices::BridgeReport::Opened);
+        model->Connection().ConnectDevice();
+        Report(devices::BridgeReport::Initialized);
+        Report(devices::BridgeReport::Playing);
+    }
     CDVDCDSheet* ShowCd() { return ShowDisc<CDVDCDSheet>(4, DVDP_CD); }
 };
 
@@ -152,19 +166,34 @@ TEST_F(DVDDiscPages, ThePagesAsTheDriverSeesThem)
     EXPECT_TRUE(screenshot::ScreenMatchesReference("CdPlayPage"));
 }
 
+// The mode buttons' clicks, as the unit queues them, reach the pages and
+// the deck; back leaves the CD's track entry.
+TEST_F(DVDDiscPages, TheModeButtonsClicksReachTheDeck)
+{
+    StartPlaying();
+    ASSERT_NE(ShowVcd(), nullptr);
+    Act(BTN_REMOTE69);
+    EXPECT_EQ((std::vector<Command>{{SPM_MODE27, 0}}), Sent());
+
+    CDVDCDSheet* cd = ShowCd();
+    ASSERT_NE(cd, nullptr);
+    for (int button : {BTN_REMOTE69, BTN_RANDOM}) {
+        Act(button);
+        const std::vector<Command> sent = Sent();
+        EXPECT_FALSE(sent.empty()) << button;
+    }
+    Act(DVDV_ENTRYPAGE);
+    ASSERT_NE(IXPAGE_A_FIRST, cd->GetActivePageId());
+    Act(DVDV_BACK);
+    EXPECT_EQ(IXPAGE_A_FIRST, cd->GetActivePageId());
+}
+
 // The CD page as it plays: the deck connected and playing track 7 of 12 at
 // 2:17 of 4:35 in random order, and the meter's columns as the audio
 // processor's bands gave them.
 TEST_F(DVDDiscPages, TheCdPageAsItPlays)
 {
-    const auto report = [this](devices::BridgeReport event) {
-        bridge->Send(static_cast<int>(event));
-        Pump();
-        Settle();
-    };
-    report(devices::BridgeReport::Opened);
-    model->Connection().ConnectDevice();
-    report(devices::BridgeReport::Initialized);
+    StartPlaying();
     ASSERT_TRUE(model->IsDeviceReady());
     CDVDCDSheet* cd = ShowCd();
     ASSERT_NE(cd, nullptr);
@@ -173,8 +202,7 @@ TEST_F(DVDDiscPages, TheCdPageAsItPlays)
     playing.count = 12;
     playing.total = 4 * 60 + 35;
     playing.elapsed = 2 * 60 + 17;
-    report(devices::BridgeReport::Playing);
-    report(devices::BridgeReport::TimesChanged);
+    Report(devices::BridgeReport::TimesChanged);
     ASSERT_EQ(playing.total, model->GetLength());
     ASSERT_EQ(playing.elapsed, model->GetPlayPosition());
     Act(MODELID_DVD, static_cast<int>(devices::DvdReport::ElapsedChanged), 0);
