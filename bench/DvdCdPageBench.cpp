@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -155,6 +156,12 @@ void BM_CdPageOnceASecond(benchmark::State& state)
         state.SkipWithError("no CD page on a playing deck");
         return;
     }
+    const auto shownTime = [&unit] {
+        IxString text;
+        QueryChild(unit.page, DVDD_TIME, IXQ_SHARETEXT, reinterpret_cast<LPARAM*>(&text));
+        return std::u16string(text.Text() ? text.Text() : u"");
+    };
+    const std::u16string before = shownTime();
     // Each second's report: the deck's new time, then the elapsed-time
     // notice the page and the bar hear.
     const double mean = ManualMean(state, [&unit] {
@@ -164,10 +171,9 @@ void BM_CdPageOnceASecond(benchmark::State& state)
             BenchFrame::Settle();
         });
     });
-    IxString shown;
-    QueryChild(unit.page, DVDD_TIME, IXQ_SHARETEXT, reinterpret_cast<LPARAM*>(&shown));
-    if (shown.IsEmpty())
-        state.SkipWithError("the page showed no time played");
+    const std::u16string after = shownTime();
+    if (after.empty() || after == before)
+        state.SkipWithError("the time played did not move");
     if (g_labelSeconds > 0)
         state.counters["x_label"] = mean / g_labelSeconds;
 }
