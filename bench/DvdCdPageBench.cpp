@@ -1,12 +1,15 @@
-// The DVD screen's audio CD page, headless over the unit's pictures: its
-// once-a-second update (the deck's elapsed-time report heard by the page,
-// which writes the position text and starts the meter, and by the progress
-// bar), against setting a position text on a plain label, same run. The
-// deck answers nothing here, so the model knows no length and the update
-// takes its short way (the text cleared, the meter left alone). The
-// counter "x_label" is the update's time over the label's.
+// The DVD screen's audio CD page, headless over the unit's pictures, the
+// DVD model connected to a deck that plays a CD (track 1 of 2, of 5:00):
+// its once-a-second update (the deck's new time read by the model, the
+// elapsed-time report heard by the page, which writes the time played and
+// starts the meter, and by the progress bar, which moves its fill), against
+// setting the same text on a plain label, same run. The counter "x_label" is the update's time over
+// the label's.
 #include "BenchFrame.h"
 #include "Lib_cpp/controls/ElementApi.h"
+#include "Lib_cpp/core/App.h"
+#include "Lib_cpp/core/Notify.h"
+#include "Lib_cpp/core/Thread.h"
 #include "ManualTime.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/dvd/DvdBridge.h"
@@ -23,17 +26,55 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
 constexpr int kVolumeDivisor = 60;
 constexpr int kElapsed = static_cast<int>(devices::DvdReport::ElapsedChanged);
 
+// The deck as the model hears it while a CD plays: it takes every command
+// and tells the track's times when asked.
+class PlayingDeck : public devices::IxDVDBridge {
+public:
+    static constexpr LONG kLength = 300;
+    static constexpr LONG kFirstElapsed = 42;
+    using IxDVDBridge::IxDVDBridge;
+    int SetOperation(int, LPARAM) override { return -1; }
+    int GetTargetInfo(int, XxTargetInfo* info) override
+    {
+        if (!info)
+            return 0;
+        info->total = kLength;
+        info->elapsed = elapsed;
+        info->trackCount = 2;
+        info->trackNumber = 0;
+        return 1;
+    }
+    // The next second of the track played, told as the deck tells it.
+    void NextSecond()
+    {
+        elapsed = elapsed + 1 < kLength ? elapsed + 1 : kFirstElapsed;
+        Post(devices::BridgeReport::TimesChanged);
+    }
+
+    LONG elapsed = kFirstElapsed;
+};
+
+// The program whose frame window the model's reports reach.
+class BenchApp : public IxApp {
+public:
+    BenchApp() : IxApp(u"DvdCdPageBench") {}
+    HWND InitInstance() override { return nullptr; }
+};
+
 struct Unit {
+    BenchApp app;
     BenchFrame bench;
     bool ready = false;
     std::unique_ptr<IxModelCenter> center;
     CDVDModel* dvd = nullptr;
+    PlayingDeck* deck = nullptr;
     CDVDCDSheet* page = nullptr;
 
     Unit()
@@ -42,12 +83,22 @@ struct Unit {
             return;
         bench.TakeUnitPictures();
         FillUnitFonts(bench.frame->GetFontTable(), g_nFontIndex);
-        // A deck that takes every frame and answers none.
         platform::RegisterDevice(u"DVD1:", std::make_shared<platform::RecordingDevice>());
         center = std::make_unique<IxModelCenter>(kVolumeDivisor, kVolumeDivisor, 0, 0);
-        dvd = GetDVDModel();
-        if (!dvd)
-            return;
+        auto* target = new IxNotifyTarget(MLA_DEVICEREPORT);
+        deck = new IxFinalThread<PlayingDeck>(target);
+        target->Release();
+        deck->RunRoundsByCaller();
+        dvd = new CDVDModel(deck, nullptr);
+        // Connected, playing, and the track's times told.
+        deck->Post(devices::BridgeReport::Opened);
+        BenchFrame::Settle();
+        dvd->Connection().ConnectDevice();
+        for (auto report : {devices::BridgeReport::Initialized, devices::BridgeReport::Playing,
+                            devices::BridgeReport::TimesChanged}) {
+            deck->Post(report);
+            BenchFrame::Settle();
+        }
         CDVDMainSheet* screen = BenchFrame::MakeScreen<CDVDMainSheet>(FID_DVD);
         bench.frame->PushLayer(screen, nullptr, IXLAYER_SCREEN);
         BenchFrame::Settle();
@@ -55,7 +106,8 @@ struct Unit {
         BenchFrame::Settle();
         bench.Repaint();
         page = dynamic_cast<CDVDCDSheet*>(screen->GetActivePage());
-        ready = page != nullptr;
+        ready
+            = page && dvd->GetLength() == PlayingDeck::kLength && dvd->GetPlayPosition() >= PlayingDeck::kFirstElapsed;
     }
     ~Unit()
     {
@@ -81,7 +133,7 @@ void BM_CdPositionOnAPlainLabel(benchmark::State& state)
 {
     Unit& unit = TheUnit();
     if (!unit.ready) {
-        state.SkipWithError("no CD page");
+        state.SkipWithError("no CD page on a playing deck");
         return;
     }
     // The page's play position text is a plain label.
@@ -101,15 +153,27 @@ void BM_CdPageOnceASecond(benchmark::State& state)
 {
     Unit& unit = TheUnit();
     if (!unit.ready) {
-        state.SkipWithError("no CD page");
+        state.SkipWithError("no CD page on a playing deck");
         return;
     }
+    const auto shownTime = [&unit] {
+        IxString text;
+        QueryChild(unit.page, DVDD_TIME, IXQ_SHARETEXT, reinterpret_cast<LPARAM*>(&text));
+        return std::u16string(text.Text() ? text.Text() : u"");
+    };
+    const std::u16string before = shownTime();
+    // Each second's report: the deck's new time, then the elapsed-time
+    // notice the page and the bar hear.
     const double mean = ManualMean(state, [&unit] {
         return SecondsOf([&unit] {
+            unit.deck->NextSecond();
             unit.dvd->Notify(kElapsed, 0);
             BenchFrame::Settle();
         });
     });
+    const std::u16string after = shownTime();
+    if (after.empty() || after == before)
+        state.SkipWithError("the time played did not move");
     if (g_labelSeconds > 0)
         state.counters["x_label"] = mean / g_labelSeconds;
 }

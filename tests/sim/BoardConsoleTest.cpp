@@ -14,11 +14,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <signal.h>
 #include <spawn.h>
@@ -1436,4 +1439,196 @@ TEST_F(BoardConsole, ADataDiscOfSongsPlaysFromItsMusicPage)
     // The progress bar (25 to 492 across): three quarters of two minutes,
     // past the first minute the song had not reached yet.
     EXPECT_TRUE(untilTheDeckShows(25 + 467 * 3 / 4, 372, ", track 1, 0:01:"));
+}
+
+namespace {
+
+// A video CD's or an audio CD's folder of three tracks: films of the test
+// pattern (120 s each) or tones (300 s each, a different pitch each).
+fs::path WriteDisc(const fs::path& folder, const std::string& kind)
+{
+    fs::create_directories(folder);
+    platform::media::MediaWriteSpec spec;
+    if (kind == "vcd") {
+        spec.container = "mpeg";
+        spec.videoCodec = "mpeg1video";
+        spec.audioCodec = "mp2";
+        spec.width = 80;
+        spec.height = 48;
+        spec.fps = 5;
+        spec.frames = 600;
+    } else {
+        spec.container = "wav";
+        spec.audioCodec = "pcm_s16le";
+        spec.sampleRate = 8000;
+        spec.channels = 1;
+        spec.frames = 3000;
+    }
+    for (int track = 1; track <= 3; ++track) {
+        spec.sound = [track](std::int64_t index, int, int rate) {
+            return 0.3 * std::sin(2 * 3.14159265358979 * 220.0 * track * static_cast<double>(index) / rate);
+        };
+        const std::string name = "0" + std::to_string(track) + (kind == "vcd" ? ".mpg" : ".wav");
+        std::string error;
+        EXPECT_TRUE(platform::media::WriteMedia((folder / name).string(), spec, &error)) << error;
+    }
+    std::ofstream((folder / "disc.txt").string()) << "kind " << kind << "\n";
+    return folder;
+}
+
+// The VCD and CD pages' walks: a button of a page is pressed until the deck
+// or the screen shows what it brings.
+class BoardConsoleDisc : public BoardConsole {
+protected:
+    // A page of the disc screen, told by a box of its panel as the screen
+    // test's reference picture shows it.
+    struct Page {
+        const char* reference;
+        Box box;
+    };
+
+    bool Shows(const Page& page)
+    {
+        std::vector<std::uint32_t> expected;
+        int width = 0, height = 0;
+        if (!platform::ReadPng(std::string(WREN_TEST_DATA) + "/" + page.reference, width, height, expected)
+            || width * height != 800 * 480) {
+            ADD_FAILURE() << "no reference " << page.reference;
+            return false;
+        }
+        return Cut(Screenshot("page.png"), page.box) == Cut(expected, page.box);
+    }
+
+    bool DeckShows(const std::string& text)
+    {
+        std::string disc;
+        return Console({"disc"}, &disc) == 0 && disc.find(text) != std::string::npos;
+    }
+
+    // Waits a while for the condition; whether it came.
+    static bool Within(std::chrono::seconds time, const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end) {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return done();
+    }
+
+    // Presses (x, y) on the page until `done`. Before each press the page's
+    // panel is made to show: a video page's panel hides 5 s after the last
+    // touch and a touch on the picture toggles it, so the picture is
+    // touched only while the panel is not seen, and the button is pressed
+    // only once it is. A press that met the picture (the panel hid just
+    // before it) brought the panel and is made again; one that met the
+    // button is given time for the deck's answer first.
+    bool Press(const Page& page, int x, int y, const std::function<bool()>& done)
+    {
+        const std::string log = m_folder.Path() + "/wren.txt";
+        const auto end = std::chrono::steady_clock::now() + kPatience * 3;
+        while (std::chrono::steady_clock::now() < end) {
+            if (done())
+                return true;
+            if (!Shows(page)) {
+                // What was waited for may come with the panel the touch
+                // brings (a page reached by the press before, whose panel
+                // had hidden): seen at once, before the panel hides again.
+                bool met = false;
+                if (unitscreen::TouchTaken(Root(), log, 300, 200))
+                    Within(std::chrono::seconds(10), [&] { return (met = done()) || Shows(page); });
+                if (met)
+                    return true;
+                continue;
+            }
+            if (unitscreen::TouchTaken(Root(), log, x, y) && Within(std::chrono::seconds(20), done))
+                return true;
+        }
+        return done();
+    }
+    bool PressUntilTheDeck(const Page& page, int x, int y, const std::string& text)
+    {
+        const bool shown = Press(page, x, y, [&] { return DeckShows(text); });
+        std::string disc;
+        Console({"disc"}, &disc);
+        EXPECT_TRUE(shown) << "waited for \"" << text << "\" in:\n" << disc;
+        return shown;
+    }
+    bool PressUntilThePage(const Page& page, int x, int y, const Page& next)
+    {
+        const bool shown = Press(page, x, y, [&] { return Shows(next); });
+        EXPECT_TRUE(shown) << "no page of " << next.reference;
+        return shown;
+    }
+
+    // The unit on the radio, then a disc of the kind written and pushed in,
+    // until the DVD screen shows and the deck plays its first track.
+    void PlayDisc(const std::string& kind)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+        const fs::path disc = WriteDisc(m_folder.Path() + "/" + kind, kind);
+        EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+        EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+        EXPECT_TRUE(WaitForConsole({"disc"}, "(" + kind + ", 3 tracks)"));
+        ASSERT_TRUE(WaitForConsole({"disc"}, ", track 1, "));
+    }
+
+    // The seconds the deck's track has played, or -1.
+    int DeckSeconds()
+    {
+        std::string disc;
+        const std::size_t at = Console({"disc"}, &disc) == 0 ? disc.find(", track ") : std::string::npos;
+        int track = 0, hours = 0, minutes = 0, seconds = 0;
+        if (at == std::string::npos
+            || std::sscanf(disc.c_str() + at, ", track %d, %d:%d:%d", &track, &hours, &minutes, &seconds) != 4)
+            return -1;
+        return hours * 3600 + minutes * 60 + seconds;
+    }
+};
+
+} // namespace
+
+// A video CD as a passenger plays it: pushed in on the radio, the VCD page
+// comes; its play page's repeat button sets the deck's repeat one and its
+// PBC button turns PBC on, which brings the PBC page; there the number page's
+// 2 plays track 2, back and PBC again turn PBC off and bring the play page,
+// whose repeat button ends the repeat.
+TEST_F(BoardConsoleDisc, AVideoCdsButtonsReachTheDeck)
+{
+    const Page play{"DVDDiscPages/VcdPlayPage.png", {661, 209, 800, 277}};
+    const Page pbc{"DVDDiscPages/VcdPbcPage.png", {563, 413, 656, 480}};
+    const Page numbers{"DVDDiscPages/VcdNumberPage.png", {109, 323, 663, 443}};
+
+    ASSERT_NO_FATAL_FAILURE(PlayDisc("vcd"));
+
+    ASSERT_TRUE(PressUntilTheDeck(play, 730, 243, ", repeat one, "));
+    ASSERT_TRUE(PressUntilTheDeck(play, 730, 175, ", pbc on"));
+    ASSERT_TRUE(PressUntilThePage(pbc, 609, 446, numbers));
+    ASSERT_TRUE(PressUntilTheDeck(numbers, 246, 354, ", track 2, "));
+    ASSERT_TRUE(PressUntilThePage(numbers, 731, 38, pbc));
+    ASSERT_TRUE(PressUntilTheDeck(pbc, 730, 175, ", pbc off"));
+    EXPECT_TRUE(PressUntilTheDeck(play, 730, 243, ", repeat off, "));
+}
+
+// An audio CD as a passenger plays it: pushed in on the radio, the CD page
+// comes; a touch on the progress bar's last quarter moves the deck's time
+// there, and repeat, random and scan each reach the deck, each ending the one
+// before.
+TEST_F(BoardConsoleDisc, AnAudioCdsButtonsAndProgressBarReachTheDeck)
+{
+    const Page play{"DVDDiscPages/CdPlayPage.png", {661, 209, 800, 413}};
+
+    ASSERT_NO_FATAL_FAILURE(PlayDisc("cd"));
+
+    // 467 pixels for the track's 300 s: a touch at 375 asks for its 225th
+    // second (the tap is made again until the deck is there, within less
+    // time than the track would take to play that far).
+    const bool moved = Press(play, 375, 372, [&] { return DeckSeconds() >= 200; });
+    EXPECT_TRUE(moved) << "the deck's time: " << DeckSeconds() << " s";
+
+    ASSERT_TRUE(PressUntilTheDeck(play, 730, 243, "repeat one, random off, scan off"));
+    ASSERT_TRUE(PressUntilTheDeck(play, 730, 379, "repeat off, random on, scan off"));
+    ASSERT_TRUE(PressUntilTheDeck(play, 730, 311, "repeat off, random off, scan on"));
+    ASSERT_TRUE(PressUntilTheDeck(play, 730, 311, "repeat off, random off, scan off"));
 }

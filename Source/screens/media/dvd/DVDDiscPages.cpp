@@ -49,6 +49,7 @@ constexpr int kVcdHeard[][2] = {
     {DVDV_BACK, P},
     {DVDV_BACKTOSECOND, P},
     {DVDD_NUMBERPAGE, P},
+    {BTN_REMOTE69, P},
     {BTN_89, P},
     {BTN_LEFTUP, P},
     {DVDC_CAPTURE, P},
@@ -80,6 +81,9 @@ constexpr int kVcdHeard[][2] = {
 
 constexpr int kCdHeard[][2] = {
     {DVDV_ENTRYPAGE, P},
+    {DVDV_BACK, P},
+    {BTN_REMOTE69, P},
+    {BTN_RANDOM, P},
     {FID_EXT_DVDVOICE08, P},
     {BTN_89, P},
     {BTN_LEFTUP, P},

@@ -67,6 +67,9 @@ void CDVDProgressBar::FollowTo(int x)
 
 int CDVDProgressBar::OnInput(int code, LPARAM data)
 {
+    // A press that did not move ends as a tap, not as a release.
+    if (code == IXIN_TAP)
+        code = IXIN_UP;
     if ((code != IXIN_DOWN && code != IXIN_MOVE && code != IXIN_UP) || !data)
         return CModelProgressBar::OnInput(code, data);
     const int x = reinterpret_cast<const POINT*>(data)->x;

@@ -12,13 +12,31 @@
 #include "platform/base/Clock.h"
 #include "tests/wren/screens/media/DVDFixture.h"
 
+#include <cmath>
+
 namespace {
 
 using namespace dvdtest;
 
 class DVDDiscPages : public DVDFixture {
 protected:
+    // The level meter's segments are the radio's pictures.
+    DVDDiscPages() : DVDFixture(kDataDiscFolders) {}
     CDVDVCDSheet* ShowVcd() { return ShowDisc<CDVDVCDSheet>(3, DVDP_VCD); }
+    void Report(devices::BridgeReport event)
+    {
+        bridge->Send(static_cast<int>(event));
+        Pump();
+        Settle();
+    }
+    // The deck connected and playing.
+    void StartPlaying()
+    {
+        Report(devices::BridgeReport::Opened);
+        model->Connection().ConnectDevice();
+        Report(devices::BridgeReport::Initialized);
+        Report(devices::BridgeReport::Playing);
+    }
     CDVDCDSheet* ShowCd() { return ShowDisc<CDVDCDSheet>(4, DVDP_CD); }
 };
 
@@ -146,6 +164,61 @@ TEST_F(DVDDiscPages, ThePagesAsTheDriverSeesThem)
     Act(MODELID_DVD, static_cast<int>(devices::DvdReport::Flag42), 0);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference("CdPlayPage"));
+}
+
+// The mode buttons' clicks, as the unit queues them, reach the pages and
+// the deck; back leaves the CD's track entry.
+TEST_F(DVDDiscPages, TheModeButtonsClicksReachTheDeck)
+{
+    StartPlaying();
+    ASSERT_NE(ShowVcd(), nullptr);
+    Act(BTN_REMOTE69);
+    EXPECT_EQ((std::vector<Command>{{SPM_MODE27, 0}}), Sent());
+
+    CDVDCDSheet* cd = ShowCd();
+    ASSERT_NE(cd, nullptr);
+    for (int button : {BTN_REMOTE69, BTN_RANDOM}) {
+        Act(button);
+        const std::vector<Command> sent = Sent();
+        EXPECT_FALSE(sent.empty()) << button;
+    }
+    Act(DVDV_ENTRYPAGE);
+    ASSERT_NE(IXPAGE_A_FIRST, cd->GetActivePageId());
+    Act(DVDV_BACK);
+    EXPECT_EQ(IXPAGE_A_FIRST, cd->GetActivePageId());
+}
+
+// The CD page as it plays: the deck connected and playing track 7 of 12 at
+// 2:17 of 4:35 in random order, and the meter's columns as the audio
+// processor's bands gave them.
+TEST_F(DVDDiscPages, TheCdPageAsItPlays)
+{
+    StartPlaying();
+    ASSERT_TRUE(model->IsDeviceReady());
+    CDVDCDSheet* cd = ShowCd();
+    ASSERT_NE(cd, nullptr);
+
+    playing.number = 6; // the deck's tracks count from 0
+    playing.count = 12;
+    playing.total = 4 * 60 + 35;
+    playing.elapsed = 2 * 60 + 17;
+    Report(devices::BridgeReport::TimesChanged);
+    ASSERT_EQ(playing.total, model->GetLength());
+    ASSERT_EQ(playing.elapsed, model->GetPlayPosition());
+    Act(MODELID_DVD, static_cast<int>(devices::DvdReport::ElapsedChanged), 0);
+    model->Requests().PlayModeIsReported(SPM_ORDER30);
+    Settle();
+    EXPECT_EQ(u"00:02:17", Text(cd, DVDD_TIME));
+
+    // The audio processor's seven bands, low to high, as `wrenctl meter`
+    // sets them (0 dB is the level word 0x00800000), measured once.
+    const double decibels[] = {-23, -30.5, -36.5, -40.5, -45.5, -50, -54};
+    for (int band = 1; band <= 7; ++band)
+        audio->SetLevelWord(band, static_cast<DWORD>(0x00800000 * std::pow(10.0, decibels[band - 1] / 20)));
+    clock.Advance(CCDControlPanel::kMeterIntervalMs);
+    Settle();
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("CdPlaying"));
 }
 
 } // namespace

@@ -43,6 +43,8 @@ struct ScriptedTarget {
     int count = -1;
     IxString name;
     std::vector<std::u16string> names; // the deck's six names
+    int total = 0;                     // the length in seconds (0: none told)
+    int elapsed = -1;                  // the time played (-1: none told)
 };
 
 // Answers status words from a table and logs the operations it is asked.
@@ -89,6 +91,8 @@ public:
         info->name = m_playing->name;
         info->trackNumber = m_playing->number;
         info->trackCount = m_playing->count;
+        info->total = m_playing->total;
+        info->elapsed = m_playing->elapsed;
         return 1;
     }
     // The deck's report, as the bridge posts it.

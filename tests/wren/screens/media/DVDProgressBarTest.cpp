@@ -78,9 +78,12 @@ TEST_F(DVDProgressBarTest, ATapOrADragSeeksOnceWhereTheFingerLetsGo)
         POINT at{x, 10};
         return dvdBar->OnInput(code, reinterpret_cast<LPARAM>(&at));
     };
-    EXPECT_EQ(IXGM_TRACK, input(IXIN_DOWN, 300));
-    input(IXIN_UP, 300);
-    EXPECT_EQ(Take(), (Log{"seek 300"}));
+    // The release of a press that did not move comes as a tap.
+    for (int release : {IXIN_UP, IXIN_TAP}) {
+        EXPECT_EQ(IXGM_TRACK, input(IXIN_DOWN, 300));
+        input(release, 300);
+        EXPECT_EQ(Take(), (Log{"seek 300"})) << release;
+    }
     input(IXIN_DOWN, 50);
     input(IXIN_MOVE, 120);
     EXPECT_EQ(dvdBar->ValueToPixel(120), dvdBar->GetPixel());
