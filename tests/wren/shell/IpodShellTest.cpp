@@ -16,6 +16,7 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
+#include "Source/base/IpodFlags.h"
 #include "Source/base/ShellIds.h"
 #include "Source/screens/media/IpodBusyViews.h"
 #include "Source/screens/media/IpodMusicSheet.h"
@@ -60,6 +61,12 @@ constexpr std::uint32_t kColourKey = 0xFF00FF;
 class IpodShell : public BoardShellFixture {
 protected:
     IpodShell() : BoardShellFixture("wren-ipodshell") {}
+    // The page a test left the screen on is not the next test's first page.
+    void TearDown() override
+    {
+        BoardShellFixture::TearDown();
+        ResetIpodFlags();
+    }
 
     // Runs the unit until the condition holds (at most the time given).
     template <class Condition> bool RunUntil(Condition condition, int ms)
