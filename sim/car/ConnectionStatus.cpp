@@ -26,11 +26,20 @@ BOOL CConnectionStatus::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* 
     case ConnectionIoctl::Register: {
         if (!OutputFits(out, outSize, kConnectionWords * 4) || !TakeWindow(in, inSize))
             return FALSE;
-        std::lock_guard<std::mutex> guard(m_lock);
-        for (DWORD i = 0; i < kConnectionWords; ++i)
-            platform::PutRawWord(out + 4 * i, m_words[i]);
+        bool usb = false;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            for (DWORD i = 0; i < kConnectionWords; ++i)
+                platform::PutRawWord(out + 4 * i, m_words[i]);
+            usb = m_words[static_cast<DWORD>(ConnectionWord::Usb)] != 0;
+        }
         if (returned)
             *returned = kConnectionWords * 4;
+        // A disk on the USB port at power-on is enumerated by the host
+        // driver after the program started: its arrival comes as a notice
+        // to the window that just registered, as a disk plugged in later.
+        if (usb)
+            Notify(BoardNotice::Usb, 1);
         return TRUE;
     }
     case ConnectionIoctl::Version: {

@@ -3,7 +3,9 @@
 // panel, and the messages it posts when one of them changes
 // ("AP_MSG_CHNAGE_STATE_2_APP").
 //
-// The registration answers the six status words; the tilt status is a
+// The registration answers the six status words (a USB disk already in
+// then comes as its arrival notice, as the host driver finds it only once
+// the unit's program runs); the tilt status is a
 // 24-byte record whose word at byte 8 tells whether a disc is in the slot
 // and whose word at byte 16 whether an iPod is on its connector.
 #pragma once

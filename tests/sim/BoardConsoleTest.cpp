@@ -969,6 +969,57 @@ TEST_F(BoardConsole, TheAuxInputFromTheMenuIsSeenHeardCapturedAndGivesWayWhileDr
     EXPECT_TRUE(WaitForConsole({"status"}, "aux off, file /NAND/aux.avi\n"));
 }
 
+// The iPod's film as a passenger reaches it: the iPod plugged in, its
+// screen from the mode popup, the music page's video button; the film
+// moves on the video page, a touch brings the panel back, and its capture
+// button (the USB disk in) writes a JPEG under HDD/CAPTURE that decodes at
+// the capture port's size.
+TEST_F(BoardConsole, TheIpodsFilmPlaysOnTheVideoPageAndIsCaptured)
+{
+    constexpr int kVideoButton[] = {730, 175};
+    constexpr int kCaptureButton[] = {38, 113};
+    ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
+    const fs::path disk = m_folder.Path() + "/usb";
+    fs::create_directories(disk);
+    EXPECT_EQ(0, Console({"card", "insert", "usb", disk.string()}));
+    EXPECT_EQ(0, Console({"ipod", "attach", WREN_DEMO_CARD}));
+    ChooseSource(535, 308); // the mode popup's iPod button
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5321\n"));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nipod sound PLAYING"));
+
+    // The video button, touched again only when the page did not take it
+    // (a wait view over the page takes touches): the video page asks the
+    // iPod for the film, and its input shows on the plane.
+    const std::string asked = "title=[Coast Road]";
+    for (int tries = 0; tries < 10 && CountInLog(asked) == 0; ++tries) {
+        EXPECT_EQ(0, Console({"tap", std::to_string(kVideoButton[0]), std::to_string(kVideoButton[1])}));
+        WaitForLog(asked, 1, 10);
+    }
+    ASSERT_TRUE(WaitForLog(asked)) << ReadFile(m_folder.Path() + "/wren.txt");
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nipod picture Coast Road\n"));
+    EXPECT_TRUE(WaitForConsole({"video"}, "input 4 "));
+    EXPECT_TRUE(WaitForConsole({"video"}, "plane on"));
+    EXPECT_TRUE(WaitForAMovingPicture(Box{20, 90, 640, 280})) << "the film did not show";
+
+    // The capture: the panel up (its dark PIP button where the film shows
+    // its light sky) or brought back by a touch on the film, then its
+    // capture button; again until a capture was made.
+    const std::string captured = "Capture Path";
+    for (int tries = 0; tries < 40 && CountInLog(captured) == 0; ++tries) {
+        const std::vector<std::uint32_t> rgb = Screenshot("panel.png");
+        const std::uint32_t pixel = rgb.size() == 800u * 480u ? rgb[100 * 800 + 700] : 0;
+        const int light = static_cast<int>((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF));
+        if (light >= 0x180) {
+            EXPECT_EQ(0, Console({"tap", "400", "200"}));
+            continue;
+        }
+        EXPECT_EQ(0, Console({"tap", std::to_string(kCaptureButton[0]), std::to_string(kCaptureButton[1])}));
+        WaitForLog(captured, 1, 3);
+    }
+    ASSERT_TRUE(WaitForLog(captured)) << ReadFile(m_folder.Path() + "/wren.txt");
+    EXPECT_EQ(WaitForAPictureIn(fs::path(Root()) / "HDD" / "CAPTURE"), 720) << "no capture decodes";
+}
+
 // The DVD screen as a driver reaches it: chosen from the mode popup with no
 // disc it says so and goes back to the radio; an upgrade disc pushed into
 // the slot opens it on the upgrade page, which goes back to the radio once

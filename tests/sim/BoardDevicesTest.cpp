@@ -662,6 +662,27 @@ TEST(ConnectionStatus, WordsTiltRecordAndNoticesFollowTheBoard)
     CloseHandle(device);
 }
 
+// A USB disk in before the unit's window registers comes to that window as
+// the disk's arrival, once; without a disk the registration posts nothing.
+TEST(ConnectionStatus, AUsbDiskInBeforeTheRegistrationArrivesAfterIt)
+{
+    PlayerWindow player;
+    auto cst = sim::CConnectionStatus::Install();
+    HANDLE device = Open(u"CST1:");
+    const UINT id = RegisterWindowMessageW(kBoardMessageName);
+    std::vector<BYTE> out;
+    for (const bool in : {true, false}) {
+        SCOPED_TRACE(in);
+        cst->SetUsb(in);
+        player.Take();
+        ASSERT_EQ(0u, Call(device, Code(ConnectionIoctl::Register), HandleBytes(player.Handle()), 24, &out));
+        EXPECT_EQ(in ? 1u : 0u, platform::GetRawWord(&out[8]));
+        const std::vector<PlayerWindow::Message> arrival = {{id, 3, 1}};
+        EXPECT_EQ(in ? arrival : std::vector<PlayerWindow::Message>{}, player.Take());
+    }
+    CloseHandle(device);
+}
+
 TEST(RemoteControl, PostsPressRepeatsAndReleaseToTheRegisteredWindow)
 {
     PlayerWindow player;

@@ -133,18 +133,33 @@ int CiPodSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 
 void CiPodSheet::ShowWaitView()
 {
-    if (!IsLayerShown(IPB_WAITVIEW))
-        if (IxElement* view = NewIpodWaitView())
-            PushLayer(this, view, -1, FALSE);
+    PushBusyView(IPB_WAITVIEW);
     if (m_nWaitTimeout != 0)
         SetElementTimer(this, WaitTimerId(), m_nWaitTimeout);
 }
 
 void CiPodSheet::ShowLoadingView()
 {
-    if (!IsLayerShown(IPB_LOADINGVIEW))
-        if (IxElement* view = NewIpodLoadingView())
-            PushTopLayer(this, view, 0, FALSE);
+    PushBusyView(IPB_LOADINGVIEW);
+}
+
+void CiPodSheet::PushBusyView(int id)
+{
+    if (m_nPushing == id || IsLayerShown(id))
+        return;
+    IxElement* view = id == IPB_WAITVIEW ? NewIpodWaitView() : NewIpodLoadingView();
+    if (!view)
+        return;
+    // A push first runs the actions queued before it, among them the second
+    // show of a track's start: that one finds this view on its way instead
+    // of pushing another, which the one removal would leave over the page.
+    const int outer = m_nPushing;
+    m_nPushing = id;
+    if (id == IPB_WAITVIEW)
+        PushLayer(this, view, -1, FALSE);
+    else
+        PushTopLayer(this, view, 0, FALSE);
+    m_nPushing = outer;
 }
 
 int CiPodSheet::ShowPage(BOOL video)

@@ -57,6 +57,8 @@ private:
     void Listen(BOOL on);
     void OnDeviceEvent(int kind, int device);
     int ShowPage(BOOL video);
+    // The busy view of that layer id, unless it shows or is on its way.
+    void PushBusyView(int id);
 
     int m_nWaitTimeout = kWaitTimeoutMs;
     CiPodMusicSheet* m_pMusic = nullptr; // a page of the screen
@@ -64,4 +66,5 @@ private:
     CiPodReadingPanel* m_pPanel = nullptr;
     DWORD m_heard[3] = {};
     BOOL m_bListening = FALSE;
+    int m_nPushing = 0; // the busy view being pushed
 };

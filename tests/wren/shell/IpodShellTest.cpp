@@ -7,7 +7,8 @@
 // when the iPod is pulled or stops answering and comes back when it is
 // plugged in again. Its video page shows the iPod's film in the page's
 // window on the capture port's plane and captures the frame shown into
-// "\HDD\CAPTURE\". With the navigation program's card in, the iPod beside
+// "\HDD\CAPTURE\"; the wait view of a track's start leaves the film at
+// its end. With the navigation program's card in, the iPod beside
 // the map: the music page's PIP button brings the map at the left and the
 // iPod's PIP at the right, whose next button and the steering wheel's seek
 // key step the song, and which tells the pulled iPod.
@@ -15,6 +16,7 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
+#include "Source/base/IpodFlags.h"
 #include "Source/base/ShellIds.h"
 #include "Source/screens/media/IpodBusyViews.h"
 #include "Source/screens/media/IpodMusicSheet.h"
@@ -59,6 +61,12 @@ constexpr std::uint32_t kColourKey = 0xFF00FF;
 class IpodShell : public BoardShellFixture {
 protected:
     IpodShell() : BoardShellFixture("wren-ipodshell") {}
+    // The page a test left the screen on is not the next test's first page.
+    void TearDown() override
+    {
+        BoardShellFixture::TearDown();
+        ResetIpodFlags();
+    }
 
     // Runs the unit until the condition holds (at most the time given).
     template <class Condition> bool RunUntil(Condition condition, int ms)
@@ -143,6 +151,32 @@ protected:
     {
         CiPodSheet* screen = Screen();
         return screen && screen->GetMusicPage() ? screen->GetMusicPage()->GetActivePageId() : 0;
+    }
+    bool OnPage(bool video)
+    {
+        CiPodSheet* screen = Screen();
+        return screen && screen->GetActivePage()
+            && screen->GetActivePage()
+            == (video ? static_cast<IxElement*>(screen->GetVideoPage())
+                      : static_cast<IxElement*>(screen->GetMusicPage()));
+    }
+    // The iPod plugged in, its screen opened from the mode popup, and the
+    // music page's video button: the video page, the film playing in the
+    // page's window over the whole screen.
+    void ToVideoPage()
+    {
+        Console({"ipod", "attach", WREN_DEMO_CARD});
+        ASSERT_TRUE(OpenIpodScreen()) << Status();
+        ASSERT_TRUE(Await([&] { return Status().find("ipod sound PLAYING") != std::string::npos; })) << Status();
+        Run(CiPodMusicSheet::kHoldMs + 500);
+        ASSERT_TRUE(TapUntil(730, 175, [&] { return OnPage(true); })) << Status();
+        const auto shown = [&] {
+            const std::string video = board->Run({"video"});
+            return video.find("input 4 ") != std::string::npos
+                && video.find("region 0 0 800 480\nplane on\n") != std::string::npos
+                && Status().find("ipod picture Coast Road") != std::string::npos;
+        };
+        ASSERT_TRUE(Await(shown)) << board->Run({"video"}) << Status();
     }
 };
 
@@ -234,28 +268,7 @@ TEST_F(IpodShell, TheVideoPageShowsTheFilmInItsWindowAndCapturesIt)
     TempFolder disk{"wren-ipodshell-hdd"};
     Console({"card", "insert", "usb", disk.Path()});
     ASSERT_TRUE(Await([] { return CiPodVideoSheet::CanCapture(); }));
-    Console({"ipod", "attach", WREN_DEMO_CARD});
-    ASSERT_TRUE(OpenIpodScreen()) << Status();
-    ASSERT_TRUE(Await([&] { return Status().find("ipod sound PLAYING") != std::string::npos; })) << Status();
-    Run(CiPodMusicSheet::kHoldMs + 500);
-
-    // The music page's video button: the video page, the film plays in
-    // the page's window over the whole screen.
-    const auto onPage = [&](bool video) {
-        CiPodSheet* screen = Screen();
-        return screen && screen->GetActivePage()
-            && screen->GetActivePage()
-            == (video ? static_cast<IxElement*>(screen->GetVideoPage())
-                      : static_cast<IxElement*>(screen->GetMusicPage()));
-    };
-    ASSERT_TRUE(TapUntil(730, 175, [&] { return onPage(true); })) << Status();
-    const auto shown = [&] {
-        const std::string video = board->Run({"video"});
-        return video.find("input 4 ") != std::string::npos
-            && video.find("region 0 0 800 480\nplane on\n") != std::string::npos
-            && Status().find("ipod picture Coast Road") != std::string::npos;
-    };
-    ASSERT_TRUE(Await(shown)) << board->Run({"video"}) << Status();
+    ASSERT_NO_FATAL_FAILURE(ToVideoPage());
 
     // The screen shows the film's picture in the window: no colour key
     // left where the film shows, and a picture that moves.
@@ -300,12 +313,33 @@ TEST_F(IpodShell, TheVideoPageShowsTheFilmInItsWindowAndCapturesIt)
 
     // The panel's music button: the music page, the film's plane gone.
     EXPECT_TRUE(TapUntil(
-        730, 175, [&] { return onPage(false) && board->Run({"video"}).find("plane off") != std::string::npos; },
+        730, 175, [&] { return OnPage(false) && board->Run({"video"}).find("plane off") != std::string::npos; },
         [&] {
-            if (onPage(true))
+            if (OnPage(true))
                 ShowPanel();
         }))
         << board->Run({"video"});
+}
+
+// A track's start asks for the wait view twice (its start and its length)
+// in one pass of the queue, and pushing the first view runs the queue
+// first: still one view, which the one removal at the end of its time
+// takes away from over the film.
+TEST_F(IpodShell, ATrackStartsWaitViewLeavesTheFilmAtItsEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ClockFollower follower(clock);
+    ASSERT_NO_FATAL_FAILURE(ToVideoPage());
+    ASSERT_TRUE(Await([&] { return !IsLayerShown(IPB_WAITVIEW); }));
+    PushGlobalAction(IPM_SHOWWAIT, AEV_DEFAULT, 0);
+    PushGlobalAction(IPM_SHOWWAIT, AEV_DEFAULT, 0);
+    {
+        IxBusyScope busy(frame);
+        frame->DrainEventQueue();
+        ASSERT_TRUE(IsLayerShown(IPB_WAITVIEW));
+        PopLayer(IPB_WAITVIEW); // what the end of its time does
+        EXPECT_FALSE(IsLayerShown(IPB_WAITVIEW)) << "a second wait view stays over the film";
+    }
 }
 
 TEST_F(IpodShell, TheIpodBesideTheMapStepsTheSongAndTellsThePulledIpod)

@@ -1,7 +1,8 @@
 // The music screen in the running shell on the simulated board, driven as
 // a person drives it through the console: from the FM radio the unit runs
 // after its intro, the mode key's source chooser and its music button open
-// the screen (a card already in plays then), a card of songs inserted plays
+// the screen (a card already in plays then, and so does a USB disk in
+// before the unit started), a card of songs inserted plays
 // them one after another, the steering wheel's seek key skips, a song
 // tapped in the play list plays, and the card pulled leaves the screen with
 // its message. The players' engines are fake (the clock moves with every
@@ -10,6 +11,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
+#include "Source/models/ModelCenterBase.h"
 #include "Source/models/MusicModel.h"
 #include "Source/screens/media/Music.h"
 #include "Source/screens/media/PlayListPage.h"
@@ -214,6 +216,23 @@ TEST_F(MusicShell, ACardAlreadyInPlaysWhenTheScreenFirstOpens)
     ASSERT_NE(music, nullptr);
     music->Release(); // the screen and the center's list keep it
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
+    EXPECT_EQ(music->GetTargetList().Count(), 4);
+}
+
+// A USB disk in before the unit starts: the host driver's notice of it
+// once the unit runs mounts it, and the music screen plays its songs.
+TEST_F(MusicShell, AUsbDiskInBeforeTheStartIsMountedAndPlaysOnTheMusicScreen)
+{
+    ASSERT_EQ(board->Run({"card", "insert", "usb", card.Path()}), "OK");
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    constexpr int kMounted = 3; // the device manager's state of a mounted disk
+    ASSERT_TRUE(RunUntil([] { return IxModelCenter::GetInstance()->GetState(DEVNO_USB) == kMounted; }));
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheRadio());
+    music = GetMusicModel();
+    ASSERT_NE(music, nullptr);
+    music->Release(); // the screen and the center's list keep it
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
+    EXPECT_EQ(music->GetTargetStorageId(), DEVNO_USB);
     EXPECT_EQ(music->GetTargetList().Count(), 4);
 }
 
