@@ -501,6 +501,36 @@ TEST_F(AuxModelTest, LoadingANodeAndResumingAScanAfterTheSourceCameBack)
     EXPECT_EQ(Take(log), (Log{"CancelScan", "Play B 0 0"}));
 }
 
+// A list that shows a node asks for it again when it hears a load start
+// (the start comes as the complete notice without a node, as the disc's file
+// list takes it): the load under way is that one, and the bridge is asked
+// once.
+TEST_F(AuxModelTest, ANodeAskedForAgainWhenItsLoadStartsIsAskedOfTheBridgeOnce)
+{
+    Ready();
+    TestNode* a = rootNode->Add(u"A", true);
+    a->expected = 2;
+    struct AsksAgain : IxElement {
+        AuxModel* model = nullptr;
+        CDataNode* node = nullptr;
+        int asked = 0;
+        int ActionIsInvoked(int, int kind, LPARAM) override
+        {
+            if (kind == AUXK_LOADSTART && ++asked < 5)
+                model->Browse().LoadNode(node);
+            return 0;
+        }
+        void Draw(IxPaintRecord*) override {}
+    } list;
+    list.model = model;
+    list.node = AsNode(a);
+    const DWORD filter[] = {IxActionWord(MODELID_DVD, 0), 0};
+    kernel->AddListener(filter, &list);
+    Run([&] { EXPECT_EQ(model->Browse().LoadNode(AsNode(a)), 1); });
+    EXPECT_EQ(Take(log), (Log{"Request A 1"}));
+    EXPECT_EQ(list.asked, 1);
+}
+
 TEST_F(AuxModelTest, AScanWithoutAReportFailsAfterItsTimeOut)
 {
     Ready();
