@@ -2,8 +2,9 @@
 // a scripted deck driver: it posts the DVD detach action when it is made
 // and when its last resource goes (once), turns the bridge's loader reports
 // into the tilt's disc-operation action (not while a disc is drawn in), and
-// browses through the bridge's tree; the main zone taken while the DVD
-// holds the second opens the deck again only while it knows no disc.
+// browses through the bridge's tree; next and previous are the deck's own
+// steps; the main zone taken while the DVD holds the second opens the deck
+// again only while it knows no disc.
 #include "Source/models/DVDModel.h"
 
 #include "Source/base/DeviceSourceCodes.h"
@@ -125,6 +126,30 @@ TEST_F(DVDModelTest, TheLoaderReportTellsTheTiltItsStepButNotTheDiscDrawnIn)
         SCOPED_TRACE(static_cast<int>(c.loader));
         Reply(0x19, {0, c.loader});
         EXPECT_EQ(c.posted, Heard(*operations));
+    }
+}
+
+// Next and previous are the deck's own steps, playing or paused, with or
+// without a browse target: its next-track command, 0x24 next, 0x25 back.
+TEST_F(DVDModelTest, NextAndPreviousAreTheDecksOwnSteps)
+{
+    const struct {
+        int direction;
+        Bytes frame;
+    } cases[] = {
+        {1, {0xE1, 0x03, 0x08, 0x24, 0x2C}},
+        {0, {0xE1, 0x03, 0x08, 0x25, 0x2D}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.direction);
+        driver->ClearCalls();
+        EXPECT_TRUE(model->RequestSkip(c.direction));
+        std::vector<Bytes> written;
+        for (const auto& call : driver->CallsOf(platform::RecordingDevice::CallKind::Write))
+            written.push_back(call.input);
+        EXPECT_EQ((std::vector<Bytes>{c.frame}), written);
+        // Apart from a second press of the same step.
+        clock.Advance(1000);
     }
 }
 
