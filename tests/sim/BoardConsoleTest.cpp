@@ -1319,7 +1319,8 @@ TEST_F(BoardConsole, ADvdPlaysItsMenuAndItsStreamsFromTheRemoteAndTheScreen)
 // video page's first tap shows its menu button, the menu button the control
 // bar, and the bar's PIP button the map at the left with the DVD page at
 // the right, the deck's picture at (400, 90) 400 x 300; the remote's play
-// key pauses the deck and plays on, and the page's full-screen
+// key pauses the deck and plays on, the wheel's seek keys step its
+// chapters, and the page's full-screen
 // button brings the DVD screen back with the picture over the whole screen.
 TEST_F(BoardConsole, ADvdBesideTheMapShowsItsPictureAtTheRightAndTakesThePlayKey)
 {
@@ -1368,6 +1369,21 @@ TEST_F(BoardConsole, ADvdBesideTheMapShowsItsPictureAtTheRightAndTakesThePlayKey
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_NE(disc.find(", playing, "), std::string::npos) << disc;
+
+    // The wheel's seek keys beside the map step the deck's chapters: up to
+    // the second, and down back to the first.
+    const auto untilTheDeckShows = [&](const char* key, const std::string& text) {
+        for (int presses = 0; presses < 5 && disc.find(text) == std::string::npos; ++presses) {
+            EXPECT_EQ(0, Console({"key", key}));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (Console({"disc"}, &disc) == 0 && disc.find(text) == std::string::npos
+                   && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return disc.find(text) != std::string::npos;
+    };
+    EXPECT_TRUE(untilTheDeckShows("sw-seek-up", ", chapter 2, ")) << disc;
+    EXPECT_TRUE(untilTheDeckShows("sw-seek-down", ", chapter 1, ")) << disc;
 
     EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, 731, 434));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
