@@ -146,11 +146,14 @@ int AuxBrowse::RequestLoad(CDataNode* node, BOOL notify)
         m_dwLoad |= kLoadWaiting;
         return 1;
     }
-    // Running before the start is told: a view that reloads on the notice
-    // and asks for the same node again finds it loading.
+    // Loading before the start is told: a list that asks for its node again
+    // when it hears the start finds that node loading (asking anew would
+    // start it over, and tell the start again, without end).
     m_dwLoad |= kLoadRunning;
     if (notify)
         m_model.Broadcast(AUXK_LOADSTART, 0);
+    if (!(m_dwLoad & kLoadRunning) || m_pLoading != node)
+        return 1; // a listener of the start cancelled it or loads another node
     if (m_model.m_pBridge)
         m_model.m_pBridge->Request(node, static_cast<int>(m_dwLoad));
     if (m_nScanInterval > 0)

@@ -240,6 +240,12 @@ void IxDVDModel::EjectDisc()
     SendCommand(static_cast<int>(DvdOperation::Loader), static_cast<int>(devices::DvdLoaderOperation::Eject));
 }
 
+BOOL IxDVDModel::RequestSkip(int direction)
+{
+    // The deck's next-track operation steps back with a non-zero value.
+    return SendCommand(static_cast<int>(DvdOperation::NextTrack), direction ? 0 : 1) != 0;
+}
+
 void IxDVDModel::CloseTray()
 {
     SendCommand(static_cast<int>(DvdOperation::Loader), static_cast<int>(devices::DvdLoaderOperation::Load));

@@ -29,6 +29,9 @@ public:
     DWORD TakeSource(DWORD* granted, DWORD flags, int zone) override;
     DWORD ReleaseSource(DWORD* granted, DWORD flags, int zone) override;
     void Reset() override;
+    // Next (1) or previous (0) is the deck's own step through its titles,
+    // chapters, tracks or files: a disc has no browse target to step on.
+    BOOL RequestSkip(int direction) override;
 
     // The deck let go: nothing while the model holds a resource; else the
     // device is closed and the DVD detach action posted.

@@ -30,6 +30,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -1682,4 +1683,79 @@ TEST_F(BoardConsoleDisc, AnAudioCdsButtonsAndProgressBarReachTheDeck)
     ASSERT_TRUE(PressUntilTheDeck(play, 730, 379, "repeat off, random on, scan off"));
     ASSERT_TRUE(PressUntilTheDeck(play, 730, 311, "repeat off, random off, scan on"));
     ASSERT_TRUE(PressUntilTheDeck(play, 730, 311, "repeat off, random off, scan off"));
+}
+
+// A DVD beside the map: with the navigation card in and a DVD playing, the
+// video page's first tap shows its menu button, the menu button the control
+// bar, and the bar's PIP button the map at the left with the DVD page at
+// the right, the deck's picture at (400, 90) 400 x 300; the remote's play
+// key pauses the deck and plays on, the wheel's seek keys step its
+// chapters, and the page's full-screen
+// button brings the DVD screen back with the picture over the whole screen.
+TEST_F(BoardConsole, ADvdBesideTheMapShowsItsPictureAtTheRightAndTakesThePlayKey)
+{
+    const std::string log = m_folder.Path() + "/wren.txt";
+    const std::string beside = "\nregion 400 90 400 300\n";
+    ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
+    ASSERT_NO_FATAL_FAILURE(ShowTheMap());
+    EXPECT_EQ(0, Console({"key", "av-navi"}));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
+    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    ASSERT_TRUE(WaitForConsole({"disc"}, ", title 1, chapter 1, "));
+    ASSERT_TRUE(WaitForConsole({"video"}, "input 2 "));
+    ASSERT_TRUE(WaitForConsole({"video"}, "\nregion 0 0 800 480\n"));
+
+    // The panel hides 5 s after the last touch and a touch on the shown
+    // panel may take it away: the round of three touches is repeated until
+    // the picture has moved to the right half.
+    std::string video;
+    for (int rounds = 0; rounds < 10 && video.find(beside) == std::string::npos; ++rounds) {
+        for (const auto& [x, y] : {std::pair{400, 240}, std::pair{78, 36}, std::pair{730, 109}})
+            if (!unitscreen::TouchTaken(Root(), log, x, y))
+                break;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (Console({"video"}, &video) == 0 && video.find(beside) == std::string::npos
+               && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(video.find(beside), std::string::npos) << video;
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 3001\n"));
+    EXPECT_TRUE(WaitForConsole({"video"}, beside + "plane on\n"));
+    EXPECT_TRUE(WaitForAMovingPicture(Box{400, 90, 800, 390})) << "no picture at the right";
+
+    // The remote's play key beside the map pauses the deck, and plays on.
+    EXPECT_EQ(0, Console({"remote", "play-pause"}));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", paused, "));
+    // Pressed again until it plays: a press that comes before the screen
+    // heard of the pause is a pause again.
+    std::string disc;
+    for (int presses = 0; presses < 5 && disc.find(", playing, ") == std::string::npos; ++presses) {
+        EXPECT_EQ(0, Console({"remote", "play-pause"}));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (Console({"disc"}, &disc) == 0 && disc.find(", playing, ") == std::string::npos
+               && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(disc.find(", playing, "), std::string::npos) << disc;
+
+    // The wheel's seek keys beside the map step the deck's chapters: up to
+    // the second, and down back to the first.
+    const auto untilTheDeckShows = [&](const char* key, const std::string& text) {
+        for (int presses = 0; presses < 5 && disc.find(text) == std::string::npos; ++presses) {
+            EXPECT_EQ(0, Console({"key", key}));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (Console({"disc"}, &disc) == 0 && disc.find(text) == std::string::npos
+                   && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return disc.find(text) != std::string::npos;
+    };
+    EXPECT_TRUE(untilTheDeckShows("sw-seek-up", ", chapter 2, ")) << disc;
+    EXPECT_TRUE(untilTheDeckShows("sw-seek-down", ", chapter 1, ")) << disc;
+
+    EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, 731, 434));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_TRUE(WaitForConsole({"video"}, "\nregion 0 0 800 480\n"));
 }

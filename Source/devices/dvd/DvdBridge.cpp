@@ -256,19 +256,29 @@ int IxDVDBridge::DeckWord(DvdWord word) const
 DWORD IxDVDBridge::IdleWaitMs()
 {
     IxLockGuard hold(m_lock);
-    // A lane waiting for a reply, a power cycle and the timed states go on
-    // by time alone: the worker comes round while one of them is there.
+    // A lane waiting for a reply, a folder asked for, a power cycle and the
+    // timed states go on by time alone: the worker comes round while one of
+    // them is there.
+    const bool requested = m_requested && m_state != DvdState::NoDisc;
     const bool waiting = m_main.action != 0 || m_setup.action != 0 || m_list.action != 0 || m_highlight.action != 0
-        || m_query.action != 0 || m_powerCyclePending || m_state == DvdState::PowerCycle;
+        || m_query.action != 0 || m_folder.action != 0 || requested || m_powerCyclePending
+        || m_state == DvdState::PowerCycle;
     return waiting ? kIntervalMs : INFINITE;
 }
 
 int IxDVDBridge::ReceiveOnce()
 {
-    IxLockGuard hold(m_lock);
-    const int command = m_link.ReadFrame();
+    int command = -1;
+    {
+        IxLockGuard hold(m_lock);
+        command = m_link.ReadFrame();
+        if (command >= 0)
+            Dispatch(command);
+    }
+    // A reply read off the worker may leave a lane its next step: the
+    // worker comes round for it.
     if (command >= 0)
-        Dispatch(command);
+        Wake();
     return command;
 }
 

@@ -2,16 +2,20 @@
 // a scripted deck driver: it posts the DVD detach action when it is made
 // and when its last resource goes (once), turns the bridge's loader reports
 // into the tilt's disc-operation action (not while a disc is drawn in), and
-// browses through the bridge's tree.
+// browses through the bridge's tree; next and previous are the deck's own
+// steps; the main zone taken while the DVD holds the second opens the deck
+// again only while it knows no disc.
 #include "Source/models/DVDModel.h"
 
 #include "Source/base/DeviceSourceCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/dvd/DvdBridge.h"
 #include "Source/devices/dvd/DvdSendThread.h"
+#include "Source/models/ModelCenterBase.h"
 #include "platform/io/Device.h"
 #include "tests/wren/models/ModelFixture.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -122,6 +126,66 @@ TEST_F(DVDModelTest, TheLoaderReportTellsTheTiltItsStepButNotTheDiscDrawnIn)
         SCOPED_TRACE(static_cast<int>(c.loader));
         Reply(0x19, {0, c.loader});
         EXPECT_EQ(c.posted, Heard(*operations));
+    }
+}
+
+// Next and previous are the deck's own steps, playing or paused, with or
+// without a browse target: its next-track command, 0x24 next, 0x25 back.
+TEST_F(DVDModelTest, NextAndPreviousAreTheDecksOwnSteps)
+{
+    const struct {
+        int direction;
+        Bytes frame;
+    } cases[] = {
+        {1, {0xE1, 0x03, 0x08, 0x24, 0x2C}},
+        {0, {0xE1, 0x03, 0x08, 0x25, 0x2D}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.direction);
+        driver->ClearCalls();
+        EXPECT_TRUE(model->RequestSkip(c.direction));
+        std::vector<Bytes> written;
+        for (const auto& call : driver->CallsOf(platform::RecordingDevice::CallKind::Write))
+            written.push_back(call.input);
+        EXPECT_EQ((std::vector<Bytes>{c.frame}), written);
+        // Apart from a second press of the same step.
+        clock.Advance(1000);
+    }
+}
+
+// The rear seats watch the DVD (the second zone), and the main screen takes
+// it too: the deck is opened again (the bridge broadcasts its attach) only
+// while it knows no disc (status 87's type below 2); a further take of the
+// second zone opens nothing.
+TEST_F(DVDModelTest, TheMainZoneTakenWhileTheDvdHoldsTheSecondOpensTheDeckOnlyWithoutAKnownDisc)
+{
+    const struct {
+        BYTE command;
+        Bytes reply;
+        int attaches;
+    } cases[] = {
+        {0x19, {0, 1}, 1}, // loader: a disc in, not read yet
+        {0x01, {2}, 0},    // disc type: DVD-Video
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.command));
+        IxModelCenter center(50, 50, 0, 0);
+        center.RequestSource(model, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+        ASSERT_EQ(center.GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
+        Reply(c.command, c.reply);
+        frametest::ActionListener broadcasts(IXA_MODELBROADCAST);
+        DWORD granted = 0;
+        model->TakeSource(&granted, MRF_AUDIO, ZONE_SECOND);
+        Settle();
+        EXPECT_TRUE(broadcasts.heard.empty());
+        center.RequestSource(model, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+        Settle();
+        EXPECT_EQ(center.GetSourceOwnerId(ZONE_MAIN), MODELID_DVD);
+        const frametest::ActionListener::Heard attach{IXA_MODELBROADCAST, AEV_ATTACH, MODELID_DVD};
+        EXPECT_EQ(c.attaches, std::count(broadcasts.heard.begin(), broadcasts.heard.end(), attach));
+        center.ReleaseSource(model, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+        center.ReleaseSource(model, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+        Settle();
     }
 }
 

@@ -1211,3 +1211,29 @@ TEST_F(DvdBridgeDataDeck, AFileThreeFoldersDownPlaysAfterTheDeckEntersItsFolder)
     // The deck counts the file after C's parent entry: entry 2.
     EXPECT_EQ(2, bridge->PlayTarget());
 }
+
+// The worker sleeps without end only when nothing is left: a folder asked
+// for on an idle deck keeps it coming round until the folder's files came.
+TEST_F(DvdBridgeDataDeck, AFolderAskedOnAnIdleDeckKeepsTheWorkerComingRound)
+{
+    Walk();
+    for (int round = 0; round < 500 && bridge->IdleWaitMs() != INFINITE; ++round)
+        Rounds(1);
+    ASSERT_EQ(INFINITE, bridge->IdleWaitMs());
+    DVDFolderNode* c = Child(Child(Child(root.get(), 0), 0), 0);
+    for (int entry = 0; entry < 5 && !c->IsComplete(); ++entry) {
+        ASSERT_EQ(1, bridge->Request(c, 0));
+        bool ended = false;
+        for (int round = 0; round < 50 && !ended; ++round) {
+            // Request woke the worker; each later round comes by the wait.
+            Rounds(1);
+            ended = Has(Reports(), DvdReport::ListEnded);
+            if (!ended) {
+                ASSERT_NE(INFINITE, bridge->IdleWaitMs()) << entry << " " << round;
+            }
+        }
+        ASSERT_TRUE(ended) << entry;
+        bridge->TakeRequest(c);
+    }
+    EXPECT_EQ(2, c->TextCount());
+}
