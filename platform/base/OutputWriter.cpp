@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <unistd.h>
 
 namespace platform {
@@ -10,8 +11,10 @@ namespace {
 
 OutputWriter* g_writer = nullptr;
 
-constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction g_previous[std::size(kFaultSignals)];
+// The signals that end the process without its exit handlers: faults, an
+// abort, and the requests to end (the updater ends the unit with SIGTERM).
+constexpr int kEndingSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT, SIGHUP};
+struct sigaction g_previous[std::size(kEndingSignals)];
 
 // A burst of lines (a key's handling, a screen's start) is gathered for this
 // long before it is written, in one call per destination.
@@ -39,11 +42,11 @@ OutputWriter& OutputWriter::Get(std::FILE* log)
         g_writer = w;
         std::atexit(&OutputWriter::AtExit);
         struct sigaction action {};
-        action.sa_sigaction = &OutputWriter::OnFault;
+        action.sa_sigaction = &OutputWriter::OnEndingSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_SIGINFO | SA_NODEFER;
-        for (std::size_t i = 0; i < std::size(kFaultSignals); ++i)
-            sigaction(kFaultSignals[i], &action, &g_previous[i]);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            sigaction(kEndingSignals[i], &action, &g_previous[i]);
         return w;
     }();
     return *writer;
@@ -112,20 +115,30 @@ void OutputWriter::AtExit()
     g_writer->Flush();
 }
 
-void OutputWriter::OnFault(int signal, siginfo_t* info, void*)
+void OutputWriter::OnEndingSignal(int signal, siginfo_t* info, void*)
 {
-    // Best effort from a dying process: the pending text is written unless
-    // the faulting thread was in the middle of changing it.
-    if (g_writer && g_writer->m_lock.try_lock()) {
-        WriteAll(STDERR_FILENO, g_writer->m_error.data(), g_writer->m_error.size());
-        if (g_writer->m_log)
-            WriteAll(fileno(g_writer->m_log), g_writer->m_logText.data(), g_writer->m_logText.size());
-        g_writer->m_error.clear();
-        g_writer->m_logText.clear();
-        g_writer->m_lock.unlock();
+    // Best effort from a dying process: a flush under way (on another
+    // thread) is given a moment to end, then the pending text is written,
+    // unless the signal came while a thread was changing it.
+    if (g_writer) {
+        bool writing = false;
+        for (int tries = 0; tries < 100 && !(writing = g_writer->m_writing.try_lock()); ++tries) {
+            const timespec pause{0, 1000000};
+            nanosleep(&pause, nullptr);
+        }
+        if (g_writer->m_lock.try_lock()) {
+            WriteAll(STDERR_FILENO, g_writer->m_error.data(), g_writer->m_error.size());
+            if (g_writer->m_log)
+                WriteAll(fileno(g_writer->m_log), g_writer->m_logText.data(), g_writer->m_logText.size());
+            g_writer->m_error.clear();
+            g_writer->m_logText.clear();
+            g_writer->m_lock.unlock();
+        }
+        if (writing)
+            g_writer->m_writing.unlock();
     }
-    for (std::size_t i = 0; i < std::size(kFaultSignals); ++i) {
-        if (kFaultSignals[i] == signal) {
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        if (kEndingSignals[i] == signal) {
             sigaction(signal, &g_previous[i], nullptr);
             break;
         }

@@ -4,8 +4,10 @@
 // (the unit prints several lines for every key and every screen it shows).
 //
 // Nothing is lost on the way out: what is pending is written when the
-// process exits normally, and when it dies of a fault signal (the handler
-// writes it, then the signal takes its previous course).
+// process exits normally, before it starts another program in its place
+// (platform::FlushDebugOutput), and when a signal ends it (a fault, an
+// abort, a request to end: the handler writes it, then the signal takes its
+// previous course).
 #pragma once
 
 #include <condition_variable>
@@ -32,7 +34,7 @@ private:
     explicit OutputWriter(std::FILE* log);
     void Run();
     static void AtExit();
-    static void OnFault(int signal, siginfo_t* info, void* context);
+    static void OnEndingSignal(int signal, siginfo_t* info, void* context);
 
     std::FILE* const m_log;
     std::mutex m_lock;

@@ -748,6 +748,7 @@ bool platform::RestartUnitProgram()
     NKDbgPrintfW(u"[process] the unit restarts: %s starts anew (pid %d)\r\n", program.c_str(),
                  static_cast<int>(getpid()));
     CloseUnit();
+    platform::FlushDebugOutput();
     std::fflush(nullptr);
     // Nothing of this program's stays open in the new one; its signals are
     // the new program's to block.

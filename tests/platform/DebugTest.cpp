@@ -197,8 +197,8 @@ TEST(Debug, ColourEscapesReachStandardErrorOnlyOnATerminal)
 }
 
 // The lines a process printed last reach standard error however it ends:
-// at its exit, of a fault, of an abort (the death tests' processes die with
-// the lines still on their way).
+// at its exit, of a fault, of an abort, told to end (the death tests'
+// processes die with the lines still on their way).
 TEST(Debug, TheLastLinesReachStandardErrorWhateverEndsTheProcess)
 {
     EXPECT_EXIT(
@@ -219,6 +219,12 @@ TEST(Debug, TheLastLinesReachStandardErrorWhateverEndsTheProcess)
             raise(SIGSEGV);
         },
         "the last words before a fault");
+    EXPECT_EXIT(
+        {
+            NKDbgPrintfW(u"the last words when told to end\r\n");
+            raise(SIGTERM);
+        },
+        testing::KilledBySignal(SIGTERM), "the last words when told to end");
 }
 
 TEST(Debug, WithoutEscapesDropsWholeSequences)
