@@ -343,10 +343,12 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapStepsThePlayingDvdsChapterOnTheDiscBar)
     spec.width = 80;
     spec.height = 48;
     spec.fps = 5;
-    spec.frames = 150;
+    spec.frames = 1500;
     std::string error;
     ASSERT_TRUE(platform::media::WriteMedia((disc / "one.mpg").string(), spec, &error)) << error;
-    std::ofstream(disc / "disc.txt") << "kind dvd\ntitle 1 one.mpg chapters 0:00 0:10 0:20\ntitle 2 one.mpg\n";
+    // Chapters of two minutes: none ends by itself while a loaded unit
+    // brings the map back and the bar times out.
+    std::ofstream(disc / "disc.txt") << "kind dvd\ntitle 1 one.mpg chapters 0:00 2:00 4:00\ntitle 2 one.mpg\n";
     ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
     CDVDModel* dvd = GetDVDModel();
     ASSERT_NE(dvd, nullptr);
