@@ -200,6 +200,25 @@ protected:
         return false;
     }
 
+    // Acts (a key, a touch) until the deck's state holds the text, waiting
+    // up to `each` after every act: a loaded unit, or a deck still busy with
+    // a disc's first questions, may let one go. False after `tries` acts.
+    bool ActUntilTheDeckShows(const std::function<void()>& act, const std::string& text, int tries,
+                              std::chrono::milliseconds each)
+    {
+        std::string disc;
+        for (int i = 0; i < tries; ++i) {
+            act();
+            const auto end = std::chrono::steady_clock::now() + each;
+            while (std::chrono::steady_clock::now() < end) {
+                if (Console({"disc"}, &disc) == 0 && disc.find(text) != std::string::npos)
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        return false;
+    }
+
     // The screen as the console saves it (0x00RRGGBB, row by row).
     std::vector<std::uint32_t> Screenshot(const std::string& name)
     {
@@ -1344,17 +1363,7 @@ TEST_F(BoardConsole, ADvdPlaysItsMenuAndItsStreamsFromTheRemoteAndTheScreen)
     // next stream; a touch on the menu finds its buttons once the deck has
     // told the screen their rectangles.
     const auto untilTheDeckShows = [&](const std::vector<std::string>& command, const std::string& text) {
-        for (int presses = 0; presses < 20; ++presses) {
-            EXPECT_EQ(0, Console(command));
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-            std::string disc;
-            while (std::chrono::steady_clock::now() < end) {
-                if (Console({"disc"}, &disc) == 0 && disc.find(text) != std::string::npos)
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-        }
-        return false;
+        return ActUntilTheDeckShows([&] { EXPECT_EQ(0, Console(command)); }, text, 20, std::chrono::seconds(2));
     };
 
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
@@ -1463,17 +1472,8 @@ TEST_F(BoardConsole, ADataDiscOfSongsPlaysFromItsMusicPage)
     // Touches the page until the deck shows the text: a deck still busy
     // with the disc's first questions may let a command go.
     const auto untilTheDeckShows = [&](int x, int y, const std::string& text) {
-        for (int touches = 0; touches < 20; ++touches) {
-            EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, x, y)) << x << "," << y;
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-            std::string disc;
-            while (std::chrono::steady_clock::now() < end) {
-                if (Console({"disc"}, &disc) == 0 && disc.find(text) != std::string::npos)
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-        }
-        return false;
+        return ActUntilTheDeckShows([&] { EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, x, y)) << x << "," << y; },
+                                    text, 20, std::chrono::seconds(3));
     };
 
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
@@ -1743,14 +1743,13 @@ TEST_F(BoardConsole, ADvdBesideTheMapShowsItsPictureAtTheRightAndTakesThePlayKey
     // The wheel's seek keys beside the map step the deck's chapters: up to
     // the second, and down back to the first.
     const auto untilTheDeckShows = [&](const char* key, const std::string& text) {
-        for (int presses = 0; presses < 5 && disc.find(text) == std::string::npos; ++presses) {
-            EXPECT_EQ(0, Console({"key", key}));
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (Console({"disc"}, &disc) == 0 && disc.find(text) == std::string::npos
-                   && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return disc.find(text) != std::string::npos;
+        const bool shown = ActUntilTheDeckShows(
+            [&] {
+                EXPECT_EQ(0, Console({"key", key}));
+            },
+            text, 5, std::chrono::seconds(5));
+        Console({"disc"}, &disc);
+        return shown;
     };
     EXPECT_TRUE(untilTheDeckShows("sw-seek-up", ", chapter 2, ")) << disc;
     EXPECT_TRUE(untilTheDeckShows("sw-seek-down", ", chapter 1, ")) << disc;
