@@ -1,5 +1,7 @@
 #include "sim/kit/PeerTable.h"
 
+#include "sim/kit/Scheduler.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -17,8 +19,15 @@ CPeerSet::CPeerSet(std::vector<PeerRow> rows, BoardKind board, std::string unitR
 
 CPeerSet::~CPeerSet()
 {
-    for (auto it = m_madeOrder.rbegin(); it != m_madeOrder.rend(); ++it)
+    for (auto it = m_madeOrder.rbegin(); it != m_madeOrder.rend(); ++it) {
+        // Work on the board's scheduler holds its peer while it runs, so the
+        // peer may go only when that work ends: wait for it, so that the
+        // peer is gone before the peers it needs go.
+        std::weak_ptr<void> left = (*it)->peer;
         (*it)->peer.reset();
+        if (!left.expired())
+            CBoardScheduler::Shared().WaitForRunningWork();
+    }
 }
 
 CPeerSet::Made* CPeerSet::Find(const std::string& name)

@@ -49,6 +49,12 @@ void CBoardScheduler::Drop(const void* owner)
     m_pending.erase(owner);
 }
 
+void CBoardScheduler::WaitForRunningWork()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_changed.wait(lock, [&] { return m_running == nullptr || m_runningThread == std::this_thread::get_id(); });
+}
+
 int CBoardScheduler::RunDue()
 {
     int ran = 0;
@@ -85,8 +91,8 @@ int CBoardScheduler::Settle()
     int ran = 0;
     for (;;) {
         ran += RunDue();
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_changed.wait(lock, [&] { return m_running == nullptr || m_runningThread == std::this_thread::get_id(); });
+        WaitForRunningWork();
+        std::lock_guard<std::mutex> lock(m_lock);
         const std::uint64_t now = platform::NowMs();
         if (std::none_of(m_pending.begin(), m_pending.end(),
                          [&](const auto& entry) { return entry.second.dueMs <= now; }))

@@ -40,6 +40,9 @@ public:
     // already runs goes on (it may be waiting for the caller's lock), so it
     // must find for itself that it has nothing left to do.
     void Drop(const void* owner);
+    // Waits while work runs on another thread (returns at once on the
+    // scheduler's own thread).
+    void WaitForRunningWork();
     // Runs the work due now on the calling thread; how many ran.
     int RunDue();
     // As RunDue, and waits for the work another thread runs meanwhile (and
