@@ -4,12 +4,17 @@
 #include "platform/io/Io.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define WREN_JPEG_AVX2 1
+#include <cpuid.h>
+#include <immintrin.h>
 #endif
 
 namespace devices {
@@ -98,74 +103,87 @@ const HuffmanCodes& CodesOf(int which)
     return codes[which];
 }
 
-// The entropy-coded bytes, 0xFF stuffed with a zero. The bits gather in a
-// 64-bit word and leave it four bytes at a time, straight into the output's
-// storage (grown ahead of each block); four bytes without an 0xFF among
-// them, the usual case, go as one word.
+// Where the entropy-coded bits stand: the end of the data, and the bits not
+// yet a whole byte at the top of a 64-bit word. A block's codes go through a
+// copy of it held in registers (a store through the data's pointer could
+// otherwise touch it, as the compiler sees it).
+struct BitCursor {
+    BYTE* at;
+    std::uint64_t bits;
+    int count;
+
+    // count (at most 27) bits, nothing above them in bits. The word is
+    // stored whole, eight bytes, after every code; the end moves on by the
+    // bytes completed and the word keeps the rest. No branch per code: the
+    // 0xFF bytes are stuffed with a zero afterwards, as the data is copied
+    // out.
+    [[gnu::always_inline]] void Put(std::uint64_t value, int length)
+    {
+        bits |= value << (64 - count - length);
+        count += length;
+        const std::uint64_t word = __builtin_bswap64(bits);
+        std::memcpy(at, &word, 8);
+        at += count >> 3;
+        bits <<= count & ~7;
+        count &= 7;
+    }
+};
+
+// The entropy-coded data, its storage grown ahead of each row of blocks and
+// never cleared.
 class BitWriter {
 public:
-    // The most one block's data takes, stuffing included: 64 codes of at
-    // most 27 bits, each byte possibly doubled.
-    static constexpr std::size_t kBlockBytes = 512;
+    // The most one block's bits take (64 codes of at most 27 bits) and the
+    // eight bytes a store reaches past them.
+    static constexpr std::size_t kBlockBytes = 256;
 
-    explicit BitWriter(std::vector<BYTE>* out) : m_out(out), m_used(out->size()) {}
-    // Room for the next block.
-    void Reserve()
+    explicit BitWriter(std::size_t capacity)
+        : m_data(std::make_unique_for_overwrite<BYTE[]>(capacity)),
+          m_end(m_data.get() + capacity), m_cursor{m_data.get(), 0, 0}
     {
-        if (m_out->size() - m_used < kBlockBytes)
-            m_out->resize(std::max(m_out->capacity(),
-                                   m_out->size() + std::max<std::size_t>(m_out->size() / 2, 64 * kBlockBytes)));
     }
-    // count (at most 27) bits, the last ones of bits.
-    void Put(std::uint32_t bits, int count)
+    BitCursor& Cursor() { return m_cursor; }
+    // Room for the next blocks.
+    void Reserve(std::size_t blocks)
     {
-        m_bits = m_bits << count | (bits & ((1u << count) - 1));
-        m_count += count;
-        if (m_count >= 32) {
-            m_count -= 32;
-            Emit(static_cast<std::uint32_t>(m_bits >> m_count));
-        }
+        const std::size_t need = blocks * kBlockBytes;
+        if (static_cast<std::size_t>(m_end - m_cursor.at) >= need)
+            return;
+        const std::size_t used = static_cast<std::size_t>(m_cursor.at - m_data.get());
+        const std::size_t capacity = std::max(2 * static_cast<std::size_t>(m_end - m_data.get()), used + need);
+        auto data = std::make_unique_for_overwrite<BYTE[]>(capacity);
+        std::memcpy(data.get(), m_data.get(), used);
+        m_data = std::move(data);
+        m_cursor.at = m_data.get() + used;
+        m_end = m_data.get() + capacity;
     }
-    // The last byte filled with one bits; the output cut to what was
-    // written.
-    void Flush()
+    // The last byte filled with one bits; the data onto out, each 0xFF
+    // followed by a zero.
+    void Finish(std::vector<BYTE>* out)
     {
-        while (m_count >= 8) {
-            m_count -= 8;
-            Byte(static_cast<BYTE>(m_bits >> m_count));
+        if (m_cursor.count > 0)
+            *m_cursor.at++ = static_cast<BYTE>(m_cursor.bits >> 56 | 0xFFu >> m_cursor.count);
+        m_cursor.count = 0;
+        const BYTE* from = m_data.get();
+        const BYTE* const end = m_cursor.at;
+        const std::size_t size = static_cast<std::size_t>(end - from);
+        out->reserve(out->size() + size + size / 128 + 2);
+        while (from < end) {
+            const auto* mark = static_cast<const BYTE*>(std::memchr(from, 0xFF, static_cast<std::size_t>(end - from)));
+            if (!mark) {
+                out->insert(out->end(), from, end);
+                break;
+            }
+            out->insert(out->end(), from, mark + 1);
+            out->push_back(0);
+            from = mark + 1;
         }
-        if (m_count > 0)
-            Byte(static_cast<BYTE>((m_bits << (8 - m_count)) | ((1u << (8 - m_count)) - 1)));
-        m_count = 0;
-        m_out->resize(m_used);
     }
 
 private:
-    void Byte(BYTE byte)
-    {
-        BYTE* at = m_out->data() + m_used;
-        at[0] = byte;
-        at[1] = 0;
-        m_used += byte == 0xFF ? 2 : 1;
-    }
-    void Emit(std::uint32_t word)
-    {
-        const std::uint32_t inverse = ~word; // an 0xFF byte of word is a zero byte here
-        if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) == 0) {
-            const BYTE bytes[4] = {static_cast<BYTE>(word >> 24), static_cast<BYTE>(word >> 16),
-                                   static_cast<BYTE>(word >> 8), static_cast<BYTE>(word)};
-            std::memcpy(m_out->data() + m_used, bytes, 4);
-            m_used += 4;
-            return;
-        }
-        for (int shift = 24; shift >= 0; shift -= 8)
-            Byte(static_cast<BYTE>(word >> shift));
-    }
-
-    std::vector<BYTE>* m_out;
-    std::size_t m_used;
-    std::uint64_t m_bits = 0;
-    int m_count = 0;
+    std::unique_ptr<BYTE[]> m_data;
+    BYTE* m_end;
+    BitCursor m_cursor;
 };
 
 // The block's coefficients as the DCT leaves them: transposed, the one of
@@ -224,7 +242,7 @@ std::uint64_t NonZero(const int* values)
 // The scaled divisors of the floating-point DCT (its outputs come scaled by
 // these factors), in the stored layout.
 struct Divisors {
-    float inverse[64];
+    alignas(32) float inverse[64];
 };
 
 Divisors DivisorsOf(const JpegTable& table)
@@ -237,45 +255,70 @@ Divisors DivisorsOf(const JpegTable& table)
     return d;
 }
 
-// One pass of the floating-point forward DCT of the Arai, Agui and
-// Nakajima kind down the eight columns of a block at once (the inner loops
-// run across the columns, which the compiler turns into vector code).
+// A block quantised: its coefficients in the stored layout and the mask of
+// those not 0 in zig-zag order.
+struct Quantised {
+    alignas(32) int q[64];
+    std::uint64_t nonzero;
+};
+
+// Quantised by the divisors, rounded to the nearest by an offset: every
+// coefficient lies well inside +-16384.
+inline int Quantise(float coefficient, float inverse)
+{
+    return static_cast<int>(coefficient * inverse + 16384.5f) - 16384;
+}
+
+// A row of a block, eight floats: the compiler's own vector type, which it
+// turns into the widest instructions the function it lands in may use.
+using Lanes = float __attribute__((vector_size(32)));
+
+// One pass of the floating-point forward DCT of the Arai, Agui and Nakajima
+// kind down the eight columns of a block at once, a row in each vector. The
+// plain transform and the wide one both run it, so that their coefficients
+// are the same to the last bit (no fused multiply-add in either).
+[[gnu::always_inline]] inline void DctLanes(Lanes* d)
+{
+    const Lanes tmp0 = d[0] + d[7];
+    const Lanes tmp7 = d[0] - d[7];
+    const Lanes tmp1 = d[1] + d[6];
+    const Lanes tmp6 = d[1] - d[6];
+    const Lanes tmp2 = d[2] + d[5];
+    const Lanes tmp5 = d[2] - d[5];
+    const Lanes tmp3 = d[3] + d[4];
+    const Lanes tmp4 = d[3] - d[4];
+
+    Lanes tmp10 = tmp0 + tmp3;
+    const Lanes tmp13 = tmp0 - tmp3;
+    Lanes tmp11 = tmp1 + tmp2;
+    Lanes tmp12 = tmp1 - tmp2;
+    d[0] = tmp10 + tmp11;
+    d[4] = tmp10 - tmp11;
+    const Lanes z1 = (tmp12 + tmp13) * 0.707106781f;
+    d[2] = tmp13 + z1;
+    d[6] = tmp13 - z1;
+
+    tmp10 = tmp4 + tmp5;
+    tmp11 = tmp5 + tmp6;
+    tmp12 = tmp6 + tmp7;
+    const Lanes z5 = (tmp10 - tmp12) * 0.382683433f;
+    const Lanes z2 = 0.541196100f * tmp10 + z5;
+    const Lanes z4 = 1.306562965f * tmp12 + z5;
+    const Lanes z3 = tmp11 * 0.707106781f;
+    const Lanes z11 = tmp7 + z3;
+    const Lanes z13 = tmp7 - z3;
+    d[5] = z13 + z2;
+    d[3] = z13 - z2;
+    d[1] = z11 + z4;
+    d[7] = z11 - z4;
+}
+
 void DctColumns(float* d)
 {
-    for (int i = 0; i < 8; ++i) {
-        const float tmp0 = d[0 * 8 + i] + d[7 * 8 + i];
-        const float tmp7 = d[0 * 8 + i] - d[7 * 8 + i];
-        const float tmp1 = d[1 * 8 + i] + d[6 * 8 + i];
-        const float tmp6 = d[1 * 8 + i] - d[6 * 8 + i];
-        const float tmp2 = d[2 * 8 + i] + d[5 * 8 + i];
-        const float tmp5 = d[2 * 8 + i] - d[5 * 8 + i];
-        const float tmp3 = d[3 * 8 + i] + d[4 * 8 + i];
-        const float tmp4 = d[3 * 8 + i] - d[4 * 8 + i];
-
-        float tmp10 = tmp0 + tmp3;
-        const float tmp13 = tmp0 - tmp3;
-        float tmp11 = tmp1 + tmp2;
-        float tmp12 = tmp1 - tmp2;
-        d[0 * 8 + i] = tmp10 + tmp11;
-        d[4 * 8 + i] = tmp10 - tmp11;
-        const float z1 = (tmp12 + tmp13) * 0.707106781f;
-        d[2 * 8 + i] = tmp13 + z1;
-        d[6 * 8 + i] = tmp13 - z1;
-
-        tmp10 = tmp4 + tmp5;
-        tmp11 = tmp5 + tmp6;
-        tmp12 = tmp6 + tmp7;
-        const float z5 = (tmp10 - tmp12) * 0.382683433f;
-        const float z2 = 0.541196100f * tmp10 + z5;
-        const float z4 = 1.306562965f * tmp12 + z5;
-        const float z3 = tmp11 * 0.707106781f;
-        const float z11 = tmp7 + z3;
-        const float z13 = tmp7 - z3;
-        d[5 * 8 + i] = z13 + z2;
-        d[3 * 8 + i] = z13 - z2;
-        d[1 * 8 + i] = z11 + z4;
-        d[7 * 8 + i] = z11 - z4;
-    }
+    Lanes rows[8];
+    std::memcpy(rows, d, sizeof(rows));
+    DctLanes(rows);
+    std::memcpy(d, rows, sizeof(rows));
 }
 
 // The forward DCT of a block in row order: down its columns, turned, down
@@ -307,80 +350,137 @@ void ForwardDct(float* d)
     std::memcpy(d, t, sizeof(t));
 }
 
-// Eight samples from row, less 128, as floats.
-inline void TakeEight(float* to, const BYTE* row)
+struct PlainTransform {
+    // The 64 samples in row order.
+    static void Run(const BYTE* samples, const Divisors& divisors, Quantised* out)
+    {
+        float d[64];
+        for (int i = 0; i < 64; ++i)
+            d[i] = static_cast<float>(samples[i]) - 128.0f;
+        ForwardDct(d);
+        for (int i = 0; i < 64; ++i)
+            out->q[i] = Quantise(d[i], divisors.inverse[i]);
+        const StoredOrder& order = Order();
+        const std::uint64_t stored = NonZero(out->q);
+        std::uint64_t nonzero = 0;
+        for (int row = 0; row < 8; ++row)
+            nonzero |= order.mask[row][stored >> (row * 8) & 0xFF];
+        out->nonzero = nonzero;
+    }
+};
+
+#if defined(WREN_JPEG_AVX2)
+// The transform eight lanes wide: rows into columns between the passes.
+[[gnu::target("avx2"), gnu::always_inline]] inline void Turn8(__m256* r)
 {
-#if defined(__SSE2__)
-    std::uint64_t eight;
-    std::memcpy(&eight, row, 8);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(eight)), zero);
-    const __m128 bias = _mm_set1_ps(128.0f);
-    _mm_storeu_ps(to, _mm_sub_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero)), bias));
-    _mm_storeu_ps(to + 4, _mm_sub_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(words, zero)), bias));
-#else
-    for (int x = 0; x < 8; ++x)
-        to[x] = static_cast<float>(row[x]) - 128.0f;
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]);
+    const __m256 t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]);
+    const __m256 t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]);
+    const __m256 t5 = _mm256_unpackhi_ps(r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]);
+    const __m256 t7 = _mm256_unpackhi_ps(r[6], r[7]);
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+    r[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
+    r[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
+    r[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
+    r[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
+    r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+    r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+    r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+    r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+struct WideTransform {
+    [[gnu::target("avx2")]] static void Run(const BYTE* samples, const Divisors& divisors, Quantised* out)
+    {
+        __m256 d[8];
+        for (int r = 0; r < 8; ++r) {
+            const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(samples + r * 8));
+            d[r] = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(eight)), _mm256_set1_ps(128.0f));
+        }
+        DctLanes(d);
+        Turn8(d);
+        DctLanes(d);
+        const StoredOrder& order = Order();
+        std::uint64_t nonzero = 0;
+        for (int r = 0; r < 8; ++r) {
+            const __m256 scaled = _mm256_add_ps(_mm256_mul_ps(d[r], _mm256_load_ps(divisors.inverse + r * 8)),
+                                                _mm256_set1_ps(16384.5f));
+            const __m256i q = _mm256_sub_epi32(_mm256_cvttps_epi32(scaled), _mm256_set1_epi32(16384));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(out->q + r * 8), q);
+            const int zero = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(q, _mm256_setzero_si256())));
+            nonzero |= order.mask[r][~zero & 0xFF];
+        }
+        out->nonzero = nonzero;
+    }
+};
 #endif
-}
 
-// The bits of a value and their count (the category).
-inline int Category(int value)
+// The bits of a value not 0 and their count (the category).
+[[gnu::always_inline]] inline int Category(int value)
 {
-    return std::bit_width(static_cast<unsigned>(value < 0 ? -value : value));
+    return 32 - __builtin_clz(static_cast<unsigned>(value < 0 ? -value : value));
 }
 
-class BlockCoder {
+// One component's blocks: the transform, then the codes.
+template <class Transform> class BlockCoder {
 public:
     BlockCoder(BitWriter* out, int dc, int ac, const JpegTable& table)
         : m_out(out), m_dc(CodesOf(dc)), m_ac(CodesOf(ac)), m_divisors(DivisorsOf(table))
     {
     }
-    // Samples less 128 in row order (the DCT works on them in place).
-    void Code(float* d)
+    // The 64 samples in row order.
+    [[gnu::always_inline]] void Code(const BYTE* samples)
     {
-        m_out->Reserve();
-        ForwardDct(d);
-        // Quantised (a loop the compiler vectorises), rounded to the nearest
-        // by an offset: every coefficient lies well inside +-16384. Then the
-        // mask of those not 0, in zig-zag order.
-        int q[64];
-        for (int i = 0; i < 64; ++i)
-            q[i] = static_cast<int>(d[i] * m_divisors.inverse[i] + 16384.5f) - 16384;
-        const StoredOrder& order = Order();
-        const std::uint64_t stored = NonZero(q);
-        std::uint64_t nonzero = 0;
-        for (int row = 0; row < 8; ++row)
-            nonzero |= order.mask[row][stored >> (row * 8) & 0xFF];
-
+        Quantised block;
+        Transform::Run(samples, m_divisors, &block);
+        const int* q = block.q;
+        BitCursor out = m_out->Cursor();
         const int diff = q[0] - m_previousDc;
         m_previousDc = q[0];
-        PutValue(m_dc, 0, diff);
+        if (diff == 0)
+            Put(&out, m_dc, 0);
+        else
+            PutValue(&out, m_dc, 0, diff);
+        const StoredOrder& order = Order();
         int last = 0;
-        for (std::uint64_t ac = nonzero & ~std::uint64_t{1}; ac; ac &= ac - 1) {
-            const int k = std::countr_zero(ac);
+        for (std::uint64_t ac = block.nonzero & ~std::uint64_t{1}; ac; ac &= ac - 1) {
+            const int k = __builtin_ctzll(ac);
             int run = k - last - 1;
             while (run > 15) {
-                Put(m_ac, 0xF0);
+                Put(&out, m_ac, 0xF0);
                 run -= 16;
             }
-            PutValue(m_ac, run, q[order.zigZag[k]]);
+            PutValue(&out, m_ac, run, q[order.zigZag[k]]);
             last = k;
         }
         if (last != 63)
-            Put(m_ac, 0x00);
+            Put(&out, m_ac, 0x00);
+        m_out->Cursor() = out;
     }
 
 private:
-    void Put(const HuffmanCodes& codes, int symbol) { m_out->Put(codes.code[symbol], codes.length[symbol]); }
+    [[gnu::always_inline]] static void Put(BitCursor* out, const HuffmanCodes& codes, int symbol)
+    {
+        out->Put(codes.code[symbol], codes.length[symbol]);
+    }
     // The code of the run and the value's category, then the value's bits,
     // in one go.
-    void PutValue(const HuffmanCodes& codes, int run, int value)
+    [[gnu::always_inline]] static void PutValue(BitCursor* out, const HuffmanCodes& codes, int run, int value)
     {
         const int bits = Category(value);
         const int symbol = run << 4 | bits;
         const std::uint32_t extra = static_cast<std::uint32_t>(value < 0 ? value - 1 : value) & ((1u << bits) - 1);
-        m_out->Put(static_cast<std::uint32_t>(codes.code[symbol]) << bits | extra, codes.length[symbol] + bits);
+        out->Put(static_cast<std::uint64_t>(codes.code[symbol]) << bits | extra, codes.length[symbol] + bits);
     }
 
     BitWriter* m_out;
@@ -389,6 +489,84 @@ private:
     Divisors m_divisors;
     int m_previousDc = 0;
 };
+
+// Eight samples of a row from left, the last one repeated past the edge.
+[[gnu::always_inline]] inline void TakeRow(BYTE* to, const BYTE* row, int left, int last)
+{
+    if (left + 8 <= last + 1) {
+        std::memcpy(to, row + left, 8);
+    } else {
+        for (int x = 0; x < 8; ++x)
+            to[x] = row[std::min(left + x, last)];
+    }
+}
+
+// The frame's blocks, 16 x 8 pixels at a time: two luma blocks side by
+// side, then one of each chroma (the planes' rows taken for two lines
+// each); edges repeat the last row and column.
+template <class Transform> [[gnu::always_inline]] inline void CodeFrame(const JpegFrame& f, int level, BitWriter* bits)
+{
+    BlockCoder<Transform> luma(bits, kLumaDc, kLumaAc, JpegQuantTable(false, level));
+    BlockCoder<Transform> cb(bits, kChromaDc, kChromaAc, JpegQuantTable(true, level));
+    BlockCoder<Transform> cr(bits, kChromaDc, kChromaAc, JpegQuantTable(true, level));
+    const int chromaWidth = (f.width + 1) / 2;
+    const int chromaHeight = (f.height + 1) / 2;
+    const std::size_t rowBlocks = static_cast<std::size_t>((f.width + 15) / 16) * 4;
+    alignas(16) BYTE block[64];
+    for (int my = 0; my < f.height; my += 8) {
+        bits->Reserve(rowBlocks);
+        const BYTE* lumaRows[8];
+        const BYTE* cbRows[8];
+        const BYTE* crRows[8];
+        for (int y = 0; y < 8; ++y) {
+            lumaRows[y] = f.y + static_cast<std::size_t>(std::min(my + y, f.height - 1)) * f.width;
+            const std::size_t chromaRow = static_cast<std::size_t>(std::min((my + y) / 2, chromaHeight - 1));
+            cbRows[y] = f.u + chromaRow * chromaWidth;
+            crRows[y] = f.v + chromaRow * chromaWidth;
+        }
+        for (int mx = 0; mx < f.width; mx += 16) {
+            for (int half = 0; half < 2; ++half) {
+                for (int y = 0; y < 8; ++y)
+                    TakeRow(block + y * 8, lumaRows[y], mx + half * 8, f.width - 1);
+                luma.Code(block);
+            }
+            for (int y = 0; y < 8; ++y)
+                TakeRow(block + y * 8, cbRows[y], mx / 2, chromaWidth - 1);
+            cb.Code(block);
+            for (int y = 0; y < 8; ++y)
+                TakeRow(block + y * 8, crRows[y], mx / 2, chromaWidth - 1);
+            cr.Code(block);
+        }
+    }
+}
+
+void CodePlain(const JpegFrame& f, int level, BitWriter* bits)
+{
+    CodeFrame<PlainTransform>(f, level, bits);
+}
+
+#if defined(WREN_JPEG_AVX2)
+// Eight lanes wide, and the bit counts and shifts by the processor's own
+// instructions.
+[[gnu::target("avx2,bmi,bmi2,lzcnt")]] void CodeWide(const JpegFrame& f, int level, BitWriter* bits)
+{
+    CodeFrame<WideTransform>(f, level, bits);
+}
+
+bool HasWide()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        // LZCNT is bit 5 of ECX in the extended features (not every
+        // compiler's __builtin_cpu_supports knows its name).
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        const bool lzcnt = __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) && (ecx & (1u << 5));
+        return lzcnt && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")
+            && __builtin_cpu_supports("bmi2");
+    }();
+    return has;
+}
+#endif
 
 void Put16(std::vector<BYTE>* out, int value)
 {
@@ -508,54 +686,33 @@ std::vector<BYTE> XxJpegEncoder::ExifHeader(int width, int height, int level)
     return h;
 }
 
-std::vector<BYTE> XxJpegEncoder::EncodeData(const JpegFrame& f, int level)
+bool XxJpegEncoder::HasWidth(JpegWidth width)
+{
+#if defined(WREN_JPEG_AVX2)
+    return width != JpegWidth::kAvx2 || HasWide();
+#else
+    return width != JpegWidth::kAvx2;
+#endif
+}
+
+std::vector<BYTE> XxJpegEncoder::EncodeData(const JpegFrame& f, int level, JpegWidth width)
 {
     std::vector<BYTE> out;
     if (!f.y || !f.u || !f.v || f.width <= 0 || f.height <= 0 || f.width > kJpegMaxWidth || f.height > kJpegMaxHeight)
         return out;
-    // Room for the data at these tables' usual rate (about a byte a pixel
-    // for a busy picture), so that it seldom grows.
-    out.reserve(static_cast<std::size_t>(f.width) * f.height + 64 * BitWriter::kBlockBytes);
-    BitWriter bits(&out);
-    BlockCoder luma(&bits, kLumaDc, kLumaAc, JpegQuantTable(false, level));
-    BlockCoder cb(&bits, kChromaDc, kChromaAc, JpegQuantTable(true, level));
-    BlockCoder cr(&bits, kChromaDc, kChromaAc, JpegQuantTable(true, level));
-    const int chromaWidth = (f.width + 1) / 2;
-    const int chromaHeight = (f.height + 1) / 2;
-
-    // Each block's samples less 128, in row order; edges repeat the last
-    // pixel.
-    float block[64];
-    const auto take = [&block](int y, const BYTE* row, int left, int last) {
-        float* to = block + y * 8;
-        if (left + 8 <= last + 1) {
-            TakeEight(to, row + left);
-        } else {
-            for (int x = 0; x < 8; ++x)
-                to[x] = static_cast<float>(row[std::min(left + x, last)]) - 128.0f;
-        }
-    };
-    for (int my = 0; my < f.height; my += 8) {
-        for (int mx = 0; mx < f.width; mx += 16) {
-            // Two luma blocks side by side.
-            for (int half = 0; half < 2; ++half) {
-                for (int y = 0; y < 8; ++y)
-                    take(y, f.y + static_cast<std::size_t>(std::min(my + y, f.height - 1)) * f.width, mx + half * 8,
-                         f.width - 1);
-                luma.Code(block);
-            }
-            // One block of each chroma: 16 x 8 pixels, the planes' rows
-            // taken for two lines each.
-            for (int plane = 0; plane < 2; ++plane) {
-                const BYTE* samples = plane == 0 ? f.u : f.v;
-                for (int y = 0; y < 8; ++y)
-                    take(y, samples + static_cast<std::size_t>(std::min((my + y) / 2, chromaHeight - 1)) * chromaWidth,
-                         mx / 2, chromaWidth - 1);
-                (plane == 0 ? cb : cr).Code(block);
-            }
-        }
-    }
-    bits.Flush();
+    // Room for half a byte a pixel, more than a busy camera picture takes at
+    // these tables; noise takes more, and the room grows.
+    BitWriter bits(static_cast<std::size_t>(f.width) * f.height / 2);
+#if defined(WREN_JPEG_AVX2)
+    if (width != JpegWidth::kPlain && HasWide())
+        CodeWide(f, level, &bits);
+    else
+        CodePlain(f, level, &bits);
+#else
+    (void)width;
+    CodePlain(f, level, &bits);
+#endif
+    bits.Finish(&out);
     out.insert(out.end(), {0xFF, 0xD9});
     return out;
 }

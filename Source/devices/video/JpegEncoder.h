@@ -48,6 +48,10 @@ const std::array<BYTE, 64>& JpegZigZag();
 // The encoder's register words of a table given in row order.
 std::array<DWORD, 32> JpegRegisterWords(const JpegTable& table);
 
+// The vector width the encoder runs at: the widest the processor has unless
+// another is asked for (every width gives the same bytes).
+enum class JpegWidth { kWidest, kPlain, kAvx2 };
+
 class XxJpegEncoder {
 public:
     // The chunk the chip encoded at a time, by width: above 800 16 lines
@@ -58,9 +62,13 @@ public:
 
     // The header for the size: 695 bytes.
     static std::vector<BYTE> ExifHeader(int width, int height, int level = kJpegLevel);
-    // The entropy-coded data of the frame and the end-of-image marker.
-    // Empty for a frame of no size or above 1280 x 720.
-    static std::vector<BYTE> EncodeData(const JpegFrame& frame, int level = kJpegLevel);
+    // Whether the processor runs the width.
+    static bool HasWidth(JpegWidth width);
+    // The entropy-coded data of the frame and the end-of-image marker, at
+    // the width (the plain one where the processor lacks it). Empty for a
+    // frame of no size or above 1280 x 720.
+    static std::vector<BYTE> EncodeData(const JpegFrame& frame, int level = kJpegLevel,
+                                        JpegWidth width = JpegWidth::kWidest);
     // Header and data into the file (made anew). FALSE when the frame is
     // refused or the file cannot be written whole; no file is left then.
     static BOOL EncodeToFile(LPCWSTR path, const JpegFrame& frame);

@@ -1,7 +1,8 @@
 // The capture's JPEG encoder: its 695-byte header for two sizes, every
 // capture read back by the platform's decoder (libjpeg) within 32 dB of its
-// frame (colour bars, a ramp, a busy scene), the chunk sizes, the tables and
-// their register words, refused frames and unwritable files leaving no file.
+// frame (colour bars, a ramp, a busy scene, noise, pixel checks), the chunk
+// sizes, the tables and their register words, refused frames and unwritable
+// files leaving no file; every vector width giving the same bytes.
 #include "Source/devices/video/JpegEncoder.h"
 
 #include "platform/gfx/Picture.h"
@@ -82,6 +83,30 @@ Planes Scene(int width, int height)
         const double shade = 128 + 90 * std::sin(r / 9.0) * std::cos(x / 23.0);
         return std::tuple<BYTE, BYTE, BYTE>{static_cast<BYTE>(shade), static_cast<BYTE>(128 + 40 * std::sin(y / 31.0)),
                                             static_cast<BYTE>(128 + 40 * std::cos(x / 41.0))};
+    });
+}
+
+// Noisy luma: the largest values, and 0xFF bytes to stuff all through the
+// data, more of it (about 0.8 bytes a pixel) than the encoder first makes
+// room for. (The chroma stays smooth: the decoder's upsampling would blur a
+// noisy one away from the frame.)
+Planes Noise(int width, int height)
+{
+    std::uint32_t seed = 1;
+    return MakePlanes(width, height, [&seed, width, height](int x, int y) {
+        seed = seed * 1103515245u + 12345u;
+        return std::tuple<BYTE, BYTE, BYTE>{static_cast<BYTE>(seed >> 16), static_cast<BYTE>(96 + x * 64 / width),
+                                            static_cast<BYTE>(96 + y * 64 / height)};
+    });
+}
+
+// Single-pixel luma checks: a block's highest frequency alone, after a run
+// of more than sixteen zeros.
+Planes Checks(int width, int height)
+{
+    return MakePlanes(width, height, [](int x, int y) {
+        return std::tuple<BYTE, BYTE, BYTE>{static_cast<BYTE>((x + y) % 2 ? 200 : 40), static_cast<BYTE>(150),
+                                            static_cast<BYTE>(110)};
     });
 }
 
@@ -174,12 +199,23 @@ TEST(JpegEncoder, EveryCaptureDecodesCloseToItsFrame)
         Planes planes;
     } frames[] = {{"bars 720x480", ColourBars(720, 480)}, {"ramp 720x480", Ramp(720, 480)},
                   {"scene 720x480", Scene(720, 480)},     {"scene 400x240", Scene(400, 240)},
-                  {"odd scene 101x37", Scene(101, 37)},   {"scene 1280x720", Scene(1280, 720)}};
+                  {"odd scene 101x37", Scene(101, 37)},   {"scene 1280x720", Scene(1280, 720)},
+                  {"noise 720x480", Noise(720, 480)},     {"checks 720x480", Checks(720, 480)}};
     for (const auto& f : frames) {
         const Bytes file = WholeFile(f.planes);
         EXPECT_EQ((Bytes{file.end() - 2, file.end()}), (Bytes{0xFF, 0xD9})) << f.what;
         EXPECT_GE(Psnr(f.planes, file), 32.0) << f.what;
     }
+}
+
+TEST(JpegEncoder, EveryWidthGivesTheSameBytes)
+{
+    if (!XxJpegEncoder::HasWidth(JpegWidth::kAvx2))
+        GTEST_SKIP() << "the processor has no AVX2";
+    for (const Planes& p : {Scene(720, 480), Noise(720, 480), Checks(101, 37)})
+        EXPECT_EQ(XxJpegEncoder::EncodeData(p.Frame(), kJpegLevel, JpegWidth::kPlain),
+                  XxJpegEncoder::EncodeData(p.Frame(), kJpegLevel, JpegWidth::kAvx2))
+            << p.width << "x" << p.height;
 }
 
 TEST(JpegEncoder, TablesChunksAndRegisterWords)
