@@ -1840,8 +1840,9 @@ BigDisc WriteBigDataDisc(const fs::path& folder)
 // music page comes with the root's first song playing; the list button
 // opens the file list at the root, whose page-down button pages through
 // its 30 folders to the 28th; two folders further down a song tapped plays
-// at the deck; the up entry goes back to the root, and the remote's
-// information key brings the song's six names from the deck.
+// at the deck; the up entry goes back to the root, the remote's
+// information key brings the song's six names from the deck, and the tilt
+// key held sends the disc out.
 TEST_F(BoardConsoleDisc, ABigDataDiscIsBrowsedFromItsFileList)
 {
     const Page music{"DVDDataDisc/MusicPage.png", {661, 75, 800, 480}};
@@ -1927,4 +1928,9 @@ TEST_F(BoardConsoleDisc, ABigDataDiscIsBrowsedFromItsFileList)
     EXPECT_EQ(0, Console({"remote", "pbc"}));
     EXPECT_TRUE(Within(kPatience, [&] { return Shows(names); })) << "no names";
     EXPECT_TRUE(DeckShows(", file " + disc.deepSong));
+
+    // The tilt key held sends the disc out through the tilt; the radio
+    // comes back.
+    EXPECT_TRUE(HoldTiltUntilTheTrayOpens());
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
 }
