@@ -1758,3 +1758,179 @@ TEST_F(BoardConsole, ADvdBesideTheMapShowsItsPictureAtTheRightAndTakesThePlayKey
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
     EXPECT_TRUE(WaitForConsole({"video"}, "\nregion 0 0 800 480\n"));
 }
+
+namespace {
+
+// A song of ten minutes in a small MP3: none ends while a loaded unit walks
+// the disc.
+void WriteLongSong(const fs::path& path)
+{
+    platform::media::MediaWriteSpec song;
+    song.container = "mp3";
+    song.audioCodec = "libmp3lame";
+    song.sampleRate = 8000;
+    song.channels = 1;
+    song.audioBitRate = 8000;
+    song.frames = 6000; // tenths of a second
+    std::string error;
+    EXPECT_TRUE(platform::media::WriteMedia(path.string(), song, &error)) << error;
+}
+
+// A big data disc: 60 folders and 940 songs, 1,000 names in all, Korean and
+// Latin, some outside code page 949. The root holds 30 folders and 40 songs;
+// each of its folders but the last holds a sub-folder, the 28th's sub-folder
+// one more; every folder holds 15 songs. The songs are empty files but for
+// the root's first and the deepest folder's second, which play ten minutes,
+// the second with its six names in "disc.txt".
+struct BigDisc {
+    fs::path folder;
+    std::string firstSong; // the root's first, as the deck tells it
+    std::string deepSong;  // three folders down
+};
+
+BigDisc WriteBigDataDisc(const fs::path& folder)
+{
+    static constexpr const char* kWords[] = {"봄비 내리는 밤", "Highway Song", "Café Noël", "바다 Blue"};
+    static constexpr int kRootFolders = 30, kRootSongs = 40, kSongs = 15, kDeepParent = 27;
+    int names = 0;
+    const auto number = [](int value) { return (value < 10 ? "0" : "") + std::to_string(value); };
+    const auto songs = [&](const fs::path& at, int count) {
+        fs::create_directories(at);
+        for (int i = 0; i < count; ++i, ++names)
+            std::ofstream(at / (number(i) + " " + kWords[names % 4] + " " + std::to_string(names) + ".mp3"));
+    };
+    BigDisc disc{folder, {}, {}};
+    songs(folder, kRootSongs);
+    fs::path deep;
+    for (int i = 0; i < kRootFolders; ++i, ++names) {
+        const fs::path top = folder / (number(i) + (i % 2 ? " Road Mix" : " 여름 노래 모음"));
+        songs(top, kSongs);
+        if (i + 1 == kRootFolders)
+            continue;
+        const fs::path sub = top / ((i % 2 ? "Sub " : "하위 ") + number(i));
+        songs(sub, kSongs), ++names;
+        if (i == kDeepParent) {
+            deep = sub / "깊은 곳 Deep";
+            songs(deep, kSongs), ++names;
+        }
+    }
+    EXPECT_EQ(1000, names);
+    const auto filesOf = [](const fs::path& at) {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(at))
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const fs::path first = filesOf(folder).front();
+    const fs::path played = filesOf(deep).at(1);
+    WriteLongSong(first);
+    WriteLongSong(played);
+    disc.firstSong = first.filename().string();
+    disc.deepSong = fs::relative(played, folder).string();
+    std::ofstream(folder / "disc.txt") << "kind data\nsong " << disc.deepSong
+                                       << " | 봄날 | Spring Band | Seasons | 2024 | Pop | song.mp3\n";
+    return disc;
+}
+
+} // namespace
+
+// A big data disc as a passenger browses it: pushed in on the radio, the
+// music page comes with the root's first song playing; the list button
+// opens the file list at the root, whose page-down button pages through
+// its 30 folders to the 28th; two folders further down a song tapped plays
+// at the deck; the up entry goes back to the root, the remote's
+// information key brings the song's six names from the deck, and the tilt
+// key held sends the disc out.
+TEST_F(BoardConsoleDisc, ABigDataDiscIsBrowsedFromItsFileList)
+{
+    const Page music{"DVDDataDisc/MusicPage.png", {661, 75, 800, 480}};
+    const Page list{"DVDTitleList/AFolderWithTheUpEntryAndTheFileChosen.png", {17, 154, 84, 454}};
+    const Page names{"DVDDataDisc/InformationPage.png", {100, 150, 660, 460}};
+    const std::string log = m_folder.Path() + "/wren.txt";
+    // The list's six rows, 50 px each from 154 down: what each shows at
+    // its icon, as the list's screen test drew a folder's (its second
+    // row), a song's (its fifth) and the up entry's none (its first).
+    std::vector<std::uint32_t> drawn;
+    int width = 0, height = 0;
+    ASSERT_TRUE(platform::ReadPng(std::string(WREN_TEST_DATA) + "/" + list.reference, width, height, drawn));
+    // The colour key the icons leave around them shows the video plane's
+    // picture in the running unit: any colour there will do.
+    const auto icon = [](const std::vector<std::uint32_t>& rgb, int row) {
+        return Cut(rgb, {139, 154 + 50 * row, 171, 204 + 50 * row});
+    };
+    const auto same = [](const std::vector<std::uint32_t>& shown, const std::vector<std::uint32_t>& expected) {
+        return shown.size() == expected.size()
+            && std::equal(shown.begin(), shown.end(), expected.begin(),
+                          [](std::uint32_t a, std::uint32_t b) { return a == b || b == 0xFF00FFu; });
+    };
+    const auto icons = [&] {
+        const std::vector<std::uint32_t> rgb = Screenshot("list.png");
+        std::string shown;
+        for (int row = 0; row < 6; ++row)
+            shown += same(icon(rgb, row), icon(drawn, 1)) ? 'F'
+                : same(icon(rgb, row), icon(drawn, 4))    ? 'S'
+                : same(icon(rgb, row), icon(drawn, 0))    ? '-'
+                                                          : '?';
+        return shown;
+    };
+    const auto rows = [&] { return Cut(Screenshot("rows.png"), {17, 100, 530, 454}); };
+    // Taps (x, y) once, then waits until the screen has changed and come to
+    // rest and the list shows the icons.
+    const auto tap = [&](int x, int y, const std::string& next) {
+        const std::vector<std::uint8_t> before = unitscreen::Png(Root());
+        EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, x, y)) << x << "," << y;
+        EXPECT_FALSE(unitscreen::WaitForStill(Root(), before).empty()) << "nothing came of " << x << "," << y;
+        std::string shown;
+        const bool came = Within(kPatience, [&] { return (shown = icons()) == next; });
+        EXPECT_TRUE(came) << x << "," << y << ": the rows show " << shown << ", not " << next;
+        return came;
+    };
+    const auto row = [](int index) { return 179 + 50 * index; };
+
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const BigDisc disc = WriteBigDataDisc(m_folder.Path() + "/big");
+    EXPECT_EQ(0, Console({"disc", "insert", disc.folder.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    ASSERT_TRUE(WaitForConsole({"disc"}, ", file " + disc.firstSong));
+    ASSERT_TRUE(Within(kPatience, [&] { return Shows(music); })) << "no music page";
+
+    // The list opens at the root: six folders, no up entry.
+    ASSERT_TRUE(PressUntilThePage(music, 730, 175, list));
+    std::string shown;
+    ASSERT_TRUE(Within(kPatience, [&] { return (shown = icons()) == "FFFFFF"; })) << shown;
+    const std::vector<std::uint32_t> root = rows();
+
+    // Four pages down stand the 25th to 30th folders; the 28th, then its
+    // sub-folder and that one's, each led by the up entry.
+    for (int page = 1; page <= 4; ++page)
+        ASSERT_TRUE(tap(50, 379, "FFFFFF")) << "page " << page;
+    ASSERT_TRUE(tap(360, row(3), "-FSSSS"));
+    ASSERT_TRUE(tap(360, row(1), "-FSSSS"));
+    ASSERT_TRUE(tap(360, row(1), "-SSSSS"));
+
+    // The folder's second song, tapped until the deck plays it.
+    const bool played = ActUntilTheDeckShows([&] { EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, 360, row(2))); },
+                                             ", file " + disc.deepSong, 5, kPatience / 5);
+    std::string deck;
+    Console({"disc"}, &deck);
+    ASSERT_TRUE(played) << deck;
+
+    // Up three times: the root as the list opened on it.
+    ASSERT_TRUE(tap(360, row(0), "-FSSSS"));
+    ASSERT_TRUE(tap(360, row(0), "-FSSSS"));
+    ASSERT_TRUE(tap(360, row(0), "FFFFFF"));
+    EXPECT_TRUE(Within(kPatience, [&] { return rows() == root; })) << "not the root's first page";
+
+    // The remote's information key asks the deck for the song's six names;
+    // once all have come the information page shows them.
+    EXPECT_EQ(0, Console({"remote", "pbc"}));
+    EXPECT_TRUE(Within(kPatience, [&] { return Shows(names); })) << "no names";
+    EXPECT_TRUE(DeckShows(", file " + disc.deepSong));
+
+    // The tilt key held sends the disc out through the tilt; the radio
+    // comes back.
+    EXPECT_TRUE(HoldTiltUntilTheTrayOpens());
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+}
