@@ -756,8 +756,12 @@ void CDvdDeck::TakePlayQuery(const DvdHostFrame& frame)
     const BYTE selector = frame.parameters.empty() ? 0 : frame.parameters[0];
     switch (static_cast<DvdDeckCommand>(command)) {
     case DvdDeckCommand::PlayStatus:
-        Send(DvdFrameGroup::Query, command,
-             {0, static_cast<BYTE>(m_play.Loaded() ? m_play.State() : DvdPlayState::Stopped)});
+        // While it searches the answer is the search, as its own report.
+        if (m_play.Loaded() && m_play.Speed() != 0)
+            SendPlayState();
+        else
+            Send(DvdFrameGroup::Query, command,
+                 {0, static_cast<BYTE>(m_play.Loaded() ? m_play.State() : DvdPlayState::Stopped)});
         break;
     case DvdDeckCommand::Times: {
         std::vector<BYTE> answer{selector};

@@ -1537,6 +1537,11 @@ protected:
     struct Page {
         const char* reference;
         Box box;
+        // A panel that comes through a button of its own (the DVD video
+        // page's menu button, which a touch on the picture shows): the
+        // button's page and where it is touched.
+        const Page* button = nullptr;
+        int buttonX = 0, buttonY = 0;
     };
 
     bool Shows(const Page& page)
@@ -1575,7 +1580,8 @@ protected:
     // touched only while the panel is not seen, and the button is pressed
     // only once it is. A press that met the picture (the panel hid just
     // before it) brought the panel and is made again; one that met the
-    // button is given time for the deck's answer first.
+    // button is given time for the deck's answer first. A panel that comes
+    // through a button of its own has that button touched once it shows.
     bool Press(const Page& page, int x, int y, const std::function<bool()>& done)
     {
         const std::string log = m_folder.Path() + "/wren.txt";
@@ -1588,8 +1594,13 @@ protected:
                 // brings (a page reached by the press before, whose panel
                 // had hidden): seen at once, before the panel hides again.
                 bool met = false;
-                if (unitscreen::TouchTaken(Root(), log, 300, 200))
-                    Within(std::chrono::seconds(10), [&] { return (met = done()) || Shows(page); });
+                const bool button = page.button && Shows(*page.button);
+                const bool taken = button ? unitscreen::TouchTaken(Root(), log, page.buttonX, page.buttonY)
+                                          : unitscreen::TouchTaken(Root(), log, 300, 200);
+                if (taken)
+                    Within(std::chrono::seconds(10), [&] {
+                        return (met = done()) || Shows(page) || (!button && page.button && Shows(*page.button));
+                    });
                 if (met)
                     return true;
                 continue;
@@ -1626,26 +1637,50 @@ protected:
         ASSERT_TRUE(WaitForConsole({"disc"}, ", track 1, "));
     }
 
-    // The seconds the deck's track has played, or -1.
-    int DeckSeconds()
+    // The seconds the deck's track (a DVD: its title) has played, or -1.
+    // `unit`: "track", or "chapter" for a DVD.
+    int DeckSeconds(const std::string& unit = "track")
     {
         std::string disc;
-        const std::size_t at = Console({"disc"}, &disc) == 0 ? disc.find(", track ") : std::string::npos;
-        int track = 0, hours = 0, minutes = 0, seconds = 0;
+        const std::size_t at = Console({"disc"}, &disc) == 0 ? disc.find(", " + unit + " ") : std::string::npos;
+        int number = 0, hours = 0, minutes = 0, seconds = 0;
         if (at == std::string::npos
-            || std::sscanf(disc.c_str() + at, ", track %d, %d:%d:%d", &track, &hours, &minutes, &seconds) != 4)
+            || std::sscanf(disc.c_str() + at + unit.size() + 2, " %d, %d:%d:%d", &number, &hours, &minutes, &seconds)
+                != 4)
             return -1;
         return hours * 3600 + minutes * 60 + seconds;
+    }
+
+    // The transport row of the page (previous 144, play and pause 330, next
+    // 516 across, at the foot), from the disc's first track or chapter:
+    // next brings the second, play and pause pause the deck and play on,
+    // and previous, 4 s into the second (past the deck's 3 s), takes the
+    // deck's time back to its start.
+    void WalkTheTransport(const Page& page, const std::string& unit)
+    {
+        constexpr int kPrevious = 144, kPlay = 330, kNext = 516, kRow = 446;
+        ASSERT_TRUE(PressUntilTheDeck(page, kNext, kRow, ", " + unit + " 2, "));
+        const int start = DeckSeconds(unit);
+        ASSERT_GE(start, 0);
+        ASSERT_TRUE(PressUntilTheDeck(page, kPlay, kRow, ", paused, "));
+        ASSERT_TRUE(PressUntilTheDeck(page, kPlay, kRow, ", playing, "));
+        ASSERT_TRUE(Within(kPatience, [&] { return DeckSeconds(unit) >= start + 4; }));
+        const bool back = Press(page, kPrevious, kRow, [&] {
+            const int now = DeckSeconds(unit);
+            return now >= 0 && now <= start;
+        });
+        EXPECT_TRUE(back) << "the deck's time: " << DeckSeconds(unit) << " s, the second's start " << start << " s";
     }
 };
 
 } // namespace
 
 // A video CD as a passenger plays it: pushed in on the radio, the VCD page
-// comes; its play page's repeat button sets the deck's repeat one and its
-// PBC button turns PBC on, which brings the PBC page; there the number page's
-// 2 plays track 2, back and PBC again turn PBC off and bring the play page,
-// whose repeat button ends the repeat.
+// comes; its transport row steps, pauses and plays the deck; its play
+// page's repeat button sets the deck's repeat one and its PBC button turns
+// PBC on, which brings the PBC page; there the number page's 2 plays track
+// 2, back and PBC again turn PBC off and bring the play page, whose repeat
+// button ends the repeat.
 TEST_F(BoardConsoleDisc, AVideoCdsButtonsReachTheDeck)
 {
     const Page play{"DVDDiscPages/VcdPlayPage.png", {661, 209, 800, 277}};
@@ -1654,6 +1689,7 @@ TEST_F(BoardConsoleDisc, AVideoCdsButtonsReachTheDeck)
 
     ASSERT_NO_FATAL_FAILURE(PlayDisc("vcd"));
 
+    ASSERT_NO_FATAL_FAILURE(WalkTheTransport(play, "track"));
     ASSERT_TRUE(PressUntilTheDeck(play, 730, 243, ", repeat one, "));
     ASSERT_TRUE(PressUntilTheDeck(play, 730, 175, ", pbc on"));
     ASSERT_TRUE(PressUntilThePage(pbc, 609, 446, numbers));
@@ -1664,14 +1700,27 @@ TEST_F(BoardConsoleDisc, AVideoCdsButtonsReachTheDeck)
 }
 
 // An audio CD as a passenger plays it: pushed in on the radio, the CD page
-// comes; a touch on the progress bar's last quarter moves the deck's time
-// there, and repeat, random and scan each reach the deck, each ending the one
-// before.
+// comes; its transport row steps, pauses and plays the deck, the track
+// entry's 0, 3 and enter play track 3, a touch on the progress bar's last
+// quarter moves the deck's time there, and repeat, random and scan each
+// reach the deck, each ending the one before.
 TEST_F(BoardConsoleDisc, AnAudioCdsButtonsAndProgressBarReachTheDeck)
 {
     const Page play{"DVDDiscPages/CdPlayPage.png", {661, 209, 800, 413}};
+    const Page entry{"DVDDiscPages/TrackEntry.png", {123, 300, 677, 420}};
+    // The entry's field with "03" over its pad.
+    const Page entered{"DVDDiscPages/TrackEntry.png", {160, 110, 677, 420}};
+    const std::string log = m_folder.Path() + "/wren.txt";
 
     ASSERT_NO_FATAL_FAILURE(PlayDisc("cd"));
+
+    ASSERT_NO_FATAL_FAILURE(WalkTheTransport(play, "track"));
+    ASSERT_TRUE(PressUntilThePage(play, 730, 175, entry));
+    EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, 540, 390));
+    EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, 353, 329));
+    EXPECT_TRUE(Within(kPatience, [&] { return Shows(entered); }));
+    ASSERT_TRUE(PressUntilTheDeck(entry, 632, 360, ", track 3, "));
+    ASSERT_TRUE(PressUntilThePage(entry, 731, 38, play));
 
     // 467 pixels for the track's 300 s: a touch at 375 asks for its 225th
     // second (the tap is made again until the deck is there, within less
@@ -1683,6 +1732,27 @@ TEST_F(BoardConsoleDisc, AnAudioCdsButtonsAndProgressBarReachTheDeck)
     ASSERT_TRUE(PressUntilTheDeck(play, 730, 379, "repeat off, random on, scan off"));
     ASSERT_TRUE(PressUntilTheDeck(play, 730, 311, "repeat off, random off, scan on"));
     ASSERT_TRUE(PressUntilTheDeck(play, 730, 311, "repeat off, random off, scan off"));
+}
+
+// A DVD's control bar as a passenger uses it: the video page's first tap
+// shows its menu button, the menu button the control bar, whose transport
+// row steps the deck's chapters, pauses and plays it; fast forward pressed
+// twice searches at twice, then five times the speed, and play plays on.
+TEST_F(BoardConsoleDisc, ADvdsControlBarReachesTheDeck)
+{
+    const Page menu{"DVDVideo/PlayPage.png", {10, 14, 146, 60}};
+    const Page bar{"DVDVideo/ControlBar.png", {661, 277, 800, 345}, &menu, 78, 36};
+
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
+    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    ASSERT_TRUE(WaitForConsole({"disc"}, ", title 1, chapter 1, "));
+
+    ASSERT_NO_FATAL_FAILURE(WalkTheTransport(bar, "chapter"));
+    ASSERT_TRUE(PressUntilTheDeck(bar, 423, 446, ", playing, forward x2, "));
+    ASSERT_TRUE(PressUntilTheDeck(bar, 423, 446, ", playing, forward x5, "));
+    EXPECT_TRUE(PressUntilTheDeck(bar, 330, 446, ", playing, audio "));
 }
 
 // A DVD beside the map: with the navigation card in and a DVD playing, the

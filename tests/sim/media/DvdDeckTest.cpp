@@ -543,6 +543,11 @@ TEST_F(DvdDeckPlayTest, ItAnswersItsCountsTimesAndPlayStatus)
     Write({0xE1, 0x04, 0x0C, 0x22, 0x03, 0x31});
     Write({0xE1, 0x03, 0x0C, 0x20, 0x2C});
     EXPECT_EQ((std::vector<Bytes>{{0x23, 0, 0, 3}, {0x22, 3, 0, 0, 3}, {0x20, 0, 0}}), Reports());
+    // Searching, the play status is the search's direction and speed.
+    Control({0x23, 1, 2});
+    Reports();
+    Write({0xE1, 0x03, 0x0C, 0x20, 0x2C});
+    EXPECT_EQ((std::vector<Bytes>{{0x20, 1, 2}}), Reports());
 }
 
 TEST_F(DvdDeckPlayTest, ADiscOfAnotherRegionOrOneThatCannotStartSaysSo)

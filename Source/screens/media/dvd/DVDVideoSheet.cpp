@@ -99,7 +99,9 @@ void CDVDVideoSheet::BuildChildren()
     IxView* play = AddVideoPage(DVDV_PAGEPLAY, bar ? new (std::nothrow) CDVDPlayPanel(bar) : nullptr, TRUE);
     AddVideoPage(DVDV_PAGEREPEAT, second);
     AddVideoPage(DVDV_PAGECURSOR, new (std::nothrow) CDVDCursorPanel(dvd));
-    AddVideoPage(DVDV_PAGEENTRY, new (std::nothrow) CDVDTitleEntryPanel(dvd));
+    // A page that cannot be made takes its panel along.
+    auto* entry = new (std::nothrow) CDVDTitleEntryPanel(dvd);
+    m_pEntry = AddVideoPage(DVDV_PAGEENTRY, entry) ? entry : nullptr;
     if (play)
         SetActivePage(play, 0, 0);
     ShowCounter();
@@ -160,6 +162,9 @@ void CDVDVideoSheet::ShowCounter()
     for (CDVDControlBar* bar : m_pBars)
         if (bar)
             bar->SetCounter(text);
+    // The title and chapter entry has an information bar of its own.
+    if (m_pEntry)
+        SetChildText(m_pEntry, DVDV_COUNTER, text, TRUE);
 }
 
 void CDVDVideoSheet::ShowDVDInfoPopup()

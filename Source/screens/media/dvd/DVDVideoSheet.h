@@ -50,6 +50,7 @@ private:
     void ShowControlBar();
 
     CDVDControlBar* m_pBars[2] = {};
+    IxView* m_pEntry = nullptr; // the title and chapter entry, with its own information bar
     int m_nPopupMode = POPUP_INFO;
     // The counter last written: current number and count.
     int m_nCounterCurrent = 0;

@@ -235,6 +235,11 @@ TEST_F(DVDVideo, TheCounterSpeedAndRepeatFollowTheDecksNotices)
     status[{St(DvdInfo::Titles), 1}] = 2;
     Act(MODELID_DVD, DVDVN_TITLE, 0);
     EXPECT_EQ(u"2/5", Text(sheet, DVDV_COUNTER));
+    // The title and chapter entry's information bar too.
+    Act(DVDV_ENTRYPAGE);
+    ASSERT_EQ(DVDV_PAGEENTRY, sheet->GetActivePageId());
+    EXPECT_EQ(u"2/5", Text(sheet->GetActivePage(), DVDV_COUNTER));
+    Act(DVDV_BACK);
     status[{St(DvdInfo::Search), 0}] = 3;
     Act(MODELID_DVD, DVDVN_SEARCH, 0);
     EXPECT_TRUE(Shown(sheet, DVDV_SPEED));
