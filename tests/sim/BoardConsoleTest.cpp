@@ -1040,6 +1040,55 @@ TEST_F(BoardConsole, TheIpodsFilmPlaysOnTheVideoPageAndIsCaptured)
     EXPECT_EQ(WaitForAPictureIn(fs::path(Root()) / "HDD" / "CAPTURE"), 720) << "no capture decodes";
 }
 
+// The iPod's two pages as a passenger goes between them: the film on the
+// video page, its panel's music button, and the iPod plays a song again
+// with no picture on the plane; the music page's video button brings the
+// film back.
+TEST_F(BoardConsole, TheIpodsVideoPagesMusicButtonBringsTheSongsAndBack)
+{
+    constexpr int kSwitchButton[] = {730, 175}; // the same place on both pages
+    ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
+    EXPECT_EQ(0, Console({"ipod", "attach", WREN_DEMO_CARD}));
+    ChooseSource(535, 308); // the mode popup's iPod button
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5321\n"));
+    const std::string song = "node=[\xEB\x85\xB8\xEB\x9E\x98:";             // the songs' list ("노래")
+    const std::string film = "node=[\xEB\x8F\x99\xEC\x98\x81\xEC\x83\x81:"; // the films' list ("동영상")
+    ASSERT_TRUE(WaitForLog(song)) << ReadFile(m_folder.Path() + "/wren.txt");
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nipod sound PLAYING"));
+    const auto tapSwitch = [&](bool panelFirst) {
+        if (panelFirst) { // the video page's panel, brought back by a touch on the film
+            EXPECT_EQ(0, Console({"tap", "400", "200"}));
+        }
+        EXPECT_EQ(0, Console({"tap", std::to_string(kSwitchButton[0]), std::to_string(kSwitchButton[1])}));
+    };
+    // Each button touched again only when the page did not take it (a wait
+    // view over the page takes touches); a switch plays within seconds.
+    for (int tries = 0; tries < 10 && CountInLog(film) == 0; ++tries) {
+        tapSwitch(false);
+        WaitForLog(film, 1, 10);
+    }
+    ASSERT_TRUE(WaitForLog(film)) << ReadFile(m_folder.Path() + "/wren.txt");
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nipod picture Coast Road\n"));
+    EXPECT_TRUE(WaitForConsole({"video"}, "plane on"));
+
+    for (int tries = 0; tries < 10 && CountInLog(song) < 2; ++tries) {
+        tapSwitch(true);
+        WaitForLog(song, 2, 10);
+    }
+    ASSERT_TRUE(WaitForLog(song, 2)) << ReadFile(m_folder.Path() + "/wren.txt");
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nipod picture black\n"));
+    EXPECT_TRUE(WaitForConsole({"video"}, "plane off"));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nipod sound PLAYING"));
+
+    for (int tries = 0; tries < 10 && CountInLog(film) < 2; ++tries) {
+        tapSwitch(false);
+        WaitForLog(film, 2, 10);
+    }
+    ASSERT_TRUE(WaitForLog(film, 2)) << ReadFile(m_folder.Path() + "/wren.txt");
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nipod picture Coast Road\n"));
+    EXPECT_TRUE(WaitForConsole({"video"}, "plane on"));
+}
+
 // The DVD screen as a driver reaches it: chosen from the mode popup with no
 // disc it says so and goes back to the radio; an upgrade disc pushed into
 // the slot opens it on the upgrade page, which goes back to the radio once

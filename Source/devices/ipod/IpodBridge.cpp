@@ -21,6 +21,8 @@ namespace {
 std::atomic<int> g_repeat{0};
 std::atomic<int> g_shuffle{0};
 std::atomic<int> g_modeEntered{0};
+// The bridge that last had the link, and so moved the iPod's selection.
+std::atomic<const XxiPodBridge*> g_lastHolder{nullptr};
 
 // Arguments a step reads from the bridge when it sends.
 constexpr int kArgTrack = -100;     // the current track index
@@ -182,6 +184,8 @@ XxiPodBridge::XxiPodBridge(IxNotifyTarget* target, LPCWSTR port, BOOL audio, IxI
 
 XxiPodBridge::~XxiPodBridge()
 {
+    const XxiPodBridge* self = this;
+    g_lastHolder.compare_exchange_strong(self, nullptr);
     LeavePendingVideo(this);
     if (m_link)
         Cleanup(0, 0);
@@ -329,6 +333,7 @@ void XxiPodBridge::Cleanup(DWORD, DWORD)
     CloseLink();
     IxLockGuard hold(m_lock);
     m_root = m_current = nullptr;
+    m_bSelectionLost = false;
     m_requested = m_filling = m_target = m_lastPlayed = nullptr;
     m_bInitialised = false;
 }
@@ -412,6 +417,16 @@ void XxiPodBridge::Activate(BOOL on)
             IxLockGuard hold(m_lock);
             m_link = link;
             start = !m_bInitialised;
+            // The other bridge had the link since: the iPod's selection
+            // stands in the other's hierarchy, where this one last left it
+            // no longer holds, its last selection plays as a new one and
+            // the iPod's play information is the other's.
+            const bool other = g_lastHolder.exchange(this) != this;
+            if (!start && other) {
+                m_bSelectionLost = true;
+                m_lastPlayed = nullptr;
+                m_bCountKnown = m_bIndexKnown = false;
+            }
         }
         if (start) {
             ResetSettings();
@@ -811,6 +826,7 @@ void XxiPodBridge::OpenStep()
     if (open && m_bOwnTimeouts)
         open = link->SetTimeouts(m_readA, m_readB);
     if (open) {
+        g_lastHolder = this;
         m_openTries = 0;
         m_polls = m_resends = 0;
         m_main = 3;
@@ -1092,6 +1108,7 @@ void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& repl
         return;
     case Effect::Root:
         m_current = m_root;
+        m_bSelectionLost = false;
         break;
     case Effect::Parent:
         if (m_current && m_current->GetParent())
@@ -1162,6 +1179,10 @@ void XxiPodBridge::NavigationPlan()
     CDataNode* target = m_target;
     if (!target)
         return;
+    if (m_bSelectionLost) {
+        m_nav = 1;
+        return;
+    }
     if (current == target) {
         if (target->GetTotalCount() < 0)
             m_nav = 7;
@@ -1209,7 +1230,7 @@ void XxiPodBridge::NavigateToRequest()
     IxLockGuard hold(m_lock);
     if (!m_requested)
         return;
-    if (m_current == m_requested && m_requested->GetTotalCount() >= 0) {
+    if (!m_bSelectionLost && m_current == m_requested && m_requested->GetTotalCount() >= 0) {
         m_bFetch = true;
     } else {
         m_target = m_requested;

@@ -302,6 +302,10 @@ private:
     int m_pageAgain = 0; // times the page was asked again
     int m_nav = 0;
     CDataNode* m_current = nullptr;
+    // The other bridge had the link since this one last moved the iPod's
+    // selection: the iPod stands in the other's hierarchy, so the next walk
+    // starts from a reset of this bridge's own.
+    bool m_bSelectionLost = false;
     CDataNode* m_target = nullptr;
     CDataNode* m_lastPlayed = nullptr;
     bool m_bNewSelection = false;

@@ -205,7 +205,19 @@ LRESULT CiPodMusicSheet::OnEvent(int code, LPARAM param)
     const LRESULT r = CSourceSheet::OnEvent(code, param);
     if (code == IXEV_CHILDRENATTACHED)
         RefreshPlayModeIcons();
+    if (code == IXEV_PAUSED)
+        EndModeChange();
     return r;
+}
+
+void CiPodMusicSheet::EndModeChange()
+{
+    // The page the switch came to is up. A model still to connect or to
+    // read its lists keeps the text until its popup closes; one that was
+    // ready all along opens none, so the text goes now.
+    CiPodReadingPanel* panel = GetReadingPanel();
+    if (panel && GetStatusState() == MSS_IDLE && panel->Shows(IpodMessage::ChangingMode))
+        panel->Hide();
 }
 
 BOOL CiPodMusicSheet::OnOwnTimer(UINT_PTR id)

@@ -145,6 +145,8 @@ protected:
 private:
     void Listen(BOOL on);
     void ClosePanelPopup();
+    // Takes the text of a music/video switch away once the page is up.
+    void EndModeChange();
     BOOL OnOwnTimer(UINT_PTR id);
     void PollConnection();
     void SelectPending();

@@ -78,8 +78,12 @@ BOOL CiPodReadingPanel::HoldsModeButton()
 {
     if (HasFlag(IXF_HIDDEN))
         return FALSE;
-    const IxString text = GetMessage();
-    return SameText(text, IpodMessage::Checking) || SameText(text, IpodMessage::ChangingMode);
+    return Shows(IpodMessage::Checking) || Shows(IpodMessage::ChangingMode);
+}
+
+BOOL CiPodReadingPanel::Shows(IpodMessage message)
+{
+    return !HasFlag(IXF_HIDDEN) && SameText(GetMessage(), message);
 }
 
 void CiPodReadingPanel::ShowMessage(IpodMessage message, int fontSlot)

@@ -46,6 +46,8 @@ public:
     void SetMessageFont(int fontSlot);
     void Hide();
     IxString GetMessage();
+    // The panel is up with the message.
+    BOOL Shows(IpodMessage message);
 
 private:
     // The mode button is held back while the connection is checked or the

@@ -7,8 +7,9 @@
 // when the iPod is pulled or stops answering and comes back when it is
 // plugged in again. Its video page shows the iPod's film in the page's
 // window on the capture port's plane and captures the frame shown into
-// "\HDD\CAPTURE\"; the wait view of a track's start leaves the film at
-// its end. With the navigation program's card in, the iPod beside
+// "\HDD\CAPTURE\"; its music button brings the songs and the music page's
+// video button the film again; the wait view of a track's start leaves the
+// film at its end. With the navigation program's card in, the iPod beside
 // the map: the music page's PIP button brings the map at the left and the
 // iPod's PIP at the right, whose next button and the steering wheel's seek
 // key step the song, and which tells the pulled iPod.
@@ -319,6 +320,52 @@ TEST_F(IpodShell, TheVideoPageShowsTheFilmInItsWindowAndCapturesIt)
                 ShowPanel();
         }))
         << board->Run({"video"});
+}
+
+// The video page's music button: the music page, whose "changing the mode"
+// text goes once a song plays, the iPod's picture black; the music page's
+// video button then brings the film back.
+TEST_F(IpodShell, TheMusicButtonPlaysTheSongsAndTheVideoButtonTheFilmAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ClockFollower follower(clock);
+    ASSERT_NO_FATAL_FAILURE(ToVideoPage());
+    CiPodMusicModel* music = GetiPodMusicModel();
+    CiPodMovieModel* movie = GetiPodMovieModel();
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(movie, nullptr);
+    music->Release(); // the screens and the center's list keep them
+    movie->Release();
+    const auto report = [&] { return Status() + board->Run({"video"}) + platform::ToUtf8(Message().c_str()); };
+
+    ASSERT_TRUE(TapUntil(
+        730, 175, [&] { return OnPage(false); },
+        [&] {
+            if (OnPage(true))
+                ShowPanel();
+        }))
+        << report();
+    const auto song = [&] {
+        const std::string status = Status();
+        return Message().empty() && music->IsPlaying() && !movie->IsPlaying() && !music->GetTitle().IsEmpty()
+            && status.find("ipod sound PLAYING " + platform::ToUtf8(music->GetTitle().Text()) + "\n")
+            != std::string::npos
+            && status.find("ipod picture black\n") != std::string::npos
+            && board->Run({"video"}).find("plane off") != std::string::npos;
+    };
+    ASSERT_TRUE(Await(song)) << report();
+    EXPECT_EQ(s_fiPodModeChanging, 0);
+
+    // Back: the film plays in the window again, the text gone.
+    Run(CiPodMusicSheet::kHoldMs + 500);
+    ASSERT_TRUE(TapUntil(730, 175, [&] { return OnPage(true); })) << report();
+    const auto film = [&] {
+        const std::string video = board->Run({"video"});
+        return Message().empty() && movie->IsPlaying() && !music->IsPlaying()
+            && video.find("region 0 0 800 480\nplane on\n") != std::string::npos
+            && Status().find("ipod picture Coast Road") != std::string::npos;
+    };
+    EXPECT_TRUE(Await(film)) << report();
 }
 
 // A track's start asks for the wait view twice (its start and its length)

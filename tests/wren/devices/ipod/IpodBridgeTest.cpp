@@ -594,3 +594,41 @@ TEST_F(IpodBridgeTest, TheIpodScreenShownOrLeftIsReportedWhileActive)
     bridge->OnEvent(AEV_ARGS, reinterpret_cast<LPARAM>(left));
     EXPECT_EQ(Reports(), std::vector<int>{36});
 }
+
+// The songs' bridge given up and taken again plays its list from where the
+// iPod stands; after the films' bridge had the iPod in between, the iPod
+// stands in the films: the songs' hierarchy is set again before the song
+// plays, and a play without a selection (it would resume a film) is refused.
+TEST_F(IpodBridgeTest, AfterTheFilmsBridgeTheSongsHierarchyIsSetAgainBeforeASongPlays)
+{
+    SetUpLink();
+    CDataNode* songs = Child(root.get(), u"노래");
+    Load(songs);
+    PlaySong(songs, 2);
+    bridge->Activate(FALSE);
+    bridge->Activate(TRUE);
+    Sent();
+    PlaySong(songs, 3);
+    Frames sent = Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), Frame(IpodCommand::PlayControl, 1)) << "no one moved the iPod's selection";
+
+    bridge->Activate(FALSE);
+    {
+        IxFinalThread<XxiPodBridge> films(target, u"COM2:", FALSE, unit, 3);
+        films.RunOwnPasses();
+        films.Activate(TRUE);
+        for (int i = 0; i < 100 && !films.Idle(); ++i)
+            films.Execute();
+        films.Activate(FALSE);
+    }
+    Reports();
+    Sent();
+    bridge->Activate(TRUE);
+    EXPECT_EQ(bridge->Play(nullptr, -1, 0), 0);
+    PlaySong(songs, 3);
+    sent = Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), Frame(IpodCommand::ResetDbSelectionHierarchy, 1));
+    EXPECT_NE(std::find(sent.begin(), sent.end(), Frame(IpodCommand::PlayCurrentSelection, 3)), sent.end());
+}

@@ -451,6 +451,17 @@ TEST_F(IpodVideoSheetTest, SecondSwitchIgnoredUntilThePageCameUp)
         Key(IPS_SHOWMUSIC, AEV_DEFAULT);
         EXPECT_EQ(sheet->GetActivePage() == sheet->GetMusicPage(), c.switched);
     }
+    // The page up, the switch's text goes; so it does back on the films'
+    // page, whose model was ready all along.
+    Rest();
+    const auto changing = [&] {
+        return !sheet->GetReadingPanel()->HasFlag(IXF_HIDDEN) && Message() == u"iPod 모드를 변경하고 있습니다.";
+    };
+    EXPECT_FALSE(changing());
+    Key(IPS_SHOWVIDEO, AEV_DEFAULT);
+    EXPECT_EQ(sheet->GetActivePage(), page);
+    Rest();
+    EXPECT_FALSE(changing());
 }
 
 } // namespace
