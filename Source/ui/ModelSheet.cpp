@@ -911,5 +911,11 @@ void CModelSheet::SwitchVideoPageGroup()
     // Video while driving: the sheet shows group B, which keeps the picture
     // off the screen; parked, or without video, group A.
     const BOOL toB = m_pModel && m_pModel->ShowsVideo() && !IsParkBrakeApplied();
-    SwitchPageGroup(toB, GetActivePageId());
+    const int page = GetActivePageId();
+    IxElementWatch self(this);
+    SwitchPageGroup(toB, page);
+    // A sheet without a page of group B (a disc of songs while the deck's
+    // picture runs) would stay on its list: group A's page then.
+    if (toB && self.Alive() && InRange(page, IXPAGE_C_FIRST, IXPAGE_C_LAST) && GetActivePageId() == page)
+        SwitchPageGroup(FALSE, page);
 }

@@ -240,3 +240,19 @@ TEST_F(DVDDataDisc, TheDiscBarsTroughStandsInItsMiddleAndTheResetHidesTheThumb)
 }
 
 } // namespace
+
+// The music page has no picture page: back from its list brings the play
+// page even while the deck's picture runs (the model shows video).
+TEST_F(DVDDataDisc, BackFromTheListBringsThePlayPageWhileThePictureRuns)
+{
+    status[{87, 1}] = kMusicDisc;
+    auto* sheet = ShowKind<CDVDMultiMusicSheet>(kMusicDisc);
+    ASSERT_NE(sheet, nullptr);
+    model->Video().VideoOn();
+    Settle();
+    ASSERT_TRUE(model->ShowsVideo());
+    Tap(730, 175);
+    ASSERT_EQ(IXPAGE_C_FIRST, sheet->GetActivePageId());
+    Tap(731, 38);
+    EXPECT_EQ(kPlayPage, sheet->GetActivePageId());
+}
