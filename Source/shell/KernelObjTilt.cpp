@@ -78,8 +78,10 @@ int CKernelObj::TiltEventIsInvoked(int code, int, LPARAM param)
             tilt.DVDAngle();
         return 1;
     case TILTDVDANGLE2:
-        if (InRun())
-            tilt.DVDAngle2();
+        // Refused while the deck works, the angle for a pending eject is
+        // asked again once the deck is free.
+        if (InRun() && !tilt.DVDAngle2() && tilt.IsDVDOperation())
+            m_tilt.AngleRefused();
         return 1;
     case FID_EXT_TILT_INSERT:
         BeginTimer(TM_DVDEXTRELOAD, kDiscReloadWaitMs);
@@ -105,7 +107,8 @@ int CKernelObj::DiscEventIsInvoked(int code, LPARAM param)
         BeginTimer(TM_TILTSETTLE, kTiltSettleMs);
         return 1;
     case FID_EXT_TILT_DVDOPER:
-        m_tilt.Operation(param);
+        if (m_tilt.Operation(param))
+            PushGlobalAction(TILTDVDANGLE2, AEV_DEFAULT, 0);
         return 1;
     case FID_EXT_TILT_UPGRADE:
         m_tilt.UpgradeBegins(param);

@@ -13,6 +13,7 @@
 #include "Source/screens/settings/TiltMainSheet.h"
 #include "Source/shell/TiltDisc.h"
 #include "platform/io/ConnectionDriver.h"
+#include "platform/media/MediaWriter.h"
 #include "sim/Board.h"
 #include "sim/micom/Micom.h"
 #include "tests/common/Screenshot.h"
@@ -23,6 +24,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -282,6 +284,67 @@ TEST_F(TiltShell, TheTiltKeyHeldSendsTheDiscOutOnceTheMoveHasEnded)
         EXPECT_EQ(GetUnitLink().Get(UnitState::DiscState), c.discState);
         EXPECT_EQ(CExDeviceTilt::IsDVDOperation(), c.operation);
     }
+}
+
+// The tilt key held while the deck works: the disc angle is refused and the
+// disc stays in; once the deck is free the angle is asked again and the disc
+// goes out at the move's end.
+TEST_F(TiltShell, TheTiltKeyHeldWhileTheDeckWorksSendsTheDiscOutOnceItIsFree)
+{
+    board->Connection().SetDisc(BoardDiscValue::Inserted);
+    Run(100);
+    board->Connection().SetDisc(BoardDiscValue::OperationEnd);
+    Run(3000);
+    ASSERT_TRUE(RunUntilDeckAnswered());
+    const int before = Motor().angle;
+    board->Connection().SetDisc(BoardDiscValue::Operation);
+    ASSERT_TRUE(RunUntilOperation(1));
+    ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
+    Run(3000);
+    EXPECT_EQ(before, Motor().angle) << "refused while the deck works";
+    EXPECT_TRUE(core->IsEjectPending());
+
+    board->Connection().SetDisc(BoardDiscValue::OperationEnd);
+    EXPECT_TRUE(RunUntil([this] { return !core->IsEjectPending(); })) << "the disc's way out went on";
+    Run(3000);
+    EXPECT_EQ(Motor().angle, sim::CMicomTilt::kDiscAngle2);
+    EXPECT_EQ(GetUnitLink().Get(UnitState::DiscState), static_cast<int>(BoardDiscValue::Opening));
+}
+
+// The tilt key held while the deck is still drawing a DVD in: the deck's
+// work holds the motor still, so the disc goes out once the deck is free.
+// Taken back in by the slot, the disc plays on and the tilt moves again: a
+// second hold sends it out again.
+TEST_F(TiltShell, TheTiltKeyHeldWhileTheDeckStartsSendsTheDiscOutOnceTheDeckIsFree)
+{
+    TempFolder disc{"wren-tiltdisc"};
+    platform::media::MediaWriteSpec spec;
+    spec.container = "mpeg";
+    spec.videoCodec = "mpeg1video";
+    spec.audioCodec = "mp2";
+    spec.width = 80;
+    spec.height = 48;
+    spec.fps = 5;
+    spec.frames = 100;
+    std::string error;
+    ASSERT_TRUE(platform::media::WriteMedia(disc.Path() + "/one.mpg", spec, &error)) << error;
+    std::ofstream(disc.Path() + "/disc.txt") << "kind dvd\ntitle 1 one.mpg\n";
+    const auto deckShows = [&](const char* text) {
+        return [this, text] { return board->Run({"disc"}).find(text) != std::string::npos; };
+    };
+
+    ASSERT_EQ(board->Run({"disc", "insert", disc.Path()}), "OK");
+    ASSERT_TRUE(RunUntilOperation(1)) << "the deck draws the disc in";
+    ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
+    EXPECT_TRUE(RunUntil(deckShows("tray open"), 60)) << board->Run({"disc"});
+    EXPECT_FALSE(core->IsEjectPending());
+
+    // The slot takes the disc back after 10 s; once the deck has it loaded
+    // the tilt is free again.
+    ASSERT_TRUE(RunUntil([&] { return deckShows("loader loaded")() && CExDeviceTilt::IsDVDOperation() == 0; }, 60))
+        << board->Run({"disc"}) << ", deck working " << CExDeviceTilt::IsDVDOperation();
+    ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
+    EXPECT_TRUE(RunUntil(deckShows("tray open"), 60)) << board->Run({"disc"});
 }
 
 } // namespace
