@@ -331,21 +331,26 @@ protected:
 
     // The navigation card put in and the AV/NAVI key pressed until the map
     // shows (the key is pressed again while the unit is not yet ready for
-    // the card's program).
+    // the card's program). The program may run before its map is on the
+    // screen (it starts behind the radio): the map's view is waited for.
     void ShowTheMap()
     {
         const fs::path card = m_folder.Path() + "/map-card";
         fs::create_directories(card);
         EXPECT_EQ(0, Console({"card", "insert", "sd1", card.string(), "--navi"}));
         std::string status;
-        for (int tries = 0; tries < 20 && status.find("\nnavi running\n") == std::string::npos; ++tries) {
+        const auto shown = [&] {
+            return status.find("\nnavi running\n") != std::string::npos
+                && status.find("\nview 3001\n") != std::string::npos;
+        };
+        for (int tries = 0; tries < 12 && !shown(); ++tries) {
             EXPECT_EQ(0, Console({"key", "av-navi"}));
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             do
                 Console({"status"}, &status);
-            while (status.find("\nnavi running\n") == std::string::npos && std::chrono::steady_clock::now() < end);
+            while (!shown() && std::chrono::steady_clock::now() < end);
         }
-        ASSERT_NE(status.find("\nnavi running\n"), std::string::npos) << status;
+        ASSERT_TRUE(shown()) << status;
     }
 
     // Waits until the top of the screen at the right of the title bars'
