@@ -1544,6 +1544,43 @@ TEST_F(BoardConsole, ADataDiscsFilmShowsOnItsMoviePage)
     EXPECT_TRUE(WaitForAMovingPicture(Box{100, 100, 640, 270})) << "no film on the movie page";
 }
 
+// A data disc of photos: the photo page shows the photo the deck stands on
+// (a red one, then a blue one), and the remote's track key brings the next.
+TEST_F(BoardConsole, ADataDiscsPhotosShowOnThePhotoPageAndTheRemoteStepsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path disc = m_folder.Path() + "/photos";
+    fs::create_directories(disc / "Trip");
+    WriteBmp(disc / "Trip" / "a.bmp", 0xC02020);
+    WriteBmp(disc / "Trip" / "b.bmp", 0x2020C0);
+    // The middle of the screen red (or blue), as the photo shows through.
+    const auto showsRed = [&](bool red) {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        std::uint32_t middle = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            const std::vector<std::uint32_t> rgb = Screenshot("photo.png");
+            middle = rgb.size() == 800u * 480u ? rgb[240 * 800 + 400] : 0;
+            const std::uint32_t strong = red ? middle >> 16 & 0xFF : middle & 0xFF;
+            const std::uint32_t weak = red ? middle & 0xFF : middle >> 16 & 0xFF;
+            if (strong >= 0x80 && weak < 0x60)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ADD_FAILURE() << "the middle of the screen: " << std::hex << middle;
+        return false;
+    };
+    EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\ndvd output photo Trip/a.bmp, "));
+    EXPECT_TRUE(showsRed(true));
+    EXPECT_TRUE(ActUntilTheDeckShows(
+        [&] {
+            EXPECT_EQ(0, Console({"remote", "right-up"}));
+        },
+        "photo Trip/b.bmp", 5, std::chrono::seconds(3)));
+    EXPECT_TRUE(showsRed(false));
+}
+
 namespace {
 
 // A video CD's or an audio CD's folder of three tracks: films of the test
