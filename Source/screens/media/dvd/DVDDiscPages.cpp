@@ -10,6 +10,8 @@
 #include "Source/screens/media/dvd/DVDCDPanels.h"
 #include "Source/screens/media/dvd/DVDDiscCodes.h"
 #include "Source/screens/media/dvd/DVDMultiPanels.h"
+#include "Source/screens/media/dvd/DVDParts.h"
+#include "Source/screens/media/dvd/DVDScreenCodes.h"
 #include "Source/screens/media/dvd/DVDTitleListSheet.h"
 #include "Source/screens/media/dvd/DVDVCDPanels.h"
 #include "Source/screens/media/dvd/DVDVideoCodes.h"
@@ -42,6 +44,9 @@ constexpr int kHeld = 2;
 constexpr int kListWaitMs = 100;
 // The navigation program's map in front.
 constexpr int kNaviInFront = 1;
+// The disc kinds (status 87, part 1) of the movie and photo pages.
+constexpr int kMovieDisc = 6;
+constexpr int kPhotoDisc = 7;
 
 constexpr int kVcdHeard[][2] = {
     {DVDD_PBC, P},
@@ -191,10 +196,12 @@ void ToggleRepeatOne(CDVDModel* dvd)
 }
 
 // The page a data disc opens on: its file list while the deck asks for it
-// first, else its first page.
+// first or the disc holds mixed files, else its first page.
 void ShowFirstPage(CDVDDiscSheet* sheet, CDVDModel* dvd, IxView* first, IxView* list)
 {
-    IxView* shown = dvd && list && dvd->GetBridgeStatus(DTL_LISTREQUEST, 0) == 1 ? list : first;
+    const BOOL listFirst
+        = dvd && (dvd->GetBridgeStatus(DTL_LISTREQUEST, 0) == 1 || dvd->DiscStatus(1) == DTL_MIXEDDISC);
+    IxView* shown = list && listFirst ? list : first;
     if (shown)
         sheet->SetActivePage(shown, 0, 0);
 }
@@ -242,6 +249,15 @@ void ToggleRepeat(CDVDModel* dvd, int off)
     if (dvd->IsPlayMode(SPM_ORDER30))
         RequestMode(dvd, SPM_ORDERNONE);
     dvd->RequestPlayMode(dvd->IsPlayMode(SPM_MODE27) ? off : SPM_MODE27);
+}
+
+// A disc of mixed files is told by the file chosen on its list: once the
+// deck plays a film or a photo, the main screen shows that kind's page.
+void FollowTheChosenFilesKind(CDVDModel* dvd)
+{
+    const int kind = dvd ? dvd->DiscStatus(1) : 0;
+    if (kind == kMovieDisc || kind == kPhotoDisc)
+        PushGlobalAction(DVDA_SHOWPAGE, AEV_DEFAULT, DvdPageOffset(kind));
 }
 
 // The deck's number in the top bar of the page shown.
@@ -687,6 +703,7 @@ int CDVDMultiMusicSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     CDVDModel* dvd = Dvd();
     if (code == MODELID_DVD) {
+        FollowTheChosenFilesKind(dvd);
         if (kind == kFileNames)
             ShowPage(GetActivePageId() == kInfoPage ? kCdPlayPage : kInfoPage);
         else if (kind == kDeckNumber)

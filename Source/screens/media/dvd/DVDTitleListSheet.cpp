@@ -367,7 +367,16 @@ void CDVDTitleListSheet::MoveCurrent(int step)
 void CDVDTitleListSheet::UpdatePageText()
 {
     const int current = m_pModel ? m_pModel->GetTrackNumber() : 0;
-    const int total = m_pModel ? m_pModel->GetTrackTotal() : 0;
+    int total = m_pModel ? m_pModel->GetTrackTotal() : 0;
+    // Before the deck has told its count, the folder shown counts its
+    // sub-folders and files: "1/0" would read as an empty folder.
+    if (total < 1) {
+        CModelListCtrl* list = GetList();
+        CDataNode* node = list ? list->GetNode() : nullptr;
+        const devices::IxBrowseTree* tree = m_pModel ? m_pModel->Browse().GetTree() : nullptr;
+        if (node && tree)
+            total = node->GetChildCount() + tree->EntryCount(node);
+    }
     SetChildText(this, DTL_PAGETEXT, CDVDLibTextPattern::PageText(current, total), TRUE);
 }
 

@@ -32,6 +32,8 @@ enum : int {
     DTL_LISTREQUEST = 107,
     // The disc kind (status 87, part 1) of a music disc.
     DTL_MUSICDISC = 5,
+    // A data disc of mixed files: its list comes first.
+    DTL_MIXEDDISC = 8,
     // The scan (status and command 84).
     DTL_SCAN = 84,
 };

@@ -7,6 +7,7 @@
 // for it; the scan and speed symbols and the time text on the deck's
 // reports; the movie page's transport on a held file or a search; the
 // photo page's remote keys.
+#include "Source/devices/dvd/DvdFolderNode.h"
 #include "Source/screens/media/dvd/DVDDiscPages.h"
 #include "Source/screens/media/dvd/DVDMultiPanels.h"
 #include "Source/screens/media/dvd/DVDTitleListSheet.h"
@@ -27,6 +28,7 @@ using namespace dvdtest;
 constexpr int kMusicDisc = 5;
 constexpr int kMovieDisc = 6;
 constexpr int kPhotoDisc = 7;
+constexpr int kMixedDisc = 8;
 constexpr int kPlayPage = 3300;
 constexpr int kInfoPage = 3302;
 
@@ -201,6 +203,36 @@ TEST_F(DVDDataDisc, ThePhotoPagesRemoteKeys)
         Act(c.key, c.kind, 0);
         EXPECT_EQ(c.clicks, clicks.Take()) << c.key << " " << c.kind;
     }
+}
+
+// A disc of mixed files with no firmware on it is no upgrade: the music
+// page opens on the disc's list, where a song, movie or photo is chosen.
+TEST_F(DVDDataDisc, AMixedDiscOpensOnTheMusicPagesList)
+{
+    status[{St(DvdInfo::Disc), 1}] = kMixedDisc;
+    auto* sheet = ShowDisc<CDVDMultiMusicSheet>(kMixedDisc, DVDP_MUSIC);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(IXPAGE_C_FIRST, sheet->GetActivePageId());
+    // A film chosen there: the deck's next report brings the movie page.
+    status[{St(DvdInfo::Disc), 1}] = kMovieDisc;
+    Act(MODELID_DVD, 86, 0);
+    Settle();
+    EXPECT_EQ(DVDP_MOVIE, main->GetActivePageId());
+}
+
+// The folder text names the folder of the file the deck plays, not the
+// folder the list was left on.
+TEST_F(DVDDataDisc, TheFolderTextNamesTheFolderOfTheFileThatPlays)
+{
+    auto* root = static_cast<devices::DVDFolderNode*>(model->GetRoot());
+    ASSERT_NE(root, nullptr);
+    auto* drive = new devices::DVDFolderNode(u"Drive", 1, 0, 3);
+    root->AddFolder(drive);
+    bridge->SetCurrentNode(drive);
+    auto* sheet = ShowKind<CDVDMultiMusicSheet>(kMusicDisc);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(root, model->GetCurrentNode());
+    EXPECT_EQ(u"Drive", Text(sheet, MSC_INFO1));
 }
 
 TEST_F(DVDDataDisc, TheListComesFirstWhenTheDeckAsksForIt)
