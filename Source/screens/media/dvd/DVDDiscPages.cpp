@@ -10,8 +10,6 @@
 #include "Source/screens/media/dvd/DVDCDPanels.h"
 #include "Source/screens/media/dvd/DVDDiscCodes.h"
 #include "Source/screens/media/dvd/DVDMultiPanels.h"
-#include "Source/screens/media/dvd/DVDParts.h"
-#include "Source/screens/media/dvd/DVDScreenCodes.h"
 #include "Source/screens/media/dvd/DVDTitleListSheet.h"
 #include "Source/screens/media/dvd/DVDVCDPanels.h"
 #include "Source/screens/media/dvd/DVDVideoCodes.h"
@@ -44,9 +42,6 @@ constexpr int kHeld = 2;
 constexpr int kListWaitMs = 100;
 // The navigation program's map in front.
 constexpr int kNaviInFront = 1;
-// The disc kinds (status 87, part 1) of the movie and photo pages.
-constexpr int kMovieDisc = 6;
-constexpr int kPhotoDisc = 7;
 
 constexpr int kVcdHeard[][2] = {
     {DVDD_PBC, P},
@@ -196,11 +191,11 @@ void ToggleRepeatOne(CDVDModel* dvd)
 }
 
 // The page a data disc opens on: its file list while the deck asks for it
-// first or the disc holds mixed files, else its first page.
-void ShowFirstPage(CDVDDiscSheet* sheet, CDVDModel* dvd, IxView* first, IxView* list)
+// first or (mixedList) the disc holds mixed files, else its first page.
+void ShowFirstPage(CDVDDiscSheet* sheet, CDVDModel* dvd, IxView* first, IxView* list, BOOL mixedList = FALSE)
 {
     const BOOL listFirst
-        = dvd && (dvd->GetBridgeStatus(DTL_LISTREQUEST, 0) == 1 || dvd->DiscStatus(1) == DTL_MIXEDDISC);
+        = dvd && (dvd->GetBridgeStatus(DTL_LISTREQUEST, 0) == 1 || (mixedList && dvd->DiscStatus(1) == DTL_MIXEDDISC));
     IxView* shown = list && listFirst ? list : first;
     if (shown)
         sheet->SetActivePage(shown, 0, 0);
@@ -249,15 +244,6 @@ void ToggleRepeat(CDVDModel* dvd, int off)
     if (dvd->IsPlayMode(SPM_ORDER30))
         RequestMode(dvd, SPM_ORDERNONE);
     dvd->RequestPlayMode(dvd->IsPlayMode(SPM_MODE27) ? off : SPM_MODE27);
-}
-
-// A disc of mixed files is told by the file chosen on its list: once the
-// deck plays a film or a photo, the main screen shows that kind's page.
-void FollowTheChosenFilesKind(CDVDModel* dvd)
-{
-    const int kind = dvd ? dvd->DiscStatus(1) : 0;
-    if (kind == kMovieDisc || kind == kPhotoDisc)
-        PushGlobalAction(DVDA_SHOWPAGE, AEV_DEFAULT, DvdPageOffset(kind));
 }
 
 // The deck's number in the top bar of the page shown.
@@ -667,7 +653,7 @@ void CDVDMultiMusicSheet::BuildChildren()
     IxView* first = AddViewPage(kCdPlayPage, m_pPanel);
     AddViewPage(kInfoPage, new (std::nothrow) CMultiFilePanel(Dvd()));
     IxView* list = AddViewPage(kListPage, new (std::nothrow) CDVDTitleListSheet(Dvd()));
-    ShowFirstPage(this, Dvd(), first, list);
+    ShowFirstPage(this, Dvd(), first, list, TRUE);
 }
 
 void CDVDMultiMusicSheet::ShowScan(BOOL on)
@@ -703,7 +689,6 @@ int CDVDMultiMusicSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     CDVDModel* dvd = Dvd();
     if (code == MODELID_DVD) {
-        FollowTheChosenFilesKind(dvd);
         if (kind == kFileNames)
             ShowPage(GetActivePageId() == kInfoPage ? kCdPlayPage : kInfoPage);
         else if (kind == kDeckNumber)

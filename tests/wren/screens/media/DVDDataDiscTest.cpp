@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -209,15 +210,27 @@ TEST_F(DVDDataDisc, ThePhotoPagesRemoteKeys)
 // page opens on the disc's list, where a song, movie or photo is chosen.
 TEST_F(DVDDataDisc, AMixedDiscOpensOnTheMusicPagesList)
 {
+    auto* root = static_cast<devices::DVDFolderNode*>(model->GetRoot());
+    ASSERT_NE(root, nullptr);
+    auto* films = new devices::DVDFolderNode(u"Films", 1, 0, 2);
+    films->AddText(IxString(u"coast.avi"));
+    root->AddFolder(films);
+    root->SetExpected(1);
     status[{St(DvdInfo::Disc), 1}] = kMixedDisc;
     auto* sheet = ShowDisc<CDVDMultiMusicSheet>(kMixedDisc, DVDP_MUSIC);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(IXPAGE_C_FIRST, sheet->GetActivePageId());
-    // A film chosen there: the deck's next report brings the movie page.
-    status[{St(DvdInfo::Disc), 1}] = kMovieDisc;
-    Act(MODELID_DVD, 86, 0);
+    // The film chosen on the list brings the movie page, which shows the
+    // film, not the list.
+    Tap(300, 154 + 25); // "Films"
+    EXPECT_EQ(DVDP_MUSIC, main->GetActivePageId());
+    Tap(300, 154 + 50 + 25); // after "..": "coast.avi"
+    ASSERT_EQ(0, CDVDTitleListSheet::LastChosenIndex());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), Command{DTL_LISTREQUEST, 0}), sent.end());
+    status[{DTL_LISTREQUEST, 0}] = 0;
     Settle();
-    EXPECT_EQ(DVDP_MOVIE, main->GetActivePageId());
+    ASSERT_EQ(DVDP_MOVIE, main->GetActivePageId());
+    EXPECT_EQ(DVDV_PAGEPLAY, dynamic_cast<IxSheet*>(main->GetActivePage())->GetActivePageId());
 }
 
 // The folder text names the folder of the file the deck plays, not the
