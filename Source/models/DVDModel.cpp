@@ -266,6 +266,16 @@ int IxDVDModel::GetLanguageCode(int which)
     return which >= 0 && which < 3 ? GetBridgeStatus(kLanguageStatus + which, 0) : 0;
 }
 
+IxString IxDVDModel::GetInfoText(int which) const
+{
+    CDataNode* deck = which == 0 ? GetDeckNode() : nullptr;
+    if (!deck)
+        return AuxModel::GetInfoText(which);
+    IxString name;
+    Browse().NodeName(deck, name);
+    return name;
+}
+
 CDataNode* IxDVDModel::GetDeckNode() const
 {
     return m_pBridge ? Bridge()->CurrentNode() : nullptr;

@@ -32,6 +32,10 @@ public:
     // Next (1) or previous (0) is the deck's own step through its titles,
     // chapters, tracks or files: a disc has no browse target to step on.
     BOOL RequestSkip(int direction) override;
+    // The first text names the folder of the file the deck plays (the
+    // folder the list shows may be another); before the deck's folder is
+    // known, the list's.
+    IxString GetInfoText(int which) const override;
 
     // The deck let go: nothing while the model holds a resource; else the
     // device is closed and the DVD detach action posted.

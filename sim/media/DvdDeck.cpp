@@ -942,6 +942,10 @@ CDvdDeck::Output CDvdDeck::OutputNow() const
     }
     CDvdPlayback now = m_play;
     now.Advance(platform::NowMs());
+    if (HasDataDisc()) {
+        DataOutput(now, &output);
+        return output;
+    }
     const std::size_t item = now.Item();
     const DvdDiscKind kind = m_disc.text.kind;
     std::string file;

@@ -185,9 +185,10 @@ public:
     // off or stopped, or the disc plays nothing of its own.
     // While the disc's menu shows, the output is its still picture (menu:
     // the host's path, empty for a menu without one, which is black) with
-    // the selected button's rectangle outlined.
+    // the selected button's rectangle outlined. A data disc's movie file is
+    // its video, a song its sound, a photo a still (menu: the photo's path).
     struct Output {
-        enum class Kind { Nothing, Video, Sound, Menu };
+        enum class Kind { Nothing, Video, Sound, Menu, Still };
         Kind kind = Kind::Nothing;
         std::string file; // the host's path
         std::string name; // "title 2 file movie.mp4", "track 3 file song.wav"
@@ -303,6 +304,8 @@ private:
     int DataEntry() const;
     // The path on the disc of the file that plays (empty: none).
     std::string DataPlaying() const;
+    // The path on the disc of the folder's file (its index).
+    std::string DataPath(const DvdDataFolder& folder, std::size_t file) const;
 
     // A DVD's menu and its titles' streams (DvdDeckMenu.cpp): false when
     // the frame is not theirs.
@@ -334,6 +337,8 @@ private:
     // ", menu title, button 2 of 3, audio 1/2 en ac3 2ch, subtitle 0/1, angle 1/1".
     std::string MenuText() const;
     void MenuOutput(Output* output) const;
+    // A data disc's file that plays, as the output carries it.
+    void DataOutput(const CDvdPlayback& now, Output* output) const;
 
     const std::string m_statePath;
     const std::shared_ptr<CConnectionStatus> m_slot;

@@ -2,8 +2,9 @@
 // (0x50), the file entries (0x51), what plays (0x59), the name list (0x5A)
 // and the subtitles (none); it enters a folder (0x08 0x50) and plays a file
 // there by its entry number (0x08 0x20 2), then the folder's next files,
-// from its first again after its last. As it loads the disc it plays the
-// first file, depth first.
+// from its first again after its last (the next key too). As it loads the
+// disc it plays the first file, depth first. Its output carries a movie
+// file's picture, a song's sound and a photo as a still (ten seconds each).
 #include "sim/media/DvdDeck.h"
 
 #include "platform/base/Clock.h"
@@ -24,8 +25,10 @@ constexpr BYTE kContent = 0x59;
 constexpr BYTE kNames = 0x5A;
 constexpr BYTE kNameCount = 17;
 constexpr BYTE kSubtitleStreams = 0x33;
-// A file the media decoder cannot read plays this long.
+// A file the media decoder cannot read plays this long; a photo stands
+// this long before the next file comes.
 constexpr int kShortestFileS = 1;
+constexpr int kPhotoS = 10;
 
 std::vector<BYTE> Split16(int value)
 {
@@ -89,9 +92,12 @@ void CDvdDeck::PlayDataFile(int file)
     if (m_dataPlaying != m_dataFolder) {
         const DvdDataFolder& folder = *m_data.Folder(m_dataFolder);
         std::vector<DvdPlayItem> items;
-        for (const std::u16string& name : folder.files)
-            items.push_back(
-                {std::max(kShortestFileS, LengthOf((std::filesystem::path(folder.path) / Utf8(name)).string())), {}});
+        for (const std::u16string& name : folder.files) {
+            const int length = DvdFileKindOf(name) == DvdFileKind::Picture
+                ? kPhotoS
+                : std::max(kShortestFileS, LengthOf((std::filesystem::path(folder.path) / Utf8(name)).string()));
+            items.push_back({length, {}});
+        }
         m_play.Load(std::move(items), false, now);
         m_dataPlaying = m_dataFolder;
     }
@@ -115,12 +121,44 @@ int CDvdDeck::DataEntry() const
 std::string CDvdDeck::DataPlaying() const
 {
     const DvdDataFolder* folder = PlayingFolder();
-    if (!folder)
-        return {};
-    std::string path = Utf8(folder->files[static_cast<std::size_t>(m_play.Track() - 1)]);
-    for (const DvdDataFolder* at = folder; !at->IsRoot(); at = m_data.Folder(at->parent))
+    return folder ? DataPath(*folder, static_cast<std::size_t>(m_play.Track() - 1)) : std::string();
+}
+
+std::string CDvdDeck::DataPath(const DvdDataFolder& folder, std::size_t file) const
+{
+    std::string path = Utf8(folder.files[file]);
+    for (const DvdDataFolder* at = &folder; !at->IsRoot(); at = m_data.Folder(at->parent))
         path = Utf8(at->name) + "/" + path;
     return path;
+}
+
+void CDvdDeck::DataOutput(const CDvdPlayback& now, Output* output) const
+{
+    const DvdDataFolder* folder = PlayingFolder();
+    if (!folder || now.Item() >= folder->files.size() || now.State() == DvdPlayState::Stopped)
+        return;
+    const std::u16string& name = folder->files[now.Item()];
+    const std::string path = (std::filesystem::path(folder->path) / Utf8(name)).string();
+    const std::string onDisc = DataPath(*folder, now.Item());
+    output->state = now.State();
+    output->name = "file " + onDisc;
+    switch (DvdFileKindOf(name)) {
+    case DvdFileKind::Picture:
+        // A photo is a still: no position, no speed.
+        output->kind = Output::Kind::Still;
+        output->menu = path;
+        output->name = "photo " + onDisc;
+        return;
+    case DvdFileKind::Audio:
+        output->kind = Output::Kind::Sound;
+        break;
+    default:
+        output->kind = Output::Kind::Video;
+        break;
+    }
+    output->file = path;
+    output->positionMs = now.ElapsedMs();
+    output->speed = now.Speed();
 }
 
 bool CDvdDeck::TakeDataControl(const DvdHostFrame& frame)
@@ -144,6 +182,16 @@ bool CDvdDeck::TakeDataControl(const DvdHostFrame& frame)
             Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::Event), {kEventNoTrack});
         else
             PlayDataFile(file);
+        return true;
+    }
+    if (frame.command == static_cast<BYTE>(DvdDeckCommand::NextTrack) && m_play.Loaded() && !m_play.Random()
+        && m_play.Track() >= m_play.TrackCount()) {
+        // After the folder's last file the next is its first, as when the
+        // last ends by itself.
+        m_play.PlayTrack(1, platform::NowMs());
+        SendPlayState();
+        SendPlayTime();
+        SchedulePlay();
         return true;
     }
     return false;

@@ -751,7 +751,9 @@ std::vector<std::uint32_t> CVideoInputs::Picture(int input, std::uint64_t ms, in
         return CameraPicture(*camera, ms, width, height);
     if (input == kDmbInput && !m_dmbSeen.name.empty())
         return DmbTestCard(m_dmbSeen.name, width, height);
-    if (input == kDvdInput && m_dvdSeen.kind == CDvdDeck::Output::Kind::Menu)
+    // The disc's menu, or a data disc's photo: a still over the whole area.
+    if (input == kDvdInput
+        && (m_dvdSeen.kind == CDvdDeck::Output::Kind::Menu || m_dvdSeen.kind == CDvdDeck::Output::Kind::Still))
         return DvdMenuPicture(m_dvdMenu, m_dvdSeen.outline, width, height);
     return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height); // black
 }

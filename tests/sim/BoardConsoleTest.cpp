@@ -1351,13 +1351,9 @@ TEST_F(BoardConsole, TheFrontCameraShowsItsStreetAndItsShotReachesTheNavigation)
 
 namespace {
 
-// A DVD's folder: two titles, each a film of the test pattern (120 s,
-// chapters every 40 s), a menu of two buttons side by side on a dark red
-// picture, the first title's audio in English and Korean and its Korean
-// subtitle.
-fs::path WriteDvd(const fs::path& folder)
+// A film of the test pattern, 120 s long.
+platform::media::MediaWriteSpec TestPatternFilm()
 {
-    fs::create_directories(folder);
     platform::media::MediaWriteSpec spec;
     spec.container = "mpeg";
     spec.videoCodec = "mpeg1video";
@@ -1366,11 +1362,12 @@ fs::path WriteDvd(const fs::path& folder)
     spec.height = 48;
     spec.fps = 5;
     spec.frames = 600;
-    for (const char* name : {"one.mpg", "two.mpg"}) {
-        std::string error;
-        EXPECT_TRUE(platform::media::WriteMedia((folder / name).string(), spec, &error)) << error;
-    }
-    // A 24-bit BMP of 72 x 48, bottom row first.
+    return spec;
+}
+
+// A 24-bit BMP of 72 x 48 in one colour (0xRRGGBB), bottom row first.
+void WriteBmp(const fs::path& path, std::uint32_t colour)
+{
     constexpr int kWidth = 72, kHeight = 48;
     std::string bmp = "BM";
     const auto put = [&bmp](std::uint32_t value, int bytes) {
@@ -1389,8 +1386,23 @@ fs::path WriteDvd(const fs::path& folder)
     put(kWidth * kHeight * 3, 4);
     bmp.append(16, '\0'); // resolution and palette words: none
     for (int i = 0; i < kWidth * kHeight; ++i)
-        put(0x802020, 3);
-    std::ofstream((folder / "menu.bmp").string(), std::ios::binary) << bmp;
+        put(colour, 3);
+    std::ofstream(path.string(), std::ios::binary) << bmp;
+}
+
+// A DVD's folder: two titles, each a film of the test pattern (120 s,
+// chapters every 40 s), a menu of two buttons side by side on a dark red
+// picture, the first title's audio in English and Korean and its Korean
+// subtitle.
+fs::path WriteDvd(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    const platform::media::MediaWriteSpec spec = TestPatternFilm();
+    for (const char* name : {"one.mpg", "two.mpg"}) {
+        std::string error;
+        EXPECT_TRUE(platform::media::WriteMedia((folder / name).string(), spec, &error)) << error;
+    }
+    WriteBmp(folder / "menu.bmp", 0x802020);
     std::ofstream((folder / "disc.txt").string()) << "kind dvd\n"
                                                      "title 1 one.mpg chapters 0:00 0:40 1:20\n"
                                                      "audio en/ac3/5.1ch ko/mpeg\n"
@@ -1583,6 +1595,82 @@ TEST_F(BoardConsole, ADataDiscOfSongsPlaysFromItsMusicPage)
     // The progress bar (25 to 492 across): three quarters of two minutes,
     // past the first minute the song had not reached yet.
     EXPECT_TRUE(untilTheDeckShows(25 + 467 * 3 / 4, 372, ", track 1, 0:01:"));
+}
+
+// The wheel's seek key on a data disc's song in a sub-folder steps to the
+// folder's next song, and after the folder's last to its first again (the
+// songs last two minutes: none ends by itself meanwhile).
+TEST_F(BoardConsole, TheSeekKeyStepsThroughASubFoldersSongsAndRoundAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path disc = WriteSongDisc(m_folder.Path() + "/songs");
+    EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    ASSERT_TRUE(WaitForConsole({"disc"}, ", file Drive/one.wav"));
+    const auto untilTheDeckShows = [&](const std::string& text) {
+        return ActUntilTheDeckShows(
+            [&] {
+                EXPECT_EQ(0, Console({"key", "sw-seek-up"}));
+            },
+            text, 5, std::chrono::seconds(5));
+    };
+    EXPECT_TRUE(untilTheDeckShows(", file Drive/two.wav"));
+    EXPECT_TRUE(untilTheDeckShows(", file Drive/one.wav"));
+}
+
+// A data disc of a film: the movie page shows the film the deck plays
+// through the capture port, moving.
+TEST_F(BoardConsole, ADataDiscsFilmShowsOnItsMoviePage)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path disc = m_folder.Path() + "/films";
+    fs::create_directories(disc / "Films");
+    std::string error;
+    EXPECT_TRUE(platform::media::WriteMedia((disc / "Films" / "coast.mpg").string(), TestPatternFilm(), &error))
+        << error;
+    EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\ndvd output file Films/coast.mpg, "));
+    EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
+    // Above the page's strip and beside its right column.
+    EXPECT_TRUE(WaitForAMovingPicture(Box{100, 100, 640, 270})) << "no film on the movie page";
+}
+
+// A data disc of photos: the photo page shows the photo the deck stands on
+// (a red one, then a blue one), and the remote's track key brings the next.
+TEST_F(BoardConsole, ADataDiscsPhotosShowOnThePhotoPageAndTheRemoteStepsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path disc = m_folder.Path() + "/photos";
+    fs::create_directories(disc / "Trip");
+    WriteBmp(disc / "Trip" / "a.bmp", 0xC02020);
+    WriteBmp(disc / "Trip" / "b.bmp", 0x2020C0);
+    // The middle of the screen red (or blue), as the photo shows through.
+    const auto showsRed = [&](bool red) {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        std::uint32_t middle = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            const std::vector<std::uint32_t> rgb = Screenshot("photo.png");
+            middle = rgb.size() == 800u * 480u ? rgb[240 * 800 + 400] : 0;
+            const std::uint32_t strong = red ? middle >> 16 & 0xFF : middle & 0xFF;
+            const std::uint32_t weak = red ? middle & 0xFF : middle >> 16 & 0xFF;
+            if (strong >= 0x80 && weak < 0x60)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ADD_FAILURE() << "the middle of the screen: " << std::hex << middle;
+        return false;
+    };
+    EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\ndvd output photo Trip/a.bmp, "));
+    EXPECT_TRUE(showsRed(true));
+    EXPECT_TRUE(ActUntilTheDeckShows(
+        [&] {
+            EXPECT_EQ(0, Console({"remote", "right-up"}));
+        },
+        "photo Trip/b.bmp", 5, std::chrono::seconds(3)));
+    EXPECT_TRUE(showsRed(false));
 }
 
 namespace {

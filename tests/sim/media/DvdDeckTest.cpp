@@ -469,6 +469,16 @@ protected:
             ASSERT_TRUE(platform::media::WriteMedia(disc + "/" + name, spec, &error)) << error;
         }
     }
+    // A file below the disc's folder, tenths of a second long.
+    void WriteFile(const std::string& path, const char* container, const char* codec, int tenths)
+    {
+        platform::media::MediaWriteSpec spec;
+        spec.container = container;
+        spec.audioCodec = codec;
+        spec.frames = tenths;
+        std::string error;
+        ASSERT_TRUE(platform::media::WriteMedia(disc + "/" + path, spec, &error)) << error;
+    }
     void Load(const std::string& text)
     {
         std::ofstream(disc + "/disc.txt") << text;
@@ -633,12 +643,7 @@ TEST_F(DvdDeckPlayTest, TheVideoOutputCarriesWhatPlaysAtItsPosition)
 TEST_F(DvdDeckPlayTest, ADataDiscAnswersItsWalkItsEntriesAndWhatPlays)
 {
     std::filesystem::create_directories(disc + "/A");
-    platform::media::MediaWriteSpec spec;
-    spec.container = "wav";
-    spec.audioCodec = "pcm_s16le";
-    spec.frames = 30; // 3 s
-    std::string error;
-    ASSERT_TRUE(platform::media::WriteMedia(disc + "/A/x.wav", spec, &error)) << error;
+    WriteFile("A/x.wav", "wav", "pcm_s16le", 30);         // 3 s
     std::ofstream(disc + "/\xF0\x9F\x98\x80.mp3") << "x"; // not in code page 949
     std::ofstream(disc + "/notes.txt") << "x";            // not a file the deck plays
     Load("kind data\n");
@@ -684,6 +689,47 @@ TEST_F(DvdDeckPlayTest, ADataDiscAnswersItsWalkItsEntriesAndWhatPlays)
     EXPECT_NE(std::string::npos, deck->Describe().find("file A/x.wav")) << deck->Describe();
     Control({0x20, 2, 0, 2}); // no entry 2 in A
     EXPECT_EQ((std::vector<Bytes>{{0x10, 4}}), Reports());
+}
+
+// A data disc's file goes out as the deck's output by its kind: a song as
+// sound, a movie as its picture, a photo as a still that stands ten
+// seconds; the next key after the folder's last file plays its first again.
+TEST_F(DvdDeckPlayTest, ADataDiscsFilesGoOutByTheirKindAndTheNextKeyGoesRoundItsFolder)
+{
+    using Kind = CDvdDeck::Output::Kind;
+    std::filesystem::create_directories(disc + "/A");
+    WriteFile("A/1.wav", "wav", "pcm_s16le", 600); // 60 s each
+    WriteFile("A/2.mpg", "mpeg", "mp2", 600);
+    std::ofstream(disc + "/A/3.jpg") << "x";
+    Load("kind data\n");
+    const struct {
+        Kind kind;
+        const char* name;
+        std::string file;  // the host's path of a song or movie
+        std::string still; // of a photo
+    } steps[] = {
+        {Kind::Sound, "file A/1.wav", disc + "/A/1.wav", ""},
+        {Kind::Video, "file A/2.mpg", disc + "/A/2.mpg", ""},
+        {Kind::Still, "photo A/3.jpg", "", disc + "/A/3.jpg"},
+        {Kind::Sound, "file A/1.wav", disc + "/A/1.wav", ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const CDvdDeck::Output output = deck->VideoOutput();
+        EXPECT_EQ(output.kind, step.kind) << deck->Describe();
+        EXPECT_EQ(output.name, step.name);
+        EXPECT_EQ(output.file, step.file);
+        EXPECT_EQ(output.menu, step.still);
+        Control({0x24}); // next
+    }
+
+    // The photo stands ten seconds, then the folder's first file comes.
+    Control({0x24});
+    ASSERT_EQ(deck->VideoOutput().kind, Kind::Still) << deck->Describe();
+    Pass(9000);
+    EXPECT_EQ(deck->VideoOutput().kind, Kind::Still) << deck->Describe();
+    Pass(2000);
+    EXPECT_EQ(deck->VideoOutput().name, "file A/1.wav") << deck->Describe();
 }
 
 namespace {

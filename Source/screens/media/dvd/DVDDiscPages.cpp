@@ -191,10 +191,12 @@ void ToggleRepeatOne(CDVDModel* dvd)
 }
 
 // The page a data disc opens on: its file list while the deck asks for it
-// first, else its first page.
-void ShowFirstPage(CDVDDiscSheet* sheet, CDVDModel* dvd, IxView* first, IxView* list)
+// first or (mixedList) the disc holds mixed files, else its first page.
+void ShowFirstPage(CDVDDiscSheet* sheet, CDVDModel* dvd, IxView* first, IxView* list, BOOL mixedList = FALSE)
 {
-    IxView* shown = dvd && list && dvd->GetBridgeStatus(DTL_LISTREQUEST, 0) == 1 ? list : first;
+    const BOOL listFirst
+        = dvd && (dvd->GetBridgeStatus(DTL_LISTREQUEST, 0) == 1 || (mixedList && dvd->DiscStatus(1) == DTL_MIXEDDISC));
+    IxView* shown = list && listFirst ? list : first;
     if (shown)
         sheet->SetActivePage(shown, 0, 0);
 }
@@ -651,7 +653,7 @@ void CDVDMultiMusicSheet::BuildChildren()
     IxView* first = AddViewPage(kCdPlayPage, m_pPanel);
     AddViewPage(kInfoPage, new (std::nothrow) CMultiFilePanel(Dvd()));
     IxView* list = AddViewPage(kListPage, new (std::nothrow) CDVDTitleListSheet(Dvd()));
-    ShowFirstPage(this, Dvd(), first, list);
+    ShowFirstPage(this, Dvd(), first, list, TRUE);
 }
 
 void CDVDMultiMusicSheet::ShowScan(BOOL on)

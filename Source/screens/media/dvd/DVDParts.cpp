@@ -18,6 +18,7 @@ namespace {
 constexpr COLORREF kPageColour = 0x080000;
 constexpr WCHAR kPopupPicture[] = u"\\NAND\\Wren\\Images\\DVD\\DVD_popup_BG01.bmp";
 constexpr int kUpgradeKind = 10;
+constexpr int kMixedKind = 8;
 constexpr int kFirstKnownKind = 2;
 
 } // namespace
@@ -28,6 +29,8 @@ int DvdPageOffset(int discKind)
         return -1;
     if (discKind == kUpgradeKind)
         return DVDP_UPGRADE - DVDP_MANAGER;
+    if (discKind == kMixedKind)
+        return DVDP_MUSIC - DVDP_MANAGER;
     return discKind - 1;
 }
 

@@ -19,7 +19,9 @@ class IxElement;
 // The page offset (from the manager page) the manager asks for a disc kind
 // the deck reported: kinds 2 to 9 give kind - 1, kind 10 (an upgrade disc
 // as a data disc tells it) gives the upgrade page's offset; below 2 the kind
-// is not known yet (-1).
+// is not known yet (-1). A data disc of mixed files (kind 8) is no upgrade:
+// it goes to the music page, which opens on the disc's file list, and the
+// file chosen there tells the disc's kind.
 int DvdPageOffset(int discKind);
 // Leaves the DVD source: the view-left event of the DVD screen, then back.
 void LeaveDvdSource();

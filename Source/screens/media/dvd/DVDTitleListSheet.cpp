@@ -11,6 +11,8 @@
 #include "Source/devices/DataNode.h"
 #include "Source/models/DVDModel.h"
 #include "Source/screens/media/dvd/DVDLibTextPattern.h"
+#include "Source/screens/media/dvd/DVDParts.h"
+#include "Source/screens/media/dvd/DVDScreenCodes.h"
 #include "Source/ui/PictureParts.h"
 #include "Source/ui/PopupParts.h"
 #include "Source/ui/StatusIndicators.h"
@@ -29,6 +31,9 @@ constexpr DWORD kButtonFlags = IXF_HITCLIENT | IXF_INVALIDATEALL;
 constexpr int kRowFont = 61;    // 24 px white: a row
 constexpr int kFolderFont = 52; // 22 px white: the folder shown
 constexpr int kPageFont = 36;   // 18 px white: the page text
+// The disc kinds (status 87, part 1) of the movie and photo pages.
+constexpr int kMovieDisc = 6;
+constexpr int kPhotoDisc = 7;
 
 #define DVD_PICTURE(name) u"\\NAND\\Wren\\Images\\DVD\\" name
 #define MEDIA_PICTURE(name) u"\\NAND\\Wren\\Images\\Multi media\\" name
@@ -367,7 +372,16 @@ void CDVDTitleListSheet::MoveCurrent(int step)
 void CDVDTitleListSheet::UpdatePageText()
 {
     const int current = m_pModel ? m_pModel->GetTrackNumber() : 0;
-    const int total = m_pModel ? m_pModel->GetTrackTotal() : 0;
+    int total = m_pModel ? m_pModel->GetTrackTotal() : 0;
+    // Before the deck has told its count, the folder shown counts its
+    // sub-folders and files: "1/0" would read as an empty folder.
+    if (total < 1) {
+        CModelListCtrl* list = GetList();
+        CDataNode* node = list ? list->GetNode() : nullptr;
+        const devices::IxBrowseTree* tree = m_pModel ? m_pModel->Browse().GetTree() : nullptr;
+        if (node && tree)
+            total = node->GetChildCount() + tree->EntryCount(node);
+    }
     SetChildText(this, DTL_PAGETEXT, CDVDLibTextPattern::PageText(current, total), TRUE);
 }
 
@@ -433,6 +447,23 @@ void CDVDTitleListSheet::SelectEntry(BOOL toParent, int index)
         list->SetSelectedIndex(list->IndexOfEntry(index), FALSE, FALSE);
         list->Refresh();
     }
+    ShowChosenKind(node, file);
+}
+
+void CDVDTitleListSheet::ShowChosenKind(CDataNode* node, int file)
+{
+    // A disc of mixed files keeps its kind whatever plays: the file's name
+    // tells the page of a film or a photo.
+    IxString name;
+    const devices::IxBrowseTree* tree = m_pDvd->Browse().GetTree();
+    if (m_pDvd->DiscStatus(1) != DTL_MIXEDDISC || !tree || !tree->EntryName(node, file, name))
+        return;
+    const int icon = CDVDLibTextPattern::IconOf(name);
+    if (icon != DLI_MOVIE && icon != DLI_PICTURE)
+        return;
+    // The list is done with: the page opens on the film or photo.
+    m_pDvd->SendCommand(DTL_LISTREQUEST, 0);
+    PushGlobalAction(DVDA_SHOWPAGE, AEV_DEFAULT, DvdPageOffset(icon == DLI_MOVIE ? kMovieDisc : kPhotoDisc));
 }
 
 int CDVDTitleListSheet::FileOfDeckNumber(CDataNode* node, int number, int files)

@@ -32,6 +32,8 @@ enum : int {
     DTL_LISTREQUEST = 107,
     // The disc kind (status 87, part 1) of a music disc.
     DTL_MUSICDISC = 5,
+    // A data disc of mixed files: its list comes first.
+    DTL_MIXEDDISC = 8,
     // The scan (status and command 84).
     DTL_SCAN = 84,
 };
@@ -91,6 +93,9 @@ private:
     // Back: TRUE when it was taken here.
     BOOL Back();
     void MoveCurrent(int step);
+    // On a disc of mixed files, the main screen shows the page of the film
+    // or photo chosen.
+    void ShowChosenKind(CDataNode* node, int file);
 
     CDVDModel* m_pDvd;
     DWORD m_keys[16] = {};

@@ -7,6 +7,7 @@
 // for it; the scan and speed symbols and the time text on the deck's
 // reports; the movie page's transport on a held file or a search; the
 // photo page's remote keys.
+#include "Source/devices/dvd/DvdFolderNode.h"
 #include "Source/screens/media/dvd/DVDDiscPages.h"
 #include "Source/screens/media/dvd/DVDMultiPanels.h"
 #include "Source/screens/media/dvd/DVDTitleListSheet.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@ using namespace dvdtest;
 constexpr int kMusicDisc = 5;
 constexpr int kMovieDisc = 6;
 constexpr int kPhotoDisc = 7;
+constexpr int kMixedDisc = 8;
 constexpr int kPlayPage = 3300;
 constexpr int kInfoPage = 3302;
 
@@ -201,6 +204,48 @@ TEST_F(DVDDataDisc, ThePhotoPagesRemoteKeys)
         Act(c.key, c.kind, 0);
         EXPECT_EQ(c.clicks, clicks.Take()) << c.key << " " << c.kind;
     }
+}
+
+// A disc of mixed files with no firmware on it is no upgrade: the music
+// page opens on the disc's list, where a song, movie or photo is chosen.
+TEST_F(DVDDataDisc, AMixedDiscOpensOnTheMusicPagesList)
+{
+    auto* root = static_cast<devices::DVDFolderNode*>(model->GetRoot());
+    ASSERT_NE(root, nullptr);
+    auto* films = new devices::DVDFolderNode(u"Films", 1, 0, 2);
+    films->AddText(IxString(u"coast.avi"));
+    root->AddFolder(films);
+    root->SetExpected(1);
+    status[{St(DvdInfo::Disc), 1}] = kMixedDisc;
+    auto* sheet = ShowDisc<CDVDMultiMusicSheet>(kMixedDisc, DVDP_MUSIC);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(IXPAGE_C_FIRST, sheet->GetActivePageId());
+    // The film chosen on the list brings the movie page, which shows the
+    // film, not the list.
+    Tap(300, 154 + 25); // "Films"
+    EXPECT_EQ(DVDP_MUSIC, main->GetActivePageId());
+    Tap(300, 154 + 50 + 25); // after "..": "coast.avi"
+    ASSERT_EQ(0, CDVDTitleListSheet::LastChosenIndex());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), Command{DTL_LISTREQUEST, 0}), sent.end());
+    status[{DTL_LISTREQUEST, 0}] = 0;
+    Settle();
+    ASSERT_EQ(DVDP_MOVIE, main->GetActivePageId());
+    EXPECT_EQ(DVDV_PAGEPLAY, dynamic_cast<IxSheet*>(main->GetActivePage())->GetActivePageId());
+}
+
+// The folder text names the folder of the file the deck plays, not the
+// folder the list was left on.
+TEST_F(DVDDataDisc, TheFolderTextNamesTheFolderOfTheFileThatPlays)
+{
+    auto* root = static_cast<devices::DVDFolderNode*>(model->GetRoot());
+    ASSERT_NE(root, nullptr);
+    auto* drive = new devices::DVDFolderNode(u"Drive", 1, 0, 3);
+    root->AddFolder(drive);
+    bridge->SetCurrentNode(drive);
+    auto* sheet = ShowKind<CDVDMultiMusicSheet>(kMusicDisc);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(root, model->GetCurrentNode());
+    EXPECT_EQ(u"Drive", Text(sheet, MSC_INFO1));
 }
 
 TEST_F(DVDDataDisc, TheListComesFirstWhenTheDeckAsksForIt)

@@ -134,7 +134,7 @@ TEST(DVDPages, EachDiscKindHasItsPage)
         {5, DVDP_MUSIC},
         {6, DVDP_MOVIE},
         {7, DVDP_PHOTO},
-        {8, DVDP_UPGRADE},
+        {8, DVDP_MUSIC},        // mixed files: no upgrade, the music page's list
         {9, int{FID_DVD_LAST}}, // no such page: the shown one stays
         {10, DVDP_UPGRADE},
     };

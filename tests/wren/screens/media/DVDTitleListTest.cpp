@@ -156,10 +156,13 @@ TEST_F(DVDTitleList, TheRootHasNoUpEntryAndAFolderOpens)
 {
     Show(model->GetRoot());
     EXPECT_EQ(2, sheet->GetFileList()->GetItemCount());
-    EXPECT_EQ(u"1/0", Text(sheet, DTL_PAGETEXT));
+    // The deck has told no count yet: the folder's entries count (here its
+    // two sub-folders, in "Live" its two songs).
+    EXPECT_EQ(u"1/2", Text(sheet, DTL_PAGETEXT));
     Tap(300, RowY(1));
     EXPECT_EQ(live, model->GetCurrentNode());
     EXPECT_EQ(3, sheet->GetFileList()->GetItemCount());
+    EXPECT_EQ(u"1/2", Text(sheet, DTL_PAGETEXT));
     // ".." goes back up.
     Tap(300, RowY(0));
     EXPECT_EQ(model->GetRoot(), model->GetCurrentNode());
