@@ -189,11 +189,16 @@ protected:
     // touched again until the menu took them (it takes touches once it is
     // up, the row's buttons once the row has turned to the front; before
     // that the button's place lies between two buttons of the other rows).
+    // The menu closes by itself after 5 s without a touch: a loaded unit may
+    // let it go between two tries, and it is opened again.
     bool OpenSystemSettings(std::size_t from)
     {
-        if (!WaitForView(FID_FM) || !TouchUntil(kModeButton, "fidMain=[3101]", Log().size()))
+        if (!WaitForView(FID_FM))
             return false;
         for (int tries = 0; tries < 20; ++tries) {
+            if (Board({"status"}).find("view 3101\n") == std::string::npos
+                && !TouchUntil(kModeButton, "fidMain=[3101]", Log().size()))
+                return false;
             if (!TouchTaken(kSettingsButton) || !TouchTaken(kSystemRow))
                 return false;
             if (WaitForLog("[3dGate] Selection : btnSetSystem", 5, from))
