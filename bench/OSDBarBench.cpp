@@ -8,16 +8,22 @@
 // the key translator queues it (and sent out as its message ends) to the
 // bar presented: the bar's key, the
 // tuner stepped to the next station found, the bar shown and painted, to
-// the first time the display is handed a picture with the bar up. The
-// counter repaint_ms is the reference of the same run: one full repaint of
-// the bar into the main window; vs_repaint is the ratio (goal: within two).
+// the first time the display is handed a picture with the bar up. The key
+// goes out inside a pass of the frame, as the key translator's message
+// sends it. The counter repaint_ms is the reference of the same run: one
+// full repaint of the bar into the main window; key_ms and vs_repaint are
+// the medians of the key's times and of its ratio to the repaint after it
+// (goal: within two): the medians stand where a loaded machine stalls a few
+// iterations.
 //
 // BM_IpodBrowseStepToBarShown: the same over the iPod's bar, the board's
 // iPod playing the demo card's songs: from the skip key's press (the bar's
 // browse step) to the bar presented with the next song's name; the same
 // reference and ratio.
 #include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/frame/KernelFrame.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "ManualTime.h"
 #include "ShellUnit.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
@@ -35,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,36 +119,41 @@ public:
     {
         shell.shown = Clock::time_point{};
         const auto t0 = Clock::now();
-        PushGlobalAction(code, kind, 0);
-        IxGetKernel()->DrainQueue();
+        {
+            IxBusyScope busy(shell.frame);
+            PushGlobalAction(code, kind, 0);
+            shell.frame->DrainEventQueue();
+        }
         if (!shell.RunUntilShown()) {
             state.SkipWithError("the bar did not come up");
             return false;
         }
         const double seconds = std::chrono::duration<double>(shell.shown - t0).count();
         state.SetIterationTime(seconds);
-        m_total += seconds;
-        ++m_count;
         const RECT bar{0, 0, OSD_WIDTH, OSD_HEIGHT};
-        const auto r0 = Clock::now();
-        InvalidateRect(shell.hwnd, &bar, FALSE);
-        UpdateWindow(shell.hwnd);
-        m_repaints += std::chrono::duration<double>(Clock::now() - r0).count();
+        const double repaint = SecondsOf([&] {
+            InvalidateRect(shell.hwnd, &bar, FALSE);
+            UpdateWindow(shell.hwnd);
+        });
+        m_keys.push_back(seconds);
+        m_repaints.push_back(repaint);
+        if (repaint > 0)
+            m_ratios.push_back(seconds / repaint);
         return true;
     }
     void Report(benchmark::State& state) const
     {
-        if (m_count < 1 || m_repaints <= 0)
+        if (m_ratios.empty())
             return;
-        const double repaint = m_repaints / m_count;
-        state.counters["repaint_ms"] = repaint * 1000;
-        state.counters["vs_repaint"] = m_total / m_count / repaint;
+        state.counters["key_ms"] = MedianOf(m_keys) * 1000;
+        state.counters["repaint_ms"] = MedianOf(m_repaints) * 1000;
+        state.counters["vs_repaint"] = MedianOf(m_ratios);
     }
 
 private:
-    double m_total = 0;
-    double m_repaints = 0;
-    int m_count = 0;
+    std::vector<double> m_keys;
+    std::vector<double> m_repaints;
+    std::vector<double> m_ratios;
 };
 
 void BM_SeekKeyToBarShown(benchmark::State& state)
@@ -162,7 +174,7 @@ void BM_SeekKeyToBarShown(benchmark::State& state)
     }
     times.Report(state);
 }
-BENCHMARK(BM_SeekKeyToBarShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SeekKeyToBarShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_IpodBrowseStepToBarShown(benchmark::State& state)
 {
@@ -204,6 +216,6 @@ void BM_IpodBrowseStepToBarShown(benchmark::State& state)
     music->Release();
     times.Report(state);
 }
-BENCHMARK(BM_IpodBrowseStepToBarShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_IpodBrowseStepToBarShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

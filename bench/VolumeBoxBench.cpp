@@ -9,12 +9,15 @@
 // painted into its window, to the first time the display is handed a
 // picture with the box up. The counter repaint_ms is the
 // reference of the same run: one full repaint of the open box into its
-// window; vs_repaint is the ratio (goal: within two). kept_kb: what the
+// window; key_ms and vs_repaint are the medians of the key's times and of
+// its ratio to the repaint after it (goal: within two): the medians stand
+// where a loaded machine stalls a few iterations. kept_kb: what the
 // bitmap cache keeps of released pictures at the end (the unit's limit;
 // WREN_BENCH_KEEP=BYTES sets another, 0 measures without keeping).
 #include "Lib_cpp/controls/Element.h"
 #include "Lib_cpp/frame/KernelFrame.h"
 #include "Lib_cpp/image/Bitmap.h"
+#include "ManualTime.h"
 #include "ShellUnit.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
@@ -29,6 +32,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -99,9 +103,9 @@ void BM_VolumeKeyToBoxShown(benchmark::State& state)
     shell.RunFor(3000); // the first screen settles: a busy frame drops keys
     if (const char* keep = std::getenv("WREN_BENCH_KEEP"))
         IxBitmapCache::SetKeepLimit(std::strtoull(keep, nullptr, 10));
-    double total = 0;
-    double repaints = 0;
-    int repaintCount = 0;
+    std::vector<double> keys;
+    std::vector<double> repaints;
+    std::vector<double> ratios;
     for (auto _ : state) {
         shell.shown = Clock::time_point{};
         const auto t0 = Clock::now();
@@ -112,15 +116,17 @@ void BM_VolumeKeyToBoxShown(benchmark::State& state)
         }
         const double seconds = std::chrono::duration<double>(shell.shown - t0).count();
         state.SetIterationTime(seconds);
-        total += seconds;
+        keys.push_back(seconds);
 
         // The reference: one full repaint of the open box.
         if (HWND child = shell.Box()->GetChildWindow()) {
-            const auto r0 = Clock::now();
-            InvalidateRect(child, nullptr, FALSE);
-            UpdateWindow(child);
-            repaints += std::chrono::duration<double>(Clock::now() - r0).count();
-            ++repaintCount;
+            const double repaint = SecondsOf([&] {
+                InvalidateRect(child, nullptr, FALSE);
+                UpdateWindow(child);
+            });
+            repaints.push_back(repaint);
+            if (repaint > 0)
+                ratios.push_back(seconds / repaint);
         }
 
         // Down again, so the volume stays where it was, and the box closed.
@@ -133,14 +139,13 @@ void BM_VolumeKeyToBoxShown(benchmark::State& state)
             return;
         }
     }
-    const double mean = total / static_cast<double>(state.iterations());
-    if (repaintCount > 0) {
-        const double repaint = repaints / repaintCount;
-        state.counters["repaint_ms"] = repaint * 1000;
-        state.counters["vs_repaint"] = mean / repaint;
+    if (!ratios.empty()) {
+        state.counters["key_ms"] = MedianOf(keys) * 1000;
+        state.counters["repaint_ms"] = MedianOf(repaints) * 1000;
+        state.counters["vs_repaint"] = MedianOf(ratios);
     }
     state.counters["kept_kb"] = static_cast<double>(IxBitmapCache::GetKeptBytes()) / 1024.0;
 }
-BENCHMARK(BM_VolumeKeyToBoxShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_VolumeKeyToBoxShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace

@@ -35,6 +35,13 @@ namespace {
 
 CKernelObj* g_pKernelObj = nullptr;
 
+// The volume box kept between its opens by the object that made it.
+struct KeptVolumeBox {
+    const CKernelObj* keeper = nullptr;
+    CVolumeOSD* box = nullptr;
+};
+KeptVolumeBox g_keptVolumeBox;
+
 // The black full-screen layer while the unit is switched off.
 class CScreenOffLayer : public IxElement {
 public:
@@ -82,6 +89,10 @@ CKernelObj::CKernelObj() : ViewCenter(FID_FM, 5)
 CKernelObj::~CKernelObj()
 {
     ReleaseNaviLink();
+    if (g_keptVolumeBox.keeper == this) {
+        delete g_keptVolumeBox.box;
+        g_keptVolumeBox = KeptVolumeBox{};
+    }
     m_center.Destroy();
     if (g_pKernelObj == this)
         g_pKernelObj = nullptr;
@@ -131,6 +142,14 @@ LRESULT CKernelObj::MessageIsInvoked(int code, LPARAM param)
         // switched the view.
         if (param == reinterpret_cast<LPARAM>(this) && m_nViewActivated > 0)
             RunViewActivatedStep();
+        break;
+    case IXEV_LAYERCLOSED:
+        // The volume box closed: kept for its next open.
+        if (g_keptVolumeBox.keeper == this
+            && param == reinterpret_cast<LPARAM>(static_cast<IxElement*>(g_keptVolumeBox.box))) {
+            SetFlags(0, IXF_OWNSLAYER);
+            return 0;
+        }
         break;
     default:
         break;
@@ -566,6 +585,10 @@ IxElement* CKernelObj::MakeVolumePopup(int kind)
     const int active = GetActiveView();
     if (active >= FID_MENU_FIRST && active <= FID_MENU_LAST)
         return nullptr;
+    // Made at the first open, then kept (this object owns it) and opened
+    // again.
+    if (g_keptVolumeBox.keeper == this)
+        return g_keptVolumeBox.box;
     auto* box = new (std::nothrow) CVolumeOSD;
     if (!box)
         return nullptr;
@@ -573,6 +596,8 @@ IxElement* CKernelObj::MakeVolumePopup(int kind)
     params.Clear();
     params.Set(VOLOSD_X, VOLOSD_Y, VOLOSD_WIDTH, VOLOSD_HEIGHT, FID_VOLUME, 0);
     box->Create(&params);
+    if (!g_keptVolumeBox.keeper)
+        g_keptVolumeBox = KeptVolumeBox{this, box};
     return box;
 }
 

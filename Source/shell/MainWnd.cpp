@@ -1,5 +1,6 @@
 #include "Source/shell/MainWnd.h"
 
+#include "Lib_cpp/core/App.h"
 #include "Lib_cpp/core/Utility.h"
 #include "Lib_cpp/frame/KernelFrame.h"
 #include "Lib_cpp/fs/DeviceManager.h"
@@ -196,6 +197,15 @@ constexpr RemoteKeyRow kRemoteKeys[] = {
     {RemoteKey::Subtitle, u"K29_SUBTITLE_AV", RA::Key, KEY_REMOTE_SUBTITLE, BTN_SUBTITLE, 0, false, false},
     {RemoteKey::Mute, u"K3_MUTE_AV", RA::Key, KEY_STEERINGMUTE, 0, 1, false, false},
 };
+
+// Takes the message first in this thread's queue when it is a key the
+// micom reported to the window.
+bool TakeNextMicomKey(HWND hwnd, MSG& next)
+{
+    return PeekMessageW(&next, nullptr, 0, 0, PM_NOREMOVE) && next.hwnd == hwnd && next.message == s_uFromMicom
+        && next.wParam == static_cast<WPARAM>(MicomNotice::Key)
+        && PeekMessageW(&next, hwnd, s_uFromMicom, s_uFromMicom, PM_REMOVE);
+}
 
 } // namespace
 
@@ -590,6 +600,14 @@ LRESULT CMainWnd::DoFromMicom(WPARAM wParam, LPARAM lParam)
         break;
     case MicomNotice::Key:
         _doKeyFromBSP(value);
+        // The keys the micom reported together (a short press's down and
+        // up) go in this one pass of the frame: one frame shows them all.
+        for (MSG next{}; frame && TakeNextMicomKey(GetHandle(), next);) {
+            NKDbgPrintfW(u"[CMainWnd] DoFromMicom() \r\n");
+            if (IxApp* app = IxGetApp())
+                app->SetLastMessageTime(next.time);
+            _doKeyFromBSP(static_cast<DWORD>(next.lParam));
+        }
         break;
     case MicomNotice::AccOffOff:
         NKDbgPrintfW(u"SHELL: WPARAM_NECMICOM_ACCOFF_OFF 0x%x\r\n", value);

@@ -185,8 +185,12 @@ void ViewCenter::VolumeNoticeIsInvoked(int kind)
         return;
     IxKernelFrame* frame = GetKernelFrame();
     if (frame && !frame->IsLayerShown(FID_VOLUME)) {
-        if (IxElement* popup = MakeVolumePopup(kind))
-            frame->GetKernel()->PushTopLayer(popup, nullptr, 1);
+        if (IxElement* popup = MakeVolumePopup(kind)) {
+            // Owned by this object: a box its maker keeps between opens
+            // is not deleted when it closes.
+            SetFlags(IXF_OWNSLAYER, 0);
+            frame->GetKernel()->PushTopLayer(popup, this, 1);
+        }
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 // The seconds one call of what takes.
 template <class What> double SecondsOf(What what)
@@ -26,4 +28,17 @@ template <class Body> double ManualMean(benchmark::State& state, Body body)
         total += seconds;
     }
     return state.iterations() > 0 ? total / static_cast<double>(state.iterations()) : 0;
+}
+
+// The median of the times (0 for none): steadier than the mean where a
+// loaded machine stalls a few of them.
+inline double MedianOf(std::vector<double> times)
+{
+    if (times.empty())
+        return 0;
+    const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+    std::nth_element(times.begin(), middle, times.end());
+    if (times.size() % 2 == 1)
+        return *middle;
+    return (*middle + *std::max_element(times.begin(), middle)) / 2;
 }

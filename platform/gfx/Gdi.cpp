@@ -447,6 +447,7 @@ std::shared_ptr<Surface> BitmapObject::Pixels() const
     {
         std::lock_guard hold(m_fillLock);
         if (m_pending.load(std::memory_order_relaxed) && m_fill) {
+            DropRgb565Copy(*surface); // the file may hold another picture now
             m_fill(*surface);
             decoded = true;
         }
@@ -477,6 +478,7 @@ BitmapObject::GiveBack BitmapObject::TryGiveBack() const
         return GiveBack::InUse;
     if (!surface->storage.GiveBackPages())
         return GiveBack::NotBudgeted;
+    DropRgb565Copy(*surface);
     m_pending.store(true, std::memory_order_release);
     return GiveBack::Done;
 }
@@ -507,6 +509,10 @@ int BitmapObject::Describe(int size, void* out) const
     bm.bmPlanes = 1;
     bm.bmBitsPixel = static_cast<WORD>(surface->bitsPerPixel);
     bm.bmBits = m_budgeted.load() ? nullptr : surface->bits;
+    // A caller that works on the pixels asks for the DIBSECTION (the BITMAP
+    // form is for the size): from then on they are its as much as GDI's.
+    if (section)
+        surface->bitsOut.store(true);
     if (!out)
         return isDib ? static_cast<int>(sizeof(DIBSECTION)) : static_cast<int>(sizeof(BITMAP));
     if (isDib && size >= static_cast<int>(sizeof(DIBSECTION))) {

@@ -261,6 +261,29 @@ std::atomic<bool> g_rowKernels{true};
 
 } // namespace
 
+std::shared_ptr<Surface> Rgb565CopyOf(Surface& s)
+{
+    if (!s.keeps565 || s.bitsPerPixel != 24 || s.drawnOn.load() || s.bitsOut.load())
+        return nullptr;
+    std::lock_guard hold(s.copyLock);
+    if (!s.copy565) {
+        auto copy = Surface::Create(s.width, s.height, 16, true);
+        if (!copy)
+            return nullptr;
+        for (int y = 0; y < s.height; ++y)
+            Bgr24RowTo565(reinterpret_cast<WORD*>(copy->Row(y)), s.Row(y), s.width);
+        s.copy565 = std::move(copy);
+    }
+    return s.copy565;
+}
+
+void DropRgb565Copy(Surface& s)
+{
+    std::shared_ptr<Surface> gone; // freed outside the lock
+    std::lock_guard hold(s.copyLock);
+    gone = std::move(s.copy565);
+}
+
 void EnableRowKernels(bool on)
 {
     g_rowKernels = on;
@@ -287,6 +310,11 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int s
     }
     if (width <= 0 || height <= 0)
         return TRUE;
+    // A picture copied into an RGB565 surface: from its RGB565 form, the
+    // same pixels, moved row by row.
+    if (rop == SRCCOPY && d->surface && Is565(*d->surface) && s.surface)
+        if (std::shared_ptr<Surface> copy = Rgb565CopyOf(*s.surface))
+            s.surface = std::move(copy);
     const RECT device = Offset(RECT{x, y, x + width, y + height}, d->viewportOrigin.x, d->viewportOrigin.y);
     // From destination device coordinates to source surface coordinates.
     const int ox = sx + s.offset.x - device.left, oy = sy + s.offset.y - device.top;

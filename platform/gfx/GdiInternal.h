@@ -39,6 +39,17 @@ struct Surface {
     // Set at the first drawing into the surface through a memory DC: a
     // picture drawn on no longer holds what its file would give again.
     std::atomic<bool> drawnOn{false};
+    // Set when a caller was given the pixels' address to work on them (the
+    // DIBSECTION form of GetObject): what it writes there no copy of the
+    // pixels would show.
+    std::atomic<bool> bitsOut{false};
+    // A 24-bit picture loaded from its file keeps its pixels in RGB565 too,
+    // made at its first copy into an RGB565 surface (Rgb565CopyOf): every
+    // later copy, the screens' repaints among them, moves rows instead of
+    // converting them. Set once, before the picture is handed out.
+    bool keeps565 = false;
+    std::mutex copyLock;
+    std::shared_ptr<Surface> copy565; // under copyLock
 
     // Visual row y, 0 = top.
     BYTE* Row(int y) { return bits + static_cast<std::ptrdiff_t>(topDown ? y : height - 1 - y) * stride; }
@@ -63,6 +74,14 @@ void WritePixel(Surface& s, int x, int y, COLORREF c);
 void PutPixelBlend(Surface& s, int x, int y, COLORREF c, int alpha0to255);
 // Fills the rectangle (surface coordinates, clipped to the surface).
 void FillSurfaceRect(Surface& s, RECT r, COLORREF c);
+
+// The RGB565 form of a picture that keeps one (Surface::keeps565), made
+// now when it is still to come; null where it may not stand for the
+// pixels: another format, the picture drawn on or its bits given out.
+// A copy of it gives the pixels a copy of the picture gives.
+std::shared_ptr<Surface> Rgb565CopyOf(Surface& s);
+// Forgets the RGB565 form: the pixels are given back or filled anew.
+void DropRgb565Copy(Surface& s);
 
 // The RGB565 row kernels of the colour-key and alpha blits and of picture
 // draws (PixelRowsInternal.h) are on by default; tests turn them off to

@@ -974,6 +974,7 @@ HBITMAP SHLoadDIBitmap(LPCWSTR path)
         SetLastError(ErrorFromPictureStatus(status));
         return nullptr;
     }
+    surface->keeps565 = true;
     auto bitmap = std::make_shared<BitmapObject>(std::move(surface), true);
     bitmap->FillLater([file = std::u16string(path)](Surface& s) { FillFromBmpFile(file, s); });
     HBITMAP dib = static_cast<HBITMAP>(RegisterGdiObject(std::move(bitmap)));

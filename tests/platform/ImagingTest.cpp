@@ -1095,6 +1095,79 @@ TEST_F(ImagingFiles, ShLoadDibitmapHoldsEveryPixelOfEachBmpKind)
     }
 }
 
+// A 24-bit BMP picture copied into an RGB565 surface gives the pixels the
+// conversion gives, from its RGB565 form after the first copy; the form no
+// longer stands for the picture once it is drawn on or its pixels are
+// handed out, and copies show what was changed.
+TEST_F(ImagingFiles, ShLoadDibitmapCopiesIntoRgb565WhatItsPixelsAre)
+{
+    const int w = kW + 3, h = kH + 1;
+    Picture varied;
+    varied.Allocate(w, h);
+    for (std::size_t i = 0; i < varied.pixels.size(); ++i)
+        varied.pixels[i] = 0xFF000000u | ((static_cast<std::uint32_t>(i) * 2654435761u) & 0xFFFFFFu);
+    Write("v.bmp", MakeBmp(varied, 24));
+    HBITMAP target = CreateBitmap(w, h, 1, 16, nullptr);
+    HDC to = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldTarget = SelectObject(to, target);
+    const auto copied = [&](HBITMAP dib) {
+        HDC from = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(from, dib);
+        BitBlt(to, 0, 0, w, h, from, 0, 0, SRCCOPY);
+        SelectObject(from, old);
+        DeleteDC(from);
+        auto s = platform::LookupGdiObject<platform::BitmapObject>(target)->Pixels();
+        std::vector<WORD> out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out.push_back(reinterpret_cast<const WORD*>(s->Row(y))[x]);
+        return out;
+    };
+    const auto converted = [&](HBITMAP dib) {
+        auto s = platform::LookupGdiObject<platform::BitmapObject>(dib)->Pixels();
+        std::vector<WORD> out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out.push_back(platform::ToRgb565(platform::ReadPixel(*s, x, y)));
+        return out;
+    };
+
+    HBITMAP drawnOn = SHLoadDIBitmap(u"\\NAND\\v.bmp");
+    ASSERT_NE(nullptr, drawnOn);
+    const std::vector<WORD> expected = converted(drawnOn);
+    EXPECT_EQ(expected, copied(drawnOn)) << "the first copy";
+    auto surface = platform::LookupGdiObject<platform::BitmapObject>(drawnOn)->Pixels();
+    EXPECT_NE(nullptr, platform::Rgb565CopyOf(*surface));
+    EXPECT_EQ(expected, copied(drawnOn)) << "from the RGB565 form";
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, drawnOn);
+    SetPixel(dc, 1, 1, RGB(0, 0, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_EQ(nullptr, platform::Rgb565CopyOf(*surface));
+    EXPECT_EQ(0x001F, copied(drawnOn)[w + 1]);
+    EXPECT_EQ(converted(drawnOn), copied(drawnOn));
+    DeleteObject(drawnOn);
+
+    HBITMAP handedOut = SHLoadDIBitmap(u"\\NAND\\v.bmp");
+    ASSERT_NE(nullptr, handedOut);
+    EXPECT_EQ(expected, copied(handedOut));
+    DIBSECTION ds{};
+    ASSERT_EQ(static_cast<int>(sizeof ds), GetObject(handedOut, sizeof ds, &ds));
+    ASSERT_NE(nullptr, ds.dsBm.bmBits);
+    BYTE* first = static_cast<BYTE*>(ds.dsBm.bmBits) + (ds.dsBmih.biHeight > 0 ? (h - 1) * ds.dsBm.bmWidthBytes : 0);
+    first[0] = 0xFF; // blue
+    first[1] = 0x00;
+    first[2] = 0x00;
+    EXPECT_EQ(0x001F, copied(handedOut)[0]);
+    EXPECT_EQ(converted(handedOut), copied(handedOut));
+    DeleteObject(handedOut);
+
+    SelectObject(to, oldTarget);
+    DeleteDC(to);
+    DeleteObject(target);
+}
+
 TEST_F(ImagingFiles, DibOfAFileIsFittedAndTurned)
 {
     Write("q.jpg", MakeJpeg(Quadrants(400, 200)));

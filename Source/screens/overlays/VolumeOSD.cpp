@@ -96,9 +96,9 @@ int CVolumeOSD::OnCreate(const IxElementParams* params)
     if (auto* bar = new (std::nothrow) IxMultiImage) {
         IxElementParams bp = Place(108, 51, 249, 33, VOLOSD_BAR, IXF_STRETCH);
         bar->Create(&bp);
-        // Of the bar's 26 pictures only the one shown is loaded, when it is
-        // first drawn (the box is made anew each time it opens); each fills
-        // the bar's place, which it does before it is loaded too.
+        // Of the bar's 26 pictures only those shown are loaded, when first
+        // drawn; each fills the bar's place, which it does before it is
+        // loaded too.
         for (int i = 0; i < VOLOSD_BARFRAMES; ++i) {
             const std::u16string path = u"\\NAND\\Wren\\Images\\Basic\\mainvol_box_" + Decimal(i, 2) + u".bmp";
             bar->AddImage(new (std::nothrow) IxBitmapImage(path.c_str(), IXLM_DEMAND));
@@ -133,13 +133,27 @@ int CVolumeOSD::NaviState() const
 
 LRESULT CVolumeOSD::OnEvent(int code, LPARAM param)
 {
-    if (code == IXEV_ATTACHED && IsLayerShown(FID_MODEPOPUP)) {
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RequestPopLater(FID_MODEPOPUP);
+    if (code == IXEV_ATTACHED) {
+        Reopened();
+        if (IsLayerShown(FID_MODEPOPUP))
+            if (IxKernel* kernel = IxGetKernel())
+                kernel->RequestPopLater(FID_MODEPOPUP);
     } else if (code == IXEV_DETACHED) {
         Detached();
     }
     return IxListeningAutoHideView::OnEvent(code, param);
+}
+
+void CVolumeOSD::Reopened()
+{
+    // A box kept from its last open may have gone in the colour key.
+    if (m_bKeyed) {
+        for (IxListNode* node = Children().Head(); node; node = node->m_pNext)
+            FromNode(node)->SetFlags(0, IXF_HIDDEN);
+        SetBackground(nullptr);
+        m_bKeyed = FALSE;
+    }
+    ShowVolume(CurrentStep());
 }
 
 void CVolumeOSD::Detached()
@@ -153,6 +167,7 @@ void CVolumeOSD::Detached()
         for (IxListNode* node = Children().Head(); node; node = node->m_pNext)
             FromNode(node)->SetFlags(IXF_HIDDEN, 0);
         SetBackground(new (std::nothrow) IxColorImage(kColorKey, VOLOSD_WIDTH, VOLOSD_HEIGHT));
+        m_bKeyed = TRUE;
         IxKernel::MarkUpdateAll(this);
         if (IxKernel* kernel = IxGetKernel())
             kernel->RequestUpdateNow();

@@ -1,7 +1,8 @@
 // The volume box: a small window in the middle of the screen that opens when
 // the volume changes, shows the step as a number and as a bar of 26
 // pictures, offers a minus and a plus button that repeat while held, and
-// closes itself 1500 ms after the last change. It stands in a window of its
+// closes itself 1500 ms after the last change. It may be kept and opened
+// again: each open shows the step of the moment. It stands in a window of its
 // own, so it shows over the navigation map too; as it goes with the map on
 // screen, its place is painted in the colour key at once so the map shows
 // there again.
@@ -15,7 +16,8 @@ public:
 
     // The background, the step, the buttons and the bar; the current step.
     int OnCreate(const IxElementParams* params) override;
-    // Attach takes the mode popup away; detach reports the box's end.
+    // Attach shows the current step and takes the mode popup away; detach
+    // reports the box's end.
     LRESULT OnEvent(int code, LPARAM param) override;
     // Shows the step: the number and the bar's frame step / 2.
     virtual void ShowVolume(int step);
@@ -31,5 +33,8 @@ protected:
     virtual int NaviState() const;
 
 private:
+    void Reopened();
     void Detached();
+
+    BOOL m_bKeyed = FALSE; // gone in the colour key over the map
 };

@@ -720,6 +720,7 @@ TEST_F(KernelObjTest, TheOverlayLayerOfEachActivity)
 
 TEST_F(KernelObjTest, TheVolumeBoxIsMadeForAVolumeReportAndNeverOverThe3DMenu)
 {
+    IxElement* kept = nullptr;
     const struct {
         int view;
         int kind;
@@ -735,7 +736,9 @@ TEST_F(KernelObjTest, TheVolumeBoxIsMadeForAVolumeReportAndNeverOverThe3DMenu)
         EXPECT_EQ(box != nullptr, row.made);
         if (box) {
             EXPECT_EQ(box->GetId(), FID_VOLUME);
-            delete box;
+            // Made once, then kept by the object and opened again.
+            EXPECT_TRUE(!kept || box == kept);
+            kept = box;
         }
         frame->SetActivePage(nullptr, 0, 0);
         delete page;

@@ -140,3 +140,48 @@ TEST_F(VolumeOSDTest, Box)
 }
 
 } // namespace
+
+// The box as the shell keeps it between opens: its owner takes it back when
+// it closes, over the map (in the colour key) here.
+class KeptBox : public CVolumeOSD {
+protected:
+    int NaviState() const override { return OVNAVI_MAP; }
+};
+
+class Keeper : public IxElement {
+public:
+    LRESULT OnEvent(int code, LPARAM param) override
+    {
+        return code == IXEV_LAYERCLOSED ? 0 : IxElement::OnEvent(code, param);
+    }
+    void Draw(IxPaintRecord*) override {}
+};
+
+TEST_F(VolumeOSDTest, AKeptBoxOpensAgainWithTheStepOfTheMomentAndItsWholeFace)
+{
+    Keeper keeper;
+    KeptBox box;
+    IxElementParams params{};
+    params.Clear();
+    params.Set(VOLOSD_X, VOLOSD_Y, VOLOSD_WIDTH, VOLOSD_HEIGHT, FID_VOLUME, 0);
+    box.Create(&params);
+    for (int step : {7, 25}) {
+        SetStep(step);
+        frame->GetKernel()->PushTopLayer(&box, &keeper, 1);
+        Settle();
+        Repaint();
+        EXPECT_EQ(StepText(&box), std::u16string(step == 7 ? u"7" : u"25"));
+        EXPECT_EQ(BarFrame(&box), step / 2);
+        // Closed over the map, it went in the colour key.
+        frame->PopLayer(FID_VOLUME);
+        Settle();
+        EXPECT_FALSE(IsOpen());
+    }
+    // Open once more at 25: as a box made anew shows it.
+    frame->GetKernel()->PushTopLayer(&box, &keeper, 1);
+    Settle();
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("Box25"));
+    frame->PopLayer(FID_VOLUME);
+    Settle();
+}
