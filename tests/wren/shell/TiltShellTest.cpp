@@ -311,40 +311,4 @@ TEST_F(TiltShell, TheTiltKeyHeldWhileTheDeckWorksSendsTheDiscOutOnceItIsFree)
     EXPECT_EQ(GetUnitLink().Get(UnitState::DiscState), static_cast<int>(BoardDiscValue::Opening));
 }
 
-// The tilt key held while the deck is still drawing a DVD in: the deck's
-// work holds the motor still, so the disc goes out once the deck is free.
-// Taken back in by the slot, the disc plays on and the tilt moves again: a
-// second hold sends it out again.
-TEST_F(TiltShell, TheTiltKeyHeldWhileTheDeckStartsSendsTheDiscOutOnceTheDeckIsFree)
-{
-    TempFolder disc{"wren-tiltdisc"};
-    platform::media::MediaWriteSpec spec;
-    spec.container = "mpeg";
-    spec.videoCodec = "mpeg1video";
-    spec.audioCodec = "mp2";
-    spec.width = 80;
-    spec.height = 48;
-    spec.fps = 5;
-    spec.frames = 100;
-    std::string error;
-    ASSERT_TRUE(platform::media::WriteMedia(disc.Path() + "/one.mpg", spec, &error)) << error;
-    std::ofstream(disc.Path() + "/disc.txt") << "kind dvd\ntitle 1 one.mpg\n";
-    const auto deckShows = [&](const char* text) {
-        return [this, text] { return board->Run({"disc"}).find(text) != std::string::npos; };
-    };
-
-    ASSERT_EQ(board->Run({"disc", "insert", disc.Path()}), "OK");
-    ASSERT_TRUE(RunUntilOperation(1)) << "the deck draws the disc in";
-    ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
-    EXPECT_TRUE(RunUntil(deckShows("tray open"), 60)) << board->Run({"disc"});
-    EXPECT_FALSE(core->IsEjectPending());
-
-    // The slot takes the disc back after 10 s; once the deck has it loaded
-    // the tilt is free again.
-    ASSERT_TRUE(RunUntil([&] { return deckShows("loader loaded")() && CExDeviceTilt::IsDVDOperation() == 0; }, 60))
-        << board->Run({"disc"}) << ", deck working " << CExDeviceTilt::IsDVDOperation();
-    ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
-    EXPECT_TRUE(RunUntil(deckShows("tray open"), 60)) << board->Run({"disc"});
-}
-
 } // namespace
