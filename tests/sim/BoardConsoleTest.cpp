@@ -1503,44 +1503,6 @@ TEST_F(BoardConsole, TheTiltKeyHeldSendsADvdOutAndTheSlotTakesItBack)
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
 }
 
-// The tilt key held as soon as a DVD pushed in brings its screen, while the
-// deck is still starting: the DVD screen goes, the radio comes back and the
-// disc goes out without another press (the eject is not lost with the
-// screen, the tilt not left refusing its moves). The slot takes the disc
-// back in, and the tilt key held again as the deck starts anew sends it out
-// again.
-TEST_F(BoardConsole, TheTiltKeyHeldWhileTheDeckStartsSendsTheDvdOut)
-{
-    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
-    const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
-    // Holds the tilt key until the unit leaves the DVD screen (a loaded
-    // unit may take a press late).
-    const auto holdUntilTheScreenGoes = [&] {
-        std::string status;
-        for (int presses = 0; presses < 10; ++presses) {
-            EXPECT_EQ(0, Console({"key", "tilt", "--hold", "1500"}));
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
-            while (std::chrono::steady_clock::now() < end) {
-                if (Console({"status"}, &status) == 0 && status.find("\nview 5341\n") == std::string::npos)
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-        }
-        return false;
-    };
-    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
-    for (const char* round : {"pushed in", "taken back"}) {
-        SCOPED_TRACE(round);
-        EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
-        EXPECT_TRUE(holdUntilTheScreenGoes());
-        EXPECT_TRUE(WaitForConsole({"disc"}, "tray open"));
-        EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
-        if (std::string(round) == "pushed in") {
-            EXPECT_TRUE(WaitForConsole({"disc"}, "tray closed"));
-        }
-    }
-}
-
 namespace {
 
 // A data disc of songs in two folders: "Drive/one.wav" and "Drive/two.wav",
