@@ -78,10 +78,8 @@ int CKernelObj::TiltEventIsInvoked(int code, int, LPARAM param)
             tilt.DVDAngle();
         return 1;
     case TILTDVDANGLE2:
-        // Refused while the deck works, the angle for a pending eject is
-        // asked again once the deck is free.
-        if (InRun() && !tilt.DVDAngle2() && tilt.IsDVDOperation())
-            m_tilt.AngleRefused();
+        if (InRun())
+            tilt.DVDAngle2();
         return 1;
     case FID_EXT_TILT_INSERT:
         BeginTimer(TM_DVDEXTRELOAD, kDiscReloadWaitMs);
@@ -107,8 +105,7 @@ int CKernelObj::DiscEventIsInvoked(int code, LPARAM param)
         BeginTimer(TM_TILTSETTLE, kTiltSettleMs);
         return 1;
     case FID_EXT_TILT_DVDOPER:
-        if (m_tilt.Operation(param))
-            PushGlobalAction(TILTDVDANGLE2, AEV_DEFAULT, 0);
+        m_tilt.Operation(param);
         return 1;
     case FID_EXT_TILT_UPGRADE:
         m_tilt.UpgradeBegins(param);

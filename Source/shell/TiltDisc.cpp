@@ -52,18 +52,11 @@ void CTiltDisc::PlanEject()
     }
 }
 
-void CTiltDisc::AngleRefused()
-{
-    if (m_bEjectPending)
-        m_bAngleWaits = TRUE;
-}
-
 bool CTiltDisc::MoveEnded()
 {
     bool settle = false;
     if (m_bEjectPending) {
         m_bEjectPending = FALSE;
-        m_bAngleWaits = FALSE;
         if (IsDiscInSlot()) {
             m_bForcedEject = FALSE;
             if (IxDVDModel* dvd = DvdModel())
@@ -84,7 +77,7 @@ bool CTiltDisc::MoveEnded()
     return settle;
 }
 
-bool CTiltDisc::Operation(LPARAM step)
+void CTiltDisc::Operation(LPARAM step)
 {
     if (step == kDiscAsked) {
         // The deck holding its power counts as its work, as a pending
@@ -101,12 +94,7 @@ bool CTiltDisc::Operation(LPARAM step)
     } else {
         CExDeviceTilt::SetDVDOperation(0);
         m_bUpgrading = FALSE;
-        // The eject planned while the deck worked goes on now.
-        const bool again = m_bAngleWaits && m_bEjectPending;
-        m_bAngleWaits = FALSE;
-        return again;
     }
-    return false;
 }
 
 void CTiltDisc::UpgradeBegins(LPARAM param)

@@ -33,12 +33,8 @@ public:
     // left meanwhile and the tilt has to settle. A forced eject ejects
     // whatever the slot holds.
     bool MoveEnded();
-    // The disc angle that brings a pending eject was refused while the deck
-    // worked: it is asked again once the deck is free.
-    void AngleRefused();
-    // The deck reported a step of its operation (FID_EXT_TILT_DVDOPER);
-    // true when the deck is free and a refused disc angle is due again.
-    bool Operation(LPARAM step);
+    // The deck reported a step of its operation (FID_EXT_TILT_DVDOPER).
+    void Operation(LPARAM step);
     // The tilt's firmware upgrade begins at the disc angle; one param
     // value (2) leaves the upgrade flag unset.
     void UpgradeBegins(LPARAM param);
@@ -51,5 +47,4 @@ private:
     BOOL m_bEjectPending = FALSE; // the disc goes out once the tilt is open
     BOOL m_bForcedEject = FALSE;  // the tilt key found no disc: the next move end ejects
     BOOL m_bUpgrading = FALSE;    // the tilt's firmware upgrade runs
-    BOOL m_bAngleWaits = FALSE;   // the pending eject's disc angle waits for the deck
 };

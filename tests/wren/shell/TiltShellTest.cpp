@@ -13,7 +13,6 @@
 #include "Source/screens/settings/TiltMainSheet.h"
 #include "Source/shell/TiltDisc.h"
 #include "platform/io/ConnectionDriver.h"
-#include "platform/media/MediaWriter.h"
 #include "sim/Board.h"
 #include "sim/micom/Micom.h"
 #include "tests/common/Screenshot.h"
@@ -24,7 +23,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -284,31 +282,6 @@ TEST_F(TiltShell, TheTiltKeyHeldSendsTheDiscOutOnceTheMoveHasEnded)
         EXPECT_EQ(GetUnitLink().Get(UnitState::DiscState), c.discState);
         EXPECT_EQ(CExDeviceTilt::IsDVDOperation(), c.operation);
     }
-}
-
-// The tilt key held while the deck works: the disc angle is refused and the
-// disc stays in; once the deck is free the angle is asked again and the disc
-// goes out at the move's end.
-TEST_F(TiltShell, TheTiltKeyHeldWhileTheDeckWorksSendsTheDiscOutOnceItIsFree)
-{
-    board->Connection().SetDisc(BoardDiscValue::Inserted);
-    Run(100);
-    board->Connection().SetDisc(BoardDiscValue::OperationEnd);
-    Run(3000);
-    ASSERT_TRUE(RunUntilDeckAnswered());
-    const int before = Motor().angle;
-    board->Connection().SetDisc(BoardDiscValue::Operation);
-    ASSERT_TRUE(RunUntilOperation(1));
-    ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
-    Run(3000);
-    EXPECT_EQ(before, Motor().angle) << "refused while the deck works";
-    EXPECT_TRUE(core->IsEjectPending());
-
-    board->Connection().SetDisc(BoardDiscValue::OperationEnd);
-    EXPECT_TRUE(RunUntil([this] { return !core->IsEjectPending(); })) << "the disc's way out went on";
-    Run(3000);
-    EXPECT_EQ(Motor().angle, sim::CMicomTilt::kDiscAngle2);
-    EXPECT_EQ(GetUnitLink().Get(UnitState::DiscState), static_cast<int>(BoardDiscValue::Opening));
 }
 
 } // namespace
