@@ -148,7 +148,9 @@ protected:
     // The shown play position and the title's scroll made those of a known
     // clock: the bridges' waits move the clock on by what the host's
     // threads take.
-    void Freeze(int seconds)
+    // The time text and the bar at that second, whatever the model's own
+    // time reports set meanwhile.
+    void ShowPositionAt(int seconds)
     {
         page->ShowPosition(seconds);
         auto* panel = dynamic_cast<IxView*>(page->FindElement(IXFIND_ID, IPM_PLAYPANEL, nullptr, page, page));
@@ -156,6 +158,10 @@ protected:
         auto* bar = dynamic_cast<CModelProgressBar*>(panel->ChildAt(POINT{100, 373}));
         ASSERT_NE(bar, nullptr);
         bar->ShowPosition(seconds);
+    }
+    void Freeze(int seconds)
+    {
+        ShowPositionAt(seconds);
         if (TitleFont() == MediaFont(mediafont::FONT_TITLE)) {
             SetChildText(page, IPM_TITLE, IxString(), FALSE);
             SetChildText(page, IPM_TITLE, music->GetTitle(), TRUE);
@@ -196,7 +202,7 @@ TEST_F(IpodSheetTest, MusicPagePlaying)
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
     // The long title scrolls once it stood for its delay.
     Tick(11000);
-    page->ShowPosition(7);
+    ShowPositionAt(7);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference("MusicPagePlayingScrolled"));
 }
