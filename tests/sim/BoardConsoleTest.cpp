@@ -7,6 +7,7 @@
 #include "platform/media/MediaWriter.h"
 #include "platform/unit/Unit.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/TestFilm.h"
 #include "tests/common/TestPaths.h"
 #include "tests/common/UnitScreen.h"
 
@@ -1351,20 +1352,6 @@ TEST_F(BoardConsole, TheFrontCameraShowsItsStreetAndItsShotReachesTheNavigation)
 
 namespace {
 
-// A film of the test pattern, 120 s long.
-platform::media::MediaWriteSpec TestPatternFilm()
-{
-    platform::media::MediaWriteSpec spec;
-    spec.container = "mpeg";
-    spec.videoCodec = "mpeg1video";
-    spec.audioCodec = "mp2";
-    spec.width = 80;
-    spec.height = 48;
-    spec.fps = 5;
-    spec.frames = 600;
-    return spec;
-}
-
 // A 24-bit BMP of 72 x 48 in one colour (0xRRGGBB), bottom row first.
 void WriteBmp(const fs::path& path, std::uint32_t colour)
 {
@@ -1644,13 +1631,7 @@ fs::path WriteDisc(const fs::path& folder, const std::string& kind)
     fs::create_directories(folder);
     platform::media::MediaWriteSpec spec;
     if (kind == "vcd") {
-        spec.container = "mpeg";
-        spec.videoCodec = "mpeg1video";
-        spec.audioCodec = "mp2";
-        spec.width = 80;
-        spec.height = 48;
-        spec.fps = 5;
-        spec.frames = 600;
+        spec = TestPatternFilm();
     } else {
         spec.container = "wav";
         spec.audioCodec = "pcm_s16le";

@@ -9,9 +9,9 @@
 #include "Source/screens/settings/RearViewSheet.h"
 #include "platform/base/Debug.h"
 #include "platform/gfx/Screen.h"
-#include "platform/media/MediaWriter.h"
 #include "sim/Board.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/TestFilm.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
 #include <gtest/gtest.h>
@@ -257,18 +257,7 @@ TEST_F(NaviCardShell, ADiscPushedInOnceTheNavigationRunsBringsTheDiscScreen)
     ASSERT_TRUE(backOnTheRadio()) << "navigation view " << core->GetFidNavi();
 
     const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
-    std::filesystem::create_directories(disc);
-    platform::media::MediaWriteSpec spec;
-    spec.container = "mpeg";
-    spec.videoCodec = "mpeg1video";
-    spec.audioCodec = "mp2";
-    spec.width = 80;
-    spec.height = 48;
-    spec.fps = 5;
-    spec.frames = 100;
-    std::string error;
-    ASSERT_TRUE(platform::media::WriteMedia((disc / "one.mpg").string(), spec, &error)) << error;
-    std::ofstream(disc / "disc.txt") << "kind dvd\ntitle 1 one.mpg\n";
+    ASSERT_TRUE(WriteOneFilmDisc(disc, 20, "kind dvd\ntitle 1 one.mpg\n"));
     ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (core->GetShownView() != FID_DVD && std::chrono::steady_clock::now() < limit) {

@@ -25,10 +25,10 @@
 #include "Source/ui/OverlaySheet.h"
 #include "Source/ui/RadioCodes.h"
 #include "platform/base/Text.h"
-#include "platform/media/MediaWriter.h"
 #include "sim/Board.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/TestFilm.h"
 #include "tests/common/TestPaths.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
@@ -335,20 +335,9 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapStepsThePlayingDvdsChapterOnTheDiscBar)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithTheMap());
     const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
-    std::filesystem::create_directories(disc);
-    platform::media::MediaWriteSpec spec;
-    spec.container = "mpeg";
-    spec.videoCodec = "mpeg1video";
-    spec.audioCodec = "mp2";
-    spec.width = 80;
-    spec.height = 48;
-    spec.fps = 5;
-    spec.frames = 1500;
-    std::string error;
-    ASSERT_TRUE(platform::media::WriteMedia((disc / "one.mpg").string(), spec, &error)) << error;
     // Chapters of two minutes: none ends by itself while a loaded unit
     // brings the map back and the bar times out.
-    std::ofstream(disc / "disc.txt") << "kind dvd\ntitle 1 one.mpg chapters 0:00 2:00 4:00\ntitle 2 one.mpg\n";
+    ASSERT_TRUE(WriteOneFilmDisc(disc, 300, "kind dvd\ntitle 1 one.mpg chapters 0:00 2:00 4:00\ntitle 2 one.mpg\n"));
     ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
     CDVDModel* dvd = GetDVDModel();
     ASSERT_NE(dvd, nullptr);
