@@ -1,8 +1,9 @@
 // One frame of the 3D menu as its frame timer draws it, headless, by the
 // software renderer on the calling thread alone: the scene rendered
 // (background, sparkle, shadows, the flipping main button, labels, title, the
-// row of sub-buttons flying in), copied into the screen's gate layer, and the
-// screen composed as shown. The mode changes every 20 frames, so the flip and
+// row of sub-buttons flying in), copied into the screen's gate layer (what
+// changed), and the part of the screen presented composed as shown, as a
+// display backend takes it. The mode changes every 20 frames, so the flip and
 // the rows' show animation run throughout. Two references are timed
 // alternately in every iteration: the same frame without the scene
 // (clearing, copying and composing only; "ref_ms", and "x_ref" the ratio, so
@@ -17,6 +18,7 @@
 #include "platform/gl/Gl.h"
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -60,11 +62,41 @@ MenuFrame& Menu()
     return menu;
 }
 
-// The screen as a backend that shows it would take it.
-void Compose(std::vector<std::uint16_t>& shown)
+// What the screen presented since the last composition: a backend that
+// shows the screen takes only that part.
+class DirtyBackend final : public platform::ScreenBackend {
+public:
+    void Present(const std::uint16_t*, int, int, const RECT& dirty) override
+    {
+        if (dirty.left >= dirty.right || dirty.top >= dirty.bottom)
+            return;
+        if (m_dirty.left >= m_dirty.right) {
+            m_dirty = dirty;
+            return;
+        }
+        m_dirty = RECT{std::min(m_dirty.left, dirty.left), std::min(m_dirty.top, dirty.top),
+                       std::max(m_dirty.right, dirty.right), std::max(m_dirty.bottom, dirty.bottom)};
+    }
+    bool PollInput(platform::InputEvent&) override { return false; }
+    RECT Take()
+    {
+        const RECT dirty = m_dirty;
+        m_dirty = RECT{0, 0, 0, 0};
+        return dirty;
+    }
+
+private:
+    RECT m_dirty{0, 0, 0, 0};
+};
+
+// The screen as a backend that shows it would take it: the presented part.
+void Compose(DirtyBackend& backend, std::vector<std::uint16_t>& shown)
 {
-    const RECT all{0, 0, platform::kScreenWidth, platform::kScreenHeight};
-    platform::Screen::Get().CopyShown(all, shown.data(), platform::kScreenWidth);
+    const RECT dirty = backend.Take();
+    if (dirty.left >= dirty.right)
+        return;
+    platform::Screen::Get().CopyShown(dirty, shown.data() + dirty.top * platform::kScreenWidth + dirty.left,
+                                      platform::kScreenWidth);
     benchmark::DoNotOptimize(shown.data());
 }
 
@@ -77,6 +109,9 @@ void BM_MenuFrame(benchmark::State& state)
     }
     // The windows show the colour key everywhere: the menu's layer is seen.
     platform::Screen::Get().Fill(platform::kColorKey565);
+    auto owned = std::make_unique<DirtyBackend>();
+    DirtyBackend& backend = *owned;
+    platform::Screen::Get().SetBackend(std::move(owned));
     std::vector<std::uint16_t> shown(static_cast<std::size_t>(platform::kScreenWidth) * platform::kScreenHeight);
     const gate::GateButtonId modes[] = {gate::GateButtonId::Multimedia, gate::GateButtonId::Devices,
                                         gate::GateButtonId::Settings, gate::GateButtonId::Broadcasting};
@@ -98,7 +133,7 @@ void BM_MenuFrame(benchmark::State& state)
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             gate::GateEgl::Swap();
         }
-        Compose(shown);
+        Compose(backend, shown);
         referenceSeconds += std::chrono::duration<double>(Clock::now() - start).count();
 
         // The menu's frame, as a touch on a main button left it.
@@ -113,12 +148,13 @@ void BM_MenuFrame(benchmark::State& state)
             menu.scene->Render();
             gate::GateEgl::Swap();
         }
-        Compose(shown);
+        Compose(backend, shown);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         frameSeconds += seconds;
         state.SetIterationTime(seconds);
     }
     platform::Screen::Get().RemoveVideoPlane(platform::kGateLayerPlane);
+    platform::Screen::Get().SetBackend(nullptr);
     state.counters["ref_ms"] = referenceSeconds * 1e3 / static_cast<double>(state.iterations());
     state.counters["x_ref"] = referenceSeconds > 0 ? frameSeconds / referenceSeconds : 0;
     state.counters["copy_ms"] = copySeconds * 1e3 / static_cast<double>(state.iterations());

@@ -50,6 +50,46 @@ DWORD ErrorFromErrno(int error)
     }
 }
 
+// A plane's place and pixels (its area's width per row), as composition
+// reads them.
+struct PlaneView {
+    RECT area;
+    const std::uint16_t* pixels;
+};
+
+// Fills row[x, end), a run of the colour key on row y, from the planes
+// crossing that row (lowest first): each span from the top plane there,
+// black where none lies (the key makes the windows transparent, and the
+// display's background is black).
+void ComposeRun(const std::vector<PlaneView>& crossing, LONG y, LONG x, LONG end, std::uint16_t* row)
+{
+    while (x < end) {
+        // The top plane at x, and how far it stays the top one.
+        const PlaneView* top = nullptr;
+        LONG until = end;
+        for (auto it = crossing.rbegin(); it != crossing.rend(); ++it) {
+            const RECT& r = it->area;
+            if (x >= r.left && x < r.right) {
+                top = &*it;
+                until = std::min(until, r.right);
+                break;
+            }
+            if (r.left > x)
+                until = std::min(until, r.left);
+        }
+        if (top) {
+            const RECT& r = top->area;
+            const std::uint16_t* from = top->pixels
+                + static_cast<std::size_t>(y - r.top) * static_cast<std::size_t>(r.right - r.left)
+                + static_cast<std::size_t>(x - r.left);
+            std::copy_n(from, until - x, row + x);
+        } else {
+            std::fill(row + x, row + until, std::uint16_t{0});
+        }
+        x = until;
+    }
+}
+
 } // namespace
 
 Screen& Screen::Get()
@@ -110,15 +150,29 @@ void Screen::CopyShown(const RECT& area, std::uint16_t* out, int outStride) cons
     if (IsEmptyRect(a) || !out)
         return;
     auto lock = Lock();
+    std::vector<PlaneView> crossing; // the planes over the row, lowest first
     for (LONG y = a.top; y < a.bottom; ++y) {
         const std::uint16_t* in = m_pixels + static_cast<std::size_t>(y) * kScreenWidth;
         std::uint16_t* row = out + static_cast<std::ptrdiff_t>(y - area.top) * outStride - area.left;
         std::copy(in + a.left, in + a.right, row + a.left);
         if (m_planes.empty())
             continue;
-        for (LONG x = a.left; x < a.right; ++x)
-            if (row[x] == kColorKey565)
-                row[x] = Composed(static_cast<int>(x), static_cast<int>(y), row[x]);
+        crossing.clear();
+        for (const VideoPlane& plane : m_planes)
+            if (y >= plane.area.top && y < plane.area.bottom && plane.area.left < a.right && plane.area.right > a.left)
+                crossing.push_back(PlaneView{plane.area, plane.pixels.data()});
+        // Each run of the colour key takes the planes beneath it, a span
+        // of one plane at a time.
+        for (LONG x = a.left; x < a.right;) {
+            const std::uint16_t* key = std::find(row + x, row + a.right, kColorKey565);
+            x = static_cast<LONG>(key - row);
+            if (x >= a.right)
+                break;
+            const LONG runEnd = static_cast<LONG>(
+                std::find_if(row + x, row + a.right, [](std::uint16_t p) { return p != kColorKey565; }) - row);
+            ComposeRun(crossing, y, x, runEnd, row);
+            x = runEnd;
+        }
     }
     for (const RECT& r : m_inverted) {
         const RECT i{std::max(r.left, a.left), std::max(r.top, a.top), std::min(r.right, a.right),
@@ -157,6 +211,10 @@ bool Screen::SetVideoPlane(int plane, const RECT& area, const std::uint16_t* pix
     // The plane keeps its buffer from frame to frame: a film's frames of one
     // size are copied straight into it, with no allocation or clearing.
     RECT old{0, 0, 0, 0};
+    // The screen presents what changed: over a plane of the same place only
+    // the rectangle around the pixels that differ (in the plane's own
+    // coordinates here).
+    RECT changed{0, 0, 0, 0};
     {
         auto lock = Lock();
         auto it
@@ -168,15 +226,37 @@ bool Screen::SetVideoPlane(int plane, const RECT& area, const std::uint16_t* pix
                 = std::find_if(m_planes.begin(), m_planes.end(), [&](const VideoPlane& p) { return p.number > plane; });
             it = m_planes.insert(pos, VideoPlane{plane, area, {}});
         }
+        const bool same
+            = old.left == area.left && old.top == area.top && old.right == area.right && old.bottom == area.bottom;
         it->area = area;
         it->pixels.resize(static_cast<std::size_t>(width) * height);
         std::uint16_t* to = it->pixels.data();
-        for (LONG y = 0; y < height; ++y, to += width)
-            std::copy_n(pixels + static_cast<std::ptrdiff_t>(y) * stride, width, to);
+        // Over a plane of the same place only what differs is written, and
+        // only the rectangle around it is presented.
+        changed = same ? RECT{width, height, 0, 0} : RECT{0, 0, width, height};
+        for (LONG y = 0; y < height; ++y, to += width) {
+            const std::uint16_t* from = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+            if (!same) {
+                std::copy_n(from, width, to);
+                continue;
+            }
+            const auto first = std::mismatch(from, from + width, to);
+            if (first.first == from + width)
+                continue;
+            const LONG left = static_cast<LONG>(first.first - from);
+            LONG right = width;
+            while (right > left + 1 && from[right - 1] == to[right - 1])
+                --right;
+            std::copy(from + left, from + right, to + left);
+            changed = RECT{std::min(changed.left, left), std::min<LONG>(changed.top, y), std::max(changed.right, right),
+                           std::max<LONG>(changed.bottom, y + 1)};
+        }
     }
     if (old.left != area.left || old.top != area.top || old.right != area.right || old.bottom != area.bottom)
         Present(old);
-    Present(area);
+    if (!IsEmptyRect(changed))
+        Present(RECT{area.left + changed.left, area.top + changed.top, area.left + changed.right,
+                     area.top + changed.bottom});
     return true;
 }
 

@@ -398,7 +398,7 @@ EGLBoolean EglSwapBuffers(EGLDisplay handle, EGLSurface handleSurface)
         std::transform(surface.pixels32.begin(), surface.pixels32.end(), frame.begin(), gl::To565);
         screen.SetVideoPlane(kGateLayerPlane, area, frame.data(), surface.width);
     }
-    screen.Present(area);
+    // The plane presents the part of the frame that changed.
     return Succeed();
 }
 

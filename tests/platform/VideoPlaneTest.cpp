@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -85,6 +86,67 @@ TEST_F(VideoPlane, RefusesEmptyAreasAndShortRows)
     ASSERT_TRUE(screen.SetVideoPlane(0, RECT{795, 475, 805, 485}, pixels.data(), 10));
     Draw(799, 479, platform::kColorKey565);
     EXPECT_EQ(Shown(799, 479), kRed);
+}
+
+TEST_F(VideoPlane, AKeyedRowShowsEachPlaneWhereItIsTheTopOne)
+{
+    // Plane 1 inside plane 0's row, plane 0 ending before the screen does;
+    // rows of the key broken by drawn pixels.
+    Plane(0, RECT{100, 0, 500, 10}, kRed);
+    Plane(1, RECT{200, 5, 300, 10}, kGreen);
+    auto& screen = platform::Screen::Get();
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 800; ++x)
+            Draw(x, y, x % 97 == 3 ? kBlue : platform::kColorKey565);
+    std::vector<std::uint16_t> shown(800 * 10);
+    screen.CopyShown(RECT{0, 0, 800, 10}, shown.data(), 800);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            const bool plane1 = y >= 5 && x >= 200 && x < 300;
+            const std::uint16_t expected = x % 97 == 3 ? kBlue : plane1 ? kGreen : x >= 100 && x < 500 ? kRed : 0;
+            ASSERT_EQ(shown[static_cast<std::size_t>(y) * 800 + x], expected) << x << "," << y;
+        }
+    }
+}
+
+// Notes every rectangle presented.
+class PresentLog final : public platform::ScreenBackend {
+public:
+    explicit PresentLog(std::vector<RECT>* log) : m_log(log) {}
+    void Present(const std::uint16_t*, int, int, const RECT& dirty) override { m_log->push_back(dirty); }
+    bool PollInput(platform::InputEvent&) override { return false; }
+
+private:
+    std::vector<RECT>* m_log;
+};
+
+TEST_F(VideoPlane, AFrameInThePlanesPlacePresentsOnlyWhatChanged)
+{
+    const RECT area{100, 50, 300, 150};
+    std::vector<std::uint16_t> frame(200 * 100, kRed);
+    auto& screen = platform::Screen::Get();
+    ASSERT_TRUE(screen.SetVideoPlane(0, area, frame.data(), 200));
+    std::vector<RECT> presented;
+    screen.SetBackend(std::make_unique<PresentLog>(&presented));
+    // The same frame again: nothing to present.
+    ASSERT_TRUE(screen.SetVideoPlane(0, area, frame.data(), 200));
+    EXPECT_TRUE(presented.empty());
+    // Two pixels changed: the rectangle around them, and the plane shows them.
+    frame[10 * 200 + 20] = kGreen;
+    frame[30 * 200 + 5] = kBlue;
+    ASSERT_TRUE(screen.SetVideoPlane(0, area, frame.data(), 200));
+    screen.SetBackend(nullptr);
+    ASSERT_EQ(presented.size(), 1u);
+    EXPECT_EQ(presented[0].left, 105);
+    EXPECT_EQ(presented[0].top, 60);
+    EXPECT_EQ(presented[0].right, 121);
+    EXPECT_EQ(presented[0].bottom, 81);
+    Draw(120, 60, platform::kColorKey565);
+    Draw(105, 80, platform::kColorKey565);
+    Draw(106, 80, platform::kColorKey565);
+    EXPECT_EQ(Shown(120, 60), kGreen);
+    EXPECT_EQ(Shown(105, 80), kBlue);
+    EXPECT_EQ(Shown(106, 80), kRed);
 }
 
 } // namespace
