@@ -56,9 +56,10 @@ int CKernelObj::TiltEventIsInvoked(int code, int, LPARAM param)
     case FID_TILTSCREEN:
         return ToggleTiltScreen();
     case FID_EXT_TILT_MOVE_END: {
-        // A pending eject with the disc in the slot sends it out now.
-        const bool ejecting = m_tilt.IsEjectPending() && CTiltDisc::IsDiscInSlot();
-        if (m_tilt.MoveEnded())
+        // A pending eject with the disc in the slot sends it out now, once
+        // the tilt stands at the second disc angle (param: the position).
+        const bool ejecting = m_tilt.IsEjectPending() && CTiltDisc::IsEjectAngle(param) && CTiltDisc::IsDiscInSlot();
+        if (m_tilt.MoveEnded(param))
             BeginTimer(TM_TILTSETTLE, kTiltSettleMs);
         else if (ejecting)
             LeaveDvdScreen(*this, TRUE);
@@ -78,8 +79,10 @@ int CKernelObj::TiltEventIsInvoked(int code, int, LPARAM param)
             tilt.DVDAngle();
         return 1;
     case TILTDVDANGLE2:
-        if (InRun())
-            tilt.DVDAngle2();
+        // Refused while the deck works, the angle for a pending eject is
+        // asked again once the deck is free.
+        if (InRun() && !tilt.DVDAngle2() && tilt.IsDVDOperation())
+            m_tilt.AngleRefused();
         return 1;
     case FID_EXT_TILT_INSERT:
         BeginTimer(TM_DVDEXTRELOAD, kDiscReloadWaitMs);
@@ -105,7 +108,8 @@ int CKernelObj::DiscEventIsInvoked(int code, LPARAM param)
         BeginTimer(TM_TILTSETTLE, kTiltSettleMs);
         return 1;
     case FID_EXT_TILT_DVDOPER:
-        m_tilt.Operation(param);
+        if (m_tilt.Operation(param))
+            PushGlobalAction(TILTDVDANGLE2, AEV_DEFAULT, 0);
         return 1;
     case FID_EXT_TILT_UPGRADE:
         m_tilt.UpgradeBegins(param);

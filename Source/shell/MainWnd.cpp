@@ -656,7 +656,7 @@ void CMainWnd::DoMicomStatus(DWORD notice, DWORD value)
     case MicomNotice::TiltMoveEnd:
         NKDbgPrintfW(u"SHELL: WPARAM_NECMICOM_TILT_MOVE_NED 0x%x\r\n", value);
         CExDeviceTilt().SetMoved(0);
-        Notify(FID_EXT_TILT_MOVE_END, AEV_DEFAULT, 0);
+        Notify(FID_EXT_TILT_MOVE_END, AEV_DEFAULT, static_cast<LPARAM>(value));
         break;
     case MicomNotice::HandleSetOk:
         if (value >= kFirstLearnValue && value < kFirstLearnValue + std::size(kLearnResults)) {

@@ -7,6 +7,7 @@
 #include "Source/models/DVDModel.h"
 #include "Source/models/ModelCenterBase.h"
 #include "platform/io/ConnectionDriver.h"
+#include "platform/io/MicomDriver.h"
 #include "platform/io/RawDisk.h"
 
 namespace {
@@ -52,11 +53,27 @@ void CTiltDisc::PlanEject()
     }
 }
 
-bool CTiltDisc::MoveEnded()
+void CTiltDisc::AngleRefused()
+{
+    if (m_bEjectPending)
+        m_bAngleWaits = TRUE;
+}
+
+bool CTiltDisc::IsEjectAngle(LPARAM position)
+{
+    return position == static_cast<LPARAM>(kTiltDiscAngle2);
+}
+
+bool CTiltDisc::MoveEnded(LPARAM position)
 {
     bool settle = false;
-    if (m_bEjectPending) {
+    if (m_bEjectPending && !IsEjectAngle(position) && IsDiscInSlot()) {
+        // Not the eject's move: the disc stays in until the tilt stands at
+        // the second disc angle.
+        m_bAngleWaits = TRUE;
+    } else if (m_bEjectPending) {
         m_bEjectPending = FALSE;
+        m_bAngleWaits = FALSE;
         if (IsDiscInSlot()) {
             m_bForcedEject = FALSE;
             if (IxDVDModel* dvd = DvdModel())
@@ -77,7 +94,7 @@ bool CTiltDisc::MoveEnded()
     return settle;
 }
 
-void CTiltDisc::Operation(LPARAM step)
+bool CTiltDisc::Operation(LPARAM step)
 {
     if (step == kDiscAsked) {
         // The deck holding its power counts as its work, as a pending
@@ -94,7 +111,12 @@ void CTiltDisc::Operation(LPARAM step)
     } else {
         CExDeviceTilt::SetDVDOperation(0);
         m_bUpgrading = FALSE;
+        // The eject planned while the deck worked goes on now.
+        const bool again = m_bAngleWaits && m_bEjectPending;
+        m_bAngleWaits = FALSE;
+        return again;
     }
+    return false;
 }
 
 void CTiltDisc::UpgradeBegins(LPARAM param)

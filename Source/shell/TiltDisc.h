@@ -1,8 +1,9 @@
 // CTiltDisc: the disc's way out through the tilt, and the deck's work, as
 // the shell follows them. The tilt key held (or a disc error) plans the
 // eject: with a disc in the slot it is pending and runs once the tilt's
-// move to the disc angle has ended; without one the next move's end looks
-// for a disc again. The deck's operation steps hold the motor still while
+// move to the second disc angle has ended (a disc angle refused while the
+// deck works is asked again once it is free); without one the next move's
+// end looks for a disc again. The deck's operation steps hold the motor still while
 // it works; a firmware upgrade of the tilt is remembered until the deck
 // reports its work done. Every motor command goes through the tilt device;
 // what the disc player does, the DVD model (when it exists) is told.
@@ -28,13 +29,22 @@ public:
     // holds its power meanwhile), else forced (the next move's end looks
     // again).
     void PlanEject();
-    // A commanded move ended: a pending eject runs (the deck ejects, the
-    // disc state says opening and the deck works); true when the disc had
-    // left meanwhile and the tilt has to settle. A forced eject ejects
-    // whatever the slot holds.
-    bool MoveEnded();
-    // The deck reported a step of its operation (FID_EXT_TILT_DVDOPER).
-    void Operation(LPARAM step);
+    // The position a move's end reports is the second disc angle, where a
+    // pending eject runs.
+    static bool IsEjectAngle(LPARAM position);
+    // A commanded move ended at the position: a pending eject runs there
+    // (the deck ejects, the disc state says opening and the deck works);
+    // true when the disc had left meanwhile and the tilt has to settle. The
+    // end of another move (the deck's own disc angle, a stop) leaves the
+    // eject pending, its disc angle asked again once the deck is free. A
+    // forced eject ejects whatever the slot holds.
+    bool MoveEnded(LPARAM position);
+    // The disc angle that brings a pending eject was refused while the deck
+    // worked: it is asked again once the deck is free.
+    void AngleRefused();
+    // The deck reported a step of its operation (FID_EXT_TILT_DVDOPER);
+    // true when the deck is free and a refused disc angle is due again.
+    bool Operation(LPARAM step);
     // The tilt's firmware upgrade begins at the disc angle; one param
     // value (2) leaves the upgrade flag unset.
     void UpgradeBegins(LPARAM param);
@@ -47,4 +57,5 @@ private:
     BOOL m_bEjectPending = FALSE; // the disc goes out once the tilt is open
     BOOL m_bForcedEject = FALSE;  // the tilt key found no disc: the next move end ejects
     BOOL m_bUpgrading = FALSE;    // the tilt's firmware upgrade runs
+    BOOL m_bAngleWaits = FALSE;   // the pending eject's disc angle waits for the deck
 };

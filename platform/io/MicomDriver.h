@@ -126,6 +126,10 @@ enum class TiltCommand : BYTE {
     DVDAngle2 = 16,
 };
 
+// Where the second disc angle (TiltCommand::DVDAngle2) stands, as the end of
+// a move reports the tilt's position: the disc can leave the slot there.
+inline constexpr DWORD kTiltDiscAngle2 = 0x2d;
+
 // Bits of the status word.
 enum class MicomStatusBit : DWORD {
     Acc = 0x02,
@@ -153,7 +157,7 @@ enum class MicomNotice : DWORD {
     StartingStatus = 118,
     TelMuteStatus = 119,
     RadioStMono = 121, // the tuner's stereo indication: value 1 stereo, 0 mono
-    TiltMoveEnd = 122, // the tilt stopped moving
+    TiltMoveEnd = 122, // the tilt stopped moving; value its position
     HandleSetOk = 123, // a steering key was learned
 };
 

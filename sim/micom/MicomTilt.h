@@ -28,7 +28,7 @@ class CMicomTilt {
 public:
     static constexpr int kFullOpen = 90;
     static constexpr int kDiscAngle = 60;
-    static constexpr int kDiscAngle2 = 45;
+    static constexpr int kDiscAngle2 = static_cast<int>(kTiltDiscAngle2);
     static constexpr int kDefaultBasic = 15;
     static constexpr int kStepMs = 20; // per degree
 

@@ -1031,8 +1031,10 @@ void IxDVDBridge::Activate(BOOL on)
         const DvdDisc disc = Disc();
         const bool known = disc >= DvdDisc::Video || Word(DvdWord::LoaderStatus) == static_cast<int>(DvdLoader::Loaded);
         const bool starting = m_state == DvdState::StartUp || m_state == DvdState::DiscInfo;
-        if (known && m_powerHold) {
-            // The deck stays on for the disc: only the broadcast.
+        if ((known && m_powerHold) || m_state == DvdState::PreEject) {
+            // The deck stays on for the disc, and for an eject on its way
+            // (the screen leaving as the disc goes out, the deck perhaps
+            // still starting): only the broadcast.
         } else if (!starting && !known) {
             if (!m_link.Status() || static_cast<int>(disc) == -1)
                 m_state = DvdState::Running;

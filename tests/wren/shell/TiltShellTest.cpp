@@ -284,4 +284,76 @@ TEST_F(TiltShell, TheTiltKeyHeldSendsTheDiscOutOnceTheMoveHasEnded)
     }
 }
 
+// The tilt key held while the deck still draws a DVD in: the tilt's move to
+// the disc angle for the deck's start (0x3c) may end before or after the
+// key, the key's disc angle is refused while the deck works, and the deck's
+// operation end may come at any point. Whatever the order, the disc goes
+// out, at the second disc angle only. Each step is driven in the order a
+// row gives on a clock that does not move; the simulated deck is silent
+// meanwhile, so none of its own reports comes between them.
+//   S the move to the disc angle ends (the deck's start)
+//   K the tilt key held (the eject planned, its disc angle queued)
+//   A the queued disc angle is asked
+//   E the deck's operation ends
+class TiltKeyWhileTheDeckStarts : public TiltShell, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TiltKeyWhileTheDeckStarts, SendsTheDiscOutAtTheSecondDiscAngle)
+{
+    board->Connection().SetDisc(BoardDiscValue::Inserted);
+    Run(100);
+    board->Connection().SetDisc(BoardDiscValue::OperationEnd);
+    Run(3000);
+    ASSERT_TRUE(RunUntilDeckAnswered());
+    ASSERT_EQ(core->GetShownView(), FID_DVD);
+    ASSERT_EQ(board->Run({"disc", "fault", "silent"}), "OK");
+    ASSERT_NE(Motor().angle, sim::CMicomTilt::kDiscAngle2);
+    // The deck draws the disc in.
+    core->TiltEventIsInvoked(FID_EXT_TILT_DVDOPER, AEV_DEFAULT, 1);
+    ASSERT_EQ(CExDeviceTilt::IsDVDOperation(), 1);
+
+    bool held = false;
+    bool free = false;
+    for (const char* step = GetParam(); *step; ++step) {
+        SCOPED_TRACE(testing::Message() << "after " << *step);
+        switch (*step) {
+        case 'S':
+            core->TiltEventIsInvoked(FID_EXT_TILT_MOVE_END, AEV_DEFAULT, sim::CMicomTilt::kDiscAngle);
+            break;
+        case 'K':
+            ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
+            held = true;
+            break;
+        case 'A':
+            frame->DrainEventQueue();
+            break;
+        case 'E':
+            core->TiltEventIsInvoked(FID_EXT_TILT_DVDOPER, AEV_DEFAULT, 0);
+            free = true;
+            break;
+        default:
+            FAIL() << "no such step";
+        }
+        if (held) {
+            EXPECT_TRUE(core->IsEjectPending()) << "the disc goes out at the second disc angle only";
+            EXPECT_NE(GetUnitLink().Get(UnitState::DiscState), static_cast<int>(BoardDiscValue::Opening));
+        }
+        if (!free) {
+            EXPECT_NE(Motor().target, sim::CMicomTilt::kDiscAngle2) << "no move while the deck works";
+        }
+    }
+
+    // The clock moves: the tilt goes to the second disc angle, its move's
+    // end reaches the shell through the micom, and the disc goes out.
+    frame->DrainEventQueue();
+    EXPECT_TRUE(RunUntil([this] { return !core->IsEjectPending(); })) << board->Micom().Tilt().Describe();
+    Run(600);
+    EXPECT_EQ(Motor().angle, sim::CMicomTilt::kDiscAngle2);
+    EXPECT_EQ(GetUnitLink().Get(UnitState::DiscState), static_cast<int>(BoardDiscValue::Opening));
+    EXPECT_EQ(CExDeviceTilt::IsDVDOperation(), 1) << "the deck works on the eject";
+    EXPECT_NE(core->GetShownView(), FID_DVD);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, TiltKeyWhileTheDeckStarts,
+                         ::testing::Values("SKAE", "KSAE", "KASE", "KAES", "KEAS", "EKSA", "SEKA"));
+
 } // namespace

@@ -845,24 +845,34 @@ TEST_F(DvdBridgeScript, TheMenuOfAMovieDiscIsAskedForFiveTimesMore)
     EXPECT_EQ(0, bridge->LaneAction(1));
 }
 
+// An eject on its way (the screen leaving as the disc goes out) keeps the
+// deck on, with or without a disc it knows.
 TEST_F(DvdBridgeScript, LeavingTheSourceSwitchesTheDeckOffUnlessItIsHeld)
 {
     const struct {
         bool disc;
         bool hold;
+        bool eject;
         bool off;
-    } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+        DvdState after;
+    } cases[] = {{true, false, false, true, DvdState::PowerOffCheck},
+                 {true, true, false, false, DvdState::Running},
+                 {false, false, false, false, DvdState::Running},
+                 {true, false, true, false, DvdState::PreEject},
+                 {false, false, true, false, DvdState::PreEject}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.disc << c.hold);
+        SCOPED_TRACE(testing::Message() << c.disc << c.hold << c.eject);
         bridge->Cleanup(0, 0);
         if (c.disc)
             DiscInformation(5);
         if (c.hold)
             Op(DvdOperation::PowerHold, 1);
+        if (c.eject)
+            Op(DvdOperation::Loader, static_cast<int>(DvdLoaderOperation::Eject));
         Sent();
         bridge->Activate(FALSE);
         EXPECT_EQ(c.off, Count(Sent(), {kControl, 0x18, 0}) == 1);
-        EXPECT_EQ(c.off ? DvdState::PowerOffCheck : DvdState::Running, bridge->State());
+        EXPECT_EQ(c.after, bridge->State());
     }
 }
 
