@@ -1,8 +1,8 @@
 // One fuzz target: a function over a byte range that returns 0 and aborts
 // (FUZZ_CHECK) when an invariant breaks. WREN_FUZZ_TARGET(name) defines it
 // and registers it by name, so that the normal test suite replays the kept
-// inputs of every target; the libFuzzer build of a target (WREN_FUZZ_ENTRY
-// set to its name) also gets the fuzzer's entry point.
+// inputs of every target, and the one libFuzzer program of the fuzz build
+// (fuzz/FuzzMain.cpp) runs the target its name was started as.
 #pragma once
 
 #include <cstddef>
@@ -36,21 +36,7 @@ struct Registration {
         }                                                                                                              \
     } while (0)
 
-#define WREN_FUZZ_STRINGIFY2(x) #x
-#define WREN_FUZZ_STRINGIFY(x) WREN_FUZZ_STRINGIFY2(x)
-
-#if defined(WREN_FUZZ_ENTRY)
-#define WREN_FUZZ_ENTRY_POINT(name)                                                                                    \
-    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)                                  \
-    {                                                                                                                  \
-        return WrenFuzz_##name(data, size);                                                                            \
-    }
-#else
-#define WREN_FUZZ_ENTRY_POINT(name)
-#endif
-
 #define WREN_FUZZ_TARGET(name)                                                                                         \
     int WrenFuzz_##name(const std::uint8_t* data, std::size_t size);                                                   \
     static const wrenfuzz::Registration g_registration_##name(#name, &WrenFuzz_##name);                                \
-    WREN_FUZZ_ENTRY_POINT(name)                                                                                        \
     int WrenFuzz_##name(const std::uint8_t* data, std::size_t size)

@@ -1,6 +1,7 @@
-#include "platform/media/MediaWriter.h"
-
+// The media writer's module (MediaWriterModule.h): files written through
+// FFmpeg's own encoders and muxers.
 #include "platform/media/ffmpeg/FfmpegInternal.h"
+#include "platform/media/ffmpeg/MediaWriterModule.h"
 
 #include <cmath>
 #include <vector>
@@ -9,18 +10,9 @@ namespace platform::media {
 
 namespace {
 
-constexpr int kLevelBase = 30;
-constexpr int kLevelStep = 12;
-constexpr int kLevels = 16;
-constexpr int kQuadrantBright = 200;
 constexpr double kToneHz = 440.0;
 constexpr double kToneAmplitude = 0.3;
 constexpr int kDefaultAudioFrame = 1024;
-
-int Level(int digit)
-{
-    return kLevelBase + digit * kLevelStep;
-}
 
 bool Fail(std::string* error, const std::string& why)
 {
@@ -212,40 +204,7 @@ bool WriteAudioFrame(AVFormatContext* fmt, Encoder& enc, const MediaWriteSpec& s
     return Encode(fmt, enc, f);
 }
 
-} // namespace
-
-std::uint32_t TestPatternPixel(int frame, int x, int y, int width, int height)
-{
-    const bool right = x >= width / 2;
-    const bool bottom = y >= height / 2;
-    if (!right && !bottom)
-        return (static_cast<std::uint32_t>(Level(frame % kLevels)) << 16)
-            | (static_cast<std::uint32_t>(Level((frame / kLevels) % kLevels)) << 8);
-    if (right && !bottom)
-        return static_cast<std::uint32_t>(kQuadrantBright) << 8;
-    if (!right)
-        return static_cast<std::uint32_t>(kQuadrantBright);
-    return 0x010101u * kQuadrantBright;
-}
-
-int TestPatternFrameOf(std::uint32_t topLeftRgb, int frames)
-{
-    int best = 0;
-    int bestDistance = INT32_MAX;
-    for (int n = 0; n < frames; ++n) {
-        std::uint32_t p = TestPatternPixel(n, 0, 0, 2, 2);
-        int dr = static_cast<int>((p >> 16) & 0xFF) - static_cast<int>((topLeftRgb >> 16) & 0xFF);
-        int dg = static_cast<int>((p >> 8) & 0xFF) - static_cast<int>((topLeftRgb >> 8) & 0xFF);
-        int d = dr * dr + dg * dg;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = n;
-        }
-    }
-    return best;
-}
-
-bool WriteMedia(const std::string& path, const MediaWriteSpec& spec, std::string* error)
+bool Write(const std::string& path, const MediaWriteSpec& spec, std::string* error)
 {
     QuietLibraries();
     AVFormatContext* raw = nullptr;
@@ -284,6 +243,14 @@ bool WriteMedia(const std::string& path, const MediaWriteSpec& spec, std::string
         ok = Encode(fmt.get(), audio, nullptr);
     ok = ok && av_write_trailer(fmt.get()) >= 0;
     return ok || Fail(error, "cannot encode " + path);
+}
+
+} // namespace
+
+extern "C" const MediaWriterModule* WrenMediaWriterModule()
+{
+    static const MediaWriterModule module{kMediaWriterModuleVersion, Write};
+    return &module;
 }
 
 } // namespace platform::media
