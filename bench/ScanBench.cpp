@@ -5,8 +5,11 @@
 // find's measured in the same iterations, at most 1.2. The first scan marks
 // the folders it found without stored attribute bits; the second benchmark
 // removes those marks before every scan, as for a tree that was never
-// scanned.
+// scanned; the third scans, once each, a tree whose folders the unit made
+// (CreateDirectoryW marks them plain as it makes them).
 #include "Lib_cpp/fs/FileThreads.h"
+#include "platform/base/Text.h"
+#include "platform/io/File.h"
 #include "platform/unit/Unit.h"
 
 #include "FindReference.h"
@@ -76,21 +79,46 @@ void ForgetPlainFolders()
     }
 }
 
-void SortedScan(benchmark::State& state, bool unmarked)
+enum class TreeKind { Marked, Unmarked, MadeByTheUnit };
+
+// The same tree as \HDD\Tree made anew at \HDD\Made, its folders made by
+// the unit and its files written on the host.
+void MakeTreeThroughTheUnit()
+{
+    const std::string made = GetTree().root + "/HDD/Made";
+    std::error_code ignored;
+    fs::remove_all(made, ignored);
+    CreateDirectoryW(u"\\HDD\\Made", nullptr);
+    for (int f = 0; f < kFolders; ++f) {
+        const std::string outer = std::to_string(f % 50);
+        const std::string inner = outer + "/" + std::to_string(f);
+        CreateDirectoryW(platform::FromUtf8("\\HDD\\Made\\" + outer).c_str(), nullptr);
+        const std::string unit = "\\HDD\\Made\\" + outer + "\\" + std::to_string(f);
+        CreateDirectoryW(platform::FromUtf8(unit).c_str(), nullptr);
+        for (int i = 0; i < kFilesPerFolder; ++i)
+            std::ofstream(made + "/" + inner + "/track-" + std::to_string(i) + (i % 4 ? ".mp3" : ".jpg"));
+    }
+}
+
+void SortedScan(benchmark::State& state, TreeKind kind)
 {
     GetTree();
     IxFinalThread<IxScanThread> scan(100, nullptr, 6);
     scan.SetSorted(TRUE);
     const LPCWSTR extensions[] = {u"mp3", u"jpg"};
+    const LPCWSTR tree = kind == TreeKind::MadeByTheUnit ? u"\\HDD\\Made" : u"\\HDD\\Tree";
     double scanSeconds = 0, findSeconds = 0;
     for (auto _ : state) {
-        if (unmarked) {
+        if (kind != TreeKind::Marked) {
             state.PauseTiming();
-            ForgetPlainFolders();
+            if (kind == TreeKind::Unmarked)
+                ForgetPlainFolders();
+            else
+                MakeTreeThroughTheUnit();
             state.ResumeTiming();
         }
         const auto start = std::chrono::steady_clock::now();
-        scan.Scan(u"\\HDD\\Tree", extensions, 2, -1, -1);
+        scan.Scan(tree, extensions, 2, -1, -1);
         benchmark::DoNotOptimize(scan.GetResults().Count());
         scanSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
@@ -108,15 +136,21 @@ void SortedScan(benchmark::State& state, bool unmarked)
 
 void BM_SortedScan(benchmark::State& state)
 {
-    SortedScan(state, false);
+    SortedScan(state, TreeKind::Marked);
 }
 BENCHMARK(BM_SortedScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SortedScanUnmarked(benchmark::State& state)
 {
-    SortedScan(state, true);
+    SortedScan(state, TreeKind::Unmarked);
 }
 BENCHMARK(BM_SortedScanUnmarked)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SortedScanMadeByTheUnit(benchmark::State& state)
+{
+    SortedScan(state, TreeKind::MadeByTheUnit);
+}
+BENCHMARK(BM_SortedScanMadeByTheUnit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_Find(benchmark::State& state)
 {

@@ -23,6 +23,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -332,6 +333,11 @@ BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES*)
         const int e = errno;
         return Fail(e == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(e), FALSE);
     }
+    // A new folder holds nothing with stored bits: it is plain from the
+    // start, and its first listing reads no entry's attributes (a file
+    // system without extended attributes refuses the mark, which costs
+    // nothing there).
+    setxattr(r.host.c_str(), kPlainMarkerName, "1", 1, 0);
     return TRUE;
 }
 

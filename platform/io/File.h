@@ -26,8 +26,10 @@
 // file system without user extended attributes those bits are not kept (a
 // debug line says so once); everything else works. A file that has none of
 // them reads as FILE_ATTRIBUTE_NORMAL. A folder whose entries were all
-// found without stored bits by a complete names-only listing carries the
-// extended attribute "user.wren.plain" (no unit path reaches it); every
+// found without stored bits by a complete names-only listing, and every
+// folder made here, carries the extended attribute "user.wren.plain" (no
+// unit path reaches it); a listing on a file system that keeps no extended
+// attributes takes every folder as plain at once; every
 // call here that gives an entry stored bits, or moves or copies one in,
 // removes it from the entry's folder.
 //

@@ -114,7 +114,10 @@ void ListingState::BeginProof()
         return;
     char value[64];
     const ssize_t n = fgetxattr(folderFd, kPlainMarkerName, value, sizeof value);
-    plain = n == 1 && value[0] == '1';
+    // A file system that keeps no extended attributes (FAT, as on most
+    // cards) holds no stored bits either: every entry is plain, nothing to
+    // read or prove.
+    plain = (n == 1 && value[0] == '1') || (n < 0 && errno == ENOTSUP);
     if (!plain) {
         std::string token = NewProofToken();
         if (fsetxattr(folderFd, kPlainMarkerName, token.data(), token.size(), 0) == 0)

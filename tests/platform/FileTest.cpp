@@ -3,6 +3,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Handle.h"
 #include "platform/base/Text.h"
+#include "platform/io/FileInternal.h"
 #include "platform/io/FreeSpace.h"
 #include "platform/io/Io.h"
 #include "platform/unit/Unit.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -764,7 +766,8 @@ TEST_F(FileTest, PlainMarkerComesFromACompleteListingAndGoesWithEveryWriterOfBit
     const std::string host = Host("NAND/P");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Back to plain entries only.
+        // Back to plain entries only, in a folder not yet proved plain.
+        removexattr(host.c_str(), "user.wren.plain");
         for (const char16_t* name : {u"\\NAND\\P\\c.mp3", u"\\NAND\\P\\d.mp3"})
             DeleteFileW(name);
         ASSERT_TRUE(WriteText(u"\\NAND\\P\\a.mp3", "x"));
@@ -800,6 +803,52 @@ TEST_F(FileTest, PlainMarkerComesFromACompleteListingAndGoesWithEveryWriterOfBit
     ASSERT_EQ(0, setxattr(Host("NAND/Q").c_str(), "user.wren.plain", "p1.1", 4, 0));
     ASSERT_EQ(0, setxattr(Host("NAND/Q/b.mp3").c_str(), "user.wren.attributes", "4", 1, 0));
     EXPECT_EQ((Listed{"b.mp3", FILE_ATTRIBUTE_SYSTEM, 0}), ListBits(u"\\NAND\\Q\\*", true).back());
+}
+
+// A folder the unit makes is plain from the start: its first names-only
+// listing reads no entry's stored bits, and bits given to an entry later
+// drop the mark as ever.
+TEST_F(FileTest, AFolderMadeHereIsPlainUntilAnEntryGetsBits)
+{
+    ASSERT_TRUE(CreateDirectoryW(u"\\NAND\\New", nullptr));
+    EXPECT_EQ("1", PlainMarker(Host("NAND/New")));
+    ASSERT_TRUE(WriteText(u"\\NAND\\New\\a.mp3", "x"));
+    EXPECT_EQ((std::vector<Listed>{{"a.mp3", FILE_ATTRIBUTE_NORMAL, 0}}), ListBits(u"\\NAND\\New\\*.*", true));
+    ASSERT_TRUE(SetFileAttributesW(u"\\NAND\\New\\a.mp3", FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ("", PlainMarker(Host("NAND/New")));
+    EXPECT_EQ((std::vector<Listed>{{"a.mp3", FILE_ATTRIBUTE_HIDDEN, 0}}), ListBits(u"\\NAND\\New\\*.*", true));
+}
+
+// A folder on a file system that keeps no extended attributes (FAT, as on
+// most cards; the process file system refuses them alike) is plain at once:
+// no marker is read back, no proof is begun, no entry's bits are read.
+TEST_F(FileTest, AFolderWithoutExtendedAttributesIsPlainAtOnce)
+{
+    using platform::fileimpl::ListingState;
+    const int fd = open("/proc/self", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ListingState listing;
+    listing.folderFd = fd;
+    listing.folder = "/proc/self";
+    listing.namesOnly = true;
+    listing.BeginProof();
+    EXPECT_TRUE(listing.plain);
+    EXPECT_TRUE(listing.proofToken.empty());
+    listing.EndProof();
+    close(fd);
+
+    // A folder that keeps them but was never listed is not.
+    const int kept = open(Host("NAND").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(kept, 0);
+    ListingState other;
+    other.folderFd = kept;
+    other.folder = Host("NAND");
+    other.namesOnly = true;
+    removexattr(other.folder.c_str(), "user.wren.plain");
+    other.BeginProof();
+    EXPECT_FALSE(other.plain);
+    EXPECT_FALSE(other.proofToken.empty());
+    close(kept);
 }
 
 TEST_F(FileTest, DirectoryCreationAndRemoval)
