@@ -357,8 +357,10 @@ int CDVDTitleListSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     default:
         break;
     }
+    // The deck tells its number and its folder's count each when it
+    // changes, the count often after the number: either moves the text.
     if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId()))
-        && (kind == AUXN_TRACKNUMBER || kind == AUXN_PLAYOUTCOME))
+        && (kind == AUXN_TRACKNUMBER || kind == AUXN_TRACKTOTAL || kind == AUXN_PLAYOUTCOME))
         UpdatePageText();
     return CModelListSheet::ActionIsInvoked(code, kind, param);
 }
