@@ -2094,6 +2094,9 @@ TEST_F(BoardConsoleDisc, ABigDataDiscIsBrowsedFromItsFileList)
     std::string shown;
     ASSERT_TRUE(Within(kPatience, [&] { return (shown = icons()) == "FFFFFF"; })) << shown;
     const std::vector<std::uint32_t> root = rows();
+    // The position text: the root's first song of 70 entries ("31/70").
+    const auto position = [&] { return Cut(Screenshot("position.png"), {531, 111, 631, 131}); };
+    const std::vector<std::uint32_t> first = position();
 
     // Four pages down stand the 25th to 30th folders; the 28th, then its
     // sub-folder and that one's, each led by the up entry.
@@ -2109,6 +2112,8 @@ TEST_F(BoardConsoleDisc, ABigDataDiscIsBrowsedFromItsFileList)
     std::string deck;
     Console({"disc"}, &deck);
     ASSERT_TRUE(played) << deck;
+    // The position text follows the deck into the song's folder.
+    EXPECT_TRUE(Within(kPatience, [&] { return position() != first; })) << "the position text stayed";
 
     // Up three times: the root as the list opened on it.
     ASSERT_TRUE(tap(360, row(0), "-FSSSS"));
@@ -2126,4 +2131,40 @@ TEST_F(BoardConsoleDisc, ABigDataDiscIsBrowsedFromItsFileList)
     // comes back.
     EXPECT_TRUE(HoldTiltUntilTheTrayOpens());
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+}
+
+// A disc of mixed files (a song, a film and a photo) as a passenger plays
+// it: pushed in on the radio, the file list comes while the song plays and
+// is heard; the film chosen brings the movie page with its picture, whose
+// list button brings the list again.
+TEST_F(BoardConsoleDisc, AMixedDiscOpensOnItsListAndAFilmChosenBringsTheMoviePage)
+{
+    const Page list{"DVDTitleList/AFolderWithTheUpEntryAndTheFileChosen.png", {17, 154, 84, 454}};
+    const Page movie{"DVDDataDisc/MoviePage.png", {661, 75, 800, 345}};
+    const std::string log = m_folder.Path() + "/wren.txt";
+    const auto row = [](int index) { return 179 + 50 * index; };
+    const fs::path disc = m_folder.Path() + "/mixed";
+    fs::create_directories(disc);
+    WriteLongSong(disc / "01 drive.mp3");
+    std::string error;
+    EXPECT_TRUE(platform::media::WriteMedia((disc / "02 coast.mpg").string(), TestPatternFilm(), &error)) << error;
+    WriteBmp(disc / "03 red.bmp", 0xC02020);
+    std::ofstream(disc / "disc.txt") << "kind data\n";
+
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\ndvd output file 01 drive.mp3, sound heard"));
+    ASSERT_TRUE(Within(kPatience, [&] { return Shows(list); })) << "no file list";
+
+    // The film's row, tapped until the deck plays it: the movie page with
+    // the film moving.
+    const bool film = ActUntilTheDeckShows([&] { EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, 360, row(1))); },
+                                           ", file 02 coast.mpg", 5, kPatience / 5);
+    ASSERT_TRUE(film);
+    EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
+    EXPECT_TRUE(WaitForAMovingPicture(Box{100, 100, 640, 270})) << "no film on the movie page";
+
+    // The movie page's list button brings the list again.
+    EXPECT_TRUE(PressUntilThePage(movie, 730, 175, list));
 }

@@ -322,6 +322,10 @@ public:
     // null node plays on. A node other than the current one is entered
     // first.
     int Play(CDataNode* node, int index, int start) override;
+    // The folder the deck is in and, on a data disc, the file it plays as
+    // an index among the folder's files (the deck's own number counts the
+    // parent entry and the sub-folders first); -1 when the number stands
+    // before its files.
     int GetPlayingTarget(CDataNode* root, CDataNode** node, int* index) override;
     int SetCurrentNode(CDataNode* node) override;
     int Pause() override;

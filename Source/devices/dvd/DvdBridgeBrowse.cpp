@@ -130,8 +130,15 @@ int IxDVDBridge::GetPlayingTarget(CDataNode*, CDataNode** node, int* index)
         return 0;
     if (node)
         *node = m_currentNode;
-    if (index)
+    if (index) {
         *index = m_playTarget;
+        if (Disc() >= DvdDisc::AudioFiles) {
+            const int file = m_playTarget - m_currentNode->FirstFile();
+            // The folder's files may not all have come yet: only a number
+            // before them is none.
+            *index = file >= 0 ? file : -1;
+        }
+    }
     PostReport(DvdReport::PlayingTarget);
     return 1;
 }

@@ -357,8 +357,10 @@ int CDVDTitleListSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     default:
         break;
     }
+    // The deck tells its number and its folder's count each when it
+    // changes, the count often after the number: either moves the text.
     if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId()))
-        && (kind == AUXN_TRACKNUMBER || kind == AUXN_PLAYOUTCOME))
+        && (kind == AUXN_TRACKNUMBER || kind == AUXN_TRACKTOTAL || kind == AUXN_PLAYOUTCOME))
         UpdatePageText();
     return CModelListSheet::ActionIsInvoked(code, kind, param);
 }
@@ -452,18 +454,21 @@ void CDVDTitleListSheet::SelectEntry(BOOL toParent, int index)
 
 void CDVDTitleListSheet::ShowChosenKind(CDataNode* node, int file)
 {
-    // A disc of mixed files keeps its kind whatever plays: the file's name
-    // tells the page of a film or a photo.
+    // A disc of mixed files is told first as such, then as the kind of the
+    // file that plays: the file's name tells the page of a film or a photo
+    // whenever the disc shows another kind's page (or none yet).
     IxString name;
     const devices::IxBrowseTree* tree = m_pDvd->Browse().GetTree();
-    if (m_pDvd->DiscStatus(1) != DTL_MIXEDDISC || !tree || !tree->EntryName(node, file, name))
+    const int disc = m_pDvd->DiscStatus(1);
+    if (disc < DTL_MUSICDISC || disc > DTL_MIXEDDISC || !tree || !tree->EntryName(node, file, name))
         return;
     const int icon = CDVDLibTextPattern::IconOf(name);
-    if (icon != DLI_MOVIE && icon != DLI_PICTURE)
+    const int kind = icon == DLI_MOVIE ? kMovieDisc : icon == DLI_PICTURE ? kPhotoDisc : 0;
+    if (kind == 0 || kind == disc)
         return;
     // The list is done with: the page opens on the film or photo.
     m_pDvd->SendCommand(DTL_LISTREQUEST, 0);
-    PushGlobalAction(DVDA_SHOWPAGE, AEV_DEFAULT, DvdPageOffset(icon == DLI_MOVIE ? kMovieDisc : kPhotoDisc));
+    PushGlobalAction(DVDA_SHOWPAGE, AEV_DEFAULT, DvdPageOffset(kind));
 }
 
 int CDVDTitleListSheet::FileOfDeckNumber(CDataNode* node, int number, int files)

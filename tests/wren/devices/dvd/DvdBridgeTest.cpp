@@ -1055,6 +1055,28 @@ TEST_F(DvdBridgeDataDisc, TheTrackNumberCountsTheRootsFilesFrom0AndAFoldersAfter
     }
 }
 
+// What plays is told to the model as a file of the deck's folder: the
+// deck's number less the folder's sub-folders and, below the root, its
+// parent entry; a number before the files is none.
+TEST_F(DvdBridgeDataDisc, ThePlayingTargetIsTheFileOfTheDecksNumber)
+{
+    DVDFolderNode* movies = Child(root.get(), 0);
+    const struct {
+        DVDFolderNode* node;
+        BYTE track;
+        int file;
+    } cases[] = {{root.get(), 1, 0}, {root.get(), 0, -1}, {movies, 3, 0}, {movies, 5, 2}, {movies, 2, -1}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(1, bridge->SetCurrentNode(c.node));
+        Reply(0x21, {0, c.track, 0, 0, 1});
+        CDataNode* node = nullptr;
+        int index = -2;
+        ASSERT_EQ(1, bridge->GetPlayingTarget(root.get(), &node, &index));
+        EXPECT_EQ(c.node, node);
+        EXPECT_EQ(c.file, index) << static_cast<int>(c.track);
+    }
+}
+
 TEST_F(DvdBridgeDataDisc, TheNameListAsksEachNameOnceAnsweredAndAgainWhenNot)
 {
     Op(DvdOperation::Names);

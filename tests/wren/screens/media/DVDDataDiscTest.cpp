@@ -220,6 +220,9 @@ TEST_F(DVDDataDisc, AMixedDiscOpensOnTheMusicPagesList)
     auto* sheet = ShowDisc<CDVDMultiMusicSheet>(kMixedDisc, DVDP_MUSIC);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(IXPAGE_C_FIRST, sheet->GetActivePageId());
+    // The deck tells the kind of what plays once it plays: the disc's
+    // first song makes it a music disc.
+    status[{St(DvdInfo::Disc), 1}] = kMusicDisc;
     // The film chosen on the list brings the movie page, which shows the
     // film, not the list.
     Tap(300, 154 + 25); // "Films"

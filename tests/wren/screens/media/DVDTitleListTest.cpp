@@ -152,6 +152,34 @@ TEST_F(DVDTitleList, AFolderWithTheUpEntryAndTheFileChosen)
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }
 
+// The deck's reports of what it plays come one by one, its number and its
+// folder's count each when it changes: the position text follows each, in
+// whichever order they come.
+TEST_F(DVDTitleList, ThePositionTextFollowsTheDecksNumberAndCount)
+{
+    for (auto report : {devices::BridgeReport::Opened, devices::BridgeReport::Initialized}) {
+        if (report == devices::BridgeReport::Initialized)
+            model->Connection().ConnectDevice();
+        bridge->Send(static_cast<int>(report));
+        Pump();
+        Settle();
+    }
+    DeckPlays(model->GetRoot(), 0, 30, 70);
+    Show(model->GetRoot());
+    EXPECT_EQ(u"31/70", Text(sheet, DTL_PAGETEXT));
+    const struct {
+        int number, count;
+        const char16_t* text;
+    } steps[] = {{31, 70, u"32/70"}, {1, 70, u"2/70"}, {1, 16, u"2/16"}, {2, 16, u"3/16"}, {2, 5, u"3/5"}};
+    for (const auto& step : steps) {
+        playing.number = step.number;
+        playing.count = step.count;
+        bridge->Send(static_cast<int>(devices::BridgeReport::InfoChanged));
+        Settle();
+        EXPECT_EQ(std::u16string(step.text), Text(sheet, DTL_PAGETEXT));
+    }
+}
+
 TEST_F(DVDTitleList, TheRootHasNoUpEntryAndAFolderOpens)
 {
     Show(model->GetRoot());
