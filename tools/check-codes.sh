@@ -1,10 +1,15 @@
-#!/usr/bin/env bash
-# Checks that Wren's code names its codes: a number in Source/ or in the
-# tests of Wren (tests/wren/, and tests/sim/ and tests/updater/, which drive
-# a running unit) that equals a distinctive named code must be written by
-# its name. The layers below Source/ (the framework, the platform, the
-# simulated board) and their tests know nothing of Wren's codes: a number
-# there that equals one is a number of their own.
+# Checks that Wren's code names its codes: a number in Source/, in the
+# tests of Wren (tests/wren/, tests/common/, and tests/sim/ and
+# tests/updater/, which drive a running unit) or in the simulated board
+# (sim/) that equals a distinctive named code must be written by its name.
+# The framework, the platform and their tests know nothing of Wren's codes:
+# a number there that equals one is a number of their own. The simulated
+# board sits below Source/ too and cannot include its names; it speaks the
+# unit's wire (frames, window messages), where no code of the shell's
+# belongs, with one exception: the board console's table of the views it
+# names (sim/kit/BoardCommand.cpp), the view numbers as the unit's status
+# line gives them. There a view id is the wire's value; any other code is
+# not.
 #
 # The codes checked are the enumerators of the headers in Source/base/
 # (ShellIds.h: view ids, actions, keys, buttons and timers; ModelCodes.h:
@@ -44,6 +49,7 @@ import pathlib, re, sys
 
 ids = {}
 round_ids = set()
+view_ids = set()
 for header in sorted(pathlib.Path('Source/base').glob('*.h')):
     for m in re.finditer(r'\b([A-Z][A-Z0-9]*_[A-Z0-9_]+)\s*=\s*(\d+)\s*[,}]', header.read_text()):
         value = int(m.group(2))
@@ -53,6 +59,8 @@ for header in sorted(pathlib.Path('Source/base').glob('*.h')):
             ids.setdefault(value, []).append(name)
             if round_number:
                 round_ids.add(value)
+            if name.startswith('FID_'):
+                view_ids.add(value)
 
 enumerator = re.compile(r'^\s*[A-Z][A-Za-z0-9_]*\s*=\s*(\d+|0[xX][0-9a-fA-F]+)\s*,?\s*$')
 literal = re.compile(r'(?<![\w.])(0[xX][0-9a-fA-F]+|\d{4,5})(?![\w.])')
@@ -87,7 +95,9 @@ def named(value):
     return ' or '.join(ids[value])
 
 # The trees whose code may name Wren's codes, and the rest of the C++ tree.
-coded = ('Source', 'tests/wren', 'tests/sim', 'tests/updater')
+coded = ('Source', 'sim', 'tests/wren', 'tests/common', 'tests/sim', 'tests/updater')
+# The board console's table of views: view ids as the unit's wire gives them.
+wire_views = (pathlib.Path('sim/kit/BoardCommand.cpp'),)
 trees = ('Source', 'Lib_cpp', 'platform', 'sim', 'updater', 'tests', 'bench', 'fuzz', 'tools', 'assets')
 
 found = []
@@ -113,6 +123,8 @@ for top in trees:
                 text = m.group(1)
                 value = int(text, 0) if text[:2] in ('0x', '0X') else int(text)
                 if value not in ids or (top != 'Source' and value in round_ids):
+                    continue
+                if path in wire_views and value in view_ids:
                     continue
                 what = 'enumerator restating' if definition else 'number'
                 found.append(f'{where}: {what} {text} ({named(value)})')

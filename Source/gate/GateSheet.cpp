@@ -208,7 +208,7 @@ void CGateSheet::Draw(IxPaintRecord* record)
 // ---------------------------------------------------------------------------
 // Views and buttons
 
-GateButtonId CGateSheet::ViewToButton(int viewId)
+GateButtonId CGateSheet::ViewToButton(ViewId viewId)
 {
     struct Range {
         int first, last;
@@ -236,7 +236,7 @@ GateButtonId CGateSheet::ViewToButton(int viewId)
     return GateButtonId::None;
 }
 
-GateMode CGateSheet::ModeForView(int viewId)
+GateMode CGateSheet::ModeForView(ViewId viewId)
 {
     if (Between(viewId, FID_NAVI_FIRST, FID_NAVI_LAST))
         return GateMode::Navigation;
@@ -271,7 +271,7 @@ void CGateSheet::EnsureGroup(int group)
 
 void CGateSheet::RestoreModeFromLastView()
 {
-    const int view = m_pShell ? m_pShell->GetLastSourceView(1) : 0;
+    const ViewId view = m_pShell ? static_cast<ViewId>(m_pShell->GetLastSourceView(1)) : FID_NONE;
     const GateButtonId button = ViewToButton(view);
     const GateMode mode = ModeForView(view);
     EnsureGroup(static_cast<int>(mode));

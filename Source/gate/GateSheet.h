@@ -59,9 +59,9 @@ public:
 
     // The main or sub-button that stands for a view; None (after logging)
     // for a view the menu has no button for.
-    static GateButtonId ViewToButton(int viewId);
+    static GateButtonId ViewToButton(ViewId viewId);
     // The mode the menu opens in when the view was the last source shown.
-    static GateMode ModeForView(int viewId);
+    static GateMode ModeForView(ViewId viewId);
 
     CGateScene& Scene() { return m_scene; }
     GateLoaderThread& Loader() { return *m_lpLoader; }

@@ -54,7 +54,7 @@ CModePopup::CModePopup()
     m_filter[row] = 0;
 }
 
-int CModePopup::IndexForView(int view)
+int CModePopup::IndexForView(ViewId view)
 {
     for (int i = 1; i < kButtonCount; ++i)
         if (kButtons[i].view == view)
@@ -111,7 +111,7 @@ int CModePopup::OnCreate(const IxElementParams*)
 
     m_nLastView = LastView();
     m_nShownView = ShownView();
-    m_nInitial = IndexForView(m_nLastView);
+    m_nInitial = IndexForView(static_cast<ViewId>(m_nLastView));
     m_nHighlight = m_nInitial;
     return 1;
 }

@@ -9,6 +9,7 @@
 
 #include "Lib_cpp/controls/FrameView.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
 // One source button: its place, its picture (normal, pressed and disabled
@@ -42,7 +43,7 @@ public:
 
     // The highlight the last view gives: the index of its button, 0 for a
     // view without one.
-    static int IndexForView(int view);
+    static int IndexForView(ViewId view);
 
     int GetHighlight() const { return m_nHighlight; }
     int GetInitialIndex() const { return m_nInitial; }

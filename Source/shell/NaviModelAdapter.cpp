@@ -30,7 +30,7 @@ void CNaviModelAdapter::SetLayout(int layout)
     m_pModel->SetLayout(layout);
 }
 
-void CNaviModelAdapter::Show(int view)
+void CNaviModelAdapter::Show(ViewId view)
 {
     m_pModel->Show(view);
 }

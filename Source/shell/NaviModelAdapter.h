@@ -26,7 +26,7 @@ public:
     BOOL Launch() override;
     void Stop(BOOL closing) override;
     void SetLayout(int layout) override;
-    void Show(int view) override;
+    void Show(ViewId view) override;
     BOOL Hide() override;
     void SyncView() override;
     int GetLayout() override;

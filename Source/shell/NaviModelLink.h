@@ -4,6 +4,7 @@
 // notifications reach ViewCenter as actions whose id is the model's id.
 #pragma once
 
+#include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
 class CNaviModelLink {
@@ -22,7 +23,7 @@ public:
     virtual void Stop(BOOL closing) = 0;
     virtual void SetLayout(int layout) = 0;
     // Shows the map (passes the view on when it is shown already).
-    virtual void Show(int view) = 0;
+    virtual void Show(ViewId view) = 0;
     virtual BOOL Hide() = 0;
     // Asks the link to send the current layout and show state.
     virtual void SyncView() = 0;

@@ -506,7 +506,7 @@ void ViewCenter::ShowNavi(int fid)
         return;
     m_screen.fidNavi = -fid;
     m_navi.pModel->SetLayout(std::max(m_screen.nActivity, 0));
-    m_navi.pModel->Show(fid);
+    m_navi.pModel->Show(static_cast<ViewId>(fid));
 }
 
 void ViewCenter::NaviIsShown()

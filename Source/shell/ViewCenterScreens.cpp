@@ -269,7 +269,7 @@ void ViewCenter::RunNavi(int at, int fidNavi, int fidOSD)
         m_screen.fidNavi = FID_NAVI;
     if (m_navi.pModel) {
         m_navi.pModel->SetLayout(std::max(m_screen.nActivity, 0));
-        m_navi.pModel->Show(fidNavi ? fidNavi : std::abs(m_screen.fidNavi));
+        m_navi.pModel->Show(static_cast<ViewId>(fidNavi ? fidNavi : std::abs(m_screen.fidNavi)));
         m_navi.pModel->SyncView();
     }
     if (!fidOSD)

@@ -8,6 +8,7 @@
 #include "platform/ui/SdlInternal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
@@ -44,6 +45,9 @@ SoundMix g_mix;
 // Held while the tap runs, so that a tap replaced is never called again
 // once SetStreamSoundTap returns.
 std::mutex g_tapLock;
+
+// Every sample the media player has handed over, heard or dropped.
+std::atomic<std::uint64_t> g_playerOffered{0};
 StreamSoundTap g_tap;
 
 void TapQueued(const std::int16_t* samples, std::size_t count)
@@ -258,6 +262,11 @@ void QueueStreamSound(const std::int16_t* samples, std::size_t count)
 
 void QueuePlayerSound(const std::int16_t* samples, std::size_t count)
 {
+    // Counted once this call is done with them, heard or dropped.
+    struct Offered {
+        std::size_t count;
+        ~Offered() { g_playerOffered += count; }
+    } offered{count};
     if (!GetSoundMix().playerHeard)
         return;
     TapQueued(samples, count);
@@ -281,6 +290,11 @@ std::uint64_t PlayerSamplesQueued()
 {
     std::lock_guard<std::mutex> lock(State().lock);
     return State().playerSamples;
+}
+
+std::uint64_t PlayerSamplesOffered()
+{
+    return g_playerOffered;
 }
 
 void SetSoundMix(const SoundMix& mix)

@@ -66,6 +66,9 @@ void SetStreamSoundTap(StreamSoundTap tap);
 // media player's.
 std::uint64_t StreamSamplesQueued();
 std::uint64_t PlayerSamplesQueued();
+// Every sample the media player has handed over, heard or dropped by the
+// player's switch; a call's samples count once it has done with them.
+std::uint64_t PlayerSamplesOffered();
 
 // What the audio processor does to what the desktop plays: its main
 // volume step (0-50; -1 not set yet: full), its balance (0 all left ... 15

@@ -273,11 +273,12 @@ TEST_F(MediaEngineTest, TheStreamsSoundIsNotCutByThePlayersSwitch)
         engine = CreateFfmpegEngine(sound);
         ASSERT_EQ(engine->Open(MediaFile(MusicCases()[0])), OpenResult::Ok);
         ASSERT_TRUE(engine->Run());
+        const std::uint64_t offered = platform::PlayerSamplesOffered();
         clock.Advance(500);
         if (sound == EngineSound::Stream) {
             EXPECT_TRUE(Eventually([&] { return tapped > 0; }));
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_TRUE(Eventually([&] { return platform::PlayerSamplesOffered() > offered; }));
             EXPECT_EQ(tapped, 0u);
         }
         engine.reset();

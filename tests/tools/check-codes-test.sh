@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs tools/check-codes.sh on this repository (it must pass) and on small
 # copies of Source/base/ with one planted line each, in a file of Source/, of
-# the tests of Wren or of the layers below: a named code written as a number
-# in Wren's code or tests (decimal or hexadecimal), an enumerator outside
-# Source/base/ restating one, and an include by a relative path anywhere
-# must fail the check; the same number in a comment, a string or an
-# enumerator of Source/base/, a round duration or size that equals a code, a
-# test's number marked as no code, and a number of the layers below Wren
-# must not.
+# the tests of Wren, of the simulated board or of the layers below: a named
+# code written as a number in Wren's code or tests or in the simulated board
+# (decimal or hexadecimal), an enumerator outside Source/base/ restating
+# one, and an include by a relative path anywhere must fail the check; the
+# same number in a comment, a string or an enumerator of Source/base/, a
+# round duration or size that equals a code, a number marked as no code, a
+# view id in the board console's table of views, and a number of the
+# framework or the platform must not.
 set -uo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 check="$repo/tools/check-codes.sh"
@@ -26,7 +27,8 @@ expect() { # expect <pass|fail> <what> <tree>
 
 expect pass "the repository" "$repo"
 
-# Each case: expected outcome | folder of the planted file | planted line.
+# Each case: expected outcome | folder of the planted file (or the file
+# itself) | planted line.
 cases=(
     "fail|Source/planted|int view = 5202;"
     "fail|Source/planted|const int colourKey = 9000;"
@@ -60,7 +62,14 @@ cases=(
     "pass|tests/wren/planted|clock.Advance(9000);"
     "pass|tests/wren/planted|#include \"tests/common/Screenshot.h\""
     "pass|tests/pavo/planted|int id = 5202;"
-    "pass|sim/planted|int level = 5202;"
+    "fail|sim/planted|board.Post(5202, 0);"
+    "fail|sim/planted|Notify(0x1452);"
+    "fail|sim/kit/BoardCommand.cpp|Notify(12104);"
+    "fail|tests/common/planted|EXPECT_EQ(view, 5202);"
+    "pass|sim/kit/BoardCommand.cpp|        {5202, \"FM radio\"},"
+    "pass|sim/planted|int level = 5202; // a level: not a code"
+    "pass|sim/planted|clock.Advance(9000);"
+    "pass|tests/platform/planted|int id = 5202;"
 )
 index=0
 for row in "${cases[@]}"; do
@@ -69,9 +78,14 @@ for row in "${cases[@]}"; do
     folder="${row#*|}"
     folder="${folder%%|*}"
     line="${row#*|*|}"
+    file="$folder/Planted.cpp"
+    if [[ "$folder" == *.cpp ]]; then
+        file="$folder"
+        folder="$(dirname "$folder")"
+    fi
     mkdir -p "$tree/Source" "$tree/$folder"
     cp -r "$repo/Source/base" "$tree/Source/"
-    printf '%s\n' "$line" >"$tree/$folder/Planted.cpp"
+    printf '%s\n' "$line" >"$tree/$file"
     expect "${row%%|*}" "case $index ($folder: $line)" "$tree"
 done
 

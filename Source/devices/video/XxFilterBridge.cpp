@@ -147,10 +147,10 @@ void XxFilterBridge::OnEvent(int code, LPARAM record)
         SaveLocationData(latitude, longitude);
         return;
     }
-    VideoSignal(static_cast<int>(values[0]), static_cast<int>(values[2]));
+    VideoSignal(static_cast<ViewId>(values[0]), static_cast<int>(values[2]));
 }
 
-void XxFilterBridge::VideoSignal(int view, int state)
+void XxFilterBridge::VideoSignal(ViewId view, int state)
 {
     // Every model that hears the forwarded events hands them all on: the
     // other inputs' signals are not this one's.

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "Lib_cpp/core/String.h"
+#include "Source/base/ShellIds.h"
 #include "Source/devices/DeviceBridge.h"
 #include "platform/base/Types.h"
 
@@ -93,7 +94,7 @@ private:
     DWORD BringUp(BOOL planeOn, int x, int y, int width, int height);
     // Stops and lets the graph go: 0, or StopGraph's failure (the graph stays).
     DWORD TakeDown();
-    void VideoSignal(int view, int state);
+    void VideoSignal(ViewId view, int state);
 
     XxVideoInput m_input;
     RearCameraQuery m_rearCameraOn;

@@ -180,7 +180,7 @@ constexpr int kSubY = 150;
 TEST(GateSheetViews, ViewsMapOntoButtonsAndModes)
 {
     struct Case {
-        int view;
+        ViewId view;
         GateButtonId button;
         GateMode mode;
     };
@@ -189,17 +189,17 @@ TEST(GateSheetViews, ViewsMapOntoButtonsAndModes)
         {FID_NAVI_LAST, GateButtonId::Navigation, GateMode::Navigation},
         {FID_FM, GateButtonId::Fm, GateMode::Broadcasting},
         {FID_AM_LAST, GateButtonId::Am, GateMode::Broadcasting},
-        {5210, GateButtonId::None, GateMode::Broadcasting},
+        {static_cast<ViewId>(FID_AM_KEYLAST + 1), GateButtonId::None, GateMode::Broadcasting},
         {FID_DMB, GateButtonId::Dmb, GateMode::Broadcasting},
         {FID_DAB, GateButtonId::Dab, GateMode::Broadcasting},
         {FID_MOVIE, GateButtonId::Video, GateMode::Multimedia},
         {FID_PHOTO, GateButtonId::Photo, GateMode::Multimedia},
         {FID_DVD_LAST, GateButtonId::Dvd, GateMode::Multimedia},
         {FID_REARCAMERA, GateButtonId::Camera, GateMode::Devices},
-        {5325, GateButtonId::Ipod, GateMode::Devices},
+        {static_cast<ViewId>(FID_IPOD_FIRST + 4), GateButtonId::Ipod, GateMode::Devices},
         {FID_AUX, GateButtonId::Aux, GateMode::Devices},
         {FID_BLUETOOTH_LAST, GateButtonId::Bluetooth, GateMode::Devices},
-        {0, GateButtonId::None, GateMode::Settings},
+        {FID_NONE, GateButtonId::None, GateMode::Settings},
         {FID_SET_DISPLAY, GateButtonId::None, GateMode::Settings},
     };
     for (const Case& c : cases) {

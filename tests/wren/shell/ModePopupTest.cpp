@@ -265,7 +265,7 @@ protected:
 TEST_F(ModePopupTest, TheLastViewPicksTheFirstHighlight)
 {
     const struct {
-        int view;
+        ViewId view;
         int index;
     } cases[] = {
         {FID_FM, 0},  {FID_DMB, 1},   {FID_MOVIE, 2}, {FID_DVD, 3}, {FID_BLUETOOTH, 4}, {FID_AM, 5},

@@ -20,7 +20,7 @@ public:
     BOOL Launch() override { return TRUE; }
     void Stop(BOOL) override {}
     void SetLayout(int) override {}
-    void Show(int) override {}
+    void Show(ViewId) override {}
     BOOL Hide() override { return TRUE; }
     void SyncView() override {}
     int GetLayout() override { return 0; }

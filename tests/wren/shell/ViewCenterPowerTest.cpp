@@ -52,7 +52,7 @@ public:
             ++closeRequests;
     }
     void SetLayout(int) override {}
-    void Show(int) override {}
+    void Show(ViewId) override {}
     BOOL Hide() override { return TRUE; }
     void SyncView() override {}
     int GetLayout() override { return 0; }

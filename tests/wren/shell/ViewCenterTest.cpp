@@ -73,7 +73,7 @@ public:
     void Stop(BOOL closing) override { log->push_back(Say("navi stop ", closing)); }
     void SetLayout(int layout) override { log->push_back(Say("navi layout ", layout)); }
     // The program confirms every show.
-    void Show(int view) override
+    void Show(ViewId view) override
     {
         log->push_back(Say("navi show ", view));
         PushGlobalAction(MODELID_NAVI, NAVIN_SHOWN, 0);

@@ -216,11 +216,21 @@ TEST_F(DvdPicture, TheDiscShowsAtTheBridgesRegionIsCapturedHeldWhilePausedAndHid
     ASSERT_TRUE(WaitFor([&] { return deck->VideoOutput().positionMs > (kSteadyFrames + 10) * 1000 / kFps; }, 10000));
     Send({0x08, 0x21}); // pause
     ASSERT_TRUE(WaitFor([&] { return deck->PlayState() == sim::DvdPlayState::Paused; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::int64_t pausedMs = deck->VideoOutput().positionMs;
+    // The port carries frames on: the deck's time stands once it has not
+    // moved over a few of them.
+    const auto carried = [&](std::uint64_t frames) {
+        const std::uint64_t from = inputs->Frames();
+        return WaitFor([&] { return inputs->Frames() >= from + frames; });
+    };
+    std::int64_t pausedMs = -1;
+    ASSERT_TRUE(WaitFor([&] {
+        const std::int64_t before = deck->VideoOutput().positionMs;
+        pausedMs = carried(5) ? deck->VideoOutput().positionMs : -1;
+        return pausedMs == before;
+    }));
     ASSERT_EQ(bridge->Capture(u"\\HDD\\CAPTURE\\DVD0002.jpg", 0), 1);
     const std::uint32_t held = colour(500, 300);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(carried(15));
     EXPECT_EQ(colour(500, 300), held);
     EXPECT_EQ(deck->VideoOutput().positionMs, pausedMs);
     const platform::Picture paused = Decode(u"\\HDD\\CAPTURE\\DVD0002.jpg");

@@ -14,6 +14,7 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "platform/base/Clock.h"
+#include "platform/io/Serial.h"
 #include "platform/ui/Window.h"
 #include "sim/car/ConnectionStatus.h"
 #include "sim/media/Ipod.h"
@@ -557,7 +558,9 @@ TEST(IpodBridgeStop, AStopCutsTheWorkersReadShort)
         for (int i = 0; i < 500 && ipod->Record().empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_FALSE(ipod->Record().empty()) << "the worker sent its first command";
-        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // and waits for its reply
+        for (int i = 0; i < 500 && platform::BlockedSerialReaderCount() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(platform::BlockedSerialReaderCount(), 1u) << "and waits in the read of its reply";
 
         std::atomic<bool> done{false};
         std::atomic<bool> rescued{false};
