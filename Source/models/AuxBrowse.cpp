@@ -142,7 +142,7 @@ int AuxBrowse::RequestLoad(CDataNode* node, BOOL notify)
         return 1;
     }
     m_pLoading = node;
-    if (m_model.PlayStepPending()) {
+    if (m_model.m_playback.PlayStepPending()) {
         m_dwLoad |= kLoadWaiting;
         return 1;
     }
@@ -176,8 +176,8 @@ int AuxBrowse::ScanTarget(CDataNode* node)
     if (!found) {
         m_model.Notify(AUXN_NODECOMPLETE, reinterpret_cast<LPARAM>(node));
         m_pScanTarget = nullptr;
-        if (m_model.m_nAutoStartDelay >= 0)
-            m_model.AutoStart(FALSE);
+        if (m_model.m_playback.GetAutoStartDelay() >= 0)
+            m_model.m_playback.AutoStart(FALSE);
         return 1;
     }
     m_dwScanStart = GetTickCount();
@@ -211,7 +211,7 @@ void AuxBrowse::NodeIsLoaded()
     if (m_pTree->EntryCount(loaded) > 0) {
         AddTargetList(loaded);
         if (m_model.m_dwStatus & AUXB_ANYRESOURCE)
-            m_model.AutoStart(TRUE);
+            m_model.m_playback.AutoStart(TRUE);
     }
     if (loaded != asked) {
         m_model.Notify(AUXN_NODEPARTIAL, reinterpret_cast<LPARAM>(loaded));
@@ -247,6 +247,6 @@ void AuxBrowse::NodeFinished(CDataNode* node)
         m_pScanTarget = nullptr;
     }
     m_pLoading = nullptr;
-    if (m_model.m_nAutoStartDelay >= 0)
-        m_model.AutoStart(FALSE);
+    if (m_model.m_playback.GetAutoStartDelay() >= 0)
+        m_model.m_playback.AutoStart(FALSE);
 }

@@ -44,11 +44,12 @@ BOOL AuxDeviceConnection::OnTimer(UINT_PTR id)
 int AuxDeviceConnection::ActivateDevice(int interval)
 {
     devices::IxDeviceBridge* bridge = m_model.m_pBridge;
-    if (!bridge || m_model.m_nDevice == 0 || DeviceState() >= kDevicePresent || m_model.m_nState >= kConnectLimit)
+    if (!bridge || m_model.m_nDevice == 0 || DeviceState() >= kDevicePresent
+        || m_model.m_playback.GetState() >= kConnectLimit)
         return 0;
     if (interval != 0)
         m_nOpenInterval = interval;
-    m_model.m_nState = AUXS_OPENING;
+    m_model.m_playback.SetState(AUXS_OPENING);
     const IxApp* app = IxGetApp();
     const auto window = reinterpret_cast<LPARAM>(app ? app->GetMainWindow() : nullptr);
     if (!bridge->Connect(window, 0))
@@ -61,7 +62,7 @@ int AuxDeviceConnection::ActivateDevice(int interval)
 int AuxDeviceConnection::ConnectDevice()
 {
     devices::IxDeviceBridge* bridge = m_model.m_pBridge;
-    if (!bridge || m_model.m_nState >= kConnectLimit)
+    if (!bridge || m_model.m_playback.GetState() >= kConnectLimit)
         return 0;
     if (m_nConnection == 1)
         return 1;
@@ -70,7 +71,7 @@ int AuxDeviceConnection::ConnectDevice()
         return 1;
     }
     m_nConnection = 0;
-    m_model.m_nState = AUXS_CONNECTING;
+    m_model.m_playback.SetState(AUXS_CONNECTING);
     const IxApp* app = IxGetApp();
     const auto window = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(app ? app->GetMainWindow() : nullptr));
     if (!bridge->Initialize(window, 0)) {
@@ -84,17 +85,17 @@ int AuxDeviceConnection::ConnectDevice()
 
 void AuxDeviceConnection::CancelOpen()
 {
-    if (m_model.m_nState != AUXS_OPENING)
+    if (m_model.m_playback.GetState() != AUXS_OPENING)
         return;
     m_model.KillTimer(&m_nOpenInterval);
-    m_model.m_nState = AUXS_IDLE;
+    m_model.m_playback.SetState(AUXS_IDLE);
 }
 
 void AuxDeviceConnection::Failed()
 {
     m_model.KillTimer(&m_nConnectInterval);
     m_nConnection = -1;
-    m_model.m_nState = AUXS_FAILED;
+    m_model.m_playback.SetState(AUXS_FAILED);
     m_model.PostDeviceAction(AEV_DETACH);
     m_model.Notify(AUXN_FAILED, AUXF_CONNECTION);
 }
@@ -102,18 +103,18 @@ void AuxDeviceConnection::Failed()
 void AuxDeviceConnection::Opened()
 {
     m_model.KillTimer(&m_nOpenInterval);
-    if (m_model.m_nState != AUXS_OPENING)
+    if (m_model.m_playback.GetState() != AUXS_OPENING)
         return;
-    m_model.m_nState = AUXS_IDLE;
+    m_model.m_playback.SetState(AUXS_IDLE);
     m_model.PostDeviceAction(AEV_ATTACH);
 }
 
 void AuxDeviceConnection::Initialized()
 {
     m_model.KillTimer(&m_nConnectInterval);
-    if (m_model.m_nState != AUXS_CONNECTING)
+    if (m_model.m_playback.GetState() != AUXS_CONNECTING)
         return;
-    m_model.m_nState = AUXS_IDLE;
+    m_model.m_playback.SetState(AUXS_IDLE);
     m_nDeviceInfo = m_model.m_pBridge->DeviceInfo();
     m_model.PostDeviceAction(AEV_DEFAULT);
     m_nConnection = 1;

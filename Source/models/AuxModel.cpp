@@ -1,7 +1,7 @@
-// The device-source model: construction, the connection, the play requests,
-// the timers and the source's resources. The bridge's reports are in
-// AuxModelReports.cpp; the browse tree, the requests and the video window in
-// their own classes.
+// The device-source model: construction, the kernel's entries, the timers
+// and the source's resources. The bridge's reports are in
+// AuxModelReports.cpp; the browse tree, the requests, the connection, the
+// playback and the video window in their own classes.
 #include "Source/models/AuxModel.h"
 
 #include "Lib_cpp/kernel/Kernel.h"
@@ -35,8 +35,8 @@ long Now()
 } // namespace
 
 AuxModel::AuxModel(int modelId, IxDeviceBridge* bridge, int device, IxBrowseTree* tree)
-    : IxSourceModel(modelId), m_pBridge(bridge), m_nDevice(device), m_connection(*this), m_browse(*this, tree),
-      m_requests(*this), m_video(*this)
+    : IxSourceModel(modelId), m_pBridge(bridge), m_nDevice(device), m_connection(*this), m_playback(*this),
+      m_browse(*this, tree), m_requests(*this), m_video(*this)
 {
     m_browse.TakeRoot();
     if (IxKernel* kernel = IxGetKernel())
@@ -94,28 +94,6 @@ void AuxModel::KillTimer(const int* interval)
         kernel->KillTimer(this, IxTimerId(interval));
 }
 
-BOOL AuxModel::TimerRuns(const int* interval) const
-{
-    const IxKernel* kernel = IxGetKernel();
-    return kernel && kernel->IsTimerSet(const_cast<AuxModel*>(this), IxTimerId(interval));
-}
-
-BOOL AuxModel::PlayStepPending() const
-{
-    return m_nState == AUXS_PLAYNEW || m_nState == AUXS_CONTINUE || m_nState == AUXS_PAUSING
-        || m_requests.GetPendingPlayMode() != 0;
-}
-
-void AuxModel::SetPosition(int seconds)
-{
-    m_nPosition = seconds;
-    if (!(m_dwOptions & AUXO_INTERPOLATE))
-        return;
-    // The position grows from here while playing (a tick of 0 means none).
-    const DWORD now = GetTickCount();
-    m_dwPositionTick = m_nState == AUXS_PLAYING && seconds >= 0 ? (now ? now : 1) : 0;
-}
-
 // ---------------------------------------------------------------------------
 // The kernel's entries
 
@@ -124,13 +102,10 @@ LRESULT AuxModel::MessageIsInvoked(int message, LPARAM parameter)
     if (message != IXEV_TIMER)
         return IxModel::MessageIsInvoked(message, parameter);
     const auto id = static_cast<UINT_PTR>(parameter);
-    if (id == IxTimerId(&m_nPositionInterval)) {
-        if (m_nState == AUXS_PLAYING)
-            Notify(AUXN_POSITION, GetPlayPosition());
-    } else if (m_browse.IsScanTimer(id)) {
+    if (m_browse.IsScanTimer(id)) {
         NKDbgPrintfW(u"[AuxModel] IsTimerForResScan() : failed to refresh Target by time out, at [%ld]\r\n", Now());
-        RefreshFailed();
-    } else if (!m_connection.OnTimer(id) && !m_video.OnTimer(id)) {
+        m_playback.RefreshFailed();
+    } else if (!m_playback.OnTimer(id) && !m_connection.OnTimer(id) && !m_video.OnTimer(id)) {
         return IxModel::MessageIsInvoked(message, parameter);
     }
     return 1;
@@ -169,8 +144,7 @@ void AuxModel::DeviceStateIsChanged(int device, int kind)
     if (kind != AEV_DETACH && kind != AEV_ABORT)
         return;
     m_connection.Detached();
-    m_nResumeState = GetPlayState() == AUXS_PAUSED ? AUXS_PAUSED : 0;
-    SaveLastStatus(AUXSAVE_DETACHED, m_nResumeState);
+    SaveLastStatus(AUXSAVE_DETACHED, m_playback.KeepResumeState());
     Reset();
     m_connection.Drop();
     Notify(AUXN_CONNECTION, AUXC_DETACHED);
@@ -209,13 +183,12 @@ DWORD AuxModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
         m_video.ApplyVideoWindow(1);
     if (m_dwStatus & AUXB_ANYRESOURCE)
         return result;
-    m_nResumeState = GetPlayState() == AUXS_PAUSED ? AUXS_PAUSED : 0;
-    SaveLastStatus(AUXSAVE_RELEASED, m_nResumeState);
+    SaveLastStatus(AUXSAVE_RELEASED, m_playback.KeepResumeState());
     if (m_dwOptions & AUXO_OPENONTAKE)
         m_connection.CancelOpen();
     m_browse.Suspend();
     m_requests.DropOptions();
-    BridgeStop();
+    m_playback.BridgeStop();
     if (m_pBridge)
         m_pBridge->Activate(FALSE);
     m_video.Released();
@@ -224,11 +197,9 @@ DWORD AuxModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
 
 int AuxModel::SetVolume(int level)
 {
-    if (m_nState < AUXS_PLAYING || !m_pBridge)
+    if (GetState() < AUXS_PLAYING || !m_pBridge)
         return 0;
-    const int answer = m_pBridge->SetLevel(level);
-    ApplyAudioLevel(answer ? -1 : level);
-    return answer;
+    return m_pBridge->SetLevel(level);
 }
 
 // ---------------------------------------------------------------------------
@@ -245,27 +216,8 @@ void AuxModel::LoadLastStatus() {}
 
 void AuxModel::SaveLastStatus(int, int) {}
 
-void AuxModel::ApplyAudioLevel(int) {}
-
 // ---------------------------------------------------------------------------
 // Playing
-
-int AuxModel::PlayTarget(CDataNode* node, int index)
-{
-    if (!m_pBridge)
-        return 0;
-    if (!m_connection.IsConnected()) {
-        Notify(AUXN_PLAYOUTCOME, 0);
-        return 0;
-    }
-    if (m_nState == AUXS_PLAYNEW || m_nState == AUXS_CONTINUE || m_nState == AUXS_PAUSING) {
-        m_requests.Defer(AUXR_PLAY, 0);
-        return 1;
-    }
-    if (!node && m_nState == AUXS_PLAYING)
-        return 1;
-    return BridgePlay(node, index, -1);
-}
 
 int AuxModel::SelectTarget(CDataNode* list, int index, BOOL play)
 {
@@ -277,7 +229,7 @@ int AuxModel::SelectTarget(CDataNode* list, int index, BOOL play)
     if (!list || !tree || index < 0 || index >= tree->EntryCount(list))
         return 1;
     m_browse.SetTarget(list, index);
-    return play ? PlayTarget(list, index) : 1;
+    return play ? m_playback.PlayTarget(list, index) : 1;
 }
 
 int AuxModel::PlayCurrent()
@@ -288,12 +240,12 @@ int AuxModel::PlayCurrent()
         m_requests.Defer(AUXR_PLAY);
         return 0;
     }
-    return PlayTarget(nullptr, -1);
+    return m_playback.PlayTarget(nullptr, -1);
 }
 
 int AuxModel::StartPlayback()
 {
-    return m_browse.GetRoot() ? AutoStart(TRUE) : PlayTarget(nullptr, -1);
+    return m_browse.GetRoot() ? m_playback.AutoStart(TRUE) : m_playback.PlayTarget(nullptr, -1);
 }
 
 int AuxModel::RequestPause()
@@ -304,197 +256,7 @@ int AuxModel::RequestPause()
         m_requests.Defer(AUXR_PAUSE);
         return 0;
     }
-    return Pause();
-}
-
-int AuxModel::Pause()
-{
-    if (m_nState == AUXS_PLAYNEW || m_nState == AUXS_CONTINUE || m_nState == AUXS_PAUSING) {
-        m_requests.Defer(AUXR_PAUSE, 0);
-    } else if (m_nState == AUXS_PLAYING) {
-        BridgePause();
-    }
-    return 1;
-}
-
-int AuxModel::PauseBeforeStop(int, int)
-{
-    if (m_pBridge && m_nState >= AUXS_PLAYING && m_nState <= AUXS_PAUSEDLAST && m_nState != AUXS_PAUSED)
-        m_pBridge->Pause();
-    return 1;
-}
-
-int AuxModel::Stop(int a, int b)
-{
-    if (!m_pBridge)
-        return 0;
-    PauseBeforeStop(a, b);
-    Notify(AUXN_STOPPED, 0);
-    return BridgeStop();
-}
-
-int AuxModel::BridgeStop()
-{
-    if (m_nState == AUXS_IDLE)
-        return 1;
-    KillTimer(&m_nPositionInterval);
-    m_nState = AUXS_IDLE;
-    m_dwStatus &= ~static_cast<DWORD>(MSB_VIDEOON | MSB_VIDEOREADY);
-    return m_pBridge ? m_pBridge->Stop() : 0;
-}
-
-int AuxModel::BridgePlay(CDataNode* node, int index, int start)
-{
-    if (node) {
-        m_nPosition = -1;
-        m_bSeekable = FALSE;
-        m_nLength = 0;
-        m_dwStatus &= ~static_cast<DWORD>(MSB_VIDEOREADY);
-        if (!(m_dwStatus & AUXB_ANYRESOURCE))
-            return 0;
-        TakeTitle(node, index);
-        IxString name;
-        m_browse.NodeName(node, name);
-        const auto address = static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(node));
-        NKDbgPrintfW(
-            u"[AuxModel] BridgePlay() : play new Target, node=[%s:0x%lx], index=[%d], title=[%s], at [%ld]\r\n",
-            name.Text(), address, index, m_strTitle.Text(), Now());
-        Broadcast(AUXK_PLAYNEW, 1);
-        const int answer = m_pBridge->Play(node, index, start < 0 ? 0 : start);
-        if (answer == 0) {
-            NKDbgPrintfW(u"!!! [AuxModel] BridgePlay() : failed play new Target, node=[%s:0x%lx], index=[%d], "
-                         u"title=[%s], at [%ld]\r\n",
-                         name.Text(), address, index, m_strTitle.Text(), Now());
-            return 0;
-        }
-        if (answer == 1)
-            m_nState = AUXS_PLAYNEW;
-    } else {
-        NKDbgPrintfW(u"[AuxModel] BridgePlay() : play continue, at [%ld]\r\n", Now());
-        const int answer = m_pBridge->Play(nullptr, -1, -1);
-        if (answer == 0)
-            return 0;
-        if (answer == 1)
-            m_nState = AUXS_CONTINUE;
-    }
-    if (start >= 1)
-        SetPosition(start);
-    else if (m_nPosition < 0)
-        SetPosition(0);
-    if (m_nPositionInterval > 0)
-        ArmTimer(&m_nPositionInterval, m_nPositionInterval);
-    return 1;
-}
-
-int AuxModel::BridgePause()
-{
-    NKDbgPrintfW(u"[AuxModel] BridgePause() : pause, at [%ld]\r\n", Now());
-    const int position = GetPlayPosition();
-    m_nPosition = position;
-    m_dwPositionTick = 0;
-    Notify(AUXN_POSITION, position);
-    const int answer = m_pBridge ? m_pBridge->Pause() : 0;
-    if (answer == 0)
-        return 0;
-    if (answer == 1)
-        m_nState = AUXS_PAUSING;
-    if (m_nPositionInterval > 0)
-        KillTimer(&m_nPositionInterval);
-    return 1;
-}
-
-void AuxModel::SetPlayPosition(int seconds)
-{
-    if (seconds < 0)
-        seconds = 0;
-    if (m_nState == AUXS_PLAYING || m_nState == AUXS_PAUSED || m_nState == AUXS_ENDED) {
-        if (m_pBridge)
-            m_pBridge->Seek(seconds);
-        SetPosition(seconds);
-    } else {
-        m_nStartPosition = seconds;
-    }
-}
-
-void AuxModel::SetPositionInterval(int ms)
-{
-    if (ms == m_nPositionInterval)
-        return;
-    m_nPositionInterval = ms;
-    if (m_nState != AUXS_PLAYING)
-        return;
-    if (ms > 0)
-        ArmTimer(&m_nPositionInterval, ms);
-    else
-        KillTimer(&m_nPositionInterval);
-    Notify(AUXN_POSITION, GetPlayPosition());
-}
-
-int AuxModel::GetPlayState() const
-{
-    switch (m_nState) {
-    case AUXS_IDLE:
-    case AUXS_FAILED:
-        return m_nResumeState == AUXS_PAUSED ? AUXS_PAUSED : AUXS_PLAYING;
-    case AUXS_CONTINUE:
-        return m_requests.GetDeferredRequest() == AUXR_PAUSE ? AUXS_PAUSED : AUXS_PLAYING;
-    case AUXS_PLAYING:
-        return AUXS_PLAYING;
-    case AUXS_PAUSING:
-        return m_requests.GetDeferredRequest() == AUXR_PLAY ? AUXS_PLAYING : AUXS_PAUSED;
-    case AUXS_PAUSED:
-        return AUXS_PAUSED;
-    default:
-        return 0;
-    }
-}
-
-int AuxModel::GetPlayPosition() const
-{
-    if (m_nState == AUXS_FAILED)
-        return -1;
-    const BOOL shown = m_nState == AUXS_CONTINUE || m_nState == AUXS_PLAYING || m_nState == AUXS_PAUSING
-        || m_nState == AUXS_PAUSED || m_nState == AUXS_ENDED;
-    if (!shown)
-        return m_nStartPosition;
-    int position = m_nPosition;
-    if ((m_dwOptions & AUXO_INTERPOLATE) && m_nState == AUXS_PLAYING && position >= 0 && m_dwPositionTick != 0) {
-        position += static_cast<int>((GetTickCount() - m_dwPositionTick) / 1000);
-        if (m_nLength > 0 && position > m_nLength)
-            position = m_nLength;
-    }
-    return position;
-}
-
-int AuxModel::AutoStart(BOOL wait)
-{
-    if (m_nState >= AUXS_PLAYNEW)
-        return 1;
-    if (wait) {
-        if (m_nAutoStartDelay < 0)
-            return 0;
-        if (m_browse.IsScanning()) {
-            if (m_nAutoStartDelay == 0)
-                return 0;
-            if (m_nAutoStartDelay > 1 && GetTickCount() - m_browse.ScanStart() < static_cast<DWORD>(m_nAutoStartDelay))
-                return 0;
-        }
-    }
-    const BOOL first = (m_dwOptions & AUXO_RESUMEAUTOSTART) ? m_bFirstPlay : TRUE;
-    m_browse.TargetFirstList();
-    if (!first) {
-        if (m_nResumeState == AUXS_PAUSED) {
-            m_nState = AUXS_PAUSED;
-            return 1;
-        }
-        if (!PlayTarget(nullptr, -1))
-            return 0;
-        m_nState = AUXS_PLAYING;
-        return 1;
-    }
-    if (m_browse.GetTargetNode() && m_browse.GetTargetIndex() >= 0)
-        return PlayTarget(m_browse.GetTargetNode(), m_browse.GetTargetIndex());
-    return 0;
+    return m_playback.Pause();
 }
 
 // ---------------------------------------------------------------------------
@@ -512,18 +274,15 @@ int AuxModel::BridgeCapture(LPCWSTR file, int extraWaitMs)
 
 void AuxModel::Reset()
 {
-    m_bFirstPlay = TRUE;
     m_connection.CancelOpen();
     m_browse.Forget();
     m_requests.DropOptions();
-    BridgeStop();
+    m_playback.BridgeStop();
     m_connection.Drop();
     if (m_pBridge)
         m_pBridge->Cleanup(0, 0);
     m_requests.Forget();
-    m_nTrackTotal = -1;
-    m_nTrackNumber = -1;
-    m_nResumeState = 0;
+    m_playback.Forget();
     m_browse.DropRoot();
     m_browse.TakeRoot();
 }

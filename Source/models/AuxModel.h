@@ -17,7 +17,8 @@
 // as an IxSourceModel, AuxSourceModel.cpp); its state lives in
 // collaborators it owns: the browse tree and its loads (AuxBrowse), the
 // modes, options and the deferred request (AuxRequests), the connection to
-// the device (AuxDeviceConnection) and the video window (AuxVideoWindow).
+// the device (AuxDeviceConnection), the play state, position and target
+// information (AuxPlayback) and the video window (AuxVideoWindow).
 //
 // The bridge reports as the action MLA_DEVICEREPORT (kind: the event, value:
 // the bridge's weak handle); reports of any other bridge are refused. The
@@ -32,6 +33,7 @@
 #include "Source/devices/DeviceBridge.h"
 #include "Source/models/AuxBrowse.h"
 #include "Source/models/AuxDeviceConnection.h"
+#include "Source/models/AuxPlayback.h"
 #include "Source/models/AuxRequests.h"
 #include "Source/models/AuxVideoWindow.h"
 #include "Source/models/SourceModel.h"
@@ -70,6 +72,7 @@ using devices::XxTargetInfo;
 class AuxModel : public IxSourceModel {
     friend class AuxBrowse;
     friend class AuxDeviceConnection;
+    friend class AuxPlayback;
     friend class AuxRequests;
     friend class AuxVideoWindow;
 
@@ -92,45 +95,35 @@ public:
 
     // ---- The collaborators ----
     AuxDeviceConnection& Connection() { return m_connection; }
-    const AuxDeviceConnection& Connection() const { return m_connection; }
     AuxBrowse& Browse() { return m_browse; }
     const AuxBrowse& Browse() const { return m_browse; }
     AuxRequests& Requests() { return m_requests; }
-    const AuxRequests& Requests() const { return m_requests; }
     AuxVideoWindow& Video() { return m_video; }
+    AuxPlayback& Playback() { return m_playback; }
 
-    // ---- Playing ----
-    int PlayTarget(CDataNode* node, int index);
+    // ---- Playing (the playback's face) ----
     int SelectTarget(CDataNode* list, int index, BOOL play);
     int PlayCurrent() override;
     int StartPlayback() override;
     int RequestPause() override;
-    int Pause();
-    int Stop(int a, int b);
-    int BridgeStop();
-    void SetPlayPosition(int seconds) override;
-    void SetPositionInterval(int ms);
-    // Answers 1 in every state; pauses the bridge while playing.
-    virtual int PauseBeforeStop(int a, int b);
-    int GetPlayState() const override;
-    int GetPlayPosition() const override;
-    int GetState() const { return m_nState; }
-    BOOL IsActiveState() const override { return m_nState >= AUXS_PLAYNEW; }
-    BOOL IsStarted() const override { return m_nState > AUXS_PLAYNEW2; }
+    void SetPlayPosition(int seconds) override { m_playback.SetPlayPosition(seconds); }
+    int GetPlayState() const override { return m_playback.GetPlayState(); }
+    int GetPlayPosition() const override { return m_playback.GetPlayPosition(); }
+    int GetState() const { return m_playback.GetState(); }
+    BOOL IsActiveState() const override { return GetState() >= AUXS_PLAYNEW; }
+    BOOL IsStarted() const override { return GetState() > AUXS_PLAYNEW2; }
     // Playing, or about to (a play step under way whose last request is a
     // play); an idle model is not playing whatever it would resume to.
-    BOOL IsPlaying() const override { return m_nState >= AUXS_PLAYNEW && GetPlayState() == AUXS_PLAYING; }
-    int AutoStart(BOOL wait);
+    BOOL IsPlaying() const override { return GetState() >= AUXS_PLAYNEW && GetPlayState() == AUXS_PLAYING; }
 
     // ---- Commands (the requests' face) ----
     int SendCommand(int code, LPARAM argument) { return m_requests.SendCommand(code, argument); }
 
     // ---- What the device reports ----
-    const IxString& GetTitle() const { return m_strTitle; }
-    int GetLength() const override { return m_nLength; }
-    int GetTrackTotal() const override { return m_nTrackTotal; }
-    int GetTrackNumber() const override { return m_nTrackNumber; }
-    BOOL IsSeekable() const { return m_bSeekable; }
+    const IxString& GetTitle() const { return m_playback.GetTitle(); }
+    int GetLength() const override { return m_playback.GetLength(); }
+    int GetTrackTotal() const override { return m_playback.GetTrackTotal(); }
+    int GetTrackNumber() const override { return m_playback.GetTrackNumber(); }
     int GetBridgeStatus(int code, LPARAM argument);
     int BridgeCapture(LPCWSTR file, int extraWaitMs);
     devices::IxDeviceBridge* GetBridge() const { return m_pBridge; }
@@ -183,11 +176,6 @@ protected:
         m_connection.SetIntervals(open, connect);
         m_browse.SetScanInterval(scan);
     }
-    void SetAutoStartDelay(int ms) { m_nAutoStartDelay = ms; }
-    // The play state a new start resumes to (AUXS_PAUSED or 0), as a
-    // derived model's record keeps it.
-    int GetResumeState() const { return m_nResumeState; }
-    void SetResumeState(int state) { m_nResumeState = state; }
 
     // ---- Hooks of the derived models ----
     // The clean-up of ACMD_APPCLEANUP (sender, value).
@@ -196,62 +184,24 @@ protected:
     virtual int QueryTargetInfo(int code, XxTargetInfo* info);
     virtual void LoadLastStatus();
     virtual void SaveLastStatus(int reason, int resumeState);
-    // The level the model applies itself (-1: the device keeps its own).
-    virtual void ApplyAudioLevel(int level);
 
     // ---- Steps the derived models reuse ----
     void OnBridgeReport(int event);
-    void RefreshTargetInfo(int code);
     BOOL IsOwnBridge(LPARAM sender) const;
     void PostDeviceAction(int kind) const;
     void ArmTimer(int* interval, int ms);
     void KillTimer(const int* interval);
-    BOOL PlayStepPending() const;
-    // The target's title is forgotten.
-    void ReleaseTitle() { m_strTitle.Release(); }
 
     devices::IxDeviceBridge* m_pBridge;
     int m_nDevice;
 
-    // Plays the node's entry from the second start (below 0: the start of
-    // the target), or with a null node continues.
-    int BridgePlay(CDataNode* node, int index, int start);
-    int BridgePause();
-
 private:
     void Broadcast(int kind, LPARAM value);
-    void OnFailure();
-    void RefreshFailed();
-    void PlayFailed();
-    void PlayIsStarted();
-    void PlayStateIsChanged(BOOL playing);
-    void TargetIsStarted();
-    void PlayIsStopped();
-    void LevelStep();
-    void Acknowledge(int event);
-    void SetPosition(int seconds);
     BOOL HandleOwnEvent(int event);
-    BOOL HandleStateEvent(int event);
-    // The title of the target's entry, from the tree.
-    void TakeTitle(CDataNode* node, int index);
-    BOOL TimerRuns(const int* interval) const;
 
-    // The position interval's address is its timer's id.
-    int m_nPositionInterval = 0;
-    int m_nAutoStartDelay = 0;
     DWORD m_dwOptions = 0;
-    BOOL m_bSeekable = FALSE;
-    BOOL m_bFirstPlay = TRUE;
-    int m_nState = AUXS_IDLE;
-    int m_nStartPosition = 0;
-    int m_nResumeState = 0;
-    IxString m_strTitle;
-    int m_nLength = 0;
-    int m_nPosition = -1;
-    DWORD m_dwPositionTick = 0;
-    int m_nTrackTotal = -1;
-    int m_nTrackNumber = -1;
     AuxDeviceConnection m_connection;
+    AuxPlayback m_playback;
     AuxBrowse m_browse;
     AuxRequests m_requests;
     AuxVideoWindow m_video;

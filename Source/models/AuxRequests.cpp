@@ -19,7 +19,7 @@ int AuxRequests::RequestPlayMode(int mode)
     devices::IxDeviceBridge* bridge = m_model.m_pBridge;
     if (!IsAuxPlayMode(mode) || !bridge)
         return 0;
-    if (m_nModeRequest != 0 || m_model.m_nState < AUXS_STARTED)
+    if (m_nModeRequest != 0 || m_model.m_playback.GetState() < AUXS_STARTED)
         return 0;
     const int answer = bridge->SetOperation(mode, 0);
     if (answer == 1) {
@@ -40,7 +40,7 @@ int AuxRequests::RequestOption8(LPARAM argument)
 {
     if (!m_model.m_pBridge || !m_model.m_connection.IsConnected())
         return 0;
-    if (OptionsPending() || m_model.PlayStepPending()) {
+    if (OptionsPending() || m_model.m_playback.PlayStepPending()) {
         Defer(AUXR_OPTION8, argument);
         return 0;
     }
@@ -58,7 +58,7 @@ int AuxRequests::RequestOption6(LPARAM argument)
 {
     if (!m_model.m_pBridge)
         return 0;
-    if (OptionsPending() || m_model.PlayStepPending()) {
+    if (OptionsPending() || m_model.m_playback.PlayStepPending()) {
         Defer(AUXR_OPTION6, argument);
         return 0;
     }
@@ -70,7 +70,7 @@ int AuxRequests::RequestOption52(LPARAM argument)
 {
     if (!m_model.m_pBridge || !m_model.m_connection.IsConnected())
         return 0;
-    if (OptionsPending() || m_model.PlayStepPending()) {
+    if (OptionsPending() || m_model.m_playback.PlayStepPending()) {
         Defer(AUXR_OPTION52, argument);
         return 0;
     }
@@ -161,10 +161,10 @@ void AuxRequests::RunDeferred()
     case AUXR_PLAY:
     case AUXR_PAUSE:
         m_dwOptions = 0;
-        if (request == AUXR_PLAY && m_model.m_nState == AUXS_PAUSED)
-            m_model.PlayTarget(nullptr, -1);
-        else if (request == AUXR_PAUSE && m_model.m_nState == AUXS_PLAYING)
-            m_model.Pause();
+        if (request == AUXR_PLAY && m_model.m_playback.GetState() == AUXS_PAUSED)
+            m_model.m_playback.PlayTarget(nullptr, -1);
+        else if (request == AUXR_PAUSE && m_model.m_playback.GetState() == AUXS_PLAYING)
+            m_model.m_playback.Pause();
         break;
     case AUXR_OPTION8:
         if (!(m_dwOptions & kOpt8))

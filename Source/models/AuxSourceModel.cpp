@@ -13,7 +13,7 @@ BOOL AuxModel::PlayPendingSelection()
     // deferred request.
     if (IsActiveState() || !GetTargetNode() || m_browse.GetTargetIndex() < 0)
         return TRUE;
-    return PlayTarget(GetTargetNode(), m_browse.GetTargetIndex());
+    return m_playback.PlayTarget(GetTargetNode(), m_browse.GetTargetIndex());
 }
 
 BOOL AuxModel::RequestSkip(int direction)
@@ -62,7 +62,7 @@ BOOL AuxModel::IsDeviceFailed() const
 
 BOOL AuxModel::IsConnecting() const
 {
-    return m_nState == AUXS_OPENING || m_nState == AUXS_CONNECTING;
+    return GetState() == AUXS_OPENING || GetState() == AUXS_CONNECTING;
 }
 
 BOOL AuxModel::ConnectDevice()
@@ -72,7 +72,7 @@ BOOL AuxModel::ConnectDevice()
 
 BOOL AuxModel::HasError() const
 {
-    return m_nState == AUXS_FAILED;
+    return GetState() == AUXS_FAILED;
 }
 
 BOOL AuxModel::HasRootNode() const
@@ -130,7 +130,7 @@ void AuxModel::RequestList()
 IxString AuxModel::GetInfoText(int which) const
 {
     if (which != 0)
-        return m_strTitle;
+        return GetTitle();
     IxString name;
     m_browse.NodeName(GetCurrentNode(), name);
     return name;
@@ -152,7 +152,7 @@ BOOL AuxModel::GetVideoRect(RECT* out) const
 
 void AuxModel::SetUpdateInterval(int ms)
 {
-    SetPositionInterval(ms);
+    m_playback.SetPositionInterval(ms);
 }
 
 void AuxModel::FirstShow(int arg)

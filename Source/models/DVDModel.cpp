@@ -148,7 +148,7 @@ void IxDVDModel::OnDeckReport(int event)
         int index = -1;
         if (m_pBridge && m_pBridge->GetPlayingTarget(GetRoot(), &node, &index) && node)
             Browse().SetTarget(node, index);
-        RefreshTargetInfo(kTitleInfo);
+        Playback().RefreshTargetInfo(kTitleInfo);
         break;
     }
     default:
@@ -208,7 +208,7 @@ void IxDVDModel::DisconnectDevice()
     Connection().CancelOpen();
     Browse().Suspend();
     Requests().DropOptions();
-    BridgeStop();
+    Playback().BridgeStop();
     if (m_pBridge)
         m_pBridge->Activate(FALSE);
     Video().Released();
@@ -283,7 +283,7 @@ CDataNode* IxDVDModel::GetDeckNode() const
 
 void IxDVDModel::Reset()
 {
-    ReleaseTitle();
+    Playback().ReleaseTitle();
     AuxModel::Reset();
 }
 

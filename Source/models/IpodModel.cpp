@@ -131,7 +131,7 @@ void CiPodModel::Connected()
     if (!(m_dwStatus & AUXB_ANYRESOURCE))
         return;
     if (Browse().GetTargetListCount() > 0) {
-        AutoStart(FALSE);
+        Playback().AutoStart(FALSE);
         return;
     }
     CDataNode* from = GetTargetNode() ? GetTargetNode() : GetRoot();
@@ -160,7 +160,7 @@ int CiPodModel::ActionIsInvoked(int code, int kind, LPARAM param)
             // A unit that was paused when it went off comes back paused.
             if (m_bResumePaused) {
                 m_bResumePaused = FALSE;
-                Pause();
+                Playback().Pause();
             }
         }
         RefreshUnit();
@@ -224,10 +224,10 @@ void CiPodModel::Cleanup(LPARAM, LPARAM value)
 
 void CiPodModel::LoadLastStatus()
 {
-    SetResumeState(m_record.GetResumeState());
+    Playback().SetResumeState(m_record.GetResumeState());
     // Until the first playback of this model, a paused record pauses the
     // start (later takes resume through the base's automatic start).
-    m_bResumePaused = !m_bPlayed && GetResumeState() == AUXS_PAUSED;
+    m_bResumePaused = !m_bPlayed && Playback().GetResumeState() == AUXS_PAUSED;
 }
 
 void CiPodModel::SaveLastStatus(int reason, int resumeState)
@@ -371,7 +371,7 @@ void CiPodMovieModel::SetVideoLayout(int layout)
         return;
     m_nLayout = layout;
     Video().SetLayoutRect(layout, layout == kLayoutWide ? kWideScreen : kFullScreen);
-    SaveLastStatus(IPODSAVE_LAYOUT, GetResumeState());
+    SaveLastStatus(IPODSAVE_LAYOUT, Playback().GetResumeState());
 }
 
 void CiPodMovieModel::LoadLastStatus()
@@ -397,7 +397,7 @@ void CiPodMovieModel::Attached()
 
 void CiPodMovieModel::Detached()
 {
-    Stop(0, 0);
+    Playback().Stop(0, 0);
     ClearSharedState();
     if (ZoneOwner(ZONE_SECOND) == MODELID_IPODVIDEO) {
         if (IxModelCenter* center = Center())

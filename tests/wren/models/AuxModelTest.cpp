@@ -129,7 +129,7 @@ protected:
         else if (op == "pause")
             Run([&] { model->RequestPause(); });
         else if (op == "stop")
-            Run([&] { model->Stop(0, 0); });
+            Run([&] { model->Playback().Stop(0, 0); });
         else if (op == "ev")
             Send(value);
         else if (op == "fail") {
@@ -327,7 +327,7 @@ TEST_F(AuxModelTest, ThePlayStateShowsTheRequestThatWillWin)
     // Not connected: a play is refused and told; idle is not playing.
     Make(0);
     Notices();
-    EXPECT_EQ(model->PlayTarget(nullptr, -1), 0);
+    EXPECT_EQ(model->Playback().PlayTarget(nullptr, -1), 0);
     EXPECT_EQ(Notices(), (Log{"0x0c 0"}));
     EXPECT_EQ(model->GetPlayState(), AUXS_PLAYING);
     EXPECT_FALSE(model->IsPlaying());
@@ -428,7 +428,7 @@ TEST_F(AuxModelTest, TheScanLoadsEveryPlayableListAndStartsWhenTheDelayAllows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Ready();
-        model->SetAutoStartDelay(c.delay);
+        model->Playback().SetAutoStartDelay(c.delay);
         // Root: "L" (complete), "Music" / "A" (3 entries), "Music" / "B"
         // (4 entries in two parts), "Empty".
         TestNode* music = rootNode->Add(u"Music");
@@ -591,7 +591,7 @@ TEST_F(AuxModelTest, ThePositionTimerTellsTheInterpolatedPosition)
     bridge->target.elapsed = 40;
     Send(Ev(BridgeReport::TimesChanged));
     Notices();
-    Run([&] { model->SetPositionInterval(1000); });
+    Run([&] { model->Playback().SetPositionInterval(1000); });
     After(1000);
     After(1000);
     EXPECT_EQ(Notices(), (Log{"0x20 40", "0x20 41", "0x20 42"}));

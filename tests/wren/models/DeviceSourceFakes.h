@@ -284,8 +284,6 @@ public:
         : AuxModel(MODELID_DVD, bridge, device, tree), log(log)
     {
     }
-    using AuxModel::BridgePlay;
-    using AuxModel::SetAutoStartDelay;
     using AuxModel::SetIntervals;
     using AuxModel::SetOptions;
     void SaveLastStatus(int reason, int resumeState) override

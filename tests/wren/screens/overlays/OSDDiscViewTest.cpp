@@ -75,7 +75,7 @@ private:
 class TestDeck : public AuxModel {
 public:
     explicit TestDeck(devices::IxDeviceBridge* bridge) : AuxModel(MODELID_DVD, bridge, DEVNO_DVD) {}
-    void ItemChanged() { RefreshTargetInfo(0); }
+    void ItemChanged() { Playback().RefreshTargetInfo(0); }
     // The steps asked of the deck: "+" next, "-" previous.
     BOOL RequestSkip(int direction) override
     {
