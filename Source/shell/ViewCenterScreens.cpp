@@ -91,13 +91,11 @@ void ViewCenter::StartFromStopped(int fid)
 void ViewCenter::EnterRunAtStart()
 {
     m_screen.nMode = ViewMode::Run;
-    if (m_screen.pOsd)
-        m_screen.pOsd->SetEnabled(TRUE);
-    // The first screen is shown before the amplifier's unmute and its
-    // settle.
-    RepaintNow();
     if (m_pCenter)
         m_pCenter->SetExternalMute(FALSE);
+    if (m_screen.pOsd)
+        m_screen.pOsd->SetEnabled(TRUE);
+    RepaintNow();
     if (m_power.fidCamera == 0) {
         LowerSecondGate();
         RaiseOutputGate();

@@ -3,7 +3,6 @@
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/controls/ListView.h"
-#include "Lib_cpp/frame/KernelFrame.h"
 #include "Lib_cpp/fs/TextPattern.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/ModelCenterBase.h"
@@ -116,16 +115,9 @@ LRESULT CRadioView::OnEvent(int code, LPARAM param)
     case IXEV_PAUSED:
         if (!m_pModel)
             break;
-        if (!m_bShownOnce && PostEnterStep())
-            break;
-        EnterSource();
-        break;
-    case IXEV_RECALL:
-        if (param == reinterpret_cast<LPARAM>(this)) {
-            if (m_pModel)
-                EnterSource();
-            return 1;
-        }
+        if (!m_bShownOnce)
+            TakeSource();
+        TuneOnEnter();
         break;
     case IXEV_DETACHED:
         if (IxKernel* kernel = IxGetKernel(); kernel && kernel->IsTimerSet(this, MessageTimerId()))
@@ -576,28 +568,6 @@ void CRadioView::TakeSource()
     if (IxKernel* kernel = IxGetKernel())
         kernel->Broadcast(m_nEnteredEvent, AEV_DEFAULT, GetId());
     center->RequestSource(m_pModel, SourceFlags(), m_nZone);
-}
-
-// The paint that puts the screen up ends by telling it so (event 4), before
-// the frame is handed to the display. Taking the source holds this thread
-// through the tuner's power settle and the audio processor's mute steps, so
-// it runs on the next message, once the screen is shown; a view gone by then
-// is not found and takes nothing.
-BOOL CRadioView::PostEnterStep()
-{
-    IxElement* root = this;
-    while (root->GetParent())
-        root = root->GetParent();
-    auto* frame = dynamic_cast<IxKernelFrame*>(root);
-    HWND hwnd = frame ? frame->GetWindowHandle() : nullptr;
-    return hwnd && PostMessageW(hwnd, frame->RecallId(), static_cast<WPARAM>(GetId()), reinterpret_cast<LPARAM>(this));
-}
-
-void CRadioView::EnterSource()
-{
-    if (!m_bShownOnce)
-        TakeSource();
-    TuneOnEnter();
 }
 
 void CRadioView::ReleaseSource()

@@ -115,11 +115,6 @@ protected:
     void Attached();
     void Shown();
     void Detached();
-    // The source taken (unless the view took it at its show) and the tune
-    // on entering; PostEnterStep puts them on the next message (FALSE when
-    // it cannot be posted).
-    BOOL PostEnterStep();
-    void EnterSource();
     BOOL IsShownNow() const;
     void SetSearchPopup(BOOL on);
     // Puts the video page up or down as the model's video and the park brake

@@ -9,13 +9,10 @@
 #include "Source/models/RadioModel.h"
 #include "Source/screens/broadcast/BroadcastCodes.h"
 #include "Source/ui/RadioCodes.h"
-#include "platform/gfx/Screen.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,57 +148,6 @@ TEST_F(RadioShell, AnAutomaticStoreShowsItsPresetsAndTheStationAtOnce)
     EXPECT_EQ(Strip(), stored);
     EXPECT_EQ(Tuned(), 8910);
     EXPECT_EQ(Shown(), (Display{"89.1", "KBS2 FM", true}));
-}
-
-// What the display was handed first while the FM screen was up at the start,
-// and what the tuner and the amplifier stood at then.
-class FirstRadioFrame : public platform::ScreenBackend {
-public:
-    explicit FirstRadioFrame(sim::CBoard& board) : m_board(board) {}
-    void Present(const std::uint16_t*, int, int, const RECT&) override
-    {
-        CKernelObj* core = CKernelObj::GetInstance();
-        if (seen || !core || core->GetActiveView() != FID_FM)
-            return;
-        seen = Seen{m_board.Micom().Tuner().Powered(), m_board.Micom().AmpMute()};
-    }
-    bool PollInput(platform::InputEvent&) override { return false; }
-
-    struct Seen {
-        bool tunerPowered;
-        int ampMute;
-    };
-    std::optional<Seen> seen;
-
-private:
-    sim::CBoard& m_board;
-};
-
-class RadioStartShell : public BoardShellFixture {
-protected:
-    RadioStartShell() : BoardShellFixture("wren-radio-start") {}
-    void TearDown() override
-    {
-        platform::Screen::Get().SetBackend(nullptr);
-        BoardShellFixture::TearDown();
-    }
-};
-
-// At the start the FM screen is on the display before the tuner is powered
-// and the amplifier unmuted: the tuner's power settle and the audio's mute
-// steps run behind the shown screen, and all of them still run.
-TEST_F(RadioStartShell, TheFmScreenShowsBeforeTheTunerPowersAndTheSoundComesOn)
-{
-    auto watch = std::make_unique<FirstRadioFrame>(*board);
-    FirstRadioFrame* first = watch.get();
-    platform::Screen::Get().SetBackend(std::move(watch));
-    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-    ASSERT_EQ(core->GetShownView(), FID_FM);
-    ASSERT_TRUE(first->seen.has_value());
-    EXPECT_FALSE(first->seen->tunerPowered);
-    EXPECT_EQ(first->seen->ampMute, 1);
-    EXPECT_TRUE(board->Micom().Tuner().Powered());
-    EXPECT_EQ(board->Micom().AmpMute(), 0);
 }
 
 } // namespace
