@@ -3,6 +3,7 @@
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/IpodFlags.h"
@@ -175,7 +176,7 @@ int CiPodSheet::ShowPage(BOOL video)
     Redraw();
     RepaintNow(FALSE);
     // The model left gives the second zone to the other.
-    CiPodModel* left = video ? static_cast<CiPodModel*>(GetiPodMusicModel()) : GetiPodMovieModel();
+    auto left = IxAdopt(video ? static_cast<CiPodModel*>(GetiPodMusicModel()) : GetiPodMovieModel());
     if (left) {
         left->GetBridgeStatus(IPQ_MODECHANGE, 0);
         left->IPodResetShuffleOnRelease();
@@ -183,13 +184,10 @@ int CiPodSheet::ShowPage(BOOL video)
         const int leftId = video ? MODELID_IPODAUDIO : MODELID_IPODVIDEO;
         if (center && center->GetSourceOwnerId(ZONE_SECOND) == leftId) {
             center->ReleaseSource(left, MRF_AUDIO, ZONE_SECOND);
-            CiPodModel* other = video ? static_cast<CiPodModel*>(GetiPodMovieModel()) : GetiPodMusicModel();
-            if (other) {
+            auto other = IxAdopt(video ? static_cast<CiPodModel*>(GetiPodMovieModel()) : GetiPodMusicModel());
+            if (other)
                 center->RequestSource(other, MRF_AUDIO, ZONE_SECOND);
-                other->Release();
-            }
         }
-        left->Release();
     }
     if (GetActivePage() != target)
         SetActivePage(target, 0, 0);
