@@ -176,8 +176,8 @@ int CiPodSheet::ShowPage(BOOL video)
     Redraw();
     RepaintNow(FALSE);
     // The model left gives the second zone to the other.
-    auto left = IxAdopt(video ? static_cast<CiPodModel*>(GetiPodMusicModel()) : GetiPodMovieModel());
-    if (left) {
+    // Held to the end of this block: the model left is let go before the page changes.
+    if (auto left = IxAdopt(video ? static_cast<CiPodModel*>(GetiPodMusicModel()) : GetiPodMovieModel())) {
         left->GetBridgeStatus(IPQ_MODECHANGE, 0);
         left->IPodResetShuffleOnRelease();
         IxModelCenter* center = IxModelCenter::GetInstance();
