@@ -42,11 +42,13 @@ void IxRecordError(DWORD kind)
     IxSetLastError({kind, GetLastError()});
 }
 
+// The framework's formatted print is the kernel debug print cut to the
+// trace buffer: every log line of the unit goes out through NKDbgPrintfW.
 void IxTraceList(LPCWSTR format, const platform::FormatArg* args, std::size_t count)
 {
     WCHAR buffer[kTraceBuffer];
     platform::FormatInto(buffer, kTraceBuffer, format, args, count);
-    OutputDebugStringW(buffer);
+    NKDbgPrintfW(u"%s", buffer);
 }
 
 void IxPrintBanner()

@@ -13,21 +13,21 @@ constexpr LPCWSTR kSourceName = u"..\\Lib_cpp\\PavoCore";
 void ThreadFailure(int line, LPCWSTR what, const void* object)
 {
     IxRecordError(IXERR_THREAD);
-    IxTrace(u"ERROR: %s line %d: ", kSourceName, line);
-    IxTrace(u"[THREAD] %s, object=[%s:0x%lx]\r\n", what, u"", object);
+    NKDbgPrintfW(u"ERROR: %s line %d: ", kSourceName, line);
+    NKDbgPrintfW(u"[THREAD] %s, object=[%s:0x%lx]\r\n", what, u"", object);
 }
 
 void WaitingFailure(int line, LPCWSTR what, LPCWSTR name, const void* object)
 {
     IxRecordError(IXERR_THREAD);
-    IxTrace(u"ERROR: %s line %d: ", kSourceName, line);
-    IxTrace(u"[THREAD] %s, name=[%s], object=[%s:0x%lx]\r\n", what, name ? name : u"", u"", object);
+    NKDbgPrintfW(u"ERROR: %s line %d: ", kSourceName, line);
+    NKDbgPrintfW(u"[THREAD] %s, name=[%s], object=[%s:0x%lx]\r\n", what, name ? name : u"", u"", object);
 }
 
 void StillRunningWarning(DWORD timeoutMs, const void* object)
 {
-    IxTrace(u"!!! warning [THREAD] thread did not end within %lu ms and is left running, object=[%s:0x%lx]\r\n",
-            timeoutMs, u"", object);
+    NKDbgPrintfW(u"!!! warning [THREAD] thread did not end within %lu ms and is left running, object=[%s:0x%lx]\r\n",
+                 timeoutMs, u"", object);
 }
 
 BOOL ThreadActive(HANDLE thread)

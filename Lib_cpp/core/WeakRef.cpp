@@ -102,7 +102,7 @@ LPARAM IxWeakTarget::WeakWord()
         return word;
     const std::uint32_t slot = TakeSlot(table);
     if (!slot) {
-        IxTrace(u"ERROR: [WEAKREF] the handle table is full, object=[0x%lx]\r\n", this);
+        NKDbgPrintfW(u"ERROR: [WEAKREF] the handle table is full, object=[0x%lx]\r\n", this);
         return 0;
     }
     table.slots[slot].object = this;

@@ -720,13 +720,13 @@ void IxFileSystem::UpdateByNotification(const IxStringArray& paths)
     if (m_arrRefresh.Count() > 0) {
         return;
     }
-    IxTrace(u"[FILESYS] : try to update Files by Notification, at [%ld]\r\n", GetTickCount());
+    NKDbgPrintfW(u"[FILESYS] : try to update Files by Notification, at [%ld]\r\n", GetTickCount());
     for (int i = 0; i < paths.Count(); ++i)
         RefreshFolder(FindNode(paths.TextAt(i)));
-    IxTrace(u"[FILESYS] : end to update Files by Notification, at [%ld]\r\n", GetTickCount());
-    IxTrace(u"[FILESYS] : try to notify File Change, at [%ld]\r\n", GetTickCount());
+    NKDbgPrintfW(u"[FILESYS] : end to update Files by Notification, at [%ld]\r\n", GetTickCount());
+    NKDbgPrintfW(u"[FILESYS] : try to notify File Change, at [%ld]\r\n", GetTickCount());
     NotifyListeners();
-    IxTrace(u"[FILESYS] : end to notify File Change, at [%ld]\r\n", GetTickCount());
+    NKDbgPrintfW(u"[FILESYS] : end to notify File Change, at [%ld]\r\n", GetTickCount());
 }
 
 void IxFileSystem::RefreshAfterJob()

@@ -91,8 +91,8 @@ BOOL IxFileWatcher::Start(LPCWSTR path, int priority)
         | (m_bDetail ? FILE_NOTIFY_CHANGE_CEGETINFO : 0);
     m_hNotify = FindFirstChangeNotificationW(path, m_bSubtree, filter);
     if (m_hNotify == INVALID_HANDLE_VALUE) {
-        IxTrace(u"!!! Warning [%s:0x%lx] : failed to initialize FILE Change Notification, path=[%s]\n", u"",
-                reinterpret_cast<UINT_PTR>(this), path);
+        NKDbgPrintfW(u"!!! Warning [%s:0x%lx] : failed to initialize FILE Change Notification, path=[%s]\n", u"",
+                     reinterpret_cast<UINT_PTR>(this), path);
         return FALSE;
     }
     m_strPath.Assign(path);

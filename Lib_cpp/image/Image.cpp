@@ -762,7 +762,7 @@ IxRotatedImage::IxRotatedImage(int width, int height, int steps, LPCWSTR path)
             IxBitBlt(m_source.hDC, decoded, 0, 0, size.cx, size.cy, 0, 0, SRCCOPY);
         DeleteObject(decoded);
     }
-    IxTrace(u"TIME(%s) = %ld[ms]\n", u"\"Rotate Image creating\"", static_cast<long>(GetTickCount() - start));
+    NKDbgPrintfW(u"TIME(%s) = %ld[ms]\n", u"\"Rotate Image creating\"", static_cast<long>(GetTickCount() - start));
     UpdateSize();
 }
 

@@ -1,6 +1,7 @@
 #include "Source/models/DVDModel.h"
 
 #include "Lib_cpp/core/Notify.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/WeakRef.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
@@ -310,11 +311,10 @@ IxModel* MakeDvdModel(IxWorkerThread* device)
         return nullptr;
     // The notifier reports to the model as the bridge does, as its second
     // sender.
-    auto* target = new (std::nothrow) IxNotifyTarget(MFL_DEVICE);
+    auto target = IxMakeRef<IxNotifyTarget>(MFL_DEVICE);
     if (!target)
         return nullptr;
     auto* notifier = new (std::nothrow) IxFinalThread<devices::CDVDSendThread>(target);
-    target->Release();
     if (!notifier)
         return nullptr;
     auto* model = new (std::nothrow) CDVDModel(bridge, notifier);

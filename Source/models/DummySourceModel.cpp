@@ -1,5 +1,6 @@
 #include "Source/models/DummySourceModel.h"
 
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/ModelCenterBase.h"
@@ -17,12 +18,10 @@ CDummySourceModel* GetDummySourceModel()
         return found;
     // The center's list holds the model from here on; the creator's own
     // reference is dropped.
-    auto* model = new (std::nothrow) CDummySourceModel;
+    auto model = IxMakeRef<CDummySourceModel>();
     if (!model) {
         IxRecordNoMemory();
         return nullptr;
     }
-    const BOOL listed = model->GetRefCount() > 1;
-    model->Release();
-    return listed ? model : nullptr;
+    return model->GetRefCount() > 1 ? model.Get() : nullptr;
 }

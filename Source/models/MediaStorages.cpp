@@ -60,11 +60,7 @@ IxString StoragePath(int device)
 // ---------------------------------------------------------------------------
 // Set-up and the storage list.
 
-MediaStorages::~MediaStorages()
-{
-    if (m_pStorageTarget)
-        m_pStorageTarget->Release();
-}
+MediaStorages::~MediaStorages() = default;
 
 void MediaStorages::SetStorageScan(int firstDevice, LPCWSTR root, int depth, int limit)
 {
@@ -306,7 +302,7 @@ BOOL MediaStorages::StartMediaScan(LPCWSTR root, int depth, int limit)
     m_strProvisional.Release();
     m_model.m_nStartPos = m_model.m_nResumePos;
     if (!m_pStorageTarget) {
-        m_pStorageTarget = new (std::nothrow) IxNotifyTarget(MMA_SCAN);
+        m_pStorageTarget = IxMakeRef<IxNotifyTarget>(MMA_SCAN);
         if (!m_pStorageTarget) {
             IxRecordNoMemory();
             return FALSE;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Containers.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/fs/FileSystem.h"
 #include "Source/models/MediaCodes.h"
@@ -103,7 +104,7 @@ private:
     int m_nScanLimit = 0x7FFFFFFF;
     int m_nScanState = MSC_NONE;
     IxScanThread* m_pStorageScan = nullptr;
-    IxNotifyTarget* m_pStorageTarget = nullptr;
+    IxRef<IxNotifyTarget> m_pStorageTarget;
     // The words whose addresses are the ids of the scan's timers.
     int m_nScanPollInterval = 0;
     int m_nScanFastPoll = kScanFastPollMs;

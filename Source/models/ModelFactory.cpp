@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Notify.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/Thread.h"
 #include "Source/devices/media/Player.h"
 #include "Source/models/Model.h"
@@ -31,11 +32,10 @@ template <class Device> IxModel* RunRow(const FactoryRow<Device>& row)
     }
     Device* device = nullptr;
     if (row.listenerId) {
-        auto* target = new (std::nothrow) IxNotifyTarget(row.listenerId);
+        auto target = IxMakeRef<IxNotifyTarget>(row.listenerId);
         if (!target)
             return Fail();
         device = row.makeDevice ? row.makeDevice(target) : nullptr;
-        target->Release();
         if (!device)
             return Fail();
     }

@@ -9,6 +9,7 @@
 #include "Source/models/SettingModel.h"
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -51,19 +52,13 @@ const DWORD* CNaviModel::ListenerFilter()
 
 CNaviLinkOwner* CNaviLinkOwner::Create()
 {
-    auto* target = new (std::nothrow) IxNotifyTarget(static_cast<WORD>(MLA_EXTAPPREPORT));
-    if (!target)
-        return nullptr;
-    auto* owner = new (std::nothrow) CNaviLinkOwner(target);
-    if (!owner)
-        target->Release();
-    return owner;
+    auto target = IxMakeRef<IxNotifyTarget>(static_cast<WORD>(MLA_EXTAPPREPORT));
+    return target ? new (std::nothrow) CNaviLinkOwner(std::move(target)) : nullptr;
 }
 
-CNaviLinkOwner::~CNaviLinkOwner()
-{
-    m_pTarget->Release();
-}
+CNaviLinkOwner::CNaviLinkOwner(IxRef<IxNotifyTarget> target) : m_pTarget(std::move(target)) {}
+
+CNaviLinkOwner::~CNaviLinkOwner() = default;
 
 int CNaviLinkOwner::Release()
 {
@@ -115,14 +110,11 @@ CNaviModel* GetNaviModel()
             return model;
         }
     }
-    CNaviLinkOwner* owner = CNaviLinkOwner::Create();
+    auto owner = IxAdopt(CNaviLinkOwner::Create()); // the link takes its own reference
     IxExtAppBridge* link = owner && g_linkFactory ? g_linkFactory(owner) : nullptr;
     CNaviModel* model = link ? new (std::nothrow) CNaviModel(link) : nullptr;
-    if (owner) {
-        if (model)
-            owner->SetSender(link);
-        owner->Release(); // the link holds its own reference
-    }
+    if (owner && model)
+        owner->SetSender(link);
     if (!model) {
         delete link;
         IxRecordError(IXERR_NOMEMORY);

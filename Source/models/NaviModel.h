@@ -10,6 +10,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/core/Ref.h"
 #include "Source/models/ExtAppModel.h"
 #include "Source/models/LumoOwner.h"
 
@@ -49,10 +50,10 @@ public:
     int GetRefCount() const { return m_nRef; }
 
 private:
-    explicit CNaviLinkOwner(IxNotifyTarget* target) : m_pTarget(target) {}
+    explicit CNaviLinkOwner(IxRef<IxNotifyTarget> target);
     ~CNaviLinkOwner();
 
-    IxNotifyTarget* m_pTarget;
+    IxRef<IxNotifyTarget> m_pTarget;
     IxWeakRef<IxExtAppBridge> m_sender;
     int m_nRef = 1;
 };

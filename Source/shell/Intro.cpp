@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ImageElement.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/Utility.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
@@ -88,7 +89,7 @@ int CIntroLetter::OnCreate(const IxElementParams*)
     }
     // The letters start hidden: only the first frame is read now (it gives
     // the size), the others when the letter first shows them.
-    auto* image = new (std::nothrow) IxDecodedImage(paths, IXLM_FIRST, 0);
+    auto image = IxMakeRef<IxDecodedImage>(paths, IXLM_FIRST, 0);
     if (!image)
         return 0;
     SIZE size{0, 0};
@@ -97,14 +98,12 @@ int CIntroLetter::OnCreate(const IxElementParams*)
     SetRectNow(RECT{start.x, start.y, start.x + size.cx, start.y + size.cy});
 
     auto* picture = new (std::nothrow) IxStaticImage;
-    if (!picture) {
-        image->Release();
+    if (!picture)
         return 0;
-    }
     IxElementParams params{};
     params.Set(0, 0, size.cx, size.cy, FID_INTRO_IMAGE, 0);
     params.nContentKind = IXCONTENT_IMAGE;
-    params.lContentValue = reinterpret_cast<LPARAM>(image);
+    params.lContentValue = reinterpret_cast<LPARAM>(image.Detach()); // the picture takes it over
     picture->Create(&params);
     AddChild(picture);
     m_nStep = 0;

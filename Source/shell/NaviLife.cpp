@@ -3,6 +3,8 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/shell/NaviModelLink.h"
 
+#include <utility>
+
 bool CNaviLife::CountRestart()
 {
     if (nRestartCount >= nRetryLimit)
@@ -13,21 +15,18 @@ bool CNaviLife::CountRestart()
 
 void CNaviLife::Hold(CNaviModelLink* model, IxReceiver* receiver)
 {
-    model->AddRef();
-    pModel = model;
+    pModel = IxRef<CNaviModelLink>::Share(model);
     if (IxKernel* kernel = IxGetKernel())
         kernel->Subscribe(model->GetModelId(), receiver);
 }
 
 void CNaviLife::Drop(IxReceiver* receiver)
 {
-    CNaviModelLink* model = pModel;
+    const IxRef<CNaviModelLink> model = std::move(pModel);
     if (!model)
         return;
-    pModel = nullptr;
     if (IxKernel* kernel = IxGetKernel())
         kernel->Unsubscribe(model->GetModelId(), receiver);
-    model->Release();
 }
 
 int CNaviLife::ShellState(int fidNavi, int activity) const

@@ -10,10 +10,11 @@
 // addresses). User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/core/Ref.h"
 #include "Source/shell/NaviModelAdapter.h"
+#include "Source/shell/NaviModelLink.h"
 #include "platform/base/Types.h"
 
-class CNaviModelLink;
 class IxReceiver;
 
 // States of the navigation program (navi-mode).
@@ -54,7 +55,7 @@ struct CNaviLife {
     int ShellState(int fidNavi, int activity) const;
 
     int nMode = NAVI_NONE;
-    CNaviModelLink* pModel = nullptr;
+    IxRef<CNaviModelLink> pModel;
     BOOL bAtFirst = FALSE; // navigation first: the map comes before any screen
     BOOL bNotLoad = FALSE; // the user closed the program: not launched at the next start
     BOOL bInitial = FALSE; // the program's initial report is being handled

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -147,12 +148,10 @@ LRESULT ViewCenter::OnEvent(int code, LPARAM param)
         }
         m_bListening = FALSE;
         if (m_navi.pModel) {
-            CNaviModelLink* model = m_navi.pModel;
-            m_navi.pModel = nullptr;
+            const IxRef<CNaviModelLink> model = std::move(m_navi.pModel);
             model->Stop(TRUE);
             if (kernel)
                 kernel->Unsubscribe(model->GetModelId(), this);
-            model->Release();
         }
         return 1;
     case IXEV_TIMER: {
@@ -661,7 +660,7 @@ void ViewCenter::NaviIsClosed()
 {
     NKDbgPrintfW(u"[IxKernelAppPlayer] NaviIsClosed() Mode:%d  NaviMode:%d  NaviModel:0x%x  fidNavi:%d  \n\r ",
                  ModeNumber(m_screen.nMode), m_navi.nMode,
-                 static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_navi.pModel)), m_screen.fidNavi);
+                 static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_navi.pModel.Get())), m_screen.fidNavi);
     if (m_screen.nMode != ViewMode::Stopped)
         m_navi.nMode = NAVI_DESTROY;
 }

@@ -290,7 +290,7 @@ void ViewCenter::NaviIsTerminated()
 {
     NKDbgPrintfW(u"[IxKernelAppPlayer] NaviIsTerminated() Mode:%d  NaviMode:%d  NaviModel:0x%x  fidNavi:%d  \n\r ",
                  ModeNumber(m_screen.nMode), m_navi.nMode,
-                 static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_navi.pModel)), m_screen.fidNavi);
+                 static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_navi.pModel.Get())), m_screen.fidNavi);
     if (m_power.bStopping && m_power.bStopDone) {
         StopTimer(&m_power.nCloseWait);
         if (m_power.bNaviClosed)

@@ -7,6 +7,7 @@
 
 #include "Lib_cpp/core/App.h"
 #include "Lib_cpp/core/Diag.h"
+#include "Lib_cpp/core/Thread.h"
 #include "Source/base/ProgramVersion.h"
 #include "Source/base/ShellIds.h"
 #include "Source/shell/KernelObj.h"
@@ -34,6 +35,7 @@
 #include <ctime>
 #include <malloc.h>
 #include <memory>
+#include <new>
 #include <string>
 #include <sys/mman.h>
 #include <thread>
@@ -127,6 +129,20 @@ void RunStopper(long exitAfterMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
+
+// The stopper's thread: a framework thread that runs it once.
+class CStopperThread : public IxSelfThread {
+public:
+    explicit CStopperThread(long exitAfterMs) : m_exitAfterMs(exitAfterMs) {}
+    DWORD Run() override
+    {
+        RunStopper(m_exitAfterMs);
+        return 0;
+    }
+
+private:
+    const long m_exitAfterMs;
+};
 
 // The headless screen for --exit-after-frame: the first frame presented
 // (while the screen view is up, when one is given) is announced on the
@@ -287,7 +303,8 @@ int main(int argc, char** argv)
         if (HWND main = theApp.GetMainWindow())
             PostMessageW(main, WM_CLOSE, 0, 0);
     });
-    std::thread(RunStopper, options.exitAfterMs).detach();
+    if (auto* stopper = new (std::nothrow) CStopperThread(options.exitAfterMs); stopper && !stopper->Start())
+        delete stopper;
     bool windowShown = false;
     if (options.exitAfterFrame) {
         windowScale = 0;

@@ -1,5 +1,6 @@
 #include "Source/ui/CaptureFile.h"
 
+#include "Lib_cpp/core/Ref.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/PhotoModel.h"
 #include "platform/io/File.h"
@@ -107,8 +108,6 @@ BOOL HasFreeDiskSpace(LPCWSTR path, int megabytes)
 
 void ResetCapturedPhotoList()
 {
-    if (CPhotoModel* photo = GetPhotoModel()) {
+    if (auto photo = IxAdopt(GetPhotoModel()))
         photo->Storages().ResetStorage(DEVNO_USB);
-        photo->Release();
-    }
 }

@@ -18,16 +18,13 @@ constexpr int kThumbSize = 7;
 
 } // namespace
 
-CDiscProgressBar::CDiscProgressBar(MMediaModel* model) : CMediaProgressBar(model), m_pFill(LoadPicture(kFill, 1))
+CDiscProgressBar::CDiscProgressBar(MMediaModel* model)
+    : CMediaProgressBar(model), m_pFill(IxAdopt(LoadPicture(kFill, 1)))
 {
     m_filter[0] = IxActionWord(kResetAction, AEV_DEFAULT);
 }
 
-CDiscProgressBar::~CDiscProgressBar()
-{
-    if (m_pFill)
-        m_pFill->Release();
-}
+CDiscProgressBar::~CDiscProgressBar() = default;
 
 int CDiscProgressBar::OnCreate(const IxElementParams* params)
 {

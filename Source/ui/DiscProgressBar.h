@@ -5,6 +5,7 @@
 // model gives a new one. User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/core/Ref.h"
 #include "Source/ui/MediaProgressBar.h"
 
 class CDiscProgressBar : public CMediaProgressBar {
@@ -26,7 +27,7 @@ public:
     int GetThumbY() const { return m_nThumbY; }
 
 private:
-    IxImage* m_pFill;
+    IxRef<IxImage> m_pFill;
     POINT m_ptTrough{0, 0};
     int m_nThumbY = 0;
     DWORD m_filter[2] = {};

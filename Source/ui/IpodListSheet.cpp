@@ -6,6 +6,7 @@
 #include "Lib_cpp/controls/StateButton.h"
 #include "Lib_cpp/controls/TextLabel.h"
 #include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/DeviceSourceCodes.h"
@@ -68,18 +69,15 @@ RECT Box(int x, int y, int width, int height)
 
 void AddButton(IxView* view, int id, const RECT& box, const WCHAR* picture, int frames, DWORD flags)
 {
-    IxImage* image = LoadPicture(picture, frames);
+    auto image = IxAdopt(LoadPicture(picture, frames));
     auto* button = new (std::nothrow) IxStateButton(0, 0);
-    if (!button) {
-        if (image)
-            image->Release();
+    if (!button)
         return;
-    }
     // The whole button takes the touch, not only its drawn pixels.
     IxElementParams params = PlaceElement(id, box, IXF_HITCLIENT | flags);
     button->Create(&params);
     if (image)
-        button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(image));
+        button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(image.Detach()));
     view->AddChild(button);
 }
 

@@ -6,6 +6,7 @@
 #include "Lib_cpp/controls/StateButton.h"
 #include "Lib_cpp/controls/TextLabel.h"
 #include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/image/Image.h"
 #include "Source/models/MediaCodes.h"
 #include "Source/ui/PictureParts.h"
@@ -61,20 +62,17 @@ IxElement* AddPipButton(IxView* view, int id, const RECT& box, const WCHAR* file
 
 IxElement* AddPipButtonOf(IxView* view, int id, const RECT& box, const WCHAR* path, int repeatMs)
 {
-    IxImage* image = PipPicture(path, 2);
+    auto image = IxAdopt(PipPicture(path, 2));
     auto* button = new (std::nothrow) IxStateButton(0, 0);
-    if (!button) {
-        if (image)
-            image->Release();
+    if (!button)
         return nullptr;
-    }
     // A click repaints the whole frame; the whole button takes the touch.
     const BOOL held = repeatMs > 0;
     IxElementParams params
         = PlaceElement(id, box, IXF_INVALIDATEALL | IXF_HITCLIENT | (held ? static_cast<DWORD>(IXF_DIRECTNOTIFY) : 0u));
     button->Create(&params);
     if (image)
-        button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(image));
+        button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(image.Detach()));
     IxElement* wrapper = held ? new (std::nothrow) IxPressWrapper(button, PIP_HOLDMS, repeatMs) : nullptr;
     view->AddChild(wrapper ? wrapper : button);
     return button;

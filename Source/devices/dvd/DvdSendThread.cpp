@@ -10,17 +10,7 @@ namespace {
 constexpr int kNotifierPriority = 7;
 }
 
-CDVDSendThread::CDVDSendThread(IxNotifyTarget* target) : m_pNotify(target)
-{
-    if (m_pNotify)
-        m_pNotify->AddRef();
-}
-
-CDVDSendThread::~CDVDSendThread()
-{
-    if (m_pNotify)
-        m_pNotify->Release();
-}
+CDVDSendThread::CDVDSendThread(IxNotifyTarget* target) : m_pNotify(IxRef<IxNotifyTarget>::Share(target)) {}
 
 BOOL CDVDSendThread::Start()
 {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Notify.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/Thread.h"
 
 namespace devices {
@@ -21,7 +22,6 @@ class CDVDSendThread : public IxWaitThread {
 public:
     // Takes a reference to the target (which may be null).
     explicit CDVDSendThread(IxNotifyTarget* target);
-    ~CDVDSendThread() override;
 
     // Opens the event (made when the driver has not yet) and starts the
     // waiting thread at priority 7; 1 when it waits.
@@ -30,7 +30,7 @@ public:
     int Do() override;
 
 private:
-    IxNotifyTarget* const m_pNotify;
+    const IxRef<IxNotifyTarget> m_pNotify;
 };
 
 } // namespace devices

@@ -3,6 +3,7 @@
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ImageElement.h"
 #include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
@@ -56,19 +57,16 @@ constexpr int kNotMultimediaMs = 5000;
 // toggle: a click flips its selected state.
 IxStateImage* AddStateButton(IxView* view, int id, const RECT& box, const IxString& path, BOOL toggle, DWORD flags)
 {
-    IxImage* image = MediaPicture(path.Text(), kStateFrames);
+    auto image = IxAdopt(MediaPicture(path.Text(), kStateFrames));
     IxStateImage* button
         = toggle ? new (std::nothrow) IxToggleImage(kTwoStateFrames) : new (std::nothrow) IxStateImage(kTwoStateFrames);
-    if (!button) {
-        if (image)
-            image->Release();
+    if (!button)
         return nullptr;
-    }
     IxElementParams place{};
     place.Clear();
     place.Set(box.left, box.top, box.right - box.left, box.bottom - box.top, id, IXF_HITCLIENT | flags);
     place.nContentKind = IXCONTENT_IMAGE;
-    place.lContentValue = reinterpret_cast<LPARAM>(image);
+    place.lContentValue = reinterpret_cast<LPARAM>(image.Detach());
     button->Create(&place);
     view->AddChild(button);
     return button;

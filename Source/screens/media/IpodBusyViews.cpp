@@ -40,13 +40,9 @@ void Place(IxElement* view, int id, const RECT& box)
 
 } // namespace
 
-CiPodLoadingView::CiPodLoadingView() : m_pImage(FrameImage(u"\\NAND\\Wren\\Images\\ipod\\loading")) {}
+CiPodLoadingView::CiPodLoadingView() : m_pImage(IxAdopt(FrameImage(u"\\NAND\\Wren\\Images\\ipod\\loading"))) {}
 
-CiPodLoadingView::~CiPodLoadingView()
-{
-    if (m_pImage)
-        m_pImage->Release();
-}
+CiPodLoadingView::~CiPodLoadingView() = default;
 
 int CiPodLoadingView::CurrentFrame() const
 {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/ChildWindowView.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
@@ -35,7 +36,7 @@ public:
     int CurrentFrame() const;
 
 private:
-    IxImage* m_pImage = nullptr;
+    IxRef<IxImage> m_pImage;
     int m_nInterval = IPB_FRAMEMS;
 };
 

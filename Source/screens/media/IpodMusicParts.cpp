@@ -124,18 +124,14 @@ int CiPodProgressBar::ActionIsInvoked(int code, int kind, LPARAM param)
     return CModelProgressBar::ActionIsInvoked(code, kind, param);
 }
 
-CiPodInfoPopup::CiPodInfoPopup(AuxModel* model) : m_pModel(model)
+CiPodInfoPopup::CiPodInfoPopup(AuxModel* model) : m_pModel(IxRef<AuxModel>::Share(model))
 {
-    if (m_pModel)
-        m_pModel->AddRef();
     m_heard[0] = IxActionWord(BTN_POPUP_OK, AEV_DEFAULT);
 }
 
 CiPodInfoPopup::~CiPodInfoPopup()
 {
     Listen(FALSE);
-    if (m_pModel)
-        m_pModel->Release();
 }
 
 int CiPodInfoPopup::OnCreate(const IxElementParams* params)

@@ -76,7 +76,7 @@ public:
 private:
     void Listen(BOOL on);
 
-    AuxModel* m_pModel; // one reference, dropped with the popup
+    IxRef<AuxModel> m_pModel;
     DWORD m_heard[2] = {};
     BOOL m_bListening = FALSE;
 };

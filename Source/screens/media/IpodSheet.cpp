@@ -3,6 +3,7 @@
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/core/ActionCodes.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/IpodFlags.h"
@@ -175,21 +176,18 @@ int CiPodSheet::ShowPage(BOOL video)
     Redraw();
     RepaintNow(FALSE);
     // The model left gives the second zone to the other.
-    CiPodModel* left = video ? static_cast<CiPodModel*>(GetiPodMusicModel()) : GetiPodMovieModel();
-    if (left) {
+    // Held to the end of this block: the model left is let go before the page changes.
+    if (auto left = IxAdopt(video ? static_cast<CiPodModel*>(GetiPodMusicModel()) : GetiPodMovieModel())) {
         left->GetBridgeStatus(IPQ_MODECHANGE, 0);
         left->IPodResetShuffleOnRelease();
         IxModelCenter* center = IxModelCenter::GetInstance();
         const int leftId = video ? MODELID_IPODAUDIO : MODELID_IPODVIDEO;
         if (center && center->GetSourceOwnerId(ZONE_SECOND) == leftId) {
             center->ReleaseSource(left, MRF_AUDIO, ZONE_SECOND);
-            CiPodModel* other = video ? static_cast<CiPodModel*>(GetiPodMovieModel()) : GetiPodMusicModel();
-            if (other) {
+            auto other = IxAdopt(video ? static_cast<CiPodModel*>(GetiPodMovieModel()) : GetiPodMusicModel());
+            if (other)
                 center->RequestSource(other, MRF_AUDIO, ZONE_SECOND);
-                other->Release();
-            }
         }
-        left->Release();
     }
     if (GetActivePage() != target)
         SetActivePage(target, 0, 0);

@@ -6,6 +6,7 @@
 #include "Lib_cpp/controls/StateButton.h"
 #include "Lib_cpp/controls/TextLabel.h"
 #include "Lib_cpp/core/Containers.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/image/Image.h"
 #include "Source/devices/media/TagReader.h"
 #include "Source/models/MediaModel.h"
@@ -184,15 +185,13 @@ void CMusicTagPanel::SetSource(const IxString& path)
         ShowDefault();
         return;
     }
-    auto* image = new (std::nothrow) IxDecodedImage(m_strPicture.Text(), Width(), Height(), IXLM_SCALED, nullptr);
+    auto image = IxMakeRef<IxDecodedImage>(m_strPicture.Text(), Width(), Height(), IXLM_SCALED, nullptr);
     if (!image || !image->Query(IXIQ_HASFRAME, 0)) {
-        if (image)
-            image->Release();
         ShowDefault();
         return;
     }
     m_bDefault = FALSE;
-    SetImage(image, TRUE);
+    SetImage(image.Detach(), TRUE);
 }
 
 int CMusicTagPanel::MakePicture(const IxString& source, const IxString& picture)

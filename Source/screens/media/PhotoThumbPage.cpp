@@ -169,18 +169,13 @@ void CPhotoThumbCell::ShowPicture(IxImage* picture)
 CPhotoThumbGrid::CPhotoThumbGrid(MMediaModel* model)
     : CMediaFileListCtrl(model, PTP_ROWS, PTP_COLUMNS, kColumnGap, kRowGap,
                          IXLS_KEEPINVIEW | IXLS_MOVEPIXELS | IXLS_OWNINPUT, kGridMargins),
-      m_pDefault(MediaPicture(MultiMediaPath(kPhotoUnshown).Text(), 1)),
-      m_pFolder(MediaPicture(MultiMediaPath(u"photo_folderUP_nor.bmp").Text(), 1)),
-      m_pStandby(new (std::nothrow) IxColorImage(kStandbyColor, PTP_THUMBWIDTH, kPictureHeight))
+      m_pDefault(IxAdopt(MediaPicture(MultiMediaPath(kPhotoUnshown).Text(), 1))),
+      m_pFolder(IxAdopt(MediaPicture(MultiMediaPath(u"photo_folderUP_nor.bmp").Text(), 1))),
+      m_pStandby(IxMakeRef<IxColorImage>(kStandbyColor, PTP_THUMBWIDTH, kPictureHeight))
 {
 }
 
-CPhotoThumbGrid::~CPhotoThumbGrid()
-{
-    for (IxImage* image : {m_pDefault, m_pFolder, m_pStandby})
-        if (image)
-            image->Release();
-}
+CPhotoThumbGrid::~CPhotoThumbGrid() = default;
 
 void CPhotoThumbGrid::BindItem(IxElement* element, int index)
 {

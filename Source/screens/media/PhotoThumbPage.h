@@ -72,9 +72,9 @@ public:
     int CountLoading();
 
 private:
-    IxImage* m_pDefault = nullptr;
-    IxImage* m_pFolder = nullptr;
-    IxImage* m_pStandby = nullptr;
+    IxRef<IxImage> m_pDefault;
+    IxRef<IxImage> m_pFolder;
+    IxRef<IxImage> m_pStandby;
 };
 
 // The photo screen's thumbnail loader: a thread that decodes each picture

@@ -346,14 +346,13 @@ BOOL COSDiPodView::OnKey(int code, int kind)
 // ---------------------------------------------------------------------------
 // The frame
 
-COSDiPodFrame::COSDiPodFrame(CiPodModel* music, CiPodModel* movie) : m_pMusic(music), m_pMovie(movie) {}
+COSDiPodFrame::COSDiPodFrame(CiPodModel* music, CiPodModel* movie) : m_pMusic(IxAdopt(music)), m_pMovie(IxAdopt(movie))
+{
+}
 
 COSDiPodFrame::~COSDiPodFrame()
 {
     Listen(FALSE);
-    for (CiPodModel* model : {m_pMusic, m_pMovie})
-        if (model)
-            model->Release();
 }
 
 int COSDiPodFrame::OnCreate(const IxElementParams* params)

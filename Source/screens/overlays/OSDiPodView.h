@@ -23,6 +23,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/FrameView.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Source/screens/overlays/OSDBarParts.h"
 #include "Source/ui/SourceSheet.h"
 
@@ -98,7 +99,7 @@ private:
     void Listen(BOOL on);
     void Activate(int page);
 
-    CiPodModel* m_pMusic;
-    CiPodModel* m_pMovie;
+    IxRef<CiPodModel> m_pMusic;
+    IxRef<CiPodModel> m_pMovie;
     BOOL m_bListening = FALSE;
 };

@@ -358,6 +358,31 @@ TEST_F(GetNaviModelTest, FindsTheModelOrMakesItWithItsLink)
     first->Release();
 }
 
+// A report names its link by the link's handle: a report still queued when
+// its link is gone (the model released, a new one made, perhaps at the same
+// address) reaches no model.
+TEST_F(GetNaviModelTest, AReportOfALinkGoneBeforeItIsHandledReachesNoModel)
+{
+    SetNaviLinkFactory(&MakeRecordingLink);
+    CNaviModel* first = GetNaviModel();
+    ASSERT_NE(first, nullptr);
+    CLumoOwner* firstOwner = g_lastOwner;
+    firstOwner->OnLumoNotice(LumoNotice::Started); // queued, not handled yet
+    center->ReleaseAllModels();
+    first->Release();
+    ASSERT_EQ(log.back(), "deleted"); // the link went with its model
+    CNaviModel* second = GetNaviModel();
+    ASSERT_NE(second, nullptr);
+    heard = std::make_unique<frametest::ActionListener>(MODELID_NAVI);
+    Pump();
+    kernel->DrainQueue();
+    EXPECT_EQ(second->GetState(), EXTAPP_IDLE);
+    EXPECT_TRUE(heard->heard.empty());
+    heard.reset();
+    second->Release();
+    firstOwner->Release();
+}
+
 TEST_F(GetNaviModelTest, WithoutALinkThereIsNoModelAndTheLastErrorSaysOutOfMemory)
 {
     for (NaviLinkFactory factory : {static_cast<NaviLinkFactory>(nullptr), &MakeNothing}) {

@@ -215,7 +215,7 @@ public:
     // The navigation program launched and initialised, its model held.
     void HoldNavi(FakeNavi* navi)
     {
-        m_navi.pModel = navi;
+        m_navi.pModel = IxRef<CNaviModelLink>::Adopt(navi); // the test's reference passes
         m_navi.nMode = NAVI_READY;
         IxGetKernel()->Subscribe(navi->GetModelId(), this);
     }
