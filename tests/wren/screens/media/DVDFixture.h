@@ -195,6 +195,17 @@ protected:
         EXPECT_EQ(pageId, main ? main->GetActivePageId() : 0);
         return page;
     }
+    // The deck opened, then connected and initialised, as the bridge tells it.
+    void OpenAndConnectTheDeck()
+    {
+        for (auto report : {devices::BridgeReport::Opened, devices::BridgeReport::Initialized}) {
+            if (report == devices::BridgeReport::Initialized)
+                model->Connection().ConnectDevice();
+            bridge->Send(static_cast<int>(report));
+            Pump();
+            Settle();
+        }
+    }
     std::u16string Text(IxElement* view, int id)
     {
         IxString text;

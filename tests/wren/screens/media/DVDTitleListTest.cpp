@@ -157,13 +157,7 @@ TEST_F(DVDTitleList, AFolderWithTheUpEntryAndTheFileChosen)
 // whichever order they come.
 TEST_F(DVDTitleList, ThePositionTextFollowsTheDecksNumberAndCount)
 {
-    for (auto report : {devices::BridgeReport::Opened, devices::BridgeReport::Initialized}) {
-        if (report == devices::BridgeReport::Initialized)
-            model->Connection().ConnectDevice();
-        bridge->Send(static_cast<int>(report));
-        Pump();
-        Settle();
-    }
+    OpenAndConnectTheDeck();
     DeckPlays(model->GetRoot(), 0, 30, 70);
     Show(model->GetRoot());
     EXPECT_EQ(u"31/70", Text(sheet, DTL_PAGETEXT));

@@ -423,13 +423,7 @@ TEST_F(DVDVideo, ThePictureComingAfterThePageShowsOnThePlane)
     // once the disc is known.
     main = ShowDvd();
     ASSERT_NE(main, nullptr);
-    for (auto report : {devices::BridgeReport::Opened, devices::BridgeReport::Initialized}) {
-        if (report == devices::BridgeReport::Initialized)
-            model->Connection().ConnectDevice();
-        bridge->Send(static_cast<int>(report));
-        Pump();
-        Settle();
-    }
+    OpenAndConnectTheDeck();
     ASSERT_TRUE(model->IsDeviceReady());
     Act(DVDA_SHOWPAGE, AEV_DEFAULT, DvdPageOffset(2));
     ASSERT_EQ(DVDP_VIDEO, main->GetActivePageId());
