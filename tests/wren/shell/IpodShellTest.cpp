@@ -336,7 +336,11 @@ TEST_F(IpodShell, TheMusicButtonPlaysTheSongsAndTheVideoButtonTheFilmAgain)
     ASSERT_NE(movie, nullptr);
     music->Release(); // the screens and the center's list keep them
     movie->Release();
-    const auto report = [&] { return Status() + board->Run({"video"}) + platform::ToUtf8(Message().c_str()); };
+    const auto report = [&] {
+        return Status() + board->Run({"video"}) + platform::ToUtf8(Message().c_str()) + "\nmusic "
+            + (music->IsPlaying() ? "playing " : "not playing ") + platform::ToUtf8(music->GetTitle().Text())
+            + ", movie " + (movie->IsPlaying() ? "playing" : "not playing");
+    };
 
     ASSERT_TRUE(TapUntil(
         730, 175, [&] { return OnPage(false); },
