@@ -145,6 +145,14 @@ int CiPodModel::ActionIsInvoked(int code, int kind, LPARAM param)
     case MLA_DEVICEREPORT: {
         if (!IsOwnBridge(param))
             return 0;
+        // A model that let the source go has its bridge off the link: what
+        // the bridge posted before it let go arrives now and is no longer
+        // this model's playback (the iPod plays for the other model).
+        const BOOL stale = !(m_dwStatus & AUXB_ANYRESOURCE)
+            && (kind <= static_cast<int>(devices::BridgeReport::RequestsFailed)
+                || kind == Code(IpodReport::SingleTrackChanged));
+        if (stale)
+            return 1;
         if (kind == Code(IpodReport::SingleTrackChanged)) {
             PlayNextShuffled();
             return 1;

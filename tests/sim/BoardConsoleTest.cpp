@@ -1068,10 +1068,13 @@ TEST_F(BoardConsole, TheIpodsVideoPagesMusicButtonBringsTheSongsAndBack)
         EXPECT_EQ(0, Console({"tap", std::to_string(kSwitchButton[0]), std::to_string(kSwitchButton[1])}));
     };
     // Each button touched again only when the page did not take it (a wait
-    // view over the page takes touches); a switch plays within seconds.
+    // view over the page takes touches); a switch plays within seconds, but
+    // a touch taken late and then touched again would switch back, so the
+    // wait is long enough for a loaded machine.
+    constexpr int kRetrySeconds = 25;
     for (int tries = 0; tries < 10 && CountInLog(film) == 0; ++tries) {
         tapSwitch(false);
-        WaitForLog(film, 1, 10);
+        WaitForLog(film, 1, kRetrySeconds);
     }
     ASSERT_TRUE(WaitForLog(film)) << ReadFile(m_folder.Path() + "/wren.txt");
     EXPECT_TRUE(WaitForConsole({"status"}, "\nipod picture Coast Road\n"));
@@ -1079,7 +1082,7 @@ TEST_F(BoardConsole, TheIpodsVideoPagesMusicButtonBringsTheSongsAndBack)
 
     for (int tries = 0; tries < 10 && CountInLog(song) < 2; ++tries) {
         tapSwitch(true);
-        WaitForLog(song, 2, 10);
+        WaitForLog(song, 2, kRetrySeconds);
     }
     ASSERT_TRUE(WaitForLog(song, 2)) << ReadFile(m_folder.Path() + "/wren.txt");
     EXPECT_TRUE(WaitForConsole({"status"}, "\nipod picture black\n"));
@@ -1088,7 +1091,7 @@ TEST_F(BoardConsole, TheIpodsVideoPagesMusicButtonBringsTheSongsAndBack)
 
     for (int tries = 0; tries < 10 && CountInLog(film) < 2; ++tries) {
         tapSwitch(false);
-        WaitForLog(film, 2, 10);
+        WaitForLog(film, 2, kRetrySeconds);
     }
     ASSERT_TRUE(WaitForLog(film, 2)) << ReadFile(m_folder.Path() + "/wren.txt");
     EXPECT_TRUE(WaitForConsole({"status"}, "\nipod picture Coast Road\n"));

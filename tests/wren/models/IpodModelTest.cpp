@@ -2,10 +2,11 @@
 // iPod on "COM2:" holding a small library, on the manual clock, each
 // bridge's passes run by the test: the attach, the connection and the
 // first song played from the scan that starts at the root's first list;
-// pause, play and next; report 95 stepping through the shuffle order; the
-// detach of a playing iPod; the second zone handed from the movie model to
-// the music model on attach; the records and a paused unit coming back
-// paused; and the factory's two bridges.
+// pause, play and next; report 95 stepping through the shuffle order;
+// late reports after a release; the detach of a playing iPod; the second
+// zone handed from the movie model to the music model on attach; the
+// records and a paused unit coming back paused; and the factory's two
+// bridges.
 #include "tests/wren/models/IpodFixture.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,29 @@ TEST_F(IpodModelTest, TheNextShuffledTrackStepsThroughTheOrderAndWraps)
     EXPECT_EQ(music->IPodGetShuffleMode(), 0);
     EXPECT_EQ(music->IPodGetShuffleCount(), 0);
     EXPECT_EQ(music->IPodGetShufflePos(), -1);
+}
+
+// Going from one iPod model to the other, what the released model's bridge
+// posted before it let go of the link arrives afterwards: it must not make
+// the released model play again (it would hold a film as playing while the
+// iPod plays songs for the music model), nor step its shuffle order.
+TEST_F(IpodModelTest, ReportsArrivingAfterTheReleaseLeaveTheReleasedModelStopped)
+{
+    PlayFirstSong();
+    center->ReleaseSource(music, MRF_AUDIO, ZONE_MAIN);
+    ASSERT_FALSE(music->IsActiveState());
+    const int playing = Playing();
+    const LPARAM self = IxWeakRef<IxWorkerThread>(musicBridge).Word();
+    for (const auto report : {devices::BridgeReport::Playing, devices::BridgeReport::AckPlaying,
+                              devices::BridgeReport::TargetStarted, devices::BridgeReport::PlayBegun}) {
+        music->ActionIsInvoked(MLA_DEVICEREPORT, static_cast<int>(report), self);
+        EXPECT_FALSE(music->IsActiveState()) << static_cast<int>(report);
+        EXPECT_FALSE(music->IsPlaying()) << static_cast<int>(report);
+    }
+    music->ActionIsInvoked(MLA_DEVICEREPORT, static_cast<int>(IpodReport::SingleTrackChanged), self);
+    Run();
+    EXPECT_EQ(Playing(), playing);
+    EXPECT_FALSE(music->IsPlaying());
 }
 
 TEST_F(IpodModelTest, ADetachInTheMiddleOfAFilmStopsTheMovieModelAndClearsTheSharedState)
