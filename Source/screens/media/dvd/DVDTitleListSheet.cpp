@@ -455,8 +455,9 @@ void CDVDTitleListSheet::SelectEntry(BOOL toParent, int index)
 void CDVDTitleListSheet::ShowChosenKind(CDataNode* node, int file)
 {
     // A disc of mixed files is told first as such, then as the kind of the
-    // file that plays: the file's name tells the page of a film or a photo
-    // whenever the disc shows another kind's page (or none yet).
+    // file that plays (the bridge tells the chosen file's kind as soon as
+    // it is asked to play it): the file's name tells the page of a film or
+    // a photo whenever the list shows on another kind's page.
     IxString name;
     const devices::IxBrowseTree* tree = m_pDvd->Browse().GetTree();
     const int disc = m_pDvd->DiscStatus(1);
@@ -464,7 +465,8 @@ void CDVDTitleListSheet::ShowChosenKind(CDataNode* node, int file)
         return;
     const int icon = CDVDLibTextPattern::IconOf(name);
     const int kind = icon == DLI_MOVIE ? kMovieDisc : icon == DLI_PICTURE ? kPhotoDisc : 0;
-    if (kind == 0 || kind == disc)
+    const IxElement* page = GetParent();
+    if (kind == 0 || (page && page->GetId() == DVDP_MANAGER + DvdPageOffset(kind)))
         return;
     // The list is done with: the page opens on the film or photo.
     m_pDvd->SendCommand(DTL_LISTREQUEST, 0);
@@ -475,7 +477,9 @@ int CDVDTitleListSheet::FileOfDeckNumber(CDataNode* node, int number, int files)
 {
     if (!node)
         return -1;
-    const int file = number - node->GetChildCount() - (node->GetParent() ? 1 : 0);
+    // The number comes with a folder's parent entry already taken off: only
+    // the sub-folders stand before the files.
+    const int file = number - node->GetChildCount();
     return file >= 0 && file < files ? file : -1;
 }
 

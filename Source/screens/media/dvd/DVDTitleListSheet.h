@@ -84,9 +84,9 @@ public:
     // attach): its folder and its index among the folder's files.
     static CDataNode* LastChosenNode() { return s_pLastNode; }
     static int LastChosenIndex() { return s_nLastIndex; }
-    // The file the deck's number stands for in the folder (its entries
-    // count the parent entry of a non-root folder and the sub-folders
-    // first); -1 when it is none of the folder's files.
+    // The file the deck's number stands for in the folder (the model's
+    // number counts the sub-folders first; a non-root folder's parent
+    // entry is not in it); -1 when it is none of the folder's files.
     static int FileOfDeckNumber(CDataNode* node, int number, int files);
 
 private:

@@ -6,7 +6,8 @@
 // deck's number in the top bar; the file list first when the deck asks
 // for it; the scan and speed symbols and the time text on the deck's
 // reports; the movie page's transport on a held file or a search; the
-// photo page's remote keys.
+// photo page's remote keys; on a disc of mixed files, a film and then a
+// photo chosen on the lists bring their pages.
 #include "Source/devices/dvd/DvdFolderNode.h"
 #include "Source/screens/media/dvd/DVDDiscPages.h"
 #include "Source/screens/media/dvd/DVDMultiPanels.h"
@@ -234,6 +235,40 @@ TEST_F(DVDDataDisc, AMixedDiscOpensOnTheMusicPagesList)
     Settle();
     ASSERT_EQ(DVDP_MOVIE, main->GetActivePageId());
     EXPECT_EQ(DVDV_PAGEPLAY, dynamic_cast<IxSheet*>(main->GetActivePage())->GetActivePageId());
+}
+
+// On a disc of mixed files the bridge tells the kind of the file chosen as
+// soon as it is asked to play it: the film chosen on the music page's list
+// brings the movie page, the photo chosen on the movie page's list after it
+// the photo page.
+TEST_F(DVDDataDisc, AFilmThenAPhotoChosenOnTheListsBringTheirPages)
+{
+    auto* root = static_cast<devices::DVDFolderNode*>(model->GetRoot());
+    ASSERT_NE(root, nullptr);
+    for (const char16_t* name : {u"01 drive.mp3", u"02 coast.mpg", u"03 red.bmp"})
+        root->AddText(IxString(name));
+    root->SetExpected(3);
+    status[{St(DvdInfo::Disc), 1}] = kMixedDisc;
+    auto* sheet = ShowDisc<CDVDMultiMusicSheet>(kMixedDisc, DVDP_MUSIC);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(IXPAGE_C_FIRST, sheet->GetActivePageId());
+    const auto row = [](int index) { return 154 + 50 * index + 25; };
+    status[{St(DvdInfo::Disc), 1}] = kMovieDisc;
+    Tap(300, row(1)); // "02 coast.mpg"
+    Settle();
+    ASSERT_EQ(DVDP_MOVIE, main->GetActivePageId());
+    EXPECT_EQ(DVDV_PAGEPLAY, ActivePage(main->GetActivePage()));
+    // The movie page's list, then the photo's row.
+    Act(DMP_LIST);
+    ASSERT_EQ(IXPAGE_C_FIRST, ActivePage(main->GetActivePage()));
+    status[{St(DvdInfo::Disc), 1}] = kPhotoDisc;
+    Tap(300, row(2)); // "03 red.bmp"
+    Settle();
+    ASSERT_EQ(DVDP_PHOTO, main->GetActivePageId());
+    EXPECT_EQ(DVDV_PAGEPLAY, ActivePage(main->GetActivePage()));
+    EXPECT_EQ(2, model->Browse().GetTargetIndex());
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("PhotoPage"));
 }
 
 // The folder text names the folder of the file the deck plays, not the

@@ -3,8 +3,9 @@
 // text, the deck's number turned back into a file of its folder; the list
 // on a folder of sub-folders and files with the up entry and the check
 // mark of the file chosen, as the driver sees it; back on a movie disc
-// plays again the file the deck stands on, on a music disc it lets the
-// list go; a file chosen while the deck scans stops the scan first.
+// plays again the file the deck stands on (in the root and in a
+// sub-folder, its row checked), on a music disc it lets the list go; a file chosen while the deck scans stops the scan
+// first.
 #include "Source/screens/media/dvd/DVDTitleListSheet.h"
 
 #include "Source/devices/dvd/DvdFolderNode.h"
@@ -52,8 +53,8 @@ TEST(DVDLibTextPattern, ThePositionCountsFromOne)
         EXPECT_EQ(std::u16string(c.text), std::u16string(CDVDLibTextPattern::PageText(c.current, c.total).Text()));
 }
 
-// The deck numbers a non-root folder's entries from its parent entry, then
-// its sub-folders, then its files; the root's from its sub-folders.
+// The model's number counts a folder's sub-folders, then its files: the
+// bridge has taken a non-root folder's parent entry off the deck's number.
 TEST(DVDTitleListBack, TheDecksNumberIsAFileOfItsFolder)
 {
     DVDFolderNode root;
@@ -65,8 +66,8 @@ TEST(DVDTitleListBack, TheDecksNumberIsAFileOfItsFolder)
         CDataNode* node;
         int number, files, file;
     } cases[] = {
-        {&root, 2, 3, 0}, {&root, 4, 3, 2}, {&root, 5, 3, -1}, {&root, 1, 3, -1}, {&root, -1, 3, -1},  {sub, 2, 2, 0},
-        {sub, 3, 2, 1},   {sub, 4, 2, -1},  {sub, 1, 2, -1},   {sub, 0, 2, -1},   {nullptr, 2, 2, -1},
+        {&root, 2, 3, 0}, {&root, 4, 3, 2}, {&root, 5, 3, -1}, {&root, 1, 3, -1}, {&root, -1, 3, -1},  {sub, 1, 2, 0},
+        {sub, 2, 2, 1},   {sub, 3, 2, -1},  {sub, 0, 2, -1},   {sub, -1, 2, -1},  {nullptr, 2, 2, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.file, CDVDTitleListSheet::FileOfDeckNumber(c.node, c.number, c.files))
@@ -196,7 +197,7 @@ TEST_F(DVDTitleList, BackOnAMovieDiscPlaysAgainTheFileTheDeckStandsOn)
         int folder; // 0 the root, 1 "Songs", 2 "Live"
         int number;
         int file; // -1: nothing played again, back goes on
-    } cases[] = {{1, 5, 2}, {2, 2, 1}, {1, 8, -1}, {0, 1, -1}};
+    } cases[] = {{1, 4, 2}, {2, 1, 1}, {1, 7, -1}, {0, 1, -1}};
     status[{St(DvdInfo::Disc), 1}] = 6; // a movie disc
     Show(songs);
     Sent();
@@ -208,6 +209,30 @@ TEST_F(DVDTitleList, BackOnAMovieDiscPlaysAgainTheFileTheDeckStandsOn)
         EXPECT_EQ(c.file < 0 ? 0 : c.file, model->Browse().GetTargetIndex()) << c.number;
     }
     EXPECT_TRUE(Sent().empty());
+}
+
+// A song of a sub-folder plays on a movie disc (the deck's entry 2 after
+// the parent entry, of its 3): back plays it again, not the one before
+// it; its row keeps the check mark and the position its text.
+TEST_F(DVDTitleList, BackInASubFolderPlaysAgainTheFileThatPlays)
+{
+    status[{St(DvdInfo::Disc), 1}] = 6; // a movie disc
+    OpenAndConnectTheDeck();
+    bridge->Send(static_cast<int>(devices::BridgeReport::Playing));
+    Pump();
+    DeckPlays(live, 1, 1, 3);
+    ASSERT_EQ(AUXS_PLAYING, model->GetPlayState());
+    model->Browse().SetTarget(live, 1);
+    Show(live);
+    Sent();
+    EXPECT_EQ(1, sheet->ActionIsInvoked(DTL_BACK, AEV_DEFAULT, 0));
+    EXPECT_EQ(live, model->GetTargetNode());
+    EXPECT_EQ(1, model->Browse().GetTargetIndex());
+    Settle();
+    EXPECT_EQ(1, sheet->GetFileList()->PlayingEntry());
+    EXPECT_EQ(u"2/3", Text(sheet, DTL_PAGETEXT));
+    Repaint();
+    EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }
 
 TEST_F(DVDTitleList, BackOnAMusicDiscEndsTheListRequestAndGoesOn)
