@@ -2139,7 +2139,8 @@ TEST_F(BoardConsoleDisc, ABigDataDiscIsBrowsedFromItsFileList)
 // A disc of mixed files (a song, a film and a photo) as a passenger plays
 // it: pushed in on the radio, the file list comes while the song plays and
 // is heard; the film chosen brings the movie page with its picture, whose
-// list button brings the list again.
+// list button brings the list again; the photo chosen there brings the
+// photo page with the photo.
 TEST_F(BoardConsoleDisc, AMixedDiscOpensOnItsListAndAFilmChosenBringsTheMoviePage)
 {
     const Page list{"DVDTitleList/AFolderWithTheUpEntryAndTheFileChosen.png", {17, 154, 84, 454}};
@@ -2169,5 +2170,18 @@ TEST_F(BoardConsoleDisc, AMixedDiscOpensOnItsListAndAFilmChosenBringsTheMoviePag
     EXPECT_TRUE(WaitForAMovingPicture(Box{100, 100, 640, 270})) << "no film on the movie page";
 
     // The movie page's list button brings the list again.
-    EXPECT_TRUE(PressUntilThePage(movie, 730, 175, list));
+    ASSERT_TRUE(PressUntilThePage(movie, 730, 175, list));
+
+    // The photo's row: the photo page, the red photo through it.
+    const bool photo = ActUntilTheDeckShows([&] { EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, 360, row(2))); },
+                                            "output photo 03 red.bmp", 5, kPatience / 5);
+    std::string deck;
+    Console({"disc"}, &deck);
+    ASSERT_TRUE(photo) << deck;
+    const auto red = [&] {
+        const std::vector<std::uint32_t> rgb = Screenshot("photo.png");
+        const std::uint32_t middle = rgb.size() == 800u * 480u ? rgb[240 * 800 + 400] : 0;
+        return (middle >> 16 & 0xFF) >= 0x80 && (middle & 0xFF) < 0x60;
+    };
+    EXPECT_TRUE(Within(kPatience, red)) << "no photo on the photo page";
 }
