@@ -20,6 +20,9 @@
 // iPod playing the demo card's songs: from the skip key's press (the bar's
 // browse step) to the bar presented with the next song's name; the same
 // reference and ratio.
+//
+// The waits outside the timed part rest the thread, so a profile of the
+// program (perf record -g) past the unit's start shows the keys' paths.
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/frame/KernelFrame.h"
 #include "Lib_cpp/kernel/Kernel.h"
@@ -99,7 +102,7 @@ bool Started(Shell& shell, benchmark::State& state)
 {
     const auto until = Clock::now() + std::chrono::seconds(20);
     while (shell.Running() && GetUnitLink().Get(UnitState::InitComplete) != 1 && Clock::now() < until)
-        shell.Pump();
+        shell.PumpOrRest();
     if (!shell.Running() || GetUnitLink().Get(UnitState::InitComplete) != 1 || !shell.Osd()) {
         state.SkipWithError("the shell did not start");
         return false;
@@ -195,7 +198,7 @@ void BM_IpodBrowseStepToBarShown(benchmark::State& state)
     IxModelCenter::GetInstance()->RequestSource(music, MRF_AUDIO, ZONE_MAIN);
     const auto playing = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < playing && !(music->IsPlaying() && !music->GetTitle().IsEmpty()))
-        shell.Pump();
+        shell.PumpOrRest();
     if (!music->IsPlaying()) {
         music->Release();
         state.SkipWithError("the iPod did not play");

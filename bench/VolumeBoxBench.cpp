@@ -1,19 +1,25 @@
 // The volume box in the running shell, headless, on a unit root with the
 // unit's pictures: the unit's main window, its kernel frame and CKernelObj
-// on the simulated board, in this process, over the radio.
+// on the simulated board, in this process, over the radio. The unit starts
+// once; each iteration repeats only the key and the frames it brings.
 //
 // BM_VolumeKeyToBoxShown: from the volume key's short press posted to the
 // main window as the micom posts it (down, then up: the main window turns
 // it into its button action) to the volume box painted and presented: the
-// model center's volume step and its report, the box made, pushed and
-// painted into its window, to the first time the display is handed a
-// picture with the box up. The counter repaint_ms is the
-// reference of the same run: one full repaint of the open box into its
-// window; key_ms and vs_repaint are the medians of the key's times and of
-// its ratio to the repaint after it (goal: within two): the medians stand
-// where a loaded machine stalls a few iterations. kept_kb: what the
-// bitmap cache keeps of released pictures at the end (the unit's limit;
-// WREN_BENCH_KEEP=BYTES sets another, 0 measures without keeping).
+// model center's volume step and its report, the box pushed and painted
+// into its window, to the first time the display is handed a picture with
+// the box up. The keys go up and down in turn, so the volume stays where
+// it was; between them, untimed, the box is taken down and its place
+// painted again. The counter repaint_ms is the reference of the same run:
+// one full repaint of the open box into its window; key_ms and vs_repaint
+// are the medians of the key's times and of its ratio to the repaint after
+// it (goal: within two): the medians stand where a loaded machine stalls a
+// few iterations. kept_kb: what the bitmap cache keeps of released
+// pictures at the end (the unit's limit; WREN_BENCH_KEEP=BYTES sets
+// another, 0 measures without keeping).
+//
+// The waits outside the timed part rest the thread, so a profile of the
+// program (perf record -g) past the unit's start shows the key's path.
 #include "Lib_cpp/controls/Element.h"
 #include "Lib_cpp/frame/KernelFrame.h"
 #include "Lib_cpp/image/Bitmap.h"
@@ -68,14 +74,14 @@ public:
     {
     }
     IxElement* Box() const { return frame ? frame->IsLayerShown(FID_VOLUME) : nullptr; }
-    // Runs the unit until the box is up and presented, or gone; false after
-    // a second.
-    bool RunUntil(bool up)
+    // Runs the unit until the box is up and presented; false after a
+    // second.
+    bool RunUntilShown()
     {
         const auto until = Clock::now() + std::chrono::seconds(1);
         while (Clock::now() < until) {
             Pump();
-            if (up ? shown != Clock::time_point{} : Box() == nullptr)
+            if (shown != Clock::time_point{})
                 return true;
         }
         return false;
@@ -95,7 +101,7 @@ void BM_VolumeKeyToBoxShown(benchmark::State& state)
     // Keys count once the unit has finished its start.
     const auto until = Clock::now() + std::chrono::seconds(20);
     while (shell.Running() && GetUnitLink().Get(UnitState::InitComplete) != 1 && Clock::now() < until)
-        shell.Pump();
+        shell.PumpOrRest();
     if (!shell.Running() || GetUnitLink().Get(UnitState::InitComplete) != 1) {
         state.SkipWithError("the shell did not start");
         return;
@@ -106,11 +112,20 @@ void BM_VolumeKeyToBoxShown(benchmark::State& state)
     std::vector<double> keys;
     std::vector<double> repaints;
     std::vector<double> ratios;
+    bool up = true;
     for (auto _ : state) {
+        // Untimed: the box down and its place painted again.
+        shell.frame->PopLayer(FID_VOLUME);
+        shell.Pump();
+        if (shell.Box()) {
+            state.SkipWithError("the volume box did not go");
+            return;
+        }
         shell.shown = Clock::time_point{};
         const auto t0 = Clock::now();
-        Press(shell, MicomKey::VolumeUp);
-        if (!shell.RunUntil(true)) {
+        Press(shell, up ? MicomKey::VolumeUp : MicomKey::VolumeDown);
+        up = !up;
+        if (!shell.RunUntilShown()) {
             state.SkipWithError("the volume box did not come up");
             return;
         }
@@ -128,17 +143,8 @@ void BM_VolumeKeyToBoxShown(benchmark::State& state)
             if (repaint > 0)
                 ratios.push_back(seconds / repaint);
         }
-
-        // Down again, so the volume stays where it was, and the box closed.
-        shell.shown = Clock::time_point{};
-        Press(shell, MicomKey::VolumeDown);
-        const bool down = shell.RunUntil(true);
-        shell.frame->PopLayer(FID_VOLUME);
-        if (!down || !shell.RunUntil(false)) {
-            state.SkipWithError("the volume box did not go");
-            return;
-        }
     }
+    shell.frame->PopLayer(FID_VOLUME);
     if (!ratios.empty()) {
         state.counters["key_ms"] = MedianOf(keys) * 1000;
         state.counters["repaint_ms"] = MedianOf(repaints) * 1000;
@@ -146,6 +152,6 @@ void BM_VolumeKeyToBoxShown(benchmark::State& state)
     }
     state.counters["kept_kb"] = static_cast<double>(IxBitmapCache::GetKeptBytes()) / 1024.0;
 }
-BENCHMARK(BM_VolumeKeyToBoxShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_VolumeKeyToBoxShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 } // namespace

@@ -549,6 +549,19 @@ void IxKernelFrame::OnTimer(UINT_PTR id)
 // ---------------------------------------------------------------------------
 // Layers
 
+// A screen or overlay layer changes what the frame paints beneath and
+// beside it (its own background, the layers below), and while an overlay
+// stands only the top layer is painted: a push or pop then repaints the
+// whole frame.
+namespace {
+bool RepaintsWholeFrame(int priority, DWORD state)
+{
+    const DWORD m = IxLayerMagnitude(priority);
+    return priority == IXLAYER_SCREEN || m == static_cast<DWORD>(IXLAYER_OVERLAY)
+        || m == static_cast<DWORD>(IXLAYER_OVERLAY2) || (state & IXFS_OVERLAY) != 0;
+}
+} // namespace
+
 BOOL IxKernelFrame::PushLayer(IxElement* view, IxElement* owner, int priority)
 {
     if (!view)
@@ -568,12 +581,16 @@ BOOL IxKernelFrame::PushLayer(IxElement* view, IxElement* owner, int priority)
         if (m_pKernel)
             m_pKernel->RequestRepaint();
     }
-    if (!HasFlag(IXF_LAYOUTPENDING) && !view->HasFlag(IXF_HIDDEN)) {
+    // The layer covers its rectangle, which is all the frame repaints for
+    // it; a layer with a window of its own covers nothing of the frame's
+    // window (its window paints it).
+    HWND own = view->GetChildWindow();
+    if (!HasFlag(IXF_LAYOUTPENDING) && !view->HasFlag(IXF_HIDDEN) && !(own && own != GetWindowHandle())) {
         RECT rc;
         view->GetRect(&rc);
         Invalidate(IXINV_REPAINT, &rc, view);
     }
-    if (!HasFlag(IXF_PENDING))
+    if (!HasFlag(IXF_PENDING) && RepaintsWholeFrame(priority, m_dwState))
         Redraw();
     if (priority == IXLAYER_SCREEN)
         m_dwState |= IXFS_SCREEN;
@@ -603,6 +620,10 @@ void IxKernelFrame::RemoveLayerAt(int index)
     if (index < 0 || index >= m_layers.Count())
         return;
     IxLayerEntry entry = m_layers[index];
+    // Its rectangle, taken before the view may go.
+    RECT covered{0, 0, 0, 0};
+    entry.pView->GetRect(&covered);
+    const bool known = !entry.pView->HasFlag(IXF_LAYOUTPENDING);
     m_layers.RemoveAt(index);
     if (HasFlag(IXF_ACTIVE))
         entry.pView->SetActive(FALSE, 0);
@@ -614,7 +635,13 @@ void IxKernelFrame::RemoveLayerAt(int index)
     } else {
         delete entry.pView;
     }
-    Redraw();
+    // What the layer covered is uncovered: that rectangle is repainted, or
+    // the whole frame when the layer changed what the frame paints or its
+    // rectangle is not known.
+    if (HasFlag(IXF_PENDING) || RepaintsWholeFrame(entry.nPriority, m_dwState) || !known)
+        Redraw();
+    else
+        Invalidate(IXINV_REPAINT, &covered, nullptr);
     if (entry.nSavedFocusId && m_pKernel && !m_pKernel->GetFocus()) {
         IxElement* element = FindElement(IXFIND_ID, entry.nSavedFocusId, nullptr, nullptr, this);
         if (element && element->HasFlag(IXF_ACTIVE))

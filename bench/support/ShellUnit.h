@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 // The reference the benchmarks of the running shell report beside their
 // times: one full repaint of a window, timed in the same run; repaint_ms
@@ -92,7 +93,7 @@ public:
         frame = window->GetKernelFrame();
         const auto until = Clock::now() + std::chrono::seconds(20);
         while (Clock::now() < until) {
-            Pump();
+            PumpOrRest();
             CKernelObj* core = CKernelObj::GetInstance();
             if (core && core->GetMode() == ViewMode::Run)
                 break;
@@ -122,20 +123,31 @@ public:
         return frame && core && core->GetMode() == ViewMode::Run;
     }
     // The messages handled as the application's loop handles them (it keeps
-    // each one's time: a key is judged by it).
-    void Pump()
+    // each one's time: a key is judged by it); false when none was queued.
+    bool Pump()
     {
         MSG msg;
+        bool handled = false;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             app.SetLastMessageTime(msg.time);
             DispatchMessageW(&msg);
+            handled = true;
         }
+        return handled;
+    }
+    // Pump, the thread resting a moment when nothing was queued: the waits
+    // outside the timed part then leave the processor (and a profile) to
+    // the work that is timed.
+    void PumpOrRest()
+    {
+        if (!Pump())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     void RunFor(int ms)
     {
         const auto until = Clock::now() + std::chrono::milliseconds(ms);
         while (Clock::now() < until)
-            Pump();
+            PumpOrRest();
     }
 
     // The unit's main window class, by which the board's programs find it.

@@ -41,6 +41,47 @@ TEST_F(FramePaintTest, LayersPaintBottomToTopOverTheFrame)
     EXPECT_EQ(At(450, 120), Px(kGreen));
 }
 
+// The window's pending repaint as {left, top, right, bottom}, empty when
+// nothing is pending.
+std::vector<int> UpdateOf(HWND hwnd)
+{
+    RECT r;
+    if (!GetUpdateRect(hwnd, &r, FALSE))
+        return {};
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+TEST_F(FramePaintTest, ALayerPushedOrPoppedRepaintsWhatItCoversUnlessItChangesWhatTheFramePaints)
+{
+    auto* sheet = new Sheet(10, RECT{0, 0, 800, 480});
+    sheet->Add(11, RECT{100, 100, 300, 200}, kRed);
+    ASSERT_TRUE(frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN));
+    Repaint();
+    ASSERT_TRUE(UpdateOf(hwnd).empty());
+
+    // A popup covers and uncovers its own rectangle only.
+    auto* popup = new Sheet(20, RECT{200, 50, 500, 150});
+    popup->Add(21, RECT{0, 0, 300, 100}, kYellow);
+    ASSERT_TRUE(frame->PushLayer(popup, nullptr, IXLAYER_POPUP));
+    EXPECT_EQ(UpdateOf(hwnd), (std::vector<int>{200, 50, 500, 150}));
+    Pump();
+    EXPECT_EQ(At(250, 120), Px(kYellow));
+    frame->PopLayer(20);
+    EXPECT_EQ(UpdateOf(hwnd), (std::vector<int>{200, 50, 500, 150}));
+    Pump();
+    EXPECT_EQ(At(250, 120), Px(kRed));
+
+    // An overlay changes what the frame paints: the whole window, both ways.
+    auto* overlay = new Sheet(30, RECT{300, 300, 400, 400});
+    ASSERT_TRUE(frame->PushLayer(overlay, nullptr, IXLAYER_OVERLAY));
+    EXPECT_EQ(UpdateOf(hwnd), (std::vector<int>{0, 0, 800, 480}));
+    Pump();
+    frame->PopLayer(30);
+    EXPECT_EQ(UpdateOf(hwnd), (std::vector<int>{0, 0, 800, 480}));
+    Pump();
+    EXPECT_EQ(At(150, 150), Px(kRed));
+}
+
 TEST_F(FramePaintTest, OpaqueOverlayPaintsOnlyTheTopLayer)
 {
     auto* sheet = new Sheet(10, RECT{0, 0, 800, 480});
