@@ -486,9 +486,8 @@ int CKernelObj::MapKeyToButton(int key)
 // ---------------------------------------------------------------------------
 // ViewCenter's slots
 
-void CKernelObj::RecordView(int code)
+void CKernelObj::RecordView(ViewId fid)
 {
-    const ViewId fid = AsViewId(code);
     if (IsDvdView(fid)) {
         ViewCenter::RecordView(FID_DVD);
         return;
@@ -499,32 +498,30 @@ void CKernelObj::RecordView(int code)
     ViewCenter::RecordView(fid);
 }
 
-int CKernelObj::ResolveView(int view, int* selection, BOOL)
+ViewId CKernelObj::ResolveView(ViewId view, int* selection, BOOL)
 {
     if (selection)
         *selection = 0;
-    const ViewId id = AsViewId(view);
-    if (IsViewGroup(id))
-        return GetGroupLastView(id);
+    if (IsViewGroup(view))
+        return GetGroupLastView(view);
     return view;
 }
 
-BOOL CKernelObj::IsViewDevicePresent(int)
+BOOL CKernelObj::IsViewDevicePresent(ViewId)
 {
     return TRUE;
 }
 
-BOOL CKernelObj::IsMediaPlayView(int code)
+BOOL CKernelObj::IsMediaPlayView(ViewId view)
 {
-    const ViewId view = AsViewId(code);
     if (IsSettingsView(view))
         return FALSE;
     return IsMediaPlayViewId(view);
 }
 
-BOOL CKernelObj::IsMenuView(int view)
+BOOL CKernelObj::IsMenuView(ViewId view)
 {
-    return ViewCenter::IsMenuView(view) || IsSettingsView(AsViewId(view));
+    return ViewCenter::IsMenuView(view) || IsSettingsView(view);
 }
 
 int CKernelObj::MakeFirstScreen()
@@ -535,7 +532,7 @@ int CKernelObj::MakeFirstScreen()
     return 1;
 }
 
-void CKernelObj::DeactivateCamera(int fid)
+void CKernelObj::DeactivateCamera(ViewId fid)
 {
     if (m_screen.bBackToMenu)
         ViewIsBack(VCAT_BACK, FID_GATE);
@@ -556,7 +553,7 @@ void CKernelObj::DeactivateCamera(int fid)
 // SetActivity, the navigation launch, the device events and the card pull,
 // the video and photo switch and the list swap.
 
-IxElement* CKernelObj::MakeCameraView(int)
+IxElement* CKernelObj::MakeCameraView(ViewId)
 {
     return CreateRearView();
 }

@@ -79,17 +79,17 @@ public:
     int GetViewActivated() const { return m_nViewActivated; }
 
     // ---- ViewCenter's slots ----
-    void RecordView(int fid) override;
-    int ResolveView(int view, int* selection, BOOL noMenu) override;
-    BOOL IsViewDevicePresent(int view) override;
-    BOOL IsMediaPlayView(int view) override;
-    BOOL IsMenuView(int view) override;
+    void RecordView(ViewId fid) override;
+    ViewId ResolveView(ViewId view, int* selection, BOOL noMenu) override;
+    BOOL IsViewDevicePresent(ViewId view) override;
+    BOOL IsMediaPlayView(ViewId view) override;
+    BOOL IsMenuView(ViewId view) override;
     int MakeFirstScreen() override;
     // A camera view goes: back to the 3D menu first when the back command
     // came over it.
-    void DeactivateCamera(int fid) override;
+    void DeactivateCamera(ViewId fid) override;
     // The camera view: the rear-view screen (CreateRearView).
-    IxElement* MakeCameraView(int fid) override;
+    IxElement* MakeCameraView(ViewId fid) override;
     // The colour-key cover: black until it goes, then the key colour.
     IxElement* MakeColorKeyCover() override;
     // The overlay over the map for a layout: the on-screen display bar with
@@ -274,12 +274,12 @@ public:
     CNaviModelLink* LaunchNavi() override;
     // Tells the voice controller the mode of the view now shown (with the
     // micom's alive signal before and after).
-    void SendCommandToVC(int view);
+    void SendCommandToVC(ViewId view);
     // The voice controller's mode value of a view; 0 for a view it has none.
-    static int VoiceModeOf(int view);
+    static int VoiceModeOf(ViewId view);
     // A switch to the navigation map needs the program on the card: without
     // it the slot-1 message shows and nothing changes (0).
-    int SetActivity(int activity, int where, int fid) override;
+    int SetActivity(int activity, int where, ViewId fid) override;
     // The mode report: AV shown (1) or navigation shown (-1) goes to the
     // voice controller, with the screen saver's timer; then ViewCenter's
     // step.
@@ -291,7 +291,7 @@ public:
     void NaviIsAvailable();
     // A screen asks for its page; the photo screen asked for while the video
     // plays (source FID_MOVIE) stays out with a message.
-    void SwitchVideoPhoto(int view, int source);
+    void SwitchVideoPhoto(ViewId view, ViewId source);
     // The navigation and voice rows of the action handler; kActionNotTaken
     // for a code that is not one of them.
     int NaviActionIsInvoked(int code, int kind, LPARAM param);

@@ -107,9 +107,9 @@ int CKernelObj::ScreenKeyIsInvoked(int code, int, LPARAM)
     case FID_DUALZONE:
         // The switch the base runs for the source views.
         if (m_screen.dwOptions & VCOPT_PERMANENTRUN)
-            RunPermanentAware(code);
+            RunPermanentAware(AsViewId(code));
         else
-            ViewIsExeced(code);
+            ViewIsExeced(AsViewId(code));
         return 0;
     case FID_SET_DISPLAY:
     case FID_SPECTRUMSAVER:
@@ -118,14 +118,14 @@ int CKernelObj::ScreenKeyIsInvoked(int code, int, LPARAM)
     case FID_SET_SYSTEM:
     case FID_SET_BUTTONLIGHT:
     case FID_ENGINEERING:
-        ViewIsExeced(code);
+        ViewIsExeced(AsViewId(code));
         return 0;
     case FID_SET_DVD: {
         // The DVD settings cannot open while a disc is in the tilt's slot.
         if (GetUnitLink().IsDiscInSlot())
             PushGlobalAction(ACMD_TILTWITHDISC, AEV_DEFAULT, 0);
         else
-            ViewIsExeced(code);
+            ViewIsExeced(AsViewId(code));
         return 0;
     }
     case FID_EXT_VOICE20100:

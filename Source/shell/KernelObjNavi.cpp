@@ -108,10 +108,10 @@ LRESULT CKernelObj::SendToProgram(HWND window, ULONG_PTR command, const void* da
     return 0;
 }
 
-int CKernelObj::VoiceModeOf(int view)
+int CKernelObj::VoiceModeOf(ViewId view)
 {
     VoiceMode mode = VoiceMode::None;
-    if (IsNaviView(AsViewId(view)))
+    if (IsNaviView(view))
         mode = VoiceMode::Navi;
     else if (view == FID_GATE)
         mode = VoiceMode::Menu;
@@ -136,7 +136,7 @@ int CKernelObj::VoiceModeOf(int view)
     return static_cast<int>(mode);
 }
 
-void CKernelObj::SendCommandToVC(int view)
+void CKernelObj::SendCommandToVC(ViewId view)
 {
     IxBroadcast(FID_ALIVEINVOKE, AEV_DEFAULT, 0);
     HWND voice = FindProgram(kVoiceWindowTitle);
@@ -211,7 +211,7 @@ void CKernelObj::NaviIsAvailable()
 // ---------------------------------------------------------------------------
 // ViewCenter's steps
 
-int CKernelObj::SetActivity(int activity, int where, int fid)
+int CKernelObj::SetActivity(int activity, int where, ViewId fid)
 {
     const BOOL shown = m_screen.fidNavi > 0;
     if (activity == 0 && where == 1 && shown) {
@@ -257,7 +257,7 @@ void CKernelObj::NaviIsShown()
     m_screen.dwModeKeyTick = GetTickCount();
 }
 
-void CKernelObj::SwitchVideoPhoto(int view, int source)
+void CKernelObj::SwitchVideoPhoto(ViewId view, ViewId source)
 {
     IxKernelFrame* frame = GetKernelFrame();
     if (source != FID_MOVIE) {
@@ -270,7 +270,7 @@ void CKernelObj::SwitchVideoPhoto(int view, int source)
     if (state == kNaviShownBeside) {
         SendCommandToVC(FID_NAVI);
     } else if (state == kNaviShownFull) {
-        SetActivity(m_screen.nActivity, 1, 0);
+        SetActivity(m_screen.nActivity, 1, FID_NONE);
     } else if (frame && GetActiveView() != FID_MOVIE) {
         frame->SetActivePageById(FID_MOVIE, 0, 0);
     }
@@ -316,7 +316,7 @@ int CKernelObj::ModeKey()
         if (busy)
             return 0;
         IxKernel::MarkUpdateAll(this);
-        SetActivity(m_screen.nActivity, 1, 0);
+        SetActivity(m_screen.nActivity, 1, FID_NONE);
         m_screen.dwModeKeyTick = GetTickCount();
         return 0;
     }
@@ -326,7 +326,7 @@ int CKernelObj::ModeKey()
     if (IsNaviOnCard()) {
         if (m_navi.nMode == NAVI_NONE)
             m_navi.nMode = NAVI_STARTABLE;
-        SetActivity(std::max(m_screen.nActivity, 0), -1, 0);
+        SetActivity(std::max(m_screen.nActivity, 0), -1, FID_NONE);
         m_screen.dwModeKeyTick = GetTickCount();
         SendCommandToVC(FID_NAVI);
     } else if (GetActiveView() != FID_GATE) {

@@ -231,12 +231,12 @@ void CKernelObj::LoadLastStatus()
     if (setting && SettingWord(setting, SETTING_NAVIEXECUTE) == 0 && !m_power.bPrepared) {
         NKDbgPrintfW(u" [CKernelObj] GetRegistry_Setting()->m_bNaviExecute FALSE \r\n");
         m_screen.fidNavi = 0;
-        m_screen.fidPermanent = 0;
+        m_screen.fidPermanent = FID_NONE;
         m_navi.bNotLoad = TRUE;
     } else {
         NKDbgPrintfW(u" [CKernelObj] GetRegistry_Setting()->m_bNaviExecute TRUE %d %d \r\n", naviView, notLoadNavi);
         m_screen.fidNavi = naviView;
-        m_screen.fidPermanent = naviView;
+        m_screen.fidPermanent = AsViewId(naviView);
         m_navi.bNotLoad = notLoadNavi;
     }
     NKDbgPrintfW(u"[REG] Not Load Navi : [%d]\r\n", static_cast<int>(m_navi.bNotLoad));

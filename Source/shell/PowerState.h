@@ -10,6 +10,7 @@
 // addresses). User-interface thread only.
 #pragma once
 
+#include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
 struct CPowerState {
@@ -51,9 +52,9 @@ struct CPowerState {
     BOOL bStopDone = FALSE;
     BOOL bNaviClosed = FALSE;
     BOOL bPowerOffSet = FALSE;
-    int nCloseWait = 2000;     // the wait for the program's end after the close request
-    int nPowerOffRetry = 1000; // the next try to set the power-off event
-    int fidCamera = 0;         // the camera view that is up, 0 for none
+    int nCloseWait = 2000;       // the wait for the program's end after the close request
+    int nPowerOffRetry = 1000;   // the next try to set the power-off event
+    ViewId fidCamera = FID_NONE; // the camera view that is up, 0 for none
     BOOL bColorKeyCover = FALSE;
     BOOL bSecondGate = TRUE;
     BOOL bPrepared = FALSE;   // the intro has ended and the unit runs

@@ -3,9 +3,9 @@
 void CScreenState::ClearNaviViews(bool permanentIsNavi)
 {
     if (permanentIsNavi)
-        fidPermanent = 0;
+        fidPermanent = FID_NONE;
     fidNavi = 0;
     atOsd = 0;
-    fidOsd = 0;
+    fidOsd = FID_NONE;
     nOsdHow = VCOSD_MAIN;
 }

@@ -8,6 +8,7 @@
 // the steps that touch nothing else. User-interface thread only.
 #pragma once
 
+#include "Source/base/ShellIds.h"
 #include "platform/base/Types.h"
 
 class COverlaySheet;
@@ -106,13 +107,13 @@ struct CScreenState {
     ViewMode nMode = ViewMode::Null;
     int nActivity = -1; // the navigation layout (-1 unknown, 0 the map full screen)
     int fidNavi = 0;
-    int fidPermanent = 0;
-    int fidWaitKey = 0; // the view a key asked for before the unit ran
+    ViewId fidPermanent = FID_NONE;
+    ViewId fidWaitKey = FID_NONE; // the view a key asked for before the unit ran
     int nFirstScreen = 0;
     DWORD dwOptions = 0;
     COverlaySheet* pOsd = nullptr;
     int atOsd = 0;
-    int fidOsd = 0;
+    ViewId fidOsd = FID_NONE;
     int nOsdHow = VCOSD_MAIN;
     BOOL bShowPending = FALSE;
     BOOL bLayerOverMap = FALSE; // the main window stands over the map for a layer

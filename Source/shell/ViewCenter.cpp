@@ -50,7 +50,7 @@ BOOL Contains(const IxArray<int>& list, int value)
 // ---------------------------------------------------------------------------
 // Construction
 
-ViewCenter::ViewCenter(int defaultMainView, int historyCapacity)
+ViewCenter::ViewCenter(ViewId defaultMainView, int historyCapacity)
     : m_history(historyCapacity), m_fidDefaultMain(defaultMainView)
 {
     m_nId = 0;
@@ -253,15 +253,15 @@ void ViewCenter::LoadLastStatus()
 // ---------------------------------------------------------------------------
 // History
 
-void ViewCenter::RecordView(int fid)
+void ViewCenter::RecordView(ViewId fid)
 {
-    if (m_history.Record(AsViewId(fid)))
+    if (m_history.Record(fid))
         RequestSave(1);
 }
 
-void ViewCenter::DropView(int fid)
+void ViewCenter::DropView(ViewId fid)
 {
-    if (m_history.Drop(AsViewId(fid)))
+    if (m_history.Drop(fid))
         RequestSave(1);
 }
 
@@ -289,11 +289,11 @@ ViewId ViewCenter::FindLastSourceView(int kind, BOOL noMenu) const
     return FID_NONE;
 }
 
-int ViewCenter::FindLastMediaView(int kind, const IxArray<int>* filter) const
+ViewId ViewCenter::FindLastMediaView(int kind, const IxArray<int>* filter) const
 {
     auto* self = const_cast<ViewCenter*>(this);
     for (int i = 0; i < m_history.Count(); ++i) {
-        const int v = GetHistoryEntry(i);
+        const ViewId v = GetHistoryEntry(i);
         if (!self->IsHistoryView(v, kind) || !self->IsMediaPlayView(v))
             continue;
         if (filter && Contains(*filter, v))
@@ -302,7 +302,7 @@ int ViewCenter::FindLastMediaView(int kind, const IxArray<int>* filter) const
             continue;
         return v;
     }
-    return 0;
+    return FID_NONE;
 }
 
 BOOL ViewCenter::IsAvOff() const
@@ -325,7 +325,7 @@ ViewId ViewCenter::GetActiveView() const
     return page ? AsViewId(page->GetId()) : FID_NONE;
 }
 
-int ViewCenter::GetShownView() const
+ViewId ViewCenter::GetShownView() const
 {
     IxKernelFrame* frame = GetKernelFrame();
     if (m_power.fidCamera > 0)
@@ -337,8 +337,8 @@ int ViewCenter::GetShownView() const
     if (m_screen.fidNavi > 0) {
         for (const int layer : kLayersOverMap)
             if (frame && frame->IsLayerShown(layer))
-                return layer;
-        return m_screen.fidNavi;
+                return AsViewId(layer);
+        return AsViewId(m_screen.fidNavi);
     }
     return GetActiveView();
 }
@@ -365,7 +365,7 @@ void ViewCenter::AfterPass()
         platform::PublishUnitAnswer(question, AnswerUnitQuery(question));
 }
 
-BOOL ViewCenter::IsScreen(int fid) const
+BOOL ViewCenter::IsScreen(ViewId fid) const
 {
     IxKernelFrame* frame = GetKernelFrame();
     if (!frame || fid == 0)
@@ -380,19 +380,19 @@ BOOL ViewCenter::IsScreen(int fid) const
 // ---------------------------------------------------------------------------
 // View slots
 
-int ViewCenter::ResolveView(int view, int* selection, BOOL noMenu)
+ViewId ViewCenter::ResolveView(ViewId view, int* selection, BOOL noMenu)
 {
     int sel = 0;
-    if (FindViewGroup(AsViewId(view))) {
-        int found = 0;
+    if (FindViewGroup(view)) {
+        ViewId found = FID_NONE;
         for (int i = 0; i < m_history.Count() && !found; ++i) {
-            const int v = GetHistoryEntry(i);
+            const ViewId v = GetHistoryEntry(i);
             if (IsViewInGroup(v, view) && IsHistoryView(v, 0))
                 found = v;
         }
         view = found ? found : GetDefaultView(0, view);
     }
-    int result = view;
+    ViewId result = view;
     if (const int base = GetCommandBase(view)) {
         IxArray<int> family{8};
         if (m_pCenter)
@@ -409,11 +409,11 @@ int ViewCenter::ResolveView(int view, int* selection, BOOL noMenu)
             result = GetMainView(view);
             sel = result == view ? 0 : view;
         } else {
-            result = 0;
+            result = FID_NONE;
         }
     }
     if (noMenu && result && IsMenuView(result)) {
-        result = 0;
+        result = FID_NONE;
         sel = 0;
     }
     if (selection)
@@ -421,7 +421,7 @@ int ViewCenter::ResolveView(int view, int* selection, BOOL noMenu)
     return result;
 }
 
-BOOL ViewCenter::IsViewDevicePresent(int view)
+BOOL ViewCenter::IsViewDevicePresent(ViewId view)
 {
     const int base = GetCommandBase(view);
     if (!base)
@@ -436,50 +436,50 @@ BOOL ViewCenter::IsViewDevicePresent(int view)
     return FALSE;
 }
 
-int ViewCenter::GetDefaultView(int, int group)
+ViewId ViewCenter::GetDefaultView(int, ViewId group)
 {
-    return DefaultViewOfGroup(AsViewId(group), AsViewId(m_fidDefaultMain));
+    return DefaultViewOfGroup(group, m_fidDefaultMain);
 }
 
-BOOL ViewCenter::IsMediaPlayView(int view)
+BOOL ViewCenter::IsMediaPlayView(ViewId view)
 {
-    return IsMediaPlayViewId(AsViewId(view));
+    return IsMediaPlayViewId(view);
 }
 
-BOOL ViewCenter::IsMenuView(int view)
+BOOL ViewCenter::IsMenuView(ViewId view)
 {
-    return IsMenuViewId(AsViewId(view));
+    return IsMenuViewId(view);
 }
 
-BOOL ViewCenter::IsHistoryView(int view, int kind)
+BOOL ViewCenter::IsHistoryView(ViewId view, int kind)
 {
     // The AV choices (at 3 and 4) pass over the menus.
-    return (kind == 3 || kind == 4) ? !CViewHistory::IsPassedOver(AsViewId(view), IsMenuView(view)) : TRUE;
+    return (kind == 3 || kind == 4) ? !CViewHistory::IsPassedOver(view, IsMenuView(view)) : TRUE;
 }
 
-BOOL ViewCenter::IsViewInGroup(int view, int group)
+BOOL ViewCenter::IsViewInGroup(ViewId view, ViewId group)
 {
-    return IsViewInViewGroup(AsViewId(view), AsViewId(group));
+    return IsViewInViewGroup(view, group);
 }
 
-int ViewCenter::GetNextSourceView(int view)
+ViewId ViewCenter::GetNextSourceView(ViewId view)
 {
-    return NextSourceViewOf(AsViewId(view));
+    return NextSourceViewOf(view);
 }
 
-int ViewCenter::GetMainView(int view)
+ViewId ViewCenter::GetMainView(ViewId view)
 {
-    return MainViewOf(AsViewId(view));
+    return MainViewOf(view);
 }
 
-int ViewCenter::GetCommandGroup(int device)
+ViewId ViewCenter::GetCommandGroup(int device)
 {
     return CommandGroupOf(device);
 }
 
-int ViewCenter::GetCommandBase(int groupOrView)
+int ViewCenter::GetCommandBase(ViewId groupOrView)
 {
-    return CommandBaseOf(AsViewId(groupOrView));
+    return CommandBaseOf(groupOrView);
 }
 
 // ---------------------------------------------------------------------------
@@ -499,13 +499,13 @@ void ViewCenter::ShowColorKeyPage(BOOL on)
     RepaintNow();
 }
 
-void ViewCenter::ShowNavi(int fid)
+void ViewCenter::ShowNavi(ViewId fid)
 {
     if (!m_navi.pModel || m_screen.fidNavi > 0)
         return;
     m_screen.fidNavi = -fid;
     m_navi.pModel->SetLayout(std::max(m_screen.nActivity, 0));
-    m_navi.pModel->Show(static_cast<ViewId>(fid));
+    m_navi.pModel->Show(fid);
 }
 
 void ViewCenter::NaviIsShown()
@@ -521,7 +521,7 @@ void ViewCenter::NaviIsShown()
             wasOff = TRUE;
         }
         m_screen.fidNavi = -m_screen.fidNavi;
-        m_screen.fidPermanent = m_screen.fidNavi;
+        m_screen.fidPermanent = AsViewId(m_screen.fidNavi);
         if (m_navi.pModel)
             m_navi.pModel->SetPlacing(TRUE);
         BOOL suppressed = FALSE;
@@ -607,7 +607,7 @@ void ViewCenter::RebuildOsdLayer()
         m_screen.pOsd->SetEnabled(TRUE);
 }
 
-int ViewCenter::SetActivity(int activity, int where, int fid)
+int ViewCenter::SetActivity(int activity, int where, ViewId fid)
 {
     if (m_power.bColorKeyCover) {
         RemoveColorKeyCover();
@@ -684,7 +684,7 @@ void ViewCenter::ShowColorKeyCover()
     m_power.bColorKeyCover = TRUE;
 }
 
-void ViewCenter::PushFullScreenLayer(IxKernelFrame* frame, IxElement* view, int fid)
+void ViewCenter::PushFullScreenLayer(IxKernelFrame* frame, IxElement* view, ViewId fid)
 {
     IxElementParams params;
     params.Clear();
@@ -837,7 +837,7 @@ void ViewCenter::RaiseMainWindow()
 // ---------------------------------------------------------------------------
 // Helpers
 
-void ViewCenter::SetOsdPage(int at, int view)
+void ViewCenter::SetOsdPage(int at, ViewId view)
 {
     if (m_screen.pOsd)
         m_screen.pOsd->SetPage(at, view, 0);
@@ -845,13 +845,13 @@ void ViewCenter::SetOsdPage(int at, int view)
         RecordView(view);
 }
 
-int ViewCenter::ChooseOsdView(int at) const
+ViewId ViewCenter::ChooseOsdView(int at) const
 {
     if (IsAvOff())
         return FID_AVOFF;
-    if (const int media = FindLastMediaView(at, nullptr))
+    if (const ViewId media = FindLastMediaView(at, nullptr))
         return media;
-    return const_cast<ViewCenter*>(this)->GetDefaultView(VCAT_AV, 0);
+    return const_cast<ViewCenter*>(this)->GetDefaultView(VCAT_AV, FID_NONE);
 }
 
 void ViewCenter::PrepareAv()
@@ -910,10 +910,10 @@ void ViewCenter::ClearNaviViews()
 
 void ViewCenter::ClearPermanent()
 {
-    m_screen.fidPermanent = 0;
+    m_screen.fidPermanent = FID_NONE;
     if ((m_screen.dwOptions & VCOPT_ACTIVITYONCLEAR) && m_screen.nActivity > 0) {
         const int old = m_screen.nActivity;
         m_screen.nActivity = -1;
-        SetActivity(old, 0, 0);
+        SetActivity(old, 0, FID_NONE);
     }
 }

@@ -51,7 +51,7 @@ inline constexpr int kViewActivatedScreen = 2;
 
 class ViewCenter : public IxKernelAppPlayer {
 public:
-    ViewCenter(int defaultMainView, int historyCapacity);
+    ViewCenter(ViewId defaultMainView, int historyCapacity);
     ~ViewCenter() override;
     ViewCenter(const ViewCenter&) = delete;
     ViewCenter& operator=(const ViewCenter&) = delete;
@@ -83,31 +83,31 @@ public:
     BOOL AddListenedControl(int id);
 
     // ---- Screen switching ----
-    void StartToRun(int fid);
-    void InitialMain(int at, int fid);
-    void RunMain(int at, int fidMain, int fidSel);
-    void RunNavi(int at, int fidNavi, int fidOSD);
-    void InvokeView(int fid, int fidSel, int at);
-    virtual int ViewIsExeced(int fid);
-    virtual int ViewKeyIsInvoked(int fid);
-    virtual void ViewIsBack(int when, int fidFrom);
-    virtual void ToMainView(int fid);
-    virtual void ToNaviView(int fid);
+    void StartToRun(ViewId fid);
+    void InitialMain(int at, ViewId fid);
+    void RunMain(int at, ViewId fidMain, int fidSel);
+    void RunNavi(int at, ViewId fidNavi, ViewId fidOSD);
+    void InvokeView(ViewId fid, int fidSel, int at);
+    virtual int ViewIsExeced(ViewId fid);
+    virtual int ViewKeyIsInvoked(ViewId fid);
+    virtual void ViewIsBack(int when, ViewId fidFrom);
+    virtual void ToMainView(ViewId fid);
+    virtual void ToNaviView(ViewId fid);
     virtual void AvOff();
     virtual void AvOn();
     virtual void ModeCycle();
-    virtual int RunPermanentAware(int fid);
+    virtual int RunPermanentAware(ViewId fid);
 
     // ---- History ----
     // Appends unless it is the newest; the group's last view.
-    virtual void RecordView(int fid);
+    virtual void RecordView(ViewId fid);
     // Removes fid when it is the newest entry.
-    virtual void DropView(int fid);
+    virtual void DropView(ViewId fid);
     ViewId FindLastView(int kind, BOOL noMenu) const;
     ViewId FindLastSourceView(int kind, BOOL noMenu) const;
     // The newest media play view accepted for the kind whose device is
     // present and that the filter list does not hold; 0 when none.
-    int FindLastMediaView(int kind, const IxArray<int>* filter) const;
+    ViewId FindLastMediaView(int kind, const IxArray<int>* filter) const;
     BOOL IsAvOff() const;
     int GetHistoryCount() const { return m_history.Count(); }
     // Newest first: index 0 is the newest entry; 0 past the end.
@@ -127,10 +127,10 @@ public:
     int GetInitMode() const { return m_power.nInitMode; }
     int GetNaviMode() const { return m_navi.nMode; }
     int GetFidNavi() const { return m_screen.fidNavi; }
-    int GetPermanent() const { return m_screen.fidPermanent; }
+    ViewId GetPermanent() const { return m_screen.fidPermanent; }
     int GetActivity() const { return m_screen.nActivity; }
-    int GetWaitKey() const { return m_screen.fidWaitKey; }
-    int GetCameraView() const { return m_power.fidCamera; }
+    ViewId GetWaitKey() const { return m_screen.fidWaitKey; }
+    ViewId GetCameraView() const { return m_power.fidCamera; }
     BOOL IsColorKeyCoverUp() const { return m_power.bColorKeyCover; }
     DWORD GetOptions() const { return m_screen.dwOptions; }
     void SetOptions(DWORD options) { m_screen.dwOptions = options; }
@@ -151,31 +151,31 @@ public:
     // navigation map's view while the map shows (the layer over it while
     // the tilt screen or the mode popup stands there), else the active page;
     // 0 for none.
-    int GetShownView() const;
+    ViewId GetShownView() const;
     // The board console's questions (UnitQuery), answered from the shell's
     // state; after every pass they are published for the console's thread.
     LRESULT AnswerUnitQuery(UnitQuery question) const;
     void AfterPass() override;
     // The frame has a page with the id.
-    BOOL IsScreen(int fid) const;
+    BOOL IsScreen(ViewId fid) const;
 
     // ---- The view slots of the view groups ----
-    virtual int ResolveView(int view, int* selection, BOOL noMenu);
-    virtual BOOL IsViewDevicePresent(int view);
-    int GetDefaultView(int kind, int group);
-    virtual BOOL IsMediaPlayView(int view);
-    virtual BOOL IsMenuView(int view);
-    BOOL IsHistoryView(int view, int kind);
-    BOOL IsViewInGroup(int view, int group);
-    int GetNextSourceView(int view);
-    int GetMainView(int view);
-    int GetCommandGroup(int device);
-    int GetCommandBase(int groupOrView);
+    virtual ViewId ResolveView(ViewId view, int* selection, BOOL noMenu);
+    virtual BOOL IsViewDevicePresent(ViewId view);
+    ViewId GetDefaultView(int kind, ViewId group);
+    virtual BOOL IsMediaPlayView(ViewId view);
+    virtual BOOL IsMenuView(ViewId view);
+    BOOL IsHistoryView(ViewId view, int kind);
+    BOOL IsViewInGroup(ViewId view, ViewId group);
+    ViewId GetNextSourceView(ViewId view);
+    ViewId GetMainView(ViewId view);
+    ViewId GetCommandGroup(int device);
+    int GetCommandBase(ViewId groupOrView);
 
     // ---- Slots the application object fills ----
     void ShowColorKeyPage(BOOL on);
     // Asks the navigation program to show fid.
-    void ShowNavi(int fid);
+    void ShowNavi(ViewId fid);
     // The program confirmed that the map shows.
     virtual void NaviIsShown();
     virtual int CloseOsdLayer();
@@ -187,7 +187,7 @@ public:
     // Writes the history into the micom's status block; whether it changed.
     BOOL StoreHistory();
     virtual void CloseVolumePopup(int value);
-    virtual int SetActivity(int activity, int where, int fid);
+    virtual int SetActivity(int activity, int where, ViewId fid);
     void RebuildOsdLayer();
     virtual CNaviModelLink* LaunchNavi() { return nullptr; }
     virtual void OtherDeviceEvent(int, int) {}
@@ -195,7 +195,7 @@ public:
     // for a volume report of a kind.
     virtual COverlaySheet* MakeOsdLayer(int) { return nullptr; }
     virtual IxElement* MakeVolumePopup(int) { return nullptr; }
-    virtual IxElement* MakeCameraView(int) { return nullptr; }
+    virtual IxElement* MakeCameraView(ViewId) { return nullptr; }
     // The full-screen cover of the display-off (a window of its own over
     // everything, a touch on it takes it away).
     virtual IxElement* MakeColorKeyCover() { return nullptr; }
@@ -213,7 +213,7 @@ public:
     // The intro ended; the first start.
     virtual void EndIntro();
     // The camera view goes; the screen under it shows again.
-    virtual void DeactivateCamera(int fid);
+    virtual void DeactivateCamera(ViewId fid);
     // Code 0: the launch failed; 1: the watchdog or the card pulled.
     virtual void NaviIsFailed(int code);
     virtual void ToAccOn();
@@ -231,7 +231,7 @@ public:
     // 1 when the intro started.
     int RunIntro();
     BOOL IsIntroShowing() const;
-    void ActivateCamera(int fid);
+    void ActivateCamera(ViewId fid);
     // The first mounted camera decides which camera view is up.
     void CheckCamera();
     virtual void NaviIsInitial();
@@ -313,27 +313,27 @@ protected:
     int ExtKeyActionIsInvoked(int code, int kind, LPARAM param);
 
     // ---- The start of running's steps by the mode it starts from ----
-    void LogStartToRun(const WCHAR* arrow, int fid) const;
-    void StartFromStopped(int fid);
-    void StartFromPowerOff(int fid);
+    void LogStartToRun(const WCHAR* arrow, ViewId fid) const;
+    void StartFromStopped(ViewId fid);
+    void StartFromPowerOff(ViewId fid);
     void EnterRunAtStart();
     void EnterPowerOffAtStart();
     // The navigation map at the start (the view asked for, else the one it
     // showed); repaintUnder: the main window repaints under the colour-key
     // page first.
-    void RunNaviAtStart(int fid, BOOL repaintUnder);
+    void RunNaviAtStart(ViewId fid, BOOL repaintUnder);
 
     // The OSD layer's page for the at (recorded when not 0).
-    void SetOsdPage(int at, int view);
+    void SetOsdPage(int at, ViewId view);
     // The view for the OSD: 3054 with AV off, else the newest media view,
     // else the default view for AV.
-    int ChooseOsdView(int at) const;
+    ViewId ChooseOsdView(int at) const;
     // The AV-on step of InvokeView: an application switch begins.
     void PrepareAv();
     void RepaintNow();
     // The view made with the id over the frame's whole rectangle and pushed
     // as the top layer.
-    void PushFullScreenLayer(IxKernelFrame* frame, IxElement* view, int fid);
+    void PushFullScreenLayer(IxKernelFrame* frame, IxElement* view, ViewId fid);
     // The layers popped and the main window hidden without a size change.
     void TuckMainWindowAway(IxKernelFrame* frame);
     BOOL InRunModes() const { return m_screen.InRunModes(m_navi.bAtFirst); }
@@ -359,7 +359,7 @@ protected:
     CPowerState m_power;
     CNaviLife m_navi;
     CViewHistory m_history;
-    int m_fidDefaultMain;
+    ViewId m_fidDefaultMain;
     IxArray<DWORD> m_listened{8}; // zero-ended while registered
     BOOL m_bListenedRegistered = FALSE;
     BOOL m_bListening = FALSE;

@@ -5,6 +5,7 @@
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/kernel/ServiceCodes.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
@@ -102,10 +103,10 @@ void ViewCenter::NaviIsFailed(int code)
     m_navi.nMode = NAVI_NONE;
     ClearNaviViews();
     if (m_pCenter && m_pCenter->GetState(DEVNO_ACC) == IXDEV_MOUNTED) {
-        SetActivity(0, 0, 0);
+        SetActivity(0, 0, FID_NONE);
         if (!m_screen.HasStarted()) {
             m_screen.nMode = ViewMode::Null;
-            StartToRun(0);
+            StartToRun(FID_NONE);
         }
         if (code == 0)
             m_navi.nMode = NAVI_STARTABLE;
@@ -127,7 +128,7 @@ void ViewCenter::RestartNavi(int code)
     const BOOL shown = m_screen.fidNavi > 0;
     ClearNaviViews();
     if (shown && m_screen.nMode >= ViewMode::Run)
-        InitialMain(VCAT_NAVIENDED, 0);
+        InitialMain(VCAT_NAVIENDED, FID_NONE);
     PushGlobalAction(IXA_FORCENOTICE, AEV_DETACH, DEVNO_103);
     if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED || !m_navi.CountRestart()) {
         NaviIsFailed(code);
@@ -261,7 +262,7 @@ void ViewCenter::NaviIsLaunched()
     if (!m_screen.HasStarted()) {
         const int magnitude = std::abs(m_screen.fidNavi);
         m_screen.fidNavi = 0;
-        RunNavi(VCAT_START, magnitude, IsAvOff() ? FID_AVOFF : 0);
+        RunNavi(VCAT_START, AsViewId(magnitude), IsAvOff() ? FID_AVOFF : FID_NONE);
     }
 }
 
@@ -283,7 +284,7 @@ void ViewCenter::NaviIsInitial()
         m_screen.pOsd->SetHiddenForNaviFirst(FALSE);
     StartToRun(m_screen.fidWaitKey);
     m_navi.bInitial = FALSE;
-    m_screen.fidWaitKey = 0;
+    m_screen.fidWaitKey = FID_NONE;
 }
 
 void ViewCenter::NaviIsTerminated()
@@ -316,8 +317,8 @@ void ViewCenter::NaviIsTerminated()
         return;
     }
     if (m_screen.fidNavi > 0) {
-        m_screen.fidPermanent = 0;
-        InitialMain(VCAT_NAVIENDED, 0);
+        m_screen.fidPermanent = FID_NONE;
+        InitialMain(VCAT_NAVIENDED, FID_NONE);
         m_screen.nMode = ViewMode::Run;
     }
     if (m_screen.pOsd) {

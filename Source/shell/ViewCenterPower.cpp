@@ -5,6 +5,7 @@
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/kernel/ServiceCodes.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
@@ -54,7 +55,7 @@ void ViewCenter::DeviceStateIsChanged(int device, int kind)
                 return;
             if (m_power.fidCamera)
                 DeactivateCamera(m_power.fidCamera);
-            ActivateCamera(device + FID_CAMERA_FROMDEVICE);
+            ActivateCamera(AsViewId(device + FID_CAMERA_FROMDEVICE));
         } else if (kind == AEV_DETACH) {
             NKDbgPrintfW(u"[ViewCenter] DeviceStateIsChanged() : CAM-AEV_DETACH, dev=[%d], at [%ld]\r\n", device,
                          Now());
@@ -151,7 +152,7 @@ void ViewCenter::ToAccOn()
     NKDbgPrintfW(u"[ViewCenter] ToAccOn() : call StartToRun(), wait-key=[%d], at [%ld]\r\n", m_screen.fidWaitKey,
                  Now());
     StartToRun(m_screen.fidWaitKey);
-    m_screen.fidWaitKey = 0;
+    m_screen.fidWaitKey = FID_NONE;
     if (!m_navi.bAtFirst)
         LaunchNaviSafe();
 }
@@ -195,7 +196,7 @@ void ViewCenter::EndIntro()
     if (IxKernelFrame* frame = GetKernelFrame())
         frame->SetActivePage(nullptr, 0, 0);
     StartToRun(m_screen.fidWaitKey);
-    m_screen.fidWaitKey = 0;
+    m_screen.fidWaitKey = FID_NONE;
     // The first screen runs: the main window takes the micom's and the
     // remote's keys from now on.
     CUnitStateWriter::Set(UnitState::InitComplete, 1);
@@ -309,7 +310,7 @@ void ViewCenter::StopToStopped()
         if (m_power.fidCamera)
             frame->PopLayer(m_power.fidCamera);
     }
-    m_power.fidCamera = 0;
+    m_power.fidCamera = FID_NONE;
     if (m_navi.nMode < NAVI_LAUNCHING || !m_navi.pModel) {
         m_power.bNaviClosed = TRUE;
         Sleep(1000);
@@ -405,13 +406,13 @@ void ViewCenter::PowerKeyWhileOff()
         Broadcast(ACMD_APPPREPARE, 1);
         return;
     }
-    StartToRun(0);
+    StartToRun(FID_NONE);
 }
 
 // ---------------------------------------------------------------------------
 // Cameras
 
-void ViewCenter::ActivateCamera(int fid)
+void ViewCenter::ActivateCamera(ViewId fid)
 {
     NKDbgPrintfW(u"[ViewCenter] ActivateCamera() : fid=[%d]\r\n", fid);
     IxKernelFrame* frame = GetKernelFrame();
@@ -427,7 +428,7 @@ void ViewCenter::ActivateCamera(int fid)
     m_power.fidCamera = fid;
 }
 
-void ViewCenter::DeactivateCamera(int fid)
+void ViewCenter::DeactivateCamera(ViewId fid)
 {
     NKDbgPrintfW(u"[ViewCenter] DeactivateCamera() : fid=[%d]\r\n", fid);
     BOOL keep = FALSE;
@@ -445,7 +446,7 @@ void ViewCenter::DeactivateCamera(int fid)
         LowerOutputGate();
     if (IxKernelFrame* frame = GetKernelFrame())
         frame->PopLayer(m_power.fidCamera ? m_power.fidCamera : fid);
-    m_power.fidCamera = 0;
+    m_power.fidCamera = FID_NONE;
 }
 
 void ViewCenter::CheckCamera()
@@ -456,7 +457,7 @@ void ViewCenter::CheckCamera()
             DeactivateCamera(m_power.fidCamera);
         return;
     }
-    const int view = device + FID_CAMERA_FROMDEVICE;
+    const ViewId view = AsViewId(device + FID_CAMERA_FROMDEVICE);
     if (view == m_power.fidCamera)
         return;
     if (m_power.fidCamera)

@@ -14,6 +14,7 @@
 #include "Source/shell/ViewCenter.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/ModelCenter.h"
@@ -202,23 +203,23 @@ int ViewCenter::ScreenActionIsInvoked(int code, int, LPARAM param)
         ModeCycle();
         break;
     case ACMD_EXECVIEW:
-        ViewIsExeced(value);
+        ViewIsExeced(AsViewId(value));
         break;
     case ACMD_RUNPERMANENT:
-        RunPermanentAware(value);
+        RunPermanentAware(AsViewId(value));
         break;
     case IXA_VIEWENTERED:
     case IXA_PIPVIEWENTERED:
-        RecordView(value);
+        RecordView(AsViewId(value));
         break;
     case IXA_VIEWLEFT:
-        DropView(value);
+        DropView(AsViewId(value));
         break;
     case ACMD_VIEWKEY:
-        ViewKeyIsInvoked(value);
+        ViewKeyIsInvoked(AsViewId(value));
         break;
     case IXA_BACK:
-        ViewIsBack(VCAT_BACK, value);
+        ViewIsBack(VCAT_BACK, AsViewId(value));
         break;
     default:
         return kActionNotTaken;
@@ -351,9 +352,9 @@ int ViewCenter::PowerActionIsInvoked(int code, int, LPARAM)
     case ACMD_TOMAIN:
     case ACMD_TONAVI:
         if (m_screen.fidNavi != 0 && code != ACMD_TONAVI)
-            ToMainView(0);
+            ToMainView(FID_NONE);
         else if (m_screen.fidNavi == 0 && code != ACMD_TOMAIN)
-            ToNaviView(0);
+            ToNaviView(FID_NONE);
         break;
     default:
         return kActionNotTaken;
@@ -375,16 +376,16 @@ int ViewCenter::ActivityActionIsInvoked(int code, int, LPARAM param)
 {
     // 3060 ... 3068: layout 0, 1, 2 with where = the value, 1, -1.
     const int wheres[3] = {static_cast<int>(param), 1, -1};
-    SetActivity((code - ACMD_ACTIVITY0) / 3, wheres[(code - ACMD_ACTIVITY0) % 3], 0);
+    SetActivity((code - ACMD_ACTIVITY0) / 3, wheres[(code - ACMD_ACTIVITY0) % 3], FID_NONE);
     return 1;
 }
 
 int ViewCenter::SourceViewActionIsInvoked(int code, int, LPARAM)
 {
     if (m_screen.dwOptions & VCOPT_PERMANENTRUN)
-        RunPermanentAware(code);
+        RunPermanentAware(AsViewId(code));
     else
-        ViewIsExeced(code);
+        ViewIsExeced(AsViewId(code));
     return 1;
 }
 

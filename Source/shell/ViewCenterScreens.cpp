@@ -26,7 +26,7 @@
 // ---------------------------------------------------------------------------
 // Start of running
 
-void ViewCenter::StartToRun(int fid)
+void ViewCenter::StartToRun(ViewId fid)
 {
     LogStartToRun(u"=>", fid);
     CViewUpdate update(this);
@@ -48,7 +48,7 @@ void ViewCenter::StartToRun(int fid)
     LogStartToRun(u"<=", fid);
 }
 
-void ViewCenter::LogStartToRun(const WCHAR* arrow, int fid) const
+void ViewCenter::LogStartToRun(const WCHAR* arrow, ViewId fid) const
 {
     NKDbgPrintfW(u"[ViewCenter] %s StartToRun(fid=[%d]) : mode=[%d], navi-mode=[%d], init-mode=[%d], permanent=[%d], "
                  u"active=[%d], osd=[%d], at [%ld]\r\n",
@@ -56,12 +56,12 @@ void ViewCenter::LogStartToRun(const WCHAR* arrow, int fid) const
                  GetActiveView(), m_screen.pOsd ? m_screen.pOsd->GetPage() : -1, static_cast<long>(GetTickCount()));
 }
 
-void ViewCenter::StartFromStopped(int fid)
+void ViewCenter::StartFromStopped(ViewId fid)
 {
     LoadLastStatus();
     const int old = m_screen.nActivity;
     m_screen.nActivity = -1;
-    SetActivity(std::max(old, 0), 0, 0);
+    SetActivity(std::max(old, 0), 0, FID_NONE);
     if (m_navi.nMode <= NAVI_DESTROY)
         ClearNaviViews();
     Broadcast(ACMD_APPPREPARE, 0);
@@ -75,7 +75,7 @@ void ViewCenter::StartFromStopped(int fid)
         run = FALSE;
     } else if (fid == 0 && !IsNaviView(AsViewId(m_screen.fidPermanent))) {
         NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNull : to Main) : modeRun\r\n");
-        InitialMain(VCAT_START, 0);
+        InitialMain(VCAT_START, FID_NONE);
     } else if (m_navi.nMode < NAVI_LAUNCHED) {
         NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNull) : modePowerOff\r\n");
         run = FALSE;
@@ -113,7 +113,7 @@ void ViewCenter::EnterPowerOffAtStart()
         RaiseOutputGate();
 }
 
-void ViewCenter::StartFromPowerOff(int fid)
+void ViewCenter::StartFromPowerOff(ViewId fid)
 {
     Broadcast(ACMD_APPPREPARE, 1);
     BOOL toMain;
@@ -144,7 +144,7 @@ void ViewCenter::StartFromPowerOff(int fid)
     RaiseOutputGate();
 }
 
-void ViewCenter::RunNaviAtStart(int fid, BOOL repaintUnder)
+void ViewCenter::RunNaviAtStart(ViewId fid, BOOL repaintUnder)
 {
     const int magnitude = std::abs(m_screen.fidNavi);
     m_screen.fidNavi = 0;
@@ -156,7 +156,7 @@ void ViewCenter::RunNaviAtStart(int fid, BOOL repaintUnder)
         }
         ShowColorKeyPage(TRUE);
     }
-    RunNavi(VCAT_START, fid ? fid : magnitude, IsAvOff() ? FID_AVOFF : 0);
+    RunNavi(VCAT_START, fid ? fid : AsViewId(magnitude), IsAvOff() ? FID_AVOFF : FID_NONE);
     LowerSecondGate();
     if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
         RepaintNow();
@@ -164,7 +164,7 @@ void ViewCenter::RunNaviAtStart(int fid, BOOL repaintUnder)
     }
 }
 
-void ViewCenter::InitialMain(int at, int fid)
+void ViewCenter::InitialMain(int at, ViewId fid)
 {
     NKDbgPrintfW(u"[ViewCenter] InitialMain(fid=[%d]) : mode=[%d], navi-mode=[%d], permanent=[%d], active=[%d], "
                  u"osd=[%d], at [%ld]\r\n",
@@ -172,23 +172,23 @@ void ViewCenter::InitialMain(int at, int fid)
                  m_screen.pOsd ? m_screen.pOsd->GetPage() : -1, static_cast<long>(GetTickCount()));
     if (fid > FID_MENU_FIRST)
         ClearPermanent();
-    int view = 0;
+    ViewId view = FID_NONE;
     int sel = 0;
     if (fid != 0) {
-        const int v = ResolveView(fid, &sel, FALSE);
+        const ViewId v = ResolveView(fid, &sel, FALSE);
         if (v && IsScreen(v))
             view = v;
     }
     for (int i = 0; i < m_history.Count() && !view; ++i) {
-        const int entry = GetHistoryEntry(i);
+        const ViewId entry = GetHistoryEntry(i);
         if (entry == FID_AVOFF || !IsHistoryView(entry, at))
             continue;
-        const int v = ResolveView(entry, &sel, FALSE);
+        const ViewId v = ResolveView(entry, &sel, FALSE);
         if (v && IsScreen(v))
             view = v;
     }
     if (!view) {
-        view = GetDefaultView(at, 0);
+        view = GetDefaultView(at, FID_NONE);
         sel = 0;
     }
     RunMain(at, view, sel);
@@ -202,7 +202,7 @@ void ViewCenter::InitialMain(int at, int fid)
 // ---------------------------------------------------------------------------
 // Screen switching
 
-void ViewCenter::RunMain(int at, int fidMain, int fidSel)
+void ViewCenter::RunMain(int at, ViewId fidMain, int fidSel)
 {
     // A screen that the frame lacks (its page could not be made) would leave
     // the unit dark: the 3D menu is always there.
@@ -221,9 +221,9 @@ void ViewCenter::RunMain(int at, int fidMain, int fidSel)
         m_screen.pOsd->ShowLayer(FALSE);
     }
     if (!IsMenuView(fidMain) && !IsMediaPlayView(fidMain)) {
-        int osd = FindLastMediaView(at, nullptr);
+        ViewId osd = FindLastMediaView(at, nullptr);
         if (!osd)
-            osd = GetDefaultView(VCAT_AV, 0);
+            osd = GetDefaultView(VCAT_AV, FID_NONE);
         if (osd && IsMediaPlayView(osd)) {
             m_screen.nOsdHow = VCOSD_MAIN;
             m_screen.atOsd = at;
@@ -242,7 +242,7 @@ void ViewCenter::RunMain(int at, int fidMain, int fidSel)
     RequestSave(0);
 }
 
-void ViewCenter::RunNavi(int at, int fidNavi, int fidOSD)
+void ViewCenter::RunNavi(int at, ViewId fidNavi, ViewId fidOSD)
 {
     NKDbgPrintfW(u"[ViewCenter] RunNavi(at=[%d], fidNavi=[%d], fidOSD=[%d]) : mode=[%d], navi-mode=[%d], "
                  u"permanent=[%d], active=[%d], osd=[%d], at [%ld]\r\n",
@@ -298,10 +298,10 @@ void ViewCenter::RunNavi(int at, int fidNavi, int fidOSD)
     RequestSave(0);
 }
 
-void ViewCenter::InvokeView(int fid, int fidSel, int at)
+void ViewCenter::InvokeView(ViewId fid, int fidSel, int at)
 {
     int where = 0;
-    if (IsNaviView(AsViewId(fid))) {
+    if (IsNaviView(fid)) {
         where = -fid;
     } else if (IsMediaPlayView(fid) && !IsMenuView(fid)) {
         if (IsNaviView(AsViewId(m_screen.fidPermanent)))
@@ -325,12 +325,12 @@ void ViewCenter::InvokeView(int fid, int fidSel, int at)
             m_screen.atOsd = at;
             m_screen.fidOsd = fid;
             SetOsdPage(at, fid);
-        } else if (IsNaviView(AsViewId(fid))) {
-            RunNavi(at, fid, 0);
+        } else if (IsNaviView(fid)) {
+            RunNavi(at, fid, FID_NONE);
         } else {
             if (avOff && fid)
                 PrepareAv();
-            RunNavi(at, 0, fid);
+            RunNavi(at, FID_NONE, fid);
         }
         return;
     }
@@ -346,19 +346,19 @@ void ViewCenter::InvokeView(int fid, int fidSel, int at)
     }
 }
 
-int ViewCenter::ViewIsExeced(int fid)
+int ViewCenter::ViewIsExeced(ViewId fid)
 {
     if (!(m_screen.nMode == ViewMode::NullNavi || m_screen.nMode >= ViewMode::Run))
         return 0;
-    if (IsNaviView(AsViewId(fid)) && m_navi.nMode < NAVI_LAUNCHED) {
+    if (IsNaviView(fid) && m_navi.nMode < NAVI_LAUNCHED) {
         if (m_navi.bAtFirst && m_navi.IsAvailable())
             PrepareNaviAtFirst();
         return 0;
     }
     if (m_screen.nMode >= ViewMode::Run) {
         int sel = 0;
-        const int view = ResolveView(fid, &sel, FALSE);
-        if (!view || !(IsScreen(view) || IsNaviView(AsViewId(view)))) {
+        const ViewId view = ResolveView(fid, &sel, FALSE);
+        if (!view || !(IsScreen(view) || IsNaviView(view))) {
             NKDbgPrintfW(u"[ViewCenter] ViewIsExeced() : no screen for fid=[%d], at [%ld]\r\n", fid,
                          static_cast<long>(GetTickCount()));
             return 0;
@@ -370,9 +370,9 @@ int ViewCenter::ViewIsExeced(int fid)
     return 1;
 }
 
-int ViewCenter::ViewKeyIsInvoked(int fid)
+int ViewCenter::ViewKeyIsInvoked(ViewId fid)
 {
-    const BOOL navi = IsNaviView(AsViewId(fid));
+    const BOOL navi = IsNaviView(fid);
     if (!(m_screen.nMode == ViewMode::NullNavi || m_screen.nMode >= ViewMode::Run)
         || (navi && m_navi.nMode < NAVI_LAUNCHED)) {
         if (navi && m_navi.bAtFirst && m_navi.IsAvailable() && !m_navi.IsLaunched())
@@ -385,8 +385,8 @@ int ViewCenter::ViewKeyIsInvoked(int fid)
         return 1;
     }
     int sel = 0;
-    const int v = ResolveView(fid, &sel, FALSE);
-    if (!v || !(IsScreen(v) || IsNaviView(AsViewId(v))))
+    const ViewId v = ResolveView(fid, &sel, FALSE);
+    if (!v || !(IsScreen(v) || IsNaviView(v)))
         return 0;
     if (!IsMenuView(v))
         ClearPermanent();
@@ -394,34 +394,34 @@ int ViewCenter::ViewKeyIsInvoked(int fid)
     return 1;
 }
 
-void ViewCenter::ViewIsBack(int when, int fidFrom)
+void ViewCenter::ViewIsBack(int when, ViewId fidFrom)
 {
     NKDbgPrintfW(u"[ViewCenter] ViewIsBack() : mode=[%d], when=[%d], fid-from=[%d], permanent=[%d], at [%ld]\r\n",
                  ModeNumber(m_screen.nMode), when, fidFrom, m_screen.fidPermanent, static_cast<long>(GetTickCount()));
     if (IsAvOff()) {
-        RunNavi(VCAT_BACK, 0, FID_AVOFF);
+        RunNavi(VCAT_BACK, FID_NONE, FID_AVOFF);
         return;
     }
-    int view = 0;
+    ViewId view = FID_NONE;
     int sel = 0;
     // The screen being left is no target even when it did not announce that
     // it left.
     for (int i = 0; i < m_history.Count() && !view; ++i) {
-        const int entry = GetHistoryEntry(i);
+        const ViewId entry = GetHistoryEntry(i);
         if ((fidFrom != 0 && entry == fidFrom) || !IsHistoryView(entry, when))
             continue;
-        const int v = ResolveView(entry, &sel, FALSE);
-        if (v && (IsScreen(v) || IsNaviView(AsViewId(v))))
+        const ViewId v = ResolveView(entry, &sel, FALSE);
+        if (v && (IsScreen(v) || IsNaviView(v)))
             view = v;
     }
     if (!view) {
-        view = GetDefaultView(when, 0);
+        view = GetDefaultView(when, FID_NONE);
         sel = 0;
     }
     InvokeView(view, sel, when);
 }
 
-void ViewCenter::ToMainView(int fid)
+void ViewCenter::ToMainView(ViewId fid)
 {
     if (m_power.bColorKeyCover) {
         RemoveColorKeyCover();
@@ -433,14 +433,14 @@ void ViewCenter::ToMainView(int fid)
     if (!fid)
         fid = FindLastView(0, FALSE);
     if (!fid)
-        fid = GetDefaultView(VCAT_START, 0);
+        fid = GetDefaultView(VCAT_START, FID_NONE);
     if (!IsMenuView(fid))
         ClearPermanent();
     InvokeView(fid, 0, 0);
     --m_screen.nSuppress;
 }
 
-void ViewCenter::ToNaviView(int fid)
+void ViewCenter::ToNaviView(ViewId fid)
 {
     if (m_power.bColorKeyCover) {
         RemoveColorKeyCover();
@@ -468,14 +468,14 @@ void ViewCenter::AvOff()
     if (m_navi.nMode < NAVI_LAUNCHED) {
         m_screen.nMode = ViewMode::NullNavi;
     } else if (m_screen.nActivity == 0) {
-        RunNavi(VCAT_AV, 0, FID_AVOFF);
+        RunNavi(VCAT_AV, FID_NONE, FID_AVOFF);
         LowerSecondGate();
         if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
             RepaintNow();
             RaiseOutputGate();
         }
     } else {
-        SetActivity(0, -1, 0);
+        SetActivity(0, -1, FID_NONE);
     }
     if (m_pCenter)
         m_pCenter->StopSources();
@@ -493,7 +493,7 @@ void ViewCenter::AvOn()
     // The mark goes, so that the view before it comes back.
     while (IsAvOff())
         DropView(FID_AVOFF);
-    RunNavi(VCAT_AV, 0, 0);
+    RunNavi(VCAT_AV, FID_NONE, FID_NONE);
     m_screen.nMode = ViewMode::Run;
 }
 
@@ -501,20 +501,20 @@ void ViewCenter::ModeCycle()
 {
     if (m_screen.nMode != ViewMode::Run)
         return;
-    const int start = GetHistoryEntry(0);
+    const ViewId start = GetHistoryEntry(0);
     // The cycle holds the files, AUX and iPod views as their groups.
-    int startEntry = start;
-    const int startGroup = ViewGroupOf(AsViewId(start));
+    ViewId startEntry = start;
+    const ViewId startGroup = ViewGroupOf(start);
     if (startGroup == FID_GROUP_FILES || startGroup == FID_GROUP_AUX || startGroup == FID_GROUP_IPOD)
         startEntry = startGroup;
     const BOOL noMenu = (m_screen.dwOptions & VCOPT_MODESKIPSMENU) != 0;
-    int current = start;
+    ViewId current = start;
     for (int step = 0; step < 32; ++step) {
-        const int next = GetNextSourceView(current);
+        const ViewId next = GetNextSourceView(current);
         if (!next || next == start || next == startEntry)
             return;
         int sel = 0;
-        const int view = ResolveView(next, &sel, noMenu);
+        const ViewId view = ResolveView(next, &sel, noMenu);
         if (view && IsScreen(view)) {
             InvokeView(view, sel, 0);
             return;
@@ -523,7 +523,7 @@ void ViewCenter::ModeCycle()
     }
 }
 
-int ViewCenter::RunPermanentAware(int fid)
+int ViewCenter::RunPermanentAware(ViewId fid)
 {
     if (!(m_screen.nMode == ViewMode::NullNavi || m_screen.nMode >= ViewMode::Run))
         return 0;

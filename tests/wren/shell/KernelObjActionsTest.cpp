@@ -32,18 +32,18 @@ using namespace modeltest;
 class ActionsKernelObj : public CKernelObj {
 public:
     explicit ActionsKernelObj(Log* log) : log(log) {}
-    int RunPermanentAware(int fid) override
+    int RunPermanentAware(ViewId fid) override
     {
         log->push_back(Say("RunPermanentAware ", fid));
         return 1;
     }
-    int ViewIsExeced(int fid) override
+    int ViewIsExeced(ViewId fid) override
     {
         log->push_back(Say("ViewIsExeced ", fid));
         return 1;
     }
-    void ViewIsBack(int when, int from) override { log->push_back(Say("ViewIsBack ", when) + Say(" ", from)); }
-    int SetActivity(int activity, int where, int fid) override
+    void ViewIsBack(int when, ViewId from) override { log->push_back(Say("ViewIsBack ", when) + Say(" ", from)); }
+    int SetActivity(int activity, int where, ViewId fid) override
     {
         log->push_back(Say("SetActivity ", activity) + Say(" ", where) + Say(" ", fid));
         return 1;
@@ -54,7 +54,7 @@ public:
     void SetMode(ViewMode mode) { m_screen.nMode = mode; }
     void SetNaviShown(bool shown) { m_screen.fidNavi = shown ? FID_NAVI : 0; }
     void SetActivityWord(int activity) { m_screen.nActivity = activity; }
-    void SetCamera(int fid) { m_power.fidCamera = fid; }
+    void SetCamera(int fid) { m_power.fidCamera = AsViewId(fid); }
     void ClearBackToMenu() { m_screen.bBackToMenu = FALSE; }
 
     Log* log;

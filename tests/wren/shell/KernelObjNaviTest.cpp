@@ -41,7 +41,7 @@ using namespace modeltest;
 // takes recorded.
 class NaviCore : public CKernelObj {
 public:
-    int SetActivity(int activity, int where, int fid) override
+    int SetActivity(int activity, int where, ViewId fid) override
     {
         calls.push_back(Say("activity ", activity) + Say(" ", where) + Say(" ", fid));
         return CKernelObj::SetActivity(activity, where, fid);
@@ -54,7 +54,7 @@ public:
                                 + Say(" enter ", GetUnitLink().Get(UnitState::ActivityEnter)));
         CKernelObj::CloseVolumePopup(value);
     }
-    void ViewIsBack(int when, int from) override { calls.push_back(Say("back ", when) + Say(" ", from)); }
+    void ViewIsBack(int when, ViewId from) override { calls.push_back(Say("back ", when) + Say(" ", from)); }
     void Set(int fidNavi, int naviMode, int activity)
     {
         m_screen.fidNavi = fidNavi;
@@ -259,7 +259,7 @@ TEST_F(KernelObjNaviTest, EachViewReportsItsModeToTheVoiceController)
     InsertCard();
     StartVoice();
     const struct {
-        int view;
+        ViewId view;
         VoiceMode mode;
     } cases[] = {
         {FID_NAVI, VoiceMode::Navi},
@@ -380,7 +380,7 @@ TEST_F(KernelObjNaviTest, SwitchesToTheMapNeedTheProgramOnTheCard)
         core->SetNotLoadNavi(c.notLoad);
         core->flagsSeen.clear();
         platform::DebugCapture log;
-        EXPECT_EQ(core->SetActivity(c.activity, c.where, 0), c.result);
+        EXPECT_EQ(core->SetActivity(c.activity, c.where, FID_NONE), c.result);
         EXPECT_EQ(core->flagsSeen, c.flags[0] ? Log{c.flags} : Log{});
         EXPECT_EQ(core->GetActivity(), c.activityAfter);
         EXPECT_EQ(Popup(FID_SDSLOTPOPUP) != nullptr, c.message);

@@ -124,7 +124,7 @@ public:
     void SetNaviWords(int fidNavi, int permanent, int initMode, BOOL notLoad, int activity)
     {
         m_screen.fidNavi = fidNavi;
-        m_screen.fidPermanent = permanent;
+        m_screen.fidPermanent = AsViewId(permanent);
         m_power.nInitMode = initMode;
         m_navi.bNotLoad = notLoad;
         m_screen.nActivity = activity;

@@ -654,7 +654,7 @@ TEST_F(KernelObjTest, ViewSlots)
     // Recorded views.
     const int recorded[] = {5342, 0, FID_IPOD_VIDEO, FID_SET_AUDIO, FID_DUALZONE, FID_TILTSCREEN, FID_PHOTO, FID_MUSIC};
     for (int view : recorded)
-        core->RecordView(view);
+        core->RecordView(AsViewId(view));
     EXPECT_EQ(core->GetHistoryCount(), 2);
     EXPECT_EQ(core->GetHistoryEntry(0), FID_MUSIC);
     EXPECT_EQ(core->GetHistoryEntry(1), FID_DVD);
@@ -665,7 +665,7 @@ TEST_F(KernelObjTest, ViewSlots)
     EXPECT_EQ(core->ResolveView(FID_AM, &selection, TRUE), FID_AM);
 
     struct Case {
-        int view;
+        ViewId view;
         BOOL mediaPlay;
         BOOL menu;
     };

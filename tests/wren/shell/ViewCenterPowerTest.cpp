@@ -72,7 +72,7 @@ public:
         ++launches;
         return launches >= presentFromTry ? navi : nullptr;
     }
-    IxElement* MakeCameraView(int fid) override { return new Screen(fid); }
+    IxElement* MakeCameraView(ViewId fid) override { return new Screen(fid); }
     BOOL SetPowerOffEvent() override
     {
         if (eventFailures > 0) {

@@ -139,7 +139,7 @@ public:
     {
         log->push_back("DeviceStateIsChanged");
     }
-    void DeactivateCamera(int) override
+    void DeactivateCamera(ViewId) override
     {
         log->push_back("DeactivateCamera");
     }
@@ -147,47 +147,47 @@ public:
     {
         log->push_back("NaviIsFailed");
     }
-    int ViewIsExeced(int fid) override
+    int ViewIsExeced(ViewId fid) override
     {
         log->push_back("ViewIsExeced");
         return ViewCenter::ViewIsExeced(fid);
     }
-    int ViewKeyIsInvoked(int fid) override
+    int ViewKeyIsInvoked(ViewId fid) override
     {
         log->push_back("ViewKeyIsInvoked");
         return ViewCenter::ViewKeyIsInvoked(fid);
     }
-    int RunPermanentAware(int fid) override
+    int RunPermanentAware(ViewId fid) override
     {
         log->push_back("RunPermanentAware");
         return ViewCenter::RunPermanentAware(fid);
     }
-    void ViewIsBack(int when, int from) override
+    void ViewIsBack(int when, ViewId from) override
     {
         log->push_back("ViewIsBack");
         ViewCenter::ViewIsBack(when, from);
     }
-    void ToMainView(int fid) override
+    void ToMainView(ViewId fid) override
     {
         log->push_back("ToMainView");
         ViewCenter::ToMainView(fid);
     }
-    void ToNaviView(int fid) override
+    void ToNaviView(ViewId fid) override
     {
         log->push_back("ToNaviView");
         ViewCenter::ToNaviView(fid);
     }
-    void RecordView(int fid) override
+    void RecordView(ViewId fid) override
     {
         log->push_back("RecordView");
         ViewCenter::RecordView(fid);
     }
-    void DropView(int fid) override
+    void DropView(ViewId fid) override
     {
         log->push_back("DropView");
         ViewCenter::DropView(fid);
     }
-    int SetActivity(int activity, int where, int fid) override
+    int SetActivity(int activity, int where, ViewId fid) override
     {
         log->push_back("SetActivity");
         return ViewCenter::SetActivity(activity, where, fid);
@@ -308,7 +308,7 @@ protected:
     // Runs the last screen (the default FM screen when there is none).
     void Run()
     {
-        vc->StartToRun(0);
+        vc->StartToRun(FID_NONE);
         Drain();
     }
 
@@ -373,7 +373,7 @@ TEST_F(ViewCenterTest, HistoryKeepsFiveDistinctViewsAndBackWalksIt)
     EXPECT_EQ(vc->GetHistoryEntry(0), FID_AM);
 
     // A sixth distinct view drops the oldest.
-    for (int fid : {FID_FILES, FID_AUX, FID_IPOD, FID_BLUETOOTH, FID_GATE})
+    for (ViewId fid : {FID_FILES, FID_AUX, FID_IPOD, FID_BLUETOOTH, FID_GATE})
         vc->RecordView(fid);
     history.clear();
     for (int i = 0; i < vc->GetHistoryCount(); ++i)
@@ -401,7 +401,7 @@ TEST_F(ViewCenterTest, GroupsResolveToTheirNewestViewElseTheirDefaultAsTheirDevi
     for (int device : {DEVNO_SD0, DEVNO_AUX, DEVNO_IPOD, DEVNO_DVD, DEVNO_BLUETOOTH})
         SetDevice(device, IXDS_MOUNTED);
     struct Case {
-        int group, view;
+        ViewId group, view;
     } defaults[] = {{FID_GROUP_RADIO, FID_FM},           {FID_GROUP_TV, FID_DMB},  {FID_GROUP_FILES, FID_FILES},
                     {FID_GROUP_IPOD, FID_IPOD},          {FID_GROUP_AUX, FID_AUX}, {FID_GROUP_DVD, FID_DVD},
                     {FID_GROUP_BLUETOOTH, FID_BLUETOOTH}};
@@ -431,11 +431,11 @@ TEST_F(ViewCenterTest, GroupsResolveToTheirNewestViewElseTheirDefaultAsTheirDevi
 
     // The view tests of the groups.
     EXPECT_TRUE(vc->IsViewInGroup(FID_RADIO_LAST, FID_GROUP_RADIO));
-    EXPECT_FALSE(vc->IsViewInGroup(5213, FID_GROUP_RADIO));
+    EXPECT_FALSE(vc->IsViewInGroup(AsViewId(5213), FID_GROUP_RADIO));
     EXPECT_TRUE(vc->IsViewInGroup(FID_AUX_LAST, FID_GROUP_AUX));
-    EXPECT_FALSE(vc->IsViewInGroup(5311, FID_GROUP_AUX));
+    EXPECT_FALSE(vc->IsViewInGroup(AsViewId(5311), FID_GROUP_AUX));
     EXPECT_TRUE(vc->IsViewInGroup(FID_PHOTO, FID_GROUP_FILES));
-    EXPECT_FALSE(vc->IsViewInGroup(5105, FID_GROUP_FILES));
+    EXPECT_FALSE(vc->IsViewInGroup(AsViewId(5105), FID_GROUP_FILES));
     EXPECT_EQ(vc->GetNextSourceView(FID_AM_LAST), 5210);
     EXPECT_EQ(vc->GetNextSourceView(FID_DVD), 0);
     EXPECT_EQ(vc->GetDefaultView(2, FID_GATE), FID_GATE);
