@@ -4,11 +4,14 @@
 // device, the screen closes after 10 s without input, and the disc events
 // keep the motor still while the deck works; the tilt key held sends the
 // disc out over the second disc angle.
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
 #include "Source/devices/dvd/DvdBridge.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/models/DVDModel.h"
+#include "Source/screens/media/dvd/DVDManagerSheet.h"
+#include "Source/screens/media/dvd/DVDScreenCodes.h"
 #include "Source/screens/settings/RearViewSheet.h"
 #include "Source/screens/settings/TiltMainSheet.h"
 #include "Source/shell/TiltDisc.h"
@@ -248,6 +251,40 @@ TEST_F(TiltShell, ADiscPutInOpensTheDvdScreenAndTheDiscGoingOutLeavesIt)
         }
         EXPECT_NE(core->GetShownView(), FID_DVD);
     }
+}
+
+// A disc sent out and taken from the slot, and another pushed in: the DVD
+// screen comes before the slot's first operation notice. Its manager page
+// opens the deck (the disc taken out left no opened state behind), and the
+// tilt key held sends the disc out and leaves the screen, though the
+// manager page recorded itself over the DVD screen in the history. The
+// deck answers nothing meanwhile, so nothing moves on by itself.
+TEST_F(TiltShell, ADiscPushedInAgainOpensTheDeckAndTheTiltKeyHeldLeavesTheScreen)
+{
+    ASSERT_EQ(board->Run({"disc", "fault", "silent"}), "OK");
+    for (const BoardDiscValue step : {BoardDiscValue::Opening, BoardDiscValue::Opened, BoardDiscValue::Removed}) {
+        board->Connection().SetDisc(step);
+        Run(100);
+    }
+    board->Connection().SetDisc(BoardDiscValue::Inserted);
+    Run(600);
+    ASSERT_EQ(core->GetShownView(), FID_DVD);
+    auto* manager = dynamic_cast<CDVDManagerSheet*>(frame->FindElement(IXFIND_ID, DVDP_MANAGER, nullptr, frame, frame));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(manager->IsLeaveRunning()) << "the screen took the new disc for the one ejected";
+    IxDVDModel* dvd = CTiltDisc::DvdModel();
+    ASSERT_NE(dvd, nullptr);
+    auto* bridge = dynamic_cast<devices::IxDVDBridge*>(dvd->GetBridge());
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_EQ(bridge->State(), devices::DvdState::StartUp) << "the deck was not opened";
+
+    ASSERT_EQ(CExDeviceTilt::IsDVDOperation(), 0);
+    ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
+    EXPECT_TRUE(RunUntil([this] { return !core->IsEjectPending(); })) << board->Micom().Tilt().Describe();
+    Run(600);
+    EXPECT_EQ(GetUnitLink().Get(UnitState::DiscState), static_cast<int>(BoardDiscValue::Opening));
+    EXPECT_NE(core->GetShownView(), FID_DVD);
+    EXPECT_FALSE(IsDvdView(core->FindLastView(0, FALSE)));
 }
 
 // The tilt key held: with a disc in the slot the screen goes to the second
