@@ -287,6 +287,33 @@ TEST_F(TiltShell, ADiscPushedInAgainOpensTheDeckAndTheTiltKeyHeldLeavesTheScreen
     EXPECT_FALSE(IsDvdView(core->FindLastView(0, FALSE)));
 }
 
+// A DVD sent out and drawn back in by the slot: the DVD screen the deck's
+// end of the eject brings comes before the slot's operation notice, and its
+// manager page takes the disc drawn in for one being read, not for the one
+// ejected (which would leave the screen without the deck).
+TEST_F(TiltShell, ADiscDrawnBackInBringsTheDvdScreenWithoutLeavingIt)
+{
+    board->Connection().SetDisc(BoardDiscValue::Inserted);
+    Run(100);
+    board->Connection().SetDisc(BoardDiscValue::OperationEnd);
+    Run(3000);
+    ASSERT_TRUE(RunUntilDeckAnswered());
+    ASSERT_EQ(core->GetShownView(), FID_DVD);
+    ASSERT_EQ(board->Run({"disc", "fault", "silent"}), "OK");
+    core->ViewIsExeced(FID_FM);
+    Run(600);
+    ASSERT_NE(core->GetShownView(), FID_DVD);
+    for (const BoardDiscValue step : {BoardDiscValue::Opening, BoardDiscValue::Opened, BoardDiscValue::Reload}) {
+        board->Connection().SetDisc(step);
+        Run(100);
+    }
+    Run(600);
+    ASSERT_EQ(core->GetShownView(), FID_DVD);
+    auto* manager = dynamic_cast<CDVDManagerSheet*>(frame->FindElement(IXFIND_ID, DVDP_MANAGER, nullptr, frame, frame));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(manager->IsLeaveRunning()) << "the screen took the disc drawn in for the one ejected";
+}
+
 // The tilt key held: with a disc in the slot the screen goes to the second
 // disc angle and the disc goes out once the move has ended; without one the
 // move's end looks for a disc again and finds none.
