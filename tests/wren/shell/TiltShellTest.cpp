@@ -4,6 +4,7 @@
 // device, the screen closes after 10 s without input, and the disc events
 // keep the motor still while the deck works; the tilt key held sends the
 // disc out over the second disc angle.
+#include "Lib_cpp/controls/ElementApi.h"
 #include "Source/base/CodeRanges.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
@@ -312,6 +313,26 @@ TEST_F(TiltShell, ADiscDrawnBackInBringsTheDvdScreenWithoutLeavingIt)
     auto* manager = dynamic_cast<CDVDManagerSheet*>(frame->FindElement(IXFIND_ID, DVDP_MANAGER, nullptr, frame, frame));
     ASSERT_NE(manager, nullptr);
     EXPECT_FALSE(manager->IsLeaveRunning()) << "the screen took the disc drawn in for the one ejected";
+}
+
+// The disc goes out as the DVD screen turns to the disc's page, whose
+// view-entered comes after the shell said the screen was left: the back
+// still leads away from the DVD screen.
+TEST_F(TiltShell, TheDiscSentOutLeavesTheDvdScreenThoughItsPageEntersLate)
+{
+    board->Connection().SetDisc(BoardDiscValue::Inserted);
+    Run(100);
+    board->Connection().SetDisc(BoardDiscValue::OperationEnd);
+    Run(3000);
+    ASSERT_TRUE(RunUntilDeckAnswered());
+    ASSERT_EQ(core->GetShownView(), FID_DVD);
+    ASSERT_EQ(board->Run({"disc", "fault", "silent"}), "OK");
+    ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
+    ASSERT_TRUE(core->IsEjectPending());
+    core->TiltEventIsInvoked(FID_EXT_TILT_MOVE_END, AEV_DEFAULT, sim::CMicomTilt::kDiscAngle2);
+    BroadcastViewEntered(FID_DVD);
+    Run(600);
+    EXPECT_NE(core->GetShownView(), FID_DVD);
 }
 
 // The tilt key held: with a disc in the slot the screen goes to the second
