@@ -39,7 +39,10 @@ void LeaveDvdScreen(CKernelObj& shell, BOOL ejecting)
     if (ejecting && GetUnitLink().Get(UnitState::VoiceActive))
         IxBroadcast(FID_EXT_VC_RECOG, AEV_DEFAULT, 0);
     BroadcastViewLeft(FID_DVD);
-    PushGlobalAction(IXA_BACK, AEV_DEFAULT, 0);
+    // The back names the DVD screen: a page of it that says it is entered
+    // after this (turning to the disc's page as the disc goes) does not lead
+    // back to it.
+    PushGlobalAction(IXA_BACK, AEV_DEFAULT, FID_DVD);
     if (IxKernelFrame* frame = shell.GetKernelFrame(); frame && frame->IsLayerShown(FID_TILTSCREEN))
         frame->PopLayer(FID_TILTSCREEN);
     if (ejecting)

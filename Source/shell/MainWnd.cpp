@@ -920,6 +920,10 @@ void CMainWnd::DoDisc(DWORD value)
     switch (static_cast<BoardDiscValue>(value)) {
     case BoardDiscValue::Removed:
         NKDbgPrintfW(u"[BSP] Disk is detached\r\n");
+        // The slot is empty: the disc state of the disc taken out (opened)
+        // must not greet the next disc, whose screen may come before the
+        // slot's first operation notice.
+        CUnitStateWriter::Set(UnitState::DiscState, 0);
         Notify(FID_EXT_TILT_REMOVEDISC, AEV_DEFAULT, 0);
         break;
     case BoardDiscValue::Inserted: {
@@ -931,6 +935,8 @@ void CMainWnd::DoDisc(DWORD value)
     }
     case BoardDiscValue::Reload:
         NKDbgPrintfW(u"[BSP] Disk is reload \r\n");
+        // The disc is drawn in again: no longer the opened disc.
+        CUnitStateWriter::Set(UnitState::DiscState, 3);
         Post(FID_EXT_TILT_EXTRELOAD, AEV_DEFAULT, 0);
         break;
     case BoardDiscValue::Operation:

@@ -268,7 +268,12 @@ void IxDVDBridge::OnLoader()
     case DvdLoader::Ejected:
     case DvdLoader::Ejecting:
     case DvdLoader::Inserting:
-        m_main.action = static_cast<int>(DvdAction::QueryLoader);
+        // Asked again by the main lane's re-issue, after its pause: a disc
+        // left sticking out of the slot is not asked about at the pace of
+        // the deck's answers (thousands a second).
+        SetMain(DvdAction::Sent);
+        m_lastMain = static_cast<int>(DvdAction::QueryLoader);
+        m_main.tick = GetTickCount();
         m_contentKind = static_cast<int>(DvdDisc::Unread);
         PostReport(DvdReport::Disc);
         break;

@@ -4,11 +4,15 @@
 // device, the screen closes after 10 s without input, and the disc events
 // keep the motor still while the deck works; the tilt key held sends the
 // disc out over the second disc angle.
+#include "Lib_cpp/controls/ElementApi.h"
+#include "Source/base/CodeRanges.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
 #include "Source/devices/dvd/DvdBridge.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/models/DVDModel.h"
+#include "Source/screens/media/dvd/DVDManagerSheet.h"
+#include "Source/screens/media/dvd/DVDScreenCodes.h"
 #include "Source/screens/settings/RearViewSheet.h"
 #include "Source/screens/settings/TiltMainSheet.h"
 #include "Source/shell/TiltDisc.h"
@@ -248,6 +252,87 @@ TEST_F(TiltShell, ADiscPutInOpensTheDvdScreenAndTheDiscGoingOutLeavesIt)
         }
         EXPECT_NE(core->GetShownView(), FID_DVD);
     }
+}
+
+// A disc sent out and taken from the slot, and another pushed in: the DVD
+// screen comes before the slot's first operation notice. Its manager page
+// opens the deck (the disc taken out left no opened state behind), and the
+// tilt key held sends the disc out and leaves the screen, though the
+// manager page recorded itself over the DVD screen in the history. The
+// deck answers nothing meanwhile, so nothing moves on by itself.
+TEST_F(TiltShell, ADiscPushedInAgainOpensTheDeckAndTheTiltKeyHeldLeavesTheScreen)
+{
+    ASSERT_EQ(board->Run({"disc", "fault", "silent"}), "OK");
+    for (const BoardDiscValue step : {BoardDiscValue::Opening, BoardDiscValue::Opened, BoardDiscValue::Removed}) {
+        board->Connection().SetDisc(step);
+        Run(100);
+    }
+    board->Connection().SetDisc(BoardDiscValue::Inserted);
+    Run(600);
+    ASSERT_EQ(core->GetShownView(), FID_DVD);
+    auto* manager = dynamic_cast<CDVDManagerSheet*>(frame->FindElement(IXFIND_ID, DVDP_MANAGER, nullptr, frame, frame));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(manager->IsLeaveRunning()) << "the screen took the new disc for the one ejected";
+    IxDVDModel* dvd = CTiltDisc::DvdModel();
+    ASSERT_NE(dvd, nullptr);
+    auto* bridge = dynamic_cast<devices::IxDVDBridge*>(dvd->GetBridge());
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_EQ(bridge->State(), devices::DvdState::StartUp) << "the deck was not opened";
+
+    ASSERT_EQ(CExDeviceTilt::IsDVDOperation(), 0);
+    ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
+    EXPECT_TRUE(RunUntil([this] { return !core->IsEjectPending(); })) << board->Micom().Tilt().Describe();
+    Run(600);
+    EXPECT_EQ(GetUnitLink().Get(UnitState::DiscState), static_cast<int>(BoardDiscValue::Opening));
+    EXPECT_NE(core->GetShownView(), FID_DVD);
+    EXPECT_FALSE(IsDvdView(core->FindLastView(0, FALSE)));
+}
+
+// A DVD sent out and drawn back in by the slot: the DVD screen the deck's
+// end of the eject brings comes before the slot's operation notice, and its
+// manager page takes the disc drawn in for one being read, not for the one
+// ejected (which would leave the screen without the deck).
+TEST_F(TiltShell, ADiscDrawnBackInBringsTheDvdScreenWithoutLeavingIt)
+{
+    board->Connection().SetDisc(BoardDiscValue::Inserted);
+    Run(100);
+    board->Connection().SetDisc(BoardDiscValue::OperationEnd);
+    Run(3000);
+    ASSERT_TRUE(RunUntilDeckAnswered());
+    ASSERT_EQ(core->GetShownView(), FID_DVD);
+    ASSERT_EQ(board->Run({"disc", "fault", "silent"}), "OK");
+    core->ViewIsExeced(FID_FM);
+    Run(600);
+    ASSERT_NE(core->GetShownView(), FID_DVD);
+    for (const BoardDiscValue step : {BoardDiscValue::Opening, BoardDiscValue::Opened, BoardDiscValue::Reload}) {
+        board->Connection().SetDisc(step);
+        Run(100);
+    }
+    Run(600);
+    ASSERT_EQ(core->GetShownView(), FID_DVD);
+    auto* manager = dynamic_cast<CDVDManagerSheet*>(frame->FindElement(IXFIND_ID, DVDP_MANAGER, nullptr, frame, frame));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(manager->IsLeaveRunning()) << "the screen took the disc drawn in for the one ejected";
+}
+
+// The disc goes out as the DVD screen turns to the disc's page, whose
+// view-entered comes after the shell said the screen was left: the back
+// still leads away from the DVD screen.
+TEST_F(TiltShell, TheDiscSentOutLeavesTheDvdScreenThoughItsPageEntersLate)
+{
+    board->Connection().SetDisc(BoardDiscValue::Inserted);
+    Run(100);
+    board->Connection().SetDisc(BoardDiscValue::OperationEnd);
+    Run(3000);
+    ASSERT_TRUE(RunUntilDeckAnswered());
+    ASSERT_EQ(core->GetShownView(), FID_DVD);
+    ASSERT_EQ(board->Run({"disc", "fault", "silent"}), "OK");
+    ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
+    ASSERT_TRUE(core->IsEjectPending());
+    core->TiltEventIsInvoked(FID_EXT_TILT_MOVE_END, AEV_DEFAULT, sim::CMicomTilt::kDiscAngle2);
+    BroadcastViewEntered(FID_DVD);
+    Run(600);
+    EXPECT_NE(core->GetShownView(), FID_DVD);
 }
 
 // The tilt key held: with a disc in the slot the screen goes to the second

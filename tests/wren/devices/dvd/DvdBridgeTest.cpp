@@ -744,6 +744,21 @@ TEST_F(DvdBridgeScript, Operation108EndsAnEjectWithinItsWindowElseSwitchesTheDec
     EXPECT_EQ(DvdState::PowerOffCheck, bridge->State());
 }
 
+// A disc sticking out of the slot (or on its way): the loader is asked
+// about again a second after each answer, not at once.
+TEST_F(DvdBridgeScript, TheLoaderOfADiscInTheSlotsWayIsAskedAgainAfterASecond)
+{
+    for (const BYTE loader : {1, 2, 3}) {
+        SCOPED_TRACE(static_cast<int>(loader));
+        Reply(0x19, {0, loader});
+        bridge->Execute();
+        EXPECT_TRUE(Sent().empty());
+        clock.Advance(1001);
+        bridge->Execute();
+        EXPECT_EQ((std::vector<Bytes>{{kQuery, 0x19, 0}}), Sent());
+    }
+}
+
 TEST_F(DvdBridgeScript, EjectGoesThroughThePreEjectCheck)
 {
     Op(DvdOperation::Loader, static_cast<LPARAM>(DvdLoaderOperation::Eject));
