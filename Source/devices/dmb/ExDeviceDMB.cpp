@@ -24,9 +24,11 @@ constexpr std::size_t kVersionChars = 8;
 constexpr BYTE kScanStarted = 1;
 
 // The serial port stays open for the program once opened.
+std::unique_ptr<IxSerialComm> g_port;
+
 IxSerialComm* ProgramPort()
 {
-    static std::unique_ptr<IxSerialComm> port;
+    std::unique_ptr<IxSerialComm>& port = g_port;
     if (!port || !port->IsOpen()) {
         port.reset(new (std::nothrow) IxSerialComm);
         if (!port || !port->Open(kPortName, IXCOMM_115200) || !port->SetTimeouts(kReadAtOnce, kFirstByteWaitMs)) {
@@ -64,6 +66,12 @@ void ReleaseDmbLink()
     g_link = nullptr;
     ChannelStore(true).clear();
     ChannelStore(false).clear();
+}
+
+void CloseDmbProgramPort()
+{
+    if (g_users == 0)
+        g_port.reset();
 }
 
 XxExDeviceDMB::XxExDeviceDMB()

@@ -27,6 +27,10 @@ XxExDeviceDMB* AcquireDmbLink();
 // stores are emptied. A user never closes the link itself: the other
 // bridge may still use it.
 void ReleaseDmbLink();
+// Closes the program's port while no link holds it, so that the next link
+// opens it anew with the module then on the line (a new start of the unit
+// in the same process: the tests' boards).
+void CloseDmbProgramPort();
 
 // Answers of the exchanges.
 enum DmbResult : int {

@@ -23,6 +23,9 @@ std::atomic<int> g_shuffle{0};
 std::atomic<int> g_modeEntered{0};
 // The bridge that last had the link, and so moved the iPod's selection.
 std::atomic<const XxiPodBridge*> g_lastHolder{nullptr};
+// The bridges alive: when the last goes, so does what they knew of the
+// iPod's mode (a new bridge opens a new link and enters the mode anew).
+std::atomic<int> g_bridges{0};
 
 // Arguments a step reads from the bridge when it sends.
 constexpr int kArgTrack = -100;     // the current track index
@@ -178,6 +181,7 @@ static const XxiPodBridge::Step kTextSteps[] = {
 XxiPodBridge::XxiPodBridge(IxNotifyTarget* target, LPCWSTR port, BOOL audio, IxIpodUnit& unit, int priority)
     : IxDeviceBridge(target), m_unit(unit), m_strPort(port), m_bAudio(audio != 0), m_nPriority(priority)
 {
+    ++g_bridges;
     if (!m_bAudio)
         JoinPendingVideo(this);
 }
@@ -190,6 +194,8 @@ XxiPodBridge::~XxiPodBridge()
     if (m_link)
         Cleanup(0, 0);
     SwitchVideoOff(true);
+    if (--g_bridges == 0)
+        g_modeEntered = 0;
 }
 
 void XxiPodBridge::RunOwnPasses()

@@ -8,6 +8,7 @@
 #include "Source/base/UnitLink.h"
 #include "Source/devices/dmb/DMBBridgeDevice.h"
 #include "Source/devices/dmb/DmbChannelStore.h"
+#include "Source/devices/dmb/ExDeviceDMB.h"
 #include "Source/models/DMBModel.h"
 #include "Source/models/ModelCenter.h"
 #include "platform/io/Serial.h"
@@ -36,6 +37,7 @@ protected:
         micom = sim::CMicom::Install();
         audio = sim::CAudioProcessor::Install();
         connection = sim::CConnectionStatus::Install();
+        devices::CloseDmbProgramPort();
         platform::RegisterSerialPeer(u"COM1:", runTime);
         runTime->Faults().Clear();
         runTime->SetSilent(false);

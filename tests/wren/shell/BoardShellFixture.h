@@ -12,6 +12,7 @@
 #include "Lib_cpp/frame/KernelFrame.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/UnitLink.h"
+#include "Source/devices/dmb/ExDeviceDMB.h"
 #include "Source/models/AuxModel.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/models/PlayMark.h"
@@ -52,6 +53,8 @@ protected:
         // Each test is a start of the unit: it reads its mark of the file in
         // play anew.
         CPlayMark::Forget();
+        // The DMB module's port a unit before kept open went with its board.
+        devices::CloseDmbProgramPort();
         board = std::make_unique<sim::CBoard>();
     }
     void TearDown() override

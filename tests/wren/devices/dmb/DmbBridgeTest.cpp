@@ -106,6 +106,7 @@ protected:
         IxGetKernel()->AddListener(kFilter, &owner);
         target = new IxNotifyTarget(kTunerListener);
 
+        CloseDmbProgramPort();
         platform::RegisterSerialPeer(u"COM1:", runTime);
         platform::RegisterDevice(u"DMB1:", module);
         openedDriver = !GetUnitLink().m_hDmb.IsOpen();

@@ -268,6 +268,7 @@ protected:
     void SetUp() override
     {
         DmbStores::SetUp();
+        CloseDmbProgramPort();
         platform::RegisterSerialPeer(u"COM1:", runTime);
         runTime->Faults().Clear();
         std::string error;

@@ -502,6 +502,20 @@ TEST_F(IpodBridgeTest, FaultsOfTheIpodAreRetriedAndGivenUp)
     ipod->SetSilent(false);
 }
 
+// The mode entered is the bridges' knowledge of the link: it lasts while one
+// of them lives, and a bridge made after the last went enters the mode anew.
+TEST_F(IpodBridgeTest, TheModeIsForgottenWhenTheLastBridgeGoes)
+{
+    ASSERT_EQ(bridge->Initialize(0, 0), 1);
+    Run();
+    ASSERT_EQ(XxiPodBridge::ModeEntered(), 1);
+    auto video = std::make_unique<IxFinalThread<XxiPodBridge>>(target, u"COM2:", FALSE, unit, 3);
+    bridge.reset();
+    EXPECT_EQ(XxiPodBridge::ModeEntered(), 1) << "the video bridge still lives";
+    video.reset();
+    EXPECT_EQ(XxiPodBridge::ModeEntered(), 0);
+}
+
 TEST_F(IpodBridgeTest, AModeEntryRefusedThreeTimesClosesTheLink)
 {
     AddFault(sim::FaultWhen::Call, 0x05, sim::FaultWhat::Refuse, sim::FaultRule::kForever, 1, 2);
