@@ -6,6 +6,7 @@
 #include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/GdiFlush.h"
 #include "platform/os/Thread.h"
 #include "platform/ui/Window.h"
 
@@ -829,8 +830,13 @@ void IxKernelFrame::OnPaint(HDC dc, const RECT* rect, BOOL partial, BOOL skipLay
         m_dwState |= IXFS_DIRECTPAINT;
     else
         m_dwState &= ~IXFS_DIRECTPAINT;
-    if (full)
+    if (full) {
+        // The frame is on the display before the views hear that the paint
+        // is done: what they start then (a source taken, with its waits)
+        // comes after the picture, as when painting drew on the display.
+        GdiFlush();
         SetState(IXSS_PAUSE, 0);
+    }
     FinishPaint();
     if (m_invalid.EndPaint() && hwnd)
         PostMessageW(hwnd, m_uRecall, static_cast<WPARAM>(m_nId), IXRECALL_DIRTY);

@@ -2,6 +2,7 @@
 // Fills, lines and pixels are in GdiDraw.cpp, blits in GdiBlit.cpp.
 
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/GdiFlush.h"
 
 #include "platform/base/Error.h"
 #include "platform/gfx/GdiInternal.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -139,6 +141,10 @@ void RecomputeClip(DcState& dc)
         }
 }
 
+// The window DCs made on this thread and not yet released: what GdiFlush
+// presents. A DC released on another thread is dropped at the next flush.
+thread_local std::vector<HDC> t_windowDcs;
+
 std::shared_ptr<DcState> NewDc()
 {
     auto dc = std::make_shared<DcState>();
@@ -174,6 +180,8 @@ HDC MakeWindowDc(HWND hwnd, const RECT* limit)
     HDC h = static_cast<HDC>(RegisterGdiObject(dc));
     if (!h)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    else
+        t_windowDcs.push_back(h);
     return h;
 }
 
@@ -194,6 +202,8 @@ BOOL DestroyDc(HDC handle, bool presentDrawn)
     for (HGDIOBJ h : {dc->bitmap, dc->brush, dc->pen, dc->font})
         if (h)
             DropSelection(h);
+    if (!dc->isMemory)
+        std::erase(t_windowDcs, handle);
     if (presentDrawn && !dc->isMemory && !IsEmpty(dc->drawn))
         Screen::Get().Present(dc->drawn);
     return TRUE;
@@ -560,6 +570,24 @@ int ReleaseDC(HWND, HDC dc)
     if (!state || state->isMemory)
         return 0;
     return DestroyDc(dc, true) ? 1 : 0;
+}
+
+BOOL GdiFlush()
+{
+    // Presented once the list is walked: a backend may make or release DCs.
+    std::vector<RECT> shown;
+    std::erase_if(t_windowDcs, [&shown](HDC handle) {
+        std::shared_ptr<DcState> dc = LookupDc(handle);
+        if (!dc)
+            return true;
+        auto screenLock = LockScreenTarget(*dc);
+        if (!IsEmpty(dc->drawn))
+            shown.push_back(std::exchange(dc->drawn, RECT{0, 0, 0, 0}));
+        return false;
+    });
+    for (const RECT& drawn : shown)
+        Screen::Get().Present(drawn);
+    return TRUE;
 }
 
 HWND WindowFromDC(HDC dc)

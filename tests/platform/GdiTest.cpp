@@ -1,4 +1,5 @@
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/GdiFlush.h"
 
 #include "platform/gfx/GdiInternal.h"
 #include "platform/gfx/Screen.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -375,6 +377,39 @@ TEST(Gdi, WindowDcDrawsOnTheScreenInsideTheWindow)
     FillRect(screenDc, &big, red);
     EXPECT_EQ(screen.Pixel(0, 0), 0xF800);
     ReleaseDC(nullptr, screenDc);
+
+    DeleteObject(red);
+    DestroyWindow(top);
+    screen.SetBackend(nullptr);
+}
+
+// A flush shows what the thread's window DCs drew so far; their release then
+// shows only what was drawn after it, and a released DC is flushed no more.
+TEST(Gdi, AFlushPresentsWhatWasDrawnAndTheReleaseOnlyWhatCameAfter)
+{
+    platform::Screen& screen = platform::Screen::Get();
+    std::vector<RECT> presented;
+    screen.SetBackend(std::make_unique<RecordingBackend>(&presented));
+    auto box = [](const RECT& r) { return std::array<LONG, 4>{r.left, r.top, r.right, r.bottom}; };
+    HWND top = MakeWindow(nullptr, 100, 50, 200, 100);
+    HDC dc = GetDC(top);
+    ASSERT_NE(dc, nullptr);
+    HBRUSH red = CreateSolidBrush(kRed);
+    const RECT first{0, 0, 10, 10};
+    FillRect(dc, &first, red);
+    EXPECT_TRUE(GdiFlush());
+    ASSERT_EQ(presented.size(), 1u);
+    EXPECT_EQ(box(presented[0]), (std::array<LONG, 4>{100, 50, 110, 60}));
+    EXPECT_TRUE(GdiFlush()); // nothing drawn since
+    EXPECT_EQ(presented.size(), 1u);
+
+    const RECT second{20, 30, 25, 40};
+    FillRect(dc, &second, red);
+    EXPECT_EQ(ReleaseDC(top, dc), 1);
+    ASSERT_EQ(presented.size(), 2u);
+    EXPECT_EQ(box(presented[1]), (std::array<LONG, 4>{120, 80, 125, 90}));
+    EXPECT_TRUE(GdiFlush());
+    EXPECT_EQ(presented.size(), 2u);
 
     DeleteObject(red);
     DestroyWindow(top);
