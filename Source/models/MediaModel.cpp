@@ -89,7 +89,7 @@ LRESULT MMediaModel::MessageIsInvoked(int message, LPARAM parameter)
         StopHideTimer(TRUE);
         return 1;
     }
-    return m_storages.ScanTimerFired(id) || TrickTimerFired(id) ? 1 : 0;
+    return m_storages.ScanTimerFired(id) || m_trick.TimerFired(id) ? 1 : 0;
 }
 
 int MMediaModel::ActionIsInvoked(int code, int kind, LPARAM param)
@@ -281,31 +281,15 @@ void MMediaModel::Opened()
         ApplyVideoWindow(VWR_OPENED);
     if (m_dRate != 1.0)
         m_pPlayer->SetRate(m_dRate);
-    if (m_dwTrick & MTB_SCANORSKIP) {
+    if (m_trick.GetBits() & MTB_SCANORSKIP) {
         // The file is only shown, not played.
         m_nStartPos = -1;
         m_nState = MMS_IDLE;
         m_nResumePos = 0;
-    } else if (!(m_dwTrick & MTB_SEARCH)) {
+    } else if (!(m_trick.GetBits() & MTB_SEARCH)) {
         StartPrepared(TRUE);
     } else {
-        KillTrickTimer(&m_nStepHoldMs);
-        const BOOL continuous = (m_dwTrick & MTB_FASTSEARCH) != 0;
-        const BOOL paused = (m_dwOptions & (continuous ? MMO_FASTSEARCHPAUSE : MMO_STEPSEARCHPAUSE)) != 0;
-        m_nSearchPos = m_nSearchDir ? 0 : (m_nLength > m_nSmallStep ? m_nLength - m_nSmallStep : 0);
-        if (paused)
-            m_nPreState = MMS_PAUSED;
-        else if (IsVideoHidden())
-            m_nPreState = m_bHeldPaused ? MMS_PAUSED : 0;
-        else
-            m_nPreState = 0;
-        m_nStartPos = m_nResumePos = m_nSearchPos;
-        StartPrepared(FALSE);
-        Notify(MMN_SEARCHPOS, m_nSearchPos);
-        if (continuous)
-            StartTrickTimer(&m_nSearchStepMs, MTT_SEARCHSTEP);
-        else if (!paused)
-            StartTrickTimer(&m_nStepHoldMs, MTT_STEPHOLD);
+        m_trick.SearchOpened();
     }
     m_nPreState = 0;
 }
@@ -391,7 +375,7 @@ BOOL MMediaModel::Play()
         return TRUE;
     }
     if (m_nCurrent < 0 || !m_pPlayer) {
-        m_dwTrick &= ~MTB_SCANORSKIP;
+        m_trick.ClearBits(MTB_SCANORSKIP);
         Notify(MMN_NOTHING, -1);
         return FALSE;
     }
@@ -418,13 +402,34 @@ BOOL MMediaModel::Play()
     }
 }
 
+void MMediaModel::EndAllTrickModes()
+{
+    m_trick.EndTrickBits(MTB_ALL);
+}
+
+BOOL MMediaModel::EndTrickMode()
+{
+    if (!m_pPlayer)
+        return FALSE;
+    if (m_trick.GetBits() & MTB_SCANORSKIP)
+        return TRUE;
+    const BOOL pausedSearch = ((m_trick.GetBits() & MTB_STEPSEARCH) && (m_dwOptions & MMO_STEPSEARCHPAUSE))
+        || ((m_trick.GetBits() & MTB_FASTSEARCH) && (m_dwOptions & MMO_FASTSEARCHPAUSE));
+    EndAllTrickModes();
+    if (pausedSearch) {
+        Notify(MMN_PAUSED, m_nCurrent);
+        return TRUE;
+    }
+    return Pause(TRUE);
+}
+
 BOOL MMediaModel::TargetScanTimerStep()
 {
-    if (!(m_dwTrick & MTB_SCANORSKIP)) {
-        const BOOL pausedSearch = ((m_dwTrick & MTB_STEPSEARCH) && (m_dwOptions & MMO_STEPSEARCHPAUSE))
-            || ((m_dwTrick & MTB_FASTSEARCH) && (m_dwOptions & MMO_FASTSEARCHPAUSE));
+    if (!(m_trick.GetBits() & MTB_SCANORSKIP)) {
+        const BOOL pausedSearch = ((m_trick.GetBits() & MTB_STEPSEARCH) && (m_dwOptions & MMO_STEPSEARCHPAUSE))
+            || ((m_trick.GetBits() & MTB_FASTSEARCH) && (m_dwOptions & MMO_FASTSEARCHPAUSE));
         if (pausedSearch)
-            m_nStartPos = m_nResumePos = m_nSearchPos;
+            m_nStartPos = m_nResumePos = m_trick.GetSearchPosition();
         EndAllTrickModes();
         return Play();
     }
@@ -503,7 +508,7 @@ BOOL MMediaModel::Stop()
 
 void MMediaModel::EndOfFile(int kind)
 {
-    if (m_dwTrick & MTB_SCANORSKIP)
+    if (m_trick.GetBits() & MTB_SCANORSKIP)
         return;
     if (IxModelCenter* center = IxModelCenter::GetInstance())
         center->PollModels();
@@ -520,7 +525,7 @@ void MMediaModel::EndOfFile(int kind)
         PlayFrom(-1);
         return;
     }
-    if (!(m_dwTrick & MTB_FASTSEARCH))
+    if (!(m_trick.GetBits() & MTB_FASTSEARCH))
         AdvanceAtEnd();
 }
 
@@ -562,7 +567,7 @@ int MMediaModel::GetRawPosition() const
 
 int MMediaModel::GetPosition() const
 {
-    return (m_dwTrick & MTB_SEARCH) ? m_nSearchPos : GetRawPosition();
+    return (m_trick.GetBits() & MTB_SEARCH) ? m_trick.GetSearchPosition() : GetRawPosition();
 }
 
 void MMediaModel::PostPosition(int second, BOOL force)
@@ -589,14 +594,11 @@ void MMediaModel::SetPositionRefresh(int intervalMs)
 
 BOOL MMediaModel::SeekTo(int second)
 {
-    if (m_dwTrick & MTB_SCANORSKIP) {
+    if (m_trick.GetBits() & MTB_SCANORSKIP) {
         m_nStartPos = m_nResumePos = second;
         return TRUE;
     }
-    if (m_dwTrick & MTB_FASTSEARCH) {
-        m_nSearchPos = second;
-        StartTrickTimer(&m_nSearchStepMs, MTT_SEARCHSTEP);
-    }
+    m_trick.SearchSeeked(second);
     MuteAround(TRUE);
     const BOOL ok = SeekPlayer(second);
     if (m_nState == MMS_PLAYING)
@@ -722,11 +724,11 @@ BOOL MMediaModel::HoldPlayback(BOOL hold)
     if (!m_pPlayer || !(m_dwStatus & MMSB_HOLDSANY) || m_nDisplayMode == kMediaNoVideo)
         return FALSE;
     if (hold) {
-        if (m_dwTrick & MTB_SCANORSKIP) {
+        if (m_trick.GetBits() & MTB_SCANORSKIP) {
             SetTarget(m_pPlayer->Name().Text());
             Notify(MMN_TARGET, m_nCurrent);
         }
-        m_bHeldPaused = !(m_dwTrick & (MTB_SEARCH | MTB_SCANORSKIP)) && GetPlayState() == MMS_PAUSED;
+        m_bHeldPaused = !(m_trick.GetBits() & (MTB_SEARCH | MTB_SCANORSKIP)) && GetPlayState() == MMS_PAUSED;
         EndTrickMode();
         if (m_dwOptions & MMO_HOLDEVENTS) {
             m_dwStatus |= MMSB_HOLD;
@@ -752,9 +754,9 @@ int MMediaModel::GetPlayState() const
 {
     const int pre = m_nPreState ? m_nPreState : MMS_PLAYING;
     if (m_dwOptions & MMO_PRESTATEVIEW) {
-        if (m_dwTrick & MTB_SCANORSKIP)
+        if (m_trick.GetBits() & MTB_SCANORSKIP)
             return pre;
-        if (m_dwTrick & MTB_SEARCH)
+        if (m_trick.GetBits() & MTB_SEARCH)
             return MMS_PLAYING;
     }
     switch (m_nState) {

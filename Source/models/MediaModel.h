@@ -20,11 +20,13 @@
 #include "Source/models/MediaCodes.h"
 #include "Source/models/MediaStorages.h"
 #include "Source/models/MediaTreeModel.h"
+#include "Source/models/MediaTrickPlay.h"
 
 class IxCaptionStore;
 struct IxCaptionTrack;
 class MMediaModel : public MediaTreeModel {
     friend class MediaStorages;
+    friend class MediaTrickPlay;
 
 public:
     // Takes the player (owned; may be null for a model that plays nothing).
@@ -70,22 +72,10 @@ public:
     // Mutes or unmutes the model while it holds the audio source.
     void MuteAround(BOOL on);
 
-    // ---- Trick play ----
-    BOOL SearchStep(int direction);
-    BOOL FastSearch(int direction);
-    BOOL BeginFastSearch(BOOL continuous, int direction);
-    BOOL FastSearchStep(BOOL continuous, int direction, BOOL notify);
-    BOOL StartTargetScan(BOOL forward);
-    BOOL SkipStep(BOOL forward);
-    BOOL StartListScan(BOOL forward);
-    void EndListScan(BOOL take);
-    BOOL AutoStep(BOOL forward);
-    // Ends the trick modes named by the mask (MTB_*), each with its notice.
-    void EndTrickBits(DWORD mask);
-    int GetListScanIndex() const { return m_nListScanIndex; }
-    int GetSearchDirection() const { return m_nSearchDir; }
-    int GetSearchPosition() const { return m_nSearchPos; }
-    int GetSearchRepeats() const { return m_nSearchRepeat; }
+    // ---- Trick play (the trick modes' face) ----
+    MediaTrickPlay& TrickPlay() { return m_trick; }
+    const MediaTrickPlay& TrickPlay() const { return m_trick; }
+    int GetSearchDirection() const { return m_trick.GetSearchDirection(); }
 
     // ---- Storages and the media scan ----
     // ---- Storages and the media scan (the storages' face) ----
@@ -188,7 +178,7 @@ public:
     int GetStartPosition() const { return m_nStartPos; }
     int GetResumePosition() const { return m_nResumePos; }
     int GetPreState() const { return m_nPreState; }
-    DWORD GetTrickBits() const { return m_dwTrick; }
+    DWORD GetTrickBits() const { return m_trick.GetBits(); }
     DWORD GetOptions() const { return m_dwOptions; }
     DWORD GetPlayMode() const { return m_dwPlayMode; }
     const IxString& GetRememberedTarget() const { return m_strRemembered; }
@@ -236,15 +226,6 @@ protected:
     BOOL HoldsAudio() const;
     void Deliver(int event, LPARAM value) const;
 
-    // ---- Steps of trick play ----
-    BOOL TrickRefused() const;
-    BOOL StartTrickTimer(int* interval, int ms);
-    void KillTrickTimer(int* interval);
-    BOOL TrickTimerFired(UINT_PTR id);
-    BOOL MoveForScan(BOOL forward);
-    BOOL SearchMove(BOOL continuous, BOOL forward);
-    void AfterSearchStep(int direction, BOOL notify);
-
     // ---- Steps of the play order ----
     void PlayRange(int index, int* first, int* last) const;
     int StepIndex(BOOL forward, int from);
@@ -281,11 +262,6 @@ protected:
     BOOL m_bRequestedIsStored = TRUE;
     double m_dRate = 1.0;
     int m_nSubtitleOffset = 0;
-    int m_nSearchDir = 1;
-    int m_nSearchPos = 0;
-    int m_nSmallStep = 5;
-    int m_nLargeStep = 10;
-    int m_nAutoStepDir = 1;
     IxString m_strRemembered;
     DWORD m_dwRememberedSize = 0;
     DWORD m_dwRememberedTime = 0;
@@ -296,23 +272,9 @@ protected:
     DWORD m_dwTick = 0;
     int m_nLastPosted = -1;
     int m_nLength = 0;
-    DWORD m_dwTrick = 0;
-    int m_nSkipDir = 1;
     IxCaptionStore* m_pSubtitles = nullptr;
     int m_nSubtitleTrack = 0;
 
-    // Trick play: the repeat count, the list-scan index, the auto-step
-    // direction's partner fields above, and the timers' interval words
-    // (their addresses are the timer ids).
-    int m_nSearchRepeat = 0;
-    int m_nListScanIndex = -1;
-    int m_nIntroSeconds = kIntroScanSeconds;
-    int m_nStepHoldMs = MTT_STEPHOLD;
-    int m_nSearchStepMs = MTT_SEARCHSTEP;
-    int m_nAutoStepMs = MTT_AUTOSTEP;
-    int m_nTargetScanMs = MTT_TARGETSCAN;
-    int m_nSkipMs = MTT_SKIP;
-    int m_nListScanMs = MTT_LISTSCAN;
-
     MediaStorages m_storages{*this};
+    MediaTrickPlay m_trick{*this};
 };

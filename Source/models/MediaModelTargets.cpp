@@ -291,10 +291,10 @@ BOOL MMediaModel::StepTarget(BOOL forward, BOOL start)
 BOOL MMediaModel::SkipTarget(BOOL remove)
 {
     int direction = 1;
-    if (m_dwTrick & MTB_SCANORSKIP)
-        direction = m_nSkipDir;
-    else if (m_dwTrick & MTB_SEARCH)
-        direction = m_nSearchDir;
+    if (m_trick.GetBits() & MTB_SCANORSKIP)
+        direction = m_trick.GetSkipDirection();
+    else if (m_trick.GetBits() & MTB_SEARCH)
+        direction = m_trick.GetSearchDirection();
     if (m_nCurrent < 0)
         return FALSE;
     const int old = m_nCurrent;

@@ -27,7 +27,7 @@ public:
         m_rcVideo = video;
         m_nState = MMS_PLAYING;
         m_nDisplayMode = 0;
-        m_dwTrick = trick;
+        TrickPlay().SetBits(trick);
     }
     using IxModel::Notify;
 };
