@@ -153,7 +153,7 @@ void MMediaModel::PlayerReport(int kind)
 BOOL MMediaModel::IsVideoHidden() const
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    return center && center->GetHideVideoCount() != 0 && m_nDisplayMode != kMediaNoVideo;
+    return center && center->GetHideVideoCount() != 0 && m_video.HasVideo();
 }
 
 BOOL MMediaModel::HoldsAudio() const
@@ -245,7 +245,7 @@ BOOL MMediaModel::BridgePrepare()
     m_nState = MMS_PREPARING;
     Deliver(MME_PREPARING, m_nCurrent);
     MuteAround(TRUE);
-    const BOOL video = m_nDisplayMode != kMediaNoVideo;
+    const BOOL video = m_video.HasVideo();
     const int result = m_pPlayer->Open(target.Text(), 0, video);
     delete m_pSubtitles;
     m_pSubtitles = nullptr;
@@ -277,7 +277,7 @@ void MMediaModel::Opened()
         StopOnError();
         return;
     }
-    if (m_nDisplayMode != kMediaNoVideo)
+    if (m_video.HasVideo())
         ApplyVideoWindow(VWR_OPENED);
     if (m_dRate != 1.0)
         m_pPlayer->SetRate(m_dRate);
@@ -307,7 +307,7 @@ void MMediaModel::StartPrepared(BOOL checkVideo)
         return;
     }
     Notify(MMN_PREPARED, m_nLength);
-    if (m_nDisplayMode != kMediaNoVideo) {
+    if (m_video.HasVideo()) {
         IxString stream;
         m_pPlayer->GetCodecName(&stream);
         int width = 0, height = 0;
@@ -332,7 +332,7 @@ void MMediaModel::StartPrepared(BOOL checkVideo)
         PlayFrom(m_nStartPos > 0 ? m_nStartPos : 0);
         m_nStartPos = -1;
     }
-    if (m_nDisplayMode != kMediaNoVideo && (m_dwOptions & MMO_SHOWONPREPARE))
+    if (m_video.HasVideo() && (m_dwOptions & MMO_SHOWONPREPARE))
         VideoShown();
 }
 
@@ -631,7 +631,7 @@ int MMediaModel::GetNeededSources() const
 {
     if (m_nState != MMS_PREPARING && m_nState != MMS_PLAYING)
         return 0;
-    return m_nDisplayMode != kMediaNoVideo ? MRF_VIDEO : MRF_AUDIO;
+    return m_video.HasVideo() ? MRF_VIDEO : MRF_AUDIO;
 }
 
 BOOL MMediaModel::ApplyVolume(int level)
@@ -714,14 +714,14 @@ DWORD MMediaModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
     // The player let the file go in order (the source given up, ACC off):
     // it did not end the unit, however short it played.
     CPlayMark::Played();
-    m_nWindowMode = kMediaWindowUnset;
+    m_video.ForgetMode();
     m_bFirstActivation = FALSE;
     return result;
 }
 
 BOOL MMediaModel::HoldPlayback(BOOL hold)
 {
-    if (!m_pPlayer || !(m_dwStatus & MMSB_HOLDSANY) || m_nDisplayMode == kMediaNoVideo)
+    if (!m_pPlayer || !(m_dwStatus & MMSB_HOLDSANY) || !m_video.HasVideo())
         return FALSE;
     if (hold) {
         if (m_trick.GetBits() & MTB_SCANORSKIP) {
@@ -775,26 +775,12 @@ int MMediaModel::GetPlayState() const
 
 void MMediaModel::SetVideoRectangle(int mode, int left, int top, int right, int bottom)
 {
-    m_nDisplayMode = mode;
-    m_rcVideo = RECT{left, top, right, bottom};
-    m_requested[1] = left;
-    m_requested[2] = top;
-    m_requested[3] = right - left;
-    m_requested[4] = bottom - top;
-    m_bRequestedIsStored = TRUE;
+    m_video.SetRectangle(mode, left, top, right, bottom);
 }
 
 void MMediaModel::SetVideoMode(int windowMode, const RECT* rect)
 {
-    m_nWindowMode = windowMode;
-    m_requested[0] = windowMode;
-    const RECT& r = rect ? *rect : m_rcVideo;
-    m_requested[1] = r.left;
-    m_requested[2] = r.top;
-    m_requested[3] = r.right - r.left;
-    m_requested[4] = r.bottom - r.top;
-    m_bRequestedIsStored = rect == nullptr;
-    m_bVideoDirty = TRUE;
+    m_video.SetMode(windowMode, rect);
 }
 
 void MMediaModel::ShowVideoWindow()
@@ -806,7 +792,7 @@ void MMediaModel::ShowVideoWindow()
 
 void MMediaModel::RefreshVideo()
 {
-    m_bVideoDirty = TRUE;
+    m_video.MarkStale();
     m_dwStatus |= MMSB_VIDEOWANTED;
     if (m_dwStatus & MSB_VIDEO0)
         ApplyVideoWindow(VWR_TAKEN);
@@ -815,8 +801,7 @@ void MMediaModel::RefreshVideo()
 void MMediaModel::ReleaseVideo(int zone)
 {
     if (zone == ZONE_MAIN || zone == ZONE_DEFAULT) {
-        m_nWindowMode = kMediaWindowUnset;
-        m_requested[0] = kMediaWindowUnset;
+        m_video.ForgetMode();
         m_dwStatus |= MMSB_VIDEOWANTED;
     }
     const DWORD held = zone == ZONE_SECOND ? MSB_VIDEO1 : zone == ZONE_OTHER ? MSB_VIDEO2 : MSB_VIDEO0;
@@ -841,45 +826,17 @@ void MMediaModel::SystemStart()
 
 void MMediaModel::SetDisplayMode(int mode)
 {
-    m_nDisplayMode = mode;
-    if (m_bRequestedIsStored)
-        SetVideoRectangle(mode, m_rcVideo.left, m_rcVideo.top, m_rcVideo.right, m_rcVideo.bottom);
+    m_video.SetDisplayMode(mode);
 }
 
 void MMediaModel::SetVideoInsets(int left, int top, int right, int bottom)
 {
-    m_insets[0] = left;
-    m_insets[1] = top;
-    m_insets[2] = right;
-    m_insets[3] = bottom;
+    m_video.SetInsets(left, top, right, bottom);
 }
 
 BOOL MMediaModel::GetVideoRect(RECT* out)
 {
-    if (m_nState > MMS_HELD && m_bRequestedIsStored) {
-        if (m_nDisplayMode == 0 || !m_pPlayer) {
-            *out = m_rcVideo;
-            return TRUE;
-        }
-        RECT picture{};
-        if (!m_pPlayer->QueryVideoRect(m_nDisplayMode, m_rcVideo.left, m_rcVideo.top, m_rcVideo.right - m_rcVideo.left,
-                                       m_rcVideo.bottom - m_rcVideo.top, &picture)) {
-            *out = m_rcVideo;
-            return TRUE;
-        }
-        // Edges inside the stored rectangle move inwards by the insets.
-        if (picture.left > m_rcVideo.left)
-            picture.left += m_insets[0];
-        if (picture.top > m_rcVideo.top)
-            picture.top += m_insets[1];
-        if (picture.right < m_rcVideo.right)
-            picture.right -= m_insets[2];
-        if (picture.bottom < m_rcVideo.bottom)
-            picture.bottom -= m_insets[3];
-        *out = picture;
-        return TRUE;
-    }
-    *out = RECT{m_requested[1], m_requested[2], m_requested[1] + m_requested[3], m_requested[2] + m_requested[4]};
+    m_video.GetRect(m_pPlayer, m_nState > MMS_HELD, out);
     return TRUE;
 }
 
@@ -888,15 +845,13 @@ void MMediaModel::ApplyVideoWindow(int reason)
     if (IsVideoHidden() || !m_pPlayer)
         return;
     int visibility = VWV_NOVIDEO;
-    if (m_nDisplayMode != kMediaNoVideo)
+    if (m_video.HasVideo())
         visibility = (m_dwStatus & MMSB_HOLDSVIDEO) ? VWV_SHOW : VWV_HIDE;
     // A file still opening is placed once it is open (Opened): a picture
     // placed now would be placed again then.
     if (visibility == VWV_SHOW && m_nState == MMS_PREPARING && reason != VWR_OPENED)
         return;
-    const int fit = m_nDisplayMode == kMediaNoVideo ? 0 : m_nDisplayMode;
-    m_pPlayer->SetVideo(reason, visibility, fit, m_requested[1], m_requested[2], m_requested[3], m_requested[4]);
-    m_bVideoDirty = FALSE;
+    m_video.Apply(*m_pPlayer, reason, visibility);
 }
 
 void MMediaModel::VideoShown()
@@ -905,7 +860,7 @@ void MMediaModel::VideoShown()
         return;
     const BOOL was = (m_dwStatus & MMSB_VIDEOSHOWN) != 0;
     m_dwStatus |= MMSB_VIDEOSHOWN;
-    if (!was && m_nDisplayMode != kMediaNoVideo && (m_dwStatus & MMSB_HOLDSVIDEO))
+    if (!was && m_video.HasVideo() && (m_dwStatus & MMSB_HOLDSVIDEO))
         Notify(MMN_VIDEOSHOWN, 1);
     if ((m_dwStatus & MMSB_HOLDSANY) && m_nHideInterval != 0)
         IxGetKernel()->SetTimer(this, IxTimerId(&m_nHideInterval),

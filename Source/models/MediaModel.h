@@ -21,6 +21,7 @@
 #include "Source/models/MediaStorages.h"
 #include "Source/models/MediaTreeModel.h"
 #include "Source/models/MediaTrickPlay.h"
+#include "Source/models/MediaVideoWindow.h"
 
 class IxCaptionStore;
 struct IxCaptionTrack;
@@ -139,9 +140,9 @@ public:
     void SetVideoMode(int windowMode, const RECT* rect);
     void ShowVideoWindow();
     void SetDisplayMode(int mode);
-    int GetDisplayMode() const { return m_nDisplayMode; }
+    int GetDisplayMode() const { return m_video.GetDisplayMode(); }
     // The window mode a screen asked for (kMediaWindowUnset: none).
-    int GetWindowMode() const { return m_nWindowMode; }
+    int GetWindowMode() const { return m_video.GetWindowMode(); }
     void SetVideoInsets(int left, int top, int right, int bottom);
     BOOL GetVideoRect(RECT* out);
     // A screen on the main zone is painted anew: the window applied is
@@ -240,7 +241,6 @@ protected:
     IxString m_strName;
     BOOL m_bSystemStarted = FALSE;
     BOOL m_bFirstActivation = FALSE;
-    BOOL m_bVideoDirty = FALSE;
     int m_nHideInterval = 0;
     DWORD m_dwOptions = 0;
     BOOL m_bHeldPaused = FALSE;
@@ -254,12 +254,6 @@ protected:
     int m_nPrev = -1;
     int m_nNext = -1;
     IxArray<int> m_history{16};
-    int m_nWindowMode = kMediaWindowUnset;
-    int m_nDisplayMode = kMediaNoVideo;
-    RECT m_rcVideo{};
-    int m_insets[4] = {};
-    int m_requested[5] = {};
-    BOOL m_bRequestedIsStored = TRUE;
     double m_dRate = 1.0;
     int m_nSubtitleOffset = 0;
     IxString m_strRemembered;
@@ -277,4 +271,5 @@ protected:
 
     MediaStorages m_storages{*this};
     MediaTrickPlay m_trick{*this};
+    MediaVideoWindow m_video;
 };
