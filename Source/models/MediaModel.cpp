@@ -61,7 +61,6 @@ MMediaModel::~MMediaModel()
             kernel->Unsubscribe(id, this);
     }
     delete m_pPlayer;
-    delete m_pSubtitles;
 }
 
 // ---------------------------------------------------------------------------
@@ -202,7 +201,7 @@ BOOL MMediaModel::BridgePrepare()
 {
     StopPlayback(TRUE);
     m_nState = MMS_IDLE;
-    m_nSubtitleOffset = 0;
+    m_subtitles.ResetOffset();
     const IxString target = GetCurrentTargetName();
     if (target.IsEmpty() || !m_pPlayer) {
         NKDbgPrintfW(
@@ -247,14 +246,13 @@ BOOL MMediaModel::BridgePrepare()
     MuteAround(TRUE);
     const BOOL video = m_video.HasVideo();
     const int result = m_pPlayer->Open(target.Text(), 0, video);
-    delete m_pSubtitles;
-    m_pSubtitles = nullptr;
+    m_subtitles.Forget();
     if (result != 0) {
         StopOnError();
         return FALSE;
     }
     if (m_dwOptions & MMO_SUBTITLES)
-        LoadSubtitlesForTarget();
+        m_subtitles.LoadFor(GetCurrentTargetName());
     return TRUE;
 }
 

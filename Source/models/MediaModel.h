@@ -19,12 +19,11 @@
 #include "Source/devices/media/Player.h"
 #include "Source/models/MediaCodes.h"
 #include "Source/models/MediaStorages.h"
+#include "Source/models/MediaSubtitles.h"
 #include "Source/models/MediaTreeModel.h"
 #include "Source/models/MediaTrickPlay.h"
 #include "Source/models/MediaVideoWindow.h"
 
-class IxCaptionStore;
-struct IxCaptionTrack;
 class MMediaModel : public MediaTreeModel {
     friend class MediaStorages;
     friend class MediaTrickPlay;
@@ -126,14 +125,11 @@ public:
     int GetPrevIndex() const { return m_nPrev; }
     int GetNextIndex() const { return m_nNext; }
     BOOL HasCurrentIndex() const { return m_nCurrent >= 0; }
-    // The subtitle file of the current target ("smi" for its extension) into
-    // the caption store.
-    BOOL LoadSubtitlesForTarget();
-    virtual BOOL LoadSubtitles(LPCWSTR path);
-    const IxCaptionStore* GetSubtitles() const { return m_pSubtitles; }
+    // The current file's captions (read when it is prepared).
+    const MediaSubtitles& Subtitles() const { return m_subtitles; }
     // The track shown of the current file's captions (null without one).
-    const IxCaptionTrack* GetSubtitleTrack() const;
-    int GetSubtitleOffset() const { return m_nSubtitleOffset; }
+    const IxCaptionTrack* GetSubtitleTrack() const { return m_subtitles.GetTrack(); }
+    int GetSubtitleOffset() const { return m_subtitles.GetOffset(); }
 
     // ---- Video ----
     void SetVideoRectangle(int mode, int left, int top, int right, int bottom);
@@ -238,7 +234,6 @@ protected:
     void RebuildTargets();
     BOOL SetPlayModeBits(DWORD set, DWORD clear, BOOL notify);
 
-    IxString m_strName;
     BOOL m_bSystemStarted = FALSE;
     BOOL m_bFirstActivation = FALSE;
     int m_nHideInterval = 0;
@@ -255,7 +250,6 @@ protected:
     int m_nNext = -1;
     IxArray<int> m_history{16};
     double m_dRate = 1.0;
-    int m_nSubtitleOffset = 0;
     IxString m_strRemembered;
     DWORD m_dwRememberedSize = 0;
     DWORD m_dwRememberedTime = 0;
@@ -266,9 +260,8 @@ protected:
     DWORD m_dwTick = 0;
     int m_nLastPosted = -1;
     int m_nLength = 0;
-    IxCaptionStore* m_pSubtitles = nullptr;
-    int m_nSubtitleTrack = 0;
 
+    MediaSubtitles m_subtitles;
     MediaStorages m_storages{*this};
     MediaTrickPlay m_trick{*this};
     MediaVideoWindow m_video;
