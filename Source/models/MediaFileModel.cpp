@@ -222,11 +222,11 @@ BOOL CPlayingFileModel::PlayPreviewed()
 {
     if (!IsPreviewing())
         return FALSE;
-    EndListScan(TRUE);
+    TrickPlay().EndListScan(TRUE);
     return TRUE;
 }
 
 IxString CPlayingFileModel::GetPreviewName() const
 {
-    return IsPreviewing() ? m_arrTargets.At(GetListScanIndex()) : IxString(u"");
+    return IsPreviewing() ? m_arrTargets.At(TrickPlay().GetListScanIndex()) : IxString(u"");
 }

@@ -56,17 +56,17 @@ class CPlayingFileModel : public CMediaFileModel, public IxMediaViewServices {
 public:
     using CMediaFileModel::CMediaFileModel;
 
-    BOOL StartTargetScan(int direction) override { return MMediaModel::StartTargetScan(direction != 0); }
-    BOOL SkipScan(int direction) override { return SkipStep(direction != 0); }
-    BOOL FastSearchBack(int step) override { return step ? SearchStep(0) : FastSearch(0); }
-    BOOL FastSearchForward(int step) override { return step ? SearchStep(1) : FastSearch(1); }
-    BOOL AutoStep(int direction) override { return MMediaModel::AutoStep(direction != 0); }
-    int GetSkipDirection() const override { return m_nSkipDir != 0 ? 1 : 0; }
-    int GetAutoStepDirection() const override { return m_nAutoStepDir != 0 ? 1 : 0; }
+    BOOL StartTargetScan(int direction) override { return TrickPlay().StartTargetScan(direction != 0); }
+    BOOL SkipScan(int direction) override { return TrickPlay().SkipStep(direction != 0); }
+    BOOL FastSearchBack(int step) override { return step ? TrickPlay().SearchStep(0) : TrickPlay().FastSearch(0); }
+    BOOL FastSearchForward(int step) override { return step ? TrickPlay().SearchStep(1) : TrickPlay().FastSearch(1); }
+    BOOL AutoStep(int direction) override { return TrickPlay().AutoStep(direction != 0); }
+    int GetSkipDirection() const override { return TrickPlay().GetSkipDirection() != 0 ? 1 : 0; }
+    int GetAutoStepDirection() const override { return TrickPlay().GetAutoStepDirection() != 0 ? 1 : 0; }
     int GetFastSearchSpeed() const override { return GetSearchDirection() != 0 ? 1 : 0; }
-    BOOL IsPreviewing() const override { return (m_dwTrick & MTB_LISTSCAN) != 0; }
+    BOOL IsPreviewing() const override { return (GetTrickBits() & MTB_LISTSCAN) != 0; }
     // Direction 1 the previous file, 0 the next (as the view's buttons).
-    BOOL PreviewStep(int direction) override { return StartListScan(direction == 0); }
+    BOOL PreviewStep(int direction) override { return TrickPlay().StartListScan(direction == 0); }
     BOOL PlayPreviewed() override;
     IxString GetPreviewName() const override;
     int GetAPoint() const override { return -1; }

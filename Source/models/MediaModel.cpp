@@ -61,7 +61,6 @@ MMediaModel::~MMediaModel()
             kernel->Unsubscribe(id, this);
     }
     delete m_pPlayer;
-    delete m_pSubtitles;
 }
 
 // ---------------------------------------------------------------------------
@@ -89,7 +88,7 @@ LRESULT MMediaModel::MessageIsInvoked(int message, LPARAM parameter)
         StopHideTimer(TRUE);
         return 1;
     }
-    return m_storages.ScanTimerFired(id) || TrickTimerFired(id) ? 1 : 0;
+    return m_storages.ScanTimerFired(id) || m_trick.TimerFired(id) ? 1 : 0;
 }
 
 int MMediaModel::ActionIsInvoked(int code, int kind, LPARAM param)
@@ -153,7 +152,7 @@ void MMediaModel::PlayerReport(int kind)
 BOOL MMediaModel::IsVideoHidden() const
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    return center && center->GetHideVideoCount() != 0 && m_nDisplayMode != kMediaNoVideo;
+    return center && center->GetHideVideoCount() != 0 && m_video.HasVideo();
 }
 
 BOOL MMediaModel::HoldsAudio() const
@@ -202,7 +201,7 @@ BOOL MMediaModel::BridgePrepare()
 {
     StopPlayback(TRUE);
     m_nState = MMS_IDLE;
-    m_nSubtitleOffset = 0;
+    m_subtitles.ResetOffset();
     const IxString target = GetCurrentTargetName();
     if (target.IsEmpty() || !m_pPlayer) {
         NKDbgPrintfW(
@@ -245,16 +244,15 @@ BOOL MMediaModel::BridgePrepare()
     m_nState = MMS_PREPARING;
     Deliver(MME_PREPARING, m_nCurrent);
     MuteAround(TRUE);
-    const BOOL video = m_nDisplayMode != kMediaNoVideo;
+    const BOOL video = m_video.HasVideo();
     const int result = m_pPlayer->Open(target.Text(), 0, video);
-    delete m_pSubtitles;
-    m_pSubtitles = nullptr;
+    m_subtitles.Forget();
     if (result != 0) {
         StopOnError();
         return FALSE;
     }
     if (m_dwOptions & MMO_SUBTITLES)
-        LoadSubtitlesForTarget();
+        m_subtitles.LoadFor(GetCurrentTargetName());
     return TRUE;
 }
 
@@ -277,35 +275,19 @@ void MMediaModel::Opened()
         StopOnError();
         return;
     }
-    if (m_nDisplayMode != kMediaNoVideo)
+    if (m_video.HasVideo())
         ApplyVideoWindow(VWR_OPENED);
     if (m_dRate != 1.0)
         m_pPlayer->SetRate(m_dRate);
-    if (m_dwTrick & MTB_SCANORSKIP) {
+    if (m_trick.GetBits() & MTB_SCANORSKIP) {
         // The file is only shown, not played.
         m_nStartPos = -1;
         m_nState = MMS_IDLE;
         m_nResumePos = 0;
-    } else if (!(m_dwTrick & MTB_SEARCH)) {
+    } else if (!(m_trick.GetBits() & MTB_SEARCH)) {
         StartPrepared(TRUE);
     } else {
-        KillTrickTimer(&m_nStepHoldMs);
-        const BOOL continuous = (m_dwTrick & MTB_FASTSEARCH) != 0;
-        const BOOL paused = (m_dwOptions & (continuous ? MMO_FASTSEARCHPAUSE : MMO_STEPSEARCHPAUSE)) != 0;
-        m_nSearchPos = m_nSearchDir ? 0 : (m_nLength > m_nSmallStep ? m_nLength - m_nSmallStep : 0);
-        if (paused)
-            m_nPreState = MMS_PAUSED;
-        else if (IsVideoHidden())
-            m_nPreState = m_bHeldPaused ? MMS_PAUSED : 0;
-        else
-            m_nPreState = 0;
-        m_nStartPos = m_nResumePos = m_nSearchPos;
-        StartPrepared(FALSE);
-        Notify(MMN_SEARCHPOS, m_nSearchPos);
-        if (continuous)
-            StartTrickTimer(&m_nSearchStepMs, MTT_SEARCHSTEP);
-        else if (!paused)
-            StartTrickTimer(&m_nStepHoldMs, MTT_STEPHOLD);
+        m_trick.SearchOpened();
     }
     m_nPreState = 0;
 }
@@ -323,7 +305,7 @@ void MMediaModel::StartPrepared(BOOL checkVideo)
         return;
     }
     Notify(MMN_PREPARED, m_nLength);
-    if (m_nDisplayMode != kMediaNoVideo) {
+    if (m_video.HasVideo()) {
         IxString stream;
         m_pPlayer->GetCodecName(&stream);
         int width = 0, height = 0;
@@ -348,7 +330,7 @@ void MMediaModel::StartPrepared(BOOL checkVideo)
         PlayFrom(m_nStartPos > 0 ? m_nStartPos : 0);
         m_nStartPos = -1;
     }
-    if (m_nDisplayMode != kMediaNoVideo && (m_dwOptions & MMO_SHOWONPREPARE))
+    if (m_video.HasVideo() && (m_dwOptions & MMO_SHOWONPREPARE))
         VideoShown();
 }
 
@@ -391,7 +373,7 @@ BOOL MMediaModel::Play()
         return TRUE;
     }
     if (m_nCurrent < 0 || !m_pPlayer) {
-        m_dwTrick &= ~MTB_SCANORSKIP;
+        m_trick.ClearBits(MTB_SCANORSKIP);
         Notify(MMN_NOTHING, -1);
         return FALSE;
     }
@@ -418,13 +400,34 @@ BOOL MMediaModel::Play()
     }
 }
 
+void MMediaModel::EndAllTrickModes()
+{
+    m_trick.EndTrickBits(MTB_ALL);
+}
+
+BOOL MMediaModel::EndTrickMode()
+{
+    if (!m_pPlayer)
+        return FALSE;
+    if (m_trick.GetBits() & MTB_SCANORSKIP)
+        return TRUE;
+    const BOOL pausedSearch = ((m_trick.GetBits() & MTB_STEPSEARCH) && (m_dwOptions & MMO_STEPSEARCHPAUSE))
+        || ((m_trick.GetBits() & MTB_FASTSEARCH) && (m_dwOptions & MMO_FASTSEARCHPAUSE));
+    EndAllTrickModes();
+    if (pausedSearch) {
+        Notify(MMN_PAUSED, m_nCurrent);
+        return TRUE;
+    }
+    return Pause(TRUE);
+}
+
 BOOL MMediaModel::TargetScanTimerStep()
 {
-    if (!(m_dwTrick & MTB_SCANORSKIP)) {
-        const BOOL pausedSearch = ((m_dwTrick & MTB_STEPSEARCH) && (m_dwOptions & MMO_STEPSEARCHPAUSE))
-            || ((m_dwTrick & MTB_FASTSEARCH) && (m_dwOptions & MMO_FASTSEARCHPAUSE));
+    if (!(m_trick.GetBits() & MTB_SCANORSKIP)) {
+        const BOOL pausedSearch = ((m_trick.GetBits() & MTB_STEPSEARCH) && (m_dwOptions & MMO_STEPSEARCHPAUSE))
+            || ((m_trick.GetBits() & MTB_FASTSEARCH) && (m_dwOptions & MMO_FASTSEARCHPAUSE));
         if (pausedSearch)
-            m_nStartPos = m_nResumePos = m_nSearchPos;
+            m_nStartPos = m_nResumePos = m_trick.GetSearchPosition();
         EndAllTrickModes();
         return Play();
     }
@@ -503,7 +506,7 @@ BOOL MMediaModel::Stop()
 
 void MMediaModel::EndOfFile(int kind)
 {
-    if (m_dwTrick & MTB_SCANORSKIP)
+    if (m_trick.GetBits() & MTB_SCANORSKIP)
         return;
     if (IxModelCenter* center = IxModelCenter::GetInstance())
         center->PollModels();
@@ -520,7 +523,7 @@ void MMediaModel::EndOfFile(int kind)
         PlayFrom(-1);
         return;
     }
-    if (!(m_dwTrick & MTB_FASTSEARCH))
+    if (!(m_trick.GetBits() & MTB_FASTSEARCH))
         AdvanceAtEnd();
 }
 
@@ -562,7 +565,7 @@ int MMediaModel::GetRawPosition() const
 
 int MMediaModel::GetPosition() const
 {
-    return (m_dwTrick & MTB_SEARCH) ? m_nSearchPos : GetRawPosition();
+    return (m_trick.GetBits() & MTB_SEARCH) ? m_trick.GetSearchPosition() : GetRawPosition();
 }
 
 void MMediaModel::PostPosition(int second, BOOL force)
@@ -589,14 +592,11 @@ void MMediaModel::SetPositionRefresh(int intervalMs)
 
 BOOL MMediaModel::SeekTo(int second)
 {
-    if (m_dwTrick & MTB_SCANORSKIP) {
+    if (m_trick.GetBits() & MTB_SCANORSKIP) {
         m_nStartPos = m_nResumePos = second;
         return TRUE;
     }
-    if (m_dwTrick & MTB_FASTSEARCH) {
-        m_nSearchPos = second;
-        StartTrickTimer(&m_nSearchStepMs, MTT_SEARCHSTEP);
-    }
+    m_trick.SearchSeeked(second);
     MuteAround(TRUE);
     const BOOL ok = SeekPlayer(second);
     if (m_nState == MMS_PLAYING)
@@ -629,7 +629,7 @@ int MMediaModel::GetNeededSources() const
 {
     if (m_nState != MMS_PREPARING && m_nState != MMS_PLAYING)
         return 0;
-    return m_nDisplayMode != kMediaNoVideo ? MRF_VIDEO : MRF_AUDIO;
+    return m_video.HasVideo() ? MRF_VIDEO : MRF_AUDIO;
 }
 
 BOOL MMediaModel::ApplyVolume(int level)
@@ -712,21 +712,21 @@ DWORD MMediaModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
     // The player let the file go in order (the source given up, ACC off):
     // it did not end the unit, however short it played.
     CPlayMark::Played();
-    m_nWindowMode = kMediaWindowUnset;
+    m_video.ForgetMode();
     m_bFirstActivation = FALSE;
     return result;
 }
 
 BOOL MMediaModel::HoldPlayback(BOOL hold)
 {
-    if (!m_pPlayer || !(m_dwStatus & MMSB_HOLDSANY) || m_nDisplayMode == kMediaNoVideo)
+    if (!m_pPlayer || !(m_dwStatus & MMSB_HOLDSANY) || !m_video.HasVideo())
         return FALSE;
     if (hold) {
-        if (m_dwTrick & MTB_SCANORSKIP) {
+        if (m_trick.GetBits() & MTB_SCANORSKIP) {
             SetTarget(m_pPlayer->Name().Text());
             Notify(MMN_TARGET, m_nCurrent);
         }
-        m_bHeldPaused = !(m_dwTrick & (MTB_SEARCH | MTB_SCANORSKIP)) && GetPlayState() == MMS_PAUSED;
+        m_bHeldPaused = !(m_trick.GetBits() & (MTB_SEARCH | MTB_SCANORSKIP)) && GetPlayState() == MMS_PAUSED;
         EndTrickMode();
         if (m_dwOptions & MMO_HOLDEVENTS) {
             m_dwStatus |= MMSB_HOLD;
@@ -752,9 +752,9 @@ int MMediaModel::GetPlayState() const
 {
     const int pre = m_nPreState ? m_nPreState : MMS_PLAYING;
     if (m_dwOptions & MMO_PRESTATEVIEW) {
-        if (m_dwTrick & MTB_SCANORSKIP)
+        if (m_trick.GetBits() & MTB_SCANORSKIP)
             return pre;
-        if (m_dwTrick & MTB_SEARCH)
+        if (m_trick.GetBits() & MTB_SEARCH)
             return MMS_PLAYING;
     }
     switch (m_nState) {
@@ -773,26 +773,12 @@ int MMediaModel::GetPlayState() const
 
 void MMediaModel::SetVideoRectangle(int mode, int left, int top, int right, int bottom)
 {
-    m_nDisplayMode = mode;
-    m_rcVideo = RECT{left, top, right, bottom};
-    m_requested[1] = left;
-    m_requested[2] = top;
-    m_requested[3] = right - left;
-    m_requested[4] = bottom - top;
-    m_bRequestedIsStored = TRUE;
+    m_video.SetRectangle(mode, left, top, right, bottom);
 }
 
 void MMediaModel::SetVideoMode(int windowMode, const RECT* rect)
 {
-    m_nWindowMode = windowMode;
-    m_requested[0] = windowMode;
-    const RECT& r = rect ? *rect : m_rcVideo;
-    m_requested[1] = r.left;
-    m_requested[2] = r.top;
-    m_requested[3] = r.right - r.left;
-    m_requested[4] = r.bottom - r.top;
-    m_bRequestedIsStored = rect == nullptr;
-    m_bVideoDirty = TRUE;
+    m_video.SetMode(windowMode, rect);
 }
 
 void MMediaModel::ShowVideoWindow()
@@ -804,7 +790,7 @@ void MMediaModel::ShowVideoWindow()
 
 void MMediaModel::RefreshVideo()
 {
-    m_bVideoDirty = TRUE;
+    m_video.MarkStale();
     m_dwStatus |= MMSB_VIDEOWANTED;
     if (m_dwStatus & MSB_VIDEO0)
         ApplyVideoWindow(VWR_TAKEN);
@@ -813,8 +799,7 @@ void MMediaModel::RefreshVideo()
 void MMediaModel::ReleaseVideo(int zone)
 {
     if (zone == ZONE_MAIN || zone == ZONE_DEFAULT) {
-        m_nWindowMode = kMediaWindowUnset;
-        m_requested[0] = kMediaWindowUnset;
+        m_video.ForgetMode();
         m_dwStatus |= MMSB_VIDEOWANTED;
     }
     const DWORD held = zone == ZONE_SECOND ? MSB_VIDEO1 : zone == ZONE_OTHER ? MSB_VIDEO2 : MSB_VIDEO0;
@@ -839,45 +824,17 @@ void MMediaModel::SystemStart()
 
 void MMediaModel::SetDisplayMode(int mode)
 {
-    m_nDisplayMode = mode;
-    if (m_bRequestedIsStored)
-        SetVideoRectangle(mode, m_rcVideo.left, m_rcVideo.top, m_rcVideo.right, m_rcVideo.bottom);
+    m_video.SetDisplayMode(mode);
 }
 
 void MMediaModel::SetVideoInsets(int left, int top, int right, int bottom)
 {
-    m_insets[0] = left;
-    m_insets[1] = top;
-    m_insets[2] = right;
-    m_insets[3] = bottom;
+    m_video.SetInsets(left, top, right, bottom);
 }
 
 BOOL MMediaModel::GetVideoRect(RECT* out)
 {
-    if (m_nState > MMS_HELD && m_bRequestedIsStored) {
-        if (m_nDisplayMode == 0 || !m_pPlayer) {
-            *out = m_rcVideo;
-            return TRUE;
-        }
-        RECT picture{};
-        if (!m_pPlayer->QueryVideoRect(m_nDisplayMode, m_rcVideo.left, m_rcVideo.top, m_rcVideo.right - m_rcVideo.left,
-                                       m_rcVideo.bottom - m_rcVideo.top, &picture)) {
-            *out = m_rcVideo;
-            return TRUE;
-        }
-        // Edges inside the stored rectangle move inwards by the insets.
-        if (picture.left > m_rcVideo.left)
-            picture.left += m_insets[0];
-        if (picture.top > m_rcVideo.top)
-            picture.top += m_insets[1];
-        if (picture.right < m_rcVideo.right)
-            picture.right -= m_insets[2];
-        if (picture.bottom < m_rcVideo.bottom)
-            picture.bottom -= m_insets[3];
-        *out = picture;
-        return TRUE;
-    }
-    *out = RECT{m_requested[1], m_requested[2], m_requested[1] + m_requested[3], m_requested[2] + m_requested[4]};
+    m_video.GetRect(m_pPlayer, m_nState > MMS_HELD, out);
     return TRUE;
 }
 
@@ -886,15 +843,13 @@ void MMediaModel::ApplyVideoWindow(int reason)
     if (IsVideoHidden() || !m_pPlayer)
         return;
     int visibility = VWV_NOVIDEO;
-    if (m_nDisplayMode != kMediaNoVideo)
+    if (m_video.HasVideo())
         visibility = (m_dwStatus & MMSB_HOLDSVIDEO) ? VWV_SHOW : VWV_HIDE;
     // A file still opening is placed once it is open (Opened): a picture
     // placed now would be placed again then.
     if (visibility == VWV_SHOW && m_nState == MMS_PREPARING && reason != VWR_OPENED)
         return;
-    const int fit = m_nDisplayMode == kMediaNoVideo ? 0 : m_nDisplayMode;
-    m_pPlayer->SetVideo(reason, visibility, fit, m_requested[1], m_requested[2], m_requested[3], m_requested[4]);
-    m_bVideoDirty = FALSE;
+    m_video.Apply(*m_pPlayer, reason, visibility);
 }
 
 void MMediaModel::VideoShown()
@@ -903,7 +858,7 @@ void MMediaModel::VideoShown()
         return;
     const BOOL was = (m_dwStatus & MMSB_VIDEOSHOWN) != 0;
     m_dwStatus |= MMSB_VIDEOSHOWN;
-    if (!was && m_nDisplayMode != kMediaNoVideo && (m_dwStatus & MMSB_HOLDSVIDEO))
+    if (!was && m_video.HasVideo() && (m_dwStatus & MMSB_HOLDSVIDEO))
         Notify(MMN_VIDEOSHOWN, 1);
     if ((m_dwStatus & MMSB_HOLDSANY) && m_nHideInterval != 0)
         IxGetKernel()->SetTimer(this, IxTimerId(&m_nHideInterval),

@@ -19,12 +19,14 @@
 #include "Source/devices/media/Player.h"
 #include "Source/models/MediaCodes.h"
 #include "Source/models/MediaStorages.h"
+#include "Source/models/MediaSubtitles.h"
 #include "Source/models/MediaTreeModel.h"
+#include "Source/models/MediaTrickPlay.h"
+#include "Source/models/MediaVideoWindow.h"
 
-class IxCaptionStore;
-struct IxCaptionTrack;
 class MMediaModel : public MediaTreeModel {
     friend class MediaStorages;
+    friend class MediaTrickPlay;
 
 public:
     // Takes the player (owned; may be null for a model that plays nothing).
@@ -70,22 +72,10 @@ public:
     // Mutes or unmutes the model while it holds the audio source.
     void MuteAround(BOOL on);
 
-    // ---- Trick play ----
-    BOOL SearchStep(int direction);
-    BOOL FastSearch(int direction);
-    BOOL BeginFastSearch(BOOL continuous, int direction);
-    BOOL FastSearchStep(BOOL continuous, int direction, BOOL notify);
-    BOOL StartTargetScan(BOOL forward);
-    BOOL SkipStep(BOOL forward);
-    BOOL StartListScan(BOOL forward);
-    void EndListScan(BOOL take);
-    BOOL AutoStep(BOOL forward);
-    // Ends the trick modes named by the mask (MTB_*), each with its notice.
-    void EndTrickBits(DWORD mask);
-    int GetListScanIndex() const { return m_nListScanIndex; }
-    int GetSearchDirection() const { return m_nSearchDir; }
-    int GetSearchPosition() const { return m_nSearchPos; }
-    int GetSearchRepeats() const { return m_nSearchRepeat; }
+    // ---- Trick play (the trick modes' face) ----
+    MediaTrickPlay& TrickPlay() { return m_trick; }
+    const MediaTrickPlay& TrickPlay() const { return m_trick; }
+    int GetSearchDirection() const { return m_trick.GetSearchDirection(); }
 
     // ---- Storages and the media scan ----
     // ---- Storages and the media scan (the storages' face) ----
@@ -135,23 +125,20 @@ public:
     int GetPrevIndex() const { return m_nPrev; }
     int GetNextIndex() const { return m_nNext; }
     BOOL HasCurrentIndex() const { return m_nCurrent >= 0; }
-    // The subtitle file of the current target ("smi" for its extension) into
-    // the caption store.
-    BOOL LoadSubtitlesForTarget();
-    virtual BOOL LoadSubtitles(LPCWSTR path);
-    const IxCaptionStore* GetSubtitles() const { return m_pSubtitles; }
+    // The current file's captions (read when it is prepared).
+    const MediaSubtitles& Subtitles() const { return m_subtitles; }
     // The track shown of the current file's captions (null without one).
-    const IxCaptionTrack* GetSubtitleTrack() const;
-    int GetSubtitleOffset() const { return m_nSubtitleOffset; }
+    const IxCaptionTrack* GetSubtitleTrack() const { return m_subtitles.GetTrack(); }
+    int GetSubtitleOffset() const { return m_subtitles.GetOffset(); }
 
     // ---- Video ----
     void SetVideoRectangle(int mode, int left, int top, int right, int bottom);
     void SetVideoMode(int windowMode, const RECT* rect);
     void ShowVideoWindow();
     void SetDisplayMode(int mode);
-    int GetDisplayMode() const { return m_nDisplayMode; }
+    int GetDisplayMode() const { return m_video.GetDisplayMode(); }
     // The window mode a screen asked for (kMediaWindowUnset: none).
-    int GetWindowMode() const { return m_nWindowMode; }
+    int GetWindowMode() const { return m_video.GetWindowMode(); }
     void SetVideoInsets(int left, int top, int right, int bottom);
     BOOL GetVideoRect(RECT* out);
     // A screen on the main zone is painted anew: the window applied is
@@ -188,7 +175,7 @@ public:
     int GetStartPosition() const { return m_nStartPos; }
     int GetResumePosition() const { return m_nResumePos; }
     int GetPreState() const { return m_nPreState; }
-    DWORD GetTrickBits() const { return m_dwTrick; }
+    DWORD GetTrickBits() const { return m_trick.GetBits(); }
     DWORD GetOptions() const { return m_dwOptions; }
     DWORD GetPlayMode() const { return m_dwPlayMode; }
     const IxString& GetRememberedTarget() const { return m_strRemembered; }
@@ -236,15 +223,6 @@ protected:
     BOOL HoldsAudio() const;
     void Deliver(int event, LPARAM value) const;
 
-    // ---- Steps of trick play ----
-    BOOL TrickRefused() const;
-    BOOL StartTrickTimer(int* interval, int ms);
-    void KillTrickTimer(int* interval);
-    BOOL TrickTimerFired(UINT_PTR id);
-    BOOL MoveForScan(BOOL forward);
-    BOOL SearchMove(BOOL continuous, BOOL forward);
-    void AfterSearchStep(int direction, BOOL notify);
-
     // ---- Steps of the play order ----
     void PlayRange(int index, int* first, int* last) const;
     int StepIndex(BOOL forward, int from);
@@ -256,10 +234,8 @@ protected:
     void RebuildTargets();
     BOOL SetPlayModeBits(DWORD set, DWORD clear, BOOL notify);
 
-    IxString m_strName;
     BOOL m_bSystemStarted = FALSE;
     BOOL m_bFirstActivation = FALSE;
-    BOOL m_bVideoDirty = FALSE;
     int m_nHideInterval = 0;
     DWORD m_dwOptions = 0;
     BOOL m_bHeldPaused = FALSE;
@@ -273,19 +249,7 @@ protected:
     int m_nPrev = -1;
     int m_nNext = -1;
     IxArray<int> m_history{16};
-    int m_nWindowMode = kMediaWindowUnset;
-    int m_nDisplayMode = kMediaNoVideo;
-    RECT m_rcVideo{};
-    int m_insets[4] = {};
-    int m_requested[5] = {};
-    BOOL m_bRequestedIsStored = TRUE;
     double m_dRate = 1.0;
-    int m_nSubtitleOffset = 0;
-    int m_nSearchDir = 1;
-    int m_nSearchPos = 0;
-    int m_nSmallStep = 5;
-    int m_nLargeStep = 10;
-    int m_nAutoStepDir = 1;
     IxString m_strRemembered;
     DWORD m_dwRememberedSize = 0;
     DWORD m_dwRememberedTime = 0;
@@ -296,23 +260,9 @@ protected:
     DWORD m_dwTick = 0;
     int m_nLastPosted = -1;
     int m_nLength = 0;
-    DWORD m_dwTrick = 0;
-    int m_nSkipDir = 1;
-    IxCaptionStore* m_pSubtitles = nullptr;
-    int m_nSubtitleTrack = 0;
 
-    // Trick play: the repeat count, the list-scan index, the auto-step
-    // direction's partner fields above, and the timers' interval words
-    // (their addresses are the timer ids).
-    int m_nSearchRepeat = 0;
-    int m_nListScanIndex = -1;
-    int m_nIntroSeconds = kIntroScanSeconds;
-    int m_nStepHoldMs = MTT_STEPHOLD;
-    int m_nSearchStepMs = MTT_SEARCHSTEP;
-    int m_nAutoStepMs = MTT_AUTOSTEP;
-    int m_nTargetScanMs = MTT_TARGETSCAN;
-    int m_nSkipMs = MTT_SKIP;
-    int m_nListScanMs = MTT_LISTSCAN;
-
+    MediaSubtitles m_subtitles;
     MediaStorages m_storages{*this};
+    MediaTrickPlay m_trick{*this};
+    MediaVideoWindow m_video;
 };

@@ -2,7 +2,6 @@
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Utility.h"
 #include "Lib_cpp/fs/FileSystem.h"
-#include "Source/devices/media/IxCaptionStore.h"
 #include "Source/models/MediaModel.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
@@ -15,8 +14,6 @@ namespace {
 
 // The played history is emptied when it holds this many entries.
 constexpr int kHistoryLimit = 100;
-// The subtitle path's buffer, in characters.
-constexpr int kSubtitlePathChars = 260;
 
 LPCWSTR NameOrNull(LPCWSTR name)
 {
@@ -291,10 +288,10 @@ BOOL MMediaModel::StepTarget(BOOL forward, BOOL start)
 BOOL MMediaModel::SkipTarget(BOOL remove)
 {
     int direction = 1;
-    if (m_dwTrick & MTB_SCANORSKIP)
-        direction = m_nSkipDir;
-    else if (m_dwTrick & MTB_SEARCH)
-        direction = m_nSearchDir;
+    if (m_trick.GetBits() & MTB_SCANORSKIP)
+        direction = m_trick.GetSkipDirection();
+    else if (m_trick.GetBits() & MTB_SEARCH)
+        direction = m_trick.GetSearchDirection();
     if (m_nCurrent < 0)
         return FALSE;
     const int old = m_nCurrent;
@@ -544,63 +541,4 @@ void MMediaModel::SetRandom(BOOL on, BOOL refresh)
         RefreshNeighbours();
         Notify(MMN_TARGET, m_nCurrent);
     }
-}
-
-// ---------------------------------------------------------------------------
-// Subtitles.
-
-BOOL MMediaModel::LoadSubtitlesForTarget()
-{
-    const IxString target = GetCurrentTargetName();
-    if (target.IsEmpty())
-        return LoadSubtitles(nullptr);
-    WCHAR path[kSubtitlePathChars];
-    const int length = target.Length();
-    if (length + 4 >= kSubtitlePathChars)
-        return FALSE;
-    int dot = -1;
-    for (int i = 0; i < length; ++i) {
-        path[i] = target.Text()[i];
-        if (path[i] == u'.')
-            dot = i;
-        else if (path[i] == u'\\')
-            dot = -1;
-    }
-    int end = dot >= 0 ? dot + 1 : length;
-    if (dot < 0)
-        path[end++] = u'.';
-    for (const char16_t c : {u's', u'm', u'i'})
-        path[end++] = c;
-    path[end] = 0;
-    return LoadSubtitles(path);
-}
-
-const IxCaptionTrack* MMediaModel::GetSubtitleTrack() const
-{
-    return m_pSubtitles ? m_pSubtitles->GetTrack(m_nSubtitleTrack) : nullptr;
-}
-
-BOOL MMediaModel::LoadSubtitles(LPCWSTR path)
-{
-    if (!path)
-        return TRUE;
-    IxFile file;
-    if (!file.Open(path, IXFILE_TEXT))
-        return FALSE;
-    DWORD length = 0;
-    LPWSTR text = file.ReadText(&length);
-    if (!text)
-        return FALSE;
-    auto* store = new (std::nothrow) IxCaptionStore;
-    int parsed = 0;
-    if (store)
-        parsed = store->Parse(text, length);
-    IxFsFree(text);
-    if (!parsed) {
-        delete store;
-        return FALSE;
-    }
-    delete m_pSubtitles;
-    m_pSubtitles = store;
-    return TRUE;
 }

@@ -28,7 +28,7 @@ CMovieModel::CMovieModel(devices::IxPlayer* player)
     : CPlayingFileModel(MODELID_MOVIE, MediaRecordKind::Movie, player, kMovieExtensions,
                         static_cast<int>(std::size(kMovieExtensions)))
 {
-    m_nIntroSeconds = kIntroScanSeconds;
+    TrickPlay().SetIntroSeconds(kIntroScanSeconds);
     SetOptions(MMO_SUBTITLES | MMO_SHOWONPREPARE | MMO_HOLDEVENTS | MMO_STEPSEARCHPAUSE);
     SetVideoRectangle(0, kFullScreen.left, kFullScreen.top, kFullScreen.right, kFullScreen.bottom);
 }

@@ -24,7 +24,7 @@ public:
 
     // The picture mode a screen asked for (-1 the whole screen, 0 the
     // picture's own shape; kMediaWindowUnset before any).
-    int GetVideoMode() const { return m_nWindowMode; }
+    int GetVideoMode() const { return GetWindowMode(); }
     // -1: the picture fills the screen; 0: the picture keeps its shape
     // (fitted). Applied at once while the model holds the video.
     void SetPictureMode(int mode);

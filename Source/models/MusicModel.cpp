@@ -16,7 +16,7 @@ CMusicModel::CMusicModel(devices::IxPlayer* player)
     : CPlayingFileModel(MODELID_MUSIC, MediaRecordKind::Music, player, kMusicExtensions,
                         static_cast<int>(std::size(kMusicExtensions)))
 {
-    m_nIntroSeconds = kIntroScanSeconds;
+    TrickPlay().SetIntroSeconds(kIntroScanSeconds);
 }
 
 namespace {

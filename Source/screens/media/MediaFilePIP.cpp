@@ -100,7 +100,7 @@ BOOL CMediaFilePIP::OnMappedKey(int code, int kind)
         if (m_pModel->GetTrickBits() & MTB_SKIPMODES) {
             m_pModel->Play();
         } else {
-            m_pModel->EndTrickBits(MTB_SEARCH);
+            m_pModel->TrickPlay().EndTrickBits(MTB_SEARCH);
             m_pModel->MuteAround(FALSE);
         }
         return TRUE;

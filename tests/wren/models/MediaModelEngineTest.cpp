@@ -149,7 +149,7 @@ TEST_F(MediaModelEngineTest, AStepSearchSeeksTheEngineFiveSecondsOn)
     for (int expected : {5, 10}) {
         {
             IxBusyScope busy(frame);
-            ASSERT_TRUE(model->SearchStep(1));
+            ASSERT_TRUE(model->TrickPlay().SearchStep(1));
         }
         ASSERT_TRUE(PumpUntil([&] { return model->GetRawPosition() >= expected; }, 0));
         EXPECT_EQ(model->GetRawPosition(), expected);

@@ -55,14 +55,14 @@ protected:
 // Ten steps of 5 seconds, then 10 seconds a step, once a second.
 TEST_F(MediaTrickTest, ContinuousSearchStepsFiveSecondsTenTimesThenTen)
 {
-    ASSERT_TRUE(Busy([&] { return model->FastSearch(1); }));
+    ASSERT_TRUE(Busy([&] { return model->TrickPlay().FastSearch(1); }));
     Run(11000);
     EXPECT_EQ(Only({MMN_SEARCHBEGIN, MMN_SEARCHPOS}),
               (Log{"0x33 1", "0x34 5", "0x34 10", "0x34 15", "0x34 20", "0x34 25", "0x34 30", "0x34 35", "0x34 40",
                    "0x34 45", "0x34 50", "0x34 60", "0x34 70"}));
     EXPECT_EQ(model->GetTrickBits(), static_cast<DWORD>(MTB_FASTSEARCH));
     // Turning back takes the step reached, then counts again from 5.
-    ASSERT_TRUE(Busy([&] { return model->FastSearch(0); }));
+    ASSERT_TRUE(Busy([&] { return model->TrickPlay().FastSearch(0); }));
     EXPECT_EQ(Only({MMN_SEARCHPOS, MMN_SEARCHDIR}), (Log{"0x34 60", "0x36 1"}));
     Run(1000);
     EXPECT_EQ(Only({MMN_SEARCHPOS}), (Log{"0x34 55"}));
@@ -75,7 +75,7 @@ TEST_F(MediaTrickTest, ContinuousSearchStepsFiveSecondsTenTimesThenTen)
 TEST_F(MediaTrickTest, AStepSearchStartsAnewWithEveryRequest)
 {
     for (int expected : {5, 10, 15}) {
-        ASSERT_TRUE(Busy([&] { return model->SearchStep(1); }));
+        ASSERT_TRUE(Busy([&] { return model->TrickPlay().SearchStep(1); }));
         EXPECT_EQ(Only({MMN_SEARCHBEGIN, MMN_SEARCHPOS}), (Log{"0x33 0", "0x34 " + std::to_string(expected)}));
         EXPECT_EQ(model->GetTrickBits(), 0u) << "the step ends its mode at once";
         EXPECT_EQ(model->GetRawPosition(), expected);
@@ -105,7 +105,7 @@ TEST_F(MediaTrickTest, SearchesRunOverTheEndsOfAFile)
         Settle();
         ASSERT_TRUE(Busy([&] { return model->SeekTo(k.seekTo); }));
         Notices();
-        ASSERT_TRUE(Busy([&] { return model->SearchStep(k.direction); }));
+        ASSERT_TRUE(Busy([&] { return model->TrickPlay().SearchStep(k.direction); }));
         Settle();
         EXPECT_EQ(model->GetCurrentIndex(), k.index);
         EXPECT_EQ(model->GetState(), MMS_PLAYING);
@@ -121,10 +121,10 @@ TEST_F(MediaTrickTest, SearchesRunOverTheEndsOfAFile)
 TEST_F(MediaTrickTest, TargetScanPreparesOnlyWhereItStops)
 {
     const std::string first = Opened();
-    ASSERT_TRUE(Busy([&] { return model->StartTargetScan(TRUE); }));
+    ASSERT_TRUE(Busy([&] { return model->TrickPlay().StartTargetScan(TRUE); }));
     EXPECT_EQ(Only({MMN_SCANMOVE}), (Log{"0x39 1"}));
     Run(400);
-    ASSERT_TRUE(Busy([&] { return model->StartTargetScan(TRUE); }));
+    ASSERT_TRUE(Busy([&] { return model->TrickPlay().StartTargetScan(TRUE); }));
     EXPECT_EQ(Only({MMN_SCANMOVE}), (Log{"0x39 2"}));
     Run(400);
     EXPECT_EQ(Opened(), first) << "nothing opened during the scan";
@@ -135,14 +135,14 @@ TEST_F(MediaTrickTest, TargetScanPreparesOnlyWhereItStops)
     // Backward past the first file with loop off there is nothing: refused.
     ASSERT_TRUE(Busy([&] { return model->PlayTarget(0, TRUE); }));
     model->SetLoop(FALSE, TRUE);
-    EXPECT_FALSE(Busy([&] { return model->StartTargetScan(FALSE); }));
+    EXPECT_FALSE(Busy([&] { return model->TrickPlay().StartTargetScan(FALSE); }));
 }
 
 TEST_F(MediaTrickTest, SkipEndsARunningSearchFirstAndStepsEvery500Ms)
 {
-    ASSERT_TRUE(Busy([&] { return model->FastSearch(1); }));
+    ASSERT_TRUE(Busy([&] { return model->TrickPlay().FastSearch(1); }));
     Notices();
-    ASSERT_TRUE(Busy([&] { return model->SkipStep(TRUE); }));
+    ASSERT_TRUE(Busy([&] { return model->TrickPlay().SkipStep(TRUE); }));
     EXPECT_EQ(Only({MMN_SEARCHEND, MMN_SKIPBEGIN, MMN_SCANMOVE}), (Log{"0x37 1", "0x38 0", "0x39 1"}));
     Run(500);
     EXPECT_EQ(Only({MMN_SCANMOVE}), (Log{"0x39 2"}));
@@ -157,17 +157,17 @@ TEST_F(MediaTrickTest, SkipEndsARunningSearchFirstAndStepsEvery500Ms)
 // seconds; taken, it plays the highlighted target.
 TEST_F(MediaTrickTest, ListScanDwellsFiveSecondsAndPlaysWhatIsTaken)
 {
-    ASSERT_TRUE(Busy([&] { return model->StartListScan(TRUE); }));
-    ASSERT_TRUE(Busy([&] { return model->StartListScan(TRUE); }));
+    ASSERT_TRUE(Busy([&] { return model->TrickPlay().StartListScan(TRUE); }));
+    ASSERT_TRUE(Busy([&] { return model->TrickPlay().StartListScan(TRUE); }));
     EXPECT_EQ(Only({MMN_LISTSCANBEGIN, MMN_LISTSCANSTEP}), (Log{"0x2b 1", "0x2c 2"}));
     Run(4900);
-    EXPECT_EQ(model->GetListScanIndex(), 2);
+    EXPECT_EQ(model->TrickPlay().GetListScanIndex(), 2);
     EXPECT_TRUE(model->GetTrickBits() & MTB_LISTSCAN);
     Run(100);
     EXPECT_EQ(Only({MMN_LISTSCANEND}), (Log{"0x2d -1"}));
     EXPECT_EQ(model->GetCurrentIndex(), 0);
-    ASSERT_TRUE(Busy([&] { return model->StartListScan(TRUE); }));
-    Busy([&] { model->EndListScan(TRUE); });
+    ASSERT_TRUE(Busy([&] { return model->TrickPlay().StartListScan(TRUE); }));
+    Busy([&] { model->TrickPlay().EndListScan(TRUE); });
     Settle();
     EXPECT_EQ(model->GetCurrentIndex(), 1);
     EXPECT_NE(Opened().find("b.mp3"), std::string::npos);
@@ -177,7 +177,7 @@ TEST_F(MediaTrickTest, ListScanDwellsFiveSecondsAndPlaysWhatIsTaken)
 TEST_F(MediaTrickTest, IntroScanPlaysTheFirstTenSecondsOfEachFile)
 {
     ASSERT_TRUE(Busy([&] { return model->SeekTo(0); }));
-    EXPECT_FALSE(Busy([&] { return model->AutoStep(TRUE); }));
+    EXPECT_FALSE(Busy([&] { return model->TrickPlay().AutoStep(TRUE); }));
     EXPECT_EQ(Only({MMN_AUTOSTEPBEGIN}), (Log{"0x2e 0"}));
     Run(9000);
     EXPECT_EQ(model->GetCurrentIndex(), 0);

@@ -67,7 +67,7 @@ public:
         return TestMediaModel::ReleaseSource(granted, flags, zone);
     }
     void SystemInit() override { calls.push_back("system init"); }
-    void SetTrickBits(DWORD bits) { m_dwTrick = bits; }
+    void SetTrickBits(DWORD bits) { TrickPlay().SetBits(bits); }
     using IxModel::Notify;
 
     Log calls;

@@ -24,10 +24,9 @@ public:
     void Set(DWORD status, RECT video, DWORD trick)
     {
         m_dwStatus = status;
-        m_rcVideo = video;
         m_nState = MMS_PLAYING;
-        m_nDisplayMode = 0;
-        m_dwTrick = trick;
+        SetVideoRectangle(0, video.left, video.top, video.right, video.bottom);
+        TrickPlay().SetBits(trick);
     }
     using IxModel::Notify;
 };
