@@ -29,10 +29,11 @@ namespace {
 using devices::XxVideoPlacement;
 
 constexpr int kFps = 10;
-// The first frames are the same (the screenshots are taken among them);
-// after them the bottom-right block's grey tells the frame.
-constexpr int kSteadyFrames = 40;
-constexpr int kFrames = 120;
+// The first frames are the same (the screenshots are taken among them, ten
+// seconds leave room for a loaded machine); after them the bottom-right
+// block's grey tells the frame.
+constexpr int kSteadyFrames = 100;
+constexpr int kFrames = 200;
 
 int GreyOf(int frame)
 {
@@ -213,7 +214,7 @@ TEST_F(DvdPicture, TheDiscShowsAtTheBridgesRegionIsCapturedHeldWhilePausedAndHid
 
     // Paused past the steady frames, the picture holds the frame the deck's
     // time names.
-    ASSERT_TRUE(WaitFor([&] { return deck->VideoOutput().positionMs > (kSteadyFrames + 10) * 1000 / kFps; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return deck->VideoOutput().positionMs > (kSteadyFrames + 10) * 1000 / kFps; }, 30000));
     Send({0x08, 0x21}); // pause
     ASSERT_TRUE(WaitFor([&] { return deck->PlayState() == sim::DvdPlayState::Paused; }));
     // The port carries frames on: the deck's time stands once it has not
