@@ -88,6 +88,18 @@ protected:
         Run(200);
         return answered;
     }
+    // A DVD pushed in brings the DVD screen; its deck then answers nothing
+    // more, so the test alone orders what follows.
+    void ShowTheDvdScreenWithASilentDeck()
+    {
+        board->Connection().SetDisc(BoardDiscValue::Inserted);
+        Run(100);
+        board->Connection().SetDisc(BoardDiscValue::OperationEnd);
+        Run(3000);
+        ASSERT_TRUE(RunUntilDeckAnswered());
+        ASSERT_EQ(core->GetShownView(), FID_DVD);
+        ASSERT_EQ(board->Run({"disc", "fault", "silent"}), "OK");
+    }
     void Down(int x, int y) { PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
     void Up(int x, int y) { PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y)); }
     void Tap(int x, int y)
@@ -294,13 +306,7 @@ TEST_F(TiltShell, ADiscPushedInAgainOpensTheDeckAndTheTiltKeyHeldLeavesTheScreen
 // ejected (which would leave the screen without the deck).
 TEST_F(TiltShell, ADiscDrawnBackInBringsTheDvdScreenWithoutLeavingIt)
 {
-    board->Connection().SetDisc(BoardDiscValue::Inserted);
-    Run(100);
-    board->Connection().SetDisc(BoardDiscValue::OperationEnd);
-    Run(3000);
-    ASSERT_TRUE(RunUntilDeckAnswered());
-    ASSERT_EQ(core->GetShownView(), FID_DVD);
-    ASSERT_EQ(board->Run({"disc", "fault", "silent"}), "OK");
+    ASSERT_NO_FATAL_FAILURE(ShowTheDvdScreenWithASilentDeck());
     core->ViewIsExeced(FID_FM);
     Run(600);
     ASSERT_NE(core->GetShownView(), FID_DVD);
@@ -320,13 +326,7 @@ TEST_F(TiltShell, ADiscDrawnBackInBringsTheDvdScreenWithoutLeavingIt)
 // still leads away from the DVD screen.
 TEST_F(TiltShell, TheDiscSentOutLeavesTheDvdScreenThoughItsPageEntersLate)
 {
-    board->Connection().SetDisc(BoardDiscValue::Inserted);
-    Run(100);
-    board->Connection().SetDisc(BoardDiscValue::OperationEnd);
-    Run(3000);
-    ASSERT_TRUE(RunUntilDeckAnswered());
-    ASSERT_EQ(core->GetShownView(), FID_DVD);
-    ASSERT_EQ(board->Run({"disc", "fault", "silent"}), "OK");
+    ASSERT_NO_FATAL_FAILURE(ShowTheDvdScreenWithASilentDeck());
     ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
     ASSERT_TRUE(core->IsEjectPending());
     core->TiltEventIsInvoked(FID_EXT_TILT_MOVE_END, AEV_DEFAULT, sim::CMicomTilt::kDiscAngle2);
@@ -384,13 +384,7 @@ class TiltKeyWhileTheDeckStarts : public TiltShell, public ::testing::WithParamI
 
 TEST_P(TiltKeyWhileTheDeckStarts, SendsTheDiscOutAtTheSecondDiscAngle)
 {
-    board->Connection().SetDisc(BoardDiscValue::Inserted);
-    Run(100);
-    board->Connection().SetDisc(BoardDiscValue::OperationEnd);
-    Run(3000);
-    ASSERT_TRUE(RunUntilDeckAnswered());
-    ASSERT_EQ(core->GetShownView(), FID_DVD);
-    ASSERT_EQ(board->Run({"disc", "fault", "silent"}), "OK");
+    ASSERT_NO_FATAL_FAILURE(ShowTheDvdScreenWithASilentDeck());
     ASSERT_NE(Motor().angle, sim::CMicomTilt::kDiscAngle2);
     // The deck draws the disc in.
     core->TiltEventIsInvoked(FID_EXT_TILT_DVDOPER, AEV_DEFAULT, 1);
