@@ -43,6 +43,12 @@
 // The shell's registered messages, registered before the entry in this
 // order (the driver headers name those of the drivers).
 namespace {
+
+// The unit's disc state is the value of the board's last disc notice.
+void SetDiscState(BoardDiscValue value)
+{
+    CUnitStateWriter::Set(UnitState::DiscState, static_cast<int>(value));
+}
 const UINT s_uQmrBroadcast = RegisterWindowMessageW(kNaviNoticeMessageName);
 const UINT s_uFromMain = RegisterWindowMessageW(kFromMainName);
 const UINT s_uFromMicom = RegisterWindowMessageW(kMicomMessageName);
@@ -923,7 +929,7 @@ void CMainWnd::DoDisc(DWORD value)
         // The slot is empty: the disc state of the disc taken out (opened)
         // must not greet the next disc, whose screen may come before the
         // slot's first operation notice.
-        CUnitStateWriter::Set(UnitState::DiscState, 0);
+        SetDiscState(BoardDiscValue::Removed);
         Notify(FID_EXT_TILT_REMOVEDISC, AEV_DEFAULT, 0);
         break;
     case BoardDiscValue::Inserted: {
@@ -936,28 +942,28 @@ void CMainWnd::DoDisc(DWORD value)
     case BoardDiscValue::Reload:
         NKDbgPrintfW(u"[BSP] Disk is reload \r\n");
         // The disc is drawn in again: no longer the opened disc.
-        CUnitStateWriter::Set(UnitState::DiscState, 3);
+        SetDiscState(BoardDiscValue::Operation);
         Post(FID_EXT_TILT_EXTRELOAD, AEV_DEFAULT, 0);
         break;
     case BoardDiscValue::Operation:
         NKDbgPrintfW(u"[BSP] Disk Operation  3 \r\n");
-        CUnitStateWriter::Set(UnitState::DiscState, 3);
+        SetDiscState(BoardDiscValue::Operation);
         Post(FID_EXT_TILT_DVDOPER, AEV_DEFAULT, 1);
         break;
     case BoardDiscValue::OperationEnd:
         NKDbgPrintfW(u"[BSP] Disk Operation  4 \r\n");
-        CUnitStateWriter::Set(UnitState::DiscState, 4);
+        SetDiscState(BoardDiscValue::OperationEnd);
         Post(FID_EXT_TILT_DVDOPER, AEV_DEFAULT, 0);
         break;
     case BoardDiscValue::Opening:
         NKDbgPrintfW(u"[BSP] Disk Openning  5 \r\n");
         Post(FID_EXT_TILT_DVDOPER, AEV_DEFAULT, 5);
-        CUnitStateWriter::Set(UnitState::DiscState, 5);
+        SetDiscState(BoardDiscValue::Opening);
         break;
     case BoardDiscValue::Opened:
         NKDbgPrintfW(u"[BSP] Disk Opened  6 \r\n");
         Post(FID_EXT_TILT_DVDOPER, AEV_DEFAULT, 6);
-        CUnitStateWriter::Set(UnitState::DiscState, 6);
+        SetDiscState(BoardDiscValue::Opened);
         break;
     default:
         break;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kDiscStateOpening = 5;
-
 // The values of FID_EXT_TILT_DVDOPER the board's disc reports give.
 constexpr LPARAM kDiscOperating = 1;
 constexpr LPARAM kDiscAsked = 2;
@@ -78,7 +76,7 @@ bool CTiltDisc::MoveEnded(LPARAM position)
             m_bForcedEject = FALSE;
             if (IxDVDModel* dvd = DvdModel())
                 dvd->EjectDisc();
-            CUnitStateWriter::Set(UnitState::DiscState, kDiscStateOpening);
+            CUnitStateWriter::Set(UnitState::DiscState, static_cast<int>(BoardDiscValue::Opening));
             CExDeviceTilt::SetDVDOperation(1);
         } else {
             settle = true;
@@ -89,7 +87,7 @@ bool CTiltDisc::MoveEnded(LPARAM position)
         if (IxDVDModel* dvd = DvdModel())
             dvd->EjectDisc();
         if (IsDiscInSlot())
-            CUnitStateWriter::Set(UnitState::DiscState, kDiscStateOpening);
+            CUnitStateWriter::Set(UnitState::DiscState, static_cast<int>(BoardDiscValue::Opening));
     }
     return settle;
 }

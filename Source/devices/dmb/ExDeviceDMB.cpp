@@ -28,15 +28,14 @@ std::unique_ptr<IxSerialComm> g_port;
 
 IxSerialComm* ProgramPort()
 {
-    std::unique_ptr<IxSerialComm>& port = g_port;
-    if (!port || !port->IsOpen()) {
-        port.reset(new (std::nothrow) IxSerialComm);
-        if (!port || !port->Open(kPortName, IXCOMM_115200) || !port->SetTimeouts(kReadAtOnce, kFirstByteWaitMs)) {
-            port.reset();
+    if (!g_port || !g_port->IsOpen()) {
+        g_port.reset(new (std::nothrow) IxSerialComm);
+        if (!g_port || !g_port->Open(kPortName, IXCOMM_115200) || !g_port->SetTimeouts(kReadAtOnce, kFirstByteWaitMs)) {
+            g_port.reset();
             return nullptr;
         }
     }
-    return port.get();
+    return g_port.get();
 }
 
 BYTE BandByte(bool dmb)

@@ -17,6 +17,7 @@
 #include "Source/ui/SourceRequest.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
+#include "platform/io/ConnectionDriver.h"
 
 #include <new>
 
@@ -37,8 +38,8 @@ constexpr int kLoaderNoDisc = 0;
 constexpr int kLoaderEjected = 1;
 constexpr int kLoaderEjecting = 2;
 constexpr int kLoaderReading = 4;
-constexpr int kTrayOpening = 5;
-constexpr int kTrayOpened = 6;
+constexpr int kTrayOpening = static_cast<int>(BoardDiscValue::Opening);
+constexpr int kTrayOpened = static_cast<int>(BoardDiscValue::Opened);
 constexpr int kUpgradeComplete = 2;
 constexpr int kFirstKnownKind = 2;
 // The play state the deck reports before it was ever asked.
