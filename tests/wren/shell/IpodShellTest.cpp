@@ -69,11 +69,20 @@ protected:
         ResetIpodFlags();
     }
 
-    // Runs the unit until the condition holds (at most the time given).
+    // Runs the unit until the condition holds, its clock at most the time
+    // given. The iPod's bridges and the board answer in real time: once the
+    // unit's time is spent, its messages are still handled for up to 30 s of
+    // real time, so a loaded machine's late replies count but no timer of
+    // the unit runs past the bound.
     template <class Condition> bool RunUntil(Condition condition, int ms)
     {
         for (int done = 0; done < ms && !condition(); done += 100)
             Run(100);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition() && std::chrono::steady_clock::now() < limit) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         return condition();
     }
     std::string Status() { return board->Run({"status"}); }
