@@ -11,8 +11,10 @@
 //   phone paired, then every button of the menu, the screens' pages, the
 //   savers, the camera, the map, the unit off and on), with its split
 //   "visited_anon_mb" / "visited_file_mb";
+// - "peak_mb": the most the unit held resident at any moment of the run
+//   (VmHWM), and "peak_stop_mb" the most at one of the tour's stops;
 // - "views": how many distinct views the unit showed on the way.
-// The goal is 64 MB for the unit with every screen created.
+// The goal: at most 48 MB at the peak with every screen shown, 40 MB after.
 // WREN_MEMORY_TRACE=FILE writes the growth visit by visit and the unit's
 // memory maps at the menu and at the end; WREN_MEMORY_SHOTS=FOLDER keeps a
 // screenshot of each visit (NN.png, in the tour's order).
@@ -21,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -122,6 +125,10 @@ void BM_WrenResidentMemory(benchmark::State& state)
         const long visitedKb = SettledRss(pid);
         const long visitedAnonKb = StatusKb(pid, "RssAnon");
         const long visitedFileKb = StatusKb(pid, "RssFile");
+        const long peakKb = StatusKb(pid, "VmHWM");
+        long peakStopKb = menuKb;
+        for (const screentour::Stop& stop : stops)
+            peakStopKb = std::max(peakStopKb, stop.rssKb);
         if (trace) {
             Trace(trace, menuKb, stops);
             CopyMaps(pid, std::string(trace) + ".smaps");
@@ -136,6 +143,8 @@ void BM_WrenResidentMemory(benchmark::State& state)
         state.counters["visited_mb"] = static_cast<double>(visitedKb) / kKbPerMb;
         state.counters["visited_anon_mb"] = static_cast<double>(visitedAnonKb) / kKbPerMb;
         state.counters["visited_file_mb"] = static_cast<double>(visitedFileKb) / kKbPerMb;
+        state.counters["peak_mb"] = static_cast<double>(peakKb) / kKbPerMb;
+        state.counters["peak_stop_mb"] = static_cast<double>(peakStopKb) / kKbPerMb;
         state.counters["views"] = static_cast<double>(tourist.views.size());
         state.counters["vs_empty"] = static_cast<double>(menuKb) / static_cast<double>(emptyKb);
     }

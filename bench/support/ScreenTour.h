@@ -115,6 +115,8 @@ inline const std::vector<Visit>& Tour()
         {"volume popup", 0, "tap 400 240; menu; key vol-up; key vol-down"},
         {"rear camera", FID_CAMERAREADY, "reverse on"},
         {"navigation map", FID_NAVI, "reverse off; menu; main 0"},
+        // The mode key's source chooser over the map (it closes by itself).
+        {"source chooser", FID_MODEPOPUP, "key sw-mode"},
         // The hard keys last: the unit switched off and on, the tilt screen.
         {"switched off", FID_SCREENOFF, "key mute --hold 2500"},
         {"tilt screen", 0, "key mute; pause 1000; key tilt"},

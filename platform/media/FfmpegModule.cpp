@@ -32,6 +32,11 @@ bool FfmpegModuleLoaded()
     return Module().Loaded();
 }
 
+std::vector<std::string> FfmpegModuleLeftBehind()
+{
+    return Module().LeftBehind();
+}
+
 std::uint64_t FfmpegModuleUnloaderLooks()
 {
     return Module().UnloaderLooks();

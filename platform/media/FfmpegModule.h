@@ -77,5 +77,7 @@ inline constexpr std::uint64_t kFfmpegModuleGraceMs = 10000;
 bool FfmpegModuleLoaded();
 // How many times its unloader has looked at the holds and the clock.
 std::uint64_t FfmpegModuleUnloaderLooks();
+// The libraries FFmpeg brought that stayed mapped after the last unload.
+std::vector<std::string> FfmpegModuleLeftBehind();
 
 } // namespace platform::media

@@ -4,10 +4,16 @@
 #include "platform/base/Debug.h"
 #include "platform/base/Text.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <dlfcn.h>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <set>
 #include <string_view>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
 
@@ -24,6 +30,70 @@ std::string ProgramFolder()
         return {};
     const std::string_view program(path, static_cast<std::size_t>(length));
     return std::string(program.substr(0, program.rfind('/') + 1));
+}
+
+// One mapping of a shared library in this process.
+struct LibraryMapping {
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    bool writable = false;
+    long anonymousKb = 0; // pages written since (relocations): not the file's any more
+    std::string path;
+};
+
+// The process's mappings of shared libraries, from its smaps.
+std::vector<LibraryMapping> LibraryMappings()
+{
+    std::vector<LibraryMapping> mappings;
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    while (std::getline(smaps, line)) {
+        if (line.rfind("Anonymous:", 0) == 0) {
+            if (!mappings.empty())
+                std::sscanf(line.c_str(), "Anonymous: %ld", &mappings.back().anonymousKb);
+            continue;
+        }
+        unsigned long start = 0, end = 0;
+        char perms[8] = {};
+        int pathAt = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx %7s %*s %*s %*s %n", &start, &end, perms, &pathAt) < 3 || pathAt == 0)
+            continue;
+        const std::string path = line.substr(static_cast<std::size_t>(pathAt));
+        if (path.empty() || path.front() != '/' || path.find(".so") == std::string::npos) {
+            // A header of a mapping that is no library: its fields are not ours.
+            mappings.push_back({});
+            continue;
+        }
+        mappings.push_back({start, end, perms[1] == 'w', 0, path});
+    }
+    std::erase_if(mappings, [](const LibraryMapping& m) { return m.path.empty(); });
+    return mappings;
+}
+
+std::set<std::string> MappedLibraries()
+{
+    std::set<std::string> paths;
+    for (const LibraryMapping& mapping : LibraryMappings())
+        paths.insert(mapping.path);
+    return paths;
+}
+
+// The libraries of brought still mapped after the module's unload (those
+// that mark themselves never to be unloaded, and what they use). Their
+// pages that are still the file's (read-only and never written) are given
+// back: nothing runs their code once the module is gone, and a page used
+// again is read back from the file at its first touch.
+std::vector<std::string> GiveBackLeftLibraries(const std::set<std::string>& brought)
+{
+    std::set<std::string> left;
+    for (const LibraryMapping& mapping : LibraryMappings()) {
+        if (!brought.contains(mapping.path))
+            continue;
+        left.insert(mapping.path);
+        if (!mapping.writable && mapping.anonymousKb == 0)
+            madvise(reinterpret_cast<void*>(mapping.start), mapping.end - mapping.start, MADV_DONTNEED);
+    }
+    return {left.begin(), left.end()};
 }
 
 // Taken around every unload and by the program's end, after which no
@@ -57,6 +127,7 @@ LoadableModule::~LoadableModule()
 void LoadableModule::Load()
 {
     std::string why = "not found";
+    const std::set<std::string> before = MappedLibraries();
     for (const std::string& path : {ProgramFolder() + m_spec.file, m_spec.buildPath}) {
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
@@ -68,6 +139,8 @@ void LoadableModule::Load()
         if (table && *static_cast<const int*>(table) == m_spec.version) {
             m_handle = handle;
             m_table = table;
+            m_brought.clear();
+            std::ranges::set_difference(MappedLibraries(), before, std::inserter(m_brought, m_brought.end()));
             return;
         }
         why = path + ": not this program's module";
@@ -100,6 +173,7 @@ void LoadableModule::UnloadWhenIdle()
             if (!g_unloadsEnded) {
                 m_table = nullptr;
                 dlclose(std::exchange(m_handle, nullptr));
+                m_leftBehind = GiveBackLeftLibraries(m_brought);
                 continue;
             }
         }
@@ -139,6 +213,12 @@ bool LoadableModule::Loaded()
 {
     std::lock_guard hold(m_lock);
     return m_handle != nullptr;
+}
+
+std::vector<std::string> LoadableModule::LeftBehind()
+{
+    std::lock_guard hold(m_lock);
+    return m_leftBehind;
 }
 
 std::uint64_t LoadableModule::UnloaderLooks()

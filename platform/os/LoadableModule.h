@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 namespace platform {
 
@@ -34,10 +36,11 @@ struct ModuleSpec {
 // One module: loaded (again) when a hold is taken while it is not loaded,
 // and unloaded graceMs after the last hold went unless a new hold came
 // meanwhile (by a thread of its own, started with the first unload to
-// come). A module that no copy of loads gives null holds from then on, the
-// failure logged once. Whatever the module made must be gone before its
-// hold. Libraries that mark themselves never to be unloaded (those with
-// "unique" symbols, such as libstdc++) stay once loaded.
+// come). The libraries the module brought that stay mapped after its
+// unload (they mark themselves never to be unloaded, or such a one uses
+// them) give back their pages that are still the file's. A module that no copy of loads gives null holds from then on,
+// the failure logged once. Whatever the module made must be gone before its hold. Libraries that mark themselves never
+// to be unloaded (those with "unique" symbols, such as libstdc++) stay once loaded.
 class LoadableModule {
 public:
     explicit LoadableModule(ModuleSpec spec);
@@ -51,6 +54,10 @@ public:
 
     // Whether the module is loaded now.
     bool Loaded();
+
+    // The libraries (paths) the module brought that stayed mapped after its
+    // last unload.
+    std::vector<std::string> LeftBehind();
 
     // How many times the unloader has looked at the holds and the clock: a
     // test that moves the clock waits for two more looks to know that the
@@ -72,6 +79,8 @@ private:
     bool m_failed = false;                   // no copy could be loaded (said once)
     bool m_quit = false;
     std::uint64_t m_looks = 0;
+    std::set<std::string> m_brought;       // the libraries the last load mapped
+    std::vector<std::string> m_leftBehind; // those still mapped after the last unload
     std::thread m_unloader;
 };
 
@@ -99,6 +108,7 @@ public:
     }
 
     bool Loaded() { return m_module.Loaded(); }
+    std::vector<std::string> LeftBehind() { return m_module.LeftBehind(); }
     std::uint64_t UnloaderLooks() { return m_module.UnloaderLooks(); }
 
 private:

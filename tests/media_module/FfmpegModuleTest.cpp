@@ -16,6 +16,8 @@ namespace {
 
 using namespace platform::media;
 
+constexpr long kLeftBehindKb = 256;
+
 bool ComesTo(bool loaded)
 {
     return ::ComesTo(loaded, FfmpegModuleLoaded);
@@ -60,6 +62,13 @@ TEST(FfmpegModuleTest, FfmpegIsUnloadedAfterTheLastDecoderAndLoadedAgainForTheNe
         EXPECT_FALSE(Mapped("libavcodec"));
         EXPECT_FALSE(Mapped("libavformat"));
         EXPECT_FALSE(Mapped("libwren_ffmpeg"));
+        // What stays (libraries that mark themselves never to be unloaded,
+        // and those they use) keeps no pages of its code: a page or two
+        // touched again since by a thread of theirs at most.
+        long left = 0;
+        for (const std::string& library : FfmpegModuleLeftBehind())
+            left += ResidentFileKb(library);
+        EXPECT_LE(left, kLeftBehindKb);
     }
 
     MediaDecoder again;

@@ -33,6 +33,29 @@ inline bool Mapped(const char* library)
     return text.str().find(library) != std::string::npos;
 }
 
+// The resident kB of the library's mappings that still hold the file's
+// pages: read-only and never written (its code and constants).
+inline long ResidentFileKb(const std::string& library)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool ours = false;
+    long rss = 0, total = 0;
+    while (std::getline(smaps, line)) {
+        const auto space = line.find(' ');
+        if (space != std::string::npos && line.find('-') < space) {
+            // A mapping's header: its range, permissions, ... and path.
+            ours = line.size() > library.size() && line.ends_with(library) && line[space + 2] != 'w';
+            rss = 0;
+        } else if (ours && line.rfind("Rss:", 0) == 0) {
+            rss = std::stol(line.substr(4));
+        } else if (ours && line.rfind("Anonymous:", 0) == 0 && std::stol(line.substr(10)) == 0) {
+            total += rss;
+        }
+    }
+    return total;
+}
+
 // Waits (in real time, the unloader being a thread of its own) until
 // loaded() answers as asked; false when it never comes to that.
 template <class Loaded> bool ComesTo(bool wanted, Loaded loaded)
