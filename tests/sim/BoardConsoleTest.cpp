@@ -1487,10 +1487,33 @@ TEST_F(BoardConsole, TheTiltKeyHeldSendsADvdOutAndTheSlotTakesItBack)
     const int shown = CountInLog("fidMain=[5341]");
     ASSERT_TRUE(HoldTiltUntilTheTrayOpens());
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
-    // Taken back in: the DVD screen again.
+    // Taken back in: the slot's reload notice, and the DVD screen again.
+    EXPECT_TRUE(WaitForLog("[BSP] Disk is reload"));
     EXPECT_TRUE(WaitForConsole({"disc"}, "tray closed"));
     EXPECT_TRUE(WaitForLog("fidMain=[5341]", shown + 1));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+}
+
+// A DVD sent out by the tilt key, taken from the slot and pushed in again
+// at once: the DVD screen comes again and the deck plays the disc.
+TEST_F(BoardConsole, ADvdTakenOutAndPushedInAgainPlays)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
+    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
+    const int shown = CountInLog("fidMain=[5341]");
+    ASSERT_TRUE(HoldTiltUntilTheTrayOpens());
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    // Out of the loader, it is taken before the slot draws it back in.
+    ASSERT_TRUE(WaitForConsole({"disc"}, "loader ejected"));
+    ASSERT_EQ(0, Console({"disc", "remove"}));
+    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+    EXPECT_TRUE(WaitForLog("fidMain=[5341]", shown + 1));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", title 1, chapter 1, "));
+    EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
 }
 
 namespace {
