@@ -487,6 +487,21 @@ protected:
         return false;
     }
 
+    // A DVD pushed in on the radio plays (the deck's picture shows) and the
+    // tilt key held sends it out again, the radio back; how often the DVD
+    // screen had been shown by then (-1: the disc did not go out).
+    int PlayADvdAndSendItOut(const fs::path& dvd)
+    {
+        EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+        EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+        EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
+        const int shown = CountInLog("fidMain=[5341]");
+        if (!HoldTiltUntilTheTrayOpens())
+            return -1;
+        EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+        return shown;
+    }
+
     TempFolder m_folder{"board-console"};
     pid_t m_wren = -1;
 };
@@ -1481,12 +1496,8 @@ TEST_F(BoardConsole, TheTiltKeyHeldSendsADvdOutAndTheSlotTakesItBack)
 {
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
     const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
-    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
-    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
-    EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
-    const int shown = CountInLog("fidMain=[5341]");
-    ASSERT_TRUE(HoldTiltUntilTheTrayOpens());
-    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    const int shown = PlayADvdAndSendItOut(dvd);
+    ASSERT_GE(shown, 0);
     // Taken back in: the slot's reload notice, and the DVD screen again.
     EXPECT_TRUE(WaitForLog("[BSP] Disk is reload"));
     EXPECT_TRUE(WaitForConsole({"disc"}, "tray closed"));
@@ -1500,12 +1511,8 @@ TEST_F(BoardConsole, ADvdTakenOutAndPushedInAgainPlays)
 {
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
     const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
-    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
-    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
-    EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
-    const int shown = CountInLog("fidMain=[5341]");
-    ASSERT_TRUE(HoldTiltUntilTheTrayOpens());
-    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    const int shown = PlayADvdAndSendItOut(dvd);
+    ASSERT_GE(shown, 0);
     // Out of the loader, it is taken before the slot draws it back in.
     ASSERT_TRUE(WaitForConsole({"disc"}, "loader ejected"));
     ASSERT_EQ(0, Console({"disc", "remove"}));
