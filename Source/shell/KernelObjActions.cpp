@@ -67,9 +67,10 @@ int CKernelObj::ActionIsInvoked(int code, int kind, LPARAM param)
         return ViewCenter::ActionIsInvoked(FID_DVD, kind, param);
     if (code == ACMD_APPPREPARE || code == ACMD_APPCLEANUP)
         return SystemEventIsInvoked(code, param);
-    // Another source chosen from a DVD screen that never got the source:
-    // the deck that did not get ready is let go.
-    if (IsSourceViewAction(code) && code != FID_DVD && FindLastView(0, FALSE) == FID_DVD
+    // Another source chosen from a DVD screen that never got the source,
+    // on it or from a menu over it: the deck that did not get ready is let
+    // go.
+    if (IsSourceViewAction(code) && code != FID_DVD && FindLastView(0, TRUE) == FID_DVD
         && m_center.GetSourceOwnerId(ZONE_MAIN) != MODELID_DVD)
         if (IxDVDModel* dvd = CTiltDisc::DvdModel())
             dvd->DisconnectUnlessReady();
@@ -406,9 +407,9 @@ int CKernelObj::SystemEventIsInvoked(int code, LPARAM param)
         tilt.FullClose();
         SendMicomState(0, 0);
     }
-    // Going down from the DVD screen, a deck that did not get ready is let
-    // go.
-    if ((param == 1 || param == 2) && FindLastView(0, FALSE) == FID_DVD)
+    // Going down from the DVD screen (a menu over it or not), a deck that
+    // did not get ready is let go.
+    if ((param == 1 || param == 2) && FindLastView(0, TRUE) == FID_DVD)
         if (IxDVDModel* dvd = CTiltDisc::DvdModel())
             dvd->DisconnectUnlessReady();
     return 0;

@@ -487,6 +487,21 @@ protected:
         return false;
     }
 
+    // A DVD pushed in on the radio plays (the deck's picture shows) and the
+    // tilt key held sends it out again, the radio back; how often the DVD
+    // screen had been shown by then (-1: the disc did not go out).
+    int PlayADvdAndSendItOut(const fs::path& dvd)
+    {
+        EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+        EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+        EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
+        const int shown = CountInLog("fidMain=[5341]");
+        if (!HoldTiltUntilTheTrayOpens())
+            return -1;
+        EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+        return shown;
+    }
+
     TempFolder m_folder{"board-console"};
     pid_t m_wren = -1;
 };
@@ -1481,16 +1496,31 @@ TEST_F(BoardConsole, TheTiltKeyHeldSendsADvdOutAndTheSlotTakesItBack)
 {
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
     const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
-    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
-    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
-    EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
-    const int shown = CountInLog("fidMain=[5341]");
-    ASSERT_TRUE(HoldTiltUntilTheTrayOpens());
-    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
-    // Taken back in: the DVD screen again.
+    const int shown = PlayADvdAndSendItOut(dvd);
+    ASSERT_GE(shown, 0);
+    // Taken back in: the slot's reload notice, and the DVD screen again.
+    EXPECT_TRUE(WaitForLog("[BSP] Disk is reload"));
     EXPECT_TRUE(WaitForConsole({"disc"}, "tray closed"));
     EXPECT_TRUE(WaitForLog("fidMain=[5341]", shown + 1));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+}
+
+// A DVD sent out by the tilt key, taken from the slot and pushed in again
+// at once: the DVD screen comes again and the deck plays the disc.
+TEST_F(BoardConsole, ADvdTakenOutAndPushedInAgainPlays)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
+    const int shown = PlayADvdAndSendItOut(dvd);
+    ASSERT_GE(shown, 0);
+    // Out of the loader, it is taken before the slot draws it back in.
+    ASSERT_TRUE(WaitForConsole({"disc"}, "loader ejected"));
+    ASSERT_EQ(0, Console({"disc", "remove"}));
+    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+    EXPECT_TRUE(WaitForLog("fidMain=[5341]", shown + 1));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", title 1, chapter 1, "));
+    EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include "sim/Board.h"
 #include "sim/micom/Micom.h"
 #include "tests/common/Screenshot.h"
+#include "tests/common/StderrCapture.h"
 #include "tests/common/TempFolder.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
@@ -30,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -334,6 +336,29 @@ TEST_F(TiltShell, TheDiscSentOutLeavesTheDvdScreenThoughItsPageEntersLate)
     Run(600);
     EXPECT_NE(core->GetShownView(), FID_DVD);
 }
+
+// Leaving a DVD screen whose deck never got ready lets the deck go: another
+// source chosen from the 3D menu over the DVD screen (the history keeps the
+// menu above it), and the unit going down (AV off) from there.
+class TiltShellLeave : public TiltShell, public ::testing::WithParamInterface<std::pair<int, LPARAM>> {};
+
+TEST_P(TiltShellLeave, TheUnreadyDeckIsLetGoFromTheMenuOverTheDvdScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowTheDvdScreenWithASilentDeck());
+    IxDVDModel* dvd = CTiltDisc::DvdModel();
+    ASSERT_NE(dvd, nullptr);
+    ASSERT_FALSE(dvd->IsDeviceReady());
+    core->RecordView(FID_GATE);
+    ASSERT_EQ(core->FindLastView(0, FALSE), FID_GATE);
+    StderrCapture err;
+    core->ActionIsInvoked(GetParam().first, AEV_DEFAULT, GetParam().second);
+    const std::string text = err.Text();
+    EXPECT_NE(text.find("[IxDVDModel] DisconnectDevice"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(AnotherSourceOrTheCleanUp, TiltShellLeave,
+                         ::testing::Values(std::pair<int, LPARAM>{FID_FM, 0},
+                                           std::pair<int, LPARAM>{ACMD_APPCLEANUP, 2}));
 
 // The tilt key held: with a disc in the slot the screen goes to the second
 // disc angle and the disc goes out once the move has ended; without one the
