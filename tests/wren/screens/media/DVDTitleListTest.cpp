@@ -175,6 +175,31 @@ TEST_F(DVDTitleList, ThePositionTextFollowsTheDecksNumberAndCount)
     }
 }
 
+// The deck steps to the folder's next song by itself (its key, a song's
+// end): the check mark follows it. A file chosen keeps the mark while the
+// deck's number stands.
+TEST_F(DVDTitleList, TheCheckMarkFollowsTheDeckToAnotherFile)
+{
+    OpenAndConnectTheDeck();
+    bridge->Send(static_cast<int>(devices::BridgeReport::Playing));
+    Pump();
+    DeckPlays(live, 0, 0, 2);
+    Show(live);
+    EXPECT_EQ(0, sheet->GetFileList()->PlayingEntry());
+    playing.index = 1;
+    playing.number = 1;
+    bridge->Send(static_cast<int>(devices::BridgeReport::InfoChanged));
+    Settle();
+    EXPECT_EQ(1, sheet->GetFileList()->PlayingEntry());
+    EXPECT_EQ(u"2/2", Text(sheet, DTL_PAGETEXT));
+    // "live 1.mp3", after "..".
+    Tap(300, RowY(1));
+    EXPECT_EQ(0, model->Browse().GetTargetIndex());
+    bridge->Send(static_cast<int>(devices::BridgeReport::InfoChanged));
+    Settle();
+    EXPECT_EQ(0, sheet->GetFileList()->PlayingEntry());
+}
+
 TEST_F(DVDTitleList, TheRootHasNoUpEntryAndAFolderOpens)
 {
     Show(model->GetRoot());
