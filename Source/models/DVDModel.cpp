@@ -142,6 +142,20 @@ void IxDVDModel::OnDeckReport(int event)
         Post(FID_EXT_TILT_DVDOPER, 0);
         Post(FID_DVD, 0);
         break;
+    case Code(DvdReport::Elapsed): {
+        // The deck steps on by itself, by its keys or its repeat and random:
+        // once its number changes (read again after this report), the file
+        // it plays is the target and the file list marks it. A file chosen
+        // stays the target until the deck's number moves to it.
+        XxTargetInfo info;
+        CDataNode* node = nullptr;
+        int index = -1;
+        if (m_pBridge && m_pBridge->GetTargetInfo(static_cast<int>(devices::BridgeReport::InfoChanged), &info)
+            && info.trackNumber >= 0 && info.trackNumber != GetTrackNumber()
+            && m_pBridge->GetPlayingTarget(GetRoot(), &node, &index) && node && index >= 0)
+            Browse().SetTarget(node, index);
+        break;
+    }
     case Code(DvdReport::ContentKnown): {
         // The disc walk found what plays: it is the target, its title
         // the model's.

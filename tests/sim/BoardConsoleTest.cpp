@@ -2215,3 +2215,54 @@ TEST_F(BoardConsoleDisc, AMixedDiscOpensOnItsListAndAFilmChosenBringsTheMoviePag
     };
     EXPECT_TRUE(Within(kPatience, red)) << "no photo on the photo page";
 }
+
+// A data disc of three songs at its root: the wheel's seek key steps the
+// deck to the second song on the music page; the file list opened then
+// reads "2/3" beside the check mark on the second song's row (it stayed on
+// the song the list knew of).
+TEST_F(BoardConsoleDisc, TheFileListMarksTheSongTheSeekKeyStepsTo)
+{
+    const Page music{"DVDDataDisc/MusicPage.png", {661, 75, 800, 480}};
+    const Page list{"DVDTitleList/AFolderWithTheUpEntryAndTheFileChosen.png", {17, 154, 84, 454}};
+    const fs::path disc = m_folder.Path() + "/three";
+    fs::create_directories(disc);
+    for (const char* song : {"01 one.mp3", "02 two.mp3", "03 three.mp3"})
+        WriteLongSong(disc / song);
+    std::ofstream(disc / "disc.txt") << "kind data\n";
+
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    ASSERT_TRUE(WaitForConsole({"disc"}, ", file 01 one.mp3"));
+    ASSERT_TRUE(Within(kPatience, [&] { return Shows(music); })) << "no music page";
+
+    // One press, never repeated: a second would step on to the third.
+    EXPECT_EQ(0, Console({"key", "sw-seek-up"}));
+    ASSERT_TRUE(WaitForConsole({"disc"}, ", file 02 two.mp3"));
+    ASSERT_TRUE(PressUntilThePage(music, 730, 175, list));
+
+    // The rows whose check-mark place differs from the empty sixth row's.
+    const auto marked = [&] {
+        const std::vector<std::uint32_t> rgb = Screenshot("list.png");
+        const auto check = [&](int row) { return Cut(rgb, {95, 160 + 50 * row, 133, 198 + 50 * row}); };
+        std::string rows;
+        for (int row = 0; row < 3; ++row)
+            if (check(row) != check(5))
+                rows += std::to_string(row);
+        return rows;
+    };
+    const auto position = [&] { return Cut(Screenshot("position.png"), {531, 111, 631, 131}); };
+    std::string rows;
+    EXPECT_TRUE(Within(kPatience, [&] { return (rows = marked()) == "1"; })) << "marked rows: " << rows;
+    const std::vector<std::uint32_t> second = position();
+
+    // The list's first row chosen: the mark and the position move to it.
+    std::string deck;
+    const bool first = ActUntilTheDeckShows(
+        [&] { EXPECT_TRUE(unitscreen::TouchTaken(Root(), m_folder.Path() + "/wren.txt", 360, 179)); },
+        ", file 01 one.mp3", 5, kPatience / 5);
+    Console({"disc"}, &deck);
+    ASSERT_TRUE(first) << deck;
+    EXPECT_TRUE(Within(kPatience, [&] { return (rows = marked()) == "0"; })) << "marked rows: " << rows;
+    EXPECT_TRUE(Within(kPatience, [&] { return position() != second; })) << "the position text stayed";
+}

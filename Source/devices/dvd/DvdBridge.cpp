@@ -1205,10 +1205,13 @@ int IxDVDBridge::GetTargetInfo(int code, XxTargetInfo* info)
         info->name = m_fileName;
         info->elapsed = m_elapsed;
         info->total = m_total;
-        info->trackCount = m_trackCount;
         // The deck counts from 1, and a data disc's folder from its parent
-        // entry: only the root's files count from 0.
+        // entry: only the root's files count from 0. A folder's count is
+        // told without its parent entry, as its number is: the second of
+        // two songs is "2/2" wherever it lies.
         const bool rootFiles = m_currentNode && m_currentNode->IsRoot() && Disc() >= DvdDisc::AudioFiles;
+        const bool folderFiles = m_currentNode && !m_currentNode->IsRoot() && Disc() >= DvdDisc::AudioFiles;
+        info->trackCount = folderFiles && m_trackCount > 0 ? m_trackCount - 1 : m_trackCount;
         info->trackNumber = rootFiles ? m_track : m_track - 1;
         break;
     }

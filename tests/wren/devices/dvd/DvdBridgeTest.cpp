@@ -1190,6 +1190,21 @@ protected:
     {
         return static_cast<DVDFolderNode*>(node->ChildAt(index));
     }
+    // Rounds until the deck plays the file and the bridge tells its number;
+    // what the bridge tells the model then.
+    XxTargetInfo PlayedUntil(const std::string& file, int number)
+    {
+        XxTargetInfo info;
+        for (int i = 0; i < 200; ++i) {
+            Rounds(1);
+            info = XxTargetInfo{};
+            bridge->GetTargetInfo(0, &info);
+            if (deck->Describe().find("file " + file) != std::string::npos && info.trackNumber == number)
+                break;
+        }
+        EXPECT_NE(std::string::npos, deck->Describe().find("file " + file)) << deck->Describe();
+        return info;
+    }
 
     std::unique_ptr<DVDFolderNode> root;
 };
@@ -1255,8 +1270,29 @@ TEST_F(DvdBridgeDataDeck, AFileThreeFoldersDownPlaysAfterTheDeckEntersItsFolder)
     EXPECT_NE(std::string::npos, deck->Describe().find("file A/B/C/next.wav")) << deck->Describe();
     EXPECT_EQ(c, bridge->CurrentNode());
     EXPECT_EQ(u"next.wav", std::u16string(bridge->FileName().Text()));
-    // The deck counts the file after C's parent entry: entry 2.
+    // The deck counts the file after C's parent entry: entry 2 of 3. The
+    // model is told the second of C's two files, without the parent entry.
     EXPECT_EQ(2, bridge->PlayTarget());
+    const XxTargetInfo info = PlayedUntil("A/B/C/next.wav", 1);
+    EXPECT_EQ(1, info.trackNumber);
+    EXPECT_EQ(2, info.trackCount);
+}
+
+// A root of three songs: the second chosen is told as the second of three.
+TEST_F(DvdBridgeDataDeck, TheSecondOfTheRootsThreeSongsIsTheSecondOfThree)
+{
+    std::filesystem::remove_all(disc);
+    std::filesystem::create_directories(disc);
+    for (const char* file : {"1.wav", "2.wav", "3.wav"})
+        Write(file);
+    Walk();
+    Fill(root.get());
+    Rounds(5);
+    EXPECT_EQ(-1, bridge->Play(root.get(), 1, 0));
+    const XxTargetInfo info = PlayedUntil("2.wav", 1);
+    EXPECT_EQ(1, info.trackNumber);
+    EXPECT_EQ(3, info.trackCount);
+    EXPECT_EQ(root.get(), bridge->CurrentNode());
 }
 
 // The worker sleeps without end only when nothing is left: a folder asked

@@ -175,6 +175,31 @@ TEST_F(DVDTitleList, ThePositionTextFollowsTheDecksNumberAndCount)
     }
 }
 
+// The deck steps to the folder's next song by itself (its key, a song's
+// end): the check mark follows it. A file chosen keeps the mark while the
+// deck's number stands.
+TEST_F(DVDTitleList, TheCheckMarkFollowsTheDeckToAnotherFile)
+{
+    OpenAndConnectTheDeck();
+    bridge->Send(static_cast<int>(devices::BridgeReport::Playing));
+    Pump();
+    DeckPlays(live, 0, 0, 2);
+    Show(live);
+    EXPECT_EQ(0, sheet->GetFileList()->PlayingEntry());
+    playing.index = 1;
+    playing.number = 1;
+    bridge->Send(static_cast<int>(devices::BridgeReport::InfoChanged));
+    Settle();
+    EXPECT_EQ(1, sheet->GetFileList()->PlayingEntry());
+    EXPECT_EQ(u"2/2", Text(sheet, DTL_PAGETEXT));
+    // "live 1.mp3", after "..".
+    Tap(300, RowY(1));
+    EXPECT_EQ(0, model->Browse().GetTargetIndex());
+    bridge->Send(static_cast<int>(devices::BridgeReport::InfoChanged));
+    Settle();
+    EXPECT_EQ(0, sheet->GetFileList()->PlayingEntry());
+}
+
 TEST_F(DVDTitleList, TheRootHasNoUpEntryAndAFolderOpens)
 {
     Show(model->GetRoot());
@@ -212,15 +237,16 @@ TEST_F(DVDTitleList, BackOnAMovieDiscPlaysAgainTheFileTheDeckStandsOn)
 }
 
 // A song of a sub-folder plays on a movie disc (the deck's entry 2 after
-// the parent entry, of its 3): back plays it again, not the one before
-// it; its row keeps the check mark and the position its text.
+// the parent entry, told as the second of the folder's two): back plays it
+// again, not the one before it; its row keeps the check mark and the
+// position its text.
 TEST_F(DVDTitleList, BackInASubFolderPlaysAgainTheFileThatPlays)
 {
     status[{St(DvdInfo::Disc), 1}] = 6; // a movie disc
     OpenAndConnectTheDeck();
     bridge->Send(static_cast<int>(devices::BridgeReport::Playing));
     Pump();
-    DeckPlays(live, 1, 1, 3);
+    DeckPlays(live, 1, 1, 2);
     ASSERT_EQ(AUXS_PLAYING, model->GetPlayState());
     model->Browse().SetTarget(live, 1);
     Show(live);
@@ -230,7 +256,7 @@ TEST_F(DVDTitleList, BackInASubFolderPlaysAgainTheFileThatPlays)
     EXPECT_EQ(1, model->Browse().GetTargetIndex());
     Settle();
     EXPECT_EQ(1, sheet->GetFileList()->PlayingEntry());
-    EXPECT_EQ(u"2/3", Text(sheet, DTL_PAGETEXT));
+    EXPECT_EQ(u"2/2", Text(sheet, DTL_PAGETEXT));
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }
