@@ -426,10 +426,10 @@ namespace {
 // constant colour.
 enum class Tint { AsIs, Modulate, Replace };
 
+// A texel (0xAARRGGBB, of format F) tinted.
 template <TexelFormat F, Tint T>
-inline std::uint32_t Tinted(std::uint32_t color, const std::uint8_t* m, const std::uint8_t* texel)
+inline std::uint32_t Tinted(std::uint32_t color, const std::uint8_t* m, std::uint32_t p)
 {
-    const std::uint32_t p = Fetch<F>(texel);
     if constexpr (T == Tint::Replace) {
         constexpr std::uint32_t mask = F == TexelFormat::Rgba8888 ? 0xFFFFFFFFu : 0x00FFFFFFu;
         return (p & mask) | (color & ~mask);
@@ -450,11 +450,22 @@ void DirectRuns(const Shading& shading, const SpanCoords& coords, int first, int
     constexpr std::size_t kBytes = F == TexelFormat::Rgba8888 ? 4 : F == TexelFormat::Rgb888 ? 3 : 2;
     const std::uint32_t color = shading.color;
     const std::uint8_t* m = shading.modulate ? shading.modulate->data() : nullptr;
-    // The last blended pixel: a run of one colour over one colour (a
-    // shadow, a faded image over a plain ground) is blended once. A source
-    // of alpha 0 is never blended, so the first pixel never matches.
-    std::uint32_t lastSrc = 0;
-    std::uint16_t lastDst = 0, lastOut = 0;
+    // A texel blended over a pixel: what the pixel becomes.
+    const auto blended = [color, m](std::uint32_t texel, std::uint16_t d) -> std::uint16_t {
+        const std::uint32_t src = Tinted<F, T>(color, m, texel);
+        const std::uint32_t a = src >> 24;
+        if (a == 0)
+            return d;
+        if (K == BlendKind::Over && a == 255)
+            return To565(src);
+        return To565(K == BlendKind::Over ? BlendOver(src, From565(d)) : BlendAdd(src, From565(d)));
+    };
+    // The last texel blended and its pixel: a run of one texel over one
+    // colour (a shadow, a faded image over a plain ground) is tinted and
+    // blended once.
+    std::uint32_t lastTexel = 0;
+    std::uint16_t lastDst = 0;
+    std::uint16_t lastOut = K == BlendKind::None ? 0 : blended(0, 0);
     const auto run = [&](int k, const std::uint8_t* texel, int n) {
         std::uint16_t* out = pixels + k;
         if constexpr (F == TexelFormat::Rgb565 && T == Tint::AsIs && K != BlendKind::Add) {
@@ -465,22 +476,15 @@ void DirectRuns(const Shading& shading, const SpanCoords& coords, int first, int
                 if constexpr (F == TexelFormat::Rgba8888 && K != BlendKind::None)
                     if (texel[3] == 0) // stays 0 however tinted: the pixel is left
                         continue;
-                const std::uint32_t src = Tinted<F, T>(color, m, texel);
                 if constexpr (K == BlendKind::None) {
-                    out[i] = To565(src);
+                    out[i] = To565(Tinted<F, T>(color, m, Fetch<F>(texel)));
                 } else {
-                    const std::uint32_t a = src >> 24;
-                    if (a == 0)
-                        continue;
-                    if (K == BlendKind::Over && a == 255) {
-                        out[i] = To565(src);
-                        continue;
-                    }
+                    const std::uint32_t p = Fetch<F>(texel);
                     const std::uint16_t d = out[i];
-                    if (src != lastSrc || d != lastDst) {
-                        lastSrc = src;
+                    if (p != lastTexel || d != lastDst) {
+                        lastTexel = p;
                         lastDst = d;
-                        lastOut = To565(K == BlendKind::Over ? BlendOver(src, From565(d)) : BlendAdd(src, From565(d)));
+                        lastOut = blended(p, d);
                     }
                     out[i] = lastOut;
                 }
