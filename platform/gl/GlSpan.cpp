@@ -106,11 +106,23 @@ template <class Run> void NearestRuns(const Texture& texture, const SpanCoords& 
         }
         return;
     }
-    for (int k = 0; k < count; ++k, u += du, v += dv) {
-        const std::int64_t x = repeatS ? (u >> 16) & maskS : std::clamp<std::int64_t>(u >> 16, 0, maskS);
-        const std::int64_t y = repeatT ? (v >> 16) & maskT : std::clamp<std::int64_t>(v >> 16, 0, maskT);
-        run(k, texel(x, y), 1);
-    }
+    // The wrap modes chosen once for the span, not at every pixel.
+    const auto walk = [&](auto wrapS, auto wrapT) {
+        for (int k = 0; k < count; ++k, u += du, v += dv)
+            run(k, texel(wrapS(u >> 16), wrapT(v >> 16)), 1);
+    };
+    const auto repeatX = [maskS](std::int64_t x) { return x & maskS; };
+    const auto clampX = [maskS](std::int64_t x) { return std::clamp<std::int64_t>(x, 0, maskS); };
+    const auto repeatY = [maskT](std::int64_t y) { return y & maskT; };
+    const auto clampY = [maskT](std::int64_t y) { return std::clamp<std::int64_t>(y, 0, maskT); };
+    if (repeatS && repeatT)
+        walk(repeatX, repeatY);
+    else if (repeatS)
+        walk(repeatX, clampY);
+    else if (repeatT)
+        walk(clampX, repeatY);
+    else
+        walk(clampX, clampY);
 }
 
 // The same texel by texel: each texel's bytes go to take(k, texel).
