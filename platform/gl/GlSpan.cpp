@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace platform::gl {
 namespace {
@@ -65,9 +66,11 @@ constexpr double kUnit = 65536.0;
 constexpr double kLimit = 1e12;
 
 // Nearest texels along a span without perspective: the texel position steps
-// in 16.16 fixed point, which spares each pixel its float conversions. Each
-// texel's bytes go to take (k, texel).
-template <class Take> void NearestAffine(const Texture& texture, const SpanCoords& c, int first, int count, Take take)
+// in 16.16 fixed point, which spares each pixel its float conversions. Texels
+// go to run(k, texel, n): n texels one after the other in storage from pixel
+// k on. A span that steps one texel a pixel along a texel row (an image drawn
+// at its size) gives runs up to a tile's row; any other gives single texels.
+template <class Run> void NearestRuns(const Texture& texture, const SpanCoords& c, int first, int count, Run run)
 {
     const double width = texture.width * kUnit, height = texture.height * kUnit;
     const auto fixed = [](double v) { return static_cast<std::int64_t>(std::floor(std::clamp(v, -kLimit, kLimit))); };
@@ -80,9 +83,86 @@ template <class Take> void NearestAffine(const Texture& texture, const SpanCoord
     const int tiles = texture.tilesShift;
     const std::size_t bytes = static_cast<std::size_t>(texture.texelBytes);
     const std::uint8_t* data = texture.data.data();
-    for (int k = 0; k < count; ++k, u += du, v += dv) {
-        const std::int64_t x = repeatS ? (u >> 16) & maskS : std::clamp<std::int64_t>(u >> 16, 0, maskS);
+    const auto texel = [&](std::int64_t x, std::int64_t y) {
+        return data + TexelIndex(tiles, static_cast<std::size_t>(x), static_cast<std::size_t>(y)) * bytes;
+    };
+    if (du == 65536 && dv == 0) {
+        // Pixel k takes texel column (u >> 16) + k of one row; a tile's row
+        // (or a narrower texture's whole row) lies together in storage.
         const std::int64_t y = repeatT ? (v >> 16) & maskT : std::clamp<std::int64_t>(v >> 16, 0, maskT);
+        std::int64_t column = u >> 16;
+        constexpr std::int64_t kTileMask = kTileSide - 1;
+        for (int k = 0; k < count;) {
+            const std::int64_t x = repeatS ? column & maskS : column;
+            int n = 1;
+            if (x < 0 || x > maskS) {
+                run(k, texel(std::clamp<std::int64_t>(x, 0, maskS), y), 1);
+            } else {
+                n = static_cast<int>(std::min<std::int64_t>({count - k, kTileSide - (x & kTileMask), maskS + 1 - x}));
+                run(k, texel(x, y), n);
+            }
+            k += n;
+            column += n;
+        }
+        return;
+    }
+    // The wrap modes chosen once for the span, not at every pixel.
+    const auto walk = [&](auto wrapS, auto wrapT) {
+        for (int k = 0; k < count; ++k, u += du, v += dv)
+            run(k, texel(wrapS(u >> 16), wrapT(v >> 16)), 1);
+    };
+    const auto repeatX = [maskS](std::int64_t x) { return x & maskS; };
+    const auto clampX = [maskS](std::int64_t x) { return std::clamp<std::int64_t>(x, 0, maskS); };
+    const auto repeatY = [maskT](std::int64_t y) { return y & maskT; };
+    const auto clampY = [maskT](std::int64_t y) { return std::clamp<std::int64_t>(y, 0, maskT); };
+    if (repeatS && repeatT)
+        walk(repeatX, repeatY);
+    else if (repeatS)
+        walk(repeatX, clampY);
+    else if (repeatT)
+        walk(clampX, repeatY);
+    else
+        walk(clampX, clampY);
+}
+
+// The same texel by texel: each texel's bytes go to take(k, texel).
+template <class Take> void NearestAffine(const Texture& texture, const SpanCoords& c, int first, int count, Take take)
+{
+    const std::size_t bytes = static_cast<std::size_t>(texture.texelBytes);
+    NearestRuns(texture, c, first, count, [&](int k, const std::uint8_t* texel, int n) {
+        for (int i = 0; i < n; ++i)
+            take(k + i, texel + static_cast<std::size_t>(i) * bytes);
+    });
+}
+
+// The span's texture coordinates at its pixel i, divided by q with
+// perspective.
+template <bool Perspective> inline std::pair<float, float> CoordsAt(const SpanCoords& c, int pixel)
+{
+    const float i = static_cast<float>(pixel);
+    float s = c.s + c.ds * i, t = c.t + c.dt * i;
+    if constexpr (Perspective) {
+        const float w = 1.0f / (c.q + c.dq * i);
+        s *= w;
+        t *= w;
+    }
+    return {s, t};
+}
+
+// Nearest texels along a span with perspective: each texel's bytes go to
+// take(k, texel).
+template <class Take>
+void NearestPerspective(const Texture& texture, const SpanCoords& c, int first, int count, Take take)
+{
+    const float width = static_cast<float>(texture.width), height = static_cast<float>(texture.height);
+    const bool repeatS = texture.wrapS == GL_REPEAT, repeatT = texture.wrapT == GL_REPEAT;
+    const int tiles = texture.tilesShift;
+    const std::size_t bytes = static_cast<std::size_t>(texture.texelBytes);
+    const std::uint8_t* data = texture.data.data();
+    for (int k = 0; k < count; ++k) {
+        const auto [s, t] = CoordsAt<true>(c, first + k);
+        const int x = Wrap(s * width, texture.width, repeatS);
+        const int y = Wrap(t * height, texture.height, repeatT);
         take(k, data + TexelIndex(tiles, static_cast<std::size_t>(x), static_cast<std::size_t>(y)) * bytes);
     }
 }
@@ -90,30 +170,17 @@ template <class Take> void NearestAffine(const Texture& texture, const SpanCoord
 template <TexelFormat F, bool Perspective>
 void Sample(const Texture& texture, bool linear, const SpanCoords& c, int first, int count, std::uint32_t* out)
 {
-    if constexpr (!Perspective)
-        if (!linear)
-            return NearestAffine(texture, c, first, count,
-                                 [out](int k, const std::uint8_t* texel) { out[k] = Fetch<F>(texel); });
-    const float width = static_cast<float>(texture.width), height = static_cast<float>(texture.height);
-    const bool repeatS = texture.wrapS == GL_REPEAT, repeatT = texture.wrapT == GL_REPEAT;
-    const int tiles = texture.tilesShift;
-    const std::size_t bytes = static_cast<std::size_t>(texture.texelBytes);
-    const std::uint8_t* data = texture.data.data();
+    if (!linear) {
+        const auto take = [out](int k, const std::uint8_t* texel) { out[k] = Fetch<F>(texel); };
+        if constexpr (Perspective)
+            NearestPerspective(texture, c, first, count, take);
+        else
+            NearestAffine(texture, c, first, count, take);
+        return;
+    }
     for (int k = 0; k < count; ++k) {
-        const float i = static_cast<float>(first + k);
-        float s = c.s + c.ds * i, t = c.t + c.dt * i;
-        if constexpr (Perspective) {
-            const float w = 1.0f / (c.q + c.dq * i);
-            s *= w;
-            t *= w;
-        }
-        if (linear) {
-            out[k] = Linear<F>(texture, s, t);
-            continue;
-        }
-        const int x = Wrap(s * width, texture.width, repeatS);
-        const int y = Wrap(t * height, texture.height, repeatT);
-        out[k] = Fetch<F>(data + TexelIndex(tiles, static_cast<std::size_t>(x), static_cast<std::size_t>(y)) * bytes);
+        const auto [s, t] = CoordsAt<Perspective>(c, first + k);
+        out[k] = Linear<F>(texture, s, t);
     }
 }
 
@@ -364,32 +431,143 @@ void WriteSpan(const Shading& shading, Surface& surface, int row, int x, int cou
     }
 }
 
+namespace {
+
+// How a span's texels become fragments: as they are, by the constant
+// colour's products, or (GL_REPLACE) taking what the texture lacks from the
+// constant colour.
+enum class Tint { AsIs, Modulate, Replace };
+
+// A texel (0xAARRGGBB, of format F) tinted.
+template <TexelFormat F, Tint T>
+inline std::uint32_t Tinted(std::uint32_t color, const std::uint8_t* m, std::uint32_t p)
+{
+    if constexpr (T == Tint::Replace) {
+        constexpr std::uint32_t mask = F == TexelFormat::Rgba8888 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+        return (p & mask) | (color & ~mask);
+    } else if constexpr (T == Tint::Modulate) {
+        return m[p & 255] | (std::uint32_t{m[256 + ((p >> 8) & 255)]} << 8)
+            | (std::uint32_t{m[512 + ((p >> 16) & 255)]} << 16) | (std::uint32_t{m[768 + (p >> 24)]} << 24);
+    } else {
+        return p;
+    }
+}
+
+// Texels of format F, tinted by T, blended by K into a 16-bit row, each
+// straight into its pixel: what ShadeSpan and WriteSpan give, without the
+// fragments between them and with no choice left to make per pixel.
+template <TexelFormat F, Tint T, BlendKind K, bool Perspective>
+void DirectRuns(const Shading& shading, const SpanCoords& coords, int first, int count, std::uint16_t* pixels)
+{
+    constexpr std::size_t kBytes = F == TexelFormat::Rgba8888 ? 4 : F == TexelFormat::Rgb888 ? 3 : 2;
+    const std::uint32_t color = shading.color;
+    const std::uint8_t* m = shading.modulate ? shading.modulate->data() : nullptr;
+    // A texel blended over a pixel: what the pixel becomes.
+    const auto blended = [color, m](std::uint32_t texel, std::uint16_t d) -> std::uint16_t {
+        const std::uint32_t src = Tinted<F, T>(color, m, texel);
+        const std::uint32_t a = src >> 24;
+        if (a == 0)
+            return d;
+        if (K == BlendKind::Over && a == 255)
+            return To565(src);
+        return To565(K == BlendKind::Over ? BlendOver(src, From565(d)) : BlendAdd(src, From565(d)));
+    };
+    // The last texel blended and its pixel: a run of one texel over one
+    // colour (a shadow, a faded image over a plain ground) is tinted and
+    // blended once.
+    std::uint32_t lastTexel = 0;
+    std::uint16_t lastDst = 0;
+    std::uint16_t lastOut = K == BlendKind::None ? 0 : blended(0, 0);
+    const auto run = [&](int k, const std::uint8_t* texel, int n) {
+        std::uint16_t* out = pixels + k;
+        if constexpr (F == TexelFormat::Rgb565 && T == Tint::AsIs && K != BlendKind::Add) {
+            // Opaque and untouched: a 565 texel is its pixel.
+            std::memcpy(out, texel, static_cast<std::size_t>(n) * 2);
+        } else {
+            for (int i = 0; i < n; ++i, texel += kBytes) {
+                if constexpr (F == TexelFormat::Rgba8888 && K != BlendKind::None)
+                    if (texel[3] == 0) // stays 0 however tinted: the pixel is left
+                        continue;
+                if constexpr (K == BlendKind::None) {
+                    out[i] = To565(Tinted<F, T>(color, m, Fetch<F>(texel)));
+                } else {
+                    const std::uint32_t p = Fetch<F>(texel);
+                    const std::uint16_t d = out[i];
+                    if (p != lastTexel || d != lastDst) {
+                        lastTexel = p;
+                        lastDst = d;
+                        lastOut = blended(p, d);
+                    }
+                    out[i] = lastOut;
+                }
+            }
+        }
+    };
+    if constexpr (Perspective)
+        NearestPerspective(*shading.texture, coords, first, count,
+                           [&run](int k, const std::uint8_t* texel) { run(k, texel, 1); });
+    else
+        NearestRuns(*shading.texture, coords, first, count, run);
+}
+
+template <TexelFormat F, Tint T, BlendKind K>
+void DirectSpan(const Shading& shading, const SpanCoords& coords, int first, int count, std::uint16_t* pixels)
+{
+    if (shading.perspective)
+        DirectRuns<F, T, K, true>(shading, coords, first, count, pixels);
+    else
+        DirectRuns<F, T, K, false>(shading, coords, first, count, pixels);
+}
+
+template <TexelFormat F, Tint T>
+bool DirectBlend(const Shading& shading, const SpanCoords& coords, int first, int count, std::uint16_t* pixels)
+{
+    switch (KindOf(shading)) {
+    case BlendKind::None:
+        DirectSpan<F, T, BlendKind::None>(shading, coords, first, count, pixels);
+        return true;
+    case BlendKind::Over:
+        DirectSpan<F, T, BlendKind::Over>(shading, coords, first, count, pixels);
+        return true;
+    case BlendKind::Add:
+        DirectSpan<F, T, BlendKind::Add>(shading, coords, first, count, pixels);
+        return true;
+    case BlendKind::Factors:
+        break;
+    }
+    return false;
+}
+
+template <TexelFormat F>
+bool DirectTint(const Shading& shading, const SpanCoords& coords, int first, int count, std::uint16_t* pixels)
+{
+    // A texture of every channel replaces the colour whole.
+    if (shading.envMode == GL_REPLACE && F != TexelFormat::Rgba8888)
+        return DirectBlend<F, Tint::Replace>(shading, coords, first, count, pixels);
+    if (shading.envMode != GL_REPLACE && shading.modulate)
+        return DirectBlend<F, Tint::Modulate>(shading, coords, first, count, pixels);
+    return DirectBlend<F, Tint::AsIs>(shading, coords, first, count, pixels);
+}
+
+} // namespace
+
 bool CopySpan(const Shading& shading, const SpanCoords& coords, int first, int count, Surface& surface, int row, int x)
 {
-    // An opaque colour texture taken as it is (white and opaque modulate
-    // nothing; over by alpha 255 is the source) into a 16-bit buffer: each
-    // texel narrowed straight into its pixel (a 565 texel is its pixel).
     const Texture* texture = shading.texture;
-    if (!texture || (texture->format != TexelFormat::Rgb565 && texture->format != TexelFormat::Rgb888) || shading.linear
-        || shading.perspective || surface.config->format != BufferFormat::Rgb565)
-        return false;
-    const bool asIs = shading.envMode == GL_REPLACE || shading.color == 0xFFFFFFFF;
-    const bool opaque = !shading.blend
-        || (shading.blendSrc == GL_SRC_ALPHA && shading.blendDst == GL_ONE_MINUS_SRC_ALPHA
-            && (shading.envMode == GL_REPLACE || (shading.color >> 24) == 255));
-    if (!asIs || !opaque)
+    if (!texture || shading.linear || surface.config->format != BufferFormat::Rgb565)
         return false;
     std::uint16_t* pixels = surface.pixels16.data()
         + static_cast<std::size_t>(row) * static_cast<std::size_t>(surface.width) + static_cast<std::size_t>(x);
-    if (texture->format == TexelFormat::Rgb565)
-        NearestAffine(*texture, coords, first, count,
-                      [pixels](int k, const std::uint8_t* texel) { std::memcpy(pixels + k, texel, 2); });
-    else
-        NearestAffine(*texture, coords, first, count, [pixels](int k, const std::uint8_t* texel) {
-            pixels[k] = static_cast<std::uint16_t>(kNarrow565.red[texel[0]] | kNarrow565.green[texel[1]]
-                                                   | kNarrow565.blue[texel[2]]);
-        });
-    return true;
+    switch (texture->format) {
+    case TexelFormat::Rgb565:
+        return DirectTint<TexelFormat::Rgb565>(shading, coords, first, count, pixels);
+    case TexelFormat::Rgb888:
+        return DirectTint<TexelFormat::Rgb888>(shading, coords, first, count, pixels);
+    case TexelFormat::Rgba8888:
+        return DirectTint<TexelFormat::Rgba8888>(shading, coords, first, count, pixels);
+    default:
+        return false;
+    }
 }
 
 } // namespace platform::gl

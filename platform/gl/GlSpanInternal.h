@@ -49,9 +49,11 @@ void ShadeSpan(const Shading& shading, const SpanCoords& coords, int first, int 
 // Writes count shaded fragments into the buffer row from pixel x on.
 void WriteSpan(const Shading& shading, Surface& surface, int row, int x, int count, const std::uint32_t* fragments);
 
-// Writes count fragments of an opaque 16-bit texture straight into a 16-bit
-// buffer's row, when the span's shading leaves them as they are; false (and
-// nothing written) otherwise: ShadeSpan and WriteSpan do it.
+// Writes count fragments of a nearest 16-, 24- or 32-bit
+// texture straight into a 16-bit buffer's row, each texel tinted and blended
+// on its way (opaque untouched 16-bit texels copied a run at a time), when the
+// blending is none, over or added; false (and nothing written) otherwise:
+// ShadeSpan and WriteSpan do it, with the same result.
 bool CopySpan(const Shading& shading, const SpanCoords& coords, int first, int count, Surface& surface, int row, int x);
 
 // A colour of the buffer's format from 0xAARRGGBB, and back.

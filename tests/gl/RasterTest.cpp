@@ -573,3 +573,92 @@ TEST(GlSpan, BlendingOverAndAddedIsExactInEveryChannel)
                 }
     }
 }
+
+// A span written straight from the texture into a 16-bit row gives what
+// shading it into fragments and writing those gives, pixel for pixel: every
+// direct format, environment, colour and blending, along spans drawn at the
+// texture's size (runs across tiles, wrapped and clamped past the edges),
+// scaled and in perspective, over a row of varied pixels.
+TEST(GlSpan, DirectSpansGiveWhatShadingThenWritingGives)
+{
+    const gl::Config config{0, 5, 6, 5, 0, gl::BufferFormat::Rgb565};
+    constexpr int kWidth = 300;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    struct Format {
+        gl::TexelFormat format;
+        int bytes;
+    };
+    const struct Span {
+        float s, ds, t, dt, q = 1, dq = 0;
+    } spans[] = {
+        {0.0f, 1.0f / 64, 0.3f, 0},                       // at the texture's size, from its first column
+        {0.41f, 1.0f / 64, 0.7f, 0},                      // at its size, from inside a tile, past the edge
+        {-0.2f, 1.0f / 64, 0.5f, 0},                      // at its size, before the edge
+        {0.1f, 0.7f / 64, 0.2f, 0.3f / 64},               // scaled and slanted
+        {0.9f, -1.0f / 64, 0.6f, 0},                      // at its size, mirrored
+        {0.2f, 0.9f / 64, 0.1f, 0.2f / 64, 0.8f, 0.003f}, // in perspective
+    };
+    const std::uint32_t colors[] = {0xFFFFFFFF, 0x80FF8040, 0xFF204080, 0x00FFFFFF};
+    const std::uint32_t blends[][3]
+        = {{0, GL_ONE, GL_ZERO}, {1, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, {1, GL_SRC_ALPHA, GL_ONE}};
+    int spansChecked = 0;
+    for (const Format f : {Format{gl::TexelFormat::Rgb565, 2}, Format{gl::TexelFormat::Rgb888, 3},
+                           Format{gl::TexelFormat::Rgba8888, 4}}) {
+        gl::Texture texture;
+        ASSERT_TRUE(texture.MakeImage(64, 64, f.format, f.bytes));
+        std::vector<std::uint8_t> texels(64 * 64 * static_cast<std::size_t>(f.bytes));
+        for (std::size_t i = 0; i < texels.size(); ++i) {
+            // Alphas of 0 and 255 come often, as in the menu's images.
+            const std::uint32_t r = next();
+            texels[i] = static_cast<std::uint8_t>(r % 3 == 0 ? 0 : r % 3 == 1 ? 255 : r >> 4);
+        }
+        gl::CopyIn(texture, 0, 0, 64, 64, texels.data(), 1);
+        for (const GLenum wrap : {GLenum{GL_REPEAT}, GLenum{GL_CLAMP_TO_EDGE}})
+            for (const GLenum env : {GLenum{GL_MODULATE}, GLenum{GL_REPLACE}})
+                for (const std::uint32_t color : colors)
+                    for (const auto& blend : blends)
+                        for (const Span& span : spans) {
+                            texture.wrapS = texture.wrapT = wrap;
+                            gl::Shading shading;
+                            shading.texture = &texture;
+                            shading.color = color;
+                            shading.envMode = env;
+                            shading.perspective = span.dq != 0;
+                            gl::ModulateTable table;
+                            if (env != GL_REPLACE && color != 0xFFFFFFFF) {
+                                gl::MakeModulateTable(color, table);
+                                shading.modulate = &table;
+                            }
+                            shading.blend = blend[0] != 0;
+                            shading.blendSrc = blend[1];
+                            shading.blendDst = blend[2];
+                            gl::Surface direct;
+                            direct.config = &config;
+                            direct.width = kWidth;
+                            direct.height = 1;
+                            for (int x = 0; x < kWidth; ++x)
+                                direct.pixels16.push_back(static_cast<std::uint16_t>(x < 100 ? 0x8410 : next()));
+                            gl::Surface shaded = direct;
+                            const gl::SpanCoords coords{span.s, span.ds, span.t, span.dt, span.q, span.dq};
+                            // Two chunks, the second starting inside the span.
+                            for (const auto& [first, count] : {std::pair{0, 256}, std::pair{256, 44}}) {
+                                ASSERT_TRUE(gl::CopySpan(shading, coords, first, count, direct, 0, first));
+                                std::uint32_t fragments[gl::kSpanChunk];
+                                gl::ShadeSpan(shading, coords, first, count, fragments);
+                                gl::WriteSpan(shading, shaded, 0, first, count, fragments);
+                            }
+                            int wrong = 0;
+                            for (int x = 0; x < kWidth; ++x)
+                                wrong += direct.pixels16[x] != shaded.pixels16[x] ? 1 : 0;
+                            ASSERT_EQ(0, wrong)
+                                << "format " << f.bytes << " wrap " << wrap << " env " << env << " colour " << std::hex
+                                << color << " blend " << blend[2] << " span " << span.s;
+                            ++spansChecked;
+                        }
+    }
+    EXPECT_EQ(3 * 2 * 2 * 4 * 3 * 6, spansChecked);
+}
