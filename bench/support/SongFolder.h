@@ -23,7 +23,7 @@ public:
         IxStringArray files{songs};
         for (int i = 1; i <= songs; ++i)
             files.Add(IxString((u"\\SD Card\\Music\\All\\" + SongName(i)).c_str()));
-        RebuildFromFolder(files, FALSE);
-        m_nCurrent = 0;
+        Targets().RebuildFromFolder(files, FALSE);
+        Targets().SetTarget(files.TextAt(0));
     }
 };
