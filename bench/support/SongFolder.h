@@ -24,6 +24,10 @@ public:
         for (int i = 1; i <= songs; ++i)
             files.Add(IxString((u"\\SD Card\\Music\\All\\" + SongName(i)).c_str()));
         Targets().RebuildFromFolder(files, FALSE);
+        // The songs exist only as names: the first is made current as a
+        // playing model would, without the check that its file exists.
+        m_nState = MMS_PREPARING;
         Targets().SetTarget(files.TextAt(0));
+        m_nState = MMS_IDLE;
     }
 };
