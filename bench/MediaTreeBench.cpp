@@ -182,7 +182,7 @@ void BM_FirstTarget(benchmark::State& state)
                     IxStringArray firstFolder;
                     for (int i = 0; i < second; ++i)
                         firstFolder.Add(results.At(i));
-                    model->RebuildFromFolder(firstFolder, FALSE);
+                    model->Targets().RebuildFromFolder(firstFolder, FALSE);
                     model->SetTarget(nullptr);
                     prepared = model->BridgePrepare();
                     firstSeconds += Seconds(start);

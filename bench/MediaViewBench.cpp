@@ -44,9 +44,8 @@ public:
             std::u16string wide(name, name + std::char_traits<char>::length(name));
             files.Add(IxString(wide.c_str()));
         }
-        RebuildFromFolder(files, FALSE);
-        m_nCurrent = 2;
-        RefreshNeighbours();
+        Targets().RebuildFromFolder(files, FALSE);
+        Targets().SetTarget(files.TextAt(2));
         SetOptions(MMO_TICKPOSITION);
         m_nState = MMS_PLAYING;
         m_nLength = 245;

@@ -115,10 +115,10 @@ int MMediaModel::ActionIsInvoked(int code, int kind, LPARAM param)
     if (code == m_nModelId) {
         if ((m_dwStatus & MMSB_HOLDSANY) && kind == MTN_GONE) {
             RefreshExclusions();
-            RevalidateCurrent();
+            m_targets.RevalidateCurrent();
             ClearExclusions();
         } else if ((m_dwStatus & MMSB_HOLDSANY) && kind == MTN_SCANNED) {
-            RevalidateCurrent();
+            m_targets.RevalidateCurrent();
         }
         return 0;
     }
@@ -202,23 +202,23 @@ BOOL MMediaModel::BridgePrepare()
     StopPlayback(TRUE);
     m_nState = MMS_IDLE;
     m_subtitles.ResetOffset();
-    const IxString target = GetCurrentTargetName();
+    const IxString target = m_targets.GetCurrentTargetName();
     if (target.IsEmpty() || !m_pPlayer) {
         NKDbgPrintfW(
             u"[MMediaModel] BridgePrepare() : the target file is empty, index=[%d], pos=[%d], pre-state=[%d], at "
             u"[%ld]\r\n",
-            m_nCurrent, m_nStartPos, m_nPreState, GetTickCount());
+            m_targets.m_nCurrent, m_nStartPos, m_nPreState, GetTickCount());
         return FALSE;
     }
     NKDbgPrintfW(u"[MMediaModel] BridgePrepare() : file=[%s], index=[%d], pos=[%d], pre-state=[%d], at [%ld]\r\n",
-                 target.Text(), m_nCurrent, m_nStartPos, m_nPreState, GetTickCount());
+                 target.Text(), m_targets.m_nCurrent, m_nStartPos, m_nPreState, GetTickCount());
     m_nTickBase = -1;
     m_nLength = 0;
     m_dwStatus &= ~MMSB_VIDEOSHOWN;
     if (!FileExists(target.Text())) {
         NKDbgPrintfW(u"[MMediaModel] BridgePrepare() : the target file is NOT exist, file=[%s], index=[%d], pos=[%d], "
                      u"pre-state=[%d], at [%ld]\r\n",
-                     target.Text(), m_nCurrent, m_nStartPos, m_nPreState, GetTickCount());
+                     target.Text(), m_targets.m_nCurrent, m_nStartPos, m_nPreState, GetTickCount());
         m_nState = MMS_STOPPED;
         m_nStartPos = -1;
         m_nResumePos = 0;
@@ -227,11 +227,11 @@ BOOL MMediaModel::BridgePrepare()
     }
     if (!CPlayMark::Start(target.Text())) {
         // The file ended the unit while it played: the next one plays.
-        const int skipped = m_nCurrent;
+        const int skipped = m_targets.m_nCurrent;
         m_nState = MMS_STOPPED;
         m_nStartPos = -1;
         m_nResumePos = 0;
-        if (m_arrTargets.Count() > 1 && MoveNext(FALSE) && m_nCurrent != skipped)
+        if (m_targets.m_arrTargets.Count() > 1 && m_targets.MoveNext(FALSE) && m_targets.m_nCurrent != skipped)
             return BridgePrepare();
         Notify(MMN_FAILED, MMR_PLAYERFAILED);
         return FALSE;
@@ -242,7 +242,7 @@ BOOL MMediaModel::BridgePrepare()
     m_dwRememberedTime = sizeTime.dwTime;
     SaveLastStatus(1, sizeTime.dwSize);
     m_nState = MMS_PREPARING;
-    Deliver(MME_PREPARING, m_nCurrent);
+    Deliver(MME_PREPARING, m_targets.m_nCurrent);
     MuteAround(TRUE);
     const BOOL video = m_video.HasVideo();
     const int result = m_pPlayer->Open(target.Text(), 0, video);
@@ -252,7 +252,7 @@ BOOL MMediaModel::BridgePrepare()
         return FALSE;
     }
     if (m_dwOptions & MMO_SUBTITLES)
-        m_subtitles.LoadFor(GetCurrentTargetName());
+        m_subtitles.LoadFor(m_targets.GetCurrentTargetName());
     return TRUE;
 }
 
@@ -294,9 +294,9 @@ void MMediaModel::Opened()
 
 void MMediaModel::StartPrepared(BOOL checkVideo)
 {
-    if (m_nState != MMS_PREPARING || m_nCurrent < 0)
+    if (m_nState != MMS_PREPARING || m_targets.m_nCurrent < 0)
         return;
-    const IxString target = GetCurrentTargetName();
+    const IxString target = m_targets.GetCurrentTargetName();
     if (lstrcmpiW(m_pPlayer->Name().Text(), target.Text()) != 0) {
         // The player opened another file than the current target.
         m_nStartPos = -1;
@@ -323,7 +323,7 @@ void MMediaModel::StartPrepared(BOOL checkVideo)
         m_nPreState = MMS_PAUSED;
     if (m_nPreState == MMS_PAUSED) {
         m_nState = MMS_PAUSED;
-        Notify(MMN_PAUSED, m_nCurrent);
+        Notify(MMN_PAUSED, m_targets.m_nCurrent);
         m_nResumePos = m_nStartPos;
         Notify(MMN_POSITION, m_nStartPos > 0 ? m_nStartPos : 0);
     } else {
@@ -359,7 +359,7 @@ BOOL MMediaModel::PlayFrom(int start)
 {
     if (!StartPlayer(start))
         return FALSE;
-    Notify(MMN_PLAYING, m_nCurrent);
+    Notify(MMN_PLAYING, m_targets.m_nCurrent);
     return TRUE;
 }
 
@@ -372,7 +372,7 @@ BOOL MMediaModel::Play()
         m_bHeldPaused = FALSE;
         return TRUE;
     }
-    if (m_nCurrent < 0 || !m_pPlayer) {
+    if (m_targets.m_nCurrent < 0 || !m_pPlayer) {
         m_trick.ClearBits(MTB_SCANORSKIP);
         Notify(MMN_NOTHING, -1);
         return FALSE;
@@ -415,7 +415,7 @@ BOOL MMediaModel::EndTrickMode()
         || ((m_trick.GetBits() & MTB_FASTSEARCH) && (m_dwOptions & MMO_FASTSEARCHPAUSE));
     EndAllTrickModes();
     if (pausedSearch) {
-        Notify(MMN_PAUSED, m_nCurrent);
+        Notify(MMN_PAUSED, m_targets.m_nCurrent);
         return TRUE;
     }
     return Pause(TRUE);
@@ -457,7 +457,7 @@ BOOL MMediaModel::Pause(BOOL notify)
         paused = m_pPlayer->Pause() == 0;
     }
     if (paused && notify)
-        Notify(MMN_PAUSED, m_nCurrent);
+        Notify(MMN_PAUSED, m_targets.m_nCurrent);
     if (IsVideoHidden())
         m_nPreState = m_bHeldPaused ? MMS_PAUSED : 0;
     else
@@ -475,7 +475,7 @@ void MMediaModel::StopPlayback(BOOL notify)
     m_nState = MMS_IDLE;
     m_dwStatus &= ~MMSB_VIDEOSHOWN;
     if (notify)
-        Deliver(MME_STOPPED, m_nCurrent);
+        Deliver(MME_STOPPED, m_targets.m_nCurrent);
     MuteAround(TRUE);
     if (m_pPlayer)
         m_pPlayer->Stop();
@@ -530,13 +530,13 @@ void MMediaModel::EndOfFile(int kind)
 void MMediaModel::AdvanceAtEnd()
 {
     StopPlayback(TRUE);
-    if (m_arrTargets.Count() > 0 && MoveNext(FALSE)) {
+    if (m_targets.m_arrTargets.Count() > 0 && m_targets.MoveNext(FALSE)) {
         m_nStartPos = -1;
         m_nResumePos = 0;
         Play();
         return;
     }
-    Notify(MMN_LISTEND, m_nCurrent);
+    Notify(MMN_LISTEND, m_targets.m_nCurrent);
 }
 
 // ---------------------------------------------------------------------------
@@ -665,7 +665,7 @@ DWORD MMediaModel::TakeSource(DWORD* granted, DWORD flags, int zone)
     }
     if (m_storages.GetStorageMode() != MSM_NONE) {
         m_storages.TakeStorage(!heldNothing);
-    } else if ((m_dwOptions & MMO_PLAYONTAKE) && m_nState < MMS_PREPARING && m_nCurrent >= 0) {
+    } else if ((m_dwOptions & MMO_PLAYONTAKE) && m_nState < MMS_PREPARING && m_targets.m_nCurrent >= 0) {
         if (IsVideoHidden())
             m_bHeldPaused = FALSE;
         else
@@ -686,14 +686,14 @@ DWORD MMediaModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
         ApplyVideoWindow(VWR_RELEASED);
     if (m_dwStatus & MMSB_HOLDSANY)
         return result;
-    if (m_nCurrent < 0) {
+    if (m_targets.m_nCurrent < 0) {
         m_strRemembered.Release();
         m_storages.SetRememberedStorage(0);
         m_dwRememberedSize = m_dwRememberedTime = 0;
         m_nResumePos = 0;
         m_nPreState = 0;
     } else {
-        m_strRemembered = GetCurrentTargetName();
+        m_strRemembered = m_targets.GetCurrentTargetName();
         if (const int storage = GetTargetStorageId())
             m_storages.SetRememberedStorage(storage);
         const IxFileSizeTime sizeTime = IxGetFileSizeTime(m_strRemembered.Text());
@@ -724,7 +724,7 @@ BOOL MMediaModel::HoldPlayback(BOOL hold)
     if (hold) {
         if (m_trick.GetBits() & MTB_SCANORSKIP) {
             SetTarget(m_pPlayer->Name().Text());
-            Notify(MMN_TARGET, m_nCurrent);
+            Notify(MMN_TARGET, m_targets.m_nCurrent);
         }
         m_bHeldPaused = !(m_trick.GetBits() & (MTB_SEARCH | MTB_SCANORSKIP)) && GetPlayState() == MMS_PAUSED;
         EndTrickMode();
@@ -896,4 +896,40 @@ void MMediaModel::CancelRefreshTimer()
 void MMediaModel::DeviceStateIsChanged(int device, int kind)
 {
     m_storages.DeviceStateIsChanged(device, kind);
+}
+
+// ---------------------------------------------------------------------------
+// The tree's hooks.
+
+void MMediaModel::CurrentFolderGone(LPCWSTR, int)
+{
+    ResetPlayback();
+}
+
+void MMediaModel::ResetPlayback()
+{
+    if (m_dwOptions & MMO_FOLLOWTREE)
+        return;
+    EndAllTrickModes();
+    Stop();
+    m_nStartPos = -1;
+    m_nResumePos = 0;
+    m_nState = MMS_STOPPED;
+    ClearCurrentFolder(nullptr, FALSE);
+    Notify(MMN_RESET, 0);
+}
+
+void MMediaModel::TreeRefreshed()
+{
+    m_targets.RefreshFromTree();
+}
+
+void MMediaModel::FilesAdded(IxFolderNode* node)
+{
+    m_targets.FilesAdded(node);
+}
+
+void MMediaModel::FolderScanned(IxFolderNode* node)
+{
+    m_targets.FilesAdded(node);
 }

@@ -20,12 +20,14 @@
 #include "Source/models/MediaCodes.h"
 #include "Source/models/MediaStorages.h"
 #include "Source/models/MediaSubtitles.h"
+#include "Source/models/MediaTargets.h"
 #include "Source/models/MediaTreeModel.h"
 #include "Source/models/MediaTrickPlay.h"
 #include "Source/models/MediaVideoWindow.h"
 
 class MMediaModel : public MediaTreeModel {
     friend class MediaStorages;
+    friend class MediaTargets;
     friend class MediaTrickPlay;
 
 public:
@@ -62,11 +64,6 @@ public:
     BOOL Stop();
     BOOL SeekTo(int second);
     void SetPositionRefresh(int intervalMs);
-    // Moves to the next or previous target; with start, plays it.
-    BOOL StepTarget(BOOL forward, BOOL start);
-    // Moves on in the trick direction; with remove the old target leaves the
-    // list.
-    BOOL SkipTarget(BOOL remove);
     // Ends every trick mode (each with its notice).
     virtual void EndAllTrickModes();
     // Mutes or unmutes the model while it holds the audio source.
@@ -88,43 +85,14 @@ public:
     int GetActiveStorageId() const { return m_storages.GetActiveStorageId(); }
     int GetFirstMountedStorageId() const { return m_storages.GetFirstMountedStorageId(); }
 
-    // ---- The target list and play order ----
-    int SetTarget(LPCWSTR name);
-    BOOL PlayTarget(int index, BOOL start);
-    BOOL PlayTargetByName(LPCWSTR name, BOOL start);
-    int FindTarget(LPCWSTR name) const;
-    int NextIndexInRange(BOOL forward, int from);
-    BOOL MoveNext(BOOL dryRun);
-    BOOL MovePrev(BOOL dryRun);
-    void RefreshNeighbours();
-    void RevalidateCurrent();
-    BOOL ClearTargets();
-    // The files of the current folder (full paths) become the target list.
-    BOOL RebuildFromFolder(const IxStringArray& files, BOOL notify);
-    // With MMO_FOLLOWTREE: the targets follow the source list's files that
-    // exist.
-    virtual void RefreshFromTree();
-    // Takes out every target under the storage's folder path.
-    BOOL RemoveStorageTargets(LPCWSTR storagePath, BOOL play);
-    void SetRepeatOne(BOOL notify);
-    void SetRepeatFolder(BOOL notify);
-    void ClearRepeat(BOOL notify);
-    void SetLoop(BOOL on, BOOL refresh);
-    void SetRandom(BOOL on, BOOL refresh);
-    BOOL IsRepeatOne() const { return (m_dwPlayMode & MPM_REPEATONE) != 0; }
-    BOOL IsRepeatFolder() const { return (m_dwPlayMode & MPM_REPEATFOLDER) != 0; }
-    BOOL IsRepeatWholeList() const { return !(m_dwPlayMode & (MPM_REPEATONE | MPM_REPEATFOLDER)); }
-    BOOL IsLoopOn() const { return !(m_dwPlayMode & MPM_LOOPOFF); }
-    BOOL IsRandom() const { return (m_dwPlayMode & MPM_RANDOM) != 0; }
-    IxString GetCurrentTargetName() const { return m_arrTargets.At(m_nCurrent); }
-    IxString GetPrevTargetName() const { return m_arrTargets.At(m_nPrev); }
-    IxString GetNextTargetName() const { return m_arrTargets.At(m_nNext); }
-    BOOL IsTargetListEmpty() const { return m_arrTargets.Count() == 0; }
-    const IxStringArray& GetTargetList() const { return m_arrTargets; }
-    int GetCurrentIndex() const { return m_nCurrent; }
-    int GetPrevIndex() const { return m_nPrev; }
-    int GetNextIndex() const { return m_nNext; }
-    BOOL HasCurrentIndex() const { return m_nCurrent >= 0; }
+    // ---- The target list and play order (the targets' face) ----
+    MediaTargets& Targets() { return m_targets; }
+    const MediaTargets& Targets() const { return m_targets; }
+    int SetTarget(LPCWSTR name) { return m_targets.SetTarget(name); }
+    BOOL PlayTarget(int index, BOOL start) { return m_targets.PlayTarget(index, start); }
+    const IxStringArray& GetTargetList() const { return m_targets.GetTargetList(); }
+    int GetCurrentIndex() const { return m_targets.GetCurrentIndex(); }
+
     // The current file's captions (read when it is prepared).
     const MediaSubtitles& Subtitles() const { return m_subtitles; }
     // The track shown of the current file's captions (null without one).
@@ -177,7 +145,6 @@ public:
     int GetPreState() const { return m_nPreState; }
     DWORD GetTrickBits() const { return m_trick.GetBits(); }
     DWORD GetOptions() const { return m_dwOptions; }
-    DWORD GetPlayMode() const { return m_dwPlayMode; }
     const IxString& GetRememberedTarget() const { return m_strRemembered; }
     devices::IxPlayer* GetPlayer() const { return m_pPlayer; }
     BOOL IsHeldPaused() const { return m_bHeldPaused; }
@@ -223,17 +190,6 @@ protected:
     BOOL HoldsAudio() const;
     void Deliver(int event, LPARAM value) const;
 
-    // ---- Steps of the play order ----
-    void PlayRange(int index, int* first, int* last) const;
-    int StepIndex(BOOL forward, int from);
-    int PickRandomIndex(int first, int last, int avoid);
-    void AddHistory(int index);
-    BOOL Move(BOOL forward, BOOL dryRun);
-    void RefreshNeighboursFrom(BOOL validate);
-    void SetFolderOfCurrent();
-    void RebuildTargets();
-    BOOL SetPlayModeBits(DWORD set, DWORD clear, BOOL notify);
-
     BOOL m_bSystemStarted = FALSE;
     BOOL m_bFirstActivation = FALSE;
     int m_nHideInterval = 0;
@@ -243,19 +199,12 @@ protected:
     int m_nStartPos = -1;
     int m_nPosInterval = 0;
     devices::IxPlayer* m_pPlayer;
-    IxStringArray m_arrTargets{16};
-    IxStringArray m_arrSource{16};
-    int m_nCurrent = -1;
-    int m_nPrev = -1;
-    int m_nNext = -1;
-    IxArray<int> m_history{16};
     double m_dRate = 1.0;
     IxString m_strRemembered;
     DWORD m_dwRememberedSize = 0;
     DWORD m_dwRememberedTime = 0;
     int m_nResumePos = 0;
     int m_nPreState = 0;
-    DWORD m_dwPlayMode = 0;
     int m_nTickBase = -1;
     DWORD m_dwTick = 0;
     int m_nLastPosted = -1;
@@ -265,4 +214,5 @@ protected:
     MediaStorages m_storages{*this};
     MediaTrickPlay m_trick{*this};
     MediaVideoWindow m_video;
+    MediaTargets m_targets{*this};
 };

@@ -135,10 +135,10 @@ BOOL MediaStorages::HasStorage(int device) const
 BOOL MediaStorages::IsTargetOnStorage(int device) const
 {
     const int i = StorageIndex(device);
-    if (m_model.m_arrTargets.Count() == 0 || i < 0 || m_storages[i].strPath.IsEmpty())
+    if (m_model.m_targets.m_arrTargets.Count() == 0 || i < 0 || m_storages[i].strPath.IsEmpty())
         return FALSE;
     const IxString& path = m_storages[i].strPath;
-    LPCWSTR first = m_model.m_arrTargets.TextAt(0);
+    LPCWSTR first = m_model.m_targets.m_arrTargets.TextAt(0);
     return IxStartsWithNoCase(first, path.Text(), path.Length()) && first[path.Length()] == u'\\';
 }
 
@@ -170,8 +170,8 @@ int MediaStorages::ResetStorage(int device)
 {
     if (!IsTargetOnStorage(device))
         return GetTargetStorageId();
-    m_model.m_arrTargets.RemoveAll();
-    m_model.m_nCurrent = m_model.m_nPrev = m_model.m_nNext = -1;
+    m_model.m_targets.m_arrTargets.RemoveAll();
+    m_model.m_targets.m_nCurrent = m_model.m_targets.m_nPrev = m_model.m_targets.m_nNext = -1;
     FindStorage(device)->nState = MSS_PENDING;
     return device;
 }
@@ -194,19 +194,19 @@ IxString MediaStorages::GetDisplayTargetPath() const
 {
     if (m_storages.Count() == 0)
         return IxString();
-    IxString path = m_model.GetCurrentTargetName();
+    IxString path = m_model.m_targets.GetCurrentTargetName();
     if (path.IsEmpty() && !m_model.m_strRemembered.IsEmpty() && HasStorage(m_nRememberedStorage)
         && GetActiveStorageId() == m_nRememberedStorage)
         path = GetRememberedPath(m_storages[StorageIndex(m_nRememberedStorage)]);
     if (path.IsEmpty())
-        path = m_model.m_arrTargets.At(0);
+        path = m_model.m_targets.m_arrTargets.At(0);
     return path;
 }
 
 int MediaStorages::GetDisplayTargetIndex() const
 {
     const IxString path = GetDisplayTargetPath();
-    return path.IsEmpty() ? -1 : m_model.FindTarget(path.Text());
+    return path.IsEmpty() ? -1 : m_model.m_targets.FindTarget(path.Text());
 }
 
 IxString MediaStorages::GetCurrentFolderName() const
@@ -247,7 +247,7 @@ void MediaStorages::ChooseStorage()
 
 BOOL MediaStorages::CanStartScan() const
 {
-    return m_nStorageMode != MSM_NONE && (m_nStorageMode <= 0 || m_model.m_arrTargets.Count() == 0)
+    return m_nStorageMode != MSM_NONE && (m_nStorageMode <= 0 || m_model.m_targets.m_arrTargets.Count() == 0)
         && m_nScanState != MSC_SCANNING && (m_model.m_dwStatus & MMSB_HOLDSANY) != 0;
 }
 
@@ -270,7 +270,7 @@ void MediaStorages::ForgetRemembered()
 
 void MediaStorages::RememberCurrent()
 {
-    m_model.m_strRemembered = m_model.GetCurrentTargetName();
+    m_model.m_strRemembered = m_model.m_targets.GetCurrentTargetName();
     const IxFileSizeTime sizeTime = IxGetFileSizeTime(m_model.m_strRemembered.Text());
     if (sizeTime.dwSize != 0 || sizeTime.dwTime != 0) {
         m_model.m_dwRememberedSize = sizeTime.dwSize;
@@ -342,19 +342,19 @@ void MediaStorages::MergeScanResults(const IxStringArray& found)
         if (!m_strProvisional.IsEmpty() && lstrcmpiW(found.TextAt(i), m_strProvisional.Text()) == 0) {
             // The provisional entry leaves its place at the end and the
             // found file takes the place the scan gives it.
-            const int at = m_model.FindTarget(m_strProvisional.Text());
+            const int at = m_model.m_targets.FindTarget(m_strProvisional.Text());
             if (at >= 0)
-                m_model.m_arrTargets.RemoveAt(at);
-            m_model.m_arrTargets.Add(found.At(i));
-            if (m_model.m_nCurrent == at)
-                m_model.m_nCurrent = m_model.m_arrTargets.Count() - 1;
-            else if (at >= 0 && m_model.m_nCurrent > at)
-                --m_model.m_nCurrent;
+                m_model.m_targets.m_arrTargets.RemoveAt(at);
+            m_model.m_targets.m_arrTargets.Add(found.At(i));
+            if (m_model.m_targets.m_nCurrent == at)
+                m_model.m_targets.m_nCurrent = m_model.m_targets.m_arrTargets.Count() - 1;
+            else if (at >= 0 && m_model.m_targets.m_nCurrent > at)
+                --m_model.m_targets.m_nCurrent;
             m_strProvisional.Release();
             m_model.Notify(MMN_PROVISIONALFOUND, 0);
             continue;
         }
-        m_model.m_arrTargets.Add(found.At(i));
+        m_model.m_targets.m_arrTargets.Add(found.At(i));
     }
 }
 
@@ -362,7 +362,7 @@ void MediaStorages::MergePartial()
 {
     if (m_nScanState != MSC_SCANNING || !m_pStorageScan)
         return;
-    const BOOL wasEmpty = m_model.m_arrTargets.Count() == 0;
+    const BOOL wasEmpty = m_model.m_targets.m_arrTargets.Count() == 0;
     BOOL merged = FALSE;
     {
         IxLockGuard hold(m_pStorageScan->ResultLock());
@@ -374,8 +374,8 @@ void MediaStorages::MergePartial()
     }
     if (!merged)
         return;
-    if (m_model.m_nCurrent >= 0)
-        m_model.RefreshNeighboursFrom(FALSE);
+    if (m_model.m_targets.m_nCurrent >= 0)
+        m_model.m_targets.RefreshNeighboursFrom(FALSE);
     if (wasEmpty)
         m_model.Notify(MMN_FIRSTFILES, 0);
     m_model.Notify(MMN_FILESMERGED, 0);
@@ -388,19 +388,19 @@ BOOL MediaStorages::ScanPoll()
         return FALSE;
     if (m_model.m_nState >= MMS_PREPARING)
         return TRUE;
-    if (m_model.m_arrTargets.Count() > 0 && m_model.m_nCurrent < 0) {
+    if (m_model.m_targets.m_arrTargets.Count() > 0 && m_model.m_targets.m_nCurrent < 0) {
         const MediaStorage* storage = FindScanningStorage();
         const int kept = StorageIndex(m_nRememberedStorage);
         if (!storage && kept >= 0)
             storage = &m_storages[kept];
         const IxString remembered = storage ? GetRememberedPath(*storage) : IxString();
-        if (!remembered.IsEmpty() && m_model.FindTarget(remembered.Text()) >= 0) {
+        if (!remembered.IsEmpty() && m_model.m_targets.FindTarget(remembered.Text()) >= 0) {
             m_model.SetTarget(remembered.Text());
         } else if (!remembered.IsEmpty() && m_model.FileExists(remembered.Text())) {
             // Not scanned yet: it plays now and keeps its place until the
             // scan finds it.
             m_strProvisional = remembered;
-            m_model.m_arrTargets.Add(remembered);
+            m_model.m_targets.m_arrTargets.Add(remembered);
             m_model.SetTarget(remembered.Text());
         } else {
             m_model.SetTarget(nullptr);
@@ -409,7 +409,7 @@ BOOL MediaStorages::ScanPoll()
         // the scan's first files keeps it for the next one.
         ForgetRemembered();
     }
-    if (m_model.m_nCurrent < 0)
+    if (m_model.m_targets.m_nCurrent < 0)
         return FALSE;
     IxGetKernel()->KillTimer(&m_model, IxTimerId(&m_nScanPollInterval));
     IxGetKernel()->KillTimer(&m_model, IxTimerId(&m_nScanFastPoll));
@@ -457,21 +457,21 @@ int MediaStorages::ScanReport(int kind, LPARAM param)
     if (m_nScanState != MSC_SCANNING)
         return 1;
     if (kind == AEV_COMPLETE) {
-        const BOOL wasEmpty = m_model.m_arrTargets.Count() == 0;
+        const BOOL wasEmpty = m_model.m_targets.m_arrTargets.Count() == 0;
         {
             IxLockGuard hold(m_pStorageScan->ResultLock());
             MergeScanResults(m_pStorageScan->GetResults());
             m_pStorageScan->ClearResults();
         }
-        if (m_model.m_nCurrent >= 0)
-            m_model.RefreshNeighboursFrom(FALSE);
+        if (m_model.m_targets.m_nCurrent >= 0)
+            m_model.m_targets.RefreshNeighboursFrom(FALSE);
         if (wasEmpty)
             m_model.Notify(MMN_FIRSTFILES, 0);
         m_model.Notify(MMN_LISTCHANGED, 0);
         EndScan(FALSE, kScanEndWaitMs);
         CompleteScan(TRUE);
     } else if (kind == AEV_FAILED) {
-        m_model.ClearTargets();
+        m_model.m_targets.ClearTargets();
         m_model.Notify(MMN_LISTCHANGED, 0);
         EndScan(FALSE, kScanEndWaitMs);
         CompleteScan(FALSE);
@@ -485,7 +485,7 @@ void MediaStorages::CompleteScan(BOOL found)
     m_nScanState = MSC_ENDED;
     if (found)
         ScanPoll();
-    if (!(m_model.m_arrTargets.Count() > 0 && m_nStorageMode > 0))
+    if (!(m_model.m_targets.m_arrTargets.Count() > 0 && m_nStorageMode > 0))
         ChooseStorage();
 }
 
@@ -512,7 +512,7 @@ void MediaStorages::ResetScan()
 {
     m_model.StopPlayback(FALSE);
     EndScan(FALSE, kScanEndWaitMs);
-    m_model.ClearTargets();
+    m_model.m_targets.ClearTargets();
     m_nScanState = MSC_NONE;
 }
 
@@ -567,11 +567,11 @@ void MediaStorages::StorageDetached(int device)
     if (IsTargetOnStorage(device)) {
         // What played is kept at the position it reached, so that the
         // card's return resumes it there.
-        if (m_model.m_nState >= MMS_PREPARING && m_model.m_nCurrent >= 0) {
+        if (m_model.m_nState >= MMS_PREPARING && m_model.m_targets.m_nCurrent >= 0) {
             RememberCurrent();
             m_model.SaveLastStatus(MSR_DETACHED, static_cast<DWORD>(m_model.m_nResumePos));
         }
-        m_model.m_nCurrent = m_model.m_nPrev = m_model.m_nNext = -1;
+        m_model.m_targets.m_nCurrent = m_model.m_targets.m_nPrev = m_model.m_targets.m_nNext = -1;
         m_model.StopPlayback(TRUE);
         m_model.Notify(MMN_NOSTORAGE, device);
         NKDbgPrintfW(u"[MMediaModel] StorageEvent() : the playing storage is gone, dev=[%d], at [%ld]\r\n", device,
@@ -580,9 +580,9 @@ void MediaStorages::StorageDetached(int device)
     if (state == MSS_SCANNING)
         EndScan(TRUE, kScanEndWaitMs);
     if (state == MSS_SCANNING || state == MSS_SCANNED)
-        m_model.RemoveStorageTargets(path.Text(), m_model.m_nState >= MMS_PREPARING);
+        m_model.m_targets.RemoveStorageTargets(path.Text(), m_model.m_nState >= MMS_PREPARING);
     m_storages.RemoveAt(StorageIndex(device));
-    if (m_model.m_arrTargets.Count() == 0)
+    if (m_model.m_targets.m_arrTargets.Count() == 0)
         m_model.EndAllTrickModes();
     if (m_nStorageMode < 0 || (m_nStorageMode == MSM_ROOT && m_model.m_nState < MMS_PREPARING))
         ChooseStorage();
@@ -607,7 +607,7 @@ void MediaStorages::TakeStorage(DWORD heldBefore)
     // A second resource taken (the video after the audio) changes nothing.
     if (heldBefore)
         return;
-    if (m_model.m_arrTargets.Count() == 0)
+    if (m_model.m_targets.m_arrTargets.Count() == 0)
         ChooseStorage();
     else if (m_model.IsVideoHidden())
         m_model.m_bHeldPaused = FALSE;

@@ -130,7 +130,7 @@ LRESULT CMediaListPage::OnEvent(int code, LPARAM param)
         // went unheard): a folder the model's tree no longer holds gives way
         // to the folder of the file in play.
         if (m_pFolder && m_pModel && !m_pFolder->IsEmpty() && !m_pModel->FindNodeByPath(m_pFolder->Text()))
-            *m_pFolder = CMediaFileListCtrl::FolderOf(m_pModel->GetCurrentTargetName());
+            *m_pFolder = CMediaFileListCtrl::FolderOf(m_pModel->Targets().GetCurrentTargetName());
     } else if (code == IXEV_DETACHED && kernel) {
         kernel->RemoveListener(m_filter, this);
         if (m_pModel)
@@ -166,7 +166,8 @@ void CMediaListPage::ShowBrowsedFolder()
     const BOOL deep = !IsRootOrEmpty(folder);
     Enable(MFV_ROOT, deep);
     Enable(MFV_UP, deep);
-    const IxString playing = m_pModel ? CMediaFileListCtrl::FolderOf(m_pModel->GetCurrentTargetName()) : IxString(u"");
+    const IxString playing
+        = m_pModel ? CMediaFileListCtrl::FolderOf(m_pModel->Targets().GetCurrentTargetName()) : IxString(u"");
     Enable(MFV_CURRENTFOLDER, !playing.IsEmpty() && !SameNoCase(folder, playing));
     ShowFolder(folder);
     ShowLast(list ? list->RowPath(list->GetCurrentIndex()) : IxString(u""));
@@ -183,7 +184,7 @@ int CMediaListPage::ActionIsInvoked(int code, int kind, LPARAM param)
     switch (code) {
     case MFV_CURRENTFOLDER:
         if (m_pModel)
-            Browse(CMediaFileListCtrl::FolderOf(m_pModel->GetCurrentTargetName()));
+            Browse(CMediaFileListCtrl::FolderOf(m_pModel->Targets().GetCurrentTargetName()));
         return 1;
     case MFV_UP:
         if (!IsRootOrEmpty(folder))
@@ -222,13 +223,13 @@ void CMediaListPage::OpenEntry(const IxString& path, int kind)
     } else if (kind == MFR_FOLDER) {
         Browse(path);
     } else if (kind == MFR_FILE && m_pModel) {
-        if (SameNoCase(path, m_pModel->GetCurrentTargetName())) {
+        if (SameNoCase(path, m_pModel->Targets().GetCurrentTargetName())) {
             PushGlobalAction(MSC_VIDEOCONTROLS, AEV_DEFAULT, 0); // back to the play page
             return;
         }
         m_strCached = path;
         if (GetId() == 0)
-            m_pModel->PlayTargetByName(path.Text(), TRUE);
+            m_pModel->Targets().PlayTargetByName(path.Text(), TRUE);
         else
             PostElementNotify(this, GetId(), AEV_DEFAULT, 0);
     }
@@ -243,6 +244,6 @@ void CMediaListPage::OnModelNotice(int kind)
         ShowFolder(IxString(u""));
         ShowLast(IxString(u""));
     } else if (kind == MVN_SCANRESULTS && m_pFolder && m_pFolder->IsEmpty() && m_pModel) {
-        Browse(CMediaFileListCtrl::FolderOf(m_pModel->GetCurrentTargetName()));
+        Browse(CMediaFileListCtrl::FolderOf(m_pModel->Targets().GetCurrentTargetName()));
     }
 }

@@ -83,9 +83,9 @@ void CMediaSheet::RefreshModes()
     CMediaView::RefreshModes();
     if (!m_pModel || (m_pModel->GetTrickBits() & MVT_AUTOSTEP))
         return;
-    if (m_pModel->IsRandom())
+    if (m_pModel->Targets().IsRandom())
         ShowRandomIndicator(TRUE);
-    else if (m_pModel->IsRepeatOne() || m_pModel->IsRepeatFolder())
+    else if (m_pModel->Targets().IsRepeatOne() || m_pModel->Targets().IsRepeatFolder())
         ShowRepeatIndicator(TRUE);
 }
 
@@ -100,7 +100,7 @@ void CMediaSheet::StartScanWatch()
     if (!m_pModel)
         return;
     if (!IsScanning()) {
-        if (!m_pModel->IsTargetListEmpty()) {
+        if (!m_pModel->Targets().IsTargetListEmpty()) {
             m_nScanMode = MVS_HASFILES;
         } else if (!m_pServices || !m_pServices->HasStorageWaiting()) {
             m_nScanMode = MVS_NOSTORAGE;
@@ -114,7 +114,7 @@ void CMediaSheet::StartScanWatch()
         if (!m_pModel->IsActiveState())
             OpenPopup(MVP_SCAN);
     }
-    if (!m_pModel->IsReady() && !m_pModel->HasCurrentIndex() && m_pModel->IsTargetListEmpty())
+    if (!m_pModel->IsReady() && !m_pModel->Targets().HasCurrentIndex() && m_pModel->Targets().IsTargetListEmpty())
         m_pModel->SetTarget(nullptr);
 }
 
@@ -123,7 +123,7 @@ void CMediaSheet::ResumeScanTimer()
     if (IsScanning())
         StartScanTimer();
     if (m_pModel && m_pModel->IsReady())
-        m_pModel->SkipTarget(FALSE);
+        m_pModel->Targets().SkipTarget(FALSE);
 }
 
 void CMediaSheet::StartScanTimer()
@@ -220,7 +220,7 @@ void CMediaSheet::OnSheetNotice(int kind, LPARAM param)
     case MVN_SCANEND:
         KillElementTimer(this, ScanTimerId());
         ShowCountText();
-        if (m_pModel->IsTargetListEmpty()) {
+        if (m_pModel->Targets().IsTargetListEmpty()) {
             ClosePopup(MVP_SCAN);
             ChangeMode(MVG_EMPTY, 0);
         }
@@ -231,7 +231,7 @@ void CMediaSheet::OnSheetNotice(int kind, LPARAM param)
         OpenPopup(MVP_STORAGECHOICE);
         break;
     case MVN_STORAGECHANGED:
-        if (!m_pModel->IsTargetListEmpty() && !IsScanning()) {
+        if (!m_pModel->Targets().IsTargetListEmpty() && !IsScanning()) {
             ShowPanel(MVP_STORAGECHOICE, TRUE);
             LoopOff();
             RandomOff();
@@ -262,15 +262,15 @@ void CMediaSheet::ToggleLoop(BOOL toggle)
     MMediaModel* m = m_pModel;
     if (!m)
         return;
-    if (m->IsRandom()) {
-        m->SetRepeatOne(FALSE);
-        m->SetRandom(FALSE, TRUE);
-    } else if (toggle && (m->IsRepeatOne() || m->IsRepeatFolder())) {
-        m->ClearRepeat(TRUE);
+    if (m->Targets().IsRandom()) {
+        m->Targets().SetRepeatOne(FALSE);
+        m->Targets().SetRandom(FALSE, TRUE);
+    } else if (toggle && (m->Targets().IsRepeatOne() || m->Targets().IsRepeatFolder())) {
+        m->Targets().ClearRepeat(TRUE);
         ShowRepeatIndicator(FALSE);
-    } else if (toggle || !m->IsRepeatOne()) {
+    } else if (toggle || !m->Targets().IsRepeatOne()) {
         ShowRepeatIndicator(FALSE);
-        m->SetRepeatOne(TRUE);
+        m->Targets().SetRepeatOne(TRUE);
         ShowRepeatIndicator(TRUE);
     }
 }
@@ -280,17 +280,17 @@ void CMediaSheet::SelectRepeat(BOOL folder)
     MMediaModel* m = m_pModel;
     if (!m)
         return;
-    if (m->IsRandom()) {
-        m->SetRandom(FALSE, TRUE);
-        folder ? m->SetRepeatFolder(FALSE) : m->SetRepeatOne(FALSE);
+    if (m->Targets().IsRandom()) {
+        m->Targets().SetRandom(FALSE, TRUE);
+        folder ? m->Targets().SetRepeatFolder(FALSE) : m->Targets().SetRepeatOne(FALSE);
         ShowRepeatIndicator(TRUE);
         return;
     }
-    if (folder ? m->IsRepeatFolder() : m->IsRepeatOne())
+    if (folder ? m->Targets().IsRepeatFolder() : m->Targets().IsRepeatOne())
         return;
-    if (folder ? m->IsRepeatOne() : m->IsRepeatFolder())
+    if (folder ? m->Targets().IsRepeatOne() : m->Targets().IsRepeatFolder())
         ShowRepeatIndicator(FALSE);
-    folder ? m->SetRepeatFolder(TRUE) : m->SetRepeatOne(TRUE);
+    folder ? m->Targets().SetRepeatFolder(TRUE) : m->Targets().SetRepeatOne(TRUE);
     ShowRepeatIndicator(TRUE);
 }
 
@@ -311,9 +311,9 @@ void CMediaSheet::SetRepeatAllMode()
 
 void CMediaSheet::LoopOff()
 {
-    if (!m_pModel || !(m_pModel->IsRepeatOne() || m_pModel->IsRepeatFolder()))
+    if (!m_pModel || !(m_pModel->Targets().IsRepeatOne() || m_pModel->Targets().IsRepeatFolder()))
         return;
-    m_pModel->ClearRepeat(TRUE);
+    m_pModel->Targets().ClearRepeat(TRUE);
     ShowRepeatIndicator(FALSE);
 }
 
@@ -322,14 +322,14 @@ void CMediaSheet::ToggleRandom(BOOL toggle)
     MMediaModel* m = m_pModel;
     if (!m)
         return;
-    if (m->IsRandom() && toggle) {
-        m->ClearRepeat(FALSE);
-        m->SetRandom(FALSE, TRUE);
-    } else if (m->IsRandom()) {
-        if (m->IsRepeatWholeList())
+    if (m->Targets().IsRandom() && toggle) {
+        m->Targets().ClearRepeat(FALSE);
+        m->Targets().SetRandom(FALSE, TRUE);
+    } else if (m->Targets().IsRandom()) {
+        if (m->Targets().IsRepeatWholeList())
             return;
         ShowRandomIndicator(FALSE); // the folder's entry goes before the list's comes
-        m->ClearRepeat(TRUE);
+        m->Targets().ClearRepeat(TRUE);
         ShowRandomIndicator(TRUE);
     } else {
         SelectRandom(FALSE);
@@ -341,18 +341,18 @@ void CMediaSheet::SelectRandom(BOOL folder)
     MMediaModel* m = m_pModel;
     if (!m)
         return;
-    if (m->IsRandom()) {
-        if (folder ? m->IsRepeatFolder() : m->IsRepeatWholeList())
+    if (m->Targets().IsRandom()) {
+        if (folder ? m->Targets().IsRepeatFolder() : m->Targets().IsRepeatWholeList())
             return;
         ShowRandomIndicator(FALSE);
-        folder ? m->SetRepeatFolder(TRUE) : m->ClearRepeat(TRUE);
+        folder ? m->Targets().SetRepeatFolder(TRUE) : m->Targets().ClearRepeat(TRUE);
         ShowRandomIndicator(TRUE);
         return;
     }
-    if (m->IsRepeatOne() || m->IsRepeatFolder())
+    if (m->Targets().IsRepeatOne() || m->Targets().IsRepeatFolder())
         ShowRepeatIndicator(FALSE);
-    folder ? m->SetRepeatFolder(FALSE) : m->ClearRepeat(FALSE);
-    m->SetRandom(TRUE, TRUE);
+    folder ? m->Targets().SetRepeatFolder(FALSE) : m->Targets().ClearRepeat(FALSE);
+    m->Targets().SetRandom(TRUE, TRUE);
 }
 
 void CMediaSheet::SetRandomFolderMode()
@@ -370,13 +370,13 @@ void CMediaSheet::RandomOff()
     MMediaModel* m = m_pModel;
     if (!m)
         return;
-    if (!m->IsRandom()) {
-        if (!(m->IsRepeatOne() || m->IsRepeatFolder()))
+    if (!m->Targets().IsRandom()) {
+        if (!(m->Targets().IsRepeatOne() || m->Targets().IsRepeatFolder()))
             return;
         ShowRepeatIndicator(FALSE);
     }
-    m->ClearRepeat(FALSE);
-    m->SetRandom(FALSE, TRUE);
+    m->Targets().ClearRepeat(FALSE);
+    m->Targets().SetRandom(FALSE, TRUE);
 }
 
 // ---------------------------------------------------------------------------
@@ -389,8 +389,9 @@ CMediaOSDView::CMediaOSDView(int scanInterval, MMediaModel* model) : CMediaSheet
 
 void CMediaOSDView::PostAutoStep(BOOL on)
 {
-    const int key = HasIndicator(MVP_AUTOSTEPFOLDER) && m_pModel && m_pModel->IsRepeatFolder() ? MVP_AUTOSTEPFOLDER
-                                                                                               : MVP_AUTOSTEP;
+    const int key = HasIndicator(MVP_AUTOSTEPFOLDER) && m_pModel && m_pModel->Targets().IsRepeatFolder()
+        ? MVP_AUTOSTEPFOLDER
+        : MVP_AUTOSTEP;
     PostIndicatorEvent(key, on ? 1 : 0);
 }
 

@@ -104,7 +104,7 @@ void CMediaView::BindChildren()
     }
     Refresh();
     RefreshIndicators();
-    if (m_pModel && m_pModel->HasCurrentIndex())
+    if (m_pModel && m_pModel->Targets().HasCurrentIndex())
         ShowTags();
 }
 
@@ -150,7 +150,7 @@ void CMediaView::ShowTexts()
         return;
     IxString name;
     if (m_pModel->IsActiveState() || !m_pServices || !m_pServices->IsScanning())
-        name = m_pModel->GetCurrentTargetName();
+        name = m_pModel->Targets().GetCurrentTargetName();
     IxString text;
     if (Has(MVM_TITLE)) {
         FormatPathText(m_strNamePattern.Text(), name.Text(), text);
@@ -161,11 +161,11 @@ void CMediaView::ShowTexts()
         SetText(MVC_FOLDER, text);
     }
     if (Has(MVM_PREVNAME)) {
-        FormatPathText(m_strNamePattern.Text(), m_pModel->GetPrevTargetName().Text(), text);
+        FormatPathText(m_strNamePattern.Text(), m_pModel->Targets().GetPrevTargetName().Text(), text);
         SetText(MVC_PREVNAME, text);
     }
     if (Has(MVM_NEXTNAME)) {
-        FormatPathText(m_strNamePattern.Text(), m_pModel->GetNextTargetName().Text(), text);
+        FormatPathText(m_strNamePattern.Text(), m_pModel->Targets().GetNextTargetName().Text(), text);
         SetText(MVC_NEXTNAME, text);
     }
 }
@@ -191,11 +191,11 @@ void CMediaView::ShowTags()
     if (!m_pModel)
         return;
     if (Has(MVM_TAG))
-        SetText(MVC_TAG, m_pModel->GetCurrentTargetName());
+        SetText(MVC_TAG, m_pModel->Targets().GetCurrentTargetName());
     if (Has(MVM_PREVTAG))
-        SetText(MVC_PREVTAG, m_pModel->GetPrevTargetName());
+        SetText(MVC_PREVTAG, m_pModel->Targets().GetPrevTargetName());
     if (Has(MVM_NEXTTAG))
-        SetText(MVC_NEXTTAG, m_pModel->GetNextTargetName());
+        SetText(MVC_NEXTTAG, m_pModel->Targets().GetNextTargetName());
 }
 
 void CMediaView::ShowPreviewStyle(BOOL on)
@@ -278,9 +278,9 @@ void CMediaView::ShowScopedIndicator(BOOL on, int folderKey, int oneKey, int all
             ShowPanel(key, FALSE);
         return;
     }
-    if (m_pModel->IsRepeatFolder() && HasIndicator(folderKey))
+    if (m_pModel->Targets().IsRepeatFolder() && HasIndicator(folderKey))
         ShowPanel(folderKey, TRUE);
-    else if (m_pModel->IsRepeatOne() && HasIndicator(oneKey))
+    else if (m_pModel->Targets().IsRepeatOne() && HasIndicator(oneKey))
         ShowPanel(oneKey, TRUE);
     else
         ShowPanel(allKey, TRUE);
@@ -303,7 +303,9 @@ void CMediaView::ShowAutoStepIndicator(BOOL on)
         ShowPanel(MVP_AUTOSTEP, FALSE);
         return;
     }
-    ShowPanel(m_pModel->IsRepeatFolder() && HasIndicator(MVP_AUTOSTEPFOLDER) ? MVP_AUTOSTEPFOLDER : MVP_AUTOSTEP, TRUE);
+    ShowPanel(m_pModel->Targets().IsRepeatFolder() && HasIndicator(MVP_AUTOSTEPFOLDER) ? MVP_AUTOSTEPFOLDER
+                                                                                       : MVP_AUTOSTEP,
+              TRUE);
 }
 
 void CMediaView::ShowFastSearchIndicator(BOOL on)
@@ -516,7 +518,7 @@ void CMediaView::ChangeMode(int message, LPARAM parameter)
         // Skip to the next file, but not round the list again when every
         // file of it has failed since one last played: the message stays.
         if (++m_nFailedInRow < m_pModel->GetTargetList().Count())
-            m_pModel->SkipTarget(FALSE);
+            m_pModel->Targets().SkipTarget(FALSE);
     }
 }
 
@@ -767,7 +769,7 @@ int CMediaView::OnButton(int code, int kind, LPARAM param)
         if (IxElement* page = Child(code))
             page->Query(IXQ_SHARETEXT, reinterpret_cast<LPARAM*>(&name));
         if (m_pModel && !name.IsEmpty())
-            m_pModel->PlayTargetByName(name.Text(), TRUE);
+            m_pModel->Targets().PlayTargetByName(name.Text(), TRUE);
         return 1;
     }
     if (!m_pModel)
@@ -797,10 +799,10 @@ BOOL CMediaView::TakenByBinding(int code)
         lit[n++] = m_pServices->GetAutoStepDirection() ? MVC_AUTOSTEPFWD : MVC_AUTOSTEPBACK;
     if ((trick & MTB_FASTSEARCH) && m_pServices)
         lit[n++] = m_pServices->GetFastSearchSpeed() ? MVC_SEARCHFWDRUN : MVC_SEARCHBACKRUN;
-    const int kind = m_pModel->IsRepeatOne() ? 0 : m_pModel->IsRepeatFolder() ? 1 : 2;
-    if (m_pModel->IsLoopOn())
+    const int kind = m_pModel->Targets().IsRepeatOne() ? 0 : m_pModel->Targets().IsRepeatFolder() ? 1 : 2;
+    if (m_pModel->Targets().IsLoopOn())
         lit[n++] = MVC_REPEATONE + kind;
-    if (m_pModel->IsRandom())
+    if (m_pModel->Targets().IsRandom())
         lit[n++] = MVC_RANDOM + kind;
     IxElementWatch self(this);
     return DispatchChildNotice(code, AEV_DEFAULT, lit, n) || !self.Alive();
@@ -842,13 +844,16 @@ int CMediaView::OnModeButton(int code, int kind)
             ToggleLoop(TRUE);
         return 1;
     case MVC_REPEATONE:
-        SelectMode(m->IsRepeatOne(), m->IsLoopOn(), &CMediaView::SetRepeatOneMode, &CMediaView::LoopOff);
+        SelectMode(m->Targets().IsRepeatOne(), m->Targets().IsLoopOn(), &CMediaView::SetRepeatOneMode,
+                   &CMediaView::LoopOff);
         return 1;
     case MVC_REPEATFOLDER:
-        SelectMode(m->IsRepeatFolder(), m->IsLoopOn(), &CMediaView::SetRepeatFolderMode, &CMediaView::LoopOff);
+        SelectMode(m->Targets().IsRepeatFolder(), m->Targets().IsLoopOn(), &CMediaView::SetRepeatFolderMode,
+                   &CMediaView::LoopOff);
         return 1;
     case MVC_REPEATALL:
-        SelectMode(m->IsRepeatWholeList(), m->IsLoopOn(), &CMediaView::SetRepeatAllMode, &CMediaView::LoopOff);
+        SelectMode(m->Targets().IsRepeatWholeList(), m->Targets().IsLoopOn(), &CMediaView::SetRepeatAllMode,
+                   &CMediaView::LoopOff);
         return 1;
     case MVC_RANDOM:
         if (!press)
@@ -860,10 +865,12 @@ int CMediaView::OnModeButton(int code, int kind)
         return 1;
     // Selecting the random kind that is already on turns random off.
     case MVC_RANDOMFOLDER:
-        SelectMode(m->IsRepeatFolder(), m->IsRandom(), &CMediaView::SetRandomFolderMode, &CMediaView::RandomOff);
+        SelectMode(m->Targets().IsRepeatFolder(), m->Targets().IsRandom(), &CMediaView::SetRandomFolderMode,
+                   &CMediaView::RandomOff);
         return 1;
     case MVC_RANDOMALL:
-        SelectMode(!m->IsRepeatFolder(), m->IsRandom(), &CMediaView::SetRandomAllMode, &CMediaView::RandomOff);
+        SelectMode(!m->Targets().IsRepeatFolder(), m->Targets().IsRandom(), &CMediaView::SetRandomAllMode,
+                   &CMediaView::RandomOff);
         return 1;
     default:
         return -1;
@@ -992,7 +999,7 @@ void CMediaView::StartTargetScan(int direction)
     if (m_pServices)
         m_pServices->StartTargetScan(direction);
     else if (m_pModel)
-        m_pModel->StepTarget(direction != 0, TRUE);
+        m_pModel->Targets().StepTarget(direction != 0, TRUE);
 }
 
 void CMediaView::SkipScan(int direction)
@@ -1025,63 +1032,63 @@ void CMediaView::AutoStep(int direction)
 void CMediaView::ToggleLoop(BOOL toggle)
 {
     if (m_pModel)
-        m_pModel->SetLoop(toggle ? !m_pModel->IsLoopOn() : TRUE, TRUE);
+        m_pModel->Targets().SetLoop(toggle ? !m_pModel->Targets().IsLoopOn() : TRUE, TRUE);
 }
 
 void CMediaView::SetRepeatOneMode()
 {
-    if (m_pModel && !(m_pModel->IsRepeatOne() && m_pModel->IsLoopOn())) {
-        m_pModel->SetRepeatOne(FALSE);
-        m_pModel->SetLoop(TRUE, TRUE);
+    if (m_pModel && !(m_pModel->Targets().IsRepeatOne() && m_pModel->Targets().IsLoopOn())) {
+        m_pModel->Targets().SetRepeatOne(FALSE);
+        m_pModel->Targets().SetLoop(TRUE, TRUE);
     }
 }
 
 void CMediaView::SetRepeatFolderMode()
 {
-    if (m_pModel && !(m_pModel->IsRepeatFolder() && m_pModel->IsLoopOn())) {
-        m_pModel->SetRepeatFolder(FALSE);
-        m_pModel->SetLoop(TRUE, TRUE);
+    if (m_pModel && !(m_pModel->Targets().IsRepeatFolder() && m_pModel->Targets().IsLoopOn())) {
+        m_pModel->Targets().SetRepeatFolder(FALSE);
+        m_pModel->Targets().SetLoop(TRUE, TRUE);
     }
 }
 
 void CMediaView::SetRepeatAllMode()
 {
-    if (m_pModel && !(m_pModel->IsRepeatWholeList() && m_pModel->IsLoopOn())) {
-        m_pModel->ClearRepeat(FALSE);
-        m_pModel->SetLoop(TRUE, TRUE);
+    if (m_pModel && !(m_pModel->Targets().IsRepeatWholeList() && m_pModel->Targets().IsLoopOn())) {
+        m_pModel->Targets().ClearRepeat(FALSE);
+        m_pModel->Targets().SetLoop(TRUE, TRUE);
     }
 }
 
 void CMediaView::LoopOff()
 {
-    if (m_pModel && m_pModel->IsLoopOn())
-        m_pModel->SetLoop(FALSE, TRUE);
+    if (m_pModel && m_pModel->Targets().IsLoopOn())
+        m_pModel->Targets().SetLoop(FALSE, TRUE);
 }
 
 void CMediaView::ToggleRandom(BOOL toggle)
 {
     if (m_pModel)
-        m_pModel->SetRandom(toggle ? !m_pModel->IsRandom() : TRUE, TRUE);
+        m_pModel->Targets().SetRandom(toggle ? !m_pModel->Targets().IsRandom() : TRUE, TRUE);
 }
 
 void CMediaView::SetRandomFolderMode()
 {
-    if (m_pModel && !(m_pModel->IsRepeatFolder() && m_pModel->IsRandom())) {
-        m_pModel->SetRepeatFolder(FALSE);
-        m_pModel->SetRandom(TRUE, TRUE);
+    if (m_pModel && !(m_pModel->Targets().IsRepeatFolder() && m_pModel->Targets().IsRandom())) {
+        m_pModel->Targets().SetRepeatFolder(FALSE);
+        m_pModel->Targets().SetRandom(TRUE, TRUE);
     }
 }
 
 void CMediaView::SetRandomAllMode()
 {
-    if (m_pModel && !(!m_pModel->IsRepeatFolder() && m_pModel->IsRandom())) {
-        m_pModel->ClearRepeat(FALSE);
-        m_pModel->SetRandom(TRUE, TRUE);
+    if (m_pModel && !(!m_pModel->Targets().IsRepeatFolder() && m_pModel->Targets().IsRandom())) {
+        m_pModel->Targets().ClearRepeat(FALSE);
+        m_pModel->Targets().SetRandom(TRUE, TRUE);
     }
 }
 
 void CMediaView::RandomOff()
 {
-    if (m_pModel && m_pModel->IsRandom())
-        m_pModel->SetRandom(FALSE, TRUE);
+    if (m_pModel && m_pModel->Targets().IsRandom())
+        m_pModel->Targets().SetRandom(FALSE, TRUE);
 }

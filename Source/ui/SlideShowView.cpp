@@ -81,9 +81,9 @@ LRESULT CSlideShowView::OnEvent(int code, LPARAM param)
 
 void CSlideShowView::LoadCurrent()
 {
-    if (!m_pModel || m_pModel->IsTargetListEmpty() || !m_pModel->HasCurrentIndex())
+    if (!m_pModel || m_pModel->Targets().IsTargetListEmpty() || !m_pModel->Targets().HasCurrentIndex())
         return;
-    const IxString path = m_pModel->GetCurrentTargetName();
+    const IxString path = m_pModel->Targets().GetCurrentTargetName();
     if (path.Equals(m_strPath.Text()) && m_pPicture)
         return;
     m_strPath = path;
@@ -256,12 +256,12 @@ void CSlideShowView::SlideTick()
 
 BOOL CSlideShowView::NextSlide(BOOL)
 {
-    return m_pModel && m_pModel->StepTarget(TRUE, TRUE);
+    return m_pModel && m_pModel->Targets().StepTarget(TRUE, TRUE);
 }
 
 void CSlideShowView::SlideShowEnded(BOOL running)
 {
-    if (!m_pModel || !m_pModel->StepTarget(TRUE, TRUE)) {
+    if (!m_pModel || !m_pModel->Targets().StepTarget(TRUE, TRUE)) {
         StopSlideShow();
         return;
     }

@@ -23,7 +23,11 @@ public:
         IxStringArray files{songs};
         for (int i = 1; i <= songs; ++i)
             files.Add(IxString((u"\\SD Card\\Music\\All\\" + SongName(i)).c_str()));
-        RebuildFromFolder(files, FALSE);
-        m_nCurrent = 0;
+        Targets().RebuildFromFolder(files, FALSE);
+        // The songs exist only as names: the first is made current as a
+        // playing model would, without the check that its file exists.
+        m_nState = MMS_PREPARING;
+        Targets().SetTarget(files.TextAt(0));
+        m_nState = MMS_IDLE;
     }
 };

@@ -283,7 +283,7 @@ void CDualZoneMediaPanel::ChangeMode(int message, LPARAM parameter)
         CZoneMediaView::ChangeMode(message, parameter);
         return;
     }
-    if (m_pModel->SkipTarget(FALSE))
+    if (m_pModel->Targets().SkipTarget(FALSE))
         return;
     SetText(MSC_INFO2, IxString());
     SetText(MSC_INFO1, IxString());

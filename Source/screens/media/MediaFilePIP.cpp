@@ -175,7 +175,7 @@ void CMediaFilePIP::SkipFailed()
     KillElementTimer(this, MFS_TIMER_SKIP);
     m_bFailure = FALSE;
     SetLineFont(m_nNormalFont);
-    if (!m_pModel || !m_pModel->SkipTarget(FALSE)) {
+    if (!m_pModel || !m_pModel->Targets().SkipTarget(FALSE)) {
         SetText(MVC_FOLDER, IxString(u""));
         SetText(MVC_TITLE, IxString(u""));
         ShowFileNumber();

@@ -136,7 +136,7 @@ void CMediaFileSheet::SkipFailed()
     KillElementTimer(this, MFS_TIMER_SKIP);
     m_bFailure = FALSE;
     SetTitleFont(FONT_TITLE);
-    if (!m_pModel || !m_pModel->SkipTarget(FALSE)) {
+    if (!m_pModel || !m_pModel->Targets().SkipTarget(FALSE)) {
         SetText(MVC_FOLDER, IxString(u""));
         SetText(MVC_TITLE, IxString(u""));
         ShowFileNumber();
@@ -151,7 +151,8 @@ int CMediaFileSheet::OnSkipButton(int code, int kind, LPARAM param)
 {
     const BOOL next = code == MSC_NEXT;
     const auto leaveRepeat = [this] {
-        if (m_pModel && !m_pModel->IsRandom() && (m_pModel->IsRepeatOne() || m_pModel->IsRepeatFolder()))
+        if (m_pModel && !m_pModel->Targets().IsRandom()
+            && (m_pModel->Targets().IsRepeatOne() || m_pModel->Targets().IsRepeatFolder()))
             LoopOff();
     };
     if (kind == AEV_DEFAULT) {
@@ -244,13 +245,13 @@ void CMediaFileSheet::CycleRepeat()
 {
     if (PlayState() == 0 || !m_pModel)
         return;
-    if (m_pModel->IsRandom())
+    if (m_pModel->Targets().IsRandom())
         RandomOff();
     if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
         m_pModel->TargetScanTimerStep();
-    if (m_pModel->IsLoopOn() && m_pModel->IsRepeatOne())
+    if (m_pModel->Targets().IsLoopOn() && m_pModel->Targets().IsRepeatOne())
         SetRepeatFolderMode();
-    else if (m_pModel->IsLoopOn() && m_pModel->IsRepeatFolder())
+    else if (m_pModel->Targets().IsLoopOn() && m_pModel->Targets().IsRepeatFolder())
         LoopOff();
     else
         SetRepeatOneMode();
@@ -263,9 +264,9 @@ void CMediaFileSheet::CycleRandom()
         return;
     if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
         m_pModel->TargetScanTimerStep();
-    if (!m_pModel->IsRandom())
+    if (!m_pModel->Targets().IsRandom())
         SetRandomFolderMode();
-    else if (m_pModel->IsRepeatFolder())
+    else if (m_pModel->Targets().IsRepeatFolder())
         SetRandomAllMode();
     else
         RandomOff();
@@ -274,9 +275,9 @@ void CMediaFileSheet::CycleRandom()
 
 void CMediaFileSheet::ToggleScan()
 {
-    if (m_pModel && (m_pModel->IsRepeatOne() || m_pModel->IsRepeatFolder()))
+    if (m_pModel && (m_pModel->Targets().IsRepeatOne() || m_pModel->Targets().IsRepeatFolder()))
         LoopOff();
-    if (m_pModel && m_pModel->IsRandom())
+    if (m_pModel && m_pModel->Targets().IsRandom())
         RandomOff();
     if (PlayState() == 0 || !m_pModel)
         return;

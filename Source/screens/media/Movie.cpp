@@ -131,7 +131,7 @@ LRESULT CMovieSheet::OnEvent(int code, LPARAM param)
         PutKept(kKeptPage, static_cast<DWORD>(GetActivePageId()));
         // A file that could not be played is left behind for the next.
         if (m_bFailure && m_pModel)
-            m_pModel->SkipTarget(FALSE);
+            m_pModel->Targets().SkipTarget(FALSE);
         m_bFailure = FALSE;
         for (UINT_PTR timer : {static_cast<UINT_PTR>(MOV_TIMER_CAPTURE), IxTimerId(&m_nModeDelay)})
             KillElementTimer(this, timer);

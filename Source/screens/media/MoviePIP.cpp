@@ -84,7 +84,7 @@ LRESULT CMoviePIP::OnEvent(int code, LPARAM param)
     if (code == IXEV_DETACHED) {
         // A file that could not be played is left behind at once.
         if (IsFailureShown() && m_pModel)
-            m_pModel->SkipTarget(FALSE);
+            m_pModel->Targets().SkipTarget(FALSE);
         KillElementTimer(this, MFS_TIMER_WAIT);
         m_bWaiting = FALSE;
     } else if (code == IXEV_TIMER && param == MFS_TIMER_WAIT) {

@@ -74,7 +74,7 @@ int CMusic::OnMusicButton(int code, int kind, LPARAM param)
     switch (code) {
     case MUS_VOICEPLAY:
         if (kind == AEV_DEFAULT && param >= 0 && param < m_voice.nCount && m_pModel)
-            m_pModel->PlayTargetByName(m_voice.paths[param].Text(), TRUE);
+            m_pModel->Targets().PlayTargetByName(m_voice.paths[param].Text(), TRUE);
         return 1;
     case MUS_VOICELIST:
         SendVoiceFileList(static_cast<int>(param));

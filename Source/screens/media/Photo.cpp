@@ -146,7 +146,7 @@ int CPhotoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         return CMediaSheet::ActionIsInvoked(code, kind, param);
     case MUS_VOICEPLAY:
         if (param >= 0 && param < m_voice.nCount && m_pModel)
-            m_pModel->PlayTargetByName(m_voice.paths[param].Text(), TRUE);
+            m_pModel->Targets().PlayTargetByName(m_voice.paths[param].Text(), TRUE);
         return CMediaSheet::ActionIsInvoked(code, kind, param);
     default:
         return CMediaSheet::ActionIsInvoked(code, kind, param);

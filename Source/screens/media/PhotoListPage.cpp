@@ -72,7 +72,7 @@ LRESULT CPhotoListPage::OnEvent(int code, LPARAM param)
 {
     IxKernel* kernel = IxGetKernel();
     if (code == IXEV_CHILDRENATTACHED && m_pModel) {
-        Preview(m_pModel->GetCurrentTargetName());
+        Preview(m_pModel->Targets().GetCurrentTargetName());
     } else if (code == IXEV_ATTACHED && kernel && !m_bHearing) {
         m_bHearing = kernel->AddListener(m_viewCodes, this);
     } else if (code == IXEV_DETACHED && kernel && m_bHearing) {
@@ -85,16 +85,17 @@ LRESULT CPhotoListPage::OnEvent(int code, LPARAM param)
 int CPhotoListPage::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId())) && kind == MME_PREPARING)
-        Preview(m_pModel->GetCurrentTargetName());
+        Preview(m_pModel->Targets().GetCurrentTargetName());
     // The view button opens the current picture as a tap on its row does.
-    if (code == MSC_SHOWPAGEB && kind == AEV_DEFAULT && m_pModel && !m_pModel->GetCurrentTargetName().IsEmpty())
-        CPlayListPage::OpenEntry(m_pModel->GetCurrentTargetName(), MFR_FILE);
+    if (code == MSC_SHOWPAGEB && kind == AEV_DEFAULT && m_pModel
+        && !m_pModel->Targets().GetCurrentTargetName().IsEmpty())
+        CPlayListPage::OpenEntry(m_pModel->Targets().GetCurrentTargetName(), MFR_FILE);
     return CPlayListPage::ActionIsInvoked(code, kind, param);
 }
 
 void CPhotoListPage::OpenEntry(const IxString& path, int kind)
 {
-    if (kind == MFR_FILE && m_pModel && !SameName(path, m_pModel->GetCurrentTargetName()))
+    if (kind == MFR_FILE && m_pModel && !SameName(path, m_pModel->Targets().GetCurrentTargetName()))
         ShowFile(path, FALSE);
     else
         CPlayListPage::OpenEntry(path, kind);
@@ -106,10 +107,10 @@ void CPhotoListPage::ShowFile(const IxString& name, BOOL open)
         CPlayListPage::OpenEntry(name, MFR_FILE);
         return;
     }
-    if (!m_pModel || SameName(name, m_pModel->GetCurrentTargetName()))
+    if (!m_pModel || SameName(name, m_pModel->Targets().GetCurrentTargetName()))
         return;
     Preview(name);
-    m_pModel->PlayTargetByName(name.Text(), TRUE);
+    m_pModel->Targets().PlayTargetByName(name.Text(), TRUE);
 }
 
 void CPhotoListPage::Preview(const IxString& name)

@@ -282,7 +282,7 @@ int CPhotoThumbPage::ActionIsInvoked(int code, int kind, LPARAM param)
     // kept slide show from it, or the first interval when none is kept
     // (nothing without a current picture).
     if (code == SSV_SLIDESHOW && kind == AEV_DEFAULT) {
-        if (m_pModel && !m_pModel->GetCurrentTargetName().IsEmpty()) {
+        if (m_pModel && !m_pModel->Targets().GetCurrentTargetName().IsEmpty()) {
             auto* files = dynamic_cast<CMediaFileModel*>(m_pModel.Get());
             const BYTE* record = files ? files->GetRecord().GetPayload() : nullptr;
             const BOOL kept = record && RecordWord(record, PHREC_SLIDEMS) != 0;

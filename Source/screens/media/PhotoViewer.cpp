@@ -230,7 +230,7 @@ BOOL CPhotoViewerPage::MakeBackground()
     MMediaModel* model = GetModel();
     if (!model || m_bLoading)
         return FALSE;
-    const IxString picture = model->GetCurrentTargetName();
+    const IxString picture = model->Targets().GetCurrentTargetName();
     return MakeUserBackground(picture.Text(), GetRotation());
 }
 
@@ -265,7 +265,7 @@ void CPhotoViewerPage::PictureChanged()
 {
     if (MMediaModel* model = GetModel())
         if (IxElement* title = FindElement(IXFIND_ID, MVC_TITLE, nullptr, this, this)) {
-            const IxString path = model->GetCurrentTargetName();
+            const IxString path = model->Targets().GetCurrentTargetName();
             const WCHAR* name = path.Text();
             for (const WCHAR* p = name; *p; ++p)
                 if (*p == u'\\')

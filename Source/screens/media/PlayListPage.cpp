@@ -145,7 +145,7 @@ LRESULT CPlayListPage::OnEvent(int code, LPARAM param)
 {
     IxKernel* kernel = IxGetKernel();
     if (code == IXEV_ATTACHED && m_pFolder && m_pFolder->IsEmpty() && m_pModel)
-        *m_pFolder = CMediaFileListCtrl::FolderOf(m_pModel->GetCurrentTargetName());
+        *m_pFolder = CMediaFileListCtrl::FolderOf(m_pModel->Targets().GetCurrentTargetName());
     if (code == IXEV_ATTACHED && kernel) {
         kernel->AddListener(m_buttons, this);
         kernel->AddListener(m_keys, this);
@@ -154,7 +154,7 @@ LRESULT CPlayListPage::OnEvent(int code, LPARAM param)
         kernel->RemoveListener(m_keys, this);
     } else if (code == IXEV_CHILDRENATTACHED && m_pModel) {
         if (IxElement* art = FindElement(IXFIND_ID, MVC_TAG, nullptr, this, this)) {
-            const IxString current = m_pModel->GetCurrentTargetName();
+            const IxString current = m_pModel->Targets().GetCurrentTargetName();
             art->SetProperty(IXP_TEXTNOW, reinterpret_cast<LPARAM>(&current));
         }
     }

@@ -99,7 +99,7 @@ int COSDMediaView::ActionIsInvoked(int code, int kind, LPARAM param)
                         {MMN_TARGET, MVN_NAMES, MMN_POSITION, MMN_SEARCHPOS, MVN_POSITIONNOW, MVN_SEARCHPOSNOW,
                          MME_PREPARING, MMN_PREPARED, MMN_PLAYING, MMN_PAUSED}))
             return 0;
-        if (kind == MME_PREPARING && m_pModel->HasCurrentIndex()) {
+        if (kind == MME_PREPARING && m_pModel->Targets().HasCurrentIndex()) {
             SetOsdTitleFont(this, OSDBAR_FONTPENDING);
             ShowOsdBar();
         } else if (kind == MMN_PLAYING || kind == MMN_PAUSED) {
@@ -200,7 +200,7 @@ void COSDMediaView::SkipAfterMessage()
     KillElementTimer(this, SkipTimerId());
     m_bSkipPending = FALSE;
     SetOsdTitleFont(this, OSDBAR_FONTNORMAL);
-    if (!m_pModel || !m_pModel->SkipTarget(FALSE)) {
+    if (!m_pModel || !m_pModel->Targets().SkipTarget(FALSE)) {
         SetText(MSC_INFO2, IxString());
         CMediaOSDView::ChangeMode(MVG_EMPTY, 0);
     }

@@ -42,7 +42,7 @@ protected:
     }
     std::string Current(const MMediaModel* m) const
     {
-        const IxString name = m->GetCurrentTargetName();
+        const IxString name = m->Targets().GetCurrentTargetName();
         return name.IsEmpty() ? std::string() : platform::ToUtf8(name.Text());
     }
     std::string RecordPath(CMediaFileModel* m, int slot)
@@ -103,7 +103,7 @@ TEST_F(MediaFileModelTest, ASongsCardPlaysThrough)
 {
     PutFiles(kCardFolder, {"Music/a.mp3", "Music/b.mp3", "Music/c.mp3"});
     CMusicModel* music = Take(GetMusicModel());
-    music->SetLoop(FALSE, TRUE);
+    music->Targets().SetLoop(FALSE, TRUE);
     Busy([&] { music->DeviceStateIsChanged(kCard, AEV_DEFAULT); });
     ASSERT_TRUE(ScanEnds(music));
     ASSERT_TRUE(PumpUntil([&] { return music->GetState() == MMS_PLAYING; }));
@@ -184,7 +184,7 @@ TEST_F(MediaFileModelTest, APulledCardResumesTheSameSongAtTheSameSecond)
     Busy([&] { music->DeviceStateIsChanged(kCard, AEV_DEFAULT); });
     ASSERT_TRUE(ScanEnds(music));
     ASSERT_TRUE(PumpUntil([&] { return music->GetState() == MMS_PLAYING; }));
-    ASSERT_TRUE(Busy([&] { return music->StepTarget(TRUE, TRUE); }));
+    ASSERT_TRUE(Busy([&] { return music->Targets().StepTarget(TRUE, TRUE); }));
     ASSERT_TRUE(PumpUntil([&] { return music->GetState() == MMS_PLAYING; }));
     const std::string song = Current(music);
     clock.Advance(25000);
@@ -195,7 +195,7 @@ TEST_F(MediaFileModelTest, APulledCardResumesTheSameSongAtTheSameSecond)
     EXPECT_TRUE(Has(pulled, "0x12 -1"));
     EXPECT_TRUE(Has(pulled, "0xca 10"));
     EXPECT_EQ(music->GetState(), MMS_IDLE);
-    EXPECT_TRUE(music->IsTargetListEmpty());
+    EXPECT_TRUE(music->Targets().IsTargetListEmpty());
     EXPECT_EQ(music->Storages().GetStorageCount(), 0);
     EXPECT_EQ(Block0Word(B0_MUSICPOSITION + 4), 25u);
     EXPECT_EQ(Block0Byte(B0_MUSICDEVICE), kCard);
@@ -268,7 +268,7 @@ TEST_F(MediaFileModelTest, APhotoCardComesBackAtTheSamePicture)
     Busy([&] { photo->DeviceStateIsChanged(kCard, AEV_DEFAULT); });
     ASSERT_TRUE(ScanEnds(photo));
     ASSERT_TRUE(PumpUntil([&] { return photo->GetState() == MMS_PLAYING; }));
-    ASSERT_TRUE(Busy([&] { return photo->StepTarget(TRUE, TRUE); }));
+    ASSERT_TRUE(Busy([&] { return photo->Targets().StepTarget(TRUE, TRUE); }));
     ASSERT_TRUE(PumpUntil([&] { return photo->GetState() == MMS_PLAYING; }));
     const std::string picture = Current(photo);
     Busy([&] { Pull(photo, kCardFolder, kCard); });
@@ -327,7 +327,7 @@ TEST_F(MediaFileModelTest, TheRecordRestoresByTheRules)
         if (c.restored) {
             EXPECT_EQ(platform::ToUtf8(m->GetRememberedTarget().Text()), "\\Storage Card\\x.mp3");
             EXPECT_EQ(m->GetPreState(), c.preState);
-            EXPECT_EQ(m->GetPlayMode(), c.playModeAfter);
+            EXPECT_EQ(m->Targets().GetPlayMode(), c.playModeAfter);
             EXPECT_EQ(m->GetResumePosition(), 42);
             EXPECT_EQ(RecordWord(payload, MREC_RESUMESTATE), c.resumeWordAfter);
         }

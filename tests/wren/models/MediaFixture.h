@@ -39,11 +39,11 @@ public:
     using MMediaModel::SetOptions;
     void SetHistoryForTest(std::initializer_list<int> played)
     {
-        m_history.RemoveAll();
+        Targets().History().RemoveAll();
         for (int i : played)
-            m_history.Add(i);
+            Targets().History().Add(i);
     }
-    int HistoryCount() const { return m_history.Count(); }
+    int HistoryCount() { return Targets().History().Count(); }
     void SaveLastStatus(int reason, DWORD value) override
     {
         if (reason != -1)
@@ -119,7 +119,7 @@ protected:
         IxStringArray list;
         for (const auto& p : paths)
             list.Add(Ix(p));
-        model->RebuildFromFolder(list, FALSE);
+        model->Targets().RebuildFromFolder(list, FALSE);
         model->SetTarget(nullptr);
     }
 

@@ -36,9 +36,9 @@ protected:
         ASSERT_EQ(folder->m_arrFiles.Count(), 3);
         IxStringArray files;
         model->NodeFilePaths(folder, files);
-        model->RebuildFromFolder(files, FALSE);
+        model->Targets().RebuildFromFolder(files, FALSE);
         model->SetTarget(nullptr);
-        model->SetLoop(FALSE, TRUE);
+        model->Targets().SetLoop(FALSE, TRUE);
         DWORD granted = 0;
         model->TakeSource(&granted, MRF_AUDIO, ZONE_MAIN);
         Notices();
@@ -76,7 +76,7 @@ protected:
     }
     std::string Name() const
     {
-        const std::string path = platform::ToUtf8(model->GetCurrentTargetName().Text());
+        const std::string path = platform::ToUtf8(model->Targets().GetCurrentTargetName().Text());
         return path.substr(path.rfind('\\') + 1);
     }
 
@@ -92,7 +92,7 @@ TEST_F(MediaModelEngineTest, ThreeSongsPlayInOrder)
 
 TEST_F(MediaModelEngineTest, ThreeSongsPlayInRandomOrderEachOnce)
 {
-    model->SetRandom(TRUE, TRUE);
+    model->Targets().SetRandom(TRUE, TRUE);
     std::vector<std::string> started = PlayToTheEnd();
     EXPECT_EQ(started.front(), "s1.wav");
     std::sort(started.begin(), started.end());
@@ -140,7 +140,7 @@ TEST_F(MediaModelEngineTest, AStepSearchSeeksTheEngineFiveSecondsOn)
     ASSERT_TRUE(platform::media::WriteMedia(host, song, &error)) << error;
     IxStringArray list;
     list.AddText(u"\\Storage Card\\Songs\\long.wav");
-    model->RebuildFromFolder(list, FALSE);
+    model->Targets().RebuildFromFolder(list, FALSE);
     model->SetTarget(nullptr);
     model->Play();
     ASSERT_TRUE(PumpUntil([&] { return model->GetState() == MMS_PLAYING; }, 0));

@@ -67,12 +67,12 @@ TEST_F(MediaModelTest, NotificationSequenceFromPrepareToTheNextFile)
         EXPECT_EQ(model->GetState(), step.state) << step.what;
     }
     EXPECT_EQ(model->GetCurrentIndex(), 1);
-    EXPECT_TRUE(model->GetCurrentTargetName().Equals(Ix(b)));
+    EXPECT_TRUE(model->Targets().GetCurrentTargetName().Equals(Ix(b)));
 }
 
 TEST_F(MediaModelTest, TheLastFileEndsTheListWithLoopOff)
 {
-    model->SetLoop(FALSE, TRUE);
+    model->Targets().SetLoop(FALSE, TRUE);
     model->PlayTarget(2, TRUE);
     Notices();
     clock.Advance(3000);

@@ -40,34 +40,34 @@ TEST_F(MediaPlayOrderTest, NeighboursUnderEachRepeatAndLoop)
         std::function<void()> mode;
         int current, prev, next;
     } cases[] = {
-        {"list, loop on, first", [&] { model->ClearRepeat(TRUE); }, 0, 4, 1},
-        {"list, loop on, last", [&] { model->ClearRepeat(TRUE); }, 4, 3, 0},
-        {"list, loop off, first", [&] { model->SetLoop(FALSE, TRUE); }, 0, -1, 1},
-        {"list, loop off, last", [&] { model->SetLoop(FALSE, TRUE); }, 4, 3, -1},
-        {"repeat one", [&] { model->SetRepeatOne(TRUE); }, 2, 2, 2},
-        {"folder, loop on, end of A", [&] { model->SetRepeatFolder(TRUE); }, 2, 1, 0},
-        {"folder, loop on, start of B", [&] { model->SetRepeatFolder(TRUE); }, 3, 4, 4},
+        {"list, loop on, first", [&] { model->Targets().ClearRepeat(TRUE); }, 0, 4, 1},
+        {"list, loop on, last", [&] { model->Targets().ClearRepeat(TRUE); }, 4, 3, 0},
+        {"list, loop off, first", [&] { model->Targets().SetLoop(FALSE, TRUE); }, 0, -1, 1},
+        {"list, loop off, last", [&] { model->Targets().SetLoop(FALSE, TRUE); }, 4, 3, -1},
+        {"repeat one", [&] { model->Targets().SetRepeatOne(TRUE); }, 2, 2, 2},
+        {"folder, loop on, end of A", [&] { model->Targets().SetRepeatFolder(TRUE); }, 2, 1, 0},
+        {"folder, loop on, start of B", [&] { model->Targets().SetRepeatFolder(TRUE); }, 3, 4, 4},
         {"folder, loop off, end of A",
          [&] {
-             model->SetRepeatFolder(TRUE);
-             model->SetLoop(FALSE, TRUE);
+             model->Targets().SetRepeatFolder(TRUE);
+             model->Targets().SetLoop(FALSE, TRUE);
          },
          2, 1, -1},
         {"folder, loop off, start of B",
          [&] {
-             model->SetRepeatFolder(TRUE);
-             model->SetLoop(FALSE, TRUE);
+             model->Targets().SetRepeatFolder(TRUE);
+             model->Targets().SetLoop(FALSE, TRUE);
          },
          3, -1, 4},
     };
     for (const Case& c : cases) {
-        model->ClearRepeat(FALSE);
-        model->SetLoop(TRUE, FALSE);
+        model->Targets().ClearRepeat(FALSE);
+        model->Targets().SetLoop(TRUE, FALSE);
         c.mode();
         Select(c.current);
         EXPECT_EQ(model->GetCurrentIndex(), c.current) << c.what;
-        EXPECT_EQ(model->GetPrevIndex(), c.prev) << c.what;
-        EXPECT_EQ(model->GetNextIndex(), c.next) << c.what;
+        EXPECT_EQ(model->Targets().GetPrevIndex(), c.prev) << c.what;
+        EXPECT_EQ(model->Targets().GetNextIndex(), c.next) << c.what;
     }
 }
 
@@ -75,25 +75,25 @@ TEST_F(MediaPlayOrderTest, MissingFilesAreSkippedAndAllMissingEnds)
 {
     MakeList({{"A", 4}}, {1, 2});
     Select(0);
-    EXPECT_EQ(model->GetNextIndex(), 3);
-    EXPECT_EQ(model->GetPrevIndex(), 3);
-    EXPECT_TRUE(model->StepTarget(TRUE, FALSE));
+    EXPECT_EQ(model->Targets().GetNextIndex(), 3);
+    EXPECT_EQ(model->Targets().GetPrevIndex(), 3);
+    EXPECT_TRUE(model->Targets().StepTarget(TRUE, FALSE));
     EXPECT_EQ(model->GetCurrentIndex(), 3);
     for (int i : {0, 3})
         std::filesystem::remove(unit.Host("Storage Card/A/" + std::to_string(i) + ".mp3"));
-    EXPECT_EQ(model->NextIndexInRange(TRUE, 3), -1);
-    model->SetRandom(TRUE, TRUE);
-    EXPECT_EQ(model->NextIndexInRange(TRUE, 3), -1);
+    EXPECT_EQ(model->Targets().NextIndexInRange(TRUE, 3), -1);
+    model->Targets().SetRandom(TRUE, TRUE);
+    EXPECT_EQ(model->Targets().NextIndexInRange(TRUE, 3), -1);
 }
 
 TEST_F(MediaPlayOrderTest, RandomWithTwoAndOnePlayedPicksTheOther)
 {
     MakeList({{"A", 2}});
-    model->SetRandom(TRUE, TRUE);
+    model->Targets().SetRandom(TRUE, TRUE);
     for (int current : {0, 1}) {
         Select(current);
-        EXPECT_EQ(model->GetNextIndex(), 1 - current);
-        EXPECT_EQ(model->GetPrevIndex(), 1 - current);
+        EXPECT_EQ(model->Targets().GetNextIndex(), 1 - current);
+        EXPECT_EQ(model->Targets().GetPrevIndex(), 1 - current);
     }
 }
 
@@ -101,9 +101,9 @@ TEST_F(MediaPlayOrderTest, SetLoopAndRandomAlwaysNotify)
 {
     MakeList({{"A", 2}});
     Notices();
-    model->SetLoop(TRUE, FALSE);
-    model->SetLoop(TRUE, FALSE);
-    model->SetRandom(FALSE, FALSE);
+    model->Targets().SetLoop(TRUE, FALSE);
+    model->Targets().SetLoop(TRUE, FALSE);
+    model->Targets().SetRandom(FALSE, FALSE);
     EXPECT_EQ(Notices(), (Log{"0xd1 1", "0xd1 1", "0xd2 0"}));
 }
 
@@ -130,34 +130,34 @@ TEST_F(MediaPlayOrderTest, RandomNeverRepeatsNeverPlaysTheMissingAndEnds)
         if (model)
             model->Release();
         MakeList({{"R" + std::to_string(n), n}}, {missing});
-        model->SetRandom(TRUE, FALSE);
+        model->Targets().SetRandom(TRUE, FALSE);
         model->SetTarget(nullptr);
         const int playable = n - 1;
         if (playable == 0) {
             EXPECT_EQ(model->GetCurrentIndex(), -1);
-            EXPECT_FALSE(model->StepTarget(TRUE, FALSE));
+            EXPECT_FALSE(model->Targets().StepTarget(TRUE, FALSE));
             continue;
         }
         if (playable == 1) {
             // The one playable target plays again with loop on; loop off ends.
-            EXPECT_TRUE(model->StepTarget(TRUE, FALSE));
+            EXPECT_TRUE(model->Targets().StepTarget(TRUE, FALSE));
             EXPECT_EQ(model->GetCurrentIndex(), 0);
-            model->SetLoop(FALSE, TRUE);
-            EXPECT_FALSE(model->StepTarget(TRUE, FALSE));
+            model->Targets().SetLoop(FALSE, TRUE);
+            EXPECT_FALSE(model->Targets().StepTarget(TRUE, FALSE));
             continue;
         }
         int last = model->GetCurrentIndex();
         ASSERT_NE(last, missing);
         for (int step = 0; step < 3 * n; ++step) {
-            ASSERT_TRUE(model->StepTarget(TRUE, FALSE));
+            ASSERT_TRUE(model->Targets().StepTarget(TRUE, FALSE));
             const int now = model->GetCurrentIndex();
             ASSERT_NE(now, last);
             ASSERT_NE(now, missing);
             last = now;
         }
-        model->SetLoop(FALSE, TRUE);
+        model->Targets().SetLoop(FALSE, TRUE);
         std::set<int> seen{model->GetCurrentIndex()};
-        while (model->StepTarget(TRUE, FALSE)) {
+        while (model->Targets().StepTarget(TRUE, FALSE)) {
             ASSERT_TRUE(seen.insert(model->GetCurrentIndex()).second);
             ASSERT_LE(static_cast<int>(seen.size()), playable);
         }

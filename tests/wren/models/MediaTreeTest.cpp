@@ -137,7 +137,7 @@ TEST_F(MediaTreeTest, RemovingTheCurrentFolderResetsPlayback)
 {
     IxStringArray files;
     model->NodeFilePaths(nodeA, files);
-    model->RebuildFromFolder(files, FALSE);
+    model->Targets().RebuildFromFolder(files, FALSE);
     model->SetTarget(nullptr);
     EXPECT_EQ(model->GetCurrentFolder(), nodeA);
     DWORD granted = 0;

@@ -134,7 +134,7 @@ TEST_F(MediaTrickTest, TargetScanPreparesOnlyWhereItStops)
     EXPECT_EQ(model->GetTrickBits(), 0u);
     // Backward past the first file with loop off there is nothing: refused.
     ASSERT_TRUE(Busy([&] { return model->PlayTarget(0, TRUE); }));
-    model->SetLoop(FALSE, TRUE);
+    model->Targets().SetLoop(FALSE, TRUE);
     EXPECT_FALSE(Busy([&] { return model->TrickPlay().StartTargetScan(FALSE); }));
 }
 

@@ -69,7 +69,7 @@ protected:
         IxBusyScope busy(frame);
         DWORD granted = 0;
         music->TakeSource(&granted, MRF_AUDIO, ZONE_MAIN);
-        music->SetLoop(FALSE, TRUE);
+        music->Targets().SetLoop(FALSE, TRUE);
     }
     // The file the mark of the file in play names ("" for none).
     std::string Mark() const
@@ -95,7 +95,7 @@ protected:
     }
     std::string Current() const
     {
-        const IxString name = music->GetCurrentTargetName();
+        const IxString name = music->Targets().GetCurrentTargetName();
         return name.IsEmpty() ? std::string() : platform::ToUtf8(name.Text());
     }
     // The model's notifications heard since the last look, "code value".
@@ -149,7 +149,7 @@ TEST_F(MediaCardShell, SongsPlayThroughStopWhenTheCardIsPulledAndResumeWhenItRet
     clock.Advance(25000);
     Heard();
     ASSERT_EQ(board->Run({"card", "remove", "sd1"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_IDLE && music->IsTargetListEmpty(); }));
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_IDLE && music->Targets().IsTargetListEmpty(); }));
     EXPECT_TRUE(Has(Heard(), std::to_string(MMN_NOSTORAGE) + " " + std::to_string(DEVNO_SD0)));
     const int pulledAt = static_cast<int>(RecordWord(GetBlock0(), B0_MUSICPOSITION + 4));
     EXPECT_GE(pulledAt, 25);
@@ -177,7 +177,7 @@ TEST_F(MediaCardShell, ASongThatEndedTheUnitIsNotTheOneItStartsOnAgain)
     // The unit ends while the song plays; it starts anew with the card in
     // and goes back to the record's song, which it skips.
     ASSERT_EQ(board->Run({"card", "remove", "sd1"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_IDLE && music->IsTargetListEmpty(); }));
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_IDLE && music->Targets().IsTargetListEmpty(); }));
     CPlayMark::Forget();
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
@@ -192,7 +192,7 @@ TEST_F(MediaCardShell, ASongThatEndedTheUnitIsNotTheOneItStartsOnAgain)
 
     // A song stopped in order before a moment played (the source given up,
     // as at ACC off) did not end the unit: no mark either.
-    music->StepTarget(TRUE, TRUE);
+    music->Targets().StepTarget(TRUE, TRUE);
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && Mark() == Current(); }));
     {
         IxBusyScope busy(frame);
@@ -213,7 +213,7 @@ TEST_F(MediaCardShell, TheOnlyFileThatEndedTheUnitPlaysWhenAskedAgain)
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
     const std::string only = Current();
     ASSERT_EQ(board->Run({"card", "remove", "sd1"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_IDLE && music->IsTargetListEmpty(); }));
+    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_IDLE && music->Targets().IsTargetListEmpty(); }));
     CPlayMark::Forget();
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
     ASSERT_TRUE(RunUntil([&] { return !music->IsScanning() && music->GetState() == MMS_STOPPED; }));

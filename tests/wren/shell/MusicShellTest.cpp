@@ -80,7 +80,7 @@ protected:
     }
     std::string Current() const
     {
-        const IxString name = music->GetCurrentTargetName();
+        const IxString name = music->Targets().GetCurrentTargetName();
         return name.IsEmpty() ? std::string() : platform::ToUtf8(name.Text());
     }
     std::string Tap(int x, int y) { return board->Run({"tap", std::to_string(x), std::to_string(y)}); }

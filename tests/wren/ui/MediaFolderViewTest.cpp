@@ -172,7 +172,7 @@ TEST_F(MediaFolderViewTest, DeepFolderListsFilesAndOpensThem)
     // Another file's row plays it.
     Press(MFV_LIST, 6);
     EXPECT_EQ(5, model->GetCurrentIndex());
-    EXPECT_TRUE(page->GetCachedText().Equals(model->GetCurrentTargetName()));
+    EXPECT_TRUE(page->GetCachedText().Equals(model->Targets().GetCurrentTargetName()));
     // Up and root.
     Press(MFV_UP);
     EXPECT_TRUE(browsed.Equals(u"\\Storage Card\\Music"));

@@ -153,7 +153,7 @@ TEST_F(MediaViewTableTest, EachNotificationShowsWhatItCarries)
         {"position now", [&] { Post(MVN_POSITIONNOW, 61); }, MVC_POSITION, "00:01:01", "15"},
         {"a new file is prepared", [&] { IxBroadcast(id, MME_PREPARING, 2); }, MVC_LENGTH, "", "3 15"},
         {"prepared with its length", [&] { Post(MMN_PREPARED, 245); }, MVC_LENGTH, "00:04:05", "15"},
-        {"loop on, folder repeat", [&] { served->SetRepeatFolder(FALSE), Post(MMN_LOOP, 1); }, 0, "", "6 15"},
+        {"loop on, folder repeat", [&] { served->Targets().SetRepeatFolder(FALSE), Post(MMN_LOOP, 1); }, 0, "", "6 15"},
         {"loop off", [&] { Post(MMN_LOOP, 0); }, 0, "", "15"},
         {"random on, folder", [&] { Post(MMN_RANDOM, 1); }, 0, "", "9 15"},
         {"random off", [&] { Post(MMN_RANDOM, 0); }, 0, "", "15"},
@@ -302,23 +302,25 @@ TEST_F(MediaViewTableTest, RepeatAndRandomSelections)
         {None, [&] { sheet->ActionIsInvoked(MVC_REPEATFOLDER, AEV_DEFAULT, 0); }, "folder", "0x08", "6 15"},
     };
     for (const auto& row : rows) {
-        served->ClearRepeat(FALSE);
-        served->SetRandom(FALSE, FALSE);
+        served->Targets().ClearRepeat(FALSE);
+        served->Targets().SetRandom(FALSE, FALSE);
         if (row.start == One)
-            served->SetRepeatOne(FALSE);
+            served->Targets().SetRepeatOne(FALSE);
         if (row.start == Folder || row.start == RandomFolder)
-            served->SetRepeatFolder(FALSE);
+            served->Targets().SetRepeatFolder(FALSE);
         if (row.start == RandomAll || row.start == RandomFolder)
-            served->SetRandom(TRUE, FALSE);
+            served->Targets().SetRandom(TRUE, FALSE);
         Settle();
         sheet->RefreshModes();
         if (row.start == None || row.start == RandomAll || row.start == One)
             sheet->ShowRepeatIndicator(row.start == One);
-        sheet->ShowRandomIndicator(served->IsRandom());
+        sheet->ShowRandomIndicator(served->Targets().IsRandom());
         Notices();
         row.act();
-        std::string mode = served->IsRepeatOne() ? "one" : served->IsRepeatFolder() ? "folder" : "all";
-        if (served->IsRandom())
+        std::string mode = served->Targets().IsRepeatOne() ? "one"
+            : served->Targets().IsRepeatFolder()           ? "folder"
+                                                           : "all";
+        if (served->Targets().IsRandom())
             mode += "+random";
         EXPECT_EQ(row.mode, mode) << "row " << (&row - rows);
         EXPECT_EQ(row.heard, Heard()) << "row " << (&row - rows);
@@ -376,8 +378,8 @@ TEST_F(MediaViewTest, EachVariantTakesItsSourceAndShows)
          "00:01:23"},
     };
     for (const auto& row : rows) {
-        served->ClearRepeat(FALSE);
-        served->SetRandom(FALSE, FALSE);
+        served->Targets().ClearRepeat(FALSE);
+        served->Targets().SetRandom(FALSE, FALSE);
         served->AddRef();
         MakeSheet(row.without, row.make());
         Calls();
@@ -406,7 +408,7 @@ TEST_F(MediaViewTest, EachVariantTakesItsSourceAndShows)
 // alone; an empty list shows neither and asks for a storage.
 TEST_F(MediaViewTest, CountNumberAndTheScanWatch)
 {
-    served->ClearTargets();
+    served->Targets().ClearTargets();
     MakeSheet();
     Push();
     auto* media = static_cast<CMediaSheet*>(sheet);

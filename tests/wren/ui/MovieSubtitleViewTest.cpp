@@ -108,7 +108,7 @@ protected:
             std::ofstream(folder + "/coast.smi") << "\xEF\xBB\xBF" << kSami; // UTF-8 with its mark
         IxStringArray list;
         list.AddText(u"\\Storage Card\\Movie\\coast.avi");
-        model->RebuildFromFolder(list, FALSE);
+        model->Targets().RebuildFromFolder(list, FALSE);
         model->SetTarget(nullptr);
     }
     CMovieSubtitleView* MakeView(RECT rc, int listMode)

@@ -53,7 +53,7 @@ protected:
         photos = new PhotoModel;
         IxStringArray list;
         list.AddText(u"\\NAND\\photo.jpg");
-        photos->RebuildFromFolder(list, FALSE);
+        photos->Targets().RebuildFromFolder(list, FALSE);
         photos->SetTarget(nullptr);
         view = new CountingView(photos, kMaxZoom, 50, 40, 3000);
         view->SetId(kViewId);

@@ -108,7 +108,7 @@ protected:
         }
         {
             IxBusyScope busy(frame);
-            music->RebuildFromFolder(list, FALSE);
+            music->Targets().RebuildFromFolder(list, FALSE);
             music->SetTarget(nullptr);
         }
     }

@@ -45,7 +45,7 @@ protected:
             list.AddText(path.c_str());
         }
         IxBusyScope busy(frame);
-        photo->RebuildFromFolder(list, FALSE);
+        photo->Targets().RebuildFromFolder(list, FALSE);
         photo->SetTarget(nullptr);
     }
     CPhotoSheet* ShowPhoto()

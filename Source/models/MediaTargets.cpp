@@ -1,4 +1,5 @@
-// The target list of the media model and its play order.
+// The targets of a media model and their play order.
+#include "Source/models/MediaTargets.h"
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Utility.h"
 #include "Lib_cpp/fs/FileSystem.h"
@@ -39,7 +40,7 @@ IxString FolderOf(LPCWSTR path)
 // ---------------------------------------------------------------------------
 // Selecting targets.
 
-int MMediaModel::FindTarget(LPCWSTR name) const
+int MediaTargets::FindTarget(LPCWSTR name) const
 {
     if (!name)
         return -1;
@@ -50,7 +51,7 @@ int MMediaModel::FindTarget(LPCWSTR name) const
     return -1;
 }
 
-int MMediaModel::SetTarget(LPCWSTR name)
+int MediaTargets::SetTarget(LPCWSTR name)
 {
     if (name)
         m_nCurrent = *name ? FindTarget(name) : -1;
@@ -63,24 +64,24 @@ int MMediaModel::SetTarget(LPCWSTR name)
     return m_nCurrent;
 }
 
-BOOL MMediaModel::PlayTarget(int index, BOOL start)
+BOOL MediaTargets::PlayTarget(int index, BOOL start)
 {
     if (index == m_nCurrent || index >= m_arrTargets.Count())
         return TRUE;
-    if (!Stop())
+    if (!m_model.Stop())
         return FALSE;
     m_nCurrent = index < 0 ? -1 : index;
     RefreshNeighbours();
     NKDbgPrintfW(u"[MMediaModel] PlayTarget() : given-index=[%d], index=[%d], prev-index=[%d], next-index=[%d], at "
                  u"[%ld]\r\n",
                  index, m_nCurrent, m_nPrev, m_nNext, GetTickCount());
-    Notify(MMN_TARGET, m_nCurrent);
+    m_model.Notify(MMN_TARGET, m_nCurrent);
     if (start)
-        TargetScanTimerStep();
+        m_model.TargetScanTimerStep();
     return TRUE;
 }
 
-BOOL MMediaModel::PlayTargetByName(LPCWSTR name, BOOL start)
+BOOL MediaTargets::PlayTargetByName(LPCWSTR name, BOOL start)
 {
     return PlayTarget(FindTarget(name), start);
 }
@@ -88,7 +89,7 @@ BOOL MMediaModel::PlayTargetByName(LPCWSTR name, BOOL start)
 // ---------------------------------------------------------------------------
 // The play order.
 
-void MMediaModel::PlayRange(int index, int* first, int* last) const
+void MediaTargets::PlayRange(int index, int* first, int* last) const
 {
     if (m_dwPlayMode & MPM_REPEATONE) {
         *first = *last = index;
@@ -104,7 +105,7 @@ void MMediaModel::PlayRange(int index, int* first, int* last) const
     *last = m_arrTargets.Count() - 1;
 }
 
-void MMediaModel::AddHistory(int index)
+void MediaTargets::AddHistory(int index)
 {
     if (index >= 0 && m_history.IndexOfValue(index) < 0)
         m_history.Add(index);
@@ -115,7 +116,7 @@ void MMediaModel::AddHistory(int index)
 // and not the one to avoid; unplayed; then (loop on) a new round with an
 // empty history, still avoiding; then anything but the one stepped from.
 // With loop off a range played through ends (-1).
-int MMediaModel::PickRandomIndex(int first, int last, int avoid)
+int MediaTargets::PickRandomIndex(int first, int last, int avoid)
 {
     IxSeedRandom();
     const int n = last - first + 1;
@@ -153,7 +154,7 @@ int MMediaModel::PickRandomIndex(int first, int last, int avoid)
     return candidates[std::rand() % candidates.Count()];
 }
 
-int MMediaModel::StepIndex(BOOL forward, int from)
+int MediaTargets::StepIndex(BOOL forward, int from)
 {
     int first = 0, last = -1;
     PlayRange(from, &first, &last);
@@ -171,17 +172,17 @@ int MMediaModel::StepIndex(BOOL forward, int from)
     return IsLoopOn() ? last : -1;
 }
 
-int MMediaModel::NextIndexInRange(BOOL forward, int from)
+int MediaTargets::NextIndexInRange(BOOL forward, int from)
 {
     if (from < 0)
         return -1;
     int candidate = StepIndex(forward, from);
-    if (m_dwOptions & MMO_FOLLOWTREE)
+    if (m_model.m_dwOptions & MMO_FOLLOWTREE)
         return candidate;
     // Every target is tried at most once more than the list holds: a list
     // whose files are all missing ends instead of turning for ever.
     for (int tried = 0; candidate >= 0; ++tried) {
-        if (FileExists(m_arrTargets.TextAt(candidate)))
+        if (m_model.FileExists(m_arrTargets.TextAt(candidate)))
             return candidate;
         if (candidate == from || tried > m_arrTargets.Count())
             return -1;
@@ -192,24 +193,24 @@ int MMediaModel::NextIndexInRange(BOOL forward, int from)
     return -1;
 }
 
-void MMediaModel::SetFolderOfCurrent()
+void MediaTargets::SetFolderOfCurrent()
 {
     if (m_nCurrent < 0) {
-        ClearCurrentFolder(nullptr, TRUE);
+        m_model.ClearCurrentFolder(nullptr, TRUE);
         return;
     }
     const IxString folder = FolderOf(m_arrTargets.TextAt(m_nCurrent));
-    SetCurrentFolder(FindNodeByPath(folder.Text()), folder.Text(), TRUE);
+    m_model.SetCurrentFolder(m_model.FindNodeByPath(folder.Text()), folder.Text(), TRUE);
 }
 
-void MMediaModel::RefreshNeighboursFrom(BOOL validate)
+void MediaTargets::RefreshNeighboursFrom(BOOL validate)
 {
     m_nPrev = m_nNext = -1;
     m_history.RemoveAll();
-    if (validate && !(m_dwOptions & MMO_FOLLOWTREE) && m_nState < MMS_PREPARING && m_nCurrent >= 0
-        && !FileExists(m_arrTargets.TextAt(m_nCurrent))) {
-        m_nStartPos = -1;
-        m_nResumePos = 0;
+    if (validate && !(m_model.m_dwOptions & MMO_FOLLOWTREE) && m_model.m_nState < MMS_PREPARING && m_nCurrent >= 0
+        && !m_model.FileExists(m_arrTargets.TextAt(m_nCurrent))) {
+        m_model.m_nStartPos = -1;
+        m_model.m_nResumePos = 0;
         m_nCurrent = NextIndexInRange(TRUE, m_nCurrent);
     }
     if (m_nCurrent >= 0) {
@@ -221,12 +222,12 @@ void MMediaModel::RefreshNeighboursFrom(BOOL validate)
     SetFolderOfCurrent();
 }
 
-void MMediaModel::RefreshNeighbours()
+void MediaTargets::RefreshNeighbours()
 {
     RefreshNeighboursFrom(TRUE);
 }
 
-BOOL MMediaModel::Move(BOOL forward, BOOL dryRun)
+BOOL MediaTargets::Move(BOOL forward, BOOL dryRun)
 {
     const int target = forward ? m_nNext : m_nPrev;
     if (target < 0)
@@ -239,7 +240,7 @@ BOOL MMediaModel::Move(BOOL forward, BOOL dryRun)
     m_nCurrent = target;
     if (!dryRun && (m_dwPlayMode & MPM_RANDOM))
         AddHistory(m_nCurrent);
-    if (!FileExists(m_arrTargets.TextAt(m_nCurrent)))
+    if (!m_model.FileExists(m_arrTargets.TextAt(m_nCurrent)))
         m_nCurrent = NextIndexInRange(forward, m_nCurrent);
     if (dryRun) {
         const BOOL found = m_nCurrent >= 0;
@@ -265,100 +266,100 @@ BOOL MMediaModel::Move(BOOL forward, BOOL dryRun)
     return TRUE;
 }
 
-BOOL MMediaModel::MoveNext(BOOL dryRun)
+BOOL MediaTargets::MoveNext(BOOL dryRun)
 {
     return Move(TRUE, dryRun);
 }
 
-BOOL MMediaModel::MovePrev(BOOL dryRun)
+BOOL MediaTargets::MovePrev(BOOL dryRun)
 {
     return Move(FALSE, dryRun);
 }
 
-BOOL MMediaModel::StepTarget(BOOL forward, BOOL start)
+BOOL MediaTargets::StepTarget(BOOL forward, BOOL start)
 {
-    if (!Stop())
+    if (!m_model.Stop())
         return FALSE;
     const BOOL moved = forward ? MoveNext(FALSE) : MovePrev(FALSE);
     if (start)
-        TargetScanTimerStep();
+        m_model.TargetScanTimerStep();
     return moved;
 }
 
-BOOL MMediaModel::SkipTarget(BOOL remove)
+BOOL MediaTargets::SkipTarget(BOOL remove)
 {
     int direction = 1;
-    if (m_trick.GetBits() & MTB_SCANORSKIP)
-        direction = m_trick.GetSkipDirection();
-    else if (m_trick.GetBits() & MTB_SEARCH)
-        direction = m_trick.GetSearchDirection();
+    if (m_model.m_trick.GetBits() & MTB_SCANORSKIP)
+        direction = m_model.m_trick.GetSkipDirection();
+    else if (m_model.m_trick.GetBits() & MTB_SEARCH)
+        direction = m_model.m_trick.GetSearchDirection();
     if (m_nCurrent < 0)
         return FALSE;
     const int old = m_nCurrent;
     BOOL moved = Move(direction != 0, FALSE) && m_nCurrent != old;
     if (remove) {
         m_arrTargets.RemoveAt(old);
-        Notify(MMN_LISTCHANGED, 0);
+        m_model.Notify(MMN_LISTCHANGED, 0);
         if (!moved) {
-            Stop();
+            m_model.Stop();
             m_nCurrent = -1;
         } else if (m_nCurrent > old) {
             --m_nCurrent;
         }
         RefreshNeighbours();
     } else if (!moved) {
-        Stop();
+        m_model.Stop();
         m_nCurrent = m_nPrev = m_nNext = -1;
     }
     if (m_nCurrent >= 0)
-        BridgePrepare();
+        m_model.BridgePrepare();
     return moved;
 }
 
 // ---------------------------------------------------------------------------
 // The list following the tree.
 
-void MMediaModel::RevalidateCurrent()
+void MediaTargets::RevalidateCurrent()
 {
     m_history.RemoveAll();
     if (m_nCurrent < 0 && m_arrTargets.Count() > 0) {
         m_nCurrent = 0;
-        if (!FileExists(m_arrTargets.TextAt(0)))
+        if (!m_model.FileExists(m_arrTargets.TextAt(0)))
             m_nCurrent = NextIndexInRange(TRUE, 0);
     }
-    Notify(MMN_TARGET, m_nCurrent);
+    m_model.Notify(MMN_TARGET, m_nCurrent);
     RefreshNeighboursFrom(FALSE);
 }
 
-BOOL MMediaModel::ClearTargets()
+BOOL MediaTargets::ClearTargets()
 {
-    if (!Stop())
+    if (!m_model.Stop())
         return FALSE;
     m_arrTargets.RemoveAll();
     m_arrSource.RemoveAll();
     m_nCurrent = -1;
     RefreshNeighbours();
-    Notify(MMN_TARGET, -1);
+    m_model.Notify(MMN_TARGET, -1);
     return TRUE;
 }
 
-void MMediaModel::RebuildTargets()
+void MediaTargets::RebuildTargets()
 {
-    RefreshExclusions();
+    m_model.RefreshExclusions();
     m_arrTargets.RemoveAll();
     for (int i = 0; i < m_arrSource.Count(); ++i) {
-        if (FileExists(m_arrSource.TextAt(i)))
+        if (m_model.FileExists(m_arrSource.TextAt(i)))
             m_arrTargets.Add(m_arrSource.At(i));
     }
-    ClearExclusions();
+    m_model.ClearExclusions();
 }
 
-BOOL MMediaModel::RebuildFromFolder(const IxStringArray& files, BOOL notify)
+BOOL MediaTargets::RebuildFromFolder(const IxStringArray& files, BOOL notify)
 {
     const IxString kept = GetCurrentTargetName();
     const int oldIndex = m_nCurrent;
-    const BOOL wasPlaying = m_nState >= MMS_PREPARING;
-    if (m_dwOptions & MMO_FOLLOWTREE) {
+    const BOOL wasPlaying = m_model.m_nState >= MMS_PREPARING;
+    if (m_model.m_dwOptions & MMO_FOLLOWTREE) {
         m_arrSource.RemoveAll();
         for (int i = 0; i < files.Count(); ++i)
             m_arrSource.Add(files.At(i));
@@ -375,24 +376,24 @@ BOOL MMediaModel::RebuildFromFolder(const IxStringArray& files, BOOL notify)
         if (m_nCurrent < 0) {
             gone = TRUE;
             ok = FALSE;
-            Stop();
+            m_model.Stop();
             // The target now at the old place takes over: when the file that
             // played went, the next one plays.
-            if ((m_dwOptions & MMO_FOLLOWTREE) || wasPlaying)
+            if ((m_model.m_dwOptions & MMO_FOLLOWTREE) || wasPlaying)
                 m_nCurrent = oldIndex < m_arrTargets.Count() ? oldIndex : m_arrTargets.Count() - 1;
         }
     }
     RefreshNeighbours();
     if (notify)
-        Notify(MMN_TARGET, m_nCurrent);
-    if (gone && m_nCurrent >= 0 && ((m_dwOptions & MMO_FOLLOWTREE) || wasPlaying))
-        TargetScanTimerStep();
+        m_model.Notify(MMN_TARGET, m_nCurrent);
+    if (gone && m_nCurrent >= 0 && ((m_model.m_dwOptions & MMO_FOLLOWTREE) || wasPlaying))
+        m_model.TargetScanTimerStep();
     return ok;
 }
 
-void MMediaModel::RefreshFromTree()
+void MediaTargets::RefreshFromTree()
 {
-    if (!(m_dwOptions & MMO_FOLLOWTREE))
+    if (!(m_model.m_dwOptions & MMO_FOLLOWTREE))
         return;
     IxStringArray before(m_arrTargets.Count() + 1);
     for (int i = 0; i < m_arrTargets.Count(); ++i)
@@ -412,19 +413,19 @@ void MMediaModel::RefreshFromTree()
     }
     if (gone || kept.IsEmpty()) {
         if (gone) {
-            EndAllTrickModes();
-            StopPlayback(TRUE);
+            m_model.EndAllTrickModes();
+            m_model.StopPlayback(TRUE);
         }
         const int count = m_arrTargets.Count();
         m_nCurrent = count == 0 ? -1 : (oldIndex < 0 ? 0 : (oldIndex < count ? oldIndex : count - 1));
     }
     RefreshNeighbours();
-    Notify(MMN_TARGET, m_nCurrent);
+    m_model.Notify(MMN_TARGET, m_nCurrent);
     if (gone)
-        TargetScanTimerStep();
+        m_model.TargetScanTimerStep();
 }
 
-BOOL MMediaModel::RemoveStorageTargets(LPCWSTR storagePath, BOOL play)
+BOOL MediaTargets::RemoveStorageTargets(LPCWSTR storagePath, BOOL play)
 {
     if (!storagePath || !*storagePath)
         return FALSE;
@@ -434,7 +435,7 @@ BOOL MMediaModel::RemoveStorageTargets(LPCWSTR storagePath, BOOL play)
     const BOOL currentGoes = !kept.IsEmpty() && IxStartsWithNoCase(kept.Text(), prefix.Text(), length);
     if (currentGoes) {
         m_nCurrent = -1;
-        StopPlayback(FALSE);
+        m_model.StopPlayback(FALSE);
     }
     for (int i = m_arrTargets.Count() - 1; i >= 0; --i) {
         if (IxStartsWithNoCase(m_arrTargets.TextAt(i), prefix.Text(), length))
@@ -448,97 +449,69 @@ BOOL MMediaModel::RemoveStorageTargets(LPCWSTR storagePath, BOOL play)
     }
     SetTarget(nullptr);
     if (play)
-        TargetScanTimerStep();
+        m_model.TargetScanTimerStep();
     return TRUE;
-}
-
-void MMediaModel::CurrentFolderGone(LPCWSTR, int)
-{
-    ResetPlayback();
-}
-
-void MMediaModel::ResetPlayback()
-{
-    if (m_dwOptions & MMO_FOLLOWTREE)
-        return;
-    EndAllTrickModes();
-    Stop();
-    m_nStartPos = -1;
-    m_nResumePos = 0;
-    m_nState = MMS_STOPPED;
-    ClearCurrentFolder(nullptr, FALSE);
-    Notify(MMN_RESET, 0);
-}
-
-void MMediaModel::TreeRefreshed()
-{
-    RefreshFromTree();
-}
-
-void MMediaModel::FilesAdded(IxFolderNode* node)
-{
-    if (!node || node != GetCurrentFolder())
-        return;
-    IxStringArray files(node->m_arrFiles.Count() + 1);
-    if (NodeFilePaths(node, files))
-        RebuildFromFolder(files, TRUE);
-}
-
-void MMediaModel::FolderScanned(IxFolderNode* node)
-{
-    FilesAdded(node);
 }
 
 // ---------------------------------------------------------------------------
 // Play modes.
 
-BOOL MMediaModel::SetPlayModeBits(DWORD set, DWORD clear, BOOL notify)
+BOOL MediaTargets::SetPlayModeBits(DWORD set, DWORD clear, BOOL notify)
 {
     const DWORD mode = (m_dwPlayMode & ~clear) | set;
     if (mode == m_dwPlayMode)
         return FALSE;
     m_dwPlayMode = mode;
     if (notify) {
-        SaveLastStatus(2, 0);
+        m_model.SaveLastStatus(2, 0);
         RefreshNeighbours();
-        Notify(MMN_TARGET, m_nCurrent);
+        m_model.Notify(MMN_TARGET, m_nCurrent);
     }
     return TRUE;
 }
 
-void MMediaModel::SetRepeatOne(BOOL notify)
+void MediaTargets::SetRepeatOne(BOOL notify)
 {
     SetPlayModeBits(MPM_REPEATONE, MPM_REPEATFOLDER, notify);
 }
 
-void MMediaModel::SetRepeatFolder(BOOL notify)
+void MediaTargets::SetRepeatFolder(BOOL notify)
 {
     SetPlayModeBits(MPM_REPEATFOLDER, MPM_REPEATONE, notify);
 }
 
-void MMediaModel::ClearRepeat(BOOL notify)
+void MediaTargets::ClearRepeat(BOOL notify)
 {
     SetPlayModeBits(0, MPM_REPEATONE | MPM_REPEATFOLDER, notify);
 }
 
-void MMediaModel::SetLoop(BOOL on, BOOL refresh)
+void MediaTargets::SetLoop(BOOL on, BOOL refresh)
 {
     m_dwPlayMode = on ? (m_dwPlayMode & ~MPM_LOOPOFF) : (m_dwPlayMode | MPM_LOOPOFF);
-    Notify(MMN_LOOP, on ? 1 : 0);
+    m_model.Notify(MMN_LOOP, on ? 1 : 0);
     if (refresh) {
-        SaveLastStatus(2, 0);
+        m_model.SaveLastStatus(2, 0);
         RefreshNeighbours();
-        Notify(MMN_TARGET, m_nCurrent);
+        m_model.Notify(MMN_TARGET, m_nCurrent);
     }
 }
 
-void MMediaModel::SetRandom(BOOL on, BOOL refresh)
+void MediaTargets::SetRandom(BOOL on, BOOL refresh)
 {
     m_dwPlayMode = on ? (m_dwPlayMode | MPM_RANDOM) : (m_dwPlayMode & ~MPM_RANDOM);
-    Notify(MMN_RANDOM, on ? 1 : 0);
+    m_model.Notify(MMN_RANDOM, on ? 1 : 0);
     if (refresh) {
-        SaveLastStatus(2, 0);
+        m_model.SaveLastStatus(2, 0);
         RefreshNeighbours();
-        Notify(MMN_TARGET, m_nCurrent);
+        m_model.Notify(MMN_TARGET, m_nCurrent);
     }
+}
+
+void MediaTargets::FilesAdded(IxFolderNode* node)
+{
+    if (!node || node != m_model.GetCurrentFolder())
+        return;
+    IxStringArray files(node->m_arrFiles.Count() + 1);
+    if (m_model.NodeFilePaths(node, files))
+        RebuildFromFolder(files, TRUE);
 }
