@@ -306,7 +306,7 @@ void IxKernelFrame::EndBusy()
     // 12
     FlushPendingInvalidation();
     // 13
-    if (m_bRepaintNotice && k.IsRepaintRequested() && hwnd)
+    if (m_bRepaintNotice && IsRepaintDue() && hwnd)
         PostMessageW(hwnd, m_uRecall, static_cast<WPARAM>(m_nId), IXRECALL_REPAINTNOTICE);
     // Actions queued after the drain (by the hook's notices and consents)
     // are drained by a recall instead of waiting for an unrelated message.
@@ -571,6 +571,7 @@ BOOL IxKernelFrame::PushLayer(IxElement* view, IxElement* owner, int priority)
     if (m_pHook && m < static_cast<DWORD>(IXLAYER_KEEP))
         m_pHook->OnLayerChanged(1, reinterpret_cast<LPARAM>(owner));
     IxElement* focus = m_pKernel ? m_pKernel->GetFocus() : nullptr;
+    const bool requestedBefore = m_pKernel && m_pKernel->IsRepaintRequested();
     bool saveFocus = priority != IXLAYER_DRAG && priority != IXLAYER_POPUP;
     if (m_layers.Insert(IxLayerEntry{view, owner, priority, saveFocus && focus ? focus->GetId() : 0}) < 0)
         return FALSE;
@@ -591,8 +592,16 @@ BOOL IxKernelFrame::PushLayer(IxElement* view, IxElement* owner, int priority)
         view->GetRect(&rc);
         Invalidate(IXINV_REPAINT, &rc, view);
     }
-    if (!HasFlag(IXF_PENDING) && RepaintsWholeFrame(priority, m_dwState))
+    const bool wholeFrame = RepaintsWholeFrame(priority, m_dwState);
+    if (!HasFlag(IXF_PENDING) && wholeFrame)
         Redraw();
+    // The repaint the layer's activation requested covers its rectangle
+    // only, unless the frame's own layout is due or the layer's rectangle
+    // is not known yet: the next paint is a full one without the whole
+    // frame invalidated.
+    if (!requestedBefore && !wholeFrame && !HasFlag(IXF_PENDING) && !view->HasFlag(IXF_LAYOUTPENDING) && m_pKernel
+        && m_pKernel->TakeRepaint())
+        m_bLayerRepaint = TRUE;
     if (priority == IXLAYER_SCREEN)
         m_dwState |= IXFS_SCREEN;
     else if (m == static_cast<DWORD>(IXLAYER_OVERLAY) || m == static_cast<DWORD>(IXLAYER_OVERLAY2))
@@ -776,7 +785,7 @@ void IxKernelFrame::OnPaint(HDC dc, const RECT* rect, BOOL partial, BOOL skipLay
     if (m_dwState & IXFS_PAINTLOCK) {
         if (hwnd)
             ValidateRect(hwnd, nullptr);
-        if (m_pKernel && m_pKernel->TakeRepaint()) {
+        if (TakeRepaintDue()) {
             SetState(IXSS_RESUME, 0);
             SetState(IXSS_PAUSE, 0);
         }
@@ -790,7 +799,7 @@ void IxKernelFrame::OnPaint(HDC dc, const RECT* rect, BOOL partial, BOOL skipLay
     m_invalid.BeginPaint();
     BOOL full = FALSE;
     if (m_pKernel) {
-        full = m_pKernel->TakeRepaint();
+        full = TakeRepaintDue();
         m_pKernel->ClearCaretRequest();
     }
     m_dwFlags &= ~IXF_INVALIDATEALL;
@@ -842,6 +851,19 @@ void IxKernelFrame::OnPaint(HDC dc, const RECT* rect, BOOL partial, BOOL skipLay
         PostMessageW(hwnd, m_uRecall, static_cast<WPARAM>(m_nId), IXRECALL_DIRTY);
 }
 
+BOOL IxKernelFrame::IsRepaintDue() const
+{
+    return m_bLayerRepaint || (m_pKernel && m_pKernel->IsRepaintRequested());
+}
+
+BOOL IxKernelFrame::TakeRepaintDue()
+{
+    const BOOL requested = m_pKernel && m_pKernel->TakeRepaint();
+    const BOOL layer = m_bLayerRepaint;
+    m_bLayerRepaint = FALSE;
+    return requested || layer;
+}
+
 void IxKernelFrame::FinishPaint()
 {
     // Paint ends by starting the timers its handlers requested and by
@@ -879,8 +901,8 @@ void IxKernelFrame::OnRecall(WPARAM elementId, LPARAM code)
         }
         break;
     case IXRECALL_REPAINTNOTICE:
-        if (m_bRepaintNotice && m_pKernel && m_pKernel->IsRepaintRequested()) {
-            m_pKernel->TakeRepaint();
+        if (m_bRepaintNotice && IsRepaintDue()) {
+            TakeRepaintDue();
             SetState(IXSS_RESUME, 0);
             SetState(IXSS_PAUSE, 0);
         }

@@ -258,6 +258,10 @@ private:
     IxDC* OpenWindowDC(LPARAM size);
     void UpdateStateBitsOnRemoval(int priority);
     void FinishPaint();
+    // The kernel's repaint request or the frame's own mark for a layer that
+    // changed nothing but its rectangle; the take clears both.
+    BOOL IsRepaintDue() const;
+    BOOL TakeRepaintDue();
 
     // Pointer input (Input.cpp): the hit test, and the hook's share.
     IxElement* TargetAt(int inputCode, POINT point, BOOL closeOutside);
@@ -278,6 +282,10 @@ private:
     BOOL m_bPointerUnblocked = TRUE;
     BOOL m_bPreloadStarted = FALSE; // at the end of the first paint
     BOOL m_bRepaintNotice = FALSE;
+    // A layer was pushed whose rectangle is all it changed: the next paint
+    // is a full one (layouts, the paint-done states) without the whole
+    // frame invalidated.
+    BOOL m_bLayerRepaint = FALSE;
     IxInvalidation m_invalid;
     COLORREF m_crBackground = 0;
     IxFontTable m_fonts;

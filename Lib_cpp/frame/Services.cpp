@@ -209,7 +209,6 @@ std::optional<LRESULT> IxKernelFrame::LayerService(int code, LPARAM record, LPAR
 // the code is not one of them.
 std::optional<LRESULT> IxKernelFrame::PaintService(int code, LPARAM record, LPARAM value)
 {
-    IxKernel* k = m_pKernel;
     HWND hwnd = GetWindowHandle();
     switch (code) {
     case IXSVC_OPENDC:
@@ -272,7 +271,7 @@ std::optional<LRESULT> IxKernelFrame::PaintService(int code, LPARAM record, LPAR
     case IXSVC_REPAINTNOW:
         if (value)
             DrainEventQueue();
-        if (m_bRepaintNotice && k && k->IsRepaintRequested())
+        if (m_bRepaintNotice && IsRepaintDue())
             OnRecall(static_cast<WPARAM>(m_nId), IXRECALL_REPAINTNOTICE);
         if (hwnd) {
             FlushPendingInvalidation();

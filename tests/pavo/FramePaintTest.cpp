@@ -82,6 +82,47 @@ TEST_F(FramePaintTest, ALayerPushedOrPoppedRepaintsWhatItCoversUnlessItChangesWh
     EXPECT_EQ(At(150, 150), Px(kRed));
 }
 
+// A message's handler pushes and pops the layer: the end of its busy bracket
+// adds nothing of the frame for the layer's own activation, yet the paint
+// that follows is a full one (the layer hears that it was painted).
+TEST_F(FramePaintTest, ALayerPushedWhileAMessageIsHandledRepaintsOnlyItsRectangle)
+{
+    auto* sheet = new Sheet(10, RECT{0, 0, 800, 480});
+    sheet->Add(11, RECT{100, 100, 300, 200}, kRed);
+    ASSERT_TRUE(frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN));
+    Repaint();
+    ASSERT_TRUE(UpdateOf(hwnd).empty());
+
+    auto* popup = new Sheet(20, RECT{200, 50, 500, 150});
+    popup->Add(21, RECT{0, 0, 300, 100}, kYellow);
+    {
+        IxBusyScope busy(frame);
+        ASSERT_TRUE(frame->PushLayer(popup, nullptr, IXLAYER_POPUP));
+    }
+    EXPECT_EQ(UpdateOf(hwnd), (std::vector<int>{200, 50, 500, 150}));
+    EXPECT_TRUE(popup->HasFlag(IXF_RUNNING));
+    Pump();
+    EXPECT_EQ(At(250, 120), Px(kYellow));
+    EXPECT_FALSE(popup->HasFlag(IXF_RUNNING)); // paused by the full paint
+    {
+        IxBusyScope busy(frame);
+        frame->PopLayer(20);
+    }
+    EXPECT_EQ(UpdateOf(hwnd), (std::vector<int>{200, 50, 500, 150}));
+    Pump();
+    EXPECT_EQ(At(250, 120), Px(kRed));
+
+    // A repaint the handler asked for besides the layer's is the whole frame.
+    auto* second = new Sheet(30, RECT{200, 50, 500, 150});
+    {
+        IxBusyScope busy(frame);
+        ASSERT_TRUE(frame->PushLayer(second, nullptr, IXLAYER_POPUP));
+        frame->GetKernel()->RequestRepaint();
+    }
+    EXPECT_EQ(UpdateOf(hwnd), (std::vector<int>{0, 0, 800, 480}));
+    Pump();
+}
+
 TEST_F(FramePaintTest, OpaqueOverlayPaintsOnlyTheTopLayer)
 {
     auto* sheet = new Sheet(10, RECT{0, 0, 800, 480});
