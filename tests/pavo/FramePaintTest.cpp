@@ -10,6 +10,33 @@ namespace {
 using namespace frametest;
 using FramePaintTest = FrameWindowTest;
 
+// A screen with a red box, painted and with nothing pending, and the yellow
+// popup (not pushed yet) that covers part of it.
+class LayerRepaintTest : public FrameWindowTest {
+protected:
+    void SetUp() override
+    {
+        FrameWindowTest::SetUp();
+        auto* sheet = new Sheet(10, RECT{0, 0, 800, 480});
+        sheet->Add(11, RECT{100, 100, 300, 200}, kRed);
+        ASSERT_TRUE(frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN));
+        Repaint();
+        ASSERT_TRUE(UpdateOf(hwnd).empty());
+        popup = new Sheet(20, RECT{200, 50, 500, 150});
+        popup->Add(21, RECT{0, 0, 300, 100}, kYellow);
+    }
+    // The window's pending repaint as {left, top, right, bottom}, empty when
+    // nothing is pending.
+    static std::vector<int> UpdateOf(HWND hwnd)
+    {
+        RECT r;
+        if (!GetUpdateRect(hwnd, &r, FALSE))
+            return {};
+        return {r.left, r.top, r.right, r.bottom};
+    }
+    Sheet* popup = nullptr;
+};
+
 TEST_F(FramePaintTest, LayersPaintBottomToTopOverTheFrame)
 {
     EXPECT_EQ(At(400, 240), Px(kBlue)); // the frame's own background
@@ -41,27 +68,10 @@ TEST_F(FramePaintTest, LayersPaintBottomToTopOverTheFrame)
     EXPECT_EQ(At(450, 120), Px(kGreen));
 }
 
-// The window's pending repaint as {left, top, right, bottom}, empty when
-// nothing is pending.
-std::vector<int> UpdateOf(HWND hwnd)
+TEST_F(LayerRepaintTest, ALayerPushedOrPoppedRepaintsWhatItCoversUnlessItChangesWhatTheFramePaints)
 {
-    RECT r;
-    if (!GetUpdateRect(hwnd, &r, FALSE))
-        return {};
-    return {r.left, r.top, r.right, r.bottom};
-}
-
-TEST_F(FramePaintTest, ALayerPushedOrPoppedRepaintsWhatItCoversUnlessItChangesWhatTheFramePaints)
-{
-    auto* sheet = new Sheet(10, RECT{0, 0, 800, 480});
-    sheet->Add(11, RECT{100, 100, 300, 200}, kRed);
-    ASSERT_TRUE(frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN));
-    Repaint();
-    ASSERT_TRUE(UpdateOf(hwnd).empty());
 
     // A popup covers and uncovers its own rectangle only.
-    auto* popup = new Sheet(20, RECT{200, 50, 500, 150});
-    popup->Add(21, RECT{0, 0, 300, 100}, kYellow);
     ASSERT_TRUE(frame->PushLayer(popup, nullptr, IXLAYER_POPUP));
     EXPECT_EQ(UpdateOf(hwnd), (std::vector<int>{200, 50, 500, 150}));
     Pump();
@@ -85,16 +95,8 @@ TEST_F(FramePaintTest, ALayerPushedOrPoppedRepaintsWhatItCoversUnlessItChangesWh
 // A message's handler pushes and pops the layer: the end of its busy bracket
 // adds nothing of the frame for the layer's own activation, yet the paint
 // that follows is a full one (the layer hears that it was painted).
-TEST_F(FramePaintTest, ALayerPushedWhileAMessageIsHandledRepaintsOnlyItsRectangle)
+TEST_F(LayerRepaintTest, ALayerPushedWhileAMessageIsHandledRepaintsOnlyItsRectangle)
 {
-    auto* sheet = new Sheet(10, RECT{0, 0, 800, 480});
-    sheet->Add(11, RECT{100, 100, 300, 200}, kRed);
-    ASSERT_TRUE(frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN));
-    Repaint();
-    ASSERT_TRUE(UpdateOf(hwnd).empty());
-
-    auto* popup = new Sheet(20, RECT{200, 50, 500, 150});
-    popup->Add(21, RECT{0, 0, 300, 100}, kYellow);
     {
         IxBusyScope busy(frame);
         ASSERT_TRUE(frame->PushLayer(popup, nullptr, IXLAYER_POPUP));
