@@ -112,6 +112,7 @@ TEST_F(AuxPIPShell, TheAuxPictureBesideTheMapCoveredWhileDrivingAndBack)
     })) << board->Run({"status"})
         << Video() << " navi " << core->GetFidNavi();
     Run(200);
+    ASSERT_TRUE(MapShown());
     EXPECT_TRUE(screenshot::ScreenMatchesReference("BesideTheMap"));
 
     // Driving: the cover over the picture; parked: the picture again.

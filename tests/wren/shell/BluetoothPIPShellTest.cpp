@@ -76,6 +76,7 @@ TEST_F(BluetoothPIPShell, ThePhonesMusicBesideTheMapStepsOnceAndBack)
         << board->Run({"status"}) << " navi " << core->GetFidNavi();
     Run(500);
     EXPECT_EQ(PipState(), u"블루투스 뮤직 동작 중 입니다.");
+    ASSERT_TRUE(MapShown());
     EXPECT_TRUE(screenshot::ScreenMatchesReference("PlayingBesideTheMap"));
 
     // The PIP's next button, then the steering wheel's seek key: one track
@@ -128,6 +129,7 @@ TEST_F(BluetoothPIPShell, ACallBesideTheMapShowsItsPopupOverBothHalvesAndIsAnswe
     ASSERT_EQ(board->Run({"phone", "ring", "01012345678"}), "OK");
     ASSERT_TRUE(RunUntil([&] { return frame->IsLayerShown(ACMD_BTCALLPOPUP) != nullptr; })) << Phone();
     Run(1000);
+    ASSERT_TRUE(MapShown());
     EXPECT_TRUE(screenshot::ScreenMatchesReference("CallBesideTheMap"));
 
     ASSERT_EQ(Tap(kAnswer), "OK");

@@ -22,6 +22,7 @@
 #include "sim/Board.h"
 #include "sim/kit/Scheduler.h"
 #include "tests/common/FrameWindow.h"
+#include "tests/common/Screenshot.h"
 #include "tests/common/TempUnit.h"
 #include "tests/wren/shell/ShellStandIn.h"
 
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -115,6 +117,22 @@ protected:
         ASSERT_EQ(board->Run({"tap", "731", "38"}), "OK");
         Run(4000);
         ASSERT_EQ(core->GetShownView(), FID_GATE);
+    }
+    // The map is the navigation program's own window, painted by its thread
+    // in real time after it moved or came up: until then the unit's
+    // colour key shows there. Waits for it (the unit's messages handled, its
+    // clock still) before a screenshot.
+    bool MapShown()
+    {
+        constexpr std::uint32_t kColourKey = 0xFF00FF;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (screenshot::CaptureScreen().At(5, 5) == kColourKey) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
     }
     // The messages handled as the application's loop handles them (it
     // keeps each one's time: a key is judged by it), and the board's timed

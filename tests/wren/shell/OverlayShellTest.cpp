@@ -139,6 +139,7 @@ TEST_F(OverlayShell, TheVolumeBoxOverTheMapGoesAndTheMapShowsWhereItWas)
     EXPECT_EQ(Status("view"), "view " + std::to_string(core->GetFidNavi()));
     Run(200);
     EXPECT_TRUE(screenshot::Compare(screenshot::CaptureScreen(), map).count == 0);
+    ASSERT_TRUE(MapShown());
     EXPECT_TRUE(screenshot::ScreenMatchesReference("MapAfterTheBox"));
 }
 
@@ -223,6 +224,7 @@ TEST_F(OverlayShell, ThePhoneStartingToPlayOverTheMapShowsBluetoothMusicOnItsBar
     EXPECT_FALSE(BarShows(OSDBAR_BTPHONE));
     EXPECT_TRUE(core->GetOsdLayer()->IsShown());
     EXPECT_EQ(Status("view"), "view " + std::to_string(core->GetFidNavi()));
+    ASSERT_TRUE(MapShown());
     EXPECT_TRUE(screenshot::ScreenMatchesReference("BluetoothMusicOverTheMap"));
 }
 
