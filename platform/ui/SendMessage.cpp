@@ -6,8 +6,6 @@
 #include "platform/base/Error.h"
 #include "platform/ui/WindowInternal.h"
 
-#include <algorithm>
-
 namespace platform::wm {
 
 // Runs the messages other threads sent to this thread's windows.
@@ -81,10 +79,8 @@ LRESULT SendAcross(const std::shared_ptr<MessageQueue>& target, HWND hwnd, UINT 
         std::uint64_t seen = self->changes;
         WaitUntilMs(self->changed, lock, deadlineMs, [&] { return self->changes != seen; });
     }
-    std::lock_guard<std::mutex> lock(target->lock);
-    auto waiting = std::find(target->sent.begin(), target->sent.end(), s);
-    if (waiting != target->sent.end())
-        target->sent.erase(waiting);
+    // The sender stops waiting, but the message stays with the receiver,
+    // which handles it when it comes to it and drops the answer.
     *outcome = SendOutcome::TimedOut;
     return 0;
 }

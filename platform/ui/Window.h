@@ -254,7 +254,7 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // SendMessageW that waits at most timeoutMs (on the platform's clock) for a
 // window of another thread: FALSE with ERROR_TIMEOUT when the time ran out
-// (a message not yet taken is withdrawn, one being handled is let finish),
+// (the receiver still handles the message, late, and its answer is lost),
 // with ERROR_INVALID_WINDOW_HANDLE when the window or its thread went. The
 // sender keeps answering the messages sent to it while it waits, whatever
 // the flags (SMTO_NORMAL, SMTO_BLOCK, SMTO_ABORTIFHUNG). WM_COPYDATA's data

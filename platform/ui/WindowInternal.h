@@ -213,9 +213,10 @@ void PostTo(const std::shared_ptr<MessageQueue>& q, HWND hwnd, UINT message, WPA
 void HandleSentMessages(MessageQueue& q);
 // Sends to a window of another thread and waits, handling messages sent to
 // this thread meanwhile, until the answer comes or the platform clock
-// reaches deadlineMs (UINT64_MAX: no limit). A message not yet taken when
-// the time is up is withdrawn; one being handled finishes on its own and
-// its answer is dropped.
+// reaches deadlineMs (UINT64_MAX: no limit). When the time is up the
+// message stays with the receiver, which handles it late and whose answer
+// is dropped, as on Windows: WM_COPYDATA's data travels as a copy, other
+// messages sent with a time-out must not point into the sender's memory.
 LRESULT SendAcross(const std::shared_ptr<MessageQueue>& target, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                    std::uint64_t deadlineMs = UINT64_MAX, SendOutcome* outcome = nullptr);
 // Answers the senders still waiting on a queue whose thread ends: they get 0.

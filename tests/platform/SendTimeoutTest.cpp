@@ -1,6 +1,6 @@
 // A send with a time-out to a window of another thread: a receiver that
-// does not take it costs the sender only the time-out and never sees it
-// later; a receiver that took it finishes with its own copy of the data.
+// does not take it in time costs the sender only the time-out and handles
+// it later; either way the receiver reads its own copy of the data.
 #include "platform/base/Clock.h"
 #include "platform/base/Error.h"
 #include "platform/ui/Window.h"
@@ -152,7 +152,7 @@ TEST(SendTimeout, AnsweredInTimeGivesTheResult)
     EXPECT_EQ(receiver.Received(), std::vector<std::string>{"route"});
 }
 
-TEST(SendTimeout, AMessageNotTakenInTimeIsWithdrawn)
+TEST(SendTimeout, AMessageNotTakenInTimeIsHandledLate)
 {
     platform::ManualClock clock;
     Receiver receiver(false); // not taking messages yet
@@ -161,7 +161,7 @@ TEST(SendTimeout, AMessageNotTakenInTimeIsWithdrawn)
     EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
     EXPECT_EQ(result, 1234u);
     receiver.StartPumping();
-    EXPECT_TRUE(receiver.Received().empty());
+    EXPECT_EQ(receiver.Received(), std::vector<std::string>{"late"});
 }
 
 TEST(SendTimeout, AMessageBeingHandledFinishesWithItsOwnCopy)

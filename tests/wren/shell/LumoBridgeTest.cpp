@@ -409,17 +409,11 @@ TEST_F(LumoBridgeTest, AHungProgramCostsAtMostTheTimeOut)
     EXPECT_TRUE(log.Contains("CMD[WMUSER + 12] dropped: no answer in 500 ms"));
     EXPECT_TRUE(log.Contains("CMD[WMUSER + 301] dropped: no answer in 500 ms"));
     navi.SetFault(sim::ProgramFault::None);
-    // Both commands were given up. The program had taken at most one of
-    // them when it stopped answering (which one, if any, depends on where
-    // its thread was when each send gave up): that one it handles once it
-    // goes on, before the next command; the other was withdrawn unseen.
+    // Both sends were given up, but the commands stay with the program,
+    // which handles them in their order once it goes on, before the next.
     EXPECT_EQ(bridge->SendCommand(NaviCommand::KeyA, nullptr, 0), 1);
     const std::vector<Sent> seen = NewCommands();
-    const Sent layout{WM_USER + 12, {}};
-    const Sent show{WM_USER + 301, {}};
-    const Sent next{1041, {}};
-    const std::vector<Sent> onlyNext{next}, layoutFirst{layout, next}, showFirst{show, next};
-    EXPECT_TRUE(seen == onlyNext || seen == layoutFirst || seen == showFirst)
+    EXPECT_EQ(seen, (std::vector<Sent>{{WM_USER + 12, {}}, {WM_USER + 301, {}}, {1041, {}}}))
         << seen.size() << " commands, the first " << (seen.empty() ? 0 : seen.front().data);
 }
 
