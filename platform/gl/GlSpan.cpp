@@ -5,6 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::gl {
 namespace {
 
@@ -453,12 +457,144 @@ inline std::uint32_t Tinted(std::uint32_t color, const std::uint8_t* m, std::uin
     }
 }
 
+#if defined(__SSE2__)
+// The same sums as Mul255 and LanesDiv255, in eight 16-bit lanes at once:
+// a * b / 255 rounded (a and b up to 255), and x / 255 rounded down (x up to
+// 65152).
+inline __m128i MulLanes(__m128i a, __m128i b)
+{
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+inline __m128i DivLanes(__m128i x)
+{
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// A 565 channel's bits widened to eight (as From565 does), and an 8-bit
+// channel narrowed to `bits` (as To565 does, rounded), in each lane.
+template <int Bits> inline __m128i WidenLanes(__m128i v)
+{
+    return _mm_or_si128(_mm_slli_epi16(v, 8 - Bits), _mm_srli_epi16(v, 2 * Bits - 8));
+}
+
+template <int Bits> inline __m128i NarrowLanes(__m128i v)
+{
+    return DivLanes(_mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16((1 << Bits) - 1)), _mm_set1_epi16(127)));
+}
+
+// One channel of eight 32-bit texels (two registers of four, bytes red,
+// green, blue, alpha as stored) in eight 16-bit lanes.
+template <int Shift> inline __m128i TexelChannel(__m128i lo, __m128i hi)
+{
+    const __m128i byte = _mm_set1_epi32(255);
+    return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, Shift), byte),
+                           _mm_and_si128(_mm_srli_epi32(hi, Shift), byte));
+}
+
+// Eight texels of a 32-bit texture, tinted by the colour's products when
+// Modulate (tint holds its red, green, blue and alpha in every lane), blended
+// by K (over or added) into eight pixels of a 565 row by their alpha: pixel
+// for pixel what BlendOver or BlendAdd and To565 give, a pixel under a texel
+// of alpha 0 left as it is.
+template <BlendKind K, bool Modulate>
+inline void Blend8(const std::uint8_t* texels, const __m128i* tint, std::uint16_t* out)
+{
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + 16));
+    __m128i r = TexelChannel<0>(lo, hi), g = TexelChannel<8>(lo, hi), b = TexelChannel<16>(lo, hi);
+    __m128i a = TexelChannel<24>(lo, hi);
+    if constexpr (Modulate) {
+        r = MulLanes(r, tint[0]);
+        g = MulLanes(g, tint[1]);
+        b = MulLanes(b, tint[2]);
+        a = MulLanes(a, tint[3]);
+    }
+    const __m128i clear = _mm_cmpeq_epi16(a, _mm_setzero_si128());
+    const int clearLanes = _mm_movemask_epi8(clear);
+    if (clearLanes == 0xFFFF)
+        return;
+    __m128i* at = reinterpret_cast<__m128i*>(out);
+    const __m128i d = _mm_loadu_si128(at);
+    const __m128i dr = WidenLanes<5>(_mm_srli_epi16(d, 11));
+    const __m128i dg = WidenLanes<6>(_mm_and_si128(_mm_srli_epi16(d, 5), _mm_set1_epi16(63)));
+    const __m128i db = WidenLanes<5>(_mm_and_si128(d, _mm_set1_epi16(31)));
+    if constexpr (K == BlendKind::Over) {
+        // Over an opaque texel the sums give the texel itself.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(a, _mm_set1_epi16(255))) != 0xFFFF) {
+            const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
+            const __m128i bias = _mm_set1_epi16(127);
+            const auto over = [&](__m128i s, __m128i dc) {
+                return DivLanes(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(dc, ia)), bias));
+            };
+            r = over(r, dr);
+            g = over(g, dg);
+            b = over(b, db);
+        }
+    } else {
+        const __m128i full = _mm_set1_epi16(255);
+        r = _mm_min_epi16(_mm_add_epi16(dr, MulLanes(r, a)), full);
+        g = _mm_min_epi16(_mm_add_epi16(dg, MulLanes(g, a)), full);
+        b = _mm_min_epi16(_mm_add_epi16(db, MulLanes(b, a)), full);
+    }
+    __m128i pixel = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi16(NarrowLanes<5>(r), 11), _mm_slli_epi16(NarrowLanes<6>(g), 5)), NarrowLanes<5>(b));
+    if (clearLanes != 0)
+        pixel = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, pixel));
+    _mm_storeu_si128(at, pixel);
+}
+
+// A 32-bit texture's nearest texels, tinted by T, blended by K into a 16-bit
+// row eight at a time: the texels gathered a chunk at a time, the last few with
+// the rest of a group of eight kept clear.
+template <Tint T, BlendKind K, bool Perspective>
+void BlendEights(const Shading& shading, const SpanCoords& coords, int first, int count, std::uint16_t* pixels)
+{
+    const std::uint32_t color = shading.color;
+    const __m128i tint[4] = {
+        _mm_set1_epi16(static_cast<short>(Channel(color, 16))), _mm_set1_epi16(static_cast<short>(Channel(color, 8))),
+        _mm_set1_epi16(static_cast<short>(Channel(color, 0))), _mm_set1_epi16(static_cast<short>(Channel(color, 24)))};
+    constexpr bool kModulate = T == Tint::Modulate;
+    alignas(16) std::uint8_t texels[(kSpanChunk + 8) * 4];
+    for (int done = 0; done < count; done += kSpanChunk) {
+        const int n = std::min(kSpanChunk, count - done);
+        if constexpr (Perspective)
+            NearestPerspective(*shading.texture, coords, first + done, n,
+                               [&texels](int k, const std::uint8_t* texel) { std::memcpy(texels + k * 4, texel, 4); });
+        else
+            NearestRuns(*shading.texture, coords, first + done, n,
+                        [&texels](int k, const std::uint8_t* texel, int run) {
+                            std::memcpy(texels + k * 4, texel, static_cast<std::size_t>(run) * 4);
+                        });
+        std::uint16_t* row = pixels + done;
+        int k = 0;
+        for (; k + 8 <= n; k += 8)
+            Blend8<K, kModulate>(texels + k * 4, tint, row + k);
+        if (k < n) {
+            const std::size_t left = static_cast<std::size_t>(n - k);
+            std::uint16_t rest[8] = {};
+            std::memset(texels + n * 4, 0, (8 - left) * 4);
+            std::memcpy(rest, row + k, left * 2);
+            Blend8<K, kModulate>(texels + k * 4, tint, rest);
+            std::memcpy(row + k, rest, left * 2);
+        }
+    }
+}
+#endif
+
 // Texels of format F, tinted by T, blended by K into a 16-bit row, each
 // straight into its pixel: what ShadeSpan and WriteSpan give, without the
 // fragments between them and with no choice left to make per pixel.
 template <TexelFormat F, Tint T, BlendKind K, bool Perspective>
 void DirectRuns(const Shading& shading, const SpanCoords& coords, int first, int count, std::uint16_t* pixels)
 {
+#if defined(__SSE2__)
+    if constexpr (F == TexelFormat::Rgba8888 && (K == BlendKind::Over || K == BlendKind::Add) && T != Tint::Replace) {
+        BlendEights<T, K, Perspective>(shading, coords, first, count, pixels);
+        return;
+    }
+#endif
     constexpr std::size_t kBytes = F == TexelFormat::Rgba8888 ? 4 : F == TexelFormat::Rgb888 ? 3 : 2;
     const std::uint32_t color = shading.color;
     const std::uint8_t* m = shading.modulate ? shading.modulate->data() : nullptr;

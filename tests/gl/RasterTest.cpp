@@ -662,3 +662,66 @@ TEST(GlSpan, DirectSpansGiveWhatShadingThenWritingGives)
     }
     EXPECT_EQ(3 * 2 * 2 * 4 * 3 * 6, spansChecked);
 }
+
+// Short spans of a 32-bit texture blended over or added into a 16-bit row (the lengths
+// around a group of eight pixels: whole groups, groups and a few, fewer than
+// one), random texels, colours and pixels: the direct span gives what shading
+// it into fragments and writing those gives, pixel for pixel.
+TEST(GlSpan, ShortBlendedSpansGiveWhatShadingThenWritingGives)
+{
+    const gl::Config config{0, 5, 6, 5, 0, gl::BufferFormat::Rgb565};
+    std::uint32_t seed = 777;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    gl::Texture texture;
+    ASSERT_TRUE(texture.MakeImage(64, 64, gl::TexelFormat::Rgba8888, 4));
+    int spansChecked = 0;
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::uint8_t> texels(64 * 64 * 4);
+        for (std::uint8_t& texel : texels) {
+            const std::uint32_t r = next();
+            texel = static_cast<std::uint8_t>(r % 4 == 0 ? 0 : r % 4 == 1 ? 255 : r >> 4);
+        }
+        gl::CopyIn(texture, 0, 0, 64, 64, texels.data(), 1);
+        const std::uint32_t color = round % 4 == 0 ? 0xFFFFFFFF : next() | (round % 4 == 1 ? 0xFF000000u : 0u);
+        gl::Shading shading;
+        shading.texture = &texture;
+        shading.color = color;
+        shading.blend = true;
+        shading.blendSrc = GL_SRC_ALPHA;
+        shading.blendDst = round / 4 % 2 == 0 ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE; // over, added
+        gl::ModulateTable table;
+        if (color != 0xFFFFFFFF) {
+            gl::MakeModulateTable(color, table);
+            shading.modulate = &table;
+        }
+        for (int count = 1; count <= 17; ++count) {
+            // At the texture's size from a random column, scaled, in perspective.
+            const float s = static_cast<float>(next() % 64) / 64, t = static_cast<float>(next() % 64) / 64 + 0.01f;
+            for (const auto& [ds, dq] :
+                 {std::pair{1.0f / 64, 0.0f}, std::pair{0.6f / 64, 0.0f}, std::pair{0.9f / 64, 0.004f}}) {
+                gl::Surface direct;
+                direct.config = &config;
+                direct.width = 24;
+                direct.height = 1;
+                for (int x = 0; x < direct.width; ++x)
+                    direct.pixels16.push_back(static_cast<std::uint16_t>(next()));
+                gl::Surface shaded = direct;
+                const gl::SpanCoords coords{s, ds, t, 0, 1, dq};
+                shading.perspective = dq != 0;
+                const int at = static_cast<int>(next() % 5);
+                ASSERT_TRUE(gl::CopySpan(shading, coords, 0, count, direct, 0, at));
+                std::uint32_t fragments[gl::kSpanChunk];
+                gl::ShadeSpan(shading, coords, 0, count, fragments);
+                gl::WriteSpan(shading, shaded, 0, at, count, fragments);
+                ASSERT_EQ(shaded.pixels16, direct.pixels16)
+                    << "colour " << std::hex << color << " blend " << shading.blendDst << std::dec << " count " << count
+                    << " step " << ds * 64;
+                ++spansChecked;
+            }
+        }
+    }
+    EXPECT_EQ(40 * 17 * 3, spansChecked);
+}
