@@ -493,29 +493,39 @@ template <int Shift> inline __m128i TexelChannel(__m128i lo, __m128i hi)
                            _mm_and_si128(_mm_srli_epi32(hi, Shift), byte));
 }
 
-// Eight texels of a 32-bit texture, tinted by the colour's products when
-// Modulate (tint holds its red, green, blue and alpha in every lane), blended
-// by K (over or added) into eight pixels of a 565 row by their alpha: pixel
-// for pixel what BlendOver or BlendAdd and To565 give, a pixel under a texel
-// of alpha 0 left as it is.
+// Eight texels (four bytes each: red, green, blue, alpha), tinted by the
+// colour's products when Modulate (tint holds its red, green, blue and alpha
+// in every lane), written (K none) or blended by K (over or added) into eight
+// pixels of a 565 row by their alpha: pixel for pixel what To565 of the texel,
+// or of BlendOver or BlendAdd, gives, a pixel under a texel of alpha 0 left as
+// it is.
 template <BlendKind K, bool Modulate>
 inline void Blend8(const std::uint8_t* texels, const __m128i* tint, std::uint16_t* out)
 {
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + 16));
     __m128i r = TexelChannel<0>(lo, hi), g = TexelChannel<8>(lo, hi), b = TexelChannel<16>(lo, hi);
-    __m128i a = TexelChannel<24>(lo, hi);
     if constexpr (Modulate) {
         r = MulLanes(r, tint[0]);
         g = MulLanes(g, tint[1]);
         b = MulLanes(b, tint[2]);
-        a = MulLanes(a, tint[3]);
     }
+    __m128i* at = reinterpret_cast<__m128i*>(out);
+    const auto narrow = [](__m128i r8, __m128i g8, __m128i b8) {
+        return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(NarrowLanes<5>(r8), 11), _mm_slli_epi16(NarrowLanes<6>(g8), 5)),
+                            NarrowLanes<5>(b8));
+    };
+    if constexpr (K == BlendKind::None) {
+        _mm_storeu_si128(at, narrow(r, g, b));
+        return;
+    }
+    __m128i a = TexelChannel<24>(lo, hi);
+    if constexpr (Modulate)
+        a = MulLanes(a, tint[3]);
     const __m128i clear = _mm_cmpeq_epi16(a, _mm_setzero_si128());
     const int clearLanes = _mm_movemask_epi8(clear);
     if (clearLanes == 0xFFFF)
         return;
-    __m128i* at = reinterpret_cast<__m128i*>(out);
     const __m128i d = _mm_loadu_si128(at);
     const __m128i dr = WidenLanes<5>(_mm_srli_epi16(d, 11));
     const __m128i dg = WidenLanes<6>(_mm_and_si128(_mm_srli_epi16(d, 5), _mm_set1_epi16(63)));
@@ -538,17 +548,17 @@ inline void Blend8(const std::uint8_t* texels, const __m128i* tint, std::uint16_
         g = _mm_min_epi16(_mm_add_epi16(dg, MulLanes(g, a)), full);
         b = _mm_min_epi16(_mm_add_epi16(db, MulLanes(b, a)), full);
     }
-    __m128i pixel = _mm_or_si128(
-        _mm_or_si128(_mm_slli_epi16(NarrowLanes<5>(r), 11), _mm_slli_epi16(NarrowLanes<6>(g), 5)), NarrowLanes<5>(b));
+    __m128i pixel = narrow(r, g, b);
     if (clearLanes != 0)
         pixel = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, pixel));
     _mm_storeu_si128(at, pixel);
 }
 
-// A 32-bit texture's nearest texels, tinted by T, blended by K into a 16-bit
-// row eight at a time: the texels gathered a chunk at a time, the last few with
-// the rest of a group of eight kept clear.
-template <Tint T, BlendKind K, bool Perspective>
+// A 24- or 32-bit texture's nearest texels, tinted by T, written or blended
+// by K into a 16-bit row eight at a time: the texels gathered four bytes each
+// a chunk at a time, the last few with the rest of a group of eight kept
+// clear.
+template <TexelFormat F, Tint T, BlendKind K, bool Perspective>
 void BlendEights(const Shading& shading, const SpanCoords& coords, int first, int count, std::uint16_t* pixels)
 {
     const std::uint32_t color = shading.color;
@@ -556,16 +566,22 @@ void BlendEights(const Shading& shading, const SpanCoords& coords, int first, in
         _mm_set1_epi16(static_cast<short>(Channel(color, 16))), _mm_set1_epi16(static_cast<short>(Channel(color, 8))),
         _mm_set1_epi16(static_cast<short>(Channel(color, 0))), _mm_set1_epi16(static_cast<short>(Channel(color, 24)))};
     constexpr bool kModulate = T == Tint::Modulate;
+    constexpr std::size_t kBytes = F == TexelFormat::Rgba8888 ? 4 : 3;
     alignas(16) std::uint8_t texels[(kSpanChunk + 8) * 4];
     for (int done = 0; done < count; done += kSpanChunk) {
         const int n = std::min(kSpanChunk, count - done);
         if constexpr (Perspective)
-            NearestPerspective(*shading.texture, coords, first + done, n,
-                               [&texels](int k, const std::uint8_t* texel) { std::memcpy(texels + k * 4, texel, 4); });
+            NearestPerspective(*shading.texture, coords, first + done, n, [&texels](int k, const std::uint8_t* texel) {
+                std::memcpy(texels + k * 4, texel, kBytes);
+            });
         else
             NearestRuns(*shading.texture, coords, first + done, n,
                         [&texels](int k, const std::uint8_t* texel, int run) {
-                            std::memcpy(texels + k * 4, texel, static_cast<std::size_t>(run) * 4);
+                            if constexpr (kBytes == 4)
+                                std::memcpy(texels + k * 4, texel, static_cast<std::size_t>(run) * 4);
+                            else
+                                for (int i = 0; i < run; ++i)
+                                    std::memcpy(texels + (k + i) * 4, texel + i * kBytes, kBytes);
                         });
         std::uint16_t* row = pixels + done;
         int k = 0;
@@ -590,8 +606,10 @@ template <TexelFormat F, Tint T, BlendKind K, bool Perspective>
 void DirectRuns(const Shading& shading, const SpanCoords& coords, int first, int count, std::uint16_t* pixels)
 {
 #if defined(__SSE2__)
-    if constexpr (F == TexelFormat::Rgba8888 && (K == BlendKind::Over || K == BlendKind::Add) && T != Tint::Replace) {
-        BlendEights<T, K, Perspective>(shading, coords, first, count, pixels);
+    // A 24-bit texture's texels lack alpha: written, not blended, eight at a time.
+    if constexpr ((F == TexelFormat::Rgba8888 && T != Tint::Replace)
+                  || (F == TexelFormat::Rgb888 && K == BlendKind::None)) {
+        BlendEights<F, T, K, Perspective>(shading, coords, first, count, pixels);
         return;
     }
 #endif

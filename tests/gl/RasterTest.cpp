@@ -663,11 +663,12 @@ TEST(GlSpan, DirectSpansGiveWhatShadingThenWritingGives)
     EXPECT_EQ(3 * 2 * 2 * 4 * 3 * 6, spansChecked);
 }
 
-// Short spans of a 32-bit texture blended over or added into a 16-bit row (the lengths
-// around a group of eight pixels: whole groups, groups and a few, fewer than
-// one), random texels, colours and pixels: the direct span gives what shading
-// it into fragments and writing those gives, pixel for pixel.
-TEST(GlSpan, ShortBlendedSpansGiveWhatShadingThenWritingGives)
+// Short spans of a 24- or 32-bit texture written, blended over or added into
+// a 16-bit row (the lengths around a group of eight pixels: whole groups,
+// groups and a few, fewer than one), random texels, colours and pixels: the
+// direct span gives what shading it into fragments and writing those gives,
+// pixel for pixel.
+TEST(GlSpan, ShortSpansGiveWhatShadingThenWritingGives)
 {
     const gl::Config config{0, 5, 6, 5, 0, gl::BufferFormat::Rgb565};
     std::uint32_t seed = 777;
@@ -675,11 +676,13 @@ TEST(GlSpan, ShortBlendedSpansGiveWhatShadingThenWritingGives)
         seed = seed * 1664525u + 1013904223u;
         return seed >> 8;
     };
-    gl::Texture texture;
-    ASSERT_TRUE(texture.MakeImage(64, 64, gl::TexelFormat::Rgba8888, 4));
     int spansChecked = 0;
     for (int round = 0; round < 40; ++round) {
-        std::vector<std::uint8_t> texels(64 * 64 * 4);
+        // Every colour kind, blending and format in turn.
+        const int bytes = round / 12 % 2 == 0 ? 4 : 3;
+        gl::Texture texture;
+        ASSERT_TRUE(texture.MakeImage(64, 64, bytes == 4 ? gl::TexelFormat::Rgba8888 : gl::TexelFormat::Rgb888, bytes));
+        std::vector<std::uint8_t> texels(64 * 64 * static_cast<std::size_t>(bytes));
         for (std::uint8_t& texel : texels) {
             const std::uint32_t r = next();
             texel = static_cast<std::uint8_t>(r % 4 == 0 ? 0 : r % 4 == 1 ? 255 : r >> 4);
@@ -689,9 +692,9 @@ TEST(GlSpan, ShortBlendedSpansGiveWhatShadingThenWritingGives)
         gl::Shading shading;
         shading.texture = &texture;
         shading.color = color;
-        shading.blend = true;
+        shading.blend = round / 4 % 3 != 2;
         shading.blendSrc = GL_SRC_ALPHA;
-        shading.blendDst = round / 4 % 2 == 0 ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE; // over, added
+        shading.blendDst = round / 4 % 3 == 0 ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE; // over, added, none
         gl::ModulateTable table;
         if (color != 0xFFFFFFFF) {
             gl::MakeModulateTable(color, table);
@@ -717,8 +720,8 @@ TEST(GlSpan, ShortBlendedSpansGiveWhatShadingThenWritingGives)
                 gl::ShadeSpan(shading, coords, 0, count, fragments);
                 gl::WriteSpan(shading, shaded, 0, at, count, fragments);
                 ASSERT_EQ(shaded.pixels16, direct.pixels16)
-                    << "colour " << std::hex << color << " blend " << shading.blendDst << std::dec << " count " << count
-                    << " step " << ds * 64;
+                    << "format " << bytes << " colour " << std::hex << color << " blend " << shading.blend << ' '
+                    << shading.blendDst << std::dec << " count " << count << " step " << ds * 64;
                 ++spansChecked;
             }
         }
