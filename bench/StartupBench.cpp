@@ -4,7 +4,11 @@
 //   run (the counter "vs_empty"), on all cores and on one core;
 // - from exec to the first frame of the FM radio, which comes up when the
 //   intro ends; the counter "after_intro_ms" leaves out the intro's own
-//   timed length, so that what is left is what the unit adds to it.
+//   timed length, so that what is left is what the unit adds to it; from
+//   the unit's own log (its clock's ticks) the counters split that into the
+//   start before the intro ("before_intro_ms"), the intro as it ran
+//   ("intro_ms") and StartToRun to the frame ("start_to_frame_ms", which
+//   holds the audio processor's and the micom's waits before the repaint).
 // Wren announces the frame on its debug output ("--exit-after-frame[=VIEW]")
 // and then closes; the time taken is the time to that line.
 #include "Source/base/ShellIds.h"
@@ -22,6 +26,8 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -41,10 +47,23 @@ bool Announced(std::string& tail, const char* data, std::size_t size)
     return false;
 }
 
+// The tick of the first log line holding text ("... at [tick]"), or -1.
+double TickOf(const std::string& log, const char* text)
+{
+    const std::size_t line = log.find(text);
+    if (line == std::string::npos)
+        return -1;
+    const std::size_t at = log.find("at [", line);
+    if (at == std::string::npos || at > log.find('\n', line))
+        return -1;
+    return std::strtod(log.c_str() + at + 4, nullptr);
+}
+
 // Runs the program to its end; the seconds to the frame's announcement
 // (to the end when announce is false), or a negative value when it could
-// not start, never announced or failed.
-double RunOnce(const char* path, const char* argument, bool announce)
+// not start, never announced or failed. The debug output goes into log
+// when one is given.
+double RunOnce(const char* path, const char* argument, bool announce, std::string* log = nullptr)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -69,6 +88,8 @@ double RunOnce(const char* path, const char* argument, bool announce)
     char buffer[4096];
     ssize_t got;
     while ((got = read(out[0], buffer, sizeof buffer)) > 0) {
+        if (log)
+            log->append(buffer, static_cast<std::size_t>(got));
         if (announce && shown == std::chrono::steady_clock::time_point::min()
             && Announced(tail, buffer, static_cast<std::size_t>(got)))
             shown = std::chrono::steady_clock::now();
@@ -128,20 +149,25 @@ private:
     cpu_set_t m_saved;
 };
 
-// The mean in ms over the iterations, as the counter "ms".
-double Measure(benchmark::State& state, const char* path, const char* argument, bool announce)
+// The mean in ms over the iterations, as the counter "ms"; each timed
+// run's seconds and debug output go into runs when given.
+double Measure(benchmark::State& state, const char* path, const char* argument, bool announce,
+               std::vector<std::pair<double, std::string>>* runs = nullptr)
 {
     Root();
     RunOnce(path, argument, announce); // warm the page cache and the unit root
     double total = 0;
     for (auto _ : state) {
-        const double seconds = RunOnce(path, argument, announce);
+        std::string log;
+        const double seconds = RunOnce(path, argument, announce, runs ? &log : nullptr);
         if (seconds < 0) {
             state.SkipWithError("the program did not run cleanly");
             return 0;
         }
         state.SetIterationTime(seconds);
         total += seconds;
+        if (runs)
+            runs->emplace_back(seconds, std::move(log));
     }
     const double ms = total * 1000 / static_cast<double>(state.iterations());
     state.counters["ms"] = ms;
@@ -185,8 +211,28 @@ void BM_WrenToRadioFrame(benchmark::State& state)
 {
     std::string argument("--exit-after-frame=");
     argument += std::to_string(FID_FM);
-    const double ms = Measure(state, WREN_EXE, argument.c_str(), true);
+    std::vector<std::pair<double, std::string>> runs;
+    const double ms = Measure(state, WREN_EXE, argument.c_str(), true, &runs);
     state.counters["after_intro_ms"] = ms - CIntro::TimedLengthMs();
+    double before = 0;
+    double intro = 0;
+    double start = 0;
+    for (const auto& [seconds, log] : runs) {
+        const double introTick = TickOf(log, "RunIntro : run");
+        const double endTick = TickOf(log, "EndIntro() : call StartToRun()");
+        const double frameTick = TickOf(log, "first frame shown");
+        if (introTick < 0 || endTick < 0 || frameTick < 0)
+            return; // a log without the start's lines: no split
+        before += seconds * 1000 - (frameTick - introTick);
+        intro += endTick - introTick;
+        start += frameTick - endTick;
+    }
+    if (runs.empty())
+        return;
+    const auto count = static_cast<double>(runs.size());
+    state.counters["before_intro_ms"] = before / count;
+    state.counters["intro_ms"] = intro / count;
+    state.counters["start_to_frame_ms"] = start / count;
 }
 BENCHMARK(BM_WrenToRadioFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
