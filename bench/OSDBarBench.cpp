@@ -14,7 +14,11 @@
 // full repaint of the bar into the main window; key_ms and vs_repaint are
 // the medians of the key's times and of its ratio to the repaint after it
 // (goal: within two): the medians stand where a loaded machine stalls a few
-// iterations.
+// iterations. The key comes after the unit rested a while (its board's
+// threads running), so its paint runs with cold caches, while the
+// reference follows the key at once: rested_repaint_ms is the same repaint
+// after the same rest (the bar still up), vs_rested the key's time against
+// it, which tells the key's own work from the caches' refill.
 //
 // BM_IpodBrowseStepToBarShown: the same over the iPod's bar, the board's
 // iPod playing the demo card's songs: from the skip key's press (the bar's
@@ -133,16 +137,22 @@ public:
         }
         const double seconds = std::chrono::duration<double>(shell.shown - t0).count();
         state.SetIterationTime(seconds);
-        const RECT bar{0, 0, OSD_WIDTH, OSD_HEIGHT};
-        const double repaint = SecondsOf([&] {
-            InvalidateRect(shell.hwnd, &bar, FALSE);
-            UpdateWindow(shell.hwnd);
-        });
+        const double repaint = Repaint(shell);
         m_keys.push_back(seconds);
         m_repaints.push_back(repaint);
         if (repaint > 0)
             m_ratios.push_back(seconds / repaint);
         return true;
+    }
+    // The repaint after the rest that follows the key, the bar still up.
+    void Rested(Shell& shell)
+    {
+        if (!shell.BarUp() || m_keys.size() <= m_rested.size())
+            return;
+        const double repaint = Repaint(shell);
+        m_rested.push_back(repaint);
+        if (repaint > 0)
+            m_restedRatios.push_back(m_keys[m_rested.size() - 1] / repaint);
     }
     void Report(benchmark::State& state) const
     {
@@ -151,12 +161,27 @@ public:
         state.counters["key_ms"] = MedianOf(m_keys) * 1000;
         state.counters["repaint_ms"] = MedianOf(m_repaints) * 1000;
         state.counters["vs_repaint"] = MedianOf(m_ratios);
+        if (m_restedRatios.empty())
+            return;
+        state.counters["rested_repaint_ms"] = MedianOf(m_rested) * 1000;
+        state.counters["vs_rested"] = MedianOf(m_restedRatios);
     }
 
 private:
+    static double Repaint(Shell& shell)
+    {
+        const RECT bar{0, 0, OSD_WIDTH, OSD_HEIGHT};
+        return SecondsOf([&] {
+            InvalidateRect(shell.hwnd, &bar, FALSE);
+            UpdateWindow(shell.hwnd);
+        });
+    }
+
     std::vector<double> m_keys;
     std::vector<double> m_repaints;
     std::vector<double> m_ratios;
+    std::vector<double> m_rested;
+    std::vector<double> m_restedRatios;
 };
 
 void BM_SeekKeyToBarShown(benchmark::State& state)
@@ -174,6 +199,7 @@ void BM_SeekKeyToBarShown(benchmark::State& state)
         if (!times.Time(shell, state, FID_EXT_SEEKUPHELD, AEV_SHORTEND))
             return;
         shell.RunFor(200); // the tune confirmed
+        times.Rested(shell);
     }
     times.Report(state);
 }
@@ -215,6 +241,7 @@ void BM_IpodBrowseStepToBarShown(benchmark::State& state)
             break;
         // The song stepped to plays and its name stands.
         shell.RunFor(OSDIPOD_SELECTMS + OSDIPOD_MUSICNAMEMS);
+        times.Rested(shell);
     }
     music->Release();
     times.Report(state);
