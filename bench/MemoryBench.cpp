@@ -9,8 +9,9 @@
 // - "visited_mb": VmRSS after the tour of every screen (ScreenTour.h: a
 //   card of songs, a movie and photos in with the navigation program, a
 //   phone paired, then every button of the menu, the screens' pages, the
-//   savers, the camera, the map, the unit off and on), with its split
-//   "visited_anon_mb" / "visited_file_mb";
+//   savers, the camera, the map, the unit off and on), once the unit has
+//   given back what the screens left, with its split "visited_anon_mb" /
+//   "visited_file_mb";
 // - "peak_mb": the most the unit held resident at any moment of the run
 //   (VmHWM), and "peak_stop_mb" the most at one of the tour's stops;
 // - "views": how many distinct views the unit showed on the way.
@@ -46,6 +47,7 @@ namespace {
 using namespace unitrun;
 
 constexpr double kKbPerMb = 1024.0;
+constexpr auto kUnitSettle = std::chrono::seconds(3);
 
 // The empty program's resident size in kB, read while it holds.
 long EmptyKb()
@@ -122,6 +124,9 @@ void BM_WrenResidentMemory(benchmark::State& state)
         Control("card insert sd1 " + screentour::MakeCard() + " --navi");
         Control("phone pair Galaxy");
         const std::vector<screentour::Stop> stops = tourist.Round(std::getenv("WREN_MEMORY_SHOTS"));
+        // The unit gives back what the screens left 2 s after its last
+        // change of screen.
+        std::this_thread::sleep_for(kUnitSettle);
         const long visitedKb = SettledRss(pid);
         const long visitedAnonKb = StatusKb(pid, "RssAnon");
         const long visitedFileKb = StatusKb(pid, "RssFile");

@@ -7,6 +7,7 @@
 #include "platform/base/Text.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/GdiFlush.h"
+#include "platform/gfx/MemorySettle.h"
 #include "platform/os/Thread.h"
 #include "platform/ui/Window.h"
 
@@ -459,6 +460,15 @@ void IxKernelFrame::RefreshFileChanges()
         m_pFileChangeHook->Refresh();
 }
 
+namespace {
+// A while after the last full repaint (a change of screen), once the new
+// screen has decoded and drawn what it needs, the memory the screens before
+// it left is given back. A window timer of the frame's own, beyond the ids
+// of the timer table: every full repaint puts it off again.
+constexpr UINT_PTR kMemorySettleTimer = 0x5E77;
+constexpr UINT kMemorySettleMs = 2000;
+} // namespace
+
 LRESULT IxKernelFrame::OnEvent(int code, LPARAM param)
 {
     switch (code) {
@@ -538,6 +548,11 @@ void IxKernelFrame::SyncTimers()
 
 void IxKernelFrame::OnTimer(UINT_PTR id)
 {
+    if (id == kMemorySettleTimer) {
+        ::KillTimer(GetWindowHandle(), id);
+        platform::SettleMemory();
+        return;
+    }
     if (id == 0 || id > static_cast<UINT_PTR>(m_timers.Count()))
         return;
     IxTimerEntry entry = m_timers[static_cast<int>(id - 1)];
@@ -845,6 +860,8 @@ void IxKernelFrame::OnPaint(HDC dc, const RECT* rect, BOOL partial, BOOL skipLay
         // comes after the picture, as when painting drew on the display.
         GdiFlush();
         SetState(IXSS_PAUSE, 0);
+        if (hwnd)
+            ::SetTimer(hwnd, kMemorySettleTimer, kMemorySettleMs, nullptr);
     }
     FinishPaint();
     if (m_invalid.EndPaint() && hwnd)

@@ -19,7 +19,7 @@ void PictureBudget::Decoded(const BitmapObject& picture, std::size_t bytes)
     ForgetLocked(picture);
     m_where[&picture] = m_order.insert(m_order.end(), Entry{&picture, bytes});
     m_bytes += bytes;
-    TrimLocked(picture);
+    TrimLocked(&picture);
 }
 
 void PictureBudget::Used(const BitmapObject& picture)
@@ -46,21 +46,31 @@ void PictureBudget::ForgetLocked(const BitmapObject& picture)
     m_where.erase(it);
 }
 
-void PictureBudget::TrimLocked(const BitmapObject& keep)
+std::size_t PictureBudget::Trim()
 {
+    std::lock_guard hold(m_lock);
+    return TrimLocked(nullptr);
+}
+
+std::size_t PictureBudget::TrimLocked(const BitmapObject* keep)
+{
+    std::size_t given = 0;
     // Oldest first; a picture in use now is passed over and stays where it
     // is in the order, to be given back at a later trim.
     for (auto it = m_order.begin(); it != m_order.end() && m_bytes > m_limit;) {
         const Entry entry = *it++;
-        if (entry.picture == &keep)
+        if (entry.picture == keep)
             continue;
         const BitmapObject::GiveBack result = entry.picture->TryGiveBack();
         if (result == BitmapObject::GiveBack::InUse)
             continue;
-        if (result == BitmapObject::GiveBack::Done)
+        if (result == BitmapObject::GiveBack::Done) {
             ++m_counts.givenBack;
+            given += entry.bytes;
+        }
         ForgetLocked(*entry.picture);
     }
+    return given;
 }
 
 std::size_t PictureBudget::SetLimit(std::size_t bytes)

@@ -40,6 +40,11 @@ public:
     void Used(const BitmapObject& picture);
     // The picture no longer counts (pinned, or gone).
     void Forget(const BitmapObject& picture);
+    // Gives back, least recently used first, what is over the budget now:
+    // pictures passed over while they were in use and let go since (a
+    // screen that is gone) leave at once, not at the next decode. Returns
+    // the bytes given back.
+    std::size_t Trim();
 
     // The budget in bytes (tests set a small one); returns the one before.
     std::size_t SetLimit(std::size_t bytes);
@@ -59,7 +64,7 @@ private:
         std::size_t bytes;
     };
     void ForgetLocked(const BitmapObject& picture);
-    void TrimLocked(const BitmapObject& keep);
+    std::size_t TrimLocked(const BitmapObject* keep);
 
     mutable std::mutex m_lock;
     std::list<Entry> m_order; // the one used least recently first

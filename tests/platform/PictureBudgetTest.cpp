@@ -239,6 +239,49 @@ TEST_F(PictureBudgetTest, APictureInUseOrWhoseBitsWereHandedOutIsNeverGivenBack)
     }
 }
 
+// Pictures a screen held while others were decoded stay over the budget
+// until it lets them go; then the trim after the change of screen gives
+// back the oldest of them without waiting for another decode, and the
+// pictures a shown screen still holds stay whatever their age.
+TEST_F(PictureBudgetTest, PicturesLetGoPastTheBudgetLeaveAtTheTrimAndHeldOnesStay)
+{
+    platform::PictureBudget& budget = platform::PictureBudget::Get();
+    HDC dcs[5];
+    HGDIOBJ olds[5];
+    std::vector<HBITMAP> held;
+    for (int p = 0; p < 5; ++p) {
+        held.push_back(Load(p));
+        ASSERT_NE(nullptr, held.back());
+        dcs[p] = CreateCompatibleDC(nullptr);
+        olds[p] = SelectObject(dcs[p], held.back());
+        ASSERT_EQ(Expected(p, 1, 1), GetPixel(dcs[p], 1, 1));
+    }
+    // Three pictures' worth, counted as the budget counts them.
+    const std::size_t each = Object(held[0])->surface->storage.size();
+    budget.SetLimit(each * 3);
+    EXPECT_EQ(each * 5, budget.Bytes()) << "held: over the budget";
+    EXPECT_EQ(0u, budget.Trim()) << "nothing to give while every one is held";
+    // The first screen goes (pictures 0 to 2); the second (3 and 4) stays.
+    for (int p = 0; p < 3; ++p) {
+        SelectObject(dcs[p], olds[p]);
+        DeleteDC(dcs[p]);
+    }
+    EXPECT_EQ(each * 2, budget.Trim());
+    EXPECT_EQ(0u, ResidentPages(held[0]));
+    EXPECT_EQ(0u, ResidentPages(held[1]));
+    EXPECT_EQ(12u, ResidentPages(held[2])) << "within the budget: kept for a return";
+    EXPECT_EQ(12u, ResidentPages(held[3]));
+    EXPECT_EQ(12u, ResidentPages(held[4]));
+    EXPECT_EQ(each * 3, budget.Bytes());
+    EXPECT_EQ(0u, budget.Trim());
+    for (int p = 3; p < 5; ++p) {
+        EXPECT_EQ(Expected(p, 7, 9), GetPixel(dcs[p], 7, 9));
+        SelectObject(dcs[p], olds[p]);
+        DeleteDC(dcs[p]);
+    }
+    EXPECT_EQ(0, WrongPixels(held[0], 0)) << "decoded again at its next use";
+}
+
 // However many pictures were shown, those decoded stay within the budget
 // (counted in the pages the system holds for them).
 TEST_F(PictureBudgetTest, TheBudgetHoldsAfterShowingManyPictures)

@@ -18,6 +18,9 @@ constexpr std::int64_t kTruncationSlackUs = 1000000;
 constexpr std::int64_t kKeyFrameReachUs = 1000000;
 // The largest picture decoded: 4K UHD.
 constexpr std::int64_t kMaxPixels = 3840 * 2160;
+// Pictures up to a DVD's (720x576) are decoded on kFewThreads threads.
+constexpr std::int64_t kFewThreadsPixels = 720 * 576;
+constexpr int kFewThreads = 2;
 
 std::int64_t ToUs(std::int64_t ts, AVRational base)
 {
@@ -100,7 +103,13 @@ struct FfmpegDecoder::Impl {
         if (avcodec_parameters_to_context(c.get(), st->codecpar) < 0)
             return nullptr;
         c->pkt_timebase = st->time_base;
-        c->thread_count = 0; // as many threads as FFmpeg finds useful
+        // Each of the decoder's frame threads holds a picture in flight and
+        // a decoding state of its own: two keep up with a picture up to a
+        // DVD's size on the board; a larger one gets as many as FFmpeg finds
+        // useful.
+        const bool small = st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO
+            && static_cast<std::int64_t>(st->codecpar->width) * st->codecpar->height <= kFewThreadsPixels;
+        c->thread_count = small ? kFewThreads : 0;
         // A header claiming a giant picture is not believed.
         c->max_pixels = kMaxPixels;
         if (avcodec_open2(c.get(), codec, nullptr) < 0)
