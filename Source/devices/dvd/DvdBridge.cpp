@@ -662,7 +662,7 @@ void IxDVDBridge::NextOrPrevious(int action)
         }
     } else {
         // A stopped disc starts again at its first track.
-        m_playTrack = 1;
+        m_position.playTrack = 1;
         m_playByTrackPending = true;
         SetMain(DvdAction::PlayByTrack);
     }
@@ -723,16 +723,16 @@ int IxDVDBridge::Perform(int action, Lane* lane)
         sentMain(DvdAction::QueryPlay);
         break;
     case DvdAction::PlayByTrack:
-        if (m_playTitle < 1)
-            m_link.PlayByTrack(m_playTrack);
+        if (m_position.playTitle < 1)
+            m_link.PlayByTrack(m_position.playTrack);
         else
-            m_link.PlayByTrack(m_playTitle, m_playTrack);
+            m_link.PlayByTrack(m_position.playTitle, m_position.playTrack);
         sentMain(DvdAction::QueryPlay);
         break;
     case DvdAction::PlayByNumber:
-        m_link.PlayByNumber(m_playTarget);
+        m_link.PlayByNumber(m_position.playTarget);
         sentMain(DvdAction::PlayByNumber);
-        m_playTrack = m_playTarget;
+        m_position.playTrack = m_position.playTarget;
         break;
     case DvdAction::Play:
         if (Word(DvdWord::PlayState) != 0) {
@@ -893,15 +893,15 @@ int IxDVDBridge::Perform(int action, Lane* lane)
         SetMain(DvdAction::WaitStreams);
         break;
     case DvdAction::SelectAudio:
-        m_link.SelectAudio(m_audio);
+        m_link.SelectAudio(m_position.audio);
         sentMain(DvdAction::QueryAudio);
         break;
     case DvdAction::SelectSubtitle:
-        m_link.SelectSubtitle(m_subtitle);
+        m_link.SelectSubtitle(m_position.subtitle);
         sentMain(DvdAction::QuerySubtitles);
         break;
     case DvdAction::SelectAngle:
-        m_link.SelectAngle(m_angle);
+        m_link.SelectAngle(m_position.angle);
         sentMain(DvdAction::QueryAngles);
         break;
     case DvdAction::Select40Two:
@@ -975,22 +975,17 @@ int IxDVDBridge::Initialize(DWORD, DWORD)
     NKDbgPrintfW(u"[IxDVDBridge] Initialize() \n\r");
     {
         IxLockGuard hold(m_lock);
-        m_playTrack = 1;
-        m_playTarget = 0;
+        m_position.Forget();
         m_playByTrackPending = false;
-        m_keptTitleCount = -1;
-        m_keptTrackCount = -1;
         m_highlightIndex = 0;
         m_highlightCount = 0;
         m_listIndex = 0;
         m_walkIndex = 0;
         m_entryCounter = 0;
         m_modeMismatch = false;
-        m_playTitle = 0;
         m_storedValue = 0;
         m_powerHold = false;
         m_names.clear();
-        m_fileName = IxString();
         m_contentQueries = 0;
         m_state = DvdState::DiscInfo;
         m_main.action = 0;
@@ -1190,31 +1185,10 @@ int IxDVDBridge::GetTargetInfo(int code, XxTargetInfo* info)
     if (!info)
         return 0;
     IxLockGuard hold(m_lock);
-    switch (static_cast<TargetInfoCode>(code)) {
-    case TargetInfoCode::NameAndTimes:
-        info->name = m_fileName;
-        info->total = m_total;
-        info->elapsed = m_elapsed;
-        break;
-    case TargetInfoCode::Times:
-        info->total = m_total;
-        info->elapsed = m_elapsed;
-        m_elapsed = -1;
-        break;
-    default:
-        info->name = m_fileName;
-        info->elapsed = m_elapsed;
-        info->total = m_total;
-        // The deck counts from 1, and a data disc's folder from its parent
-        // entry: only the root's files count from 0. A folder's count is
-        // told without its parent entry, as its number is: the second of
-        // two songs is "2/2" wherever it lies.
-        const bool rootFiles = m_currentNode && m_currentNode->IsRoot() && Disc() >= DvdDisc::AudioFiles;
-        const bool folderFiles = m_currentNode && !m_currentNode->IsRoot() && Disc() >= DvdDisc::AudioFiles;
-        info->trackCount = folderFiles && m_trackCount > 0 ? m_trackCount - 1 : m_trackCount;
-        info->trackNumber = rootFiles ? m_track : m_track - 1;
-        break;
-    }
+    // Only the root's files count from 0 on a data disc.
+    const bool files = m_currentNode && Disc() >= DvdDisc::AudioFiles;
+    m_position.Describe(static_cast<TargetInfoCode>(code), files && m_currentNode->IsRoot(),
+                        files && !m_currentNode->IsRoot(), info);
     return 1;
 }
 
@@ -1264,15 +1238,15 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
             break;
         case DvdOperation::AudioStream:
             StreamOperation(DvdWord::AudioCount, DvdWord::AudioCurrent, DvdAction::QueryAudio, DvdAction::SelectAudio,
-                            &m_audio, value);
+                            &m_position.audio, value);
             break;
         case DvdOperation::Subtitle:
             StreamOperation(DvdWord::SubtitleCount, DvdWord::SubtitleCurrent, DvdAction::QuerySubtitles,
-                            DvdAction::SelectSubtitle, &m_subtitle, value);
+                            DvdAction::SelectSubtitle, &m_position.subtitle, value);
             break;
         case DvdOperation::Angle:
             StreamOperation(DvdWord::AngleCount, DvdWord::AngleCurrent, DvdAction::QueryAngles, DvdAction::SelectAngle,
-                            &m_angle, value);
+                            &m_position.angle, value);
             break;
         case DvdOperation::Control26:
             if (disc != DvdDisc::Video)
@@ -1290,8 +1264,7 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
             m_setup.action = static_cast<int>(highlight == 1 ? DvdAction::SetupC1Off : DvdAction::SetupC1On);
             break;
         case DvdOperation::PlayRequest:
-            m_playTrack = static_cast<int>(value & 0xFFFF);
-            m_playTitle = static_cast<int>((value >> 16) & 0xFFFF);
+            m_position.Ask(value);
             SetMain(DvdAction::PlayByTrack);
             m_playByTrackPending = true;
             break;
@@ -1396,7 +1369,7 @@ void IxDVDBridge::NextTrackOperation(LPARAM value)
         m_main.tick = now;
         m_nextRetries = 0;
     } else if (disc < DvdDisc::AudioFiles || disc > DvdDisc::PictureFiles) {
-        m_playTarget = 1;
+        m_position.playTarget = 1;
         SetMain(DvdAction::PlayByNumber);
         m_otherRetries = 0;
     }

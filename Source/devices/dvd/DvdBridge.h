@@ -30,6 +30,7 @@
 #include "Source/devices/PendingVideo.h"
 #include "Source/devices/dvd/DvdEntry.h"
 #include "Source/devices/dvd/DvdFolderNode.h"
+#include "Source/devices/dvd/DvdPlayPosition.h"
 #include "Source/devices/dvd/ExDeviceDVD.h"
 
 #include "Lib_cpp/core/Lock.h"
@@ -493,12 +494,6 @@ private:
     bool m_listDone = false;
     std::vector<IxString> m_names;
 
-    int m_audio = 0;
-    int m_subtitle = 0;
-    int m_angle = 0;
-    int m_playTitle = 0;
-    int m_playTrack = 1;
-    int m_playTarget = 0;
     int m_searchStep = 0;
     int m_contentQueries = 0;
 
@@ -519,16 +514,8 @@ private:
     // The deck's picture on the screen (user-interface thread).
     std::unique_ptr<XxFilter> m_video;
 
-    // Copies of the deck's words made on each play-time reply.
-    IxString m_fileName;
-    int m_total = -1;
-    int m_elapsed = -1;
-    int m_trackCount = -1;
-    int m_track = -1;
-    int m_titleCount = -1;
-    int m_title = -1;
-    int m_keptTitleCount = -1;
-    int m_keptTrackCount = -1;
+    // What the deck plays and where it stands.
+    DvdPlayPosition m_position;
 };
 
 } // namespace devices

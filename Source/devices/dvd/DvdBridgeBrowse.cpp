@@ -114,7 +114,7 @@ CDataNode* IxDVDBridge::TakeRequest(CDataNode*)
             node->AddText(m_entry.name);
         const int track = Word(DvdWord::Track);
         if (node == m_currentNode && track == node->TextCount() + node->FirstFile()) {
-            m_playTarget = track;
+            m_position.playTarget = track;
             PostReport(DvdReport::NodeCurrent);
         }
         m_entry.Clear();
@@ -131,9 +131,9 @@ int IxDVDBridge::GetPlayingTarget(CDataNode*, CDataNode** node, int* index)
     if (node)
         *node = m_currentNode;
     if (index) {
-        *index = m_playTarget;
+        *index = m_position.playTarget;
         if (Disc() >= DvdDisc::AudioFiles) {
-            const int file = m_playTarget - m_currentNode->FirstFile();
+            const int file = m_position.playTarget - m_currentNode->FirstFile();
             // The folder's files may not all have come yet: only a number
             // before them is none.
             *index = file >= 0 ? file : -1;
@@ -161,13 +161,13 @@ DVDFolderNode* IxDVDBridge::CurrentNode() const
 IxString IxDVDBridge::FileName() const
 {
     IxLockGuard hold(m_lock);
-    return m_fileName;
+    return m_position.fileName;
 }
 
 int IxDVDBridge::PlayTarget() const
 {
     IxLockGuard hold(m_lock);
-    return m_playTarget;
+    return m_position.playTarget;
 }
 
 int IxDVDBridge::Play(CDataNode* node, int index, int)
@@ -179,7 +179,7 @@ int IxDVDBridge::Play(CDataNode* node, int index, int)
             m_chosen = Folder(node);
             if (m_chosen != m_currentNode) {
                 m_sameFolder = false;
-                m_playTarget = std::max(index, 0);
+                m_position.playTarget = std::max(index, 0);
                 m_target.Clear();
                 m_link.ChangeDirectory_ID(m_chosen->FolderId());
                 SetMain(DvdAction::Sent);
@@ -203,7 +203,7 @@ bool IxDVDBridge::PlayEntry(DVDFolderNode* node, int index)
     m_setup.action = 0;
     const int target = index + node->FirstFile();
     if (target == Word(DvdWord::Track)) {
-        m_playTarget = target;
+        m_position.playTarget = target;
         m_playTargetPending = true;
         m_link.Play(TRUE);
         return true;
@@ -214,8 +214,8 @@ bool IxDVDBridge::PlayEntry(DVDFolderNode* node, int index)
     const IxString name = node->Text(index);
     if (!DvdFileKind(name))
         return false;
-    m_fileName = name;
-    m_playTarget = target;
+    m_position.fileName = name;
+    m_position.playTarget = target;
     return PlayFile(name);
 }
 
@@ -286,17 +286,17 @@ void IxDVDBridge::OnFolderEntry()
             m_folder.action = static_cast<int>(DvdAction::QueryFolderEntry);
             return;
         }
-        const int index = m_playTarget;
-        m_playTarget = index + m_chosen->FirstFile();
+        const int index = m_position.playTarget;
+        m_position.playTarget = index + m_chosen->FirstFile();
         if (m_target.count >= 0)
             (*m_link.Status())[DvdWord::TrackCount] = m_target.count;
         m_currentNode = m_chosen;
-        m_fileName = m_chosen->Text(index);
+        m_position.fileName = m_chosen->Text(index);
         m_main.action = 0;
         m_lastMain = 0;
         // A name without an extension is not played; neither is an index
         // beyond the folder's files (the null name).
-        if (!PlayFile(m_fileName))
+        if (!PlayFile(m_position.fileName))
             m_main.action = 0;
         return;
     }
@@ -338,7 +338,7 @@ void IxDVDBridge::OnContent()
             return;
         m_contentQueries = 0;
         if (selector == 3)
-            m_fileName = record.name;
+            m_position.fileName = record.name;
         if (selector == 1 && m_chosen && m_chosen->FolderId() == record.id)
             m_sameFolder = true;
         if (selector != 1 && m_main.action == static_cast<int>(DvdAction::Sent)
@@ -354,8 +354,8 @@ void IxDVDBridge::OnContent()
     m_contentQueries = selector + 1;
     if (selector == 4 && m_contentKind == static_cast<int>(DvdDisc::Data))
         m_contentKind = Word(DvdWord::DiscType);
-    m_fileName = m_entry.name;
-    m_playTarget = m_entry.number;
+    m_position.fileName = m_entry.name;
+    m_position.playTarget = m_entry.number;
     DVDFolderNode* current = m_entry.id == 0 ? m_root : DVDFolderNode::Find(m_root, m_entry.id);
     if (current)
         m_currentNode = current;

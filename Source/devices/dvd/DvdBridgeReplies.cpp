@@ -358,15 +358,11 @@ void IxDVDBridge::OnPlayTime()
     const int elapsed = Word(DvdWord::Elapsed);
     const int title = Word(DvdWord::Title);
     const int track = Word(DvdWord::Track);
-    bool elapsedChanged = elapsed != m_elapsed;
-    bool titleChanged = title != m_title;
-    bool trackChanged = track != m_track;
-    m_elapsed = elapsed;
-    m_title = title;
-    m_track = track;
-    m_total = Word(DvdWord::Total);
-    m_trackCount = Word(DvdWord::TrackCount);
-    m_titleCount = Word(DvdWord::TitleCount);
+    const DvdPlayPosition::Moves moves = m_position.Take(elapsed, title, track, Word(DvdWord::Total),
+                                                         Word(DvdWord::TrackCount), Word(DvdWord::TitleCount));
+    const bool elapsedChanged = moves.elapsed;
+    const bool titleChanged = moves.title;
+    const bool trackChanged = moves.track;
     if (m_state == DvdState::StartUp || m_state == DvdState::DiscInfo)
         return;
 
@@ -374,15 +370,16 @@ void IxDVDBridge::OnPlayTime()
     if (m_main.action == static_cast<int>(DvdAction::Sent)) {
         if (m_lastMain == static_cast<int>(DvdAction::Previous) || m_lastMain == static_cast<int>(DvdAction::Next)) {
             // The deck has not moved yet: the command may still come through.
-            if (!titleChanged && !trackChanged && elapsed >= 2 && m_trackCount != 1)
+            if (!titleChanged && !trackChanged && elapsed >= 2 && m_position.trackCount != 1)
                 return;
             m_main.action = 0;
             m_lastMain = 0;
             const int subtitles = Word(DvdWord::SubtitleCount);
-            if (elapsed < 2 && m_trackCount == 1 && disc == DvdDisc::MovieFiles && (subtitles < 0 || subtitles >= 1))
+            if (elapsed < 2 && m_position.trackCount == 1 && disc == DvdDisc::MovieFiles
+                && (subtitles < 0 || subtitles >= 1))
                 m_link.SelectSubtitle(1);
         } else if (m_lastMain == static_cast<int>(DvdAction::PlayByNumber)) {
-            if (track != m_playTarget)
+            if (track != m_position.playTarget)
                 return;
             if (elapsedChanged) {
                 PostReport(DvdReport::Elapsed);
@@ -400,10 +397,10 @@ void IxDVDBridge::OnPlayTime()
         if (titleChanged || trackChanged)
             PostReport(DvdReport::TitleChanged);
         if (Word(DvdWord::HighlightMode) <= 0) {
-            if (titleChanged || title > m_titleCount) {
+            if (titleChanged || title > m_position.titleCount) {
                 Retry(m_list, DvdAction::ListSent, DvdAction::QueryTitles, 1000, 0);
                 m_link.QueryCounts(0);
-            } else if (trackChanged || track > m_trackCount) {
+            } else if (trackChanged || track > m_position.trackCount) {
                 Retry(m_list, DvdAction::ListSent, DvdAction::QueryTracks, 1000, 0);
                 m_link.QueryCounts(1);
             }
@@ -412,8 +409,8 @@ void IxDVDBridge::OnPlayTime()
     case DvdDisc::AudioFiles:
     case DvdDisc::MovieFiles:
         if (trackChanged) {
-            m_playTarget = track;
-            m_fileName = IxString();
+            m_position.playTarget = track;
+            m_position.fileName = IxString();
             m_contentQueries = 3;
             SetMain(DvdAction::QueryContent);
             m_list.action = static_cast<int>(DvdAction::QueryTimes3);
@@ -421,14 +418,14 @@ void IxDVDBridge::OnPlayTime()
         break;
     case DvdDisc::PictureFiles:
         if (trackChanged)
-            m_playTarget = track;
+            m_position.playTarget = track;
         break;
     case DvdDisc::AudioCd:
         if (trackChanged) {
-            m_playTarget = track;
+            m_position.playTarget = track;
             m_list.action = static_cast<int>(DvdAction::QueryTimes3);
-            if (m_total == 0 && elapsed > 5) {
-                m_playTrack = track;
+            if (m_position.total == 0 && elapsed > 5) {
+                m_position.playTrack = track;
                 SetMain(DvdAction::PlayByTrack);
                 m_playByTrackPending = true;
             }
@@ -438,7 +435,7 @@ void IxDVDBridge::OnPlayTime()
         break;
     }
 
-    if (m_total >= 0 && m_total < elapsed)
+    if (m_position.total >= 0 && m_position.total < elapsed)
         m_list.action = static_cast<int>(DvdAction::QueryTimes3);
     if (elapsedChanged) {
         PostReport(DvdReport::Elapsed);
@@ -459,21 +456,20 @@ void IxDVDBridge::OnPlayTime()
 void IxDVDBridge::OnCounts()
 {
     if (m_state == DvdState::DiscInfo) {
-        m_titleCount = Word(DvdWord::TitleCount);
-        m_trackCount = Word(DvdWord::TrackCount);
+        m_position.titleCount = Word(DvdWord::TitleCount);
+        m_position.trackCount = Word(DvdWord::TrackCount);
     }
     if (m_list.action == static_cast<int>(DvdAction::ListSent)
         && m_list.repeat == static_cast<int>(DvdAction::QueryTitles)) {
         m_list.action = static_cast<int>(DvdAction::QueryTracks);
-        m_titleCount = Word(DvdWord::TitleCount);
+        m_position.titleCount = Word(DvdWord::TitleCount);
     } else if (m_list.action == static_cast<int>(DvdAction::ListSent)
                && m_list.repeat == static_cast<int>(DvdAction::QueryTracks)) {
         m_list = Lane{};
-        m_trackCount = Word(DvdWord::TrackCount);
+        m_position.trackCount = Word(DvdWord::TrackCount);
     }
     if (m_main.action == static_cast<int>(DvdAction::WaitTracks)) {
-        m_keptTitleCount = Word(DvdWord::TitleCount);
-        m_keptTrackCount = Word(DvdWord::TrackCount);
+        m_position.Keep(Word(DvdWord::TitleCount), Word(DvdWord::TrackCount));
         m_main.action = 0;
         m_requestPhase = 0;
         PostReport(DvdReport::ListEnded);
