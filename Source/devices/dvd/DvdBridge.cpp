@@ -212,7 +212,7 @@ void IxDVDBridge::PowerOffPath()
 {
     m_state = DvdState::PowerOffCheck;
     ClearLanes();
-    m_powerCyclePending = false;
+    m_pending.powerCyclePending = false;
     m_stepTick = GetTickCount();
     m_link.Power(FALSE);
 }
@@ -261,7 +261,7 @@ DWORD IxDVDBridge::IdleWaitMs()
     // them is there.
     const bool requested = m_requested && m_state != DvdState::NoDisc;
     const bool waiting = m_main.action != 0 || m_setup.action != 0 || m_list.action != 0 || m_highlight.action != 0
-        || m_query.action != 0 || m_folder.action != 0 || requested || m_powerCyclePending
+        || m_query.action != 0 || m_folder.action != 0 || requested || m_pending.powerCyclePending
         || m_state == DvdState::PowerCycle;
     return waiting ? kIntervalMs : INFINITE;
 }
@@ -295,8 +295,7 @@ int IxDVDBridge::Execute()
         WaitForSingleObject(m_wake, kIntervalMs);
 
     IxLockGuard hold(m_lock);
-    if (m_powerCyclePending && Due(m_powerCycleTick, kPowerCycleMs - 1)) {
-        m_powerCyclePending = false;
+    if (m_pending.PowerCycleDue(GetTickCount())) {
         m_link.Power(TRUE);
     }
     switch (m_state) {
@@ -391,7 +390,7 @@ int IxDVDBridge::StartUpStep()
 
     m_state = DvdState::Running;
     PostReport(DvdReport::StartUpEnded);
-    if (!m_powerHold)
+    if (!m_pending.powerHold)
         PostReport(DvdReport::PoweredOff);
     return 1;
 }
@@ -451,8 +450,8 @@ int IxDVDBridge::DiscInfoStep()
     const bool fileDisc = disc >= DvdDisc::AudioCd && disc <= DvdDisc::MovieFiles;
     if (Word(DvdWord::Total) < 1 && fileDisc)
         return item(50, [&] { m_link.QueryTimes(3); });
-    if (m_contentKind == static_cast<int>(DvdDisc::Data) && m_contentQueries < 5)
-        return item(50, [&] { m_link.QueryContentKind(m_contentQueries++); });
+    if (m_contentKind == static_cast<int>(DvdDisc::Data) && m_pending.contentQueries < 5)
+        return item(50, [&] { m_link.QueryContentKind(m_pending.contentQueries++); });
 
     const int wanted = disc == DvdDisc::MovieFiles ? 0 : 1;
     if (Word(DvdWord::Selector0Setting) != wanted)
@@ -520,7 +519,7 @@ int IxDVDBridge::CheckPreEject()
     if (Word(DvdWord::SettingB1) == kSettingB1) {
         m_state = DvdState::Idle;
         m_link.Eject();
-        m_ejectTick = GetTickCount();
+        m_pending.ejectTick = GetTickCount();
         NKDbgPrintfW(u"[IxDVDBridge]  CheckPreEject Success   \n\r");
         return 1;
     }
@@ -633,11 +632,11 @@ void IxDVDBridge::FastSearchStep(bool forward)
     const int direction = Word(DvdWord::SearchForward);
     const int speed = Word(DvdWord::SearchSpeed);
     if (forward)
-        NKDbgPrintfW(u"[IxDVDBridge] FastFore   %d %d %d  \n\r", direction, speed, m_searchStep);
+        NKDbgPrintfW(u"[IxDVDBridge] FastFore   %d %d %d  \n\r", direction, speed, m_pending.searchStep);
     else
-        NKDbgPrintfW(u"[IxDVDBridge] FastBack   %d %d %d  \n\r", direction, speed, m_searchStep);
-    if (m_searchStep != speed) {
-        m_link.FastSearch(forward ? 1 : 2, m_searchStep);
+        NKDbgPrintfW(u"[IxDVDBridge] FastBack   %d %d %d  \n\r", direction, speed, m_pending.searchStep);
+    if (m_pending.searchStep != speed) {
+        m_link.FastSearch(forward ? 1 : 2, m_pending.searchStep);
         SetMain(DvdAction::Sent);
         m_lastMain = static_cast<int>(DvdAction::QueryPlay);
         m_main.tick = GetTickCount();
@@ -663,7 +662,7 @@ void IxDVDBridge::NextOrPrevious(int action)
     } else {
         // A stopped disc starts again at its first track.
         m_position.playTrack = 1;
-        m_playByTrackPending = true;
+        m_pending.playByTrackPending = true;
         SetMain(DvdAction::PlayByTrack);
     }
     PostReport(DvdReport::Playing);
@@ -778,7 +777,7 @@ int IxDVDBridge::Perform(int action, Lane* lane)
         sentMain(DvdAction::Hold);
         break;
     case DvdAction::QueryContent:
-        m_link.QueryContentKind(m_contentQueries);
+        m_link.QueryContentKind(m_pending.contentQueries);
         sentMain(DvdAction::QueryContent);
         break;
     case DvdAction::QueryNames:
@@ -951,8 +950,6 @@ int IxDVDBridge::Connect(LPARAM, LPARAM)
     NKDbgPrintfW(u"[IxDVDBridge] Connect() \n\r");
     {
         IxLockGuard hold(m_lock);
-        m_powerHold = false;
-        m_ejecting = false;
         if (m_link.Open(m_port.Text()) && !m_link.Power(TRUE)) {
             Sleep(kIoPauseMs);
             if (!m_link.ResetDeck())
@@ -960,11 +957,9 @@ int IxDVDBridge::Connect(LPARAM, LPARAM)
         }
         m_state = DvdState::StartUp;
         ClearLanes();
-        m_powerCyclePending = false;
         m_modeMismatch = false;
         m_stepTick = GetTickCount();
-        m_nextTick = m_stepTick;
-        m_unreadable = 0;
+        m_pending.Connect(m_stepTick);
     }
     Wake();
     return 1;
@@ -976,17 +971,14 @@ int IxDVDBridge::Initialize(DWORD, DWORD)
     {
         IxLockGuard hold(m_lock);
         m_position.Forget();
-        m_playByTrackPending = false;
+        m_pending.Initialize();
         m_highlightIndex = 0;
         m_highlightCount = 0;
         m_listIndex = 0;
         m_walkIndex = 0;
         m_entryCounter = 0;
         m_modeMismatch = false;
-        m_storedValue = 0;
-        m_powerHold = false;
         m_names.clear();
-        m_contentQueries = 0;
         m_state = DvdState::DiscInfo;
         m_main.action = 0;
         m_main.repeat = 0;
@@ -1026,7 +1018,7 @@ void IxDVDBridge::Activate(BOOL on)
         const DvdDisc disc = Disc();
         const bool known = disc >= DvdDisc::Video || Word(DvdWord::LoaderStatus) == static_cast<int>(DvdLoader::Loaded);
         const bool starting = m_state == DvdState::StartUp || m_state == DvdState::DiscInfo;
-        if ((known && m_powerHold) || m_state == DvdState::PreEject) {
+        if ((known && m_pending.powerHold) || m_state == DvdState::PreEject) {
             // The deck stays on for the disc, and for an eject on its way
             // (the screen leaving as the disc goes out, the deck perhaps
             // still starting): only the broadcast.
@@ -1034,8 +1026,8 @@ void IxDVDBridge::Activate(BOOL on)
             if (!m_link.Status() || static_cast<int>(disc) == -1)
                 m_state = DvdState::Running;
             else {
-                m_ejecting = true;
-                m_ejectTick = GetTickCount();
+                m_pending.ejecting = true;
+                m_pending.ejectTick = GetTickCount();
             }
         } else {
             PowerOffPath();
@@ -1156,7 +1148,7 @@ int IxDVDBridge::GetInfo(int id, LPARAM index, LPARAM)
             return Word(DvdWord::LoaderStatus);
         if (index == 1)
             return Word(DvdWord::DiscType);
-        return index == 2 ? (m_powerHold ? 1 : 0) : 0;
+        return index == 2 ? (m_pending.powerHold ? 1 : 0) : 0;
     case DvdInfo::Times:
         return index == 0 ? Word(DvdWord::VideoTime0) : index == 1 ? Word(DvdWord::VideoTime3) : 0;
     case DvdInfo::Language0:
@@ -1168,7 +1160,7 @@ int IxDVDBridge::GetInfo(int id, LPARAM index, LPARAM)
     case DvdInfo::UpgradeStatus:
         return Word(DvdWord::PlayStatus16);
     case DvdInfo::StoredValue:
-        return m_storedValue;
+        return m_pending.storedValue;
     }
     return 0;
 }
@@ -1266,7 +1258,7 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
         case DvdOperation::PlayRequest:
             m_position.Ask(value);
             SetMain(DvdAction::PlayByTrack);
-            m_playByTrackPending = true;
+            m_pending.playByTrackPending = true;
             break;
         case DvdOperation::RawControl:
             m_link.RawControl(static_cast<BYTE>(value));
@@ -1275,8 +1267,7 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
             m_link.RawControl(static_cast<BYTE>(value + 16));
             break;
         case DvdOperation::Query84:
-            if (Due(m_query84Tick, kQuery84GapMs - 1) || m_query84Tick == 0) {
-                m_query84Tick = GetTickCount();
+            if (m_pending.TakeQuery84(GetTickCount())) {
                 m_query.action
                     = static_cast<int>(Word(DvdWord::Flag42) == 0 ? DvdAction::Flag42On : DvdAction::Flag42Off);
             }
@@ -1320,19 +1311,19 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
             break;
         case DvdOperation::PowerHold:
             if (value == 1)
-                m_powerHold = true;
+                m_pending.powerHold = true;
             else if (value == 2 && m_link.Status())
                 m_link.Status()->Reset();
             break;
         case DvdOperation::StoreValue:
-            m_storedValue = static_cast<int>(value);
+            m_pending.storedValue = static_cast<int>(value);
             break;
         case DvdOperation::EjectEnd:
             EjectEnd();
             break;
         case DvdOperation::Power:
             if (value == 0) {
-                m_powerHold = false;
+                m_pending.powerHold = false;
                 PowerOffPath();
             } else if (value == 1) {
                 m_link.Power(TRUE);
@@ -1357,10 +1348,8 @@ void IxDVDBridge::NextTrackOperation(LPARAM value)
 {
     PostReport(DvdReport::Playing);
     const DWORD now = GetTickCount();
-    // A second press within the gap is the same press: one command.
-    if (m_nextTick != 0 && now - m_nextTick < kNextGapMs)
+    if (!m_pending.TakeNextPress(now))
         return;
-    m_nextTick = now;
     const DvdDisc disc = Disc();
     if (Word(DvdWord::PlayState) != 2) {
         m_link.NextTrack(value != 0);
@@ -1385,11 +1374,11 @@ void IxDVDBridge::LoaderOperation(LPARAM value)
         m_state = DvdState::PreEject;
         ClearLanes();
         m_stepTick = now - kPreEjectStepMs;
-        m_ejectTick = now;
+        m_pending.ejectTick = now;
         break;
     case DvdLoaderOperation::Load:
         m_link.Load();
-        m_ejectTick = now - (kEjectWindowMs + 1000);
+        m_pending.ejectTick = now - (DvdPending::kEjectWindowMs + 1000);
         break;
     case DvdLoaderOperation::PowerOff:
         PowerOffPath();
@@ -1398,7 +1387,7 @@ void IxDVDBridge::LoaderOperation(LPARAM value)
         PostReport(DvdReport::Disc);
         break;
     case DvdLoaderOperation::EjectTick:
-        m_ejectTick = now;
+        m_pending.ejectTick = now;
         break;
     }
 }
@@ -1433,9 +1422,8 @@ void IxDVDBridge::FastSearch(LPARAM value)
         forward = currentForward;
     } else {
         const DWORD now = GetTickCount();
-        if (m_searchTick != 0 && now - m_searchTick < kSearchGapMs)
+        if (!m_pending.TakeSearchPress(now))
             return;
-        m_searchTick = now;
         if (speed == 0) {
             step = 2;
         } else if (speed == 2 && forward == currentForward) {
@@ -1449,7 +1437,7 @@ void IxDVDBridge::FastSearch(LPARAM value)
         }
     }
     m_link.FastSearch(forward ? 1 : 2, step);
-    m_searchStep = step;
+    m_pending.searchStep = step;
     SetMain(Word(DvdWord::SearchForward) == 1 ? DvdAction::FastForward : DvdAction::FastBackward);
     PostReport(DvdReport::SearchState);
 }
@@ -1483,8 +1471,8 @@ void IxDVDBridge::LanguageQuery(LPARAM value)
 
 void IxDVDBridge::EjectEnd()
 {
-    m_powerHold = false;
-    if (GetTickCount() - m_ejectTick < kEjectWindowMs) {
+    m_pending.powerHold = false;
+    if (m_pending.InEjectWindow(GetTickCount())) {
         m_state = DvdState::Running;
         PostReport(DvdReport::EjectEnded);
         return;

@@ -30,6 +30,7 @@
 #include "Source/devices/PendingVideo.h"
 #include "Source/devices/dvd/DvdEntry.h"
 #include "Source/devices/dvd/DvdFolderNode.h"
+#include "Source/devices/dvd/DvdPending.h"
 #include "Source/devices/dvd/DvdPlayPosition.h"
 #include "Source/devices/dvd/ExDeviceDVD.h"
 
@@ -281,18 +282,8 @@ class IxDVDBridge : public IxDeviceBridge, public IxPendingVideo {
 public:
     static constexpr int kRetryLimit = 3;
     static constexpr DWORD kRetryMs = 2000;
-    // The operations that must not come too close together.
-    static constexpr DWORD kNextGapMs = 1000;
-    static constexpr DWORD kSearchGapMs = 300;
-    static constexpr DWORD kQuery84GapMs = 500;
-    // Operation 108 this soon after an eject ends the eject, not the deck.
-    static constexpr DWORD kEjectWindowMs = 11000;
-    // The pause between power off and power on after a mode change.
-    static constexpr DWORD kPowerCycleMs = 2000;
     // The worker's wait for the deck between two rounds.
     static constexpr DWORD kIntervalMs = 20;
-    // The 11th unreadable reply gives up.
-    static constexpr int kUnreadableReplies = 11;
     static constexpr int kNoLogo = 255;
 
     // Writes the registry value, opens the link on port and reads the
@@ -494,28 +485,13 @@ private:
     bool m_listDone = false;
     std::vector<IxString> m_names;
 
-    int m_searchStep = 0;
-    int m_contentQueries = 0;
-
-    bool m_powerHold = false;
-    bool m_ejecting = false;
-    DWORD m_ejectTick = 0;
-    bool m_playByTrackPending = false;
-    bool m_playTargetPending = false;
-    int m_storedValue = 0;
-    DWORD m_nextTick = 0;
-    DWORD m_searchTick = 0;
-    DWORD m_query84Tick = 0;
-    int m_unreadable = 0;
-    // The deck is off for a power cycle; it is switched on at this tick.
-    bool m_powerCyclePending = false;
-    DWORD m_powerCycleTick = 0;
-
     // The deck's picture on the screen (user-interface thread).
     std::unique_ptr<XxFilter> m_video;
 
     // What the deck plays and where it stands.
     DvdPlayPosition m_position;
+    // The requests waiting on the deck and the gaps between operations.
+    DvdPending m_pending;
 };
 
 } // namespace devices

@@ -204,7 +204,7 @@ bool IxDVDBridge::PlayEntry(DVDFolderNode* node, int index)
     const int target = index + node->FirstFile();
     if (target == Word(DvdWord::Track)) {
         m_position.playTarget = target;
-        m_playTargetPending = true;
+        m_pending.playTargetPending = true;
         m_link.Play(TRUE);
         return true;
     }
@@ -233,7 +233,7 @@ bool IxDVDBridge::PlayFile(const IxString& name)
         status[DvdWord::SubtitleCount] = -1;
     }
     m_contentKind = kind;
-    m_playTargetPending = true;
+    m_pending.playTargetPending = true;
     m_otherRetries = 0;
     SetMain(DvdAction::PlayByNumber);
     if (Word(DvdWord::Flag42) > 0)
@@ -336,7 +336,7 @@ void IxDVDBridge::OnContent()
         const int selector = ParseDvdContent(frame.data(), frame.size(), record);
         if (selector < 0)
             return;
-        m_contentQueries = 0;
+        m_pending.contentQueries = 0;
         if (selector == 3)
             m_position.fileName = record.name;
         if (selector == 1 && m_chosen && m_chosen->FolderId() == record.id)
@@ -351,7 +351,7 @@ void IxDVDBridge::OnContent()
     const int selector = ParseDvdContent(frame.data(), frame.size(), m_entry);
     if (selector < 0)
         return;
-    m_contentQueries = selector + 1;
+    m_pending.contentQueries = selector + 1;
     if (selector == 4 && m_contentKind == static_cast<int>(DvdDisc::Data))
         m_contentKind = Word(DvdWord::DiscType);
     m_position.fileName = m_entry.name;

@@ -48,8 +48,8 @@ void IxDVDBridge::Dispatch(int command)
         }
         break;
     case 0x10:
-        if (Word(DvdWord::Event) == kEventTrackOutOfRange && m_playByTrackPending) {
-            m_playByTrackPending = false;
+        if (Word(DvdWord::Event) == kEventTrackOutOfRange && m_pending.playByTrackPending) {
+            m_pending.playByTrackPending = false;
             PostReport(DvdReport::TrackOutOfRange);
         }
         break;
@@ -177,8 +177,7 @@ void IxDVDBridge::OnDiscType()
     m_contentKind = static_cast<int>(disc);
     switch (disc) {
     case DvdDisc::Unreadable:
-        if (++m_unreadable >= kUnreadableReplies) {
-            m_unreadable = 0;
+        if (m_pending.CountUnreadable()) {
             m_state = DvdState::Running;
             PostReport(DvdReport::Unreadable);
         }
@@ -191,7 +190,7 @@ void IxDVDBridge::OnDiscType()
         PostReport(DvdReport::Disc);
         break;
     default:
-        m_unreadable = 0;
+        m_pending.unreadable = 0;
         break;
     }
 }
@@ -300,7 +299,7 @@ void IxDVDBridge::OnPlayStatus()
     case 1:
     case 2:
         PostReport(DvdReport::SearchState);
-        if (m_searchStep == Word(DvdWord::SearchSpeed)) {
+        if (m_pending.searchStep == Word(DvdWord::SearchSpeed)) {
             if (m_main.action == static_cast<int>(DvdAction::FastForward)
                 || m_main.action == static_cast<int>(DvdAction::FastBackward))
                 m_main.action = 0;
@@ -333,8 +332,8 @@ void IxDVDBridge::OnPlayStatus()
         m_main.action = 0;
     const int playState = Word(DvdWord::PlayState);
     if (playState == 0 || playState == kPlayStatusUpgrade) {
-        m_searchStep = 0;
-        if (m_playByTrackPending)
+        m_pending.searchStep = 0;
+        if (m_pending.playByTrackPending)
             PostReport(DvdReport::TrackConfirmed);
         if (Disc() == DvdDisc::MovieFiles)
             m_link.SelectSubtitle(1);
@@ -346,7 +345,7 @@ void IxDVDBridge::OnPlayStatus()
         PostReport(DvdReport::PlayBegun);
         PostReport(DvdReport::Refresh);
     }
-    m_playByTrackPending = false;
+    m_pending.playByTrackPending = false;
 }
 
 void IxDVDBridge::OnPlayTime()
@@ -411,7 +410,7 @@ void IxDVDBridge::OnPlayTime()
         if (trackChanged) {
             m_position.playTarget = track;
             m_position.fileName = IxString();
-            m_contentQueries = 3;
+            m_pending.contentQueries = 3;
             SetMain(DvdAction::QueryContent);
             m_list.action = static_cast<int>(DvdAction::QueryTimes3);
         }
@@ -427,7 +426,7 @@ void IxDVDBridge::OnPlayTime()
             if (m_position.total == 0 && elapsed > 5) {
                 m_position.playTrack = track;
                 SetMain(DvdAction::PlayByTrack);
-                m_playByTrackPending = true;
+                m_pending.playByTrackPending = true;
             }
         }
         break;
@@ -447,8 +446,8 @@ void IxDVDBridge::OnPlayTime()
         if (Word(DvdWord::SubtitleCount) < 0)
             m_link.SelectSubtitle(1);
     }
-    if (m_playByTrackPending) {
-        m_playByTrackPending = false;
+    if (m_pending.playByTrackPending) {
+        m_pending.playByTrackPending = false;
         PostReport(DvdReport::TrackConfirmed);
     }
 }
@@ -499,8 +498,7 @@ void IxDVDBridge::OnMode()
         status->Reset();
     m_main.tick = GetTickCount();
     m_link.Power(FALSE);
-    m_powerCyclePending = true;
-    m_powerCycleTick = m_main.tick;
+    m_pending.StartPowerCycle(m_main.tick);
 }
 
 } // namespace devices
