@@ -285,14 +285,14 @@ void XxiPodBridge::ResetSettings()
     g_repeat = 0;
     g_shuffle = 0;
     m_bInitialised = true;
-    m_polls = m_resends = m_navPolls = m_navResends = m_textPolls = m_textResends = 0;
-    m_openTries = m_modeTries = m_idlePolls = m_pageAgain = 0;
+    m_lanes.ClearAllCounts();
+    m_pageAgain = 0;
 }
 
 void XxiPodBridge::ResetFields()
 {
     IxLockGuard hold(m_lock);
-    m_main = m_nav = m_text = 0;
+    m_lanes.Stop();
     m_trick = 2;
     m_queuedTrick = -1;
     m_play = IpodPlay::Unknown;
@@ -306,8 +306,8 @@ void XxiPodBridge::ResetFields()
     m_title = m_album = m_artist = m_noticeTitle = IxString();
     m_length = 0;
     m_position = m_playingTracks = m_currentIndex = -1;
-    m_polls = m_resends = m_navPolls = m_navResends = m_textPolls = m_textResends = 0;
-    m_openTries = m_modeTries = m_idlePolls = m_pageAgain = 0;
+    m_lanes.ClearAllCounts();
+    m_pageAgain = 0;
 }
 
 // ---- the operations ----
@@ -322,7 +322,7 @@ int XxiPodBridge::Initialize(DWORD, DWORD)
     g_modeEntered = -1;
     {
         IxLockGuard hold(m_lock);
-        m_main = 1;
+        m_lanes.main = 1;
         if (m_bOwnPasses)
             return 1;
     }
@@ -367,7 +367,7 @@ int XxiPodBridge::GetInfo(int id, LPARAM first, LPARAM)
         m_bSingleTrack = first != 0;
         return 1;
     case IpodInfo::Stop:
-        m_main = 66;
+        m_lanes.main = 66;
         break;
     default:
         return 0;
@@ -438,7 +438,7 @@ void XxiPodBridge::Activate(BOOL on)
             ResetSettings();
             {
                 IxLockGuard hold(m_lock);
-                m_main = m_bAudio ? 17 : 19;
+                m_lanes.main = m_bAudio ? 17 : 19;
             }
             Wake(kUrgentPriority);
         }
@@ -467,7 +467,7 @@ CDataNode* XxiPodBridge::GetRoot()
     m_root = m_current = root;
     m_requested = m_filling = m_target = m_lastPlayed = nullptr;
     m_bFetch = false;
-    m_nav = 0;
+    m_lanes.nav = 0;
     m_names.clear();
     m_pending = 0;
     return root;
@@ -523,9 +523,9 @@ void XxiPodBridge::CancelScan()
     // Records of the cancelled page that still come are no one's.
     m_filling = nullptr;
     m_pending = 0;
-    if (m_main == 0) {
+    if (m_lanes.main == 0) {
         m_target = nullptr;
-        m_nav = 0;
+        m_lanes.nav = 0;
     }
 }
 
@@ -533,19 +533,19 @@ int XxiPodBridge::Play(CDataNode* node, int index, int)
 {
     {
         IxLockGuard hold(m_lock);
-        if (m_main != 0)
+        if (m_lanes.main != 0)
             return 0;
         if (!node) {
             if (!m_bCountKnown || !m_bIndexKnown)
                 return 0;
-            m_main = 62;
+            m_lanes.main = 62;
         } else {
             if (m_requested)
                 m_bFetch = false;
-            m_nav = 0;
+            m_lanes.nav = 0;
             if (!m_bAudio)
                 Post(BridgeReport::Ended);
-            m_main = m_bSingleTrack ? 60 : 57;
+            m_lanes.main = m_bSingleTrack ? 60 : 57;
             m_bCountKnown = false;
             m_bIndexKnown = false;
             if (node != m_lastPlayed) {
@@ -564,9 +564,9 @@ int XxiPodBridge::Pause()
 {
     {
         IxLockGuard hold(m_lock);
-        if (m_main != 0 || !m_bCountKnown || !m_bIndexKnown)
+        if (m_lanes.main != 0 || !m_bCountKnown || !m_bIndexKnown)
             return 0;
-        m_main = 64;
+        m_lanes.main = 64;
     }
     Wake();
     return 1;
@@ -608,38 +608,38 @@ int XxiPodBridge::SetOperation(int operation, LPARAM)
                 m_queuedTrick = trick; // the last request wins
                 return -1;
             }
-            if (m_main != 0)
+            if (m_lanes.main != 0)
                 return 0;
             m_trick = 3 + trick;
             m_queuedTrick = -1;
-            m_main = 74 + 2 * trick;
+            m_lanes.main = 74 + 2 * trick;
         } else {
-            if (m_main != 0)
+            if (m_lanes.main != 0)
                 return 0;
             switch (code) {
             case IpodOperation::Next:
-                m_main = 70;
+                m_lanes.main = 70;
                 break;
             case IpodOperation::Previous:
-                m_main = 72;
+                m_lanes.main = 72;
                 break;
             case IpodOperation::RepeatOne:
-                m_main = g_shuffle != 0 ? 53 : 47; // shuffle goes off first
+                m_lanes.main = g_shuffle != 0 ? 53 : 47; // shuffle goes off first
                 break;
             case IpodOperation::RepeatAll:
-                m_main = 49;
+                m_lanes.main = 49;
                 break;
             case IpodOperation::RepeatOff:
-                m_main = 51;
+                m_lanes.main = 51;
                 break;
             case IpodOperation::ShuffleTracks:
-                m_main = g_repeat == 1 ? 41 : 35; // repeat one becomes repeat all first
+                m_lanes.main = g_repeat == 1 ? 41 : 35; // repeat one becomes repeat all first
                 break;
             case IpodOperation::ShuffleAlbums:
-                m_main = 37;
+                m_lanes.main = 37;
                 break;
             case IpodOperation::ShuffleOff:
-                m_main = 39;
+                m_lanes.main = 39;
                 break;
             default:
                 return 0;
@@ -694,19 +694,19 @@ int XxiPodBridge::GetTargetInfo(int code, XxTargetInfo* info)
 int XxiPodBridge::MainState() const
 {
     IxLockGuard hold(m_lock);
-    return m_main;
+    return m_lanes.main;
 }
 
 int XxiPodBridge::NavigationState() const
 {
     IxLockGuard hold(m_lock);
-    return m_nav;
+    return m_lanes.nav;
 }
 
 int XxiPodBridge::TextState() const
 {
     IxLockGuard hold(m_lock);
-    return m_text;
+    return m_lanes.text;
 }
 
 int XxiPodBridge::TrickState() const
@@ -736,7 +736,7 @@ bool XxiPodBridge::PageReported() const
 bool XxiPodBridge::Idle() const
 {
     IxLockGuard hold(m_lock);
-    return m_main == 0 && m_text == 0 && !m_target && !m_requested && !m_bFetch;
+    return m_lanes.main == 0 && m_lanes.text == 0 && !m_target && !m_requested && !m_bFetch;
 }
 
 // ---- the worker ----
@@ -747,9 +747,9 @@ int XxiPodBridge::Execute()
     bool target = false, requested = false, fetch = false, link = false;
     {
         IxLockGuard hold(m_lock);
-        text = m_text;
-        main = m_main;
-        nav = m_nav;
+        text = m_lanes.text;
+        main = m_lanes.main;
+        nav = m_lanes.nav;
         target = m_target != nullptr;
         requested = m_requested != nullptr;
         fetch = m_bFetch;
@@ -796,21 +796,6 @@ int XxiPodBridge::Execute()
     return 1;
 }
 
-int& XxiPodBridge::LaneState(Lane lane)
-{
-    return lane == Lane::Main ? m_main : lane == Lane::Navigation ? m_nav : m_text;
-}
-
-int& XxiPodBridge::LanePolls(Lane lane)
-{
-    return lane == Lane::Main ? m_polls : lane == Lane::Navigation ? m_navPolls : m_textPolls;
-}
-
-int& XxiPodBridge::LaneResends(Lane lane)
-{
-    return lane == Lane::Main ? m_resends : lane == Lane::Navigation ? m_navResends : m_textResends;
-}
-
 void XxiPodBridge::OpenStep()
 {
     XxExDeviceiPod* link = nullptr;
@@ -820,31 +805,31 @@ void XxiPodBridge::OpenStep()
             m_link = XxExDeviceiPod::GetInstance();
         link = m_link;
         if (!link) {
-            m_main = 0;
+            m_lanes.main = 0;
             Fail(IpodError::OutOfMemory);
             return;
         }
     }
     BOOL open = link->Open(m_strPort.Text());
     IxLockGuard hold(m_lock);
-    if (m_main != 1)
+    if (m_lanes.main != 1)
         return;
     if (open && m_bOwnTimeouts)
         open = link->SetTimeouts(m_readA, m_readB);
     if (open) {
         g_lastHolder = this;
-        m_openTries = 0;
-        m_polls = m_resends = 0;
-        m_main = 3;
+        m_lanes.openTries = 0;
+        m_lanes.ClearCounts(Lane::Main);
+        m_lanes.main = 3;
         return;
     }
     XxExDeviceiPod::Release();
     m_link = nullptr;
-    if (++m_openTries <= kOpenRetries)
+    if (++m_lanes.openTries <= kOpenRetries)
         return;
-    m_openTries = 0;
+    m_lanes.openTries = 0;
     g_modeEntered = 0;
-    m_main = 0;
+    m_lanes.main = 0;
     Fail(IpodError::NoIpod);
 }
 
@@ -858,20 +843,20 @@ void XxiPodBridge::ModeStep()
     const BOOL entered = link && link->EnterExtendedMode();
     {
         IxLockGuard hold(m_lock);
-        if (m_main != 2)
+        if (m_lanes.main != 2)
             return;
         if (entered) {
             g_modeEntered = 1;
-            m_modeTries = 0;
-            m_polls = m_resends = 0;
-            m_main = 5;
+            m_lanes.modeTries = 0;
+            m_lanes.ClearCounts(Lane::Main);
+            m_lanes.main = 5;
             return;
         }
-        if (++m_modeTries < kModeTries)
+        if (++m_lanes.modeTries < kModeTries)
             return;
-        m_modeTries = 0;
+        m_lanes.modeTries = 0;
         g_modeEntered = 0;
-        m_main = 0;
+        m_lanes.main = 0;
     }
     CloseLink();
     Fail(IpodError::NoIpod);
@@ -887,8 +872,8 @@ void XxiPodBridge::RunLane(Lane lane, int state)
     const Step* step = Find(table, count, state, &waiting);
     if (!step) {
         IxLockGuard hold(m_lock);
-        if (LaneState(lane) == state)
-            LaneState(lane) = 0;
+        if (m_lanes.State(lane) == state)
+            m_lanes.State(lane) = 0;
         return;
     }
     if (waiting)
@@ -921,7 +906,7 @@ void XxiPodBridge::SendStep(Lane lane, const Step& step)
     int a = -1, b = -1;
     {
         IxLockGuard hold(m_lock);
-        if (LaneState(lane) != step.state)
+        if (m_lanes.State(lane) != step.state)
             return;
         link = m_link;
         a = Argument(step.a);
@@ -934,13 +919,13 @@ void XxiPodBridge::SendStep(Lane lane, const Step& step)
     }
     const BOOL sent = link && link->Send(step.command, a, b);
     IxLockGuard hold(m_lock);
-    if (LaneState(lane) != step.state)
+    if (m_lanes.State(lane) != step.state)
         return;
     if (!sent) {
         Missed(lane, step);
         return;
     }
-    LaneState(lane) = step.wait ? step.wait : step.next;
+    m_lanes.State(lane) = step.wait ? step.wait : step.next;
 }
 
 bool XxiPodBridge::ReadReply(const Step& step, IpodReplyRecord* reply, bool* other)
@@ -981,13 +966,13 @@ void XxiPodBridge::WaitStep(Lane lane, const Step& step)
     const bool got = ReadReply(step, &reply, &other);
     {
         IxLockGuard hold(m_lock);
-        if (LaneState(lane) != step.wait)
+        if (m_lanes.State(lane) != step.wait)
             return;
         if (got) {
             Done(lane, step, reply);
         } else {
             if (other && lane != Lane::Main)
-                LanePolls(lane) = 0;
+                m_lanes.Polls(lane) = 0;
             Missed(lane, step);
         }
     }
@@ -997,9 +982,9 @@ void XxiPodBridge::WaitStep(Lane lane, const Step& step)
 
 void XxiPodBridge::Missed(Lane lane, const Step& step)
 {
-    if (++LanePolls(lane) < kPollLimit)
+    if (++m_lanes.Polls(lane) < kPollLimit)
         return;
-    LanePolls(lane) = 0;
+    m_lanes.Polls(lane) = 0;
     if (lane != Lane::Navigation && m_link)
         m_link->ClearReceive();
     Resend(lane, step.retry);
@@ -1007,14 +992,14 @@ void XxiPodBridge::Missed(Lane lane, const Step& step)
 
 void XxiPodBridge::Resend(Lane lane, int state)
 {
-    if (++LaneResends(lane) < kResendLimit) {
-        LaneState(lane) = state;
+    if (++m_lanes.Resends(lane) < kResendLimit) {
+        m_lanes.State(lane) = state;
         return;
     }
-    LaneResends(lane) = 0;
+    m_lanes.Resends(lane) = 0;
     if (m_link)
         m_link->ClearReceive();
-    LaneState(lane) = 0;
+    m_lanes.State(lane) = 0;
     if (lane == Lane::Navigation) {
         // The node cannot be reached: its request is given up with it.
         m_target = nullptr;
@@ -1026,8 +1011,7 @@ void XxiPodBridge::Resend(Lane lane, int state)
 
 void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& reply)
 {
-    LanePolls(lane) = 0;
-    LaneResends(lane) = 0;
+    m_lanes.ClearCounts(lane);
     int next = step.next;
     const DWORD value = reply.values.empty() ? 0 : reply.values[0];
     switch (step.effect) {
@@ -1073,8 +1057,8 @@ void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& repl
     case Effect::TextAlbum:
         m_album = reply.text;
         // A track change in the middle of a seek: the seek goes on.
-        if (m_main == 0 && m_trick < 2) {
-            m_main = m_trick == 0 ? 74 : 76;
+        if (m_lanes.main == 0 && m_trick < 2) {
+            m_lanes.main = m_trick == 0 ? 74 : 76;
             m_trick += 3;
         }
         break;
@@ -1109,7 +1093,7 @@ void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& repl
         PostIpod(IpodReport::PreviousDone);
         break;
     case Effect::Trick:
-        LaneState(lane) = 0;
+        m_lanes.State(lane) = 0;
         TrickDone((step.state - 74) / 2);
         return;
     case Effect::Root:
@@ -1137,7 +1121,7 @@ void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& repl
             m_current->SetTotalCount(std::max(0, Signed(value)));
         break;
     }
-    LaneState(lane) = next;
+    m_lanes.State(lane) = next;
 }
 
 void XxiPodBridge::TrickDone(int done)
@@ -1145,9 +1129,9 @@ void XxiPodBridge::TrickDone(int done)
     m_trick = done;
     if (m_queuedTrick >= 0 && m_queuedTrick != done) {
         m_trick = 3 + m_queuedTrick;
-        m_main = 74 + 2 * m_queuedTrick;
+        m_lanes.main = 74 + 2 * m_queuedTrick;
     } else {
-        m_main = 0;
+        m_lanes.main = 0;
     }
     m_queuedTrick = -1;
 }
@@ -1186,12 +1170,12 @@ void XxiPodBridge::NavigationPlan()
     if (!target)
         return;
     if (m_bSelectionLost) {
-        m_nav = 1;
+        m_lanes.nav = 1;
         return;
     }
     if (current == target) {
         if (target->GetTotalCount() < 0)
-            m_nav = 7;
+            m_lanes.nav = 7;
         else
             m_target = nullptr; // arrived
         return;
@@ -1207,7 +1191,7 @@ void XxiPodBridge::NavigationPlan()
     }
     const std::size_t depth = here.size() - common;
     if (m_bAudio && depth >= 2) {
-        m_nav = 1;
+        m_lanes.nav = 1;
         return;
     }
     if (depth == 0) {
@@ -1215,20 +1199,20 @@ void XxiPodBridge::NavigationPlan()
         const int index = PositionOf(current, child) - (FirstIsAll(current) ? 1 : 0);
         if (current == m_root || (IsAllEntry(child) && index < 0)) {
             m_current = child;
-            m_nav = 7;
+            m_lanes.nav = 7;
             return;
         }
         m_childIndex = index;
-        m_nav = 5;
+        m_lanes.nav = 5;
         return;
     }
     CDataNode* parent = current->GetParent();
     if (parent == m_root)
         m_current = parent;
     else if (IsAllEntry(parent))
-        m_nav = 1;
+        m_lanes.nav = 1;
     else
-        m_nav = 3;
+        m_lanes.nav = 3;
 }
 
 void XxiPodBridge::NavigateToRequest()
@@ -1240,7 +1224,7 @@ void XxiPodBridge::NavigateToRequest()
         m_bFetch = true;
     } else {
         m_target = m_requested;
-        m_nav = 0;
+        m_lanes.nav = 0;
     }
 }
 
@@ -1274,7 +1258,7 @@ void XxiPodBridge::FetchPage()
         m_pending = count;
         m_pageStart = start;
         m_bPageReported = false;
-        m_idlePolls = 0;
+        m_lanes.idlePolls = 0;
         link = m_link;
     }
     if (link && link->Send(IpodCommand::RetrieveCategorizedDbRecords, category, start, count))
@@ -1309,14 +1293,14 @@ void XxiPodBridge::IdlePoll()
     IxLockGuard hold(m_lock);
     const bool waiting = m_filling && m_pending > static_cast<int>(m_names.size()) && !m_requested;
     if (!waiting || static_cast<int>(m_names.size()) > before) {
-        m_idlePolls = 0;
+        m_lanes.idlePolls = 0;
         return;
     }
-    if (++m_idlePolls < kIdlePollsBeforeAgain)
+    if (++m_lanes.idlePolls < kIdlePollsBeforeAgain)
         return;
     // The page's records stopped coming: it is asked for again, from what
     // the tree holds, a bounded number of times.
-    m_idlePolls = 0;
+    m_lanes.idlePolls = 0;
     if (++m_pageAgain >= kResendLimit) {
         m_pageAgain = 0;
         m_filling = nullptr;
@@ -1409,13 +1393,13 @@ void XxiPodBridge::HandleNotice(const IpodReplyRecord& reply)
             m_currentIndex = index;
             Post(BridgeReport::InfoChanged);
         } else if (m_bSingleTrack) {
-            m_text = 1;
+            m_lanes.text = 1;
             PostIpod(IpodReport::SingleTrackChanged);
         } else {
             Post(BridgeReport::TargetStarted);
             m_currentIndex = index;
             Post(BridgeReport::InfoChanged);
-            m_text = 2;
+            m_lanes.text = 2;
         }
         return;
     }

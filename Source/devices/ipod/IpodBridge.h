@@ -25,6 +25,7 @@
 #include "Source/devices/DeviceBridge.h"
 #include "Source/devices/PendingVideo.h"
 #include "Source/devices/ipod/ExDeviceiPod.h"
+#include "Source/devices/ipod/IpodLanes.h"
 #include "Source/devices/video/XxFilter.h"
 
 #include "Lib_cpp/core/Lock.h"
@@ -195,11 +196,7 @@ public:
     struct Step;
 
 private:
-    enum class Lane { Main, Navigation, Text };
-
-    int& LaneState(Lane lane);
-    int& LanePolls(Lane lane);
-    int& LaneResends(Lane lane);
+    using Lane = IpodLane;
 
     int ModelId() const;
     void Wake(int priority = -1);
@@ -282,7 +279,6 @@ private:
     int m_queuedTrick = -1; // none; else 0 fast forward, 1 rewind, 2 normal
     IpodPlay m_play = IpodPlay::Unknown;
     bool m_bAllEntry = false;
-    int m_main = 0;
     int m_trackIndex = -1;
     bool m_bCountKnown = false;
     bool m_bIndexKnown = false;
@@ -300,7 +296,6 @@ private:
     int m_pending = 0;   // records the page asked for and not yet taken
     int m_pageStart = 0; // the index of the page's first record
     int m_pageAgain = 0; // times the page was asked again
-    int m_nav = 0;
     CDataNode* m_current = nullptr;
     // The other bridge had the link since this one last moved the iPod's
     // selection: the iPod stands in the other's hierarchy, so the next walk
@@ -310,15 +305,9 @@ private:
     CDataNode* m_lastPlayed = nullptr;
     bool m_bNewSelection = false;
     int m_childIndex = -1;
-    int m_text = 0;
 
-    // counters, one pair per table of states
-    int m_polls = 0, m_resends = 0;
-    int m_navPolls = 0, m_navResends = 0;
-    int m_textPolls = 0, m_textResends = 0;
-    int m_openTries = 0;
-    int m_modeTries = 0;
-    int m_idlePolls = 0;
+    // the lanes' states and their counters
+    IpodLanes m_lanes;
 };
 
 } // namespace devices
