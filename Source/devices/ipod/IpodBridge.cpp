@@ -293,19 +293,14 @@ void XxiPodBridge::ResetFields()
 {
     IxLockGuard hold(m_lock);
     m_lanes.Stop();
-    m_trick = 2;
-    m_queuedTrick = -1;
-    m_play = IpodPlay::Unknown;
-    m_trackIndex = m_childIndex = -1;
-    m_bCountKnown = m_bIndexKnown = m_bNewSelection = m_bAllEntry = false;
+    m_playState.Reset();
+    m_childIndex = -1;
+    m_bNewSelection = m_bAllEntry = false;
     m_bShufflePending = m_bSingleTrack = m_bStopAtPowerOff = false;
     m_bFetch = false;
     m_requested = m_filling = m_target = m_lastPlayed = nullptr;
     m_names.clear();
     m_pending = 0;
-    m_title = m_album = m_artist = m_noticeTitle = IxString();
-    m_length = 0;
-    m_position = m_playingTracks = m_currentIndex = -1;
     m_lanes.ClearAllCounts();
     m_pageAgain = 0;
 }
@@ -352,9 +347,9 @@ int XxiPodBridge::GetInfo(int id, LPARAM first, LPARAM)
     case IpodInfo::Album:
     case IpodInfo::Artist:
         if (auto* out = reinterpret_cast<IxString*>(first))
-            *out = id == static_cast<int>(IpodInfo::Title) ? m_title
-                : id == static_cast<int>(IpodInfo::Album)  ? m_album
-                                                           : m_artist;
+            *out = id == static_cast<int>(IpodInfo::Title) ? m_playState.title
+                : id == static_cast<int>(IpodInfo::Album)  ? m_playState.album
+                                                           : m_playState.artist;
         return 1;
     case IpodInfo::Repeat:
         return g_repeat;
@@ -431,7 +426,7 @@ void XxiPodBridge::Activate(BOOL on)
             if (!start && other) {
                 m_bSelectionLost = true;
                 m_lastPlayed = nullptr;
-                m_bCountKnown = m_bIndexKnown = false;
+                m_playState.ForgetCounts();
             }
         }
         if (start) {
@@ -536,7 +531,7 @@ int XxiPodBridge::Play(CDataNode* node, int index, int)
         if (m_lanes.main != 0)
             return 0;
         if (!node) {
-            if (!m_bCountKnown || !m_bIndexKnown)
+            if (!m_playState.Known())
                 return 0;
             m_lanes.main = 62;
         } else {
@@ -546,14 +541,13 @@ int XxiPodBridge::Play(CDataNode* node, int index, int)
             if (!m_bAudio)
                 Post(BridgeReport::Ended);
             m_lanes.main = m_bSingleTrack ? 60 : 57;
-            m_bCountKnown = false;
-            m_bIndexKnown = false;
+            m_playState.ForgetCounts();
             if (node != m_lastPlayed) {
                 m_bNewSelection = true;
                 m_lastPlayed = node;
             }
             m_target = node;
-            m_trackIndex = index;
+            m_playState.trackIndex = index;
         }
     }
     Wake();
@@ -564,7 +558,7 @@ int XxiPodBridge::Pause()
 {
     {
         IxLockGuard hold(m_lock);
-        if (m_lanes.main != 0 || !m_bCountKnown || !m_bIndexKnown)
+        if (m_lanes.main != 0 || !m_playState.Known())
             return 0;
         m_lanes.main = 64;
     }
@@ -588,7 +582,7 @@ int XxiPodBridge::Stop()
         g_repeat = 0;
         g_shuffle = 0;
         for (int i = 0; i < kPowerOffStops && !link->OperationStop(); ++i) {}
-    } else if (m_play == IpodPlay::Playing) {
+    } else if (m_playState.play == IpodPlay::Playing) {
         link->OperationPause();
     }
     m_bStopAtPowerOff = false;
@@ -599,19 +593,19 @@ int XxiPodBridge::SetOperation(int operation, LPARAM)
 {
     {
         IxLockGuard hold(m_lock);
-        if (!m_bCountKnown || !m_bIndexKnown)
+        if (!m_playState.Known())
             return 0;
         const auto code = static_cast<IpodOperation>(operation);
         if (code == IpodOperation::FastForward || code == IpodOperation::Rewind || code == IpodOperation::Normal) {
             const int trick = operation - static_cast<int>(IpodOperation::FastForward);
-            if (m_trick > 2) {
-                m_queuedTrick = trick; // the last request wins
+            if (m_playState.trick > 2) {
+                m_playState.queuedTrick = trick; // the last request wins
                 return -1;
             }
             if (m_lanes.main != 0)
                 return 0;
-            m_trick = 3 + trick;
-            m_queuedTrick = -1;
+            m_playState.trick = 3 + trick;
+            m_playState.queuedTrick = -1;
             m_lanes.main = 74 + 2 * trick;
         } else {
             if (m_lanes.main != 0)
@@ -674,18 +668,7 @@ int XxiPodBridge::GetTargetInfo(int code, XxTargetInfo* info)
     if (!info)
         return 0;
     IxLockGuard hold(m_lock);
-    if (code == static_cast<int>(TargetInfoCode::NameAndTimes)) {
-        info->name = m_noticeTitle;
-    } else if (code == static_cast<int>(TargetInfoCode::Times)) {
-        info->total = m_length;
-        info->elapsed = m_position;
-        m_position = -1;
-    } else {
-        info->elapsed = m_position;
-        info->trackCount = m_playingTracks;
-        info->trackNumber = m_currentIndex;
-        m_position = m_playingTracks = m_currentIndex = -1;
-    }
+    m_playState.Describe(code, info);
     return 1;
 }
 
@@ -712,7 +695,7 @@ int XxiPodBridge::TextState() const
 int XxiPodBridge::TrickState() const
 {
     IxLockGuard hold(m_lock);
-    return m_trick;
+    return m_playState.trick;
 }
 
 CDataNode* XxiPodBridge::CurrentNode() const
@@ -886,7 +869,7 @@ int XxiPodBridge::Argument(int arg) const
 {
     switch (arg) {
     case kArgTrack:
-        return m_trackIndex;
+        return m_playState.trackIndex;
     case kArgHierarchy:
         return m_bAudio ? 1 : 2;
     case kArgKind:
@@ -1029,37 +1012,37 @@ void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& repl
             if (m_unit.BridgeMuted())
                 m_unit.SetBridgeMute(false);
             Post(BridgeReport::Playing);
-            m_play = IpodPlay::Playing;
+            m_playState.play = IpodPlay::Playing;
         } else if (reply.values.size() >= 3 && reply.values[2] == 2) {
             Post(BridgeReport::PausedNow);
-            m_play = IpodPlay::Paused;
+            m_playState.play = IpodPlay::Paused;
         }
         break;
     case Effect::Count:
-        m_bCountKnown = true;
+        m_playState.countKnown = true;
         break;
     case Effect::Index:
-        m_trackIndex = Signed(value);
-        m_bIndexKnown = true;
+        m_playState.trackIndex = Signed(value);
+        m_playState.indexKnown = true;
         break;
     case Effect::Title:
-        m_title = reply.text;
+        m_playState.title = reply.text;
         break;
     case Effect::Artist:
-        m_artist = reply.text;
+        m_playState.artist = reply.text;
         break;
     case Effect::Album:
-        m_album = reply.text;
+        m_playState.album = reply.text;
         // The iPod may have left repeat all for the new selection.
         m_bNewSelection = false;
         next = g_repeat == 2 ? 0 : 49;
         break;
     case Effect::TextAlbum:
-        m_album = reply.text;
+        m_playState.album = reply.text;
         // A track change in the middle of a seek: the seek goes on.
-        if (m_lanes.main == 0 && m_trick < 2) {
-            m_lanes.main = m_trick == 0 ? 74 : 76;
-            m_trick += 3;
+        if (m_lanes.main == 0 && m_playState.trick < 2) {
+            m_lanes.main = m_playState.trick == 0 ? 74 : 76;
+            m_playState.trick += 3;
         }
         break;
     case Effect::ShuffleChange:
@@ -1094,7 +1077,7 @@ void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& repl
         break;
     case Effect::Trick:
         m_lanes.State(lane) = 0;
-        TrickDone((step.state - 74) / 2);
+        m_lanes.main = m_playState.FinishTrick((step.state - 74) / 2);
         return;
     case Effect::Root:
         m_current = m_root;
@@ -1122,18 +1105,6 @@ void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& repl
         break;
     }
     m_lanes.State(lane) = next;
-}
-
-void XxiPodBridge::TrickDone(int done)
-{
-    m_trick = done;
-    if (m_queuedTrick >= 0 && m_queuedTrick != done) {
-        m_trick = 3 + m_queuedTrick;
-        m_lanes.main = 74 + 2 * m_queuedTrick;
-    } else {
-        m_lanes.main = 0;
-    }
-    m_queuedTrick = -1;
 }
 
 // ---- navigation ----
@@ -1338,8 +1309,8 @@ void XxiPodBridge::HandleReply(const IpodReplyRecord& reply)
     case IpodReply::PlayStatus:
         if (reply.values.size() < 3)
             return;
-        m_length = Signed(reply.values[0] / 1000);
-        m_position = Signed(reply.values[1] / 1000);
+        m_playState.length = Signed(reply.values[0] / 1000);
+        m_playState.position = Signed(reply.values[1] / 1000);
         Post(BridgeReport::TimesChanged);
         if (!m_bAudio && m_bScreenShown && m_current)
             Post(BridgeReport::CameraView);
@@ -1347,19 +1318,19 @@ void XxiPodBridge::HandleReply(const IpodReplyRecord& reply)
     case IpodReply::NumPlayingTracks:
         if (reply.values.empty())
             return;
-        m_playingTracks = Signed(reply.values[0]);
+        m_playState.playingTracks = Signed(reply.values[0]);
         Post(BridgeReport::InfoChanged);
         return;
     case IpodReply::CurrentPlayingTrackIndex:
         if (reply.values.empty())
             return;
-        m_currentIndex = Signed(reply.values[0]);
+        m_playState.currentIndex = Signed(reply.values[0]);
         Post(BridgeReport::InfoChanged);
         return;
     case IpodReply::IndexedPlayingTrackTitle:
         if (reply.text.Length() == 0)
             return;
-        m_noticeTitle = reply.text;
+        m_playState.noticeTitle = reply.text;
         Post(BridgeReport::NameChanged);
         return;
     case IpodReply::PlayStatusChangeNotification:
@@ -1379,25 +1350,25 @@ void XxiPodBridge::HandleNotice(const IpodReplyRecord& reply)
         return;
     switch (static_cast<int>(reply.values[0])) {
     case 0: // stopped
-        m_bCountKnown = m_bIndexKnown = false;
-        m_title = m_album = m_artist = IxString();
+        m_playState.ForgetCounts();
+        m_playState.title = m_playState.album = m_playState.artist = IxString();
         return;
     case 1: { // the track changed
-        if (!m_bCountKnown || !m_bIndexKnown)
+        if (!m_playState.Known())
             return;
         const int index = reply.values.size() > 1 ? Signed(reply.values[1]) : -1;
-        m_trackIndex = index;
+        m_playState.trackIndex = index;
         if (m_bShufflePending) {
             // The iPod reorders the list after a shuffle change: the same track.
             m_bShufflePending = false;
-            m_currentIndex = index;
+            m_playState.currentIndex = index;
             Post(BridgeReport::InfoChanged);
         } else if (m_bSingleTrack) {
             m_lanes.text = 1;
             PostIpod(IpodReport::SingleTrackChanged);
         } else {
             Post(BridgeReport::TargetStarted);
-            m_currentIndex = index;
+            m_playState.currentIndex = index;
             Post(BridgeReport::InfoChanged);
             m_lanes.text = 2;
         }
@@ -1406,8 +1377,8 @@ void XxiPodBridge::HandleNotice(const IpodReplyRecord& reply)
     case 4: // the position in ms
         if (reply.values.size() < 2)
             return;
-        m_position = Signed(reply.values[1] / 1000);
-        if (m_bSingleTrack && m_position == m_length && !m_unit.BridgeMuted())
+        m_playState.position = Signed(reply.values[1] / 1000);
+        if (m_bSingleTrack && m_playState.position == m_playState.length && !m_unit.BridgeMuted())
             m_unit.SetBridgeMute(true);
         Post(BridgeReport::InfoChanged);
         return;

@@ -26,6 +26,7 @@
 #include "Source/devices/PendingVideo.h"
 #include "Source/devices/ipod/ExDeviceiPod.h"
 #include "Source/devices/ipod/IpodLanes.h"
+#include "Source/devices/ipod/IpodPlayState.h"
 #include "Source/devices/video/XxFilter.h"
 
 #include "Lib_cpp/core/Lock.h"
@@ -107,12 +108,6 @@ enum class IpodKind : int {
     Song = 5,
     Composer = 6,
     Root = 7,
-};
-
-enum class IpodPlay : int {
-    Unknown = 0,
-    Playing = 16,
-    Paused = 20,
 };
 
 class XxiPodBridge : public IxDeviceBridge, public IxPendingVideo {
@@ -218,7 +213,6 @@ private:
     void Done(Lane lane, const Step& step, const IpodReplyRecord& reply);
     void Missed(Lane lane, const Step& step);
     void Resend(Lane lane, int state);
-    void TrickDone(int done);
     void NavigationPlan();
     void IdlePoll();
     void FetchPage();
@@ -257,7 +251,6 @@ private:
     CDataNode* m_root = nullptr;
     bool m_bInitialised = false;
     bool m_bPageReported = false;
-    IxString m_title, m_album, m_artist;
 
     // flags
     bool m_bActive = false;
@@ -275,18 +268,8 @@ private:
     XxVideoPlacement m_pendingVideo;
 
     // play
-    int m_trick = 2;
-    int m_queuedTrick = -1; // none; else 0 fast forward, 1 rewind, 2 normal
-    IpodPlay m_play = IpodPlay::Unknown;
+    IpodPlayState m_playState;
     bool m_bAllEntry = false;
-    int m_trackIndex = -1;
-    bool m_bCountKnown = false;
-    bool m_bIndexKnown = false;
-    IxString m_noticeTitle;
-    int m_length = 0;
-    int m_position = -1;
-    int m_playingTracks = -1;
-    int m_currentIndex = -1;
 
     // browse
     bool m_bFetch = false;
