@@ -193,7 +193,7 @@ XxiPodBridge::~XxiPodBridge()
     LeavePendingVideo(this);
     if (m_link)
         Cleanup(0, 0);
-    SwitchVideoOff(true);
+    m_video.SwitchOff(true);
     if (--g_bridges == 0)
         g_modeEntered = 0;
 }
@@ -1465,132 +1465,32 @@ int XxiPodBridge::GetVideoRect(RECT* rect)
 {
     if (!rect)
         return 0;
-    IxLockGuard hold(m_lock);
-    *rect = RECT{m_videoX, m_videoY, m_videoX + m_videoWidth, m_videoY + m_videoHeight};
+    *rect = m_video.Rect();
     return 1;
-}
-
-// The model shows its window with both words 0 (the show code 0: the video
-// is held and a layout chosen; the zone 0: the front screen): any other
-// value (released, no video held, no layout, another zone's picture)
-// switches it off, as for every other video bridge.
-bool XxiPodBridge::SwitchesOff(const XxVideoPlacement& placement)
-{
-    return placement.hideA != 0 || placement.hideB != 0;
-}
-
-// The kinds of placement the window takes: granted (0), released (1),
-// hidden or shown again (2), moved (4, 5), and the film's picture come
-// (6), which is when a page that holds the video first gets its window.
-// The placement at the start of a play (3) and the picture gone (7) leave
-// the window as it is.
-bool XxiPodBridge::TakesKind(int kind)
-{
-    return kind == 0 || kind == 1 || kind == 2 || kind == 4 || kind == 5 || kind == kPictureCame;
 }
 
 int XxiPodBridge::SetVideo(const XxVideoPlacement& placement)
 {
-    const int kind = placement.mode;
-    if (m_bAudio || !TakesKind(kind))
+    if (m_bAudio || !IpodVideo::TakesKind(placement.mode))
         return static_cast<int>(BridgeResult::NotAvailable);
-    if (SwitchesOff(placement) && m_filter && kind != 5) {
-        // The picture goes after the current message (the next screen is
-        // laid out meanwhile).
-        m_pendingVideo = placement;
-        m_bPendingVideo = true;
-        return 0;
-    }
-    m_bPendingVideo = false;
-    return ApplyVideo(placement);
+    return m_video.Set(placement);
 }
 
 BOOL XxiPodBridge::HasPendingVideo()
 {
-    return m_bPendingVideo;
+    return m_video.HasPending();
 }
 
 void XxiPodBridge::ApplyPendingVideo()
 {
-    if (!m_bPendingVideo)
-        return;
-    m_bPendingVideo = false;
-    ApplyVideo(m_pendingVideo);
-}
-
-int XxiPodBridge::ApplyVideo(const XxVideoPlacement& placement)
-{
-    if (SwitchesOff(placement)) {
-        SwitchVideoOff(true);
-        return 0;
-    }
-    {
-        IxLockGuard hold(m_lock);
-        if (placement.layout) {
-            // The 4:3 area in the middle of the 800 x 480 screen.
-            m_videoX = 80, m_videoY = 0, m_videoWidth = 640, m_videoHeight = 480;
-        } else {
-            m_videoX = placement.x, m_videoY = placement.y;
-            m_videoWidth = placement.width, m_videoHeight = placement.height;
-        }
-        m_bVideoOn = true;
-    }
-    const bool first = !m_filter;
-    DWORD result = static_cast<DWORD>(BridgeResult::Done);
-    const auto failed = [&result](DWORD r) {
-        result = r;
-        return r != static_cast<DWORD>(BridgeResult::Done);
-    };
-    if (first) {
-        m_filter = std::make_unique<XxFilter>();
-        if (failed(m_filter->Create()) || failed(m_filter->AddFilters())
-            || (!m_filter->ConnectPins() && failed(static_cast<DWORD>(BridgeResult::Refused)))
-            || failed(m_filter->SetCaptureFormat())) {
-            SwitchVideoOff(false);
-            return static_cast<int>(result);
-        }
-    }
-    const int kind = placement.mode;
-    if ((kind == 0 || kind == 1 || kind == 2 || kind == kPictureCame) && placement.planeState == 0) {
-        if (failed(m_filter->SetPlane(TRUE))) {
-            SwitchVideoOff(false);
-            return static_cast<int>(result);
-        }
-        m_bPlaneShown = true;
-    }
-    if (failed(m_filter->SetVideoRegion(first, m_videoX, m_videoY, m_videoWidth, m_videoHeight))
-        || (first && failed(m_filter->Run()))) {
-        SwitchVideoOff(true);
-        return static_cast<int>(result);
-    }
-    if ((placement.planeState == 1 || placement.planeState == -1) && m_bPlaneShown) {
-        m_filter->SetPlane(FALSE);
-        m_bPlaneShown = false;
-    }
-    return 0;
-}
-
-void XxiPodBridge::SwitchVideoOff(bool hidePlane)
-{
-    {
-        IxLockGuard hold(m_lock);
-        m_bVideoOn = false;
-    }
-    if (!m_filter)
-        return;
-    if (hidePlane && m_bPlaneShown)
-        m_filter->SetPlane(FALSE);
-    m_bPlaneShown = false;
-    m_filter->StopGraph();
-    m_filter->Destroy();
-    m_filter.reset();
+    m_video.ApplyPending();
 }
 
 int XxiPodBridge::Capture(LPCWSTR file, int extraWaitMs)
 {
-    if (!m_filter)
+    if (!m_video.Shown())
         return 0;
-    const DWORD result = m_filter->Capture(file, 0, 0, static_cast<DWORD>(std::max(extraWaitMs, 0)));
+    const DWORD result = m_video.Capture(file, extraWaitMs);
     if (result != static_cast<DWORD>(BridgeResult::Done)) {
         m_dwError = result;
         Post(BridgeReport::Failure);

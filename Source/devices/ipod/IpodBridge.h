@@ -27,7 +27,7 @@
 #include "Source/devices/ipod/ExDeviceiPod.h"
 #include "Source/devices/ipod/IpodLanes.h"
 #include "Source/devices/ipod/IpodPlayState.h"
-#include "Source/devices/video/XxFilter.h"
+#include "Source/devices/ipod/IpodVideo.h"
 
 #include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/String.h"
@@ -167,7 +167,7 @@ public:
     int GetVideoRect(RECT* rect) override;
     // The placement the model hands when the film's picture came (the
     // window's first show on a page that holds the video).
-    static constexpr int kPictureCame = 6;
+    static constexpr int kPictureCame = IpodVideo::kPictureCame;
     int SetVideo(const XxVideoPlacement& placement) override;
     int Capture(LPCWSTR file, int extraWaitMs) override;
 
@@ -232,11 +232,6 @@ private:
     int Loaded(const CDataNode* node) const;
     void AddAllEntry(CDataNode* node, int category);
 
-    static bool SwitchesOff(const XxVideoPlacement& placement);
-    static bool TakesKind(int kind);
-    int ApplyVideo(const XxVideoPlacement& placement);
-    void SwitchVideoOff(bool hidePlane);
-
     IxIpodUnit& m_unit;
     const IxString m_strPort;
     const bool m_bAudio;
@@ -260,12 +255,7 @@ private:
     bool m_bScreenShown = false;
 
     // video (user-interface thread; the rectangle under the lock)
-    std::unique_ptr<XxFilter> m_filter;
-    bool m_bVideoOn = false;
-    bool m_bPlaneShown = false;
-    int m_videoX = 0, m_videoY = 0, m_videoWidth = 0, m_videoHeight = 0;
-    bool m_bPendingVideo = false;
-    XxVideoPlacement m_pendingVideo;
+    IpodVideo m_video{m_lock};
 
     // play
     IpodPlayState m_playState;
