@@ -286,7 +286,7 @@ void XxiPodBridge::ResetSettings()
     g_shuffle = 0;
     m_bInitialised = true;
     m_lanes.ClearAllCounts();
-    m_pageAgain = 0;
+    m_page.pageAgain = 0;
 }
 
 void XxiPodBridge::ResetFields()
@@ -298,11 +298,11 @@ void XxiPodBridge::ResetFields()
     m_bNewSelection = m_bAllEntry = false;
     m_bShufflePending = m_bSingleTrack = m_bStopAtPowerOff = false;
     m_bFetch = false;
-    m_requested = m_filling = m_target = m_lastPlayed = nullptr;
-    m_names.clear();
-    m_pending = 0;
+    m_requested = m_page.filling = m_target = m_lastPlayed = nullptr;
+    m_page.names.clear();
+    m_page.pending = 0;
     m_lanes.ClearAllCounts();
-    m_pageAgain = 0;
+    m_page.pageAgain = 0;
 }
 
 // ---- the operations ----
@@ -335,7 +335,7 @@ void XxiPodBridge::Cleanup(DWORD, DWORD)
     IxLockGuard hold(m_lock);
     m_root = m_current = nullptr;
     m_bSelectionLost = false;
-    m_requested = m_filling = m_target = m_lastPlayed = nullptr;
+    m_requested = m_page.filling = m_target = m_lastPlayed = nullptr;
     m_bInitialised = false;
 }
 
@@ -460,11 +460,11 @@ CDataNode* XxiPodBridge::GetRoot()
     }
     IxLockGuard hold(m_lock);
     m_root = m_current = root;
-    m_requested = m_filling = m_target = m_lastPlayed = nullptr;
+    m_requested = m_page.filling = m_target = m_lastPlayed = nullptr;
     m_bFetch = false;
     m_lanes.nav = 0;
-    m_names.clear();
-    m_pending = 0;
+    m_page.names.clear();
+    m_page.pending = 0;
     return root;
 }
 
@@ -472,10 +472,10 @@ int XxiPodBridge::Request(CDataNode* node, int)
 {
     {
         IxLockGuard hold(m_lock);
-        if (node != m_filling) {
+        if (node != m_page.filling) {
             m_bFetch = false;
             m_requested = node;
-            m_pageAgain = 0;
+            m_page.pageAgain = 0;
         }
     }
     Wake();
@@ -485,27 +485,21 @@ int XxiPodBridge::Request(CDataNode* node, int)
 CDataNode* XxiPodBridge::TakeRequest(CDataNode*)
 {
     IxLockGuard hold(m_lock);
-    CDataNode* node = m_filling;
+    CDataNode* node = m_page.filling;
     if (!node)
         return nullptr;
     const int category = ChildCategory(node);
     if (node->GetChildCount() == 0 && node->GetItemCount() == 0 && node->GetId() != static_cast<int>(IpodKind::Playlist)
-        && node->GetTotalCount() >= 2 && !m_names.empty())
+        && node->GetTotalCount() >= 2 && !m_page.names.empty())
         AddAllEntry(node, category);
-    for (const IxString& name : m_names) {
+    for (const IxString& name : m_page.names) {
         if (category == static_cast<int>(IpodKind::Song))
             node->AddItem(name.Text());
         else
             node->AddChild(new CDataNode(category, name.Text(), 0));
     }
-    m_pending -= static_cast<int>(m_names.size());
-    m_names.clear();
+    m_page.Handed();
     m_bAllEntry = false;
-    if (m_pending <= 0) {
-        m_pending = 0;
-        m_filling = nullptr;
-    }
-    m_bPageReported = false;
     return node;
 }
 
@@ -514,10 +508,8 @@ void XxiPodBridge::CancelScan()
     IxLockGuard hold(m_lock);
     m_requested = nullptr;
     m_bFetch = false;
-    m_names.clear();
     // Records of the cancelled page that still come are no one's.
-    m_filling = nullptr;
-    m_pending = 0;
+    m_page.Drop();
     if (m_lanes.main == 0) {
         m_target = nullptr;
         m_lanes.nav = 0;
@@ -713,7 +705,7 @@ CDataNode* XxiPodBridge::RequestedNode() const
 bool XxiPodBridge::PageReported() const
 {
     IxLockGuard hold(m_lock);
-    return m_bPageReported;
+    return m_page.reported;
 }
 
 bool XxiPodBridge::Idle() const
@@ -1211,32 +1203,32 @@ void XxiPodBridge::FetchPage()
         m_bFetch = false;
         if (!node)
             return;
-        m_filling = node;
-        m_names.clear();
+        m_page.filling = node;
+        m_page.names.clear();
         m_requested = nullptr;
         const int all = FirstIsAll(node) ? 1 : 0;
         start = Loaded(node);
         count = std::min(node->GetTotalCount() - all - start, kPageSize);
         if (count < 1) {
-            m_pending = 0;
-            if (!m_bPageReported) {
-                m_bPageReported = true;
+            m_page.pending = 0;
+            if (!m_page.reported) {
+                m_page.reported = true;
                 Post(BridgeReport::NodeLoaded);
             }
             return;
         }
         category = ChildCategory(node);
-        m_pending = count;
-        m_pageStart = start;
-        m_bPageReported = false;
+        m_page.pending = count;
+        m_page.pageStart = start;
+        m_page.reported = false;
         m_lanes.idlePolls = 0;
         link = m_link;
     }
     if (link && link->Send(IpodCommand::RetrieveCategorizedDbRecords, category, start, count))
         return;
     IxLockGuard hold(m_lock);
-    m_filling = nullptr;
-    m_pending = 0;
+    m_page.filling = nullptr;
+    m_page.pending = 0;
     Fail(IpodError::NoIpod);
 }
 
@@ -1247,7 +1239,7 @@ void XxiPodBridge::IdlePoll()
     {
         IxLockGuard hold(m_lock);
         link = m_link;
-        before = static_cast<int>(m_names.size());
+        before = static_cast<int>(m_page.names.size());
     }
     if (!link)
         return;
@@ -1262,8 +1254,8 @@ void XxiPodBridge::IdlePoll()
             HandleReply(record);
     }
     IxLockGuard hold(m_lock);
-    const bool waiting = m_filling && m_pending > static_cast<int>(m_names.size()) && !m_requested;
-    if (!waiting || static_cast<int>(m_names.size()) > before) {
+    const bool waiting = m_page.Waiting() && !m_requested;
+    if (!waiting || static_cast<int>(m_page.names.size()) > before) {
         m_lanes.idlePolls = 0;
         return;
     }
@@ -1272,15 +1264,13 @@ void XxiPodBridge::IdlePoll()
     // The page's records stopped coming: it is asked for again, from what
     // the tree holds, a bounded number of times.
     m_lanes.idlePolls = 0;
-    if (++m_pageAgain >= kResendLimit) {
-        m_pageAgain = 0;
-        m_filling = nullptr;
-        m_pending = 0;
-        m_names.clear();
+    if (++m_page.pageAgain >= kResendLimit) {
+        m_page.pageAgain = 0;
+        m_page.Drop();
         Fail(IpodError::NoIpod);
         return;
     }
-    m_requested = m_filling;
+    m_requested = m_page.filling;
     m_bFetch = true;
 }
 
@@ -1288,16 +1278,8 @@ void XxiPodBridge::TakeRecord(const IpodReplyRecord& reply)
 {
     // Only the records the page asked for, each once and in order: stray
     // ones (a page cancelled or asked again) are dropped.
-    const int have = static_cast<int>(m_names.size());
-    if (!m_filling || reply.text.Length() == 0 || have >= m_pending || reply.values.empty()
-        || Signed(reply.values[0]) != m_pageStart + have)
-        return;
-    m_names.push_back(reply.text);
-    if (static_cast<int>(m_names.size()) == m_pending && !m_bPageReported) {
-        m_bPageReported = true;
-        m_pageAgain = 0;
+    if (!reply.values.empty() && m_page.Take(reply.text, Signed(reply.values[0])))
         Post(BridgeReport::NodeLoaded);
-    }
 }
 
 // ---- replies ----

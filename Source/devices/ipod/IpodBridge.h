@@ -26,6 +26,7 @@
 #include "Source/devices/PendingVideo.h"
 #include "Source/devices/ipod/ExDeviceiPod.h"
 #include "Source/devices/ipod/IpodLanes.h"
+#include "Source/devices/ipod/IpodPage.h"
 #include "Source/devices/ipod/IpodPlayState.h"
 #include "Source/devices/ipod/IpodVideo.h"
 
@@ -245,7 +246,6 @@ private:
     // tree
     CDataNode* m_root = nullptr;
     bool m_bInitialised = false;
-    bool m_bPageReported = false;
 
     // flags
     bool m_bActive = false;
@@ -264,11 +264,7 @@ private:
     // browse
     bool m_bFetch = false;
     CDataNode* m_requested = nullptr;
-    CDataNode* m_filling = nullptr;
-    std::vector<IxString> m_names;
-    int m_pending = 0;   // records the page asked for and not yet taken
-    int m_pageStart = 0; // the index of the page's first record
-    int m_pageAgain = 0; // times the page was asked again
+    IpodPage m_page;
     CDataNode* m_current = nullptr;
     // The other bridge had the link since this one last moved the iPod's
     // selection: the iPod stands in the other's hierarchy, so the next walk
