@@ -54,6 +54,12 @@ constexpr int kSettingB1 = 3;
 // The logo file holds a few digits; more is not a logo number.
 constexpr DWORD kLogoMostBytes = 8;
 
+// Whether more than ms have passed since tick.
+bool Due(DWORD tick, DWORD ms)
+{
+    return GetTickCount() - tick > ms;
+}
+
 const char16_t kRegistryKey[] = u"Drivers\\Halyard\\CONFIG";
 const char16_t kRegistryValue[] = u"CIFMODULE_TYPE";
 constexpr DWORD kModuleType = 4;
@@ -69,8 +75,8 @@ bool IsAction(int value)
 
 IxDVDBridge::IxDVDBridge(IxNotifyTarget* target, LPCWSTR port) : IxDeviceBridge(target), m_port(port)
 {
-    m_main.retries = kRetryLimit;
-    m_main.interval = kRetryMs;
+    m_lanes.main.retries = kRetryLimit;
+    m_lanes.main.interval = kRetryMs;
     WriteRegistry();
     m_link.Open(m_port.Text());
     m_wake = CreateEventW(nullptr, FALSE, FALSE, kWakeEvent);
@@ -193,42 +199,13 @@ void IxDVDBridge::PostPlayState(int playState)
     }
 }
 
-bool IxDVDBridge::Due(DWORD tick, DWORD ms) const
-{
-    return GetTickCount() - tick > ms;
-}
-
-void IxDVDBridge::ClearLanes()
-{
-    m_main = Lane{0, 0, kRetryLimit, 0, kRetryMs};
-    m_setup = Lane{};
-    m_list = Lane{};
-    m_highlight = Lane{};
-    m_query = Lane{};
-    m_lastMain = 0;
-}
-
 void IxDVDBridge::PowerOffPath()
 {
     m_state = DvdState::PowerOffCheck;
-    ClearLanes();
-    m_powerCyclePending = false;
+    m_lanes.Clear();
+    m_pending.powerCyclePending = false;
     m_stepTick = GetTickCount();
     m_link.Power(FALSE);
-}
-
-void IxDVDBridge::SetMain(DvdAction action)
-{
-    m_main.action = static_cast<int>(action);
-}
-
-void IxDVDBridge::Retry(Lane& lane, DvdAction action, DvdAction repeat, DWORD interval, int retries)
-{
-    lane.action = static_cast<int>(action);
-    lane.repeat = static_cast<int>(repeat);
-    lane.interval = interval;
-    lane.retries = retries;
-    lane.tick = GetTickCount();
 }
 
 DvdState IxDVDBridge::State() const
@@ -240,8 +217,7 @@ DvdState IxDVDBridge::State() const
 int IxDVDBridge::LaneAction(int which) const
 {
     IxLockGuard hold(m_lock);
-    const Lane* lanes[] = {&m_main, &m_setup, &m_list, &m_highlight, &m_query, &m_folder};
-    return which >= 0 && which < 6 ? lanes[which]->action : -1;
+    return m_lanes.Action(which);
 }
 
 int IxDVDBridge::DeckWord(DvdWord word) const
@@ -260,9 +236,7 @@ DWORD IxDVDBridge::IdleWaitMs()
     // timed states go on by time alone: the worker comes round while one of
     // them is there.
     const bool requested = m_requested && m_state != DvdState::NoDisc;
-    const bool waiting = m_main.action != 0 || m_setup.action != 0 || m_list.action != 0 || m_highlight.action != 0
-        || m_query.action != 0 || m_folder.action != 0 || requested || m_powerCyclePending
-        || m_state == DvdState::PowerCycle;
+    const bool waiting = m_lanes.Busy() || requested || m_pending.powerCyclePending || m_state == DvdState::PowerCycle;
     return waiting ? kIntervalMs : INFINITE;
 }
 
@@ -295,8 +269,7 @@ int IxDVDBridge::Execute()
         WaitForSingleObject(m_wake, kIntervalMs);
 
     IxLockGuard hold(m_lock);
-    if (m_powerCyclePending && Due(m_powerCycleTick, kPowerCycleMs - 1)) {
-        m_powerCyclePending = false;
+    if (m_pending.PowerCycleDue(GetTickCount())) {
         m_link.Power(TRUE);
     }
     switch (m_state) {
@@ -313,7 +286,7 @@ int IxDVDBridge::Execute()
     case DvdState::Idle:
         return 0;
     case DvdState::PowerCycle:
-        if (Due(m_main.tick, kPowerCycleWaitMs))
+        if (Due(m_lanes.main.tick, kPowerCycleWaitMs))
             m_state = DvdState::StartUp;
         return 0;
     case DvdState::ListPreparation:
@@ -391,7 +364,7 @@ int IxDVDBridge::StartUpStep()
 
     m_state = DvdState::Running;
     PostReport(DvdReport::StartUpEnded);
-    if (!m_powerHold)
+    if (!m_pending.powerHold)
         PostReport(DvdReport::PoweredOff);
     return 1;
 }
@@ -451,8 +424,8 @@ int IxDVDBridge::DiscInfoStep()
     const bool fileDisc = disc >= DvdDisc::AudioCd && disc <= DvdDisc::MovieFiles;
     if (Word(DvdWord::Total) < 1 && fileDisc)
         return item(50, [&] { m_link.QueryTimes(3); });
-    if (m_contentKind == static_cast<int>(DvdDisc::Data) && m_contentQueries < 5)
-        return item(50, [&] { m_link.QueryContentKind(m_contentQueries++); });
+    if (m_contentKind == static_cast<int>(DvdDisc::Data) && m_pending.contentQueries < 5)
+        return item(50, [&] { m_link.QueryContentKind(m_pending.contentQueries++); });
 
     const int wanted = disc == DvdDisc::MovieFiles ? 0 : 1;
     if (Word(DvdWord::Selector0Setting) != wanted)
@@ -482,9 +455,9 @@ int IxDVDBridge::DiscInfoStep()
 
 int IxDVDBridge::ListPreparationStep()
 {
-    if (!Due(m_list.tick, 100 - 1))
+    if (!Due(m_lanes.list.tick, 100 - 1))
         return 0;
-    m_list.tick = GetTickCount();
+    m_lanes.list.tick = GetTickCount();
     if (Word(DvdWord::AudioCurrent) == -1)
         m_link.QueryStreams(kAudioStreams, kAllStreams);
     else if (Word(DvdWord::SubtitleCurrent) == -1)
@@ -520,7 +493,7 @@ int IxDVDBridge::CheckPreEject()
     if (Word(DvdWord::SettingB1) == kSettingB1) {
         m_state = DvdState::Idle;
         m_link.Eject();
-        m_ejectTick = GetTickCount();
+        m_pending.ejectTick = GetTickCount();
         NKDbgPrintfW(u"[IxDVDBridge]  CheckPreEject Success   \n\r");
         return 1;
     }
@@ -536,19 +509,19 @@ bool IxDVDBridge::ReissueMain()
     const bool movies = Disc() == DvdDisc::MovieFiles;
     DWORD wait = 1000;
     int giveUp = 0; // re-issues allowed; 0: without limit
-    int* count = &m_otherRetries;
-    switch (static_cast<DvdAction>(m_lastMain)) {
+    int* count = &m_lanes.otherRetries;
+    switch (static_cast<DvdAction>(m_lanes.lastMain)) {
     case DvdAction::FastBackward:
         wait = 100;
         break;
     case DvdAction::Previous:
     case DvdAction::Next:
-        wait = movies && m_nextRetries >= 2 ? 15000 : 5000;
+        wait = movies && m_lanes.nextRetries >= 2 ? 15000 : 5000;
         giveUp = kNextGiveUp;
-        count = &m_nextRetries;
+        count = &m_lanes.nextRetries;
         break;
     case DvdAction::PlayByNumber:
-        wait = movies && m_otherRetries >= 1 ? 20000 : 5000;
+        wait = movies && m_lanes.otherRetries >= 1 ? 20000 : 5000;
         giveUp = kNumberGiveUp;
         break;
     case DvdAction::QueryRootFolder:
@@ -558,62 +531,62 @@ bool IxDVDBridge::ReissueMain()
     default:
         break;
     }
-    if (!Due(m_main.tick, wait))
+    if (!Due(m_lanes.main.tick, wait))
         return false;
     if (giveUp > 0 && *count >= giveUp) {
-        m_main.action = 0;
-        m_lastMain = 0;
+        m_lanes.main.action = 0;
+        m_lanes.lastMain = 0;
         return false;
     }
     if (giveUp > 0)
         ++*count;
-    m_main.action = m_lastMain;
-    m_main.tick = GetTickCount();
+    m_lanes.main.action = m_lanes.lastMain;
+    m_lanes.main.tick = GetTickCount();
     return true;
 }
 
 int IxDVDBridge::RunLanes()
 {
-    if (m_main.action == static_cast<int>(DvdAction::Sent)) {
+    if (m_lanes.main.action == static_cast<int>(DvdAction::Sent)) {
         if (!ReissueMain())
             return 0;
     }
-    for (Lane* lane : {&m_setup, &m_list, &m_highlight}) {
+    for (DvdLane* lane : {&m_lanes.setup, &m_lanes.list, &m_lanes.highlight}) {
         const bool sent = lane->action == static_cast<int>(DvdAction::SetupSent)
             || lane->action == static_cast<int>(DvdAction::ListSent)
             || lane->action == static_cast<int>(DvdAction::HighlightSent);
         if (!sent || !Due(lane->tick, lane->interval))
             continue;
-        if (lane == &m_setup) {
+        if (lane == &m_lanes.setup) {
             // The setup lane's record counts its re-sends.
             if (lane->retries-- <= 0) {
-                *lane = Lane{};
+                *lane = DvdLane{};
                 continue;
             }
-            m_setupReissued = true;
+            m_lanes.setupReissued = true;
         }
         lane->action = lane->repeat;
         lane->tick = GetTickCount();
     }
-    if (IsAction(m_main.action))
-        return Perform(std::exchange(m_main.action, 0), &m_main);
-    if (IsAction(m_setup.action) && m_setup.action != static_cast<int>(DvdAction::SetupSent))
-        return Perform(std::exchange(m_setup.action, 0), &m_setup);
-    if (IsAction(m_query.action))
-        return Perform(std::exchange(m_query.action, 0), &m_query);
-    if (m_query.action >= static_cast<int>(DvdAction::QueryWaitFirst) && Due(m_query.tick, kQueryRepeatMs))
-        return Perform(m_query.repeat, &m_query);
-    if (IsAction(m_list.action) && m_list.action != static_cast<int>(DvdAction::ListSent))
-        return Perform(std::exchange(m_list.action, 0), &m_list);
-    if (IsAction(m_highlight.action) && m_highlight.action != static_cast<int>(DvdAction::HighlightSent))
-        return Perform(std::exchange(m_highlight.action, 0), &m_highlight);
-    if (IsAction(m_folder.action)) {
+    if (IsAction(m_lanes.main.action))
+        return Perform(std::exchange(m_lanes.main.action, 0), &m_lanes.main);
+    if (IsAction(m_lanes.setup.action) && m_lanes.setup.action != static_cast<int>(DvdAction::SetupSent))
+        return Perform(std::exchange(m_lanes.setup.action, 0), &m_lanes.setup);
+    if (IsAction(m_lanes.query.action))
+        return Perform(std::exchange(m_lanes.query.action, 0), &m_lanes.query);
+    if (m_lanes.query.action >= static_cast<int>(DvdAction::QueryWaitFirst) && Due(m_lanes.query.tick, kQueryRepeatMs))
+        return Perform(m_lanes.query.repeat, &m_lanes.query);
+    if (IsAction(m_lanes.list.action) && m_lanes.list.action != static_cast<int>(DvdAction::ListSent))
+        return Perform(std::exchange(m_lanes.list.action, 0), &m_lanes.list);
+    if (IsAction(m_lanes.highlight.action) && m_lanes.highlight.action != static_cast<int>(DvdAction::HighlightSent))
+        return Perform(std::exchange(m_lanes.highlight.action, 0), &m_lanes.highlight);
+    if (IsAction(m_lanes.folder.action)) {
         // The folder lane asks again every kRetryMs until answered.
-        m_folder.repeat = m_folder.action;
-        m_folder.interval = kRetryMs;
-        return Perform(std::exchange(m_folder.action, 0), &m_folder);
+        m_lanes.folder.repeat = m_lanes.folder.action;
+        m_lanes.folder.interval = kRetryMs;
+        return Perform(std::exchange(m_lanes.folder.action, 0), &m_lanes.folder);
     }
-    if (m_folder.action == 0 && m_requested && m_state != DvdState::NoDisc) {
+    if (m_lanes.folder.action == 0 && m_requested && m_state != DvdState::NoDisc) {
         // A request starts on the round after the one that saw it.
         if (!m_requestPhase)
             m_requestPhase = 1;
@@ -621,8 +594,9 @@ int IxDVDBridge::RunLanes()
             StartRequest();
         return 0;
     }
-    if (m_folder.action > static_cast<int>(DvdAction::LastAction) && Due(m_folder.tick, m_folder.interval)) {
-        m_folder.action = m_folder.repeat;
+    if (m_lanes.folder.action > static_cast<int>(DvdAction::LastAction)
+        && Due(m_lanes.folder.tick, m_lanes.folder.interval)) {
+        m_lanes.folder.action = m_lanes.folder.repeat;
         return RunLanes();
     }
     return 0;
@@ -633,19 +607,19 @@ void IxDVDBridge::FastSearchStep(bool forward)
     const int direction = Word(DvdWord::SearchForward);
     const int speed = Word(DvdWord::SearchSpeed);
     if (forward)
-        NKDbgPrintfW(u"[IxDVDBridge] FastFore   %d %d %d  \n\r", direction, speed, m_searchStep);
+        NKDbgPrintfW(u"[IxDVDBridge] FastFore   %d %d %d  \n\r", direction, speed, m_pending.searchStep);
     else
-        NKDbgPrintfW(u"[IxDVDBridge] FastBack   %d %d %d  \n\r", direction, speed, m_searchStep);
-    if (m_searchStep != speed) {
-        m_link.FastSearch(forward ? 1 : 2, m_searchStep);
-        SetMain(DvdAction::Sent);
-        m_lastMain = static_cast<int>(DvdAction::QueryPlay);
-        m_main.tick = GetTickCount();
+        NKDbgPrintfW(u"[IxDVDBridge] FastBack   %d %d %d  \n\r", direction, speed, m_pending.searchStep);
+    if (m_pending.searchStep != speed) {
+        m_link.FastSearch(forward ? 1 : 2, m_pending.searchStep);
+        m_lanes.SetMain(DvdAction::Sent);
+        m_lanes.lastMain = static_cast<int>(DvdAction::QueryPlay);
+        m_lanes.main.tick = GetTickCount();
         return;
     }
     NKDbgPrintfW(forward ? u"[IxDVDBridge] FastFore   Reset  \n\r" : u"[IxDVDBridge] FastBack   Reset  \n\r");
-    m_main.action = 0;
-    m_lastMain = 0;
+    m_lanes.main.action = 0;
+    m_lanes.lastMain = 0;
 }
 
 void IxDVDBridge::NextOrPrevious(int action)
@@ -654,92 +628,92 @@ void IxDVDBridge::NextOrPrevious(int action)
     if (Word(DvdWord::PlayState) != 2) {
         m_link.NextTrack(action == static_cast<int>(DvdAction::Previous));
         if (disc >= DvdDisc::AudioCd && disc <= DvdDisc::MovieFiles) {
-            SetMain(DvdAction::Sent);
-            m_lastMain = action;
-            m_main.tick = GetTickCount();
+            m_lanes.SetMain(DvdAction::Sent);
+            m_lanes.lastMain = action;
+            m_lanes.main.tick = GetTickCount();
         } else {
-            m_main.action = 0;
+            m_lanes.main.action = 0;
         }
     } else {
         // A stopped disc starts again at its first track.
-        m_playTrack = 1;
-        m_playByTrackPending = true;
-        SetMain(DvdAction::PlayByTrack);
+        m_position.playTrack = 1;
+        m_pending.playByTrackPending = true;
+        m_lanes.SetMain(DvdAction::PlayByTrack);
     }
     PostReport(DvdReport::Playing);
 }
 
-int IxDVDBridge::Perform(int action, Lane* lane)
+int IxDVDBridge::Perform(int action, DvdLane* lane)
 {
     const DWORD now = GetTickCount();
     auto sentMain = [&](DvdAction last) {
-        SetMain(DvdAction::Sent);
-        m_lastMain = static_cast<int>(last);
-        m_main.tick = now;
+        m_lanes.SetMain(DvdAction::Sent);
+        m_lanes.lastMain = static_cast<int>(last);
+        m_lanes.main.tick = now;
     };
     auto sentQuery = [&](DvdAction waiting) {
-        m_query.action = static_cast<int>(waiting);
-        m_query.repeat = action;
-        m_query.tick = now;
+        m_lanes.query.action = static_cast<int>(waiting);
+        m_lanes.query.repeat = action;
+        m_lanes.query.tick = now;
     };
     auto sentList
-        = [&](DWORD interval) { Retry(m_list, DvdAction::ListSent, static_cast<DvdAction>(action), interval, 0); };
+        = [&](DWORD interval) { m_lanes.list.Retry(DvdAction::ListSent, static_cast<DvdAction>(action), interval, 0); };
     // A re-sent setup action goes on with the re-sends left.
-    const int setupLeft = std::exchange(m_setupReissued, false) ? m_setup.retries : kSetupRetries;
+    const int setupLeft = std::exchange(m_lanes.setupReissued, false) ? m_lanes.setup.retries : kSetupRetries;
     auto setupRetry
-        = [&](DvdAction repeat) { Retry(m_setup, DvdAction::SetupSent, repeat, kSetupRepeatMs, setupLeft); };
+        = [&](DvdAction repeat) { m_lanes.setup.Retry(DvdAction::SetupSent, repeat, kSetupRepeatMs, setupLeft); };
     const DvdDisc disc = Disc();
     switch (static_cast<DvdAction>(action)) {
     case DvdAction::QueryPower:
         m_link.QueryPower();
-        SetMain(DvdAction::WaitPower);
+        m_lanes.SetMain(DvdAction::WaitPower);
         break;
     case DvdAction::PowerOff:
         m_link.Power(FALSE);
-        m_main.action = 0;
+        m_lanes.main.action = 0;
         break;
     case DvdAction::QueryLoader:
         m_link.QueryLoaderStatus();
-        SetMain(DvdAction::WaitLoader);
+        m_lanes.SetMain(DvdAction::WaitLoader);
         break;
     case DvdAction::Load:
         m_link.Load();
-        SetMain(DvdAction::WaitLoad);
+        m_lanes.SetMain(DvdAction::WaitLoad);
         break;
     case DvdAction::Eject:
         m_link.Eject();
-        m_main.action = 0;
+        m_lanes.main.action = 0;
         break;
     case DvdAction::QueryDisc:
         m_link.QueryDiscType();
-        SetMain(DvdAction::WaitDisc);
+        m_lanes.SetMain(DvdAction::WaitDisc);
         break;
     case DvdAction::QueryPlay:
         m_link.QueryPlayStatus();
-        SetMain(DvdAction::WaitPlay);
+        m_lanes.SetMain(DvdAction::WaitPlay);
         break;
     case DvdAction::PlayResume:
         m_link.Play(FALSE);
         sentMain(DvdAction::QueryPlay);
         break;
     case DvdAction::PlayByTrack:
-        if (m_playTitle < 1)
-            m_link.PlayByTrack(m_playTrack);
+        if (m_position.playTitle < 1)
+            m_link.PlayByTrack(m_position.playTrack);
         else
-            m_link.PlayByTrack(m_playTitle, m_playTrack);
+            m_link.PlayByTrack(m_position.playTitle, m_position.playTrack);
         sentMain(DvdAction::QueryPlay);
         break;
     case DvdAction::PlayByNumber:
-        m_link.PlayByNumber(m_playTarget);
+        m_link.PlayByNumber(m_position.playTarget);
         sentMain(DvdAction::PlayByNumber);
-        m_playTrack = m_playTarget;
+        m_position.playTrack = m_position.playTarget;
         break;
     case DvdAction::Play:
         if (Word(DvdWord::PlayState) != 0) {
             m_link.Play(TRUE);
             sentMain(DvdAction::QueryPlay);
         } else {
-            SetMain(DvdAction::QueryPlay);
+            m_lanes.SetMain(DvdAction::QueryPlay);
         }
         break;
     case DvdAction::Pause:
@@ -772,18 +746,18 @@ int IxDVDBridge::Perform(int action, Lane* lane)
         break;
     case DvdAction::QueryTracksMain:
         m_link.QueryCounts(1);
-        SetMain(DvdAction::WaitTracks);
+        m_lanes.SetMain(DvdAction::WaitTracks);
         break;
     case DvdAction::Hold:
         sentMain(DvdAction::Hold);
         break;
     case DvdAction::QueryContent:
-        m_link.QueryContentKind(m_contentQueries);
+        m_link.QueryContentKind(m_pending.contentQueries);
         sentMain(DvdAction::QueryContent);
         break;
     case DvdAction::QueryNames:
         if (m_listIndex > 5 && disc == DvdDisc::AudioFiles) {
-            m_list = Lane{};
+            m_lanes.list = DvdLane{};
             PostReport(DvdReport::AudioNames);
             return 1;
         }
@@ -796,12 +770,12 @@ int IxDVDBridge::Perform(int action, Lane* lane)
     case DvdAction::QueryFileFlag:
     case DvdAction::QueryFileName: {
         if (!m_filling) {
-            m_folder = Lane{};
+            m_lanes.folder = DvdLane{};
             return 0;
         }
         const auto folderWait = [&](DvdAction waiting) {
-            m_folder.action = static_cast<int>(waiting);
-            m_folder.tick = now;
+            m_lanes.folder.action = static_cast<int>(waiting);
+            m_lanes.folder.tick = now;
         };
         const int id = m_filling->FolderId();
         if (action == static_cast<int>(DvdAction::QueryFolderCount)) {
@@ -820,7 +794,7 @@ int IxDVDBridge::Perform(int action, Lane* lane)
     }
     case DvdAction::ChangeDirectory:
         if (!m_chosen) {
-            m_main.action = 0;
+            m_lanes.main.action = 0;
             return 0;
         }
         m_link.ChangeDirectory_ID(m_chosen->FolderId());
@@ -836,11 +810,11 @@ int IxDVDBridge::Perform(int action, Lane* lane)
         break;
     case DvdAction::QueryHighlightMode:
         m_link.QueryHighlightMode();
-        m_setup.action = 0;
+        m_lanes.setup.action = 0;
         break;
     case DvdAction::QueryC1:
         m_link.QueryC1();
-        m_setup.action = 0;
+        m_lanes.setup.action = 0;
         break;
     case DvdAction::HighlightOn:
     case DvdAction::HighlightOff: {
@@ -864,44 +838,44 @@ int IxDVDBridge::Perform(int action, Lane* lane)
         break;
     case DvdAction::Control26:
         m_link.Control26();
-        m_setup.action = static_cast<int>(DvdAction::WaitC1);
+        m_lanes.setup.action = static_cast<int>(DvdAction::WaitC1);
         break;
     case DvdAction::QueryButtons:
         NKDbgPrintfW(u"HighlightCountSend  2 \n\r");
         m_link.QueryHighlightCount();
-        Retry(m_highlight, DvdAction::HighlightSent, DvdAction::QueryButtons, kHighlightRepeatMs, 0);
+        m_lanes.highlight.Retry(DvdAction::HighlightSent, DvdAction::QueryButtons, kHighlightRepeatMs, 0);
         break;
     case DvdAction::QueryButtonRect:
         if (m_highlightIndex >= m_highlightCount) {
-            m_highlight = Lane{};
+            m_lanes.highlight = DvdLane{};
             break;
         }
         NKDbgPrintfW(u"HighlightPositionSend  5 \n\r");
         m_link.QueryHighlightRect(m_highlightIndex + 1);
-        Retry(m_highlight, DvdAction::HighlightSent, DvdAction::QueryButtonRect, kHighlightRepeatMs, 0);
+        m_lanes.highlight.Retry(DvdAction::HighlightSent, DvdAction::QueryButtonRect, kHighlightRepeatMs, 0);
         break;
     case DvdAction::QueryAudio:
         m_link.QueryStreams(kAudioStreams, kAllStreams);
-        SetMain(DvdAction::WaitStreams);
+        m_lanes.SetMain(DvdAction::WaitStreams);
         break;
     case DvdAction::QuerySubtitles:
         m_link.QueryStreams(kSubtitleStreams, kAllStreams);
-        SetMain(DvdAction::WaitStreams);
+        m_lanes.SetMain(DvdAction::WaitStreams);
         break;
     case DvdAction::QueryAngles:
         m_link.QueryStreams(kAngleStreams, kAllStreams);
-        SetMain(DvdAction::WaitStreams);
+        m_lanes.SetMain(DvdAction::WaitStreams);
         break;
     case DvdAction::SelectAudio:
-        m_link.SelectAudio(m_audio);
+        m_link.SelectAudio(m_position.audio);
         sentMain(DvdAction::QueryAudio);
         break;
     case DvdAction::SelectSubtitle:
-        m_link.SelectSubtitle(m_subtitle);
+        m_link.SelectSubtitle(m_position.subtitle);
         sentMain(DvdAction::QuerySubtitles);
         break;
     case DvdAction::SelectAngle:
-        m_link.SelectAngle(m_angle);
+        m_link.SelectAngle(m_position.angle);
         sentMain(DvdAction::QueryAngles);
         break;
     case DvdAction::Select40Two:
@@ -951,20 +925,16 @@ int IxDVDBridge::Connect(LPARAM, LPARAM)
     NKDbgPrintfW(u"[IxDVDBridge] Connect() \n\r");
     {
         IxLockGuard hold(m_lock);
-        m_powerHold = false;
-        m_ejecting = false;
         if (m_link.Open(m_port.Text()) && !m_link.Power(TRUE)) {
             Sleep(kIoPauseMs);
             if (!m_link.ResetDeck())
                 Sleep(kIoPauseMs);
         }
         m_state = DvdState::StartUp;
-        ClearLanes();
-        m_powerCyclePending = false;
+        m_lanes.Clear();
         m_modeMismatch = false;
         m_stepTick = GetTickCount();
-        m_nextTick = m_stepTick;
-        m_unreadable = 0;
+        m_pending.Connect(m_stepTick);
     }
     Wake();
     return 1;
@@ -975,28 +945,20 @@ int IxDVDBridge::Initialize(DWORD, DWORD)
     NKDbgPrintfW(u"[IxDVDBridge] Initialize() \n\r");
     {
         IxLockGuard hold(m_lock);
-        m_playTrack = 1;
-        m_playTarget = 0;
-        m_playByTrackPending = false;
-        m_keptTitleCount = -1;
-        m_keptTrackCount = -1;
+        m_position.Forget();
+        m_pending.Initialize();
         m_highlightIndex = 0;
         m_highlightCount = 0;
         m_listIndex = 0;
         m_walkIndex = 0;
         m_entryCounter = 0;
         m_modeMismatch = false;
-        m_playTitle = 0;
-        m_storedValue = 0;
-        m_powerHold = false;
         m_names.clear();
-        m_fileName = IxString();
-        m_contentQueries = 0;
         m_state = DvdState::DiscInfo;
-        m_main.action = 0;
-        m_main.repeat = 0;
-        m_setup = Lane{};
-        m_list = Lane{};
+        m_lanes.main.action = 0;
+        m_lanes.main.repeat = 0;
+        m_lanes.setup = DvdLane{};
+        m_lanes.list = DvdLane{};
         m_stepTick = GetTickCount() - kPowerStepMs;
     }
     Wake();
@@ -1015,13 +977,13 @@ void IxDVDBridge::Cleanup(DWORD, DWORD)
     m_currentNode = nullptr;
     m_chosen = nullptr;
     m_listDone = false;
-    m_folder = Lane{};
+    m_lanes.folder = DvdLane{};
     m_state = DvdState::Running;
-    m_main.action = 0;
-    m_lastMain = 0;
-    m_setup = Lane{};
-    m_list = Lane{};
-    m_highlight = Lane{};
+    m_lanes.main.action = 0;
+    m_lanes.lastMain = 0;
+    m_lanes.setup = DvdLane{};
+    m_lanes.list = DvdLane{};
+    m_lanes.highlight = DvdLane{};
 }
 
 void IxDVDBridge::Activate(BOOL on)
@@ -1031,7 +993,7 @@ void IxDVDBridge::Activate(BOOL on)
         const DvdDisc disc = Disc();
         const bool known = disc >= DvdDisc::Video || Word(DvdWord::LoaderStatus) == static_cast<int>(DvdLoader::Loaded);
         const bool starting = m_state == DvdState::StartUp || m_state == DvdState::DiscInfo;
-        if ((known && m_powerHold) || m_state == DvdState::PreEject) {
+        if ((known && m_pending.powerHold) || m_state == DvdState::PreEject) {
             // The deck stays on for the disc, and for an eject on its way
             // (the screen leaving as the disc goes out, the deck perhaps
             // still starting): only the broadcast.
@@ -1039,8 +1001,8 @@ void IxDVDBridge::Activate(BOOL on)
             if (!m_link.Status() || static_cast<int>(disc) == -1)
                 m_state = DvdState::Running;
             else {
-                m_ejecting = true;
-                m_ejectTick = GetTickCount();
+                m_pending.ejecting = true;
+                m_pending.ejectTick = GetTickCount();
             }
         } else {
             PowerOffPath();
@@ -1053,7 +1015,7 @@ int IxDVDBridge::Pause()
 {
     {
         IxLockGuard hold(m_lock);
-        SetMain(DvdAction::Pause);
+        m_lanes.SetMain(DvdAction::Pause);
     }
     Wake();
     return 1;
@@ -1063,7 +1025,7 @@ int IxDVDBridge::Stop()
 {
     {
         IxLockGuard hold(m_lock);
-        ClearLanes();
+        m_lanes.Clear();
     }
     return IxDeviceBridge::Stop();
 }
@@ -1105,7 +1067,7 @@ int IxDVDBridge::ResumePlay()
 {
     {
         IxLockGuard hold(m_lock);
-        SetMain(DvdAction::PlayResume);
+        m_lanes.SetMain(DvdAction::PlayResume);
     }
     Wake();
     return -1;
@@ -1161,7 +1123,7 @@ int IxDVDBridge::GetInfo(int id, LPARAM index, LPARAM)
             return Word(DvdWord::LoaderStatus);
         if (index == 1)
             return Word(DvdWord::DiscType);
-        return index == 2 ? (m_powerHold ? 1 : 0) : 0;
+        return index == 2 ? (m_pending.powerHold ? 1 : 0) : 0;
     case DvdInfo::Times:
         return index == 0 ? Word(DvdWord::VideoTime0) : index == 1 ? Word(DvdWord::VideoTime3) : 0;
     case DvdInfo::Language0:
@@ -1173,7 +1135,7 @@ int IxDVDBridge::GetInfo(int id, LPARAM index, LPARAM)
     case DvdInfo::UpgradeStatus:
         return Word(DvdWord::PlayStatus16);
     case DvdInfo::StoredValue:
-        return m_storedValue;
+        return m_pending.storedValue;
     }
     return 0;
 }
@@ -1190,31 +1152,10 @@ int IxDVDBridge::GetTargetInfo(int code, XxTargetInfo* info)
     if (!info)
         return 0;
     IxLockGuard hold(m_lock);
-    switch (static_cast<TargetInfoCode>(code)) {
-    case TargetInfoCode::NameAndTimes:
-        info->name = m_fileName;
-        info->total = m_total;
-        info->elapsed = m_elapsed;
-        break;
-    case TargetInfoCode::Times:
-        info->total = m_total;
-        info->elapsed = m_elapsed;
-        m_elapsed = -1;
-        break;
-    default:
-        info->name = m_fileName;
-        info->elapsed = m_elapsed;
-        info->total = m_total;
-        // The deck counts from 1, and a data disc's folder from its parent
-        // entry: only the root's files count from 0. A folder's count is
-        // told without its parent entry, as its number is: the second of
-        // two songs is "2/2" wherever it lies.
-        const bool rootFiles = m_currentNode && m_currentNode->IsRoot() && Disc() >= DvdDisc::AudioFiles;
-        const bool folderFiles = m_currentNode && !m_currentNode->IsRoot() && Disc() >= DvdDisc::AudioFiles;
-        info->trackCount = folderFiles && m_trackCount > 0 ? m_trackCount - 1 : m_trackCount;
-        info->trackNumber = rootFiles ? m_track : m_track - 1;
-        break;
-    }
+    // Only the root's files count from 0 on a data disc.
+    const bool files = m_currentNode && Disc() >= DvdDisc::AudioFiles;
+    m_position.Describe(static_cast<TargetInfoCode>(code), files && m_currentNode->IsRoot(),
+                        files && !m_currentNode->IsRoot(), info);
     return 1;
 }
 
@@ -1242,15 +1183,15 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
             static constexpr DvdAction kActions[]
                 = {DvdAction::Select40One, DvdAction::Select40Two, DvdAction::Select73, DvdAction::Select40Zero};
             if (!(highlight >= 1 && disc == DvdDisc::Video))
-                m_query.action = static_cast<int>(kActions[operation - static_cast<int>(DvdOperation::Query25)]);
+                m_lanes.query.action = static_cast<int>(kActions[operation - static_cast<int>(DvdOperation::Query25)]);
             break;
         }
         case DvdOperation::Query29:
         case DvdOperation::Query30:
-            m_query.action = static_cast<int>(DvdAction::Flag41On);
+            m_lanes.query.action = static_cast<int>(DvdAction::Flag41On);
             break;
         case DvdOperation::Query31:
-            m_query.action = static_cast<int>(DvdAction::Flag41Off);
+            m_lanes.query.action = static_cast<int>(DvdAction::Flag41Off);
             break;
         case DvdOperation::Play:
             PostReport(DvdReport::Playing);
@@ -1264,36 +1205,35 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
             break;
         case DvdOperation::AudioStream:
             StreamOperation(DvdWord::AudioCount, DvdWord::AudioCurrent, DvdAction::QueryAudio, DvdAction::SelectAudio,
-                            &m_audio, value);
+                            &m_position.audio, value);
             break;
         case DvdOperation::Subtitle:
             StreamOperation(DvdWord::SubtitleCount, DvdWord::SubtitleCurrent, DvdAction::QuerySubtitles,
-                            DvdAction::SelectSubtitle, &m_subtitle, value);
+                            DvdAction::SelectSubtitle, &m_position.subtitle, value);
             break;
         case DvdOperation::Angle:
             StreamOperation(DvdWord::AngleCount, DvdWord::AngleCurrent, DvdAction::QueryAngles, DvdAction::SelectAngle,
-                            &m_angle, value);
+                            &m_position.angle, value);
             break;
         case DvdOperation::Control26:
             if (disc != DvdDisc::Video)
                 m_link.Control26();
-            m_setup.action = static_cast<int>(highlight > 0 ? DvdAction::HighlightOff : DvdAction::HighlightOn);
+            m_lanes.setup.action = static_cast<int>(highlight > 0 ? DvdAction::HighlightOff : DvdAction::HighlightOn);
             break;
         case DvdOperation::Highlight78:
-            m_setup.action
+            m_lanes.setup.action
                 = static_cast<int>(value == 1 || highlight != 1 ? DvdAction::HighlightOn : DvdAction::HighlightOff);
             break;
         case DvdOperation::Highlight79:
-            m_setup.action = static_cast<int>(highlight == 2 ? DvdAction::HighlightClear : DvdAction::Highlight2);
+            m_lanes.setup.action = static_cast<int>(highlight == 2 ? DvdAction::HighlightClear : DvdAction::Highlight2);
             break;
         case DvdOperation::SetupC1:
-            m_setup.action = static_cast<int>(highlight == 1 ? DvdAction::SetupC1Off : DvdAction::SetupC1On);
+            m_lanes.setup.action = static_cast<int>(highlight == 1 ? DvdAction::SetupC1Off : DvdAction::SetupC1On);
             break;
         case DvdOperation::PlayRequest:
-            m_playTrack = static_cast<int>(value & 0xFFFF);
-            m_playTitle = static_cast<int>((value >> 16) & 0xFFFF);
-            SetMain(DvdAction::PlayByTrack);
-            m_playByTrackPending = true;
+            m_position.Ask(value);
+            m_lanes.SetMain(DvdAction::PlayByTrack);
+            m_pending.playByTrackPending = true;
             break;
         case DvdOperation::RawControl:
             m_link.RawControl(static_cast<BYTE>(value));
@@ -1302,9 +1242,8 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
             m_link.RawControl(static_cast<BYTE>(value + 16));
             break;
         case DvdOperation::Query84:
-            if (Due(m_query84Tick, kQuery84GapMs - 1) || m_query84Tick == 0) {
-                m_query84Tick = GetTickCount();
-                m_query.action
+            if (m_pending.TakeQuery84(GetTickCount())) {
+                m_lanes.query.action
                     = static_cast<int>(Word(DvdWord::Flag42) == 0 ? DvdAction::Flag42On : DvdAction::Flag42Off);
             }
             break;
@@ -1323,12 +1262,12 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
         case DvdOperation::Names:
             m_listIndex = 0;
             m_names.assign(kNameSlots, IxString(u"없음"));
-            m_list.action = static_cast<int>(DvdAction::QueryNames);
+            m_lanes.list.action = static_cast<int>(DvdAction::QueryNames);
             break;
         case DvdOperation::Times:
             m_state = DvdState::ListPreparation;
             m_link.QueryTimes(3);
-            m_list.tick = GetTickCount();
+            m_lanes.list.tick = GetTickCount();
             break;
         case DvdOperation::Language: {
             const int selector = static_cast<int>((value >> 16) & 0xFFFF);
@@ -1347,19 +1286,19 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
             break;
         case DvdOperation::PowerHold:
             if (value == 1)
-                m_powerHold = true;
+                m_pending.powerHold = true;
             else if (value == 2 && m_link.Status())
                 m_link.Status()->Reset();
             break;
         case DvdOperation::StoreValue:
-            m_storedValue = static_cast<int>(value);
+            m_pending.storedValue = static_cast<int>(value);
             break;
         case DvdOperation::EjectEnd:
             EjectEnd();
             break;
         case DvdOperation::Power:
             if (value == 0) {
-                m_powerHold = false;
+                m_pending.powerHold = false;
                 PowerOffPath();
             } else if (value == 1) {
                 m_link.Power(TRUE);
@@ -1384,21 +1323,19 @@ void IxDVDBridge::NextTrackOperation(LPARAM value)
 {
     PostReport(DvdReport::Playing);
     const DWORD now = GetTickCount();
-    // A second press within the gap is the same press: one command.
-    if (m_nextTick != 0 && now - m_nextTick < kNextGapMs)
+    if (!m_pending.TakeNextPress(now))
         return;
-    m_nextTick = now;
     const DvdDisc disc = Disc();
     if (Word(DvdWord::PlayState) != 2) {
         m_link.NextTrack(value != 0);
-        SetMain(DvdAction::Sent);
-        m_lastMain = static_cast<int>(value != 0 ? DvdAction::Previous : DvdAction::Next);
-        m_main.tick = now;
-        m_nextRetries = 0;
+        m_lanes.SetMain(DvdAction::Sent);
+        m_lanes.lastMain = static_cast<int>(value != 0 ? DvdAction::Previous : DvdAction::Next);
+        m_lanes.main.tick = now;
+        m_lanes.nextRetries = 0;
     } else if (disc < DvdDisc::AudioFiles || disc > DvdDisc::PictureFiles) {
-        m_playTarget = 1;
-        SetMain(DvdAction::PlayByNumber);
-        m_otherRetries = 0;
+        m_position.playTarget = 1;
+        m_lanes.SetMain(DvdAction::PlayByNumber);
+        m_lanes.otherRetries = 0;
     }
 }
 
@@ -1410,13 +1347,13 @@ void IxDVDBridge::LoaderOperation(LPARAM value)
         // The deck is told first (setting 0xB1 3); the disc goes out once
         // it confirms (CheckPreEject).
         m_state = DvdState::PreEject;
-        ClearLanes();
+        m_lanes.Clear();
         m_stepTick = now - kPreEjectStepMs;
-        m_ejectTick = now;
+        m_pending.ejectTick = now;
         break;
     case DvdLoaderOperation::Load:
         m_link.Load();
-        m_ejectTick = now - (kEjectWindowMs + 1000);
+        m_pending.ejectTick = now - (DvdPending::kEjectWindowMs + 1000);
         break;
     case DvdLoaderOperation::PowerOff:
         PowerOffPath();
@@ -1425,7 +1362,7 @@ void IxDVDBridge::LoaderOperation(LPARAM value)
         PostReport(DvdReport::Disc);
         break;
     case DvdLoaderOperation::EjectTick:
-        m_ejectTick = now;
+        m_pending.ejectTick = now;
         break;
     }
 }
@@ -1435,18 +1372,18 @@ void IxDVDBridge::StreamOperation(DvdWord count, DvdWord current, DvdAction quer
 {
     const int streams = Word(count);
     if (streams < 0 || value == 0) {
-        SetMain(queryAll);
+        m_lanes.SetMain(queryAll);
         return;
     }
     const int next = Word(current) + 1;
     *number = next > streams || next < 1 ? 1 : next;
-    SetMain(select);
+    m_lanes.SetMain(select);
 }
 
 void IxDVDBridge::FastSearch(LPARAM value)
 {
-    const int last = m_lastMain;
-    if (m_main.action == static_cast<int>(DvdAction::Sent)
+    const int last = m_lanes.lastMain;
+    if (m_lanes.main.action == static_cast<int>(DvdAction::Sent)
         && (last == static_cast<int>(DvdAction::Previous) || last == static_cast<int>(DvdAction::Next))) {
         PostReport(DvdReport::SearchState);
         return;
@@ -1460,9 +1397,8 @@ void IxDVDBridge::FastSearch(LPARAM value)
         forward = currentForward;
     } else {
         const DWORD now = GetTickCount();
-        if (m_searchTick != 0 && now - m_searchTick < kSearchGapMs)
+        if (!m_pending.TakeSearchPress(now))
             return;
-        m_searchTick = now;
         if (speed == 0) {
             step = 2;
         } else if (speed == 2 && forward == currentForward) {
@@ -1470,14 +1406,14 @@ void IxDVDBridge::FastSearch(LPARAM value)
         } else if (speed == 2 || speed == 5) {
             forward = currentForward;
         } else {
-            SetMain(currentForward ? DvdAction::FastForward : DvdAction::FastBackward);
+            m_lanes.SetMain(currentForward ? DvdAction::FastForward : DvdAction::FastBackward);
             PostReport(DvdReport::SearchState);
             return;
         }
     }
     m_link.FastSearch(forward ? 1 : 2, step);
-    m_searchStep = step;
-    SetMain(Word(DvdWord::SearchForward) == 1 ? DvdAction::FastForward : DvdAction::FastBackward);
+    m_pending.searchStep = step;
+    m_lanes.SetMain(Word(DvdWord::SearchForward) == 1 ? DvdAction::FastForward : DvdAction::FastBackward);
     PostReport(DvdReport::SearchState);
 }
 
@@ -1510,8 +1446,8 @@ void IxDVDBridge::LanguageQuery(LPARAM value)
 
 void IxDVDBridge::EjectEnd()
 {
-    m_powerHold = false;
-    if (GetTickCount() - m_ejectTick < kEjectWindowMs) {
+    m_pending.powerHold = false;
+    if (m_pending.InEjectWindow(GetTickCount())) {
         m_state = DvdState::Running;
         PostReport(DvdReport::EjectEnded);
         return;

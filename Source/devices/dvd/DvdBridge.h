@@ -30,6 +30,9 @@
 #include "Source/devices/PendingVideo.h"
 #include "Source/devices/dvd/DvdEntry.h"
 #include "Source/devices/dvd/DvdFolderNode.h"
+#include "Source/devices/dvd/DvdLanes.h"
+#include "Source/devices/dvd/DvdPending.h"
+#include "Source/devices/dvd/DvdPlayPosition.h"
 #include "Source/devices/dvd/ExDeviceDVD.h"
 
 #include "Lib_cpp/core/Lock.h"
@@ -54,95 +57,6 @@ enum class DvdState : int {
     PreEject = 9,
     Idle = 10, // ejected or stopped
     ListPreparation = 13,
-};
-
-// Lane values: actions waiting (1 ... 83) and what a sent one waits for.
-enum class DvdAction : int {
-    None = 0,
-    Sent = 2, // main lane: the reply to the last main action
-    SetupSent = 4,
-    ListSent = 5,
-    HighlightSent = 6,
-    QueryPower = 8,
-    PowerOff = 10,
-    QueryLoader = 11,
-    Load = 12,
-    Eject = 13,
-    QueryDisc = 14,
-    QueryPlay = 15,
-    PlayResume = 16,
-    PlayByTrack = 18,
-    PlayByNumber = 19,
-    Play = 21,
-    Pause = 22,
-    FastForward = 23,
-    FastBackward = 24,
-    Previous = 25, // NextTrack with its argument set
-    Next = 26,
-    QueryTitles = 27,
-    QueryTracksMain = 28,
-    Hold = 29, // nothing is sent; the main lane waits
-    QueryTracks = 30,
-    // The folder lane: a folder's entry count, an entry by the walk's
-    // counter, a file entry's presence and its name.
-    QueryFolderCount = 31,
-    QueryFolderEntry = 32,
-    QueryFileFlag = 34,
-    QueryFileName = 35,
-    QueryContent = 40,
-    QueryNames = 41,
-    QueryNameCount = 42,
-    QueryTimes3 = 43,
-    QueryTimes0 = 44,
-    QueryHighlightMode = 45,
-    QueryC1 = 46,
-    HighlightOn = 47,
-    HighlightOff = 48,
-    Highlight2 = 49,
-    HighlightClear = 50,
-    SetupC1On = 51,
-    SetupC1Off = 52,
-    Control26 = 53,
-    QueryButtons = 54,
-    QueryButtonRect = 55,
-    QueryAudio = 62,
-    SelectAudio = 63,
-    QuerySubtitles = 64,
-    SelectSubtitle = 65,
-    QueryAngles = 66,
-    SelectAngle = 67,
-    Select40Two = 72,
-    Select73 = 73,
-    Select40One = 74,
-    Select40Zero = 75,
-    Flag41On = 76,
-    Flag41Off = 77,
-    Flag42On = 78,
-    Flag42Off = 79,
-    ChangeDirectory = 82, // enters the folder of the node chosen to play
-    QueryRootFolder = 83,
-    LastAction = 83,
-    WaitPower = 85,
-    WaitLoader = 88,
-    WaitLoad = 89,
-    WaitDisc = 91,
-    WaitPlay = 92,
-    WaitTracks = 104,
-    WaitFolderCount = 107,
-    WaitFolderEntry = 108,
-    WaitFileFlag = 110,
-    WaitFileName = 111,
-    WaitC1 = 120,
-    WaitStreams = 132,
-    QueryWaitFirst = 139,
-    Wait40Two = 142,
-    Wait73 = 143,
-    Wait40One = 144,
-    Wait40Zero = 145,
-    Wait41On = 146,
-    Wait41Off = 147,
-    Wait42On = 148,
-    Wait42Off = 149,
 };
 
 // SetOperation's codes.
@@ -278,20 +192,10 @@ enum class DvdInfo : int {
 
 class IxDVDBridge : public IxDeviceBridge, public IxPendingVideo {
 public:
-    static constexpr int kRetryLimit = 3;
-    static constexpr DWORD kRetryMs = 2000;
-    // The operations that must not come too close together.
-    static constexpr DWORD kNextGapMs = 1000;
-    static constexpr DWORD kSearchGapMs = 300;
-    static constexpr DWORD kQuery84GapMs = 500;
-    // Operation 108 this soon after an eject ends the eject, not the deck.
-    static constexpr DWORD kEjectWindowMs = 11000;
-    // The pause between power off and power on after a mode change.
-    static constexpr DWORD kPowerCycleMs = 2000;
+    static constexpr int kRetryLimit = DvdLanes::kRetryLimit;
+    static constexpr DWORD kRetryMs = DvdLanes::kRetryMs;
     // The worker's wait for the deck between two rounds.
     static constexpr DWORD kIntervalMs = 20;
-    // The 11th unreadable reply gives up.
-    static constexpr int kUnreadableReplies = 11;
     static constexpr int kNoLogo = 255;
 
     // Writes the registry value, opens the link on port and reads the
@@ -376,25 +280,13 @@ public:
     int PlayTarget() const;
 
 private:
-    struct Lane {
-        int action = 0;
-        int repeat = 0;
-        int retries = 0;
-        DWORD tick = 0;
-        DWORD interval = 0;
-    };
-
     void Wake();
     int Word(DvdWord word) const;
     DvdDisc Disc() const;
     int Language(int selector) const;
     void PostReport(DvdReport report);
     void PostPlayState(int playState);
-    void ClearLanes();
     void PowerOffPath();
-    void SetMain(DvdAction action);
-    void Retry(Lane& lane, DvdAction action, DvdAction repeat, DWORD interval, int retries);
-    bool Due(DWORD tick, DWORD ms) const;
     void ReadLogo();
     void WriteRegistry();
     // The bridge going: its waiting show is dropped and its picture taken
@@ -409,7 +301,7 @@ private:
     int CheckPreEject();
     int RunLanes();
     bool ReissueMain();
-    int Perform(int action, Lane* lane);
+    int Perform(int action, DvdLane* lane);
     void FastSearchStep(bool forward);
     void NextOrPrevious(int action);
 
@@ -458,16 +350,7 @@ private:
     int m_logo = kNoLogo;
 
     DvdState m_state = DvdState::Running;
-    Lane m_main;
-    Lane m_setup;
-    Lane m_list;
-    Lane m_highlight;
-    Lane m_query;
-    Lane m_folder; // repeats its action every kRetryMs until answered
-    int m_lastMain = 0;
-    bool m_setupReissued = false; // the setup lane's action is a re-send
-    int m_nextRetries = 0;        // re-issues of next/previous
-    int m_otherRetries = 0;
+    DvdLanes m_lanes;
     DWORD m_stepTick = 0; // of the timed states
 
     int m_contentKind = 0;
@@ -493,42 +376,13 @@ private:
     bool m_listDone = false;
     std::vector<IxString> m_names;
 
-    int m_audio = 0;
-    int m_subtitle = 0;
-    int m_angle = 0;
-    int m_playTitle = 0;
-    int m_playTrack = 1;
-    int m_playTarget = 0;
-    int m_searchStep = 0;
-    int m_contentQueries = 0;
-
-    bool m_powerHold = false;
-    bool m_ejecting = false;
-    DWORD m_ejectTick = 0;
-    bool m_playByTrackPending = false;
-    bool m_playTargetPending = false;
-    int m_storedValue = 0;
-    DWORD m_nextTick = 0;
-    DWORD m_searchTick = 0;
-    DWORD m_query84Tick = 0;
-    int m_unreadable = 0;
-    // The deck is off for a power cycle; it is switched on at this tick.
-    bool m_powerCyclePending = false;
-    DWORD m_powerCycleTick = 0;
-
     // The deck's picture on the screen (user-interface thread).
     std::unique_ptr<XxFilter> m_video;
 
-    // Copies of the deck's words made on each play-time reply.
-    IxString m_fileName;
-    int m_total = -1;
-    int m_elapsed = -1;
-    int m_trackCount = -1;
-    int m_track = -1;
-    int m_titleCount = -1;
-    int m_title = -1;
-    int m_keptTitleCount = -1;
-    int m_keptTrackCount = -1;
+    // What the deck plays and where it stands.
+    DvdPlayPosition m_position;
+    // The requests waiting on the deck and the gaps between operations.
+    DvdPending m_pending;
 };
 
 } // namespace devices

@@ -46,14 +46,14 @@ int IxDVDBridge::Request(CDataNode* node, int)
             m_requested = folder;
         } else if (m_filling != folder) {
             if (m_requestPhase) {
-                m_folder = Lane{};
+                m_lanes.folder = DvdLane{};
                 m_entry.Clear();
             }
             m_requested = folder;
             m_requestPhase = 0;
         } else {
-            m_folder = Lane{};
-            m_folder.action = static_cast<int>(DvdAction::QueryFileFlag);
+            m_lanes.folder = DvdLane{};
+            m_lanes.folder.action = static_cast<int>(DvdAction::QueryFileFlag);
         }
     }
     Wake();
@@ -73,8 +73,8 @@ void IxDVDBridge::StartRequest()
     if (m_contentKind >= static_cast<int>(DvdDisc::AudioFiles)) {
         if (!m_filling->GetParent() && m_filling->FolderId() == -1)
             m_filling->SetFolderId(0);
-        m_folder = Lane{};
-        m_folder.action
+        m_lanes.folder = DvdLane{};
+        m_lanes.folder.action
             = static_cast<int>(m_filling->Expected() < 0 ? DvdAction::QueryFolderCount : DvdAction::QueryFileFlag);
     } else {
         ListDone();
@@ -114,7 +114,7 @@ CDataNode* IxDVDBridge::TakeRequest(CDataNode*)
             node->AddText(m_entry.name);
         const int track = Word(DvdWord::Track);
         if (node == m_currentNode && track == node->TextCount() + node->FirstFile()) {
-            m_playTarget = track;
+            m_position.playTarget = track;
             PostReport(DvdReport::NodeCurrent);
         }
         m_entry.Clear();
@@ -131,9 +131,9 @@ int IxDVDBridge::GetPlayingTarget(CDataNode*, CDataNode** node, int* index)
     if (node)
         *node = m_currentNode;
     if (index) {
-        *index = m_playTarget;
+        *index = m_position.playTarget;
         if (Disc() >= DvdDisc::AudioFiles) {
-            const int file = m_playTarget - m_currentNode->FirstFile();
+            const int file = m_position.playTarget - m_currentNode->FirstFile();
             // The folder's files may not all have come yet: only a number
             // before them is none.
             *index = file >= 0 ? file : -1;
@@ -161,33 +161,33 @@ DVDFolderNode* IxDVDBridge::CurrentNode() const
 IxString IxDVDBridge::FileName() const
 {
     IxLockGuard hold(m_lock);
-    return m_fileName;
+    return m_position.fileName;
 }
 
 int IxDVDBridge::PlayTarget() const
 {
     IxLockGuard hold(m_lock);
-    return m_playTarget;
+    return m_position.playTarget;
 }
 
 int IxDVDBridge::Play(CDataNode* node, int index, int)
 {
     {
         IxLockGuard hold(m_lock);
-        SetMain(node ? DvdAction::PlayResume : DvdAction::Play);
+        m_lanes.SetMain(node ? DvdAction::PlayResume : DvdAction::Play);
         if (node && static_cast<int>(Disc()) > static_cast<int>(DvdDisc::AudioCd)) {
             m_chosen = Folder(node);
             if (m_chosen != m_currentNode) {
                 m_sameFolder = false;
-                m_playTarget = std::max(index, 0);
+                m_position.playTarget = std::max(index, 0);
                 m_target.Clear();
                 m_link.ChangeDirectory_ID(m_chosen->FolderId());
-                SetMain(DvdAction::Sent);
-                m_lastMain = static_cast<int>(DvdAction::ChangeDirectory);
-                m_otherRetries = 0;
-                m_main.tick = GetTickCount();
+                m_lanes.SetMain(DvdAction::Sent);
+                m_lanes.lastMain = static_cast<int>(DvdAction::ChangeDirectory);
+                m_lanes.otherRetries = 0;
+                m_lanes.main.tick = GetTickCount();
                 if (Word(DvdWord::Selection40) != 3)
-                    m_query.action = static_cast<int>(DvdAction::Select40Two);
+                    m_lanes.query.action = static_cast<int>(DvdAction::Select40Two);
             } else {
                 PlayEntry(m_chosen, std::max(index, 0));
             }
@@ -200,11 +200,11 @@ int IxDVDBridge::Play(CDataNode* node, int index, int)
 bool IxDVDBridge::PlayEntry(DVDFolderNode* node, int index)
 {
     m_sameFolder = true;
-    m_setup.action = 0;
+    m_lanes.setup.action = 0;
     const int target = index + node->FirstFile();
     if (target == Word(DvdWord::Track)) {
-        m_playTarget = target;
-        m_playTargetPending = true;
+        m_position.playTarget = target;
+        m_pending.playTargetPending = true;
         m_link.Play(TRUE);
         return true;
     }
@@ -214,8 +214,8 @@ bool IxDVDBridge::PlayEntry(DVDFolderNode* node, int index)
     const IxString name = node->Text(index);
     if (!DvdFileKind(name))
         return false;
-    m_fileName = name;
-    m_playTarget = target;
+    m_position.fileName = name;
+    m_position.playTarget = target;
     return PlayFile(name);
 }
 
@@ -233,11 +233,11 @@ bool IxDVDBridge::PlayFile(const IxString& name)
         status[DvdWord::SubtitleCount] = -1;
     }
     m_contentKind = kind;
-    m_playTargetPending = true;
-    m_otherRetries = 0;
-    SetMain(DvdAction::PlayByNumber);
+    m_pending.playTargetPending = true;
+    m_lanes.otherRetries = 0;
+    m_lanes.SetMain(DvdAction::PlayByNumber);
     if (Word(DvdWord::Flag42) > 0)
-        m_query.action = static_cast<int>(DvdAction::Flag42Off);
+        m_lanes.query.action = static_cast<int>(DvdAction::Flag42Off);
     return true;
 }
 
@@ -277,39 +277,39 @@ void IxDVDBridge::OnFolderEntry()
         return;
     }
     const std::vector<BYTE>& frame = m_link.Received();
-    const bool entering = m_main.action == static_cast<int>(DvdAction::ChangeDirectory)
-        || (m_main.action == static_cast<int>(DvdAction::Sent)
-            && (m_lastMain == static_cast<int>(DvdAction::ChangeDirectory)
-                || m_lastMain == static_cast<int>(DvdAction::QueryRootFolder)));
+    const bool entering = m_lanes.main.action == static_cast<int>(DvdAction::ChangeDirectory)
+        || (m_lanes.main.action == static_cast<int>(DvdAction::Sent)
+            && (m_lanes.lastMain == static_cast<int>(DvdAction::ChangeDirectory)
+                || m_lanes.lastMain == static_cast<int>(DvdAction::QueryRootFolder)));
     if (entering && m_chosen && ParseDvdFolderEntry(frame.data(), frame.size(), m_target) >= 0) {
         if (m_target.id != m_chosen->FolderId()) {
-            m_folder.action = static_cast<int>(DvdAction::QueryFolderEntry);
+            m_lanes.folder.action = static_cast<int>(DvdAction::QueryFolderEntry);
             return;
         }
-        const int index = m_playTarget;
-        m_playTarget = index + m_chosen->FirstFile();
+        const int index = m_position.playTarget;
+        m_position.playTarget = index + m_chosen->FirstFile();
         if (m_target.count >= 0)
             (*m_link.Status())[DvdWord::TrackCount] = m_target.count;
         m_currentNode = m_chosen;
-        m_fileName = m_chosen->Text(index);
-        m_main.action = 0;
-        m_lastMain = 0;
+        m_position.fileName = m_chosen->Text(index);
+        m_lanes.main.action = 0;
+        m_lanes.lastMain = 0;
         // A name without an extension is not played; neither is an index
         // beyond the folder's files (the null name).
-        if (!PlayFile(m_fileName))
-            m_main.action = 0;
+        if (!PlayFile(m_position.fileName))
+            m_lanes.main.action = 0;
         return;
     }
-    if (m_folder.action == static_cast<int>(DvdAction::WaitFolderCount)) {
+    if (m_lanes.folder.action == static_cast<int>(DvdAction::WaitFolderCount)) {
         if (ParseDvdFolderEntry(frame.data(), frame.size(), m_entry) < 0 || !m_filling)
             return;
         m_filling->SetExpected(m_entry.count);
         m_entry.Clear();
-        m_folder = Lane{};
+        m_lanes.folder = DvdLane{};
         ListDone();
-    } else if (m_folder.action == static_cast<int>(DvdAction::WaitFolderEntry)) {
-        m_folder = Lane{};
-        m_folder.action = static_cast<int>(DvdAction::QueryFileName);
+    } else if (m_lanes.folder.action == static_cast<int>(DvdAction::WaitFolderEntry)) {
+        m_lanes.folder = DvdLane{};
+        m_lanes.folder.action = static_cast<int>(DvdAction::QueryFileName);
     }
 }
 
@@ -318,12 +318,12 @@ void IxDVDBridge::OnFileEntry()
     const std::vector<BYTE>& frame = m_link.Received();
     if (ParseDvdFileEntry(frame.data(), frame.size(), m_entry) < 0)
         return;
-    if (m_folder.action == static_cast<int>(DvdAction::WaitFileFlag)) {
+    if (m_lanes.folder.action == static_cast<int>(DvdAction::WaitFileFlag)) {
         const bool present = m_entry.flag != 0;
-        m_folder = Lane{};
-        m_folder.action = static_cast<int>(present ? DvdAction::QueryFileName : DvdAction::QueryFolderEntry);
-    } else if (m_folder.action == static_cast<int>(DvdAction::WaitFileName)) {
-        m_folder = Lane{};
+        m_lanes.folder = DvdLane{};
+        m_lanes.folder.action = static_cast<int>(present ? DvdAction::QueryFileName : DvdAction::QueryFolderEntry);
+    } else if (m_lanes.folder.action == static_cast<int>(DvdAction::WaitFileName)) {
+        m_lanes.folder = DvdLane{};
         ListDone();
     }
 }
@@ -336,26 +336,26 @@ void IxDVDBridge::OnContent()
         const int selector = ParseDvdContent(frame.data(), frame.size(), record);
         if (selector < 0)
             return;
-        m_contentQueries = 0;
+        m_pending.contentQueries = 0;
         if (selector == 3)
-            m_fileName = record.name;
+            m_position.fileName = record.name;
         if (selector == 1 && m_chosen && m_chosen->FolderId() == record.id)
             m_sameFolder = true;
-        if (selector != 1 && m_main.action == static_cast<int>(DvdAction::Sent)
-            && m_lastMain == static_cast<int>(DvdAction::QueryContent)) {
-            m_main.action = 0;
-            m_lastMain = 0;
+        if (selector != 1 && m_lanes.main.action == static_cast<int>(DvdAction::Sent)
+            && m_lanes.lastMain == static_cast<int>(DvdAction::QueryContent)) {
+            m_lanes.main.action = 0;
+            m_lanes.lastMain = 0;
         }
         return;
     }
     const int selector = ParseDvdContent(frame.data(), frame.size(), m_entry);
     if (selector < 0)
         return;
-    m_contentQueries = selector + 1;
+    m_pending.contentQueries = selector + 1;
     if (selector == 4 && m_contentKind == static_cast<int>(DvdDisc::Data))
         m_contentKind = Word(DvdWord::DiscType);
-    m_fileName = m_entry.name;
-    m_playTarget = m_entry.number;
+    m_position.fileName = m_entry.name;
+    m_position.playTarget = m_entry.number;
     DVDFolderNode* current = m_entry.id == 0 ? m_root : DVDFolderNode::Find(m_root, m_entry.id);
     if (current)
         m_currentNode = current;
@@ -368,7 +368,7 @@ void IxDVDBridge::OnName()
     IxString name;
     const int selector = ParseDvdName(frame.data(), frame.size(), name);
     if (selector == 17) {
-        m_list = Lane{};
+        m_lanes.list = DvdLane{};
         m_listIndex = 0;
         PostReport(DvdReport::NameCount);
         return;
@@ -376,14 +376,14 @@ void IxDVDBridge::OnName()
     // Only the name the list waits for moves it on; a late or repeated
     // reply changes nothing.
     if (selector < 0 || selector > 5 || selector != m_listIndex
-        || m_list.repeat != static_cast<int>(DvdAction::QueryNames))
+        || m_lanes.list.repeat != static_cast<int>(DvdAction::QueryNames))
         return;
     if (static_cast<std::size_t>(selector) < m_names.size())
         m_names[static_cast<std::size_t>(selector)] = name;
     ++m_listIndex;
-    m_list = Lane{};
+    m_lanes.list = DvdLane{};
     if (m_listIndex < static_cast<int>(m_names.size())) {
-        m_list.action = static_cast<int>(DvdAction::QueryNames);
+        m_lanes.list.action = static_cast<int>(DvdAction::QueryNames);
         return;
     }
     m_listIndex = 0;

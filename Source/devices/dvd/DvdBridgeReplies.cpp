@@ -38,25 +38,25 @@ void IxDVDBridge::Dispatch(int command)
         break;
     case 0x07:
         if (disc == DvdDisc::Video) {
-            m_setup.action = static_cast<int>(DvdAction::QueryHighlightMode);
-        } else if (disc == DvdDisc::VideoCd && Word(DvdWord::HighlightMode) == 1 && m_setup.action != 0) {
+            m_lanes.setup.action = static_cast<int>(DvdAction::QueryHighlightMode);
+        } else if (disc == DvdDisc::VideoCd && Word(DvdWord::HighlightMode) == 1 && m_lanes.setup.action != 0) {
             (*m_link.Status())[DvdWord::HighlightMode] = 0;
-            m_setup = Lane{};
+            m_lanes.setup = DvdLane{};
             PostReport(DvdReport::HighlightMode);
         } else if (Word(DvdWord::TrackCount) < 1) {
-            m_list.action = static_cast<int>(DvdAction::QueryTracks);
+            m_lanes.list.action = static_cast<int>(DvdAction::QueryTracks);
         }
         break;
     case 0x10:
-        if (Word(DvdWord::Event) == kEventTrackOutOfRange && m_playByTrackPending) {
-            m_playByTrackPending = false;
+        if (Word(DvdWord::Event) == kEventTrackOutOfRange && m_pending.playByTrackPending) {
+            m_pending.playByTrackPending = false;
             PostReport(DvdReport::TrackOutOfRange);
         }
         break;
     case 0x11:
         if (Word(DvdWord::Event) == kEventOtherRegion) {
             m_state = DvdState::Running;
-            m_main.action = 0;
+            m_lanes.main.action = 0;
             PostReport(DvdReport::OtherRegion);
         } else if (Word(DvdWord::Event) == kEventCannotStart
                    && (m_state == DvdState::StartUp || m_state == DvdState::DiscInfo)) {
@@ -65,7 +65,7 @@ void IxDVDBridge::Dispatch(int command)
         break;
     case 0x18:
         if (m_state == DvdState::PowerOffCheck && Word(DvdWord::Power) == 0)
-            ClearLanes();
+            m_lanes.Clear();
         break;
     case 0x19:
         if (parsed)
@@ -81,9 +81,9 @@ void IxDVDBridge::Dispatch(int command)
         break;
     case 0x22:
         if (disc == DvdDisc::AudioFiles || disc == DvdDisc::MovieFiles) {
-            m_list.action = static_cast<int>(DvdAction::QueryNameCount);
+            m_lanes.list.action = static_cast<int>(DvdAction::QueryNameCount);
         } else {
-            m_list = Lane{};
+            m_lanes.list = DvdLane{};
             PostReport(DvdReport::Times);
         }
         break;
@@ -98,13 +98,13 @@ void IxDVDBridge::Dispatch(int command)
     case 0x33:
     case 0x34: {
         static constexpr DvdReport kReports[] = {DvdReport::AudioInfo, DvdReport::SubtitleInfo, DvdReport::AngleInfo};
-        m_main.action = 0;
+        m_lanes.main.action = 0;
         PostReport(kReports[command - 0x32]);
         break;
     }
     case 0x40:
-        if (Waits(m_query.action, DvdAction::QueryWaitFirst, DvdAction::Wait40Zero))
-            m_query = Lane{};
+        if (Waits(m_lanes.query.action, DvdAction::QueryWaitFirst, DvdAction::Wait40Zero))
+            m_lanes.query = DvdLane{};
         switch (Word(DvdWord::Selection40)) {
         case 1:
             PostReport(DvdReport::Selection1);
@@ -123,13 +123,13 @@ void IxDVDBridge::Dispatch(int command)
         }
         break;
     case 0x41:
-        if (Waits(m_query.action, DvdAction::Wait41On, DvdAction::Wait41Off))
-            m_query = Lane{};
+        if (Waits(m_lanes.query.action, DvdAction::Wait41On, DvdAction::Wait41Off))
+            m_lanes.query = DvdLane{};
         PostReport(Word(DvdWord::Flag41) > 0 ? DvdReport::Flag41On : DvdReport::Flag41Off);
         break;
     case 0x42:
-        if (Waits(m_query.action, DvdAction::Wait42On, DvdAction::Wait42Off))
-            m_query = Lane{};
+        if (Waits(m_lanes.query.action, DvdAction::Wait42On, DvdAction::Wait42Off))
+            m_lanes.query = DvdLane{};
         if (Word(DvdWord::Flag42) > 0) {
             PostReport(DvdReport::Selection0);
             PostReport(DvdReport::Flag41Off);
@@ -150,10 +150,10 @@ void IxDVDBridge::Dispatch(int command)
         break;
     case 0x58:
         if (p0 == 1 || p0 == 5)
-            m_setup = Lane{};
+            m_lanes.setup = DvdLane{};
         break;
     case 0xC1:
-        m_setup = Lane{};
+        m_lanes.setup = DvdLane{};
         PostReport(DvdReport::HighlightMode);
         break;
     case 0xC2: {
@@ -177,61 +177,60 @@ void IxDVDBridge::OnDiscType()
     m_contentKind = static_cast<int>(disc);
     switch (disc) {
     case DvdDisc::Unreadable:
-        if (++m_unreadable >= kUnreadableReplies) {
-            m_unreadable = 0;
+        if (m_pending.CountUnreadable()) {
             m_state = DvdState::Running;
             PostReport(DvdReport::Unreadable);
         }
         break;
     case DvdDisc::None:
-        m_main.action = 0;
+        m_lanes.main.action = 0;
         PostReport(DvdReport::Disc);
         break;
     case DvdDisc::Unread:
         PostReport(DvdReport::Disc);
         break;
     default:
-        m_unreadable = 0;
+        m_pending.unreadable = 0;
         break;
     }
 }
 
 void IxDVDBridge::OnHighlight()
 {
-    const bool waiting = m_highlight.action == static_cast<int>(DvdAction::HighlightSent);
+    const bool waiting = m_lanes.highlight.action == static_cast<int>(DvdAction::HighlightSent);
     switch (m_link.Parameter(0)) {
     case 0:
         if (Word(DvdWord::HighlightButtons) != 0) {
             NKDbgPrintfW(u"HighlightCountSend  1 \n\r");
-            m_highlight.action = static_cast<int>(DvdAction::QueryButtons);
-        } else if (m_highlight.action == static_cast<int>(DvdAction::QueryButtons)
-                   || m_highlight.action == static_cast<int>(DvdAction::QueryButtonRect)
+            m_lanes.highlight.action = static_cast<int>(DvdAction::QueryButtons);
+        } else if (m_lanes.highlight.action == static_cast<int>(DvdAction::QueryButtons)
+                   || m_lanes.highlight.action == static_cast<int>(DvdAction::QueryButtonRect)
                    || (waiting
-                       && (m_highlight.repeat == static_cast<int>(DvdAction::QueryButtons)
-                           || m_highlight.repeat == static_cast<int>(DvdAction::QueryButtonRect)))) {
+                       && (m_lanes.highlight.repeat == static_cast<int>(DvdAction::QueryButtons)
+                           || m_lanes.highlight.repeat == static_cast<int>(DvdAction::QueryButtonRect)))) {
             NKDbgPrintfW(u"CleanRetryHighlight  1 \n\r");
-            m_highlight = Lane{};
+            m_lanes.highlight = DvdLane{};
         }
         m_link.QueryHighlightMode();
         break;
     case 1:
         if (Word(DvdWord::HighlightPositions) > 0) {
-            m_highlight = Lane{};
-            m_highlight.action = static_cast<int>(DvdAction::QueryButtonRect);
+            m_lanes.highlight = DvdLane{};
+            m_lanes.highlight.action = static_cast<int>(DvdAction::QueryButtonRect);
             m_highlightIndex = 0;
             m_highlightCount = Word(DvdWord::HighlightPositions);
         } else {
-            m_highlight = Lane{};
+            m_lanes.highlight = DvdLane{};
         }
         break;
     case 2: {
         const int stored = static_cast<int>(m_link.Status()->highlights.size());
         if (m_highlightCount > stored) {
             ++m_highlightIndex;
-            m_highlight = Lane{};
-            m_highlight.action = static_cast<int>(DvdAction::QueryButtonRect);
+            m_lanes.highlight = DvdLane{};
+            m_lanes.highlight.action = static_cast<int>(DvdAction::QueryButtonRect);
         } else {
-            m_highlight = Lane{};
+            m_lanes.highlight = DvdLane{};
             m_highlightIndex = 0;
             m_highlightCount = Word(DvdWord::HighlightPositions);
         }
@@ -244,24 +243,25 @@ void IxDVDBridge::OnHighlight()
 
 void IxDVDBridge::OnHighlightMode()
 {
-    m_setup = Lane{};
+    m_lanes.setup = DvdLane{};
     const int mode = Word(DvdWord::HighlightMode);
     if ((mode == 1 || mode == 2) && Disc() == DvdDisc::Video) {
         if (Word(DvdWord::HighlightButtons) != 0) {
             NKDbgPrintfW(u"HighlightCountSend  3 \n\r");
-            m_highlight.action = static_cast<int>(DvdAction::QueryButtons);
+            m_lanes.highlight.action = static_cast<int>(DvdAction::QueryButtons);
         }
     } else if (mode == 0) {
         NKDbgPrintfW(u"CleanRetryHighlight  2 \n\r");
-        m_highlight = Lane{};
+        m_lanes.highlight = DvdLane{};
     }
 }
 
 void IxDVDBridge::OnLoader()
 {
-    if (m_main.action == static_cast<int>(DvdAction::Sent) && m_lastMain == static_cast<int>(DvdAction::Eject)) {
-        m_main.action = 0;
-        m_lastMain = 0;
+    if (m_lanes.main.action == static_cast<int>(DvdAction::Sent)
+        && m_lanes.lastMain == static_cast<int>(DvdAction::Eject)) {
+        m_lanes.main.action = 0;
+        m_lanes.lastMain = 0;
     }
     PostReport(DvdReport::LoaderStatus);
     switch (static_cast<DvdLoader>(Word(DvdWord::LoaderStatus))) {
@@ -271,9 +271,9 @@ void IxDVDBridge::OnLoader()
         // Asked again by the main lane's re-issue, after its pause: a disc
         // left sticking out of the slot is not asked about at the pace of
         // the deck's answers (thousands a second).
-        SetMain(DvdAction::Sent);
-        m_lastMain = static_cast<int>(DvdAction::QueryLoader);
-        m_main.tick = GetTickCount();
+        m_lanes.SetMain(DvdAction::Sent);
+        m_lanes.lastMain = static_cast<int>(DvdAction::QueryLoader);
+        m_lanes.main.tick = GetTickCount();
         m_contentKind = static_cast<int>(DvdDisc::Unread);
         PostReport(DvdReport::Disc);
         break;
@@ -283,7 +283,7 @@ void IxDVDBridge::OnLoader()
         break;
     case DvdLoader::NoDisc:
         m_state = DvdState::NoDisc;
-        m_main.action = 0;
+        m_lanes.main.action = 0;
         m_contentKind = static_cast<int>(DvdDisc::None);
         PostReport(DvdReport::DiscInfoEnded);
         PostReport(DvdReport::PlayingTarget);
@@ -300,12 +300,12 @@ void IxDVDBridge::OnPlayStatus()
     case 1:
     case 2:
         PostReport(DvdReport::SearchState);
-        if (m_searchStep == Word(DvdWord::SearchSpeed)) {
-            if (m_main.action == static_cast<int>(DvdAction::FastForward)
-                || m_main.action == static_cast<int>(DvdAction::FastBackward))
-                m_main.action = 0;
+        if (m_pending.searchStep == Word(DvdWord::SearchSpeed)) {
+            if (m_lanes.main.action == static_cast<int>(DvdAction::FastForward)
+                || m_lanes.main.action == static_cast<int>(DvdAction::FastBackward))
+                m_lanes.main.action = 0;
         } else {
-            SetMain(Word(DvdWord::SearchForward) == 1 ? DvdAction::FastForward : DvdAction::FastBackward);
+            m_lanes.SetMain(Word(DvdWord::SearchForward) == 1 ? DvdAction::FastForward : DvdAction::FastBackward);
         }
         return;
     case 5:
@@ -327,14 +327,16 @@ void IxDVDBridge::OnPlayStatus()
     default:
         return;
     }
-    if (m_main.action == static_cast<int>(DvdAction::Sent) && m_lastMain == static_cast<int>(DvdAction::PlayByNumber))
+    if (m_lanes.main.action == static_cast<int>(DvdAction::Sent)
+        && m_lanes.lastMain == static_cast<int>(DvdAction::PlayByNumber))
         return;
-    if (m_main.action == static_cast<int>(DvdAction::WaitPlay) || m_main.action == static_cast<int>(DvdAction::Sent))
-        m_main.action = 0;
+    if (m_lanes.main.action == static_cast<int>(DvdAction::WaitPlay)
+        || m_lanes.main.action == static_cast<int>(DvdAction::Sent))
+        m_lanes.main.action = 0;
     const int playState = Word(DvdWord::PlayState);
     if (playState == 0 || playState == kPlayStatusUpgrade) {
-        m_searchStep = 0;
-        if (m_playByTrackPending)
+        m_pending.searchStep = 0;
+        if (m_pending.playByTrackPending)
             PostReport(DvdReport::TrackConfirmed);
         if (Disc() == DvdDisc::MovieFiles)
             m_link.SelectSubtitle(1);
@@ -346,7 +348,7 @@ void IxDVDBridge::OnPlayStatus()
         PostReport(DvdReport::PlayBegun);
         PostReport(DvdReport::Refresh);
     }
-    m_playByTrackPending = false;
+    m_pending.playByTrackPending = false;
 }
 
 void IxDVDBridge::OnPlayTime()
@@ -358,38 +360,36 @@ void IxDVDBridge::OnPlayTime()
     const int elapsed = Word(DvdWord::Elapsed);
     const int title = Word(DvdWord::Title);
     const int track = Word(DvdWord::Track);
-    bool elapsedChanged = elapsed != m_elapsed;
-    bool titleChanged = title != m_title;
-    bool trackChanged = track != m_track;
-    m_elapsed = elapsed;
-    m_title = title;
-    m_track = track;
-    m_total = Word(DvdWord::Total);
-    m_trackCount = Word(DvdWord::TrackCount);
-    m_titleCount = Word(DvdWord::TitleCount);
+    const DvdPlayPosition::Moves moves = m_position.Take(elapsed, title, track, Word(DvdWord::Total),
+                                                         Word(DvdWord::TrackCount), Word(DvdWord::TitleCount));
+    const bool elapsedChanged = moves.elapsed;
+    const bool titleChanged = moves.title;
+    const bool trackChanged = moves.track;
     if (m_state == DvdState::StartUp || m_state == DvdState::DiscInfo)
         return;
 
     const DvdDisc disc = Disc();
-    if (m_main.action == static_cast<int>(DvdAction::Sent)) {
-        if (m_lastMain == static_cast<int>(DvdAction::Previous) || m_lastMain == static_cast<int>(DvdAction::Next)) {
+    if (m_lanes.main.action == static_cast<int>(DvdAction::Sent)) {
+        if (m_lanes.lastMain == static_cast<int>(DvdAction::Previous)
+            || m_lanes.lastMain == static_cast<int>(DvdAction::Next)) {
             // The deck has not moved yet: the command may still come through.
-            if (!titleChanged && !trackChanged && elapsed >= 2 && m_trackCount != 1)
+            if (!titleChanged && !trackChanged && elapsed >= 2 && m_position.trackCount != 1)
                 return;
-            m_main.action = 0;
-            m_lastMain = 0;
+            m_lanes.main.action = 0;
+            m_lanes.lastMain = 0;
             const int subtitles = Word(DvdWord::SubtitleCount);
-            if (elapsed < 2 && m_trackCount == 1 && disc == DvdDisc::MovieFiles && (subtitles < 0 || subtitles >= 1))
+            if (elapsed < 2 && m_position.trackCount == 1 && disc == DvdDisc::MovieFiles
+                && (subtitles < 0 || subtitles >= 1))
                 m_link.SelectSubtitle(1);
-        } else if (m_lastMain == static_cast<int>(DvdAction::PlayByNumber)) {
-            if (track != m_playTarget)
+        } else if (m_lanes.lastMain == static_cast<int>(DvdAction::PlayByNumber)) {
+            if (track != m_position.playTarget)
                 return;
             if (elapsedChanged) {
                 PostReport(DvdReport::Elapsed);
                 PostReport(DvdReport::ElapsedChanged);
             }
-            m_main.action = 0;
-            m_lastMain = 0;
+            m_lanes.main.action = 0;
+            m_lanes.lastMain = 0;
             m_link.QueryContentKind(1);
             return;
         }
@@ -400,11 +400,11 @@ void IxDVDBridge::OnPlayTime()
         if (titleChanged || trackChanged)
             PostReport(DvdReport::TitleChanged);
         if (Word(DvdWord::HighlightMode) <= 0) {
-            if (titleChanged || title > m_titleCount) {
-                Retry(m_list, DvdAction::ListSent, DvdAction::QueryTitles, 1000, 0);
+            if (titleChanged || title > m_position.titleCount) {
+                m_lanes.list.Retry(DvdAction::ListSent, DvdAction::QueryTitles, 1000, 0);
                 m_link.QueryCounts(0);
-            } else if (trackChanged || track > m_trackCount) {
-                Retry(m_list, DvdAction::ListSent, DvdAction::QueryTracks, 1000, 0);
+            } else if (trackChanged || track > m_position.trackCount) {
+                m_lanes.list.Retry(DvdAction::ListSent, DvdAction::QueryTracks, 1000, 0);
                 m_link.QueryCounts(1);
             }
         }
@@ -412,25 +412,25 @@ void IxDVDBridge::OnPlayTime()
     case DvdDisc::AudioFiles:
     case DvdDisc::MovieFiles:
         if (trackChanged) {
-            m_playTarget = track;
-            m_fileName = IxString();
-            m_contentQueries = 3;
-            SetMain(DvdAction::QueryContent);
-            m_list.action = static_cast<int>(DvdAction::QueryTimes3);
+            m_position.playTarget = track;
+            m_position.fileName = IxString();
+            m_pending.contentQueries = 3;
+            m_lanes.SetMain(DvdAction::QueryContent);
+            m_lanes.list.action = static_cast<int>(DvdAction::QueryTimes3);
         }
         break;
     case DvdDisc::PictureFiles:
         if (trackChanged)
-            m_playTarget = track;
+            m_position.playTarget = track;
         break;
     case DvdDisc::AudioCd:
         if (trackChanged) {
-            m_playTarget = track;
-            m_list.action = static_cast<int>(DvdAction::QueryTimes3);
-            if (m_total == 0 && elapsed > 5) {
-                m_playTrack = track;
-                SetMain(DvdAction::PlayByTrack);
-                m_playByTrackPending = true;
+            m_position.playTarget = track;
+            m_lanes.list.action = static_cast<int>(DvdAction::QueryTimes3);
+            if (m_position.total == 0 && elapsed > 5) {
+                m_position.playTrack = track;
+                m_lanes.SetMain(DvdAction::PlayByTrack);
+                m_pending.playByTrackPending = true;
             }
         }
         break;
@@ -438,8 +438,8 @@ void IxDVDBridge::OnPlayTime()
         break;
     }
 
-    if (m_total >= 0 && m_total < elapsed)
-        m_list.action = static_cast<int>(DvdAction::QueryTimes3);
+    if (m_position.total >= 0 && m_position.total < elapsed)
+        m_lanes.list.action = static_cast<int>(DvdAction::QueryTimes3);
     if (elapsedChanged) {
         PostReport(DvdReport::Elapsed);
         PostReport(DvdReport::ElapsedChanged);
@@ -450,8 +450,8 @@ void IxDVDBridge::OnPlayTime()
         if (Word(DvdWord::SubtitleCount) < 0)
             m_link.SelectSubtitle(1);
     }
-    if (m_playByTrackPending) {
-        m_playByTrackPending = false;
+    if (m_pending.playByTrackPending) {
+        m_pending.playByTrackPending = false;
         PostReport(DvdReport::TrackConfirmed);
     }
 }
@@ -459,22 +459,21 @@ void IxDVDBridge::OnPlayTime()
 void IxDVDBridge::OnCounts()
 {
     if (m_state == DvdState::DiscInfo) {
-        m_titleCount = Word(DvdWord::TitleCount);
-        m_trackCount = Word(DvdWord::TrackCount);
+        m_position.titleCount = Word(DvdWord::TitleCount);
+        m_position.trackCount = Word(DvdWord::TrackCount);
     }
-    if (m_list.action == static_cast<int>(DvdAction::ListSent)
-        && m_list.repeat == static_cast<int>(DvdAction::QueryTitles)) {
-        m_list.action = static_cast<int>(DvdAction::QueryTracks);
-        m_titleCount = Word(DvdWord::TitleCount);
-    } else if (m_list.action == static_cast<int>(DvdAction::ListSent)
-               && m_list.repeat == static_cast<int>(DvdAction::QueryTracks)) {
-        m_list = Lane{};
-        m_trackCount = Word(DvdWord::TrackCount);
+    if (m_lanes.list.action == static_cast<int>(DvdAction::ListSent)
+        && m_lanes.list.repeat == static_cast<int>(DvdAction::QueryTitles)) {
+        m_lanes.list.action = static_cast<int>(DvdAction::QueryTracks);
+        m_position.titleCount = Word(DvdWord::TitleCount);
+    } else if (m_lanes.list.action == static_cast<int>(DvdAction::ListSent)
+               && m_lanes.list.repeat == static_cast<int>(DvdAction::QueryTracks)) {
+        m_lanes.list = DvdLane{};
+        m_position.trackCount = Word(DvdWord::TrackCount);
     }
-    if (m_main.action == static_cast<int>(DvdAction::WaitTracks)) {
-        m_keptTitleCount = Word(DvdWord::TitleCount);
-        m_keptTrackCount = Word(DvdWord::TrackCount);
-        m_main.action = 0;
+    if (m_lanes.main.action == static_cast<int>(DvdAction::WaitTracks)) {
+        m_position.Keep(Word(DvdWord::TitleCount), Word(DvdWord::TrackCount));
+        m_lanes.main.action = 0;
         m_requestPhase = 0;
         PostReport(DvdReport::ListEnded);
         if (Disc() == DvdDisc::Video)
@@ -501,10 +500,9 @@ void IxDVDBridge::OnMode()
     m_state = DvdState::PowerCycle;
     if (DVDDeckStatus* status = m_link.Status())
         status->Reset();
-    m_main.tick = GetTickCount();
+    m_lanes.main.tick = GetTickCount();
     m_link.Power(FALSE);
-    m_powerCyclePending = true;
-    m_powerCycleTick = m_main.tick;
+    m_pending.StartPowerCycle(m_lanes.main.tick);
 }
 
 } // namespace devices

@@ -193,7 +193,7 @@ XxiPodBridge::~XxiPodBridge()
     LeavePendingVideo(this);
     if (m_link)
         Cleanup(0, 0);
-    SwitchVideoOff(true);
+    m_video.SwitchOff(true);
     if (--g_bridges == 0)
         g_modeEntered = 0;
 }
@@ -285,29 +285,24 @@ void XxiPodBridge::ResetSettings()
     g_repeat = 0;
     g_shuffle = 0;
     m_bInitialised = true;
-    m_polls = m_resends = m_navPolls = m_navResends = m_textPolls = m_textResends = 0;
-    m_openTries = m_modeTries = m_idlePolls = m_pageAgain = 0;
+    m_lanes.ClearAllCounts();
+    m_page.pageAgain = 0;
 }
 
 void XxiPodBridge::ResetFields()
 {
     IxLockGuard hold(m_lock);
-    m_main = m_nav = m_text = 0;
-    m_trick = 2;
-    m_queuedTrick = -1;
-    m_play = IpodPlay::Unknown;
-    m_trackIndex = m_childIndex = -1;
-    m_bCountKnown = m_bIndexKnown = m_bNewSelection = m_bAllEntry = false;
+    m_lanes.Stop();
+    m_playState.Reset();
+    m_childIndex = -1;
+    m_bNewSelection = m_bAllEntry = false;
     m_bShufflePending = m_bSingleTrack = m_bStopAtPowerOff = false;
     m_bFetch = false;
-    m_requested = m_filling = m_target = m_lastPlayed = nullptr;
-    m_names.clear();
-    m_pending = 0;
-    m_title = m_album = m_artist = m_noticeTitle = IxString();
-    m_length = 0;
-    m_position = m_playingTracks = m_currentIndex = -1;
-    m_polls = m_resends = m_navPolls = m_navResends = m_textPolls = m_textResends = 0;
-    m_openTries = m_modeTries = m_idlePolls = m_pageAgain = 0;
+    m_requested = m_page.filling = m_target = m_lastPlayed = nullptr;
+    m_page.names.clear();
+    m_page.pending = 0;
+    m_lanes.ClearAllCounts();
+    m_page.pageAgain = 0;
 }
 
 // ---- the operations ----
@@ -322,7 +317,7 @@ int XxiPodBridge::Initialize(DWORD, DWORD)
     g_modeEntered = -1;
     {
         IxLockGuard hold(m_lock);
-        m_main = 1;
+        m_lanes.main = 1;
         if (m_bOwnPasses)
             return 1;
     }
@@ -340,7 +335,7 @@ void XxiPodBridge::Cleanup(DWORD, DWORD)
     IxLockGuard hold(m_lock);
     m_root = m_current = nullptr;
     m_bSelectionLost = false;
-    m_requested = m_filling = m_target = m_lastPlayed = nullptr;
+    m_requested = m_page.filling = m_target = m_lastPlayed = nullptr;
     m_bInitialised = false;
 }
 
@@ -352,9 +347,9 @@ int XxiPodBridge::GetInfo(int id, LPARAM first, LPARAM)
     case IpodInfo::Album:
     case IpodInfo::Artist:
         if (auto* out = reinterpret_cast<IxString*>(first))
-            *out = id == static_cast<int>(IpodInfo::Title) ? m_title
-                : id == static_cast<int>(IpodInfo::Album)  ? m_album
-                                                           : m_artist;
+            *out = id == static_cast<int>(IpodInfo::Title) ? m_playState.title
+                : id == static_cast<int>(IpodInfo::Album)  ? m_playState.album
+                                                           : m_playState.artist;
         return 1;
     case IpodInfo::Repeat:
         return g_repeat;
@@ -367,7 +362,7 @@ int XxiPodBridge::GetInfo(int id, LPARAM first, LPARAM)
         m_bSingleTrack = first != 0;
         return 1;
     case IpodInfo::Stop:
-        m_main = 66;
+        m_lanes.main = 66;
         break;
     default:
         return 0;
@@ -431,14 +426,14 @@ void XxiPodBridge::Activate(BOOL on)
             if (!start && other) {
                 m_bSelectionLost = true;
                 m_lastPlayed = nullptr;
-                m_bCountKnown = m_bIndexKnown = false;
+                m_playState.ForgetCounts();
             }
         }
         if (start) {
             ResetSettings();
             {
                 IxLockGuard hold(m_lock);
-                m_main = m_bAudio ? 17 : 19;
+                m_lanes.main = m_bAudio ? 17 : 19;
             }
             Wake(kUrgentPriority);
         }
@@ -465,11 +460,11 @@ CDataNode* XxiPodBridge::GetRoot()
     }
     IxLockGuard hold(m_lock);
     m_root = m_current = root;
-    m_requested = m_filling = m_target = m_lastPlayed = nullptr;
+    m_requested = m_page.filling = m_target = m_lastPlayed = nullptr;
     m_bFetch = false;
-    m_nav = 0;
-    m_names.clear();
-    m_pending = 0;
+    m_lanes.nav = 0;
+    m_page.names.clear();
+    m_page.pending = 0;
     return root;
 }
 
@@ -477,10 +472,10 @@ int XxiPodBridge::Request(CDataNode* node, int)
 {
     {
         IxLockGuard hold(m_lock);
-        if (node != m_filling) {
+        if (node != m_page.filling) {
             m_bFetch = false;
             m_requested = node;
-            m_pageAgain = 0;
+            m_page.pageAgain = 0;
         }
     }
     Wake();
@@ -490,27 +485,21 @@ int XxiPodBridge::Request(CDataNode* node, int)
 CDataNode* XxiPodBridge::TakeRequest(CDataNode*)
 {
     IxLockGuard hold(m_lock);
-    CDataNode* node = m_filling;
+    CDataNode* node = m_page.filling;
     if (!node)
         return nullptr;
     const int category = ChildCategory(node);
     if (node->GetChildCount() == 0 && node->GetItemCount() == 0 && node->GetId() != static_cast<int>(IpodKind::Playlist)
-        && node->GetTotalCount() >= 2 && !m_names.empty())
+        && node->GetTotalCount() >= 2 && !m_page.names.empty())
         AddAllEntry(node, category);
-    for (const IxString& name : m_names) {
+    for (const IxString& name : m_page.names) {
         if (category == static_cast<int>(IpodKind::Song))
             node->AddItem(name.Text());
         else
             node->AddChild(new CDataNode(category, name.Text(), 0));
     }
-    m_pending -= static_cast<int>(m_names.size());
-    m_names.clear();
+    m_page.Handed();
     m_bAllEntry = false;
-    if (m_pending <= 0) {
-        m_pending = 0;
-        m_filling = nullptr;
-    }
-    m_bPageReported = false;
     return node;
 }
 
@@ -519,13 +508,11 @@ void XxiPodBridge::CancelScan()
     IxLockGuard hold(m_lock);
     m_requested = nullptr;
     m_bFetch = false;
-    m_names.clear();
     // Records of the cancelled page that still come are no one's.
-    m_filling = nullptr;
-    m_pending = 0;
-    if (m_main == 0) {
+    m_page.Drop();
+    if (m_lanes.main == 0) {
         m_target = nullptr;
-        m_nav = 0;
+        m_lanes.nav = 0;
     }
 }
 
@@ -533,27 +520,26 @@ int XxiPodBridge::Play(CDataNode* node, int index, int)
 {
     {
         IxLockGuard hold(m_lock);
-        if (m_main != 0)
+        if (m_lanes.main != 0)
             return 0;
         if (!node) {
-            if (!m_bCountKnown || !m_bIndexKnown)
+            if (!m_playState.Known())
                 return 0;
-            m_main = 62;
+            m_lanes.main = 62;
         } else {
             if (m_requested)
                 m_bFetch = false;
-            m_nav = 0;
+            m_lanes.nav = 0;
             if (!m_bAudio)
                 Post(BridgeReport::Ended);
-            m_main = m_bSingleTrack ? 60 : 57;
-            m_bCountKnown = false;
-            m_bIndexKnown = false;
+            m_lanes.main = m_bSingleTrack ? 60 : 57;
+            m_playState.ForgetCounts();
             if (node != m_lastPlayed) {
                 m_bNewSelection = true;
                 m_lastPlayed = node;
             }
             m_target = node;
-            m_trackIndex = index;
+            m_playState.trackIndex = index;
         }
     }
     Wake();
@@ -564,9 +550,9 @@ int XxiPodBridge::Pause()
 {
     {
         IxLockGuard hold(m_lock);
-        if (m_main != 0 || !m_bCountKnown || !m_bIndexKnown)
+        if (m_lanes.main != 0 || !m_playState.Known())
             return 0;
-        m_main = 64;
+        m_lanes.main = 64;
     }
     Wake();
     return 1;
@@ -588,7 +574,7 @@ int XxiPodBridge::Stop()
         g_repeat = 0;
         g_shuffle = 0;
         for (int i = 0; i < kPowerOffStops && !link->OperationStop(); ++i) {}
-    } else if (m_play == IpodPlay::Playing) {
+    } else if (m_playState.play == IpodPlay::Playing) {
         link->OperationPause();
     }
     m_bStopAtPowerOff = false;
@@ -599,47 +585,47 @@ int XxiPodBridge::SetOperation(int operation, LPARAM)
 {
     {
         IxLockGuard hold(m_lock);
-        if (!m_bCountKnown || !m_bIndexKnown)
+        if (!m_playState.Known())
             return 0;
         const auto code = static_cast<IpodOperation>(operation);
         if (code == IpodOperation::FastForward || code == IpodOperation::Rewind || code == IpodOperation::Normal) {
             const int trick = operation - static_cast<int>(IpodOperation::FastForward);
-            if (m_trick > 2) {
-                m_queuedTrick = trick; // the last request wins
+            if (m_playState.trick > 2) {
+                m_playState.queuedTrick = trick; // the last request wins
                 return -1;
             }
-            if (m_main != 0)
+            if (m_lanes.main != 0)
                 return 0;
-            m_trick = 3 + trick;
-            m_queuedTrick = -1;
-            m_main = 74 + 2 * trick;
+            m_playState.trick = 3 + trick;
+            m_playState.queuedTrick = -1;
+            m_lanes.main = 74 + 2 * trick;
         } else {
-            if (m_main != 0)
+            if (m_lanes.main != 0)
                 return 0;
             switch (code) {
             case IpodOperation::Next:
-                m_main = 70;
+                m_lanes.main = 70;
                 break;
             case IpodOperation::Previous:
-                m_main = 72;
+                m_lanes.main = 72;
                 break;
             case IpodOperation::RepeatOne:
-                m_main = g_shuffle != 0 ? 53 : 47; // shuffle goes off first
+                m_lanes.main = g_shuffle != 0 ? 53 : 47; // shuffle goes off first
                 break;
             case IpodOperation::RepeatAll:
-                m_main = 49;
+                m_lanes.main = 49;
                 break;
             case IpodOperation::RepeatOff:
-                m_main = 51;
+                m_lanes.main = 51;
                 break;
             case IpodOperation::ShuffleTracks:
-                m_main = g_repeat == 1 ? 41 : 35; // repeat one becomes repeat all first
+                m_lanes.main = g_repeat == 1 ? 41 : 35; // repeat one becomes repeat all first
                 break;
             case IpodOperation::ShuffleAlbums:
-                m_main = 37;
+                m_lanes.main = 37;
                 break;
             case IpodOperation::ShuffleOff:
-                m_main = 39;
+                m_lanes.main = 39;
                 break;
             default:
                 return 0;
@@ -674,18 +660,7 @@ int XxiPodBridge::GetTargetInfo(int code, XxTargetInfo* info)
     if (!info)
         return 0;
     IxLockGuard hold(m_lock);
-    if (code == static_cast<int>(TargetInfoCode::NameAndTimes)) {
-        info->name = m_noticeTitle;
-    } else if (code == static_cast<int>(TargetInfoCode::Times)) {
-        info->total = m_length;
-        info->elapsed = m_position;
-        m_position = -1;
-    } else {
-        info->elapsed = m_position;
-        info->trackCount = m_playingTracks;
-        info->trackNumber = m_currentIndex;
-        m_position = m_playingTracks = m_currentIndex = -1;
-    }
+    m_playState.Describe(code, info);
     return 1;
 }
 
@@ -694,25 +669,25 @@ int XxiPodBridge::GetTargetInfo(int code, XxTargetInfo* info)
 int XxiPodBridge::MainState() const
 {
     IxLockGuard hold(m_lock);
-    return m_main;
+    return m_lanes.main;
 }
 
 int XxiPodBridge::NavigationState() const
 {
     IxLockGuard hold(m_lock);
-    return m_nav;
+    return m_lanes.nav;
 }
 
 int XxiPodBridge::TextState() const
 {
     IxLockGuard hold(m_lock);
-    return m_text;
+    return m_lanes.text;
 }
 
 int XxiPodBridge::TrickState() const
 {
     IxLockGuard hold(m_lock);
-    return m_trick;
+    return m_playState.trick;
 }
 
 CDataNode* XxiPodBridge::CurrentNode() const
@@ -730,13 +705,13 @@ CDataNode* XxiPodBridge::RequestedNode() const
 bool XxiPodBridge::PageReported() const
 {
     IxLockGuard hold(m_lock);
-    return m_bPageReported;
+    return m_page.reported;
 }
 
 bool XxiPodBridge::Idle() const
 {
     IxLockGuard hold(m_lock);
-    return m_main == 0 && m_text == 0 && !m_target && !m_requested && !m_bFetch;
+    return m_lanes.main == 0 && m_lanes.text == 0 && !m_target && !m_requested && !m_bFetch;
 }
 
 // ---- the worker ----
@@ -747,9 +722,9 @@ int XxiPodBridge::Execute()
     bool target = false, requested = false, fetch = false, link = false;
     {
         IxLockGuard hold(m_lock);
-        text = m_text;
-        main = m_main;
-        nav = m_nav;
+        text = m_lanes.text;
+        main = m_lanes.main;
+        nav = m_lanes.nav;
         target = m_target != nullptr;
         requested = m_requested != nullptr;
         fetch = m_bFetch;
@@ -796,21 +771,6 @@ int XxiPodBridge::Execute()
     return 1;
 }
 
-int& XxiPodBridge::LaneState(Lane lane)
-{
-    return lane == Lane::Main ? m_main : lane == Lane::Navigation ? m_nav : m_text;
-}
-
-int& XxiPodBridge::LanePolls(Lane lane)
-{
-    return lane == Lane::Main ? m_polls : lane == Lane::Navigation ? m_navPolls : m_textPolls;
-}
-
-int& XxiPodBridge::LaneResends(Lane lane)
-{
-    return lane == Lane::Main ? m_resends : lane == Lane::Navigation ? m_navResends : m_textResends;
-}
-
 void XxiPodBridge::OpenStep()
 {
     XxExDeviceiPod* link = nullptr;
@@ -820,31 +780,31 @@ void XxiPodBridge::OpenStep()
             m_link = XxExDeviceiPod::GetInstance();
         link = m_link;
         if (!link) {
-            m_main = 0;
+            m_lanes.main = 0;
             Fail(IpodError::OutOfMemory);
             return;
         }
     }
     BOOL open = link->Open(m_strPort.Text());
     IxLockGuard hold(m_lock);
-    if (m_main != 1)
+    if (m_lanes.main != 1)
         return;
     if (open && m_bOwnTimeouts)
         open = link->SetTimeouts(m_readA, m_readB);
     if (open) {
         g_lastHolder = this;
-        m_openTries = 0;
-        m_polls = m_resends = 0;
-        m_main = 3;
+        m_lanes.openTries = 0;
+        m_lanes.ClearCounts(Lane::Main);
+        m_lanes.main = 3;
         return;
     }
     XxExDeviceiPod::Release();
     m_link = nullptr;
-    if (++m_openTries <= kOpenRetries)
+    if (++m_lanes.openTries <= kOpenRetries)
         return;
-    m_openTries = 0;
+    m_lanes.openTries = 0;
     g_modeEntered = 0;
-    m_main = 0;
+    m_lanes.main = 0;
     Fail(IpodError::NoIpod);
 }
 
@@ -858,20 +818,20 @@ void XxiPodBridge::ModeStep()
     const BOOL entered = link && link->EnterExtendedMode();
     {
         IxLockGuard hold(m_lock);
-        if (m_main != 2)
+        if (m_lanes.main != 2)
             return;
         if (entered) {
             g_modeEntered = 1;
-            m_modeTries = 0;
-            m_polls = m_resends = 0;
-            m_main = 5;
+            m_lanes.modeTries = 0;
+            m_lanes.ClearCounts(Lane::Main);
+            m_lanes.main = 5;
             return;
         }
-        if (++m_modeTries < kModeTries)
+        if (++m_lanes.modeTries < kModeTries)
             return;
-        m_modeTries = 0;
+        m_lanes.modeTries = 0;
         g_modeEntered = 0;
-        m_main = 0;
+        m_lanes.main = 0;
     }
     CloseLink();
     Fail(IpodError::NoIpod);
@@ -887,8 +847,8 @@ void XxiPodBridge::RunLane(Lane lane, int state)
     const Step* step = Find(table, count, state, &waiting);
     if (!step) {
         IxLockGuard hold(m_lock);
-        if (LaneState(lane) == state)
-            LaneState(lane) = 0;
+        if (m_lanes.State(lane) == state)
+            m_lanes.State(lane) = 0;
         return;
     }
     if (waiting)
@@ -901,7 +861,7 @@ int XxiPodBridge::Argument(int arg) const
 {
     switch (arg) {
     case kArgTrack:
-        return m_trackIndex;
+        return m_playState.trackIndex;
     case kArgHierarchy:
         return m_bAudio ? 1 : 2;
     case kArgKind:
@@ -921,7 +881,7 @@ void XxiPodBridge::SendStep(Lane lane, const Step& step)
     int a = -1, b = -1;
     {
         IxLockGuard hold(m_lock);
-        if (LaneState(lane) != step.state)
+        if (m_lanes.State(lane) != step.state)
             return;
         link = m_link;
         a = Argument(step.a);
@@ -934,13 +894,13 @@ void XxiPodBridge::SendStep(Lane lane, const Step& step)
     }
     const BOOL sent = link && link->Send(step.command, a, b);
     IxLockGuard hold(m_lock);
-    if (LaneState(lane) != step.state)
+    if (m_lanes.State(lane) != step.state)
         return;
     if (!sent) {
         Missed(lane, step);
         return;
     }
-    LaneState(lane) = step.wait ? step.wait : step.next;
+    m_lanes.State(lane) = step.wait ? step.wait : step.next;
 }
 
 bool XxiPodBridge::ReadReply(const Step& step, IpodReplyRecord* reply, bool* other)
@@ -981,13 +941,13 @@ void XxiPodBridge::WaitStep(Lane lane, const Step& step)
     const bool got = ReadReply(step, &reply, &other);
     {
         IxLockGuard hold(m_lock);
-        if (LaneState(lane) != step.wait)
+        if (m_lanes.State(lane) != step.wait)
             return;
         if (got) {
             Done(lane, step, reply);
         } else {
             if (other && lane != Lane::Main)
-                LanePolls(lane) = 0;
+                m_lanes.Polls(lane) = 0;
             Missed(lane, step);
         }
     }
@@ -997,9 +957,9 @@ void XxiPodBridge::WaitStep(Lane lane, const Step& step)
 
 void XxiPodBridge::Missed(Lane lane, const Step& step)
 {
-    if (++LanePolls(lane) < kPollLimit)
+    if (++m_lanes.Polls(lane) < kPollLimit)
         return;
-    LanePolls(lane) = 0;
+    m_lanes.Polls(lane) = 0;
     if (lane != Lane::Navigation && m_link)
         m_link->ClearReceive();
     Resend(lane, step.retry);
@@ -1007,14 +967,14 @@ void XxiPodBridge::Missed(Lane lane, const Step& step)
 
 void XxiPodBridge::Resend(Lane lane, int state)
 {
-    if (++LaneResends(lane) < kResendLimit) {
-        LaneState(lane) = state;
+    if (++m_lanes.Resends(lane) < kResendLimit) {
+        m_lanes.State(lane) = state;
         return;
     }
-    LaneResends(lane) = 0;
+    m_lanes.Resends(lane) = 0;
     if (m_link)
         m_link->ClearReceive();
-    LaneState(lane) = 0;
+    m_lanes.State(lane) = 0;
     if (lane == Lane::Navigation) {
         // The node cannot be reached: its request is given up with it.
         m_target = nullptr;
@@ -1026,8 +986,7 @@ void XxiPodBridge::Resend(Lane lane, int state)
 
 void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& reply)
 {
-    LanePolls(lane) = 0;
-    LaneResends(lane) = 0;
+    m_lanes.ClearCounts(lane);
     int next = step.next;
     const DWORD value = reply.values.empty() ? 0 : reply.values[0];
     switch (step.effect) {
@@ -1045,37 +1004,37 @@ void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& repl
             if (m_unit.BridgeMuted())
                 m_unit.SetBridgeMute(false);
             Post(BridgeReport::Playing);
-            m_play = IpodPlay::Playing;
+            m_playState.play = IpodPlay::Playing;
         } else if (reply.values.size() >= 3 && reply.values[2] == 2) {
             Post(BridgeReport::PausedNow);
-            m_play = IpodPlay::Paused;
+            m_playState.play = IpodPlay::Paused;
         }
         break;
     case Effect::Count:
-        m_bCountKnown = true;
+        m_playState.countKnown = true;
         break;
     case Effect::Index:
-        m_trackIndex = Signed(value);
-        m_bIndexKnown = true;
+        m_playState.trackIndex = Signed(value);
+        m_playState.indexKnown = true;
         break;
     case Effect::Title:
-        m_title = reply.text;
+        m_playState.title = reply.text;
         break;
     case Effect::Artist:
-        m_artist = reply.text;
+        m_playState.artist = reply.text;
         break;
     case Effect::Album:
-        m_album = reply.text;
+        m_playState.album = reply.text;
         // The iPod may have left repeat all for the new selection.
         m_bNewSelection = false;
         next = g_repeat == 2 ? 0 : 49;
         break;
     case Effect::TextAlbum:
-        m_album = reply.text;
+        m_playState.album = reply.text;
         // A track change in the middle of a seek: the seek goes on.
-        if (m_main == 0 && m_trick < 2) {
-            m_main = m_trick == 0 ? 74 : 76;
-            m_trick += 3;
+        if (m_lanes.main == 0 && m_playState.trick < 2) {
+            m_lanes.main = m_playState.trick == 0 ? 74 : 76;
+            m_playState.trick += 3;
         }
         break;
     case Effect::ShuffleChange:
@@ -1109,8 +1068,8 @@ void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& repl
         PostIpod(IpodReport::PreviousDone);
         break;
     case Effect::Trick:
-        LaneState(lane) = 0;
-        TrickDone((step.state - 74) / 2);
+        m_lanes.State(lane) = 0;
+        m_lanes.main = m_playState.FinishTrick((step.state - 74) / 2);
         return;
     case Effect::Root:
         m_current = m_root;
@@ -1137,19 +1096,7 @@ void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& repl
             m_current->SetTotalCount(std::max(0, Signed(value)));
         break;
     }
-    LaneState(lane) = next;
-}
-
-void XxiPodBridge::TrickDone(int done)
-{
-    m_trick = done;
-    if (m_queuedTrick >= 0 && m_queuedTrick != done) {
-        m_trick = 3 + m_queuedTrick;
-        m_main = 74 + 2 * m_queuedTrick;
-    } else {
-        m_main = 0;
-    }
-    m_queuedTrick = -1;
+    m_lanes.State(lane) = next;
 }
 
 // ---- navigation ----
@@ -1186,12 +1133,12 @@ void XxiPodBridge::NavigationPlan()
     if (!target)
         return;
     if (m_bSelectionLost) {
-        m_nav = 1;
+        m_lanes.nav = 1;
         return;
     }
     if (current == target) {
         if (target->GetTotalCount() < 0)
-            m_nav = 7;
+            m_lanes.nav = 7;
         else
             m_target = nullptr; // arrived
         return;
@@ -1207,7 +1154,7 @@ void XxiPodBridge::NavigationPlan()
     }
     const std::size_t depth = here.size() - common;
     if (m_bAudio && depth >= 2) {
-        m_nav = 1;
+        m_lanes.nav = 1;
         return;
     }
     if (depth == 0) {
@@ -1215,20 +1162,20 @@ void XxiPodBridge::NavigationPlan()
         const int index = PositionOf(current, child) - (FirstIsAll(current) ? 1 : 0);
         if (current == m_root || (IsAllEntry(child) && index < 0)) {
             m_current = child;
-            m_nav = 7;
+            m_lanes.nav = 7;
             return;
         }
         m_childIndex = index;
-        m_nav = 5;
+        m_lanes.nav = 5;
         return;
     }
     CDataNode* parent = current->GetParent();
     if (parent == m_root)
         m_current = parent;
     else if (IsAllEntry(parent))
-        m_nav = 1;
+        m_lanes.nav = 1;
     else
-        m_nav = 3;
+        m_lanes.nav = 3;
 }
 
 void XxiPodBridge::NavigateToRequest()
@@ -1240,7 +1187,7 @@ void XxiPodBridge::NavigateToRequest()
         m_bFetch = true;
     } else {
         m_target = m_requested;
-        m_nav = 0;
+        m_lanes.nav = 0;
     }
 }
 
@@ -1256,32 +1203,32 @@ void XxiPodBridge::FetchPage()
         m_bFetch = false;
         if (!node)
             return;
-        m_filling = node;
-        m_names.clear();
+        m_page.filling = node;
+        m_page.names.clear();
         m_requested = nullptr;
         const int all = FirstIsAll(node) ? 1 : 0;
         start = Loaded(node);
         count = std::min(node->GetTotalCount() - all - start, kPageSize);
         if (count < 1) {
-            m_pending = 0;
-            if (!m_bPageReported) {
-                m_bPageReported = true;
+            m_page.pending = 0;
+            if (!m_page.reported) {
+                m_page.reported = true;
                 Post(BridgeReport::NodeLoaded);
             }
             return;
         }
         category = ChildCategory(node);
-        m_pending = count;
-        m_pageStart = start;
-        m_bPageReported = false;
-        m_idlePolls = 0;
+        m_page.pending = count;
+        m_page.pageStart = start;
+        m_page.reported = false;
+        m_lanes.idlePolls = 0;
         link = m_link;
     }
     if (link && link->Send(IpodCommand::RetrieveCategorizedDbRecords, category, start, count))
         return;
     IxLockGuard hold(m_lock);
-    m_filling = nullptr;
-    m_pending = 0;
+    m_page.filling = nullptr;
+    m_page.pending = 0;
     Fail(IpodError::NoIpod);
 }
 
@@ -1292,7 +1239,7 @@ void XxiPodBridge::IdlePoll()
     {
         IxLockGuard hold(m_lock);
         link = m_link;
-        before = static_cast<int>(m_names.size());
+        before = static_cast<int>(m_page.names.size());
     }
     if (!link)
         return;
@@ -1307,25 +1254,23 @@ void XxiPodBridge::IdlePoll()
             HandleReply(record);
     }
     IxLockGuard hold(m_lock);
-    const bool waiting = m_filling && m_pending > static_cast<int>(m_names.size()) && !m_requested;
-    if (!waiting || static_cast<int>(m_names.size()) > before) {
-        m_idlePolls = 0;
+    const bool waiting = m_page.Waiting() && !m_requested;
+    if (!waiting || static_cast<int>(m_page.names.size()) > before) {
+        m_lanes.idlePolls = 0;
         return;
     }
-    if (++m_idlePolls < kIdlePollsBeforeAgain)
+    if (++m_lanes.idlePolls < kIdlePollsBeforeAgain)
         return;
     // The page's records stopped coming: it is asked for again, from what
     // the tree holds, a bounded number of times.
-    m_idlePolls = 0;
-    if (++m_pageAgain >= kResendLimit) {
-        m_pageAgain = 0;
-        m_filling = nullptr;
-        m_pending = 0;
-        m_names.clear();
+    m_lanes.idlePolls = 0;
+    if (++m_page.pageAgain >= kResendLimit) {
+        m_page.pageAgain = 0;
+        m_page.Drop();
         Fail(IpodError::NoIpod);
         return;
     }
-    m_requested = m_filling;
+    m_requested = m_page.filling;
     m_bFetch = true;
 }
 
@@ -1333,16 +1278,8 @@ void XxiPodBridge::TakeRecord(const IpodReplyRecord& reply)
 {
     // Only the records the page asked for, each once and in order: stray
     // ones (a page cancelled or asked again) are dropped.
-    const int have = static_cast<int>(m_names.size());
-    if (!m_filling || reply.text.Length() == 0 || have >= m_pending || reply.values.empty()
-        || Signed(reply.values[0]) != m_pageStart + have)
-        return;
-    m_names.push_back(reply.text);
-    if (static_cast<int>(m_names.size()) == m_pending && !m_bPageReported) {
-        m_bPageReported = true;
-        m_pageAgain = 0;
+    if (!reply.values.empty() && m_page.Take(reply.text, Signed(reply.values[0])))
         Post(BridgeReport::NodeLoaded);
-    }
 }
 
 // ---- replies ----
@@ -1354,8 +1291,8 @@ void XxiPodBridge::HandleReply(const IpodReplyRecord& reply)
     case IpodReply::PlayStatus:
         if (reply.values.size() < 3)
             return;
-        m_length = Signed(reply.values[0] / 1000);
-        m_position = Signed(reply.values[1] / 1000);
+        m_playState.length = Signed(reply.values[0] / 1000);
+        m_playState.position = Signed(reply.values[1] / 1000);
         Post(BridgeReport::TimesChanged);
         if (!m_bAudio && m_bScreenShown && m_current)
             Post(BridgeReport::CameraView);
@@ -1363,19 +1300,19 @@ void XxiPodBridge::HandleReply(const IpodReplyRecord& reply)
     case IpodReply::NumPlayingTracks:
         if (reply.values.empty())
             return;
-        m_playingTracks = Signed(reply.values[0]);
+        m_playState.playingTracks = Signed(reply.values[0]);
         Post(BridgeReport::InfoChanged);
         return;
     case IpodReply::CurrentPlayingTrackIndex:
         if (reply.values.empty())
             return;
-        m_currentIndex = Signed(reply.values[0]);
+        m_playState.currentIndex = Signed(reply.values[0]);
         Post(BridgeReport::InfoChanged);
         return;
     case IpodReply::IndexedPlayingTrackTitle:
         if (reply.text.Length() == 0)
             return;
-        m_noticeTitle = reply.text;
+        m_playState.noticeTitle = reply.text;
         Post(BridgeReport::NameChanged);
         return;
     case IpodReply::PlayStatusChangeNotification:
@@ -1395,35 +1332,35 @@ void XxiPodBridge::HandleNotice(const IpodReplyRecord& reply)
         return;
     switch (static_cast<int>(reply.values[0])) {
     case 0: // stopped
-        m_bCountKnown = m_bIndexKnown = false;
-        m_title = m_album = m_artist = IxString();
+        m_playState.ForgetCounts();
+        m_playState.title = m_playState.album = m_playState.artist = IxString();
         return;
     case 1: { // the track changed
-        if (!m_bCountKnown || !m_bIndexKnown)
+        if (!m_playState.Known())
             return;
         const int index = reply.values.size() > 1 ? Signed(reply.values[1]) : -1;
-        m_trackIndex = index;
+        m_playState.trackIndex = index;
         if (m_bShufflePending) {
             // The iPod reorders the list after a shuffle change: the same track.
             m_bShufflePending = false;
-            m_currentIndex = index;
+            m_playState.currentIndex = index;
             Post(BridgeReport::InfoChanged);
         } else if (m_bSingleTrack) {
-            m_text = 1;
+            m_lanes.text = 1;
             PostIpod(IpodReport::SingleTrackChanged);
         } else {
             Post(BridgeReport::TargetStarted);
-            m_currentIndex = index;
+            m_playState.currentIndex = index;
             Post(BridgeReport::InfoChanged);
-            m_text = 2;
+            m_lanes.text = 2;
         }
         return;
     }
     case 4: // the position in ms
         if (reply.values.size() < 2)
             return;
-        m_position = Signed(reply.values[1] / 1000);
-        if (m_bSingleTrack && m_position == m_length && !m_unit.BridgeMuted())
+        m_playState.position = Signed(reply.values[1] / 1000);
+        if (m_bSingleTrack && m_playState.position == m_playState.length && !m_unit.BridgeMuted())
             m_unit.SetBridgeMute(true);
         Post(BridgeReport::InfoChanged);
         return;
@@ -1510,132 +1447,32 @@ int XxiPodBridge::GetVideoRect(RECT* rect)
 {
     if (!rect)
         return 0;
-    IxLockGuard hold(m_lock);
-    *rect = RECT{m_videoX, m_videoY, m_videoX + m_videoWidth, m_videoY + m_videoHeight};
+    *rect = m_video.Rect();
     return 1;
-}
-
-// The model shows its window with both words 0 (the show code 0: the video
-// is held and a layout chosen; the zone 0: the front screen): any other
-// value (released, no video held, no layout, another zone's picture)
-// switches it off, as for every other video bridge.
-bool XxiPodBridge::SwitchesOff(const XxVideoPlacement& placement)
-{
-    return placement.hideA != 0 || placement.hideB != 0;
-}
-
-// The kinds of placement the window takes: granted (0), released (1),
-// hidden or shown again (2), moved (4, 5), and the film's picture come
-// (6), which is when a page that holds the video first gets its window.
-// The placement at the start of a play (3) and the picture gone (7) leave
-// the window as it is.
-bool XxiPodBridge::TakesKind(int kind)
-{
-    return kind == 0 || kind == 1 || kind == 2 || kind == 4 || kind == 5 || kind == kPictureCame;
 }
 
 int XxiPodBridge::SetVideo(const XxVideoPlacement& placement)
 {
-    const int kind = placement.mode;
-    if (m_bAudio || !TakesKind(kind))
+    if (m_bAudio || !IpodVideo::TakesKind(placement.mode))
         return static_cast<int>(BridgeResult::NotAvailable);
-    if (SwitchesOff(placement) && m_filter && kind != 5) {
-        // The picture goes after the current message (the next screen is
-        // laid out meanwhile).
-        m_pendingVideo = placement;
-        m_bPendingVideo = true;
-        return 0;
-    }
-    m_bPendingVideo = false;
-    return ApplyVideo(placement);
+    return m_video.Set(placement);
 }
 
 BOOL XxiPodBridge::HasPendingVideo()
 {
-    return m_bPendingVideo;
+    return m_video.HasPending();
 }
 
 void XxiPodBridge::ApplyPendingVideo()
 {
-    if (!m_bPendingVideo)
-        return;
-    m_bPendingVideo = false;
-    ApplyVideo(m_pendingVideo);
-}
-
-int XxiPodBridge::ApplyVideo(const XxVideoPlacement& placement)
-{
-    if (SwitchesOff(placement)) {
-        SwitchVideoOff(true);
-        return 0;
-    }
-    {
-        IxLockGuard hold(m_lock);
-        if (placement.layout) {
-            // The 4:3 area in the middle of the 800 x 480 screen.
-            m_videoX = 80, m_videoY = 0, m_videoWidth = 640, m_videoHeight = 480;
-        } else {
-            m_videoX = placement.x, m_videoY = placement.y;
-            m_videoWidth = placement.width, m_videoHeight = placement.height;
-        }
-        m_bVideoOn = true;
-    }
-    const bool first = !m_filter;
-    DWORD result = static_cast<DWORD>(BridgeResult::Done);
-    const auto failed = [&result](DWORD r) {
-        result = r;
-        return r != static_cast<DWORD>(BridgeResult::Done);
-    };
-    if (first) {
-        m_filter = std::make_unique<XxFilter>();
-        if (failed(m_filter->Create()) || failed(m_filter->AddFilters())
-            || (!m_filter->ConnectPins() && failed(static_cast<DWORD>(BridgeResult::Refused)))
-            || failed(m_filter->SetCaptureFormat())) {
-            SwitchVideoOff(false);
-            return static_cast<int>(result);
-        }
-    }
-    const int kind = placement.mode;
-    if ((kind == 0 || kind == 1 || kind == 2 || kind == kPictureCame) && placement.planeState == 0) {
-        if (failed(m_filter->SetPlane(TRUE))) {
-            SwitchVideoOff(false);
-            return static_cast<int>(result);
-        }
-        m_bPlaneShown = true;
-    }
-    if (failed(m_filter->SetVideoRegion(first, m_videoX, m_videoY, m_videoWidth, m_videoHeight))
-        || (first && failed(m_filter->Run()))) {
-        SwitchVideoOff(true);
-        return static_cast<int>(result);
-    }
-    if ((placement.planeState == 1 || placement.planeState == -1) && m_bPlaneShown) {
-        m_filter->SetPlane(FALSE);
-        m_bPlaneShown = false;
-    }
-    return 0;
-}
-
-void XxiPodBridge::SwitchVideoOff(bool hidePlane)
-{
-    {
-        IxLockGuard hold(m_lock);
-        m_bVideoOn = false;
-    }
-    if (!m_filter)
-        return;
-    if (hidePlane && m_bPlaneShown)
-        m_filter->SetPlane(FALSE);
-    m_bPlaneShown = false;
-    m_filter->StopGraph();
-    m_filter->Destroy();
-    m_filter.reset();
+    m_video.ApplyPending();
 }
 
 int XxiPodBridge::Capture(LPCWSTR file, int extraWaitMs)
 {
-    if (!m_filter)
+    if (!m_video.Shown())
         return 0;
-    const DWORD result = m_filter->Capture(file, 0, 0, static_cast<DWORD>(std::max(extraWaitMs, 0)));
+    const DWORD result = m_video.Capture(file, extraWaitMs);
     if (result != static_cast<DWORD>(BridgeResult::Done)) {
         m_dwError = result;
         Post(BridgeReport::Failure);

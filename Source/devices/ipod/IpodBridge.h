@@ -25,7 +25,10 @@
 #include "Source/devices/DeviceBridge.h"
 #include "Source/devices/PendingVideo.h"
 #include "Source/devices/ipod/ExDeviceiPod.h"
-#include "Source/devices/video/XxFilter.h"
+#include "Source/devices/ipod/IpodLanes.h"
+#include "Source/devices/ipod/IpodPage.h"
+#include "Source/devices/ipod/IpodPlayState.h"
+#include "Source/devices/ipod/IpodVideo.h"
 
 #include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/core/String.h"
@@ -108,12 +111,6 @@ enum class IpodKind : int {
     Root = 7,
 };
 
-enum class IpodPlay : int {
-    Unknown = 0,
-    Playing = 16,
-    Paused = 20,
-};
-
 class XxiPodBridge : public IxDeviceBridge, public IxPendingVideo {
 public:
     static constexpr int kPollLimit = 6;   // reads a send
@@ -171,7 +168,7 @@ public:
     int GetVideoRect(RECT* rect) override;
     // The placement the model hands when the film's picture came (the
     // window's first show on a page that holds the video).
-    static constexpr int kPictureCame = 6;
+    static constexpr int kPictureCame = IpodVideo::kPictureCame;
     int SetVideo(const XxVideoPlacement& placement) override;
     int Capture(LPCWSTR file, int extraWaitMs) override;
 
@@ -195,11 +192,7 @@ public:
     struct Step;
 
 private:
-    enum class Lane { Main, Navigation, Text };
-
-    int& LaneState(Lane lane);
-    int& LanePolls(Lane lane);
-    int& LaneResends(Lane lane);
+    using Lane = IpodLane;
 
     int ModelId() const;
     void Wake(int priority = -1);
@@ -221,7 +214,6 @@ private:
     void Done(Lane lane, const Step& step, const IpodReplyRecord& reply);
     void Missed(Lane lane, const Step& step);
     void Resend(Lane lane, int state);
-    void TrickDone(int done);
     void NavigationPlan();
     void IdlePoll();
     void FetchPage();
@@ -241,11 +233,6 @@ private:
     int Loaded(const CDataNode* node) const;
     void AddAllEntry(CDataNode* node, int category);
 
-    static bool SwitchesOff(const XxVideoPlacement& placement);
-    static bool TakesKind(int kind);
-    int ApplyVideo(const XxVideoPlacement& placement);
-    void SwitchVideoOff(bool hidePlane);
-
     IxIpodUnit& m_unit;
     const IxString m_strPort;
     const bool m_bAudio;
@@ -259,8 +246,6 @@ private:
     // tree
     CDataNode* m_root = nullptr;
     bool m_bInitialised = false;
-    bool m_bPageReported = false;
-    IxString m_title, m_album, m_artist;
 
     // flags
     bool m_bActive = false;
@@ -270,37 +255,16 @@ private:
     bool m_bScreenShown = false;
 
     // video (user-interface thread; the rectangle under the lock)
-    std::unique_ptr<XxFilter> m_filter;
-    bool m_bVideoOn = false;
-    bool m_bPlaneShown = false;
-    int m_videoX = 0, m_videoY = 0, m_videoWidth = 0, m_videoHeight = 0;
-    bool m_bPendingVideo = false;
-    XxVideoPlacement m_pendingVideo;
+    IpodVideo m_video{m_lock};
 
     // play
-    int m_trick = 2;
-    int m_queuedTrick = -1; // none; else 0 fast forward, 1 rewind, 2 normal
-    IpodPlay m_play = IpodPlay::Unknown;
+    IpodPlayState m_playState;
     bool m_bAllEntry = false;
-    int m_main = 0;
-    int m_trackIndex = -1;
-    bool m_bCountKnown = false;
-    bool m_bIndexKnown = false;
-    IxString m_noticeTitle;
-    int m_length = 0;
-    int m_position = -1;
-    int m_playingTracks = -1;
-    int m_currentIndex = -1;
 
     // browse
     bool m_bFetch = false;
     CDataNode* m_requested = nullptr;
-    CDataNode* m_filling = nullptr;
-    std::vector<IxString> m_names;
-    int m_pending = 0;   // records the page asked for and not yet taken
-    int m_pageStart = 0; // the index of the page's first record
-    int m_pageAgain = 0; // times the page was asked again
-    int m_nav = 0;
+    IpodPage m_page;
     CDataNode* m_current = nullptr;
     // The other bridge had the link since this one last moved the iPod's
     // selection: the iPod stands in the other's hierarchy, so the next walk
@@ -310,15 +274,9 @@ private:
     CDataNode* m_lastPlayed = nullptr;
     bool m_bNewSelection = false;
     int m_childIndex = -1;
-    int m_text = 0;
 
-    // counters, one pair per table of states
-    int m_polls = 0, m_resends = 0;
-    int m_navPolls = 0, m_navResends = 0;
-    int m_textPolls = 0, m_textResends = 0;
-    int m_openTries = 0;
-    int m_modeTries = 0;
-    int m_idlePolls = 0;
+    // the lanes' states and their counters
+    IpodLanes m_lanes;
 };
 
 } // namespace devices

@@ -1,0 +1,143 @@
+// The DVD bridge's lanes of waiting work: main, setup, list, highlight,
+// query and the folder lane of a data disc's browse tree. A lane value from
+// 1 to 83 is an action waiting to be executed (DvdAction); once sent, the
+// lane holds the value that says what it waits for, and a lane that waits
+// too long puts its action back. Owned by the bridge (DvdBridge.h) and used
+// under its lock; every tick is GetTickCount's.
+#pragma once
+
+#include "platform/base/Types.h"
+
+namespace devices {
+
+// Lane values: actions waiting (1 ... 83) and what a sent one waits for.
+enum class DvdAction : int {
+    None = 0,
+    Sent = 2, // main lane: the reply to the last main action
+    SetupSent = 4,
+    ListSent = 5,
+    HighlightSent = 6,
+    QueryPower = 8,
+    PowerOff = 10,
+    QueryLoader = 11,
+    Load = 12,
+    Eject = 13,
+    QueryDisc = 14,
+    QueryPlay = 15,
+    PlayResume = 16,
+    PlayByTrack = 18,
+    PlayByNumber = 19,
+    Play = 21,
+    Pause = 22,
+    FastForward = 23,
+    FastBackward = 24,
+    Previous = 25, // NextTrack with its argument set
+    Next = 26,
+    QueryTitles = 27,
+    QueryTracksMain = 28,
+    Hold = 29, // nothing is sent; the main lane waits
+    QueryTracks = 30,
+    // The folder lane: a folder's entry count, an entry by the walk's
+    // counter, a file entry's presence and its name.
+    QueryFolderCount = 31,
+    QueryFolderEntry = 32,
+    QueryFileFlag = 34,
+    QueryFileName = 35,
+    QueryContent = 40,
+    QueryNames = 41,
+    QueryNameCount = 42,
+    QueryTimes3 = 43,
+    QueryTimes0 = 44,
+    QueryHighlightMode = 45,
+    QueryC1 = 46,
+    HighlightOn = 47,
+    HighlightOff = 48,
+    Highlight2 = 49,
+    HighlightClear = 50,
+    SetupC1On = 51,
+    SetupC1Off = 52,
+    Control26 = 53,
+    QueryButtons = 54,
+    QueryButtonRect = 55,
+    QueryAudio = 62,
+    SelectAudio = 63,
+    QuerySubtitles = 64,
+    SelectSubtitle = 65,
+    QueryAngles = 66,
+    SelectAngle = 67,
+    Select40Two = 72,
+    Select73 = 73,
+    Select40One = 74,
+    Select40Zero = 75,
+    Flag41On = 76,
+    Flag41Off = 77,
+    Flag42On = 78,
+    Flag42Off = 79,
+    ChangeDirectory = 82, // enters the folder of the node chosen to play
+    QueryRootFolder = 83,
+    LastAction = 83,
+    WaitPower = 85,
+    WaitLoader = 88,
+    WaitLoad = 89,
+    WaitDisc = 91,
+    WaitPlay = 92,
+    WaitTracks = 104,
+    WaitFolderCount = 107,
+    WaitFolderEntry = 108,
+    WaitFileFlag = 110,
+    WaitFileName = 111,
+    WaitC1 = 120,
+    WaitStreams = 132,
+    QueryWaitFirst = 139,
+    Wait40Two = 142,
+    Wait73 = 143,
+    Wait40One = 144,
+    Wait40Zero = 145,
+    Wait41On = 146,
+    Wait41Off = 147,
+    Wait42On = 148,
+    Wait42Off = 149,
+};
+
+// One lane: the action waiting or sent, the action it repeats when no
+// reply comes, its retries left and when it was sent.
+struct DvdLane {
+    int action = 0;
+    int repeat = 0;
+    int retries = 0;
+    DWORD tick = 0;
+    DWORD interval = 0;
+
+    // Sends action now and repeats it (as repeat) every interval, retries
+    // times.
+    void Retry(DvdAction sent, DvdAction again, DWORD every, int times);
+};
+
+class DvdLanes {
+public:
+    static constexpr int kRetryLimit = 3;
+    static constexpr DWORD kRetryMs = 2000;
+
+    // Drops the work of every lane but the folder lane; the main lane keeps
+    // its full retries.
+    void Clear();
+    // The action of lane which (0 main, 1 setup, 2 list, 3 highlight,
+    // 4 query, 5 folder), -1 for another number.
+    int Action(int which) const;
+    // Whether a lane holds work.
+    bool Busy() const;
+    void SetMain(DvdAction action) { main.action = static_cast<int>(action); }
+
+    DvdLane main;
+    DvdLane setup;
+    DvdLane list;
+    DvdLane highlight;
+    DvdLane query;
+    DvdLane folder; // repeats its action every kRetryMs until answered
+    int lastMain = 0;
+    bool setupReissued = false; // the setup lane's action is a re-send
+    int nextRetries = 0;        // re-issues of next/previous
+    int otherRetries = 0;
+};
+
+} // namespace devices

@@ -1,0 +1,126 @@
+#include "Source/devices/ipod/IpodVideo.h"
+
+#include <algorithm>
+
+namespace devices {
+
+RECT IpodVideo::Rect() const
+{
+    IxLockGuard hold(m_lock);
+    return RECT{m_x, m_y, m_x + m_width, m_y + m_height};
+}
+
+// The model shows its window with both words 0 (the show code 0: the video
+// is held and a layout chosen; the zone 0: the front screen): any other
+// value (released, no video held, no layout, another zone's picture)
+// switches it off, as for every other video bridge.
+bool IpodVideo::SwitchesOff(const XxVideoPlacement& placement)
+{
+    return placement.hideA != 0 || placement.hideB != 0;
+}
+
+// The kinds of placement the window takes: granted (0), released (1),
+// hidden or shown again (2), moved (4, 5), and the film's picture come
+// (6), which is when a page that holds the video first gets its window.
+// The placement at the start of a play (3) and the picture gone (7) leave
+// the window as it is.
+bool IpodVideo::TakesKind(int kind)
+{
+    return kind == 0 || kind == 1 || kind == 2 || kind == 4 || kind == 5 || kind == kPictureCame;
+}
+
+int IpodVideo::Set(const XxVideoPlacement& placement)
+{
+    const int kind = placement.mode;
+    if (SwitchesOff(placement) && m_filter && kind != 5) {
+        // The picture goes after the current message (the next screen is
+        // laid out meanwhile).
+        m_placement = placement;
+        m_pending = true;
+        return 0;
+    }
+    m_pending = false;
+    return Apply(placement);
+}
+
+void IpodVideo::ApplyPending()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    Apply(m_placement);
+}
+
+int IpodVideo::Apply(const XxVideoPlacement& placement)
+{
+    if (SwitchesOff(placement)) {
+        SwitchOff(true);
+        return 0;
+    }
+    {
+        IxLockGuard hold(m_lock);
+        if (placement.layout) {
+            // The 4:3 area in the middle of the 800 x 480 screen.
+            m_x = 80, m_y = 0, m_width = 640, m_height = 480;
+        } else {
+            m_x = placement.x, m_y = placement.y;
+            m_width = placement.width, m_height = placement.height;
+        }
+        m_on = true;
+    }
+    const bool first = !m_filter;
+    DWORD result = static_cast<DWORD>(BridgeResult::Done);
+    const auto failed = [&result](DWORD r) {
+        result = r;
+        return r != static_cast<DWORD>(BridgeResult::Done);
+    };
+    if (first) {
+        m_filter = std::make_unique<XxFilter>();
+        if (failed(m_filter->Create()) || failed(m_filter->AddFilters())
+            || (!m_filter->ConnectPins() && failed(static_cast<DWORD>(BridgeResult::Refused)))
+            || failed(m_filter->SetCaptureFormat())) {
+            SwitchOff(false);
+            return static_cast<int>(result);
+        }
+    }
+    const int kind = placement.mode;
+    if ((kind == 0 || kind == 1 || kind == 2 || kind == kPictureCame) && placement.planeState == 0) {
+        if (failed(m_filter->SetPlane(TRUE))) {
+            SwitchOff(false);
+            return static_cast<int>(result);
+        }
+        m_planeShown = true;
+    }
+    if (failed(m_filter->SetVideoRegion(first, m_x, m_y, m_width, m_height)) || (first && failed(m_filter->Run()))) {
+        SwitchOff(true);
+        return static_cast<int>(result);
+    }
+    if ((placement.planeState == 1 || placement.planeState == -1) && m_planeShown) {
+        m_filter->SetPlane(FALSE);
+        m_planeShown = false;
+    }
+    return 0;
+}
+
+void IpodVideo::SwitchOff(bool hidePlane)
+{
+    {
+        IxLockGuard hold(m_lock);
+        m_on = false;
+    }
+    if (!m_filter)
+        return;
+    if (hidePlane && m_planeShown)
+        m_filter->SetPlane(FALSE);
+    m_planeShown = false;
+    m_filter->StopGraph();
+    m_filter->Destroy();
+    m_filter.reset();
+}
+
+DWORD IpodVideo::Capture(LPCWSTR file, int extraWaitMs)
+{
+    return m_filter->Capture(file, 0, 0, static_cast<DWORD>(std::max(extraWaitMs, 0)));
+}
+
+} // namespace devices
