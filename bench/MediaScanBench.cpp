@@ -124,13 +124,13 @@ void BM_CardInsertedToFirstTarget(benchmark::State& state)
         BenchModel* model = NewModel();
         const auto start = std::chrono::steady_clock::now();
         model->Storages().StartMediaScan(kCard, -1, 0x7FFFFFFF);
-        while (!model->Storages().ScanPoll() && model->IsScanning()) {}
+        while (!model->Storages().ScanPoll() && model->Storages().IsScanning()) {}
         firstSeconds += Seconds(start);
         const BOOL playing = model->GetState() >= MMS_PREPARING;
-        while (model->IsScanning())
+        while (model->Storages().IsScanning())
             Pump();
         modelSeconds += Seconds(start);
-        const int taken = model->GetTargetList().Count();
+        const int taken = model->Targets().GetTargetList().Count();
         grown += ResidentBytes() - before;
         state.PauseTiming();
         model->Release();

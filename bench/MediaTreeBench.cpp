@@ -183,7 +183,7 @@ void BM_FirstTarget(benchmark::State& state)
                     for (int i = 0; i < second; ++i)
                         firstFolder.Add(results.At(i));
                     model->Targets().RebuildFromFolder(firstFolder, FALSE);
-                    model->SetTarget(nullptr);
+                    model->Targets().SetTarget(nullptr);
                     prepared = model->BridgePrepare();
                     firstSeconds += Seconds(start);
                 }

@@ -173,7 +173,7 @@ void CMediaFileModel::SavePosition(int slot, int second, BOOL always)
 
 void CMediaFileModel::SaveLastStatus(int reason, DWORD value)
 {
-    const int storage = GetActiveStorageId();
+    const int storage = Storages().GetActiveStorageId();
     BYTE* payload = m_record.GetPayload();
     if (storage == 0 || !payload)
         return;

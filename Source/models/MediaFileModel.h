@@ -63,19 +63,19 @@ public:
     BOOL AutoStep(int direction) override { return TrickPlay().AutoStep(direction != 0); }
     int GetSkipDirection() const override { return TrickPlay().GetSkipDirection() != 0 ? 1 : 0; }
     int GetAutoStepDirection() const override { return TrickPlay().GetAutoStepDirection() != 0 ? 1 : 0; }
-    int GetFastSearchSpeed() const override { return GetSearchDirection() != 0 ? 1 : 0; }
-    BOOL IsPreviewing() const override { return (GetTrickBits() & MTB_LISTSCAN) != 0; }
+    int GetFastSearchSpeed() const override { return TrickPlay().GetSearchDirection() != 0 ? 1 : 0; }
+    BOOL IsPreviewing() const override { return (TrickPlay().GetBits() & MTB_LISTSCAN) != 0; }
     // Direction 1 the previous file, 0 the next (as the view's buttons).
     BOOL PreviewStep(int direction) override { return TrickPlay().StartListScan(direction == 0); }
     BOOL PlayPreviewed() override;
     IxString GetPreviewName() const override;
     int GetAPoint() const override { return -1; }
     int GetBPoint() const override { return -1; }
-    BOOL IsScanning() const override { return MMediaModel::IsScanning(); }
-    int GetTargetStorageId() const override { return MMediaModel::GetTargetStorageId(); }
-    int GetFirstMountedStorageId() const override { return MMediaModel::GetFirstMountedStorageId(); }
+    BOOL IsScanning() const override { return Storages().IsScanning(); }
+    int GetTargetStorageId() const override { return Storages().GetTargetStorageId(); }
+    int GetFirstMountedStorageId() const override { return Storages().GetFirstMountedStorageId(); }
     BOOL HasStorageWaiting() const override { return Storages().CountPendingStorages() > 0; }
-    BOOL SelectStorage(int storageId) override { return MMediaModel::SelectStorage(storageId); }
+    BOOL SelectStorage(int storageId) override { return Storages().SelectStorage(storageId); }
     void TakeScanResults() override { Storages().MergePartial(); }
 };
 

@@ -84,11 +84,7 @@ LRESULT MMediaModel::MessageIsInvoked(int message, LPARAM parameter)
         }
         return 1;
     }
-    if (id == IxTimerId(&m_nHideInterval)) {
-        StopHideTimer(TRUE);
-        return 1;
-    }
-    return m_storages.ScanTimerFired(id) || m_trick.TimerFired(id) ? 1 : 0;
+    return m_overlay.TimerFired(id) || m_storages.ScanTimerFired(id) || m_trick.TimerFired(id) ? 1 : 0;
 }
 
 int MMediaModel::ActionIsInvoked(int code, int kind, LPARAM param)
@@ -139,7 +135,7 @@ void MMediaModel::PlayerReport(int kind)
         EndOfFile(kind);
         break;
     case devices::PlayerReport::Running:
-        VideoShown();
+        m_overlay.VideoShown();
         break;
     default:
         break;
@@ -331,7 +327,7 @@ void MMediaModel::StartPrepared(BOOL checkVideo)
         m_nStartPos = -1;
     }
     if (m_video.HasVideo() && (m_dwOptions & MMO_SHOWONPREPARE))
-        VideoShown();
+        m_overlay.VideoShown();
 }
 
 BOOL MMediaModel::StartPlayer(int start)
@@ -625,7 +621,7 @@ BOOL MMediaModel::SeekPlayer(int second)
 // ---------------------------------------------------------------------------
 // Volume and resources.
 
-int MMediaModel::GetNeededSources() const
+int MMediaModel::PolledValue()
 {
     if (m_nState != MMS_PREPARING && m_nState != MMS_PLAYING)
         return 0;
@@ -694,7 +690,7 @@ DWORD MMediaModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
         m_nPreState = 0;
     } else {
         m_strRemembered = m_targets.GetCurrentTargetName();
-        if (const int storage = GetTargetStorageId())
+        if (const int storage = m_storages.GetTargetStorageId())
             m_storages.SetRememberedStorage(storage);
         const IxFileSizeTime sizeTime = IxGetFileSizeTime(m_strRemembered.Text());
         m_dwRememberedSize = sizeTime.dwSize;
@@ -723,7 +719,7 @@ BOOL MMediaModel::HoldPlayback(BOOL hold)
         return FALSE;
     if (hold) {
         if (m_trick.GetBits() & MTB_SCANORSKIP) {
-            SetTarget(m_pPlayer->Name().Text());
+            m_targets.SetTarget(m_pPlayer->Name().Text());
             Notify(MMN_TARGET, m_targets.m_nCurrent);
         }
         m_bHeldPaused = !(m_trick.GetBits() & (MTB_SEARCH | MTB_SCANORSKIP)) && GetPlayState() == MMS_PAUSED;
@@ -771,16 +767,6 @@ int MMediaModel::GetPlayState() const
 // ---------------------------------------------------------------------------
 // The video window and the picture's rectangle.
 
-void MMediaModel::SetVideoRectangle(int mode, int left, int top, int right, int bottom)
-{
-    m_video.SetRectangle(mode, left, top, right, bottom);
-}
-
-void MMediaModel::SetVideoMode(int windowMode, const RECT* rect)
-{
-    m_video.SetMode(windowMode, rect);
-}
-
 void MMediaModel::ShowVideoWindow()
 {
     m_dwStatus |= MMSB_VIDEOWANTED;
@@ -822,16 +808,6 @@ void MMediaModel::SystemStart()
     SystemInit();
 }
 
-void MMediaModel::SetDisplayMode(int mode)
-{
-    m_video.SetDisplayMode(mode);
-}
-
-void MMediaModel::SetVideoInsets(int left, int top, int right, int bottom)
-{
-    m_video.SetInsets(left, top, right, bottom);
-}
-
 BOOL MMediaModel::GetVideoRect(RECT* out)
 {
     m_video.GetRect(m_pPlayer, m_nState > MMS_HELD, out);
@@ -850,47 +826,6 @@ void MMediaModel::ApplyVideoWindow(int reason)
     if (visibility == VWV_SHOW && m_nState == MMS_PREPARING && reason != VWR_OPENED)
         return;
     m_video.Apply(*m_pPlayer, reason, visibility);
-}
-
-void MMediaModel::VideoShown()
-{
-    if (m_nState <= MMS_HELD)
-        return;
-    const BOOL was = (m_dwStatus & MMSB_VIDEOSHOWN) != 0;
-    m_dwStatus |= MMSB_VIDEOSHOWN;
-    if (!was && m_video.HasVideo() && (m_dwStatus & MMSB_HOLDSVIDEO))
-        Notify(MMN_VIDEOSHOWN, 1);
-    if ((m_dwStatus & MMSB_HOLDSANY) && m_nHideInterval != 0)
-        IxGetKernel()->SetTimer(this, IxTimerId(&m_nHideInterval),
-                                m_nHideInterval > 0 ? m_nHideInterval : -m_nHideInterval);
-}
-
-void MMediaModel::StartHideTimer(int intervalMs, BOOL notify)
-{
-    const BOOL shown = (m_dwStatus & MMSB_VIDEOSHOWN) != 0;
-    if (intervalMs == 0 || (intervalMs < 0 && shown))
-        return;
-    m_nHideInterval = intervalMs;
-    const BOOL before = (m_dwStatus & (MMSB_OVERLAY | MMSB_HOLD)) != 0;
-    m_dwStatus |= MMSB_OVERLAY;
-    IxGetKernel()->SetTimer(this, IxTimerId(&m_nHideInterval), intervalMs > 0 ? intervalMs : -intervalMs);
-    if (notify && shown && !before)
-        Notify(MMN_OVERLAYON, 1);
-}
-
-void MMediaModel::StopHideTimer(BOOL notify)
-{
-    m_dwStatus &= ~MMSB_OVERLAY;
-    IxGetKernel()->KillTimer(this, IxTimerId(&m_nHideInterval));
-    m_nHideInterval = 0;
-    if (notify && (m_dwStatus & MMSB_VIDEOSHOWN) && !(m_dwStatus & MMSB_HOLD))
-        Notify(MMN_OVERLAYOFF, 1);
-}
-
-void MMediaModel::CancelRefreshTimer()
-{
-    if (IxGetKernel()->IsTimerSet(this, IxTimerId(&m_nHideInterval)))
-        StopHideTimer(FALSE);
 }
 
 void MMediaModel::DeviceStateIsChanged(int device, int kind)

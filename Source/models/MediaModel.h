@@ -18,6 +18,7 @@
 #include "Lib_cpp/fs/FileSystem.h"
 #include "Source/devices/media/Player.h"
 #include "Source/models/MediaCodes.h"
+#include "Source/models/MediaOverlayTimer.h"
 #include "Source/models/MediaStorages.h"
 #include "Source/models/MediaSubtitles.h"
 #include "Source/models/MediaTargets.h"
@@ -26,6 +27,7 @@
 #include "Source/models/MediaVideoWindow.h"
 
 class MMediaModel : public MediaTreeModel {
+    friend class MediaOverlayTimer;
     friend class MediaStorages;
     friend class MediaTargets;
     friend class MediaTrickPlay;
@@ -48,8 +50,7 @@ public:
     virtual BOOL StopStream();
     // MRF_VIDEO while preparing or playing with a display mode, MRF_AUDIO
     // without one, else 0 (what the center polls).
-    virtual int GetNeededSources() const;
-    int PolledValue() override { return GetNeededSources(); }
+    int PolledValue() override;
     // In states 16 and later the player gets the volume.
     virtual BOOL ApplyVolume(int level);
     int SetVolume(int level) override;
@@ -72,42 +73,25 @@ public:
     // ---- Trick play (the trick modes' face) ----
     MediaTrickPlay& TrickPlay() { return m_trick; }
     const MediaTrickPlay& TrickPlay() const { return m_trick; }
-    int GetSearchDirection() const { return m_trick.GetSearchDirection(); }
 
-    // ---- Storages and the media scan ----
     // ---- Storages and the media scan (the storages' face) ----
     MediaStorages& Storages() { return m_storages; }
     const MediaStorages& Storages() const { return m_storages; }
-    BOOL SelectStorage(int device) { return m_storages.SelectStorage(device); }
     void DeviceStateIsChanged(int device, int kind) override;
-    BOOL IsScanning() const { return m_storages.IsScanning(); }
-    int GetTargetStorageId() const { return m_storages.GetTargetStorageId(); }
-    int GetActiveStorageId() const { return m_storages.GetActiveStorageId(); }
-    int GetFirstMountedStorageId() const { return m_storages.GetFirstMountedStorageId(); }
 
     // ---- The target list and play order (the targets' face) ----
     MediaTargets& Targets() { return m_targets; }
     const MediaTargets& Targets() const { return m_targets; }
-    int SetTarget(LPCWSTR name) { return m_targets.SetTarget(name); }
-    BOOL PlayTarget(int index, BOOL start) { return m_targets.PlayTarget(index, start); }
-    const IxStringArray& GetTargetList() const { return m_targets.GetTargetList(); }
-    int GetCurrentIndex() const { return m_targets.GetCurrentIndex(); }
 
     // The current file's captions (read when it is prepared).
     const MediaSubtitles& Subtitles() const { return m_subtitles; }
-    // The track shown of the current file's captions (null without one).
-    const IxCaptionTrack* GetSubtitleTrack() const { return m_subtitles.GetTrack(); }
-    int GetSubtitleOffset() const { return m_subtitles.GetOffset(); }
 
-    // ---- Video ----
-    void SetVideoRectangle(int mode, int left, int top, int right, int bottom);
-    void SetVideoMode(int windowMode, const RECT* rect);
+    // ---- Video (the video window's face) ----
+    // The display mode, the window mode a screen asked for
+    // (kMediaWindowUnset: none), the stored rectangle and the insets.
+    MediaVideoWindow& Video() { return m_video; }
+    const MediaVideoWindow& Video() const { return m_video; }
     void ShowVideoWindow();
-    void SetDisplayMode(int mode);
-    int GetDisplayMode() const { return m_video.GetDisplayMode(); }
-    // The window mode a screen asked for (kMediaWindowUnset: none).
-    int GetWindowMode() const { return m_video.GetWindowMode(); }
-    void SetVideoInsets(int left, int top, int right, int bottom);
     BOOL GetVideoRect(RECT* out);
     // A screen on the main zone is painted anew: the window applied is
     // stale, applied again at the next take of the video
@@ -119,9 +103,8 @@ public:
     // held, goes back to the model center, so the player hides its plane
     // while the sound plays on.
     void ReleaseVideo(int zone);
-    void StartHideTimer(int intervalMs, BOOL notify);
-    void StopHideTimer(BOOL notify);
-    void CancelRefreshTimer();
+    // The control overlay's hide timer.
+    MediaOverlayTimer& Overlay() { return m_overlay; }
 
     // ---- The one-time start ----
     // At the first show of a screen on the model: the start-up reset of its
@@ -143,8 +126,6 @@ public:
     int GetStartPosition() const { return m_nStartPos; }
     int GetResumePosition() const { return m_nResumePos; }
     int GetPreState() const { return m_nPreState; }
-    DWORD GetTrickBits() const { return m_trick.GetBits(); }
-    DWORD GetOptions() const { return m_dwOptions; }
     const IxString& GetRememberedTarget() const { return m_strRemembered; }
     devices::IxPlayer* GetPlayer() const { return m_pPlayer; }
     BOOL IsHeldPaused() const { return m_bHeldPaused; }
@@ -181,7 +162,6 @@ protected:
     BOOL PlayFrom(int start);
     void EndOfFile(int kind);
     void AdvanceAtEnd();
-    void VideoShown();
     void PostPosition(int second, BOOL force);
     BOOL SeekPlayer(int second);
     void ApplyVideoWindow(int reason);
@@ -192,7 +172,6 @@ protected:
 
     BOOL m_bSystemStarted = FALSE;
     BOOL m_bFirstActivation = FALSE;
-    int m_nHideInterval = 0;
     DWORD m_dwOptions = 0;
     BOOL m_bHeldPaused = FALSE;
     int m_nState = MMS_IDLE;
@@ -214,5 +193,6 @@ protected:
     MediaStorages m_storages{*this};
     MediaTrickPlay m_trick{*this};
     MediaVideoWindow m_video;
+    MediaOverlayTimer m_overlay{*this};
     MediaTargets m_targets{*this};
 };

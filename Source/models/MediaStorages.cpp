@@ -395,15 +395,15 @@ BOOL MediaStorages::ScanPoll()
             storage = &m_storages[kept];
         const IxString remembered = storage ? GetRememberedPath(*storage) : IxString();
         if (!remembered.IsEmpty() && m_model.m_targets.FindTarget(remembered.Text()) >= 0) {
-            m_model.SetTarget(remembered.Text());
+            m_model.Targets().SetTarget(remembered.Text());
         } else if (!remembered.IsEmpty() && m_model.FileExists(remembered.Text())) {
             // Not scanned yet: it plays now and keeps its place until the
             // scan finds it.
             m_strProvisional = remembered;
             m_model.m_targets.m_arrTargets.Add(remembered);
-            m_model.SetTarget(remembered.Text());
+            m_model.Targets().SetTarget(remembered.Text());
         } else {
-            m_model.SetTarget(nullptr);
+            m_model.Targets().SetTarget(nullptr);
         }
         // Forgotten only once it had its chance: a poll that comes before
         // the scan's first files keeps it for the next one.

@@ -30,7 +30,7 @@ CMovieModel::CMovieModel(devices::IxPlayer* player)
 {
     TrickPlay().SetIntroSeconds(kIntroScanSeconds);
     SetOptions(MMO_SUBTITLES | MMO_SHOWONPREPARE | MMO_HOLDEVENTS | MMO_STEPSEARCHPAUSE);
-    SetVideoRectangle(0, kFullScreen.left, kFullScreen.top, kFullScreen.right, kFullScreen.bottom);
+    Video().SetRectangle(0, kFullScreen.left, kFullScreen.top, kFullScreen.right, kFullScreen.bottom);
 }
 
 int CMovieModel::StoredResumeState(int state) const
@@ -78,8 +78,8 @@ BOOL CMovieModel::CheckVideoSize(int width, int height)
 
 void CMovieModel::SetPictureMode(int mode)
 {
-    SetVideoMode(mode, nullptr);
-    SetDisplayMode(mode == kPictureFull ? kFitStretched : kFitShaped);
+    Video().SetMode(mode, nullptr);
+    Video().SetDisplayMode(mode == kPictureFull ? kFitStretched : kFitShaped);
     ShowVideoWindow();
 }
 

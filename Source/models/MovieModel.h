@@ -24,12 +24,12 @@ public:
 
     // The picture mode a screen asked for (-1 the whole screen, 0 the
     // picture's own shape; kMediaWindowUnset before any).
-    int GetVideoMode() const { return GetWindowMode(); }
+    int GetVideoMode() const { return Video().GetWindowMode(); }
     // -1: the picture fills the screen; 0: the picture keeps its shape
     // (fitted). Applied at once while the model holds the video.
     void SetPictureMode(int mode);
     // Blanks the video for the time (ms) while its mode changes.
-    void MarkVideoOff(int delayMs) { StartHideTimer(delayMs, TRUE); }
+    void MarkVideoOff(int delayMs) { Overlay().Start(delayMs, TRUE); }
     // Writes the frame shown as a JPEG picture; 1 when written.
     BOOL CaptureFrame(LPCWSTR file);
 

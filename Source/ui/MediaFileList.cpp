@@ -138,7 +138,7 @@ void CMediaFileListCtrl::Rebuild(BOOL keepPosition)
                 m_folders.Add(child->m_strName);
         }
         const std::u16string folder = Lower(m_strFolder.Text());
-        const IxStringArray& targets = m_pModel->GetTargetList();
+        const IxStringArray& targets = m_pModel->Targets().GetTargetList();
         for (int i = 0; i < targets.Count(); ++i) {
             if (Lower(FolderOf(targets.At(i)).Text()) == folder)
                 m_indexMap.Add(i);
@@ -154,7 +154,7 @@ void CMediaFileListCtrl::SelectCurrent()
     m_bPendingSelect = FALSE;
     if (!m_pModel)
         return;
-    const int current = m_pModel->GetCurrentIndex();
+    const int current = m_pModel->Targets().GetCurrentIndex();
     for (int i = 0; i < m_indexMap.Count(); ++i) {
         if (m_indexMap[i] == current) {
             SetCurrentIndex(FolderRows() + i, TRUE, TRUE);
@@ -187,7 +187,7 @@ IxString CMediaFileListCtrl::RowPath(int row) const
     case MFR_FOLDER:
         return Join(m_strFolder, m_folders.TextAt(row - (m_bParent ? 1 : 0)));
     case MFR_FILE:
-        return m_pModel->GetTargetList().At(TargetOfRow(row));
+        return m_pModel->Targets().GetTargetList().At(TargetOfRow(row));
     default:
         return IxString(u"");
     }

@@ -54,7 +54,7 @@ void CMediaSheet::ShowFileCount()
 {
     if ((m_dwTextMask & kNoCount) || !m_pModel)
         return;
-    const int count = m_pModel->GetTargetList().Count();
+    const int count = m_pModel->Targets().GetTargetList().Count();
     SetText(MVC_COUNT, count ? NumberText(count) : IxString());
 }
 
@@ -62,8 +62,8 @@ void CMediaSheet::ShowFileNumber()
 {
     if ((m_dwTextMask & kNoNumber) || !m_pModel)
         return;
-    const int count = m_pModel->GetTargetList().Count();
-    const int number = m_pModel->GetCurrentIndex() + 1;
+    const int count = m_pModel->Targets().GetTargetList().Count();
+    const int number = m_pModel->Targets().GetCurrentIndex() + 1;
     if (count == 0)
         SetText(MVC_NUMBER, IxString());
     else
@@ -81,7 +81,7 @@ void CMediaSheet::ShowCountText()
 void CMediaSheet::RefreshModes()
 {
     CMediaView::RefreshModes();
-    if (!m_pModel || (m_pModel->GetTrickBits() & MVT_AUTOSTEP))
+    if (!m_pModel || (m_pModel->TrickPlay().GetBits() & MVT_AUTOSTEP))
         return;
     if (m_pModel->Targets().IsRandom())
         ShowRandomIndicator(TRUE);
@@ -115,7 +115,7 @@ void CMediaSheet::StartScanWatch()
             OpenPopup(MVP_SCAN);
     }
     if (!m_pModel->IsReady() && !m_pModel->Targets().HasCurrentIndex() && m_pModel->Targets().IsTargetListEmpty())
-        m_pModel->SetTarget(nullptr);
+        m_pModel->Targets().SetTarget(nullptr);
 }
 
 void CMediaSheet::ResumeScanTimer()
@@ -397,7 +397,7 @@ void CMediaOSDView::PostAutoStep(BOOL on)
 
 LRESULT CMediaOSDView::OnEvent(int code, LPARAM param)
 {
-    const BOOL stepping = m_pModel && (m_pModel->GetTrickBits() & MVT_AUTOSTEP);
+    const BOOL stepping = m_pModel && (m_pModel->TrickPlay().GetBits() & MVT_AUTOSTEP);
     if (code == IXEV_ATTACHED && stepping)
         PostAutoStep(TRUE);
     else if (code == IXEV_DETACHED && stepping)

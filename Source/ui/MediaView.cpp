@@ -113,9 +113,9 @@ void CMediaView::RefreshModes()
     if (!m_pModel)
         return;
     ShowPanel(MVP_PREPARING, m_pModel->GetPlayState() == MMS_PREPARING);
-    if (m_pModel->GetTrickBits() & MVT_AUTOSTEP)
+    if (m_pModel->TrickPlay().GetBits() & MVT_AUTOSTEP)
         ShowAutoStepIndicator(TRUE);
-    if (m_pModel->GetTrickBits() & MTB_FASTSEARCH)
+    if (m_pModel->TrickPlay().GetBits() & MTB_FASTSEARCH)
         ShowFastSearchIndicator(TRUE);
     ShowStorageIndicator();
 }
@@ -368,7 +368,7 @@ LRESULT CMediaView::OnEvent(int code, LPARAM param)
         }
         if (m_pModel->IsStarted() && Has(MVM_TAG))
             StartAnimation();
-        m_pModel->CancelRefreshTimer();
+        m_pModel->Overlay().Cancel();
         ResumeScanTimer();
         break;
     case IXEV_DETACHED:
@@ -476,9 +476,9 @@ void CMediaView::ReleaseSource()
 
 void CMediaView::ShowVideo()
 {
-    if (!m_pModel || m_pModel->GetDisplayMode() == kMediaNoVideo)
+    if (!m_pModel || m_pModel->Video().GetDisplayMode() == kMediaNoVideo)
         return;
-    m_pModel->SetVideoMode(m_nVideoLayout, nullptr);
+    m_pModel->Video().SetMode(m_nVideoLayout, nullptr);
     m_pModel->ShowVideoWindow();
 }
 
@@ -490,7 +490,7 @@ void CMediaView::HideVideo()
 
 BOOL CMediaView::IsVideoPage() const
 {
-    if (!m_pModel || m_pModel->GetDisplayMode() == kMediaNoVideo)
+    if (!m_pModel || m_pModel->Video().GetDisplayMode() == kMediaNoVideo)
         return FALSE;
     const int page = GetActivePageId();
     return page == 0 || InRange(page, IXPAGE_A_FIRST, IXPAGE_A_LAST) || InRange(page, IXPAGE_B_FIRST, IXPAGE_B_LAST);
@@ -517,7 +517,7 @@ void CMediaView::ChangeMode(int message, LPARAM parameter)
     } else if (!KeepsList(message) && m_pModel) {
         // Skip to the next file, but not round the list again when every
         // file of it has failed since one last played: the message stays.
-        if (++m_nFailedInRow < m_pModel->GetTargetList().Count())
+        if (++m_nFailedInRow < m_pModel->Targets().GetTargetList().Count())
             m_pModel->Targets().SkipTarget(FALSE);
     }
 }
@@ -780,7 +780,7 @@ int CMediaView::OnButton(int code, int kind, LPARAM param)
 
 void CMediaView::ShowDefaultGroup()
 {
-    if (m_pModel && m_pModel->GetDisplayMode() != kMediaNoVideo)
+    if (m_pModel && m_pModel->Video().GetDisplayMode() != kMediaNoVideo)
         SwitchVideoGroup();
     else
         ShowDefaultPage(GetPageC());
@@ -792,7 +792,7 @@ BOOL CMediaView::TakenByBinding(int code)
         return FALSE;
     int lit[5] = {};
     int n = 0;
-    const DWORD trick = m_pModel->GetTrickBits();
+    const DWORD trick = m_pModel->TrickPlay().GetBits();
     if (m_pServices && m_pServices->IsPreviewing())
         lit[n++] = m_pServices->GetSkipDirection() ? MSC_SEARCHFORWARD : MSC_SEARCHBACK;
     if ((trick & MVT_AUTOSTEP) && m_pServices)
@@ -830,7 +830,7 @@ int CMediaView::OnModeButton(int code, int kind)
         m->TargetScanTimerStep();
         return 1;
     case MSC_PAUSE:
-        if (m->GetTrickBits() & MVT_PLAYTRICKS)
+        if (m->TrickPlay().GetBits() & MVT_PLAYTRICKS)
             m->TargetScanTimerStep();
         else
             m->EndTrickMode();
@@ -881,7 +881,7 @@ int CMediaView::OnTrickButton(int code, int kind, LPARAM param)
 {
     const bool press = kind == AEV_DEFAULT;
     const int command = GetCurrentCommand();
-    const DWORD trick = m_pModel->GetTrickBits();
+    const DWORD trick = m_pModel->TrickPlay().GetBits();
     // The three-way rule of the bound command word: positive starts,
     // negative plays on, zero starts unless that mode already runs so.
     auto threeWay = [&](BOOL running, auto start) {
@@ -985,7 +985,7 @@ void CMediaView::OnDrag(int kind, LPARAM param)
         if (!m_nDragArmed)
             return;
         const bool shortDrag = std::abs(value) < kShortDrag;
-        const bool running = (m_pModel->GetTrickBits() & MTB_FASTSEARCH) && m_pServices
+        const bool running = (m_pModel->TrickPlay().GetBits() & MTB_FASTSEARCH) && m_pServices
             && (m_pServices->GetFastSearchSpeed() != 0) == shortDrag;
         if (!running)
             FastSearchForward(shortDrag);

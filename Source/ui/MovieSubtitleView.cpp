@@ -51,14 +51,14 @@ BOOL CMovieSubtitleView::IsTimerRunning() const
 
 void CMovieSubtitleView::Bind()
 {
-    SetTrack(m_pModel ? m_pModel->GetSubtitleTrack() : nullptr);
+    SetTrack(m_pModel ? m_pModel->Subtitles().GetTrack() : nullptr);
 }
 
 void CMovieSubtitleView::Sync()
 {
     if (!m_pModel)
         return;
-    const int second = m_pModel->GetRawPosition() - m_pModel->GetSubtitleOffset();
+    const int second = m_pModel->GetRawPosition() - m_pModel->Subtitles().GetOffset();
     Show(second > 0 ? second : 0);
     Redraw();
 }
@@ -66,7 +66,7 @@ void CMovieSubtitleView::Sync()
 void CMovieSubtitleView::Start()
 {
     Bind();
-    if (!m_pModel || !m_pModel->GetSubtitleTrack())
+    if (!m_pModel || !m_pModel->Subtitles().GetTrack())
         return;
     SetEndSecond(m_pModel->GetLength());
     if (GetFlags() & IXF_HIDDEN)
@@ -166,7 +166,7 @@ int CMovieSubtitleView::ActionIsInvoked(int code, int kind, LPARAM param)
 int CMovieSubtitleView::OnInput(int code, LPARAM data)
 {
     const int result = IxSubtitleView::OnInput(code, data);
-    if (!m_pModel || !m_pModel->GetSubtitleTrack() || GetMode() != MODE_LIST)
+    if (!m_pModel || !m_pModel->Subtitles().GetTrack() || GetMode() != MODE_LIST)
         return result;
     if (code == IXIN_DOWN && data) {
         int line = -1, column = 0;

@@ -30,7 +30,7 @@ CMovieVideoPanel::~CMovieVideoPanel()
 
 BOOL CMovieVideoPanel::ShowsVideo() const
 {
-    if (!m_pModel || (m_pModel->GetTrickBits() & kVideoHidingTricks))
+    if (!m_pModel || (m_pModel->TrickPlay().GetBits() & kVideoHidingTricks))
         return FALSE;
     const DWORD status = m_pModel->GetStatus();
     return (status & MMSB_VIDEOSHOWN) && !(status & (MMSB_HOLD | MMSB_OVERLAY));

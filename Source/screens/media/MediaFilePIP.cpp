@@ -97,7 +97,7 @@ BOOL CMediaFilePIP::OnMappedKey(int code, int kind)
     if (code == PIPK_CALLIN) {
         if (!m_pModel)
             return TRUE;
-        if (m_pModel->GetTrickBits() & MTB_SKIPMODES) {
+        if (m_pModel->TrickPlay().GetBits() & MTB_SKIPMODES) {
             m_pModel->Play();
         } else {
             m_pModel->TrickPlay().EndTrickBits(MTB_SEARCH);
@@ -128,7 +128,7 @@ int CMediaFilePIP::OnSkipNotice(BOOL next, int kind)
             SetLineFont(m_nNormalFont);
         if (kind == AEV_SHORTPRESS)
             StartTargetScan(next ? 1 : 0);
-        else if (m_pModel && (m_pModel->GetTrickBits() & MTB_SKIPMODES))
+        else if (m_pModel && (m_pModel->TrickPlay().GetBits() & MTB_SKIPMODES))
             m_pModel->TargetScanTimerStep();
         return 1;
     }

@@ -173,7 +173,7 @@ int CMediaFileSheet::OnSkipButton(int code, int kind, LPARAM param)
             leaveRepeat();
             StartTargetScan(next ? 1 : 0);
         }
-        if (kind == AEV_LONGRELEASE && m_pModel && (m_pModel->GetTrickBits() & MTB_SKIPMODES))
+        if (kind == AEV_LONGRELEASE && m_pModel && (m_pModel->TrickPlay().GetBits() & MTB_SKIPMODES))
             m_pModel->TargetScanTimerStep();
         return 1;
     }
@@ -247,7 +247,7 @@ void CMediaFileSheet::CycleRepeat()
         return;
     if (m_pModel->Targets().IsRandom())
         RandomOff();
-    if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
+    if (m_pModel->TrickPlay().GetBits() & MTB_AUTOSTEP)
         m_pModel->TargetScanTimerStep();
     if (m_pModel->Targets().IsLoopOn() && m_pModel->Targets().IsRepeatOne())
         SetRepeatFolderMode();
@@ -262,7 +262,7 @@ void CMediaFileSheet::CycleRandom()
 {
     if (PlayState() == 0 || !m_pModel)
         return;
-    if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
+    if (m_pModel->TrickPlay().GetBits() & MTB_AUTOSTEP)
         m_pModel->TargetScanTimerStep();
     if (!m_pModel->Targets().IsRandom())
         SetRandomFolderMode();
@@ -281,7 +281,7 @@ void CMediaFileSheet::ToggleScan()
         RandomOff();
     if (PlayState() == 0 || !m_pModel)
         return;
-    if (m_pModel->GetTrickBits() & MTB_AUTOSTEP)
+    if (m_pModel->TrickPlay().GetBits() & MTB_AUTOSTEP)
         m_pModel->TargetScanTimerStep();
     else
         AutoStep(1);
@@ -294,7 +294,7 @@ void CMediaFileSheet::SendVoiceFileList(int direction)
 {
     if (!m_pModel)
         return;
-    m_voice = BuildVoiceFileList(m_pModel->GetTargetList(), m_pModel->GetCurrentIndex(), direction);
+    m_voice = BuildVoiceFileList(m_pModel->Targets().GetTargetList(), m_pModel->Targets().GetCurrentIndex(), direction);
     HWND voice = FindWindowW(nullptr, u"VoiceController");
     if (!voice)
         return;

@@ -208,7 +208,7 @@ namespace {
 int TargetStorageOf(const IxModel* model)
 {
     const auto* media = dynamic_cast<const MMediaModel*>(model);
-    return media ? media->GetTargetStorageId() : 0;
+    return media ? media->Storages().GetTargetStorageId() : 0;
 }
 
 } // namespace

@@ -253,7 +253,7 @@ BOOL CMovieSheet::SwitchPictureMode()
     if (mode != kPictureFull && mode != kPictureShaped)
         return FALSE;
     movie->MarkVideoOff(kModeDelayMs);
-    movie->CancelRefreshTimer();
+    movie->Overlay().Cancel();
     m_nModeDelay = kModeDelayMs;
     SetElementTimer(this, IxTimerId(&m_nModeDelay), kModeDelayMs);
     m_nVideoLayout = mode == kPictureFull ? kPictureShaped : kPictureFull;

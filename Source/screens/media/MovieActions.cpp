@@ -101,7 +101,7 @@ int CMovieSheet::OnMovieButton(int code, int kind, LPARAM param)
     case MOV_WARNINGPOPUP:
         // Closed by its time-out or by a touch: the play goes on.
         if ((kind == PPN_CLOSED || kind == PPN_OK) && m_pModel) {
-            const BOOL stepping = (m_pModel->GetTrickBits() & MTB_AUTOSTEP) != 0;
+            const BOOL stepping = (m_pModel->TrickPlay().GetBits() & MTB_AUTOSTEP) != 0;
             m_pModel->TargetScanTimerStep();
             if (stepping)
                 AutoStep(1);
@@ -130,7 +130,7 @@ int CMovieSheet::OnPlayButton(int code, int kind, LPARAM param)
     switch (code) {
     case MUS_AUDIOTAKEN:
         if (kind == AEV_DEFAULT && m_pModel) {
-            if (m_pModel->GetTrickBits() & MTB_SKIPMODES)
+            if (m_pModel->TrickPlay().GetBits() & MTB_SKIPMODES)
                 m_pModel->TargetScanTimerStep();
             else
                 m_pModel->EndTrickMode();
@@ -146,7 +146,7 @@ int CMovieSheet::OnPlayButton(int code, int kind, LPARAM param)
             return CMediaSheet::ActionIsInvoked(code, kind, param);
         if (PlayState() == 0 || !m_pModel)
             return 1;
-        if (code == MSC_PLAY || (m_pModel->GetTrickBits() & MTB_SKIPMODES))
+        if (code == MSC_PLAY || (m_pModel->TrickPlay().GetBits() & MTB_SKIPMODES))
             m_pModel->TargetScanTimerStep();
         else
             m_pModel->EndTrickMode();
@@ -177,7 +177,7 @@ int CMovieSheet::OnDeviceEvent(int kind, LPARAM param)
     if (kind != AEV_DETACH || !m_pServices)
         return 0;
     const int target = m_pServices->GetTargetStorageId();
-    const int active = m_pModel ? m_pModel->GetActiveStorageId() : 0;
+    const int active = m_pModel ? m_pModel->Storages().GetActiveStorageId() : 0;
     NKDbgPrintfW(u"[CMovie] ACMD_DEVICE %d %d %d \n\r", target, m_pServices->GetFirstMountedStorageId(), active);
     if ((target == 0 && active == 0) || param == target)
         UpdateOperation(MOV_UPDATE_REMOVED, TRUE);

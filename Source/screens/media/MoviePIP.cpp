@@ -67,9 +67,9 @@ int CMoviePIP::OnCreate(const IxElementParams* params)
 
 void CMoviePIP::ShowVideo()
 {
-    if (!m_pModel || m_pModel->GetDisplayMode() == kMediaNoVideo)
+    if (!m_pModel || m_pModel->Video().GetDisplayMode() == kMediaNoVideo)
         return;
-    m_pModel->SetVideoMode(kVideoWindowMode, &kVideoRect);
+    m_pModel->Video().SetMode(kVideoWindowMode, &kVideoRect);
     m_pModel->ShowVideoWindow();
 }
 

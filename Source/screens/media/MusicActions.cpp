@@ -82,7 +82,7 @@ int CMusic::OnMusicButton(int code, int kind, LPARAM param)
     case IXA_DEVICEEVENT:
         if (kind == AEV_DETACH && m_pServices) {
             const int target = m_pServices->GetTargetStorageId();
-            const int active = m_pModel ? m_pModel->GetActiveStorageId() : 0;
+            const int active = m_pModel ? m_pModel->Storages().GetActiveStorageId() : 0;
             NKDbgPrintfW(u"[CMusic] ACMD_DEVICE %d %d %d \n\r", target, m_pServices->GetFirstMountedStorageId(),
                          active);
             if ((target == 0 && active == 0) || param == target)
@@ -110,7 +110,7 @@ int CMusic::OnMusicButton(int code, int kind, LPARAM param)
         return OnTagButton(code, kind, param);
     case MUS_AUDIOTAKEN:
         if (kind == AEV_DEFAULT && m_pModel) {
-            if (m_pModel->GetTrickBits() & MTB_SKIPMODES) {
+            if (m_pModel->TrickPlay().GetBits() & MTB_SKIPMODES) {
                 m_pModel->TargetScanTimerStep();
             } else {
                 m_pModel->EndTrickMode();
@@ -143,7 +143,7 @@ int CMusic::OnPlayPauseButton(int code, int kind, LPARAM param)
     if (PlayState() == 0 || !m_pModel)
         return 1;
     if (kind == AEV_DEFAULT) {
-        if (code == MSC_PLAY || (m_pModel->GetTrickBits() & MTB_SKIPMODES))
+        if (code == MSC_PLAY || (m_pModel->TrickPlay().GetBits() & MTB_SKIPMODES))
             m_pModel->TargetScanTimerStep();
         else
             m_pModel->EndTrickMode();

@@ -213,7 +213,7 @@ void CPhotoSheet::SendVoiceFileList(int direction)
 {
     if (!m_pModel)
         return;
-    m_voice = BuildVoiceFileList(m_pModel->GetTargetList(), m_pModel->GetCurrentIndex(), direction);
+    m_voice = BuildVoiceFileList(m_pModel->Targets().GetTargetList(), m_pModel->Targets().GetCurrentIndex(), direction);
     HWND voice = FindWindowW(nullptr, u"VoiceController");
     if (!voice)
         return;

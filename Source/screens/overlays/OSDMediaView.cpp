@@ -129,7 +129,7 @@ BOOL COSDMediaView::OnKey(int code, int kind)
         return PostOsdPlayKey(kind, m_pModel->GetPlayState());
     switch (code) {
     case BTA_CALLPOPUP2:
-        if (m_pModel->GetTrickBits() & MTB_SKIPMODES) {
+        if (m_pModel->TrickPlay().GetBits() & MTB_SKIPMODES) {
             m_pModel->TargetScanTimerStep();
         } else {
             m_pModel->EndTrickMode();
@@ -162,7 +162,7 @@ int COSDMediaView::OnSkipCommand(int code, int kind, LPARAM param)
         SetOsdTitleFont(this, OSDBAR_FONTNORMAL);
         if (kind == AEV_SHORTPRESS)
             StartTargetScan(next ? 1 : 0);
-        else if (m_pModel && (m_pModel->GetTrickBits() & MTB_SKIPMODES))
+        else if (m_pModel && (m_pModel->TrickPlay().GetBits() & MTB_SKIPMODES))
             m_pModel->TargetScanTimerStep();
         return 1;
     }

@@ -87,7 +87,7 @@ CRGBContrastView::Look CRGBContrastView::GetLook(RECT* picture) const
 {
     if (m_nBelow != FID_MOVIE)
         return Look::Key;
-    if (!m_pMovie || !(m_pMovie->GetStatus() & MSB_VIDEO0) || m_pMovie->GetDisplayMode() == kMediaNoVideo)
+    if (!m_pMovie || !(m_pMovie->GetStatus() & MSB_VIDEO0) || m_pMovie->Video().GetDisplayMode() == kMediaNoVideo)
         return Look::Dark;
     if (m_pMovie->GetPlayState() != MMS_PLAYING || !m_pMovie->IsStarted())
         return Look::Dark;

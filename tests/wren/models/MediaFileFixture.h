@@ -102,7 +102,7 @@ protected:
     // Pumps until the scan ended and the model settled.
     bool ScanEnds(MMediaModel* model)
     {
-        return PumpUntil([&] { return !model->IsScanning(); });
+        return PumpUntil([&] { return !model->Storages().IsScanning(); });
     }
     DWORD Block0Word(DWORD offset) const { return RecordWord(GetBlock0(), offset); }
     BYTE Block0Byte(DWORD offset) const { return GetBlock0()[offset]; }

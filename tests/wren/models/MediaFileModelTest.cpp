@@ -86,14 +86,14 @@ TEST_F(MediaFileModelTest, TheFirstSongPlaysBeforeTheScanEnds)
     ASSERT_TRUE(PumpUntil([&] { return music->GetState() == MMS_PLAYING; }));
     EXPECT_TRUE(music->IsScanning());
     const std::string first = Current(music);
-    EXPECT_EQ(music->GetCurrentIndex(), 0);
+    EXPECT_EQ(music->Targets().GetCurrentIndex(), 0);
     Log heardSoFar = Notices();
     EXPECT_TRUE(Has(heardSoFar, "0xcd 0"));
     EXPECT_FALSE(Has(heardSoFar, "0x72 0"));
     hold.reset();
     ASSERT_TRUE(ScanEnds(music));
     EXPECT_TRUE(Has(Notices(), "0x72 0"));
-    EXPECT_EQ(music->GetTargetList().Count(), kFolders * 10);
+    EXPECT_EQ(music->Targets().GetTargetList().Count(), kFolders * 10);
     EXPECT_EQ(Current(music), first);
     EXPECT_EQ(music->GetState(), MMS_PLAYING);
     EXPECT_EQ(music->Storages().GetStorageAt(0).nState, MSS_SCANNED);
@@ -119,7 +119,7 @@ TEST_F(MediaFileModelTest, ASongsCardPlaysThrough)
     EXPECT_EQ(played,
               (std::vector<std::string>{"\\Storage Card\\Music\\a.mp3", "\\Storage Card\\Music\\b.mp3",
                                         "\\Storage Card\\Music\\c.mp3"}));
-    EXPECT_TRUE(Has(Notices(), "0x18 " + std::to_string(music->GetCurrentIndex())));
+    EXPECT_TRUE(Has(Notices(), "0x18 " + std::to_string(music->Targets().GetCurrentIndex())));
 }
 
 // The preview the views ask of a playing model is its list scan: the
@@ -133,8 +133,8 @@ TEST_F(MediaFileModelTest, ThePreviewMovesThroughTheListAndPlaysTheSongItStandsO
     ASSERT_TRUE(ScanEnds(music));
     ASSERT_TRUE(PumpUntil([&] { return music->GetState() == MMS_PLAYING; }));
     IxMediaViewServices* views = music;
-    const int first = music->GetCurrentIndex();
-    const IxStringArray& list = music->GetTargetList();
+    const int first = music->Targets().GetCurrentIndex();
+    const IxStringArray& list = music->Targets().GetTargetList();
     const int next = (first + 1) % 3;
     const int after = (first + 2) % 3;
     EXPECT_FALSE(views->IsPreviewing());
@@ -146,13 +146,13 @@ TEST_F(MediaFileModelTest, ThePreviewMovesThroughTheListAndPlaysTheSongItStandsO
     Settle();
     EXPECT_TRUE(views->IsPreviewing());
     EXPECT_EQ(platform::ToUtf8(views->GetPreviewName().Text()), platform::ToUtf8(list.At(next).Text()));
-    EXPECT_EQ(music->GetCurrentIndex(), first) << "the song plays on meanwhile";
+    EXPECT_EQ(music->Targets().GetCurrentIndex(), first) << "the song plays on meanwhile";
     EXPECT_EQ(Notices(),
               (Log{"0x2b " + std::to_string(next), "0x2c " + std::to_string(after), "0x2c " + std::to_string(next)}));
     ASSERT_TRUE(Busy([&] { return views->PlayPreviewed(); }));
     ASSERT_TRUE(PumpUntil([&] { return music->GetState() == MMS_PLAYING; }));
     EXPECT_FALSE(views->IsPreviewing());
-    EXPECT_EQ(music->GetCurrentIndex(), next);
+    EXPECT_EQ(music->Targets().GetCurrentIndex(), next);
     EXPECT_TRUE(Has(Notices(), "0x2d " + std::to_string(next)));
 }
 

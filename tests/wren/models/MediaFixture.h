@@ -120,7 +120,7 @@ protected:
         for (const auto& p : paths)
             list.Add(Ix(p));
         model->Targets().RebuildFromFolder(list, FALSE);
-        model->SetTarget(nullptr);
+        model->Targets().SetTarget(nullptr);
     }
 
     // Runs a call as the frame runs a handler: the kernel timers it asks

@@ -37,7 +37,7 @@ protected:
         IxStringArray files;
         model->NodeFilePaths(folder, files);
         model->Targets().RebuildFromFolder(files, FALSE);
-        model->SetTarget(nullptr);
+        model->Targets().SetTarget(nullptr);
         model->Targets().SetLoop(FALSE, TRUE);
         DWORD granted = 0;
         model->TakeSource(&granted, MRF_AUDIO, ZONE_MAIN);
@@ -107,9 +107,10 @@ TEST_F(MediaModelEngineTest, ASongDeletedWhileItPlaysHandsOverToTheNext)
     Notices();
     std::filesystem::remove(unit.Host("Storage Card/Songs/s1.wav"));
     // The clock moves only past the refresh's delay, well inside the song.
-    ASSERT_TRUE(PumpUntil([&] { return model->GetTargetList().Count() == 2 && model->GetState() == MMS_PLAYING; }, 20));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return model->Targets().GetTargetList().Count() == 2 && model->GetState() == MMS_PLAYING; }, 20));
     EXPECT_EQ(Name(), "s2.wav");
-    EXPECT_EQ(model->GetCurrentIndex(), 0);
+    EXPECT_EQ(model->Targets().GetCurrentIndex(), 0);
     Notices();
     // Playing on: the last song follows and the list ends.
     std::vector<std::string> rest;
@@ -141,7 +142,7 @@ TEST_F(MediaModelEngineTest, AStepSearchSeeksTheEngineFiveSecondsOn)
     IxStringArray list;
     list.AddText(u"\\Storage Card\\Songs\\long.wav");
     model->Targets().RebuildFromFolder(list, FALSE);
-    model->SetTarget(nullptr);
+    model->Targets().SetTarget(nullptr);
     model->Play();
     ASSERT_TRUE(PumpUntil([&] { return model->GetState() == MMS_PLAYING; }, 0));
     ASSERT_EQ(model->GetLength(), 20);

@@ -66,14 +66,14 @@ TEST_F(MediaModelTest, NotificationSequenceFromPrepareToTheNextFile)
         EXPECT_EQ(Notices(), step.expected) << step.what;
         EXPECT_EQ(model->GetState(), step.state) << step.what;
     }
-    EXPECT_EQ(model->GetCurrentIndex(), 1);
+    EXPECT_EQ(model->Targets().GetCurrentIndex(), 1);
     EXPECT_TRUE(model->Targets().GetCurrentTargetName().Equals(Ix(b)));
 }
 
 TEST_F(MediaModelTest, TheLastFileEndsTheListWithLoopOff)
 {
     model->Targets().SetLoop(FALSE, TRUE);
-    model->PlayTarget(2, TRUE);
+    model->Targets().PlayTarget(2, TRUE);
     Notices();
     clock.Advance(3000);
     EndOfFile();
@@ -107,7 +107,7 @@ TEST_F(MediaModelTest, AnEndHandledByAHookPlaysTheSameFileAgain)
     model->ActionIsInvoked(devices::kPlayerReportId, static_cast<int>(devices::PlayerReport::HookComplete),
                            IxWeakRef<devices::IxPlayer>(player).Word());
     EXPECT_EQ(Notices(), (Log{"0x16 3", "0x20 3", "0x0d 3", "0x20 0", "0x10 0"}));
-    EXPECT_EQ(model->GetCurrentIndex(), 0);
+    EXPECT_EQ(model->Targets().GetCurrentIndex(), 0);
     EXPECT_EQ(model->GetState(), MMS_PLAYING);
 }
 
@@ -142,7 +142,7 @@ TEST_F(MediaModelTest, AForeignPlayersReportIsRefused)
 TEST_F(MediaModelTest, ReleaseAndTakeResumeTheSameFileAtTheSameSecond)
 {
     model->SetOptions(MMO_PLAYONTAKE);
-    model->PlayTarget(1, TRUE);
+    model->Targets().PlayTarget(1, TRUE);
     Settle();
     clock.Advance(2200);
     DWORD granted = 0;
@@ -196,9 +196,9 @@ TEST_F(MediaModelTest, TheVolumeReachesThePlayerOnlyOnceItPlays)
     Settle();
     EXPECT_TRUE(model->ApplyVolume(5000));
     EXPECT_EQ(fake->Volume(), 5000 - devices::kPlayerFullLevel);
-    EXPECT_EQ(model->GetNeededSources(), static_cast<int>(MRF_AUDIO));
+    EXPECT_EQ(model->PolledValue(), static_cast<int>(MRF_AUDIO));
     model->Stop();
-    EXPECT_EQ(model->GetNeededSources(), 0);
+    EXPECT_EQ(model->PolledValue(), 0);
 }
 
 TEST_F(MediaModelTest, ASeekBeforeAFileIsOpenStartsItThere)
@@ -221,7 +221,7 @@ protected:
         movie = WriteFile("Storage Card/Movie/m.mp3");
         MakeModel();
         model->SetOptions(MMO_HOLDEVENTS);
-        model->SetVideoRectangle(0, 0, 0, 800, 480);
+        model->Video().SetRectangle(0, 0, 0, 800, 480);
         SetTargets({movie});
         DWORD granted = 0;
         model->TakeSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
@@ -250,7 +250,7 @@ TEST_F(MediaVideoTest, ControlOverlayTimerArmsAndExpiresOnceTheVideoShows)
     {
         // Kernel timers start at the end of the handler that set them.
         IxBusyScope busy(frame);
-        model->StartHideTimer(3000, TRUE);
+        model->Overlay().Start(3000, TRUE);
     }
     EXPECT_EQ(Notices(), (Log{"0x24 1"}));
     EXPECT_TRUE(model->GetStatus() & MMSB_OVERLAY);
@@ -274,7 +274,7 @@ TEST_F(MediaVideoTest, AHoldOverAPausedFileStaysPaused)
 
 TEST_F(MediaVideoTest, PictureRectangleForEachFitMode)
 {
-    model->SetVideoInsets(4, 3, 2, 1);
+    model->Video().SetInsets(4, 3, 2, 1);
     struct Case {
         int mode;
         RECT expected;
@@ -286,7 +286,7 @@ TEST_F(MediaVideoTest, PictureRectangleForEachFitMode)
     model->Play();
     Settle();
     for (const Case& k : cases) {
-        model->SetDisplayMode(k.mode);
+        model->Video().SetDisplayMode(k.mode);
         RECT r{};
         ASSERT_TRUE(model->GetVideoRect(&r));
         EXPECT_EQ(r.left, k.expected.left) << k.mode;
@@ -297,7 +297,7 @@ TEST_F(MediaVideoTest, PictureRectangleForEachFitMode)
     // Before a file plays the requested window is the answer.
     model->Stop();
     RECT window{10, 20, 110, 220};
-    model->SetVideoMode(1, &window);
+    model->Video().SetMode(1, &window);
     RECT r{};
     model->GetVideoRect(&r);
     EXPECT_EQ(r.right, 110);

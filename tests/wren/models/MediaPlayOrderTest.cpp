@@ -29,7 +29,7 @@ protected:
         }
         SetTargets(paths);
     }
-    void Select(int index) { model->SetTarget(model->GetTargetList().TextAt(index)); }
+    void Select(int index) { model->Targets().SetTarget(model->Targets().GetTargetList().TextAt(index)); }
 };
 
 TEST_F(MediaPlayOrderTest, NeighboursUnderEachRepeatAndLoop)
@@ -65,7 +65,7 @@ TEST_F(MediaPlayOrderTest, NeighboursUnderEachRepeatAndLoop)
         model->Targets().SetLoop(TRUE, FALSE);
         c.mode();
         Select(c.current);
-        EXPECT_EQ(model->GetCurrentIndex(), c.current) << c.what;
+        EXPECT_EQ(model->Targets().GetCurrentIndex(), c.current) << c.what;
         EXPECT_EQ(model->Targets().GetPrevIndex(), c.prev) << c.what;
         EXPECT_EQ(model->Targets().GetNextIndex(), c.next) << c.what;
     }
@@ -78,7 +78,7 @@ TEST_F(MediaPlayOrderTest, MissingFilesAreSkippedAndAllMissingEnds)
     EXPECT_EQ(model->Targets().GetNextIndex(), 3);
     EXPECT_EQ(model->Targets().GetPrevIndex(), 3);
     EXPECT_TRUE(model->Targets().StepTarget(TRUE, FALSE));
-    EXPECT_EQ(model->GetCurrentIndex(), 3);
+    EXPECT_EQ(model->Targets().GetCurrentIndex(), 3);
     for (int i : {0, 3})
         std::filesystem::remove(unit.Host("Storage Card/A/" + std::to_string(i) + ".mp3"));
     EXPECT_EQ(model->Targets().NextIndexInRange(TRUE, 3), -1);
@@ -111,10 +111,10 @@ TEST_F(MediaPlayOrderTest, PlayTargetOnTheCurrentOrBeyondChangesNothing)
 {
     MakeList({{"A", 3}});
     Notices();
-    EXPECT_TRUE(model->PlayTarget(0, FALSE));
-    EXPECT_TRUE(model->PlayTarget(3, FALSE));
+    EXPECT_TRUE(model->Targets().PlayTarget(0, FALSE));
+    EXPECT_TRUE(model->Targets().PlayTarget(3, FALSE));
     EXPECT_TRUE(Notices().empty());
-    EXPECT_TRUE(model->PlayTarget(2, FALSE));
+    EXPECT_TRUE(model->Targets().PlayTarget(2, FALSE));
     EXPECT_EQ(Notices(), (Log{"0x08 2"}));
 }
 
@@ -131,34 +131,34 @@ TEST_F(MediaPlayOrderTest, RandomNeverRepeatsNeverPlaysTheMissingAndEnds)
             model->Release();
         MakeList({{"R" + std::to_string(n), n}}, {missing});
         model->Targets().SetRandom(TRUE, FALSE);
-        model->SetTarget(nullptr);
+        model->Targets().SetTarget(nullptr);
         const int playable = n - 1;
         if (playable == 0) {
-            EXPECT_EQ(model->GetCurrentIndex(), -1);
+            EXPECT_EQ(model->Targets().GetCurrentIndex(), -1);
             EXPECT_FALSE(model->Targets().StepTarget(TRUE, FALSE));
             continue;
         }
         if (playable == 1) {
             // The one playable target plays again with loop on; loop off ends.
             EXPECT_TRUE(model->Targets().StepTarget(TRUE, FALSE));
-            EXPECT_EQ(model->GetCurrentIndex(), 0);
+            EXPECT_EQ(model->Targets().GetCurrentIndex(), 0);
             model->Targets().SetLoop(FALSE, TRUE);
             EXPECT_FALSE(model->Targets().StepTarget(TRUE, FALSE));
             continue;
         }
-        int last = model->GetCurrentIndex();
+        int last = model->Targets().GetCurrentIndex();
         ASSERT_NE(last, missing);
         for (int step = 0; step < 3 * n; ++step) {
             ASSERT_TRUE(model->Targets().StepTarget(TRUE, FALSE));
-            const int now = model->GetCurrentIndex();
+            const int now = model->Targets().GetCurrentIndex();
             ASSERT_NE(now, last);
             ASSERT_NE(now, missing);
             last = now;
         }
         model->Targets().SetLoop(FALSE, TRUE);
-        std::set<int> seen{model->GetCurrentIndex()};
+        std::set<int> seen{model->Targets().GetCurrentIndex()};
         while (model->Targets().StepTarget(TRUE, FALSE)) {
-            ASSERT_TRUE(seen.insert(model->GetCurrentIndex()).second);
+            ASSERT_TRUE(seen.insert(model->Targets().GetCurrentIndex()).second);
             ASSERT_LE(static_cast<int>(seen.size()), playable);
         }
         EXPECT_EQ(static_cast<int>(seen.size()), playable);

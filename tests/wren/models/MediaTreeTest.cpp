@@ -138,7 +138,7 @@ TEST_F(MediaTreeTest, RemovingTheCurrentFolderResetsPlayback)
     IxStringArray files;
     model->NodeFilePaths(nodeA, files);
     model->Targets().RebuildFromFolder(files, FALSE);
-    model->SetTarget(nullptr);
+    model->Targets().SetTarget(nullptr);
     EXPECT_EQ(model->GetCurrentFolder(), nodeA);
     DWORD granted = 0;
     model->TakeSource(&granted, MRF_AUDIO, ZONE_MAIN);

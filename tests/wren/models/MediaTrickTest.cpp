@@ -60,7 +60,7 @@ TEST_F(MediaTrickTest, ContinuousSearchStepsFiveSecondsTenTimesThenTen)
     EXPECT_EQ(Only({MMN_SEARCHBEGIN, MMN_SEARCHPOS}),
               (Log{"0x33 1", "0x34 5", "0x34 10", "0x34 15", "0x34 20", "0x34 25", "0x34 30", "0x34 35", "0x34 40",
                    "0x34 45", "0x34 50", "0x34 60", "0x34 70"}));
-    EXPECT_EQ(model->GetTrickBits(), static_cast<DWORD>(MTB_FASTSEARCH));
+    EXPECT_EQ(model->TrickPlay().GetBits(), static_cast<DWORD>(MTB_FASTSEARCH));
     // Turning back takes the step reached, then counts again from 5.
     ASSERT_TRUE(Busy([&] { return model->TrickPlay().FastSearch(0); }));
     EXPECT_EQ(Only({MMN_SEARCHPOS, MMN_SEARCHDIR}), (Log{"0x34 60", "0x36 1"}));
@@ -69,7 +69,7 @@ TEST_F(MediaTrickTest, ContinuousSearchStepsFiveSecondsTenTimesThenTen)
     // The play command ends the search.
     ASSERT_TRUE(Busy([&] { return model->TargetScanTimerStep(); }));
     EXPECT_EQ(Only({MMN_SEARCHEND}), (Log{"0x37 1"}));
-    EXPECT_EQ(model->GetTrickBits(), 0u);
+    EXPECT_EQ(model->TrickPlay().GetBits(), 0u);
 }
 
 TEST_F(MediaTrickTest, AStepSearchStartsAnewWithEveryRequest)
@@ -77,7 +77,7 @@ TEST_F(MediaTrickTest, AStepSearchStartsAnewWithEveryRequest)
     for (int expected : {5, 10, 15}) {
         ASSERT_TRUE(Busy([&] { return model->TrickPlay().SearchStep(1); }));
         EXPECT_EQ(Only({MMN_SEARCHBEGIN, MMN_SEARCHPOS}), (Log{"0x33 0", "0x34 " + std::to_string(expected)}));
-        EXPECT_EQ(model->GetTrickBits(), 0u) << "the step ends its mode at once";
+        EXPECT_EQ(model->TrickPlay().GetBits(), 0u) << "the step ends its mode at once";
         EXPECT_EQ(model->GetRawPosition(), expected);
     }
 }
@@ -101,18 +101,18 @@ TEST_F(MediaTrickTest, SearchesRunOverTheEndsOfAFile)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        ASSERT_TRUE(Busy([&] { return model->PlayTarget(k.playIndex, TRUE); }));
+        ASSERT_TRUE(Busy([&] { return model->Targets().PlayTarget(k.playIndex, TRUE); }));
         Settle();
         ASSERT_TRUE(Busy([&] { return model->SeekTo(k.seekTo); }));
         Notices();
         ASSERT_TRUE(Busy([&] { return model->TrickPlay().SearchStep(k.direction); }));
         Settle();
-        EXPECT_EQ(model->GetCurrentIndex(), k.index);
+        EXPECT_EQ(model->Targets().GetCurrentIndex(), k.index);
         EXPECT_EQ(model->GetState(), MMS_PLAYING);
         EXPECT_EQ(model->GetRawPosition(), k.position);
-        EXPECT_EQ(model->GetTrickBits(), static_cast<DWORD>(MTB_STEPSEARCH));
+        EXPECT_EQ(model->TrickPlay().GetBits(), static_cast<DWORD>(MTB_STEPSEARCH));
         Run(2000);
-        EXPECT_EQ(model->GetTrickBits(), 0u);
+        EXPECT_EQ(model->TrickPlay().GetBits(), 0u);
     }
 }
 
@@ -131,9 +131,9 @@ TEST_F(MediaTrickTest, TargetScanPreparesOnlyWhereItStops)
     Run(200);
     EXPECT_NE(Opened().find("c.mp3"), std::string::npos);
     EXPECT_EQ(model->GetState(), MMS_PLAYING);
-    EXPECT_EQ(model->GetTrickBits(), 0u);
+    EXPECT_EQ(model->TrickPlay().GetBits(), 0u);
     // Backward past the first file with loop off there is nothing: refused.
-    ASSERT_TRUE(Busy([&] { return model->PlayTarget(0, TRUE); }));
+    ASSERT_TRUE(Busy([&] { return model->Targets().PlayTarget(0, TRUE); }));
     model->Targets().SetLoop(FALSE, TRUE);
     EXPECT_FALSE(Busy([&] { return model->TrickPlay().StartTargetScan(FALSE); }));
 }
@@ -146,7 +146,7 @@ TEST_F(MediaTrickTest, SkipEndsARunningSearchFirstAndStepsEvery500Ms)
     EXPECT_EQ(Only({MMN_SEARCHEND, MMN_SKIPBEGIN, MMN_SCANMOVE}), (Log{"0x37 1", "0x38 0", "0x39 1"}));
     Run(500);
     EXPECT_EQ(Only({MMN_SCANMOVE}), (Log{"0x39 2"}));
-    EXPECT_EQ(model->GetCurrentIndex(), 2);
+    EXPECT_EQ(model->Targets().GetCurrentIndex(), 2);
     ASSERT_TRUE(Busy([&] { return model->TargetScanTimerStep(); }));
     Settle();
     EXPECT_EQ(Only({MMN_SKIPEND}), (Log{"0x3b 2"}));
@@ -162,14 +162,14 @@ TEST_F(MediaTrickTest, ListScanDwellsFiveSecondsAndPlaysWhatIsTaken)
     EXPECT_EQ(Only({MMN_LISTSCANBEGIN, MMN_LISTSCANSTEP}), (Log{"0x2b 1", "0x2c 2"}));
     Run(4900);
     EXPECT_EQ(model->TrickPlay().GetListScanIndex(), 2);
-    EXPECT_TRUE(model->GetTrickBits() & MTB_LISTSCAN);
+    EXPECT_TRUE(model->TrickPlay().GetBits() & MTB_LISTSCAN);
     Run(100);
     EXPECT_EQ(Only({MMN_LISTSCANEND}), (Log{"0x2d -1"}));
-    EXPECT_EQ(model->GetCurrentIndex(), 0);
+    EXPECT_EQ(model->Targets().GetCurrentIndex(), 0);
     ASSERT_TRUE(Busy([&] { return model->TrickPlay().StartListScan(TRUE); }));
     Busy([&] { model->TrickPlay().EndListScan(TRUE); });
     Settle();
-    EXPECT_EQ(model->GetCurrentIndex(), 1);
+    EXPECT_EQ(model->Targets().GetCurrentIndex(), 1);
     EXPECT_NE(Opened().find("b.mp3"), std::string::npos);
 }
 
@@ -180,10 +180,10 @@ TEST_F(MediaTrickTest, IntroScanPlaysTheFirstTenSecondsOfEachFile)
     EXPECT_FALSE(Busy([&] { return model->TrickPlay().AutoStep(TRUE); }));
     EXPECT_EQ(Only({MMN_AUTOSTEPBEGIN}), (Log{"0x2e 0"}));
     Run(9000);
-    EXPECT_EQ(model->GetCurrentIndex(), 0);
+    EXPECT_EQ(model->Targets().GetCurrentIndex(), 0);
     Run(1000);
     EXPECT_EQ(Only({MME_AUTOSTEP, MMN_AUTOSTEPMOVE}), (Log{"0x21 10", "0x31 1"}));
-    EXPECT_EQ(model->GetCurrentIndex(), 1);
+    EXPECT_EQ(model->Targets().GetCurrentIndex(), 1);
     EXPECT_EQ(model->GetState(), MMS_PLAYING);
     Busy([&] { model->EndAllTrickModes(); });
     EXPECT_EQ(Only({MMN_AUTOSTEPEND}), (Log{"0x2f 0"}));

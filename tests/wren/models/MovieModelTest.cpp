@@ -54,11 +54,11 @@ TEST_F(MovieModelTest, OffersTheViewsItsTrickModesStoragesAndPreviewButNoABPoint
     EXPECT_EQ(services->GetAPoint(), -1);
     EXPECT_EQ(services->GetBPoint(), -1);
     EXPECT_TRUE(Busy([&] { return services->FastSearchForward(0); }));
-    EXPECT_NE(movie->GetTrickBits() & MTB_FASTSEARCH, 0u);
+    EXPECT_NE(movie->TrickPlay().GetBits() & MTB_FASTSEARCH, 0u);
     EXPECT_EQ(services->GetFastSearchSpeed(), 1);
     EXPECT_FALSE(services->IsPreviewing()) << "a trick mode started ends the others";
     Busy([&] { return movie->EndTrickMode(); });
-    EXPECT_EQ(movie->GetTrickBits() & MTB_FASTSEARCH, 0u);
+    EXPECT_EQ(movie->TrickPlay().GetBits() & MTB_FASTSEARCH, 0u);
 }
 
 TEST_F(MovieModelTest, ThePictureModeChoosesHowThePlayerFitsThePicture)
@@ -79,7 +79,7 @@ TEST_F(MovieModelTest, ThePictureModeChoosesHowThePlayerFitsThePicture)
         // The placement waits for the kernel's deferred work, as in the shell.
         devices::ApplyPendingVideos();
         EXPECT_EQ(movie->GetVideoMode(), c.mode);
-        EXPECT_EQ(movie->GetDisplayMode(), c.fit);
+        EXPECT_EQ(movie->Video().GetDisplayMode(), c.fit);
         ASSERT_NE(fake, nullptr);
         const RECT area = fake->VideoArea();
         EXPECT_EQ(area.left, c.area.left);

@@ -124,7 +124,7 @@ TEST_F(MediaCardShell, SongsPlayThroughStopWhenTheCardIsPulledAndResumeWhenItRet
     ASSERT_NO_FATAL_FAILURE(OpenWithMusic());
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
-    EXPECT_EQ(music->GetTargetList().Count(), 3);
+    EXPECT_EQ(music->Targets().GetTargetList().Count(), 3);
     EXPECT_EQ(Current().rfind("\\Storage Card\\Songs\\", 0), 0u) << Current();
 
     // Through the list: each song's end starts the next, the last ends it.
@@ -137,12 +137,12 @@ TEST_F(MediaCardShell, SongsPlayThroughStopWhenTheCardIsPulledAndResumeWhenItRet
             played.insert(Current());
     }
     EXPECT_EQ(played.size(), 3u);
-    EXPECT_TRUE(Has(Heard(), std::to_string(MMN_LISTEND) + " " + std::to_string(music->GetCurrentIndex())));
+    EXPECT_TRUE(Has(Heard(), std::to_string(MMN_LISTEND) + " " + std::to_string(music->Targets().GetCurrentIndex())));
 
     // The second song again; pulled 25 s in.
     {
         IxBusyScope busy(frame);
-        ASSERT_TRUE(music->PlayTarget(1, TRUE));
+        ASSERT_TRUE(music->Targets().PlayTarget(1, TRUE));
     }
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING; }));
     const std::string song = Current();

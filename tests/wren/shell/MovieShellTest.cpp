@@ -110,7 +110,7 @@ TEST_F(MovieShell, TheMoviePlaysAndReleasingTheParkBrakeWithholdsThePicture)
 
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
     ASSERT_TRUE(RunUntil([&] { return movie->GetState() == MMS_PLAYING && !movie->IsScanning(); }));
-    EXPECT_EQ(movie->GetTargetList().Count(), 2);
+    EXPECT_EQ(movie->Targets().GetTargetList().Count(), 2);
     ASSERT_NE(fake, nullptr);
     const RECT area = fake->VideoArea();
     EXPECT_GT(area.right - area.left, 0);
@@ -159,7 +159,7 @@ TEST_F(MovieShell, AFilmPlaysOnAfterAReverseGearCycle)
     movie->Release();
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
     ASSERT_TRUE(RunUntil([&] { return movie->GetState() == MMS_PLAYING && !movie->IsScanning(); }));
-    ASSERT_EQ(movie->GetCurrentIndex(), 0);
+    ASSERT_EQ(movie->Targets().GetCurrentIndex(), 0);
 
     ASSERT_EQ(board->Run({"reverse", "on"}), "OK");
     ASSERT_TRUE(RunUntil([&] { return Shows(FID_CAMERAREADY); })) << board->Run({"status"});
@@ -172,8 +172,8 @@ TEST_F(MovieShell, AFilmPlaysOnAfterAReverseGearCycle)
     // The first film ends: the second is prepared and plays.
     ASSERT_NE(fake, nullptr);
     fake->Raise({platform::media::kMediaEventComplete, 0, 0});
-    ASSERT_TRUE(RunUntil([&] { return movie->GetCurrentIndex() == 1 && movie->GetState() == MMS_PLAYING; }))
-        << "target " << movie->GetCurrentIndex() << ", state " << movie->GetState();
+    ASSERT_TRUE(RunUntil([&] { return movie->Targets().GetCurrentIndex() == 1 && movie->GetState() == MMS_PLAYING; }))
+        << "target " << movie->Targets().GetCurrentIndex() << ", state " << movie->GetState();
     EXPECT_NE(fake->OpenedPath().find("2 city.avi"), std::string::npos);
 
     // Pause and play act on it.
@@ -208,7 +208,7 @@ TEST_F(MovieShell, AFilmTooLargeToShowSaysSoOnThePanel)
     script.info.width = 1920;
     script.info.height = 1080;
     fake->Raise({platform::media::kMediaEventComplete, 0, 0});
-    ASSERT_TRUE(RunUntil([&] { return movie->GetCurrentIndex() == 1 && Screen()->IsFailureShown(); }));
+    ASSERT_TRUE(RunUntil([&] { return movie->Targets().GetCurrentIndex() == 1 && Screen()->IsFailureShown(); }));
     Run(500);
     EXPECT_FALSE(panel->HasFlag(IXF_HIDDEN)) << "the message is in sight";
     auto* folder

@@ -130,17 +130,17 @@ TEST_F(MusicShell, ACardOfSongsPlaysOnTheMusicScreen)
 
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
-    EXPECT_EQ(music->GetTargetList().Count(), 4);
-    EXPECT_EQ(music->GetCurrentIndex(), 0) << Current();
+    EXPECT_EQ(music->Targets().GetTargetList().Count(), 4);
+    EXPECT_EQ(music->Targets().GetCurrentIndex(), 0) << Current();
 
     // A song's end starts the next.
     ASSERT_NE(fake, nullptr);
     fake->Raise(platform::media::MediaEvent{platform::media::kMediaEventComplete, 0, 0});
-    ASSERT_TRUE(RunUntil([&] { return music->GetCurrentIndex() == 1 && music->GetState() == MMS_PLAYING; }));
+    ASSERT_TRUE(RunUntil([&] { return music->Targets().GetCurrentIndex() == 1 && music->GetState() == MMS_PLAYING; }));
 
     // The steering wheel's seek key skips to the next.
     ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return music->GetCurrentIndex() == 2 && music->GetState() == MMS_PLAYING; }))
+    ASSERT_TRUE(RunUntil([&] { return music->Targets().GetCurrentIndex() == 2 && music->GetState() == MMS_PLAYING; }))
         << Current();
 
     // The play list; its first row tapped plays the first song.
@@ -149,7 +149,7 @@ TEST_F(MusicShell, ACardOfSongsPlaysOnTheMusicScreen)
     ASSERT_NE(Screen(), nullptr);
     ASSERT_EQ(Screen()->GetActivePageId(), MUS_LISTPAGE);
     ASSERT_EQ(Tap(300, 154 + PLP_ROWHEIGHT / 2), "OK");
-    ASSERT_TRUE(RunUntil([&] { return music->GetCurrentIndex() == 0 && music->GetState() == MMS_PLAYING; }))
+    ASSERT_TRUE(RunUntil([&] { return music->Targets().GetCurrentIndex() == 0 && music->GetState() == MMS_PLAYING; }))
         << Current();
     EXPECT_EQ(Screen()->GetActivePageId(), MUS_PLAYPAGE);
 
@@ -185,14 +185,15 @@ TEST_F(MusicShell, OverTheMapTheBarShowsTheNextSongAndAnnouncesOneThatCannotPlay
     ASSERT_FALSE(osd->IsShown());
 
     // The next key: the next song, its title on the bar.
-    const int before = music->GetCurrentIndex();
+    const int before = music->Targets().GetCurrentIndex();
     ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return music->GetCurrentIndex() == before + 1 && music->GetState() == MMS_PLAYING; }))
-        << Current();
+    ASSERT_TRUE(RunUntil([&] {
+        return music->Targets().GetCurrentIndex() == before + 1 && music->GetState() == MMS_PLAYING;
+    })) << Current();
     EXPECT_TRUE(osd->IsShown());
 
     // The song breaks off: the bar tells, and the next one plays 5 s later.
-    const int broken = music->GetCurrentIndex();
+    const int broken = music->Targets().GetCurrentIndex();
     ASSERT_NE(fake, nullptr);
     fake->Raise(platform::media::MediaEvent{platform::media::kMediaEventErrorAbort, 0, 0});
     ASSERT_TRUE(RunUntil([&] { return bar->IsSkipPending(); }));
@@ -201,9 +202,10 @@ TEST_F(MusicShell, OverTheMapTheBarShowsTheNextSongAndAnnouncesOneThatCannotPlay
     EXPECT_TRUE(screenshot::ScreenMatchesReference("SongThatCannotPlay"));
     // (The unit's sleeps move the clock too: the wait is short of the delay.)
     Run(OSDBAR_SKIPDELAY - 1500);
-    EXPECT_EQ(music->GetCurrentIndex(), broken);
-    ASSERT_TRUE(RunUntil([&] { return music->GetCurrentIndex() == broken + 1 && music->GetState() == MMS_PLAYING; }))
-        << Current();
+    EXPECT_EQ(music->Targets().GetCurrentIndex(), broken);
+    ASSERT_TRUE(RunUntil([&] {
+        return music->Targets().GetCurrentIndex() == broken + 1 && music->GetState() == MMS_PLAYING;
+    })) << Current();
 }
 
 TEST_F(MusicShell, ACardAlreadyInPlaysWhenTheScreenFirstOpens)
@@ -216,7 +218,7 @@ TEST_F(MusicShell, ACardAlreadyInPlaysWhenTheScreenFirstOpens)
     ASSERT_NE(music, nullptr);
     music->Release(); // the screen and the center's list keep it
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
-    EXPECT_EQ(music->GetTargetList().Count(), 4);
+    EXPECT_EQ(music->Targets().GetTargetList().Count(), 4);
 }
 
 // A USB disk in before the unit starts: the host driver's notice of it
@@ -233,7 +235,7 @@ TEST_F(MusicShell, AUsbDiskInBeforeTheStartIsMountedAndPlaysOnTheMusicScreen)
     music->Release(); // the screen and the center's list keep it
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
     EXPECT_EQ(music->GetTargetStorageId(), DEVNO_USB);
-    EXPECT_EQ(music->GetTargetList().Count(), 4);
+    EXPECT_EQ(music->Targets().GetTargetList().Count(), 4);
 }
 
 // The 3D menu reached from the radio by its mode button; its music button

@@ -118,7 +118,7 @@ TEST_F(PIPShell, TheMusicBesideTheMapAndBack)
     ASSERT_NE(music, nullptr);
     music->Release(); // the screens and the center's list keep it
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
-    const int first = music->GetCurrentIndex();
+    const int first = music->Targets().GetCurrentIndex();
 
     // The PIP button: the map at the left, the music PIP at the right.
     ASSERT_EQ(Tap(661 + 70, 75 + 33), "OK");
@@ -132,10 +132,11 @@ TEST_F(PIPShell, TheMusicBesideTheMapAndBack)
 
     // The steering wheel's seek key plays the next song.
     ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return music->GetCurrentIndex() == first + 1 && music->GetState() == MMS_PLAYING; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return music->Targets().GetCurrentIndex() == first + 1 && music->GetState() == MMS_PLAYING; }));
     Run(500);
     ASSERT_NE(Pip(), nullptr);
-    EXPECT_EQ(music->GetCurrentIndex(), first + 1);
+    EXPECT_EQ(music->Targets().GetCurrentIndex(), first + 1);
 
     // The full-screen button: the music screen again.
     ASSERT_EQ(Tap(PIP_X + 269 + 62, 407 + 27), "OK");

@@ -76,8 +76,10 @@ protected:
         photo->Release(); // the screen and the center's list keep it
 
         ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
-        ASSERT_TRUE(RunUntil([&] { return photo->GetTargetList().Count() == 3 && !photo->IsScanning(); }))
-            << photo->GetTargetList().Count() << " started " << photo->IsStarted() << " state " << photo->GetState();
+        ASSERT_TRUE(RunUntil([&] {
+            return photo->Targets().GetTargetList().Count() == 3 && !photo->Storages().IsScanning();
+        })) << photo->Targets().GetTargetList().Count()
+            << " started " << photo->IsStarted() << " state " << photo->GetState();
         ASSERT_NE(Screen(), nullptr);
     }
 
@@ -96,14 +98,16 @@ TEST_F(PhotoShell, ACardOfPicturesShowsOnThePhotoScreen)
 
     // The second row: its picture previewed, then on the picture page.
     ASSERT_EQ(Tap(300, 154 + PLP_ROWHEIGHT + PLP_ROWHEIGHT / 2), "OK");
-    ASSERT_TRUE(RunUntil([&] { return photo->GetCurrentIndex() == 1; })) << photo->GetCurrentIndex();
+    ASSERT_TRUE(RunUntil([&] { return photo->Targets().GetCurrentIndex() == 1; }))
+        << photo->Targets().GetCurrentIndex();
     EXPECT_EQ(Screen()->GetActivePageId(), PHO_LISTPAGE);
     ASSERT_EQ(Tap(686, 426), "OK"); // view
     ASSERT_TRUE(RunUntil([&] { return Screen()->GetActivePageId() == PHO_VIEWERPAGE; })) << Screen()->GetActivePageId();
-    EXPECT_EQ(photo->GetCurrentIndex(), 1);
+    EXPECT_EQ(photo->Targets().GetCurrentIndex(), 1);
 
     ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return photo->GetCurrentIndex() == 2; })) << photo->GetCurrentIndex();
+    ASSERT_TRUE(RunUntil([&] { return photo->Targets().GetCurrentIndex() == 2; }))
+        << photo->Targets().GetCurrentIndex();
 }
 
 // The picture shown becomes the 3D menu's background: the file is written

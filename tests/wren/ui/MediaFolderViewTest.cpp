@@ -168,10 +168,10 @@ TEST_F(MediaFolderViewTest, DeepFolderListsFilesAndOpensThem)
     frametest::ActionListener back(MSC_VIDEOCONTROLS);
     Press(MFV_LIST, 3);
     EXPECT_EQ(1u, back.heard.size());
-    EXPECT_EQ(2, model->GetCurrentIndex());
+    EXPECT_EQ(2, model->Targets().GetCurrentIndex());
     // Another file's row plays it.
     Press(MFV_LIST, 6);
-    EXPECT_EQ(5, model->GetCurrentIndex());
+    EXPECT_EQ(5, model->Targets().GetCurrentIndex());
     EXPECT_TRUE(page->GetCachedText().Equals(model->Targets().GetCurrentTargetName()));
     // Up and root.
     Press(MFV_UP);

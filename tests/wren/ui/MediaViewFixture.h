@@ -142,7 +142,7 @@ protected:
     {
         DWORD granted = 0;
         model->TakeSource(&granted, MRF_AUDIO, ZONE_MAIN);
-        model->PlayTarget(index, TRUE);
+        model->Targets().PlayTarget(index, TRUE);
         Settle();
     }
 

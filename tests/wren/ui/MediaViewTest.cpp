@@ -72,7 +72,7 @@ TEST_F(MediaViewTest, TheShowStartsTheModelOnceAndTheVideoFollowsTheScreen)
     script.info.hasVideo = true;
     script.info.width = 320;
     script.info.height = 180;
-    model->SetVideoRectangle(0, 0, 0, 800, 480);
+    model->Video().SetRectangle(0, 0, 0, 800, 480);
     auto pop = [&] {
         frame->PopLayer(mediaviewtest::kSheetId);
         Pump();
@@ -94,7 +94,7 @@ TEST_F(MediaViewTest, TheShowStartsTheModelOnceAndTheVideoFollowsTheScreen)
         {"the view goes", pop, {"release 4 zone 0"}, kMediaWindowUnset, false, true},
         {"shown again, playing",
          [&] {
-             model->PlayTarget(2, TRUE);
+             model->Targets().PlayTarget(2, TRUE);
              Settle();
              MakeSheet();
              Push();
@@ -111,7 +111,7 @@ TEST_F(MediaViewTest, TheShowStartsTheModelOnceAndTheVideoFollowsTheScreen)
         row.act();
         Settle();
         EXPECT_EQ(row.calls, Calls()) << row.what;
-        EXPECT_EQ(row.windowMode, model->GetWindowMode()) << row.what;
+        EXPECT_EQ(row.windowMode, model->Video().GetWindowMode()) << row.what;
         EXPECT_TRUE(model->GetStatus() & MMSB_VIDEOWANTED) << row.what;
         EXPECT_EQ(row.video, (model->GetStatus() & MSB_VIDEO0) != 0) << row.what;
         EXPECT_EQ(row.audio, (model->GetStatus() & MSB_AUDIO0) != 0) << row.what;
@@ -200,7 +200,7 @@ TEST_F(MediaViewTest, AListOfFilesThatAllFailIsSkippedThroughOnce)
     PlayIndex(1);
     for (int i = 0; i < 40; ++i)
         Settle();
-    EXPECT_EQ(0, model->GetCurrentIndex()) << "each of the 12 files tried once, then the skipping stops";
+    EXPECT_EQ(0, model->Targets().GetCurrentIndex()) << "each of the 12 files tried once, then the skipping stops";
 
     // A file that plays again starts a new count.
     script.open = platform::media::OpenResult::Ok;
@@ -209,7 +209,7 @@ TEST_F(MediaViewTest, AListOfFilesThatAllFailIsSkippedThroughOnce)
     Post(MMN_FAILED, MMR_PLAYERFAILED);
     for (int i = 0; i < 40; ++i)
         Settle();
-    EXPECT_EQ(2, model->GetCurrentIndex()) << "round the list to the file before the one that played";
+    EXPECT_EQ(2, model->Targets().GetCurrentIndex()) << "round the list to the file before the one that played";
 }
 
 TEST_F(MediaViewTableTest, EachButtonAsksTheModel)
@@ -338,7 +338,7 @@ TEST_F(MediaViewTest, EachVariantTakesItsSourceAndShows)
 {
     model->SetOptions(MMO_PLAYONTAKE);
     center->RequestSource(served, MRF_AUDIO, ZONE_MAIN);
-    model->PlayTarget(4, TRUE);
+    model->Targets().PlayTarget(4, TRUE);
     Settle();
     model->SeekTo(83);
     Settle();

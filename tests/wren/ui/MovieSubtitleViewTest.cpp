@@ -49,7 +49,7 @@ public:
     explicit TestMovieModel(devices::IxPlayer* player) : MMediaModel(MODELID_MOVIE, player, kExtensions, 1)
     {
         SetOptions(MMO_SUBTITLES);
-        SetVideoRectangle(0, 0, 0, 800, 480);
+        Video().SetRectangle(0, 0, 0, 800, 480);
     }
     static constexpr LPCWSTR kExtensions[1] = {u"avi"};
 };
@@ -109,7 +109,7 @@ protected:
         IxStringArray list;
         list.AddText(u"\\Storage Card\\Movie\\coast.avi");
         model->Targets().RebuildFromFolder(list, FALSE);
-        model->SetTarget(nullptr);
+        model->Targets().SetTarget(nullptr);
     }
     CMovieSubtitleView* MakeView(RECT rc, int listMode)
     {
@@ -168,7 +168,7 @@ TEST_F(MovieSubtitleViewTest, CaptionsFollowThePlayingMovie)
     CMovieSubtitleView* view = MakeView(RECT{40, 360, 760, 470}, 0);
     Render(sheet);
     ASSERT_NO_FATAL_FAILURE(PlayMovie());
-    ASSERT_NE(model->GetSubtitleTrack(), nullptr);
+    ASSERT_NE(model->Subtitles().GetTrack(), nullptr);
     EXPECT_TRUE(view->IsTimerRunning());
     At(3);
     EXPECT_EQ(view->CurrentCaption(), 0);
@@ -200,7 +200,7 @@ TEST_F(MovieSubtitleViewTest, AMovieWithoutCaptionsShowsNothingAndRunsNoTimer)
     Render(sheet);
     ASSERT_NO_FATAL_FAILURE(PlayMovie());
     At(3);
-    EXPECT_EQ(model->GetSubtitleTrack(), nullptr);
+    EXPECT_EQ(model->Subtitles().GetTrack(), nullptr);
     EXPECT_FALSE(view->IsTimerRunning());
     EXPECT_EQ(view->LineCount(), 0);
 }

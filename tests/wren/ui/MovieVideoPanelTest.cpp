@@ -25,7 +25,7 @@ public:
     {
         m_dwStatus = status;
         m_nState = MMS_PLAYING;
-        SetVideoRectangle(0, video.left, video.top, video.right, video.bottom);
+        Video().SetRectangle(0, video.left, video.top, video.right, video.bottom);
         TrickPlay().SetBits(trick);
     }
     using IxModel::Notify;

@@ -54,7 +54,7 @@ protected:
         IxStringArray list;
         list.AddText(u"\\NAND\\photo.jpg");
         photos->Targets().RebuildFromFolder(list, FALSE);
-        photos->SetTarget(nullptr);
+        photos->Targets().SetTarget(nullptr);
         view = new CountingView(photos, kMaxZoom, 50, 40, 3000);
         view->SetId(kViewId);
         view->SetRectNow(RECT{0, 0, 400, 300});

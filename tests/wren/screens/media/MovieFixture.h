@@ -133,7 +133,7 @@ protected:
     {
         {
             IxBusyScope busy(frame);
-            movie->PlayTarget(index, TRUE);
+            movie->Targets().PlayTarget(index, TRUE);
         }
         Settle();
         devices::ApplyPendingVideos();

@@ -114,11 +114,11 @@ TEST_F(MovieScreen, AFileThatCannotBePlayedShowsItsMessageThenTheNextPlays)
     EXPECT_EQ(TextOf(MVC_FOLDER), "재생 할 수 없는 파일 입니다.");
     EXPECT_TRUE(screenshot::ScreenMatchesReference("CannotPlay"));
     Wait(4900);
-    EXPECT_EQ(movie->GetCurrentIndex(), 0);
+    EXPECT_EQ(movie->Targets().GetCurrentIndex(), 0);
     Wait(200);
     devices::ApplyPendingVideos();
     EXPECT_FALSE(screen->IsFailureShown());
-    EXPECT_EQ(movie->GetCurrentIndex(), 1);
+    EXPECT_EQ(movie->Targets().GetCurrentIndex(), 1);
     EXPECT_EQ(TextOf(MVC_FOLDER), "\\Storage Card\\Movie");
 }
 
@@ -209,7 +209,7 @@ TEST_F(MovieScreen, TheListPageIsKeptAndTakesTheHardKeys)
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference("ListPage"));
     Act(MUS_KEY_SWNEXT, AEV_SHORTPRESS);
-    EXPECT_EQ(movie->GetCurrentIndex(), 0);
+    EXPECT_EQ(movie->Targets().GetCurrentIndex(), 0);
     Hide(FID_MOVIE);
     EXPECT_EQ(movie->GetRecord().GetPayload() ? RecordWord(movie->GetRecord().GetPayload(), MREC_KEPT) : 0u,
               static_cast<DWORD>(MOV_LISTPAGE));
@@ -227,7 +227,7 @@ TEST_F(MovieScreen, TheVoiceListNeverStartsBeforeTheFirstFile)
     InsertCardOfMovies(3);
     {
         IxBusyScope busy(frame);
-        movie->PlayTarget(1, TRUE);
+        movie->Targets().PlayTarget(1, TRUE);
     }
     Settle();
     Act(MUS_VOICELIST, AEV_DEFAULT, VFL_PREVIOUS);
@@ -236,7 +236,7 @@ TEST_F(MovieScreen, TheVoiceListNeverStartsBeforeTheFirstFile)
     EXPECT_FALSE(list.bHasPrevious);
     EXPECT_EQ(platform::ToUtf8(list.paths[0].Text()), "\\Storage Card\\Movie\\01 Film.avi");
     Act(MUS_VOICEPLAY, AEV_DEFAULT, 2);
-    EXPECT_EQ(movie->GetCurrentIndex(), 2);
+    EXPECT_EQ(movie->Targets().GetCurrentIndex(), 2);
 }
 
 // A picture larger than the unit shows alone: the warning, and the play

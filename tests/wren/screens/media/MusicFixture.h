@@ -109,7 +109,7 @@ protected:
         {
             IxBusyScope busy(frame);
             music->Targets().RebuildFromFolder(list, FALSE);
-            music->SetTarget(nullptr);
+            music->Targets().SetTarget(nullptr);
         }
     }
     CMusic* ShowMusic()
@@ -135,7 +135,7 @@ protected:
     {
         {
             IxBusyScope busy(frame);
-            music->PlayTarget(index, TRUE);
+            music->Targets().PlayTarget(index, TRUE);
         }
         Settle();
         Repaint();

@@ -122,7 +122,7 @@ TEST_F(MusicPIPTest, PlayErrorInYellowThenTheNextSong)
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
     Wait(kPlayFailureMs);
     EXPECT_FALSE(pip->IsFailureShown());
-    EXPECT_EQ(music->GetCurrentIndex(), 4);
+    EXPECT_EQ(music->Targets().GetCurrentIndex(), 4);
     EXPECT_EQ(PipFont(MVC_TITLE), MediaFont(PIPF_WHITE));
 }
 
@@ -138,10 +138,10 @@ TEST_F(MusicPIPTest, TwoPlayErrorsInARowKeepOneTimer)
     // again.
     Wait(kPlayFailureMs - 100);
     EXPECT_TRUE(pip->IsFailureShown());
-    EXPECT_EQ(music->GetCurrentIndex(), 3);
+    EXPECT_EQ(music->Targets().GetCurrentIndex(), 3);
     Wait(100);
     EXPECT_FALSE(pip->IsFailureShown());
-    EXPECT_EQ(music->GetCurrentIndex(), 4);
+    EXPECT_EQ(music->Targets().GetCurrentIndex(), 4);
 }
 
 TEST_F(MusicPIPTest, MediaRemoved)

@@ -95,7 +95,7 @@ TEST_F(MusicScreen, ATappedRowPlaysItsSongAndReturnsToThePlayPage)
     Act(MSC_SHOWPAGEC);
     Tap(300, 154 + 2 * PLP_ROWHEIGHT + PLP_ROWHEIGHT / 2); // the third row
     Settle();
-    EXPECT_EQ(music->GetCurrentIndex(), 2);
+    EXPECT_EQ(music->Targets().GetCurrentIndex(), 2);
     EXPECT_EQ(screen->GetActivePageId(), MUS_PLAYPAGE);
 }
 
@@ -113,12 +113,12 @@ TEST_F(MusicScreen, ASongThatCannotPlayShowsTheMessageAndSkipsFiveSecondsLater)
     EXPECT_EQ(TextOf(MVC_FOLDER), "재생 할 수 없는 파일 입니다.");
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
     const DWORD shown = GetTickCount();
-    while (music->GetCurrentIndex() == 3 && GetTickCount() - shown < 8000)
+    while (music->Targets().GetCurrentIndex() == 3 && GetTickCount() - shown < 8000)
         Wait(10);
     EXPECT_GE(GetTickCount() - shown, 5000u);
     EXPECT_LT(GetTickCount() - shown, 5100u);
     EXPECT_FALSE(screen->IsFailureShown());
-    EXPECT_EQ(music->GetCurrentIndex(), 4);
+    EXPECT_EQ(music->Targets().GetCurrentIndex(), 4);
     EXPECT_NE(TextOf(MVC_FOLDER), "재생 할 수 없는 파일 입니다.");
 }
 
@@ -161,10 +161,10 @@ TEST_F(MusicScreen, TheVoiceChoicePlaysOnlyAnEntryOfTheList)
     ASSERT_EQ(screen->GetVoiceFileList().nCount, 5);
     for (LPARAM bad : {LPARAM{5}, LPARAM{-1}}) {
         Act(MUS_VOICEPLAY, AEV_DEFAULT, bad);
-        EXPECT_EQ(music->GetCurrentIndex(), 0) << bad;
+        EXPECT_EQ(music->Targets().GetCurrentIndex(), 0) << bad;
     }
     Act(MUS_VOICEPLAY, AEV_DEFAULT, 3);
-    EXPECT_EQ(music->GetCurrentIndex(), 3);
+    EXPECT_EQ(music->Targets().GetCurrentIndex(), 3);
 }
 
 } // namespace
@@ -209,7 +209,7 @@ TEST_F(MusicScreen, ListKeysStepPageAndOpen)
         EXPECT_EQ(first(), s.firstLine) << s.code << " " << s.kind;
     }
     EXPECT_EQ(screen->GetActivePageId(), MUS_LISTPAGE);
-    EXPECT_EQ(music->GetCurrentIndex(), 0);
+    EXPECT_EQ(music->Targets().GetCurrentIndex(), 0);
 }
 
 } // namespace

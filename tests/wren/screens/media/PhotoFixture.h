@@ -46,7 +46,7 @@ protected:
         }
         IxBusyScope busy(frame);
         photo->Targets().RebuildFromFolder(list, FALSE);
-        photo->SetTarget(nullptr);
+        photo->Targets().SetTarget(nullptr);
     }
     CPhotoSheet* ShowPhoto()
     {
@@ -71,7 +71,7 @@ protected:
     {
         {
             IxBusyScope busy(frame);
-            photo->PlayTarget(index, TRUE);
+            photo->Targets().PlayTarget(index, TRUE);
         }
         Settle();
         Act(MSC_SHOWPAGEB);

@@ -59,13 +59,13 @@ TEST_F(PhotoPictureList, ATapPreviewsAPictureAndASecondTapOpensIt)
     EXPECT_EQ(platform::ToUtf8(list->GetPreviewed().Text()), "\\Storage Card\\Photo\\p01.bmp");
     EXPECT_TRUE(screenshot::ScreenMatchesReference("first"));
     TapRow(1);
-    EXPECT_EQ(photo->GetCurrentIndex(), 1);
+    EXPECT_EQ(photo->Targets().GetCurrentIndex(), 1);
     EXPECT_EQ(platform::ToUtf8(list->GetPreviewed().Text()), "\\Storage Card\\Photo\\p02.bmp");
     EXPECT_EQ(screen->GetActivePageId(), PHO_LISTPAGE);
     EXPECT_TRUE(screenshot::ScreenMatchesReference("second"));
     TapRow(1);
     EXPECT_EQ(screen->GetActivePageId(), PHO_VIEWERPAGE);
-    EXPECT_EQ(photo->GetCurrentIndex(), 1);
+    EXPECT_EQ(photo->Targets().GetCurrentIndex(), 1);
 }
 
 TEST_F(PhotoPictureList, TheViewButtonAndTheBackButtonsMoveBetweenThePages)
@@ -74,7 +74,7 @@ TEST_F(PhotoPictureList, TheViewButtonAndTheBackButtonsMoveBetweenThePages)
     ShowList();
     ASSERT_NE(screen, nullptr);
     TapRow(2);
-    ASSERT_EQ(photo->GetCurrentIndex(), 2);
+    ASSERT_EQ(photo->Targets().GetCurrentIndex(), 2);
     Tap(686, 426); // view
     EXPECT_EQ(screen->GetActivePageId(), PHO_VIEWERPAGE);
     Act(MSC_SHOWPAGEC); // the picture page's back

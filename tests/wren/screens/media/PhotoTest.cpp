@@ -129,13 +129,13 @@ TEST_F(PhotoScreen, ARunningSlideShowStepsAndATouchOnThePictureEndsIt)
     Act(SSV_SLIDESHOW);
     ASSERT_EQ(viewer->GetSlideInterval(), 2000);
     Wait(2000);
-    EXPECT_EQ(photo->GetCurrentIndex(), 1);
+    EXPECT_EQ(photo->Targets().GetCurrentIndex(), 1);
     Tap(100, 240);
     EXPECT_FALSE(viewer->IsSlideShowRunning());
     EXPECT_EQ(viewer->GetSlideInterval(), 0);
     EXPECT_EQ(viewer->GetSlideIcon(), 0);
     Wait(2500);
-    EXPECT_EQ(photo->GetCurrentIndex(), 1);
+    EXPECT_EQ(photo->Targets().GetCurrentIndex(), 1);
 }
 
 TEST_F(PhotoScreen, TheKeptIntervalResumesWithThePanelHidden)
@@ -194,13 +194,13 @@ TEST_F(PhotoScreen, HardKeysStepThePictures)
     };
     for (const auto& k : keys) {
         Act(k.key, k.kind);
-        EXPECT_EQ(photo->GetCurrentIndex(), k.index) << k.key << " " << k.kind;
+        EXPECT_EQ(photo->Targets().GetCurrentIndex(), k.index) << k.key << " " << k.kind;
     }
     Act(MUS_KEY_PLAYPAUSE, AEV_SHORTPRESS);
     EXPECT_EQ(screen->GetViewer()->GetSlideIcon(), 1);
     Act(MSC_SHOWPAGEC);
     Act(MUS_KEY_SWNEXT, AEV_SHORTPRESS);
-    EXPECT_EQ(photo->GetCurrentIndex(), 2);
+    EXPECT_EQ(photo->Targets().GetCurrentIndex(), 2);
 }
 
 TEST_F(PhotoScreen, TheStorageGoingReturnsToTheList)
@@ -221,9 +221,9 @@ TEST_F(PhotoScreen, TheVoiceChoiceOutsideTheListPlaysNothing)
     Act(MUS_VOICELIST, AEV_DEFAULT, VFL_CURRENT);
     ASSERT_EQ(screen->GetVoiceFileList().nCount, 5);
     Act(MUS_VOICEPLAY, AEV_DEFAULT, 5);
-    EXPECT_EQ(photo->GetCurrentIndex(), 0);
+    EXPECT_EQ(photo->Targets().GetCurrentIndex(), 0);
     Act(MUS_VOICEPLAY, AEV_DEFAULT, 3);
-    EXPECT_EQ(photo->GetCurrentIndex(), 3);
+    EXPECT_EQ(photo->Targets().GetCurrentIndex(), 3);
 }
 
 } // namespace

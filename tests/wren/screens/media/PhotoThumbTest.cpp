@@ -67,7 +67,7 @@ TEST_F(PhotoThumbnails, TheFolderShowsAsAGridAndATappedCellOpensItsPicture)
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
     TapCell(3);
     EXPECT_EQ(screen->GetActivePageId(), PHO_VIEWERPAGE);
-    EXPECT_EQ(photo->GetCurrentIndex(), 3);
+    EXPECT_EQ(photo->Targets().GetCurrentIndex(), 3);
     EXPECT_TRUE(screen->GetViewer()->IsPanelShown());
     Act(MSC_SHOWPAGEC);
     EXPECT_EQ(screen->GetActivePageId(), PHO_THUMBPAGE);
@@ -91,7 +91,7 @@ TEST_F(PhotoThumbnails, TheSlideShowButtonStartsFromTheCurrentPicture)
     ASSERT_NE(screen, nullptr);
     {
         IxBusyScope busy(frame);
-        photo->PlayTarget(1, TRUE);
+        photo->Targets().PlayTarget(1, TRUE);
     }
     Settle();
     Tap(730, 243);
@@ -101,7 +101,7 @@ TEST_F(PhotoThumbnails, TheSlideShowButtonStartsFromTheCurrentPicture)
     EXPECT_TRUE(viewer->IsSlideShowRunning());
     EXPECT_EQ(viewer->GetSlideInterval(), 1000);
     Wait(1500);
-    EXPECT_EQ(photo->GetCurrentIndex(), 2);
+    EXPECT_EQ(photo->Targets().GetCurrentIndex(), 2);
     // The kept interval is the one the next slide show takes.
     Act(SSV_SLIDESHOW);
     Act(SSV_SLIDESHOW);

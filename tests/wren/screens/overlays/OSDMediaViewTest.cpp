@@ -124,12 +124,12 @@ TEST_F(OSDMediaViewTest, AFileThatCannotPlayIsAnnouncedAndTheNextPlaysFiveSecond
     Repaint();
     EXPECT_TRUE(osdBar->IsSkipPending());
     EXPECT_TRUE(screenshot::ScreenMatchesReference("Unplayable"));
-    const int before = served->GetCurrentIndex();
+    const int before = served->Targets().GetCurrentIndex();
     Wait(OSDBAR_SKIPDELAY - 100);
-    EXPECT_EQ(served->GetCurrentIndex(), before);
+    EXPECT_EQ(served->Targets().GetCurrentIndex(), before);
     Wait(100);
     EXPECT_FALSE(osdBar->IsSkipPending());
-    EXPECT_NE(served->GetCurrentIndex(), before);
+    EXPECT_NE(served->Targets().GetCurrentIndex(), before);
 }
 
 TEST_F(OSDMediaViewTest, TheBarTakenAwayDuringTheAnnouncementSkipsAtOnce)
@@ -137,11 +137,11 @@ TEST_F(OSDMediaViewTest, TheBarTakenAwayDuringTheAnnouncementSkipsAtOnce)
     ASSERT_NO_FATAL_FAILURE(Playing(1));
     ShowBar();
     Post(MMN_FAILED, MMR_PLAYERFAILED);
-    const int before = served->GetCurrentIndex();
+    const int before = served->Targets().GetCurrentIndex();
     layer->SetPage(2, 0, 0);
     Settle();
     EXPECT_FALSE(osdBar->IsSkipPending());
-    EXPECT_NE(served->GetCurrentIndex(), before);
+    EXPECT_NE(served->Targets().GetCurrentIndex(), before);
 }
 
 TEST_F(OSDMediaViewTest, TheKeysByKind)

@@ -227,7 +227,7 @@ public:
     {
         m_nState = state;
         m_dwStatus = status;
-        SetVideoRectangle(0, picture.left, picture.top, picture.right, picture.bottom);
+        Video().SetRectangle(0, picture.left, picture.top, picture.right, picture.bottom);
     }
 };
 
