@@ -89,20 +89,20 @@ public:
     void RunNavi(int at, ViewId fidNavi, ViewId fidOSD);
     void InvokeView(ViewId fid, int fidSel, int at);
     virtual int ViewIsExeced(ViewId fid);
-    virtual int ViewKeyIsInvoked(ViewId fid);
+    int ViewKeyIsInvoked(ViewId fid);
     virtual void ViewIsBack(int when, ViewId fidFrom);
-    virtual void ToMainView(ViewId fid);
-    virtual void ToNaviView(ViewId fid);
-    virtual void AvOff();
+    void ToMainView(ViewId fid);
+    void ToNaviView(ViewId fid);
+    void AvOff();
     virtual void AvOn();
-    virtual void ModeCycle();
+    void ModeCycle();
     virtual int RunPermanentAware(ViewId fid);
 
     // ---- History ----
     // Appends unless it is the newest; the group's last view.
     virtual void RecordView(ViewId fid);
     // Removes fid when it is the newest entry.
-    virtual void DropView(ViewId fid);
+    void DropView(ViewId fid);
     ViewId FindLastView(int kind, BOOL noMenu) const;
     ViewId FindLastSourceView(int kind, BOOL noMenu) const;
     // The newest media play view accepted for the kind whose device is
@@ -178,7 +178,7 @@ public:
     void ShowNavi(ViewId fid);
     // The program confirmed that the map shows.
     virtual void NaviIsShown();
-    virtual int CloseOsdLayer();
+    int CloseOsdLayer();
     virtual void LoadRegistryValues() {}
     // The history from the micom's status block.
     virtual void LoadLastStatus();
@@ -259,9 +259,9 @@ public:
         m_navi.nFirstWait = firstWaitMs;
     }
     virtual void NaviIsClosed();
-    virtual void DaemonIsLaunched();
+    void DaemonIsLaunched();
     virtual void ShowColorKeyCover();
-    virtual void RemoveColorKeyCover();
+    void RemoveColorKeyCover();
     // Hides the navigation map: a shown map gives the main window back.
     void HideNavi();
 
@@ -272,11 +272,11 @@ public:
     void LowerSecondGate();
 
     // ---- The main window's placement over the navigation map ----
-    virtual void FitMainWindowToOsd();
+    void FitMainWindowToOsd();
     // After the map was shown: fitted to the OSD layer while it shows, else
     // hidden without a change of size (the map is all there is to see).
     void PlaceMainWindowOverMap();
-    virtual void HideMainWindow();
+    void HideMainWindow();
     void RestoreMainWindow();
     void RaiseMainWindow();
     // A layer the driver must see over the map (the tilt screen, the mode

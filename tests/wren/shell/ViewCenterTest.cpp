@@ -14,6 +14,7 @@
 #include "Source/shell/NaviModelLink.h"
 #include "Source/shell/ViewGroups.h"
 #include "Source/ui/OverlaySheet.h"
+#include "platform/base/Debug.h"
 #include "platform/io/RawDisk.h"
 #include "sim/audio/AudioProcessor.h"
 #include "sim/car/ConnectionStatus.h"
@@ -125,15 +126,9 @@ public:
         log->push_back(#name);                                                                                         \
         ViewCenter::name();                                                                                            \
     }
-    VC_PASSED(AvOff)
     VC_PASSED(AvOn)
-    VC_PASSED(ModeCycle)
     VC_PASSED(NaviIsClosed)
-    VC_PASSED(DaemonIsLaunched)
     VC_PASSED(ShowColorKeyCover)
-    VC_PASSED(RemoveColorKeyCover)
-    VC_PASSED(FitMainWindowToOsd)
-    VC_PASSED(HideMainWindow)
 #undef VC_PASSED
     void DeviceStateIsChanged(int, int) override
     {
@@ -152,11 +147,6 @@ public:
         log->push_back("ViewIsExeced");
         return ViewCenter::ViewIsExeced(fid);
     }
-    int ViewKeyIsInvoked(ViewId fid) override
-    {
-        log->push_back("ViewKeyIsInvoked");
-        return ViewCenter::ViewKeyIsInvoked(fid);
-    }
     int RunPermanentAware(ViewId fid) override
     {
         log->push_back("RunPermanentAware");
@@ -167,25 +157,10 @@ public:
         log->push_back("ViewIsBack");
         ViewCenter::ViewIsBack(when, from);
     }
-    void ToMainView(ViewId fid) override
-    {
-        log->push_back("ToMainView");
-        ViewCenter::ToMainView(fid);
-    }
-    void ToNaviView(ViewId fid) override
-    {
-        log->push_back("ToNaviView");
-        ViewCenter::ToNaviView(fid);
-    }
     void RecordView(ViewId fid) override
     {
         log->push_back("RecordView");
         ViewCenter::RecordView(fid);
-    }
-    void DropView(ViewId fid) override
-    {
-        log->push_back("DropView");
-        ViewCenter::DropView(fid);
     }
     int SetActivity(int activity, int where, ViewId fid) override
     {
@@ -196,11 +171,6 @@ public:
     {
         log->push_back("ExtKeyIsInvoked");
         return ViewCenter::ExtKeyIsInvoked(code, kind);
-    }
-    int CloseOsdLayer() override
-    {
-        log->push_back("CloseOsdLayer");
-        return ViewCenter::CloseOsdLayer();
     }
     COverlaySheet* MakeOsdLayer(int) override
     {
@@ -230,6 +200,10 @@ public:
     void SetFidNavi(int fid)
     {
         m_screen.fidNavi = fid;
+    }
+    void SetColorKeyCover(BOOL up)
+    {
+        m_power.bColorKeyCover = up;
     }
 
     Log* log;
@@ -489,9 +463,9 @@ TEST_F(ViewCenterTest, AvOffBesideTheMapAndBackRestoresTheScreen)
     EXPECT_EQ(vc->GetOsdLayer()->GetPage(), FID_AM);
     EXPECT_EQ(vc->GetMode(), ViewMode::Run);
     // 3054 acts only while AV is off; 3055 brings it back.
-    log.clear();
     Send(ACMD_AVOFF);
-    EXPECT_EQ(std::find(log.begin(), log.end(), "AvOff"), log.end());
+    EXPECT_FALSE(vc->IsAvOff());
+    EXPECT_EQ(vc->GetOsdLayer()->GetPage(), FID_AM);
     Send(ACMD_AVTOGGLE);
     Send(ACMD_AVON);
     EXPECT_EQ(vc->GetOsdLayer()->GetPage(), FID_AM);
@@ -600,21 +574,28 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         int code;
         int kind;
         int value;
-        const char* setup; // "" running; "off" power-off mode; "avoff"; "navi" the map shown
+        // "" running; "off" power-off mode; "null" before the start; "avoff";
+        // "navi" the map shown; "fm" the FM screen shown; "cover" the
+        // colour-key cover up ("navicover" beside the map).
+        const char* setup;
+        // A step the test's object logs, or what the unit did: "=am" the AM
+        // screen shows, "=am left" AM is no longer the newest view, "=cover
+        // down", "=window over the osd" (the main window fitted to the OSD
+        // layer), "=window hidden", "~TEXT" the debug output holds TEXT.
         const char* handler;
     } cases[] = {
-        {ACMD_DAEMONLAUNCHED, AEV_DEFAULT, 0, "null", "DaemonIsLaunched"},
+        {ACMD_DAEMONLAUNCHED, AEV_DEFAULT, 0, "null", "~[ViewCenter] DaemonIsLaunched()"},
         {IXA_BACK, AEV_DEFAULT, 0, "", "ViewIsBack"},
         {IXA_VIEWENTERED, AEV_DEFAULT, FID_AM, "", "RecordView"},
         {IXA_PIPVIEWENTERED, AEV_DEFAULT, FID_AM, "", "RecordView"},
-        {IXA_VIEWLEFT, AEV_DEFAULT, FID_AM, "", "DropView"},
-        {ACMD_VIEWKEY, AEV_DEFAULT, FID_AM, "", "ViewKeyIsInvoked"},
+        {IXA_VIEWLEFT, AEV_DEFAULT, FID_AM, "", "=am left"},
+        {ACMD_VIEWKEY, AEV_DEFAULT, FID_AM, "fm", "=am"},
         {ACMD_RUNPERMANENT, AEV_DEFAULT, FID_AM, "", "RunPermanentAware"},
         {ACMD_EXECVIEW, AEV_DEFAULT, FID_AM, "", "ViewIsExeced"},
-        {ACMD_MODE, AEV_DEFAULT, 0, "", "ModeCycle"},
+        {ACMD_MODE, AEV_DEFAULT, 0, "fm", "=am"},
         {ACMD_OSDSHOW, AEV_DEFAULT, 1, "", "ShowOverlay 1"},
-        {ACMD_OSDSHOWN, AEV_DEFAULT, 0, "", "FitMainWindowToOsd"},
-        {ACMD_OSDHIDDEN, AEV_DEFAULT, 0, "", "HideMainWindow"},
+        {ACMD_OSDSHOWN, AEV_DEFAULT, 0, "", "=window over the osd"},
+        {ACMD_OSDHIDDEN, AEV_DEFAULT, 0, "", "=window hidden"},
         {ACMD_NAVICLOSED, AEV_DEFAULT, 0, "", "NaviIsClosed"},
         {ACMD_NAVITERMINATED, AEV_DEFAULT, 0, "", "NaviIsTerminated"},
         {ACMD_MASTERMUTE, AEV_DEFAULT, 0, "", "center 106"},
@@ -627,9 +608,9 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         {ACMD_VOLUMEUP, AEV_SHORTPRESS, 0, "", "center 102"},
         {ACMD_VOLUMEDOWN, AEV_HOLDREPEAT, 0, "", "center 102"},
         {ACMD_COVERSHOW, AEV_DEFAULT, 0, "", "ShowColorKeyCover"},
-        {ACMD_COVERREMOVE, AEV_DEFAULT, 0, "", "RemoveColorKeyCover"},
+        {ACMD_COVERREMOVE, AEV_DEFAULT, 0, "cover", "=cover down"},
         {ACMD_KEY_POWER, AEV_DEFAULT, 0, "", "ToPowerOff"},
-        {ACMD_KEY_MODE, AEV_DEFAULT, 0, "", "ToNaviView"},
+        {ACMD_KEY_MODE, AEV_DEFAULT, 0, "cover", "=cover down"},
         {ACMD_POWER, AEV_DEFAULT, 0, "", "ToPowerOff"},
         {ACMD_POWER, AEV_DEFAULT, 0, "off", "PowerKeyWhileOff"},
         {ACMD_POWEROFF, AEV_DEFAULT, 0, "", "ToPowerOff"},
@@ -646,9 +627,9 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         {ACMD_ACTIVITY0 + 6, AEV_DEFAULT, 0, "", "SetActivity"},
         {ACMD_ACTIVITY0 + 7, AEV_DEFAULT, 0, "", "SetActivity"},
         {ACMD_ACTIVITYLAST, AEV_DEFAULT, 0, "", "SetActivity"},
-        {ACMD_NAVITOGGLE, AEV_DEFAULT, 0, "", "ToNaviView"},
-        {ACMD_TOMAIN, AEV_DEFAULT, 0, "navi", "ToMainView"},
-        {ACMD_TONAVI, AEV_DEFAULT, 0, "", "ToNaviView"},
+        {ACMD_NAVITOGGLE, AEV_DEFAULT, 0, "cover", "=cover down"},
+        {ACMD_TOMAIN, AEV_DEFAULT, 0, "navicover", "=cover down"},
+        {ACMD_TONAVI, AEV_DEFAULT, 0, "cover", "=cover down"},
         {MODELID_CENTER, MCN_VOLUME, 5, "", "MakeVolumePopup"},
         {FID_INTRO, AEV_DEFAULT, 0, "", "EndIntro"},
         // Last: holders refuse volume changes, and the close drops the OSD layer.
@@ -656,17 +637,47 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         {ACMD_HOLDVIDEO, AEV_ATTACH, 8, "off", "center 109"},
         {IXA_ASKCLOSE, AEV_DEFAULT, 0, "", "ToAccOff"},
     };
+    const auto done = [&](const std::string& handler, const platform::DebugCapture& output) {
+        RECT window{};
+        GetWindowRect(hwnd, &window);
+        RECT osd{};
+        if (vc->GetOsdLayer())
+            vc->GetOsdLayer()->GetRect(&osd);
+        if (handler == "=am")
+            return Active() == FID_AM;
+        if (handler == "=am left")
+            return vc->GetHistoryEntry(0) != FID_AM;
+        if (handler == "=cover down")
+            return !vc->IsColorKeyCoverUp();
+        if (handler == "=window over the osd")
+            return IsWindowVisible(hwnd) && window.bottom - window.top == osd.bottom - osd.top
+                && window.right - window.left == osd.right - osd.left
+                && window.bottom - window.top < frame->GetRect().bottom - frame->GetRect().top;
+        if (handler == "=window hidden")
+            return !IsWindowVisible(hwnd);
+        if (handler[0] == '~')
+            return output.Contains(handler.substr(1));
+        return std::find(log.begin(), log.end(), handler) != log.end();
+    };
     std::vector<int> covered;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         const std::string setup = c.setup;
         vc->SetMode(setup == "off" ? ViewMode::PowerOff : setup == "null" ? ViewMode::Null : ViewMode::Run);
-        vc->SetFidNavi(setup == "navi" ? FID_NAVI : 0);
+        vc->SetFidNavi(setup == "navi" || setup == "navicover" ? FID_NAVI : 0);
         if (setup == "avoff")
             vc->RecordView(FID_AVOFF);
+        if (setup == "cover" || setup == "navicover")
+            vc->SetColorKeyCover(TRUE);
+        if (setup == "fm") {
+            vc->ViewIsExeced(FID_FM);
+            Drain();
+            ASSERT_EQ(Active(), FID_FM);
+        }
         Heard();
         log.clear();
         vc->heard.clear();
+        platform::DebugCapture output;
         Send(c.code, c.kind, c.value);
         for (const std::string& h : Heard()) {
             std::string line("center ");
@@ -674,7 +685,7 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
             log.push_back(line);
         }
         EXPECT_EQ(std::count(vc->heard.begin(), vc->heard.end(), c.code), 1);
-        EXPECT_NE(std::find(log.begin(), log.end(), c.handler), log.end()) << c.handler;
+        EXPECT_TRUE(done(c.handler, output)) << c.handler << " " << ::testing::PrintToString(log);
         if (setup == "avoff")
             vc->DropView(FID_AVOFF);
         covered.push_back(c.code);
