@@ -85,8 +85,11 @@ bool Retrieve(MSG* out, HWND filter, UINT low, UINT high, bool remove, bool wait
                 *out
                     = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), static_cast<DWORD>(now),
                           {0, 0}};
+                // The timer keeps its schedule, as Windows' do: the next tick
+                // is a period after this one was due, not after it was taken,
+                // and periods missed meanwhile give no extra ticks.
                 if (remove)
-                    best->due = now + best->interval;
+                    best->due = now + best->interval - (now - best->due) % best->interval;
                 t_lastMessageTime = out->time;
                 return true;
             }

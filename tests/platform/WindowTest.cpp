@@ -427,7 +427,7 @@ TEST_F(Window, InnerLoopEndsOnQuitAndPassesItOutward)
 
 // ---- timers ----
 
-TEST_F(Window, TimerIsDueOneIntervalAfterSettingAndAfterEachDelivery)
+TEST_F(Window, TimerIsDueOneIntervalAfterSettingAndKeepsItsSchedule)
 {
     platform::ManualClock clock;
     Probe probe;
@@ -445,6 +445,14 @@ TEST_F(Window, TimerIsDueOneIntervalAfterSettingAndAfterEachDelivery)
     clock.Advance(300); // late by several intervals: one message all the same
     EXPECT_EQ(Ids(Pump()), std::vector<UINT>{WM_TIMER});
     clock.Advance(99);
+    EXPECT_TRUE(Pump().empty());
+    clock.Advance(1);
+    EXPECT_EQ(Ids(Pump()), std::vector<UINT>{WM_TIMER});
+
+    // Taken 50 ms late: the next is still due on the schedule, 50 ms on.
+    clock.Advance(150);
+    EXPECT_EQ(Ids(Pump()), std::vector<UINT>{WM_TIMER});
+    clock.Advance(49);
     EXPECT_TRUE(Pump().empty());
     clock.Advance(1);
     EXPECT_EQ(Ids(Pump()), std::vector<UINT>{WM_TIMER});
