@@ -5,6 +5,7 @@
 #include "platform/base/Error.h"
 #include "platform/io/Io.h"
 #include "platform/io/WaveFile.h"
+#include "tests/common/Sanitized.h"
 #include "tests/common/StderrCapture.h"
 #include "tests/common/TempUnit.h"
 
@@ -256,6 +257,13 @@ TEST(Sound, ThePlayersSoundFollowsTheMixWhileTheStreamsOtherSoundsDoNot)
 // said on standard error (the audio library's own probing included).
 TEST(Sound, WithoutADeviceTheOutputIsSilentAndQuiet)
 {
+#ifdef WREN_TEST_SANITIZED_ALLOCATOR
+    // The audio library's probing loads and unloads sound plug-ins with
+    // thread-local storage; the leak checker's walk over the threads' storage
+    // at exit then reads their stale entries and crashes in some builds'
+    // layouts (its tracer takes a fault, after the test has passed).
+    GTEST_SKIP() << "the leak checker cannot walk unloaded plug-ins' thread storage";
+#endif
     TempUnit unit("wren-sound-quiet");
     std::filesystem::create_directories(unit.Host("NAND/Wren/wav"));
     Bytes file = Wave(WaveSpec{});

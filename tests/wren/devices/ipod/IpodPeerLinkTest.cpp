@@ -40,7 +40,10 @@ protected:
         XxExDeviceiPod::Release();
     }
     // The next frame of that reply, reading as the bridge does; the
-    // notifications on the way are kept. False when none comes.
+    // notifications on the way are kept. False when none comes. After a
+    // read the board runs what the clock made due meanwhile (the rest of a
+    // split reply): its thread may not have had its turn on a loaded
+    // machine while the clock followed the read's wait.
     bool Reply(BYTE command, IpodReplyRecord* record)
     {
         for (int reads = 0; reads < 8;) {
@@ -56,6 +59,7 @@ protected:
                 notices.push_back(std::move(taken));
             } else {
                 link->Receive();
+                sim::CBoardScheduler::Shared().Settle();
                 ++reads;
             }
         }
