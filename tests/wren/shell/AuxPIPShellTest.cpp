@@ -47,19 +47,7 @@ constexpr POINT kPipFullScreen{PIP_X + 269 + 62, 407 + 27};
 class AuxPIPShell : public BoardShellFixture {
 protected:
     AuxPIPShell() : BoardShellFixture("wren-auxpipshell") {}
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            Run(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     std::string Tap(POINT at) { return board->Run({"tap", std::to_string(at.x), std::to_string(at.y)}); }
-    bool Shows(int view) { return board->Run({"status"}).find("view " + std::to_string(view)) != std::string::npos; }
     std::string Video() { return board->Run({"video"}); }
     // The AUX PIP when the layer shows it.
     CAuxPIP* Pip()

@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -157,6 +158,23 @@ protected:
             clock.Advance(static_cast<std::uint64_t>(m_stepMs));
         }
     }
+    // Lets the unit run until done holds, for at most the given real time:
+    // a loaded machine runs the unit's steps late, not wrongly.
+    bool RunUntil(const std::function<bool()>& done, int seconds = 20)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            Run(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // A tap through the board's console.
+    std::string Tap(int x, int y) { return board->Run({"tap", std::to_string(x), std::to_string(y)}); }
+    // Whether the unit's status names the view as the one shown.
+    bool Shows(int view) { return board->Run({"status"}).find("view " + std::to_string(view)) != std::string::npos; }
     // Waits until the followed workers rest (bounded, so that a worker that
     // never rests shows as a failure instead of a hang).
     void AwaitWorkers()

@@ -147,17 +147,7 @@ protected:
         BoardShellFixture::TearDown();
         CMediaFileModel::SetEngineFactory({});
     }
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            Run(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    bool RunUntil(const std::function<bool()>& done) { return BoardShellFixture::RunUntil(done, 60); }
 
     TempFolder card{"wren-dualzonemovie-card"};
     platform::media::FakeMediaEngine::Script script;

@@ -82,17 +82,6 @@ protected:
                                                  | static_cast<unsigned char>(bytes[i + 1]) << 8));
         return platform::ToUtf8(text.c_str());
     }
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            Run(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     std::string Current() const
     {
         const IxString name = music->Targets().GetCurrentTargetName();

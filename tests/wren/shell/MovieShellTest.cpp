@@ -61,18 +61,6 @@ protected:
         BoardShellFixture::TearDown();
         CMediaFileModel::SetEngineFactory({});
     }
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            Run(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    bool Shows(int view) { return board->Run({"status"}).find("view " + std::to_string(view)) != std::string::npos; }
     CMovieSheet* Screen()
     {
         return dynamic_cast<CMovieSheet*>(frame->FindElement(IXFIND_ID, FID_MOVIE, nullptr, frame, frame));

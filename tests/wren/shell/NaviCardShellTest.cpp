@@ -31,17 +31,6 @@ protected:
     NaviCardShell() : BoardShellFixture("wren-navicard") {}
     // The program reports from its own thread: runs the unit until the
     // condition holds, bounded in real time.
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            Run(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
     void InsertCard() { ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK"); }
     // A bezel key is taken as the user's, not dropped.
     void ExpectKeysTaken()

@@ -58,17 +58,6 @@ protected:
     }
     // The program reports from its own thread: runs the unit until the
     // condition holds, bounded in real time.
-    bool RunUntil(const std::function<bool()>& done, int seconds = 10)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            Run(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
     // The unit started with the navigation card in, the map asked for.
     void StartWithTheMap()
     {

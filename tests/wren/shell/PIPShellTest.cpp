@@ -66,19 +66,6 @@ protected:
         BoardShellFixture::TearDown();
         CMediaFileModel::SetEngineFactory({});
     }
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            Run(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    std::string Tap(int x, int y) { return board->Run({"tap", std::to_string(x), std::to_string(y)}); }
-    bool Shows(int view) { return board->Run({"status"}).find("view " + std::to_string(view)) != std::string::npos; }
     // The music PIP when the layer shows it.
     CMusicPIP* Pip()
     {

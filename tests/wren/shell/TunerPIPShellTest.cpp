@@ -27,17 +27,6 @@ namespace {
 class TunerPIPShell : public BoardShellFixture {
 protected:
     TunerPIPShell() : BoardShellFixture("wren-tunerpipshell") {}
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            Run(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     void Console(const std::vector<std::string>& words, int ms = 500)
     {
         const std::string reply = board->Run(words);
