@@ -82,12 +82,12 @@ void BM_DvdReplyReadAndParsed(benchmark::State& state)
     platform::RegisterDevice(u"DVD1:", std::make_shared<RepeatingDeck>());
     devices::CExDeviceDVD link;
     link.Open(u"DVD1:");
-    (*link.Status())[devices::DvdWord::DiscType] = static_cast<int>(devices::DvdDisc::Video);
+    (*link.Replies().Status())[devices::DvdWord::DiscType] = static_cast<int>(devices::DvdDisc::Video);
     for (auto _ : state) {
         const int command = link.ReadFrame();
-        benchmark::DoNotOptimize(link.ParseReply(command));
+        benchmark::DoNotOptimize(link.Replies().ParseReply(command));
     }
-    if ((*link.Status())[devices::DvdWord::Elapsed] != 125)
+    if ((*link.Replies().Status())[devices::DvdWord::Elapsed] != 125)
         state.SkipWithError("the reply was not parsed");
     link.Close();
     platform::UnregisterDevice(u"DVD1:");

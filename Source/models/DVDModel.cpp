@@ -293,7 +293,7 @@ IxString IxDVDModel::GetInfoText(int which) const
 
 CDataNode* IxDVDModel::GetDeckNode() const
 {
-    return m_pBridge ? Bridge()->CurrentNode() : nullptr;
+    return m_pBridge ? Bridge()->Browse().CurrentNode() : nullptr;
 }
 
 void IxDVDModel::Reset()

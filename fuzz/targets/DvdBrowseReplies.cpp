@@ -118,7 +118,7 @@ WREN_FUZZ_TARGET(DvdBrowseReplies)
             }
             nodes.clear();
             Collect(root.get(), nodes);
-            DVDFolderNode* current = bridge.CurrentNode();
+            DVDFolderNode* current = bridge.Browse().CurrentNode();
             FUZZ_CHECK(!current || std::find(nodes.begin(), nodes.end(), current) != nodes.end());
             for (DVDFolderNode* node : nodes)
                 FUZZ_CHECK(node->Expected() < 0 || node->Received() <= node->Expected());

@@ -61,27 +61,27 @@ WREN_FUZZ_TARGET(DvdReplies)
         return 0;
     CExDeviceDVD link;
     link.Open(u"DVD9:"); // no such driver: the record is made all the same
-    FUZZ_CHECK(link.Status() != nullptr);
+    FUZZ_CHECK(link.Replies().Status() != nullptr);
     std::size_t at = 0;
     while (at < size) {
         const std::size_t length = data[at++];
         const std::size_t count = std::min(length, size - at);
-        const DVDDeckStatus before = *link.Status();
+        const DVDDeckStatus before = *link.Replies().Status();
         const int command = link.TakeFrame(data + at, static_cast<DWORD>(count));
         if (command >= 0) {
             FUZZ_CHECK(count >= kDvdMinFrame && count <= kDvdMaxFrame && data[at] == kDvdFromDeck);
-            FUZZ_CHECK(link.ParameterCount() >= DvdReplyParameters(command, data[at + 4]));
-            link.ParseReply(command);
+            FUZZ_CHECK(link.Replies().ParameterCount() >= DvdReplyParameters(command, data[at + 4]));
+            link.Replies().ParseReply(command);
             const auto known = WordsOfReply().find(command);
             for (int w = 0; w < DVDDeckStatus::kWords; ++w)
-                if (link.Status()->words[w] != before.words[w])
+                if (link.Replies().Status()->words[w] != before.words[w])
                     FUZZ_CHECK(known != WordsOfReply().end() && known->second.count(w));
-            FUZZ_CHECK(link.Status()->highlights.size() <= 255);
-            if (link.IsHighlightScaled())
-                for (const RECT& r : link.Status()->highlights)
+            FUZZ_CHECK(link.Replies().Status()->highlights.size() <= 255);
+            if (link.Replies().IsHighlightScaled())
+                for (const RECT& r : link.Replies().Status()->highlights)
                     FUZZ_CHECK(r.top <= r.bottom && r.bottom < 65536 * 5 / 6 + 1);
         } else {
-            FUZZ_CHECK(link.Status()->words == before.words);
+            FUZZ_CHECK(link.Replies().Status()->words == before.words);
         }
         at += count;
     }

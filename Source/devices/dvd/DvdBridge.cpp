@@ -31,7 +31,6 @@ constexpr DWORD kQueryRepeatMs = 1000;
 constexpr DWORD kListRepeatMs = 1000;
 constexpr DWORD kNameRepeatMs = 200;
 constexpr DWORD kWalkStepMs = 60;
-constexpr DWORD kHighlightRepeatMs = 100;
 constexpr DWORD kSetupRepeatMs = 1000;
 constexpr int kSetupRetries = 5;
 constexpr int kNextGiveUp = 6;
@@ -73,7 +72,10 @@ bool IsAction(int value)
 
 } // namespace
 
-IxDVDBridge::IxDVDBridge(IxNotifyTarget* target, LPCWSTR port) : IxDeviceBridge(target), m_port(port)
+IxDVDBridge::IxDVDBridge(IxNotifyTarget* target, LPCWSTR port)
+    : IxDeviceBridge(target), m_port(port),
+      m_browse(m_lock, m_link, m_lanes, m_position, m_pending, [this](DvdReport report) { PostReport(report); }),
+      m_menu(m_link, m_lanes)
 {
     m_lanes.main.retries = kRetryLimit;
     m_lanes.main.interval = kRetryMs;
@@ -160,7 +162,7 @@ void IxDVDBridge::Wake()
 
 int IxDVDBridge::Word(DvdWord word) const
 {
-    const DVDDeckStatus* status = const_cast<CExDeviceDVD&>(m_link).Status();
+    const DVDDeckStatus* status = const_cast<CExDeviceDVD&>(m_link).Replies().Status();
     return status ? (*status)[word] : -1;
 }
 
@@ -235,7 +237,7 @@ DWORD IxDVDBridge::IdleWaitMs()
     // A lane waiting for a reply, a folder asked for, a power cycle and the
     // timed states go on by time alone: the worker comes round while one of
     // them is there.
-    const bool requested = m_requested && m_state != DvdState::NoDisc;
+    const bool requested = m_browse.HasRequest() && m_state != DvdState::NoDisc;
     const bool waiting = m_lanes.Busy() || requested || m_pending.powerCyclePending || m_state == DvdState::PowerCycle;
     return waiting ? kIntervalMs : INFINITE;
 }
@@ -416,15 +418,15 @@ int IxDVDBridge::DiscInfoStep()
     if (disc != DvdDisc::Video && b4 != 0)
         return item(300, [&] { m_link.SetupB4(0); });
     // The disc walk: each folder's parent, count and name in turn.
-    if (disc == DvdDisc::Data && Word(DvdWord::TitleCount) != m_entryCounter) {
-        if (m_walkIndex >= kWalkSteps)
+    if (disc == DvdDisc::Data && !m_browse.Walked(Word(DvdWord::TitleCount))) {
+        if (!m_browse.CanAskWalk())
             return 1;
-        return item(kWalkStepMs, [&] { m_link.QueryFolderEntries(0, m_entryCounter, kWalkSelectors[m_walkIndex]); });
+        return item(kWalkStepMs, [&] { m_browse.AskWalk(); });
     }
     const bool fileDisc = disc >= DvdDisc::AudioCd && disc <= DvdDisc::MovieFiles;
     if (Word(DvdWord::Total) < 1 && fileDisc)
         return item(50, [&] { m_link.QueryTimes(3); });
-    if (m_contentKind == static_cast<int>(DvdDisc::Data) && m_pending.contentQueries < 5)
+    if (m_browse.contentKind == static_cast<int>(DvdDisc::Data) && m_pending.contentQueries < 5)
         return item(50, [&] { m_link.QueryContentKind(m_pending.contentQueries++); });
 
     const int wanted = disc == DvdDisc::MovieFiles ? 0 : 1;
@@ -586,12 +588,8 @@ int IxDVDBridge::RunLanes()
         m_lanes.folder.interval = kRetryMs;
         return Perform(std::exchange(m_lanes.folder.action, 0), &m_lanes.folder);
     }
-    if (m_lanes.folder.action == 0 && m_requested && m_state != DvdState::NoDisc) {
-        // A request starts on the round after the one that saw it.
-        if (!m_requestPhase)
-            m_requestPhase = 1;
-        else
-            StartRequest();
+    if (m_lanes.folder.action == 0 && m_browse.HasRequest() && m_state != DvdState::NoDisc) {
+        m_browse.RequestRound();
         return 0;
     }
     if (m_lanes.folder.action > static_cast<int>(DvdAction::LastAction)
@@ -768,36 +766,13 @@ int IxDVDBridge::Perform(int action, DvdLane* lane)
     case DvdAction::QueryFolderCount:
     case DvdAction::QueryFolderEntry:
     case DvdAction::QueryFileFlag:
-    case DvdAction::QueryFileName: {
-        if (!m_filling) {
-            m_lanes.folder = DvdLane{};
-            return 0;
-        }
-        const auto folderWait = [&](DvdAction waiting) {
-            m_lanes.folder.action = static_cast<int>(waiting);
-            m_lanes.folder.tick = now;
-        };
-        const int id = m_filling->FolderId();
-        if (action == static_cast<int>(DvdAction::QueryFolderCount)) {
-            m_link.QueryFolderEntries(0, id, 2);
-            folderWait(DvdAction::WaitFolderCount);
-        } else if (action == static_cast<int>(DvdAction::QueryFolderEntry)) {
-            const bool empty = m_filling->TextCount() + m_filling->GetChildCount() == 0;
-            m_link.QueryFolderEntries(0, empty ? 1 : m_entryCounter, 0);
-            folderWait(DvdAction::WaitFolderEntry);
-        } else {
-            const bool name = action == static_cast<int>(DvdAction::QueryFileName);
-            m_link.QueryFileEntries(id, m_filling->Received(), name ? 1 : 0);
-            folderWait(name ? DvdAction::WaitFileName : DvdAction::WaitFileFlag);
-        }
-        break;
-    }
+    case DvdAction::QueryFileName:
+        return m_browse.SendFolderQuery(action, now);
     case DvdAction::ChangeDirectory:
-        if (!m_chosen) {
+        if (!m_browse.SendChangeDirectory()) {
             m_lanes.main.action = 0;
             return 0;
         }
-        m_link.ChangeDirectory_ID(m_chosen->FolderId());
         sentMain(DvdAction::QueryRootFolder);
         break;
     case DvdAction::QueryRootFolder:
@@ -841,18 +816,10 @@ int IxDVDBridge::Perform(int action, DvdLane* lane)
         m_lanes.setup.action = static_cast<int>(DvdAction::WaitC1);
         break;
     case DvdAction::QueryButtons:
-        NKDbgPrintfW(u"HighlightCountSend  2 \n\r");
-        m_link.QueryHighlightCount();
-        m_lanes.highlight.Retry(DvdAction::HighlightSent, DvdAction::QueryButtons, kHighlightRepeatMs, 0);
+        m_menu.AskButtons();
         break;
     case DvdAction::QueryButtonRect:
-        if (m_highlightIndex >= m_highlightCount) {
-            m_lanes.highlight = DvdLane{};
-            break;
-        }
-        NKDbgPrintfW(u"HighlightPositionSend  5 \n\r");
-        m_link.QueryHighlightRect(m_highlightIndex + 1);
-        m_lanes.highlight.Retry(DvdAction::HighlightSent, DvdAction::QueryButtonRect, kHighlightRepeatMs, 0);
+        m_menu.AskButtonRect();
         break;
     case DvdAction::QueryAudio:
         m_link.QueryStreams(kAudioStreams, kAllStreams);
@@ -947,11 +914,9 @@ int IxDVDBridge::Initialize(DWORD, DWORD)
         IxLockGuard hold(m_lock);
         m_position.Forget();
         m_pending.Initialize();
-        m_highlightIndex = 0;
-        m_highlightCount = 0;
+        m_menu.Forget();
         m_listIndex = 0;
-        m_walkIndex = 0;
-        m_entryCounter = 0;
+        m_browse.StartWalk();
         m_modeMismatch = false;
         m_names.clear();
         m_state = DvdState::DiscInfo;
@@ -968,16 +933,9 @@ int IxDVDBridge::Initialize(DWORD, DWORD)
 void IxDVDBridge::Cleanup(DWORD, DWORD)
 {
     IxLockGuard hold(m_lock);
-    if (DVDDeckStatus* status = m_link.Status())
+    if (DVDDeckStatus* status = m_link.Replies().Status())
         status->Reset();
-    m_requestPhase = 0;
-    m_root = nullptr;
-    m_requested = nullptr;
-    m_filling = nullptr;
-    m_currentNode = nullptr;
-    m_chosen = nullptr;
-    m_listDone = false;
-    m_lanes.folder = DvdLane{};
+    m_browse.Cleanup();
     m_state = DvdState::Running;
     m_lanes.main.action = 0;
     m_lanes.lastMain = 0;
@@ -998,7 +956,7 @@ void IxDVDBridge::Activate(BOOL on)
             // (the screen leaving as the disc goes out, the deck perhaps
             // still starting): only the broadcast.
         } else if (!starting && !known) {
-            if (!m_link.Status() || static_cast<int>(disc) == -1)
+            if (!m_link.Replies().Status() || static_cast<int>(disc) == -1)
                 m_state = DvdState::Running;
             else {
                 m_pending.ejecting = true;
@@ -1076,7 +1034,7 @@ int IxDVDBridge::ResumePlay()
 int IxDVDBridge::GetInfo(int id, LPARAM index, LPARAM)
 {
     IxLockGuard hold(m_lock);
-    if (!m_link.Status())
+    if (!m_link.Replies().Status())
         return 0;
     switch (static_cast<DvdInfo>(id)) {
     case DvdInfo::PlayState:
@@ -1153,9 +1111,10 @@ int IxDVDBridge::GetTargetInfo(int code, XxTargetInfo* info)
         return 0;
     IxLockGuard hold(m_lock);
     // Only the root's files count from 0 on a data disc.
-    const bool files = m_currentNode && Disc() >= DvdDisc::AudioFiles;
-    m_position.Describe(static_cast<TargetInfoCode>(code), files && m_currentNode->IsRoot(),
-                        files && !m_currentNode->IsRoot(), info);
+    const DVDFolderNode* current = m_browse.CurrentNode();
+    const bool files = current && Disc() >= DvdDisc::AudioFiles;
+    m_position.Describe(static_cast<TargetInfoCode>(code), files && current->IsRoot(), files && !current->IsRoot(),
+                        info);
     return 1;
 }
 
@@ -1257,7 +1216,7 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
             m_link.ResetDeck();
             break;
         case DvdOperation::Touch:
-            Touch(value);
+            m_menu.Touch(value);
             break;
         case DvdOperation::Names:
             m_listIndex = 0;
@@ -1287,8 +1246,8 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
         case DvdOperation::PowerHold:
             if (value == 1)
                 m_pending.powerHold = true;
-            else if (value == 2 && m_link.Status())
-                m_link.Status()->Reset();
+            else if (value == 2 && m_link.Replies().Status())
+                m_link.Replies().Status()->Reset();
             break;
         case DvdOperation::StoreValue:
             m_pending.storedValue = static_cast<int>(value);
@@ -1415,22 +1374,6 @@ void IxDVDBridge::FastSearch(LPARAM value)
     m_pending.searchStep = step;
     m_lanes.SetMain(Word(DvdWord::SearchForward) == 1 ? DvdAction::FastForward : DvdAction::FastBackward);
     PostReport(DvdReport::SearchState);
-}
-
-void IxDVDBridge::Touch(LPARAM value)
-{
-    const DVDDeckStatus* status = m_link.Status();
-    if (!status || Word(DvdWord::HighlightMode) <= 0)
-        return;
-    const int x = static_cast<int>((value >> 16) & 0xFFFF);
-    const int y = static_cast<int>(value & 0xFFFF);
-    for (std::size_t i = 0; i < status->highlights.size(); ++i) {
-        const RECT& r = status->highlights[i];
-        if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) {
-            m_link.SelectMenuButton(static_cast<int>(i) + 1);
-            return;
-        }
-    }
 }
 
 void IxDVDBridge::LanguageQuery(LPARAM value)

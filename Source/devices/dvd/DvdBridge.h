@@ -28,9 +28,10 @@
 
 #include "Source/devices/DeviceBridge.h"
 #include "Source/devices/PendingVideo.h"
-#include "Source/devices/dvd/DvdEntry.h"
+#include "Source/devices/dvd/DvdBrowse.h"
 #include "Source/devices/dvd/DvdFolderNode.h"
 #include "Source/devices/dvd/DvdLanes.h"
+#include "Source/devices/dvd/DvdMenu.h"
 #include "Source/devices/dvd/DvdPending.h"
 #include "Source/devices/dvd/DvdPlayPosition.h"
 #include "Source/devices/dvd/ExDeviceDVD.h"
@@ -214,8 +215,9 @@ public:
     void Cleanup(DWORD first, DWORD second) override;
     int GetInfo(int id, LPARAM index, LPARAM unused) override;
     void Activate(BOOL on) override;
-    // The browse tree of a data disc (DvdFolderNode.h). The caller owns
-    // the root; the bridge keeps pointers into it until Cleanup.
+    // The browse tree of a data disc (DvdBrowse.h, DvdFolderNode.h). The
+    // caller owns the root; the bridge keeps pointers into it until
+    // Cleanup.
     CDataNode* GetRoot() override;
     // Asks for the node's entries: the worker fills them one by one, each
     // finished with ListEnded and taken by TakeRequest.
@@ -274,8 +276,8 @@ public:
     int DeckWord(DvdWord word) const;
     // The index-th text of the name list (empty outside it).
     virtual IxString Name(int index) const;
-    // The folder the deck is in (null before the disc walk found it).
-    DVDFolderNode* CurrentNode() const;
+    // The browse tree of a data disc.
+    DvdBrowse& Browse() { return m_browse; }
     IxString FileName() const;
     int PlayTarget() const;
 
@@ -308,29 +310,12 @@ private:
     // The reply dispatcher (DvdBridgeReplies.cpp).
     void Dispatch(int command);
     void OnDiscType();
-    void OnHighlight();
-    void OnHighlightMode();
     void OnLoader();
     void OnPlayStatus();
     void OnPlayTime();
     void OnCounts();
     void OnMode();
-    // The browse tree's replies.
-    void OnFolderEntry();
-    void OnFileEntry();
-    void OnContent();
     void OnName();
-    void WalkFolder();
-
-    // The browse tree.
-    void StartRequest();
-    void NumberedList(int count);
-    void ListDone();
-    // Plays the current node's entry at index: 1 when it was sent.
-    bool PlayEntry(DVDFolderNode* node, int index);
-    // Classifies the file by its extension and asks for it to play; false
-    // for a name without a known extension.
-    bool PlayFile(const IxString& name);
 
     // SetOperation's longer cases.
     void NextTrackOperation(LPARAM value);
@@ -338,7 +323,6 @@ private:
     void StreamOperation(DvdWord count, DvdWord current, DvdAction queryAll, DvdAction select, int* number,
                          LPARAM value);
     void FastSearch(LPARAM value);
-    void Touch(LPARAM value);
     void LanguageQuery(LPARAM value);
     void EjectEnd();
 
@@ -353,27 +337,8 @@ private:
     DvdLanes m_lanes;
     DWORD m_stepTick = 0; // of the timed states
 
-    int m_contentKind = 0;
-    int m_requestPhase = 0;
     bool m_modeMismatch = false;
-    int m_highlightIndex = 0;
-    int m_highlightCount = 0;
     int m_listIndex = 0;
-    // The disc walk asks each folder for these selectors in turn.
-    static constexpr int kWalkSelectors[] = {1, 2, 5};
-    static constexpr int kWalkSteps = 3;
-    int m_walkIndex = 0;
-
-    DVDFolderNode* m_root = nullptr;
-    DVDFolderNode* m_requested = nullptr;
-    DVDFolderNode* m_filling = nullptr;
-    DVDFolderNode* m_currentNode = nullptr;
-    DVDFolderNode* m_chosen = nullptr;
-    DvdEntry m_entry;  // the file entries and the disc walk
-    DvdEntry m_target; // the folder entered to play
-    int m_entryCounter = 0;
-    bool m_sameFolder = false;
-    bool m_listDone = false;
     std::vector<IxString> m_names;
 
     // The deck's picture on the screen (user-interface thread).
@@ -383,6 +348,10 @@ private:
     DvdPlayPosition m_position;
     // The requests waiting on the deck and the gaps between operations.
     DvdPending m_pending;
+    // The browse tree of a data disc, with what the disc holds.
+    DvdBrowse m_browse;
+    // The disc menu's highlight buttons.
+    DvdMenu m_menu;
 };
 
 } // namespace devices

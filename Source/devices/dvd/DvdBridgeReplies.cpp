@@ -25,8 +25,8 @@ bool Waits(int action, DvdAction first, DvdAction last)
 
 void IxDVDBridge::Dispatch(int command)
 {
-    const int parsed = m_link.ParseReply(command);
-    const int p0 = m_link.Parameter(0);
+    const int parsed = m_link.Replies().ParseReply(command);
+    const int p0 = m_link.Replies().Parameter(0);
     const DvdDisc disc = Disc();
     switch (command) {
     case 0x01:
@@ -34,13 +34,13 @@ void IxDVDBridge::Dispatch(int command)
         break;
     case 0x04:
         if (parsed)
-            OnHighlight();
+            m_menu.OnHighlight();
         break;
     case 0x07:
         if (disc == DvdDisc::Video) {
             m_lanes.setup.action = static_cast<int>(DvdAction::QueryHighlightMode);
         } else if (disc == DvdDisc::VideoCd && Word(DvdWord::HighlightMode) == 1 && m_lanes.setup.action != 0) {
-            (*m_link.Status())[DvdWord::HighlightMode] = 0;
+            (*m_link.Replies().Status())[DvdWord::HighlightMode] = 0;
             m_lanes.setup = DvdLane{};
             PostReport(DvdReport::HighlightMode);
         } else if (Word(DvdWord::TrackCount) < 1) {
@@ -92,7 +92,7 @@ void IxDVDBridge::Dispatch(int command)
             OnCounts();
         break;
     case 0x31:
-        OnHighlightMode();
+        m_menu.OnHighlightMode();
         break;
     case 0x32:
     case 0x33:
@@ -137,13 +137,13 @@ void IxDVDBridge::Dispatch(int command)
         PostReport(DvdReport::Flag42);
         break;
     case 0x50:
-        OnFolderEntry();
+        m_browse.OnFolderEntry(m_state == DvdState::DiscInfo);
         break;
     case 0x51:
-        OnFileEntry();
+        m_browse.OnFileEntry();
         break;
     case 0x59:
-        OnContent();
+        m_browse.OnContent(m_state == DvdState::DiscInfo);
         break;
     case 0x5A:
         OnName();
@@ -174,7 +174,7 @@ void IxDVDBridge::Dispatch(int command)
 void IxDVDBridge::OnDiscType()
 {
     const DvdDisc disc = Disc();
-    m_contentKind = static_cast<int>(disc);
+    m_browse.contentKind = static_cast<int>(disc);
     switch (disc) {
     case DvdDisc::Unreadable:
         if (m_pending.CountUnreadable()) {
@@ -192,67 +192,6 @@ void IxDVDBridge::OnDiscType()
     default:
         m_pending.unreadable = 0;
         break;
-    }
-}
-
-void IxDVDBridge::OnHighlight()
-{
-    const bool waiting = m_lanes.highlight.action == static_cast<int>(DvdAction::HighlightSent);
-    switch (m_link.Parameter(0)) {
-    case 0:
-        if (Word(DvdWord::HighlightButtons) != 0) {
-            NKDbgPrintfW(u"HighlightCountSend  1 \n\r");
-            m_lanes.highlight.action = static_cast<int>(DvdAction::QueryButtons);
-        } else if (m_lanes.highlight.action == static_cast<int>(DvdAction::QueryButtons)
-                   || m_lanes.highlight.action == static_cast<int>(DvdAction::QueryButtonRect)
-                   || (waiting
-                       && (m_lanes.highlight.repeat == static_cast<int>(DvdAction::QueryButtons)
-                           || m_lanes.highlight.repeat == static_cast<int>(DvdAction::QueryButtonRect)))) {
-            NKDbgPrintfW(u"CleanRetryHighlight  1 \n\r");
-            m_lanes.highlight = DvdLane{};
-        }
-        m_link.QueryHighlightMode();
-        break;
-    case 1:
-        if (Word(DvdWord::HighlightPositions) > 0) {
-            m_lanes.highlight = DvdLane{};
-            m_lanes.highlight.action = static_cast<int>(DvdAction::QueryButtonRect);
-            m_highlightIndex = 0;
-            m_highlightCount = Word(DvdWord::HighlightPositions);
-        } else {
-            m_lanes.highlight = DvdLane{};
-        }
-        break;
-    case 2: {
-        const int stored = static_cast<int>(m_link.Status()->highlights.size());
-        if (m_highlightCount > stored) {
-            ++m_highlightIndex;
-            m_lanes.highlight = DvdLane{};
-            m_lanes.highlight.action = static_cast<int>(DvdAction::QueryButtonRect);
-        } else {
-            m_lanes.highlight = DvdLane{};
-            m_highlightIndex = 0;
-            m_highlightCount = Word(DvdWord::HighlightPositions);
-        }
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-void IxDVDBridge::OnHighlightMode()
-{
-    m_lanes.setup = DvdLane{};
-    const int mode = Word(DvdWord::HighlightMode);
-    if ((mode == 1 || mode == 2) && Disc() == DvdDisc::Video) {
-        if (Word(DvdWord::HighlightButtons) != 0) {
-            NKDbgPrintfW(u"HighlightCountSend  3 \n\r");
-            m_lanes.highlight.action = static_cast<int>(DvdAction::QueryButtons);
-        }
-    } else if (mode == 0) {
-        NKDbgPrintfW(u"CleanRetryHighlight  2 \n\r");
-        m_lanes.highlight = DvdLane{};
     }
 }
 
@@ -274,17 +213,17 @@ void IxDVDBridge::OnLoader()
         m_lanes.SetMain(DvdAction::Sent);
         m_lanes.lastMain = static_cast<int>(DvdAction::QueryLoader);
         m_lanes.main.tick = GetTickCount();
-        m_contentKind = static_cast<int>(DvdDisc::Unread);
+        m_browse.contentKind = static_cast<int>(DvdDisc::Unread);
         PostReport(DvdReport::Disc);
         break;
     case DvdLoader::Loaded:
-        m_contentKind = static_cast<int>(DvdDisc::Unread);
+        m_browse.contentKind = static_cast<int>(DvdDisc::Unread);
         PostReport(DvdReport::Disc);
         break;
     case DvdLoader::NoDisc:
         m_state = DvdState::NoDisc;
         m_lanes.main.action = 0;
-        m_contentKind = static_cast<int>(DvdDisc::None);
+        m_browse.contentKind = static_cast<int>(DvdDisc::None);
         PostReport(DvdReport::DiscInfoEnded);
         PostReport(DvdReport::PlayingTarget);
         break;
@@ -295,7 +234,7 @@ void IxDVDBridge::OnPlayStatus()
 {
     if (!m_pNotify)
         return;
-    const int p0 = m_link.Parameter(0);
+    const int p0 = m_link.Replies().Parameter(0);
     switch (p0) {
     case 1:
     case 2:
@@ -474,7 +413,7 @@ void IxDVDBridge::OnCounts()
     if (m_lanes.main.action == static_cast<int>(DvdAction::WaitTracks)) {
         m_position.Keep(Word(DvdWord::TitleCount), Word(DvdWord::TrackCount));
         m_lanes.main.action = 0;
-        m_requestPhase = 0;
+        m_browse.RestartRequest();
         PostReport(DvdReport::ListEnded);
         if (Disc() == DvdDisc::Video)
             PostReport(DvdReport::TitleChanged);
@@ -498,11 +437,40 @@ void IxDVDBridge::OnMode()
     // on the user-interface thread).
     m_modeMismatch = false;
     m_state = DvdState::PowerCycle;
-    if (DVDDeckStatus* status = m_link.Status())
+    if (DVDDeckStatus* status = m_link.Replies().Status())
         status->Reset();
     m_lanes.main.tick = GetTickCount();
     m_link.Power(FALSE);
     m_pending.StartPowerCycle(m_lanes.main.tick);
+}
+
+void IxDVDBridge::OnName()
+{
+    const std::vector<BYTE>& frame = m_link.Replies().Received();
+    IxString name;
+    const int selector = ParseDvdName(frame.data(), frame.size(), name);
+    if (selector == 17) {
+        m_lanes.list = DvdLane{};
+        m_listIndex = 0;
+        PostReport(DvdReport::NameCount);
+        return;
+    }
+    // Only the name the list waits for moves it on; a late or repeated
+    // reply changes nothing.
+    if (selector < 0 || selector > 5 || selector != m_listIndex
+        || m_lanes.list.repeat != static_cast<int>(DvdAction::QueryNames))
+        return;
+    if (static_cast<std::size_t>(selector) < m_names.size())
+        m_names[static_cast<std::size_t>(selector)] = name;
+    ++m_listIndex;
+    m_lanes.list = DvdLane{};
+    if (m_listIndex < static_cast<int>(m_names.size())) {
+        m_lanes.list.action = static_cast<int>(DvdAction::QueryNames);
+        return;
+    }
+    m_listIndex = 0;
+    if (Disc() == DvdDisc::AudioFiles)
+        PostReport(DvdReport::AudioNames);
 }
 
 } // namespace devices

@@ -1,7 +1,8 @@
 // The link to the DVD deck's own microcontroller through the driver
 // "DVD1:". It builds every frame sent to the deck, reads and checks every
-// frame that comes back, and keeps what the deck reported in the status
-// record (DvdDeckStatus.h) through its reply parsers.
+// frame that comes back, and hands it to its replies (DvdReplies.h), whose
+// parsers keep what the deck reported in the status record
+// (DvdDeckStatus.h).
 //
 // Frames, both ways: a start byte (0xE1 to the deck, 0xE0 from it), LEN
 // (the frame's length - 2), the group (0x08 control, 0x09 setup, 0x0C
@@ -15,14 +16,13 @@
 // the driver signals that the deck sent something.
 #pragma once
 
-#include "Source/devices/dvd/DvdDeckStatus.h"
+#include "Source/devices/dvd/DvdReplies.h"
 
 #include "Lib_cpp/core/DeviceHandle.h"
 #include "platform/base/Types.h"
 
 #include <atomic>
 #include <initializer_list>
-#include <memory>
 #include <vector>
 
 namespace devices {
@@ -45,7 +45,7 @@ public:
     CExDeviceDVD(const CExDeviceDVD&) = delete;
     CExDeviceDVD& operator=(const CExDeviceDVD&) = delete;
 
-    // Makes (or resets) the status record and, unless the driver is open
+    // Makes (or resets) the replies' status record and, unless the driver is open
     // already, opens it and tells it the link is there. Non-zero on
     // success. A driver that cannot be opened leaves the link closed, and
     // the next Open tries again.
@@ -62,8 +62,8 @@ public:
     // Reads one frame: its command byte, or -1 when there is no driver, the
     // read is shorter than a frame or longer than it says, the start byte,
     // LEN or SUM is wrong, or the parameters are fewer than the command's
-    // parser reads. The frame read stays in the receive buffer (also when
-    // only its SUM is wrong).
+    // parser reads. The frame read stays with the replies (also when only
+    // its SUM is wrong).
     int ReadFrame();
     // ReadFrame's checks and keeping of a frame as the driver handed it
     // over.
@@ -138,20 +138,8 @@ public:
     BOOL QueryLogo();
     BOOL QueryMode();
 
-    // The parser of the last frame read (ReadFrame's command): the
-    // selector or 1, 0 when it rejects the frame or there is no record.
-    // Replies without a parser here answer 0 and change nothing.
-    int ParseReply(int command);
-    int ReceiveLoaderStatus();
-    int ReceiveSubtitleStreamInfo();
-
-    // Null until the first Open.
-    DVDDeckStatus* Status() { return m_status.get(); }
-    BOOL IsHighlightScaled() const { return m_highlightScaled; }
-    // Parameter k of the last frame read, -1 beyond its end.
-    int Parameter(int k) const;
-    int ParameterCount() const;
-    const std::vector<BYTE>& Received() const { return m_received; }
+    // The last frame read, its parsers and the status record they fill.
+    DvdReplies& Replies() { return m_replies; }
 
     // The count of the driver's deck signals, shared by the process: the
     // notifier adds one per signal, each read sets it to 0, and the
@@ -160,37 +148,11 @@ public:
     static void AddSignal() { s_signals.fetch_add(1); }
 
 private:
-    int ParseDiscType();
-    int ParsePlayStatus();
-    int ParsePlayTime();
-    int ParseTimes();
-    int ParseCounts();
-    int ParseAudioStreams();
-    int ParseSelection40();
-    int ParseLanguageSetting();
-    int ParseMode();
-    int ParseHighlight();
-    int ParseContentKind();
-    int ParseNameCount();
-    int Parse58();
-    int CopySingle(int command);
-    // Stores the highlight rectangle of a 1-based button.
-    int StoreHighlight(int button);
-    // The 16-bit number at parameters k and k + 1.
-    int Number(int k) const { return Parameter(k) << 8 | Parameter(k + 1); }
-    int Seconds(int k) const { return (Parameter(k) * 60 + Parameter(k + 1)) * 60 + Parameter(k + 2); }
-
     IxDeviceHandle m_port;
-    std::unique_ptr<DVDDeckStatus> m_status;
-    BOOL m_highlightScaled = FALSE;
+    DvdReplies m_replies;
     std::vector<BYTE> m_send;
-    std::vector<BYTE> m_received;
 
     static std::atomic<int> s_signals;
 };
-
-// How many parameters the link's parser of a reply reads, by its command
-// and first parameter: a shorter reply is rejected as a malformed one.
-int DvdReplyParameters(int command, int first);
 
 } // namespace devices

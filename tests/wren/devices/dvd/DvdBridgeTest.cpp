@@ -978,7 +978,7 @@ TEST_F(DvdBridgeDataDisc, TheDiscWalkBuildsTheFoldersAndFindsWhatPlays)
     EXPECT_EQ(2, Child(movies, 0)->FolderId());
     EXPECT_EQ(2, Child(movies, 1)->FolderId());
     // The content replies: folder 1, entry 1, the file's name.
-    EXPECT_EQ(movies, bridge->CurrentNode());
+    EXPECT_EQ(movies, bridge->Browse().CurrentNode());
     EXPECT_EQ(1, bridge->PlayTarget());
     EXPECT_EQ(std::u16string(u"PLAYING.MP4"), bridge->FileName().Text());
     EXPECT_EQ(static_cast<int>(DvdDisc::MovieFiles), bridge->DeckWord(DvdWord::DiscType));
@@ -1048,7 +1048,7 @@ TEST_F(DvdBridgeDataDisc, AFileOfAnotherFolderIsPlayedAfterTheDeckEntersIt)
     // The deck is in folder 2: its first file is entry 1, after the
     // parent entry.
     Reply(0x50, {0, 0, 2, 2, 0, 2});
-    EXPECT_EQ(sea, bridge->CurrentNode());
+    EXPECT_EQ(sea, bridge->Browse().CurrentNode());
     EXPECT_EQ(std::u16string(u"바다.mp4"), bridge->FileName().Text());
     EXPECT_EQ(2, bridge->DeckWord(DvdWord::TrackCount));
     bridge->Execute();
@@ -1230,7 +1230,7 @@ TEST_F(DvdBridgeDataDeck, TheWalkBuildsTheDiscsFoldersAndTheFirstFilePlays)
                                 Child(a, 1)->FolderId(), Child(root.get(), 1)->FolderId()}));
     // The deck plays the root's file, entry 2 there after its two folders;
     // the disc is mixed.
-    EXPECT_EQ(root.get(), bridge->CurrentNode());
+    EXPECT_EQ(root.get(), bridge->Browse().CurrentNode());
     EXPECT_EQ(2, bridge->PlayTarget());
     EXPECT_EQ(u"first.wav", std::u16string(bridge->FileName().Text()));
     EXPECT_EQ(static_cast<int>(DvdDisc::MixedFiles), bridge->DeckWord(DvdWord::DiscType));
@@ -1268,7 +1268,7 @@ TEST_F(DvdBridgeDataDeck, AFileThreeFoldersDownPlaysAfterTheDeckEntersItsFolder)
     for (int i = 0; i < 100 && deck->Describe().find("file A/B/C/next.wav") == std::string::npos; ++i)
         Rounds(1);
     EXPECT_NE(std::string::npos, deck->Describe().find("file A/B/C/next.wav")) << deck->Describe();
-    EXPECT_EQ(c, bridge->CurrentNode());
+    EXPECT_EQ(c, bridge->Browse().CurrentNode());
     EXPECT_EQ(u"next.wav", std::u16string(bridge->FileName().Text()));
     // The deck counts the file after C's parent entry: entry 2 of 3. The
     // model is told the second of C's two files, without the parent entry.
@@ -1292,7 +1292,7 @@ TEST_F(DvdBridgeDataDeck, TheSecondOfTheRootsThreeSongsIsTheSecondOfThree)
     const XxTargetInfo info = PlayedUntil("2.wav", 1);
     EXPECT_EQ(1, info.trackNumber);
     EXPECT_EQ(3, info.trackCount);
-    EXPECT_EQ(root.get(), bridge->CurrentNode());
+    EXPECT_EQ(root.get(), bridge->Browse().CurrentNode());
 }
 
 // The worker sleeps without end only when nothing is left: a folder asked

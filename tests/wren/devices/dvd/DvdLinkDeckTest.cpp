@@ -46,10 +46,10 @@ protected:
     {
         const int command = link.ReadFrame();
         if (command >= 0)
-            link.ParseReply(command);
+            link.Replies().ParseReply(command);
         return command;
     }
-    int Word(DvdWord word) { return (*link.Status())[word]; }
+    int Word(DvdWord word) { return (*link.Replies().Status())[word]; }
     void Pass(std::uint64_t ms)
     {
         clock.Advance(ms);
@@ -147,7 +147,7 @@ TEST_F(DvdLinkDeck, EveryFaultOfTheDeckIsSeenByTheLink)
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.fault));
         deck->Misbehave(c.fault, c.value);
-        (*link.Status())[DvdWord::Power] = -1;
+        (*link.Replies().Status())[DvdWord::Power] = -1;
         ASSERT_TRUE(link.QueryPower());
         EXPECT_EQ(c.first, Next());
         EXPECT_EQ(-1, Word(DvdWord::Power)); // nothing parsed

@@ -60,9 +60,9 @@ protected:
     {
         driver->AddReadData(frame);
         const int command = link.ReadFrame();
-        return command < 0 ? -1 : link.ParseReply(command);
+        return command < 0 ? -1 : link.Replies().ParseReply(command);
     }
-    int Word(DvdWord word) { return (*link.Status())[word]; }
+    int Word(DvdWord word) { return (*link.Replies().Status())[word]; }
 
     std::shared_ptr<RecordingDevice> driver = std::make_shared<RecordingDevice>();
     CExDeviceDVD link;
@@ -184,7 +184,7 @@ TEST_F(DvdLink, RepliesFillTheStatusRecord)
     EXPECT_EQ(Word(DvdWord::AudioCurrent), 1);
     EXPECT_EQ(Word(DvdWord::AudioCount), 3);
     EXPECT_EQ(Word(DvdWord::AudioLanguage), 6);
-    EXPECT_EQ(link.Status()->words[23], 9);
+    EXPECT_EQ(link.Replies().Status()->words[23], 9);
     EXPECT_EQ(Reply(0x33, {2, 4, 'd', 'e'}), 1);
     EXPECT_EQ(Word(DvdWord::SubtitleCount), 4);
     EXPECT_EQ(Word(DvdWord::SubtitleLanguage), 0);
@@ -259,33 +259,33 @@ TEST_F(DvdLink, HighlightRectanglesAreWidenedAndScaledOnceToTheScreen)
     // Button 1 at x 90..180, y 100..200: the x values widened by 1.1111111
     // and rounded down.
     EXPECT_EQ(Reply(0x04, {2, 1, 0, 180, 0, 90, 0, 200, 0, 100}), 2);
-    ASSERT_EQ(link.Status()->highlights.size(), 1u);
-    EXPECT_EQ(link.Status()->highlights[0].left, 99);
-    EXPECT_EQ(link.Status()->highlights[0].right, 199);
-    EXPECT_EQ(link.Status()->highlights[0].top, 100);
-    EXPECT_EQ(link.Status()->highlights[0].bottom, 200);
-    EXPECT_FALSE(link.IsHighlightScaled());
+    ASSERT_EQ(link.Replies().Status()->highlights.size(), 1u);
+    EXPECT_EQ(link.Replies().Status()->highlights[0].left, 99);
+    EXPECT_EQ(link.Replies().Status()->highlights[0].right, 199);
+    EXPECT_EQ(link.Replies().Status()->highlights[0].top, 100);
+    EXPECT_EQ(link.Replies().Status()->highlights[0].bottom, 200);
+    EXPECT_FALSE(link.Replies().IsHighlightScaled());
     // Button 2 reaching y 500: every rectangle's height is scaled once.
     EXPECT_EQ(Reply(0x04, {2, 2, 0, 10, 0, 20, 0, 100, 0x01, 0xF4}), 2);
-    EXPECT_TRUE(link.IsHighlightScaled());
-    ASSERT_EQ(link.Status()->highlights.size(), 2u);
-    EXPECT_EQ(link.Status()->highlights[0].top, 83);
-    EXPECT_EQ(link.Status()->highlights[0].bottom, 166);
-    EXPECT_EQ(link.Status()->highlights[1].top, 83);
-    EXPECT_EQ(link.Status()->highlights[1].bottom, 416);
+    EXPECT_TRUE(link.Replies().IsHighlightScaled());
+    ASSERT_EQ(link.Replies().Status()->highlights.size(), 2u);
+    EXPECT_EQ(link.Replies().Status()->highlights[0].top, 83);
+    EXPECT_EQ(link.Replies().Status()->highlights[0].bottom, 166);
+    EXPECT_EQ(link.Replies().Status()->highlights[1].top, 83);
+    EXPECT_EQ(link.Replies().Status()->highlights[1].bottom, 416);
     // Later rectangles come scaled; button 1 is replaced in its place.
     EXPECT_EQ(Reply(0x04, {2, 1, 0, 0, 0, 9, 0, 120, 0, 240}), 2);
-    EXPECT_EQ(link.Status()->highlights[0].top, 99);
-    EXPECT_EQ(link.Status()->highlights[0].bottom, 199);
+    EXPECT_EQ(link.Replies().Status()->highlights[0].top, 99);
+    EXPECT_EQ(link.Replies().Status()->highlights[0].bottom, 199);
     EXPECT_EQ(Word(DvdWord::HighlightCount), 2);
     // Button 0 has no place.
     EXPECT_EQ(Reply(0x04, {2, 0, 0, 0, 0, 9, 0, 120, 0, 240}), 0);
-    EXPECT_EQ(link.Status()->highlights.size(), 2u);
+    EXPECT_EQ(link.Replies().Status()->highlights.size(), 2u);
 }
 
 TEST_F(DvdLink, TheDriversControlCodes)
 {
-    (*link.Status())[DvdWord::Title] = 4;
+    (*link.Replies().Status())[DvdWord::Title] = 4;
     EXPECT_TRUE(link.ResetDeck());
     EXPECT_EQ(Word(DvdWord::Title), -1);
     EXPECT_TRUE(link.Eject());
@@ -306,7 +306,7 @@ TEST_F(DvdLink, TheDriversControlCodes)
     }
 
     // A failed reset keeps the record.
-    (*link.Status())[DvdWord::Title] = 4;
+    (*link.Replies().Status())[DvdWord::Title] = 4;
     driver->QueueReply(static_cast<DWORD>(DvdIoctl::MicomUpgradeControl), {{}, FALSE, 31});
     EXPECT_FALSE(link.ResetDeck());
     EXPECT_EQ(Word(DvdWord::Title), 4);
@@ -314,8 +314,8 @@ TEST_F(DvdLink, TheDriversControlCodes)
 
 TEST_F(DvdLink, OpeningAgainKeepsTheDriverAndResetsTheRecord)
 {
-    (*link.Status())[DvdWord::Title] = 4;
-    (*link.Status())[DvdWord::SettingD0] = 3;
+    (*link.Replies().Status())[DvdWord::Title] = 4;
+    (*link.Replies().Status())[DvdWord::SettingD0] = 3;
     EXPECT_TRUE(link.Open(u"DVD1:"));
     EXPECT_EQ(driver->CountOf(RecordingDevice::CallKind::Open), 0u);
     EXPECT_EQ(Word(DvdWord::Title), -1);
@@ -329,7 +329,7 @@ TEST(DvdLinkOpen, ADriverThatCannotBeOpenedIsTriedAgainAtTheNextOpen)
     driver->RefuseOpen(55);
     CExDeviceDVD link;
     EXPECT_FALSE(link.Open(u"DVD1:"));
-    EXPECT_NE(link.Status(), nullptr) << "the record is made all the same";
+    EXPECT_NE(link.Replies().Status(), nullptr) << "the record is made all the same";
     EXPECT_FALSE(link.Power(TRUE));
     EXPECT_EQ(link.ReadFrame(), -1);
     driver->RefuseOpen(0);
