@@ -106,7 +106,7 @@ public:
         if (!Running())
             return;
         const auto until = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < until && CKernelObj::GetInstance()->GetNaviMode() != NAVI_READY)
+        while (Clock::now() < until && CKernelObj::GetInstance()->Navi().GetNaviMode() != NAVI_READY)
             RunFor(50);
         platform::media::MediaWriteSpec bars;
         bars.container = "avi";
@@ -115,7 +115,7 @@ public:
         bars.height = 120;
         bars.frames = 10;
         bars.picture = Bars;
-        if (CKernelObj::GetInstance()->GetNaviMode() != NAVI_READY
+        if (CKernelObj::GetInstance()->Navi().GetNaviMode() != NAVI_READY
             || !platform::media::WriteMedia(root + "/NAND/aux.avi", bars))
             return;
         board->Run({"aux", "file", "/NAND/aux.avi"});

@@ -251,7 +251,7 @@ void CKernelObj::PushModePopup()
         return;
     popup->SetRectNow(RECT{0, 0, 800, 480});
     frame->GetKernel()->PushTopLayer(popup, nullptr, 1);
-    RaiseLayerOverMap();
+    m_placement.RaiseLayerOverMap();
 }
 
 int CKernelObj::ModeKey(int kind)

@@ -102,9 +102,9 @@ void CKernelObj::NaviCardIsPulled()
     if (m_navi.nMode == NAVI_NONE)
         return;
     if (!m_screen.HasStarted())
-        NaviIsFailed(1);
+        m_navi.NaviIsFailed(1);
     else
-        NaviIsClosed();
+        m_navi.NaviIsClosed();
     m_navi.nMode = NAVI_NONE;
 }
 

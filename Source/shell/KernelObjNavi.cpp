@@ -205,7 +205,7 @@ void CKernelObj::NaviIsAvailable()
     if (m_navi.nMode == NAVI_NONE)
         m_navi.nMode = NAVI_STARTABLE;
     if (m_navi.nMode == NAVI_STARTABLE && m_power.nDaemons <= 0 && !m_navi.bAtFirst)
-        LaunchNaviSafe();
+        m_navi.LaunchNaviSafe();
 }
 
 // ---------------------------------------------------------------------------

@@ -171,7 +171,7 @@ int CKernelObj::ToggleTiltScreen()
         return 1;
     sheet->SetRectNow(RECT{0, 0, 800, 480});
     frame->GetKernel()->PushTopLayer(sheet, nullptr, 1);
-    RaiseLayerOverMap();
+    m_placement.RaiseLayerOverMap();
     return 1;
 }
 

@@ -4,8 +4,9 @@
 // program that stopped unasked and the navigation-first start (the map
 // comes before any screen, with an optional first wait).
 //
-// The view center drives the life cycle (launch, reports, end); this object
-// holds its state and the steps that touch nothing else. The int members
+// CNaviSteps (NaviSteps.h) drives the life cycle (launch, reports, end) on
+// this state; this object holds the state and the steps that touch nothing
+// else. The int members
 // that are delays double as the ids of the view center's timers (their
 // addresses). User-interface thread only.
 #pragma once

@@ -23,9 +23,6 @@
 
 namespace {
 
-// The layers that bring the main window over the map while they stand.
-constexpr int kLayersOverMap[] = {FID_TILTSCREEN, FID_MODEPOPUP};
-
 ViewCenter* g_pViewCenter = nullptr;
 CViewCenterQuery g_query;
 
@@ -157,14 +154,14 @@ LRESULT ViewCenter::OnEvent(int code, LPARAM param)
     case IXEV_TIMER: {
         const auto id = static_cast<UINT_PTR>(param);
         if (id == IxTimerId(&m_navi.nFirstWait)) {
-            FirstWaitIsOver();
+            m_navi.FirstWaitIsOver();
         } else if (id == IxTimerId(&m_navi.nRetry)) {
-            LaunchNaviRetry();
+            m_navi.LaunchNaviRetry();
         } else if (id == IxTimerId(&m_navi.nWatchdog)) {
             StopTimer(&m_navi.nWatchdog);
-            RestartNavi(1);
+            m_navi.RestartNavi(1);
         } else if (id == IxTimerId(&m_power.nCloseWait)) {
-            NaviCloseIsOverdue();
+            m_navi.NaviCloseIsOverdue();
         } else if (id == IxTimerId(&m_power.nPowerOffRetry)) {
             RequestPowerOff();
         }
@@ -360,7 +357,7 @@ void ViewCenter::AfterPass()
 {
     if (g_pViewCenter != this)
         return;
-    LayerOverMapIsGone();
+    m_placement.LayerOverMapIsGone();
     for (UnitQuery question : {UnitQuery::ShownView, UnitQuery::MainVolume})
         platform::PublishUnitAnswer(question, AnswerUnitQuery(question));
 }
@@ -499,75 +496,6 @@ void ViewCenter::ShowColorKeyPage(BOOL on)
     RepaintNow();
 }
 
-void ViewCenter::ShowNavi(ViewId fid)
-{
-    if (!m_navi.pModel || m_screen.fidNavi > 0)
-        return;
-    m_screen.fidNavi = -fid;
-    m_navi.pModel->SetLayout(std::max(m_screen.nActivity, 0));
-    m_navi.pModel->Show(fid);
-}
-
-void ViewCenter::NaviIsShown()
-{
-    if (m_screen.nMode == ViewMode::NullNavi && m_navi.bAtFirst)
-        return;
-    if (m_screen.fidNavi < 0) {
-        BOOL wasOff = FALSE;
-        if (!m_screen.HasStarted()) {
-            if (m_screen.pOsd)
-                m_screen.pOsd->SetEnabled(TRUE);
-            m_screen.nMode = ViewMode::Run;
-            wasOff = TRUE;
-        }
-        m_screen.fidNavi = -m_screen.fidNavi;
-        m_screen.fidPermanent = AsViewId(m_screen.fidNavi);
-        if (m_navi.pModel)
-            m_navi.pModel->SetPlacing(TRUE);
-        BOOL suppressed = FALSE;
-        if (m_screen.fidOsd == FID_AVOFF || m_screen.nMode < ViewMode::Run) {
-            HideMainWindow();
-        } else {
-            ShowColorKeyPage(TRUE);
-            m_screen.bShowPending = TRUE;
-            ++m_screen.nSuppress;
-            suppressed = TRUE;
-        }
-        if (m_screen.pOsd) {
-            const RECT& home = m_screen.pOsd->GetHomeRect();
-            if (home.right > home.left)
-                m_screen.pOsd->SetRectNow(home);
-        }
-        SetOsdPage(m_screen.atOsd, m_screen.fidOsd);
-        if (suppressed) {
-            --m_screen.nSuppress;
-            RepaintNow();
-        }
-        if (m_navi.pModel)
-            m_navi.pModel->SetPlacing(FALSE);
-        if (m_screen.bShowPending) {
-            PlaceMainWindowOverMap();
-            m_screen.bShowPending = FALSE;
-        }
-        if (wasOff) {
-            LowerSecondGate();
-            if (!(m_screen.nMode == ViewMode::PowerOff || m_power.nInitMode == 0))
-                RaiseOutputGate();
-        }
-    } else if (m_screen.fidNavi > 0 && m_navi.pModel) {
-        const int layout = std::max(m_navi.pModel->GetLayout(), 0);
-        if (layout != m_screen.nActivity) {
-            m_screen.nActivity = layout;
-            RebuildOsdLayer();
-            HideMainWindow();
-            m_screen.nOsdHow = VCOSD_NAVISHOWN;
-            m_screen.atOsd = VCAT_START;
-            m_screen.fidOsd = ChooseOsdView(VCAT_AV);
-            SetOsdPage(m_screen.atOsd, m_screen.fidOsd);
-        }
-    }
-}
-
 int ViewCenter::CloseOsdLayer()
 {
     if (m_screen.pOsd) {
@@ -616,7 +544,7 @@ int ViewCenter::SetActivity(int activity, int where, ViewId fid)
     if (activity == m_screen.nActivity
         && (where == 0 || (where == 1 && m_screen.fidNavi == 0) || (where == -1 && m_screen.fidNavi != 0))) {
         if (where < 0 && m_screen.nActivity != 0)
-            RaiseMainWindow();
+            m_placement.RaiseMainWindow();
         return 1;
     }
     if (m_navi.nMode >= NAVI_LAUNCHED || where >= 0) {
@@ -644,7 +572,7 @@ int ViewCenter::SetActivity(int activity, int where, ViewId fid)
         m_screen.fidNavi = FID_NAVI;
         m_screen.fidPermanent = FID_NAVI;
         m_screen.nActivity = activity;
-        PrepareNaviAtFirst();
+        m_navi.PrepareNaviAtFirst();
     } else {
         NKDbgPrintfW(u"[ViewCenter] SetActivity() : cannot change Activity since cannot go to Navi mode, "
                      u"Activity=[%d], mode=[%d], navi-mode=[%d], at [%ld]\r\n",
@@ -656,22 +584,6 @@ int ViewCenter::SetActivity(int activity, int where, ViewId fid)
 // ---------------------------------------------------------------------------
 // Navigation and cover steps used by the dispatcher
 
-void ViewCenter::NaviIsClosed()
-{
-    NKDbgPrintfW(u"[IxKernelAppPlayer] NaviIsClosed() Mode:%d  NaviMode:%d  NaviModel:0x%x  fidNavi:%d  \n\r ",
-                 ModeNumber(m_screen.nMode), m_navi.nMode,
-                 static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_navi.pModel.Get())), m_screen.fidNavi);
-    if (m_screen.nMode != ViewMode::Stopped)
-        m_navi.nMode = NAVI_DESTROY;
-}
-
-void ViewCenter::DaemonIsLaunched()
-{
-    NKDbgPrintfW(u"[ViewCenter] DaemonIsLaunched() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n",
-                 ModeNumber(m_screen.nMode), m_power.nInitMode, m_navi.nMode, static_cast<long>(GetTickCount()));
-    ToAccOn();
-}
-
 void ViewCenter::ShowColorKeyCover()
 {
     if (m_power.bColorKeyCover)
@@ -680,7 +592,7 @@ void ViewCenter::ShowColorKeyCover()
     if (IxElement* cover = frame ? MakeColorKeyCover() : nullptr)
         PushFullScreenLayer(frame, cover, FID_COLORKEYCOVER);
     if (m_power.fidCamera == 0)
-        LowerOutputGate();
+        m_placement.LowerOutputGate();
     m_power.bColorKeyCover = TRUE;
 }
 
@@ -701,137 +613,7 @@ void ViewCenter::RemoveColorKeyCover()
     RepaintNow();
     m_power.bColorKeyCover = FALSE;
     if (!IsScreenOff())
-        RaiseOutputGate();
-}
-
-void ViewCenter::HideNavi()
-{
-    if (m_navi.pModel) {
-        if (m_screen.fidNavi > 0)
-            RestoreMainWindow();
-        m_navi.pModel->Hide();
-    }
-    m_screen.fidNavi = 0;
-}
-
-// ---------------------------------------------------------------------------
-// Window placement
-
-void ViewCenter::FitMainWindowToOsd()
-{
-    IxKernelFrame* frame = GetKernelFrame();
-    HWND hwnd = frame ? frame->GetWindowHandle() : nullptr;
-    if (!hwnd || !m_screen.pOsd)
-        return;
-    RECT home = m_screen.pOsd->GetHomeRect();
-    if (home.right <= home.left)
-        m_screen.pOsd->GetRect(&home);
-    SetWindowPos(hwnd, HWND_TOPMOST, home.left, home.top, home.right - home.left, home.bottom - home.top,
-                 SWP_SHOWWINDOW);
-    m_screen.pOsd->SetRectNow(RECT{0, 0, home.right - home.left, home.bottom - home.top});
-}
-
-void ViewCenter::PlaceMainWindowOverMap()
-{
-    if (m_screen.pOsd && !m_screen.pOsd->HasFlag(IXF_HIDDEN)) {
-        FitMainWindowToOsd();
-        return;
-    }
-    // Nothing to show beside the map: the main window steps out of its way.
-    if (IxKernelFrame* frame = GetKernelFrame())
-        TuckMainWindowAway(frame);
-}
-
-void ViewCenter::TuckMainWindowAway(IxKernelFrame* frame)
-{
-    frame->Control(IXSVC_REPAINTNOTICE, 0, 0);
-    frame->PopAllLayers();
-    if (HWND hwnd = frame->GetWindowHandle())
-        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_HIDEWINDOW | SWP_NOOWNERZORDER);
-}
-
-void ViewCenter::HideMainWindow()
-{
-    IxKernelFrame* frame = GetKernelFrame();
-    if (!frame)
-        return;
-    ShowColorKeyPage(TRUE);
-    TuckMainWindowAway(frame);
-    if (HWND hwnd = frame->GetWindowHandle())
-        ShowWindow(hwnd, SW_HIDE);
-}
-
-namespace {
-
-// The main window raised over the screen would cover the layers that draw
-// through windows of their own (the rear-view camera's screen above all):
-// they go back on top of it, in their layer order.
-void KeepLayerWindowsOnTop(IxKernelFrame* frame)
-{
-    const IxArray<IxLayerEntry>& layers = frame->Layers();
-    for (int i = 0; i < layers.Count(); ++i) {
-        HWND window = layers[i].pView ? layers[i].pView->GetChildWindow() : nullptr;
-        if (window && IsWindowVisible(window))
-            SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
-    }
-}
-
-} // namespace
-
-void ViewCenter::RestoreMainWindow()
-{
-    IxKernelFrame* frame = GetKernelFrame();
-    if (!frame)
-        return;
-    if (HWND hwnd = frame->GetWindowHandle()) {
-        const RECT& rc = frame->GetRect();
-        SetWindowPos(hwnd, HWND_TOPMOST, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, SWP_SHOWWINDOW);
-        KeepLayerWindowsOnTop(frame);
-    }
-    frame->FlushAndUpdate();
-}
-
-void ViewCenter::RaiseLayerOverMap()
-{
-    if (m_screen.fidNavi <= 0)
-        return;
-    if (!m_screen.bLayerOverMap) {
-        m_screen.bLayerOverMap = TRUE;
-        ++m_screen.nSuppress;
-    }
-    if (GetActiveView() != FID_COLORKEY)
-        ShowColorKeyPage(TRUE);
-    // A layer pushed while the window was hidden was neither laid out nor
-    // drawn: the whole window is laid out and painted as it comes up.
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->RequestRepaint();
-    if (IxKernelFrame* frame = GetKernelFrame())
-        if (HWND hwnd = frame->GetWindowHandle())
-            InvalidateRect(hwnd, nullptr, FALSE);
-    RestoreMainWindow();
-}
-
-void ViewCenter::LayerOverMapIsGone()
-{
-    if (!m_screen.bLayerOverMap)
-        return;
-    IxKernelFrame* frame = GetKernelFrame();
-    for (const int layer : kLayersOverMap)
-        if (frame && frame->IsLayerShown(layer))
-            return;
-    m_screen.bLayerOverMap = FALSE;
-    --m_screen.nSuppress;
-    if (m_screen.fidNavi > 0)
-        PlaceMainWindowOverMap();
-}
-
-void ViewCenter::RaiseMainWindow()
-{
-    IxKernelFrame* frame = GetKernelFrame();
-    if (HWND hwnd = frame ? frame->GetWindowHandle() : nullptr) {
-        SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
-        KeepLayerWindowsOnTop(frame);
-    }
+        m_placement.RaiseOutputGate();
 }
 
 // ---------------------------------------------------------------------------
@@ -867,24 +649,6 @@ void ViewCenter::RepaintNow()
         kernel->Service(IXSVC_REPAINTNOW, nullptr, 1);
 }
 
-void ViewCenter::RaiseOutputGate()
-{
-    if (m_pCenter)
-        m_pCenter->WantRequestB();
-}
-
-void ViewCenter::LowerOutputGate()
-{
-    if (m_pCenter)
-        m_pCenter->UnwantRequestB();
-}
-
-void ViewCenter::LowerSecondGate()
-{
-    if (m_power.bSecondGate && m_pCenter)
-        m_pCenter->SetRequestA(FALSE);
-}
-
 void ViewCenter::Broadcast(int code, LPARAM value)
 {
     if (IxKernel* kernel = IxGetKernel())
@@ -901,11 +665,6 @@ void ViewCenter::StopTimer(int* member)
 {
     if (IxKernel* kernel = IxGetKernel())
         kernel->KillTimer(this, IxTimerId(member));
-}
-
-void ViewCenter::ClearNaviViews()
-{
-    m_screen.ClearNaviViews(IsNaviView(AsViewId(m_screen.fidPermanent)));
 }
 
 void ViewCenter::ClearPermanent()

@@ -12,17 +12,18 @@
 // layout, AV off and on, and the MODE key's cycle through the sources.
 //
 // It follows the ignition (ACC), the power key, the intro and the cameras,
-// tells the platform shell when to power the unit off (ViewCenterPower.cpp),
-// and runs the navigation program's life cycle: launch with retries, a
-// watchdog, the program's reports and its end (ViewCenterNavi.cpp).
+// and tells the platform shell when to power the unit off
+// (ViewCenterPower.cpp). The navigation program's life cycle (launch with
+// retries, a watchdog, the program's reports and its end) is CNaviSteps,
+// reached as Navi(); the main window's place over the map and the model
+// center's output gates are CMainWindowPlacement, reached as Placement().
 //
 // Its steps by file: the dispatcher and its action table
 // (ViewCenterRoutes.cpp), the start of running and the screen switching
 // (ViewCenterScreens.cpp), power and cameras (ViewCenterPower.cpp), the
-// navigation program's life cycle (ViewCenterNavi.cpp), the rest here. The
-// state each of them works on is an object of its own: CScreenState,
-// CPowerState and CNaviLife; the history is CViewHistory, the view
-// classification ViewGroups.h.
+// rest here. The state each of them works on is an object of its own:
+// CScreenState, CPowerState and CNaviSteps' CNaviLife; the history is
+// CViewHistory, the view classification ViewGroups.h.
 //
 // The kernel application object derives from it and fills the factories and
 // the settings slots. User-interface thread only.
@@ -33,7 +34,8 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellQuery.h"
 #include "Source/shell/ActionRouter.h"
-#include "Source/shell/NaviLife.h"
+#include "Source/shell/MainWindowPlacement.h"
+#include "Source/shell/NaviSteps.h"
 #include "Source/shell/PowerState.h"
 #include "Source/shell/ScreenState.h"
 #include "Source/shell/ViewHistory.h"
@@ -125,7 +127,6 @@ public:
     // ---- State ----
     ViewMode GetMode() const { return m_screen.nMode; }
     int GetInitMode() const { return m_power.nInitMode; }
-    int GetNaviMode() const { return m_navi.nMode; }
     int GetFidNavi() const { return m_screen.fidNavi; }
     ViewId GetPermanent() const { return m_screen.fidPermanent; }
     int GetActivity() const { return m_screen.nActivity; }
@@ -135,7 +136,6 @@ public:
     DWORD GetOptions() const { return m_screen.dwOptions; }
     void SetOptions(DWORD options) { m_screen.dwOptions = options; }
     COverlaySheet* GetOsdLayer() const { return m_screen.pOsd; }
-    CNaviModelLink* GetNaviModel() const { return m_navi.pModel; }
     IxModelCenter* GetModelCenter() const { return m_pCenter; }
     int GetNaviState() const;
     // The screen is off: the unit is powered off, or waits powered off
@@ -174,10 +174,9 @@ public:
 
     // ---- Slots the application object fills ----
     void ShowColorKeyPage(BOOL on);
-    // Asks the navigation program to show fid.
-    void ShowNavi(ViewId fid);
-    // The program confirmed that the map shows.
-    virtual void NaviIsShown();
+    // The program confirmed that the map shows: the navigation's step (the
+    // kernel application object adds its own after it).
+    virtual void NaviIsShown() { m_navi.NaviIsShown(); }
     int CloseOsdLayer();
     virtual void LoadRegistryValues() {}
     // The history from the micom's status block.
@@ -214,8 +213,6 @@ public:
     virtual void EndIntro();
     // The camera view goes; the screen under it shows again.
     virtual void DeactivateCamera(ViewId fid);
-    // Code 0: the launch failed; 1: the watchdog or the card pulled.
-    virtual void NaviIsFailed(int code);
     virtual void ToAccOn();
     virtual void ToAccOff();
     virtual void ToPowerOff();
@@ -234,62 +231,25 @@ public:
     void ActivateCamera(ViewId fid);
     // The first mounted camera decides which camera view is up.
     void CheckCamera();
-    virtual void NaviIsInitial();
-    virtual void NaviIsPrepared();
-    virtual void NaviIsLaunched();
-    virtual void NaviIsTerminated();
-    virtual void LaunchNaviSafe();
-    virtual void LaunchNaviRetry();
-    virtual void PrepareNaviAtFirst();
-    virtual void FirstWaitIsOver();
-    // The navigation program did not end within the wait after the close
-    // request of an ACC-off stop: the unit powers off without it.
-    void NaviCloseIsOverdue();
     // Tells the platform shell to power the unit off; until the named event
     // can be set, it is tried again every second.
     void RequestPowerOff();
     BOOL IsStopping() const { return m_power.bStopping; }
     BOOL IsPowerOffRequested() const { return m_power.bPowerOffSet; }
-    int GetRetryCount() const { return m_navi.nRetryCount; }
-    void SetNaviTimers(int retryMs, int retryLimit, int watchdogMs, int firstWaitMs)
-    {
-        m_navi.nRetry = retryMs;
-        m_navi.nRetryLimit = retryLimit;
-        m_navi.nWatchdog = watchdogMs;
-        m_navi.nFirstWait = firstWaitMs;
-    }
-    virtual void NaviIsClosed();
-    void DaemonIsLaunched();
     virtual void ShowColorKeyCover();
     void RemoveColorKeyCover();
-    // Hides the navigation map: a shown map gives the main window back.
-    void HideNavi();
 
-    // ---- The model center's output gates ----
-    void RaiseOutputGate();
-    void LowerOutputGate();
-    // Only while the second-gate flag is set.
-    void LowerSecondGate();
-
-    // ---- The main window's placement over the navigation map ----
-    void FitMainWindowToOsd();
-    // After the map was shown: fitted to the OSD layer while it shows, else
-    // hidden without a change of size (the map is all there is to see).
-    void PlaceMainWindowOverMap();
-    void HideMainWindow();
-    void RestoreMainWindow();
-    void RaiseMainWindow();
-    // A layer the driver must see over the map (the tilt screen, the mode
-    // popup) was pushed: the main window comes over the map at full size,
-    // the colour-key page behind the layer, and the OSD's broadcasts leave
-    // it there. Once no such layer is left it goes back to its place over
-    // the map (fitted to the OSD layer or out of the way).
-    void RaiseLayerOverMap();
-    // After each message: once the last such layer has gone, the main
-    // window goes back to its place over the map.
-    void LayerOverMapIsGone();
+    // ---- The collaborators ----
+    // The navigation program's state and life-cycle steps.
+    CNaviSteps& Navi() { return m_navi; }
+    // The main window's place over the map and the output gates.
+    CMainWindowPlacement& Placement() { return m_placement; }
 
 protected:
+    // The collaborators work on the state and steps below.
+    friend class CNaviSteps;
+    friend class CMainWindowPlacement;
+
     // ---- The dispatcher's steps (ViewCenterRoutes.cpp): each answers the
     // dispatcher's result, kActionNotTaken for a code it does not take ----
     static std::vector<ActionRoute<ViewCenter>> MakeRoutes();
@@ -334,30 +294,21 @@ protected:
     // The view made with the id over the frame's whole rectangle and pushed
     // as the top layer.
     void PushFullScreenLayer(IxKernelFrame* frame, IxElement* view, ViewId fid);
-    // The layers popped and the main window hidden without a size change.
-    void TuckMainWindowAway(IxKernelFrame* frame);
     BOOL InRunModes() const { return m_screen.InRunModes(m_navi.bAtFirst); }
     void Broadcast(int code, LPARAM value);
     void StartTimer(int* member);
     void StopTimer(int* member);
-    void ClearNaviViews();
     void ClearPermanent();
     // Sets "SYSTEM_SHELL_POWER_OFF" (created when missing); 0 when the
     // event cannot be created.
     virtual BOOL SetPowerOffEvent();
-    // Lets go of the navigation model (unsubscribed and released).
-    void DropNaviModel();
-    // Starts the held model after a successful launch.
-    void BeginNaviLaunch(CNaviModelLink* model);
-    // The program ended or stopped reporting without being asked to close:
-    // it is started again while retries remain.
-    void RestartNavi(int code);
 
     // The state of the screen switching, of power and cameras, and of the
     // navigation program's life cycle.
     CScreenState m_screen;
     CPowerState m_power;
-    CNaviLife m_navi;
+    CNaviSteps m_navi{*this};
+    CMainWindowPlacement m_placement{*this};
     CViewHistory m_history;
     ViewId m_fidDefaultMain;
     IxArray<DWORD> m_listened{8}; // zero-ended while registered

@@ -116,7 +116,7 @@ void ViewCenter::ToAccOn()
         StopTimer(&m_power.nPowerOffRetry);
         m_power.EndStop();
         if (m_navi.pModel)
-            DropNaviModel(); // asked to close; a new one is launched below
+            m_navi.DropNaviModel(); // asked to close; a new one is launched below
         if (m_navi.nMode != NAVI_NONE)
             m_navi.nMode = NAVI_STARTABLE;
         if (m_screen.fidNavi < 0)
@@ -131,7 +131,7 @@ void ViewCenter::ToAccOn()
             if (m_pCenter)
                 m_pCenter->SetRequestA(TRUE);
             if (m_screen.nMode != ViewMode::PowerOff)
-                RaiseOutputGate();
+                m_placement.RaiseOutputGate();
         }
         return;
     }
@@ -146,7 +146,7 @@ void ViewCenter::ToAccOn()
     if (!m_power.bIntroEnded)
         return; // EndIntro does the start
     if (m_navi.bAtFirst && m_navi.nMode == NAVI_STARTABLE) {
-        PrepareNaviAtFirst();
+        m_navi.PrepareNaviAtFirst();
         return;
     }
     NKDbgPrintfW(u"[ViewCenter] ToAccOn() : call StartToRun(), wait-key=[%d], at [%ld]\r\n", m_screen.fidWaitKey,
@@ -154,7 +154,7 @@ void ViewCenter::ToAccOn()
     StartToRun(m_screen.fidWaitKey);
     m_screen.fidWaitKey = FID_NONE;
     if (!m_navi.bAtFirst)
-        LaunchNaviSafe();
+        m_navi.LaunchNaviSafe();
 }
 
 int ViewCenter::RunIntro()
@@ -168,9 +168,9 @@ int ViewCenter::RunIntro()
     // The intro waits hidden; showing it starts its sound and letters.
     if (IxElement* intro = frame->GetActivePage(); intro && intro->GetId() == FID_INTRO)
         intro->Show(TRUE, TRUE);
-    LowerSecondGate();
+    m_placement.LowerSecondGate();
     if (!IsScreenOff())
-        RaiseOutputGate();
+        m_placement.RaiseOutputGate();
     return 1;
 }
 
@@ -188,7 +188,7 @@ void ViewCenter::EndIntro()
         // when the navigation program reports it is ready, or fails).
         CUnitStateWriter::Set(UnitState::InitComplete, 1);
         m_power.bIntroEnded = TRUE;
-        PrepareNaviAtFirst();
+        m_navi.PrepareNaviAtFirst();
         return;
     }
     NKDbgPrintfW(u"[ViewCenter] EndIntro() : call StartToRun(), wait-key=[%d], at [%ld]\r\n", m_screen.fidWaitKey,
@@ -201,7 +201,7 @@ void ViewCenter::EndIntro()
     // remote's keys from now on.
     CUnitStateWriter::Set(UnitState::InitComplete, 1);
     if (!m_navi.bAtFirst)
-        LaunchNaviSafe();
+        m_navi.LaunchNaviSafe();
     m_power.bIntroEnded = TRUE;
 }
 
@@ -222,14 +222,14 @@ void ViewCenter::ToPowerOff()
     if (IsIntroShowing()) {
         NKDbgPrintfW(u"[ViewCenter] ToPowerOff() : InitWait \r\n");
         m_power.nInitMode = 0;
-        LowerOutputGate();
+        m_placement.LowerOutputGate();
         RequestSave(2);
         return;
     }
     if (m_navi.bAtFirst && m_screen.nMode == ViewMode::NullNavi) {
         NKDbgPrintfW(u"[ViewCenter] ToPowerOff() : NaviLaunchingAtFirst \r\n");
         m_power.nInitMode = 0;
-        LowerOutputGate();
+        m_placement.LowerOutputGate();
         RequestSave(2);
         if (m_pCenter)
             m_pCenter->SetExternalMute(TRUE);
@@ -274,14 +274,14 @@ void ViewCenter::StopFromRun(ViewMode mode)
 void ViewCenter::StopToPowerOff()
 {
     if (m_power.fidCamera == 0)
-        LowerOutputGate();
+        m_placement.LowerOutputGate();
     if (m_pCenter)
         m_pCenter->SetExternalMute(TRUE);
     if (m_screen.pOsd)
         m_screen.pOsd->Disable();
     if (m_screen.fidNavi != 0 && m_navi.nMode >= NAVI_LAUNCHED) {
         const int kept = m_screen.fidNavi; // shown again at the next start
-        HideNavi();
+        m_navi.HideNavi();
         m_screen.fidNavi = kept;
     }
     if (IxKernelFrame* frame = GetKernelFrame())
@@ -322,25 +322,13 @@ void ViewCenter::StopToStopped()
         m_navi.pModel->Stop(TRUE);
         StartTimer(&m_power.nCloseWait);
     }
-    LowerOutputGate();
-    LowerSecondGate();
+    m_placement.LowerOutputGate();
+    m_placement.LowerSecondGate();
     m_screen.nActivity = -1;
     m_screen.fidNavi = -1;
     m_screen.nMode = ViewMode::Stopped;
     Broadcast(ACMD_APPCLEANUP, 0);
     m_power.bStopDone = TRUE;
-}
-
-void ViewCenter::NaviCloseIsOverdue()
-{
-    StopTimer(&m_power.nCloseWait);
-    if (!m_power.bStopping || m_power.bNaviClosed)
-        return;
-    NKDbgPrintfW(u"[ViewCenter] NaviCloseIsOverdue() : the navigation program did not end within [%d] ms, at [%ld]\r\n",
-                 m_power.nCloseWait, Now());
-    m_power.bNaviClosed = TRUE;
-    if (m_power.bStopDone && m_screen.nMode == ViewMode::Stopped)
-        RequestPowerOff();
 }
 
 void ViewCenter::RequestPowerOff()
@@ -374,7 +362,7 @@ void ViewCenter::PowerKeyWhileOff()
     }
     if (IsIntroShowing()) {
         m_power.nInitMode = 1;
-        RaiseOutputGate();
+        m_placement.RaiseOutputGate();
         RequestSave(2);
         return;
     }
@@ -401,7 +389,7 @@ void ViewCenter::PowerKeyWhileOff()
             m_pCenter->SetExternalMute(FALSE);
         m_power.nInitMode = 1;
         if (!m_navi.bFirstWaitOn)
-            RaiseOutputGate();
+            m_placement.RaiseOutputGate();
         RequestSave(2);
         Broadcast(ACMD_APPPREPARE, 1);
         return;
@@ -424,7 +412,7 @@ void ViewCenter::ActivateCamera(ViewId fid)
     if (!view)
         return;
     PushFullScreenLayer(frame, view, fid);
-    LowerSecondGate();
+    m_placement.LowerSecondGate();
     m_power.fidCamera = fid;
 }
 
@@ -443,7 +431,7 @@ void ViewCenter::DeactivateCamera(ViewId fid)
         }
     }
     if (!keep)
-        LowerOutputGate();
+        m_placement.LowerOutputGate();
     if (IxKernelFrame* frame = GetKernelFrame())
         frame->PopLayer(m_power.fidCamera ? m_power.fidCamera : fid);
     m_power.fidCamera = FID_NONE;

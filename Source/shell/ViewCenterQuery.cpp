@@ -63,13 +63,13 @@ int CViewCenterQuery::AliasState(int device)
 void CViewCenterQuery::LowerSecondGate()
 {
     if (ViewCenter* vc = ViewCenter::GetInstance())
-        vc->LowerSecondGate();
+        vc->Placement().LowerSecondGate();
 }
 
 void CViewCenterQuery::RaiseOutputGate()
 {
     if (ViewCenter* vc = ViewCenter::GetInstance())
-        vc->RaiseOutputGate();
+        vc->Placement().RaiseOutputGate();
 }
 
 std::span<const CScreenTable> CViewCenterQuery::ScreenTables()

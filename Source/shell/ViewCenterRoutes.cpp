@@ -131,13 +131,13 @@ int ViewCenter::NaviNoticeIsInvoked(int kind)
 {
     switch (kind) {
     case NAVIN_INITIAL:
-        NaviIsInitial();
+        m_navi.NaviIsInitial();
         break;
     case NAVIN_PREPARED:
-        NaviIsPrepared();
+        m_navi.NaviIsPrepared();
         break;
     case NAVIN_LAUNCHED:
-        NaviIsLaunched();
+        m_navi.NaviIsLaunched();
         break;
     case NAVIN_SHOWN:
         NaviIsShown();
@@ -153,10 +153,10 @@ int ViewCenter::LifeActionIsInvoked(int code, int kind, LPARAM param)
     const int value = static_cast<int>(param);
     switch (code) {
     case ACMD_NAVITERMINATED:
-        NaviIsTerminated();
+        m_navi.NaviIsTerminated();
         break;
     case ACMD_NAVICLOSED:
-        NaviIsClosed();
+        m_navi.NaviIsClosed();
         break;
     case IXA_ASKCLOSE:
         CloseOsdLayer();
@@ -165,7 +165,7 @@ int ViewCenter::LifeActionIsInvoked(int code, int kind, LPARAM param)
     case ACMD_DAEMONLAUNCHED:
         m_power.nDaemons = value < 0 ? 0 : std::max(m_power.nDaemons - 1, 0);
         if (m_screen.nMode == ViewMode::Null && m_power.nDaemons == 0)
-            DaemonIsLaunched();
+            m_navi.DaemonIsLaunched();
         break;
     case MODELID_CENTER:
         VolumeNoticeIsInvoked(kind);
@@ -236,11 +236,11 @@ int ViewCenter::OsdActionIsInvoked(int code, int, LPARAM param)
         break;
     case ACMD_OSDSHOWN:
         if (m_screen.nSuppress == 0 && m_screen.pOsd)
-            FitMainWindowToOsd();
+            m_placement.FitMainWindowToOsd();
         break;
     case ACMD_OSDHIDDEN:
         if (m_screen.nSuppress == 0 && m_screen.pOsd)
-            HideMainWindow();
+            m_placement.HideMainWindow();
         break;
     case ACMD_COVERSHOW:
         ShowColorKeyCover();

@@ -63,7 +63,7 @@ void ViewCenter::StartFromStopped(ViewId fid)
     m_screen.nActivity = -1;
     SetActivity(std::max(old, 0), 0, FID_NONE);
     if (m_navi.nMode <= NAVI_DESTROY)
-        ClearNaviViews();
+        m_navi.ClearNaviViews();
     Broadcast(ACMD_APPPREPARE, 0);
     if (fid != 0)
         m_power.nInitMode = 1;
@@ -97,8 +97,8 @@ void ViewCenter::EnterRunAtStart()
         m_screen.pOsd->SetEnabled(TRUE);
     RepaintNow();
     if (m_power.fidCamera == 0) {
-        LowerSecondGate();
-        RaiseOutputGate();
+        m_placement.LowerSecondGate();
+        m_placement.RaiseOutputGate();
     }
 }
 
@@ -108,9 +108,9 @@ void ViewCenter::EnterPowerOffAtStart()
     if (m_pCenter)
         m_pCenter->SetExternalMute(TRUE);
     if (m_power.fidCamera == 0)
-        LowerOutputGate();
+        m_placement.LowerOutputGate();
     else
-        RaiseOutputGate();
+        m_placement.RaiseOutputGate();
 }
 
 void ViewCenter::StartFromPowerOff(ViewId fid)
@@ -133,7 +133,7 @@ void ViewCenter::StartFromPowerOff(ViewId fid)
         RepaintNow();
     } else if (m_navi.nMode < NAVI_LAUNCHED) {
         if (m_navi.nMode < NAVI_LAUNCHING)
-            LaunchNaviSafe();
+            m_navi.LaunchNaviSafe();
         m_screen.nMode = ViewMode::NullNavi;
     } else {
         RunNaviAtStart(fid, TRUE);
@@ -141,7 +141,7 @@ void ViewCenter::StartFromPowerOff(ViewId fid)
     }
     if (m_pCenter)
         m_pCenter->SetExternalMute(FALSE);
-    RaiseOutputGate();
+    m_placement.RaiseOutputGate();
 }
 
 void ViewCenter::RunNaviAtStart(ViewId fid, BOOL repaintUnder)
@@ -157,10 +157,10 @@ void ViewCenter::RunNaviAtStart(ViewId fid, BOOL repaintUnder)
         ShowColorKeyPage(TRUE);
     }
     RunNavi(VCAT_START, fid ? fid : AsViewId(magnitude), IsAvOff() ? FID_AVOFF : FID_NONE);
-    LowerSecondGate();
+    m_placement.LowerSecondGate();
     if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
         RepaintNow();
-        RaiseOutputGate();
+        m_placement.RaiseOutputGate();
     }
 }
 
@@ -192,10 +192,10 @@ void ViewCenter::InitialMain(int at, ViewId fid)
         sel = 0;
     }
     RunMain(at, view, sel);
-    LowerSecondGate();
+    m_placement.LowerSecondGate();
     if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
         RepaintNow();
-        RaiseOutputGate();
+        m_placement.RaiseOutputGate();
     }
 }
 
@@ -236,8 +236,8 @@ void ViewCenter::RunMain(int at, ViewId fidMain, int fidSel)
         frame->SetActivePageById(fidMain, static_cast<LPARAM>(fidSel), 0);
     CloseVolumePopup(1);
     if (displayed)
-        HideNavi();
-    RestoreMainWindow();
+        m_navi.HideNavi();
+    m_placement.RestoreMainWindow();
     ViewIsActivated(kViewActivatedScreen);
     RequestSave(0);
 }
@@ -258,7 +258,7 @@ void ViewCenter::RunNavi(int at, ViewId fidNavi, ViewId fidOSD)
         m_screen.nOsdHow = (m_screen.pOsd && !m_screen.pOsd->GetActivePage()) ? VCOSD_NAVIASKED : VCOSD_NAVIASKEDPAGE;
         m_screen.atOsd = at;
         m_screen.fidOsd = fidOSD;
-        ShowNavi(fidNavi);
+        m_navi.ShowNavi(fidNavi);
         CloseVolumePopup(-1);
         RequestSave(0);
         return;
@@ -287,7 +287,7 @@ void ViewCenter::RunNavi(int at, ViewId fidNavi, ViewId fidOSD)
         m_screen.fidNavi = m_screen.fidNavi <= 0 ? -fidNavi : fidNavi;
     RepaintNow();
     if (m_screen.bShowPending) {
-        PlaceMainWindowOverMap();
+        m_placement.PlaceMainWindowOverMap();
         m_screen.bShowPending = FALSE;
     }
     // The shown and hidden notices of this change are queued: they find the
@@ -352,7 +352,7 @@ int ViewCenter::ViewIsExeced(ViewId fid)
         return 0;
     if (IsNaviView(fid) && m_navi.nMode < NAVI_LAUNCHED) {
         if (m_navi.bAtFirst && m_navi.IsAvailable())
-            PrepareNaviAtFirst();
+            m_navi.PrepareNaviAtFirst();
         return 0;
     }
     if (m_screen.nMode >= ViewMode::Run) {
@@ -376,7 +376,7 @@ int ViewCenter::ViewKeyIsInvoked(ViewId fid)
     if (!(m_screen.nMode == ViewMode::NullNavi || m_screen.nMode >= ViewMode::Run)
         || (navi && m_navi.nMode < NAVI_LAUNCHED)) {
         if (navi && m_navi.bAtFirst && m_navi.IsAvailable() && !m_navi.IsLaunched())
-            PrepareNaviAtFirst();
+            m_navi.PrepareNaviAtFirst();
         m_screen.fidWaitKey = fid;
         return 0;
     }
@@ -469,10 +469,10 @@ void ViewCenter::AvOff()
         m_screen.nMode = ViewMode::NullNavi;
     } else if (m_screen.nActivity == 0) {
         RunNavi(VCAT_AV, FID_NONE, FID_AVOFF);
-        LowerSecondGate();
+        m_placement.LowerSecondGate();
         if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
             RepaintNow();
-            RaiseOutputGate();
+            m_placement.RaiseOutputGate();
         }
     } else {
         SetActivity(0, -1, FID_NONE);

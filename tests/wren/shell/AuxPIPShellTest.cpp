@@ -80,7 +80,7 @@ TEST_F(AuxPIPShell, TheAuxPictureBesideTheMapCoveredWhileDrivingAndBack)
     ASSERT_TRUE(platform::media::WriteMedia(unit.Host("NAND") + "/aux.avi", still, &error)) << error;
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY; })) << core->GetNaviMode();
+    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
     ASSERT_EQ(board->Run({"aux", "file", "/NAND/aux.avi"}), "OK");
     ASSERT_EQ(board->Run({"aux", "on"}), "OK");
     PushGlobalAction(FID_AUX, AEV_DEFAULT, 0);

@@ -104,7 +104,7 @@ TEST_F(BluetoothCallShell, ARingingCallIsAnsweredAndEndedFromThePopup)
 TEST_F(BluetoothCallShell, TheRingingPopupIsDrawnOverTheMap)
 {
     ASSERT_TRUE(RunUntil([&] { return Status(2) == 4; })) << "connection summary " << Status(2);
-    core->HideMainWindow();
+    core->Placement().HideMainWindow();
     Run(200);
     ASSERT_FALSE(IsWindowVisible(hwnd));
     ASSERT_EQ(board->Run({"phone", "ring", kNumber}), "OK");

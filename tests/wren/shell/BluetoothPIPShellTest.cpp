@@ -59,7 +59,7 @@ protected:
 
 TEST_F(BluetoothPIPShell, ThePhonesMusicBesideTheMapStepsOnceAndBack)
 {
-    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY; })) << core->GetNaviMode();
+    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
     ASSERT_TRUE(RunUntil([&] { return Status(BTV_SUMMARY) == BTSUM_PHONEBOOK; }));
     // The Bluetooth screen, its music page; the phone plays.
     PushGlobalAction(FID_BLUETOOTH, AEV_DEFAULT, 0);
@@ -112,7 +112,7 @@ TEST_F(BluetoothPIPShell, ACallBesideTheMapShowsItsPopupOverBothHalvesAndIsAnswe
     // The call popup's answer and end buttons where the screen shows them.
     constexpr POINT kAnswer{20 + 190, 97 + 221};
     constexpr POINT kEnd{20 + 430, 97 + 221};
-    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY; })) << core->GetNaviMode();
+    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
     ASSERT_TRUE(RunUntil([&] { return Status(BTV_SUMMARY) == BTSUM_PHONEBOOK; }));
     // The radio beside the map (its PIP button is where the Bluetooth
     // screen's PIP entry is).

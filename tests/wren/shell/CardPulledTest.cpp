@@ -12,6 +12,7 @@
 #include "Source/shell/MainWnd.h"
 #include "Source/ui/WindowedMessagePopup.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Debug.h"
 #include "sim/Board.h"
 #include "tests/common/ActionListener.h"
 #include "tests/common/FrameWindow.h"
@@ -23,26 +24,29 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using Log = std::vector<std::string>;
 
-// CKernelObj with the navigation's end logged and its state reachable.
+// CKernelObj with its state reachable; the navigation program on the card
+// is not started (the launch finds none, and its retry waits past the test).
 class CardKernelObj : public CKernelObj {
 public:
     static inline CardKernelObj* s_last = nullptr;
-    static inline Log* s_log = nullptr;
-    CardKernelObj() { s_last = this; }
+    CardKernelObj()
+    {
+        s_last = this;
+        m_navi.nRetry = 60000;
+    }
     ~CardKernelObj() override
     {
         if (s_last == this)
             s_last = nullptr;
     }
-    void NaviIsFailed(int code) override { s_log->push_back("NaviIsFailed " + std::to_string(code)); }
-    void NaviIsClosed() override { s_log->push_back("NaviIsClosed"); }
-    void LaunchNaviSafe() override { s_log->push_back("LaunchNaviSafe"); }
+    CNaviModelLink* LaunchNavi() override { return nullptr; }
     void SetRunning(int naviMode)
     {
         m_screen.nMode = ViewMode::Run;
@@ -81,7 +85,6 @@ protected:
         clock.SetSleepAdvances(true);
         ASSERT_TRUE(unit.IsOpen());
         CUnitStateWriter::Reset();
-        CardKernelObj::s_log = &log;
         board = std::make_unique<sim::CBoard>();
         window = frametest::OpenFrameWindow<CardWnd>(kClass);
         ASSERT_NE(window, nullptr);
@@ -102,7 +105,6 @@ protected:
         GetUnitLink().CloseDevices();
         CUnitStateWriter::Reset();
         board.reset();
-        CardKernelObj::s_log = nullptr;
     }
     // Lets the unit run for a while, 50 ms at a time.
     void Run(int ms)
@@ -115,6 +117,23 @@ protected:
         }
     }
     std::string Board(const std::vector<std::string>& words) { return board->Run(words); }
+    // The navigation steps the debug output shows since the last look.
+    Log Steps()
+    {
+        static const std::pair<const char*, const char*> kMarks[] = {
+            {"] LaunchNaviSafe() retry", "LaunchNaviSafe"},
+            {"] NaviIsClosed()", "NaviIsClosed"},
+            {"] NaviIsFailed(0)", "NaviIsFailed 0"},
+            {"] NaviIsFailed(1)", "NaviIsFailed 1"},
+        };
+        Log steps;
+        for (const std::string& line : capture.Lines())
+            for (const auto& [mark, step] : kMarks)
+                if (line.find(mark) != std::string::npos)
+                    steps.push_back(step);
+        capture.Clear();
+        return steps;
+    }
 
     platform::ManualClock clock;
     TempUnit unit{"wren-cardpulled"};
@@ -123,7 +142,7 @@ protected:
     CMainWnd* window = nullptr;
     HWND hwnd = nullptr;
     CardKernelObj* core = nullptr;
-    Log log;
+    platform::DebugCapture capture;
 };
 
 TEST_F(CardPulled, CardWithTheNavigationProgramMakesItStartable)
@@ -147,11 +166,11 @@ TEST_F(CardPulled, CardWithTheNavigationProgramMakesItStartable)
         ASSERT_EQ(Board({"card", "insert", "sd1", folder.Path(), "--navi"}), "OK");
         Run(3000);
         EXPECT_EQ(core->NaviMode(), c.naviModeAfter);
-        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(Steps(), c.log);
         ASSERT_EQ(Board({"card", "remove", "sd1"}), "OK");
         core->SetRunning(NAVI_NONE);
         Run(3000);
-        log.clear();
+        capture.Clear();
     }
 }
 
@@ -160,11 +179,11 @@ TEST_F(CardPulled, CardPulledWhileTheNavigationRunsEndsIt)
     ASSERT_EQ(Board({"card", "insert", "sd1", folder.Path(), "--navi"}), "OK");
     Run(3000);
     core->SetRunning(NAVI_READY);
-    log.clear();
+    capture.Clear();
     frametest::ActionListener answer(FID_NAVI_DETACH_POPUP);
     ASSERT_EQ(Board({"card", "remove", "sd1"}), "OK");
     Run(1000);
-    EXPECT_EQ(log, (Log{"NaviIsClosed"}));
+    EXPECT_EQ(Steps(), (Log{"NaviIsClosed"}));
     EXPECT_EQ(core->NaviMode(), NAVI_NONE);
     IxKernelFrame* frame = window->GetKernelFrame();
     auto* popup = dynamic_cast<CWindowedMessagePopup*>(frame->IsLayerShown(FID_NAVI_DETACH_POPUP));
@@ -190,7 +209,7 @@ TEST_F(CardPulled, CardWithoutTheProgramComesAndGoesQuietly)
     EXPECT_EQ(core->NaviMode(), NAVI_NONE);
     ASSERT_EQ(Board({"card", "remove", "sd1"}), "OK");
     Run(3000);
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(Steps().empty());
     EXPECT_EQ(core->NaviMode(), NAVI_NONE);
     EXPECT_EQ(window->GetKernelFrame()->IsLayerShown(FID_NAVI_DETACH_POPUP), nullptr);
 }

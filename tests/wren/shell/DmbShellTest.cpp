@@ -82,7 +82,7 @@ protected:
 
 TEST_F(DmbShell, ThePictureBesideTheMapAndUnderACall)
 {
-    ASSERT_TRUE(Until([&] { return core->GetNaviMode() == NAVI_READY; })) << core->GetNaviMode();
+    ASSERT_TRUE(Until([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
     ASSERT_TRUE(RunUntil([&] { return Status(2) == 4; })) << "connection summary " << Status(2);
     ASSERT_NO_FATAL_FAILURE(OpenDmbOnTheAir());
     const int mode = VideoMode();

@@ -408,7 +408,7 @@ TEST_F(IpodShell, TheIpodBesideTheMapStepsTheSongAndTellsThePulledIpod)
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
     ClockFollower follower(clock);
-    ASSERT_TRUE(Await([&] { return core->GetNaviMode() == NAVI_READY; })) << core->GetNaviMode();
+    ASSERT_TRUE(Await([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
     Console({"ipod", "attach", WREN_DEMO_CARD});
     ASSERT_TRUE(OpenIpodScreen()) << Status();
     CiPodMusicModel* music = GetiPodMusicModel();

@@ -14,6 +14,7 @@
 #include "Source/ui/BluetoothCodes.h"
 #include "Source/ui/OkPopup.h"
 #include "Source/ui/SheetCodes.h"
+#include "platform/base/Debug.h"
 #include "platform/io/RawDisk.h"
 #include "sim/audio/AudioProcessor.h"
 #include "sim/car/ConnectionStatus.h"
@@ -50,7 +51,6 @@ public:
     }
     void SaveLastStatus(int when) override { log->push_back(Say("SaveLastStatus ", when)); }
     void ShowColorKeyCover() override { log->push_back("ShowColorKeyCover"); }
-    void NaviIsTerminated() override { log->push_back("NaviIsTerminated"); }
     void SetMode(ViewMode mode) { m_screen.nMode = mode; }
     void SetNaviShown(bool shown) { m_screen.fidNavi = shown ? FID_NAVI : 0; }
     void SetActivityWord(int activity) { m_screen.nActivity = activity; }
@@ -264,7 +264,7 @@ const ActionCase kAudioAndPower[] = {
     {"BridgeMuteAttach", ACMD_BRIDGEMUTE, AEV_ATTACH, 0, {}, {}, {"8000 107 0"}},
     {"UserActivityOnASaverGoesBack", FID_OCCUR_USER_EVENT, C, 0, {.top = FID_SPECTRUMSAVER}, {}, {"201 4096 0"}},
     {"UserActivityElsewhere", FID_OCCUR_USER_EVENT, C, 1, {.top = FID_FM}, {}, {}},
-    {"NavigationEndKillsTheWait", ACMD_NAVITERMINATED, C, 0, {}, {"NaviIsTerminated"}, {}},
+    {"NavigationEndKillsTheWait", ACMD_NAVITERMINATED, C, 0, {}, {}, {}},
 };
 INSTANTIATE_TEST_SUITE_P(AudioAndPower, ActionTable, testing::ValuesIn(kAudioAndPower),
                          [](const testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.name); });
@@ -498,9 +498,12 @@ TEST_F(KernelObjActionsTest, NavigationCloseWaitRunsUntilTheProgramEnds)
 {
     Invoke(FID_EXT_WAIT_NAVICLOSE, AEV_DEFAULT, 0);
     EXPECT_TRUE(core->IsTimerRunning(TM_WAITNAVICLOSE));
+    platform::DebugCapture output;
     Invoke(ACMD_NAVITERMINATED, AEV_DEFAULT, 0);
     EXPECT_FALSE(core->IsTimerRunning(TM_WAITNAVICLOSE));
-    EXPECT_EQ(Take(log), Log{"NaviIsTerminated"});
+    // The navigation's end step ran too.
+    EXPECT_TRUE(output.Contains("[IxKernelAppPlayer] NaviIsTerminated()"));
+    EXPECT_EQ(Take(log), Log{});
 }
 
 TEST_F(KernelObjActionsTest, KeyPressClosesTheVolumeOverlay)

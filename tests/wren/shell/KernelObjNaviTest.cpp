@@ -222,12 +222,12 @@ TEST_F(KernelObjNaviTest, TheProgramsReportsReachViewCenterThroughTheModel)
 {
     InsertCard();
     core->NaviIsAvailable(); // the start waits: navigation first
-    EXPECT_EQ(core->GetNaviMode(), NAVI_STARTABLE);
+    EXPECT_EQ(core->Navi().GetNaviMode(), NAVI_STARTABLE);
     EXPECT_EQ(navi.Starts(), 0);
     core->SetNaviAtFirst(FALSE);
     core->SetDaemons(0);
     core->NaviIsAvailable();
-    EXPECT_EQ(core->GetNaviMode(), NAVI_LAUNCHING);
+    EXPECT_EQ(core->Navi().GetNaviMode(), NAVI_LAUNCHING);
     ASSERT_TRUE(navi.WaitUntilRunning(10000));
     // The program's start and init, as the main window forwards them.
     for (NaviNotice notice : {NaviNotice::Init, NaviNotice::Start}) {
@@ -239,15 +239,15 @@ TEST_F(KernelObjNaviTest, TheProgramsReportsReachViewCenterThroughTheModel)
         kernel->DrainQueue();
     }
     // Ready: launched (ACC is off, so it stays there).
-    EXPECT_EQ(core->GetNaviMode(), NAVI_LAUNCHED);
+    EXPECT_EQ(core->Navi().GetNaviMode(), NAVI_LAUNCHED);
     auto* model = dynamic_cast<CNaviModel*>(core->GetCenter().FindModel(MODELID_NAVI));
     ASSERT_NE(model, nullptr);
     // The start told the model that the map is up; ViewCenter's hide and
     // show requests reach the program.
     EXPECT_EQ(model->GetState(), EXTAPP_SHOWN);
-    core->HideNavi();
+    core->Navi().HideNavi();
     EXPECT_EQ(model->GetState(), EXTAPP_HIDDEN);
-    core->ShowNavi(FID_NAVI);
+    core->Navi().ShowNavi(FID_NAVI);
     EXPECT_EQ(model->GetState(), EXTAPP_SHOWING);
     for (int i = 0; i < 50 && !navi.Shown(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -424,7 +424,7 @@ TEST_P(ModeKeyTest, TheModeKeyTogglesBetweenTheMapAndAV)
     EXPECT_EQ(Popup(FID_SDSLOTPOPUP), nullptr);
     Act(ACMD_KEY_MODE);
     EXPECT_EQ(core->calls, c.calls);
-    EXPECT_EQ(core->GetNaviMode(), c.naviModeAfter);
+    EXPECT_EQ(core->Navi().GetNaviMode(), c.naviModeAfter);
     EXPECT_EQ(Popup(FID_SDSLOTPOPUP) != nullptr, c.message);
     EXPECT_EQ(core->GetModeKeyTick() != 0, c.tickStored);
     if (c.naviModeAfter != NAVI_NONE) {

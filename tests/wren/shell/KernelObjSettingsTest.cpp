@@ -16,6 +16,7 @@
 #include "Source/shell/KeyTranslators.h"
 #include "Source/shell/SettingPush.h"
 #include "Source/ui/WindowedMessagePopup.h"
+#include "platform/base/Debug.h"
 #include "platform/io/Device.h"
 #include "platform/io/Io.h"
 #include "platform/io/PowerCut.h"
@@ -40,6 +41,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -109,14 +111,27 @@ public:
     int closes = 0;
 };
 
-// CKernelObj with the navigation steps it calls logged and its state
-// reachable.
+// The navigation steps whose lines the debug output holds, in their order.
+Log NaviStepsIn(const platform::DebugCapture& output)
+{
+    static const std::pair<const char*, const char*> kMarks[] = {
+        {"] NaviIsClosed()", "NaviIsClosed"},
+        {"] NaviIsFailed(0)", "NaviIsFailed 0"},
+        {"] NaviIsFailed(1)", "NaviIsFailed 1"},
+    };
+    Log steps;
+    for (const std::string& line : output.Lines())
+        for (const auto& [mark, step] : kMarks)
+            if (line.find(mark) != std::string::npos)
+                steps.push_back(step);
+    return steps;
+}
+
+// CKernelObj with its state reachable; no navigation program is launched.
 class TestKernelObj : public CKernelObj {
 public:
     explicit TestKernelObj(Log* log) : log(log) {}
-    void NaviIsFailed(int code) override { log->push_back(Say("NaviIsFailed ", code)); }
-    void NaviIsClosed() override { log->push_back("NaviIsClosed"); }
-    void LaunchNaviSafe() override { log->push_back("LaunchNaviSafe"); }
+    CNaviModelLink* LaunchNavi() override { return nullptr; }
     void SetMode(ViewMode mode) { m_screen.nMode = mode; }
     void SetNaviMode(int mode) { m_navi.nMode = mode; }
     void SetNaviAtFirst(BOOL on) { m_navi.bAtFirst = on; }
@@ -744,11 +759,13 @@ TEST_F(KernelObjSettings, CardPulledEndsTheNavigationByTheMode)
         SCOPED_TRACE(c.name);
         core->SetMode(c.mode);
         core->SetNaviMode(c.naviMode);
+        platform::DebugCapture output;
         {
             IxBusyScope busy(frame);
             core->CardIsPulled(DEVNO_SD0, AEV_DETACH);
         }
-        EXPECT_EQ(Take(log), c.log);
+        EXPECT_EQ(NaviStepsIn(output), c.log);
+        EXPECT_EQ(Take(log), Log{});
         EXPECT_EQ(core->NaviMode(), NAVI_NONE);
         EXPECT_EQ(CardPopupText(), c.popup ? mapText : std::u16string());
         ClosePopup();

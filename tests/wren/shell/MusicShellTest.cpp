@@ -155,7 +155,7 @@ TEST_F(MusicShell, OverTheMapTheBarShowsTheNextSongAndAnnouncesOneThatCannotPlay
     // The songs on the navigation program's card.
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY; }));
+    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; }));
     ASSERT_NO_FATAL_FAILURE(OpenFromTheRadio());
     music = GetMusicModel();
     ASSERT_NE(music, nullptr);

@@ -52,8 +52,8 @@ TEST_F(NaviCardShell, CardInAtTheStartShowsTheMapFirstThenTheUnitRunsWithItsKeys
     Run(8000); // the intro runs to its end
     core = CKernelObj::GetInstance();
     ASSERT_NE(core, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY && core->GetMode() == ViewMode::Run; }))
-        << "navi-mode " << core->GetNaviMode() << ", mode " << ModeNumber(core->GetMode());
+    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY && core->GetMode() == ViewMode::Run; }))
+        << "navi-mode " << core->Navi().GetNaviMode() << ", mode " << ModeNumber(core->GetMode());
     EXPECT_TRUE(board->Navi().IsRunning());
     EXPECT_EQ(GetUnitLink().Get(UnitState::InitComplete), 1);
     ExpectKeysTaken();
@@ -76,11 +76,11 @@ TEST_F(NaviCardShell, CardInLaterAndTheMapAskedForShowsItAndKeepsTheKeys)
     ASSERT_EQ(core->GetMode(), ViewMode::Run);
     InsertCard();
     Run(3000);
-    ASSERT_EQ(core->GetNaviMode(), NAVI_STARTABLE);
+    ASSERT_EQ(core->Navi().GetNaviMode(), NAVI_STARTABLE);
     // The menu's navigation button.
     PushGlobalAction(ACMD_NAVIMAP, AEV_DEFAULT, 0);
-    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY && core->GetFidNavi() > 0; }))
-        << "navi-mode " << core->GetNaviMode() << ", navigation view " << core->GetFidNavi();
+    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY && core->GetFidNavi() > 0; }))
+        << "navi-mode " << core->Navi().GetNaviMode() << ", navigation view " << core->GetFidNavi();
     EXPECT_TRUE(board->Navi().IsRunning());
     ExpectKeysTaken();
 }
@@ -136,7 +136,7 @@ TEST_F(NaviCardShell, TheNavigationKeyAndTheMenuShowTheMapAndTheKeyBringsTheScre
     Run(8000);
     core = CKernelObj::GetInstance();
     ASSERT_NE(core, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY && core->GetMode() == ViewMode::Run; }));
+    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY && core->GetMode() == ViewMode::Run; }));
     for (const bool fromMenu : {true, false}) {
         SCOPED_TRACE(fromMenu ? "the 3D menu's navigation button" : "the AV/NAVI key");
         ASSERT_EQ(core->GetShownView(), FID_FM);
@@ -183,8 +183,8 @@ TEST_F(NaviCardShell, ReverseDuringTheIntroWithTheCardInThenTheUnitRunsAndTheMap
     ASSERT_NE(core, nullptr);
     ASSERT_EQ(board->Run({"reverse", "on"}), "OK");
     Run(6000); // the intro ends under the camera's screen
-    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY && core->GetMode() == ViewMode::Run; }))
-        << "navi-mode " << core->GetNaviMode() << ", mode " << ModeNumber(core->GetMode());
+    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY && core->GetMode() == ViewMode::Run; }))
+        << "navi-mode " << core->Navi().GetNaviMode() << ", mode " << ModeNumber(core->GetMode());
     Run(9000);
     ASSERT_EQ(board->Run({"reverse", "off"}), "OK");
     Run(1000);
@@ -204,7 +204,7 @@ TEST_F(NaviCardShell, ReverseOverTheMapLeavesTheRearViewOnceAndTheMapComesBack)
 {
     InsertCard();
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY; }));
+    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; }));
     ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
     ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; }));
     Run(OSD_TIMEOUT + 300);
@@ -234,7 +234,7 @@ TEST_F(NaviCardShell, ADiscPushedInOnceTheNavigationRunsBringsTheDiscScreen)
     Run(8000);
     core = CKernelObj::GetInstance();
     ASSERT_NE(core, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY && core->GetMode() == ViewMode::Run; }));
+    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY && core->GetMode() == ViewMode::Run; }));
     ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
     ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; }));
     Run(1000); // the map has settled: the key now brings the screen back
@@ -254,7 +254,7 @@ TEST_F(NaviCardShell, ADiscPushedInOnceTheNavigationRunsBringsTheDiscScreen)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(core->GetShownView(), FID_DVD) << board->Run({"disc"});
-    EXPECT_EQ(core->GetNaviMode(), NAVI_READY);
+    EXPECT_EQ(core->Navi().GetNaviMode(), NAVI_READY);
 }
 
 } // namespace

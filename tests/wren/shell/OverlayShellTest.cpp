@@ -63,7 +63,8 @@ protected:
     {
         ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
         ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-        ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY; })) << "navi-mode " << core->GetNaviMode();
+        ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; }))
+            << "navi-mode " << core->Navi().GetNaviMode();
         // The radio runs after the intro; the AV/NAVI key brings the map.
         ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
         ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; })) << "navigation view " << core->GetFidNavi();
@@ -225,7 +226,8 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapStepsTheDmbChannelOnItsBarAndAResetKeep
     ASSERT_EQ(board->Run({"dmb", "channels", channels}), "OK");
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY; })) << "navi-mode " << core->GetNaviMode();
+    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; }))
+        << "navi-mode " << core->Navi().GetNaviMode();
     // The DMB screen and its scan: the first channel plays.
     PushGlobalAction(FID_DMB, AEV_DEFAULT, 0);
     ASSERT_TRUE(RunUntil([&] { return Status("view") == "view " + std::to_string(FID_DMB); })) << Status("view");

@@ -95,7 +95,7 @@ TEST_F(PIPShell, TheMusicBesideTheMapAndBack)
 {
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY; })) << core->GetNaviMode();
+    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
     // From the FM screen, the mode key's source chooser, its music button.
     ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
     Run(500);
@@ -144,7 +144,7 @@ TEST_F(PIPShell, TheFilmBesideTheMapAndTheCoverWhileDriving)
     std::filesystem::copy(std::filesystem::path(WREN_DEMO_CARD) / "Movie", films.Path() + "/Movie");
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY; })) << core->GetNaviMode();
+    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
     // From the FM screen, the mode key's source chooser, its movie button.
     ASSERT_EQ(board->Run({"key", "sw-mode"}), "OK");
     Run(500);

@@ -61,7 +61,7 @@ TEST_F(TunerPIPShell, FmBesideTheMapSeeksToTheNextStationAndBack)
 {
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK");
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
-    ASSERT_TRUE(RunUntil([&] { return core->GetNaviMode() == NAVI_READY; })) << core->GetNaviMode();
+    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; })) << core->Navi().GetNaviMode();
     ASSERT_TRUE(Shows(FID_FM)) << Status();
     Console({"tuner", "stations", "FM", "8910:40:stereo", "9190:30:stereo", "9510:20:mono"});
     // The automatic store finds the three; the strongest plays.

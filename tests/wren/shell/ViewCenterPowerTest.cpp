@@ -185,7 +185,7 @@ TEST_F(ViewCenterPowerTest, AccOffAsksTheProgramToCloseAndPowersOffOnceItEnded)
 {
     Start();
     ASSERT_EQ(vc->GetMode(), ViewMode::Run);
-    ASSERT_EQ(vc->GetNaviMode(), NAVI_READY);
+    ASSERT_EQ(vc->Navi().GetNaviMode(), NAVI_READY);
     AccOff();
     EXPECT_EQ(navi.closeRequests, 1);
     EXPECT_EQ(vc->GetMode(), ViewMode::Stopped);
@@ -213,8 +213,8 @@ TEST_F(ViewCenterPowerTest, ProgramThatNeverEndsDelaysThePowerOffOnlyUntilTheTim
 
 TEST_F(ViewCenterPowerTest, AccOffWithoutTheProgramPowersOffAfterASecondRetryingTheEvent)
 {
-    vc->presentFromTry = 100;      // no program on the card
-    vc->SetNaviTimers(0, 0, 0, 0); // and no retries to wait for
+    vc->presentFromTry = 100;             // no program on the card
+    vc->Navi().SetNaviTimers(0, 0, 0, 0); // and no retries to wait for
     Start();
     vc->eventFailures = 2;
     const std::uint64_t before = clock.Now();
@@ -242,7 +242,7 @@ TEST_F(ViewCenterPowerTest, AccOnAfterAnAccOffStartsTheUnitAgain)
     EXPECT_TRUE(center->GetRequestB()); // screen output on
     // A new program was launched and reported ready.
     EXPECT_EQ(vc->launches, 2);
-    EXPECT_EQ(vc->GetNaviMode(), NAVI_READY);
+    EXPECT_EQ(vc->Navi().GetNaviMode(), NAVI_READY);
     // And the next ACC off powers off again.
     AccOff();
     ProgramEnds();
@@ -279,7 +279,7 @@ TEST_P(ViewCenterLaunchTest, IsTriedOnceAndThenThreeTimesASecondApart)
     for (int i = 0; i < 6; ++i)
         Wait(1000);
     EXPECT_EQ(vc->launches, tries);
-    EXPECT_EQ(vc->GetNaviMode(), naviMode);
+    EXPECT_EQ(vc->Navi().GetNaviMode(), naviMode);
     EXPECT_EQ(vc->GetActiveView(), FID_FM);
 }
 
@@ -291,20 +291,20 @@ INSTANTIATE_TEST_SUITE_P(Tries, ViewCenterLaunchTest,
 TEST_F(ViewCenterPowerTest, WatchdogRestartsAProgramThatDiedAndGivesUpAfterTheLimit)
 {
     navi.reports = false; // dies before it reports
-    vc->SetNaviTimers(1000, 3, 5000, 0);
+    vc->Navi().SetNaviTimers(1000, 3, 5000, 0);
     Start();
-    ASSERT_EQ(vc->GetNaviMode(), NAVI_LAUNCHING);
+    ASSERT_EQ(vc->Navi().GetNaviMode(), NAVI_LAUNCHING);
     Wait(5000);
     EXPECT_EQ(vc->launches, 2);
-    EXPECT_EQ(vc->GetNaviMode(), NAVI_LAUNCHING);
+    EXPECT_EQ(vc->Navi().GetNaviMode(), NAVI_LAUNCHING);
     navi.reports = true; // this time it comes up
     Wait(5000);
     EXPECT_EQ(vc->launches, 3);
-    EXPECT_EQ(vc->GetNaviMode(), NAVI_READY);
+    EXPECT_EQ(vc->Navi().GetNaviMode(), NAVI_READY);
     // It dies while running: started again at once.
     Send(ACMD_NAVITERMINATED);
     EXPECT_EQ(vc->launches, 4);
-    EXPECT_EQ(vc->GetNaviMode(), NAVI_READY);
+    EXPECT_EQ(vc->Navi().GetNaviMode(), NAVI_READY);
     // A program that never comes up is restarted three times, then given up.
     navi.reports = false;
     Send(ACMD_NAVITERMINATED);
@@ -312,7 +312,7 @@ TEST_F(ViewCenterPowerTest, WatchdogRestartsAProgramThatDiedAndGivesUpAfterTheLi
     for (int i = 0; i < 5; ++i)
         Wait(5000);
     EXPECT_EQ(vc->launches, 7);
-    EXPECT_EQ(vc->GetNaviMode(), NAVI_NONE);
+    EXPECT_EQ(vc->Navi().GetNaviMode(), NAVI_NONE);
     EXPECT_EQ(vc->GetActiveView(), FID_FM);
 }
 

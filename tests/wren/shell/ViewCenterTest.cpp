@@ -111,14 +111,6 @@ public:
     VC_LOGGED(ToAccOff)
     VC_LOGGED(ToPowerOff)
     VC_LOGGED(PowerKeyWhileOff)
-    VC_LOGGED(NaviIsInitial)
-    VC_LOGGED(NaviIsPrepared)
-    VC_LOGGED(NaviIsLaunched)
-    VC_LOGGED(NaviIsTerminated)
-    VC_LOGGED(LaunchNaviSafe)
-    VC_LOGGED(LaunchNaviRetry)
-    VC_LOGGED(PrepareNaviAtFirst)
-    VC_LOGGED(FirstWaitIsOver)
 #undef VC_LOGGED
 #define VC_PASSED(name)                                                                                                \
     void name() override                                                                                               \
@@ -127,7 +119,6 @@ public:
         ViewCenter::name();                                                                                            \
     }
     VC_PASSED(AvOn)
-    VC_PASSED(NaviIsClosed)
     VC_PASSED(ShowColorKeyCover)
 #undef VC_PASSED
     void DeviceStateIsChanged(int, int) override
@@ -137,10 +128,6 @@ public:
     void DeactivateCamera(ViewId) override
     {
         log->push_back("DeactivateCamera");
-    }
-    void NaviIsFailed(int) override
-    {
-        log->push_back("NaviIsFailed");
     }
     int ViewIsExeced(ViewId fid) override
     {
@@ -596,8 +583,8 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         {ACMD_OSDSHOW, AEV_DEFAULT, 1, "", "ShowOverlay 1"},
         {ACMD_OSDSHOWN, AEV_DEFAULT, 0, "", "=window over the osd"},
         {ACMD_OSDHIDDEN, AEV_DEFAULT, 0, "", "=window hidden"},
-        {ACMD_NAVICLOSED, AEV_DEFAULT, 0, "", "NaviIsClosed"},
-        {ACMD_NAVITERMINATED, AEV_DEFAULT, 0, "", "NaviIsTerminated"},
+        {ACMD_NAVICLOSED, AEV_DEFAULT, 0, "", "~[IxKernelAppPlayer] NaviIsClosed()"},
+        {ACMD_NAVITERMINATED, AEV_DEFAULT, 0, "", "~[IxKernelAppPlayer] NaviIsTerminated()"},
         {ACMD_MASTERMUTE, AEV_DEFAULT, 0, "", "center 106"},
         {ACMD_BRIDGEMUTE, AEV_ATTACH, 0, "", "center 107"},
         {ACMD_ATTENUATE, AEV_ATTACH, 1, "", "center 111"},
