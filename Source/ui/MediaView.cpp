@@ -20,8 +20,6 @@ const WCHAR kTimePattern[] = u"<hour%02d>:<min%02d>:<sec%02d>";
 
 // The refresh interval given to the model when the view sets none.
 constexpr int kDefaultRefreshMs = 500;
-// A drag on the current file's tag shorter than this searches forward.
-constexpr int kShortDrag = 180;
 // The messages that keep the play list when nothing is shown for them.
 bool KeepsList(int message)
 {
@@ -54,7 +52,8 @@ constexpr int kFilterRanges[][2] = {
 
 CMediaView::CMediaView(MMediaModel* model, int animationInterval)
     : m_pModel(IxRef<MMediaModel>::Adopt(model)), m_strFolderPattern(kFolderPattern), m_strNamePattern(kNamePattern),
-      m_strLengthPattern(kTimePattern), m_strPositionPattern(kTimePattern), m_nAnimationInterval(animationInterval)
+      m_strLengthPattern(kTimePattern), m_strPositionPattern(kTimePattern), m_nAnimationInterval(animationInterval),
+      m_tricks(*this)
 {
     m_pServices = dynamic_cast<IxMediaViewServices*>(model);
     int n = 0;
@@ -393,7 +392,7 @@ LRESULT CMediaView::OnEvent(int code, LPARAM param)
 
 void CMediaView::OnAttached()
 {
-    m_nDragOrigin = m_nDragOffset = m_nDragArmed = 0;
+    m_tricks.Reset();
     m_nStorageShown = 0;
     if (m_pModel) {
         if (IxKernel* kernel = IxGetKernel()) {
@@ -774,8 +773,10 @@ int CMediaView::OnButton(int code, int kind, LPARAM param)
     }
     if (!m_pModel)
         return IxSheet::ActionIsInvoked(code, kind, param);
-    const int r = OnModeButton(code, kind);
-    return r >= 0 ? r : OnTrickButton(code, kind, param);
+    if (const int r = OnModeButton(code, kind); r >= 0)
+        return r;
+    const int r = m_tricks.OnButton(code, kind, param);
+    return r >= 0 ? r : IxSheet::ActionIsInvoked(code, kind, param);
 }
 
 void CMediaView::ShowDefaultGroup()
@@ -877,153 +878,12 @@ int CMediaView::OnModeButton(int code, int kind)
     }
 }
 
-int CMediaView::OnTrickButton(int code, int kind, LPARAM param)
-{
-    const bool press = kind == AEV_DEFAULT;
-    const int command = GetCurrentCommand();
-    const DWORD trick = m_pModel->TrickPlay().GetBits();
-    // The three-way rule of the bound command word: positive starts,
-    // negative plays on, zero starts unless that mode already runs so.
-    auto threeWay = [&](BOOL running, auto start) {
-        if (command > 0 || (command == 0 && !running))
-            start();
-        else
-            m_pModel->TargetScanTimerStep();
-    };
-    switch (code) {
-    case MSC_PREVIOUS:
-    case MSC_NEXT:
-    case MVC_PREVTAG:
-    case MVC_NEXTTAG:
-        if (press && (code == MVC_PREVTAG || code == MVC_NEXTTAG || !TakenByBinding(code)))
-            StartTargetScan(code == MSC_PREVIOUS || code == MVC_PREVTAG ? 0 : 1);
-        return 1;
-    case MSC_SEARCHBACK:
-    case MSC_SEARCHFORWARD: {
-        const int d = code == MSC_SEARCHBACK ? 0 : 1;
-        const BOOL skipping = (trick & MTB_SKIP) && m_pServices && m_pServices->GetSkipDirection() == d;
-        threeWay(skipping, [&] { SkipScan(d); });
-        return 1;
-    }
-    case MVC_PREVIEWPREV:
-    case MVC_PREVIEWNEXT:
-        if (m_pServices)
-            m_pServices->PreviewStep(code == MVC_PREVIEWPREV ? 1 : 0);
-        return 1;
-    case MVC_PREVIEWPLAY:
-        if (m_pServices)
-            m_pServices->PlayPreviewed();
-        return 1;
-    case MVC_SEARCHBACKSTEP:
-    case MVC_SEARCHBACKRUN:
-        if (press && !TakenByBinding(code))
-            FastSearchBack(code == MVC_SEARCHBACKSTEP ? 1 : 0);
-        return 1;
-    case MVC_SEARCHFWDSTEP:
-    case MVC_SEARCHFWDRUN: {
-        const int step = code == MVC_SEARCHFWDSTEP ? 1 : 0;
-        const BOOL running
-            = (trick & MTB_FASTSEARCH) && m_pServices && (m_pServices->GetFastSearchSpeed() != 0) == (step != 0);
-        threeWay(running, [&] { FastSearchForward(step); });
-        return 1;
-    }
-    case MVC_AUTOSTEPBACK:
-    case MVC_AUTOSTEPFWD: {
-        const int d = code == MVC_AUTOSTEPBACK ? 1 : 0;
-        const BOOL running = (trick & MVT_AUTOSTEP) && m_pServices && m_pServices->GetAutoStepDirection() == d;
-        threeWay(running, [&] { AutoStep(d); });
-        return 1;
-    }
-    case MVC_TAG:
-        OnTag(kind, param);
-        return 1;
-    case MVC_DRAGARM:
-        OnDragArm(command);
-        return 1;
-    default:
-        return IxSheet::ActionIsInvoked(code, kind, param);
-    }
-}
-
-void CMediaView::OnTag(int kind, LPARAM param)
-{
-    if (kind != AEV_DEFAULT) {
-        OnDrag(kind, param);
-        return;
-    }
-    if (TakenByBinding(MVC_TAG))
-        return;
-    if (m_pModel->GetPlayState() == MMS_PLAYING)
-        m_pModel->EndTrickMode();
-    else
-        m_pModel->TargetScanTimerStep();
-}
-
-void CMediaView::OnDragArm(int command)
-{
-    if (command > 0) {
-        m_nDragArmed = -1;
-        if (m_nDragOrigin)
-            FastSearchForward(std::abs(m_nDragOrigin) < kShortDrag);
-    } else if (command < 0 && m_nDragArmed) {
-        m_nDragArmed = 0;
-        m_pModel->TargetScanTimerStep();
-    }
-}
-
-void CMediaView::OnDrag(int kind, LPARAM param)
-{
-    const int value = static_cast<int>(param);
-    if (kind == AEV_BEGIN) {
-        m_nDragOrigin = value ? -value : -1;
-        m_nDragOffset = -m_nDragOrigin;
-        if (m_nDragArmed)
-            FastSearchForward(std::abs(m_nDragOffset) < kShortDrag);
-    } else if (kind == AEV_PROGRESS) {
-        m_nDragOffset = value;
-        m_nDragOrigin = std::abs(m_nDragOrigin);
-        if (!m_nDragArmed)
-            return;
-        const bool shortDrag = std::abs(value) < kShortDrag;
-        const bool running = (m_pModel->TrickPlay().GetBits() & MTB_FASTSEARCH) && m_pServices
-            && (m_pServices->GetFastSearchSpeed() != 0) == shortDrag;
-        if (!running)
-            FastSearchForward(shortDrag);
-    } else if (kind == AEV_COMPLETE) {
-        m_nDragOrigin = m_nDragOffset = 0;
-    }
-}
-
 void CMediaView::StartTargetScan(int direction)
 {
     if (m_pServices)
         m_pServices->StartTargetScan(direction);
     else if (m_pModel)
         m_pModel->Targets().StepTarget(direction != 0, TRUE);
-}
-
-void CMediaView::SkipScan(int direction)
-{
-    if (m_pServices)
-        m_pServices->SkipScan(direction);
-}
-
-void CMediaView::FastSearchBack(int step)
-{
-    if (m_pServices)
-        m_pServices->FastSearchBack(step);
-}
-
-void CMediaView::FastSearchForward(int step)
-{
-    if (m_pServices)
-        m_pServices->FastSearchForward(step);
-}
-
-void CMediaView::AutoStep(int direction)
-{
-    if (m_pServices)
-        m_pServices->AutoStep(direction);
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Source/ui/MediaTrickButtons.h"
 #include "Source/ui/MediaViewCodes.h"
 #include "platform/base/Types.h"
 
@@ -65,10 +66,6 @@ public:
     // The view goes: the model gives back the video of the view's zone.
     virtual void HideVideo();
     virtual void StartTargetScan(int direction);
-    virtual void SkipScan(int direction);
-    virtual void FastSearchBack(int step);
-    virtual void FastSearchForward(int step);
-    virtual void AutoStep(int direction);
     virtual void ToggleLoop(BOOL toggle);
     virtual void SetRepeatOneMode();
     virtual void SetRepeatFolderMode();
@@ -99,6 +96,11 @@ public:
     void ShowTags();
     void ShowLength(int seconds);
     void CloseView();
+    // The trick-play buttons and the tag's drag.
+    CMediaTrickButtons& Tricks() { return m_tricks; }
+    // Hands a plain press to the sheet's bindings with the lit buttons;
+    // TRUE when a binding took it.
+    BOOL TakenByBinding(int code);
 
 protected:
     BOOL Has(unsigned bit) const { return (m_dwAbsent & bit) == 0; }
@@ -112,17 +114,6 @@ protected:
     int OnModeNotice(int kind, LPARAM param, BOOL visible);
     int OnButton(int code, int kind, LPARAM param);
     int OnModeButton(int code, int kind);
-    int OnTrickButton(int code, int kind, LPARAM param);
-    void OnDrag(int kind, LPARAM param);
-    // The tag: a press ends trick play or plays on (unless bound), the
-    // other kinds drag.
-    void OnTag(int kind, LPARAM param);
-    // The drag armed: the bound command word says whether the drag's fast
-    // search starts (positive) or play goes on (negative).
-    void OnDragArm(int command);
-    // Hands a plain press to the sheet's bindings with the lit buttons;
-    // TRUE when a binding took it.
-    BOOL TakenByBinding(int code);
     void StartAnimation();
     void StopAnimation();
     void OnAttached();
@@ -142,9 +133,6 @@ protected:
     IxMediaViewServices* m_pServices = nullptr;
     BOOL m_bHosted = FALSE;
     BOOL m_bStartedAtAttach = FALSE;
-    int m_nDragOrigin = 0;
-    int m_nDragOffset = 0;
-    int m_nDragArmed = 0;
     int m_nStorageShown = 0;
     int m_nRefreshInterval = 0;
     struct TitleStyle {
@@ -161,4 +149,5 @@ protected:
     int m_nAnimationInterval;
     int m_nVideoLayout = -1;
     DWORD m_filter[48] = {};
+    CMediaTrickButtons m_tricks;
 };

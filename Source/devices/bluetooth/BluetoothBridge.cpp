@@ -10,7 +10,6 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 
 namespace devices {
@@ -143,23 +142,23 @@ XxBluetoothBridge::XxBluetoothBridge(IxNotifyTarget* target, LPCWSTR port, IxBlu
 
 XxBluetoothBridge::~XxBluetoothBridge()
 {
-    if (m_link)
+    if (m_session.link)
         Cleanup(0, 0);
 }
 
 void XxBluetoothBridge::SetReadTimeouts(int interval, int perByte)
 {
     IxLockGuard hold(m_lock);
-    m_readInterval = interval;
-    m_readPerByte = perByte;
+    m_session.readInterval = interval;
+    m_session.readPerByte = perByte;
 }
 
 void XxBluetoothBridge::Prepare(DWORD window, DWORD extra)
 {
     IxLockGuard hold(m_lock);
-    m_bOwnPasses = true;
-    m_window = window;
-    m_extra = extra;
+    m_session.ownPasses = true;
+    m_session.window = window;
+    m_session.extra = extra;
     m_profile.State().state = 1;
 }
 
@@ -167,9 +166,9 @@ int XxBluetoothBridge::Initialize(DWORD window, DWORD extra)
 {
     {
         IxLockGuard hold(m_lock);
-        m_bOwnPasses = false;
-        m_window = window;
-        m_extra = extra;
+        m_session.ownPasses = false;
+        m_session.window = window;
+        m_session.extra = extra;
         m_profile.State().state = 1;
     }
     return Start();
@@ -180,7 +179,7 @@ void XxBluetoothBridge::Wake()
     bool own = false;
     {
         IxLockGuard hold(m_lock);
-        own = m_bOwnPasses;
+        own = m_session.ownPasses;
     }
     if (!own)
         Start();
@@ -194,8 +193,8 @@ void XxBluetoothBridge::Cleanup(DWORD, DWORD)
     RequestStop();
     {
         IxLockGuard hold(m_lock);
-        if (m_link)
-            m_link->AbortReceive();
+        if (m_session.link)
+            m_session.link->AbortReceive();
     }
     if (!IxThread::Stop(kStopWaitMs))
         EndThread(); // the link must not go while the worker still uses it
@@ -204,19 +203,16 @@ void XxBluetoothBridge::Cleanup(DWORD, DWORD)
         m_tree.SaveDevices();
         m_tree.SaveCallList();
     }
-    m_link.reset();
+    m_session.link.reset();
     if (m_download.IsActive())
         m_download.Cancel();
     m_profile.State() = BtProfileState{};
-    m_digit = 0;
+    m_dial.Clear();
     m_reconnectAllowed = false;
-    m_loopbackOn = false;
-    m_loopback = BTVR_NULL;
-    m_queuedLoopback = BTVR_NULL;
+    m_loopback.Clear();
     m_pending = nullptr;
-    m_dialTarget = m_dialNumber = IxString();
     m_recordingStorage = -1;
-    m_sendMisses = m_waitMisses = m_resends = m_idleDrops = 0;
+    m_session.ClearCounts();
 }
 
 // ---- reports ----
@@ -245,13 +241,13 @@ int XxBluetoothBridge::State() const
 int XxBluetoothBridge::LoopbackState() const
 {
     IxLockGuard hold(m_lock);
-    return m_loopback;
+    return m_loopback.state;
 }
 
 int XxBluetoothBridge::QueuedLoopback() const
 {
     IxLockGuard hold(m_lock);
-    return m_queuedLoopback;
+    return m_loopback.queued;
 }
 
 int XxBluetoothBridge::Execute()
@@ -262,7 +258,7 @@ int XxBluetoothBridge::Execute()
     {
         IxLockGuard hold(m_lock);
         state = m_profile.State().state;
-        loopback = m_loopback;
+        loopback = m_loopback.state;
         download = m_download.IsActive();
     }
     if (loopback == BTVR_START_SEND || loopback == BTVR_STOP_SEND) {
@@ -279,7 +275,7 @@ int XxBluetoothBridge::Execute()
         // that pairs from its own side, a call) may come at any time.
         IxLockGuard hold(m_lock);
         m_profile.State().state = BTS_IDLE;
-        return m_link ? 1 : 0;
+        return m_session.link ? 1 : 0;
     }
     if (state == 1)
         return DoInitialize();
@@ -305,14 +301,14 @@ int XxBluetoothBridge::Execute()
     if (download) {
         // The port is read outside the lock: the user-interface thread's
         // questions do not wait for the port's time-outs.
-        if (m_link)
-            m_link->Receive();
+        if (m_session.link)
+            m_session.link->Receive();
         IxLockGuard hold(m_lock);
-        if (m_link)
-            m_download.TakePass(*m_link);
+        if (m_session.link)
+            m_download.TakePass(*m_session.link);
         return 1;
     }
-    if (!m_link)
+    if (!m_session.link)
         return 0;
     DoReceiveCommand(BTS_IDLE, nullptr);
     return 1;
@@ -322,16 +318,16 @@ int XxBluetoothBridge::DoInitialize()
 {
     {
         IxLockGuard hold(m_lock);
-        m_link.reset();
+        m_session.link.reset();
     }
     auto link = std::make_unique<XxExDeviceBluetooth>();
     if (!link->Open(m_strPort.Text())) {
         IxLockGuard hold(m_lock);
-        if (++m_sendMisses <= kRetryLimit)
+        if (++m_session.sendMisses <= kRetryLimit)
             return 1;
         NKDbgPrintfW(u"[XxBluetoothBridge] DoInitialize() : failed to open Port, port=[%s], baud=[%ld], at [%ld]\r\n",
                      m_strPort.Text(), static_cast<long>(IXCOMM_115200), static_cast<long>(GetTickCount()));
-        m_sendMisses = 0;
+        m_session.sendMisses = 0;
         m_profile.State().state = BTS_IDLE;
         Error(BtError::NoModule);
         return 0;
@@ -339,9 +335,9 @@ int XxBluetoothBridge::DoInitialize()
     NKDbgPrintfW(u"[XxBluetoothBridge] DoInitialize() : success to open Port, port=[%s], baud=[%ld], at [%ld]\r\n",
                  m_strPort.Text(), static_cast<long>(IXCOMM_115200), static_cast<long>(GetTickCount()));
     IxLockGuard hold(m_lock);
-    link->SetTimeouts(m_readInterval, m_readPerByte);
-    m_link = std::move(link);
-    m_sendMisses = 0;
+    link->SetTimeouts(m_session.readInterval, m_session.readPerByte);
+    m_session.link = std::move(link);
+    m_session.sendMisses = 0;
     if (!m_treeLoaded)
         m_treeLoaded = m_tree.DoLoadDatas();
     m_profile.State().state = 2;
@@ -458,10 +454,10 @@ bool XxBluetoothBridge::Argument(int arg, IxString* text)
         *text = HexByte(st.level3);
         return true;
     case Arg::Digit:
-        *text = HexByte(m_digit);
+        *text = HexByte(m_dial.digit);
         return true;
     case Arg::Number:
-        *text = m_dialNumber;
+        *text = m_dial.number;
         return !text->IsEmpty();
     }
     if (!address || !*address)
@@ -472,14 +468,14 @@ bool XxBluetoothBridge::Argument(int arg, IxString* text)
 
 void XxBluetoothBridge::SendFailed()
 {
-    if (++m_sendMisses <= kRetryLimit)
+    if (++m_session.sendMisses <= kRetryLimit)
         return;
-    if (m_link)
-        m_link->ClearReceived();
-    m_sendMisses = 0;
+    if (m_session.link)
+        m_session.link->ClearReceived();
+    m_session.sendMisses = 0;
     BtProfileState& st = m_profile.State();
     if (st.state == 38)
-        m_dialNumber = IxString(); // the dial never went out: nothing to list
+        m_dial.number = IxString(); // the dial never went out: nothing to list
     // A connect that never went out (the phone chosen was forgotten by the
     // going of the one before, or has no address) failed: said once, as the
     // module's own refusal is, so that nobody waits for it.
@@ -507,12 +503,13 @@ void XxBluetoothBridge::DoSend(int state)
     bool ready = false;
     {
         IxLockGuard hold(m_lock);
-        ready = m_link && Argument(static_cast<int>(step.arg), &text);
+        ready = m_session.link && Argument(static_cast<int>(step.arg), &text);
     }
     const BYTE code = static_cast<BYTE>(step.command);
     bool sent = false;
     if (ready)
-        sent = step.arg == Arg::None ? m_link->SendCommand(code) : m_link->SendCommandText(code, text.Text());
+        sent = step.arg == Arg::None ? m_session.link->SendCommand(code)
+                                     : m_session.link->SendCommandText(code, text.Text());
     IxLockGuard hold(m_lock);
     BtProfileState& st = m_profile.State();
     if (st.state != state)
@@ -521,7 +518,7 @@ void XxBluetoothBridge::DoSend(int state)
         SendFailed();
         return;
     }
-    m_sendMisses = 0;
+    m_session.sendMisses = 0;
     st.state = step.next;
     switch (state) {
     case BTS_CONNECT:
@@ -617,19 +614,19 @@ bool XxBluetoothBridge::Matches(const BtWaitStep& wait, const BtReplyRecord& rec
 // A pass of a waiting state without its answer.
 void XxBluetoothBridge::Miss(int state, const BtWaitStep& wait)
 {
-    ++m_sendMisses;
-    ++m_waitMisses;
-    if (m_sendMisses <= kRetryLimit && m_waitMisses <= kRetryLimit)
+    ++m_session.sendMisses;
+    ++m_session.waitMisses;
+    if (m_session.sendMisses <= kRetryLimit && m_session.waitMisses <= kRetryLimit)
         return;
-    if (m_link)
-        m_link->ClearReceived();
-    m_sendMisses = 0;
-    m_waitMisses = 0;
-    if (++m_resends < kRetryLimit) {
+    if (m_session.link)
+        m_session.link->ClearReceived();
+    m_session.sendMisses = 0;
+    m_session.waitMisses = 0;
+    if (++m_session.resends < kRetryLimit) {
         m_profile.State().state = wait.back;
         return;
     }
-    m_resends = 0;
+    m_session.resends = 0;
     m_profile.State().state = BTS_IDLE;
     if (state == 3)
         Error(BtError::NoModule);
@@ -640,12 +637,12 @@ void XxBluetoothBridge::Miss(int state, const BtWaitStep& wait)
 void XxBluetoothBridge::AfterEvent(int hfBefore)
 {
     const BtProfileState& st = m_profile.State();
-    if (m_dialNumber.IsEmpty() || st.hf == hfBefore)
+    if (m_dial.number.IsEmpty() || st.hf == hfBefore)
         return;
     if (st.hf == HFS_OUTGOING && st.unitDialled)
-        m_tree.AddCall(BtNode::Dialled, m_dialNumber.Text());
+        m_tree.AddCall(BtNode::Dialled, m_dial.number.Text());
     if (st.hf == HFS_OUTGOING || st.hf < HFS_CONNECTED)
-        m_dialNumber = IxString();
+        m_dial.number = IxString();
 }
 
 void XxBluetoothBridge::DoReceiveCommand(int state, const BtWaitStep* wait)
@@ -653,7 +650,7 @@ void XxBluetoothBridge::DoReceiveCommand(int state, const BtWaitStep* wait)
     XxExDeviceBluetooth* link = nullptr;
     {
         IxLockGuard hold(m_lock);
-        link = m_link.get();
+        link = m_session.link.get();
     }
     if (!link) {
         IxLockGuard hold(m_lock);
@@ -670,14 +667,14 @@ void XxBluetoothBridge::DoReceiveCommand(int state, const BtWaitStep* wait)
     IxLockGuard hold(m_lock);
     BtProfileState& st = m_profile.State();
     if (got == BtExtract::Frame) {
-        m_idleDrops = 0;
+        m_session.idleDrops = 0;
         const bool match = wait && st.state == state && Matches(*wait, record);
         const int hfBefore = st.hf;
         m_profile.DoReceivePacket(record);
         AfterEvent(hfBefore);
         if (match) {
-            m_waitMisses = 0;
-            m_resends = 0;
+            m_session.waitMisses = 0;
+            m_session.resends = 0;
             if (state == 15)
                 st.state = st.state == BTS_SLEEP ? BTS_SLEEP : BTS_IDLE;
             else
@@ -691,9 +688,9 @@ void XxBluetoothBridge::DoReceiveCommand(int state, const BtWaitStep* wait)
     if (!wait) {
         // Bytes that never make a frame are dropped after a while.
         if (fresh) {
-            if (++m_idleDrops > kRetryLimit) {
+            if (++m_session.idleDrops > kRetryLimit) {
                 link->ClearReceived();
-                m_idleDrops = 0;
+                m_session.idleDrops = 0;
             }
         }
         return;
@@ -742,7 +739,7 @@ void XxBluetoothBridge::DoPlayback(int state)
         SendFailed();
         return;
     }
-    m_sendMisses = 0;
+    m_session.sendMisses = 0;
     m_playbackOn = m_playback.IsPlaying();
     m_playbackLength = m_playback.Length();
     m_profile.State().state = BTS_IDLE;
@@ -756,7 +753,7 @@ void XxBluetoothBridge::DoRecord(int state)
     {
         IxLockGuard hold(m_lock);
         storage = m_recordingStorage;
-        window = m_window;
+        window = m_session.window;
     }
     const bool done = state == kRecordStart ? m_recording.Start(storage, window) : m_recording.Stop();
     IxLockGuard hold(m_lock);
@@ -764,7 +761,7 @@ void XxBluetoothBridge::DoRecord(int state)
         SendFailed();
         return;
     }
-    m_sendMisses = 0;
+    m_session.sendMisses = 0;
     m_profile.State().state = BTS_IDLE;
     Report(state == kRecordStart ? BtReport::RecordingStarted : BtReport::RecordingStopped);
 }
@@ -796,36 +793,29 @@ void XxBluetoothBridge::DoSendVRCommand(int loopback)
     XxExDeviceBluetooth* link = nullptr;
     {
         IxLockGuard hold(m_lock);
-        link = m_link.get();
+        link = m_session.link.get();
     }
     const bool start = loopback == BTVR_START_SEND;
     const BtCommand command = start ? BtCommand::LoopbackStart : BtCommand::LoopbackStop;
     const bool sent = link && link->SendCommand(static_cast<BYTE>(command));
     IxLockGuard hold(m_lock);
     if (!sent) {
-        if (++m_sendMisses > kRetryLimit) {
+        if (++m_session.sendMisses > kRetryLimit) {
             if (link)
                 link->ClearReceived();
-            m_sendMisses = 0;
-            m_loopback = BTVR_NULL;
+            m_session.sendMisses = 0;
+            m_loopback.state = BTVR_NULL;
         }
         return;
     }
     std::u16string number;
     NKDbgPrintfW(u"[XxBluetoothBridge] DoSendVRCommand() : MicLoopback Set Command Send=[%s] \r\n",
                  LoopbackName(loopback, &number));
-    m_loopbackOn = start;
+    m_loopback.on = start;
     Report(BtReport::LoopbackSent);
-    m_sendMisses = 0;
-    m_waitMisses = 0;
-    m_loopback = loopback + 1;
-}
-
-// The exchange ends: a queued request runs next.
-void XxBluetoothBridge::LoopbackDone()
-{
-    m_loopback = m_queuedLoopback;
-    m_queuedLoopback = BTVR_NULL;
+    m_session.sendMisses = 0;
+    m_session.waitMisses = 0;
+    m_loopback.state = loopback + 1;
 }
 
 void XxBluetoothBridge::DoWaitVR()
@@ -833,7 +823,7 @@ void XxBluetoothBridge::DoWaitVR()
     XxExDeviceBluetooth* link = nullptr;
     {
         IxLockGuard hold(m_lock);
-        link = m_link.get();
+        link = m_session.link.get();
     }
     BtReplyRecord record;
     std::size_t remaining = 0;
@@ -847,8 +837,8 @@ void XxBluetoothBridge::DoWaitVR()
             NKDbgPrintfW(u"[XxBluetoothBridge] Set Speaker Mic Loopback Start success\r\n");
         else
             NKDbgPrintfW(u"[XxBluetoothBridge] Set Speaker Mic Loopback Stop success\r\n");
-        m_waitMisses = 0;
-        LoopbackDone();
+        m_session.waitMisses = 0;
+        m_loopback.Done();
         return;
     }
     if (got == BtExtract::Frame) {
@@ -856,14 +846,14 @@ void XxBluetoothBridge::DoWaitVR()
         m_profile.DoReceivePacket(record);
         AfterEvent(hfBefore);
     }
-    ++m_sendMisses;
-    ++m_waitMisses;
-    if (m_sendMisses > kRetryLimit || m_waitMisses > kRetryLimit) {
+    ++m_session.sendMisses;
+    ++m_session.waitMisses;
+    if (m_session.sendMisses > kRetryLimit || m_session.waitMisses > kRetryLimit) {
         if (link)
             link->ClearReceived();
-        m_sendMisses = 0;
-        m_waitMisses = 0;
-        LoopbackDone();
+        m_session.sendMisses = 0;
+        m_session.waitMisses = 0;
+        m_loopback.Done();
     }
 }
 

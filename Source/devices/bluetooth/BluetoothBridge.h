@@ -17,9 +17,12 @@
 
 #include "Source/devices/DeviceBridge.h"
 #include "Source/devices/bluetooth/BtDataTree.h"
+#include "Source/devices/bluetooth/BtDial.h"
+#include "Source/devices/bluetooth/BtLoopback.h"
 #include "Source/devices/bluetooth/BtPlayback.h"
 #include "Source/devices/bluetooth/BtProfile.h"
 #include "Source/devices/bluetooth/BtRecording.h"
+#include "Source/devices/bluetooth/BtSession.h"
 #include "Source/devices/bluetooth/ExDeviceBluetooth.h"
 #include "Source/devices/bluetooth/PhonebookDownload.h"
 
@@ -93,15 +96,6 @@ enum class BtOperation : int {
     ModuleOption = 113,
     AllowedReconnect = 114,
     A2dpDisconnect = 115,
-};
-
-// Loopback exchange states.
-enum BtLoopbackState : int {
-    BTVR_NULL = 0,
-    BTVR_START_SEND = 1,
-    BTVR_START_ACK = 2,
-    BTVR_STOP_SEND = 3,
-    BTVR_STOP_ACK = 4,
 };
 
 // Error codes the bridge reports with BtReport::Error.
@@ -193,7 +187,6 @@ private:
     void DoPlayback(int state);
     void DoSendVRCommand(int loopback);
     void DoWaitVR();
-    void LoopbackDone();
     int Accept(int state);
     int Operation(int operation, LPARAM parameter);
     int ConnectionOperation(int operation, LPARAM parameter);
@@ -219,31 +212,12 @@ private:
     bool m_playbackOn = false; // under m_lock: a recording plays back
     int m_playbackLength = 0;  // under m_lock: its length in seconds
     int m_recordingStorage = -1;
-    std::unique_ptr<XxExDeviceBluetooth> m_link;
-    int m_readInterval = XxExDeviceBluetooth::kReadInterval;
-    int m_readPerByte = XxExDeviceBluetooth::kReadPerByte;
-
-    bool m_bOwnPasses = false; // Prepare: the caller runs Execute
-    DWORD m_window = 0;
-    DWORD m_extra = 0;
-    int m_digit = 0;
+    BtSession m_session;
     bool m_treeLoaded = false;
     bool m_reconnectAllowed = false;
-    bool m_loopbackOn = false;
-    int m_loopback = BTVR_NULL;
-    int m_queuedLoopback = BTVR_NULL;
+    BtLoopback m_loopback;
     CDataNode* m_pending = nullptr;
-    // What the entry chosen to dial (a call, a number, a contact) dials,
-    // copied when it is chosen: the screens delete call entries and contacts
-    // at any time, so the bridge keeps no pointer to one.
-    IxString m_dialTarget;
-    // The number being dialled: the dial command sends it, and it enters the
-    // call list once the module reports the outgoing call.
-    IxString m_dialNumber;
-    int m_sendMisses = 0;
-    int m_waitMisses = 0;
-    int m_resends = 0;
-    int m_idleDrops = 0;
+    BtDial m_dial;
 };
 
 } // namespace devices

@@ -10,7 +10,6 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 
-#include <mutex>
 #include <string>
 
 namespace devices {
@@ -58,10 +57,10 @@ int XxBluetoothBridge::DialOperation()
 {
     BtProfileState& st = m_profile.State();
     st.unitDialled = true;
-    const bool redial = m_dialTarget.Equals(kBtPhoneCall);
+    const bool redial = m_dial.target.Equals(kBtPhoneCall);
     const bool playing = A2dpSummary() == 2;
-    m_dialNumber = m_dialTarget;
-    m_dialTarget = IxString(); // chosen once, dialled once
+    m_dial.number = m_dial.target;
+    m_dial.target = IxString(); // chosen once, dialled once
     if (redial)
         return Accept(playing ? kStopThenRedial : kRedialState);
     return Accept(playing ? kStopThenDial : kDialState);
@@ -133,7 +132,7 @@ int XxBluetoothBridge::Operation(int operation, LPARAM parameter)
         return 0;
     }
     case BtOperation::Digit:
-        m_digit = static_cast<int>(parameter);
+        m_dial.digit = static_cast<int>(parameter);
         return Accept(42);
     case BtOperation::Level3:
         return LevelOperation(&st.level3, parameter, BTS_SET_LEVEL3);
@@ -155,7 +154,7 @@ int XxBluetoothBridge::ConnectionOperation(int operation, LPARAM parameter)
         const CDataNode* calls = m_tree.CallList();
         if (!calls || !calls->FirstChild())
             return 0;
-        m_dialTarget = DialTarget(calls->FirstChild());
+        m_dial.target = DialTarget(calls->FirstChild());
         return DialOperation();
     }
     case BtOperation::AllowedReconnect:
@@ -191,10 +190,10 @@ int XxBluetoothBridge::SetOperation(int operation, LPARAM parameter)
         IxLockGuard hold(m_lock);
         if (operation == static_cast<int>(BtOperation::Loopback)) {
             const int wanted = parameter ? BTVR_START_SEND : BTVR_STOP_SEND;
-            if (m_loopback != BTVR_NULL)
-                m_queuedLoopback = wanted;
+            if (m_loopback.state != BTVR_NULL)
+                m_loopback.queued = wanted;
             else
-                m_loopback = wanted;
+                m_loopback.state = wanted;
             result = -1;
         } else if (m_profile.State().state != BTS_IDLE) {
             return 0;
@@ -275,7 +274,7 @@ int XxBluetoothBridge::GetInfo(int id, LPARAM value, LPARAM)
     case 14:
         return 1;
     case 15:
-        return m_loopbackOn;
+        return m_loopback.on;
     case 16:
         return st.playStatus;
     case 17:
@@ -431,7 +430,7 @@ int XxBluetoothBridge::Play(CDataNode* node, int, int)
                 && ConnectionSummary() < 2)
                 return 0;
             // The device stays the phone; the entry's number is kept.
-            m_dialTarget = DialTarget(node);
+            m_dial.target = DialTarget(node);
         }
     }
     Wake();

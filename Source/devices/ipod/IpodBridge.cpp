@@ -191,7 +191,7 @@ XxiPodBridge::~XxiPodBridge()
     const XxiPodBridge* self = this;
     g_lastHolder.compare_exchange_strong(self, nullptr);
     LeavePendingVideo(this);
-    if (m_link)
+    if (m_session.link)
         Cleanup(0, 0);
     m_video.SwitchOff(true);
     if (--g_bridges == 0)
@@ -201,15 +201,15 @@ XxiPodBridge::~XxiPodBridge()
 void XxiPodBridge::RunOwnPasses()
 {
     IxLockGuard hold(m_lock);
-    m_bOwnPasses = true;
+    m_session.ownPasses = true;
 }
 
 void XxiPodBridge::SetReadTimeouts(int a, int b)
 {
     IxLockGuard hold(m_lock);
-    m_bOwnTimeouts = true;
-    m_readA = a;
-    m_readB = b;
+    m_session.ownTimeouts = true;
+    m_session.readA = a;
+    m_session.readB = b;
 }
 
 int XxiPodBridge::RepeatMode()
@@ -242,7 +242,7 @@ void XxiPodBridge::Wake(int priority)
     bool own = false;
     {
         IxLockGuard hold(m_lock);
-        own = m_bOwnPasses;
+        own = m_session.ownPasses;
     }
     if (!own)
         Start(priority < 0 ? m_nPriority : priority);
@@ -262,8 +262,8 @@ void XxiPodBridge::StopWorker()
     RequestStop();
     {
         IxLockGuard hold(m_lock);
-        if (m_link)
-            m_link->AbortReceive();
+        if (m_session.link)
+            m_session.link->AbortReceive();
     }
     if (!IxThread::Stop(kStopWaitMs))
         EndThread(); // the link must not go while the worker still uses it
@@ -272,11 +272,7 @@ void XxiPodBridge::StopWorker()
 void XxiPodBridge::CloseLink()
 {
     IxLockGuard hold(m_lock);
-    if (!m_link)
-        return;
-    m_link->Close();
-    XxExDeviceiPod::Release();
-    m_link = nullptr;
+    m_session.Close();
 }
 
 void XxiPodBridge::ResetSettings()
@@ -284,9 +280,9 @@ void XxiPodBridge::ResetSettings()
     IxLockGuard hold(m_lock);
     g_repeat = 0;
     g_shuffle = 0;
-    m_bInitialised = true;
+    m_session.initialised = true;
     m_lanes.ClearAllCounts();
-    m_page.pageAgain = 0;
+    m_browse.page.pageAgain = 0;
 }
 
 void XxiPodBridge::ResetFields()
@@ -294,15 +290,15 @@ void XxiPodBridge::ResetFields()
     IxLockGuard hold(m_lock);
     m_lanes.Stop();
     m_playState.Reset();
-    m_childIndex = -1;
-    m_bNewSelection = m_bAllEntry = false;
+    m_browse.childIndex = -1;
+    m_browse.newSelection = m_browse.allEntry = false;
     m_bShufflePending = m_bSingleTrack = m_bStopAtPowerOff = false;
-    m_bFetch = false;
-    m_requested = m_page.filling = m_target = m_lastPlayed = nullptr;
-    m_page.names.clear();
-    m_page.pending = 0;
+    m_browse.fetch = false;
+    m_browse.requested = m_browse.page.filling = m_browse.target = m_browse.lastPlayed = nullptr;
+    m_browse.page.names.clear();
+    m_browse.page.pending = 0;
     m_lanes.ClearAllCounts();
-    m_page.pageAgain = 0;
+    m_browse.page.pageAgain = 0;
 }
 
 // ---- the operations ----
@@ -318,7 +314,7 @@ int XxiPodBridge::Initialize(DWORD, DWORD)
     {
         IxLockGuard hold(m_lock);
         m_lanes.main = 1;
-        if (m_bOwnPasses)
+        if (m_session.ownPasses)
             return 1;
     }
     return Start(m_nPriority);
@@ -333,10 +329,10 @@ void XxiPodBridge::Cleanup(DWORD, DWORD)
     StopWorker();
     CloseLink();
     IxLockGuard hold(m_lock);
-    m_root = m_current = nullptr;
-    m_bSelectionLost = false;
-    m_requested = m_page.filling = m_target = m_lastPlayed = nullptr;
-    m_bInitialised = false;
+    m_browse.root = m_browse.current = nullptr;
+    m_browse.selectionLost = false;
+    m_browse.requested = m_browse.page.filling = m_browse.target = m_browse.lastPlayed = nullptr;
+    m_session.initialised = false;
 }
 
 int XxiPodBridge::GetInfo(int id, LPARAM first, LPARAM)
@@ -383,7 +379,7 @@ void XxiPodBridge::Activate(BOOL on)
         bool linked = false;
         {
             IxLockGuard hold(m_lock);
-            linked = m_link != nullptr;
+            linked = m_session.link != nullptr;
         }
         if (linked) {
             StopWorker();
@@ -399,7 +395,7 @@ void XxiPodBridge::Activate(BOOL on)
     IxPostEvent(IXA_MODELBROADCAST, AEV_ATTACH, ModelId());
     {
         IxLockGuard hold(m_lock);
-        if (g_modeEntered != 1 || (m_link && m_link->IsOpen()))
+        if (g_modeEntered != 1 || (m_session.link && m_session.link->IsOpen()))
             return;
     }
     // The other bridge entered the mode: this one takes the link over.
@@ -416,16 +412,16 @@ void XxiPodBridge::Activate(BOOL on)
         bool start = false;
         {
             IxLockGuard hold(m_lock);
-            m_link = link;
-            start = !m_bInitialised;
+            m_session.link = link;
+            start = !m_session.initialised;
             // The other bridge had the link since: the iPod's selection
             // stands in the other's hierarchy, where this one last left it
             // no longer holds, its last selection plays as a new one and
             // the iPod's play information is the other's.
             const bool other = g_lastHolder.exchange(this) != this;
             if (!start && other) {
-                m_bSelectionLost = true;
-                m_lastPlayed = nullptr;
+                m_browse.selectionLost = true;
+                m_browse.lastPlayed = nullptr;
                 m_playState.ForgetCounts();
             }
         }
@@ -459,12 +455,12 @@ CDataNode* XxiPodBridge::GetRoot()
         root->AddChild(new CDataNode(static_cast<int>(IpodKind::Song), u"동영상", 0));
     }
     IxLockGuard hold(m_lock);
-    m_root = m_current = root;
-    m_requested = m_page.filling = m_target = m_lastPlayed = nullptr;
-    m_bFetch = false;
+    m_browse.root = m_browse.current = root;
+    m_browse.requested = m_browse.page.filling = m_browse.target = m_browse.lastPlayed = nullptr;
+    m_browse.fetch = false;
     m_lanes.nav = 0;
-    m_page.names.clear();
-    m_page.pending = 0;
+    m_browse.page.names.clear();
+    m_browse.page.pending = 0;
     return root;
 }
 
@@ -472,10 +468,10 @@ int XxiPodBridge::Request(CDataNode* node, int)
 {
     {
         IxLockGuard hold(m_lock);
-        if (node != m_page.filling) {
-            m_bFetch = false;
-            m_requested = node;
-            m_page.pageAgain = 0;
+        if (node != m_browse.page.filling) {
+            m_browse.fetch = false;
+            m_browse.requested = node;
+            m_browse.page.pageAgain = 0;
         }
     }
     Wake();
@@ -485,33 +481,33 @@ int XxiPodBridge::Request(CDataNode* node, int)
 CDataNode* XxiPodBridge::TakeRequest(CDataNode*)
 {
     IxLockGuard hold(m_lock);
-    CDataNode* node = m_page.filling;
+    CDataNode* node = m_browse.page.filling;
     if (!node)
         return nullptr;
-    const int category = ChildCategory(node);
+    const int category = m_browse.ChildCategory(node);
     if (node->GetChildCount() == 0 && node->GetItemCount() == 0 && node->GetId() != static_cast<int>(IpodKind::Playlist)
-        && node->GetTotalCount() >= 2 && !m_page.names.empty())
-        AddAllEntry(node, category);
-    for (const IxString& name : m_page.names) {
+        && node->GetTotalCount() >= 2 && !m_browse.page.names.empty())
+        IpodBrowse::AddAllEntry(node, category);
+    for (const IxString& name : m_browse.page.names) {
         if (category == static_cast<int>(IpodKind::Song))
             node->AddItem(name.Text());
         else
             node->AddChild(new CDataNode(category, name.Text(), 0));
     }
-    m_page.Handed();
-    m_bAllEntry = false;
+    m_browse.page.Handed();
+    m_browse.allEntry = false;
     return node;
 }
 
 void XxiPodBridge::CancelScan()
 {
     IxLockGuard hold(m_lock);
-    m_requested = nullptr;
-    m_bFetch = false;
+    m_browse.requested = nullptr;
+    m_browse.fetch = false;
     // Records of the cancelled page that still come are no one's.
-    m_page.Drop();
+    m_browse.page.Drop();
     if (m_lanes.main == 0) {
-        m_target = nullptr;
+        m_browse.target = nullptr;
         m_lanes.nav = 0;
     }
 }
@@ -527,18 +523,18 @@ int XxiPodBridge::Play(CDataNode* node, int index, int)
                 return 0;
             m_lanes.main = 62;
         } else {
-            if (m_requested)
-                m_bFetch = false;
+            if (m_browse.requested)
+                m_browse.fetch = false;
             m_lanes.nav = 0;
             if (!m_bAudio)
                 Post(BridgeReport::Ended);
             m_lanes.main = m_bSingleTrack ? 60 : 57;
             m_playState.ForgetCounts();
-            if (node != m_lastPlayed) {
-                m_bNewSelection = true;
-                m_lastPlayed = node;
+            if (node != m_browse.lastPlayed) {
+                m_browse.newSelection = true;
+                m_browse.lastPlayed = node;
             }
-            m_target = node;
+            m_browse.target = node;
             m_playState.trackIndex = index;
         }
     }
@@ -563,7 +559,7 @@ int XxiPodBridge::Stop()
     XxExDeviceiPod* link = nullptr;
     {
         IxLockGuard hold(m_lock);
-        link = m_link;
+        link = m_session.link;
     }
     if (!link || (!m_unit.CenterExists() && m_unit.IpodDeviceState() == 1))
         return 1;
@@ -650,7 +646,7 @@ void XxiPodBridge::OnEvent(int code, LPARAM record)
         Post(BridgeReport::CameraView);
     } else {
         m_bScreenShown = false;
-        if (m_current != m_root)
+        if (m_browse.current != m_browse.root)
             Post(BridgeReport::Ended);
     }
 }
@@ -693,25 +689,25 @@ int XxiPodBridge::TrickState() const
 CDataNode* XxiPodBridge::CurrentNode() const
 {
     IxLockGuard hold(m_lock);
-    return m_current;
+    return m_browse.current;
 }
 
 CDataNode* XxiPodBridge::RequestedNode() const
 {
     IxLockGuard hold(m_lock);
-    return m_requested;
+    return m_browse.requested;
 }
 
 bool XxiPodBridge::PageReported() const
 {
     IxLockGuard hold(m_lock);
-    return m_page.reported;
+    return m_browse.page.reported;
 }
 
 bool XxiPodBridge::Idle() const
 {
     IxLockGuard hold(m_lock);
-    return m_lanes.main == 0 && m_lanes.text == 0 && !m_target && !m_requested && !m_bFetch;
+    return m_lanes.main == 0 && m_lanes.text == 0 && !m_browse.target && !m_browse.requested && !m_browse.fetch;
 }
 
 // ---- the worker ----
@@ -725,10 +721,10 @@ int XxiPodBridge::Execute()
         text = m_lanes.text;
         main = m_lanes.main;
         nav = m_lanes.nav;
-        target = m_target != nullptr;
-        requested = m_requested != nullptr;
-        fetch = m_bFetch;
-        link = m_link != nullptr;
+        target = m_browse.target != nullptr;
+        requested = m_browse.requested != nullptr;
+        fetch = m_browse.fetch;
+        link = m_session.link != nullptr;
     }
     if (text >= 1 && text <= 9) {
         RunLane(Lane::Text, text);
@@ -776,9 +772,9 @@ void XxiPodBridge::OpenStep()
     XxExDeviceiPod* link = nullptr;
     {
         IxLockGuard hold(m_lock);
-        if (!m_link)
-            m_link = XxExDeviceiPod::GetInstance();
-        link = m_link;
+        if (!m_session.link)
+            m_session.link = XxExDeviceiPod::GetInstance();
+        link = m_session.link;
         if (!link) {
             m_lanes.main = 0;
             Fail(IpodError::OutOfMemory);
@@ -789,8 +785,8 @@ void XxiPodBridge::OpenStep()
     IxLockGuard hold(m_lock);
     if (m_lanes.main != 1)
         return;
-    if (open && m_bOwnTimeouts)
-        open = link->SetTimeouts(m_readA, m_readB);
+    if (open && m_session.ownTimeouts)
+        open = link->SetTimeouts(m_session.readA, m_session.readB);
     if (open) {
         g_lastHolder = this;
         m_lanes.openTries = 0;
@@ -799,7 +795,7 @@ void XxiPodBridge::OpenStep()
         return;
     }
     XxExDeviceiPod::Release();
-    m_link = nullptr;
+    m_session.link = nullptr;
     if (++m_lanes.openTries <= kOpenRetries)
         return;
     m_lanes.openTries = 0;
@@ -813,7 +809,7 @@ void XxiPodBridge::ModeStep()
     XxExDeviceiPod* link = nullptr;
     {
         IxLockGuard hold(m_lock);
-        link = m_link;
+        link = m_session.link;
     }
     const BOOL entered = link && link->EnterExtendedMode();
     {
@@ -865,11 +861,11 @@ int XxiPodBridge::Argument(int arg) const
     case kArgHierarchy:
         return m_bAudio ? 1 : 2;
     case kArgKind:
-        return m_current ? m_current->GetId() : 0;
+        return m_browse.current ? m_browse.current->GetId() : 0;
     case kArgChildren:
-        return ChildCategory(m_current);
+        return m_browse.ChildCategory(m_browse.current);
     case kArgChild:
-        return m_childIndex;
+        return m_browse.childIndex;
     default:
         return arg;
     }
@@ -883,7 +879,7 @@ void XxiPodBridge::SendStep(Lane lane, const Step& step)
         IxLockGuard hold(m_lock);
         if (m_lanes.State(lane) != step.state)
             return;
-        link = m_link;
+        link = m_session.link;
         a = Argument(step.a);
         b = Argument(step.b);
         // The iPod's settings are the ones asked for from the send on.
@@ -908,7 +904,7 @@ bool XxiPodBridge::ReadReply(const Step& step, IpodReplyRecord* reply, bool* oth
     XxExDeviceiPod* link = nullptr;
     {
         IxLockGuard hold(m_lock);
-        link = m_link;
+        link = m_session.link;
     }
     *other = false;
     if (!link)
@@ -960,8 +956,8 @@ void XxiPodBridge::Missed(Lane lane, const Step& step)
     if (++m_lanes.Polls(lane) < kPollLimit)
         return;
     m_lanes.Polls(lane) = 0;
-    if (lane != Lane::Navigation && m_link)
-        m_link->ClearReceive();
+    if (lane != Lane::Navigation && m_session.link)
+        m_session.link->ClearReceive();
     Resend(lane, step.retry);
 }
 
@@ -972,14 +968,14 @@ void XxiPodBridge::Resend(Lane lane, int state)
         return;
     }
     m_lanes.Resends(lane) = 0;
-    if (m_link)
-        m_link->ClearReceive();
+    if (m_session.link)
+        m_session.link->ClearReceive();
     m_lanes.State(lane) = 0;
     if (lane == Lane::Navigation) {
         // The node cannot be reached: its request is given up with it.
-        m_target = nullptr;
-        m_requested = nullptr;
-        m_bFetch = false;
+        m_browse.target = nullptr;
+        m_browse.requested = nullptr;
+        m_browse.fetch = false;
     }
     Fail(IpodError::NoIpod);
 }
@@ -1026,7 +1022,7 @@ void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& repl
     case Effect::Album:
         m_playState.album = reply.text;
         // The iPod may have left repeat all for the new selection.
-        m_bNewSelection = false;
+        m_browse.newSelection = false;
         next = g_repeat == 2 ? 0 : 49;
         break;
     case Effect::TextAlbum:
@@ -1072,28 +1068,28 @@ void XxiPodBridge::Done(Lane lane, const Step& step, const IpodReplyRecord& repl
         m_lanes.main = m_playState.FinishTrick((step.state - 74) / 2);
         return;
     case Effect::Root:
-        m_current = m_root;
-        m_bSelectionLost = false;
+        m_browse.current = m_browse.root;
+        m_browse.selectionLost = false;
         break;
     case Effect::Parent:
-        if (m_current && m_current->GetParent())
-            m_current = m_current->GetParent();
+        if (m_browse.current && m_browse.current->GetParent())
+            m_browse.current = m_browse.current->GetParent();
         break;
     case Effect::Child:
-        if (m_current) {
-            int index = m_childIndex;
-            if (FirstIsAll(m_current)) {
+        if (m_browse.current) {
+            int index = m_browse.childIndex;
+            if (IpodBrowse::FirstIsAll(m_browse.current)) {
                 if (index >= 0)
-                    m_bAllEntry = true;
+                    m_browse.allEntry = true;
                 ++index;
             }
-            if (CDataNode* child = m_current->ChildAt(index))
-                m_current = child;
+            if (CDataNode* child = m_browse.current->ChildAt(index))
+                m_browse.current = child;
         }
         break;
     case Effect::ChildCount:
-        if (m_current && m_current->GetParent() && m_current->GetTotalCount() < 0)
-            m_current->SetTotalCount(std::max(0, Signed(value)));
+        if (m_browse.current && m_browse.current->GetParent() && m_browse.current->GetTotalCount() < 0)
+            m_browse.current->SetTotalCount(std::max(0, Signed(value)));
         break;
     }
     m_lanes.State(lane) = next;
@@ -1128,11 +1124,11 @@ int PositionOf(const CDataNode* parent, const CDataNode* child)
 void XxiPodBridge::NavigationPlan()
 {
     IxLockGuard hold(m_lock);
-    CDataNode* current = m_current;
-    CDataNode* target = m_target;
+    CDataNode* current = m_browse.current;
+    CDataNode* target = m_browse.target;
     if (!target)
         return;
-    if (m_bSelectionLost) {
+    if (m_browse.selectionLost) {
         m_lanes.nav = 1;
         return;
     }
@@ -1140,7 +1136,7 @@ void XxiPodBridge::NavigationPlan()
         if (target->GetTotalCount() < 0)
             m_lanes.nav = 7;
         else
-            m_target = nullptr; // arrived
+            m_browse.target = nullptr; // arrived
         return;
     }
     const std::vector<CDataNode*> here = PathOf(current);
@@ -1148,8 +1144,8 @@ void XxiPodBridge::NavigationPlan()
     std::size_t common = 0;
     while (common < here.size() && common < there.size() && here[common] == there[common])
         ++common;
-    if (common == 0 || here.front() != m_root) {
-        m_target = nullptr; // a node of another tree
+    if (common == 0 || here.front() != m_browse.root) {
+        m_browse.target = nullptr; // a node of another tree
         return;
     }
     const std::size_t depth = here.size() - common;
@@ -1159,20 +1155,20 @@ void XxiPodBridge::NavigationPlan()
     }
     if (depth == 0) {
         CDataNode* child = there[common];
-        const int index = PositionOf(current, child) - (FirstIsAll(current) ? 1 : 0);
-        if (current == m_root || (IsAllEntry(child) && index < 0)) {
-            m_current = child;
+        const int index = PositionOf(current, child) - (IpodBrowse::FirstIsAll(current) ? 1 : 0);
+        if (current == m_browse.root || (IpodBrowse::IsAllEntry(child) && index < 0)) {
+            m_browse.current = child;
             m_lanes.nav = 7;
             return;
         }
-        m_childIndex = index;
+        m_browse.childIndex = index;
         m_lanes.nav = 5;
         return;
     }
     CDataNode* parent = current->GetParent();
-    if (parent == m_root)
-        m_current = parent;
-    else if (IsAllEntry(parent))
+    if (parent == m_browse.root)
+        m_browse.current = parent;
+    else if (IpodBrowse::IsAllEntry(parent))
         m_lanes.nav = 1;
     else
         m_lanes.nav = 3;
@@ -1181,12 +1177,12 @@ void XxiPodBridge::NavigationPlan()
 void XxiPodBridge::NavigateToRequest()
 {
     IxLockGuard hold(m_lock);
-    if (!m_requested)
+    if (!m_browse.requested)
         return;
-    if (!m_bSelectionLost && m_current == m_requested && m_requested->GetTotalCount() >= 0) {
-        m_bFetch = true;
+    if (!m_browse.selectionLost && m_browse.current == m_browse.requested && m_browse.requested->GetTotalCount() >= 0) {
+        m_browse.fetch = true;
     } else {
-        m_target = m_requested;
+        m_browse.target = m_browse.requested;
         m_lanes.nav = 0;
     }
 }
@@ -1199,36 +1195,36 @@ void XxiPodBridge::FetchPage()
     int category = 0, start = 0, count = 0;
     {
         IxLockGuard hold(m_lock);
-        CDataNode* node = m_requested;
-        m_bFetch = false;
+        CDataNode* node = m_browse.requested;
+        m_browse.fetch = false;
         if (!node)
             return;
-        m_page.filling = node;
-        m_page.names.clear();
-        m_requested = nullptr;
-        const int all = FirstIsAll(node) ? 1 : 0;
-        start = Loaded(node);
+        m_browse.page.filling = node;
+        m_browse.page.names.clear();
+        m_browse.requested = nullptr;
+        const int all = IpodBrowse::FirstIsAll(node) ? 1 : 0;
+        start = IpodBrowse::Loaded(node);
         count = std::min(node->GetTotalCount() - all - start, kPageSize);
         if (count < 1) {
-            m_page.pending = 0;
-            if (!m_page.reported) {
-                m_page.reported = true;
+            m_browse.page.pending = 0;
+            if (!m_browse.page.reported) {
+                m_browse.page.reported = true;
                 Post(BridgeReport::NodeLoaded);
             }
             return;
         }
-        category = ChildCategory(node);
-        m_page.pending = count;
-        m_page.pageStart = start;
-        m_page.reported = false;
+        category = m_browse.ChildCategory(node);
+        m_browse.page.pending = count;
+        m_browse.page.pageStart = start;
+        m_browse.page.reported = false;
         m_lanes.idlePolls = 0;
-        link = m_link;
+        link = m_session.link;
     }
     if (link && link->Send(IpodCommand::RetrieveCategorizedDbRecords, category, start, count))
         return;
     IxLockGuard hold(m_lock);
-    m_page.filling = nullptr;
-    m_page.pending = 0;
+    m_browse.page.filling = nullptr;
+    m_browse.page.pending = 0;
     Fail(IpodError::NoIpod);
 }
 
@@ -1238,8 +1234,8 @@ void XxiPodBridge::IdlePoll()
     int before = 0;
     {
         IxLockGuard hold(m_lock);
-        link = m_link;
-        before = static_cast<int>(m_page.names.size());
+        link = m_session.link;
+        before = static_cast<int>(m_browse.page.names.size());
     }
     if (!link)
         return;
@@ -1254,8 +1250,8 @@ void XxiPodBridge::IdlePoll()
             HandleReply(record);
     }
     IxLockGuard hold(m_lock);
-    const bool waiting = m_page.Waiting() && !m_requested;
-    if (!waiting || static_cast<int>(m_page.names.size()) > before) {
+    const bool waiting = m_browse.page.Waiting() && !m_browse.requested;
+    if (!waiting || static_cast<int>(m_browse.page.names.size()) > before) {
         m_lanes.idlePolls = 0;
         return;
     }
@@ -1264,21 +1260,21 @@ void XxiPodBridge::IdlePoll()
     // The page's records stopped coming: it is asked for again, from what
     // the tree holds, a bounded number of times.
     m_lanes.idlePolls = 0;
-    if (++m_page.pageAgain >= kResendLimit) {
-        m_page.pageAgain = 0;
-        m_page.Drop();
+    if (++m_browse.page.pageAgain >= kResendLimit) {
+        m_browse.page.pageAgain = 0;
+        m_browse.page.Drop();
         Fail(IpodError::NoIpod);
         return;
     }
-    m_requested = m_page.filling;
-    m_bFetch = true;
+    m_browse.requested = m_browse.page.filling;
+    m_browse.fetch = true;
 }
 
 void XxiPodBridge::TakeRecord(const IpodReplyRecord& reply)
 {
     // Only the records the page asked for, each once and in order: stray
     // ones (a page cancelled or asked again) are dropped.
-    if (!reply.values.empty() && m_page.Take(reply.text, Signed(reply.values[0])))
+    if (!reply.values.empty() && m_browse.page.Take(reply.text, Signed(reply.values[0])))
         Post(BridgeReport::NodeLoaded);
 }
 
@@ -1294,7 +1290,7 @@ void XxiPodBridge::HandleReply(const IpodReplyRecord& reply)
         m_playState.length = Signed(reply.values[0] / 1000);
         m_playState.position = Signed(reply.values[1] / 1000);
         Post(BridgeReport::TimesChanged);
-        if (!m_bAudio && m_bScreenShown && m_current)
+        if (!m_bAudio && m_bScreenShown && m_browse.current)
             Post(BridgeReport::CameraView);
         return;
     case IpodReply::NumPlayingTracks:
@@ -1365,78 +1361,6 @@ void XxiPodBridge::HandleNotice(const IpodReplyRecord& reply)
         Post(BridgeReport::InfoChanged);
         return;
     default:
-        return;
-    }
-}
-
-// ---- the tree ----
-
-bool XxiPodBridge::IsAllEntry(const CDataNode* node)
-{
-    return node && Signed(node->GetData()) < 0;
-}
-
-bool XxiPodBridge::FirstIsAll(const CDataNode* node)
-{
-    return node && IsAllEntry(node->FirstChild());
-}
-
-// The records the node holds (its all entry is none).
-int XxiPodBridge::Loaded(const CDataNode* node) const
-{
-    return node->GetChildCount() + node->GetItemCount() - (FirstIsAll(node) ? 1 : 0);
-}
-
-int XxiPodBridge::ChildCategory(const CDataNode* node) const
-{
-    if (!node)
-        return 0;
-    const int kind = node->GetId();
-    if (!node->GetParent() || node->GetParent() == m_root)
-        return kind;
-    if (IsAllEntry(node)) {
-        switch (static_cast<IpodKind>(kind)) {
-        case IpodKind::Album:
-            return static_cast<int>(m_bAllEntry ? IpodKind::Song : IpodKind::Album);
-        case IpodKind::Artist:
-            return static_cast<int>(m_bAllEntry ? IpodKind::Album : IpodKind::Artist);
-        default:
-            return kind;
-        }
-    }
-    switch (static_cast<IpodKind>(kind)) {
-    case IpodKind::Playlist:
-    case IpodKind::Album:
-    case IpodKind::Song:
-        return static_cast<int>(IpodKind::Song);
-    case IpodKind::Artist:
-    case IpodKind::Composer:
-        return static_cast<int>(IpodKind::Album);
-    case IpodKind::Genre:
-        return static_cast<int>(IpodKind::Artist);
-    default:
-        return kind;
-    }
-}
-
-void XxiPodBridge::AddAllEntry(CDataNode* node, int category)
-{
-    static const struct {
-        IpodKind list;
-        IpodKind kind;
-        LPCWSTR name;
-    } kAll[] = {
-        {IpodKind::Genre, IpodKind::Artist, u"모든 아티스트"},
-        {IpodKind::Artist, IpodKind::Album, u"모든 앨범"},
-        {IpodKind::Album, IpodKind::Song, u"모든 노래"},
-    };
-    for (const auto& all : kAll) {
-        if (static_cast<int>(all.list) != category)
-            continue;
-        const int expected = node->GetTotalCount();
-        node->AddChildFront(
-            new CDataNode(static_cast<int>(all.kind), all.name, static_cast<DWORD>(-static_cast<int>(all.kind))));
-        node->SetTotalCount(expected + 1); // the entry is one more than the records
         return;
     }
 }

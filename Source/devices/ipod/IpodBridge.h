@@ -25,9 +25,10 @@
 #include "Source/devices/DeviceBridge.h"
 #include "Source/devices/PendingVideo.h"
 #include "Source/devices/ipod/ExDeviceiPod.h"
+#include "Source/devices/ipod/IpodBrowse.h"
 #include "Source/devices/ipod/IpodLanes.h"
-#include "Source/devices/ipod/IpodPage.h"
 #include "Source/devices/ipod/IpodPlayState.h"
+#include "Source/devices/ipod/IpodSession.h"
 #include "Source/devices/ipod/IpodVideo.h"
 
 #include "Lib_cpp/core/Lock.h"
@@ -227,25 +228,12 @@ private:
     void HandleNotice(const IpodReplyRecord& reply);
     void TakeRecord(const IpodReplyRecord& reply);
 
-    int ChildCategory(const CDataNode* node) const;
-    static bool IsAllEntry(const CDataNode* node);
-    static bool FirstIsAll(const CDataNode* node);
-    int Loaded(const CDataNode* node) const;
-    void AddAllEntry(CDataNode* node, int category);
-
     IxIpodUnit& m_unit;
     const IxString m_strPort;
     const bool m_bAudio;
     const int m_nPriority;
     mutable IxLock m_lock;
-    XxExDeviceiPod* m_link = nullptr;
-    bool m_bOwnPasses = false;
-    bool m_bOwnTimeouts = false;
-    int m_readA = 0, m_readB = 0;
-
-    // tree
-    CDataNode* m_root = nullptr;
-    bool m_bInitialised = false;
+    IpodSession m_session;
 
     // flags
     bool m_bActive = false;
@@ -259,21 +247,9 @@ private:
 
     // play
     IpodPlayState m_playState;
-    bool m_bAllEntry = false;
 
-    // browse
-    bool m_bFetch = false;
-    CDataNode* m_requested = nullptr;
-    IpodPage m_page;
-    CDataNode* m_current = nullptr;
-    // The other bridge had the link since this one last moved the iPod's
-    // selection: the iPod stands in the other's hierarchy, so the next walk
-    // starts from a reset of this bridge's own.
-    bool m_bSelectionLost = false;
-    CDataNode* m_target = nullptr;
-    CDataNode* m_lastPlayed = nullptr;
-    bool m_bNewSelection = false;
-    int m_childIndex = -1;
+    // the browse tree and the iPod's database selection
+    IpodBrowse m_browse;
 
     // the lanes' states and their counters
     IpodLanes m_lanes;

@@ -284,7 +284,7 @@ void CMediaFileSheet::ToggleScan()
     if (m_pModel->TrickPlay().GetBits() & MTB_AUTOSTEP)
         m_pModel->TargetScanTimerStep();
     else
-        AutoStep(1);
+        Tricks().AutoStep(1);
 }
 
 // ---------------------------------------------------------------------------

@@ -104,7 +104,7 @@ int CMovieSheet::OnMovieButton(int code, int kind, LPARAM param)
             const BOOL stepping = (m_pModel->TrickPlay().GetBits() & MTB_AUTOSTEP) != 0;
             m_pModel->TargetScanTimerStep();
             if (stepping)
-                AutoStep(1);
+                Tricks().AutoStep(1);
         }
         return 1;
     case MUS_VOICEPLAY:
