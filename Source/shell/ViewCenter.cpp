@@ -51,7 +51,7 @@ BOOL Contains(const IxArray<int>& list, int value)
 // Construction
 
 ViewCenter::ViewCenter(ViewId defaultMainView, int historyCapacity)
-    : m_history(historyCapacity), m_fidDefaultMain(defaultMainView)
+    : m_power(*this), m_osd(*this), m_history(historyCapacity), m_fidDefaultMain(defaultMainView)
 {
     m_nId = 0;
     SetFlags(IXF_HIDDEN, 0);
@@ -132,7 +132,7 @@ LRESULT ViewCenter::OnEvent(int code, LPARAM param)
         if (!m_bListening)
             return 1;
         if (m_screen.nMode > ViewMode::Stopped)
-            ToAccOff();
+            Power().ToAccOff();
         if (m_screen.pOsd) {
             if (IxKernelFrame* frame = GetKernelFrame())
                 frame->DetachView(m_screen.pOsd);
@@ -166,7 +166,7 @@ LRESULT ViewCenter::OnEvent(int code, LPARAM param)
         } else if (id == IxTimerId(&m_power.nCloseWait)) {
             NaviCloseIsOverdue();
         } else if (id == IxTimerId(&m_power.nPowerOffRetry)) {
-            RequestPowerOff();
+            Power().RequestPowerOff();
         }
         return 1;
     }
@@ -187,13 +187,13 @@ int ViewCenter::ExtKeyIsInvoked(int code, int kind)
 {
     if (code == ACMD_KEY_POWER && (kind == AEV_DEFAULT || kind == AEV_SHORTPRESS || kind == AEV_LONGPRESS)) {
         if (!m_screen.IsRunning())
-            PowerKeyWhileOff();
+            Power().PowerKeyWhileOff();
         else if (IsAvOff() && kind == AEV_SHORTPRESS)
             AvOn();
         else if (!IsAvOff() && kind == AEV_SHORTPRESS && m_navi.nMode >= NAVI_LAUNCHED)
             AvOff();
         else
-            ToPowerOff();
+            Power().ToPowerOff();
         return 1;
     }
     if (code == ACMD_KEY_MODE && kind == AEV_DEFAULT) {
@@ -485,20 +485,6 @@ int ViewCenter::GetCommandBase(ViewId groupOrView)
 // ---------------------------------------------------------------------------
 // Slots with ViewCenter's own bodies
 
-void ViewCenter::ShowColorKeyPage(BOOL on)
-{
-    IxKernelFrame* frame = GetKernelFrame();
-    if (!frame)
-        return;
-    if (on) {
-        if (GetActiveView() != FID_COLORKEY)
-            frame->SetActivePageById(FID_COLORKEY, 0, 0);
-    } else {
-        frame->SetActivePage(nullptr, 0, 0);
-    }
-    RepaintNow();
-}
-
 void ViewCenter::ShowNavi(ViewId fid)
 {
     if (!m_navi.pModel || m_screen.fidNavi > 0)
@@ -528,7 +514,7 @@ void ViewCenter::NaviIsShown()
         if (m_screen.fidOsd == FID_AVOFF || m_screen.nMode < ViewMode::Run) {
             HideMainWindow();
         } else {
-            ShowColorKeyPage(TRUE);
+            Osd().ShowColorKeyPage(TRUE);
             m_screen.bShowPending = TRUE;
             ++m_screen.nSuppress;
             suppressed = TRUE;
@@ -538,7 +524,7 @@ void ViewCenter::NaviIsShown()
             if (home.right > home.left)
                 m_screen.pOsd->SetRectNow(home);
         }
-        SetOsdPage(m_screen.atOsd, m_screen.fidOsd);
+        Osd().SetOsdPage(m_screen.atOsd, m_screen.fidOsd);
         if (suppressed) {
             --m_screen.nSuppress;
             RepaintNow();
@@ -558,25 +544,14 @@ void ViewCenter::NaviIsShown()
         const int layout = std::max(m_navi.pModel->GetLayout(), 0);
         if (layout != m_screen.nActivity) {
             m_screen.nActivity = layout;
-            RebuildOsdLayer();
+            Osd().RebuildOsdLayer();
             HideMainWindow();
             m_screen.nOsdHow = VCOSD_NAVISHOWN;
             m_screen.atOsd = VCAT_START;
-            m_screen.fidOsd = ChooseOsdView(VCAT_AV);
-            SetOsdPage(m_screen.atOsd, m_screen.fidOsd);
+            m_screen.fidOsd = Osd().ChooseOsdView(VCAT_AV);
+            Osd().SetOsdPage(m_screen.atOsd, m_screen.fidOsd);
         }
     }
-}
-
-int ViewCenter::CloseOsdLayer()
-{
-    if (m_screen.pOsd) {
-        if (IxKernelFrame* frame = GetKernelFrame())
-            frame->DetachView(m_screen.pOsd);
-        delete m_screen.pOsd;
-        m_screen.pOsd = nullptr;
-    }
-    return 1;
 }
 
 void ViewCenter::CloseVolumePopup(int value)
@@ -586,31 +561,10 @@ void ViewCenter::CloseVolumePopup(int value)
         frame->PopLayer(FID_VOLUME);
 }
 
-void ViewCenter::RebuildOsdLayer()
-{
-    IxKernelFrame* frame = GetKernelFrame();
-    if (m_screen.pOsd) {
-        if (frame)
-            frame->DetachView(m_screen.pOsd);
-        delete m_screen.pOsd;
-        m_screen.pOsd = nullptr;
-    }
-    m_screen.pOsd = MakeOsdLayer(std::max(m_screen.nActivity, 0));
-    if (!m_screen.pOsd)
-        return;
-    if (frame && !frame->AttachView(m_screen.pOsd)) {
-        delete m_screen.pOsd;
-        m_screen.pOsd = nullptr;
-        return;
-    }
-    if (m_screen.nMode == ViewMode::Run)
-        m_screen.pOsd->SetEnabled(TRUE);
-}
-
 int ViewCenter::SetActivity(int activity, int where, ViewId fid)
 {
     if (m_power.bColorKeyCover) {
-        RemoveColorKeyCover();
+        Osd().RemoveColorKeyCover();
         return 0;
     }
     if (activity == m_screen.nActivity
@@ -628,7 +582,7 @@ int ViewCenter::SetActivity(int activity, int where, ViewId fid)
             NKDbgPrintfW(u"[ViewCenter] SetActivity() : Activity is changed from [%d] to [%d], mode=[%d], at [%ld]\r\n",
                          m_screen.nActivity, activity, ModeNumber(m_screen.nMode), static_cast<long>(GetTickCount()));
             m_screen.nActivity = activity;
-            RebuildOsdLayer();
+            Osd().RebuildOsdLayer();
             if (m_navi.pModel)
                 m_navi.pModel->SetLayout(activity);
         }
@@ -669,19 +623,7 @@ void ViewCenter::DaemonIsLaunched()
 {
     NKDbgPrintfW(u"[ViewCenter] DaemonIsLaunched() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n",
                  ModeNumber(m_screen.nMode), m_power.nInitMode, m_navi.nMode, static_cast<long>(GetTickCount()));
-    ToAccOn();
-}
-
-void ViewCenter::ShowColorKeyCover()
-{
-    if (m_power.bColorKeyCover)
-        return;
-    IxKernelFrame* frame = GetKernelFrame();
-    if (IxElement* cover = frame ? MakeColorKeyCover() : nullptr)
-        PushFullScreenLayer(frame, cover, FID_COLORKEYCOVER);
-    if (m_power.fidCamera == 0)
-        LowerOutputGate();
-    m_power.bColorKeyCover = TRUE;
+    Power().ToAccOn();
 }
 
 void ViewCenter::PushFullScreenLayer(IxKernelFrame* frame, IxElement* view, ViewId fid)
@@ -692,16 +634,6 @@ void ViewCenter::PushFullScreenLayer(IxKernelFrame* frame, IxElement* view, View
     params.Set(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, fid, 0);
     view->Create(&params);
     frame->GetKernel()->PushTopLayer(view, nullptr, 1);
-}
-
-void ViewCenter::RemoveColorKeyCover()
-{
-    if (IxKernelFrame* frame = GetKernelFrame())
-        frame->PopLayer(FID_COLORKEYCOVER);
-    RepaintNow();
-    m_power.bColorKeyCover = FALSE;
-    if (!IsScreenOff())
-        RaiseOutputGate();
 }
 
 void ViewCenter::HideNavi()
@@ -755,7 +687,7 @@ void ViewCenter::HideMainWindow()
     IxKernelFrame* frame = GetKernelFrame();
     if (!frame)
         return;
-    ShowColorKeyPage(TRUE);
+    Osd().ShowColorKeyPage(TRUE);
     TuckMainWindowAway(frame);
     if (HWND hwnd = frame->GetWindowHandle())
         ShowWindow(hwnd, SW_HIDE);
@@ -800,7 +732,7 @@ void ViewCenter::RaiseLayerOverMap()
         ++m_screen.nSuppress;
     }
     if (GetActiveView() != FID_COLORKEY)
-        ShowColorKeyPage(TRUE);
+        Osd().ShowColorKeyPage(TRUE);
     // A layer pushed while the window was hidden was neither laid out nor
     // drawn: the whole window is laid out and painted as it comes up.
     if (IxKernel* kernel = IxGetKernel())
@@ -836,23 +768,6 @@ void ViewCenter::RaiseMainWindow()
 
 // ---------------------------------------------------------------------------
 // Helpers
-
-void ViewCenter::SetOsdPage(int at, ViewId view)
-{
-    if (m_screen.pOsd)
-        m_screen.pOsd->SetPage(at, view, 0);
-    if (view)
-        RecordView(view);
-}
-
-ViewId ViewCenter::ChooseOsdView(int at) const
-{
-    if (IsAvOff())
-        return FID_AVOFF;
-    if (const ViewId media = FindLastMediaView(at, nullptr))
-        return media;
-    return const_cast<ViewCenter*>(this)->GetDefaultView(VCAT_AV, FID_NONE);
-}
 
 void ViewCenter::PrepareAv()
 {

@@ -11,18 +11,22 @@
 // them (InvokeView), the requests of screens and keys, the navigation
 // layout, AV off and on, and the MODE key's cycle through the sources.
 //
-// It follows the ignition (ACC), the power key, the intro and the cameras,
-// tells the platform shell when to power the unit off (ViewCenterPower.cpp),
-// and runs the navigation program's life cycle: launch with retries, a
-// watchdog, the program's reports and its end (ViewCenterNavi.cpp).
+// It follows the ignition (ACC), the power key, the intro and the cameras
+// and tells the platform shell when to power the unit off (CPowerSteps,
+// handed out as Power()), keeps the OSD layer and the colour-key cover
+// (COsdSteps, handed out as Osd()), and runs the navigation program's life
+// cycle: launch with retries, a watchdog, the program's reports and its end
+// (ViewCenterNavi.cpp).
 //
 // Its steps by file: the dispatcher and its action table
 // (ViewCenterRoutes.cpp), the start of running and the screen switching
-// (ViewCenterScreens.cpp), power and cameras (ViewCenterPower.cpp), the
-// navigation program's life cycle (ViewCenterNavi.cpp), the rest here. The
-// state each of them works on is an object of its own: CScreenState,
-// CPowerState and CNaviLife; the history is CViewHistory, the view
-// classification ViewGroups.h.
+// (ViewCenterScreens.cpp), the device events and the steps the application
+// object refines: the intro's end and the camera view's end
+// (ViewCenterPower.cpp), the navigation program's life cycle
+// (ViewCenterNavi.cpp), the rest here. The state each of them works on is an
+// object of its own: CScreenState, CPowerState (with its steps, CPowerSteps)
+// and CNaviLife; the history is CViewHistory, the view classification
+// ViewGroups.h.
 //
 // The kernel application object derives from it and fills the factories and
 // the settings slots. User-interface thread only.
@@ -34,7 +38,8 @@
 #include "Source/base/ShellQuery.h"
 #include "Source/shell/ActionRouter.h"
 #include "Source/shell/NaviLife.h"
-#include "Source/shell/PowerState.h"
+#include "Source/shell/OsdSteps.h"
+#include "Source/shell/PowerSteps.h"
 #include "Source/shell/ScreenState.h"
 #include "Source/shell/ViewHistory.h"
 #include "platform/base/Types.h"
@@ -115,6 +120,12 @@ public:
     ViewId GetGroupLastView(ViewId group) const { return m_history.GroupLastView(group); }
     const CViewHistory& GetHistory() const { return m_history; }
 
+    // ---- The collaborators ----
+    // The power, intro, start and camera steps over the power state.
+    CPowerSteps& Power() { return m_power; }
+    // The OSD layer and the colour-key page and cover.
+    COsdSteps& Osd() { return m_osd; }
+
     // ---- The update bracket ----
     void BeginUpdate();
     void EndUpdate();
@@ -124,17 +135,13 @@ public:
 
     // ---- State ----
     ViewMode GetMode() const { return m_screen.nMode; }
-    int GetInitMode() const { return m_power.nInitMode; }
     int GetNaviMode() const { return m_navi.nMode; }
     int GetFidNavi() const { return m_screen.fidNavi; }
     ViewId GetPermanent() const { return m_screen.fidPermanent; }
     int GetActivity() const { return m_screen.nActivity; }
     ViewId GetWaitKey() const { return m_screen.fidWaitKey; }
-    ViewId GetCameraView() const { return m_power.fidCamera; }
-    BOOL IsColorKeyCoverUp() const { return m_power.bColorKeyCover; }
     DWORD GetOptions() const { return m_screen.dwOptions; }
     void SetOptions(DWORD options) { m_screen.dwOptions = options; }
-    COverlaySheet* GetOsdLayer() const { return m_screen.pOsd; }
     CNaviModelLink* GetNaviModel() const { return m_navi.pModel; }
     IxModelCenter* GetModelCenter() const { return m_pCenter; }
     int GetNaviState() const;
@@ -173,12 +180,10 @@ public:
     int GetCommandBase(ViewId groupOrView);
 
     // ---- Slots the application object fills ----
-    void ShowColorKeyPage(BOOL on);
     // Asks the navigation program to show fid.
     void ShowNavi(ViewId fid);
     // The program confirmed that the map shows.
     virtual void NaviIsShown();
-    int CloseOsdLayer();
     virtual void LoadRegistryValues() {}
     // The history from the micom's status block.
     virtual void LoadLastStatus();
@@ -188,7 +193,6 @@ public:
     BOOL StoreHistory();
     virtual void CloseVolumePopup(int value);
     virtual int SetActivity(int activity, int where, ViewId fid);
-    void RebuildOsdLayer();
     virtual CNaviModelLink* LaunchNavi() { return nullptr; }
     virtual void OtherDeviceEvent(int, int) {}
     // The overlay over the map for a layout (Activity), and the volume box
@@ -216,24 +220,6 @@ public:
     virtual void DeactivateCamera(ViewId fid);
     // Code 0: the launch failed; 1: the watchdog or the card pulled.
     virtual void NaviIsFailed(int code);
-    virtual void ToAccOn();
-    virtual void ToAccOff();
-    virtual void ToPowerOff();
-    // Mode 4: the unit blanks (the navigation keeps running); mode 1: ACC
-    // off, everything stops and the unit powers off.
-    void StopFromRun(ViewMode mode);
-    // The two ends of a stop: the screen and sources off (power off), or the
-    // unit stopped (ACC off), the navigation program asked to end.
-    void StopToPowerOff();
-    void StopToStopped();
-    // The power key while not running.
-    virtual void PowerKeyWhileOff();
-    // 1 when the intro started.
-    int RunIntro();
-    BOOL IsIntroShowing() const;
-    void ActivateCamera(ViewId fid);
-    // The first mounted camera decides which camera view is up.
-    void CheckCamera();
     virtual void NaviIsInitial();
     virtual void NaviIsPrepared();
     virtual void NaviIsLaunched();
@@ -245,11 +231,6 @@ public:
     // The navigation program did not end within the wait after the close
     // request of an ACC-off stop: the unit powers off without it.
     void NaviCloseIsOverdue();
-    // Tells the platform shell to power the unit off; until the named event
-    // can be set, it is tried again every second.
-    void RequestPowerOff();
-    BOOL IsStopping() const { return m_power.bStopping; }
-    BOOL IsPowerOffRequested() const { return m_power.bPowerOffSet; }
     int GetRetryCount() const { return m_navi.nRetryCount; }
     void SetNaviTimers(int retryMs, int retryLimit, int watchdogMs, int firstWaitMs)
     {
@@ -260,8 +241,6 @@ public:
     }
     virtual void NaviIsClosed();
     void DaemonIsLaunched();
-    virtual void ShowColorKeyCover();
-    void RemoveColorKeyCover();
     // Hides the navigation map: a shown map gives the main window back.
     void HideNavi();
 
@@ -290,6 +269,9 @@ public:
     void LayerOverMapIsGone();
 
 protected:
+    friend class CPowerSteps;
+    friend class COsdSteps;
+
     // ---- The dispatcher's steps (ViewCenterRoutes.cpp): each answers the
     // dispatcher's result, kActionNotTaken for a code it does not take ----
     static std::vector<ActionRoute<ViewCenter>> MakeRoutes();
@@ -312,22 +294,6 @@ protected:
     // A key once the unit has started: ExtKeyIsInvoked (1), else 0.
     int ExtKeyActionIsInvoked(int code, int kind, LPARAM param);
 
-    // ---- The start of running's steps by the mode it starts from ----
-    void LogStartToRun(const WCHAR* arrow, ViewId fid) const;
-    void StartFromStopped(ViewId fid);
-    void StartFromPowerOff(ViewId fid);
-    void EnterRunAtStart();
-    void EnterPowerOffAtStart();
-    // The navigation map at the start (the view asked for, else the one it
-    // showed); repaintUnder: the main window repaints under the colour-key
-    // page first.
-    void RunNaviAtStart(ViewId fid, BOOL repaintUnder);
-
-    // The OSD layer's page for the at (recorded when not 0).
-    void SetOsdPage(int at, ViewId view);
-    // The view for the OSD: 3054 with AV off, else the newest media view,
-    // else the default view for AV.
-    ViewId ChooseOsdView(int at) const;
     // The AV-on step of InvokeView: an application switch begins.
     void PrepareAv();
     void RepaintNow();
@@ -343,7 +309,7 @@ protected:
     void ClearNaviViews();
     void ClearPermanent();
     // Sets "SYSTEM_SHELL_POWER_OFF" (created when missing); 0 when the
-    // event cannot be created.
+    // event cannot be created. Virtual: a test fails it.
     virtual BOOL SetPowerOffEvent();
     // Lets go of the navigation model (unsubscribed and released).
     void DropNaviModel();
@@ -356,7 +322,8 @@ protected:
     // The state of the screen switching, of power and cameras, and of the
     // navigation program's life cycle.
     CScreenState m_screen;
-    CPowerState m_power;
+    CPowerSteps m_power;
+    COsdSteps m_osd;
     CNaviLife m_navi;
     CViewHistory m_history;
     ViewId m_fidDefaultMain;

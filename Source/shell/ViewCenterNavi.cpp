@@ -168,7 +168,7 @@ void ViewCenter::PrepareNaviAtFirst()
     if (!m_screen.pOsd) {
         const int old = m_screen.nActivity;
         m_screen.nActivity = 0;
-        RebuildOsdLayer();
+        Osd().RebuildOsdLayer();
         m_screen.nActivity = old;
     }
     if (m_screen.pOsd) {
@@ -179,7 +179,7 @@ void ViewCenter::PrepareNaviAtFirst()
             m_screen.pOsd->SetHiddenForNaviFirst(TRUE);
         }
     }
-    SetOsdPage(VCAT_AV, ChooseOsdView(VCAT_AV));
+    Osd().SetOsdPage(VCAT_AV, Osd().ChooseOsdView(VCAT_AV));
     if (m_screen.nMode == ViewMode::Run) {
         RequestSave(0);
         RequestSave(1);
@@ -300,7 +300,7 @@ void ViewCenter::NaviIsTerminated()
         NKDbgPrintfW(u"[IxKernelAppPlayer] NaviIsTerminated() EventAppTerminate APPClose : %d \n\r ",
                      m_power.bNaviClosed);
         m_power.bNaviClosed = TRUE;
-        RequestPowerOff();
+        Power().RequestPowerOff();
         return;
     }
     if (m_navi.nMode != NAVI_DESTROY) {
