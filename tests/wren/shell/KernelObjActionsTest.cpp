@@ -267,15 +267,16 @@ INSTANTIATE_TEST_SUITE_P(AudioAndPower, ActionTable, testing::ValuesIn(kAudioAnd
                          [](const testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.name); });
 
 // The display-off puts the colour-key cover up wherever it comes; on the
-// menu the menu is left first.
+// menu the menu is left too (the back the handler queued runs as the cover
+// goes up).
 TEST_F(KernelObjActionsTest, CoverShowPutsTheCoverUpAndLeavesTheMenuFirst)
 {
     const struct {
         const char* name;
         int top;
-        Log queued;
+        Log steps;
     } cases[] = {
-        {"on the menu", FID_GATE, {"201 4096 0"}},
+        {"on the menu", FID_GATE, {"ViewIsBack 4 0"}},
         {"elsewhere", FID_FM, {}},
     };
     for (const auto& c : cases) {
@@ -285,8 +286,8 @@ TEST_F(KernelObjActionsTest, CoverShowPutsTheCoverUpAndLeavesTheMenuFirst)
         Invoke(ACMD_COVERSHOW, AEV_DEFAULT, 0);
         EXPECT_TRUE(core->Osd().IsColorKeyCoverUp());
         EXPECT_NE(frame->IsLayerShown(FID_COLORKEYCOVER), nullptr);
-        EXPECT_EQ(Take(log), Log{});
-        EXPECT_EQ(Queued(), c.queued);
+        EXPECT_EQ(Take(log), c.steps);
+        EXPECT_EQ(Queued(), Log{});
         core->Osd().RemoveColorKeyCover();
         EXPECT_EQ(frame->IsLayerShown(FID_COLORKEYCOVER), nullptr);
     }
