@@ -303,12 +303,11 @@ void CPowerSteps::PowerKeyWhileOff()
 
 void CPowerSteps::LogStartToRun(const WCHAR* arrow, ViewId fid) const
 {
-    NKDbgPrintfW(
-        u"[ViewCenter] %s StartToRun(fid=[%d]) : mode=[%d], navi-mode=[%d], init-mode=[%d], permanent=[%d], "
-        u"active=[%d], osd=[%d], at [%ld]\r\n",
-        arrow, fid, ModeNumber(m_center.m_screen.nMode), m_center.m_navi.nMode, nInitMode,
-        m_center.m_screen.fidPermanent, m_center.GetActiveView(),
-        m_center.m_screen.pOsd ? m_center.m_screen.pOsd->GetPage() : -1, static_cast<long>(GetTickCount()));
+    NKDbgPrintfW(u"[ViewCenter] %s StartToRun(fid=[%d]) : mode=[%d], navi-mode=[%d], init-mode=[%d], permanent=[%d], "
+                 u"active=[%d], osd=[%d], at [%ld]\r\n",
+                 arrow, fid, ModeNumber(m_center.m_screen.nMode), m_center.m_navi.nMode, nInitMode,
+                 m_center.m_screen.fidPermanent, m_center.GetActiveView(),
+                 m_center.m_screen.pOsd ? m_center.m_screen.pOsd->GetPage() : -1, static_cast<long>(GetTickCount()));
 }
 
 void CPowerSteps::StartFromStopped(ViewId fid)
