@@ -82,7 +82,7 @@ public:
     COverlaySheet* Osd() const
     {
         CKernelObj* core = CKernelObj::GetInstance();
-        return core ? core->GetOsdLayer() : nullptr;
+        return core ? core->Osd().GetOsdLayer() : nullptr;
     }
     bool BarUp() const { return Osd() && Osd()->IsShown(); }
     // Runs the unit until the bar is presented; false after a second.

@@ -226,7 +226,7 @@ void CKernelObj::AccCheck()
     const CUnitLink& link = GetUnitLink();
     if (link.Get(UnitState::NecPowerOff)) {
         NKDbgPrintfW(u"[TM_ACCCHECK]  s_fNecPowerOff[TRUE] \r\n");
-        ToAccOff();
+        Power().ToAccOff();
         EndTimer(TM_ACCCHECK);
         return;
     }
@@ -311,12 +311,12 @@ int CKernelObj::SwitchOff()
     // With the colour-key cover up the power-off only takes the cover away
     // and the unit stays on: no black layer goes up then, and never a second
     // one, so that switching on (which pops one) always shows the screen.
-    const BOOL switchesOff = !IsColorKeyCoverUp();
+    const BOOL switchesOff = !Osd().IsColorKeyCoverUp();
     if (IxKernel* kernel = IxGetKernel(); kernel && switchesOff && !(frame && frame->IsLayerShown(FID_SCREENOFF))) {
         if (auto* layer = new (std::nothrow) CScreenOffLayer)
             kernel->PushLayer(layer, nullptr, 1);
     }
-    ToPowerOff();
+    Power().ToPowerOff();
     if (GetActiveView() == FID_GATE)
         PushGlobalAction(IXA_BACK, AEV_DEFAULT, 0);
     m_power.dwPowerKeyTick = GetTickCount();
@@ -336,7 +336,7 @@ int CKernelObj::SwitchOn()
     }
     if (frame)
         frame->PopLayer(FID_SCREENOFF);
-    PowerKeyWhileOff();
+    Power().PowerKeyWhileOff();
     m_power.dwPowerKeyTick = GetTickCount();
     return 1;
 }
@@ -613,7 +613,7 @@ void CKernelObj::EndIntro()
     NKDbgPrintfW(u"[CKernelObj] EndIntro  \r\n");
     if (GetUnitLink().Get(UnitState::NecPowerOff)) {
         NKDbgPrintfW(u"[CKernelObj] EndIntro s_fNecPowerOff[TRUE] \r\n");
-        ViewCenter::ToAccOff();
+        Power().ToAccOff();
         return;
     }
     // With ACC on and the unit running the tilt goes back to its last angle.

@@ -61,7 +61,7 @@ void CMainWindowPlacement::HideMainWindow()
     IxKernelFrame* frame = m_center.GetKernelFrame();
     if (!frame)
         return;
-    m_center.ShowColorKeyPage(TRUE);
+    m_center.Osd().ShowColorKeyPage(TRUE);
     TuckMainWindowAway(frame);
     if (HWND hwnd = frame->GetWindowHandle())
         ShowWindow(hwnd, SW_HIDE);
@@ -98,7 +98,7 @@ void CMainWindowPlacement::RaiseLayerOverMap()
         ++m_center.m_screen.nSuppress;
     }
     if (m_center.GetActiveView() != FID_COLORKEY)
-        m_center.ShowColorKeyPage(TRUE);
+        m_center.Osd().ShowColorKeyPage(TRUE);
     // A layer pushed while the window was hidden was neither laid out nor
     // drawn: the whole window is laid out and painted as it comes up.
     if (IxKernel* kernel = IxGetKernel())

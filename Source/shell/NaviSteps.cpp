@@ -171,7 +171,7 @@ void CNaviSteps::PrepareNaviAtFirst()
     if (!m_center.m_screen.pOsd) {
         const int old = m_center.m_screen.nActivity;
         m_center.m_screen.nActivity = 0;
-        m_center.RebuildOsdLayer();
+        m_center.Osd().RebuildOsdLayer();
         m_center.m_screen.nActivity = old;
     }
     if (m_center.m_screen.pOsd) {
@@ -182,7 +182,7 @@ void CNaviSteps::PrepareNaviAtFirst()
             m_center.m_screen.pOsd->SetHiddenForNaviFirst(TRUE);
         }
     }
-    m_center.SetOsdPage(VCAT_AV, m_center.ChooseOsdView(VCAT_AV));
+    m_center.Osd().SetOsdPage(VCAT_AV, m_center.Osd().ChooseOsdView(VCAT_AV));
     if (m_center.m_screen.nMode == ViewMode::Run) {
         m_center.RequestSave(0);
         m_center.RequestSave(1);
@@ -303,7 +303,7 @@ void CNaviSteps::NaviIsTerminated()
         NKDbgPrintfW(u"[IxKernelAppPlayer] NaviIsTerminated() EventAppTerminate APPClose : %d \n\r ",
                      m_center.m_power.bNaviClosed);
         m_center.m_power.bNaviClosed = TRUE;
-        m_center.RequestPowerOff();
+        m_center.Power().RequestPowerOff();
         return;
     }
     if (nMode != NAVI_DESTROY) {
@@ -373,7 +373,7 @@ void CNaviSteps::NaviIsShown()
         if (m_center.m_screen.fidOsd == FID_AVOFF || m_center.m_screen.nMode < ViewMode::Run) {
             m_center.Placement().HideMainWindow();
         } else {
-            m_center.ShowColorKeyPage(TRUE);
+            m_center.Osd().ShowColorKeyPage(TRUE);
             m_center.m_screen.bShowPending = TRUE;
             ++m_center.m_screen.nSuppress;
             suppressed = TRUE;
@@ -383,7 +383,7 @@ void CNaviSteps::NaviIsShown()
             if (home.right > home.left)
                 m_center.m_screen.pOsd->SetRectNow(home);
         }
-        m_center.SetOsdPage(m_center.m_screen.atOsd, m_center.m_screen.fidOsd);
+        m_center.Osd().SetOsdPage(m_center.m_screen.atOsd, m_center.m_screen.fidOsd);
         if (suppressed) {
             --m_center.m_screen.nSuppress;
             m_center.RepaintNow();
@@ -403,12 +403,12 @@ void CNaviSteps::NaviIsShown()
         const int layout = std::max(pModel->GetLayout(), 0);
         if (layout != m_center.m_screen.nActivity) {
             m_center.m_screen.nActivity = layout;
-            m_center.RebuildOsdLayer();
+            m_center.Osd().RebuildOsdLayer();
             m_center.Placement().HideMainWindow();
             m_center.m_screen.nOsdHow = VCOSD_NAVISHOWN;
             m_center.m_screen.atOsd = VCAT_START;
-            m_center.m_screen.fidOsd = m_center.ChooseOsdView(VCAT_AV);
-            m_center.SetOsdPage(m_center.m_screen.atOsd, m_center.m_screen.fidOsd);
+            m_center.m_screen.fidOsd = m_center.Osd().ChooseOsdView(VCAT_AV);
+            m_center.Osd().SetOsdPage(m_center.m_screen.atOsd, m_center.m_screen.fidOsd);
         }
     }
 }
@@ -436,7 +436,7 @@ void CNaviSteps::DaemonIsLaunched()
 {
     NKDbgPrintfW(u"[ViewCenter] DaemonIsLaunched() : mode=[%d], init=[%d], navi=[%d], at [%ld]\r\n",
                  ModeNumber(m_center.m_screen.nMode), m_center.m_power.nInitMode, nMode, Now());
-    m_center.ToAccOn();
+    m_center.Power().ToAccOn();
 }
 
 void CNaviSteps::ClearNaviViews()
@@ -453,5 +453,5 @@ void CNaviSteps::NaviCloseIsOverdue()
                  m_center.m_power.nCloseWait, Now());
     m_center.m_power.bNaviClosed = TRUE;
     if (m_center.m_power.bStopDone && m_center.m_screen.nMode == ViewMode::Stopped)
-        m_center.RequestPowerOff();
+        m_center.Power().RequestPowerOff();
 }

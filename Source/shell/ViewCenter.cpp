@@ -48,7 +48,7 @@ BOOL Contains(const IxArray<int>& list, int value)
 // Construction
 
 ViewCenter::ViewCenter(ViewId defaultMainView, int historyCapacity)
-    : m_history(historyCapacity), m_fidDefaultMain(defaultMainView)
+    : m_power(*this), m_osd(*this), m_history(historyCapacity), m_fidDefaultMain(defaultMainView)
 {
     m_nId = 0;
     SetFlags(IXF_HIDDEN, 0);
@@ -129,7 +129,7 @@ LRESULT ViewCenter::OnEvent(int code, LPARAM param)
         if (!m_bListening)
             return 1;
         if (m_screen.nMode > ViewMode::Stopped)
-            ToAccOff();
+            Power().ToAccOff();
         if (m_screen.pOsd) {
             if (IxKernelFrame* frame = GetKernelFrame())
                 frame->DetachView(m_screen.pOsd);
@@ -163,7 +163,7 @@ LRESULT ViewCenter::OnEvent(int code, LPARAM param)
         } else if (id == IxTimerId(&m_power.nCloseWait)) {
             m_navi.NaviCloseIsOverdue();
         } else if (id == IxTimerId(&m_power.nPowerOffRetry)) {
-            RequestPowerOff();
+            Power().RequestPowerOff();
         }
         return 1;
     }
@@ -184,13 +184,13 @@ int ViewCenter::ExtKeyIsInvoked(int code, int kind)
 {
     if (code == ACMD_KEY_POWER && (kind == AEV_DEFAULT || kind == AEV_SHORTPRESS || kind == AEV_LONGPRESS)) {
         if (!m_screen.IsRunning())
-            PowerKeyWhileOff();
+            Power().PowerKeyWhileOff();
         else if (IsAvOff() && kind == AEV_SHORTPRESS)
             AvOn();
         else if (!IsAvOff() && kind == AEV_SHORTPRESS && m_navi.nMode >= NAVI_LAUNCHED)
             AvOff();
         else
-            ToPowerOff();
+            Power().ToPowerOff();
         return 1;
     }
     if (code == ACMD_KEY_MODE && kind == AEV_DEFAULT) {
@@ -482,31 +482,6 @@ int ViewCenter::GetCommandBase(ViewId groupOrView)
 // ---------------------------------------------------------------------------
 // Slots with ViewCenter's own bodies
 
-void ViewCenter::ShowColorKeyPage(BOOL on)
-{
-    IxKernelFrame* frame = GetKernelFrame();
-    if (!frame)
-        return;
-    if (on) {
-        if (GetActiveView() != FID_COLORKEY)
-            frame->SetActivePageById(FID_COLORKEY, 0, 0);
-    } else {
-        frame->SetActivePage(nullptr, 0, 0);
-    }
-    RepaintNow();
-}
-
-int ViewCenter::CloseOsdLayer()
-{
-    if (m_screen.pOsd) {
-        if (IxKernelFrame* frame = GetKernelFrame())
-            frame->DetachView(m_screen.pOsd);
-        delete m_screen.pOsd;
-        m_screen.pOsd = nullptr;
-    }
-    return 1;
-}
-
 void ViewCenter::CloseVolumePopup(int value)
 {
     IxKernelFrame* frame = GetKernelFrame();
@@ -514,31 +489,10 @@ void ViewCenter::CloseVolumePopup(int value)
         frame->PopLayer(FID_VOLUME);
 }
 
-void ViewCenter::RebuildOsdLayer()
-{
-    IxKernelFrame* frame = GetKernelFrame();
-    if (m_screen.pOsd) {
-        if (frame)
-            frame->DetachView(m_screen.pOsd);
-        delete m_screen.pOsd;
-        m_screen.pOsd = nullptr;
-    }
-    m_screen.pOsd = MakeOsdLayer(std::max(m_screen.nActivity, 0));
-    if (!m_screen.pOsd)
-        return;
-    if (frame && !frame->AttachView(m_screen.pOsd)) {
-        delete m_screen.pOsd;
-        m_screen.pOsd = nullptr;
-        return;
-    }
-    if (m_screen.nMode == ViewMode::Run)
-        m_screen.pOsd->SetEnabled(TRUE);
-}
-
 int ViewCenter::SetActivity(int activity, int where, ViewId fid)
 {
     if (m_power.bColorKeyCover) {
-        RemoveColorKeyCover();
+        Osd().RemoveColorKeyCover();
         return 0;
     }
     if (activity == m_screen.nActivity
@@ -556,7 +510,7 @@ int ViewCenter::SetActivity(int activity, int where, ViewId fid)
             NKDbgPrintfW(u"[ViewCenter] SetActivity() : Activity is changed from [%d] to [%d], mode=[%d], at [%ld]\r\n",
                          m_screen.nActivity, activity, ModeNumber(m_screen.nMode), static_cast<long>(GetTickCount()));
             m_screen.nActivity = activity;
-            RebuildOsdLayer();
+            Osd().RebuildOsdLayer();
             if (m_navi.pModel)
                 m_navi.pModel->SetLayout(activity);
         }
@@ -582,19 +536,7 @@ int ViewCenter::SetActivity(int activity, int where, ViewId fid)
 }
 
 // ---------------------------------------------------------------------------
-// Navigation and cover steps used by the dispatcher
-
-void ViewCenter::ShowColorKeyCover()
-{
-    if (m_power.bColorKeyCover)
-        return;
-    IxKernelFrame* frame = GetKernelFrame();
-    if (IxElement* cover = frame ? MakeColorKeyCover() : nullptr)
-        PushFullScreenLayer(frame, cover, FID_COLORKEYCOVER);
-    if (m_power.fidCamera == 0)
-        m_placement.LowerOutputGate();
-    m_power.bColorKeyCover = TRUE;
-}
+// Helpers
 
 void ViewCenter::PushFullScreenLayer(IxKernelFrame* frame, IxElement* view, ViewId fid)
 {
@@ -604,36 +546,6 @@ void ViewCenter::PushFullScreenLayer(IxKernelFrame* frame, IxElement* view, View
     params.Set(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, fid, 0);
     view->Create(&params);
     frame->GetKernel()->PushTopLayer(view, nullptr, 1);
-}
-
-void ViewCenter::RemoveColorKeyCover()
-{
-    if (IxKernelFrame* frame = GetKernelFrame())
-        frame->PopLayer(FID_COLORKEYCOVER);
-    RepaintNow();
-    m_power.bColorKeyCover = FALSE;
-    if (!IsScreenOff())
-        m_placement.RaiseOutputGate();
-}
-
-// ---------------------------------------------------------------------------
-// Helpers
-
-void ViewCenter::SetOsdPage(int at, ViewId view)
-{
-    if (m_screen.pOsd)
-        m_screen.pOsd->SetPage(at, view, 0);
-    if (view)
-        RecordView(view);
-}
-
-ViewId ViewCenter::ChooseOsdView(int at) const
-{
-    if (IsAvOff())
-        return FID_AVOFF;
-    if (const ViewId media = FindLastMediaView(at, nullptr))
-        return media;
-    return const_cast<ViewCenter*>(this)->GetDefaultView(VCAT_AV, FID_NONE);
 }
 
 void ViewCenter::PrepareAv()

@@ -11,19 +11,23 @@
 // them (InvokeView), the requests of screens and keys, the navigation
 // layout, AV off and on, and the MODE key's cycle through the sources.
 //
-// It follows the ignition (ACC), the power key, the intro and the cameras,
-// and tells the platform shell when to power the unit off
-// (ViewCenterPower.cpp). The navigation program's life cycle (launch with
-// retries, a watchdog, the program's reports and its end) is CNaviSteps,
-// reached as Navi(); the main window's place over the map and the model
-// center's output gates are CMainWindowPlacement, reached as Placement().
+// It follows the ignition (ACC), the power key, the intro and the cameras
+// and tells the platform shell when to power the unit off (CPowerSteps,
+// handed out as Power()), keeps the OSD layer and the colour-key cover
+// (COsdSteps, handed out as Osd()). The navigation program's life cycle
+// (launch with retries, a watchdog, the program's reports and its end) is
+// CNaviSteps, reached as Navi(); the main window's place over the map and
+// the model center's output gates are CMainWindowPlacement, reached as
+// Placement().
 //
 // Its steps by file: the dispatcher and its action table
 // (ViewCenterRoutes.cpp), the start of running and the screen switching
-// (ViewCenterScreens.cpp), power and cameras (ViewCenterPower.cpp), the
-// rest here. The state each of them works on is an object of its own:
-// CScreenState, CPowerState and CNaviSteps' CNaviLife; the history is
-// CViewHistory, the view classification ViewGroups.h.
+// (ViewCenterScreens.cpp), the device events and the steps the application
+// object refines: the intro's end and the camera view's end
+// (ViewCenterPower.cpp), the rest here. The state each of them works on is
+// an object of its own: CScreenState, CPowerState (with its steps,
+// CPowerSteps) and CNaviSteps' CNaviLife; the history is CViewHistory, the
+// view classification ViewGroups.h.
 //
 // The kernel application object derives from it and fills the factories and
 // the settings slots. User-interface thread only.
@@ -36,7 +40,8 @@
 #include "Source/shell/ActionRouter.h"
 #include "Source/shell/MainWindowPlacement.h"
 #include "Source/shell/NaviSteps.h"
-#include "Source/shell/PowerState.h"
+#include "Source/shell/OsdSteps.h"
+#include "Source/shell/PowerSteps.h"
 #include "Source/shell/ScreenState.h"
 #include "Source/shell/ViewHistory.h"
 #include "platform/base/Types.h"
@@ -117,6 +122,12 @@ public:
     ViewId GetGroupLastView(ViewId group) const { return m_history.GroupLastView(group); }
     const CViewHistory& GetHistory() const { return m_history; }
 
+    // ---- The collaborators ----
+    // The power, intro, start and camera steps over the power state.
+    CPowerSteps& Power() { return m_power; }
+    // The OSD layer and the colour-key page and cover.
+    COsdSteps& Osd() { return m_osd; }
+
     // ---- The update bracket ----
     void BeginUpdate();
     void EndUpdate();
@@ -126,16 +137,12 @@ public:
 
     // ---- State ----
     ViewMode GetMode() const { return m_screen.nMode; }
-    int GetInitMode() const { return m_power.nInitMode; }
     int GetFidNavi() const { return m_screen.fidNavi; }
     ViewId GetPermanent() const { return m_screen.fidPermanent; }
     int GetActivity() const { return m_screen.nActivity; }
     ViewId GetWaitKey() const { return m_screen.fidWaitKey; }
-    ViewId GetCameraView() const { return m_power.fidCamera; }
-    BOOL IsColorKeyCoverUp() const { return m_power.bColorKeyCover; }
     DWORD GetOptions() const { return m_screen.dwOptions; }
     void SetOptions(DWORD options) { m_screen.dwOptions = options; }
-    COverlaySheet* GetOsdLayer() const { return m_screen.pOsd; }
     IxModelCenter* GetModelCenter() const { return m_pCenter; }
     int GetNaviState() const;
     // The screen is off: the unit is powered off, or waits powered off
@@ -173,11 +180,9 @@ public:
     int GetCommandBase(ViewId groupOrView);
 
     // ---- Slots the application object fills ----
-    void ShowColorKeyPage(BOOL on);
     // The program confirmed that the map shows: the navigation's step (the
     // kernel application object adds its own after it).
     virtual void NaviIsShown() { m_navi.NaviIsShown(); }
-    int CloseOsdLayer();
     virtual void LoadRegistryValues() {}
     // The history from the micom's status block.
     virtual void LoadLastStatus();
@@ -187,7 +192,6 @@ public:
     BOOL StoreHistory();
     virtual void CloseVolumePopup(int value);
     virtual int SetActivity(int activity, int where, ViewId fid);
-    void RebuildOsdLayer();
     virtual CNaviModelLink* LaunchNavi() { return nullptr; }
     virtual void OtherDeviceEvent(int, int) {}
     // The overlay over the map for a layout (Activity), and the volume box
@@ -213,31 +217,6 @@ public:
     virtual void EndIntro();
     // The camera view goes; the screen under it shows again.
     virtual void DeactivateCamera(ViewId fid);
-    virtual void ToAccOn();
-    virtual void ToAccOff();
-    virtual void ToPowerOff();
-    // Mode 4: the unit blanks (the navigation keeps running); mode 1: ACC
-    // off, everything stops and the unit powers off.
-    void StopFromRun(ViewMode mode);
-    // The two ends of a stop: the screen and sources off (power off), or the
-    // unit stopped (ACC off), the navigation program asked to end.
-    void StopToPowerOff();
-    void StopToStopped();
-    // The power key while not running.
-    virtual void PowerKeyWhileOff();
-    // 1 when the intro started.
-    int RunIntro();
-    BOOL IsIntroShowing() const;
-    void ActivateCamera(ViewId fid);
-    // The first mounted camera decides which camera view is up.
-    void CheckCamera();
-    // Tells the platform shell to power the unit off; until the named event
-    // can be set, it is tried again every second.
-    void RequestPowerOff();
-    BOOL IsStopping() const { return m_power.bStopping; }
-    BOOL IsPowerOffRequested() const { return m_power.bPowerOffSet; }
-    virtual void ShowColorKeyCover();
-    void RemoveColorKeyCover();
 
     // ---- The collaborators ----
     // The navigation program's state and life-cycle steps.
@@ -249,6 +228,8 @@ protected:
     // The collaborators work on the state and steps below.
     friend class CNaviSteps;
     friend class CMainWindowPlacement;
+    friend class CPowerSteps;
+    friend class COsdSteps;
 
     // ---- The dispatcher's steps (ViewCenterRoutes.cpp): each answers the
     // dispatcher's result, kActionNotTaken for a code it does not take ----
@@ -272,22 +253,6 @@ protected:
     // A key once the unit has started: ExtKeyIsInvoked (1), else 0.
     int ExtKeyActionIsInvoked(int code, int kind, LPARAM param);
 
-    // ---- The start of running's steps by the mode it starts from ----
-    void LogStartToRun(const WCHAR* arrow, ViewId fid) const;
-    void StartFromStopped(ViewId fid);
-    void StartFromPowerOff(ViewId fid);
-    void EnterRunAtStart();
-    void EnterPowerOffAtStart();
-    // The navigation map at the start (the view asked for, else the one it
-    // showed); repaintUnder: the main window repaints under the colour-key
-    // page first.
-    void RunNaviAtStart(ViewId fid, BOOL repaintUnder);
-
-    // The OSD layer's page for the at (recorded when not 0).
-    void SetOsdPage(int at, ViewId view);
-    // The view for the OSD: 3054 with AV off, else the newest media view,
-    // else the default view for AV.
-    ViewId ChooseOsdView(int at) const;
     // The AV-on step of InvokeView: an application switch begins.
     void PrepareAv();
     void RepaintNow();
@@ -300,13 +265,14 @@ protected:
     void StopTimer(int* member);
     void ClearPermanent();
     // Sets "SYSTEM_SHELL_POWER_OFF" (created when missing); 0 when the
-    // event cannot be created.
+    // event cannot be created. Virtual: a test fails it.
     virtual BOOL SetPowerOffEvent();
 
     // The state of the screen switching, of power and cameras, and of the
     // navigation program's life cycle.
     CScreenState m_screen;
-    CPowerState m_power;
+    CPowerSteps m_power;
+    COsdSteps m_osd;
     CNaviSteps m_navi{*this};
     CMainWindowPlacement m_placement{*this};
     CViewHistory m_history;

@@ -25,7 +25,7 @@ int CViewCenterQuery::NaviState()
 BOOL CViewCenterQuery::ColorKeyCoverUp()
 {
     ViewCenter* vc = ViewCenter::GetInstance();
-    return vc && vc->IsColorKeyCoverUp();
+    return vc && vc->Osd().IsColorKeyCoverUp();
 }
 
 BOOL CViewCenterQuery::PoweredOff()
@@ -37,7 +37,7 @@ BOOL CViewCenterQuery::PoweredOff()
 BOOL CViewCenterQuery::CameraUp()
 {
     ViewCenter* vc = ViewCenter::GetInstance();
-    return vc && vc->GetCameraView() != 0;
+    return vc && vc->Power().GetCameraView() != 0;
 }
 
 BOOL CViewCenterQuery::AvOff()

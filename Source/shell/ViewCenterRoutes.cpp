@@ -159,8 +159,8 @@ int ViewCenter::LifeActionIsInvoked(int code, int kind, LPARAM param)
         m_navi.NaviIsClosed();
         break;
     case IXA_ASKCLOSE:
-        CloseOsdLayer();
-        ToAccOff();
+        Osd().CloseOsdLayer();
+        Power().ToAccOff();
         break;
     case ACMD_DAEMONLAUNCHED:
         m_power.nDaemons = value < 0 ? 0 : std::max(m_power.nDaemons - 1, 0);
@@ -243,10 +243,10 @@ int ViewCenter::OsdActionIsInvoked(int code, int, LPARAM param)
             m_placement.HideMainWindow();
         break;
     case ACMD_COVERSHOW:
-        ShowColorKeyCover();
+        Osd().ShowColorKeyCover();
         break;
     case ACMD_COVERREMOVE:
-        RemoveColorKeyCover();
+        Osd().RemoveColorKeyCover();
         break;
     default:
         return kActionNotTaken;
@@ -322,17 +322,17 @@ int ViewCenter::PowerActionIsInvoked(int code, int, LPARAM)
     switch (code) {
     case ACMD_POWER:
         if (!m_screen.IsRunning())
-            PowerKeyWhileOff();
+            Power().PowerKeyWhileOff();
         else
-            ToPowerOff();
+            Power().ToPowerOff();
         break;
     case ACMD_POWEROFF:
         if (running)
-            ToPowerOff();
+            Power().ToPowerOff();
         break;
     case ACMD_POWEROFF2:
         if (m_screen.nMode <= ViewMode::PowerOff)
-            ToPowerOff();
+            Power().ToPowerOff();
         break;
     case ACMD_AVTOGGLE:
         if (running && IsAvOff())
@@ -369,7 +369,7 @@ void ViewCenter::AvOffOrPowerOff()
     if (m_navi.nMode >= NAVI_LAUNCHED)
         AvOff();
     else
-        ToPowerOff();
+        Power().ToPowerOff();
 }
 
 int ViewCenter::ActivityActionIsInvoked(int code, int, LPARAM param)

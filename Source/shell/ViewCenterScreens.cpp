@@ -28,12 +28,12 @@
 
 void ViewCenter::StartToRun(ViewId fid)
 {
-    LogStartToRun(u"=>", fid);
+    Power().LogStartToRun(u"=>", fid);
     CViewUpdate update(this);
     if (m_pCenter)
         m_pCenter->StartSources();
     if (m_screen.nMode <= ViewMode::Stopped) {
-        StartFromStopped(fid);
+        Power().StartFromStopped(fid);
     } else if (m_screen.nMode == ViewMode::NullNavi) {
         if (fid > FID_MENU_FIRST) {
             if (m_pCenter)
@@ -43,125 +43,9 @@ void ViewCenter::StartToRun(ViewId fid)
             m_screen.nMode = ViewMode::Run;
         }
     } else if (m_screen.nMode <= ViewMode::PowerOff) {
-        StartFromPowerOff(fid);
+        Power().StartFromPowerOff(fid);
     }
-    LogStartToRun(u"<=", fid);
-}
-
-void ViewCenter::LogStartToRun(const WCHAR* arrow, ViewId fid) const
-{
-    NKDbgPrintfW(u"[ViewCenter] %s StartToRun(fid=[%d]) : mode=[%d], navi-mode=[%d], init-mode=[%d], permanent=[%d], "
-                 u"active=[%d], osd=[%d], at [%ld]\r\n",
-                 arrow, fid, ModeNumber(m_screen.nMode), m_navi.nMode, m_power.nInitMode, m_screen.fidPermanent,
-                 GetActiveView(), m_screen.pOsd ? m_screen.pOsd->GetPage() : -1, static_cast<long>(GetTickCount()));
-}
-
-void ViewCenter::StartFromStopped(ViewId fid)
-{
-    LoadLastStatus();
-    const int old = m_screen.nActivity;
-    m_screen.nActivity = -1;
-    SetActivity(std::max(old, 0), 0, FID_NONE);
-    if (m_navi.nMode <= NAVI_DESTROY)
-        m_navi.ClearNaviViews();
-    Broadcast(ACMD_APPPREPARE, 0);
-    if (fid != 0)
-        m_power.nInitMode = 1;
-    BOOL run = TRUE;
-    if (fid > FID_MENU_FIRST) {
-        NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNull : to Main) : modeRun\r\n");
-        InitialMain(VCAT_START, fid);
-    } else if (fid == 0 && m_power.nInitMode != 1) {
-        run = FALSE;
-    } else if (fid == 0 && !IsNaviView(AsViewId(m_screen.fidPermanent))) {
-        NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNull : to Main) : modeRun\r\n");
-        InitialMain(VCAT_START, FID_NONE);
-    } else if (m_navi.nMode < NAVI_LAUNCHED) {
-        NKDbgPrintfW(u"[ViewCenter] StartToRun(modeNull) : modePowerOff\r\n");
-        run = FALSE;
-    } else {
-        RunNaviAtStart(fid, FALSE);
-    }
-    if (run)
-        EnterRunAtStart();
-    else
-        EnterPowerOffAtStart();
-}
-
-void ViewCenter::EnterRunAtStart()
-{
-    m_screen.nMode = ViewMode::Run;
-    if (m_pCenter)
-        m_pCenter->SetExternalMute(FALSE);
-    if (m_screen.pOsd)
-        m_screen.pOsd->SetEnabled(TRUE);
-    RepaintNow();
-    if (m_power.fidCamera == 0) {
-        m_placement.LowerSecondGate();
-        m_placement.RaiseOutputGate();
-    }
-}
-
-void ViewCenter::EnterPowerOffAtStart()
-{
-    m_screen.nMode = ViewMode::PowerOff;
-    if (m_pCenter)
-        m_pCenter->SetExternalMute(TRUE);
-    if (m_power.fidCamera == 0)
-        m_placement.LowerOutputGate();
-    else
-        m_placement.RaiseOutputGate();
-}
-
-void ViewCenter::StartFromPowerOff(ViewId fid)
-{
-    Broadcast(ACMD_APPPREPARE, 1);
-    BOOL toMain;
-    if (fid != 0) {
-        m_power.nInitMode = 1;
-        toMain = fid > FID_MENU_FIRST;
-    } else {
-        toMain = !IsNaviView(AsViewId(m_screen.fidPermanent));
-    }
-    if (m_screen.pOsd && !m_screen.pOsd->IsEnabled())
-        m_screen.pOsd->SetEnabled(TRUE);
-    if (toMain) {
-        NKDbgPrintfW(u"[ViewCenter] StartToRun(modePowerOff : to Main) : modeRun\r\n");
-        InitialMain(VCAT_START, fid);
-        m_screen.nMode = ViewMode::Run;
-        m_power.nInitMode = 1;
-        RepaintNow();
-    } else if (m_navi.nMode < NAVI_LAUNCHED) {
-        if (m_navi.nMode < NAVI_LAUNCHING)
-            m_navi.LaunchNaviSafe();
-        m_screen.nMode = ViewMode::NullNavi;
-    } else {
-        RunNaviAtStart(fid, TRUE);
-        m_screen.nMode = ViewMode::Run;
-    }
-    if (m_pCenter)
-        m_pCenter->SetExternalMute(FALSE);
-    m_placement.RaiseOutputGate();
-}
-
-void ViewCenter::RunNaviAtStart(ViewId fid, BOOL repaintUnder)
-{
-    const int magnitude = std::abs(m_screen.fidNavi);
-    m_screen.fidNavi = 0;
-    if (repaintUnder) {
-        // The main window repaints under the colour-key page.
-        if (IxKernelFrame* frame = GetKernelFrame()) {
-            if (HWND hwnd = frame->GetWindowHandle())
-                InvalidateRect(hwnd, nullptr, FALSE);
-        }
-        ShowColorKeyPage(TRUE);
-    }
-    RunNavi(VCAT_START, fid ? fid : AsViewId(magnitude), IsAvOff() ? FID_AVOFF : FID_NONE);
-    m_placement.LowerSecondGate();
-    if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
-        RepaintNow();
-        m_placement.RaiseOutputGate();
-    }
+    Power().LogStartToRun(u"<=", fid);
 }
 
 void ViewCenter::InitialMain(int at, ViewId fid)
@@ -228,7 +112,7 @@ void ViewCenter::RunMain(int at, ViewId fidMain, int fidSel)
             m_screen.nOsdHow = VCOSD_MAIN;
             m_screen.atOsd = at;
             m_screen.fidOsd = osd;
-            SetOsdPage(at, osd);
+            Osd().SetOsdPage(at, osd);
         }
     }
     IxKernelFrame* frame = GetKernelFrame();
@@ -254,7 +138,7 @@ void ViewCenter::RunNavi(int at, ViewId fidNavi, ViewId fidOSD)
         if (!fidNavi)
             fidNavi = FID_NAVI;
         if (!fidOSD)
-            fidOSD = ChooseOsdView(at);
+            fidOSD = Osd().ChooseOsdView(at);
         m_screen.nOsdHow = (m_screen.pOsd && !m_screen.pOsd->GetActivePage()) ? VCOSD_NAVIASKED : VCOSD_NAVIASKEDPAGE;
         m_screen.atOsd = at;
         m_screen.fidOsd = fidOSD;
@@ -271,18 +155,18 @@ void ViewCenter::RunNavi(int at, ViewId fidNavi, ViewId fidOSD)
         m_navi.pModel->SyncView();
     }
     if (!fidOSD)
-        fidOSD = ChooseOsdView(at);
+        fidOSD = Osd().ChooseOsdView(at);
     BOOL suppressed = FALSE;
     if (m_screen.fidOsd != FID_AVOFF && m_screen.nMode >= ViewMode::Run) {
         ++m_screen.nSuppress;
         m_screen.bShowPending = TRUE;
         suppressed = TRUE;
     }
-    ShowColorKeyPage(TRUE);
+    Osd().ShowColorKeyPage(TRUE);
     m_screen.nOsdHow = VCOSD_NAVISHOWN;
     m_screen.atOsd = at;
     m_screen.fidOsd = fidOSD;
-    SetOsdPage(at, fidOSD);
+    Osd().SetOsdPage(at, fidOSD);
     if (fidNavi)
         m_screen.fidNavi = m_screen.fidNavi <= 0 ? -fidNavi : fidNavi;
     RepaintNow();
@@ -324,7 +208,7 @@ void ViewCenter::InvokeView(ViewId fid, int fidSel, int at)
             m_screen.nOsdHow = VCOSD_NAVISHOWN;
             m_screen.atOsd = at;
             m_screen.fidOsd = fid;
-            SetOsdPage(at, fid);
+            Osd().SetOsdPage(at, fid);
         } else if (IsNaviView(fid)) {
             RunNavi(at, fid, FID_NONE);
         } else {
@@ -342,7 +226,7 @@ void ViewCenter::InvokeView(ViewId fid, int fidSel, int at)
         m_screen.nOsdHow = VCOSD_BESIDEPERMANENT;
         m_screen.atOsd = at;
         m_screen.fidOsd = fid;
-        SetOsdPage(at, fid);
+        Osd().SetOsdPage(at, fid);
     }
 }
 
@@ -424,7 +308,7 @@ void ViewCenter::ViewIsBack(int when, ViewId fidFrom)
 void ViewCenter::ToMainView(ViewId fid)
 {
     if (m_power.bColorKeyCover) {
-        RemoveColorKeyCover();
+        Osd().RemoveColorKeyCover();
         return;
     }
     if (m_screen.nMode < ViewMode::Run)
@@ -443,7 +327,7 @@ void ViewCenter::ToMainView(ViewId fid)
 void ViewCenter::ToNaviView(ViewId fid)
 {
     if (m_power.bColorKeyCover) {
-        RemoveColorKeyCover();
+        Osd().RemoveColorKeyCover();
         return;
     }
     if (m_screen.nMode < ViewMode::Run || m_navi.nMode < NAVI_LAUNCHED)
@@ -457,7 +341,7 @@ void ViewCenter::ToNaviView(ViewId fid)
 void ViewCenter::AvOff()
 {
     if (m_power.bColorKeyCover) {
-        RemoveColorKeyCover();
+        Osd().RemoveColorKeyCover();
         return;
     }
     CViewUpdate update(this);
@@ -485,7 +369,7 @@ void ViewCenter::AvOff()
 void ViewCenter::AvOn()
 {
     if (m_power.bColorKeyCover) {
-        RemoveColorKeyCover();
+        Osd().RemoveColorKeyCover();
         return;
     }
     CViewUpdate update(this);

@@ -52,7 +52,7 @@ protected:
     // The AUX PIP when the layer shows it.
     CAuxPIP* Pip()
     {
-        COverlaySheet* layer = core->GetOsdLayer();
+        COverlaySheet* layer = core->Osd().GetOsdLayer();
         if (!layer || !layer->IsShown() || layer->GetPage() != FID_AUX)
             return nullptr;
         return dynamic_cast<CAuxPIP*>(layer->GetActivePage());

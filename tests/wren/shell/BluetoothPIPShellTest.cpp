@@ -43,7 +43,7 @@ protected:
     // The Bluetooth PIP when the layer shows it.
     CBTMusicPIP* Pip()
     {
-        COverlaySheet* layer = core->GetOsdLayer();
+        COverlaySheet* layer = core->Osd().GetOsdLayer();
         if (!layer || !layer->IsShown() || layer->GetPage() != FID_BLUETOOTH)
             return nullptr;
         return dynamic_cast<CBTMusicPIP*>(layer->GetActivePage());
@@ -119,7 +119,7 @@ TEST_F(BluetoothPIPShell, ACallBesideTheMapShowsItsPopupOverBothHalvesAndIsAnswe
     ASSERT_TRUE(RunUntil([&] { return Shows(FID_FM); })) << board->Run({"status"});
     ASSERT_EQ(Tap(kPipEntry), "OK");
     ASSERT_TRUE(RunUntil([&] {
-        COverlaySheet* layer = core->GetOsdLayer();
+        COverlaySheet* layer = core->Osd().GetOsdLayer();
         return layer && layer->IsShown() && layer->GetPage() == FID_FM && core->GetFidNavi() > 0;
     })) << board->Run({"status"})
         << " navi " << core->GetFidNavi();

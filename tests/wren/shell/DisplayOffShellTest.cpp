@@ -66,12 +66,12 @@ TEST_F(DisplayOffShell, TheCoverBlanksTheScreenAndATouchOrThePowerKeyTakesItAway
         SCOPED_TRACE(way[0]);
         ASSERT_NO_FATAL_FAILURE(DisplayOff());
         EXPECT_EQ(StatusView(), "view " + std::to_string(FID_COLORKEYCOVER));
-        EXPECT_TRUE(core->IsColorKeyCoverUp());
+        EXPECT_TRUE(core->Osd().IsColorKeyCoverUp());
         EXPECT_TRUE(ScreenIsBlack());
 
         ASSERT_EQ(board->Run(way), "OK");
         Run(3000);
-        EXPECT_FALSE(core->IsColorKeyCoverUp());
+        EXPECT_FALSE(core->Osd().IsColorKeyCoverUp());
         EXPECT_EQ(frame->IsLayerShown(FID_COLORKEYCOVER), nullptr);
         // The menu went back to the last screen as the display went off.
         EXPECT_EQ(StatusView(), "view " + std::to_string(FID_FM));

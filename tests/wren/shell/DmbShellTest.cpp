@@ -41,13 +41,13 @@ protected:
     void BeforeStart() override { ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK"); }
     bool PageShown()
     {
-        COverlaySheet* layer = core->GetOsdLayer();
+        COverlaySheet* layer = core->Osd().GetOsdLayer();
         return layer && layer->IsShown() && layer->GetPage() == FID_DMB
             && dynamic_cast<CBroadcastPIP*>(layer->GetActivePage()) != nullptr;
     }
     CBroadcastPIP* Page()
     {
-        COverlaySheet* layer = core->GetOsdLayer();
+        COverlaySheet* layer = core->Osd().GetOsdLayer();
         return layer && layer->GetPage() == FID_DMB ? dynamic_cast<CBroadcastPIP*>(layer->GetActivePage()) : nullptr;
     }
     CBroadcastVideoPanel* PicturePage()

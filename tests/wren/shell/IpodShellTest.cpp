@@ -420,14 +420,14 @@ TEST_F(IpodShell, TheIpodBesideTheMapStepsTheSongAndTellsThePulledIpod)
     // The music page's PIP button: the map at the left, the iPod's music
     // page at the right.
     const auto pip = [&]() -> CiPodPIP* {
-        COverlaySheet* layer = core->GetOsdLayer();
+        COverlaySheet* layer = core->Osd().GetOsdLayer();
         if (!layer || !layer->IsShown() || layer->GetPage() != FID_IPOD)
             return nullptr;
         return dynamic_cast<CiPodPIP*>(layer->GetActivePage());
     };
     ASSERT_TRUE(TapUntil(661 + 70, 75 + 33, [&] { return pip() && core->GetFidNavi() > 0; }))
         << Status() << " navi " << core->GetFidNavi();
-    EXPECT_EQ(core->GetOsdLayer()->GetHomeRect().left, PIP_X);
+    EXPECT_EQ(core->Osd().GetOsdLayer()->GetHomeRect().left, PIP_X);
     EXPECT_EQ(pip()->GetActivePageId(), FID_IPOD_MUSIC);
 
     // The PIP's next button, then the steering wheel's seek key: each steps

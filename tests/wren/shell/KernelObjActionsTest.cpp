@@ -50,7 +50,7 @@ public:
         return 1;
     }
     void SaveLastStatus(int when) override { log->push_back(Say("SaveLastStatus ", when)); }
-    void ShowColorKeyCover() override { log->push_back("ShowColorKeyCover"); }
+    void NaviIsTerminated() override { log->push_back("NaviIsTerminated"); }
     void SetMode(ViewMode mode) { m_screen.nMode = mode; }
     void SetNaviShown(bool shown) { m_screen.fidNavi = shown ? FID_NAVI : 0; }
     void SetActivityWord(int activity) { m_screen.nActivity = activity; }
@@ -221,8 +221,6 @@ const ActionCase kScreenKeys[] = {
     {"GateKeyOverTheMapIsAv", FID_EXT_GATEKEY, C, 0, {.navi = true}, {"SetActivity 1 1 3101"}, {}},
     {"NaviMenuButtonIsAv", FID_EXT_3DMENU, C, 0, {}, {"SetActivity 1 1 3101"}, {}},
     {"BackKeyQueuesBack", FID_EXT_BACKKEY, C, 0, {}, {}, {"201 4096 0"}},
-    {"CoverOnTheMenuGoesBackFirst", ACMD_COVERSHOW, C, 0, {.top = FID_GATE}, {"ShowColorKeyCover"}, {"201 4096 0"}},
-    {"CoverElsewhere", ACMD_COVERSHOW, C, 0, {.top = FID_FM}, {"ShowColorKeyCover"}, {}},
     {"BackGoesToTheBase", IXA_BACK, C, FID_FM, {.top = FID_FM}, {"ViewIsBack 4 5202"}, {}},
     {"BackOnTheMenuWithoutCamera", IXA_BACK, C, 0, {.top = FID_GATE}, {"ViewIsBack 4 0"}, {}},
     {"RemoteStopShowsTheVideoControls",
@@ -268,6 +266,33 @@ const ActionCase kAudioAndPower[] = {
 };
 INSTANTIATE_TEST_SUITE_P(AudioAndPower, ActionTable, testing::ValuesIn(kAudioAndPower),
                          [](const testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.name); });
+
+// The display-off puts the colour-key cover up wherever it comes; on the
+// menu the menu is left too (the back the handler queued runs as the cover
+// goes up).
+TEST_F(KernelObjActionsTest, CoverShowPutsTheCoverUpAndLeavesTheMenuFirst)
+{
+    const struct {
+        const char* name;
+        int top;
+        Log steps;
+    } cases[] = {
+        {"on the menu", FID_GATE, {"ViewIsBack 4 0"}},
+        {"elsewhere", FID_FM, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(c.top);
+        Pump();
+        Invoke(ACMD_COVERSHOW, AEV_DEFAULT, 0);
+        EXPECT_TRUE(core->Osd().IsColorKeyCoverUp());
+        EXPECT_NE(frame->IsLayerShown(FID_COLORKEYCOVER), nullptr);
+        EXPECT_EQ(Take(log), c.steps);
+        EXPECT_EQ(Queued(), Log{});
+        core->Osd().RemoveColorKeyCover();
+        EXPECT_EQ(frame->IsLayerShown(FID_COLORKEYCOVER), nullptr);
+    }
+}
 
 TEST_F(KernelObjActionsTest, VoiceRecognitionStopsOnBackAwayFromTheMenu)
 {

@@ -29,8 +29,7 @@ namespace {
 
 using namespace modeltest;
 
-// CKernelObj with the power and ACC steps logged and every action it hears
-// recorded.
+// CKernelObj with AV on logged and every action it hears recorded.
 class TestKernelObj : public CKernelObj {
 public:
     explicit TestKernelObj(Log* log) : log(log) {}
@@ -39,14 +38,6 @@ public:
         heard.push_back(Say("", code) + Say(" ", kind));
         return CKernelObj::ActionIsInvoked(code, kind, param);
     }
-    void ToAccOff() override { log->push_back("ToAccOff"); }
-    void ToPowerOff() override
-    {
-        log->push_back("ToPowerOff");
-        if (realPowerOff)
-            CKernelObj::ToPowerOff();
-    }
-    void PowerKeyWhileOff() override { log->push_back("PowerKeyWhileOff"); }
     void AvOn() override { log->push_back("AvOn"); }
     void SetMode(ViewMode mode) { m_screen.nMode = mode; }
     void SetNaviMode(int mode) { m_navi.nMode = mode; }
@@ -64,7 +55,6 @@ public:
 
     Log* log;
     Log heard;
-    BOOL realPowerOff = FALSE;
 };
 
 // A page with a few children that the key mapping looks at.
@@ -317,16 +307,17 @@ TEST_F(KernelObjTest, AccCheckPollsUntilAccReturnsOrTheWaitIsOver)
         int powerOff;
         int accOnAt; // ms after the start when ACC comes back, 0 never
         int stopsAfter;
-        Log steps;
+        ViewMode mode; // the unit's mode afterwards: stopped by the ACC-off step, or still running
     };
     const Case cases[] = {
-        {"ACC already on stops at the first tick", 1, 0, 0, 1000, {}},
-        {"micom power off", 0, 1, 0, 1000, {"ToAccOff"}},
-        {"ACC back after 3 s", 0, 0, 3000, 3000, {}},
-        {"ACC stays off: 6001 ms", 0, 0, 0, 7000, {}},
+        {"ACC already on stops at the first tick", 1, 0, 0, 1000, ViewMode::Run},
+        {"micom power off", 0, 1, 0, 1000, ViewMode::Stopped},
+        {"ACC back after 3 s", 0, 0, 3000, 3000, ViewMode::Run},
+        {"ACC stays off: 6001 ms", 0, 0, 0, 7000, ViewMode::Run},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        core->SetMode(ViewMode::Run);
         CUnitStateWriter::Set(UnitState::AccOn, c.accOn);
         CUnitStateWriter::Set(UnitState::NecPowerOff, c.powerOff);
         PushGlobalAction(FID_EXT_ACC_CHECK, AEV_DEFAULT, 1);
@@ -340,7 +331,7 @@ TEST_F(KernelObjTest, AccCheckPollsUntilAccReturnsOrTheWaitIsOver)
                 CUnitStateWriter::Set(UnitState::AccOn, 1);
         }
         EXPECT_EQ(elapsed, c.stopsAfter);
-        EXPECT_EQ(Take(log), c.steps);
+        EXPECT_EQ(core->GetMode(), c.mode);
     }
 }
 
@@ -527,7 +518,7 @@ TEST_F(KernelObjTest, PowerKeyInRunMutesOnItsShortKindAndSwitchesOffOnTheOthers)
     clock.Advance(500);
     key(AEV_LONGPRESS);
     EXPECT_NE(frame->IsLayerShown(FID_SCREENOFF), nullptr);
-    EXPECT_EQ(Take(log), Log{"ToPowerOff"});
+    EXPECT_EQ(core->GetMode(), ViewMode::PowerOff);
     EXPECT_EQ(core->GetPowerKeyTick(), GetTickCount());
     EXPECT_EQ(heard(ACMD_MASTERMUTE), Log{});
 
@@ -536,13 +527,13 @@ TEST_F(KernelObjTest, PowerKeyInRunMutesOnItsShortKindAndSwitchesOffOnTheOthers)
     clock.Advance(500);
     key(AEV_DEFAULT);
     EXPECT_EQ(frame->IsLayerShown(FID_SCREENOFF), nullptr);
-    EXPECT_EQ(Take(log), Log{"PowerKeyWhileOff"});
+    EXPECT_EQ(core->GetMode(), ViewMode::Run);
 
     // A key that waited while the last one was handled is dropped.
     core->SetMode(ViewMode::Run);
     key(AEV_LONGPRESS, core->GetPowerKeyTick() - 1);
     EXPECT_EQ(frame->IsLayerShown(FID_SCREENOFF), nullptr);
-    EXPECT_EQ(Take(log), Log{});
+    EXPECT_EQ(core->GetMode(), ViewMode::Run);
 }
 
 // The menu's "display off" puts the colour-key cover up; the power key held
@@ -565,16 +556,15 @@ TEST_F(KernelObjTest, PowerKeyAfterTheCoverLeavesNoBlackLayerBehind)
             count += layers[i].pView && layers[i].pView->GetId() == FID_SCREENOFF ? 1 : 0;
         return count;
     };
-    core->realPowerOff = TRUE;
     core->SetDaemons(0);
     core->SetMode(ViewMode::Run);
     frame->PostAction(ACMD_COVERSHOW, AEV_DEFAULT, 0);
     Pump();
     Drain();
-    ASSERT_TRUE(core->IsColorKeyCoverUp());
+    ASSERT_TRUE(core->Osd().IsColorKeyCoverUp());
 
     key(AEV_LONGPRESS);
-    EXPECT_FALSE(core->IsColorKeyCoverUp());
+    EXPECT_FALSE(core->Osd().IsColorKeyCoverUp());
     EXPECT_EQ(blackLayers(), 0);
     EXPECT_EQ(core->GetMode(), ViewMode::Run);
 
@@ -601,8 +591,9 @@ TEST_F(KernelObjTest, ScreenOffAndModeKeysAreHeard)
     core->SetMode(ViewMode::Run);
     post(ACMD_KEY_SCREENOFF, AEV_LONGPRESS);
     EXPECT_NE(frame->IsLayerShown(FID_SCREENOFF), nullptr);
-    EXPECT_EQ(Take(log), Log{"ToPowerOff"});
+    EXPECT_EQ(core->GetMode(), ViewMode::PowerOff);
     frame->PopLayer(FID_SCREENOFF);
+    core->SetMode(ViewMode::Run);
 
     for (int code : {static_cast<int>(FID_EXT_MODEKEY), static_cast<int>(FID_EXT_STEERINGMODE)}) {
         SCOPED_TRACE(code);

@@ -162,7 +162,7 @@ TEST_F(MusicShell, OverTheMapTheBarShowsTheNextSongAndAnnouncesOneThatCannotPlay
     music->Release();
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
     ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
-    COverlaySheet* osd = core->GetOsdLayer();
+    COverlaySheet* osd = core->Osd().GetOsdLayer();
     ASSERT_NE(osd, nullptr);
     ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0 && !osd->IsSuppressed(); }));
     ASSERT_EQ(osd->GetPage(), FID_MUSIC);

@@ -91,7 +91,7 @@ protected:
     // The text of the OSD bar's child of that id.
     std::string BarText(int id)
     {
-        COverlaySheet* osd = core->GetOsdLayer();
+        COverlaySheet* osd = core->Osd().GetOsdLayer();
         auto* label
             = dynamic_cast<IxTextLabel*>(osd ? osd->FindElement(IXFIND_ID, id, nullptr, nullptr, nullptr) : nullptr);
         return label ? platform::ToUtf8(std::u16string_view(label->GetText().Text())) : std::string("(none)");
@@ -99,7 +99,7 @@ protected:
     // Whether the OSD bar's child of that id is there and not hidden.
     bool BarShows(int id)
     {
-        COverlaySheet* osd = core->GetOsdLayer();
+        COverlaySheet* osd = core->Osd().GetOsdLayer();
         IxElement* child = osd ? osd->FindElement(IXFIND_ID, id, nullptr, nullptr, nullptr) : nullptr;
         return child && !child->HasFlag(IXF_HIDDEN);
     }
@@ -175,7 +175,7 @@ TEST_F(OverlayShell, TheTiltScreenAndTheModePopupShowOverTheMap)
 TEST_F(OverlayShell, TheSeekKeyOverTheMapShowsTheNextStationOnTheRadiosBarForFiveSeconds)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithTheMap());
-    COverlaySheet* osd = core->GetOsdLayer();
+    COverlaySheet* osd = core->Osd().GetOsdLayer();
     ASSERT_NE(osd, nullptr);
     ASSERT_FALSE(osd->IsShown());
     ASSERT_EQ(osd->GetPage(), FID_FM);
@@ -203,8 +203,8 @@ TEST_F(OverlayShell, ThePhoneStartingToPlayOverTheMapShowsBluetoothMusicOnItsBar
     ASSERT_TRUE(RunUntil([&] { return Status("view") == "view " + std::to_string(FID_BLUETOOTH); }));
     ASSERT_TRUE(RunUntil([&] { return Status("phone").find("connected") != std::string::npos; })) << Status("phone");
     ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return core->GetOsdLayer()->IsShown(); }));
-    EXPECT_EQ(core->GetOsdLayer()->GetPage(), FID_BLUETOOTH);
+    ASSERT_TRUE(RunUntil([&] { return core->Osd().GetOsdLayer()->IsShown(); }));
+    EXPECT_EQ(core->Osd().GetOsdLayer()->GetPage(), FID_BLUETOOTH);
     EXPECT_TRUE(BarShows(OSDBAR_BTPHONE));
     EXPECT_FALSE(BarShows(OSDBAR_BTMUSIC));
 
@@ -212,7 +212,7 @@ TEST_F(OverlayShell, ThePhoneStartingToPlayOverTheMapShowsBluetoothMusicOnItsBar
     ASSERT_EQ(board->Run({"phone", "play"}), "OK");
     ASSERT_TRUE(RunUntil([&] { return BarShows(OSDBAR_BTMUSIC); })) << Status("phone");
     EXPECT_FALSE(BarShows(OSDBAR_BTPHONE));
-    EXPECT_TRUE(core->GetOsdLayer()->IsShown());
+    EXPECT_TRUE(core->Osd().GetOsdLayer()->IsShown());
     EXPECT_EQ(Status("view"), "view " + std::to_string(core->GetFidNavi()));
     ASSERT_TRUE(MapShown());
     EXPECT_TRUE(screenshot::ScreenMatchesReference("BluetoothMusicOverTheMap"));
@@ -236,7 +236,7 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapStepsTheDmbChannelOnItsBarAndAResetKeep
     // The map; the bar that came up with it goes again.
     ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
     ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; })) << "navigation view " << core->GetFidNavi();
-    COverlaySheet* osd = core->GetOsdLayer();
+    COverlaySheet* osd = core->Osd().GetOsdLayer();
     ASSERT_NE(osd, nullptr);
     ASSERT_EQ(osd->GetPage(), FID_DMB);
     Run(OSD_TIMEOUT + 1000);
@@ -295,7 +295,7 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapBrowsesTheIpodsSongsOnItsBarAndPlaysThe
     ASSERT_TRUE(RunUntil([&] { return music->IsPlaying() && !music->GetTitle().IsEmpty(); }));
     const int first = music->Browse().GetTargetIndex();
     // The bar of the iPod stands over the map, gone after its time.
-    COverlaySheet* osd = core->GetOsdLayer();
+    COverlaySheet* osd = core->Osd().GetOsdLayer();
     ASSERT_NE(osd, nullptr);
     osd->SetPage(2, FID_IPOD, 0);
     Run(OSD_TIMEOUT + 500);
@@ -346,7 +346,7 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapStepsThePlayingDvdsChapterOnTheDiscBar)
         RunUntil(onTheMap, 20);
     }
     ASSERT_TRUE(onTheMap()) << Status("view");
-    COverlaySheet* osd = core->GetOsdLayer();
+    COverlaySheet* osd = core->Osd().GetOsdLayer();
     ASSERT_NE(osd, nullptr);
     ASSERT_TRUE(RunUntil([&] { return dynamic_cast<COSDDiscView*>(osd->GetActivePage()) != nullptr; }, 60))
         << osd->GetPage();

@@ -69,7 +69,7 @@ protected:
     // The music PIP when the layer shows it.
     CMusicPIP* Pip()
     {
-        COverlaySheet* layer = core->GetOsdLayer();
+        COverlaySheet* layer = core->Osd().GetOsdLayer();
         if (!layer || !layer->IsShown() || layer->GetPage() != FID_MUSIC)
             return nullptr;
         return dynamic_cast<CMusicPIP*>(layer->GetActivePage());
@@ -78,7 +78,7 @@ protected:
     // The movie PIP when the layer shows it.
     CMoviePIP* MoviePip()
     {
-        COverlaySheet* layer = core->GetOsdLayer();
+        COverlaySheet* layer = core->Osd().GetOsdLayer();
         if (!layer || !layer->IsShown() || layer->GetPage() != FID_MOVIE)
             return nullptr;
         return dynamic_cast<CMoviePIP*>(layer->GetActivePage());
@@ -112,7 +112,7 @@ TEST_F(PIPShell, TheMusicBesideTheMapAndBack)
     ASSERT_TRUE(RunUntil([&] { return Pip() != nullptr && core->GetFidNavi() > 0; }))
         << board->Run({"status"}) << " navi " << core->GetFidNavi();
     // The main window stands where the layer stands, the map beside it.
-    const RECT home = core->GetOsdLayer()->GetHomeRect();
+    const RECT home = core->Osd().GetOsdLayer()->GetHomeRect();
     EXPECT_EQ(home.left, PIP_X);
     EXPECT_EQ(home.right - home.left, PIP_WIDTH);
     EXPECT_EQ(home.bottom - home.top, PIP_HEIGHT);

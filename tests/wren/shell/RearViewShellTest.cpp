@@ -92,7 +92,7 @@ TEST_F(RearViewShell, ReverseGearBringsTheRearViewUpAndTakesItAway)
         ASSERT_NE(top, nullptr);
         EXPECT_EQ(top->GetId(), kCameraView);
         EXPECT_NE(dynamic_cast<CRearViewSheet*>(top), nullptr);
-        EXPECT_EQ(core->GetCameraView(), kCameraView);
+        EXPECT_EQ(core->Power().GetCameraView(), kCameraView);
         // Painted through its own window: the caption over the colour key,
         // through which the camera's picture shows.
         Pump();
@@ -113,7 +113,7 @@ TEST_F(RearViewShell, ReverseGearBringsTheRearViewUpAndTakesItAway)
         Gear("off");
         EXPECT_FALSE(platform::Screen::Get().HasVideoPlane(sim::CBoard::kCameraPlane));
         EXPECT_EQ(frame->IsLayerShown(kCameraView), nullptr);
-        EXPECT_EQ(core->GetCameraView(), 0);
+        EXPECT_EQ(core->Power().GetCameraView(), 0);
         EXPECT_EQ(core->GetActiveView(), before);
         EXPECT_EQ(TopLayer(), beforeTop);
         CRearViewSheet::Leave(); // no navigation program: its restoration waits

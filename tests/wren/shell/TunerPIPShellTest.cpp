@@ -40,7 +40,7 @@ protected:
     // The tuner page when the layer shows it.
     CRadioPIP* Pip(int page)
     {
-        COverlaySheet* layer = core->GetOsdLayer();
+        COverlaySheet* layer = core->Osd().GetOsdLayer();
         if (!layer || !layer->IsShown() || layer->GetPage() != page)
             return nullptr;
         return dynamic_cast<CRadioPIP*>(layer->GetActivePage());

@@ -225,7 +225,7 @@ TEST_F(ViewCenterPowerTest, AccOffWithoutTheProgramPowersOffAfterASecondRetrying
     EXPECT_FALSE(PowerOffSet());
     Wait(1000);
     EXPECT_TRUE(PowerOffSet());
-    EXPECT_TRUE(vc->IsPowerOffRequested());
+    EXPECT_TRUE(vc->Power().IsPowerOffRequested());
 }
 
 TEST_F(ViewCenterPowerTest, AccOnAfterAnAccOffStartsTheUnitAgain)
@@ -236,7 +236,7 @@ TEST_F(ViewCenterPowerTest, AccOnAfterAnAccOffStartsTheUnitAgain)
     ASSERT_TRUE(PowerOffSet());
     ASSERT_EQ(vc->GetActiveView(), 0);
     AccOn();
-    EXPECT_FALSE(vc->IsStopping());
+    EXPECT_FALSE(vc->Power().IsStopping());
     EXPECT_EQ(vc->GetMode(), ViewMode::Run);
     EXPECT_EQ(vc->GetActiveView(), FID_FM);
     EXPECT_TRUE(center->GetRequestB()); // screen output on
@@ -255,11 +255,11 @@ TEST_F(ViewCenterPowerTest, ReverseGearBringsTheCameraViewUpAndTheScreenBack)
     ASSERT_EQ(vc->GetActiveView(), FID_FM);
     const int cameraView = static_cast<int>(DEVNO_REARCAMERA) + FID_CAMERA_FROMDEVICE; // 5401
     Device(DEVNO_REARCAMERA, IXDS_MOUNTED, AEV_DEFAULT);
-    EXPECT_EQ(vc->GetCameraView(), cameraView);
+    EXPECT_EQ(vc->Power().GetCameraView(), cameraView);
     EXPECT_NE(frame->IsLayerShown(cameraView), nullptr);
     EXPECT_TRUE(center->GetRequestB());
     Device(DEVNO_REARCAMERA, IXDS_ABSENT, AEV_DETACH);
-    EXPECT_EQ(vc->GetCameraView(), 0);
+    EXPECT_EQ(vc->Power().GetCameraView(), 0);
     EXPECT_EQ(frame->IsLayerShown(cameraView), nullptr);
     EXPECT_EQ(vc->GetActiveView(), FID_FM);
     EXPECT_TRUE(center->GetRequestB());

@@ -107,10 +107,6 @@ public:
         log->push_back(#name);                                                                                         \
     }
     VC_LOGGED(EndIntro)
-    VC_LOGGED(ToAccOn)
-    VC_LOGGED(ToAccOff)
-    VC_LOGGED(ToPowerOff)
-    VC_LOGGED(PowerKeyWhileOff)
 #undef VC_LOGGED
 #define VC_PASSED(name)                                                                                                \
     void name() override                                                                                               \
@@ -119,7 +115,6 @@ public:
         ViewCenter::name();                                                                                            \
     }
     VC_PASSED(AvOn)
-    VC_PASSED(ShowColorKeyCover)
 #undef VC_PASSED
     void DeviceStateIsChanged(int, int) override
     {
@@ -414,14 +409,14 @@ TEST_F(ViewCenterTest, NavigationMapAndMainScreenWithTheNavigationModel)
     EXPECT_EQ(vc->GetFidNavi(), FID_NAVI);
     EXPECT_EQ(vc->GetPermanent(), FID_NAVI);
     EXPECT_EQ(Active(), FID_COLORKEY);
-    ASSERT_NE(vc->GetOsdLayer(), nullptr);
-    EXPECT_EQ(vc->GetOsdLayer()->GetPage(), FID_FM);
+    ASSERT_NE(vc->Osd().GetOsdLayer(), nullptr);
+    EXPECT_EQ(vc->Osd().GetOsdLayer()->GetPage(), FID_FM);
     EXPECT_NE(std::find(log.begin(), log.end(), "navi show 3001"), log.end());
 
     // A media view asked for goes into the OSD layer beside the map.
     Send(ACMD_EXECVIEW, AEV_DEFAULT, FID_AM);
     EXPECT_EQ(vc->GetFidNavi(), FID_NAVI);
-    EXPECT_EQ(vc->GetOsdLayer()->GetPage(), FID_AM);
+    EXPECT_EQ(vc->Osd().GetOsdLayer()->GetPage(), FID_AM);
 
     // Back to the main screen: the map is hidden, AM runs full screen.
     log.clear();
@@ -438,24 +433,24 @@ TEST_F(ViewCenterTest, AvOffBesideTheMapAndBackRestoresTheScreen)
     Send(ACMD_EXECVIEW, AEV_DEFAULT, FID_AM);
     vc->HoldNavi(&navi);
     Send(ACMD_TONAVI);
-    ASSERT_EQ(vc->GetOsdLayer()->GetPage(), FID_AM);
+    ASSERT_EQ(vc->Osd().GetOsdLayer()->GetPage(), FID_AM);
 
     Send(ACMD_AVTOGGLE);
     EXPECT_TRUE(vc->IsAvOff());
     EXPECT_FALSE(IsAvOn());
-    EXPECT_EQ(vc->GetOsdLayer()->GetPage(), FID_AVOFF);
+    EXPECT_EQ(vc->Osd().GetOsdLayer()->GetPage(), FID_AVOFF);
 
     Send(ACMD_AVTOGGLE);
     EXPECT_FALSE(vc->IsAvOff());
-    EXPECT_EQ(vc->GetOsdLayer()->GetPage(), FID_AM);
+    EXPECT_EQ(vc->Osd().GetOsdLayer()->GetPage(), FID_AM);
     EXPECT_EQ(vc->GetMode(), ViewMode::Run);
     // 3054 acts only while AV is off; 3055 brings it back.
     Send(ACMD_AVOFF);
     EXPECT_FALSE(vc->IsAvOff());
-    EXPECT_EQ(vc->GetOsdLayer()->GetPage(), FID_AM);
+    EXPECT_EQ(vc->Osd().GetOsdLayer()->GetPage(), FID_AM);
     Send(ACMD_AVTOGGLE);
     Send(ACMD_AVON);
-    EXPECT_EQ(vc->GetOsdLayer()->GetPage(), FID_AM);
+    EXPECT_EQ(vc->Osd().GetOsdLayer()->GetPage(), FID_AM);
 }
 
 TEST_F(ViewCenterTest, HistorySurvivesARestartThroughTheMicomsStatusBlock)
@@ -518,7 +513,7 @@ TEST_F(ViewCenterTest, StartToRunLandsByTheInitModeAndAViewKeyBeforeRunningWaits
     vc->StartToRun(vc->GetWaitKey());
     Drain();
     EXPECT_EQ(vc->GetMode(), ViewMode::Run);
-    EXPECT_EQ(vc->GetInitMode(), 1);
+    EXPECT_EQ(vc->Power().GetInitMode(), 1);
     EXPECT_EQ(Active(), FID_AM);
 }
 
@@ -567,8 +562,9 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         const char* setup;
         // A step the test's object logs, or what the unit did: "=am" the AM
         // screen shows, "=am left" AM is no longer the newest view, "=cover
-        // down", "=window over the osd" (the main window fitted to the OSD
-        // layer), "=window hidden", "~TEXT" the debug output holds TEXT.
+        // up", "=cover down", "=running" and "=stopped" (the mode), "=window
+        // over the osd" (the main window fitted to the OSD layer), "=window
+        // hidden", "~TEXT" the debug output holds TEXT (a power-off's stop).
         const char* handler;
     } cases[] = {
         {ACMD_DAEMONLAUNCHED, AEV_DEFAULT, 0, "null", "~[ViewCenter] DaemonIsLaunched()"},
@@ -594,16 +590,16 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         {ACMD_STEPSECONDVOLUME, AEV_DEFAULT, -1, "", "center 103"},
         {ACMD_VOLUMEUP, AEV_SHORTPRESS, 0, "", "center 102"},
         {ACMD_VOLUMEDOWN, AEV_HOLDREPEAT, 0, "", "center 102"},
-        {ACMD_COVERSHOW, AEV_DEFAULT, 0, "", "ShowColorKeyCover"},
+        {ACMD_COVERSHOW, AEV_DEFAULT, 0, "", "=cover up"},
         {ACMD_COVERREMOVE, AEV_DEFAULT, 0, "cover", "=cover down"},
-        {ACMD_KEY_POWER, AEV_DEFAULT, 0, "", "ToPowerOff"},
+        {ACMD_KEY_POWER, AEV_DEFAULT, 0, "", "~=> StopFromRun(Mode=[4])"},
         {ACMD_KEY_MODE, AEV_DEFAULT, 0, "cover", "=cover down"},
-        {ACMD_POWER, AEV_DEFAULT, 0, "", "ToPowerOff"},
-        {ACMD_POWER, AEV_DEFAULT, 0, "off", "PowerKeyWhileOff"},
-        {ACMD_POWEROFF, AEV_DEFAULT, 0, "", "ToPowerOff"},
-        {ACMD_POWEROFF2, AEV_DEFAULT, 0, "off", "ToPowerOff"},
-        {ACMD_AVTOGGLE, AEV_DEFAULT, 0, "", "ToPowerOff"},
-        {ACMD_AVOFF, AEV_DEFAULT, 0, "avoff", "ToPowerOff"},
+        {ACMD_POWER, AEV_DEFAULT, 0, "", "~=> StopFromRun(Mode=[4])"},
+        {ACMD_POWER, AEV_DEFAULT, 0, "off", "=running"},
+        {ACMD_POWEROFF, AEV_DEFAULT, 0, "", "~=> StopFromRun(Mode=[4])"},
+        {ACMD_POWEROFF2, AEV_DEFAULT, 0, "off", "~=> StopFromRun(Mode=[4])"},
+        {ACMD_AVTOGGLE, AEV_DEFAULT, 0, "", "~=> StopFromRun(Mode=[4])"},
+        {ACMD_AVOFF, AEV_DEFAULT, 0, "avoff", "~=> StopFromRun(Mode=[4])"},
         {ACMD_AVON, AEV_DEFAULT, 0, "avoff", "AvOn"},
         {ACMD_ACTIVITY0, AEV_DEFAULT, 0, "", "SetActivity"},
         {ACMD_ACTIVITY0 + 1, AEV_DEFAULT, 0, "", "SetActivity"},
@@ -622,20 +618,26 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         // Last: holders refuse volume changes, and the close drops the OSD layer.
         {ACMD_HOLD, AEV_ATTACH, 7, "off", "center 109"},
         {ACMD_HOLDVIDEO, AEV_ATTACH, 8, "off", "center 109"},
-        {IXA_ASKCLOSE, AEV_DEFAULT, 0, "", "ToAccOff"},
+        {IXA_ASKCLOSE, AEV_DEFAULT, 0, "", "=stopped"},
     };
     const auto done = [&](const std::string& handler, const platform::DebugCapture& output) {
         RECT window{};
         GetWindowRect(hwnd, &window);
         RECT osd{};
-        if (vc->GetOsdLayer())
-            vc->GetOsdLayer()->GetRect(&osd);
+        if (vc->Osd().GetOsdLayer())
+            vc->Osd().GetOsdLayer()->GetRect(&osd);
         if (handler == "=am")
             return Active() == FID_AM;
         if (handler == "=am left")
             return vc->GetHistoryEntry(0) != FID_AM;
         if (handler == "=cover down")
-            return !vc->IsColorKeyCoverUp();
+            return !vc->Osd().IsColorKeyCoverUp();
+        if (handler == "=cover up")
+            return vc->Osd().IsColorKeyCoverUp() != FALSE;
+        if (handler == "=running")
+            return vc->GetMode() == ViewMode::Run;
+        if (handler == "=stopped")
+            return vc->GetMode() == ViewMode::Stopped;
         if (handler == "=window over the osd")
             return IsWindowVisible(hwnd) && window.bottom - window.top == osd.bottom - osd.top
                 && window.right - window.left == osd.right - osd.left
