@@ -14,7 +14,12 @@
 // one full repaint of the open box into its window; key_ms and vs_repaint
 // are the medians of the key's times and of its ratio to the repaint after
 // it (goal: within two): the medians stand where a loaded machine stalls a
-// few iterations. kept_kb: what the bitmap cache keeps of released
+// few iterations. The reference repaint follows the key at once, its
+// caches hot, while each key comes after the untimed work and waits before
+// it: rested_repaint_ms is the same repaint after the unit ran a while
+// longer with the box up (its threads and timers running, this thread
+// resting), vs_rested the key's time against it, which tells the key's own
+// work from the caches' refill. kept_kb: what the bitmap cache keeps of released
 // pictures at the end (the unit's limit; WREN_BENCH_KEEP=BYTES sets
 // another, 0 measures without keeping).
 //
@@ -88,6 +93,22 @@ public:
     }
 };
 
+// How long the unit runs with the box up before the rested repaint (well
+// within the box's time on screen).
+constexpr int kRestMs = 20;
+
+// One full repaint of the open box into its window; 0 without the window.
+double Repaint(Shell& shell)
+{
+    HWND child = shell.Box() ? shell.Box()->GetChildWindow() : nullptr;
+    if (!child)
+        return 0;
+    return SecondsOf([&] {
+        InvalidateRect(child, nullptr, FALSE);
+        UpdateWindow(child);
+    });
+}
+
 // A short press of the key on the bezel, as the micom reports it.
 void Press(Shell& shell, MicomKey key)
 {
@@ -112,6 +133,8 @@ void BM_VolumeKeyToBoxShown(benchmark::State& state)
     std::vector<double> keys;
     std::vector<double> repaints;
     std::vector<double> ratios;
+    std::vector<double> rested;
+    std::vector<double> restedRatios;
     bool up = true;
     for (auto _ : state) {
         // Untimed: the box down and its place painted again.
@@ -133,15 +156,16 @@ void BM_VolumeKeyToBoxShown(benchmark::State& state)
         state.SetIterationTime(seconds);
         keys.push_back(seconds);
 
-        // The reference: one full repaint of the open box.
-        if (HWND child = shell.Box()->GetChildWindow()) {
-            const double repaint = SecondsOf([&] {
-                InvalidateRect(child, nullptr, FALSE);
-                UpdateWindow(child);
-            });
+        // The reference: one full repaint of the open box, at once and
+        // after the rest.
+        if (const double repaint = Repaint(shell); repaint > 0) {
             repaints.push_back(repaint);
-            if (repaint > 0)
-                ratios.push_back(seconds / repaint);
+            ratios.push_back(seconds / repaint);
+        }
+        shell.RunFor(kRestMs);
+        if (const double repaint = Repaint(shell); repaint > 0) {
+            rested.push_back(repaint);
+            restedRatios.push_back(seconds / repaint);
         }
     }
     shell.frame->PopLayer(FID_VOLUME);
@@ -149,6 +173,10 @@ void BM_VolumeKeyToBoxShown(benchmark::State& state)
         state.counters["key_ms"] = MedianOf(keys) * 1000;
         state.counters["repaint_ms"] = MedianOf(repaints) * 1000;
         state.counters["vs_repaint"] = MedianOf(ratios);
+    }
+    if (!restedRatios.empty()) {
+        state.counters["rested_repaint_ms"] = MedianOf(rested) * 1000;
+        state.counters["vs_rested"] = MedianOf(restedRatios);
     }
     state.counters["kept_kb"] = static_cast<double>(IxBitmapCache::GetKeptBytes()) / 1024.0;
 }
