@@ -396,7 +396,7 @@ ViewId ViewCenter::ResolveView(ViewId view, int* selection, BOOL noMenu)
     if (const int base = GetCommandBase(view)) {
         IxArray<int> family{8};
         if (m_pCenter)
-            m_pCenter->CollectFamily(base, &family, FALSE);
+            m_pCenter->Devices().CollectFamily(base, &family, FALSE);
         BOOL mounted = FALSE;
         BOOL present = FALSE;
         for (int i = 0; i < family.Count(); ++i) {
@@ -428,7 +428,7 @@ BOOL ViewCenter::IsViewDevicePresent(ViewId view)
         return TRUE;
     IxArray<int> family{8};
     if (m_pCenter)
-        m_pCenter->CollectFamily(base, &family, FALSE);
+        m_pCenter->Devices().CollectFamily(base, &family, FALSE);
     for (int i = 0; i < family.Count(); ++i) {
         if (family[i] > 0)
             return TRUE;
@@ -870,19 +870,19 @@ void ViewCenter::RepaintNow()
 void ViewCenter::RaiseOutputGate()
 {
     if (m_pCenter)
-        m_pCenter->WantRequestB();
+        m_pCenter->Requests().WantRequestB();
 }
 
 void ViewCenter::LowerOutputGate()
 {
     if (m_pCenter)
-        m_pCenter->UnwantRequestB();
+        m_pCenter->Requests().UnwantRequestB();
 }
 
 void ViewCenter::LowerSecondGate()
 {
     if (m_power.bSecondGate && m_pCenter)
-        m_pCenter->SetRequestA(FALSE);
+        m_pCenter->Requests().SetRequestA(FALSE);
 }
 
 void ViewCenter::Broadcast(int code, LPARAM value)

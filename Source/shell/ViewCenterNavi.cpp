@@ -102,7 +102,7 @@ void ViewCenter::NaviIsFailed(int code)
     m_navi.bFirstWaitOn = FALSE;
     m_navi.nMode = NAVI_NONE;
     ClearNaviViews();
-    if (m_pCenter && m_pCenter->GetState(DEVNO_ACC) == IXDEV_MOUNTED) {
+    if (m_pCenter && m_pCenter->Devices().GetState(DEVNO_ACC) == IXDEV_MOUNTED) {
         SetActivity(0, 0, FID_NONE);
         if (!m_screen.HasStarted()) {
             m_screen.nMode = ViewMode::Null;
@@ -130,7 +130,7 @@ void ViewCenter::RestartNavi(int code)
     if (shown && m_screen.nMode >= ViewMode::Run)
         InitialMain(VCAT_NAVIENDED, FID_NONE);
     PushGlobalAction(IXA_FORCENOTICE, AEV_DETACH, DEVNO_103);
-    if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED || !m_navi.CountRestart()) {
+    if (!m_pCenter || m_pCenter->Devices().GetState(DEVNO_ACC) != IXDEV_MOUNTED || !m_navi.CountRestart()) {
         NaviIsFailed(code);
         return;
     }
@@ -203,7 +203,7 @@ void ViewCenter::FirstWaitIsOver()
 {
     StopTimer(&m_navi.nFirstWait);
     m_navi.bFirstWaitOn = FALSE;
-    if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED)
+    if (!m_pCenter || m_pCenter->Devices().GetState(DEVNO_ACC) != IXDEV_MOUNTED)
         return;
     if (IxKernelFrame* frame = GetKernelFrame())
         frame->SetActivePage(nullptr, 0, 0);
@@ -253,7 +253,7 @@ void ViewCenter::NaviIsLaunched()
         NKDbgPrintfW(u"[ViewCenter] NaviIsLaunched() : do nothing by Navi At First, at [%ld]\r\n", Now());
         return;
     }
-    if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED) {
+    if (!m_pCenter || m_pCenter->Devices().GetState(DEVNO_ACC) != IXDEV_MOUNTED) {
         NKDbgPrintfW(u"[ViewCenter] NaviIsLaunched() : do nothing by ACC Off, at [%ld]\r\n", Now());
         return;
     }
@@ -275,7 +275,7 @@ void ViewCenter::NaviIsInitial()
     if (!(m_navi.bAtFirst && m_screen.nMode == ViewMode::NullNavi))
         return;
     m_screen.nMode = ViewMode::Null;
-    if (!m_pCenter || m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED) {
+    if (!m_pCenter || m_pCenter->Devices().GetState(DEVNO_ACC) != IXDEV_MOUNTED) {
         NKDbgPrintfW(u"[ViewCenter] NaviIsInitial() : do nothing by ACC Off, at [%ld]\r\n", Now());
         return;
     }

@@ -158,7 +158,7 @@ void ViewCenter::RunNaviAtStart(ViewId fid, BOOL repaintUnder)
     }
     RunNavi(VCAT_START, fid ? fid : AsViewId(magnitude), IsAvOff() ? FID_AVOFF : FID_NONE);
     LowerSecondGate();
-    if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
+    if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->Requests().GetRequestB()) {
         RepaintNow();
         RaiseOutputGate();
     }
@@ -193,7 +193,7 @@ void ViewCenter::InitialMain(int at, ViewId fid)
     }
     RunMain(at, view, sel);
     LowerSecondGate();
-    if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
+    if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->Requests().GetRequestB()) {
         RepaintNow();
         RaiseOutputGate();
     }
@@ -462,7 +462,7 @@ void ViewCenter::AvOff()
     }
     CViewUpdate update(this);
     if (m_pCenter)
-        m_pCenter->RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
+        m_pCenter->Sources().RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
     // The mark first, so that every way below shows it.
     RecordView(FID_AVOFF);
     if (m_navi.nMode < NAVI_LAUNCHED) {
@@ -470,7 +470,7 @@ void ViewCenter::AvOff()
     } else if (m_screen.nActivity == 0) {
         RunNavi(VCAT_AV, FID_NONE, FID_AVOFF);
         LowerSecondGate();
-        if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
+        if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->Requests().GetRequestB()) {
             RepaintNow();
             RaiseOutputGate();
         }

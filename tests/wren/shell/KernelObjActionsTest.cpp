@@ -305,7 +305,7 @@ TEST_F(KernelObjActionsTest, BackOnTheMenuUnderTheRearCameraLeavesTheMenuForTheC
         SCOPED_TRACE(testing::Message() << c.camera << " " << c.state);
         Show(FID_GATE);
         core->SetCamera(c.camera);
-        core->GetCenter().GetDeviceManager()->FindDevice(DEVNO_REARCAMERA)->nState = c.state;
+        core->GetCenter().Devices().GetDeviceManager()->FindDevice(DEVNO_REARCAMERA)->nState = c.state;
         Invoke(IXA_BACK, AEV_DEFAULT, 0);
         EXPECT_EQ(core->IsBackToMenu(), c.leaves);
         EXPECT_EQ(frame->GetActivePage() == nullptr, c.leaves);
@@ -489,7 +489,7 @@ TEST_F(KernelObjActionsTest, BareSourceTakesTheSecondZoneOnPowerOffNotice)
     auto* bare = new FakeModel(MODELID_BARE, &log);
     Invoke(FID_EXT_POWEROFF, AEV_DEFAULT, 0);
     EXPECT_EQ(Take(log), Log{"8801 take 5 zone 1"});
-    core->GetCenter().ReleaseAllModels();
+    core->GetCenter().Models().ReleaseAllModels();
     delete bare;
 }
 
