@@ -105,7 +105,7 @@ struct Unit {
         static const sim::IpodLibrary library = Library();
         ipod->Attach(library);
         music->DeviceStateIsChanged(DEVNO_IPOD, AEV_ATTACH);
-        center->RequestSource(music, MRF_AUDIO, ZONE_MAIN);
+        center->Sources().RequestSource(music, MRF_AUDIO, ZONE_MAIN);
         Run(40);
         songs = music->GetRoot() ? music->GetRoot()->ChildAt(kSongsList) : nullptr;
         if (!songs)

@@ -221,7 +221,7 @@ void BM_IpodBrowseStepToBarShown(benchmark::State& state)
         state.SkipWithError("no iPod model");
         return;
     }
-    IxModelCenter::GetInstance()->RequestSource(music, MRF_AUDIO, ZONE_MAIN);
+    IxModelCenter::GetInstance()->Sources().RequestSource(music, MRF_AUDIO, ZONE_MAIN);
     const auto playing = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < playing && !(music->IsPlaying() && !music->GetTitle().IsEmpty()))
         shell.PumpOrRest();

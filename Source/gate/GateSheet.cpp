@@ -531,7 +531,7 @@ void CGateSheet::MainButtonDown(POINT pt)
     IxKernel::MarkUpdateAll(this);
     Queue(ACMD_NAVIMAP);
     IxModelCenter* center = Center();
-    if (center && center->GetState(kGateNaviCardDevice) == kGateNaviCardReady)
+    if (center && center->Devices().GetState(kGateNaviCardDevice) == kGateNaviCardReady)
         return;
     EnsureGroup(kGatePopupGroup);
     m_scene.ShowPopup1();

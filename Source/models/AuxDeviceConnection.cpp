@@ -22,7 +22,7 @@ constexpr int kConnectLimit = 6;
 int AuxDeviceConnection::DeviceState() const
 {
     const IxModelCenter* center = IxModelCenter::GetInstance();
-    return center ? center->GetState(m_model.m_nDevice) : 0;
+    return center ? center->Devices().GetState(m_model.m_nDevice) : 0;
 }
 
 BOOL AuxDeviceConnection::OnTimer(UINT_PTR id)

@@ -199,7 +199,7 @@ void CBluetoothModel::SwitchAudioTo(int modelId)
     // The bridge mute covers the switch: nothing of the old source is heard
     // on the new input.
     center->SetBridgeMute(TRUE);
-    center->SelectAudioPath(modelId, ZONE_MAIN);
+    center->Sources().SelectAudioPath(modelId, ZONE_MAIN);
     center->SetBridgeMute(FALSE);
     RefreshUnit();
 }
@@ -226,7 +226,7 @@ int CBluetoothModel::SwitchCallAudio(BOOL on)
     }
     PushGlobalAction(FID_OCCUR_USER_EVENT, AEV_DEFAULT, 0);
     PushGlobalAction(FID_EXT_VC_RECOG, AEV_DEFAULT, 0);
-    const int owner = center->GetSourceOwnerId(ZONE_MAIN);
+    const int owner = center->Sources().GetSourceOwnerId(ZONE_MAIN);
     if (owner != MODELID_BLUETOOTH) {
         m_nSavedSource = owner;
         SwitchAudioTo(MODELID_BLUETOOTH);
@@ -294,7 +294,7 @@ void CBluetoothModel::RefreshUnit()
     IxModelCenter* center = IxModelCenter::GetInstance();
     IxString root;
     const BOOL card = ModelCenterGetDevicePath(DEVNO_SD0, root);
-    const bool owns = center && center->GetSourceOwnerId(ZONE_MAIN) == MODELID_BLUETOOTH;
+    const bool owns = center && center->Sources().GetSourceOwnerId(ZONE_MAIN) == MODELID_BLUETOOTH;
     bridge->Unit().Refresh(owns, center && center->GetBridgeMute() != 0, card ? root.Text() : u"");
 }
 

@@ -76,7 +76,8 @@ void CBluetoothUnit::ApplyRequest(int request)
     case BTU_AUDIOTOMUSIC:
     case BTU_AUDIOTOBLUETOOTH:
         if (IxModelCenter* center = IxModelCenter::GetInstance())
-            center->SelectAudioPath(request == BTU_AUDIOTOMUSIC ? MODELID_MUSIC : MODELID_BLUETOOTH, ZONE_MAIN);
+            center->Sources().SelectAudioPath(request == BTU_AUDIOTOMUSIC ? MODELID_MUSIC : MODELID_BLUETOOTH,
+                                              ZONE_MAIN);
         break;
     default:
         break;

@@ -210,7 +210,7 @@ void CBroadcastModel::StopOnCleanup(int zone)
     if (m_nState == RADIO_SCANNING)
         Scan().CancelScan();
     const IxModelCenter* center = IxModelCenter::GetInstance();
-    if (!center || center->GetZoneOwner(1) != this)
+    if (!center || center->Sources().GetZoneOwner(1) != this)
         m_nState = RADIO_IDLE;
 }
 

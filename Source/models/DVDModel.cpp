@@ -184,7 +184,8 @@ int IxDVDModel::QueryTargetInfo(int code, XxTargetInfo* info)
 BOOL IxDVDModel::ReopensForMainZone(int zone)
 {
     const IxModelCenter* center = IxModelCenter::GetInstance();
-    return zone == ZONE_MAIN && center && center->GetSourceOwnerId(ZONE_SECOND) == MODELID_DVD && DiscStatus(1) < 2;
+    return zone == ZONE_MAIN && center && center->Sources().GetSourceOwnerId(ZONE_SECOND) == MODELID_DVD
+        && DiscStatus(1) < 2;
 }
 
 DWORD IxDVDModel::TakeSource(DWORD* granted, DWORD flags, int zone)

@@ -14,7 +14,7 @@ CDummySourceModel* GetDummySourceModel()
     IxModelCenter* center = IxModelCenter::GetInstance();
     if (!center)
         return nullptr;
-    if (auto* found = dynamic_cast<CDummySourceModel*>(center->FindModel(MODELID_BARE)))
+    if (auto* found = dynamic_cast<CDummySourceModel*>(center->Models().FindModel(MODELID_BARE)))
         return found;
     // The center's list holds the model from here on; the creator's own
     // reference is dropped.

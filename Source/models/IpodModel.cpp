@@ -45,7 +45,7 @@ IxModelCenter* Center()
 int ZoneOwner(int zone)
 {
     const IxModelCenter* center = Center();
-    return center ? center->GetSourceOwnerId(zone) : 0;
+    return center ? center->Sources().GetSourceOwnerId(zone) : 0;
 }
 
 constexpr int Code(IpodReport report)
@@ -110,7 +110,7 @@ void CiPodModel::TargetFirstChild()
 BOOL CiPodModel::IsDevicePresent()
 {
     const IxModelCenter* center = Center();
-    return g_attached || (center && center->GetState(DEVNO_IPOD) >= kDevicePresent);
+    return g_attached || (center && center->Devices().GetState(DEVNO_IPOD) >= kDevicePresent);
 }
 
 void CiPodModel::StartOnTake()
@@ -345,7 +345,7 @@ void CiPodMusicModel::Attached()
         Connection().Drop();
     if (ZoneOwner(ZONE_SECOND) == MODELID_IPODVIDEO) {
         if (IxModelCenter* center = Center())
-            center->RequestSource(this, MRF_AUDIO, ZONE_SECOND);
+            center->Sources().RequestSource(this, MRF_AUDIO, ZONE_SECOND);
     }
 }
 
@@ -409,7 +409,7 @@ void CiPodMovieModel::Detached()
     ClearSharedState();
     if (ZoneOwner(ZONE_SECOND) == MODELID_IPODVIDEO) {
         if (IxModelCenter* center = Center())
-            center->ReleaseSource(this, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+            center->Sources().ReleaseSource(this, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
     }
 }
 

@@ -15,7 +15,7 @@ void CiPodUnit::Refresh()
 {
     const IxModelCenter* center = IxModelCenter::GetInstance();
     m_center = center != nullptr;
-    m_owner = center ? center->GetSourceOwnerId(ZONE_MAIN) : 0;
+    m_owner = center ? center->Sources().GetSourceOwnerId(ZONE_MAIN) : 0;
     m_muted = center && center->GetBridgeMute() != 0;
 }
 

@@ -148,7 +148,7 @@ void MMediaModel::PlayerReport(int kind)
 BOOL MMediaModel::IsVideoHidden() const
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    return center && center->GetHideVideoCount() != 0 && m_video.HasVideo();
+    return center && center->Sources().GetHideVideoCount() != 0 && m_video.HasVideo();
 }
 
 BOOL MMediaModel::HoldsAudio() const
@@ -792,8 +792,8 @@ void MMediaModel::ReleaseVideo(int zone)
     if (!(m_dwStatus & held))
         return;
     IxModelCenter* center = IxModelCenter::GetInstance();
-    if (center && center->GetVideoOwner(zone) == this) {
-        center->ReleaseSource(this, MRF_VIDEO, zone);
+    if (center && center->Sources().GetVideoOwner(zone) == this) {
+        center->Sources().ReleaseSource(this, MRF_VIDEO, zone);
     } else {
         DWORD granted = 0;
         ReleaseSource(&granted, MRF_VIDEO, zone);

@@ -47,11 +47,11 @@ IxString StoragePath(int device)
 {
     IxString path;
     IxModelCenter* center = IxModelCenter::GetInstance();
-    IxDeviceManager* manager = center ? center->GetDeviceManager() : nullptr;
+    IxDeviceManager* manager = center ? center->Devices().GetDeviceManager() : nullptr;
     if (const IxDeviceEntry* entry = manager ? manager->FindDevice(device) : nullptr)
         path = entry->strPath;
     else if (center)
-        center->GetPath(device, path);
+        center->Devices().GetPath(device, path);
     return path;
 }
 
@@ -81,7 +81,8 @@ void MediaStorages::BuildStorageList()
     // The storages the device events would add are all here, the first
     // card's slot (reserved for the navigation program) too: a model made
     // after a card came sees it as if it had come now.
-    if (!center || !center->CollectFamily(m_nFirstDevice - m_nFirstDevice % kStorageFamilySpan, &family, TRUE))
+    if (!center
+        || !center->Devices().CollectFamily(m_nFirstDevice - m_nFirstDevice % kStorageFamilySpan, &family, TRUE))
         return;
     for (int i = 0; i < family.Count(); ++i) {
         MediaStorage entry;

@@ -25,13 +25,15 @@ DWORD StatusBits(DWORD flags, int zone)
 IxModel::IxModel(int modelId) : m_nModelId(modelId)
 {
     if (IxModelCenter* center = IxModelCenter::GetInstance())
-        center->AddModel(this);
+        center->Models().AddModel(this);
 }
 
 IxModel::~IxModel()
 {
-    if (IxModelCenter* center = IxModelCenter::GetInstance())
-        center->ForgetModel(this);
+    if (IxModelCenter* center = IxModelCenter::GetInstance()) {
+        center->Models().ForgetModel(this);
+        center->Sources().ForgetModel(this);
+    }
     if (IxKernel* kernel = IxGetKernel())
         kernel->ForgetReceiver(this);
 }
@@ -105,7 +107,7 @@ void IxModel::SourceIsChanged(BOOL on, int zone)
         return;
     const int pathZone = zone == ZONE_DEFAULT ? ZONE_MAIN : zone;
     if (on) {
-        center->SelectAudioPath(m_nModelId, pathZone);
+        center->Sources().SelectAudioPath(m_nModelId, pathZone);
         if (pathZone == ZONE_MAIN) {
             m_nMute = 0;
             center->SetSourceMute(FALSE, FALSE);
@@ -116,7 +118,7 @@ void IxModel::SourceIsChanged(BOOL on, int zone)
         m_nMute = 1;
         center->SetSourceMute(TRUE, FALSE);
     }
-    center->ReleaseAudioPath(m_nModelId, pathZone);
+    center->Sources().ReleaseAudioPath(m_nModelId, pathZone);
 }
 
 BOOL IxModel::IsTunerTuning() const

@@ -167,7 +167,7 @@ CModelCenter::CModelCenter() : IxModelCenter(50, 50, 0, 0), m_mainRecord(kMainRe
 CModelCenter::~CModelCenter()
 {
     if (m_pWatcher) {
-        SetDeviceManager(nullptr);
+        Devices().SetDeviceManager(nullptr);
         delete m_pWatcher;
         m_pWatcher = nullptr;
     }
@@ -223,7 +223,7 @@ void CModelCenter::RegisterDevices()
         return;
     }
     m_pWatcher = watcher;
-    SetDeviceManager(watcher);
+    Devices().SetDeviceManager(watcher);
     for (const DeviceRow& row : kFirstDevices)
         watcher->AddDevice(row.number, row.path, row.interval, row.count, row.detachDelay, row.failureWait);
     watcher->AddAlias(DEVNO_SD0, u"Navi", u"\\S", 1);
@@ -269,10 +269,10 @@ void CModelCenter::DefaultStatus()
 
 void CModelCenter::Destroy()
 {
-    ReleaseAllModels();
+    Models().ReleaseAllModels();
     if (m_pWatcher) {
         m_pWatcher->Stop();
-        SetDeviceManager(nullptr);
+        Devices().SetDeviceManager(nullptr);
         delete m_pWatcher;
         m_pWatcher = nullptr;
     }
@@ -305,7 +305,7 @@ BOOL CModelCenter::SetCameraAudioMode(BOOL on)
     const BOOL result = GetUnitLink().m_hAudio.IoctlByte(Code(AudioIoctl::CameraAudio), on ? 1 : 0);
     if (result && on) {
         Pause(200);
-        WantRequestB();
+        Requests().WantRequestB();
     }
     return result;
 }
@@ -326,10 +326,10 @@ BOOL CModelCenter::SetSourceMode(int newPath, int oldPath, int zone)
     if ((oldPath == MODELID_DMB || oldPath == MODELID_DAB) && newPath != oldPath)
         s_fBroadcastSourceReleased = 1;
     if (zone == ZONE_MAIN && newPath != -1 && newPath != MODELID_MOVIE) {
-        const IxModel* second = GetZoneOwner(ZONE_SECOND);
+        const IxModel* second = Sources().GetZoneOwner(ZONE_SECOND);
         if (second && second->GetModelId() == MODELID_MOVIE) {
-            IxModel* bare = g_pfnBareModel ? g_pfnBareModel() : FindModel(MODELID_BARE);
-            RequestSource(bare, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+            IxModel* bare = g_pfnBareModel ? g_pfnBareModel() : Models().FindModel(MODELID_BARE);
+            Sources().RequestSource(bare, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
             PushGlobalAction(MCA_SECONDZONEMOVED, AEV_DEFAULT, 0);
         }
     }
@@ -364,10 +364,10 @@ BOOL CModelCenter::SetZoneMute(int zone, BOOL on)
 BOOL CModelCenter::devMute(BOOL on)
 {
     BOOL tuning = FALSE;
-    if (const IxModel* owner = GetZoneOwner(ZONE_MAIN)) {
+    if (const IxModel* owner = Sources().GetZoneOwner(ZONE_MAIN)) {
         const int id = owner->GetModelId();
         if (id == MODELID_FM || id == MODELID_AM) {
-            if (const IxModel* tuner = FindModel(AsModelId(id)))
+            if (const IxModel* tuner = Models().FindModel(AsModelId(id)))
                 tuning = tuner->IsTunerTuning();
         }
     }
@@ -463,7 +463,7 @@ BOOL SetCameraAudioMode(BOOL on)
 void ModelCenterHideVideo(BOOL hide)
 {
     if (g_pCenter)
-        g_pCenter->HideVideo(hide);
+        g_pCenter->Sources().HideVideo(hide);
 }
 
 BYTE* GetMiscStatus()
@@ -478,12 +478,12 @@ BOOL SaveMiscStatus()
 
 BOOL ModelCenterGetDevicePath(int device, IxString& path)
 {
-    return g_pCenter ? g_pCenter->GetPath(device, path) : FALSE;
+    return g_pCenter ? g_pCenter->Devices().GetPath(device, path) : FALSE;
 }
 
 int ModelCenterGetAliasState(int device)
 {
-    return g_pCenter ? g_pCenter->GetAliasState(device) : 0;
+    return g_pCenter ? g_pCenter->Devices().GetAliasState(device) : 0;
 }
 
 void SetBareModelSource(IxModel* (*source)())

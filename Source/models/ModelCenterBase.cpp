@@ -1,7 +1,6 @@
 #include "Source/models/ModelCenterBase.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
-#include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/Model.h"
@@ -12,11 +11,6 @@ namespace {
 
 IxModelCenter* g_pCenter = nullptr;
 
-IxModel* ModelOf(IxListNode* node)
-{
-    return static_cast<IxModel*>(node);
-}
-
 int Clamp(int level)
 {
     return std::clamp(level, 0, IxModelCenter::kMaxLevel);
@@ -26,7 +20,7 @@ int Clamp(int level)
 
 IxModelCenter::IxModelCenter(int mainDivisor, int secondDivisor, int pollInterval, int pollFlagA)
     : m_nStepSize(kMaxLevel / (mainDivisor > 0 ? mainDivisor : 1)),
-      m_nSecondStepSize(kMaxLevel / (secondDivisor > 0 ? secondDivisor : 1)), m_bPollFlagA(pollFlagA),
+      m_nSecondStepSize(kMaxLevel / (secondDivisor > 0 ? secondDivisor : 1)), m_requests(*this, pollFlagA),
       m_nPollInterval(pollInterval)
 {
     g_pCenter = this;
@@ -36,9 +30,6 @@ IxModelCenter::~IxModelCenter()
 {
     if (IxKernel* kernel = IxGetKernel())
         kernel->ForgetReceiver(this);
-    // Models that outlive the center leave its list behind.
-    while (IxListNode* node = m_models.PopFront())
-        (void)node;
     if (g_pCenter == this)
         g_pCenter = nullptr;
 }
@@ -79,193 +70,14 @@ BOOL IxModelCenter::Notify(int code, LPARAM value)
 }
 
 // ---------------------------------------------------------------------------
-// Models
-
-void IxModelCenter::AddModel(IxModel* model)
-{
-    model->AddRef();
-    m_models.PushBack(model);
-}
-
-void IxModelCenter::ForgetModel(IxModel* model)
-{
-    if (m_models.IndexOf(model) < m_models.Count())
-        m_models.Remove(model);
-    for (Owners& owners : m_owners) {
-        if (owners.pAudio == model)
-            owners.pAudio = nullptr;
-        if (owners.pVideo == model)
-            owners.pVideo = nullptr;
-    }
-}
-
-IxModel* IxModelCenter::FindModel(ModelId modelId) const
-{
-    for (IxListNode* node = m_models.Head(); node; node = node->m_pNext) {
-        if (ModelOf(node)->GetModelId() == modelId)
-            return ModelOf(node);
-    }
-    return nullptr;
-}
-
-void IxModelCenter::ReleaseAllModels()
-{
-    // Unlinked first, so that a model deleted by its release finds itself
-    // out of the list.
-    while (IxListNode* node = m_models.PopFront())
-        ModelOf(node)->Release();
-}
-
-// ---------------------------------------------------------------------------
-// Arbitration
-
-IxModel* IxModelCenter::GetZoneOwner(int zone) const
-{
-    return m_owners[ZoneIndex(zone)].pAudio;
-}
-
-IxModel* IxModelCenter::GetVideoOwner(int zone) const
-{
-    return m_owners[ZoneIndex(zone)].pVideo;
-}
-
-int IxModelCenter::GetSourceOwnerId(int zone) const
-{
-    const IxModel* owner = GetZoneOwner(zone);
-    return owner ? owner->GetModelId() : 0;
-}
-
-void IxModelCenter::GiveUp(Owners& owners, DWORD flags, int zone)
-{
-    const DWORD both = MRF_AUDIO | MRF_VIDEO;
-    DWORD granted = 0;
-    if ((flags & both) == both && owners.pAudio == owners.pVideo) {
-        owners.pAudio->ReleaseSource(&granted, both, zone);
-        if (granted & MRF_AUDIO)
-            owners.pAudio = nullptr;
-        if (granted & MRF_VIDEO)
-            owners.pVideo = nullptr;
-        return;
-    }
-    if ((flags & MRF_AUDIO) && owners.pAudio) {
-        granted = 0;
-        owners.pAudio->ReleaseSource(&granted, MRF_AUDIO, zone);
-        if (granted & MRF_AUDIO)
-            owners.pAudio = nullptr;
-    }
-    if ((flags & MRF_VIDEO) && owners.pVideo) {
-        granted = 0;
-        owners.pVideo->ReleaseSource(&granted, MRF_VIDEO, zone);
-        if (granted & MRF_VIDEO)
-            owners.pVideo = nullptr;
-    }
-}
-
-void IxModelCenter::RequestSource(IxModel* model, DWORD flags, int zone)
-{
-    Owners& owners = m_owners[ZoneIndex(zone)];
-    IxModel* const audioBefore = owners.pAudio;
-    const bool wantsVideo = (flags & (MRF_VIDEO | MRF_TAKEVIDEO)) != 0;
-
-    DWORD release = 0;
-    if (flags & MRF_AUDIO) {
-        if (owners.pAudio && owners.pAudio != model)
-            release |= MRF_AUDIO;
-    } else if (owners.pAudio && owners.pAudio == model) {
-        release |= MRF_AUDIO;
-    }
-    if (wantsVideo) {
-        if (owners.pVideo && owners.pVideo != model)
-            release |= MRF_VIDEO;
-    } else if (owners.pVideo && owners.pVideo == model) {
-        release |= MRF_VIDEO;
-    }
-
-    DWORD take = 0;
-    if ((flags & MRF_VIDEO) && model && owners.pVideo != model)
-        take |= MRF_VIDEO;
-    if ((flags & MRF_AUDIO) && model && owners.pAudio != model)
-        take |= MRF_AUDIO;
-
-    if (m_bVideoBypass && (release & MRF_VIDEO)) {
-        release &= ~static_cast<DWORD>(MRF_VIDEO);
-        owners.pVideo = nullptr;
-    }
-    GiveUp(owners, release, zone);
-
-    if (owners.pVideo)
-        take &= ~static_cast<DWORD>(MRF_VIDEO);
-    if (owners.pAudio)
-        take &= ~static_cast<DWORD>(MRF_AUDIO);
-    if (m_bVideoBypass && (take & MRF_VIDEO)) {
-        take &= ~static_cast<DWORD>(MRF_VIDEO);
-        owners.pVideo = model;
-    }
-    if (take && model) {
-        DWORD granted = 0;
-        model->TakeSource(&granted, take, zone);
-        if (granted & MRF_VIDEO)
-            owners.pVideo = model;
-        if (granted & MRF_AUDIO)
-            owners.pAudio = model;
-    }
-
-    if (ZoneIndex(zone) == 0 && owners.pAudio != audioBefore)
-        Notify(MCN_OWNERCHANGED, owners.pAudio ? owners.pAudio->GetModelId() : 0);
-}
-
-void IxModelCenter::ReleaseSource(IxModel* model, DWORD flags, int zone)
-{
-    Owners& owners = m_owners[ZoneIndex(zone)];
-    IxModel* const audioBefore = owners.pAudio;
-    DWORD release = 0;
-    if ((flags & MRF_AUDIO) && model && owners.pAudio == model)
-        release |= MRF_AUDIO;
-    if ((flags & (MRF_VIDEO | MRF_TAKEVIDEO)) && model && owners.pVideo == model)
-        release |= MRF_VIDEO;
-    if (m_bVideoBypass && (release & MRF_VIDEO)) {
-        release &= ~static_cast<DWORD>(MRF_VIDEO);
-        owners.pVideo = nullptr;
-    }
-    GiveUp(owners, release, zone);
-    if (ZoneIndex(zone) == 0 && owners.pAudio != audioBefore)
-        Notify(MCN_OWNERCHANGED, owners.pAudio ? owners.pAudio->GetModelId() : 0);
-}
-
-// ---------------------------------------------------------------------------
 // Audio paths
-
-BOOL IxModelCenter::SelectAudioPath(int modelId, int zone)
-{
-    const int z = ZoneIndex(zone);
-    m_requestedPath[z] = modelId;
-    const int path = modelId >= 0 ? GetModelPath(modelId, z) : modelId;
-    if (path == m_currentPath[z])
-        return TRUE;
-    if (!SetSourceMode(path, m_currentPath[z], z))
-        return FALSE;
-    m_currentPath[z] = path;
-    if (z == 0)
-        ApplyVolume();
-    return TRUE;
-}
-
-void IxModelCenter::ReleaseAudioPath(int modelId, int zone)
-{
-    const int z = ZoneIndex(zone);
-    if (m_requestedPath[z] != modelId)
-        return;
-    m_requestedPath[z] = -1;
-    if (m_currentPath[z] != -1 && PathOff(m_currentPath[z], z))
-        m_currentPath[z] = -1;
-}
 
 void IxModelCenter::ApplyVolume()
 {
-    m_nOutputLevel = ConvertLevel(m_currentPath[0], m_nLevel / m_nStepSize, m_nLevel);
+    m_nOutputLevel = ConvertLevel(m_sources.GetCurrentPath(ZONE_MAIN), m_nLevel / m_nStepSize, m_nLevel);
     if (m_nPlayerLevel >= 0)
-        ApplyMainVolume(m_currentPath[0], m_nOutputLevel);
-    else if (IxModel* owner = m_owners[0].pAudio)
+        ApplyMainVolume(m_sources.GetCurrentPath(ZONE_MAIN), m_nOutputLevel);
+    else if (IxModel* owner = m_sources.GetZoneOwner(ZONE_MAIN))
         ApplyModelLevel(owner, m_nOutputLevel);
 }
 
@@ -304,7 +116,7 @@ void IxModelCenter::SetSecondVolume(int zone, int level, BOOL notify)
     if (level != m_nSecondLevel) {
         SetSecondMute(zone, FALSE);
         m_nSecondLevel = level;
-        ApplyZoneVolume(ZONE_SECOND, m_currentPath[1], level);
+        ApplyZoneVolume(ZONE_SECOND, m_sources.GetCurrentPath(ZONE_SECOND), level);
         if (notify)
             Notify(MCN_SECONDVOLUME, level / m_nSecondStepSize);
         return;
@@ -334,7 +146,7 @@ int IxModelCenter::ApplySoftwareLevel(int level)
 {
     if (m_nPlayerLevel >= 0)
         return 0;
-    return ApplyMainVolume(m_currentPath[0], level);
+    return ApplyMainVolume(m_sources.GetCurrentPath(ZONE_MAIN), level);
 }
 
 // ---------------------------------------------------------------------------
@@ -347,7 +159,7 @@ void IxModelCenter::FadeDown(BOOL ramp)
         return;
     m_bFadedDown = TRUE;
     if (m_nPlayerLevel < 0) {
-        if (IxModel* owner = m_owners[0].pAudio)
+        if (IxModel* owner = m_sources.GetZoneOwner(ZONE_MAIN))
             ApplyModelLevel(owner, 0);
         return;
     }
@@ -355,7 +167,7 @@ void IxModelCenter::FadeDown(BOOL ramp)
         devMute(TRUE);
         return;
     }
-    const int path = m_currentPath[0];
+    const int path = m_sources.GetCurrentPath(ZONE_MAIN);
     const int decrement = m_nOutputLevel / m_nFadeSteps;
     if (decrement > 0) {
         int level = m_nOutputLevel;
@@ -380,7 +192,7 @@ void IxModelCenter::FadeUp(BOOL ramp)
         return;
     m_bFadedDown = FALSE;
     if (m_nPlayerLevel < 0) {
-        if (IxModel* owner = m_owners[0].pAudio)
+        if (IxModel* owner = m_sources.GetZoneOwner(ZONE_MAIN))
             ApplyModelLevel(owner, m_nOutputLevel);
         return;
     }
@@ -388,7 +200,7 @@ void IxModelCenter::FadeUp(BOOL ramp)
         devMute(FALSE);
         return;
     }
-    const int path = m_currentPath[0];
+    const int path = m_sources.GetCurrentPath(ZONE_MAIN);
     const DWORD wait = static_cast<DWORD>(std::max(m_nFadeStepTime, 0));
     ApplyMainVolume(path, 0);
     Pause(wait);
@@ -411,8 +223,8 @@ BOOL IxModelCenter::IsMuteRequested() const
     // (the call's, switched in over the source), it is not heard. With no
     // source handing its audio in at all (started into the Bluetooth
     // screen), the call's input switched in is heard all the same.
-    const IxModel* owner = m_owners[0].pAudio;
-    const int input = m_requestedPath[0];
+    const IxModel* owner = m_sources.GetZoneOwner(ZONE_MAIN);
+    const int input = m_sources.GetRequestedPath(ZONE_MAIN);
     const BOOL sourceHeard = owner ? input == owner->GetModelId() : input != MODELID_BLUETOOTH;
     return (m_nSourceMute && sourceHeard) || m_nBridgeMute || m_holders.Count() > 0;
 }
@@ -525,24 +337,6 @@ void IxModelCenter::SetSecondMute(int zone, BOOL on)
 }
 
 // ---------------------------------------------------------------------------
-// Video
-
-void IxModelCenter::HideVideo(BOOL add)
-{
-    if (add)
-        ++m_nHideVideo;
-    else if (m_nHideVideo > 0)
-        --m_nHideVideo;
-    IxModel* target = m_owners[0].pVideo ? m_owners[0].pVideo : m_owners[0].pAudio;
-    if (!target)
-        return;
-    if (m_nHideVideo == 1)
-        target->HideVideo(TRUE);
-    else if (m_nHideVideo == 0)
-        target->HideVideo(FALSE);
-}
-
-// ---------------------------------------------------------------------------
 // ACC and sources
 
 void IxModelCenter::AudioOn()
@@ -556,8 +350,8 @@ void IxModelCenter::AudioOn()
     }
     if (!IsMuteRequested())
         FadeUp(FALSE);
-    if (m_bRequestBWanted)
-        SetRequestB(TRUE);
+    if (m_requests.IsRequestBWanted())
+        m_requests.SetRequestB(TRUE);
 }
 
 void IxModelCenter::AudioOff()
@@ -565,7 +359,7 @@ void IxModelCenter::AudioOff()
     if (!m_bRunning)
         return;
     m_bRunning = FALSE;
-    SetRequestB(FALSE);
+    m_requests.SetRequestB(FALSE);
     FadeDown(FALSE);
     HoldAmpMute();
 }
@@ -574,7 +368,7 @@ void IxModelCenter::StartSources()
 {
     if (m_bSourcesStarted)
         return;
-    m_bVideoBypass = FALSE;
+    m_sources.SetVideoBypass(FALSE);
     m_bSourcesStarted = TRUE;
     SetSourceMute(TRUE, FALSE);
     if (m_nPollInterval != 0) {
@@ -591,125 +385,23 @@ void IxModelCenter::StopSources()
         if (IxKernel* kernel = IxGetKernel())
             kernel->KillTimer(this, IxTimerId(&m_nPollInterval));
     }
-    RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
-    SelectAudioPath(-1, ZONE_MAIN);
+    m_sources.RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
+    m_sources.SelectAudioPath(-1, ZONE_MAIN);
     m_bSourcesStarted = FALSE;
 }
 
-void IxModelCenter::SetRequestA(BOOL on)
-{
-    if (on && !m_bPollFlagA) {
-        if (RequestA(TRUE))
-            m_bPollFlagA = TRUE;
-    } else if (!on && m_bPollFlagA) {
-        if (RequestA(FALSE))
-            m_bPollFlagA = FALSE;
-    }
-}
-
-void IxModelCenter::SetRequestB(BOOL on)
-{
-    if (on && !m_bPollFlagB) {
-        if (RequestB(TRUE))
-            m_bPollFlagB = TRUE;
-    } else if (!on && m_bPollFlagB) {
-        if (RequestB(FALSE))
-            m_bPollFlagB = FALSE;
-    }
-}
-
-void IxModelCenter::WantRequestB()
-{
-    m_bRequestBWanted = TRUE;
-    if (m_bRunning)
-        SetRequestB(TRUE);
-}
-
-void IxModelCenter::UnwantRequestB()
-{
-    m_bRequestBWanted = FALSE;
-    SetRequestB(FALSE);
-}
-
 // ---------------------------------------------------------------------------
-// Models at large
+// Polls
 
 void IxModelCenter::PollModels(BOOL rearm)
 {
-    int value = m_nPollBase;
-    for (IxListNode* node = m_models.Head(); node; node = node->m_pNext)
-        value = std::max(value, ModelOf(node)->PolledValue());
-    if (m_nPollInterval != 0 || value != m_nLastPolled) {
-        m_nLastPolled = value;
+    int value = 0;
+    if (m_models.PollValue(m_nPollInterval != 0, &value))
         PolledValueIs(value);
-    }
     if (rearm && m_nPollInterval != 0) {
         if (IxKernel* kernel = IxGetKernel())
             kernel->SetTimer(this, IxTimerId(&m_nPollInterval), m_nPollInterval);
     }
-}
-
-int IxModelCenter::AskAllModels(int a, int b)
-{
-    for (IxListNode* node = m_models.Head(); node; node = node->m_pNext) {
-        if (!ModelOf(node)->QueryAll(a, b))
-            return 0;
-    }
-    return 1;
-}
-
-void IxModelCenter::TellAllModels(int device, int kind)
-{
-    for (IxListNode* node = m_models.Head(); node; node = node->m_pNext)
-        ModelOf(node)->DeviceStateIsChanged(device, kind);
-}
-
-// ---------------------------------------------------------------------------
-// The storage device manager
-
-int IxModelCenter::ResolveAlias(int id) const
-{
-    return m_pDeviceManager ? m_pDeviceManager->ResolveAlias(id) : 0;
-}
-
-int IxModelCenter::GetAliasTarget(int alias) const
-{
-    return m_pDeviceManager ? m_pDeviceManager->GetAliasTarget(alias) : 0;
-}
-
-BOOL IxModelCenter::GetPath(int id, IxString& path) const
-{
-    return m_pDeviceManager ? m_pDeviceManager->GetPath(id, path) : FALSE;
-}
-
-int IxModelCenter::GetState(int id) const
-{
-    return m_pDeviceManager ? m_pDeviceManager->GetState(id) : 0;
-}
-
-int IxModelCenter::GetAliasState(int id) const
-{
-    return m_pDeviceManager ? m_pDeviceManager->GetAliasState(id) : 0;
-}
-
-BOOL IxModelCenter::CollectFamily(int family, IxArray<int>* out, BOOL flag) const
-{
-    return m_pDeviceManager ? m_pDeviceManager->CollectFamily(family, out, flag) : FALSE;
-}
-
-int IxModelCenter::GetFirstMounted(int family) const
-{
-    return m_pDeviceManager ? m_pDeviceManager->FindMountedInFamily(family) : 0;
-}
-
-int IxModelCenter::GetDisplayName(const WCHAR* text, int length, IxString& out) const
-{
-    return m_pDeviceManager ? m_pDeviceManager->GetDisplayName(text, length, out) : 0;
-}
-
-BOOL IxModelCenter::IsDeviceMounted102() const
-{
-    return GetState(DEVNO_PARK) == IXDEV_MOUNTED;
 }
 
 void IxModelCenter::GetLocalTimeNow(SYSTEMTIME* time)
@@ -770,18 +462,6 @@ BOOL IxModelCenter::ApplyMainVolume(int, int)
 int IxModelCenter::ApplyModelLevel(IxModel* model, int level)
 {
     return model ? model->SetVolume(level) : 0;
-}
-
-BOOL IxModelCenter::RequestA(BOOL on)
-{
-    IxBroadcast(MCA_REQUESTA, AEV_DEFAULT, on);
-    return TRUE;
-}
-
-BOOL IxModelCenter::RequestB(BOOL on)
-{
-    IxBroadcast(MCA_REQUESTB, AEV_DEFAULT, on);
-    return TRUE;
 }
 
 void IxModelCenter::PolledValueIs(int) {}

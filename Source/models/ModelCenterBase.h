@@ -1,8 +1,9 @@
-// The base of the model center: the one registry of models, the arbiter that
-// hands the audio and the video of each zone to one model at a time, the
-// audio path per zone, the mute requests of every kind, the volume of the
-// main and the second zone with the fades of the main output, the hide-video
-// count, and forwarders to the storage device manager.
+// The base of the model center: the mute requests of every kind, the volume
+// of the main and the second zone with the fades of the main output, ACC and
+// the start of the sources. Its collaborators, handed out by reference, keep
+// the rest: the registry of models (Models()), the arbiter of the zones'
+// sources and audio paths (Sources()), the storage device manager's answers
+// (Devices()) and requests A and B (Requests()).
 //
 // The hardware is reached through virtual operations that do nothing here;
 // the application's center (CModelCenter) drives the audio processor and the
@@ -15,10 +16,13 @@
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/kernel/Receiver.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/models/CenterDevices.h"
+#include "Source/models/CenterRequests.h"
+#include "Source/models/ModelRegistry.h"
+#include "Source/models/SourceArbiter.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Types.h"
 
-class IxDeviceManager;
 class IxModel;
 
 class IxModelCenter : public IxReceiver {
@@ -51,20 +55,17 @@ public:
     }
     // The user mute and the amplifier mute flag, without touching anything.
     void SetInitialMute(BOOL on);
-    void SetDeviceManager(IxDeviceManager* manager) { m_pDeviceManager = manager; }
-    IxDeviceManager* GetDeviceManager() const { return m_pDeviceManager; }
-    void SetVideoBypass(BOOL bypass) { m_bVideoBypass = bypass; }
-    void SetPollBase(int base) { m_nPollBase = base; }
 
-    // ---- Models ----
-    // Links the model at the end of the list, which takes a reference (the
-    // model's constructor calls it).
-    void AddModel(IxModel* model);
-    // Unlinks a model that is being deleted and clears the owner slots that
-    // name it (the model's destructor calls it).
-    void ForgetModel(IxModel* model);
-    IxModel* FindModel(ModelId modelId) const;
-    int GetModelCount() const { return m_models.Count(); }
+    // ---- The collaborators ----
+    ModelRegistry& Models() { return m_models; }
+    const ModelRegistry& Models() const { return m_models; }
+    SourceArbiter& Sources() { return m_sources; }
+    const SourceArbiter& Sources() const { return m_sources; }
+    CenterDevices& Devices() { return m_devices; }
+    const CenterDevices& Devices() const { return m_devices; }
+    CenterRequests& Requests() { return m_requests; }
+    const CenterRequests& Requests() const { return m_requests; }
+
     // Two words the application object sets when it starts (both 1); the
     // user-activity step reads the second.
     void SetEnableWords(int first, int second)
@@ -73,28 +74,6 @@ public:
         m_nEnable[1] = second;
     }
     int GetEnableWord(int index) const { return index == 0 || index == 1 ? m_nEnable[index] : 0; }
-    // Drops the list's reference of every model (deleting those no one else
-    // holds) and empties the list.
-    void ReleaseAllModels();
-
-    // ---- Arbitration ----
-    IxModel* GetZoneOwner(int zone) const;
-    IxModel* GetVideoOwner(int zone) const;
-    int GetSourceOwnerId(int zone) const;
-    // The model's whole wish for the zone (MRF_* flags): what it does not ask
-    // for and holds is given up, what it asks for is taken once its owner
-    // gave it up. A null model empties the zone of what the flags name.
-    void RequestSource(IxModel* model, DWORD flags, int zone);
-    // Gives back what the model owns of what the flags name.
-    void ReleaseSource(IxModel* model, DWORD flags, int zone);
-
-    // ---- Audio paths ----
-    // 1 done, 0 the switch was refused (the current path stays).
-    BOOL SelectAudioPath(int modelId, int zone);
-    void ReleaseAudioPath(int modelId, int zone);
-    int GetRequestedPath(int zone) const { return m_requestedPath[ZoneIndex(zone)]; }
-    int GetCurrentPath(int zone) const { return m_currentPath[ZoneIndex(zone)]; }
-
     // ---- Volume ----
     // Refused while mute holders exist; clamped to 0 ... kMaxLevel.
     void SetVolume(int level, BOOL notify = FALSE, BOOL unmute = FALSE);
@@ -129,10 +108,6 @@ public:
     void SetSourceMute(BOOL on, BOOL fade);
     BOOL IsMuteRequested() const;
 
-    // ---- Video ----
-    void HideVideo(BOOL add);
-    int GetHideVideoCount() const { return m_nHideVideo; }
-
     // ---- ACC and sources ----
     void AudioOn();
     void AudioOff();
@@ -140,28 +115,11 @@ public:
     void StartSources();
     void StopSources();
     BOOL AreSourcesStarted() const { return m_bSourcesStarted; }
-    void SetRequestA(BOOL on);
-    void SetRequestB(BOOL on);
-    void WantRequestB();
-    void UnwantRequestB();
-    BOOL GetRequestA() const { return m_bPollFlagA; }
-    BOOL GetRequestB() const { return m_bPollFlagB; }
 
-    // ---- Models at large ----
+    // Polls the models; the highest value is reported when it changed, and
+    // on every poll when the center polls on a timer. rearm: the timer
+    // starts over.
     void PollModels(BOOL rearm = TRUE);
-    int AskAllModels(int a, int b);
-    void TellAllModels(int device, int kind);
-
-    // ---- The storage device manager (0 without one) ----
-    int ResolveAlias(int id) const;
-    int GetAliasTarget(int alias) const;
-    BOOL GetPath(int id, IxString& path) const;
-    int GetState(int id) const;
-    int GetAliasState(int id) const;
-    BOOL CollectFamily(int family, IxArray<int>* out, BOOL flag) const;
-    int GetFirstMounted(int family) const;
-    int GetDisplayName(const WCHAR* text, int length, IxString& out) const;
-    BOOL IsDeviceMounted102() const;
 
     static void GetLocalTimeNow(SYSTEMTIME* time);
 
@@ -191,27 +149,23 @@ protected:
     virtual BOOL ApplyMainVolume(int path, int level);
     // The level applied in software through the model.
     virtual int ApplyModelLevel(IxModel* model, int level);
-    // Requests A and B: delivered at once as MCA_REQUESTA and MCA_REQUESTB.
-    virtual BOOL RequestA(BOOL on);
-    virtual BOOL RequestB(BOOL on);
     // The polled value.
     virtual void PolledValueIs(int value);
     // The hardware's waits (the source switch, the mute line, the fades).
     virtual void Pause(DWORD ms);
 
-    // Queues the center's notification.
-    static BOOL Notify(int code, LPARAM value);
     void ApplyVolume();
     void FadeDown(BOOL ramp);
     void FadeUp(BOOL ramp);
 
-private:
-    struct Owners {
-        IxModel* pAudio = nullptr;
-        IxModel* pVideo = nullptr;
-    };
+public:
+    // Queues the center's notification.
+    static BOOL Notify(int code, LPARAM value);
 
-    void GiveUp(Owners& owners, DWORD flags, int zone);
+private:
+    // The arbiter switches the paths through the hardware operations.
+    friend class SourceArbiter;
+
     void AfterBridgeMute();
     void UpdateAmpMute(BOOL forUserMute);
     void HoldAmpMute();
@@ -221,11 +175,9 @@ protected:
     int m_nEnable[2] = {};
     int m_nFadeSteps = 0;
     int m_nFadeStepTime = 0;
-    IxList m_models;
-    Owners m_owners[3];
-    int m_requestedPath[3] = {-1, -1, -1};
-    int m_currentPath[3] = {-1, -1, -1};
-    BOOL m_bVideoBypass = FALSE;
+    ModelRegistry m_models;
+    SourceArbiter m_sources{*this};
+    CenterDevices m_devices;
     int m_nStepSize;
     int m_nLevel = 0;
     int m_nSecondStepSize;
@@ -233,20 +185,14 @@ protected:
     int m_nOutputLevel = 0;
     BOOL m_nAmpMute = FALSE;
     BOOL m_bFadedDown = FALSE;
-    int m_nHideVideo = 0;
     int m_nExternalMute = 0;
     int m_nMute = 0;
     int m_nBridgeMute = 0;
     int m_nSecondMute = 0;
     int m_nSourceMute = 0;
     IxArray<int> m_holders{8};
-    int m_nLastPolled = -1;
-    BOOL m_bPollFlagA;
-    BOOL m_bPollFlagB = FALSE;
-    BOOL m_bRequestBWanted = FALSE;
+    CenterRequests m_requests;
     BOOL m_bRunning = FALSE;
     BOOL m_bSourcesStarted = FALSE;
     int m_nPollInterval; // its address is the poll timer's id
-    int m_nPollBase = 0;
-    IxDeviceManager* m_pDeviceManager = nullptr;
 };

@@ -25,7 +25,7 @@ template <class Device> IxModel* RunRow(const FactoryRow<Device>& row)
     if (row.bootWaitMs && GetTickCount() < kFactoryBootTicks)
         Sleep(row.bootWaitMs);
     if (IxModelCenter* center = IxModelCenter::GetInstance()) {
-        if (IxModel* found = center->FindModel(row.modelId)) {
+        if (IxModel* found = center->Models().FindModel(row.modelId)) {
             found->AddRef();
             return found;
         }

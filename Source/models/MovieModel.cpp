@@ -70,7 +70,7 @@ BOOL CMovieModel::CheckVideoSize(int width, int height)
     if (width <= kVideoSmallWidth || height <= kVideoSmallHeight)
         return TRUE;
     IxModelCenter* center = IxModelCenter::GetInstance();
-    if (GetNaviState() != 0 || (center && center->GetZoneOwner(ZONE_SECOND)))
+    if (GetNaviState() != 0 || (center && center->Sources().GetZoneOwner(ZONE_SECOND)))
         return TRUE;
     Notify(MVN_LARGEVIDEO, 0);
     return FALSE;

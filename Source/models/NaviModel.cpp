@@ -103,7 +103,7 @@ void SetNaviLinkFactory(NaviLinkFactory factory)
 CNaviModel* GetNaviModel()
 {
     if (IxModelCenter* center = IxModelCenter::GetInstance()) {
-        if (IxModel* found = center->FindModel(MODELID_NAVI)) {
+        if (IxModel* found = center->Models().FindModel(MODELID_NAVI)) {
             auto* model = dynamic_cast<CNaviModel*>(found);
             if (model)
                 model->AddRef();

@@ -202,7 +202,7 @@ void CSettingModel::InvokeLoadComplete()
 CSettingModel* FindSettingModel()
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    return center ? dynamic_cast<CSettingModel*>(center->FindModel(MODELID_SETTING)) : nullptr;
+    return center ? dynamic_cast<CSettingModel*>(center->Models().FindModel(MODELID_SETTING)) : nullptr;
 }
 
 namespace {

@@ -414,7 +414,7 @@ int CKernelObj::KeyView() const
 
 int CKernelObj::TunerState(ModelId modelId) const
 {
-    IxModel* model = m_pCenter ? m_pCenter->FindModel(modelId) : nullptr;
+    IxModel* model = m_pCenter ? m_pCenter->Models().FindModel(modelId) : nullptr;
     if (!model)
         return -1;
     return model->IsTunerTuning() ? 1 : 0;
@@ -617,7 +617,7 @@ void CKernelObj::EndIntro()
         return;
     }
     // With ACC on and the unit running the tilt goes back to its last angle.
-    if (m_pCenter && m_pCenter->GetState(DEVNO_ACC) == IXDEV_MOUNTED && InRun())
+    if (m_pCenter && m_pCenter->Devices().GetState(DEVNO_ACC) == IXDEV_MOUNTED && InRun())
         CExDeviceTilt().LastAngle();
     ViewCenter::EndIntro();
     // The Bluetooth model is made now (its bridge starts the module and

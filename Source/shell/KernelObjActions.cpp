@@ -71,7 +71,7 @@ int CKernelObj::ActionIsInvoked(int code, int kind, LPARAM param)
     // on it or from a menu over it: the deck that did not get ready is let
     // go.
     if (IsSourceViewAction(code) && code != FID_DVD && FindLastView(0, TRUE) == FID_DVD
-        && m_center.GetSourceOwnerId(ZONE_MAIN) != MODELID_DVD)
+        && m_center.Sources().GetSourceOwnerId(ZONE_MAIN) != MODELID_DVD)
         if (IxDVDModel* dvd = CTiltDisc::DvdModel())
             dvd->DisconnectUnlessReady();
     // A code of the table goes to its row's branch; one the row does not
@@ -215,7 +215,7 @@ int CKernelObj::BackIsInvoked(int code, int kind, LPARAM param)
         return ViewCenter::ActionIsInvoked(code, kind, param);
     // Over the 3D menu while the rear camera is up: the menu's page goes and
     // the camera's end brings the menu back.
-    if (m_power.fidCamera != 0 && m_pCenter && m_pCenter->GetState(DEVNO_REARCAMERA) == IXDEV_MOUNTED) {
+    if (m_power.fidCamera != 0 && m_pCenter && m_pCenter->Devices().GetState(DEVNO_REARCAMERA) == IXDEV_MOUNTED) {
         if (IxKernelFrame* frame = GetKernelFrame())
             frame->SetActivePage(nullptr, 0, 0);
         m_screen.bBackToMenu = TRUE;
@@ -308,8 +308,8 @@ int CKernelObj::AudioKeyIsInvoked(int code, int kind, LPARAM param)
             PushGlobalAction(ACMD_MASTERMUTE, AEV_DEFAULT, 0);
         return 0;
     case FID_EXT_POWEROFF:
-        if (IxModel* bare = m_center.FindModel(MODELID_BARE))
-            m_center.RequestSource(bare, 5, 1);
+        if (IxModel* bare = m_center.Models().FindModel(MODELID_BARE))
+            m_center.Sources().RequestSource(bare, 5, 1);
         return 0;
     case FID_EXT_VC_READY: {
         // The guidance level the navigation program left in the status

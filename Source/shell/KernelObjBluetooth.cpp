@@ -25,7 +25,7 @@ int CKernelObj::CallPopupIsInvoked(int code, int, LPARAM)
         return 0;
     // Without the Bluetooth model there is no call to follow.
     IxModelCenter* center = IxModelCenter::GetInstance();
-    if (!center || !center->FindModel(MODELID_BLUETOOTH))
+    if (!center || !center->Models().FindModel(MODELID_BLUETOOTH))
         return 0;
     const BOOL panel = code == ACMD_BTCALLPOPUP;
     auto* popup = new (std::nothrow) CBTCallPopup(panel ? BTCP_PANEL : BTCP_ICON);

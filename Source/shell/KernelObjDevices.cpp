@@ -30,7 +30,7 @@ const WCHAR kVoicePulledText[]
 void TellModel(ModelId modelId, int device, int kind)
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    if (IxModel* model = center ? center->FindModel(modelId) : nullptr)
+    if (IxModel* model = center ? center->Models().FindModel(modelId) : nullptr)
         model->DeviceStateIsChanged(device, kind);
 }
 

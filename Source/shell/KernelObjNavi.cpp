@@ -283,7 +283,7 @@ void CKernelObj::SwitchVideoPhoto(ViewId view, ViewId source)
 
 BOOL CKernelObj::IsDvdWithoutSource() const
 {
-    return GetActiveView() == FID_DVD && m_center.GetSourceOwnerId(ZONE_MAIN) != MODELID_DVD;
+    return GetActiveView() == FID_DVD && m_center.Sources().GetSourceOwnerId(ZONE_MAIN) != MODELID_DVD;
 }
 
 void CKernelObj::StartVoiceController(LPCWSTR tag)

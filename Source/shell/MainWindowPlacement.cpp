@@ -126,17 +126,17 @@ void CMainWindowPlacement::LayerOverMapIsGone()
 void CMainWindowPlacement::RaiseOutputGate()
 {
     if (m_center.m_pCenter)
-        m_center.m_pCenter->WantRequestB();
+        m_center.m_pCenter->Requests().WantRequestB();
 }
 
 void CMainWindowPlacement::LowerOutputGate()
 {
     if (m_center.m_pCenter)
-        m_center.m_pCenter->UnwantRequestB();
+        m_center.m_pCenter->Requests().UnwantRequestB();
 }
 
 void CMainWindowPlacement::LowerSecondGate()
 {
     if (m_center.m_power.bSecondGate && m_center.m_pCenter)
-        m_center.m_pCenter->SetRequestA(FALSE);
+        m_center.m_pCenter->Requests().SetRequestA(FALSE);
 }

@@ -105,7 +105,7 @@ void CNaviSteps::NaviIsFailed(int code)
     bFirstWaitOn = FALSE;
     nMode = NAVI_NONE;
     ClearNaviViews();
-    if (m_center.m_pCenter && m_center.m_pCenter->GetState(DEVNO_ACC) == IXDEV_MOUNTED) {
+    if (m_center.m_pCenter && m_center.m_pCenter->Devices().GetState(DEVNO_ACC) == IXDEV_MOUNTED) {
         m_center.SetActivity(0, 0, FID_NONE);
         if (!m_center.m_screen.HasStarted()) {
             m_center.m_screen.nMode = ViewMode::Null;
@@ -133,7 +133,7 @@ void CNaviSteps::RestartNavi(int code)
     if (shown && m_center.m_screen.nMode >= ViewMode::Run)
         m_center.InitialMain(VCAT_NAVIENDED, FID_NONE);
     PushGlobalAction(IXA_FORCENOTICE, AEV_DETACH, DEVNO_103);
-    if (!m_center.m_pCenter || m_center.m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED || !CountRestart()) {
+    if (!m_center.m_pCenter || m_center.m_pCenter->Devices().GetState(DEVNO_ACC) != IXDEV_MOUNTED || !CountRestart()) {
         NaviIsFailed(code);
         return;
     }
@@ -206,7 +206,7 @@ void CNaviSteps::FirstWaitIsOver()
 {
     m_center.StopTimer(&nFirstWait);
     bFirstWaitOn = FALSE;
-    if (!m_center.m_pCenter || m_center.m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED)
+    if (!m_center.m_pCenter || m_center.m_pCenter->Devices().GetState(DEVNO_ACC) != IXDEV_MOUNTED)
         return;
     if (IxKernelFrame* frame = m_center.GetKernelFrame())
         frame->SetActivePage(nullptr, 0, 0);
@@ -256,7 +256,7 @@ void CNaviSteps::NaviIsLaunched()
         NKDbgPrintfW(u"[ViewCenter] NaviIsLaunched() : do nothing by Navi At First, at [%ld]\r\n", Now());
         return;
     }
-    if (!m_center.m_pCenter || m_center.m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED) {
+    if (!m_center.m_pCenter || m_center.m_pCenter->Devices().GetState(DEVNO_ACC) != IXDEV_MOUNTED) {
         NKDbgPrintfW(u"[ViewCenter] NaviIsLaunched() : do nothing by ACC Off, at [%ld]\r\n", Now());
         return;
     }
@@ -278,7 +278,7 @@ void CNaviSteps::NaviIsInitial()
     if (!(bAtFirst && m_center.m_screen.nMode == ViewMode::NullNavi))
         return;
     m_center.m_screen.nMode = ViewMode::Null;
-    if (!m_center.m_pCenter || m_center.m_pCenter->GetState(DEVNO_ACC) != IXDEV_MOUNTED) {
+    if (!m_center.m_pCenter || m_center.m_pCenter->Devices().GetState(DEVNO_ACC) != IXDEV_MOUNTED) {
         NKDbgPrintfW(u"[ViewCenter] NaviIsInitial() : do nothing by ACC Off, at [%ld]\r\n", Now());
         return;
     }

@@ -65,7 +65,7 @@ void CPowerSteps::ToAccOn()
                      nDaemons, Now());
         if (nInitMode == 1 && fidCamera == 0 && bSecondGate) {
             if (m_center.m_pCenter)
-                m_center.m_pCenter->SetRequestA(TRUE);
+                m_center.m_pCenter->Requests().SetRequestA(TRUE);
             if (m_center.m_screen.nMode != ViewMode::PowerOff)
                 m_center.Placement().RaiseOutputGate();
         }
@@ -412,7 +412,7 @@ void CPowerSteps::RunNaviAtStart(ViewId fid, BOOL repaintUnder)
     }
     m_center.RunNavi(VCAT_START, fid ? fid : AsViewId(magnitude), m_center.IsAvOff() ? FID_AVOFF : FID_NONE);
     m_center.Placement().LowerSecondGate();
-    if (fidCamera == 0 && m_center.m_pCenter && !m_center.m_pCenter->GetRequestB()) {
+    if (fidCamera == 0 && m_center.m_pCenter && !m_center.m_pCenter->Requests().GetRequestB()) {
         m_center.RepaintNow();
         m_center.Placement().RaiseOutputGate();
     }
@@ -439,7 +439,7 @@ void CPowerSteps::ActivateCamera(ViewId fid)
 
 void CPowerSteps::CheckCamera()
 {
-    const int device = m_center.m_pCenter ? m_center.m_pCenter->GetFirstMounted(kCameraFamily) : 0;
+    const int device = m_center.m_pCenter ? m_center.m_pCenter->Devices().GetFirstMounted(kCameraFamily) : 0;
     if (!device) {
         if (fidCamera)
             m_center.DeactivateCamera(fidCamera);

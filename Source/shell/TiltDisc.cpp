@@ -32,7 +32,7 @@ BOOL CTiltDisc::IsDiscInSlot()
 IxDVDModel* CTiltDisc::DvdModel()
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    return center ? dynamic_cast<IxDVDModel*>(center->FindModel(MODELID_DVD)) : nullptr;
+    return center ? dynamic_cast<IxDVDModel*>(center->Models().FindModel(MODELID_DVD)) : nullptr;
 }
 
 void CTiltDisc::DvdCommand(int operation, LPARAM value)

@@ -393,7 +393,7 @@ ViewId ViewCenter::ResolveView(ViewId view, int* selection, BOOL noMenu)
     if (const int base = GetCommandBase(view)) {
         IxArray<int> family{8};
         if (m_pCenter)
-            m_pCenter->CollectFamily(base, &family, FALSE);
+            m_pCenter->Devices().CollectFamily(base, &family, FALSE);
         BOOL mounted = FALSE;
         BOOL present = FALSE;
         for (int i = 0; i < family.Count(); ++i) {
@@ -425,7 +425,7 @@ BOOL ViewCenter::IsViewDevicePresent(ViewId view)
         return TRUE;
     IxArray<int> family{8};
     if (m_pCenter)
-        m_pCenter->CollectFamily(base, &family, FALSE);
+        m_pCenter->Devices().CollectFamily(base, &family, FALSE);
     for (int i = 0; i < family.Count(); ++i) {
         if (family[i] > 0)
             return TRUE;

@@ -36,12 +36,12 @@ long Now()
 
 void ViewCenter::DeviceStateIsChanged(int device, int kind)
 {
-    const BOOL accOn = m_pCenter && m_pCenter->GetState(DEVNO_ACC) == IXDEV_MOUNTED;
+    const BOOL accOn = m_pCenter && m_pCenter->Devices().GetState(DEVNO_ACC) == IXDEV_MOUNTED;
     if (device < kCameraFamily) {
         if (GetCommandGroup(device) == 0)
             return;
         if (m_pCenter)
-            m_pCenter->TellAllModels(device, kind);
+            m_pCenter->Models().TellAllModels(device, kind);
         return;
     }
     if (device < kCameraFamily + 10) {
@@ -52,7 +52,7 @@ void ViewCenter::DeviceStateIsChanged(int device, int kind)
                 u"[ViewCenter] DeviceStateIsChanged() : CAM-AEV_DEFAULT, dev=[%d], view=[%d], prev-view=[%d], at "
                 u"[%ld]\r\n",
                 device, device + FID_CAMERA_FROMDEVICE, m_power.fidCamera, Now());
-            if (!m_pCenter || m_pCenter->GetFirstMounted(kCameraFamily) != device)
+            if (!m_pCenter || m_pCenter->Devices().GetFirstMounted(kCameraFamily) != device)
                 return;
             if (m_power.fidCamera)
                 DeactivateCamera(m_power.fidCamera);
@@ -145,9 +145,9 @@ void ViewCenter::DeactivateCamera(ViewId fid)
 {
     NKDbgPrintfW(u"[ViewCenter] DeactivateCamera() : fid=[%d]\r\n", fid);
     BOOL keep = FALSE;
-    if (!m_power.bColorKeyCover && m_pCenter && m_pCenter->GetState(DEVNO_ACC) == IXDEV_MOUNTED) {
+    if (!m_power.bColorKeyCover && m_pCenter && m_pCenter->Devices().GetState(DEVNO_ACC) == IXDEV_MOUNTED) {
         if (m_screen.IsIdle() && m_power.nInitMode == 1 && m_power.bSecondGate) {
-            m_pCenter->SetRequestA(TRUE);
+            m_pCenter->Requests().SetRequestA(TRUE);
             keep = TRUE;
         } else if (m_screen.IsIdle() && m_power.nInitMode == 1 && GetActiveView() == FID_INTRO) {
             keep = TRUE;

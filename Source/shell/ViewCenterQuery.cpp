@@ -50,14 +50,14 @@ int CViewCenterQuery::DeviceState(int device)
 {
     ViewCenter* vc = ViewCenter::GetInstance();
     IxModelCenter* center = vc ? vc->GetModelCenter() : nullptr;
-    return center ? center->GetState(device) : 0;
+    return center ? center->Devices().GetState(device) : 0;
 }
 
 int CViewCenterQuery::AliasState(int device)
 {
     ViewCenter* vc = ViewCenter::GetInstance();
     IxModelCenter* center = vc ? vc->GetModelCenter() : nullptr;
-    return center ? center->GetAliasState(device) : 0;
+    return center ? center->Devices().GetAliasState(device) : 0;
 }
 
 void CViewCenterQuery::LowerSecondGate()

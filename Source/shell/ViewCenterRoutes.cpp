@@ -262,7 +262,7 @@ int ViewCenter::MuteActionIsInvoked(int code, int kind, LPARAM param)
     if (code == ACMD_HOLD || code == ACMD_HOLDVIDEO) {
         m_pCenter->SetMuteHolder(value, kind == AEV_ATTACH);
         if (code == ACMD_HOLDVIDEO)
-            m_pCenter->HideVideo(kind == AEV_ATTACH);
+            m_pCenter->Sources().HideVideo(kind == AEV_ATTACH);
         return 1;
     }
     // The toggles (kind 4096) and the settings (attach on, detach off) run

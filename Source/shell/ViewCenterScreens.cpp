@@ -77,7 +77,7 @@ void ViewCenter::InitialMain(int at, ViewId fid)
     }
     RunMain(at, view, sel);
     m_placement.LowerSecondGate();
-    if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
+    if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->Requests().GetRequestB()) {
         RepaintNow();
         m_placement.RaiseOutputGate();
     }
@@ -346,7 +346,7 @@ void ViewCenter::AvOff()
     }
     CViewUpdate update(this);
     if (m_pCenter)
-        m_pCenter->RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
+        m_pCenter->Sources().RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
     // The mark first, so that every way below shows it.
     RecordView(FID_AVOFF);
     if (m_navi.nMode < NAVI_LAUNCHED) {
@@ -354,7 +354,7 @@ void ViewCenter::AvOff()
     } else if (m_screen.nActivity == 0) {
         RunNavi(VCAT_AV, FID_NONE, FID_AVOFF);
         m_placement.LowerSecondGate();
-        if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->GetRequestB()) {
+        if (m_power.fidCamera == 0 && m_pCenter && !m_pCenter->Requests().GetRequestB()) {
             RepaintNow();
             m_placement.RaiseOutputGate();
         }

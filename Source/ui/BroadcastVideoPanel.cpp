@@ -43,14 +43,14 @@ BOOL CBroadcastVideoPanel::VideoAllowed() const
     if (!(status & MSB_VIDEOON) || (status & kVideoBlocked))
         return FALSE;
     IxModelCenter* center = IxModelCenter::GetInstance();
-    return !(center && center->IsDeviceMounted102()) && !InputTaken();
+    return !(center && center->Devices().IsDeviceMounted102()) && !InputTaken();
 }
 
 BOOL CBroadcastVideoPanel::InputTaken() const
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    return m_pModel && center && center->GetZoneOwner(ZONE_MAIN) == m_pModel.Get()
-        && center->GetRequestedPath(ZONE_MAIN) != m_pModel->GetModelId();
+    return m_pModel && center && center->Sources().GetZoneOwner(ZONE_MAIN) == m_pModel.Get()
+        && center->Sources().GetRequestedPath(ZONE_MAIN) != m_pModel->GetModelId();
 }
 
 BOOL CBroadcastVideoPanel::ShowsVideo() const
@@ -166,7 +166,7 @@ void CBroadcastVideoPanel::RepaintVideo()
 void CBroadcastVideoPanel::ShowDriveNotice()
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    const BOOL driving = center && center->IsDeviceMounted102();
+    const BOOL driving = center && center->Devices().IsDeviceMounted102();
     const BOOL pictureOn = m_pModel && !m_pModel->IsScanning() && (m_pModel->GetStatus() & MSB_VIDEOON) != 0;
     SetChildVisibleInside(this, MSC_PARKBRAKE, driving && pictureOn, TRUE);
 }

@@ -79,7 +79,7 @@ CBTCallPopup::CBTCallPopup(int kind, CBluetoothModel* model) : CPopupCore(0, Pop
 {
     if (!model) {
         IxModelCenter* center = IxModelCenter::GetInstance();
-        model = center ? dynamic_cast<CBluetoothModel*>(center->FindModel(MODELID_BLUETOOTH)) : nullptr;
+        model = center ? dynamic_cast<CBluetoothModel*>(center->Models().FindModel(MODELID_BLUETOOTH)) : nullptr;
     }
     m_pModel = IxRef<CBluetoothModel>::Share(model);
     m_dwFlags |= IXF_HITCLIENT;

@@ -11,7 +11,7 @@ namespace {
 const IxString* MountedPath(int device)
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    IxDeviceManager* devices = center ? center->GetDeviceManager() : nullptr;
+    IxDeviceManager* devices = center ? center->Devices().GetDeviceManager() : nullptr;
     const IxDeviceEntry* entry = devices ? devices->FindDevice(device) : nullptr;
     return entry && entry->nState == IXDS_MOUNTED && !entry->strPath.IsEmpty() ? &entry->strPath : nullptr;
 }

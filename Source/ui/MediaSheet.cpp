@@ -417,13 +417,13 @@ void CMediaOSDView::TakeSource()
 {
     BroadcastPipViewEntered(m_nId);
     if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->RequestSource(m_pModel, MRF_AUDIO, ZONE_MAIN);
+        center->Sources().RequestSource(m_pModel, MRF_AUDIO, ZONE_MAIN);
 }
 
 void CMediaOSDView::ReleaseSource()
 {
     if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->ReleaseSource(m_pModel, MRF_AUDIO, ZONE_MAIN);
+        center->Sources().ReleaseSource(m_pModel, MRF_AUDIO, ZONE_MAIN);
 }
 
 void CMediaOSDView::StartTargetScan(int direction)
@@ -441,7 +441,7 @@ void CMediaPIPView::TakeSource()
 {
     BroadcastPipViewEntered(m_nId);
     if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->RequestSource(m_pModel, RouteFlags(), m_nZone);
+        center->Sources().RequestSource(m_pModel, RouteFlags(), m_nZone);
 }
 
 CZoneMediaView::CZoneMediaView(int zone, MMediaModel* model) : CMediaSheet(0, 0, model)
@@ -452,11 +452,11 @@ CZoneMediaView::CZoneMediaView(int zone, MMediaModel* model) : CMediaSheet(0, 0,
 void CZoneMediaView::TakeSource()
 {
     if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->RequestSource(m_pModel, MRF_AUDIO, m_nZone);
+        center->Sources().RequestSource(m_pModel, MRF_AUDIO, m_nZone);
 }
 
 void CZoneMediaView::ReleaseSource()
 {
     if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->ReleaseSource(m_pModel, MRF_AUDIO, m_nZone);
+        center->Sources().ReleaseSource(m_pModel, MRF_AUDIO, m_nZone);
 }

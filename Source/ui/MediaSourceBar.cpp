@@ -102,7 +102,7 @@ void CMediaSourceBar::Refresh()
     for (const Button& b : kButtons) {
         if (!b.device || !center)
             continue;
-        const int state = center->GetAliasState(b.device);
+        const int state = center->Devices().GetAliasState(b.device);
         if (state < IXDEV_PRESENT) {
             SetChildEnabled(this, b.id, FALSE, TRUE);
         } else if (state == IXDEV_MOUNTED) {

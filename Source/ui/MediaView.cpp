@@ -82,7 +82,7 @@ void CMediaView::SetText(int id, const IxString& text)
 BOOL CMediaView::IsDriveLocked() const
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    return center && center->IsDeviceMounted102();
+    return center && center->Devices().IsDeviceMounted102();
 }
 
 void CMediaView::BindChildren()
@@ -464,13 +464,13 @@ void CMediaView::TakeSource()
 {
     BroadcastViewEntered(m_nId);
     if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->RequestSource(m_pModel, RouteFlags(), m_nZone);
+        center->Sources().RequestSource(m_pModel, RouteFlags(), m_nZone);
 }
 
 void CMediaView::ReleaseSource()
 {
     if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->ReleaseSource(m_pModel, RouteFlags(), m_nZone);
+        center->Sources().ReleaseSource(m_pModel, RouteFlags(), m_nZone);
 }
 
 void CMediaView::ShowVideo()

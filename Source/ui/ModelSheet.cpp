@@ -520,13 +520,13 @@ void CModelSheet::EnterSource()
 {
     IxBroadcast(IXA_VIEWENTERED, AEV_DEFAULT, m_nId);
     if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->RequestSource(m_pModel, SourceFlags(), m_nZone);
+        center->Sources().RequestSource(m_pModel, SourceFlags(), m_nZone);
 }
 
 void CModelSheet::LeaveSource()
 {
     if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->ReleaseSource(m_pModel, SourceFlags(), m_nZone);
+        center->Sources().ReleaseSource(m_pModel, SourceFlags(), m_nZone);
 }
 
 void CModelSheet::CheckDevice()
@@ -898,7 +898,7 @@ void CModelSheet::ShowParkBrake(BOOL applied)
 BOOL CModelSheet::IsParkBrakeApplied()
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    return center && center->IsDeviceMounted102();
+    return center && center->Devices().IsDeviceMounted102();
 }
 
 BOOL CModelSheet::IsModelReadyOnMainPage() const

@@ -44,7 +44,7 @@ BOOL CMovieVideoPanel::VideoAllowed() const
     if (!(status & MMSB_VIDEOSHOWN) || (status & (MMSB_HOLD | MMSB_OVERLAY)))
         return FALSE;
     IxModelCenter* center = IxModelCenter::GetInstance();
-    return !(center && center->IsDeviceMounted102());
+    return !(center && center->Devices().IsDeviceMounted102());
 }
 
 BOOL CMovieVideoPanel::VideoRectInPanel(RECT* out) const

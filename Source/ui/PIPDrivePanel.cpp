@@ -49,5 +49,5 @@ void CPIPDrivePanel::ShowCover(BOOL on)
 BOOL CPIPDrivePanel::IsDriving() const
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    return center && center->IsDeviceMounted102();
+    return center && center->Devices().IsDeviceMounted102();
 }

@@ -567,13 +567,13 @@ void CRadioView::TakeSource()
         return;
     if (IxKernel* kernel = IxGetKernel())
         kernel->Broadcast(m_nEnteredEvent, AEV_DEFAULT, GetId());
-    center->RequestSource(m_pModel, SourceFlags(), m_nZone);
+    center->Sources().RequestSource(m_pModel, SourceFlags(), m_nZone);
 }
 
 void CRadioView::ReleaseSource()
 {
     if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->ReleaseSource(m_pModel, SourceFlags(), m_nZone);
+        center->Sources().ReleaseSource(m_pModel, SourceFlags(), m_nZone);
 }
 
 int CRadioView::UpdateSearchState()

@@ -30,7 +30,7 @@ void COSDSourceView::EnterSource()
 void COSDSourceView::LeaveSource()
 {
     if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->ReleaseSource(m_pModel, MRF_AUDIO, ZONE_MAIN);
+        center->Sources().ReleaseSource(m_pModel, MRF_AUDIO, ZONE_MAIN);
 }
 
 void COSDSourceView::OnShow()
@@ -49,18 +49,18 @@ void CPIPSourceView::EnterSource()
 {
     IxBroadcast(IXA_PIPVIEWENTERED, AEV_DEFAULT, m_nId);
     if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->RequestSource(m_pModel, SourceFlags(), m_nZone);
+        center->Sources().RequestSource(m_pModel, SourceFlags(), m_nZone);
 }
 
 void CZoneSourcePanel::EnterSource()
 {
     // The panel's zone plays the model: its audio and its video.
     if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->RequestSource(m_pModel, MRF_AUDIO | MRF_VIDEO, m_nZone);
+        center->Sources().RequestSource(m_pModel, MRF_AUDIO | MRF_VIDEO, m_nZone);
 }
 
 void CZoneSourcePanel::LeaveSource()
 {
     if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pModel)
-        center->ReleaseSource(m_pModel, MRF_AUDIO | MRF_VIDEO, m_nZone);
+        center->Sources().ReleaseSource(m_pModel, MRF_AUDIO | MRF_VIDEO, m_nZone);
 }

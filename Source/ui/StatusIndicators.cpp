@@ -131,7 +131,8 @@ void CIndicatorBar::Refresh()
 void CIndicatorBar::ShowDualZone()
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    SetChildVisibleInside(this, IBAR_DUALZONE, center && IsDualZoneOwner(center->GetSourceOwnerId(ZONE_SECOND)), TRUE);
+    SetChildVisibleInside(this, IBAR_DUALZONE,
+                          center && IsDualZoneOwner(center->Sources().GetSourceOwnerId(ZONE_SECOND)), TRUE);
 }
 
 void CIndicatorBar::StorageStateIsChanged(int device, int state)

@@ -137,7 +137,7 @@ int CSystemStatusView::ActionIsInvoked(int code, int kind, LPARAM param)
     }
     if (code == MODELID_BLUETOOTH) {
         if (Wants(SSV_BLUETOOTH)) {
-            IxModel* model = m_pCenter ? m_pCenter->FindModel(MODELID_BLUETOOTH) : nullptr;
+            IxModel* model = m_pCenter ? m_pCenter->Models().FindModel(MODELID_BLUETOOTH) : nullptr;
             BluetoothIsChanged(MODELID_BLUETOOTH, model ? model->IsSourceStarted() : FALSE);
         }
         return 1;
@@ -145,7 +145,8 @@ int CSystemStatusView::ActionIsInvoked(int code, int kind, LPARAM param)
     if (IsBroadcast(code)) {
         // Only the main source's value: a tuner in the second zone or one
         // polled in the background must not stand for it.
-        if (kind == BMN_LEVEL && Wants(SSV_SOURCE) && m_pCenter && m_pCenter->GetSourceOwnerId(ZONE_MAIN) == code)
+        if (kind == BMN_LEVEL && Wants(SSV_SOURCE) && m_pCenter
+            && m_pCenter->Sources().GetSourceOwnerId(ZONE_MAIN) == code)
             SourceIsChanged(code, value);
         return 1;
     }
@@ -158,14 +159,14 @@ void CSystemStatusView::ReportSource(int modelId)
         SourceIsChanged(0, -1);
         return;
     }
-    IxModel* model = m_pCenter ? m_pCenter->FindModel(AsModelId(modelId)) : nullptr;
+    IxModel* model = m_pCenter ? m_pCenter->Models().FindModel(AsModelId(modelId)) : nullptr;
     SourceIsChanged(modelId, model ? model->GetIndicatorValue() : -1);
 }
 
 void CSystemStatusView::ReportFamily(int family, void (CSystemStatusView::*report)(int, int))
 {
     IxArray<int> devices{kDeviceFamilySize};
-    if (!m_pCenter || !m_pCenter->CollectFamily(family, &devices, Wants(SSV_STORAGEALL)))
+    if (!m_pCenter || !m_pCenter->Devices().CollectFamily(family, &devices, Wants(SSV_STORAGEALL)))
         return;
     for (int i = 0; i < devices.Count(); ++i) {
         const int entry = devices[i];
@@ -188,13 +189,13 @@ void CSystemStatusView::Refresh()
     if (Wants(SSV_MUTE) && self.Alive())
         MuteIsChanged(m_pCenter->GetMute());
     if (Wants(SSV_SOURCE) && self.Alive())
-        ReportSource(m_pCenter->GetSourceOwnerId(ZONE_MAIN));
+        ReportSource(m_pCenter->Sources().GetSourceOwnerId(ZONE_MAIN));
     if (Wants(SSV_DEVICE103) && self.Alive()) {
-        const int state = m_pCenter->GetState(DEVNO_103);
+        const int state = m_pCenter->Devices().GetState(DEVNO_103);
         Device103IsChanged(state == SSD_PRESENT, state);
     }
     if (Wants(SSV_BLUETOOTH) && self.Alive()) {
-        IxModel* model = m_pCenter->FindModel(MODELID_BLUETOOTH);
+        IxModel* model = m_pCenter->Models().FindModel(MODELID_BLUETOOTH);
         BluetoothIsChanged(MODELID_BLUETOOTH, model ? model->IsSourceStarted() : FALSE);
         if (self.Alive())
             ReportFamily(DEVNO_BLUETOOTH, &CSystemStatusView::BluetoothDeviceIsChanged);

@@ -386,7 +386,7 @@ void CBluetoothMainSheet::EnterSource()
 {
     CSourceSheet::EnterSource();
     if (IxModelCenter* center = IxModelCenter::GetInstance(); center && m_pBtModel)
-        center->RequestSource(m_pBtModel, MRF_AUDIO | MRF_TAKEVIDEO, GetZone());
+        center->Sources().RequestSource(m_pBtModel, MRF_AUDIO | MRF_TAKEVIDEO, GetZone());
 }
 
 void CBluetoothMainSheet::Build()

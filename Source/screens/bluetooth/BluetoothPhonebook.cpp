@@ -117,8 +117,8 @@ CBluetoothPBMain::~CBluetoothPBMain()
 BOOL CBluetoothPBMain::CardRoot(IxString* path) const
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    return center && center->GetState(DEVNO_SD0) == IXDEV_MOUNTED && center->GetPath(DEVNO_SD0, *path) && path->Text()
-        && path->Text()[0];
+    return center && center->Devices().GetState(DEVNO_SD0) == IXDEV_MOUNTED
+        && center->Devices().GetPath(DEVNO_SD0, *path) && path->Text() && path->Text()[0];
 }
 
 void CBluetoothPBMain::AddChildren()

@@ -162,7 +162,7 @@ BOOL BcPictureVisible(const RadioModel* model)
 BOOL BcDeviceMounted(int device)
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    IxDeviceManager* devices = center ? center->GetDeviceManager() : nullptr;
+    IxDeviceManager* devices = center ? center->Devices().GetDeviceManager() : nullptr;
     const IxDeviceEntry* entry = devices ? devices->FindDevice(device) : nullptr;
     return entry && entry->nState == IXDS_MOUNTED;
 }

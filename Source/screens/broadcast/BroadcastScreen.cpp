@@ -19,7 +19,7 @@
 BOOL MainZoneIsBroadcast()
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    const IxModel* owner = center ? center->GetZoneOwner(ZONE_MAIN) : nullptr;
+    const IxModel* owner = center ? center->Sources().GetZoneOwner(ZONE_MAIN) : nullptr;
     return owner && (owner->GetModelId() == MODELID_DMB || owner->GetModelId() == MODELID_DAB);
 }
 
@@ -162,7 +162,7 @@ int CBroadcastScreen::ActionIsInvoked(int code, int kind, LPARAM param)
     if (code == m_codes.otherScreen) {
         if (OwnsMainZone()) {
             if (IxModelCenter* center = IxModelCenter::GetInstance())
-                center->ReleaseSource(m_pModel, SourceFlags(), ZONE_SECOND);
+                center->Sources().ReleaseSource(m_pModel, SourceFlags(), ZONE_SECOND);
             *m_pHandOver = 1;
         }
         return 0;
@@ -247,7 +247,7 @@ void CBroadcastScreen::PushMessage(int kind, int timeoutMs, int id)
 BOOL CBroadcastScreen::OwnsMainZone() const
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    const IxModel* owner = center ? center->GetZoneOwner(ZONE_MAIN) : nullptr;
+    const IxModel* owner = center ? center->Sources().GetZoneOwner(ZONE_MAIN) : nullptr;
     return owner && m_pModel && owner == m_pModel.Get();
 }
 
@@ -255,7 +255,7 @@ void CBroadcastScreen::TakeHandedSource()
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
     if (center && m_pModel)
-        center->RequestSource(m_pModel, SourceFlags(), ZONE_SECOND);
+        center->Sources().RequestSource(m_pModel, SourceFlags(), ZONE_SECOND);
 }
 
 void CBroadcastScreen::ScanFinished()

@@ -80,7 +80,7 @@ IxModelCenter* Center()
 int SecondZoneOwner()
 {
     IxModelCenter* center = Center();
-    return center ? center->GetSourceOwnerId(ZONE_SECOND) : 0;
+    return center ? center->Sources().GetSourceOwnerId(ZONE_SECOND) : 0;
 }
 
 // Adds a page built by make (skipped when it cannot be allocated).
@@ -307,7 +307,7 @@ int CDualZoneSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         return 0;
     case MODELID_MOVIE:
         if (kind == MVN_LARGEVIDEO && center)
-            if (auto* movie = dynamic_cast<MMediaModel*>(center->FindModel(MODELID_MOVIE)))
+            if (auto* movie = dynamic_cast<MMediaModel*>(center->Models().FindModel(MODELID_MOVIE)))
                 movie->TargetScanTimerStep();
         return 0;
     case DZ_STRIPMESSAGE:
@@ -329,7 +329,7 @@ void CDualZoneSheet::ShowPage(int page)
     }
     if (page == DZ_PAGE_MULTIMEDIA) {
         IxModelCenter* center = Center();
-        if (!center || center->GetSourceOwnerId(ZONE_MAIN) != MODELID_MOVIE) {
+        if (!center || center->Sources().GetSourceOwnerId(ZONE_MAIN) != MODELID_MOVIE) {
             Refuse({kNotMultimedia1, kNotMultimedia2}, kNotMultimediaMs, FALSE);
             return;
         }

@@ -300,11 +300,11 @@ LRESULT CDualZoneOffPage::OnEvent(int code, LPARAM param)
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
     if (code == IXEV_ATTACHED && center && m_pModel && !m_bHolding) {
-        center->RequestSource(m_pModel, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+        center->Sources().RequestSource(m_pModel, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
         m_bHolding = TRUE;
     } else if (code == IXEV_DETACHED && m_bHolding) {
         if (center && m_pModel)
-            center->ReleaseSource(m_pModel, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+            center->Sources().ReleaseSource(m_pModel, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
         m_bHolding = FALSE;
     }
     return IxView::OnEvent(code, param);
@@ -346,7 +346,7 @@ void CDualZoneBroadcastView::TakeSource()
     IxModelCenter* center = IxModelCenter::GetInstance();
     if (!center || !m_pModel)
         return;
-    center->RequestSource(m_pModel, MRF_AUDIO | MRF_VIDEO, m_nZone);
+    center->Sources().RequestSource(m_pModel, MRF_AUDIO | MRF_VIDEO, m_nZone);
     TuneOnEnter();
 }
 
@@ -388,9 +388,9 @@ int CDualZoneBroadcastStrip::OnCreate(const IxElementParams* params)
     AddPanel<CDualZoneDMBView>(this, FID_DMB, static_cast<int>(ZONE_SECOND));
     AddPanel<CDualZoneDABView>(this, FID_DAB, static_cast<int>(ZONE_SECOND));
     IxModelCenter* center = IxModelCenter::GetInstance();
-    SetActivePageById(
-        PanelFor(center ? center->GetSourceOwnerId(ZONE_MAIN) : 0, center ? center->GetSourceOwnerId(ZONE_SECOND) : 0),
-        0, 0);
+    SetActivePageById(PanelFor(center ? center->Sources().GetSourceOwnerId(ZONE_MAIN) : 0,
+                               center ? center->Sources().GetSourceOwnerId(ZONE_SECOND) : 0),
+                      0, 0);
     return r;
 }
 
@@ -519,13 +519,14 @@ int CDualZoneIpodStrip::OnCreate(const IxElementParams* params)
     AddPanel<CDualZoneIpodVideoPanel>(this, FID_IPOD_VIDEO, static_cast<int>(ZONE_SECOND),
                                       static_cast<IxSourceModel*>(nullptr));
     IxModelCenter* center = IxModelCenter::GetInstance();
-    const int mainOwner = center ? center->GetSourceOwnerId(ZONE_MAIN) : 0;
+    const int mainOwner = center ? center->Sources().GetSourceOwnerId(ZONE_MAIN) : 0;
     if (mainOwner == MODELID_IPODVIDEO)
         NKDbgPrintfW(u"[CDualZone_IPOD] Active Sheet Movie \n\r ");
     else if (mainOwner == MODELID_IPODAUDIO)
         NKDbgPrintfW(u"[CDualZone_IPOD] Active Sheet Music \n\r ");
     // The iPod screens' preference of their music page.
-    SetActivePageById(
-        PanelFor(mainOwner, center ? center->GetSourceOwnerId(ZONE_SECOND) : 0, s_fiPodAttached ? TRUE : FALSE), 0, 0);
+    SetActivePageById(PanelFor(mainOwner, center ? center->Sources().GetSourceOwnerId(ZONE_SECOND) : 0,
+                               s_fiPodAttached ? TRUE : FALSE),
+                      0, 0);
     return r;
 }

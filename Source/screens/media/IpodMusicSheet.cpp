@@ -61,7 +61,7 @@ BOOL ReadIpodWord(DWORD* word)
 int IpodDeviceState()
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    return center ? center->GetState(DEVNO_IPOD) : 0;
+    return center ? center->Devices().GetState(DEVNO_IPOD) : 0;
 }
 
 } // namespace

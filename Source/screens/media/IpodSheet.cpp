@@ -182,11 +182,11 @@ int CiPodSheet::ShowPage(BOOL video)
         left->IPodResetShuffleOnRelease();
         IxModelCenter* center = IxModelCenter::GetInstance();
         const int leftId = video ? MODELID_IPODAUDIO : MODELID_IPODVIDEO;
-        if (center && center->GetSourceOwnerId(ZONE_SECOND) == leftId) {
-            center->ReleaseSource(left, MRF_AUDIO, ZONE_SECOND);
+        if (center && center->Sources().GetSourceOwnerId(ZONE_SECOND) == leftId) {
+            center->Sources().ReleaseSource(left, MRF_AUDIO, ZONE_SECOND);
             auto other = IxAdopt(video ? static_cast<CiPodModel*>(GetiPodMovieModel()) : GetiPodMusicModel());
             if (other)
-                center->RequestSource(other, MRF_AUDIO, ZONE_SECOND);
+                center->Sources().RequestSource(other, MRF_AUDIO, ZONE_SECOND);
         }
     }
     if (GetActivePage() != target)

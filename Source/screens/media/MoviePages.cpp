@@ -155,7 +155,7 @@ int CMovieVideoPage::ShowPanel(BOOL show)
         auto* services = dynamic_cast<IxMediaViewServices*>(m_pMovie);
         const int storage = services ? services->GetTargetStorageId() : 0;
         IxModelCenter* center = IxModelCenter::GetInstance();
-        if (!storage || !center || center->GetState(storage) < kStoragePresent)
+        if (!storage || !center || center->Devices().GetState(storage) < kStoragePresent)
             return 0;
     }
     return CMovieVideoPanel::ShowPanel(show);

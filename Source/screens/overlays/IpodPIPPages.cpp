@@ -458,7 +458,7 @@ BOOL CiPodPIPPage::IsIpodAbsent()
                                                         status, sizeof(status), &got);
     IxModelCenter* center = IxModelCenter::GetInstance();
     return read && got >= kTiltIpodWordOffset + 4 && center && platform::GetRawWord(status + kTiltIpodWordOffset) == 0
-        && center->GetState(DEVNO_IPOD) == IXDEV_ABSENT;
+        && center->Devices().GetState(DEVNO_IPOD) == IXDEV_ABSENT;
 }
 
 void CiPodPIPPage::ShowError(int code)

@@ -118,7 +118,7 @@ LRESULT COSDDiscView::OnEvent(int code, LPARAM param)
         AuxModel* deck = Deck();
         IxModelCenter* center = IxModelCenter::GetInstance();
         if (deck && Status(deck, DvdInfo::PlayState, 0) == -1
-            && !(center && center->GetSourceOwnerId(ZONE_MAIN) == deck->GetModelId()))
+            && !(center && center->Sources().GetSourceOwnerId(ZONE_MAIN) == deck->GetModelId()))
             ModelCenterDevMute(TRUE);
     } else if (code == IXEV_DETACHED) {
         m_keys.Listen(this, FALSE);
@@ -199,7 +199,7 @@ int COSDDiscView::ActionIsInvoked(int code, int kind, LPARAM param)
         else if (kind == AUXN_CONNECTION && param != AUXC_DETACHED) {
             // The deck is there: the DVD takes the source and is heard.
             if (IxModelCenter* center = IxModelCenter::GetInstance())
-                center->RequestSource(deck, SourceRequestFlags(deck), ZONE_MAIN);
+                center->Sources().RequestSource(deck, SourceRequestFlags(deck), ZONE_MAIN);
             ModelCenterDevMute(FALSE);
         }
         return COSDSourceView::ActionIsInvoked(code, kind, param);

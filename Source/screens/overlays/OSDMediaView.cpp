@@ -134,7 +134,7 @@ BOOL COSDMediaView::OnKey(int code, int kind)
         } else {
             m_pModel->EndTrickMode();
             IxModelCenter* center = IxModelCenter::GetInstance();
-            if (center && center->GetSourceOwnerId(ZONE_MAIN) == m_pModel->GetModelId())
+            if (center && center->Sources().GetSourceOwnerId(ZONE_MAIN) == m_pModel->GetModelId())
                 center->SetMute(FALSE, TRUE);
         }
         return TRUE;

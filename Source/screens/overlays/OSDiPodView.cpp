@@ -44,7 +44,7 @@ bool IsAnyOf(int kind, std::initializer_list<int> kinds)
 BOOL IpodAbsent()
 {
     const IxModelCenter* center = IxModelCenter::GetInstance();
-    return center && center->GetState(DEVNO_IPOD) == IXDEV_ABSENT;
+    return center && center->Devices().GetState(DEVNO_IPOD) == IXDEV_ABSENT;
 }
 
 } // namespace

@@ -71,7 +71,7 @@ LPCWSTR EnableText(BOOL on)
 BOOL IsPresent(int device)
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    return center && center->GetState(device) >= IXDEV_PRESENT;
+    return center && center->Devices().GetState(device) >= IXDEV_PRESENT;
 }
 
 } // namespace

@@ -56,7 +56,7 @@ BOOL CRGBContrastView::IsVideoRunningBelow(int below)
         return FALSE;
     // Asked, not made: without a movie model no movie plays.
     IxModelCenter* center = IxModelCenter::GetInstance();
-    return center && MovieShowsPicture(center->FindModel(MODELID_MOVIE));
+    return center && MovieShowsPicture(center->Models().FindModel(MODELID_MOVIE));
 }
 
 void CRGBContrastView::Bind(int below)

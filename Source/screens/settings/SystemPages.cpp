@@ -135,7 +135,7 @@ IxString SysUserBackgroundPath()
 {
     IxString path;
     IxModelCenter* center = IxModelCenter::GetInstance();
-    if (!center || center->GetState(DEVNO_SD0) != kMounted || !ModelCenterGetDevicePath(DEVNO_SD0, path))
+    if (!center || center->Devices().GetState(DEVNO_SD0) != kMounted || !ModelCenterGetDevicePath(DEVNO_SD0, path))
         return IxString();
     if (!path.Append(kUserBackgroundFile, lstrlenW(kUserBackgroundFile)) || !IxFileExists(path.Text()))
         return IxString();

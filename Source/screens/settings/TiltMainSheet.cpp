@@ -181,8 +181,8 @@ IxElement* CTiltMainSheet::BuildAnglePage()
 void CTiltMainSheet::ReadCardStates()
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    m_presence[PRESENCE_SD1] = center && center->GetState(DEVNO_SD0) >= IXDEV_PRESENT;
-    m_presence[PRESENCE_SD2] = center && center->GetState(DEVNO_SD1) >= IXDEV_PRESENT;
+    m_presence[PRESENCE_SD1] = center && center->Devices().GetState(DEVNO_SD0) >= IXDEV_PRESENT;
+    m_presence[PRESENCE_SD2] = center && center->Devices().GetState(DEVNO_SD1) >= IXDEV_PRESENT;
 }
 
 void CTiltMainSheet::ShowPresence(BOOL repaint)

@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(center->Create());
         center->AudioOn();
         fm = new FakeModel(MODELID_FM, &log);
-        center->RequestSource(fm, MRF_AUDIO, ZONE_MAIN);
+        center->Sources().RequestSource(fm, MRF_AUDIO, ZONE_MAIN);
         fm->Release();
         bridge = MakeFakeBridge(&log);
         model = new CBluetoothModel(bridge, DEVNO_BLUETOOTH);
@@ -145,7 +145,7 @@ TEST_F(BluetoothModelTest, CallAudioSwitchesTheProcessorToThePhoneAndBack)
     EXPECT_TRUE(model->IsCallAudio());
     EXPECT_EQ(model->GetSavedSource(), MODELID_FM);
     // The owner of the zone stays the radio: only the input moved.
-    EXPECT_EQ(center->GetSourceOwnerId(ZONE_MAIN), MODELID_FM);
+    EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_MAIN), MODELID_FM);
     EXPECT_EQ(Actions(), (Log{"10012", "10013", "10256", "10081"}));
     // The call's audio again: the screens are told, nothing switches.
     Send(BTE_OUTGOING);
@@ -335,8 +335,8 @@ TEST_F(BluetoothModelTest, TheBareSourceIsMadeOnceAndHoldsAZone)
     EXPECT_EQ(bare->GetModelId(), MODELID_BARE);
     EXPECT_EQ(GetDummySourceModel(), bare);
     EXPECT_EQ(bare->GetRefCount(), 1);
-    center->RequestSource(bare, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
-    EXPECT_EQ(center->GetSourceOwnerId(ZONE_SECOND), MODELID_BARE);
+    center->Sources().RequestSource(bare, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+    EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_BARE);
     EXPECT_EQ(bare->GetStatus() & (MSB_AUDIO1 | MSB_VIDEO1), static_cast<DWORD>(MSB_AUDIO1 | MSB_VIDEO1));
 }
 
@@ -390,7 +390,7 @@ protected:
     {
         BluetoothModelTest::SetUp();
         // The model of the base fixture goes: the center's list drops it.
-        center->ForgetModel(model);
+        center->Models().ForgetModel(model);
         model->Release();
         model = nullptr;
     }

@@ -89,7 +89,7 @@ protected:
         ASSERT_NE(bridge, nullptr);
         dmb->Reception().SetStatusPoll(kPollMs);
         center->StartSources();
-        center->RequestSource(dmb, MRF_AUDIO, ZONE_MAIN);
+        center->Sources().RequestSource(dmb, MRF_AUDIO, ZONE_MAIN);
         Wait(0);
     }
     // ACC off: the sources stop, the unit ends.

@@ -230,7 +230,7 @@ protected:
     }
     void TearDown() override
     {
-        centerBase.ReleaseAllModels();
+        centerBase.Models().ReleaseAllModels();
         RadioFixture::TearDown();
     }
     IxModelCenter centerBase{50, 50, 0, 0};

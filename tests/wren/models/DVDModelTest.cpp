@@ -170,21 +170,21 @@ TEST_F(DVDModelTest, TheMainZoneTakenWhileTheDvdHoldsTheSecondOpensTheDeckOnlyWi
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.command));
         IxModelCenter center(50, 50, 0, 0);
-        center.RequestSource(model, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
-        ASSERT_EQ(center.GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
+        center.Sources().RequestSource(model, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+        ASSERT_EQ(center.Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
         Reply(c.command, c.reply);
         frametest::ActionListener broadcasts(IXA_MODELBROADCAST);
         DWORD granted = 0;
         model->TakeSource(&granted, MRF_AUDIO, ZONE_SECOND);
         Settle();
         EXPECT_TRUE(broadcasts.heard.empty());
-        center.RequestSource(model, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+        center.Sources().RequestSource(model, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
         Settle();
-        EXPECT_EQ(center.GetSourceOwnerId(ZONE_MAIN), MODELID_DVD);
+        EXPECT_EQ(center.Sources().GetSourceOwnerId(ZONE_MAIN), MODELID_DVD);
         const frametest::ActionListener::Heard attach{IXA_MODELBROADCAST, AEV_ATTACH, MODELID_DVD};
         EXPECT_EQ(c.attaches, std::count(broadcasts.heard.begin(), broadcasts.heard.end(), attach));
-        center.ReleaseSource(model, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
-        center.ReleaseSource(model, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+        center.Sources().ReleaseSource(model, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+        center.Sources().ReleaseSource(model, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
         Settle();
     }
 }

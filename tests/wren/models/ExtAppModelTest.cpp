@@ -300,7 +300,7 @@ protected:
     void TearDown() override
     {
         SetNaviLinkFactory(nullptr);
-        center->ReleaseAllModels();
+        center->Models().ReleaseAllModels();
         center.reset();
         if (g_lastOwner)
             g_lastOwner->Release();
@@ -341,7 +341,7 @@ TEST_F(GetNaviModelTest, FindsTheModelOrMakesItWithItsLink)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetModelId(), MODELID_NAVI);
     EXPECT_EQ(first->GetRefCount(), 2); // the caller's and the center's
-    EXPECT_EQ(center->FindModel(MODELID_NAVI), first);
+    EXPECT_EQ(center->Models().FindModel(MODELID_NAVI), first);
     CNaviModel* second = GetNaviModel();
     EXPECT_EQ(second, first);
     EXPECT_EQ(first->GetRefCount(), 3);
@@ -368,7 +368,7 @@ TEST_F(GetNaviModelTest, AReportOfALinkGoneBeforeItIsHandledReachesNoModel)
     ASSERT_NE(first, nullptr);
     CLumoOwner* firstOwner = g_lastOwner;
     firstOwner->OnLumoNotice(LumoNotice::Started); // queued, not handled yet
-    center->ReleaseAllModels();
+    center->Models().ReleaseAllModels();
     first->Release();
     ASSERT_EQ(log.back(), "deleted"); // the link went with its model
     CNaviModel* second = GetNaviModel();
@@ -392,7 +392,7 @@ TEST_F(GetNaviModelTest, WithoutALinkThereIsNoModelAndTheLastErrorSaysOutOfMemor
         IxLastError error{};
         IxGetLastError(&error);
         EXPECT_EQ(error.kind, IXERR_NOMEMORY);
-        EXPECT_EQ(center->FindModel(MODELID_NAVI), nullptr);
+        EXPECT_EQ(center->Models().FindModel(MODELID_NAVI), nullptr);
     }
 }
 

@@ -148,7 +148,7 @@ protected:
     {
         MakeMusic();
         Attach();
-        center->RequestSource(music, MRF_AUDIO, ZONE_MAIN);
+        center->Sources().RequestSource(music, MRF_AUDIO, ZONE_MAIN);
         Run();
     }
     int Playing() const

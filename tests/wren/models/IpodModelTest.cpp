@@ -93,7 +93,7 @@ TEST_F(IpodModelTest, TheNextShuffledTrackStepsThroughTheOrderAndWraps)
     // Shuffle off drops the position; a release after the reset request
     // drops the order and starts the list again from its first track.
     music->IPodResetShuffleOnRelease();
-    center->ReleaseSource(music, MRF_AUDIO, ZONE_MAIN);
+    center->Sources().ReleaseSource(music, MRF_AUDIO, ZONE_MAIN);
     EXPECT_EQ(music->IPodGetShuffleMode(), 0);
     EXPECT_EQ(music->IPodGetShuffleCount(), 0);
     EXPECT_EQ(music->IPodGetShufflePos(), -1);
@@ -106,7 +106,7 @@ TEST_F(IpodModelTest, TheNextShuffledTrackStepsThroughTheOrderAndWraps)
 TEST_F(IpodModelTest, ReportsArrivingAfterTheReleaseLeaveTheReleasedModelStopped)
 {
     PlayFirstSong();
-    center->ReleaseSource(music, MRF_AUDIO, ZONE_MAIN);
+    center->Sources().ReleaseSource(music, MRF_AUDIO, ZONE_MAIN);
     ASSERT_FALSE(music->IsActiveState());
     const int playing = Playing();
     const LPARAM self = IxWeakRef<IxWorkerThread>(musicBridge).Word();
@@ -127,7 +127,7 @@ TEST_F(IpodModelTest, ADetachInTheMiddleOfAFilmStopsTheMovieModelAndClearsTheSha
     MakeMusic();
     MakeMovie();
     Attach();
-    center->RequestSource(movie, MRF_AUDIO, ZONE_MAIN);
+    center->Sources().RequestSource(movie, MRF_AUDIO, ZONE_MAIN);
     Run();
     ASSERT_TRUE(movie->Connection().IsConnected());
     ASSERT_EQ(devices::XxiPodBridge::ModeEntered(), 1);
@@ -145,12 +145,12 @@ TEST_F(IpodModelTest, TheSecondZoneFollowsTheIpodFromTheMovieModelToTheMusicMode
 {
     MakeMusic();
     MakeMovie();
-    center->RequestSource(movie, MRF_AUDIO, ZONE_SECOND);
-    ASSERT_EQ(center->GetSourceOwnerId(ZONE_SECOND), MODELID_IPODVIDEO);
+    center->Sources().RequestSource(movie, MRF_AUDIO, ZONE_SECOND);
+    ASSERT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_IPODVIDEO);
     Attach();
     Pump();
     kernel->DrainQueue();
-    EXPECT_EQ(center->GetSourceOwnerId(ZONE_SECOND), MODELID_IPODAUDIO);
+    EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_IPODAUDIO);
 }
 
 TEST_F(IpodModelTest, TheRecordsKeepEachReasonAndAPausedUnitComesBackPaused)
@@ -160,7 +160,7 @@ TEST_F(IpodModelTest, TheRecordsKeepEachReasonAndAPausedUnitComesBackPaused)
     Run();
     ASSERT_EQ(State(), IpodPlayState::Paused);
     EXPECT_EQ(music->Record().GetResumeState(), AUXS_PAUSED) << "play or pause reached";
-    center->ReleaseSource(music, MRF_AUDIO, ZONE_MAIN);
+    center->Sources().ReleaseSource(music, MRF_AUDIO, ZONE_MAIN);
     {
         CiPodRecord stored(FALSE);
         ASSERT_TRUE(stored.Load());
@@ -180,7 +180,7 @@ TEST_F(IpodModelTest, TheRecordsKeepEachReasonAndAPausedUnitComesBackPaused)
     devices::XxiPodBridge::ResetModeEntered();
     MakeMusic();
     music->DeviceStateIsChanged(DEVNO_IPOD, AEV_ATTACH);
-    center->RequestSource(music, MRF_AUDIO, ZONE_MAIN);
+    center->Sources().RequestSource(music, MRF_AUDIO, ZONE_MAIN);
     Run();
     EXPECT_EQ(music->GetPlayState(), AUXS_PAUSED);
     EXPECT_EQ(State(), IpodPlayState::Paused);

@@ -58,7 +58,7 @@ TEST_F(MediaModelRows, EachGetAddsAReferenceAndTheLastReleaseEndsTheModel)
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->GetModelId(), row.modelId);
         EXPECT_EQ(first->GetRefCount(), 2); // the caller's and the center's list
-        EXPECT_EQ(center->FindModel(row.modelId), first);
+        EXPECT_EQ(center->Models().FindModel(row.modelId), first);
         EXPECT_EQ(KindOf(first), row.player);
         IxModel* second = row.get();
         EXPECT_EQ(second, first);
@@ -68,8 +68,8 @@ TEST_F(MediaModelRows, EachGetAddsAReferenceAndTheLastReleaseEndsTheModel)
         // The unit's end drops the list's reference: the caller's keeps the
         // model (and its player) until it is released.
         const IxWeakRef<devices::IxPlayer> player = PlayerOf(first);
-        center->ReleaseAllModels();
-        EXPECT_EQ(center->FindModel(row.modelId), nullptr);
+        center->Models().ReleaseAllModels();
+        EXPECT_EQ(center->Models().FindModel(row.modelId), nullptr);
         EXPECT_EQ(first->GetRefCount(), 1);
         EXPECT_EQ(player.Get() != nullptr, row.player != PlayerKind::None);
         first->Release();
@@ -78,7 +78,7 @@ TEST_F(MediaModelRows, EachGetAddsAReferenceAndTheLastReleaseEndsTheModel)
         IxModel* again = row.get();
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(again->GetRefCount(), 2);
-        EXPECT_EQ(center->FindModel(row.modelId), again);
+        EXPECT_EQ(center->Models().FindModel(row.modelId), again);
         again->Release();
     }
 }
@@ -100,13 +100,13 @@ TEST_F(MediaModelRows, AModelThatCannotBeMadeLeavesNoPlayerAndNothingListed)
         nullptr,
         0,
     };
-    const int listed = center->GetModelCount();
+    const int listed = center->Models().GetModelCount();
     IxSetLastError({0, 0});
     EXPECT_EQ(GetOrCreateModel(row), nullptr);
     EXPECT_FALSE(g_madePlayer.IsEmpty());
     EXPECT_EQ(g_madePlayer.Get(), nullptr);
-    EXPECT_EQ(center->GetModelCount(), listed);
-    EXPECT_EQ(center->FindModel(MODELID_MUSIC), nullptr);
+    EXPECT_EQ(center->Models().GetModelCount(), listed);
+    EXPECT_EQ(center->Models().FindModel(MODELID_MUSIC), nullptr);
     IxLastError error{};
     IxGetLastError(&error);
     EXPECT_EQ(error.kind, static_cast<DWORD>(IXERR_NOMEMORY));

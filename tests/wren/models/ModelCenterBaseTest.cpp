@@ -62,16 +62,6 @@ protected:
         log->push_back(Say("main ", level));
         return TRUE;
     }
-    BOOL RequestA(BOOL on) override
-    {
-        log->push_back(Say("request A ", on));
-        return IxModelCenter::RequestA(on);
-    }
-    BOOL RequestB(BOOL on) override
-    {
-        log->push_back(Say("request B ", on));
-        return IxModelCenter::RequestB(on);
-    }
     void PolledValueIs(int value) override { log->push_back(Say("polled ", value)); }
     void Pause(DWORD ms) override { log->push_back(Say("pause ", ms)); }
 
@@ -91,15 +81,15 @@ protected:
     {
         m1->Release();
         m2->Release();
-        center->ReleaseAllModels();
+        center->Models().ReleaseAllModels();
         center.reset();
         ModelFixture::TearDown();
     }
     // Audio and video owner of a zone as "audio/video" model ids (0 none).
     std::string Owners(int zone) const
     {
-        const IxModel* video = center->GetVideoOwner(zone);
-        return N(center->GetSourceOwnerId(zone)) + "/" + N(video ? video->GetModelId() : 0);
+        const IxModel* video = center->Sources().GetVideoOwner(zone);
+        return N(center->Sources().GetSourceOwnerId(zone)) + "/" + N(video ? video->GetModelId() : 0);
     }
 
     Log log;
@@ -110,31 +100,31 @@ protected:
 
 TEST_F(ModelCenterBaseTest, ModelsJoinTheListAndLeaveItWithTheCenterReference)
 {
-    EXPECT_EQ(center->FindModel(MODELID_MUSIC), m1);
-    EXPECT_EQ(center->FindModel(MODELID_FM), m2);
-    EXPECT_EQ(center->FindModel(MODELID_DVD), nullptr);
+    EXPECT_EQ(center->Models().FindModel(MODELID_MUSIC), m1);
+    EXPECT_EQ(center->Models().FindModel(MODELID_FM), m2);
+    EXPECT_EQ(center->Models().FindModel(MODELID_DVD), nullptr);
     EXPECT_EQ(m1->GetRefCount(), 2);
 
     auto* m3 = new FakeModel(MODELID_DVD, &log);
-    EXPECT_EQ(center->GetModelCount(), 3);
-    center->TellAllModels(DEVNO_SD0, AEV_ATTACH);
+    EXPECT_EQ(center->Models().GetModelCount(), 3);
+    center->Models().TellAllModels(DEVNO_SD0, AEV_ATTACH);
     EXPECT_EQ(Take(log), (Log{"8110 device 10 4128", "8202 device 10 4128", "8070 device 10 4128"}));
     m2->answer = 0;
-    EXPECT_EQ(center->AskAllModels(0, 0), 0);
+    EXPECT_EQ(center->Models().AskAllModels(0, 0), 0);
     m2->answer = 1;
-    EXPECT_EQ(center->AskAllModels(0, 0), 1);
+    EXPECT_EQ(center->Models().AskAllModels(0, 0), 1);
 
     // The list's reference goes; a model no one else holds goes with it.
     m3->Release();
-    center->RequestSource(m1, MRF_AUDIO, ZONE_MAIN);
-    center->ReleaseAllModels();
-    EXPECT_EQ(center->GetModelCount(), 0);
-    EXPECT_EQ(center->FindModel(MODELID_MUSIC), nullptr);
+    center->Sources().RequestSource(m1, MRF_AUDIO, ZONE_MAIN);
+    center->Models().ReleaseAllModels();
+    EXPECT_EQ(center->Models().GetModelCount(), 0);
+    EXPECT_EQ(center->Models().FindModel(MODELID_MUSIC), nullptr);
     EXPECT_EQ(m1->GetRefCount(), 1);
     // A model deleted while it owns a zone leaves no owner behind.
     m1->Release();
     m1 = new FakeModel(MODELID_MUSIC, &log);
-    center->RequestSource(m1, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+    center->Sources().RequestSource(m1, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
     m1->Release();
     m1->Release();
     EXPECT_EQ(Owners(ZONE_SECOND), "0/0");
@@ -182,7 +172,7 @@ TEST_F(ModelCenterBaseTest, RequestsHandTheZonesOverGiveUpFirst)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(N(s.model ? s.model->GetModelId() : 0) + Say(" flags ", s.flags) + Say(" zone ", s.zone));
-        center->RequestSource(s.model, s.flags, s.zone);
+        center->Sources().RequestSource(s.model, s.flags, s.zone);
         Log calls;
         for (const std::string& line : Take(log)) {
             if (line.find(" take ") != std::string::npos || line.find(" release ") != std::string::npos)
@@ -197,29 +187,29 @@ TEST_F(ModelCenterBaseTest, RequestsHandTheZonesOverGiveUpFirst)
     EXPECT_EQ(Heard(), (Log{"101 8110", "101 8202", "101 0", "101 8110"}));
 
     // Everything of the main zone given up at once.
-    center->RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
+    center->Sources().RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
     EXPECT_EQ(Owners(ZONE_MAIN), "0/0");
     EXPECT_EQ(Heard(), (Log{"101 0"}));
     // A release gives back only what the model owns of what it names.
     log.clear();
-    center->ReleaseSource(m2, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+    center->Sources().ReleaseSource(m2, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
     EXPECT_EQ(Owners(ZONE_SECOND), "8110/8110");
-    center->ReleaseSource(m1, MRF_VIDEO, ZONE_SECOND);
+    center->Sources().ReleaseSource(m1, MRF_VIDEO, ZONE_SECOND);
     EXPECT_EQ(Owners(ZONE_SECOND), "8110/0");
     EXPECT_EQ(Take(log), (Log{"8110 release 4 zone 1"}));
 }
 
 TEST_F(ModelCenterBaseTest, AnOwnerThatKeepsItsResourceIsNotTakenOver)
 {
-    center->RequestSource(m1, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+    center->Sources().RequestSource(m1, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
     m1->keep = true;
-    center->RequestSource(m2, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+    center->Sources().RequestSource(m2, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
     EXPECT_EQ(Owners(ZONE_MAIN), "8110/8110");
     EXPECT_EQ(m2->GetStatus(), 0u);
     // With the video bypass the video changes hands without asking anyone.
     log.clear();
-    center->SetVideoBypass(TRUE);
-    center->RequestSource(m2, MRF_VIDEO, ZONE_MAIN);
+    center->Sources().SetVideoBypass(TRUE);
+    center->Sources().RequestSource(m2, MRF_VIDEO, ZONE_MAIN);
     EXPECT_EQ(Owners(ZONE_MAIN), "8110/8202");
     EXPECT_EQ(Take(log), Log{});
     m1->keep = false;
@@ -232,12 +222,12 @@ TEST_F(ModelCenterBaseTest, TheAudioPathFollowsTheMainZoneOwnerAroundTheFades)
     center->AudioOn();
     center->StartSources(); // the source mute holds until a model hands its audio in
     log.clear();
-    center->RequestSource(m1, MRF_AUDIO, ZONE_MAIN);
+    center->Sources().RequestSource(m1, MRF_AUDIO, ZONE_MAIN);
     EXPECT_EQ(Take(log), (Log{"8110 take 1 zone 0", "switch 8110 from -1 zone 0", "main 5000", "dev mute 0"}));
-    EXPECT_EQ(center->GetCurrentPath(ZONE_MAIN), MODELID_MUSIC);
+    EXPECT_EQ(center->Sources().GetCurrentPath(ZONE_MAIN), MODELID_MUSIC);
     EXPECT_EQ(m1->GetMuteWord(), 0);
 
-    center->RequestSource(m2, MRF_AUDIO, ZONE_MAIN);
+    center->Sources().RequestSource(m2, MRF_AUDIO, ZONE_MAIN);
     EXPECT_EQ(Take(log),
               (Log{"8110 release 1 zone 0", "dev mute 1", "path off 8110 zone 0", "8202 take 1 zone 0",
                    "switch 8202 from -1 zone 0", "main 5000", "dev mute 0"}));
@@ -245,19 +235,19 @@ TEST_F(ModelCenterBaseTest, TheAudioPathFollowsTheMainZoneOwnerAroundTheFades)
 
     // A refused switch keeps the current path.
     center->refuseSwitch = true;
-    EXPECT_FALSE(center->SelectAudioPath(MODELID_DVD, ZONE_MAIN));
-    EXPECT_EQ(center->GetCurrentPath(ZONE_MAIN), MODELID_FM);
-    EXPECT_EQ(center->GetRequestedPath(ZONE_MAIN), MODELID_DVD);
+    EXPECT_FALSE(center->Sources().SelectAudioPath(MODELID_DVD, ZONE_MAIN));
+    EXPECT_EQ(center->Sources().GetCurrentPath(ZONE_MAIN), MODELID_FM);
+    EXPECT_EQ(center->Sources().GetRequestedPath(ZONE_MAIN), MODELID_DVD);
     // Releasing a path that another model asked for last changes nothing.
     log.clear();
-    center->ReleaseAudioPath(MODELID_FM, ZONE_MAIN);
+    center->Sources().ReleaseAudioPath(MODELID_FM, ZONE_MAIN);
     EXPECT_EQ(Take(log), Log{});
     center->refuseSwitch = false;
 
     // Without sources every main-zone owner gives up and the path goes.
     center->StopSources();
     EXPECT_EQ(Owners(ZONE_MAIN), "0/0");
-    EXPECT_EQ(center->GetCurrentPath(ZONE_MAIN), -1);
+    EXPECT_EQ(center->Sources().GetCurrentPath(ZONE_MAIN), -1);
 }
 
 // A call's audio switched in over the source that runs (the Bluetooth
@@ -270,10 +260,10 @@ TEST_F(ModelCenterBaseTest, TheSourcesOwnMuteDoesNotSilenceACallSwitchedInOverIt
     center->SetVolume(5000);
     center->AudioOn();
     center->StartSources();
-    center->RequestSource(m1, MRF_AUDIO, ZONE_MAIN);
+    center->Sources().RequestSource(m1, MRF_AUDIO, ZONE_MAIN);
     auto switchTo = [&](int modelId) {
         center->SetBridgeMute(TRUE);
-        center->SelectAudioPath(modelId, ZONE_MAIN);
+        center->Sources().SelectAudioPath(modelId, ZONE_MAIN);
         center->SetBridgeMute(FALSE);
     };
     switchTo(MODELID_BLUETOOTH);
@@ -298,11 +288,11 @@ TEST_F(ModelCenterBaseTest, ACallSwitchedInWhileNoSourceHandsItsAudioInIsHeard)
     center->SetVolume(5000);
     center->AudioOn();
     center->StartSources();
-    ASSERT_EQ(center->GetZoneOwner(ZONE_MAIN), nullptr);
+    ASSERT_EQ(center->Sources().GetZoneOwner(ZONE_MAIN), nullptr);
     ASSERT_TRUE(center->IsMuteRequested());
     log.clear();
     center->SetBridgeMute(TRUE);
-    center->SelectAudioPath(MODELID_BLUETOOTH, ZONE_MAIN);
+    center->Sources().SelectAudioPath(MODELID_BLUETOOTH, ZONE_MAIN);
     center->SetBridgeMute(FALSE);
     const Log during = Take(log);
     ASSERT_FALSE(during.empty());
@@ -310,7 +300,7 @@ TEST_F(ModelCenterBaseTest, ACallSwitchedInWhileNoSourceHandsItsAudioInIsHeard)
 
     // The call over, the input goes back to the owner before it: none.
     center->SetBridgeMute(TRUE);
-    center->SelectAudioPath(0, ZONE_MAIN);
+    center->Sources().SelectAudioPath(0, ZONE_MAIN);
     center->SetBridgeMute(FALSE);
     EXPECT_TRUE(center->IsMuteRequested());
 }
@@ -321,9 +311,9 @@ TEST_F(ModelCenterBaseTest, TheBluetoothUnitsAudioRequestsSwitchTheMainPath)
 {
     ASSERT_EQ(IxModelCenter::GetInstance(), center.get());
     CBluetoothUnit::ApplyRequest(BTU_AUDIOTOMUSIC);
-    EXPECT_EQ(center->GetRequestedPath(ZONE_MAIN), MODELID_MUSIC);
+    EXPECT_EQ(center->Sources().GetRequestedPath(ZONE_MAIN), MODELID_MUSIC);
     CBluetoothUnit::ApplyRequest(BTU_AUDIOTOBLUETOOTH);
-    EXPECT_EQ(center->GetRequestedPath(ZONE_MAIN), MODELID_BLUETOOTH);
+    EXPECT_EQ(center->Sources().GetRequestedPath(ZONE_MAIN), MODELID_BLUETOOTH);
 }
 
 TEST_F(ModelCenterBaseTest, VolumeIsClampedRepeatsAreOnlyToldAndHoldersRefuseIt)
@@ -399,7 +389,7 @@ TEST_F(ModelCenterBaseTest, FadesRampInStepsWithTheirWaitsAndRestoreTheLevelBehi
     EXPECT_EQ(Take(log), (Log{"dev mute 1", "dev mute 0"}));
 
     // In software the audio owner's level follows.
-    center->RequestSource(m1, MRF_AUDIO, ZONE_MAIN);
+    center->Sources().RequestSource(m1, MRF_AUDIO, ZONE_MAIN);
     center->SetPlayerLevel(-1);
     log.clear();
     center->FadeDown(TRUE);
@@ -469,20 +459,20 @@ TEST_F(ModelCenterBaseTest, MuteKindsDriveTheAmplifierAndTheFades)
 
 TEST_F(ModelCenterBaseTest, HideVideoCountsRequestsOnTheVideoOwnerElseTheAudioOwner)
 {
-    center->RequestSource(m1, MRF_AUDIO, ZONE_MAIN);
+    center->Sources().RequestSource(m1, MRF_AUDIO, ZONE_MAIN);
     log.clear();
-    center->HideVideo(TRUE);
-    center->HideVideo(TRUE);
-    center->HideVideo(FALSE);
-    center->HideVideo(FALSE);
-    center->HideVideo(FALSE);
+    center->Sources().HideVideo(TRUE);
+    center->Sources().HideVideo(TRUE);
+    center->Sources().HideVideo(FALSE);
+    center->Sources().HideVideo(FALSE);
+    center->Sources().HideVideo(FALSE);
     EXPECT_EQ(Take(log), (Log{"8110 hide 1", "8110 hide 1", "8110 hide 0", "8110 hide 0"}));
-    EXPECT_EQ(center->GetHideVideoCount(), 0);
+    EXPECT_EQ(center->Sources().GetHideVideoCount(), 0);
 
-    center->RequestSource(m2, MRF_VIDEO, ZONE_MAIN);
+    center->Sources().RequestSource(m2, MRF_VIDEO, ZONE_MAIN);
     EXPECT_EQ(Owners(ZONE_MAIN), "8110/8202");
     log.clear();
-    center->HideVideo(TRUE);
+    center->Sources().HideVideo(TRUE);
     EXPECT_EQ(Take(log), (Log{"8202 hide 1"}));
 }
 
@@ -490,36 +480,36 @@ TEST_F(ModelCenterBaseTest, RequestsAreLatchedAndRequestBWaitsForAcc)
 {
     frametest::ActionListener requestB(MCA_REQUESTB);
     frametest::ActionListener requestA(MCA_REQUESTA);
-    center->WantRequestB(); // not running: only marked
-    center->SetRequestA(TRUE);
-    center->SetRequestA(TRUE);
+    center->Requests().WantRequestB(); // not running: only marked
+    center->Requests().SetRequestA(TRUE);
+    center->Requests().SetRequestA(TRUE);
     center->AudioOn();
     center->AudioOff();
     center->AudioOn();
-    center->UnwantRequestB();
-    center->SetRequestA(FALSE);
-    Log requests;
-    for (const std::string& line : Take(log)) {
-        if (line.rfind("request", 0) == 0)
-            requests.push_back(line);
-    }
-    EXPECT_EQ(requests,
-              (Log{"request A 1", "request B 1", "request B 0", "request B 1", "request B 0", "request A 0"}));
-    // Delivered at once, in the call.
+    center->Requests().UnwantRequestB();
+    EXPECT_FALSE(center->Requests().GetRequestB());
+    EXPECT_TRUE(center->Requests().GetRequestA());
+    center->Requests().SetRequestA(FALSE);
+    EXPECT_FALSE(center->Requests().GetRequestA());
+    // Delivered at once, in the call, and only on a change.
     using H = frametest::ActionListener::Heard;
     EXPECT_EQ(requestA.heard, (std::vector<H>{{MCA_REQUESTA, AEV_DEFAULT, 1}, {MCA_REQUESTA, AEV_DEFAULT, 0}}));
-    EXPECT_EQ(requestB.heard.size(), 4u);
+    EXPECT_EQ(requestB.heard,
+              (std::vector<H>{{MCA_REQUESTB, AEV_DEFAULT, 1},
+                              {MCA_REQUESTB, AEV_DEFAULT, 0},
+                              {MCA_REQUESTB, AEV_DEFAULT, 1},
+                              {MCA_REQUESTB, AEV_DEFAULT, 0}}));
 }
 
 TEST_F(ModelCenterBaseTest, SourcesPollTheModelsOnTheKernelTimer)
 {
     m1->Release();
     m2->Release();
-    center->ReleaseAllModels();
+    center->Models().ReleaseAllModels();
     center = std::make_unique<RecordingCenter>(&log, 1000);
     m1 = new FakeModel(MODELID_MUSIC, &log);
     m2 = new FakeModel(MODELID_FM, &log);
-    center->SetPollBase(3);
+    center->Models().SetPollBase(3);
     m1->polled = 7;
     {
         // Kernel timers start at the end of the handler that set them.

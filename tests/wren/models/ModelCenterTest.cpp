@@ -244,7 +244,7 @@ TEST_F(ModelCenterTest, EachModelSwitchesTheAudioProcessorToItsInput)
         auto* model = new FakeModel(c.id, &log);
         AudioCalls();
         const std::uint64_t start = platform::NowMs();
-        center->RequestSource(model, MRF_AUDIO, ZONE_MAIN);
+        center->Sources().RequestSource(model, MRF_AUDIO, ZONE_MAIN);
         // The switch waits 200 ms first; the source mute then fades up.
         Calls switches;
         for (const auto& call : AudioCalls()) {
@@ -257,12 +257,12 @@ TEST_F(ModelCenterTest, EachModelSwitchesTheAudioProcessorToItsInput)
         ASSERT_FALSE(changed.heard.empty());
         EXPECT_EQ(changed.heard.back().value, c.id);
         model->Release();
-        center->ReleaseAllModels();
+        center->Models().ReleaseAllModels();
     }
     // The second zone has its own switch; DMB and DAB there are remembered.
     auto* dmb = new FakeModel(MODELID_DMB, &log);
     AudioCalls();
-    center->RequestSource(dmb, MRF_AUDIO, ZONE_SECOND);
+    center->Sources().RequestSource(dmb, MRF_AUDIO, ZONE_SECOND);
     EXPECT_EQ(AudioCalls(), (Calls{{AudioIoctl::SecondSource, Bytes{1}}}));
     EXPECT_TRUE(IsSecondZoneBroadcast());
     dmb->Release();
@@ -292,7 +292,7 @@ TEST_F(ModelCenterTest, DeviceMuteSendsMuteThenVolumeAndWaitsForTheTuner)
         if (c.owner) {
             model = new FakeModel(c.owner, &log);
             model->tuning = c.tuning;
-            center->RequestSource(model, MRF_AUDIO, ZONE_MAIN);
+            center->Sources().RequestSource(model, MRF_AUDIO, ZONE_MAIN);
         }
         AudioCalls();
         platform::DebugCapture debug;
@@ -303,9 +303,9 @@ TEST_F(ModelCenterTest, DeviceMuteSendsMuteThenVolumeAndWaitsForTheTuner)
         EXPECT_TRUE(debug.Contains(c.on ? "[ModelCenter] devMute() : mute=[On] \r\n"
                                         : "[ModelCenter] devMute() : mute=[Off] \r\n"));
         if (model) {
-            center->RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
+            center->Sources().RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
             model->Release();
-            center->ReleaseAllModels();
+            center->Models().ReleaseAllModels();
         }
     }
 }
@@ -379,17 +379,17 @@ TEST_F(ModelCenterTest, LeavingTheMovieInTheMainZoneMovesTheSecondZoneToTheBareM
     auto* bare = new FakeModel(MODELID_BARE, &log);
     auto* fm = new FakeModel(MODELID_FM, &log);
     frametest::ActionListener moved(MCA_SECONDZONEMOVED);
-    center->RequestSource(movie, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
-    center->RequestSource(movie, MRF_AUDIO, ZONE_MAIN); // the movie itself: nothing moves
-    EXPECT_EQ(center->GetSourceOwnerId(ZONE_SECOND), MODELID_MOVIE);
-    center->RequestSource(fm, MRF_AUDIO, ZONE_MAIN);
-    EXPECT_EQ(center->GetSourceOwnerId(ZONE_SECOND), MODELID_BARE);
-    EXPECT_EQ(center->GetVideoOwner(ZONE_SECOND), bare);
-    EXPECT_EQ(center->GetSourceOwnerId(ZONE_MAIN), MODELID_FM);
+    center->Sources().RequestSource(movie, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
+    center->Sources().RequestSource(movie, MRF_AUDIO, ZONE_MAIN); // the movie itself: nothing moves
+    EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_MOVIE);
+    center->Sources().RequestSource(fm, MRF_AUDIO, ZONE_MAIN);
+    EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_BARE);
+    EXPECT_EQ(center->Sources().GetVideoOwner(ZONE_SECOND), bare);
+    EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_MAIN), MODELID_FM);
     kernel->DrainQueue();
     EXPECT_EQ(moved.heard.size(), 1u);
-    center->RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
-    center->RequestSource(nullptr, MRF_ALL, ZONE_SECOND);
+    center->Sources().RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
+    center->Sources().RequestSource(nullptr, MRF_ALL, ZONE_SECOND);
     movie->Release();
     bare->Release();
     fm->Release();
@@ -407,10 +407,10 @@ TEST_F(ModelCenterTest, CameraAudioSwitchesAndThenWantsRequestB)
     EXPECT_TRUE(GetCameraAudioMode());
     EXPECT_EQ(requestB.heard.size(), 1u);
     // A refused switch wants nothing.
-    center->UnwantRequestB();
+    center->Requests().UnwantRequestB();
     audio->FailNext(static_cast<DWORD>(AudioIoctl::CameraAudio), ERROR_GEN_FAILURE);
     EXPECT_FALSE(SetCameraAudioMode(TRUE));
-    EXPECT_FALSE(center->GetRequestB());
+    EXPECT_FALSE(center->Requests().GetRequestB());
 }
 
 TEST_F(ModelCenterTest, RearCameraStateMovesOnlyAlongItsSteps)
@@ -466,7 +466,7 @@ TEST_F(ModelCenterTest, CreateOpensTheCentersRecordsAndRegistersTheUnitsDevices)
     EXPECT_EQ(bytes[16 + 24], 5);
 
     // The devices and aliases of the unit.
-    IxDeviceManager* manager = center->GetDeviceManager();
+    IxDeviceManager* manager = center->Devices().GetDeviceManager();
     ASSERT_NE(manager, nullptr);
     std::vector<int> numbers;
     for (int i = 0; i < manager->Devices().Count(); ++i) {
@@ -483,11 +483,11 @@ TEST_F(ModelCenterTest, CreateOpensTheCentersRecordsAndRegistersTheUnitsDevices)
     IxString path;
     ASSERT_TRUE(ModelCenterGetDevicePath(DEVNO_USB, path));
     EXPECT_EQ(std::u16string(path.Text()), u"\\HDD");
-    EXPECT_EQ(center->GetState(DEVNO_USB), 1);
+    EXPECT_EQ(center->Devices().GetState(DEVNO_USB), 1);
     // Destroy stops the watcher and takes it away.
     center->Destroy();
-    EXPECT_EQ(center->GetDeviceManager(), nullptr);
-    EXPECT_EQ(center->GetState(DEVNO_USB), 0);
+    EXPECT_EQ(center->Devices().GetDeviceManager(), nullptr);
+    EXPECT_EQ(center->Devices().GetState(DEVNO_USB), 0);
 }
 
 } // namespace

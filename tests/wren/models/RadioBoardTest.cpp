@@ -54,7 +54,7 @@ protected:
         bridge = dynamic_cast<devices::XxRadioBridgeDevice*>(model->GetBridge());
         ASSERT_NE(bridge, nullptr);
         center->StartSources();
-        center->RequestSource(model, MRF_AUDIO, ZONE_MAIN);
+        center->Sources().RequestSource(model, MRF_AUDIO, ZONE_MAIN);
         Settle();
     }
     // ACC off: the sources stop (the source goes), the unit ends.

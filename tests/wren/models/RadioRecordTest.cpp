@@ -285,7 +285,7 @@ class RadioFactoryTest : public RadioFixture {
 protected:
     void TearDown() override
     {
-        center.ReleaseAllModels();
+        center.Models().ReleaseAllModels();
         RadioFixture::TearDown();
     }
     IxModelCenter center{50, 50, 0, 0};
@@ -298,7 +298,7 @@ TEST_F(RadioFactoryTest, TheSecondCallAnswersTheSameModelWithOneMoreReference)
     EXPECT_EQ(fm->GetRefCount(), 2);
     EXPECT_EQ(GetFMRadioModel(), fm);
     EXPECT_EQ(fm->GetRefCount(), 3);
-    EXPECT_EQ(center.FindModel(MODELID_FM), fm);
+    EXPECT_EQ(center.Models().FindModel(MODELID_FM), fm);
     fm->Release();
     fm->Release();
 }
@@ -340,7 +340,7 @@ TEST_F(RadioFactoryTest, AFailingModelLeavesNoDeviceAndNoModelBehind)
     IxSetLastError({0, 0});
     EXPECT_EQ(GetOrCreateModel(row), nullptr);
     EXPECT_TRUE(g_deviceDeleted);
-    EXPECT_EQ(center.GetModelCount(), 0);
+    EXPECT_EQ(center.Models().GetModelCount(), 0);
     IxLastError error{};
     IxGetLastError(&error);
     EXPECT_EQ(error.kind, static_cast<DWORD>(IXERR_NOMEMORY));

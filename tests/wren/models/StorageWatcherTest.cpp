@@ -113,8 +113,8 @@ TEST_F(StorageWatcherTest, AliasesFollowTheNavigationProgramOnTheCards)
     std::filesystem::remove_all(unit.Host("Storage Card"));
     PutProgram("Storage Card2");
     Notice(IXA_ALIASNOTICE, AEV_ATTACH, DEVNO_SD0);
-    EXPECT_EQ(center->GetAliasTarget(DEVNO_SD0), DEVNO_SD1);
-    EXPECT_EQ(center->GetAliasState(DEVNO_SD0), 3);
+    EXPECT_EQ(center->Devices().GetAliasTarget(DEVNO_SD0), DEVNO_SD1);
+    EXPECT_EQ(center->Devices().GetAliasState(DEVNO_SD0), 3);
     EXPECT_EQ(ModelCenterGetAliasState(DEVNO_SD0), 3);
     IxString path;
     ASSERT_TRUE(ModelCenterGetDevicePath(DEVNO_SD0, path));
@@ -139,7 +139,7 @@ TEST_F(StorageWatcherTest, SdCardChangesSetTheirEventsAndTheUsbDiskNone)
     for (const Step& s : steps) {
         SCOPED_TRACE(N(s.device) + " " + N(s.kind));
         Notice(IXA_DEVICENOTICE, s.kind, s.device);
-        EXPECT_EQ(center->GetState(s.device), s.kind == AEV_ATTACH ? 3 : 1);
+        EXPECT_EQ(center->Devices().GetState(s.device), s.kind == AEV_ATTACH ? 3 : 1);
         EXPECT_EQ(Events(), s.events);
     }
 }
@@ -167,7 +167,7 @@ TEST_F(StorageWatcherTest, AUsbDiskThatNeverMountsIsPowerCycledThroughTheConnect
         Pump();
     }
     EXPECT_EQ(connection->GiveUps(), 1);
-    EXPECT_EQ(center->GetState(DEVNO_USB), 1);
+    EXPECT_EQ(center->Devices().GetState(DEVNO_USB), 1);
     // A card that gives up asks nothing of the driver.
     std::filesystem::remove_all(unit.Host("Storage Card2"));
     Notice(IXA_DEVICENOTICE, AEV_ATTACH, DEVNO_SD1);
@@ -202,19 +202,19 @@ TEST_F(StorageWatcherTest, ProbesAnswerFromTheMainWindowsStateWords)
     // The park brake mounts at once; ACC after its poll interval; ACC's
     // detach waits out its delay.
     Notice(IXA_DEVICENOTICE, AEV_ATTACH, DEVNO_PARK);
-    EXPECT_TRUE(center->IsDeviceMounted102());
+    EXPECT_TRUE(center->Devices().IsDeviceMounted102());
     Notice(IXA_DEVICENOTICE, AEV_ATTACH, DEVNO_ACC);
-    EXPECT_EQ(center->GetState(DEVNO_ACC), 2);
+    EXPECT_EQ(center->Devices().GetState(DEVNO_ACC), 2);
     clock.Advance(500);
     Pump();
-    EXPECT_EQ(center->GetState(DEVNO_ACC), 3);
+    EXPECT_EQ(center->Devices().GetState(DEVNO_ACC), 3);
     Notice(IXA_DEVICENOTICE, AEV_DETACH, DEVNO_ACC);
     clock.Advance(5999);
     Pump();
-    EXPECT_EQ(center->GetState(DEVNO_ACC), 2);
+    EXPECT_EQ(center->Devices().GetState(DEVNO_ACC), 2);
     clock.Advance(1);
     Pump();
-    EXPECT_EQ(center->GetState(DEVNO_ACC), 1);
+    EXPECT_EQ(center->Devices().GetState(DEVNO_ACC), 1);
 }
 
 } // namespace

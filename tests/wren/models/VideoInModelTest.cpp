@@ -197,7 +197,7 @@ TEST_F(VideoInModelTest, TheAuxScreenConnectsItsModelPlacesItsVideoAndHearsItCom
     for (CVideoInModel* model : models)
         model->Release();
     models.clear();
-    center.ReleaseAllModels();
+    center.Models().ReleaseAllModels();
 }
 
 } // namespace

@@ -43,7 +43,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(BeforeStart());
         ASSERT_NO_FATAL_FAILURE(OpenAndRun());
         IxModelCenter* center = IxModelCenter::GetInstance();
-        model = center ? dynamic_cast<CBluetoothModel*>(center->FindModel(MODELID_BLUETOOTH)) : nullptr;
+        model = center ? dynamic_cast<CBluetoothModel*>(center->Models().FindModel(MODELID_BLUETOOTH)) : nullptr;
         ASSERT_NE(model, nullptr) << "the intro's end makes the Bluetooth model";
     }
     // What a test lays in the unit's files before it starts.

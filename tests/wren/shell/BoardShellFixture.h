@@ -196,7 +196,7 @@ protected:
     IxThread* BluetoothWorker()
     {
         IxModelCenter* center = IxModelCenter::GetInstance();
-        auto* model = center ? dynamic_cast<AuxModel*>(center->FindModel(MODELID_BLUETOOTH)) : nullptr;
+        auto* model = center ? dynamic_cast<AuxModel*>(center->Models().FindModel(MODELID_BLUETOOTH)) : nullptr;
         auto* worker = model ? dynamic_cast<IxThread*>(model->GetBridge()) : nullptr;
         const std::thread::id id = worker ? worker->GetRunningId() : std::thread::id();
         if (id != m_followed && id != std::thread::id()) {

@@ -79,7 +79,7 @@ protected:
     int Tuned()
     {
         IxModelCenter* center = IxModelCenter::GetInstance();
-        auto* radio = center ? dynamic_cast<RadioModel*>(center->FindModel(MODELID_FM)) : nullptr;
+        auto* radio = center ? dynamic_cast<RadioModel*>(center->Models().FindModel(MODELID_FM)) : nullptr;
         return radio ? radio->GetFrequency() : -1;
     }
 };

@@ -111,12 +111,12 @@ TEST_F(DualZoneShell, TheMenusDualButtonOpensItAndItsChoicesReachTheSecondZone)
 
     // DMB/DAB: the DMB's broadcast on the second zone's input after the
     // wait, the main zone's source kept.
-    const int mainOwner = IxModelCenter::GetInstance()->GetSourceOwnerId(ZONE_MAIN);
+    const int mainOwner = IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_MAIN);
     Tap(190, 141);
     Run(kDualZonePageDelayMs);
     EXPECT_EQ(Line("second zone ").rfind("second zone input 1,", 0), 0u) << Line("second zone ");
-    EXPECT_EQ(IxModelCenter::GetInstance()->GetSourceOwnerId(ZONE_SECOND), MODELID_DMB);
-    EXPECT_EQ(IxModelCenter::GetInstance()->GetSourceOwnerId(ZONE_MAIN), mainOwner);
+    EXPECT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DMB);
+    EXPECT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_MAIN), mainOwner);
 
     // Off: at once, the bare source holds the zone on its input.
     Tap(610, 260);
@@ -173,7 +173,7 @@ TEST_F(DualZoneMovieShell, MultimediaIsTakenWhileAFilmPlays)
     Run(kDualZonePageDelayMs);
     EXPECT_FALSE(Shown(DZ_REFUSALPOPUP));
     EXPECT_EQ(Line("second zone ").rfind("second zone input 0,", 0), 0u) << Line("second zone ");
-    EXPECT_EQ(IxModelCenter::GetInstance()->GetSourceOwnerId(ZONE_SECOND), MODELID_MOVIE);
+    EXPECT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_MOVIE);
 }
 
 using DualZoneDiscShell = DualZoneMovieShell;
@@ -192,7 +192,7 @@ TEST_F(DualZoneDiscShell, TheDiscIsTakenWithADiscIn)
     Run(kDualZonePageDelayMs);
     EXPECT_FALSE(Shown(DZ_REFUSALPOPUP));
     EXPECT_EQ(Line("second zone ").rfind("second zone input 2,", 0), 0u) << Line("second zone ");
-    EXPECT_EQ(IxModelCenter::GetInstance()->GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
+    EXPECT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
 }
 
 // Each test is a start of the unit with the iPod's link new.
@@ -226,7 +226,7 @@ TEST_F(DualZoneIpodShell, TheIpodStripPlaysTheIpodInTheSecondZoneAndStepsItsSong
     EXPECT_FALSE(Shown(DZ_MESSAGEPOPUP));
     ASSERT_TRUE(RunUntil([&] { return Line("second zone ").rfind("second zone input 4,", 0) == 0; }))
         << Line("second zone ");
-    EXPECT_EQ(IxModelCenter::GetInstance()->GetSourceOwnerId(ZONE_SECOND), MODELID_IPODAUDIO);
+    EXPECT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_IPODAUDIO);
     // The song the iPod plays.
     const auto track = [&] {
         const std::string list = board->Run({"ipod", "list"});

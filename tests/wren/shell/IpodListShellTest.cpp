@@ -147,7 +147,7 @@ TEST_F(IpodListShell, TouchesOnAnArtistAnAlbumAndASongPlayThatSong)
     Run(500);
     music = GetiPodMusicModel();
     ASSERT_NE(music, nullptr);
-    IxModelCenter::GetInstance()->RequestSource(music, MRF_AUDIO, ZONE_MAIN);
+    IxModelCenter::GetInstance()->Sources().RequestSource(music, MRF_AUDIO, ZONE_MAIN);
     ASSERT_TRUE(RunUntil([&] { return music->IsPlaying() && !music->GetTitle().IsEmpty(); })) << Status();
     const std::u16string first(music->GetTitle().Text());
 

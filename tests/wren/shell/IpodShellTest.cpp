@@ -199,7 +199,7 @@ TEST_F(IpodShell, TheMusicModelPlaysTheFirstSongOnTheIpodInputUntilTheIpodIsPull
 
     CiPodMusicModel* music = GetiPodMusicModel();
     ASSERT_NE(music, nullptr);
-    IxModelCenter::GetInstance()->RequestSource(music, MRF_AUDIO, ZONE_MAIN);
+    IxModelCenter::GetInstance()->Sources().RequestSource(music, MRF_AUDIO, ZONE_MAIN);
     ASSERT_TRUE(RunUntil([&] { return music->IsPlaying() && !music->GetTitle().IsEmpty(); }, 30000));
     EXPECT_EQ(music->Browse().GetTargetIndex(), 0) << "the first song";
     EXPECT_EQ(board->Audio().Value(AudioIoctl::MainSource), 4);

@@ -50,7 +50,6 @@ public:
         return 1;
     }
     void SaveLastStatus(int when) override { log->push_back(Say("SaveLastStatus ", when)); }
-    void NaviIsTerminated() override { log->push_back("NaviIsTerminated"); }
     void SetMode(ViewMode mode) { m_screen.nMode = mode; }
     void SetNaviShown(bool shown) { m_screen.fidNavi = shown ? FID_NAVI : 0; }
     void SetActivityWord(int activity) { m_screen.nActivity = activity; }
@@ -330,7 +329,7 @@ TEST_F(KernelObjActionsTest, BackOnTheMenuUnderTheRearCameraLeavesTheMenuForTheC
         SCOPED_TRACE(testing::Message() << c.camera << " " << c.state);
         Show(FID_GATE);
         core->SetCamera(c.camera);
-        core->GetCenter().GetDeviceManager()->FindDevice(DEVNO_REARCAMERA)->nState = c.state;
+        core->GetCenter().Devices().GetDeviceManager()->FindDevice(DEVNO_REARCAMERA)->nState = c.state;
         Invoke(IXA_BACK, AEV_DEFAULT, 0);
         EXPECT_EQ(core->IsBackToMenu(), c.leaves);
         EXPECT_EQ(frame->GetActivePage() == nullptr, c.leaves);
@@ -514,7 +513,7 @@ TEST_F(KernelObjActionsTest, BareSourceTakesTheSecondZoneOnPowerOffNotice)
     auto* bare = new FakeModel(MODELID_BARE, &log);
     Invoke(FID_EXT_POWEROFF, AEV_DEFAULT, 0);
     EXPECT_EQ(Take(log), Log{"8801 take 5 zone 1"});
-    core->GetCenter().ReleaseAllModels();
+    core->GetCenter().Models().ReleaseAllModels();
     delete bare;
 }
 

@@ -204,7 +204,7 @@ TEST_F(KernelObjNaviTest, LaunchStartsTheProgramReportsTheMapAndStopsTheScreenSa
     // The model is the model center's navigation model.
     CNaviModel* found = GetNaviModel();
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(core->GetCenter().FindModel(MODELID_NAVI), found);
+    EXPECT_EQ(core->GetCenter().Models().FindModel(MODELID_NAVI), found);
     EXPECT_EQ(found->GetRefCount(), 3); // the center's, this object's holder's and ours
     found->Release();
 }
@@ -215,7 +215,7 @@ TEST_F(KernelObjNaviTest, WithoutTheCardNothingStarts)
     InsertCard(false); // a card without the program
     EXPECT_EQ(core->LaunchNavi(), nullptr);
     EXPECT_EQ(navi.Starts(), 0);
-    EXPECT_EQ(core->GetCenter().FindModel(MODELID_NAVI), nullptr);
+    EXPECT_EQ(core->GetCenter().Models().FindModel(MODELID_NAVI), nullptr);
 }
 
 TEST_F(KernelObjNaviTest, TheProgramsReportsReachViewCenterThroughTheModel)
@@ -240,7 +240,7 @@ TEST_F(KernelObjNaviTest, TheProgramsReportsReachViewCenterThroughTheModel)
     }
     // Ready: launched (ACC is off, so it stays there).
     EXPECT_EQ(core->Navi().GetNaviMode(), NAVI_LAUNCHED);
-    auto* model = dynamic_cast<CNaviModel*>(core->GetCenter().FindModel(MODELID_NAVI));
+    auto* model = dynamic_cast<CNaviModel*>(core->GetCenter().Models().FindModel(MODELID_NAVI));
     ASSERT_NE(model, nullptr);
     // The start told the model that the map is up; ViewCenter's hide and
     // show requests reach the program.

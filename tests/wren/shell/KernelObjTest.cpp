@@ -471,7 +471,7 @@ TEST_F(KernelObjTest, KeysMapToTheButtonsOfTheScreen)
         EXPECT_EQ(core->MapKeyToButton(c.key), c.button);
         EXPECT_EQ(core->KeyToButton(c.key, TRUE), c.button);
         if (fm) {
-            core->GetCenter().ReleaseAllModels();
+            core->GetCenter().Models().ReleaseAllModels();
             delete fm;
         }
         frame->SetActivePage(nullptr, 0, 0);

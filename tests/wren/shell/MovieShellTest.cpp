@@ -126,7 +126,7 @@ TEST_F(MovieShell, TheMoviePlaysAndReleasingTheParkBrakeWithholdsThePicture)
     }
     ASSERT_TRUE(RunUntil([&] { return Shows(FID_GATE); })) << board->Run({"status"});
     Run(200);
-    EXPECT_EQ(IxModelCenter::GetInstance()->GetVideoOwner(ZONE_MAIN), nullptr);
+    EXPECT_EQ(IxModelCenter::GetInstance()->Sources().GetVideoOwner(ZONE_MAIN), nullptr);
     const RECT gone = fake->VideoArea();
     EXPECT_EQ(gone.right - gone.left, 0) << "no video plane over the menu";
     EXPECT_EQ(movie->GetState(), MMS_PLAYING);
@@ -155,7 +155,7 @@ TEST_F(MovieShell, AFilmPlaysOnAfterAReverseGearCycle)
     ASSERT_EQ(board->Run({"reverse", "off"}), "OK");
     ASSERT_TRUE(RunUntil([&] { return Shows(FID_MOVIE); })) << board->Run({"status"});
     Run(500);
-    EXPECT_EQ(IxModelCenter::GetInstance()->GetHideVideoCount(), 0) << "the camera gave the video back";
+    EXPECT_EQ(IxModelCenter::GetInstance()->Sources().GetHideVideoCount(), 0) << "the camera gave the video back";
 
     // The first film ends: the second is prepared and plays.
     ASSERT_NE(fake, nullptr);

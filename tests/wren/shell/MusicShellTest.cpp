@@ -215,7 +215,7 @@ TEST_F(MusicShell, AUsbDiskInBeforeTheStartIsMountedAndPlaysOnTheMusicScreen)
     ASSERT_EQ(board->Run({"card", "insert", "usb", card.Path()}), "OK");
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
     constexpr int kMounted = 3; // the device manager's state of a mounted disk
-    ASSERT_TRUE(RunUntil([] { return IxModelCenter::GetInstance()->GetState(DEVNO_USB) == kMounted; }));
+    ASSERT_TRUE(RunUntil([] { return IxModelCenter::GetInstance()->Devices().GetState(DEVNO_USB) == kMounted; }));
     ASSERT_NO_FATAL_FAILURE(OpenFromTheRadio());
     music = GetMusicModel();
     ASSERT_NE(music, nullptr);
@@ -240,7 +240,7 @@ TEST_F(MusicShell, TheMenusMusicButtonOpensTheScreen)
     }
     ASSERT_TRUE(RunUntil([&] { return Shows(FID_MUSIC); })) << board->Run({"status"});
     // The screen made the music model: the center lists it.
-    EXPECT_NE(IxModelCenter::GetInstance()->FindModel(MODELID_MUSIC), nullptr);
+    EXPECT_NE(IxModelCenter::GetInstance()->Models().FindModel(MODELID_MUSIC), nullptr);
 }
 
 // The mode key's Bluetooth button over the playing card: the Bluetooth

@@ -213,13 +213,13 @@ TEST_F(NaviCardShell, ReverseOverTheMapLeavesTheRearViewOnceAndTheMapComesBack)
     Run(1000);
     EXPECT_NE(frame->IsLayerShown(FID_CAMERAREADY), nullptr);
     EXPECT_TRUE(platform::Screen::Get().HasVideoPlane(sim::CBoard::kCameraPlane));
-    EXPECT_EQ(core->GetCenter().GetHideVideoCount(), 1);
+    EXPECT_EQ(core->GetCenter().Sources().GetHideVideoCount(), 1);
     ASSERT_EQ(board->Run({"reverse", "off"}), "OK");
     Run(1000);
     EXPECT_EQ(frame->IsLayerShown(FID_CAMERAREADY), nullptr);
     EXPECT_FALSE(platform::Screen::Get().HasVideoPlane(sim::CBoard::kCameraPlane));
     EXPECT_FALSE(CRearViewSheet::IsActive());
-    EXPECT_EQ(core->GetCenter().GetHideVideoCount(), 0);
+    EXPECT_EQ(core->GetCenter().Sources().GetHideVideoCount(), 0);
     EXPECT_NE(board->Run({"status"}).find("\nview 3001\n"), std::string::npos);
     EXPECT_FALSE(IsWindowVisible(hwnd));
 }

@@ -179,7 +179,7 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapShowsTheNextStationOnTheRadiosBarForFiv
     ASSERT_NE(osd, nullptr);
     ASSERT_FALSE(osd->IsShown());
     ASSERT_EQ(osd->GetPage(), FID_FM);
-    auto* fm = dynamic_cast<CFmAmRadioModel*>(core->GetModelCenter()->FindModel(MODELID_FM));
+    auto* fm = dynamic_cast<CFmAmRadioModel*>(core->GetModelCenter()->Models().FindModel(MODELID_FM));
     ASSERT_NE(fm, nullptr);
     const int before = fm->GetFrequency();
     ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
@@ -291,7 +291,7 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapBrowsesTheIpodsSongsOnItsBarAndPlaysThe
     Run(500);
     CiPodMusicModel* music = GetiPodMusicModel();
     ASSERT_NE(music, nullptr);
-    IxModelCenter::GetInstance()->RequestSource(music, MRF_AUDIO, ZONE_MAIN);
+    IxModelCenter::GetInstance()->Sources().RequestSource(music, MRF_AUDIO, ZONE_MAIN);
     ASSERT_TRUE(RunUntil([&] { return music->IsPlaying() && !music->GetTitle().IsEmpty(); }));
     const int first = music->Browse().GetTargetIndex();
     // The bar of the iPod stands over the map, gone after its time.
@@ -336,7 +336,7 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapStepsThePlayingDvdsChapterOnTheDiscBar)
     ASSERT_NE(dvd, nullptr);
     ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DVD && dvd->IsPlaying(); }, 60))
         << board->Run({"disc"});
-    ASSERT_EQ(IxModelCenter::GetInstance()->GetSourceOwnerId(ZONE_MAIN), MODELID_DVD);
+    ASSERT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_MAIN), MODELID_DVD);
 
     // The map comes back over the film (a loaded unit may take the key
     // while the film's screen settles: it is pressed again then).

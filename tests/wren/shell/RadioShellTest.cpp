@@ -100,7 +100,7 @@ protected:
     int Tuned()
     {
         IxModelCenter* center = IxModelCenter::GetInstance();
-        auto* model = center ? dynamic_cast<RadioModel*>(center->FindModel(MODELID_FM)) : nullptr;
+        auto* model = center ? dynamic_cast<RadioModel*>(center->Models().FindModel(MODELID_FM)) : nullptr;
         return model ? model->GetFrequency() : -1;
     }
     // Preset 2 of FM1 is 89.1 MHz: KBS2 FM in stereo.

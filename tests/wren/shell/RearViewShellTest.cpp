@@ -157,12 +157,12 @@ TEST_F(RearViewShell, TheViewUnderTheCameraFinishesTheRestoration)
     Gear("on");
     Settle(kSettleMs);
     ASSERT_NE(frame->IsLayerShown(kCameraView), nullptr);
-    ASSERT_EQ(core->GetCenter().GetHideVideoCount(), 1);
+    ASSERT_EQ(core->GetCenter().Sources().GetHideVideoCount(), 1);
     // No navigation program, whose window would end it: the view shown
     // again ends the restoration, and the source's video comes back.
     Gear("off");
     EXPECT_FALSE(CRearViewSheet::IsActive());
-    EXPECT_EQ(core->GetCenter().GetHideVideoCount(), 0);
+    EXPECT_EQ(core->GetCenter().Sources().GetHideVideoCount(), 0);
 }
 
 TEST_F(RearViewShell, ExternalNoticeFinishesAPendingRestoration)
@@ -174,10 +174,10 @@ TEST_F(RearViewShell, ExternalNoticeFinishesAPendingRestoration)
     // restoration waits for the navigation program's window.
     frame->PopLayer(kCameraView);
     ASSERT_TRUE(CRearViewSheet::IsActive());
-    ASSERT_EQ(core->GetCenter().GetHideVideoCount(), 1);
+    ASSERT_EQ(core->GetCenter().Sources().GetHideVideoCount(), 1);
     SendMessageW(hwnd, g_uIxNotifyAction, static_cast<WPARAM>(IXA_WINDOWNOTICE | IXNOTICE_EXTERNAL << 16), 0);
     EXPECT_FALSE(CRearViewSheet::IsActive());
-    EXPECT_EQ(core->GetCenter().GetHideVideoCount(), 0);
+    EXPECT_EQ(core->GetCenter().Sources().GetHideVideoCount(), 0);
 }
 
 // A restoration left pending is ended once, by whichever comes first of
@@ -213,12 +213,12 @@ TEST_F(RearViewShell, APendingRestorationEndsOnceByTheStepOrTheNotice)
         ASSERT_NE(frame->IsLayerShown(kCameraView), nullptr);
         frame->PopLayer(kCameraView); // the camera's layer gone without the gear
         ASSERT_TRUE(CRearViewSheet::IsActive());
-        ASSERT_EQ(core->GetCenter().GetHideVideoCount(), 1);
+        ASSERT_EQ(core->GetCenter().Sources().GetHideVideoCount(), 1);
         platform::DebugCapture log;
         c.runFirst();
         EXPECT_FALSE(CRearViewSheet::IsActive());
         c.runSecond();
-        EXPECT_EQ(core->GetCenter().GetHideVideoCount(), 0);
+        EXPECT_EQ(core->GetCenter().Sources().GetHideVideoCount(), 0);
         int left = 0;
         for (const std::string& line : log.Lines())
             left += line.find("rear view left") != std::string::npos ? 1 : 0;

@@ -157,7 +157,7 @@ protected:
     }
     void AccOff() { Device(DEVNO_ACC, IXDS_ABSENT, AEV_DETACH); }
     void AccOn() { Device(DEVNO_ACC, IXDS_MOUNTED, AEV_DEFAULT); }
-    void SetDevice(int device, int state) { center->GetDeviceManager()->FindDevice(device)->nState = state; }
+    void SetDevice(int device, int state) { center->Devices().GetDeviceManager()->FindDevice(device)->nState = state; }
     void Wait(std::uint64_t ms)
     {
         clock.Advance(ms);
@@ -239,7 +239,7 @@ TEST_F(ViewCenterPowerTest, AccOnAfterAnAccOffStartsTheUnitAgain)
     EXPECT_FALSE(vc->Power().IsStopping());
     EXPECT_EQ(vc->GetMode(), ViewMode::Run);
     EXPECT_EQ(vc->GetActiveView(), FID_FM);
-    EXPECT_TRUE(center->GetRequestB()); // screen output on
+    EXPECT_TRUE(center->Requests().GetRequestB()); // screen output on
     // A new program was launched and reported ready.
     EXPECT_EQ(vc->launches, 2);
     EXPECT_EQ(vc->Navi().GetNaviMode(), NAVI_READY);
@@ -257,12 +257,12 @@ TEST_F(ViewCenterPowerTest, ReverseGearBringsTheCameraViewUpAndTheScreenBack)
     Device(DEVNO_REARCAMERA, IXDS_MOUNTED, AEV_DEFAULT);
     EXPECT_EQ(vc->Power().GetCameraView(), cameraView);
     EXPECT_NE(frame->IsLayerShown(cameraView), nullptr);
-    EXPECT_TRUE(center->GetRequestB());
+    EXPECT_TRUE(center->Requests().GetRequestB());
     Device(DEVNO_REARCAMERA, IXDS_ABSENT, AEV_DETACH);
     EXPECT_EQ(vc->Power().GetCameraView(), 0);
     EXPECT_EQ(frame->IsLayerShown(cameraView), nullptr);
     EXPECT_EQ(vc->GetActiveView(), FID_FM);
-    EXPECT_TRUE(center->GetRequestB());
+    EXPECT_TRUE(center->Requests().GetRequestB());
 }
 
 // The launch with the program on the card from the given try on: the tries

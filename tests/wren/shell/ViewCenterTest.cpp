@@ -259,7 +259,7 @@ protected:
         PushGlobalAction(code, kind, value);
         Drain();
     }
-    void SetDevice(int device, int state) { center->GetDeviceManager()->FindDevice(device)->nState = state; }
+    void SetDevice(int device, int state) { center->Devices().GetDeviceManager()->FindDevice(device)->nState = state; }
     int Active() const { return vc->GetActiveView(); }
     // Runs the last screen (the default FM screen when there is none).
     void Run()

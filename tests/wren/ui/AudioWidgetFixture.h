@@ -64,7 +64,7 @@ protected:
         while (frame->IsLayerShown(kViewId))
             frame->PopLayer(kViewId);
         Pump();
-        center->ReleaseAllModels();
+        center->Models().ReleaseAllModels();
         center.reset();
         GetUnitLink().m_hAudio.CloseHandleSafe();
         audio.reset();

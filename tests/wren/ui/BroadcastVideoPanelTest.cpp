@@ -35,7 +35,7 @@ protected:
         center = std::make_unique<IxModelCenter>(50, 50, 0, 0);
         devices = std::make_unique<IxDeviceManager>(FALSE);
         ASSERT_NE(devices->AddDevice(DEVNO_PARK, nullptr, 0, 0, 0, 0), nullptr);
-        center->SetDeviceManager(devices.get());
+        center->Devices().SetDeviceManager(devices.get());
         Open();
         TakeAudio();
         Confirm();
@@ -49,7 +49,7 @@ protected:
         Pump();
         frame->BeginBusy();
         RadioFixture::TearDown();
-        center->ReleaseAllModels();
+        center->Models().ReleaseAllModels();
         center.reset();
         devices.reset();
     }

@@ -113,7 +113,7 @@ TEST_F(EqPresetPanelTest, TheChoiceIsStoredAndTheNextPanelStartsFromIt)
     frame->PopLayer(kViewId);
     Pump();
     // A fresh model reads the record the panel saved.
-    center->ReleaseAllModels();
+    center->Models().ReleaseAllModels();
     CSettingModel* fresh = GetSettingModel();
     ASSERT_NE(fresh, nullptr);
     fresh->Release(); // the center's list keeps it

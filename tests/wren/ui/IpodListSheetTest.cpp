@@ -98,7 +98,7 @@ protected:
     {
         MakeMusic();
         Attach(library);
-        center->RequestSource(music, MRF_AUDIO, ZONE_MAIN);
+        center->Sources().RequestSource(music, MRF_AUDIO, ZONE_MAIN);
         Run();
     }
     // The model stands on the node, loaded.
@@ -216,7 +216,7 @@ TEST_F(IpodListTest, TheFilmsWithTheirIcons)
     MakeMusic();
     MakeMovie();
     Attach(Songs(3));
-    center->RequestSource(movie, MRF_AUDIO, ZONE_MAIN);
+    center->Sources().RequestSource(movie, MRF_AUDIO, ZONE_MAIN);
     Run();
     Open(movie, RootList(movie, 0));
     Show(movie);

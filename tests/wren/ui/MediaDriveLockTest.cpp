@@ -25,7 +25,7 @@ protected:
         center = std::make_unique<IxModelCenter>(50, 50, 0, 0);
         devices = std::make_unique<IxDeviceManager>(FALSE);
         ASSERT_NE(devices->AddDevice(DEVNO_PARK, nullptr, 0, 0, 0, 0), nullptr);
-        center->SetDeviceManager(devices.get());
+        center->Devices().SetDeviceManager(devices.get());
     }
     void TearDown() override
     {

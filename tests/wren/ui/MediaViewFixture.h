@@ -119,7 +119,7 @@ protected:
             frame->PopLayer(kSheetId);
         Pump();
         sheet = nullptr;
-        center->ReleaseAllModels();
+        center->Models().ReleaseAllModels();
         served = nullptr;
         MediaFixture::TearDown(); // releases the fixture's reference
         center.reset();

@@ -337,12 +337,12 @@ namespace {
 TEST_F(MediaViewTest, EachVariantTakesItsSourceAndShows)
 {
     model->SetOptions(MMO_PLAYONTAKE);
-    center->RequestSource(served, MRF_AUDIO, ZONE_MAIN);
+    center->Sources().RequestSource(served, MRF_AUDIO, ZONE_MAIN);
     model->Targets().PlayTarget(4, TRUE);
     Settle();
     model->SeekTo(83);
     Settle();
-    center->ReleaseSource(served, MRF_ALL, ZONE_MAIN);
+    center->Sources().ReleaseSource(served, MRF_ALL, ZONE_MAIN);
     Settle();
     const struct {
         const char* name;
@@ -398,7 +398,7 @@ TEST_F(MediaViewTest, EachVariantTakesItsSourceAndShows)
         frame->PopLayer(mediaviewtest::kSheetId);
         Pump();
         // Each row starts with nothing held; taking the source plays on.
-        center->ReleaseSource(served, MRF_ALL, takes.empty() ? ZONE_MAIN : takes[0].back() - '0');
+        center->Sources().ReleaseSource(served, MRF_ALL, takes.empty() ? ZONE_MAIN : takes[0].back() - '0');
         Settle();
     }
 }

@@ -368,14 +368,14 @@ TEST_F(ModelSheetTest, VariantsEnterAndLeaveTheirOwnWay)
     EXPECT_TRUE(entered.heard.empty());
     ASSERT_EQ(pipEntered.heard.size(), 1u);
     EXPECT_EQ(pipEntered.heard[0].value, kSheetId);
-    EXPECT_TRUE(IxModelCenter::GetInstance()->GetZoneOwner(ZONE_MAIN) == model);
+    EXPECT_TRUE(IxModelCenter::GetInstance()->Sources().GetZoneOwner(ZONE_MAIN) == model);
     Pop();
-    center->RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
+    center->Sources().RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
     Take();
 
     // The on-screen display takes nothing, shows with 0 and gives back only
     // the audio.
-    center->RequestSource(model, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+    center->Sources().RequestSource(model, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
     Take();
     auto* osd = new COSDSourceView(model);
     EXPECT_EQ(show(osd),
@@ -391,7 +391,7 @@ TEST_F(ModelSheetTest, VariantsEnterAndLeaveTheirOwnWay)
     auto* zone = new CZoneSourcePanel(ZONE_SECOND, model);
     EXPECT_EQ(show(zone), (Log{"interval 500", "take 5 zone 1", "resume 1", "pause screen 1"}));
     EXPECT_EQ(zone->GetZone(), ZONE_SECOND);
-    EXPECT_TRUE(IxModelCenter::GetInstance()->GetZoneOwner(ZONE_SECOND) == model);
+    EXPECT_TRUE(IxModelCenter::GetInstance()->Sources().GetZoneOwner(ZONE_SECOND) == model);
     zone->LeaveSource();
     EXPECT_EQ(Take(), Log{"give back 5 zone 1"});
     Pop();

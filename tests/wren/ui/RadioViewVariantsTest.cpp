@@ -25,7 +25,7 @@ protected:
     void TearDown() override
     {
         RadioViewFixture::TearDown();
-        center->ReleaseAllModels();
+        center->Models().ReleaseAllModels();
         center.reset();
         entered.reset();
         pipEntered.reset();
@@ -43,7 +43,7 @@ TEST_F(RadioViewVariantsTest, TheOnScreenDisplayTakesTheAudioWhenShown)
     ASSERT_EQ(pipEntered->heard.size(), 1u);
     EXPECT_EQ(pipEntered->heard[0].value, kViewId);
     EXPECT_TRUE(entered->heard.empty());
-    EXPECT_EQ(center->GetSourceOwnerId(ZONE_MAIN), MODELID_FM);
+    EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_MAIN), MODELID_FM);
     EXPECT_EQ(TextOf(RVC_FREQUENCY), "87.50Mhz");
 }
 
@@ -54,7 +54,7 @@ TEST_F(RadioViewVariantsTest, ThePictureInPictureWindowSaysItCameUp)
     Push();
     ASSERT_EQ(pipEntered->heard.size(), 1u);
     EXPECT_TRUE(entered->heard.empty());
-    EXPECT_EQ(center->GetSourceOwnerId(ZONE_MAIN), MODELID_FM);
+    EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_MAIN), MODELID_FM);
 }
 
 TEST_F(RadioViewVariantsTest, TheDualZonePanelKeepsItsZone)

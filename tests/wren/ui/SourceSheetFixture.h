@@ -154,7 +154,7 @@ protected:
             frame->PopLayer(kSheetId);
         Pump();
         sheet = nullptr;
-        center->ReleaseAllModels();
+        center->Models().ReleaseAllModels();
         model->Release();
         center.reset();
         FrameScreenshotTest::TearDown();

@@ -55,7 +55,7 @@ protected:
         for (int device : std::initializer_list<int>{DEVNO_SD0, DEVNO_SD1, DEVNO_USB, DEVNO_BLUETOOTH,
                                                      DEVNO_BLUETOOTH + 2, DEVNO_103})
             ASSERT_NE(devices->AddDevice(device, nullptr, 0, 0, 0, 0), nullptr);
-        center->SetDeviceManager(devices.get());
+        center->Devices().SetDeviceManager(devices.get());
     }
     void TearDown() override
     {
@@ -63,7 +63,7 @@ protected:
             while (frame->IsLayerShown(id))
                 frame->PopLayer(id);
         Pump();
-        center->ReleaseAllModels();
+        center->Models().ReleaseAllModels();
         for (IxModel* model : models)
             model->Release();
         center.reset();
@@ -85,7 +85,7 @@ protected:
     }
     void TakeAudio(IxModel* model, int zone = ZONE_MAIN)
     {
-        center->RequestSource(model, MRF_AUDIO, zone);
+        center->Sources().RequestSource(model, MRF_AUDIO, zone);
         Settle();
     }
     void Mute(BOOL on)

@@ -170,7 +170,7 @@ TEST_F(SystemStatusViewTest, ASourceGoneOrUnknownReportsNoValue)
     ShowRecording(SSV_SOURCE);
     Take();
     TakeAudio(dab);
-    center->ReleaseSource(dab, MRF_AUDIO, ZONE_MAIN);
+    center->Sources().ReleaseSource(dab, MRF_AUDIO, ZONE_MAIN);
     Settle();
     EXPECT_EQ(Take(), (std::vector<std::string>{"source 8219 5", "source 0 -1"}));
     // A broadcast id the center does not hold: the source without a value.

@@ -185,7 +185,7 @@ void CDVDManagerSheet::OnNotice(int notice, LPARAM value)
     switch (notice) {
     case DVDN_CONNECTION:
         if (IxModelCenter* center = IxModelCenter::GetInstance())
-            center->RequestSource(m_pModel, SourceRequestFlags(m_pModel), ZONE_MAIN);
+            center->Sources().RequestSource(m_pModel, SourceRequestFlags(m_pModel), ZONE_MAIN);
         ModelCenterDevMute(FALSE);
         return;
     case Code(DvdReport::DiscInfoDone): {

@@ -171,7 +171,7 @@ void CDVDStatePIP::OnDeckReady()
 {
     CDVDModel* dvd = Dvd();
     if (IxModelCenter* center = IxModelCenter::GetInstance())
-        center->RequestSource(dvd, SourceRequestFlags(dvd), ZONE_MAIN);
+        center->Sources().RequestSource(dvd, SourceRequestFlags(dvd), ZONE_MAIN);
     const int type = dvd->DiscStatus(1);
     if (type >= kFirstType) {
         PushGlobalAction(DVDPIP_SHOWPAGE, AEV_DEFAULT, PageNumber(type));

@@ -97,7 +97,7 @@ protected:
         if (broadcast)
             broadcast->Release();
         broadcast = nullptr;
-        center->ReleaseAllModels();
+        center->Models().ReleaseAllModels();
         center.reset();
         ResetBroadcastFlags();
     }

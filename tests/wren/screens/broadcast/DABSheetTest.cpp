@@ -184,7 +184,7 @@ TEST_F(DABSheetTest, TheOtherScreensButtonHandsTheSourceOver)
         Pass(CBroadcastScreen::kWaitMs + 100);
         // The main zone as the case has it: the shown screen's model, or
         // another one.
-        center->RequestSource(c.owns ? from : to, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+        center->Sources().RequestSource(c.owns ? from : to, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
         Drain();
         // The other screen's button, in the right column under the PIP button.
         Tap(661 + 70, 141 + 34);
@@ -192,13 +192,13 @@ TEST_F(DABSheetTest, TheOtherScreensButtonHandsTheSourceOver)
         EXPECT_EQ(flag, c.owns ? 1u : 0u);
         ShowInstead(c.fromDab ? static_cast<CRadioView*>(new CDMBFull(to)) : new CDABSheet(to));
         EXPECT_EQ(flag, 0u);
-        EXPECT_EQ(center->GetZoneOwner(ZONE_SECOND) == to, c.owns);
+        EXPECT_EQ(center->Sources().GetZoneOwner(ZONE_SECOND) == to, c.owns);
         frame->EndBusy();
         frame->PopLayer(kViewId);
         frame->BeginBusy();
         Drain();
         view = nullptr;
-        center->ReleaseAllModels();
+        center->Models().ReleaseAllModels();
         to->Release();
         from->Release();
         broadcast = nullptr;

@@ -195,10 +195,10 @@ TEST_F(DMBFullTest, TheCapturePopupAndTheDrivingNoticeStandOverThePicture)
     std::filesystem::create_directories(unit.Host("HDD"));
     IxDeviceManager devices(FALSE);
     ASSERT_NE(devices.AddDevice(DEVNO_USB, u"\\HDD\\", 0, 0, 0, 0), nullptr);
-    center->SetDeviceManager(&devices);
+    center->Devices().SetDeviceManager(&devices);
     // The center forgets the devices before they go, whatever the test's end.
     const std::unique_ptr<IxModelCenter, void (*)(IxModelCenter*)> forget(
-        center.get(), [](IxModelCenter* c) { c->SetDeviceManager(nullptr); });
+        center.get(), [](IxModelCenter* c) { c->Devices().SetDeviceManager(nullptr); });
     ASSERT_TRUE(movietest::SetUnitDevice(DEVNO_USB, TRUE));
     OpenDmb(3);
     ShowDmb();
@@ -251,7 +251,7 @@ TEST_F(DMBFullTest, TheDabButtonHandsTheSourceOverWhileDmbOwnsIt)
 {
     OpenDmb(3);
     ShowDmb();
-    center->RequestSource(broadcast, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+    center->Sources().RequestSource(broadcast, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
     Drain();
     s_fDMBToDAB = 0;
     EXPECT_EQ(screen->ActionIsInvoked(FID_DAB, AEV_DEFAULT, 0), 0);

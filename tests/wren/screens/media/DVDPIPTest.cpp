@@ -305,7 +305,7 @@ TEST_F(DVDPIP, TheDeckReadyTakesTheSourceAndBringsTheDiscsPage)
     EXPECT_EQ(DVDP_CD, ContainerPage());
     IxModelCenter* center = IxModelCenter::GetInstance();
     ASSERT_NE(center, nullptr);
-    EXPECT_EQ(MODELID_DVD, center->GetSourceOwnerId(ZONE_MAIN));
+    EXPECT_EQ(MODELID_DVD, center->Sources().GetSourceOwnerId(ZONE_MAIN));
 }
 
 // The pages beside the map: the disc's fields as the model fills them,

@@ -8,7 +8,7 @@ namespace movietest {
 bool SetUnitDevice(int device, BOOL mounted)
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
-    IxDeviceManager* devices = center ? center->GetDeviceManager() : nullptr;
+    IxDeviceManager* devices = center ? center->Devices().GetDeviceManager() : nullptr;
     if (!devices)
         return false;
     IxDeviceEntry* entry = devices->FindDevice(device);

@@ -92,7 +92,7 @@ protected:
     {
         auto* model = new OwnerModel(id);
         owners.push_back(model);
-        center->RequestSource(model, MRF_AUDIO, zone);
+        center->Sources().RequestSource(model, MRF_AUDIO, zone);
         Settle();
     }
     CDualZoneSheet* ShowDualZone()
@@ -187,7 +187,7 @@ TEST_F(DualZone, RefusalsPutTheSelectionBackOnTheOwnersButton)
         if (c.secondOwner)
             Own(c.secondOwner, ZONE_SECOND);
         else
-            center->RequestSource(nullptr, MRF_AUDIO, ZONE_SECOND);
+            center->Sources().RequestSource(nullptr, MRF_AUDIO, ZONE_SECOND);
         CDualZoneSheet* sheet = ShowDualZone();
         ASSERT_NE(sheet, nullptr);
         const int before = sheet->GetActivePageId();
@@ -234,11 +234,11 @@ TEST_F(DualZone, TheOffStripHoldsTheZoneWithTheBareSource)
     ASSERT_NE(sheet, nullptr);
     Act(DZ_SRC_OFF); // at once
     EXPECT_EQ(sheet->GetActivePageId(), DZ_PAGE_OFF);
-    EXPECT_EQ(center->GetSourceOwnerId(ZONE_SECOND), MODELID_BARE);
+    EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_BARE);
     Act(DZ_SRC_AUX);
     Wait(kDualZonePageDelayMs + 20);
     EXPECT_EQ(sheet->GetActivePageId(), DZ_PAGE_AUX);
-    EXPECT_EQ(center->GetSourceOwnerId(ZONE_SECOND), MODELID_AUX);
+    EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_AUX);
 }
 
 // The AUX strip takes the AUX input's model when it is built and plays it
@@ -255,8 +255,8 @@ TEST_F(DualZone, TheAuxStripPlaysTheAuxInputInTheSecondZone)
     ASSERT_NE(strip, nullptr);
     ASSERT_NE(strip->GetModel(), nullptr);
     EXPECT_EQ(strip->GetModel()->GetModelId(), MODELID_AUX);
-    EXPECT_EQ(center->GetSourceOwnerId(ZONE_SECOND), MODELID_AUX);
-    EXPECT_EQ(center->GetSourceOwnerId(ZONE_MAIN), MODELID_FM);
+    EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_AUX);
+    EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_MAIN), MODELID_FM);
 }
 
 // The second zone's hard keys on the multimedia and disc strips' buttons;
@@ -354,8 +354,8 @@ TEST_F(DualZone, TheBroadcastStripPlaysItsBroadcastInTheSecondZone)
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->GetModel(), nullptr);
     EXPECT_EQ(panel->GetModel()->GetModelId(), MODELID_DMB);
-    EXPECT_EQ(center->GetSourceOwnerId(ZONE_SECOND), MODELID_DMB);
-    EXPECT_EQ(center->GetSourceOwnerId(ZONE_MAIN), MODELID_FM);
+    EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DMB);
+    EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_MAIN), MODELID_FM);
 }
 
 // The iPod strip's panel: the main zone's iPod source, else music unless
@@ -396,7 +396,7 @@ TEST_F(DualZone, TheIpodStripsMessagesShowOverTheScreen)
     ASSERT_NE(music, nullptr);
     ASSERT_NE(music->GetModel(), nullptr);
     EXPECT_EQ(music->GetModel()->GetModelId(), MODELID_IPODAUDIO);
-    EXPECT_EQ(center->GetSourceOwnerId(ZONE_SECOND), MODELID_IPODAUDIO);
+    EXPECT_EQ(center->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_IPODAUDIO);
     ASSERT_TRUE(WaitForPopup(DZ_MESSAGEPOPUP));
     frame->PopLayer(DZ_MESSAGEPOPUP);
     Settle();
@@ -497,7 +497,7 @@ TEST_F(DualZoneScreenshot, Pages)
     // The main zone plays the movie model.
     CMovieModel* movie = Hold(GetMovieModel());
     ASSERT_NE(movie, nullptr);
-    center->RequestSource(movie, MRF_AUDIO, ZONE_MAIN);
+    center->Sources().RequestSource(movie, MRF_AUDIO, ZONE_MAIN);
     center->SetSecondVolume(ZONE_SECOND, 0, FALSE);
     center->StepSecondVolume(ZONE_SECOND, 5);
     CDualZoneSheet* sheet = ShowDualZone();

@@ -99,7 +99,7 @@ protected:
         params.Set(0, 0, 800, 480, FID_IPOD, 0);
         sheet->Create(&params);
         ASSERT_TRUE(frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN));
-        center->RequestSource(music, MRF_AUDIO, ZONE_MAIN);
+        center->Sources().RequestSource(music, MRF_AUDIO, ZONE_MAIN);
         Run();
         page = sheet->GetMusicPage();
         ASSERT_NE(page, nullptr);

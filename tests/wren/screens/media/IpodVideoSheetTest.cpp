@@ -59,7 +59,7 @@ protected:
         devices = std::make_unique<IxDeviceManager>(FALSE);
         ASSERT_NE(devices->AddDevice(DEVNO_USB, u"\\HDD\\", 0, 0, 0, 0), nullptr);
         ASSERT_NE(devices->AddDevice(DEVNO_PARK, nullptr, 0, 0, 0, 0), nullptr);
-        center->SetDeviceManager(devices.get());
+        center->Devices().SetDeviceManager(devices.get());
         fs::create_directories(unit.Host("HDD"));
         musicAsked = std::make_unique<frametest::ActionListener>(FID_IPOD_MUSIC);
         videoAsked = std::make_unique<frametest::ActionListener>(FID_IPOD_VIDEO);
@@ -73,7 +73,7 @@ protected:
                 frame->PopLayer(layer);
         Pump();
         platform::Screen::Get().RemoveVideoPlane(kPicturePlane);
-        center->SetDeviceManager(nullptr);
+        center->Devices().SetDeviceManager(nullptr);
         devices.reset();
         ResetIpodFlags();
         IpodFixture::TearDown();
@@ -114,7 +114,7 @@ protected:
     // The films' model plays the first film with a picture on the plane.
     void PlayFilm()
     {
-        center->RequestSource(movie, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+        center->Sources().RequestSource(movie, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
         Run();
         CDataNode* films = movie->GetRoot()->ChildAt(0);
         ASSERT_NE(films, nullptr);

@@ -56,10 +56,10 @@ TEST_F(ScreenModelReferences, AScreenGivesItsModelBackWhenItGoes)
     std::vector<IxWeakRef<devices::IxPlayer>> players;
     for (const auto& s : screens) {
         SCOPED_TRACE(s.name);
-        IxModel* before = center->FindModel(s.modelId);
+        IxModel* before = center->Models().FindModel(s.modelId);
         const int count = before ? before->GetRefCount() : 0;
         ASSERT_NO_FATAL_FAILURE(Push(s.table(), s.view));
-        IxModel* model = center->FindModel(s.modelId);
+        IxModel* model = center->Models().FindModel(s.modelId);
         ASSERT_NE(model, nullptr);
         EXPECT_GT(model->GetRefCount(), before ? count : 1) << "the screen holds a reference";
         auto* media = dynamic_cast<MMediaModel*>(model);
@@ -75,7 +75,7 @@ TEST_F(ScreenModelReferences, AScreenGivesItsModelBackWhenItGoes)
     }
     // The center lets go: nothing else held the media models.
     ReleaseHeld();
-    center->ReleaseAllModels();
+    center->Models().ReleaseAllModels();
     ASSERT_EQ(players.size(), 3u);
     for (const auto& player : players)
         EXPECT_EQ(player.Get(), nullptr) << "the model and its player are gone";

@@ -50,7 +50,7 @@ protected:
         center = std::make_unique<IxModelCenter>(50, 50, 0, 0);
         devices = std::make_unique<IxDeviceManager>(FALSE);
         ASSERT_NE(devices->AddDevice(DEVNO_PARK, nullptr, 0, 0, 0, 0), nullptr);
-        center->SetDeviceManager(devices.get());
+        center->Devices().SetDeviceManager(devices.get());
         posted = std::make_unique<PostedActions>(std::initializer_list<int>{BTN_PREV, BTN_NEXT, BTN_BROADCAST_SCAN,
                                                                             BTN_BROADCAST_SCANCANCEL, PIPR_RESETDONE});
     }
@@ -65,7 +65,7 @@ protected:
             broadcast->Release();
         broadcast = nullptr;
         RadioFixture::TearDown();
-        center->ReleaseAllModels();
+        center->Models().ReleaseAllModels();
         center.reset();
         devices.reset();
     }

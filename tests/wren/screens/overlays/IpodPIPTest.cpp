@@ -46,14 +46,14 @@ protected:
         FillUnitFonts(frame->GetFontTable(), g_nFontIndex);
         devices = std::make_unique<IxDeviceManager>(FALSE);
         ASSERT_NE(devices->AddDevice(DEVNO_IPOD, nullptr, 0, 0, 0, 0), nullptr);
-        center->SetDeviceManager(devices.get());
+        center->Devices().SetDeviceManager(devices.get());
     }
     void TearDown() override
     {
         if (frame->IsLayerShown(FID_OSD))
             frame->PopLayer(FID_OSD);
         Pump();
-        center->SetDeviceManager(nullptr);
+        center->Devices().SetDeviceManager(nullptr);
         devices.reset();
         IpodFixture::TearDown();
         ResetIpodFlags();
@@ -75,7 +75,7 @@ protected:
         MakeMusic();
         MakeMovie();
         Attach(library);
-        center->RequestSource(music, MRF_AUDIO, ZONE_MAIN);
+        center->Sources().RequestSource(music, MRF_AUDIO, ZONE_MAIN);
         Run();
         CDataNode* songs = music->GetRoot()->ChildAt(kSongs);
         ASSERT_NE(songs, nullptr);
@@ -384,7 +384,7 @@ TEST_F(IpodPIPTest, NoIpodReadingAndTheFailures)
 TEST_F(IpodPIPTest, TheVideoPageWithItsWindowAndPanel)
 {
     ASSERT_NO_FATAL_FAILURE(PlaySongs());
-    center->RequestSource(movie, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+    center->Sources().RequestSource(movie, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
     Run();
     CDataNode* films = movie->GetRoot()->ChildAt(0);
     ASSERT_NE(films, nullptr);

@@ -63,7 +63,7 @@ protected:
         FillUnitFonts(frame->GetFontTable(), g_nFontIndex);
         center = std::make_unique<IxModelCenter>(50, 50, 0, 0);
         devices = std::make_unique<IxDeviceManager>(FALSE);
-        center->SetDeviceManager(devices.get());
+        center->Devices().SetDeviceManager(devices.get());
         shell = std::make_unique<ShellAnswers>();
     }
     void TearDown() override
@@ -76,7 +76,7 @@ protected:
             broadcast->Release();
         broadcast = nullptr;
         RadioFixture::TearDown();
-        center->ReleaseAllModels();
+        center->Models().ReleaseAllModels();
         center.reset();
         devices.reset();
     }

@@ -140,7 +140,7 @@ TEST_F(OSDiPodViewTest, BrowseKeysRestWhileAChangedNameStands)
             // The film plays.
             MakeMovie();
             movie->DeviceStateIsChanged(DEVNO_IPOD, AEV_ATTACH);
-            center->RequestSource(movie, MRF_AUDIO, ZONE_MAIN);
+            center->Sources().RequestSource(movie, MRF_AUDIO, ZONE_MAIN);
             Run();
             Key(FID_IPOD_VIDEO, AEV_DEFAULT);
             ASSERT_EQ(Side()->GetId(), FID_IPOD_VIDEO);

@@ -217,7 +217,7 @@ protected:
             out[i] = view->GetGeometry(i);
         return out;
     }
-    int HideCount() const { return center->GetHideVideoCount(); }
+    int HideCount() const { return center->Sources().GetHideVideoCount(); }
 
     std::shared_ptr<sim::CAudioProcessor> audio;
     std::shared_ptr<sim::CMicom> micom;
