@@ -37,7 +37,7 @@ void ViewCenter::DeviceStateIsChanged(int device, int kind)
 {
     const BOOL accOn = m_pCenter && m_pCenter->GetState(DEVNO_ACC) == IXDEV_MOUNTED;
     if (device < kCameraFamily) {
-        if (GetCommandGroup(device) == 0)
+        if (m_views->GetCommandGroup(device) == 0)
             return;
         if (m_pCenter)
             m_pCenter->TellAllModels(device, kind);
@@ -160,7 +160,7 @@ void ViewCenter::ToAccOn()
 int ViewCenter::RunIntro()
 {
     IxKernelFrame* frame = GetKernelFrame();
-    if (!frame || !IsScreen(FID_INTRO))
+    if (!frame || !m_views->IsScreen(FID_INTRO))
         return 0;
     NKDbgPrintfW(u"[ViewCenter] RunIntro : run, at [%ld]\r\n", Now());
     m_power.bIntroStarted = TRUE;
