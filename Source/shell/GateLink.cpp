@@ -23,8 +23,8 @@ int CGateLink::GetLastSourceView(int n)
     ViewCenter* center = ViewCenter::GetInstance();
     if (!center || n < 1)
         return 0;
-    for (int i = 0, found = 0; i < center->GetHistoryCount(); ++i) {
-        const ViewId view = center->GetHistoryEntry(i);
+    for (int i = 0, found = 0; i < center->Views().History().Count(); ++i) {
+        const ViewId view = center->Views().History().Entry(i);
         if (IsSourceView(view) && ++found == n)
             return view;
     }

@@ -18,6 +18,7 @@
 #include "Source/screens/overlays/PIPMain.h"
 #include "Source/screens/overlays/VolumeOSD.h"
 #include "Source/screens/settings/RearViewSheet.h"
+#include "Source/shell/KernelViewCatalog.h"
 #include "Source/shell/ScreenCatalog.h"
 #include "Source/ui/ColorKeyLayer.h"
 #include "Source/ui/GateUiLayer.h"
@@ -61,6 +62,9 @@ public:
     }
 };
 
+// The default last main view and the history's length.
+constexpr ViewId kDefaultMainView = FID_FM;
+constexpr int kHistoryCapacity = 5;
 constexpr int kAliveMs = 3000;
 constexpr int kAccCheckMs = 1000;
 constexpr DWORD kAccOffWaitMs = 6001;
@@ -71,8 +75,9 @@ constexpr int kVoiceCloseMs = 3000;
 // ---------------------------------------------------------------------------
 // Construction
 
-CKernelObj::CKernelObj() : ViewCenter(FID_FM, 5)
+CKernelObj::CKernelObj() : ViewCenter(kDefaultMainView, kHistoryCapacity)
 {
+    m_views = std::make_unique<CKernelViewCatalog>(*this, kDefaultMainView, kHistoryCapacity);
     g_pKernelObj = this;
     m_center.SetEnableWords(1, 1);
     m_center.Create();
@@ -485,44 +490,6 @@ int CKernelObj::MapKeyToButton(int key)
 
 // ---------------------------------------------------------------------------
 // ViewCenter's slots
-
-void CKernelObj::RecordView(ViewId fid)
-{
-    if (IsDvdView(fid)) {
-        ViewCenter::RecordView(FID_DVD);
-        return;
-    }
-    if (fid == FID_NONE || fid == FID_IPOD_VIDEO || fid == FID_IPOD_MUSIC || IsSettingsView(fid) || fid == FID_DUALZONE
-        || fid == FID_TILTSCREEN || fid == FID_PHOTO)
-        return;
-    ViewCenter::RecordView(fid);
-}
-
-ViewId CKernelObj::ResolveView(ViewId view, int* selection, BOOL)
-{
-    if (selection)
-        *selection = 0;
-    if (IsViewGroup(view))
-        return GetGroupLastView(view);
-    return view;
-}
-
-BOOL CKernelObj::IsViewDevicePresent(ViewId)
-{
-    return TRUE;
-}
-
-BOOL CKernelObj::IsMediaPlayView(ViewId view)
-{
-    if (IsSettingsView(view))
-        return FALSE;
-    return IsMediaPlayViewId(view);
-}
-
-BOOL CKernelObj::IsMenuView(ViewId view)
-{
-    return ViewCenter::IsMenuView(view) || IsSettingsView(view);
-}
 
 int CKernelObj::MakeFirstScreen()
 {

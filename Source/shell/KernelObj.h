@@ -79,11 +79,6 @@ public:
     int GetViewActivated() const { return m_nViewActivated; }
 
     // ---- ViewCenter's slots ----
-    void RecordView(ViewId fid) override;
-    ViewId ResolveView(ViewId view, int* selection, BOOL noMenu) override;
-    BOOL IsViewDevicePresent(ViewId view) override;
-    BOOL IsMediaPlayView(ViewId view) override;
-    BOOL IsMenuView(ViewId view) override;
     int MakeFirstScreen() override;
     // A camera view goes: back to the 3D menu first when the back command
     // came over it.

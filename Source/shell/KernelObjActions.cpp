@@ -70,7 +70,7 @@ int CKernelObj::ActionIsInvoked(int code, int kind, LPARAM param)
     // Another source chosen from a DVD screen that never got the source,
     // on it or from a menu over it: the deck that did not get ready is let
     // go.
-    if (IsSourceViewAction(code) && code != FID_DVD && FindLastView(0, TRUE) == FID_DVD
+    if (IsSourceViewAction(code) && code != FID_DVD && m_views->FindLastView(0, TRUE) == FID_DVD
         && m_center.Sources().GetSourceOwnerId(ZONE_MAIN) != MODELID_DVD)
         if (IxDVDModel* dvd = CTiltDisc::DvdModel())
             dvd->DisconnectUnlessReady();
@@ -409,7 +409,7 @@ int CKernelObj::SystemEventIsInvoked(int code, LPARAM param)
     }
     // Going down from the DVD screen (a menu over it or not), a deck that
     // did not get ready is let go.
-    if ((param == 1 || param == 2) && FindLastView(0, TRUE) == FID_DVD)
+    if ((param == 1 || param == 2) && m_views->FindLastView(0, TRUE) == FID_DVD)
         if (IxDVDModel* dvd = CTiltDisc::DvdModel())
             dvd->DisconnectUnlessReady();
     return 0;

@@ -248,7 +248,7 @@ void CKernelObj::SaveLastStatus(int when)
     BYTE* main = m_center.GetMainStatus();
     switch (when) {
     case 0: {
-        StoreHistory();
+        m_views->StoreHistory();
         if (main) {
             int view = IsNaviView(AsViewId(m_screen.fidPermanent)) ? m_screen.fidPermanent
                 : m_screen.fidNavi < 0                             ? -m_screen.fidNavi
@@ -267,7 +267,7 @@ void CKernelObj::SaveLastStatus(int when)
         // A screen entered or left: the history goes to the micom at once,
         // or a restart (or an ACC cycle, which reads the block again) would
         // bring back the screen before it.
-        if (!StoreHistory())
+        if (!m_views->StoreHistory())
             return;
         break;
     case 2:
@@ -296,7 +296,7 @@ void CKernelObj::LoadRegistryValues()
 void CKernelObj::SetupKeysAndRegistry()
 {
     CKeyTranslator::AddAll(GetKernelFrame());
-    AddListenedCode(ACMD_KEY_MODE);
+    m_listened.AddListenedCode(ACMD_KEY_MODE);
 
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\QMR\\Lumo", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,

@@ -32,7 +32,7 @@ constexpr int kDiscReloadWaitMs = 15000;
 // voice recognition and lets the deck go unless it is ready.
 void LeaveDvdScreen(CKernelObj& shell, BOOL ejecting)
 {
-    if (shell.FindLastView(0, FALSE) != FID_DVD)
+    if (shell.Views().FindLastView(0, FALSE) != FID_DVD)
         return;
     shell.EndTimer(TM_TILTSETTLE);
     shell.EndTimer(TM_DVDEXTRELOAD);

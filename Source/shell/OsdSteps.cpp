@@ -99,14 +99,14 @@ void COsdSteps::SetOsdPage(int at, ViewId view)
     if (m_center.m_screen.pOsd)
         m_center.m_screen.pOsd->SetPage(at, view, 0);
     if (view)
-        m_center.RecordView(view);
+        m_center.Views().RecordView(view);
 }
 
 ViewId COsdSteps::ChooseOsdView(int at) const
 {
     if (m_center.IsAvOff())
         return FID_AVOFF;
-    if (const ViewId media = m_center.FindLastMediaView(at, nullptr))
+    if (const ViewId media = m_center.Views().FindLastMediaView(at, nullptr))
         return media;
-    return m_center.GetDefaultView(VCAT_AV, FID_NONE);
+    return m_center.Views().GetDefaultView(VCAT_AV, FID_NONE);
 }

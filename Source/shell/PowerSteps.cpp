@@ -96,7 +96,7 @@ void CPowerSteps::ToAccOn()
 int CPowerSteps::RunIntro()
 {
     IxKernelFrame* frame = m_center.GetKernelFrame();
-    if (!frame || !m_center.IsScreen(FID_INTRO))
+    if (!frame || !m_center.Views().IsScreen(FID_INTRO))
         return 0;
     NKDbgPrintfW(u"[ViewCenter] RunIntro : run, at [%ld]\r\n", Now());
     bIntroStarted = TRUE;

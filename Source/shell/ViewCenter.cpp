@@ -8,7 +8,6 @@
 #include "Source/models/ModelCenter.h"
 #include "Source/shell/NaviModelLink.h"
 #include "Source/shell/ViewCenterQuery.h"
-#include "Source/shell/ViewGroups.h"
 #include "Source/ui/OverlaySheet.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
@@ -18,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 #include <utility>
 
 namespace {
@@ -26,29 +24,14 @@ namespace {
 ViewCenter* g_pViewCenter = nullptr;
 CViewCenterQuery g_query;
 
-constexpr DWORD Row(int code)
-{
-    return static_cast<DWORD>(code) & 0xFFFF; // kind 0: any kind
-}
-
-// The hidden windowless control whose id is a listened code.
-class CListenedControl : public IxElement {
-public:
-    void Draw(IxPaintRecord*) override {}
-};
-
-BOOL Contains(const IxArray<int>& list, int value)
-{
-    return list.IndexOfValue(value) >= 0;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
 // Construction
 
 ViewCenter::ViewCenter(ViewId defaultMainView, int historyCapacity)
-    : m_power(*this), m_osd(*this), m_history(historyCapacity), m_fidDefaultMain(defaultMainView)
+    : m_power(*this), m_osd(*this),
+      m_views(std::make_unique<CViewCatalog>(*this, defaultMainView, historyCapacity)), m_listened(*this)
 {
     m_nId = 0;
     SetFlags(IXF_HIDDEN, 0);
@@ -70,37 +53,6 @@ ViewCenter* ViewCenter::GetInstance()
     return g_pViewCenter;
 }
 
-BOOL ViewCenter::AddListenedCode(int code)
-{
-    // Rows may not change while they are registered.
-    if (m_bListenedRegistered || code == 0 || IsInFixedFilter(code))
-        return FALSE;
-    for (int i = 0; i < m_listened.Count(); ++i) {
-        if (static_cast<int>(m_listened[i] & 0xFFFF) == (code & 0xFFFF))
-            return FALSE;
-    }
-    return m_listened.Add(Row(code));
-}
-
-BOOL ViewCenter::AddListenedControl(int id)
-{
-    IxKernelFrame* frame = GetKernelFrame();
-    if (!frame)
-        return FALSE;
-    auto* control = new (std::nothrow) CListenedControl;
-    if (!control) {
-        IxRecordError(IXERR_NOMEMORY);
-        return FALSE;
-    }
-    IxElementParams params;
-    params.Clear();
-    params.Set(0, 0, 0, 0, id, IXF_HIDDEN);
-    control->Create(&params);
-    frame->AddChild(control);
-    AddListenedCode(id);
-    return TRUE;
-}
-
 // ---------------------------------------------------------------------------
 // Kernel entries
 
@@ -110,23 +62,15 @@ LRESULT ViewCenter::OnEvent(int code, LPARAM param)
     switch (code) {
     case IXEV_ATTACHED:
         SetFlags(0, IXF_LAYOUTPENDING);
-        if (m_bListening)
+        if (m_listened.IsListening())
             return 1;
         m_pCenter = IxModelCenter::GetInstance();
         LoadRegistryValues();
         LoadLastStatus();
-        if (kernel) {
-            kernel->AddListener(FixedFilter(), this);
-            kernel->Subscribe(IXA_DEVICEEVENT, this);
-            if (m_listened.Count() > 0 && m_listened.Add(0)) {
-                m_bListenedRegistered = TRUE;
-                kernel->AddListener(m_listened.Data(), this);
-            }
-        }
-        m_bListening = TRUE;
+        m_listened.Listen(kernel);
         return 1;
     case IXEV_DETACHED:
-        if (!m_bListening)
+        if (!m_listened.IsListening())
             return 1;
         if (m_screen.nMode > ViewMode::Stopped)
             Power().ToAccOff();
@@ -136,14 +80,9 @@ LRESULT ViewCenter::OnEvent(int code, LPARAM param)
             delete m_screen.pOsd;
             m_screen.pOsd = nullptr;
         }
-        if (kernel) {
-            kernel->RemoveListener(FixedFilter(), this);
-            if (m_bListenedRegistered)
-                kernel->RemoveListener(m_listened.Data(), this);
-            kernel->Unsubscribe(IXA_DEVICEEVENT, this);
+        m_listened.StopListening(kernel);
+        if (kernel)
             kernel->KillTimer(this, 0);
-        }
-        m_bListening = FALSE;
         if (m_navi.pModel) {
             const IxRef<CNaviModelLink> model = std::move(m_navi.pModel);
             model->Stop(TRUE);
@@ -226,85 +165,19 @@ void ViewCenter::RequestSave(int when)
 
 void ViewCenter::SaveLastStatus(int when)
 {
-    if ((when == 0 || when == 1) && StoreHistory())
+    if ((when == 0 || when == 1) && m_views->StoreHistory())
         SendLastStatus();
-}
-
-BOOL ViewCenter::StoreHistory()
-{
-    BYTE* block = GetBlock0();
-    return block && m_history.StoreTo(block);
 }
 
 void ViewCenter::LoadLastStatus()
 {
-    m_history.Clear();
-    // A block refused by its checksum keeps these bytes from the bad block:
-    // they are no history then.
-    const BYTE* block = GetBlock0();
-    if (!block || GetBlock0CheckValue() <= 0)
-        return;
-    m_history.LoadFrom(block);
-}
-
-// ---------------------------------------------------------------------------
-// History
-
-void ViewCenter::RecordView(ViewId fid)
-{
-    if (m_history.Record(fid))
-        RequestSave(1);
-}
-
-void ViewCenter::DropView(ViewId fid)
-{
-    if (m_history.Drop(fid))
-        RequestSave(1);
-}
-
-ViewId ViewCenter::FindLastView(int kind, BOOL noMenu) const
-{
-    auto* self = const_cast<ViewCenter*>(this);
-    for (int i = 0; i < m_history.Count(); ++i) {
-        const ViewId v = m_history.Entry(i);
-        if (!self->IsHistoryView(v, kind) || (noMenu && self->IsMenuView(v)))
-            continue;
-        return v;
-    }
-    return FID_NONE;
-}
-
-ViewId ViewCenter::FindLastSourceView(int kind, BOOL noMenu) const
-{
-    auto* self = const_cast<ViewCenter*>(this);
-    for (int i = 0; i < m_history.Count(); ++i) {
-        const ViewId v = m_history.Entry(i);
-        if (!IsSourceView(v) || !self->IsHistoryView(v, kind) || (noMenu && self->IsMenuView(v)))
-            continue;
-        return v;
-    }
-    return FID_NONE;
-}
-
-ViewId ViewCenter::FindLastMediaView(int kind, const IxArray<int>* filter) const
-{
-    auto* self = const_cast<ViewCenter*>(this);
-    for (int i = 0; i < m_history.Count(); ++i) {
-        const ViewId v = GetHistoryEntry(i);
-        if (!self->IsHistoryView(v, kind) || !self->IsMediaPlayView(v))
-            continue;
-        if (filter && Contains(*filter, v))
-            continue;
-        if (!self->IsViewDevicePresent(v))
-            continue;
-        return v;
-    }
-    return FID_NONE;
+    m_views->LoadHistory();
 }
 
 BOOL ViewCenter::IsAvOff() const
 {
-    return m_history.Count() > 0 && m_history.Newest() == FID_AVOFF;
+    const CViewHistory& history = m_views->History();
+    return history.Count() > 0 && history.Newest() == FID_AVOFF;
 }
 
 // ---------------------------------------------------------------------------
@@ -360,123 +233,6 @@ void ViewCenter::AfterPass()
     m_placement.LayerOverMapIsGone();
     for (UnitQuery question : {UnitQuery::ShownView, UnitQuery::MainVolume})
         platform::PublishUnitAnswer(question, AnswerUnitQuery(question));
-}
-
-BOOL ViewCenter::IsScreen(ViewId fid) const
-{
-    IxKernelFrame* frame = GetKernelFrame();
-    if (!frame || fid == 0)
-        return FALSE;
-    for (IxListNode* node = frame->Pages().Head(); node; node = node->m_pNext) {
-        if (IxElement::FromNode(node)->GetId() == fid)
-            return TRUE;
-    }
-    return FALSE;
-}
-
-// ---------------------------------------------------------------------------
-// View slots
-
-ViewId ViewCenter::ResolveView(ViewId view, int* selection, BOOL noMenu)
-{
-    int sel = 0;
-    if (FindViewGroup(view)) {
-        ViewId found = FID_NONE;
-        for (int i = 0; i < m_history.Count() && !found; ++i) {
-            const ViewId v = GetHistoryEntry(i);
-            if (IsViewInGroup(v, view) && IsHistoryView(v, 0))
-                found = v;
-        }
-        view = found ? found : GetDefaultView(0, view);
-    }
-    ViewId result = view;
-    if (const int base = GetCommandBase(view)) {
-        IxArray<int> family{8};
-        if (m_pCenter)
-            m_pCenter->Devices().CollectFamily(base, &family, FALSE);
-        BOOL mounted = FALSE;
-        BOOL present = FALSE;
-        for (int i = 0; i < family.Count(); ++i) {
-            mounted = mounted || family[i] > 0;
-            present = present || family[i] < 0;
-        }
-        if (mounted) {
-            result = view;
-        } else if (present) {
-            result = GetMainView(view);
-            sel = result == view ? 0 : view;
-        } else {
-            result = FID_NONE;
-        }
-    }
-    if (noMenu && result && IsMenuView(result)) {
-        result = FID_NONE;
-        sel = 0;
-    }
-    if (selection)
-        *selection = sel;
-    return result;
-}
-
-BOOL ViewCenter::IsViewDevicePresent(ViewId view)
-{
-    const int base = GetCommandBase(view);
-    if (!base)
-        return TRUE;
-    IxArray<int> family{8};
-    if (m_pCenter)
-        m_pCenter->Devices().CollectFamily(base, &family, FALSE);
-    for (int i = 0; i < family.Count(); ++i) {
-        if (family[i] > 0)
-            return TRUE;
-    }
-    return FALSE;
-}
-
-ViewId ViewCenter::GetDefaultView(int, ViewId group)
-{
-    return DefaultViewOfGroup(group, m_fidDefaultMain);
-}
-
-BOOL ViewCenter::IsMediaPlayView(ViewId view)
-{
-    return IsMediaPlayViewId(view);
-}
-
-BOOL ViewCenter::IsMenuView(ViewId view)
-{
-    return IsMenuViewId(view);
-}
-
-BOOL ViewCenter::IsHistoryView(ViewId view, int kind)
-{
-    // The AV choices (at 3 and 4) pass over the menus.
-    return (kind == 3 || kind == 4) ? !CViewHistory::IsPassedOver(view, IsMenuView(view)) : TRUE;
-}
-
-BOOL ViewCenter::IsViewInGroup(ViewId view, ViewId group)
-{
-    return IsViewInViewGroup(view, group);
-}
-
-ViewId ViewCenter::GetNextSourceView(ViewId view)
-{
-    return NextSourceViewOf(view);
-}
-
-ViewId ViewCenter::GetMainView(ViewId view)
-{
-    return MainViewOf(view);
-}
-
-ViewId ViewCenter::GetCommandGroup(int device)
-{
-    return CommandGroupOf(device);
-}
-
-int ViewCenter::GetCommandBase(ViewId groupOrView)
-{
-    return CommandBaseOf(groupOrView);
 }
 
 // ---------------------------------------------------------------------------

@@ -26,8 +26,9 @@
 // object refines: the intro's end and the camera view's end
 // (ViewCenterPower.cpp), the rest here. The state each of them works on is
 // an object of its own: CScreenState, CPowerState (with its steps,
-// CPowerSteps) and CNaviSteps' CNaviLife; the history is CViewHistory, the
-// view classification ViewGroups.h.
+// CPowerSteps) and CNaviSteps' CNaviLife. What it knows about views and the
+// history of the screens shown is its CViewCatalog (Views()), what it hears
+// from the kernel its CListenedCodes (Listened()).
 //
 // The kernel application object derives from it and fills the factories and
 // the settings slots. User-interface thread only.
@@ -38,14 +39,17 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellQuery.h"
 #include "Source/shell/ActionRouter.h"
+#include "Source/shell/ListenedCodes.h"
 #include "Source/shell/MainWindowPlacement.h"
 #include "Source/shell/NaviSteps.h"
 #include "Source/shell/OsdSteps.h"
 #include "Source/shell/PowerSteps.h"
 #include "Source/shell/ScreenState.h"
-#include "Source/shell/ViewHistory.h"
+#include "Source/shell/ViewCatalog.h"
 #include "platform/base/Types.h"
 #include "platform/unit/UnitQuery.h"
+
+#include <memory>
 
 class IxModelCenter;
 class CNaviModelLink;
@@ -79,15 +83,10 @@ public:
     // neither by the object's own table nor by a subscription, with the
     // step that takes it.
     static std::span<const ActionRoute<ViewCenter>> Routes();
-    // The fixed filter made from the table's rows; zero-ended.
-    static const DWORD* FixedFilter();
-    static BOOL IsInFixedFilter(int code);
-    // Listened codes beside the fixed filter; a code the fixed filter or the
-    // list already holds is not added again (it would be heard twice).
-    BOOL AddListenedCode(int code);
-    // A hidden windowless control with the id, added to the frame, whose id
-    // is listened to.
-    BOOL AddListenedControl(int id);
+    // The fixed filter made from the table, the listened codes beside it.
+    CListenedCodes& Listened() { return m_listened; }
+    // The views, the view groups and the history of the screens shown.
+    CViewCatalog& Views() const { return *m_views; }
 
     // ---- Screen switching ----
     void StartToRun(ViewId fid);
@@ -105,22 +104,8 @@ public:
     void ModeCycle();
     virtual int RunPermanentAware(ViewId fid);
 
-    // ---- History ----
-    // Appends unless it is the newest; the group's last view.
-    virtual void RecordView(ViewId fid);
-    // Removes fid when it is the newest entry.
-    void DropView(ViewId fid);
-    ViewId FindLastView(int kind, BOOL noMenu) const;
-    ViewId FindLastSourceView(int kind, BOOL noMenu) const;
-    // The newest media play view accepted for the kind whose device is
-    // present and that the filter list does not hold; 0 when none.
-    ViewId FindLastMediaView(int kind, const IxArray<int>* filter) const;
+    // AV off is the newest entry of the history.
     BOOL IsAvOff() const;
-    int GetHistoryCount() const { return m_history.Count(); }
-    // Newest first: index 0 is the newest entry; 0 past the end.
-    ViewId GetHistoryEntry(int newestIndex) const { return m_history.Entry(newestIndex); }
-    ViewId GetGroupLastView(ViewId group) const { return m_history.GroupLastView(group); }
-    const CViewHistory& GetHistory() const { return m_history; }
 
     // ---- The collaborators ----
     // The power, intro, start and camera steps over the power state.
@@ -163,21 +148,6 @@ public:
     // state; after every pass they are published for the console's thread.
     LRESULT AnswerUnitQuery(UnitQuery question) const;
     void AfterPass() override;
-    // The frame has a page with the id.
-    BOOL IsScreen(ViewId fid) const;
-
-    // ---- The view slots of the view groups ----
-    virtual ViewId ResolveView(ViewId view, int* selection, BOOL noMenu);
-    virtual BOOL IsViewDevicePresent(ViewId view);
-    ViewId GetDefaultView(int kind, ViewId group);
-    virtual BOOL IsMediaPlayView(ViewId view);
-    virtual BOOL IsMenuView(ViewId view);
-    BOOL IsHistoryView(ViewId view, int kind);
-    BOOL IsViewInGroup(ViewId view, ViewId group);
-    ViewId GetNextSourceView(ViewId view);
-    ViewId GetMainView(ViewId view);
-    ViewId GetCommandGroup(int device);
-    int GetCommandBase(ViewId groupOrView);
 
     // ---- Slots the application object fills ----
     // The program confirmed that the map shows: the navigation's step (the
@@ -188,8 +158,6 @@ public:
     virtual void LoadLastStatus();
     // When 0 or 1: writes the history into the status block and sends it.
     virtual void SaveLastStatus(int when);
-    // Writes the history into the micom's status block; whether it changed.
-    BOOL StoreHistory();
     virtual void CloseVolumePopup(int value);
     virtual int SetActivity(int activity, int where, ViewId fid);
     virtual CNaviModelLink* LaunchNavi() { return nullptr; }
@@ -275,11 +243,9 @@ protected:
     COsdSteps m_osd;
     CNaviSteps m_navi{*this};
     CMainWindowPlacement m_placement{*this};
-    CViewHistory m_history;
-    ViewId m_fidDefaultMain;
-    IxArray<DWORD> m_listened{8}; // zero-ended while registered
-    BOOL m_bListenedRegistered = FALSE;
-    BOOL m_bListening = FALSE;
+    // The kernel application object puts its own catalog in place.
+    std::unique_ptr<CViewCatalog> m_views;
+    CListenedCodes m_listened;
     IxModelCenter* m_pCenter = nullptr;
 };
 

@@ -38,7 +38,7 @@ void ViewCenter::DeviceStateIsChanged(int device, int kind)
 {
     const BOOL accOn = m_pCenter && m_pCenter->Devices().GetState(DEVNO_ACC) == IXDEV_MOUNTED;
     if (device < kCameraFamily) {
-        if (GetCommandGroup(device) == 0)
+        if (m_views->GetCommandGroup(device) == 0)
             return;
         if (m_pCenter)
             m_pCenter->Models().TellAllModels(device, kind);

@@ -7,13 +7,13 @@
 ViewId CViewCenterQuery::LastView(BOOL noMenu)
 {
     ViewCenter* vc = ViewCenter::GetInstance();
-    return vc ? vc->FindLastView(0, noMenu) : FID_NONE;
+    return vc ? vc->Views().FindLastView(0, noMenu) : FID_NONE;
 }
 
 ViewId CViewCenterQuery::LastSourceView(BOOL noMenu)
 {
     ViewCenter* vc = ViewCenter::GetInstance();
-    return vc ? vc->FindLastSourceView(0, noMenu) : FID_NONE;
+    return vc ? vc->Views().FindLastSourceView(0, noMenu) : FID_NONE;
 }
 
 int CViewCenterQuery::NaviState()

@@ -1,7 +1,7 @@
 // ViewCenter's dispatcher and its action table. ViewCenter and the kernel
 // application object derived from it are one listener with two filters: the
 // application object's own (its action table) and the fixed filter made
-// here, so a code may stand in only one of them or it is heard twice. The
+// from the table here (CListenedCodes), so a code may stand in only one of them or it is heard twice. The
 // table therefore holds every code that ViewCenter's dispatcher or the
 // application object's central handler acts on, except:
 // - the codes of the application object's own table;
@@ -94,21 +94,6 @@ std::span<const ActionRoute<ViewCenter>> ViewCenter::Routes()
 {
     static const std::vector<Route> routes = MakeRoutes();
     return routes;
-}
-
-const DWORD* ViewCenter::FixedFilter()
-{
-    static const std::vector<DWORD> filter = BuildActionFilter(Routes());
-    return filter.data();
-}
-
-BOOL ViewCenter::IsInFixedFilter(int code)
-{
-    for (const DWORD* row = FixedFilter(); *row; ++row) {
-        if (static_cast<int>(*row & 0xFFFF) == (code & 0xFFFF))
-            return TRUE;
-    }
-    return FALSE;
 }
 
 int ViewCenter::ActionIsInvoked(int code, int kind, LPARAM param)
@@ -210,10 +195,10 @@ int ViewCenter::ScreenActionIsInvoked(int code, int, LPARAM param)
         break;
     case IXA_VIEWENTERED:
     case IXA_PIPVIEWENTERED:
-        RecordView(AsViewId(value));
+        m_views->RecordView(AsViewId(value));
         break;
     case IXA_VIEWLEFT:
-        DropView(AsViewId(value));
+        m_views->DropView(AsViewId(value));
         break;
     case ACMD_VIEWKEY:
         ViewKeyIsInvoked(AsViewId(value));

@@ -59,20 +59,20 @@ void ViewCenter::InitialMain(int at, ViewId fid)
     ViewId view = FID_NONE;
     int sel = 0;
     if (fid != 0) {
-        const ViewId v = ResolveView(fid, &sel, FALSE);
-        if (v && IsScreen(v))
+        const ViewId v = m_views->ResolveView(fid, &sel, FALSE);
+        if (v && m_views->IsScreen(v))
             view = v;
     }
-    for (int i = 0; i < m_history.Count() && !view; ++i) {
-        const ViewId entry = GetHistoryEntry(i);
-        if (entry == FID_AVOFF || !IsHistoryView(entry, at))
+    for (int i = 0; i < m_views->History().Count() && !view; ++i) {
+        const ViewId entry = m_views->History().Entry(i);
+        if (entry == FID_AVOFF || !m_views->IsHistoryView(entry, at))
             continue;
-        const ViewId v = ResolveView(entry, &sel, FALSE);
-        if (v && IsScreen(v))
+        const ViewId v = m_views->ResolveView(entry, &sel, FALSE);
+        if (v && m_views->IsScreen(v))
             view = v;
     }
     if (!view) {
-        view = GetDefaultView(at, FID_NONE);
+        view = m_views->GetDefaultView(at, FID_NONE);
         sel = 0;
     }
     RunMain(at, view, sel);
@@ -90,7 +90,7 @@ void ViewCenter::RunMain(int at, ViewId fidMain, int fidSel)
 {
     // A screen that the frame lacks (its page could not be made) would leave
     // the unit dark: the 3D menu is always there.
-    if (!IsScreen(fidMain) && IsScreen(FID_GATE)) {
+    if (!m_views->IsScreen(fidMain) && m_views->IsScreen(FID_GATE)) {
         NKDbgPrintfW(u"[ViewCenter] RunMain() : no screen for fid=[%d], the 3D menu instead\r\n", fidMain);
         fidMain = FID_GATE;
         fidSel = 0;
@@ -104,11 +104,11 @@ void ViewCenter::RunMain(int at, ViewId fidMain, int fidSel)
         m_screen.pOsd->SetSuppressed(TRUE);
         m_screen.pOsd->ShowLayer(FALSE);
     }
-    if (!IsMenuView(fidMain) && !IsMediaPlayView(fidMain)) {
-        ViewId osd = FindLastMediaView(at, nullptr);
+    if (!m_views->IsMenuView(fidMain) && !m_views->IsMediaPlayView(fidMain)) {
+        ViewId osd = m_views->FindLastMediaView(at, nullptr);
         if (!osd)
-            osd = GetDefaultView(VCAT_AV, FID_NONE);
-        if (osd && IsMediaPlayView(osd)) {
+            osd = m_views->GetDefaultView(VCAT_AV, FID_NONE);
+        if (osd && m_views->IsMediaPlayView(osd)) {
             m_screen.nOsdHow = VCOSD_MAIN;
             m_screen.atOsd = at;
             m_screen.fidOsd = osd;
@@ -187,7 +187,7 @@ void ViewCenter::InvokeView(ViewId fid, int fidSel, int at)
     int where = 0;
     if (IsNaviView(fid)) {
         where = -fid;
-    } else if (IsMediaPlayView(fid) && !IsMenuView(fid)) {
+    } else if (m_views->IsMediaPlayView(fid) && !m_views->IsMenuView(fid)) {
         if (IsNaviView(AsViewId(m_screen.fidPermanent)))
             where = m_screen.fidNavi > 0 ? -1 : -m_screen.fidPermanent;
         else if (m_screen.fidPermanent != 0)
@@ -241,8 +241,8 @@ int ViewCenter::ViewIsExeced(ViewId fid)
     }
     if (m_screen.nMode >= ViewMode::Run) {
         int sel = 0;
-        const ViewId view = ResolveView(fid, &sel, FALSE);
-        if (!view || !(IsScreen(view) || IsNaviView(view))) {
+        const ViewId view = m_views->ResolveView(fid, &sel, FALSE);
+        if (!view || !(m_views->IsScreen(view) || IsNaviView(view))) {
             NKDbgPrintfW(u"[ViewCenter] ViewIsExeced() : no screen for fid=[%d], at [%ld]\r\n", fid,
                          static_cast<long>(GetTickCount()));
             return 0;
@@ -269,10 +269,10 @@ int ViewCenter::ViewKeyIsInvoked(ViewId fid)
         return 1;
     }
     int sel = 0;
-    const ViewId v = ResolveView(fid, &sel, FALSE);
-    if (!v || !(IsScreen(v) || IsNaviView(v)))
+    const ViewId v = m_views->ResolveView(fid, &sel, FALSE);
+    if (!v || !(m_views->IsScreen(v) || IsNaviView(v)))
         return 0;
-    if (!IsMenuView(v))
+    if (!m_views->IsMenuView(v))
         ClearPermanent();
     InvokeView(v, sel, 0);
     return 1;
@@ -290,16 +290,16 @@ void ViewCenter::ViewIsBack(int when, ViewId fidFrom)
     int sel = 0;
     // The screen being left is no target even when it did not announce that
     // it left.
-    for (int i = 0; i < m_history.Count() && !view; ++i) {
-        const ViewId entry = GetHistoryEntry(i);
-        if ((fidFrom != 0 && entry == fidFrom) || !IsHistoryView(entry, when))
+    for (int i = 0; i < m_views->History().Count() && !view; ++i) {
+        const ViewId entry = m_views->History().Entry(i);
+        if ((fidFrom != 0 && entry == fidFrom) || !m_views->IsHistoryView(entry, when))
             continue;
-        const ViewId v = ResolveView(entry, &sel, FALSE);
-        if (v && (IsScreen(v) || IsNaviView(v)))
+        const ViewId v = m_views->ResolveView(entry, &sel, FALSE);
+        if (v && (m_views->IsScreen(v) || IsNaviView(v)))
             view = v;
     }
     if (!view) {
-        view = GetDefaultView(when, FID_NONE);
+        view = m_views->GetDefaultView(when, FID_NONE);
         sel = 0;
     }
     InvokeView(view, sel, when);
@@ -315,10 +315,10 @@ void ViewCenter::ToMainView(ViewId fid)
         return;
     ++m_screen.nSuppress;
     if (!fid)
-        fid = FindLastView(0, FALSE);
+        fid = m_views->FindLastView(0, FALSE);
     if (!fid)
-        fid = GetDefaultView(VCAT_START, FID_NONE);
-    if (!IsMenuView(fid))
+        fid = m_views->GetDefaultView(VCAT_START, FID_NONE);
+    if (!m_views->IsMenuView(fid))
         ClearPermanent();
     InvokeView(fid, 0, 0);
     --m_screen.nSuppress;
@@ -348,7 +348,7 @@ void ViewCenter::AvOff()
     if (m_pCenter)
         m_pCenter->Sources().RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
     // The mark first, so that every way below shows it.
-    RecordView(FID_AVOFF);
+    m_views->RecordView(FID_AVOFF);
     if (m_navi.nMode < NAVI_LAUNCHED) {
         m_screen.nMode = ViewMode::NullNavi;
     } else if (m_screen.nActivity == 0) {
@@ -376,7 +376,7 @@ void ViewCenter::AvOn()
     PrepareAv();
     // The mark goes, so that the view before it comes back.
     while (IsAvOff())
-        DropView(FID_AVOFF);
+        m_views->DropView(FID_AVOFF);
     RunNavi(VCAT_AV, FID_NONE, FID_NONE);
     m_screen.nMode = ViewMode::Run;
 }
@@ -385,7 +385,7 @@ void ViewCenter::ModeCycle()
 {
     if (m_screen.nMode != ViewMode::Run)
         return;
-    const ViewId start = GetHistoryEntry(0);
+    const ViewId start = m_views->History().Entry(0);
     // The cycle holds the files, AUX and iPod views as their groups.
     ViewId startEntry = start;
     const ViewId startGroup = ViewGroupOf(start);
@@ -394,12 +394,12 @@ void ViewCenter::ModeCycle()
     const BOOL noMenu = (m_screen.dwOptions & VCOPT_MODESKIPSMENU) != 0;
     ViewId current = start;
     for (int step = 0; step < 32; ++step) {
-        const ViewId next = GetNextSourceView(current);
+        const ViewId next = m_views->GetNextSourceView(current);
         if (!next || next == start || next == startEntry)
             return;
         int sel = 0;
-        const ViewId view = ResolveView(next, &sel, noMenu);
-        if (view && IsScreen(view)) {
+        const ViewId view = m_views->ResolveView(next, &sel, noMenu);
+        if (view && m_views->IsScreen(view)) {
             InvokeView(view, sel, 0);
             return;
         }

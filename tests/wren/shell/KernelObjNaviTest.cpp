@@ -413,7 +413,7 @@ TEST_P(ModeKeyTest, TheModeKeyTogglesBetweenTheMapAndAV)
         StartVoice();
     }
     if (c.avOff)
-        core->RecordView(FID_AVOFF);
+        core->Views().RecordView(FID_AVOFF);
     if (c.top)
         Show(c.top);
     core->Set(c.fidNavi, NAVI_NONE, 1);

@@ -629,8 +629,8 @@ TEST_F(KernelObjSettings, LastStatusGoesToTheMainRecordAndTheMicom)
     EXPECT_EQ(micom->CallsOf(static_cast<DWORD>(MicomIoctl::WriteBlock0)).size(), sends + 3);
     // A screen entered (its save is 1) goes to the micom at once, newest last:
     // a restart brings it back, not the one before it.
-    core->RecordView(FID_AM);
-    core->RecordView(FID_BLUETOOTH);
+    core->Views().RecordView(FID_AM);
+    core->Views().RecordView(FID_BLUETOOTH);
     EXPECT_EQ(micom->CallsOf(static_cast<DWORD>(MicomIoctl::WriteBlock0)).size(), sends + 5);
     std::vector<DWORD> kept; // the history as kept, oldest first, up to its end
     for (DWORD offset = B0_VIEWHISTORY; offset < B0_VIEWHISTORY + 20; offset += 4) {

@@ -184,7 +184,7 @@ TEST_F(KernelObjTest, ListenerFilterIsMadeFromTheActionTable)
         // One row a code, and none of ViewCenter's fixed filter: a code in
         // both filters is heard twice.
         EXPECT_TRUE(codes.insert(routes[i].code).second);
-        EXPECT_FALSE(ViewCenter::IsInFixedFilter(routes[i].code));
+        EXPECT_FALSE(CListenedCodes::IsInFixedFilter(routes[i].code));
     }
     EXPECT_EQ(filter[routes.size()], 0u);
 }
@@ -607,7 +607,7 @@ TEST_F(KernelObjTest, ScreenOffAndModeKeysAreHeard)
 TEST_F(KernelObjTest, ScreenOffKeyWithAvOffOnlyTurnsAvOn)
 {
     core->SetMode(ViewMode::Run);
-    core->RecordView(FID_AVOFF);
+    core->Views().RecordView(FID_AVOFF);
     ASSERT_TRUE(core->IsAvOff());
     EXPECT_EQ(core->ExtKeyIsInvoked(ACMD_KEY_SCREENOFF, AEV_SHORTPRESS), 1);
     Drain();
@@ -645,15 +645,15 @@ TEST_F(KernelObjTest, ViewSlots)
     // Recorded views.
     const int recorded[] = {5342, 0, FID_IPOD_VIDEO, FID_SET_AUDIO, FID_DUALZONE, FID_TILTSCREEN, FID_PHOTO, FID_MUSIC};
     for (int view : recorded)
-        core->RecordView(AsViewId(view));
-    EXPECT_EQ(core->GetHistoryCount(), 2);
-    EXPECT_EQ(core->GetHistoryEntry(0), FID_MUSIC);
-    EXPECT_EQ(core->GetHistoryEntry(1), FID_DVD);
+        core->Views().RecordView(AsViewId(view));
+    EXPECT_EQ(core->Views().History().Count(), 2);
+    EXPECT_EQ(core->Views().History().Entry(0), FID_MUSIC);
+    EXPECT_EQ(core->Views().History().Entry(1), FID_DVD);
 
     int selection = 7;
-    EXPECT_EQ(core->ResolveView(FID_GROUP_FILES, &selection, FALSE), FID_MUSIC);
+    EXPECT_EQ(core->Views().ResolveView(FID_GROUP_FILES, &selection, FALSE), FID_MUSIC);
     EXPECT_EQ(selection, 0);
-    EXPECT_EQ(core->ResolveView(FID_AM, &selection, TRUE), FID_AM);
+    EXPECT_EQ(core->Views().ResolveView(FID_AM, &selection, TRUE), FID_AM);
 
     struct Case {
         ViewId view;
@@ -665,9 +665,9 @@ TEST_F(KernelObjTest, ViewSlots)
                           {FID_GATE, FALSE, TRUE},  {FID_SOURCE_BASE, FALSE, FALSE}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.view);
-        EXPECT_EQ(core->IsMediaPlayView(c.view), c.mediaPlay);
-        EXPECT_EQ(core->IsMenuView(c.view), c.menu);
-        EXPECT_TRUE(core->IsViewDevicePresent(c.view));
+        EXPECT_EQ(core->Views().IsMediaPlayView(c.view), c.mediaPlay);
+        EXPECT_EQ(core->Views().IsMenuView(c.view), c.menu);
+        EXPECT_TRUE(core->Views().IsViewDevicePresent(c.view));
     }
 }
 

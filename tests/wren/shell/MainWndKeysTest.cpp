@@ -459,7 +459,7 @@ TEST(KeyTables, EveryKeyReachesAHandler)
     int translations = 0;
     const CKeyTranslation* table = CKeyTranslator::Table(&translations);
     auto listened = [](int code) {
-        if (ViewCenter::IsInFixedFilter(code))
+        if (CListenedCodes::IsInFixedFilter(code))
             return true;
         for (const DWORD* row = CKernelObj::ListenerFilter(); *row; ++row) {
             if (static_cast<int>(*row & 0xFFFF) == code)

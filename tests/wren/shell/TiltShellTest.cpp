@@ -299,7 +299,7 @@ TEST_F(TiltShell, ADiscPushedInAgainOpensTheDeckAndTheTiltKeyHeldLeavesTheScreen
     Run(600);
     EXPECT_EQ(GetUnitLink().Get(UnitState::DiscState), static_cast<int>(BoardDiscValue::Opening));
     EXPECT_NE(core->GetShownView(), FID_DVD);
-    EXPECT_FALSE(IsDvdView(core->FindLastView(0, FALSE)));
+    EXPECT_FALSE(IsDvdView(core->Views().FindLastView(0, FALSE)));
 }
 
 // A DVD sent out and drawn back in by the slot: the DVD screen the deck's
@@ -348,8 +348,8 @@ TEST_P(TiltShellLeave, TheUnreadyDeckIsLetGoFromTheMenuOverTheDvdScreen)
     IxDVDModel* dvd = CTiltDisc::DvdModel();
     ASSERT_NE(dvd, nullptr);
     ASSERT_FALSE(dvd->IsDeviceReady());
-    core->RecordView(FID_GATE);
-    ASSERT_EQ(core->FindLastView(0, FALSE), FID_GATE);
+    core->Views().RecordView(FID_GATE);
+    ASSERT_EQ(core->Views().FindLastView(0, FALSE), FID_GATE);
     StderrCapture err;
     core->ActionIsInvoked(GetParam().first, AEV_DEFAULT, GetParam().second);
     const std::string text = err.Text();

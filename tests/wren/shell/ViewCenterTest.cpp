@@ -139,11 +139,6 @@ public:
         log->push_back("ViewIsBack");
         ViewCenter::ViewIsBack(when, from);
     }
-    void RecordView(ViewId fid) override
-    {
-        log->push_back("RecordView");
-        ViewCenter::RecordView(fid);
-    }
     int SetActivity(int activity, int where, ViewId fid) override
     {
         log->push_back("SetActivity");
@@ -313,8 +308,8 @@ TEST_F(ViewCenterTest, HistoryKeepsFiveDistinctViewsAndBackWalksIt)
         Send(ACMD_EXECVIEW, AEV_DEFAULT, fid);
     // The same view twice is one entry.
     std::vector<int> history;
-    for (int i = 0; i < vc->GetHistoryCount(); ++i)
-        history.push_back(vc->GetHistoryEntry(i));
+    for (int i = 0; i < vc->Views().History().Count(); ++i)
+        history.push_back(vc->Views().History().Entry(i));
     EXPECT_EQ(history, (std::vector<int>{FID_DAB, FID_DMB, FID_AM, FID_FM}));
 
     // A screen that goes back announces that it left, then asks for back.
@@ -326,14 +321,14 @@ TEST_F(ViewCenterTest, HistoryKeepsFiveDistinctViewsAndBackWalksIt)
     EXPECT_EQ(Active(), FID_AM);
     // Dropping an id that is not the newest changes nothing.
     Send(IXA_VIEWLEFT, AEV_DEFAULT, FID_DAB);
-    EXPECT_EQ(vc->GetHistoryEntry(0), FID_AM);
+    EXPECT_EQ(vc->Views().History().Entry(0), FID_AM);
 
     // A sixth distinct view drops the oldest.
     for (ViewId fid : {FID_FILES, FID_AUX, FID_IPOD, FID_BLUETOOTH, FID_GATE})
-        vc->RecordView(fid);
+        vc->Views().RecordView(fid);
     history.clear();
-    for (int i = 0; i < vc->GetHistoryCount(); ++i)
-        history.push_back(vc->GetHistoryEntry(i));
+    for (int i = 0; i < vc->Views().History().Count(); ++i)
+        history.push_back(vc->Views().History().Entry(i));
     EXPECT_EQ(history, (std::vector<int>{FID_GATE, FID_BLUETOOTH, FID_IPOD, FID_AUX, FID_FILES}));
     // Back skips the menu views (and views whose device is gone).
     SetDevice(DEVNO_BLUETOOTH, IXDS_MOUNTED);
@@ -346,8 +341,8 @@ TEST_F(ViewCenterTest, BackWithAnEmptyHistoryRunsTheDefaultView)
     Run();
     ASSERT_EQ(Active(), FID_FM);
     Send(ACMD_EXECVIEW, AEV_DEFAULT, FID_AM);
-    while (vc->GetHistoryCount() > 0)
-        vc->DropView(vc->GetHistoryEntry(0));
+    while (vc->Views().History().Count() > 0)
+        vc->Views().DropView(vc->Views().History().Entry(0));
     Send(IXA_BACK, AEV_DEFAULT, FID_AM);
     EXPECT_EQ(Active(), FID_FM);
 }
@@ -363,39 +358,39 @@ TEST_F(ViewCenterTest, GroupsResolveToTheirNewestViewElseTheirDefaultAsTheirDevi
                     {FID_GROUP_BLUETOOTH, FID_BLUETOOTH}};
     for (const Case& c : defaults) {
         int sel = -1;
-        EXPECT_EQ(vc->ResolveView(c.group, &sel, FALSE), c.view) << c.group;
+        EXPECT_EQ(vc->Views().ResolveView(c.group, &sel, FALSE), c.view) << c.group;
         EXPECT_EQ(sel, 0);
     }
     // The newest view of the group wins over its default.
-    vc->RecordView(FID_AM);
-    vc->RecordView(FID_MOVIE);
-    EXPECT_EQ(vc->ResolveView(FID_GROUP_RADIO, nullptr, FALSE), FID_AM);
-    EXPECT_EQ(vc->ResolveView(FID_GROUP_FILES, nullptr, FALSE), FID_MOVIE);
+    vc->Views().RecordView(FID_AM);
+    vc->Views().RecordView(FID_MOVIE);
+    EXPECT_EQ(vc->Views().ResolveView(FID_GROUP_RADIO, nullptr, FALSE), FID_AM);
+    EXPECT_EQ(vc->Views().ResolveView(FID_GROUP_FILES, nullptr, FALSE), FID_MOVIE);
 
     // Storage only present: the main view, with the asked view as selection.
     SetDevice(DEVNO_SD0, IXDS_PRESENT);
     int sel = 0;
-    EXPECT_EQ(vc->ResolveView(FID_GROUP_FILES, &sel, FALSE), FID_FILES);
+    EXPECT_EQ(vc->Views().ResolveView(FID_GROUP_FILES, &sel, FALSE), FID_FILES);
     EXPECT_EQ(sel, FID_MOVIE);
-    EXPECT_EQ(vc->ResolveView(FID_FILES, &sel, FALSE), FID_FILES);
+    EXPECT_EQ(vc->Views().ResolveView(FID_FILES, &sel, FALSE), FID_FILES);
     EXPECT_EQ(sel, 0);
     // No device: nothing; no-menu refuses the files' main view.
     SetDevice(DEVNO_SD0, IXDS_ABSENT);
-    EXPECT_EQ(vc->ResolveView(FID_GROUP_FILES, nullptr, FALSE), 0);
+    EXPECT_EQ(vc->Views().ResolveView(FID_GROUP_FILES, nullptr, FALSE), 0);
     SetDevice(DEVNO_SD0, IXDS_MOUNTED);
-    EXPECT_EQ(vc->ResolveView(FID_FILES, nullptr, TRUE), 0);
+    EXPECT_EQ(vc->Views().ResolveView(FID_FILES, nullptr, TRUE), 0);
 
     // The view tests of the groups.
-    EXPECT_TRUE(vc->IsViewInGroup(FID_RADIO_LAST, FID_GROUP_RADIO));
-    EXPECT_FALSE(vc->IsViewInGroup(AsViewId(5213), FID_GROUP_RADIO));
-    EXPECT_TRUE(vc->IsViewInGroup(FID_AUX_LAST, FID_GROUP_AUX));
-    EXPECT_FALSE(vc->IsViewInGroup(AsViewId(5311), FID_GROUP_AUX));
-    EXPECT_TRUE(vc->IsViewInGroup(FID_PHOTO, FID_GROUP_FILES));
-    EXPECT_FALSE(vc->IsViewInGroup(AsViewId(5105), FID_GROUP_FILES));
-    EXPECT_EQ(vc->GetNextSourceView(FID_AM_LAST), 5210);
-    EXPECT_EQ(vc->GetNextSourceView(FID_DVD), 0);
-    EXPECT_EQ(vc->GetDefaultView(2, FID_GATE), FID_GATE);
-    EXPECT_EQ(vc->GetCommandGroup(47), FID_GROUP_DVD);
+    EXPECT_TRUE(vc->Views().IsViewInGroup(FID_RADIO_LAST, FID_GROUP_RADIO));
+    EXPECT_FALSE(vc->Views().IsViewInGroup(AsViewId(5213), FID_GROUP_RADIO));
+    EXPECT_TRUE(vc->Views().IsViewInGroup(FID_AUX_LAST, FID_GROUP_AUX));
+    EXPECT_FALSE(vc->Views().IsViewInGroup(AsViewId(5311), FID_GROUP_AUX));
+    EXPECT_TRUE(vc->Views().IsViewInGroup(FID_PHOTO, FID_GROUP_FILES));
+    EXPECT_FALSE(vc->Views().IsViewInGroup(AsViewId(5105), FID_GROUP_FILES));
+    EXPECT_EQ(vc->Views().GetNextSourceView(FID_AM_LAST), 5210);
+    EXPECT_EQ(vc->Views().GetNextSourceView(FID_DVD), 0);
+    EXPECT_EQ(vc->Views().GetDefaultView(2, FID_GATE), FID_GATE);
+    EXPECT_EQ(vc->Views().GetCommandGroup(47), FID_GROUP_DVD);
 }
 
 TEST_F(ViewCenterTest, NavigationMapAndMainScreenWithTheNavigationModel)
@@ -464,8 +459,8 @@ TEST_F(ViewCenterTest, HistorySurvivesARestartThroughTheMicomsStatusBlock)
     Shutdown();
     Boot();
     std::vector<int> history;
-    for (int i = 0; i < vc->GetHistoryCount(); ++i)
-        history.push_back(vc->GetHistoryEntry(i));
+    for (int i = 0; i < vc->Views().History().Count(); ++i)
+        history.push_back(vc->Views().History().Entry(i));
     EXPECT_EQ(history, (std::vector<int>{FID_DMB, FID_DAB, FID_DMB, FID_AM, FID_FM}));
     // The first start runs the newest screen.
     frame->SetActivePage(nullptr, 0, 0);
@@ -487,7 +482,7 @@ TEST_F(ViewCenterTest, RefusedStatusBlockGivesNoHistory)
     block[kMicomBlock0SumOffset] ^= 0x5A;
     sim::CMicom(stateFile).PutBlock0(block);
     Boot();
-    EXPECT_EQ(vc->GetHistoryCount(), 0);
+    EXPECT_EQ(vc->Views().History().Count(), 0);
 }
 
 TEST_F(ViewCenterTest, StartToRunLandsByTheInitModeAndAViewKeyBeforeRunningWaits)
@@ -538,15 +533,15 @@ TEST_F(ViewCenterTest, FixedFilterAvoidsTheOwnFilterAndTheSubscriptions)
     // listener): the fixed filter may hold none of its codes.
     int own = 0;
     for (const DWORD* row = CKernelObj::ListenerFilter(); *row; ++row, ++own)
-        EXPECT_FALSE(ViewCenter::IsInFixedFilter(static_cast<int>(*row & 0xFFFF))) << (*row & 0xFFFF);
+        EXPECT_FALSE(CListenedCodes::IsInFixedFilter(static_cast<int>(*row & 0xFFFF))) << (*row & 0xFFFF);
     EXPECT_EQ(own, CKernelObj::kFilterRows);
     for (int code : {static_cast<int>(ACMD_APPPREPARE), static_cast<int>(ACMD_APPCLEANUP),
                      static_cast<int>(IXA_DEVICEEVENT), static_cast<int>(MODELID_NAVI)})
-        EXPECT_FALSE(ViewCenter::IsInFixedFilter(code)) << code;
+        EXPECT_FALSE(CListenedCodes::IsInFixedFilter(code)) << code;
     // A listened code the fixed filter holds is not added twice.
-    EXPECT_FALSE(vc->AddListenedCode(ACMD_VOLUMEUP));
-    EXPECT_TRUE(vc->AddListenedCode(FID_EXT_MODENEXT));
-    EXPECT_FALSE(vc->AddListenedCode(FID_EXT_MODENEXT));
+    EXPECT_FALSE(vc->Listened().AddListenedCode(ACMD_VOLUMEUP));
+    EXPECT_TRUE(vc->Listened().AddListenedCode(FID_EXT_MODENEXT));
+    EXPECT_FALSE(vc->Listened().AddListenedCode(FID_EXT_MODENEXT));
 }
 
 TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
@@ -564,13 +559,15 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         // screen shows, "=am left" AM is no longer the newest view, "=cover
         // up", "=cover down", "=running" and "=stopped" (the mode), "=window
         // over the osd" (the main window fitted to the OSD layer), "=window
-        // hidden", "~TEXT" the debug output holds TEXT (a power-off's stop).
+        // hidden", "=am newest" AM is the newest view, "~TEXT" the debug
+        // output holds TEXT (a power-off's stop).
         const char* handler;
     } cases[] = {
         {ACMD_DAEMONLAUNCHED, AEV_DEFAULT, 0, "null", "~[ViewCenter] DaemonIsLaunched()"},
         {IXA_BACK, AEV_DEFAULT, 0, "", "ViewIsBack"},
-        {IXA_VIEWENTERED, AEV_DEFAULT, FID_AM, "", "RecordView"},
-        {IXA_PIPVIEWENTERED, AEV_DEFAULT, FID_AM, "", "RecordView"},
+        {IXA_VIEWENTERED, AEV_DEFAULT, FID_AM, "fm", "=am newest"},
+        {IXA_VIEWLEFT, AEV_DEFAULT, FID_AM, "", "=am left"},
+        {IXA_PIPVIEWENTERED, AEV_DEFAULT, FID_AM, "fm", "=am newest"},
         {IXA_VIEWLEFT, AEV_DEFAULT, FID_AM, "", "=am left"},
         {ACMD_VIEWKEY, AEV_DEFAULT, FID_AM, "fm", "=am"},
         {ACMD_RUNPERMANENT, AEV_DEFAULT, FID_AM, "", "RunPermanentAware"},
@@ -628,8 +625,10 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
             vc->Osd().GetOsdLayer()->GetRect(&osd);
         if (handler == "=am")
             return Active() == FID_AM;
+        if (handler == "=am newest")
+            return vc->Views().History().Entry(0) == FID_AM;
         if (handler == "=am left")
-            return vc->GetHistoryEntry(0) != FID_AM;
+            return vc->Views().History().Entry(0) != FID_AM;
         if (handler == "=cover down")
             return !vc->Osd().IsColorKeyCoverUp();
         if (handler == "=cover up")
@@ -655,7 +654,7 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         vc->SetMode(setup == "off" ? ViewMode::PowerOff : setup == "null" ? ViewMode::Null : ViewMode::Run);
         vc->SetFidNavi(setup == "navi" || setup == "navicover" ? FID_NAVI : 0);
         if (setup == "avoff")
-            vc->RecordView(FID_AVOFF);
+            vc->Views().RecordView(FID_AVOFF);
         if (setup == "cover" || setup == "navicover")
             vc->SetColorKeyCover(TRUE);
         if (setup == "fm") {
@@ -676,14 +675,14 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         EXPECT_EQ(std::count(vc->heard.begin(), vc->heard.end(), c.code), 1);
         EXPECT_TRUE(done(c.handler, output)) << c.handler << " " << ::testing::PrintToString(log);
         if (setup == "avoff")
-            vc->DropView(FID_AVOFF);
+            vc->Views().DropView(FID_AVOFF);
         covered.push_back(c.code);
     }
     // The view codes run the view; the object's own codes reach its handler
     // (here the key hook after the dispatcher's table).
     vc->SetMode(ViewMode::Run);
     vc->SetFidNavi(0);
-    for (const DWORD* row = ViewCenter::FixedFilter(); *row; ++row) {
+    for (const DWORD* row = CListenedCodes::FixedFilter(); *row; ++row) {
         const int code = static_cast<int>(*row & 0xFFFF);
         if (std::find(covered.begin(), covered.end(), code) != covered.end())
             continue;
@@ -707,7 +706,7 @@ TEST(ViewGroups, SourceViewActionsAreSourceViewsInTheFixedFilter)
     for (int view : SourceViewActions()) {
         EXPECT_TRUE(IsSourceView(AsViewId(view))) << view;
         EXPECT_TRUE(IsSourceViewAction(view)) << view;
-        EXPECT_TRUE(ViewCenter::IsInFixedFilter(view)) << view;
+        EXPECT_TRUE(CListenedCodes::IsInFixedFilter(view)) << view;
     }
     for (int view : std::initializer_list<int>{FID_SOURCE_BASE, FID_DVD + 1, FID_DVD_LAST, FID_IPOD + 4, FID_NAVI})
         EXPECT_FALSE(IsSourceViewAction(view)) << view;
