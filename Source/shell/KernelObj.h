@@ -2,10 +2,12 @@
 // only subclass. The kernel frame holds it as its hook. It owns the model
 // center (created with it, destroyed with it), listens to the shell's
 // screen, popup, tilt, navigation and voice commands with its own filter,
-// subscribes to the system events 21 and 22, runs its own element timers
-// (screen saver, tilt, navigation and voice close, alive and ACC checks),
-// maps hardware keys to the on-screen buttons they show pressed and takes
-// the power, screen-off, mode-popup and tilt-open keys.
+// subscribes to the system events 21 and 22 and takes the power,
+// screen-off, mode-popup and tilt-open keys. Its own parts each keep their
+// state: the element timers (screen saver, tilt, navigation and voice close,
+// alive and ACC checks), the settings and the factory reset, the tilt, the
+// first card, the key-to-button mapping, the park and tail-lamp signals, the
+// power and mode keys and the voice controller.
 //
 // User-interface thread only.
 #pragma once
@@ -16,7 +18,15 @@
 #include "Source/base/ShellIds.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/shell/ActionRouter.h"
-#include "Source/shell/TiltDisc.h"
+#include "Source/shell/KernelCards.h"
+#include "Source/shell/KernelKeyMap.h"
+#include "Source/shell/KernelModeKey.h"
+#include "Source/shell/KernelPowerKeys.h"
+#include "Source/shell/KernelSettings.h"
+#include "Source/shell/KernelSignals.h"
+#include "Source/shell/KernelTilt.h"
+#include "Source/shell/KernelTimers.h"
+#include "Source/shell/KernelVoice.h"
 #include "Source/shell/ViewCenter.h"
 #include "platform/base/Types.h"
 
@@ -57,8 +67,6 @@ public:
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
     // The kernel's external-key path: which button to show pressed.
     int KeyToButton(int buttonKey, BOOL press) override;
-    // The on-screen button a hardware key shows pressed; 0 for none.
-    int MapKeyToButton(int key);
     // The power, screen-off, mode-popup and tilt-open keys; the others go
     // to ViewCenter's step.
     int ExtKeyIsInvoked(int code, int kind) override;
@@ -96,16 +104,22 @@ public:
     // A new rear-view screen; null when memory runs out.
     static IxElement* CreateRearView();
 
-    // ---- Timers (element timers of this object, by id) ----
-    void BeginTimer(KernelTimer id, int ms);
-    void EndTimer(KernelTimer id);
-    BOOL IsTimerRunning(KernelTimer id) const;
+    // ---- The kernel's parts ----
+    // The element timers of this object, by id.
+    CKernelTimers& Timers() { return m_timers; }
+    // The settings push, the registry values and the factory reset.
+    CKernelSettings& Settings() { return m_settings; }
+    // The tilt and disc events, the tilt key and the tilt's timers.
+    CKernelTilt& Tilt() { return m_tilt; }
+    // Storage 10 came or went.
+    CKernelCards& Cards() { return m_cards; }
+    // The on-screen button a hardware key shows pressed.
+    CKernelKeyMap& KeyMap() { return m_keyMap; }
+    // The park and tail-lamp inputs, the screen saver, the micom's state.
+    CKernelSignals& Signals() { return m_signals; }
+    // The voice controller.
+    CKernelVoice& Voice() { return m_voice; }
 
-    // The state words of the central handler.
-    int GetState8000() const { return m_nState8000; }
-    BOOL IsFactoryResetAsked() const { return m_bFactoryReset; }
-    BOOL IsParked() const { return m_bPark; }
-    BOOL IsTailLampOn() const { return m_bTailLamp; }
     BOOL IsBackToMenu() const { return m_screen.bBackToMenu; }
 
     CModelCenter& GetCenter() { return m_center; }
@@ -115,25 +129,6 @@ public:
 
 protected:
     void OnTimer(KernelTimer id);
-    void AccCheck();
-    void CloseVoiceController();
-    // The power and screen-off keys.
-    int PowerKey(int code, int kind);
-    // Switches the unit off or on again; 1 when done, 0 while the kernel is
-    // busy since the last power key.
-    int SwitchOff();
-    int SwitchOn();
-    // Starts the ACC check (ACC is off at start).
-    void BeginAccCheck();
-    // The top page for the key mapping: through the colour-key layer to the
-    // video frame's page; -1 when that has none.
-    int KeyView() const;
-    BOOL IsElementShown(int id) const;
-    BOOL IsElementEnabled(int id) const;
-    IxElement* FindById(int id) const;
-    // The scan state of a tuner model: 1 tuning, 0 not, -1 the model is
-    // missing.
-    int TunerState(ModelId modelId) const;
     BOOL InRun() const;
 
     // ---- The central handler's branches (KernelObjActions.cpp) ----
@@ -157,102 +152,53 @@ protected:
     int CallPopupIsInvoked(int code, int kind, LPARAM param);
     // The system events 21 and 22 (heard as a subscriber).
     int SystemEventIsInvoked(int code, LPARAM param);
-    // The mode popup (10100 and, from the navigation program, 10152).
-    int ModePopupIsAsked(int code);
-    // The mode key (10421): opens the mode popup (kind 4111), or moves its
-    // highlight (4111) and takes it (4096, 4113) while it is up.
-    int ModeKey(int kind);
-    void PushModePopup();
     // The back command's own steps before ViewCenter's.
     int BackIsInvoked(int code, int kind, LPARAM param);
-    // The user's activity and the park input.
-    void UserActivity(LPARAM param);
-    // Restarts the screen-saver timer (20000) with the delay the setting
-    // record holds (seconds); a delay of 0 or less, or no record, leaves it
-    // stopped.
-    void RestartScreenSaver();
-    void ParkSignal();
-    // The micom's state request of the main source: 1 a tuner, 0 else.
-    void SourceStateIsChanged(int modelId);
-    void TailLampIsChanged(BOOL on);
     // The navigation program's map is on screen.
     BOOL IsNaviShown() const { return m_screen.fidNavi > 0; }
     BOOL IsOnGate() const { return GetActiveView() == FID_GATE; }
     BOOL IsLayerUp(int id) const;
-    void SendMicomState(BYTE first, BYTE second);
 
     CModelCenter m_center;
     // Own words (cleared at construction).
-    int m_nState8000 = 0;
-    BOOL m_bFactoryReset = FALSE;
     int m_nViewActivated = 0;
     BOOL m_bListenerAdded = FALSE;
-    BOOL m_bPark = FALSE;     // the park input says parked
-    BOOL m_bTailLamp = FALSE; // the tail lamps are on (night)
 
-    // ---- Device events, the settings push, the last status, the key
-    // translators and registry values, the defaults and the factory reset
+    // ---- Device events, the last status and the registry values
     // (KernelObjDevices.cpp, KernelObjSettings.cpp) ----
 public:
-    // The device-event router: storage 10 to CardIsPulled, the iPod, DVD
+    // The device-event router: storage 10 to the cards' part, the iPod, DVD
     // and Bluetooth families to their models, then ViewCenter's step.
     void DeviceStateIsChanged(int device, int kind) override;
     // Device events that come before the unit runs.
     void OtherDeviceEvent(int device, int kind) override;
-    // Storage 10 (the card with the navigation and voice programs) came or
-    // went.
-    void CardIsPulled(int device, int kind);
-    // Pushes the stored audio and display settings to the audio processor,
-    // the display driver and the micom.
-    void LoadSettingReg();
     void LoadLastStatus() override;
     // 0 the Main record and the micom's block, 2 the init-mode, 3 only the
     // micom's block; 1 nothing.
     void SaveLastStatus(int when) override;
-    // Runs SetupKeysAndRegistry once.
+    // Runs the key translators' and registry values' set-up once.
     void LoadRegistryValues() override;
-    void SetupKeysAndRegistry();
-    void WriteDefaultRegistry();
-    void FactoryReset();
-    // Writes the voice controller's default information file (create
-    // always); 0 when it cannot be written.
-    static BOOL WriteVoiceInfo(LPCWSTR path);
-
-protected:
-    // The card that holds the navigation program is gone.
-    void NaviCardIsPulled();
-    // The popup of a card pulled while its program ran.
-    void ShowCardPulledPopup(const WCHAR* text);
-    // Timer 30000: the GPS receiver powers down and the micom restarts the
-    // unit.
-    void FactoryResetEnd();
-    // Whether storage 10 holds the navigation program.
-
-    IxSerialComm m_gpsPort; // "COM4:" during the factory reset
-    BOOL m_bKeysSetUp = FALSE;
-
-    // ---- The tilt (KernelObjTilt.cpp) ----
-public:
-    // The tilt and disc events, the tilt screen's toggle (10411); guarded
-    // ones are ignored unless the unit runs.
+    // The table's tilt and disc rows, to the tilt's part.
     int TiltEventIsInvoked(int code, int kind, LPARAM param);
-    // The tilt key held (4111 the tilt screen, 4113 the disc's way out) and
-    // the remote's open/close.
-    int TiltKey(int code, int kind);
-    // The tilt's timers: the settle after a disc left, the reload wait.
-    void TiltTimer(KernelTimer id);
-    BOOL IsEjectPending() const { return m_tilt.IsEjectPending(); }
-    BOOL IsForcedEject() const { return m_tilt.IsForcedEject(); }
-    BOOL IsTiltUpgrading() const { return m_tilt.IsUpgrading(); }
 
 protected:
-    // The tilt screen goes, or comes as the top layer.
-    int ToggleTiltScreen();
-    // The disc's events: taken out, put in, reloaded, an error, the deck's
-    // operation steps.
-    int DiscEventIsInvoked(int code, LPARAM param);
-
-    CTiltDisc m_tilt; // the disc's way out and the deck's work
+    // The kernel's parts; each may call this object's protected steps.
+    friend class CKernelSettings;
+    friend class CKernelTilt;
+    friend class CKernelCards;
+    friend class CKernelKeyMap;
+    friend class CKernelSignals;
+    friend class CKernelPowerKeys;
+    friend class CKernelModeKey;
+    CKernelTimers m_timers{*this};
+    CKernelSettings m_settings{*this};
+    CKernelTilt m_tilt{*this};
+    CKernelCards m_cards{*this};
+    CKernelKeyMap m_keyMap{*this};
+    CKernelSignals m_signals{*this};
+    CKernelPowerKeys m_powerKeys{*this};
+    CKernelModeKey m_modeKey{*this};
+    CKernelVoice m_voice{*this};
 
 public:
     // The end of the intro: the power-off path when the micom reported power
@@ -261,17 +207,9 @@ public:
     BOOL IsPrepared() const { return m_power.bPrepared; }
 
     // ---- The navigation program and the voice controller (KernelObjNavi.cpp) ----
-    // How long a command may keep the user-interface thread waiting for the
-    // voice controller or the navigation program; it is dropped after that.
-    static constexpr UINT kProgramSendTimeoutMs = 500;
     // Starts the navigation program from the card of storage 10; on success
     // its model (this object keeps one reference; the caller adds its own).
     CNaviModelLink* LaunchNavi() override;
-    // Tells the voice controller the mode of the view now shown (with the
-    // micom's alive signal before and after).
-    void SendCommandToVC(ViewId view);
-    // The voice controller's mode value of a view; 0 for a view it has none.
-    static int VoiceModeOf(ViewId view);
     // A switch to the navigation map needs the program on the card: without
     // it the slot-1 message shows and nothing changes (0).
     int SetActivity(int activity, int where, ViewId fid) override;
@@ -305,12 +243,6 @@ public:
 protected:
     int ModeKey();
     int VoiceKey(LPARAM param);
-    // Starts the voice controller unless its window exists; the two log
-    // lines name the caller.
-    void StartVoiceController(LPCWSTR tag);
-    // WM_COPYDATA to a program's window with the time-out; the answer, or 0
-    // when dropped.
-    static LRESULT SendToProgram(HWND window, ULONG_PTR command, const void* data, DWORD size);
     // The model center's zone-0 source is not the DVD while the DVD screen
     // is on top: the mode and voice keys are ignored then.
     BOOL IsDvdWithoutSource() const;

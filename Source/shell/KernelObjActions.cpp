@@ -48,11 +48,6 @@ bool IsKeyStep(int kind)
     return kind == AEV_SHORTPRESS || kind == AEV_LONGPRESS || kind == AEV_HOLDREPEAT;
 }
 
-bool IsSaverView(int view)
-{
-    return view == FID_SPECTRUMSAVER || view == FID_PICTURESAVER;
-}
-
 DWORD Code(MicomIoctl code)
 {
     return static_cast<DWORD>(code);
@@ -130,7 +125,7 @@ int CKernelObj::ScreenKeyIsInvoked(int code, int, LPARAM)
         return 0;
     }
     case FID_EXT_VOICE20100:
-        if (IsElementShown(ACMD_BTCALLPOPUP) || IsElementShown(FID_BTCALLSMALL))
+        if (m_keyMap.IsElementShown(ACMD_BTCALLPOPUP) || m_keyMap.IsElementShown(FID_BTCALLSMALL))
             return 0;
         if (!IsNaviShown())
             ViewIsExeced(FID_GATE);
@@ -168,13 +163,13 @@ int CKernelObj::MenuKeyIsInvoked(int code, int kind, LPARAM param)
         return BackIsInvoked(code, kind, param);
     case FID_EXT_MODEPOPUP:
     case FID_EXT_NAVIMODEPOPUP:
-        return ModePopupIsAsked(code);
+        return m_modeKey.ModePopupIsAsked(code);
     case FID_EXT_REMOTESTOP: {
         IxKernel::MarkUpdateAll(this);
-        const BOOL pageShown = IsElementShown(IXPAGE_C_FIRST);
+        const BOOL pageShown = m_keyMap.IsElementShown(IXPAGE_C_FIRST);
         if (GetActiveView() != FID_PHOTO)
             PushGlobalAction(pageShown ? MSC_VIDEOCONTROLS : MSC_SHOWPAGEC, AEV_DEFAULT, 0);
-        else if (!pageShown && !IsElementShown(IXPAGE_C_FIRST + 1))
+        else if (!pageShown && !m_keyMap.IsElementShown(IXPAGE_C_FIRST + 1))
             PushGlobalAction(MSC_SHOWPAGEC, AEV_DEFAULT, 0);
         return 0;
     }
@@ -224,59 +219,6 @@ int CKernelObj::BackIsInvoked(int code, int kind, LPARAM param)
     return ViewCenter::ActionIsInvoked(code, kind, param);
 }
 
-int CKernelObj::ModePopupIsAsked(int code)
-{
-    IxKernelFrame* frame = GetKernelFrame();
-    if (!frame)
-        return 1;
-    // The navigation program's call waits while the program holds the unit.
-    if (code == FID_EXT_NAVIMODEPOPUP && LumoBridge::IsNaviHeld())
-        return 0;
-    if (IsMenuGroupView(GetActiveView()))
-        frame->PostAction(IXA_BACK, AEV_DEFAULT, 0);
-    if (frame->IsLayerShown(FID_MODEPOPUP)) {
-        if (code == FID_EXT_NAVIMODEPOPUP)
-            PushGlobalAction(FID_EXT_MODECLOSE, AEV_DEFAULT, 0);
-        return 1;
-    }
-    PushModePopup();
-    return 1;
-}
-
-void CKernelObj::PushModePopup()
-{
-    IxKernelFrame* frame = GetKernelFrame();
-    auto* popup = frame ? new (std::nothrow) CModePopup : nullptr;
-    if (!popup)
-        return;
-    popup->SetRectNow(RECT{0, 0, 800, 480});
-    frame->GetKernel()->PushTopLayer(popup, nullptr, 1);
-    m_placement.RaiseLayerOverMap();
-}
-
-int CKernelObj::ModeKey(int kind)
-{
-    IxKernelFrame* frame = GetKernelFrame();
-    // While the navigation program starts, its window takes the screen.
-    if (!frame || m_navi.nMode == NAVI_LAUNCHING)
-        return 1;
-    if (IsMenuGroupView(GetActiveView()))
-        frame->PostAction(IXA_BACK, AEV_DEFAULT, 0);
-    if (LumoBridge::IsNaviHeld())
-        return 1;
-    // During a Bluetooth call the key goes to ViewCenter (the Bluetooth
-    // model comes with its subsystem).
-    if (!frame->IsLayerShown(FID_MODEPOPUP)) {
-        if (kind == AEV_SHORTPRESS)
-            PushModePopup();
-        else
-            PushGlobalAction(FID_EXT_MODETAKE, AEV_DEFAULT, 0);
-    } else {
-        PushGlobalAction(kind == AEV_SHORTPRESS ? FID_EXT_MODENEXT : FID_EXT_MODETAKE, AEV_DEFAULT, 0);
-    }
-    return 1;
-}
-
 // ---------------------------------------------------------------------------
 // Volume and audio, display and lighting
 
@@ -320,16 +262,16 @@ int CKernelObj::AudioKeyIsInvoked(int code, int kind, LPARAM param)
             level = word < 0 ? 3 : std::min(word, 255);
         }
         GetUnitLink().m_hAudio.IoctlByte(static_cast<DWORD>(AudioIoctl::GuidanceLevel), static_cast<DWORD>(level));
-        SendCommandToVC(m_screen.fidNavi > 0 ? FID_NAVI : GetActiveView());
+        m_voice.SendCommandToVC(m_screen.fidNavi > 0 ? FID_NAVI : GetActiveView());
         return 0;
     }
     case MODELID_CENTER:
         if (kind != MCN_OWNERCHANGED)
             return kActionNotTaken;
-        SourceStateIsChanged(static_cast<int>(param));
+        m_signals.SourceStateIsChanged(static_cast<int>(param));
         return 0;
     case FID_EXT_TAIL:
-        TailLampIsChanged(param != 0);
+        m_signals.TailLampIsChanged(param != 0);
         return 0;
     case MCA_REQUESTB:
         if (IxKernelFrame* frame = GetKernelFrame(); frame && frame->GetWindowHandle()) {
@@ -340,42 +282,6 @@ int CKernelObj::AudioKeyIsInvoked(int code, int kind, LPARAM param)
     default:
         return kActionNotTaken;
     }
-}
-
-void CKernelObj::SourceStateIsChanged(int modelId)
-{
-    if (!InRun())
-        return;
-    const int state = modelId == MODELID_FM || modelId == MODELID_AM ? 1 : 0;
-    if (state == m_nState8000)
-        return;
-    m_nState8000 = state;
-    SendMicomState(state == 1 ? 1 : 2, 0);
-}
-
-void CKernelObj::SendMicomState(BYTE first, BYTE second)
-{
-    BYTE bytes[2] = {first, second};
-    GetUnitLink().m_hMicom.IoctlIn(Code(MicomIoctl::SetState), bytes, sizeof(bytes));
-}
-
-void CKernelObj::TailLampIsChanged(BOOL on)
-{
-    m_bTailLamp = on;
-    CUnitStateWriter::Set(UnitState::TailLamp, on ? 1 : 0);
-    HDC dc = GetDC(nullptr);
-    if (!dc)
-        return;
-    // Day mode while the lamps are off, then the stored level for day or
-    // night.
-    BYTE day[4] = {};
-    platform::PutRawWord(day, on ? 0 : 1);
-    ExtEscape(dc, static_cast<int>(DisplayEscape::DayMode), sizeof(day), reinterpret_cast<LPCSTR>(day), 0, nullptr);
-    BYTE level[4] = {};
-    platform::PutRawWord(level, static_cast<DWORD>(SettingGetContrastValue(on ? 1 : 0)));
-    ExtEscape(dc, static_cast<int>(DisplayEscape::Brightness), sizeof(level), reinterpret_cast<LPCSTR>(level), 0,
-              nullptr);
-    ReleaseDC(nullptr, dc);
 }
 
 // ---------------------------------------------------------------------------
@@ -391,7 +297,7 @@ int CKernelObj::SystemEventIsInvoked(int code, LPARAM param)
                 tilt.LastAngle();
         } else if (param == 1) {
             tilt.LastAngle();
-            SendMicomState(255, 0);
+            m_signals.SendMicomState(255, 0);
         }
         if (param == 0 || param == 1)
             m_power.bPrepared = TRUE;
@@ -405,7 +311,7 @@ int CKernelObj::SystemEventIsInvoked(int code, LPARAM param)
     } else if (param == 1) {
         NKDbgPrintfW(u"+++++++++++++++++++ ACMD_APPCLEANUP POWEROFF \b\r");
         tilt.FullClose();
-        SendMicomState(0, 0);
+        m_signals.SendMicomState(0, 0);
     }
     // Going down from the DVD screen (a menu over it or not), a deck that
     // did not get ready is let go.
@@ -423,10 +329,10 @@ int CKernelObj::NoticeIsInvoked(int code, int kind, LPARAM param)
     IxKernelFrame* frame = GetKernelFrame();
     switch (code) {
     case FID_EXT_ACC_CHECK:
-        BeginAccCheck();
+        m_powerKeys.BeginAccCheck();
         return 1;
     case FID_EXT_PARKSIGNAL:
-        ParkSignal();
+        m_signals.ParkSignal();
         return 0;
     case MCA_SECONDZONEMOVED:
         if (kind != AEV_DEFAULT)
@@ -440,25 +346,25 @@ int CKernelObj::NoticeIsInvoked(int code, int kind, LPARAM param)
         }
         return 0;
     case FID_OCCUR_USER_EVENT:
-        UserActivity(param);
+        m_signals.UserActivity(param);
         return 0;
     case FID_EXT_WAIT_NAVICLOSE:
         NKDbgPrintfW(u"[FID_EXT_WAIT_NAVICLOSE] BeginTimer [TM_WAITNAVICLOSE] \n");
-        BeginTimer(TM_WAITNAVICLOSE, kWaitNaviCloseMs);
+        m_timers.BeginTimer(TM_WAITNAVICLOSE, kWaitNaviCloseMs);
         return 0;
     case ACMD_NAVITERMINATED: {
-        EndTimer(TM_WAITNAVICLOSE);
+        m_timers.EndTimer(TM_WAITNAVICLOSE);
         const int result = ViewCenter::ActionIsInvoked(code, kind, param);
         // A factory reset asked for while the navigation program ran waited
         // for this end.
-        if (m_bFactoryReset)
-            FactoryReset();
+        if (m_settings.IsFactoryResetAsked())
+            m_settings.FactoryReset();
         return result;
     }
     case FID_EXT_FACTORYRESET:
-        m_bFactoryReset = TRUE;
+        m_settings.AskFactoryReset();
         if (m_navi.nMode < NAVI_LAUNCHED) {
-            FactoryReset();
+            m_settings.FactoryReset();
         } else if (LumoBridge* bridge = NaviBridge()) {
             // The program is asked to close; its end (396) runs the reset.
             bridge->SendValue(NaviCommand::WarningValue, 3, 4);
@@ -485,31 +391,6 @@ int CKernelObj::NoticeIsInvoked(int code, int kind, LPARAM param)
     }
 }
 
-void CKernelObj::ParkSignal()
-{
-    const CUnitLink& link = GetUnitLink();
-    if (link.Get(UnitState::ParkSignalOff)) {
-        NKDbgPrintfW(u"[BSP] Unused Park Signal \r\n");
-        m_bPark = FALSE;
-    } else {
-        m_bPark = link.Get(UnitState::Parked) != 0;
-    }
-    PushGlobalAction(IXA_FORCENOTICE, m_bPark ? AEV_DEFAULT : AEV_DETACH, DEVNO_PARK);
-}
-
-void CKernelObj::UserActivity(LPARAM param)
-{
-    if (IsLayerUp(FID_POPUP_NOSAVER1) || IsLayerUp(FID_POPUP_NOSAVER2))
-        return;
-    if (IsSaverView(GetActiveView()))
-        PushGlobalAction(IXA_BACK, AEV_DEFAULT, 0);
-    if (param == 1 && m_center.GetEnableWord(1) == 0)
-        IxKernel::MarkUpdateAll(this);
-    const int navi = GetNaviState();
-    if (navi != 2 && navi != 3) // the navigation map is not shown
-        RestartScreenSaver();
-}
-
 int CKernelObj::ScreenSaverIsDue(int, int, LPARAM)
 {
     constexpr int kPictures = 1;
@@ -527,16 +408,6 @@ int CKernelObj::ScreenSaverIsDue(int, int, LPARAM)
         ViewIsExeced(FID_SPECTRUMSAVER);
     }
     return 0;
-}
-
-void CKernelObj::RestartScreenSaver()
-{
-    EndTimer(TM_SCREENSAVER);
-    const BYTE* setting = GetSettingStatus();
-    const int seconds = setting ? SettingWord(setting, SETTING_SAVERDELAY) : 0;
-    // At most a day: a damaged record must not overflow the milliseconds.
-    if (seconds > 0 && seconds <= 24 * 60 * 60)
-        BeginTimer(TM_SCREENSAVER, seconds * 1000);
 }
 
 BOOL CKernelObj::IsLayerUp(int id) const

@@ -1,11 +1,8 @@
 // CKernelObj's side of the two programs that live on the first SD card (the
 // storage 10): the navigation program's start, the guard in front of every
-// switch to the navigation map, the mode reports to the voice controller,
-// and the navigation and voice commands of the action handler.
-//
-// Every message to a program goes out with a time-out: a program that hangs
-// costs the user-interface thread kProgramSendTimeoutMs, and the message is
-// dropped with a log line.
+// switch to the navigation map, and the navigation and voice commands of the
+// action handler. Every message to a program goes out through
+// CKernelVoice::SendToProgram, with its time-out.
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Ref.h"
@@ -53,11 +50,6 @@ constexpr int kMounted = 3;
 constexpr int kNaviShownFull = 2;
 constexpr int kNaviShownBeside = 3;
 
-long Now()
-{
-    return static_cast<long>(GetTickCount());
-}
-
 HWND FindProgram(LPCWSTR title)
 {
     return FindWindowW(nullptr, title);
@@ -93,71 +85,6 @@ BOOL CKernelObj::IsNaviOnCard()
     return ModelCenterGetAliasState(DEVNO_SD0) == kMounted && ProgramPath(kNaviProgramPath, path) && FileExists(path);
 }
 
-LRESULT CKernelObj::SendToProgram(HWND window, ULONG_PTR command, const void* data, DWORD size)
-{
-    COPYDATASTRUCT copy{command, size, const_cast<void*>(data)};
-    DWORD_PTR result = 0;
-    if (SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG,
-                            kProgramSendTimeoutMs, &result))
-        return static_cast<LRESULT>(result);
-    if (GetLastError() == ERROR_TIMEOUT)
-        NKDbgPrintfW(u"[CKernelObj] WM_COPYDATA [%d] dropped: no answer in %d ms, at [%ld]\r\n",
-                     static_cast<int>(command), static_cast<int>(kProgramSendTimeoutMs), Now());
-    else
-        NKDbgPrintfW(u"[CKernelObj] WM_COPYDATA [%d] failed: the window is gone\r\n", static_cast<int>(command));
-    return 0;
-}
-
-int CKernelObj::VoiceModeOf(ViewId view)
-{
-    VoiceMode mode = VoiceMode::None;
-    if (IsNaviView(view))
-        mode = VoiceMode::Navi;
-    else if (view == FID_GATE)
-        mode = VoiceMode::Menu;
-    else if (view == FID_MOVIE)
-        mode = VoiceMode::Video;
-    else if (view == FID_MUSIC)
-        mode = VoiceMode::Audio;
-    else if (view == FID_PHOTO)
-        mode = VoiceMode::Photo;
-    else if (view == FID_FM)
-        mode = VoiceMode::Fm;
-    else if (view == FID_AM)
-        mode = VoiceMode::Am;
-    else if (view == FID_DMB || view == FID_DAB)
-        mode = VoiceMode::Tv;
-    else if (view == FID_IPOD)
-        mode = VoiceMode::Ipod;
-    else if (view == FID_DVD)
-        mode = VoiceMode::Dvd;
-    else if (view == FID_BLUETOOTH)
-        mode = VoiceMode::Bluetooth;
-    return static_cast<int>(mode);
-}
-
-void CKernelObj::SendCommandToVC(ViewId view)
-{
-    IxBroadcast(FID_ALIVEINVOKE, AEV_DEFAULT, 0);
-    HWND voice = FindProgram(kVoiceWindowTitle);
-    if (!voice) {
-        NKDbgPrintfW(u"SendCommandToVC  No Ececute VC \n\r");
-        return;
-    }
-    const int mode = VoiceModeOf(view);
-    if (mode == 0) {
-        // A view the controller has no mode for: it keeps the last one.
-        NKDbgPrintfW(u"SendCommandToVC - no mode for view [%d]\n", view);
-        return;
-    }
-    BYTE bytes[4];
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<BYTE>(static_cast<DWORD>(mode) >> (8 * i));
-    SendToProgram(voice, static_cast<ULONG_PTR>(VoiceCommand::ExternalMode), bytes, sizeof bytes);
-    IxBroadcast(FID_ALIVEINVOKE, AEV_DEFAULT, 0);
-    NKDbgPrintfW(u"SendCommandToVC - dwData:WM_USER_EXTERNAL_MODE lpData: %d\n", mode);
-}
-
 // ---------------------------------------------------------------------------
 // The navigation program's start
 
@@ -169,8 +96,8 @@ CNaviModelLink* CKernelObj::LaunchNavi()
         return nullptr;
     if (!IxLaunchProcess(path.Text(), nullptr, nullptr, nullptr, nullptr))
         return nullptr;
-    SendCommandToVC(FID_NAVI);
-    EndTimer(TM_SCREENSAVER);
+    m_voice.SendCommandToVC(FID_NAVI);
+    m_timers.EndTimer(TM_SCREENSAVER);
     if (!m_navi.pAdapter) {
         SetNaviLinkFactory(&LumoBridge::Create);
         IxRef<CNaviModel> model = IxAdopt(::GetNaviModel());
@@ -240,11 +167,11 @@ int CKernelObj::SetActivity(int activity, int where, ViewId fid)
 void CKernelObj::CloseVolumePopup(int value)
 {
     if (value == 1) {
-        SendCommandToVC(GetActiveView());
-        RestartScreenSaver();
+        m_voice.SendCommandToVC(GetActiveView());
+        m_signals.RestartScreenSaver();
     } else if (value == -1) {
-        SendCommandToVC(FID_NAVI);
-        EndTimer(TM_SCREENSAVER);
+        m_voice.SendCommandToVC(FID_NAVI);
+        m_timers.EndTimer(TM_SCREENSAVER);
     }
     ViewCenter::CloseVolumePopup(value);
 }
@@ -268,13 +195,13 @@ void CKernelObj::SwitchVideoPhoto(ViewId view, ViewId source)
     // The photo screen was asked for while the video plays: the video stays.
     const int state = GetNaviState();
     if (state == kNaviShownBeside) {
-        SendCommandToVC(FID_NAVI);
+        m_voice.SendCommandToVC(FID_NAVI);
     } else if (state == kNaviShownFull) {
         SetActivity(m_screen.nActivity, 1, FID_NONE);
     } else if (frame && GetActiveView() != FID_MOVIE) {
         frame->SetActivePageById(FID_MOVIE, 0, 0);
     }
-    SendCommandToVC(state == kNaviShownBeside ? FID_NAVI : FID_MOVIE);
+    m_voice.SendCommandToVC(state == kNaviShownBeside ? FID_NAVI : FID_MOVIE);
     ShowMessage(FID_VIDEOPHOTOPOPUP, kVideoPhotoText, MPS_QUESTION, MPB_CANCEL, kMessageMs, FALSE, kVideoPhotoBox);
 }
 
@@ -284,19 +211,6 @@ void CKernelObj::SwitchVideoPhoto(ViewId view, ViewId source)
 BOOL CKernelObj::IsDvdWithoutSource() const
 {
     return GetActiveView() == FID_DVD && m_center.Sources().GetSourceOwnerId(ZONE_MAIN) != MODELID_DVD;
-}
-
-void CKernelObj::StartVoiceController(LPCWSTR tag)
-{
-    if (FindProgram(kVoiceWindowTitle))
-        return;
-    IxString path;
-    if (!ProgramPath(kVoiceProgramPath, path)) {
-        NKDbgPrintfW(u"%s Make NaviPath Fail \n", tag);
-        return;
-    }
-    NKDbgPrintfW(u"%s create voice control process \n", tag);
-    IxLaunchProcess(path.Text(), nullptr, nullptr, nullptr, nullptr);
 }
 
 int CKernelObj::ModeKey()
@@ -328,7 +242,7 @@ int CKernelObj::ModeKey()
             m_navi.nMode = NAVI_STARTABLE;
         SetActivity(std::max(m_screen.nActivity, 0), -1, FID_NONE);
         m_screen.dwModeKeyTick = GetTickCount();
-        SendCommandToVC(FID_NAVI);
+        m_voice.SendCommandToVC(FID_NAVI);
     } else if (GetActiveView() != FID_GATE) {
         ShowMessage(FID_SDSLOTPOPUP, kNaviCardText, MPS_QUESTION, MPB_OK, kMessageMs, FALSE, kMessageBox);
     }
@@ -360,7 +274,7 @@ int CKernelObj::VoiceKey(LPARAM param)
         IxBroadcast(IXA_BACK, AEV_DEFAULT, 0);
     if (HWND voice = FindProgram(kVoiceWindowTitle)) {
         const VoiceCommand command = start ? VoiceCommand::RecognitionStart : VoiceCommand::RecognitionStop;
-        SendToProgram(voice, static_cast<ULONG_PTR>(command), nullptr, 0);
+        CKernelVoice::SendToProgram(voice, static_cast<ULONG_PTR>(command), nullptr, 0);
     }
     return 0;
 }
@@ -371,10 +285,10 @@ int CKernelObj::NaviActionIsInvoked(int code, int kind, LPARAM param)
     switch (code) {
     case FID_EXT_LOADCOMPLETE:
         // The table's guard lets only the voice's load through.
-        StartVoiceController(u"[FID_EXT_LOADCOMPLETE]");
+        m_voice.StartVoiceController(u"[FID_EXT_LOADCOMPLETE]");
         break;
     case ACMD_NAVIWARNINGCLOSED:
-        StartVoiceController(u"[FID_NAVI_WARNNINGCLOSE]");
+        m_voice.StartVoiceController(u"[FID_NAVI_WARNNINGCLOSE]");
         break;
     case FID_EXT_VC_RECOG:
         result = VoiceKey(param);
@@ -412,15 +326,15 @@ int CKernelObj::NaviActionIsInvoked(int code, int kind, LPARAM param)
     case FID_EXT_VC_MICMUTE:
         if (HWND voice = FindProgram(kVoiceWindowTitle)) {
             const BYTE bytes[4] = {static_cast<BYTE>(param ? 1 : 0), 0, 0, 0};
-            SendToProgram(voice, static_cast<ULONG_PTR>(VoiceCommand::MicMute), bytes, sizeof bytes);
+            CKernelVoice::SendToProgram(voice, static_cast<ULONG_PTR>(VoiceCommand::MicMute), bytes, sizeof bytes);
         }
         break;
     case FID_EXT_VC_SHOWVIEW:
         if (HWND navi = FindProgram(kNaviWindowTitle))
-            SendToProgram(navi, static_cast<ULONG_PTR>(NaviCommand::UpdateScreen), nullptr, 0);
+            CKernelVoice::SendToProgram(navi, static_cast<ULONG_PTR>(NaviCommand::UpdateScreen), nullptr, 0);
         if (param) {
             m_navi.nCloseCode = static_cast<int>(param);
-            BeginTimer(TM_NAVICLOSE, kNaviCloseStepMs);
+            m_timers.BeginTimer(TM_NAVICLOSE, kNaviCloseStepMs);
         }
         break;
     case KEY_REMOTE_SEARCHHELD:

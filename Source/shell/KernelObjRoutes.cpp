@@ -115,3 +115,8 @@ int CKernelObj::BaseActionIsInvoked(int code, int kind, LPARAM param)
 {
     return ViewCenter::ActionIsInvoked(code, kind, param);
 }
+
+int CKernelObj::TiltEventIsInvoked(int code, int kind, LPARAM param)
+{
+    return m_tilt.TiltEventIsInvoked(code, kind, param);
+}

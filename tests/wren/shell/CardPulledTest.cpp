@@ -228,7 +228,7 @@ TEST_F(CardPulled, FactoryResetOnTheBoardClearsTheUsersFilesAndRestartsTheUnit)
     const int inits = board->Micom().Inits();
     {
         IxBusyScope busy(window->GetKernelFrame());
-        core->FactoryReset();
+        core->Settings().FactoryReset();
     }
     Run(100);
     EXPECT_FALSE(fs::exists(card + "/PhoneBook/PhonebookList.reg"));

@@ -358,7 +358,7 @@ TEST_F(KernelObjActionsTest, MainSourceStateGoesToTheMicomWhenItChanges)
         core->SetMode(c.mode);
         Invoke(MODELID_CENTER, MCN_OWNERCHANGED, c.owner);
         EXPECT_EQ(micom->State2(), c.state);
-        EXPECT_EQ(core->GetState8000(), c.stored);
+        EXPECT_EQ(core->Signals().GetState8000(), c.stored);
     }
 }
 
@@ -411,10 +411,10 @@ TEST_F(KernelObjActionsTest, TailLampSetsTheDisplaysDayMode)
     const std::size_t before = display->Calls().size(); // the settings sent at start
     Invoke(FID_EXT_TAIL, AEV_DEFAULT, 1);
     EXPECT_EQ(display->DayMode(), 0);
-    EXPECT_TRUE(core->IsTailLampOn());
+    EXPECT_TRUE(core->Signals().IsTailLampOn());
     Invoke(FID_EXT_TAIL, AEV_DEFAULT, 0);
     EXPECT_EQ(display->DayMode(), 1);
-    EXPECT_FALSE(core->IsTailLampOn());
+    EXPECT_FALSE(core->Signals().IsTailLampOn());
     const auto calls = display->Calls();
     ASSERT_EQ(calls.size(), before + 4);
     EXPECT_EQ(calls[before + 2].code, static_cast<int>(DisplayEscape::DayMode));
@@ -486,7 +486,7 @@ TEST_F(KernelObjActionsTest, ParkSignalForcesTheParkNotice)
         CUnitStateWriter::Set(UnitState::ParkSignalOff, c.unused);
         CUnitStateWriter::Set(UnitState::Parked, c.parked);
         Invoke(FID_EXT_PARKSIGNAL, AEV_DEFAULT, 0);
-        EXPECT_EQ(core->IsParked(), c.park);
+        EXPECT_EQ(core->Signals().IsParked(), c.park);
         EXPECT_EQ(Queued(), Log{c.queued});
     }
 }
@@ -521,10 +521,10 @@ TEST_F(KernelObjActionsTest, BareSourceTakesTheSecondZoneOnPowerOffNotice)
 TEST_F(KernelObjActionsTest, NavigationCloseWaitRunsUntilTheProgramEnds)
 {
     Invoke(FID_EXT_WAIT_NAVICLOSE, AEV_DEFAULT, 0);
-    EXPECT_TRUE(core->IsTimerRunning(TM_WAITNAVICLOSE));
+    EXPECT_TRUE(core->Timers().IsTimerRunning(TM_WAITNAVICLOSE));
     platform::DebugCapture output;
     Invoke(ACMD_NAVITERMINATED, AEV_DEFAULT, 0);
-    EXPECT_FALSE(core->IsTimerRunning(TM_WAITNAVICLOSE));
+    EXPECT_FALSE(core->Timers().IsTimerRunning(TM_WAITNAVICLOSE));
     // The navigation's end step ran too.
     EXPECT_TRUE(output.Contains("[IxKernelAppPlayer] NaviIsTerminated()"));
     EXPECT_EQ(Take(log), Log{});

@@ -192,14 +192,14 @@ TEST_F(KernelObjNaviTest, LaunchStartsTheProgramReportsTheMapAndStopsTheScreenSa
 {
     InsertCard();
     StartVoice();
-    core->BeginTimer(TM_SCREENSAVER, 60000);
+    core->Timers().BeginTimer(TM_SCREENSAVER, 60000);
     CNaviModelLink* model = core->LaunchNavi();
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->GetModelId(), MODELID_NAVI);
     EXPECT_TRUE(navi.WaitUntilRunning(10000));
     EXPECT_EQ(navi.Starts(), 1);
     EXPECT_EQ(voice.Mode(), static_cast<int>(VoiceMode::Navi));
-    EXPECT_FALSE(core->IsTimerRunning(TM_SCREENSAVER));
+    EXPECT_FALSE(core->Timers().IsTimerRunning(TM_SCREENSAVER));
     EXPECT_EQ(AliveSignals(), 2);
     // The model is the model center's navigation model.
     CNaviModel* found = GetNaviModel();
@@ -277,16 +277,16 @@ TEST_F(KernelObjNaviTest, EachViewReportsItsModeToTheVoiceController)
         {FID_BLUETOOTH, VoiceMode::Bluetooth},
     };
     for (const auto& c : cases) {
-        core->SendCommandToVC(c.view);
+        core->Voice().SendCommandToVC(c.view);
         EXPECT_EQ(voice.Mode(), static_cast<int>(c.mode)) << c.view;
         EXPECT_EQ(AliveSignals(), 2) << c.view;
     }
     // A view without a mode sends nothing: the controller keeps the last.
     const std::size_t sent = voice.Commands().size();
-    core->SendCommandToVC(FID_SET_DISPLAY);
+    core->Voice().SendCommandToVC(FID_SET_DISPLAY);
     EXPECT_EQ(voice.Commands().size(), sent);
     // The bytes: the 32-bit value, little-endian.
-    core->SendCommandToVC(FID_FM);
+    core->Voice().SendCommandToVC(FID_FM);
     const auto commands = voice.Commands();
     EXPECT_EQ(commands.back().data, static_cast<ULONG_PTR>(VoiceCommand::ExternalMode));
     EXPECT_EQ(commands.back().bytes, Word(21501));
@@ -305,10 +305,10 @@ TEST_F(KernelObjNaviTest, TheScreenShownIsReportedWhenTheDisplayChanges)
     PutSettingWord(GetSettingStatus(), SETTING_SAVERDELAY, 30);
     core->CloseVolumePopup(1); // AV shown
     EXPECT_EQ(voice.Mode(), static_cast<int>(VoiceMode::Audio));
-    EXPECT_TRUE(core->IsTimerRunning(TM_SCREENSAVER));
+    EXPECT_TRUE(core->Timers().IsTimerRunning(TM_SCREENSAVER));
     core->CloseVolumePopup(-1); // navigation shown
     EXPECT_EQ(voice.Mode(), static_cast<int>(VoiceMode::Navi));
-    EXPECT_FALSE(core->IsTimerRunning(TM_SCREENSAVER));
+    EXPECT_FALSE(core->Timers().IsTimerRunning(TM_SCREENSAVER));
     const std::size_t sent = voice.Commands().size();
     core->CloseVolumePopup(0); // a layout change reports nothing
     EXPECT_EQ(voice.Commands().size(), sent);
@@ -317,7 +317,7 @@ TEST_F(KernelObjNaviTest, TheScreenShownIsReportedWhenTheDisplayChanges)
 TEST_F(KernelObjNaviTest, WithoutAVoiceControllerOnlyTheAliveSignalGoesOut)
 {
     platform::DebugCapture log;
-    core->SendCommandToVC(FID_FM);
+    core->Voice().SendCommandToVC(FID_FM);
     EXPECT_TRUE(log.Contains("SendCommandToVC  No Ececute VC"));
     EXPECT_EQ(AliveSignals(), 1);
     EXPECT_EQ(voice.Starts(), 0);
@@ -334,10 +334,10 @@ TEST_F(KernelObjNaviTest, AHungVoiceControllerCostsAtMostTheTimeOut)
     {
         const ClockFollower follower(clock);
         const std::uint64_t before = clock.Now();
-        core->SendCommandToVC(FID_MOVIE);
+        core->Voice().SendCommandToVC(FID_MOVIE);
         spent = clock.Now() - before;
     }
-    EXPECT_EQ(spent, CKernelObj::kProgramSendTimeoutMs);
+    EXPECT_EQ(spent, CKernelVoice::kProgramSendTimeoutMs);
     EXPECT_TRUE(log.Contains("WM_COPYDATA [1054] dropped: no answer in 500 ms"));
     voice.SetFault(sim::ProgramFault::None);
 }
@@ -520,7 +520,7 @@ TEST_F(KernelObjNaviTest, TheOtherRowsOfTheHandler)
     ASSERT_TRUE(navi.WaitUntilRunning(10000));
     Act(FID_EXT_VC_SHOWVIEW, AEV_DEFAULT, FID_FM);
     EXPECT_EQ(navi.Commands().back().data, static_cast<ULONG_PTR>(NaviCommand::UpdateScreen));
-    EXPECT_TRUE(core->IsTimerRunning(TM_NAVICLOSE));
+    EXPECT_TRUE(core->Timers().IsTimerRunning(TM_NAVICLOSE));
     // The voice screen over the main window: it leaves the top band unless
     // the full map shows.
     core->Set(FID_NAVI, NAVI_READY, 0);

@@ -145,7 +145,7 @@ public:
         m_screen.nActivity = activity;
     }
     void SetPrepared(BOOL on) { m_power.bPrepared = on; }
-    void SetFactoryResetFlag() { m_bFactoryReset = TRUE; }
+    void SetFactoryResetFlag() { Settings().AskFactoryReset(); }
     int NaviMode() const { return m_navi.nMode; }
     int FidNavi() const { return m_screen.fidNavi; }
     int InitMode() const { return m_power.nInitMode; }
@@ -306,7 +306,7 @@ TEST_F(KernelObjSettings, PushSendsTheRequestsOfEachEqModeInOrder)
             PutSettingWord(setting, static_cast<DWORD>(SETTING_USEREQ + c.userSet * 28 + 4 * static_cast<int>(band)),
                            c.user[band]);
         audio->ClearRecord();
-        core->LoadSettingReg();
+        core->Settings().LoadSettingReg();
         EXPECT_EQ(Pushed(), c.expected);
         for (const auto& call : audio->Calls())
             EXPECT_TRUE(call.result) << call.code;
@@ -321,7 +321,7 @@ TEST_F(KernelObjSettings, PushWithSrsOnSendsTheSixSrsValuesClamped)
     const int srs[6] = {25, 10, -4, 4, 9, 9};
     for (int i = 0; i < 6; ++i)
         PutSettingWord(setting, static_cast<DWORD>(SETTING_SRS + 4 * i), srs[i]);
-    core->LoadSettingReg();
+    core->Settings().LoadSettingReg();
     EXPECT_EQ(Pushed(),
               Join(kHead,
                    {"ASP1 C4000060 01", "ASP1 C4000068 14", "ASP1 C400006C 0A", "ASP1 C4000070 00", "ASP1 C4000074 04",
@@ -373,7 +373,7 @@ TEST_F(KernelObjSettings, PushOfTheButtonSoundAndTheEffect)
         PutSettingWord(setting, SETTING_BUTTONTYPE, c.type);
         PutSettingWord(setting, SETTING_BUTTONGAIN, c.gain);
         PutSettingWord(setting, SETTING_EFFECT, c.effect);
-        core->LoadSettingReg();
+        core->Settings().LoadSettingReg();
         Log pushed = Pushed();
         pushed.resize(c.head.size());
         EXPECT_EQ(pushed, c.head);
@@ -391,7 +391,7 @@ TEST_F(KernelObjSettings, PushGivesTheDisplayItsBytesAndTheBrightnessOfDayOrNigh
         SCOPED_TRACE(night ? "night" : "day");
         micom->SetStatusBit(MicomStatusBit::TailLamp, night);
         const std::size_t before = display->Calls().size();
-        core->LoadSettingReg();
+        core->Settings().LoadSettingReg();
         const auto all = display->Calls();
         ASSERT_EQ(all.size(), before + 2);
         EXPECT_EQ(all[before].code, 6617);
@@ -406,7 +406,7 @@ TEST_F(KernelObjSettings, FailedRequestIsLoggedAndThePushGoesOn)
 {
     audio->FailNext(static_cast<DWORD>(AudioIoctl::Effect), 31);
     platform::DebugCapture capture;
-    core->LoadSettingReg();
+    core->Settings().LoadSettingReg();
     EXPECT_EQ(Pushed(), Join(kHead, Bands({10, 10, 10, 10, 10, 10, 10})));
     const std::string out = capture.Take();
     EXPECT_NE(out.find("TAMRO ASP: IOCTL_AUDIO_EFFECT fail"), std::string::npos);
@@ -434,7 +434,7 @@ TEST_P(KeptBlock, LearnedRemoteKeysGoOnlyWithTheMicomsBlock)
     PutSettingWord(setting, SETTING_REMOTEWORD, 5);
     for (int i = 0; i < kSettingRemoteLearnedWords; ++i)
         PutSettingWord(setting, static_cast<DWORD>(SETTING_REMOTELEARNED + 4 * i), 100 + i);
-    core->LoadSettingReg();
+    core->Settings().LoadSettingReg();
     const bool kept = GetParam();
     EXPECT_EQ(SettingWord(setting, SETTING_REMOTEWORD), kept ? 5 : 0);
     for (int i = 0; i < kSettingRemoteLearnedWords; ++i)
@@ -492,21 +492,21 @@ TEST_F(KernelObjSettings, VoiceInfoFileIsWrittenByteForByteWhenMissingOrDamaged)
     std::string changed(expected.begin(), expected.end());
     changed[20] = 7;
     WriteFile(path, changed);
-    core->SetupKeysAndRegistry();
+    core->Settings().SetupKeysAndRegistry();
     EXPECT_EQ(ReadFile(path), std::vector<BYTE>(changed.begin(), changed.end()));
     // Missing, empty (what a power cut left of an older save), cut short or
     // foreign: written again.
     for (const char* damaged : {"", "kept"}) {
         SCOPED_TRACE(damaged);
         WriteFile(path, damaged);
-        core->SetupKeysAndRegistry();
+        core->Settings().SetupKeysAndRegistry();
         EXPECT_EQ(ReadFile(path), expected);
     }
     WriteFile(path, changed.substr(0, 300));
-    core->SetupKeysAndRegistry();
+    core->Settings().SetupKeysAndRegistry();
     EXPECT_EQ(ReadFile(path), expected);
     fs::remove(path);
-    core->SetupKeysAndRegistry();
+    core->Settings().SetupKeysAndRegistry();
     EXPECT_EQ(ReadFile(path), expected);
 }
 
@@ -523,7 +523,7 @@ TEST_F(KernelObjSettings, APowerCutWhileTheVoiceFileIsWrittenNeverLeavesItDamage
         fs::remove(path);
         platform::PowerCutDisk disk({unit.Host("NAND")});
         disk.CutAtSync(sync);
-        core->SetupKeysAndRegistry();
+        core->Settings().SetupKeysAndRegistry();
         const bool inside = disk.IsCut();
         for (Comeback comeback : {Comeback::SyncedOnly, Comeback::NamesToo}) {
             SCOPED_TRACE(comeback == Comeback::SyncedOnly ? "synced names only" : "names kept");
@@ -532,7 +532,7 @@ TEST_F(KernelObjSettings, APowerCutWhileTheVoiceFileIsWrittenNeverLeavesItDamage
                 // The write had ended: it outlives the cut.
                 EXPECT_EQ(ReadFile(path), expected);
             }
-            core->SetupKeysAndRegistry(); // the next start
+            core->Settings().SetupKeysAndRegistry(); // the next start
             EXPECT_EQ(ReadFile(path), expected);
         }
         if (!inside)
@@ -575,7 +575,7 @@ TEST_F(KernelObjSettings, RegistryValuesForTheNavigationAndVoicePrograms)
 
     // Without dead reckoning the navigation program takes plain GPS data.
     WriteFile(unit.Host("NAND/NAVIDR_OFF.FLG"), "");
-    core->SetupKeysAndRegistry();
+    core->Settings().SetupKeysAndRegistry();
     EXPECT_EQ(QueryDword(lumo, u"GPS_DATA_TYPE"), 0u);
 }
 
@@ -762,7 +762,7 @@ TEST_F(KernelObjSettings, CardPulledEndsTheNavigationByTheMode)
         platform::DebugCapture output;
         {
             IxBusyScope busy(frame);
-            core->CardIsPulled(DEVNO_SD0, AEV_DETACH);
+            core->Cards().CardIsPulled(DEVNO_SD0, AEV_DETACH);
         }
         EXPECT_EQ(NaviStepsIn(output), c.log);
         EXPECT_EQ(Take(log), Log{});
@@ -772,7 +772,7 @@ TEST_F(KernelObjSettings, CardPulledEndsTheNavigationByTheMode)
     }
     // Other devices are not the card.
     core->SetNaviMode(NAVI_READY);
-    core->CardIsPulled(DEVNO_SD1, AEV_DETACH);
+    core->Cards().CardIsPulled(DEVNO_SD1, AEV_DETACH);
     EXPECT_EQ(core->NaviMode(), NAVI_READY);
 }
 
@@ -795,7 +795,7 @@ TEST_F(KernelObjSettings, CardPulledWhileTheVoiceControllerRunsAsksItToClose)
     core->SetNaviMode(NAVI_NONE);
     {
         IxBusyScope busy(frame);
-        core->CardIsPulled(DEVNO_SD0, AEV_DETACH);
+        core->Cards().CardIsPulled(DEVNO_SD0, AEV_DETACH);
     }
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(Take(log).empty());
@@ -817,7 +817,7 @@ TEST_F(KernelObjSettings, CardPulledEndsThePictureScreenSaver)
         frame->AddPage(page);
         frame->SetActivePage(page, 0, 0);
         PutSettingWord(Setting(), SETTING_SAVERTYPE, 1);
-        core->CardIsPulled(DEVNO_SD0, AEV_DETACH);
+        core->Cards().CardIsPulled(DEVNO_SD0, AEV_DETACH);
         kernel->DrainQueue();
         EXPECT_EQ(SettingWord(Setting(), SETTING_SAVERTYPE), 0);
         EXPECT_EQ(back.heard.size(), saverUp ? 1u : 0u);
@@ -849,7 +849,7 @@ TEST_F(KernelObjSettings, FactoryResetRestoresTheDefaultsAndRestartsTheGpsAndThe
 
     {
         IxBusyScope busy(frame); // as from its action
-        core->FactoryReset();
+        core->Settings().FactoryReset();
     }
     kernel->DrainQueue();
 
@@ -884,7 +884,7 @@ TEST_F(KernelObjSettings, FactoryResetRestoresTheDefaultsAndRestartsTheGpsAndThe
     EXPECT_EQ(gps->Sentences(), (std::vector<std::string>{"PSTMDRINIT"}));
     EXPECT_TRUE(gps->Rejected().empty());
     EXPECT_EQ(micom->Inits(), 1);
-    EXPECT_TRUE(core->IsTimerRunning(TM_FACTORYRESET));
+    EXPECT_TRUE(core->Timers().IsTimerRunning(TM_FACTORYRESET));
 
     // 3000 ms later the receiver powers down and the micom restarts the unit.
     Wait(2900);
@@ -895,8 +895,8 @@ TEST_F(KernelObjSettings, FactoryResetRestoresTheDefaultsAndRestartsTheGpsAndThe
     EXPECT_TRUE(gps->PoweredDown());
     EXPECT_EQ(gps->closes, 1);
     EXPECT_EQ(micom->Resets(), (std::vector<DWORD>{0}));
-    EXPECT_FALSE(core->IsFactoryResetAsked());
-    EXPECT_FALSE(core->IsTimerRunning(TM_FACTORYRESET));
+    EXPECT_FALSE(core->Settings().IsFactoryResetAsked());
+    EXPECT_FALSE(core->Timers().IsTimerRunning(TM_FACTORYRESET));
 }
 
 // The request (10255) resets at once while the navigation program is not
@@ -913,7 +913,7 @@ TEST_F(KernelObjSettings, FactoryResetRequestRunsAtOnceOrAfterTheNavigationProgr
             IxBusyScope busy(frame);
             core->ActionIsInvoked(FID_EXT_FACTORYRESET, AEV_DEFAULT, 0);
         }
-        EXPECT_TRUE(core->IsFactoryResetAsked());
+        EXPECT_TRUE(core->Settings().IsFactoryResetAsked());
         if (naviMode == NAVI_READY) {
             EXPECT_EQ(micom->Inits(), inits);
             IxBusyScope busy(frame);
@@ -921,7 +921,7 @@ TEST_F(KernelObjSettings, FactoryResetRequestRunsAtOnceOrAfterTheNavigationProgr
         }
         EXPECT_EQ(micom->Inits(), inits + 1);
         Wait(3000); // the reset's end
-        EXPECT_FALSE(core->IsFactoryResetAsked());
+        EXPECT_FALSE(core->Settings().IsFactoryResetAsked());
     }
 }
 
@@ -941,8 +941,8 @@ TEST_F(KernelObjSettings, FactoryResetEndsAfterTheDefaultsWhenTheGpsPortCannotBe
     EXPECT_EQ(SettingWord(Setting(), SETTING_EQMODE), 0);
     EXPECT_TRUE(gps->raw.empty());
     EXPECT_EQ(micom->Inits(), 0);
-    EXPECT_FALSE(core->IsTimerRunning(TM_FACTORYRESET));
-    EXPECT_FALSE(core->IsFactoryResetAsked()); // a later end of the navigation program runs nothing
+    EXPECT_FALSE(core->Timers().IsTimerRunning(TM_FACTORYRESET));
+    EXPECT_FALSE(core->Settings().IsFactoryResetAsked()); // a later end of the navigation program runs nothing
     EXPECT_NE(capture.Take().find("COM4: cannot be opened"), std::string::npos);
     CloseHandle(held);
 }

@@ -43,14 +43,13 @@ public:
     void SetNaviMode(int mode) { m_navi.nMode = mode; }
     void SetDaemons(int count) { m_power.nDaemons = count; }
     void SetNaviCloseCode(int code) { m_navi.nCloseCode = code; }
-    void SetFactoryReset() { m_bFactoryReset = TRUE; }
-    BOOL IsFactoryReset() const { return m_bFactoryReset; }
+    void SetFactoryReset() { Settings().AskFactoryReset(); }
+    BOOL IsFactoryReset() { return Settings().IsFactoryResetAsked(); }
     BOOL IsNaviAtFirst() const { return m_navi.bAtFirst; }
     int FirstWait() const { return m_navi.nFirstWait; }
     int Retry() const { return m_navi.nRetry; }
     int RetryLimit() const { return m_navi.nRetryLimit; }
     BOOL SecondGate() const { return m_power.bSecondGate; }
-    using CKernelObj::CloseVoiceController;
     using CKernelObj::NaviIsShown;
 
     Log* log;
@@ -129,7 +128,7 @@ protected:
     void Start(KernelTimer id, int ms)
     {
         IxBusyScope busy(frame);
-        core->BeginTimer(id, ms);
+        core->Timers().BeginTimer(id, ms);
     }
     void Wait(int ms)
     {
@@ -231,7 +230,7 @@ TEST_F(KernelObjTest, AliveCheckGoesToTheMicomEveryThreeSecondsFromCreation)
     core->OnEvent(IXEV_DETACHED, 0);
     Wait(6000);
     EXPECT_EQ(micom->Alives(), before + 2);
-    EXPECT_FALSE(core->IsTimerRunning(TM_ALIVECHECK));
+    EXPECT_FALSE(core->Timers().IsTimerRunning(TM_ALIVECHECK));
 }
 
 TEST_F(KernelObjTest, OneShotTimersFireOnceAtTheirInterval)
@@ -246,9 +245,9 @@ TEST_F(KernelObjTest, OneShotTimersFireOnceAtTheirInterval)
         SCOPED_TRACE(ToTimerId(c.id));
         Start(c.id, c.ms);
         Wait(c.ms - 1);
-        EXPECT_TRUE(core->IsTimerRunning(c.id));
+        EXPECT_TRUE(core->Timers().IsTimerRunning(c.id));
         Wait(1);
-        EXPECT_FALSE(core->IsTimerRunning(c.id));
+        EXPECT_FALSE(core->Timers().IsTimerRunning(c.id));
     }
 }
 
@@ -292,11 +291,11 @@ TEST_F(KernelObjTest, DiscReloadWaitStartsWithTheInsertAndEndsWithTheLoad)
 {
     PushGlobalAction(FID_EXT_TILT_INSERT, AEV_DEFAULT, 0);
     Drain();
-    EXPECT_TRUE(core->IsTimerRunning(TM_DVDEXTRELOAD));
+    EXPECT_TRUE(core->Timers().IsTimerRunning(TM_DVDEXTRELOAD));
     Wait(14999);
     PushGlobalAction(FID_EXT_TILT_INSERTDONE, AEV_DEFAULT, 0);
     Drain();
-    EXPECT_FALSE(core->IsTimerRunning(TM_DVDEXTRELOAD));
+    EXPECT_FALSE(core->Timers().IsTimerRunning(TM_DVDEXTRELOAD));
 }
 
 TEST_F(KernelObjTest, AccCheckPollsUntilAccReturnsOrTheWaitIsOver)
@@ -324,7 +323,7 @@ TEST_F(KernelObjTest, AccCheckPollsUntilAccReturnsOrTheWaitIsOver)
         Drain();
         EXPECT_EQ(core->GetAccOffTick(), GetTickCount());
         int elapsed = 0;
-        while (core->IsTimerRunning(TM_ACCCHECK) && elapsed < 20000) {
+        while (core->Timers().IsTimerRunning(TM_ACCCHECK) && elapsed < 20000) {
             Wait(1000);
             elapsed += 1000;
             if (c.accOnAt && elapsed >= c.accOnAt - 1000)
@@ -360,14 +359,14 @@ TEST_F(KernelObjTest, AHungVoiceControllerHoldsTheCloseAtMostTheSendTimeOut)
         // The clock moves just as far as the send waits.
         const ClockFollower follower(clock);
         const std::uint64_t before = clock.Now();
-        core->CloseVoiceController();
+        core->Voice().CloseVoiceController();
         spent = clock.Now() - before;
     }
     release = true;
     program.join();
-    EXPECT_EQ(spent, CKernelObj::kProgramSendTimeoutMs);
+    EXPECT_EQ(spent, CKernelVoice::kProgramSendTimeoutMs);
     EXPECT_TRUE(log.Contains("VC Close not answered in 500 ms"));
-    EXPECT_TRUE(core->IsTimerRunning(TM_WAIT_VCCLOSE));
+    EXPECT_TRUE(core->Timers().IsTimerRunning(TM_WAIT_VCCLOSE));
     UnregisterClassW(u"KernelObjTestHungVoice", nullptr);
 }
 
@@ -393,10 +392,10 @@ TEST_F(KernelObjTest, VoiceControllerCloseRepeatsWhileItsWindowIsThere)
     EXPECT_EQ(closes, 1);
     Wait(3000);
     EXPECT_EQ(closes, 2);
-    EXPECT_TRUE(core->IsTimerRunning(TM_WAIT_VCCLOSE));
+    EXPECT_TRUE(core->Timers().IsTimerRunning(TM_WAIT_VCCLOSE));
     DestroyWindow(voice);
     Wait(3000);
-    EXPECT_FALSE(core->IsTimerRunning(TM_WAIT_VCCLOSE));
+    EXPECT_FALSE(core->Timers().IsTimerRunning(TM_WAIT_VCCLOSE));
     Wait(3000);
     EXPECT_EQ(closes, 2);
     UnregisterClassW(u"KernelObjTestVoice", nullptr);
@@ -468,7 +467,7 @@ TEST_F(KernelObjTest, KeysMapToTheButtonsOfTheScreen)
         case None:
             break;
         }
-        EXPECT_EQ(core->MapKeyToButton(c.key), c.button);
+        EXPECT_EQ(core->KeyMap().MapKeyToButton(c.key), c.button);
         EXPECT_EQ(core->KeyToButton(c.key, TRUE), c.button);
         if (fm) {
             core->GetCenter().Models().ReleaseAllModels();
@@ -484,11 +483,11 @@ TEST_F(KernelObjTest, KeyOverTheColourKeyLayerCountsTheVideoPage)
     auto* layer = new VideoFrame(FID_COLORKEY);
     frame->AddPage(layer);
     frame->SetActivePage(layer, 0, 0);
-    EXPECT_EQ(core->MapKeyToButton(BTN_LEFTUP), BTN_LEFTUP); // no video page: -1, no screen's rule
+    EXPECT_EQ(core->KeyMap().MapKeyToButton(BTN_LEFTUP), BTN_LEFTUP); // no video page: -1, no screen's rule
     auto* video = new Page(FID_PHOTO);
     layer->AddPage(video);
     layer->SetActivePage(video, 0, 0);
-    EXPECT_EQ(core->MapKeyToButton(BTN_LEFTUP), BTN_NEXT);
+    EXPECT_EQ(core->KeyMap().MapKeyToButton(BTN_LEFTUP), BTN_NEXT);
 }
 
 TEST_F(KernelObjTest, PowerKeyInRunMutesOnItsShortKindAndSwitchesOffOnTheOthers)

@@ -173,11 +173,11 @@ TEST_F(SteeringKeyShell, TheAccessGestureOpensTheEngineeringScreen)
     Run(100);
     EXPECT_TRUE(std::filesystem::exists(unit.Host("NAND/PARKSIGNAL_OFF.FLG")));
     EXPECT_NE(0, GetUnitLink().Get(UnitState::ParkSignalOff));
-    EXPECT_FALSE(core->IsParked());
+    EXPECT_FALSE(core->Signals().IsParked());
     Tap(226, 363);
     Run(100);
     EXPECT_FALSE(std::filesystem::exists(unit.Host("NAND/PARKSIGNAL_OFF.FLG")));
-    EXPECT_TRUE(core->IsParked());
+    EXPECT_TRUE(core->Signals().IsParked());
 }
 
 } // namespace

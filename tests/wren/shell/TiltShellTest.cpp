@@ -295,7 +295,7 @@ TEST_F(TiltShell, ADiscPushedInAgainOpensTheDeckAndTheTiltKeyHeldLeavesTheScreen
 
     ASSERT_EQ(CExDeviceTilt::IsDVDOperation(), 0);
     ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
-    EXPECT_TRUE(RunUntil([this] { return !core->IsEjectPending(); })) << board->Micom().Tilt().Describe();
+    EXPECT_TRUE(RunUntil([this] { return !core->Tilt().Disc().IsEjectPending(); })) << board->Micom().Tilt().Describe();
     Run(600);
     EXPECT_EQ(GetUnitLink().Get(UnitState::DiscState), static_cast<int>(BoardDiscValue::Opening));
     EXPECT_NE(core->GetShownView(), FID_DVD);
@@ -330,7 +330,7 @@ TEST_F(TiltShell, TheDiscSentOutLeavesTheDvdScreenThoughItsPageEntersLate)
 {
     ASSERT_NO_FATAL_FAILURE(ShowTheDvdScreenWithASilentDeck());
     ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
-    ASSERT_TRUE(core->IsEjectPending());
+    ASSERT_TRUE(core->Tilt().Disc().IsEjectPending());
     core->TiltEventIsInvoked(FID_EXT_TILT_MOVE_END, AEV_DEFAULT, sim::CMicomTilt::kDiscAngle2);
     BroadcastViewEntered(FID_DVD);
     Run(600);
@@ -384,11 +384,11 @@ TEST_F(TiltShell, TheTiltKeyHeldSendsTheDiscOutOnceTheMoveHasEnded)
         }
         ASSERT_EQ(CExDeviceTilt::IsDVDOperation(), 0);
         ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
-        EXPECT_TRUE(core->IsEjectPending() || core->IsForcedEject());
+        EXPECT_TRUE(core->Tilt().Disc().IsEjectPending() || core->Tilt().Disc().IsForcedEject());
         Run(3000);
         EXPECT_EQ(Motor().angle, sim::CMicomTilt::kDiscAngle2);
-        EXPECT_FALSE(core->IsEjectPending());
-        EXPECT_FALSE(core->IsForcedEject());
+        EXPECT_FALSE(core->Tilt().Disc().IsEjectPending());
+        EXPECT_FALSE(core->Tilt().Disc().IsForcedEject());
         EXPECT_EQ(GetUnitLink().Get(UnitState::DiscState), c.discState);
         EXPECT_EQ(CExDeviceTilt::IsDVDOperation(), c.operation);
     }
@@ -438,7 +438,7 @@ TEST_P(TiltKeyWhileTheDeckStarts, SendsTheDiscOutAtTheSecondDiscAngle)
             FAIL() << "no such step";
         }
         if (held) {
-            EXPECT_TRUE(core->IsEjectPending()) << "the disc goes out at the second disc angle only";
+            EXPECT_TRUE(core->Tilt().Disc().IsEjectPending()) << "the disc goes out at the second disc angle only";
             EXPECT_NE(GetUnitLink().Get(UnitState::DiscState), static_cast<int>(BoardDiscValue::Opening));
         }
         if (!free) {
@@ -449,7 +449,7 @@ TEST_P(TiltKeyWhileTheDeckStarts, SendsTheDiscOutAtTheSecondDiscAngle)
     // The clock moves: the tilt goes to the second disc angle, its move's
     // end reaches the shell through the micom, and the disc goes out.
     frame->DrainEventQueue();
-    EXPECT_TRUE(RunUntil([this] { return !core->IsEjectPending(); })) << board->Micom().Tilt().Describe();
+    EXPECT_TRUE(RunUntil([this] { return !core->Tilt().Disc().IsEjectPending(); })) << board->Micom().Tilt().Describe();
     Run(600);
     EXPECT_EQ(Motor().angle, sim::CMicomTilt::kDiscAngle2);
     EXPECT_EQ(GetUnitLink().Get(UnitState::DiscState), static_cast<int>(BoardDiscValue::Opening));

@@ -1,8 +1,9 @@
-// CKernelObj's tilt: the tilt and disc events, the tilt screen's toggle,
+// CKernelTilt: the tilt and disc events, the tilt screen's toggle,
 // the tilt key held and the remote's open/close, and the timers that settle
 // the tilt after a disc left or did not load. Every motor command goes
 // through the tilt device; the disc player hears of these events through
 // the DVD model (CTiltDisc).
+#include "Source/shell/KernelTilt.h"
 #include "Source/base/CodeRanges.h"
 #include "Source/shell/KernelObj.h"
 
@@ -34,8 +35,8 @@ void LeaveDvdScreen(CKernelObj& shell, BOOL ejecting)
 {
     if (shell.Views().FindLastView(0, FALSE) != FID_DVD)
         return;
-    shell.EndTimer(TM_TILTSETTLE);
-    shell.EndTimer(TM_DVDEXTRELOAD);
+    shell.Timers().EndTimer(TM_TILTSETTLE);
+    shell.Timers().EndTimer(TM_DVDEXTRELOAD);
     if (ejecting && GetUnitLink().Get(UnitState::VoiceActive))
         IxBroadcast(FID_EXT_VC_RECOG, AEV_DEFAULT, 0);
     BroadcastViewLeft(FID_DVD);
@@ -52,7 +53,7 @@ void LeaveDvdScreen(CKernelObj& shell, BOOL ejecting)
 
 } // namespace
 
-int CKernelObj::TiltEventIsInvoked(int code, int, LPARAM param)
+int CKernelTilt::TiltEventIsInvoked(int code, int, LPARAM param)
 {
     CExDeviceTilt tilt;
     switch (code) {
@@ -63,52 +64,52 @@ int CKernelObj::TiltEventIsInvoked(int code, int, LPARAM param)
         // the tilt stands at the second disc angle (param: the position).
         const bool ejecting = m_tilt.IsEjectPending() && CTiltDisc::IsEjectAngle(param) && CTiltDisc::IsDiscInSlot();
         if (m_tilt.MoveEnded(param))
-            BeginTimer(TM_TILTSETTLE, kTiltSettleMs);
+            m_shell.Timers().BeginTimer(TM_TILTSETTLE, kTiltSettleMs);
         else if (ejecting)
-            LeaveDvdScreen(*this, TRUE);
+            LeaveDvdScreen(m_shell, TRUE);
         return 1;
     }
     // The angle commands: ignored unless the unit runs.
     case TILTLASTANGLE:
-        if (InRun())
+        if (m_shell.InRun())
             tilt.LastAngle();
         return 1;
     case TILT_FULLOPEN:
-        if (InRun())
+        if (m_shell.InRun())
             tilt.FullOpen();
         return 1;
     case TILTDVDANGLE:
-        if (InRun())
+        if (m_shell.InRun())
             tilt.DVDAngle();
         return 1;
     case TILTDVDANGLE2:
         // Refused while the deck works, the angle for a pending eject is
         // asked again once the deck is free.
-        if (InRun() && !tilt.DVDAngle2() && tilt.IsDVDOperation())
+        if (m_shell.InRun() && !tilt.DVDAngle2() && tilt.IsDVDOperation())
             m_tilt.AngleRefused();
         return 1;
     case FID_EXT_TILT_INSERT:
-        BeginTimer(TM_DVDEXTRELOAD, kDiscReloadWaitMs);
+        m_shell.Timers().BeginTimer(TM_DVDEXTRELOAD, kDiscReloadWaitMs);
         return 1;
     case FID_EXT_TILT_INSERTDONE:
-        EndTimer(TM_DVDEXTRELOAD);
+        m_shell.Timers().EndTimer(TM_DVDEXTRELOAD);
         return 1;
     default:
         return DiscEventIsInvoked(code, param);
     }
 }
 
-int CKernelObj::DiscEventIsInvoked(int code, LPARAM param)
+int CKernelTilt::DiscEventIsInvoked(int code, LPARAM param)
 {
     CExDeviceTilt tilt;
     switch (code) {
     case FID_EXT_TILT_REMOVEDISC:
-        EndTimer(TM_DVDEXTRELOAD);
+        m_shell.Timers().EndTimer(TM_DVDEXTRELOAD);
         PushGlobalAction(ACMD_DISC_REMOVED, AEV_DEFAULT, 0);
-        LeaveDvdScreen(*this, FALSE);
+        LeaveDvdScreen(m_shell, FALSE);
         tilt.SetDVDOperation(0);
         tilt.SetRemoveDiscPending(1);
-        BeginTimer(TM_TILTSETTLE, kTiltSettleMs);
+        m_shell.Timers().BeginTimer(TM_TILTSETTLE, kTiltSettleMs);
         return 1;
     case FID_EXT_TILT_DVDOPER:
         if (m_tilt.Operation(param))
@@ -118,16 +119,16 @@ int CKernelObj::DiscEventIsInvoked(int code, LPARAM param)
         m_tilt.UpgradeBegins(param);
         return 1;
     case FID_EXT_TILT_EXTINSERT:
-        EndTimer(TM_TILTSETTLE);
+        m_shell.Timers().EndTimer(TM_TILTSETTLE);
         tilt.SetDVDOperation(0);
-        if (IxKernelFrame* frame = GetKernelFrame(); frame && frame->IsLayerShown(FID_TILTSCREEN))
+        if (IxKernelFrame* frame = m_shell.GetKernelFrame(); frame && frame->IsLayerShown(FID_TILTSCREEN))
             frame->PopLayer(FID_TILTSCREEN);
         if (GetUnitLink().Get(UnitState::VoiceActive))
             IxBroadcast(FID_EXT_VC_RECOG, AEV_DEFAULT, 0);
         // A disc is sent back only while the navigation program is being
         // launched, as the mode key is held then; once it runs (it stays
         // running behind every screen) the disc plays.
-        if (m_navi.nMode == NAVI_LAUNCHING) {
+        if (m_shell.m_navi.nMode == NAVI_LAUNCHING) {
             NKDbgPrintfW(u"[CKernelObj] FID_EXT_TILT_EXTINSERT  Cancel NaviLaunch...  \n");
             CTiltDisc::DvdCommand(static_cast<int>(devices::DvdOperation::Loader),
                                   static_cast<int>(devices::DvdLoaderOperation::PowerOff));
@@ -153,14 +154,14 @@ int CKernelObj::DiscEventIsInvoked(int code, LPARAM param)
     }
 }
 
-int CKernelObj::ToggleTiltScreen()
+int CKernelTilt::ToggleTiltScreen()
 {
-    IxKernelFrame* frame = GetKernelFrame();
+    IxKernelFrame* frame = m_shell.GetKernelFrame();
     if (!frame)
         return 1;
-    if (IsNaviShown() && m_screen.dwModeKeyTick && frame->IsBusy(m_screen.dwModeKeyTick))
+    if (m_shell.IsNaviShown() && m_shell.m_screen.dwModeKeyTick && frame->IsBusy(m_shell.m_screen.dwModeKeyTick))
         return 1;
-    if (IsMenuGroupView(GetActiveView()))
+    if (IsMenuGroupView(m_shell.GetActiveView()))
         frame->PostAction(IXA_BACK, AEV_DEFAULT, 0);
     if (frame->IsLayerShown(FID_TILTSCREEN)) {
         frame->PopLayer(FID_TILTSCREEN);
@@ -171,11 +172,11 @@ int CKernelObj::ToggleTiltScreen()
         return 1;
     sheet->SetRectNow(RECT{0, 0, 800, 480});
     frame->GetKernel()->PushTopLayer(sheet, nullptr, 1);
-    m_placement.RaiseLayerOverMap();
+    m_shell.Placement().RaiseLayerOverMap();
     return 1;
 }
 
-int CKernelObj::TiltKey(int code, int kind)
+int CKernelTilt::TiltKey(int code, int kind)
 {
     CExDeviceTilt tilt;
     if (code == TILT_FULLCLOSE) {
@@ -193,12 +194,12 @@ int CKernelObj::TiltKey(int code, int kind)
         return 1;
     }
     // The tilt key held.
-    const int active = GetActiveView();
+    const int active = m_shell.GetActiveView();
     if (active == FID_SPECTRUMSAVER || active == FID_PICTURESAVER) {
         NKDbgPrintfW(u"[CKernelObj] FID_KEY_EXT_TILT_OPEN  SlideCancel   \n");
         return 1;
     }
-    if (m_navi.nMode == NAVI_LAUNCHING) {
+    if (m_shell.m_navi.nMode == NAVI_LAUNCHING) {
         NKDbgPrintfW(u"[CKernelObj] FID_KEY_EXT_TILT_OPEN  Navi Launching... \n\r");
         return 1;
     }
@@ -207,7 +208,7 @@ int CKernelObj::TiltKey(int code, int kind)
         return 1;
     }
     IxKernel::MarkUpdateAll(nullptr);
-    IxKernelFrame* frame = GetKernelFrame();
+    IxKernelFrame* frame = m_shell.GetKernelFrame();
     if (frame && frame->IsLayerShown(FID_TILTSCREEN)) {
         PushGlobalAction(FID_TILTSCREEN, AEV_DEFAULT, 0);
         return 1;
@@ -219,9 +220,9 @@ int CKernelObj::TiltKey(int code, int kind)
     return 1;
 }
 
-void CKernelObj::TiltTimer(KernelTimer id)
+void CKernelTilt::TiltTimer(KernelTimer id)
 {
-    EndTimer(id);
+    m_shell.Timers().EndTimer(id);
     CExDeviceTilt tilt;
     if (id == TM_DVDEXTRELOAD) {
         tilt.SetDVDOperation(0);
