@@ -30,8 +30,8 @@ CViewCenterQuery g_query;
 // Construction
 
 ViewCenter::ViewCenter(ViewId defaultMainView, int historyCapacity)
-    : m_power(*this), m_osd(*this),
-      m_views(std::make_unique<CViewCatalog>(*this, defaultMainView, historyCapacity)), m_listened(*this)
+    : m_power(*this), m_osd(*this), m_views(std::make_unique<CViewCatalog>(*this, defaultMainView, historyCapacity)),
+      m_listened(*this)
 {
     m_nId = 0;
     SetFlags(IXF_HIDDEN, 0);
