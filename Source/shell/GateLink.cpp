@@ -34,7 +34,7 @@ int CGateLink::GetLastSourceView(int n)
 BOOL CGateLink::IsAvOff()
 {
     ViewCenter* center = ViewCenter::GetInstance();
-    return center && center->IsAvOff();
+    return center && center->Views().IsAvOff();
 }
 
 BOOL CGateLink::IsVolumePopupBlocked()

@@ -218,7 +218,7 @@ int CKernelObj::ModeKey()
     NKDbgPrintfW(u">>>>>>>>> ACMD_KEY_MODE  AV/MAIN \r\n");
     IxKernelFrame* frame = GetKernelFrame();
     const BOOL busy = frame && m_screen.dwModeKeyTick && frame->IsBusy(m_screen.dwModeKeyTick);
-    if (IsAvOff()) {
+    if (m_views->IsAvOff()) {
         IxKernel::MarkUpdateAll(this);
         if (GetActiveView() == FID_GATE)
             ViewIsBack(VCAT_BACK, FID_GATE);

@@ -72,7 +72,7 @@ int CKernelPowerKeys::PowerKey(int code, int kind)
         return SwitchOn();
     // Kind 4111 mutes (power key) or, with AV off, switches AV on again.
     if (kind == AEV_SHORTPRESS) {
-        if (m_shell.IsAvOff())
+        if (m_shell.Views().IsAvOff())
             m_shell.AvOn();
         if (power)
             PushGlobalAction(ACMD_MASTERMUTE, AEV_DEFAULT, 0);

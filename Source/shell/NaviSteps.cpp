@@ -265,7 +265,7 @@ void CNaviSteps::NaviIsLaunched()
     if (!m_center.m_screen.HasStarted()) {
         const int magnitude = std::abs(m_center.m_screen.fidNavi);
         m_center.m_screen.fidNavi = 0;
-        m_center.RunNavi(VCAT_START, AsViewId(magnitude), m_center.IsAvOff() ? FID_AVOFF : FID_NONE);
+        m_center.RunNavi(VCAT_START, AsViewId(magnitude), m_center.Views().IsAvOff() ? FID_AVOFF : FID_NONE);
     }
 }
 

@@ -104,7 +104,7 @@ void COsdSteps::SetOsdPage(int at, ViewId view)
 
 ViewId COsdSteps::ChooseOsdView(int at) const
 {
-    if (m_center.IsAvOff())
+    if (m_center.Views().IsAvOff())
         return FID_AVOFF;
     if (const ViewId media = m_center.Views().FindLastMediaView(at, nullptr))
         return media;

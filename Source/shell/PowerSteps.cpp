@@ -410,7 +410,7 @@ void CPowerSteps::RunNaviAtStart(ViewId fid, BOOL repaintUnder)
         }
         m_center.Osd().ShowColorKeyPage(TRUE);
     }
-    m_center.RunNavi(VCAT_START, fid ? fid : AsViewId(magnitude), m_center.IsAvOff() ? FID_AVOFF : FID_NONE);
+    m_center.RunNavi(VCAT_START, fid ? fid : AsViewId(magnitude), m_center.Views().IsAvOff() ? FID_AVOFF : FID_NONE);
     m_center.Placement().LowerSecondGate();
     if (fidCamera == 0 && m_center.m_pCenter && !m_center.m_pCenter->Requests().GetRequestB()) {
         m_center.RepaintNow();

@@ -51,6 +51,11 @@ void CViewCatalog::LoadHistory()
     m_history.LoadFrom(block);
 }
 
+BOOL CViewCatalog::IsAvOff() const
+{
+    return m_history.Count() > 0 && m_history.Newest() == FID_AVOFF;
+}
+
 ViewId CViewCatalog::FindLastView(int kind, BOOL noMenu) const
 {
     for (int i = 0; i < m_history.Count(); ++i) {

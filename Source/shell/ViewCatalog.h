@@ -38,6 +38,8 @@ public:
     // The history from the micom's status block (none when the block was
     // refused by its checksum).
     void LoadHistory();
+    // AV off is the newest entry of the history.
+    BOOL IsAvOff() const;
     ViewId FindLastView(int kind, BOOL noMenu) const;
     ViewId FindLastSourceView(int kind, BOOL noMenu) const;
     // The newest media play view accepted for the kind whose device is

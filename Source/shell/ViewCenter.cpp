@@ -124,9 +124,9 @@ int ViewCenter::ExtKeyIsInvoked(int code, int kind)
     if (code == ACMD_KEY_POWER && (kind == AEV_DEFAULT || kind == AEV_SHORTPRESS || kind == AEV_LONGPRESS)) {
         if (!m_screen.IsRunning())
             Power().PowerKeyWhileOff();
-        else if (IsAvOff() && kind == AEV_SHORTPRESS)
+        else if (m_views->IsAvOff() && kind == AEV_SHORTPRESS)
             AvOn();
-        else if (!IsAvOff() && kind == AEV_SHORTPRESS && m_navi.nMode >= NAVI_LAUNCHED)
+        else if (!m_views->IsAvOff() && kind == AEV_SHORTPRESS && m_navi.nMode >= NAVI_LAUNCHED)
             AvOff();
         else
             Power().ToPowerOff();
@@ -172,12 +172,6 @@ void ViewCenter::SaveLastStatus(int when)
 void ViewCenter::LoadLastStatus()
 {
     m_views->LoadHistory();
-}
-
-BOOL ViewCenter::IsAvOff() const
-{
-    const CViewHistory& history = m_views->History();
-    return history.Count() > 0 && history.Newest() == FID_AVOFF;
 }
 
 // ---------------------------------------------------------------------------

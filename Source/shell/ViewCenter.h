@@ -104,9 +104,6 @@ public:
     void ModeCycle();
     virtual int RunPermanentAware(ViewId fid);
 
-    // AV off is the newest entry of the history.
-    BOOL IsAvOff() const;
-
     // ---- The collaborators ----
     // The power, intro, start and camera steps over the power state.
     CPowerSteps& Power() { return m_power; }
@@ -121,12 +118,9 @@ public:
     void RequestSave(int when);
 
     // ---- State ----
-    ViewMode GetMode() const { return m_screen.nMode; }
-    int GetFidNavi() const { return m_screen.fidNavi; }
-    ViewId GetPermanent() const { return m_screen.fidPermanent; }
-    int GetActivity() const { return m_screen.nActivity; }
-    ViewId GetWaitKey() const { return m_screen.fidWaitKey; }
-    DWORD GetOptions() const { return m_screen.dwOptions; }
+    // The screen switching's state: the mode, the map's view and layout, the
+    // permanent view, the key wait and the options.
+    const CScreenState& Screen() const { return m_screen; }
     void SetOptions(DWORD options) { m_screen.dwOptions = options; }
     IxModelCenter* GetModelCenter() const { return m_pCenter; }
     int GetNaviState() const;

@@ -43,7 +43,7 @@ BOOL CViewCenterQuery::CameraUp()
 BOOL CViewCenterQuery::AvOff()
 {
     ViewCenter* vc = ViewCenter::GetInstance();
-    return vc && vc->IsAvOff();
+    return vc && vc->Views().IsAvOff();
 }
 
 int CViewCenterQuery::DeviceState(int device)

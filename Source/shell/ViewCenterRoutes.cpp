@@ -320,17 +320,17 @@ int ViewCenter::PowerActionIsInvoked(int code, int, LPARAM)
             Power().ToPowerOff();
         break;
     case ACMD_AVTOGGLE:
-        if (running && IsAvOff())
+        if (running && m_views->IsAvOff())
             AvOn();
         else if (running)
             AvOffOrPowerOff();
         break;
     case ACMD_AVOFF:
-        if (running && IsAvOff())
+        if (running && m_views->IsAvOff())
             AvOffOrPowerOff();
         break;
     case ACMD_AVON:
-        if (running && IsAvOff())
+        if (running && m_views->IsAvOff())
             AvOn();
         break;
     case ACMD_NAVITOGGLE:

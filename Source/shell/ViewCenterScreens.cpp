@@ -198,7 +198,7 @@ void ViewCenter::InvokeView(ViewId fid, int fidSel, int at)
                  fid, fidSel, where, ModeNumber(m_screen.nMode), m_navi.nMode, m_screen.fidPermanent, GetActiveView(),
                  m_screen.pOsd ? m_screen.pOsd->GetPage() : -1, static_cast<long>(GetTickCount()));
     CViewUpdate update(this);
-    const BOOL avOff = IsAvOff();
+    const BOOL avOff = m_views->IsAvOff();
     if (where < 0) {
         if (m_navi.nMode < NAVI_LAUNCHED)
             return;
@@ -282,7 +282,7 @@ void ViewCenter::ViewIsBack(int when, ViewId fidFrom)
 {
     NKDbgPrintfW(u"[ViewCenter] ViewIsBack() : mode=[%d], when=[%d], fid-from=[%d], permanent=[%d], at [%ld]\r\n",
                  ModeNumber(m_screen.nMode), when, fidFrom, m_screen.fidPermanent, static_cast<long>(GetTickCount()));
-    if (IsAvOff()) {
+    if (m_views->IsAvOff()) {
         RunNavi(VCAT_BACK, FID_NONE, FID_AVOFF);
         return;
     }
@@ -375,7 +375,7 @@ void ViewCenter::AvOn()
     CViewUpdate update(this);
     PrepareAv();
     // The mark goes, so that the view before it comes back.
-    while (IsAvOff())
+    while (m_views->IsAvOff())
         m_views->DropView(FID_AVOFF);
     RunNavi(VCAT_AV, FID_NONE, FID_NONE);
     m_screen.nMode = ViewMode::Run;

@@ -95,7 +95,7 @@ public:
         while (Clock::now() < until) {
             PumpOrRest();
             CKernelObj* core = CKernelObj::GetInstance();
-            if (core && core->GetMode() == ViewMode::Run)
+            if (core && core->Screen().nMode == ViewMode::Run)
                 break;
         }
     }
@@ -120,7 +120,7 @@ public:
     bool Running() const
     {
         CKernelObj* core = CKernelObj::GetInstance();
-        return frame && core && core->GetMode() == ViewMode::Run;
+        return frame && core && core->Screen().nMode == ViewMode::Run;
     }
     // The messages handled as the application's loop handles them (it keeps
     // each one's time: a key is judged by it); false when none was queued.

@@ -95,10 +95,10 @@ TEST_F(AuxPIPShell, TheAuxPictureBesideTheMapCoveredWhileDrivingAndBack)
         ASSERT_EQ(Tap(kPipButton), "OK");
     }
     ASSERT_TRUE(RunUntil([&] {
-        return Pip() != nullptr && core->GetFidNavi() > 0
+        return Pip() != nullptr && core->Screen().fidNavi > 0
             && Video().find("region 400 90 400 300\nplane on") != std::string::npos;
     })) << board->Run({"status"})
-        << Video() << " navi " << core->GetFidNavi();
+        << Video() << " navi " << core->Screen().fidNavi;
     Run(200);
     ASSERT_TRUE(MapShown());
     EXPECT_TRUE(screenshot::ScreenMatchesReference("BesideTheMap"));
@@ -111,8 +111,8 @@ TEST_F(AuxPIPShell, TheAuxPictureBesideTheMapCoveredWhileDrivingAndBack)
 
     // The full-screen button: the AUX screen again, the map gone.
     ASSERT_EQ(Tap(kPipFullScreen), "OK");
-    ASSERT_TRUE(RunUntil([&] { return Shows(FID_AUX) && Pip() == nullptr && core->GetFidNavi() == 0; }))
-        << board->Run({"status"}) << " navi " << core->GetFidNavi();
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_AUX) && Pip() == nullptr && core->Screen().fidNavi == 0; }))
+        << board->Run({"status"}) << " navi " << core->Screen().fidNavi;
 }
 
 } // namespace

@@ -142,7 +142,7 @@ TEST_F(BluetoothMapCallShell, ThePopupOverTheMapIsDrawnAndFollowsTheCall)
         } else {
             ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
         }
-        ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0 && !IsWindowVisible(hwnd); }));
+        ASSERT_TRUE(RunUntil([&] { return core->Screen().fidNavi > 0 && !IsWindowVisible(hwnd); }));
         Run(500);
         const std::vector<std::uint32_t> mapState = Pixels(kStateLine);
 
@@ -176,7 +176,7 @@ TEST_F(BluetoothMapCallShell, ThePopupOverTheMapIsDrawnAndFollowsTheCall)
         ASSERT_EQ(board->Run({"phone", "hangup"}), "OK");
         ASSERT_TRUE(RunUntil([&] { return Status(BTQ_CALLSTATE) == CALLSTATE_NONE && Popup() == nullptr; }));
         ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
-        ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() == 0 && IsWindowVisible(hwnd); }));
+        ASSERT_TRUE(RunUntil([&] { return core->Screen().fidNavi == 0 && IsWindowVisible(hwnd); }));
         Run(500);
     }
 }

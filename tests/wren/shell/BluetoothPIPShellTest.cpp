@@ -72,8 +72,8 @@ TEST_F(BluetoothPIPShell, ThePhonesMusicBesideTheMapStepsOnceAndBack)
 
     // The PIP button: the map at the left, the PIP at the right.
     ASSERT_EQ(Tap(kPipEntry), "OK");
-    ASSERT_TRUE(RunUntil([&] { return Pip() != nullptr && core->GetFidNavi() > 0; }))
-        << board->Run({"status"}) << " navi " << core->GetFidNavi();
+    ASSERT_TRUE(RunUntil([&] { return Pip() != nullptr && core->Screen().fidNavi > 0; }))
+        << board->Run({"status"}) << " navi " << core->Screen().fidNavi;
     Run(500);
     EXPECT_EQ(PipState(), u"블루투스 뮤직 동작 중 입니다.");
     ASSERT_TRUE(MapShown());
@@ -98,8 +98,8 @@ TEST_F(BluetoothPIPShell, ThePhonesMusicBesideTheMapStepsOnceAndBack)
     // The full-screen button: the Bluetooth screen again, whose seek key
     // steps once.
     ASSERT_EQ(Tap(kPipFullScreen), "OK");
-    ASSERT_TRUE(RunUntil([&] { return Shows(FID_BLUETOOTH) && core->GetFidNavi() == 0; }))
-        << board->Run({"status"}) << " navi " << core->GetFidNavi();
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_BLUETOOTH) && core->Screen().fidNavi == 0; }))
+        << board->Run({"status"}) << " navi " << core->Screen().fidNavi;
     Run(1000);
     ASSERT_EQ(board->Run({"key", "sw-seek-up"}), "OK");
     ASSERT_TRUE(RunUntil([&] { return !PhonePlays("Track 3"); })) << Phone();
@@ -120,9 +120,9 @@ TEST_F(BluetoothPIPShell, ACallBesideTheMapShowsItsPopupOverBothHalvesAndIsAnswe
     ASSERT_EQ(Tap(kPipEntry), "OK");
     ASSERT_TRUE(RunUntil([&] {
         COverlaySheet* layer = core->Osd().GetOsdLayer();
-        return layer && layer->IsShown() && layer->GetPage() == FID_FM && core->GetFidNavi() > 0;
+        return layer && layer->IsShown() && layer->GetPage() == FID_FM && core->Screen().fidNavi > 0;
     })) << board->Run({"status"})
-        << " navi " << core->GetFidNavi();
+        << " navi " << core->Screen().fidNavi;
 
     // The main window holds only the right half now; the popup still takes
     // its place on the screen, in front of the map and of the PIP.
@@ -138,5 +138,5 @@ TEST_F(BluetoothPIPShell, ACallBesideTheMapShowsItsPopupOverBothHalvesAndIsAnswe
     ASSERT_TRUE(RunUntil([&] {
         return Phone().find("call none") != std::string::npos && !frame->IsLayerShown(ACMD_BTCALLPOPUP);
     })) << Phone();
-    EXPECT_GT(core->GetFidNavi(), 0);
+    EXPECT_GT(core->Screen().fidNavi, 0);
 }

@@ -98,17 +98,17 @@ protected:
         ASSERT_NE(core, nullptr);
         // A start with the navigation card in runs once the program has
         // reported ready.
-        for (int ms = 0; ms < 20000 && core->GetMode() != ViewMode::Run; ms += 100)
+        for (int ms = 0; ms < 20000 && core->Screen().nMode != ViewMode::Run; ms += 100)
             Run(100);
         // The program starts in real time: on a loaded machine its report
         // may come after the unit's clock ran that far, so the clock goes on
         // at a slower pace for up to 30 s more.
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (core->GetMode() != ViewMode::Run && std::chrono::steady_clock::now() < limit) {
+        while (core->Screen().nMode != ViewMode::Run && std::chrono::steady_clock::now() < limit) {
             Run(100);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ASSERT_EQ(core->GetMode(), ViewMode::Run);
+        ASSERT_EQ(core->Screen().nMode, ViewMode::Run);
     }
     // From the FM screen the unit runs after its intro to the 3D menu, by a
     // touch of the screen's mode button.

@@ -90,8 +90,8 @@ TEST_F(DmbShell, ThePictureBesideTheMapAndUnderACall)
 
     // The PIP button: the map at the left, the picture in the page's window.
     DmbShellSteps::Tap(661 + 70, 75 + 33, 3000);
-    ASSERT_TRUE(Until([&] { return PageShown() && core->GetFidNavi() > 0; }))
-        << BoardStatus() << " navi " << core->GetFidNavi();
+    ASSERT_TRUE(Until([&] { return PageShown() && core->Screen().fidNavi > 0; }))
+        << BoardStatus() << " navi " << core->Screen().fidNavi;
     Run(3000);
     const RadioRect window = Picture();
     EXPECT_EQ(window.left, 400);
@@ -111,8 +111,8 @@ TEST_F(DmbShell, ThePictureBesideTheMapAndUnderACall)
 
     // The full-screen button: the DMB screen, the picture at its old size.
     DmbShellSteps::Tap(PIP_X + 269 + 62, 407 + 27);
-    ASSERT_TRUE(Until([&] { return core->GetShownView() == FID_DMB && core->GetFidNavi() == 0; }))
-        << BoardStatus() << " navi " << core->GetFidNavi();
+    ASSERT_TRUE(Until([&] { return core->GetShownView() == FID_DMB && core->Screen().fidNavi == 0; }))
+        << BoardStatus() << " navi " << core->Screen().fidNavi;
     Run(8000);
     EXPECT_EQ(VideoMode(), mode);
     const RadioRect back = Picture();
@@ -148,7 +148,7 @@ TEST_F(DmbShell, ThePictureBesideTheMapAndUnderACall)
     DmbShellSteps::Tap(300, 300);
     ASSERT_TRUE(Until([&] { return BarShown(); }));
     DmbShellSteps::Tap(661 + 70, 75 + 33, 3000);
-    ASSERT_TRUE(Until([&] { return PageShown() && core->GetFidNavi() > 0; })) << BoardStatus();
+    ASSERT_TRUE(Until([&] { return PageShown() && core->Screen().fidNavi > 0; })) << BoardStatus();
 
     // The module echoes another channel to the next tune and is reset: the
     // page's reset popup, which goes again 12 s later.

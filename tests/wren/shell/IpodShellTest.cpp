@@ -425,8 +425,8 @@ TEST_F(IpodShell, TheIpodBesideTheMapStepsTheSongAndTellsThePulledIpod)
             return nullptr;
         return dynamic_cast<CiPodPIP*>(layer->GetActivePage());
     };
-    ASSERT_TRUE(TapUntil(661 + 70, 75 + 33, [&] { return pip() && core->GetFidNavi() > 0; }))
-        << Status() << " navi " << core->GetFidNavi();
+    ASSERT_TRUE(TapUntil(661 + 70, 75 + 33, [&] { return pip() && core->Screen().fidNavi > 0; }))
+        << Status() << " navi " << core->Screen().fidNavi;
     EXPECT_EQ(core->Osd().GetOsdLayer()->GetHomeRect().left, PIP_X);
     EXPECT_EQ(pip()->GetActivePageId(), FID_IPOD_MUSIC);
 

@@ -382,7 +382,7 @@ TEST_F(KernelObjNaviTest, SwitchesToTheMapNeedTheProgramOnTheCard)
         platform::DebugCapture log;
         EXPECT_EQ(core->SetActivity(c.activity, c.where, FID_NONE), c.result);
         EXPECT_EQ(core->flagsSeen, c.flags[0] ? Log{c.flags} : Log{});
-        EXPECT_EQ(core->GetActivity(), c.activityAfter);
+        EXPECT_EQ(core->Screen().nActivity, c.activityAfter);
         EXPECT_EQ(Popup(FID_SDSLOTPOPUP) != nullptr, c.message);
         frame->PopLayer(FID_SDSLOTPOPUP);
         EXPECT_FALSE(core->IsAvRequested());

@@ -667,7 +667,7 @@ TEST_F(KernelObjSettings, LoadLastStatusRestoresTheNavigationUnlessItMayNotStart
         core->SetPrepared(c.prepared);
         core->LoadLastStatus();
         EXPECT_EQ(core->FidNavi(), c.fidNavi);
-        EXPECT_EQ(core->GetPermanent(), c.fidNavi);
+        EXPECT_EQ(core->Screen().fidPermanent, c.fidNavi);
         EXPECT_EQ(core->NotLoadNavi(), c.notLoad);
         EXPECT_EQ(core->InitMode(), 0);
         EXPECT_EQ(core->Activity(), 2);

@@ -163,7 +163,7 @@ TEST_F(KernelObjTest, ConstructionSetsTheNavigationFirstStartAndTheLaunchRetries
     EXPECT_EQ(core->Retry(), 1000);
     EXPECT_EQ(core->RetryLimit(), 3);
     EXPECT_FALSE(core->SecondGate());
-    EXPECT_TRUE(core->GetOptions() & VCOPT_PERMANENTRUN);
+    EXPECT_TRUE(core->Screen().dwOptions & VCOPT_PERMANENTRUN);
     EXPECT_EQ(core->GetCenter().GetEnableWord(0), 1);
     EXPECT_EQ(core->GetCenter().GetEnableWord(1), 1);
     EXPECT_EQ(CModelCenter::GetCenter(), &core->GetCenter());
@@ -330,7 +330,7 @@ TEST_F(KernelObjTest, AccCheckPollsUntilAccReturnsOrTheWaitIsOver)
                 CUnitStateWriter::Set(UnitState::AccOn, 1);
         }
         EXPECT_EQ(elapsed, c.stopsAfter);
-        EXPECT_EQ(core->GetMode(), c.mode);
+        EXPECT_EQ(core->Screen().nMode, c.mode);
     }
 }
 
@@ -517,7 +517,7 @@ TEST_F(KernelObjTest, PowerKeyInRunMutesOnItsShortKindAndSwitchesOffOnTheOthers)
     clock.Advance(500);
     key(AEV_LONGPRESS);
     EXPECT_NE(frame->IsLayerShown(FID_SCREENOFF), nullptr);
-    EXPECT_EQ(core->GetMode(), ViewMode::PowerOff);
+    EXPECT_EQ(core->Screen().nMode, ViewMode::PowerOff);
     EXPECT_EQ(core->GetPowerKeyTick(), GetTickCount());
     EXPECT_EQ(heard(ACMD_MASTERMUTE), Log{});
 
@@ -526,13 +526,13 @@ TEST_F(KernelObjTest, PowerKeyInRunMutesOnItsShortKindAndSwitchesOffOnTheOthers)
     clock.Advance(500);
     key(AEV_DEFAULT);
     EXPECT_EQ(frame->IsLayerShown(FID_SCREENOFF), nullptr);
-    EXPECT_EQ(core->GetMode(), ViewMode::Run);
+    EXPECT_EQ(core->Screen().nMode, ViewMode::Run);
 
     // A key that waited while the last one was handled is dropped.
     core->SetMode(ViewMode::Run);
     key(AEV_LONGPRESS, core->GetPowerKeyTick() - 1);
     EXPECT_EQ(frame->IsLayerShown(FID_SCREENOFF), nullptr);
-    EXPECT_EQ(core->GetMode(), ViewMode::Run);
+    EXPECT_EQ(core->Screen().nMode, ViewMode::Run);
 }
 
 // The menu's "display off" puts the colour-key cover up; the power key held
@@ -565,11 +565,11 @@ TEST_F(KernelObjTest, PowerKeyAfterTheCoverLeavesNoBlackLayerBehind)
     key(AEV_LONGPRESS);
     EXPECT_FALSE(core->Osd().IsColorKeyCoverUp());
     EXPECT_EQ(blackLayers(), 0);
-    EXPECT_EQ(core->GetMode(), ViewMode::Run);
+    EXPECT_EQ(core->Screen().nMode, ViewMode::Run);
 
     key(AEV_LONGPRESS);
     EXPECT_EQ(blackLayers(), 1);
-    EXPECT_EQ(core->GetMode(), ViewMode::PowerOff);
+    EXPECT_EQ(core->Screen().nMode, ViewMode::PowerOff);
 
     key(AEV_DEFAULT);
     EXPECT_EQ(blackLayers(), 0);
@@ -590,7 +590,7 @@ TEST_F(KernelObjTest, ScreenOffAndModeKeysAreHeard)
     core->SetMode(ViewMode::Run);
     post(ACMD_KEY_SCREENOFF, AEV_LONGPRESS);
     EXPECT_NE(frame->IsLayerShown(FID_SCREENOFF), nullptr);
-    EXPECT_EQ(core->GetMode(), ViewMode::PowerOff);
+    EXPECT_EQ(core->Screen().nMode, ViewMode::PowerOff);
     frame->PopLayer(FID_SCREENOFF);
     core->SetMode(ViewMode::Run);
 
@@ -607,7 +607,7 @@ TEST_F(KernelObjTest, ScreenOffKeyWithAvOffOnlyTurnsAvOn)
 {
     core->SetMode(ViewMode::Run);
     core->Views().RecordView(FID_AVOFF);
-    ASSERT_TRUE(core->IsAvOff());
+    ASSERT_TRUE(core->Views().IsAvOff());
     EXPECT_EQ(core->ExtKeyIsInvoked(ACMD_KEY_SCREENOFF, AEV_SHORTPRESS), 1);
     Drain();
     EXPECT_EQ(Heard(), Log{});

@@ -164,7 +164,7 @@ TEST_F(MusicShell, OverTheMapTheBarShowsTheNextSongAndAnnouncesOneThatCannotPlay
     ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
     COverlaySheet* osd = core->Osd().GetOsdLayer();
     ASSERT_NE(osd, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0 && !osd->IsSuppressed(); }));
+    ASSERT_TRUE(RunUntil([&] { return core->Screen().fidNavi > 0 && !osd->IsSuppressed(); }));
     ASSERT_EQ(osd->GetPage(), FID_MUSIC);
     auto* bar = dynamic_cast<COSDMediaView*>(osd->GetActivePage());
     ASSERT_NE(bar, nullptr);

@@ -52,18 +52,21 @@ TEST_F(NaviCardShell, CardInAtTheStartShowsTheMapFirstThenTheUnitRunsWithItsKeys
     Run(8000); // the intro runs to its end
     core = CKernelObj::GetInstance();
     ASSERT_NE(core, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY && core->GetMode() == ViewMode::Run; }))
-        << "navi-mode " << core->Navi().GetNaviMode() << ", mode " << ModeNumber(core->GetMode());
+    ASSERT_TRUE(RunUntil([&] {
+        return core->Navi().GetNaviMode() == NAVI_READY && core->Screen().nMode == ViewMode::Run;
+    })) << "navi-mode "
+        << core->Navi().GetNaviMode() << ", mode " << ModeNumber(core->Screen().nMode);
     EXPECT_TRUE(board->Navi().IsRunning());
     EXPECT_EQ(GetUnitLink().Get(UnitState::InitComplete), 1);
     ExpectKeysTaken();
 
     // ACC off and on again: the unit starts once more.
     ASSERT_EQ(board->Run({"acc", "off"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return core->GetMode() == ViewMode::Stopped; }))
-        << "mode " << ModeNumber(core->GetMode());
+    ASSERT_TRUE(RunUntil([&] { return core->Screen().nMode == ViewMode::Stopped; }))
+        << "mode " << ModeNumber(core->Screen().nMode);
     ASSERT_EQ(board->Run({"acc", "on"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return core->GetMode() == ViewMode::Run; })) << "mode " << ModeNumber(core->GetMode());
+    ASSERT_TRUE(RunUntil([&] { return core->Screen().nMode == ViewMode::Run; }))
+        << "mode " << ModeNumber(core->Screen().nMode);
     ExpectKeysTaken();
 }
 
@@ -73,14 +76,14 @@ TEST_F(NaviCardShell, CardInLaterAndTheMapAskedForShowsItAndKeepsTheKeys)
     Run(8000);
     core = CKernelObj::GetInstance();
     ASSERT_NE(core, nullptr);
-    ASSERT_EQ(core->GetMode(), ViewMode::Run);
+    ASSERT_EQ(core->Screen().nMode, ViewMode::Run);
     InsertCard();
     Run(3000);
     ASSERT_EQ(core->Navi().GetNaviMode(), NAVI_STARTABLE);
     // The menu's navigation button.
     PushGlobalAction(ACMD_NAVIMAP, AEV_DEFAULT, 0);
-    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY && core->GetFidNavi() > 0; }))
-        << "navi-mode " << core->Navi().GetNaviMode() << ", navigation view " << core->GetFidNavi();
+    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY && core->Screen().fidNavi > 0; }))
+        << "navi-mode " << core->Navi().GetNaviMode() << ", navigation view " << core->Screen().fidNavi;
     EXPECT_TRUE(board->Navi().IsRunning());
     ExpectKeysTaken();
 }
@@ -103,7 +106,7 @@ TEST_F(NaviCardShell, StatusTellsTheScreenTheVolumeAndThePrograms)
     Run(8000);
     core = CKernelObj::GetInstance();
     ASSERT_NE(core, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return core->GetMode() == ViewMode::Run; }));
+    ASSERT_TRUE(RunUntil([&] { return core->Screen().nMode == ViewMode::Run; }));
     EXPECT_EQ(line("view"), "view " + std::to_string(core->GetShownView()));
     EXPECT_EQ(core->GetShownView(), FID_FM); // the radio runs after the intro
     const int step = core->GetModelCenter()->GetVolumeStep(ZONE_MAIN);
@@ -136,7 +139,8 @@ TEST_F(NaviCardShell, TheNavigationKeyAndTheMenuShowTheMapAndTheKeyBringsTheScre
     Run(8000);
     core = CKernelObj::GetInstance();
     ASSERT_NE(core, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY && core->GetMode() == ViewMode::Run; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY && core->Screen().nMode == ViewMode::Run; }));
     for (const bool fromMenu : {true, false}) {
         SCOPED_TRACE(fromMenu ? "the 3D menu's navigation button" : "the AV/NAVI key");
         ASSERT_EQ(core->GetShownView(), FID_FM);
@@ -151,7 +155,8 @@ TEST_F(NaviCardShell, TheNavigationKeyAndTheMenuShowTheMapAndTheKeyBringsTheScre
         } else {
             ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
         }
-        ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; })) << "navigation view " << core->GetFidNavi();
+        ASSERT_TRUE(RunUntil([&] { return core->Screen().fidNavi > 0; }))
+            << "navigation view " << core->Screen().fidNavi;
         Run(300);
         EXPECT_NE(board->Run({"status"}).find("\nview 3001\n"), std::string::npos);
         // The radio's bar over the map for its time, then the map alone.
@@ -164,7 +169,7 @@ TEST_F(NaviCardShell, TheNavigationKeyAndTheMenuShowTheMapAndTheKeyBringsTheScre
 
         ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
         Run(1000);
-        EXPECT_EQ(core->GetFidNavi(), 0);
+        EXPECT_EQ(core->Screen().fidNavi, 0);
         EXPECT_TRUE(IsWindowVisible(hwnd));
         EXPECT_EQ(core->GetShownView(), FID_FM);
     }
@@ -183,15 +188,17 @@ TEST_F(NaviCardShell, ReverseDuringTheIntroWithTheCardInThenTheUnitRunsAndTheMap
     ASSERT_NE(core, nullptr);
     ASSERT_EQ(board->Run({"reverse", "on"}), "OK");
     Run(6000); // the intro ends under the camera's screen
-    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY && core->GetMode() == ViewMode::Run; }))
-        << "navi-mode " << core->Navi().GetNaviMode() << ", mode " << ModeNumber(core->GetMode());
+    ASSERT_TRUE(RunUntil([&] {
+        return core->Navi().GetNaviMode() == NAVI_READY && core->Screen().nMode == ViewMode::Run;
+    })) << "navi-mode "
+        << core->Navi().GetNaviMode() << ", mode " << ModeNumber(core->Screen().nMode);
     Run(9000);
     ASSERT_EQ(board->Run({"reverse", "off"}), "OK");
     Run(1000);
     EXPECT_EQ(core->GetShownView(), FID_FM);
     ExpectKeysTaken();
     ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; })) << "navigation view " << core->GetFidNavi();
+    ASSERT_TRUE(RunUntil([&] { return core->Screen().fidNavi > 0; })) << "navigation view " << core->Screen().fidNavi;
     Run(300);
     EXPECT_EQ(core->GetShownView(), FID_NAVI);
 }
@@ -206,7 +213,7 @@ TEST_F(NaviCardShell, ReverseOverTheMapLeavesTheRearViewOnceAndTheMapComesBack)
     ASSERT_NO_FATAL_FAILURE(OpenAndRun());
     ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY; }));
     ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; }));
+    ASSERT_TRUE(RunUntil([&] { return core->Screen().fidNavi > 0; }));
     Run(OSD_TIMEOUT + 300);
     ASSERT_FALSE(IsWindowVisible(hwnd));
     ASSERT_EQ(board->Run({"reverse", "on"}), "OK");
@@ -234,16 +241,17 @@ TEST_F(NaviCardShell, ADiscPushedInOnceTheNavigationRunsBringsTheDiscScreen)
     Run(8000);
     core = CKernelObj::GetInstance();
     ASSERT_NE(core, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY && core->GetMode() == ViewMode::Run; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return core->Navi().GetNaviMode() == NAVI_READY && core->Screen().nMode == ViewMode::Run; }));
     ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; }));
+    ASSERT_TRUE(RunUntil([&] { return core->Screen().fidNavi > 0; }));
     Run(1000); // the map has settled: the key now brings the screen back
-    const auto backOnTheRadio = [&] { return core->GetFidNavi() == 0 && core->GetShownView() == FID_FM; };
+    const auto backOnTheRadio = [&] { return core->Screen().fidNavi == 0 && core->GetShownView() == FID_FM; };
     for (int presses = 0; presses < 5 && !backOnTheRadio(); ++presses) {
         ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
         RunUntil(backOnTheRadio);
     }
-    ASSERT_TRUE(backOnTheRadio()) << "navigation view " << core->GetFidNavi();
+    ASSERT_TRUE(backOnTheRadio()) << "navigation view " << core->Screen().fidNavi;
 
     const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
     ASSERT_TRUE(WriteOneFilmDisc(disc, 20, "kind dvd\ntitle 1 one.mpg\n"));

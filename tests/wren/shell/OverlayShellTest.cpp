@@ -67,7 +67,8 @@ protected:
             << "navi-mode " << core->Navi().GetNaviMode();
         // The radio runs after the intro; the AV/NAVI key brings the map.
         ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
-        ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; })) << "navigation view " << core->GetFidNavi();
+        ASSERT_TRUE(RunUntil([&] { return core->Screen().fidNavi > 0; }))
+            << "navigation view " << core->Screen().fidNavi;
         Run(1000);
         // The radio's bar that came up with the map has gone again.
         Run(OSD_TIMEOUT);
@@ -126,7 +127,7 @@ TEST_F(OverlayShell, TheVolumeBoxOverTheMapGoesAndTheMapShowsWhereItWas)
     ASSERT_NO_FATAL_FAILURE(StartWithTheMap());
     const screenshot::Image map = screenshot::CaptureScreen();
     ASSERT_NO_FATAL_FAILURE(VolumeKeyOpensTheBoxForOneAndAHalfSeconds());
-    EXPECT_EQ(Status("view"), "view " + std::to_string(core->GetFidNavi()));
+    EXPECT_EQ(Status("view"), "view " + std::to_string(core->Screen().fidNavi));
     Run(200);
     EXPECT_TRUE(screenshot::Compare(screenshot::CaptureScreen(), map).count == 0);
     ASSERT_TRUE(MapShown());
@@ -165,7 +166,7 @@ TEST_F(OverlayShell, TheTiltScreenAndTheModePopupShowOverTheMap)
         }
         Run(6000);
         EXPECT_EQ(frame->IsLayerShown(row.layer), nullptr);
-        EXPECT_EQ(Status("view"), "view " + std::to_string(core->GetFidNavi()));
+        EXPECT_EQ(Status("view"), "view " + std::to_string(core->Screen().fidNavi));
         const screenshot::Difference left = screenshot::Compare(screenshot::CaptureScreen(), map);
         EXPECT_EQ(left.count, 0u) << left.box.left << "," << left.box.top << " " << left.box.right << ","
                                   << left.box.bottom;
@@ -213,7 +214,7 @@ TEST_F(OverlayShell, ThePhoneStartingToPlayOverTheMapShowsBluetoothMusicOnItsBar
     ASSERT_TRUE(RunUntil([&] { return BarShows(OSDBAR_BTMUSIC); })) << Status("phone");
     EXPECT_FALSE(BarShows(OSDBAR_BTPHONE));
     EXPECT_TRUE(core->Osd().GetOsdLayer()->IsShown());
-    EXPECT_EQ(Status("view"), "view " + std::to_string(core->GetFidNavi()));
+    EXPECT_EQ(Status("view"), "view " + std::to_string(core->Screen().fidNavi));
     ASSERT_TRUE(MapShown());
     EXPECT_TRUE(screenshot::ScreenMatchesReference("BluetoothMusicOverTheMap"));
 }
@@ -235,7 +236,7 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapStepsTheDmbChannelOnItsBarAndAResetKeep
     ASSERT_TRUE(RunUntil([&] { return Hears("dmb sound KBS1 level 60"); })) << board->Run({"status"});
     // The map; the bar that came up with it goes again.
     ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return core->GetFidNavi() > 0; })) << "navigation view " << core->GetFidNavi();
+    ASSERT_TRUE(RunUntil([&] { return core->Screen().fidNavi > 0; })) << "navigation view " << core->Screen().fidNavi;
     COverlaySheet* osd = core->Osd().GetOsdLayer();
     ASSERT_NE(osd, nullptr);
     ASSERT_EQ(osd->GetPage(), FID_DMB);
@@ -252,7 +253,7 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapStepsTheDmbChannelOnItsBarAndAResetKeep
     auto* name = dynamic_cast<IxTextLabel*>(bar->FindElement(IXFIND_ID, RVC_CHANNELNAME, nullptr, bar, bar));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(platform::ToUtf8(std::u16string_view(name->GetText().Text())), "[CH 11] MBC");
-    EXPECT_EQ(Status("view"), "view " + std::to_string(core->GetFidNavi()));
+    EXPECT_EQ(Status("view"), "view " + std::to_string(core->Screen().fidNavi));
     EXPECT_TRUE(screenshot::ScreenMatchesReference("DmbBarAfterTheSeekKey"));
     Run(OSD_TIMEOUT);
     ASSERT_FALSE(osd->IsShown());
@@ -313,7 +314,7 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapBrowsesTheIpodsSongsOnItsBarAndPlaysThe
     const DWORD stepped = GetTickCount();
     EXPECT_TRUE(osd->IsShown());
     EXPECT_EQ(side->GetBrowseIndex(), first + 1);
-    EXPECT_EQ(Status("view"), "view " + std::to_string(core->GetFidNavi()));
+    EXPECT_EQ(Status("view"), "view " + std::to_string(core->Screen().fidNavi));
     RunToTick(stepped + OSDIPOD_SELECTMS - 100);
     EXPECT_EQ(music->Browse().GetTargetIndex(), first);
     ASSERT_TRUE(RunUntil([&] { return music->Browse().GetTargetIndex() == first + 1 && music->IsPlaying(); }));
@@ -340,7 +341,7 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapStepsThePlayingDvdsChapterOnTheDiscBar)
 
     // The map comes back over the film (a loaded unit may take the key
     // while the film's screen settles: it is pressed again then).
-    const auto onTheMap = [&] { return core->GetFidNavi() > 0; };
+    const auto onTheMap = [&] { return core->Screen().fidNavi > 0; };
     for (int presses = 0; presses < 3 && !onTheMap(); ++presses) {
         ASSERT_EQ(board->Run({"key", "av-navi"}), "OK");
         RunUntil(onTheMap, 20);
@@ -363,7 +364,7 @@ TEST_F(OverlayShell, TheSeekKeyOverTheMapStepsThePlayingDvdsChapterOnTheDiscBar)
     EXPECT_TRUE(BarShows(OSDDISC_COUNTER));
     EXPECT_EQ(BarText(OSDDISC_COUNTER), "1/2");
     EXPECT_EQ(BarText(OSDDISC_CHAPTERLABEL), "CHAPTER:");
-    EXPECT_EQ(Status("view"), "view " + std::to_string(core->GetFidNavi()));
+    EXPECT_EQ(Status("view"), "view " + std::to_string(core->Screen().fidNavi));
     dvd->Release();
 }
 

@@ -109,8 +109,8 @@ TEST_F(PIPShell, TheMusicBesideTheMapAndBack)
 
     // The PIP button: the map at the left, the music PIP at the right.
     ASSERT_EQ(Tap(661 + 70, 75 + 33), "OK");
-    ASSERT_TRUE(RunUntil([&] { return Pip() != nullptr && core->GetFidNavi() > 0; }))
-        << board->Run({"status"}) << " navi " << core->GetFidNavi();
+    ASSERT_TRUE(RunUntil([&] { return Pip() != nullptr && core->Screen().fidNavi > 0; }))
+        << board->Run({"status"}) << " navi " << core->Screen().fidNavi;
     // The main window stands where the layer stands, the map beside it.
     const RECT home = core->Osd().GetOsdLayer()->GetHomeRect();
     EXPECT_EQ(home.left, PIP_X);
@@ -127,8 +127,8 @@ TEST_F(PIPShell, TheMusicBesideTheMapAndBack)
 
     // The full-screen button: the music screen again.
     ASSERT_EQ(Tap(PIP_X + 269 + 62, 407 + 27), "OK");
-    ASSERT_TRUE(RunUntil([&] { return Shows(FID_MUSIC) && core->GetFidNavi() == 0; }))
-        << board->Run({"status"}) << " navi " << core->GetFidNavi();
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_MUSIC) && core->Screen().fidNavi == 0; }))
+        << board->Run({"status"}) << " navi " << core->Screen().fidNavi;
 }
 
 // The demo card's film beside the map: in the middle of the PIP, where a
@@ -158,8 +158,8 @@ TEST_F(PIPShell, TheFilmBesideTheMapAndTheCoverWhileDriving)
 
     // The PIP button: the map at the left, the film's PIP at the right.
     ASSERT_EQ(Tap(661 + 70, 75 + 33), "OK");
-    ASSERT_TRUE(RunUntil([&] { return MoviePip() != nullptr && core->GetFidNavi() > 0; }))
-        << board->Run({"status"}) << " navi " << core->GetFidNavi();
+    ASSERT_TRUE(RunUntil([&] { return MoviePip() != nullptr && core->Screen().fidNavi > 0; }))
+        << board->Run({"status"}) << " navi " << core->Screen().fidNavi;
     Run(200);
     ASSERT_NE(fake, nullptr);
     const RECT area = fake->VideoArea();
@@ -214,7 +214,7 @@ TEST_F(PIPShell, TheFilmBesideTheMapAndTheCoverWhileDriving)
     const int placements = fake->VideoAreaCount();
     ASSERT_EQ(Tap(PIP_X + 269 + 62, 407 + 27), "OK");
     ASSERT_TRUE(RunUntil([&] {
-        return Shows(FID_MOVIE) && core->GetFidNavi() == 0 && core->GetViewActivated() == -1
+        return Shows(FID_MOVIE) && core->Screen().fidNavi == 0 && core->GetViewActivated() == -1
             && !devices::HasAnyPendingVideo();
     })) << board->Run({"status"});
     // The film over the whole screen, through the screen's colour key.

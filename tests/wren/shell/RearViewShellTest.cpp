@@ -126,12 +126,12 @@ TEST_F(RearViewShell, ReverseGearBringsTheRearViewUpAndTakesItAway)
 TEST_F(RearViewShell, DuringTheIntroTheCameraStaysOnTopOfTheFirstScreen)
 {
     Run(2000);
-    ASSERT_NE(core->GetMode(), ViewMode::Run);
+    ASSERT_NE(core->Screen().nMode, ViewMode::Run);
     Gear("on");
     Settle(kSettleMs);
     ASSERT_NE(frame->IsLayerShown(kCameraView), nullptr);
     Run(6000);
-    ASSERT_EQ(core->GetMode(), ViewMode::Run);
+    ASSERT_EQ(core->Screen().nMode, ViewMode::Run);
     IxElement* top = TopLayer();
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->GetId(), kCameraView);

@@ -57,7 +57,7 @@ protected:
         Run(8000); // the intro
         core = CKernelObj::GetInstance();
         ASSERT_NE(core, nullptr);
-        ASSERT_EQ(core->GetMode(), ViewMode::Run);
+        ASSERT_EQ(core->Screen().nMode, ViewMode::Run);
     }
     void TearDown() override
     {

@@ -70,8 +70,8 @@ TEST_F(TunerPIPShell, FmBesideTheMapSeeksToTheNextStationAndBack)
 
     // The PIP button: the map at the left, the FM page at the right.
     Tap(661 + 70, 75 + 33);
-    ASSERT_TRUE(RunUntil([&] { return Pip(FID_FM) != nullptr && core->GetFidNavi() > 0; }))
-        << Status() << " navi " << core->GetFidNavi();
+    ASSERT_TRUE(RunUntil([&] { return Pip(FID_FM) != nullptr && core->Screen().fidNavi > 0; }))
+        << Status() << " navi " << core->Screen().fidNavi;
     EXPECT_EQ(Frequency(Pip(FID_FM)), "89.1");
 
     // Seek up: the next station found, heard, and shown.
@@ -82,8 +82,8 @@ TEST_F(TunerPIPShell, FmBesideTheMapSeeksToTheNextStationAndBack)
 
     // The full-screen button: the FM screen again.
     Tap(PIP_X + 269 + 62, 407 + 27);
-    ASSERT_TRUE(RunUntil([&] { return Shows(FID_FM) && core->GetFidNavi() == 0; }))
-        << Status() << " navi " << core->GetFidNavi();
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_FM) && core->Screen().fidNavi == 0; }))
+        << Status() << " navi " << core->Screen().fidNavi;
 }
 
 } // namespace

@@ -25,9 +25,9 @@ namespace {
 
 using namespace modeltest;
 
-class Screen : public IxView {
+class TestScreen : public IxView {
 public:
-    explicit Screen(int id) { m_nId = id; }
+    explicit TestScreen(int id) { m_nId = id; }
 };
 
 // The navigation program's model: reports launched and initialised after
@@ -72,7 +72,7 @@ public:
         ++launches;
         return launches >= presentFromTry ? navi : nullptr;
     }
-    IxElement* MakeCameraView(ViewId fid) override { return new Screen(fid); }
+    IxElement* MakeCameraView(ViewId fid) override { return new TestScreen(fid); }
     BOOL SetPowerOffEvent() override
     {
         if (eventFailures > 0) {
@@ -101,7 +101,7 @@ protected:
         center = std::make_unique<CModelCenter>();
         ASSERT_TRUE(center->Create());
         for (int id : {FID_FM, FID_INTRO})
-            frame->AddPage(new Screen(id));
+            frame->AddPage(new TestScreen(id));
         // The platform shell's end of the power-off event.
         powerOff = CreateEventW(nullptr, FALSE, FALSE, u"SYSTEM_SHELL_POWER_OFF");
         ASSERT_NE(powerOff, nullptr);
@@ -184,11 +184,11 @@ protected:
 TEST_F(ViewCenterPowerTest, AccOffAsksTheProgramToCloseAndPowersOffOnceItEnded)
 {
     Start();
-    ASSERT_EQ(vc->GetMode(), ViewMode::Run);
+    ASSERT_EQ(vc->Screen().nMode, ViewMode::Run);
     ASSERT_EQ(vc->Navi().GetNaviMode(), NAVI_READY);
     AccOff();
     EXPECT_EQ(navi.closeRequests, 1);
-    EXPECT_EQ(vc->GetMode(), ViewMode::Stopped);
+    EXPECT_EQ(vc->Screen().nMode, ViewMode::Stopped);
     EXPECT_FALSE(PowerOffSet());
     ProgramEnds();
     EXPECT_TRUE(PowerOffSet());
@@ -237,7 +237,7 @@ TEST_F(ViewCenterPowerTest, AccOnAfterAnAccOffStartsTheUnitAgain)
     ASSERT_EQ(vc->GetActiveView(), 0);
     AccOn();
     EXPECT_FALSE(vc->Power().IsStopping());
-    EXPECT_EQ(vc->GetMode(), ViewMode::Run);
+    EXPECT_EQ(vc->Screen().nMode, ViewMode::Run);
     EXPECT_EQ(vc->GetActiveView(), FID_FM);
     EXPECT_TRUE(center->Requests().GetRequestB()); // screen output on
     // A new program was launched and reported ready.

@@ -401,8 +401,8 @@ TEST_F(ViewCenterTest, NavigationMapAndMainScreenWithTheNavigationModel)
     // The map is asked for and shown once the program confirms; the FM
     // screen goes into the OSD layer.
     Send(ACMD_TONAVI);
-    EXPECT_EQ(vc->GetFidNavi(), FID_NAVI);
-    EXPECT_EQ(vc->GetPermanent(), FID_NAVI);
+    EXPECT_EQ(vc->Screen().fidNavi, FID_NAVI);
+    EXPECT_EQ(vc->Screen().fidPermanent, FID_NAVI);
     EXPECT_EQ(Active(), FID_COLORKEY);
     ASSERT_NE(vc->Osd().GetOsdLayer(), nullptr);
     EXPECT_EQ(vc->Osd().GetOsdLayer()->GetPage(), FID_FM);
@@ -410,14 +410,14 @@ TEST_F(ViewCenterTest, NavigationMapAndMainScreenWithTheNavigationModel)
 
     // A media view asked for goes into the OSD layer beside the map.
     Send(ACMD_EXECVIEW, AEV_DEFAULT, FID_AM);
-    EXPECT_EQ(vc->GetFidNavi(), FID_NAVI);
+    EXPECT_EQ(vc->Screen().fidNavi, FID_NAVI);
     EXPECT_EQ(vc->Osd().GetOsdLayer()->GetPage(), FID_AM);
 
     // Back to the main screen: the map is hidden, AM runs full screen.
     log.clear();
     Send(ACMD_NAVITOGGLE);
-    EXPECT_EQ(vc->GetFidNavi(), 0);
-    EXPECT_EQ(vc->GetPermanent(), 0);
+    EXPECT_EQ(vc->Screen().fidNavi, 0);
+    EXPECT_EQ(vc->Screen().fidPermanent, 0);
     EXPECT_EQ(Active(), FID_AM);
     EXPECT_NE(std::find(log.begin(), log.end(), "navi hide"), log.end());
 }
@@ -431,17 +431,17 @@ TEST_F(ViewCenterTest, AvOffBesideTheMapAndBackRestoresTheScreen)
     ASSERT_EQ(vc->Osd().GetOsdLayer()->GetPage(), FID_AM);
 
     Send(ACMD_AVTOGGLE);
-    EXPECT_TRUE(vc->IsAvOff());
+    EXPECT_TRUE(vc->Views().IsAvOff());
     EXPECT_FALSE(IsAvOn());
     EXPECT_EQ(vc->Osd().GetOsdLayer()->GetPage(), FID_AVOFF);
 
     Send(ACMD_AVTOGGLE);
-    EXPECT_FALSE(vc->IsAvOff());
+    EXPECT_FALSE(vc->Views().IsAvOff());
     EXPECT_EQ(vc->Osd().GetOsdLayer()->GetPage(), FID_AM);
-    EXPECT_EQ(vc->GetMode(), ViewMode::Run);
+    EXPECT_EQ(vc->Screen().nMode, ViewMode::Run);
     // 3054 acts only while AV is off; 3055 brings it back.
     Send(ACMD_AVOFF);
-    EXPECT_FALSE(vc->IsAvOff());
+    EXPECT_FALSE(vc->Views().IsAvOff());
     EXPECT_EQ(vc->Osd().GetOsdLayer()->GetPage(), FID_AM);
     Send(ACMD_AVTOGGLE);
     Send(ACMD_AVON);
@@ -490,7 +490,7 @@ TEST_F(ViewCenterTest, StartToRunLandsByTheInitModeAndAViewKeyBeforeRunningWaits
     // Powered off when ACC went off: the next start lands in power-off.
     vc->SetInitMode(0);
     Run();
-    EXPECT_EQ(vc->GetMode(), ViewMode::PowerOff);
+    EXPECT_EQ(vc->Screen().nMode, ViewMode::PowerOff);
     EXPECT_TRUE(IsPoweredOff());
     EXPECT_EQ(Active(), 0);
     // Volume and mute codes are ignored there; the hold list is not.
@@ -503,11 +503,11 @@ TEST_F(ViewCenterTest, StartToRunLandsByTheInitModeAndAViewKeyBeforeRunningWaits
 
     // A view key before running is remembered; the start runs it.
     Send(ACMD_VIEWKEY, AEV_DEFAULT, FID_AM);
-    EXPECT_EQ(vc->GetWaitKey(), FID_AM);
+    EXPECT_EQ(vc->Screen().fidWaitKey, FID_AM);
     EXPECT_EQ(Active(), 0);
-    vc->StartToRun(vc->GetWaitKey());
+    vc->StartToRun(vc->Screen().fidWaitKey);
     Drain();
-    EXPECT_EQ(vc->GetMode(), ViewMode::Run);
+    EXPECT_EQ(vc->Screen().nMode, ViewMode::Run);
     EXPECT_EQ(vc->Power().GetInitMode(), 1);
     EXPECT_EQ(Active(), FID_AM);
 }
@@ -634,9 +634,9 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         if (handler == "=cover up")
             return vc->Osd().IsColorKeyCoverUp() != FALSE;
         if (handler == "=running")
-            return vc->GetMode() == ViewMode::Run;
+            return vc->Screen().nMode == ViewMode::Run;
         if (handler == "=stopped")
-            return vc->GetMode() == ViewMode::Stopped;
+            return vc->Screen().nMode == ViewMode::Stopped;
         if (handler == "=window over the osd")
             return IsWindowVisible(hwnd) && window.bottom - window.top == osd.bottom - osd.top
                 && window.right - window.left == osd.right - osd.left
