@@ -168,12 +168,7 @@ void CNaviSteps::PrepareNaviAtFirst()
     }
     if (frame)
         frame->Control(IXSVC_REPAINTNOTICE, 0, 0);
-    if (!m_center.m_screen.pOsd) {
-        const int old = m_center.m_screen.nActivity;
-        m_center.m_screen.nActivity = 0;
-        m_center.Osd().RebuildOsdLayer();
-        m_center.m_screen.nActivity = old;
-    }
+    m_center.Osd().MakeLayerWhenMissing();
     if (m_center.m_screen.pOsd) {
         if (m_center.m_screen.nMode != ViewMode::Run)
             m_center.m_screen.pOsd->SetEnabled(TRUE);

@@ -72,6 +72,16 @@ int COsdSteps::CloseOsdLayer()
     return 1;
 }
 
+void COsdSteps::MakeLayerWhenMissing()
+{
+    if (m_center.m_screen.pOsd)
+        return;
+    const int old = m_center.m_screen.nActivity;
+    m_center.m_screen.nActivity = 0;
+    RebuildOsdLayer();
+    m_center.m_screen.nActivity = old;
+}
+
 void COsdSteps::RebuildOsdLayer()
 {
     CScreenState& screen = m_center.m_screen;

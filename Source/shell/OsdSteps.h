@@ -31,6 +31,9 @@ public:
     COverlaySheet* GetOsdLayer() const;
     // The layer made anew for the layout (Activity).
     void RebuildOsdLayer();
+    // Makes the layer of the full-screen layout when there is none yet (the
+    // navigation's first start comes before any layout of its own).
+    void MakeLayerWhenMissing();
     int CloseOsdLayer();
     // The OSD layer's page for the at (recorded when not 0).
     void SetOsdPage(int at, ViewId view);

@@ -272,12 +272,7 @@ void CPowerSteps::PowerKeyWhileOff()
             frame->Control(IXSVC_REPAINTNOTICE, 0, 0);
         if (m_center.m_pCenter)
             m_center.m_pCenter->StartSources();
-        if (!m_center.m_screen.pOsd) {
-            const int old = m_center.m_screen.nActivity;
-            m_center.m_screen.nActivity = 0;
-            m_center.Osd().RebuildOsdLayer();
-            m_center.m_screen.nActivity = old;
-        }
+        m_center.Osd().MakeLayerWhenMissing();
         if (m_center.m_screen.pOsd) {
             m_center.m_screen.pOsd->SetEnabled(TRUE);
             if (!m_center.m_screen.pOsd->IsHiddenForNaviFirst()) {

@@ -64,7 +64,6 @@ protected:
 class BluetoothScreenCallShell : public BluetoothShellFixture {
 protected:
     BluetoothScreenCallShell() : BluetoothShellFixture("wren-btscreencall") {}
-    bool Shows(int view) { return board->Run({"status"}).find("view " + std::to_string(view)) != std::string::npos; }
 };
 
 } // namespace

@@ -34,7 +34,6 @@ class BluetoothPIPShell : public BluetoothShellFixture {
 protected:
     BluetoothPIPShell() : BluetoothShellFixture("wren-btpipshell") {}
     void BeforeStart() override { ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path(), "--navi"}), "OK"); }
-    bool Shows(int view) { return board->Run({"status"}).find("view " + std::to_string(view)) != std::string::npos; }
     std::string Phone() { return board->Phone().Status(); }
     bool PhonePlays(const std::string& title)
     {

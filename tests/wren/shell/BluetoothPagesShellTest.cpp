@@ -48,7 +48,6 @@ protected:
         BluetoothShellFixture::SetUp();
         ASSERT_TRUE(RunUntil([&] { return Status(BTV_SUMMARY) == BTSUM_PHONEBOOK; }));
     }
-    bool Shows(int view) { return board->Run({"status"}).find("view " + std::to_string(view)) != std::string::npos; }
     std::string Phone() { return board->Phone().Status(); }
     // The console's line of what the desktop hears of the phone.
     std::string Heard()

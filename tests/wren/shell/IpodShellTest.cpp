@@ -106,17 +106,7 @@ protected:
     }
     // Runs the unit a step at a time, the board's and the bridges' threads
     // running beside it, until the condition holds or a minute went by.
-    bool Await(const std::function<bool()>& done)
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            Run(50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    bool Await(const std::function<bool()>& done) { return BoardShellFixture::RunUntil(done, 60); }
     // Touches the point, after the step before, until the condition holds:
     // a touch that a view on its way took, or that only brought a panel
     // back, is made again (for a minute at most).
