@@ -34,17 +34,9 @@ CEqPresetPanel::CEqPresetPanel(int initialIndex) : m_nIndex(initialIndex)
 CEqPresetPanel::CEqPresetPanel(int initialIndex, const IxArray<IxImage*>& images) : CEqPresetPanel(initialIndex)
 {
     for (int i = 0; i < images.Count(); ++i) {
-        if (images[i]) {
-            images[i]->AddRef();
-            m_images.Add(images[i]);
-        }
+        if (images[i])
+            m_images.push_back(IxRef<IxImage>::Share(images[i]));
     }
-}
-
-CEqPresetPanel::~CEqPresetPanel()
-{
-    for (int i = 0; i < m_images.Count(); ++i)
-        m_images[i]->Release();
 }
 
 void CEqPresetPanel::SetSettingModel(CSettingModel* model)
@@ -57,23 +49,21 @@ int CEqPresetPanel::OnCreate(const IxElementParams* params)
     const int r = IxView::OnCreate(params);
     if (!m_pSetting)
         m_pSetting = IxRef<CSettingModel>::Adopt(GetSettingModel());
-    if (m_images.Count() == 0) {
+    if (m_images.empty()) {
         for (const WCHAR* path : kDefaultImages)
-            m_images.Add(new IxBitmapImage(path, kFramesPerImage, IXLM_NOW));
+            m_images.push_back(IxRef<IxImage>::Adopt(new IxBitmapImage(path, kFramesPerImage, IXLM_NOW)));
     }
     if (m_pSetting) {
         const BYTE* status = m_pSetting->GetStatus();
         m_nIndex = SettingWord(status, SETTING_SRSON) ? kEqPresetSrs : SettingWord(status, SETTING_EQMODE);
     }
-    if (m_nIndex < 0 || m_nIndex >= m_images.Count())
+    if (m_nIndex < 0 || m_nIndex >= GetCount())
         m_nIndex = 0;
     auto* button = new IxMultiImage;
     button->SetId(EQPRESET_BUTTON);
     button->SetRectNow(RECT{0, 0, Width(), Height()});
-    for (int i = 0; i < m_images.Count(); ++i) {
-        m_images[i]->AddRef();
-        button->AddImage(m_images[i]);
-    }
+    for (const IxRef<IxImage>& image : m_images)
+        button->AddImage(IxRef<IxImage>(image).Detach()); // the button keeps a reference of its own
     button->ShowIndex(m_nIndex, FALSE);
     AddChild(button);
     return r;
@@ -108,7 +98,7 @@ int CEqPresetPanel::ActionIsInvoked(int code, int kind, LPARAM param)
 
 void CEqPresetPanel::Select(int index)
 {
-    m_nIndex = index >= 0 && index < m_images.Count() ? index : 0;
+    m_nIndex = index >= 0 && index < GetCount() ? index : 0;
     Apply();
     if (auto* button = dynamic_cast<IxMultiImage*>(FindElement(IXFIND_ID, EQPRESET_BUTTON, nullptr, this, this)))
         button->ShowIndex(m_nIndex, TRUE);

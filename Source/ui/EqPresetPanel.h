@@ -13,6 +13,8 @@
 #include "Lib_cpp/core/Ref.h"
 #include "platform/base/Types.h"
 
+#include <vector>
+
 class CSettingModel;
 class IxImage;
 
@@ -22,7 +24,6 @@ public:
     explicit CEqPresetPanel(int initialIndex);
     // With the given pictures instead (each gets a reference of the panel).
     CEqPresetPanel(int initialIndex, const IxArray<IxImage*>& images);
-    ~CEqPresetPanel() override;
 
     int OnCreate(const IxElementParams* params) override;
     LRESULT OnEvent(int code, LPARAM param) override;
@@ -31,7 +32,7 @@ public:
     // Applies, shows and stores the index (past the list: 0).
     void Select(int index);
     int GetIndex() const { return m_nIndex; }
-    int GetCount() const { return m_images.Count(); }
+    int GetCount() const { return static_cast<int>(m_images.size()); }
     void SetSettingModel(CSettingModel* model);
 
     // The default pictures, in index order.
@@ -41,7 +42,7 @@ private:
     void Apply();
 
     int m_nIndex;
-    IxArray<IxImage*> m_images{8};
+    std::vector<IxRef<IxImage>> m_images;
     IxRef<CSettingModel> m_pSetting;
     DWORD m_filter[2] = {};
 };

@@ -62,25 +62,17 @@ int SpectrumLevelOf(DWORD word)
 CSpectrumBar::CSpectrumBar(IxImage* const* segments, int count)
 {
     for (int i = 0; i < count; ++i) {
-        if (segments[i]) {
-            segments[i]->AddRef();
-            m_images.Add(segments[i]);
-        }
+        if (segments[i])
+            m_images.push_back(IxRef<IxImage>::Share(segments[i]));
     }
-    const SIZE size = ImageSize(m_images.At(0));
+    const SIZE size = ImageSize(m_images.empty() ? nullptr : m_images[0].Get());
     m_nSegmentWidth = size.cx;
     m_nSegmentHeight = size.cy;
 }
 
-CSpectrumBar::~CSpectrumBar()
-{
-    for (int i = 0; i < m_images.Count(); ++i)
-        m_images[i]->Release();
-}
-
 int CSpectrumBar::Layout(LPARAM)
 {
-    const int count = m_images.Count();
+    const int count = GetSegmentCount();
     m_nGap = count > 1 ? (Height() - count * m_nSegmentHeight) / (count - 1) : 0;
     return 1;
 }
@@ -95,7 +87,7 @@ void CSpectrumBar::Draw(IxPaintRecord* record)
 {
     if (!record)
         return;
-    for (int i = 0; i <= m_nLevel && i < m_images.Count(); ++i)
+    for (int i = 0; i <= m_nLevel && i < GetSegmentCount(); ++i)
         m_images[i]->Draw(record->dc, SegmentRect(i), &record->clip);
 }
 
@@ -103,7 +95,7 @@ int CSpectrumBar::SetProperty(int id, LPARAM value)
 {
     if (id != IXP_FRAME)
         return IxElement::SetProperty(id, value);
-    const int level = std::clamp(static_cast<int>(value), -1, m_images.Count() - 1);
+    const int level = std::clamp(static_cast<int>(value), -1, GetSegmentCount() - 1);
     if (level == m_nLevel)
         return 1;
     const int before = m_nLevel;

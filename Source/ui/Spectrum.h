@@ -12,9 +12,12 @@
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Containers.h"
 #include "Lib_cpp/core/DeviceHandle.h"
+#include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
 #include "Source/ui/AudioWidgetCodes.h"
 #include "platform/base/Types.h"
+
+#include <vector>
 
 class IxImage;
 
@@ -28,7 +31,6 @@ class CSpectrumBar : public IxElement {
 public:
     // Each picture gets a reference of the column.
     CSpectrumBar(IxImage* const* segments, int count);
-    ~CSpectrumBar() override;
 
     int Layout(LPARAM arg) override;
     void Draw(IxPaintRecord* record) override;
@@ -37,12 +39,12 @@ public:
     int Query(int code, LPARAM* out) override;
 
     int GetLevel() const { return m_nLevel; }
-    int GetSegmentCount() const { return m_images.Count(); }
+    int GetSegmentCount() const { return static_cast<int>(m_images.size()); }
     // Segment i's rectangle in the column.
     RECT SegmentRect(int i) const;
 
 private:
-    IxArray<IxImage*> m_images{8};
+    std::vector<IxRef<IxImage>> m_images;
     int m_nLevel = -1;
     int m_nGap = 0;
     int m_nSegmentWidth = 0;

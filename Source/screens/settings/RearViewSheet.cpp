@@ -183,8 +183,6 @@ CRearViewSheet::~CRearViewSheet()
 {
     if (m_bHoldsMenuLayer)
         gate::HoldGateUILayerOff(FALSE);
-    ReleaseImage(&m_pNaviPicture);
-    ReleaseLines();
 }
 
 // ---------------------------------------------------------------------------
@@ -258,21 +256,13 @@ RECT CRearViewSheet::LineRect(int side) const
 
 void CRearViewSheet::LoadLine(int side)
 {
-    ReleaseImage(&m_pLine[side]);
-    m_pLine[side] = LoadPicture(kLines[side][m_geometry[G_SHAPE + side]]);
-}
-
-void CRearViewSheet::ReleaseImage(IxImage** slot)
-{
-    if (*slot)
-        (*slot)->Release();
-    *slot = nullptr;
+    m_pLine[side] = IxRef<IxImage>::Adopt(LoadPicture(kLines[side][m_geometry[G_SHAPE + side]]));
 }
 
 void CRearViewSheet::ReleaseLines()
 {
-    ReleaseImage(&m_pLine[SIDE_LEFT]);
-    ReleaseImage(&m_pLine[SIDE_RIGHT]);
+    m_pLine[SIDE_LEFT] = nullptr;
+    m_pLine[SIDE_RIGHT] = nullptr;
 }
 
 void CRearViewSheet::Adjust(int side, BOOL up)
@@ -572,7 +562,7 @@ void CRearViewSheet::OnDetach()
     switch (NaviState()) {
     case 1: // the navigation program runs: its start picture stands in
         if (!m_pNaviPicture)
-            m_pNaviPicture = LoadPicture(kNaviPicture);
+            m_pNaviPicture = IxRef<IxImage>::Adopt(LoadPicture(kNaviPicture));
         Redraw();
         UpdateWindow();
         Restore();

@@ -15,6 +15,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/core/Ref.h"
 #include "Source/ui/ColorKeySheet.h"
 #include "platform/base/Types.h"
 
@@ -89,8 +90,8 @@ public:
     BOOL AreLinesVisible() const { return m_bLinesVisible; }
     BOOL IsAdjusting() const { return m_bAdjusting; }
     int GetGeometry(int index) const { return m_geometry[index]; }
-    IxImage* GetLineImage(int side) const { return m_pLine[side]; }
-    IxImage* GetNaviPicture() const { return m_pNaviPicture; }
+    IxImage* GetLineImage(int side) const { return m_pLine[side].Get(); }
+    IxImage* GetNaviPicture() const { return m_pNaviPicture.Get(); }
     // The rectangle a side's line is drawn into; empty without its image.
     RECT LineRect(int side) const;
 
@@ -111,7 +112,6 @@ private:
     // The image of the side's current shape; null when it cannot be loaded.
     void LoadLine(int side);
     void ReleaseLines();
-    void ReleaseImage(IxImage** slot);
     // Without the lines and the children, redrawn and the window updated
     // now (at the bottom of the windows first with toBottom).
     void ClearNow(BOOL toBottom);
@@ -121,8 +121,8 @@ private:
 
     int m_nAudioTimer = 0;
     DWORD m_filter[9];
-    IxImage* m_pNaviPicture = nullptr;
-    IxImage* m_pLine[2]{};
+    IxRef<IxImage> m_pNaviPicture;
+    IxRef<IxImage> m_pLine[2];
     BOOL m_bLinesVisible = TRUE;
     BOOL m_bAdjusting = FALSE;
     BOOL m_bListening = FALSE;
