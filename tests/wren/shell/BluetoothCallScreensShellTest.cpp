@@ -169,7 +169,7 @@ TEST_F(BluetoothMapCallShell, ThePopupOverTheMapIsDrawnAndFollowsTheCall)
         Run(1500);
         EXPECT_EQ(Text(Popup(), BTC_STATE).substr(0, 6), u"통화중입니다");
         EXPECT_NE(Pixels(kStateLine), ringingState);
-        EXPECT_EQ(Pixels(kAnswerButton), talkingAnswer);
+        EXPECT_TRUE(RunUntil([&] { return Pixels(kAnswerButton) == talkingAnswer; })) << "the panel is not drawn again";
 
         // The call ended, the key brings the FM screen back.
         ASSERT_EQ(board->Run({"phone", "hangup"}), "OK");

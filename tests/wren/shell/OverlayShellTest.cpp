@@ -109,8 +109,8 @@ protected:
     void VolumeKeyOpensTheBoxForOneAndAHalfSeconds()
     {
         ASSERT_EQ(board->Run({"key", "vol-up", "--hold", "100"}), "OK");
-        Run(100);
-        ASSERT_TRUE(BoxShown());
+        // The key reaches the unit through the board's threads: waited for.
+        ASSERT_TRUE(RunUntil([&] { return BoxShown(); }, 5));
         const int step = core->GetModelCenter()->GetVolumeStep(ZONE_MAIN);
         EXPECT_EQ(Status("volume").rfind("volume " + std::to_string(step) + " ", 0), 0u) << Status("volume");
         Run(900);
