@@ -169,7 +169,9 @@ TEST_F(MediaCardShell, ASongThatEndedTheUnitIsNotTheOneItStartsOnAgain)
     ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_IDLE && music->Targets().IsTargetListEmpty(); }));
     CPlayMark::Forget();
     ASSERT_EQ(board->Run({"card", "insert", "sd1", card.Path()}), "OK");
-    ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
+    // The record's song may report playing a moment before it is skipped.
+    EXPECT_TRUE(
+        RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning() && Current() != ended; }));
     EXPECT_NE(Current(), ended);
     EXPECT_EQ(Current().rfind("\\Storage Card\\Songs\\", 0), 0u) << Current();
     EXPECT_EQ(Mark(), Current());
