@@ -94,15 +94,15 @@ public:
     void RunMain(int at, ViewId fidMain, int fidSel);
     void RunNavi(int at, ViewId fidNavi, ViewId fidOSD);
     void InvokeView(ViewId fid, int fidSel, int at);
-    virtual int ViewIsExeced(ViewId fid);
+    int ViewIsExeced(ViewId fid);
     int ViewKeyIsInvoked(ViewId fid);
-    virtual void ViewIsBack(int when, ViewId fidFrom);
+    void ViewIsBack(int when, ViewId fidFrom);
     void ToMainView(ViewId fid);
     void ToNaviView(ViewId fid);
     void AvOff();
-    virtual void AvOn();
+    void AvOn();
     void ModeCycle();
-    virtual int RunPermanentAware(ViewId fid);
+    int RunPermanentAware(ViewId fid);
 
     // ---- The collaborators ----
     // The power, intro, start and camera steps over the power state.

@@ -21,29 +21,22 @@
 #include "sim/car/Display.h"
 #include "sim/micom/Micom.h"
 #include "tests/wren/models/ModelFixture.h"
+#include "tests/wren/shell/ViewSteps.h"
 #include "tests/wren/ui/BluetoothUiFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace {
 
 using namespace modeltest;
 
-// CKernelObj with ViewCenter's screen steps logged instead of run.
+// CKernelObj with ViewCenter's activity and save steps logged instead of run.
 class ActionsKernelObj : public CKernelObj {
 public:
     explicit ActionsKernelObj(Log* log) : log(log) {}
-    int RunPermanentAware(ViewId fid) override
-    {
-        log->push_back(Say("RunPermanentAware ", fid));
-        return 1;
-    }
-    int ViewIsExeced(ViewId fid) override
-    {
-        log->push_back(Say("ViewIsExeced ", fid));
-        return 1;
-    }
-    void ViewIsBack(int when, ViewId from) override { log->push_back(Say("ViewIsBack ", when) + Say(" ", from)); }
     int SetActivity(int activity, int where, ViewId fid) override
     {
         log->push_back(Say("SetActivity ", activity) + Say(" ", where) + Say(" ", fid));
@@ -55,6 +48,7 @@ public:
     void SetActivityWord(int activity) { m_screen.nActivity = activity; }
     void SetCamera(int fid) { m_power.fidCamera = AsViewId(fid); }
     void ClearBackToMenu() { m_screen.bBackToMenu = FALSE; }
+    void SetPermanent(ViewId fid) { m_screen.fidPermanent = fid; }
 
     Log* log;
 };
@@ -94,9 +88,11 @@ protected:
         core->GetCenter().SetVolume(5000);
         Queued();
         log.clear();
+        output = std::make_unique<platform::DebugCapture>();
     }
     void TearDown() override
     {
+        output.reset();
         frame->PopAllLayers();
         frame->SetActivePage(nullptr, 0, 0);
         delete page;
@@ -133,6 +129,15 @@ protected:
     // Called as the kernel calls a listener, outside a message handler: what
     // it queues waits on the queue.
     int Invoke(int code, int kind, LPARAM param) { return core->ActionIsInvoked(code, kind, param); }
+    // The view center's screen steps since the last call (read from the
+    // unit's output), then the steps the kernel object logged.
+    Log Steps()
+    {
+        Log steps = viewsteps::ViewSteps(output->Take());
+        for (const std::string& step : Take(log))
+            steps.push_back(step);
+        return steps;
+    }
     // What is waiting on the kernel's action queue, as "code kind value",
     // taken off it.
     Log Queued()
@@ -151,6 +156,7 @@ protected:
     ActionsKernelObj* core = nullptr;
     Page* page = nullptr;
     Log log;
+    std::unique_ptr<platform::DebugCapture> output;
 };
 
 // The unit's state a case starts from.
@@ -168,7 +174,7 @@ struct ActionCase {
     int kind;
     LPARAM param;
     State state;
-    Log steps;  // ViewCenter's steps reached
+    Log steps;  // ViewCenter's steps reached ("exec": a view asked for)
     Log queued; // actions left on the queue
 };
 
@@ -188,40 +194,39 @@ TEST_P(ActionTable, CodeReachesItsStepsAndQueuesItsActions)
     CUnitStateWriter::Set(UnitState::VoiceActive, c.state.voice);
     if (c.state.disc)
         connection->SetDisc(BoardDiscValue::Inserted);
+    core->SetPermanent(FID_AM);
     Pump();
+    Steps();
     Invoke(c.code, c.kind, c.param);
-    EXPECT_EQ(Take(log), c.steps);
+    Log steps = Steps();
+    if (core->Screen().fidPermanent == FID_NONE)
+        steps.push_back("permanent cleared");
+    EXPECT_EQ(steps, c.steps);
     EXPECT_EQ(Queued(), c.queued);
 }
 
 constexpr int C = AEV_DEFAULT;
 
 const ActionCase kScreenKeys[] = {
-    {"DvdSubScreenIsTheDvdScreen", 5345, C, 0, {}, {"RunPermanentAware 5341"}, {}},
-    {"SourceKeyRunsTheSourceSwitch", FID_FM, C, 0, {}, {"RunPermanentAware 5202"}, {}},
-    {"FrontCameraRunsTheSourceSwitch", FID_FRONTCAMERA, C, 0, {}, {"RunPermanentAware 10058"}, {}},
-    {"DualZoneRunsTheSourceSwitch", FID_DUALZONE, C, 0, {}, {"RunPermanentAware 10410"}, {}},
-    {"SettingsPageRuns", FID_SET_DISPLAY, C, 0, {}, {"ViewIsExeced 10041"}, {}},
-    {"ScreenSaverRuns", FID_PICTURESAVER, C, 0, {}, {"ViewIsExeced 10043"}, {}},
-    {"EngineeringModeRuns", FID_ENGINEERING, C, 0, {}, {"ViewIsExeced 10056"}, {}},
-    {"DvdSettingsRunWithoutDisc", FID_SET_DVD, C, 0, {}, {"ViewIsExeced 10046"}, {}},
+    {"DvdSubScreenIsTheDvdScreen", 5345, C, 0, {}, {"exec 5341", "permanent cleared"}, {}},
+    {"SourceKeyRunsTheSourceSwitch", FID_FM, C, 0, {}, {"exec 5202", "permanent cleared"}, {}},
+    {"FrontCameraRunsTheSourceSwitch", FID_FRONTCAMERA, C, 0, {}, {"exec 10058", "permanent cleared"}, {}},
+    {"DualZoneRunsTheSourceSwitch", FID_DUALZONE, C, 0, {}, {"exec 10410", "permanent cleared"}, {}},
+    {"SettingsPageRuns", FID_SET_DISPLAY, C, 0, {}, {"exec 10041"}, {}},
+    {"ScreenSaverRuns", FID_PICTURESAVER, C, 0, {}, {"exec 10043"}, {}},
+    {"EngineeringModeRuns", FID_ENGINEERING, C, 0, {}, {"exec 10056"}, {}},
+    {"DvdSettingsRunWithoutDisc", FID_SET_DVD, C, 0, {}, {"exec 10046"}, {}},
     {"DvdSettingsRefusedWithDisc", FID_SET_DVD, C, 0, {.disc = true}, {}, {"10069 4096 0"}},
-    {"MenuKeyOpensTheMenu", FID_EXT_VOICE20100, C, 0, {.top = FID_FM}, {"ViewIsExeced 3101"}, {}},
+    {"MenuKeyOpensTheMenu", FID_EXT_VOICE20100, C, 0, {.top = FID_FM}, {"exec 3101"}, {}},
     {"MenuKeyOverTheMapIsAv", FID_EXT_VOICE20100, C, 0, {.navi = true}, {"SetActivity 1 1 3101"}, {}},
     {"MenuKeyWaitsForTheCallPopup", FID_EXT_VOICE20100, C, 0, {.top = FID_FM, .element = ACMD_BTCALLPOPUP}, {}, {}},
-    {"GateKeyOnTheMenuGoesBack", FID_EXT_GATEKEY, C, 0, {.top = FID_GATE}, {"ViewIsBack 4 3101"}, {}},
-    {"GateKeyOpensTheMenu",
-     FID_EXT_GATEKEY,
-     C,
-     0,
-     {.top = FID_FM, .element = ACMD_BTCALLPOPUP},
-     {"ViewIsExeced 3101"},
-     {}},
+    {"GateKeyOnTheMenuGoesBack", FID_EXT_GATEKEY, C, 0, {.top = FID_GATE}, {"back 4 3101", "SaveLastStatus 1"}, {}},
+    {"GateKeyOpensTheMenu", FID_EXT_GATEKEY, C, 0, {.top = FID_FM, .element = ACMD_BTCALLPOPUP}, {"exec 3101"}, {}},
     {"GateKeyOverTheMapIsAv", FID_EXT_GATEKEY, C, 0, {.navi = true}, {"SetActivity 1 1 3101"}, {}},
     {"NaviMenuButtonIsAv", FID_EXT_3DMENU, C, 0, {}, {"SetActivity 1 1 3101"}, {}},
     {"BackKeyQueuesBack", FID_EXT_BACKKEY, C, 0, {}, {}, {"201 4096 0"}},
-    {"BackGoesToTheBase", IXA_BACK, C, FID_FM, {.top = FID_FM}, {"ViewIsBack 4 5202"}, {}},
-    {"BackOnTheMenuWithoutCamera", IXA_BACK, C, 0, {.top = FID_GATE}, {"ViewIsBack 4 0"}, {}},
+    {"BackGoesToTheBase", IXA_BACK, C, FID_FM, {.top = FID_FM}, {"back 4 5202", "SaveLastStatus 1"}, {}},
+    {"BackOnTheMenuWithoutCamera", IXA_BACK, C, 0, {.top = FID_GATE}, {"back 4 0", "SaveLastStatus 1"}, {}},
     {"RemoteStopShowsTheVideoControls",
      FID_EXT_REMOTESTOP,
      C,
@@ -276,7 +281,7 @@ TEST_F(KernelObjActionsTest, CoverShowPutsTheCoverUpAndLeavesTheMenuFirst)
         int top;
         Log steps;
     } cases[] = {
-        {"on the menu", FID_GATE, {"ViewIsBack 4 0"}},
+        {"on the menu", FID_GATE, {"back 4 0", "SaveLastStatus 0"}},
         {"elsewhere", FID_FM, {}},
     };
     for (const auto& c : cases) {
@@ -286,7 +291,7 @@ TEST_F(KernelObjActionsTest, CoverShowPutsTheCoverUpAndLeavesTheMenuFirst)
         Invoke(ACMD_COVERSHOW, AEV_DEFAULT, 0);
         EXPECT_TRUE(core->Osd().IsColorKeyCoverUp());
         EXPECT_NE(frame->IsLayerShown(FID_COLORKEYCOVER), nullptr);
-        EXPECT_EQ(Take(log), c.steps);
+        EXPECT_EQ(Steps(), c.steps);
         EXPECT_EQ(Queued(), Log{});
         core->Osd().RemoveColorKeyCover();
         EXPECT_EQ(frame->IsLayerShown(FID_COLORKEYCOVER), nullptr);
@@ -333,7 +338,7 @@ TEST_F(KernelObjActionsTest, BackOnTheMenuUnderTheRearCameraLeavesTheMenuForTheC
         Invoke(IXA_BACK, AEV_DEFAULT, 0);
         EXPECT_EQ(core->IsBackToMenu(), c.leaves);
         EXPECT_EQ(frame->GetActivePage() == nullptr, c.leaves);
-        EXPECT_EQ(Take(log), c.leaves ? Log{} : Log{"ViewIsBack 4 0"});
+        EXPECT_EQ(Steps(), (c.leaves ? Log{} : Log{"back 4 0", "SaveLastStatus 0"}));
         core->SetCamera(0);
         core->ClearBackToMenu();
     }
@@ -593,7 +598,7 @@ TEST_F(KernelObjActionsTest, ModePopupOverTheMenuPostsTheBackCommandFirst)
     Pump();
     EXPECT_TRUE(frame->IsLayerShown(FID_MODEPOPUP));
     // The posted back command reaches ViewCenter's back step.
-    EXPECT_EQ(Take(log), Log{"ViewIsBack 4 0"});
+    EXPECT_EQ(Steps(), (Log{"back 4 0", "SaveLastStatus 0"}));
 }
 
 // ---------------------------------------------------------------------------

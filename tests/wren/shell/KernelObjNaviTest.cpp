@@ -24,6 +24,7 @@
 #include "sim/programs/VoiceController.h"
 #include "tests/common/ClockFollower.h"
 #include "tests/wren/models/ModelFixture.h"
+#include "tests/wren/shell/ViewSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,8 @@ namespace {
 
 using namespace modeltest;
 
-// CKernelObj with ViewCenter's state at hand and the steps the mode key
-// takes recorded.
+// CKernelObj with ViewCenter's state at hand and the activity steps the
+// mode key takes recorded.
 class NaviCore : public CKernelObj {
 public:
     int SetActivity(int activity, int where, ViewId fid) override
@@ -54,7 +55,6 @@ public:
                                 + Say(" enter ", GetUnitLink().Get(UnitState::ActivityEnter)));
         CKernelObj::CloseVolumePopup(value);
     }
-    void ViewIsBack(int when, ViewId from) override { calls.push_back(Say("back ", when) + Say(" ", from)); }
     void Set(int fidNavi, int naviMode, int activity)
     {
         m_screen.fidNavi = fidNavi;
@@ -418,12 +418,19 @@ TEST_P(ModeKeyTest, TheModeKeyTogglesBetweenTheMapAndAV)
         Show(c.top);
     core->Set(c.fidNavi, NAVI_NONE, 1);
     platform::DebugCapture log;
+    // The view center's back (read from the output), then the activity.
+    const auto steps = [&] {
+        Log steps = viewsteps::ViewSteps(log.Take());
+        steps.insert(steps.end(), core->calls.begin(), core->calls.end());
+        core->calls.clear();
+        return steps;
+    };
     // The key's release only ends its hold.
     Act(ACMD_KEY_MODE, AEV_RELEASE);
-    EXPECT_TRUE(core->calls.empty());
+    EXPECT_TRUE(steps().empty());
     EXPECT_EQ(Popup(FID_SDSLOTPOPUP), nullptr);
     Act(ACMD_KEY_MODE);
-    EXPECT_EQ(core->calls, c.calls);
+    EXPECT_EQ(steps(), c.calls);
     EXPECT_EQ(core->Navi().GetNaviMode(), c.naviModeAfter);
     EXPECT_EQ(Popup(FID_SDSLOTPOPUP) != nullptr, c.message);
     EXPECT_EQ(core->GetModeKeyTick() != 0, c.tickStored);
@@ -432,9 +439,9 @@ TEST_P(ModeKeyTest, TheModeKeyTogglesBetweenTheMapAndAV)
     }
     // A second key while the kernel is busy since the first one is dropped.
     if (c.tickStored) {
-        core->calls.clear();
+        steps();
         Act(ACMD_KEY_MODE);
-        EXPECT_TRUE(core->calls.empty());
+        EXPECT_TRUE(steps().empty());
     }
 }
 

@@ -29,16 +29,14 @@ namespace {
 
 using namespace modeltest;
 
-// CKernelObj with AV on logged and every action it hears recorded.
+// CKernelObj with every action it hears recorded.
 class TestKernelObj : public CKernelObj {
 public:
-    explicit TestKernelObj(Log* log) : log(log) {}
     int ActionIsInvoked(int code, int kind, LPARAM param) override
     {
         heard.push_back(Say("", code) + Say(" ", kind));
         return CKernelObj::ActionIsInvoked(code, kind, param);
     }
-    void AvOn() override { log->push_back("AvOn"); }
     void SetMode(ViewMode mode) { m_screen.nMode = mode; }
     void SetNaviMode(int mode) { m_navi.nMode = mode; }
     void SetDaemons(int count) { m_power.nDaemons = count; }
@@ -52,7 +50,6 @@ public:
     BOOL SecondGate() const { return m_power.bSecondGate; }
     using CKernelObj::NaviIsShown;
 
-    Log* log;
     Log heard;
 };
 
@@ -96,7 +93,7 @@ protected:
         ModelFixture::SetUp();
         micom = sim::CMicom::Install();
         GetUnitLink().OpenDevices();
-        core = new TestKernelObj(&log);
+        core = new TestKernelObj;
         frame->SetHook(core);
         {
             IxBusyScope busy(frame);
@@ -512,7 +509,6 @@ TEST_F(KernelObjTest, PowerKeyInRunMutesOnItsShortKindAndSwitchesOffOnTheOthers)
     key(AEV_SHORTPRESS);
     EXPECT_EQ(heard(ACMD_MASTERMUTE), Log{"400 4096"});
     EXPECT_EQ(frame->IsLayerShown(FID_SCREENOFF), nullptr);
-    EXPECT_EQ(Take(log), Log{});
 
     clock.Advance(500);
     key(AEV_LONGPRESS);
@@ -610,8 +606,12 @@ TEST_F(KernelObjTest, ScreenOffKeyWithAvOffOnlyTurnsAvOn)
     ASSERT_TRUE(core->Views().IsAvOff());
     EXPECT_EQ(core->ExtKeyIsInvoked(ACMD_KEY_SCREENOFF, AEV_SHORTPRESS), 1);
     Drain();
-    EXPECT_EQ(Heard(), Log{});
-    EXPECT_EQ(Take(log), Log{"AvOn"});
+    // AV on's application switch and nothing of the key's own: no mute, no
+    // screen-off layer.
+    EXPECT_EQ(Heard(), (Log{Say("", ACMD_APPPREPARE) + " 4096", Say("", FID_ALIVEINVOKE) + " 4096"}));
+    EXPECT_EQ(frame->IsLayerShown(FID_SCREENOFF), nullptr);
+    EXPECT_FALSE(core->Views().IsAvOff());
+    EXPECT_EQ(core->Screen().nMode, ViewMode::Run);
 }
 
 // The mode key opens the mode popup on a short press, then moves its

@@ -385,7 +385,17 @@ TEST_F(TiltShell, TheTiltKeyHeldSendsTheDiscOutOnceTheMoveHasEnded)
         ASSERT_EQ(CExDeviceTilt::IsDVDOperation(), 0);
         ASSERT_EQ(core->ExtKeyIsInvoked(KEY_TILTHELD, AEV_LONGPRESS), 1);
         EXPECT_TRUE(core->Tilt().Disc().IsEjectPending() || core->Tilt().Disc().IsForcedEject());
-        Run(3000);
+        // The move's end and the deck's answer come through the board's
+        // threads, late on a loaded machine.
+        EXPECT_TRUE(RunUntil(
+            [this, &c] {
+                return Motor().angle == sim::CMicomTilt::kDiscAngle2 && !core->Tilt().Disc().IsEjectPending()
+                    && !core->Tilt().Disc().IsForcedEject() && GetUnitLink().Get(UnitState::DiscState) == c.discState
+                    && CExDeviceTilt::IsDVDOperation() == c.operation;
+            },
+            60))
+            << board->Micom().Tilt().Describe();
+        Run(600);
         EXPECT_EQ(Motor().angle, sim::CMicomTilt::kDiscAngle2);
         EXPECT_FALSE(core->Tilt().Disc().IsEjectPending());
         EXPECT_FALSE(core->Tilt().Disc().IsForcedEject());

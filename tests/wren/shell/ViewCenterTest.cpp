@@ -101,44 +101,9 @@ public:
         heard.push_back(code);
         return ViewCenter::ActionIsInvoked(code, kind, param);
     }
-#define VC_LOGGED(name)                                                                                                \
-    void name() override                                                                                               \
-    {                                                                                                                  \
-        log->push_back(#name);                                                                                         \
-    }
-    VC_LOGGED(EndIntro)
-#undef VC_LOGGED
-#define VC_PASSED(name)                                                                                                \
-    void name() override                                                                                               \
-    {                                                                                                                  \
-        log->push_back(#name);                                                                                         \
-        ViewCenter::name();                                                                                            \
-    }
-    VC_PASSED(AvOn)
-#undef VC_PASSED
-    void DeviceStateIsChanged(int, int) override
-    {
-        log->push_back("DeviceStateIsChanged");
-    }
-    void DeactivateCamera(ViewId) override
-    {
-        log->push_back("DeactivateCamera");
-    }
-    int ViewIsExeced(ViewId fid) override
-    {
-        log->push_back("ViewIsExeced");
-        return ViewCenter::ViewIsExeced(fid);
-    }
-    int RunPermanentAware(ViewId fid) override
-    {
-        log->push_back("RunPermanentAware");
-        return ViewCenter::RunPermanentAware(fid);
-    }
-    void ViewIsBack(int when, ViewId from) override
-    {
-        log->push_back("ViewIsBack");
-        ViewCenter::ViewIsBack(when, from);
-    }
+    void EndIntro() override { log->push_back("EndIntro"); }
+    void DeviceStateIsChanged(int, int) override { log->push_back("DeviceStateIsChanged"); }
+    void DeactivateCamera(ViewId) override { log->push_back("DeactivateCamera"); }
     int SetActivity(int activity, int where, ViewId fid) override
     {
         log->push_back("SetActivity");
@@ -149,10 +114,7 @@ public:
         log->push_back("ExtKeyIsInvoked");
         return ViewCenter::ExtKeyIsInvoked(code, kind);
     }
-    COverlaySheet* MakeOsdLayer(int) override
-    {
-        return new TestOverlay(log);
-    }
+    COverlaySheet* MakeOsdLayer(int) override { return new TestOverlay(log); }
     IxElement* MakeVolumePopup(int) override
     {
         log->push_back("MakeVolumePopup");
@@ -166,22 +128,10 @@ public:
         m_navi.nMode = NAVI_READY;
         IxGetKernel()->Subscribe(navi->GetModelId(), this);
     }
-    void SetMode(ViewMode mode)
-    {
-        m_screen.nMode = mode;
-    }
-    void SetInitMode(int initMode)
-    {
-        m_power.nInitMode = initMode;
-    }
-    void SetFidNavi(int fid)
-    {
-        m_screen.fidNavi = fid;
-    }
-    void SetColorKeyCover(BOOL up)
-    {
-        m_power.bColorKeyCover = up;
-    }
+    void SetMode(ViewMode mode) { m_screen.nMode = mode; }
+    void SetInitMode(int initMode) { m_power.nInitMode = initMode; }
+    void SetFidNavi(int fid) { m_screen.fidNavi = fid; }
+    void SetColorKeyCover(BOOL up) { m_power.bColorKeyCover = up; }
 
     Log* log;
     std::vector<int> heard;
@@ -557,21 +507,22 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         const char* setup;
         // A step the test's object logs, or what the unit did: "=am" the AM
         // screen shows, "=am left" AM is no longer the newest view, "=cover
-        // up", "=cover down", "=running" and "=stopped" (the mode), "=window
+        // up", "=cover down", "=av on" (the mark gone, running), "=running"
+        // and "=stopped" (the mode), "=window
         // over the osd" (the main window fitted to the OSD layer), "=window
         // hidden", "=am newest" AM is the newest view, "~TEXT" the debug
         // output holds TEXT (a power-off's stop).
         const char* handler;
     } cases[] = {
         {ACMD_DAEMONLAUNCHED, AEV_DEFAULT, 0, "null", "~[ViewCenter] DaemonIsLaunched()"},
-        {IXA_BACK, AEV_DEFAULT, 0, "", "ViewIsBack"},
+        {IXA_BACK, AEV_DEFAULT, 0, "", "~[ViewCenter] ViewIsBack()"},
         {IXA_VIEWENTERED, AEV_DEFAULT, FID_AM, "fm", "=am newest"},
         {IXA_VIEWLEFT, AEV_DEFAULT, FID_AM, "", "=am left"},
         {IXA_PIPVIEWENTERED, AEV_DEFAULT, FID_AM, "fm", "=am newest"},
         {IXA_VIEWLEFT, AEV_DEFAULT, FID_AM, "", "=am left"},
         {ACMD_VIEWKEY, AEV_DEFAULT, FID_AM, "fm", "=am"},
-        {ACMD_RUNPERMANENT, AEV_DEFAULT, FID_AM, "", "RunPermanentAware"},
-        {ACMD_EXECVIEW, AEV_DEFAULT, FID_AM, "", "ViewIsExeced"},
+        {ACMD_RUNPERMANENT, AEV_DEFAULT, FID_AM, "fm", "=am"},
+        {ACMD_EXECVIEW, AEV_DEFAULT, FID_AM, "fm", "=am"},
         {ACMD_MODE, AEV_DEFAULT, 0, "fm", "=am"},
         {ACMD_OSDSHOW, AEV_DEFAULT, 1, "", "ShowOverlay 1"},
         {ACMD_OSDSHOWN, AEV_DEFAULT, 0, "", "=window over the osd"},
@@ -597,7 +548,7 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         {ACMD_POWEROFF2, AEV_DEFAULT, 0, "off", "~=> StopFromRun(Mode=[4])"},
         {ACMD_AVTOGGLE, AEV_DEFAULT, 0, "", "~=> StopFromRun(Mode=[4])"},
         {ACMD_AVOFF, AEV_DEFAULT, 0, "avoff", "~=> StopFromRun(Mode=[4])"},
-        {ACMD_AVON, AEV_DEFAULT, 0, "avoff", "AvOn"},
+        {ACMD_AVON, AEV_DEFAULT, 0, "avoff", "=av on"},
         {ACMD_ACTIVITY0, AEV_DEFAULT, 0, "", "SetActivity"},
         {ACMD_ACTIVITY0 + 1, AEV_DEFAULT, 0, "", "SetActivity"},
         {ACMD_NAVIMAP, AEV_DEFAULT, 0, "", "SetActivity"},
@@ -633,6 +584,8 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
             return !vc->Osd().IsColorKeyCoverUp();
         if (handler == "=cover up")
             return vc->Osd().IsColorKeyCoverUp() != FALSE;
+        if (handler == "=av on")
+            return !vc->Views().IsAvOff() && vc->Screen().nMode == ViewMode::Run;
         if (handler == "=running")
             return vc->Screen().nMode == ViewMode::Run;
         if (handler == "=stopped")
@@ -689,11 +642,17 @@ TEST_F(ViewCenterTest, EveryCodeOfTheFixedFilterReachesItsHandler)
         SCOPED_TRACE(code);
         log.clear();
         vc->heard.clear();
+        platform::DebugCapture output;
         Send(code, AEV_DEFAULT, 0);
         EXPECT_EQ(std::count(vc->heard.begin(), vc->heard.end(), code), 1);
         const bool view = code >= FID_FILES && code <= FID_BLUETOOTH && !(code >= 5342 && code <= FID_DVD_LAST);
-        EXPECT_NE(std::find(log.begin(), log.end(), view ? "ViewIsExeced" : "ExtKeyIsInvoked"), log.end())
-            << ::testing::PrintToString(log);
+        const bool keyHook = std::find(log.begin(), log.end(), "ExtKeyIsInvoked") != log.end();
+        EXPECT_EQ(keyHook, !view) << ::testing::PrintToString(log);
+        if (view) {
+            EXPECT_TRUE(output.Contains("[ViewCenter] InvokeView(")
+                        || output.Contains("[ViewCenter] ViewIsExeced() : no screen for fid=[" + std::to_string(code)))
+                << output.Text();
+        }
     }
 }
 
