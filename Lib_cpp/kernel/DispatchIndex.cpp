@@ -80,6 +80,7 @@ BOOL IxListenerIndex::Build(const IxListenerPair* pairs, int count, std::size_t 
         m_indexes[r] = m_rows[r].second;
         ++slot->count;
     }
+    m_nIndexed = count;
     m_bValid = TRUE;
     return TRUE;
 }

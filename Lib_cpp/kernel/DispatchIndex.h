@@ -2,8 +2,9 @@
 // of testing every listener's filter and every subscription's id. Both are
 // built from the kernel's tables at a moment when no broadcast walks them
 // and are only read afterwards, so a walk can hold on to what it found while
-// handlers change the tables; the kernel marks them stale on every change
-// and walks the tables themselves until it can build them again.
+// handlers change the tables; the kernel marks them stale when a change
+// moves what they point at (a few listeners added behind the indexed ones
+// do not) and walks the tables themselves until it can build them again.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -38,6 +39,9 @@ public:
     BOOL Build(const IxListenerPair* pairs, int count, std::size_t mergedLimit = kMergedLimit);
     void Invalidate() { m_bValid = FALSE; }
     BOOL IsValid() const { return m_bValid; }
+    // How many pairs the last Build indexed: the pairs from there on are
+    // not in the index.
+    int Indexed() const { return m_nIndexed; }
     // The runs of listener indexes whose filter matches word. They stay
     // readable until the next Build.
     void Find(DWORD word, Runs* runs) const;
@@ -54,6 +58,7 @@ private:
     void MergeWordRuns(std::size_t mergedLimit);
 
     BOOL m_bValid = FALSE;
+    int m_nIndexed = 0;
     BOOL m_bMerged = FALSE; // every word of an id and a kind with rows has its own run
     // One bit per 16-bit id that some row names, and per kind of a {0, kind}
     // row: most actions that nobody listens for need no look-up.

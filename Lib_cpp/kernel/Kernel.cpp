@@ -74,7 +74,10 @@ IxKernel::~IxKernel()
 
 BOOL IxKernel::AddListener(const DWORD* filter, IxReceiver* receiver)
 {
-    m_listenerIndex.Invalidate();
+    // A pop-up's few listeners come and go behind the indexed ones, which
+    // a broadcast matches one by one after them; more make the index stale.
+    if (m_listeners.Count() - m_listenerIndex.Indexed() >= kUnindexedListeners)
+        m_listenerIndex.Invalidate();
     return m_listeners.Add(IxListenerPair{filter, receiver});
 }
 
@@ -134,14 +137,20 @@ void IxKernel::Compact()
     if (m_nWalks > 0)
         return;
     if (m_bCompactListeners) {
+        // Pairs removed behind the indexed ones leave the index as it is;
+        // one removed among them moves what it points at.
+        const int indexed = m_listenerIndex.IsValid() ? m_listenerIndex.Indexed() : 0;
         int kept = 0;
-        for (int i = 0; i < m_listeners.Count(); ++i) {
+        while (kept < indexed && m_listeners[kept].pReceiver)
+            ++kept;
+        if (kept < indexed)
+            m_listenerIndex.Invalidate();
+        for (int i = kept; i < m_listeners.Count(); ++i) {
             if (m_listeners[i].pReceiver)
                 m_listeners[kept++] = m_listeners[i];
         }
         while (m_listeners.Count() > kept)
             m_listeners.RemoveAt(m_listeners.Count() - 1);
-        m_listenerIndex.Invalidate();
     }
     if (m_bCompactSubscriptions) {
         for (int i = 0; i < m_subscriptions.Count();) {
@@ -484,6 +493,7 @@ void IxKernel::Deliver(DWORD word, LPARAM value)
     // The tables only grow during the walk: removals clear slots and the
     // compaction waits until no walk runs. Entries added during the walk do
     // not receive the action that is being delivered.
+    const int count = m_listeners.Count();
     BeginWalk();
     bool accepted = false;
     // There is at most one entry per id.
@@ -500,31 +510,37 @@ void IxKernel::Deliver(DWORD word, LPARAM value)
         if (m_bDeferredWork && m_pHost)
             m_pHost->FlushDeferredWork();
     } else if (m_listenerIndex.IsValid()) {
-        // Only listeners of the table as indexed, that is, as it stood when
-        // this walk began; a listener removed meanwhile has a null view.
+        // The indexed listeners, then those added behind them, of the table
+        // as it stood when this walk began (in table order); a listener
+        // removed meanwhile has a null view.
         IxListenerIndex::Runs runs;
         m_listenerIndex.Find(word, &runs);
         int i;
-        while (IxNextListener(runs, &i)) {
-            IxReceiver* receiver = m_listeners[i].pReceiver;
-            if (!receiver)
-                continue;
-            receiver->ActionIsInvoked(id, kind, value);
-            if (m_bDeferredWork && m_pHost)
-                m_pHost->FlushDeferredWork();
-        }
+        while (IxNextListener(runs, &i))
+            DeliverTo(m_listeners[i].pReceiver, id, kind, value);
+        WalkListeners(m_listenerIndex.Indexed(), count, word, value);
     } else {
-        int count = m_listeners.Count();
-        for (int i = 0; i < count; ++i) {
-            IxListenerPair pair = m_listeners[i];
-            if (!pair.pReceiver || !IxMatchesFilter(pair.pFilter, word))
-                continue;
-            pair.pReceiver->ActionIsInvoked(id, kind, value);
-            if (m_bDeferredWork && m_pHost)
-                m_pHost->FlushDeferredWork();
-        }
+        WalkListeners(0, count, word, value);
     }
     EndWalk();
+}
+
+void IxKernel::WalkListeners(int first, int end, DWORD word, LPARAM value)
+{
+    for (int i = first; i < end; ++i) {
+        const IxListenerPair pair = m_listeners[i];
+        if (pair.pReceiver && IxMatchesFilter(pair.pFilter, word))
+            DeliverTo(pair.pReceiver, IxActionId(word), IxActionKind(word), value);
+    }
+}
+
+void IxKernel::DeliverTo(IxReceiver* receiver, int id, int kind, LPARAM value)
+{
+    if (!receiver)
+        return;
+    receiver->ActionIsInvoked(id, kind, value);
+    if (m_bDeferredWork && m_pHost)
+        m_pHost->FlushDeferredWork();
 }
 
 void IxKernel::BeginPass()

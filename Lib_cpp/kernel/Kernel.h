@@ -376,6 +376,14 @@ public:
     void SetFocusElement(IxElement* element) { m_pFocus = element; }
 
 private:
+    // Listeners added since the index was built that a broadcast matches one
+    // by one behind it before the index is built again.
+    static constexpr int kUnindexedListeners = 16;
+
+    // The listeners of [first, end) whose filter matches word, in order.
+    void WalkListeners(int first, int end, DWORD word, LPARAM value);
+    // One receiver (none when removed), then the pending deferred work.
+    void DeliverTo(IxReceiver* receiver, int id, int kind, LPARAM value);
     static BOOL Take(BOOL& flag)
     {
         BOOL was = flag;
@@ -406,7 +414,7 @@ private:
     IxArray<IxTimerEntry>* m_pTimers;
     IxArray<IxListenerPair> m_listeners{8};
     IxArray<IxSubscription*> m_subscriptions{8};
-    IxListenerIndex m_listenerIndex;         // stale after any change of m_listeners
+    IxListenerIndex m_listenerIndex;         // stale when m_listeners moves under it
     IxSubscriptionIndex m_subscriptionIndex; // stale when an entry comes or goes
     IxArray<IxElement*> m_keyReceivers{8};
     IxArray<IxKeyMapEntry> m_keyMap{8};

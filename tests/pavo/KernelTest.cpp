@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,52 @@ TEST_F(KernelTest, ReceiversAddedDuringABroadcastHearNestedBroadcastsOnly)
     frame->Notify(7, AEV_DETACH, 0);
     EXPECT_EQ(TakeLog(), (Log{"late 7/4129"}));
     EXPECT_EQ(kernel->FindSubscription(40), nullptr);
+}
+
+// A pop-up's listeners come and go behind the indexed ones without a new
+// index: every broadcast still reaches the listeners in registration order,
+// through a hole among the indexed ones, and past the few that are matched
+// one by one behind the index.
+TEST_F(KernelTest, ListenersComingAndGoingBehindTheIndexedOnesKeepTheirOrder)
+{
+    const DWORD id7[] = {IxActionWord(7, 0), 0};
+    const DWORD kind[] = {IxActionWord(0, AEV_DETACH), 0};
+    const DWORD other[] = {IxActionWord(9, 0), 0};
+    std::vector<std::unique_ptr<Probe>> probes;
+    const auto add = [&](const DWORD* filter) {
+        probes.push_back(std::make_unique<Probe>(0, "p" + std::to_string(probes.size())));
+        kernel->AddListener(filter, probes.back().get());
+        return probes.back().get();
+    };
+    const auto heard = [&](Log expected) {
+        frame->Notify(7, AEV_DETACH, 0);
+        for (std::string& line : expected)
+            line += " 7/4129";
+        EXPECT_EQ(TakeLog(), expected);
+    };
+    add(id7);
+    add(other);
+    add(kind);
+    heard({"p0", "p2"}); // indexed
+    Probe* popup = add(id7);
+    add(kind);
+    heard({"p0", "p2", "p3", "p4"});
+    kernel->RemoveListener(id7, popup);
+    heard({"p0", "p2", "p4"});
+    add(id7);
+    heard({"p0", "p2", "p4", "p5"});
+    // More than a pop-up's few: indexed again, in the same order.
+    Log all{"p0", "p2", "p4", "p5"};
+    for (int i = 0; i < 20; ++i) {
+        add(i % 2 ? kind : other);
+        if (i % 2)
+            all.push_back("p" + std::to_string(probes.size() - 1));
+    }
+    heard(all);
+    // One of the indexed ones goes.
+    kernel->RemoveListener(kind, probes[2].get());
+    all.erase(all.begin() + 1);
+    heard(all);
 }
 
 TEST_F(KernelTest, UnsubscribeAndDeletedElementsLeaveNoTrace)
