@@ -554,6 +554,29 @@ inline void Blend8(const std::uint8_t* texels, const __m128i* tint, std::uint16_
     _mm_storeu_si128(at, pixel);
 }
 
+// n texels of three bytes one after the other widened to four bytes each
+// (the fourth zero), four at a time from one 16-byte load: each texel's
+// three bytes moved to their slot and masked. Only groups whose load stays
+// inside the run's bytes go so; the last few are copied byte by byte.
+inline void Widen888(const std::uint8_t* texel, int n, std::uint8_t* out)
+{
+    constexpr int kLow3 = 0x00FFFFFF;
+    int i = 0;
+    for (; i + 6 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texel + i * 3));
+        const __m128i spread
+            = _mm_or_si128(_mm_or_si128(_mm_and_si128(v, _mm_set_epi32(0, 0, 0, kLow3)),
+                                        _mm_and_si128(_mm_slli_si128(v, 1), _mm_set_epi32(0, 0, kLow3, 0))),
+                           _mm_or_si128(_mm_and_si128(_mm_slli_si128(v, 2), _mm_set_epi32(0, kLow3, 0, 0)),
+                                        _mm_and_si128(_mm_slli_si128(v, 3), _mm_set_epi32(kLow3, 0, 0, 0))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), spread);
+    }
+    for (; i < n; ++i) {
+        std::memcpy(out + i * 4, texel + i * 3, 3);
+        out[i * 4 + 3] = 0;
+    }
+}
+
 // A 24- or 32-bit texture's nearest texels, tinted by T, written or blended
 // by K into a 16-bit row eight at a time: the texels gathered four bytes each
 // a chunk at a time, the last few with the rest of a group of eight kept
@@ -580,8 +603,7 @@ void BlendEights(const Shading& shading, const SpanCoords& coords, int first, in
                             if constexpr (kBytes == 4)
                                 std::memcpy(texels + k * 4, texel, static_cast<std::size_t>(run) * 4);
                             else
-                                for (int i = 0; i < run; ++i)
-                                    std::memcpy(texels + (k + i) * 4, texel + i * kBytes, kBytes);
+                                Widen888(texel, run, texels + k * 4);
                         });
         std::uint16_t* row = pixels + done;
         int k = 0;

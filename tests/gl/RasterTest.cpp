@@ -665,9 +665,10 @@ TEST(GlSpan, DirectSpansGiveWhatShadingThenWritingGives)
 
 // Short spans of a 24- or 32-bit texture written, blended over or added into
 // a 16-bit row (the lengths around a group of eight pixels: whole groups,
-// groups and a few, fewer than one), random texels, colours and pixels: the
-// direct span gives what shading it into fragments and writing those gives,
-// pixel for pixel.
+// groups and a few, fewer than one; and runs up to and across a tile's row,
+// whose 24-bit texels are widened four at a time), random texels, colours and
+// pixels: the direct span gives what shading it into fragments and writing
+// those gives, pixel for pixel.
 TEST(GlSpan, ShortSpansGiveWhatShadingThenWritingGives)
 {
     const gl::Config config{0, 5, 6, 5, 0, gl::BufferFormat::Rgb565};
@@ -700,14 +701,14 @@ TEST(GlSpan, ShortSpansGiveWhatShadingThenWritingGives)
             gl::MakeModulateTable(color, table);
             shading.modulate = &table;
         }
-        for (int count = 1; count <= 17; ++count) {
+        for (const int count : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 22, 31, 32, 33, 45}) {
             // At the texture's size from a random column, scaled, in perspective.
             const float s = static_cast<float>(next() % 64) / 64, t = static_cast<float>(next() % 64) / 64 + 0.01f;
             for (const auto& [ds, dq] :
                  {std::pair{1.0f / 64, 0.0f}, std::pair{0.6f / 64, 0.0f}, std::pair{0.9f / 64, 0.004f}}) {
                 gl::Surface direct;
                 direct.config = &config;
-                direct.width = 24;
+                direct.width = 50;
                 direct.height = 1;
                 for (int x = 0; x < direct.width; ++x)
                     direct.pixels16.push_back(static_cast<std::uint16_t>(next()));
@@ -726,5 +727,5 @@ TEST(GlSpan, ShortSpansGiveWhatShadingThenWritingGives)
             }
         }
     }
-    EXPECT_EQ(40 * 17 * 3, spansChecked);
+    EXPECT_EQ(40 * 22 * 3, spansChecked);
 }
