@@ -557,13 +557,12 @@ inline void Blend8(const std::uint8_t* texels, const __m128i* tint, std::uint16_
 // n texels of three bytes one after the other widened to four bytes each
 // (the fourth zero), four at a time from one 16-byte load: each texel's
 // three bytes moved to their slot and masked. Only groups whose load stays
-// inside the readable texels (from texel on) go so; the last few are copied
-// byte by byte.
-inline void Widen888(const std::uint8_t* texel, int n, int readable, std::uint8_t* out)
+// inside the run's bytes go so; the last few are copied byte by byte.
+inline void Widen888(const std::uint8_t* texel, int n, std::uint8_t* out)
 {
     constexpr int kLow3 = 0x00FFFFFF;
     int i = 0;
-    for (; i + 4 <= n && i + 6 <= readable; i += 4) {
+    for (; i + 6 <= n; i += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texel + i * 3));
         const __m128i spread
             = _mm_or_si128(_mm_or_si128(_mm_and_si128(v, _mm_set_epi32(0, 0, 0, kLow3)),
@@ -579,12 +578,9 @@ inline void Widen888(const std::uint8_t* texel, int n, int readable, std::uint8_
 }
 
 // A 24- or 32-bit texture's nearest texels, tinted by T, written or blended
-// by K into a 16-bit row eight at a time. A run of texels one after the
-// other in storage (an image drawn at its size) goes straight from the
-// texture a group of eight at a time; the texels left over and those taken
-// one by one (scaled, in perspective) are gathered four bytes each into a
-// chunk's buffer and blended eight at a time when their stretch of pixels
-// ends, the last few with the rest of a group of eight kept clear.
+// by K into a 16-bit row eight at a time: the texels gathered four bytes each
+// a chunk at a time, the last few with the rest of a group of eight kept
+// clear.
 template <TexelFormat F, Tint T, BlendKind K, bool Perspective>
 void BlendEights(const Shading& shading, const SpanCoords& coords, int first, int count, std::uint16_t* pixels)
 {
@@ -595,63 +591,32 @@ void BlendEights(const Shading& shading, const SpanCoords& coords, int first, in
     constexpr bool kModulate = T == Tint::Modulate;
     constexpr std::size_t kBytes = F == TexelFormat::Rgba8888 ? 4 : 3;
     alignas(16) std::uint8_t texels[(kSpanChunk + 8) * 4];
-    // The gathered texels of pixels [from, to) of the chunk blended into row.
-    const auto blendGathered = [&texels, &tint](std::uint16_t* row, int from, int to) {
-        int k = from;
-        for (; k + 8 <= to; k += 8)
+    for (int done = 0; done < count; done += kSpanChunk) {
+        const int n = std::min(kSpanChunk, count - done);
+        if constexpr (Perspective)
+            NearestPerspective(*shading.texture, coords, first + done, n, [&texels](int k, const std::uint8_t* texel) {
+                std::memcpy(texels + k * 4, texel, kBytes);
+            });
+        else
+            NearestRuns(*shading.texture, coords, first + done, n,
+                        [&texels](int k, const std::uint8_t* texel, int run) {
+                            if constexpr (kBytes == 4)
+                                std::memcpy(texels + k * 4, texel, static_cast<std::size_t>(run) * 4);
+                            else
+                                Widen888(texel, run, texels + k * 4);
+                        });
+        std::uint16_t* row = pixels + done;
+        int k = 0;
+        for (; k + 8 <= n; k += 8)
             Blend8<K, kModulate>(texels + k * 4, tint, row + k);
-        if (k < to) {
-            const std::size_t left = static_cast<std::size_t>(to - k);
+        if (k < n) {
+            const std::size_t left = static_cast<std::size_t>(n - k);
             std::uint16_t rest[8] = {};
-            std::memset(texels + to * 4, 0, (8 - left) * 4);
+            std::memset(texels + n * 4, 0, (8 - left) * 4);
             std::memcpy(rest, row + k, left * 2);
             Blend8<K, kModulate>(texels + k * 4, tint, rest);
             std::memcpy(row + k, rest, left * 2);
         }
-    };
-    for (int done = 0; done < count; done += kSpanChunk) {
-        const int n = std::min(kSpanChunk, count - done);
-        std::uint16_t* row = pixels + done;
-        if constexpr (Perspective) {
-            NearestPerspective(*shading.texture, coords, first + done, n, [&texels](int k, const std::uint8_t* texel) {
-                std::memcpy(texels + k * 4, texel, kBytes);
-            });
-            blendGathered(row, 0, n);
-            continue;
-        }
-        // The stretch of pixels whose texels are gathered and not yet blended.
-        int from = 0, to = 0;
-        NearestRuns(*shading.texture, coords, first + done, n, [&](int k, const std::uint8_t* texel, int run) {
-            const int whole = run / 8 * 8;
-            if (whole > 0 && from < to) {
-                blendGathered(row, from, to);
-                from = to;
-            }
-            for (int i = 0; i < whole; i += 8) {
-                if constexpr (kBytes == 4) {
-                    Blend8<K, kModulate>(texel + i * 4, tint, row + k + i);
-                } else {
-                    alignas(16) std::uint8_t eight[8 * 4];
-                    Widen888(texel + i * 3, 8, run - i, eight);
-                    Blend8<K, kModulate>(eight, tint, row + k + i);
-                }
-            }
-            if (whole == run)
-                return;
-            if (from == to)
-                from = to = k + whole;
-            const int left = run - whole;
-            const std::uint8_t* source = texel + static_cast<std::size_t>(whole) * kBytes;
-            if constexpr (kBytes == 4) {
-                for (int i = 0; i < left; ++i)
-                    std::memcpy(texels + (to + i) * 4, source + i * 4, 4);
-            } else {
-                Widen888(source, left, left, texels + to * 4);
-            }
-            to += left;
-        });
-        if (from < to)
-            blendGathered(row, from, to);
     }
 }
 #endif
