@@ -384,6 +384,7 @@ private:
     void WalkListeners(int first, int end, DWORD word, LPARAM value);
     // One receiver (none when removed), then the pending deferred work.
     void DeliverTo(IxReceiver* receiver, int id, int kind, LPARAM value);
+
     static BOOL Take(BOOL& flag)
     {
         BOOL was = flag;
