@@ -41,6 +41,8 @@ void CBoardScheduler::Cancel(const void* owner)
     std::unique_lock<std::mutex> lock(m_lock);
     m_pending.erase(owner);
     m_changed.wait(lock, [&] { return m_running != owner || m_runningThread == std::this_thread::get_id(); });
+    // The work that ran meanwhile may have handed in its next step.
+    m_pending.erase(owner);
 }
 
 void CBoardScheduler::Drop(const void* owner)

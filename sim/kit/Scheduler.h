@@ -34,7 +34,8 @@ public:
     // (replacing work the owner had pending).
     void At(const void* owner, std::uint64_t dueMs, std::function<void()> work);
     // Drops the owner's pending work and waits while the owner's work runs
-    // on another thread. Not to be called with a lock the work takes.
+    // on another thread, dropping what that work handed in: nothing of the
+    // owner's is left. Not to be called with a lock the work takes.
     void Cancel(const void* owner);
     // Drops the owner's pending work without waiting: work of the owner that
     // already runs goes on (it may be waiting for the caller's lock), so it

@@ -1,7 +1,8 @@
 // The board's scheduler on the manual clock: work runs once its time has
-// come, an owner's new work replaces its pending one, a cancel drops it, a
-// drop does so without waiting for the owner's running work, and settling
-// waits for the work another thread runs.
+// come, an owner's new work replaces its pending one, a cancel drops it
+// (and what the owner's running work hands in meanwhile), a drop does so
+// without waiting for the owner's running work, and settling waits for the
+// work another thread runs.
 #include "sim/kit/Scheduler.h"
 
 #include "platform/base/Clock.h"
@@ -109,6 +110,38 @@ TEST(BoardScheduler, ADropUnderTheLockTheRunningWorkWaitsForReturns)
     runner.join();
     EXPECT_EQ(1, runs.load());
     EXPECT_EQ(0, scheduler.RunDue());
+}
+
+// A peer cancels its work as it goes away while that work runs on another
+// thread and hands in its next step: the cancel returns with nothing of
+// the owner left pending, so no work runs on the peer once it is gone.
+TEST(BoardScheduler, ACancelDropsWhatTheRunningWorkHandedInMeanwhile)
+{
+    platform::ManualClock clock;
+    sim::CBoardScheduler scheduler;
+    int a = 0;
+    std::atomic<bool> started{false}, release{false};
+    std::atomic<int> runs{0};
+    const std::uint64_t now = clock.Now();
+    scheduler.At(&a, now, [&] {
+        started = true;
+        while (!release)
+            std::this_thread::yield();
+        scheduler.At(&a, now + 100, [&] { ++runs; });
+    });
+    std::thread runner([&] { scheduler.RunDue(); });
+    while (!started)
+        std::this_thread::yield();
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        release = true;
+    });
+    scheduler.Cancel(&a);
+    releaser.join();
+    runner.join();
+    clock.Advance(100);
+    EXPECT_EQ(0, scheduler.RunDue());
+    EXPECT_EQ(0, runs.load());
 }
 
 // A test that moves the clock and runs what fell due sees the board
