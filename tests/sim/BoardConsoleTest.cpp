@@ -1429,12 +1429,31 @@ fs::path WriteDvd(const fs::path& folder)
 // and, pressed again while they show, choose the next stream at the deck.
 TEST_F(BoardConsole, ADvdPlaysItsMenuAndItsStreamsFromTheRemoteAndTheScreen)
 {
-    // Gives the console's command until the deck shows the text: the
-    // audio key's first press brings the popup, the next while it shows the
-    // next stream; a touch on the menu finds its buttons once the deck has
-    // told the screen their rectangles.
+    // Touches the menu until the deck shows the text: a touch finds the
+    // menu's buttons once the deck has told the screen their rectangles.
     const auto untilTheDeckShows = [&](const std::vector<std::string>& command, const std::string& text) {
         return ActUntilTheDeckShows([&] { EXPECT_EQ(0, Console(command)); }, text, 20, std::chrono::seconds(2));
+    };
+    // Presses the remote's stream key until the deck shows the text: the
+    // first press brings the popup, a press while it shows (it leaves 3 s
+    // after it last showed) takes the next stream. The presses come a
+    // second apart, sent to the unit's control socket as wrenctl sends
+    // them: on a loaded machine starting wrenctl alone may take longer
+    // than the popup stays, and every press would then bring it anew.
+    const auto untilTheStreamShows = [&](const std::string& key, const std::string& text) {
+        const auto end = std::chrono::steady_clock::now() + kPatience;
+        std::string reply;
+        while (std::chrono::steady_clock::now() < end) {
+            EXPECT_TRUE(platform::UnitRequestAt(Root(), {"board", "remote", key}, &reply, 5000)) << key;
+            const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            while (std::chrono::steady_clock::now() < next) {
+                if (platform::UnitRequestAt(Root(), {"board", "disc"}, &reply, 5000)
+                    && reply.find(text) != std::string::npos)
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        return false;
     };
 
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
@@ -1464,8 +1483,8 @@ TEST_F(BoardConsole, ADvdPlaysItsMenuAndItsStreamsFromTheRemoteAndTheScreen)
     EXPECT_TRUE(WaitForConsole({"disc"}, ", audio 1/2 en ac3 5.1ch, subtitle 0/1, "));
 
     // The first title's second audio stream and its subtitle.
-    EXPECT_TRUE(untilTheDeckShows({"remote", "audio"}, ", audio 2/2 ko mpeg 2ch, "));
-    EXPECT_TRUE(untilTheDeckShows({"remote", "subtitle"}, ", subtitle 1/1 ko, "));
+    EXPECT_TRUE(untilTheStreamShows("audio", ", audio 2/2 ko mpeg 2ch, "));
+    EXPECT_TRUE(untilTheStreamShows("subtitle", ", subtitle 1/1 ko, "));
 }
 
 // A disc the deck cannot read: the DVD screen tells it, and the disc goes
