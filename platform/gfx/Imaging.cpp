@@ -362,6 +362,9 @@ public:
         }
         picture_ = std::move(decoded);
         decoded_ = true;
+        // The kept decode answers every later use: the file's bytes (as
+        // large as the picture for a BMP) are not read again.
+        encoded_ = FileBytes();
         if (out) {
             try {
                 *out = picture_;

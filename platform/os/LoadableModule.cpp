@@ -78,22 +78,21 @@ std::set<std::string> MappedLibraries()
     return paths;
 }
 
-// The libraries of brought still mapped after the module's unload (those
-// that mark themselves never to be unloaded, and what they use). Their
-// pages that are still the file's (read-only and never written) are given
-// back: nothing runs their code once the module is gone, and a page used
-// again is read back from the file at its first touch.
-std::vector<std::string> GiveBackLeftLibraries(const std::set<std::string>& brought)
+// Gives back the pages of the libraries of brought that are still the
+// file's (read-only and never written: code and constants); a page used
+// again is read back from the file at its first touch. Returns the
+// libraries of brought that are mapped.
+std::vector<std::string> GiveBackFilePages(const std::set<std::string>& brought)
 {
-    std::set<std::string> left;
+    std::set<std::string> mapped;
     for (const LibraryMapping& mapping : LibraryMappings()) {
         if (!brought.contains(mapping.path))
             continue;
-        left.insert(mapping.path);
+        mapped.insert(mapping.path);
         if (!mapping.writable && mapping.anonymousKb == 0)
             madvise(reinterpret_cast<void*>(mapping.start), mapping.end - mapping.start, MADV_DONTNEED);
     }
-    return {left.begin(), left.end()};
+    return {mapped.begin(), mapped.end()};
 }
 
 // Taken around every unload and by the program's end, after which no
@@ -141,6 +140,12 @@ void LoadableModule::Load()
             m_table = table;
             m_brought.clear();
             std::ranges::set_difference(MappedLibraries(), before, std::inserter(m_brought, m_brought.end()));
+            // The load read the symbol tables and relocations of every
+            // library the module brought, and ran their start-up code: pages
+            // of libraries (codecs, network, SVG, crypto) that the module's
+            // work may never touch again. They go back now; what the work
+            // uses is read back at its first touch.
+            GiveBackFilePages(m_brought);
             return;
         }
         why = path + ": not this program's module";
@@ -173,7 +178,10 @@ void LoadableModule::UnloadWhenIdle()
             if (!g_unloadsEnded) {
                 m_table = nullptr;
                 dlclose(std::exchange(m_handle, nullptr));
-                m_leftBehind = GiveBackLeftLibraries(m_brought);
+                // What stays mapped (libraries that mark themselves never to
+                // be unloaded, and those they use) runs no code once the
+                // module is gone.
+                m_leftBehind = GiveBackFilePages(m_brought);
                 continue;
             }
         }

@@ -36,10 +36,12 @@ struct ModuleSpec {
 // One module: loaded (again) when a hold is taken while it is not loaded,
 // and unloaded graceMs after the last hold went unless a new hold came
 // meanwhile (by a thread of its own, started with the first unload to
-// come). The libraries the module brought that stay mapped after its
-// unload (they mark themselves never to be unloaded, or such a one uses
-// them) give back their pages that are still the file's. A module that no copy of loads gives null holds from then on,
-// the failure logged once. Whatever the module made must be gone before its hold. Libraries that mark themselves never
+// come). The libraries the module brought give back their pages that are
+// still the file's once it is loaded (what its work uses comes back at its
+// first touch), and again after its unload when they stay mapped (they
+// mark themselves never to be unloaded, or such a one uses them). A module
+// that no copy of loads gives null holds from then on, the failure logged
+// once. Whatever the module made must be gone before its hold. Libraries that mark themselves never
 // to be unloaded (those with "unique" symbols, such as libstdc++) stay once loaded.
 class LoadableModule {
 public:

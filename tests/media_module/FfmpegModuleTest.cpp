@@ -17,6 +17,9 @@ namespace {
 using namespace platform::media;
 
 constexpr long kLeftBehindKb = 256;
+// What the libraries FFmpeg's module brought keep of their files' pages
+// once it is loaded, before any decode: those its decoder's making touched.
+constexpr long kLoadedKeepsKb = 1024;
 
 bool ComesTo(bool loaded)
 {
@@ -74,6 +77,37 @@ TEST(FfmpegModuleTest, FfmpegIsUnloadedAfterTheLastDecoderAndLoadedAgainForTheNe
     MediaDecoder again;
     EXPECT_TRUE(FfmpegModuleLoaded());
     Plays(again);
+}
+
+// Loading FFmpeg reads every library it brings (some hundred: codecs,
+// network, SVG, crypto) and runs their start-up code; those pages go back
+// once it is loaded, and a decode reads back what it needs.
+TEST(FfmpegModuleTest, TheLoadedModuleKeepsNoPagesOfItsLibrariesUntilTheyAreUsed)
+{
+    platform::ManualClock clock;
+    clock.Advance(kFfmpegModuleGraceMs * 10); // past a grace period still running
+    ASSERT_TRUE(ComesTo(false));
+    const std::set<std::string> before = MappedLibraries();
+    {
+        MediaDecoder decoder;
+        ASSERT_TRUE(FfmpegModuleLoaded());
+        if (kMapsTell) {
+            long kept = 0;
+            int brought = 0;
+            for (const std::string& library : MappedLibraries()) {
+                if (before.contains(library))
+                    continue;
+                ++brought;
+                kept += ResidentFileKb(library);
+            }
+            EXPECT_GT(brought, 10) << "FFmpeg's libraries and theirs";
+            EXPECT_LE(kept, kLoadedKeepsKb);
+        }
+        Plays(decoder);
+    }
+    // Unloaded again for the cases that follow in the same program.
+    clock.Advance(kFfmpegModuleGraceMs);
+    EXPECT_TRUE(ComesTo(false));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -31,6 +32,20 @@ inline bool Mapped(const char* library)
     std::stringstream text;
     text << maps.rdbuf();
     return text.str().find(library) != std::string::npos;
+}
+
+// The paths of the shared libraries mapped into this program now.
+inline std::set<std::string> MappedLibraries()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::set<std::string> paths;
+    std::string line;
+    while (std::getline(maps, line)) {
+        const auto path = line.find('/');
+        if (path != std::string::npos && line.find(".so", path) != std::string::npos)
+            paths.insert(line.substr(path));
+    }
+    return paths;
 }
 
 // The resident kB of the library's mappings that still hold the file's

@@ -19,6 +19,7 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <malloc.h>
 #include <png.h>
 #include <sys/resource.h>
 
@@ -1317,6 +1318,55 @@ TEST_F(ImagingFiles, BmpFileImageReadsItsPixelsAtTheirFirstUse)
         c.change();
         EXPECT_EQ(c.drawn, draw(image, words));
         EXPECT_TRUE(words == c.words);
+        image->Release();
+    }
+    factory->Release();
+}
+
+// The C heap's bytes in use now.
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
+// A file image decoded whole keeps that decode for every later use, and
+// not the file's bytes beside it (for a BMP as large as the picture): its
+// memory is the decode's, and its draws are those of the decode.
+TEST_F(ImagingFiles, AFileImageDecodedWholeKeepsNoCopyOfItsFile)
+{
+    constexpr int kSide = 512;
+    const Picture quadrants = Quadrants(kSide, kSide);
+    const std::size_t decodeBytes = quadrants.pixels.size() * sizeof(std::uint32_t);
+    constexpr std::size_t kSlack = 64 * 1024;
+    IImagingFactory* factory = platform::CreateImagingFactory();
+    ASSERT_NE(nullptr, factory);
+    struct Case {
+        const char* what;
+        Bytes file;
+    };
+    const Case cases[] = {{"bmp24", MakeBmp(quadrants, 24)}, {"bmp32", MakeBmp(quadrants, 32)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.file.size(), kSlack);
+        Write("big.bmp", c.file);
+        platform::PictureInfo info;
+        Picture expected;
+        ASSERT_EQ(PictureStatus::Ok,
+                  platform::DecodeBmp(c.file.data(), c.file.size(), platform::DecodeOptions{}, info, expected));
+        const std::size_t before = HeapInUse();
+        IImage* image = nullptr;
+        ASSERT_EQ(S_OK, factory->CreateImageFromFile(u"\\NAND\\big.bmp", &image));
+        {
+            Picture pixels;
+            ASSERT_EQ(PictureStatus::Ok, platform::PictureOfImage(image, pixels));
+            EXPECT_TRUE(pixels.pixels == expected.pixels);
+        }
+        EXPECT_LE(HeapInUse(), before + decodeBytes + kSlack);
+        // Read again later, from the kept decode.
+        Picture again;
+        ASSERT_EQ(PictureStatus::Ok, platform::PictureOfImage(image, again));
+        EXPECT_TRUE(again.pixels == expected.pixels);
         image->Release();
     }
     factory->Release();
