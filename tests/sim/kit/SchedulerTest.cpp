@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -112,22 +113,18 @@ TEST(BoardScheduler, ADropUnderTheLockTheRunningWorkWaitsForReturns)
     EXPECT_EQ(0, scheduler.RunDue());
 }
 
-// A peer cancels its work as it goes away while that work runs on another
-// thread and hands in its next step: the cancel returns with nothing of
-// the owner left pending, so no work runs on the peer once it is gone.
-TEST(BoardScheduler, ACancelDropsWhatTheRunningWorkHandedInMeanwhile)
+// The owner's due work runs on a thread of its own, held at its start
+// until 20 ms after `meanwhile` has begun on this thread: what meanwhile
+// does meets that work running.
+void WhileTheWorkRuns(sim::CBoardScheduler& scheduler, const void* owner, std::uint64_t due,
+                      const std::function<void()>& work, const std::function<void()>& meanwhile)
 {
-    platform::ManualClock clock;
-    sim::CBoardScheduler scheduler;
-    int a = 0;
     std::atomic<bool> started{false}, release{false};
-    std::atomic<int> runs{0};
-    const std::uint64_t now = clock.Now();
-    scheduler.At(&a, now, [&] {
+    scheduler.At(owner, due, [&] {
         started = true;
         while (!release)
             std::this_thread::yield();
-        scheduler.At(&a, now + 100, [&] { ++runs; });
+        work();
     });
     std::thread runner([&] { scheduler.RunDue(); });
     while (!started)
@@ -136,9 +133,23 @@ TEST(BoardScheduler, ACancelDropsWhatTheRunningWorkHandedInMeanwhile)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         release = true;
     });
-    scheduler.Cancel(&a);
+    meanwhile();
     releaser.join();
     runner.join();
+}
+
+// A peer cancels its work as it goes away while that work runs on another
+// thread and hands in its next step: the cancel returns with nothing of
+// the owner left pending, so no work runs on the peer once it is gone.
+TEST(BoardScheduler, ACancelDropsWhatTheRunningWorkHandedInMeanwhile)
+{
+    platform::ManualClock clock;
+    sim::CBoardScheduler scheduler;
+    int a = 0;
+    std::atomic<int> runs{0};
+    const std::uint64_t now = clock.Now();
+    WhileTheWorkRuns(
+        scheduler, &a, now, [&] { scheduler.At(&a, now + 100, [&] { ++runs; }); }, [&] { scheduler.Cancel(&a); });
     clock.Advance(100);
     EXPECT_EQ(0, scheduler.RunDue());
     EXPECT_EQ(0, runs.load());
@@ -152,27 +163,16 @@ TEST(BoardScheduler, SettlingWaitsForTheWorkAnotherThreadRuns)
     platform::ManualClock clock;
     sim::CBoardScheduler scheduler;
     int a = 0;
-    std::atomic<bool> started{false}, release{false};
     std::atomic<int> steps{0};
     const std::uint64_t now = clock.Now();
-    scheduler.At(&a, now, [&] {
-        started = true;
-        while (!release)
-            std::this_thread::yield();
-        ++steps;
-        scheduler.At(&a, now, [&] { ++steps; });
-    });
-    std::thread runner([&] { scheduler.RunDue(); });
-    while (!started)
-        std::this_thread::yield();
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        release = true;
-    });
-    scheduler.Settle();
+    WhileTheWorkRuns(
+        scheduler, &a, now,
+        [&] {
+            ++steps;
+            scheduler.At(&a, now, [&] { ++steps; });
+        },
+        [&] { scheduler.Settle(); });
     EXPECT_EQ(2, steps.load());
-    releaser.join();
-    runner.join();
 }
 
 } // namespace
