@@ -40,7 +40,11 @@ void Plays(MediaDecoder& decoder)
 TEST(FfmpegModuleTest, FfmpegIsUnloadedAfterTheLastDecoderAndLoadedAgainForTheNext)
 {
     platform::ManualClock clock;
-    EXPECT_FALSE(Mapped("libavcodec"));
+    // (The sanitizers keep a library mapped after its unload: a case of
+    // the same program that loaded FFmpeg before leaves it there.)
+    if (kMapsTell) {
+        EXPECT_FALSE(Mapped("libavcodec"));
+    }
     {
         MediaDecoder first;
         Plays(first);
