@@ -41,8 +41,9 @@ struct ModuleSpec {
 // first touch), and again after its unload when they stay mapped (they
 // mark themselves never to be unloaded, or such a one uses them). A module
 // that no copy of loads gives null holds from then on, the failure logged
-// once. Whatever the module made must be gone before its hold. Libraries that mark themselves never
-// to be unloaded (those with "unique" symbols, such as libstdc++) stay once loaded.
+// once. Whatever the module made must be gone before its hold. Libraries
+// that mark themselves never to be unloaded (those with "unique" symbols,
+// such as libstdc++) stay once loaded.
 class LoadableModule {
 public:
     explicit LoadableModule(ModuleSpec spec);
