@@ -53,7 +53,7 @@ BOOL CDmbSpi::WriteFrame(const DWORD* words, DWORD count)
         && written == bytes.size();
 }
 
-BOOL CDmbSpi::DmbSpiSendCommand(DmbFrameType type, DmbCommand id, WORD count, const DWORD* payload)
+BOOL CDmbSpi::DmbSpiSendCommand(DmbFrameType type, DmbSpiCommand id, WORD count, const DWORD* payload)
 {
     ++m_counter;
     m_lastId = static_cast<BYTE>(id);
@@ -83,7 +83,7 @@ BOOL CDmbSpi::DmbSpiReadResponse(DWORD* buffer, DWORD extra)
         NKDbgPrintfW(u"[DMBSPI] : GetResponse Fail\r\n");
         return FALSE;
     }
-    if (m_lastId != static_cast<BYTE>(DmbCommand::ImageData)) {
+    if (m_lastId != static_cast<BYTE>(DmbSpiCommand::ImageData)) {
         NKDbgPrintfW(u"[DMBSPI] : ReadBuf 0[0x%x]\r\n", buffer[0]);
         if (extra != 0)
             NKDbgPrintfW(u"[DMBSPI] : ReadBuf 1[0x%x]\r\n", buffer[1]);
@@ -137,7 +137,7 @@ int CDmbSpi::DmbSpiSendDataBlock(HANDLE file)
     for (int i = 0; i < words; ++i)
         data[i] = platform::GetRawWord(bytes + 4 * i);
     ++m_counter;
-    m_lastId = static_cast<BYTE>(DmbCommand::ImageData);
+    m_lastId = static_cast<BYTE>(DmbSpiCommand::ImageData);
     m_frame[0] = DmbFrameWord{static_cast<BYTE>(DmbFrameType::Command), static_cast<BYTE>(m_counter & 0x0F), m_lastId,
                               static_cast<WORD>(kDmbDataWords + 1)}
                      .ToWord();
@@ -153,7 +153,7 @@ BOOL CDmbSpi::DmbSpiResend()
     return WriteFrame(m_frame, 2 + kDmbDataWords);
 }
 
-bool CDmbSpi::Ask(DmbCommand id, WORD count, const DWORD* payload, DWORD waitMs, DWORD* response, DWORD extra,
+bool CDmbSpi::Ask(DmbSpiCommand id, WORD count, const DWORD* payload, DWORD waitMs, DWORD* response, DWORD extra,
                   bool* readFailed)
 {
     DmbSpiSendCommand(DmbFrameType::Command, id, count, payload);
@@ -169,7 +169,7 @@ BOOL CDmbSpi::DmbRebootModule()
     for (int attempt = 0; attempt <= kRebootTries; ++attempt) {
         if (attempt > 0)
             updater::Wait(100);
-        if (Ask(DmbCommand::Reboot, 0, nullptr, attempt == 0 ? 100 : 0, response, 4, &readFailed)) {
+        if (Ask(DmbSpiCommand::Reboot, 0, nullptr, attempt == 0 ? 100 : 0, response, 4, &readFailed)) {
             if (response[1] >= kLoaderRunning)
                 NKDbgPrintfW(u"[DMBSPI] : Completed Reboot Merrow\r\n");
             return TRUE;
@@ -261,7 +261,7 @@ BOOL CDmbSpi::CheckAndWriteImage()
     for (int attempt = 0; attempt < kImageCheckTries && !checked; ++attempt) {
         if (attempt > 0)
             updater::Wait(2000);
-        checked = Ask(DmbCommand::ImageCheck, 0, nullptr, 100, response, 0, &readFailed);
+        checked = Ask(DmbSpiCommand::ImageCheck, 0, nullptr, 100, response, 0, &readFailed);
         if (readFailed) {
             NKDbgPrintfW(u"Error! Merrow is not Response... \r\n");
             return FALSE;
@@ -278,7 +278,7 @@ BOOL CDmbSpi::CheckAndWriteImage()
     NKDbgPrintfW(u"!!!!!! \r\n");
     for (int attempt = 0; attempt < kImageWriteTries; ++attempt) {
         updater::Wait(10000);
-        const bool good = Ask(DmbCommand::ImageWrite, 0, nullptr, 1, response, kImageWriteExtra, &readFailed);
+        const bool good = Ask(DmbSpiCommand::ImageWrite, 0, nullptr, 1, response, kImageWriteExtra, &readFailed);
         if (readFailed) {
             NKDbgPrintfW(u"Error! Merrow is not Response... \r\n");
             return FALSE;
@@ -334,7 +334,7 @@ BOOL CDmbSpi::Download(LPCWSTR path)
     bool readFailed = false;
     for (int attempt = 0; attempt < kBootCheckTries && !booted; ++attempt) {
         updater::Wait(10);
-        booted = Ask(DmbCommand::BootCheck, 1, &size, 0, response, 0, &readFailed);
+        booted = Ask(DmbSpiCommand::BootCheck, 1, &size, 0, response, 0, &readFailed);
     }
     if (!booted) {
         NKDbgPrintfW(u"[DMBSPI] : Response. Time Out! \r\n");

@@ -42,7 +42,7 @@ public:
 
     // One command frame of count payload words, with the next sequence
     // number.
-    BOOL DmbSpiSendCommand(DmbFrameType type, DmbCommand id, WORD count, const DWORD* payload);
+    BOOL DmbSpiSendCommand(DmbFrameType type, DmbSpiCommand id, WORD count, const DWORD* payload);
     // Reads 4 + extra bytes of response into buffer (words).
     BOOL DmbSpiReadResponse(DWORD* buffer, DWORD extra);
     BOOL DmbSpiReadAck(DWORD* buffer, DWORD extra);
@@ -73,7 +73,7 @@ private:
     BOOL WriteFrame(const DWORD* words, DWORD count);
     BOOL ReadWords(DWORD* buffer, DWORD extra);
     // Sends the command and reads its response; true when it is good.
-    bool Ask(DmbCommand id, WORD count, const DWORD* payload, DWORD waitMs, DWORD* response, DWORD extra,
+    bool Ask(DmbSpiCommand id, WORD count, const DWORD* payload, DWORD waitMs, DWORD* response, DWORD extra,
              bool* readFailed);
 
     HANDLE m_hDmb = INVALID_HANDLE_VALUE;

@@ -24,9 +24,9 @@ bool DigitsOnly(const std::u16string& text)
     return true;
 }
 
-class Check : public IxPhonebookSink {
+class PhonebookCheck : public IxPhonebookSink {
 public:
-    explicit Check(XxBluetoothTree& tree) : m_tree(tree) {}
+    explicit PhonebookCheck(XxBluetoothTree& tree) : m_tree(tree) {}
     void OnContact(const BtContact& contact) override
     {
         FUZZ_CHECK(!contact.name.empty() && contact.name.find(u'\0') == std::u16string::npos);
@@ -51,7 +51,7 @@ WREN_FUZZ_TARGET(BtPhonebookStream)
     FUZZ_CHECK(tree.DoLoadDatas());
     tree.ClearPhonebook();
     XxPhonebookStream stream;
-    Check sink(tree);
+    PhonebookCheck sink(tree);
     const std::size_t piece = 1 + data[0] * 4u;
     std::size_t given = 0;
     for (std::size_t at = 1; at < size; at += piece) {

@@ -30,7 +30,7 @@ namespace {
 // Answers every write with the next piece of the input. The link keeps its
 // port, and the port its peer, for the program: one module takes every
 // input.
-class Module : public platform::SerialPeer {
+class DmbPeer : public platform::SerialPeer {
 public:
     void SetInput(const std::uint8_t* data, std::size_t size, std::size_t piece)
     {
@@ -56,10 +56,10 @@ private:
     std::size_t m_at = 0;
 };
 
-Module& TheModule()
+DmbPeer& TheModule()
 {
-    static const std::shared_ptr<Module> module = [] {
-        auto made = std::make_shared<Module>();
+    static const std::shared_ptr<DmbPeer> module = [] {
+        auto made = std::make_shared<DmbPeer>();
         platform::RegisterSerialPeer(u"COM1:", made);
         return made;
     }();

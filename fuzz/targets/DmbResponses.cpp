@@ -49,7 +49,7 @@ WREN_FUZZ_TARGET(DmbResponses)
         const DmbFrameWord word = DmbFrameWord::FromWord(platform::GetRawWord(frame.data()));
         FUZZ_CHECK(word.type == static_cast<BYTE>(DmbFrameType::Command));
         FUZZ_CHECK(4u * word.count == frame.size() - 4);
-        if (word.id == static_cast<BYTE>(DmbCommand::ImageData)) {
+        if (word.id == static_cast<BYTE>(DmbSpiCommand::ImageData)) {
             FUZZ_CHECK(frame.size() == kDmbDataFrameBytes);
             const DWORD words[3]
                 = {platform::GetRawWord(&frame[4]), platform::GetRawWord(&frame[8]), platform::GetRawWord(&frame[12])};
@@ -58,8 +58,8 @@ WREN_FUZZ_TARGET(DmbResponses)
                 sent.insert(sent.end(), frame.begin() + 4, frame.begin() + 16);
             last = frame;
         }
-        checked = checked || word.id == static_cast<BYTE>(DmbCommand::ImageCheck);
-        if (word.id == static_cast<BYTE>(DmbCommand::ImageWrite)) {
+        checked = checked || word.id == static_cast<BYTE>(DmbSpiCommand::ImageCheck);
+        if (word.id == static_cast<BYTE>(DmbSpiCommand::ImageWrite)) {
             FUZZ_CHECK(checked);
             written = true;
         }

@@ -18,7 +18,7 @@ using namespace devices;
 
 namespace {
 
-std::vector<BYTE> DeckFrame(BYTE command, const BYTE* parameters, std::size_t count)
+std::vector<BYTE> BrowseFrame(BYTE command, const BYTE* parameters, std::size_t count)
 {
     std::vector<BYTE> frame{kDvdFromDeck, static_cast<BYTE>(count + 3), 0x0C, command};
     frame.insert(frame.end(), parameters, parameters + count);
@@ -76,7 +76,7 @@ WREN_FUZZ_TARGET(DvdBrowseReplies)
                 static constexpr BYTE kCommands[] = {0x50, 0x51, 0x59, 0x5A, 0x01, 0x23};
                 const BYTE command = kCommands[next() % 6];
                 const std::size_t count = std::min<std::size_t>(next() % 40, size - at);
-                driver->AddReadData(DeckFrame(command, data + at, count));
+                driver->AddReadData(BrowseFrame(command, data + at, count));
                 at += count;
                 const int read = bridge.ReceiveOnce();
                 FUZZ_CHECK(read == command || read == -1);

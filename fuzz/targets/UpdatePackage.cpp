@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string& Root()
+const std::string& PackageRoot()
 {
     return wrenfuzz::FuzzRoot("wren-fuzz-package", {"HDD"});
 }
@@ -35,7 +35,7 @@ WREN_FUZZ_TARGET(UpdatePackage)
 {
     if (size > (1u << 20))
         return 0;
-    const std::string& root = Root();
+    const std::string& root = PackageRoot();
     std::error_code ignored;
     fs::remove_all(root + "/_MAKE_TEMP_", ignored);
     wrenfuzz::WriteInput(root + "/HDD/WrenUpdate.UPD", data, size);

@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string& Root()
+const std::string& ZipRoot()
 {
     return wrenfuzz::FuzzRoot("wren-fuzz-zip", {"HDD", "NAND", "Windows"});
 }
@@ -39,7 +39,7 @@ WREN_FUZZ_TARGET(ZipExtract)
 {
     if (size > (1u << 20))
         return 0;
-    const std::string& root = Root();
+    const std::string& root = ZipRoot();
     std::error_code ignored;
     fs::remove_all(root + "/NAND/Target", ignored);
     wrenfuzz::WriteInput(root + "/HDD/f.zip", data, size);

@@ -34,7 +34,7 @@ enum class DmbFrameType : BYTE {
     Error = 3,    // module to host: the command was refused
 };
 
-enum class DmbCommand : BYTE {
+enum class DmbSpiCommand : BYTE {
     Reboot = 112,     // into the loader; answered with one word, 0xFxxxxxxx once the loader runs
     BootCheck = 144,  // one word: the image size in bytes
     ImageData = 145,  // three data words and their checksum word

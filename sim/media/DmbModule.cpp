@@ -112,7 +112,7 @@ BOOL CDmbModule::Read(BYTE* buffer, DWORD size, DWORD* read)
     return TRUE;
 }
 
-bool CDmbModule::Faulted(DmbCommand command, Fault* fault)
+bool CDmbModule::Faulted(DmbSpiCommand command, Fault* fault)
 {
     const std::optional<FaultRule> due = Faults().Next(FaultWhen::Frame, static_cast<DWORD>(command));
     if (!due)
@@ -134,7 +134,7 @@ void CDmbModule::Respond(const DmbFrameWord& command, DmbFrameType type, std::ve
 void CDmbModule::Answer(const DmbFrameWord& received, const std::vector<BYTE>& frame)
 {
     DmbFrameWord command = received;
-    const DmbCommand id = static_cast<DmbCommand>(command.id);
+    const DmbSpiCommand id = static_cast<DmbSpiCommand>(command.id);
     Fault fault{};
     const bool faulted = Faulted(id, &fault);
     if (faulted && fault == Fault::Silence)
@@ -145,7 +145,7 @@ void CDmbModule::Answer(const DmbFrameWord& received, const std::vector<BYTE>& f
     std::vector<DWORD> payload;
     if (good && m_mode == Mode::Application) {
         return; // the application does not speak the loader's protocol
-    } else if (good && id == DmbCommand::Reboot) {
+    } else if (good && id == DmbSpiCommand::Reboot) {
         m_mode = Mode::Loader;
         m_enteredLoader = true;
         m_size = 0;
@@ -155,19 +155,19 @@ void CDmbModule::Answer(const DmbFrameWord& received, const std::vector<BYTE>& f
         payload.push_back(kLoaderVersion);
     } else if (good && m_mode != Mode::Loader) {
         good = false;
-    } else if (good && id == DmbCommand::ImageData) {
+    } else if (good && id == DmbSpiCommand::ImageData) {
         good = TakeData(command, frame);
-    } else if (good && id == DmbCommand::BootCheck) {
+    } else if (good && id == DmbSpiCommand::BootCheck) {
         good = command.count == 1 && WordAt(frame, 1) > 0 && WordAt(frame, 1) <= kCapacity;
         if (good) {
             m_size = WordAt(frame, 1);
             m_image.clear();
             m_checked = false;
         }
-    } else if (good && id == DmbCommand::ImageCheck) {
+    } else if (good && id == DmbSpiCommand::ImageCheck) {
         good = m_size > 0 && m_image.size() == m_size && !m_failCheck;
         m_checked = good;
-    } else if (good && id == DmbCommand::ImageWrite) {
+    } else if (good && id == DmbSpiCommand::ImageWrite) {
         good = m_checked;
         if (good) {
             m_flash = m_image;
@@ -214,7 +214,7 @@ bool CDmbModule::TakeData(const DmbFrameWord& command, const std::vector<BYTE>& 
     return true;
 }
 
-void CDmbModule::Misbehave(DmbCommand command, Fault fault, int count)
+void CDmbModule::Misbehave(DmbSpiCommand command, Fault fault, int count)
 {
     if (count <= 0)
         return;
@@ -246,7 +246,7 @@ std::vector<BYTE> CDmbModule::Flash() const
     return m_flash;
 }
 
-int CDmbModule::FramesOf(DmbCommand command) const
+int CDmbModule::FramesOf(DmbSpiCommand command) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     auto it = m_frames.find(static_cast<BYTE>(command));

@@ -50,7 +50,7 @@ public:
     BOOL Write(const BYTE* data, DWORD size, DWORD* written) override;
 
     // The next count responses to the command carry the fault.
-    void Misbehave(DmbCommand command, Fault fault, int count);
+    void Misbehave(DmbSpiCommand command, Fault fault, int count);
     // The image check reports the image bad while set.
     void FailImageCheck(bool fail);
 
@@ -65,7 +65,7 @@ public:
     // The firmware in the module's flash (empty until an image was written).
     std::vector<BYTE> Flash() const;
     // Frames received by command id, resends included.
-    int FramesOf(DmbCommand command) const;
+    int FramesOf(DmbSpiCommand command) const;
     // Data frames received again after they had been stored.
     int Duplicates() const;
 
@@ -74,7 +74,7 @@ protected:
 
 private:
     void Answer(const DmbFrameWord& command, const std::vector<BYTE>& frame);
-    bool Faulted(DmbCommand command, Fault* fault);
+    bool Faulted(DmbSpiCommand command, Fault* fault);
     // The response: the command word with the type, then the payload.
     void Respond(const DmbFrameWord& command, DmbFrameType type, std::vector<DWORD> payload = {});
     bool TakeData(const DmbFrameWord& command, const std::vector<BYTE>& frame);

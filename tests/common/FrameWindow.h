@@ -3,6 +3,8 @@
 // paint through the kernel frame and read the screen back.
 #pragma once
 
+#include "tests/common/Colors.h"
+
 #include "Lib_cpp/controls/Element.h"
 #include "Lib_cpp/core/App.h"
 #include "Lib_cpp/core/Draw.h"
@@ -58,11 +60,6 @@ public:
         return box;
     }
 };
-
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
 
 inline std::uint16_t Px(COLORREF c)
 {

@@ -24,9 +24,9 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-class TestApp : public IxApp {
+class DeviceApp : public IxApp {
 public:
-    explicit TestApp(LPCWSTR cls) : IxApp(cls) {}
+    explicit DeviceApp(LPCWSTR cls) : IxApp(cls) {}
     HWND InitInstance() override { return nullptr; }
 };
 
@@ -207,7 +207,7 @@ protected:
 
     platform::ManualClock clock;
     TempUnit unit{"wren-devmgr"};
-    TestApp app{u"DeviceManagerTestClass"};
+    DeviceApp app{u"DeviceManagerTestClass"};
     HWND hwnd = nullptr;
     IxKernelFrame* frame = nullptr;
     IxKernel* kernel = nullptr;

@@ -4,17 +4,18 @@
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Screen.h"
 #include "platform/ui/Window.h"
+#include "tests/common/Colors.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr std::uint16_t kRed565 = 0xF800;
-constexpr std::uint16_t kGreen565 = 0x07E0;
-constexpr std::uint16_t kBlue565 = 0x001F;
+using frametest::kBlue;
+using frametest::kBlue565;
+using frametest::kGreen;
+using frametest::kGreen565;
+using frametest::kRed;
+using frametest::kRed565;
 
 IX_STATIC_STRING(kFaceA, u"NanumGothic");
 IX_STATIC_STRING(kFaceB, u"Other Face");

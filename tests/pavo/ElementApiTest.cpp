@@ -479,7 +479,7 @@ TEST(ElementApiTextTest, CopyTextWithAdvances)
 namespace {
 
 // A white 32-bit canvas with a font selected.
-struct Canvas {
+struct ApiCanvas {
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = nullptr;
     HGDIOBJ oldBitmap = nullptr;
@@ -489,7 +489,7 @@ struct Canvas {
     static constexpr int kWidth = 200;
     static constexpr int kHeight = 40;
 
-    Canvas()
+    ApiCanvas()
     {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -512,7 +512,7 @@ struct Canvas {
         SetTextColor(dc, RGB(0, 0, 0));
         SetBkMode(dc, TRANSPARENT);
     }
-    ~Canvas()
+    ~ApiCanvas()
     {
         SelectObject(dc, oldFont);
         DeleteObject(font);
@@ -539,19 +539,19 @@ TEST(ElementApiTextTest, DrawVisibleTextDrawsOnlyTheVisibleRun)
     const int advances[] = {15, 15, 15, 15, 15, 15, 15, 15, 15, 15};
     // Pen at 10: A 10..25, B 25..40, C 40..55, ... J 145..160. Clip 41..100:
     // A and B end left of 41, C .. F start left of 100 (F at 85), G at 100 does not.
-    Canvas drawn;
+    ApiCanvas drawn;
     ASSERT_NE(drawn.bits, nullptr);
     EXPECT_EQ(DrawVisibleText(drawn.dc, 10, 30, 41, 100, text, 10, advances), 4);
-    Canvas expected;
+    ApiCanvas expected;
     ExtTextOutW(expected.dc, 40, 30, 0, nullptr, text + 2, 4, advances + 2);
     EXPECT_TRUE(expected.InkBetween(40, 100));
     EXPECT_EQ(drawn.Pixels(), expected.Pixels());
     EXPECT_FALSE(drawn.InkBetween(0, 38));
-    EXPECT_FALSE(drawn.InkBetween(101, Canvas::kWidth));
+    EXPECT_FALSE(drawn.InkBetween(101, ApiCanvas::kWidth));
 
-    Canvas none;
+    ApiCanvas none;
     EXPECT_EQ(DrawVisibleText(none.dc, 10, 30, 500, 600, text, 10, advances), 0);
-    EXPECT_FALSE(none.InkBetween(0, Canvas::kWidth));
+    EXPECT_FALSE(none.InkBetween(0, ApiCanvas::kWidth));
 }
 
 // ---------------------------------------------------------------------------

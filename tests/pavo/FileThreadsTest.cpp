@@ -32,14 +32,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Utf8(LPCWSTR text)
+std::string ThreadsUtf8(LPCWSTR text)
 {
     return platform::ToUtf8(text ? text : u"");
 }
 
-class TestApp : public IxApp {
+class ThreadsApp : public IxApp {
 public:
-    TestApp() : IxApp(u"FsThreadsTestClass") {}
+    ThreadsApp() : IxApp(u"FsThreadsTestClass") {}
     HWND InitInstance() override { return nullptr; }
 };
 
@@ -50,7 +50,7 @@ struct Event {
 };
 
 // Records the actions the kernel delivers to listeners.
-class Recorder : public IxElement {
+class ThreadRecorder : public IxElement {
 public:
     int ActionIsInvoked(int code, int kind, LPARAM value) override
     {
@@ -64,12 +64,12 @@ public:
     std::function<void(int, int, LPARAM)> onAction;
 };
 
-struct Listener : IxFileListener {
+struct ThreadListener : IxFileListener {
     void OnFileChanges(const IxFileChangeList& changes) override
     {
         threads.push_back(GetCurrentThreadId());
         for (int i = 0; i < changes.Count(); ++i)
-            seen.push_back(std::to_string(changes[i].nKind) + " " + Utf8(changes[i].strPath.Text()));
+            seen.push_back(std::to_string(changes[i].nKind) + " " + ThreadsUtf8(changes[i].strPath.Text()));
     }
     void OnFileChangesDone() override { ++done; }
     std::vector<std::string> seen;
@@ -140,10 +140,10 @@ protected:
 
     static constexpr DWORD kFilter[] = {35, 53, 54, 0}; // the three targets, every kind
     TempUnit unit{"wren-fsthreads"};
-    TestApp app;
+    ThreadsApp app;
     HWND hwnd = nullptr;
     IxKernel* kernel = nullptr;
-    Recorder recorder;
+    ThreadRecorder recorder;
     IxFileSystem files;
 };
 
@@ -154,7 +154,7 @@ std::multiset<std::string> Notices(IxFileWatcher& watcher)
     std::multiset<std::string> out;
     const IxFileNoticeList list = watcher.TakeNotices();
     for (int i = 0; i < list.Count(); ++i)
-        out.insert(std::to_string(list[i].nKind) + " " + Utf8(list[i].strPath.Text()));
+        out.insert(std::to_string(list[i].nKind) + " " + ThreadsUtf8(list[i].strPath.Text()));
     return out;
 }
 
@@ -241,7 +241,7 @@ protected:
         std::vector<std::string> out;
         IxLockGuard hold(scan.ResultLock());
         for (int i = 0; i < scan.GetResults().Count(); ++i)
-            out.push_back(Utf8(scan.GetResults().TextAt(i)).substr(9)); // without "\HDD\Root"
+            out.push_back(ThreadsUtf8(scan.GetResults().TextAt(i)).substr(9)); // without "\HDD\Root"
         return out;
     }
 };
@@ -344,7 +344,7 @@ TEST_F(FileThreadsTest, WalksNeverEnterTheSameFolderTwice)
         {
             IxLockGuard hold(scan.ResultLock());
             for (int i = 0; i < scan.GetResults().Count(); ++i)
-                found.insert(Utf8(scan.GetResults().TextAt(i)));
+                found.insert(ThreadsUtf8(scan.GetResults().TextAt(i)));
         }
         EXPECT_EQ(found.size(), 2u);
         EXPECT_EQ(found.count("\\HDD\\Loop\\song.mp3"), 1u);
@@ -385,7 +385,7 @@ TEST_F(FileThreadsTest, SortedWalkOrdersByUnitsAndReachesDeepFolders)
         {
             IxLockGuard hold(scan.ResultLock());
             for (int i = 0; i < scan.GetResults().Count(); ++i)
-                found.push_back(Utf8(scan.GetResults().TextAt(i)));
+                found.push_back(ThreadsUtf8(scan.GetResults().TextAt(i)));
         }
         ASSERT_EQ(found.size(), 4u);
         std::string deepest = "\\" + deep + "/deep.mp3";
@@ -447,7 +447,7 @@ TEST_F(FileThreadsTest, CopyJobReportsItsStepsAndRefreshesOnTheInterfaceThread)
     Write("HDD/Src/Album/c.txt", 300);
     Write("HDD/Src/Album/Inner/d.mp3", 50);
     fs::create_directories(unit.Host("HDD/Dst"));
-    Listener listener;
+    ThreadListener listener;
     files.AddListener(&listener);
     files.Expand(files.AddRoot(nullptr, u"\\HDD"), 4);
 
@@ -494,7 +494,8 @@ TEST_F(FileThreadsTest, MoveAndDeleteKeepWatchedFolders)
     // Folders are made before their files and removed after their contents.
     std::vector<std::string> steps;
     for (int i = 0; i < job->GetStepCount(); ++i)
-        steps.push_back(Utf8(job->GetSources().TextAt(i)) + " > " + Utf8(job->GetDestinations().TextAt(i)));
+        steps.push_back(ThreadsUtf8(job->GetSources().TextAt(i)) + " > "
+                        + ThreadsUtf8(job->GetDestinations().TextAt(i)));
     EXPECT_EQ(steps,
               (std::vector<std::string>{
                   " > \\HDD\\Dst\\Tree\\",
@@ -531,7 +532,7 @@ TEST_F(FileThreadsTest, CancelledCopyLeavesNoHalfWrittenTarget)
         big.put('x');
     }
     Write("HDD/Src/small.bin", 10);
-    Listener listener;
+    ThreadListener listener;
     files.AddListener(&listener);
     files.Expand(files.AddRoot(nullptr, u"\\HDD"), 2);
     IxStringArray names;
@@ -560,7 +561,7 @@ TEST_F(FileThreadsTest, FailedJobClearsTheRefreshListSoNoticesWorkAgain)
 {
     Write("HDD/Src/a.mp3", 10);
     Write("HDD/Dst/a.mp3", 3);
-    Listener listener;
+    ThreadListener listener;
     files.AddListener(&listener);
     files.Expand(files.AddRoot(nullptr, u"\\HDD"), 2);
     IxStringArray names;
@@ -593,7 +594,7 @@ TEST_F(FileThreadsTest, FrameRefreshesTheFileSystemOnceAfterABurstOfNotices)
 {
     Write("HDD/Music/a.mp3");
     IxFileSystem* shared = IxFileSystem::GetInstance();
-    Listener listener;
+    ThreadListener listener;
     shared->AddListener(&listener);
     IxFolderNode* root = shared->AddRoot(nullptr, u"\\HDD");
     shared->Expand(root, 2);

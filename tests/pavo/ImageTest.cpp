@@ -3,6 +3,7 @@
 #include "Lib_cpp/image/Bitmap.h"
 #include "platform/unit/Unit.h"
 
+#include "tests/common/Colors.h"
 #include "tests/common/TempUnit.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +21,9 @@ using Painter = std::function<COLORREF(int x, int y)>;
 
 namespace {
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
+using frametest::kBlue;
+using frametest::kGreen;
+using frametest::kRed;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kGray = RGB(128, 128, 128);

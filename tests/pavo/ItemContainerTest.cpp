@@ -21,9 +21,9 @@ using namespace frametest;
 constexpr int kListId = 310;
 
 // An element that keeps the last value of each property it was given.
-class Probe : public ColorBox {
+class ContainerProbe : public ColorBox {
 public:
-    Probe() : ColorBox(0, RECT{0, 0, 10, 10}, kRed) {}
+    ContainerProbe() : ColorBox(0, RECT{0, 0, 10, 10}, kRed) {}
     int SetProperty(int id, LPARAM value) override
     {
         properties[id] = value;
@@ -180,9 +180,9 @@ TEST_F(ItemContainerTest, MovingByItemsAndPagesWithTheCompanions)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(c.property) + " " + std::to_string(c.value));
         TestList* list = Show(c.style, 12);
-        auto* indicator = new Probe;
-        auto* up = new Probe;
-        auto* down = new Probe;
+        auto* indicator = new ContainerProbe;
+        auto* up = new ContainerProbe;
+        auto* down = new ContainerProbe;
         list->SetCompanions(indicator, nullptr, up, down);
         list->SetProperty(c.property, c.value);
         EXPECT_EQ(list->GetTopIndex(), c.top);
@@ -200,8 +200,8 @@ TEST_F(ItemContainerTest, MovingByItemsAndPagesWithTheCompanions)
 TEST_F(ItemContainerTest, StepsStopAtTheEndsAndTheButtonsStep)
 {
     TestList* list = Show(0, 12);
-    auto* up = new Probe;
-    auto* down = new Probe;
+    auto* up = new ContainerProbe;
+    auto* down = new ContainerProbe;
     down->SetFlags(IXF_DIRECTNOTIFY, 0);
     up->SetFlags(IXF_DIRECTNOTIFY, 0);
     list->SetCompanions(nullptr, nullptr, up, down);
@@ -340,9 +340,9 @@ TEST_F(StringListTest, RowsShowTheirStringsAndTheSelection)
 namespace {
 
 // A picture that counts how often it goes.
-class CountedImage : public IxImage {
+class ContainerImage : public IxImage {
 public:
-    explicit CountedImage(int* destroyed) : m_pDestroyed(destroyed) {}
+    explicit ContainerImage(int* destroyed) : m_pDestroyed(destroyed) {}
     BOOL Draw(IxDC*, const RECT&, const RECT*) override { return FALSE; }
     INT_PTR Query(int, INT_PTR) override { return 0; }
     BOOL Control(int, INT_PTR) override { return FALSE; }
@@ -360,14 +360,14 @@ TEST_F(StringListTest, EveryRowHoldsTheSharedPictureUntilTheListGoes)
 {
     int destroyed = 0;
     IxStringListView* list = ShowStrings({u"a", u"b", u"c"});
-    list->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(new CountedImage(&destroyed)));
+    list->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(new ContainerImage(&destroyed)));
     EXPECT_EQ(destroyed, 0);
     frame->PopLayer(kListId);
     EXPECT_EQ(destroyed, 1); // once, when the last row lets it go
 
     // A list without rows releases the picture at once.
     auto* empty = new IxStringListView(5, 1, 0, 0, 0x30, 0);
-    empty->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(new CountedImage(&destroyed)));
+    empty->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(new ContainerImage(&destroyed)));
     EXPECT_EQ(destroyed, 2);
     delete empty;
 }

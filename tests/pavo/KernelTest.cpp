@@ -18,17 +18,17 @@ namespace {
 
 std::vector<std::string> g_log;
 
-class TestApp : public IxApp {
+class KernelApp : public IxApp {
 public:
-    explicit TestApp(LPCWSTR cls) : IxApp(cls) {}
+    explicit KernelApp(LPCWSTR cls) : IxApp(cls) {}
     HWND InitInstance() override { return nullptr; }
 };
 
 // A view that records what reaches it.
-class Probe : public IxView {
+class KernelProbe : public IxView {
 public:
-    Probe(int id, std::string name, int accept = 0) : m_name(std::move(name)), m_accept(accept) { m_nId = id; }
-    ~Probe() override
+    KernelProbe(int id, std::string name, int accept = 0) : m_name(std::move(name)), m_accept(accept) { m_nId = id; }
+    ~KernelProbe() override
     {
         if (deleted)
             *deleted = true;
@@ -114,7 +114,7 @@ protected:
         return log;
     }
 
-    TestApp app{u"KernelTestClass"};
+    KernelApp app{u"KernelTestClass"};
     IxFrameWnd* window = nullptr;
     HWND hwnd = nullptr;
     IxKernelFrame* frame = nullptr;
@@ -140,7 +140,7 @@ TEST(KernelFilter, RowsMatchByIdAndKind)
 
 TEST_F(KernelTest, SubscribersNewestFirstUntilOneAcceptsElseEveryMatchingListener)
 {
-    Probe early(0, "early"), late(0, "late"), l1(0, "l1"), l2(0, "l2"), l3(0, "l3");
+    KernelProbe early(0, "early"), late(0, "late"), l1(0, "l1"), l2(0, "l2"), l3(0, "l3");
     const DWORD f1[] = {IxActionWord(100, 0), 0};
     const DWORD fDetach[] = {IxActionWord(0, AEV_DETACH), 0};
     const DWORD fAny[] = {IxActionWord(12104, 0), 0};
@@ -167,7 +167,7 @@ TEST_F(KernelTest, SubscribersNewestFirstUntilOneAcceptsElseEveryMatchingListene
 
 TEST_F(KernelTest, ListenerRemovedDuringBroadcastIsSkippedAndCompactedAfterTheOutermostBracket)
 {
-    Probe a(0, "a"), b(0, "b"), c(0, "c"), added(0, "added");
+    KernelProbe a(0, "a"), b(0, "b"), c(0, "c"), added(0, "added");
     const DWORD filter[] = {IxActionWord(7, 0), 0};
     kernel->AddListener(filter, &a);
     kernel->AddListener(filter, &b);
@@ -195,7 +195,7 @@ TEST_F(KernelTest, ListenerRemovedDuringBroadcastIsSkippedAndCompactedAfterTheOu
 // it, and the outer broadcast goes on over the table as it began.
 TEST_F(KernelTest, ReceiversAddedDuringABroadcastHearNestedBroadcastsOnly)
 {
-    Probe a(0, "a"), b(0, "b"), late(0, "late"), sub(0, "sub");
+    KernelProbe a(0, "a"), b(0, "b"), late(0, "late"), sub(0, "sub");
     const DWORD filter[] = {IxActionWord(7, 0), IxActionWord(0, AEV_DETACH), 0};
     kernel->AddListener(filter, &a);
     kernel->AddListener(filter, &b);
@@ -234,9 +234,9 @@ TEST_F(KernelTest, ListenersComingAndGoingBehindTheIndexedOnesKeepTheirOrder)
     const DWORD id7[] = {IxActionWord(7, 0), 0};
     const DWORD kind[] = {IxActionWord(0, AEV_DETACH), 0};
     const DWORD other[] = {IxActionWord(9, 0), 0};
-    std::vector<std::unique_ptr<Probe>> probes;
+    std::vector<std::unique_ptr<KernelProbe>> probes;
     const auto add = [&](const DWORD* filter) {
-        probes.push_back(std::make_unique<Probe>(0, "p" + std::to_string(probes.size())));
+        probes.push_back(std::make_unique<KernelProbe>(0, "p" + std::to_string(probes.size())));
         kernel->AddListener(filter, probes.back().get());
         return probes.back().get();
     };
@@ -250,7 +250,7 @@ TEST_F(KernelTest, ListenersComingAndGoingBehindTheIndexedOnesKeepTheirOrder)
     add(other);
     add(kind);
     heard({"p0", "p2"}); // indexed
-    Probe* popup = add(id7);
+    KernelProbe* popup = add(id7);
     add(kind);
     heard({"p0", "p2", "p3", "p4"});
     kernel->RemoveListener(id7, popup);
@@ -273,10 +273,10 @@ TEST_F(KernelTest, ListenersComingAndGoingBehindTheIndexedOnesKeepTheirOrder)
 
 TEST_F(KernelTest, UnsubscribeAndDeletedElementsLeaveNoTrace)
 {
-    Probe s(0, "s", 1), killer(0, "killer");
+    KernelProbe s(0, "s", 1), killer(0, "killer");
     const DWORD filter[] = {IxActionWord(9, 0), 0};
     kernel->Subscribe(9, &s);
-    auto* doomed = new Probe(0, "doomed");
+    auto* doomed = new KernelProbe(0, "doomed");
     kernel->Subscribe(9, doomed);
     kernel->Subscribe(9, &killer);
     kernel->AddListener(filter, doomed);
@@ -299,7 +299,7 @@ TEST_F(KernelTest, UnsubscribeAndDeletedElementsLeaveNoTrace)
 TEST_F(KernelTest, TimersStartAtTheNextSyncAndReplaceAnExistingOne)
 {
     platform::ManualClock clock;
-    Probe t(0, "t");
+    KernelProbe t(0, "t");
     UINT_PTR id = IxTimerId(&t.m_nInterval);
     ASSERT_TRUE(kernel->SetTimer(&t, id, 100));
     EXPECT_TRUE(kernel->IsTimerSet(&t, id));
@@ -335,7 +335,7 @@ TEST_F(KernelTest, TimersStartAtTheNextSyncAndReplaceAnExistingOne)
 TEST_F(KernelTest, CancelledTimerThatFiresIsIgnoredAndKillAllTakesEveryTimer)
 {
     platform::ManualClock clock;
-    Probe t(0, "t");
+    KernelProbe t(0, "t");
     UINT_PTR a = IxTimerId(&t.m_nInterval);
     UINT_PTR b = a + 4;
     kernel->SetTimer(&t, a, 50);
@@ -374,15 +374,15 @@ std::vector<int> LayerIds(IxKernelFrame* frame)
 TEST_F(KernelTest, LayersSortByPriorityMagnitudeAndEqualOnesStackInPushOrder)
 {
     Hook* hook = InstallHook();
-    frame->PushLayer(new Probe(1, "screen"), nullptr, IXLAYER_SCREEN);
-    frame->PushLayer(new Probe(2, "popup"), nullptr, IXLAYER_POPUP);
-    frame->PushTopLayer(new Probe(3, "top1"), 1);
-    frame->PushLayer(new Probe(4, "plus5"), nullptr, 5);
-    frame->PushLayer(new Probe(5, "minus5"), nullptr, -5);
-    frame->PushLayer(new Probe(6, "screen2"), nullptr, IXLAYER_SCREEN);
-    frame->PushLayer(new Probe(7, "modal"), nullptr, IXLAYER_MODAL);
-    frame->PushLayer(new Probe(8, "overlay"), nullptr, IXLAYER_OVERLAY);
-    frame->PushTopLayer(new Probe(9, "top30"), 30);
+    frame->PushLayer(new KernelProbe(1, "screen"), nullptr, IXLAYER_SCREEN);
+    frame->PushLayer(new KernelProbe(2, "popup"), nullptr, IXLAYER_POPUP);
+    frame->PushTopLayer(new KernelProbe(3, "top1"), 1);
+    frame->PushLayer(new KernelProbe(4, "plus5"), nullptr, 5);
+    frame->PushLayer(new KernelProbe(5, "minus5"), nullptr, -5);
+    frame->PushLayer(new KernelProbe(6, "screen2"), nullptr, IXLAYER_SCREEN);
+    frame->PushLayer(new KernelProbe(7, "modal"), nullptr, IXLAYER_MODAL);
+    frame->PushLayer(new KernelProbe(8, "overlay"), nullptr, IXLAYER_OVERLAY);
+    frame->PushTopLayer(new KernelProbe(9, "top30"), 30);
     // The modal magnitude 0x7fffff91 lies above screens and low top levels,
     // below popups, overlays and top levels 1..20.
     EXPECT_EQ(LayerIds(frame), (std::vector<int>{1, 6, 4, 5, 9, 7, 2, 8, 3}));
@@ -404,8 +404,8 @@ TEST_F(KernelTest, LayersSortByPriorityMagnitudeAndEqualOnesStackInPushOrder)
 
 TEST_F(KernelTest, FocusIsClearedByAPushAndRestoredByIdWhenTheLayerGoes)
 {
-    auto* screen = new Probe(1, "screen");
-    auto* field = new Probe(50, "field");
+    auto* screen = new KernelProbe(1, "screen");
+    auto* field = new KernelProbe(50, "field");
     screen->AddChild(field);
     frame->PushLayer(screen, nullptr, IXLAYER_SCREEN);
     ASSERT_TRUE(field->HasFlag(IXF_ACTIVE));
@@ -413,12 +413,12 @@ TEST_F(KernelTest, FocusIsClearedByAPushAndRestoredByIdWhenTheLayerGoes)
     EXPECT_EQ(kernel->GetFocus(), field);
 
     // A popup keeps the focus where it is.
-    frame->PushLayer(new Probe(2, "popup"), nullptr, IXLAYER_POPUP);
+    frame->PushLayer(new KernelProbe(2, "popup"), nullptr, IXLAYER_POPUP);
     EXPECT_EQ(kernel->GetFocus(), field);
     frame->PopLayer(2);
 
     bool deleted = false;
-    auto* dialog = new Probe(3, "dialog");
+    auto* dialog = new KernelProbe(3, "dialog");
     dialog->deleted = &deleted;
     frame->PushLayer(dialog, nullptr, IXLAYER_SCREEN);
     EXPECT_EQ(kernel->GetFocus(), nullptr);
@@ -432,13 +432,13 @@ TEST_F(KernelTest, FocusIsClearedByAPushAndRestoredByIdWhenTheLayerGoes)
 
 TEST_F(KernelTest, OwnerGetsHandBackWhileItOwnsAnotherLayerElseLayerClosed)
 {
-    Probe owner(0, "owner");
+    KernelProbe owner(0, "owner");
     owner.SetFlags(IXF_OWNSLAYER, 0);
     bool firstDeleted = false;
-    auto* first = new Probe(1, "first");
+    auto* first = new KernelProbe(1, "first");
     first->deleted = &firstDeleted;
     frame->PushLayer(first, &owner, IXLAYER_SCREEN);
-    frame->PushLayer(new Probe(2, "second"), &owner, IXLAYER_POPUP);
+    frame->PushLayer(new KernelProbe(2, "second"), &owner, IXLAYER_POPUP);
     frame->PopLayer(1);
     EXPECT_TRUE(firstDeleted); // the owner's base disposes of it
     EXPECT_TRUE(owner.HasFlag(IXF_OWNSLAYER));
@@ -451,9 +451,9 @@ TEST_F(KernelTest, OwnerGetsHandBackWhileItOwnsAnotherLayerElseLayerClosed)
 TEST_F(KernelTest, EndOfTheOutermostBracketRunsItsWorkInOrder)
 {
     Hook* hook = InstallHook();
-    Probe owner(0, "owner");
-    frame->PushLayer(new Probe(44, "later"), &owner, IXLAYER_SCREEN);
-    Probe handler(0, "handler"), gone(0, "gone"), queued(0, "queued");
+    KernelProbe owner(0, "owner");
+    frame->PushLayer(new KernelProbe(44, "later"), &owner, IXLAYER_SCREEN);
+    KernelProbe handler(0, "handler"), gone(0, "gone"), queued(0, "queued");
     const DWORD filter[] = {IxActionWord(60, 0), 0};
     const DWORD queuedFilter[] = {IxActionWord(61, 0), 0};
     kernel->AddListener(filter, &handler);
@@ -495,7 +495,7 @@ TEST_F(KernelTest, EndOfTheOutermostBracketRunsItsWorkInOrder)
 TEST_F(KernelTest, TheApplicationsDeferredWorkRunsAfterTheMessageWhenAsked)
 {
     InstallHook();
-    Probe handler(1, "handler");
+    KernelProbe handler(1, "handler");
     const DWORD filter[] = {IxActionWord(60, 0), 0};
     kernel->AddListener(filter, &handler);
     handler.onAction = [&](int, LPARAM) { kernel->RequestDeferredWork(); };
@@ -543,7 +543,7 @@ TEST_F(KernelTest, WindowRequestsNeedTheHooksConsent)
 
 TEST_F(KernelTest, ActionQueuedDuringABroadcastFollowsItInTheSameBracket)
 {
-    Probe a(0, "a"), b(0, "b");
+    KernelProbe a(0, "a"), b(0, "b");
     const DWORD fa[] = {IxActionWord(200, 0), 0};
     const DWORD fb[] = {IxActionWord(201, 0), 0};
     kernel->AddListener(fa, &a);
@@ -559,7 +559,7 @@ TEST_F(KernelTest, ActionQueuedDuringABroadcastFollowsItInTheSameBracket)
 
 TEST_F(KernelTest, PostedActionArrivingDuringAHandlerFollowsTheMessagesAlreadyWaiting)
 {
-    Probe p(0, "p");
+    KernelProbe p(0, "p");
     const DWORD filter[] = {IxActionWord(300, 0), IxActionWord(301, 0), IxActionWord(302, 0), 0};
     kernel->AddListener(filter, &p);
     p.onAction = [&](int code, LPARAM) {
@@ -579,7 +579,7 @@ TEST_F(KernelTest, PostedActionArrivingDuringAHandlerFollowsTheMessagesAlreadyWa
 TEST_F(KernelTest, StoppedFrameBroadcastsOnlySystemEventsAndHandsTheRestToTheHook)
 {
     InstallHook();
-    Probe p(0, "p");
+    KernelProbe p(0, "p");
     const DWORD filter[] = {IxActionWord(IXA_PLATFORMNOTICE, 0), IxActionWord(10256, 0), 0};
     kernel->AddListener(filter, &p);
     frame->Stop(FALSE);

@@ -114,11 +114,11 @@ protected:
     IxView* screen = nullptr;
 };
 
-constexpr DWORD kDrag = IXLS_DRAGCANDIDATE | IXLS_DROPTARGET;
+constexpr DWORD kDragStyles = IXLS_DRAGCANDIDATE | IXLS_DROPTARGET;
 
 TEST_F(ListDragTest, DragMovesAnItemWithinTheList)
 {
-    for (DWORD style : {kDrag, kDrag | IXLS_REORDER}) {
+    for (DWORD style : {kDragStyles, kDragStyles | IXLS_REORDER}) {
         BoxList* list = Show(1, 0, style, {0, 1, 2, 3, 4, 5});
         Drag(ItemPoint(0, 1), ItemPoint(0, 4));
         EXPECT_EQ(list->Data(), (std::vector<int>{0, 2, 3, 4, 1, 5})) << std::hex << style;
@@ -135,7 +135,7 @@ TEST_F(ListDragTest, DragMovesAnItemWithinTheList)
 
 TEST_F(ListDragTest, CancelledReorderPutsTheItemBack)
 {
-    BoxList* list = Show(1, 0, kDrag | IXLS_REORDER, {0, 1, 2, 3, 4, 5});
+    BoxList* list = Show(1, 0, kDragStyles | IXLS_REORDER, {0, 1, 2, 3, 4, 5});
     // Over item 4 the dragged item already stands there; released outside
     // every list, it goes back.
     Drag(ItemPoint(0, 1), ItemPoint(0, 4), false);
@@ -155,9 +155,9 @@ TEST_F(ListDragTest, DragToAnotherListMovesCopiesOrReportsTheItem)
         std::vector<int> left, right;
         BoxList::Drop drop;
     } cases[] = {
-        {kDrag, kDrag, {10, 11, 13}, {20, 21, 12, 22}, {2, 1012, TRUE}},
-        {kDrag | IXLS_COPYOUT, kDrag, {10, 11, 12, 13}, {20, 21, 12, 22}, {2, 1012, TRUE}},
-        {kDrag, kDrag | IXLS_DROPREPORT, {10, 11, 13}, {20, 21, 22}, {1, 1012, FALSE}},
+        {kDragStyles, kDragStyles, {10, 11, 13}, {20, 21, 12, 22}, {2, 1012, TRUE}},
+        {kDragStyles | IXLS_COPYOUT, kDragStyles, {10, 11, 12, 13}, {20, 21, 12, 22}, {2, 1012, TRUE}},
+        {kDragStyles, kDragStyles | IXLS_DROPREPORT, {10, 11, 13}, {20, 21, 22}, {1, 1012, FALSE}},
     };
     for (const Case& c : cases) {
         BoxList* left = Show(1, 0, c.source, {10, 11, 12, 13});
@@ -176,7 +176,7 @@ TEST_F(ListDragTest, AutoScrollStepsWhileTheItemIsHeldAtAnEdge)
     std::vector<int> items;
     for (int i = 0; i < 9; ++i)
         items.push_back(i);
-    BoxList* list = Show(1, 0, kDrag | IXLS_AUTOSCROLL, items);
+    BoxList* list = Show(1, 0, kDragStyles | IXLS_AUTOSCROLL, items);
     // Held in the bottom zone (the last 20 pixels) the list steps a line at
     // once and then every second, until it cannot go further.
     Drag(ItemPoint(0, 1), POINT{150, 20 + 6 * kItemHeight - 5}, false);

@@ -18,7 +18,7 @@ namespace {
 
 using namespace frametest;
 
-constexpr int kListId = 300;
+constexpr int kViewListId = 300;
 
 // "항목 N · Track N" for data index N.
 IxString RowText(int index)
@@ -37,7 +37,7 @@ class RowList : public IxDataListView {
 public:
     RowList(DWORD style, int elements, int rows = 6) : IxDataListView(rows, 1, 0, 0, style, 0, 0, 0, 0, 1000, 20, 20)
     {
-        m_nId = kListId;
+        m_nId = kViewListId;
         SetRectNow(RECT{50, 20, 750, 20 + 70 * rows});
         for (int i = 0; i < elements; ++i) {
             auto* row = new IxItemButton(1, 1);
@@ -182,14 +182,14 @@ TEST_F(ListViewTest, CurrentItemStepsWrapOrStopAndStayInView)
         if (c.expected >= 0) {
             EXPECT_EQ(list->GetTopIndex(), c.top) << c.from << " " << c.value;
         }
-        frame->PopLayer(kListId);
+        frame->PopLayer(kViewListId);
     }
 }
 
 TEST_F(ListViewTest, ClicksReportDataIndicesAndTheScrollNoticeThePosition)
 {
     RowList* list = ShowList(0x250, 20);
-    ActionListener listener(kListId);
+    ActionListener listener(kViewListId);
     for (int i = 0; i < 10; ++i)
         list->SetProperty(IXP_LISTBYLINES, 1);
     EXPECT_EQ(list->GetTopIndex(), 10);
@@ -214,7 +214,7 @@ TEST_F(ListViewTest, SelectionSingleOrMultiple)
     single->SetProperty(IXP_LISTSELECT, 3);
     single->SetProperty(IXP_LISTSELECT, IXLI_NEXT);
     EXPECT_EQ(single->GetSelectedIndex(), 4);
-    frame->PopLayer(kListId);
+    frame->PopLayer(kViewListId);
 
     RowList* multi = ShowList(0x1250, 20);
     for (int index : {1, 3, 5, 3})
@@ -311,7 +311,7 @@ TEST_F(ListViewTest, BindingFollowsScrollingByLinesPagesAndPixels)
         EXPECT_EQ(list->GetTopIndex(), c.top) << c.what;
         EXPECT_EQ(list->GetScrollOffset().y, c.offset) << c.what;
         EXPECT_TRUE(list->BoundRight()) << c.what;
-        frame->PopLayer(kListId);
+        frame->PopLayer(kViewListId);
     }
 }
 
@@ -362,7 +362,7 @@ TEST_F(ListViewTest, ScrollNoticeKeepsItsProportionBeyondSixteenBits)
         list->SetProperty(IXP_LISTBYLINES, c.top - list->GetTopIndex());
         ASSERT_EQ(list->GetTopIndex(), c.top);
         frame->DrainEventQueue();
-        ActionListener listener(kListId);
+        ActionListener listener(kViewListId);
         list->SendScrollNotice();
         frame->DrainEventQueue();
         EXPECT_EQ(Values(listener, AEV_LISTSCROLL), (std::vector<LPARAM>{c.notice})) << c.count;
@@ -370,7 +370,7 @@ TEST_F(ListViewTest, ScrollNoticeKeepsItsProportionBeyondSixteenBits)
         list->GetScrollRange(&position, &range);
         EXPECT_EQ(position, c.top);
         EXPECT_EQ(range, c.range);
-        frame->PopLayer(kListId);
+        frame->PopLayer(kViewListId);
     }
 }
 

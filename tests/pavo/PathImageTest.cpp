@@ -29,9 +29,9 @@ using namespace frametest;
 constexpr COLORREF kStandby = RGB(96, 96, 96);
 constexpr COLORREF kEmpty = RGB(40, 40, 40);
 
-class TestApp : public IxApp {
+class PathApp : public IxApp {
 public:
-    TestApp() : IxApp(u"PathImageTestClass") {}
+    PathApp() : IxApp(u"PathImageTestClass") {}
     HWND InitInstance() override { return nullptr; }
 };
 
@@ -150,7 +150,7 @@ protected:
     }
     static bool Loaded(IxPathImage* picture) { return picture->GetPendingPath().IsEmpty(); }
 
-    TestApp app;
+    PathApp app;
     GatedDecoder fake;
     GatedDecoder real{true};
     std::unique_ptr<IxImageLoader> loader = std::make_unique<IxFinalThread<IxImageLoader>>(IXA_PICTUREREADY, &fake);

@@ -39,21 +39,21 @@ public:
 };
 
 // One notice as heard: its kind, value and ms since the script started.
-struct Notice {
+struct PressNotice {
     int kind;
     LPARAM value;
     int at;
-    bool operator==(const Notice&) const = default;
+    bool operator==(const PressNotice&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const Notice& n)
+std::ostream& operator<<(std::ostream& os, const PressNotice& n)
 {
     return os << "{" << n.kind << ", " << n.value << ", " << n.at << "}";
 }
 
 // Hears every action of one id.
-class Listener : public IxElement {
+class PressListener : public IxElement {
 public:
-    Listener(int id, const DWORD* start) : filter{IxActionWord(id, 0), 0}, start(start)
+    PressListener(int id, const DWORD* start) : filter{IxActionWord(id, 0), 0}, start(start)
     {
         IxGetKernel()->AddListener(filter, this);
     }
@@ -65,7 +65,7 @@ public:
     void Draw(IxPaintRecord*) override {}
     DWORD filter[2];
     const DWORD* start;
-    std::vector<Notice> heard;
+    std::vector<PressNotice> heard;
 };
 
 // A step of a script: press, move and release at a point; wait; cancel
@@ -101,7 +101,7 @@ protected:
         pad->SetId(kWrapperId);
         auto* wrapper = new IxPressWrapper(pad, hold, early, repeat, window, nullptr, 0, 0);
         Add(wrapper);
-        listener = new Listener(kWrapperId, &start);
+        listener = new PressListener(kWrapperId, &start);
         return wrapper;
     }
     IxKeyPressWrapper* AddKeyWrapper(int second, int third, int hold, int repeat, int window, DWORD flags = IXF_HIDDEN)
@@ -111,7 +111,7 @@ protected:
         wrapper->SetThirdCode(third);
         wrapper->SetFlags(flags, 0);
         Add(wrapper);
-        listener = new Listener(kKeyWrapperId, &start);
+        listener = new PressListener(kKeyWrapperId, &start);
         return wrapper;
     }
     template <class T> T* Add(T* element)
@@ -127,7 +127,7 @@ protected:
     }
     // Runs the script; waits go one ms at a time so that every timer fires
     // at its due time.
-    std::vector<Notice> Run(IxElement* wrapper, const std::vector<Step>& script)
+    std::vector<PressNotice> Run(IxElement* wrapper, const std::vector<Step>& script)
     {
         start = GetTickCount();
         for (const Step& s : script) {
@@ -166,7 +166,7 @@ protected:
 
     platform::ManualClock clock{100000};
     Sheet* sheet = nullptr;
-    Listener* listener = nullptr;
+    PressListener* listener = nullptr;
     DWORD start = 0;
 };
 
@@ -204,7 +204,7 @@ TEST_F(PressWrapperTest, EachPressPatternGivesItsNoticesAtTheirTimes)
         const char* name;
         int hold, early, repeat, window;
         std::vector<Step> script;
-        std::vector<Notice> expected;
+        std::vector<PressNotice> expected;
     };
     const Case cases[] = {
         {"short press",
@@ -320,7 +320,7 @@ TEST_F(PressWrapperTest, DetachWhileHeldCancelsOnceAndForgetsThePress)
         wrapper->SetActive(FALSE, 0);
     }
     Run(wrapper, {Wait(1000), ReleaseAt()});
-    EXPECT_EQ(listener->heard, (std::vector<Notice>{{4130, 0, 0}, {4108, 1, 0}, {4099, 0, 100}}));
+    EXPECT_EQ(listener->heard, (std::vector<PressNotice>{{4130, 0, 0}, {4108, 1, 0}, {4099, 0, 100}}));
     EXPECT_FALSE(wrapper->IsTracking());
 }
 
@@ -390,9 +390,9 @@ TEST_F(PressWrapperTest, PlainWrapperPostsTheContentsClickUnderItsOwnId)
     auto* pad = new Pad(RECT{100, 100, 200, 160});
     pad->SetId(kWrapperId);
     Add(new IxElementWrapper(pad));
-    listener = new Listener(kWrapperId, &start);
+    listener = new PressListener(kWrapperId, &start);
     Run(nullptr, {PressAt(), ReleaseAt()});
-    EXPECT_EQ(listener->heard, (std::vector<Notice>{{4130, 0, 0}, {4096, 0, 0}}));
+    EXPECT_EQ(listener->heard, (std::vector<PressNotice>{{4130, 0, 0}, {4096, 0, 0}}));
 }
 
 TEST_F(PressWrapperTest, OverlayShowsPressedAndShiftedWhileHeld)
@@ -402,7 +402,7 @@ TEST_F(PressWrapperTest, OverlayShowsPressedAndShiftedWhileHeld)
     auto* overlay = new Pad(RECT{5, 5, 25, 25});
     auto* wrapper = new IxPressWrapper(pad, 800, 0, 0, 0, overlay, 2, 3);
     Add(wrapper);
-    listener = new Listener(kWrapperId, &start);
+    listener = new PressListener(kWrapperId, &start);
     RECT rc;
     Run(wrapper, {PressAt()});
     overlay->GetRect(&rc);
@@ -451,7 +451,7 @@ TEST_F(PressWrapperTest, HardKeysDriveTheGestureOfTheKeyBoundWrapper)
         const char* name;
         int second;
         std::vector<Step> script;
-        std::vector<Notice> expected;
+        std::vector<PressNotice> expected;
     };
     const Case cases[] = {
         {"one key, short",
@@ -490,7 +490,7 @@ TEST_F(PressWrapperTest, HardKeysStepTheKeyBoundWrapperWithAThirdKey)
     struct Case {
         const char* name;
         std::vector<Step> script;
-        std::vector<Notice> expected;
+        std::vector<PressNotice> expected;
     };
     const Case cases[] = {
         {"three steps forward, then the time-out",
@@ -528,7 +528,7 @@ TEST_F(PressWrapperTest, DisabledKeyWrapperNeitherListensNorActsUntilEnabled)
     wrapper->Enable(TRUE, 0);
     EXPECT_TRUE(wrapper->IsSubscribed());
     EXPECT_EQ(Run(wrapper, {KeyDown(kFirstVk), Wait(100), KeyUp(kFirstVk)}),
-              (std::vector<Notice>{{4130, 0, 0}, {4108, 1, 0}, {4133, 0, 100}, {4111, 1, 100}, {4112, 1, 100}}));
+              (std::vector<PressNotice>{{4130, 0, 0}, {4108, 1, 0}, {4133, 0, 100}, {4111, 1, 100}, {4112, 1, 100}}));
 
     // Disabled while the key is held: the press is dropped for good.
     listener->heard.clear();
@@ -542,7 +542,7 @@ TEST_F(PressWrapperTest, DisabledKeyWrapperNeitherListensNorActsUntilEnabled)
     EXPECT_FALSE(wrapper->IsTracking());
     EXPECT_TRUE(wrapper->HasFlag(IXF_DISABLED));
     Run(wrapper, {KeyUp(kFirstVk), Wait(1000)});
-    EXPECT_EQ(listener->heard, (std::vector<Notice>{{4130, 0, 0}, {4108, 1, 0}, {4099, 0, 100}, {4133, 0, 100}}));
+    EXPECT_EQ(listener->heard, (std::vector<PressNotice>{{4130, 0, 0}, {4108, 1, 0}, {4099, 0, 100}, {4133, 0, 100}}));
 
     // Detached, it listens no more.
     sheet->RemoveChild(wrapper, FALSE);

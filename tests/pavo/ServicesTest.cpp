@@ -10,9 +10,9 @@ namespace {
 using namespace frametest;
 
 // Records the events and actions that reach it.
-class Recorder : public IxElement {
+class ServiceRecorder : public IxElement {
 public:
-    explicit Recorder(int id = 0) { m_nId = id; }
+    explicit ServiceRecorder(int id = 0) { m_nId = id; }
     LRESULT OnEvent(int code, LPARAM param) override
     {
         events.push_back({code, param});
@@ -76,19 +76,19 @@ TEST_F(ServicesTest, CodesOutsideTheTableAnswerZeroAndDoNothing)
 
 TEST_F(ServicesTest, BroadcastFocusAndTheKeyedElement)
 {
-    Recorder listener;
+    ServiceRecorder listener;
     const DWORD filter[] = {IxActionWord(300, 0), 0};
     frame->GetKernel()->AddListener(filter, &listener);
     IxActionRecord action{IxActionWord(300, AEV_PRESS), 9};
     EXPECT_EQ(Service(IXSVC_BROADCAST, &action), 1);
     ASSERT_EQ(listener.actions.size(), 1u);
-    EXPECT_EQ(listener.actions[0], (Recorder::Action{300, AEV_PRESS, 9}));
+    EXPECT_EQ(listener.actions[0], (ServiceRecorder::Action{300, AEV_PRESS, 9}));
     // The wrapper takes the same road.
     IxBroadcast(300, AEV_RELEASE, 4);
-    EXPECT_EQ(listener.actions.back(), (Recorder::Action{300, AEV_RELEASE, 4}));
+    EXPECT_EQ(listener.actions.back(), (ServiceRecorder::Action{300, AEV_RELEASE, 4}));
 
     auto* sheet = new Sheet(10, RECT{0, 0, 800, 480});
-    auto* keyed = new Recorder(77);
+    auto* keyed = new ServiceRecorder(77);
     sheet->AddChild(keyed);
     frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN);
     EXPECT_EQ(Service(IXSVC_KEYEDEVENT, nullptr, 3), 1); // no record: nobody
@@ -144,7 +144,7 @@ TEST_F(ServicesTest, FontEntriesAreReadAndStoredWithTheirNotice)
     EXPECT_EQ(read.crText, RGB(1, 2, 3));
     EXPECT_EQ(std::u16string(read.FaceText()), u"NanumGothic");
 
-    Recorder listener;
+    ServiceRecorder listener;
     const DWORD filter[] = {IxActionWord(IXA_FONTCHANGED, 0), IxActionWord(IXA_FONTCOLORCHANGED, 0), 0};
     frame->GetKernel()->AddListener(filter, &listener);
     IxFontEntry colour = read;
@@ -154,7 +154,7 @@ TEST_F(ServicesTest, FontEntriesAreReadAndStoredWithTheirNotice)
     bigger.nSize = 30;
     Service(IXSVC_SETFONT, &bigger, 0);
     Service(IXSVC_DRAIN);
-    EXPECT_EQ(listener.actions, (std::vector<Recorder::Action>{{17, AEV_PRESS, 0}, {16, AEV_PRESS, 0}}));
+    EXPECT_EQ(listener.actions, (std::vector<ServiceRecorder::Action>{{17, AEV_PRESS, 0}, {16, AEV_PRESS, 0}}));
     EXPECT_EQ(fonts.At(0)->nSize, 30);
     frame->GetKernel()->RemoveListener(filter, &listener);
 }
@@ -184,11 +184,11 @@ TEST_F(ServicesTest, PushesUseTheirPriorities)
 
 TEST_F(ServicesTest, PushesDrainTheQueueWhileTheOldLayersAreUp)
 {
-    Recorder listener;
+    ServiceRecorder listener;
     const DWORD filter[] = {IxActionWord(400, 0), 0};
     frame->GetKernel()->AddListener(filter, &listener);
     int layersWhenHeard = -1;
-    struct Counting : Recorder {
+    struct Counting : ServiceRecorder {
         IxKernelFrame* frame;
         int* seen;
         int ActionIsInvoked(int, int, LPARAM) override
@@ -211,7 +211,7 @@ TEST_F(ServicesTest, PushesDrainTheQueueWhileTheOldLayersAreUp)
 
 TEST_F(ServicesTest, TheDragLayerIsKeptOnceAndNamed)
 {
-    Recorder owner;
+    ServiceRecorder owner;
     auto* first = new Sheet(60, RECT{0, 0, 10, 10});
     auto* second = new Sheet(61, RECT{0, 0, 10, 10});
     IxLayerRecord a{first, &owner};
@@ -229,7 +229,7 @@ TEST_F(ServicesTest, TheDragLayerIsKeptOnceAndNamed)
 
 TEST_F(ServicesTest, PopupIsCentredAndOnlyOne)
 {
-    Recorder owner;
+    ServiceRecorder owner;
     auto* popup = new Sheet(70, RECT{0, 0, 200, 100});
     IxLayerRecord record{popup, &owner};
     EXPECT_EQ(Service(IXSVC_POPUP, &record), 1);
@@ -253,7 +253,7 @@ TEST_F(ServicesTest, PopupIsCentredAndOnlyOne)
 
 TEST_F(ServicesTest, AttachedViewsComeAndGoById)
 {
-    auto* view = new Recorder(80);
+    auto* view = new ServiceRecorder(80);
     EXPECT_EQ(Service(IXSVC_ATTACH, view), 1);
     EXPECT_EQ(view->GetParent(), frame);
     EXPECT_TRUE(view->HasFlag(IXF_ACTIVE));
@@ -266,11 +266,11 @@ TEST_F(ServicesTest, AttachedViewsComeAndGoById)
 
 TEST_F(ServicesTest, ModalLoopRunsUntilItsLayerGoes)
 {
-    Recorder owner;
+    ServiceRecorder owner;
     auto* dialog = new Sheet(90, RECT{0, 0, 100, 100});
     IxLayerRecord record{dialog, &owner};
     // Ended by service 38 from inside the loop.
-    struct Ender : Recorder {
+    struct Ender : ServiceRecorder {
         IxKernel* kernel;
         LRESULT OnEvent(int code, LPARAM param) override
         {
@@ -290,7 +290,7 @@ TEST_F(ServicesTest, ModalLoopRunsUntilItsLayerGoes)
     // Ended with -1 when the owner's layers are removed.
     auto* again = new Sheet(92, RECT{0, 0, 100, 100});
     IxLayerRecord second{again, &owner};
-    struct Remover : Recorder {
+    struct Remover : ServiceRecorder {
         IxKernel* kernel;
         IxElement* owner;
         LRESULT OnEvent(int code, LPARAM) override
@@ -352,7 +352,7 @@ TEST_F(ServicesTest, RepaintNowUpdatesTheWindowAtOnce)
 TEST_F(ServicesTest, PictureReadyReachesOnlyAControlThatStillExists)
 {
     auto* sheet = new Sheet(10, RECT{0, 0, 800, 480});
-    auto* control = new Recorder(11);
+    auto* control = new ServiceRecorder(11);
     sheet->AddChild(control);
     frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN);
     // The loader posts a weak handle to the control that asked.
@@ -383,12 +383,12 @@ TEST_F(ServicesTest, DetachKillsTheFramesOwnTimers)
 
 TEST_F(ServicesTest, WindowNoticesBecomeActions)
 {
-    Recorder listener;
+    ServiceRecorder listener;
     const DWORD filter[]
         = {IxActionWord(IXA_COPYDATA, 0), IxActionWord(IXA_NOSENDER, 0), IxActionWord(IXA_BROADCASTMESSAGE, 0), 0};
     frame->GetKernel()->AddListener(filter, &listener);
     LPARAM seen[3] = {};
-    struct Reader : Recorder {
+    struct Reader : ServiceRecorder {
         LPARAM* out;
         int count;
         int ActionIsInvoked(int, int, LPARAM value) override
@@ -423,7 +423,7 @@ TEST_F(ServicesTest, WindowNoticesBecomeActions)
     frame->EndBusy();
     EXPECT_EQ(listener.actions.size(), 4u);
     Pump();
-    EXPECT_EQ(listener.actions.back(), (Recorder::Action{4, 56, 0}));
+    EXPECT_EQ(listener.actions.back(), (ServiceRecorder::Action{4, 56, 0}));
     frame->GetKernel()->RemoveListener(filter, &listener);
 }
 

@@ -26,7 +26,7 @@ enum : int { kWhite, kYellow, kTitle };
 
 constexpr int kEditId = 30;
 
-IxElementParams Params(int id, RECT rc, DWORD flags = 0)
+IxElementParams TextParams(int id, RECT rc, DWORD flags = 0)
 {
     IxElementParams params;
     params.Clear();
@@ -80,7 +80,7 @@ protected:
     }
     template <class T> T* Place(T* element, int id, RECT rc, DWORD flags = 0, LPCWSTR text = nullptr)
     {
-        IxElementParams params = Params(id, rc, flags);
+        IxElementParams params = TextParams(id, rc, flags);
         IxString string(text ? text : u"");
         if (text) {
             params.nContentKind = IXCONTENT_SHARESTRING;

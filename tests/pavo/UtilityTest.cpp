@@ -23,12 +23,12 @@
 
 namespace {
 
-std::string Utf8(LPCWSTR text)
+std::string Utf8Of(LPCWSTR text)
 {
     return text ? platform::ToUtf8(text) : std::string("(null)");
 }
 
-std::string Utf8(const IxString& text)
+std::string Utf8Of(const IxString& text)
 {
     return platform::ToUtf8(text.Text());
 }
@@ -202,10 +202,10 @@ TEST(UtilityPath, PointerHelpers)
         {u"", nullptr, u"", u"", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Utf8(c.path));
-        EXPECT_EQ(Utf8(IxGetExtension(c.path)), Utf8(c.extension));
-        EXPECT_EQ(Utf8(IxFileName(c.path)), Utf8(c.fileName));
-        EXPECT_EQ(Utf8(IxSkipFirstComponent(c.path)), Utf8(c.afterFirst));
+        SCOPED_TRACE(Utf8Of(c.path));
+        EXPECT_EQ(Utf8Of(IxGetExtension(c.path)), Utf8Of(c.extension));
+        EXPECT_EQ(Utf8Of(IxFileName(c.path)), Utf8Of(c.fileName));
+        EXPECT_EQ(Utf8Of(IxSkipFirstComponent(c.path)), Utf8Of(c.afterFirst));
         EXPECT_EQ(IxIsSingleComponent(c.path) != FALSE, c.single);
     }
 }
@@ -233,26 +233,26 @@ TEST(UtilityPath, StringHelpers)
         {u"NAND\\x", u"x", u"x", false, u"NAND\\", u"NAND\\", u"NAND", u"NAND\\"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Utf8(c.path));
+        SCOPED_TRACE(Utf8Of(c.path));
         IxString s;
         EXPECT_TRUE(IxGetFileTitle(c.path, s));
-        EXPECT_EQ(Utf8(s), Utf8(c.title));
+        EXPECT_EQ(Utf8Of(s), Utf8Of(c.title));
         EXPECT_EQ(IxGetLastFolder(c.path, s) != FALSE, c.wentOn);
-        EXPECT_EQ(Utf8(s), Utf8(c.lastFolder));
+        EXPECT_EQ(Utf8Of(s), Utf8Of(c.lastFolder));
         EXPECT_TRUE(IxGetFolderPart(c.path, s));
-        EXPECT_EQ(Utf8(s), Utf8(c.folderPart));
+        EXPECT_EQ(Utf8Of(s), Utf8Of(c.folderPart));
         EXPECT_EQ(IxGetParentFolder(c.path, s) != FALSE, c.parent != nullptr);
-        EXPECT_EQ(Utf8(s), c.parent ? Utf8(c.parent) : "");
+        EXPECT_EQ(Utf8Of(s), c.parent ? Utf8Of(c.parent) : "");
         EXPECT_TRUE(IxFirstComponent(c.path, s, FALSE));
-        EXPECT_EQ(Utf8(s), Utf8(c.first));
+        EXPECT_EQ(Utf8Of(s), Utf8Of(c.first));
         EXPECT_TRUE(IxFirstComponent(c.path, s, TRUE));
-        EXPECT_EQ(Utf8(s), Utf8(c.firstWithSeparator));
+        EXPECT_EQ(Utf8Of(s), Utf8Of(c.firstWithSeparator));
 
         WCHAR buffer[64];
         EXPECT_TRUE(IxCopyFirstComponent(c.path, buffer, 64, TRUE));
-        EXPECT_EQ(Utf8(buffer), Utf8(c.firstWithSeparator));
+        EXPECT_EQ(Utf8Of(buffer), Utf8Of(c.firstWithSeparator));
         LPCWSTR name = IxSplitPath(c.path, buffer, 64);
-        EXPECT_EQ(Utf8(buffer), Utf8(c.folderPart));
+        EXPECT_EQ(Utf8Of(buffer), Utf8Of(c.folderPart));
         LPCWSTR expected = IxFileName(c.path);
         EXPECT_EQ(name, *expected ? expected : nullptr);
     }
@@ -270,7 +270,7 @@ TEST(UtilityPath, BuffersNeverOverflow)
     EXPECT_EQ(buffer[0], 0);
     EXPECT_EQ(buffer[5], u'#');
     EXPECT_TRUE(IxCopyFirstComponent(u"\\HDD\\x", buffer, 6, TRUE));
-    EXPECT_EQ(Utf8(buffer), "\\HDD\\");
+    EXPECT_EQ(Utf8Of(buffer), "\\HDD\\");
 
     for (WCHAR& ch : buffer)
         ch = u'#';

@@ -25,9 +25,9 @@ namespace {
 
 constexpr WORD kTargetId = 77;
 
-class TestApp : public IxApp {
+class WorkerApp : public IxApp {
 public:
-    TestApp() : IxApp(u"WorkerReportTestClass") {}
+    WorkerApp() : IxApp(u"WorkerReportTestClass") {}
     HWND InitInstance() override { return nullptr; }
 };
 
@@ -109,7 +109,7 @@ protected:
     }
 
     static constexpr DWORD kFilter[] = {kTargetId, 0};
-    TestApp app;
+    WorkerApp app;
     HWND hwnd = nullptr;
     Owner owner;
     IxNotifyTarget* target = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/ui/Window.h"
 #include "tests/platform/PaintedWindows.h"
 
+#include "tests/common/Colors.h"
 #include "tests/common/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,9 @@ static bool operator==(const RECT& a, const RECT& b)
 
 namespace {
 
-constexpr WORD kBlue = 0x001F;
-constexpr WORD kInverted = static_cast<WORD>(~kBlue);
-constexpr WORD kRed = 0xF800;
+using frametest::kBlue565;
+using frametest::kRed565;
+constexpr WORD kInverted = static_cast<WORD>(~kBlue565);
 
 using Caret = PaintedWindows;
 
@@ -33,7 +34,7 @@ using Caret = PaintedWindows;
 // so on the screen it covers x 110..111, y 105..114.
 TEST_F(Caret, ShowsInvertedOnlyWhenEveryHideIsMatchedByAShow)
 {
-    HWND w = Make(kBlue, RECT{100, 100, 200, 150});
+    HWND w = Make(kBlue565, RECT{100, 100, 200, 150});
     Pump();
     ASSERT_TRUE(CreateCaret(w, nullptr, 2, 10));
     ASSERT_TRUE(SetCaretPos(10, 5));
@@ -63,19 +64,19 @@ TEST_F(Caret, ShowsInvertedOnlyWhenEveryHideIsMatchedByAShow)
         if (s.change < 0) {
             EXPECT_TRUE(ShowCaret(nullptr));
         }
-        const WORD in = s.shown ? kInverted : kBlue;
+        const WORD in = s.shown ? kInverted : kBlue565;
         EXPECT_EQ(At(110, 105), in);
         EXPECT_EQ(At(111, 114), in);
-        EXPECT_EQ(At(112, 105), kBlue);
-        EXPECT_EQ(At(110, 115), kBlue);
-        EXPECT_EQ(At(109, 104), kBlue);
+        EXPECT_EQ(At(112, 105), kBlue565);
+        EXPECT_EQ(At(110, 115), kBlue565);
+        EXPECT_EQ(At(109, 104), kBlue565);
     }
 
     // Painting under the caret does not mix with it: the pixels keep the
     // window's drawing and the caret shows over them.
     InvalidateRect(w, nullptr, FALSE);
     Pump();
-    EXPECT_EQ(platform::Screen::Get().Pixels()[105 * 800 + 110], kBlue);
+    EXPECT_EQ(platform::Screen::Get().Pixels()[105 * 800 + 110], kBlue565);
     EXPECT_EQ(At(110, 105), kInverted);
 
     // It is in a screenshot.
@@ -86,21 +87,21 @@ TEST_F(Caret, ShowsInvertedOnlyWhenEveryHideIsMatchedByAShow)
     std::vector<std::uint32_t> rgb;
     ASSERT_TRUE(platform::ReadPng(png, width, height, rgb));
     EXPECT_EQ(rgb[105 * 800 + 110], platform::Rgb565ToRgb888(kInverted));
-    EXPECT_EQ(rgb[105 * 800 + 112], platform::Rgb565ToRgb888(kBlue));
+    EXPECT_EQ(rgb[105 * 800 + 112], platform::Rgb565ToRgb888(kBlue565));
 
     // Moving it moves the block.
     ASSERT_TRUE(SetCaretPos(50, 20));
-    EXPECT_EQ(At(110, 105), kBlue);
+    EXPECT_EQ(At(110, 105), kBlue565);
     EXPECT_EQ(At(150, 120), kInverted);
     ASSERT_TRUE(DestroyCaret());
-    EXPECT_EQ(At(150, 120), kBlue);
+    EXPECT_EQ(At(150, 120), kBlue565);
     EXPECT_FALSE(DestroyCaret());
     EXPECT_FALSE(GetCaretPos(&p));
 }
 
 TEST_F(Caret, ShowsOnlyWhereItsWindowShows)
 {
-    HWND w = Make(kBlue, RECT{100, 100, 200, 150});
+    HWND w = Make(kBlue565, RECT{100, 100, 200, 150});
     Pump();
     ASSERT_TRUE(CreateCaret(w, nullptr, 20, 10));
     ASSERT_TRUE(SetCaretPos(90, 45)); // reaches past the bottom-right corner
@@ -108,9 +109,9 @@ TEST_F(Caret, ShowsOnlyWhereItsWindowShows)
     EXPECT_EQ(platform::Screen::Get().Inverted(), (std::vector<RECT>{RECT{190, 145, 200, 150}}));
 
     // A window in front covers the left half of it.
-    HWND front = Make(kRed, RECT{0, 0, 195, 480}, WS_EX_TOPMOST);
+    HWND front = Make(kRed565, RECT{0, 0, 195, 480}, WS_EX_TOPMOST);
     Pump();
-    EXPECT_EQ(At(192, 147), kRed);
+    EXPECT_EQ(At(192, 147), kRed565);
     EXPECT_EQ(At(197, 147), kInverted);
     DestroyWindow(front);
     ASSERT_TRUE(SetCaretPos(0x7FFFFFF0, 0x7FFFFFF0)); // far off, nowhere
@@ -151,7 +152,7 @@ DWORD CaretWorker(LPVOID parameter)
     t->foreignError = GetLastError();
     t->own = CreateWindowExW(0, PaintedWindows::kClass, u"", WS_POPUP | WS_VISIBLE, 200, 0, 50, 50, nullptr, nullptr,
                              nullptr, nullptr);
-    SetWindowLongW(t->own, GWL_USERDATA, kBlue);
+    SetWindowLongW(t->own, GWL_USERDATA, kBlue565);
     UpdateWindow(t->own);
     CreateCaret(t->own, nullptr, 4, 4);
     SetCaretPos(1, 1);
@@ -164,8 +165,8 @@ DWORD CaretWorker(LPVOID parameter)
 
 TEST_F(Caret, EachThreadHasItsOwnForItsOwnWindows)
 {
-    HWND mine = Make(kBlue, RECT{0, 0, 50, 50});
-    HWND other = Make(kBlue, RECT{100, 0, 150, 50});
+    HWND mine = Make(kBlue565, RECT{0, 0, 50, 50});
+    HWND other = Make(kBlue565, RECT{100, 0, 150, 50});
     Pump();
     ASSERT_TRUE(CreateCaret(mine, nullptr, 0, 0)); // one pixel
     ASSERT_TRUE(ShowCaret(mine));
@@ -177,7 +178,7 @@ TEST_F(Caret, EachThreadHasItsOwnForItsOwnWindows)
 
     // A second CreateCaret replaces the first and starts hidden.
     ASSERT_TRUE(CreateCaret(other, nullptr, 2, 2));
-    EXPECT_EQ(At(0, 0), kBlue);
+    EXPECT_EQ(At(0, 0), kBlue565);
     EXPECT_FALSE(HideCaret(mine));
     ASSERT_TRUE(ShowCaret(other));
     EXPECT_EQ(At(100, 0), kInverted);

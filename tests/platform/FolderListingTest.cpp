@@ -33,24 +33,24 @@ protected:
     TempUnit unit{"wren-listing"};
 };
 
-struct Listed {
+struct ListedEntry {
     std::string name;
     DWORD attributes;
-    bool operator==(const Listed&) const = default;
+    bool operator==(const ListedEntry&) const = default;
 };
 
-std::vector<Listed> Entries(const platform::FolderListing& listing)
+std::vector<ListedEntry> Entries(const platform::FolderListing& listing)
 {
-    std::vector<Listed> out;
+    std::vector<ListedEntry> out;
     for (std::size_t i = 0; i < listing.Count(); ++i)
         out.push_back({platform::ToUtf8(listing.Name(i)), listing.Attributes(i)});
     return out;
 }
 
 // What a search of the pattern gives, in its order.
-std::vector<Listed> Searched(LPCWSTR pattern, bool namesOnly)
+std::vector<ListedEntry> Searched(LPCWSTR pattern, bool namesOnly)
 {
-    std::vector<Listed> out;
+    std::vector<ListedEntry> out;
     WIN32_FIND_DATAW data;
     HANDLE find = namesOnly ? FindFirstFileNamesW(pattern, &data) : FindFirstFileW(pattern, &data);
     if (find == INVALID_HANDLE_VALUE)
@@ -75,7 +75,7 @@ TEST_F(FolderListingTest, ReadsWhatTheSearchesRead)
     fs::create_symlink("/", unit.Host("HDD/Mix/outside"));
     for (bool withReadOnly : {false, true}) {
         SCOPED_TRACE(withReadOnly);
-        const std::vector<Listed> expected = Searched(u"\\HDD\\Mix\\*.*", !withReadOnly);
+        const std::vector<ListedEntry> expected = Searched(u"\\HDD\\Mix\\*.*", !withReadOnly);
         ASSERT_EQ(5u, expected.size());        // no control character, nothing outside
         for (int pass = 0; pass < 2; ++pass) { // the second with the folder marked plain
             platform::FolderListing listing;
@@ -133,9 +133,9 @@ TEST_F(FolderListingTest, OpensSubFoldersInTheirParentAndLinksByTheirPath)
     fs::create_directory_symlink("/", unit.Host("HDD/Top/Outside"));
     platform::FolderListing top;
     ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), top.Open(u"\\HDD\\Top", false));
-    ASSERT_EQ((std::vector<Listed>{{"Gone", FILE_ATTRIBUTE_DIRECTORY},
-                                   {"Inside", FILE_ATTRIBUTE_DIRECTORY},
-                                   {"Plain", FILE_ATTRIBUTE_DIRECTORY}}),
+    ASSERT_EQ((std::vector<ListedEntry>{{"Gone", FILE_ATTRIBUTE_DIRECTORY},
+                                        {"Inside", FILE_ATTRIBUTE_DIRECTORY},
+                                        {"Plain", FILE_ATTRIBUTE_DIRECTORY}}),
               Entries(top));
     fs::remove_all(unit.Host("HDD/Top/Gone"));
     fs::create_directory_symlink("/", unit.Host("HDD/Top/Gone"));
@@ -144,7 +144,7 @@ TEST_F(FolderListingTest, OpensSubFoldersInTheirParentAndLinksByTheirPath)
         std::size_t index;
         LPCWSTR path;
         DWORD error;
-        std::vector<Listed> entries;
+        std::vector<ListedEntry> entries;
     } cases[] = {
         {0, u"\\HDD\\Top\\Gone\\", ERROR_ACCESS_DENIED, {}},
         {1, u"\\HDD\\Top\\Inside\\", ERROR_SUCCESS, {{"c.mp3", FILE_ATTRIBUTE_NORMAL}}},

@@ -4,6 +4,7 @@
 #include "platform/gfx/GdiInternal.h"
 #include "platform/gfx/Screen.h"
 #include "platform/ui/Window.h"
+#include "tests/common/Colors.h"
 #include "tests/platform/MemDc.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,9 @@ using gditest::Format;
 using gditest::MemDc;
 using gditest::Name;
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
+using frametest::kBlue;
+using frametest::kGreen;
+using frametest::kRed;
 constexpr COLORREF kYellow = RGB(255, 255, 0);
 constexpr COLORREF kCyan = RGB(0, 255, 255);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);

@@ -23,7 +23,7 @@ LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-constexpr LPCWSTR kClass = u"InputTest";
+constexpr LPCWSTR kInputClass = u"InputTest";
 
 // Windows on the test thread; every posted message is taken off the queue
 // and checked, so delivery is seen exactly as a message loop would see it.
@@ -33,7 +33,7 @@ protected:
     {
         WNDCLASSW wc{};
         wc.lpfnWndProc = RecordingProc;
-        wc.lpszClassName = kClass;
+        wc.lpszClassName = kInputClass;
         ASSERT_NE(RegisterClassW(&wc), 0);
         Drain();
         g_sent.clear();
@@ -46,12 +46,12 @@ protected:
         for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
             DestroyWindow(*it);
         Drain();
-        UnregisterClassW(kClass, nullptr);
+        UnregisterClassW(kInputClass, nullptr);
     }
 
     HWND Make(int x, int y, int w, int h, HWND parent = nullptr, DWORD style = WS_VISIBLE)
     {
-        HWND hwnd = CreateWindowExW(0, kClass, u"", style | (parent ? WS_CHILD : 0), x, y, w, h, parent, nullptr,
+        HWND hwnd = CreateWindowExW(0, kInputClass, u"", style | (parent ? WS_CHILD : 0), x, y, w, h, parent, nullptr,
                                     nullptr, nullptr);
         EXPECT_NE(hwnd, nullptr);
         if (!parent)

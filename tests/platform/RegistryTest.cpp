@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<BYTE> Bytes(std::u16string_view text, bool terminated = true)
+std::vector<BYTE> ValueBytes(std::u16string_view text, bool terminated = true)
 {
     std::vector<BYTE> bytes;
     for (char16_t c : text) {
@@ -33,7 +33,7 @@ std::vector<BYTE> Bytes(std::u16string_view text, bool terminated = true)
     return bytes;
 }
 
-std::string ReadAll(const std::string& path)
+std::string ReadHive(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -114,7 +114,7 @@ TEST_F(Registry, CreatesKeysOnTheWayAndOpensThemIgnoringCase)
     EXPECT_EQ(GetDword(again, u"MENUTYPE"), 2u);
 
     // A name keeps the case it was created with.
-    const std::string file = ReadAll(platform::RegistryFilePath());
+    const std::string file = ReadHive(platform::RegistryFilePath());
     EXPECT_NE(file.find("\"SOFTWARE\\\\QMR\\\\VOICE\""), std::string::npos) << file;
 
     for (HKEY key : {lumo, again, qmr, child, same})
@@ -130,15 +130,15 @@ TEST_F(Registry, ValuesComeBackExactlyAfterARestart)
     };
     const std::vector<Case> cases = {
         {u"MenuType", REG_DWORD, {1, 0, 0, 0}},
-        {u"VOICEINFOPATH", REG_SZ, Bytes(u"\\NAND\\VOICEINFO.ENV")},
-        {u"Korean \"quoted\"", REG_SZ, Bytes(u"\uB124\uBE44 \"a\\b\"\r\n\t\U0001F600")},
-        {u"", REG_SZ, Bytes(u"default value")},
-        {u"Unterminated", REG_SZ, Bytes(u"abc", false)},
+        {u"VOICEINFOPATH", REG_SZ, ValueBytes(u"\\NAND\\VOICEINFO.ENV")},
+        {u"Korean \"quoted\"", REG_SZ, ValueBytes(u"\uB124\uBE44 \"a\\b\"\r\n\t\U0001F600")},
+        {u"", REG_SZ, ValueBytes(u"default value")},
+        {u"Unterminated", REG_SZ, ValueBytes(u"abc", false)},
         {u"Odd", REG_SZ, {0x41, 0x00, 0x42}},
-        {u"Lone surrogate", REG_SZ, Bytes(u"\xD800x")},
+        {u"Lone surrogate", REG_SZ, ValueBytes(u"\xD800x")},
         {u"Blob", REG_BINARY, {0x00, 0xFF, 0x10, 0x00}},
         {u"Empty", REG_BINARY, {}},
-        {u"Multi", REG_MULTI_SZ, Bytes(std::u16string(u"a\0b\0", 4))},
+        {u"Multi", REG_MULTI_SZ, ValueBytes(std::u16string(u"a\0b\0", 4))},
     };
     HKEY key = Create(u"Drivers\\Halyard\\CONFIG");
     for (const Case& c : cases)
@@ -162,7 +162,7 @@ TEST_F(Registry, ValuesComeBackExactlyAfterARestart)
 TEST_F(Registry, QueryTellsTheSizeAndRefusesShortBuffers)
 {
     HKEY key = Create(u"SOFTWARE\\QMR\\VOICE");
-    const std::vector<BYTE> text = Bytes(u"\\Storage Card");
+    const std::vector<BYTE> text = ValueBytes(u"\\Storage Card");
     ASSERT_EQ(RegSetValueExW(key, u"VOICEINFOPATH", 0, REG_SZ, text.data(), static_cast<DWORD>(text.size())),
               ERROR_SUCCESS);
 
@@ -283,14 +283,14 @@ TEST_F(Registry, ADamagedOrForeignFileIsSetAsideAndTheStoreStartsEmpty)
         ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 
         const std::string path = platform::RegistryFilePath();
-        const std::string damaged = c.damage(ReadAll(path));
+        const std::string damaged = c.damage(ReadHive(path));
         WriteAll(path, damaged);
         platform::DebugCapture capture;
         platform::ReloadRegistry();
 
         EXPECT_EQ(capture.Lines().size(), 1u);
         EXPECT_TRUE(capture.Contains("[registry]"));
-        EXPECT_EQ(ReadAll(path + ".bad"), damaged);
+        EXPECT_EQ(ReadHive(path + ".bad"), damaged);
         EXPECT_FALSE(fs::exists(path));
         EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Drivers\\Halyard\\CONFIG", 0, 0, &key), ERROR_FILE_NOT_FOUND);
     }

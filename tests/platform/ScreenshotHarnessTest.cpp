@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using screenshot::Image;
 
-std::vector<char> Bytes(const fs::path& path)
+std::vector<char> FileBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -196,8 +196,8 @@ TEST_F(ScreenshotHarness, PngsAreEightBitRgbAndTheSameBytesEveryTime)
     const Image image = screenshot::CaptureScreen();
     ASSERT_TRUE(screenshot::WritePng(first, image));
     ASSERT_TRUE(screenshot::WritePng(second, image));
-    const std::vector<char> bytes = Bytes(first);
-    EXPECT_EQ(bytes, Bytes(second));
+    const std::vector<char> bytes = FileBytes(first);
+    EXPECT_EQ(bytes, FileBytes(second));
     ASSERT_GT(bytes.size(), 26u);
     // IHDR: bit depth 8, colour type 2 (RGB).
     EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");

@@ -18,7 +18,7 @@ namespace {
 using platform::MaskPiece;
 using platform::Surface;
 
-constexpr int kW = 96, kH = 40;
+constexpr int kMaskW = 96, kMaskH = 40;
 
 struct Noise {
     std::uint32_t state;
@@ -79,10 +79,10 @@ struct WidestAfter {
 
 std::shared_ptr<Surface> Background(int bpp, bool rgb555)
 {
-    auto s = Surface::Create(kW, kH, bpp, true);
+    auto s = Surface::Create(kMaskW, kMaskH, bpp, true);
     s->rgb555 = rgb555;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
+    for (int y = 0; y < kMaskH; ++y)
+        for (int x = 0; x < kMaskW; ++x)
             platform::WritePixel(
                 *s, x, y,
                 RGB(static_cast<BYTE>(x * 5 + y), static_cast<BYTE>(255 - y * 6), static_cast<BYTE>((x * y) & 0xFF)));
@@ -112,7 +112,7 @@ void Reference(Surface& s, const std::vector<MaskPiece>& pieces, int ox, int oy,
     }
 }
 
-std::vector<BYTE> Bytes(const Surface& s)
+std::vector<BYTE> MaskBytes(const Surface& s)
 {
     std::vector<BYTE> out;
     for (int y = 0; y < s.height; ++y)
@@ -148,7 +148,7 @@ TEST(TextMaskTest, GlyphAndRunMasksMixAsThePlainRule)
         int count;
         bool bar = false; // a bar below the pieces
     } layouts[] = {{14, 5}, {9, 7}, {3, 6}, {0, 3}, {30, 3, true}};
-    const RECT clips[] = {{0, 0, kW, kH}, {13, 9, 61, 27}, {40, 0, 41, kH}};
+    const RECT clips[] = {{0, 0, kMaskW, kMaskH}, {13, 9, 61, 27}, {40, 0, 41, kMaskH}};
     const COLORREF colours[] = {RGB(255, 255, 255), RGB(0, 0, 0), RGB(200, 30, 90)};
     const std::vector<platform::MixWidth> widths = Widths();
     const WidestAfter widest;
@@ -163,8 +163,8 @@ TEST(TextMaskTest, GlyphAndRunMasksMixAsThePlainRule)
                 pieces.push_back(MaskPiece{nullptr, i * layout.step - 2, -h + noise.Next(4), w, h});
             }
             if (layout.bar) {
-                masks.push_back(BarMask(kW - 9, 4));
-                pieces.push_back(MaskPiece{nullptr, -5, 2, kW - 9, 4});
+                masks.push_back(BarMask(kMaskW - 9, 4));
+                pieces.push_back(MaskPiece{nullptr, -5, 2, kMaskW - 9, 4});
             }
             for (std::size_t i = 0; i < pieces.size(); ++i)
                 pieces[i].coverage = masks[i].data();
@@ -180,12 +180,12 @@ TEST(TextMaskTest, GlyphAndRunMasksMixAsThePlainRule)
                 Reference(*expected, pieces, ox, oy, clip, colour);
                 auto composed = Background(depth.bpp, depth.rgb555);
                 mask.Draw(*composed, ox, oy, clip, colour);
-                EXPECT_EQ(Bytes(*composed), Bytes(*expected));
+                EXPECT_EQ(MaskBytes(*composed), MaskBytes(*expected));
                 auto oneByOne = Background(depth.bpp, depth.rgb555);
                 for (const MaskPiece& p : pieces)
                     platform::BlendMask(*oneByOne, p.coverage, p.width, p.height, ox + p.left, oy + p.top, clip,
                                         colour);
-                EXPECT_EQ(Bytes(*oneByOne), Bytes(*expected));
+                EXPECT_EQ(MaskBytes(*oneByOne), MaskBytes(*expected));
             }
         }
     }

@@ -1,6 +1,7 @@
 // Video planes under the windows: they show where the windows drew the
 // colour key, and nowhere else.
 #include "platform/gfx/Screen.h"
+#include "tests/common/Colors.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,9 @@
 
 namespace {
 
-constexpr std::uint16_t kRed = 0xF800;
-constexpr std::uint16_t kGreen = 0x07E0;
-constexpr std::uint16_t kBlue = 0x001F;
+using frametest::kBlue565;
+using frametest::kGreen565;
+using frametest::kRed565;
 constexpr std::uint16_t kGrey = 0x8410;
 
 class VideoPlane : public ::testing::Test {
@@ -41,20 +42,20 @@ protected:
 
 TEST_F(VideoPlane, ShowsThroughTheColourKeyOnly)
 {
-    Plane(0, RECT{0, 0, 400, 240}, kRed);
-    Plane(1, RECT{200, 0, 600, 240}, kGreen);
+    Plane(0, RECT{0, 0, 400, 240}, kRed565);
+    Plane(1, RECT{200, 0, 600, 240}, kGreen565);
     struct Case {
         int x, y;
         std::uint16_t drawn, shown;
     };
     const Case cases[] = {
-        {10, 10, platform::kColorKey565, kRed},    // plane 0 alone
-        {300, 10, platform::kColorKey565, kGreen}, // the higher plane above the lower one
-        {500, 10, platform::kColorKey565, kGreen},
+        {10, 10, platform::kColorKey565, kRed565},    // plane 0 alone
+        {300, 10, platform::kColorKey565, kGreen565}, // the higher plane above the lower one
+        {500, 10, platform::kColorKey565, kGreen565},
         // No plane: the display's black background, never the key itself.
         {700, 10, platform::kColorKey565, 0},
         {10, 300, platform::kColorKey565, 0},
-        {10, 20, kBlue, kBlue}, // any other colour covers the planes
+        {10, 20, kBlue565, kBlue565}, // any other colour covers the planes
         {300, 20, kGrey, kGrey},
     };
     for (const Case& c : cases) {
@@ -63,21 +64,21 @@ TEST_F(VideoPlane, ShowsThroughTheColourKeyOnly)
     }
     // Carets invert what shows, plane included.
     platform::Screen::Get().SetInverted({RECT{10, 10, 11, 11}});
-    EXPECT_EQ(Shown(10, 10), static_cast<std::uint16_t>(~kRed));
+    EXPECT_EQ(Shown(10, 10), static_cast<std::uint16_t>(~kRed565));
     platform::Screen::Get().SetInverted({});
 
     // Replaced and removed.
-    Plane(1, RECT{0, 0, 100, 100}, kBlue);
-    EXPECT_EQ(Shown(10, 10), kBlue);
-    EXPECT_EQ(Shown(300, 10), kRed); // plane 0 again where the new plane 1 is not
+    Plane(1, RECT{0, 0, 100, 100}, kBlue565);
+    EXPECT_EQ(Shown(10, 10), kBlue565);
+    EXPECT_EQ(Shown(300, 10), kRed565); // plane 0 again where the new plane 1 is not
     EXPECT_EQ(Shown(500, 10), 0);
     platform::Screen::Get().RemoveVideoPlane(1);
-    EXPECT_EQ(Shown(10, 10), kRed);
+    EXPECT_EQ(Shown(10, 10), kRed565);
 }
 
 TEST_F(VideoPlane, RefusesEmptyAreasAndShortRows)
 {
-    std::vector<std::uint16_t> pixels(100, kRed);
+    std::vector<std::uint16_t> pixels(100, kRed565);
     auto& screen = platform::Screen::Get();
     EXPECT_FALSE(screen.SetVideoPlane(0, RECT{10, 10, 10, 20}, pixels.data(), 10));
     EXPECT_FALSE(screen.SetVideoPlane(0, RECT{0, 0, 10, 10}, nullptr, 10));
@@ -85,25 +86,28 @@ TEST_F(VideoPlane, RefusesEmptyAreasAndShortRows)
     // A plane beyond the screen shows where it lies on it.
     ASSERT_TRUE(screen.SetVideoPlane(0, RECT{795, 475, 805, 485}, pixels.data(), 10));
     Draw(799, 479, platform::kColorKey565);
-    EXPECT_EQ(Shown(799, 479), kRed);
+    EXPECT_EQ(Shown(799, 479), kRed565);
 }
 
 TEST_F(VideoPlane, AKeyedRowShowsEachPlaneWhereItIsTheTopOne)
 {
     // Plane 1 inside plane 0's row, plane 0 ending before the screen does;
     // rows of the key broken by drawn pixels.
-    Plane(0, RECT{100, 0, 500, 10}, kRed);
-    Plane(1, RECT{200, 5, 300, 10}, kGreen);
+    Plane(0, RECT{100, 0, 500, 10}, kRed565);
+    Plane(1, RECT{200, 5, 300, 10}, kGreen565);
     auto& screen = platform::Screen::Get();
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 800; ++x)
-            Draw(x, y, x % 97 == 3 ? kBlue : platform::kColorKey565);
+            Draw(x, y, x % 97 == 3 ? kBlue565 : platform::kColorKey565);
     std::vector<std::uint16_t> shown(800 * 10);
     screen.CopyShown(RECT{0, 0, 800, 10}, shown.data(), 800);
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 800; ++x) {
             const bool plane1 = y >= 5 && x >= 200 && x < 300;
-            const std::uint16_t expected = x % 97 == 3 ? kBlue : plane1 ? kGreen : x >= 100 && x < 500 ? kRed : 0;
+            const std::uint16_t expected = x % 97 == 3 ? kBlue565
+                : plane1                               ? kGreen565
+                : x >= 100 && x < 500                  ? kRed565
+                                                       : 0;
             ASSERT_EQ(shown[static_cast<std::size_t>(y) * 800 + x], expected) << x << "," << y;
         }
     }
@@ -123,7 +127,7 @@ private:
 TEST_F(VideoPlane, AFrameInThePlanesPlacePresentsOnlyWhatChanged)
 {
     const RECT area{100, 50, 300, 150};
-    std::vector<std::uint16_t> frame(200 * 100, kRed);
+    std::vector<std::uint16_t> frame(200 * 100, kRed565);
     auto& screen = platform::Screen::Get();
     ASSERT_TRUE(screen.SetVideoPlane(0, area, frame.data(), 200));
     std::vector<RECT> presented;
@@ -132,8 +136,8 @@ TEST_F(VideoPlane, AFrameInThePlanesPlacePresentsOnlyWhatChanged)
     ASSERT_TRUE(screen.SetVideoPlane(0, area, frame.data(), 200));
     EXPECT_TRUE(presented.empty());
     // Two pixels changed: the rectangle around them, and the plane shows them.
-    frame[10 * 200 + 20] = kGreen;
-    frame[30 * 200 + 5] = kBlue;
+    frame[10 * 200 + 20] = kGreen565;
+    frame[30 * 200 + 5] = kBlue565;
     ASSERT_TRUE(screen.SetVideoPlane(0, area, frame.data(), 200));
     screen.SetBackend(nullptr);
     ASSERT_EQ(presented.size(), 1u);
@@ -144,9 +148,9 @@ TEST_F(VideoPlane, AFrameInThePlanesPlacePresentsOnlyWhatChanged)
     Draw(120, 60, platform::kColorKey565);
     Draw(105, 80, platform::kColorKey565);
     Draw(106, 80, platform::kColorKey565);
-    EXPECT_EQ(Shown(120, 60), kGreen);
-    EXPECT_EQ(Shown(105, 80), kBlue);
-    EXPECT_EQ(Shown(106, 80), kRed);
+    EXPECT_EQ(Shown(120, 60), kGreen565);
+    EXPECT_EQ(Shown(105, 80), kBlue565);
+    EXPECT_EQ(Shown(106, 80), kRed565);
 }
 
 } // namespace

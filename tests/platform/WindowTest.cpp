@@ -6,6 +6,7 @@
 #include "platform/base/Text.h"
 #include "platform/os/Sync.h"
 #include "platform/os/Thread.h"
+#include "tests/common/Colors.h"
 #include "tests/platform/PaintedWindows.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ struct Call {
 
 // What a test window's procedure saw, and how it answers. The probe arrives
 // as the creation parameter and is kept in GWL_USERDATA.
-struct Probe {
+struct WindowProbe {
     std::vector<Call> calls;
     // A result answers the message; nothing passes it on to DefWindowProcW.
     std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)> handle;
@@ -63,7 +64,7 @@ LRESULT ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         SetWindowLongW(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
     }
-    if (auto* probe = reinterpret_cast<Probe*>(GetWindowLongW(hwnd, GWL_USERDATA))) {
+    if (auto* probe = reinterpret_cast<WindowProbe*>(GetWindowLongW(hwnd, GWL_USERDATA))) {
         probe->calls.push_back({hwnd, message});
         if (probe->handle)
             if (std::optional<LRESULT> result = probe->handle(hwnd, message, wParam, lParam))
@@ -137,7 +138,7 @@ protected:
         return atom;
     }
 
-    HWND Create(Probe* probe, DWORD style = WS_VISIBLE, HWND parent = nullptr, LPCWSTR title = u"",
+    HWND Create(WindowProbe* probe, DWORD style = WS_VISIBLE, HWND parent = nullptr, LPCWSTR title = u"",
                 const std::u16string& cls = {})
     {
         HWND hwnd = CreateWindowExW(0, (cls.empty() ? m_class : cls).c_str(), title, style, 0, 0, 100, 50, parent,
@@ -314,7 +315,7 @@ TEST(WindowMessage, RegisteredIdsFollowTheNameInAnyCase)
 TEST_F(Window, SendOnTheSameThreadIsReentrant)
 {
     std::vector<std::string> log;
-    Probe probe;
+    WindowProbe probe;
     probe.handle = [&](HWND hwnd, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
         if (message == U0) {
             log.push_back("outer begins");
@@ -337,7 +338,7 @@ TEST_F(Window, SendOnTheSameThreadIsReentrant)
 struct CrossThreadSend {
     std::u16string cls;
     HWND target = nullptr; // a window of the test thread
-    Probe probe;           // for the worker's own window
+    WindowProbe probe;     // for the worker's own window
     DWORD workerId = 0;
     DWORD handledOn = 0;
     LRESULT result = 0;
@@ -362,7 +363,7 @@ DWORD SendFromWorker(LPVOID parameter)
 TEST_F(Window, SendFromAnotherThreadIsHandledWhileThisThreadPumps)
 {
     DWORD handledOn = 0;
-    Probe probe;
+    WindowProbe probe;
     probe.handle = [&](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
         if (message != U0)
             return std::nullopt;
@@ -394,7 +395,7 @@ TEST_F(Window, InnerLoopEndsOnQuitAndPassesItOutward)
 {
     std::vector<UINT> handled;
     WPARAM innerExit = 0;
-    Probe probe;
+    WindowProbe probe;
     probe.handle = [&](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (message < WM_USER)
             return std::nullopt;
@@ -430,7 +431,7 @@ TEST_F(Window, InnerLoopEndsOnQuitAndPassesItOutward)
 TEST_F(Window, TimerIsDueOneIntervalAfterSettingAndKeepsItsSchedule)
 {
     platform::ManualClock clock;
-    Probe probe;
+    WindowProbe probe;
     HWND hwnd = Create(&probe, 0);
     ASSERT_EQ(SetTimer(hwnd, 7, 100, nullptr), 7u);
     clock.Advance(99);
@@ -499,7 +500,7 @@ TEST_F(Window, TimerProcsAreCalledByDispatch)
 {
     platform::ManualClock clock;
     g_timerCalls.clear();
-    Probe probe;
+    WindowProbe probe;
     HWND hwnd = Create(&probe, 0);
     UINT_PTR thread = SetTimer(nullptr, 0, 50, RecordTimer);
     ASSERT_NE(thread, 0u);
@@ -532,7 +533,7 @@ TEST_F(Window, TimerProcsAreCalledByDispatch)
 TEST_F(Window, InvalidationsMergeIntoOnePaint)
 {
     std::vector<RECT> painted;
-    Probe probe;
+    WindowProbe probe;
     probe.handle = [&](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (message != WM_PAINT)
             return std::nullopt;
@@ -555,7 +556,7 @@ TEST_F(Window, InvalidationsMergeIntoOnePaint)
 
 TEST_F(Window, OnlyVisibleWindowsArePainted)
 {
-    Probe probe;
+    WindowProbe probe;
     HWND hidden = Create(&probe, 0);
     HWND parent = Create(&probe, 0);
     HWND child = Create(&probe, WS_CHILD | WS_VISIBLE, parent);
@@ -591,7 +592,7 @@ TEST_F(Window, OnlyVisibleWindowsArePainted)
 
 TEST_F(Window, PaintThatIsNotHandledIsDropped)
 {
-    Probe probe;
+    WindowProbe probe;
     probe.handle = [](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
         return message == WM_PAINT ? std::optional<LRESULT>(0) : std::nullopt;
     };
@@ -616,7 +617,7 @@ TEST_F(Window, CreationPassesTheCreateStruct)
         int x, y, cx, cy;
         LONG style;
     } seen{};
-    Probe probe;
+    WindowProbe probe;
     probe.handle = [&](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
         if (message == WM_CREATE) {
             auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -652,7 +653,7 @@ TEST_F(Window, CreationPassesTheCreateStruct)
 TEST_F(Window, RefusedCreationLeavesNothingBehind)
 {
     platform::ManualClock clock;
-    Probe probe;
+    WindowProbe probe;
     probe.handle = [](HWND hwnd, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (message != WM_CREATE)
             return std::nullopt;
@@ -675,7 +676,7 @@ TEST_F(Window, RefusedCreationLeavesNothingBehind)
 
 TEST_F(Window, DestroyGoesFromParentToChildrenAndLeavesStaleHandles)
 {
-    Probe probe;
+    WindowProbe probe;
     HWND parent = Create(&probe);
     HWND child = Create(&probe, WS_CHILD | WS_VISIBLE, parent);
     HWND grandchild = Create(&probe, WS_CHILD | WS_VISIBLE, child);
@@ -780,9 +781,9 @@ TEST_F(Window, FindWindowSearchesTopLevelWindowsFrontToBack)
 
 namespace {
 
-constexpr WORD kRed = 0xF800;
-constexpr WORD kGreen = 0x07E0;
-constexpr WORD kBlue = 0x001F;
+using frametest::kBlue565;
+using frametest::kGreen565;
+using frametest::kRed565;
 
 bool Topmost(HWND hwnd)
 {
@@ -794,8 +795,8 @@ using WindowOrder = PaintedWindows;
 TEST_F(WindowOrder, TopmostWindowsStayInFrontWhateverOrderThingsPaintIn)
 {
     // a starts topmost; b, made later, would otherwise be in front of it.
-    HWND a = Make(kRed, RECT{0, 0, 100, 100}, WS_EX_TOPMOST);
-    HWND b = Make(kGreen, RECT{50, 50, 150, 150});
+    HWND a = Make(kRed565, RECT{0, 0, 100, 100}, WS_EX_TOPMOST);
+    HWND b = Make(kGreen565, RECT{50, 50, 150, 150});
     ASSERT_NE(b, nullptr);
     constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
     struct Step {
@@ -806,16 +807,16 @@ TEST_F(WindowOrder, TopmostWindowsStayInFrontWhateverOrderThingsPaintIn)
         bool aTopmost, bTopmost;
     };
     const Step steps[] = {
-        {"as created", nullptr, nullptr, kRed, true, false},
-        {"b to the top of its band stays behind topmost a", b, HWND_TOP, kRed, true, false},
-        {"b made topmost comes in front", b, HWND_TOPMOST, kGreen, true, true},
-        {"a to the top of the topmost band", a, HWND_TOP, kRed, true, true},
-        {"a no longer topmost falls behind b", a, HWND_NOTOPMOST, kGreen, false, true},
-        {"b behind a window that is not topmost stops being topmost", b, a, kRed, false, false},
-        {"a to the bottom", a, HWND_BOTTOM, kGreen, false, false},
-        {"b made not topmost again stays where it is", b, HWND_NOTOPMOST, kGreen, false, false},
-        {"a made topmost", a, HWND_TOPMOST, kRed, true, false},
-        {"b behind topmost a goes only to the front of its band", b, a, kRed, true, false},
+        {"as created", nullptr, nullptr, kRed565, true, false},
+        {"b to the top of its band stays behind topmost a", b, HWND_TOP, kRed565, true, false},
+        {"b made topmost comes in front", b, HWND_TOPMOST, kGreen565, true, true},
+        {"a to the top of the topmost band", a, HWND_TOP, kRed565, true, true},
+        {"a no longer topmost falls behind b", a, HWND_NOTOPMOST, kGreen565, false, true},
+        {"b behind a window that is not topmost stops being topmost", b, a, kRed565, false, false},
+        {"a to the bottom", a, HWND_BOTTOM, kGreen565, false, false},
+        {"b made not topmost again stays where it is", b, HWND_NOTOPMOST, kGreen565, false, false},
+        {"a made topmost", a, HWND_TOPMOST, kRed565, true, false},
+        {"b behind topmost a goes only to the front of its band", b, a, kRed565, true, false},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
@@ -824,16 +825,16 @@ TEST_F(WindowOrder, TopmostWindowsStayInFrontWhateverOrderThingsPaintIn)
         }
         Pump();
         EXPECT_EQ(At(75, 75), s.overlap);
-        EXPECT_EQ(At(25, 25), kRed);
-        EXPECT_EQ(At(125, 125), kGreen);
+        EXPECT_EQ(At(25, 25), kRed565);
+        EXPECT_EQ(At(125, 125), kGreen565);
         EXPECT_EQ(Topmost(a), s.aTopmost);
         EXPECT_EQ(Topmost(b), s.bTopmost);
-        EXPECT_EQ(WindowFromPoint(POINT{75, 75}), s.overlap == kRed ? a : b);
+        EXPECT_EQ(WindowFromPoint(POINT{75, 75}), s.overlap == kRed565 ? a : b);
         // The one behind painting last does not reach over the one in front.
         InvalidateRect(a, nullptr, FALSE);
         InvalidateRect(b, nullptr, FALSE);
-        UpdateWindow(s.overlap == kRed ? a : b);
-        UpdateWindow(s.overlap == kRed ? b : a);
+        UpdateWindow(s.overlap == kRed565 ? a : b);
+        UpdateWindow(s.overlap == kRed565 ? b : a);
         EXPECT_EQ(At(75, 75), s.overlap);
     }
 }
@@ -841,12 +842,12 @@ TEST_F(WindowOrder, TopmostWindowsStayInFrontWhateverOrderThingsPaintIn)
 TEST_F(WindowOrder, AWindowBroughtForwardTakesTheWindowsItOwnsAlong)
 {
     // A popup the owner owns, and a topmost window made after both, in front.
-    HWND owner = Make(kRed, RECT{0, 0, 100, 100});
+    HWND owner = Make(kRed565, RECT{0, 0, 100, 100});
     HWND owned = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kClass, u"", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100,
                                  owner, nullptr, nullptr, nullptr);
     ASSERT_NE(owned, nullptr);
-    SetWindowLongW(owned, GWL_USERDATA, kGreen);
-    HWND other = Make(kBlue, RECT{25, 25, 125, 125}, WS_EX_TOPMOST);
+    SetWindowLongW(owned, GWL_USERDATA, kGreen565);
+    HWND other = Make(kBlue565, RECT{25, 25, 125, 125}, WS_EX_TOPMOST);
     constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
     struct Step {
         const char* name;
@@ -856,10 +857,10 @@ TEST_F(WindowOrder, AWindowBroughtForwardTakesTheWindowsItOwnsAlong)
         WORD ownerAndOther;
     };
     const Step steps[] = {
-        {"as made", nullptr, 0, kBlue, kBlue},
-        {"the owner to the front, its popup still before it", owner, kKeep, kGreen, kRed},
-        {"the other to the front", other, kKeep, kBlue, kBlue},
-        {"the owner alone to the front", owner, kKeep | SWP_NOOWNERZORDER, kRed, kRed},
+        {"as made", nullptr, 0, kBlue565, kBlue565},
+        {"the owner to the front, its popup still before it", owner, kKeep, kGreen565, kRed565},
+        {"the other to the front", other, kKeep, kBlue565, kBlue565},
+        {"the owner alone to the front", owner, kKeep | SWP_NOOWNERZORDER, kRed565, kRed565},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
@@ -875,7 +876,7 @@ TEST_F(WindowOrder, AWindowBroughtForwardTakesTheWindowsItOwnsAlong)
 
 TEST_F(WindowOrder, SetWindowPosMovesSizesShowsAndActivates)
 {
-    HWND w = Make(kBlue, RECT{10, 20, 60, 60});
+    HWND w = Make(kBlue565, RECT{10, 20, 60, 60});
     struct Case {
         const char* name;
         int x, y, cx, cy;
@@ -896,7 +897,7 @@ TEST_F(WindowOrder, SetWindowPosMovesSizesShowsAndActivates)
         EXPECT_EQ(r, c.rect);
     }
     Pump();
-    EXPECT_EQ(At(5, 6), kBlue); // repainted where it went
+    EXPECT_EQ(At(5, 6), kBlue565); // repainted where it went
     EXPECT_EQ(GetForegroundWindow(), nullptr);
 
     constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER;
@@ -910,8 +911,8 @@ TEST_F(WindowOrder, SetWindowPosMovesSizesShowsAndActivates)
     EXPECT_EQ(GetForegroundWindow(), w);
 
     // Errors: a stale window, and going behind a window that is no sibling.
-    HWND other = Make(kRed, RECT{0, 0, 10, 10});
-    HWND child = Make(kGreen, RECT{0, 0, 5, 5}, 0, other);
+    HWND other = Make(kRed565, RECT{0, 0, 10, 10});
+    HWND child = Make(kGreen565, RECT{0, 0, 5, 5}, 0, other);
     SetLastError(0);
     EXPECT_FALSE(SetWindowPos(w, child, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
@@ -924,10 +925,10 @@ TEST_F(WindowOrder, SetWindowPosMovesSizesShowsAndActivates)
 
 TEST_F(WindowOrder, ChildrenChangePlaceAmongTheirSiblings)
 {
-    HWND parent = Make(kBlue, RECT{100, 100, 300, 200});
-    HWND first = Make(kRed, RECT{0, 0, 60, 60}, 0, parent);
-    HWND second = Make(kGreen, RECT{30, 30, 90, 90}, 0, parent); // newer: in front
-    HWND third = Make(kBlue, RECT{150, 0, 160, 10}, 0, parent);
+    HWND parent = Make(kBlue565, RECT{100, 100, 300, 200});
+    HWND first = Make(kRed565, RECT{0, 0, 60, 60}, 0, parent);
+    HWND second = Make(kGreen565, RECT{30, 30, 90, 90}, 0, parent); // newer: in front
+    HWND third = Make(kBlue565, RECT{150, 0, 160, 10}, 0, parent);
     Pump();
     const POINT overlap{145, 145};
     struct Step {
@@ -952,7 +953,7 @@ TEST_F(WindowOrder, ChildrenChangePlaceAmongTheirSiblings)
         }
         Pump();
         EXPECT_EQ(WindowFromPoint(overlap), s.front);
-        EXPECT_EQ(At(overlap.x, overlap.y), s.front == first ? kRed : kGreen);
+        EXPECT_EQ(At(overlap.x, overlap.y), s.front == first ? kRed565 : kGreen565);
         EXPECT_FALSE(Topmost(second));
     }
     EXPECT_EQ(GetForegroundWindow(), nullptr); // children are not activated
@@ -986,7 +987,7 @@ void PaintBlocks(HWND hwnd)
 TEST_F(WindowScroll, MovesThePixelsThatShowAndReportsWhatItUncovers)
 {
     constexpr POINT kAt{100, 100}; // the window's 100x50 client area on the screen
-    HWND w = Make(kBlue, RECT{kAt.x, kAt.y, kAt.x + 100, kAt.y + 50});
+    HWND w = Make(kBlue565, RECT{kAt.x, kAt.y, kAt.x + 100, kAt.y + 50});
     const RECT top{0, 0, 50, 25};
     const RECT left{0, 0, 50, 50};
     struct Case {
@@ -1033,7 +1034,7 @@ TEST_F(WindowScroll, MovesThePixelsThatShowAndReportsWhatItUncovers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HWND cover = c.coverTop ? Make(kRed, RECT{0, 0, 800, kAt.y + 10}, WS_EX_TOPMOST) : nullptr;
+        HWND cover = c.coverTop ? Make(kRed565, RECT{0, 0, 800, kAt.y + 10}, WS_EX_TOPMOST) : nullptr;
         Pump();
         PaintBlocks(w);
         ValidateRect(w, nullptr);

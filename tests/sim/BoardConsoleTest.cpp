@@ -40,7 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path)
+std::string ReadText(const fs::path& path)
 {
     std::ifstream in(path);
     std::stringstream text;
@@ -109,7 +109,7 @@ protected:
         const fs::path file = m_folder.Path() + "/console.txt";
         const int result = Wait(Spawn(WRENCTL_EXE, std::move(args), file));
         if (output)
-            *output = ReadFile(file);
+            *output = ReadText(file);
         return result;
     }
 
@@ -180,7 +180,7 @@ protected:
 
     int CountInLog(const std::string& text)
     {
-        const std::string log = ReadFile(m_folder.Path() + "/wren.txt");
+        const std::string log = ReadText(m_folder.Path() + "/wren.txt");
         int count = 0;
         for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
             ++count;
@@ -579,13 +579,13 @@ TEST_F(BoardConsole, DrivesARunningUnitAndReadsBackWhatTheBoardDid)
     EXPECT_EQ(0, Console({"ipod", "list"}, &output));
     EXPECT_NE(std::string::npos, output.find(" tracks 6 playlists 0\nmode general\n")) << output;
     EXPECT_EQ(0, Console({"ipod", "detach"}));
-    EXPECT_EQ("", ReadFile(Root() + "/board/ipod.state"));
+    EXPECT_EQ("", ReadText(Root() + "/board/ipod.state"));
 
     // The car's microphone: what it hears is kept in the board's state.
     EXPECT_EQ(0, Console({"mic", "file", "\\NAND\\talk.wav"}));
     EXPECT_EQ(0, Console({"status"}, &output));
     EXPECT_NE(std::string::npos, output.find("mic file \\NAND\\talk.wav\n")) << output;
-    EXPECT_EQ("file \\NAND\\talk.wav\n", ReadFile(Root() + "/board/microphone.state"));
+    EXPECT_EQ("file \\NAND\\talk.wav\n", ReadText(Root() + "/board/microphone.state"));
     EXPECT_EQ(0, Console({"mic", "fail", "on"}));
     EXPECT_EQ(1, Console({"mic", "loud"}, &output)); // refused by the board
     EXPECT_NE(std::string::npos, output.find("usage: mic")) << output;
@@ -599,7 +599,7 @@ TEST_F(BoardConsole, DrivesARunningUnitAndReadsBackWhatTheBoardDid)
     EXPECT_EQ(0, Console({"dmb", "list"}, &output));
     EXPECT_EQ("region Busan, tuned to nothing, level 0, not scanning\n", output);
     EXPECT_EQ("at Busan\nregion Seoul\nensemble 12\ntv 1 60 KBS1\nregion Busan\nensemble 20\nradio 1 20 Busan FM\n",
-              ReadFile(Root() + "/board/dmb.channels"));
+              ReadText(Root() + "/board/dmb.channels"));
     EXPECT_EQ(0, Console({"dmb", "reconfig"}));
     EXPECT_EQ(0, Console({"dmb", "fault", "scanstep", "4"}));
     EXPECT_EQ(1, Console({"dmb", "fault", "loud"}, &output));
@@ -616,7 +616,7 @@ TEST_F(BoardConsole, DrivesARunningUnitAndReadsBackWhatTheBoardDid)
     // The unit's main window took the micom's notices and the key (held
     // back while the intro runs, which the unit's tests of its keys check:
     // here it may come before the intro's end or after it).
-    const std::string log = ReadFile(m_folder.Path() + "/wren.txt");
+    const std::string log = ReadText(m_folder.Path() + "/wren.txt");
     for (const char* line : {"SHELL: WPARAM_NECMICOM_ACCOFF_WAITON", "SHELL: WPARAM_NECMICOM_ACCOFF_WAITOFF",
                              "[CMainWnd] _doKeyFromBSP()", "[BSP] SD0 is attached"}) {
         EXPECT_NE(std::string::npos, log.find(line)) << line;
@@ -626,7 +626,7 @@ TEST_F(BoardConsole, DrivesARunningUnitAndReadsBackWhatTheBoardDid)
 TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
 {
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
-    ASSERT_TRUE(WaitForLog("[ViewCenter] RunIntro : run")) << ReadFile(m_folder.Path() + "/wren.txt");
+    ASSERT_TRUE(WaitForLog("[ViewCenter] RunIntro : run")) << ReadText(m_folder.Path() + "/wren.txt");
     ASSERT_TRUE(WaitForLog("fidMain=[5202]")) << "the intro must end in the FM radio";
     // On the last frequency (the band's first on a new unit), the tuner on.
     EXPECT_TRUE(WaitForConsole({"tuner", "list"}, "tuned FM 8750 on"));
@@ -693,7 +693,7 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     EXPECT_EQ(std::count(menu.begin(), menu.end(), 0xFF00FFu), 0);
     // Nothing has played: FFmpeg's libraries are not in the unit's memory
     // (they come with the first file played).
-    EXPECT_EQ(ReadFile("/proc/" + std::to_string(m_wren) + "/maps").find("libavcodec"), std::string::npos);
+    EXPECT_EQ(ReadText("/proc/" + std::to_string(m_wren) + "/maps").find("libavcodec"), std::string::npos);
     // The broadcasting row and its FM button, touched again until the menu
     // selects (the menu's selected icon turns all the time, so its screen
     // never rests to tell when it takes touches); each touch once the one
@@ -783,7 +783,7 @@ TEST_F(BoardConsole, ACardPulledFromUnderTheMapRestartsTheUnit)
     EXPECT_EQ(0, Console({"card", "remove", "sd1"}));
     ASSERT_TRUE(WaitForLog("[CkernelObj] FID_NAVI_DETACH_POPUP Reset"));
     ASSERT_TRUE(WaitForLog("[process] the unit restarts: "));
-    EXPECT_TRUE(WaitForLog("fidMain=[5202]", 2)) << ReadFile(m_folder.Path() + "/wren.txt");
+    EXPECT_TRUE(WaitForLog("fidMain=[5202]", 2)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
     // The same process the test started runs on, the program anew in it.
     EXPECT_EQ(waitpid(m_wren, nullptr, WNOHANG), 0);
@@ -813,7 +813,7 @@ TEST_F(BoardConsole, ADiscPushedInIsLoadedForTheShellsTiltAndStaysInAcrossAResta
     EXPECT_EQ(0, Console({"disc", "fault", "late", "300"}));
 
     StopWren();
-    EXPECT_EQ("disc " + disc.string() + "\n", ReadFile(Root() + "/board/dvd.state"));
+    EXPECT_EQ("disc " + disc.string() + "\n", ReadText(Root() + "/board/dvd.state"));
     StartWren();
     EXPECT_EQ(0, Console({"disc"}, &output));
     EXPECT_EQ(0u, output.rfind("tray closed, loader loaded, disc " + disc.string(), 0)) << output;
@@ -902,7 +902,7 @@ TEST_F(BoardConsole, TheDmbScreenFromTheMenuCapturesWarnsWhileDrivingAndScansAft
         EXPECT_EQ(0, Console({"tap", std::to_string(kCaptureButton[0]), std::to_string(kCaptureButton[1])}));
         WaitForLog(captured, 1, 3);
     }
-    ASSERT_TRUE(WaitForLog(captured)) << ReadFile(m_folder.Path() + "/wren.txt");
+    ASSERT_TRUE(WaitForLog(captured)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_GT(WaitForAPictureIn(fs::path(Root()) / "HDD" / "CAPTURE"), 0) << "no capture decodes";
 
     // Driving: the notice where the picture was, as the screen's own test
@@ -982,7 +982,7 @@ TEST_F(BoardConsole, TheAuxInputFromTheMenuIsSeenHeardCapturedAndGivesWayWhileDr
         EXPECT_EQ(0, Console({"tap", std::to_string(kCaptureButton[0]), std::to_string(kCaptureButton[1])}));
         WaitForLog(captured, 1, 3);
     }
-    ASSERT_TRUE(WaitForLog(captured)) << ReadFile(m_folder.Path() + "/wren.txt");
+    ASSERT_TRUE(WaitForLog(captured)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_EQ(WaitForAPictureIn(fs::path(Root()) / "HDD" / "CAPTURE"), 720) << "no capture decodes";
 
     // Driving: the drive picture, as the screen's own test saw it, covers
@@ -1036,7 +1036,7 @@ TEST_F(BoardConsole, TheIpodsFilmPlaysOnTheVideoPageAndIsCaptured)
         EXPECT_EQ(0, Console({"tap", std::to_string(kVideoButton[0]), std::to_string(kVideoButton[1])}));
         WaitForLog(asked, 1, 10);
     }
-    ASSERT_TRUE(WaitForLog(asked)) << ReadFile(m_folder.Path() + "/wren.txt");
+    ASSERT_TRUE(WaitForLog(asked)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_TRUE(WaitForConsole({"status"}, "\nipod picture Coast Road\n"));
     EXPECT_TRUE(WaitForConsole({"video"}, "input 4 "));
     EXPECT_TRUE(WaitForConsole({"video"}, "plane on"));
@@ -1057,7 +1057,7 @@ TEST_F(BoardConsole, TheIpodsFilmPlaysOnTheVideoPageAndIsCaptured)
         EXPECT_EQ(0, Console({"tap", std::to_string(kCaptureButton[0]), std::to_string(kCaptureButton[1])}));
         WaitForLog(captured, 1, 3);
     }
-    ASSERT_TRUE(WaitForLog(captured)) << ReadFile(m_folder.Path() + "/wren.txt");
+    ASSERT_TRUE(WaitForLog(captured)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_EQ(WaitForAPictureIn(fs::path(Root()) / "HDD" / "CAPTURE"), 720) << "no capture decodes";
 }
 
@@ -1074,7 +1074,7 @@ TEST_F(BoardConsole, TheIpodsVideoPagesMusicButtonBringsTheSongsAndBack)
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5321\n"));
     const std::string song = "node=[\xEB\x85\xB8\xEB\x9E\x98:";             // the songs' list ("노래")
     const std::string film = "node=[\xEB\x8F\x99\xEC\x98\x81\xEC\x83\x81:"; // the films' list ("동영상")
-    ASSERT_TRUE(WaitForLog(song)) << ReadFile(m_folder.Path() + "/wren.txt");
+    ASSERT_TRUE(WaitForLog(song)) << ReadText(m_folder.Path() + "/wren.txt");
     ASSERT_TRUE(WaitForConsole({"status"}, "\nipod sound PLAYING"));
     const auto tapSwitch = [&](bool panelFirst) {
         if (panelFirst) { // the video page's panel, brought back by a touch on the film
@@ -1091,7 +1091,7 @@ TEST_F(BoardConsole, TheIpodsVideoPagesMusicButtonBringsTheSongsAndBack)
         tapSwitch(false);
         WaitForLog(film, 1, kRetrySeconds);
     }
-    ASSERT_TRUE(WaitForLog(film)) << ReadFile(m_folder.Path() + "/wren.txt");
+    ASSERT_TRUE(WaitForLog(film)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_TRUE(WaitForConsole({"status"}, "\nipod picture Coast Road\n"));
     EXPECT_TRUE(WaitForConsole({"video"}, "plane on"));
 
@@ -1099,7 +1099,7 @@ TEST_F(BoardConsole, TheIpodsVideoPagesMusicButtonBringsTheSongsAndBack)
         tapSwitch(true);
         WaitForLog(song, 2, kRetrySeconds);
     }
-    ASSERT_TRUE(WaitForLog(song, 2)) << ReadFile(m_folder.Path() + "/wren.txt");
+    ASSERT_TRUE(WaitForLog(song, 2)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_TRUE(WaitForConsole({"status"}, "\nipod picture black\n"));
     EXPECT_TRUE(WaitForConsole({"video"}, "plane off"));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nipod sound PLAYING"));
@@ -1108,7 +1108,7 @@ TEST_F(BoardConsole, TheIpodsVideoPagesMusicButtonBringsTheSongsAndBack)
         tapSwitch(false);
         WaitForLog(film, 2, kRetrySeconds);
     }
-    ASSERT_TRUE(WaitForLog(film, 2)) << ReadFile(m_folder.Path() + "/wren.txt");
+    ASSERT_TRUE(WaitForLog(film, 2)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_TRUE(WaitForConsole({"status"}, "\nipod picture Coast Road\n"));
     EXPECT_TRUE(WaitForConsole({"video"}, "plane on"));
 }

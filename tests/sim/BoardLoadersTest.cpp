@@ -24,7 +24,7 @@ BOOL Control(HANDLE device, DWORD code, const void* in, DWORD inSize, BYTE* out 
     return DeviceIoControl(device, code, const_cast<void*>(in), inSize, out, outSize, &returned, nullptr);
 }
 
-HANDLE Open(LPCWSTR name)
+HANDLE OpenLoader(LPCWSTR name)
 {
     return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
 }
@@ -32,7 +32,7 @@ HANDLE Open(LPCWSTR name)
 TEST(MicomLoader, TakesOnlySoundRecordsInOrderAndAStoppedDownloadLeavesItHalfProgrammed)
 {
     auto micom = sim::CMicom::Install();
-    HANDLE nec = Open(u"NEC1:");
+    HANDLE nec = OpenLoader(u"NEC1:");
     const auto line = [&](const std::string& text) {
         BYTE answer[2] = {};
         const BOOL ok = Control(nec, static_cast<DWORD>(MicomIoctl::Upgrade), text.data(),
@@ -72,7 +72,7 @@ TEST(MicomLoader, TakesOnlySoundRecordsInOrderAndAStoppedDownloadLeavesItHalfPro
 TEST(DvdDeckLoader, TakesBlocksInOrderAndOnlyAWholeImage)
 {
     auto deck = sim::CDvdDeck::Install();
-    HANDLE dvd = Open(u"DVD1:");
+    HANDLE dvd = OpenLoader(u"DVD1:");
     const auto control = [&](DvdMicomUpgradeControl value) {
         const BYTE byte = static_cast<BYTE>(value);
         return Control(dvd, static_cast<DWORD>(DvdIoctl::MicomUpgradeControl), &byte, 1);
@@ -111,7 +111,7 @@ TEST(DvdDeckLoader, TakesBlocksInOrderAndOnlyAWholeImage)
 TEST(DmbLoader, AnswersOnlyWholeFramesOfItsProtocolOnceInItsLoader)
 {
     auto module = sim::CDmbModule::Install();
-    HANDLE dmb = Open(u"DMB1:");
+    HANDLE dmb = OpenLoader(u"DMB1:");
     const auto send = [&](std::vector<DWORD> words) {
         std::vector<BYTE> bytes(4 * words.size());
         for (std::size_t i = 0; i < words.size(); ++i)
@@ -126,38 +126,38 @@ TEST(DmbLoader, AnswersOnlyWholeFramesOfItsProtocolOnceInItsLoader)
             return 0;
         return platform::GetRawWord(bytes);
     };
-    const auto word = [](DmbFrameType type, int sequence, DmbCommand id, int count) {
+    const auto word = [](DmbFrameType type, int sequence, DmbSpiCommand id, int count) {
         return DmbFrameWord{static_cast<BYTE>(type), static_cast<BYTE>(sequence), static_cast<BYTE>(id),
                             static_cast<WORD>(count)}
             .ToWord();
     };
     // The application does not answer the loader's commands.
-    send({word(DmbFrameType::Command, 1, DmbCommand::Reboot, 0)});
+    send({word(DmbFrameType::Command, 1, DmbSpiCommand::Reboot, 0)});
     EXPECT_EQ(0u, answer());
     EXPECT_EQ(ERROR_TIMEOUT, GetLastError());
     ASSERT_TRUE(Control(dmb, static_cast<DWORD>(DmbIoctl::UpgradeReady), nullptr, 0));
-    send({word(DmbFrameType::Command, 2, DmbCommand::Reboot, 0)});
-    EXPECT_EQ(word(DmbFrameType::Response, 2, DmbCommand::Reboot, 1), answer());
+    send({word(DmbFrameType::Command, 2, DmbSpiCommand::Reboot, 0)});
+    EXPECT_EQ(word(DmbFrameType::Response, 2, DmbSpiCommand::Reboot, 1), answer());
     // A count that does not match the frame, a frame of the wrong type.
-    send({word(DmbFrameType::Command, 3, DmbCommand::BootCheck, 2), 12});
+    send({word(DmbFrameType::Command, 3, DmbSpiCommand::BootCheck, 2), 12});
     EXPECT_EQ(0u, answer());
-    send({word(DmbFrameType::Response, 3, DmbCommand::BootCheck, 1), 12});
+    send({word(DmbFrameType::Response, 3, DmbSpiCommand::BootCheck, 1), 12});
     EXPECT_EQ(0u, answer());
     // An image larger than the module, then one it takes.
-    send({word(DmbFrameType::Command, 3, DmbCommand::BootCheck, 1), sim::CDmbModule::kCapacity + 1});
-    EXPECT_EQ(word(DmbFrameType::Error, 3, DmbCommand::BootCheck, 0), answer());
-    send({word(DmbFrameType::Command, 4, DmbCommand::BootCheck, 1), 12});
-    EXPECT_EQ(word(DmbFrameType::Response, 4, DmbCommand::BootCheck, 0), answer());
+    send({word(DmbFrameType::Command, 3, DmbSpiCommand::BootCheck, 1), sim::CDmbModule::kCapacity + 1});
+    EXPECT_EQ(word(DmbFrameType::Error, 3, DmbSpiCommand::BootCheck, 0), answer());
+    send({word(DmbFrameType::Command, 4, DmbSpiCommand::BootCheck, 1), 12});
+    EXPECT_EQ(word(DmbFrameType::Response, 4, DmbSpiCommand::BootCheck, 0), answer());
     // A block whose checksum does not hold is refused and not stored.
-    send({word(DmbFrameType::Command, 5, DmbCommand::ImageData, 4), 1, 2, 3, 0});
-    EXPECT_EQ(word(DmbFrameType::Error, 5, DmbCommand::ImageData, 0), answer());
+    send({word(DmbFrameType::Command, 5, DmbSpiCommand::ImageData, 4), 1, 2, 3, 0});
+    EXPECT_EQ(word(DmbFrameType::Error, 5, DmbSpiCommand::ImageData, 0), answer());
     EXPECT_TRUE(module->ReceivedImage().empty());
-    send({word(DmbFrameType::Command, 6, DmbCommand::ImageData, 4), 1, 2, 3, 0u - 6});
-    EXPECT_EQ(word(DmbFrameType::Response, 6, DmbCommand::ImageData, 0), answer());
+    send({word(DmbFrameType::Command, 6, DmbSpiCommand::ImageData, 4), 1, 2, 3, 0u - 6});
+    EXPECT_EQ(word(DmbFrameType::Response, 6, DmbSpiCommand::ImageData, 0), answer());
     EXPECT_EQ(12u, module->ReceivedImage().size());
     // A write before a good check is refused.
-    send({word(DmbFrameType::Command, 7, DmbCommand::ImageWrite, 0)});
-    EXPECT_EQ(word(DmbFrameType::Error, 7, DmbCommand::ImageWrite, 0), answer());
+    send({word(DmbFrameType::Command, 7, DmbSpiCommand::ImageWrite, 0)});
+    EXPECT_EQ(word(DmbFrameType::Error, 7, DmbSpiCommand::ImageWrite, 0), answer());
     EXPECT_TRUE(module->Flash().empty());
     CloseHandle(dmb);
     sim::CDmbModule::Uninstall();

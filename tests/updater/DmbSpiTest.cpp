@@ -53,9 +53,9 @@ TEST_F(DmbSpiTest, ImagesOfWholeWordsAreSentCheckedAndWrittenToTheirLastByte)
         EXPECT_TRUE(Download(image)) << c.size;
         EXPECT_TRUE(log.Contains(c.end)) << c.size;
         EXPECT_EQ(image, m_module->Flash()) << c.size;
-        EXPECT_EQ(static_cast<int>((c.size + 11) / 12), m_module->FramesOf(DmbCommand::ImageData));
-        EXPECT_EQ(1, m_module->FramesOf(DmbCommand::ImageCheck));
-        EXPECT_EQ(1, m_module->FramesOf(DmbCommand::ImageWrite));
+        EXPECT_EQ(static_cast<int>((c.size + 11) / 12), m_module->FramesOf(DmbSpiCommand::ImageData));
+        EXPECT_EQ(1, m_module->FramesOf(DmbSpiCommand::ImageCheck));
+        EXPECT_EQ(1, m_module->FramesOf(DmbSpiCommand::ImageWrite));
         EXPECT_EQ(0u, m_resends);
         EXPECT_TRUE(log.Contains("[DMBSPI] : Completed Reboot Merrow\r\n"));
         EXPECT_TRUE(log.Contains("Download Image is ok! \r\n"));
@@ -85,7 +85,7 @@ TEST_F(DmbSpiTest, AnImageThatIsNotWholeWordsOrEmptyIsRefusedBeforeTheModuleIsTo
     EXPECT_FALSE(Download({}));
     EXPECT_TRUE(log.Contains("[DMBSPI] : FileSize is Zero\r\n"));
     EXPECT_EQ(sim::CDmbModule::Mode::Application, m_module->CurrentMode());
-    EXPECT_EQ(0, m_module->FramesOf(DmbCommand::Reboot));
+    EXPECT_EQ(0, m_module->FramesOf(DmbSpiCommand::Reboot));
 }
 
 TEST_F(DmbSpiTest, BadAcknowledgementsAreResentAndCountedAndNoBlockIsStoredTwice)
@@ -103,7 +103,7 @@ TEST_F(DmbSpiTest, BadAcknowledgementsAreResentAndCountedAndNoBlockIsStoredTwice
           Case{Fault::Silence, 2, "r", 0}}) {
         sim::CDmbModule::Uninstall();
         m_module = sim::CDmbModule::Install();
-        m_module->Misbehave(DmbCommand::ImageData, c.fault, c.count);
+        m_module->Misbehave(DmbSpiCommand::ImageData, c.fault, c.count);
         platform::DebugCapture log;
         EXPECT_TRUE(Download(image)) << c.logged;
         EXPECT_EQ(static_cast<DWORD>(c.count), m_resends) << c.logged;
@@ -118,14 +118,14 @@ TEST_F(DmbSpiTest, BadAcknowledgementsAreResentAndCountedAndNoBlockIsStoredTwice
 
 TEST_F(DmbSpiTest, AModuleThatNeverAcknowledgesEndsTheDownloadAfter2000Resends)
 {
-    m_module->Misbehave(DmbCommand::ImageData, Fault::Silence, 5000);
+    m_module->Misbehave(DmbSpiCommand::ImageData, Fault::Silence, 5000);
     platform::DebugCapture log;
     EXPECT_FALSE(Download(RandomBytes(k12KiB, 3)));
     EXPECT_EQ(CDmbSpi::kMaxResends, m_resends);
-    EXPECT_EQ(1 + 2000, m_module->FramesOf(DmbCommand::ImageData));
+    EXPECT_EQ(1 + 2000, m_module->FramesOf(DmbSpiCommand::ImageData));
     EXPECT_TRUE(log.Contains("[DMBSPI] : Fail! update file. \r\n"));
     EXPECT_TRUE(log.Contains("<<< UPDATE >>> IOCTL_VELL_DMB_UPGRADE Failed...\r\n"));
-    EXPECT_EQ(0, m_module->FramesOf(DmbCommand::ImageCheck));
+    EXPECT_EQ(0, m_module->FramesOf(DmbSpiCommand::ImageCheck));
     EXPECT_TRUE(m_module->Flash().empty());
 }
 
@@ -135,13 +135,13 @@ TEST_F(DmbSpiTest, BootCheckAnswersWithAWrongSequenceIdOrTypeAreRefused)
         for (const int bad : {4, 5}) {
             sim::CDmbModule::Uninstall();
             m_module = sim::CDmbModule::Install();
-            m_module->Misbehave(DmbCommand::BootCheck, fault, bad);
+            m_module->Misbehave(DmbSpiCommand::BootCheck, fault, bad);
             platform::DebugCapture log;
             // Four bad answers leave the fifth try; five are a time-out.
             EXPECT_EQ(bad == 4, Download(RandomBytes(120, 4)) != FALSE);
-            EXPECT_EQ(5, m_module->FramesOf(DmbCommand::BootCheck));
+            EXPECT_EQ(5, m_module->FramesOf(DmbSpiCommand::BootCheck));
             EXPECT_EQ(bad == 5, log.Contains("[DMBSPI] : Response. Time Out! \r\n"));
-            EXPECT_EQ(bad == 4 ? 10 : 0, m_module->FramesOf(DmbCommand::ImageData));
+            EXPECT_EQ(bad == 4 ? 10 : 0, m_module->FramesOf(DmbSpiCommand::ImageData));
         }
     }
 }
@@ -151,10 +151,10 @@ TEST_F(DmbSpiTest, RebootIsTriedElevenTimes)
     for (const int bad : {10, 11}) {
         sim::CDmbModule::Uninstall();
         m_module = sim::CDmbModule::Install();
-        m_module->Misbehave(DmbCommand::Reboot, Fault::WrongType, bad);
+        m_module->Misbehave(DmbSpiCommand::Reboot, Fault::WrongType, bad);
         platform::DebugCapture log;
         EXPECT_EQ(bad == 10, Download(RandomBytes(24, 5)) != FALSE);
-        EXPECT_EQ(11, m_module->FramesOf(DmbCommand::Reboot));
+        EXPECT_EQ(11, m_module->FramesOf(DmbSpiCommand::Reboot));
         EXPECT_EQ(bad == 11, log.Contains("Check Boot Fail. \r\n"));
     }
 }
@@ -164,8 +164,8 @@ TEST_F(DmbSpiTest, AnImageTheModuleReportsBadIsNeverWritten)
     m_module->FailImageCheck(true);
     platform::DebugCapture log;
     EXPECT_FALSE(Download(RandomBytes(k12KiB, 6)));
-    EXPECT_EQ(CDmbSpi::kImageCheckTries, m_module->FramesOf(DmbCommand::ImageCheck));
-    EXPECT_EQ(0, m_module->FramesOf(DmbCommand::ImageWrite));
+    EXPECT_EQ(CDmbSpi::kImageCheckTries, m_module->FramesOf(DmbSpiCommand::ImageCheck));
+    EXPECT_EQ(0, m_module->FramesOf(DmbSpiCommand::ImageWrite));
     EXPECT_TRUE(m_module->Flash().empty());
     EXPECT_TRUE(log.Contains("Error! Download Image is not ok... \r\n"));
     EXPECT_FALSE(log.Contains("!!!!!! "));
@@ -173,13 +173,13 @@ TEST_F(DmbSpiTest, AnImageTheModuleReportsBadIsNeverWritten)
     // A check answered late is still taken; a silent module ends at once.
     sim::CDmbModule::Uninstall();
     m_module = sim::CDmbModule::Install();
-    m_module->Misbehave(DmbCommand::ImageCheck, Fault::WrongSequence, 24);
+    m_module->Misbehave(DmbSpiCommand::ImageCheck, Fault::WrongSequence, 24);
     EXPECT_TRUE(Download(RandomBytes(48, 7)));
     sim::CDmbModule::Uninstall();
     m_module = sim::CDmbModule::Install();
-    m_module->Misbehave(DmbCommand::ImageCheck, Fault::Silence, 1);
+    m_module->Misbehave(DmbSpiCommand::ImageCheck, Fault::Silence, 1);
     EXPECT_FALSE(Download(RandomBytes(48, 7)));
-    EXPECT_EQ(1, m_module->FramesOf(DmbCommand::ImageCheck));
+    EXPECT_EQ(1, m_module->FramesOf(DmbSpiCommand::ImageCheck));
 }
 
 TEST_F(DmbSpiTest, ImageWriteIsTriedTwentyFiveTimes)
@@ -187,10 +187,10 @@ TEST_F(DmbSpiTest, ImageWriteIsTriedTwentyFiveTimes)
     for (const int bad : {24, 25}) {
         sim::CDmbModule::Uninstall();
         m_module = sim::CDmbModule::Install();
-        m_module->Misbehave(DmbCommand::ImageWrite, Fault::WrongId, bad);
+        m_module->Misbehave(DmbSpiCommand::ImageWrite, Fault::WrongId, bad);
         platform::DebugCapture log;
         EXPECT_EQ(bad == 24, Download(RandomBytes(48, 8)) != FALSE);
-        EXPECT_EQ(25, m_module->FramesOf(DmbCommand::ImageWrite));
+        EXPECT_EQ(25, m_module->FramesOf(DmbSpiCommand::ImageWrite));
         EXPECT_EQ(bad == 25, log.Contains("Error! Downlaod file is not Merrow Firmware... \r\n"));
     }
 }
@@ -204,7 +204,7 @@ TEST_F(DmbSpiTest, CommandWordsCarryTypeSequenceIdAndCountAndTheSequenceWraps)
     ASSERT_TRUE(spi.OpenDmbSpi());
     const DWORD size = 0x3000;
     for (int i = 0; i < 17; ++i)
-        spi.DmbSpiSendCommand(DmbFrameType::Command, DmbCommand::BootCheck, 1, &size);
+        spi.DmbSpiSendCommand(DmbFrameType::Command, DmbSpiCommand::BootCheck, 1, &size);
     const auto writes = peer->CallsOf(platform::RecordingDevice::CallKind::Write);
     ASSERT_EQ(17u, writes.size());
     EXPECT_EQ(std::vector<BYTE>({0x01, 0x00, 0x90, 0x11, 0x00, 0x30, 0x00, 0x00}), writes[0].input);

@@ -13,7 +13,7 @@
 #include <vector>
 
 using namespace updatertest;
-using State = sim::CMicom::FirmwareState;
+using MicomState = sim::CMicom::FirmwareState;
 
 namespace {
 
@@ -112,7 +112,7 @@ TEST_F(MicomDownloadTest, ASoundFileIsSentLineByLineAndEndedAfterTheWait)
     const std::uint64_t start = m_clock.Now();
     EXPECT_EQ(0, Download(file));
     EXPECT_EQ(2000u, m_clock.Now() - start);
-    EXPECT_EQ(State::Updated, m_micom->State());
+    EXPECT_EQ(MicomState::Updated, m_micom->State());
     EXPECT_EQ(1, m_micom->UpgradeStarts());
     EXPECT_EQ(1, m_micom->UpgradeEnds());
     EXPECT_EQ(253u, m_micom->Lines().size());
@@ -208,7 +208,7 @@ TEST_F(MicomDownloadTest, LinesEndedByLfAloneOrByCrAloneAreTaken)
         WriteFile("_MAKE_TEMP_/_MICOM_.REC", file);
         EXPECT_TRUE(CheckMICOM()) << name;
         EXPECT_EQ(0, Download(file)) << name;
-        EXPECT_EQ(State::Updated, m_micom->State()) << name;
+        EXPECT_EQ(MicomState::Updated, m_micom->State()) << name;
         ASSERT_EQ(5u, m_micom->Lines().size()) << name;
         EXPECT_EQ(kHeader, m_micom->Lines().front()) << name;
         EXPECT_EQ(kEnd, m_micom->Lines().back()) << name;
@@ -226,7 +226,7 @@ TEST_F(MicomDownloadTest, AFailingLineEndsThePassAndTheFileIsSentAgainFromItsSta
     EXPECT_TRUE(log.Contains("CNEC: Necmicom Upgrade file write OK 2\r\n"));
     EXPECT_EQ(3u + 6u, m_micom->Lines().size());
     EXPECT_EQ(kHeader, m_micom->Lines()[3]);
-    EXPECT_EQ(State::Updated, m_micom->State());
+    EXPECT_EQ(MicomState::Updated, m_micom->State());
 }
 
 TEST_F(MicomDownloadTest, ALineThatAlwaysFailsEndsAfterFivePassesWithoutTheEndCommand)
@@ -239,7 +239,7 @@ TEST_F(MicomDownloadTest, ALineThatAlwaysFailsEndsAfterFivePassesWithoutTheEndCo
     EXPECT_EQ(5, CountLines(log, "CNEC: NecmicomUpgradeData Error("));
     EXPECT_TRUE(log.Contains("CNEC: Necmicom Upgrade FASLE 10\r\n"));
     EXPECT_EQ(0, m_micom->UpgradeEnds());
-    EXPECT_EQ(State::Downloading, m_micom->State());
+    EXPECT_EQ(MicomState::Downloading, m_micom->State());
 }
 
 TEST_F(MicomDownloadTest, StartFailuresAndMissingFilesAreTheirErrorsNeverSuccess)

@@ -83,7 +83,7 @@ int IxDSTCC::Open(LPCWSTR file, int, BOOL video)
         int width = 0, height = 0;
         const bool hasVideo = m_graph->GetVideoSize(&width, &height) == IXDS_OK;
         if (hasVideo != (video != FALSE))
-            result = IXDS_FAILED;
+            result = IXDS_ENGINEFAILED;
     }
     if (result != IXDS_OK) {
         m_strName.Release();

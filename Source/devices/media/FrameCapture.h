@@ -19,7 +19,7 @@ inline constexpr std::size_t kCaptureBufferBytes = static_cast<std::size_t>(kCap
 enum class IxCaptureFormat { Bitmap, Jpeg };
 
 // IXFRAME_OK; IXFRAME_FAILED when the buffer or the file cannot be made;
-// IXDS_FAILED when no frame fits the buffer; IXDS_NOGRAPH without an
+// IXDS_ENGINEFAILED when no frame fits the buffer; IXDS_NOGRAPH without an
 // engine. The capacity is the buffer's size (tests give smaller ones).
 int CaptureFrame(const IxDSObject& graph, LPCWSTR file, IxCaptureFormat format,
                  std::size_t capacity = kCaptureBufferBytes);

@@ -134,7 +134,7 @@ int IxDSObject::Play(int start)
     if (!m_engine->Run()) {
         IxSetLastError(IxLastError{IXERR_COM, 0});
         NKDbgPrintfW(u"[DSHOW] Play() : failed to run Graph, at [%ld]\r\n", GetTickCount());
-        return IXDS_FAILED;
+        return IXDS_ENGINEFAILED;
     }
     if (start >= 0)
         Seek(start);
@@ -147,7 +147,7 @@ int IxDSObject::Pause()
         return IXDS_NOGRAPH;
     if (!m_engine->Pause()) {
         IxSetLastError(IxLastError{IXERR_COM, 0});
-        return IXDS_FAILED;
+        return IXDS_ENGINEFAILED;
     }
     NotifyHook(IXHOOK_PAUSED, GetPosition());
     return IXDS_OK;
@@ -208,7 +208,7 @@ int IxDSObject::Seek(int seconds)
         return IXDS_NOGRAPH;
     NotifyHook(IXHOOK_BEFORESEEK, GetPosition());
     if (!m_engine->Seek(static_cast<std::int64_t>(seconds) * kUsPerSecond, SeekMode::KeyFrame))
-        return IXDS_FAILED;
+        return IXDS_ENGINEFAILED;
     NotifyHook(IXHOOK_AFTERSEEK, seconds);
     return IXDS_OK;
 }
@@ -220,7 +220,7 @@ int IxDSObject::SetRate(double rate)
     m_engine->Pause();
     Seek(GetPosition());
     m_engine->SetRate(rate);
-    return m_engine->Run() ? IXDS_OK : IXDS_FAILED;
+    return m_engine->Run() ? IXDS_OK : IXDS_ENGINEFAILED;
 }
 
 int IxDSObject::SetVolume(long volume)
@@ -238,7 +238,7 @@ int IxDSObject::GetVideoSize(int* width, int* height) const
     if (!m_engine)
         return IXDS_NOGRAPH;
     if (!m_opened || !m_engine->Info().hasVideo)
-        return IXDS_FAILED;
+        return IXDS_ENGINEFAILED;
     *width = m_engine->Info().width;
     *height = m_engine->Info().height;
     return IXDS_OK;
@@ -252,12 +252,12 @@ int IxDSObject::GrabFrame(std::uint8_t* buffer, std::size_t capacity, int* width
         return IXDS_NOGRAPH;
     platform::media::CapturedFrame frame;
     if (!m_opened || !m_engine->CaptureFrame(frame) || frame.width <= 0 || frame.height <= 0)
-        return IXDS_FAILED;
+        return IXDS_ENGINEFAILED;
     const std::size_t luma = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
     const std::size_t chroma = static_cast<std::size_t>(frame.width / 2) * static_cast<std::size_t>(frame.height / 2);
     const std::size_t bytes = luma + 2 * chroma;
     if (frame.yuv.size() != bytes || bytes > capacity || !buffer)
-        return IXDS_FAILED;
+        return IXDS_ENGINEFAILED;
     std::copy(frame.yuv.begin(), frame.yuv.end(), buffer);
     *width = frame.width;
     *height = frame.height;

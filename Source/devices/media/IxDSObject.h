@@ -17,7 +17,7 @@
 // Results of the player's operations.
 enum : int {
     IXDS_OK = 0,
-    IXDS_FAILED = 3,       // the engine refused
+    IXDS_ENGINEFAILED = 3, // the engine refused
     IXDS_RENDERFAILED = 4, // the file could not be opened
     IXDS_REFUSED = 5,      // a hook refused
     IXDS_NOGRAPH = 6,      // nothing is open
@@ -70,7 +70,7 @@ public:
     int ShowWindow(bool visible);
     // Copies the frame last shown (planar YUV 4:2:0) into the buffer of
     // capacity bytes. A frame larger than the buffer is refused whole
-    // (IXDS_FAILED, nothing copied), as is a missing or malformed frame;
+    // (IXDS_ENGINEFAILED, nothing copied), as is a missing or malformed frame;
     // IXDS_NOGRAPH without an engine.
     int GrabFrame(std::uint8_t* buffer, std::size_t capacity, int* width, int* height) const;
     int Event(long* code, long* param1, long* param2);

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kIpod = sim::CIpodSound::kIpodInput;
-constexpr int kMedia = 0;
+constexpr int kIpodMedia = 0;
 
 class IpodSoundTest : public ::testing::Test {
 protected:
@@ -71,7 +71,7 @@ TEST_F(IpodSoundTest, FollowsTheIpodAndTheProcessorStepByStep)
         {"nothing plays", [&] { Set(AudioIoctl::MainSource, kIpod); }, false},
         {"a song, the input elsewhere",
          [&] {
-             Set(AudioIoctl::MainSource, kMedia);
+             Set(AudioIoctl::MainSource, kIpodMedia);
              ASSERT_TRUE(ipod->Wheel(sim::IpodControl::Toggle));
          },
          false},

@@ -27,10 +27,10 @@
 namespace {
 
 using Station = sim::CMicomTuner::Station;
-using Inputs = sim::CTunerSound::Inputs;
+using TunerInputs = sim::CTunerSound::Inputs;
 
-constexpr int kTuner = sim::CTunerSound::kTunerInput;
-constexpr int kMedia = 0;
+constexpr int kTunerInput = sim::CTunerSound::kTunerInput;
+constexpr int kMediaInput = 0;
 
 // A PCM WAV file of 16-bit (or 8-bit) samples, interleaved.
 void WriteWave(const std::string& path, int rate, int channels, int bits, const std::vector<int>& samples)
@@ -73,19 +73,19 @@ TEST(TunerSound, HeardOnlyOnTheTunersInputWhileTunedToAStation)
     const Station station{8910, 60, true, 0, {}};
     struct Case {
         const char* what;
-        Inputs inputs;
+        TunerInputs inputs;
         bool heard;
     };
     const Case cases[] = {
-        {"tuned, on the tuner's input", {true, false, true, station, {kTuner, false, false}}, true},
-        {"tuner off", {false, false, true, station, {kTuner, false, false}}, false},
-        {"between stations", {true, false, true, std::nullopt, {kTuner, false, false}}, false},
-        {"seeking", {true, true, true, station, {kTuner, false, false}}, false},
-        {"another input", {true, false, true, station, {kMedia, false, false}}, false},
+        {"tuned, on the tuner's input", {true, false, true, station, {kTunerInput, false, false}}, true},
+        {"tuner off", {false, false, true, station, {kTunerInput, false, false}}, false},
+        {"between stations", {true, false, true, std::nullopt, {kTunerInput, false, false}}, false},
+        {"seeking", {true, true, true, station, {kTunerInput, false, false}}, false},
+        {"another input", {true, false, true, station, {kMediaInput, false, false}}, false},
         {"input never switched", {true, false, true, station, {-1, false, false}}, false},
-        {"muted", {true, false, true, station, {kTuner, true, false}}, false},
-        {"a call's audio", {true, false, true, station, {kTuner, false, true}}, false},
-        {"AM", {true, false, false, Station{1602, 50, false, 0, {}}, {kTuner, false, false}}, true},
+        {"muted", {true, false, true, station, {kTunerInput, true, false}}, false},
+        {"a call's audio", {true, false, true, station, {kTunerInput, false, true}}, false},
+        {"AM", {true, false, false, Station{1602, 50, false, 0, {}}, {kTunerInput, false, false}}, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.heard, sim::CTunerSound::Heard(c.inputs)) << c.what;
@@ -152,7 +152,7 @@ TEST_F(TunerSoundTest, FollowsTheTunerAndTheProcessorStepByStep)
         {"the tuner off", [] {}, false, "off"},
         {"on, between stations", [&] { tuner.SetPower(true); }, false, "off"},
         {"on a station, the input elsewhere", [&] { Tune(8910); }, false, "off"},
-        {"the tuner's input", [&] { Set(AudioIoctl::MainSource, kTuner); }, true, "FM 8910 tone"},
+        {"the tuner's input", [&] { Set(AudioIoctl::MainSource, kTunerInput); }, true, "FM 8910 tone"},
         {"muted", [&] { Set(AudioIoctl::Mute, 1); }, false, "off"},
         {"unmuted", [&] { Set(AudioIoctl::Mute, 0); }, true, "FM 8910 tone"},
         {"the amplifier muted", [&] { audio->SetAmplifierMute(true); }, false, "off"},
@@ -164,10 +164,10 @@ TEST_F(TunerSoundTest, FollowsTheTunerAndTheProcessorStepByStep)
          true, "FM 8910 tone"},
         {"a call's audio", [&] { Set(AudioIoctl::CallAudio, 1); }, false, "off"},
         {"the call over", [&] { Set(AudioIoctl::CallAudio, 0); }, true, "FM 8910 tone"},
-        {"the media input", [&] { Set(AudioIoctl::MainSource, kMedia); }, false, "off"},
+        {"the media input", [&] { Set(AudioIoctl::MainSource, kMediaInput); }, false, "off"},
         {"back to the tuner, AM",
          [&] {
-             Set(AudioIoctl::MainSource, kTuner);
+             Set(AudioIoctl::MainSource, kTunerInput);
              std::array<BYTE, 7> band{0x28, 0, 0, 0, 0, 0, 1};
              ASSERT_TRUE(tuner.Read(band.data(), 7));
              Tune(1602);
@@ -187,7 +187,7 @@ TEST_F(TunerSoundTest, VolumeAndBalanceReachTheDesktopsMixWhileTheStationPlays)
 {
     tuner.SetPower(true);
     Tune(8910);
-    Set(AudioIoctl::MainSource, kTuner);
+    Set(AudioIoctl::MainSource, kTunerInput);
     Set(AudioIoctl::MainVolume, 25);
     BYTE left[] = {0, 15};
     DWORD returned = 0;
@@ -211,7 +211,7 @@ TEST_F(TunerSoundTest, QueuesTheTimeGoneByAfterALeadAndTellsTheConsole)
     EXPECT_NE(std::string::npos, console.Status().find("radio sound off\n"));
     tuner.SetPower(true);
     Tune(8910);
-    Set(AudioIoctl::MainSource, kTuner);
+    Set(AudioIoctl::MainSource, kTunerInput);
     // The lead at the first look, then the time gone by at each.
     EXPECT_EQ(3, Run(2));
     EXPECT_EQ(sim::CTunerSound::kLeadMs + 2 * sim::CTunerSound::kBlockMs, sound.QueuedMs());

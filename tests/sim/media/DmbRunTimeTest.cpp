@@ -244,7 +244,8 @@ TEST_F(DmbRunTimeTest, SilentInItsLoaderAndAMomentAfterAReset)
     ASSERT_TRUE(
         DeviceIoControl(driver, static_cast<DWORD>(DmbIoctl::UpgradeReady), nullptr, 0, nullptr, 0, nullptr, nullptr));
     const DWORD reboot
-        = DmbFrameWord{static_cast<BYTE>(DmbFrameType::Command), 1, static_cast<BYTE>(DmbCommand::Reboot), 0}.ToWord();
+        = DmbFrameWord{static_cast<BYTE>(DmbFrameType::Command), 1, static_cast<BYTE>(DmbSpiCommand::Reboot), 0}
+              .ToWord();
     DWORD done = 0;
     ASSERT_TRUE(WriteFile(driver, &reboot, sizeof reboot, &done, nullptr));
     EXPECT_EQ(runTime->AirState(), CDmbRunTime::Air::Loader);

@@ -12,16 +12,16 @@ using GateAtlas = gatetest::GateGlTest;
 
 namespace {
 
-struct Place {
+struct AtlasPlace {
     int width, height;
     int x, y;
     std::size_t page; // index in Pages()
 };
 
-void Expect(GateTextureAtlas& atlas, const std::vector<Place>& places, int depth = 32)
+void Expect(GateTextureAtlas& atlas, const std::vector<AtlasPlace>& places, int depth = 32)
 {
     const std::vector<std::uint8_t> pixels(1024u * 1024u * 4u, 0x5A);
-    for (const Place& p : places) {
+    for (const AtlasPlace& p : places) {
         SCOPED_TRACE(testing::Message() << p.width << "x" << p.height);
         const GateAtlasEntry* entry = atlas.Allocate(p.width, p.height, pixels.data(), depth);
         ASSERT_NE(nullptr, entry);

@@ -67,7 +67,7 @@ public:
     std::vector<frametest::ActionListener::Heard> heard;
 };
 
-using Heard = frametest::ActionListener::Heard;
+using SheetHeard = frametest::ActionListener::Heard;
 
 // Owns a layer without deleting it when it is handed back, as the shell
 // keeps the menu between its showings.
@@ -152,10 +152,10 @@ protected:
         Down(x, y);
         Up(x, y);
     }
-    std::vector<::Heard> HeardOf(int code) const
+    std::vector<SheetHeard> HeardOf(int code) const
     {
-        std::vector<::Heard> out;
-        for (const ::Heard& h : recorder->heard)
+        std::vector<SheetHeard> out;
+        for (const SheetHeard& h : recorder->heard)
             if (h.code == code)
                 out.push_back(h);
         return out;
@@ -231,7 +231,7 @@ TEST_F(GateSheetTest, EachModeShowsItsRowOfSubButtons)
     }
     // Navigation without a ready SD card: the program is asked for and
     // Popup01 says the card is missing; a tap on OK closes it.
-    EXPECT_EQ((std::vector<::Heard>{{ACMD_NAVIMAP, AEV_DEFAULT, 0}}), HeardOf(ACMD_NAVIMAP));
+    EXPECT_EQ((std::vector<SheetHeard>{{ACMD_NAVIMAP, AEV_DEFAULT, 0}}), HeardOf(ACMD_NAVIMAP));
     EXPECT_TRUE(sheet->Scene().IsPopup1Shown());
     Tap(400, 360);
     EXPECT_FALSE(sheet->Scene().IsPopup1Shown());
@@ -261,7 +261,7 @@ TEST_F(GateSheetTest, AnFmTapOpensTheFmScreenAfter300Ms)
     Tick(299);
     EXPECT_TRUE(HeardOf(FID_FM).empty());
     Tick(1);
-    EXPECT_EQ((std::vector<::Heard>{{FID_FM, AEV_DEFAULT, 0}}), HeardOf(FID_FM));
+    EXPECT_EQ((std::vector<SheetHeard>{{FID_FM, AEV_DEFAULT, 0}}), HeardOf(FID_FM));
     Tick(1000);
     EXPECT_EQ(1u, HeardOf(FID_FM).size());
 }
@@ -274,7 +274,7 @@ TEST_F(GateSheetTest, TheMultimediaRowsMusicButtonOpensTheMusicScreen)
     Tap(346, kSubY);
     EXPECT_TRUE(sheet->Scene().Images().SubButton(15).Selected());
     Tick(300);
-    EXPECT_EQ((std::vector<::Heard>{{FID_MUSIC, AEV_DEFAULT, 0}}), HeardOf(FID_MUSIC));
+    EXPECT_EQ((std::vector<SheetHeard>{{FID_MUSIC, AEV_DEFAULT, 0}}), HeardOf(FID_MUSIC));
 }
 
 TEST_F(GateSheetTest, FmReleasedOffTheButtonOpensNothing)
@@ -380,7 +380,7 @@ TEST_F(GateSheetTest, FiveSecondsWithoutATouchSendTheBackCommand)
     Tick(4999);
     EXPECT_TRUE(HeardOf(IXA_BACK).empty());
     Tick(1);
-    EXPECT_EQ((std::vector<::Heard>{{IXA_BACK, AEV_DEFAULT, FID_GATE}}), HeardOf(IXA_BACK));
+    EXPECT_EQ((std::vector<SheetHeard>{{IXA_BACK, AEV_DEFAULT, FID_GATE}}), HeardOf(IXA_BACK));
 }
 
 TEST_F(GateSheetTest, LeavingSuspendsRenderingButKeepsTheLayerEnabled)
@@ -481,7 +481,7 @@ TEST_F(GateSheetTest, TitleButtonsActOnTheirOwnRelease)
     const Case cases[] = {{50, ACMD_AVTOGGLE, 0}, {150, 430, 0}, {250, FID_DUALZONE, 0}, {700, IXA_BACK, FID_GATE}};
     for (const Case& c : cases) {
         Tap(c.x, 30);
-        EXPECT_EQ((std::vector<::Heard>{{c.code, AEV_DEFAULT, c.value}}), HeardOf(c.code)) << c.x;
+        EXPECT_EQ((std::vector<SheetHeard>{{c.code, AEV_DEFAULT, c.value}}), HeardOf(c.code)) << c.x;
     }
     EXPECT_TRUE(sheet->Scene().GetAvFlag()); // AV on/off turned the AV-on image in
     // Pressed on one title button and released on another: nothing.
@@ -499,7 +499,7 @@ TEST_F(GateSheetTest, DeviceEventsAndCallsLeaveTheMenuAndADiscShowsPopup02)
     IxBroadcast(IXA_DEVICEEVENT, AEV_DEFAULT, 70); // delivered at once, not after the message
     EXPECT_EQ(1u, HeardOf(IXA_BACK).size());
     Deliver(ACMD_BTCALLPOPUP, AEV_DEFAULT, 0);
-    EXPECT_EQ((std::vector<::Heard>(2, {IXA_BACK, AEV_DEFAULT, FID_GATE})), HeardOf(IXA_BACK));
+    EXPECT_EQ((std::vector<SheetHeard>(2, {IXA_BACK, AEV_DEFAULT, FID_GATE})), HeardOf(IXA_BACK));
 
     Deliver(ACMD_TILTWITHDISC, AEV_DEFAULT, 0);
     Frames(1);

@@ -13,6 +13,7 @@
 #include "platform/base/Clock.h"
 #include "tests/common/ActionListener.h"
 #include "tests/common/FrameWindow.h"
+#include "tests/common/LogText.h"
 #include "tests/common/TempUnit.h"
 
 #include <gtest/gtest.h>
@@ -23,19 +24,12 @@
 
 namespace modeltest {
 
-using Log = std::vector<std::string>;
+using testlog::Log;
+using testlog::Say;
 
 inline std::string N(long long v)
 {
     return std::to_string(v);
-}
-
-// The text followed by the number (built by appending).
-inline std::string Say(const char* text, long long v)
-{
-    std::string out(text);
-    out += std::to_string(v);
-    return out;
 }
 
 // A model that logs the center's calls into a shared log and grants as

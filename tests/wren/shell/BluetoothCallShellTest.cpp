@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr const char* kNumber = "01012345678";
+constexpr const char* kCallNumber = "01012345678";
 constexpr int kPhoneInput = 6; // the audio processor's input of the Bluetooth module
 
 // Two contacts; the caller is the second, whose number the phone writes
@@ -70,7 +70,7 @@ TEST_F(BluetoothCallShell, ARingingCallIsAnsweredAndEndedFromThePopup)
     const int radioInput = Audio(AudioIoctl::MainSource);
     ASSERT_NE(radioInput, kPhoneInput);
     EXPECT_NE(Audio(AudioIoctl::CallAudio), 1); // never set yet
-    ASSERT_EQ(board->Run({"phone", "ring", kNumber}), "OK");
+    ASSERT_EQ(board->Run({"phone", "ring", kCallNumber}), "OK");
     ASSERT_TRUE(RunUntil([&] { return Popup() != nullptr && Text(Popup(), BTC_NAME) == u"Hong Gildong"; }));
     CBTCallPopup* popup = Popup();
     EXPECT_EQ(popup->GetLastState(), CALLSTATE_RINGING);
@@ -107,7 +107,7 @@ TEST_F(BluetoothCallShell, TheRingingPopupIsDrawnOverTheMap)
     core->Placement().HideMainWindow();
     Run(200);
     ASSERT_FALSE(IsWindowVisible(hwnd));
-    ASSERT_EQ(board->Run({"phone", "ring", kNumber}), "OK");
+    ASSERT_EQ(board->Run({"phone", "ring", kCallNumber}), "OK");
     ASSERT_TRUE(RunUntil([&] { return Popup() != nullptr && Popup()->GetLastState() == CALLSTATE_RINGING; }));
     Run(200);
     const screenshot::Image screen = screenshot::CaptureScreen();

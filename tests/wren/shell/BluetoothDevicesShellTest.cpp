@@ -29,16 +29,16 @@ namespace {
 // The menu bar at x 661-800 from y 75: entries 66 high, then 68 each. The
 // call page's fourth entry opens the device page; the device page's are
 // register, delete, disconnect and connect.
-constexpr int kMenuX = 730;
+constexpr int kDevicesMenuX = 730;
 constexpr int MenuY(int entry)
 {
     return entry == 0 ? 75 + 33 : 75 + 66 + 68 * (entry - 1) + 34;
 }
-constexpr POINT kDevicePageEntry{kMenuX, MenuY(3)};
-constexpr POINT kRegister{kMenuX, MenuY(0)};
-constexpr POINT kDelete{kMenuX, MenuY(1)};
-constexpr POINT kDisconnect{kMenuX, MenuY(2)};
-constexpr POINT kConnect{kMenuX, MenuY(3)};
+constexpr POINT kDevicePageEntry{kDevicesMenuX, MenuY(3)};
+constexpr POINT kRegister{kDevicesMenuX, MenuY(0)};
+constexpr POINT kDelete{kDevicesMenuX, MenuY(1)};
+constexpr POINT kDisconnect{kDevicesMenuX, MenuY(2)};
+constexpr POINT kConnect{kDevicesMenuX, MenuY(3)};
 // The list's page buttons (66 x 75 at x 17) and its six rows, 50 high
 // from (85, 154).
 constexpr POINT kPageUp{17 + 33, 154 + 37};

@@ -28,7 +28,7 @@ constexpr POINT kPipEntry{730, 75 + 33};
 constexpr POINT kMusicEntry{730, 75 + 66 + 68 + 34};
 // The PIP's next and full-screen buttons on the screen.
 constexpr POINT kPipNext{PIP_X + 200 + 32, 405 + 29};
-constexpr POINT kPipFullScreen{PIP_X + 269 + 62, 407 + 27};
+constexpr POINT kBtPipFullScreen{PIP_X + 269 + 62, 407 + 27};
 
 class BluetoothPIPShell : public BluetoothShellFixture {
 protected:
@@ -96,7 +96,7 @@ TEST_F(BluetoothPIPShell, ThePhonesMusicBesideTheMapStepsOnceAndBack)
 
     // The full-screen button: the Bluetooth screen again, whose seek key
     // steps once.
-    ASSERT_EQ(Tap(kPipFullScreen), "OK");
+    ASSERT_EQ(Tap(kBtPipFullScreen), "OK");
     ASSERT_TRUE(RunUntil([&] { return Shows(FID_BLUETOOTH) && core->Screen().fidNavi == 0; }))
         << board->Run({"status"}) << " navi " << core->Screen().fidNavi;
     Run(1000);

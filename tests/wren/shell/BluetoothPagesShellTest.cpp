@@ -22,9 +22,9 @@ namespace {
 
 // The menu bar's entries on the call page (dial, phonebook, music, device),
 // at x 661-800 from y 75: 66 high, then 68 each.
-constexpr int kMenuX = 730;
-constexpr int kDialEntryY = 75 + 33;
-constexpr int kMusicEntryY = 75 + 66 + 68 + 34;
+constexpr int kPagesMenuX = 730;
+constexpr int kPagesDialEntryY = 75 + 33;
+constexpr int kPagesMusicEntryY = 75 + 66 + 68 + 34;
 
 // The dial pad's keys: three to a row from (95, 197), 105 apart across and
 // 60 down, each 103 x 59; '0' is the middle of the last row.
@@ -69,7 +69,7 @@ TEST_F(BluetoothPagesShell, TheDialPadCallsThePhoneAndTheMusicPagePlaysIt)
 
     // Dialled from the pad: the phone takes the number, the far end answers
     // and the call page shows the talk.
-    ASSERT_EQ(Tap(POINT{kMenuX, kDialEntryY}), "OK");
+    ASSERT_EQ(Tap(POINT{kPagesMenuX, kPagesDialEntryY}), "OK");
     ASSERT_TRUE(RunUntil([&] { return PageShown(BTP_DIAL); }));
     for (char digit : std::string("0105550100"))
         ASSERT_EQ(Tap(DialKey(digit)), "OK");
@@ -91,7 +91,7 @@ TEST_F(BluetoothPagesShell, TheDialPadCallsThePhoneAndTheMusicPagePlaysIt)
     // The music page: play starts the phone's stream, stop ends it (once
     // the unit has taken the stream: a tap while the bridge still runs the
     // play is refused, as every operation during a running exchange).
-    ASSERT_EQ(Tap(POINT{kMenuX, kMusicEntryY}), "OK");
+    ASSERT_EQ(Tap(POINT{kPagesMenuX, kPagesMusicEntryY}), "OK");
     ASSERT_TRUE(RunUntil([&] { return PageShown(BTP_MUSIC); }));
     // The screen took the unit's sound for the phone: its music is what the
     // desktop hears while it plays.

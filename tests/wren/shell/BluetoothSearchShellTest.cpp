@@ -22,11 +22,11 @@
 
 namespace {
 
-constexpr const char* kContacts = "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8:김민수\r\n"
-                                  "FN;CHARSET=UTF-8:김민수\r\nTEL;CELL:010-9876-5432\r\nEND:VCARD\r\n"
-                                  "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8:홍길동\r\n"
-                                  "FN;CHARSET=UTF-8:홍길동\r\nTEL;CELL:010-1234-5678\r\n"
-                                  "TEL;HOME:02-555-0100\r\nEND:VCARD\r\n";
+constexpr const char* kSearchContacts = "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8:김민수\r\n"
+                                        "FN;CHARSET=UTF-8:김민수\r\nTEL;CELL:010-9876-5432\r\nEND:VCARD\r\n"
+                                        "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8:홍길동\r\n"
+                                        "FN;CHARSET=UTF-8:홍길동\r\nTEL;CELL:010-1234-5678\r\n"
+                                        "TEL;HOME:02-555-0100\r\nEND:VCARD\r\n";
 
 // The menu bar's phonebook entry on the call page, the phonebook's search
 // entry, the search menu's name search.
@@ -43,7 +43,7 @@ constexpr POINT kDetails{588 + 45, 400 + 33};
 
 class BluetoothSearchShell : public BluetoothShellFixture {
 protected:
-    BluetoothSearchShell() : BluetoothShellFixture("wren-btsearch", kContacts) {}
+    BluetoothSearchShell() : BluetoothShellFixture("wren-btsearch", kSearchContacts) {}
     void SetUp() override
     {
         BluetoothShellFixture::SetUp();

@@ -76,7 +76,7 @@ protected:
     IxKernelFrame* NewKernelFrame(HINSTANCE instance) override { return new CardFrame(instance, this); }
 };
 
-constexpr const WCHAR* kClass = u"CardPulledClass";
+constexpr const WCHAR* kCardClass = u"CardPulledClass";
 
 class CardPulled : public ::testing::Test {
 protected:
@@ -86,7 +86,7 @@ protected:
         ASSERT_TRUE(unit.IsOpen());
         CUnitStateWriter::Reset();
         board = std::make_unique<sim::CBoard>();
-        window = frametest::OpenFrameWindow<CardWnd>(kClass);
+        window = frametest::OpenFrameWindow<CardWnd>(kCardClass);
         ASSERT_NE(window, nullptr);
         hwnd = window->GetHandle();
         Run(100);
@@ -101,7 +101,7 @@ protected:
             DestroyWindow(hwnd);
         delete window;
         window = nullptr;
-        frametest::CloseFrameWindow(hwnd, kClass);
+        frametest::CloseFrameWindow(hwnd, kCardClass);
         GetUnitLink().CloseDevices();
         CUnitStateWriter::Reset();
         board.reset();

@@ -69,9 +69,9 @@ public:
     Log flagsSeen;
 };
 
-class Page : public IxView {
+class NaviPage : public IxView {
 public:
-    explicit Page(int id) { m_nId = id; }
+    explicit NaviPage(int id) { m_nId = id; }
 };
 
 class KernelObjNaviTest : public ModelFixture {
@@ -143,7 +143,7 @@ protected:
     }
     void Show(int view)
     {
-        auto* page = new Page(view);
+        auto* page = new NaviPage(view);
         frame->AddPage(page);
         frame->SetActivePage(page, 0, 0);
     }

@@ -49,7 +49,7 @@ namespace {
 using namespace modeltest;
 namespace fs = std::filesystem;
 
-std::string Hex(const BYTE* bytes, std::size_t size)
+std::string HexBytes(const BYTE* bytes, std::size_t size)
 {
     std::string out;
     char text[4];
@@ -84,7 +84,7 @@ public:
     {
         char text[16];
         std::snprintf(text, sizeof(text), " %08X ", code);
-        m_log->push_back(m_name + text + Hex(in, in ? inSize : 0));
+        m_log->push_back(m_name + text + HexBytes(in, in ? inSize : 0));
         return m_inner->IoControl(code, in, inSize, out, outSize, returned);
     }
     void Close() override { m_inner->Close(); }
@@ -251,7 +251,7 @@ Log Bands(std::vector<int> values)
     Log out{"ASP1 C4000060 00"};
     for (int band = 0; band < 7; ++band) {
         const BYTE bytes[2] = {static_cast<BYTE>(band + 1), static_cast<BYTE>(values[static_cast<std::size_t>(band)])};
-        out.push_back("ASP1 C4000040 " + Hex(bytes, 2));
+        out.push_back("ASP1 C4000040 " + HexBytes(bytes, 2));
     }
     return out;
 }
@@ -613,7 +613,7 @@ TEST_F(KernelObjSettings, LastStatusGoesToTheMainRecordAndTheMicom)
     core->SaveLastStatus(0);
     const std::vector<BYTE> record = ReadFile(path);
     ASSERT_EQ(record.size(), 24u);
-    EXPECT_EQ(Hex(record.data() + 16, 8), "BD0B000001010200");
+    EXPECT_EQ(HexBytes(record.data() + 16, 8), "BD0B000001010200");
     EXPECT_EQ(micom->CallsOf(static_cast<DWORD>(MicomIoctl::WriteBlock0)).size(), sends + 1);
 
     // 2 keeps the init-mode in the record's buffer, 3 only sends; 1 with the
@@ -859,7 +859,7 @@ TEST_F(KernelObjSettings, FactoryResetRestoresTheDefaultsAndRestartsTheGpsAndThe
     const std::vector<BYTE> setting = ReadFile(unit.Host("NAND/DATA/Wren_Setting.reg"));
     ASSERT_EQ(setting.size(), kSettingRecordSize);
     EXPECT_TRUE(std::equal(settingDefaults.begin(), settingDefaults.end(), setting.begin() + 16));
-    EXPECT_EQ(Hex(ReadFile(unit.Host("NAND/DATA/Wren_Main.reg")).data() + 16, 8), "0000000000000000");
+    EXPECT_EQ(HexBytes(ReadFile(unit.Host("NAND/DATA/Wren_Main.reg")).data() + 16, 8), "0000000000000000");
     EXPECT_FALSE(fs::exists(unit.Host("NAND/DATA/BTCallList.reg")));
     EXPECT_FALSE(fs::exists(unit.Host("NAND/DATA/BTDevice.reg")));
     for (bool fm : {true, false}) {

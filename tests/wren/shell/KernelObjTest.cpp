@@ -30,7 +30,7 @@ namespace {
 using namespace modeltest;
 
 // CKernelObj with every action it hears recorded.
-class TestKernelObj : public CKernelObj {
+class KernelObjUnderTest : public CKernelObj {
 public:
     int ActionIsInvoked(int code, int kind, LPARAM param) override
     {
@@ -54,9 +54,9 @@ public:
 };
 
 // A page with a few children that the key mapping looks at.
-class Page : public IxView {
+class KernelPage : public IxView {
 public:
-    explicit Page(int id) { m_nId = id; }
+    explicit KernelPage(int id) { m_nId = id; }
     IxElement* Child(int id, DWORD flags)
     {
         auto* child = new IxView;
@@ -68,14 +68,14 @@ public:
 };
 
 // A page that counts the recalls it gets and their codes.
-class RecalledPage : public Page {
+class RecalledPage : public KernelPage {
 public:
-    using Page::Page;
+    using KernelPage::KernelPage;
     LRESULT OnEvent(int code, LPARAM param) override
     {
         if (code == IXEV_RECALL)
             recalls.push_back(param);
-        return Page::OnEvent(code, param);
+        return KernelPage::OnEvent(code, param);
     }
     std::vector<LPARAM> recalls;
 };
@@ -93,7 +93,7 @@ protected:
         ModelFixture::SetUp();
         micom = sim::CMicom::Install();
         GetUnitLink().OpenDevices();
-        core = new TestKernelObj;
+        core = new KernelObjUnderTest;
         frame->SetHook(core);
         {
             IxBusyScope busy(frame);
@@ -139,16 +139,16 @@ protected:
         out.swap(core->heard);
         return out;
     }
-    Page* Show(int view)
+    KernelPage* Show(int view)
     {
-        auto* page = new Page(view);
+        auto* page = new KernelPage(view);
         frame->AddPage(page);
         frame->SetActivePage(page, 0, 0);
         return page;
     }
 
     std::shared_ptr<sim::CMicom> micom;
-    TestKernelObj* core = nullptr;
+    KernelObjUnderTest* core = nullptr;
     Log log;
 };
 
@@ -439,7 +439,7 @@ TEST_F(KernelObjTest, KeysMapToTheButtonsOfTheScreen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "view " << c.view << " key " << c.key);
-        Page* page = Show(c.view);
+        KernelPage* page = Show(c.view);
         FakeModel* fm = nullptr;
         switch (c.setup) {
         case Jog:
@@ -481,7 +481,7 @@ TEST_F(KernelObjTest, KeyOverTheColourKeyLayerCountsTheVideoPage)
     frame->AddPage(layer);
     frame->SetActivePage(layer, 0, 0);
     EXPECT_EQ(core->KeyMap().MapKeyToButton(BTN_LEFTUP), BTN_LEFTUP); // no video page: -1, no screen's rule
-    auto* video = new Page(FID_PHOTO);
+    auto* video = new KernelPage(FID_PHOTO);
     layer->AddPage(video);
     layer->SetActivePage(video, 0, 0);
     EXPECT_EQ(core->KeyMap().MapKeyToButton(BTN_LEFTUP), BTN_NEXT);
@@ -721,7 +721,7 @@ TEST_F(KernelObjTest, TheVolumeBoxIsMadeForAVolumeReportAndNeverOverThe3DMenu)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << "view " << row.view << " kind " << row.kind);
-        Page* page = Show(row.view);
+        KernelPage* page = Show(row.view);
         IxElement* box = core->MakeVolumePopup(row.kind);
         EXPECT_EQ(box != nullptr, row.made);
         if (box) {

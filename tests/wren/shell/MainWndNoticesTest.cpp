@@ -15,9 +15,9 @@ namespace {
 
 using namespace mainwndtest;
 
-const UINT kMicomMessage = RegisterWindowMessageW(kMicomMessageName);
+const UINT kNoticeMicomMessage = RegisterWindowMessageW(kMicomMessageName);
 const UINT kBoardMessage = RegisterWindowMessageW(kBoardMessageName);
-const UINT kVoiceMessage = RegisterWindowMessageW(kVoiceMessageName);
+const UINT kNoticeVoiceMessage = RegisterWindowMessageW(kVoiceMessageName);
 
 class MainWndNotices : public MainWndFixture {
 protected:
@@ -56,17 +56,17 @@ TEST_F(MainWndNotices, MicomNoticesTurnIntoTheirActions)
     CUnitLink& link = GetUnitLink();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.value));
-        Send(kMicomMessage, c.code, c.value);
+        Send(kNoticeMicomMessage, c.code, c.value);
         EXPECT_EQ(Take(), c.heard);
     }
     // Power off and the ACC wait states.
     EXPECT_EQ(link.Get(UnitState::AccOn), 1);
-    Send(kMicomMessage, 104, 0);
+    Send(kNoticeMicomMessage, 104, 0);
     EXPECT_EQ(link.Get(UnitState::AccOn), 0);
     EXPECT_EQ(micom->RtcSets(), 2);
-    Send(kMicomMessage, 100, 0);
+    Send(kNoticeMicomMessage, 100, 0);
     EXPECT_EQ(link.Get(UnitState::NecPowerOff), 1);
-    Send(kMicomMessage, 105, 0);
+    Send(kNoticeMicomMessage, 105, 0);
     EXPECT_EQ(link.Get(UnitState::NecPowerOff), 0);
     EXPECT_EQ(link.Get(UnitState::AccOn), 1);
 }
@@ -79,7 +79,7 @@ TEST_F(MainWndNotices, ReverseGearReleaseResetsTheCameraAndCancelsVoice)
     CUnitStateWriter::Set(UnitState::VoiceActive, 1);
     CUnitStateWriter::Set(UnitState::InitComplete, 0);
     platform::DebugCapture debug;
-    Send(kMicomMessage, 116, 0);
+    Send(kNoticeMicomMessage, 116, 0);
     EXPECT_EQ(Take(), (Log{"10081 4096 0", "32 4129 70"}));
     EXPECT_EQ(link.Get(UnitState::RearCamera), 0);
     EXPECT_EQ(GetRearCamState(), 0);
@@ -159,27 +159,27 @@ TEST_F(MainWndNotices, VoiceNoticesSwitchTheMicrophoneAndTellTheKernel)
         return out;
     };
     audio->ClearRecord();
-    Send(kVoiceMessage, static_cast<WPARAM>(VoiceNotice::Show), 0);
+    Send(kNoticeVoiceMessage, static_cast<WPARAM>(VoiceNotice::Show), 0);
     EXPECT_EQ(Take(), Log{"10441 4096 0"});
     EXPECT_EQ(link.Get(UnitState::VoiceShown), 1);
-    Send(kVoiceMessage, static_cast<WPARAM>(VoiceNotice::Ready), 0);
+    Send(kNoticeVoiceMessage, static_cast<WPARAM>(VoiceNotice::Ready), 0);
     EXPECT_EQ(Take(), Log{"10446 4096 0"});
     EXPECT_EQ(link.Get(UnitState::VoiceReady), 1);
-    Send(kVoiceMessage, static_cast<WPARAM>(VoiceNotice::Request), 7);
+    Send(kNoticeVoiceMessage, static_cast<WPARAM>(VoiceNotice::Request), 7);
     EXPECT_EQ(Take(), Log{"10082 4096 7"});
-    Send(kVoiceMessage, static_cast<WPARAM>(VoiceNotice::Result), 9);
+    Send(kNoticeVoiceMessage, static_cast<WPARAM>(VoiceNotice::Result), 9);
     EXPECT_EQ(Take(), Log{"10083 4096 9"});
 
     const DWORD start = GetTickCount();
-    Send(kVoiceMessage, static_cast<WPARAM>(VoiceNotice::Active), 0);
+    Send(kNoticeVoiceMessage, static_cast<WPARAM>(VoiceNotice::Active), 0);
     EXPECT_EQ(Take(), Log{"10443 4096 1"});
     EXPECT_EQ(audioCalls(), (Log{"C4000094 1", "C4000044 1"}));
     EXPECT_EQ(GetTickCount() - start, 100u);
     EXPECT_EQ(link.Get(UnitState::VoiceActive), 1);
-    Send(kVoiceMessage, static_cast<WPARAM>(VoiceNotice::MicMute), 1);
+    Send(kNoticeVoiceMessage, static_cast<WPARAM>(VoiceNotice::MicMute), 1);
     EXPECT_EQ(Take(), Log{"10444 4096 1"});
     EXPECT_EQ(audioCalls(), Log{"C400009C 0"});
-    Send(kVoiceMessage, static_cast<WPARAM>(VoiceNotice::Inactive), 0);
+    Send(kNoticeVoiceMessage, static_cast<WPARAM>(VoiceNotice::Inactive), 0);
     EXPECT_EQ(Take(), Log{"10443 4096 0"});
     EXPECT_EQ(audioCalls(), (Log{"C4000044 0", "C4000094 0"}));
     EXPECT_EQ(link.Get(UnitState::VoiceActive), 0);
@@ -188,13 +188,13 @@ TEST_F(MainWndNotices, VoiceNoticesSwitchTheMicrophoneAndTellTheKernel)
     // off leaves the voice path as it is.
     audio->FailNext(static_cast<DWORD>(AudioIoctl::Microphone), ERROR_GEN_FAILURE);
     platform::DebugCapture debug;
-    Send(kVoiceMessage, static_cast<WPARAM>(VoiceNotice::Inactive), 0);
+    Send(kNoticeVoiceMessage, static_cast<WPARAM>(VoiceNotice::Inactive), 0);
     EXPECT_EQ(audioCalls(), Log{"C4000044 0"});
     EXPECT_TRUE(debug.Contains("ERROR: .\\Source\\MainWnd line "));
     EXPECT_TRUE(debug.Contains("TAMRO ASP: DeviceIoControl IOCTL_MIC_OFF [Error:31] \r\n"));
     audio->FailNext(static_cast<DWORD>(AudioIoctl::MicMute), ERROR_GEN_FAILURE);
     Take();
-    Send(kVoiceMessage, static_cast<WPARAM>(VoiceNotice::MicMute), 0);
+    Send(kNoticeVoiceMessage, static_cast<WPARAM>(VoiceNotice::MicMute), 0);
     EXPECT_EQ(Take(), Log{});
     EXPECT_TRUE(debug.Contains("TAMRO ASP: DeviceIoControl IOCTL_MIC_SOUND_CONTROL [Error:31] \r\n"));
 }

@@ -12,6 +12,7 @@
 #include "Source/shell/StartupLists.h"
 #include "Source/ui/UnitFonts.h"
 #include "sim/micom/Micom.h"
+#include "tests/common/Colors.h"
 #include "tests/wren/models/ModelFixture.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,8 @@ using namespace modeltest;
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
+using frametest::kRed;
+using frametest::kYellow;
 constexpr COLORREF kInk = RGB(19, 21, 24);
 constexpr DWORD AA = IXFS_ANTIALIAS;
 

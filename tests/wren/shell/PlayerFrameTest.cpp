@@ -93,9 +93,9 @@ public:
 };
 
 constexpr COLORREF kNavy = RGB(16, 32, 96);
-constexpr COLORREF kRed = RGB(220, 0, 0);
+constexpr COLORREF kFrameRed = RGB(220, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 200, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kFrameWhite = RGB(255, 255, 255);
 constexpr COLORREF kGrey = RGB(90, 90, 90);
 
 int CountPixels(RECT box, COLORREF color)
@@ -119,7 +119,7 @@ public:
         if (!frame)
             return hwnd;
         static IX_STATIC_STRING(kFace, u"NanumGothic");
-        const int font = frame->GetFontTable().Add(IxFontEntry{IXFS_ANTIALIAS, -24, &kFace, kWhite, nullptr});
+        const int font = frame->GetFontTable().Add(IxFontEntry{IXFS_ANTIALIAS, -24, &kFace, kFrameWhite, nullptr});
         // The test's hook stands in for the application core.
         IxKernelAppPlayer* core = frame->GetHook();
         auto* hook = new StepHook;
@@ -131,24 +131,24 @@ public:
 
         auto* sheet = new Sheet(100, RECT{0, 0, 800, 480});
         sheet->AddChild(new Fill(101, RECT{0, 0, 800, 480}, kNavy));
-        sheet->AddChild(new Fill(102, RECT{100, 100, 300, 200}, kRed));
+        sheet->AddChild(new Fill(102, RECT{100, 100, 300, 200}, kFrameRed));
         sheet->AddChild(new Fill(103, RECT{400, 100, 600, 200}, kGreen));
         sheet->AddChild(new Text(104, RECT{100, 300, 500, 340}, u"FM 93.1 라디오", font));
         frame->GetKernel()->PushLayer(sheet, nullptr, IXLAYER_SCREEN);
 
         hook->next = [this, hook] {
-            sheetPainted = At(150, 150) == Px(kRed) && At(450, 150) == Px(kGreen) && At(50, 50) == Px(kNavy);
-            textPixels = CountPixels(RECT{100, 300, 500, 340}, kWhite);
+            sheetPainted = At(150, 150) == Px(kFrameRed) && At(450, 150) == Px(kGreen) && At(50, 50) == Px(kNavy);
+            textPixels = CountPixels(RECT{100, 300, 500, 340}, kFrameWhite);
             auto* popup = new Sheet(200, RECT{0, 0, 300, 120});
             popup->AddChild(new Fill(201, RECT{0, 0, 300, 120}, kGrey));
             IxLayerRecord record{popup, nullptr};
             popupShown = frame->GetKernel()->Service(IXSVC_POPUP, &record, 0) == 1;
             hook->next = [this, hook] {
                 // Centred: (250, 180) to (550, 300), over the red and green boxes.
-                popupPainted = At(260, 190) == Px(kGrey) && At(540, 190) == Px(kGrey) && At(150, 150) == Px(kRed);
+                popupPainted = At(260, 190) == Px(kGrey) && At(540, 190) == Px(kGrey) && At(150, 150) == Px(kFrameRed);
                 frame->GetKernel()->Service(IXSVC_CLOSEPOPUP, nullptr, 0);
                 hook->next = [this] {
-                    restored = At(260, 190) == Px(kRed) && At(540, 190) == Px(kGreen);
+                    restored = At(260, 190) == Px(kFrameRed) && At(540, 190) == Px(kGreen);
                     PostMessageW(GetMainWindow(), WM_CLOSE, 0, 0);
                 };
             };

@@ -17,7 +17,7 @@ namespace {
 
 using namespace mainwndtest;
 
-struct Step {
+struct KeyStep {
     int state;
     std::u16string composing;
     std::u16string output;
@@ -28,7 +28,7 @@ public:
     void Reset() override
     {
         ++resets;
-        now = Step{0, u"", u""};
+        now = KeyStep{0, u"", u""};
     }
     int GetState() const override { return now.state; }
     BOOL FeedKey(int key) override
@@ -69,9 +69,9 @@ public:
     }
     BOOL IsSymbolKey(int key) const override { return key >= 0x20 && key <= 0x3F; }
 
-    std::vector<Step> script;
+    std::vector<KeyStep> script;
     std::size_t next = 0;
-    Step now{0, u"", u""};
+    KeyStep now{0, u"", u""};
     std::vector<int> fed;
     int resets = 0;
 };
@@ -174,7 +174,7 @@ TEST_F(SoftKey, BackspaceOverCommittedTextRemovesOneCharacterThenPasses)
     ScriptedHangul hangul;
     window->SetHangulInput(&hangul);
     window->ResetSoftKeyboardText();
-    hangul.now = Step{0, u"", u"한글"};
+    hangul.now = KeyStep{0, u"", u"한글"};
     hangul.script = {{0, u"", u"한"}, {0, u"", u"한"}};
     EXPECT_EQ(Type(8), (Log{"apply", "5 한 1 1"}));
     EXPECT_EQ(Type(8), Log{"pass"});

@@ -35,7 +35,7 @@ namespace {
 using shellstandin::ShellApp;
 using shellstandin::ShellWnd;
 
-constexpr const WCHAR* kClass = u"PLAYER";
+constexpr const WCHAR* kSteeringClass = u"PLAYER";
 constexpr int kVolumeUpIndex = 3; // the learning page's key of volume up
 
 class SteeringKeyShell : public ::testing::Test {
@@ -49,7 +49,7 @@ protected:
         CUnitStateWriter::Reset();
         CExDeviceTilt::ResetState();
         board = std::make_unique<sim::CBoard>();
-        window = frametest::OpenFrameWindow<ShellWnd>(kClass);
+        window = frametest::OpenFrameWindow<ShellWnd>(kSteeringClass);
         ASSERT_NE(window, nullptr);
         hwnd = window->GetHandle();
         frame = window->GetKernelFrame();
@@ -62,7 +62,7 @@ protected:
     void TearDown() override
     {
         RemoveEngineeringAccessGesture();
-        frametest::CloseFrameWindow(hwnd, kClass);
+        frametest::CloseFrameWindow(hwnd, kSteeringClass);
         GetUnitLink().CloseDevices();
         CUnitStateWriter::Reset();
         board.reset();

@@ -30,9 +30,9 @@ namespace {
 using namespace modeltest;
 
 // A screen: announces itself (310) when it comes up, as the unit's screens do.
-class TestScreen : public IxView {
+class CenterScreen : public IxView {
 public:
-    explicit TestScreen(int id) { m_nId = id; }
+    explicit CenterScreen(int id) { m_nId = id; }
     LRESULT OnEvent(int code, LPARAM param) override
     {
         if (code == IXEV_ATTACHED)
@@ -53,7 +53,7 @@ public:
     {
         log->push_back(Say("osd page ", view) + Say(" at ", at));
         if (view && !SetActivePageById(view, 0, 0)) {
-            AddPage(new TestScreen(view));
+            AddPage(new CenterScreen(view));
             SetActivePageById(view, 0, 0);
         }
         if (!view)
@@ -64,9 +64,9 @@ public:
     Log* log;
 };
 
-class FakeNavi : public CNaviModelLink {
+class CenterNavi : public CNaviModelLink {
 public:
-    explicit FakeNavi(Log* log) : log(log) {}
+    explicit CenterNavi(Log* log) : log(log) {}
     int GetModelId() const override { return MODELID_NAVI; }
     void AddRef() override { ++refs; }
     int Release() override { return --refs; }
@@ -122,7 +122,7 @@ public:
     }
 
     // The navigation program launched and initialised, its model held.
-    void HoldNavi(FakeNavi* navi)
+    void HoldNavi(CenterNavi* navi)
     {
         m_navi.pModel = IxRef<CNaviModelLink>::Adopt(navi); // the test's reference passes
         m_navi.nMode = NAVI_READY;
@@ -149,7 +149,7 @@ protected:
         audio = sim::CAudioProcessor::Install();
         connection = sim::CConnectionStatus::Install();
         for (int id : kScreens)
-            frame->AddPage(new TestScreen(id));
+            frame->AddPage(new CenterScreen(id));
         Boot();
     }
     void TearDown() override
@@ -220,7 +220,7 @@ protected:
     std::unique_ptr<CModelCenter> center;
     TestViewCenter* vc = nullptr;
     Log log;
-    FakeNavi navi{&log};
+    CenterNavi navi{&log};
 };
 
 TEST_F(ViewCenterTest, ModeCycleFollowsItsOrderSkippingSourcesWithoutScreenOrDevice)

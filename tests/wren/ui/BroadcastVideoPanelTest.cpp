@@ -18,7 +18,7 @@ namespace {
 
 using namespace radiotest;
 
-constexpr int kPanelId = 9311;
+constexpr int kVideoPanelId = 9311;
 constexpr RECT kPanel{80, 60, 720, 420};
 // The video's rectangle on the screen, as the model reports it.
 constexpr RECT kVideo{120, 90, 680, 405};
@@ -44,8 +44,8 @@ protected:
     void TearDown() override
     {
         frame->EndBusy();
-        if (frame->IsLayerShown(kPanelId))
-            frame->PopLayer(kPanelId);
+        if (frame->IsLayerShown(kVideoPanelId))
+            frame->PopLayer(kVideoPanelId);
         Pump();
         frame->BeginBusy();
         RadioFixture::TearDown();
@@ -57,7 +57,7 @@ protected:
     {
         frame->SetBackgroundColor(RGB(18, 22, 30));
         panel = new CBroadcastVideoPanel(model, 5000);
-        panel->SetId(kPanelId);
+        panel->SetId(kVideoPanelId);
         panel->SetRectNow(kPanel);
         panel->SetPictures(new IxColorImage(kColourKey, 10, 10), new IxColorImage(kStandIn, 10, 10));
         frame->EndBusy();

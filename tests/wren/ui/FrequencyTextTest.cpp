@@ -13,9 +13,9 @@ namespace {
 using namespace radioviewtest;
 
 constexpr int kTextId = 9300;
-constexpr int kRows = 5;
-constexpr int kRowHeight = 64;
-constexpr RECT kListRect{120, 80, 680, 80 + kRows* kRowHeight};
+constexpr int kTextRows = 5;
+constexpr int kTextRowHeight = 64;
+constexpr RECT kListRect{120, 80, 680, 80 + kTextRows* kTextRowHeight};
 
 class FrequencyTextTest : public RadioViewFixture {
 protected:
@@ -43,10 +43,10 @@ protected:
         text->SetId(kTextId);
         text->SetRectNow(RECT{0, 0, 800, 480});
         text->SetBackground(new IxColorImage(RGB(18, 22, 30), 800, 480));
-        list = new CPresetTextList(kRows, kListRect.right - kListRect.left, kRowHeight, 0, 1);
+        list = new CPresetTextList(kTextRows, kListRect.right - kListRect.left, kTextRowHeight, 0, 1);
         list->SetId(RVC_PRESETLIST);
         list->SetRectNow(kListRect);
-        list->SetRowImage(new IxImageRef(new IxColorImage(RGB(36, 44, 60), 560, kRowHeight - 4), nullptr));
+        list->SetRowImage(new IxImageRef(new IxColorImage(RGB(36, 44, 60), 560, kTextRowHeight - 4), nullptr));
         text->AddChild(list);
         frame->EndBusy();
         ASSERT_TRUE(frame->PushLayer(text, nullptr, IXLAYER_SCREEN));
@@ -67,7 +67,7 @@ protected:
     }
     static POINT RowAt(int row)
     {
-        return POINT{(kListRect.left + kListRect.right) / 2, kListRect.top + row * kRowHeight + kRowHeight / 2};
+        return POINT{(kListRect.left + kListRect.right) / 2, kListRect.top + row * kTextRowHeight + kTextRowHeight / 2};
     }
 
     CFrequencyText* text = nullptr;

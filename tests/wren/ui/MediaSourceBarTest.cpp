@@ -14,7 +14,7 @@
 
 namespace {
 
-using statustest::FakeSource;
+using statustest::FakeStatusSource;
 
 constexpr int kBarId = 10710;
 
@@ -31,7 +31,7 @@ protected:
     {
         StatusFrameTest::SetUp();
         g_nTarget = 0;
-        model = Model(new FakeSource(MODELID_MUSIC));
+        model = Model(new FakeStatusSource(MODELID_MUSIC));
         chosen = std::make_unique<frametest::ActionListener>(ACMD_STORAGECHOSEN);
     }
     void TearDown() override
@@ -58,7 +58,7 @@ protected:
         Settle();
     }
 
-    FakeSource* model = nullptr;
+    FakeStatusSource* model = nullptr;
     CMediaSourceBar* bar = nullptr;
     std::unique_ptr<frametest::ActionListener> chosen;
 };

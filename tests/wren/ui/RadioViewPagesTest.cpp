@@ -10,9 +10,9 @@ namespace {
 
 using namespace radioviewtest;
 
-constexpr int kRows = 5;
-constexpr int kRowHeight = 64;
-constexpr RECT kListRect{120, 80, 680, 80 + kRows* kRowHeight};
+constexpr int kPagesRows = 5;
+constexpr int kPagesRowHeight = 64;
+constexpr RECT kListRect{120, 80, 680, 80 + kPagesRows* kPagesRowHeight};
 
 class RadioViewPagesTest : public RadioViewFixture {
 protected:
@@ -33,10 +33,10 @@ protected:
         Text(control, RVC_CHANNELNAME, RECT{40, 250, 760, 300}, 1, IXF_VCENTER | IXF_HCENTER);
         frametest::Sheet* listPage = Page(RVG_LIST1, RGB(24, 30, 40));
         Page(RVG_LIST2, RGB(40, 30, 24));
-        list = new CPresetListCtrl(model, kRows, kListRect.right - kListRect.left, kRowHeight, 0, 1);
+        list = new CPresetListCtrl(model, kPagesRows, kListRect.right - kListRect.left, kPagesRowHeight, 0, 1);
         list->SetId(RVL_FIRST);
         list->SetRectNow(kListRect);
-        list->SetRowImage(new IxImageRef(new IxColorImage(RGB(36, 44, 60), 560, kRowHeight - 4), nullptr));
+        list->SetRowImage(new IxImageRef(new IxColorImage(RGB(36, 44, 60), 560, kPagesRowHeight - 4), nullptr));
         (shown == RVG_LIST1 ? static_cast<IxView*>(view) : listPage)->AddChild(list);
         view->SetActivePage(shown == RVG_CONTROL ? control : listPage, 0, 0);
         Push();
@@ -51,7 +51,8 @@ protected:
     // The centre of the list's row on the screen.
     static POINT RowAt(int row)
     {
-        return POINT{(kListRect.left + kListRect.right) / 2, kListRect.top + row * kRowHeight + kRowHeight / 2};
+        return POINT{(kListRect.left + kListRect.right) / 2,
+                     kListRect.top + row * kPagesRowHeight + kPagesRowHeight / 2};
     }
 
     CPresetListCtrl* list = nullptr;
@@ -90,7 +91,7 @@ TEST_F(RadioViewPagesTest, ARowChosenOnTheListTunesItsStation)
         {"the first row", 0, kFirst, {"stop", "tune 8750"}},
         {"the fourth row", 3, kFirst + 3 * kStep, {"stop", "tune 8780"}},
         {"the row already playing", 3, kFirst + 3 * kStep, {}},
-        {"the last row", kRows - 1, kFirst + (kRows - 1) * kStep, {"stop", "tune 8790"}},
+        {"the last row", kPagesRows - 1, kFirst + (kPagesRows - 1) * kStep, {"stop", "tune 8790"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

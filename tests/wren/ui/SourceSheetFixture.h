@@ -16,6 +16,7 @@
 #include "Source/ui/SourceSheet.h"
 #include "platform/base/Clock.h"
 #include "tests/common/FrameScreenshot.h"
+#include "tests/common/LogText.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,8 @@
 
 namespace sheettest {
 
-using Log = std::vector<std::string>;
-
-inline std::string Say(const char* text, long long v)
-{
-    std::string out(text);
-    out += std::to_string(v);
-    return out;
-}
+using testlog::Log;
+using testlog::Say;
 
 class FakeSource : public IxSourceModel {
 public:

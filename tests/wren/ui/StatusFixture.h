@@ -36,9 +36,9 @@ public:
 };
 
 // A model whose source may run (the Bluetooth model), or any other source.
-class FakeSource : public IxModel {
+class FakeStatusSource : public IxModel {
 public:
-    explicit FakeSource(int id) : IxModel(id) {}
+    explicit FakeStatusSource(int id) : IxModel(id) {}
     BOOL IsSourceStarted() const override { return started; }
     BOOL started = FALSE;
 };

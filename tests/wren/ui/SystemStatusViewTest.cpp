@@ -24,9 +24,9 @@
 namespace {
 
 using statustest::FakeBroadcast;
-using statustest::FakeSource;
+using statustest::FakeStatusSource;
 
-constexpr int kViewId = 10700;
+constexpr int kStatusViewId = 10700;
 constexpr int kBarId = 10701;
 constexpr int kMuteId = 10702;
 
@@ -56,9 +56,9 @@ protected:
         auto* view = new RecordingView(mask, clock, &log);
         IxElementParams params{};
         params.Clear();
-        params.Set(0, 0, 100, 40, kViewId, 0);
+        params.Set(0, 0, 100, 40, kStatusViewId, 0);
         view->Create(&params);
-        Show(view, kViewId);
+        Show(view, kStatusViewId);
         return view;
     }
     std::vector<std::string> Take()
@@ -77,7 +77,7 @@ TEST_F(SystemStatusViewTest, TheFirstRefreshReportsEveryWantedKindFromTheCurrent
     SetDevice(DEVNO_BLUETOOTH, IXDS_MOUNTED);
     SetDevice(DEVNO_103, IXDS_MOUNTED);
     auto* dab = Model(new FakeBroadcast(MODELID_DAB, 4));
-    auto* bluetooth = Model(new FakeSource(MODELID_BLUETOOTH));
+    auto* bluetooth = Model(new FakeStatusSource(MODELID_BLUETOOTH));
     bluetooth->started = TRUE;
     TakeAudio(dab);
     Mute(TRUE);
@@ -106,7 +106,7 @@ TEST_F(SystemStatusViewTest, TheMaskChoosesWhatIsListedAndHeard)
         SCOPED_TRACE(c.mask);
         ShowRecording(c.mask);
         EXPECT_EQ(Take(), c.refresh);
-        frame->PopLayer(kViewId);
+        frame->PopLayer(kStatusViewId);
         Pump();
     }
     // A view that wants nothing hears nothing.
@@ -121,8 +121,8 @@ TEST_F(SystemStatusViewTest, EveryNotificationReachesItsOperation)
 {
     auto* dmb = Model(new FakeBroadcast(MODELID_DMB, 2));
     auto* fm = Model(new FakeBroadcast(MODELID_FM, 1));
-    auto* movie = Model(new FakeSource(MODELID_MOVIE));
-    auto* bluetooth = Model(new FakeSource(MODELID_BLUETOOTH));
+    auto* movie = Model(new FakeStatusSource(MODELID_MOVIE));
+    auto* bluetooth = Model(new FakeStatusSource(MODELID_BLUETOOTH));
     ShowRecording(SSV_INDICATORBAR | SSV_STORAGEALL);
     Take();
 
@@ -190,7 +190,7 @@ TEST_F(SystemStatusViewTest, TheClockShowsTheTimeAtRefreshAndOnItsTimerUntilDeta
     Tick(1000);
     EXPECT_EQ(Take().size(), 1u);
     EXPECT_TRUE(view->IsListening());
-    frame->PopLayer(kViewId);
+    frame->PopLayer(kStatusViewId);
     Pump();
     Tick(3000);
     EXPECT_TRUE(Take().empty());
@@ -308,7 +308,7 @@ TEST_F(IndicatorBarTest, OnlyTheMainSourcesLevelMovesTheAntenna)
 
 TEST_F(IndicatorBarTest, TheDualZoneIconShowsWhenTheSecondZonePlaysASourceOfItsOwn)
 {
-    auto* movie = Model(new FakeSource(MODELID_MOVIE));
+    auto* movie = Model(new FakeStatusSource(MODELID_MOVIE));
     TakeAudio(movie, ZONE_SECOND);
     EXPECT_TRUE(Visible(ShowBar(), IBAR_DUALZONE));
 }
@@ -334,7 +334,7 @@ TEST_F(IndicatorBarTest, EveryIconAtOnce)
     SetDevice(DEVNO_BLUETOOTH, IXDS_MOUNTED);
     SetDevice(DEVNO_103, IXDS_MOUNTED);
     auto* dmb = Model(new FakeBroadcast(MODELID_DMB, 9));
-    auto* movie = Model(new FakeSource(MODELID_MOVIE));
+    auto* movie = Model(new FakeStatusSource(MODELID_MOVIE));
     TakeAudio(dmb);
     TakeAudio(movie, ZONE_SECOND);
     Mute(TRUE);
@@ -376,9 +376,9 @@ TEST_F(ColorKeyTest, TheLayerIsTheKeyColourOverItsWholeArea)
     auto* layer = new CColorKeyLayer;
     IxElementParams params{};
     params.Clear();
-    params.Set(100, 50, 300, 200, kViewId, 0);
+    params.Set(100, 50, 300, 200, kStatusViewId, 0);
     layer->Create(&params);
-    Show(layer, kViewId);
+    Show(layer, kStatusViewId);
     const screenshot::Image shot = Capture();
     // RGB565 on the screen: 0xF800F8 reads back as 0xFF00FF.
     EXPECT_EQ(shot.At(100, 50), 0xFF00FFu);
@@ -413,11 +413,11 @@ TEST_F(ColorKeyTest, TheViewTurnsToTheKeyWhenItGoesUnlessItHasNone)
         auto* view = new WatchedKeyView(c.key, RGB(1, 2, 3), &left);
         IxElementParams params{};
         params.Clear();
-        params.Set(0, 0, 200, 100, kViewId, 0);
+        params.Set(0, 0, 200, 100, kStatusViewId, 0);
         view->Create(&params);
         EXPECT_EQ(view->GetShownColor(), RGB(1, 2, 3));
-        Show(view, kViewId);
-        frame->PopLayer(kViewId);
+        Show(view, kStatusViewId);
+        frame->PopLayer(kStatusViewId);
         Pump();
         EXPECT_EQ(left, c.left);
     }

@@ -37,14 +37,14 @@ namespace {
 
 constexpr WORD kBtListener = 88;
 
-class TestApp : public IxApp {
+class BtApp : public IxApp {
 public:
-    TestApp() : IxApp(u"BtBridgeTestClass") {}
+    BtApp() : IxApp(u"BtBridgeTestClass") {}
     HWND InitInstance() override { return nullptr; }
 };
 
 // The model's receiver: the reports of a live bridge.
-class Owner : public IxElement {
+class BtOwner : public IxElement {
 public:
     int ActionIsInvoked(int code, int kind, LPARAM value) override
     {
@@ -165,9 +165,9 @@ protected:
     platform::ManualClock clock;
     TempUnit m_unit;
     std::shared_ptr<sim::CBluetoothPhone> phone = sim::CBluetoothPhone::Install();
-    TestApp app;
+    BtApp app;
     HWND hwnd = nullptr;
-    Owner owner;
+    BtOwner owner;
     IxNotifyTarget* target = nullptr;
     Unit unit;
     std::unique_ptr<IxFinalThread<XxBluetoothBridge>> bridge;

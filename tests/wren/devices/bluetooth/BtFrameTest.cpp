@@ -144,7 +144,7 @@ TEST(BtReply, DecodesEachForm)
     }
 }
 
-std::vector<BYTE> Bytes(std::initializer_list<std::vector<BYTE>> parts)
+std::vector<BYTE> FrameBytes(std::initializer_list<std::vector<BYTE>> parts)
 {
     std::vector<BYTE> all;
     for (const auto& part : parts)
@@ -168,14 +168,14 @@ TEST(BtReceiveBuffer, GarbageJoinedAndSplitFrames)
     const std::vector<BYTE> reset = {0xCD, 0x01, 0x80};
     const std::vector<BYTE> hf = {0xCD, 0x02, 0x90, 0x03};
     const std::vector<BYTE> name = {0xCD, 0x0B, 0x8A, 1, 2, 3, 4, 5, 6, 0x03, 'S', 'a', 'm'};
-    std::vector<BYTE> buffer = Bytes({{0x00, 0x13, 0x7A}, hf, {0x55}, reset, name});
+    std::vector<BYTE> buffer = FrameBytes({{0x00, 0x13, 0x7A}, hf, {0x55}, reset, name});
     BtExtract last;
     EXPECT_EQ((std::vector<BYTE>{0x90, 0x80, 0x8A}), CutAll(&buffer, &last));
     EXPECT_EQ(BtExtract::Short, last);
     EXPECT_TRUE(buffer.empty());
 
     // A frame split over reads waits for its rest, then decodes once.
-    const std::vector<BYTE> stream = Bytes({hf, name, reset});
+    const std::vector<BYTE> stream = FrameBytes({hf, name, reset});
     for (std::size_t cut = 1; cut < stream.size(); ++cut) {
         std::vector<BYTE> first(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut));
         std::vector<BYTE> codes = CutAll(&first, &last);

@@ -44,20 +44,20 @@ using Bytes = std::vector<BYTE>;
 // The link's commands, not the module loader's (platform/io/DmbDriver.h).
 using devices::DmbCommand;
 
-constexpr WORD kTunerListener = 81;
+constexpr WORD kDmbTunerListener = 81;
 
-class TestApp : public IxApp {
+class DmbApp : public IxApp {
 public:
-    TestApp() : IxApp(u"DmbBridgeTestClass") {}
+    DmbApp() : IxApp(u"DmbBridgeTestClass") {}
     HWND InitInstance() override { return nullptr; }
 };
 
 // The models' receiver: each report with the live bridge it names.
-class Owner : public IxElement {
+class DmbOwner : public IxElement {
 public:
     int ActionIsInvoked(int code, int kind, LPARAM value) override
     {
-        if (code == kTunerListener)
+        if (code == kDmbTunerListener)
             if (IxWorkerThread* bridge = IxWeakRef<IxWorkerThread>::Adopt(value).Get())
                 reports.emplace_back(kind, bridge);
         return 0;
@@ -104,7 +104,7 @@ protected:
         ASSERT_NE(window, nullptr);
         hwnd = window->GetHandle();
         IxGetKernel()->AddListener(kFilter, &owner);
-        target = new IxNotifyTarget(kTunerListener);
+        target = new IxNotifyTarget(kDmbTunerListener);
 
         CloseDmbProgramPort();
         platform::RegisterSerialPeer(u"COM1:", runTime);
@@ -210,12 +210,12 @@ protected:
     std::size_t Resets() const { return module->CallsOf(static_cast<DWORD>(DmbIoctl::Reset)).size(); }
     static int Code(TunerReport report) { return static_cast<int>(report); }
 
-    static constexpr DWORD kFilter[] = {kTunerListener, 0};
+    static constexpr DWORD kFilter[] = {kDmbTunerListener, 0};
     TempRoot root;
     platform::ManualClock clock;
-    TestApp app;
+    DmbApp app;
     HWND hwnd = nullptr;
-    Owner owner;
+    DmbOwner owner;
     IxNotifyTarget* target = nullptr;
     bool openedDriver = false;
     std::shared_ptr<sim::CDmbModule> module = dmbtest::TheBoard().module;

@@ -253,15 +253,15 @@ TEST_F(DmbStores, AFileThatIsNotAStoreIsIgnored)
     EXPECT_TRUE(ChannelStore(false).empty());
 }
 
-constexpr const char* kBroadcasts = "region Seoul\n"
-                                    "ensemble 12\n"
-                                    "tv 1 60 KBS1\n"
-                                    "radio 2 45 FM4U | label AB | label FM\n"
-                                    "ensemble 0\n"
-                                    "tv 5 50 MBC\n"
-                                    "region Busan\n"
-                                    "ensemble 20\n"
-                                    "radio 1 70 Busan FM\n";
+constexpr const char* kDmbBroadcasts = "region Seoul\n"
+                                       "ensemble 12\n"
+                                       "tv 1 60 KBS1\n"
+                                       "radio 2 45 FM4U | label AB | label FM\n"
+                                       "ensemble 0\n"
+                                       "tv 5 50 MBC\n"
+                                       "region Busan\n"
+                                       "ensemble 20\n"
+                                       "radio 1 70 Busan FM\n";
 
 class DmbLink : public DmbStores {
 protected:
@@ -272,7 +272,7 @@ protected:
         platform::RegisterSerialPeer(u"COM1:", runTime);
         runTime->Faults().Clear();
         std::string error;
-        ASSERT_TRUE(runTime->LoadBroadcasts(kBroadcasts, &error)) << error;
+        ASSERT_TRUE(runTime->LoadBroadcasts(kDmbBroadcasts, &error)) << error;
         if (runTime->AirState() != sim::CDmbRunTime::Air::OnAir) {
             runTime->Reset();
             Pass(sim::CDmbRunTime::kResetMs);

@@ -59,13 +59,13 @@ Bytes Body(const Bytes& frame)
     return frame.size() < 5 ? Bytes{} : Bytes(frame.begin() + 2, frame.end() - 1);
 }
 
-class TestApp : public IxApp {
+class DvdApp : public IxApp {
 public:
-    TestApp() : IxApp(u"DvdBridgeTestClass") {}
+    DvdApp() : IxApp(u"DvdBridgeTestClass") {}
     HWND InitInstance() override { return nullptr; }
 };
 
-class Owner : public IxElement {
+class DvdOwner : public IxElement {
 public:
     int ActionIsInvoked(int code, int kind, LPARAM value) override
     {
@@ -119,9 +119,9 @@ protected:
     static constexpr DWORD kFilter[] = {kDvdListener, 0};
     platform::ManualClock clock;
     TempUnit unit;
-    TestApp app;
+    DvdApp app;
     HWND hwnd = nullptr;
-    Owner owner;
+    DvdOwner owner;
     IxNotifyTarget* target = nullptr;
     std::unique_ptr<IxFinalThread<IxDVDBridge>> bridge;
 };

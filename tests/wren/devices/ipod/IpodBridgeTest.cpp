@@ -38,14 +38,14 @@ namespace {
 constexpr WORD kIpodListener = 91;
 using Frames = std::vector<std::vector<BYTE>>;
 
-class TestApp : public IxApp {
+class IpodApp : public IxApp {
 public:
-    TestApp() : IxApp(u"IpodBridgeTestClass") {}
+    IpodApp() : IxApp(u"IpodBridgeTestClass") {}
     HWND InitInstance() override { return nullptr; }
 };
 
 // The model's receiver: the reports of a live bridge and the broadcasts.
-class Owner : public IxElement {
+class IpodOwner : public IxElement {
 public:
     int ActionIsInvoked(int code, int kind, LPARAM value) override
     {
@@ -225,9 +225,9 @@ protected:
     ClockFollower follower{clock};
     std::shared_ptr<sim::CConnectionStatus> connection = sim::CConnectionStatus::Install();
     std::shared_ptr<sim::CIpod> ipod = sim::CIpod::Install(connection, "");
-    TestApp app;
+    IpodApp app;
     HWND hwnd = nullptr;
-    Owner owner;
+    IpodOwner owner;
     IxNotifyTarget* target = nullptr;
     Unit unit;
     std::unique_ptr<IxFinalThread<XxiPodBridge>> bridge;

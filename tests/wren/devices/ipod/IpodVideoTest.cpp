@@ -23,7 +23,7 @@ using namespace devices;
 
 constexpr BYTE kIpodInput = 4;
 
-class Unit : public IxIpodUnit {
+class VideoUnit : public IxIpodUnit {
 public:
     int MainZoneOwner() override { return 0; }
     bool BridgeMuted() override { return false; }
@@ -32,7 +32,7 @@ public:
     int IpodDeviceState() override { return 1; }
 };
 
-template <class F> bool WaitFor(F done)
+template <class F> bool WaitForVideo(F done)
 {
     for (int i = 0; i < 500 && !done(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -59,7 +59,7 @@ TEST(IpodVideo, PlacesMovesCapturesAndSwitchesOffByTheDeferredWork)
     CloseHandle(asp);
     platform::Screen& screen = platform::Screen::Get();
 
-    Unit unit;
+    VideoUnit unit;
     IxFinalThread<XxiPodBridge> bridge(nullptr, u"COM2:", FALSE, unit, 3);
     IxFinalThread<XxiPodBridge> audioBridge(nullptr, u"COM2:", TRUE, unit, 3);
     // Shown as the model shows it: the show code 0 on the front screen's
@@ -77,7 +77,7 @@ TEST(IpodVideo, PlacesMovesCapturesAndSwitchesOffByTheDeferredWork)
     RECT rect{};
     ASSERT_EQ(bridge.GetVideoRect(&rect), 1);
     EXPECT_TRUE(SameRect(rect, RECT{80, 0, 720, 480}));
-    ASSERT_TRUE(WaitFor([&] { return screen.HasVideoPlane(platform::media::kCapturePlane); }));
+    ASSERT_TRUE(WaitForVideo([&] { return screen.HasVideoPlane(platform::media::kCapturePlane); }));
 
     XxVideoPlacement moved = on;
     moved.mode = 4;

@@ -21,7 +21,7 @@ constexpr int kDeferredMode = 2; // any mode but 1, 3 and 8
 constexpr int kShowPlane = 0;
 constexpr int kStretch = 0;
 
-bool SameRect(const RECT& a, const RECT& b)
+bool SameVideoRect(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -68,10 +68,10 @@ TEST_F(DSMMediaTest, APlacementWaitsForTheKernelAndTheNewestWins)
     EXPECT_EQ(player->SetVideo(kDeferredMode, kShowPlane, kStretch, 0, 0, 400, 240), 0);
     EXPECT_EQ(player->SetVideo(kDeferredMode, kShowPlane, kStretch, 10, 20, 320, 200), 0);
     EXPECT_TRUE(devices::HasAnyPendingVideo());
-    EXPECT_TRUE(SameRect(fake->VideoArea(), before)); // nothing placed yet
+    EXPECT_TRUE(SameVideoRect(fake->VideoArea(), before)); // nothing placed yet
     devices::ApplyPendingVideos();
     EXPECT_FALSE(devices::HasAnyPendingVideo());
-    EXPECT_TRUE(SameRect(fake->VideoArea(), RECT{10, 20, 330, 220}));
+    EXPECT_TRUE(SameVideoRect(fake->VideoArea(), RECT{10, 20, 330, 220}));
 }
 
 TEST_F(DSMMediaTest, TheAtOnceModesPlaceNowAndDropTheWaitingPlacement)
@@ -82,7 +82,7 @@ TEST_F(DSMMediaTest, TheAtOnceModesPlaceNowAndDropTheWaitingPlacement)
         EXPECT_EQ(player->SetVideo(kDeferredMode, kShowPlane, kStretch, 0, 0, 400, 240), 0);
         EXPECT_EQ(player->SetVideo(mode, kShowPlane, kStretch, 100, 50, 200, 100), 0);
         EXPECT_FALSE(devices::HasAnyPendingVideo());
-        EXPECT_TRUE(SameRect(fake->VideoArea(), RECT{100, 50, 300, 150}));
+        EXPECT_TRUE(SameVideoRect(fake->VideoArea(), RECT{100, 50, 300, 150}));
     }
     auto player = OpenPlayer();
     EXPECT_EQ(player->SetVideo(kDeferredMode, kShowPlane, kStretch, 0, 0, 400, 240), 0);

@@ -50,7 +50,8 @@ TEST_F(DSTCCTest, OpensAFileOfItsKindAndRefusesTheOther)
         bool fileHasVideo;
         BOOL videoPlayer;
         int result;
-    } cases[] = {{false, FALSE, 0}, {true, TRUE, 0}, {true, FALSE, IXDS_FAILED}, {false, TRUE, IXDS_FAILED}};
+    } cases[]
+        = {{false, FALSE, 0}, {true, TRUE, 0}, {true, FALSE, IXDS_ENGINEFAILED}, {false, TRUE, IXDS_ENGINEFAILED}};
     for (const Case& c : cases) {
         script.info.hasVideo = c.fileHasVideo;
         script.info.width = c.fileHasVideo ? 64 : 0;

@@ -123,8 +123,8 @@ TEST_F(FrameCaptureTest, TheBufferBoundsTheFrame)
     } cases[] = {
         {1280, 720, IxCaptureFormat::Jpeg, IXFRAME_OK, true},
         {720, 480, IxCaptureFormat::Bitmap, IXFRAME_OK, true},
-        {1920, 1080, IxCaptureFormat::Jpeg, IXDS_FAILED, false},
-        {1280, 722, IxCaptureFormat::Bitmap, IXDS_FAILED, false},
+        {1920, 1080, IxCaptureFormat::Jpeg, IXDS_ENGINEFAILED, false},
+        {1280, 722, IxCaptureFormat::Bitmap, IXDS_ENGINEFAILED, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width * 10000 + c.height);
@@ -146,7 +146,7 @@ TEST_F(FrameCaptureTest, AGrabNeverWritesPastTheBuffer)
     // is touched.
     std::vector<std::uint8_t> buffer(bytes + 16, 0xAA);
     int width = -1, height = -1;
-    EXPECT_EQ(player.GrabFrame(buffer.data(), bytes - 1, &width, &height), IXDS_FAILED);
+    EXPECT_EQ(player.GrabFrame(buffer.data(), bytes - 1, &width, &height), IXDS_ENGINEFAILED);
     EXPECT_EQ(buffer, std::vector<std::uint8_t>(bytes + 16, 0xAA));
     EXPECT_EQ(width, 0);
     // Exactly the frame: copied whole, the guard untouched.
@@ -162,16 +162,16 @@ TEST_F(FrameCaptureTest, NoFrameMalformedFrameAndNoEngine)
 {
     CapturePlayer none(CapturedFrame{});
     ASSERT_EQ(none.RenderFile(u"\\NAND\\movie.avi", nullptr, 0, 1), IXDS_OK);
-    EXPECT_EQ(CaptureFrame(none, u"\\NAND\\cap.jpg", IxCaptureFormat::Jpeg), IXDS_FAILED);
+    EXPECT_EQ(CaptureFrame(none, u"\\NAND\\cap.jpg", IxCaptureFormat::Jpeg), IXDS_ENGINEFAILED);
     // Planes shorter than the size claims.
     CapturedFrame shortFrame = TestFrame(32, 16);
     shortFrame.yuv.resize(shortFrame.yuv.size() - 1);
     CapturePlayer malformed(shortFrame);
     ASSERT_EQ(malformed.RenderFile(u"\\NAND\\movie.avi", nullptr, 0, 1), IXDS_OK);
-    EXPECT_EQ(CaptureFrame(malformed, u"\\NAND\\cap.jpg", IxCaptureFormat::Jpeg), IXDS_FAILED);
+    EXPECT_EQ(CaptureFrame(malformed, u"\\NAND\\cap.jpg", IxCaptureFormat::Jpeg), IXDS_ENGINEFAILED);
     // Not opened yet.
     CapturePlayer closed(TestFrame(32, 16));
-    EXPECT_EQ(CaptureFrame(closed, u"\\NAND\\cap.jpg", IxCaptureFormat::Jpeg), IXDS_FAILED);
+    EXPECT_EQ(CaptureFrame(closed, u"\\NAND\\cap.jpg", IxCaptureFormat::Jpeg), IXDS_ENGINEFAILED);
     NoEnginePlayer bare;
     EXPECT_EQ(CaptureFrame(bare, u"\\NAND\\cap.jpg", IxCaptureFormat::Jpeg), IXDS_NOGRAPH);
     EXPECT_TRUE(platform::HostPath(u"\\NAND\\cap.jpg", true).empty());

@@ -191,9 +191,9 @@ TEST(IxDSObjectTest, FailuresOfTheEngineAndNoEngine)
     s.pauseFails = true;
     s.seekFails = true;
     TestPlayer p(nullptr, s);
-    EXPECT_EQ(p.Play(-1), IXDS_FAILED);
-    EXPECT_EQ(p.Pause(), IXDS_FAILED);
-    EXPECT_EQ(p.Seek(1), IXDS_FAILED);
+    EXPECT_EQ(p.Play(-1), IXDS_ENGINEFAILED);
+    EXPECT_EQ(p.Pause(), IXDS_ENGINEFAILED);
+    EXPECT_EQ(p.Seek(1), IXDS_ENGINEFAILED);
     NoEnginePlayer none;
     int w = 1, h = 1;
     EXPECT_EQ(none.Play(0), IXDS_NOGRAPH);

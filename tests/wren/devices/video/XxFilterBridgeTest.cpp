@@ -53,7 +53,7 @@ public:
 
 // What the kernel hears: the bridge's reports, the activation broadcasts
 // and the devices forced present.
-class Heard : public IxElement {
+class HeardElement : public IxElement {
 public:
     int ActionIsInvoked(int code, int kind, LPARAM value) override
     {
@@ -168,7 +168,7 @@ protected:
     std::shared_ptr<videotest::Port> m_port = std::make_shared<videotest::Port>();
     TestApp m_app;
     HWND m_hwnd = nullptr;
-    Heard m_heard;
+    HeardElement m_heard;
     IxNotifyTarget* m_target = nullptr;
     std::unique_ptr<IxFinalThread<XxFilterBridge>> m_bridge;
 };

@@ -27,7 +27,7 @@ using devices::XxFilter;
 using videotest::GreyFrame;
 using videotest::Port;
 
-constexpr DWORD Code(BridgeResult result)
+constexpr DWORD ResultCode(BridgeResult result)
 {
     return static_cast<DWORD>(result);
 }
@@ -57,10 +57,10 @@ TEST_F(XxFilterTest, BringsUpMovesAndTakesDownInTheCallersOrder)
 {
     {
         XxFilter filter;
-        ASSERT_EQ(BringUp(filter), Code(BridgeResult::Done));
-        EXPECT_EQ(filter.SetVideoRegion(FALSE, 100, 50, 400, 240), Code(BridgeResult::Done));
-        EXPECT_EQ(filter.SetPlane(FALSE), Code(BridgeResult::Done));
-        EXPECT_EQ(filter.StopGraph(), Code(BridgeResult::Done));
+        ASSERT_EQ(BringUp(filter), ResultCode(BridgeResult::Done));
+        EXPECT_EQ(filter.SetVideoRegion(FALSE, 100, 50, 400, 240), ResultCode(BridgeResult::Done));
+        EXPECT_EQ(filter.SetPlane(FALSE), ResultCode(BridgeResult::Done));
+        EXPECT_EQ(filter.StopGraph(), ResultCode(BridgeResult::Done));
         filter.Destroy();
         // Gone once: a second take-down asks the port nothing.
         filter.Destroy();
@@ -80,11 +80,16 @@ TEST_F(XxFilterTest, EachFailingStepAnswersItsResult)
         DWORD result;
     };
     const Case cases[] = {
-        {"capture", Code(BridgeResult::DeviceFailure)},    {"renderer", Code(BridgeResult::DeviceFailure)},
-        {"getsetting", Code(BridgeResult::DeviceFailure)}, {"setsetting", Code(BridgeResult::DeviceFailure)},
-        {"setup", Code(BridgeResult::DeviceFailure)},      {"connect", Code(BridgeResult::Refused)},
-        {"format", Code(BridgeResult::DeviceFailure)},     {"plane", Code(BridgeResult::DeviceFailure)},
-        {"region", Code(BridgeResult::DeviceFailure)},     {"run", Code(BridgeResult::DeviceFailure)},
+        {"capture", ResultCode(BridgeResult::DeviceFailure)},
+        {"renderer", ResultCode(BridgeResult::DeviceFailure)},
+        {"getsetting", ResultCode(BridgeResult::DeviceFailure)},
+        {"setsetting", ResultCode(BridgeResult::DeviceFailure)},
+        {"setup", ResultCode(BridgeResult::DeviceFailure)},
+        {"connect", ResultCode(BridgeResult::Refused)},
+        {"format", ResultCode(BridgeResult::DeviceFailure)},
+        {"plane", ResultCode(BridgeResult::DeviceFailure)},
+        {"region", ResultCode(BridgeResult::DeviceFailure)},
+        {"run", ResultCode(BridgeResult::DeviceFailure)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refused);
@@ -103,35 +108,35 @@ TEST_F(XxFilterTest, EachFailingStepAnswersItsResult)
     // No port: no graph.
     platform::media::RegisterCapturePort(nullptr);
     XxFilter filter;
-    EXPECT_EQ(filter.Create(), Code(BridgeResult::DeviceFailure));
+    EXPECT_EQ(filter.Create(), ResultCode(BridgeResult::DeviceFailure));
     m_port->opens = false;
     platform::media::RegisterCapturePort(m_port);
-    EXPECT_EQ(filter.Create(), Code(BridgeResult::DeviceFailure));
+    EXPECT_EQ(filter.Create(), ResultCode(BridgeResult::DeviceFailure));
 }
 
 TEST_F(XxFilterTest, WithoutGraphOrRendererTheStepsAnswerNotAvailable)
 {
     XxFilter filter;
-    EXPECT_EQ(filter.AddFilters(), Code(BridgeResult::NotAvailable));
+    EXPECT_EQ(filter.AddFilters(), ResultCode(BridgeResult::NotAvailable));
     EXPECT_EQ(filter.ConnectPins(), 0);
     EXPECT_EQ(filter.DisconnectPins(), 0);
-    EXPECT_EQ(filter.Run(), Code(BridgeResult::NotAvailable));
-    EXPECT_EQ(filter.StopGraph(), Code(BridgeResult::NotAvailable));
-    EXPECT_EQ(filter.RenderFile(u"\\NAND\\a.mp4"), Code(BridgeResult::NotAvailable));
+    EXPECT_EQ(filter.Run(), ResultCode(BridgeResult::NotAvailable));
+    EXPECT_EQ(filter.StopGraph(), ResultCode(BridgeResult::NotAvailable));
+    EXPECT_EQ(filter.RenderFile(u"\\NAND\\a.mp4"), ResultCode(BridgeResult::NotAvailable));
     EXPECT_EQ(filter.GetDuration(), 0u);
-    ASSERT_EQ(filter.Create(), Code(BridgeResult::Done));
-    EXPECT_EQ(filter.SetVideoRegion(TRUE, 0, 0, 800, 480), Code(BridgeResult::NotAvailable));
-    EXPECT_EQ(filter.SetPlane(TRUE), Code(BridgeResult::NotAvailable));
-    EXPECT_EQ(filter.Capture(u"\\NAND\\c.jpg", 0, 0, 0), Code(BridgeResult::NotAvailable));
+    ASSERT_EQ(filter.Create(), ResultCode(BridgeResult::Done));
+    EXPECT_EQ(filter.SetVideoRegion(TRUE, 0, 0, 800, 480), ResultCode(BridgeResult::NotAvailable));
+    EXPECT_EQ(filter.SetPlane(TRUE), ResultCode(BridgeResult::NotAvailable));
+    EXPECT_EQ(filter.Capture(u"\\NAND\\c.jpg", 0, 0, 0), ResultCode(BridgeResult::NotAvailable));
     EXPECT_FALSE(Exists("c.jpg"));
 }
 
 TEST_F(XxFilterTest, ACaptureWritesTheFrameOrLeavesNoFile)
 {
     XxFilter filter;
-    ASSERT_EQ(BringUp(filter), Code(BridgeResult::Done));
+    ASSERT_EQ(BringUp(filter), ResultCode(BridgeResult::Done));
     m_port->frame = GreyFrame(720, 480);
-    EXPECT_EQ(filter.Capture(u"\\NAND\\capture.jpg", 0, 0, 500), Code(BridgeResult::Done));
+    EXPECT_EQ(filter.Capture(u"\\NAND\\capture.jpg", 0, 0, 500), ResultCode(BridgeResult::Done));
     EXPECT_EQ(m_port->calls.back(), "grab 2500"); // the extra wait and the frame's own
     std::ifstream in(std::filesystem::path(m_root.Root()) / "NAND" / "capture.jpg", std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
@@ -143,14 +148,14 @@ TEST_F(XxFilterTest, ACaptureWritesTheFrameOrLeavesNoFile)
     // No frame, a frame above 1280 x 720, a file that cannot be made: 3 and
     // no file.
     m_port->refuse = {"grab"};
-    EXPECT_EQ(filter.Capture(u"\\NAND\\nograb.jpg", 0, 0, 0), Code(BridgeResult::DeviceFailure));
+    EXPECT_EQ(filter.Capture(u"\\NAND\\nograb.jpg", 0, 0, 0), ResultCode(BridgeResult::DeviceFailure));
     EXPECT_FALSE(Exists("nograb.jpg"));
     m_port->refuse.clear();
     m_port->frame = GreyFrame(1282, 720);
-    EXPECT_EQ(filter.Capture(u"\\NAND\\large.jpg", 0, 0, 0), Code(BridgeResult::DeviceFailure));
+    EXPECT_EQ(filter.Capture(u"\\NAND\\large.jpg", 0, 0, 0), ResultCode(BridgeResult::DeviceFailure));
     EXPECT_FALSE(Exists("large.jpg"));
     m_port->frame = GreyFrame(720, 480);
-    EXPECT_EQ(filter.Capture(u"\\NAND\\missing\\c.jpg", 0, 0, 0), Code(BridgeResult::DeviceFailure));
+    EXPECT_EQ(filter.Capture(u"\\NAND\\missing\\c.jpg", 0, 0, 0), ResultCode(BridgeResult::DeviceFailure));
 }
 
 TEST_F(XxFilterTest, AFilePlaysOverTheMediaEngine)
@@ -164,14 +169,14 @@ TEST_F(XxFilterTest, AFilePlaysOverTheMediaEngine)
         engine = made.get();
         return made;
     });
-    ASSERT_EQ(filter.Create(), Code(BridgeResult::Done));
-    EXPECT_EQ(filter.RenderFile(u"\\NAND\\missing.wav"), Code(BridgeResult::DeviceFailure));
+    ASSERT_EQ(filter.Create(), ResultCode(BridgeResult::Done));
+    EXPECT_EQ(filter.RenderFile(u"\\NAND\\missing.wav"), ResultCode(BridgeResult::DeviceFailure));
     std::ofstream(std::filesystem::path(m_root.Root()) / "NAND" / "ring.wav") << "RIFF";
-    ASSERT_EQ(filter.RenderFile(u"\\NAND\\ring.wav"), Code(BridgeResult::Done));
+    ASSERT_EQ(filter.RenderFile(u"\\NAND\\ring.wav"), ResultCode(BridgeResult::Done));
     EXPECT_EQ(filter.GetDuration(), 83u);
-    ASSERT_EQ(filter.Run(), Code(BridgeResult::Done));
+    ASSERT_EQ(filter.Run(), ResultCode(BridgeResult::Done));
     EXPECT_EQ(engine->State(), platform::media::EngineState::Running);
-    EXPECT_EQ(filter.StopGraph(), Code(BridgeResult::Done));
+    EXPECT_EQ(filter.StopGraph(), ResultCode(BridgeResult::Done));
     EXPECT_EQ(engine->State(), platform::media::EngineState::Stopped);
 }
 

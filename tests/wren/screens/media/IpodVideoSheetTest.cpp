@@ -43,7 +43,7 @@ namespace {
 using namespace ipodtest;
 namespace fs = std::filesystem;
 
-constexpr int kSongs = 4;        // the root's list of every song
+constexpr int kVideoSongs = 4;   // the root's list of every song
 constexpr int kPicturePlane = 1; // the capture port's plane
 
 class IpodVideoSheetTest : public IpodFixture {

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Sheet = CButtonLightSheet;
+using LightSheet = CButtonLightSheet;
 
 class ButtonLightTest : public settingstest::SettingsFixture {
 protected:
@@ -28,13 +28,16 @@ protected:
         micom->ClearRecord();
         return out;
     }
-    BOOL Selected(Sheet* sheet, int index) { return ChildHasFlags(sheet, Sheet::ID_LEVEL_FIRST + index, IXF_SELECTED); }
+    BOOL Selected(LightSheet* sheet, int index)
+    {
+        return ChildHasFlags(sheet, LightSheet::ID_LEVEL_FIRST + index, IXF_SELECTED);
+    }
 };
 
 TEST_F(ButtonLightTest, EachButtonSendsItsLevelAndKeepsIt)
 {
     const int levels[] = {4, 7, 1, 2, 3};
-    Sheet* sheet = Show<Sheet>(FID_SET_BUTTONLIGHT);
+    LightSheet* sheet = Show<LightSheet>(FID_SET_BUTTONLIGHT);
     ASSERT_NE(sheet, nullptr);
     Sent();
     for (int i = 0; i < 5; ++i) {
@@ -54,7 +57,7 @@ TEST_F(ButtonLightTest, TheStoredLevelsButtonIsSelectedAndAnOfferedNoneIsKept)
     };
     for (const Case c : {Case{4, 0}, Case{7, 1}, Case{3, 4}, Case{5, -1}, Case{6, -1}}) {
         status[SETTING_MICOMBYTE] = c.stored;
-        Sheet* sheet = Show<Sheet>(FID_SET_BUTTONLIGHT);
+        LightSheet* sheet = Show<LightSheet>(FID_SET_BUTTONLIGHT);
         for (int j = 0; j < 5; ++j)
             EXPECT_EQ(Selected(sheet, j), c.selected == j) << int(c.stored) << " " << j;
         EXPECT_EQ(status[SETTING_MICOMBYTE], c.stored);
@@ -65,21 +68,21 @@ TEST_F(ButtonLightTest, TheStoredLevelsButtonIsSelectedAndAnOfferedNoneIsKept)
 TEST_F(ButtonLightTest, CloseAsksTheShellAndTheOthersDoNothing)
 {
     frametest::ActionListener closes(SID_CLOSE);
-    Show<Sheet>(FID_SET_BUTTONLIGHT);
+    Show<LightSheet>(FID_SET_BUTTONLIGHT);
     Sent();
-    Act(Sheet::ID_UNUSED);
+    Act(LightSheet::ID_UNUSED);
     Act(SID_PAGEBACK);
     EXPECT_TRUE(closes.heard.empty());
     EXPECT_TRUE(Sent().empty());
-    Act(Sheet::ID_CLOSE);
+    Act(LightSheet::ID_CLOSE);
     ASSERT_EQ(closes.heard.size(), 1u);
     EXPECT_EQ(closes.heard[0].kind, AEV_DEFAULT);
 }
 
 TEST_F(ButtonLightTest, TheLevelIsWrittenWhenTheScreenGoes)
 {
-    Show<Sheet>(FID_SET_BUTTONLIGHT);
-    Act(Sheet::ID_LEVEL_FIRST + 3);
+    Show<LightSheet>(FID_SET_BUTTONLIGHT);
+    Act(LightSheet::ID_LEVEL_FIRST + 3);
     Hide(FID_SET_BUTTONLIGHT);
     ASSERT_NO_FATAL_FAILURE(RestartCenter());
     EXPECT_EQ(FindSettingModel()->GetStatus()[SETTING_MICOMBYTE], 2);
@@ -88,7 +91,7 @@ TEST_F(ButtonLightTest, TheLevelIsWrittenWhenTheScreenGoes)
 TEST_F(ButtonLightTest, ScreenWithTheSecondLevelChosen)
 {
     status[SETTING_MICOMBYTE] = 7;
-    Show<Sheet>(FID_SET_BUTTONLIGHT);
+    Show<LightSheet>(FID_SET_BUTTONLIGHT);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }

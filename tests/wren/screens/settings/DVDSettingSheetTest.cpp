@@ -25,7 +25,7 @@
 
 namespace {
 
-using Sheet = CDVDSettingSheet;
+using DvdSheet = CDVDSettingSheet;
 using Bytes = std::vector<BYTE>;
 
 class DVDSettingTest : public settingstest::SettingsFixture {
@@ -57,15 +57,15 @@ protected:
         }
         return holds();
     }
-    Sheet* ShowPage(int menuButton)
+    DvdSheet* ShowPage(int menuButton)
     {
-        Sheet* sheet = Show<Sheet>(FID_SET_DVD);
+        DvdSheet* sheet = Show<DvdSheet>(FID_SET_DVD);
         if (menuButton)
             Act(menuButton);
         return sheet;
     }
     // The active language page's selected buttons (index 0-7).
-    std::vector<int> Selected(Sheet* sheet)
+    std::vector<int> Selected(DvdSheet* sheet)
     {
         std::vector<int> out;
         IxView* page = sheet ? sheet->Page(sheet->GetActivePageId()) : nullptr;
@@ -118,14 +118,14 @@ TEST_F(DVDSettingTest, EachButtonSendsItsIndexWithItsPagesSelectorAtOnce)
         int menuButton;
         BYTE selector;
     } pages[] = {
-        {Sheet::ID_MENU_LANGUAGE, 2},
-        {Sheet::ID_SUBTITLE_LANGUAGE, 1},
-        {Sheet::ID_AUDIO_LANGUAGE, 0},
+        {DvdSheet::ID_MENU_LANGUAGE, 2},
+        {DvdSheet::ID_SUBTITLE_LANGUAGE, 1},
+        {DvdSheet::ID_AUDIO_LANGUAGE, 0},
     };
     const BYTE indices[] = {23, 0, 4, 1, 3, 2, 6};
     for (const auto& p : pages) {
         SCOPED_TRACE(p.menuButton);
-        Sheet* sheet = ShowPage(p.menuButton);
+        DvdSheet* sheet = ShowPage(p.menuButton);
         LanguagesSent();
         for (int i = 0; i < 7; ++i) {
             Act(DVDL_BUTTON_FIRST + i);
@@ -142,13 +142,13 @@ TEST_F(DVDSettingTest, ThePageSelectsTheDecksLanguageAndOtherForAnIndexWithoutAB
         int menuButton;
         int selected;
     } cases[] = {
-        {Sheet::ID_MENU_LANGUAGE, 0},     // 23: Korean
-        {Sheet::ID_SUBTITLE_LANGUAGE, 3}, // 1: French
-        {Sheet::ID_AUDIO_LANGUAGE, 7},    // 9: other
+        {DvdSheet::ID_MENU_LANGUAGE, 0},     // 23: Korean
+        {DvdSheet::ID_SUBTITLE_LANGUAGE, 3}, // 1: French
+        {DvdSheet::ID_AUDIO_LANGUAGE, 7},    // 9: other
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.menuButton);
-        Sheet* sheet = ShowPage(c.menuButton);
+        DvdSheet* sheet = ShowPage(c.menuButton);
         EXPECT_TRUE(Until([&] { return Selected(sheet) == std::vector<int>{c.selected}; })) << Selected(sheet).size();
         Hide(FID_SET_DVD);
     }
@@ -156,7 +156,7 @@ TEST_F(DVDSettingTest, ThePageSelectsTheDecksLanguageAndOtherForAnIndexWithoutAB
 
 TEST_F(DVDSettingTest, AReportAfterTheUserChoseDoesNotMoveTheSelection)
 {
-    Sheet* sheet = ShowPage(Sheet::ID_SUBTITLE_LANGUAGE);
+    DvdSheet* sheet = ShowPage(DvdSheet::ID_SUBTITLE_LANGUAGE);
     ASSERT_TRUE(Until([&] { return Selected(sheet) == std::vector<int>{3}; }));
     Act(DVDL_BUTTON_FIRST + 6); // German
     ASSERT_TRUE(Until([&] { return model->GetLanguageCode(1) == 6; }));
@@ -169,7 +169,7 @@ TEST_F(DVDSettingTest, AReportAfterTheUserChoseDoesNotMoveTheSelection)
     EXPECT_EQ(Selected(sheet), std::vector<int>{6});
     // The page shown again starts from the deck's language.
     Act(SID_PAGEBACK);
-    Act(Sheet::ID_SUBTITLE_LANGUAGE);
+    Act(DvdSheet::ID_SUBTITLE_LANGUAGE);
     EXPECT_TRUE(Until([&] { return Selected(sheet) == std::vector<int>{5}; }));
 }
 
@@ -188,7 +188,7 @@ TEST_F(DVDSettingTest, TheCodePageSendsEveryRowOfTheCodeInTableOrder)
         {{6, 9, 7, 8, 1}, {{0, 0}}}, // a fifth digit is ignored
         {{}, {}},
     };
-    ShowPage(Sheet::ID_AUDIO_LANGUAGE);
+    ShowPage(DvdSheet::ID_AUDIO_LANGUAGE);
     CDVDLanguageCodePage* page = CodePage(DVDL_CODE_AUDIO, {});
     ASSERT_NE(page, nullptr);
     for (const auto& c : cases) {
@@ -212,13 +212,13 @@ TEST_F(DVDSettingTest, TheCodePageFollowsItsLanguagePagesKindAndGoesWithIt)
         int codePage;
         BYTE selector;
     } cases[] = {
-        {Sheet::ID_MENU_LANGUAGE, DVDL_CODE_MENU, 2},
-        {Sheet::ID_SUBTITLE_LANGUAGE, DVDL_CODE_SUBTITLE, 1},
-        {Sheet::ID_AUDIO_LANGUAGE, DVDL_CODE_AUDIO, 0},
+        {DvdSheet::ID_MENU_LANGUAGE, DVDL_CODE_MENU, 2},
+        {DvdSheet::ID_SUBTITLE_LANGUAGE, DVDL_CODE_SUBTITLE, 1},
+        {DvdSheet::ID_AUDIO_LANGUAGE, DVDL_CODE_AUDIO, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.codePage);
-        Sheet* sheet = ShowPage(c.menuButton);
+        DvdSheet* sheet = ShowPage(c.menuButton);
         ASSERT_NE(CodePage(c.codePage, {Digit(6), Digit(9), Digit(7), Digit(8)}), nullptr);
         EXPECT_EQ(Selected(sheet), std::vector<int>{7});
         LanguagesSent();
@@ -241,7 +241,7 @@ TEST_F(DVDSettingTest, ScreenMainPage)
 
 TEST_F(DVDSettingTest, ScreenMenuLanguageKorean)
 {
-    Sheet* sheet = ShowPage(Sheet::ID_MENU_LANGUAGE);
+    DvdSheet* sheet = ShowPage(DvdSheet::ID_MENU_LANGUAGE);
     ASSERT_TRUE(Until([&] { return Selected(sheet) == std::vector<int>{0}; }));
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
@@ -249,7 +249,7 @@ TEST_F(DVDSettingTest, ScreenMenuLanguageKorean)
 
 TEST_F(DVDSettingTest, ScreenSubtitleLanguageFrench)
 {
-    Sheet* sheet = ShowPage(Sheet::ID_SUBTITLE_LANGUAGE);
+    DvdSheet* sheet = ShowPage(DvdSheet::ID_SUBTITLE_LANGUAGE);
     ASSERT_TRUE(Until([&] { return Selected(sheet) == std::vector<int>{3}; }));
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
@@ -257,7 +257,7 @@ TEST_F(DVDSettingTest, ScreenSubtitleLanguageFrench)
 
 TEST_F(DVDSettingTest, ScreenAudioLanguageOther)
 {
-    Sheet* sheet = ShowPage(Sheet::ID_AUDIO_LANGUAGE);
+    DvdSheet* sheet = ShowPage(DvdSheet::ID_AUDIO_LANGUAGE);
     ASSERT_TRUE(Until([&] { return Selected(sheet) == std::vector<int>{7}; }));
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
@@ -265,7 +265,7 @@ TEST_F(DVDSettingTest, ScreenAudioLanguageOther)
 
 TEST_F(DVDSettingTest, ScreenCodePageAfter7579)
 {
-    ShowPage(Sheet::ID_MENU_LANGUAGE);
+    ShowPage(DvdSheet::ID_MENU_LANGUAGE);
     ASSERT_NE(CodePage(DVDL_CODE_MENU, {Digit(7), Digit(5), Digit(7), Digit(9)}), nullptr);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());

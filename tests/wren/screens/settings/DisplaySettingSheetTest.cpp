@@ -19,7 +19,7 @@
 
 namespace {
 
-using Sheet = CDisplaySettingSheet;
+using DisplaySheet = CDisplaySettingSheet;
 
 // The shell's answers the screen asks for: the screen below it.
 class BelowQuery : public IxShellQuery {
@@ -52,7 +52,7 @@ protected:
         SetShellQuery(nullptr);
         CUnitStateWriter::Set(UnitState::TailLamp, 0);
     }
-    Sheet* ShowSheet() { return Show<Sheet>(FID_SET_DISPLAY); }
+    DisplaySheet* ShowSheet() { return Show<DisplaySheet>(FID_SET_DISPLAY); }
     // The escapes since the last look: "code w0 w1 ...", 32-bit words.
     std::vector<std::string> Escapes()
     {
@@ -70,11 +70,14 @@ protected:
         seen = calls.size();
         return out;
     }
-    int SliderValue(Sheet* sheet, int page, int id) { return QueryChild(sheet->Page(page), id, IXQ_CURFRAME, nullptr); }
-    std::u16string DelayText(Sheet* sheet)
+    int SliderValue(DisplaySheet* sheet, int page, int id)
+    {
+        return QueryChild(sheet->Page(page), id, IXQ_CURFRAME, nullptr);
+    }
+    std::u16string DelayText(DisplaySheet* sheet)
     {
         IxString text;
-        QueryChild(sheet->Page(Sheet::PAGE_SAVER), Sheet::ID_DELAY_TEXT, IXQ_SHARETEXT,
+        QueryChild(sheet->Page(DisplaySheet::PAGE_SAVER), DisplaySheet::ID_DELAY_TEXT, IXQ_SHARETEXT,
                    reinterpret_cast<LPARAM*>(&text));
         return text.Text() ? std::u16string(text.Text()) : std::u16string();
     }
@@ -100,50 +103,57 @@ TEST_F(DisplaySettingTest, EachControlSendsItsEscapeAndKeepsItsValue)
         {"brightness by day",
          0,
          0,
-         Sheet::ID_BRIGHTNESS,
+         DisplaySheet::ID_BRIGHTNESS,
          14,
-         Sheet::PAGE_BRIGHTNESS,
+         DisplaySheet::PAGE_BRIGHTNESS,
          {"6620 14"},
          {{697, 14}, {701, 10}}},
         {"brightness by night",
          0,
          1,
-         Sheet::ID_BRIGHTNESS,
+         DisplaySheet::ID_BRIGHTNESS,
          3,
-         Sheet::PAGE_BRIGHTNESS,
+         DisplaySheet::PAGE_BRIGHTNESS,
          {"6620 3"},
          {{697, 10}, {701, 3}}},
-        {"red over the DMB", FID_DMB, 0, Sheet::ID_RED, -3, Sheet::PAGE_COLOUR, {"6617 -3 0 0"}, {{685, -3}, {689, 0}}},
-        {"blue", FID_DMB, 0, Sheet::ID_BLUE, 7, Sheet::PAGE_COLOUR, {"6617 0 0 7"}, {{693, 7}}},
+        {"red over the DMB",
+         FID_DMB,
+         0,
+         DisplaySheet::ID_RED,
+         -3,
+         DisplaySheet::PAGE_COLOUR,
+         {"6617 -3 0 0"},
+         {{685, -3}, {689, 0}}},
+        {"blue", FID_DMB, 0, DisplaySheet::ID_BLUE, 7, DisplaySheet::PAGE_COLOUR, {"6617 0 0 7"}, {{693, 7}}},
         {"colour page brightness",
          FID_DMB,
          0,
-         Sheet::ID_BRIGHTNESS,
+         DisplaySheet::ID_BRIGHTNESS,
          14,
-         Sheet::PAGE_COLOUR,
+         DisplaySheet::PAGE_COLOUR,
          {"6619 40 32 0"},
          {{697, 14}}},
         {"colour page reset",
          FID_DMB,
          1,
-         Sheet::ID_RESET,
+         DisplaySheet::ID_RESET,
          0,
-         Sheet::PAGE_COLOUR,
+         DisplaySheet::PAGE_COLOUR,
          {"6619 0 32 0", "6617 0 0 0"},
          {{685, 0}, {701, 10}, {697, 6}}},
     };
     for (const EscapeCase& c : cases) {
         SCOPED_TRACE(c.name);
         DefaultSettingStatus(status);
-        if (c.code == Sheet::ID_RESET) {
+        if (c.code == DisplaySheet::ID_RESET) {
             SettingSetRGB(4, 5, 6);
             SettingSetContrastValue(6, 0);
             SettingSetContrastValue(2, 1);
         }
         query.below = c.below;
         CUnitStateWriter::Set(UnitState::TailLamp, c.night);
-        Sheet* sheet = ShowSheet();
-        Act(Sheet::ID_TO_COLOUR);
+        DisplaySheet* sheet = ShowSheet();
+        Act(DisplaySheet::ID_TO_COLOUR);
         EXPECT_EQ(sheet->GetActivePageId(), c.page);
         Escapes();
         Act(c.code, AEV_DEFAULT, c.value);
@@ -158,12 +168,12 @@ TEST_F(DisplaySettingTest, TheTailLampsShowTheOtherBrightnessWithoutAnEscape)
 {
     SettingSetContrastValue(12, 0);
     SettingSetContrastValue(4, 1);
-    Sheet* sheet = ShowSheet();
-    Act(Sheet::ID_TO_COLOUR);
-    EXPECT_EQ(SliderValue(sheet, Sheet::PAGE_BRIGHTNESS, Sheet::ID_BRIGHTNESS), 12);
+    DisplaySheet* sheet = ShowSheet();
+    Act(DisplaySheet::ID_TO_COLOUR);
+    EXPECT_EQ(SliderValue(sheet, DisplaySheet::PAGE_BRIGHTNESS, DisplaySheet::ID_BRIGHTNESS), 12);
     Escapes();
     Act(FID_EXT_TAIL, AEV_DEFAULT, 1);
-    EXPECT_EQ(SliderValue(sheet, Sheet::PAGE_BRIGHTNESS, Sheet::ID_BRIGHTNESS), 4);
+    EXPECT_EQ(SliderValue(sheet, DisplaySheet::PAGE_BRIGHTNESS, DisplaySheet::ID_BRIGHTNESS), 4);
     EXPECT_EQ(Escapes(), std::vector<std::string>{});
 }
 
@@ -178,10 +188,10 @@ TEST_F(DisplaySettingTest, SaverDelaysStayInTheirTable)
     const Case cases[] = {{60, 1, u"60초", 60}, {5, -1, u"5초", 5}, {15, 1, u"", 10}, {20, -1, u"20초", 10}};
     for (const Case& c : cases) {
         PutSettingWord(status, SETTING_SAVERDELAY, c.stored);
-        Sheet* sheet = ShowSheet();
-        Act(Sheet::ID_TO_SAVER);
+        DisplaySheet* sheet = ShowSheet();
+        Act(DisplaySheet::ID_TO_SAVER);
         EXPECT_EQ(DelayText(sheet), c.before) << c.stored;
-        Act(c.step > 0 ? Sheet::ID_LONGER : Sheet::ID_SHORTER);
+        Act(c.step > 0 ? DisplaySheet::ID_LONGER : DisplaySheet::ID_SHORTER);
         EXPECT_EQ(Word(SETTING_SAVERDELAY), c.after) << c.stored;
         Hide(FID_SET_DISPLAY);
     }
@@ -189,30 +199,30 @@ TEST_F(DisplaySettingTest, SaverDelaysStayInTheirTable)
 
 TEST_F(DisplaySettingTest, SaverModesAndPhotosOnlyWithTheirFolder)
 {
-    Sheet* sheet = ShowSheet();
-    Act(Sheet::ID_TO_SAVER);
-    Act(Sheet::ID_SAVER_BARS);
+    DisplaySheet* sheet = ShowSheet();
+    Act(DisplaySheet::ID_TO_SAVER);
+    Act(DisplaySheet::ID_SAVER_BARS);
     EXPECT_EQ(Word(SETTING_SAVERTYPE), 2);
-    EXPECT_TRUE(ChildHasFlags(sheet->Page(Sheet::PAGE_SAVER), Sheet::ID_SAVER_BARS, IXF_SELECTED));
-    Act(Sheet::ID_SAVER_PHOTOS); // no card: the popup, the mode stays
+    EXPECT_TRUE(ChildHasFlags(sheet->Page(DisplaySheet::PAGE_SAVER), DisplaySheet::ID_SAVER_BARS, IXF_SELECTED));
+    Act(DisplaySheet::ID_SAVER_PHOTOS); // no card: the popup, the mode stays
     EXPECT_EQ(Word(SETTING_SAVERTYPE), 2);
-    EXPECT_NE(frame->IsLayerShown(Sheet::ID_NOPICTURES), nullptr);
+    EXPECT_NE(frame->IsLayerShown(DisplaySheet::ID_NOPICTURES), nullptr);
     std::filesystem::create_directories(unit.Host("Storage Card/ScreenSaver"));
     frame->Notify(IXA_ALIASNOTICE, AEV_ATTACH, DEVNO_SD0);
     Pump();
-    Act(Sheet::ID_SAVER_PHOTOS);
+    Act(DisplaySheet::ID_SAVER_PHOTOS);
     EXPECT_EQ(Word(SETTING_SAVERTYPE), 1);
-    Act(Sheet::ID_SAVER_OFF);
+    Act(DisplaySheet::ID_SAVER_OFF);
     EXPECT_EQ(Word(SETTING_SAVERTYPE), 0);
-    EXPECT_TRUE(ChildHasFlags(sheet->Page(Sheet::PAGE_SAVER), Sheet::ID_SAVER_OFF, IXF_SELECTED));
+    EXPECT_TRUE(ChildHasFlags(sheet->Page(DisplaySheet::PAGE_SAVER), DisplaySheet::ID_SAVER_OFF, IXF_SELECTED));
 }
 
 TEST_F(DisplaySettingTest, TheRecordIsWrittenWhenTheScreenGoes)
 {
     ShowSheet();
-    Act(Sheet::ID_TO_SAVER);
-    Act(Sheet::ID_SAVER_BARS);
-    Act(Sheet::ID_SHORTER);
+    Act(DisplaySheet::ID_TO_SAVER);
+    Act(DisplaySheet::ID_SAVER_BARS);
+    Act(DisplaySheet::ID_SHORTER);
     Hide(FID_SET_DISPLAY);
     ASSERT_NO_FATAL_FAILURE(RestartCenter());
     EXPECT_EQ(Word(SETTING_SAVERTYPE), 2);
@@ -245,7 +255,10 @@ protected:
             movie = Hold(new StagedMovie);
         return movie;
     }
-    CRGBContrastView* Colour(Sheet* sheet) { return dynamic_cast<CRGBContrastView*>(sheet->Page(Sheet::PAGE_COLOUR)); }
+    CRGBContrastView* Colour(DisplaySheet* sheet)
+    {
+        return dynamic_cast<CRGBContrastView*>(sheet->Page(DisplaySheet::PAGE_COLOUR));
+    }
 
     StagedMovie* movie = nullptr;
 };
@@ -263,30 +276,33 @@ TEST_F(DisplayColourOverMovie, TheColourPageStandsOverAShownMovieAndLetsItsPictu
         Look look;
     } cases[] = {
         // (first: no case before has made the model)
-        {"no movie model", FID_MOVIE, false, 0, 0, RECT{}, Sheet::PAGE_BRIGHTNESS, Look::Key},
-        {"playing, its picture shown", FID_MOVIE, true, MMS_PLAYING, kShown, kPicture, Sheet::PAGE_COLOUR,
+        {"no movie model", FID_MOVIE, false, 0, 0, RECT{}, DisplaySheet::PAGE_BRIGHTNESS, Look::Key},
+        {"playing, its picture shown", FID_MOVIE, true, MMS_PLAYING, kShown, kPicture, DisplaySheet::PAGE_COLOUR,
          Look::Picture},
-        {"paused: the picture is hidden", FID_MOVIE, true, MMS_PAUSED, kShown, kPicture, Sheet::PAGE_COLOUR,
+        {"paused: the picture is hidden", FID_MOVIE, true, MMS_PAUSED, kShown, kPicture, DisplaySheet::PAGE_COLOUR,
          Look::Dark},
-        {"playing without a rectangle", FID_MOVIE, true, MMS_PLAYING, kShown, RECT{}, Sheet::PAGE_COLOUR, Look::Key},
-        {"the video held by another model", FID_MOVIE, true, MMS_PLAYING, MMSB_VIDEOSHOWN, kPicture, Sheet::PAGE_COLOUR,
-         Look::Dark},
-        {"no picture yet", FID_MOVIE, true, MMS_PLAYING, MSB_VIDEO0, kPicture, Sheet::PAGE_BRIGHTNESS, Look::Key},
-        {"under a hold", FID_MOVIE, true, MMS_PLAYING, kShown | MMSB_HOLD, kPicture, Sheet::PAGE_BRIGHTNESS, Look::Key},
-        {"under an overlay", FID_MOVIE, true, MMS_PLAYING, kShown | MMSB_OVERLAY, kPicture, Sheet::PAGE_BRIGHTNESS,
+        {"playing without a rectangle", FID_MOVIE, true, MMS_PLAYING, kShown, RECT{}, DisplaySheet::PAGE_COLOUR,
          Look::Key},
-        {"over the DMB", FID_DMB, false, 0, 0, RECT{}, Sheet::PAGE_COLOUR, Look::Key},
-        {"over the music", FID_MUSIC, true, MMS_PLAYING, kShown, kPicture, Sheet::PAGE_BRIGHTNESS, Look::Key},
+        {"the video held by another model", FID_MOVIE, true, MMS_PLAYING, MMSB_VIDEOSHOWN, kPicture,
+         DisplaySheet::PAGE_COLOUR, Look::Dark},
+        {"no picture yet", FID_MOVIE, true, MMS_PLAYING, MSB_VIDEO0, kPicture, DisplaySheet::PAGE_BRIGHTNESS,
+         Look::Key},
+        {"under a hold", FID_MOVIE, true, MMS_PLAYING, kShown | MMSB_HOLD, kPicture, DisplaySheet::PAGE_BRIGHTNESS,
+         Look::Key},
+        {"under an overlay", FID_MOVIE, true, MMS_PLAYING, kShown | MMSB_OVERLAY, kPicture,
+         DisplaySheet::PAGE_BRIGHTNESS, Look::Key},
+        {"over the DMB", FID_DMB, false, 0, 0, RECT{}, DisplaySheet::PAGE_COLOUR, Look::Key},
+        {"over the music", FID_MUSIC, true, MMS_PLAYING, kShown, kPicture, DisplaySheet::PAGE_BRIGHTNESS, Look::Key},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.staged)
             Movie()->Stage(c.state, c.status, c.picture);
         query.below = c.below;
-        Sheet* sheet = ShowSheet();
-        Act(Sheet::ID_TO_COLOUR);
+        DisplaySheet* sheet = ShowSheet();
+        Act(DisplaySheet::ID_TO_COLOUR);
         EXPECT_EQ(sheet->GetActivePageId(), c.page);
-        if (c.page == Sheet::PAGE_COLOUR) {
+        if (c.page == DisplaySheet::PAGE_COLOUR) {
             RECT picture{};
             EXPECT_EQ(Colour(sheet)->GetLook(&picture), c.look);
             if (c.look == Look::Picture) {
@@ -305,8 +321,8 @@ TEST_F(DisplayColourOverMovie, ThePageHoldsTheMovieAndRepaintsWhenItPauses)
     Movie()->Stage(MMS_PLAYING, kShown, kPicture);
     const int held = movie->GetRefCount();
     query.below = FID_MOVIE;
-    Sheet* sheet = ShowSheet();
-    Act(Sheet::ID_TO_COLOUR);
+    DisplaySheet* sheet = ShowSheet();
+    Act(DisplaySheet::ID_TO_COLOUR);
     EXPECT_EQ(movie->GetRefCount(), held + 1);
     Repaint();
     const auto before = screenshot::CaptureScreen();
@@ -320,9 +336,9 @@ TEST_F(DisplayColourOverMovie, ThePageHoldsTheMovieAndRepaintsWhenItPauses)
     EXPECT_EQ(screenshot::CaptureScreen().At(400, 240), dark);
 
     Act(SID_PAGEBACK);
-    EXPECT_EQ(sheet->GetActivePageId(), Sheet::PAGE_MENU);
+    EXPECT_EQ(sheet->GetActivePageId(), DisplaySheet::PAGE_MENU);
     EXPECT_EQ(movie->GetRefCount(), held);
-    Act(Sheet::ID_TO_COLOUR); // paused: the colour page all the same
+    Act(DisplaySheet::ID_TO_COLOUR); // paused: the colour page all the same
     EXPECT_EQ(movie->GetRefCount(), held + 1);
     Hide(FID_SET_DISPLAY);
     EXPECT_EQ(movie->GetRefCount(), held);
@@ -334,7 +350,7 @@ TEST_F(DisplayColourOverMovie, ScreenOverAPlayingMovie)
     Movie()->Stage(MMS_PLAYING, kShown, kPicture);
     query.below = FID_MOVIE;
     ShowSheet();
-    Act(Sheet::ID_TO_COLOUR);
+    Act(DisplaySheet::ID_TO_COLOUR);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }
@@ -352,7 +368,7 @@ TEST_F(DisplaySettingScreenshot, BrightnessAtFourteen)
 {
     SettingSetContrastValue(14, 0);
     ShowSheet();
-    Act(Sheet::ID_TO_COLOUR);
+    Act(DisplaySheet::ID_TO_COLOUR);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }
@@ -362,7 +378,7 @@ TEST_F(DisplaySettingScreenshot, ColourPageOverTheVideo)
     SettingSetRGB(-4, 0, 6);
     query.below = FID_DMB;
     ShowSheet();
-    Act(Sheet::ID_TO_COLOUR);
+    Act(DisplaySheet::ID_TO_COLOUR);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }
@@ -372,7 +388,7 @@ TEST_F(DisplaySettingScreenshot, ScreenSaverBarsAfterThirtySeconds)
     PutSettingWord(status, SETTING_SAVERTYPE, 2);
     PutSettingWord(status, SETTING_SAVERDELAY, 30);
     ShowSheet();
-    Act(Sheet::ID_TO_SAVER);
+    Act(DisplaySheet::ID_TO_SAVER);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
 }

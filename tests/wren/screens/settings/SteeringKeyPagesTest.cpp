@@ -26,7 +26,7 @@
 namespace {
 
 using namespace modeltest;
-using Bytes = std::vector<std::array<BYTE, 2>>;
+using KeyBytes = std::vector<std::array<BYTE, 2>>;
 
 class SteeringKeyPages : public ModelFixture {
 protected:
@@ -93,7 +93,7 @@ protected:
         PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
         Settle();
     }
-    Bytes Sent() { return micom->Steering().TakeCommands(); }
+    KeyBytes Sent() { return micom->Steering().TakeCommands(); }
     // Which keys (index 0 ... 9) have the flag, as a string of digits.
     std::string Keys(IxElement* page, DWORD flag) const
     {
@@ -143,7 +143,7 @@ TEST_F(SteeringKeyPages, TheTypePageSendsTheChosenTypesLetterAndStoresIt)
         SCOPED_TRACE(row.button);
         Tap(row.x, row.y);
         EXPECT_EQ(row.type, StoredType());
-        EXPECT_EQ((Bytes{{row.letter, 0xFF}}), Sent());
+        EXPECT_EQ((KeyBytes{{row.letter, 0xFF}}), Sent());
         for (int id = CRemoteTypeView::ID_FIRSTTYPE; id <= CRemoteTypeView::ID_USERSET; ++id)
             EXPECT_EQ(id == row.button, ChildHasFlags(page, id, IXF_SELECTED) != 0) << id;
     }
@@ -164,16 +164,16 @@ TEST_F(SteeringKeyPages, TheLearningFlowStepByStepWithItsMicomBytes)
     PutSettingWord(GetSettingStatus(), SETTING_REMOTELEARNED + 4 * 1, 1);
     PutSettingWord(GetSettingStatus(), SETTING_REMOTELEARNED + 4 * 5, 1);
     auto* page = Show<CRemoteLearnView>(CRemoteLearnView::PAGE_ID);
-    EXPECT_EQ((Bytes{{'l', 0xFF}}), Sent());
+    EXPECT_EQ((KeyBytes{{'l', 0xFF}}), Sent());
     EXPECT_EQ("15", Keys(page, IXF_CURRENT));
     EXPECT_TRUE(screenshot::ScreenMatchesReference("LearnPage"));
 
     struct Row {
         const char* step;
-        int x, y;    // a tap, or
-        int action;  // an action (the micom's recognition through the shell)
-        Bytes bytes; // the micom commands it sent
-        bool popup;  // the learning popup is up after it
+        int x, y;       // a tap, or
+        int action;     // an action (the micom's recognition through the shell)
+        KeyBytes bytes; // the micom commands it sent
+        bool popup;     // the learning popup is up after it
         std::string selected, learned, pending, stored;
     } const rows[] = {
         {"touch power", 165, 151, 0, {{'l', 6}}, true, "0", "15", "", "15"},
@@ -205,7 +205,7 @@ TEST_F(SteeringKeyPages, TheLearningFlowStepByStepWithItsMicomBytes)
     // Leaving: the micom leaves learning.
     frame->PopLayer(CRemoteLearnView::PAGE_ID);
     Settle();
-    EXPECT_EQ((Bytes{{'l', 12}}), Sent());
+    EXPECT_EQ((KeyBytes{{'l', 12}}), Sent());
 }
 
 TEST_F(SteeringKeyPages, ThePopupAsksToHoldTheKeyAndBackAndCloseQueueTheirCommands)
