@@ -11,7 +11,7 @@ ROOT=$(pwd)
 BUILD=${WREN_BUILD_DIR:-$ROOT/build}
 
 PACKAGES=(
-    g++ cmake ninja-build pkg-config ccache
+    g++ cmake ninja-build pkg-config ccache lld
     libgtest-dev libgmock-dev libbenchmark-dev
     libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev fonts-nanum
     libsdl2-dev

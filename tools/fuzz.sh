@@ -23,7 +23,7 @@ BUILD=${WREN_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}
 
 install_clang() {
     local missing=()
-    for p in clang libclang-rt-14-dev; do
+    for p in clang libclang-rt-14-dev lld; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
