@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr int kSheetId = 778; // the layer's id in the test, not a code
-constexpr int kArtists = 1;   // the root's list of artists
+constexpr int kShellListSheetId = 778; // the layer's id in the test, not a code
+constexpr int kArtists = 1;            // the root's list of artists
 // The band that names the list and the song that play.
 constexpr int kPlayingLeft = 160;
 constexpr int kPlayingTop = 80;
@@ -47,8 +47,8 @@ protected:
     }
     void TearDown() override
     {
-        if (frame && frame->IsLayerShown(kSheetId))
-            frame->PopLayer(kSheetId);
+        if (frame && frame->IsLayerShown(kShellListSheetId))
+            frame->PopLayer(kShellListSheetId);
         if (music)
             music->Release();
         BoardShellFixture::TearDown();
@@ -155,7 +155,7 @@ TEST_F(IpodListShell, TouchesOnAnArtistAnAlbumAndASongPlayThatSong)
     sheet = new CiPodListSheet(music);
     IxElementParams params{};
     params.Clear();
-    params.Set(0, 0, 800, 480, kSheetId, 0);
+    params.Set(0, 0, 800, 480, kShellListSheetId, 0);
     sheet->Create(&params);
     ASSERT_TRUE(frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN));
     ASSERT_TRUE(RunUntil([&] { return Shown() != nullptr; }));

@@ -27,7 +27,7 @@ namespace {
 
 using namespace ipodtest;
 
-constexpr int kSheetId = 777; // the layer's id in the test, not a code
+constexpr int kListSheetId = 777; // the layer's id in the test, not a code
 
 // The root's lists as the iPod names them.
 constexpr int kArtists = 1;
@@ -74,8 +74,8 @@ protected:
     void TearDown() override
     {
         back.reset();
-        if (frame->IsLayerShown(kSheetId))
-            frame->PopLayer(kSheetId);
+        if (frame->IsLayerShown(kListSheetId))
+            frame->PopLayer(kListSheetId);
         Pump();
         IpodFixture::TearDown();
     }
@@ -123,7 +123,7 @@ protected:
         sheet = new CiPodListSheet(model);
         IxElementParams params{};
         params.Clear();
-        params.Set(0, 0, 800, 480, kSheetId, 0);
+        params.Set(0, 0, 800, 480, kListSheetId, 0);
         sheet->Create(&params);
         ASSERT_TRUE(frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN));
         Run();

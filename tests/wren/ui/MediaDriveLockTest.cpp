@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kSheetId = FID_MOVIE;
+constexpr int kLockSheetId = FID_MOVIE;
 
 class MediaDriveLockTest : public popuptest::PopupFrameTest {
 protected:
@@ -29,8 +29,8 @@ protected:
     }
     void TearDown() override
     {
-        while (frame->IsLayerShown(kSheetId))
-            frame->PopLayer(kSheetId);
+        while (frame->IsLayerShown(kLockSheetId))
+            frame->PopLayer(kLockSheetId);
         Pump();
         center.reset();
         devices.reset();
@@ -51,7 +51,7 @@ protected:
 TEST_F(MediaDriveLockTest, TheParkBrakeShowsAndHidesTheParkNotice)
 {
     sheet = new CMediaSheet(0, 0, nullptr);
-    sheet->SetId(kSheetId);
+    sheet->SetId(kLockSheetId);
     sheet->SetRectNow(RECT{0, 0, 800, 480});
     sheet->AddChild(new frametest::ColorBox(MVC_PARK, RECT{20, 400, 60, 440}, RGB(220, 40, 40)));
     ASSERT_TRUE(frame->PushLayer(sheet, nullptr, IXLAYER_SCREEN));

@@ -13,8 +13,8 @@ namespace {
 using namespace radiotest;
 
 constexpr int kListId = 9200;
-constexpr int kFirst = 8750;
-constexpr int kStep = 10;
+constexpr int kPresetFirst = 8750;
+constexpr int kPresetStep = 10;
 constexpr int kRows = 6;
 constexpr int kRowHeight = 64;
 
@@ -43,10 +43,10 @@ protected:
     void OpenBand(int count)
     {
         tuner = new Tuner(true, &log);
-        tuner->plan = {1, kFirst, kFirst + (count - 1) * kStep, kStep};
+        tuner->plan = {1, kPresetFirst, kPresetFirst + (count - 1) * kPresetStep, kPresetStep};
         if (count > 2) {
-            tuner->names.assign(static_cast<std::size_t>((count - 1) * kStep + 1), u"");
-            tuner->names[2 * kStep] = u"KBS 쿨FM";
+            tuner->names.assign(static_cast<std::size_t>((count - 1) * kPresetStep + 1), u"");
+            tuner->names[2 * kPresetStep] = u"KBS 쿨FM";
         }
         model = new CFMRadioModel(tuner);
         model->SystemStart();
@@ -88,7 +88,7 @@ protected:
         EXPECT_EQ(list->GetCount(), count);
         if (count > 0) {
             EXPECT_EQ(Text(0), "87.50Mhz");
-            EXPECT_EQ(list->ItemValue(count - 1), kFirst + (count - 1) * kStep);
+            EXPECT_EQ(list->ItemValue(count - 1), kPresetFirst + (count - 1) * kPresetStep);
             EXPECT_EQ(list->GetSelectedIndex(), 0);
         } else {
             EXPECT_EQ(list->GetSelectedIndex(), -1);
@@ -139,7 +139,7 @@ TEST_F(PresetListCtrlTest, ItemValuesAndTheRowOfTheCurrentFrequency)
 {
     OpenBand(30);
     ShowList();
-    model->TuneTo(kFirst + 7 * kStep);
+    model->TuneTo(kPresetFirst + 7 * kPresetStep);
     Confirm();
     kernel->DrainQueue();
     EXPECT_EQ(list->GetSelectedIndex(), 7);
@@ -147,12 +147,12 @@ TEST_F(PresetListCtrlTest, ItemValuesAndTheRowOfTheCurrentFrequency)
         int index;
         int value;
     } cases[] = {
-        {0, kFirst},
-        {29, kFirst + 29 * kStep},
+        {0, kPresetFirst},
+        {29, kPresetFirst + 29 * kPresetStep},
         {30, -1},
-        {IXLI_CURRENTITEM, kFirst + 7 * kStep},
-        {IXLI_SELECTEDITEM, kFirst + 7 * kStep},
-        {IXLI_LASTITEM, kFirst + 29 * kStep},
+        {IXLI_CURRENTITEM, kPresetFirst + 7 * kPresetStep},
+        {IXLI_SELECTEDITEM, kPresetFirst + 7 * kPresetStep},
+        {IXLI_LASTITEM, kPresetFirst + 29 * kPresetStep},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -162,7 +162,7 @@ TEST_F(PresetListCtrlTest, ItemValuesAndTheRowOfTheCurrentFrequency)
     }
     // The list's items are (last - first) / step + 1 and frequency f is item
     // (f - first) / step.
-    EXPECT_EQ(list->CurrentItem(), (model->GetFrequency() - kFirst) / kStep);
+    EXPECT_EQ(list->CurrentItem(), (model->GetFrequency() - kPresetFirst) / kPresetStep);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ namespace {
 using namespace dvdtest;
 using devices::DVDFolderNode;
 
-constexpr int kSheetId = 777; // the layer's id in the test, not a code
+constexpr int kTitleSheetId = 777; // the layer's id in the test, not a code
 
 TEST(DVDLibTextPattern, TheIconFollowsTheExtensionWithoutCase)
 {
@@ -98,8 +98,8 @@ protected:
     }
     void TearDown() override
     {
-        if (frame->IsLayerShown(kSheetId))
-            frame->PopLayer(kSheetId);
+        if (frame->IsLayerShown(kTitleSheetId))
+            frame->PopLayer(kTitleSheetId);
         Settle();
         DVDFixture::TearDown();
     }
@@ -119,7 +119,7 @@ protected:
         sheet = new CDVDTitleListSheet(model);
         IxElementParams params{};
         params.Clear();
-        params.Set(0, 0, 800, 480, kSheetId, 0);
+        params.Set(0, 0, 800, 480, kTitleSheetId, 0);
         sheet->Create(&params);
         {
             IxBusyScope busy(frame);
