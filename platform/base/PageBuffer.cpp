@@ -130,8 +130,10 @@ public:
         }
         m_free.emplace(offset, end - offset);
         if (m_kind == Kind::HugePages) {
+            // A free slice that reaches the range's front is followed by
+            // nothing handed out: the huge page it ends in is free too.
             const std::size_t first = (offset + kHugePage - 1) / kHugePage * kHugePage;
-            const std::size_t last = end / kHugePage * kHugePage;
+            const std::size_t last = (end == m_used ? end + kHugePage - 1 : end) / kHugePage * kHugePage;
             if (last > first)
                 madvise(m_base + first, last - first, MADV_DONTNEED);
         }

@@ -117,6 +117,23 @@ TEST(PageBufferTest, FreedLargeBuffersServeTheNextOnesZeroed)
     EXPECT_LE(ResidentPages(at, kBytes), 2u * 512u);
 }
 
+// Screens side by side share a huge page; once the last buffers before the
+// range's unused rest are freed, that page is given back as well, not kept
+// for buffers that may never come.
+TEST(PageBufferTest, TheLastScreensFreedGiveBackTheHugePageTheyShared)
+{
+    constexpr std::size_t kScreen = 768000;
+    std::uint8_t* at = nullptr;
+    std::size_t span = 0;
+    {
+        platform::PageBuffer first(kScreen), second(kScreen);
+        at = std::min(first.data(), second.data());
+        span = static_cast<std::size_t>(std::max(first.data(), second.data()) - at) + kScreen;
+        ASSERT_EQ(span / 4096, ResidentPages(at, span - span % 4096));
+    }
+    EXPECT_EQ(0u, ResidentPages(at, span));
+}
+
 // Pages given back: the buffer stays at its address and size, reads as zero
 // and costs nothing until written again. Only a buffer made on write that is
 // a mapping of its own has pages of its own to give.
