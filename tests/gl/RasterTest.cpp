@@ -6,12 +6,13 @@
 #include "platform/gl/GlSpanInternal.h"
 #include "platform/gl/GlTextureInternal.h"
 
+#include "tests/common/ResidentPages.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <sys/mman.h>
 #include <thread>
 #include <vector>
 
@@ -525,12 +526,9 @@ TEST(GlTexture, AnImageCostsOnlyTheTilesWhereItIsNotClear)
         for (int x = 60; x < 158; ++x)
             image[(y * 158 + x) * 4 + 3] = 255;
     platform::gl::CopyIn(page, 100, 40, 158, 138, image.data(), 4);
-    std::vector<unsigned char> resident(page.data.size() / 4096);
-    ASSERT_EQ(0, mincore(page.data.data(), page.data.size(), resident.data()));
-    const auto pages = std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; });
     // Tile columns 5-8 (texels 160-287 hold image columns 60-157) by tile
     // rows 1-5 (texels 32-191): one 4 KB page a tile.
-    EXPECT_EQ(4 * 5, pages);
+    EXPECT_EQ(4u * 5u, testmem::ResidentPages(page.data.data(), page.data.size()));
 }
 
 // The two blendings the menu draws with, on a buffer that keeps alpha, give

@@ -1,13 +1,17 @@
 #include "platform/gfx/Imaging.h"
 
 #include "platform/base/Error.h"
+#include "platform/base/PageBuffer.h"
 #include "platform/gfx/GdiInternal.h"
 #include "platform/unit/Unit.h"
 
+#include "tests/common/ResidentPages.h"
 #include "tests/common/TempUnit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1333,6 +1337,43 @@ std::size_t HeapInUse()
 // A file image decoded whole keeps that decode for every later use, and
 // not the file's bytes beside it (for a BMP as large as the picture): its
 // memory is the decode's, and its draws are those of the decode.
+// A picture's RGB565 form lives as long as its pixels, past the screens it
+// was first copied into: it lies on pages of its own, so that the screens'
+// buffers, once gone, give their memory back whole and none of it stays held
+// for the form.
+TEST_F(ImagingFiles, APicturesRgb565FormKeepsNoPageOfTheScreensBuffers)
+{
+    constexpr int kWide = 400, kHigh = 200; // its RGB565 form: 160,000 bytes
+    constexpr std::size_t kScreenBytes = 768000;
+    constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+    Write("wide.bmp", MakeBmp(Quadrants(kWide, kHigh), 24));
+    HBITMAP picture = SHLoadDIBitmap(u"\\NAND\\wide.bmp");
+    ASSERT_NE(nullptr, picture);
+    HBITMAP corner = CreateBitmap(16, 16, 1, 16, nullptr);
+    HDC to = CreateCompatibleDC(nullptr), from = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldTo = SelectObject(to, corner), oldFrom = SelectObject(from, picture);
+    ASSERT_NE(nullptr, platform::ScreenSurface());
+    std::uintptr_t first = 0, end = 0;
+    {
+        // Three screens side by side reach past a huge page.
+        platform::PageBuffer a(kScreenBytes), b(kScreenBytes), c(kScreenBytes);
+        first = reinterpret_cast<std::uintptr_t>(std::min({a.data(), b.data(), c.data()}));
+        end = reinterpret_cast<std::uintptr_t>(std::max({a.data(), b.data(), c.data()})) + kScreenBytes;
+        ASSERT_TRUE(BitBlt(to, 0, 0, 16, 16, from, 0, 0, SRCCOPY));
+        ASSERT_NE(nullptr,
+                  platform::Rgb565CopyOf(*platform::LookupGdiObject<platform::BitmapObject>(picture)->Pixels()));
+    }
+    const std::uintptr_t boundary = (first + kHugePage - 1) / kHugePage * kHugePage;
+    ASSERT_LT(boundary, end);
+    EXPECT_EQ(0u, testmem::ResidentPages(reinterpret_cast<const void*>(boundary), end - boundary));
+    SelectObject(to, oldTo);
+    SelectObject(from, oldFrom);
+    DeleteDC(to);
+    DeleteDC(from);
+    DeleteObject(corner);
+    DeleteObject(picture);
+}
+
 TEST_F(ImagingFiles, AFileImageDecodedWholeKeepsNoCopyOfItsFile)
 {
     constexpr int kSide = 512;

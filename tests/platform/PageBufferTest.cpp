@@ -2,12 +2,13 @@
 // the pages of one freed before.
 #include "platform/base/PageBuffer.h"
 
+#include "tests/common/ResidentPages.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <set>
-#include <sys/mman.h>
 #include <utility>
 #include <vector>
 
@@ -52,16 +53,9 @@ TEST(PageBufferTest, MovesHandOverThePixels)
     EXPECT_TRUE(platform::PageBuffer(0).empty());
 }
 
-// How many of the buffer's pages are in memory.
-std::size_t ResidentPages(const std::uint8_t* at, std::size_t bytes)
-{
-    std::vector<unsigned char> resident((bytes + 4095) / 4096);
-    if (mincore(const_cast<std::uint8_t*>(at), bytes, resident.data()) != 0)
-        return ~std::size_t{0};
-    return static_cast<std::size_t>(
-        std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
-}
+using testmem::ResidentPages;
 
+// How many of the buffer's pages are in memory.
 std::size_t ResidentPages(const platform::PageBuffer& buffer)
 {
     return ResidentPages(buffer.data(), buffer.size());

@@ -6,6 +6,7 @@
 #include "platform/gfx/GdiInternal.h"
 #include "platform/gfx/Imaging.h"
 
+#include "tests/common/ResidentPages.h"
 #include "tests/common/TempUnit.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/mman.h>
 #include <thread>
 #include <vector>
 
@@ -69,11 +69,7 @@ std::shared_ptr<platform::BitmapObject> Object(HBITMAP picture)
 std::size_t ResidentPages(HBITMAP picture)
 {
     const platform::PageBuffer& storage = Object(picture)->surface->storage;
-    std::vector<unsigned char> resident((storage.size() + 4095) / 4096);
-    if (mincore(storage.data(), storage.size(), resident.data()) != 0)
-        return ~std::size_t{0};
-    return static_cast<std::size_t>(
-        std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+    return testmem::ResidentPages(storage.data(), storage.size());
 }
 
 // Uses the picture as a screen does (selected into a memory DC, read, let
