@@ -55,9 +55,16 @@ void* MapZeroed(std::size_t bytes, bool populate)
 // once for 512 small ones (a 768 KB screen: one fault instead of 188). A
 // freed slice keeps its pages for the next buffer (cleared when taken);
 // every huge page that no buffer uses any more is given back whole.
+//
+// Large buffers written whole at once and kept long (a picture's RGB565
+// form) come from a range of small pages of their own: among the screens'
+// buffers they would hold those huge pages after the screens are gone. A
+// freed slice keeps its pages for the next buffer, as on huge pages, until
+// the unit gives the free slices' pages back once a change of screen has
+// settled (GiveBackFree).
 class PageRange {
 public:
-    enum class Kind : std::uint8_t { SmallPages, HugePages };
+    enum class Kind : std::uint8_t { SmallPages, HugePages, KeptPages };
 
     PageRange(Kind kind, std::size_t reserve, std::size_t openStep)
         : m_kind(kind), m_reserve(reserve), m_openStep(openStep)
@@ -99,11 +106,28 @@ public:
                 fresh = true;
             }
         }
-        // A slice of huge pages is made present now; one handed out before
-        // is cleared, a fresh one is faulted in by the kernel, zeroed.
-        if (slice && m_kind == Kind::HugePages && (!fresh || madvise(slice, length, MADV_POPULATE_WRITE) != 0))
-            std::memset(slice, 0, length);
+        // A slice of huge or kept pages is made present now, in one call; one
+        // handed out before is cleared (its pages are present, or were given
+        // back and read as zero), a fresh one is faulted in by the kernel,
+        // zeroed.
+        if (slice && m_kind != Kind::SmallPages) {
+            const bool populated = madvise(slice, length, MADV_POPULATE_WRITE) == 0;
+            if (!fresh || !populated)
+                std::memset(slice, 0, length);
+        }
         return slice;
+    }
+
+    // Gives back the pages of every free slice (they read as zero again);
+    // returns their bytes.
+    std::size_t GiveBackFree()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        std::size_t bytes = 0;
+        for (const auto& [offset, length] : m_free)
+            if (madvise(m_base + offset, length, MADV_DONTNEED) == 0)
+                bytes += length;
+        return bytes;
     }
 
     // Takes a buffer back: false when it is not a slice of the range.
@@ -181,9 +205,25 @@ PageRange& PopulatedRange()
     return *range;
 }
 
+// Room for the RGB565 forms of the pictures decoded at once (the pictures
+// stay under the picture budget).
+PageRange& KeptRange()
+{
+    static PageRange* range = new PageRange(PageRange::Kind::KeptPages, std::size_t{64} << 20, kHugePage);
+    return *range;
+}
+
 PageRange& RangeFor(PageBuffer::Pages pages)
 {
-    return pages == PageBuffer::Pages::OnWrite ? OnWriteRange() : PopulatedRange();
+    switch (pages) {
+    case PageBuffer::Pages::OnWrite:
+        return OnWriteRange();
+    case PageBuffer::Pages::Kept:
+        return KeptRange();
+    case PageBuffer::Pages::Populated:
+        break;
+    }
+    return PopulatedRange();
 }
 
 // Large buffers freed lately, kept for the next ones of their sizes.
@@ -252,8 +292,8 @@ PageBuffer::PageBuffer(std::size_t bytes, Pages pages) : m_pages(pages)
         data = std::calloc(bytes, 1);
     } else if ((data = RangeFor(pages).Take(MappedLength(bytes))) != nullptr) {
         // a slice of the range, zeroed
-    } else if (pages == Pages::OnWrite) {
-        data = MapZeroed(bytes, false);
+    } else if (pages != Pages::Populated) {
+        data = MapZeroed(bytes, pages == Pages::Kept);
     } else if ((data = TakeSpare(bytes)) != nullptr) {
         std::memset(data, 0, bytes);
     } else {
@@ -291,6 +331,11 @@ bool PageBuffer::CanGiveBackPages() const
     return m_data && m_pages == Pages::OnWrite && Mapped(m_size, m_pages);
 }
 
+std::size_t PageBuffer::GiveBackFreeKeptPages()
+{
+    return KeptRange().GiveBackFree();
+}
+
 bool PageBuffer::GiveBackPages()
 {
     // A private anonymous mapping reads as zero-fill pages again after this.
@@ -305,7 +350,7 @@ void PageBuffer::Free()
         std::free(m_data);
     else if (RangeFor(m_pages).Give(m_data, MappedLength(m_size))) {
         // back in the range
-    } else if (m_pages == Pages::OnWrite)
+    } else if (m_pages != Pages::Populated)
         munmap(m_data, MappedLength(m_size));
     else
         KeepSpare(m_data, m_size);

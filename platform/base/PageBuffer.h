@@ -16,6 +16,12 @@
 // from a page on it is a slice of whole small pages of a range reserved
 // once, whose pages cost memory from their first write on, the rest reading
 // as zero for nothing; a freed one gives its pages back.
+//
+// A buffer written whole at once but kept long, past the screens and paint
+// buffers made around it (a picture's RGB565 form), is made with
+// Pages::Kept: on small pages of a range of its own, populated in one call,
+// so that it never holds a huge page of the screens' after they are gone; a
+// freed one's pages serve the next, until GiveBackFreeKeptPages.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +32,9 @@ namespace platform {
 class PageBuffer {
 public:
     // When the pages of a large buffer are made: all at once (a buffer that
-    // is written whole, soon), or each at its first write.
-    enum class Pages : std::uint8_t { Populated, OnWrite };
+    // is written whole, soon), each at its first write, or all at once for
+    // a buffer kept long (above).
+    enum class Pages : std::uint8_t { Populated, OnWrite, Kept };
 
     PageBuffer() = default;
     // bytes zeroed bytes; empty when memory runs out.
@@ -50,6 +57,9 @@ public:
     bool GiveBackPages();
     // Whether GiveBackPages would give the pages back.
     bool CanGiveBackPages() const;
+    // Gives back the pages that freed kept buffers left for the next ones;
+    // returns their bytes.
+    static std::size_t GiveBackFreeKeptPages();
 
     // Buffers from this size on are made of whole pages (made on write: from
     // a page on); smaller ones come from the heap.

@@ -268,9 +268,8 @@ std::shared_ptr<Surface> Rgb565CopyOf(Surface& s)
     std::lock_guard hold(s.copyLock);
     if (!s.copy565) {
         // Kept as long as the picture's pixels, past the screens it is
-        // copied into: on pages of its own, not among the screens' buffers,
-        // whose huge pages it would hold after they are gone.
-        auto copy = Surface::Create(s.width, s.height, 16, true, PageBuffer::Pages::OnWrite);
+        // copied into.
+        auto copy = Surface::Create(s.width, s.height, 16, true, PageBuffer::Pages::Kept);
         if (!copy)
             return nullptr;
         for (int y = 0; y < s.height; ++y)

@@ -1,5 +1,6 @@
 #include "platform/gfx/MemorySettle.h"
 
+#include "platform/base/PageBuffer.h"
 #include "platform/gfx/PictureBudgetInternal.h"
 
 #include <malloc.h>
@@ -16,6 +17,7 @@ SettledMemory SettleMemory()
 {
     SettledMemory settled;
     settled.pictureBytes = PictureBudget::Get().Trim();
+    settled.keptBytes = PageBuffer::GiveBackFreeKeptPages();
     if (mallinfo2().fordblks >= kHeapTrimFrom)
         settled.heapTrimmed = malloc_trim(0) != 0;
     return settled;

@@ -10,11 +10,13 @@ namespace platform {
 
 struct SettledMemory {
     std::size_t pictureBytes = 0; // decoded pixels given back
+    std::size_t keptBytes = 0;    // pages freed pictures' RGB565 forms left
     bool heapTrimmed = false;     // free pages of the C heap given back
 };
 
 // Gives back the decoded pictures over their budget that nobody holds any
-// more (the shown screen's, used last, stay), then the free pages of the C
+// more (the shown screen's, used last, stay), the pages their RGB565 forms
+// left for the next ones (PageBuffer::Pages::Kept), then the free pages of the C
 // heap when it holds enough free memory to be worth the walk over its free
 // blocks (about a millisecond): it can run after every change of screen.
 SettledMemory SettleMemory();

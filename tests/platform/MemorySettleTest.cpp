@@ -1,12 +1,17 @@
 // The settle after a change of screen gives the C heap's free pages back to
-// the system: memory freed between blocks still in use stays with the
-// allocator otherwise.
+// the system (memory freed between blocks still in use stays with the
+// allocator otherwise), and the pages freed buffers kept long left for the
+// next ones.
 #include "platform/gfx/MemorySettle.h"
 
+#include "platform/base/PageBuffer.h"
+
+#include "tests/common/ResidentPages.h"
 #include "tests/common/Sanitized.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -53,6 +58,20 @@ TEST(MemorySettleTest, FreedHeapBetweenBlocksInUseGoesBackToTheSystem)
     EXPECT_TRUE(settled.heapTrimmed);
     EXPECT_GE(freedKb - settledKb, 8 * 1024) << freedKb << " kB before the settle, " << settledKb << " after";
 #endif
+}
+
+TEST(MemorySettleTest, PagesFreedKeptBuffersLeftGoBackToTheSystem)
+{
+    constexpr std::size_t kBytes = 64 * 4096;
+    std::uint8_t* at = nullptr;
+    {
+        platform::PageBuffer kept(kBytes, platform::PageBuffer::Pages::Kept);
+        at = kept.data();
+        std::memset(at, 0x5A, kBytes);
+    }
+    ASSERT_EQ(kBytes / 4096, testmem::ResidentPages(at, kBytes));
+    EXPECT_GE(platform::SettleMemory().keptBytes, kBytes);
+    EXPECT_EQ(0u, testmem::ResidentPages(at, kBytes));
 }
 
 } // namespace

@@ -128,6 +128,35 @@ TEST(PageBufferTest, TheLastScreensFreedGiveBackTheHugePageTheyShared)
     EXPECT_EQ(0u, ResidentPages(at, span));
 }
 
+// A buffer kept long is written whole at once like a screen, but on pages
+// of its own: freed, they serve the next such buffer, cleared, until the
+// free ones are given back.
+TEST(PageBufferTest, AFreedKeptBufferLeavesItsPagesForTheNextUntilTheyAreGivenBack)
+{
+    constexpr std::size_t kBytes = 75 * 4096;
+    constexpr auto kKept = platform::PageBuffer::Pages::Kept;
+    std::uint8_t* at = nullptr;
+    {
+        platform::PageBuffer kept(kBytes, kKept);
+        at = kept.data();
+        ASSERT_EQ(kBytes / 4096, ResidentPages(kept)) << "made present at once";
+        std::memset(kept.data(), 0x5A, kBytes);
+    }
+    EXPECT_EQ(kBytes / 4096, ResidentPages(at, kBytes)) << "kept for the next";
+    {
+        platform::PageBuffer next(kBytes, kKept);
+        EXPECT_EQ(at, next.data());
+        EXPECT_TRUE(AllZero(next));
+        std::memset(next.data(), 0x5A, kBytes);
+    }
+    EXPECT_GE(platform::PageBuffer::GiveBackFreeKeptPages(), kBytes);
+    EXPECT_EQ(0u, ResidentPages(at, kBytes));
+    platform::PageBuffer again(kBytes, kKept);
+    EXPECT_TRUE(AllZero(again));
+    EXPECT_EQ(kBytes / 4096, ResidentPages(again));
+    EXPECT_FALSE(again.CanGiveBackPages()) << "its pages are in use";
+}
+
 // Pages given back: the buffer stays at its address and size, reads as zero
 // and costs nothing until written again. Only a buffer made on write that is
 // a mapping of its own has pages of its own to give.
