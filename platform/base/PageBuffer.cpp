@@ -106,12 +106,13 @@ public:
                 fresh = true;
             }
         }
-        // A slice of huge or kept pages is made present now, in one call; one
-        // handed out before is cleared (its pages are present, or were given
-        // back and read as zero), a fresh one is faulted in by the kernel,
-        // zeroed.
+        // A slice of huge or kept pages is made present now: a fresh one is
+        // faulted in by the kernel in one call, zeroed; one handed out before
+        // is cleared, a kept one first made present in one call (the settle
+        // may have given its pages back).
         if (slice && m_kind != Kind::SmallPages) {
-            const bool populated = madvise(slice, length, MADV_POPULATE_WRITE) == 0;
+            const bool populated
+                = (fresh || m_kind == Kind::KeptPages) && madvise(slice, length, MADV_POPULATE_WRITE) == 0;
             if (!fresh || !populated)
                 std::memset(slice, 0, length);
         }

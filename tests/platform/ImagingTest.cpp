@@ -1334,9 +1334,6 @@ std::size_t HeapInUse()
     return heap.uordblks + heap.hblkhd;
 }
 
-// A file image decoded whole keeps that decode for every later use, and
-// not the file's bytes beside it (for a BMP as large as the picture): its
-// memory is the decode's, and its draws are those of the decode.
 // A picture's RGB565 form lives as long as its pixels, past the screens it
 // was first copied into: it lies on pages of its own, so that the screens'
 // buffers, once gone, give their memory back whole and none of it stays held
@@ -1374,6 +1371,9 @@ TEST_F(ImagingFiles, APicturesRgb565FormKeepsNoPageOfTheScreensBuffers)
     DeleteObject(picture);
 }
 
+// A file image decoded whole keeps that decode for every later use, and
+// not the file's bytes beside it (for a BMP as large as the picture): its
+// memory is the decode's, and its draws are those of the decode.
 TEST_F(ImagingFiles, AFileImageDecodedWholeKeepsNoCopyOfItsFile)
 {
     constexpr int kSide = 512;
