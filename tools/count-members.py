@@ -4,10 +4,13 @@ given folders (default: Source) and lists the classes over the limits.
 
     python3 tools/count-members.py [--all] [--max-methods 80] [--max-fields 30] [DIR...]
 
+(DIR: by default Source and sim, the unit and its simulated board.)
+
 A method is any function declared in the class body (constructors, operators
 and inline bodies included); a field is any data member, static constants
 included. Nested classes are counted on their own. Exit status 1 when a class
-is over a limit."""
+is over a limit and not among the exceptions below, or over what its
+exception allows."""
 import argparse
 import os
 import re
@@ -33,6 +36,14 @@ def matching(text, i):
                 return j
     return len(text) - 1
 
+
+# class: (the most methods, the most fields it may have, why it may be large)
+EXCEPTIONS = {
+    "CDvdDeck": (102, 61, "the simulated deck: its discs, play state and replies; to be split into collaborators"),
+    "CBluetoothPhone": (56, 38, "the simulated phone: its pairing, phone book, calls and music"),
+    "CVideoInputs": (46, 45, "the capture port: its inputs, graph, frames and faults"),
+    "CBluetoothModule": (45, 38, "the simulated module: its links, profiles and frames"),
+}
 
 HEAD = re.compile(r"\b(class|struct)\s+(\w+)\s*(final\s*)?(:[^;{]*)?\{")
 
@@ -100,7 +111,7 @@ def scan(text, path, out):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("dirs", nargs="*", default=["Source"])
+    ap.add_argument("dirs", nargs="*", default=["Source", "sim"])
     ap.add_argument("--all", action="store_true", help="list every class, not only those over a limit")
     ap.add_argument("--max-methods", type=int, default=80)
     ap.add_argument("--max-fields", type=int, default=30)
@@ -114,9 +125,16 @@ def main():
                     with open(p, encoding="utf-8", errors="replace") as fh:
                         scan(strip(fh.read()), p, rows)
     over = [r for r in rows if r[2] > args.max_methods or r[3] > args.max_fields]
+    failed = False
     for name, path, nm, nf in sorted(rows if args.all else over, key=lambda r: -r[2]):
-        print(f"{nm:4d} methods {nf:3d} fields  {name}  ({path})")
-    return 1 if over else 0
+        allowed = EXCEPTIONS.get(name)
+        note = ""
+        if allowed and nm <= allowed[0] and nf <= allowed[1]:
+            note = f"  (allowed {allowed[0]} and {allowed[1]}: {allowed[2]})"
+        elif nm > args.max_methods or nf > args.max_fields:
+            failed = True
+        print(f"{nm:4d} methods {nf:3d} fields  {name}  ({path}){note}")
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
