@@ -1930,6 +1930,54 @@ TEST_F(BoardConsoleDisc, ADvdsControlBarReachesTheDeck)
     EXPECT_TRUE(PressUntilTheDeck(bar, 330, 446, ", playing, audio "));
 }
 
+// A DVD's information popup as a passenger meets it: the control bar's
+// information button brings it over the film; a touch on it takes it away,
+// and so does a touch beside it, and the page under it takes touches again
+// (its menu button brings the bar).
+TEST_F(BoardConsoleDisc, TheDvdsInformationPopupGoesAtATouchOnItOrBesideIt)
+{
+    const Page menu{"DVDVideo/PlayPage.png", {10, 14, 146, 60}};
+    const Page bar{"DVDVideo/ControlBar.png", {661, 277, 800, 345}, &menu, 78, 36};
+    // The popup's top left corner, where no text is.
+    const Page info{"DVDVideo/InformationPopup.png", {139, 102, 189, 152}};
+    const std::string log = m_folder.Path() + "/wren.txt";
+
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
+    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    ASSERT_TRUE(WaitForConsole({"disc"}, ", title 1, chapter 1, "));
+
+    for (const POINT touch : {POINT{400, 240}, POINT{30, 240}}) {
+        SCOPED_TRACE(std::to_string(touch.x));
+        ASSERT_TRUE(PressUntilThePage(bar, 730, 311, info));
+        EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, touch.x, touch.y));
+        EXPECT_TRUE(Within(kPatience, [&] { return !Shows(info); })) << "the popup stayed";
+    }
+    EXPECT_TRUE(PressUntilThePage(menu, 78, 36, bar));
+}
+
+// The drive lock over a playing DVD: the film goes and the page shows the
+// drive picture on its own background, as the screen's own test drew it;
+// parked again, the film is back.
+TEST_F(BoardConsole, TheDriveLockHidesADvdsFilmUntilTheCarIsParked)
+{
+    const Box middle{300, 200, 500, 280};
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
+    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
+    ASSERT_TRUE(WaitForAMovingPicture(middle)) << "the film did not show";
+
+    EXPECT_EQ(0, Console({"park", "off"}));
+    // Below the menu button and left of the control bar's column, once the
+    // bar has hidden: the background and the drive picture alone.
+    EXPECT_TRUE(WaitForReference("DVDVideo/DriveLock.png", Box{80, 100, 660, 410})) << "the film still shows";
+    EXPECT_EQ(0, Console({"park", "on"}));
+    EXPECT_TRUE(WaitForAMovingPicture(middle)) << "the film did not come back";
+}
+
 // A DVD beside the map: with the navigation card in and a DVD playing, the
 // video page's first tap shows its menu button, the menu button the control
 // bar, and the bar's PIP button the map at the left with the DVD page at
