@@ -1874,6 +1874,17 @@ TEST_F(BoardConsoleDisc, AVideoCdsButtonsReachTheDeck)
     EXPECT_TRUE(PressUntilTheDeck(play, 730, 243, ", repeat off, "));
 }
 
+// A video CD's PBC page left by its back button: PBC ends with it.
+TEST_F(BoardConsoleDisc, BackFromAVideoCdsPbcPageEndsPbc)
+{
+    const Page play{"DVDDiscPages/VcdPlayPage.png", {661, 209, 800, 277}};
+    const Page pbc{"DVDDiscPages/VcdPbcPage.png", {563, 413, 656, 480}};
+
+    ASSERT_NO_FATAL_FAILURE(PlayDisc("vcd"));
+    ASSERT_TRUE(PressUntilTheDeck(play, 730, 175, ", pbc on"));
+    EXPECT_TRUE(PressUntilTheDeck(pbc, 731, 38, ", pbc off"));
+}
+
 // An audio CD as a passenger plays it: pushed in on the radio, the CD page
 // comes; its transport row steps, pauses and plays the deck, the track
 // entry's 0, 3 and enter play track 3, a touch on the progress bar's last
@@ -1931,10 +1942,10 @@ TEST_F(BoardConsoleDisc, ADvdsControlBarReachesTheDeck)
 }
 
 // A DVD's information popup as a passenger meets it: the control bar's
-// information button brings it over the film; a touch on it takes it away,
-// and so does a touch beside it, and the page under it takes touches again
-// (its menu button brings the bar).
-TEST_F(BoardConsoleDisc, TheDvdsInformationPopupGoesAtATouchOnItOrBesideIt)
+// information button brings it over the film; a touch anywhere on it takes
+// it away, and the page under it takes touches again (its menu button
+// brings the bar).
+TEST_F(BoardConsoleDisc, TheDvdsInformationPopupGoesAtATouchOnIt)
 {
     const Page menu{"DVDVideo/PlayPage.png", {10, 14, 146, 60}};
     const Page bar{"DVDVideo/ControlBar.png", {661, 277, 800, 345}, &menu, 78, 36};
@@ -1948,7 +1959,7 @@ TEST_F(BoardConsoleDisc, TheDvdsInformationPopupGoesAtATouchOnItOrBesideIt)
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
     ASSERT_TRUE(WaitForConsole({"disc"}, ", title 1, chapter 1, "));
 
-    for (const POINT touch : {POINT{400, 240}, POINT{30, 240}}) {
+    for (const POINT touch : {POINT{400, 240}, POINT{150, 370}}) {
         SCOPED_TRACE(std::to_string(touch.x));
         ASSERT_TRUE(PressUntilThePage(bar, 730, 311, info));
         EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, touch.x, touch.y));

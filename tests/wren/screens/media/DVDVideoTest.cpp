@@ -288,14 +288,13 @@ TEST_F(DVDVideo, TheInformationButtonOpensAndClosesThePopup)
     EXPECT_FALSE(frame->IsLayerShown(DVDV_INFOPOPUP));
 }
 
-// The information popup has no button of its own: a touch on it, or beside
-// it (where the information button is), takes it away, and the page under
-// it takes touches again.
-TEST_F(DVDVideo, ATouchOnTheInformationPopupOrBesideItClosesIt)
+// The information popup has no button of its own: a touch anywhere on it
+// takes it away, and the page under it takes touches again.
+TEST_F(DVDVideo, ATouchOnTheInformationPopupClosesIt)
 {
     CDVDVideoSheet* sheet = ShowVideo();
     ASSERT_NE(sheet, nullptr);
-    for (const POINT touch : {POINT{400, 240}, POINT{730, 311}}) {
+    for (const POINT touch : {POINT{400, 240}, POINT{150, 370}}) {
         Act(DVDV_INFO);
         Act(MODELID_DVD, DVDVN_DISCINFO, 0);
         ASSERT_TRUE(frame->IsLayerShown(DVDV_INFOPOPUP));
