@@ -764,8 +764,11 @@ void CDvdDeck::TakePlayQuery(const DvdHostFrame& frame)
                  {0, static_cast<BYTE>(m_play.Loaded() ? m_play.State() : DvdPlayState::Stopped)});
         break;
     case DvdDeckCommand::Times: {
+        // A DVD's selector 3 asks for the chapter's length, 0 for the
+        // title's.
         std::vector<BYTE> answer{selector};
-        const std::vector<BYTE> hms = Hms(m_play.TotalS());
+        const bool chapter = m_disc.text.kind == DvdDiscKind::Dvd && selector == 3;
+        const std::vector<BYTE> hms = Hms(chapter ? m_play.ChapterLengthS() : m_play.TotalS());
         answer.insert(answer.end(), hms.begin(), hms.end());
         Send(DvdFrameGroup::Query, command, answer);
         break;

@@ -298,6 +298,16 @@ int CDvdPlayback::TotalS() const
     return m_items.empty() ? 0 : m_items[m_item].lengthS;
 }
 
+int CDvdPlayback::ChapterLengthS() const
+{
+    if (m_items.empty() || !m_chapters)
+        return TotalS();
+    const std::vector<int>& starts = m_items[m_item].chapters;
+    const std::size_t at = static_cast<std::size_t>(ChapterIndex());
+    const int end = at + 1 < starts.size() ? std::min(starts[at + 1], TotalS()) : TotalS();
+    return std::max(0, end - starts[at]);
+}
+
 std::string CDvdPlayback::Describe() const
 {
     if (m_items.empty())

@@ -99,6 +99,8 @@ public:
     std::size_t Item() const { return m_item; }
     std::int64_t ElapsedMs() const { return m_elapsedMs; }
     int TotalS() const;
+    // The length of the chapter playing (not a DVD: of the item).
+    int ChapterLengthS() const;
     // "title 1, chapter 2, 0:01:05, playing" ... and the search speed.
     std::string Describe() const;
 

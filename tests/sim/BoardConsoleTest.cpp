@@ -1874,6 +1874,17 @@ TEST_F(BoardConsoleDisc, AVideoCdsButtonsReachTheDeck)
     EXPECT_TRUE(PressUntilTheDeck(play, 730, 243, ", repeat off, "));
 }
 
+// A video CD's PBC page left by its back button: PBC ends with it.
+TEST_F(BoardConsoleDisc, BackFromAVideoCdsPbcPageEndsPbc)
+{
+    const Page play{"DVDDiscPages/VcdPlayPage.png", {661, 209, 800, 277}};
+    const Page pbc{"DVDDiscPages/VcdPbcPage.png", {563, 413, 656, 480}};
+
+    ASSERT_NO_FATAL_FAILURE(PlayDisc("vcd"));
+    ASSERT_TRUE(PressUntilTheDeck(play, 730, 175, ", pbc on"));
+    EXPECT_TRUE(PressUntilTheDeck(pbc, 731, 38, ", pbc off"));
+}
+
 // An audio CD as a passenger plays it: pushed in on the radio, the CD page
 // comes; its transport row steps, pauses and plays the deck, the track
 // entry's 0, 3 and enter play track 3, a touch on the progress bar's last
@@ -1928,6 +1939,54 @@ TEST_F(BoardConsoleDisc, ADvdsControlBarReachesTheDeck)
     ASSERT_TRUE(PressUntilTheDeck(bar, 423, 446, ", playing, forward x2, "));
     ASSERT_TRUE(PressUntilTheDeck(bar, 423, 446, ", playing, forward x5, "));
     EXPECT_TRUE(PressUntilTheDeck(bar, 330, 446, ", playing, audio "));
+}
+
+// A DVD's information popup as a passenger meets it: the control bar's
+// information button brings it over the film; a touch anywhere on it takes
+// it away, and the page under it takes touches again (its menu button
+// brings the bar).
+TEST_F(BoardConsoleDisc, TheDvdsInformationPopupGoesAtATouchOnIt)
+{
+    const Page menu{"DVDVideo/PlayPage.png", {10, 14, 146, 60}};
+    const Page bar{"DVDVideo/ControlBar.png", {661, 277, 800, 345}, &menu, 78, 36};
+    // The popup's top left corner, where no text is.
+    const Page info{"DVDVideo/InformationPopup.png", {139, 102, 189, 152}};
+    const std::string log = m_folder.Path() + "/wren.txt";
+
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
+    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    ASSERT_TRUE(WaitForConsole({"disc"}, ", title 1, chapter 1, "));
+
+    for (const POINT touch : {POINT{400, 240}, POINT{150, 370}}) {
+        SCOPED_TRACE(std::to_string(touch.x));
+        ASSERT_TRUE(PressUntilThePage(bar, 730, 311, info));
+        EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, touch.x, touch.y));
+        EXPECT_TRUE(Within(kPatience, [&] { return !Shows(info); })) << "the popup stayed";
+    }
+    EXPECT_TRUE(PressUntilThePage(menu, 78, 36, bar));
+}
+
+// The drive lock over a playing DVD: the film goes and the page shows the
+// drive picture on its own background, as the screen's own test drew it;
+// parked again, the film is back.
+TEST_F(BoardConsole, TheDriveLockHidesADvdsFilmUntilTheCarIsParked)
+{
+    const Box middle{300, 200, 500, 280};
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
+    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
+    ASSERT_TRUE(WaitForAMovingPicture(middle)) << "the film did not show";
+
+    EXPECT_EQ(0, Console({"park", "off"}));
+    // Below the menu button and left of the control bar's column, once the
+    // bar has hidden: the background and the drive picture alone.
+    EXPECT_TRUE(WaitForReference("DVDVideo/DriveLock.png", Box{80, 100, 660, 410})) << "the film still shows";
+    EXPECT_EQ(0, Console({"park", "on"}));
+    EXPECT_TRUE(WaitForAMovingPicture(middle)) << "the film did not come back";
 }
 
 // A DVD beside the map: with the navigation card in and a DVD playing, the

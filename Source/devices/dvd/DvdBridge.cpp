@@ -1223,11 +1223,18 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
             m_names.assign(kNameSlots, IxString(u"없음"));
             m_lanes.list.action = static_cast<int>(DvdAction::QueryNames);
             break;
-        case DvdOperation::Times:
+        case DvdOperation::Times: {
+            // The streams and times are asked afresh: the ones kept may be
+            // an earlier title's (the deck tells them only when asked).
+            if (DVDDeckStatus* status = m_link.Replies().Status())
+                for (DvdWord word :
+                     {DvdWord::AudioCurrent, DvdWord::SubtitleCurrent, DvdWord::VideoTime0, DvdWord::VideoTime3})
+                    (*status)[word] = -1;
             m_state = DvdState::ListPreparation;
             m_link.QueryTimes(3);
             m_lanes.list.tick = GetTickCount();
             break;
+        }
         case DvdOperation::Language: {
             const int selector = static_cast<int>((value >> 16) & 0xFFFF);
             if (selector <= 2)

@@ -65,8 +65,17 @@ int IxDVDBridge::SetVideo(const XxVideoPlacement& placement)
                          placement.height);
     }
     if (m_video) {
-        // The running graph is moved after the current message.
-        Pending() = PendingShow{this, planeFlag, placement};
+        // The running graph is moved after the current message. A newer
+        // request replaces a waiting one, but a move that arrives before the
+        // deferred work (a busy unit) keeps the waiting one's plane switch:
+        // else the picture's plane would stay as it was, off on a graph
+        // brought up by a move, and the colour key would show.
+        PendingShow next{this, planeFlag, placement};
+        if (const PendingShow& waiting = Pending(); waiting.owner == this && waiting.planeFlag && !planeFlag) {
+            next.planeFlag = TRUE;
+            next.placement.planeState = waiting.placement.planeState;
+        }
+        Pending() = next;
         if (IxKernel* kernel = IxGetKernel())
             kernel->RequestDeferredWork();
         return 0;

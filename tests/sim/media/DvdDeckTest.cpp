@@ -948,6 +948,14 @@ protected:
 
 } // namespace
 
+// A DVD's times: selector 0 the title's length, 3 the length of the
+// chapter that plays (the first title's chapters at 0, 2 and 4 s of 6).
+TEST_F(DvdDeckMenuTest, ItTellsTheTitlesLengthAndTheChaptersLength)
+{
+    EXPECT_EQ((std::vector<Bytes>{{0x22, 0, 0, 0, 6}}), Query({0x22, 0}));
+    EXPECT_EQ((std::vector<Bytes>{{0x22, 3, 0, 0, 2}}), Query({0x22, 3}));
+}
+
 TEST_F(DvdDeckMenuTest, TheMenuShowsItsButtonsMovesItsHighlightAndPlaysTheChosenTitle)
 {
     Pass(1000);

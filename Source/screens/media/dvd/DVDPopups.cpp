@@ -101,7 +101,11 @@ IxString DvdStreamCountText(const WCHAR* label, int current, int count)
     return IxString(text.c_str());
 }
 
-CDVDInfoPopup::CDVDInfoPopup(const DvdInfoLines& lines) : CPopupCore(0, PopupNotices::None), m_lines(lines) {}
+CDVDInfoPopup::CDVDInfoPopup(const DvdInfoLines& lines) : CPopupCore(0, PopupNotices::None), m_lines(lines)
+{
+    // Touched anywhere on it, not only on its texts.
+    m_dwFlags |= IXF_HITCLIENT;
+}
 
 int CDVDInfoPopup::OnCreate(const IxElementParams* params)
 {
@@ -112,6 +116,15 @@ int CDVDInfoPopup::OnCreate(const IxElementParams* params)
             SetElementText(text, m_lines.line[i], 0, FALSE);
     }
     return r;
+}
+
+int CDVDInfoPopup::OnInput(int code, LPARAM data)
+{
+    if (code == IXIN_DOWN) {
+        Answer(PopupEnd::Ok);
+        return 0;
+    }
+    return CPopupCore::OnInput(code, data);
 }
 
 int CDVDStreamPopup::OnCreate(const IxElementParams* params)

@@ -2,7 +2,9 @@
 //
 // - CDVDInfoPopup (12709): four lines about the disc (the audio stream's
 //   format, channels and language, the subtitles, the chapter's and the
-//   title's time), a layer over the screen until taken away.
+//   title's time), a layer over the screen until taken away or touched: it
+//   has no button of its own, and would otherwise hold every touch of the
+//   page under it.
 // - CDVDStreamPopup: the audio (12708, CDVDAudioPopup) and subtitle (12707,
 //   CDVDSubtitlePopup) popups, children of the DVD screen shown and hidden:
 //   the stream's number of the count and its language.
@@ -36,8 +38,13 @@ IxString DvdStreamCountText(const WCHAR* label, int current, int count);
 class CDVDInfoPopup : public CPopupCore<IxView> {
 public:
     static constexpr RECT kBox{139, 102, 139 + 522, 102 + 276};
+    // The layer's priority: below the popups', so the film and the bar stay
+    // drawn under it (a touch beside it is held back from the page).
+    static constexpr int kPriority = -1;
     explicit CDVDInfoPopup(const DvdInfoLines& lines);
     int OnCreate(const IxElementParams* params) override;
+    // A touch on the popup closes it.
+    int OnInput(int code, LPARAM data) override;
 
     const DvdInfoLines& Lines() const { return m_lines; }
 

@@ -69,9 +69,9 @@ int CDiscInfoBar::OnCreate(const IxElementParams* params)
     AddMediaText(this, MSC_TRACKNUMBER, MediaBox(334, 29, 86, 19), font, kCentred);
     AddMediaText(this, DVDD_BITRATE, MediaBox(427, 29, 51, 19), font, kCentred);
     AddMediaText(this, m_nTimeId, MediaBox(568, 29, 86, 19), font, kCentred);
-    // Until the deck's reports say more.
+    // Until the deck's reports say more. The bit rate's place stays empty:
+    // no report of the deck tells one.
     SetChildText(this, MSC_TRACKNUMBER, IxString(u"1/10"), FALSE);
-    SetChildText(this, DVDD_BITRATE, IxString(u"128"), FALSE);
     SetChildText(this, m_nTimeId, IxString(u"01:32:17"), FALSE);
     return r;
 }

@@ -11,6 +11,7 @@
 #include "Source/models/DVDModel.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/dvd/DVDVideoCodes.h"
+#include "Source/ui/ModelSheet.h"
 #include "Source/ui/SheetCodes.h"
 #include "Source/ui/StatusIndicators.h"
 
@@ -123,7 +124,9 @@ IxElement* CDVDVideoPage::FindTarget(int inputCode, POINT point)
 
 void CDVDVideoPage::Draw(IxPaintRecord* record)
 {
-    if (!m_bVideoStopped) {
+    // The drive lock withholds the film: the page's background with the
+    // drive picture, and no colour key for the picture to show through.
+    if (!m_bVideoStopped && !CModelSheet::IsParkBrakeApplied()) {
         CVideoPanel::Draw(record);
         return;
     }

@@ -1,7 +1,8 @@
 // A video page of the DVD screen's disc pages: the disc's picture through
 // the colour key over the page's dark background (the video panel), the
-// drive picture while the unit withholds video, the mute symbol and the
-// page's panel (child 3309), which the idle time hides after 5 s. Another
+// drive picture in place of the picture while the unit withholds video,
+// the mute symbol and the page's panel (child 3309), which the idle time
+// hides after 5 s. Another
 // source screen or back coming marks the video off before it is shown; a
 // screen handover (the activity change) leaving the page does the same.
 // The DVD video's play page sends every touch to the deck first, where a
@@ -31,7 +32,8 @@ public:
     LRESULT OnEvent(int code, LPARAM param) override;
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
     IxElement* FindTarget(int inputCode, POINT point) override;
-    // Stopped, the page shows its background without the colour key.
+    // Stopped, or while the drive lock is on, the page shows its background
+    // without the colour key.
     void Draw(IxPaintRecord* record) override;
 
     BOOL IsVideoStopped() const { return m_bVideoStopped; }

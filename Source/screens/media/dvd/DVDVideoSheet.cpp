@@ -171,7 +171,7 @@ void CDVDVideoSheet::ShowDVDInfoPopup()
 {
     auto* popup = new (std::nothrow) CDVDInfoPopup(ReadDvdInfoLines(Dvd()));
     if (popup)
-        popup->Show(this, DVDV_INFOPOPUP, CDVDInfoPopup::kBox, -1);
+        popup->Show(this, DVDV_INFOPOPUP, CDVDInfoPopup::kBox, CDVDInfoPopup::kPriority);
 }
 
 void CDVDVideoSheet::ShowStreamPopup(BOOL audio)

@@ -711,6 +711,44 @@ TEST_F(DvdBridgeScript, StreamsWrapAndAMenuButtonIsTouched)
     EXPECT_TRUE(Sent().empty());
 }
 
+// The disc information asks the deck for its streams and times each time:
+// the ones kept from before may be another title's.
+TEST_F(DvdBridgeScript, TheDiscInformationAsksTheStreamsAndTimesAfreshEachTime)
+{
+    DiscInformation(2);
+    Reply(0x32, {1, 2, 'e', 'n', 0, 0, 0});
+    Reply(0x33, {0, 1, 'k', 'o'});
+    Reply(0x22, {0, 0, 2, 0});
+    Reply(0x22, {3, 0, 0, 40});
+    Sent();
+    Reports();
+
+    Op(DvdOperation::Times);
+    EXPECT_EQ((std::vector<Bytes>{{kQuery, 0x22, 3}}), Sent());
+    Reply(0x22, {3, 0, 0, 50});
+    std::vector<Bytes> asked;
+    bool prepared = false;
+    for (int round = 0; round < 20 && !prepared; ++round) {
+        clock.Advance(100);
+        bridge->Execute();
+        for (const Bytes& body : Sent()) {
+            asked.push_back(body);
+            if (body.size() == 3 && body[1] == 0x32)
+                Reply(0x32, {1, 1, 'k', 'o', 0, 0, 0});
+            else if (body.size() == 3 && body[1] == 0x33)
+                Reply(0x33, {0, 0, 0, 0});
+            else if (body.size() == 3 && body[1] == 0x22)
+                Reply(0x22, {body[2], 0, 3, 0});
+        }
+        prepared = Has(Reports(), DvdReport::ListPrepared);
+    }
+    EXPECT_TRUE(prepared);
+    EXPECT_EQ((std::vector<Bytes>{{kQuery, 0x32, 255}, {kQuery, 0x33, 255}, {kQuery, 0x22, 0}}), asked);
+    EXPECT_EQ(6, bridge->GetInfo(static_cast<int>(DvdInfo::Audio), 2, 0)); // Korean
+    EXPECT_EQ(180, bridge->GetInfo(static_cast<int>(DvdInfo::Times), 0, 0));
+    EXPECT_EQ(50, bridge->GetInfo(static_cast<int>(DvdInfo::Times), 1, 0));
+}
+
 TEST_F(DvdBridgeScript, AnUnreadableDiscGivesUpAtThe11thReplyAndAnotherRegionAtOnce)
 {
     bridge->Initialize(0, 0);

@@ -202,6 +202,31 @@ TEST_F(DvdVideoTest, ThePlaneFollowsTheLayerForModesZeroToTwoAndThePictureCome)
     }
 }
 
+// A graph brought up by a move has its plane off; the picture come turns it
+// on after the deferred work. A move arriving before that work (a busy
+// unit) replaces the waiting request's place but keeps its plane switch.
+TEST_F(DvdVideoTest, AMoveWaitingAfterThePictureComeKeepsItsPlaneSwitch)
+{
+    const struct {
+        int layer;
+        std::vector<std::string> applied;
+    } cases[] = {
+        {0, {"plane 1", "region 1 100 60 400 240"}},
+        {1, {"region 1 100 60 400 240", "plane 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layer);
+        ASSERT_EQ(bridge->SetVideo(Place(4, c.layer)), 0);
+        EXPECT_EQ(Calls(), Join(kBringUp, {"region 101 0 0 800 480", "run"}));
+        ASSERT_EQ(bridge->SetVideo(Place(6, c.layer)), 0);
+        ASSERT_EQ(bridge->SetVideo(Place(5, -1, 100, 60, 300, 180)), 0);
+        ApplyPendingVideos();
+        EXPECT_EQ(Calls(), c.applied);
+        ASSERT_EQ(bridge->SetVideo(Hide(4, 0)), 0);
+        Calls();
+    }
+}
+
 TEST_F(DvdVideoTest, AMovedPictureIsNotReportedWhileTheDeckStartsUp)
 {
     ASSERT_EQ(bridge->SetVideo(Place(0, 0)), 0);

@@ -23,6 +23,7 @@
 #include "platform/io/Device.h"
 #include "tests/wren/devices/video/RecordingPort.h"
 #include "tests/wren/screens/media/DVDFixture.h"
+#include "tests/wren/screens/media/DeviceSwitch.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -287,6 +288,29 @@ TEST_F(DVDVideo, TheInformationButtonOpensAndClosesThePopup)
     EXPECT_FALSE(frame->IsLayerShown(DVDV_INFOPOPUP));
 }
 
+// The information popup has no button of its own: a touch anywhere on it
+// takes it away, and the page under it takes touches again.
+TEST_F(DVDVideo, ATouchOnTheInformationPopupClosesIt)
+{
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    for (const POINT touch : {POINT{400, 240}, POINT{150, 370}}) {
+        Act(DVDV_INFO);
+        Act(MODELID_DVD, DVDVN_DISCINFO, 0);
+        ASSERT_TRUE(frame->IsLayerShown(DVDV_INFOPOPUP));
+        Sent();
+        Tap(touch.x, touch.y);
+        Settle();
+        EXPECT_FALSE(frame->IsLayerShown(DVDV_INFOPOPUP)) << touch.x << "," << touch.y;
+        // The touch went to the popup, not to the deck.
+        EXPECT_TRUE(Sent().empty());
+    }
+    Tap(400, 240);
+    const auto out = Sent();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ((Command{Op(DvdOperation::Touch), (400 << 16) | 240}), out.front());
+}
+
 TEST_F(DVDVideo, TheAudioButtonShowsTheStreamThenTakesTheNextAndThePopupCloses)
 {
     CDVDVideoSheet* sheet = ShowVideo();
@@ -398,6 +422,34 @@ TEST_F(DVDVideo, ThePictureShowsThroughTheColourKey)
     Act(DVDV_SHOWALL);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference("ColourKeyBar"));
+}
+
+// The drive lock withholds the film: the page's background and the drive
+// picture, the picture under the page no longer seen through the colour
+// key; the lock gone, the picture shows again.
+TEST_F(DVDVideo, TheDriveLockHidesThePictureBehindTheDrivePicture)
+{
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    std::vector<std::uint16_t> card(800 * 480, 0x07E0);
+    constexpr int kCapturePlane = 1;
+    struct PlaneRemoved {
+        ~PlaneRemoved()
+        {
+            platform::Screen::Get().RemoveVideoPlane(kCapturePlane);
+            movietest::SetUnitDevice(DEVNO_PARK, FALSE);
+        }
+    } removed;
+    ASSERT_TRUE(platform::Screen::Get().SetVideoPlane(kCapturePlane, RECT{0, 0, 800, 480}, card.data(), 800));
+    const auto drive = [&](BOOL locked) {
+        ASSERT_TRUE(movietest::SetUnitDevice(DEVNO_PARK, locked));
+        Act(ACMD_PARKBRAKE, AEV_DEFAULT, locked);
+        Repaint();
+    };
+    drive(TRUE);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("DriveLock"));
+    drive(FALSE);
+    EXPECT_TRUE(screenshot::ScreenMatchesReference("DriveLockEnded"));
 }
 
 // The DVD screen holds the video from its manager page on, before the deck
