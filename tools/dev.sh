@@ -2,7 +2,6 @@
 # Sets up, builds and runs the project on Debian 12.
 #   tools/dev.sh run [Wren options]   install what is missing, build, run Wren
 #   tools/dev.sh test                 install what is missing, build, run every test
-#   tools/dev.sh build                install what is missing, build (CI's first step)
 # Safe to run again: packages already present and an up-to-date build cost
 # a few seconds.
 set -euo pipefail
@@ -58,10 +57,6 @@ run)
     cp -r --update "$BUILD/assets/unit/." "$WREN_ROOT/"
     exec "$BUILD/Source/Wren" "$@"
     ;;
-build)
-    install_missing
-    build
-    ;;
 test)
     install_missing
     build
@@ -70,7 +65,7 @@ test)
     ctest --test-dir "$BUILD" --parallel $((2 * $(nproc))) --output-on-failure
     ;;
 *)
-    echo "usage: $0 run [--exit-after MS] | test | build" >&2
+    echo "usage: $0 run [--exit-after MS] | test" >&2
     exit 2
     ;;
 esac

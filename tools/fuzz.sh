@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets of fuzz/ in build-fuzz/ (clang, AddressSanitizer
 # and UndefinedBehaviorSanitizer) and runs them.
 #   tools/fuzz.sh build                  install clang when missing, build every target
-#   tools/fuzz.sh suite [ctest options]  build every test suite in the same tree
+#   tools/fuzz.sh suite                  build every test suite in the same tree
 #                                        (instrumented with AddressSanitizer and
 #                                        UndefinedBehaviorSanitizer too) and run
 #                                        them under ctest
@@ -38,10 +38,7 @@ install_clang() {
 build() {
     install_clang
     if [ ! -f "$BUILD/build.ninja" ] || [ "${1:-OFF}" = ON ]; then
-        # -O1, the level the sanitizers are made for, which compiles in less
-        # time than -O2; line tables only (the fuzz flags).
         CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
             -DWREN_FUZZ=ON -DWREN_BUILD_TESTS="${1:-OFF}" -DWREN_BUILD_BENCH=OFF
     fi
     cmake --build "$BUILD" --parallel "$(nproc)"
@@ -70,10 +67,9 @@ build)
     build
     ;;
 suite)
-    shift
     build ON
     # Twice as many cases as cores, as tools/dev.sh test runs them.
-    ctest --test-dir "$BUILD" --parallel $((2 * $(nproc))) --output-on-failure "$@"
+    ctest --test-dir "$BUILD" --parallel $((2 * $(nproc))) --output-on-failure
     ;;
 list)
     targets

@@ -8,10 +8,7 @@
 #                                            only the test programs named
 #                                            (e.g. platform_tests,pavo_tests)
 # Run the whole of it before landing a change that touches threads; CI runs
-# the programs of the board's peers and capture port (sim_tests, but its
-# walks), the media engine (media_tests) and the device bridges
-# (device_tests, a program of this tree only: the device cases of
-# wren_tests).
+# the thread-heavy programs (the platform's and the framework's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${WREN_TSAN_BUILD_DIR:-$PWD/build-tsan}
