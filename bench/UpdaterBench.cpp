@@ -3,8 +3,11 @@
 //  - BM_ExtractPlayerZip: CZipArchive::ExtractAll of a generated 200 MB
 //    player zip (50 files of 4 MiB, deflated) into a unit folder, against
 //    BM_ZlibInflateReference, zlib's own inflate of the same compressed
-//    entries from memory into a scratch buffer. Goal: at least 80 % of the
+//    entries from memory into a scratch buffer. Goal: at least 85 % of the
 //    reference's bytes per second.
+//  - BM_ExtractPicturesZip: the same for an archive of 1,300 small files of
+//    8 KiB (the unit's pictures are about that many), against
+//    BM_ZlibInflatePicturesReference. Goal: at least 85 % too.
 //  - BM_SumFolderBytes: SumFolderBytes over the extracted tree, and
 //    BM_AddByteSum over 64 MiB in memory. Goal: above 1 GB/s.
 #include "platform/unit/Unit.h"
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,12 +33,14 @@ namespace {
 
 constexpr int kFiles = 50;
 constexpr std::size_t kFileSize = 4u << 20;
+constexpr int kPictures = 1300;
+constexpr std::size_t kPictureSize = 8u << 10;
 
 // File contents that compress like program files and pictures do (about
 // 2-3 : 1): runs of words from a small vocabulary mixed with noise.
-std::vector<unsigned char> Content(int seed)
+std::vector<unsigned char> Content(int seed, std::size_t size = kFileSize)
 {
-    std::vector<unsigned char> data(kFileSize);
+    std::vector<unsigned char> data(size);
     std::uint32_t x = 0x9E3779B9u * static_cast<std::uint32_t>(seed + 1);
     static const char* words[] = {"Wren",   "Pavo",   "update", "\x00\x00\x00\x01", "kernel",  "\xFF\xFE",
                                   "frame ", "bitmap", "NAND",   "0123456789",       "element", "\r\n"};
@@ -56,29 +62,23 @@ std::vector<unsigned char> Content(int seed)
     return data;
 }
 
-struct PlayerZip {
-    PlayerZip()
+// An archive of files deflated as the update's packer does, and their
+// compressed streams, for the reference.
+struct TestZip {
+    TestZip(const std::string& path, const std::string& folder, int files, std::size_t size)
     {
-        std::string pattern = (fs::temp_directory_path() / "wren-updaterbench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        root = pattern;
-        platform::OpenUnit(root);
-        fs::create_directories(root + "/HDD");
-        const std::string path = root + "/HDD/_PLAYER_.ZIP";
         zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-        for (int f = 0; f < kFiles; ++f) {
-            const std::vector<unsigned char> data = Content(f);
+        for (int f = 0; f < files; ++f) {
+            const std::vector<unsigned char> data = Content(f, size);
             zip_fileinfo info{};
             info.dosDate = (static_cast<uLong>((44 << 9) | (1 << 5) | 1) << 16);
-            const std::string name = "Wren/Data/" + std::to_string(f) + ".bin";
+            const std::string name = folder + "/" + std::to_string(f) + ".bin";
             zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6);
             zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
             zipCloseFileInZip(zip);
         }
         zipClose(zip, nullptr);
         zipBytes = fs::file_size(path);
-        // The compressed streams, for the reference.
         unzFile unz = unzOpen64(path.c_str());
         for (int ok = unzGoToFirstFile(unz); ok == UNZ_OK; ok = unzGoToNextFile(unz)) {
             unz_file_info64 info{};
@@ -91,8 +91,29 @@ struct PlayerZip {
             streams.push_back(std::move(raw));
         }
         unzClose(unz);
+        total = static_cast<std::int64_t>(files) * static_cast<std::int64_t>(size);
     }
-    ~PlayerZip()
+
+    std::uintmax_t zipBytes = 0;
+    std::int64_t total = 0;
+    std::vector<std::vector<unsigned char>> streams;
+};
+
+// The unit's root with the two archives on its HDD: the player's large
+// files, and the pictures.
+struct UnitZips {
+    UnitZips()
+    {
+        std::string pattern = (fs::temp_directory_path() / "wren-updaterbench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        root = pattern;
+        platform::OpenUnit(root);
+        fs::create_directories(root + "/HDD");
+        player.emplace(root + "/HDD/_PLAYER_.ZIP", "Wren/Data", kFiles, kFileSize);
+        pictures.emplace(root + "/HDD/_PICTURES_.ZIP", "Wren/Res", kPictures, kPictureSize);
+    }
+    ~UnitZips()
     {
         platform::CloseUnit();
         std::error_code ignored;
@@ -100,21 +121,21 @@ struct PlayerZip {
     }
 
     std::string root;
-    std::uintmax_t zipBytes = 0;
-    std::vector<std::vector<unsigned char>> streams;
+    std::optional<TestZip> player;
+    std::optional<TestZip> pictures;
 };
 
-PlayerZip& Zip()
+UnitZips& Zips()
 {
-    static PlayerZip zip;
-    return zip;
+    static UnitZips zips;
+    return zips;
 }
 
 constexpr std::int64_t kTotal = static_cast<std::int64_t>(kFiles) * kFileSize;
 
-void BM_ZlibInflateReference(benchmark::State& state)
+// zlib's own inflate of every stream of the archive from memory.
+void InflateReference(benchmark::State& state, const TestZip& zip)
 {
-    PlayerZip& zip = Zip();
     std::vector<unsigned char> out(64 * 1024);
     for (auto _ : state) {
         for (const auto& raw : zip.streams) {
@@ -132,27 +153,51 @@ void BM_ZlibInflateReference(benchmark::State& state)
             inflateEnd(&stream);
         }
     }
-    state.SetBytesProcessed(state.iterations() * kTotal);
-    state.counters["ratio"] = static_cast<double>(kTotal) / static_cast<double>(zip.zipBytes);
+    state.SetBytesProcessed(state.iterations() * zip.total);
+    state.counters["ratio"] = static_cast<double>(zip.total) / static_cast<double>(zip.zipBytes);
+}
+
+// The unit's extraction of the archive into the folder.
+void Extract(benchmark::State& state, LPCWSTR archivePath, LPCWSTR target, const TestZip& zip)
+{
+    for (auto _ : state) {
+        CZipArchive archive(archivePath);
+        archive.SetTargetFolder(target);
+        if (!archive.ExtractAll(FALSE))
+            state.SkipWithError("extraction failed");
+    }
+    state.SetBytesProcessed(state.iterations() * zip.total);
+}
+
+void BM_ZlibInflateReference(benchmark::State& state)
+{
+    InflateReference(state, *Zips().player);
 }
 BENCHMARK(BM_ZlibInflateReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ExtractPlayerZip(benchmark::State& state)
 {
-    Zip();
-    for (auto _ : state) {
-        CZipArchive archive(u"\\HDD\\_PLAYER_.ZIP");
-        archive.SetTargetFolder(u"\\NAND");
-        if (!archive.ExtractAll(FALSE))
-            state.SkipWithError("extraction failed");
-    }
-    state.SetBytesProcessed(state.iterations() * kTotal);
+    Extract(state, u"\\HDD\\_PLAYER_.ZIP", u"\\NAND", *Zips().player);
 }
 BENCHMARK(BM_ExtractPlayerZip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_ZlibInflatePicturesReference(benchmark::State& state)
+{
+    InflateReference(state, *Zips().pictures);
+}
+BENCHMARK(BM_ZlibInflatePicturesReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExtractPicturesZip(benchmark::State& state)
+{
+    // Beside the archives: \NAND holds the player's files alone, for
+    // BM_SumFolderBytes.
+    Extract(state, u"\\HDD\\_PICTURES_.ZIP", u"\\HDD", *Zips().pictures);
+}
+BENCHMARK(BM_ExtractPicturesZip)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_SumFolderBytes(benchmark::State& state)
 {
-    Zip();
+    Zips();
     {
         CZipArchive archive(u"\\HDD\\_PLAYER_.ZIP");
         archive.SetTargetFolder(u"\\NAND");

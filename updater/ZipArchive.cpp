@@ -22,40 +22,19 @@ namespace {
 
 // ---- the archive file, read through the unit's file calls ----
 
-voidpf ZCALLBACK OpenArchive(voidpf, const void* name, int mode)
-{
-    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
-        return nullptr;
-    const std::u16string path = platform::FromUtf8(static_cast<const char*>(name));
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    return file == INVALID_HANDLE_VALUE ? nullptr : file;
-}
-
-uLong ZCALLBACK ReadArchive(voidpf, voidpf stream, void* buffer, uLong size)
-{
-    DWORD read = 0;
-    if (!ReadFile(static_cast<HANDLE>(stream), buffer, static_cast<DWORD>(size), &read, nullptr))
-        return 0;
-    return read;
-}
-
-uLong ZCALLBACK WriteArchive(voidpf, voidpf, const void*, uLong)
-{
-    return 0;
-}
-
-ZPOS64_T ZCALLBACK TellArchive(voidpf, voidpf stream)
+// The file pointer of a handle; -1 when it cannot be told.
+ZPOS64_T TellFile(HANDLE file)
 {
     LONG high = 0;
     SetLastError(ERROR_SUCCESS);
-    const DWORD low = SetFilePointer(static_cast<HANDLE>(stream), 0, &high, FILE_CURRENT);
+    const DWORD low = SetFilePointer(file, 0, &high, FILE_CURRENT);
     if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS)
         return static_cast<ZPOS64_T>(-1);
     return (static_cast<ZPOS64_T>(static_cast<DWORD>(high)) << 32) | low;
 }
 
-long ZCALLBACK SeekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+// Moves the file pointer of a handle as minizip asks (0, or -1 on failure).
+long SeekFile(HANDLE file, ZPOS64_T offset, int origin)
 {
     DWORD method = FILE_BEGIN;
     if (origin == ZLIB_FILEFUNC_SEEK_CUR)
@@ -64,14 +43,119 @@ long ZCALLBACK SeekArchive(voidpf, voidpf stream, ZPOS64_T offset, int origin)
         method = FILE_END;
     LONG high = static_cast<LONG>(offset >> 32);
     SetLastError(ERROR_SUCCESS);
-    const DWORD low
-        = SetFilePointer(static_cast<HANDLE>(stream), static_cast<LONG>(offset & 0xFFFFFFFFu), &high, method);
+    const DWORD low = SetFilePointer(file, static_cast<LONG>(offset & 0xFFFFFFFFu), &high, method);
     return (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) ? -1 : 0;
 }
 
-int ZCALLBACK CloseArchive(voidpf, voidpf stream)
+// The archive as minizip reads it: the central directory and every entry's
+// local header come in reads of a few bytes (many of one byte), served
+// from a buffer instead of a system call each. The file's own pointer
+// stands at the end of what the buffer holds.
+struct ArchiveStream {
+    explicit ArchiveStream(HANDLE handle) : file(handle) {}
+
+    HANDLE file;
+    ZPOS64_T start = 0; // the archive's offset of data[0]
+    DWORD filled = 0;   // bytes of data read
+    DWORD at = 0;       // the next byte handed out
+    unsigned char data[64 * 1024];
+
+    void Drop(ZPOS64_T offset)
+    {
+        start = offset;
+        filled = 0;
+        at = 0;
+    }
+};
+
+ArchiveStream* Stream(voidpf stream)
 {
-    return CloseHandle(static_cast<HANDLE>(stream)) ? 0 : -1;
+    return static_cast<ArchiveStream*>(stream);
+}
+
+voidpf ZCALLBACK OpenArchive(voidpf, const void* name, int mode)
+{
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
+        return nullptr;
+    const std::u16string path = platform::FromUtf8(static_cast<const char*>(name));
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return nullptr;
+    auto* stream = new (std::nothrow) ArchiveStream(file);
+    if (!stream)
+        CloseHandle(file);
+    return stream;
+}
+
+uLong ZCALLBACK ReadArchive(voidpf, voidpf opaque, void* buffer, uLong size)
+{
+    ArchiveStream& stream = *Stream(opaque);
+    auto* out = static_cast<unsigned char*>(buffer);
+    uLong done = 0;
+    while (done < size) {
+        if (stream.at == stream.filled) {
+            stream.Drop(stream.start + stream.filled);
+            DWORD read = 0;
+            if (size - done >= sizeof stream.data) {
+                // A large read goes straight to the caller.
+                if (!ReadFile(stream.file, out + done, static_cast<DWORD>(size - done), &read, nullptr))
+                    return done;
+                stream.Drop(stream.start + read);
+                return done + read;
+            }
+            if (!ReadFile(stream.file, stream.data, sizeof stream.data, &read, nullptr) || read == 0)
+                return done;
+            stream.filled = read;
+        }
+        const DWORD n = static_cast<DWORD>(std::min<uLong>(size - done, stream.filled - stream.at));
+        std::copy_n(stream.data + stream.at, n, out + done);
+        stream.at += n;
+        done += n;
+    }
+    return done;
+}
+
+uLong ZCALLBACK WriteArchive(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK TellArchive(voidpf, voidpf opaque)
+{
+    const ArchiveStream& stream = *Stream(opaque);
+    return stream.start + stream.at;
+}
+
+long ZCALLBACK SeekArchive(voidpf, voidpf opaque, ZPOS64_T offset, int origin)
+{
+    ArchiveStream& stream = *Stream(opaque);
+    if (origin == ZLIB_FILEFUNC_SEEK_END) {
+        if (SeekFile(stream.file, offset, origin) != 0)
+            return -1;
+        const ZPOS64_T at = TellFile(stream.file);
+        if (at == static_cast<ZPOS64_T>(-1))
+            return -1;
+        stream.Drop(at);
+        return 0;
+    }
+    const ZPOS64_T target = origin == ZLIB_FILEFUNC_SEEK_CUR ? stream.start + stream.at + offset : offset;
+    if (target >= stream.start && target <= stream.start + stream.filled) {
+        stream.at = static_cast<DWORD>(target - stream.start);
+        return 0;
+    }
+    if (SeekFile(stream.file, target, ZLIB_FILEFUNC_SEEK_SET) != 0)
+        return -1;
+    stream.Drop(target);
+    return 0;
+}
+
+int ZCALLBACK CloseArchive(voidpf, voidpf opaque)
+{
+    ArchiveStream* stream = Stream(opaque);
+    const bool closed = CloseHandle(stream->file);
+    delete stream;
+    return closed ? 0 : -1;
 }
 
 int ZCALLBACK ArchiveError(voidpf, voidpf)
@@ -503,7 +587,7 @@ bool CZipArchive::CopyCurrentEntry(HANDLE file, const ZipEntryInfo& info, const 
     // The compressed bytes are read straight from the archive in large
     // pieces (minizip's raw reads copy byte by byte and sum a CRC of them).
     bool ok = m_data != INVALID_HANDLE_VALUE
-        && SeekArchive(nullptr, m_data, unzGetCurrentFileZStreamPos64(Zip(m_zip)), ZLIB_FILEFUNC_SEEK_SET) == 0;
+        && SeekFile(m_data, unzGetCurrentFileZStreamPos64(Zip(m_zip)), ZLIB_FILEFUNC_SEEK_SET) == 0;
     CEntryInflater inflater(method == Z_DEFLATED, info.uncompressedSize);
     ok = ok && inflater.IsReady() && m_writer->Begin(file, info.uncompressedSize >= kThreadedEntryBytes);
     for (ULONGLONG left = info.compressedSize; ok && left > 0;) {

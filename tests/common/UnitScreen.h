@@ -7,6 +7,7 @@
 
 #include "platform/unit/Unit.h"
 #include "sim/kit/ScreenTransfer.h"
+#include "tests/common/WaitUntil.h"
 
 #include <chrono>
 #include <cstdint>
@@ -48,33 +49,32 @@ inline std::vector<std::uint8_t> Png(const std::string& root)
 // Waits until the screen differs from `before` and then shows the same
 // picture for 700 ms (a pressed button's picture, held until the press
 // ends, does not pass for the screen it leads to); the screen then, or
-// empty when that did not come within a minute (a loaded machine running
-// the sanitizers' build may take many times its usual time).
+// empty when that did not come within the suites' limit.
 inline std::vector<std::uint8_t> WaitForStill(const std::string& root, const std::vector<std::uint8_t>& before)
 {
     using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + std::chrono::seconds(60);
     std::vector<std::uint8_t> last;
     auto since = Clock::now();
-    while (Clock::now() < end) {
-        std::vector<std::uint8_t> now = Png(root);
-        if (now.empty() || now == before || now != last) {
-            since = Clock::now();
-            last = std::move(now);
-        } else if (Clock::now() - since >= std::chrono::milliseconds(700)) {
-            return now;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    return {};
+    const bool still = WaitUntil(
+        [&] {
+            std::vector<std::uint8_t> now = Png(root);
+            if (now.empty() || now == before || now != last) {
+                since = Clock::now();
+                last = std::move(now);
+                return false;
+            }
+            return Clock::now() - since >= std::chrono::milliseconds(700);
+        },
+        testwait::kLimit, std::chrono::milliseconds(30));
+    return still ? last : std::vector<std::uint8_t>{};
 }
 
 // Touches the screen at (x, y) and waits until the unit's window took the
 // touch: it logs a user event for each touch it takes, in the unit's
 // output the test keeps in `log`. A test that touches again only after
 // that never leaves a second touch waiting in the queue, to land on the
-// screen the first one opens. False when the touch was not taken within 30
-// seconds.
+// screen the first one opens. False when the touch was not taken within the
+// suites' limit.
 inline bool TouchTaken(const std::string& root, const std::string& log, int x, int y)
 {
     const auto taken = [&log] {
@@ -90,13 +90,7 @@ inline bool TouchTaken(const std::string& root, const std::string& log, int x, i
     std::string reply;
     if (!platform::UnitRequestAt(root, {"board", "tap", std::to_string(x), std::to_string(y)}, &reply, 2000))
         return false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-        if (taken() > before)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return WaitUntil([&] { return taken() > before; }, testwait::kLimit, std::chrono::milliseconds(50));
 }
 
 } // namespace unitscreen

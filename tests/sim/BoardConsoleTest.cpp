@@ -10,6 +10,7 @@
 #include "tests/common/TestFilm.h"
 #include "tests/common/TestPaths.h"
 #include "tests/common/UnitScreen.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,9 @@ std::string ReadText(const fs::path& path)
 
 class BoardConsole : public ::testing::Test {
 protected:
-    // How long the unit may take for one step at most: a loaded machine
-    // running the sanitizers' build may take many times its usual time.
-    static constexpr int kPatienceSeconds = 60;
-    static constexpr std::chrono::seconds kPatience{kPatienceSeconds};
+    // How long the unit may take for one step at most: the suites' one
+    // limit.
+    static constexpr std::chrono::seconds kPatience = testwait::kLimit;
 
     ~BoardConsole() override
     {
@@ -90,15 +90,11 @@ protected:
 
     static int Wait(pid_t pid)
     {
-        const auto end = std::chrono::steady_clock::now() + kPatience;
         int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > end) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, kPatience, std::chrono::milliseconds(10))) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -113,33 +109,38 @@ protected:
         return result;
     }
 
+    // A board verb sent straight to the unit's control socket, its answer
+    // waited for up to the suites' limit: the board does some verbs' work
+    // before it answers (an iPod's library read, its tags and films through
+    // the decoder), longer on a loaded machine than the console waits.
+    std::string Board(std::vector<std::string> words)
+    {
+        words.insert(words.begin(), "board");
+        std::string reply;
+        const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(kPatience);
+        if (!platform::UnitRequestAt(Root(), words, &reply, static_cast<DWORD>(limit.count())))
+            return "no answer";
+        return reply;
+    }
+
     void StartWren()
     {
         m_wren = Spawn(WREN_EXE, {"--headless"}, m_folder.Path() + "/wren.txt");
-        const auto end = std::chrono::steady_clock::now() + kPatience;
-        while (std::chrono::steady_clock::now() < end) {
+        const bool shown = WaitUntil([&] {
             std::string reply;
-            if (platform::UnitRequestAt(Root(), {"find", "=PLAYER", ""}, &reply, 1000) && !reply.empty()
-                && reply != "0")
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        FAIL() << "Wren did not show its main window";
+            return platform::UnitRequestAt(Root(), {"find", "=PLAYER", ""}, &reply, 1000) && !reply.empty()
+                && reply != "0";
+        });
+        ASSERT_TRUE(shown) << "Wren did not show its main window";
     }
 
     std::string Root() const { return m_folder.Path() + "/unit"; }
 
     // Waits until the unit's debug output holds the text (that many times),
-    // at most that many seconds.
-    bool WaitForLog(const std::string& text, int times = 1, int seconds = kPatienceSeconds)
+    // at most the suites' limit (or a retry's shorter while).
+    bool WaitForLog(const std::string& text, int times = 1, std::chrono::steady_clock::duration limit = kPatience)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (CountInLog(text) >= times)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return WaitUntil([&] { return CountInLog(text) >= times; }, limit);
     }
 
     // A touch of the menu and how long to wait after it for what it
@@ -165,13 +166,13 @@ protected:
             if (Console({"status"}, &status) != 0 || status.find("\nview 3101\n") == std::string::npos) {
                 const int menus = CountInLog("fidMain=[3101]");
                 if (unitscreen::TouchTaken(Root(), log, 731, 38))
-                    WaitForLog("fidMain=[3101]", menus + 1, 5);
+                    WaitForLog("fidMain=[3101]", menus + 1, std::chrono::seconds(5));
                 continue;
             }
             for (const MenuTouch& touch : touches) {
                 if (!unitscreen::TouchTaken(Root(), log, touch.x, touch.y))
                     break;
-                if (touch.waitSeconds > 0 && WaitForLog(chosen, times, touch.waitSeconds))
+                if (touch.waitSeconds > 0 && WaitForLog(chosen, times, std::chrono::seconds(touch.waitSeconds)))
                     break;
             }
         }
@@ -190,13 +191,10 @@ protected:
     // Waits until the console's answer to the arguments holds the text.
     bool WaitForConsole(const std::vector<std::string>& args, const std::string& text)
     {
-        const auto end = std::chrono::steady_clock::now() + kPatience;
         std::string output;
-        while (std::chrono::steady_clock::now() < end) {
-            if (Console(args, &output) == 0 && output.find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        if (WaitUntil([&] { return Console(args, &output) == 0 && output.find(text) != std::string::npos; }, kPatience,
+                      std::chrono::milliseconds(50)))
+            return true;
         ADD_FAILURE() << "waited for \"" << text << "\" in:\n" << output;
         return false;
     }
@@ -210,12 +208,9 @@ protected:
         std::string disc;
         for (int i = 0; i < tries; ++i) {
             act();
-            const auto end = std::chrono::steady_clock::now() + each;
-            while (std::chrono::steady_clock::now() < end) {
-                if (Console({"disc"}, &disc) == 0 && disc.find(text) != std::string::npos)
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+            if (WaitUntil([&] { return Console({"disc"}, &disc) == 0 && disc.find(text) != std::string::npos; }, each,
+                          std::chrono::milliseconds(50)))
+                return true;
         }
         return false;
     }
@@ -346,10 +341,12 @@ protected:
         };
         for (int tries = 0; tries < 12 && !shown(); ++tries) {
             EXPECT_EQ(0, Console({"key", "av-navi"}));
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            do
-                Console({"status"}, &status);
-            while (!shown() && std::chrono::steady_clock::now() < end);
+            WaitUntil(
+                [&] {
+                    Console({"status"}, &status);
+                    return shown();
+                },
+                std::chrono::seconds(5), std::chrono::milliseconds(0));
         }
         ASSERT_TRUE(shown()) << status;
     }
@@ -359,18 +356,18 @@ protected:
     // the screen then, empty when that did not come.
     std::vector<std::uint32_t> WaitForTheBar(bool bar)
     {
-        const auto end = std::chrono::steady_clock::now() + kPatience;
-        while (std::chrono::steady_clock::now() < end) {
-            const std::vector<std::uint32_t> rgb = Screenshot("top.png");
-            if (rgb.size() != 800u * 480u)
-                return {};
-            const std::uint32_t pixel = rgb[60 * 800 + 720];
-            const int light = static_cast<int>((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF));
-            if ((light < 0x180) == bar)
-                return rgb;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return {};
+        std::vector<std::uint32_t> rgb;
+        const bool shown = WaitUntil(
+            [&] {
+                rgb = Screenshot("top.png");
+                if (rgb.size() != 800u * 480u)
+                    return true;
+                const std::uint32_t pixel = rgb[60 * 800 + 720];
+                const int light = static_cast<int>((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF));
+                return (light < 0x180) == bar;
+            },
+            kPatience, std::chrono::milliseconds(100));
+        return shown && rgb.size() == 800u * 480u ? rgb : std::vector<std::uint32_t>{};
     }
 
     // The title picture's part of a bar on the screen (0, 14, 166 x 62).
@@ -404,13 +401,8 @@ protected:
             ADD_FAILURE() << "no reference " << reference;
             return false;
         }
-        const auto end = std::chrono::steady_clock::now() + kPatience;
-        while (std::chrono::steady_clock::now() < end) {
-            if (Cut(Screenshot("box.png"), box) == Cut(expected, box))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+        return WaitUntil([&] { return Cut(Screenshot("box.png"), box) == Cut(expected, box); }, kPatience,
+                         std::chrono::milliseconds(100));
     }
     // A screen's control bar, brought back by a touch on the picture when
     // it has hidden: up once the box shows as in the screen test's
@@ -431,59 +423,71 @@ protected:
     bool WaitForAMovingPicture(const Box& box)
     {
         std::vector<std::uint32_t> first;
-        const auto end = std::chrono::steady_clock::now() + kPatience;
-        while (std::chrono::steady_clock::now() < end) {
-            std::vector<std::uint32_t> cut;
-            const std::vector<std::uint32_t> rgb = Screenshot("moving.png");
-            for (int y = box.top; y < box.bottom && rgb.size() == 800u * 480u; y += 8)
-                for (int x = box.left; x < box.right; x += 8)
-                    cut.push_back(rgb[y * 800 + x]);
-            const bool picture = !cut.empty() && std::count(cut.begin(), cut.end(), 0xF800F8u) == 0
-                && std::count(cut.begin(), cut.end(), cut.front()) < static_cast<long>(cut.size());
-            if (picture && first.empty())
-                first = cut;
-            else if (picture && cut != first)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+        return WaitUntil(
+            [&] {
+                std::vector<std::uint32_t> cut;
+                const std::vector<std::uint32_t> rgb = Screenshot("moving.png");
+                for (int y = box.top; y < box.bottom && rgb.size() == 800u * 480u; y += 8)
+                    for (int x = box.left; x < box.right; x += 8)
+                        cut.push_back(rgb[y * 800 + x]);
+                const bool picture = !cut.empty() && std::count(cut.begin(), cut.end(), 0xF800F8u) == 0
+                    && std::count(cut.begin(), cut.end(), cut.front()) < static_cast<long>(cut.size());
+                if (picture && first.empty())
+                    first = cut;
+                else if (picture && cut != first)
+                    return true;
+                return false;
+            },
+            kPatience, std::chrono::milliseconds(100));
     }
     // Waits until a file in the folder decodes as a picture (one still
     // being written decodes once it is whole); its width, or 0.
     int WaitForAPictureIn(const fs::path& folder)
     {
-        const auto end = std::chrono::steady_clock::now() + kPatience;
-        while (std::chrono::steady_clock::now() < end) {
-            std::error_code error;
-            for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-                std::ifstream in(entry.path(), std::ios::binary);
-                const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                platform::PictureInfo info;
-                platform::Picture picture;
-                if (platform::DecodePicture(bytes.data(), bytes.size(), {}, info, picture)
-                    == platform::PictureStatus::Ok)
-                    return info.width;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return 0;
+        int width = 0;
+        WaitUntil(
+            [&] {
+                std::error_code error;
+                for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+                    std::ifstream in(entry.path(), std::ios::binary);
+                    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)),
+                                                  std::istreambuf_iterator<char>());
+                    platform::PictureInfo info;
+                    platform::Picture picture;
+                    if (platform::DecodePicture(bytes.data(), bytes.size(), {}, info, picture)
+                        == platform::PictureStatus::Ok) {
+                        width = info.width;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            kPatience, std::chrono::milliseconds(100));
+        return width;
     }
 
     // The tilt key held until the deck's tray opens, held again while the
     // unit has not taken it (a loaded machine may take a press late); true
-    // once the tray is open.
+    // once the tray is open, or was: a disc left in the slot is drawn in
+    // again 10 s after it went out (the unit then tells the reload), which
+    // a loaded machine's console may not see in between.
     bool HoldTiltUntilTheTrayOpens()
     {
+        const std::string reload = "[BSP] Disk is reload";
+        const int reloads = CountInLog(reload);
+        const auto opened = [&] {
+            std::string disc;
+            return (Console({"disc"}, &disc) == 0 && disc.find("tray open") != std::string::npos)
+                || CountInLog(reload) > reloads;
+        };
         for (int presses = 0; presses < 10; ++presses) {
             EXPECT_EQ(0, Console({"key", "tilt", "--hold", "1500"}));
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(6);
-            std::string disc;
-            while (std::chrono::steady_clock::now() < end) {
-                if (Console({"disc"}, &disc) == 0 && disc.find("tray open") != std::string::npos)
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+            if (WaitUntil(opened, std::chrono::seconds(6), std::chrono::milliseconds(50)))
+                return true;
         }
+        std::string disc;
+        Console({"disc"}, &disc);
+        ADD_FAILURE() << "the tray stayed closed: " << disc << "\n" << ReadText(m_folder.Path() + "/wren.txt");
         return false;
     }
 
@@ -703,7 +707,7 @@ TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
     for (int tries = 0; tries < 20 && !selected; ++tries) {
         ASSERT_TRUE(unitscreen::TouchTaken(Root(), log, 243, 410));
         ASSERT_TRUE(unitscreen::TouchTaken(Root(), log, 237, 145));
-        selected = WaitForLog("[3dGate] Selection : btnFM", 1, 5);
+        selected = WaitForLog("[3dGate] Selection : btnFM", 1, std::chrono::seconds(5));
     }
     ASSERT_TRUE(selected);
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
@@ -900,7 +904,7 @@ TEST_F(BoardConsole, TheDmbScreenFromTheMenuCapturesWarnsWhileDrivingAndScansAft
     for (int tries = 0; tries < 20 && CountInLog(captured) == 0; ++tries) {
         EXPECT_TRUE(BringTheBar("DMBFullTest/Full.png", Box{664, 78, 800, 345}));
         EXPECT_EQ(0, Console({"tap", std::to_string(kCaptureButton[0]), std::to_string(kCaptureButton[1])}));
-        WaitForLog(captured, 1, 3);
+        WaitForLog(captured, 1, std::chrono::seconds(3));
     }
     ASSERT_TRUE(WaitForLog(captured)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_GT(WaitForAPictureIn(fs::path(Root()) / "HDD" / "CAPTURE"), 0) << "no capture decodes";
@@ -927,10 +931,10 @@ TEST_F(BoardConsole, TheDmbScreenFromTheMenuCapturesWarnsWhileDrivingAndScansAft
         return status.find("\ndmb sound KBS1 level 60\n") != std::string::npos
             || status.find("\ndmb sound MBC level 55\n") != std::string::npos;
     };
-    for (const auto end = std::chrono::steady_clock::now() + kPatience;
-         !heard() && std::chrono::steady_clock::now() < end;)
+    EXPECT_TRUE(WaitUntil([&] {
         Console({"status"}, &status);
-    EXPECT_TRUE(heard()) << status;
+        return heard();
+    })) << status;
 }
 
 // The AUX input as the 3D menu's devices row brings it: no signal, the
@@ -980,7 +984,7 @@ TEST_F(BoardConsole, TheAuxInputFromTheMenuIsSeenHeardCapturedAndGivesWayWhileDr
     for (int tries = 0; tries < 20 && CountInLog(captured) == 0; ++tries) {
         EXPECT_TRUE(BringTheBar("AuxSheetTest/Panel.png", Box{535, 8, 800, 70}));
         EXPECT_EQ(0, Console({"tap", std::to_string(kCaptureButton[0]), std::to_string(kCaptureButton[1])}));
-        WaitForLog(captured, 1, 3);
+        WaitForLog(captured, 1, std::chrono::seconds(3));
     }
     ASSERT_TRUE(WaitForLog(captured)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_EQ(WaitForAPictureIn(fs::path(Root()) / "HDD" / "CAPTURE"), 720) << "no capture decodes";
@@ -1023,7 +1027,7 @@ TEST_F(BoardConsole, TheIpodsFilmPlaysOnTheVideoPageAndIsCaptured)
     const fs::path disk = m_folder.Path() + "/usb";
     fs::create_directories(disk);
     EXPECT_EQ(0, Console({"card", "insert", "usb", disk.string()}));
-    EXPECT_EQ(0, Console({"ipod", "attach", WREN_DEMO_CARD}));
+    EXPECT_EQ("OK", Board({"ipod", "attach", WREN_DEMO_CARD}));
     ChooseSource(535, 308); // the mode popup's iPod button
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5321\n"));
     ASSERT_TRUE(WaitForConsole({"status"}, "\nipod sound PLAYING"));
@@ -1034,7 +1038,7 @@ TEST_F(BoardConsole, TheIpodsFilmPlaysOnTheVideoPageAndIsCaptured)
     const std::string asked = "title=[Coast Road]";
     for (int tries = 0; tries < 10 && CountInLog(asked) == 0; ++tries) {
         EXPECT_EQ(0, Console({"tap", std::to_string(kVideoButton[0]), std::to_string(kVideoButton[1])}));
-        WaitForLog(asked, 1, 10);
+        WaitForLog(asked, 1, std::chrono::seconds(10));
     }
     ASSERT_TRUE(WaitForLog(asked)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_TRUE(WaitForConsole({"status"}, "\nipod picture Coast Road\n"));
@@ -1055,7 +1059,7 @@ TEST_F(BoardConsole, TheIpodsFilmPlaysOnTheVideoPageAndIsCaptured)
             continue;
         }
         EXPECT_EQ(0, Console({"tap", std::to_string(kCaptureButton[0]), std::to_string(kCaptureButton[1])}));
-        WaitForLog(captured, 1, 3);
+        WaitForLog(captured, 1, std::chrono::seconds(3));
     }
     ASSERT_TRUE(WaitForLog(captured)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_EQ(WaitForAPictureIn(fs::path(Root()) / "HDD" / "CAPTURE"), 720) << "no capture decodes";
@@ -1069,7 +1073,7 @@ TEST_F(BoardConsole, TheIpodsVideoPagesMusicButtonBringsTheSongsAndBack)
 {
     constexpr int kSwitchButton[] = {730, 175}; // the same place on both pages
     ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
-    EXPECT_EQ(0, Console({"ipod", "attach", WREN_DEMO_CARD}));
+    EXPECT_EQ("OK", Board({"ipod", "attach", WREN_DEMO_CARD}));
     ChooseSource(535, 308); // the mode popup's iPod button
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5321\n"));
     const std::string song = "node=[\xEB\x85\xB8\xEB\x9E\x98:";             // the songs' list ("노래")
@@ -1086,10 +1090,10 @@ TEST_F(BoardConsole, TheIpodsVideoPagesMusicButtonBringsTheSongsAndBack)
     // view over the page takes touches); a switch plays within seconds, but
     // a touch taken late and then touched again would switch back, so the
     // wait is long enough for a loaded machine.
-    constexpr int kRetrySeconds = 25;
+    constexpr std::chrono::seconds kRetry{25};
     for (int tries = 0; tries < 10 && CountInLog(film) == 0; ++tries) {
         tapSwitch(false);
-        WaitForLog(film, 1, kRetrySeconds);
+        WaitForLog(film, 1, kRetry);
     }
     ASSERT_TRUE(WaitForLog(film)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_TRUE(WaitForConsole({"status"}, "\nipod picture Coast Road\n"));
@@ -1097,7 +1101,7 @@ TEST_F(BoardConsole, TheIpodsVideoPagesMusicButtonBringsTheSongsAndBack)
 
     for (int tries = 0; tries < 10 && CountInLog(song) < 2; ++tries) {
         tapSwitch(true);
-        WaitForLog(song, 2, kRetrySeconds);
+        WaitForLog(song, 2, kRetry);
     }
     ASSERT_TRUE(WaitForLog(song, 2)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_TRUE(WaitForConsole({"status"}, "\nipod picture black\n"));
@@ -1106,7 +1110,7 @@ TEST_F(BoardConsole, TheIpodsVideoPagesMusicButtonBringsTheSongsAndBack)
 
     for (int tries = 0; tries < 10 && CountInLog(film) < 2; ++tries) {
         tapSwitch(false);
-        WaitForLog(film, 2, kRetrySeconds);
+        WaitForLog(film, 2, kRetry);
     }
     ASSERT_TRUE(WaitForLog(film, 2)) << ReadText(m_folder.Path() + "/wren.txt");
     EXPECT_TRUE(WaitForConsole({"status"}, "\nipod picture Coast Road\n"));
@@ -1252,14 +1256,9 @@ TEST_F(BoardConsole, TheDvdSettingsSetTheDecksLanguagesWhichItKeepsAcrossARestar
     unitscreen::WaitForStill(Root(), {});
     touch(kSubtitleButton);
     // The page shows the deck's language once the deck has answered.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool same = false;
-    while (!same && std::chrono::steady_clock::now() < end) {
-        same = page(Screenshot("again.png")) == french;
-        if (!same)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_TRUE(same) << "the subtitle page does not show French";
+    EXPECT_TRUE(
+        WaitUntil([&] { return page(Screenshot("again.png")) == french; }, kPatience, std::chrono::milliseconds(100)))
+        << "the subtitle page does not show French";
 }
 
 // The front camera as a driver reaches it: the 3D menu's devices row and
@@ -1441,19 +1440,18 @@ TEST_F(BoardConsole, ADvdPlaysItsMenuAndItsStreamsFromTheRemoteAndTheScreen)
     // them: on a loaded machine starting wrenctl alone may take longer
     // than the popup stays, and every press would then bring it anew.
     const auto untilTheStreamShows = [&](const std::string& key, const std::string& text) {
-        const auto end = std::chrono::steady_clock::now() + kPatience;
         std::string reply;
-        while (std::chrono::steady_clock::now() < end) {
-            EXPECT_TRUE(platform::UnitRequestAt(Root(), {"board", "remote", key}, &reply, 5000)) << key;
-            const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-            while (std::chrono::steady_clock::now() < next) {
-                if (platform::UnitRequestAt(Root(), {"board", "disc"}, &reply, 5000)
-                    && reply.find(text) != std::string::npos)
-                    return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-        }
-        return false;
+        return WaitUntil(
+            [&] {
+                EXPECT_TRUE(platform::UnitRequestAt(Root(), {"board", "remote", key}, &reply, 5000)) << key;
+                return WaitUntil(
+                    [&] {
+                        return platform::UnitRequestAt(Root(), {"board", "disc"}, &reply, 5000)
+                            && reply.find(text) != std::string::npos;
+                    },
+                    std::chrono::seconds(1), std::chrono::milliseconds(50));
+            },
+            kPatience, std::chrono::milliseconds(0));
     };
 
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
@@ -1503,8 +1501,11 @@ TEST_F(BoardConsole, TheDvdScreenTellsAnUnreadableDiscAndSendsItOut)
     EXPECT_TRUE(WaitForLog("[CDVDManagerSheet] Unknowndisc"));
     // The message box as the screen's own test drew it.
     EXPECT_TRUE(WaitForReference("DVDScreen/Unreadable.png", {160, 122, 641, 358}));
+    // The radio back once the disc is out: seen in the unit's output, as
+    // the disc drawn in again 10 s later brings the DVD screen back.
+    const int radio = CountInLog("fidMain=[5202]");
     EXPECT_TRUE(HoldTiltUntilTheTrayOpens());
-    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    EXPECT_TRUE(WaitForLog("fidMain=[5202]", radio + 1)) << ReadText(m_folder.Path() + "/wren.txt");
 }
 
 // The tilt key held while a DVD plays sends the disc out and leaves the DVD
@@ -1648,17 +1649,17 @@ TEST_F(BoardConsole, ADataDiscsPhotosShowOnThePhotoPageAndTheRemoteStepsThem)
     WriteBmp(disc / "Trip" / "b.bmp", 0x2020C0);
     // The middle of the screen red (or blue), as the photo shows through.
     const auto showsRed = [&](bool red) {
-        const auto end = std::chrono::steady_clock::now() + kPatience;
         std::uint32_t middle = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            const std::vector<std::uint32_t> rgb = Screenshot("photo.png");
-            middle = rgb.size() == 800u * 480u ? rgb[240 * 800 + 400] : 0;
-            const std::uint32_t strong = red ? middle >> 16 & 0xFF : middle & 0xFF;
-            const std::uint32_t weak = red ? middle & 0xFF : middle >> 16 & 0xFF;
-            if (strong >= 0x80 && weak < 0x60)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        if (WaitUntil(
+                [&] {
+                    const std::vector<std::uint32_t> rgb = Screenshot("photo.png");
+                    middle = rgb.size() == 800u * 480u ? rgb[240 * 800 + 400] : 0;
+                    const std::uint32_t strong = red ? middle >> 16 & 0xFF : middle & 0xFF;
+                    const std::uint32_t weak = red ? middle & 0xFF : middle >> 16 & 0xFF;
+                    return strong >= 0x80 && weak < 0x60;
+                },
+                kPatience, std::chrono::milliseconds(100)))
+            return true;
         ADD_FAILURE() << "the middle of the screen: " << std::hex << middle;
         return false;
     };
@@ -1740,13 +1741,7 @@ protected:
     // Waits a while for the condition; whether it came.
     static bool Within(std::chrono::seconds time, const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + time;
-        while (std::chrono::steady_clock::now() < end) {
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return done();
+        return WaitUntil(done, time, std::chrono::milliseconds(100));
     }
 
     // Presses (x, y) on the page until `done`. Before each press the page's
@@ -2019,10 +2014,8 @@ TEST_F(BoardConsole, ADvdBesideTheMapShowsItsPictureAtTheRightAndTakesThePlayKey
         for (const auto& [x, y] : {std::pair{400, 240}, std::pair{78, 36}, std::pair{730, 109}})
             if (!unitscreen::TouchTaken(Root(), log, x, y))
                 break;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (Console({"video"}, &video) == 0 && video.find(beside) == std::string::npos
-               && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WaitUntil([&] { return Console({"video"}, &video) != 0 || video.find(beside) != std::string::npos; },
+                  std::chrono::seconds(5), std::chrono::milliseconds(100));
     }
     ASSERT_NE(video.find(beside), std::string::npos) << video;
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 3001\n"));
@@ -2037,10 +2030,8 @@ TEST_F(BoardConsole, ADvdBesideTheMapShowsItsPictureAtTheRightAndTakesThePlayKey
     std::string disc;
     for (int presses = 0; presses < 5 && disc.find(", playing, ") == std::string::npos; ++presses) {
         EXPECT_EQ(0, Console({"remote", "play-pause"}));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (Console({"disc"}, &disc) == 0 && disc.find(", playing, ") == std::string::npos
-               && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WaitUntil([&] { return Console({"disc"}, &disc) != 0 || disc.find(", playing, ") != std::string::npos; },
+                  std::chrono::seconds(5), std::chrono::milliseconds(100));
     }
     EXPECT_NE(disc.find(", playing, "), std::string::npos) << disc;
 

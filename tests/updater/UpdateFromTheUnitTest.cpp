@@ -13,6 +13,7 @@
 #include "platform/unit/Unit.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/UnitScreen.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/updater/PackageFixture.h"
 #include "tests/updater/ZipFixture.h"
 
@@ -83,9 +84,11 @@ std::vector<BYTE> NewProgram()
 
 class UpdateFromTheUnit : public ::testing::Test {
 protected:
-    // How long the unit may take for one step at most: a loaded machine
-    // running the sanitizers' build may take many times its usual time.
-    static constexpr std::chrono::seconds kPatience{60};
+    // How long the unit may take for one step at most: the suites' one
+    // limit.
+    static constexpr std::chrono::seconds kPatience = testwait::kLimit;
+    // How long a touch is given to show its effect before it is made again.
+    static constexpr std::chrono::seconds kRetry{5};
 
     ~UpdateFromTheUnit() override
     {
@@ -143,16 +146,13 @@ protected:
         posix_spawn_file_actions_destroy(&actions);
     }
 
-    // Waits (real time: two programs run) until the log holds the text.
-    bool WaitForLog(const std::string& text, int seconds = 30, std::size_t from = 0)
+    // Waits (real time: two programs run) until the log holds the text
+    // after the offset from.
+    bool WaitForLog(const std::string& text, std::size_t from = 0,
+                    std::chrono::steady_clock::duration limit = kPatience)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (Log().find(text, from) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return WaitUntil([&] { return Log().find(text, from) != std::string::npos; }, limit,
+                         std::chrono::milliseconds(50));
     }
 
     std::string Board(std::vector<std::string> words)
@@ -173,7 +173,7 @@ protected:
         for (int tries = 0; tries < 20; ++tries) {
             if (!TouchTaken(at))
                 return false;
-            if (WaitForLog(sign, 5, from))
+            if (WaitForLog(sign, from, kRetry))
                 return true;
         }
         return false;
@@ -201,7 +201,7 @@ protected:
                 return false;
             if (!TouchTaken(kSettingsButton) || !TouchTaken(kSystemRow))
                 return false;
-            if (WaitForLog("[3dGate] Selection : btnSetSystem", 5, from))
+            if (WaitForLog("[3dGate] Selection : btnSetSystem", from, kRetry))
                 return WaitForView(FID_SET_SYSTEM);
         }
         return false;
@@ -209,13 +209,9 @@ protected:
 
     bool WaitForView(int view)
     {
-        const auto end = std::chrono::steady_clock::now() + kPatience;
-        while (std::chrono::steady_clock::now() < end) {
-            if (Board({"status"}).find("view " + std::to_string(view) + "\n") != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return WaitUntil(
+            [&] { return Board({"status"}).find("view " + std::to_string(view) + "\n") != std::string::npos; },
+            kPatience, std::chrono::milliseconds(50));
     }
 
     bool UnitAnswers() const
@@ -229,7 +225,7 @@ protected:
     pid_t WaitForRestart(std::size_t from)
     {
         const std::string sign = "[process] the unit restarts: ";
-        if (!WaitForLog(sign, 60, from))
+        if (!WaitForLog(sign, from))
             return -1;
         const std::string log = Log();
         const std::size_t pid = log.find("(pid ", log.find(sign, from));
@@ -245,25 +241,16 @@ protected:
             return false;
         std::string reply;
         platform::UnitRequestAt(Root(), {"post", window, std::to_string(WM_CLOSE), "0", "0"}, &reply, 2000);
-        const auto end = std::chrono::steady_clock::now() + kPatience;
-        while (std::chrono::steady_clock::now() < end) {
-            if (!UnitAnswers())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return WaitUntil([&] { return !UnitAnswers(); }, kPatience, std::chrono::milliseconds(50));
     }
 
-    // Wren's exit status, or -1 when it did not end in time.
-    int WaitForWren(int seconds)
+    // Wren's exit status, or -1 when it did not end in time (the suites'
+    // limit; none: whether it has ended now).
+    int WaitForWren(std::chrono::steady_clock::duration limit = kPatience)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         int status = 0;
-        while (waitpid(m_wren, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > end)
-                return -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        if (!WaitUntil([&] { return waitpid(m_wren, &status, WNOHANG) != 0; }, limit))
+            return -1;
         m_wren = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -285,12 +272,7 @@ protected:
     }
     bool WaitForNaviRunByte(int value)
     {
-        for (int tries = 0; tries < 100; ++tries) {
-            if (NaviRunByte() == value)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return WaitUntil([&] { return NaviRunByte() == value; }, kPatience, std::chrono::milliseconds(50));
     }
 
     TempFolder m_folder{"update-from-unit"};
@@ -316,11 +298,13 @@ TEST_F(UpdateFromTheUnit, TheSettingsStartTheUpdaterWhichUpdatesTheUnitAndResets
 
     // The updater closes the unit, runs its steps and resets the micom.
     const pid_t first = m_wren;
-    EXPECT_EQ(WaitForWren(60), 0) << Log();
-    ASSERT_TRUE(WaitForLog("WrenUpdater: the update reached its end (exit status 0)", 120)) << Log();
+    EXPECT_EQ(WaitForWren(), 0) << Log();
+    ASSERT_TRUE(WaitForLog("WrenUpdater: the update reached its end (exit status 0)")) << Log();
     const std::size_t ended = Log().find("WrenUpdater: the update reached its end");
-    const std::string updated = Log();
-    EXPECT_NE(updated.find("<<< UPDATER >>> QUIT"), std::string::npos) << updated;
+    // The updater's window said it quit: its debug output goes through a
+    // writer of its own, the end's line straight to standard error, so the
+    // line may reach the log after the end's.
+    EXPECT_TRUE(WaitForLog("<<< UPDATER >>> QUIT")) << Log();
     const std::vector<BYTE> program = NewProgram();
     std::ifstream file(Root() + "/NAND/Wren/Wren.exe", std::ios::binary);
     EXPECT_EQ(std::vector<BYTE>(std::istreambuf_iterator<char>(file), {}), program);
@@ -332,7 +316,7 @@ TEST_F(UpdateFromTheUnit, TheSettingsStartTheUpdaterWhichUpdatesTheUnitAndResets
     m_restarted = WaitForRestart(ended);
     ASSERT_GT(m_restarted, 0) << Log().substr(ended);
     EXPECT_NE(m_restarted, first);
-    EXPECT_TRUE(WaitForLog("fidMain=[5202]", 60, ended)) << Log().substr(ended);
+    EXPECT_TRUE(WaitForLog("fidMain=[5202]", ended)) << Log().substr(ended);
     EXPECT_TRUE(WaitForView(FID_FM)) << Board({"status"});
     EXPECT_TRUE(CloseRestartedUnit());
 }
@@ -353,7 +337,7 @@ TEST_F(UpdateFromTheUnit, TheFactoryResetBringsTheSettingsBackAfterTheRestart)
     Tap(kInfoButton);
     Tap(kResetButton);
     ASSERT_TRUE(TouchUntil(kOkButton, "[CKernelObj] FactoryReset()", again)) << Log().substr(again);
-    EXPECT_TRUE(WaitForLog("[CKernelObj] WriteDefaultRegistry() Complete", 10, again));
+    EXPECT_TRUE(WaitForLog("[CKernelObj] WriteDefaultRegistry() Complete", again));
     EXPECT_TRUE(WaitForNaviRunByte(1)) << NaviRunByte();
 
     // 3 s later the micom's reset restarts the unit by itself: Wren starts
@@ -362,13 +346,13 @@ TEST_F(UpdateFromTheUnit, TheFactoryResetBringsTheSettingsBackAfterTheRestart)
     const pid_t restarted = WaitForRestart(again);
     ASSERT_EQ(restarted, m_wren) << Log().substr(again);
     const std::size_t before = Log().find("[process] the unit restarts: ", again);
-    EXPECT_TRUE(WaitForLog("Pavo : ver", 30, before)) << Log().substr(before);
-    EXPECT_TRUE(WaitForLog("fidMain=[5202]", 30, before)) << Log().substr(before);
+    EXPECT_TRUE(WaitForLog("Pavo : ver", before)) << Log().substr(before);
+    EXPECT_TRUE(WaitForLog("fidMain=[5202]", before)) << Log().substr(before);
     EXPECT_TRUE(WaitForView(FID_FM)) << Board({"status"});
     EXPECT_EQ(NaviRunByte(), 1);
-    EXPECT_EQ(WaitForWren(0), -1); // still runs
+    EXPECT_EQ(WaitForWren(std::chrono::seconds(0)), -1); // still runs
     kill(m_wren, SIGTERM);
-    EXPECT_EQ(WaitForWren(20), 0);
+    EXPECT_EQ(WaitForWren(), 0);
 }
 
 } // namespace

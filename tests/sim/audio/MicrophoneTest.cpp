@@ -5,6 +5,7 @@
 #include "sim/Board.h"
 #include "sim/kit/Scheduler.h"
 #include "tests/common/TempRoot.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -85,12 +86,15 @@ protected:
         EXPECT_EQ(waveInStart(input), MMSYSERR_NOERROR);
         // The board's scheduler thread may take a due slice itself: each
         // round leaves it the time to finish one, bounded in real time.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!(header.dwFlags & WHDR_DONE) && std::chrono::steady_clock::now() < end) {
-            clock.Advance(sim::CMicrophone::kSliceMs);
-            sim::CBoardScheduler::Shared().RunDue();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        WaitUntil(
+            [&] {
+                if (header.dwFlags & WHDR_DONE)
+                    return true;
+                clock.Advance(sim::CMicrophone::kSliceMs);
+                sim::CBoardScheduler::Shared().RunDue();
+                return false;
+            },
+            testwait::kLimit, std::chrono::microseconds(200));
         EXPECT_TRUE(header.dwFlags & WHDR_DONE);
         EXPECT_EQ(waveInReset(input), MMSYSERR_NOERROR);
         return samples;
