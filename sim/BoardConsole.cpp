@@ -124,11 +124,16 @@ CBoardConsole::CBoardConsole(CPeerSet& board, bool followLog)
         m_log = std::make_unique<platform::DebugFollower>();
     // A card stays in its slot while the unit restarts: a card's drive holds
     // files only while it is in (a card removed is shelved).
+    // An empty slot's folder, left by an older board, goes.
     for (const BoardCard card : {BoardCard::Sd1, BoardCard::Sd2}) {
         std::error_code error;
         const fs::path drive = CardFolder(card);
-        if (CheckDrive(drive).empty() && fs::is_directory(drive, error) && !fs::is_empty(drive, error) && !error)
+        if (!CheckDrive(drive).empty() || !fs::is_directory(drive, error))
+            continue;
+        if (!fs::is_empty(drive, error) && !error)
             SetCard(card, true);
+        else
+            RemoveSlotFolder(card);
     }
 }
 
@@ -441,6 +446,18 @@ std::string CBoardConsole::CardInsert(BoardCard card, const std::string& folder,
     return "OK";
 }
 
+void CBoardConsole::RemoveSlotFolder(BoardCard card)
+{
+    // A storage card's folder is there only while the card is in, as on
+    // the unit's own system: its storage layer gives a card that comes the
+    // first slot whose folder it finds. The USB disk's drive stays (a
+    // package may be put there before the unit starts).
+    if (card == BoardCard::Usb)
+        return;
+    std::error_code error;
+    fs::remove(CardFolder(card), error); // only when empty
+}
+
 std::string CBoardConsole::ShelfFolder(BoardCard card)
 {
     return platform::UnitRoot() + "/board/cards/" + CardName(card);
@@ -462,6 +479,7 @@ std::string CBoardConsole::CardRemove(BoardCard card)
             m_voice.SetFault(ProgramFault::Crash);
     }
     Shelve(drive, ShelfFolder(card));
+    RemoveSlotFolder(card);
     SetCard(card, false);
     return "OK";
 }

@@ -52,6 +52,7 @@ private:
     std::string CardInsert(BoardCard card, const std::string& folder, bool withNavi);
     std::string CardRemove(BoardCard card);
     void SetCard(BoardCard card, bool in);
+    static void RemoveSlotFolder(BoardCard card);
     std::string Calls(const std::string& driver);
     std::string Posts();
     std::string Settings();

@@ -25,6 +25,7 @@
 #include "sim/programs/NaviProgram.h"
 #include "sim/programs/VoiceController.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -159,7 +160,8 @@ std::vector<std::string> BoardDriverNames()
 {
     std::vector<std::string> names;
     for (const PeerRow& row : BoardPeers())
-        if (row.device)
+        // A driver both boards have (the DVD deck) is named once.
+        if (row.device && std::find(names.begin(), names.end(), row.name) == names.end())
             names.push_back(row.name);
     return names;
 }

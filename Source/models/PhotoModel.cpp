@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/core/Notify.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/base/SourceModelCodes.h"
 #include "Source/models/ModelFactory.h"
 
 #include <iterator>
@@ -26,6 +27,9 @@ CPhotoModel::CPhotoModel(devices::IxPlayer* player)
     : CMediaFileModel(MODELID_PHOTO, MediaRecordKind::Photo, player, kPhotoExtensions,
                       static_cast<int>(std::size(kPhotoExtensions)))
 {
+    // Photos have no sound: their screens take the picture and leave the
+    // music playing.
+    m_dwStatus |= SMS_SILENT;
 }
 
 CPhotoModel* GetPhotoModel()

@@ -198,12 +198,13 @@ ViewId ViewCenter::GetShownView() const
         return FID_SCREENOFF;
     if (frame && frame->IsLayerShown(FID_COLORKEYCOVER))
         return FID_COLORKEYCOVER;
-    if (m_screen.fidNavi > 0) {
-        for (const int layer : kLayersOverMap)
-            if (frame && frame->IsLayerShown(layer))
-                return AsViewId(layer);
+    // The chooser and the tilt screen stand over the map and over a
+    // source's page alike: either is what the driver sees.
+    for (const int layer : kLayersOverMap)
+        if (frame && frame->IsLayerShown(layer))
+            return AsViewId(layer);
+    if (m_screen.fidNavi > 0)
         return AsViewId(m_screen.fidNavi);
-    }
     return GetActiveView();
 }
 

@@ -95,8 +95,6 @@ public:
                 + "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:" + Quoted(utf8) + "\r\n";
         else
             text += "N;CHARSET=UTF-8:" + utf8 + "\r\nFN;CHARSET=UTF-8:" + utf8 + "\r\n";
-        if (card->name[0] < 0xAC00)
-            std::erase(card->name, u' '); // a plain name line loses its separators
         std::string digits;
         text += "TEL;CELL:" + Number(&digits) + "\r\n";
         card->mobile = digits;

@@ -2335,3 +2335,58 @@ TEST_F(BoardConsoleDisc, TheFileListMarksTheSongTheSeekKeyStepsTo)
     EXPECT_TRUE(Within(kPatience, [&] { return (rows = marked()) == "0"; })) << "marked rows: " << rows;
     EXPECT_TRUE(Within(kPatience, [&] { return position() != second; })) << "the position text stayed";
 }
+
+// The source chooser and the tilt screen stand over a source's page as over
+// the map: the status names the one the driver sees.
+TEST_F(BoardConsole, TheStatusNamesTheChooserStandingOverTheRadio)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    EXPECT_EQ(0, Console({"key", "sw-mode"}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 10062\n"));
+}
+
+// The navigation card pulled leaves its slot empty: after a restart with
+// only the media card in the second slot, the music scans that card.
+TEST_F(BoardConsole, TheSecondCardAloneIsTheOneTheMusicScansAfterARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path navi = m_folder.Path() + "/navi-card";
+    fs::create_directories(navi);
+    EXPECT_EQ(0, Console({"card", "insert", "sd1", navi.string(), "--navi"}));
+    EXPECT_EQ(0, Console({"card", "remove", "sd1"}));
+    EXPECT_EQ(0, Console({"card", "insert", "sd2", WriteSongDisc(m_folder.Path() + "/songs").string()}));
+    StopWren();
+    ASSERT_NO_FATAL_FAILURE(StartWren());
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    ChooseSource(400, 308); // the chooser's Audio button
+    EXPECT_TRUE(WaitForLog("StartMediaScan() : root=[\\Storage Card2]"));
+    EXPECT_EQ(0, CountInLog("StartMediaScan() : root=[\\Storage Card]"));
+}
+
+// Photos have no sound: the photo screen entered from the card's music
+// takes the picture and leaves the song playing (the music gives up its
+// source, and saves its place, only when another source takes the sound).
+TEST_F(BoardConsole, ThePhotoScreenLeavesTheCardsMusicPlaying)
+{
+    constexpr int kMultimediaButton[] = {392, 410};
+    constexpr int kAudioButton[] = {346, 145};
+    constexpr int kPhotoButton[] = {454, 145};
+    const std::string released = " CMusicModel::SaveLastStatus()";
+    const std::string scan = "StartMediaScan() : root=[\\Storage Card2]";
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path card = WriteSongDisc(m_folder.Path() + "/card");
+    fs::create_directories(card / "Photos");
+    WriteBmp(card / "Photos" / "a.bmp", 0xC02020);
+    EXPECT_EQ(0, Console({"card", "insert", "sd2", card.string()}));
+    ASSERT_TRUE(ChooseInMenu({{kMultimediaButton[0], kMultimediaButton[1], 0}, {kAudioButton[0], kAudioButton[1], 3}},
+                             "[3dGate] Selection : btnAudio", 1));
+    // The song prepared and its start kept: the music plays.
+    ASSERT_TRUE(WaitForLog(released + " : \\Storage Card2\\"));
+    const int saved = CountInLog(released);
+    ASSERT_TRUE(ChooseInMenu({{kMultimediaButton[0], kMultimediaButton[1], 0}, {kPhotoButton[0], kPhotoButton[1], 3}},
+                             "[3dGate] Selection : btnPhoto", 1));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5104\n"));
+    // The photos' scan starts once the sources are shared out.
+    ASSERT_TRUE(WaitForLog(scan, 2));
+    EXPECT_EQ(saved, CountInLog(released)) << ReadText(m_folder.Path() + "/wren.txt");
+}

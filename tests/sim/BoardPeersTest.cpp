@@ -104,6 +104,8 @@ TEST(BoardPeers, CallsReachesEveryDriverOfTheBoardAndTheHelpNamesEveryDriver)
     for (const char* driver : {"NEC1:", "ASP1:", "CST1:", "RMT1:", "DMB1:", "DVD1:", "DSK1:"}) {
         EXPECT_TRUE(Has(all, driver)) << driver;
         EXPECT_NE(std::string::npos, sim::BoardCommandUsage(all).find(driver)) << driver;
+        // Each once, though the unit's board and the updater's both have it.
+        EXPECT_EQ(1, std::count(all.begin(), all.end(), std::string(driver))) << driver;
     }
 }
 

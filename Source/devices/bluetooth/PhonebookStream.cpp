@@ -64,13 +64,22 @@ std::u16string NameFromBytes(const std::string& bytes)
     return text;
 }
 
-// The text without its separator characters. They are all ASCII, which a
-// UTF-8 sequence never holds, so the bytes are dropped before decoding.
+// A space or hyphen between two characters of a name is the name's own
+// ("Anna Lee", "Gil-dong"), not a separator.
+bool InsideName(const BYTE* text, std::size_t size, std::size_t i)
+{
+    return (text[i] == ' ' || text[i] == '-') && i > 0 && i + 1 < size && !IsSeparator(text[i - 1])
+        && !IsSeparator(text[i + 1]);
+}
+
+// The name's text without its separator characters. They are all ASCII,
+// which a UTF-8 sequence never holds, so the bytes are dropped before
+// decoding.
 std::string WithoutSeparators(const BYTE* text, std::size_t size)
 {
     std::string bytes;
     for (std::size_t i = 0; i < size; ++i) {
-        if (!IsSeparator(text[i]))
+        if (!IsSeparator(text[i]) || InsideName(text, size, i))
             bytes += static_cast<char>(text[i]);
     }
     return bytes;

@@ -51,18 +51,21 @@ struct CardCase {
 TEST(BtCard, NameAndNumberLines)
 {
     const CardCase cases[] = {
-        {"FN;CHARSET=UTF-8:Kim Minsu\r\nTEL;CELL:010-1234 5678\r\n", u"KimMinsu", u"01012345678", u"", u""},
+        {"FN;CHARSET=UTF-8:Kim Minsu\r\nTEL;CELL:010-1234 5678\r\n", u"Kim Minsu", u"01012345678", u"", u""},
         {"N;CHARSET=UTF-8:Kim;Minsu;;;\r\nFN;CHARSET=UTF-8:Other\r\n", u"KimMinsu", u"", u"", u""},
-        // A name is the rest of its line without the separators.
+        // A name is the rest of its line without the separators; a space or
+        // hyphen between two of its characters is its own.
         {"N;CHARSET=UTF-8:홍;길동;;;\r\n", u"홍길동", u"", u"", u""},
-        {"N;CHARSET=UTF-8:Hong;Gil-dong;;;\r\n", u"HongGildong", u"", u"", u""},
+        {"N;CHARSET=UTF-8:Hong;Gil-dong;;;\r\n", u"HongGil-dong", u"", u"", u""},
         {"N;CHARSET=UTF-8:a@b.c=d\te\r\n", u"abcde", u"", u"", u""},
         {"N;CHARSET=UTF-8: ;;; \r\nFN;CHARSET=UTF-8:Second\r\n", u"Second", u"", u"", u""}, // none yet
+        {"FN:- Anna  Lee -\r\n", u"AnnaLee", u"", u"", u""}, // at an edge or beside another separator
+        {"FN:Anna Lee-Park\r\n", u"Anna Lee-Park", u"", u"", u""},
         {"FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=ED=99=8D=EA=B8=B8=EB=8F=99\r\n", u"홍길동", u"", u"", u""},
         {"FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=ED=99=8D Jr=2E\r\n", u"홍Jr.", u"", u"", u""},
         {"FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=48=6F=6E=67=20=47=69=6C\r\n", u"Hong Gil", u"", u"", u""},
         {"FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=00\r\nN;CHARSET=UTF-8:B\r\n", u"B", u"", u"", u""}, // no NUL
-        {"FN:Plain Name\r\nTEL;TYPE=HOME:(02) 555-0100\r\n", u"PlainName", u"", u"025550100", u""},
+        {"FN:Plain Name\r\nTEL;TYPE=HOME:(02) 555-0100\r\n", u"Plain Name", u"", u"025550100", u""},
         {"FN;CHARSET=UTF-8:A\r\nTEL;VOICE;CELL:1\r\nTEL;CELL;PREF:2\r\nTEL;WORK;VOICE:3\r\nTEL;HOME;VOICE:4\r\n", u"A",
          u"2", u"4", u"3"},
         {"fn;charset=utf-8:lower\nTEL;TYPE=WORK:9\n", u"lower", u"", u"", u"9"},
