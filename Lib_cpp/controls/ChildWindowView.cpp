@@ -138,6 +138,14 @@ POINT IxChildWindowView::WindowOrigin() const
     return origin;
 }
 
+POINT IxChildWindowView::ScreenOrigin() const
+{
+    POINT at = WindowOrigin();
+    if (HWND main = IxMainWindow())
+        ClientToScreen(main, &at);
+    return at;
+}
+
 HWND IxChildWindowView::GetChildWindow() const
 {
     return m_pWindow ? m_pWindow->GetHandle() : nullptr;
@@ -153,8 +161,7 @@ void IxChildWindowView::CreateOwnWindow()
         IxRecordError(IXERR_NOMEMORY);
         return;
     }
-    POINT at = WindowOrigin();
-    ClientToScreen(main, &at);
+    const POINT at = ScreenOrigin();
     WCHAR className[kClassNameLength] = {};
     GetClassNameW(main, className, kClassNameLength);
     DWORD style = WS_POPUP | (HasFlag(IXF_HIDDEN) ? 0 : WS_VISIBLE);
@@ -225,8 +232,7 @@ void IxChildWindowView::Move(int left, int top, int nearZ, int right, int bottom
     HWND main = IxMainWindow();
     if (!hwnd || !main)
         return;
-    POINT at = WindowOrigin();
-    ClientToScreen(main, &at);
+    const POINT at = ScreenOrigin();
     SetWindowPos(hwnd, nullptr, at.x, at.y, Width(), Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -74,6 +74,11 @@ public:
     POINT WindowOrigin() const;
 
 protected:
+    // Where the own window stands on the screen: the view's place carried
+    // along with the main window. A view that keeps one place on the screen
+    // wherever the main window stands (moved or shrunk beside another
+    // program's window) answers that place instead.
+    virtual POINT ScreenOrigin() const;
     void CreateOwnWindow();
     void DestroyOwnWindow();
 

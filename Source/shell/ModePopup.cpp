@@ -232,9 +232,12 @@ void CModePopup::CloseStep()
         return;
     switch (NaviState()) {
     case 2:
-        // The map shows through where the popup was.
+        // The map shows through where the popup was; a source chosen over
+        // it comes as over the map beside a PIP panel.
         SetBackground(new IxColorImage(kColorKey, kScreenWidth, kScreenHeight));
         IxKernel::MarkUpdateAll(this);
+        if (m_bChange)
+            PushGlobalAction(FID_EXT_VC_SHOWVIEW, AEV_DEFAULT, m_nChosenView);
         break;
     case 3:
         // The navigation program updates first; the view follows later.

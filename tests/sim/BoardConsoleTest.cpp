@@ -286,17 +286,19 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ScanFromTheEmptyStoresNotice());
     }
 
-    // The board's two DMB channels: KBS1, then MBC.
-    void PutDmbChannels()
+    // The board's two DMB channels: KBS1, then MBC; and the services
+    // given besides.
+    void PutDmbChannels(const std::string& besides = "")
     {
         const std::string channels = m_folder.Path() + "/dmb.txt";
-        std::ofstream(channels) << "region Seoul\nensemble 12\ntv 1 60 KBS1\ntv 2 55 MBC\n";
+        std::ofstream(channels) << "region Seoul\nensemble 12\ntv 1 60 KBS1\ntv 2 55 MBC\n" << besides;
         EXPECT_EQ(0, Console({"dmb", "channels", channels}));
     }
 
     // On the DMB screen with nothing stored: the notice of the empty store
-    // answered, then the scan, which ends with the first channel playing.
-    void ScanFromTheEmptyStoresNotice()
+    // answered, then the scan, which ends with the first channel playing
+    // (when heard: the board has it on the air here).
+    void ScanFromTheEmptyStoresNotice(bool heard = true)
     {
         // The empty store's notice answered; the control bar (brought back by a
         // touch when it has hidden meanwhile) and its scan button. The notice
@@ -322,7 +324,9 @@ protected:
         }
         EXPECT_EQ(0, Console({"tap", "730", "311"}));
         EXPECT_TRUE(WaitForConsole({"dmb", "list"}, "scanning at"));
-        EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound KBS1 level 60\n"));
+        if (heard) {
+            EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound KBS1 level 60\n"));
+        }
     }
 
     // The navigation card put in and the AV/NAVI key pressed until the map
@@ -1175,6 +1179,137 @@ TEST_F(BoardConsole, TheSeekKeyOverTheMapStepsTheDmbChannelAndShowsItsBar)
                                   height, reference));
     EXPECT_EQ(BarTitle(shown), BarTitle(reference));
     EXPECT_FALSE(WaitForTheBar(false).empty()) << "the bar stayed";
+}
+
+// The volume box at every change of the volume: over the radio three times,
+// each once the one before has closed by itself, and over the map with the
+// radio's PIP beside it, in the middle of the screen there as well.
+TEST_F(BoardConsole, TheVolumeBoxComesAtEveryChangeAlsoOverTheMapBesideAPip)
+{
+    // The box's left part (its frame and the minus button) as its own test
+    // draws it, the same at every step.
+    const Box left{168, 158, 268, 322};
+    std::vector<std::uint32_t> reference;
+    int width = 0, height = 0;
+    ASSERT_TRUE(platform::ReadPng(std::string(WREN_TEST_DATA) + "/VolumeOSDTest/Box25.png", width, height, reference));
+    const auto boxShown = [&] { return Cut(Screenshot("volume.png"), left) == Cut(reference, left); };
+    const auto comesAndGoes = [&](const char* where) {
+        EXPECT_EQ(0, Console({"key", "vol-up"}));
+        EXPECT_TRUE(WaitForReference("VolumeOSDTest/Box25.png", left)) << "no box " << where;
+        bool gone = false;
+        for (const auto end = std::chrono::steady_clock::now() + kPatience;
+             !gone && std::chrono::steady_clock::now() < end;)
+            gone = !boxShown();
+        EXPECT_TRUE(gone) << "the box stayed " << where;
+    };
+    ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
+    for (int i = 0; i < 3; ++i)
+        comesAndGoes("over the radio");
+
+    // The map, the radio again, and its PIP button: the map with the
+    // radio's PIP panel at the right.
+    const std::string log = m_folder.Path() + "/wren.txt";
+    ASSERT_NO_FATAL_FAILURE(ShowTheMap());
+    EXPECT_EQ(0, Console({"key", "av-navi"}));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    std::string status;
+    for (int tries = 0; tries < 10 && status.find("\nview 3001\n") == std::string::npos; ++tries) {
+        unitscreen::TouchTaken(Root(), log, 730, 108);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (Console({"status"}, &status) == 0 && status.find("\nview 3001\n") == std::string::npos
+               && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(status.find("\nview 3001\n"), std::string::npos) << status;
+    for (int i = 0; i < 2; ++i)
+        comesAndGoes("over the map beside the PIP");
+}
+
+// DMB, its DAB button, and the DAB screen's DMB button: the DAB screen takes
+// the module over (its radio service heard) and shows its black picture
+// area once its bar has hidden, never the colour key; back on DMB its
+// picture is there again with its sound.
+TEST_F(BoardConsole, DmbToDabAndBackTakesTheModuleAndShowsBothPicturesNeverTheColourKey)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
+    PutDmbChannels("radio 3 45 FM4U | label Morning show\n");
+    ChooseSource(265, 172); // the chooser's DMB button
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5218\n"));
+    ASSERT_NO_FATAL_FAILURE(ScanFromTheEmptyStoresNotice());
+    ASSERT_TRUE(WaitForConsole({"status"}, "\ndmb picture KBS1\n"));
+    ASSERT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
+
+    // The bar's button to the other screen, touched with the bar up (a
+    // touch on the picture brings it back) until that screen shows.
+    const std::string log = m_folder.Path() + "/wren.txt";
+    const Box column{664, 78, 800, 345};
+    const auto toOther = [&](const std::string& withTheBar, const std::string& view) {
+        std::string status;
+        for (int tries = 0; tries < 10 && status.find(view) == std::string::npos; ++tries) {
+            BringTheBar(withTheBar, column);
+            unitscreen::TouchTaken(Root(), log, 730, 175);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (Console({"status"}, &status) == 0 && status.find(view) == std::string::npos
+                   && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return status.find(view) != std::string::npos;
+    };
+    // Waits until the bar has hidden (its column, still, no longer as in
+    // the screen's own test with the bar up); whether the colour key shows
+    // anywhere then.
+    const auto keyAfterTheBar = [&](const std::string& withTheBar) {
+        std::vector<std::uint32_t> bar;
+        int width = 0, height = 0;
+        EXPECT_TRUE(platform::ReadPng(std::string(WREN_TEST_DATA) + "/" + withTheBar, width, height, bar));
+        for (const auto end = std::chrono::steady_clock::now() + kPatience; std::chrono::steady_clock::now() < end;) {
+            const std::vector<std::uint32_t> first = Screenshot("hidden.png");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const std::vector<std::uint32_t> rgb = Screenshot("hidden.png");
+            if (Cut(rgb, column) != Cut(bar, column) && Cut(rgb, column) == Cut(first, column))
+                return std::count(rgb.begin(), rgb.end(), 0xF800F8u) > 0;
+        }
+        ADD_FAILURE() << "the bar did not hide";
+        return true;
+    };
+
+    ASSERT_TRUE(toOther("DMBFullTest/Full.png", "\nview 5219\n"));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound FM4U level 45\n"));
+    EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
+    EXPECT_FALSE(keyAfterTheBar("DABSheetTest/VideoPage.png")) << "the colour key on the DAB screen";
+
+    ASSERT_TRUE(toOther("DABSheetTest/VideoPage.png", "\nview 5218\n"));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound KBS1 level 60\n"));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb picture KBS1\n"));
+    EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
+    EXPECT_FALSE(keyAfterTheBar("DMBFullTest/Full.png")) << "the colour key on the DMB screen";
+}
+
+// DMB where nothing is on the air: the scan shows its progress, finds
+// nothing and the module is reset behind its notice; once the notice has gone the driver is asked
+// whether to search again, and no second reset comes meanwhile.
+TEST_F(BoardConsole, AScanWithNothingOnTheAirResetsTheModuleOnceAndAsks)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
+    PutDmbChannels("region Jeju\n");
+    EXPECT_EQ(0, Console({"dmb", "region", "Jeju"}));
+    ChooseSource(265, 172); // the chooser's DMB button
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5218\n"));
+    ASSERT_NO_FATAL_FAILURE(ScanFromTheEmptyStoresNotice(false));
+    // The scan's popup: its progress bar grows from its left end.
+    bool bar = false;
+    for (const auto end = std::chrono::steady_clock::now() + kPatience;
+         !bar && std::chrono::steady_clock::now() < end;) {
+        const std::vector<std::uint32_t> rgb = Screenshot("scan.png");
+        const std::uint32_t pixel = rgb.size() == 800u * 480u ? rgb[391 * 800 + 70] : 0;
+        bar = (pixel >> 16 & 0xFF) < 0x80 && (pixel >> 8 & 0xFF) > 0x90 && (pixel & 0xFF) > 0x90;
+    }
+    EXPECT_TRUE(bar) << "no progress bar";
+    EXPECT_TRUE(WaitForReference("DMBFullTest/TheResetNoticeHoldsEveryKeyForTwelveSecondsThenScans.png",
+                                 Box{150, 170, 650, 260}))
+        << "no reset notice";
+    EXPECT_TRUE(WaitForReference("DMBFullTest/SearchAgain.png", Box{150, 180, 650, 240})) << "no question";
+    EXPECT_EQ(1, CountInLog("!Module Reset!"));
 }
 
 // The DVD settings as a driver reaches them: from the 3D menu's settings

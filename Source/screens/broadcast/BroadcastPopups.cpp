@@ -104,11 +104,13 @@ int CBroadcastSearchPopup::ActionIsInvoked(int code, int kind, LPARAM param)
     if (m_nMode == 0 && m_pModel && code == m_pModel->GetModelId() && kind == RN_BSMCANDIDATE)
         UpdateProgress(static_cast<int>(param));
     // DMB and DAB: the scan's channel total, then the channels searched.
+    // The total is the scan's own while none is known: the popup may have
+    // come after the scan's first report, before the scan had begun.
     if (m_nMode != 0 && m_pModel && code == m_pModel->GetModelId()) {
         if (kind == RN_SCANCOUNT)
             UpdateProgress(0, static_cast<int>(param));
         else if (kind == RN_SCANFOUND)
-            UpdateProgress(static_cast<int>(param), m_progress.GetTotalSteps());
+            UpdateProgress(static_cast<int>(param), m_pModel->Scan().GetScanTotal());
     }
     // The model's notices go on to the screens.
     return 0;
@@ -121,6 +123,8 @@ void CBroadcastSearchPopup::UpdateProgress(int value, int total)
         m_progress.RadioReport(m_nStart, band->first, band->last, band->step, value);
     else if (m_nMode != 0)
         m_progress.ChannelReport(value, total);
+    // The bar's place is painted again (a shorter bar than before too).
+    InvalidateArea(&kBar, IXINV_UPDATE);
     MarkUpdate();
 }
 

@@ -85,9 +85,15 @@ LRESULT CBroadcastScreen::OnEvent(int code, LPARAM param)
     case IXEV_ATTACHED:
         Listen(TRUE);
         break;
-    case IXEV_PAUSED:
+    case IXEV_PAUSED: {
         OnShown();
-        break;
+        const LRESULT result = CRadioView::OnEvent(code, param);
+        // The module may still carry the other broadcast screen's channel:
+        // a model that never tuned one of its own tunes its stored one.
+        if (m_pModel && m_pModel->IsIdle() && m_pModel->GetFrequency() < 0 && OwnsMainZone())
+            TuneStoredChannel();
+        return result;
+    }
     case IXEV_DETACHED:
         for (int* timer : {&m_nSettle, &m_nFirstWait, &m_nSecondWait})
             KillElementTimer(this, IxTimerId(timer));
@@ -153,8 +159,17 @@ int CBroadcastScreen::ActionIsInvoked(int code, int kind, LPARAM param)
         PushGlobalAction(BDA_FIRSTWAIT, AEV_DEFAULT, 0);
     }
     if (code == BCM_RESET) {
-        if (kind == AEV_COMPLETE && m_pModel)
-            PushGlobalAction(BCK_SCAN, AEV_HOLDSTART, 0);
+        // The reset's notice gone: a new scan, unless the reset came of a
+        // scan that found nothing; then the driver is asked first, so that
+        // a module with nothing on air is not reset over and over.
+        if (kind == AEV_COMPLETE && m_pModel) {
+            if (m_bAskAfterReset)
+                PushMessage(CBroadcastMessagePopup::SearchAgain, CBroadcastMessagePopup::kSearchAgainMs,
+                            m_codes.searchAgainLayer);
+            else
+                PushGlobalAction(BCK_SCAN, AEV_HOLDSTART, 0);
+        }
+        m_bAskAfterReset = FALSE;
         return 0;
     }
     if (IsLayerShown(BCM_RESET))
@@ -162,7 +177,7 @@ int CBroadcastScreen::ActionIsInvoked(int code, int kind, LPARAM param)
     if (code == m_codes.otherScreen) {
         if (OwnsMainZone()) {
             if (IxModelCenter* center = IxModelCenter::GetInstance())
-                center->Sources().ReleaseSource(m_pModel, SourceFlags(), ZONE_SECOND);
+                center->Sources().ReleaseSource(m_pModel, SourceFlags(), ZONE_MAIN);
             *m_pHandOver = 1;
         }
         return 0;
@@ -228,6 +243,12 @@ void CBroadcastScreen::ShowResetNotice()
         if (IsLayerShown(m_codes.waitLayer))
             PopLayer(m_codes.waitLayer);
     }
+    // The question of a scan that found nothing waits for the notice's end
+    // (its time would run out under the notice).
+    if (IsLayerShown(m_codes.searchAgainLayer)) {
+        PopLayer(m_codes.searchAgainLayer);
+        m_bAskAfterReset = TRUE;
+    }
     if (!IsLayerShown(BCM_RESET))
         PushMessage(CBroadcastMessagePopup::Reset, CBroadcastMessagePopup::kResetMs, BCM_RESET);
 }
@@ -255,7 +276,7 @@ void CBroadcastScreen::TakeHandedSource()
 {
     IxModelCenter* center = IxModelCenter::GetInstance();
     if (center && m_pModel)
-        center->Sources().RequestSource(m_pModel, SourceFlags(), ZONE_SECOND);
+        center->Sources().RequestSource(m_pModel, SourceFlags(), ZONE_MAIN);
 }
 
 void CBroadcastScreen::ScanFinished()
@@ -271,10 +292,16 @@ void CBroadcastScreen::ScanFinished()
                         m_codes.searchAgainLayer);
         return;
     }
-    // A scan leaves the module tuned to nothing: the channel the store
-    // keeps at the same place, else its first, comes on.
+    // A scan leaves the module tuned to nothing.
+    if (m_pModel->IsIdle())
+        TuneStoredChannel();
+}
+
+void CBroadcastScreen::TuneStoredChannel()
+{
+    // The channel the store keeps at the same place, else its first.
     const RadioBand* band = m_pModel->GetBand();
-    if (m_pModel->IsIdle() && band && band->HasPlan())
+    if (band && band->HasPlan())
         m_pModel->TuneTo(band->InPlan(band->current) ? band->current : band->first);
 }
 

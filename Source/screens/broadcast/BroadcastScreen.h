@@ -88,12 +88,15 @@ private:
     // The wait animation up (unless a scan runs or no channel exists) and
     // the timer started.
     void ShowWait(int* timer);
-    // Notification 86: the wait goes, the reset notice comes for 12 s.
+    // Notification 86: the wait goes, the reset notice comes for 12 s (over
+    // a search-again question, which comes back once the notice has gone).
     void ShowResetNotice();
     // A wait timer fired: the animation goes, or one period later.
     BOOL OnWaitTimer(UINT_PTR id);
     // The main zone's source belongs to this screen's model.
     BOOL OwnsMainZone() const;
+    // Tunes the store's channel at the band's place, else its first.
+    void TuneStoredChannel();
 
     const BroadcastScreenCodes m_codes;
     DWORD* const m_pHandOver;
@@ -105,6 +108,9 @@ private:
     int m_nSettle = kSettleMs;
     int m_nFirstWait = kWaitMs;
     int m_nSecondWait = kWaitMs;
+    // A scan found nothing and the module reset followed: the driver is
+    // asked once the reset's notice has gone, instead of another scan.
+    BOOL m_bAskAfterReset = FALSE;
 };
 
 // The main zone's source belongs to the DMB or DAB model.

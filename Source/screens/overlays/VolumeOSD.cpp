@@ -144,8 +144,17 @@ LRESULT CVolumeOSD::OnEvent(int code, LPARAM param)
     return IxListeningAutoHideView::OnEvent(code, param);
 }
 
+POINT CVolumeOSD::ScreenOrigin() const
+{
+    // The main window's own place is the whole screen from its top left
+    // corner: the box's place in it is its place on the screen.
+    return WindowOrigin();
+}
+
 void CVolumeOSD::Reopened()
 {
+    // A kept box hid itself when it closed; it opens shown.
+    SetFlags(0, IXF_HIDDEN);
     // A box kept from its last open may have gone in the colour key.
     if (m_bKeyed) {
         for (IxListNode* node = Children().Head(); node; node = node->m_pNext)

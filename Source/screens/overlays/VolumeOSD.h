@@ -31,6 +31,10 @@ protected:
     virtual int CurrentStep() const;
     // The navigation state (a test answers for the shell).
     virtual int NaviState() const;
+    // The box stands at its place on the screen wherever the main window
+    // stands: over the map the main window may be fitted to the PIP panel
+    // at the right, and the box still comes in the middle of the screen.
+    POINT ScreenOrigin() const override;
 
 private:
     void Reopened();

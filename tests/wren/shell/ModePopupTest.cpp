@@ -350,7 +350,14 @@ TEST_F(ModePopupTest, TakingASourceHandsItOnAsTheNavigationStateAsks)
          AEV_DEFAULT,
          {{FID_EXT_VC_SHOWVIEW, FID_AUX}}},
         {"map beside, no change", FID_AUX, 3, FALSE, BTN_MODE_LAST, AEV_DEFAULT, {{FID_EXT_VC_SHOWVIEW, 0}}},
-        {"map full: colour key only", FID_FM, 2, FALSE, 13903, AEV_DEFAULT, {}},
+        {"map full: the colour key, the program, then the source",
+         FID_FM,
+         2,
+         FALSE,
+         13903,
+         AEV_DEFAULT,
+         {{FID_EXT_VC_SHOWVIEW, FID_MOVIE}}},
+        {"map full, no change: the colour key only", FID_MOVIE, 2, FALSE, 13903, AEV_DEFAULT, {}},
         {"tilt screen up: nothing", FID_FM, 0, TRUE, 13903, AEV_DEFAULT, {}},
     };
     for (const auto& c : cases) {

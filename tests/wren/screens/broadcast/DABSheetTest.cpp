@@ -192,7 +192,10 @@ TEST_F(DABSheetTest, TheOtherScreensButtonHandsTheSourceOver)
         EXPECT_EQ(flag, c.owns ? 1u : 0u);
         ShowInstead(c.fromDab ? static_cast<CRadioView*>(new CDMBFull(to)) : new CDABSheet(to));
         EXPECT_EQ(flag, 0u);
-        EXPECT_EQ(center->Sources().GetZoneOwner(ZONE_SECOND) == to, c.owns);
+        // The other screen's model has the main zone (handed over, or its
+        // own already); the second zone is left alone.
+        EXPECT_EQ(center->Sources().GetZoneOwner(ZONE_MAIN), to);
+        EXPECT_NE(center->Sources().GetZoneOwner(ZONE_SECOND), to);
         frame->EndBusy();
         frame->PopLayer(kViewId);
         frame->BeginBusy();

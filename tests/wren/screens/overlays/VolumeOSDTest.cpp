@@ -172,9 +172,14 @@ TEST_F(VolumeOSDTest, AKeptBoxOpensAgainWithTheStepOfTheMomentAndItsWholeFace)
         Repaint();
         EXPECT_EQ(StepText(&box), std::u16string(step == 7 ? u"7" : u"25"));
         EXPECT_EQ(BarFrame(&box), step / 2);
-        // Closed over the map, it went in the colour key.
-        frame->PopLayer(FID_VOLUME);
-        Settle();
+        // Closed over the map, it went in the colour key: taken away the
+        // first time, gone by its own time-out (hidden) the second.
+        if (step == 7) {
+            frame->PopLayer(FID_VOLUME);
+            Settle();
+        } else {
+            Wait(1600);
+        }
         EXPECT_FALSE(IsOpen());
     }
     // Open once more at 25: as a box made anew shows it.
