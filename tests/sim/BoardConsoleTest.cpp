@@ -1134,6 +1134,28 @@ TEST_F(BoardConsole, TheDvdScreenComesWithADiscAndLeavesWithoutOne)
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
 }
 
+// An upgrade disc's upgrade ended leaves the deck free: the tilt key held
+// sends the disc out, and so it does again with the disc pushed in anew.
+TEST_F(BoardConsole, AnUpgradeDiscGoesOutByTheTiltKeyOnceItsUpgradeHasEnded)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path disc = m_folder.Path() + "/upgrade";
+    fs::create_directories(disc);
+    std::ofstream((disc / "disc.txt").string()) << "kind upgrade\n";
+    const auto upgraded = [&](int times) {
+        EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+        EXPECT_TRUE(WaitForLog("fidMain=[5341]", times)) << "no upgrade page";
+        EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    };
+    upgraded(1);
+    EXPECT_TRUE(HoldTiltUntilTheTrayOpens());
+    ASSERT_TRUE(WaitForConsole({"disc"}, "loader ejected"));
+    ASSERT_EQ(0, Console({"disc", "remove"}));
+
+    upgraded(2);
+    EXPECT_TRUE(HoldTiltUntilTheTrayOpens());
+}
+
 TEST_F(BoardConsole, TheDvdScreenTellsADiscTheDeckCannotStart)
 {
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
@@ -1505,6 +1527,43 @@ TEST_F(BoardConsole, TheDvdScreenTellsAnUnreadableDiscAndSendsItOut)
     EXPECT_TRUE(WaitForReference("DVDScreen/Unreadable.png", {160, 122, 641, 358}));
     EXPECT_TRUE(HoldTiltUntilTheTrayOpens());
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+}
+
+// A disc the deck cannot play goes out by itself once its text has shown:
+// one of another region, an unreadable one, and one the deck cannot start,
+// which is taken back in after 10 s and, the deck mended, plays.
+TEST_F(BoardConsole, ADiscTheDeckCannotPlayGoesOutAndANoStartIsTriedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    struct Bad {
+        std::string name, kind, log;
+    };
+    const Bad bad[] = {{"region", "", "[CDVDManagerSheet] Different Regioncode"},
+                       {"unreadable", "kind unreadable\n", "[CDVDManagerSheet] Unknowndisc"}};
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        const fs::path disc
+            = b.kind.empty() ? WriteDvd(m_folder.Path() + "/" + b.name) : fs::path(m_folder.Path() + "/" + b.name);
+        fs::create_directories(disc);
+        if (b.kind.empty())
+            std::ofstream((disc / "disc.txt").string(), std::ios::app) << "region other\n";
+        else
+            std::ofstream((disc / "disc.txt").string()) << b.kind;
+        EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+        EXPECT_TRUE(WaitForLog(b.log));
+        ASSERT_TRUE(WaitForConsole({"disc"}, "loader ejected"));
+        ASSERT_EQ(0, Console({"disc", "remove"}));
+        EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    }
+
+    const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
+    EXPECT_EQ(0, Console({"disc", "fault", "nostart"}));
+    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+    EXPECT_TRUE(WaitForLog("[CDVDManagerSheet] Initialize Timeout"));
+    ASSERT_TRUE(WaitForConsole({"disc"}, "loader ejected"));
+    EXPECT_EQ(0, Console({"disc", "fault", "none"}));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", title 1, chapter 1, "));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
 }
 
 // The tilt key held while a DVD plays sends the disc out and leaves the DVD
