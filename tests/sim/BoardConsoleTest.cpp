@@ -2045,18 +2045,16 @@ TEST_F(BoardConsole, ADvdBesideTheMapShowsItsPictureAtTheRightAndTakesThePlayKey
     EXPECT_NE(disc.find(", playing, "), std::string::npos) << disc;
 
     // The wheel's seek keys beside the map step the deck's chapters: up to
-    // the second, and down back to the first.
-    const auto untilTheDeckShows = [&](const char* key, const std::string& text) {
-        const bool shown = ActUntilTheDeckShows(
-            [&] {
-                EXPECT_EQ(0, Console({"key", key}));
-            },
-            text, 5, std::chrono::seconds(5));
-        Console({"disc"}, &disc);
-        return shown;
-    };
-    EXPECT_TRUE(untilTheDeckShows("sw-seek-up", ", chapter 2, ")) << disc;
-    EXPECT_TRUE(untilTheDeckShows("sw-seek-down", ", chapter 1, ")) << disc;
+    // the second, and down back to the first (a press within a chapter goes
+    // to its start, the next one soon after to the chapter before).
+    const auto untilTheDeckShows
+        = [&](const char* key, const std::string& text, int tries, std::chrono::milliseconds each) {
+              const bool shown = ActUntilTheDeckShows([&] { EXPECT_EQ(0, Console({"key", key})); }, text, tries, each);
+              Console({"disc"}, &disc);
+              return shown;
+          };
+    EXPECT_TRUE(untilTheDeckShows("sw-seek-up", ", chapter 2, ", 5, std::chrono::seconds(5))) << disc;
+    EXPECT_TRUE(untilTheDeckShows("sw-seek-down", ", chapter 1, ", 10, std::chrono::milliseconds(1500))) << disc;
 
     EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, 731, 434));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
