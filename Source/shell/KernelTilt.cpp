@@ -116,7 +116,8 @@ int CKernelTilt::DiscEventIsInvoked(int code, LPARAM param)
             PushGlobalAction(TILTDVDANGLE2, AEV_DEFAULT, 0);
         return 1;
     case FID_EXT_TILT_UPGRADE:
-        m_tilt.UpgradeBegins(param);
+        if (m_tilt.Upgrade(param))
+            PushGlobalAction(TILTDVDANGLE2, AEV_DEFAULT, 0);
         return 1;
     case FID_EXT_TILT_EXTINSERT:
         m_shell.Timers().EndTimer(TM_TILTSETTLE);
@@ -147,7 +148,10 @@ int CKernelTilt::DiscEventIsInvoked(int code, LPARAM param)
         tilt.LastAngle();
         return 1;
     case FID_EXT_TILT_DVDERROR:
+        // A disc the deck cannot play, or the tilt screen's disc button: the
+        // disc goes out as by the tilt key held, at the second disc angle.
         m_tilt.PlanEject();
+        PushGlobalAction(TILTDVDANGLE2, AEV_DEFAULT, 0);
         return 1;
     default:
         return kActionNotTaken;

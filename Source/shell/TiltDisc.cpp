@@ -18,7 +18,8 @@ constexpr LPARAM kDiscAsked = 2;
 constexpr LPARAM kDiscLoading = 3;
 constexpr LPARAM kDiscOpening = 5;
 constexpr LPARAM kDiscOpened = 6;
-constexpr LPARAM kUpgradeWithoutFlag = 2;
+// The upgrade page's status once the deck's upgrade has ended.
+constexpr LPARAM kUpgradeEnded = 2;
 // The DVD model's disc status that tells the deck holds its power.
 constexpr int kPowerHoldStatus = 2;
 
@@ -39,6 +40,12 @@ void CTiltDisc::DvdCommand(int operation, LPARAM value)
 {
     if (IxDVDModel* dvd = DvdModel())
         dvd->SendCommand(operation, value);
+}
+
+void CTiltDisc::EjectDisc()
+{
+    if (IxDVDModel* dvd = DvdModel())
+        dvd->EjectDisc();
 }
 
 void CTiltDisc::PlanEject()
@@ -74,8 +81,7 @@ bool CTiltDisc::MoveEnded(LPARAM position)
         m_bAngleWaits = FALSE;
         if (IsDiscInSlot()) {
             m_bForcedEject = FALSE;
-            if (IxDVDModel* dvd = DvdModel())
-                dvd->EjectDisc();
+            EjectDisc();
             CUnitStateWriter::Set(UnitState::DiscState, static_cast<int>(BoardDiscValue::Opening));
             CExDeviceTilt::SetDVDOperation(1);
         } else {
@@ -84,8 +90,7 @@ bool CTiltDisc::MoveEnded(LPARAM position)
     }
     if (m_bForcedEject) {
         m_bForcedEject = FALSE;
-        if (IxDVDModel* dvd = DvdModel())
-            dvd->EjectDisc();
+        EjectDisc();
         if (IsDiscInSlot())
             CUnitStateWriter::Set(UnitState::DiscState, static_cast<int>(BoardDiscValue::Opening));
     }
@@ -107,20 +112,33 @@ bool CTiltDisc::Operation(LPARAM step)
         DvdCommand(static_cast<int>(devices::DvdOperation::Loader),
                    static_cast<int>(devices::DvdLoaderOperation::EjectTick));
     } else {
-        CExDeviceTilt::SetDVDOperation(0);
-        m_bUpgrading = FALSE;
-        // The eject planned while the deck worked goes on now.
-        const bool again = m_bAngleWaits && m_bEjectPending;
-        m_bAngleWaits = FALSE;
-        return again;
+        return DeckFree();
     }
     return false;
 }
 
-void CTiltDisc::UpgradeBegins(LPARAM param)
+bool CTiltDisc::DeckFree()
 {
+    CExDeviceTilt::SetDVDOperation(0);
+    m_bUpgrading = FALSE;
+    // The eject planned while the deck worked goes on now.
+    const bool again = m_bAngleWaits && m_bEjectPending;
+    m_bAngleWaits = FALSE;
+    return again;
+}
+
+bool CTiltDisc::Upgrade(LPARAM param)
+{
+    if (param == kUpgradeEnded) {
+        // The deck's work is over and the disc stays in the slot, where no
+        // loader step will tell the deck free: it is free now, and the
+        // screen goes back to its angle.
+        const bool again = DeckFree();
+        CExDeviceTilt::LastAngle();
+        return again;
+    }
     CExDeviceTilt::DVDAngle();
     CExDeviceTilt::SetDVDOperation(1);
-    if (param != kUpgradeWithoutFlag)
-        m_bUpgrading = TRUE;
+    m_bUpgrading = TRUE;
+    return false;
 }

@@ -25,6 +25,8 @@ public:
     // without the model.
     static void DvdCommand(int operation, LPARAM value);
 
+    // The DVD model's eject; nothing without the model.
+    static void EjectDisc();
     // The disc is to go out: pending with a disc in the slot (the deck
     // holds its power meanwhile), else forced (the next move's end looks
     // again).
@@ -45,15 +47,21 @@ public:
     // The deck reported a step of its operation (FID_EXT_TILT_DVDOPER);
     // true when the deck is free and a refused disc angle is due again.
     bool Operation(LPARAM step);
-    // The tilt's firmware upgrade begins at the disc angle; one param
-    // value (2) leaves the upgrade flag unset.
-    void UpgradeBegins(LPARAM param);
+    // The deck's firmware upgrade, as its page tells it (param: the
+    // upgrade status): while it runs the tilt stands at the disc angle and
+    // the deck works; its end (2) leaves the deck free and the screen at
+    // its angle again. True when a refused disc angle is due again.
+    bool Upgrade(LPARAM param);
 
     BOOL IsEjectPending() const { return m_bEjectPending; }
     BOOL IsForcedEject() const { return m_bForcedEject; }
     BOOL IsUpgrading() const { return m_bUpgrading; }
 
 private:
+    // The deck is free: no disc operation, no upgrade; true when a refused
+    // disc angle is due again.
+    bool DeckFree();
+
     BOOL m_bEjectPending = FALSE; // the disc goes out once the tilt is open
     BOOL m_bForcedEject = FALSE;  // the tilt key found no disc: the next move end ejects
     BOOL m_bUpgrading = FALSE;    // the tilt's firmware upgrade runs

@@ -354,12 +354,15 @@ void CDvdDeck::SetPower(bool on)
         m_settings[{static_cast<BYTE>(DvdDeckSetting::Mode), kDvdModeSelector}] = mode;
     }
     m_on = on;
+    m_play.Hold(!on, platform::NowMs());
+    SchedulePlay();
 }
 
 void CDvdDeck::ResetDeck()
 {
     ++m_resets;
     m_on = false;
+    m_play.Hold(true, platform::NowMs());
     // Its settings its own again; the languages its memory holds stay.
     const std::map<BYTE, BYTE> languages = Languages();
     m_settings.clear();
@@ -692,6 +695,7 @@ void CDvdDeck::StartDisc()
         return;
     }
     m_play.Load(std::move(items), kind == DvdDiscKind::Dvd, platform::NowMs());
+    m_play.Hold(!m_on, platform::NowMs()); // switched off, it waits to be on
     SendPlayState();
     SchedulePlay();
 }

@@ -51,7 +51,7 @@ void CDvdPlayback::Advance(std::uint64_t nowMs)
         nowMs = m_lastMs;
     const std::int64_t passed = static_cast<std::int64_t>(nowMs - m_lastMs);
     m_lastMs = nowMs;
-    if (m_items.empty() || m_state != DvdPlayState::Playing)
+    if (m_items.empty() || m_state != DvdPlayState::Playing || m_held)
         return;
     const int chapter = m_chapters ? ChapterIndex() : 0;
     const int rate = m_speed == 0 ? 1 : m_speed;
@@ -84,6 +84,12 @@ void CDvdPlayback::Advance(std::uint64_t nowMs)
         m_forward = true;
     }
     Ended(m_elapsedMs - endMs, nowMs);
+}
+
+void CDvdPlayback::Hold(bool held, std::uint64_t nowMs)
+{
+    Advance(nowMs);
+    m_held = held;
 }
 
 std::size_t CDvdPlayback::Following() const

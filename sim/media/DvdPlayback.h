@@ -54,6 +54,9 @@ public:
 
     // The position moved on to nowMs.
     void Advance(std::uint64_t nowMs);
+    // The deck switched off (held) or on again at nowMs: switched off it
+    // plays nothing, and it plays on from there once it is on.
+    void Hold(bool held, std::uint64_t nowMs);
 
     void Play(std::uint64_t nowMs);
     void Pause(std::uint64_t nowMs);
@@ -121,6 +124,7 @@ private:
     DvdPlayState m_state = DvdPlayState::Stopped;
     int m_speed = 0;
     bool m_forward = true;
+    bool m_held = false;
     DvdRepeat m_repeat = DvdRepeat::Off;
     bool m_random = false;
     bool m_scanning = false;

@@ -1142,6 +1142,28 @@ TEST_F(BoardConsole, TheDvdScreenComesWithADiscAndLeavesWithoutOne)
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
 }
 
+// An upgrade disc's upgrade ended leaves the deck free: the tilt key held
+// sends the disc out, and so it does again with the disc pushed in anew.
+TEST_F(BoardConsole, AnUpgradeDiscGoesOutByTheTiltKeyOnceItsUpgradeHasEnded)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path disc = m_folder.Path() + "/upgrade";
+    fs::create_directories(disc);
+    std::ofstream((disc / "disc.txt").string()) << "kind upgrade\n";
+    const auto upgraded = [&](int times) {
+        EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+        EXPECT_TRUE(WaitForLog("fidMain=[5341]", times)) << "no upgrade page";
+        EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    };
+    upgraded(1);
+    EXPECT_TRUE(HoldTiltUntilTheTrayOpens());
+    ASSERT_TRUE(WaitForConsole({"disc"}, "loader ejected"));
+    ASSERT_EQ(0, Console({"disc", "remove"}));
+
+    upgraded(2);
+    EXPECT_TRUE(HoldTiltUntilTheTrayOpens());
+}
+
 TEST_F(BoardConsole, TheDvdScreenTellsADiscTheDeckCannotStart)
 {
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
@@ -1641,6 +1663,43 @@ TEST_F(BoardConsole, TheDvdScreenTellsAnUnreadableDiscAndSendsItOut)
     const int radio = CountInLog("fidMain=[5202]");
     EXPECT_TRUE(HoldTiltUntilTheTrayOpens());
     EXPECT_TRUE(WaitForLog("fidMain=[5202]", radio + 1)) << ReadText(m_folder.Path() + "/wren.txt");
+}
+
+// A disc the deck cannot play goes out by itself once its text has shown:
+// one of another region, an unreadable one, and one the deck cannot start,
+// which is taken back in after 10 s and, the deck mended, plays.
+TEST_F(BoardConsole, ADiscTheDeckCannotPlayGoesOutAndANoStartIsTriedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    struct Bad {
+        std::string name, kind, log;
+    };
+    const Bad bad[] = {{"region", "", "[CDVDManagerSheet] Different Regioncode"},
+                       {"unreadable", "kind unreadable\n", "[CDVDManagerSheet] Unknowndisc"}};
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        const fs::path disc
+            = b.kind.empty() ? WriteDvd(m_folder.Path() + "/" + b.name) : fs::path(m_folder.Path() + "/" + b.name);
+        fs::create_directories(disc);
+        if (b.kind.empty())
+            std::ofstream((disc / "disc.txt").string(), std::ios::app) << "region other\n";
+        else
+            std::ofstream((disc / "disc.txt").string()) << b.kind;
+        EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+        EXPECT_TRUE(WaitForLog(b.log));
+        ASSERT_TRUE(WaitForConsole({"disc"}, "loader ejected"));
+        ASSERT_EQ(0, Console({"disc", "remove"}));
+        EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    }
+
+    const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
+    EXPECT_EQ(0, Console({"disc", "fault", "nostart"}));
+    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+    EXPECT_TRUE(WaitForLog("[CDVDManagerSheet] Initialize Timeout"));
+    ASSERT_TRUE(WaitForConsole({"disc"}, "loader ejected"));
+    EXPECT_EQ(0, Console({"disc", "fault", "none"}));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", title 1, chapter 1, "));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
 }
 
 // The tilt key held while a DVD plays sends the disc out and leaves the DVD
@@ -2171,18 +2230,16 @@ TEST_F(BoardConsole, ADvdBesideTheMapShowsItsPictureAtTheRightAndTakesThePlayKey
     EXPECT_NE(disc.find(", playing, "), std::string::npos) << disc;
 
     // The wheel's seek keys beside the map step the deck's chapters: up to
-    // the second, and down back to the first.
-    const auto untilTheDeckShows = [&](const char* key, const std::string& text) {
-        const bool shown = ActUntilTheDeckShows(
-            [&] {
-                EXPECT_EQ(0, Console({"key", key}));
-            },
-            text, 5, std::chrono::seconds(5));
-        Console({"disc"}, &disc);
-        return shown;
-    };
-    EXPECT_TRUE(untilTheDeckShows("sw-seek-up", ", chapter 2, ")) << disc;
-    EXPECT_TRUE(untilTheDeckShows("sw-seek-down", ", chapter 1, ")) << disc;
+    // the second, and down back to the first (a press within a chapter goes
+    // to its start, the next one soon after to the chapter before).
+    const auto untilTheDeckShows
+        = [&](const char* key, const std::string& text, int tries, std::chrono::milliseconds each) {
+              const bool shown = ActUntilTheDeckShows([&] { EXPECT_EQ(0, Console({"key", key})); }, text, tries, each);
+              Console({"disc"}, &disc);
+              return shown;
+          };
+    EXPECT_TRUE(untilTheDeckShows("sw-seek-up", ", chapter 2, ", 5, std::chrono::seconds(5))) << disc;
+    EXPECT_TRUE(untilTheDeckShows("sw-seek-down", ", chapter 1, ", 10, std::chrono::milliseconds(1500))) << disc;
 
     EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, 731, 434));
     EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));

@@ -1171,8 +1171,11 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
                             DvdAction::SelectSubtitle, &m_position.subtitle, value);
             break;
         case DvdOperation::Angle:
-            StreamOperation(DvdWord::AngleCount, DvdWord::AngleCurrent, DvdAction::QueryAngles, DvdAction::SelectAngle,
-                            &m_position.angle, value);
+            // The angle key has no popup to show the angle in: every press
+            // takes the next one, the deck asked for its angles first when
+            // they are not known yet.
+            m_pending.angleNext = Word(DvdWord::AngleCount) < 0;
+            NextAngle();
             break;
         case DvdOperation::Control26:
             if (disc != DvdDisc::Video)
@@ -1310,6 +1313,15 @@ void IxDVDBridge::LoaderOperation(LPARAM value)
     const DWORD now = GetTickCount();
     switch (static_cast<DvdLoaderOperation>(value)) {
     case DvdLoaderOperation::Eject:
+        if (Word(DvdWord::Power) == 0) {
+            // Switched off, the deck hears nothing but its power and cannot
+            // confirm: the disc goes out at once.
+            m_state = DvdState::Idle;
+            m_lanes.Clear();
+            m_link.Eject();
+            m_pending.ejectTick = now;
+            break;
+        }
         // The deck is told first (setting 0xB1 3); the disc goes out once
         // it confirms (CheckPreEject).
         m_state = DvdState::PreEject;
@@ -1344,6 +1356,12 @@ void IxDVDBridge::StreamOperation(DvdWord count, DvdWord current, DvdAction quer
     const int next = Word(current) + 1;
     *number = next > streams || next < 1 ? 1 : next;
     m_lanes.SetMain(select);
+}
+
+void IxDVDBridge::NextAngle()
+{
+    StreamOperation(DvdWord::AngleCount, DvdWord::AngleCurrent, DvdAction::QueryAngles, DvdAction::SelectAngle,
+                    &m_position.angle, 1);
 }
 
 void IxDVDBridge::FastSearch(LPARAM value)

@@ -320,6 +320,8 @@ private:
     // SetOperation's longer cases.
     void NextTrackOperation(LPARAM value);
     void LoaderOperation(LPARAM value);
+    // The angle after the current one (the first after the last).
+    void NextAngle();
     void StreamOperation(DvdWord count, DvdWord current, DvdAction queryAll, DvdAction select, int* number,
                          LPARAM value);
     void FastSearch(LPARAM value);

@@ -100,6 +100,10 @@ void IxDVDBridge::Dispatch(int command)
         static constexpr DvdReport kReports[] = {DvdReport::AudioInfo, DvdReport::SubtitleInfo, DvdReport::AngleInfo};
         m_lanes.main.action = 0;
         PostReport(kReports[command - 0x32]);
+        if (command == 0x34 && m_pending.angleNext && Word(DvdWord::AngleCount) >= 0) {
+            m_pending.angleNext = false;
+            NextAngle();
+        }
         break;
     }
     case 0x40:
@@ -299,6 +303,9 @@ void IxDVDBridge::OnPlayTime()
     const int elapsed = Word(DvdWord::Elapsed);
     const int title = Word(DvdWord::Title);
     const int track = Word(DvdWord::Track);
+    // Time running backwards is a jump the deck made: a previous within a
+    // chapter goes back to the chapter's start, its number unchanged.
+    const bool wentBack = m_position.elapsed >= 0 && elapsed >= 0 && elapsed < m_position.elapsed;
     const DvdPlayPosition::Moves moves = m_position.Take(elapsed, title, track, Word(DvdWord::Total),
                                                          Word(DvdWord::TrackCount), Word(DvdWord::TitleCount));
     const bool elapsedChanged = moves.elapsed;
@@ -312,7 +319,7 @@ void IxDVDBridge::OnPlayTime()
         if (m_lanes.lastMain == static_cast<int>(DvdAction::Previous)
             || m_lanes.lastMain == static_cast<int>(DvdAction::Next)) {
             // The deck has not moved yet: the command may still come through.
-            if (!titleChanged && !trackChanged && elapsed >= 2 && m_position.trackCount != 1)
+            if (!titleChanged && !trackChanged && !wentBack && elapsed >= 2 && m_position.trackCount != 1)
                 return;
             m_lanes.main.action = 0;
             m_lanes.lastMain = 0;

@@ -17,6 +17,7 @@ void DvdPending::Initialize()
     storedValue = 0;
     powerHold = false;
     contentQueries = 0;
+    angleNext = false;
 }
 
 bool DvdPending::TakeNextPress(DWORD now)

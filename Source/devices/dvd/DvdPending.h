@@ -56,6 +56,9 @@ public:
     bool powerCyclePending = false;
     int searchStep = 0;
     int contentQueries = 0;
+    // The angle key pressed while the angles were unknown: the next angle is
+    // chosen once the deck has told them.
+    bool angleNext = false;
 
 private:
     DWORD m_nextTick = 0;

@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kDiscDevice = 40;
 constexpr DWORD kTextFlags = IXF_HCENTER | IXF_VCENTER;
-constexpr int kDvdSettleMs = 50;
 constexpr int kNaviShownOver = 2; // GetNaviState: the map is shown, the screen over it
 constexpr int kNaviShownAv = 3;   // the map is shown with another activity
 constexpr WCHAR kReady[] = u"준비되어 있습니다.";
@@ -291,15 +290,16 @@ void CTiltMainSheet::DiscButton()
         return;
     IxKernel::MarkUpdateAll(this);
     KillElementTimer(this, TIMER_STOP);
+    // The disc's way out, as the tilt key held takes it: the eject planned
+    // (the deck holds its power), then the disc sent out once the screen
+    // stands at the second disc angle; the screen goes back to its angle
+    // once the disc has left the slot.
+    PushGlobalAction(FID_EXT_TILT_DVDERROR, AEV_DEFAULT, 0);
     // The disc player's way out of the slot comes with the DVD model.
     if (NaviState() == kNaviShownAv && GetLastView(FALSE) == FID_DVD) {
         m_bLeftForDvd = TRUE;
         PopLayerLater(FID_TILTSCREEN);
-        return;
     }
-    Sleep(kDvdSettleMs);
-    m_tilt.DVDAngle();
-    Sleep(kDvdSettleMs);
 }
 
 int CTiltMainSheet::ActionIsInvoked(int code, int kind, LPARAM param)

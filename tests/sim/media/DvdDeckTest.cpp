@@ -640,6 +640,21 @@ TEST_F(DvdDeckPlayTest, TheVideoOutputCarriesWhatPlaysAtItsPosition)
     }
 }
 
+// Switched off, the deck plays nothing: switched on again it plays on from
+// where it stood.
+TEST_F(DvdDeckPlayTest, SwitchedOffItStandsAndPlaysOnOnceOn)
+{
+    WriteTracks(1, 100);
+    Load("kind dvd\ntitle 1 1.wav\n");
+    Pass(2000);
+    Write({0xE1, 0x04, 0x08, 0x18, 0x00, 0x20}); // power off
+    Pass(30000);
+    PowerOn();
+    EXPECT_NE(deck->Describe().find("title 1, chapter 1, 0:00:02, playing"), std::string::npos) << deck->Describe();
+    Pass(1000);
+    EXPECT_NE(deck->Describe().find("title 1, chapter 1, 0:00:03, playing"), std::string::npos) << deck->Describe();
+}
+
 TEST_F(DvdDeckPlayTest, ADataDiscAnswersItsWalkItsEntriesAndWhatPlays)
 {
     std::filesystem::create_directories(disc + "/A");

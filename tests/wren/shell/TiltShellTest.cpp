@@ -363,6 +363,33 @@ INSTANTIATE_TEST_SUITE_P(AnotherSourceOrTheCleanUp, TiltShellLeave,
 // The tilt key held: with a disc in the slot the screen goes to the second
 // disc angle and the disc goes out once the move has ended; without one the
 // move's end looks for a disc again and finds none.
+// The tilt screen's disc button sends the disc out as the tilt key held
+// does: the screen goes to the second disc angle, the disc leaves there, and
+// once it is taken the screen comes back to the angle it stood at.
+TEST_F(TiltShell, TheTiltScreensDiscButtonSendsTheDiscOutAndTheScreenComesBack)
+{
+    board->Connection().SetDisc(BoardDiscValue::Inserted);
+    Run(100);
+    board->Connection().SetDisc(BoardDiscValue::OperationEnd); // the deck is at rest
+    Run(3000);
+    ASSERT_TRUE(RunUntilDeckAnswered());
+    ASSERT_EQ(CExDeviceTilt::IsDVDOperation(), 0);
+    ASSERT_TRUE(RunUntil([this] { return Motor().moving == 0; }));
+    const int start = Motor().angle;
+    OpenTiltScreen();
+    Tap(540, 202);
+    EXPECT_TRUE(RunUntil(
+        [this] {
+            return Motor().angle == sim::CMicomTilt::kDiscAngle2 && !core->Tilt().Disc().IsEjectPending()
+                && GetUnitLink().Get(UnitState::DiscState) == static_cast<int>(BoardDiscValue::Opening);
+        },
+        60))
+        << board->Micom().Tilt().Describe();
+    board->Connection().SetDisc(BoardDiscValue::Removed);
+    EXPECT_TRUE(RunUntil([this, start] { return Motor().angle == start && Motor().moving == 0; }, 60))
+        << board->Micom().Tilt().Describe();
+}
+
 TEST_F(TiltShell, TheTiltKeyHeldSendsTheDiscOutOnceTheMoveHasEnded)
 {
     struct Case {

@@ -749,6 +749,48 @@ TEST_F(DvdBridgeScript, TheDiscInformationAsksTheStreamsAndTimesAfreshEachTime)
     EXPECT_EQ(50, bridge->GetInfo(static_cast<int>(DvdInfo::Times), 1, 0));
 }
 
+// The angle key takes the next angle at every press, with or without a
+// value: while the angles are unknown the deck is asked for them and the
+// next is chosen once it has told them.
+TEST_F(DvdBridgeScript, TheAngleKeyTakesTheNextAngle)
+{
+    DiscInformation(2);
+    Sent();
+    Op(DvdOperation::Angle, 0);
+    bridge->Execute();
+    EXPECT_EQ((std::vector<Bytes>{{kQuery, 0x34, 255}}), Sent());
+    Reply(0x34, {1, 2});
+    EXPECT_TRUE(Has(Reports(), DvdReport::AngleInfo));
+    bridge->Execute();
+    EXPECT_EQ((std::vector<Bytes>{{kControl, 0x34, 2}}), Sent());
+    Reply(0x34, {2, 2});
+    bridge->Execute();
+    EXPECT_TRUE(Sent().empty()) << "the angle chosen is no further press";
+    Op(DvdOperation::Angle, 0);
+    bridge->Execute();
+    EXPECT_EQ((std::vector<Bytes>{{kControl, 0x34, 1}}), Sent());
+}
+
+// Previous in the middle of a chapter takes the deck back to the chapter's
+// start, its number unchanged: the time running back is the answer, and
+// the command is not sent again.
+TEST_F(DvdBridgeScript, PreviousWithinAChapterIsOneJump)
+{
+    DiscInformation(2);
+    Reply(0x21, {1, 2, 0, 0, 50}); // title 1, chapter 2, 0:50
+    Sent();
+    clock.Advance(1001);
+    Op(DvdOperation::NextTrack, 1);
+    EXPECT_EQ((std::vector<Bytes>{{kControl, 0x25}}), Sent());
+    Reply(0x21, {1, 2, 0, 0, 40}); // the chapter's start
+    for (int i = 0; i < 4; ++i) {
+        clock.Advance(5001); // past the wait for an answer: not a code
+        bridge->Execute();
+    }
+    EXPECT_EQ(0, Count(Sent(), {kControl, 0x25}));
+    EXPECT_EQ(0, bridge->LaneAction(0));
+}
+
 TEST_F(DvdBridgeScript, AnUnreadableDiscGivesUpAtThe11thReplyAndAnotherRegionAtOnce)
 {
     bridge->Initialize(0, 0);
