@@ -44,6 +44,10 @@ public:
     int position = -1;
     int playingTracks = -1;
     int currentIndex = -1;
+    // When the last position notice came, and when the play status was
+    // last asked for it (0: never).
+    DWORD noticeTick = 0;
+    DWORD askTick = 0;
 };
 
 } // namespace devices
