@@ -1290,14 +1290,15 @@ void XxiPodBridge::FollowPlay()
     // kept, the play status is asked (and reported to the model).
     if (m_lanes.main != 0 || m_playState.trick != 2 || !m_playState.Known())
         return;
-    if (m_playState.noticeTick == 0)
+    if (!m_playState.noticeHeard)
         return; // an iPod that never told its position
     const DWORD now = GetTickCount();
     const bool silent = now - m_playState.noticeTick >= kPlayQuietMs;
-    if (m_playState.askTick != 0 && now - m_playState.askTick < kPlayQuietMs)
+    if (m_playState.asked && now - m_playState.askTick < kPlayQuietMs)
         return;
     if ((m_playState.play == IpodPlay::Playing && silent) || (m_playState.play != IpodPlay::Playing && !silent)) {
-        m_playState.askTick = now | 1;
+        m_playState.asked = true;
+        m_playState.askTick = now;
         m_lanes.main = 68;
     }
 }
@@ -1386,7 +1387,8 @@ void XxiPodBridge::HandleNotice(const IpodReplyRecord& reply)
         if (reply.values.size() < 2)
             return;
         m_playState.position = Signed(reply.values[1] / 1000);
-        m_playState.noticeTick = GetTickCount() | 1;
+        m_playState.noticeTick = GetTickCount();
+        m_playState.noticeHeard = true;
         if (m_bSingleTrack && m_playState.position == m_playState.length && !m_unit.BridgeMuted())
             m_unit.SetBridgeMute(true);
         Post(BridgeReport::InfoChanged);

@@ -13,6 +13,7 @@ void IpodPlayState::Reset()
     length = 0;
     position = playingTracks = currentIndex = -1;
     noticeTick = askTick = 0;
+    noticeHeard = asked = false;
 }
 
 void IpodPlayState::Describe(int code, XxTargetInfo* info)
