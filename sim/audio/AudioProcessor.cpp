@@ -103,7 +103,10 @@ void CAudioProcessor::FollowMix()
     mix.volumeStep = first(AudioIoctl::MainVolume);
     mix.balance = first(AudioIoctl::BalanceFader);
     mix.mute = first(AudioIoctl::Mute) == 1 || m_bAmplifierMuted;
-    mix.playerHeard = first(AudioIoctl::MainSource) == kPlayerInput && first(AudioIoctl::CallAudio) != 1;
+    // The camera mode switches the main output to the camera's path, which
+    // carries no sound: the source is not heard through the rear view.
+    mix.playerHeard = first(AudioIoctl::MainSource) == kPlayerInput && first(AudioIoctl::CallAudio) != 1
+        && first(AudioIoctl::CameraAudio) != 1;
     platform::SetSoundMix(mix);
 }
 
@@ -155,10 +158,10 @@ void CAudioProcessor::Accept(AudioIoctl code, const BYTE* in, DWORD inSize)
         m_intro.Add(in[0]);
     // Another input, or the call's audio switched: what the meter had of the
     // sound before is not played any more.
-    if (code == AudioIoctl::MainSource || code == AudioIoctl::CallAudio)
+    if (code == AudioIoctl::MainSource || code == AudioIoctl::CallAudio || code == AudioIoctl::CameraAudio)
         m_meter.Drop(platform::NowMs());
     if (code == AudioIoctl::MainVolume || code == AudioIoctl::BalanceFader || code == AudioIoctl::Mute
-        || code == AudioIoctl::MainSource || code == AudioIoctl::CallAudio)
+        || code == AudioIoctl::MainSource || code == AudioIoctl::CallAudio || code == AudioIoctl::CameraAudio)
         FollowMix();
 }
 

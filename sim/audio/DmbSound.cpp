@@ -17,7 +17,7 @@ constexpr int kSubChannelStep = 20;
 bool CDmbSound::Heard(const Inputs& inputs)
 {
     return inputs.tuned && inputs.tuned->service.level >= kWeakLevel && inputs.mainInput == kDmbInput && !inputs.mute
-        && !inputs.callAudio;
+        && !inputs.callAudio && !inputs.cameraAudio;
 }
 
 CMicomTuner::Station CDmbSound::StationOf(const CDmbRunTime::OnAir& tuned)
@@ -51,6 +51,7 @@ CDmbSound::Inputs CDmbSound::Look() const
     inputs.mainInput = processor.mainInput;
     inputs.mute = processor.mute;
     inputs.callAudio = processor.callAudio;
+    inputs.cameraAudio = processor.cameraAudio;
     return inputs;
 }
 
@@ -59,7 +60,7 @@ CSourceSound::Seen CDmbSound::See()
     m_seen = Look();
     Seen seen;
     seen.heard = Heard(m_seen);
-    seen.onInput = m_seen.mainInput == kDmbInput && !m_seen.callAudio;
+    seen.onInput = m_seen.mainInput == kDmbInput && !m_seen.callAudio && !m_seen.cameraAudio;
     if (seen.heard)
         seen.sound = m_seen.tuned->service.name + " " + std::to_string(m_seen.tuned->service.level);
     return seen;

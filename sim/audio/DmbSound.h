@@ -39,6 +39,7 @@ public:
         int mainInput = -1;                      // -1: never switched
         bool mute = false;
         bool callAudio = false;
+        bool cameraAudio = false;
     };
     static bool Heard(const Inputs& inputs);
     // The station whose sound the service makes.

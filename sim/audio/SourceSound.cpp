@@ -40,6 +40,7 @@ CSourceSound::Processor CSourceSound::LookAtProcessor() const
         processor.mainInput = audio->Value(AudioIoctl::MainSource);
         processor.mute = audio->Silenced();
         processor.callAudio = audio->Value(AudioIoctl::CallAudio) == 1;
+        processor.cameraAudio = audio->Value(AudioIoctl::CameraAudio) == 1;
     }
     return processor;
 }

@@ -38,9 +38,11 @@ public:
         int mainInput = -1; // -1: never switched
         bool mute = false;  // the processor's or the amplifier's
         bool callAudio = false;
+        bool cameraAudio = false; // the camera's path, which carries no sound
 
-        // Whether the input is the main one, without a call's audio.
-        bool OnInput(int input) const { return mainInput == input && !callAudio; }
+        // Whether the input is the main one, without a call's audio or the
+        // camera's path switched in its place.
+        bool OnInput(int input) const { return mainInput == input && !callAudio && !cameraAudio; }
         // Whether the input's sound is heard.
         bool Heard(int input) const { return OnInput(input) && !mute; }
     };

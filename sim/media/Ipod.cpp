@@ -607,7 +607,12 @@ std::string CIpod::List() const
     }
     out << "position " << record.positionMs << "/"
         << (m_database.Current(&track) ? m_database.Library().tracks[track].lengthMs : 0) << " ms "
-        << kStates[static_cast<int>(record.state)] << "\n"
+        << kStates[static_cast<int>(record.state)]
+        << (record.state != IpodPlayState::Playing ? ""
+                : m_database.Rate() > 1            ? " fast forward"
+                : m_database.Rate() < 0            ? " rewind"
+                                                   : "")
+        << "\n"
         << "shuffle " << kShuffles[static_cast<int>(record.shuffle)] << " repeat "
         << kRepeats[static_cast<int>(record.repeat)] << "\n";
     return out.str();

@@ -178,6 +178,8 @@ public:
     void Restore(const IpodPlayRecord& record, std::uint64_t nowMs);
 
     IpodPlayState State() const { return m_state; }
+    // Position ms per clock ms: 1 playing, above it fast forward, below 0 rewind.
+    int Rate() const { return m_rate; }
     DWORD Position(std::uint64_t nowMs) const;
     // The current track (a library index), false with no playing list.
     bool Current(std::size_t* track) const;

@@ -257,10 +257,11 @@ bool ReadOnOff(const std::string& word, bool* on)
     return false;
 }
 
-// A unit path: absolute, of some length, without control characters.
+// A unit path: absolute, of some length, without control characters; the
+// unit's own separator ("\NAND\media\x.mp4") or a slash ("/NAND/x.mp4").
 bool ReadPath(const std::string& word, std::u16string* path)
 {
-    if (word.empty() || word.size() > 260 || word[0] != '/'
+    if (word.empty() || word.size() > 260 || (word[0] != '/' && word[0] != '\\')
         || std::any_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
         return false;
     *path = platform::FromUtf8(word);
@@ -276,7 +277,7 @@ bool ParseVideoCommand(const std::vector<std::string>& words, VideoCommand* comm
     bool ok = false;
     const std::size_t n = words.size();
     if (n >= 1 && words[0] == "aux") {
-        *error = "usage: aux on|off | aux file PATH|none";
+        *error = "usage: aux on|off | aux file UNIT_PATH|none";
         if (n == 2 && ReadOnOff(words[1], &read.on)) {
             read.kind = Kind::Aux;
             ok = true;
@@ -285,7 +286,7 @@ bool ParseVideoCommand(const std::vector<std::string>& words, VideoCommand* comm
             ok = words[2] == "none" || ReadPath(words[2], &read.path);
         }
     } else if (n >= 1 && words[0] == "camera") {
-        *error = "usage: camera front|rear on|off | camera front|rear picture FILE | camera front|rear scene "
+        *error = "usage: camera front|rear on|off | camera front|rear picture UNIT_PATH | camera front|rear scene "
                  "parking|street";
         if (n == 3 && ReadCamera(words[1], &read.camera) && ReadOnOff(words[2], &read.on)) {
             read.kind = Kind::Camera;
@@ -668,6 +669,11 @@ std::string CVideoInputs::PlayedFile() const
     return std::string();
 }
 
+bool CVideoInputs::CameraAudio() const
+{
+    return m_audio && m_audio->Value(AudioIoctl::CameraAudio) == 1;
+}
+
 const std::string& CVideoInputs::HostOf(const std::u16string& file) const
 {
     // Looked up once per file: the frames ask for it 30 times a second.
@@ -971,6 +977,13 @@ void CVideoInputs::Tick()
             else
                 m_engine->Pause();
         }
+        if (m_engine && !ipodFilm) {
+            // The AUX film's sound, and the deck's, go quiet while the
+            // processor's camera mode switches the camera's path in.
+            const long volume = CameraAudio() ? kSilentVolume : 0;
+            if (m_engine->Volume() != volume)
+                m_engine->SetVolume(volume);
+        }
         if (m_engine) {
             platform::media::MediaEvent event;
             while (m_engine->TakeEvent(event))
@@ -1125,7 +1138,8 @@ std::string CVideoInputs::DescribeInputs() const
     // The AUX input's sound is heard while the main zone listens to it and
     // its file plays.
     const bool auxHeard = m_engine && m_input == kAuxInput && m_auxOn && !m_auxFile.empty()
-        && m_engineFile == PlayedFile() && m_engine->Info().hasAudio && m_audio && !m_audio->Silenced();
+        && m_engineFile == PlayedFile() && m_engine->Info().hasAudio && m_audio && !m_audio->Silenced()
+        && !CameraAudio();
     std::string text = std::string("aux ") + (m_auxOn ? "on" : "off") + ", file "
         + (m_auxFile.empty() ? std::string("none") : platform::ToUtf8(m_auxFile)) + (auxHeard ? ", sound heard" : "")
         + "\n" + camera("front", m_front) + camera("rear", m_rear);

@@ -201,6 +201,9 @@ private:
     // The host's path of the file the routed input plays through the
     // engine; empty: none (lock held).
     std::string PlayedFile() const;
+    // Whether the processor's camera mode holds the main output (the
+    // routed film is then not heard).
+    bool CameraAudio() const;
     // The host's path of a unit path (lock held).
     const std::string& HostOf(const std::u16string& file) const;
     // The engine at the deck's position and state (lock held).

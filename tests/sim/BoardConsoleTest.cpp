@@ -1121,6 +1121,72 @@ TEST_F(BoardConsole, TheIpodsVideoPagesMusicButtonBringsTheSongsAndBack)
     EXPECT_TRUE(WaitForConsole({"video"}, "plane on"));
 }
 
+// The iPod's music page as a driver uses it: fast forward held and let go
+// goes back to play; the iPod paused and played from its own wheel turns
+// the page's play button with it; the rear view switches the audio
+// processor to the camera, and the song is not heard until it goes.
+TEST_F(BoardConsole, TheIpodsPageFollowsItsPlayAndTheRearViewSilencesIt)
+{
+    const Box playButton{284, 413, 377, 480}; // the pause button while it plays
+    const std::string playing = "IpodSheetTest/MusicPagePlaying.png";
+    ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
+    EXPECT_EQ(0, Console({"ipod", "attach", WREN_DEMO_CARD}));
+    ChooseSource(535, 308); // the mode popup's iPod button
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5321\n"));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nipod sound PLAYING"));
+    ASSERT_TRUE(WaitForReference(playing, playButton)) << "no pause button while the iPod plays";
+
+    // The fast forward button held, then let go: the iPod seeks while it
+    // is held, then plays on (a press taken late is held again).
+    std::string list;
+    for (int tries = 0; tries < 10 && list.find("fast forward") == std::string::npos; ++tries) {
+        EXPECT_EQ(0, Console({"tap", "422", "446", "--hold", "3000"}, &list));
+        Console({"ipod", "list"}, &list);
+    }
+    // Seen well into the next song (a seek still on would be taken up
+    // again there): it plays.
+    const auto field = [](const std::string& text, const std::string& name) {
+        const std::size_t at = text.find("\n" + name + " ");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at + 1) - at);
+    };
+    Console({"ipod", "list"}, &list);
+    const std::string heldOn = field(list, "track");
+    const auto seen = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < seen) {
+        Console({"ipod", "list"}, &list);
+        const std::string position = field(list, "position");
+        if (field(list, "track") != heldOn && position.size() > 10 && std::atoi(position.c_str() + 10) > 3000)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(field(list, "track"), heldOn) << list;
+    EXPECT_NE(field(list, "position").find(" ms playing"), std::string::npos) << list;
+    EXPECT_EQ(field(list, "position").find("fast forward"), std::string::npos) << list;
+
+    // The iPod's own wheel: the page's button follows its play.
+    EXPECT_EQ(0, Console({"ipod", "pause"}));
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    bool turned = false;
+    while (!turned && std::chrono::steady_clock::now() < end) {
+        std::vector<std::uint32_t> expected;
+        int width = 0, height = 0;
+        ASSERT_TRUE(platform::ReadPng(std::string(WREN_TEST_DATA) + "/" + playing, width, height, expected));
+        turned = Cut(Screenshot("paused.png"), playButton) != Cut(expected, playButton);
+        if (!turned)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(turned) << "the page kept its pause button for a paused iPod";
+    EXPECT_EQ(0, Console({"ipod", "play"}));
+    EXPECT_TRUE(WaitForReference(playing, playButton)) << "the page kept its play button for a playing iPod";
+
+    // Reverse: the camera's audio, then the song again.
+    EXPECT_EQ(0, Console({"reverse", "on"}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5401\n"));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nipod sound off\n"));
+    EXPECT_EQ(0, Console({"reverse", "off"}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nipod sound PLAYING"));
+}
+
 // The DVD screen as a driver reaches it: chosen from the mode popup with no
 // disc it says so and goes back to the radio; an upgrade disc pushed into
 // the slot opens it on the upgrade page, which goes back to the radio once

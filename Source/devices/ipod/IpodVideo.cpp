@@ -59,8 +59,11 @@ int IpodVideo::Apply(const XxVideoPlacement& placement)
     }
     {
         IxLockGuard hold(m_lock);
-        if (placement.layout) {
-            // The 4:3 area in the middle of the 800 x 480 screen.
+        if (placement.layout && (placement.width <= 0 || placement.height <= 0)) {
+            // The 4:3 area in the middle of the 800 x 480 screen, for a
+            // layout handed without a rectangle of its own; a window given
+            // (the picture-in-picture's) is where the film goes whatever
+            // the layout the full screen keeps.
             m_x = 80, m_y = 0, m_width = 640, m_height = 480;
         } else {
             m_x = placement.x, m_y = placement.y;

@@ -440,12 +440,15 @@ int CiPodMusicSheet::OnButton(int code, int kind)
                 model->SendCommand(code == IPM_FASTFORWARD ? IPC_FASTFORWARD : IPC_REWIND, 0);
             return 1;
         }
-        if (IsKindOf(kind, {AEV_RELEASEDINSIDE, AEV_RELEASEDIDLE})) {
+        // A press let go where it began ends with the click alone (the
+        // frame's tap), one that moved with the release's notice: either
+        // ends the search.
+        if (IsKindOf(kind, {AEV_RELEASEDINSIDE, AEV_RELEASEDIDLE, AEV_DEFAULT})) {
             m_nSearchEndLeft = kSearchEndTries;
             EndSearch();
             return 1;
         }
-        return kind == AEV_DEFAULT ? 1 : 0;
+        return 0;
     case IPM_PREVIOUS:
     case IPM_NEXT:
         if (kind != AEV_DEFAULT)

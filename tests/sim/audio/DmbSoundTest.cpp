@@ -93,6 +93,8 @@ TEST_F(DmbSoundTest, FollowsTheModuleAndTheProcessorStepByStep)
         {"unmuted", [&] { Set(AudioIoctl::Mute, 0); }, true, "KBS1 level 60"},
         {"a call's audio", [&] { Set(AudioIoctl::CallAudio, 1); }, false, "off"},
         {"the call over", [&] { Set(AudioIoctl::CallAudio, 0); }, true, "KBS1 level 60"},
+        {"the rear view's camera audio", [&] { Set(AudioIoctl::CameraAudio, 1); }, false, "off"},
+        {"the rear view gone", [&] { Set(AudioIoctl::CameraAudio, 0); }, true, "KBS1 level 60"},
         {"a radio service", [&] { Tune(12, 1, 2); }, true, "FM4U level 45"},
         {"a service off air", [&] { Tune(0, 0, 3); }, false, "off"},
         {"back", [&] { Tune(12, 0, 1); }, true, "KBS1 level 60"},

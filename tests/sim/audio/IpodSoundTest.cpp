@@ -82,6 +82,8 @@ TEST_F(IpodSoundTest, FollowsTheIpodAndTheProcessorStepByStep)
         {"unmuted", [&] { Set(AudioIoctl::Mute, 0); }, true},
         {"a call's audio", [&] { Set(AudioIoctl::CallAudio, 1); }, false},
         {"the call over", [&] { Set(AudioIoctl::CallAudio, 0); }, true},
+        {"the rear view's camera audio", [&] { Set(AudioIoctl::CameraAudio, 1); }, false},
+        {"the rear view gone", [&] { Set(AudioIoctl::CameraAudio, 0); }, true},
         {"the next song", [&] { ipod->Wheel(sim::IpodControl::Next); }, true},
         {"pulled", [&] { ipod->Detach(); }, false},
     };

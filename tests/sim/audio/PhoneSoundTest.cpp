@@ -181,6 +181,8 @@ TEST_F(PhoneSoundTest, FollowsThePhoneAndTheProcessorStepByStep)
         {"unmuted", [&] { Set(AudioIoctl::Mute, 0); }, true, "So What tune"},
         {"a call's audio", [&] { Set(AudioIoctl::CallAudio, 1); }, false, "off"},
         {"the call over", [&] { Set(AudioIoctl::CallAudio, 0); }, true, "So What tune"},
+        {"the rear view's camera audio", [&] { Set(AudioIoctl::CameraAudio, 1); }, false, "off"},
+        {"the rear view gone", [&] { Set(AudioIoctl::CameraAudio, 0); }, true, "So What tune"},
         {"paused", [&] { ASSERT_TRUE(phone->Pause()); }, false, "off"},
         {"playing again", [&] { ASSERT_TRUE(phone->Play()); }, true, "So What tune"},
         {"the tuner's input again", [&] { Set(AudioIoctl::MainSource, kTuner); }, false, "off"},

@@ -164,6 +164,8 @@ TEST_F(TunerSoundTest, FollowsTheTunerAndTheProcessorStepByStep)
          true, "FM 8910 tone"},
         {"a call's audio", [&] { Set(AudioIoctl::CallAudio, 1); }, false, "off"},
         {"the call over", [&] { Set(AudioIoctl::CallAudio, 0); }, true, "FM 8910 tone"},
+        {"the rear view's camera audio", [&] { Set(AudioIoctl::CameraAudio, 1); }, false, "off"},
+        {"the rear view gone", [&] { Set(AudioIoctl::CameraAudio, 0); }, true, "FM 8910 tone"},
         {"the media input", [&] { Set(AudioIoctl::MainSource, kMediaInput); }, false, "off"},
         {"back to the tuner, AM",
          [&] {

@@ -256,6 +256,25 @@ TEST_F(VideoInputsTest, TheInputsAreKeptInTheirFile)
     EXPECT_TRUE(Black(inputs->Frame()));
 }
 
+// The unit's own paths, as the unit writes them, name the AUX film and a
+// camera's picture, and are kept as such.
+TEST_F(VideoInputsTest, TheUnitsOwnPathsNameTheFilmAndThePicture)
+{
+    EXPECT_EQ(Console({"aux", "on"}).rfind("ERR", 0), std::string::npos);
+    EXPECT_EQ(Console({"aux", "file", "\\NAND\\media\\x.mp4"}).rfind("ERR", 0), std::string::npos);
+    EXPECT_EQ(Console({"camera", "rear", "picture", "\\HDD\\x.png"}).rfind("ERR", 0), std::string::npos);
+    const std::string kept = inputs->DescribeInputs();
+    EXPECT_NE(kept.find("aux on, file \\NAND\\media\\x.mp4\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("camera rear on, picture \\HDD\\x.png\n"), std::string::npos) << kept;
+    inputs.reset();
+    inputs = Install();
+    EXPECT_EQ(inputs->DescribeInputs(), kept);
+    // What is not a path of the unit is still refused, with the usage.
+    const std::string refused = Console({"aux", "file", "NAND\\x.mp4"});
+    EXPECT_EQ(refused.rfind("ERR", 0), 0u);
+    EXPECT_NE(refused.find("UNIT_PATH"), std::string::npos) << refused;
+}
+
 } // namespace
 
 namespace {

@@ -79,6 +79,17 @@ TEST(IpodVideo, PlacesMovesCapturesAndSwitchesOffByTheDeferredWork)
     EXPECT_TRUE(SameRect(rect, RECT{80, 0, 720, 480}));
     ASSERT_TRUE(WaitForVideo([&] { return screen.HasVideoPlane(platform::media::kCapturePlane); }));
 
+    // Moved into a window, whichever layout the full screen keeps (the
+    // picture-in-picture's window over the 4:3 layout).
+    for (const int layout : {0, 1}) {
+        XxVideoPlacement window = on;
+        window.mode = 5;
+        window.layout = layout;
+        window.x = 400, window.y = 90, window.width = 400, window.height = 300;
+        ASSERT_EQ(bridge.SetVideo(window), 0);
+        ASSERT_EQ(bridge.GetVideoRect(&rect), 1);
+        EXPECT_TRUE(SameRect(rect, RECT{400, 90, 800, 390})) << "layout " << layout;
+    }
     XxVideoPlacement moved = on;
     moved.mode = 4;
     moved.layout = 0;
