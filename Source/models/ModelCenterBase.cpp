@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/Model.h"
 
@@ -372,8 +373,7 @@ void IxModelCenter::StartSources()
     m_bSourcesStarted = TRUE;
     SetSourceMute(TRUE, FALSE);
     if (m_nPollInterval != 0) {
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->SetTimer(this, IxTimerId(&m_nPollInterval), m_nPollInterval);
+        IxSetTimer(this, IxTimerId(&m_nPollInterval), m_nPollInterval);
     }
 }
 
@@ -382,8 +382,7 @@ void IxModelCenter::StopSources()
     if (!m_bSourcesStarted)
         return;
     if (m_nPollInterval != 0) {
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->KillTimer(this, IxTimerId(&m_nPollInterval));
+        IxKillTimer(this, IxTimerId(&m_nPollInterval));
     }
     m_sources.RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
     m_sources.SelectAudioPath(-1, ZONE_MAIN);
@@ -399,8 +398,7 @@ void IxModelCenter::PollModels(BOOL rearm)
     if (m_models.PollValue(m_nPollInterval != 0, &value))
         PolledValueIs(value);
     if (rearm && m_nPollInterval != 0) {
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->SetTimer(this, IxTimerId(&m_nPollInterval), m_nPollInterval);
+        IxSetTimer(this, IxTimerId(&m_nPollInterval), m_nPollInterval);
     }
 }
 
