@@ -239,9 +239,11 @@ void ShowToFirstFrame(benchmark::State& state)
         const bool shown = board.Show(true) == 0 && WaitFor(PlaneShowsPicture, 2000ms);
         auto t1 = std::chrono::steady_clock::now();
         board.Show(false);
-        if (!shown || !WaitFor([&] { return !screen.HasVideoPlane(kCapturePlane); }, 2000ms)) {
+        const bool gone = shown && WaitFor([&] { return !screen.HasVideoPlane(kCapturePlane); }, 2000ms);
+        if (!gone) {
             static std::string error;
-            error = "the picture did not come or go: " + board.deck->Playing();
+            error = std::string(shown ? "the picture did not go: " : "the picture did not come: ")
+                + board.deck->Playing();
             state.SkipWithError(error.c_str());
             return;
         }

@@ -3,6 +3,7 @@
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Draw.h"
 #include "Lib_cpp/image/Image.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "platform/base/Rect.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/ui/Window.h"
@@ -288,14 +289,12 @@ void ForgetDragOwner()
 
 BOOL SetElementTimer(IxElement* element, UINT_PTR timerId, int intervalMs)
 {
-    IxKernel* kernel = IxGetKernel();
-    return kernel ? kernel->SetTimer(element, timerId, intervalMs) : FALSE;
+    return IxSetTimer(element, timerId, intervalMs);
 }
 
 void KillElementTimer(IxElement* element, UINT_PTR timerId)
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(element, timerId);
+    IxKillTimer(element, timerId);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void IxKeyPressWrapper::Step(bool forward)
     IxElementWatch self(this);
     UINT_PTR timer = IxTimerId(&m_nThirdCode);
     IxKernel* kernel = IxGetKernel();
-    if (kernel && kernel->IsTimerSet(this, timer))
+    if (kernel && IxIsTimerSet(this, timer))
         KillElementTimer(this, timer);
     else
         PostElementNotify(this, m_nId, AEV_STEPBEGIN, 0);
@@ -64,7 +65,7 @@ void IxKeyPressWrapper::Stop()
 {
     UINT_PTR timer = IxTimerId(&m_nThirdCode);
     IxKernel* kernel = IxGetKernel();
-    if (!kernel || !kernel->IsTimerSet(this, timer))
+    if (!kernel || !IxIsTimerSet(this, timer))
         return;
     KillElementTimer(this, timer);
     PostElementNotify(this, m_nId, AEV_STEPSTOP, 0);
@@ -75,7 +76,7 @@ void IxKeyPressWrapper::CancelKeys()
     if (Stepping()) {
         UINT_PTR timer = IxTimerId(&m_nThirdCode);
         IxKernel* kernel = IxGetKernel();
-        if (kernel && kernel->IsTimerSet(this, timer)) {
+        if (kernel && IxIsTimerSet(this, timer)) {
             KillElementTimer(this, timer);
             IxBroadcast(static_cast<WORD>(m_nId), static_cast<WORD>(AEV_ABORT), 0);
         }
@@ -124,7 +125,7 @@ LRESULT IxKeyPressWrapper::OnEvent(int code, LPARAM param)
     case IXEV_TIMER:
         if (static_cast<UINT_PTR>(param) == IxTimerId(&m_nThirdCode)) {
             IxKernel* kernel = IxGetKernel();
-            if (kernel && kernel->IsTimerSet(this, IxTimerId(&m_nThirdCode))) {
+            if (kernel && IxIsTimerSet(this, IxTimerId(&m_nThirdCode))) {
                 KillElementTimer(this, IxTimerId(&m_nThirdCode));
                 PostElementNotify(this, m_nId, AEV_STEPTIMEOUT, 0);
             }

@@ -5,6 +5,7 @@
 #include "Lib_cpp/controls/TextMeasure.h"
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "platform/base/Rect.h"
 #include "platform/gfx/Gdi.h"
 
@@ -117,10 +118,8 @@ BOOL IxMarqueeText::CanScroll() const
 
 BOOL IxMarqueeText::IsScrolling() const
 {
-    IxKernel* kernel = IxGetKernel();
-    return kernel
-        && (kernel->IsTimerSet(const_cast<IxMarqueeText*>(this), IxTimerId(&m_nStartDelay))
-            || kernel->IsTimerSet(const_cast<IxMarqueeText*>(this), IxTimerId(&m_nStepPeriod)));
+    return IxIsTimerSet(const_cast<IxMarqueeText*>(this), IxTimerId(&m_nStartDelay))
+        || IxIsTimerSet(const_cast<IxMarqueeText*>(this), IxTimerId(&m_nStepPeriod));
 }
 
 void IxMarqueeText::StartScroll()

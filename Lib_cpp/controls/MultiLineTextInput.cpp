@@ -10,6 +10,7 @@
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Window.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "platform/base/Rect.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/ui/Window.h"
@@ -462,7 +463,7 @@ void IxMultiLineText::StartAutoScroll(int direction)
     IxKernel* kernel = IxGetKernel();
     if (!kernel)
         return;
-    if (direction == m_nDragDirection && kernel->IsTimerSet(this, IxTimerId(this)))
+    if (direction == m_nDragDirection && IxIsTimerSet(this, IxTimerId(this)))
         return;
     m_nDragDirection = direction;
     AutoScrollStep();

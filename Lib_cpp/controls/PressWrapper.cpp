@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 
 namespace {
 
@@ -51,8 +52,7 @@ IxPressWrapper::~IxPressWrapper()
 
 BOOL IxPressWrapper::TimerRuns(const void* field) const
 {
-    IxKernel* kernel = IxGetKernel();
-    return kernel && kernel->IsTimerSet(const_cast<IxPressWrapper*>(this), IxTimerId(field));
+    return IxIsTimerSet(const_cast<IxPressWrapper*>(this), IxTimerId(field));
 }
 
 void IxPressWrapper::StartTimer(const void* field, int interval)

@@ -6,6 +6,7 @@
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Window.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "platform/base/Rect.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/ui/Window.h"
@@ -616,7 +617,7 @@ int IxTextEdit::OnInput(int code, LPARAM data)
         if (kernel && kernel->GetRepeatPeriod() > 0 && m_nEdgeZone >= 0
             && (point.x > Width() - m_nEdgeZone || point.x < m_nEdgeZone)) {
             const int direction = point.x > Width() - m_nEdgeZone ? 1 : 0;
-            if (direction != m_nScrollDirection || !kernel->IsTimerSet(this, IxTimerId(&m_nScrollDirection))) {
+            if (direction != m_nScrollDirection || !IxIsTimerSet(this, IxTimerId(&m_nScrollDirection))) {
                 m_nScrollDirection = direction;
                 SetElementTimer(this, IxTimerId(&m_nScrollDirection), kernel->GetRepeatPeriod());
             }

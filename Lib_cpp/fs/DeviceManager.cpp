@@ -5,6 +5,7 @@
 #include "Lib_cpp/core/Utility.h"
 #include "Lib_cpp/fs/FileThreads.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "platform/base/Text.h"
 
 #include <new>
@@ -132,7 +133,7 @@ void IxDeviceManager::Stop()
     if (IxKernel* kernel = IxGetKernel()) {
         if (m_bListening)
             kernel->RemoveListener(kListenFilter, this);
-        kernel->KillTimer(this, 0);
+        IxKillTimer(this, 0);
     }
     m_bListening = FALSE;
 }
@@ -338,14 +339,12 @@ void IxDeviceManager::Report(int kind, int number)
 
 void IxDeviceManager::StartTimer(const IxDeviceEntry& entry, int kind, int interval)
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->SetTimer(this, TimerId(kind, entry.nNumber), interval);
+    IxSetTimer(this, TimerId(kind, entry.nNumber), interval);
 }
 
 void IxDeviceManager::KillTimer(const IxDeviceEntry& entry, int kind)
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(this, TimerId(kind, entry.nNumber));
+    IxKillTimer(this, TimerId(kind, entry.nNumber));
 }
 
 void IxDeviceManager::CancelTimer(const IxDeviceEntry& entry)
@@ -369,8 +368,7 @@ void IxDeviceManager::OnTimerStep(UINT_PTR id)
     // Only the timer of the entry's current state acts; any other one is
     // stale and only goes.
     if (!entry || kind == 0 || TimerKindOf(entry->nState) != kind) {
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->KillTimer(this, id);
+        IxKillTimer(this, id);
         return;
     }
     switch (kind) {

@@ -1,4 +1,5 @@
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 
 #include "Lib_cpp/core/Diag.h"
 
@@ -37,6 +38,22 @@ void IxBroadcast(WORD id, WORD code, LPARAM value)
 {
     if (IxKernel* kernel = IxGetKernel())
         kernel->Broadcast(id, code, value);
+}
+
+BOOL IxSetTimer(IxReceiver* target, UINT_PTR id, int intervalMs)
+{
+    return g_pKernel ? g_pKernel->SetTimer(target, id, intervalMs) : FALSE;
+}
+
+void IxKillTimer(IxReceiver* target, UINT_PTR id)
+{
+    if (g_pKernel)
+        g_pKernel->KillTimer(target, id);
+}
+
+BOOL IxIsTimerSet(IxReceiver* target, UINT_PTR id)
+{
+    return g_pKernel ? g_pKernel->IsTimerSet(target, id) : FALSE;
 }
 
 IxRingEntry* PushGlobalAction(int id, int kind, LPARAM value)

@@ -104,6 +104,13 @@ void GateLoaderThread::RunQueue()
     }
     const DWORD start = GetTickCount();
     for (;;) {
+        // Stopped (the menu goes, the program ends): the rest stays unloaded;
+        // the menu's end waits for this thread, so it ends between two loads.
+        if (IsStopRequested()) {
+            NKDbgPrintfW(u"[3dGate] Image Loading is Stopped (time:%d) :: %d\n", GetTickCount() - start,
+                         GetTickCount());
+            return;
+        }
         Group* group = nullptr;
         {
             IxLockGuard hold(m_lock);

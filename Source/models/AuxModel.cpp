@@ -5,6 +5,7 @@
 #include "Source/models/AuxModel.h"
 
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
@@ -46,7 +47,7 @@ AuxModel::AuxModel(int modelId, IxDeviceBridge* bridge, int device, IxBrowseTree
 AuxModel::~AuxModel()
 {
     if (IxKernel* kernel = IxGetKernel()) {
-        kernel->KillTimer(this, 0);
+        IxKillTimer(this, 0);
         kernel->RemoveListener(kAuxListen, this);
     }
     m_connection.Drop();
@@ -84,14 +85,12 @@ void AuxModel::Broadcast(int kind, LPARAM value)
 
 void AuxModel::ArmTimer(int* interval, int ms)
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->SetTimer(this, IxTimerId(interval), ms);
+    IxSetTimer(this, IxTimerId(interval), ms);
 }
 
 void AuxModel::KillTimer(const int* interval)
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(this, IxTimerId(interval));
+    IxKillTimer(this, IxTimerId(interval));
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "Source/models/AuxPlayback.h"
 
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/AuxModel.h"
@@ -31,8 +32,7 @@ constexpr int Code(BridgeReport report)
 
 BOOL AuxPlayback::TimerRuns(const int* interval) const
 {
-    const IxKernel* kernel = IxGetKernel();
-    return kernel && kernel->IsTimerSet(&m_model, IxTimerId(interval));
+    return IxIsTimerSet(&m_model, IxTimerId(interval));
 }
 
 BOOL AuxPlayback::Interpolates() const

@@ -3,6 +3,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/devices/dmb/DMBBridgeDevice.h"
 #include "Source/models/ModelCenter.h"
@@ -53,7 +54,7 @@ CBroadcastModel::~CBroadcastModel()
 {
     if (IxKernel* kernel = IxGetKernel()) {
         kernel->RemoveListener(kBroadcastListen, this);
-        kernel->KillTimer(this, IxTimerId(&m_nTimer));
+        IxKillTimer(this, IxTimerId(&m_nTimer));
     }
 }
 
@@ -138,7 +139,7 @@ int CBroadcastModel::SelectChannel(int channel)
         return 0;
     IxKernel* kernel = IxGetKernel();
     if (kernel)
-        kernel->KillTimer(this, IxTimerId(&m_nTimer));
+        IxKillTimer(this, IxTimerId(&m_nTimer));
     m_nState = RADIO_TUNING;
     if (RadioBand* band = CurrentBand())
         band->current = channel;
@@ -157,7 +158,7 @@ int CBroadcastModel::SelectChannel(int channel)
     if (auto* bridge = dynamic_cast<devices::XxDMBBridgeDevice*>(m_pBridge))
         result = bridge->SetFreq(channel, mode, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     if (held && kernel)
-        kernel->SetTimer(this, IxTimerId(&m_nTimer), m_nTimer);
+        IxSetTimer(this, IxTimerId(&m_nTimer), m_nTimer);
     if (result == devices::TunerResult::Done) {
         Video().TuneTaken();
         return 1;
@@ -195,8 +196,7 @@ int CBroadcastModel::ActionIsInvoked(int code, int kind, LPARAM param)
 LRESULT CBroadcastModel::MessageIsInvoked(int message, LPARAM parameter)
 {
     if (message == IXEV_TIMER && static_cast<UINT_PTR>(parameter) == IxTimerId(&m_nTimer)) {
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->KillTimer(this, IxTimerId(&m_nTimer));
+        IxKillTimer(this, IxTimerId(&m_nTimer));
         MuteClear(FALSE);
         return 1;
     }

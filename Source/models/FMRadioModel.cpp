@@ -4,6 +4,7 @@
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/devices/tuner/RadioBridgeDevice.h"
 #include "Source/devices/tuner/TunerPort.h"
@@ -71,7 +72,7 @@ CFmAmRadioModel::~CFmAmRadioModel()
 {
     if (IxKernel* kernel = IxGetKernel()) {
         kernel->RemoveListener(kRadioListen, this);
-        kernel->KillTimer(this, IxTimerId(&m_nBlockDelay));
+        IxKillTimer(this, IxTimerId(&m_nBlockDelay));
     }
 }
 
@@ -195,14 +196,12 @@ void CFmAmRadioModel::SystemInit()
 
 void CFmAmRadioModel::ArmBlockTimer()
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->SetTimer(this, IxTimerId(&m_nBlockDelay), m_nBlockDelay);
+    IxSetTimer(this, IxTimerId(&m_nBlockDelay), m_nBlockDelay);
 }
 
 void CFmAmRadioModel::SendBlockCurrent()
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(this, IxTimerId(&m_nBlockDelay));
+    IxKillTimer(this, IxTimerId(&m_nBlockDelay));
     BYTE* block = GetBlock0();
     const int index = GetBandIndex();
     if (!block || !m_pBand || index < 0 || index >= kRadioBandCount)
@@ -240,7 +239,7 @@ void CFmAmRadioModel::SaveLastStatus(int reason, int)
     case RSAVE_ALL:
         // The source goes (ACC off among others): the micom's copies that
         // wait for their timer go now, or they would be lost.
-        if (IxKernel* kernel = IxGetKernel(); kernel && kernel->IsTimerSet(this, IxTimerId(&m_nBlockDelay)))
+        if (IxIsTimerSet(this, IxTimerId(&m_nBlockDelay)))
             SendBlockCurrent();
         WriteRecord();
         return;

@@ -4,6 +4,7 @@
 #include "Lib_cpp/core/Utility.h"
 #include "Lib_cpp/core/WeakRef.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/devices/media/IxCaptionStore.h"
 #include "Source/models/ModelCenterBase.h"
@@ -55,7 +56,7 @@ MMediaModel::~MMediaModel()
 {
     m_storages.EndScan(FALSE, kScanEndWaitMs);
     if (IxKernel* kernel = IxGetKernel()) {
-        kernel->KillTimer(this, 0);
+        IxKillTimer(this, 0);
         kernel->Unsubscribe(m_nModelId, this);
         for (int id : kSubscribed)
             kernel->Unsubscribe(id, this);
@@ -79,7 +80,7 @@ LRESULT MMediaModel::MessageIsInvoked(int message, LPARAM parameter)
     if (id == IxTimerId(&CPlayMark::kMomentMs)) {
         // The file has played a moment; paused, it is looked at again later.
         if (m_nState == MMS_PLAYING) {
-            IxGetKernel()->KillTimer(this, id);
+            IxKillTimer(this, id);
             CPlayMark::Played();
         }
         return 1;
@@ -344,9 +345,9 @@ BOOL MMediaModel::StartPlayer(int start)
     m_dwTick = GetTickCount();
     PostPosition(start >= 1 ? start : GetRawPosition(), TRUE);
     if (m_nPosInterval > 0)
-        IxGetKernel()->SetTimer(this, IxTimerId(&m_nPosInterval), m_nPosInterval);
+        IxSetTimer(this, IxTimerId(&m_nPosInterval), m_nPosInterval);
     if (CPlayMark::IsMarked())
-        IxGetKernel()->SetTimer(this, IxTimerId(&CPlayMark::kMomentMs), CPlayMark::kMomentMs);
+        IxSetTimer(this, IxTimerId(&CPlayMark::kMomentMs), CPlayMark::kMomentMs);
     MuteAround(FALSE);
     return TRUE;
 }
@@ -448,7 +449,7 @@ BOOL MMediaModel::Pause(BOOL notify)
             m_dwTick = 0;
         }
         PostPosition(position, TRUE);
-        IxGetKernel()->KillTimer(this, IxTimerId(&m_nPosInterval));
+        IxKillTimer(this, IxTimerId(&m_nPosInterval));
         MuteAround(TRUE);
         paused = m_pPlayer->Pause() == 0;
     }
@@ -466,8 +467,8 @@ void MMediaModel::StopPlayback(BOOL notify)
 {
     if (m_nState == MMS_IDLE)
         return;
-    IxGetKernel()->KillTimer(this, IxTimerId(&m_nPosInterval));
-    IxGetKernel()->KillTimer(this, IxTimerId(&CPlayMark::kMomentMs));
+    IxKillTimer(this, IxTimerId(&m_nPosInterval));
+    IxKillTimer(this, IxTimerId(&CPlayMark::kMomentMs));
     m_nState = MMS_IDLE;
     m_dwStatus &= ~MMSB_VIDEOSHOWN;
     if (notify)
@@ -506,7 +507,7 @@ void MMediaModel::EndOfFile(int kind)
         return;
     if (IxModelCenter* center = IxModelCenter::GetInstance())
         center->PollModels();
-    IxGetKernel()->KillTimer(this, IxTimerId(&m_nPosInterval));
+    IxKillTimer(this, IxTimerId(&m_nPosInterval));
     m_nTickBase = m_nLength;
     m_dwTick = 0;
     m_nState = MMS_ENDED;
@@ -580,9 +581,9 @@ void MMediaModel::SetPositionRefresh(int intervalMs)
     if (m_nState != MMS_PLAYING)
         return;
     if (intervalMs > 0)
-        IxGetKernel()->SetTimer(this, IxTimerId(&m_nPosInterval), intervalMs);
+        IxSetTimer(this, IxTimerId(&m_nPosInterval), intervalMs);
     else
-        IxGetKernel()->KillTimer(this, IxTimerId(&m_nPosInterval));
+        IxKillTimer(this, IxTimerId(&m_nPosInterval));
     PostPosition(GetRawPosition(), FALSE);
 }
 
@@ -699,7 +700,7 @@ DWORD MMediaModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
     }
     SaveLastStatus(0, 0);
     EndAllTrickModes();
-    IxGetKernel()->KillTimer(this, 0);
+    IxKillTimer(this, 0);
     StopPlayback(FALSE);
     if (m_pPlayer) {
         m_pPlayer->Activated(FALSE);

@@ -2,6 +2,7 @@
 #include "Source/models/MediaOverlayTimer.h"
 
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/models/MediaModel.h"
 
 void MediaOverlayTimer::Start(int intervalMs, BOOL notify)
@@ -12,7 +13,7 @@ void MediaOverlayTimer::Start(int intervalMs, BOOL notify)
     m_nHideInterval = intervalMs;
     const BOOL before = (m_model.m_dwStatus & (MMSB_OVERLAY | MMSB_HOLD)) != 0;
     m_model.m_dwStatus |= MMSB_OVERLAY;
-    IxGetKernel()->SetTimer(&m_model, IxTimerId(&m_nHideInterval), intervalMs > 0 ? intervalMs : -intervalMs);
+    IxSetTimer(&m_model, IxTimerId(&m_nHideInterval), intervalMs > 0 ? intervalMs : -intervalMs);
     if (notify && shown && !before)
         m_model.Notify(MMN_OVERLAYON, 1);
 }
@@ -20,7 +21,7 @@ void MediaOverlayTimer::Start(int intervalMs, BOOL notify)
 void MediaOverlayTimer::Stop(BOOL notify)
 {
     m_model.m_dwStatus &= ~MMSB_OVERLAY;
-    IxGetKernel()->KillTimer(&m_model, IxTimerId(&m_nHideInterval));
+    IxKillTimer(&m_model, IxTimerId(&m_nHideInterval));
     m_nHideInterval = 0;
     if (notify && (m_model.m_dwStatus & MMSB_VIDEOSHOWN) && !(m_model.m_dwStatus & MMSB_HOLD))
         m_model.Notify(MMN_OVERLAYOFF, 1);
@@ -28,7 +29,7 @@ void MediaOverlayTimer::Stop(BOOL notify)
 
 void MediaOverlayTimer::Cancel()
 {
-    if (IxGetKernel()->IsTimerSet(&m_model, IxTimerId(&m_nHideInterval)))
+    if (IxIsTimerSet(&m_model, IxTimerId(&m_nHideInterval)))
         Stop(FALSE);
 }
 
@@ -41,8 +42,7 @@ void MediaOverlayTimer::VideoShown()
     if (!was && m_model.m_video.HasVideo() && (m_model.m_dwStatus & MMSB_HOLDSVIDEO))
         m_model.Notify(MMN_VIDEOSHOWN, 1);
     if ((m_model.m_dwStatus & MMSB_HOLDSANY) && m_nHideInterval != 0)
-        IxGetKernel()->SetTimer(&m_model, IxTimerId(&m_nHideInterval),
-                                m_nHideInterval > 0 ? m_nHideInterval : -m_nHideInterval);
+        IxSetTimer(&m_model, IxTimerId(&m_nHideInterval), m_nHideInterval > 0 ? m_nHideInterval : -m_nHideInterval);
 }
 
 BOOL MediaOverlayTimer::TimerFired(UINT_PTR id)

@@ -12,6 +12,7 @@
 #include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/fs/FileThreads.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "platform/base/Debug.h"
 
 #include "Source/models/MediaModel.h"
@@ -325,12 +326,11 @@ BOOL MediaStorages::StartMediaScan(LPCWSTR root, int depth, int limit)
         EndScan(TRUE, kScanEndWaitMs);
         return FALSE;
     }
-    IxKernel* kernel = IxGetKernel();
     if (m_nScanPollInterval >= 2)
-        kernel->SetTimer(&m_model, IxTimerId(&m_nScanPollInterval),
-                         m_nScanPollInterval > kScanPollFloorMs ? m_nScanPollInterval : kScanPollFloorMs);
+        IxSetTimer(&m_model, IxTimerId(&m_nScanPollInterval),
+                   m_nScanPollInterval > kScanPollFloorMs ? m_nScanPollInterval : kScanPollFloorMs);
     if (m_nScanWatchdog > 0 && m_model.m_nState < MMS_PREPARING)
-        kernel->SetTimer(&m_model, IxTimerId(&m_nScanWatchdog), m_nScanWatchdog);
+        IxSetTimer(&m_model, IxTimerId(&m_nScanWatchdog), m_nScanWatchdog);
     return TRUE;
 }
 
@@ -412,8 +412,8 @@ BOOL MediaStorages::ScanPoll()
     }
     if (m_model.m_targets.m_nCurrent < 0)
         return FALSE;
-    IxGetKernel()->KillTimer(&m_model, IxTimerId(&m_nScanPollInterval));
-    IxGetKernel()->KillTimer(&m_model, IxTimerId(&m_nScanFastPoll));
+    IxKillTimer(&m_model, IxTimerId(&m_nScanPollInterval));
+    IxKillTimer(&m_model, IxTimerId(&m_nScanFastPoll));
     if (m_model.IsVideoHidden())
         m_model.m_bHeldPaused = FALSE;
     else
@@ -423,22 +423,21 @@ BOOL MediaStorages::ScanPoll()
 
 BOOL MediaStorages::ScanTimerFired(UINT_PTR id)
 {
-    IxKernel* kernel = IxGetKernel();
-    const BOOL watchdog = kernel->IsTimerSet(&m_model, IxTimerId(&m_nScanWatchdog));
+    const BOOL watchdog = IxIsTimerSet(&m_model, IxTimerId(&m_nScanWatchdog));
     if (id == IxTimerId(&m_nScanPollInterval)) {
-        kernel->KillTimer(&m_model, id);
+        IxKillTimer(&m_model, id);
         if (watchdog || !ScanPoll())
-            kernel->SetTimer(&m_model, IxTimerId(&m_nScanFastPoll), m_nScanFastPoll);
+            IxSetTimer(&m_model, IxTimerId(&m_nScanFastPoll), m_nScanFastPoll);
         return TRUE;
     }
     if (id == IxTimerId(&m_nScanFastPoll)) {
         const BOOL chosen = ScanPoll();
         if ((chosen && !watchdog) || m_nScanState != MSC_SCANNING)
-            kernel->KillTimer(&m_model, id);
+            IxKillTimer(&m_model, id);
         return TRUE;
     }
     if (id == IxTimerId(&m_nScanWatchdog)) {
-        kernel->KillTimer(&m_model, id);
+        IxKillTimer(&m_model, id);
         if (m_pStorageScan && !m_pStorageScan->IsRunning() && m_nScanState == MSC_SCANNING) {
             EndScan(FALSE, kScanEndWaitMs);
             CompleteScan(TRUE);
@@ -497,9 +496,8 @@ void MediaStorages::EndScan(BOOL notify, DWORD timeoutMs)
         delete m_pStorageScan;
         m_pStorageScan = nullptr;
         m_nScanState = MSC_ENDED;
-        IxKernel* kernel = IxGetKernel();
-        kernel->KillTimer(&m_model, IxTimerId(&m_nScanPollInterval));
-        kernel->KillTimer(&m_model, IxTimerId(&m_nScanWatchdog));
+        IxKillTimer(&m_model, IxTimerId(&m_nScanPollInterval));
+        IxKillTimer(&m_model, IxTimerId(&m_nScanWatchdog));
         if (notify)
             m_model.Notify(MMN_SCANCANCELLED, 0);
     }

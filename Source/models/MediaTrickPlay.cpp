@@ -3,6 +3,7 @@
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Utility.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/models/MediaModel.h"
 #include "platform/base/Clock.h"
 
@@ -12,12 +13,12 @@
 BOOL MediaTrickPlay::StartTimer(int* interval, int ms)
 {
     *interval = ms;
-    return IxGetKernel()->SetTimer(&m_model, IxTimerId(interval), ms);
+    return IxSetTimer(&m_model, IxTimerId(interval), ms);
 }
 
 void MediaTrickPlay::KillTimer(int* interval)
 {
-    IxGetKernel()->KillTimer(&m_model, IxTimerId(interval));
+    IxKillTimer(&m_model, IxTimerId(interval));
 }
 
 BOOL MediaTrickPlay::Refused() const

@@ -2,7 +2,9 @@
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/ModelCodes.h"
+#include "Source/models/HardwareWaits.h"
 #include "Source/models/Model.h"
 
 #include <algorithm>
@@ -372,8 +374,7 @@ void IxModelCenter::StartSources()
     m_bSourcesStarted = TRUE;
     SetSourceMute(TRUE, FALSE);
     if (m_nPollInterval != 0) {
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->SetTimer(this, IxTimerId(&m_nPollInterval), m_nPollInterval);
+        IxSetTimer(this, IxTimerId(&m_nPollInterval), m_nPollInterval);
     }
 }
 
@@ -382,8 +383,7 @@ void IxModelCenter::StopSources()
     if (!m_bSourcesStarted)
         return;
     if (m_nPollInterval != 0) {
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->KillTimer(this, IxTimerId(&m_nPollInterval));
+        IxKillTimer(this, IxTimerId(&m_nPollInterval));
     }
     m_sources.RequestSource(nullptr, MRF_ALL, ZONE_MAIN);
     m_sources.SelectAudioPath(-1, ZONE_MAIN);
@@ -399,8 +399,7 @@ void IxModelCenter::PollModels(BOOL rearm)
     if (m_models.PollValue(m_nPollInterval != 0, &value))
         PolledValueIs(value);
     if (rearm && m_nPollInterval != 0) {
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->SetTimer(this, IxTimerId(&m_nPollInterval), m_nPollInterval);
+        IxSetTimer(this, IxTimerId(&m_nPollInterval), m_nPollInterval);
     }
 }
 
@@ -468,6 +467,7 @@ void IxModelCenter::PolledValueIs(int) {}
 
 void IxModelCenter::Pause(DWORD ms)
 {
-    if (ms > 0)
+    // At the program's end the outputs the wait settles are going away.
+    if (ms > 0 && !AreHardwareWaitsEnded())
         Sleep(ms);
 }

@@ -5,6 +5,7 @@
 #include "Lib_cpp/core/WeakRef.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/devices/DeviceBridge.h"
 #include "Source/devices/tuner/BridgeDevice.h"
@@ -56,8 +57,7 @@ RadioModel::RadioModel(int modelId, devices::XxBridgeDevice* bridge, int groupId
 
 RadioModel::~RadioModel()
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(this, 0);
+    IxKillTimer(this, 0);
     if (m_pBridge) {
         m_pBridge->Cleanup();
         delete m_pBridge;
@@ -571,8 +571,7 @@ DWORD RadioModel::ReleaseSource(DWORD* granted, DWORD flags, int zone)
     if (m_nState == RADIO_SCANNING)
         m_scan.CancelScan();
     m_search.EndAll();
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(this, 0);
+    IxKillTimer(this, 0);
     StopTuner();
     if (m_pBridge)
         m_pBridge->Activate(false, 0);

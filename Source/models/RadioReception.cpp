@@ -3,6 +3,7 @@
 #include "Source/models/RadioReception.h"
 
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/devices/tuner/BridgeDevice.h"
 #include "Source/models/RadioModel.h"
 
@@ -28,7 +29,7 @@ void RadioReception::SetStatusPoll(int intervalMs)
     if (m_model.m_nState != RADIO_TUNED || !kernel || m_model.m_video.ReadyPending())
         return;
     if (intervalMs > 0)
-        kernel->SetTimer(&m_model, IxTimerId(&m_nPollInterval), intervalMs);
+        IxSetTimer(&m_model, IxTimerId(&m_nPollInterval), intervalMs);
     m_model.Notify(RN_LEVEL, m_nLevel);
 }
 
@@ -42,8 +43,7 @@ void RadioReception::StopStatusPoll()
 
 void RadioReception::StopPollTimer()
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(&m_model, IxTimerId(&m_nPollInterval));
+    IxKillTimer(&m_model, IxTimerId(&m_nPollInterval));
 }
 
 void RadioReception::Clear()
@@ -59,8 +59,7 @@ void RadioReception::Tuned()
 {
     if (m_nPollInterval <= 0)
         return;
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->SetTimer(&m_model, IxTimerId(&m_nPollInterval), m_nPollInterval);
+    IxSetTimer(&m_model, IxTimerId(&m_nPollInterval), m_nPollInterval);
 }
 
 BOOL RadioReception::OnTimer(UINT_PTR id)

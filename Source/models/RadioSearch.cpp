@@ -7,6 +7,7 @@
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/devices/tuner/BridgeDevice.h"
 
 #include <algorithm>
@@ -31,14 +32,12 @@ RadioSearch::RadioSearch(RadioModel& model)
 
 void RadioSearch::SetTimer(const int& word, int ms)
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->SetTimer(&m_model, IxTimerId(&word), ms);
+    IxSetTimer(&m_model, IxTimerId(&word), ms);
 }
 
 void RadioSearch::KillTimer(const int& word)
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(&m_model, IxTimerId(&word));
+    IxKillTimer(&m_model, IxTimerId(&word));
 }
 
 BOOL RadioSearch::IsRepeatStepping() const

@@ -4,6 +4,7 @@
 
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/devices/DeviceBridge.h"
 #include "Source/devices/tuner/BridgeDevice.h"
@@ -45,8 +46,7 @@ void RadioVideo::Released()
 
 void RadioVideo::Stopped()
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(&m_model, IxTimerId(&m_nVideoReadyTimer));
+    IxKillTimer(&m_model, IxTimerId(&m_nVideoReadyTimer));
     if (!m_bKeepVideo)
         m_model.m_dwStatus &= ~(MSB_VIDEOREADY | MSB_VIDEOON);
 }
@@ -57,8 +57,7 @@ void RadioVideo::TuneTaken()
         return;
     DWORD& status = m_model.m_dwStatus;
     status &= ~MSB_VIDEOOFFWAIT;
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(&m_model, IxTimerId(&m_nVideoOffTimer));
+    IxKillTimer(&m_model, IxTimerId(&m_nVideoOffTimer));
     m_nVideoOffDelay = 0;
     if ((status & MSB_VIDEOON) && !(status & MSB_VIDEOHIDDEN))
         m_model.Notify(RN_VIDEOON, m_model.m_reception.GetSignalLevel() > 0);
@@ -66,8 +65,7 @@ void RadioVideo::TuneTaken()
 
 BOOL RadioVideo::ReadyPending() const
 {
-    const IxKernel* kernel = IxGetKernel();
-    return kernel && kernel->IsTimerSet(&m_model, IxTimerId(&m_nVideoReadyTimer));
+    return IxIsTimerSet(&m_model, IxTimerId(&m_nVideoReadyTimer));
 }
 
 void RadioVideo::Tuned()
@@ -75,8 +73,7 @@ void RadioVideo::Tuned()
     if (HoldsVideo())
         ApplyVideo(3);
     if (HasVideoMode() && m_nVideoReadyDelay > 0)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->SetTimer(&m_model, IxTimerId(&m_nVideoReadyTimer), m_nVideoReadyDelay);
+        IxSetTimer(&m_model, IxTimerId(&m_nVideoReadyTimer), m_nVideoReadyDelay);
 }
 
 void RadioVideo::VideoOn()
@@ -101,7 +98,7 @@ BOOL RadioVideo::OnTimer(UINT_PTR id)
     DWORD& status = m_model.m_dwStatus;
     if (id == IxTimerId(&m_nVideoReadyTimer)) {
         if (kernel)
-            kernel->KillTimer(&m_model, id);
+            IxKillTimer(&m_model, id);
         if (!(status & MSB_VIDEOREADY) || (status & (MSB_VIDEOHIDDEN | MSB_VIDEOOFFWAIT)))
             VideoReady();
         if (!(status & MSB_VIDEOON))
@@ -110,7 +107,7 @@ BOOL RadioVideo::OnTimer(UINT_PTR id)
     }
     if (id == IxTimerId(&m_nVideoOffTimer)) {
         if (kernel)
-            kernel->KillTimer(&m_model, id);
+            IxKillTimer(&m_model, id);
         status &= ~MSB_VIDEOOFFWAIT;
         if ((status & MSB_VIDEOON) && !(status & MSB_VIDEOHIDDEN))
             m_model.Notify(RN_VIDEOON, m_model.m_reception.GetSignalLevel() > 0);
@@ -245,8 +242,7 @@ void RadioVideo::HideVideoFor(int delay, BOOL notify)
     m_nVideoOffDelay = delay;
     m_model.m_dwStatus |= MSB_VIDEOOFFWAIT;
     if (delay > 0)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->SetTimer(&m_model, IxTimerId(&m_nVideoOffTimer), delay);
+        IxSetTimer(&m_model, IxTimerId(&m_nVideoOffTimer), delay);
     if (notify)
         m_model.Notify(RN_VIDEOOFF, m_model.m_reception.GetSignalLevel() > 0);
 }
@@ -258,10 +254,8 @@ void RadioVideo::StartVideoIn(int ms)
         return;
     if (m_model.m_nState != RADIO_TUNED)
         return;
-    if (IxKernel* kernel = IxGetKernel()) {
-        kernel->KillTimer(&m_model, IxTimerId(&m_nVideoReadyTimer));
-        kernel->SetTimer(&m_model, IxTimerId(&m_nVideoReadyTimer), ms);
-    }
+    IxKillTimer(&m_model, IxTimerId(&m_nVideoReadyTimer));
+    IxSetTimer(&m_model, IxTimerId(&m_nVideoReadyTimer), ms);
 }
 
 void RadioVideo::ShowVideo(BOOL now, BOOL notify)
@@ -269,8 +263,7 @@ void RadioVideo::ShowVideo(BOOL now, BOOL notify)
     if (now || m_nVideoOffDelay == 0)
         return;
     m_model.m_dwStatus &= ~MSB_VIDEOOFFWAIT;
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(&m_model, IxTimerId(&m_nVideoOffTimer));
+    IxKillTimer(&m_model, IxTimerId(&m_nVideoOffTimer));
     m_nVideoOffDelay = 0;
     if (notify && (m_model.m_dwStatus & MSB_VIDEOON))
         m_model.Notify(RN_VIDEOON, m_model.m_reception.GetSignalLevel() > 0);

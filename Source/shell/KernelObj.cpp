@@ -6,6 +6,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
@@ -112,7 +113,7 @@ LRESULT CKernelObj::MessageIsInvoked(int code, LPARAM param)
             kernel->Unsubscribe(ACMD_APPCLEANUP, this);
             kernel->Unsubscribe(ACMD_APPPREPARE, this);
             m_timers.EndTimer(TM_ALIVECHECK);
-            kernel->KillTimer(this, 0);
+            IxKillTimer(this, 0);
             m_bListenerAdded = FALSE;
         }
         break;

@@ -2,21 +2,19 @@
 #include "Source/shell/KernelTimers.h"
 
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 
 void CKernelTimers::BeginTimer(KernelTimer id, int ms)
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->SetTimer(&m_owner, ToTimerId(id), ms);
+    IxSetTimer(&m_owner, ToTimerId(id), ms);
 }
 
 void CKernelTimers::EndTimer(KernelTimer id)
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(&m_owner, ToTimerId(id));
+    IxKillTimer(&m_owner, ToTimerId(id));
 }
 
 BOOL CKernelTimers::IsTimerRunning(KernelTimer id) const
 {
-    IxKernel* kernel = IxGetKernel();
-    return kernel && kernel->IsTimerSet(&m_owner, ToTimerId(id));
+    return IxIsTimerSet(&m_owner, ToTimerId(id));
 }

@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/core/Lock.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
@@ -521,8 +522,7 @@ void LumoBridge::OnStart()
         m_bClosePending = FALSE;
         // The program needs a moment after its start before it can close;
         // the user-interface thread does not wait for it.
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->SetTimer(this, CloseTimerId(), m_nCloseDelay);
+        IxSetTimer(this, CloseTimerId(), m_nCloseDelay);
         return;
     }
     if (Window()) {
@@ -575,8 +575,7 @@ void LumoBridge::OnWarningClosed()
     Guidance(AudioIoctl::GuidanceLevel, static_cast<DWORD>(level));
     SendValue(NaviCommand::WarningValue, level, 4);
     // The owner hears of it once the program has settled.
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->SetTimer(this, WarningTimerId(), m_nWarningDelay);
+    IxSetTimer(this, WarningTimerId(), m_nWarningDelay);
 }
 
 // ---------------------------------------------------------------------------
@@ -595,13 +594,13 @@ LRESULT LumoBridge::OnEvent(int code, LPARAM param)
     const auto id = static_cast<UINT_PTR>(param);
     if (id == CloseTimerId()) {
         if (kernel)
-            kernel->KillTimer(this, id);
+            IxKillTimer(this, id);
         SendValue(NaviCommand::Close, 2, 4);
         return 1;
     }
     if (id == WarningTimerId()) {
         if (kernel)
-            kernel->KillTimer(this, id);
+            IxKillTimer(this, id);
         if (Window())
             Tell(LumoNotice::WarningClosed);
         IxBroadcast(ACMD_NAVIWARNINGCLOSED, AEV_DEFAULT, 0);

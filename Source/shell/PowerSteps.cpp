@@ -10,6 +10,7 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
+#include "Source/models/HardwareWaits.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/shell/NaviModelLink.h"
 #include "Source/shell/ViewCenter.h"
@@ -224,7 +225,9 @@ void CPowerSteps::StopToStopped()
     fidCamera = FID_NONE;
     if (m_center.m_navi.nMode < NAVI_LAUNCHING || !m_center.m_navi.pModel) {
         bNaviClosed = TRUE;
-        Sleep(1000);
+        // At the program's end the outputs this wait lets settle are going.
+        if (!AreHardwareWaitsEnded())
+            Sleep(1000);
     } else {
         // The program is asked to end; its end completes the stop. A
         // program that never ends does not keep the unit up: the wait below

@@ -2,6 +2,7 @@
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Diag.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
@@ -82,7 +83,7 @@ LRESULT ViewCenter::OnEvent(int code, LPARAM param)
         }
         m_listened.StopListening(kernel);
         if (kernel)
-            kernel->KillTimer(this, 0);
+            IxKillTimer(this, 0);
         if (m_navi.pModel) {
             const IxRef<CNaviModelLink> model = std::move(m_navi.pModel);
             model->Stop(TRUE);
@@ -320,14 +321,12 @@ void ViewCenter::Broadcast(int code, LPARAM value)
 
 void ViewCenter::StartTimer(int* member)
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->SetTimer(this, IxTimerId(member), *member);
+    IxSetTimer(this, IxTimerId(member), *member);
 }
 
 void ViewCenter::StopTimer(int* member)
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(this, IxTimerId(member));
+    IxKillTimer(this, IxTimerId(member));
 }
 
 void ViewCenter::ClearPermanent()

@@ -10,6 +10,7 @@
 #include "Lib_cpp/core/Thread.h"
 #include "Source/base/ProgramVersion.h"
 #include "Source/base/ShellIds.h"
+#include "Source/models/HardwareWaits.h"
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/PlayerApp.h"
 #include "platform/base/Clock.h"
@@ -121,6 +122,9 @@ void RunStopper(long exitAfterMs)
         int sig = 0;
         sigwait(&set, &sig);
     }
+    // The audio sequence of a source that is starting no longer holds the
+    // close: its waits settle outputs that are going away.
+    EndHardwareWaits();
     for (;;) {
         if (HWND main = theApp.GetMainWindow()) {
             PostMessageW(main, WM_CLOSE, 0, 0);

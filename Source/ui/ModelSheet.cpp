@@ -3,6 +3,7 @@
 #include "Lib_cpp/controls/ElementApi.h"
 #include "Lib_cpp/fs/TextPattern.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/ui/SourceRequest.h"
@@ -219,8 +220,7 @@ int CModelSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 
 static bool Running(CModelSheet* sheet, UINT_PTR id)
 {
-    IxKernel* kernel = IxGetKernel();
-    return kernel && kernel->IsTimerSet(sheet, id);
+    return IxIsTimerSet(sheet, id);
 }
 
 int CModelSheet::OnModelNotice(int kind, LPARAM value)

@@ -3,6 +3,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/ModelCodes.h"
 
 namespace {
@@ -26,24 +27,24 @@ CMovieSubtitleView::CMovieSubtitleView(MMediaModel* model, int listMode, int lin
 CMovieSubtitleView::~CMovieSubtitleView()
 {
     StopTimer();
-    if (m_bListening)
-        IxGetKernel()->RemoveListener(m_filter, this);
+    // Deleted after the kernel at the program's end: nothing left to leave.
+    if (IxKernel* kernel = IxGetKernel(); kernel && m_bListening)
+        kernel->RemoveListener(m_filter, this);
 }
 
 void CMovieSubtitleView::StartTimer()
 {
-    IxGetKernel()->SetTimer(this, IxTimerId(&m_nCaptionInterval), m_nCaptionInterval);
+    IxSetTimer(this, IxTimerId(&m_nCaptionInterval), m_nCaptionInterval);
 }
 
 void CMovieSubtitleView::StopTimer()
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(this, IxTimerId(&m_nCaptionInterval));
+    IxKillTimer(this, IxTimerId(&m_nCaptionInterval));
 }
 
 BOOL CMovieSubtitleView::IsTimerRunning() const
 {
-    return IxGetKernel()->IsTimerSet(const_cast<CMovieSubtitleView*>(this), IxTimerId(&m_nCaptionInterval));
+    return IxIsTimerSet(const_cast<CMovieSubtitleView*>(this), IxTimerId(&m_nCaptionInterval));
 }
 
 // ---------------------------------------------------------------------------

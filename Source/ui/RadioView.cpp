@@ -4,6 +4,7 @@
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/controls/ListView.h"
 #include "Lib_cpp/fs/TextPattern.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/models/ModelCenterBase.h"
 #include "Source/models/RadioModel.h"
@@ -120,7 +121,7 @@ LRESULT CRadioView::OnEvent(int code, LPARAM param)
         TuneOnEnter();
         break;
     case IXEV_DETACHED:
-        if (IxKernel* kernel = IxGetKernel(); kernel && kernel->IsTimerSet(this, MessageTimerId()))
+        if (IxIsTimerSet(this, MessageTimerId()))
             CloseMessage();
         Detached();
         break;

@@ -5,6 +5,7 @@
 #include "Lib_cpp/core/Draw.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/UnitLink.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
@@ -163,7 +164,7 @@ LRESULT CSpectrum::OnEvent(int code, LPARAM param)
     } else if (code == IXEV_DETACHED) {
         if (kernel) {
             kernel->RemoveListener(m_filter, this);
-            kernel->KillTimer(this, TM_SPECTRUMMICOM);
+            IxKillTimer(this, TM_SPECTRUMMICOM);
         }
         Stop();
         m_hAudio.CloseHandleSafe();
@@ -180,8 +181,7 @@ LRESULT CSpectrum::OnEvent(int code, LPARAM param)
 int CSpectrum::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     if (kind == AEV_DEFAULT && code == ACMD_METERSTART) {
-        if (IxKernel* kernel = IxGetKernel())
-            m_bRunning = kernel->SetTimer(this, TM_SPECTRUM, m_nInterval);
+        m_bRunning = IxSetTimer(this, TM_SPECTRUM, m_nInterval);
         return 0;
     }
     if (kind == AEV_DEFAULT && code == ACMD_METERSTOP) {
@@ -193,8 +193,7 @@ int CSpectrum::ActionIsInvoked(int code, int kind, LPARAM param)
 
 void CSpectrum::Stop()
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(this, TM_SPECTRUM);
+    IxKillTimer(this, TM_SPECTRUM);
     m_bRunning = FALSE;
     ClearColumns();
 }

@@ -3,6 +3,7 @@
 // font table. Everything goes when the object goes.
 #pragma once
 
+#include "Lib_cpp/core/App.h"
 #include "Lib_cpp/core/Draw.h"
 #include "Lib_cpp/core/Window.h"
 #include "Lib_cpp/frame/KernelFrame.h"
@@ -40,8 +41,14 @@ public:
     ~BenchFrame()
     {
         if (window) {
+            // The window object of an application's main window (a benchmark
+            // with an IxApp: the frame window became its main window) goes
+            // with the window; any other is ours.
+            const IxApp* app = IxGetApp();
+            const bool ours = !app || app->GetMainWindow() != hwnd;
             DestroyWindow(hwnd);
-            delete window;
+            if (ours)
+                delete window;
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {}
             UnregisterClassW(kClass, nullptr);

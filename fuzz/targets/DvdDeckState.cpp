@@ -19,5 +19,10 @@ WREN_FUZZ_TARGET(DvdDeckState)
         FUZZ_CHECK(sim::IsDvdLanguageSelector(language.first));
     const sim::DvdDeckState again = sim::ParseDvdDeckState(sim::DvdDeckStateText(state));
     FUZZ_CHECK(again.disc == state.disc && again.ejected == state.ejected && again.languages == state.languages);
+    // What the deck writes is whole; what it calls whole it reads in full.
+    const std::string written = sim::DvdDeckStateText(state);
+    FUZZ_CHECK(written.empty() || sim::DvdDeckStateFault(written) == nullptr);
+    if (!sim::DvdDeckStateFault(text))
+        FUZZ_CHECK(sim::DvdDeckStateText(state).size() <= size);
     return 0;
 }

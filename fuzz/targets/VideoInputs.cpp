@@ -24,5 +24,8 @@ WREN_FUZZ_TARGET(VideoInputs)
             FUZZ_CHECK(command.path[0] == u'/' && command.path.size() <= 260);
     }
     FUZZ_CHECK(sim::ParseVideoInputs(text).size() == commands.size());
+    // A file called whole is read in full: every line a command.
+    if (!sim::VideoInputsFault(text))
+        FUZZ_CHECK(commands.size() == lines - 1);
     return 0;
 }

@@ -143,7 +143,59 @@ void RecomputeClip(DcState& dc)
 
 // The window DCs made on this thread and not yet released: what GdiFlush
 // presents. A DC released on another thread is dropped at the next flush.
-thread_local std::vector<HDC> t_windowDcs;
+// The lists live in one table that is never destroyed, not in thread_local
+// objects: a program that paints from a static object's destructor does so
+// after its main thread's thread_local objects are gone, and must still find
+// its list whole. A thread's list goes back to the table's spares when the
+// thread ends; one taken after that (the main thread at the program's exit)
+// stays until the process ends.
+struct WindowDcLists {
+    std::mutex lock;
+    std::vector<std::vector<HDC>*> spares;
+};
+
+WindowDcLists& DcLists()
+{
+    static auto* lists = new WindowDcLists;
+    return *lists;
+}
+
+thread_local std::vector<HDC>* t_windowDcs = nullptr;
+thread_local bool t_giveBackArmed = false;
+
+struct GiveBackWindowDcs {
+    ~GiveBackWindowDcs()
+    {
+        if (!t_windowDcs)
+            return;
+        t_windowDcs->clear();
+        WindowDcLists& lists = DcLists();
+        std::lock_guard<std::mutex> hold(lists.lock);
+        lists.spares.push_back(std::exchange(t_windowDcs, nullptr));
+    }
+};
+
+std::vector<HDC>& WindowDcs()
+{
+    if (t_windowDcs)
+        return *t_windowDcs;
+    {
+        WindowDcLists& lists = DcLists();
+        std::lock_guard<std::mutex> hold(lists.lock);
+        if (!lists.spares.empty()) {
+            t_windowDcs = lists.spares.back();
+            lists.spares.pop_back();
+        }
+    }
+    if (!t_windowDcs)
+        t_windowDcs = new std::vector<HDC>;
+    if (!t_giveBackArmed) {
+        t_giveBackArmed = true;
+        thread_local GiveBackWindowDcs giveBack;
+        (void)giveBack;
+    }
+    return *t_windowDcs;
+}
 
 std::shared_ptr<DcState> NewDc()
 {
@@ -181,7 +233,7 @@ HDC MakeWindowDc(HWND hwnd, const RECT* limit)
     if (!h)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     else
-        t_windowDcs.push_back(h);
+        WindowDcs().push_back(h);
     return h;
 }
 
@@ -203,7 +255,7 @@ BOOL DestroyDc(HDC handle, bool presentDrawn)
         if (h)
             DropSelection(h);
     if (!dc->isMemory)
-        std::erase(t_windowDcs, handle);
+        std::erase(WindowDcs(), handle);
     if (presentDrawn && !dc->isMemory && !IsEmpty(dc->drawn))
         Screen::Get().Present(dc->drawn);
     return TRUE;
@@ -576,7 +628,7 @@ BOOL GdiFlush()
 {
     // Presented once the list is walked: a backend may make or release DCs.
     std::vector<RECT> shown;
-    std::erase_if(t_windowDcs, [&shown](HDC handle) {
+    std::erase_if(WindowDcs(), [&shown](HDC handle) {
         std::shared_ptr<DcState> dc = LookupDc(handle);
         if (!dc)
             return true;

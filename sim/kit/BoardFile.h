@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,21 @@ inline constexpr std::size_t kBoardFileBytes = 64u << 20;
 // than maxBytes, or cannot be read.
 std::optional<std::string> ReadBoardFile(const std::string& hostPath, std::size_t maxBytes = kBoardFileBytes);
 
+// A peer's own kept state, read at its start: as ReadBoardFile, but a file
+// that is there and cannot be used (not a regular file, larger than
+// maxBytes, or refused by check: check returns what is wrong, null when the
+// bytes are whole) is named once on the debug output with what was wrong and
+// moved aside, as the unit's other kept files are (platform::ReadKeptFile).
+// A missing file says nothing: the peer had nothing to keep.
+using BoardStateCheck = std::function<const char*(std::string_view bytes)>;
+std::optional<std::string> ReadBoardState(const std::string& hostPath, std::size_t maxBytes,
+                                          const BoardStateCheck& check);
+
 // Keeps the bytes as the file (making its folder when missing); false when
 // they could not be kept (the old file stays as it was).
 bool KeepBoardFile(const std::string& hostPath, std::string_view bytes);
+
+// Keeps a peer's state: no bytes, no file (an empty file is a damaged one).
+bool KeepBoardState(const std::string& hostPath, std::string_view bytes);
 
 } // namespace sim

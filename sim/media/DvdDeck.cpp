@@ -602,7 +602,7 @@ void CDvdDeck::Keep() const
     state.disc = m_disc.folder;
     state.ejected = m_loader == DvdLoaderStatus::Ejected || m_loader == DvdLoaderStatus::Ejecting;
     state.languages = Languages();
-    KeepBoardFile(m_statePath, DvdDeckStateText(state));
+    KeepBoardState(m_statePath, DvdDeckStateText(state));
 }
 
 bool CDvdDeck::IsLanguageFrame(const DvdHostFrame& frame)
@@ -626,7 +626,7 @@ void CDvdDeck::Load()
 {
     if (m_statePath.empty())
         return;
-    const std::optional<std::string> bytes = ReadBoardFile(m_statePath, kDvdStateMostBytes);
+    const std::optional<std::string> bytes = ReadBoardState(m_statePath, kDvdStateMostBytes, DvdDeckStateFault);
     if (!bytes)
         return;
     const DvdDeckState state = ParseDvdDeckState(*bytes);

@@ -20,17 +20,50 @@ bool ParseByte(std::string_view word, int* value)
     return result.ec == std::errc() && result.ptr == word.data() + word.size() && *value >= 0 && *value <= 255;
 }
 
-// "SELECTOR VALUE" of a language line.
-void ParseLanguage(std::string_view words, DvdDeckState* state)
+// "SELECTOR VALUE" of a language line; false when it is none.
+bool ParseLanguage(std::string_view words, DvdDeckState* state)
 {
     const std::size_t space = words.find(' ');
     if (space == std::string_view::npos)
-        return;
+        return false;
     int selector = 0;
     int value = 0;
-    if (ParseByte(words.substr(0, space), &selector) && IsDvdLanguageSelector(selector)
-        && ParseByte(words.substr(space + 1), &value))
-        state->languages[static_cast<BYTE>(selector)] = static_cast<BYTE>(value);
+    if (!ParseByte(words.substr(0, space), &selector) || !IsDvdLanguageSelector(selector)
+        || !ParseByte(words.substr(space + 1), &value))
+        return false;
+    state->languages[static_cast<BYTE>(selector)] = static_cast<BYTE>(value);
+    return true;
+}
+
+// Calls take(line) for each line of the text, its '\r' dropped; stops at
+// the first line take refuses. False when one was refused.
+template <class Take> bool EachLine(std::string_view text, Take take)
+{
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!take(line))
+            return false;
+    }
+    return true;
+}
+
+// Takes one line into the state; false when the deck never writes it.
+bool TakeLine(std::string_view line, DvdDeckState* state)
+{
+    if (line.substr(0, kDiscWord.size()) == kDiscWord && line.size() > kDiscWord.size()) {
+        state->disc = std::string(line.substr(kDiscWord.size()));
+        return true;
+    }
+    if (line == kEjectedWord) {
+        state->ejected = true;
+        return true;
+    }
+    return line.substr(0, kLanguageWord.size()) == kLanguageWord
+        && ParseLanguage(line.substr(kLanguageWord.size()), state);
 }
 
 } // namespace
@@ -43,22 +76,26 @@ bool IsDvdLanguageSelector(int selector)
 DvdDeckState ParseDvdDeckState(std::string_view text)
 {
     DvdDeckState state;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
-        while (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.substr(0, kDiscWord.size()) == kDiscWord && line.size() > kDiscWord.size())
-            state.disc = std::string(line.substr(kDiscWord.size()));
-        else if (line == kEjectedWord)
-            state.ejected = true;
-        else if (line.substr(0, kLanguageWord.size()) == kLanguageWord)
-            ParseLanguage(line.substr(kLanguageWord.size()), &state);
-    }
+    EachLine(text, [&state](std::string_view line) {
+        TakeLine(line, &state);
+        return true;
+    });
     if (state.disc.empty())
         state.ejected = false;
     return state;
+}
+
+const char* DvdDeckStateFault(std::string_view text)
+{
+    // The deck keeps no file when it has nothing to keep.
+    if (text.empty())
+        return "empty";
+    if (text.back() != '\n')
+        return "cut short";
+    DvdDeckState state;
+    if (!EachLine(text, [&state](std::string_view line) { return TakeLine(line, &state); }))
+        return "a line the deck does not write";
+    return state.ejected && state.disc.empty() ? "ejected without a disc" : nullptr;
 }
 
 std::string DvdDeckStateText(const DvdDeckState& state)

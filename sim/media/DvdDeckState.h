@@ -27,6 +27,9 @@ bool IsDvdLanguageSelector(int selector);
 
 // The kept state's text; a line it does not know is passed over.
 DvdDeckState ParseDvdDeckState(std::string_view text);
+// Null when the text is a whole state as the deck writes it (each line
+// known and ended), else what is wrong with it.
+const char* DvdDeckStateFault(std::string_view text);
 std::string DvdDeckStateText(const DvdDeckState& state);
 
 } // namespace sim

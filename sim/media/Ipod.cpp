@@ -5,6 +5,7 @@
 #include "sim/kit/BoardFile.h"
 #include "sim/kit/Install.h"
 #include "sim/kit/Scheduler.h"
+#include "sim/media/IpodState.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -377,66 +378,31 @@ void CIpod::Keep()
 {
     if (m_statePath.empty())
         return;
-    std::ostringstream state;
+    IpodState state;
     if (m_attached) {
-        const IpodPlayRecord record = m_database.Record(platform::NowMs());
         const IpodLibrary& library = m_database.Library();
-        state << "folder=" << library.folder << "\n"
-              << "hierarchy=" << int(record.hierarchy) << "\nshuffle=" << int(record.shuffle)
-              << "\nrepeat=" << int(record.repeat) << "\nstate=" << int(record.state) << "\nindex=" << record.index
-              << "\nposition=" << record.positionMs << "\n";
-        for (std::size_t track : record.playing)
-            state << "playing=" << library.tracks[track].path << "\n";
-        for (std::size_t track : record.order)
-            state << "order=" << library.tracks[track].path << "\n";
+        state.record = m_database.Record(platform::NowMs());
+        state.folder = library.folder;
+        for (std::size_t track : state.record.playing)
+            state.playing.push_back(library.tracks[track].path);
+        for (std::size_t track : state.record.order)
+            state.order.push_back(library.tracks[track].path);
     }
-    KeepBoardFile(m_statePath, state.str());
+    KeepBoardState(m_statePath, m_attached ? IpodStateText(state) : std::string());
 }
 
 void CIpod::Load()
 {
     if (m_statePath.empty())
         return;
-    const std::optional<std::string> text = ReadBoardFile(m_statePath, kStateBytes);
+    const std::optional<std::string> text = ReadBoardState(m_statePath, kStateBytes, IpodStateFault);
     if (!text)
         return;
-    std::istringstream lines(*text);
-    std::string line, folder;
-    IpodPlayRecord record;
-    std::vector<std::string> playing, order;
-    const auto number = [](const std::string& value, unsigned long most) {
-        try {
-            std::size_t used = 0;
-            const unsigned long n = std::stoul(value, &used);
-            return used == value.size() && n <= most ? n : 0;
-        } catch (const std::exception&) {
-            return 0ul;
-        }
-    };
-    while (std::getline(lines, line)) {
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
-        if (key == "folder")
-            folder = value;
-        else if (key == "hierarchy")
-            record.hierarchy = number(value, 2) == 2 ? IpodHierarchy::Video : IpodHierarchy::Audio;
-        else if (key == "shuffle")
-            record.shuffle = static_cast<IpodShuffle>(number(value, 2));
-        else if (key == "repeat")
-            record.repeat = static_cast<IpodRepeat>(number(value, 2));
-        else if (key == "state")
-            record.state = static_cast<IpodPlayState>(number(value, 2));
-        else if (key == "index")
-            record.index = number(value, kIpodMaxTracks);
-        else if (key == "position")
-            record.positionMs = static_cast<DWORD>(number(value, 0x7FFFFFFF));
-        else if (key == "playing" && playing.size() < kIpodMaxTracks)
-            playing.push_back(value);
-        else if (key == "order" && order.size() < kIpodMaxTracks)
-            order.push_back(value);
-    }
+    IpodState state = ParseIpodState(*text);
+    const std::string& folder = state.folder;
+    IpodPlayRecord& record = state.record;
+    const std::vector<std::string>& playing = state.playing;
+    const std::vector<std::string>& order = state.order;
     IpodLibrary library;
     if (folder.empty() || !LoadIpodLibrary(folder, &library))
         return;

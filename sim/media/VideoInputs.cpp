@@ -332,26 +332,58 @@ bool ParseVideoCommand(const std::vector<std::string>& words, VideoCommand* comm
     return true;
 }
 
+namespace {
+
+// The command of one kept line: only what the inputs hold is kept; faults
+// and questions are not.
+bool ParseKeptLine(const std::string& line, VideoCommand* command)
+{
+    std::vector<std::string> words(1);
+    for (char c : line)
+        if (c == '\t')
+            words.emplace_back();
+        else
+            words.back() += c;
+    std::string error;
+    return ParseVideoCommand(words, command, &error) && command->kind != VideoCommand::Kind::Fault
+        && command->kind != VideoCommand::Kind::Status;
+}
+
+// The lines the inputs write: the AUX input's signal and file, each
+// camera's signal and picture or scene.
+constexpr std::size_t kKeptLines = 6;
+
+} // namespace
+
 std::vector<VideoCommand> ParseVideoInputs(const std::string& text)
 {
     std::vector<VideoCommand> commands;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
-        std::vector<std::string> words(1);
-        for (char c : line)
-            if (c == '\t')
-                words.emplace_back();
-            else
-                words.back() += c;
         VideoCommand command;
-        std::string error;
-        // Only what the inputs hold is kept; faults and questions are not.
-        if (ParseVideoCommand(words, &command, &error) && command.kind != VideoCommand::Kind::Fault
-            && command.kind != VideoCommand::Kind::Status)
+        if (ParseKeptLine(line, &command))
             commands.push_back(command);
     }
     return commands;
+}
+
+const char* VideoInputsFault(std::string_view text)
+{
+    if (text.empty())
+        return "empty";
+    if (text.back() != '\n')
+        return "cut short";
+    std::istringstream in{std::string(text)};
+    std::string line;
+    std::size_t lines = 0;
+    while (std::getline(in, line)) {
+        VideoCommand command;
+        if (!ParseKeptLine(line, &command))
+            return "a line the inputs do not write";
+        ++lines;
+    }
+    return lines < kKeptLines ? "cut short" : nullptr;
 }
 
 // A graph on the port: its filters, pins, region, plane and run state; the
@@ -1164,7 +1196,7 @@ void CVideoInputs::Load()
 {
     if (m_statePath.empty())
         return;
-    const std::optional<std::string> bytes = ReadBoardFile(m_statePath, kMostStateBytes);
+    const std::optional<std::string> bytes = ReadBoardState(m_statePath, kMostStateBytes, VideoInputsFault);
     if (!bytes)
         return;
     std::lock_guard<std::recursive_mutex> guard(m_lock);

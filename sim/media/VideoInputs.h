@@ -79,6 +79,10 @@ inline constexpr DWORD kVideoMaxFlapMs = 60000;
 bool ParseVideoCommand(const std::vector<std::string>& words, VideoCommand* command, std::string* error);
 // The commands of a kept state file; lines that make none are skipped.
 std::vector<VideoCommand> ParseVideoInputs(const std::string& text);
+// Null when the text is a whole state file as the inputs write it (the
+// AUX input's two lines and each camera's two, every line ended), else what
+// is wrong with it.
+const char* VideoInputsFault(std::string_view text);
 
 class CVideoInputs : public platform::media::CapturePort, public std::enable_shared_from_this<CVideoInputs> {
 public:

@@ -4,6 +4,7 @@
 #include "Source/base/ShellIds.h"
 #include "platform/gfx/Picture.h"
 #include "platform/gfx/Screen.h"
+#include "platform/io/MicomDriver.h"
 #include "platform/media/MediaWriter.h"
 #include "platform/unit/Unit.h"
 #include "tests/common/TempFolder.h"
@@ -2647,4 +2648,43 @@ TEST_F(BoardConsole, ThePhotoScreenLeavesTheCardsMusicPlaying)
     // The photos' scan starts once the sources are shared out.
     ASSERT_TRUE(WaitForLog(scan, 2));
     EXPECT_EQ(saved, CountInLog(released)) << ReadText(m_folder.Path() + "/wren.txt");
+}
+
+// The unit closed right after a source screen's first frame ends cleanly,
+// whatever the screen had just begun (a card's scan, a tuner's search, a
+// device's connection, a disc's start): nothing that holds a timer outlives
+// the kernel's timers. The unit's kept history brings each screen back at the
+// start, with a card of songs in its slot and a DVD in the deck.
+TEST_F(BoardConsole, EachSourceScreenClosedRightAfterItsFirstFrameEndsCleanly)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path card = m_folder.Path() + "/card";
+    fs::create_directories(card / "Music");
+    WriteLongSong(card / "Music" / "song.mp3");
+    EXPECT_EQ(0, Console({"card", "insert", "sd1", card.string()}));
+    EXPECT_EQ(0, Console({"disc", "insert", WriteDvd(m_folder.Path() + "/dvd").string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_EQ(0, Console({"ipod", "attach", WREN_DEMO_CARD}));
+    StopWren();
+
+    const std::string state = Root() + "/board/NEC1.state";
+    for (const std::uint32_t view : {FID_MUSIC, FID_FM, FID_AM, FID_DMB, FID_AUX, FID_IPOD, FID_DVD, FID_BLUETOOTH}) {
+        SCOPED_TRACE("view " + std::to_string(view));
+        // The screen the kept history's only one, the block's sum made again.
+        std::string block = ReadText(state);
+        ASSERT_EQ(block.size(), kMicomBlock0Size + kMicomTextBlockSize);
+        for (int i = 0; i < 20; ++i)
+            block[40 + i] = static_cast<char>(i < 4 ? view >> (8 * i) : 0);
+        std::uint32_t sum = 0;
+        for (std::size_t i = 0; i < kMicomBlock0SumOffset; ++i)
+            sum += static_cast<unsigned char>(block[i]);
+        for (int i = 0; i < 4; ++i)
+            block[kMicomBlock0SumOffset + i] = static_cast<char>(sum >> (8 * i));
+        std::ofstream(state, std::ios::binary | std::ios::trunc) << block;
+
+        m_wren = Spawn(WREN_EXE, {"--headless", "--exit-after-frame=" + std::to_string(view)},
+                       m_folder.Path() + "/wren.txt");
+        EXPECT_EQ(0, Wait(m_wren)) << ReadText(m_folder.Path() + "/wren.txt");
+        m_wren = -1;
+    }
 }

@@ -2,6 +2,7 @@
 // huge file in the place of a file the board reads neither stops nor blocks
 // its start and is never read whole; a card is a copy of the caller's
 // folder, never a link to its files.
+#include "platform/base/Debug.h"
 #include "sim/Board.h"
 #include "tests/common/TempFolder.h"
 #include "tests/common/TempRoot.h"
@@ -57,6 +58,82 @@ TEST(BoardFiles, AFolderFifoOrHugeFileInABoardFilesPlaceNeitherStopsNorBlocksThe
             std::ofstream(contacts) << "BEGIN:VCARD\r\nFN:Ann\r\nTEL:123\r\nEND:VCARD\r\n";
             EXPECT_EQ("OK", board.Run({"tuner", "stations", "FM"}));
             EXPECT_EQ("OK", board.Run({"phone", "contacts", contacts}));
+        }
+    }
+}
+
+// The peers' own kept states, damaged: each is named once on the debug
+// output with what was wrong, moved aside, and the peer starts from its
+// defaults; a whole file says nothing.
+TEST(BoardFiles, ADamagedKeptStateIsNamedOnceWithWhatWasWrong)
+{
+    struct KeptState {
+        const char* file;
+        std::string whole;
+    };
+    const KeptState states[] = {
+        {"board/dvd.state", "disc /nowhere\nejected\nlanguage 0 9\n"},
+        {"board/ipod.state",
+         "folder=/nowhere\nhierarchy=1\nshuffle=0\nrepeat=2\nstate=1\nindex=0\nposition=4200\n"
+         "playing=/nowhere/a.mp3\norder=/nowhere/a.mp3\n"},
+        {"board/video.inputs",
+         "aux\ton\naux\tfile\tnone\ncamera\tfront\ton\ncamera\tfront\tscene\tstreet\n"
+         "camera\trear\toff\ncamera\trear\tscene\tparking\n"},
+    };
+    enum class Damage { None, CutShort, Garbage, Empty, Folder, Fifo, Huge };
+    struct Case {
+        Damage damage;
+        const char* what; // in the line; null: no line
+    };
+    const Case cases[] = {
+        {Damage::None, nullptr},       {Damage::CutShort, "cut short"},        {Damage::Garbage, "a line the"},
+        {Damage::Empty, "empty"},      {Damage::Folder, "not a regular file"}, {Damage::Fifo, "not a regular file"},
+        {Damage::Huge, "larger than"},
+    };
+    for (const KeptState& state : states) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(state.file) + " damage " + std::to_string(static_cast<int>(test.damage)));
+            TempRoot root("board-kept-state");
+            const fs::path path = fs::path(root.Root()) / state.file;
+            fs::create_directories(path.parent_path());
+            switch (test.damage) {
+            case Damage::None:
+                std::ofstream(path) << state.whole;
+                break;
+            case Damage::CutShort:
+                std::ofstream(path) << state.whole.substr(0, state.whole.size() * 2 / 3 + 1);
+                break;
+            case Damage::Garbage:
+                std::ofstream(path) << "\x01\xfe\x7f garbage \x80\n\xff\n";
+                break;
+            case Damage::Empty:
+                std::ofstream(path).close();
+                break;
+            case Damage::Folder:
+                Plant(path, Hostile::Folder);
+                break;
+            case Damage::Fifo:
+                Plant(path, Hostile::Fifo);
+                break;
+            case Damage::Huge:
+                Plant(path, Hostile::Huge);
+                break;
+            }
+            platform::DebugCapture capture;
+            {
+                sim::CBoard board;
+                EXPECT_EQ(0u, board.Run({"status"}).find("OK\n"));
+            }
+            int named = 0;
+            for (const std::string& line : capture.Lines())
+                named += line.find(path.string()) != std::string::npos ? 1 : 0;
+            if (!test.what) {
+                EXPECT_EQ(0, named) << capture.Text();
+                continue;
+            }
+            EXPECT_EQ(1, named) << capture.Text();
+            EXPECT_TRUE(capture.Contains(test.what)) << capture.Text();
+            EXPECT_TRUE(fs::exists(path.string() + ".bad"));
         }
     }
 }

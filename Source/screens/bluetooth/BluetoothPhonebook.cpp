@@ -8,6 +8,7 @@
 #include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/CodeRanges.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
@@ -136,8 +137,7 @@ void CBluetoothPBMain::AddChildren()
 void CBluetoothPBMain::StopListening()
 {
     Listen(FALSE);
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(this, 0);
+    IxKillTimer(this, 0);
 }
 
 LRESULT CBluetoothPBMain::OnEvent(int code, LPARAM param)
@@ -232,10 +232,10 @@ void CBluetoothPBMain::OpenService()
 {
     IxKernel* kernel = IxGetKernel();
     if (kernel)
-        kernel->KillTimer(this, IxTimerId(&m_nRetryPeriod));
+        IxKillTimer(this, IxTimerId(&m_nRetryPeriod));
     // A refusal is tried again a second later, without holding the screen.
     if (!Command(Op(BtOperation::ModuleOption)) && ++m_nServiceTries < kServiceTries && kernel) {
-        kernel->SetTimer(this, IxTimerId(&m_nRetryPeriod), kServiceRetryMs);
+        IxSetTimer(this, IxTimerId(&m_nRetryPeriod), kServiceRetryMs);
         return;
     }
     ShowMessage(BTL_CHECKING, BTMSG_CHECKING, kCheckingMs);

@@ -4,6 +4,7 @@
 #include "Lib_cpp/controls/ElementCodes.h"
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/devices/bluetooth/BluetoothBridge.h"
 #include "Source/models/BluetoothModel.h"
 #include "Source/screens/bluetooth/BluetoothMenuBar.h"
@@ -62,20 +63,17 @@ UINT_PTR CBtPhoneView::VolumeTimerId() const
 
 void CBtPhoneView::StartTimer(const int* period, int ms)
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->SetTimer(this, IxTimerId(period), ms);
+    IxSetTimer(this, IxTimerId(period), ms);
 }
 
 void CBtPhoneView::StopTimer(const int* period)
 {
-    if (IxKernel* kernel = IxGetKernel())
-        kernel->KillTimer(this, IxTimerId(period));
+    IxKillTimer(this, IxTimerId(period));
 }
 
 BOOL CBtPhoneView::TimerRuns(const int* period) const
 {
-    IxKernel* kernel = IxGetKernel();
-    return kernel && kernel->IsTimerSet(const_cast<CBtPhoneView*>(this), IxTimerId(period));
+    return IxIsTimerSet(const_cast<CBtPhoneView*>(this), IxTimerId(period));
 }
 
 BOOL CBtPhoneView::IsButton(int code) const
@@ -107,7 +105,7 @@ void CBtPhoneView::Listen(BOOL on)
     if (!kernel)
         return;
     if (!on)
-        kernel->KillTimer(this, 0);
+        IxKillTimer(this, 0);
     if (on == m_bListening)
         return;
     BtListen(this, m_filter, m_keys, on);

@@ -5,6 +5,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/IpodFlags.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/UnitLink.h"
@@ -304,8 +305,7 @@ BOOL CiPodMusicSheet::IsWaitShown() const
 
 BOOL CiPodMusicSheet::IsHoldRunning() const
 {
-    IxKernel* kernel = IxGetKernel();
-    return kernel && kernel->IsTimerSet(const_cast<CiPodMusicSheet*>(this), HoldTimerId());
+    return IxIsTimerSet(const_cast<CiPodMusicSheet*>(this), HoldTimerId());
 }
 
 int CiPodMusicSheet::ActionIsInvoked(int code, int kind, LPARAM param)

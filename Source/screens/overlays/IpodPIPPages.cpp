@@ -5,6 +5,7 @@
 #include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/IpodFlags.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/UnitLink.h"
@@ -123,8 +124,7 @@ int CiPodPIPPage::GetPendingIndex()
 
 static BOOL TimerSet(const CiPodPIPPage* page, UINT_PTR id)
 {
-    IxKernel* kernel = IxGetKernel();
-    return kernel && kernel->IsTimerSet(const_cast<CiPodPIPPage*>(page), id);
+    return IxIsTimerSet(const_cast<CiPodPIPPage*>(page), id);
 }
 
 BOOL CiPodPIPPage::IsStepRunning() const

@@ -5,6 +5,7 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/image/Image.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/FMRadioModel.h"
 #include "Source/screens/overlays/OSDBarParts.h"
@@ -236,7 +237,7 @@ void COSDRadioView::StepListed(BOOL up)
 void COSDRadioView::TunePending()
 {
     IxKernel* kernel = IxGetKernel();
-    if (!kernel || !kernel->IsTimerSet(this, TuneTimerId()))
+    if (!kernel || !IxIsTimerSet(this, TuneTimerId()))
         return;
     KillElementTimer(this, TuneTimerId());
     // Mute, tune, settle and unmute, as every tune; one still running is

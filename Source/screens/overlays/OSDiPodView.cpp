@@ -5,6 +5,7 @@
 #include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/Timers.h"
 #include "Source/base/DeviceSourceCodes.h"
 #include "Source/base/IpodFlags.h"
 #include "Source/base/ModelCodes.h"
@@ -160,8 +161,7 @@ void COSDiPodView::ShowDetached()
 
 BOOL COSDiPodView::IsNameHeld() const
 {
-    const IxKernel* kernel = IxGetKernel();
-    return kernel && kernel->IsTimerSet(const_cast<COSDiPodView*>(this), NameTimerId());
+    return IxIsTimerSet(const_cast<COSDiPodView*>(this), NameTimerId());
 }
 
 void COSDiPodView::HoldName()

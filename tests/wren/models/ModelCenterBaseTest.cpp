@@ -4,6 +4,7 @@
 // model list.
 #include "Source/models/ModelCenterBase.h"
 #include "Source/models/BluetoothUnit.h"
+#include "Source/models/HardwareWaits.h"
 
 #include "tests/wren/models/ModelFixture.h"
 
@@ -65,6 +66,10 @@ protected:
     void PolledValueIs(int value) override { log->push_back(Say("polled ", value)); }
     void Pause(DWORD ms) override { log->push_back(Say("pause ", ms)); }
 
+public:
+    // The base's wait, as the unit's center waits.
+    void HardwarePause(DWORD ms) { IxModelCenter::Pause(ms); }
+
     Log* log;
 };
 
@@ -97,6 +102,20 @@ protected:
     FakeModel* m1 = nullptr;
     FakeModel* m2 = nullptr;
 };
+
+// The program's end passes over the hardware's waits: a close asked while a
+// source starts is not held by its audio sequence.
+TEST_F(ModelCenterBaseTest, TheHardwaresWaitsArePassedOverOnceTheProgramEnds)
+{
+    const DWORD start = GetTickCount();
+    center->HardwarePause(200);
+    EXPECT_EQ(GetTickCount() - start, 200u);
+    EndHardwareWaits();
+    center->HardwarePause(200);
+    center->HardwarePause(150);
+    EndHardwareWaits(FALSE);
+    EXPECT_EQ(GetTickCount() - start, 200u);
+}
 
 TEST_F(ModelCenterBaseTest, ModelsJoinTheListAndLeaveItWithTheCenterReference)
 {
