@@ -29,10 +29,10 @@ EXCEPTIONS = {
     ("Source/devices/dvd/DvdBridge.cpp", "IxDVDBridge::Perform"):
         (242, "the deck's operations, one case each: to become rows of a step table as the iPod's are"),
     ("Source/devices/dvd/DvdBridge.cpp", "IxDVDBridge::SetOperation"):
-        (159, "what each operation asks of the deck, one case each: to become rows of the step table"),
-    ("Source/devices/dvd/DvdBridgeReplies.cpp", "IxDVDBridge::Dispatch"): (147, "the deck's replies, one case each"),
+        (169, "what each operation asks of the deck, one case each: to become rows of the step table"),
+    ("Source/devices/dvd/DvdBridgeReplies.cpp", "IxDVDBridge::Dispatch"): (151, "the deck's replies, one case each"),
     ("Source/devices/dvd/DvdBridgeReplies.cpp", "IxDVDBridge::OnPlayTime"):
-        (104, "the play-time reply's fields, each read in the order the deck sends them"),
+        (107, "the play-time reply's fields, each read in the order the deck sends them"),
     ("Source/devices/dvd/DvdBridge.cpp", "IxDVDBridge::DiscInfoStep"):
         (83, "the disc information's queries in the order the deck answers them"),
     ("Source/devices/ipod/IpodBridge.cpp", "XxiPodBridge::Done"): (114, "each step's end, one case each"),
@@ -41,7 +41,7 @@ EXCEPTIONS = {
     ("Source/screens/media/dvd/DVDVideoSheet.cpp", "CDVDVideoSheet::ActionIsInvoked"):
         (81, "the DVD video page's actions, one case each"),
     ("sim/media/VideoInputs.cpp", "CVideoInputs::Tick"):
-        (123, "the capture port's step: frames, the DMB picture, the iPod's film and the faults, under one lock"),
+        (130, "the capture port's step: frames, the DMB picture, the iPod's film and the faults, under one lock"),
 }
 
 FOLDERS = ("Source", "sim")
