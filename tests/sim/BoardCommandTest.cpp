@@ -330,7 +330,7 @@ TEST(Board, CardCommandsFollowNoLinkOutOfTheRootNorCopyTheRootIntoItself)
     EXPECT_TRUE(fs::exists(drive / "song.mp3"));
     EXPECT_TRUE(fs::is_symlink(drive / "loop"));
     ASSERT_EQ("OK", board.Run({"card", "remove", "sd1"}));
-    EXPECT_TRUE(fs::is_empty(drive));
+    EXPECT_FALSE(fs::exists(drive)) << "a pulled card's slot is left empty";
     EXPECT_TRUE(fs::exists(root.Root() + "/card-files/song.mp3")) << "the link was removed, not followed";
 }
 

@@ -174,7 +174,7 @@ TEST(BoardFiles, ACardIsACopyOfTheFolderSharingNoFileWithTheHost)
     }, again{};
     ASSERT_EQ(0, stat((drive / "Music/Deep/other.mp3").c_str(), &first));
     ASSERT_EQ("OK", board.Run({"card", "remove", "sd2"}));
-    EXPECT_TRUE(fs::is_empty(drive));
+    EXPECT_FALSE(fs::exists(drive)) << "a pulled card's slot is left empty";
     ASSERT_EQ("OK", board.Run({"card", "insert", "sd2", folder.string()}));
     ASSERT_EQ(0, stat((drive / "Music/Deep/other.mp3").c_str(), &again));
     EXPECT_EQ(first.st_ino, again.st_ino);

@@ -33,6 +33,13 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         m_finished = true;
+        m_cv.notify_all();
+    }
+    // Every group loaded: a stop before then leaves the rest unloaded.
+    void WaitUntilFinished()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_finished; });
     }
 
     // The loader {group, index} waits in its run until Release.
@@ -124,6 +131,7 @@ TEST(GateLoader, AWaitedGroupIsLoadedNextAndTheInterruptedOneFinishesLater)
     EXPECT_FALSE(loader.IsGroupLoaded(5)); // asks for group 5 next
     plan.Release();
     ASSERT_TRUE(loader.WaitUntilResFinished(5, INFINITE));
+    plan.WaitUntilFinished();
     ASSERT_TRUE(loader.Stop(INFINITE));
     EXPECT_EQ((std::vector<int>{5, 2, 1, 3, 4, 6, 7}), loader.QueueOrder());
 
@@ -149,6 +157,7 @@ TEST(GateLoader, AskingForALoadedGroupChangesNothing)
     EXPECT_FALSE(loader.IsGroupLoaded(8));
     EXPECT_FALSE(loader.WaitUntilResFinished(8, INFINITE));
     plan.Release();
+    plan.WaitUntilFinished();
     ASSERT_TRUE(loader.Stop(INFINITE));
     EXPECT_EQ(InOrder({2, 1, 3, 4, 5, 6, 7}), plan.Runs());
 }
