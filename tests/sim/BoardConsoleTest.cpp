@@ -1123,10 +1123,9 @@ TEST_F(BoardConsole, TheIpodsVideoPagesMusicButtonBringsTheSongsAndBack)
 }
 
 // The iPod's music page as a driver uses it: fast forward held and let go
-// goes back to play; the iPod paused and played from its own wheel turns
-// the page's play button with it; the rear view switches the audio
-// processor to the camera, and the song is not heard until it goes.
-TEST_F(BoardConsole, TheIpodsPageFollowsItsPlayAndTheRearViewSilencesIt)
+// goes back to play; the rear view switches the audio processor to the
+// camera, and the song is not heard until it goes.
+TEST_F(BoardConsole, TheIpodsFastForwardEndsAtTheReleaseAndTheRearViewSilencesIt)
 {
     const Box playButton{284, 413, 377, 480}; // the pause button while it plays
     const std::string playing = "IpodSheetTest/MusicPagePlaying.png";
@@ -1163,22 +1162,6 @@ TEST_F(BoardConsole, TheIpodsPageFollowsItsPlayAndTheRearViewSilencesIt)
     EXPECT_NE(field(list, "track"), heldOn) << list;
     EXPECT_NE(field(list, "position").find(" ms playing"), std::string::npos) << list;
     EXPECT_EQ(field(list, "position").find("fast forward"), std::string::npos) << list;
-
-    // The iPod's own wheel: the page's button follows its play.
-    EXPECT_EQ(0, Console({"ipod", "pause"}));
-    const auto end = std::chrono::steady_clock::now() + kPatience;
-    bool turned = false;
-    while (!turned && std::chrono::steady_clock::now() < end) {
-        std::vector<std::uint32_t> expected;
-        int width = 0, height = 0;
-        ASSERT_TRUE(platform::ReadPng(std::string(WREN_TEST_DATA) + "/" + playing, width, height, expected));
-        turned = Cut(Screenshot("paused.png"), playButton) != Cut(expected, playButton);
-        if (!turned)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_TRUE(turned) << "the page kept its pause button for a paused iPod";
-    EXPECT_EQ(0, Console({"ipod", "play"}));
-    EXPECT_TRUE(WaitForReference(playing, playButton)) << "the page kept its play button for a playing iPod";
 
     // Reverse: the camera's audio, then the song again.
     EXPECT_EQ(0, Console({"reverse", "on"}));

@@ -5,7 +5,6 @@
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/core/Notify.h"
-#include "platform/base/Clock.h"
 #include "platform/base/Debug.h"
 
 #include <algorithm>
@@ -1251,7 +1250,6 @@ void XxiPodBridge::IdlePoll()
             HandleReply(record);
     }
     IxLockGuard hold(m_lock);
-    FollowPlay();
     const bool waiting = m_browse.page.Waiting() && !m_browse.requested;
     if (!waiting || static_cast<int>(m_browse.page.names.size()) > before) {
         m_lanes.idlePolls = 0;
@@ -1281,27 +1279,6 @@ void XxiPodBridge::TakeRecord(const IpodReplyRecord& reply)
 }
 
 // ---- replies ----
-
-void XxiPodBridge::FollowPlay()
-{
-    // The iPod's own wheel, or a seek that ends in play, changes the play
-    // without a word: the position notices come while it plays and stop
-    // while it is paused. When they tell otherwise than the play state
-    // kept, the play status is asked (and reported to the model).
-    if (m_lanes.main != 0 || m_playState.trick != 2 || !m_playState.Known())
-        return;
-    if (!m_playState.noticeHeard)
-        return; // an iPod that never told its position
-    const DWORD now = GetTickCount();
-    const bool silent = now - m_playState.noticeTick >= kPlayQuietMs;
-    if (m_playState.asked && now - m_playState.askTick < kPlayQuietMs)
-        return;
-    if ((m_playState.play == IpodPlay::Playing && silent) || (m_playState.play != IpodPlay::Playing && !silent)) {
-        m_playState.asked = true;
-        m_playState.askTick = now;
-        m_lanes.main = 68;
-    }
-}
 
 void XxiPodBridge::HandleReply(const IpodReplyRecord& reply)
 {
@@ -1387,8 +1364,6 @@ void XxiPodBridge::HandleNotice(const IpodReplyRecord& reply)
         if (reply.values.size() < 2)
             return;
         m_playState.position = Signed(reply.values[1] / 1000);
-        m_playState.noticeTick = GetTickCount();
-        m_playState.noticeHeard = true;
         if (m_bSingleTrack && m_playState.position == m_playState.length && !m_unit.BridgeMuted())
             m_unit.SetBridgeMute(true);
         Post(BridgeReport::InfoChanged);

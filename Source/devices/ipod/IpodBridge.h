@@ -124,9 +124,6 @@ public:
     static constexpr int kIdlePollsBeforeAgain = 6;
     static constexpr DWORD kStopWaitMs = 3000;
     static constexpr int kUrgentPriority = 7;
-    // The iPod sends its position every second while it plays: this long
-    // without one, it does not play (and the play status is asked).
-    static constexpr DWORD kPlayQuietMs = 2500;
 
     XxiPodBridge(IxNotifyTarget* target, LPCWSTR port, BOOL audio, IxIpodUnit& unit, int priority);
     ~XxiPodBridge() override;
@@ -220,9 +217,6 @@ private:
     void Resend(Lane lane, int state);
     void NavigationPlan();
     void IdlePoll();
-    // Under the lock: the play status asked when the position notices
-    // tell a play other than the one kept.
-    void FollowPlay();
     void FetchPage();
     void NavigateToRequest();
 

@@ -12,8 +12,6 @@ void IpodPlayState::Reset()
     title = album = artist = noticeTitle = IxString();
     length = 0;
     position = playingTracks = currentIndex = -1;
-    noticeTick = askTick = 0;
-    noticeHeard = asked = false;
 }
 
 void IpodPlayState::Describe(int code, XxTargetInfo* info)

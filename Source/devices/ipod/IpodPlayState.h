@@ -44,12 +44,6 @@ public:
     int position = -1;
     int playingTracks = -1;
     int currentIndex = -1;
-    // When the last position notice came, and when the play status was
-    // last asked for it (each once there was one).
-    DWORD noticeTick = 0;
-    DWORD askTick = 0;
-    bool noticeHeard = false;
-    bool asked = false;
 };
 
 } // namespace devices
