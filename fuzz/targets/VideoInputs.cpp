@@ -18,10 +18,12 @@ WREN_FUZZ_TARGET(VideoInputs)
     using Kind = sim::VideoCommand::Kind;
     for (const sim::VideoCommand& command : commands) {
         FUZZ_CHECK(command.kind != Kind::Fault && command.kind != Kind::Status);
+        // A path is the host's or the unit's, absolute either way.
+        const bool absolute = !command.path.empty() && (command.path[0] == u'/' || command.path[0] == u'\\');
         if (command.kind == Kind::CameraPicture)
-            FUZZ_CHECK(!command.path.empty() && command.path[0] == u'/');
+            FUZZ_CHECK(absolute);
         if (command.kind == Kind::AuxFile && !command.path.empty())
-            FUZZ_CHECK(command.path[0] == u'/' && command.path.size() <= 260);
+            FUZZ_CHECK(absolute && command.path.size() <= 260);
     }
     FUZZ_CHECK(sim::ParseVideoInputs(text).size() == commands.size());
     // A file called whole is read in full: every line a command.
