@@ -50,8 +50,7 @@ void IxKeyPressWrapper::Step(bool forward)
 {
     IxElementWatch self(this);
     UINT_PTR timer = IxTimerId(&m_nThirdCode);
-    IxKernel* kernel = IxGetKernel();
-    if (kernel && IxIsTimerSet(this, timer))
+    if (IxIsTimerSet(this, timer))
         KillElementTimer(this, timer);
     else
         PostElementNotify(this, m_nId, AEV_STEPBEGIN, 0);
@@ -64,8 +63,7 @@ void IxKeyPressWrapper::Step(bool forward)
 void IxKeyPressWrapper::Stop()
 {
     UINT_PTR timer = IxTimerId(&m_nThirdCode);
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || !IxIsTimerSet(this, timer))
+    if (!IxIsTimerSet(this, timer))
         return;
     KillElementTimer(this, timer);
     PostElementNotify(this, m_nId, AEV_STEPSTOP, 0);
@@ -75,8 +73,7 @@ void IxKeyPressWrapper::CancelKeys()
 {
     if (Stepping()) {
         UINT_PTR timer = IxTimerId(&m_nThirdCode);
-        IxKernel* kernel = IxGetKernel();
-        if (kernel && IxIsTimerSet(this, timer)) {
+        if (IxIsTimerSet(this, timer)) {
             KillElementTimer(this, timer);
             IxBroadcast(static_cast<WORD>(m_nId), static_cast<WORD>(AEV_ABORT), 0);
         }
@@ -124,8 +121,7 @@ LRESULT IxKeyPressWrapper::OnEvent(int code, LPARAM param)
         break;
     case IXEV_TIMER:
         if (static_cast<UINT_PTR>(param) == IxTimerId(&m_nThirdCode)) {
-            IxKernel* kernel = IxGetKernel();
-            if (kernel && IxIsTimerSet(this, IxTimerId(&m_nThirdCode))) {
+            if (IxIsTimerSet(this, IxTimerId(&m_nThirdCode))) {
                 KillElementTimer(this, IxTimerId(&m_nThirdCode));
                 PostElementNotify(this, m_nId, AEV_STEPTIMEOUT, 0);
             }

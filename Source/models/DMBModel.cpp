@@ -137,17 +137,14 @@ int CBroadcastModel::SelectChannel(int channel)
         return 1;
     if (!StopTuner())
         return 0;
-    IxKernel* kernel = IxGetKernel();
-    if (kernel)
-        IxKillTimer(this, IxTimerId(&m_nTimer));
+    IxKillTimer(this, IxTimerId(&m_nTimer));
     m_nState = RADIO_TUNING;
     if (RadioBand* band = CurrentBand())
         band->current = channel;
     m_nTuned = channel;
     SaveLastStatus(RSAVE_TUNE, RADIO_TUNING);
     SaveLastStatus(RSAVE_LIST, RADIO_TUNING);
-    if (kernel)
-        IxBroadcast(static_cast<WORD>(RKE_TUNESTART), static_cast<WORD>(AEV_DEFAULT), channel);
+    IxBroadcast(static_cast<WORD>(RKE_TUNESTART), static_cast<WORD>(AEV_DEFAULT), channel);
     const BOOL held = HoldsSource();
     if (held)
         MuteSet(FALSE);
@@ -157,7 +154,7 @@ int CBroadcastModel::SelectChannel(int channel)
     devices::TunerResult result = devices::TunerResult::DeviceFailure;
     if (auto* bridge = dynamic_cast<devices::XxDMBBridgeDevice*>(m_pBridge))
         result = bridge->SetFreq(channel, mode, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    if (held && kernel)
+    if (held)
         IxSetTimer(this, IxTimerId(&m_nTimer), m_nTimer);
     if (result == devices::TunerResult::Done) {
         Video().TuneTaken();
