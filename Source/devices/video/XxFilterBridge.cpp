@@ -107,6 +107,13 @@ void XxFilterBridge::Activate(BOOL on)
 {
     m_bActive = on != FALSE;
     IxPostEvent(IXA_MODELBROADCAST, on ? AEV_ATTACH : AEV_DETACH, m_input.modelId);
+    // Taken again while its signal stands without a picture: the video is
+    // reported on afresh, so that its placement builds the graph once more.
+    if (m_bActive && m_bVideoOn && m_bPictureFailed) {
+        m_bPictureFailed = FALSE;
+        Post(BridgeReport::Running);
+        Post(BridgeReport::CameraView);
+    }
 }
 
 int XxFilterBridge::Play(CDataNode*, int, int)
@@ -156,6 +163,7 @@ void XxFilterBridge::VideoSignal(ViewId view, int state)
     // other inputs' signals are not this one's.
     if (view != m_input.viewId)
         return;
+    m_bPictureFailed = FALSE;
     if (state == 0) {
         m_bVideoOn = FALSE;
         Post(BridgeReport::Ended);
@@ -210,7 +218,18 @@ int XxFilterBridge::ShowVideo(BOOL on, BOOL show, int planeState, const XxVideoP
             } else if (const DWORD result
                        = BringUp(planeOn, placement.x, placement.y, placement.width, placement.height);
                        result != kDone) {
+                // No graph, no picture: the input's signal alone must not
+                // leave the model showing its video window (the colour key).
+                // The signal stays, so the next placement tries again.
+                if (!m_bPictureFailed) {
+                    m_bPictureFailed = TRUE;
+                    Post(BridgeReport::Ended);
+                }
                 return static_cast<int>(result);
+            } else if (m_bPictureFailed) {
+                m_bPictureFailed = FALSE;
+                Post(BridgeReport::Running);
+                Post(BridgeReport::CameraView);
             }
             if ((planeState == XXP_PLANEOFF || planeState == XXP_PLANEKEEP) && show)
                 m_graph->SetPlane(FALSE);

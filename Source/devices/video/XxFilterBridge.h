@@ -102,6 +102,7 @@ private:
     DWORD m_dwInit[2] = {0, 0};
     IxString m_strCapture;
     BOOL m_bVideoOn = FALSE;
+    BOOL m_bPictureFailed = FALSE; // the signal is there but its graph could not be built
     BOOL m_bActive = FALSE;
     XxVideoPlacement m_placement;
 };

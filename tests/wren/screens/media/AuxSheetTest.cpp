@@ -56,6 +56,13 @@ protected:
         Act(IXA_DEVICEEVENT, in ? AEV_DEFAULT : AEV_DETACH, DEVNO_USB);
         Repaint();
     }
+    // Another source taken: the screen goes and the input is let go.
+    void Leave()
+    {
+        DWORD granted = 0;
+        screen->GetModel()->ReleaseSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+        Hide(FID_AUX);
+    }
     bool Visible(int id) { return VideoInputFixture::Visible(screen, id); }
     std::vector<fs::path> Captures() const { return FilesIn(fs::path("HDD") / "CAPTURE"); }
 
@@ -183,3 +190,32 @@ TEST_F(AuxSheetTest, AnotherSourceAskedForDarkensThePictureAtOnce)
 }
 
 } // namespace
+
+// A capture port that cannot build the picture's graph: the signal comes but
+// no picture does, so the screen must never show the colour key; once the
+// port can, the screen shown again brings the picture.
+TEST_F(AuxSheetTest, APictureThePortCannotShowLeavesNoColourKey)
+{
+    for (const char* step : {"capture", "connect"}) {
+        SCOPED_TRACE(step);
+        port->refuse = {step};
+        ShowAux();
+        Signal(1);
+        const screenshot::Image shot = screenshot::CaptureScreen();
+        int keyed = 0;
+        for (std::uint32_t pixel : shot.pixels)
+            keyed += (pixel & 0xF8FCF8) == 0xF800F8;
+        EXPECT_EQ(keyed, 0);
+        EXPECT_EQ(screen->GetActivePageId(), AUX_TITLEPAGE);
+        Leave();
+    }
+    // The port mended, the input taken again: the picture comes.
+    port->refuse.clear();
+    ShowAux();
+    DWORD granted = 0;
+    screen->GetModel()->TakeSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
+    kernel->DrainQueue();
+    Settle();
+    Repaint();
+    EXPECT_EQ(screen->GetActivePageId(), AUX_VIDEOVIEW);
+}
