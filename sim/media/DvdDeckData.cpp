@@ -90,15 +90,15 @@ void CDvdDeck::PlayDataFile(int file)
 {
     const std::uint64_t now = platform::NowMs();
     if (m_dataPlaying != m_dataFolder) {
+        // A file's length is read when it starts: a folder of thousands of
+        // files starts at once.
         const DvdDataFolder& folder = *m_data.Folder(m_dataFolder);
         std::vector<DvdPlayItem> items;
-        for (const std::u16string& name : folder.files) {
-            const int length = DvdFileKindOf(name) == DvdFileKind::Picture
-                ? kPhotoS
-                : std::max(kShortestFileS, LengthOf((std::filesystem::path(folder.path) / Utf8(name)).string()));
-            items.push_back({length, {}});
-        }
-        m_play.Load(std::move(items), false, now);
+        for (const std::u16string& name : folder.files)
+            items.push_back({DvdFileKindOf(name) == DvdFileKind::Picture ? kPhotoS : -1, {}});
+        m_play.Load(std::move(items), false, now, [path = folder.path, files = folder.files](std::size_t file) {
+            return std::max(kShortestFileS, LengthOf((std::filesystem::path(path) / Utf8(files[file])).string()));
+        });
         m_dataPlaying = m_dataFolder;
     }
     m_play.PlayTrack(file + 1, now);

@@ -13,9 +13,10 @@ constexpr int kRestartMs = 3000;
 
 } // namespace
 
-void CDvdPlayback::Load(std::vector<DvdPlayItem> items, bool chapters, std::uint64_t nowMs)
+void CDvdPlayback::Load(std::vector<DvdPlayItem> items, bool chapters, std::uint64_t nowMs, DvdMeasure measure)
 {
     m_items = std::move(items);
+    m_measure = std::move(measure);
     m_chapters = chapters;
     for (DvdPlayItem& item : m_items)
         if (item.chapters.empty() || item.chapters.front() != 0)
@@ -28,6 +29,7 @@ void CDvdPlayback::Load(std::vector<DvdPlayItem> items, bool chapters, std::uint
 void CDvdPlayback::Unload()
 {
     m_items.clear();
+    m_measure = {};
     m_scanning = false;
     m_state = DvdPlayState::Stopped;
     m_speed = 0;
@@ -38,6 +40,8 @@ void CDvdPlayback::Unload()
 void CDvdPlayback::Start(std::size_t item, int atMs, std::uint64_t nowMs)
 {
     m_item = item;
+    if (m_items[item].lengthS < 0)
+        m_items[item].lengthS = m_measure ? std::max(0, m_measure(item)) : 0;
     m_elapsedMs = atMs;
     m_lastMs = nowMs;
     m_state = DvdPlayState::Playing;

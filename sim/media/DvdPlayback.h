@@ -19,6 +19,7 @@
 #include "platform/base/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,17 +39,21 @@ enum class DvdRepeat : BYTE {
 };
 
 // A title of a DVD (its chapters' starts in seconds, the first 0) or a CD's
-// track (no chapters).
+// track (no chapters). A length below 0 is not known yet: the playback asks
+// its measure for it when the item starts.
 struct DvdPlayItem {
     int lengthS = 0;
     std::vector<int> chapters;
 };
 
+// The length in seconds of the item given (0-based).
+using DvdMeasure = std::function<int(std::size_t)>;
+
 class CDvdPlayback {
 public:
     // The disc's items, the deck playing the first from nowMs; chapters:
     // the items are a DVD's titles.
-    void Load(std::vector<DvdPlayItem> items, bool chapters, std::uint64_t nowMs);
+    void Load(std::vector<DvdPlayItem> items, bool chapters, std::uint64_t nowMs, DvdMeasure measure = {});
     void Unload();
     bool Loaded() const { return !m_items.empty(); }
 
@@ -117,6 +122,7 @@ private:
     void Ended(std::int64_t over, std::uint64_t nowMs);
 
     std::vector<DvdPlayItem> m_items;
+    DvdMeasure m_measure;
     bool m_chapters = false;
     std::size_t m_item = 0;
     std::int64_t m_elapsedMs = 0;

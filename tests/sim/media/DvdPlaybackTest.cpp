@@ -92,6 +92,27 @@ TEST(DvdPlayback, ACdPlaysItsTracksAndStopsAtTheEnd)
     EXPECT_EQ("track 2, 0:00:00, stopped", play.Describe());
 }
 
+// A data disc's folder of many files: each file's length is measured when
+// it starts, not all of them when the folder loads.
+TEST(DvdPlayback, LengthsNotKnownAreMeasuredWhenTheirItemStarts)
+{
+    std::vector<std::size_t> measured;
+    CDvdPlayback play;
+    play.Load({{-1, {}}, {-1, {}}, {7, {}}}, false, 0, [&](std::size_t item) {
+        measured.push_back(item);
+        return 10 + static_cast<int>(item);
+    });
+    EXPECT_EQ(measured, std::vector<std::size_t>{0});
+    EXPECT_EQ(10, play.TotalS());
+    play.Advance(10000); // the first ends: the second starts and is measured
+    EXPECT_EQ(2, play.Track());
+    EXPECT_EQ(11, play.TotalS());
+    play.PlayTrack(3, 10000); // a length known is not measured
+    play.PlayTrack(1, 10000); // nor one measured before
+    EXPECT_EQ(measured, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(10, play.TotalS());
+}
+
 TEST(DvdPlayback, ItsPlayModesActAtAnItemsEnd)
 {
     using sim::DvdRepeat;
