@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the project on Debian 12.
 #   tools/dev.sh run [Wren options]   install what is missing, build, run Wren
-#   tools/dev.sh test                 install what is missing, build, run every test
+#   tools/dev.sh test [ctest options] install what is missing, build, run every
+#                                     test (or those the options choose)
 # Safe to run again: packages already present and an up-to-date build cost
 # a few seconds.
 set -euo pipefail
@@ -58,14 +59,15 @@ run)
     exec "$BUILD/Source/Wren" "$@"
     ;;
 test)
+    shift
     install_missing
     build
     # Twice as many cases as cores: many of them spend their time waiting on
     # the programs they start (the unit, its console, the updater).
-    ctest --test-dir "$BUILD" --parallel $((2 * $(nproc))) --output-on-failure
+    ctest --test-dir "$BUILD" --parallel $((2 * $(nproc))) --output-on-failure "$@"
     ;;
 *)
-    echo "usage: $0 run [--exit-after MS] | test" >&2
+    echo "usage: $0 run [--exit-after MS] | test [ctest options]" >&2
     exit 2
     ;;
 esac
