@@ -392,12 +392,8 @@ void CAudioSurroundPage::ShowOff()
         SetChildProperty(this, Sheet::ID_SURROUND_FIRST + c, IXP_FRAME, kSurroundOffLevel);
 }
 
-void CAudioSurroundPage::Comes()
+void CAudioSurroundPage::Apply(BOOL on)
 {
-    BYTE* status = Status();
-    if (!status)
-        return;
-    const BOOL on = SettingWord(status, SETTING_SRSON) != 0;
     SetChildProperty(this, Sheet::ID_SURROUND_STATE, IXP_FRAME, on ? 0 : 1);
     SendByte(AudioIoctl::SrsOnOff, on ? 1 : 0, kSwitchFailure, 0, __LINE__);
     if (on)
@@ -406,17 +402,18 @@ void CAudioSurroundPage::Comes()
         ShowOff();
 }
 
+void CAudioSurroundPage::Comes()
+{
+    if (BYTE* status = Status())
+        Apply(SettingWord(status, SETTING_SRSON) != 0);
+}
+
 void CAudioSurroundPage::Switch()
 {
     BYTE* status = Status();
     const BOOL on = SettingWord(status, SETTING_SRSON) == 0;
     PutSettingWord(status, SETTING_SRSON, on ? 1 : 0);
-    SetChildProperty(this, Sheet::ID_SURROUND_STATE, IXP_FRAME, on ? 0 : 1);
-    SendByte(AudioIoctl::SrsOnOff, on ? 1 : 0, kSwitchFailure, 0, __LINE__);
-    if (on)
-        SendControls();
-    else
-        ShowOff();
+    Apply(on);
 }
 
 void CAudioSurroundPage::ControlMoved(int control, int level)

@@ -151,6 +151,8 @@ private:
     void SendControls();
     // Off: every slider shows the middle.
     void ShowOff();
+    // Shows the state, sends it, then sends the controls or shows them off.
+    void Apply(BOOL on);
 };
 
 // The key-press sound: three sounds or off, and its gain.
