@@ -44,6 +44,16 @@ public:
     // ---- Play and order modes (SPM_*) ----
     virtual BOOL IsPlayMode(int mode) const = 0;
     virtual BOOL RequestPlayMode(int mode) = 0;
+    // Each mode by its number as the device takes it, asked as
+    // RequestPlayMode asks: 25 ... 27 the first mode word's values, 28 the
+    // first word off; 29 and 30 the second word's, 31 the second word off.
+    BOOL RequestPlayMode25() { return RequestPlayMode(AUXM_A_FIRST); }
+    BOOL RequestPlayMode26() { return RequestPlayMode(AUXM_A_FIRST + 1); }
+    BOOL RequestPlayMode27() { return RequestPlayMode(AUXM_A_FIRST + 2); }
+    BOOL RequestPlayMode28() { return RequestPlayMode(AUXM_A_OFF); }
+    BOOL RequestPlayMode29() { return RequestPlayMode(AUXM_B_FIRST); }
+    BOOL RequestPlayMode30() { return RequestPlayMode(AUXM_B_FIRST + 1); }
+    BOOL RequestPlayMode31() { return RequestPlayMode(AUXM_B_OFF); }
 
     // ---- Track numbers; -1 unknown ----
     virtual int GetTrackTotal() const = 0;

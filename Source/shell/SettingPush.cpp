@@ -128,8 +128,7 @@ int BuildSettingPush(const BYTE* payload, DWORD size, BOOL night, CSettingReques
         int bands[kSettingEqBands];
         EqBands(payload, bands);
         for (int band = 0; band < kSettingEqBands; ++band)
-            push.Audio(AudioIoctl::EqBand, u"IOCTL_AUDIO_EQ_BAND", static_cast<BYTE>(band + 1),
-                       Clamp(bands[band], kEqMax));
+            push.Audio(AudioIoctl::EqBand, u"IOCTL_AV_EQ_SET", static_cast<BYTE>(band + 1), Clamp(bands[band], kEqMax));
     } else {
         push.Audio(AudioIoctl::SrsOnOff, u"IOCTL_AUDIO_SRS_ONOFF", 1);
         for (int i = 0; i < kSettingSrsValues - 1; ++i)

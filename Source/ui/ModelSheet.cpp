@@ -739,7 +739,7 @@ void CModelSheet::SetPlayMode(int mode)
 void CModelSheet::ClearPlayMode()
 {
     if (m_pModel && !m_pModel->IsPlayMode(SPM_NONE))
-        m_pModel->RequestPlayMode(SPM_NONE);
+        m_pModel->RequestPlayMode28();
 }
 
 void CModelSheet::SetOrderMode(int mode)
@@ -751,7 +751,7 @@ void CModelSheet::SetOrderMode(int mode)
 void CModelSheet::ClearOrderMode()
 {
     if (m_pModel && !m_pModel->IsPlayMode(SPM_ORDERNONE))
-        m_pModel->RequestPlayMode(SPM_ORDERNONE);
+        m_pModel->RequestPlayMode31();
 }
 
 // ---------------------------------------------------------------------------

@@ -11,7 +11,7 @@ enum class AudioIoctl : DWORD {
     MainVolume = 0xC4000030,   // 1 byte: main volume step 0-50
     BalanceFader = 0xC4000034, // 2 bytes: balance, fader
     CameraAudio = 0xC400003C,  // 1 byte: camera audio path on/off
-    EqBand = 0xC4000040,       // 2 bytes: band 1-7, value
+    EqBand = 0xC4000040,       // 2 bytes: band 1-7, value (the driver's IOCTL_AV_EQ_SET)
     Microphone = 0xC4000044,   // 1 byte: microphone on/off
     Intro = 0xC4000048,        // 1 byte: intro sound step 0-5
     Mute = 0xC400004C,         // 1 byte: device mute on/off

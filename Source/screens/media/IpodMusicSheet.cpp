@@ -632,13 +632,13 @@ BOOL CiPodMusicSheet::IsModelReadyOnMainPage() const
 void CiPodMusicSheet::SetPlayMode(int)
 {
     if (m_pModel && m_pModel->IsPlayMode(SPM_MODE25))
-        m_pModel->RequestPlayMode(SPM_NONE);
+        m_pModel->RequestPlayMode28();
 }
 
 void CiPodMusicSheet::SetOrderMode(int)
 {
     if (m_pModel && m_pModel->IsPlayMode(SPM_ORDER30))
-        m_pModel->RequestPlayMode(SPM_ORDERNONE);
+        m_pModel->RequestPlayMode31();
 }
 
 IxElement* CiPodMusicSheet::MakeConnectingPopup()

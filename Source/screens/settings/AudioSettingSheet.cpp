@@ -1,163 +1,16 @@
 #include "Source/screens/settings/AudioSettingSheet.h"
 
-#include "Lib_cpp/controls/ElementApi.h"
-#include "Lib_cpp/controls/ElementCodes.h"
-#include "Lib_cpp/controls/ImageElement.h"
-#include "Lib_cpp/controls/PressWrapper.h"
-#include "Lib_cpp/controls/StateButton.h"
 #include "Lib_cpp/core/ActionCodes.h"
-#include "Lib_cpp/kernel/EventCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/models/SettingModel.h"
-#include "Source/screens/settings/LevelSliders.h"
+#include "Source/screens/settings/AudioSettingPages.h"
 #include "Source/screens/settings/SettingParts.h"
 
-#include <algorithm>
-#include <string>
 #include <vector>
 
 namespace {
 
 using Sheet = CAudioSettingSheet;
-
-// The hold times of the memory buttons: a long press stores.
-constexpr int kMemoryHoldMs = 800;
-constexpr int kMemoryRepeatMs = 500;
-
-constexpr int kSurroundX[Sheet::kSurroundControls] = {57, 157, 399, 538, 668, 299};
-
-// A slider of the page at (x, y), 75 x 280.
-void AddSlider(IxView* page, CLevelSlider* slider, int id, int x, int y)
-{
-    IxElementParams params{};
-    params.Clear();
-    params.Set(x, y, 75, 280, id, 0);
-    slider->Create(&params);
-    page->AddChild(slider);
-}
-
-struct MenuButton {
-    int id;
-    const WCHAR* picture;
-    int x;
-};
-
-void BuildMenu(IxView* page)
-{
-    AddPageFrame(page, u"audioset_sub_bg.bmp", u"audioset_title_bg.bmp", SID_BACK);
-    const MenuButton buttons[] = {{Sheet::ID_MENU_BALANCE, u"soundbal_all.bmp", 65},
-                                  {Sheet::ID_MENU_EQ, u"audioeq_all.bmp", 199},
-                                  {Sheet::ID_MENU_KEYSOUND, u"audiobtnsound_all.bmp", 333},
-                                  {Sheet::ID_MENU_SURROUND, u"srsset_all.bmp", 467},
-                                  {Sheet::ID_AUTOSOUND, u"Auto_sound.bmp", 601}};
-    for (const MenuButton& b : buttons)
-        AddStateButton(page, b.id, Box(b.x, 156, 134, 231), SettingPicture(b.picture, 4));
-}
-
-void BuildBalance(IxView* page)
-{
-    AddPageFrame(page, u"sound bal_sub_bg.bmp", u"sound bal_title_bg.bmp", SID_PAGEBACK);
-    AddPicture(page, 0, Box(37, 127, 301, 301), SettingPicture(u"sound bal_grid_bg.bmp", 1));
-    AddPicture(page, 0, Box(380, 150, 140, 47), SettingPicture(u"sound bal_text_bg.bmp", 1));
-    AddPicture(page, 0, Box(380, 250, 140, 47), SettingPicture(u"sound bal_text_bg.bmp", 1));
-    AddTextField(page, Sheet::ID_BALANCE_TEXT, Box(380, 150, 140, 47));
-    AddTextField(page, Sheet::ID_FADER_TEXT, Box(380, 250, 140, 47));
-    AddPicture(page, Sheet::ID_BALANCE_MARK, Box(186, 128, 3, 300), SettingPicture(u"scroll_vertically.bmp", 1));
-    AddPicture(page, Sheet::ID_FADER_MARK, Box(38, 275, 300, 3), SettingPicture(u"scroll_horizontal.bmp", 1));
-    AddStateButton(page, Sheet::ID_UP, Box(614, 119, 73, 69), SettingPicture(u"move_up_all.bmp", 2));
-    AddStateButton(page, Sheet::ID_DOWN, Box(614, 267, 73, 69), SettingPicture(u"move_down_all.bmp", 2));
-    AddStateButton(page, Sheet::ID_LEFT, Box(542, 191, 69, 73), SettingPicture(u"move_left_all.bmp", 2));
-    AddStateButton(page, Sheet::ID_RIGHT, Box(690, 191, 69, 73), SettingPicture(u"move_right_all.bmp", 2));
-    AddStateButton(page, Sheet::ID_CENTRE, Box(614, 191, 73, 73), SettingPicture(u"move_center_all.bmp", 2));
-    AddStateButton(page, Sheet::ID_BASS, Box(542, 373, 109, 63), SettingPicture(u"sb_pbass_btn_all.bmp", 2));
-    AddPicture(page, Sheet::ID_BASS_STATE, Box(661, 383, 89, 43),
-               SettingPicture(u"pbass_all.bmp", Sheet::kBassEffects));
-}
-
-void BuildEq(IxView* page, BOOL presets)
-{
-    AddPageFrame(page, u"eq_subbg.bmp", presets ? u"eq1_title_bg.bmp" : u"eq2_title_bg.bmp", SID_PAGEBACK);
-    AddPicture(page, 0, Box(661, 75, 139, 405), UnitPicture(u"\\NAND\\Wren\\Images\\Basic\\right_btn_basic_1.bmp", 1));
-    if (presets)
-        AddStateButton(page, Sheet::ID_TO_MEMORIES, Box(661, 75, 139, 66), SettingPicture(u"eq_rmenu_eq2_all.bmp", 2));
-    else
-        AddStateButton(page, Sheet::ID_TO_PRESETS, Box(661, 75, 139, 66), SettingPicture(u"eq_rmenu_eq1_all.bmp", 2));
-    for (int band = 0; band < Sheet::kBands; ++band)
-        AddSlider(page, new CEqLevelSlider, Sheet::ID_BAND_FIRST + band, 25 + 90 * band, 118);
-    if (presets) {
-        const MenuButton buttons[] = {{Sheet::ID_PRESET_FIRST, u"eq1_botbtn_flat_all.bmp", 20},
-                                      {Sheet::ID_PRESET_FIRST + 1, u"eq1_botbtn_pop_all.bmp", 147},
-                                      {Sheet::ID_PRESET_FIRST + 2, u"eq1_botbtn_rock_all.bmp", 273},
-                                      {Sheet::ID_PRESET_FIRST + 3, u"eq1_botbtn_jazz_all.bmp", 400},
-                                      {Sheet::ID_PRESET_FIRST + 4, u"eq1_botbtn_classic_all.bmp", 526}};
-        for (const MenuButton& b : buttons)
-            AddStateButton(page, b.id, Box(b.x, 414, 119, 54), SettingPicture(b.picture, 4));
-        return;
-    }
-    const MenuButton buttons[] = {{Sheet::ID_MEMORY_FIRST, u"eq2_botbtn_m1_all.bmp", 20},
-                                  {Sheet::ID_MEMORY_FIRST + 1, u"eq2_botbtn_m2_all.bmp", 182},
-                                  {Sheet::ID_MEMORY_FIRST + 2, u"eq2_botbtn_m3_all.bmp", 344},
-                                  {Sheet::ID_MEMORY_FIRST + 3, u"eq2_botbtn_m4_all.bmp", 506}};
-    for (const MenuButton& b : buttons) {
-        // A hold button: short and long presses report different kinds.
-        auto* button = new IxStateButton(0, 0);
-        IxElementParams params{};
-        params.Clear();
-        params.Set(b.x, 414, 139, 54, b.id, IXF_DIRECTNOTIFY | IXF_HITCLIENT);
-        button->Create(&params);
-        auto* wrapper = new IxPressWrapper(button, kMemoryHoldMs, kMemoryRepeatMs);
-        page->AddChild(wrapper);
-        button->SetProperty(IXP_BUTTONBACKGROUND, reinterpret_cast<LPARAM>(SettingPicture(b.picture, 4)));
-    }
-}
-
-void BuildSurround(IxView* page)
-{
-    AddPageFrame(page, u"srs_subbg.bmp", u"srs_title_bg.bmp", SID_PAGEBACK);
-    for (int c = 0; c < Sheet::kSurroundControls; ++c) {
-        CLevelSlider* slider
-            = Sheet::kSurroundMax[c] == 20 ? static_cast<CLevelSlider*>(new CEqLevelSlider) : new CSurroundLevelSlider;
-        AddSlider(page, slider, Sheet::ID_SURROUND_FIRST + c, kSurroundX[c], 143);
-    }
-    AddStateButton(page, Sheet::ID_SURROUND_SWITCH, Box(298, 80, 95, 53), SettingPicture(u"srs_btn_all.bmp", 2));
-    AddPicture(page, Sheet::ID_SURROUND_STATE, Box(403, 90, 63, 53), SettingPicture(u"srs_all.bmp", 2));
-}
-
-void BuildKeySound(IxView* page)
-{
-    AddPageFrame(page, u"Button_active_subbg.bmp", u"button_BTsound_title.bmp", SID_PAGEBACK);
-    const MenuButton buttons[] = {{Sheet::ID_KEYSOUND_FIRST, u"Button_BTsound01_all.bmp", 64},
-                                  {Sheet::ID_KEYSOUND_FIRST + 1, u"Button_BTsound02_all.bmp", 232},
-                                  {Sheet::ID_KEYSOUND_FIRST + 2, u"Button_BTsound03_all.bmp", 400},
-                                  {Sheet::ID_KEYSOUND_OFF, u"Button_Btsound-off_all.bmp", 568}};
-    for (const MenuButton& b : buttons)
-        AddStateButton(page, b.id, Box(b.x, 132, 168, 231), SettingPicture(b.picture, 4));
-    AddStateButton(page, Sheet::ID_GAIN_DOWN, Box(254, 407, 99, 58), SettingPicture(u"Button_down_all.bmp", 2));
-    AddTextField(page, Sheet::ID_GAIN_TEXT, Box(353, 407, 95, 58));
-    AddStateButton(page, Sheet::ID_GAIN_UP, Box(448, 407, 99, 58), SettingPicture(u"Button_up_all.bmp", 2));
-}
-
-void BuildPage(IxView* page, int id)
-{
-    switch (id) {
-    case Sheet::PAGE_MENU:
-        BuildMenu(page);
-        break;
-    case Sheet::PAGE_BALANCE:
-        BuildBalance(page);
-        break;
-    case Sheet::PAGE_EQPRESET:
-    case Sheet::PAGE_EQUSER:
-        BuildEq(page, id == Sheet::PAGE_EQPRESET);
-        break;
-    case Sheet::PAGE_SURROUND:
-        BuildSurround(page);
-        break;
-    default:
-        BuildKeySound(page);
-        break;
-    }
-}
 
 constexpr int kPageIds[] = {Sheet::PAGE_MENU,   Sheet::PAGE_BALANCE,  Sheet::PAGE_EQPRESET,
                             Sheet::PAGE_EQUSER, Sheet::PAGE_SURROUND, Sheet::PAGE_KEYSOUND};
@@ -187,9 +40,30 @@ std::vector<DWORD> HeardActions()
 
 CAudioSettingSheet::CAudioSettingSheet() : CSettingSheet(kPageIds, HeardActions()) {}
 
-IxView* CAudioSettingSheet::NewPage(int)
+IxView* CAudioSettingSheet::NewPage(int id)
 {
-    return new CBuiltPage(BuildPage);
+    CSettingModel* model = Model();
+    switch (id) {
+    case PAGE_MENU:
+        return new CAudioSoundMenuPage(*this, model);
+    case PAGE_BALANCE:
+        return new CAudioBalancePage(*this, model);
+    case PAGE_EQPRESET:
+        return new CAudioEqPresetPage(*this, model);
+    case PAGE_EQUSER:
+        return new CAudioEqUserPage(*this, model);
+    case PAGE_SURROUND:
+        return new CAudioSurroundPage(*this, model);
+    case PAGE_KEYSOUND:
+        return new CAudioKeySoundPage(*this, model);
+    default:
+        return nullptr;
+    }
+}
+
+CAudioSettingPage* CAudioSettingSheet::AudioPage(int id) const
+{
+    return PageAs<CAudioSettingPage>(id);
 }
 
 void CAudioSettingSheet::ShowPage(int id)
@@ -197,18 +71,116 @@ void CAudioSettingSheet::ShowPage(int id)
     const int old = GetActivePageId();
     if (old == id)
         return;
-    PageGoes(old);
+    if (CAudioSettingPage* page = AudioPage(old))
+        page->Goes();
     SetActivePageById(id, 0, 0);
-    PageComes(id);
+    if (CAudioSettingPage* page = AudioPage(id))
+        page->Comes();
     MarkUpdate();
 }
 
 void CAudioSettingSheet::SheetAttached()
 {
-    PageComes(GetActivePageId());
+    if (CAudioSettingPage* page = AudioPage(GetActivePageId()))
+        page->Comes();
 }
 
 void CAudioSettingSheet::SheetDetached()
 {
-    PageGoes(GetActivePageId());
+    if (CAudioSettingPage* page = AudioPage(GetActivePageId()))
+        page->Goes();
+}
+
+void CAudioSettingSheet::ShowBands(const int* levels)
+{
+    for (int id : {static_cast<int>(PAGE_EQPRESET), static_cast<int>(PAGE_EQUSER)})
+        if (auto* page = PageAs<CAudioEqPage>(id))
+            page->ShowBands(levels);
+}
+
+int CAudioSettingSheet::GetBalance() const
+{
+    const auto* page = PageAs<CAudioBalancePage>(PAGE_BALANCE);
+    return page ? page->GetBalance() : kLevelCentre;
+}
+
+int CAudioSettingSheet::GetFader() const
+{
+    const auto* page = PageAs<CAudioBalancePage>(PAGE_BALANCE);
+    return page ? page->GetFader() : kLevelCentre;
+}
+
+int CAudioSettingSheet::GetGain() const
+{
+    const auto* page = PageAs<CAudioKeySoundPage>(PAGE_KEYSOUND);
+    return page ? page->GetGain() : kGainMax;
+}
+
+int CAudioSettingSheet::ActionIsInvoked(int code, int kind, LPARAM value)
+{
+    BYTE* status = Status();
+    if (!status)
+        return 0;
+    switch (code) {
+    case ID_MENU_BALANCE:
+        ShowPage(PAGE_BALANCE);
+        break;
+    case ID_MENU_EQ:
+        ShowPage(SettingWord(status, SETTING_EQMODE) < kEqUserPreset ? PAGE_EQPRESET : PAGE_EQUSER);
+        break;
+    case ID_MENU_KEYSOUND:
+        ShowPage(PAGE_KEYSOUND);
+        break;
+    case ID_MENU_SURROUND:
+        ShowPage(PAGE_SURROUND);
+        break;
+    case ID_TO_PRESETS:
+        ShowPage(PAGE_EQPRESET);
+        break;
+    case ID_TO_MEMORIES:
+        ShowPage(PAGE_EQUSER);
+        break;
+    case SID_PAGEBACK:
+    case SID_CLOSE:
+        // Leaving the memories drops the sliders' unsaved moves.
+        if (GetActivePageId() == PAGE_EQUSER && Model())
+            Model()->ApplyEqPreset(SettingWord(status, SETTING_EQMODE));
+        ShowPage(PAGE_MENU);
+        break;
+    default:
+        PageAction(code, kind, value);
+        break;
+    }
+    return 0;
+}
+
+void CAudioSettingSheet::PageAction(int code, int kind, LPARAM value)
+{
+    const int level = static_cast<int>(value);
+    if (code == ID_AUTOSOUND) {
+        if (auto* page = PageAs<CAudioSoundMenuPage>(PAGE_MENU))
+            page->ToggleAutoSound();
+    } else if ((code >= ID_UP && code <= ID_CENTRE) || code == ID_BASS) {
+        if (auto* page = PageAs<CAudioBalancePage>(PAGE_BALANCE))
+            code == ID_BASS ? page->StepBass() : page->Step(code);
+    } else if (code >= ID_PRESET_FIRST && code < ID_PRESET_FIRST + kPresets) {
+        if (auto* page = PageAs<CAudioEqPresetPage>(PAGE_EQPRESET))
+            page->Choose(code - ID_PRESET_FIRST);
+    } else if (code >= ID_MEMORY_FIRST && code < ID_MEMORY_FIRST + kMemories) {
+        if (auto* page = PageAs<CAudioEqUserPage>(PAGE_EQUSER))
+            page->Choose(code - ID_MEMORY_FIRST, kind);
+    } else if (code >= ID_BAND_FIRST && code < ID_BAND_FIRST + kBands) {
+        // The band is sent as it stands; the stored preset or memory stays.
+        CSettingModel::SetEqBand(code - ID_BAND_FIRST, level);
+        const int eqPage = GetActivePageId() == PAGE_EQPRESET ? PAGE_EQPRESET : PAGE_EQUSER;
+        if (auto* page = PageAs<CAudioEqPage>(eqPage))
+            page->BandMoved();
+    } else if (code == ID_SURROUND_SWITCH
+               || (code >= ID_SURROUND_FIRST && code < ID_SURROUND_FIRST + kSurroundControls)) {
+        if (auto* page = PageAs<CAudioSurroundPage>(PAGE_SURROUND))
+            code == ID_SURROUND_SWITCH ? page->Switch() : page->ControlMoved(code - ID_SURROUND_FIRST, level);
+    } else if (code >= ID_KEYSOUND_FIRST && code <= ID_GAIN_DOWN) {
+        if (auto* page = PageAs<CAudioKeySoundPage>(PAGE_KEYSOUND))
+            page->Press(code);
+    }
 }

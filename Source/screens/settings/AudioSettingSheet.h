@@ -5,6 +5,9 @@
 // key-sound page (three sounds or off, and the gain); it also switches the
 // automatic sound. Every change goes to the audio processor "ASP1:" at once
 // and is kept in the setting record, which is written when the screen goes.
+// Each page is a class of its own (AudioSettingPages.h); the sheet makes
+// them, listens for every action of the screen and hands each control's
+// action to its page.
 //
 // User-interface thread only.
 #pragma once
@@ -13,6 +16,7 @@
 #include "platform/base/Types.h"
 
 class IxView;
+class CAudioSettingPage;
 
 class CAudioSettingSheet : public CSettingSheet {
 public:
@@ -72,40 +76,26 @@ public:
     CAudioSettingSheet();
 
     // Page changes (and the sheet's coming and going) prepare the page that
-    // comes and tidy the one that goes.
+    // comes and tidy the one that goes; a control's action goes to its page.
     int ActionIsInvoked(int code, int kind, LPARAM value) override;
 
-    int GetBalance() const { return m_nBalance; }
-    int GetFader() const { return m_nFader; }
-    int GetGain() const { return m_nGain; }
+    // Both equaliser pages' sliders show the levels.
+    void ShowBands(const int* levels);
+
+    // The balance page's pair and the key-sound page's gain (their starting
+    // values before the pages are built).
+    int GetBalance() const;
+    int GetFader() const;
+    int GetGain() const;
 
 private:
     IxView* NewPage(int id) override;
     void SheetAttached() override;
     void SheetDetached() override;
     void ShowPage(int id);
-    void PageComes(int id);
-    void PageGoes(int id);
-
-    void ChoosePreset(int preset);
-    void ChooseMemory(int memory, int kind);
-    void BandMoved(int band, int level);
-    void SurroundMoved(int control, int level);
-    void StepBalance(int code);
-    void StepBass();
-    void SwitchSurround();
-    void KeySound(int code);
-    void SendSurroundOff();
-    // Sends and shows each stored surround control (clamped).
-    void SendSurroundControls();
-    // Sends the balance and fader; TRUE when the processor took them.
-    BOOL SendBalance(int balance, int fader);
-    void ShowMarks();
-    // Sends (and shows on the sliders) seven band levels.
-    void SendBands(const int* levels);
-    void ShowBands(const int* levels);
-
-    int m_nBalance = kLevelCentre;
-    int m_nFader = kLevelCentre;
-    int m_nGain = kGainMax;
+    // The page of the id as the class NewPage made it for that id.
+    template <class PageClass> PageClass* PageAs(int id) const { return static_cast<PageClass*>(Page(id)); }
+    CAudioSettingPage* AudioPage(int id) const;
+    // A control's action, handed to the page it belongs to.
+    void PageAction(int code, int kind, LPARAM value);
 };

@@ -47,9 +47,6 @@ BOOL g_sd1 = FALSE;
 BOOL g_sd2 = FALSE;
 BOOL g_storage = FALSE;
 
-constexpr WCHAR kTopBar[] = u"\\NAND\\Wren\\Images\\Multi media\\top_bar_bg.bmp";
-constexpr WCHAR kTitle[] = u"\\NAND\\Wren\\Images\\etc\\diagnostic_title.bmp";
-constexpr WCHAR kBackground[] = u"\\NAND\\Wren\\Images\\etc\\engineering_bg.bmp";
 constexpr WCHAR kSubImage[] = u"\\NAND\\Wren\\Images\\etc\\diagnostic_subimg.bmp";
 constexpr WCHAR kClose[] = u"\\NAND\\Wren\\Images\\etc\\cam_close_all.bmp";
 constexpr WCHAR kHardDisk[] = u"\\HDD";
@@ -97,13 +94,13 @@ void CEngineering_Diagnostic::SetDevicePresent(int device, BOOL present)
         g_storage = present;
 }
 
-int CEngineering_Diagnostic::OnCreate(const IxElementParams* params)
+CEngineering_Diagnostic::CEngineering_Diagnostic()
+    : CEngineeringPage(u"\\NAND\\Wren\\Images\\etc\\diagnostic_title.bmp")
 {
-    const int r = IxView::OnCreate(params);
-    FillPage(this);
-    AddStateImage(this, 0, Box(0, 0, kPageWidth, 75), kTopBar, 1);
-    AddStateImage(this, 0, Box(0, 6, 224, 62), kTitle, 1);
-    AddStateImage(this, 0, Box(0, 75, kPageWidth, 405), kBackground, 1);
+}
+
+void CEngineering_Diagnostic::AddElements()
+{
     AddStateImage(this, EngineeringMode::ID_MENU, Box(669, 11, 125, 54), kClose, 2, kTwoFrameStates);
     AddStateImage(this, 0, Box(115, 144, 254, 257), kSubImage, 1);
     for (int i = 0; i < kSteps; ++i)
@@ -117,7 +114,6 @@ int CEngineering_Diagnostic::OnCreate(const IxElementParams* params)
     g_sd1 = IsPresent(DEVNO_SD0);
     g_sd2 = IsPresent(DEVNO_SD1);
     g_storage = IsPresent(DEVNO_USB);
-    return r;
 }
 
 LRESULT CEngineering_Diagnostic::OnEvent(int code, LPARAM param)

@@ -16,8 +16,8 @@
 // User-interface thread only.
 #pragma once
 
-#include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/String.h"
+#include "Source/screens/settings/EngineeringPages.h"
 #include "platform/base/Types.h"
 
 class IEngineeringProbe {
@@ -36,7 +36,7 @@ void SetEngineeringProbe(IEngineeringProbe* probe);
 // The installed probe, else the default one.
 IEngineeringProbe& GetEngineeringProbe();
 
-class CEngineering_Diagnostic : public IxView {
+class CEngineering_Diagnostic : public CEngineeringPage {
 public:
     enum : int {
         ID_FM = 13321,
@@ -52,7 +52,8 @@ public:
     static constexpr int kFmSettleMs = 500;
     static constexpr int kAudioSettleMs = 1000;
 
-    int OnCreate(const IxElementParams* params) override;
+    CEngineering_Diagnostic();
+
     LRESULT OnEvent(int code, LPARAM param) override;
     int ActionIsInvoked(int, int, LPARAM) override { return 0; }
 
@@ -65,6 +66,9 @@ public:
     void ShowCameraSignal(BOOL signaled, BOOL repaint);
 
 private:
+    // The picture, the five rows "Checking"; the device status is read and
+    // the flags start from the devices' states.
+    void AddElements() override;
     void RunStep(int step);
 
     int m_nStep = 0;

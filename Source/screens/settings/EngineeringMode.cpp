@@ -10,6 +10,7 @@
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
 #include "Source/screens/settings/EngineeringDiagnostic.h"
+#include "Source/screens/settings/EngineeringPages.h"
 #include "Source/screens/settings/SettingParts.h"
 #include "Source/ui/PopupParts.h"
 #include "platform/base/Debug.h"
@@ -20,45 +21,10 @@
 #include "platform/os/Sync.h"
 #include "platform/ui/Window.h"
 
-#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
-
-constexpr WCHAR kTopBar[] = u"\\NAND\\Wren\\Images\\Multi media\\top_bar_bg.bmp";
-constexpr WCHAR kBackground[] = u"\\NAND\\Wren\\Images\\etc\\engineering_bg.bmp";
-constexpr WCHAR kClose[] = u"\\NAND\\Wren\\Images\\etc\\cam_close_all.bmp";
-constexpr RECT kCloseBox = Box(669, 11, 125, 54);
-constexpr int kTitleWidth = 224, kTitleHeight = 62;
-constexpr int kStateFont = FONTSLOT_POPUPTEXT;
-constexpr DWORD kCentred = IXF_HCENTER | IXF_VCENTER;
-
-constexpr WCHAR kEnable[] = u"Enable";
-constexpr WCHAR kDisable[] = u"Disable";
-constexpr WCHAR kOn[] = u"ON";
-constexpr WCHAR kOff[] = u"OFF";
-
-struct Button {
-    int id;
-    RECT box;
-    const WCHAR* picture;
-};
-
-const Button kMenuButtons[] = {
-    {EngineeringMode::ID_AUDIOLEVEL, Box(81, 133, 290, 67), u"\\NAND\\Wren\\Images\\etc\\audiolevel_all.bmp"},
-    {EngineeringMode::ID_DIAGNOSTIC, Box(429, 133, 290, 67), u"\\NAND\\Wren\\Images\\etc\\diagnostic_all.bmp"},
-    {EngineeringMode::ID_CALIBRATE, Box(81, 233, 290, 67), u"\\NAND\\Wren\\Images\\etc\\touchcal_all.bmp"},
-    {EngineeringMode::ID_DESKTOP, Box(429, 233, 290, 67), u"\\NAND\\Wren\\Images\\etc\\returnos_all.bmp"},
-};
-
-const Button kLevelButtons[] = {
-    {EngineeringMode::ID_FIRSTLEVEL, Box(126, 123, 340, 67), u"\\NAND\\Wren\\Images\\etc\\al_radio_all.bmp"},
-    {EngineeringMode::ID_FIRSTLEVEL + 1, Box(126, 203, 340, 67), u"\\NAND\\Wren\\Images\\etc\\al_dvd_all.bmp"},
-    {EngineeringMode::ID_FIRSTLEVEL + 2, Box(126, 283, 340, 67), u"\\NAND\\Wren\\Images\\etc\\al_cpu_all.bmp"},
-    {EngineeringMode::ID_FIRSTLEVEL + 3, Box(126, 363, 340, 67), u"\\NAND\\Wren\\Images\\etc\\al_navi_all.bmp"},
-    {EngineeringMode::ID_FIRSTLEVEL + 4, Box(535, 123, 110, 97), u"\\NAND\\Wren\\Images\\etc\\al_up_all.bmp"},
-    {EngineeringMode::ID_FIRSTLEVEL + 5, Box(535, 333, 110, 97), u"\\NAND\\Wren\\Images\\etc\\al_down_all.bmp"},
-};
 
 std::vector<DWORD> HeardActions()
 {
@@ -96,28 +62,6 @@ void SendAlive(BYTE value)
         NKDbgPrintfW(u"[TM_LOW_SPECTRUM] IOCTL_DEVICE_NECMICOM_SEND_ALIVE fail \n");
 }
 
-// A page of the screen: the title bar, the title, the background.
-IxView* NewPage(int id, LPCWSTR title)
-{
-    IxView* page = NewFilledPage(id);
-    auto* bar = new IxView;
-    IxElementParams params{};
-    params.Clear();
-    params.Set(0, 0, kPageWidth, 75, 0, 0);
-    bar->Create(&params);
-    AddStateImage(bar, 0, Box(0, 0, kPageWidth, 75), kTopBar, 1);
-    AddStateImage(bar, 0, Box(0, 6, kTitleWidth, kTitleHeight), title, 1);
-    page->AddChild(bar);
-    AddStateImage(page, 0, Box(0, 75, kPageWidth, 405), kBackground, 1);
-    return page;
-}
-
-void AddButtons(IxView* page, const Button* buttons, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i)
-        AddStateImage(page, buttons[i].id, buttons[i].box, buttons[i].picture, 2, kTwoFrameStates);
-}
-
 } // namespace
 
 const WCHAR EngineeringMode::kSecurityFile[] = u"\\HDD\\WrenEngModeSecurity.sys";
@@ -144,14 +88,21 @@ BOOL EngineeringMode::HasSecurityFile()
 int EngineeringMode::OnCreate(const IxElementParams* params)
 {
     const int r = IxFrameView::OnCreate(params);
-    AddPage(BuildMenuPage());
-    AddPage(BuildAudioLevelPage());
+    // The menu shows the flags as the flag files have them now.
+    s_bParkSignalOff = FileExists(kParkSignalOffFile);
+    s_bNaviDrOff = FileExists(kNaviDrOffFile);
+    m_pMenu = new CEngineeringMenuPage;
+    m_pAudioLevel = new CEngineeringAudioLevelPage;
     m_pDiagnostic = new CEngineering_Diagnostic;
-    IxElementParams pageParams{};
-    pageParams.Clear();
-    pageParams.Set(0, 0, kPageWidth, kPageHeight, PAGE_DIAGNOSTIC, 0);
-    m_pDiagnostic->Create(&pageParams);
-    AddPage(m_pDiagnostic);
+    const std::pair<IxView*, int> pages[]
+        = {{m_pMenu, PAGE_MENU}, {m_pAudioLevel, PAGE_AUDIOLEVEL}, {m_pDiagnostic, PAGE_DIAGNOSTIC}};
+    for (const auto& [page, id] : pages) {
+        IxElementParams place{};
+        place.Clear();
+        place.Set(0, 0, kPageWidth, kPageHeight, id, 0);
+        page->Create(&place);
+        AddPage(page);
+    }
     SetActivePageById(PAGE_MENU, 0, 0);
     return r;
 }
@@ -176,53 +127,6 @@ IxView* EngineeringMode::Page(int id) const
     default:
         return nullptr;
     }
-}
-
-IxElement* EngineeringMode::BuildMenuPage()
-{
-    IxView* page = NewPage(PAGE_MENU, u"\\NAND\\Wren\\Images\\etc\\engineering_title.bmp");
-    m_pMenu = page;
-    AddStateImage(page, FID_EXT_BACKKEY, kCloseBox, kClose, 2, kTwoFrameStates);
-    AddButtons(page, kMenuButtons, std::size(kMenuButtons));
-    // The two switches: a picture per state (normal, selected), the state
-    // written beside.
-    static const int kSwitchStates[6] = {0, 1, 0, 1, 1, 0};
-    IxStringArray park;
-    park.Add(IxString(u"\\NAND\\Wren\\Images\\etc\\parkcheck_nor.bmp"));
-    park.Add(IxString(u"\\NAND\\Wren\\Images\\etc\\parkcheck_sel.bmp"));
-    IxStringArray navi;
-    navi.Add(IxString(u"\\NAND\\Wren\\Images\\etc\\NaviDR_nor.bmp"));
-    navi.Add(IxString(u"\\NAND\\Wren\\Images\\etc\\NaviDR_sel.bmp"));
-    const struct {
-        int id;
-        RECT box;
-        const IxStringArray* pictures;
-    } switches[] = {{ID_PARKCHECK, Box(81, 330, 290, 67), &park}, {ID_NAVIDR, Box(429, 333, 290, 67), &navi}};
-    for (const auto& s : switches) {
-        auto* element = new IxStateImage;
-        IxElementParams params{};
-        params.Clear();
-        params.Set(s.box.left, s.box.top, s.box.right - s.box.left, s.box.bottom - s.box.top, s.id, IXF_INVALIDATEALL);
-        params.nContentKind = IXCONTENT_IMAGE;
-        params.lContentValue
-            = reinterpret_cast<LPARAM>(IxImageRef::CreateFromList(kSwitchStates, *s.pictures, IXLM_NOW));
-        element->Create(&params);
-        page->AddChild(element);
-    }
-    s_bParkSignalOff = FileExists(kParkSignalOffFile);
-    s_bNaviDrOff = FileExists(kNaviDrOffFile);
-    AddText(page, ID_PARKTEXT, Box(230, 330, 130, 67), kCentred, kStateFont, s_bParkSignalOff ? kDisable : kEnable);
-    AddText(page, ID_NAVIDRTEXT, Box(580, 330, 130, 67), kCentred, kStateFont, s_bNaviDrOff ? kOff : kOn);
-    return page;
-}
-
-IxElement* EngineeringMode::BuildAudioLevelPage()
-{
-    IxView* page = NewPage(PAGE_AUDIOLEVEL, u"\\NAND\\Wren\\Images\\etc\\audiolevel_title.bmp");
-    m_pAudioLevel = page;
-    AddStateImage(page, ID_MENU, kCloseBox, kClose, 2, kTwoFrameStates);
-    AddButtons(page, kLevelButtons, std::size(kLevelButtons));
-    return page;
 }
 
 LRESULT EngineeringMode::OnEvent(int code, LPARAM param)
@@ -262,7 +166,7 @@ void EngineeringMode::ToggleParkCheck()
         s_bParkSignalOff = FALSE;
     }
     if (m_pMenu)
-        SetChildText(m_pMenu, ID_PARKTEXT, IxString(s_bParkSignalOff ? kDisable : kEnable), TRUE);
+        m_pMenu->ShowParkCheck(s_bParkSignalOff);
     // The unit-wide switch follows, and the shell applies it.
     CUnitStateWriter::Set(UnitState::ParkSignalOff, s_bParkSignalOff ? 1 : 0);
     PushGlobalAction(FID_EXT_PARKSIGNAL, AEV_DEFAULT, 0);
@@ -273,14 +177,14 @@ void EngineeringMode::ToggleNaviDr()
     if (s_bNaviDrOff) {
         s_bNaviDrOff = FALSE;
         if (m_pMenu)
-            SetChildText(m_pMenu, ID_NAVIDRTEXT, IxString(kOn), TRUE);
+            m_pMenu->ShowNaviDr(FALSE);
         if (!DeleteFileW(kNaviDrOffFile))
             NKDbgPrintfW(u"[EngineeringMode] DROff flag Delete Fail  Error:%d \n", static_cast<int>(GetLastError()));
         return;
     }
     s_bNaviDrOff = TRUE;
     if (m_pMenu)
-        SetChildText(m_pMenu, ID_NAVIDRTEXT, IxString(kOff), TRUE);
+        m_pMenu->ShowNaviDr(TRUE);
     if (CreateFlagFile(kNaviDrOffFile))
         NKDbgPrintfW(u"[EngineeringMode] DR Off  \n");
 }

@@ -1,5 +1,6 @@
 // The engineering screen (view 10056), for service staff: a menu page, the
-// audio level page and the diagnostic page (EngineeringDiagnostic.h). It
+// audio level page (EngineeringPages.h) and the diagnostic page
+// (EngineeringDiagnostic.h). It
 // has no button anywhere: the access gesture (EngineeringAccess.h) opens
 // it. From the menu the technician switches the park signal and the
 // navigation's dead reckoning off and on by two flag files, starts the
@@ -15,6 +16,8 @@
 #include "platform/base/Types.h"
 
 class CEngineering_Diagnostic;
+class CEngineeringAudioLevelPage;
+class CEngineeringMenuPage;
 
 class EngineeringMode : public IxFrameView {
 public:
@@ -69,8 +72,6 @@ protected:
     void DropCreated() override;
 
 private:
-    IxElement* BuildMenuPage();
-    IxElement* BuildAudioLevelPage();
     void ToggleParkCheck();
     void ToggleNaviDr();
     void ShowPage(int id);
@@ -78,7 +79,7 @@ private:
     static BOOL s_bParkSignalOff;
     static BOOL s_bNaviDrOff;
     CSettingLink m_link;
-    IxView* m_pMenu = nullptr;
-    IxView* m_pAudioLevel = nullptr;
+    CEngineeringMenuPage* m_pMenu = nullptr;
+    CEngineeringAudioLevelPage* m_pAudioLevel = nullptr;
     CEngineering_Diagnostic* m_pDiagnostic = nullptr;
 };

@@ -212,10 +212,17 @@ int CDVDControlPanel2::OnCreate(const IxElementParams* params)
 
 int CDVDControlPanel2::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    const int mode = code == DVDV_TITLEREPEAT ? SPM_MODE26 : code == DVDV_CHAPTERREPEAT ? SPM_MODE27 : 0;
-    if (mode == 0 || !Model())
+    CDVDModel* model = Model();
+    if ((code != DVDV_TITLEREPEAT && code != DVDV_CHAPTERREPEAT) || !model)
         return CDVDControlBar::ActionIsInvoked(code, kind, param);
-    Model()->RequestPlayMode(Model()->IsPlayMode(mode) ? SPM_MODE25 : mode);
+    // A repeat key turns its repeat on, or off when it is on.
+    const BOOL title = code == DVDV_TITLEREPEAT;
+    if (model->IsPlayMode(title ? SPM_MODE26 : SPM_MODE27))
+        model->RequestPlayMode25();
+    else if (title)
+        model->RequestPlayMode26();
+    else
+        model->RequestPlayMode27();
     return 1;
 }
 

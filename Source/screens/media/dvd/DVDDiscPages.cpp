@@ -186,8 +186,10 @@ BOOL IsDeckPlaying(CDVDModel* dvd)
 // Repeat one on, or off when it is on.
 void ToggleRepeatOne(CDVDModel* dvd)
 {
-    if (dvd)
-        dvd->RequestPlayMode(dvd->IsPlayMode(SPM_MODE27) ? SPM_MODE25 : SPM_MODE27);
+    if (dvd && dvd->IsPlayMode(SPM_MODE27))
+        dvd->RequestPlayMode25();
+    else if (dvd)
+        dvd->RequestPlayMode27();
 }
 
 // The page a data disc opens on: its file list while the deck asks for it
@@ -227,12 +229,12 @@ void ToggleRandom(CDVDModel* dvd)
     if (!dvd)
         return;
     if (dvd->IsPlayMode(SPM_ORDER30)) {
-        dvd->RequestPlayMode(SPM_ORDERNONE);
+        dvd->RequestPlayMode31();
         return;
     }
     if (dvd->IsPlayMode(SPM_MODE27))
         RequestMode(dvd, SPM_MODE26);
-    dvd->RequestPlayMode(SPM_ORDER30);
+    dvd->RequestPlayMode30();
 }
 
 // Repeat toggles between on (27) and off (off: the mode given); random
@@ -243,7 +245,10 @@ void ToggleRepeat(CDVDModel* dvd, int off)
         return;
     if (dvd->IsPlayMode(SPM_ORDER30))
         RequestMode(dvd, SPM_ORDERNONE);
-    dvd->RequestPlayMode(dvd->IsPlayMode(SPM_MODE27) ? off : SPM_MODE27);
+    if (dvd->IsPlayMode(SPM_MODE27))
+        dvd->RequestPlayMode(off);
+    else
+        dvd->RequestPlayMode27();
 }
 
 // The deck's number in the top bar of the page shown.
@@ -541,7 +546,7 @@ void CDVDCDSheet::EndRandom()
     CDVDModel* dvd = Dvd();
     if (!dvd || !dvd->IsPlayMode(SPM_ORDER30))
         return;
-    dvd->RequestPlayMode(SPM_ORDERNONE);
+    dvd->RequestPlayMode31();
     Sleep(kModeGapMs);
 }
 
@@ -550,7 +555,7 @@ void CDVDCDSheet::EndRepeatOne()
     CDVDModel* dvd = Dvd();
     if (!dvd || !dvd->IsPlayMode(SPM_MODE27))
         return;
-    dvd->RequestPlayMode(SPM_MODE25);
+    dvd->RequestPlayMode25();
     Sleep(kModeGapMs);
 }
 
@@ -620,8 +625,10 @@ int CDVDCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
             break;
         StopScan();
         EndRepeatOne();
-        if (dvd)
-            dvd->RequestPlayMode(dvd->IsPlayMode(SPM_ORDER30) ? SPM_ORDERNONE : SPM_ORDER30);
+        if (dvd && dvd->IsPlayMode(SPM_ORDER30))
+            dvd->RequestPlayMode31();
+        else if (dvd)
+            dvd->RequestPlayMode30();
         return 1;
     case FID_EXT_DVDVOICE08:
         EndRandom();

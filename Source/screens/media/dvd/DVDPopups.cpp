@@ -101,7 +101,18 @@ IxString DvdStreamCountText(const WCHAR* label, int current, int count)
     return IxString(text.c_str());
 }
 
-CDVDInfoPopup::CDVDInfoPopup(const DvdInfoLines& lines) : CPopupCore(0, PopupNotices::None), m_lines(lines)
+CDVDStringListView::CDVDStringListView(std::span<const IxString> texts)
+    : CPopupCore(0, PopupNotices::None), m_texts(texts.begin(), texts.end())
+{
+}
+
+const IxString& CDVDStringListView::TextAt(int index) const
+{
+    static const IxString kNone;
+    return index >= 0 && index < TextCount() ? m_texts[static_cast<std::size_t>(index)] : kNone;
+}
+
+CDVDInfoPopup::CDVDInfoPopup(const DvdInfoLines& lines) : CDVDStringListView(lines.line)
 {
     // Touched anywhere on it, not only on its texts.
     m_dwFlags |= IXF_HITCLIENT;
@@ -109,11 +120,11 @@ CDVDInfoPopup::CDVDInfoPopup(const DvdInfoLines& lines) : CPopupCore(0, PopupNot
 
 int CDVDInfoPopup::OnCreate(const IxElementParams* params)
 {
-    const int r = CPopupCore::OnCreate(params);
+    const int r = CDVDStringListView::OnCreate(params);
     SetBackground(MediaPicture(kInfoBackground, 1));
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < TextCount(); ++i) {
         if (IxElement* text = AddMediaText(this, 0, MediaBox(50, 50 + 50 * i, 400, 30), unitfont::_fidDVDInfo))
-            SetElementText(text, m_lines.line[i], 0, FALSE);
+            SetElementText(text, TextAt(i), 0, FALSE);
     }
     return r;
 }
@@ -124,7 +135,7 @@ int CDVDInfoPopup::OnInput(int code, LPARAM data)
         Answer(PopupEnd::Ok);
         return 0;
     }
-    return CPopupCore::OnInput(code, data);
+    return CDVDStringListView::OnInput(code, data);
 }
 
 int CDVDStreamPopup::OnCreate(const IxElementParams* params)

@@ -1,6 +1,6 @@
 // The DVD video page's popups and their texts:
 //
-// - CDVDInfoPopup (12709): four lines about the disc (the audio stream's
+// - CDVDInfoPopup (12709), a CDVDStringListView: four lines about the disc (the audio stream's
 //   format, channels and language, the subtitles, the chapter's and the
 //   title's time), a layer over the screen until taken away or touched: it
 //   has no button of its own, and would otherwise hold every touch of the
@@ -19,6 +19,9 @@
 #include "Lib_cpp/core/String.h"
 #include "Source/ui/PopupCore.h"
 
+#include <span>
+#include <vector>
+
 class AuxModel;
 
 // The names of the deck's indices (empty outside the tables).
@@ -35,7 +38,24 @@ DvdInfoLines ReadDvdInfoLines(AuxModel* model);
 // count is below 1) and the count.
 IxString DvdStreamCountText(const WCHAR* label, int current, int count);
 
-class CDVDInfoPopup : public CPopupCore<IxView> {
+// A popup view that keeps its own copy of a list of texts given when it is
+// made (the list is copied, each text shared): what it draws stays as it
+// was asked for while the deck's state moves on.
+class CDVDStringListView : public CPopupCore<IxView> {
+public:
+    int TextCount() const { return static_cast<int>(m_texts.size()); }
+    // The text at the index; an empty text outside the list.
+    const IxString& TextAt(int index) const;
+
+protected:
+    // Stays until it is answered, and tells nothing.
+    explicit CDVDStringListView(std::span<const IxString> texts);
+
+private:
+    std::vector<IxString> m_texts;
+};
+
+class CDVDInfoPopup : public CDVDStringListView {
 public:
     static constexpr RECT kBox{139, 102, 139 + 522, 102 + 276};
     // The layer's priority: below the popups', so the film and the bar stay
@@ -45,11 +65,6 @@ public:
     int OnCreate(const IxElementParams* params) override;
     // A touch on the popup closes it.
     int OnInput(int code, LPARAM data) override;
-
-    const DvdInfoLines& Lines() const { return m_lines; }
-
-private:
-    DvdInfoLines m_lines;
 };
 
 class CDVDStreamPopup : public IxView {

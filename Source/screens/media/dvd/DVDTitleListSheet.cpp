@@ -441,7 +441,7 @@ void CDVDTitleListSheet::SelectEntry(BOOL toParent, int index)
         Sleep(kModeWaitMs);
     }
     if (m_pDvd->IsPlayMode(SPM_MODE27)) {
-        m_pDvd->RequestPlayMode(SPM_MODE26);
+        m_pDvd->RequestPlayMode26();
         Sleep(kModeWaitMs);
     }
     m_pDvd->SelectTarget(node, file, TRUE);
