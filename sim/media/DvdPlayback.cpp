@@ -28,6 +28,9 @@ void CDvdPlayback::Load(std::vector<DvdPlayItem> items, bool chapters, std::uint
 void CDvdPlayback::Unload()
 {
     m_items.clear();
+    // The play modes are the disc's: the next starts without them.
+    m_repeat = DvdRepeat::Off;
+    m_random = false;
     m_scanning = false;
     m_state = DvdPlayState::Stopped;
     m_speed = 0;
