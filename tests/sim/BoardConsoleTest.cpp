@@ -2582,7 +2582,7 @@ TEST_F(BoardConsoleDisc, TheFileListMarksTheSongTheSeekKeyStepsTo)
 // that came with the disc stands while the deck plays on by itself to the
 // third song; the list's check mark and its position text follow the deck
 // (they stayed on the first song). The film chosen then brings the movie
-// page under the film's own name.
+// page.
 TEST_F(BoardConsoleDisc, TheFileListFollowsTheDeckPlayingOnByItself)
 {
     const Page list{"DVDTitleList/AFolderWithTheUpEntryAndTheFileChosen.png", {17, 154, 84, 454}};
@@ -2621,7 +2621,7 @@ TEST_F(BoardConsoleDisc, TheFileListFollowsTheDeckPlayingOnByItself)
         EXPECT_TRUE(Within(kPatience, [&] { return position() != first; })) << "the position text stayed";
     }
 
-    // The film's row: the movie page, its name the film's.
+    // The film's row: the movie page.
     const bool film = ActUntilTheDeckShows([&] { EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, 360, 329)); },
                                            ", file 04 coast.mpg", 5, kPatience / 5);
     ASSERT_TRUE(film);
