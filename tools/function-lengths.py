@@ -32,14 +32,14 @@ EXCEPTIONS = {
         (169, "what each operation asks of the deck, one case each: to become rows of the step table"),
     ("Source/devices/dvd/DvdBridgeReplies.cpp", "IxDVDBridge::Dispatch"): (151, "the deck's replies, one case each"),
     ("Source/devices/dvd/DvdBridgeReplies.cpp", "IxDVDBridge::OnPlayTime"):
-        (107, "the play-time reply's fields, each read in the order the deck sends them"),
+        (108, "the play-time reply's fields, each read in the order the deck sends them"),
     ("Source/devices/dvd/DvdBridge.cpp", "IxDVDBridge::DiscInfoStep"):
         (83, "the disc information's queries in the order the deck answers them"),
     ("Source/devices/ipod/IpodBridge.cpp", "XxiPodBridge::Done"): (114, "each step's end, one case each"),
     ("Source/devices/dmb/DMBBridgeDevice.cpp", "XxDMBBridgeDevice::SetVideoCore"):
         (81, "the DMB picture's placement steps in the order the module needs them"),
     ("Source/screens/media/dvd/DVDVideoSheet.cpp", "CDVDVideoSheet::ActionIsInvoked"):
-        (81, "the DVD video page's actions, one case each"),
+        (83, "the DVD video page's actions, one case each"),
     ("sim/media/VideoInputs.cpp", "CVideoInputs::Tick"):
         (130, "the capture port's step: frames, the DMB picture, the iPod's film and the faults, under one lock"),
 }

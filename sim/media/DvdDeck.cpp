@@ -667,6 +667,8 @@ std::vector<BYTE> Hms(int seconds)
 void CDvdDeck::StartDisc()
 {
     m_play.Unload();
+    for (const DvdDeckControlSetting mode : {DvdDeckControlSetting::Selection40, DvdDeckControlSetting::Flag41})
+        m_settings.erase({static_cast<BYTE>(mode), kNoSelector});
     m_menu = 0;
     m_streams = StreamChoice{};
     const DvdDiscKind kind = m_disc.text.kind;

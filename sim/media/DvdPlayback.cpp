@@ -30,6 +30,9 @@ void CDvdPlayback::Unload()
 {
     m_items.clear();
     m_measure = {};
+    // The play modes are the disc's: the next starts without them.
+    m_repeat = DvdRepeat::Off;
+    m_random = false;
     m_scanning = false;
     m_state = DvdPlayState::Stopped;
     m_speed = 0;

@@ -2299,8 +2299,8 @@ TEST_F(BoardConsole, ADvdBesideTheMapShowsItsPictureAtTheRightAndTakesThePlayKey
 namespace {
 
 // A song of ten minutes in a small MP3: none ends while a loaded unit walks
-// the disc.
-void WriteLongSong(const fs::path& path)
+// the disc. A shorter one (`tenths` of a second) ends while the walk waits.
+void WriteLongSong(const fs::path& path, int tenths = 6000)
 {
     platform::media::MediaWriteSpec song;
     song.container = "mp3";
@@ -2308,7 +2308,7 @@ void WriteLongSong(const fs::path& path)
     song.sampleRate = 8000;
     song.channels = 1;
     song.audioBitRate = 8000;
-    song.frames = 6000; // tenths of a second
+    song.frames = tenths;
     std::string error;
     EXPECT_TRUE(platform::media::WriteMedia(path.string(), song, &error)) << error;
 }
@@ -2576,6 +2576,56 @@ TEST_F(BoardConsoleDisc, TheFileListMarksTheSongTheSeekKeyStepsTo)
     ASSERT_TRUE(first) << deck;
     EXPECT_TRUE(Within(kPatience, [&] { return (rows = marked()) == "0"; })) << "marked rows: " << rows;
     EXPECT_TRUE(Within(kPatience, [&] { return position() != second; })) << "the position text stayed";
+}
+
+// A disc of mixed files whose first two songs are short: the file list
+// that came with the disc stands while the deck plays on by itself to the
+// third song; the list's check mark and its position text follow the deck
+// (they stayed on the first song). The film chosen then brings the movie
+// page.
+TEST_F(BoardConsoleDisc, TheFileListFollowsTheDeckPlayingOnByItself)
+{
+    const Page list{"DVDTitleList/AFolderWithTheUpEntryAndTheFileChosen.png", {17, 154, 84, 454}};
+    const Page movie{"DVDDataDisc/MoviePage.png", {661, 75, 800, 345}};
+    const std::string log = m_folder.Path() + "/wren.txt";
+    const fs::path disc = m_folder.Path() + "/mixed";
+    fs::create_directories(disc);
+    WriteLongSong(disc / "01 one.mp3", 80);
+    WriteLongSong(disc / "02 two.mp3", 40);
+    WriteLongSong(disc / "03 three.mp3");
+    std::string error;
+    EXPECT_TRUE(platform::media::WriteMedia((disc / "04 coast.mpg").string(), TestPatternFilm(), &error)) << error;
+    std::ofstream(disc / "disc.txt") << "kind data\n";
+
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    ASSERT_TRUE(Within(kPatience, [&] { return Shows(list); })) << "no file list";
+    const auto position = [&] { return Cut(Screenshot("position.png"), {531, 111, 631, 131}); };
+    const std::vector<std::uint32_t> first = position();
+    const bool early = DeckShows(", file 01 one.mp3");
+
+    ASSERT_TRUE(WaitForConsole({"disc"}, ", file 03 three.mp3"));
+    const auto marked = [&] {
+        const std::vector<std::uint32_t> rgb = Screenshot("list.png");
+        const auto check = [&](int row) { return Cut(rgb, {95, 160 + 50 * row, 133, 198 + 50 * row}); };
+        std::string rows;
+        for (int row = 0; row < 4; ++row)
+            if (check(row) != check(5))
+                rows += std::to_string(row);
+        return rows;
+    };
+    std::string rows;
+    EXPECT_TRUE(Within(kPatience, [&] { return (rows = marked()) == "2"; })) << "marked rows: " << rows;
+    if (early) {
+        EXPECT_TRUE(Within(kPatience, [&] { return position() != first; })) << "the position text stayed";
+    }
+
+    // The film's row: the movie page.
+    const bool film = ActUntilTheDeckShows([&] { EXPECT_TRUE(unitscreen::TouchTaken(Root(), log, 360, 329)); },
+                                           ", file 04 coast.mpg", 5, kPatience / 5);
+    ASSERT_TRUE(film);
+    EXPECT_TRUE(Within(kPatience, [&] { return Shows(movie); })) << "no movie page";
 }
 
 // The source chooser and the tilt screen stand over a source's page as over

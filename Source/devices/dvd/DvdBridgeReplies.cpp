@@ -357,6 +357,7 @@ void IxDVDBridge::OnPlayTime()
         break;
     case DvdDisc::AudioFiles:
     case DvdDisc::MovieFiles:
+    case DvdDisc::MixedFiles:
         if (trackChanged) {
             m_position.playTarget = track;
             m_position.fileName = IxString();

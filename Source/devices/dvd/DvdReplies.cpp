@@ -200,6 +200,10 @@ int DvdReplies::ParsePlayTime()
     case DvdDisc::AudioFiles:
     case DvdDisc::MovieFiles:
     case DvdDisc::PictureFiles:
+    case DvdDisc::MixedFiles:
+        // A disc of mixed files numbers its files as the others do: without
+        // the number the file list and the position stay on the first file
+        // while the deck plays on.
         s[DvdWord::Title] = 0;
         s[DvdWord::Track] = Number(0);
         if (s.Disc() == DvdDisc::PictureFiles)

@@ -798,6 +798,25 @@ TEST_F(DvdDeckPlayTest, AVideoCdsNumberKeysAndPlaybackControlPlayItsTracks)
     EXPECT_NE(deck->Describe().find("pbc on"), std::string::npos) << deck->Describe();
 }
 
+// The play modes belong to the disc: one taken out and pushed in again
+// (or another) starts with repeat and random off, as the unit reads them.
+TEST_F(DvdDeckPlayTest, ANewDiscStartsWithRepeatAndRandomOff)
+{
+    WriteTracks(3, 150, true);
+    Load("kind vcd\n");
+    Control({0x40, 2});
+    Control({0x41, 1});
+    ASSERT_NE(deck->Describe().find("repeat one, random on"), std::string::npos) << deck->Describe();
+    EXPECT_TRUE(DeviceIoControl(handle, static_cast<DWORD>(DvdIoctl::Eject), nullptr, 0, nullptr, 0, nullptr, nullptr));
+    Pass(CDvdDeck::kEjectMs);
+    std::string error;
+    ASSERT_TRUE(deck->Remove(&error)) << error;
+    Load("kind vcd\n");
+    const std::string described = deck->Describe();
+    EXPECT_NE(described.find("track 1, 0:00:00, playing, repeat off, random off"), std::string::npos) << described;
+    EXPECT_EQ(described.find("40="), std::string::npos) << described;
+}
+
 TEST_F(DvdDeckPlayTest, RepeatRandomAndScanActOnWhatPlays)
 {
     WriteTracks(3, 150);

@@ -86,7 +86,7 @@ int CCDControlPanel::OnCreate(const IxElementParams* params)
     AddIndicators(kRepeatFrames, 2);
     const int font = unitfont::_fidDVDInfo;
     AddMediaText(this, MSC_POSITION, MediaBox(26, 382, 100, 19), font);
-    AddMediaText(this, MSC_PROGRESS, MediaBox(394, 382, 100, 19), font, IXF_HEND | IXF_VCENTER);
+    AddMediaText(this, MSC_LENGTH, MediaBox(394, 382, 100, 19), font, IXF_HEND | IXF_VCENTER);
     PlaceMediaElement(this, new (std::nothrow) CDVDProgressBar(Model()), 0, MediaBox(25, 362, 467, 20));
     return r;
 }

@@ -146,6 +146,17 @@ void CDVDVideoSheet::ShowControlBar()
     SetChildVisibleInside(this, DVDV_CONTROLBAR, TRUE, TRUE);
 }
 
+BOOL CDVDVideoSheet::GivePictureBack()
+{
+    // The menu's choice taken (by the pad, the remote or the entry): the
+    // film alone, the bar back on its play page for the next touch.
+    if (GetActivePageId() != DVDV_PAGECURSOR && GetActivePageId() != DVDV_PAGEENTRY)
+        return FALSE;
+    ShowPage(DVDV_PAGEPLAY);
+    SetChildVisibleInside(this, DVDV_CONTROLBAR, FALSE, TRUE);
+    return TRUE;
+}
+
 void CDVDVideoSheet::ShowCounter()
 {
     CDVDModel* dvd = Dvd();
@@ -342,6 +353,8 @@ int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         return OnDeckNotice(kind, param);
     if (const int key = OnKey(code, kind); key >= 0)
         return key;
+    if (code == MSC_VIDEOCONTROLS && GivePictureBack())
+        return 0;
     switch (code) {
     case BTN_PLAYPAUSE:
     case BTN_PLAYPAUSE2:

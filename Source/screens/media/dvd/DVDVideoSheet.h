@@ -48,6 +48,9 @@ private:
     void StreamButton(BOOL audio);
     void Send(int command, LPARAM value);
     void ShowControlBar();
+    // After a menu choice on the cursor or entry page: the film alone, the
+    // bar on its play page. FALSE on any other page.
+    BOOL GivePictureBack();
 
     CDVDControlBar* m_pBars[2] = {};
     IxView* m_pEntry = nullptr; // the title and chapter entry, with its own information bar

@@ -1221,12 +1221,14 @@ protected:
         root.reset();
         DvdBridgeDeck::TearDown();
     }
-    void Write(const std::string& file)
+    void Write(const std::string& file, int tenths = 200)
     {
         platform::media::MediaWriteSpec spec;
         spec.container = "wav";
         spec.audioCodec = "pcm_s16le";
-        spec.frames = 200; // 20 s
+        spec.sampleRate = 8000;
+        spec.channels = 1;
+        spec.frames = tenths;
         std::string error;
         ASSERT_TRUE(platform::media::WriteMedia(disc + "/" + file, spec, &error)) << error;
     }
@@ -1373,6 +1375,35 @@ TEST_F(DvdBridgeDataDeck, TheSecondOfTheRootsThreeSongsIsTheSecondOfThree)
     EXPECT_EQ(1, info.trackNumber);
     EXPECT_EQ(3, info.trackCount);
     EXPECT_EQ(root.get(), bridge->Browse().CurrentNode());
+}
+
+// A mixed root whose first two songs are short: the deck plays on to the
+// third by itself, and the bridge tells it as the third of the root's files.
+TEST_F(DvdBridgeDataDeck, TheFileTheDeckPlaysOnToOnAMixedDiscIsTheOneTold)
+{
+    std::filesystem::remove_all(disc);
+    std::filesystem::create_directories(disc);
+    Write("1.wav", 20);
+    Write("2.wav", 20);
+    Write("3.wav", 1200);
+    std::ofstream(disc + "/4.jpg") << "x";
+    Walk();
+    ASSERT_EQ(static_cast<int>(DvdDisc::MixedFiles), bridge->DeckWord(DvdWord::DiscType));
+    Fill(root.get());
+    XxTargetInfo info;
+    for (int i = 0; i < 1000 && (deck->Describe().find("file 3.wav") == std::string::npos || info.trackNumber != 2);
+         ++i) {
+        Rounds(1);
+        info = XxTargetInfo{};
+        bridge->GetTargetInfo(0, &info);
+    }
+    ASSERT_NE(std::string::npos, deck->Describe().find("file 3.wav")) << deck->Describe();
+    EXPECT_EQ(2, info.trackNumber);
+    CDataNode* node = nullptr;
+    int index = -1;
+    EXPECT_EQ(1, bridge->GetPlayingTarget(root.get(), &node, &index));
+    EXPECT_EQ(root.get(), node);
+    EXPECT_EQ(2, index);
 }
 
 // The worker sleeps without end only when nothing is left: a folder asked

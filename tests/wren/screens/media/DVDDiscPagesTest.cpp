@@ -189,7 +189,7 @@ TEST_F(DVDDiscPages, TheModeButtonsClicksReachTheDeck)
 }
 
 // The CD page as it plays: the deck connected and playing track 7 of 12 at
-// 2:17 of 4:35 in random order, and the meter's columns as the audio
+// 2:17 of 4:35 (both shown) in random order, and the meter's columns as the audio
 // processor's bands gave them.
 TEST_F(DVDDiscPages, TheCdPageAsItPlays)
 {
@@ -209,6 +209,8 @@ TEST_F(DVDDiscPages, TheCdPageAsItPlays)
     model->Requests().PlayModeIsReported(SPM_ORDER30);
     Settle();
     EXPECT_EQ(u"00:02:17", Text(cd, DVDD_TIME));
+    // The track's length at the progress bar's right end.
+    EXPECT_EQ(u"00:04:35", Text(cd, MSC_LENGTH));
 
     // The audio processor's seven bands, low to high, as `wrenctl meter`
     // sets them (0 dB is the level word 0x00800000), measured once.

@@ -183,6 +183,22 @@ TEST_F(DVDVideo, OnTheCursorPageARemoteCursorKeyMovesTheMenuCursorOnce)
     }
 }
 
+// The cursor pad's select takes the disc menu's choice and gives the
+// picture back: the pad goes with it.
+TEST_F(DVDVideo, TheCursorPadsSelectLeavesThePictureWithoutThePad)
+{
+    CDVDVideoSheet* sheet = ShowVideo();
+    ASSERT_NE(sheet, nullptr);
+    Act(DVDV_CURSORPAGE);
+    ASSERT_EQ(DVDV_PAGECURSOR, sheet->GetActivePageId());
+    Act(DVDV_PADSELECT);
+    EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::RawControl16), 4}}), Sent());
+    EXPECT_EQ(DVDV_PAGEPLAY, sheet->GetActivePageId());
+    IxElement* bar = sheet->FindElement(IXFIND_ID, DVDV_CONTROLBAR, nullptr, sheet, sheet);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->HasFlag(IXF_HIDDEN)) << "the pad stays over the film";
+}
+
 TEST_F(DVDVideo, TheRemotesDigitsClickTheNumberPadsKeys)
 {
     CDVDVideoSheet* sheet = ShowVideo();
