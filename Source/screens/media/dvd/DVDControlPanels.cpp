@@ -212,10 +212,10 @@ int CDVDControlPanel2::OnCreate(const IxElementParams* params)
 
 int CDVDControlPanel2::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    const int mode = code == DVDV_TITLEREPEAT ? SPM_MODE26 : code == DVDV_CHAPTERREPEAT ? SPM_MODE27 : 0;
+    const int mode = code == DVDV_TITLEREPEAT ? SPM_REPEATFOLDER : code == DVDV_CHAPTERREPEAT ? SPM_REPEATONE : 0;
     if (mode == 0 || !Model())
         return CDVDControlBar::ActionIsInvoked(code, kind, param);
-    Model()->RequestPlayMode(Model()->IsPlayMode(mode) ? SPM_MODE25 : mode);
+    Model()->RequestPlayMode(Model()->IsPlayMode(mode) ? SPM_REPEATALL : mode);
     return 1;
 }
 

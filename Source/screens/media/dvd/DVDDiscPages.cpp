@@ -187,7 +187,7 @@ BOOL IsDeckPlaying(CDVDModel* dvd)
 void ToggleRepeatOne(CDVDModel* dvd)
 {
     if (dvd)
-        dvd->RequestPlayMode(dvd->IsPlayMode(SPM_MODE27) ? SPM_MODE25 : SPM_MODE27);
+        dvd->RequestPlayMode(dvd->IsPlayMode(SPM_REPEATONE) ? SPM_REPEATALL : SPM_REPEATONE);
 }
 
 // The page a data disc opens on: its file list while the deck asks for it
@@ -226,24 +226,24 @@ void ToggleRandom(CDVDModel* dvd)
 {
     if (!dvd)
         return;
-    if (dvd->IsPlayMode(SPM_ORDER30)) {
+    if (dvd->IsPlayMode(SPM_RANDOMFOLDER)) {
         dvd->RequestPlayMode(SPM_ORDERNONE);
         return;
     }
-    if (dvd->IsPlayMode(SPM_MODE27))
-        RequestMode(dvd, SPM_MODE26);
-    dvd->RequestPlayMode(SPM_ORDER30);
+    if (dvd->IsPlayMode(SPM_REPEATONE))
+        RequestMode(dvd, SPM_REPEATFOLDER);
+    dvd->RequestPlayMode(SPM_RANDOMFOLDER);
 }
 
-// Repeat toggles between on (27) and off (off: the mode given); random
+// Repeat one toggles between on and off (off: the mode given); random
 // goes first.
 void ToggleRepeat(CDVDModel* dvd, int off)
 {
     if (!dvd)
         return;
-    if (dvd->IsPlayMode(SPM_ORDER30))
+    if (dvd->IsPlayMode(SPM_RANDOMFOLDER))
         RequestMode(dvd, SPM_ORDERNONE);
-    dvd->RequestPlayMode(dvd->IsPlayMode(SPM_MODE27) ? off : SPM_MODE27);
+    dvd->RequestPlayMode(dvd->IsPlayMode(SPM_REPEATONE) ? off : SPM_REPEATONE);
 }
 
 // The deck's number in the top bar of the page shown.
@@ -322,7 +322,7 @@ int CDVDVCDSheet::OnDeckNotice(int kind, LPARAM param)
         break;
     }
     case DVDVN_PLAYMODE: {
-        const BOOL one = dvd && dvd->IsPlayMode(SPM_MODE27) && FindIndicator(6) >= 0;
+        const BOOL one = dvd && dvd->IsPlayMode(SPM_REPEATONE) && FindIndicator(6) >= 0;
         SetIndicator(6, one);
         for (CDVDControlBar* bar : m_pBars)
             if (bar)
@@ -466,10 +466,10 @@ int CDVDTimedSheet::TimedNotice(int kind, LPARAM param)
         ShowSpeed(dvd ? dvd->GetBridgeStatus(kSearchStatus, 0) : 0);
         break;
     case DVDVN_PLAYMODE:
-        SetIndicator(6, dvd && dvd->IsPlayMode(SPM_MODE27) && FindIndicator(6) >= 0);
+        SetIndicator(6, dvd && dvd->IsPlayMode(SPM_REPEATONE) && FindIndicator(6) >= 0);
         return 0;
     case kOrderNotice:
-        SetIndicator(10, dvd && dvd->IsPlayMode(SPM_ORDER30) && FindIndicator(10) >= 0);
+        SetIndicator(10, dvd && dvd->IsPlayMode(SPM_RANDOMFOLDER) && FindIndicator(10) >= 0);
         return 0;
     case AUXN_PLAYING:
     case AUXN_POSITION:
@@ -539,7 +539,7 @@ void CDVDCDSheet::StopScan()
 void CDVDCDSheet::EndRandom()
 {
     CDVDModel* dvd = Dvd();
-    if (!dvd || !dvd->IsPlayMode(SPM_ORDER30))
+    if (!dvd || !dvd->IsPlayMode(SPM_RANDOMFOLDER))
         return;
     dvd->RequestPlayMode(SPM_ORDERNONE);
     Sleep(kModeGapMs);
@@ -548,9 +548,9 @@ void CDVDCDSheet::EndRandom()
 void CDVDCDSheet::EndRepeatOne()
 {
     CDVDModel* dvd = Dvd();
-    if (!dvd || !dvd->IsPlayMode(SPM_MODE27))
+    if (!dvd || !dvd->IsPlayMode(SPM_REPEATONE))
         return;
-    dvd->RequestPlayMode(SPM_MODE25);
+    dvd->RequestPlayMode(SPM_REPEATALL);
     Sleep(kModeGapMs);
 }
 
@@ -621,7 +621,7 @@ int CDVDCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         StopScan();
         EndRepeatOne();
         if (dvd)
-            dvd->RequestPlayMode(dvd->IsPlayMode(SPM_ORDER30) ? SPM_ORDERNONE : SPM_ORDER30);
+            dvd->RequestPlayMode(dvd->IsPlayMode(SPM_RANDOMFOLDER) ? SPM_ORDERNONE : SPM_RANDOMFOLDER);
         return 1;
     case FID_EXT_DVDVOICE08:
         EndRandom();
@@ -715,8 +715,8 @@ int CDVDMultiMusicSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case BTN_PREV:
     case BTN_NEXT:
         StopScan(dvd);
-        if (dvd && dvd->IsPlayMode(SPM_MODE27))
-            RequestMode(dvd, SPM_MODE26);
+        if (dvd && dvd->IsPlayMode(SPM_REPEATONE))
+            RequestMode(dvd, SPM_REPEATFOLDER);
         break;
     case BTN_LEFTUP:
     case BTN_89:
@@ -730,7 +730,7 @@ int CDVDMultiMusicSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         if (kind != AEV_DEFAULT)
             break;
         StopScan(dvd);
-        ToggleRepeat(dvd, SPM_MODE26);
+        ToggleRepeat(dvd, SPM_REPEATFOLDER);
         return 1;
     case DMP_RANDOM:
     case KEY_REMOTE_RANDOMHELD:
@@ -744,9 +744,9 @@ int CDVDMultiMusicSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         Send(dvd, kFileNames, 0);
         return 1;
     case DMP_SCAN:
-        if (dvd && dvd->IsPlayMode(SPM_MODE27))
-            RequestMode(dvd, SPM_MODE26);
-        if (dvd && dvd->IsPlayMode(SPM_ORDER30))
+        if (dvd && dvd->IsPlayMode(SPM_REPEATONE))
+            RequestMode(dvd, SPM_REPEATFOLDER);
+        if (dvd && dvd->IsPlayMode(SPM_RANDOMFOLDER))
             RequestMode(dvd, SPM_ORDERNONE);
         Send(dvd, kScan, 0);
         return 1;
@@ -820,7 +820,7 @@ int CDVDMultiVideoSheet::OnKey(int code, int kind)
     case FID_EXT_IPODVOICE06:
         // Random goes first, then repeat one toggles.
         if (kind == AEV_SHORTPRESS && dvd) {
-            if (dvd->IsPlayMode(SPM_ORDER30))
+            if (dvd->IsPlayMode(SPM_RANDOMFOLDER))
                 RequestMode(dvd, SPM_ORDERNONE);
             ToggleRepeatOne(dvd);
         }
@@ -872,8 +872,8 @@ int CDVDMultiVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         break;
     case BTN_PREV:
     case BTN_NEXT:
-        if (dvd && dvd->IsPlayMode(SPM_MODE27))
-            RequestMode(dvd, SPM_MODE26);
+        if (dvd && dvd->IsPlayMode(SPM_REPEATONE))
+            RequestMode(dvd, SPM_REPEATFOLDER);
         ClickDvdButton(DVDV_TAP);
         break;
     case BTN_LEFTUP:
@@ -885,7 +885,7 @@ int CDVDMultiVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case DMP_REPEAT:
         if (kind != AEV_DEFAULT)
             break;
-        ToggleRepeat(dvd, SPM_MODE26);
+        ToggleRepeat(dvd, SPM_REPEATFOLDER);
         return 1;
     case DMP_RANDOM:
     case KEY_REMOTE_RANDOMHELD:

@@ -440,8 +440,8 @@ void CDVDTitleListSheet::SelectEntry(BOOL toParent, int index)
         m_pDvd->SendCommand(DTL_SCAN, 0);
         Sleep(kModeWaitMs);
     }
-    if (m_pDvd->IsPlayMode(SPM_MODE27)) {
-        m_pDvd->RequestPlayMode(SPM_MODE26);
+    if (m_pDvd->IsPlayMode(SPM_REPEATONE)) {
+        m_pDvd->RequestPlayMode(SPM_REPEATFOLDER);
         Sleep(kModeWaitMs);
     }
     m_pDvd->SelectTarget(node, file, TRUE);

@@ -241,8 +241,8 @@ int CDVDVideoSheet::OnDeckNotice(int kind, LPARAM param)
     case DVDVN_PLAYMODE: {
         // Title repeat shows the title symbol, chapter repeat the chapter
         // symbol; anything else neither.
-        const BOOL title = dvd && dvd->IsPlayMode(SPM_MODE26) && FindIndicator(7) >= 0;
-        const BOOL chapter = dvd && dvd->IsPlayMode(SPM_MODE27) && FindIndicator(6) >= 0;
+        const BOOL title = dvd && dvd->IsPlayMode(SPM_REPEATFOLDER) && FindIndicator(7) >= 0;
+        const BOOL chapter = dvd && dvd->IsPlayMode(SPM_REPEATONE) && FindIndicator(6) >= 0;
         SetIndicator(6, FALSE);
         SetIndicator(7, FALSE);
         if (title || chapter)

@@ -76,7 +76,7 @@ TEST_F(DVDDataDisc, RandomWhileAFileRepeatsWaitsForTheRepeatsEnd)
     const struct {
         int mode;
         DWORD wait;
-    } cases[] = {{SPM_MODE27, 500}, {SPM_MODE26, 0}, {SPM_NONE, 0}};
+    } cases[] = {{SPM_REPEATONE, 500}, {SPM_REPEATFOLDER, 0}, {SPM_NONE, 0}};
     for (const auto& c : cases) {
         model->Requests().PlayModeIsReported(c.mode);
         Settle();
@@ -175,7 +175,7 @@ TEST_F(DVDDataDisc, TheMoviePagesRepeatKeyWaitsForRandomsEnd)
     const struct {
         int mode;
         DWORD wait;
-    } cases[] = {{SPM_ORDER30, 500}, {SPM_ORDERNONE, 0}};
+    } cases[] = {{SPM_RANDOMFOLDER, 500}, {SPM_ORDERNONE, 0}};
     for (const auto& c : cases) {
         model->Requests().PlayModeIsReported(c.mode);
         Settle();

@@ -87,8 +87,8 @@ TEST_F(DVDDiscPages, ScanEndsRandomThenRepeatThenScansHalfASecondApart)
 {
     CDVDCDSheet* sheet = ShowCd();
     ASSERT_NE(sheet, nullptr);
-    model->Requests().PlayModeIsReported(SPM_ORDER30);
-    model->Requests().PlayModeIsReported(SPM_MODE27);
+    model->Requests().PlayModeIsReported(SPM_RANDOMFOLDER);
+    model->Requests().PlayModeIsReported(SPM_REPEATONE);
     Settle();
     Sent();
     const std::uint64_t before = platform::NowMs();
@@ -144,7 +144,7 @@ TEST_F(DVDDiscPages, ThePagesAsTheDriverSeesThem)
 {
     CDVDVCDSheet* vcd = ShowVcd();
     ASSERT_NE(vcd, nullptr);
-    model->Requests().PlayModeIsReported(SPM_MODE27);
+    model->Requests().PlayModeIsReported(SPM_REPEATONE);
     Settle();
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference("VcdPlayPage"));
@@ -173,7 +173,7 @@ TEST_F(DVDDiscPages, TheModeButtonsClicksReachTheDeck)
     StartPlaying();
     ASSERT_NE(ShowVcd(), nullptr);
     Act(BTN_REMOTE69);
-    EXPECT_EQ((std::vector<Command>{{SPM_MODE27, 0}}), Sent());
+    EXPECT_EQ((std::vector<Command>{{SPM_REPEATONE, 0}}), Sent());
 
     CDVDCDSheet* cd = ShowCd();
     ASSERT_NE(cd, nullptr);
@@ -206,7 +206,7 @@ TEST_F(DVDDiscPages, TheCdPageAsItPlays)
     ASSERT_EQ(playing.total, model->GetLength());
     ASSERT_EQ(playing.elapsed, model->GetPlayPosition());
     Act(MODELID_DVD, static_cast<int>(devices::DvdReport::ElapsedChanged), 0);
-    model->Requests().PlayModeIsReported(SPM_ORDER30);
+    model->Requests().PlayModeIsReported(SPM_RANDOMFOLDER);
     Settle();
     EXPECT_EQ(u"00:02:17", Text(cd, DVDD_TIME));
 

@@ -250,7 +250,7 @@ TEST_F(DVDVideo, TheCounterSpeedAndRepeatFollowTheDecksNotices)
     const struct {
         int mode;
         bool shown;
-    } cases[] = {{SPM_MODE26, true}, {SPM_MODE27, true}, {SPM_MODE25, false}};
+    } cases[] = {{SPM_REPEATFOLDER, true}, {SPM_REPEATONE, true}, {SPM_REPEATALL, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         model->Requests().PlayModeIsReported(c.mode);
@@ -496,7 +496,7 @@ TEST_F(DVDVideo, ThePagesAsThePassengerSeesThem)
     status[{St(DvdInfo::Search), 0}] = 3;
     Act(MODELID_DVD, DVDVN_TITLE, 0);
     Act(MODELID_DVD, DVDVN_SEARCH, 0);
-    model->Requests().PlayModeIsReported(SPM_MODE27);
+    model->Requests().PlayModeIsReported(SPM_REPEATONE);
     Settle();
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference("PlayPage"));
