@@ -46,9 +46,9 @@ COSDRadioView::COSDRadioView(BOOL fm, RadioModel* model)
     : CRadioOSDView(model), m_bFm(fm), m_keys({{FID_EXT_SEEKUPHELD, 0},
                                                {FID_EXT_SEEKDOWNHELD, 0},
                                                {KEY_REMOTE_LEFTUPHELD, 0},
-                                               {KEY_REMOTE_89HELD, 0},
+                                               {KEY_REMOTE_LEFTDOWNHELD, 0},
                                                {KEY_REMOTE_RIGHTUPHELD, 0},
-                                               {KEY_REMOTE_105HELD, 0},
+                                               {KEY_REMOTE_RIGHTDOWNHELD, 0},
                                                {FID_EXT_DMBVOICE04, 0},
                                                {KEY_REMOTE_DISPLAYHELD, 0},
                                                {KEY_REMOTE_SEARCHHELD, 0},
@@ -187,10 +187,10 @@ BOOL COSDRadioView::OnKey(int code, int kind)
     case FID_EXT_SEEKDOWNHELD:
         return OnSeekKey(code == FID_EXT_SEEKUPHELD, kind);
     case KEY_REMOTE_LEFTUPHELD:
-    case KEY_REMOTE_89HELD:
+    case KEY_REMOTE_LEFTDOWNHELD:
         return OnStationKey(code == KEY_REMOTE_LEFTUPHELD, kind);
     case KEY_REMOTE_RIGHTUPHELD:
-    case KEY_REMOTE_105HELD:
+    case KEY_REMOTE_RIGHTDOWNHELD:
         return OnPresetStepKey(code == KEY_REMOTE_RIGHTUPHELD, kind);
     default:
         if (code >= KEY_REMOTE_DISPLAYHELD && code <= KEY_REMOTE_SUBTITLEHELD)
@@ -204,7 +204,7 @@ BOOL COSDRadioView::OnSeekKey(BOOL up, int kind)
     switch (kind) {
     case AEV_LONGPRESS:
         m_nSeekDirection = up ? 1 : -1;
-        PushGlobalAction(up ? BTN_LEFTUP : BTN_89, AEV_DEFAULT, 0);
+        PushGlobalAction(up ? BTN_LEFTUP : BTN_LEFTDOWN, AEV_DEFAULT, 0);
         return TRUE;
     case AEV_SHORTEND:
         if (Seeking()) {
@@ -271,7 +271,7 @@ BOOL COSDRadioView::OnPresetStepKey(BOOL up, int kind)
         return TRUE;
     }
     if (kind == AEV_LONGPRESS || kind == AEV_HOLDREPEAT) {
-        PushGlobalAction(up ? BTN_LEFTUP : BTN_89, AEV_DEFAULT, 0);
+        PushGlobalAction(up ? BTN_LEFTUP : BTN_LEFTDOWN, AEV_DEFAULT, 0);
         return TRUE;
     }
     return FALSE;

@@ -49,14 +49,14 @@ constexpr int kVcdHeard[][2] = {
     {DVDV_BACK, P},
     {DVDV_BACKTOSECOND, P},
     {DVDD_NUMBERPAGE, P},
-    {BTN_REMOTE69, P},
-    {BTN_89, P},
+    {BTN_REPEAT, P},
+    {BTN_LEFTDOWN, P},
     {BTN_LEFTUP, P},
     {DVDC_CAPTURE, P},
     {KEY_REMOTE_LEFTUPHELD, 0},
-    {KEY_REMOTE_89HELD, 0},
+    {KEY_REMOTE_LEFTDOWNHELD, 0},
     {KEY_REMOTE_RIGHTUPHELD, 0},
-    {KEY_REMOTE_105HELD, 0},
+    {KEY_REMOTE_RIGHTDOWNHELD, 0},
     {FID_EXT_LEFT, 0},
     {FID_EXT_RIGHT, 0},
     {FID_EXT_SEEKUPHELD, 0},
@@ -82,15 +82,15 @@ constexpr int kVcdHeard[][2] = {
 constexpr int kCdHeard[][2] = {
     {DVDV_ENTRYPAGE, P},
     {DVDV_BACK, P},
-    {BTN_REMOTE69, P},
+    {BTN_REPEAT, P},
     {BTN_RANDOM, P},
     {FID_EXT_DVDVOICE08, P},
-    {BTN_89, P},
+    {BTN_LEFTDOWN, P},
     {BTN_LEFTUP, P},
     {KEY_REMOTE_LEFTUPHELD, 0},
-    {KEY_REMOTE_89HELD, 0},
+    {KEY_REMOTE_LEFTDOWNHELD, 0},
     {KEY_REMOTE_RIGHTUPHELD, 0},
-    {KEY_REMOTE_105HELD, 0},
+    {KEY_REMOTE_RIGHTDOWNHELD, 0},
     {FID_EXT_LEFT, 0},
     {FID_EXT_RIGHT, 0},
     {FID_EXT_SEEKUPHELD, 0},
@@ -106,15 +106,15 @@ constexpr int kMusicHeard[][2] = {
     {DMP_REPEAT, P},
     {DMP_RANDOM, P},
     {BTN_NAVI, P},
-    {BTN_89, P},
+    {BTN_LEFTDOWN, P},
     {BTN_LEFTUP, P},
     {FID_EXT_DVDVOICE08, P},
     {DVDV_INFO, P},
     {DVDV_BACK, P},
     {KEY_REMOTE_LEFTUPHELD, 0},
-    {KEY_REMOTE_89HELD, 0},
+    {KEY_REMOTE_LEFTDOWNHELD, 0},
     {KEY_REMOTE_RIGHTUPHELD, 0},
-    {KEY_REMOTE_105HELD, 0},
+    {KEY_REMOTE_RIGHTDOWNHELD, 0},
     {FID_EXT_LEFT, 0},
     {FID_EXT_RIGHT, 0},
     {FID_EXT_SEEKUPHELD, 0},
@@ -131,13 +131,13 @@ constexpr int kVideoHeard[][2] = {
     {DMP_REPEAT, P},
     {DMP_RANDOM, P},
     {BTN_NAVI, P},
-    {BTN_89, P},
+    {BTN_LEFTDOWN, P},
     {BTN_LEFTUP, P},
     {DVDC_CAPTURE, P},
     {KEY_REMOTE_LEFTUPHELD, 0},
-    {KEY_REMOTE_89HELD, 0},
+    {KEY_REMOTE_LEFTDOWNHELD, 0},
     {KEY_REMOTE_RIGHTUPHELD, 0},
-    {KEY_REMOTE_105HELD, 0},
+    {KEY_REMOTE_RIGHTDOWNHELD, 0},
     {FID_EXT_LEFT, 0},
     {FID_EXT_RIGHT, 0},
     {FID_EXT_SEEKUPHELD, 0},
@@ -150,7 +150,11 @@ constexpr int kVideoHeard[][2] = {
 };
 
 constexpr int kPhotoHeard[][2] = {
-    {KEY_REMOTE_RIGHTUPHELD, 0}, {KEY_REMOTE_105HELD, 0}, {FID_EXT_SEEKUPHELD, 0}, {FID_EXT_SEEKDOWNHELD, 0}, {0, 0},
+    {KEY_REMOTE_RIGHTUPHELD, 0},
+    {KEY_REMOTE_RIGHTDOWNHELD, 0},
+    {FID_EXT_SEEKUPHELD, 0},
+    {FID_EXT_SEEKDOWNHELD, 0},
+    {0, 0},
 };
 
 // The deck's commands and states of the VCD and CD pages.
@@ -266,7 +270,7 @@ int AudioDiscKey(int code, int kind, BOOL playPage, CDVDModel* dvd)
         return 0;
     case FID_EXT_IPODVOICE06:
         if (press && playPage)
-            ClickDvdButton(BTN_REMOTE69);
+            ClickDvdButton(BTN_REPEAT);
         return 0;
     case KEY_REMOTE_PLAYPAUSEHELD:
         if (kind == AEV_SHORTPRESS)
@@ -385,12 +389,12 @@ int CDVDVCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         ClickDvdButton(DVDV_TAP);
         break;
     case BTN_LEFTUP:
-    case BTN_89:
+    case BTN_LEFTDOWN:
         Send(kSearchCommand,
              static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
         ClickDvdButton(DVDV_TAP);
         break;
-    case BTN_REMOTE69:
+    case BTN_REPEAT:
         if (kind == AEV_DEFAULT) {
             ToggleRepeatOne(dvd);
             return 1;
@@ -603,12 +607,12 @@ int CDVDCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         EndRepeatOne();
         break;
     case BTN_LEFTUP:
-    case BTN_89:
+    case BTN_LEFTDOWN:
         StopScan();
         Send(kSearchCommand,
              static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
         break;
-    case BTN_REMOTE69:
+    case BTN_REPEAT:
         if (kind != AEV_DEFAULT)
             break;
         StopScan();
@@ -719,7 +723,7 @@ int CDVDMultiMusicSheet::ActionIsInvoked(int code, int kind, LPARAM param)
             RequestMode(dvd, SPM_REPEATFOLDER);
         break;
     case BTN_LEFTUP:
-    case BTN_89:
+    case BTN_LEFTDOWN:
         if (kind != AEV_DEFAULT)
             break;
         StopScan(dvd);
@@ -877,7 +881,7 @@ int CDVDMultiVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         ClickDvdButton(DVDV_TAP);
         break;
     case BTN_LEFTUP:
-    case BTN_89:
+    case BTN_LEFTDOWN:
         Send(dvd, kSearchCommand,
              static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
         ClickDvdButton(DVDV_TAP);

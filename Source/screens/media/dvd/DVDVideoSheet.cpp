@@ -29,14 +29,14 @@ constexpr int kHeard[][2] = {
     {DVDV_CURSORPAGE, P},
     {DVDV_ENTRYPAGE, P},
     {DVDV_BACKTOSECOND, P},
-    {BTN_89, P},
+    {BTN_LEFTDOWN, P},
     {BTN_LEFTUP, P},
     {DVDV_SHOWALL, P},
     {DVDC_CAPTURE, P},
     {KEY_REMOTE_LEFTUPHELD, 0},
-    {KEY_REMOTE_89HELD, 0},
+    {KEY_REMOTE_LEFTDOWNHELD, 0},
     {KEY_REMOTE_RIGHTUPHELD, 0},
-    {KEY_REMOTE_105HELD, 0},
+    {KEY_REMOTE_RIGHTDOWNHELD, 0},
     {FID_EXT_SEEKUPHELD, 0},
     {FID_EXT_SEEKDOWNHELD, 0},
     {FID_EXT_ENTER, 0},
@@ -272,7 +272,7 @@ int CDVDVideoSheet::OnKey(int code, int kind)
             ClickDvdButton(BTN_NEXT);
         return 0;
     case FID_EXT_SEEKDOWNHELD:
-    case KEY_REMOTE_105HELD:
+    case KEY_REMOTE_RIGHTDOWNHELD:
         if (IsDvdRemotePress(kind))
             ClickDvdButton(BTN_PREV);
         return 0;
@@ -280,9 +280,9 @@ int CDVDVideoSheet::OnKey(int code, int kind)
         if (IsDvdRemotePress(kind))
             ClickDvdButton(BTN_LEFTUP);
         return 0;
-    case KEY_REMOTE_89HELD:
+    case KEY_REMOTE_LEFTDOWNHELD:
         if (IsDvdRemotePress(kind))
-            ClickDvdButton(BTN_89);
+            ClickDvdButton(BTN_LEFTDOWN);
         return 0;
     case KEY_REMOTE_MENUHELD:
         if (IsDvdRemotePress(kind))
@@ -360,7 +360,7 @@ int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         ClickDvdButton(DVDV_TAP);
         break;
     case BTN_LEFTUP:
-    case BTN_89:
+    case BTN_LEFTDOWN:
         Send(Op(DvdOperation::FastSearch),
              static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
         ClickDvdButton(DVDV_TAP);

@@ -172,12 +172,12 @@ TEST_F(DVDDiscPages, TheModeButtonsClicksReachTheDeck)
 {
     StartPlaying();
     ASSERT_NE(ShowVcd(), nullptr);
-    Act(BTN_REMOTE69);
+    Act(BTN_REPEAT);
     EXPECT_EQ((std::vector<Command>{{SPM_REPEATONE, 0}}), Sent());
 
     CDVDCDSheet* cd = ShowCd();
     ASSERT_NE(cd, nullptr);
-    for (int button : {BTN_REMOTE69, BTN_RANDOM}) {
+    for (int button : {BTN_REPEAT, BTN_RANDOM}) {
         Act(button);
         const std::vector<Command> sent = Sent();
         EXPECT_FALSE(sent.empty()) << button;

@@ -139,7 +139,7 @@ TEST_F(DVDVideo, ButtonsAndRemoteKeysBecomeDeckCommands)
         std::vector<Command> sent;
     } cases[] = {
         {BTN_LEFTUP, AEV_DEFAULT, {{Op(DvdOperation::FastSearch), 1}}},
-        {BTN_89, AEV_DEFAULT, {{Op(DvdOperation::FastSearch), 0}}},
+        {BTN_LEFTDOWN, AEV_DEFAULT, {{Op(DvdOperation::FastSearch), 0}}},
         {DVDV_TITLEMENU, AEV_DEFAULT, {{Op(DvdOperation::Highlight79), 0}}},
         {DVDV_ROOTMENU, AEV_DEFAULT, {{Op(DvdOperation::Highlight78), 0}}},
         {DVDV_ANGLE, AEV_DEFAULT, {{Op(DvdOperation::Angle), 0}}},

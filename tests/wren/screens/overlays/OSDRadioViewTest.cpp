@@ -43,7 +43,7 @@ protected:
         RadioFixture::SetUp();
         FillUnitFonts(frame->GetFontTable(), g_nFontIndex);
         posted = std::make_unique<PostedActions>(std::initializer_list<int>{
-            ACMD_OSDSHOW, BTN_LEFTUP, BTN_89, BTN_NEXT, BTN_PREV, BTN_RADIO_SCAN, BTN_RADIO_SCANSTOP});
+            ACMD_OSDSHOW, BTN_LEFTUP, BTN_LEFTDOWN, BTN_NEXT, BTN_PREV, BTN_RADIO_SCAN, BTN_RADIO_SCANSTOP});
     }
     void TearDown() override
     {
@@ -256,8 +256,8 @@ TEST_F(OSDRadioViewTest, EveryKeyButTheAutomaticStoreIsIgnoredWhileItRuns)
     Calls();
     const int keys[][2] = {
         {FID_EXT_SEEKUPHELD, AEV_LONGPRESS},    {FID_EXT_SEEKDOWNHELD, AEV_SHORTEND},
-        {KEY_REMOTE_LEFTUPHELD, AEV_SHORTEND},  {KEY_REMOTE_89HELD, AEV_LONGPRESS},
-        {KEY_REMOTE_RIGHTUPHELD, AEV_SHORTEND}, {KEY_REMOTE_105HELD, AEV_LONGPRESS},
+        {KEY_REMOTE_LEFTUPHELD, AEV_SHORTEND},  {KEY_REMOTE_LEFTDOWNHELD, AEV_LONGPRESS},
+        {KEY_REMOTE_RIGHTUPHELD, AEV_SHORTEND}, {KEY_REMOTE_RIGHTDOWNHELD, AEV_LONGPRESS},
         {KEY_REMOTE_DISPLAYHELD, AEV_SHORTEND}, {KEY_REMOTE_SUBTITLEHELD, AEV_LONGPRESS},
     };
     for (const auto& key : keys)
