@@ -158,17 +158,17 @@ constexpr int kPhotoHeard[][2] = {
 };
 
 // The deck's commands and states of the VCD and CD pages.
-constexpr int kPbcCommand = static_cast<int>(devices::DvdOperation::SetupC1);
-constexpr int kPbcStatus = static_cast<int>(devices::DvdInfo::Highlight80);
+constexpr int kPbcCommand = static_cast<int>(devices::DvdOperation::Pbc);
+constexpr int kPbcStatus = static_cast<int>(devices::DvdInfo::Pbc);
 constexpr int kPbcNotice = static_cast<int>(devices::DvdReport::HighlightMode);
 constexpr int kDigitCommand = static_cast<int>(devices::DvdOperation::RawControl);
-constexpr int kCursorCommand = static_cast<int>(devices::DvdOperation::RawControl16);
+constexpr int kCursorCommand = static_cast<int>(devices::DvdOperation::SelectKey);
 constexpr int kCursorSelect = 4;
 constexpr int kSearchCommand = static_cast<int>(devices::DvdOperation::FastSearch);
 constexpr int kSearchStatus = static_cast<int>(devices::DvdInfo::Search);
-constexpr int kScanCommand = static_cast<int>(devices::DvdOperation::Query84);
-constexpr int kScanStatus = static_cast<int>(devices::DvdInfo::Flag42);
-constexpr int kScanNotice = static_cast<int>(devices::DvdReport::Flag42);
+constexpr int kScanCommand = static_cast<int>(devices::DvdOperation::Scan);
+constexpr int kScanStatus = static_cast<int>(devices::DvdInfo::Scan);
+constexpr int kScanNotice = static_cast<int>(devices::DvdReport::Scan);
 constexpr int kElapsedNotice = static_cast<int>(devices::DvdReport::ElapsedChanged);
 constexpr int kOrderNotice = AUXN_PLAYMODEB;
 
@@ -402,7 +402,7 @@ int CDVDVCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         break;
     case DVDV_RETURN:
     case FID_EXT_REMOTERETURN:
-        Send(static_cast<int>(devices::DvdOperation::Control26), 0);
+        Send(static_cast<int>(devices::DvdOperation::Return), 0);
         return 1;
     case DVDD_PBC:
     case FID_EXT_REMOTEPBC:
@@ -909,7 +909,7 @@ int CDVDMultiVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 void CDVDMultiVideoSheet::Attached()
 {
     if (CDVDModel* dvd = Dvd())
-        dvd->SendCommand(static_cast<int>(devices::DvdOperation::SetupE1), 0);
+        dvd->SendCommand(static_cast<int>(devices::DvdOperation::DeckMode), 0);
     // The deck takes the set-up before the next request.
     Sleep(kSetupWaitMs);
 }

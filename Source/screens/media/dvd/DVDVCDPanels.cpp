@@ -17,7 +17,7 @@ namespace {
 
 constexpr DWORD kCentred = IXF_HCENTER | IXF_VCENTER;
 constexpr int kDigitCommand = static_cast<int>(devices::DvdOperation::RawControl);
-constexpr int kCursorCommand = static_cast<int>(devices::DvdOperation::RawControl16);
+constexpr int kCursorCommand = static_cast<int>(devices::DvdOperation::SelectKey);
 constexpr int kCursorSelect = 4;
 
 constexpr DvdButton kFirstPage[] = {

@@ -286,11 +286,11 @@ int CDVDVideoSheet::OnKey(int code, int kind)
         return 0;
     case KEY_REMOTE_MENUHELD:
         if (IsDvdRemotePress(kind))
-            Send(Op(DvdOperation::Highlight78), 0);
+            Send(Op(DvdOperation::RootMenu), 0);
         return 0;
     case KEY_REMOTE_TITLEHELD:
         if (IsDvdRemotePress(kind))
-            Send(Op(DvdOperation::Highlight79), 0);
+            Send(Op(DvdOperation::TitleMenu), 0);
         return 0;
     case FID_EXT_ROWUP:
     case FID_EXT_ROWDOWN:
@@ -304,7 +304,7 @@ int CDVDVideoSheet::OnKey(int code, int kind)
             : code == FID_EXT_LEFT               ? kCursorLeft
             : code == FID_EXT_RIGHT              ? kCursorRight
                                                  : kCursorSelect;
-        Send(Op(DvdOperation::RawControl16), cursor);
+        Send(Op(DvdOperation::SelectKey), cursor);
         if (cursor == kCursorSelect)
             ClickDvdButton(MSC_VIDEOCONTROLS);
         return 0;
@@ -349,8 +349,8 @@ int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
             Send(Op(DvdOperation::FastSearch), static_cast<int>(devices::DvdSearch::Normal));
             return 0;
         }
-        if (dvd && dvd->GetBridgeStatus(Status(DvdInfo::Highlight78), 0) > 0) {
-            Send(Op(DvdOperation::RawControl16), kCursorSelect);
+        if (dvd && dvd->GetBridgeStatus(Status(DvdInfo::RootMenu), 0) > 0) {
+            Send(Op(DvdOperation::SelectKey), kCursorSelect);
             return 0;
         }
         ClickDvdButton(DVDV_TAP);
@@ -376,10 +376,10 @@ int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         ShowPage(DVDV_PAGEENTRY);
         return 0;
     case DVDV_TITLEMENU:
-        Send(Op(DvdOperation::Highlight79), 0);
+        Send(Op(DvdOperation::TitleMenu), 0);
         return 0;
     case DVDV_ROOTMENU:
-        Send(Op(DvdOperation::Highlight78), 0);
+        Send(Op(DvdOperation::RootMenu), 0);
         return 0;
     case DVDV_SUBTITLE:
         StreamButton(FALSE);
@@ -397,7 +397,7 @@ int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         return 0;
     case DVDV_RETURN:
     case FID_EXT_REMOTERETURN:
-        Send(Op(DvdOperation::Control26), 0);
+        Send(Op(DvdOperation::Return), 0);
         ShowPageB();
         return 0;
     case DVDV_BACK:

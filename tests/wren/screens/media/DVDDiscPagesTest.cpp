@@ -52,7 +52,7 @@ TEST_F(DVDDiscPages, TheVcdsNumberKeysReachTheDeckAndNotTheBase)
         {KEY_REMOTE_ZOOMHELD, AEV_LONGRELEASE, {}},
         {KEY_REMOTE_DISPLAYHELD + 2, AEV_LONGRELEASE, {{Op(DvdOperation::RawControl), 3}}},
         {KEY_REMOTE_ANGLEHELD, AEV_SHORTPRESS, {{Op(DvdOperation::RawControl), 9}}},
-        {FID_EXT_ENTER, AEV_SHORTPRESS, {{Op(DvdOperation::RawControl16), 4}}},
+        {FID_EXT_ENTER, AEV_SHORTPRESS, {{Op(DvdOperation::SelectKey), 4}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -64,21 +64,21 @@ TEST_F(DVDDiscPages, TheVcdsNumberKeysReachTheDeckAndNotTheBase)
     ASSERT_EQ(DVDV_PAGECURSOR, sheet->GetActivePageId());
     Act(DVDV_DIGIT0 + 2);
     Act(DVDV_ENTER);
-    EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::RawControl), 2}, {Op(DvdOperation::RawControl16), 4}}), Sent());
+    EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::RawControl), 2}, {Op(DvdOperation::SelectKey), 4}}), Sent());
 }
 
 TEST_F(DVDDiscPages, BackFromThePbcPageEndsPbcAndThePbcReportPicksThePage)
 {
     CDVDVCDSheet* sheet = ShowVcd();
     ASSERT_NE(sheet, nullptr);
-    status[{St(DvdInfo::Highlight80), 0}] = 1;
+    status[{St(DvdInfo::Pbc), 0}] = 1;
     Act(MODELID_DVD, static_cast<int>(devices::DvdReport::HighlightMode), 0);
     EXPECT_EQ(DVDV_PAGEREPEAT, sheet->GetActivePageId());
     Sent();
     Act(DVDV_BACK);
-    EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::SetupC1), 0}}), Sent());
+    EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::Pbc), 0}}), Sent());
     EXPECT_EQ(DVDV_PAGEPLAY, sheet->GetActivePageId());
-    status[{St(DvdInfo::Highlight80), 0}] = 0;
+    status[{St(DvdInfo::Pbc), 0}] = 0;
     Act(DVDV_BACK);
     EXPECT_TRUE(Sent().empty());
 }
@@ -95,7 +95,7 @@ TEST_F(DVDDiscPages, ScanEndsRandomThenRepeatThenScansHalfASecondApart)
     sheet->ActionIsInvoked(FID_EXT_DVDVOICE08, AEV_DEFAULT, 0);
     const auto out = Sent();
     ASSERT_FALSE(out.empty());
-    EXPECT_EQ((Command{Op(DvdOperation::Query84), 0}), out.back());
+    EXPECT_EQ((Command{Op(DvdOperation::Scan), 0}), out.back());
     // Random off, repeat off, scan: each followed by the deck's wait.
     EXPECT_EQ(3 * CDVDCDSheet::kModeGapMs, static_cast<int>(platform::NowMs() - before));
 }
@@ -160,8 +160,8 @@ TEST_F(DVDDiscPages, ThePagesAsTheDriverSeesThem)
 
     CDVDCDSheet* cd = ShowCd();
     ASSERT_NE(cd, nullptr);
-    status[{St(DvdInfo::Flag42), 0}] = 1;
-    Act(MODELID_DVD, static_cast<int>(devices::DvdReport::Flag42), 0);
+    status[{St(DvdInfo::Scan), 0}] = 1;
+    Act(MODELID_DVD, static_cast<int>(devices::DvdReport::Scan), 0);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference("CdPlayPage"));
 }
