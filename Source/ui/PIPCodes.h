@@ -32,7 +32,7 @@ enum : int {
     PIP_DRIVECOVER = MSC_PARKBRAKE,
     PIP_VIDEOWINDOW = 3452,
     PIP_VIDEOOFF = 3453,
-    PIP_REMOVEDMESSAGE = 3440,
+    PIP_REMOVEDMESSAGE = 3440, // the media screens' storage message too
     PIP_CHOOSEMESSAGE = 3441,
     PIP_ALBUMART = 3770,
     PIP_RESTARTIDLE = 12802, // restarts the control page's idle time

@@ -18,9 +18,6 @@
 
 namespace {
 
-// The title picture's element on the bar (one frame per band).
-constexpr int kBandTitle = 3824;
-
 // From a step to the next station found to its tune: the bar with the
 // new frequency is painted first.
 constexpr int kStepTuneDelayMs = 10;
@@ -90,9 +87,9 @@ int COSDRadioView::OnCreate(const IxElementParams* params)
         m_pModel = IxRef<RadioModel>::Adopt(m_bFm ? static_cast<RadioModel*>(GetFMRadioModel()) : GetAMRadioModel());
     AddOsdBackground(this);
     if (m_bFm)
-        AddOsdTitleFrames(this, kBandTitle, {kFmTitles[0], kFmTitles[1], kFmTitles[2]});
+        AddOsdTitleFrames(this, RVC_BAND, {kFmTitles[0], kFmTitles[1], kFmTitles[2]});
     else
-        AddOsdTitleFrames(this, kBandTitle, {kAmTitles[0], kAmTitles[1], kAmTitles[2]});
+        AddOsdTitleFrames(this, RVC_BAND, {kAmTitles[0], kAmTitles[1], kAmTitles[2]});
     AddOsdMute(this);
     AddPopupRow(this, RVC_FREQUENCY,
                 RECT{OSDBAR_FREQX, OSDBAR_TEXTY, OSDBAR_FREQX + OSDBAR_FREQWIDTH, OSDBAR_TEXTY + OSDBAR_FREQHEIGHT},
@@ -110,7 +107,7 @@ void COSDRadioView::BindChildren()
 void COSDRadioView::ShowBandTitle()
 {
     const int band = m_pModel ? m_pModel->GetBandIndex() : 0;
-    SetChildProperty(this, kBandTitle, IXP_FRAME, band >= 0 && band < 3 ? band : 0);
+    SetChildProperty(this, RVC_BAND, IXP_FRAME, band >= 0 && band < 3 ? band : 0);
 }
 
 void COSDRadioView::FormatFrequency(int frequency, IxString& text) const
