@@ -20,6 +20,8 @@ namespace devices {
 namespace {
 
 constexpr int kWorkerPriority = 7;
+// The first of the four repeat operations, in the order of their lane actions.
+constexpr int kFirstRepeat = static_cast<int>(DvdOperation::RepeatAll);
 constexpr DWORD kIoPauseMs = 10;
 constexpr DWORD kPowerStepMs = 2000;
 constexpr DWORD kModeStepMs = 1000;
@@ -798,7 +800,7 @@ int IxDVDBridge::Perform(int action, DvdLane* lane)
         setupRetry(files ? static_cast<DvdAction>(action) : DvdAction::QueryHighlightMode);
         break;
     }
-    case DvdAction::TitleMenuOn:
+    case DvdAction::TitleMenu:
         m_link.Highlight(2);
         setupRetry(DvdAction::QueryHighlightMode);
         break;
@@ -1142,8 +1144,7 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
             static constexpr DvdAction kActions[]
                 = {DvdAction::RepeatAll, DvdAction::RepeatFolder, DvdAction::RepeatOne, DvdAction::RepeatNone};
             if (!(highlight >= 1 && disc == DvdDisc::Video))
-                m_lanes.query.action
-                    = static_cast<int>(kActions[operation - static_cast<int>(DvdOperation::RepeatAll)]);
+                m_lanes.query.action = static_cast<int>(kActions[operation - kFirstRepeat]);
             break;
         }
         case DvdOperation::RandomAll:
@@ -1188,8 +1189,7 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
                 = static_cast<int>(value == 1 || highlight != 1 ? DvdAction::HighlightOn : DvdAction::HighlightOff);
             break;
         case DvdOperation::TitleMenu:
-            m_lanes.setup.action
-                = static_cast<int>(highlight == 2 ? DvdAction::HighlightClear : DvdAction::TitleMenuOn);
+            m_lanes.setup.action = static_cast<int>(highlight == 2 ? DvdAction::HighlightClear : DvdAction::TitleMenu);
             break;
         case DvdOperation::Pbc:
             m_lanes.setup.action = static_cast<int>(highlight == 1 ? DvdAction::PbcOff : DvdAction::PbcOn);
@@ -1206,7 +1206,7 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
             m_link.RawControl(static_cast<BYTE>(value + 16));
             break;
         case DvdOperation::Scan:
-            if (m_pending.TakeQuery84(GetTickCount())) {
+            if (m_pending.TakeScanPress(GetTickCount())) {
                 m_lanes.query.action
                     = static_cast<int>(Word(DvdWord::Scan) == 0 ? DvdAction::ScanOn : DvdAction::ScanOff);
             }

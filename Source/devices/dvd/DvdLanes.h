@@ -52,7 +52,7 @@ enum class DvdAction : int {
     QueryPbc = 46,
     HighlightOn = 47,
     HighlightOff = 48,
-    TitleMenuOn = 49,
+    TitleMenu = 49,
     HighlightClear = 50,
     PbcOn = 51,
     PbcOff = 52,
