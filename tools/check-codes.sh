@@ -39,28 +39,43 @@
 # comment: "// ... not a code". Lists each finding as
 # file:line: what (NAME) and fails when there is one.
 #
-# Usage: tools/check-codes.sh [ROOT]   (ROOT: the tree to check, by default
-# this repository; the tests run it on copies with planted lines).
+# One id, one name: an id that two groups of codes define by their own
+# number under two names (each *Codes.h of Source/ is a group, and
+# Source/base/ is one) fails, named where the second defines it; it is
+# named once, in Source/base/ when groups side by side share it or in the
+# lower group's header, and the other group defines its own name by that
+# one. Not held to the rule, each for its reason:
+# - values outside 1000 ... 99999, and round values (multiples of 1000 and
+#   powers of two): durations and sizes, as above;
+# - values written in hexadecimal: bit masks and wire bytes, not ids;
+# - negative ids: labels a screen draws for itself and never looks up;
+# - the ids in SCREEN_LOCAL below: children of a screen (its pages, buttons
+#   and texts), whose ids are unique only within that screen, so two
+#   screens may give one number two meanings.
+#
+# Usage: tools/check-codes.sh [ROOT ...]   (ROOT: a tree to check, by
+# default this repository; the tests run it once on many copies with
+# planted lines, each then reported as "ROOT: clean" or "ROOT: findings").
 set -euo pipefail
-root="${1:-$(dirname "$0")/..}"
-cd "$root"
-python3 - <<'PY'
-import pathlib, re, sys
+if (($# == 0)); then
+    set -- "$(dirname "$0")/.."
+fi
+python3 - "$@" <<'PY'
+import os, pathlib, re, sys
 
-ids = {}
-round_ids = set()
-view_ids = set()
-for header in sorted(pathlib.Path('Source/base').glob('*.h')):
-    for m in re.finditer(r'\b([A-Z][A-Z0-9]*_[A-Z0-9_]+)\s*=\s*(\d+)\s*[,}]', header.read_text()):
-        value = int(m.group(2))
-        name = m.group(1)
-        round_number = value % 1000 == 0 or value & (value - 1) == 0
-        if 1000 <= value <= 99999 and (name.startswith('FID_') or not round_number):
-            ids.setdefault(value, []).append(name)
-            if round_number:
-                round_ids.add(value)
-            if name.startswith('FID_'):
-                view_ids.add(value)
+# Children of screens whose ids are unique only within their screen: the
+# number is shared, the meaning is not.
+SCREEN_LOCAL = {
+    3300: 'the first page of a sheet: the Bluetooth sheet, the broadcast control page',
+    3752: 'a sheet\'s third search button: fast search on media views, seek hold on radio views',
+    3753: 'and its fourth',
+    3770: 'a media view\'s tag button, the picture-in-picture page\'s album art',
+    10003: 'a list page\'s first-page or page-up button',
+    10004: 'and its last-page or page-down button',
+    10020: 'a screen\'s level meter: the broadcast spectrum, the DVD disc page\'s meter',
+    12150: 'the Bluetooth dial pad, the audio widget\'s level value',
+}
+
 
 enumerator = re.compile(r'^\s*[A-Z][A-Za-z0-9_]*\s*=\s*(\d+|0[xX][0-9a-fA-F]+)\s*,?\s*$')
 literal = re.compile(r'(?<![\w.])(0[xX][0-9a-fA-F]+|\d{4,5})(?![\w.])')
@@ -100,36 +115,107 @@ coded = ('Source', 'sim', 'tests/wren', 'tests/common', 'tests/sim', 'tests/upda
 wire_views = (pathlib.Path('sim/kit/BoardCommand.cpp'),)
 trees = ('Source', 'Lib_cpp', 'platform', 'sim', 'updater', 'tests', 'bench', 'fuzz', 'tools', 'assets')
 
-found = []
-for top in trees:
-    for path in sorted(pathlib.Path(top).rglob('*')):
-        if path.suffix not in ('.cpp', '.h'):
-            continue
-        checks_codes = any(path.is_relative_to(tree) for tree in coded)
-        in_base = path.is_relative_to('Source/base')
-        state = {'block': False}
-        for number, line in enumerate(path.read_text(encoding='utf-8').splitlines(), 1):
-            where = f'{path}:{number}'
-            if relative_include.match(line):
-                found.append(f'{where}: relative include ({line.strip()})')
+
+def check(root):
+    os.chdir(root)
+    texts = {}
+
+    def text(path):
+        if path not in texts:
+            texts[path] = path.read_text(encoding='utf-8')
+        return texts[path]
+
+    return check_numbers(text) + check_shared_ids(text)
+
+
+def check_shared_ids(text):
+    definition = re.compile(r'^\s*([A-Z][A-Za-z0-9_]*)\s*=\s*(-?\d+)\s*,?\s*(//.*)?$')
+    first = {}  # value -> (name, group, where)
+    found = []
+    headers = sorted(p for p in pathlib.Path('Source').rglob('*.h')
+                     if p.is_relative_to('Source/base') or p.name.endswith('Codes.h'))
+    for header in headers:
+        group = 'Source/base' if header.is_relative_to('Source/base') else str(header)
+        for number, line in enumerate(text(header).splitlines(), 1):
+            m = definition.match(line)
+            if not m:
                 continue
-            if not checks_codes:
+            name, value = m.group(1), int(m.group(2))
+            if not 1000 <= value <= 99999 or value % 1000 == 0 or value & (value - 1) == 0:
                 continue
-            code = code_only(line, state)
-            definition = enumerator.match(code)
-            if (definition and in_base) or (top != 'Source' and not_a_code.search(line)):
+            if value in SCREEN_LOCAL:
                 continue
-            for m in literal.finditer(code):
-                text = m.group(1)
-                value = int(text, 0) if text[:2] in ('0x', '0X') else int(text)
-                if value not in ids or (top != 'Source' and value in round_ids):
+            where = f'{header}:{number}'
+            if value not in first:
+                first[value] = (name, group, where)
+                continue
+            other, other_group, other_where = first[value]
+            if other_group != group and other != name:
+                found.append(f'{where}: id {value} named {name} here and {other} at {other_where}'
+                             ' (one id, one name)')
+    return found
+
+
+def check_numbers(text):
+    ids = {}
+    round_ids = set()
+    view_ids = set()
+    for header in sorted(pathlib.Path('Source/base').glob('*.h')):
+        for m in re.finditer(r'\b([A-Z][A-Z0-9]*_[A-Z0-9_]+)\s*=\s*(\d+)\s*[,}]', text(header)):
+            value = int(m.group(2))
+            name = m.group(1)
+            round_number = value % 1000 == 0 or value & (value - 1) == 0
+            if 1000 <= value <= 99999 and (name.startswith('FID_') or not round_number):
+                ids.setdefault(value, []).append(name)
+                if round_number:
+                    round_ids.add(value)
+                if name.startswith('FID_'):
+                    view_ids.add(value)
+
+    def named(value):
+        return ' or '.join(ids[value])
+
+    found = []
+    for top in trees:
+        for path in sorted(pathlib.Path(top).rglob('*')):
+            if path.suffix not in ('.cpp', '.h'):
+                continue
+            checks_codes = any(path.is_relative_to(tree) for tree in coded)
+            in_base = path.is_relative_to('Source/base')
+            state = {'block': False}
+            for number, line in enumerate(text(path).splitlines(), 1):
+                where = f'{path}:{number}'
+                if relative_include.match(line):
+                    found.append(f'{where}: relative include ({line.strip()})')
                     continue
-                if path in wire_views and value in view_ids:
+                if not checks_codes:
                     continue
-                what = 'enumerator restating' if definition else 'number'
-                found.append(f'{where}: {what} {text} ({named(value)})')
-if found:
-    print('Codes written as numbers (use the name) and relative includes:')
-    print('\n'.join('  ' + f for f in found))
-    sys.exit(1)
+                code = code_only(line, state)
+                definition = enumerator.match(code)
+                if (definition and in_base) or (top != 'Source' and not_a_code.search(line)):
+                    continue
+                for m in literal.finditer(code):
+                    digits = m.group(1)
+                    value = int(digits, 0) if digits[:2] in ('0x', '0X') else int(digits)
+                    if value not in ids or (top != 'Source' and value in round_ids):
+                        continue
+                    if path in wire_views and value in view_ids:
+                        continue
+                    what = 'enumerator restating' if definition else 'number'
+                    found.append(f'{where}: {what} {digits} ({named(value)})')
+    return found
+
+
+failed = False
+start = os.getcwd()
+for root in sys.argv[1:]:
+    found = check(os.path.join(start, root))
+    failed = failed or bool(found)
+    if len(sys.argv) > 2:
+        print(f'{root}: ' + ('findings' if found else 'clean'))
+    elif found:
+        print('Codes written as numbers (use the name), ids with two names and relative includes:')
+    for f in found:
+        print('  ' + f)
+sys.exit(1 if failed else 0)
 PY

@@ -250,9 +250,9 @@ enum KeyCommand : int {
     KEY_POWER = 10432,
     KEY_PHONEOFF = 10430,
     KEY_REMOTE_LEFTUP = 10170,
-    KEY_REMOTE_89 = 10171,
+    KEY_REMOTE_LEFTDOWN = 10171,
     KEY_REMOTE_RIGHTUP = 10172,
-    KEY_REMOTE_105 = 10173,
+    KEY_REMOTE_RIGHTDOWN = 10173,
     KEY_REMOTE_JOGUP = 10174,
     KEY_REMOTE_JOGDOWN = 10175,
     KEY_REMOTE_JOGLEFT = 10176,
@@ -270,7 +270,7 @@ enum KeyCommand : int {
     KEY_REMOTE_NAVI = 10191,
     KEY_REMOTE_ANGLE = 10193,
     KEY_REMOTE_ZOOM = 10195,
-    KEY_REMOTE_69 = 10196,
+    KEY_REMOTE_REPEAT = 10196,
     KEY_REMOTE_MODE = 10197,
     KEY_REMOTE_UPDOWN = 10198,
 };
@@ -281,13 +281,13 @@ enum KeyButton : int {
     BTN_PLAYPAUSE = 3730,
     BTN_PLAYPAUSE2 = 3731, // the voice commands' neighbour of the play/pause button
     BTN_LEFTUP = 3750,
-    BTN_89 = 3751,
+    BTN_LEFTDOWN = 3751,
     BTN_NAVI = 3754,           // the automatic-store key: the radio and broadcast screens' scan commands below
     BTN_RADIO_SCAN = 3831,     // the FM and AM screens: start the automatic store
     BTN_RADIO_SCANSTOP = 3832, // ... and stop it
     BTN_BROADCAST_SCAN = 3501, // the DMB and DAB screens: start a channel scan
     BTN_BROADCAST_SCANCANCEL = 3502,
-    BTN_REMOTE69 = 3760,
+    BTN_REPEAT = 3760,
     BTN_RANDOM = 3765,
     BTN_JOGLEFT = 10005,
     BTN_JOGRIGHT = 10006,
@@ -368,7 +368,7 @@ enum KeyAction : int {
     KEY_ACTION_FIRST = 10130,
     KEY_ACTION_LAST = 10166,
     KEY_REMOTE_LEFTUPHELD = 10131,
-    KEY_REMOTE_89HELD = 10132,
+    KEY_REMOTE_LEFTDOWNHELD = 10132,
     KEY_REMOTE_ZOOMHELD = 10133,
     KEY_REMOTE_DISPLAYHELD = 10134, // 10134 ... 10141: the remote's keys 10182 ... 10189 held
     KEY_REMOTE_SEARCHHELD = 10135,  // also to the navigation program (command 1041) while its map shows
@@ -381,7 +381,7 @@ enum KeyAction : int {
     KEY_REMOTE_ANGLEHELD = 10142,
     ACMD_RT_OPENCLOSE = 10154, // the tilt opens fully, or closes when it is fully open
     KEY_REMOTE_RIGHTUPHELD = 10161,
-    KEY_REMOTE_105HELD = 10162,
+    KEY_REMOTE_RIGHTDOWNHELD = 10162,
     KEY_REMOTE_PLAYPAUSEHELD = 10163,
     KEY_REMOTE_VOLDOWN = 10180,
     KEY_REMOTE_VOLUP = 10181,

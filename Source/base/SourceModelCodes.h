@@ -79,13 +79,15 @@ enum : int {
     SPS_PAUSED = AUXS_PAUSED,
 };
 
-// Play modes and order modes of a source model.
+// Play modes and order modes of a source model: repeat the whole list (the
+// DVD deck's plain play), its folder (a DVD's title) or one item (a
+// chapter, a track); random over the whole list or the folder.
 enum : int {
-    SPM_MODE25 = AUXM_A_FIRST,
-    SPM_MODE26 = AUXM_A_FIRST + 1,
-    SPM_MODE27 = AUXM_A_FIRST + 2,
+    SPM_REPEATALL = AUXM_A_FIRST,
+    SPM_REPEATFOLDER = AUXM_A_FIRST + 1,
+    SPM_REPEATONE = AUXM_A_FIRST + 2,
     SPM_NONE = AUXM_A_OFF, // no play mode
-    SPM_ORDER29 = AUXM_B_FIRST,
-    SPM_ORDER30 = AUXM_B_FIRST + 1,
+    SPM_RANDOMALL = AUXM_B_FIRST,
+    SPM_RANDOMFOLDER = AUXM_B_FIRST + 1,
     SPM_ORDERNONE = AUXM_B_OFF, // no order mode
 };

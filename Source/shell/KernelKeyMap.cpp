@@ -63,8 +63,8 @@ int CKernelKeyMap::MapKeyToButton(int key)
     switch (key) {
     case BTN_LEFTUP:
         return radio ? 0 : photo ? BTN_NEXT : broadcast ? BTN_PREV : BTN_LEFTUP;
-    case BTN_89:
-        return radio ? 0 : photo ? BTN_PREV : broadcast ? BTN_NEXT : BTN_89;
+    case BTN_LEFTDOWN:
+        return radio ? 0 : photo ? BTN_PREV : broadcast ? BTN_NEXT : BTN_LEFTDOWN;
     case BTN_NEXT:
         if (IsElementEnabled(BTN_JOGLEFT))
             return BTN_JOGLEFT;

@@ -1,16 +1,17 @@
 // The play-position bar of the movie and music screens' disc look: the
 // media progress bar over the disc bar's trough (467 x 9, centred in the
 // bar) with the disc bar's fill; its thumb travels the trough. The reset
-// action (10720) puts the position back to 0 and hides the thumb until the
+// action (MSI_STORAGEMESSAGEPOSTED) puts the position back to 0 and hides the thumb until the
 // model gives a new one. User-interface thread only.
 #pragma once
 
 #include "Lib_cpp/core/Ref.h"
+#include "Source/base/SharedScreenIds.h"
 #include "Source/ui/MediaProgressBar.h"
 
 class CDiscProgressBar : public CMediaProgressBar {
 public:
-    static constexpr int kResetAction = 10720;
+    static constexpr int kResetAction = MSI_STORAGEMESSAGEPOSTED;
     static constexpr int kTroughWidth = 467;
     static constexpr int kTroughHeight = 9;
 

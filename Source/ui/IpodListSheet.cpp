@@ -99,8 +99,8 @@ IxString Number(int value)
 }
 
 // The held keys the sheet hears by subscription.
-constexpr int kHeldKeys[] = {KEY_REMOTE_LEFTUPHELD, KEY_REMOTE_89HELD,  KEY_REMOTE_RIGHTUPHELD,
-                             KEY_REMOTE_105HELD,    FID_EXT_SEEKUPHELD, FID_EXT_SEEKDOWNHELD};
+constexpr int kHeldKeys[] = {KEY_REMOTE_LEFTUPHELD,    KEY_REMOTE_LEFTDOWNHELD, KEY_REMOTE_RIGHTUPHELD,
+                             KEY_REMOTE_RIGHTDOWNHELD, FID_EXT_SEEKUPHELD,      FID_EXT_SEEKDOWNHELD};
 
 bool IsPress(int kind)
 {
@@ -223,9 +223,9 @@ int CiPodListSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case FID_EXT_RIGHT:
     case FID_EXT_ENTER:
     case KEY_REMOTE_LEFTUPHELD:
-    case KEY_REMOTE_89HELD:
+    case KEY_REMOTE_LEFTDOWNHELD:
     case KEY_REMOTE_RIGHTUPHELD:
-    case KEY_REMOTE_105HELD:
+    case KEY_REMOTE_RIGHTDOWNHELD:
     case FID_EXT_SEEKUPHELD:
     case FID_EXT_SEEKDOWNHELD:
         if (!IsPress(kind)) {
@@ -241,7 +241,7 @@ int CiPodListSheet::ActionIsInvoked(int code, int kind, LPARAM param)
             MoveCurrent(IXLI_PREVIOUS);
             break;
         case FID_EXT_ROWDOWN:
-        case KEY_REMOTE_89HELD:
+        case KEY_REMOTE_LEFTDOWNHELD:
             MoveCurrent(IXLI_NEXT);
             break;
         case FID_EXT_LEFT:
@@ -250,7 +250,7 @@ int CiPodListSheet::ActionIsInvoked(int code, int kind, LPARAM param)
             PushGlobalAction(IPL_PAGEUP, AEV_DEFAULT, 0);
             break;
         case FID_EXT_RIGHT:
-        case KEY_REMOTE_105HELD:
+        case KEY_REMOTE_RIGHTDOWNHELD:
         case FID_EXT_SEEKDOWNHELD:
             PushGlobalAction(IPL_PAGEDOWN, AEV_DEFAULT, 0);
             break;

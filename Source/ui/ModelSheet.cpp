@@ -36,31 +36,11 @@ IxString NumberText(int value)
 
 // The child commands a model sheet listens to.
 constexpr int kCommands[] = {
-    MSC_PLAY,
-    MSC_PAUSE,
-    MSC_PREVIOUS,
-    MSC_NEXT,
-    MSC_SEARCHBACK,
-    MSC_SEARCHFORWARD,
-    MSC_MODE27,
-    MSC_MODE26,
-    MSC_MODE25,
-    MSC_ORDER30,
-    MSC_ORDER29,
-    MSC_MESSAGECLOSE1,
-    MSC_MESSAGECLOSE1 + 1,
-    MSC_MESSAGECLOSE3,
-    MSC_SHOWPAGEA,
-    MSC_SHOWPAGEB,
-    MSC_SHOWPAGEC,
-    MSC_VIDEOCONTROLS,
-    MSC_STEPPAGEA,
-    MSC_STEPPAGEB,
-    MSC_STEPPAGEC,
-    IXPAGE_C_FIRST,
-    IXPAGE_C_FIRST + 1,
-    IXPAGE_C_FIRST + 2,
-    IXPAGE_C_LAST,
+    MSC_PLAY,          MSC_PAUSE,         MSC_PREVIOUS,          MSC_NEXT,           MSC_SEARCHBACK,
+    MSC_SEARCHFORWARD, MSC_REPEATONE,     MSC_REPEATFOLDER,      MSC_REPEATALL,      MSC_RANDOMFOLDER,
+    MSC_RANDOMALL,     MSC_MESSAGECLOSE1, MSC_MESSAGECLOSE1 + 1, MSC_MESSAGECLOSE3,  MSC_SHOWPAGEA,
+    MSC_SHOWPAGEB,     MSC_SHOWPAGEC,     MSC_VIDEOCONTROLS,     MSC_STEPPAGEA,      MSC_STEPPAGEB,
+    MSC_STEPPAGEC,     IXPAGE_C_FIRST,    IXPAGE_C_FIRST + 1,    IXPAGE_C_FIRST + 2, IXPAGE_C_LAST,
     ACMD_PARKBRAKE,
 };
 
@@ -377,16 +357,16 @@ BOOL CModelSheet::SkipTakenByBinding(int id)
     const int search = m_pModel->GetSearchDirection();
     if (search == 0 || search == 1)
         active[n++] = search == 0 ? MSC_SEARCHBACK : MSC_SEARCHFORWARD;
-    if (m_pModel->IsPlayMode(SPM_MODE27))
-        active[n++] = MSC_MODE27;
-    else if (m_pModel->IsPlayMode(SPM_MODE26))
-        active[n++] = MSC_MODE26;
-    else if (m_pModel->IsPlayMode(SPM_MODE25))
-        active[n++] = MSC_MODE25;
-    if (m_pModel->IsPlayMode(SPM_ORDER30))
-        active[n++] = MSC_ORDER30;
-    else if (m_pModel->IsPlayMode(SPM_ORDER29))
-        active[n++] = MSC_ORDER29;
+    if (m_pModel->IsPlayMode(SPM_REPEATONE))
+        active[n++] = MSC_REPEATONE;
+    else if (m_pModel->IsPlayMode(SPM_REPEATFOLDER))
+        active[n++] = MSC_REPEATFOLDER;
+    else if (m_pModel->IsPlayMode(SPM_REPEATALL))
+        active[n++] = MSC_REPEATALL;
+    if (m_pModel->IsPlayMode(SPM_RANDOMFOLDER))
+        active[n++] = MSC_RANDOMFOLDER;
+    else if (m_pModel->IsPlayMode(SPM_RANDOMALL))
+        active[n++] = MSC_RANDOMALL;
     IxElementWatch self(this);
     return DispatchChildNotice(id, AEV_DEFAULT, active, n) || !self.Alive();
 }
@@ -488,20 +468,20 @@ int CModelSheet::OnModelCommand(int id)
             RequestSearch(direction);
         return 1;
     }
-    case MSC_MODE27:
-        ToggleMode(SPM_MODE27, FALSE);
+    case MSC_REPEATONE:
+        ToggleMode(SPM_REPEATONE, FALSE);
         return 1;
-    case MSC_MODE26:
-        ToggleMode(SPM_MODE26, FALSE);
+    case MSC_REPEATFOLDER:
+        ToggleMode(SPM_REPEATFOLDER, FALSE);
         return 1;
-    case MSC_MODE25:
-        ToggleMode(SPM_MODE25, FALSE);
+    case MSC_REPEATALL:
+        ToggleMode(SPM_REPEATALL, FALSE);
         return 1;
-    case MSC_ORDER30:
-        ToggleMode(SPM_ORDER30, TRUE);
+    case MSC_RANDOMFOLDER:
+        ToggleMode(SPM_RANDOMFOLDER, TRUE);
         return 1;
-    case MSC_ORDER29:
-        ToggleMode(SPM_ORDER29, TRUE);
+    case MSC_RANDOMALL:
+        ToggleMode(SPM_RANDOMALL, TRUE);
         return 1;
     default:
         return 0;
@@ -799,12 +779,12 @@ void CModelSheet::ShowModeIcons()
 {
     if (!m_pModel)
         return;
-    ShowPanel(MSP_MODE25, m_pModel->IsPlayMode(SPM_MODE25));
-    ShowPanel(MSP_MODE27, m_pModel->IsPlayMode(SPM_MODE27));
-    ShowPanel(MSP_MODE26, m_pModel->IsPlayMode(SPM_MODE26));
+    ShowPanel(MSP_REPEATALL, m_pModel->IsPlayMode(SPM_REPEATALL));
+    ShowPanel(MSP_REPEATONE, m_pModel->IsPlayMode(SPM_REPEATONE));
+    ShowPanel(MSP_REPEATFOLDER, m_pModel->IsPlayMode(SPM_REPEATFOLDER));
     ShowPanel(MSP_ORDERSPARE, FALSE);
-    ShowPanel(MSP_ORDER29, m_pModel->IsPlayMode(SPM_ORDER29));
-    ShowPanel(MSP_ORDER30, m_pModel->IsPlayMode(SPM_ORDER30));
+    ShowPanel(MSP_RANDOMALL, m_pModel->IsPlayMode(SPM_RANDOMALL));
+    ShowPanel(MSP_RANDOMFOLDER, m_pModel->IsPlayMode(SPM_RANDOMFOLDER));
 }
 
 void CModelSheet::ShowPanel(int n, BOOL on)

@@ -82,7 +82,7 @@ public:
     virtual IxElement* MakeMessagePopup(int) { return nullptr; }
     virtual void RequestSkip(int direction);
     virtual void RequestSearch(int direction);
-    // Play modes (SPM_MODE25..27) and order modes (SPM_ORDER29, 30).
+    // Play modes (SPM_REPEATALL..27) and order modes (SPM_RANDOMALL, 30).
     virtual void SetPlayMode(int mode);
     virtual void ClearPlayMode();
     virtual void SetOrderMode(int mode);

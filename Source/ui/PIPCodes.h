@@ -32,7 +32,7 @@ enum : int {
     PIP_DRIVECOVER = MSC_PARKBRAKE,
     PIP_VIDEOWINDOW = 3452,
     PIP_VIDEOOFF = 3453,
-    PIP_REMOVEDMESSAGE = 3440,
+    PIP_REMOVEDMESSAGE = 3440, // the media screens' storage message too
     PIP_CHOOSEMESSAGE = 3441,
     PIP_ALBUMART = 3770,
     PIP_RESTARTIDLE = 12802, // restarts the control page's idle time
@@ -49,15 +49,15 @@ enum : int {
 
 // The events the PIP screens' key mapping hears.
 enum : int {
-    PIPK_NEXT = FID_EXT_SEEKUPHELD,            // 10101
-    PIPK_PREVIOUS = FID_EXT_SEEKDOWNHELD,      // 10102
-    PIPK_SEEKUP = KEY_REMOTE_LEFTUPHELD,       // 10131
-    PIPK_SEEKDOWN = KEY_REMOTE_89HELD,         // 10132
-    PIPK_SWNEXT = KEY_REMOTE_RIGHTUPHELD,      // 10161
-    PIPK_SWPREVIOUS = KEY_REMOTE_105HELD,      // 10162
-    PIPK_PLAYPAUSE = KEY_REMOTE_PLAYPAUSEHELD, // 10163
-    PIPK_CALLIN = BTA_CALLPOPUP2,              // 10013: a call came in
-    PIPK_CALLENDED = BTA_CALLENDED,            // 10014: the call ended
-    PIPK_REPAINTFIRST = KEY_ACTION_FIRST,      // the keys that mark the screen for repaint
+    PIPK_NEXT = FID_EXT_SEEKUPHELD,             // 10101
+    PIPK_PREVIOUS = FID_EXT_SEEKDOWNHELD,       // 10102
+    PIPK_SEEKUP = KEY_REMOTE_LEFTUPHELD,        // 10131
+    PIPK_SEEKDOWN = KEY_REMOTE_LEFTDOWNHELD,    // 10132
+    PIPK_SWNEXT = KEY_REMOTE_RIGHTUPHELD,       // 10161
+    PIPK_SWPREVIOUS = KEY_REMOTE_RIGHTDOWNHELD, // 10162
+    PIPK_PLAYPAUSE = KEY_REMOTE_PLAYPAUSEHELD,  // 10163
+    PIPK_CALLIN = BTA_CALLPOPUP2,               // 10013: a call came in
+    PIPK_CALLENDED = BTA_CALLENDED,             // 10014: the call ended
+    PIPK_REPAINTFIRST = KEY_ACTION_FIRST,       // the keys that mark the screen for repaint
     PIPK_REPAINTLAST = KEY_ACTION_LAST,
 };

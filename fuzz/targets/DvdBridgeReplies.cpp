@@ -107,7 +107,7 @@ WREN_FUZZ_TARGET(DvdBridgeReplies)
             FUZZ_CHECK(KnownState(bridge.State()));
             for (int lane = 0; lane < 5; ++lane) {
                 const int action = bridge.LaneAction(lane);
-                FUZZ_CHECK(action >= 0 && action <= static_cast<int>(DvdAction::Wait42Off));
+                FUZZ_CHECK(action >= 0 && action <= static_cast<int>(DvdAction::WaitScanOff));
             }
             for (int id = 60; id < 110; ++id)
                 for (int index = -1; index < 8; ++index)

@@ -24,7 +24,7 @@ bool IsDvdDeckSetting(BYTE command)
     case DvdDeckSetting::A3:
     case DvdDeckSetting::B1:
     case DvdDeckSetting::B4:
-    case DvdDeckSetting::C1:
+    case DvdDeckSetting::Pbc:
     case DvdDeckSetting::Language:
     case DvdDeckSetting::D0:
     case DvdDeckSetting::Logo:
@@ -39,9 +39,9 @@ bool IsDvdDeckControlSetting(BYTE command)
 {
     switch (static_cast<DvdDeckControlSetting>(command)) {
     case DvdDeckControlSetting::HighlightMode:
-    case DvdDeckControlSetting::Selection40:
-    case DvdDeckControlSetting::Flag41:
-    case DvdDeckControlSetting::Flag42:
+    case DvdDeckControlSetting::Repeat:
+    case DvdDeckControlSetting::Random:
+    case DvdDeckControlSetting::Scan:
         return true;
     }
     return false;

@@ -50,7 +50,7 @@ enum class DvdDeckSetting : BYTE {
     A3 = 0xA3,
     B1 = 0xB1,
     B4 = 0xB4,
-    C1 = 0xC1,
+    Pbc = 0xC1,
     Language = 0xC2,
     D0 = 0xD0,
     Logo = 0xE0,
@@ -65,9 +65,9 @@ inline constexpr BYTE kDvdModeSelector = 1;
 // group too.
 enum class DvdDeckControlSetting : BYTE {
     HighlightMode = 0x31,
-    Selection40 = 0x40,
-    Flag41 = 0x41,
-    Flag42 = 0x42,
+    Repeat = 0x40,
+    Random = 0x41,
+    Scan = 0x42,
 };
 
 bool IsDvdDeckSetting(BYTE command);

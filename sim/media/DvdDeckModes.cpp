@@ -15,10 +15,10 @@ namespace sim {
 
 namespace {
 
-constexpr BYTE kRepeat = static_cast<BYTE>(DvdDeckControlSetting::Selection40);
-constexpr BYTE kRandom = static_cast<BYTE>(DvdDeckControlSetting::Flag41);
-constexpr BYTE kScan = static_cast<BYTE>(DvdDeckControlSetting::Flag42);
-constexpr BYTE kPbc = static_cast<BYTE>(DvdDeckSetting::C1);
+constexpr BYTE kRepeat = static_cast<BYTE>(DvdDeckControlSetting::Repeat);
+constexpr BYTE kRandom = static_cast<BYTE>(DvdDeckControlSetting::Random);
+constexpr BYTE kScan = static_cast<BYTE>(DvdDeckControlSetting::Scan);
+constexpr BYTE kPbc = static_cast<BYTE>(DvdDeckSetting::Pbc);
 constexpr BYTE kPbcSelector = 0;
 constexpr BYTE kLastDigit = 0x09;
 constexpr BYTE kEnter = 0x14; // the select key 4 (0x10 + 4)

@@ -8,7 +8,11 @@
 # same number in a comment, a string or an enumerator of Source/base/, a
 # round duration or size that equals a code, a number marked as no code, a
 # view id in the board console's table of views, and a number of the
-# framework or the platform must not.
+# framework or the platform must not. One id given its own number under two
+# names by two groups of codes (*Codes.h) fails; the second named by the
+# first, a child id that is unique only within its screen, a negative label
+# id, a value in hexadecimal, a round duration and a header that is not a
+# group of codes pass. Every tree is checked by one run of the script.
 set -uo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 check="$repo/tools/check-codes.sh"
@@ -16,16 +20,11 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 failures=0
 
-expect() { # expect <pass|fail> <what> <tree>
-    if bash "$check" "$3" >"$scratch/out" 2>&1; then got=pass; else got=fail; fi
-    if [[ "$got" != "$1" ]]; then
-        echo "FAILED: $2: expected $1, got $got"
-        cat "$scratch/out"
-        failures=$((failures + 1))
-    fi
-}
-
-expect pass "the repository" "$repo"
+if ! bash "$check" "$repo" >"$scratch/out" 2>&1; then
+    echo "FAILED: the repository must pass"
+    cat "$scratch/out"
+    failures=$((failures + 1))
+fi
 
 # Each case: expected outcome | folder of the planted file (or the file
 # itself) | planted line.
@@ -70,7 +69,23 @@ cases=(
     "pass|sim/planted|int level = 5202; // a level: not a code"
     "pass|sim/planted|clock.Advance(9000);"
     "pass|tests/platform/planted|int id = 5202;"
+    "fail|Source/ui/PlantedCodes.h|    PLANTED_TITLE = 11777,"
+    "pass|Source/ui/PlantedCodes.h|    PLANTED_TITLE = FIX_TITLE,"
+    "pass|Source/ui/PlantedCodes.h|    PLANTED_PAGE = 3300,"
+    "pass|Source/ui/PlantedCodes.h|    PLANTED_LABEL = -4020,"
+    "pass|Source/ui/PlantedCodes.h|    PLANTED_MASK = 0x2DE1,"
+    "pass|Source/ui/PlantedCodes.h|    PLANTED_WAIT = 5000,"
+    "pass|Source/ui/Planted.h|    PLANTED_TITLE = 11777,"
 )
+# A group of codes every tree holds, for the planted groups to meet.
+fixture='    FIX_TITLE = 11777,
+    FIX_PAGE = 3300,
+    FIX_LABEL = -4020,
+    FIX_MASK = 11745,
+    FIX_WAIT = 5000,'
+trees=()
+expected=()
+whats=()
 index=0
 for row in "${cases[@]}"; do
     index=$((index + 1))
@@ -79,14 +94,30 @@ for row in "${cases[@]}"; do
     folder="${folder%%|*}"
     line="${row#*|*|}"
     file="$folder/Planted.cpp"
-    if [[ "$folder" == *.cpp ]]; then
+    if [[ "$folder" == *.cpp || "$folder" == *.h ]]; then
         file="$folder"
         folder="$(dirname "$folder")"
     fi
-    mkdir -p "$tree/Source" "$tree/$folder"
+    mkdir -p "$tree/Source/screens/fixture" "$tree/$folder"
     cp -r "$repo/Source/base" "$tree/Source/"
-    printf '%s\n' "$line" >"$tree/$file"
-    expect "${row%%|*}" "case $index ($folder: $line)" "$tree"
+    printf '%s\n' "$fixture" >"$tree/Source/screens/fixture/FixtureCodes.h"
+    printf '%s\n' "$line" >>"$tree/$file"
+    trees+=("$tree")
+    expected+=("${row%%|*}")
+    whats+=("case $index ($folder: $line)")
+done
+
+bash "$check" "${trees[@]}" >"$scratch/out" 2>&1
+for i in "${!trees[@]}"; do
+    verdict="$(grep -m1 "^${trees[$i]}: " "$scratch/out" | sed 's/.*: //')"
+    got=missing
+    [[ "$verdict" == clean ]] && got=pass
+    [[ "$verdict" == findings ]] && got=fail
+    if [[ "$got" != "${expected[$i]}" ]]; then
+        echo "FAILED: ${whats[$i]}: expected ${expected[$i]}, got $got"
+        awk -v root="${trees[$i]}: " 'index($0, root) == 1 { on = 1; next } on && /^  / { print; next } { on = 0 }' "$scratch/out"
+        failures=$((failures + 1))
+    fi
 done
 
 if ((failures)); then

@@ -20,6 +20,8 @@ namespace devices {
 namespace {
 
 constexpr int kWorkerPriority = 7;
+// The first of the four repeat operations, in the order of their lane actions.
+constexpr int kFirstRepeat = static_cast<int>(DvdOperation::RepeatAll);
 constexpr DWORD kIoPauseMs = 10;
 constexpr DWORD kPowerStepMs = 2000;
 constexpr DWORD kModeStepMs = 1000;
@@ -351,7 +353,7 @@ int IxDVDBridge::StartUpStep()
             else
                 m_link.QueryLanguage(kLanguageStartUp);
         });
-    const int logo = Word(DvdWord::SettingE0);
+    const int logo = Word(DvdWord::Logo);
     if (m_logo != kNoLogo && m_logo != logo)
         return item(kSettingStepMs, [&] {
             if (logo >= 0)
@@ -432,9 +434,9 @@ int IxDVDBridge::DiscInfoStep()
     const int wanted = disc == DvdDisc::MovieFiles ? 0 : 1;
     if (Word(DvdWord::Selector0Setting) != wanted)
         return item(100, [&] { m_link.SetMode(0, wanted); });
-    const int selection = Word(DvdWord::Selection40);
+    const int selection = Word(DvdWord::Repeat);
     if (disc >= DvdDisc::AudioFiles && disc <= DvdDisc::PictureFiles && selection != 2 && selection != 3)
-        return item(100, [&] { m_link.Control40(2); });
+        return item(100, [&] { m_link.Repeat(2); });
     if (Word(DvdWord::SettingE3) != 0)
         return item(100, [&] { m_link.SetupE3(0, 0); });
     if (disc == DvdDisc::MovieFiles) {
@@ -787,33 +789,33 @@ int IxDVDBridge::Perform(int action, DvdLane* lane)
         m_link.QueryHighlightMode();
         m_lanes.setup.action = 0;
         break;
-    case DvdAction::QueryC1:
-        m_link.QueryC1();
+    case DvdAction::QueryPbc:
+        m_link.QueryPbc();
         m_lanes.setup.action = 0;
         break;
     case DvdAction::HighlightOn:
     case DvdAction::HighlightOff: {
-        m_link.Control31(action == static_cast<int>(DvdAction::HighlightOn) ? 1 : 0);
+        m_link.Highlight(action == static_cast<int>(DvdAction::HighlightOn) ? 1 : 0);
         const bool files = disc == DvdDisc::MovieFiles || disc == DvdDisc::PictureFiles;
         setupRetry(files ? static_cast<DvdAction>(action) : DvdAction::QueryHighlightMode);
         break;
     }
-    case DvdAction::Highlight2:
-        m_link.Control31(2);
+    case DvdAction::TitleMenu:
+        m_link.Highlight(2);
         setupRetry(DvdAction::QueryHighlightMode);
         break;
     case DvdAction::HighlightClear:
-        m_link.Control31(0);
+        m_link.Highlight(0);
         setupRetry(DvdAction::QueryHighlightMode);
         break;
-    case DvdAction::SetupC1On:
-    case DvdAction::SetupC1Off:
-        m_link.SetupC1(action == static_cast<int>(DvdAction::SetupC1On) ? 1 : 0);
-        setupRetry(DvdAction::QueryC1);
+    case DvdAction::PbcOn:
+    case DvdAction::PbcOff:
+        m_link.SetPbc(action == static_cast<int>(DvdAction::PbcOn) ? 1 : 0);
+        setupRetry(DvdAction::QueryPbc);
         break;
-    case DvdAction::Control26:
-        m_link.Control26();
-        m_lanes.setup.action = static_cast<int>(DvdAction::WaitC1);
+    case DvdAction::Return:
+        m_link.Return();
+        m_lanes.setup.action = static_cast<int>(DvdAction::WaitReturn);
         break;
     case DvdAction::QueryButtons:
         m_menu.AskButtons();
@@ -845,36 +847,36 @@ int IxDVDBridge::Perform(int action, DvdLane* lane)
         m_link.SelectAngle(m_position.angle);
         sentMain(DvdAction::QueryAngles);
         break;
-    case DvdAction::Select40Two:
-        m_link.Control40(2);
-        sentQuery(DvdAction::Wait40Two);
+    case DvdAction::RepeatFolder:
+        m_link.Repeat(2);
+        sentQuery(DvdAction::WaitRepeatFolder);
         break;
-    case DvdAction::Select40One:
-        m_link.Control40(1);
-        sentQuery(DvdAction::Wait40One);
+    case DvdAction::RepeatAll:
+        m_link.Repeat(1);
+        sentQuery(DvdAction::WaitRepeatAll);
         break;
-    case DvdAction::Select40Zero:
-        m_link.Control40(0);
-        sentQuery(DvdAction::Wait40Zero);
+    case DvdAction::RepeatNone:
+        m_link.Repeat(0);
+        sentQuery(DvdAction::WaitRepeatNone);
         break;
-    case DvdAction::Select73:
-        if (Word(DvdWord::Flag41) > 0)
-            m_link.Control41(0);
-        else if (Word(DvdWord::Flag42) == 0)
-            m_link.Control40(disc == DvdDisc::VideoCd || disc == DvdDisc::AudioCd ? 2 : 3);
+    case DvdAction::RepeatOne:
+        if (Word(DvdWord::Random) > 0)
+            m_link.Random(0);
+        else if (Word(DvdWord::Scan) == 0)
+            m_link.Repeat(disc == DvdDisc::VideoCd || disc == DvdDisc::AudioCd ? 2 : 3);
         else
-            m_link.Control42(0);
-        sentQuery(DvdAction::Wait73);
+            m_link.Scan(0);
+        sentQuery(DvdAction::WaitRepeatOne);
         break;
-    case DvdAction::Flag41On:
-    case DvdAction::Flag41Off:
-        m_link.Control41(action == static_cast<int>(DvdAction::Flag41On) ? 1 : 0);
-        sentQuery(action == static_cast<int>(DvdAction::Flag41On) ? DvdAction::Wait41On : DvdAction::Wait41Off);
+    case DvdAction::RandomOn:
+    case DvdAction::RandomOff:
+        m_link.Random(action == static_cast<int>(DvdAction::RandomOn) ? 1 : 0);
+        sentQuery(action == static_cast<int>(DvdAction::RandomOn) ? DvdAction::WaitRandomOn : DvdAction::WaitRandomOff);
         break;
-    case DvdAction::Flag42On:
-    case DvdAction::Flag42Off:
-        m_link.Control42(action == static_cast<int>(DvdAction::Flag42On) ? 1 : 0);
-        sentQuery(action == static_cast<int>(DvdAction::Flag42On) ? DvdAction::Wait42On : DvdAction::Wait42Off);
+    case DvdAction::ScanOn:
+    case DvdAction::ScanOff:
+        m_link.Scan(action == static_cast<int>(DvdAction::ScanOn) ? 1 : 0);
+        sentQuery(action == static_cast<int>(DvdAction::ScanOn) ? DvdAction::WaitScanOn : DvdAction::WaitScanOff);
         break;
     default:
         if (lane)
@@ -1053,12 +1055,12 @@ int IxDVDBridge::GetInfo(int id, LPARAM index, LPARAM)
             = {DvdWord::SubtitleCurrent, DvdWord::SubtitleCount, DvdWord::SubtitleLanguage};
         return index >= 0 && index < 3 ? Word(kWords[index]) : 0;
     }
-    case DvdInfo::Highlight78:
-    case DvdInfo::Highlight79:
-    case DvdInfo::Highlight80:
+    case DvdInfo::RootMenu:
+    case DvdInfo::TitleMenu:
+    case DvdInfo::Pbc:
         return Word(DvdWord::HighlightMode);
-    case DvdInfo::Flag42:
-        return Word(DvdWord::Flag42);
+    case DvdInfo::Scan:
+        return Word(DvdWord::Scan);
     case DvdInfo::Search: {
         const int speed = Word(DvdWord::SearchSpeed);
         const int forward = Word(DvdWord::SearchForward);
@@ -1135,22 +1137,22 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
             PostReport(DvdReport::PlayBegun);
             PostReport(DvdReport::Refresh);
             break;
-        case DvdOperation::Query25:
-        case DvdOperation::Query26:
-        case DvdOperation::Query27:
-        case DvdOperation::Query28: {
+        case DvdOperation::RepeatAll:
+        case DvdOperation::RepeatFolder:
+        case DvdOperation::RepeatOne:
+        case DvdOperation::RepeatNone: {
             static constexpr DvdAction kActions[]
-                = {DvdAction::Select40One, DvdAction::Select40Two, DvdAction::Select73, DvdAction::Select40Zero};
+                = {DvdAction::RepeatAll, DvdAction::RepeatFolder, DvdAction::RepeatOne, DvdAction::RepeatNone};
             if (!(highlight >= 1 && disc == DvdDisc::Video))
-                m_lanes.query.action = static_cast<int>(kActions[operation - static_cast<int>(DvdOperation::Query25)]);
+                m_lanes.query.action = static_cast<int>(kActions[operation - kFirstRepeat]);
             break;
         }
-        case DvdOperation::Query29:
-        case DvdOperation::Query30:
-            m_lanes.query.action = static_cast<int>(DvdAction::Flag41On);
+        case DvdOperation::RandomAll:
+        case DvdOperation::RandomFolder:
+            m_lanes.query.action = static_cast<int>(DvdAction::RandomOn);
             break;
-        case DvdOperation::Query31:
-            m_lanes.query.action = static_cast<int>(DvdAction::Flag41Off);
+        case DvdOperation::RandomOff:
+            m_lanes.query.action = static_cast<int>(DvdAction::RandomOff);
             break;
         case DvdOperation::Play:
             PostReport(DvdReport::Playing);
@@ -1159,8 +1161,8 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
         case DvdOperation::Pause:
             m_link.Pause();
             break;
-        case DvdOperation::Control22:
-            m_link.Control22();
+        case DvdOperation::Stop:
+            m_link.Stop();
             break;
         case DvdOperation::AudioStream:
             StreamOperation(DvdWord::AudioCount, DvdWord::AudioCurrent, DvdAction::QueryAudio, DvdAction::SelectAudio,
@@ -1177,20 +1179,20 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
             m_pending.angleNext = Word(DvdWord::AngleCount) < 0;
             NextAngle();
             break;
-        case DvdOperation::Control26:
+        case DvdOperation::Return:
             if (disc != DvdDisc::Video)
-                m_link.Control26();
+                m_link.Return();
             m_lanes.setup.action = static_cast<int>(highlight > 0 ? DvdAction::HighlightOff : DvdAction::HighlightOn);
             break;
-        case DvdOperation::Highlight78:
+        case DvdOperation::RootMenu:
             m_lanes.setup.action
                 = static_cast<int>(value == 1 || highlight != 1 ? DvdAction::HighlightOn : DvdAction::HighlightOff);
             break;
-        case DvdOperation::Highlight79:
-            m_lanes.setup.action = static_cast<int>(highlight == 2 ? DvdAction::HighlightClear : DvdAction::Highlight2);
+        case DvdOperation::TitleMenu:
+            m_lanes.setup.action = static_cast<int>(highlight == 2 ? DvdAction::HighlightClear : DvdAction::TitleMenu);
             break;
-        case DvdOperation::SetupC1:
-            m_lanes.setup.action = static_cast<int>(highlight == 1 ? DvdAction::SetupC1Off : DvdAction::SetupC1On);
+        case DvdOperation::Pbc:
+            m_lanes.setup.action = static_cast<int>(highlight == 1 ? DvdAction::PbcOff : DvdAction::PbcOn);
             break;
         case DvdOperation::PlayRequest:
             m_position.Ask(value);
@@ -1200,13 +1202,13 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
         case DvdOperation::RawControl:
             m_link.RawControl(static_cast<BYTE>(value));
             break;
-        case DvdOperation::RawControl16:
+        case DvdOperation::SelectKey:
             m_link.RawControl(static_cast<BYTE>(value + 16));
             break;
-        case DvdOperation::Query84:
-            if (m_pending.TakeQuery84(GetTickCount())) {
+        case DvdOperation::Scan:
+            if (m_pending.TakeScanPress(GetTickCount())) {
                 m_lanes.query.action
-                    = static_cast<int>(Word(DvdWord::Flag42) == 0 ? DvdAction::Flag42On : DvdAction::Flag42Off);
+                    = static_cast<int>(Word(DvdWord::Scan) == 0 ? DvdAction::ScanOn : DvdAction::ScanOff);
             }
             break;
         case DvdOperation::FastSearch:
@@ -1276,7 +1278,7 @@ int IxDVDBridge::SetOperation(int operation, LPARAM value)
         case DvdOperation::PlayCurrentTrack:
             m_link.PlayByTrack(Word(DvdWord::Track) > 0 ? Word(DvdWord::Track) : 1);
             break;
-        case DvdOperation::SetupE1:
+        case DvdOperation::DeckMode:
             m_link.SetMode(0, static_cast<int>(value));
             break;
         case DvdOperation::DeckLine:

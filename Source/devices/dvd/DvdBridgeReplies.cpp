@@ -107,38 +107,38 @@ void IxDVDBridge::Dispatch(int command)
         break;
     }
     case 0x40:
-        if (Waits(m_lanes.query.action, DvdAction::QueryWaitFirst, DvdAction::Wait40Zero))
+        if (Waits(m_lanes.query.action, DvdAction::QueryWaitFirst, DvdAction::WaitRepeatNone))
             m_lanes.query = DvdLane{};
-        switch (Word(DvdWord::Selection40)) {
+        switch (Word(DvdWord::Repeat)) {
         case 1:
-            PostReport(DvdReport::Selection1);
+            PostReport(DvdReport::RepeatAll);
             break;
         case 2:
-            PostReport(DvdReport::Selection2);
+            PostReport(DvdReport::RepeatFolder);
             break;
         case 3:
-            PostReport(DvdReport::Selection3);
+            PostReport(DvdReport::RepeatOne);
             break;
         case 0:
-            PostReport(DvdReport::Selection0);
+            PostReport(DvdReport::RepeatNone);
             break;
         default:
             break;
         }
         break;
     case 0x41:
-        if (Waits(m_lanes.query.action, DvdAction::Wait41On, DvdAction::Wait41Off))
+        if (Waits(m_lanes.query.action, DvdAction::WaitRandomOn, DvdAction::WaitRandomOff))
             m_lanes.query = DvdLane{};
-        PostReport(Word(DvdWord::Flag41) > 0 ? DvdReport::Flag41On : DvdReport::Flag41Off);
+        PostReport(Word(DvdWord::Random) > 0 ? DvdReport::RandomOn : DvdReport::RandomOff);
         break;
     case 0x42:
-        if (Waits(m_lanes.query.action, DvdAction::Wait42On, DvdAction::Wait42Off))
+        if (Waits(m_lanes.query.action, DvdAction::WaitScanOn, DvdAction::WaitScanOff))
             m_lanes.query = DvdLane{};
-        if (Word(DvdWord::Flag42) > 0) {
-            PostReport(DvdReport::Selection0);
-            PostReport(DvdReport::Flag41Off);
+        if (Word(DvdWord::Scan) > 0) {
+            PostReport(DvdReport::RepeatNone);
+            PostReport(DvdReport::RandomOff);
         }
-        PostReport(DvdReport::Flag42);
+        PostReport(DvdReport::Scan);
         break;
     case 0x50:
         m_browse.OnFolderEntry(m_state == DvdState::DiscInfo);

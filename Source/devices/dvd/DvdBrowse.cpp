@@ -214,8 +214,8 @@ void DvdBrowse::Play(DVDFolderNode* node, int index)
         m_lanes.lastMain = static_cast<int>(DvdAction::ChangeDirectory);
         m_lanes.otherRetries = 0;
         m_lanes.main.tick = GetTickCount();
-        if (Word(DvdWord::Selection40) != 3)
-            m_lanes.query.action = static_cast<int>(DvdAction::Select40Two);
+        if (Word(DvdWord::Repeat) != 3)
+            m_lanes.query.action = static_cast<int>(DvdAction::RepeatFolder);
     } else {
         PlayEntry(m_chosen, std::max(index, 0));
     }
@@ -268,8 +268,8 @@ bool DvdBrowse::PlayFile(const IxString& name)
     m_pending.playTargetPending = true;
     m_lanes.otherRetries = 0;
     m_lanes.SetMain(DvdAction::PlayByNumber);
-    if (Word(DvdWord::Flag42) > 0)
-        m_lanes.query.action = static_cast<int>(DvdAction::Flag42Off);
+    if (Word(DvdWord::Scan) > 0)
+        m_lanes.query.action = static_cast<int>(DvdAction::ScanOff);
     return true;
 }
 

@@ -28,9 +28,9 @@ enum class DvdWord : int {
     Total = 11,      // seconds of the current item
     VideoTime3 = 12, // DVD-Video times of selectors 3 and 0
     VideoTime0 = 13,
-    Selection40 = 14, // the 0x40 selection
-    Flag41 = 15,
-    Flag42 = 16,
+    Repeat = 14, // the 0x40 selection
+    Random = 15,
+    Scan = 16,
     AudioCurrent = 17,
     AudioCount = 18,
     AudioLanguage = 19,
@@ -61,7 +61,7 @@ enum class DvdWord : int {
     SettingA1 = 56,
     SettingA3 = 57,
     SettingB1 = 58,
-    SettingE0 = 59, // the logo
+    Logo = 59, // setting 0xE0: the logo
 };
 
 // Word 3: the loader.

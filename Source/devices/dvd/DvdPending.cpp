@@ -37,11 +37,11 @@ bool DvdPending::TakeSearchPress(DWORD now)
     return true;
 }
 
-bool DvdPending::TakeQuery84(DWORD now)
+bool DvdPending::TakeScanPress(DWORD now)
 {
-    if (now - m_query84Tick <= kQuery84GapMs - 1 && m_query84Tick != 0)
+    if (now - m_scanTick <= kScanGapMs - 1 && m_scanTick != 0)
         return false;
-    m_query84Tick = now;
+    m_scanTick = now;
     return true;
 }
 

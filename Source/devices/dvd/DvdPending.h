@@ -1,7 +1,7 @@
 // The DVD bridge's requests waiting on the deck and the ticks that space its
 // operations: the power hold and the eject in progress, the play requests
 // waiting for their confirmation, the stored value, the next, search and
-// query 84 presses that come too close together, the unreadable replies
+// scan presses that come too close together, the unreadable replies
 // counted, the power cycle waiting to switch the deck on again, the search
 // step sent and the content kind asked. Owned by the bridge (DvdBridge.h)
 // and used under its lock; every tick is GetTickCount's.
@@ -16,7 +16,7 @@ public:
     // The operations that must not come too close together.
     static constexpr DWORD kNextGapMs = 1000;
     static constexpr DWORD kSearchGapMs = 300;
-    static constexpr DWORD kQuery84GapMs = 500;
+    static constexpr DWORD kScanGapMs = 500;
     // Operation 108 this soon after an eject ends the eject, not the deck.
     static constexpr DWORD kEjectWindowMs = 11000;
     // The pause between power off and power on after a mode change.
@@ -30,11 +30,11 @@ public:
     // A disc's information starts: no play request, stored value or
     // content query, the power not held.
     void Initialize();
-    // Whether a next or previous press, a search press or query 84 at now
+    // Whether a next or previous press, a search press or a scan turned on or off at now
     // stands far enough from the last one; it then becomes the last one.
     bool TakeNextPress(DWORD now);
     bool TakeSearchPress(DWORD now);
-    bool TakeQuery84(DWORD now);
+    bool TakeScanPress(DWORD now);
     // Whether now lies in the window after an eject that operation 108
     // ends.
     bool InEjectWindow(DWORD now) const;
@@ -63,7 +63,7 @@ public:
 private:
     DWORD m_nextTick = 0;
     DWORD m_searchTick = 0;
-    DWORD m_query84Tick = 0;
+    DWORD m_scanTick = 0;
     DWORD m_powerCycleTick = 0;
 };
 

@@ -115,7 +115,7 @@ int DvdReplies::ParseReply(int command)
     case 0x33:
         return ReceiveSubtitleStreamInfo();
     case 0x40:
-        return ParseSelection40();
+        return ParseRepeat();
     case 0x58:
         return Parse58();
     case 0x59:
@@ -290,13 +290,13 @@ int DvdReplies::ReceiveSubtitleStreamInfo()
     return 1;
 }
 
-int DvdReplies::ParseSelection40()
+int DvdReplies::ParseRepeat()
 {
     DVDDeckStatus& s = *m_status;
     int value = Parameter(0);
     if ((s.Disc() == DvdDisc::VideoCd || s.Disc() == DvdDisc::AudioCd) && value >= 2)
         value = 3;
-    s[DvdWord::Selection40] = value;
+    s[DvdWord::Repeat] = value;
     return 1;
 }
 
@@ -435,10 +435,10 @@ int DvdReplies::CopySingle(int command)
         s[DvdWord::AngleCount] = p1;
         return 1;
     case 0x41:
-        s[DvdWord::Flag41] = p0;
+        s[DvdWord::Random] = p0;
         return 1;
     case 0x42:
-        s[DvdWord::Flag42] = p0;
+        s[DvdWord::Scan] = p0;
         return 1;
     case 0x90:
         s[DvdWord::Setting90] = p0;
@@ -464,7 +464,7 @@ int DvdReplies::CopySingle(int command)
         s[DvdWord::SettingD0] = p0;
         return 1;
     case 0xE0:
-        s[DvdWord::SettingE0] = p0;
+        s[DvdWord::Logo] = p0;
         return 1;
     case 0xE3:
         if (p0 == 0)

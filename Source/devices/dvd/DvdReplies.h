@@ -52,7 +52,7 @@ private:
     int ParseTimes();
     int ParseCounts();
     int ParseAudioStreams();
-    int ParseSelection40();
+    int ParseRepeat();
     int ParseLanguageSetting();
     int ParseMode();
     int ParseHighlight();

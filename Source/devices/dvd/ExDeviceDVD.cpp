@@ -181,7 +181,7 @@ BOOL CExDeviceDVD::Pause()
     return RawControl(0x21);
 }
 
-BOOL CExDeviceDVD::Control22()
+BOOL CExDeviceDVD::Stop()
 {
     return RawControl(0x22);
 }
@@ -197,12 +197,12 @@ BOOL CExDeviceDVD::NextTrack(BOOL back)
     return RawControl(back ? 0x25 : 0x24);
 }
 
-BOOL CExDeviceDVD::Control26()
+BOOL CExDeviceDVD::Return()
 {
     return RawControl(0x26);
 }
 
-BOOL CExDeviceDVD::Control31(int value)
+BOOL CExDeviceDVD::Highlight(int value)
 {
     return Send(DvdGroup::Control, 0x31, {Low(value)});
 }
@@ -222,17 +222,17 @@ BOOL CExDeviceDVD::SelectAngle(int angle)
     return Send(DvdGroup::Control, 0x34, {Low(angle)});
 }
 
-BOOL CExDeviceDVD::Control40(int value)
+BOOL CExDeviceDVD::Repeat(int value)
 {
     return Send(DvdGroup::Control, 0x40, {Low(value)});
 }
 
-BOOL CExDeviceDVD::Control41(int value)
+BOOL CExDeviceDVD::Random(int value)
 {
     return Send(DvdGroup::Control, 0x41, {Low(value)});
 }
 
-BOOL CExDeviceDVD::Control42(int value)
+BOOL CExDeviceDVD::Scan(int value)
 {
     return Send(DvdGroup::Control, 0x42, {Low(value)});
 }
@@ -273,7 +273,7 @@ BOOL CExDeviceDVD::SetupB4(int value)
     return Send(DvdGroup::Setup, 0xB4, {Low(value)});
 }
 
-BOOL CExDeviceDVD::SetupC1(int value)
+BOOL CExDeviceDVD::SetPbc(int value)
 {
     return Send(DvdGroup::Setup, 0xC1, {0x00, Low(value)});
 }
@@ -373,7 +373,7 @@ BOOL CExDeviceDVD::QueryName(int index)
     return Send(DvdGroup::Query, 0x5A, {Low(index)});
 }
 
-BOOL CExDeviceDVD::QueryC1()
+BOOL CExDeviceDVD::QueryPbc()
 {
     return Send(DvdGroup::Query, 0xC1, {0x00});
 }

@@ -88,19 +88,23 @@ public:
     BOOL PlayByNumber(int number);
     BOOL PlayByTime(int seconds);
     BOOL Pause();
-    BOOL Control22();
+    BOOL Stop();
     // direction 1 forward, 2 backward; step 0, 2 or 5.
     BOOL FastSearch(int direction, int step);
     // 0x25 with back set, else 0x24.
     BOOL NextTrack(BOOL back);
-    BOOL Control26();
-    BOOL Control31(int value);
+    // The return key: a video CD under playback control goes back to its
+    // menu.
+    BOOL Return();
+    // The disc menu's highlight: 1 the root menu, 2 the title menu, 0 off.
+    BOOL Highlight(int value);
     BOOL SelectAudio(int stream);
     BOOL SelectSubtitle(int stream);
     BOOL SelectAngle(int angle);
-    BOOL Control40(int value);
-    BOOL Control41(int value);
-    BOOL Control42(int value);
+    // 0 none, 1 all (plain play), 2 the title (a CD's track), 3 one.
+    BOOL Repeat(int value);
+    BOOL Random(int value);
+    BOOL Scan(int value);
     BOOL ChangeDirectory_ID(int id);
     BOOL Control51(int id);
 
@@ -110,7 +114,8 @@ public:
     BOOL SetupA3(int first, int second);
     BOOL SetupB1(int value);
     BOOL SetupB4(int value);
-    BOOL SetupC1(int value);
+    // A video CD's playback control on (1) or off (0).
+    BOOL SetPbc(int value);
     BOOL SetLanguage(int selector, int value);
     BOOL SetupD0(int value);
     BOOL SetLogo(int value);
@@ -133,7 +138,7 @@ public:
     BOOL QueryFileEntries(int folder, int count, int last);
     BOOL QueryContentKind(int counter);
     BOOL QueryName(int index);
-    BOOL QueryC1();
+    BOOL QueryPbc();
     BOOL QueryLanguage(int selector);
     BOOL QueryLogo();
     BOOL QueryMode();

@@ -31,8 +31,9 @@ constexpr CBtMenuEntry kMenu[] = {
 
 constexpr int kHeard[]
     = {BTCL_DELETE, BTCL_DELETEALL, BTCL_CALL, BTPM_PAGEUP, BTPM_LINEUP, BTPM_LINEDOWN, BTPM_PAGEDOWN};
-constexpr int kKeys[] = {FID_EXT_SEEKUPHELD,     FID_EXT_SEEKDOWNHELD, KEY_REMOTE_LEFTUPHELD, KEY_REMOTE_89HELD,
-                         KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_105HELD,   FID_EXT_PHONEOFFHELD};
+constexpr int kKeys[]
+    = {FID_EXT_SEEKUPHELD,     FID_EXT_SEEKDOWNHELD,     KEY_REMOTE_LEFTUPHELD, KEY_REMOTE_LEFTDOWNHELD,
+       KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_RIGHTDOWNHELD, FID_EXT_PHONEOFFHELD};
 
 } // namespace
 
@@ -160,7 +161,7 @@ int CBluetoothCallListView::OnButton(int code)
 
 int CBluetoothCallListView::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    if (IsKeyAction(code) && code != KEY_REMOTE_LEFTUPHELD && code != KEY_REMOTE_89HELD
+    if (IsKeyAction(code) && code != KEY_REMOTE_LEFTUPHELD && code != KEY_REMOTE_LEFTDOWNHELD
         && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
         IxKernel::MarkUpdateAll(this);
     for (int key : kKeys) {

@@ -41,8 +41,8 @@ constexpr CBtMenuEntry kMenu[] = {
 
 constexpr int kHeard[] = {BTPM_PAGEUP,  BTPM_PAGEDOWN,   BTPM_LINEUP,   BTPM_LINEDOWN,   BTDP_REGISTER,     BTDP_DELETE,
                           BTDP_CONNECT, BTDP_DISCONNECT, BTL_SEARCHING, BTL_REGISTERING, BTL_DELETEQUESTION};
-constexpr int kKeys[] = {FID_EXT_SEEKUPHELD, FID_EXT_SEEKDOWNHELD,   KEY_REMOTE_LEFTUPHELD,
-                         KEY_REMOTE_89HELD,  KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_105HELD};
+constexpr int kKeys[] = {FID_EXT_SEEKUPHELD,      FID_EXT_SEEKDOWNHELD,   KEY_REMOTE_LEFTUPHELD,
+                         KEY_REMOTE_LEFTDOWNHELD, KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_RIGHTDOWNHELD};
 
 int Op(BtOperation operation)
 {
@@ -297,7 +297,7 @@ int CBluetoothDevice::OnButton(int code, int kind)
 
 int CBluetoothDevice::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    if (IsKeyAction(code) && code != KEY_REMOTE_LEFTUPHELD && code != KEY_REMOTE_89HELD
+    if (IsKeyAction(code) && code != KEY_REMOTE_LEFTUPHELD && code != KEY_REMOTE_LEFTDOWNHELD
         && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
         IxKernel::MarkUpdateAll(this);
     if (m_pBtModel && code == m_pBtModel->GetModelId())

@@ -58,9 +58,9 @@ const DWORD kPageSheetListen[] = {
     IxActionWord(FID_EXT_SEEKUPHELD, 0),
     IxActionWord(FID_EXT_SEEKDOWNHELD, 0),
     IxActionWord(KEY_REMOTE_LEFTUPHELD, 0),
-    IxActionWord(KEY_REMOTE_89HELD, 0),
+    IxActionWord(KEY_REMOTE_LEFTDOWNHELD, 0),
     IxActionWord(KEY_REMOTE_RIGHTUPHELD, 0),
-    IxActionWord(KEY_REMOTE_105HELD, 0),
+    IxActionWord(KEY_REMOTE_RIGHTDOWNHELD, 0),
     IxActionWord(KEY_REMOTE_PLAYPAUSEHELD, 0),
     0,
 };
@@ -343,9 +343,9 @@ int CBluetoothPageSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case FID_EXT_SEEKUPHELD:
     case FID_EXT_SEEKDOWNHELD:
     case KEY_REMOTE_LEFTUPHELD:
-    case KEY_REMOTE_89HELD:
+    case KEY_REMOTE_LEFTDOWNHELD:
     case KEY_REMOTE_RIGHTUPHELD:
-    case KEY_REMOTE_105HELD:
+    case KEY_REMOTE_RIGHTDOWNHELD:
     case KEY_REMOTE_PLAYPAUSEHELD:
         return OnAudioKey(code, kind);
     default:

@@ -155,7 +155,7 @@ void BtAddListColumn(IxView* view, AuxModel* model, int listMode, int listWidth)
 
 int BtStepListByKey(int code, int kind)
 {
-    if (code == KEY_REMOTE_LEFTUPHELD || code == KEY_REMOTE_89HELD)
+    if (code == KEY_REMOTE_LEFTUPHELD || code == KEY_REMOTE_LEFTDOWNHELD)
         return 1;
     if (kind == AEV_SHORTEND || kind == AEV_HOLDREPEAT) {
         const BOOL up = code == FID_EXT_SEEKUPHELD || code == KEY_REMOTE_RIGHTUPHELD;

@@ -54,8 +54,9 @@ constexpr CBtMenuEntry kMenu[] = {
 
 constexpr int kHeard[] = {BTPM_PAGEUP,   BTPM_PAGEDOWN,  BTPM_LINEUP,       BTPM_LINEDOWN, BTPM_CALL,    BTPM_DETAILS,
                           BTPM_DOWNLOAD, BTPM_DELETEALL, BTPM_SHOWDOWNLOAD, BTL_QUESTION,  BTL_DOWNLOAD, BTL_CHECKING};
-constexpr int kKeys[] = {FID_EXT_SEEKUPHELD,     FID_EXT_SEEKDOWNHELD, KEY_REMOTE_LEFTUPHELD, KEY_REMOTE_89HELD,
-                         KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_105HELD,   FID_EXT_PHONEOFFHELD};
+constexpr int kKeys[]
+    = {FID_EXT_SEEKUPHELD,     FID_EXT_SEEKDOWNHELD,     KEY_REMOTE_LEFTUPHELD, KEY_REMOTE_LEFTDOWNHELD,
+       KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_RIGHTDOWNHELD, FID_EXT_PHONEOFFHELD};
 
 // The frame's page buttons and the pages they show.
 constexpr struct {
@@ -360,7 +361,7 @@ int CBluetoothPBMain::OnButton(int code, int kind)
 
 int CBluetoothPBMain::ActionIsInvoked(int code, int kind, LPARAM param)
 {
-    if (IsKeyAction(code) && code != KEY_REMOTE_LEFTUPHELD && code != KEY_REMOTE_89HELD
+    if (IsKeyAction(code) && code != KEY_REMOTE_LEFTUPHELD && code != KEY_REMOTE_LEFTDOWNHELD
         && (kind == AEV_HOLDSTART || kind == AEV_LONGPRESS || kind == AEV_DEFAULT))
         IxKernel::MarkUpdateAll(this);
     if (m_pBtModel && code == m_pBtModel->GetModelId())

@@ -36,8 +36,9 @@ constexpr WCHAR kJamoLast = 0x3163;
 constexpr RECT kFieldBox = BtBox(14, 88, 197, 28);
 constexpr DWORD kKeyFlags = IXF_INVALIDATEALL;
 
-constexpr int kKeys[] = {FID_EXT_SEEKUPHELD,     FID_EXT_SEEKDOWNHELD, KEY_REMOTE_LEFTUPHELD, KEY_REMOTE_89HELD,
-                         KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_105HELD,   FID_EXT_PHONEOFFHELD};
+constexpr int kKeys[]
+    = {FID_EXT_SEEKUPHELD,     FID_EXT_SEEKDOWNHELD,     KEY_REMOTE_LEFTUPHELD, KEY_REMOTE_LEFTDOWNHELD,
+       KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_RIGHTDOWNHELD, FID_EXT_PHONEOFFHELD};
 
 // The number search's keys, three to a row as on the dial pad.
 struct NumberKey {

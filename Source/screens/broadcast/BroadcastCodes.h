@@ -5,6 +5,7 @@
 
 #include "Lib_cpp/controls/IdleViews.h"
 #include "Lib_cpp/controls/Sheet.h"
+#include "Source/base/SharedScreenIds.h"
 #include "Source/base/ShellIds.h"
 #include "Source/ui/RadioCodes.h"
 #include "Source/ui/SheetCodes.h"
@@ -18,14 +19,14 @@ enum : int {
 // Children of the control page and of the channel page.
 enum : int {
     BCC_PIP = FID_EXT_VOICELAST,
-    BCC_TITLE = 11601,                    // the band's title picture
-    BCC_PRESETPOS = 11602,                // "k/n": the current frequency among the presets
+    BCC_TITLE = TSI_TITLE,                // the band's title picture
+    BCC_PRESETPOS = TSI_PRESETPOS,        // "k/n": the current frequency among the presets
     BCC_TITLETEXT = FID_EXT_RADIOVOICE05, // frequency and city area
     BCC_CHECKMARK = 11605,                // a channel row's check mark
     BCC_MEMORYMARK = 11606,               // a channel row's "M"
     BCC_ROWFOCUS = 11607,                 // the focus picture inside a channel row
-    BCC_SEEKUP = 11610,                   // the right arrow: next station up
-    BCC_SEEKDOWN = 11611,                 // the left arrow
+    BCC_SEEKUP = TSI_SEEKUP,              // the right arrow: next station up
+    BCC_SEEKDOWN = TSI_SEEKDOWN,          // the left arrow
     BCC_BAND1 = 11612,                    // 11612 ... 11614: bands 1 to 3
     BCC_AREASEARCH = 11615,
     BCC_REGIONPAGE = 11620, // the region list page's layer
@@ -60,7 +61,7 @@ enum : int {
     BCK_SEEKUP = FID_EXT_SEEKUPHELD,
     BCK_SEEKDOWN = FID_EXT_SEEKDOWNHELD,
     BCK_FREQUP = KEY_REMOTE_LEFTUPHELD,
-    BCK_FREQDOWN = KEY_REMOTE_89HELD,
+    BCK_FREQDOWN = KEY_REMOTE_LEFTDOWNHELD,
     BCK_PRESET1 = KEY_REMOTE_DISPLAYHELD, // ... KEY_REMOTE_SUBTITLEHELD: presets 1 to 8
     BCK_PRESET8 = KEY_REMOTE_SUBTITLEHELD,
     BCK_LISTPAGEUP = FID_EXT_ROWUP,
@@ -69,7 +70,7 @@ enum : int {
     BCK_LISTNEXT = FID_EXT_RIGHT,
     BCK_LISTENTER = FID_EXT_ENTER,
     BCK_NEXTPRESET = KEY_REMOTE_RIGHTUPHELD,
-    BCK_PREVPRESET = KEY_REMOTE_105HELD,
+    BCK_PREVPRESET = KEY_REMOTE_RIGHTDOWNHELD,
     BCK_SCAN = FID_EXT_DMBVOICE04,
 };
 
@@ -77,14 +78,14 @@ enum : int {
 enum : int {
     BCM_NOCHANNEL = 11801,
     BCM_SEARCHAGAIN = 11802,
-    BCM_RESET = 11807,
+    BCM_RESET = TSI_RESETPOPUP,
 };
 
 // The DMB and DAB screens: their pages, children, commands and layers.
 enum : int {
     BDC_PICTUREPAGE = IXPAGE_B_FIRST, // the picture page of either screen
     BDC_CONTROLBAR = kIxIdlePanelId,  // the picture page's auto-hiding bar
-    BDC_SCANPOPUP = 5220,
+    BDC_SCANPOPUP = RVC_SEARCHVIEW,
     BDC_DABVIDEOPAGE = 11814,
     BDC_DABINFOPAGE = 11815,
     BDC_DABTEXT = RVB_OPENLIST1, // the DAB's dynamic text

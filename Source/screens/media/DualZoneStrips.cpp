@@ -32,8 +32,9 @@ namespace {
 using namespace mediafont;
 
 // The second zone's hard keys the strips hear.
-constexpr int kZoneKeys[] = {FID_EXT_SEEKUPHELD,     FID_EXT_SEEKDOWNHELD, KEY_REMOTE_LEFTUPHELD,   KEY_REMOTE_89HELD,
-                             KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_105HELD,   KEY_REMOTE_PLAYPAUSEHELD};
+constexpr int kZoneKeys[]
+    = {FID_EXT_SEEKUPHELD,     FID_EXT_SEEKDOWNHELD,     KEY_REMOTE_LEFTUPHELD,   KEY_REMOTE_LEFTDOWNHELD,
+       KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_RIGHTDOWNHELD, KEY_REMOTE_PLAYPAUSEHELD};
 
 BOOL IsZoneKey(int code)
 {
@@ -152,13 +153,13 @@ int ZoneKeyButton(int code, int kind, std::span<const int> kinds, BOOL playing)
     switch (code) {
     case KEY_REMOTE_LEFTUPHELD:
         return MVC_SEARCHBACKSTEP;
-    case KEY_REMOTE_89HELD:
+    case KEY_REMOTE_LEFTDOWNHELD:
         return MVC_SEARCHBACKRUN;
     case FID_EXT_SEEKUPHELD:
     case KEY_REMOTE_RIGHTUPHELD:
         return MSC_NEXT;
     case FID_EXT_SEEKDOWNHELD:
-    case KEY_REMOTE_105HELD:
+    case KEY_REMOTE_RIGHTDOWNHELD:
         return MSC_PREVIOUS;
     case KEY_REMOTE_PLAYPAUSEHELD:
         if (kind != AEV_SHORTPRESS)
@@ -359,7 +360,7 @@ int CDualZoneBroadcastView::KeyButton(int code, int kind)
     case KEY_REMOTE_RIGHTUPHELD:
         return RVB_STEPDOWN;
     case FID_EXT_SEEKDOWNHELD:
-    case KEY_REMOTE_105HELD:
+    case KEY_REMOTE_RIGHTDOWNHELD:
         return RVB_STEPUP;
     default:
         return 0;
@@ -452,7 +453,7 @@ int CDualZoneIpodPanel::KeyCommand(int code, int kind)
             return IpodCommand(code == MVC_SEARCHBACKSTEP ? IpodOperation::FastForward : IpodOperation::Rewind);
         return released ? IpodCommand(IpodOperation::Normal) : 0;
     case KEY_REMOTE_LEFTUPHELD:
-    case KEY_REMOTE_89HELD:
+    case KEY_REMOTE_LEFTDOWNHELD:
         if (kind == AEV_HOLDSTART)
             return IpodCommand(code == KEY_REMOTE_LEFTUPHELD ? IpodOperation::FastForward : IpodOperation::Rewind);
         return keyReleased ? IpodCommand(IpodOperation::Normal) : 0;

@@ -585,7 +585,7 @@ void CiPodMusicSheet::StepRepeat()
 
 void CiPodMusicSheet::RefreshPlayModeIcons()
 {
-    for (int key : {MSP_MODE25, MSP_MODE27, MSP_ORDERSPARE, MSP_ORDER30, MSP_ORDER29})
+    for (int key : {MSP_REPEATALL, MSP_REPEATONE, MSP_ORDERSPARE, MSP_RANDOMFOLDER, MSP_RANDOMALL})
         SetIndicator(key, FALSE);
     CiPodModel* model = GetIpodModel();
     if (!model)
@@ -603,7 +603,7 @@ void CiPodMusicSheet::ShowPanel(int n, BOOL on)
 {
     // The play-mode icon shows the iPod's own repeat and shuffle
     // (RefreshPlayModeIcons), not the model sheet's modes.
-    if (InRange(n, MSP_MODE25, MSP_ORDER30))
+    if (InRange(n, MSP_REPEATALL, MSP_RANDOMFOLDER))
         return;
     CSourceSheet::ShowPanel(n, on);
 }
@@ -631,13 +631,13 @@ BOOL CiPodMusicSheet::IsModelReadyOnMainPage() const
 
 void CiPodMusicSheet::SetPlayMode(int)
 {
-    if (m_pModel && m_pModel->IsPlayMode(SPM_MODE25))
+    if (m_pModel && m_pModel->IsPlayMode(SPM_REPEATALL))
         m_pModel->RequestPlayMode28();
 }
 
 void CiPodMusicSheet::SetOrderMode(int)
 {
-    if (m_pModel && m_pModel->IsPlayMode(SPM_ORDER30))
+    if (m_pModel && m_pModel->IsPlayMode(SPM_RANDOMFOLDER))
         m_pModel->RequestPlayMode31();
 }
 

@@ -12,6 +12,7 @@
 
 #include "Lib_cpp/controls/Sheet.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Source/base/SharedScreenIds.h"
 #include "Source/ui/VideoPanel.h"
 
 class CiPodMovieModel;
@@ -21,7 +22,7 @@ enum : int {
     IPV_VIDEOVIEW = IXPAGE_B_FIRST,
     IPV_TOFULL = 12927,
     IPV_TOBASIC = 12928,
-    IPV_RESTARTIDLE = 12925, // the control panel's idle time starts again
+    IPV_RESTARTIDLE = MSI_RESTARTIDLE, // the control panel's idle time starts again
 };
 
 class CiPodVideoView : public CVideoPanel {

@@ -171,7 +171,7 @@ void ShowOsdBar()
 BOOL PostOsdSkipKey(int code, int kind)
 {
     const bool next = code == FID_EXT_SEEKUPHELD || code == KEY_REMOTE_RIGHTUPHELD;
-    if (!next && code != FID_EXT_SEEKDOWNHELD && code != KEY_REMOTE_105HELD)
+    if (!next && code != FID_EXT_SEEKDOWNHELD && code != KEY_REMOTE_RIGHTDOWNHELD)
         return FALSE;
     if (kind != AEV_DEFAULT && kind != AEV_HOLDSTART && kind != AEV_SHORTPRESS && kind != AEV_LONGPRESS
         && kind != AEV_HOLDREPEAT && kind != AEV_LONGRELEASE)

@@ -32,16 +32,16 @@ const WCHAR COSDBroadcastView::kScanText[] = u"스캔 중 입니다.";
 COSDBroadcastView::COSDBroadcastView(bool dmb, RadioModel* model)
     : CRadioOSDView(model), m_bDmb(dmb), m_nResetMs(PIPR_RESETMS), m_nReshowMs(OSDBAR_RESHOWMS),
       m_keys(dmb ? COsdKeyFilter{{KEY_REMOTE_LEFTUPHELD, 0},
-                                 {KEY_REMOTE_89HELD, 0},
+                                 {KEY_REMOTE_LEFTDOWNHELD, 0},
                                  {KEY_REMOTE_RIGHTUPHELD, 0},
-                                 {KEY_REMOTE_105HELD, 0},
+                                 {KEY_REMOTE_RIGHTDOWNHELD, 0},
                                  {FID_EXT_DMBVOICE04, 0},
                                  {FID_EXT_SEEKUPHELD, 0},
                                  {FID_EXT_SEEKDOWNHELD, 0}}
                  : COsdKeyFilter{{KEY_REMOTE_LEFTUPHELD, AEV_DEFAULT},
-                                 {KEY_REMOTE_89HELD, AEV_DEFAULT},
+                                 {KEY_REMOTE_LEFTDOWNHELD, AEV_DEFAULT},
                                  {KEY_REMOTE_RIGHTUPHELD, AEV_DEFAULT},
-                                 {KEY_REMOTE_105HELD, AEV_DEFAULT},
+                                 {KEY_REMOTE_RIGHTDOWNHELD, AEV_DEFAULT},
                                  {FID_EXT_DMBVOICE04, 0},
                                  {FID_EXT_SEEKUPHELD, 0},
                                  {FID_EXT_SEEKDOWNHELD, 0}})

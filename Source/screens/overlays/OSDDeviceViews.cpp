@@ -42,13 +42,14 @@ void COSDAuxView::BuildChildren()
 // Bluetooth
 
 COSDBluetoothView::COSDBluetoothView(AuxModel* device)
-    : COSDSourceView(nullptr), m_pDevice(IxRef<AuxModel>::Adopt(device)), m_keys({{FID_EXT_SEEKUPHELD, 0},
-                                                                                  {FID_EXT_SEEKDOWNHELD, 0},
-                                                                                  {KEY_REMOTE_LEFTUPHELD, AEV_DEFAULT},
-                                                                                  {KEY_REMOTE_89HELD, AEV_DEFAULT},
-                                                                                  {KEY_REMOTE_RIGHTUPHELD, AEV_DEFAULT},
-                                                                                  {KEY_REMOTE_105HELD, AEV_DEFAULT},
-                                                                                  {KEY_REMOTE_PLAYPAUSEHELD, 0}})
+    : COSDSourceView(nullptr), m_pDevice(IxRef<AuxModel>::Adopt(device)),
+      m_keys({{FID_EXT_SEEKUPHELD, 0},
+              {FID_EXT_SEEKDOWNHELD, 0},
+              {KEY_REMOTE_LEFTUPHELD, AEV_DEFAULT},
+              {KEY_REMOTE_LEFTDOWNHELD, AEV_DEFAULT},
+              {KEY_REMOTE_RIGHTUPHELD, AEV_DEFAULT},
+              {KEY_REMOTE_RIGHTDOWNHELD, AEV_DEFAULT},
+              {KEY_REMOTE_PLAYPAUSEHELD, 0}})
 {
 }
 
@@ -135,8 +136,8 @@ BOOL COSDBluetoothView::OnKey(int code, int kind)
     case KEY_REMOTE_RIGHTUPHELD:
         return m_pDevice->SendCommand(Op(devices::BtOperation::Forward), 0);
     case FID_EXT_SEEKDOWNHELD:
-    case KEY_REMOTE_89HELD:
-    case KEY_REMOTE_105HELD:
+    case KEY_REMOTE_LEFTDOWNHELD:
+    case KEY_REMOTE_RIGHTDOWNHELD:
         return m_pDevice->SendCommand(Op(devices::BtOperation::Backward), 0);
     case KEY_REMOTE_PLAYPAUSEHELD:
         if (kind != AEV_SHORTPRESS)

@@ -51,7 +51,7 @@ COSDDiscView::COSDDiscView(AuxModel* deck)
     : COSDSourceView(deck), m_keys({{FID_EXT_SEEKUPHELD, 0},
                                     {FID_EXT_SEEKDOWNHELD, 0},
                                     {KEY_REMOTE_RIGHTUPHELD, 0},
-                                    {KEY_REMOTE_105HELD, 0},
+                                    {KEY_REMOTE_RIGHTDOWNHELD, 0},
                                     {KEY_REMOTE_PLAYPAUSEHELD, 0},
                                     {ACMD_DVD_CANNOTSTART, AEV_DEFAULT}})
 {

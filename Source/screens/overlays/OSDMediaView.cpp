@@ -40,9 +40,9 @@ COSDMediaView::COSDMediaView(BOOL movie, MMediaModel* model)
     : CMediaOSDView(0, model), m_bMovie(movie), m_keys({{FID_EXT_SEEKUPHELD, 0},
                                                         {FID_EXT_SEEKDOWNHELD, 0},
                                                         {KEY_REMOTE_LEFTUPHELD, 0},
-                                                        {KEY_REMOTE_89HELD, 0},
+                                                        {KEY_REMOTE_LEFTDOWNHELD, 0},
                                                         {KEY_REMOTE_RIGHTUPHELD, 0},
-                                                        {KEY_REMOTE_105HELD, 0},
+                                                        {KEY_REMOTE_RIGHTDOWNHELD, 0},
                                                         {KEY_REMOTE_PLAYPAUSEHELD, 0},
                                                         {BTA_CALLPOPUP2, AEV_DEFAULT},
                                                         {BTA_CALLENDED, AEV_DEFAULT}})

@@ -18,9 +18,6 @@
 
 namespace {
 
-// The title picture's element on the bar (one frame per band).
-constexpr int kBandTitle = 3824;
-
 // From a step to the next station found to its tune: the bar with the
 // new frequency is painted first.
 constexpr int kStepTuneDelayMs = 10;
@@ -46,9 +43,9 @@ COSDRadioView::COSDRadioView(BOOL fm, RadioModel* model)
     : CRadioOSDView(model), m_bFm(fm), m_keys({{FID_EXT_SEEKUPHELD, 0},
                                                {FID_EXT_SEEKDOWNHELD, 0},
                                                {KEY_REMOTE_LEFTUPHELD, 0},
-                                               {KEY_REMOTE_89HELD, 0},
+                                               {KEY_REMOTE_LEFTDOWNHELD, 0},
                                                {KEY_REMOTE_RIGHTUPHELD, 0},
-                                               {KEY_REMOTE_105HELD, 0},
+                                               {KEY_REMOTE_RIGHTDOWNHELD, 0},
                                                {FID_EXT_DMBVOICE04, 0},
                                                {KEY_REMOTE_DISPLAYHELD, 0},
                                                {KEY_REMOTE_SEARCHHELD, 0},
@@ -90,9 +87,9 @@ int COSDRadioView::OnCreate(const IxElementParams* params)
         m_pModel = IxRef<RadioModel>::Adopt(m_bFm ? static_cast<RadioModel*>(GetFMRadioModel()) : GetAMRadioModel());
     AddOsdBackground(this);
     if (m_bFm)
-        AddOsdTitleFrames(this, kBandTitle, {kFmTitles[0], kFmTitles[1], kFmTitles[2]});
+        AddOsdTitleFrames(this, RVC_BAND, {kFmTitles[0], kFmTitles[1], kFmTitles[2]});
     else
-        AddOsdTitleFrames(this, kBandTitle, {kAmTitles[0], kAmTitles[1], kAmTitles[2]});
+        AddOsdTitleFrames(this, RVC_BAND, {kAmTitles[0], kAmTitles[1], kAmTitles[2]});
     AddOsdMute(this);
     AddPopupRow(this, RVC_FREQUENCY,
                 RECT{OSDBAR_FREQX, OSDBAR_TEXTY, OSDBAR_FREQX + OSDBAR_FREQWIDTH, OSDBAR_TEXTY + OSDBAR_FREQHEIGHT},
@@ -110,7 +107,7 @@ void COSDRadioView::BindChildren()
 void COSDRadioView::ShowBandTitle()
 {
     const int band = m_pModel ? m_pModel->GetBandIndex() : 0;
-    SetChildProperty(this, kBandTitle, IXP_FRAME, band >= 0 && band < 3 ? band : 0);
+    SetChildProperty(this, RVC_BAND, IXP_FRAME, band >= 0 && band < 3 ? band : 0);
 }
 
 void COSDRadioView::FormatFrequency(int frequency, IxString& text) const
@@ -187,10 +184,10 @@ BOOL COSDRadioView::OnKey(int code, int kind)
     case FID_EXT_SEEKDOWNHELD:
         return OnSeekKey(code == FID_EXT_SEEKUPHELD, kind);
     case KEY_REMOTE_LEFTUPHELD:
-    case KEY_REMOTE_89HELD:
+    case KEY_REMOTE_LEFTDOWNHELD:
         return OnStationKey(code == KEY_REMOTE_LEFTUPHELD, kind);
     case KEY_REMOTE_RIGHTUPHELD:
-    case KEY_REMOTE_105HELD:
+    case KEY_REMOTE_RIGHTDOWNHELD:
         return OnPresetStepKey(code == KEY_REMOTE_RIGHTUPHELD, kind);
     default:
         if (code >= KEY_REMOTE_DISPLAYHELD && code <= KEY_REMOTE_SUBTITLEHELD)
@@ -204,7 +201,7 @@ BOOL COSDRadioView::OnSeekKey(BOOL up, int kind)
     switch (kind) {
     case AEV_LONGPRESS:
         m_nSeekDirection = up ? 1 : -1;
-        PushGlobalAction(up ? BTN_LEFTUP : BTN_89, AEV_DEFAULT, 0);
+        PushGlobalAction(up ? BTN_LEFTUP : BTN_LEFTDOWN, AEV_DEFAULT, 0);
         return TRUE;
     case AEV_SHORTEND:
         if (Seeking()) {
@@ -271,7 +268,7 @@ BOOL COSDRadioView::OnPresetStepKey(BOOL up, int kind)
         return TRUE;
     }
     if (kind == AEV_LONGPRESS || kind == AEV_HOLDREPEAT) {
-        PushGlobalAction(up ? BTN_LEFTUP : BTN_89, AEV_DEFAULT, 0);
+        PushGlobalAction(up ? BTN_LEFTUP : BTN_LEFTDOWN, AEV_DEFAULT, 0);
         return TRUE;
     }
     return FALSE;

@@ -57,18 +57,18 @@ COSDiPodView::COSDiPodView(BOOL music, CiPodModel* model)
     : COSDSourceView(model), m_bMusic(music), m_nSelectMs(OSDIPOD_SELECTMS),
       m_nNameMs(music ? OSDIPOD_MUSICNAMEMS : OSDIPOD_VIDEONAMEMS), m_nSwitchMs(OSDIPOD_SWITCHMS),
       m_keys(music ? COsdKeyFilter{{KEY_REMOTE_LEFTUPHELD, 0},
-                                   {KEY_REMOTE_89HELD, 0},
+                                   {KEY_REMOTE_LEFTDOWNHELD, 0},
                                    {KEY_REMOTE_RIGHTUPHELD, 0},
-                                   {KEY_REMOTE_105HELD, 0},
+                                   {KEY_REMOTE_RIGHTDOWNHELD, 0},
                                    {KEY_REMOTE_PLAYPAUSEHELD, 0},
                                    {KEY_REMOTE_RANDOMHELD, 0},
                                    {FID_EXT_IPODVOICE06, 0},
                                    {FID_EXT_SEEKUPHELD, 0},
                                    {FID_EXT_SEEKDOWNHELD, 0}}
                    : COsdKeyFilter{{KEY_REMOTE_LEFTUPHELD, 0},
-                                   {KEY_REMOTE_89HELD, 0},
+                                   {KEY_REMOTE_LEFTDOWNHELD, 0},
                                    {KEY_REMOTE_RIGHTUPHELD, 0},
-                                   {KEY_REMOTE_105HELD, 0},
+                                   {KEY_REMOTE_RIGHTDOWNHELD, 0},
                                    {KEY_REMOTE_PLAYPAUSEHELD, 0},
                                    {FID_EXT_IPODVOICE06, 0},
                                    {FID_EXT_SEEKUPHELD, 0},
@@ -295,7 +295,7 @@ BOOL COSDiPodView::OnKey(int code, int kind)
         return FALSE;
     switch (code) {
     case KEY_REMOTE_LEFTUPHELD:
-    case KEY_REMOTE_89HELD:
+    case KEY_REMOTE_LEFTDOWNHELD:
         // Wound while held, back to normal when let go.
         if (kind == AEV_HOLDSTART)
             return Send(
@@ -333,7 +333,7 @@ BOOL COSDiPodView::OnKey(int code, int kind)
     case FID_EXT_SEEKUPHELD:
     case FID_EXT_SEEKDOWNHELD:
     case KEY_REMOTE_RIGHTUPHELD:
-    case KEY_REMOTE_105HELD:
+    case KEY_REMOTE_RIGHTDOWNHELD:
         if (!IsAnyOf(kind, {AEV_HOLDSTART, AEV_HOLDREPEAT}))
             return FALSE;
         PushGlobalAction(IsNextKey(code) ? MSC_NEXT : MSC_PREVIOUS, AEV_DEFAULT, 0);

@@ -2,7 +2,9 @@
 // time, its title-bar pages, the volume box's place and its elements.
 #pragma once
 
+#include "Source/base/SharedScreenIds.h"
 #include "Source/base/ShellIds.h"
+#include "Source/ui/RadioCodes.h"
 
 enum : int {
     OSD_WIDTH = 800,
@@ -125,17 +127,17 @@ enum : int {
 // The tuner sources' picture-in-picture pages: their own elements, the
 // buttons' hold and repeat, and the reception-reset message.
 enum : int {
-    PIPR_TITLE = 11601,        // the band's (or the source's) title picture
-    PIPR_PRESETPOS = 11602,    // the preset counter "n/total"
-    PIPR_SEEKUP = 11610,       // the FM and AM pages: seek up
-    PIPR_SEEKDOWN = 11611,     // and seek down
-    PIPR_RESETPOPUP = 11807,   // the reception-reset popup of the DMB and DAB pages (and the bars' message)
-    PIPR_BROADCASTTEXT = 3840, // the DAB page's broadcast text
-    PIPR_HOLDMS = 800,         // the seek buttons report their hold after this
-    PIPR_REPEATMS = 500,       // and repeat every this many ms while held
-    PIPR_RESETMS = 12000,      // the reset message's time
-    PIPR_VIDEODELAYMS = 500,   // the picture starts this long after the page shows
-    PIPR_RESETDONE = 3508,     // posted (kind 4108) when the reset message ends
+    PIPR_TITLE = TSI_TITLE,             // the band's (or the source's) title picture
+    PIPR_PRESETPOS = TSI_PRESETPOS,     // the preset counter "n/total"
+    PIPR_SEEKUP = TSI_SEEKUP,           // the FM and AM pages: seek up
+    PIPR_SEEKDOWN = TSI_SEEKDOWN,       // and seek down
+    PIPR_RESETPOPUP = TSI_RESETPOPUP,   // the reception-reset popup of the DMB and DAB pages (and the bars' message)
+    PIPR_BROADCASTTEXT = RVB_OPENLIST1, // the DAB page's broadcast text
+    PIPR_HOLDMS = 800,                  // the seek buttons report their hold after this
+    PIPR_REPEATMS = 500,                // and repeat every this many ms while held
+    PIPR_RESETMS = 12000,               // the reset message's time
+    PIPR_VIDEODELAYMS = 500,            // the picture starts this long after the page shows
+    PIPR_RESETDONE = 3508,              // posted (kind 4108) when the reset message ends
 };
 
 // The Bluetooth audio picture-in-picture screen (page 5361): its buttons and
@@ -162,7 +164,7 @@ enum : int {
     IPODPIP_READING = 12954,
     IPODPIP_INFOPANEL = 12955,
     IPODPIP_TITLE = 12956,
-    IPODPIP_RESTARTIDLE = 12925,                // restarts the video page's control page idle time
+    IPODPIP_RESTARTIDLE = MSI_RESTARTIDLE,      // restarts the video page's control page idle time
     IPODPIP_WAITVIEW = FID_POPUP_NOSAVER2,      // the iPod screens' wait view (12907)
     IPODPIP_KEYREPEAT = FID_EXT_IPODVOICE06,    // 10165: the repeat step
     IPODPIP_KEYSHUFFLE = KEY_REMOTE_RANDOMHELD, // 10136: the shuffle step (music page)

@@ -128,7 +128,7 @@ const DWORD kSubscriptions[] = {
     FID_EXT_SEEKUPHELD,
     FID_EXT_SEEKDOWNHELD,
     KEY_REMOTE_RIGHTUPHELD,
-    KEY_REMOTE_105HELD,
+    KEY_REMOTE_RIGHTDOWNHELD,
     0,
 };
 
@@ -419,7 +419,7 @@ int CRearViewSheet::ActionIsInvoked(int code, int kind, LPARAM)
     case FID_EXT_SEEKUPHELD:
     case KEY_REMOTE_RIGHTUPHELD:
     case FID_EXT_SEEKDOWNHELD:
-    case KEY_REMOTE_105HELD:
+    case KEY_REMOTE_RIGHTDOWNHELD:
         // The tilt keys move the tilt motor while held and stop it on
         // release.
         HoldTilt(code == FID_EXT_SEEKUPHELD || code == KEY_REMOTE_RIGHTUPHELD, kind);

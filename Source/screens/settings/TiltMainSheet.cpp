@@ -101,7 +101,7 @@ std::vector<DWORD> HeardActions()
         IxActionWord(FID_EXT_SEEKUPHELD, 0),
         IxActionWord(FID_EXT_SEEKDOWNHELD, 0),
         IxActionWord(KEY_REMOTE_RIGHTUPHELD, 0),
-        IxActionWord(KEY_REMOTE_105HELD, 0),
+        IxActionWord(KEY_REMOTE_RIGHTDOWNHELD, 0),
     };
 }
 
@@ -357,7 +357,7 @@ int CTiltMainSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case FID_EXT_SEEKUPHELD:
     case KEY_REMOTE_RIGHTUPHELD:
     case FID_EXT_SEEKDOWNHELD:
-    case KEY_REMOTE_105HELD:
+    case KEY_REMOTE_RIGHTDOWNHELD:
         if (!HoldKey(code == FID_EXT_SEEKUPHELD || code == KEY_REMOTE_RIGHTUPHELD, kind))
             return 0;
         break;

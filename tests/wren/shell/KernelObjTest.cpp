@@ -410,9 +410,9 @@ TEST_F(KernelObjTest, KeysMapToTheButtonsOfTheScreen)
     const Case cases[] = {
         {FID_FM, None, BTN_LEFTUP, 0},
         {FID_PHOTO, None, BTN_LEFTUP, BTN_NEXT},
-        {FID_PHOTO, None, BTN_89, BTN_PREV},
+        {FID_PHOTO, None, BTN_LEFTDOWN, BTN_PREV},
         {FID_DMB, None, BTN_LEFTUP, BTN_PREV},
-        {FID_DAB, None, BTN_89, BTN_NEXT},
+        {FID_DAB, None, BTN_LEFTDOWN, BTN_NEXT},
         {FID_MUSIC, None, BTN_LEFTUP, BTN_LEFTUP},
         {FID_MUSIC, Jog, BTN_NEXT, BTN_JOGLEFT},
         {FID_MUSIC, Jog, BTN_PREV, BTN_JOGRIGHT},

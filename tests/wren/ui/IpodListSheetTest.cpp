@@ -320,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{10,
                  "1/3",
                  {{FID_EXT_RIGHT, "2/3", 4},
-                  {KEY_REMOTE_105HELD, "3/3", 8},
+                  {KEY_REMOTE_RIGHTDOWNHELD, "3/3", 8},
                   {FID_EXT_SEEKDOWNHELD, "1/3", 0},
                   {FID_EXT_LEFT, "3/3", 8},
                   {KEY_REMOTE_RIGHTUPHELD, "2/3", 4},
@@ -334,10 +334,10 @@ TEST_F(IpodListTest, RowKeysMoveTheRowAndHeldKeysOfThePlainKindOnlyRepaint)
     Show(music);
     ASSERT_EQ(List()->GetCurrentIndex(), 0);
     Key(FID_EXT_ROWDOWN, AEV_SHORTEND);
-    Key(KEY_REMOTE_89HELD, AEV_HOLDREPEAT);
+    Key(KEY_REMOTE_LEFTDOWNHELD, AEV_HOLDREPEAT);
     EXPECT_EQ(List()->GetCurrentIndex(), 2);
-    Key(KEY_REMOTE_LEFTUPHELD, AEV_DEFAULT); // repaints only
-    Key(KEY_REMOTE_89HELD, AEV_LONGPRESS);   // taken without effect
+    Key(KEY_REMOTE_LEFTUPHELD, AEV_DEFAULT);     // repaints only
+    Key(KEY_REMOTE_LEFTDOWNHELD, AEV_LONGPRESS); // taken without effect
     EXPECT_EQ(List()->GetCurrentIndex(), 2);
     Key(FID_EXT_ROWUP, AEV_SHORTEND);
     EXPECT_EQ(List()->GetCurrentIndex(), 1);

@@ -121,8 +121,8 @@ TEST_F(ModelSheetTest, EachNotificationOfTheModelHasItsReaction)
          {},
          {{"total", "12"}, {"number", "3"}}},
         {"track number", [](auto& s) { s.number = 0; }, SMN_TRACKNUMBER, 0, {}, {{"number", "1"}}},
-        {"play mode", [](auto& s) { s.playMode = SPM_MODE26; }, SMN_PLAYMODE, 1, {}, {{"panels", "7"}}},
-        {"order mode", [](auto& s) { s.orderMode = SPM_ORDER29; }, SMN_ORDERMODE, 1, {}, {{"panels", "8"}}},
+        {"play mode", [](auto& s) { s.playMode = SPM_REPEATFOLDER; }, SMN_PLAYMODE, 1, {}, {{"panels", "7"}}},
+        {"order mode", [](auto& s) { s.orderMode = SPM_RANDOMALL; }, SMN_ORDERMODE, 1, {}, {{"panels", "8"}}},
     };
     for (const NoticeRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -244,11 +244,11 @@ TEST_F(ModelSheetTest, ChildCommandsReachTheModel)
         {MSC_SEARCHBACK, none, {"search 0"}},
         {MSC_SEARCHFORWARD, [](auto& s) { s.search = 1; }, {"play"}}, // the running search ends
         {MSC_SEARCHFORWARD, [](auto& s) { s.search = 0; }, {"search 1"}},
-        {MSC_MODE27, none, {"mode 27"}},
-        {MSC_MODE27, [](auto& s) { s.playMode = SPM_MODE27; }, {"mode 28"}}, // toggled off
-        {MSC_MODE25, [](auto& s) { s.playMode = SPM_MODE26; }, {"mode 25"}},
-        {MSC_ORDER30, none, {"mode 30"}},
-        {MSC_ORDER29, [](auto& s) { s.orderMode = SPM_ORDER29; }, {"mode 31"}},
+        {MSC_REPEATONE, none, {"mode 27"}},
+        {MSC_REPEATONE, [](auto& s) { s.playMode = SPM_REPEATONE; }, {"mode 28"}}, // toggled off
+        {MSC_REPEATALL, [](auto& s) { s.playMode = SPM_REPEATFOLDER; }, {"mode 25"}},
+        {MSC_RANDOMFOLDER, none, {"mode 30"}},
+        {MSC_RANDOMALL, [](auto& s) { s.orderMode = SPM_RANDOMALL; }, {"mode 31"}},
     };
     MakeSheet();
     Push();

@@ -30,7 +30,7 @@ constexpr DvdButton kFirstPage[] = {
     {661, 277, 139, 68, u"DVD_R_info_all.bmp", DVDV_INFO},
     {0, 413, 98, 67, u"DVD_control_cursor_all.bmp", DVDV_CURSORPAGE},
     {98, 413, 93, 67, u"DVD_control_CD_all.bmp", BTN_PREV},
-    {191, 413, 93, 67, u"DVD_control_FB_all.bmp", BTN_89},
+    {191, 413, 93, 67, u"DVD_control_FB_all.bmp", BTN_LEFTDOWN},
     {284, 413, 93, 67, u"DVD_control_pause_all.bmp", BTN_PLAYPAUSE2},
     {284, 413, 93, 67, u"DVD_control_play_all.bmp", BTN_PLAYPAUSE},
     {377, 413, 93, 67, u"DVD_control_FF_all.bmp", BTN_LEFTUP},
@@ -217,7 +217,7 @@ int CDVDControlPanel2::ActionIsInvoked(int code, int kind, LPARAM param)
         return CDVDControlBar::ActionIsInvoked(code, kind, param);
     // A repeat key turns its repeat on, or off when it is on.
     const BOOL title = code == DVDV_TITLEREPEAT;
-    if (model->IsPlayMode(title ? SPM_MODE26 : SPM_MODE27))
+    if (model->IsPlayMode(title ? SPM_REPEATFOLDER : SPM_REPEATONE))
         model->RequestPlayMode25();
     else if (title)
         model->RequestPlayMode26();

@@ -49,14 +49,14 @@ constexpr int kVcdHeard[][2] = {
     {DVDV_BACK, P},
     {DVDV_BACKTOSECOND, P},
     {DVDD_NUMBERPAGE, P},
-    {BTN_REMOTE69, P},
-    {BTN_89, P},
+    {BTN_REPEAT, P},
+    {BTN_LEFTDOWN, P},
     {BTN_LEFTUP, P},
     {DVDC_CAPTURE, P},
     {KEY_REMOTE_LEFTUPHELD, 0},
-    {KEY_REMOTE_89HELD, 0},
+    {KEY_REMOTE_LEFTDOWNHELD, 0},
     {KEY_REMOTE_RIGHTUPHELD, 0},
-    {KEY_REMOTE_105HELD, 0},
+    {KEY_REMOTE_RIGHTDOWNHELD, 0},
     {FID_EXT_LEFT, 0},
     {FID_EXT_RIGHT, 0},
     {FID_EXT_SEEKUPHELD, 0},
@@ -82,15 +82,15 @@ constexpr int kVcdHeard[][2] = {
 constexpr int kCdHeard[][2] = {
     {DVDV_ENTRYPAGE, P},
     {DVDV_BACK, P},
-    {BTN_REMOTE69, P},
+    {BTN_REPEAT, P},
     {BTN_RANDOM, P},
     {FID_EXT_DVDVOICE08, P},
-    {BTN_89, P},
+    {BTN_LEFTDOWN, P},
     {BTN_LEFTUP, P},
     {KEY_REMOTE_LEFTUPHELD, 0},
-    {KEY_REMOTE_89HELD, 0},
+    {KEY_REMOTE_LEFTDOWNHELD, 0},
     {KEY_REMOTE_RIGHTUPHELD, 0},
-    {KEY_REMOTE_105HELD, 0},
+    {KEY_REMOTE_RIGHTDOWNHELD, 0},
     {FID_EXT_LEFT, 0},
     {FID_EXT_RIGHT, 0},
     {FID_EXT_SEEKUPHELD, 0},
@@ -106,15 +106,15 @@ constexpr int kMusicHeard[][2] = {
     {DMP_REPEAT, P},
     {DMP_RANDOM, P},
     {BTN_NAVI, P},
-    {BTN_89, P},
+    {BTN_LEFTDOWN, P},
     {BTN_LEFTUP, P},
     {FID_EXT_DVDVOICE08, P},
     {DVDV_INFO, P},
     {DVDV_BACK, P},
     {KEY_REMOTE_LEFTUPHELD, 0},
-    {KEY_REMOTE_89HELD, 0},
+    {KEY_REMOTE_LEFTDOWNHELD, 0},
     {KEY_REMOTE_RIGHTUPHELD, 0},
-    {KEY_REMOTE_105HELD, 0},
+    {KEY_REMOTE_RIGHTDOWNHELD, 0},
     {FID_EXT_LEFT, 0},
     {FID_EXT_RIGHT, 0},
     {FID_EXT_SEEKUPHELD, 0},
@@ -131,13 +131,13 @@ constexpr int kVideoHeard[][2] = {
     {DMP_REPEAT, P},
     {DMP_RANDOM, P},
     {BTN_NAVI, P},
-    {BTN_89, P},
+    {BTN_LEFTDOWN, P},
     {BTN_LEFTUP, P},
     {DVDC_CAPTURE, P},
     {KEY_REMOTE_LEFTUPHELD, 0},
-    {KEY_REMOTE_89HELD, 0},
+    {KEY_REMOTE_LEFTDOWNHELD, 0},
     {KEY_REMOTE_RIGHTUPHELD, 0},
-    {KEY_REMOTE_105HELD, 0},
+    {KEY_REMOTE_RIGHTDOWNHELD, 0},
     {FID_EXT_LEFT, 0},
     {FID_EXT_RIGHT, 0},
     {FID_EXT_SEEKUPHELD, 0},
@@ -150,21 +150,25 @@ constexpr int kVideoHeard[][2] = {
 };
 
 constexpr int kPhotoHeard[][2] = {
-    {KEY_REMOTE_RIGHTUPHELD, 0}, {KEY_REMOTE_105HELD, 0}, {FID_EXT_SEEKUPHELD, 0}, {FID_EXT_SEEKDOWNHELD, 0}, {0, 0},
+    {KEY_REMOTE_RIGHTUPHELD, 0},
+    {KEY_REMOTE_RIGHTDOWNHELD, 0},
+    {FID_EXT_SEEKUPHELD, 0},
+    {FID_EXT_SEEKDOWNHELD, 0},
+    {0, 0},
 };
 
 // The deck's commands and states of the VCD and CD pages.
-constexpr int kPbcCommand = static_cast<int>(devices::DvdOperation::SetupC1);
-constexpr int kPbcStatus = static_cast<int>(devices::DvdInfo::Highlight80);
+constexpr int kPbcCommand = static_cast<int>(devices::DvdOperation::Pbc);
+constexpr int kPbcStatus = static_cast<int>(devices::DvdInfo::Pbc);
 constexpr int kPbcNotice = static_cast<int>(devices::DvdReport::HighlightMode);
 constexpr int kDigitCommand = static_cast<int>(devices::DvdOperation::RawControl);
-constexpr int kCursorCommand = static_cast<int>(devices::DvdOperation::RawControl16);
+constexpr int kCursorCommand = static_cast<int>(devices::DvdOperation::SelectKey);
 constexpr int kCursorSelect = 4;
 constexpr int kSearchCommand = static_cast<int>(devices::DvdOperation::FastSearch);
 constexpr int kSearchStatus = static_cast<int>(devices::DvdInfo::Search);
-constexpr int kScanCommand = static_cast<int>(devices::DvdOperation::Query84);
-constexpr int kScanStatus = static_cast<int>(devices::DvdInfo::Flag42);
-constexpr int kScanNotice = static_cast<int>(devices::DvdReport::Flag42);
+constexpr int kScanCommand = static_cast<int>(devices::DvdOperation::Scan);
+constexpr int kScanStatus = static_cast<int>(devices::DvdInfo::Scan);
+constexpr int kScanNotice = static_cast<int>(devices::DvdReport::Scan);
 constexpr int kElapsedNotice = static_cast<int>(devices::DvdReport::ElapsedChanged);
 constexpr int kOrderNotice = AUXN_PLAYMODEB;
 
@@ -186,7 +190,7 @@ BOOL IsDeckPlaying(CDVDModel* dvd)
 // Repeat one on, or off when it is on.
 void ToggleRepeatOne(CDVDModel* dvd)
 {
-    if (dvd && dvd->IsPlayMode(SPM_MODE27))
+    if (dvd && dvd->IsPlayMode(SPM_REPEATONE))
         dvd->RequestPlayMode25();
     else if (dvd)
         dvd->RequestPlayMode27();
@@ -228,24 +232,24 @@ void ToggleRandom(CDVDModel* dvd)
 {
     if (!dvd)
         return;
-    if (dvd->IsPlayMode(SPM_ORDER30)) {
+    if (dvd->IsPlayMode(SPM_RANDOMFOLDER)) {
         dvd->RequestPlayMode31();
         return;
     }
-    if (dvd->IsPlayMode(SPM_MODE27))
-        RequestMode(dvd, SPM_MODE26);
+    if (dvd->IsPlayMode(SPM_REPEATONE))
+        RequestMode(dvd, SPM_REPEATFOLDER);
     dvd->RequestPlayMode30();
 }
 
-// Repeat toggles between on (27) and off (off: the mode given); random
+// Repeat one toggles between on and off (off: the mode given); random
 // goes first.
 void ToggleRepeat(CDVDModel* dvd, int off)
 {
     if (!dvd)
         return;
-    if (dvd->IsPlayMode(SPM_ORDER30))
+    if (dvd->IsPlayMode(SPM_RANDOMFOLDER))
         RequestMode(dvd, SPM_ORDERNONE);
-    if (dvd->IsPlayMode(SPM_MODE27))
+    if (dvd->IsPlayMode(SPM_REPEATONE))
         dvd->RequestPlayMode(off);
     else
         dvd->RequestPlayMode27();
@@ -271,7 +275,7 @@ int AudioDiscKey(int code, int kind, BOOL playPage, CDVDModel* dvd)
         return 0;
     case FID_EXT_IPODVOICE06:
         if (press && playPage)
-            ClickDvdButton(BTN_REMOTE69);
+            ClickDvdButton(BTN_REPEAT);
         return 0;
     case KEY_REMOTE_PLAYPAUSEHELD:
         if (kind == AEV_SHORTPRESS)
@@ -327,7 +331,7 @@ int CDVDVCDSheet::OnDeckNotice(int kind, LPARAM param)
         break;
     }
     case DVDVN_PLAYMODE: {
-        const BOOL one = dvd && dvd->IsPlayMode(SPM_MODE27) && FindIndicator(6) >= 0;
+        const BOOL one = dvd && dvd->IsPlayMode(SPM_REPEATONE) && FindIndicator(6) >= 0;
         SetIndicator(6, one);
         for (CDVDControlBar* bar : m_pBars)
             if (bar)
@@ -390,12 +394,12 @@ int CDVDVCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         ClickDvdButton(DVDV_TAP);
         break;
     case BTN_LEFTUP:
-    case BTN_89:
+    case BTN_LEFTDOWN:
         Send(kSearchCommand,
              static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
         ClickDvdButton(DVDV_TAP);
         break;
-    case BTN_REMOTE69:
+    case BTN_REPEAT:
         if (kind == AEV_DEFAULT) {
             ToggleRepeatOne(dvd);
             return 1;
@@ -403,7 +407,7 @@ int CDVDVCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         break;
     case DVDV_RETURN:
     case FID_EXT_REMOTERETURN:
-        Send(static_cast<int>(devices::DvdOperation::Control26), 0);
+        Send(static_cast<int>(devices::DvdOperation::Return), 0);
         return 1;
     case DVDD_PBC:
     case FID_EXT_REMOTEPBC:
@@ -471,10 +475,10 @@ int CDVDTimedSheet::TimedNotice(int kind, LPARAM param)
         ShowSpeed(dvd ? dvd->GetBridgeStatus(kSearchStatus, 0) : 0);
         break;
     case DVDVN_PLAYMODE:
-        SetIndicator(6, dvd && dvd->IsPlayMode(SPM_MODE27) && FindIndicator(6) >= 0);
+        SetIndicator(6, dvd && dvd->IsPlayMode(SPM_REPEATONE) && FindIndicator(6) >= 0);
         return 0;
     case kOrderNotice:
-        SetIndicator(10, dvd && dvd->IsPlayMode(SPM_ORDER30) && FindIndicator(10) >= 0);
+        SetIndicator(10, dvd && dvd->IsPlayMode(SPM_RANDOMFOLDER) && FindIndicator(10) >= 0);
         return 0;
     case AUXN_PLAYING:
     case AUXN_POSITION:
@@ -544,7 +548,7 @@ void CDVDCDSheet::StopScan()
 void CDVDCDSheet::EndRandom()
 {
     CDVDModel* dvd = Dvd();
-    if (!dvd || !dvd->IsPlayMode(SPM_ORDER30))
+    if (!dvd || !dvd->IsPlayMode(SPM_RANDOMFOLDER))
         return;
     dvd->RequestPlayMode31();
     Sleep(kModeGapMs);
@@ -553,7 +557,7 @@ void CDVDCDSheet::EndRandom()
 void CDVDCDSheet::EndRepeatOne()
 {
     CDVDModel* dvd = Dvd();
-    if (!dvd || !dvd->IsPlayMode(SPM_MODE27))
+    if (!dvd || !dvd->IsPlayMode(SPM_REPEATONE))
         return;
     dvd->RequestPlayMode25();
     Sleep(kModeGapMs);
@@ -608,12 +612,12 @@ int CDVDCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         EndRepeatOne();
         break;
     case BTN_LEFTUP:
-    case BTN_89:
+    case BTN_LEFTDOWN:
         StopScan();
         Send(kSearchCommand,
              static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
         break;
-    case BTN_REMOTE69:
+    case BTN_REPEAT:
         if (kind != AEV_DEFAULT)
             break;
         StopScan();
@@ -625,7 +629,7 @@ int CDVDCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
             break;
         StopScan();
         EndRepeatOne();
-        if (dvd && dvd->IsPlayMode(SPM_ORDER30))
+        if (dvd && dvd->IsPlayMode(SPM_RANDOMFOLDER))
             dvd->RequestPlayMode31();
         else if (dvd)
             dvd->RequestPlayMode30();
@@ -722,11 +726,11 @@ int CDVDMultiMusicSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case BTN_PREV:
     case BTN_NEXT:
         StopScan(dvd);
-        if (dvd && dvd->IsPlayMode(SPM_MODE27))
-            RequestMode(dvd, SPM_MODE26);
+        if (dvd && dvd->IsPlayMode(SPM_REPEATONE))
+            RequestMode(dvd, SPM_REPEATFOLDER);
         break;
     case BTN_LEFTUP:
-    case BTN_89:
+    case BTN_LEFTDOWN:
         if (kind != AEV_DEFAULT)
             break;
         StopScan(dvd);
@@ -737,7 +741,7 @@ int CDVDMultiMusicSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         if (kind != AEV_DEFAULT)
             break;
         StopScan(dvd);
-        ToggleRepeat(dvd, SPM_MODE26);
+        ToggleRepeat(dvd, SPM_REPEATFOLDER);
         return 1;
     case DMP_RANDOM:
     case KEY_REMOTE_RANDOMHELD:
@@ -751,9 +755,9 @@ int CDVDMultiMusicSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         Send(dvd, kFileNames, 0);
         return 1;
     case DMP_SCAN:
-        if (dvd && dvd->IsPlayMode(SPM_MODE27))
-            RequestMode(dvd, SPM_MODE26);
-        if (dvd && dvd->IsPlayMode(SPM_ORDER30))
+        if (dvd && dvd->IsPlayMode(SPM_REPEATONE))
+            RequestMode(dvd, SPM_REPEATFOLDER);
+        if (dvd && dvd->IsPlayMode(SPM_RANDOMFOLDER))
             RequestMode(dvd, SPM_ORDERNONE);
         Send(dvd, kScan, 0);
         return 1;
@@ -827,7 +831,7 @@ int CDVDMultiVideoSheet::OnKey(int code, int kind)
     case FID_EXT_IPODVOICE06:
         // Random goes first, then repeat one toggles.
         if (kind == AEV_SHORTPRESS && dvd) {
-            if (dvd->IsPlayMode(SPM_ORDER30))
+            if (dvd->IsPlayMode(SPM_RANDOMFOLDER))
                 RequestMode(dvd, SPM_ORDERNONE);
             ToggleRepeatOne(dvd);
         }
@@ -879,12 +883,12 @@ int CDVDMultiVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         break;
     case BTN_PREV:
     case BTN_NEXT:
-        if (dvd && dvd->IsPlayMode(SPM_MODE27))
-            RequestMode(dvd, SPM_MODE26);
+        if (dvd && dvd->IsPlayMode(SPM_REPEATONE))
+            RequestMode(dvd, SPM_REPEATFOLDER);
         ClickDvdButton(DVDV_TAP);
         break;
     case BTN_LEFTUP:
-    case BTN_89:
+    case BTN_LEFTDOWN:
         Send(dvd, kSearchCommand,
              static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
         ClickDvdButton(DVDV_TAP);
@@ -892,7 +896,7 @@ int CDVDMultiVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case DMP_REPEAT:
         if (kind != AEV_DEFAULT)
             break;
-        ToggleRepeat(dvd, SPM_MODE26);
+        ToggleRepeat(dvd, SPM_REPEATFOLDER);
         return 1;
     case DMP_RANDOM:
     case KEY_REMOTE_RANDOMHELD:
@@ -912,7 +916,7 @@ int CDVDMultiVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
 void CDVDMultiVideoSheet::Attached()
 {
     if (CDVDModel* dvd = Dvd())
-        dvd->SendCommand(static_cast<int>(devices::DvdOperation::SetupE1), 0);
+        dvd->SendCommand(static_cast<int>(devices::DvdOperation::DeckMode), 0);
     // The deck takes the set-up before the next request.
     Sleep(kSetupWaitMs);
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kCursorCommand = static_cast<int>(devices::DvdOperation::RawControl16);
+constexpr int kCursorCommand = static_cast<int>(devices::DvdOperation::SelectKey);
 constexpr int kPlayRequest = static_cast<int>(devices::DvdOperation::PlayRequest);
 // The deck's menu cursor: left, right, up, down, select.
 enum : int { CURSOR_LEFT, CURSOR_RIGHT, CURSOR_UP, CURSOR_DOWN, CURSOR_SELECT };

@@ -40,7 +40,7 @@ constexpr MultiButton kButtons[] = {
     {661, 345, 139, 68, u"DVD_CD_R_RDM_all.bmp", DMP_RANDOM, true},
     {661, 413, 139, 68, u"DVD_multi_info_all.bmp", DMP_INFO, true},
     {98, 413, 93, 67, u"DVD_control_CD_all.bmp", BTN_PREV, false},
-    {191, 413, 93, 67, u"DVD_control_FB_all.bmp", BTN_89, false},
+    {191, 413, 93, 67, u"DVD_control_FB_all.bmp", BTN_LEFTDOWN, false},
     {284, 413, 93, 67, u"DVD_control_play_all.bmp", BTN_PLAYPAUSE, false},
     {284, 413, 93, 67, u"DVD_control_pause_all.bmp", BTN_PLAYPAUSE2, false},
     {377, 413, 93, 67, u"DVD_control_FF_all.bmp", BTN_LEFTUP, false},

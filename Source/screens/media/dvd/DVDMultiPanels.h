@@ -31,7 +31,7 @@ enum : int {
     DMP_DECKNUMBER = 12684,           // the number of status 100
     DMP_TIME = 12639,                 // the time played
     DMP_LIST = FID_EXT_VOICEREQUEST1, // the file list
-    DMP_REPEAT = BTN_REMOTE69,
+    DMP_REPEAT = BTN_REPEAT,
     DMP_RANDOM = BTN_RANDOM,
     DMP_SCAN = FID_EXT_DVDVOICE08,
     DMP_INFO = 12611,

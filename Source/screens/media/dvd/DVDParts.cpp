@@ -107,16 +107,16 @@ int DvdTrackKey(int code, int kind)
         button = BTN_NEXT;
         break;
     case FID_EXT_SEEKDOWNHELD:
-    case KEY_REMOTE_105HELD:
+    case KEY_REMOTE_RIGHTDOWNHELD:
         button = BTN_PREV;
         break;
     case KEY_REMOTE_LEFTUPHELD:
     case FID_EXT_RIGHT:
         button = BTN_LEFTUP;
         break;
-    case KEY_REMOTE_89HELD:
+    case KEY_REMOTE_LEFTDOWNHELD:
     case FID_EXT_LEFT:
-        button = BTN_89;
+        button = BTN_LEFTDOWN;
         break;
     default:
         return -1;

@@ -100,12 +100,20 @@ void AddLabel(IxView* view, int id, const RECT& box, int fontSlot)
 
 // The keys the list hears: the page buttons pressed, the rest any kind.
 constexpr int kAnyKindKeys[] = {
-    FID_EXT_ROWUP,      FID_EXT_ROWDOWN,       FID_EXT_RIGHT,        FID_EXT_LEFT,
-    FID_EXT_ENTER,      KEY_REMOTE_LEFTUPHELD, KEY_REMOTE_89HELD,    KEY_REMOTE_RIGHTUPHELD,
-    KEY_REMOTE_105HELD, FID_EXT_SEEKUPHELD,    FID_EXT_SEEKDOWNHELD,
+    FID_EXT_ROWUP,
+    FID_EXT_ROWDOWN,
+    FID_EXT_RIGHT,
+    FID_EXT_LEFT,
+    FID_EXT_ENTER,
+    KEY_REMOTE_LEFTUPHELD,
+    KEY_REMOTE_LEFTDOWNHELD,
+    KEY_REMOTE_RIGHTUPHELD,
+    KEY_REMOTE_RIGHTDOWNHELD,
+    FID_EXT_SEEKUPHELD,
+    FID_EXT_SEEKDOWNHELD,
 };
 // The buttons of the play page the list takes while it shows.
-constexpr int kSubscribed[] = {DTL_BACK, BTN_PREV, BTN_NEXT, BTN_LEFTUP, BTN_89};
+constexpr int kSubscribed[] = {DTL_BACK, BTN_PREV, BTN_NEXT, BTN_LEFTUP, BTN_LEFTDOWN};
 
 bool IsStep(int kind)
 {
@@ -315,7 +323,7 @@ int CDVDTitleListSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         if (IsStep(kind))
             MoveCurrent(IXLI_PREVIOUS);
         return 1;
-    case KEY_REMOTE_89HELD:
+    case KEY_REMOTE_LEFTDOWNHELD:
     case FID_EXT_ROWDOWN:
         if (IsStep(kind))
             MoveCurrent(IXLI_NEXT);
@@ -327,7 +335,7 @@ int CDVDTitleListSheet::ActionIsInvoked(int code, int kind, LPARAM param)
             PushGlobalAction(DTL_PAGEUP, AEV_DEFAULT, 0);
         return 1;
     case FID_EXT_LEFT:
-    case KEY_REMOTE_105HELD:
+    case KEY_REMOTE_RIGHTDOWNHELD:
     case FID_EXT_SEEKDOWNHELD:
         if (IsPress(kind))
             PushGlobalAction(DTL_PAGEDOWN, AEV_DEFAULT, 0);
@@ -348,7 +356,7 @@ int CDVDTitleListSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     case BTN_PREV:
     case BTN_NEXT:
     case BTN_LEFTUP:
-    case BTN_89:
+    case BTN_LEFTDOWN:
         return 1;
     case MLS_LIST:
         if (kind == AEV_LISTSCROLL)
@@ -440,7 +448,7 @@ void CDVDTitleListSheet::SelectEntry(BOOL toParent, int index)
         m_pDvd->SendCommand(DTL_SCAN, 0);
         Sleep(kModeWaitMs);
     }
-    if (m_pDvd->IsPlayMode(SPM_MODE27)) {
+    if (m_pDvd->IsPlayMode(SPM_REPEATONE)) {
         m_pDvd->RequestPlayMode26();
         Sleep(kModeWaitMs);
     }

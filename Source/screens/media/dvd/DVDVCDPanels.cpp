@@ -17,20 +17,20 @@ namespace {
 
 constexpr DWORD kCentred = IXF_HCENTER | IXF_VCENTER;
 constexpr int kDigitCommand = static_cast<int>(devices::DvdOperation::RawControl);
-constexpr int kCursorCommand = static_cast<int>(devices::DvdOperation::RawControl16);
+constexpr int kCursorCommand = static_cast<int>(devices::DvdOperation::SelectKey);
 constexpr int kCursorSelect = 4;
 
 constexpr DvdButton kFirstPage[] = {
     {669, 11, 125, 54, u"Mode_all.bmp", DVDV_MODE},
     {661, 75, 139, 68, u"DVD_R_PIP_all.bmp", DVDV_PIP},
     {661, 141, 139, 68, u"DVD_VCD_PBC_all.bmp", DVDD_PBC},
-    {661, 209, 139, 68, u"DVD_VCD_RPT_all.bmp", BTN_REMOTE69},
+    {661, 209, 139, 68, u"DVD_VCD_RPT_all.bmp", BTN_REPEAT},
 };
 
 // Previous, search backward, play, pause, search forward, next.
 constexpr DvdButton kTransport[] = {
     {98, 413, 93, 67, u"DVD_control_CD_all.bmp", BTN_PREV},
-    {191, 413, 93, 67, u"DVD_control_FB_all.bmp", BTN_89},
+    {191, 413, 93, 67, u"DVD_control_FB_all.bmp", BTN_LEFTDOWN},
     {284, 413, 93, 67, u"DVD_control_pause_all.bmp", BTN_PLAYPAUSE2},
     {284, 413, 93, 67, u"DVD_control_play_all.bmp", BTN_PLAYPAUSE},
     {377, 413, 93, 67, u"DVD_control_FF_all.bmp", BTN_LEFTUP},

@@ -29,14 +29,14 @@ constexpr int kHeard[][2] = {
     {DVDV_CURSORPAGE, P},
     {DVDV_ENTRYPAGE, P},
     {DVDV_BACKTOSECOND, P},
-    {BTN_89, P},
+    {BTN_LEFTDOWN, P},
     {BTN_LEFTUP, P},
     {DVDV_SHOWALL, P},
     {DVDC_CAPTURE, P},
     {KEY_REMOTE_LEFTUPHELD, 0},
-    {KEY_REMOTE_89HELD, 0},
+    {KEY_REMOTE_LEFTDOWNHELD, 0},
     {KEY_REMOTE_RIGHTUPHELD, 0},
-    {KEY_REMOTE_105HELD, 0},
+    {KEY_REMOTE_RIGHTDOWNHELD, 0},
     {FID_EXT_SEEKUPHELD, 0},
     {FID_EXT_SEEKDOWNHELD, 0},
     {FID_EXT_ENTER, 0},
@@ -252,8 +252,8 @@ int CDVDVideoSheet::OnDeckNotice(int kind, LPARAM param)
     case DVDVN_PLAYMODE: {
         // Title repeat shows the title symbol, chapter repeat the chapter
         // symbol; anything else neither.
-        const BOOL title = dvd && dvd->IsPlayMode(SPM_MODE26) && FindIndicator(7) >= 0;
-        const BOOL chapter = dvd && dvd->IsPlayMode(SPM_MODE27) && FindIndicator(6) >= 0;
+        const BOOL title = dvd && dvd->IsPlayMode(SPM_REPEATFOLDER) && FindIndicator(7) >= 0;
+        const BOOL chapter = dvd && dvd->IsPlayMode(SPM_REPEATONE) && FindIndicator(6) >= 0;
         SetIndicator(6, FALSE);
         SetIndicator(7, FALSE);
         if (title || chapter)
@@ -283,7 +283,7 @@ int CDVDVideoSheet::OnKey(int code, int kind)
             ClickDvdButton(BTN_NEXT);
         return 0;
     case FID_EXT_SEEKDOWNHELD:
-    case KEY_REMOTE_105HELD:
+    case KEY_REMOTE_RIGHTDOWNHELD:
         if (IsDvdRemotePress(kind))
             ClickDvdButton(BTN_PREV);
         return 0;
@@ -291,17 +291,17 @@ int CDVDVideoSheet::OnKey(int code, int kind)
         if (IsDvdRemotePress(kind))
             ClickDvdButton(BTN_LEFTUP);
         return 0;
-    case KEY_REMOTE_89HELD:
+    case KEY_REMOTE_LEFTDOWNHELD:
         if (IsDvdRemotePress(kind))
-            ClickDvdButton(BTN_89);
+            ClickDvdButton(BTN_LEFTDOWN);
         return 0;
     case KEY_REMOTE_MENUHELD:
         if (IsDvdRemotePress(kind))
-            Send(Op(DvdOperation::Highlight78), 0);
+            Send(Op(DvdOperation::RootMenu), 0);
         return 0;
     case KEY_REMOTE_TITLEHELD:
         if (IsDvdRemotePress(kind))
-            Send(Op(DvdOperation::Highlight79), 0);
+            Send(Op(DvdOperation::TitleMenu), 0);
         return 0;
     case FID_EXT_ROWUP:
     case FID_EXT_ROWDOWN:
@@ -315,7 +315,7 @@ int CDVDVideoSheet::OnKey(int code, int kind)
             : code == FID_EXT_LEFT               ? kCursorLeft
             : code == FID_EXT_RIGHT              ? kCursorRight
                                                  : kCursorSelect;
-        Send(Op(DvdOperation::RawControl16), cursor);
+        Send(Op(DvdOperation::SelectKey), cursor);
         if (cursor == kCursorSelect)
             ClickDvdButton(MSC_VIDEOCONTROLS);
         return 0;
@@ -362,8 +362,8 @@ int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
             Send(Op(DvdOperation::FastSearch), static_cast<int>(devices::DvdSearch::Normal));
             return 0;
         }
-        if (dvd && dvd->GetBridgeStatus(Status(DvdInfo::Highlight78), 0) > 0) {
-            Send(Op(DvdOperation::RawControl16), kCursorSelect);
+        if (dvd && dvd->GetBridgeStatus(Status(DvdInfo::RootMenu), 0) > 0) {
+            Send(Op(DvdOperation::SelectKey), kCursorSelect);
             return 0;
         }
         ClickDvdButton(DVDV_TAP);
@@ -373,7 +373,7 @@ int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         ClickDvdButton(DVDV_TAP);
         break;
     case BTN_LEFTUP:
-    case BTN_89:
+    case BTN_LEFTDOWN:
         Send(Op(DvdOperation::FastSearch),
              static_cast<int>(code == BTN_LEFTUP ? devices::DvdSearch::Forward : devices::DvdSearch::Backward));
         ClickDvdButton(DVDV_TAP);
@@ -389,10 +389,10 @@ int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         ShowPage(DVDV_PAGEENTRY);
         return 0;
     case DVDV_TITLEMENU:
-        Send(Op(DvdOperation::Highlight79), 0);
+        Send(Op(DvdOperation::TitleMenu), 0);
         return 0;
     case DVDV_ROOTMENU:
-        Send(Op(DvdOperation::Highlight78), 0);
+        Send(Op(DvdOperation::RootMenu), 0);
         return 0;
     case DVDV_SUBTITLE:
         StreamButton(FALSE);
@@ -410,7 +410,7 @@ int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         return 0;
     case DVDV_RETURN:
     case FID_EXT_REMOTERETURN:
-        Send(Op(DvdOperation::Control26), 0);
+        Send(Op(DvdOperation::Return), 0);
         ShowPageB();
         return 0;
     case DVDV_BACK:

@@ -272,8 +272,8 @@ TEST_F(DvdBridgeDeck, ALaneSendsAgainWhenTheDeckDropsItsAnswer)
         BYTE command; // its answer is dropped once
         int lane;
     } cases[] = {
-        {DvdOperation::Query25, 0x40, 4},     // the query lane: 0x08 0x40 1
-        {DvdOperation::Highlight78, 0x31, 1}, // the setup lane: 0x08 0x31 1, then the query 0x0C 0x31
+        {DvdOperation::RepeatAll, 0x40, 4}, // the query lane: 0x08 0x40 1
+        {DvdOperation::RootMenu, 0x31, 1},  // the setup lane: 0x08 0x31 1, then the query 0x0C 0x31
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.command));
@@ -884,8 +884,8 @@ TEST_F(DvdBridgeScript, EachLaneSendsAgainUntilAnswered)
     } cases[] = {
         // The setup lane's repeat is the query of the highlight mode; the
         // lane is then free.
-        {"setup", [&] { Op(DvdOperation::Highlight78, 1); }, {kControl, 0x31, 1}, {kQuery, 0x31}, 1000, -1},
-        {"query", [&] { Op(DvdOperation::Query25); }, {kControl, 0x40, 1}, {kControl, 0x40, 1}, 1000, 4},
+        {"setup", [&] { Op(DvdOperation::RootMenu, 1); }, {kControl, 0x31, 1}, {kQuery, 0x31}, 1000, -1},
+        {"query", [&] { Op(DvdOperation::RepeatAll); }, {kControl, 0x40, 1}, {kControl, 0x40, 1}, 1000, 4},
         // The name list asks the same name again: it moves on only when
         // the name came.
         {"list", [&] { Op(DvdOperation::Names); }, {kQuery, 0x5A, 0}, {kQuery, 0x5A, 0}, 200, 2},
@@ -929,7 +929,7 @@ TEST_F(DvdBridgeScript, TheMenuOfAMovieDiscIsAskedForFiveTimesMore)
     DiscInformation(8); // a data disc of movie files
     ASSERT_EQ(static_cast<int>(DvdDisc::MovieFiles), bridge->DeckWord(DvdWord::DiscType));
     Sent();
-    Op(DvdOperation::Highlight78, 1);
+    Op(DvdOperation::RootMenu, 1);
     int sent = 0;
     for (int i = 0; i < 10; ++i) {
         bridge->Execute();

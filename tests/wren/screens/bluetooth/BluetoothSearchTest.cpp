@@ -379,11 +379,11 @@ TEST_F(BtSearchPageTest, TheListButtonsAndTheSeekKeysScrollTheResults)
     } steps[] = {
         {FID_EXT_SEEKDOWNHELD, AEV_SHORTEND, 6},
         {FID_EXT_SEEKDOWNHELD, AEV_HOLDSTART, 6},
-        {KEY_REMOTE_89HELD, AEV_SHORTEND, 6},
+        {KEY_REMOTE_LEFTDOWNHELD, AEV_SHORTEND, 6},
         {FID_EXT_SEEKUPHELD, AEV_SHORTEND, 0},
         {BTPM_LINEDOWN, 0, 6},
         {BTPM_LINEUP, 0, 0},
-        {KEY_REMOTE_105HELD, AEV_HOLDREPEAT, 6},
+        {KEY_REMOTE_RIGHTDOWNHELD, AEV_HOLDREPEAT, 6},
         {KEY_REMOTE_RIGHTUPHELD, AEV_HOLDREPEAT, 0},
     };
     for (const auto& step : steps) {

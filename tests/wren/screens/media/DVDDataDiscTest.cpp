@@ -76,7 +76,7 @@ TEST_F(DVDDataDisc, RandomWhileAFileRepeatsWaitsForTheRepeatsEnd)
     const struct {
         int mode;
         DWORD wait;
-    } cases[] = {{SPM_MODE27, 500}, {SPM_MODE26, 0}, {SPM_NONE, 0}};
+    } cases[] = {{SPM_REPEATONE, 500}, {SPM_REPEATFOLDER, 0}, {SPM_NONE, 0}};
     for (const auto& c : cases) {
         model->Requests().PlayModeIsReported(c.mode);
         Settle();
@@ -148,7 +148,7 @@ TEST_F(DVDDataDisc, TheMoviePagesTransport)
         std::size_t taps;
     } cases[] = {
         {2, 0, BTN_PLAYPAUSE, {85, 2}, 0}, {0, 2, BTN_PLAYPAUSE2, {69, 1}, 0}, {0, 0, BTN_PLAYPAUSE, {0, 0}, 1},
-        {0, 0, BTN_LEFTUP, {85, 1}, 1},    {0, 0, BTN_89, {85, 0}, 1},         {0, 0, BTN_NEXT, {0, 0}, 1},
+        {0, 0, BTN_LEFTUP, {85, 1}, 1},    {0, 0, BTN_LEFTDOWN, {85, 0}, 1},   {0, 0, BTN_NEXT, {0, 0}, 1},
     };
     for (const auto& c : cases) {
         status[{85, 0}] = c.search;
@@ -175,7 +175,7 @@ TEST_F(DVDDataDisc, TheMoviePagesRepeatKeyWaitsForRandomsEnd)
     const struct {
         int mode;
         DWORD wait;
-    } cases[] = {{SPM_ORDER30, 500}, {SPM_ORDERNONE, 0}};
+    } cases[] = {{SPM_RANDOMFOLDER, 500}, {SPM_ORDERNONE, 0}};
     for (const auto& c : cases) {
         model->Requests().PlayModeIsReported(c.mode);
         Settle();
@@ -196,9 +196,9 @@ TEST_F(DVDDataDisc, ThePhotoPagesRemoteKeys)
     } cases[] = {
         {KEY_REMOTE_RIGHTUPHELD, AEV_SHORTPRESS, {BTN_NEXT, DVDV_TAP}},
         {FID_EXT_SEEKUPHELD, AEV_SHORTPRESS, {BTN_NEXT, DVDV_TAP}},
-        {KEY_REMOTE_105HELD, AEV_SHORTPRESS, {BTN_PREV, DVDV_TAP}},
+        {KEY_REMOTE_RIGHTDOWNHELD, AEV_SHORTPRESS, {BTN_PREV, DVDV_TAP}},
         {FID_EXT_SEEKDOWNHELD, AEV_SHORTPRESS, {BTN_PREV, DVDV_TAP}},
-        {KEY_REMOTE_105HELD, AEV_HOLDSTART, {}},
+        {KEY_REMOTE_RIGHTDOWNHELD, AEV_HOLDSTART, {}},
     };
     for (const auto& c : cases) {
         Clicks clicks({BTN_NEXT, BTN_PREV, DVDV_TAP});

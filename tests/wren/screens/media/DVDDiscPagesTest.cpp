@@ -52,7 +52,7 @@ TEST_F(DVDDiscPages, TheVcdsNumberKeysReachTheDeckAndNotTheBase)
         {KEY_REMOTE_ZOOMHELD, AEV_LONGRELEASE, {}},
         {KEY_REMOTE_DISPLAYHELD + 2, AEV_LONGRELEASE, {{Op(DvdOperation::RawControl), 3}}},
         {KEY_REMOTE_ANGLEHELD, AEV_SHORTPRESS, {{Op(DvdOperation::RawControl), 9}}},
-        {FID_EXT_ENTER, AEV_SHORTPRESS, {{Op(DvdOperation::RawControl16), 4}}},
+        {FID_EXT_ENTER, AEV_SHORTPRESS, {{Op(DvdOperation::SelectKey), 4}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -64,21 +64,21 @@ TEST_F(DVDDiscPages, TheVcdsNumberKeysReachTheDeckAndNotTheBase)
     ASSERT_EQ(DVDV_PAGECURSOR, sheet->GetActivePageId());
     Act(DVDV_DIGIT0 + 2);
     Act(DVDV_ENTER);
-    EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::RawControl), 2}, {Op(DvdOperation::RawControl16), 4}}), Sent());
+    EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::RawControl), 2}, {Op(DvdOperation::SelectKey), 4}}), Sent());
 }
 
 TEST_F(DVDDiscPages, BackFromThePbcPageEndsPbcAndThePbcReportPicksThePage)
 {
     CDVDVCDSheet* sheet = ShowVcd();
     ASSERT_NE(sheet, nullptr);
-    status[{St(DvdInfo::Highlight80), 0}] = 1;
+    status[{St(DvdInfo::Pbc), 0}] = 1;
     Act(MODELID_DVD, static_cast<int>(devices::DvdReport::HighlightMode), 0);
     EXPECT_EQ(DVDV_PAGEREPEAT, sheet->GetActivePageId());
     Sent();
     Act(DVDV_BACK);
-    EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::SetupC1), 0}}), Sent());
+    EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::Pbc), 0}}), Sent());
     EXPECT_EQ(DVDV_PAGEPLAY, sheet->GetActivePageId());
-    status[{St(DvdInfo::Highlight80), 0}] = 0;
+    status[{St(DvdInfo::Pbc), 0}] = 0;
     Act(DVDV_BACK);
     EXPECT_TRUE(Sent().empty());
 }
@@ -87,15 +87,15 @@ TEST_F(DVDDiscPages, ScanEndsRandomThenRepeatThenScansHalfASecondApart)
 {
     CDVDCDSheet* sheet = ShowCd();
     ASSERT_NE(sheet, nullptr);
-    model->Requests().PlayModeIsReported(SPM_ORDER30);
-    model->Requests().PlayModeIsReported(SPM_MODE27);
+    model->Requests().PlayModeIsReported(SPM_RANDOMFOLDER);
+    model->Requests().PlayModeIsReported(SPM_REPEATONE);
     Settle();
     Sent();
     const std::uint64_t before = platform::NowMs();
     sheet->ActionIsInvoked(FID_EXT_DVDVOICE08, AEV_DEFAULT, 0);
     const auto out = Sent();
     ASSERT_FALSE(out.empty());
-    EXPECT_EQ((Command{Op(DvdOperation::Query84), 0}), out.back());
+    EXPECT_EQ((Command{Op(DvdOperation::Scan), 0}), out.back());
     // Random off, repeat off, scan: each followed by the deck's wait.
     EXPECT_EQ(3 * CDVDCDSheet::kModeGapMs, static_cast<int>(platform::NowMs() - before));
 }
@@ -144,7 +144,7 @@ TEST_F(DVDDiscPages, ThePagesAsTheDriverSeesThem)
 {
     CDVDVCDSheet* vcd = ShowVcd();
     ASSERT_NE(vcd, nullptr);
-    model->Requests().PlayModeIsReported(SPM_MODE27);
+    model->Requests().PlayModeIsReported(SPM_REPEATONE);
     Settle();
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference("VcdPlayPage"));
@@ -160,8 +160,8 @@ TEST_F(DVDDiscPages, ThePagesAsTheDriverSeesThem)
 
     CDVDCDSheet* cd = ShowCd();
     ASSERT_NE(cd, nullptr);
-    status[{St(DvdInfo::Flag42), 0}] = 1;
-    Act(MODELID_DVD, static_cast<int>(devices::DvdReport::Flag42), 0);
+    status[{St(DvdInfo::Scan), 0}] = 1;
+    Act(MODELID_DVD, static_cast<int>(devices::DvdReport::Scan), 0);
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference("CdPlayPage"));
 }
@@ -172,12 +172,12 @@ TEST_F(DVDDiscPages, TheModeButtonsClicksReachTheDeck)
 {
     StartPlaying();
     ASSERT_NE(ShowVcd(), nullptr);
-    Act(BTN_REMOTE69);
-    EXPECT_EQ((std::vector<Command>{{SPM_MODE27, 0}}), Sent());
+    Act(BTN_REPEAT);
+    EXPECT_EQ((std::vector<Command>{{SPM_REPEATONE, 0}}), Sent());
 
     CDVDCDSheet* cd = ShowCd();
     ASSERT_NE(cd, nullptr);
-    for (int button : {BTN_REMOTE69, BTN_RANDOM}) {
+    for (int button : {BTN_REPEAT, BTN_RANDOM}) {
         Act(button);
         const std::vector<Command> sent = Sent();
         EXPECT_FALSE(sent.empty()) << button;
@@ -206,7 +206,7 @@ TEST_F(DVDDiscPages, TheCdPageAsItPlays)
     ASSERT_EQ(playing.total, model->GetLength());
     ASSERT_EQ(playing.elapsed, model->GetPlayPosition());
     Act(MODELID_DVD, static_cast<int>(devices::DvdReport::ElapsedChanged), 0);
-    model->Requests().PlayModeIsReported(SPM_ORDER30);
+    model->Requests().PlayModeIsReported(SPM_RANDOMFOLDER);
     Settle();
     EXPECT_EQ(u"00:02:17", Text(cd, DVDD_TIME));
     // The track's length at the progress bar's right end.

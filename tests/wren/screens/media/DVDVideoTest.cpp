@@ -108,13 +108,13 @@ TEST_F(DVDVideo, PlayOrPauseEndsASearchOrSelectsInAMenuBeforeItPlays)
         std::vector<int> clicks;
     } cases[] = {
         {"searching", 3, 1, {{Op(DvdOperation::FastSearch), 2}}, {}},
-        {"menu", 0, 1, {{Op(DvdOperation::RawControl16), 4}}, {}},
+        {"menu", 0, 1, {{Op(DvdOperation::SelectKey), 4}}, {}},
         {"playing", 0, 0, {}, {DVDV_TAP}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         status[{St(DvdInfo::Search), 0}] = c.search;
-        status[{St(DvdInfo::Highlight78), 0}] = c.menu;
+        status[{St(DvdInfo::RootMenu), 0}] = c.menu;
         for (int button : {int{BTN_PLAYPAUSE}, int{BTN_PLAYPAUSE2}}) {
             Clicks clicks({DVDV_TAP});
             sheet->ActionIsInvoked(button, AEV_DEFAULT, 0);
@@ -139,21 +139,21 @@ TEST_F(DVDVideo, ButtonsAndRemoteKeysBecomeDeckCommands)
         std::vector<Command> sent;
     } cases[] = {
         {BTN_LEFTUP, AEV_DEFAULT, {{Op(DvdOperation::FastSearch), 1}}},
-        {BTN_89, AEV_DEFAULT, {{Op(DvdOperation::FastSearch), 0}}},
-        {DVDV_TITLEMENU, AEV_DEFAULT, {{Op(DvdOperation::Highlight79), 0}}},
-        {DVDV_ROOTMENU, AEV_DEFAULT, {{Op(DvdOperation::Highlight78), 0}}},
+        {BTN_LEFTDOWN, AEV_DEFAULT, {{Op(DvdOperation::FastSearch), 0}}},
+        {DVDV_TITLEMENU, AEV_DEFAULT, {{Op(DvdOperation::TitleMenu), 0}}},
+        {DVDV_ROOTMENU, AEV_DEFAULT, {{Op(DvdOperation::RootMenu), 0}}},
         {DVDV_ANGLE, AEV_DEFAULT, {{Op(DvdOperation::Angle), 0}}},
         {KEY_REMOTE_ANGLEHELD, AEV_SHORTPRESS, {{Op(DvdOperation::Angle), 0}}},
         {KEY_REMOTE_ANGLEHELD, AEV_LONGRELEASE, {}},
         {DVDV_INFO, AEV_DEFAULT, {{Op(DvdOperation::Times), 0}}},
-        {DVDV_RETURN, AEV_DEFAULT, {{Op(DvdOperation::Control26), 0}}},
-        {FID_EXT_ROWUP, AEV_SHORTPRESS, {{Op(DvdOperation::RawControl16), 2}}},
-        {FID_EXT_ROWDOWN, AEV_LONGRELEASE, {{Op(DvdOperation::RawControl16), 3}}},
-        {FID_EXT_LEFT, AEV_SHORTPRESS, {{Op(DvdOperation::RawControl16), 0}}},
-        {FID_EXT_RIGHT, AEV_SHORTPRESS, {{Op(DvdOperation::RawControl16), 1}}},
-        {FID_EXT_ENTER, AEV_SHORTPRESS, {{Op(DvdOperation::RawControl16), 4}}},
-        {KEY_REMOTE_MENUHELD, AEV_SHORTPRESS, {{Op(DvdOperation::Highlight78), 0}}},
-        {KEY_REMOTE_TITLEHELD, AEV_SHORTPRESS, {{Op(DvdOperation::Highlight79), 0}}},
+        {DVDV_RETURN, AEV_DEFAULT, {{Op(DvdOperation::Return), 0}}},
+        {FID_EXT_ROWUP, AEV_SHORTPRESS, {{Op(DvdOperation::SelectKey), 2}}},
+        {FID_EXT_ROWDOWN, AEV_LONGRELEASE, {{Op(DvdOperation::SelectKey), 3}}},
+        {FID_EXT_LEFT, AEV_SHORTPRESS, {{Op(DvdOperation::SelectKey), 0}}},
+        {FID_EXT_RIGHT, AEV_SHORTPRESS, {{Op(DvdOperation::SelectKey), 1}}},
+        {FID_EXT_ENTER, AEV_SHORTPRESS, {{Op(DvdOperation::SelectKey), 4}}},
+        {KEY_REMOTE_MENUHELD, AEV_SHORTPRESS, {{Op(DvdOperation::RootMenu), 0}}},
+        {KEY_REMOTE_TITLEHELD, AEV_SHORTPRESS, {{Op(DvdOperation::TitleMenu), 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -179,7 +179,7 @@ TEST_F(DVDVideo, OnTheCursorPageARemoteCursorKeyMovesTheMenuCursorOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         Act(c.key, AEV_SHORTPRESS, 0);
-        EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::RawControl16), c.cursor}}), Sent());
+        EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::SelectKey), c.cursor}}), Sent());
     }
 }
 
@@ -266,7 +266,7 @@ TEST_F(DVDVideo, TheCounterSpeedAndRepeatFollowTheDecksNotices)
     const struct {
         int mode;
         bool shown;
-    } cases[] = {{SPM_MODE26, true}, {SPM_MODE27, true}, {SPM_MODE25, false}};
+    } cases[] = {{SPM_REPEATFOLDER, true}, {SPM_REPEATONE, true}, {SPM_REPEATALL, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         model->Requests().PlayModeIsReported(c.mode);
@@ -512,7 +512,7 @@ TEST_F(DVDVideo, ThePagesAsThePassengerSeesThem)
     status[{St(DvdInfo::Search), 0}] = 3;
     Act(MODELID_DVD, DVDVN_TITLE, 0);
     Act(MODELID_DVD, DVDVN_SEARCH, 0);
-    model->Requests().PlayModeIsReported(SPM_MODE27);
+    model->Requests().PlayModeIsReported(SPM_REPEATONE);
     Settle();
     Repaint();
     EXPECT_TRUE(screenshot::ScreenMatchesReference("PlayPage"));

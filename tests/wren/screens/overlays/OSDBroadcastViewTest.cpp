@@ -193,9 +193,9 @@ TEST_F(OSDBroadcastViewTest, TheChannelKeysByKindAndTheNameInTheFontOfTheMoment)
         {true, FID_EXT_SEEKUPHELD, AEV_SHORTEND, "3740/4096 329/4096 "},
         {true, FID_EXT_SEEKDOWNHELD, AEV_HOLDREPEAT, "3741/4096 329/4096 "},
         {true, KEY_REMOTE_LEFTUPHELD, AEV_HOLDREPEAT, "3740/4096 329/4096 "},
-        {true, KEY_REMOTE_89HELD, AEV_SHORTEND, "3741/4096 329/4096 "},
+        {true, KEY_REMOTE_LEFTDOWNHELD, AEV_SHORTEND, "3741/4096 329/4096 "},
         {true, KEY_REMOTE_RIGHTUPHELD, AEV_SHORTEND, "3740/4096 329/4096 "},
-        {true, KEY_REMOTE_105HELD, AEV_SHORTEND, "3741/4096 329/4096 "},
+        {true, KEY_REMOTE_RIGHTDOWNHELD, AEV_SHORTEND, "3741/4096 329/4096 "},
         {true, FID_EXT_SEEKUPHELD, AEV_HOLDSTART, ""},
         {true, FID_EXT_SEEKUPHELD, AEV_SHORTPRESS, ""},
         {true, FID_EXT_SEEKUPHELD, AEV_LONGPRESS, ""},
@@ -205,7 +205,7 @@ TEST_F(OSDBroadcastViewTest, TheChannelKeysByKindAndTheNameInTheFontOfTheMoment)
         {false, FID_EXT_SEEKUPHELD, AEV_SHORTEND, "3740/4096 329/4096 "},
         {false, FID_EXT_SEEKDOWNHELD, AEV_HOLDREPEAT, "3741/4096 329/4096 "},
         {false, KEY_REMOTE_LEFTUPHELD, AEV_SHORTEND, ""},
-        {false, KEY_REMOTE_105HELD, AEV_HOLDREPEAT, ""},
+        {false, KEY_REMOTE_RIGHTDOWNHELD, AEV_HOLDREPEAT, ""},
     };
     for (bool dmb : {true, false}) {
         ShowBar(dmb);
@@ -233,7 +233,7 @@ TEST_F(OSDBroadcastViewTest, TheChannelKeysByKindAndTheNameInTheFontOfTheMoment)
 TEST_F(OSDBroadcastViewTest, TheNameIsYellowWhileTheKeyStepsGreyWhileTheChannelIsTunedAndWhiteWhenItPlays)
 {
     ShowBar(true);
-    Key(KEY_REMOTE_89HELD, AEV_SHORTEND);
+    Key(KEY_REMOTE_LEFTDOWNHELD, AEV_SHORTEND);
     EXPECT_EQ(Heard(), "3741/4096 329/4096 ");
     EXPECT_EQ(ChannelFont(), PopupFont(OSDBAR_FONTHIGHLIGHT));
     EXPECT_TRUE(screenshot::ScreenMatchesReference("Stepping"));
@@ -256,7 +256,7 @@ TEST_F(OSDBroadcastViewTest, TheScanKeyStartsAndCancelsTheScanAndNoChannelKeyAct
     EXPECT_TRUE(Visible(OSDBAR_SCANTEXT));
     EXPECT_TRUE(screenshot::ScreenMatchesReference("Scanning"));
     Key(FID_EXT_SEEKUPHELD, AEV_SHORTEND);
-    Key(KEY_REMOTE_105HELD, AEV_HOLDREPEAT);
+    Key(KEY_REMOTE_RIGHTDOWNHELD, AEV_HOLDREPEAT);
     EXPECT_EQ(Heard(), "");
     Key(FID_EXT_DMBVOICE04, AEV_SHORTPRESS);
     EXPECT_EQ(Heard(), "3502/4096 ");
@@ -276,7 +276,7 @@ TEST_F(OSDBroadcastViewTest, TheResetMessageKeepsTheBarUpTwelveSecondsThenTheCha
     EXPECT_TRUE(screenshot::ScreenMatchesReference());
     // The keys do nothing meanwhile.
     Key(FID_EXT_SEEKUPHELD, AEV_SHORTEND);
-    Key(KEY_REMOTE_105HELD, AEV_HOLDREPEAT);
+    Key(KEY_REMOTE_RIGHTDOWNHELD, AEV_HOLDREPEAT);
     EXPECT_EQ(Heard(), "329/4096 ");
     // Up every second of the message, whatever the bar's own time.
     for (int second = 1; second < PIPR_RESETMS / 1000; ++second) {

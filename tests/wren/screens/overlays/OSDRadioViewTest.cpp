@@ -5,117 +5,36 @@
 // its own, and the bars as the driver sees them.
 #include "Source/screens/overlays/OSDRadioView.h"
 
-#include "Lib_cpp/controls/TextLabel.h"
 #include "Source/base/ShellIds.h"
 #include "Source/screens/overlays/OverlayCodes.h"
-#include "Source/ui/OverlaySheet.h"
 #include "Source/ui/RadioCodes.h"
-#include "Source/ui/UnitFonts.h"
-#include "tests/common/ActionListener.h"
 #include "tests/common/Screenshot.h"
-#include "tests/common/UnitPictures.h"
-#include "tests/wren/models/RadioFixture.h"
+#include "tests/wren/screens/overlays/RadioOverlayParts.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-using frametest::PostedActions;
-
 using namespace radiotest;
 
-std::string Ascii(const IxString& text)
-{
-    std::string out;
-    for (const char16_t* p = text.Text(); p && *p; ++p)
-        out.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
-    return out;
-}
-
-class OSDRadioViewTest : public RadioFixture {
+class OSDRadioViewTest : public RadioOverlayFixture {
 protected:
     void SetUp() override
     {
-        unitpictures::Put(unit.Root(), {"OSD", "Basic"});
-        RadioFixture::SetUp();
-        FillUnitFonts(frame->GetFontTable(), g_nFontIndex);
-        posted = std::make_unique<PostedActions>(std::initializer_list<int>{
-            ACMD_OSDSHOW, BTN_LEFTUP, BTN_89, BTN_NEXT, BTN_PREV, BTN_RADIO_SCAN, BTN_RADIO_SCANSTOP});
-    }
-    void TearDown() override
-    {
-        if (layer && frame->IsLayerShown(FID_OSD))
-            frame->PopLayer(FID_OSD);
-        Drain();
-        posted.reset();
-        RadioFixture::TearDown();
+        SetUpOverlay({"OSD", "Basic"},
+                     {ACMD_OSDSHOW, BTN_LEFTUP, BTN_LEFTDOWN, BTN_NEXT, BTN_PREV, BTN_RADIO_SCAN, BTN_RADIO_SCANSTOP});
     }
     // The bar of the band, tuned, in its layer over the map.
     void ShowBar(bool fm)
     {
-        Open(fm);
-        TakeAudio();
-        Confirm();
-        layer = new COverlaySheet(OSD_TIMEOUT);
-        IxElementParams params{};
-        params.Clear();
-        params.Set(0, 0, OSD_WIDTH, OSD_HEIGHT, FID_OSD, IXF_HIDDEN);
-        layer->Create(&params);
+        OpenTuned(fm);
         bar = new COSDRadioView(fm, model); // takes a reference of its own
-        params.Clear();
-        params.Set(0, 0, OSD_WIDTH, OSD_HEIGHT, fm ? FID_FM : FID_AM, IXF_CREATEONACTIVATE);
-        bar->Create(&params);
-        layer->AddPage(bar);
-        frame->EndBusy();
-        ASSERT_TRUE(frame->PushLayer(layer, nullptr, IXLAYER_OVERLAY));
-        layer->SetPage(2, fm ? FID_FM : FID_AM, 0);
-        frame->BeginBusy();
-        if (model->IsTuning())
-            Confirm();
-        Drain();
-        log.clear();
-        Heard();
+        ShowInLayer(fm, bar, 0, OSD_WIDTH, OSD_HEIGHT, OSD_TIMEOUT);
     }
-    void Drain()
-    {
-        frame->EndBusy();
-        kernel->DrainQueue();
-        frame->SyncTimers();
-        InvalidateRect(hwnd, nullptr, FALSE);
-        Pump();
-        frame->BeginBusy();
-    }
-    void Key(int code, int kind)
-    {
-        PushGlobalAction(code, kind, 0);
-        Drain();
-    }
-    // What the bar posted since the last look, as "code/kind ...".
-    std::string Heard()
-    {
-        std::string out;
-        out.swap(posted->text);
-        return out;
-    }
-    std::string Calls()
-    {
-        std::string out;
-        for (const auto& call : log)
-            out += call + ";";
-        log.clear();
-        return out;
-    }
-    std::string Frequency()
-    {
-        auto* label = dynamic_cast<IxTextLabel*>(bar->FindElement(IXFIND_ID, RVC_FREQUENCY, nullptr, bar, bar));
-        return label ? Ascii(label->GetText()) : "(none)";
-    }
+    std::string Frequency() { return TextOf(bar, RVC_FREQUENCY); }
 
-    std::unique_ptr<PostedActions> posted;
-    COverlaySheet* layer = nullptr;
     COSDRadioView* bar = nullptr;
 };
 
@@ -256,8 +175,8 @@ TEST_F(OSDRadioViewTest, EveryKeyButTheAutomaticStoreIsIgnoredWhileItRuns)
     Calls();
     const int keys[][2] = {
         {FID_EXT_SEEKUPHELD, AEV_LONGPRESS},    {FID_EXT_SEEKDOWNHELD, AEV_SHORTEND},
-        {KEY_REMOTE_LEFTUPHELD, AEV_SHORTEND},  {KEY_REMOTE_89HELD, AEV_LONGPRESS},
-        {KEY_REMOTE_RIGHTUPHELD, AEV_SHORTEND}, {KEY_REMOTE_105HELD, AEV_LONGPRESS},
+        {KEY_REMOTE_LEFTUPHELD, AEV_SHORTEND},  {KEY_REMOTE_LEFTDOWNHELD, AEV_LONGPRESS},
+        {KEY_REMOTE_RIGHTUPHELD, AEV_SHORTEND}, {KEY_REMOTE_RIGHTDOWNHELD, AEV_LONGPRESS},
         {KEY_REMOTE_DISPLAYHELD, AEV_SHORTEND}, {KEY_REMOTE_SUBTITLEHELD, AEV_LONGPRESS},
     };
     for (const auto& key : keys)

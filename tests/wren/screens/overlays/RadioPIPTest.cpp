@@ -6,92 +6,28 @@
 // station while its button is pressed, what the page posts).
 #include "Source/screens/overlays/RadioPIP.h"
 
-#include "Lib_cpp/controls/TextLabel.h"
 #include "Source/base/ShellIds.h"
 #include "Source/screens/overlays/OverlayCodes.h"
-#include "Source/ui/OverlaySheet.h"
 #include "Source/ui/PIPCodes.h"
 #include "Source/ui/RadioCodes.h"
-#include "Source/ui/UnitFonts.h"
-#include "tests/common/ActionListener.h"
 #include "tests/common/Screenshot.h"
-#include "tests/common/UnitPictures.h"
-#include "tests/wren/models/RadioFixture.h"
+#include "tests/wren/screens/overlays/RadioOverlayParts.h"
 
-#include <memory>
 #include <string>
 
 namespace {
 
-using frametest::PostedActions;
-
 using namespace radiotest;
 
-std::string Ascii(const IxString& text)
-{
-    std::string out;
-    for (const char16_t* p = text.Text(); p && *p; ++p)
-        out.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
-    return out;
-}
-
-class RadioPIPTest : public RadioFixture {
+class RadioPIPTest : public RadioOverlayFixture {
 protected:
-    void SetUp() override
-    {
-        unitpictures::Put(unit.Root(), {"PIP", "Basic"});
-        RadioFixture::SetUp();
-        FillUnitFonts(frame->GetFontTable(), g_nFontIndex);
-        posted = std::make_unique<PostedActions>(
-            std::initializer_list<int>{BTN_NEXT, BTN_PREV, BTN_RADIO_SCAN, BTN_RADIO_SCANSTOP});
-    }
-    void TearDown() override
-    {
-        if (layer && frame->IsLayerShown(FID_OSD))
-            frame->PopLayer(FID_OSD);
-        Drain();
-        posted.reset();
-        RadioFixture::TearDown();
-    }
+    void SetUp() override { SetUpOverlay({"PIP", "Basic"}, {BTN_NEXT, BTN_PREV, BTN_RADIO_SCAN, BTN_RADIO_SCANSTOP}); }
     // The band's page, tuned, in the layer beside the map.
     void ShowPage(bool fm)
     {
-        Open(fm);
-        TakeAudio();
-        Confirm();
-        layer = new COverlaySheet(0);
-        IxElementParams params{};
-        params.Clear();
-        params.Set(PIP_X, 0, PIP_WIDTH, PIP_HEIGHT, FID_OSD, IXF_HIDDEN);
-        layer->Create(&params);
+        OpenTuned(fm);
         pip = new CRadioPIP(model); // takes a reference of its own
-        params.Clear();
-        params.Set(0, 0, PIP_WIDTH, PIP_HEIGHT, fm ? FID_FM : FID_AM, IXF_CREATEONACTIVATE);
-        pip->Create(&params);
-        layer->AddPage(pip);
-        frame->EndBusy();
-        ASSERT_TRUE(frame->PushLayer(layer, nullptr, IXLAYER_OVERLAY));
-        layer->SetPage(2, fm ? FID_FM : FID_AM, 0);
-        frame->BeginBusy();
-        if (model->IsTuning())
-            Confirm();
-        Drain();
-        log.clear();
-        Heard();
-    }
-    void Drain()
-    {
-        frame->EndBusy();
-        kernel->DrainQueue();
-        frame->SyncTimers();
-        InvalidateRect(hwnd, nullptr, FALSE);
-        Pump();
-        frame->BeginBusy();
-    }
-    void Key(int code, int kind)
-    {
-        PushGlobalAction(code, kind, 0);
-        Drain();
+        ShowInLayer(fm, pip, PIP_X, PIP_WIDTH, PIP_HEIGHT, 0);
     }
     void Tune(int frequency)
     {
@@ -106,25 +42,7 @@ protected:
         Wait(CRadioView::kDefaultUpdateMs);
         Drain();
     }
-    std::string Heard()
-    {
-        std::string out;
-        out.swap(posted->text);
-        return out;
-    }
-    std::string Calls()
-    {
-        std::string out;
-        for (const auto& call : log)
-            out += call + ";";
-        log.clear();
-        return out;
-    }
-    std::string Text(int id)
-    {
-        auto* label = dynamic_cast<IxTextLabel*>(pip->FindElement(IXFIND_ID, id, nullptr, pip, pip));
-        return label ? Ascii(label->GetText()) : "(none)";
-    }
+    std::string Text(int id) { return TextOf(pip, id); }
     bool Pressed(int id)
     {
         IxElement* button = pip->FindElement(IXFIND_ID, id, nullptr, pip, pip);
@@ -138,8 +56,6 @@ protected:
         Drain();
     }
 
-    std::unique_ptr<PostedActions> posted;
-    COverlaySheet* layer = nullptr;
     CRadioPIP* pip = nullptr;
 };
 
@@ -262,10 +178,10 @@ TEST_F(RadioPIPTest, TheStationKeysLookAndPost)
     Key(KEY_REMOTE_LEFTUPHELD, AEV_LONGRELEASE);
     EXPECT_EQ(Heard(), "3741/4096 ");
     EXPECT_FALSE(Pressed(PIPR_SEEKUP));
-    Key(KEY_REMOTE_89HELD, AEV_HOLDSTART);
-    Key(KEY_REMOTE_89HELD, AEV_HOLDREPEAT);
+    Key(KEY_REMOTE_LEFTDOWNHELD, AEV_HOLDSTART);
+    Key(KEY_REMOTE_LEFTDOWNHELD, AEV_HOLDREPEAT);
     EXPECT_EQ(Heard(), "3740/4096 ");
-    Key(KEY_REMOTE_89HELD, AEV_SHORTPRESS);
+    Key(KEY_REMOTE_LEFTDOWNHELD, AEV_SHORTPRESS);
     EXPECT_FALSE(Pressed(PIPR_SEEKDOWN));
 }
 
@@ -277,7 +193,7 @@ TEST_F(RadioPIPTest, ThePresetStepKeysWrapRound)
     Key(KEY_REMOTE_RIGHTUPHELD, AEV_SHORTPRESS);
     EXPECT_EQ(model->GetCurrentPreset(), 0);
     Confirm();
-    Key(KEY_REMOTE_105HELD, AEV_SHORTPRESS);
+    Key(KEY_REMOTE_RIGHTDOWNHELD, AEV_SHORTPRESS);
     EXPECT_EQ(model->GetCurrentPreset(), kRadioPresetCount - 1);
 }
 

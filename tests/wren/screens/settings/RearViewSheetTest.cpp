@@ -383,7 +383,7 @@ TEST_F(RearViewTest, HoldingTheCaptionASecondSwitchesTheAdjustmentButtons)
 TEST_F(RearViewTest, WhileUpTheScreenTakesTheModeAndTiltCodesBeforeOlderSubscribers)
 {
     const std::vector<int> codes{ACMD_KEY_MODE,        FID_EXT_MODEPOPUP,      FID_EXT_SEEKUPHELD,
-                                 FID_EXT_SEEKDOWNHELD, KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_105HELD};
+                                 FID_EXT_SEEKDOWNHELD, KEY_REMOTE_RIGHTUPHELD, KEY_REMOTE_RIGHTDOWNHELD};
     Subscriber older(codes);
     Show();
     for (int code : codes)
