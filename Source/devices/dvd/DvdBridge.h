@@ -129,6 +129,8 @@ enum class DvdReport : WORD {
     Times = 12,
     PlayingTarget = 13,
     PictureDisc = 14,
+    // The deck stopped (a title played to its end): the model stops too.
+    Standing = static_cast<WORD>(BridgeReport::Stopped),
     Selection1 = 25,
     Selection2 = 26,
     Selection3 = 27,
