@@ -667,7 +667,7 @@ std::vector<BYTE> Hms(int seconds)
 void CDvdDeck::StartDisc()
 {
     m_play.Unload();
-    for (const DvdDeckControlSetting mode : {DvdDeckControlSetting::Selection40, DvdDeckControlSetting::Flag41})
+    for (const DvdDeckControlSetting mode : {DvdDeckControlSetting::Repeat, DvdDeckControlSetting::Random})
         m_settings.erase({static_cast<BYTE>(mode), kNoSelector});
     m_menu = 0;
     m_streams = StreamChoice{};

@@ -1787,6 +1787,25 @@ TEST_F(BoardConsole, ADvdTakenOutAndPushedInAgainPlays)
     EXPECT_TRUE(WaitForConsole({"video"}, "\nplane on\n"));
 }
 
+// A DVD whose only title has played to its end: the deck stands, and the
+// remote's play key starts the disc again (it had paused a deck that
+// played nothing).
+TEST_F(BoardConsole, ADvdsTitlePlayedToItsEndStartsAgainAtThePlayKey)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path dvd = m_folder.Path() + "/short";
+    ASSERT_TRUE(WriteOneFilmDisc(dvd, 6, "kind dvd\ntitle 1 one.mpg\n"));
+    EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
+    EXPECT_TRUE(WaitForConsole({"disc"}, ", title 1, chapter 1, "));
+    ASSERT_TRUE(WaitForConsole({"disc"}, ", stopped, "));
+    EXPECT_TRUE(ActUntilTheDeckShows(
+        [&] {
+            EXPECT_EQ(0, Console({"remote", "play-pause"}));
+        },
+        ", playing, ", 3, std::chrono::seconds(5)));
+}
+
 namespace {
 
 // A data disc of songs in two folders: "Drive/one.wav" and "Drive/two.wav",

@@ -197,6 +197,11 @@ void IxDVDBridge::PostPlayState(int playState)
     case 2:
     case 3:
         PostReport(DvdReport::Stopped);
+        // The model takes the code above only as the failure of its
+        // requests in flight and would play on: a deck standing at a
+        // title's end would then be paused by the play key, and played by
+        // nothing. The deck's stop is told as the model's own stop.
+        PostReport(DvdReport::Standing);
         break;
     default:
         break; // no play state: nothing to tell

@@ -129,6 +129,8 @@ enum class DvdReport : WORD {
     Times = 12,
     PlayingTarget = 13,
     PictureDisc = 14,
+    // The deck stopped (a title played to its end): the model stops too.
+    Standing = static_cast<WORD>(BridgeReport::Stopped),
     RepeatAll = 25,
     RepeatFolder = 26,
     RepeatOne = 27,

@@ -15,7 +15,6 @@
 #include "platform/io/Device.h"
 #include "tests/wren/models/ModelFixture.h"
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -151,6 +150,30 @@ TEST_F(DVDModelTest, NextAndPreviousAreTheDecksOwnSteps)
         // Apart from a second press of the same step.
         clock.Advance(1000);
     }
+}
+
+// A title played to its end: the deck stands, and the model with it (the
+// play key is a play again, not a pause to a deck that plays nothing); play
+// sends the deck's play, which starts the disc again.
+TEST_F(DVDModelTest, ADeckStandingAtATitlesEndStopsTheModelAndPlayStartsItAgain)
+{
+    auto* bridge = static_cast<devices::IxDVDBridge*>(model->GetBridge());
+    model->ConnectDevice();
+    // The disc's information gathered: the bridge runs.
+    bridge->Cleanup(0, 0);
+    bridge->Post(devices::BridgeReport::Initialized);
+    Settle();
+    Reply(0x20, {0, 0}); // play status: playing
+    EXPECT_TRUE(model->IsPlaying());
+    Reply(0x20, {0, 2}); // play status: stopped
+    EXPECT_FALSE(model->IsPlaying());
+    driver->ClearCalls();
+    model->PlayCurrent();
+    bridge->Execute();
+    std::vector<Bytes> written;
+    for (const auto& call : driver->CallsOf(platform::RecordingDevice::CallKind::Write))
+        written.push_back(call.input);
+    EXPECT_EQ((std::vector<Bytes>{{0xE1, 0x04, 0x08, 0x20, 0x01, 0x29}}), written);
 }
 
 // The rear seats watch the DVD (the second zone), and the main screen takes
