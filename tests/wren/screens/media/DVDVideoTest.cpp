@@ -192,7 +192,7 @@ TEST_F(DVDVideo, TheCursorPadsSelectLeavesThePictureWithoutThePad)
     Act(DVDV_CURSORPAGE);
     ASSERT_EQ(DVDV_PAGECURSOR, sheet->GetActivePageId());
     Act(DVDV_PADSELECT);
-    EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::RawControl16), 4}}), Sent());
+    EXPECT_EQ((std::vector<Command>{{Op(DvdOperation::SelectKey), 4}}), Sent());
     EXPECT_EQ(DVDV_PAGEPLAY, sheet->GetActivePageId());
     IxElement* bar = sheet->FindElement(IXFIND_ID, DVDV_CONTROLBAR, nullptr, sheet, sheet);
     ASSERT_NE(bar, nullptr);
