@@ -164,7 +164,7 @@ void Notice(cairo_t* cr, const Frame& f)
 
 // A panel: a flat face with a light top edge, an optional title band and
 // text. "style": bar (a top or bottom bar), panel (framed), well (sunken),
-// line (a separator).
+// line (a separator, or a mark in its "colour").
 void Panel(cairo_t* cr, const Frame& f)
 {
     const std::string style = f.entry.Arg("style", "panel");
@@ -174,7 +174,7 @@ void Panel(cairo_t* cr, const Frame& f)
     SetColour(cr, kScreen);
     cairo_paint(cr);
     if (style == "line") {
-        SetColour(cr, kEdge);
+        SetColour(cr, Colour(f, "colour", kEdge));
         cairo_paint(cr);
         return;
     }

@@ -260,6 +260,7 @@ BOOL MediaStorages::ScanStorage(int device)
         return FALSE;
     entry->nState = MSS_SCANNING;
     m_nScanState = MSC_NONE;
+    SetAsideOrTakeBack(device);
     const IxString path = entry->strPath;
     return StartMediaScan(path.Text(), m_nScanDepth, m_nScanLimit);
 }
@@ -268,6 +269,31 @@ void MediaStorages::ForgetRemembered()
 {
     m_model.m_strRemembered.Release();
     m_model.m_dwRememberedSize = m_model.m_dwRememberedTime = 0;
+}
+
+void MediaStorages::SetAsideOrTakeBack(int device)
+{
+    if (!m_aside.strPath.IsEmpty() && m_aside.nStorage == device) {
+        // Fresher than what the record keeps: the file and second it had
+        // reached when it went out.
+        m_model.m_strRemembered = m_aside.strPath;
+        m_model.m_dwRememberedSize = m_aside.dwSize;
+        m_model.m_dwRememberedTime = m_aside.dwTime;
+        m_model.m_nResumePos = m_aside.nResumePos;
+        m_model.m_nPreState = m_aside.nPreState;
+        m_nRememberedStorage = device;
+        m_aside = MediaAsideTarget();
+        return;
+    }
+    if (m_model.m_strRemembered.IsEmpty() || m_nRememberedStorage == 0 || m_nRememberedStorage == device
+        || StorageIndex(m_nRememberedStorage) >= 0)
+        return;
+    m_aside.strPath = m_model.m_strRemembered;
+    m_aside.dwSize = m_model.m_dwRememberedSize;
+    m_aside.dwTime = m_model.m_dwRememberedTime;
+    m_aside.nResumePos = m_model.m_nResumePos;
+    m_aside.nPreState = m_model.m_nPreState;
+    m_aside.nStorage = m_nRememberedStorage;
 }
 
 void MediaStorages::RememberCurrent()

@@ -26,6 +26,17 @@ struct MediaStorage {
     IxString strPath;
 };
 
+// The remembered file of a storage that is out, with what resumes it: it
+// waits there while another storage is scanned, for its storage's return.
+struct MediaAsideTarget {
+    IxString strPath;
+    DWORD dwSize = 0;
+    DWORD dwTime = 0;
+    int nResumePos = 0;
+    int nPreState = 0;
+    int nStorage = 0;
+};
+
 class MediaStorages {
 public:
     explicit MediaStorages(MMediaModel& model) : m_model(model) {}
@@ -87,6 +98,9 @@ private:
     void CompleteScan(BOOL found);
     void ResetScan();
     void ForgetRemembered();
+    // Before a storage's scan: the remembered file of another storage that
+    // is out goes aside, and this storage's own file comes back from there.
+    void SetAsideOrTakeBack(int device);
     // The current target, its size, time, storage and the second reached
     // become the remembered target.
     void RememberCurrent();
@@ -111,4 +125,5 @@ private:
     int m_nScanWatchdog = 0;
     IxString m_strProvisional;
     int m_nRememberedStorage = 0;
+    MediaAsideTarget m_aside;
 };

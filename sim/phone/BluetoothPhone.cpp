@@ -119,6 +119,9 @@ const std::string kStreamEnd = "\r\n\xCD\x02\xBC\x01\r\n";
 
 constexpr const char* kContactsFile = "phone.vcf";
 constexpr const char* kTracksFile = "phone.tracks";
+// The phone in reach on its first line, then the registered phones: a
+// restart of the unit finds them as a car's module keeps them.
+constexpr const char* kPairingsFile = "phone.pairings";
 
 std::vector<std::string> TrackList(const std::string& text)
 {
@@ -391,8 +394,10 @@ void CBluetoothPhone::HandleLink(BYTE code, const std::vector<BYTE>& payload)
         const Pairing* pairing = payload.size() == address.size() ? FindPairing(address) : nullptr;
         if (pairing && m_connected && pairing->address == AddressOf(m_name))
             DisconnectLocked();
-        if (pairing)
+        if (pairing) {
             m_pairings.erase(m_pairings.begin() + (pairing - m_pairings.data()));
+            KeepPairingsLocked();
+        }
         Emit(RPL_PAIRING_DELETED, {pairing ? kOk : kFailed});
         break;
     }
@@ -437,6 +442,7 @@ void CBluetoothPhone::HandleCall(BYTE code, const std::vector<BYTE>& payload)
         if (code == CMD_REDIAL)
             Emit(RPL_REDIALLED, {m_connected && !m_dialled.empty() ? kOk : kFailed});
         if (m_connected && m_call == Call::None && !m_dialled.empty()) {
+            HoldMusicForCallLocked();
             m_call = Call::Outgoing;
             m_number = m_dialled;
             m_audioOnPhone = false;
@@ -512,6 +518,7 @@ bool CBluetoothPhone::ConnectLocked(const Address& address)
         if (m_pairings.size() >= kMaxPairings)
             return false;
         m_pairings.push_back({m_name, address});
+        KeepPairingsLocked();
         Emit(RPL_PAIRED, {kOk});
     }
     if (m_connected)
@@ -542,6 +549,18 @@ void CBluetoothPhone::EndCallLocked()
     m_call = Call::None;
     m_number.clear();
     EmitHf(kHfConnected);
+    if (m_musicHeldForCall && m_connected && m_a2dp == kA2dpConnected) {
+        EmitA2dp(kA2dpStreaming);
+        Emit(RPL_TITLE, Counted(1, m_title));
+    }
+    m_musicHeldForCall = false;
+}
+
+void CBluetoothPhone::HoldMusicForCallLocked()
+{
+    m_musicHeldForCall = m_a2dp == kA2dpStreaming;
+    if (m_musicHeldForCall)
+        EmitA2dp(kA2dpConnected);
 }
 
 void CBluetoothPhone::DisconnectLocked()
@@ -549,6 +568,7 @@ void CBluetoothPhone::DisconnectLocked()
     if (!m_connected)
         return;
     m_call = Call::None;
+    m_musicHeldForCall = false;
     m_stream.clear();
     m_streaming = false;
     if (m_a2dp != kA2dpIdle)
@@ -672,6 +692,7 @@ bool CBluetoothPhone::Pair(const std::string& name)
         m_name = previous;
         return false;
     }
+    KeepPairingsLocked();
     return true;
 }
 
@@ -695,6 +716,7 @@ bool CBluetoothPhone::Ring(const std::string& number)
     std::lock_guard guard(m_lock);
     if (!m_connected || m_call != Call::None || number.empty())
         return false;
+    HoldMusicForCallLocked();
     m_call = Call::Incoming;
     m_number = number;
     m_audioOnPhone = false;
@@ -763,6 +785,25 @@ void CBluetoothPhone::KeepMediaIn(const std::string& folder)
     if (std::optional<std::string> tracks = ReadBoardFile(folder + "/" + kTracksFile))
         m_tracks = TrackList(*tracks);
     m_title = TrackTitle(m_track);
+    if (std::optional<std::string> kept = ReadBoardFile(folder + "/" + kPairingsFile)) {
+        const std::vector<std::string> names = TrackList(*kept);
+        if (!names.empty()) {
+            m_name = names.front();
+            m_pairings.clear();
+            for (std::size_t i = 1; i < names.size() && m_pairings.size() < kMaxPairings; ++i)
+                m_pairings.push_back({names[i], AddressOf(names[i])});
+        }
+    }
+}
+
+void CBluetoothPhone::KeepPairingsLocked()
+{
+    if (m_mediaFolder.empty())
+        return;
+    std::vector<std::string> names{m_name};
+    for (const Pairing& pairing : m_pairings)
+        names.push_back(pairing.name);
+    KeepBoardFile(m_mediaFolder + "/" + kPairingsFile, TracksText(names));
 }
 
 bool CBluetoothPhone::IsWaveLine(const std::string& line)

@@ -165,6 +165,10 @@ private:
     bool ConnectLocked(const Address& address);
     void DisconnectLocked();
     void EndCallLocked();
+    // A call that begins holds the music, as a phone does; its end plays
+    // it on.
+    void HoldMusicForCallLocked();
+    void KeepPairingsLocked();
     void StartDownload();
     void Pump();
     const Pairing* FindPairing(const Address& address) const;
@@ -194,6 +198,7 @@ private:
     std::string m_number;
     std::string m_dialled;
     bool m_audioOnPhone = false;
+    bool m_musicHeldForCall = false; // the music was streaming when the call began
     std::string m_title = "Track 1";
     int m_track = 1;
     std::vector<std::string> m_tracks;

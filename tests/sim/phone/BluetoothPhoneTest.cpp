@@ -132,6 +132,42 @@ TEST_F(BluetoothPhoneTest, PairingCallsAndTheRegisteredLimit)
     EXPECT_TRUE(m_phone->Pair("I"));
 }
 
+// A call holds the phone's music as a phone does, ringing or dialled from
+// the unit, and its end plays the music on; music that was not streaming
+// stays as it was.
+TEST_F(BluetoothPhoneTest, ACallHoldsThePhonesMusicAndItsEndPlaysItOn)
+{
+    ASSERT_TRUE(m_phone->Pair("Galaxy"));
+    ASSERT_TRUE(m_phone->Play("Song"));
+    Read();
+    ASSERT_TRUE(m_phone->Streaming().has_value());
+    ASSERT_TRUE(m_phone->Ring("112"));
+    EXPECT_EQ((Bytes{0xCD, 0x02, 0xC0, 0x02, 0xCD, 0x02, 0x90, 0x05, 0xCD, 0x06, 0xAF, 0x00, 0x03, '1', '1', '2'}),
+              Read());
+    EXPECT_FALSE(m_phone->Streaming().has_value());
+    ASSERT_TRUE(m_phone->Hangup());
+    EXPECT_EQ((Bytes{0xCD, 0x02, 0x90, 0x03, 0xCD, 0x02, 0xC0, 0x03, 0xCD, 0x07, 0xA8, 0x01, 0x04, 'S', 'o', 'n', 'g'}),
+              Read());
+    EXPECT_TRUE(m_phone->Streaming().has_value());
+
+    // Dialled from the unit while it streams, answered and ended.
+    Write(0x30, {'1', '1', '2'});
+    Read();
+    EXPECT_FALSE(m_phone->Streaming().has_value());
+    ASSERT_TRUE(m_phone->Hangup());
+    Read();
+    EXPECT_TRUE(m_phone->Streaming().has_value());
+
+    // Paused before the call: paused after it.
+    ASSERT_TRUE(m_phone->Pause());
+    ASSERT_TRUE(m_phone->Ring("112"));
+    ASSERT_TRUE(m_phone->Hangup());
+    EXPECT_EQ((Bytes{0xCD, 0x02, 0xC0, 0x02, 0xCD, 0x02, 0x90, 0x05, 0xCD, 0x06,
+                     0xAF, 0x00, 0x03, '1',  '1',  '2',  0xCD, 0x02, 0x90, 0x03}),
+              Read());
+    EXPECT_FALSE(m_phone->Streaming().has_value());
+}
+
 TEST_F(BluetoothPhoneTest, ALargePhonebookGoesOutAsTheUnitReads)
 {
     platform::ManualClock clock;
@@ -248,12 +284,15 @@ TEST_F(BluetoothPhoneTest, ServesItsPhonebookAndTitlesAsDataKeptInItsFolder)
     Write(0x59);
     EXPECT_EQ("Track 3", title(Read()));
 
-    // The phone book stays in the folder: a phone started on it serves it.
+    // The phone book and the pairing stay in the folder: a phone started on
+    // it is still registered, connects without pairing anew and serves it.
     CloseHandle(m_port);
     m_phone = sim::CBluetoothPhone::Install();
     m_phone->KeepMediaIn(folder.string());
     SetUp();
-    ASSERT_TRUE(m_phone->Pair("Galaxy"));
+    EXPECT_EQ(std::vector<std::string>{"Galaxy"}, m_phone->Pairings());
+    ASSERT_TRUE(m_phone->Connect());
+    EXPECT_NE(std::string::npos, m_phone->Status().find("phone Galaxy connected paired 1"));
     Read();
     Write(0x64);
     const Bytes got = Read();

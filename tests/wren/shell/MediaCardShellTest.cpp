@@ -7,6 +7,7 @@
 // fake (the clock here moves with every sleep of the unit); the songs are
 // real files the test writes.
 #include "Source/base/ModelCodes.h"
+#include "Source/models/MediaRecord.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/models/MusicModel.h"
 #include "Source/models/PlayMark.h"
@@ -149,6 +150,62 @@ TEST_F(MediaCardShell, SongsPlayThroughStopWhenTheCardIsPulledAndResumeWhenItRet
     EXPECT_EQ(Current(), song);
     EXPECT_GE(music->GetRawPosition(), pulledAt);
     EXPECT_LE(music->GetRawPosition(), pulledAt + 2);
+}
+
+// A card pulled mid-song and put back resumes the song at its second,
+// though the other slot's card, waiting till then, was scanned while it was
+// out: a card with no songs (the navigation card) leaves the returning card
+// to be scanned at once; a card with songs plays them meanwhile, and the
+// returning card is then chosen in the storage list.
+TEST_F(MediaCardShell, ACardBackInResumesItsSongThoughTheOtherSlotsCardWasScannedMeanwhile)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithMusic());
+    for (const bool otherHasSongs : {false, true}) {
+        SCOPED_TRACE(otherHasSongs ? "the other card has songs" : "the other card has none");
+        TempFolder other{"wren-mediacard-other"};
+        std::filesystem::create_directories(other.Path() + "/Other");
+        if (otherHasSongs)
+            std::filesystem::copy_file(card.Path() + "/Songs/one.wav", other.Path() + "/Other/own.wav");
+        // The song's card plays; the other comes while it plays and waits.
+        ASSERT_EQ(board->Run({"card", "insert", "sd2", card.Path()}), "OK");
+        ASSERT_TRUE(RunUntil([&] {
+            return music->GetState() == MMS_PLAYING && !music->IsScanning()
+                && Current().rfind("\\Storage Card2\\Songs\\", 0) == 0;
+        })) << Current();
+        ASSERT_EQ(board->Run({"card", "insert", "sd1", other.Path()}), "OK");
+        ASSERT_TRUE(RunUntil([&] { return music->Storages().FindStorage(DEVNO_SD0) != nullptr; }));
+        {
+            IxBusyScope busy(frame);
+            ASSERT_TRUE(music->Targets().PlayTarget(1, TRUE));
+        }
+        ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING; }));
+        const std::string song = Current();
+        clock.Advance(25000);
+        ASSERT_EQ(board->Run({"card", "remove", "sd2"}), "OK");
+        if (otherHasSongs)
+            ASSERT_TRUE(RunUntil([&] { return music->GetState() == MMS_PLAYING && !music->IsScanning(); }));
+        else
+            ASSERT_TRUE(RunUntil([&] { return !music->IsScanning() && music->Targets().IsTargetListEmpty(); }));
+        EXPECT_GE(static_cast<int>(RecordWord(GetBlock0(), B0_MUSICPOSITION + 4 * MREC_SECONDCARD)), 25);
+
+        ASSERT_EQ(board->Run({"card", "insert", "sd2", card.Path()}), "OK");
+        if (otherHasSongs) {
+            ASSERT_TRUE(RunUntil([&] { return music->Storages().FindStorage(DEVNO_SD1) != nullptr; }));
+            IxBusyScope busy(frame);
+            music->SelectStorage(DEVNO_SD1);
+        }
+        ASSERT_TRUE(RunUntil([&] {
+            return music->GetState() == MMS_PLAYING && !music->IsScanning()
+                && Current().rfind("\\Storage Card2\\", 0) == 0;
+        })) << Current();
+        EXPECT_EQ(Current(), song);
+        // At the second reached, not from the start (the clock moves on
+        // while the unit waits, so only the lower bound is sure).
+        EXPECT_GE(music->GetRawPosition(), 25);
+        ASSERT_EQ(board->Run({"card", "remove", "sd2"}), "OK");
+        ASSERT_EQ(board->Run({"card", "remove", "sd1"}), "OK");
+        ASSERT_TRUE(RunUntil([&] { return music->Storages().GetStorageCount() == 0; }));
+    }
 }
 
 // A song that ends the unit (its decoder crashed on it) is never the one the
