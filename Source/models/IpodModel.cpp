@@ -224,6 +224,15 @@ void CiPodModel::Reset()
     TargetFirstChild();
 }
 
+IxString CiPodModel::GetInfoText(int which) const
+{
+    const CDataNode* current = GetCurrentNode();
+    if (which != 0 || (current && current->GetParent()))
+        return AuxModel::GetInfoText(which);
+    const CDataNode* list = GetTargetNode();
+    return list && list->GetParent() ? list->GetName() : IxString();
+}
+
 void CiPodModel::Cleanup(LPARAM, LPARAM value)
 {
     if (value == 0)

@@ -32,6 +32,9 @@ public:
     DWORD ReleaseSource(DWORD* granted, DWORD flags, int zone) override;
     void DeviceStateIsChanged(int device, int kind) override;
     void Reset() override;
+    // The upper line: the list the iPod's selection stands at, or at the
+    // tree's top the list that plays (the top's own name is no list's).
+    IxString GetInfoText(int which) const override;
 
     // ---- The shuffle order ----
     // on: the iPod plays one track at a time, the model orders them; off:

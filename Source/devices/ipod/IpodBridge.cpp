@@ -285,6 +285,24 @@ void XxiPodBridge::ResetSettings()
     m_browse.page.pageAgain = 0;
 }
 
+// The worker was stopped and the link closed with an exchange perhaps half
+// done (a stop asked at power off, a play status, a seek): its reply will
+// never come, and a lane left waiting for it would refuse every later play.
+// The set-up's states stay: a set-up cut short goes on where it stood.
+void XxiPodBridge::AbandonExchanges()
+{
+    IxLockGuard hold(m_lock);
+    if (m_lanes.main >= kFirstPlayState)
+        m_lanes.main = 0;
+    m_lanes.nav = 0;
+    m_lanes.text = 0;
+    if (m_playState.trick > 2) {
+        m_playState.trick = 2;
+        m_playState.queuedTrick = -1;
+    }
+    m_lanes.ClearAllCounts();
+}
+
 void XxiPodBridge::ResetFields()
 {
     IxLockGuard hold(m_lock);
@@ -384,6 +402,7 @@ void XxiPodBridge::Activate(BOOL on)
         if (linked) {
             StopWorker();
             CloseLink();
+            AbandonExchanges();
         }
         IxPostEvent(IXA_MODELBROADCAST, AEV_DETACH, ModelId());
         return;

@@ -124,6 +124,8 @@ public:
     static constexpr int kIdlePollsBeforeAgain = 6;
     static constexpr DWORD kStopWaitMs = 3000;
     static constexpr int kUrgentPriority = 7;
+    // The main lane's states from here on are exchanges after the set-up.
+    static constexpr int kFirstPlayState = 21;
 
     XxiPodBridge(IxNotifyTarget* target, LPCWSTR port, BOOL audio, IxIpodUnit& unit, int priority);
     ~XxiPodBridge() override;
@@ -203,6 +205,7 @@ private:
     void CloseLink();
     void ResetSettings();
     void ResetFields();
+    void AbandonExchanges();
 
     void OpenStep();
     void ModeStep();

@@ -141,6 +141,19 @@ TEST_F(IpodModelTest, ADetachInTheMiddleOfAFilmStopsTheMovieModelAndClearsTheSha
     EXPECT_EQ(devices::XxiPodBridge::ModeEntered(), 0);
 }
 
+// The film page's upper line names the films' list, never the name the
+// browse tree gives its top.
+TEST_F(IpodModelTest, TheFilmsUpperLineNamesTheFilmsList)
+{
+    MakeMusic();
+    MakeMovie();
+    Attach();
+    center->Sources().RequestSource(movie, MRF_AUDIO, ZONE_MAIN);
+    Run();
+    ASSERT_GT(movie->GetState(), AUXS_IDLE);
+    EXPECT_EQ(std::u16string(movie->GetInfoText(0).Text()), u"\uB3D9\uC601\uC0C1"); // "동영상"
+}
+
 TEST_F(IpodModelTest, TheSecondZoneFollowsTheIpodFromTheMovieModelToTheMusicModelOnAttach)
 {
     MakeMusic();

@@ -555,6 +555,33 @@ TEST_F(IpodBridgeTest, PowerOffStopsWhenAskedElsePausesOnlyWhilePlaying)
     EXPECT_TRUE(unit.muted);
 }
 
+// The source let go at power off: the model asks the iPod to stop, the
+// power-off check stops the worker before that exchange is done, and the
+// link closes. Taken again, the bridge plays: nothing waits for the reply
+// of the link that went.
+TEST_F(IpodBridgeTest, AStopCutShortAtPowerOffLeavesTheNextPlayFree)
+{
+    SetUpLink();
+    CDataNode* songs = Child(root.get(), u"노래");
+    Load(songs);
+    bridge->Activate(TRUE);
+    PlaySong(songs, 0);
+    ASSERT_EQ(bridge->GetInfo(static_cast<int>(IpodInfo::Stop), 0, 0), 1);
+    bridge->Execute(); // the stop is sent; its acknowledgement is not read
+    ASSERT_NE(bridge->MainState(), 0);
+    EXPECT_EQ(bridge->Stop(), 1);
+    bridge->Activate(FALSE);
+    Reports();
+    Sent();
+
+    bridge->Activate(TRUE);
+    ASSERT_EQ(bridge->Play(songs, 1, 0), 1) << "the play was refused";
+    const std::vector<int> played = Run();
+    EXPECT_TRUE(Has(played, 13));
+    const Frames sent = Sent();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), Frame(IpodCommand::PlayCurrentSelection, 1)), sent.end());
+}
+
 // The worker waits in a read of a silent iPod on a clock that stands still:
 // the stop cuts the read short instead of waiting for the clock.
 TEST(IpodBridgeStop, AStopCutsTheWorkersReadShort)
