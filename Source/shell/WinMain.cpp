@@ -10,7 +10,7 @@
 #include "Lib_cpp/core/Thread.h"
 #include "Source/base/ProgramVersion.h"
 #include "Source/base/ShellIds.h"
-#include "Source/models/HardwareWaits.h"
+#include "Source/base/HardwareWaits.h"
 #include "Source/shell/KernelObj.h"
 #include "Source/shell/PlayerApp.h"
 #include "platform/base/Clock.h"
