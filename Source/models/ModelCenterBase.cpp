@@ -3,8 +3,8 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Lib_cpp/kernel/Timers.h"
-#include "Source/base/ModelCodes.h"
 #include "Source/base/HardwareWaits.h"
+#include "Source/base/ModelCodes.h"
 #include "Source/models/Model.h"
 
 #include <algorithm>

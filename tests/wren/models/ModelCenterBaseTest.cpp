@@ -3,8 +3,8 @@
 // output, the mute kinds, the hide-video count, ACC and the sources, and the
 // model list.
 #include "Source/models/ModelCenterBase.h"
-#include "Source/models/BluetoothUnit.h"
 #include "Source/base/HardwareWaits.h"
+#include "Source/models/BluetoothUnit.h"
 
 #include "tests/common/WaitUntil.h"
 #include "tests/wren/models/ModelFixture.h"
