@@ -202,8 +202,7 @@ TEST(BoardFiles, EveryDriveInStaysInAcrossARestartOfTheBoard)
         }
         {
             sim::CBoard board;
-            EXPECT_NE(board.Run({"status"}).find(std::string("\nstorage ") + card + "\n"), std::string::npos)
-                << card;
+            EXPECT_NE(board.Run({"status"}).find(std::string("\nstorage ") + card + "\n"), std::string::npos) << card;
             ASSERT_EQ("OK", board.Run({"card", "remove", card}));
         }
         sim::CBoard board;
