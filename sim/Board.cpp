@@ -63,8 +63,11 @@ std::string CBoard::Run(const std::vector<std::string>& words)
     std::string error;
     if (!m_console.Check(words, &error))
         return "ERR " + error;
+    // A command's slow part runs before its turn: `status` and the others
+    // are answered while an iPod's library is read.
+    const ConsoleVerb::Handler finish = m_console.Prepare(words);
     std::lock_guard<std::mutex> guard(m_runLock);
-    return m_console.Run(words);
+    return finish ? finish(words) : m_console.Run(words);
 }
 
 } // namespace sim

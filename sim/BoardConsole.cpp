@@ -123,9 +123,10 @@ CBoardConsole::CBoardConsole(CPeerSet& board, bool followLog)
     if (followLog)
         m_log = std::make_unique<platform::DebugFollower>();
     // A card stays in its slot while the unit restarts: a card's drive holds
-    // files only while it is in (a card removed is shelved).
+    // files only while it is in (a card removed is shelved); so does the USB
+    // disk, which the host driver then reports once the unit runs.
     // An empty slot's folder, left by an older board, goes.
-    for (const BoardCard card : {BoardCard::Sd1, BoardCard::Sd2}) {
+    for (const BoardCard card : {BoardCard::Sd1, BoardCard::Sd2, BoardCard::Usb}) {
         std::error_code error;
         const fs::path drive = CardFolder(card);
         if (!CheckDrive(drive).empty() || !fs::is_directory(drive, error))

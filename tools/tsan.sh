@@ -7,22 +7,43 @@
 #   tools/tsan.sh --suites A,B [ctest options]
 #                                            only the test programs named
 #                                            (e.g. platform_tests,pavo_tests)
-# Run the whole of it before landing a change that touches threads; CI runs
-# the thread-heavy programs (the platform's and the framework's).
+#   tools/tsan.sh --threads [ctest options]  the cases of the code that runs
+#                                            threads of its own: the board's
+#                                            peers (sim_tests without the
+#                                            console's walks), the device
+#                                            bridges and the capture port
+#                                            (the cases of tests/wren/devices),
+#                                            the media engine (media_tests)
+# Run the whole of it before landing a change that touches threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${WREN_TSAN_BUILD_DIR:-$PWD/build-tsan}
+JOBS=${WREN_TSAN_JOBS:-$(nproc)}
 targets=()
 labels=()
+configure() {
+    if [ ! -f "$BUILD/build.ninja" ]; then
+        cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DWREN_SANITIZE=thread -DWREN_BUILD_BENCH=OFF
+    fi
+}
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp"
+if [ "${1:-}" = --threads ]; then
+    shift
+    configure
+    cmake --build "$BUILD" --parallel "$JOBS" --target sim_tests media_tests wren_tests
+    # The device tests' case groups, as their files name them.
+    devices=$(grep -rhoE '^TEST(_F|_P)?\([A-Za-z0-9_]+' tests/wren/devices | sed -E 's/.*\(//' | sort -u | paste -sd'|')
+    ctest --test-dir "$BUILD" --parallel "$JOBS" --output-on-failure -L '^(sim_tests|media_tests)$' \
+        -E '^BoardConsole' "$@"
+    ctest --test-dir "$BUILD" --parallel "$JOBS" --output-on-failure -L '^wren_tests$' -R "^($devices)\\." "$@"
+    exit 0
+fi
 if [ "${1:-}" = --suites ]; then
     IFS=, read -ra targets <<<"$2"
     shift 2
     labels=(-L "^($(IFS='|'; echo "${targets[*]}"))\$")
 fi
-if [ ! -f "$BUILD/build.ninja" ]; then
-    cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DWREN_SANITIZE=thread -DWREN_BUILD_BENCH=OFF
-fi
-cmake --build "$BUILD" --parallel "$(nproc)" ${targets[@]:+--target "${targets[@]}"}
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp"
-ctest --test-dir "$BUILD" --parallel "$(nproc)" --output-on-failure "${labels[@]}" "$@"
+configure
+cmake --build "$BUILD" --parallel "$JOBS" ${targets[@]:+--target "${targets[@]}"}
+ctest --test-dir "$BUILD" --parallel "$JOBS" --output-on-failure "${labels[@]}" "$@"

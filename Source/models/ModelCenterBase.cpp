@@ -3,8 +3,8 @@
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Lib_cpp/kernel/Timers.h"
+#include "Source/base/HardwareWaits.h"
 #include "Source/base/ModelCodes.h"
-#include "Source/models/HardwareWaits.h"
 #include "Source/models/Model.h"
 
 #include <algorithm>
@@ -468,6 +468,5 @@ void IxModelCenter::PolledValueIs(int) {}
 void IxModelCenter::Pause(DWORD ms)
 {
     // At the program's end the outputs the wait settles are going away.
-    if (ms > 0 && !AreHardwareWaitsEnded())
-        Sleep(ms);
+    HardwareWait(ms);
 }

@@ -7,10 +7,10 @@
 #include "Lib_cpp/fs/DeviceManager.h"
 #include "Lib_cpp/kernel/ServiceCodes.h"
 #include "Source/base/CodeRanges.h"
+#include "Source/base/HardwareWaits.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/base/UnitLink.h"
-#include "Source/models/HardwareWaits.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/shell/NaviModelLink.h"
 #include "Source/shell/ViewCenter.h"
@@ -226,8 +226,7 @@ void CPowerSteps::StopToStopped()
     if (m_center.m_navi.nMode < NAVI_LAUNCHING || !m_center.m_navi.pModel) {
         bNaviClosed = TRUE;
         // At the program's end the outputs this wait lets settle are going.
-        if (!AreHardwareWaitsEnded())
-            Sleep(1000);
+        HardwareWait(1000);
     } else {
         // The program is asked to end; its end completes the stop. A
         // program that never ends does not keep the unit up: the wait below

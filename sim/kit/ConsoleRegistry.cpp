@@ -93,13 +93,24 @@ std::string CConsoleRegistry::Run(const std::vector<std::string>& words) const
         return "ERR " + error;
     // The handler runs unlocked: it may read the status, or take long (a
     // held key).
-    ConsoleVerb::Handler run;
-    {
+    ConsoleVerb::Handler run = Prepare(words);
+    if (!run) {
         std::lock_guard<std::mutex> guard(m_lock);
         if (const ConsoleVerb* verb = Find(words[0]))
             run = verb->run;
     }
     return run ? run(words) : "ERR unknown command \"" + words[0] + "\"";
+}
+
+ConsoleVerb::Handler CConsoleRegistry::Prepare(const std::vector<std::string>& words) const
+{
+    ConsoleVerb::Prepare prepare;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (const ConsoleVerb* verb = words.empty() ? nullptr : Find(words[0]))
+            prepare = verb->prepare;
+    }
+    return prepare ? prepare(words) : ConsoleVerb::Handler();
 }
 
 std::string CConsoleRegistry::Status() const

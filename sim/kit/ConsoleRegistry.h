@@ -20,10 +20,15 @@ namespace sim {
 struct ConsoleVerb {
     using Check = std::function<bool(const std::vector<std::string>& words, std::string* error)>;
     using Handler = std::function<std::string(const std::vector<std::string>& words)>;
+    // The slow part of a command (reading a folder) done before the command
+    // takes its turn, so that the console answers other commands meanwhile;
+    // it gives back what finishes the command in its turn.
+    using Prepare = std::function<Handler(const std::vector<std::string>& words)>;
     std::string name;
     std::string usage; // help lines, each ending in a newline; empty: listed elsewhere
     Check check;       // words[0] is the verb; false with *error set refuses them
     Handler run;       // runs checked words; the reply starts with "OK" or "ERR"
+    Prepare prepare{}; // optional: instead of run, its slow part then what it gives back
 };
 
 class CConsoleRegistry {
@@ -61,6 +66,9 @@ public:
     bool Check(const std::vector<std::string>& words, std::string* error) const;
     // Checks and runs the words: "ERR ..." when they are refused.
     std::string Run(const std::vector<std::string>& words) const;
+    // Does the slow part of checked words whose verb has one; what finishes
+    // them in their turn (empty: Run them).
+    ConsoleVerb::Handler Prepare(const std::vector<std::string>& words) const;
     // "OK\n" and every peer's status lines.
     std::string Status() const;
     // The help lines of the verbs, in the order they were added.

@@ -457,6 +457,7 @@ std::vector<CConsoleRegistry::CEntry> CIpod::AddConsole(CConsoleRegistry& consol
         "", // listed with wrenctl's usage
         &CIpod::CheckVerb,
         [this](const std::vector<std::string>& words) { return RunVerb(words); },
+        [this](const std::vector<std::string>& words) { return PrepareVerb(words); },
     }));
     entries.push_back(console.AddStatus([this] { return Status(); }));
     return entries;
@@ -474,11 +475,24 @@ bool CIpod::CheckVerb(const std::vector<std::string>& words, std::string* error)
     return known;
 }
 
+ConsoleVerb::Handler CIpod::PrepareVerb(const std::vector<std::string>& words)
+{
+    if (words[1] != "attach")
+        return {};
+    // The folder's tags are read before the command's turn: a library of
+    // thousands of songs takes seconds.
+    auto library = std::make_shared<IpodLibrary>();
+    if (!LoadIpodLibrary(words[2], library.get()))
+        return [](const std::vector<std::string>& w) { return "ERR cannot read the folder " + w[2]; };
+    return [this, library](const std::vector<std::string>&) {
+        Attach(std::move(*library));
+        return std::string("OK");
+    };
+}
+
 std::string CIpod::RunVerb(const std::vector<std::string>& words)
 {
-    const std::string& verb = words[1];
-    if (verb == "attach")
-        return Attach(words[2]) ? "OK" : "ERR cannot read the folder " + words[2];
+    const std::string& verb = words[1]; // attach is prepared
     if (verb == "detach") {
         Detach();
         return "OK";

@@ -121,6 +121,7 @@ protected:
 private:
     static bool CheckVerb(const std::vector<std::string>& words, std::string* error);
     std::string RunVerb(const std::vector<std::string>& words);
+    ConsoleVerb::Handler PrepareVerb(const std::vector<std::string>& words);
     std::string FaultVerb(const std::vector<std::string>& words);
 
     // m_lock held for each.

@@ -1019,6 +1019,43 @@ TEST_F(BoardConsole, TheAuxInputFromTheMenuIsSeenHeardCapturedAndGivesWayWhileDr
     EXPECT_TRUE(WaitForConsole({"status"}, "aux off, file /NAND/aux.avi\n"));
 }
 
+// An iPod of 20,000 songs (one song of the demo card under every name)
+// plugged in from the console: while its library is read, `status` asked
+// again and again is answered every time within the console's own wait,
+// and the attach answers once the iPod is in.
+TEST_F(BoardConsole, ALargeIpodIsAttachedWhileTheStatusIsAnswered)
+{
+    const fs::path songs = fs::path(m_folder.Path()) / "ipod" / "Music";
+    fs::create_directories(songs);
+    const fs::path first = songs / "00000.mp3";
+    fs::copy_file(fs::path(WREN_DEMO_CARD) / "Music/01 Morning Drive.mp3", first);
+    for (int n = 1; n < 20000; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%05d.mp3", n);
+        fs::create_hard_link(first, songs / name);
+    }
+    StartWren();
+    const pid_t attach
+        = Spawn(WRENCTL_EXE, {"ipod", "attach", songs.parent_path().string()}, m_folder.Path() + "/attach.txt");
+    int status = 0, asked = 0, unanswered = 0;
+    const bool ended = WaitUntil(
+        [&] {
+            ++asked;
+            if (Console({"status"}) != 0)
+                ++unanswered;
+            return waitpid(attach, &status, WNOHANG) != 0;
+        },
+        kPatience, std::chrono::milliseconds(100));
+    if (!ended) {
+        kill(attach, SIGKILL);
+        waitpid(attach, nullptr, 0);
+    }
+    ASSERT_TRUE(ended) << "the attach did not end";
+    EXPECT_EQ(0, unanswered) << "of " << asked << " statuses";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(m_folder.Path() + "/attach.txt");
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nipod attached"));
+}
+
 // The iPod's film as a passenger reaches it: the iPod plugged in, its
 // screen from the mode popup, the music page's video button; the film
 // moves on the video page, a touch brings the panel back, and its capture

@@ -188,4 +188,26 @@ TEST(BoardFiles, ACardIsACopyOfTheFolderSharingNoFileWithTheHost)
     EXPECT_EQ("the host's song", text);
 }
 
+// A card or the USB disk in when the board starts (its drive holding
+// files) is in again for the new board; pulled, it stays out.
+TEST(BoardFiles, EveryDriveInStaysInAcrossARestartOfTheBoard)
+{
+    TempFolder host("card-restart");
+    std::ofstream(fs::path(host.Path()) / "song.mp3") << "a song";
+    for (const char* card : {"sd1", "sd2", "usb"}) {
+        TempRoot root("board-card-restart");
+        {
+            sim::CBoard board;
+            ASSERT_EQ("OK", board.Run({"card", "insert", card, host.Path()}));
+        }
+        {
+            sim::CBoard board;
+            EXPECT_NE(board.Run({"status"}).find(std::string("\nstorage ") + card + "\n"), std::string::npos) << card;
+            ASSERT_EQ("OK", board.Run({"card", "remove", card}));
+        }
+        sim::CBoard board;
+        EXPECT_NE(board.Run({"status"}).find("\nstorage none\n"), std::string::npos) << card;
+    }
+}
+
 } // namespace

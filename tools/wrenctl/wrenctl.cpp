@@ -120,6 +120,9 @@ void PrintUsage()
                 sim::DesktopKeysUsage().c_str());
 }
 
+// The longest an iPod's library may take to be read.
+constexpr DWORD kLibraryReadMs = 120000;
+
 // Sends the command; prints what it answered. Exit code.
 int Send(const std::string& root, const std::vector<std::string>& words, DWORD timeoutMs, bool quiet = false,
          std::string* text = nullptr)
@@ -279,8 +282,14 @@ int main(int argc, char** argv)
             words[i] = sim::CMicomTuner::WithWaveIn(words[i], std::filesystem::current_path(error).string());
     }
     // The verbs of the other peers are checked by the board (ConsoleRegistry.h).
-    if (!sim::IsBoardCommandVerb(words[0]))
-        return Send(std::filesystem::absolute(root, error).lexically_normal().string(), words, 5000);
+    // An iPod's attach answers once its library is read: thousands of songs'
+    // tags take longer than any other command, and the unit answers the
+    // others meanwhile.
+    if (!sim::IsBoardCommandVerb(words[0])) {
+        const bool attach = words.size() == 3 && words[0] == "ipod" && words[1] == "attach";
+        return Send(std::filesystem::absolute(root, error).lexically_normal().string(), words,
+                    attach ? kLibraryReadMs : 5000);
+    }
     sim::BoardCommand command;
     std::string problem;
     if (!sim::ParseBoardCommand(words, &command, &problem)) {

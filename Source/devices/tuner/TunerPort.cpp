@@ -1,6 +1,7 @@
 #include "Source/devices/tuner/TunerPort.h"
 
 #include "Lib_cpp/core/Lock.h"
+#include "Source/base/HardwareWaits.h"
 #include "Source/devices/tuner/BridgeDevice.h"
 #include "Source/devices/tuner/StationNames.h"
 
@@ -92,7 +93,8 @@ TunerResult XxTunerPort::Power(bool on)
         return TunerResult::DeviceFailure;
     if (on) {
         m_bPowered = true;
-        Sleep(kTunerPowerSettleMs);
+        // Not at the program's end: the tuner is about to go off again.
+        HardwareWait(kTunerPowerSettleMs);
     }
     return TunerResult::Done;
 }

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -116,6 +119,42 @@ TEST(ConsoleRegistry, TheBoardsStatusKeepsItsLinesAndOrder)
 }
 
 } // namespace
+
+// A verb's slow part runs before its turn: while it is under way the
+// board answers `status` and other verbs, and its finish then runs in its
+// turn with what the slow part made.
+TEST(ConsoleRegistry, AVerbsSlowPartHoldsNoOtherCommand)
+{
+    TempRoot root("console-slow-part");
+    sim::CBoard board;
+    std::vector<std::string> ran;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> underWay{false};
+    sim::ConsoleVerb slow = Verb("fetch", &ran);
+    slow.prepare = [&](const std::vector<std::string>& words) -> sim::ConsoleVerb::Handler {
+        underWay = true;
+        released.wait();
+        const std::string fetched = words[1];
+        return [&ran, fetched](const std::vector<std::string>&) {
+            ran.push_back("fetched " + fetched);
+            return std::string("OK");
+        };
+    };
+    sim::CConsoleRegistry::CEntry fetch = board.Console().AddVerb(std::move(slow));
+    sim::CConsoleRegistry::CEntry fan = board.Console().AddVerb(Verb("fan", &ran));
+    std::string reply;
+    std::thread fetching([&] { reply = board.Run({"fetch", "on"}); });
+    while (!underWay)
+        std::this_thread::yield();
+    EXPECT_EQ(board.Run({"status"}).rfind("OK\n", 0), 0u);
+    EXPECT_EQ("OK", board.Run({"fan", "on"}));
+    release.set_value();
+    fetching.join();
+    EXPECT_EQ("OK", reply);
+    EXPECT_EQ((std::vector<std::string>{"fan on", "fetched on"}), ran);
+    EXPECT_EQ("ERR fetch: give on or off", board.Run({"fetch", "up"})) << "checked before the slow part";
+}
 
 // The tilt motor's verb: its angles, a jam and its release.
 TEST(ConsoleRegistry, TheTiltVerbShowsTheAnglesAndJamsTheMotor)

@@ -3,14 +3,18 @@
 // output, the mute kinds, the hide-video count, ACC and the sources, and the
 // model list.
 #include "Source/models/ModelCenterBase.h"
+#include "Source/base/HardwareWaits.h"
 #include "Source/models/BluetoothUnit.h"
-#include "Source/models/HardwareWaits.h"
 
+#include "tests/common/WaitUntil.h"
 #include "tests/wren/models/ModelFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -115,6 +119,30 @@ TEST_F(ModelCenterBaseTest, TheHardwaresWaitsArePassedOverOnceTheProgramEnds)
     center->HardwarePause(150);
     EndHardwareWaits(FALSE);
     EXPECT_EQ(GetTickCount() - start, 200u);
+}
+
+// A wait under way (a tuner's power settling, on the real clock) ends when
+// the program starts to end, not when its time is up.
+TEST(HardwareWaits, AWaitUnderWayEndsOnceTheProgramEnds)
+{
+    struct Flags {
+        std::atomic<bool> started{false}, waited{false};
+    };
+    auto flags = std::make_shared<Flags>();
+    std::thread waiting([flags] {
+        flags->started = true;
+        HardwareWait(3600 * 1000);
+        flags->waited = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return flags->started.load(); }));
+    EndHardwareWaits();
+    const bool ended = WaitUntil([&] { return flags->waited.load(); });
+    EndHardwareWaits(FALSE);
+    if (ended)
+        waiting.join();
+    else
+        waiting.detach();
+    EXPECT_TRUE(ended) << "the wait ran its whole time";
 }
 
 TEST_F(ModelCenterBaseTest, ModelsJoinTheListAndLeaveItWithTheCenterReference)
