@@ -112,7 +112,7 @@ void CSlideShowView::FitPicture()
     }
     m_fitted = SIZE{w, h};
     m_rcPicture = RECT{};
-    Layout();
+    ZoomPicture();
     UpdateButtons();
 }
 
@@ -128,7 +128,7 @@ void CSlideShowView::ClampPicture(RECT* rc) const
     *rc = RECT{x, y, x + w, y + h};
 }
 
-void CSlideShowView::Layout()
+void CSlideShowView::ZoomPicture()
 {
     const int w = m_fitted.cx * m_nZoom;
     const int h = m_fitted.cy * m_nZoom;
@@ -174,7 +174,7 @@ void CSlideShowView::SetZoom(int zoom)
     if (zoom == m_nZoom)
         return;
     m_nZoom = zoom;
-    Layout();
+    ZoomPicture();
     UpdateButtons();
     InvalidateArea(nullptr, IXINV_UPDATE);
 }

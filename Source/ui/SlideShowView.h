@@ -82,7 +82,7 @@ private:
     void FitPicture();
     // Sizes the picture by the zoom, keeping the point at the view's centre
     // where it was.
-    void Layout();
+    void ZoomPicture();
     void ClampPicture(RECT* rc) const;
     void UpdateButtons();
     void EnableChild(int id, BOOL on);

@@ -148,7 +148,7 @@ void CBTMusicPIP::OnButton(int id)
     }
 }
 
-BOOL CBTMusicPIP::OnKey(int code, int kind)
+BOOL CBTMusicPIP::OnSourceKey(int code, int kind)
 {
     for (const auto& k : kKeyButtons) {
         if (k.key != code)
@@ -177,7 +177,7 @@ int CBTMusicPIP::ActionIsInvoked(int code, int kind, LPARAM param)
         if (PipKeyRepaints(code, kind))
             MarkUpdate();
         if (OsdBarActs(this))
-            OnKey(code, kind);
+            OnSourceKey(code, kind);
         return 0; // the other listeners hear the key too
     }
     if (kind == AEV_DEFAULT

@@ -55,7 +55,7 @@ private:
     void OnButton(int id);
     // A source key: the button it stands for pressed or let go; FALSE for
     // another action.
-    BOOL OnKey(int code, int kind);
+    BOOL OnSourceKey(int code, int kind);
     void Listen(BOOL on);
 
     IxRef<AuxModel> m_pDevice;

@@ -206,12 +206,12 @@ int CiPodPIPPage::ActionIsInvoked(int code, int kind, LPARAM param)
         if (PipKeyRepaints(code, kind) && !IsLayerShown(IPODPIP_WAITVIEW))
             MarkUpdate();
         if (OsdBarActs(GetParent()))
-            OnKey(code, kind);
+            OnSourceKey(code, kind);
     }
     return CPIPSourceView::ActionIsInvoked(code, kind, param);
 }
 
-BOOL CiPodPIPPage::OnKey(int code, int kind)
+BOOL CiPodPIPPage::OnSourceKey(int code, int kind)
 {
     CiPodModel* ipod = GetIpod();
     switch (code) {

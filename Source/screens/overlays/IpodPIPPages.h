@@ -90,7 +90,7 @@ private:
     void OnNoFileTimer();
     void OnModelNotice(int kind, LPARAM value);
     // A key of the page's table; TRUE when it was one.
-    BOOL OnKey(int code, int kind);
+    BOOL OnSourceKey(int code, int kind);
     void StepRepeat();
     void StepShuffle();
     void KillTimers();

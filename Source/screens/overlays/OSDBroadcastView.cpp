@@ -150,7 +150,7 @@ int COSDBroadcastView::ActionIsInvoked(int code, int kind, LPARAM param)
     if (IsOsdSourceKey(code)) {
         MarkOsdKeyRepaint(code, kind);
         if (OsdBarActs(this))
-            OnKey(code, kind);
+            OnSourceKey(code, kind);
         return 0;
     }
     // Under a running screen the screen's own buttons are the screen's.
@@ -161,7 +161,7 @@ int COSDBroadcastView::ActionIsInvoked(int code, int kind, LPARAM param)
     return CRadioOSDView::ActionIsInvoked(code, kind, param);
 }
 
-BOOL COSDBroadcastView::OnKey(int code, int kind)
+BOOL COSDBroadcastView::OnSourceKey(int code, int kind)
 {
     if (!m_pModel)
         return FALSE;

@@ -44,7 +44,7 @@ protected:
 
 private:
     // A key the bar hears; TRUE when it acted on it.
-    BOOL OnKey(int code, int kind);
+    BOOL OnSourceKey(int code, int kind);
     void ShowResetMessage();
     void EndResetMessage();
 

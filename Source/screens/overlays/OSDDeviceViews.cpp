@@ -115,14 +115,14 @@ int COSDBluetoothView::ActionIsInvoked(int code, int kind, LPARAM param)
     }
     if (IsOsdSourceKey(code)) {
         MarkOsdKeyRepaint(code, kind);
-        if (OsdBarActs(this) && OnKey(code, kind))
+        if (OsdBarActs(this) && OnSourceKey(code, kind))
             ShowOsdBar();
         return 0;
     }
     return COSDSourceView::ActionIsInvoked(code, kind, param);
 }
 
-BOOL COSDBluetoothView::OnKey(int code, int kind)
+BOOL COSDBluetoothView::OnSourceKey(int code, int kind)
 {
     if (!LinkUp())
         return FALSE;

@@ -42,7 +42,7 @@ private:
     // "Bluetooth Music" or "Bluetooth Phone" as the phone's audio stands.
     void ShowAudioLabel();
     BOOL LinkUp() const;
-    BOOL OnKey(int code, int kind);
+    BOOL OnSourceKey(int code, int kind);
     void Listen(BOOL on);
 
     IxRef<AuxModel> m_pDevice;

@@ -207,7 +207,7 @@ int COSDDiscView::ActionIsInvoked(int code, int kind, LPARAM param)
     if (IsOsdSourceKey(code) || code == ACMD_DVD_CANNOTSTART) {
         MarkOsdKeyRepaint(code, kind);
         if (OsdBarActs(this))
-            OnKey(code, kind);
+            OnSourceKey(code, kind);
         return 0;
     }
     // Under a running screen the screen's own buttons are the screen's.
@@ -218,7 +218,7 @@ int COSDDiscView::ActionIsInvoked(int code, int kind, LPARAM param)
     return COSDSourceView::ActionIsInvoked(code, kind, param);
 }
 
-BOOL COSDDiscView::OnKey(int code, int kind)
+BOOL COSDDiscView::OnSourceKey(int code, int kind)
 {
     if (!m_pModel)
         return FALSE;

@@ -48,7 +48,7 @@ private:
     void ShowDiscKind();
     void ShowTitleCounter();
     // A source key; TRUE when the bar acted on it.
-    BOOL OnKey(int code, int kind);
+    BOOL OnSourceKey(int code, int kind);
     // The bar's own previous and next commands by their kind.
     int OnSkipCommand(int code, int kind, LPARAM param);
 

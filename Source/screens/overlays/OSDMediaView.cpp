@@ -110,7 +110,7 @@ int COSDMediaView::ActionIsInvoked(int code, int kind, LPARAM param)
     if (IsOsdSourceKey(code) || code == BTA_CALLPOPUP2 || code == BTA_CALLENDED) {
         MarkOsdKeyRepaint(code, kind);
         if (OsdBarActs(this))
-            OnKey(code, kind);
+            OnSourceKey(code, kind);
         return 0;
     }
     // Under a running screen the screen's own buttons are the screen's.
@@ -121,7 +121,7 @@ int COSDMediaView::ActionIsInvoked(int code, int kind, LPARAM param)
     return CMediaOSDView::ActionIsInvoked(code, kind, param);
 }
 
-BOOL COSDMediaView::OnKey(int code, int kind)
+BOOL COSDMediaView::OnSourceKey(int code, int kind)
 {
     if (!m_pModel)
         return FALSE;

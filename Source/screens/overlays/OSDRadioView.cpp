@@ -146,7 +146,7 @@ int COSDRadioView::ActionIsInvoked(int code, int kind, LPARAM param)
     }
     if (IsOsdSourceKey(code)) {
         MarkOsdKeyRepaint(code, kind);
-        if (OsdBarActs(this) && OnKey(code, kind))
+        if (OsdBarActs(this) && OnSourceKey(code, kind))
             ShowOsdBar();
         return 0;
     }
@@ -166,7 +166,7 @@ void COSDRadioView::OnSeekDone()
         m_pModel->Search().FinishSeek();
 }
 
-BOOL COSDRadioView::OnKey(int code, int kind)
+BOOL COSDRadioView::OnSourceKey(int code, int kind)
 {
     if (!m_pModel)
         return FALSE;

@@ -32,7 +32,7 @@ public:
 
 private:
     // A source key; TRUE when the bar acted on it.
-    BOOL OnKey(int code, int kind);
+    BOOL OnSourceKey(int code, int kind);
     BOOL OnSeekKey(BOOL up, int kind);
     BOOL OnStationKey(BOOL up, int kind);
     BOOL OnPresetStepKey(BOOL up, int kind);

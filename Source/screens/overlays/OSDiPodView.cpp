@@ -199,7 +199,7 @@ int COSDiPodView::ActionIsInvoked(int code, int kind, LPARAM param)
     if (IsOsdSourceKey(code)) {
         MarkOsdKeyRepaint(code, kind);
         if (OsdBarActs(this))
-            OnKey(code, kind);
+            OnSourceKey(code, kind);
         return 0;
     }
     // Under a running screen the screen's own buttons are the screen's.
@@ -288,7 +288,7 @@ BOOL COSDiPodView::Send(int command)
     return pod && pod->SendCommand(command, 0);
 }
 
-BOOL COSDiPodView::OnKey(int code, int kind)
+BOOL COSDiPodView::OnSourceKey(int code, int kind)
 {
     CiPodModel* pod = Pod();
     if (!pod)

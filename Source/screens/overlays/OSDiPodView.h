@@ -63,7 +63,7 @@ private:
     void EndName();
     void HoldName();
     // A source key; TRUE when the bar acted on it.
-    BOOL OnKey(int code, int kind);
+    BOOL OnSourceKey(int code, int kind);
     BOOL Send(int command);
 
     const BOOL m_bMusic;
