@@ -825,12 +825,17 @@ void IxKernelFrame::OnPaint(HDC dc, const RECT* rect, BOOL partial, BOOL skipLay
     int oldMode = SetBkMode(drawDC, TRANSPARENT);
     UINT oldAlign = SetTextAlign(drawDC, TA_BASELINE);
 
-    if ((full || HasFlag(IXF_PENDING)) && !skipLayout) {
+    // A layer is laid out before it is first painted, whether or not this
+    // paint is a full one (a frame that only notices repaint requests never
+    // has one): a layer left pending would drop every later repaint of its
+    // elements.
+    if (!skipLayout) {
         for (int i = 0; i < m_layers.Count(); ++i) {
             if (m_layers[i].pView->HasFlag(IXF_PENDING))
                 m_layers[i].pView->ValidateNow(0);
         }
-        ValidateNow(0);
+        if (full || HasFlag(IXF_PENDING))
+            ValidateNow(0);
     }
 
     // Everything below draws within the paint rectangle (window coordinates).

@@ -125,6 +125,34 @@ TEST_F(LayerRepaintTest, ALayerPushedWhileAMessageIsHandledRepaintsOnlyItsRectan
     Pump();
 }
 
+// While the frame only notices repaint requests (its window was tucked away
+// behind another program's), no paint is a full one: a layer pushed then is
+// still laid out before it is painted, or every later repaint of its
+// elements would be dropped and the screen would keep the first picture.
+TEST_F(LayerRepaintTest, ALayerPushedWhileRepaintsAreOnlyNoticedRepaintsItsElementsLater)
+{
+    frame->SetRepaintNotice(TRUE);
+    ColorBox* box = popup->Add(22, RECT{0, 0, 100, 100}, kGreen);
+    popup->SetFlags(IXF_LAYOUTPENDING, 0);
+    {
+        IxBusyScope busy(frame);
+        ASSERT_TRUE(frame->PushLayer(popup, nullptr, IXLAYER_POPUP));
+        frame->GetKernel()->RequestRepaint();
+    }
+    Pump();
+    ASSERT_EQ(At(250, 100), Px(kGreen));
+    EXPECT_EQ(At(350, 100), Px(kYellow));
+
+    {
+        IxBusyScope busy(frame);
+        box->color = kRed;
+        box->Redraw();
+    }
+    Pump();
+    EXPECT_EQ(At(250, 100), Px(kRed));
+    EXPECT_EQ(box->draws, 2);
+}
+
 TEST_F(FramePaintTest, OpaqueOverlayPaintsOnlyTheTopLayer)
 {
     auto* sheet = new Sheet(10, RECT{0, 0, 800, 480});
