@@ -278,14 +278,21 @@ void CModelCenter::Destroy()
     }
 }
 
-void CModelCenter::NecmicomLastStatusSend()
+void CModelCenter::NecmicomLastStatusSend(BOOL ownHistory)
 {
     IxDeviceHandle& micom = GetUnitLink().m_hMicom;
-    SetWord(B0_CHECKSUM, Block0Sum(m_block0.data()));
+    const DWORD sum = Block0Sum(m_block0.data());
+    SetWord(B0_CHECKSUM, sum);
     if (!micom.Ioctl(Code(MicomIoctl::WriteBlock0), m_block0.data(), kMicomBlock0Size, nullptr, 0, nullptr)) {
         const DWORD error = GetLastError();
         NKDbgPrintfW(u"ERROR: %s line %d: ", u".\\Source\\Model", 1216);
         NKDbgPrintfW(u"CNEC: NecmicomLastStatusSend 00 %d\r\n", error);
+    } else if (ownHistory && sum != 0) {
+        // The micom keeps this block whole, with the unit's own view
+        // history in it: a block refused or all zero at the start (a new
+        // unit's) is trusted from here on, so the history and the learned
+        // keys are kept across the next ACC cycle.
+        m_nBlock0Check = static_cast<int>(sum);
     }
     BYTE text[kMicomTextBlockSize] = {};
     for (int i = 0; i < kMicomTextChars; ++i) {

@@ -98,8 +98,9 @@ public:
     static CModelCenter* GetCenter();
 
     // Sends the status block (with its checksum computed now) and the text
-    // block to the micom.
-    void NecmicomLastStatusSend();
+    // block to the micom. ownHistory: the block holds the unit's own view
+    // history, so once the micom has it the block is trusted.
+    void NecmicomLastStatusSend(BOOL ownHistory = FALSE);
     BOOL SaveMainStatus() { return m_mainRecord.Save(); }
     // The Main record's payload and the status block back to their defaults
     // (nothing is written or sent).

@@ -99,7 +99,7 @@ void CKernelObj::SaveLastStatus(int when)
     default:
         return;
     }
-    m_center.NecmicomLastStatusSend();
+    m_center.NecmicomLastStatusSend(when == 0 || when == 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -632,6 +632,26 @@ TEST_F(BoardConsole, DrivesARunningUnitAndReadsBackWhatTheBoardDid)
     }
 }
 
+// A new unit's status block sums to zero at its first start: the view
+// history the unit stores after that must still bring its source back at
+// the next ACC on, not the first start's default radio.
+TEST_F(BoardConsole, ANewUnitComesBackToItsSourceAfterTheIgnitionIsOffAndOn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    ASSERT_TRUE(WaitForLog("fidMain=[5202]"));
+    EXPECT_EQ(0, Console({"tap", "740", "176"})); // the FM page's AM button
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5205\n"));
+    const int shown = CountInLog("fidMain=[5205]");
+    ASSERT_GE(shown, 1);
+    const int keysReset = CountInLog("Remocon Reset Checksum Zero");
+    EXPECT_EQ(0, Console({"acc", "off"}));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview none\n"));
+    EXPECT_EQ(0, Console({"acc", "on"}));
+    EXPECT_TRUE(WaitForLog("fidMain=[5205]", shown + 1)) << "the radio's FM came back instead of AM";
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5205\n"));
+    EXPECT_EQ(CountInLog("Remocon Reset Checksum Zero"), keysReset) << "the learned keys were wiped again";
+}
+
 TEST_F(BoardConsole, TheUnitStartsThroughItsIntroIntoTheRadioAndTakesTouches)
 {
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());

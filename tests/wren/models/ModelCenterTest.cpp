@@ -176,6 +176,8 @@ TEST_F(ModelCenterTest, SendStoresTheChecksumAndTheMicomKeepsBothBlocks)
     Create();
     EXPECT_EQ(std::u16string(GetMicomText()), u"Wren 1.2");
 
+    // A new unit's block: all zero, the defaults in memory, not trusted...
+    EXPECT_EQ(GetBlock0CheckValue(), 0);
     GetBlock0()[B0_REARVIEW] = 0;
     micom->ClearRecord();
     SendLastStatus();
@@ -186,6 +188,10 @@ TEST_F(ModelCenterTest, SendStoresTheChecksumAndTheMicomKeepsBothBlocks)
     EXPECT_EQ(0, std::memcmp(kept.data(), kText, sizeof(kText)));
     EXPECT_EQ(kept[200], 0);
     EXPECT_EQ(micom->Calls().size(), 2u);
+    // ... until the micom keeps it whole with the unit's own history.
+    EXPECT_EQ(GetBlock0CheckValue(), 0);
+    center->NecmicomLastStatusSend(TRUE);
+    EXPECT_EQ(GetBlock0CheckValue(), static_cast<int>(sim::CMicom::Block0Sum(micom->StoredBlock0())));
 
     // A failed send is logged and not retried; the block in memory stays.
     micom->FailNext(static_cast<DWORD>(MicomIoctl::WriteBlock0), ERROR_TIMEOUT);
