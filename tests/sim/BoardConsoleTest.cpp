@@ -339,19 +339,31 @@ protected:
         const fs::path card = m_folder.Path() + "/map-card";
         fs::create_directories(card);
         EXPECT_EQ(0, Console({"card", "insert", "sd1", card.string(), "--navi"}));
+        // The shell logs each press it takes; one the unit drops (before it
+        // is ready) is pressed again, and presses still queued behind a
+        // taken one are dropped by the shell itself. A press taken before the
+        // unit has the card only tells that the card is missing, and is
+        // pressed again; once a press starts the navigation program (or
+        // finds it running), the map is waited for whole: a later press
+        // would toggle a late map away again.
+        const std::string handled = ">>>>>>>>> ACMD_KEY_MODE  AV/MAIN";
+        const std::string launched = "[CKernelObj]LaunchNavi()";
         std::string status;
         const auto shown = [&] {
-            return status.find("\nnavi running\n") != std::string::npos
-                && status.find("\nview 3001\n") != std::string::npos;
+            Console({"status"}, &status);
+            return status.find("\nview 3001\n") != std::string::npos;
         };
-        for (int tries = 0; tries < 12 && !shown(); ++tries) {
+        for (int tries = 0; tries < 24 && !shown(); ++tries) {
+            const int presses = CountInLog(handled);
+            const int launches = CountInLog(launched);
+            const bool running = status.find("\nnavi running\n") != std::string::npos;
             EXPECT_EQ(0, Console({"key", "av-navi"}));
-            WaitUntil(
-                [&] {
-                    Console({"status"}, &status);
-                    return shown();
-                },
-                std::chrono::seconds(5), std::chrono::milliseconds(0));
+            if (!WaitForLog(handled, presses + 1, std::chrono::seconds(5)))
+                continue;
+            if (running || WaitForLog(launched, launches + 1, std::chrono::seconds(5))) {
+                WaitUntil(shown, kPatience, std::chrono::milliseconds(100));
+                break;
+            }
         }
         ASSERT_TRUE(shown()) << status;
     }
