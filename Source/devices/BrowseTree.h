@@ -2,6 +2,8 @@
 // lists of a device's contents: an iPod's playlists, a disc's folders). The
 // bridge makes the nodes (GetRoot, Request); the tree answers the questions
 // about them, so that a model works the same over any bridge's node class.
+// What every tree answers alike (a node's name, its child nodes, deleting a
+// root) is answered here; a bridge's tree answers the rest.
 // The model owns the tree object and, through it, the root it took from the
 // bridge. User-interface thread only.
 #pragma once
@@ -27,13 +29,13 @@ public:
     // there is none.
     virtual CDataNode* FindPlayableList(CDataNode* from, CDataNode* after) const = 0;
     // The node's own name; 0 for a null node.
-    virtual BOOL NodeName(CDataNode* node, IxString& name) const = 0;
+    virtual BOOL NodeName(CDataNode* node, IxString& name) const;
     // The name of the node's entry at index; 0 when there is none.
     virtual BOOL EntryName(CDataNode* node, int index, IxString& name) const = 0;
-    // Appends the node's entries to out; their count.
-    virtual int Children(CDataNode* node, IxArray<CDataNode*>* out) const = 0;
+    // Appends the node's child nodes to out; their count.
+    virtual int Children(CDataNode* node, IxArray<CDataNode*>* out) const;
     // Deletes a root the bridge gave (with everything below it).
-    virtual void DeleteRoot(CDataNode* root) = 0;
+    virtual void DeleteRoot(CDataNode* root);
 };
 
 } // namespace devices

@@ -51,31 +51,11 @@ CDataNode* DvdBrowseTree::FindPlayableList(CDataNode* from, CDataNode* after) co
     return nullptr;
 }
 
-BOOL DvdBrowseTree::NodeName(CDataNode* node, IxString& name) const
-{
-    return node && name.Assign(node->GetName().Text());
-}
-
 BOOL DvdBrowseTree::EntryName(CDataNode* node, int index, IxString& name) const
 {
     if (!node || index < 0 || index >= Folder(node)->TextCount())
         return FALSE;
     return name.Assign(Folder(node)->Text(index).Text());
-}
-
-int DvdBrowseTree::Children(CDataNode* node, IxArray<CDataNode*>* out) const
-{
-    if (!node || !out)
-        return 0;
-    int count = 0;
-    for (CDataNode* child = node->FirstChild(); child; child = child->Next(), ++count)
-        out->Add(child);
-    return count;
-}
-
-void DvdBrowseTree::DeleteRoot(CDataNode* root)
-{
-    delete root;
 }
 
 } // namespace devices

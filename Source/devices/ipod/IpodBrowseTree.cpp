@@ -63,14 +63,6 @@ CDataNode* XxiPodBrowseTree::FindPlayableList(CDataNode* from, CDataNode* after)
     return nullptr;
 }
 
-BOOL XxiPodBrowseTree::NodeName(CDataNode* node, IxString& name) const
-{
-    if (!node)
-        return FALSE;
-    name = node->GetName();
-    return TRUE;
-}
-
 BOOL XxiPodBrowseTree::EntryName(CDataNode* node, int index, IxString& name) const
 {
     if (!node || index < 0)
@@ -84,21 +76,6 @@ BOOL XxiPodBrowseTree::EntryName(CDataNode* node, int index, IxString& name) con
         return FALSE;
     name = *item;
     return TRUE;
-}
-
-int XxiPodBrowseTree::Children(CDataNode* node, IxArray<CDataNode*>* out) const
-{
-    if (!node || !out)
-        return 0;
-    int count = 0;
-    for (CDataNode* child = node->FirstChild(); child; child = child->Next(), ++count)
-        out->Add(child);
-    return count;
-}
-
-void XxiPodBrowseTree::DeleteRoot(CDataNode* root)
-{
-    delete root;
 }
 
 } // namespace devices

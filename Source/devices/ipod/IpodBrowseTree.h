@@ -16,10 +16,7 @@ public:
     int EntryCount(CDataNode* node) const override;
     BOOL IsComplete(CDataNode* node) const override;
     CDataNode* FindPlayableList(CDataNode* from, CDataNode* after) const override;
-    BOOL NodeName(CDataNode* node, IxString& name) const override;
     BOOL EntryName(CDataNode* node, int index, IxString& name) const override;
-    int Children(CDataNode* node, IxArray<CDataNode*>* out) const override;
-    void DeleteRoot(CDataNode* root) override;
 
     // Whether the node's entries are songs (or films).
     static BOOL IsSongList(const CDataNode* node);
