@@ -306,7 +306,14 @@ void FfmpegEngine::Present()
     if (w <= 0 || h <= 0 || !m_info.hasVideo)
         return;
     m_pixels.resize(static_cast<std::size_t>(w) * h);
-    if (m_decoder.ScaleVideo(w, h, m_pixels.data(), w))
+    if (!m_decoder.ScaleVideo(w, h, m_pixels.data(), w))
+        return;
+    // A hide or a move made while the frame was scaled wins: the frame is
+    // placed only where the picture still is (a move places it again by
+    // itself), else a hidden picture would come back and stay.
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_plane == plane && m_area.left == area.left && m_area.top == area.top && m_area.right == area.right
+        && m_area.bottom == area.bottom)
         Screen::Get().SetVideoPlane(plane, area, m_pixels.data(), w);
 }
 
