@@ -83,6 +83,10 @@ private:
     double m_rate = 1.0;
     long m_volume = 0;
     const EngineSound m_sound;
+    // The picture's place, and its frames put on the screen, under
+    // m_placeLock (apart from m_lock, so that the engine's other callers
+    // never wait for a frame's copy).
+    std::mutex m_placeLock;
     int m_plane = 0;
     RECT m_area{};
     bool m_placePending = false; // the area changed while the decoder was busy
@@ -243,7 +247,7 @@ long FfmpegEngine::Volume() const
 void FfmpegEngine::SetVideoArea(int plane, const RECT& area)
 {
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        std::lock_guard<std::mutex> place(m_placeLock);
         if (m_area.right > m_area.left && (plane != m_plane || area.right <= area.left))
             Screen::Get().RemoveVideoPlane(m_plane);
         m_plane = plane;
@@ -298,9 +302,12 @@ void FfmpegEngine::Present()
     int plane;
     {
         std::lock_guard<std::mutex> hold(m_lock);
+        m_placePending = false;
+    }
+    {
+        std::lock_guard<std::mutex> place(m_placeLock);
         area = m_area;
         plane = m_plane;
-        m_placePending = false;
     }
     const int w = area.right - area.left, h = area.bottom - area.top;
     if (w <= 0 || h <= 0 || !m_info.hasVideo)
@@ -311,7 +318,7 @@ void FfmpegEngine::Present()
     // A hide or a move made while the frame was scaled wins: the frame is
     // placed only where the picture still is (a move places it again by
     // itself), else a hidden picture would come back and stay.
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<std::mutex> place(m_placeLock);
     if (m_plane == plane && m_area.left == area.left && m_area.top == area.top && m_area.right == area.right
         && m_area.bottom == area.bottom)
         Screen::Get().SetVideoPlane(plane, area, m_pixels.data(), w);
