@@ -27,6 +27,23 @@ constexpr double kLongestWaitMs = 365.0 * 24 * 3600 * 1000;
 // thread to end a decode: one frame of the screen.
 constexpr std::chrono::milliseconds kCallerWait(1000 / 30);
 
+// The decoder's lock as a caller takes it: within kCallerWait, or not.
+// ThreadSanitizer's runtime (GCC's) does not follow the timed wait of
+// std::timed_mutex (pthread_mutex_clocklock) and then takes the unlock for
+// one of a lock not held; its build tries the lock every millisecond.
+std::unique_lock<std::timed_mutex> LockWithinCallerWait(std::timed_mutex& mutex)
+{
+#if defined(__SANITIZE_THREAD__)
+    std::unique_lock<std::timed_mutex> lock(mutex, std::defer_lock);
+    const auto end = std::chrono::steady_clock::now() + kCallerWait;
+    while (!lock.try_lock() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return lock;
+#else
+    return std::unique_lock<std::timed_mutex>(mutex, kCallerWait);
+#endif
+}
+
 class FfmpegEngine final : public MediaEngine {
 public:
     explicit FfmpegEngine(EngineSound sound) : m_sound(sound) {}
@@ -255,7 +272,7 @@ void FfmpegEngine::SetVideoArea(int plane, const RECT& area)
     }
     // The frame shown is placed again at once, paused or not; when the
     // engine's thread is in a long decode, it places it as the decode ends.
-    std::unique_lock<std::timed_mutex> decoding(m_decodeLock, kCallerWait);
+    std::unique_lock<std::timed_mutex> decoding = LockWithinCallerWait(m_decodeLock);
     if (decoding.owns_lock()) {
         Present();
         return;
@@ -287,7 +304,7 @@ void FfmpegEngine::MuteEvents()
 bool FfmpegEngine::CaptureFrame(CapturedFrame& frame)
 {
     // A decode that takes longer than a frame is not waited for.
-    std::unique_lock<std::timed_mutex> decoding(m_decodeLock, kCallerWait);
+    std::unique_lock<std::timed_mutex> decoding = LockWithinCallerWait(m_decodeLock);
     if (!decoding.owns_lock() || !m_info.hasVideo || !m_decoder.VideoYuv420(frame.yuv))
         return false;
     frame.width = m_info.width;
