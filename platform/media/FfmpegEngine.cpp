@@ -27,6 +27,23 @@ constexpr double kLongestWaitMs = 365.0 * 24 * 3600 * 1000;
 // thread to end a decode: one frame of the screen.
 constexpr std::chrono::milliseconds kCallerWait(1000 / 30);
 
+// The decoder's lock as a caller takes it: within kCallerWait, or not.
+// ThreadSanitizer's runtime (GCC's) does not follow the timed wait of
+// std::timed_mutex (pthread_mutex_clocklock) and then takes the unlock for
+// one of a lock not held; its build tries the lock every millisecond.
+std::unique_lock<std::timed_mutex> LockWithinCallerWait(std::timed_mutex& mutex)
+{
+#if defined(__SANITIZE_THREAD__)
+    std::unique_lock<std::timed_mutex> lock(mutex, std::defer_lock);
+    const auto end = std::chrono::steady_clock::now() + kCallerWait;
+    while (!lock.try_lock() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return lock;
+#else
+    return std::unique_lock<std::timed_mutex>(mutex, kCallerWait);
+#endif
+}
+
 class FfmpegEngine final : public MediaEngine {
 public:
     explicit FfmpegEngine(EngineSound sound) : m_sound(sound) {}
@@ -83,6 +100,10 @@ private:
     double m_rate = 1.0;
     long m_volume = 0;
     const EngineSound m_sound;
+    // The picture's place, and its frames put on the screen, under
+    // m_placeLock (apart from m_lock, so that the engine's other callers
+    // never wait for a frame's copy).
+    std::mutex m_placeLock;
     int m_plane = 0;
     RECT m_area{};
     bool m_placePending = false; // the area changed while the decoder was busy
@@ -243,7 +264,7 @@ long FfmpegEngine::Volume() const
 void FfmpegEngine::SetVideoArea(int plane, const RECT& area)
 {
     {
-        std::lock_guard<std::mutex> hold(m_lock);
+        std::lock_guard<std::mutex> place(m_placeLock);
         if (m_area.right > m_area.left && (plane != m_plane || area.right <= area.left))
             Screen::Get().RemoveVideoPlane(m_plane);
         m_plane = plane;
@@ -251,7 +272,7 @@ void FfmpegEngine::SetVideoArea(int plane, const RECT& area)
     }
     // The frame shown is placed again at once, paused or not; when the
     // engine's thread is in a long decode, it places it as the decode ends.
-    std::unique_lock<std::timed_mutex> decoding(m_decodeLock, kCallerWait);
+    std::unique_lock<std::timed_mutex> decoding = LockWithinCallerWait(m_decodeLock);
     if (decoding.owns_lock()) {
         Present();
         return;
@@ -283,7 +304,7 @@ void FfmpegEngine::MuteEvents()
 bool FfmpegEngine::CaptureFrame(CapturedFrame& frame)
 {
     // A decode that takes longer than a frame is not waited for.
-    std::unique_lock<std::timed_mutex> decoding(m_decodeLock, kCallerWait);
+    std::unique_lock<std::timed_mutex> decoding = LockWithinCallerWait(m_decodeLock);
     if (!decoding.owns_lock() || !m_info.hasVideo || !m_decoder.VideoYuv420(frame.yuv))
         return false;
     frame.width = m_info.width;
@@ -298,15 +319,25 @@ void FfmpegEngine::Present()
     int plane;
     {
         std::lock_guard<std::mutex> hold(m_lock);
+        m_placePending = false;
+    }
+    {
+        std::lock_guard<std::mutex> place(m_placeLock);
         area = m_area;
         plane = m_plane;
-        m_placePending = false;
     }
     const int w = area.right - area.left, h = area.bottom - area.top;
     if (w <= 0 || h <= 0 || !m_info.hasVideo)
         return;
     m_pixels.resize(static_cast<std::size_t>(w) * h);
-    if (m_decoder.ScaleVideo(w, h, m_pixels.data(), w))
+    if (!m_decoder.ScaleVideo(w, h, m_pixels.data(), w))
+        return;
+    // A hide or a move made while the frame was scaled wins: the frame is
+    // placed only where the picture still is (a move places it again by
+    // itself), else a hidden picture would come back and stay.
+    std::lock_guard<std::mutex> place(m_placeLock);
+    if (m_plane == plane && m_area.left == area.left && m_area.top == area.top && m_area.right == area.right
+        && m_area.bottom == area.bottom)
         Screen::Get().SetVideoPlane(plane, area, m_pixels.data(), w);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/gfx/Screen.h"
 #include "platform/media/FakeMediaEngine.h"
 #include "platform/ui/Sound.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/media/MediaFiles.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,36 @@ TEST_F(MediaEngineTest, RateMovesTheClockFasterAndTheVideoMovesToANewPlace)
     std::vector<std::uint16_t> shown(static_cast<std::size_t>(kWidth) * kHeight * 4);
     platform::Screen::Get().CopyShown(moved, shown.data(), kWidth * 2);
     EXPECT_NE(shown[0], platform::kColorKey565);
+}
+
+// A hide that comes while the engine's thread scales the frame it is about
+// to show wins: the plane stays gone. Each round shows the picture, lets
+// the clock reach the next frame and hides the picture the moment the
+// engine counts that frame, so the hide meets the frame on its way to the
+// screen in many of the rounds.
+TEST_F(MediaEngineTest, AHideDuringAFramesPresentLeavesNoPicture)
+{
+    const RECT full{0, 0, 800, 480};
+    for (int pass = 0; pass < 4; ++pass) {
+        engine.reset();
+        Open(MediaFile(MovieCases()[0]));
+        ASSERT_TRUE(engine->Run());
+        for (int n = 1; n < kFrames - 1; ++n) {
+            engine->SetVideoArea(0, full);
+            ASSERT_TRUE(WaitUntil([] { return platform::Screen::Get().HasVideoPlane(0); }));
+            clock.Advance(1000 / kFps);
+            const int shown = engine->Stats().framesShown;
+            // Asked without a pause, so the hide follows the count at once.
+            ASSERT_TRUE(WaitUntil([&] { return engine->Stats().framesShown != shown; }, testwait::kLimit,
+                                  std::chrono::steady_clock::duration::zero()));
+            engine->SetVideoArea(0, RECT{});
+            // Once the engine has done with the frame (a capture waits for
+            // its decode and show), nothing puts the plane back.
+            CapturedFrame frame;
+            ASSERT_TRUE(WaitUntil([&] { return engine->CaptureFrame(frame); }));
+            EXPECT_FALSE(platform::Screen::Get().HasVideoPlane(0)) << "pass " << pass << ", frame " << n;
+        }
+    }
 }
 
 TEST_F(MediaEngineTest, ACutShortFileEndsWithAnErrorEvent)
