@@ -656,7 +656,7 @@ IxElement* CiPodMusicSheet::MakeStatusPopup()
 {
     if (CiPodReadingPanel* panel = GetReadingPanel())
         panel->ShowMessage(IpodMessage::Reading);
-    PushGlobalAction(IPM_SHOWLOADING, AEV_DEFAULT, 0);
+    PushGlobalAction(IPM_SHOWLOADING, AEV_DEFAULT, IPM_LOADING_FORSTATUS);
     return nullptr;
 }
 

@@ -46,6 +46,12 @@ enum : int {
     IPM_MESSAGELAYER = MSC_MESSAGECLOSE1 + 1,
 };
 
+// The value of IPM_SHOWLOADING queued as a page's status message opens:
+// the screen drops it when that message closed before it came.
+enum : int {
+    IPM_LOADING_FORSTATUS = 1,
+};
+
 // Indicator keys of the play-mode icon.
 enum : int {
     IPM_ICON_REPEATONE = 6,

@@ -15,8 +15,19 @@
 #include "Source/screens/media/IpodMusicSheet.h"
 #include "Source/screens/media/IpodReadingPanel.h"
 #include "Source/screens/media/IpodVideoSheet.h"
+#include "Source/ui/SheetCodes.h"
 
 #include <new>
+
+namespace {
+
+// Whether the page shows its status message (the iPod being read).
+bool StatusOpen(const CModelSheet* page)
+{
+    return page && page->GetPopupState() != MSU_NONE;
+}
+
+} // namespace
 
 CiPodSheet::CiPodSheet()
 {
@@ -125,7 +136,12 @@ int CiPodSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         ShowWaitView();
         return 0;
     case IPM_SHOWLOADING:
-        ShowLoadingView();
+        // Queued by a page as its status message opens, a message closed
+        // before this came has nothing left to show the view for: pushed
+        // now, the view would stand over the page (a window of its own,
+        // taking the page's touches) with no one left to take it away.
+        if (param != IPM_LOADING_FORSTATUS || StatusOpen(m_pMusic) || StatusOpen(m_pVideo))
+            ShowLoadingView();
         return 0;
     default:
         return IxSheet::ActionIsInvoked(code, kind, param);

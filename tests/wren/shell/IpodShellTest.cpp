@@ -29,6 +29,7 @@
 #include "Source/screens/overlays/OverlayCodes.h"
 #include "Source/ui/OverlaySheet.h"
 #include "Source/ui/PIPCodes.h"
+#include "Source/ui/SheetCodes.h"
 
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
@@ -390,6 +391,27 @@ TEST_F(IpodShell, ATrackStartsWaitViewLeavesTheFilmAtItsEnd)
         PopLayer(IPB_WAITVIEW); // what the end of its time does
         EXPECT_FALSE(IsLayerShown(IPB_WAITVIEW)) << "a second wait view stays over the film";
     }
+}
+
+// The status message of a page opens (it queues the loading view) and
+// closes before the queue runs, as on a change of pages when the film
+// starts at once: the loading view does not come up after it, over the
+// film, with nothing left to take it away.
+TEST_F(IpodShell, AStatusMessageClosedBeforeItsLoadingViewCameLeavesNoViewOverTheFilm)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ClockFollower follower(clock);
+    ASSERT_NO_FATAL_FAILURE(ToVideoPage());
+    CiPodVideoSheet* page = Screen()->GetVideoPage();
+    ASSERT_TRUE(Await([&] { return !IsLayerShown(IPB_LOADINGVIEW) && page->GetPopupState() == MSU_NONE; }));
+    {
+        IxBusyScope busy(frame);
+        page->OpenStatusPopup();
+        page->CloseStatusPopup();
+        frame->DrainEventQueue();
+    }
+    Run(200);
+    EXPECT_FALSE(IsLayerShown(IPB_LOADINGVIEW)) << "the loading view stands over the film";
 }
 
 TEST_F(IpodShell, TheIpodBesideTheMapStepsTheSongAndTellsThePulledIpod)
