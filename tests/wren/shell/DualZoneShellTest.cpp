@@ -13,6 +13,7 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/ipod/IpodBridge.h"
+#include "Source/models/DVDModel.h"
 #include "Source/models/IpodModel.h"
 #include "Source/models/MovieModel.h"
 #include "Source/screens/media/DualZoneSheet.h"
@@ -20,6 +21,7 @@
 #include "sim/Board.h"
 #include "tests/common/ClockFollower.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/TestFilm.h"
 #include "tests/common/TestPaths.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
@@ -193,6 +195,50 @@ TEST_F(DualZoneDiscShell, TheDiscIsTakenWithADiscIn)
     EXPECT_FALSE(Shown(DZ_REFUSALPOPUP));
     EXPECT_EQ(Line("second zone ").rfind("second zone input 2,", 0), 0u) << Line("second zone ");
     EXPECT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
+}
+
+// The second zone plays the disc, then the main zone opens the DVD screen:
+// the film shows there too, never the colour key, also once the second
+// zone is turned off and the DVD chosen again.
+TEST_F(DualZoneDiscShell, TheDvdScreenShowsTheFilmTheSecondZonePlaysAlso)
+{
+    // A film disc pushed in: its screen comes and plays it.
+    const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
+    ASSERT_TRUE(WriteOneFilmDisc(disc, 300, "kind dvd\ntitle 1 one.mpg\n"));
+    ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
+    CDVDModel* dvd = GetDVDModel();
+    ASSERT_NE(dvd, nullptr);
+    dvd->Release(); // the screens and the center's list keep it
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DVD && dvd->IsPlaying(); })) << board->Run({"disc"});
+
+    // The menu's DVD button, the film on the main screen.
+    const auto filmShown = [&] {
+        PushGlobalAction(FID_DVD, AEV_DEFAULT, 0);
+        return RunUntil([&] {
+            const std::string video = board->Run({"video"});
+            return core->GetShownView() == FID_DVD && video.find("\nplane on") != std::string::npos
+                && video.find("region none") == std::string::npos;
+        });
+    };
+    // The dual-zone screen's source button at (x, y).
+    const auto secondZone = [&](int x, int y) {
+        PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+        Run(500);
+        Tap(x, y);
+        Run(kDualZonePageDelayMs);
+    };
+    ASSERT_TRUE(filmShown()) << board->Run({"video"});
+
+    // The second zone takes the disc too; the main screen still shows it.
+    ASSERT_NO_FATAL_FAILURE(secondZone(400, 141));
+    ASSERT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
+    EXPECT_TRUE(filmShown()) << board->Run({"video"});
+
+    // The second zone off: the main screen shows it still.
+    ASSERT_NO_FATAL_FAILURE(secondZone(610, 260));
+    EXPECT_NE(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
+    EXPECT_TRUE(filmShown()) << board->Run({"video"});
 }
 
 // Each test is a start of the unit with the iPod's link new.
