@@ -17,6 +17,7 @@
 #include "Source/models/IpodModel.h"
 #include "Source/models/MovieModel.h"
 #include "Source/screens/media/DualZoneSheet.h"
+#include "Source/ui/SheetCodes.h"
 #include "platform/media/FakeMediaEngine.h"
 #include "sim/Board.h"
 #include "tests/common/ClockFollower.h"
@@ -239,6 +240,53 @@ TEST_F(DualZoneDiscShell, TheDvdScreenShowsTheFilmTheSecondZonePlaysAlso)
     ASSERT_NO_FATAL_FAILURE(secondZone(610, 260));
     EXPECT_NE(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
     EXPECT_TRUE(filmShown()) << board->Run({"video"});
+}
+
+// The second zone's DVD strip: its play/pause button shows what a touch
+// does (pause while the disc plays, play while it is paused) and does it,
+// and it ends a fast search, the disc playing on at normal speed.
+TEST_F(DualZoneDiscShell, TheDvdStripsPlayButtonPausesPlaysAndEndsASearch)
+{
+    const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
+    ASSERT_TRUE(WriteOneFilmDisc(disc, 300, "kind dvd\ntitle 1 one.mpg\n"));
+    ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
+    CDVDModel* dvd = GetDVDModel();
+    ASSERT_NE(dvd, nullptr);
+    dvd->Release(); // the screens and the center's list keep it
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DVD && dvd->IsPlaying(); })) << board->Run({"disc"});
+    PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+    Run(500);
+    Tap(400, 141);
+    Run(kDualZonePageDelayMs);
+    ASSERT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
+
+    // What a touch on the strip's play/pause place (168 + 191, 413) lands
+    // on.
+    const auto shownButton = [&] {
+        IxElement* target = frame->FindTarget(0, POINT{168 + 191 + 46, 413 + 33});
+        return target ? target->GetId() : 0;
+    };
+    const auto deckShows = [&](const std::string& text) {
+        return RunUntil([&] { return board->Run({"disc"}).find(text) != std::string::npos; });
+    };
+    const auto playButton = [&] { Tap(168 + 191 + 46, 413 + 33); };
+    EXPECT_TRUE(RunUntil([&] { return shownButton() == MSC_PAUSE; })) << shownButton();
+    playButton();
+    EXPECT_TRUE(deckShows(", paused")) << board->Run({"disc"});
+    EXPECT_TRUE(RunUntil([&] { return shownButton() == MSC_PLAY; })) << shownButton();
+    playButton();
+    EXPECT_TRUE(deckShows(", playing")) << board->Run({"disc"});
+    EXPECT_TRUE(RunUntil([&] { return shownButton() == MSC_PAUSE; })) << shownButton();
+
+    // Fast forward (168 + 284, 413), then the play button: normal play.
+    Tap(168 + 284 + 46, 413 + 33);
+    EXPECT_TRUE(deckShows(", forward x")) << board->Run({"disc"});
+    playButton();
+    EXPECT_TRUE(RunUntil([&] {
+        const std::string deck = board->Run({"disc"});
+        return deck.find(", playing") != std::string::npos && deck.find(", forward x") == std::string::npos;
+    })) << board->Run({"disc"});
 }
 
 // Each test is a start of the unit with the iPod's link new.
