@@ -289,6 +289,30 @@ TEST_F(DualZoneDiscShell, TheDvdStripsPlayButtonPausesPlaysAndEndsASearch)
     })) << board->Run({"disc"});
 }
 
+// A disc sent out while the second zone plays it: the second zone leaves
+// the deck's input.
+TEST_F(DualZoneDiscShell, ADiscSentOutTakesTheSecondZoneOffTheDecksInput)
+{
+    const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
+    ASSERT_TRUE(WriteOneFilmDisc(disc, 300, "kind dvd\ntitle 1 one.mpg\n"));
+    ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
+    CDVDModel* dvd = GetDVDModel();
+    ASSERT_NE(dvd, nullptr);
+    dvd->Release(); // the screens and the center's list keep it
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DVD && dvd->IsPlaying(); })) << board->Run({"disc"});
+    PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+    Run(500);
+    Tap(400, 141);
+    Run(kDualZonePageDelayMs);
+    ASSERT_EQ(Line("second zone ").rfind("second zone input 2,", 0), 0u) << Line("second zone ");
+
+    dvd->EjectDisc();
+    ASSERT_TRUE(RunUntil([&] { return Line("disc ").find("tray open") != std::string::npos; })) << Line("disc ");
+    EXPECT_TRUE(RunUntil([&] { return Line("second zone ").rfind("second zone input 2,", 0) != 0; }))
+        << Line("second zone ");
+}
+
 // Each test is a start of the unit with the iPod's link new.
 class DualZoneIpodShell : public DualZoneMovieShell {
 protected:
