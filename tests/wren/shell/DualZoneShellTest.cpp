@@ -179,7 +179,31 @@ TEST_F(DualZoneMovieShell, MultimediaIsTakenWhileAFilmPlays)
     EXPECT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_MOVIE);
 }
 
-using DualZoneDiscShell = DualZoneMovieShell;
+// The main zone plays a film disc from the deck, or the second zone too.
+class DualZoneDiscShell : public DualZoneMovieShell {
+protected:
+    // A film disc pushed in: its screen comes and plays it.
+    void PlayAFilmDisc()
+    {
+        const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
+        ASSERT_TRUE(WriteOneFilmDisc(disc, 300, "kind dvd\ntitle 1 one.mpg\n"));
+        ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
+        CDVDModel* dvd = GetDVDModel();
+        ASSERT_NE(dvd, nullptr);
+        dvd->Release(); // the screens and the center's list keep it
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DVD && dvd->IsPlaying(); }))
+            << board->Run({"disc"});
+    }
+    // The dual-zone screen, its source button at (x, y), the page's wait.
+    void ChooseForTheSecondZone(int x, int y)
+    {
+        PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+        Run(500);
+        Tap(x, y);
+        Run(kDualZonePageDelayMs);
+    }
+};
 
 TEST_F(DualZoneDiscShell, TheDiscIsTakenWithADiscIn)
 {
@@ -203,14 +227,7 @@ TEST_F(DualZoneDiscShell, TheDiscIsTakenWithADiscIn)
 // zone is turned off and the DVD chosen again.
 TEST_F(DualZoneDiscShell, TheDvdScreenShowsTheFilmTheSecondZonePlaysAlso)
 {
-    // A film disc pushed in: its screen comes and plays it.
-    const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
-    ASSERT_TRUE(WriteOneFilmDisc(disc, 300, "kind dvd\ntitle 1 one.mpg\n"));
-    ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
-    CDVDModel* dvd = GetDVDModel();
-    ASSERT_NE(dvd, nullptr);
-    dvd->Release(); // the screens and the center's list keep it
-    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DVD && dvd->IsPlaying(); })) << board->Run({"disc"});
+    ASSERT_NO_FATAL_FAILURE(PlayAFilmDisc());
 
     // The menu's DVD button, the film on the main screen.
     const auto filmShown = [&] {
@@ -221,23 +238,15 @@ TEST_F(DualZoneDiscShell, TheDvdScreenShowsTheFilmTheSecondZonePlaysAlso)
                 && video.find("region none") == std::string::npos;
         });
     };
-    // The dual-zone screen's source button at (x, y).
-    const auto secondZone = [&](int x, int y) {
-        PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
-        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
-        Run(500);
-        Tap(x, y);
-        Run(kDualZonePageDelayMs);
-    };
     ASSERT_TRUE(filmShown()) << board->Run({"video"});
 
     // The second zone takes the disc too; the main screen still shows it.
-    ASSERT_NO_FATAL_FAILURE(secondZone(400, 141));
+    ASSERT_NO_FATAL_FAILURE(ChooseForTheSecondZone(400, 141));
     ASSERT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
     EXPECT_TRUE(filmShown()) << board->Run({"video"});
 
     // The second zone off: the main screen shows it still.
-    ASSERT_NO_FATAL_FAILURE(secondZone(610, 260));
+    ASSERT_NO_FATAL_FAILURE(ChooseForTheSecondZone(610, 260));
     EXPECT_NE(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
     EXPECT_TRUE(filmShown()) << board->Run({"video"});
 }
@@ -247,18 +256,8 @@ TEST_F(DualZoneDiscShell, TheDvdScreenShowsTheFilmTheSecondZonePlaysAlso)
 // and it ends a fast search, the disc playing on at normal speed.
 TEST_F(DualZoneDiscShell, TheDvdStripsPlayButtonPausesPlaysAndEndsASearch)
 {
-    const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
-    ASSERT_TRUE(WriteOneFilmDisc(disc, 300, "kind dvd\ntitle 1 one.mpg\n"));
-    ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
-    CDVDModel* dvd = GetDVDModel();
-    ASSERT_NE(dvd, nullptr);
-    dvd->Release(); // the screens and the center's list keep it
-    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DVD && dvd->IsPlaying(); })) << board->Run({"disc"});
-    PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
-    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
-    Run(500);
-    Tap(400, 141);
-    Run(kDualZonePageDelayMs);
+    ASSERT_NO_FATAL_FAILURE(PlayAFilmDisc());
+    ASSERT_NO_FATAL_FAILURE(ChooseForTheSecondZone(400, 141));
     ASSERT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
 
     // What a touch on the strip's play/pause place (168 + 191, 413) lands
@@ -293,21 +292,14 @@ TEST_F(DualZoneDiscShell, TheDvdStripsPlayButtonPausesPlaysAndEndsASearch)
 // the deck's input.
 TEST_F(DualZoneDiscShell, ADiscSentOutTakesTheSecondZoneOffTheDecksInput)
 {
-    const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
-    ASSERT_TRUE(WriteOneFilmDisc(disc, 300, "kind dvd\ntitle 1 one.mpg\n"));
-    ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
-    CDVDModel* dvd = GetDVDModel();
-    ASSERT_NE(dvd, nullptr);
-    dvd->Release(); // the screens and the center's list keep it
-    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DVD && dvd->IsPlaying(); })) << board->Run({"disc"});
-    PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
-    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
-    Run(500);
-    Tap(400, 141);
-    Run(kDualZonePageDelayMs);
+    ASSERT_NO_FATAL_FAILURE(PlayAFilmDisc());
+    ASSERT_NO_FATAL_FAILURE(ChooseForTheSecondZone(400, 141));
     ASSERT_EQ(Line("second zone ").rfind("second zone input 2,", 0), 0u) << Line("second zone ");
 
+    CDVDModel* dvd = GetDVDModel();
+    ASSERT_NE(dvd, nullptr);
     dvd->EjectDisc();
+    dvd->Release();
     ASSERT_TRUE(RunUntil([&] { return Line("disc ").find("tray open") != std::string::npos; })) << Line("disc ");
     EXPECT_TRUE(RunUntil([&] { return Line("second zone ").rfind("second zone input 2,", 0) != 0; }))
         << Line("second zone ");
