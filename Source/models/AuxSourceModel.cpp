@@ -165,6 +165,12 @@ void AuxModel::FirstShow(int arg)
 
 void AuxModel::ResumeScreen(int zone)
 {
+    // A panel of the second zone shows on another screen: the main
+    // screen's plane stays as the main zone's screens set it (else a strip
+    // of the second zone would put the plane off under the main screen's
+    // film).
+    if (zone == ZONE_SECOND || zone == ZONE_OTHER)
+        return;
     m_video.SetVideoScreen(zone);
 }
 

@@ -92,8 +92,13 @@ int AuxVideoWindow::ApplyVideoWindow(int mode)
         placement.hideA = 2;
     else
         placement.hideA = mode == 1 || !(m_model.m_dwStatus & AUXB_ANYVIDEO) ? 1 : 0;
-    placement.hideB = (m_model.m_dwStatus & MSB_VIDEO1) ? ZONE_SECOND
-                                                        : ((m_model.m_dwStatus & MSB_VIDEO2) ? ZONE_OTHER : ZONE_MAIN);
+    // The zone the picture goes to: the main screen whenever the main zone
+    // holds the video, also while another zone plays the same source (else
+    // the main screen would show the colour key over a source it plays).
+    const DWORD status = m_model.m_dwStatus;
+    placement.hideB = (status & MSB_VIDEO0) ? ZONE_MAIN
+        : (status & MSB_VIDEO1)             ? ZONE_SECOND
+                                            : ((status & MSB_VIDEO2) ? ZONE_OTHER : ZONE_MAIN);
     placement.planeState = m_nScreen;
     return m_model.m_pBridge->SetVideo(placement) ? 0 : 1;
 }

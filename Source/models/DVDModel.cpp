@@ -9,6 +9,7 @@
 #include "Source/devices/dvd/DvdBridge.h"
 #include "Source/devices/dvd/DvdBrowseTree.h"
 #include "Source/devices/dvd/DvdSendThread.h"
+#include "Source/models/DummySourceModel.h"
 #include "Source/models/ModelCenter.h"
 #include "Source/models/ModelFactory.h"
 #include "platform/base/Debug.h"
@@ -125,6 +126,8 @@ void IxDVDModel::OnDeckReport(int event)
         const int loader = DiscStatus(0);
         if (loader >= 0 && loader <= 4 && loader != kLoaderInserting)
             Post(FID_EXT_TILT_DVDOPER, loader);
+        if (loader == static_cast<int>(devices::DvdLoader::Ejecting))
+            LeaveSecondZone();
         break;
     }
     case Code(DvdReport::CannotStart):
@@ -249,6 +252,18 @@ void IxDVDModel::RestoreVideo(int* out, int value, int zone)
     }
     if (out)
         *out = value;
+}
+
+void IxDVDModel::LeaveSecondZone()
+{
+    // A disc going out leaves the second zone nothing to play: the bare
+    // source takes the zone, as the zone's off button does, so the zone
+    // leaves the deck's input.
+    IxModelCenter* center = IxModelCenter::GetInstance();
+    if (!center || center->Sources().GetZoneOwner(ZONE_SECOND) != this)
+        return;
+    if (IxModel* bare = GetDummySourceModel())
+        center->Sources().RequestSource(bare, MRF_AUDIO | MRF_VIDEO, ZONE_SECOND);
 }
 
 void IxDVDModel::EjectDisc()

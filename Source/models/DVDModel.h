@@ -46,6 +46,8 @@ public:
     // Brings the deck's video back for the zone; *out gets value in every
     // case.
     void RestoreVideo(int* out, int value, int zone);
+    // The disc goes out: the second zone, when it plays the disc, is let go.
+    void LeaveSecondZone();
     void EjectDisc();
     void CloseTray();
     // The language selection of the deck's first, second or third list,

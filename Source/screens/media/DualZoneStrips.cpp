@@ -234,6 +234,17 @@ int CDualZoneDVDPanel::ActionIsInvoked(int code, int kind, LPARAM param)
             deck->SendCommand(static_cast<int>(DvdOperation::FastSearch), static_cast<LPARAM>(search));
         return 0;
     }
+    if ((code == MSC_PLAY || code == MSC_PAUSE) && kind == AEV_DEFAULT) {
+        // During the deck's fast search the play button returns to normal
+        // play, as on the DVD screen: pausing would leave the disc stuck at
+        // its search speed.
+        auto* deck = dynamic_cast<AuxModel*>(m_pModel.Get());
+        if (deck && deck->GetBridgeStatus(static_cast<int>(devices::DvdInfo::Search), 0) > 0) {
+            deck->SendCommand(static_cast<int>(devices::DvdOperation::FastSearch),
+                              static_cast<LPARAM>(devices::DvdSearch::Normal));
+            return 0;
+        }
+    }
     return CZoneSourcePanel::ActionIsInvoked(code, kind, param);
 }
 

@@ -13,13 +13,16 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
 #include "Source/devices/ipod/IpodBridge.h"
+#include "Source/models/DVDModel.h"
 #include "Source/models/IpodModel.h"
 #include "Source/models/MovieModel.h"
 #include "Source/screens/media/DualZoneSheet.h"
+#include "Source/ui/SheetCodes.h"
 #include "platform/media/FakeMediaEngine.h"
 #include "sim/Board.h"
 #include "tests/common/ClockFollower.h"
 #include "tests/common/TempFolder.h"
+#include "tests/common/TestFilm.h"
 #include "tests/common/TestPaths.h"
 #include "tests/wren/shell/BoardShellFixture.h"
 
@@ -176,7 +179,31 @@ TEST_F(DualZoneMovieShell, MultimediaIsTakenWhileAFilmPlays)
     EXPECT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_MOVIE);
 }
 
-using DualZoneDiscShell = DualZoneMovieShell;
+// The main zone plays a film disc from the deck, or the second zone too.
+class DualZoneDiscShell : public DualZoneMovieShell {
+protected:
+    // A film disc pushed in: its screen comes and plays it.
+    void PlayAFilmDisc()
+    {
+        const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
+        ASSERT_TRUE(WriteOneFilmDisc(disc, 300, "kind dvd\ntitle 1 one.mpg\n"));
+        ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
+        CDVDModel* dvd = GetDVDModel();
+        ASSERT_NE(dvd, nullptr);
+        dvd->Release(); // the screens and the center's list keep it
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DVD && dvd->IsPlaying(); }))
+            << board->Run({"disc"});
+    }
+    // The dual-zone screen, its source button at (x, y), the page's wait.
+    void ChooseForTheSecondZone(int x, int y)
+    {
+        PushGlobalAction(FID_DUALZONE, AEV_DEFAULT, 0);
+        ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DUALZONE; })) << board->Run({"status"});
+        Run(500);
+        Tap(x, y);
+        Run(kDualZonePageDelayMs);
+    }
+};
 
 TEST_F(DualZoneDiscShell, TheDiscIsTakenWithADiscIn)
 {
@@ -193,6 +220,89 @@ TEST_F(DualZoneDiscShell, TheDiscIsTakenWithADiscIn)
     EXPECT_FALSE(Shown(DZ_REFUSALPOPUP));
     EXPECT_EQ(Line("second zone ").rfind("second zone input 2,", 0), 0u) << Line("second zone ");
     EXPECT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
+}
+
+// The second zone plays the disc, then the main zone opens the DVD screen:
+// the film shows there too, never the colour key, also once the second
+// zone is turned off and the DVD chosen again.
+TEST_F(DualZoneDiscShell, TheDvdScreenShowsTheFilmTheSecondZonePlaysAlso)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayAFilmDisc());
+
+    // The menu's DVD button, the film on the main screen.
+    const auto filmShown = [&] {
+        PushGlobalAction(FID_DVD, AEV_DEFAULT, 0);
+        return RunUntil([&] {
+            const std::string video = board->Run({"video"});
+            return core->GetShownView() == FID_DVD && video.find("\nplane on") != std::string::npos
+                && video.find("region none") == std::string::npos;
+        });
+    };
+    ASSERT_TRUE(filmShown()) << board->Run({"video"});
+
+    // The second zone takes the disc too; the main screen still shows it.
+    ASSERT_NO_FATAL_FAILURE(ChooseForTheSecondZone(400, 141));
+    ASSERT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
+    EXPECT_TRUE(filmShown()) << board->Run({"video"});
+
+    // The second zone off: the main screen shows it still.
+    ASSERT_NO_FATAL_FAILURE(ChooseForTheSecondZone(610, 260));
+    EXPECT_NE(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
+    EXPECT_TRUE(filmShown()) << board->Run({"video"});
+}
+
+// The second zone's DVD strip: its play/pause button shows what a touch
+// does (pause while the disc plays, play while it is paused) and does it,
+// and it ends a fast search, the disc playing on at normal speed.
+TEST_F(DualZoneDiscShell, TheDvdStripsPlayButtonPausesPlaysAndEndsASearch)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayAFilmDisc());
+    ASSERT_NO_FATAL_FAILURE(ChooseForTheSecondZone(400, 141));
+    ASSERT_EQ(IxModelCenter::GetInstance()->Sources().GetSourceOwnerId(ZONE_SECOND), MODELID_DVD);
+
+    // What a touch on the strip's play/pause place (168 + 191, 413) lands
+    // on.
+    const auto shownButton = [&] {
+        IxElement* target = frame->FindTarget(0, POINT{168 + 191 + 46, 413 + 33});
+        return target ? target->GetId() : 0;
+    };
+    const auto deckShows = [&](const std::string& text) {
+        return RunUntil([&] { return board->Run({"disc"}).find(text) != std::string::npos; });
+    };
+    const auto playButton = [&] { Tap(168 + 191 + 46, 413 + 33); };
+    EXPECT_TRUE(RunUntil([&] { return shownButton() == MSC_PAUSE; })) << shownButton();
+    playButton();
+    EXPECT_TRUE(deckShows(", paused")) << board->Run({"disc"});
+    EXPECT_TRUE(RunUntil([&] { return shownButton() == MSC_PLAY; })) << shownButton();
+    playButton();
+    EXPECT_TRUE(deckShows(", playing")) << board->Run({"disc"});
+    EXPECT_TRUE(RunUntil([&] { return shownButton() == MSC_PAUSE; })) << shownButton();
+
+    // Fast forward (168 + 284, 413), then the play button: normal play.
+    Tap(168 + 284 + 46, 413 + 33);
+    EXPECT_TRUE(deckShows(", forward x")) << board->Run({"disc"});
+    playButton();
+    EXPECT_TRUE(RunUntil([&] {
+        const std::string deck = board->Run({"disc"});
+        return deck.find(", playing") != std::string::npos && deck.find(", forward x") == std::string::npos;
+    })) << board->Run({"disc"});
+}
+
+// A disc sent out while the second zone plays it: the second zone leaves
+// the deck's input.
+TEST_F(DualZoneDiscShell, ADiscSentOutTakesTheSecondZoneOffTheDecksInput)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayAFilmDisc());
+    ASSERT_NO_FATAL_FAILURE(ChooseForTheSecondZone(400, 141));
+    ASSERT_EQ(Line("second zone ").rfind("second zone input 2,", 0), 0u) << Line("second zone ");
+
+    CDVDModel* dvd = GetDVDModel();
+    ASSERT_NE(dvd, nullptr);
+    dvd->EjectDisc();
+    dvd->Release();
+    ASSERT_TRUE(RunUntil([&] { return Line("disc ").find("tray open") != std::string::npos; })) << Line("disc ");
+    EXPECT_TRUE(RunUntil([&] { return Line("second zone ").rfind("second zone input 2,", 0) != 0; }))
+        << Line("second zone ");
 }
 
 // Each test is a start of the unit with the iPod's link new.
