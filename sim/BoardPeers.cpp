@@ -14,9 +14,12 @@
 #include "sim/car/RemoteControl.h"
 #include "sim/media/DmbModule.h"
 #include "sim/media/DmbRunTime.h"
+#include "sim/media/DmbVideo.h"
 #include "sim/media/DvdDeck.h"
+#include "sim/media/DvdVideo.h"
 #include "sim/media/FlashStore.h"
 #include "sim/media/Ipod.h"
+#include "sim/media/IpodVideo.h"
 #include "sim/media/VideoInputs.h"
 #include "sim/micom/Micom.h"
 #include "sim/micom/MicomTunerConsole.h"
@@ -116,7 +119,7 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                     [](Board& board, Path state) {
                         auto ipod = CIpod::Install(board.Shared<CConnectionStatus>("CST1:"), state);
                         // Its films show on the capture port's iPod input.
-                        board.Get<CVideoInputs>("video").JoinIpod(ipod);
+                        board.Get<CVideoInputs>("video").Join(std::make_unique<CIpodVideo>(ipod));
                         return ipod;
                     }),
         // The iPod's track, heard while the audio processor is on its input.
@@ -135,7 +138,7 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                           [](Board& board, Path state) {
                               auto runTime = CDmbRunTime::Install(board.Shared<CDmbModule>("DMB1:"), state);
                               // Its television services show on the capture port's DMB input.
-                              board.Get<CVideoInputs>("video").JoinDmb(runTime);
+                              board.Get<CVideoInputs>("video").Join(std::make_unique<CDmbVideo>(runTime));
                               return runTime;
                           }),
         Peer<CDmbSound>("dmb sound", kUnit, "",
@@ -148,7 +151,7 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                        [](Board& board, Path state) {
                            auto deck = CDvdDeck::Install(state, board.Shared<CConnectionStatus>("CST1:"));
                            // Its video output is the capture port's DVD input.
-                           board.Get<CVideoInputs>("video").JoinDvd(deck);
+                           board.Get<CVideoInputs>("video").Join(std::make_unique<CDvdVideo>(deck));
                            return deck;
                        }),
         Peer<CDvdDeck>("DVD1:", kUpdater, "", [](Board&, Path) { return CDvdDeck::Install(); }),
