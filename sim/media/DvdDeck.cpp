@@ -302,16 +302,14 @@ void CDvdDeck::Misbehave(DvdDeckFault fault, DWORD value)
         Faults().Remove(FaultWhen::Stage, CDvdDeckAnswers::kAnswerStage, what);
     Faults().Remove(FaultWhen::Frame, FaultRule::kAnyKey, FaultWhat::Silence); // the drops
     Faults().Remove(FaultWhen::Stage, kPowerOnStage, FaultWhat::Garble);
+    Faults().Remove(FaultWhen::Stage, kDiscStartStage, FaultWhat::Refuse);
     FaultRule rule;
     rule.when = FaultWhen::Stage;
     rule.key = CDvdDeckAnswers::kAnswerStage;
     rule.times = FaultRule::kForever;
     switch (fault) {
-    case DvdDeckFault::None: {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_noStart = false;
+    case DvdDeckFault::None:
         return;
-    }
     case DvdDeckFault::Silent:
         rule.what = FaultWhat::Silence;
         break;
@@ -339,12 +337,11 @@ void CDvdDeck::Misbehave(DvdDeckFault fault, DWORD value)
         rule.times = 1;
         break;
     case DvdDeckFault::NoStart:
+        rule.key = kDiscStartStage;
+        rule.what = FaultWhat::Refuse;
         break;
     }
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_noStart = fault == DvdDeckFault::NoStart;
-    if (fault != DvdDeckFault::NoStart)
-        Faults().Add(rule);
+    Faults().Add(rule);
 }
 
 void CDvdDeck::ReportUpgrade()
@@ -553,11 +550,13 @@ void CDvdDeck::StartDisc()
             items.push_back({LengthOf((folder / track).string()), {}});
     } else if (kind != DvdDiscKind::Data) {
         return;
-    } else if (!m_noStart) {
+    }
+    const bool noStart = Faults().Holds(FaultWhen::Stage, kDiscStartStage, FaultWhat::Refuse);
+    if (kind == DvdDiscKind::Data && !noStart) {
         StartData(); // what plays is a file of a folder
         return;
     }
-    if (m_noStart || items.empty()) {
+    if (noStart || items.empty()) {
         if (m_on)
             Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::DiscEvent), {kEventNoStart});
         return;

@@ -44,7 +44,7 @@
 // download's faults and its answers' (DvdDeckFirmware.h, DvdDeckAnswers.h),
 // every call timing out (silence); the mode 1
 // at a power-on (a Garble rule at the stage kPowerOnStage); a disc that
-// cannot start (Misbehave with NoStart).
+// cannot start (a Refuse rule at the stage kDiscStartStage).
 #pragma once
 
 #include "platform/base/Types.h"
@@ -93,6 +93,7 @@ public:
     static constexpr BYTE kMicomVersion[4] = {2, 1, 0, 5};
     static constexpr char kFirmwareVersion[7] = "DV0123";
     static constexpr DWORD kPowerOnStage = 2;
+    static constexpr DWORD kDiscStartStage = 4; // a disc starts as it loads
     // The loader's moves.
     static constexpr std::uint64_t kLoadMs = 1500;
     static constexpr std::uint64_t kEjectMs = 800;
@@ -329,8 +330,7 @@ private:
     int m_button = 1;           // the button selected in it
     bool m_menuResumes = false; // the disc played when the menu came
     StreamChoice m_streams;
-    bool m_noStart = false; // the fault: a disc cannot start
-    int m_digits = 0;       // the number keyed so far
+    int m_digits = 0; // the number keyed so far
     bool m_line = false;
     int m_attaches = 0;
     int m_resets = 0;
