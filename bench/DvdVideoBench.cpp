@@ -19,6 +19,7 @@
 #include "sim/audio/AudioProcessor.h"
 #include "sim/car/ConnectionStatus.h"
 #include "sim/media/DvdDeck.h"
+#include "sim/media/DvdVideo.h"
 #include "sim/media/VideoInputs.h"
 
 #include <benchmark/benchmark.h>
@@ -107,9 +108,9 @@ public:
         connection = sim::CConnectionStatus::Install();
         inputs = sim::CVideoInputs::Install(audio, *connection, nullptr);
         deck = sim::CDvdDeck::Install({}, connection);
-        inputs->JoinDvd(deck);
+        inputs->Join(std::make_unique<sim::CDvdVideo>(deck));
         HANDLE asp = CreateFileW(u"ASP1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        BYTE input = sim::CVideoInputs::kDvdInput;
+        BYTE input = sim::CDvdVideo::kDvdInput;
         DWORD done = 0;
         DeviceIoControl(asp, static_cast<DWORD>(AudioIoctl::MainSource), &input, 1, nullptr, 0, &done, nullptr);
         CloseHandle(asp);

@@ -5,6 +5,7 @@
 
 #include "sim/kit/PeerTable.h"
 
+#include <string>
 #include <vector>
 
 namespace sim {
@@ -18,6 +19,12 @@ struct BoardOptions {
 // Every peer of both boards. The unit board's console adds its verbs and
 // status lines in the rows' order (what `status` shows first comes first).
 std::vector<PeerRow> BoardPeers(const BoardOptions& options = {});
+
+// The help of the unit board's peers' console verbs, in the rows' order.
+std::string BoardPeersUsage();
+// The leading words of the unit board's peers' verbs whose one word left is
+// a host's path.
+std::vector<std::vector<std::string>> BoardPathWords();
 
 // The names of every driver of the table (on either board), for the help.
 std::vector<std::string> BoardDriverNames();

@@ -2,10 +2,12 @@
 // driver or port name, or the part's own name), says which boards have it,
 // where it keeps its state under the unit root, and how it is made; the
 // rest (its console verbs and status lines, its record of control calls and
-// posted messages) the row takes from the peer's class. A board is the set
-// of the rows made for it: the board, the console's `status` and `calls`,
-// and the updater's board all loop over the same rows, so a new peer is one
-// file pair and one row.
+// posted messages) the row takes from the peer's class. The row also holds
+// the help of the peer's console verbs and which of their words are host
+// paths, so that the console (wrenctl) lists and sends them without a board.
+// A board is the set of the rows made for it: the board, the console's
+// help, `status` and `calls`, and the updater's board all loop over the same
+// rows, so a new peer is one file pair and one row.
 //
 // A row's make may ask for a peer it needs (the tuner's sound needs the
 // micom); that one is made first if it was not yet. The peers go again in
@@ -50,7 +52,22 @@ struct PeerRow {
     std::function<std::vector<CConsoleRegistry::CEntry>(void* peer, CConsoleRegistry& console)> console;
     // The peer's device side, when it is a driver (null: it is none).
     std::function<CBoardDevice*(void* peer)> device;
+    // The help of the peer's console verbs, each line ending in a newline
+    // (empty: it has none).
+    std::string help;
+    // The verbs' leading words after which the one word left is a host's
+    // path ({"disc", "insert"}): the console sends it absolute, as the unit
+    // runs in another folder.
+    std::vector<std::vector<std::string>> pathWords;
 };
+
+// The row with the help of its peer's console verbs and their path words.
+inline PeerRow WithHelp(PeerRow row, std::string help, std::vector<std::vector<std::string>> pathWords = {})
+{
+    row.help = std::move(help);
+    row.pathWords = std::move(pathWords);
+    return row;
+}
 
 // A row for a peer of class T. A T with AddConsole adds its console; a T on
 // CBoardDevice is a driver: `calls` and `posts` read its records.

@@ -68,18 +68,14 @@ void CDvdDeck::Uninstall()
 CDvdDeck::CDvdDeck(std::string statePath, std::shared_ptr<CConnectionStatus> slot)
     : m_statePath(std::move(statePath)), m_slot(std::move(slot))
 {
-    m_event = CreateEventW(nullptr, FALSE, FALSE, kDvdSendEventName);
 }
 
 CDvdDeck::~CDvdDeck()
 {
     CBoardScheduler::Shared().Cancel(&m_loaderWork);
-    CBoardScheduler::Shared().Cancel(&m_heldWork);
     CBoardScheduler::Shared().Cancel(&m_upgradeWork);
     CBoardScheduler::Shared().Cancel(&m_playWork);
     CBoardScheduler::Shared().Cancel(&m_takeBackWork);
-    if (m_event)
-        CloseHandle(m_event);
 }
 
 // ---------------------------------------------------------------------------
@@ -103,7 +99,7 @@ BOOL CDvdDeck::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWOR
             break;
         return UpgradeControl(in[0]);
     case DvdIoctl::MicomUpgradeData:
-        return TakeBlock(in, inSize);
+        return m_download.TakeBlock(in, inSize);
     case DvdIoctl::Eject:
         if (!InputIs(in, inSize, 0))
             return FALSE;
@@ -128,22 +124,7 @@ BOOL CDvdDeck::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWOR
 
 BOOL CDvdDeck::Read(BYTE* buffer, DWORD size, DWORD* read)
 {
-    if (read)
-        *read = 0;
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_queue.empty())
-        return TRUE;
-    const std::vector<BYTE>& frame = m_queue.front();
-    if (!buffer || size < frame.size())
-        return Fail(ERROR_INSUFFICIENT_BUFFER);
-    std::copy(frame.begin(), frame.end(), buffer);
-    if (read)
-        *read = static_cast<DWORD>(frame.size());
-    m_queue.pop_front();
-    // The event folded the signals of the frames still waiting into one.
-    if (!m_queue.empty() && m_event)
-        SetEvent(m_event);
-    return TRUE;
+    return m_answers.Read(buffer, size, read);
 }
 
 BOOL CDvdDeck::Write(const BYTE* data, DWORD size, DWORD* written)
@@ -183,27 +164,9 @@ BOOL CDvdDeck::UpgradeControl(BYTE control)
 {
     switch (static_cast<DvdMicomUpgradeControl>(control)) {
     case DvdMicomUpgradeControl::Start:
-        if (auto fault = Faults().Next(FaultWhen::Stage, kStartStage); fault && fault->what == FaultWhat::Refuse)
-            return Fail(fault->detail);
-        ++m_starts;
-        m_state = FirmwareState::Downloading;
-        m_image.assign(kDvdMicomImageBytes, 0);
-        m_next = 0;
-        return TRUE;
+        return m_download.Start();
     case DvdMicomUpgradeControl::End:
-        ++m_ends;
-        if (m_state != FirmwareState::Downloading) {
-            SetLastError(ERROR_NOT_READY);
-            return FALSE;
-        }
-        if (m_next != static_cast<int>(kDvdMicomBlocks)) {
-            m_state = FirmwareState::HalfProgrammed;
-            SetLastError(ERROR_INVALID_DATA);
-            return FALSE;
-        }
-        m_firmware = m_image;
-        m_state = FirmwareState::Updated;
-        return TRUE;
+        return m_download.End();
     case DvdMicomUpgradeControl::DeckReset:
         ResetDeck();
         return TRUE;
@@ -211,49 +174,6 @@ BOOL CDvdDeck::UpgradeControl(BYTE control)
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
 }
-
-BOOL CDvdDeck::TakeBlock(const BYTE* in, DWORD inSize)
-{
-    if (!in || inSize != kDvdMicomBlockRecordBytes) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const int index = in[0];
-    m_blocks.Add(index);
-    if (m_state != FirmwareState::Downloading) {
-        SetLastError(ERROR_NOT_READY);
-        return FALSE;
-    }
-    if (auto fault = Faults().Next(FaultWhen::Frame, static_cast<DWORD>(index));
-        fault && fault->what == FaultWhat::Refuse)
-        return Fail(fault->detail);
-    // In order, within the image; the block just taken may come again.
-    if (index >= static_cast<int>(kDvdMicomBlocks) || (index != m_next && index != m_next - 1)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::copy(in + 1, in + kDvdMicomBlockRecordBytes, m_image.begin() + index * kDvdMicomBlockBytes);
-    if (index == m_next)
-        ++m_next;
-    return TRUE;
-}
-
-void CDvdDeck::RefuseBlock(int index, int times)
-{
-    Faults().Remove(FaultWhen::Frame, static_cast<DWORD>(index), FaultWhat::Refuse);
-    if (times > 0)
-        Faults().Add({FaultWhen::Frame, static_cast<DWORD>(index), 1, times, FaultWhat::Refuse, ERROR_IO_DEVICE});
-}
-
-void CDvdDeck::RefuseStart(DWORD error)
-{
-    Faults().Remove(FaultWhen::Stage, kStartStage, FaultWhat::Refuse);
-    if (error)
-        Faults().Add({FaultWhen::Stage, kStartStage, 1, FaultRule::kForever, FaultWhat::Refuse, error});
-}
-
-// ---------------------------------------------------------------------------
-// The deck
 
 void CDvdDeck::Take(const DvdHostFrame& frame)
 {
@@ -368,98 +288,42 @@ void CDvdDeck::ResetDeck()
     m_settings.clear();
     for (const auto& [selector, value] : languages)
         m_settings[{static_cast<BYTE>(DvdDeckSetting::Language), selector}] = value;
-    m_queue.clear();
-    m_held.clear();
+    m_answers.Clear();
 }
 
 void CDvdDeck::Send(DvdFrameGroup group, BYTE command, const std::vector<BYTE>& parameters)
 {
-    std::vector<BYTE> frame = MakeDvdFrame(kDvdDeckStart, static_cast<BYTE>(group), command, parameters);
-    if (const auto drop = Faults().Next(FaultWhen::Frame, AnswerKey(command)); drop && drop->what == FaultWhat::Silence)
-        return;
-    const std::optional<FaultRule> fault = Faults().Next(FaultWhen::Stage, kAnswerStage);
-    if (fault && fault->what == FaultWhat::Silence)
-        return;
-    if (fault && fault->what == FaultWhat::Garble) {
-        if (fault->detail == kGarbleLen)
-            ++frame[1];
-        else
-            ++frame.back();
-    }
-    if (fault && fault->what == FaultWhat::Delay) {
-        Hold(std::move(frame), platform::NowMs() + fault->detail);
-        return;
-    }
-    Queue(std::move(frame));
-}
-
-void CDvdDeck::Queue(std::vector<BYTE> frame)
-{
-    if (m_queue.size() >= kQueueLimit)
-        return;
-    m_queue.push_back(std::move(frame));
-    if (m_event)
-        SetEvent(m_event);
-}
-
-void CDvdDeck::Hold(std::vector<BYTE> frame, std::uint64_t dueMs)
-{
-    m_held.emplace(dueMs, std::move(frame));
-    ScheduleHeld();
-}
-
-void CDvdDeck::ScheduleHeld()
-{
-    if (m_held.empty())
-        return;
-    std::weak_ptr<CDvdDeck> self = weak_from_this();
-    CBoardScheduler::Shared().At(&m_heldWork, m_held.begin()->first, [self] {
-        if (const auto deck = self.lock())
-            deck->ReleaseHeld();
-    });
-}
-
-void CDvdDeck::ReleaseHeld()
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    const std::uint64_t now = platform::NowMs();
-    while (!m_held.empty() && m_held.begin()->first <= now) {
-        Queue(std::move(m_held.begin()->second));
-        m_held.erase(m_held.begin());
-    }
-    ScheduleHeld();
+    m_answers.Send(MakeDvdFrame(kDvdDeckStart, static_cast<BYTE>(group), command, parameters), command);
 }
 
 void CDvdDeck::Misbehave(DvdDeckFault fault, DWORD value)
 {
     for (FaultWhat what : {FaultWhat::Silence, FaultWhat::Garble, FaultWhat::Delay})
-        Faults().Remove(FaultWhen::Stage, kAnswerStage, what);
+        Faults().Remove(FaultWhen::Stage, CDvdDeckAnswers::kAnswerStage, what);
     Faults().Remove(FaultWhen::Frame, FaultRule::kAnyKey, FaultWhat::Silence); // the drops
     Faults().Remove(FaultWhen::Stage, kPowerOnStage, FaultWhat::Garble);
+    Faults().Remove(FaultWhen::Stage, kDiscStartStage, FaultWhat::Refuse);
     FaultRule rule;
     rule.when = FaultWhen::Stage;
-    rule.key = kAnswerStage;
+    rule.key = CDvdDeckAnswers::kAnswerStage;
     rule.times = FaultRule::kForever;
     switch (fault) {
-    case DvdDeckFault::None: {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_noStart = false;
+    case DvdDeckFault::None:
         return;
-    }
     case DvdDeckFault::Silent:
         rule.what = FaultWhat::Silence;
         break;
     case DvdDeckFault::Sum:
         rule.what = FaultWhat::Garble;
-        rule.detail = kGarbleSum;
+        rule.detail = CDvdDeckAnswers::kGarbleSum;
         break;
     case DvdDeckFault::Len:
         rule.what = FaultWhat::Garble;
-        rule.detail = kGarbleLen;
+        rule.detail = CDvdDeckAnswers::kGarbleLen;
         break;
     case DvdDeckFault::Drop:
         rule.when = FaultWhen::Frame;
-        rule.key = AnswerKey(static_cast<BYTE>(value));
+        rule.key = CDvdDeckAnswers::AnswerKey(static_cast<BYTE>(value));
         rule.what = FaultWhat::Silence;
         rule.times = 1;
         break;
@@ -473,12 +337,11 @@ void CDvdDeck::Misbehave(DvdDeckFault fault, DWORD value)
         rule.times = 1;
         break;
     case DvdDeckFault::NoStart:
+        rule.key = kDiscStartStage;
+        rule.what = FaultWhat::Refuse;
         break;
     }
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_noStart = fault == DvdDeckFault::NoStart;
-    if (fault != DvdDeckFault::NoStart)
-        Faults().Add(rule);
+    Faults().Add(rule);
 }
 
 void CDvdDeck::ReportUpgrade()
@@ -687,11 +550,13 @@ void CDvdDeck::StartDisc()
             items.push_back({LengthOf((folder / track).string()), {}});
     } else if (kind != DvdDiscKind::Data) {
         return;
-    } else if (!m_noStart) {
+    }
+    const bool noStart = Faults().Holds(FaultWhen::Stage, kDiscStartStage, FaultWhat::Refuse);
+    if (kind == DvdDiscKind::Data && !noStart) {
         StartData(); // what plays is a file of a folder
         return;
     }
-    if (m_noStart || items.empty()) {
+    if (noStart || items.empty()) {
         if (m_on)
             Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::DiscEvent), {kEventNoStart});
         return;
@@ -856,36 +721,6 @@ void CDvdDeck::PlayTick()
 // ---------------------------------------------------------------------------
 // What it tells
 
-CDvdDeck::FirmwareState CDvdDeck::State() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_state;
-}
-
-std::vector<BYTE> CDvdDeck::Firmware() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_firmware;
-}
-
-std::vector<int> CDvdDeck::Blocks() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_blocks.Items();
-}
-
-int CDvdDeck::Starts() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_starts;
-}
-
-int CDvdDeck::Ends() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_ends;
-}
-
 bool CDvdDeck::IsOn() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -1019,12 +854,6 @@ std::vector<CDvdDeck::Received> CDvdDeck::Frames() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_frames.Items();
-}
-
-std::size_t CDvdDeck::Waiting() const
-{
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_queue.size();
 }
 
 std::string CDvdDeck::SettingsText() const

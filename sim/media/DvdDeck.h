@@ -1,15 +1,11 @@
 // The DVD deck behind the driver "DVD1:".
 //
-// Its micom's firmware download: a start, the 96 blocks of 64 bytes in
-// order (a block may come again, as a resend), and an end, which takes the
-// image when every block arrived.
+// Its micom's firmware download is its collaborator's (DvdDeckFirmware.h).
 //
 // At run time: the unit's frames come in through WriteFile (one frame per
 // write; one with a wrong LEN or SUM is recorded and dropped), and the
-// deck's answers wait in a queue, one frame per ReadFile (an empty queue
-// reads 0 bytes). Each frame queued sets the event "DVD_SEND_TO_CPU_EVENT",
-// and so does a read that leaves frames behind: the event resets itself,
-// so close signals fold into one. Switched off, the deck hears only its
+// deck's answers wait in a queue, one frame per ReadFile, as its answers'
+// collaborator keeps them (DvdDeckAnswers.h). Switched off, the deck hears only its
 // power, and while its line is up (DeckLine) its language settings. The
 // deck has a power (0x18) and a mode
 // (setting 0xE1 selector 1; 2 normal, set at each power-on), a store of
@@ -44,15 +40,11 @@
 // disc's folder is kept in the state file, so a disc stays in across a
 // restart. The loader's moves take their time on the board's scheduler.
 //
-// Tests make it misbehave through its fault plan (BoardDevice.h): a block
-// refused a number of times (a Frame rule keyed by the block's number),
-// every call timing out (silence), the start refused (a Stage rule keyed by
-// kStartStage); and its answers (rules at the stage kAnswerStage): none at
-// all (Silence), a wrong SUM or LEN (Garble with kGarbleSum or kGarbleLen),
-// held back (Delay, milliseconds); the answers of one command left out (a
-// Silence rule keyed by AnswerKey of the command, a Frame rule); the mode 1
+// Tests make it misbehave through its fault plan (BoardDevice.h): its
+// download's faults and its answers' (DvdDeckFirmware.h, DvdDeckAnswers.h),
+// every call timing out (silence); the mode 1
 // at a power-on (a Garble rule at the stage kPowerOnStage); a disc that
-// cannot start (Misbehave with NoStart).
+// cannot start (a Refuse rule at the stage kDiscStartStage).
 #pragma once
 
 #include "platform/base/Types.h"
@@ -61,6 +53,8 @@
 #include "sim/kit/ConsoleRegistry.h"
 #include "sim/kit/Record.h"
 #include "sim/media/DvdDataDisc.h"
+#include "sim/media/DvdDeckAnswers.h"
+#include "sim/media/DvdDeckFirmware.h"
 #include "sim/media/DvdDeckFrames.h"
 #include "sim/media/DvdDeckState.h"
 #include "sim/media/DvdDisc.h"
@@ -68,7 +62,6 @@
 #include "sim/media/DvdSongNames.h"
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -94,16 +87,13 @@ enum class DvdDeckFault { None, Silent, Sum, Len, Drop, Late, Mode, NoStart };
 
 class CDvdDeck : public CBoardDevice, public std::enable_shared_from_this<CDvdDeck> {
 public:
-    enum class FirmwareState { Original, Downloading, Updated, HalfProgrammed };
+    using FirmwareState = CDvdDeckFirmware::State;
     // The versions the deck answers: its micom's four bytes and its
     // firmware's six characters.
     static constexpr BYTE kMicomVersion[4] = {2, 1, 0, 5};
     static constexpr char kFirmwareVersion[7] = "DV0123";
-    static constexpr DWORD kStartStage = 1;
     static constexpr DWORD kPowerOnStage = 2;
-    static constexpr DWORD kAnswerStage = 3; // each answer
-    static constexpr DWORD kGarbleSum = 1;
-    static constexpr DWORD kGarbleLen = 2;
+    static constexpr DWORD kDiscStartStage = 4; // a disc starts as it loads
     // The loader's moves.
     static constexpr std::uint64_t kLoadMs = 1500;
     static constexpr std::uint64_t kEjectMs = 800;
@@ -120,12 +110,6 @@ public:
     // The play time is reported this often while the disc plays.
     static constexpr std::uint64_t kPlayTimeMs = 1000;
     static constexpr BYTE kNormalMode = 2;
-    // Frames that wait to be read at most; more are lost, as a driver's
-    // buffer overruns.
-    static constexpr std::size_t kQueueLimit = 64;
-
-    // The fault plan's key of the deck's answers of a command.
-    static constexpr DWORD AnswerKey(BYTE command) { return 0x100u | command; }
 
     // A frame the unit wrote and what the deck made of it.
     struct Received {
@@ -147,19 +131,9 @@ public:
     BOOL Read(BYTE* buffer, DWORD size, DWORD* read) override;
     BOOL Write(const BYTE* data, DWORD size, DWORD* written) override;
 
-    // Block index is refused times times (ERROR_IO_DEVICE) before it is
-    // taken.
-    void RefuseBlock(int index, int times);
-    // Every start is refused with the error (0: taken again).
-    void RefuseStart(DWORD error);
-
-    FirmwareState State() const;
-    // The image taken by the last complete download (empty before one).
-    std::vector<BYTE> Firmware() const;
-    // The block indexes received, in order, refused ones included.
-    std::vector<int> Blocks() const;
-    int Starts() const;
-    int Ends() const;
+    // Its micom's firmware download.
+    CDvdDeckFirmware& Download() { return m_download; }
+    const CDvdDeckFirmware& Download() const { return m_download; }
 
     // The fault from now on, in place of the one before (value: Drop's
     // command, Late's milliseconds).
@@ -210,7 +184,7 @@ public:
     int Resets() const;
     // The frames the unit wrote, in order; the answers waiting.
     std::vector<Received> Frames() const;
-    std::size_t Waiting() const;
+    std::size_t Waiting() const { return m_answers.Waiting(); }
     // "tray closed, loader loaded, disc FOLDER (cd, 5 tracks), power on,
     // mode 2, settings ..., track 2, 0:01:05, playing" (what plays, while a
     // disc plays).
@@ -228,7 +202,6 @@ private:
 
     BOOL UpgradeControl(BYTE control);
     static BOOL Answer(const BYTE* bytes, DWORD size, BYTE* out, DWORD outSize, DWORD* returned);
-    BOOL TakeBlock(const BYTE* in, DWORD inSize);
 
     // m_lock held by all below.
     void Take(const DvdHostFrame& frame);
@@ -240,10 +213,6 @@ private:
     // Queues the deck's frame of the group and command (through the fault
     // plan).
     void Send(DvdFrameGroup group, BYTE command, const std::vector<BYTE>& parameters);
-    void Queue(std::vector<BYTE> frame);
-    void Hold(std::vector<BYTE> frame, std::uint64_t dueMs);
-    void ScheduleHeld();
-    void ReleaseHeld();
     void SetLoader(DvdLoaderStatus status);
     // The loader moves on to status after ms; slot: the notice then.
     void MoveLoader(DvdLoaderStatus status, std::uint64_t ms, BoardDiscValue slot);
@@ -342,16 +311,10 @@ private:
 
     const std::string m_statePath;
     const std::shared_ptr<CConnectionStatus> m_slot;
-    HANDLE m_event = nullptr;
+    CDvdDeckFirmware m_download{Faults()};
+    CDvdDeckAnswers m_answers{Faults()};
 
     mutable std::mutex m_lock;
-    FirmwareState m_state = FirmwareState::Original;
-    std::vector<BYTE> m_image;
-    std::vector<BYTE> m_firmware;
-    int m_next = 0; // the next block expected
-    CRecord<int> m_blocks;
-    int m_starts = 0;
-    int m_ends = 0;
 
     bool m_on = false;
     std::map<SettingKey, BYTE> m_settings;
@@ -367,17 +330,13 @@ private:
     int m_button = 1;           // the button selected in it
     bool m_menuResumes = false; // the disc played when the menu came
     StreamChoice m_streams;
-    bool m_noStart = false; // the fault: a disc cannot start
-    int m_digits = 0;       // the number keyed so far
+    int m_digits = 0; // the number keyed so far
     bool m_line = false;
     int m_attaches = 0;
     int m_resets = 0;
     CRecord<Received> m_frames;
-    std::deque<std::vector<BYTE>> m_queue;
-    std::multimap<std::uint64_t, std::vector<BYTE>> m_held; // answers held back, by when they come
     // Owners of the deck's work on the board's scheduler.
     char m_loaderWork = 0;
-    char m_heldWork = 0;
     char m_upgradeWork = 0;
     char m_playWork = 0;
     char m_takeBackWork = 0;

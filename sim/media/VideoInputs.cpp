@@ -58,10 +58,6 @@ const char* FaultName(VideoFault fault)
 const char* InputName(int input)
 {
     switch (input) {
-    case CVideoInputs::kDmbInput:
-        return "dmb";
-    case CVideoInputs::kIpodInput:
-        return "ipod";
     case CVideoInputs::kAuxInput:
         return "aux";
     case CVideoInputs::kRearCameraInput:
@@ -71,58 +67,6 @@ const char* InputName(int input)
     default:
         return "black";
     }
-}
-
-// The DMB input's picture for a service without a media file: colour bars
-// over a dark band that carries the service's name, width x height
-// 0xRRGGBB.
-std::vector<std::uint32_t> DmbTestCard(const std::string& name, int width, int height)
-{
-    static const std::uint32_t kBars[]
-        = {0xC0C0C0, 0xC0C000, 0x00C0C0, 0x00C000, 0xC000C0, 0xC00000, 0x0000C0, 0x101010};
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0x101828);
-    const int barsBottom = height * 2 / 3;
-    for (int y = 0; y < barsBottom; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels[static_cast<std::size_t>(y) * width + x] = kBars[x * 8 / width];
-    HDC dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-    if (bitmap && bits) {
-        std::copy(pixels.begin(), pixels.end(), static_cast<std::uint32_t*>(bits));
-        HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-        LOGFONTW font{};
-        font.lfHeight = std::max(8, height / 8);
-        font.lfCharSet = DEFAULT_CHARSET;
-        HFONT face = CreateFontIndirectW(&font);
-        HGDIOBJ oldFont = face ? SelectObject(dc, face) : nullptr;
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, RGB(255, 255, 255));
-        SetTextAlign(dc, TA_CENTER);
-        const std::u16string text = platform::FromUtf8(name);
-        ExtTextOutW(dc, width / 2, barsBottom + (height - barsBottom - font.lfHeight) / 2, 0, nullptr, text.c_str(),
-                    static_cast<UINT>(text.size()), nullptr);
-        if (face) {
-            SelectObject(dc, oldFont);
-            DeleteObject(face);
-        }
-        const auto* drawn = static_cast<const std::uint32_t*>(bits);
-        for (std::size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = drawn[i] & 0xFFFFFF;
-        SelectObject(dc, oldBitmap);
-    }
-    if (bitmap)
-        DeleteObject(bitmap);
-    if (dc)
-        DeleteDC(dc);
-    return pixels;
 }
 
 std::string RectText(const RECT& r)
@@ -144,30 +88,6 @@ bool Empty(const RECT& r)
 std::uint16_t To565(std::uint32_t rgb)
 {
     return static_cast<std::uint16_t>(((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 | ((rgb >> 3) & 0x1F));
-}
-
-// A DVD menu's still: its picture over the whole area (black without
-// one), the selected button's rectangle (in the deck's 720 x 480) outlined.
-std::vector<std::uint32_t> DvdMenuPicture(const platform::Picture& picture, const DvdBox& outline, int width,
-                                          int height)
-{
-    constexpr std::uint32_t kOutline = 0xFFD800;
-    constexpr int kThickness = 3;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    if (picture.width > 0 && picture.height > 0)
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                pixels[static_cast<std::size_t>(y) * width + x]
-                    = picture.At(x * picture.width / width, y * picture.height / height) & 0xFFFFFF;
-    if (outline == DvdBox{})
-        return pixels;
-    const int left = outline.x1 * width / DvdMenu::kWidth, right = (outline.x2 + 1) * width / DvdMenu::kWidth - 1;
-    const int top = outline.y1 * height / DvdMenu::kHeight, bottom = (outline.y2 + 1) * height / DvdMenu::kHeight - 1;
-    for (int y = std::max(top, 0); y <= std::min(bottom, height - 1); ++y)
-        for (int x = std::max(left, 0); x <= std::min(right, width - 1); ++x)
-            if (x - left < kThickness || right - x < kThickness || y - top < kThickness || bottom - y < kThickness)
-                pixels[static_cast<std::size_t>(y) * width + x] = kOutline;
-    return pixels;
 }
 
 BYTE Clamp(int value)
@@ -658,46 +578,53 @@ const CVideoInputs::Camera* CVideoInputs::CameraOfInput(int input) const
     return input == kFrontCameraInput ? &m_front : input == kRearCameraInput ? &m_rear : nullptr;
 }
 
-void CVideoInputs::JoinDmb(std::weak_ptr<CDmbRunTime> dmb)
+void CVideoInputs::Join(std::unique_ptr<CVideoSource> source)
 {
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
-        m_dmb = std::move(dmb);
+        const int input = source->Input();
+        const auto at = std::find_if(m_sources.begin(), m_sources.end(),
+                                     [input](const Joined& joined) { return joined.source->Input() > input; });
+        m_sources.insert(at, Joined{std::move(source), {}});
         m_dirty = true;
     }
     Schedule();
 }
 
-void CVideoInputs::JoinDvd(std::weak_ptr<CDvdDeck> dvd)
+const CVideoInputs::Joined* CVideoInputs::SourceOf(int input) const
 {
-    {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
-        m_dvd = std::move(dvd);
-        m_dirty = true;
-    }
-    Schedule();
+    for (const Joined& joined : m_sources)
+        if (joined.source->Input() == input)
+            return &joined;
+    return nullptr;
 }
 
-CVideoInputs::DmbPicture CVideoInputs::LookAtDmb() const
+std::vector<std::pair<BoardNotice, bool>> CVideoInputs::LookAtSources()
 {
-    const std::shared_ptr<CDmbRunTime> dmb = m_dmb.lock();
-    const std::optional<CDmbRunTime::OnAir> tuned = dmb ? dmb->TunedOnAir() : std::nullopt;
-    // Weak reception is black, as it is silent.
-    if (!tuned || tuned->service.kind != DmbServiceKind::Television || tuned->service.level < CDmbSound::kWeakLevel)
-        return DmbPicture{};
-    return DmbPicture{tuned->service.name, platform::FromUtf8(tuned->service.media)};
+    std::vector<std::pair<BoardNotice, bool>> notices;
+    for (Joined& joined : m_sources) {
+        CVideoSource& source = *joined.source;
+        // A source with a signal of its own is looked at whatever input is
+        // routed: its film's start and end are that signal.
+        const std::optional<BoardNotice> signal = source.Signal();
+        const bool looked = source.Present() && (signal || source.Input() == m_input);
+        CVideoSource::Seen seen = looked ? source.Look() : CVideoSource::Seen{};
+        if (seen.file != joined.seen.file || seen.picture != joined.seen.picture) {
+            if (signal && seen.file.empty() != joined.seen.file.empty())
+                notices.emplace_back(*signal, !seen.file.empty());
+            m_dirty = true;
+        }
+        joined.seen = std::move(seen);
+    }
+    return notices;
 }
 
 std::string CVideoInputs::PlayedFile() const
 {
     if (m_input == kAuxInput && m_auxOn && !m_auxFile.empty())
         return HostOf(m_auxFile);
-    if (m_input == kDmbInput && !m_dmbSeen.media.empty())
-        return HostOf(m_dmbSeen.media);
-    if (m_input == kDvdInput)
-        return m_dvdSeen.file;
-    if (m_input == kIpodInput)
-        return m_ipodSeen.file;
+    if (const Joined* routed = SourceOf(m_input))
+        return routed->seen.file;
     return std::string();
 }
 
@@ -716,15 +643,14 @@ const std::string& CVideoInputs::HostOf(const std::u16string& file) const
     return m_host;
 }
 
-void CVideoInputs::FollowDvd()
+void CVideoInputs::Follow(const CVideoSource::Seen& deck)
 {
-    // Further apart than this, the picture is moved to the deck's position.
+    // Further apart than this, the picture is moved to the source's position.
     constexpr std::int64_t kMostDriftUs = 500000;
-    const CDvdDeck::Output& deck = m_dvdSeen;
     const std::int64_t targetUs = deck.positionMs * 1000;
     const std::int64_t drift = m_engine->PositionUs() - targetUs;
     const bool apart = drift > kMostDriftUs || drift < -kMostDriftUs;
-    if (deck.state == DvdPlayState::Playing && deck.speed == 0) {
+    if (deck.playing && deck.speed == 0) {
         if (apart)
             m_engine->Seek(targetUs, platform::media::SeekMode::Accurate);
         if (m_engine->State() != platform::media::EngineState::Running)
@@ -737,25 +663,6 @@ void CVideoInputs::FollowDvd()
     if (apart)
         m_engine->Seek(targetUs,
                        deck.speed == 0 ? platform::media::SeekMode::Accurate : platform::media::SeekMode::KeyFrame);
-}
-
-void CVideoInputs::JoinIpod(std::weak_ptr<CIpod> ipod)
-{
-    {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
-        m_ipod = std::move(ipod);
-        m_dirty = true;
-    }
-    Schedule();
-}
-
-CVideoInputs::IpodFilm CVideoInputs::LookAtIpod() const
-{
-    const std::shared_ptr<CIpod> ipod = m_ipod.lock();
-    const std::optional<CIpod::NowPlaying> now = ipod ? ipod->Current() : std::nullopt;
-    if (!now || !now->video)
-        return IpodFilm{};
-    return IpodFilm{now->file, now->title, now->positionMs, now->playing};
 }
 
 bool CVideoInputs::SignalOf(int input) const
@@ -787,12 +694,11 @@ std::vector<std::uint32_t> CVideoInputs::Picture(int input, std::uint64_t ms, in
     const Camera* camera = CameraOfInput(input);
     if (camera && camera->on)
         return CameraPicture(*camera, ms, width, height);
-    if (input == kDmbInput && !m_dmbSeen.name.empty())
-        return DmbTestCard(m_dmbSeen.name, width, height);
-    // The disc's menu, or a data disc's photo: a still over the whole area.
-    if (input == kDvdInput
-        && (m_dvdSeen.kind == CDvdDeck::Output::Kind::Menu || m_dvdSeen.kind == CDvdDeck::Output::Kind::Still))
-        return DvdMenuPicture(m_dvdMenu, m_dvdSeen.outline, width, height);
+    if (const Joined* source = SourceOf(input)) {
+        std::vector<std::uint32_t> still = source->source->Still(source->seen, width, height);
+        if (!still.empty())
+            return still;
+    }
     return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height); // black
 }
 
@@ -814,20 +720,23 @@ bool CVideoInputs::RearMoves() const
         && m_fault != VideoFault::Frozen;
 }
 
-bool CVideoInputs::FollowsDeck() const
+bool CVideoInputs::FollowsSource() const
 {
-    const bool steady
-        = m_dvdSeen.speed == 0 && (m_dvdSeen.state == DvdPlayState::Playing || m_dvdSeen.state == DvdPlayState::Paused);
-    return m_input == kDvdInput && m_engine && m_engineFile == m_dvdSeen.file && steady && !m_dirty
-        && m_fault == VideoFault::None && !RearMoves();
+    const Joined* routed = SourceOf(m_input);
+    if (!routed || routed->source->HowPlayed() != CVideoSource::Film::Follow)
+        return false;
+    const CVideoSource::Seen& seen = routed->seen;
+    const bool steady = seen.speed == 0 && (seen.playing || seen.paused);
+    return m_engine && m_engineFile == seen.file && steady && !m_dirty && m_fault == VideoFault::None && !RearMoves();
 }
 
 bool CVideoInputs::NeedsTicks() const
 {
     return m_active || m_engine || m_dirty || (m_fault == VideoFault::Flap && m_flapMs > 0)
         || (m_input == kAuxInput && m_auxOn && !m_auxFile.empty() && m_failedFile != PlayedFile()) || RearMoves()
-        || (m_input == kDmbInput && !m_dmb.expired()) || (m_input == kDvdInput && !m_dvd.expired())
-        || !m_ipod.expired();
+        || std::any_of(m_sources.begin(), m_sources.end(), [this](const Joined& joined) {
+               return joined.source->Present() && (joined.source->Input() == m_input || joined.source->Signal());
+           });
 }
 
 void CVideoInputs::Place()
@@ -925,7 +834,7 @@ void CVideoInputs::Schedule()
         m_lastFrameMs = now;
     m_ticking = true;
     std::weak_ptr<CVideoInputs> self = weak_from_this();
-    CBoardScheduler::Shared().At(&m_owner, now + (FollowsDeck() ? kFollowPeriodMs : kFramePeriodMs), [self] {
+    CBoardScheduler::Shared().At(&m_owner, now + (FollowsSource() ? kFollowPeriodMs : kFramePeriodMs), [self] {
         if (const auto inputs = self.lock())
             inputs->Tick();
     });
@@ -937,7 +846,7 @@ void CVideoInputs::Tick()
     int flapInput = -1;
     bool flapOn = false;
     bool refreshRear = false;
-    int ipodSignal = -1; // a film started (1) or ended (0)
+    std::vector<std::pair<BoardNotice, bool>> notices; // films that started or ended
     {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         const std::uint64_t now = platform::NowMs();
@@ -948,84 +857,9 @@ void CVideoInputs::Tick()
             m_frameRest %= 1000;
         }
         m_lastFrameMs = now;
-        // The DMB input follows the tuned service.
-        const DmbPicture seen = m_input == kDmbInput ? LookAtDmb() : DmbPicture{};
-        if (!(seen == m_dmbSeen)) {
-            m_dmbSeen = seen;
-            m_dirty = true;
-        }
-        // The DVD input follows the deck's output.
-        const std::shared_ptr<CDvdDeck> dvd = m_input == kDvdInput ? m_dvd.lock() : nullptr;
-        const CDvdDeck::Output dvdSeen = dvd ? dvd->VideoOutput() : CDvdDeck::Output{};
-        if (dvdSeen.file != m_dvdSeen.file || dvdSeen.kind != m_dvdSeen.kind || dvdSeen.menu != m_dvdSeen.menu
-            || !(dvdSeen.outline == m_dvdSeen.outline))
-            m_dirty = true;
-        if (dvdSeen.menu != m_dvdSeen.menu)
-            LoadDvdMenu(dvdSeen.menu);
-        m_dvdSeen = dvdSeen;
-        // The iPod's film, whatever the input: its start and end are the
-        // iPod's video signal.
-        const IpodFilm film = LookAtIpod();
-        if (film.file != m_ipodSeen.file) {
-            if (film.file.empty() != m_ipodSeen.file.empty())
-                ipodSignal = film.file.empty() ? 0 : 1;
-            m_dirty = true;
-        }
-        m_ipodSeen = film;
-        // The AUX file, or the DMB service's, plays while it is routed,
-        // round and round; the deck's, as the deck plays it; the iPod's
-        // film as the iPod plays it.
-        const std::string file = PlayedFile();
-        const bool ipodFilm = m_input == kIpodInput && !file.empty();
-        const bool play = !file.empty();
-        if (m_engine && (!play || m_engineFile != file)) {
-            m_engine->SetVideoArea(kCapturePlane, RECT{});
-            m_engine->Stop();
-            gone = std::move(m_engine);
-            if (m_placed == Placed::Engine)
-                m_placed = Placed::None;
-            m_dirty = true;
-        }
-        if (play && !m_engine && m_failedFile != file) {
-            std::unique_ptr<platform::media::MediaEngine> engine
-                = platform::media::CreateFfmpegEngine(platform::media::EngineSound::Stream);
-            if (ipodFilm)
-                engine->SetVolume(kSilentVolume);
-            if (engine->Open(file) == platform::media::OpenResult::Ok
-                && (!ipodFilm
-                    || engine->Seek(static_cast<std::int64_t>(film.positionMs) * 1000,
-                                    platform::media::SeekMode::KeyFrame))
-                && engine->Run()) {
-                m_engine = std::move(engine);
-                m_engineFile = file;
-                m_dirty = true;
-            } else {
-                m_failedFile = file; // not tried again until another file is set
-            }
-        }
-        if (m_engine && ipodFilm && (m_engine->State() == platform::media::EngineState::Running) != film.playing) {
-            if (film.playing)
-                m_engine->Run();
-            else
-                m_engine->Pause();
-        }
-        if (m_engine && !ipodFilm) {
-            // The AUX film's sound, and the deck's, go quiet while the
-            // processor's camera mode switches the camera's path in.
-            const long volume = CameraAudio() ? kSilentVolume : 0;
-            if (m_engine->Volume() != volume)
-                m_engine->SetVolume(volume);
-        }
-        if (m_engine) {
-            platform::media::MediaEvent event;
-            while (m_engine->TakeEvent(event))
-                if (event.code == platform::media::kMediaEventComplete && m_input != kDvdInput) {
-                    m_engine->Seek(0, platform::media::SeekMode::KeyFrame);
-                    m_engine->Run();
-                }
-            if (m_input == kDvdInput)
-                FollowDvd();
-        }
+        // Each source as it shows now; the routed one's film plays.
+        notices = LookAtSources();
+        gone = Drive(SourceOf(m_input));
         if (m_fault == VideoFault::Flap && m_flapMs > 0 && now >= m_flapNextMs) {
             m_flapNextMs = now + m_flapMs;
             if (m_input == kAuxInput || CameraOfInput(m_input)) {
@@ -1051,8 +885,8 @@ void CVideoInputs::Tick()
                    : flapInput == kFrontCameraInput ? BoardNotice::FrontCameraSignal
                                                     : BoardNotice::RearCameraSignal,
                flapOn);
-    if (ipodSignal >= 0)
-        Notice(BoardNotice::IpodVideoSignal, ipodSignal == 1);
+    for (const auto& [notice, on] : notices)
+        Notice(notice, on);
     if (refreshRear)
         m_car->RefreshRearView();
     {
@@ -1060,6 +894,65 @@ void CVideoInputs::Tick()
         m_ticking = false;
     }
     Schedule();
+}
+
+std::unique_ptr<platform::media::MediaEngine> CVideoInputs::Drive(const Joined* routed)
+{
+    using Film = CVideoSource::Film;
+    std::unique_ptr<platform::media::MediaEngine> gone;
+    // The AUX file plays while it is routed, round and round; a source's
+    // film as the source says.
+    const std::string file = PlayedFile();
+    const Film how = routed ? routed->source->HowPlayed() : Film::Loop;
+    const bool started = how == Film::Start && !file.empty();
+    const bool play = !file.empty();
+    if (m_engine && (!play || m_engineFile != file)) {
+        m_engine->SetVideoArea(kCapturePlane, RECT{});
+        m_engine->Stop();
+        gone = std::move(m_engine);
+        if (m_placed == Placed::Engine)
+            m_placed = Placed::None;
+        m_dirty = true;
+    }
+    if (play && !m_engine && m_failedFile != file) {
+        std::unique_ptr<platform::media::MediaEngine> engine
+            = platform::media::CreateFfmpegEngine(platform::media::EngineSound::Stream);
+        if (started)
+            engine->SetVolume(kSilentVolume);
+        if (engine->Open(file) == platform::media::OpenResult::Ok
+            && (!started || engine->Seek(routed->seen.positionMs * 1000, platform::media::SeekMode::KeyFrame))
+            && engine->Run()) {
+            m_engine = std::move(engine);
+            m_engineFile = file;
+            m_dirty = true;
+        } else {
+            m_failedFile = file; // not tried again until another file is set
+        }
+    }
+    if (!m_engine)
+        return gone;
+    if (started && (m_engine->State() == platform::media::EngineState::Running) != routed->seen.playing) {
+        if (routed->seen.playing)
+            m_engine->Run();
+        else
+            m_engine->Pause();
+    }
+    if (!started) {
+        // The film's sound goes quiet while the processor's camera mode
+        // switches the camera's path in.
+        const long volume = CameraAudio() ? kSilentVolume : 0;
+        if (m_engine->Volume() != volume)
+            m_engine->SetVolume(volume);
+    }
+    platform::media::MediaEvent event;
+    while (m_engine->TakeEvent(event))
+        if (event.code == platform::media::kMediaEventComplete && how != Film::Follow) {
+            m_engine->Seek(0, platform::media::SeekMode::KeyFrame);
+            m_engine->Run();
+        }
+    if (how == Film::Follow)
+        Follow(routed->seen);
+    return gone;
 }
 
 void CVideoInputs::LoadPicture(Camera& camera) const
@@ -1077,21 +970,6 @@ void CVideoInputs::LoadPicture(Camera& camera) const
     if (platform::DecodePicture(bytes.data(), bytes.size(), options, info, camera.picture)
         != platform::PictureStatus::Ok)
         camera.picture = platform::Picture();
-}
-
-void CVideoInputs::LoadDvdMenu(const std::string& hostPath)
-{
-    m_dvdMenu = platform::Picture();
-    const std::optional<std::string> bytes = hostPath.empty() ? std::nullopt : ReadBoardFile(hostPath);
-    if (!bytes)
-        return;
-    platform::PictureInfo info;
-    platform::DecodeOptions options;
-    options.minWidth = kCaptureWidth;
-    options.minHeight = kCaptureHeight;
-    if (platform::DecodePicture(reinterpret_cast<const BYTE*>(bytes->data()), bytes->size(), options, info, m_dvdMenu)
-        != platform::PictureStatus::Ok)
-        m_dvdMenu = platform::Picture();
 }
 
 std::string CVideoInputs::Run(const VideoCommand& command)
@@ -1148,7 +1026,9 @@ std::string CVideoInputs::Run(const VideoCommand& command)
 std::string CVideoInputs::Describe() const
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    std::string text = "input " + std::to_string(m_input) + " " + InputName(m_input) + "\n";
+    const Joined* routed = SourceOf(m_input);
+    std::string text
+        = "input " + std::to_string(m_input) + " " + (routed ? routed->source->Name() : InputName(m_input)) + "\n";
     text += "region " + (m_active ? RectText(m_active->State().region) : std::string("none")) + "\n";
     text += std::string("plane ") + (Shown() ? "on" : "off") + "\n";
     text += "frames " + std::to_string(m_frames) + "\n";
@@ -1175,20 +1055,15 @@ std::string CVideoInputs::DescribeInputs() const
     std::string text = std::string("aux ") + (m_auxOn ? "on" : "off") + ", file "
         + (m_auxFile.empty() ? std::string("none") : platform::ToUtf8(m_auxFile)) + (auxHeard ? ", sound heard" : "")
         + "\n" + camera("front", m_front) + camera("rear", m_rear);
-    // What the DMB input shows: the service seen at the last frame.
-    if (!m_dmb.expired())
-        text += "dmb picture " + (m_dmbSeen.name.empty() ? std::string("black") : m_dmbSeen.name) + "\n";
-    // What the DVD input carries, heard only while it is routed.
-    if (!m_dvd.expired())
-        text += "dvd output " + (m_dvdSeen.name.empty() ? std::string("nothing") : m_dvdSeen.name) + ", sound "
-            + (m_engine && m_input == kDvdInput && !m_dvdSeen.file.empty() && m_engineFile == m_dvdSeen.file
-                       && m_dvdSeen.state == DvdPlayState::Playing && m_dvdSeen.speed == 0 && m_audio
-                       && !m_audio->Silenced()
-                   ? "heard"
-                   : "off")
-            + "\n";
-    if (!m_ipod.expired())
-        text += "ipod picture " + (m_ipodSeen.file.empty() ? std::string("black") : m_ipodSeen.title) + "\n";
+    // What each source shows, as seen at the last frame; its film's sound
+    // is heard only while it is routed.
+    for (const Joined& joined : m_sources)
+        if (joined.source->Present()) {
+            const CVideoSource::Seen& seen = joined.seen;
+            const bool heard = m_engine && m_input == joined.source->Input() && !seen.file.empty()
+                && m_engineFile == seen.file && m_audio && !m_audio->Silenced();
+            text += joined.source->Line(seen, heard);
+        }
     return text;
 }
 

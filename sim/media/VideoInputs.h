@@ -2,8 +2,10 @@
 // two cameras, and the port (platform/media/CapturePort.h) that carries the
 // input the audio processor's main input routes to it, as the unit's input
 // table pairs them (DMB 1, DVD 2, iPod 4, AUX 5, rear camera 7, front
-// camera 8; the cameras have no sound: the processor is the AV switch). Any
-// other input gives black.
+// camera 8; the cameras have no sound: the processor is the AV switch). The
+// AUX input and the cameras are the port's own; the other inputs are the
+// sources joined to it (VideoSource.h), each on its own input. Any other
+// input gives black.
 //
 // The port's picture goes into its video plane (1) at the region of the
 // graph that runs, while that graph's plane is on; the frames come 30 a
@@ -12,12 +14,10 @@
 // its picture in the plane (a sound file: black), its sound on the desktop's
 // stream (the processor's volume and mute apply). A camera shows a still
 // picture (BMP, PNG, JPEG) or a scene (CameraScene.h); the rear camera's
-// picture is also what the reverse gear shows. The DVD input is the deck's
-// video output (DvdDeck.h): the file of the title or track it plays, through
-// the media engine held at the deck's own position, so that its times and
-// the picture agree: paused it holds the frame, searching it seeks as the
-// position moves, and its sound is heard only while it is routed; while the
-// disc's menu shows, its still picture with the selected button outlined.
+// picture is also what the reverse gear shows. A joined source's film
+// plays through the media engine as the source says (round and round, held
+// at the source's position, or started where the source stands), its sound
+// heard only while it is routed; without a film the source's still.
 //
 // Switching an input's signal posts its connection-status notice (7 AUX,
 // 9 front, 10 rear) with 1 or 0; routing an input whose signal is on posts
@@ -37,9 +37,7 @@
 #include "sim/car/ConnectionStatus.h"
 #include "sim/kit/ConsoleRegistry.h"
 #include "sim/kit/Record.h"
-#include "sim/media/DmbRunTime.h"
-#include "sim/media/DvdDeck.h"
-#include "sim/media/Ipod.h"
+#include "sim/media/VideoSource.h"
 
 #include <cstdint>
 #include <memory>
@@ -86,10 +84,7 @@ const char* VideoInputsFault(std::string_view text);
 
 class CVideoInputs : public platform::media::CapturePort, public std::enable_shared_from_this<CVideoInputs> {
 public:
-    // The processor's inputs that the port carries.
-    static constexpr int kDmbInput = 1;
-    static constexpr int kDvdInput = 2;
-    static constexpr int kIpodInput = 4;
+    // The processor's inputs of the port's own.
     static constexpr int kAuxInput = 5;
     static constexpr int kRearCameraInput = 7;
     static constexpr int kFrontCameraInput = 8;
@@ -107,19 +102,9 @@ public:
                  std::string statePath);
     ~CVideoInputs() override;
 
-    // The DMB module whose tuned television service the DMB input carries:
-    // its media file, or a test card with its name, while its reception is
-    // strong enough to be heard; black otherwise.
-    void JoinDmb(std::weak_ptr<CDmbRunTime> dmb);
-    // The DVD deck whose video output the DVD input carries.
-    void JoinDvd(std::weak_ptr<CDvdDeck> dvd);
-
-    // The iPod whose film the iPod input carries: the film's frames from
-    // where its play stands, still while it is paused, black for a song.
-    // A film starting or ending posts the iPod's video-signal notice (8).
-    // The film's sound is the iPod's own (IpodSound.h): the input's engine
-    // is silent.
-    void JoinIpod(std::weak_ptr<CIpod> ipod);
+    // A source the port carries on its input from now on; the port keeps
+    // it. Its status line follows those of the sources on lower inputs.
+    void Join(std::unique_ptr<CVideoSource> source);
 
     // Runs a command read by ParseVideoCommand; its reply.
     std::string Run(const VideoCommand& command);
@@ -164,12 +149,10 @@ private:
         RECT region{};
     };
     enum class Placed { None, Picture, Engine };
-    // What the DMB input shows: the television service's name and media
-    // file; no name: black.
-    struct DmbPicture {
-        std::string name;
-        std::u16string media;
-        bool operator==(const DmbPicture&) const = default;
+    // A joined source and what it showed at the last tick.
+    struct Joined {
+        std::unique_ptr<CVideoSource> source;
+        CVideoSource::Seen seen;
     };
 
     // A graph's step: recorded, refused by the fault due. Lock held.
@@ -181,8 +164,6 @@ private:
     void Load();
     void Save() const; // lock held
     void LoadPicture(Camera& camera) const;
-    // The DVD menu's picture (the host's path; empty: none) decoded.
-    void LoadDvdMenu(const std::string& hostPath);
     void MainInput(int input);
     void Schedule();
     void Tick();
@@ -190,9 +171,9 @@ private:
     bool Moving() const;     // the picture shown changes with time (lock held)
     bool NeedsTicks() const; // lock held
     bool RearMoves() const;  // the reverse view's scene moves (lock held)
-    // The engine shows the deck's title steadily: ticks only follow the
-    // deck (lock held).
-    bool FollowsDeck() const;
+    // The engine shows a followed source's film steadily: ticks only
+    // follow the source (lock held).
+    bool FollowsSource() const;
     std::uint64_t PictureMs() const;
     // The routed input's picture, width x height 0xRRGGBB, at the time (lock
     // held; the AUX input's is the engine's).
@@ -201,7 +182,11 @@ private:
     Camera* CameraOfInput(int input);
     const Camera* CameraOfInput(int input) const;
     bool SignalOf(int input) const;
-    DmbPicture LookAtDmb() const;
+    // The source joined on the input (null: none; lock held).
+    const Joined* SourceOf(int input) const;
+    // Looks at the joined sources; the notices of the films that started
+    // or ended (lock held).
+    std::vector<std::pair<BoardNotice, bool>> LookAtSources();
     // The host's path of the file the routed input plays through the
     // engine; empty: none (lock held).
     std::string PlayedFile() const;
@@ -210,17 +195,11 @@ private:
     bool CameraAudio() const;
     // The host's path of a unit path (lock held).
     const std::string& HostOf(const std::u16string& file) const;
-    // The engine at the deck's position and state (lock held).
-    void FollowDvd();
-    // The film the iPod plays now (a host path; empty: none) and whether it
-    // runs.
-    struct IpodFilm {
-        std::string file;
-        std::string title;
-        DWORD positionMs = 0;
-        bool playing = false;
-    };
-    IpodFilm LookAtIpod() const;
+    // The engine at the followed source's position and state (lock held).
+    void Follow(const CVideoSource::Seen& seen);
+    // The engine as the routed input's film asks; the engine that went
+    // (lock held).
+    std::unique_ptr<platform::media::MediaEngine> Drive(const Joined* routed);
     void Place(); // the plane as the state has it (lock held)
     void Notice(BoardNotice notice, bool on);
     void SetSignal(int input, bool on); // lock not held
@@ -247,13 +226,7 @@ private:
     std::uint64_t m_lastFrameMs = 0;
     std::string m_lastGrab = "none";
     CRecord<std::string> m_calls;
-    std::weak_ptr<CDmbRunTime> m_dmb;
-    DmbPicture m_dmbSeen; // at the last tick
-    std::weak_ptr<CDvdDeck> m_dvd;
-    CDvdDeck::Output m_dvdSeen;  // at the last tick
-    platform::Picture m_dvdMenu; // the menu's picture it shows; empty: black
-    std::weak_ptr<CIpod> m_ipod;
-    IpodFilm m_ipodSeen; // at the last tick
+    std::vector<Joined> m_sources; // by their input
     std::unique_ptr<platform::media::MediaEngine> m_engine;
     std::string m_engineFile;
     std::string m_failedFile;        // the file the engine could not play

@@ -180,36 +180,41 @@ void CMicomTuner::SetPower(bool on)
     m_bPowered = on;
 }
 
-void CMicomTuner::InjectFault(Fault fault, int offset)
+void CMicomTuner::FailNextCall()
 {
-    std::lock_guard lock(m_lock);
-    switch (fault) {
-    case Fault::FailNext:
-        m_failNext = true;
-        break;
-    case Fault::WrongFrequency:
-        m_wrongBy = offset;
-        break;
-    case Fault::Silent:
-        m_silent = true;
-        break;
-    }
+    m_faults.Remove(FaultWhen::Stage, kCallStage, FaultWhat::Refuse);
+    m_faults.Add({FaultWhen::Stage, kCallStage, 1, 1, FaultWhat::Refuse, 0});
+}
+
+void CMicomTuner::AnswerOffBy(int offset)
+{
+    m_faults.Remove(FaultWhen::Stage, kTuneStage, FaultWhat::Garble);
+    m_faults.Add({FaultWhen::Stage, kTuneStage, 1, FaultRule::kForever, FaultWhat::Garble, static_cast<DWORD>(offset)});
+}
+
+void CMicomTuner::KeepSilent()
+{
+    m_faults.Remove(FaultWhen::Stage, kReportStage, FaultWhat::Silence);
+    m_faults.Add({FaultWhen::Stage, kReportStage, 1, FaultRule::kForever, FaultWhat::Silence, 0});
 }
 
 void CMicomTuner::ClearFaults()
 {
     std::unique_lock lock(m_lock);
-    m_failNext = false;
-    m_wrongBy = 0;
-    m_silent = false;
+    m_faults.Clear();
     SignalNext(lock);
 }
 
 bool CMicomTuner::TakeFailure()
 {
-    bool fail = m_failNext;
-    m_failNext = false;
-    return fail;
+    const std::optional<FaultRule> fault = m_faults.Next(FaultWhen::Stage, kCallStage);
+    return fault && fault->what == FaultWhat::Refuse;
+}
+
+int CMicomTuner::WrongBy()
+{
+    const std::optional<FaultRule> fault = m_faults.Next(FaultWhen::Stage, kTuneStage);
+    return fault && fault->what == FaultWhat::Garble ? static_cast<int>(fault->detail) : 0;
 }
 
 void CMicomTuner::PutAnswer(BYTE* buffer, int frequency, BYTE status) const
@@ -220,7 +225,7 @@ void CMicomTuner::PutAnswer(BYTE* buffer, int frequency, BYTE status) const
 
 void CMicomTuner::SignalNext(std::unique_lock<std::mutex>& lock)
 {
-    if (m_reports.empty() || m_silent || !m_signal)
+    if (m_reports.empty() || m_faults.Holds(FaultWhen::Stage, kReportStage, FaultWhat::Silence) || !m_signal)
         return;
     auto signal = m_signal;
     lock.unlock();
@@ -236,14 +241,14 @@ bool CMicomTuner::Read(BYTE* buffer, DWORD size)
     const BYTE command = buffer[0];
     bool stereo = false;
     if (command == kTune && size == kShort) {
-        m_nFrequency = DigitsValue(buffer + 1) + m_wrongBy;
+        m_nFrequency = DigitsValue(buffer + 1) + WrongBy();
         const Station* station = Find(m_nFrequency);
         stereo = station && station->stereo;
         PutAnswer(buffer, m_nFrequency, station ? static_cast<BYTE>(station->level) : 0);
     } else if (command == kSelectBand && size == kLong) {
         m_bFm = buffer[kShort] != kBandAm;
         m_reports.clear();
-        m_nFrequency = (m_bFm ? kFmFirst : kAmFirst) + m_wrongBy;
+        m_nFrequency = (m_bFm ? kFmFirst : kAmFirst) + WrongBy();
         const BYTE band = buffer[kShort];
         PutAnswer(buffer, m_nFrequency, 0);
         buffer[kShort] = band;

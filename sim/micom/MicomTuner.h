@@ -16,6 +16,8 @@
 
 #include "platform/base/Types.h"
 
+#include "sim/kit/FaultPlan.h"
+
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -36,7 +38,12 @@ public:
         bool operator==(const Station&) const = default;
     };
 
-    enum class Fault { FailNext, WrongFrequency, Silent };
+    // The stages of the tuner's fault plan: its calls (a Refuse rule fails
+    // one), its tuned frequency (a Garble rule's detail, a signed offset, is
+    // added to it), its search reports (a Silence rule holds them back).
+    static constexpr DWORD kCallStage = 1;
+    static constexpr DWORD kTuneStage = 2;
+    static constexpr DWORD kReportStage = 3;
 
     // The bands' ends: FM in 10 kHz, AM in kHz. A band switch tunes the
     // band's first frequency.
@@ -68,7 +75,11 @@ public:
     // progress).
     bool Searching() const;
 
-    void InjectFault(Fault fault, int offset = 0);
+    // The next call fails; the tuner answers offset away from the frequency
+    // asked; its reports are held back (until the faults are cleared).
+    void FailNextCall();
+    void AnswerOffBy(int offset);
+    void KeepSilent();
     void ClearFaults();
 
     // A read call: the frame in the buffer, the answer in its place. False
@@ -86,6 +97,8 @@ private:
     };
     // Takes the failing fault; true when the call must fail.
     bool TakeFailure();
+    // The offset the frequency tuned is answered away by.
+    int WrongBy();
     void Search(BYTE command);
     void SignalNext(std::unique_lock<std::mutex>& lock);
     const Station* Find(int frequency) const;
@@ -98,9 +111,7 @@ private:
     bool m_bPowered = false;
     int m_nFrequency = kFmFirst;
     std::deque<Report> m_reports;
-    bool m_failNext = false;
-    int m_wrongBy = 0;
-    bool m_silent = false;
+    CFaultPlan m_faults;
     std::function<void()> m_signal;
     std::function<void(bool)> m_stereo;
 };

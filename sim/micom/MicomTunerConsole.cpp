@@ -86,16 +86,16 @@ std::string CMicomTunerConsole::Fault(const std::vector<std::string>& words)
     if (kind == "none" && words.size() == 3) {
         m_tuner.ClearFaults();
     } else if (kind == "fail" && words.size() == 3) {
-        m_tuner.InjectFault(CMicomTuner::Fault::FailNext);
+        m_tuner.FailNextCall();
     } else if (kind == "silent" && words.size() == 3) {
-        m_tuner.InjectFault(CMicomTuner::Fault::Silent);
+        m_tuner.KeepSilent();
     } else if (kind == "wrong" && words.size() == 4) {
         try {
             std::size_t used = 0;
             int offset = std::stoi(words[3], &used);
             if (used != words[3].size())
                 return "ERR the offset is a number";
-            m_tuner.InjectFault(CMicomTuner::Fault::WrongFrequency, offset);
+            m_tuner.AnswerOffBy(offset);
         } catch (const std::exception&) {
             return "ERR the offset is a number";
         }

@@ -14,6 +14,7 @@
 #include "sim/Board.h"
 #include "sim/kit/ScreenTransfer.h"
 
+#include "tests/common/BoardStatus.h"
 #include "tests/common/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -126,20 +127,7 @@ TEST(Board, RunsCommandsAgainstItsDevicesAndAnswersWhatItHolds)
     EXPECT_EQ("ERR this unit does not keep its debug output", board.Run({"log"}));
     EXPECT_EQ("ERR the voice controller does not run", board.Run({"voice", "20100"}));
     EXPECT_EQ("ERR the navigation program does not run", board.Run({"navi", "position", "1", "2"}));
-    EXPECT_EQ("OK\nacc on\ngear reverse\ntail off\npark off\ntilt angle 0 still, basic 15, last 15, memo 15, memory "
-              "15\nswkey type p, learned none\nview none\nvolume unset mute off\nstorage none\nnavi off\nvoice "
-              "off\nmic voice\nsecond zone input none, volume none\nphone Wren Phone disconnected paired 0 call none "
-              "audio stopped\nradio sound off\nphone "
-              "sound off\naux off, file none\ncamera front off, scene parking\ncamera rear on, scene parking\n"
-              "dmb picture black\n"
-              "dvd output nothing, sound off\n"
-              "ipod picture black\n"
-              "ipod none\n"
-              "ipod sound off\n"
-              "dmb region none, tuned to nothing, level 0, not scanning\ndmb sound off\n"
-              "disc tray closed, loader empty, disc none, power off, mode 2, settings none, audio language none, "
-              "subtitle language none, menu language none, start-up language none, line off\n",
-              board.Run({"status"}));
+    EXPECT_EQ(testboard::NewBoardStatus("acc on\ngear reverse\ntail off\npark off\n"), board.Run({"status"}));
     EXPECT_EQ("OK\n"
               "AP_MSG_NEC_2_SHELL 116 1 undelivered\n"
               "AP_MSG_CHNAGE_STATE_2_APP 6 0 undelivered\n"

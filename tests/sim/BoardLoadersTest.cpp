@@ -89,8 +89,8 @@ TEST(DvdDeckLoader, TakesBlocksInOrderAndOnlyAWholeImage)
     EXPECT_FALSE(block(2)) << "a block skipped";
     EXPECT_EQ(ERROR_INVALID_PARAMETER, GetLastError());
     EXPECT_FALSE(control(DvdMicomUpgradeControl::End));
-    EXPECT_EQ(sim::CDvdDeck::FirmwareState::HalfProgrammed, deck->State());
-    EXPECT_TRUE(deck->Firmware().empty());
+    EXPECT_EQ(sim::CDvdDeck::FirmwareState::HalfProgrammed, deck->Download().Now());
+    EXPECT_TRUE(deck->Download().Image().empty());
 
     // Every block in order, then numbers past the image's last block: each
     // is refused and the image taken is the 96 blocks' bytes only.
@@ -102,7 +102,7 @@ TEST(DvdDeckLoader, TakesBlocksInOrderAndOnlyAWholeImage)
         EXPECT_EQ(ERROR_INVALID_PARAMETER, GetLastError()) << index;
     }
     EXPECT_TRUE(control(DvdMicomUpgradeControl::End));
-    const std::vector<BYTE> image = deck->Firmware();
+    const std::vector<BYTE> image = deck->Download().Image();
     ASSERT_EQ(kDvdMicomImageBytes, image.size());
     EXPECT_EQ(95, image.back());
     CloseHandle(dvd);

@@ -15,7 +15,7 @@ TEST_F(UpdateSequenceTest, AFullPackageEndsCompleteWithEveryPartWrittenAndTheDat
     EXPECT_TRUE(m_log.Contains("<<< UPDATE >>> [MICOM END"));
     EXPECT_EQ(sim::CMicom::FirmwareState::Updated, m_micom->State());
     EXPECT_FALSE(m_micom->Resets().empty());
-    EXPECT_EQ(sim::CDvdDeck::FirmwareState::Updated, m_deck->State());
+    EXPECT_EQ(sim::CDvdDeck::FirmwareState::Updated, m_deck->Download().Now());
     EXPECT_EQ(Pattern(480, 10), m_dmb->Flash());
     EXPECT_TRUE(m_bt->Finished());
     EXPECT_EQ(Pattern(20000, 6), m_store->BootLoader());
@@ -97,7 +97,7 @@ TEST_F(UpdateSequenceTest, EachFailingStepLeavesItsMarkerAndStartsTheRecovery)
          false},
         {"DMBUpdate.err", [](UpdateSequenceTest& t) { t.m_dmb->FailImageCheck(true); }},
         {"BTUpdate.err", [](UpdateSequenceTest& t) { t.m_bt->FailBlock(0, 1000); }},
-        {"DVDMicomUpdate.err", [](UpdateSequenceTest& t) { t.m_deck->RefuseBlock(0, 2); }},
+        {"DVDMicomUpdate.err", [](UpdateSequenceTest& t) { t.m_deck->Download().RefuseBlock(0, 2); }},
         {"MicomUpdate.err",
          [](UpdateSequenceTest& t) {
              for (int line = 1; line <= 200; ++line)

@@ -10,6 +10,7 @@
 #include "sim/kit/ScreenTransfer.h"
 #include "sim/micom/MicomTuner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -46,72 +47,7 @@ void PrintUsage()
     std::printf("usage: wrenctl [--root FOLDER] COMMAND [ARGUMENTS]\n\n"
                 "Drives the board of the unit running at FOLDER (default: WREN_ROOT, else ./unit).\n\n%s",
                 sim::BoardCommandUsage(sim::BoardDriverNames()).c_str());
-    std::printf("tuner stations FM|AM F[:LEVEL[:stereo|mono[:REGION[:WAV]]]]...  the simulated tuner's stations;\n"
-                "                           the tuned one is heard in the desktop window (its WAV file, or a tone)\n"
-                "tuner list                 the stations of both bands and what the tuner is tuned to\n"
-                "tuner fault none|fail|silent|wrong OFFSET  make the tuner misbehave\n"
-                "tilt                       the screen's tilt: its angle and the angles the micom keeps\n"
-                "tilt jam|free              the tilt motor stops where it is (and reports nothing), or runs again\n"
-                "swkey                      the steering-wheel keys' decoding: the vehicle type, the learned keys\n"
-                "swkey NAME                 presses the wheel's button NAME (seekup seekdown mode mute volup\n"
-                "                           voldown power voice phoneoff phoneon): learned when the unit learns a\n"
-                "                           key, else the key it is decoded as\n"
-                "mic voice                  the car's microphone hears a talker\n"
-                "mic file UNIT_PATH         the microphone hears a WAV file of the unit, round and round\n"
-                "mic fail on|off            opening the wave input fails\n"
-                "meter BAND|all DB          the level (-100..0 dB) the audio processor's level meter reads for\n"
-                "                           band 1-7, or for every band\n"
-                "meter silent on|off        the level meter's frames and reads fail\n"
-                "disc                       the DVD deck: its tray, loader, disc, power, mode, settings and what\n"
-                "                           plays (title, chapter or track, elapsed, play state, speed; a DVD's\n"
-                "                           menu shown and its button, its audio, subtitle and angle streams)\n"
-                "disc insert FOLDER         a disc (the folder; its disc.txt tells its kind, a DVD's titles, streams\n"
-                "                           and menu) is pushed into the slot\n"
-                "disc remove                the ejected disc is taken out of the slot\n"
-                "disc fault none|silent|sum|len|drop CMD|late MS|mode|nostart\n"
-                "                           make the deck misbehave: no answers, a wrong SUM or LEN, the answer\n"
-                "                           to command CMD left out once, answers held back MS, mode 1 at the\n"
-                "                           next power-on, a disc that cannot start\n"
-                "phone pair NAME            a phone of that name pairs with the unit and connects\n"
-                "phone connect|disconnect   the paired phone comes into reach or goes away\n"
-                "phone ring NUMBER          a call comes in\n"
-                "phone answer|hangup        the call is answered (or the far end answers) or ended\n"
-                "phone hold                 the phone puts the call on hold, or takes it back\n"
-                "phone contacts FILE.vcf    the phone's phonebook, served at the next download\n"
-                "phone tracks FILE          the titles of the phone's player, one a line (a line naming a WAV\n"
-                "                           file plays that file)\n"
-                "phone play [TITLE]|pause   the phone's player\n"
-                "phone fault none|silent|drop CODE|garble CODE|refuse CODE|cut BYTES\n"
-                "                           make the Bluetooth module misbehave (refuse: the unit's commands\n"
-                "                           of that code)\n"
-                "dmb channels FILE          the DMB/DAB broadcasts: regions, their ensembles and services\n"
-                "                           (see README), kept in board/dmb.channels\n"
-                "dmb region NAME            the car moves into the region\n"
-                "dmb level NAME LEVEL       a service's reception here (0-100; 0: off air)\n"
-                "dmb list                   the region, the tuned service, its level, the scan\n"
-                "dmb reconfig               the DMB driver tells the unit that the module's audio changed\n"
-                "dmb fault none|silent|error CMD|other CMD|noecho|noise|split|scanbegin|scanstep N|listcut\n"
-                "                           make the DMB module misbehave (CMD: version band channel status\n"
-                "                           text scan stop list)\n"
-                "aux on|off                 the AUX input's signal\n"
-                "aux file UNIT_PATH|none    what the AUX input plays, round and round (a video or sound file)\n"
-                "camera front|rear on|off   a camera's signal\n"
-                "camera front|rear picture UNIT_PATH   a camera shows a still picture (BMP, PNG, JPEG)\n"
-                "camera front|rear scene parking|street   a camera shows a scene (the street moves)\n"
-                "video                      the capture port: the input routed, the region, the plane, the\n"
-                "                           frames carried, the last grab\n"
-                "video fault none|nofilter|nopins|frozen|nograb|flap MS   make the video inputs misbehave\n"
-
-                "ipod attach FOLDER         an iPod holding the folder's songs and films (their tags) and .m3u\n"
-                "                           playlists is plugged into the iPod connector\n"
-                "ipod detach                the iPod is pulled\n"
-                "ipod list                  the iPod's mode, selection, track and position\n"
-                "ipod play|pause|next|previous  the iPod's own wheel\n"
-                "ipod fault none|silent|nack CMD STATUS|drop CMD|garble CMD|split|long|noise|pending MS\n"
-                "                           make the iPod misbehave (CMD: the unit's command, hexadecimal):\n"
-                "                           refuse it, lose or garble its reply, cut replies across reads,\n"
-                "                           send the long form or noise between frames, or another pending\n"
-                "                           time in the mode entry\n");
+    std::printf("%s", sim::BoardPeersUsage().c_str());
     std::printf("\nViews (status tells the view on the screen by its number):\n%s", sim::BoardViewsUsage().c_str());
     PrintNames("Keys (key NAME):", sim::BoardKeyNames());
     PrintNames("Remote-control keys (remote KEY):", sim::RemoteKeyNames());
@@ -265,18 +201,15 @@ int main(int argc, char** argv)
     std::error_code error;
     if (words.size() == 4 && words[0] == "card" && words[1] == "insert")
         words[3] = std::filesystem::absolute(words[3], error).lexically_normal().string();
-    if (words.size() == 3 && words[0] == "disc" && words[1] == "insert")
-        words[2] = std::filesystem::absolute(words[2], error).lexically_normal().string();
     if (words.size() == 2 && words[0] == "screenshot")
         words[1] = std::filesystem::absolute(words[1], error).lexically_normal().string();
     if (root.empty()) {
         const char* environment = std::getenv("WREN_ROOT");
         root = environment && *environment ? environment : "unit";
     }
-    if (words.size() == 3
-        && ((words[0] == "phone" && (words[1] == "contacts" || words[1] == "tracks"))
-            || (words[0] == "ipod" && words[1] == "attach") || (words[0] == "dmb" && words[1] == "channels")))
-        words[2] = std::filesystem::absolute(words[2], error).lexically_normal().string();
+    for (const std::vector<std::string>& path : sim::BoardPathWords())
+        if (words.size() == path.size() + 1 && std::equal(path.begin(), path.end(), words.begin()))
+            words.back() = std::filesystem::absolute(words.back(), error).lexically_normal().string();
     if (words.size() >= 3 && words[0] == "tuner" && words[1] == "stations") {
         for (std::size_t i = 3; i < words.size(); ++i)
             words[i] = sim::CMicomTuner::WithWaveIn(words[i], std::filesystem::current_path(error).string());

@@ -3,6 +3,7 @@
 #include "sim/kit/ConsoleRegistry.h"
 #include "sim/Board.h"
 
+#include "tests/common/BoardStatus.h"
 #include "tests/common/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -99,21 +100,7 @@ TEST(ConsoleRegistry, TheBoardsStatusKeepsItsLinesAndOrder)
 {
     TempRoot root("console-status");
     sim::CBoard board;
-    EXPECT_EQ("OK\nacc on\ngear drive\ntail off\npark on\ntilt angle 0 still, basic 15, last 15, memo 15, memory 15\n"
-              "swkey type p, learned none\nview none\nvolume unset mute off\nstorage none\nnavi off\nvoice off\nmic "
-              "voice\nsecond zone input none, volume none\nphone Wren Phone disconnected paired 0 call none audio "
-              "stopped\nradio sound off\nphone sound "
-              "off\naux off, file none\n"
-              "camera front off, scene parking\ncamera rear on, scene parking\n"
-              "dmb picture black\n"
-              "dvd output nothing, sound off\n"
-              "ipod picture black\n"
-              "ipod none\n"
-              "ipod sound off\n"
-              "dmb region none, tuned to nothing, level 0, not scanning\ndmb sound off\n"
-              "disc tray closed, loader empty, disc none, power off, mode 2, settings none, audio language none, "
-              "subtitle language none, menu language none, start-up language none, line off\n",
-              board.Run({"status"}));
+    EXPECT_EQ(testboard::NewBoardStatus("acc on\ngear drive\ntail off\npark on\n"), board.Run({"status"}));
     EXPECT_EQ("OK", board.Run({"reverse", "on"}));
     EXPECT_NE(board.Run({"status"}).find("\ngear reverse\n"), std::string::npos);
 }

@@ -13,7 +13,9 @@
 #include "sim/audio/DmbSound.h"
 #include "sim/kit/Scheduler.h"
 #include "sim/media/DmbRunTime.h"
+#include "sim/media/DmbVideo.h"
 #include "sim/media/Ipod.h"
+#include "sim/media/IpodVideo.h"
 #include "tests/common/TempRoot.h"
 #include "tests/common/TestPaths.h"
 
@@ -28,6 +30,8 @@ namespace {
 
 using platform::media::CapturedFrame;
 using platform::media::kCapturePlane;
+using sim::CDmbVideo;
+using sim::CIpodVideo;
 using sim::CVideoInputs;
 
 class VideoInputsTest : public ::testing::Test {
@@ -323,8 +327,8 @@ TEST_F(VideoInputsTest, TheDmbInputShowsTheTunedTelevisionService)
         ASSERT_TRUE(WriteFile(port, frame, sizeof frame, &done, nullptr));
         Pass(50);
     };
-    inputs->JoinDmb(dmb);
-    Route(CVideoInputs::kDmbInput);
+    inputs->Join(std::make_unique<CDmbVideo>(dmb));
+    Route(CDmbVideo::kDmbInput);
     tune(0, 1);
     EXPECT_FALSE(Black(inputs->Frame()));
     EXPECT_NE(inputs->DescribeInputs().find("dmb picture KBS1\n"), std::string::npos);
@@ -350,7 +354,7 @@ TEST_F(VideoInputsTest, TheIpodInputShowsTheFilmTheIpodPlays)
     library.folder = std::string(WREN_DEMO_CARD) + "/Movie";
     library.tracks.push_back({"Coast Road.avi", "Coast Road", "", "", "", "", 10000, true});
     ipod->Attach(library);
-    inputs->JoinIpod(ipod);
+    inputs->Join(std::make_unique<CIpodVideo>(ipod));
     Pass(50);
     Notices();
     // The unit's mode entry and its choice of the video hierarchy.
@@ -366,9 +370,9 @@ TEST_F(VideoInputsTest, TheIpodInputShowsTheFilmTheIpodPlays)
     Pass(100);
     EXPECT_EQ(Notices(), std::vector<std::string>{"8 1"});
     EXPECT_NE(inputs->DescribeInputs().find("ipod picture Coast Road\n"), std::string::npos);
-    Route(CVideoInputs::kIpodInput);
+    Route(CIpodVideo::kIpodInput);
     Pass(200);
-    EXPECT_EQ(inputs->RoutedInput(), CVideoInputs::kIpodInput);
+    EXPECT_EQ(inputs->RoutedInput(), CIpodVideo::kIpodInput);
 
     ASSERT_TRUE(ipod->Wheel(sim::IpodControl::Stop));
     Pass(100);

@@ -75,11 +75,11 @@ TEST_F(MicomTunerTest, ASeekGoesRoundTheBandAndAStopDropsTheReport)
 
 TEST_F(MicomTunerTest, FaultsFailOneCallAnswerAnotherFrequencyOrKeepSilent)
 {
-    tuner.InjectFault(sim::CMicomTuner::Fault::FailNext);
+    tuner.FailNextCall();
     EXPECT_FALSE(Write(0x27));
-    tuner.InjectFault(sim::CMicomTuner::Fault::WrongFrequency, 10);
+    tuner.AnswerOffBy(10);
     EXPECT_EQ(Read({0x20, 0, 8, 9, 1, 0}, 6)[3], 2);
-    tuner.InjectFault(sim::CMicomTuner::Fault::Silent);
+    tuner.KeepSilent();
     ASSERT_TRUE(Write(0x27));
     EXPECT_EQ(signals, 0);
     tuner.ClearFaults();

@@ -171,7 +171,7 @@ TEST_F(RadioBridgeTest, ABsmReportsEveryStationOfTheBandInOrder)
 TEST_F(RadioBridgeTest, AStopEndsARunningSearch)
 {
     Radio radio(true, target);
-    micom->Tuner().InjectFault(sim::CMicomTuner::Fault::Silent);
+    micom->Tuner().KeepSilent();
     const std::size_t before = platform::BlockedWaiterCount();
     ASSERT_EQ(radio.bridge.StartSeek(SearchKind::Bsm, true), TunerResult::Busy);
     UntilWaiting(before);
@@ -182,7 +182,7 @@ TEST_F(RadioBridgeTest, AStopEndsARunningSearch)
 TEST_F(RadioBridgeTest, SilenceEndsABsmAfter200Ms)
 {
     Radio radio(true, target);
-    micom->Tuner().InjectFault(sim::CMicomTuner::Fault::Silent);
+    micom->Tuner().KeepSilent();
     const std::size_t before = platform::BlockedWaiterCount();
     ASSERT_EQ(radio.bridge.StartSeek(SearchKind::Bsm, true), TunerResult::Busy);
     UntilWaiting(before);
@@ -197,7 +197,7 @@ TEST_F(RadioBridgeTest, SilenceEndsABsmAfter200Ms)
 TEST_F(RadioBridgeTest, SilenceEndsASeek)
 {
     Radio radio(true, target);
-    micom->Tuner().InjectFault(sim::CMicomTuner::Fault::Silent);
+    micom->Tuner().KeepSilent();
     const std::size_t before = platform::BlockedWaiterCount();
     ASSERT_EQ(radio.bridge.StartSeek(SearchKind::Seek, false), TunerResult::Busy);
     EXPECT_EQ(radio.bridge.StartSeek(SearchKind::Seek, true), TunerResult::Busy); // running: nothing changes
@@ -209,9 +209,9 @@ TEST_F(RadioBridgeTest, SilenceEndsASeek)
 TEST_F(RadioBridgeTest, AFailedCallAnswersThreeAndAWrongFrequencyOne)
 {
     Radio radio(true, target);
-    micom->Tuner().InjectFault(sim::CMicomTuner::Fault::FailNext);
+    micom->Tuner().FailNextCall();
     EXPECT_EQ(radio.bridge.SetFreq(9510), TunerResult::DeviceFailure);
-    micom->Tuner().InjectFault(sim::CMicomTuner::Fault::WrongFrequency, 10);
+    micom->Tuner().AnswerOffBy(10);
     EXPECT_EQ(radio.bridge.SetFreq(9510), TunerResult::OtherValue);
     EXPECT_TRUE(Settle(radio.bridge).empty());
 }
@@ -219,7 +219,7 @@ TEST_F(RadioBridgeTest, AFailedCallAnswersThreeAndAWrongFrequencyOne)
 TEST_F(RadioBridgeTest, AFailedSearchStartReportsTheError)
 {
     Radio radio(true, target);
-    micom->Tuner().InjectFault(sim::CMicomTuner::Fault::FailNext);
+    micom->Tuner().FailNextCall();
     ASSERT_EQ(radio.bridge.StartSeek(SearchKind::Seek, true), TunerResult::Busy);
     EXPECT_EQ(Settle(radio.bridge), std::vector<int>{Code(TunerReport::Error)});
     EXPECT_EQ(radio.bridge.LastError(), TunerResult::DeviceFailure);

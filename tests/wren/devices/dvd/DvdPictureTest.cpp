@@ -13,6 +13,7 @@
 #include "platform/io/Io.h"
 #include "platform/media/MediaWriter.h"
 #include "sim/media/DvdDeck.h"
+#include "sim/media/DvdVideo.h"
 #include "sim/media/VideoInputs.h"
 #include "tests/common/Screenshot.h"
 #include "tests/common/TempRoot.h"
@@ -125,8 +126,8 @@ protected:
         ASSERT_TRUE(platform::media::WriteMedia(disc + "/movie.avi", spec, &error)) << error;
         std::ofstream(disc + "/disc.txt") << "kind dvd\ntitle 1 movie.avi\n";
 
-        inputs->JoinDvd(deck);
-        Route(sim::CVideoInputs::kDvdInput);
+        inputs->Join(std::make_unique<sim::CDvdVideo>(deck));
+        Route(sim::CDvdVideo::kDvdInput);
         link = CreateFileW(u"DVD1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, link);
         Send({0x08, 0x18, 0x01}); // power on
@@ -209,7 +210,7 @@ TEST_F(DvdPicture, TheDiscShowsAtTheBridgesRegionIsCapturedHeldWhilePausedAndHid
     EXPECT_EQ(Heard(), "dvd output title 1 file movie.avi, sound heard");
     Route(sim::CVideoInputs::kAuxInput);
     ASSERT_TRUE(WaitFor([&] { return Heard() == "dvd output nothing, sound off"; })) << Heard();
-    Route(sim::CVideoInputs::kDvdInput);
+    Route(sim::CDvdVideo::kDvdInput);
     ASSERT_TRUE(WaitFor([&] { return Heard() == "dvd output title 1 file movie.avi, sound heard"; })) << Heard();
 
     // Paused past the steady frames, the picture holds the frame the deck's
