@@ -3,6 +3,7 @@
 #include "Source/base/ModelCodes.h"
 #include "Source/base/UnitLink.h"
 #include "Source/devices/dvd/DvdBridge.h"
+#include "Source/devices/dvd/ExDeviceDVD.h"
 #include "Source/devices/tilt/ExDeviceTilt.h"
 #include "Source/models/DVDModel.h"
 #include "Source/models/ModelCenterBase.h"
@@ -44,8 +45,16 @@ void CTiltDisc::DvdCommand(int operation, LPARAM value)
 
 void CTiltDisc::EjectDisc()
 {
-    if (IxDVDModel* dvd = DvdModel())
+    if (IxDVDModel* dvd = DvdModel()) {
         dvd->EjectDisc();
+        return;
+    }
+    // No DVD model yet: the unit has not switched the deck on since it
+    // started, and a deck switched off takes the eject at once, as the
+    // bridge sends it to a deck that is off.
+    devices::CExDeviceDVD deck;
+    if (deck.Open(u"DVD1:"))
+        deck.Eject();
 }
 
 void CTiltDisc::PlanEject()

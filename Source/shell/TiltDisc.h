@@ -25,7 +25,8 @@ public:
     // without the model.
     static void DvdCommand(int operation, LPARAM value);
 
-    // The DVD model's eject; nothing without the model.
+    // The DVD model's eject; without the model (the deck not used since
+    // the unit started, so still off) the deck's own eject.
     static void EjectDisc();
     // The disc is to go out: pending with a disc in the slot (the deck
     // holds its power meanwhile), else forced (the next move's end looks

@@ -1283,6 +1283,43 @@ TEST_F(BoardConsole, AnUpgradeDiscGoesOutByTheTiltKeyOnceItsUpgradeHasEnded)
     EXPECT_TRUE(HoldTiltUntilTheTrayOpens());
 }
 
+// An upgrade disc sent out by the tilt screen's disc button and left in the
+// slot is drawn in again: the deck upgrades anew and the screen goes back to
+// the radio, the disc free to go out; so it is after a restart of the unit,
+// by the tilt key held.
+TEST_F(BoardConsole, AnUpgradeDiscDrawnInAgainUpgradesAndStaysFreeToGoOut)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
+    const fs::path disc = m_folder.Path() + "/upgrade";
+    fs::create_directories(disc);
+    std::ofstream((disc / "disc.txt").string()) << "kind upgrade\n";
+    EXPECT_EQ(0, Console({"disc", "insert", disc.string()}));
+    const int radio = CountInLog("fidMain=[5202]");
+    EXPECT_TRUE(WaitForLog("fidMain=[5341]")) << "no upgrade page";
+    ASSERT_TRUE(WaitForLog("fidMain=[5202]", radio + 1)) << "the upgrade did not end";
+    // The tilt key pressed again while a loaded unit lets it go as busy.
+    std::string status;
+    const auto tiltScreen
+        = [&] { return Console({"status"}, &status) == 0 && status.find("\nview 10411\n") != std::string::npos; };
+    for (int presses = 0; presses < 10 && !tiltScreen(); ++presses) {
+        EXPECT_EQ(0, Console({"key", "tilt"}));
+        WaitUntil(tiltScreen, std::chrono::seconds(3), std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(tiltScreen()) << status;
+    EXPECT_EQ(0, Console({"tap", "540", "202"})); // the disc row's button
+    ASSERT_TRUE(WaitForLog("[BSP] Disk is reload")) << ReadText(m_folder.Path() + "/wren.txt");
+    ASSERT_TRUE(WaitForLog("fidMain=[5202]", radio + 2)) << ReadText(m_folder.Path() + "/wren.txt");
+    EXPECT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+
+    StopWren();
+    ASSERT_NO_FATAL_FAILURE(StartWren());
+    ASSERT_TRUE(WaitForLog("[ViewCenter] EndIntro() : call StartToRun()"));
+    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    EXPECT_TRUE(HoldTiltUntilTheTrayOpens());
+    EXPECT_TRUE(WaitForConsole({"disc"}, "loader ejected"));
+    EXPECT_EQ(0, Console({"disc", "remove"}));
+}
+
 TEST_F(BoardConsole, TheDvdScreenTellsADiscTheDeckCannotStart)
 {
     ASSERT_NO_FATAL_FAILURE(StartWrenOnTheRadio());
@@ -1781,7 +1818,7 @@ TEST_F(BoardConsole, TheDvdScreenTellsAnUnreadableDiscAndSendsItOut)
     // the disc drawn in again 10 s later brings the DVD screen back.
     const int radio = CountInLog("fidMain=[5202]");
     EXPECT_TRUE(HoldTiltUntilTheTrayOpens());
-    EXPECT_TRUE(WaitForLog("fidMain=[5202]", radio + 1)) << ReadText(m_folder.Path() + "/wren.txt");
+    ASSERT_TRUE(WaitForLog("fidMain=[5202]", radio + 2)) << ReadText(m_folder.Path() + "/wren.txt");
 }
 
 // A disc the deck cannot play goes out by itself once its text has shown:

@@ -107,6 +107,13 @@ LRESULT CDVDMainSheet::OnEvent(int code, LPARAM param)
         Listen(TRUE);
         if (IsLayerShown(FID_TILTSCREEN))
             PopLayerLater(FID_TILTSCREEN);
+        // An upgrade page left once its upgrade ended: the deck was let go
+        // then, so the screen coming back takes it anew through the manager,
+        // which brings the upgrade page again only while the deck upgrades.
+        // Shown as it was, the page would tell an upgrade nothing runs and
+        // hold the tilt for a deck that never answers.
+        if (GetActivePageId() == DVDP_UPGRADE)
+            ShowManager();
         break;
     case IXEV_DETACHED:
         Listen(FALSE);
