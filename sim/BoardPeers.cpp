@@ -34,6 +34,86 @@
 
 namespace sim {
 
+namespace {
+
+// Each peer's lines of the console's help.
+constexpr const char* kMicomHelp
+    = "tilt                       the screen's tilt: its angle and the angles the micom keeps\n"
+      "tilt jam|free              the tilt motor stops where it is (and reports nothing), or runs again\n"
+      "swkey                      the steering-wheel keys' decoding: the vehicle type, the learned keys\n"
+      "swkey NAME                 presses the wheel's button NAME (seekup seekdown mode mute volup\n"
+      "                           voldown power voice phoneoff phoneon): learned when the unit learns a\n"
+      "                           key, else the key it is decoded as\n";
+constexpr const char* kMicomTunerConsoleHelp
+    = "tuner stations FM|AM F[:LEVEL[:stereo|mono[:REGION[:WAV]]]]...  the simulated tuner's stations;\n"
+      "                           the tuned one is heard in the desktop window (its WAV file, or a tone)\n"
+      "tuner list                 the stations of both bands and what the tuner is tuned to\n"
+      "tuner fault none|fail|silent|wrong OFFSET  make the tuner misbehave\n";
+constexpr const char* kMicrophoneHelp
+    = "mic voice                  the car's microphone hears a talker\n"
+      "mic file UNIT_PATH         the microphone hears a WAV file of the unit, round and round\n"
+      "mic fail on|off            opening the wave input fails\n";
+constexpr const char* kAudioProcessorHelp
+    = "meter BAND|all DB          the level (-100..0 dB) the audio processor's level meter reads for\n"
+      "                           band 1-7, or for every band\n"
+      "meter silent on|off        the level meter's frames and reads fail\n";
+constexpr const char* kBluetoothPhoneHelp
+    = "phone pair NAME            a phone of that name pairs with the unit and connects\n"
+      "phone connect|disconnect   the paired phone comes into reach or goes away\n"
+      "phone ring NUMBER          a call comes in\n"
+      "phone answer|hangup        the call is answered (or the far end answers) or ended\n"
+      "phone hold                 the phone puts the call on hold, or takes it back\n"
+      "phone contacts FILE.vcf    the phone's phonebook, served at the next download\n"
+      "phone tracks FILE          the titles of the phone's player, one a line (a line naming a WAV\n"
+      "                           file plays that file)\n"
+      "phone play [TITLE]|pause   the phone's player\n"
+      "phone fault none|silent|drop CODE|garble CODE|refuse CODE|cut BYTES\n"
+      "                           make the Bluetooth module misbehave (refuse: the unit's commands\n"
+      "                           of that code)\n";
+constexpr const char* kVideoInputsHelp
+    = "aux on|off                 the AUX input's signal\n"
+      "aux file UNIT_PATH|none    what the AUX input plays, round and round (a video or sound file)\n"
+      "camera front|rear on|off   a camera's signal\n"
+      "camera front|rear picture UNIT_PATH   a camera shows a still picture (BMP, PNG, JPEG)\n"
+      "camera front|rear scene parking|street   a camera shows a scene (the street moves)\n"
+      "video                      the capture port: the input routed, the region, the plane, the\n"
+      "                           frames carried, the last grab\n"
+      "video fault none|nofilter|nopins|frozen|nograb|flap MS   make the video inputs misbehave\n";
+constexpr const char* kIpodHelp
+    = "ipod attach FOLDER         an iPod holding the folder's songs and films (their tags) and .m3u\n"
+      "                           playlists is plugged into the iPod connector\n"
+      "ipod detach                the iPod is pulled\n"
+      "ipod list                  the iPod's mode, selection, track and position\n"
+      "ipod play|pause|next|previous  the iPod's own wheel\n"
+      "ipod fault none|silent|nack CMD STATUS|drop CMD|garble CMD|split|long|noise|pending MS\n"
+      "                           make the iPod misbehave (CMD: the unit's command, hexadecimal):\n"
+      "                           refuse it, lose or garble its reply, cut replies across reads,\n"
+      "                           send the long form or noise between frames, or another pending\n"
+      "                           time in the mode entry\n";
+constexpr const char* kDmbRunTimeHelp
+    = "dmb channels FILE          the DMB/DAB broadcasts: regions, their ensembles and services\n"
+      "                           (see README), kept in board/dmb.channels\n"
+      "dmb region NAME            the car moves into the region\n"
+      "dmb level NAME LEVEL       a service's reception here (0-100; 0: off air)\n"
+      "dmb list                   the region, the tuned service, its level, the scan\n"
+      "dmb reconfig               the DMB driver tells the unit that the module's audio changed\n"
+      "dmb fault none|silent|error CMD|other CMD|noecho|noise|split|scanbegin|scanstep N|listcut\n"
+      "                           make the DMB module misbehave (CMD: version band channel status\n"
+      "                           text scan stop list)\n";
+constexpr const char* kDvdDeckHelp
+    = "disc                       the DVD deck: its tray, loader, disc, power, mode, settings and what\n"
+      "                           plays (title, chapter or track, elapsed, play state, speed; a DVD's\n"
+      "                           menu shown and its button, its audio, subtitle and angle streams)\n"
+      "disc insert FOLDER         a disc (the folder; its disc.txt tells its kind, a DVD's titles, streams\n"
+      "                           and menu) is pushed into the slot\n"
+      "disc remove                the ejected disc is taken out of the slot\n"
+      "disc fault none|silent|sum|len|drop CMD|late MS|mode|nostart\n"
+      "                           make the deck misbehave: no answers, a wrong SUM or LEN, the answer\n"
+      "                           to command CMD left out once, answers held back MS, mode 1 at the\n"
+      "                           next power-on, a disc that cannot start\n";
+
+} // namespace
+
 std::vector<PeerRow> BoardPeers(const BoardOptions& options)
 {
     constexpr unsigned kUnit = static_cast<unsigned>(BoardKind::Unit);
@@ -52,12 +132,7 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                         }),
         WithHelp(
             Peer<CMicom>("NEC1:", kBoth, "board/NEC1.state", [](Board&, Path state) { return CMicom::Install(state); }),
-            "tilt                       the screen's tilt: its angle and the angles the micom keeps\n"
-            "tilt jam|free              the tilt motor stops where it is (and reports nothing), or runs again\n"
-            "swkey                      the steering-wheel keys' decoding: the vehicle type, the learned keys\n"
-            "swkey NAME                 presses the wheel's button NAME (seekup seekdown mode mute volup\n"
-            "                           voldown power voice phoneoff phoneon): learned when the unit learns a\n"
-            "                           key, else the key it is decoded as\n"),
+            kMicomHelp),
         WithHelp(Peer<CMicomTunerConsole>("tuner", kUnit, "board/tuner.stations",
                                           [](Board& board, Path state) {
                                               auto tuner = std::make_shared<CMicomTunerConsole>(
@@ -65,10 +140,7 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                                               tuner->Load();
                                               return tuner;
                                           }),
-                 "tuner stations FM|AM F[:LEVEL[:stereo|mono[:REGION[:WAV]]]]...  the simulated tuner's stations;\n"
-                 "                           the tuned one is heard in the desktop window (its WAV file, or a tone)\n"
-                 "tuner list                 the stations of both bands and what the tuner is tuned to\n"
-                 "tuner fault none|fail|silent|wrong OFFSET  make the tuner misbehave\n"),
+                 kMicomTunerConsoleHelp),
         Peer<CConnectionStatus>("CST1:", kUnit, "", [](Board&, Path) { return CConnectionStatus::Install(); }),
         Peer<CRemoteControl>("RMT1:", kUnit, "", [](Board&, Path) { return CRemoteControl::Install(); }),
         Peer<CBoardConsole>(
@@ -88,9 +160,7 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                                }),
         WithHelp(Peer<CMicrophone>("microphone", kUnit, "board/microphone.state",
                                    [](Board&, Path state) { return CMicrophone::Install(state); }),
-                 "mic voice                  the car's microphone hears a talker\n"
-                 "mic file UNIT_PATH         the microphone hears a WAV file of the unit, round and round\n"
-                 "mic fail on|off            opening the wave input fails\n"),
+                 kMicrophoneHelp),
         // The amplifier behind the processor mutes on the micom's line.
         WithHelp(Peer<CAudioProcessor>("ASP1:", kUnit, "",
                                        [](Board& board, Path) {
@@ -104,9 +174,7 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                                                });
                                            return audio;
                                        }),
-                 "meter BAND|all DB          the level (-100..0 dB) the audio processor's level meter reads for\n"
-                 "                           band 1-7, or for every band\n"
-                 "meter silent on|off        the level meter's frames and reads fail\n"),
+                 kAudioProcessorHelp),
         // The phone book and the player's titles beside each other.
         WithHelp(Peer<CBluetoothPhone>("COM3:", kUnit, "board/phone.vcf",
                                        [](Board& board, Path state) {
@@ -115,19 +183,7 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                                            phone->KeepMediaIn(std::filesystem::path(state).parent_path().string());
                                            return phone;
                                        }),
-                 "phone pair NAME            a phone of that name pairs with the unit and connects\n"
-                 "phone connect|disconnect   the paired phone comes into reach or goes away\n"
-                 "phone ring NUMBER          a call comes in\n"
-                 "phone answer|hangup        the call is answered (or the far end answers) or ended\n"
-                 "phone hold                 the phone puts the call on hold, or takes it back\n"
-                 "phone contacts FILE.vcf    the phone's phonebook, served at the next download\n"
-                 "phone tracks FILE          the titles of the phone's player, one a line (a line naming a WAV\n"
-                 "                           file plays that file)\n"
-                 "phone play [TITLE]|pause   the phone's player\n"
-                 "phone fault none|silent|drop CODE|garble CODE|refuse CODE|cut BYTES\n"
-                 "                           make the Bluetooth module misbehave (refuse: the unit's commands\n"
-                 "                           of that code)\n",
-                 {{"phone", "contacts"}, {"phone", "tracks"}}),
+                 kBluetoothPhoneHelp, {{"phone", "contacts"}, {"phone", "tracks"}}),
         Peer<CTunerSound>("tuner sound", kUnit, "",
                           [](Board& board, Path) {
                               return std::make_shared<CTunerSound>(board.Get<CMicom>("NEC1:").Tuner(),
@@ -145,14 +201,7 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                                                                      board.Get<CConnectionStatus>("CST1:"),
                                                                      &board.Get<CCarModel>("car"), state);
                                     }),
-                 "aux on|off                 the AUX input's signal\n"
-                 "aux file UNIT_PATH|none    what the AUX input plays, round and round (a video or sound file)\n"
-                 "camera front|rear on|off   a camera's signal\n"
-                 "camera front|rear picture UNIT_PATH   a camera shows a still picture (BMP, PNG, JPEG)\n"
-                 "camera front|rear scene parking|street   a camera shows a scene (the street moves)\n"
-                 "video                      the capture port: the input routed, the region, the plane, the\n"
-                 "                           frames carried, the last grab\n"
-                 "video fault none|nofilter|nopins|frozen|nograb|flap MS   make the video inputs misbehave\n"),
+                 kVideoInputsHelp),
         // Plugged in again with the folder it held when the board went.
         WithHelp(Peer<CIpod>("COM2:", kUnit, "board/ipod.state",
                              [](Board& board, Path state) {
@@ -161,17 +210,7 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                                  board.Get<CVideoInputs>("video").Join(std::make_unique<CIpodVideo>(ipod));
                                  return ipod;
                              }),
-                 "ipod attach FOLDER         an iPod holding the folder's songs and films (their tags) and .m3u\n"
-                 "                           playlists is plugged into the iPod connector\n"
-                 "ipod detach                the iPod is pulled\n"
-                 "ipod list                  the iPod's mode, selection, track and position\n"
-                 "ipod play|pause|next|previous  the iPod's own wheel\n"
-                 "ipod fault none|silent|nack CMD STATUS|drop CMD|garble CMD|split|long|noise|pending MS\n"
-                 "                           make the iPod misbehave (CMD: the unit's command, hexadecimal):\n"
-                 "                           refuse it, lose or garble its reply, cut replies across reads,\n"
-                 "                           send the long form or noise between frames, or another pending\n"
-                 "                           time in the mode entry\n",
-                 {{"ipod", "attach"}}),
+                 kIpodHelp, {{"ipod", "attach"}}),
         // The iPod's track, heard while the audio processor is on its input.
         Peer<CIpodSound>("ipod sound", kUnit, "",
                          [](Board& board, Path) {
@@ -191,16 +230,7 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                                        board.Get<CVideoInputs>("video").Join(std::make_unique<CDmbVideo>(runTime));
                                        return runTime;
                                    }),
-                 "dmb channels FILE          the DMB/DAB broadcasts: regions, their ensembles and services\n"
-                 "                           (see README), kept in board/dmb.channels\n"
-                 "dmb region NAME            the car moves into the region\n"
-                 "dmb level NAME LEVEL       a service's reception here (0-100; 0: off air)\n"
-                 "dmb list                   the region, the tuned service, its level, the scan\n"
-                 "dmb reconfig               the DMB driver tells the unit that the module's audio changed\n"
-                 "dmb fault none|silent|error CMD|other CMD|noecho|noise|split|scanbegin|scanstep N|listcut\n"
-                 "                           make the DMB module misbehave (CMD: version band channel status\n"
-                 "                           text scan stop list)\n",
-                 {{"dmb", "channels"}}),
+                 kDmbRunTimeHelp, {{"dmb", "channels"}}),
         Peer<CDmbSound>("dmb sound", kUnit, "",
                         [](Board& board, Path) {
                             return std::make_shared<CDmbSound>(board.Get<CDmbRunTime>("COM1:"),
@@ -214,17 +244,7 @@ std::vector<PeerRow> BoardPeers(const BoardOptions& options)
                                     board.Get<CVideoInputs>("video").Join(std::make_unique<CDvdVideo>(deck));
                                     return deck;
                                 }),
-                 "disc                       the DVD deck: its tray, loader, disc, power, mode, settings and what\n"
-                 "                           plays (title, chapter or track, elapsed, play state, speed; a DVD's\n"
-                 "                           menu shown and its button, its audio, subtitle and angle streams)\n"
-                 "disc insert FOLDER         a disc (the folder; its disc.txt tells its kind, a DVD's titles, streams\n"
-                 "                           and menu) is pushed into the slot\n"
-                 "disc remove                the ejected disc is taken out of the slot\n"
-                 "disc fault none|silent|sum|len|drop CMD|late MS|mode|nostart\n"
-                 "                           make the deck misbehave: no answers, a wrong SUM or LEN, the answer\n"
-                 "                           to command CMD left out once, answers held back MS, mode 1 at the\n"
-                 "                           next power-on, a disc that cannot start\n",
-                 {{"disc", "insert"}}),
+                 kDvdDeckHelp, {{"disc", "insert"}}),
         Peer<CDvdDeck>("DVD1:", kUpdater, "", [](Board&, Path) { return CDvdDeck::Install(); }),
         Peer<CBluetoothModule>("COM3:", kUpdater, "", [](Board&, Path) { return CBluetoothModule::Install(); }),
     };

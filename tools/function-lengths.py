@@ -21,7 +21,7 @@ import sys
 
 # file, function: (the most lines it may have, why it may be long)
 EXCEPTIONS = {
-    ("sim/BoardPeers.cpp", "BoardPeers"): (124, "the board's table of peers, one row each"),
+    ("sim/BoardPeers.cpp", "BoardPeers"): (135, "the board's table of peers, one row each with its help and path words"),
     ("sim/media/DmbRunTime.cpp", "CDmbRunTime::Answer"): (95, "the DMB module's answer to each command, one case each"),
     ("sim/media/IpodDatabase.cpp", "CIpodDatabase::Answer"): (131, "the iPod's answer to each command, one case each"),
     ("sim/media/DvdDeckData.cpp", "CDvdDeck::TakeDataQuery"): (95, "the deck's answer to each data-disc query, one case each"),
@@ -40,8 +40,6 @@ EXCEPTIONS = {
         (81, "the DMB picture's placement steps in the order the module needs them"),
     ("Source/screens/media/dvd/DVDVideoSheet.cpp", "CDVDVideoSheet::ActionIsInvoked"):
         (83, "the DVD video page's actions, one case each"),
-    ("sim/media/VideoInputs.cpp", "CVideoInputs::Tick"):
-        (130, "the capture port's step: frames, the DMB picture, the iPod's film and the faults, under one lock"),
 }
 
 FOLDERS = ("Source", "sim")

@@ -368,6 +368,28 @@ protected:
         ASSERT_TRUE(shown()) << status;
     }
 
+    // Presses the key until the unit's status holds the text. The frame
+    // drops a key that waited in its queue past its busy limit (a loaded
+    // machine) and logs it; only such a press is pressed again, never one
+    // still on its way.
+    bool PressUntilStatus(const std::string& key, const std::string& text)
+    {
+        const std::string dropped = "[BUSY] NotifyExtKey() : return by Busy";
+        std::string status;
+        const auto shows = [&] { return Console({"status"}, &status) == 0 && status.find(text) != std::string::npos; };
+        for (int tries = 0; tries < 10; ++tries) {
+            const int drops = CountInLog(dropped);
+            EXPECT_EQ(0, Console({"key", key}));
+            WaitUntil([&] { return shows() || CountInLog(dropped) > drops; }, kPatience, std::chrono::milliseconds(50));
+            if (status.find(text) != std::string::npos || CountInLog(dropped) == drops)
+                break;
+        }
+        if (shows())
+            return true;
+        ADD_FAILURE() << "pressed " << key << " for \"" << text << "\" in:\n" << status;
+        return false;
+    }
+
     // Waits until the top of the screen at the right of the title bars'
     // text shows the bar's dark background (bar) or the light map under it;
     // the screen then, empty when that did not come.
@@ -907,8 +929,7 @@ TEST_F(BoardConsole, TheDmbScreenFromTheMenuCapturesWarnsWhileDrivingAndScansAft
     // program has loaded.
     ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
     ASSERT_NO_FATAL_FAILURE(ShowTheMap());
-    EXPECT_EQ(0, Console({"key", "av-navi"}));
-    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    ASSERT_TRUE(PressUntilStatus("av-navi", "\nview 5202\n"));
     PutDmbChannels();
     ASSERT_TRUE(ChooseInMenu({{kBroadcastingButton[0], kBroadcastingButton[1], 0}, {kDmbButton[0], kDmbButton[1], 3}},
                              "[3dGate] Selection : btnDMB", 1));
@@ -1341,11 +1362,9 @@ TEST_F(BoardConsole, TheSeekKeyOverTheMapStepsTheDmbChannelAndShowsItsBar)
     // the DMB screen, and the map again.
     ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
     ASSERT_NO_FATAL_FAILURE(ShowTheMap());
-    EXPECT_EQ(0, Console({"key", "av-navi"}));
-    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    ASSERT_TRUE(PressUntilStatus("av-navi", "\nview 5202\n"));
     ASSERT_NO_FATAL_FAILURE(PlayDmbFromTheChooser());
-    EXPECT_EQ(0, Console({"key", "av-navi"}));
-    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 3001\n"));
+    ASSERT_TRUE(PressUntilStatus("av-navi", "\nview 3001\n"));
     ASSERT_FALSE(WaitForTheBar(false).empty()) << "the map did not show";
     EXPECT_EQ(0, Console({"key", "sw-seek-up"}));
     EXPECT_TRUE(WaitForConsole({"status"}, "\ndmb sound MBC level 55\n"));
@@ -1388,8 +1407,7 @@ TEST_F(BoardConsole, TheVolumeBoxComesAtEveryChangeAlsoOverTheMapBesideAPip)
     // radio's PIP panel at the right.
     const std::string log = m_folder.Path() + "/wren.txt";
     ASSERT_NO_FATAL_FAILURE(ShowTheMap());
-    EXPECT_EQ(0, Console({"key", "av-navi"}));
-    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    ASSERT_TRUE(PressUntilStatus("av-navi", "\nview 5202\n"));
     std::string status;
     for (int tries = 0; tries < 10 && status.find("\nview 3001\n") == std::string::npos; ++tries) {
         unitscreen::TouchTaken(Root(), log, 730, 108);
@@ -1594,8 +1612,7 @@ TEST_F(BoardConsole, TheFrontCameraShowsItsStreetAndItsShotReachesTheNavigation)
     // The map first: the navigation program runs from its card.
     ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
     ASSERT_NO_FATAL_FAILURE(ShowTheMap());
-    EXPECT_EQ(0, Console({"key", "av-navi"}));
-    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    ASSERT_TRUE(PressUntilStatus("av-navi", "\nview 5202\n"));
     // The radio's mode button to the menu, its devices row and camera button.
     const std::string chosen = "[3dGate] Selection : btnCamera";
     ASSERT_TRUE(
@@ -2366,8 +2383,7 @@ TEST_F(BoardConsole, ADvdBesideTheMapShowsItsPictureAtTheRightAndTakesThePlayKey
     const std::string beside = "\nregion 400 90 400 300\n";
     ASSERT_NO_FATAL_FAILURE(StartWrenWithItsPictures());
     ASSERT_NO_FATAL_FAILURE(ShowTheMap());
-    EXPECT_EQ(0, Console({"key", "av-navi"}));
-    ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5202\n"));
+    ASSERT_TRUE(PressUntilStatus("av-navi", "\nview 5202\n"));
     const fs::path dvd = WriteDvd(m_folder.Path() + "/dvd");
     EXPECT_EQ(0, Console({"disc", "insert", dvd.string()}));
     ASSERT_TRUE(WaitForConsole({"status"}, "\nview 5341\n"));
