@@ -1299,6 +1299,24 @@ void XxiPodBridge::TakeRecord(const IpodReplyRecord& reply)
 
 // ---- replies ----
 
+void XxiPodBridge::FollowPosition()
+{
+    // Only a playing iPod tells its position: played on its own wheel, or
+    // a seek started while it was paused. An exchange of the main lane
+    // under way ends in a play status of its own.
+    const bool before = m_playState.play == IpodPlay::Playing;
+    if (!before && m_lanes.main != 0)
+        return;
+    m_playState.play = IpodPlay::Playing;
+    if (before)
+        return;
+    Post(BridgeReport::Playing);
+    // A bridge that found the iPod playing knows nothing of its list yet;
+    // the play controls wait for it.
+    if (!m_playState.Known())
+        m_lanes.main = kFirstPlayState;
+}
+
 void XxiPodBridge::HandleReply(const IpodReplyRecord& reply)
 {
     IxLockGuard hold(m_lock);
@@ -1383,6 +1401,7 @@ void XxiPodBridge::HandleNotice(const IpodReplyRecord& reply)
         if (reply.values.size() < 2)
             return;
         m_playState.position = Signed(reply.values[1] / 1000);
+        FollowPosition();
         if (m_bSingleTrack && m_playState.position == m_playState.length && !m_unit.BridgeMuted())
             m_unit.SetBridgeMute(true);
         Post(BridgeReport::InfoChanged);

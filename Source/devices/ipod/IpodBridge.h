@@ -220,6 +220,8 @@ private:
     void Resend(Lane lane, int state);
     void NavigationPlan();
     void IdlePoll();
+    // Under the lock: a position notice came, so the iPod plays.
+    void FollowPosition();
     void FetchPage();
     void NavigateToRequest();
 

@@ -555,6 +555,53 @@ TEST_F(IpodBridgeTest, PowerOffStopsWhenAskedElsePausesOnlyWhilePlaying)
     EXPECT_TRUE(unit.muted);
 }
 
+// Only a playing iPod sends its position notices (each second): one that
+// comes while the bridge holds the iPod paused reports the play, whoever
+// started it: the iPod's own wheel, a rewind started while paused, or a
+// play after a stop on the wheel that forgot the list (whose count and
+// index are then asked, so the play controls are taken again).
+TEST_F(IpodBridgeTest, APositionNoticeWhilePausedReportsThePlay)
+{
+    SetUpLink();
+    CDataNode* songs = Child(root.get(), u"노래");
+    Load(songs);
+    PlaySong(songs, 0);
+    constexpr int kPlaying = static_cast<int>(BridgeReport::Playing);
+    // Idle passes (each a read that waits, so the clock moves) until the
+    // report comes.
+    const auto until = [&](int code) {
+        for (int i = 0; i < 2000; ++i) {
+            bridge->Execute();
+            if (Has(Reports(), code))
+                return true;
+        }
+        return false;
+    };
+    const auto pause = [&] {
+        ASSERT_EQ(bridge->Pause(), 1) << "the pause was refused";
+        Run();
+        Reports();
+        ASSERT_FALSE(ipod->Current()->playing);
+    };
+
+    pause();
+    ASSERT_TRUE(ipod->Wheel(sim::IpodControl::Toggle));
+    EXPECT_TRUE(until(kPlaying)) << "played on the wheel";
+
+    pause();
+    EXPECT_EQ(bridge->SetOperation(static_cast<int>(IpodOperation::Rewind), 0), -1);
+    EXPECT_TRUE(until(kPlaying)) << "a rewind from the pause plays";
+    EXPECT_EQ(bridge->SetOperation(static_cast<int>(IpodOperation::Normal), 0), -1);
+    Run();
+
+    pause();
+    ASSERT_TRUE(ipod->Wheel(sim::IpodControl::Stop));
+    ASSERT_TRUE(ipod->Wheel(sim::IpodControl::Toggle));
+    EXPECT_TRUE(until(kPlaying)) << "played after the stop";
+    Run();
+    pause();
+}
+
 // The source let go at power off: the model asks the iPod to stop, the
 // power-off check stops the worker before that exchange is done, and the
 // link closes. Taken again, the bridge plays: nothing waits for the reply
