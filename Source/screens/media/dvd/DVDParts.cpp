@@ -60,34 +60,6 @@ IxElement* AddDvdMessageBox(IxView* view, int textId, const RECT& box, int fontS
     return AddMediaText(view, textId, box, fontSlot, IXF_HCENTER | IXF_VCENTER);
 }
 
-CDVDListeningView::~CDVDListeningView()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_filter, this);
-}
-
-void CDVDListeningView::Hear(std::initializer_list<std::pair<int, int>> codes)
-{
-    int i = 0;
-    for (const auto& [code, kind] : codes)
-        if (i < kMaxHeard)
-            m_filter[i++] = IxActionWord(code, kind);
-}
-
-LRESULT CDVDListeningView::OnEvent(int code, LPARAM param)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
-        kernel->AddListener(m_filter, this);
-        m_bListening = TRUE;
-    } else if (code == IXEV_DETACHED && kernel && m_bListening) {
-        kernel->RemoveListener(m_filter, this);
-        m_bListening = FALSE;
-    }
-    return IxView::OnEvent(code, param);
-}
-
 BOOL IsDvdRemotePress(int kind)
 {
     return kind == AEV_SHORTPRESS || kind == AEV_LONGRELEASE;

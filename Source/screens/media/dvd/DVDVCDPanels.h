@@ -16,6 +16,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/controls/ListeningElement.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Source/screens/media/dvd/DVDControlPanels.h"
 
@@ -47,7 +48,7 @@ public:
     int OnCreate(const IxElementParams* params) override;
 };
 
-class CVCDNumberPanel : public CDVDListeningView {
+class CVCDNumberPanel : public IxListening<IxView> {
 public:
     explicit CVCDNumberPanel(CDVDModel* model);
     int OnCreate(const IxElementParams* params) override;
