@@ -224,11 +224,11 @@ int CDVDCursorPanel::OnCreate(const IxElementParams* params)
                    MediaPicture(DvdPath(u"DVD_cursor_move_all.bmp").Text(), 2));
     PlaceMediaElement(this, new (std::nothrow) CDVDCursorPad, DVDV_PAD,
                       MediaBox(0, 0, CDVDCursorPad::kWidth, CDVDCursorPad::kHeight));
-    Layout();
+    PlaceParts();
     return r;
 }
 
-void CDVDCursorPanel::Layout()
+void CDVDCursorPanel::PlaceParts()
 {
     const CursorLayout& at = kCursorLayouts[m_bMoved ? 1 : 0];
     MoveChildTo(this, DVDV_CURSORBACK, at.back.x, at.back.y, FALSE);
@@ -242,7 +242,7 @@ int CDVDCursorPanel::ActionIsInvoked(int code, int kind, LPARAM param)
     switch (code) {
     case DVDV_CURSORMOVE:
         m_bMoved = !m_bMoved;
-        Layout();
+        PlaceParts();
         Redraw();
         return 1;
     case DVDV_PADLEFT:

@@ -54,7 +54,7 @@ public:
 
     BOOL IsMoved() const { return m_bMoved; }
     // Places back, the move key and the pad for the layout flag.
-    void Layout();
+    void PlaceParts();
 
 private:
     IxRef<CDVDModel> m_pModel;

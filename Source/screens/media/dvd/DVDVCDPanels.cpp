@@ -134,11 +134,11 @@ int CVCDNumberPanel::OnCreate(const IxElementParams* params)
                    MediaPicture(DvdImagePath(u"DVD_cursor_move_all.bmp").Text(), 2));
     PlaceMediaElement(this, new (std::nothrow) CDVDNumberPad, DVDV_PAD,
                       MediaBox(0, 0, CDVDNumberPad::kWidth, CDVDNumberPad::kHeight));
-    Layout();
+    PlaceParts();
     return r;
 }
 
-void CVCDNumberPanel::Layout()
+void CVCDNumberPanel::PlaceParts()
 {
     const NumberLayout& at = kNumberLayouts[m_bMoved ? 1 : 0];
     MoveChildTo(this, DVDV_BACKTOSECOND, at.back.x, at.back.y, FALSE);
@@ -160,7 +160,7 @@ int CVCDNumberPanel::ActionIsInvoked(int code, int kind, LPARAM param)
         return 1;
     case DVDD_PADMOVE:
         m_bMoved = !m_bMoved;
-        Layout();
+        PlaceParts();
         Redraw();
         return 1;
     default:
