@@ -110,17 +110,7 @@ void CCDControlPanel::ShowScan(BOOL on)
 
 CCDTrackEntryPanel::CCDTrackEntryPanel(CDVDModel* model) : m_pModel(IxRef<CDVDModel>::Share(model))
 {
-    m_heard.Hear({{DVDV_DIGIT0, AEV_DEFAULT},
-                  {DVDV_DIGIT0 + 1, AEV_DEFAULT},
-                  {DVDV_DIGIT0 + 2, AEV_DEFAULT},
-                  {DVDV_DIGIT0 + 3, AEV_DEFAULT},
-                  {DVDV_DIGIT0 + 4, AEV_DEFAULT},
-                  {DVDV_DIGIT0 + 5, AEV_DEFAULT},
-                  {DVDV_DIGIT0 + 6, AEV_DEFAULT},
-                  {DVDV_DIGIT0 + 7, AEV_DEFAULT},
-                  {DVDV_DIGIT0 + 8, AEV_DEFAULT},
-                  {DVDV_DIGIT9, AEV_DEFAULT},
-                  {DVDV_ENTER, AEV_DEFAULT}});
+    HearDvdDigits(m_heard);
 }
 
 int CCDTrackEntryPanel::OnCreate(const IxElementParams* params)

@@ -10,6 +10,7 @@
 #include "Source/models/DVDModel.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/dvd/DVDScreenCodes.h"
+#include "Source/screens/media/dvd/DVDVideoCodes.h"
 
 #include <new>
 
@@ -96,4 +97,11 @@ int DvdTrackKey(int code, int kind)
     if (IsDvdRemotePress(kind))
         ClickDvdButton(button);
     return 0;
+}
+
+void HearDvdDigits(IxListenScope& heard)
+{
+    for (int digit = DVDV_DIGIT0; digit <= DVDV_DIGIT9; ++digit)
+        heard.Hear(digit, AEV_DEFAULT);
+    heard.Hear(DVDV_ENTER, AEV_DEFAULT);
 }

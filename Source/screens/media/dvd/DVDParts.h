@@ -7,6 +7,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 class CDVDModel;
@@ -39,3 +40,6 @@ void ClickDvdButton(int id);
 // keys and the right and left keys the two search buttons. 0 when the
 // code was one of them, -1 otherwise.
 int DvdTrackKey(int code, int kind);
+// The number pad's digits 0 to 9 and its enter key, clicked: a panel
+// with the pad hears them.
+void HearDvdDigits(IxListenScope& heard);
