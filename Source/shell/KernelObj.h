@@ -14,10 +14,10 @@
 
 #include "Lib_cpp/core/DeviceHandle.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ActionRouter.h"
 #include "Source/base/CodeRanges.h"
 #include "Source/base/ShellIds.h"
 #include "Source/models/ModelCenter.h"
-#include "Source/shell/ActionRouter.h"
 #include "Source/shell/KernelCards.h"
 #include "Source/shell/KernelKeyMap.h"
 #include "Source/shell/KernelModeKey.h"

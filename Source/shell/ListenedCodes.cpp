@@ -2,7 +2,7 @@
 
 #include "Lib_cpp/core/Diag.h"
 #include "Lib_cpp/frame/KernelFrame.h"
-#include "Source/shell/ActionRouter.h"
+#include "Lib_cpp/kernel/ActionRouter.h"
 #include "Source/shell/ViewCenter.h"
 
 #include <new>

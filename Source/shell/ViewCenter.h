@@ -36,9 +36,9 @@
 
 #include "Lib_cpp/core/Containers.h"
 #include "Lib_cpp/frame/KernelFrame.h"
+#include "Lib_cpp/kernel/ActionRouter.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellQuery.h"
-#include "Source/shell/ActionRouter.h"
 #include "Source/shell/ListenedCodes.h"
 #include "Source/shell/MainWindowPlacement.h"
 #include "Source/shell/NaviSteps.h"

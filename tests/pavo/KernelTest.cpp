@@ -1,8 +1,10 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Lib_cpp/controls/Element.h"
+#include "Lib_cpp/controls/ListeningElement.h"
 #include "Lib_cpp/core/App.h"
 #include "Lib_cpp/core/Window.h"
 #include "Lib_cpp/frame/KernelFrame.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/Window.h"
 #include "tests/common/FrameWindow.h"
@@ -57,6 +59,13 @@ public:
     std::vector<UINT_PTR> timerIds;
     bool* deleted = nullptr;
     int m_nInterval = 0; // its address is the timer id
+};
+
+// A probe that hears 7 of any kind and 8 only as the start of a hold while it
+// is attached.
+class ListeningProbe : public IxListening<KernelProbe> {
+public:
+    ListeningProbe() : IxListening<KernelProbe>(0, "heard") { m_heard.Hear({{7, 0}, {8, AEV_HOLDSTART}}); }
 };
 
 class Hook : public IxKernelAppPlayer {
@@ -294,6 +303,35 @@ TEST_F(KernelTest, UnsubscribeAndDeletedElementsLeaveNoTrace)
     frame->Notify(9, AEV_PRESS, 0);
     EXPECT_EQ(kernel->FindSubscription(9), nullptr);
     EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(KernelTest, AListeningElementHearsFromItsAttachToItsDetachAndAScopeDropsItsFilterWhenItGoes)
+{
+    ListeningProbe probe;
+    frame->Notify(7, AEV_PRESS, 0);
+    EXPECT_TRUE(TakeLog().empty());
+    probe.OnEvent(IXEV_ATTACHED, 0);
+    probe.OnEvent(IXEV_ATTACHED, 0); // registered once
+    frame->Notify(7, AEV_PRESS, 0);
+    frame->Notify(8, AEV_PRESS, 0);
+    frame->Notify(8, AEV_HOLDSTART, 0);
+    EXPECT_EQ(TakeLog(), (Log{"heard 7", "heard 8/" + std::to_string(AEV_HOLDSTART)}));
+    EXPECT_EQ(kernel->Listeners().Count(), 1);
+    probe.OnEvent(IXEV_DETACHED, 0);
+    frame->Notify(7, AEV_PRESS, 0);
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_EQ(kernel->Listeners().Count(), 0);
+
+    KernelProbe receiver(0, "receiver");
+    {
+        IxListenScope scope{{9, 0}};
+        scope.Listen(&receiver, TRUE);
+        frame->Notify(9, AEV_PRESS, 0);
+        EXPECT_EQ(TakeLog(), (Log{"receiver 9"}));
+    }
+    frame->Notify(9, AEV_PRESS, 0);
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_EQ(kernel->Listeners().Count(), 0);
 }
 
 TEST_F(KernelTest, TimersStartAtTheNextSyncAndReplaceAnExistingOne)

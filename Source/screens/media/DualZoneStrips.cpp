@@ -124,26 +124,11 @@ void ShowDualZoneMessage(IxElement* owner, LPARAM message)
 // ---------------------------------------------------------------------------
 // The zone's hard keys
 
-CZoneKeyListener::CZoneKeyListener(std::initializer_list<DWORD> extra)
+void HearZoneKeys(IxListenScope& keys, std::initializer_list<IxListenScope::Row> extra)
 {
-    int n = 0;
     for (int key : kZoneKeys)
-        m_filter[n++] = IxActionWord(key, 0);
-    for (DWORD word : extra)
-        m_filter[n++] = word;
-}
-
-void CZoneKeyListener::Attach(IxReceiver* receiver)
-{
-    if (IxKernel* kernel = IxGetKernel(); kernel && !m_bListening)
-        m_bListening = kernel->AddListener(m_filter, receiver);
-}
-
-void CZoneKeyListener::Detach(IxReceiver* receiver)
-{
-    if (IxKernel* kernel = IxGetKernel(); kernel && m_bListening)
-        kernel->RemoveListener(m_filter, receiver);
-    m_bListening = FALSE;
+        keys.Hear(key, 0);
+    keys.Hear(extra);
 }
 
 int ZoneKeyButton(int code, int kind, std::span<const int> kinds, BOOL playing)
@@ -185,10 +170,9 @@ int CDualZoneAUXPanel::OnCreate(const IxElementParams* params)
 // ---------------------------------------------------------------------------
 // The disc
 
-CDualZoneDVDPanel::CDualZoneDVDPanel(int zone, IxSourceModel* model)
-    : CZoneSourcePanel(zone, model),
-      m_keys({IxActionWord(MVC_SEARCHBACKSTEP, AEV_PRESS), IxActionWord(MVC_SEARCHBACKRUN, AEV_PRESS)})
+CDualZoneDVDPanel::CDualZoneDVDPanel(int zone, IxSourceModel* model) : CZoneSourcePanel(zone, model)
 {
+    HearZoneKeys(m_keys, {{MVC_SEARCHBACKSTEP, AEV_PRESS}, {MVC_SEARCHBACKRUN, AEV_PRESS}});
 }
 
 int CDualZoneDVDPanel::OnCreate(const IxElementParams* params)
@@ -200,10 +184,7 @@ int CDualZoneDVDPanel::OnCreate(const IxElementParams* params)
 
 LRESULT CDualZoneDVDPanel::OnEvent(int code, LPARAM param)
 {
-    if (code == IXEV_ATTACHED)
-        m_keys.Attach(this);
-    else if (code == IXEV_DETACHED)
-        m_keys.Detach(this);
+    m_keys.Follow(this, code);
     return CZoneSourcePanel::OnEvent(code, param);
 }
 
@@ -251,7 +232,10 @@ int CDualZoneDVDPanel::ActionIsInvoked(int code, int kind, LPARAM param)
 // ---------------------------------------------------------------------------
 // Multimedia
 
-CDualZoneMediaPanel::CDualZoneMediaPanel(int zone, MMediaModel* model) : CZoneMediaView(zone, model) {}
+CDualZoneMediaPanel::CDualZoneMediaPanel(int zone, MMediaModel* model) : CZoneMediaView(zone, model)
+{
+    HearZoneKeys(m_keys);
+}
 
 int CDualZoneMediaPanel::OnCreate(const IxElementParams* params)
 {
@@ -262,10 +246,7 @@ int CDualZoneMediaPanel::OnCreate(const IxElementParams* params)
 
 LRESULT CDualZoneMediaPanel::OnEvent(int code, LPARAM param)
 {
-    if (code == IXEV_ATTACHED)
-        m_keys.Attach(this);
-    else if (code == IXEV_DETACHED)
-        m_keys.Detach(this);
+    m_keys.Follow(this, code);
     return CZoneMediaView::OnEvent(code, param);
 }
 
@@ -329,6 +310,7 @@ CDualZoneBroadcastView::CDualZoneBroadcastView(int zone, bool dmb) : CZoneRadioV
 {
     // The panel plays its model from the moment it shows.
     m_bShownOnce = TRUE;
+    HearZoneKeys(m_keys);
 }
 
 int CDualZoneBroadcastView::OnCreate(const IxElementParams* params)
@@ -346,10 +328,7 @@ int CDualZoneBroadcastView::OnCreate(const IxElementParams* params)
 
 LRESULT CDualZoneBroadcastView::OnEvent(int code, LPARAM param)
 {
-    if (code == IXEV_ATTACHED)
-        m_keys.Attach(this);
-    else if (code == IXEV_DETACHED)
-        m_keys.Detach(this);
+    m_keys.Follow(this, code);
     return CZoneRadioView::OnEvent(code, param);
 }
 
@@ -411,9 +390,9 @@ int CDualZoneBroadcastStrip::OnCreate(const IxElementParams* params)
 
 // The search buttons in every phase of their press (the previous and next
 // buttons the model sheet hears already).
-CDualZoneIpodPanel::CDualZoneIpodPanel(int zone, IxSourceModel* model)
-    : CZoneSourcePanel(zone, model), m_keys({IxActionWord(MVC_SEARCHBACKSTEP, 0), IxActionWord(MVC_SEARCHBACKRUN, 0)})
+CDualZoneIpodPanel::CDualZoneIpodPanel(int zone, IxSourceModel* model) : CZoneSourcePanel(zone, model)
 {
+    HearZoneKeys(m_keys, {{MVC_SEARCHBACKSTEP, 0}, {MVC_SEARCHBACKRUN, 0}});
 }
 
 int CDualZoneIpodPanel::OnCreate(const IxElementParams* params)
@@ -440,10 +419,7 @@ int CDualZoneIpodPanel::OnCreate(const IxElementParams* params)
 
 LRESULT CDualZoneIpodPanel::OnEvent(int code, LPARAM param)
 {
-    if (code == IXEV_ATTACHED)
-        m_keys.Attach(this);
-    else if (code == IXEV_DETACHED)
-        m_keys.Detach(this);
+    m_keys.Follow(this, code);
     return CZoneSourcePanel::OnEvent(code, param);
 }
 

@@ -23,6 +23,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/models/Model.h"
 #include "Source/ui/MediaSheet.h"
 #include "Source/ui/RadioViewVariants.h"
@@ -31,18 +32,9 @@
 #include <initializer_list>
 #include <span>
 
-// The second zone's hard keys a strip hears while it shows: it listens to
-// them (and to the strip's own extra codes) from attach to detach.
-class CZoneKeyListener {
-public:
-    explicit CZoneKeyListener(std::initializer_list<DWORD> extra = {});
-    void Attach(IxReceiver* receiver);
-    void Detach(IxReceiver* receiver);
-
-private:
-    BOOL m_bListening = FALSE;
-    DWORD m_filter[12] = {};
-};
+// The second zone's hard keys a strip hears while it shows, with the
+// strip's own extra codes: the strip's scope follows its attach and detach.
+void HearZoneKeys(IxListenScope& keys, std::initializer_list<IxListenScope::Row> extra = {});
 
 // The button a hard key of the second zone stands for on a strip (0 none):
 // the left keys search, the seek keys step, the play key plays or pauses by
@@ -69,7 +61,7 @@ public:
     int KeyButton(int code, int kind) const;
 
 private:
-    CZoneKeyListener m_keys;
+    IxListenScope m_keys;
 };
 
 class CDualZoneMediaPanel : public CZoneMediaView {
@@ -87,7 +79,7 @@ public:
     int KeyButton(int code, int kind) const;
 
 private:
-    CZoneKeyListener m_keys;
+    IxListenScope m_keys;
 };
 
 class CDualZoneOffPage : public IxView {
@@ -128,7 +120,7 @@ protected:
 
 private:
     const bool m_bDmb;
-    CZoneKeyListener m_keys;
+    IxListenScope m_keys;
 };
 
 class CDualZoneDMBView : public CDualZoneBroadcastView {
@@ -170,7 +162,7 @@ protected:
     CDualZoneIpodPanel(int zone, IxSourceModel* model);
 
 private:
-    CZoneKeyListener m_keys;
+    IxListenScope m_keys;
 };
 
 class CDualZoneIpodMusicPanel : public CDualZoneIpodPanel {

@@ -315,7 +315,7 @@ int CiPodMusicSheet::ActionIsInvoked(int code, int kind, LPARAM param)
         MarkUpdate();
     if (m_pModel && code == IxActionId(static_cast<DWORD>(m_pModel->GetModelId())))
         return OnModelNoticeOfIpod(kind, param);
-    int taken = OnKey(code, kind);
+    int taken = OnSourceKey(code, kind);
     if (taken < 0)
         taken = OnButton(code, kind);
     if (taken >= 0)
@@ -364,7 +364,7 @@ int CiPodMusicSheet::OnModelNoticeOfIpod(int kind, LPARAM param)
     return r;
 }
 
-int CiPodMusicSheet::OnKey(int code, int kind)
+int CiPodMusicSheet::OnSourceKey(int code, int kind)
 {
     auto* model = dynamic_cast<AuxModel*>(m_pModel.Get());
     const BOOL refused = IsWaitShown() && IsHoldRunning();

@@ -158,7 +158,7 @@ private:
     void SelectPending();
     int OnModelNoticeOfIpod(int kind, LPARAM param);
     // -1: not taken here.
-    int OnKey(int code, int kind);
+    int OnSourceKey(int code, int kind);
     int OnButton(int code, int kind);
     // The end of a fast search, tried again on a timer until the iPod takes
     // it (at most kSearchEndTries).

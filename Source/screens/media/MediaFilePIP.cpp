@@ -28,19 +28,10 @@ CMediaFilePIP::CMediaFilePIP(int normalFont, int preparingFont, int heldFont)
     // cancelled.
     BindCommand(PIP_NEXT, PIP_NEXT, 0, PIP_SEARCHFORWARD, 0, 0);
     BindCommand(PIP_PREVIOUS, PIP_PREVIOUS, 0, PIP_SEARCHBACK, 0, 0);
-    int n = 0;
     for (int key : {PIPK_SEEKUP, PIPK_SEEKDOWN, PIPK_SWNEXT, PIPK_SWPREVIOUS, PIPK_PLAYPAUSE, PIPK_NEXT, PIPK_PREVIOUS})
-        m_keys[n++] = IxActionWord(key, 0);
+        m_keys.Hear(key, 0);
     for (int key : {PIPK_CALLIN, PIPK_CALLENDED})
-        m_keys[n++] = IxActionWord(key, AEV_DEFAULT);
-    m_keys[n] = 0;
-}
-
-CMediaFilePIP::~CMediaFilePIP()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_keys, this);
+        m_keys.Hear(key, AEV_DEFAULT);
 }
 
 void CMediaFilePIP::TakeModel(MMediaModel* model)
@@ -52,22 +43,13 @@ void CMediaFilePIP::TakeModel(MMediaModel* model)
 
 void CMediaFilePIP::ListenAlso(int code)
 {
-    int n = 0;
-    while (m_keys[n] != 0)
-        ++n;
-    if (!m_bListening && n + 1 < static_cast<int>(std::size(m_keys)))
-        m_keys[n] = IxActionWord(code, 0);
+    m_keys.Hear(code, 0);
 }
 
 LRESULT CMediaFilePIP::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
-        m_bListening = kernel->AddListener(m_keys, this);
-    } else if (code == IXEV_DETACHED) {
-        if (kernel && m_bListening)
-            kernel->RemoveListener(m_keys, this);
-        m_bListening = FALSE;
+    m_keys.Follow(this, code);
+    if (code == IXEV_DETACHED) {
         KillElementTimer(this, MFS_TIMER_SKIP);
         m_bFailure = FALSE;
     } else if (code == IXEV_TIMER && param == MFS_TIMER_SKIP) {
@@ -90,7 +72,7 @@ int CMediaFilePIP::ActionIsInvoked(int code, int kind, LPARAM param)
 
 BOOL CMediaFilePIP::OnMappedKey(int code, int kind)
 {
-    if (!IxMatchesFilter(m_keys, IxActionWord(code, kind)))
+    if (!m_keys.Hears(code, kind))
         return FALSE;
     if (PipKeyRepaints(code, kind))
         MarkUpdate();

@@ -19,12 +19,11 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/MediaSheet.h"
 
 class CMediaFilePIP : public CMediaPIPView {
 public:
-    ~CMediaFilePIP() override;
-
     // Attach: the key listener; detach: it goes with the failure's timer;
     // the failure's timer skips.
     LRESULT OnEvent(int code, LPARAM param) override;
@@ -69,6 +68,5 @@ private:
     // A notice of the next or previous button or key beside the press.
     int OnSkipNotice(BOOL next, int kind);
 
-    DWORD m_keys[12] = {};
-    BOOL m_bListening = FALSE;
+    IxListenScope m_keys;
 };

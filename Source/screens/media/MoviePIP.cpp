@@ -179,19 +179,10 @@ void CMoviePIP::ShowLargeVideoWarning()
 
 CMoviePIPPage::CMoviePIPPage(MMediaModel* model, int idleMs) : CMovieVideoPanel(model, idleMs), m_pMovie(model)
 {
-    int n = 0;
     for (int code : {static_cast<int>(PIPK_SEEKUP), static_cast<int>(PIPK_SEEKDOWN), static_cast<int>(PIPK_SWNEXT),
                      static_cast<int>(PIPK_SWPREVIOUS), static_cast<int>(PIPK_NEXT), static_cast<int>(PIPK_PREVIOUS),
                      static_cast<int>(PIP_NEXT), static_cast<int>(PIP_PREVIOUS)})
-        m_keys[n++] = IxActionWord(code, 0);
-    m_keys[n] = 0;
-}
-
-CMoviePIPPage::~CMoviePIPPage()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_keys, this);
+        m_keys.Hear(code, 0);
 }
 
 int CMoviePIPPage::OnCreate(const IxElementParams* params)
@@ -229,13 +220,7 @@ CPIPDrivePanel* CMoviePIPPage::Cover()
 
 LRESULT CMoviePIPPage::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
-        m_bListening = kernel->AddListener(m_keys, this);
-    } else if (code == IXEV_DETACHED && kernel && m_bListening) {
-        kernel->RemoveListener(m_keys, this);
-        m_bListening = FALSE;
-    }
+    m_keys.Follow(this, code);
     const LRESULT r = CMovieVideoPanel::OnEvent(code, param);
     if (code == IXEV_ATTACHED) {
         // The video may be on already: the cover follows it from here.
@@ -265,8 +250,7 @@ int CMoviePIPPage::ActionIsInvoked(int code, int kind, LPARAM param)
         ShowVideoState();
         return 0; // every screen hears the park brake
     }
-    if (IxMatchesFilter(m_keys, IxActionWord(code, kind))
-        && (kind == AEV_SHORTPRESS || kind == AEV_LONGPRESS || kind == AEV_HOLDREPEAT)) {
+    if (m_keys.Hears(code, kind) && (kind == AEV_SHORTPRESS || kind == AEV_LONGPRESS || kind == AEV_HOLDREPEAT)) {
         RestartTimer();
         // The screen acts on them too.
         return 0;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/screens/media/MediaFilePIP.h"
 #include "Source/screens/media/Movie.h"
 #include "Source/ui/MovieVideoPanel.h"
@@ -77,7 +78,6 @@ class CMoviePIPPage : public CMovieVideoPanel {
 public:
     // The model is held (one reference) until the page goes.
     CMoviePIPPage(MMediaModel* model, int idleMs);
-    ~CMoviePIPPage() override;
 
     int OnCreate(const IxElementParams* params) override;
     LRESULT OnEvent(int code, LPARAM param) override;
@@ -104,8 +104,7 @@ private:
     void ShowSubtitles();
 
     MMediaModel* m_pMovie;
-    DWORD m_keys[10] = {};
-    BOOL m_bListening = FALSE;
+    IxListenScope m_keys;
 };
 
 // The information panel (3309): the times and the two name lines over its

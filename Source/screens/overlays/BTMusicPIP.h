@@ -59,6 +59,6 @@ private:
     void Listen(BOOL on);
 
     IxRef<AuxModel> m_pDevice;
-    COsdKeyFilter m_keys;
+    IxListenScope m_keys;
     BOOL m_bSubscribed = FALSE;
 };

@@ -67,24 +67,15 @@ const WCHAR CBroadcastPIP::kScanText[] = u"스캔 중 입니다.";
 CBroadcastPIP::CBroadcastPIP(bool dmb, RadioModel* model) : CRadioPIPView(model), m_bDmb(dmb), m_nResetMs(PIPR_RESETMS)
 {
     AddTextIndicator(RVI_SCANNING, PIP_REMOVEDMESSAGE, IxString(kScanText), 0);
-    int n = 0;
     if (dmb) {
         for (int code : kDmbKeys)
-            m_keys[n++] = IxActionWord(code, 0);
+            m_keys.Hear(code, 0);
     } else {
         for (int code : kDabKeys)
-            m_keys[n++] = IxActionWord(code, 0);
+            m_keys.Hear(code, 0);
     }
     // The end of the reset message, which the page posts itself.
-    m_keys[n++] = IxActionWord(PIPR_RESETDONE, AEV_HOLDSTART);
-    m_keys[n] = 0;
-}
-
-CBroadcastPIP::~CBroadcastPIP()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_keys, this);
+    m_keys.Hear(PIPR_RESETDONE, AEV_HOLDSTART);
 }
 
 RECT CBroadcastPIP::WindowBox() const
@@ -145,19 +136,14 @@ int CBroadcastPIP::OnCreate(const IxElementParams* params)
 
 LRESULT CBroadcastPIP::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
+    m_keys.Follow(this, code);
     switch (code) {
     case IXEV_ATTACHED:
-        if (kernel && !m_bListening)
-            m_bListening = kernel->AddListener(m_keys, this);
         if (m_pModel && !IsVideoOn())
             m_pModel->Video().StartVideoIn(PIPR_VIDEODELAYMS);
         ShowBroadcastText(FALSE);
         break;
     case IXEV_DETACHED:
-        if (kernel && m_bListening)
-            kernel->RemoveListener(m_keys, this);
-        m_bListening = FALSE;
         // The picture goes back where the full screen's size puts it.
         if (m_pModel && m_bPlaced)
             m_pModel->Video().PlaceVideo(nullptr);
@@ -285,7 +271,7 @@ int CBroadcastPIP::ActionIsInvoked(int code, int kind, LPARAM param)
         SetNameFont(PIPF_RED);
     if ((code == BTN_PREV || code == BTN_NEXT) && kind == AEV_DEFAULT)
         SetNameFont(PIPF_YELLOW);
-    if (IxMatchesFilter(m_keys, IxActionWord(code, kind))) {
+    if (m_keys.Hears(code, kind)) {
         if (m_pModel && OnHeardKey(code, kind))
             return 0; // the other listeners hear the key too
     }

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/models/RadioVideo.h"
 #include "Source/ui/RadioViewVariants.h"
 
@@ -34,8 +35,6 @@ public:
 
 class CBroadcastPIP : public CRadioPIPView {
 public:
-    ~CBroadcastPIP() override;
-
     int OnCreate(const IxElementParams* params) override;
     // Attach: the keys heard, the picture started when it is not on; the
     // reset message's time.
@@ -76,10 +75,9 @@ private:
     RECT WindowBox() const;
 
     const bool m_bDmb;
-    BOOL m_bListening = FALSE;
     int m_nResetMs;         // its address is the reset message's timer id
     BOOL m_bPlaced = FALSE; // the picture is in the page's window
-    DWORD m_keys[10] = {};
+    IxListenScope m_keys;
 };
 
 class CDMBPIP : public CBroadcastPIP {

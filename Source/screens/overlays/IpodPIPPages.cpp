@@ -101,7 +101,6 @@ CiPodPIPPage::CiPodPIPPage(int nameMs, BOOL video)
 
 CiPodPIPPage::~CiPodPIPPage()
 {
-    m_keys.Listen(this, FALSE);
     KillTimers();
 }
 
@@ -150,10 +149,8 @@ void CiPodPIPPage::KillTimers()
 
 LRESULT CiPodPIPPage::OnEvent(int code, LPARAM param)
 {
+    m_keys.Follow(this, code);
     switch (code) {
-    case IXEV_ATTACHED:
-        m_keys.Listen(this, TRUE);
-        break;
     case IXEV_CHILDRENATTACHED:
         // A page that comes finds the frame's line as the other page left
         // it: the model's state decides again.
@@ -162,7 +159,6 @@ LRESULT CiPodPIPPage::OnEvent(int code, LPARAM param)
         m_bError = FALSE;
         break;
     case IXEV_DETACHED:
-        m_keys.Listen(this, FALSE);
         KillTimers();
         {
             IxLockGuard hold(m_lock);

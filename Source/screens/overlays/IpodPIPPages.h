@@ -106,7 +106,7 @@ private:
     int m_nPending = -1;
     BOOL m_bReading[2] = {};
     BOOL m_bError = FALSE;
-    COsdKeyFilter m_keys;
+    IxListenScope m_keys;
 };
 
 class CiPodMusicPIP : public CiPodPIPPage {

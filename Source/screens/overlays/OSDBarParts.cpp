@@ -120,27 +120,6 @@ void SetOsdTitleFont(IxElement* bar, int slot)
     SetChildProperty(bar, MSC_INFO2, IXP_FONT, PopupFont(slot));
 }
 
-COsdKeyFilter::COsdKeyFilter(std::initializer_list<Row> rows)
-{
-    std::size_t n = 0;
-    for (const Row& row : rows)
-        if (n + 1 < std::size(m_filter))
-            m_filter[n++] = IxActionWord(row.code, row.kind);
-    m_filter[n] = 0;
-}
-
-void COsdKeyFilter::Listen(IxReceiver* receiver, BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
-        return;
-    if (on)
-        kernel->AddListener(m_filter, receiver);
-    else
-        kernel->RemoveListener(m_filter, receiver);
-    m_bListening = on;
-}
-
 BOOL IsOsdSourceKey(int code)
 {
     return code >= FID_EXT_SEEKUPHELD && code <= KEY_ACTION_LAST;

@@ -10,6 +10,7 @@
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/String.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 #include <initializer_list>
@@ -32,23 +33,6 @@ IxElement* AddOsdLabel(IxView* bar, int id, const RECT& box, LPCWSTR text, BOOL 
 IxString OsdPicture(LPCWSTR name);
 // The title text's font by its slot.
 void SetOsdTitleFont(IxElement* bar, int slot);
-
-// The source keys a bar hears while it is attached: each code of any kind
-// unless a kind is given.
-class COsdKeyFilter {
-public:
-    struct Row {
-        int code;
-        int kind;
-    };
-    COsdKeyFilter(std::initializer_list<Row> rows);
-    // Listens (attached) or stops listening for the receiver.
-    void Listen(IxReceiver* receiver, BOOL on);
-
-private:
-    DWORD m_filter[24] = {};
-    BOOL m_bListening = FALSE;
-};
 
 // Whether the action is one of the unit's source keys (10101 to 10166).
 BOOL IsOsdSourceKey(int code);

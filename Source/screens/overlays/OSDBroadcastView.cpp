@@ -31,14 +31,14 @@ const WCHAR COSDBroadcastView::kScanText[] = u"스캔 중 입니다.";
 
 COSDBroadcastView::COSDBroadcastView(bool dmb, RadioModel* model)
     : CRadioOSDView(model), m_bDmb(dmb), m_nResetMs(PIPR_RESETMS), m_nReshowMs(OSDBAR_RESHOWMS),
-      m_keys(dmb ? COsdKeyFilter{{KEY_REMOTE_LEFTUPHELD, 0},
+      m_keys(dmb ? IxListenScope{{KEY_REMOTE_LEFTUPHELD, 0},
                                  {KEY_REMOTE_LEFTDOWNHELD, 0},
                                  {KEY_REMOTE_RIGHTUPHELD, 0},
                                  {KEY_REMOTE_RIGHTDOWNHELD, 0},
                                  {FID_EXT_DMBVOICE04, 0},
                                  {FID_EXT_SEEKUPHELD, 0},
                                  {FID_EXT_SEEKDOWNHELD, 0}}
-                 : COsdKeyFilter{{KEY_REMOTE_LEFTUPHELD, AEV_DEFAULT},
+                 : IxListenScope{{KEY_REMOTE_LEFTUPHELD, AEV_DEFAULT},
                                  {KEY_REMOTE_LEFTDOWNHELD, AEV_DEFAULT},
                                  {KEY_REMOTE_RIGHTUPHELD, AEV_DEFAULT},
                                  {KEY_REMOTE_RIGHTDOWNHELD, AEV_DEFAULT},
@@ -49,11 +49,6 @@ COSDBroadcastView::COSDBroadcastView(bool dmb, RadioModel* model)
     // The bar stands over the map: the picture stays where the model has it.
     m_nVideoTarget = -1;
     AddTextIndicator(RVI_SCANNING, OSDBAR_SCANTEXT, IxString(kScanText), 0);
-}
-
-COSDBroadcastView::~COSDBroadcastView()
-{
-    m_keys.Listen(this, FALSE);
 }
 
 int COSDBroadcastView::OnCreate(const IxElementParams* params)
@@ -80,12 +75,9 @@ int COSDBroadcastView::OnCreate(const IxElementParams* params)
 
 LRESULT COSDBroadcastView::OnEvent(int code, LPARAM param)
 {
+    m_keys.Follow(this, code);
     switch (code) {
-    case IXEV_ATTACHED:
-        m_keys.Listen(this, TRUE);
-        break;
     case IXEV_DETACHED:
-        m_keys.Listen(this, FALSE);
         KillElementTimer(this, ResetTimerId());
         KillElementTimer(this, ReshowTimerId());
         break;

@@ -23,8 +23,6 @@
 
 class COSDBroadcastView : public CRadioOSDView {
 public:
-    ~COSDBroadcastView() override;
-
     int OnCreate(const IxElementParams* params) override;
     LRESULT OnEvent(int code, LPARAM param) override;
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
@@ -51,7 +49,7 @@ private:
     const bool m_bDmb;
     int m_nResetMs;  // its address is the reset message's timer id
     int m_nReshowMs; // its address is the timer that keeps the bar up meanwhile
-    COsdKeyFilter m_keys;
+    IxListenScope m_keys;
 };
 
 class COSDDMBView : public COSDBroadcastView {

@@ -46,7 +46,7 @@ private:
     void Listen(BOOL on);
 
     IxRef<AuxModel> m_pDevice;
-    COsdKeyFilter m_keys;
+    IxListenScope m_keys;
     BOOL m_bSubscribed = FALSE;
 };
 

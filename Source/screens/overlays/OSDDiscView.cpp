@@ -57,11 +57,6 @@ COSDDiscView::COSDDiscView(AuxModel* deck)
 {
 }
 
-COSDDiscView::~COSDDiscView()
-{
-    m_keys.Listen(this, FALSE);
-}
-
 AuxModel* COSDDiscView::Deck() const
 {
     return dynamic_cast<AuxModel*>(m_pModel.Get());
@@ -111,8 +106,8 @@ void COSDDiscView::BuildChildren()
 
 LRESULT COSDDiscView::OnEvent(int code, LPARAM param)
 {
+    m_keys.Follow(this, code);
     if (code == IXEV_ATTACHED) {
-        m_keys.Listen(this, TRUE);
         // Until the deck tells its play state, it stays silent unless the
         // DVD has the sound already.
         AuxModel* deck = Deck();
@@ -120,8 +115,6 @@ LRESULT COSDDiscView::OnEvent(int code, LPARAM param)
         if (deck && Status(deck, DvdInfo::PlayState, 0) == -1
             && !(center && center->Sources().GetSourceOwnerId(ZONE_MAIN) == deck->GetModelId()))
             ModelCenterDevMute(TRUE);
-    } else if (code == IXEV_DETACHED) {
-        m_keys.Listen(this, FALSE);
     }
     const LRESULT r = COSDSourceView::OnEvent(code, param);
     if (code == IXEV_CHILDRENATTACHED)

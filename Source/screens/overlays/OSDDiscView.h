@@ -28,7 +28,6 @@ public:
     // The model (null: the DVD model, taken when the bar is first built)
     // is held until the bar goes.
     explicit COSDDiscView(AuxModel* deck = nullptr);
-    ~COSDDiscView() override;
 
     void BuildChildren() override;
     LRESULT OnEvent(int code, LPARAM param) override;
@@ -52,6 +51,6 @@ private:
     // The bar's own previous and next commands by their kind.
     int OnSkipCommand(int code, int kind, LPARAM param);
 
-    COsdKeyFilter m_keys;
+    IxListenScope m_keys;
     int m_nTitleFrame = 0;
 };

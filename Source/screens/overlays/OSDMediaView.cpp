@@ -67,12 +67,9 @@ int COSDMediaView::OnCreate(const IxElementParams* params)
 
 LRESULT COSDMediaView::OnEvent(int code, LPARAM param)
 {
+    m_keys.Follow(this, code);
     switch (code) {
-    case IXEV_ATTACHED:
-        m_keys.Listen(this, TRUE);
-        break;
     case IXEV_DETACHED:
-        m_keys.Listen(this, FALSE);
         // The announcement goes with the bar: the next file plays now.
         if (m_bSkipPending)
             SkipAfterMessage();

@@ -40,5 +40,5 @@ private:
     const BOOL m_bMovie;
     int m_nSkipDelay = OSDBAR_SKIPDELAY; // its address is the skip timer's id
     BOOL m_bSkipPending = FALSE;
-    COsdKeyFilter m_keys;
+    IxListenScope m_keys;
 };

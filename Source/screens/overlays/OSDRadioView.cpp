@@ -60,12 +60,9 @@ COSDRadioView::COSDRadioView(BOOL fm, RadioModel* model)
 
 LRESULT COSDRadioView::OnEvent(int code, LPARAM param)
 {
+    m_keys.Follow(this, code);
     switch (code) {
-    case IXEV_ATTACHED:
-        m_keys.Listen(this, TRUE);
-        break;
     case IXEV_DETACHED:
-        m_keys.Listen(this, FALSE);
         TunePending();
         break;
     case IXEV_TIMER:

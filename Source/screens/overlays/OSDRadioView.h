@@ -48,5 +48,5 @@ private:
 
     const BOOL m_bFm;
     int m_nSeekDirection = 0;
-    COsdKeyFilter m_keys;
+    IxListenScope m_keys;
 };

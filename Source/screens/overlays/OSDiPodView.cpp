@@ -56,7 +56,7 @@ BOOL IpodAbsent()
 COSDiPodView::COSDiPodView(BOOL music, CiPodModel* model)
     : COSDSourceView(model), m_bMusic(music), m_nSelectMs(OSDIPOD_SELECTMS),
       m_nNameMs(music ? OSDIPOD_MUSICNAMEMS : OSDIPOD_VIDEONAMEMS), m_nSwitchMs(OSDIPOD_SWITCHMS),
-      m_keys(music ? COsdKeyFilter{{KEY_REMOTE_LEFTUPHELD, 0},
+      m_keys(music ? IxListenScope{{KEY_REMOTE_LEFTUPHELD, 0},
                                    {KEY_REMOTE_LEFTDOWNHELD, 0},
                                    {KEY_REMOTE_RIGHTUPHELD, 0},
                                    {KEY_REMOTE_RIGHTDOWNHELD, 0},
@@ -65,7 +65,7 @@ COSDiPodView::COSDiPodView(BOOL music, CiPodModel* model)
                                    {FID_EXT_IPODVOICE06, 0},
                                    {FID_EXT_SEEKUPHELD, 0},
                                    {FID_EXT_SEEKDOWNHELD, 0}}
-                   : COsdKeyFilter{{KEY_REMOTE_LEFTUPHELD, 0},
+                   : IxListenScope{{KEY_REMOTE_LEFTUPHELD, 0},
                                    {KEY_REMOTE_LEFTDOWNHELD, 0},
                                    {KEY_REMOTE_RIGHTUPHELD, 0},
                                    {KEY_REMOTE_RIGHTDOWNHELD, 0},
@@ -74,11 +74,6 @@ COSDiPodView::COSDiPodView(BOOL music, CiPodModel* model)
                                    {FID_EXT_SEEKUPHELD, 0},
                                    {FID_EXT_SEEKDOWNHELD, 0}})
 {
-}
-
-COSDiPodView::~COSDiPodView()
-{
-    m_keys.Listen(this, FALSE);
 }
 
 CiPodModel* COSDiPodView::Pod() const
@@ -103,12 +98,9 @@ void COSDiPodView::BuildChildren()
 
 LRESULT COSDiPodView::OnEvent(int code, LPARAM param)
 {
+    m_keys.Follow(this, code);
     switch (code) {
-    case IXEV_ATTACHED:
-        m_keys.Listen(this, TRUE);
-        break;
     case IXEV_DETACHED:
-        m_keys.Listen(this, FALSE);
         KillElementTimer(this, SelectTimerId());
         KillElementTimer(this, NameTimerId());
         KillElementTimer(this, SwitchTimerId());

@@ -31,8 +31,6 @@ class CiPodModel;
 
 class COSDiPodView : public COSDSourceView {
 public:
-    ~COSDiPodView() override;
-
     void BuildChildren() override;
     LRESULT OnEvent(int code, LPARAM param) override;
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
@@ -71,7 +69,7 @@ private:
     int m_nSelectMs; // the addresses of the three periods are the timers' ids
     int m_nNameMs;
     int m_nSwitchMs;
-    COsdKeyFilter m_keys;
+    IxListenScope m_keys;
 };
 
 class COSDiPodMusicView : public COSDiPodView {

@@ -56,19 +56,10 @@ constexpr int kHeard[] = {
 
 CRadioPIP::CRadioPIP(RadioModel* model) : CRadioPIPView(model)
 {
-    int n = 0;
     for (int code : kHeard)
-        m_keys[n++] = IxActionWord(code, 0);
+        m_keys.Hear(code, 0);
     for (int code = KEY_REMOTE_DISPLAYHELD; code <= KEY_REMOTE_SUBTITLEHELD; ++code)
-        m_keys[n++] = IxActionWord(code, 0);
-    m_keys[n] = 0;
-}
-
-CRadioPIP::~CRadioPIP()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_keys, this);
+        m_keys.Hear(code, 0);
 }
 
 BOOL CRadioPIP::IsFm() const
@@ -139,13 +130,7 @@ int CRadioPIP::OnCreate(const IxElementParams* params)
 
 LRESULT CRadioPIP::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
-        m_bListening = kernel->AddListener(m_keys, this);
-    } else if (code == IXEV_DETACHED && kernel && m_bListening) {
-        kernel->RemoveListener(m_keys, this);
-        m_bListening = FALSE;
-    }
+    m_keys.Follow(this, code);
     return CRadioPIPView::OnEvent(code, param);
 }
 
@@ -227,7 +212,7 @@ int CRadioPIP::ActionIsInvoked(int code, int kind, LPARAM param)
     }
     if (code == RKE_TUNESTART && kind == AEV_DEFAULT)
         ShowPresetPosition();
-    if (IxMatchesFilter(m_keys, IxActionWord(code, kind))) {
+    if (m_keys.Hears(code, kind)) {
         if (PipKeyRepaints(code, kind))
             MarkUpdate();
         if (m_pModel)

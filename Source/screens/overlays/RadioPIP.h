@@ -20,6 +20,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/RadioViewVariants.h"
 
 class CRadioPIP : public CRadioPIPView {
@@ -27,7 +28,6 @@ public:
     // The model (null: the FM or AM model, by the page's id, taken at the
     // first build) is held until the page goes.
     explicit CRadioPIP(RadioModel* model = nullptr);
-    ~CRadioPIP() override;
 
     int OnCreate(const IxElementParams* params) override;
     // Attach: the keys and buttons heard; detach: no longer.
@@ -65,6 +65,5 @@ private:
     void ShowBandTitle();
 
     BOOL m_bFm = TRUE;
-    BOOL m_bListening = FALSE;
-    DWORD m_keys[20] = {};
+    IxListenScope m_keys;
 };

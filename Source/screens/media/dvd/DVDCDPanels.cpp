@@ -110,22 +110,12 @@ void CCDControlPanel::ShowScan(BOOL on)
 
 CCDTrackEntryPanel::CCDTrackEntryPanel(CDVDModel* model) : m_pModel(IxRef<CDVDModel>::Share(model))
 {
-    Hear({{DVDV_DIGIT0, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 1, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 2, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 3, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 4, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 5, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 6, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 7, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 8, AEV_DEFAULT},
-          {DVDV_DIGIT9, AEV_DEFAULT},
-          {DVDV_ENTER, AEV_DEFAULT}});
+    HearDvdDigits(m_heard);
 }
 
 int CCDTrackEntryPanel::OnCreate(const IxElementParams* params)
 {
-    const int r = CDVDListeningView::OnCreate(params);
+    const int r = IxListening<IxView>::OnCreate(params);
     SetBackground(MediaPicture(kPageBackground, 1));
     AddMediaPicture(this, 0, MediaBox(159, 110, 482, 236), MediaPicture(kEntryBox, 1));
     PlaceMediaElement(this, new (std::nothrow) CCDInfoBar, 0,
@@ -141,7 +131,7 @@ LRESULT CCDTrackEntryPanel::OnEvent(int code, LPARAM param)
 {
     if (code == IXEV_ATTACHED)
         m_bFresh = TRUE;
-    return CDVDListeningView::OnEvent(code, param);
+    return IxListening<IxView>::OnEvent(code, param);
 }
 
 void CCDTrackEntryPanel::ShowField()
@@ -170,5 +160,5 @@ int CCDTrackEntryPanel::ActionIsInvoked(int code, int kind, LPARAM param)
         m_bFresh = TRUE;
         return 1;
     }
-    return CDVDListeningView::ActionIsInvoked(code, kind, param);
+    return IxListening<IxView>::ActionIsInvoked(code, kind, param);
 }

@@ -12,6 +12,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/controls/ListeningElement.h"
 #include "Source/screens/media/dvd/DVDVCDPanels.h"
 
 class CCDInfoBar : public CDiscInfoBar {
@@ -32,7 +33,7 @@ public:
     static void AddEndPieces(IxView* page);
 };
 
-class CCDTrackEntryPanel : public CDVDListeningView {
+class CCDTrackEntryPanel : public IxListening<IxView> {
 public:
     explicit CCDTrackEntryPanel(CDVDModel* model);
     int OnCreate(const IxElementParams* params) override;

@@ -197,7 +197,7 @@ int CDVDControlPanel::OnCreate(const IxElementParams* params)
 
 CDVDControlPanel2::CDVDControlPanel2(CDVDModel* model) : CDVDControlBar(model)
 {
-    Hear({{DVDV_CHAPTERREPEAT, AEV_DEFAULT}, {DVDV_TITLEREPEAT, AEV_DEFAULT}});
+    m_heard.Hear({{DVDV_CHAPTERREPEAT, AEV_DEFAULT}, {DVDV_TITLEREPEAT, AEV_DEFAULT}});
 }
 
 int CDVDControlPanel2::OnCreate(const IxElementParams* params)

@@ -19,6 +19,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/controls/ListeningElement.h"
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
@@ -54,7 +55,7 @@ public:
     int OnCreate(const IxElementParams* params) override;
 };
 
-class CDVDControlBar : public CDVDListeningView {
+class CDVDControlBar : public IxListening<IxView> {
 public:
     explicit CDVDControlBar(CDVDModel* model);
     ~CDVDControlBar() override;

@@ -344,7 +344,7 @@ int CDVDVCDSheet::OnDeckNotice(int kind, LPARAM param)
     return CDVDDiscSheet::ActionIsInvoked(MODELID_DVD, kind, param);
 }
 
-int CDVDVCDSheet::OnKey(int code, int kind)
+int CDVDVCDSheet::OnSourceKey(int code, int kind)
 {
     const BOOL press = IsDvdRemotePress(kind);
     if (code >= KEY_REMOTE_ZOOMHELD && code <= KEY_REMOTE_ANGLEHELD) {
@@ -378,7 +378,7 @@ int CDVDVCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     CDVDModel* dvd = Dvd();
     if (dvd && code == MODELID_DVD)
         return OnDeckNotice(kind, param);
-    if (const int key = OnKey(code, kind); key >= 0)
+    if (const int key = OnSourceKey(code, kind); key >= 0)
         return key;
     switch (code) {
     case BTN_PLAYPAUSE:
@@ -580,7 +580,7 @@ int CDVDCDSheet::OnDeckNotice(int kind, LPARAM param)
     return CDVDDiscSheet::ActionIsInvoked(MODELID_DVD, kind, param);
 }
 
-int CDVDCDSheet::OnKey(int code, int kind)
+int CDVDCDSheet::OnSourceKey(int code, int kind)
 {
     if (code == KEY_REMOTE_RANDOMHELD) {
         if (IsDvdRemotePress(kind) && GetActivePageId() == kCdPlayPage)
@@ -595,7 +595,7 @@ int CDVDCDSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     CDVDModel* dvd = Dvd();
     if (dvd && code == MODELID_DVD)
         return OnDeckNotice(kind, param);
-    if (const int key = OnKey(code, kind); key >= 0)
+    if (const int key = OnSourceKey(code, kind); key >= 0)
         return key;
     switch (code) {
     case BTN_PLAYPAUSE:
@@ -689,7 +689,7 @@ void CDVDMultiMusicSheet::ElapsedIsChanged()
     SetElementTimer(this, KeepAliveTimerId(), m_nKeepAliveMs);
 }
 
-int CDVDMultiMusicSheet::OnKey(int code, int kind)
+int CDVDMultiMusicSheet::OnSourceKey(int code, int kind)
 {
     if (code == KEY_REMOTE_RANDOMHELD)
         return -1;
@@ -709,7 +709,7 @@ int CDVDMultiMusicSheet::ActionIsInvoked(int code, int kind, LPARAM param)
             ElapsedIsChanged();
         return r >= 0 ? r : CDVDDiscSheet::ActionIsInvoked(code, kind, param);
     }
-    if (const int key = OnKey(code, kind); key >= 0)
+    if (const int key = OnSourceKey(code, kind); key >= 0)
         return key;
     switch (code) {
     case DMP_LIST:
@@ -824,7 +824,7 @@ void CDVDMultiVideoSheet::ShowSpeed(int step)
         m_pPanel->ShowSpeed(step);
 }
 
-int CDVDMultiVideoSheet::OnKey(int code, int kind)
+int CDVDMultiVideoSheet::OnSourceKey(int code, int kind)
 {
     CDVDModel* dvd = Dvd();
     switch (code) {
@@ -857,7 +857,7 @@ int CDVDMultiVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
             return TimedNotice(kind, param);
         return CDVDDiscSheet::ActionIsInvoked(code, kind, param);
     }
-    if (const int key = OnKey(code, kind); key >= 0)
+    if (const int key = OnSourceKey(code, kind); key >= 0)
         return key;
     switch (code) {
     case DMP_LIST: {

@@ -55,7 +55,7 @@ public:
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
 
 private:
-    int OnKey(int code, int kind);
+    int OnSourceKey(int code, int kind);
     int OnDeckNotice(int kind, LPARAM param);
     void Send(int command, LPARAM value);
 
@@ -80,7 +80,7 @@ protected:
     void ShowSpeed(int step) override;
 
 private:
-    int OnKey(int code, int kind);
+    int OnSourceKey(int code, int kind);
     int OnDeckNotice(int kind, LPARAM param);
     void Send(int command, LPARAM value);
     // Ends a running scan (and waits for the deck).
@@ -118,7 +118,7 @@ protected:
     void ShowSpeed(int step) override;
 
 private:
-    int OnKey(int code, int kind);
+    int OnSourceKey(int code, int kind);
     // The time played: the keep-alive check starts again from it while
     // the disc plays.
     void ElapsedIsChanged();
@@ -142,7 +142,7 @@ protected:
     void ShowSpeed(int step) override;
 
 private:
-    int OnKey(int code, int kind);
+    int OnSourceKey(int code, int kind);
 
     CMultiPanel* m_pPanel = nullptr;
 };

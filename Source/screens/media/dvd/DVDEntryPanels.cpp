@@ -112,12 +112,12 @@ IxImage* TwoFiles(const WCHAR* const (&paths)[2])
 
 CDVDCursorPad::CDVDCursorPad()
 {
-    Hear({{FID_EXT_ROWUP, 0}, {FID_EXT_ROWDOWN, 0}, {FID_EXT_LEFT, 0}, {FID_EXT_RIGHT, 0}, {FID_EXT_ENTER, 0}});
+    m_heard.Hear({{FID_EXT_ROWUP, 0}, {FID_EXT_ROWDOWN, 0}, {FID_EXT_LEFT, 0}, {FID_EXT_RIGHT, 0}, {FID_EXT_ENTER, 0}});
 }
 
 int CDVDCursorPad::OnCreate(const IxElementParams* params)
 {
-    const int r = CDVDListeningView::OnCreate(params);
+    const int r = IxListening<IxView>::OnCreate(params);
     SetBackground(MediaPicture(kCursorBackground, 1));
     for (const PadKey& key : kCursorKeys)
         AddMediaButton(this, key.id, MediaBox(key.x, key.y, key.width, key.height),
@@ -129,7 +129,7 @@ int CDVDCursorPad::ActionIsInvoked(int code, int kind, LPARAM param)
 {
     MarkUpdateOnHeldKeys(this, code, kind);
     if (!IsPress(kind))
-        return CDVDListeningView::ActionIsInvoked(code, kind, param);
+        return IxListening<IxView>::ActionIsInvoked(code, kind, param);
     switch (code) {
     case FID_EXT_ROWUP:
         Click(DVDV_PADUP);
@@ -147,28 +147,28 @@ int CDVDCursorPad::ActionIsInvoked(int code, int kind, LPARAM param)
         Click(DVDV_PADSELECT);
         return 1;
     default:
-        return CDVDListeningView::ActionIsInvoked(code, kind, param);
+        return IxListening<IxView>::ActionIsInvoked(code, kind, param);
     }
 }
 
 CDVDNumberPad::CDVDNumberPad(int digits) : m_nDigits(digits)
 {
-    Hear({{KEY_REMOTE_ZOOMHELD, 0},
-          {KEY_REMOTE_DISPLAYHELD, 0},
-          {KEY_REMOTE_SEARCHHELD, 0},
-          {KEY_REMOTE_RANDOMHELD, 0},
-          {KEY_REMOTE_MENUHELD, 0},
-          {KEY_REMOTE_ABREPEATHELD, 0},
-          {KEY_REMOTE_TITLEHELD, 0},
-          {KEY_REMOTE_AUDIOHELD, 0},
-          {KEY_REMOTE_SUBTITLEHELD, 0},
-          {KEY_REMOTE_ANGLEHELD, 0},
-          {FID_EXT_ENTER, 0}});
+    m_heard.Hear({{KEY_REMOTE_ZOOMHELD, 0},
+                  {KEY_REMOTE_DISPLAYHELD, 0},
+                  {KEY_REMOTE_SEARCHHELD, 0},
+                  {KEY_REMOTE_RANDOMHELD, 0},
+                  {KEY_REMOTE_MENUHELD, 0},
+                  {KEY_REMOTE_ABREPEATHELD, 0},
+                  {KEY_REMOTE_TITLEHELD, 0},
+                  {KEY_REMOTE_AUDIOHELD, 0},
+                  {KEY_REMOTE_SUBTITLEHELD, 0},
+                  {KEY_REMOTE_ANGLEHELD, 0},
+                  {FID_EXT_ENTER, 0}});
 }
 
 int CDVDNumberPad::OnCreate(const IxElementParams* params)
 {
-    const int r = CDVDListeningView::OnCreate(params);
+    const int r = IxListening<IxView>::OnCreate(params);
     SetBackground(MediaPicture(kNumberBackground, 1));
     // 1 to 9 and 0 in two rows of five, enter beside them over both rows.
     for (int i = 0; i < 10; ++i) {
@@ -200,7 +200,7 @@ int CDVDNumberPad::ActionIsInvoked(int code, int kind, LPARAM param)
         Click(DVDV_ENTER);
         return 1;
     }
-    return CDVDListeningView::ActionIsInvoked(code, kind, param);
+    return IxListening<IxView>::ActionIsInvoked(code, kind, param);
 }
 
 // ---------------------------------------------------------------------------
@@ -208,27 +208,27 @@ int CDVDNumberPad::ActionIsInvoked(int code, int kind, LPARAM param)
 
 CDVDCursorPanel::CDVDCursorPanel(CDVDModel* model) : m_pModel(IxRef<CDVDModel>::Share(model))
 {
-    Hear({{DVDV_CURSORMOVE, AEV_DEFAULT},
-          {DVDV_PADUP, AEV_DEFAULT},
-          {DVDV_PADDOWN, AEV_DEFAULT},
-          {DVDV_PADLEFT, AEV_DEFAULT},
-          {DVDV_PADRIGHT, AEV_DEFAULT},
-          {DVDV_PADSELECT, AEV_DEFAULT}});
+    m_heard.Hear({{DVDV_CURSORMOVE, AEV_DEFAULT},
+                  {DVDV_PADUP, AEV_DEFAULT},
+                  {DVDV_PADDOWN, AEV_DEFAULT},
+                  {DVDV_PADLEFT, AEV_DEFAULT},
+                  {DVDV_PADRIGHT, AEV_DEFAULT},
+                  {DVDV_PADSELECT, AEV_DEFAULT}});
 }
 
 int CDVDCursorPanel::OnCreate(const IxElementParams* params)
 {
-    const int r = CDVDListeningView::OnCreate(params);
+    const int r = IxListening<IxView>::OnCreate(params);
     AddMediaButton(this, DVDV_CURSORBACK, MediaBox(0, 0, 125, 53), MediaPicture(DvdPath(u"Back_all.bmp").Text(), 2));
     AddMediaButton(this, DVDV_CURSORMOVE, MediaBox(0, 0, 125, 53),
                    MediaPicture(DvdPath(u"DVD_cursor_move_all.bmp").Text(), 2));
     PlaceMediaElement(this, new (std::nothrow) CDVDCursorPad, DVDV_PAD,
                       MediaBox(0, 0, CDVDCursorPad::kWidth, CDVDCursorPad::kHeight));
-    Layout();
+    PlaceParts();
     return r;
 }
 
-void CDVDCursorPanel::Layout()
+void CDVDCursorPanel::PlaceParts()
 {
     const CursorLayout& at = kCursorLayouts[m_bMoved ? 1 : 0];
     MoveChildTo(this, DVDV_CURSORBACK, at.back.x, at.back.y, FALSE);
@@ -242,7 +242,7 @@ int CDVDCursorPanel::ActionIsInvoked(int code, int kind, LPARAM param)
     switch (code) {
     case DVDV_CURSORMOVE:
         m_bMoved = !m_bMoved;
-        Layout();
+        PlaceParts();
         Redraw();
         return 1;
     case DVDV_PADLEFT:
@@ -261,7 +261,7 @@ int CDVDCursorPanel::ActionIsInvoked(int code, int kind, LPARAM param)
         cursor = CURSOR_SELECT;
         break;
     default:
-        return CDVDListeningView::ActionIsInvoked(code, kind, param);
+        return IxListening<IxView>::ActionIsInvoked(code, kind, param);
     }
     if (m_pModel)
         m_pModel->SendCommand(kCursorCommand, cursor);
@@ -275,24 +275,13 @@ int CDVDCursorPanel::ActionIsInvoked(int code, int kind, LPARAM param)
 
 CDVDTitleEntryPanel::CDVDTitleEntryPanel(CDVDModel* model) : m_pModel(IxRef<CDVDModel>::Share(model))
 {
-    Hear({{DVDV_TITLEKEY, AEV_DEFAULT},
-          {DVDV_CHAPTERKEY, AEV_DEFAULT},
-          {DVDV_DIGIT0, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 1, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 2, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 3, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 4, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 5, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 6, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 7, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 8, AEV_DEFAULT},
-          {DVDV_DIGIT9, AEV_DEFAULT},
-          {DVDV_ENTER, AEV_DEFAULT}});
+    m_heard.Hear({{DVDV_TITLEKEY, AEV_DEFAULT}, {DVDV_CHAPTERKEY, AEV_DEFAULT}});
+    HearDvdDigits(m_heard);
 }
 
 int CDVDTitleEntryPanel::OnCreate(const IxElementParams* params)
 {
-    const int r = CDVDListeningView::OnCreate(params);
+    const int r = IxListening<IxView>::OnCreate(params);
     AddMediaPicture(this, 0, MediaBox(0, 75, 800, 405), MediaPicture(kEntryBackground, 1));
     PlaceMediaElement(this, new (std::nothrow) CDVDInfoBar, 0,
                       MediaBox(0, 0, CDVDStatusBar::kWidth, CDVDStatusBar::kHeight));
@@ -314,7 +303,7 @@ LRESULT CDVDTitleEntryPanel::OnEvent(int code, LPARAM param)
         m_bFresh[0] = m_bFresh[1] = TRUE;
     else if (code == IXEV_PAUSED)
         SetChildCurrent(this, kFieldKeys[m_nField], TRUE, TRUE);
-    return CDVDListeningView::OnEvent(code, param);
+    return IxListening<IxView>::OnEvent(code, param);
 }
 
 void CDVDTitleEntryPanel::ShowField(int field)
@@ -364,6 +353,6 @@ int CDVDTitleEntryPanel::ActionIsInvoked(int code, int kind, LPARAM param)
         m_bFresh[0] = m_bFresh[1] = TRUE;
         return 1;
     default:
-        return CDVDListeningView::ActionIsInvoked(code, kind, param);
+        return IxListening<IxView>::ActionIsInvoked(code, kind, param);
     }
 }

@@ -15,13 +15,14 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/controls/ListeningElement.h"
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Source/screens/media/dvd/DVDParts.h"
 
 class CDVDModel;
 
-class CDVDCursorPad : public CDVDListeningView {
+class CDVDCursorPad : public IxListening<IxView> {
 public:
     static constexpr int kWidth = 227;
     static constexpr int kHeight = 227;
@@ -30,7 +31,7 @@ public:
     int ActionIsInvoked(int code, int kind, LPARAM param) override;
 };
 
-class CDVDNumberPad : public CDVDListeningView {
+class CDVDNumberPad : public IxListening<IxView> {
 public:
     static constexpr int kWidth = 554;
     static constexpr int kHeight = 120;
@@ -45,7 +46,7 @@ private:
     int m_nDigits;
 };
 
-class CDVDCursorPanel : public CDVDListeningView {
+class CDVDCursorPanel : public IxListening<IxView> {
 public:
     explicit CDVDCursorPanel(CDVDModel* model);
     int OnCreate(const IxElementParams* params) override;
@@ -53,14 +54,14 @@ public:
 
     BOOL IsMoved() const { return m_bMoved; }
     // Places back, the move key and the pad for the layout flag.
-    void Layout();
+    void PlaceParts();
 
 private:
     IxRef<CDVDModel> m_pModel;
     BOOL m_bMoved = FALSE;
 };
 
-class CDVDTitleEntryPanel : public CDVDListeningView {
+class CDVDTitleEntryPanel : public IxListening<IxView> {
 public:
     explicit CDVDTitleEntryPanel(CDVDModel* model);
     int OnCreate(const IxElementParams* params) override;

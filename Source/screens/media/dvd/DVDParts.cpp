@@ -10,6 +10,7 @@
 #include "Source/models/DVDModel.h"
 #include "Source/screens/media/MediaParts.h"
 #include "Source/screens/media/dvd/DVDScreenCodes.h"
+#include "Source/screens/media/dvd/DVDVideoCodes.h"
 
 #include <new>
 
@@ -60,34 +61,6 @@ IxElement* AddDvdMessageBox(IxView* view, int textId, const RECT& box, int fontS
     return AddMediaText(view, textId, box, fontSlot, IXF_HCENTER | IXF_VCENTER);
 }
 
-CDVDListeningView::~CDVDListeningView()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(m_filter, this);
-}
-
-void CDVDListeningView::Hear(std::initializer_list<std::pair<int, int>> codes)
-{
-    int i = 0;
-    for (const auto& [code, kind] : codes)
-        if (i < kMaxHeard)
-            m_filter[i++] = IxActionWord(code, kind);
-}
-
-LRESULT CDVDListeningView::OnEvent(int code, LPARAM param)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
-        kernel->AddListener(m_filter, this);
-        m_bListening = TRUE;
-    } else if (code == IXEV_DETACHED && kernel && m_bListening) {
-        kernel->RemoveListener(m_filter, this);
-        m_bListening = FALSE;
-    }
-    return IxView::OnEvent(code, param);
-}
-
 BOOL IsDvdRemotePress(int kind)
 {
     return kind == AEV_SHORTPRESS || kind == AEV_LONGRELEASE;
@@ -124,4 +97,11 @@ int DvdTrackKey(int code, int kind)
     if (IsDvdRemotePress(kind))
         ClickDvdButton(button);
     return 0;
+}
+
+void HearDvdDigits(IxListenScope& heard)
+{
+    for (int digit = DVDV_DIGIT0; digit <= DVDV_DIGIT9; ++digit)
+        heard.Hear(digit, AEV_DEFAULT);
+    heard.Hear(DVDV_ENTER, AEV_DEFAULT);
 }

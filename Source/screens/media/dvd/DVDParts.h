@@ -1,17 +1,14 @@
 // What the pages of the DVD screen share: the page of a disc kind, the way
 // out of the DVD source, the message box (the popup picture with a
-// centred text) of the manager and upgrade pages, and the view that hears
-// a list of actions while attached (the panels).
+// centred text) of the manager and upgrade pages.
 //
 // User-interface thread only.
 #pragma once
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/kernel/Kernel.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
-
-#include <initializer_list>
-#include <utility>
 
 class CDVDModel;
 class IxElement;
@@ -43,19 +40,6 @@ void ClickDvdButton(int id);
 // keys and the right and left keys the two search buttons. 0 when the
 // code was one of them, -1 otherwise.
 int DvdTrackKey(int code, int kind);
-
-// A view that hears a zero-ended list of action words while attached.
-class CDVDListeningView : public IxView {
-public:
-    ~CDVDListeningView() override;
-    LRESULT OnEvent(int code, LPARAM param) override;
-
-protected:
-    // codes: each with the kind (0: any).
-    void Hear(std::initializer_list<std::pair<int, int>> codes);
-
-private:
-    static constexpr int kMaxHeard = 15;
-    DWORD m_filter[kMaxHeard + 1] = {};
-    BOOL m_bListening = FALSE;
-};
+// The number pad's digits 0 to 9 and its enter key, clicked: a panel
+// with the pad hears them.
+void HearDvdDigits(IxListenScope& heard);

@@ -110,23 +110,13 @@ int CVCDControlPanel2::OnCreate(const IxElementParams* params)
 
 CVCDNumberPanel::CVCDNumberPanel(CDVDModel* model) : m_pModel(IxRef<CDVDModel>::Share(model))
 {
-    Hear({{DVDD_PADMOVE, AEV_DEFAULT},
-          {DVDV_DIGIT0, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 1, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 2, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 3, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 4, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 5, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 6, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 7, AEV_DEFAULT},
-          {DVDV_DIGIT0 + 8, AEV_DEFAULT},
-          {DVDV_DIGIT9, AEV_DEFAULT},
-          {DVDV_ENTER, AEV_DEFAULT}});
+    m_heard.Hear(DVDD_PADMOVE, AEV_DEFAULT);
+    HearDvdDigits(m_heard);
 }
 
 int CVCDNumberPanel::OnCreate(const IxElementParams* params)
 {
-    const int r = CDVDListeningView::OnCreate(params);
+    const int r = IxListening<IxView>::OnCreate(params);
     AddMediaButton(this, DVDV_BACKTOSECOND, MediaBox(0, 0, 125, 53),
                    MediaPicture(DvdImagePath(u"Back_all.bmp").Text(), 2));
     // The VCD's move key has no picture of its own: the DVD cursor page's.
@@ -134,11 +124,11 @@ int CVCDNumberPanel::OnCreate(const IxElementParams* params)
                    MediaPicture(DvdImagePath(u"DVD_cursor_move_all.bmp").Text(), 2));
     PlaceMediaElement(this, new (std::nothrow) CDVDNumberPad, DVDV_PAD,
                       MediaBox(0, 0, CDVDNumberPad::kWidth, CDVDNumberPad::kHeight));
-    Layout();
+    PlaceParts();
     return r;
 }
 
-void CVCDNumberPanel::Layout()
+void CVCDNumberPanel::PlaceParts()
 {
     const NumberLayout& at = kNumberLayouts[m_bMoved ? 1 : 0];
     MoveChildTo(this, DVDV_BACKTOSECOND, at.back.x, at.back.y, FALSE);
@@ -160,10 +150,10 @@ int CVCDNumberPanel::ActionIsInvoked(int code, int kind, LPARAM param)
         return 1;
     case DVDD_PADMOVE:
         m_bMoved = !m_bMoved;
-        Layout();
+        PlaceParts();
         Redraw();
         return 1;
     default:
-        return CDVDListeningView::ActionIsInvoked(code, kind, param);
+        return IxListening<IxView>::ActionIsInvoked(code, kind, param);
     }
 }

@@ -16,6 +16,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "Lib_cpp/controls/ListeningElement.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Source/screens/media/dvd/DVDControlPanels.h"
 
@@ -47,7 +48,7 @@ public:
     int OnCreate(const IxElementParams* params) override;
 };
 
-class CVCDNumberPanel : public CDVDListeningView {
+class CVCDNumberPanel : public IxListening<IxView> {
 public:
     explicit CVCDNumberPanel(CDVDModel* model);
     int OnCreate(const IxElementParams* params) override;
@@ -55,7 +56,7 @@ public:
 
     BOOL IsMoved() const { return m_bMoved; }
     // Places back, the move key and the pad for the layout flag.
-    void Layout();
+    void PlaceParts();
 
 private:
     IxRef<CDVDModel> m_pModel;

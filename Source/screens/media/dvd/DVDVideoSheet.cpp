@@ -269,7 +269,7 @@ int CDVDVideoSheet::OnDeckNotice(int kind, LPARAM param)
     return CDVDDiscSheet::ActionIsInvoked(MODELID_DVD, kind, param);
 }
 
-int CDVDVideoSheet::OnKey(int code, int kind)
+int CDVDVideoSheet::OnSourceKey(int code, int kind)
 {
     CDVDModel* dvd = Dvd();
     // The cursor and number pads take the remote's cursor and enter keys
@@ -351,7 +351,7 @@ int CDVDVideoSheet::ActionIsInvoked(int code, int kind, LPARAM param)
     CDVDModel* dvd = Dvd();
     if (dvd && code == MODELID_DVD)
         return OnDeckNotice(kind, param);
-    if (const int key = OnKey(code, kind); key >= 0)
+    if (const int key = OnSourceKey(code, kind); key >= 0)
         return key;
     if (code == MSC_VIDEOCONTROLS && GivePictureBack())
         return 0;

@@ -39,7 +39,7 @@ protected:
     void KillPageTimers() override;
 
 private:
-    int OnKey(int code, int kind);
+    int OnSourceKey(int code, int kind);
     int OnDeckNotice(int kind, LPARAM param);
     void ShowCounter();
     void ShowStreamPopup(BOOL audio);

@@ -1,0 +1,57 @@
+#include "Lib_cpp/kernel/ListenScope.h"
+
+#include "Lib_cpp/kernel/Kernel.h"
+
+IxListenScope::IxListenScope(std::initializer_list<Row> rows)
+{
+    m_filter.reserve(rows.size() + 1);
+    for (const Row& row : rows)
+        m_filter.push_back(IxActionWord(row.code, row.kind));
+    m_filter.push_back(0);
+}
+
+IxListenScope::~IxListenScope()
+{
+    if (m_pReceiver)
+        Listen(m_pReceiver, FALSE);
+}
+
+void IxListenScope::Hear(int code, int kind)
+{
+    if (m_pReceiver)
+        return;
+    m_filter.back() = IxActionWord(code, kind);
+    m_filter.push_back(0);
+}
+
+void IxListenScope::Hear(std::initializer_list<Row> rows)
+{
+    for (const Row& row : rows)
+        Hear(row.code, row.kind);
+}
+
+void IxListenScope::Listen(IxReceiver* receiver, BOOL on)
+{
+    IxKernel* kernel = IxGetKernel();
+    if (!kernel || !receiver || (on != FALSE) == IsListening())
+        return;
+    if (!on) {
+        kernel->RemoveListener(m_filter.data(), m_pReceiver);
+        m_pReceiver = nullptr;
+    } else if (kernel->AddListener(m_filter.data(), receiver)) {
+        m_pReceiver = receiver;
+    }
+}
+
+void IxListenScope::Follow(IxReceiver* receiver, int event)
+{
+    if (event == IXEV_ATTACHED)
+        Listen(receiver, TRUE);
+    else if (event == IXEV_DETACHED)
+        Listen(receiver, FALSE);
+}
+
+BOOL IxListenScope::Hears(int code, int kind) const
+{
+    return IxMatchesFilter(m_filter.data(), IxActionWord(code, kind));
+}
