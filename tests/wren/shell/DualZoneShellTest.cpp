@@ -12,6 +12,7 @@
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
 #include "Source/base/ShellIds.h"
+#include "Source/devices/dvd/DvdBridge.h"
 #include "Source/devices/ipod/IpodBridge.h"
 #include "Source/models/DVDModel.h"
 #include "Source/models/IpodModel.h"
@@ -281,6 +282,11 @@ TEST_F(DualZoneDiscShell, TheDvdStripsPlayButtonPausesPlaysAndEndsASearch)
     // Fast forward (168 + 284, 413), then the play button: normal play.
     Tap(168 + 284 + 46, 413 + 33);
     EXPECT_TRUE(deckShows(", forward x")) << board->Run({"disc"});
+    // The strip knows the search once the deck's reply reached the bridge.
+    CDVDModel* dvd = GetDVDModel();
+    ASSERT_NE(dvd, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return dvd->GetBridgeStatus(static_cast<int>(devices::DvdInfo::Search), 0) > 0; }));
+    dvd->Release();
     playButton();
     EXPECT_TRUE(RunUntil([&] {
         const std::string deck = board->Run({"disc"});
