@@ -147,10 +147,13 @@ TEST(Clock, SleepCanMoveTheManualClockItself)
         Sleep(1);
         EXPECT_EQ(clock.Now(), 41001u);
     }
-    // A new manual clock waits for others to move it again.
+    // A new manual clock waits for others to move it again: here once the
+    // sleep waits for it (moved before, the sleep would wait from 1010).
     platform::ManualClock clock(1000);
+    const std::thread::id sleeper = std::this_thread::get_id();
     std::thread mover([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!platform::TimedWaitDeadline(sleeper))
+            std::this_thread::yield();
         clock.Advance(10);
     });
     Sleep(10);
