@@ -158,8 +158,10 @@ TEST_F(MediaEngineTest, AHideDuringAFramesPresentLeavesNoPicture)
         for (int n = 1; n < kFrames - 1; ++n) {
             engine->SetVideoArea(0, full);
             ASSERT_TRUE(WaitUntil([] { return platform::Screen::Get().HasVideoPlane(0); }));
-            clock.Advance(1000 / kFps);
+            // Counted before the clock moves: the engine may count the frame
+            // before this thread runs again.
             const int shown = engine->Stats().framesShown;
+            clock.Advance(1000 / kFps);
             // Asked without a pause, so the hide follows the count at once.
             ASSERT_TRUE(WaitUntil([&] { return engine->Stats().framesShown != shown; }, testwait::kLimit,
                                   std::chrono::steady_clock::duration::zero()));
