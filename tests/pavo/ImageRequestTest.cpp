@@ -13,6 +13,7 @@
 #include "tests/common/FrameWindow.h"
 #include "tests/common/GatedDecoder.h"
 #include "tests/common/Sanitized.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ namespace {
 using namespace frametest;
 
 constexpr WORD kNotifyId = 610;
-constexpr DWORD kJoinMs = 20000; // a limit only: a broken build must not hang
+// A limit only, the suites' one: a broken build must not hang.
+constexpr DWORD kJoinMs = static_cast<DWORD>(std::chrono::milliseconds(testwait::kLimit).count());
 
 class TestApp : public IxApp {
 public:
