@@ -107,3 +107,52 @@ TEST_F(BluetoothPagesShell, TheDialPadCallsThePhoneAndTheMusicPagePlaysIt)
     ASSERT_TRUE(RunUntil([&] { return Heard() == "phone sound off"; })) << board->Run({"status"});
     EXPECT_TRUE(Shows(FID_BLUETOOTH));
 }
+
+TEST_F(BluetoothPagesShell, TheRecentCallsPageListsTheCallsMadeSinceItWasLastShown)
+{
+    ASSERT_NO_FATAL_FAILURE(ToMenu());
+    PushGlobalAction(FID_BLUETOOTH, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_BLUETOOTH) && PageShown(BTP_CALL); })) << board->Run({"status"});
+
+    // The phonebook's menu entry, then its recent-calls entry (each the
+    // second of its bar): no call yet.
+    IxElement* recent = nullptr;
+    const auto showRecent = [&] {
+        ASSERT_EQ(Tap(POINT{kPagesMenuX, kPagesDialEntryY + 67}), "OK");
+        ASSERT_TRUE(RunUntil([&] { return PageShown(BTP_PHONEBOOK); })) << board->Run({"status"});
+        ASSERT_EQ(Tap(POINT{kPagesMenuX, kPagesDialEntryY + 67}), "OK");
+        ASSERT_TRUE(RunUntil([&] {
+            recent = frame->FindElement(IXFIND_ID, BTPB_RECENT, nullptr, frame, frame);
+            return recent && recent->HasFlag(IXF_ACTIVE) && !recent->HasFlag(IXF_HIDDEN);
+        })) << board->Run({"status"});
+    };
+    ASSERT_NO_FATAL_FAILURE(showRecent());
+    EXPECT_TRUE(RunUntil([&] { return Text(recent, BTLC_COUNT) == u"0/0"; }));
+
+    // One call missed (the far end gives up), one answered and ended: the
+    // call page comes over the phonebook for each.
+    for (bool answered : {false, true}) {
+        ASSERT_EQ(board->Run({"phone", "ring", answered ? "0105550102" : "0105550101"}), "OK");
+        ASSERT_TRUE(RunUntil([&] { return Status(BTQ_CALLSTATE) != CALLSTATE_NONE; })) << Phone();
+        if (answered) {
+            ASSERT_EQ(board->Run({"phone", "answer"}), "OK");
+            ASSERT_TRUE(RunUntil([&] { return Status(BTQ_CALLSTATE) == CALLSTATE_TALKING; })) << Phone();
+        }
+        ASSERT_EQ(board->Run({"phone", "hangup"}), "OK");
+        ASSERT_TRUE(RunUntil([&] { return Status(BTQ_CALLSTATE) == CALLSTATE_NONE; })) << Phone();
+    }
+
+    // Back on the recent calls: both, the newest selected.
+    ASSERT_TRUE(RunUntil([&] { return PageShown(BTP_CALL) || PageShown(BTP_PHONEBOOK); })) << board->Run({"status"});
+    if (PageShown(BTP_CALL)) {
+        ASSERT_EQ(Tap(POINT{kPagesMenuX, kPagesDialEntryY + 67}), "OK");
+    }
+    ASSERT_TRUE(RunUntil([&] { return PageShown(BTP_PHONEBOOK); })) << board->Run({"status"});
+    recent = frame->FindElement(IXFIND_ID, BTPB_RECENT, nullptr, frame, frame);
+    ASSERT_NE(recent, nullptr);
+    if (!recent->HasFlag(IXF_ACTIVE)) {
+        ASSERT_EQ(Tap(POINT{kPagesMenuX, kPagesDialEntryY + 67}), "OK");
+    }
+    EXPECT_TRUE(RunUntil([&] { return Text(recent, BTLC_COUNT) == u"1/2"; }))
+        << std::string(Text(recent, BTLC_COUNT).begin(), Text(recent, BTLC_COUNT).end());
+}
