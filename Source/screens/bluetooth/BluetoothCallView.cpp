@@ -168,7 +168,10 @@ void CBluetoothCallView::RefreshState(BOOL force)
         return;
     m_nShownState = state;
     switch (state) {
-    case CALLSTATE_NONE: {
+    case CALLSTATE_NONE:
+    default: {
+        // No call, or no phone to ask (the state is then unknown): the page
+        // offers only its call button, never the buttons of a call.
         StopTimer(&m_nDurationPeriod);
         StartClock();
         // A call has just ended: the phone's music goes on when it played.
@@ -196,9 +199,6 @@ void CBluetoothCallView::RefreshState(BOOL force)
         Show(BTCV_TOPHONE, !onPhone);
         break;
     }
-    default:
-        Redraw();
-        break;
     }
 }
 

@@ -179,3 +179,22 @@ TEST_F(BluetoothMapCallShell, ThePopupOverTheMapIsDrawnAndFollowsTheCall)
         Run(500);
     }
 }
+
+// With no phone connected the call state is unknown; the page shows what it
+// shows between calls.
+TEST_F(BluetoothLatePairShell, TheCallPageWithNoPhoneConnectedOffersOnlyTheCallButton)
+{
+    ASSERT_TRUE(RunUntil([&] { return Status(BTV_SUMMARY) == 0; })) << Status(BTV_SUMMARY); // connectable
+    ASSERT_NO_FATAL_FAILURE(ToMenu());
+    PushGlobalAction(FID_BLUETOOTH, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return Shows(FID_BLUETOOTH) && PageShown(BTP_CALL); })) << board->Run({"status"});
+    IxElement* page = frame->FindElement(IXFIND_ID, BTP_CALL, nullptr, frame, frame);
+    ASSERT_NE(page, nullptr);
+    const auto shown = [&](int id) {
+        IxElement* button = page->FindElement(IXFIND_ID, id, nullptr, nullptr, nullptr);
+        return button && !button->HasFlag(IXF_HIDDEN);
+    };
+    EXPECT_TRUE(shown(BTCV_CALL));
+    for (int id : {BTCV_ANSWER, BTCV_END, BTCV_TOUNIT, BTCV_TOPHONE})
+        EXPECT_FALSE(shown(id)) << id;
+}
