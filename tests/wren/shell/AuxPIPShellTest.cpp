@@ -1,9 +1,11 @@
-// The AUX PIP in the running shell, driven through the board's console:
+// The AUX screen in the running shell, driven through the board's console.
+// The AUX PIP:
 // with the navigation program's card in and the AUX input showing a still
 // picture, the AUX screen's PIP button brings the map at the left and the
 // AUX picture at (400, 90) 400 x 300 at the right; the park brake released
 // covers the picture and set again uncovers it; the PIP's full-screen
-// button brings the AUX screen back.
+// button brings the AUX screen back. A capture graph that cannot be built
+// leaves the page without a picture, never with the colour key.
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ShellIds.h"
 #include "Source/screens/overlays/AuxPIP.h"
@@ -113,6 +115,53 @@ TEST_F(AuxPIPShell, TheAuxPictureBesideTheMapCoveredWhileDrivingAndBack)
     ASSERT_EQ(Tap(kPipFullScreen), "OK");
     ASSERT_TRUE(RunUntil([&] { return Shows(FID_AUX) && Pip() == nullptr && core->Screen().fidNavi == 0; }))
         << board->Run({"status"}) << " navi " << core->Screen().fidNavi;
+}
+
+} // namespace
+
+namespace {
+
+class AuxFaultShell : public BoardShellFixture {
+protected:
+    AuxFaultShell() : BoardShellFixture("wren-auxfaultshell") {}
+    // How many of the screen's pixels are the colour key.
+    static int KeyPixels()
+    {
+        const screenshot::Image screen = screenshot::CaptureScreen();
+        int count = 0;
+        for (std::uint32_t pixel : screen.pixels)
+            count += (pixel & 0xFFFFFF) == 0xF800F8 ? 1 : 0;
+        return count;
+    }
+};
+
+// A capture graph that cannot be built (no capture filter, or pins that
+// do not connect) leaves the AUX page without a picture, never with the
+// colour key the picture would stand behind.
+TEST_F(AuxFaultShell, AGraphThatCannotBeBuiltNeverShowsTheColourKey)
+{
+    platform::media::MediaWriteSpec still;
+    still.container = "avi";
+    still.videoCodec = "mjpeg";
+    still.width = 160;
+    still.height = 120;
+    still.frames = 10;
+    still.picture = Bars;
+    std::string error;
+    ASSERT_TRUE(platform::media::WriteMedia(unit.Host("NAND") + "/aux.avi", still, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(OpenAndRun());
+    ASSERT_EQ(board->Run({"aux", "file", "/NAND/aux.avi"}), "OK");
+    for (const char* fault : {"nofilter", "nopins"}) {
+        SCOPED_TRACE(fault);
+        ASSERT_EQ(board->Run({"video", "fault", fault}), "OK");
+        ASSERT_EQ(board->Run({"aux", "on"}), "OK");
+        PushGlobalAction(FID_AUX, AEV_DEFAULT, 0);
+        ASSERT_TRUE(RunUntil([&] { return Shows(FID_AUX); })) << board->Run({"status"});
+        Run(3000);
+        EXPECT_EQ(KeyPixels(), 0) << board->Run({"video"});
+        PushGlobalAction(FID_FM, AEV_DEFAULT, 0);
+        ASSERT_TRUE(RunUntil([&] { return Shows(FID_FM); })) << board->Run({"status"});
+    }
 }
 
 } // namespace
