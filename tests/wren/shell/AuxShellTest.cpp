@@ -1,6 +1,5 @@
 // The AUX screen in the running shell, driven through the board's console.
-// The AUX PIP:
-// with the navigation program's card in and the AUX input showing a still
+// The AUX PIP: with the navigation program's card in and the AUX input showing a still
 // picture, the AUX screen's PIP button brings the map at the left and the
 // AUX picture at (400, 90) 400 x 300 at the right; the park brake released
 // covers the picture and set again uncovers it; the PIP's full-screen
