@@ -30,17 +30,36 @@ void IxListenScope::Hear(std::initializer_list<Row> rows)
         Hear(row.code, row.kind);
 }
 
+void IxListenScope::Subscribe(int id)
+{
+    if (!m_pReceiver)
+        m_subscribed.push_back(id);
+}
+
+void IxListenScope::Subscribe(std::span<const int> ids)
+{
+    for (int id : ids)
+        Subscribe(id);
+}
+
 void IxListenScope::Listen(IxReceiver* receiver, BOOL on)
 {
     IxKernel* kernel = IxGetKernel();
     if (!kernel || !receiver || (on != FALSE) == IsListening())
         return;
     if (!on) {
-        kernel->RemoveListener(m_filter.data(), m_pReceiver);
+        if (HasRows())
+            kernel->RemoveListener(m_filter.data(), m_pReceiver);
+        for (int id : m_subscribed)
+            kernel->Unsubscribe(id, m_pReceiver);
         m_pReceiver = nullptr;
-    } else if (kernel->AddListener(m_filter.data(), receiver)) {
-        m_pReceiver = receiver;
+        return;
     }
+    if (HasRows() && !kernel->AddListener(m_filter.data(), receiver))
+        return;
+    for (int id : m_subscribed)
+        kernel->Subscribe(id, receiver);
+    m_pReceiver = receiver;
 }
 
 void IxListenScope::Follow(IxReceiver* receiver, int event)

@@ -1,9 +1,11 @@
 // IxListenScope: the codes a receiver hears, as one filter it registers
-// with the kernel while it listens. It listens from its owner's attach to
-// its detach (Follow) or as its owner turns it on and off (Listen), and
-// drops the filter when it goes, so a receiver cannot be left behind in
-// the kernel's listener list. The filter is built once, before the first
-// listen; the kernel keeps its address while it is registered.
+// with the kernel while it listens, and the ids it is subscribed to
+// meanwhile (keys, a model's notifications). It listens from its owner's
+// attach to its detach (Follow) or as its owner turns it on and off
+// (Listen), and drops both when it goes, so a receiver cannot be left
+// behind in the kernel's lists. The filter and the ids are set before the
+// first listen; the kernel keeps the filter's address while it is
+// registered.
 //
 // User-interface thread only.
 #pragma once
@@ -38,6 +40,10 @@ public:
     // Adds codes to the filter; ignored while the scope listens.
     void Hear(int code, int kind);
     void Hear(std::initializer_list<Row> rows);
+    // Adds ids the receiver is subscribed to while the scope listens;
+    // ignored while it listens.
+    void Subscribe(int id);
+    void Subscribe(std::span<const int> ids);
     // Registers the filter for the receiver (on) or drops it (off); a
     // second call alike does nothing.
     void Listen(IxReceiver* receiver, BOOL on);
@@ -51,6 +57,9 @@ public:
     const DWORD* Filter() const { return m_filter.data(); }
 
 private:
+    BOOL HasRows() const { return m_filter.size() > 1; }
+
     std::vector<DWORD> m_filter; // zero-ended
+    std::vector<int> m_subscribed;
     IxReceiver* m_pReceiver = nullptr;
 };

@@ -305,7 +305,7 @@ TEST_F(KernelTest, UnsubscribeAndDeletedElementsLeaveNoTrace)
     EXPECT_TRUE(TakeLog().empty());
 }
 
-TEST_F(KernelTest, AListeningElementHearsFromItsAttachToItsDetachAndAScopeDropsItsFilterWhenItGoes)
+TEST_F(KernelTest, AListeningElementHearsFromItsAttachToItsDetachAndAScopeDropsItsFilterAndSubscriptionsWhenItGoes)
 {
     ListeningProbe probe;
     frame->Notify(7, AEV_PRESS, 0);
@@ -322,16 +322,32 @@ TEST_F(KernelTest, AListeningElementHearsFromItsAttachToItsDetachAndAScopeDropsI
     EXPECT_TRUE(TakeLog().empty());
     EXPECT_EQ(kernel->Listeners().Count(), 0);
 
+    // A scope that goes while it listens drops its filter and its
+    // subscriptions.
     KernelProbe receiver(0, "receiver");
     {
         IxListenScope scope{{9, 0}};
+        scope.Subscribe(100);
         scope.Listen(&receiver, TRUE);
         frame->Notify(9, AEV_PRESS, 0);
-        EXPECT_EQ(TakeLog(), (Log{"receiver 9"}));
+        frame->Notify(100, AEV_PRESS, 0);
+        EXPECT_EQ(TakeLog(), (Log{"receiver 9", "receiver 100"}));
     }
     frame->Notify(9, AEV_PRESS, 0);
+    frame->Notify(100, AEV_PRESS, 0);
     EXPECT_TRUE(TakeLog().empty());
     EXPECT_EQ(kernel->Listeners().Count(), 0);
+
+    // Subscriptions alone: no filter is registered.
+    IxListenScope keys;
+    keys.Subscribe(100);
+    keys.Listen(&receiver, TRUE);
+    EXPECT_EQ(kernel->Listeners().Count(), 0);
+    frame->Notify(100, AEV_PRESS, 0);
+    EXPECT_EQ(TakeLog(), (Log{"receiver 100"}));
+    keys.Listen(&receiver, FALSE);
+    frame->Notify(100, AEV_PRESS, 0);
+    EXPECT_TRUE(TakeLog().empty());
 }
 
 TEST_F(KernelTest, TimersStartAtTheNextSyncAndReplaceAnExistingOne)

@@ -29,11 +29,6 @@ constexpr RECT kRowText{20, 12, 453, 26}; // x, y, width, height: one line in th
 constexpr const WCHAR* kCaptions[] = {u"이  름", u"핸 드 폰", u"집", u"사 무 실", u"대표전화"};
 constexpr const WCHAR* kKinds[] = {u"핸드폰", u"집", u"사무실"};
 
-const DWORD kListen[] = {
-    IxActionWord(BTCI_CALL, AEV_DEFAULT),
-    0,
-};
-
 bool HasText(const CDataNode* node)
 {
     return node && !node->GetName().IsEmpty();
@@ -59,12 +54,13 @@ const CDataNode* MainNumber(const CDataNode* contact, int* place)
 
 } // namespace
 
-CBluetoothContactInfo::CBluetoothContactInfo(CBluetoothModel* model) : m_pModel(IxRef<CBluetoothModel>::Share(model)) {}
-
-CBluetoothContactInfo::~CBluetoothContactInfo()
+CBluetoothContactInfo::CBluetoothContactInfo(CBluetoothModel* model)
+    : m_pModel(IxRef<CBluetoothModel>::Share(model)), m_listen{{BTCI_CALL, AEV_DEFAULT}}
 {
-    Listen(FALSE);
+    m_listen.Subscribe(FID_EXT_PHONEOFFHELD);
 }
+
+CBluetoothContactInfo::~CBluetoothContactInfo() = default;
 
 int CBluetoothContactInfo::Status(int id) const
 {
@@ -102,17 +98,7 @@ void CBluetoothContactInfo::AddChildren()
 
 void CBluetoothContactInfo::Listen(BOOL on)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || on == m_bListening)
-        return;
-    if (on) {
-        kernel->AddListener(kListen, this);
-        kernel->Subscribe(FID_EXT_PHONEOFFHELD, this);
-    } else {
-        kernel->RemoveListener(kListen, this);
-        kernel->Unsubscribe(FID_EXT_PHONEOFFHELD, this);
-    }
-    m_bListening = on;
+    m_listen.Listen(this, on);
 }
 
 LRESULT CBluetoothContactInfo::OnEvent(int code, LPARAM param)

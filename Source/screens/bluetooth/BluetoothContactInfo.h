@@ -14,6 +14,7 @@
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Containers.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 class CBluetoothModel;
@@ -49,5 +50,5 @@ private:
     void Listen(BOOL on);
 
     IxRef<CBluetoothModel> m_pModel;
-    BOOL m_bListening = FALSE;
+    IxListenScope m_listen; // the call button and the phone-off key
 };

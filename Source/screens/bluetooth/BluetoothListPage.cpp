@@ -6,18 +6,14 @@
 
 CBluetoothListPage::CBluetoothListPage(CBluetoothModel* model, int listKind, std::span<const int> heard, int heardKind,
                                        std::span<const int> keys)
-    : CBluetoothListView(model, listKind), m_pBtModel(model), m_keys(keys)
+    : CBluetoothListView(model, listKind), m_pBtModel(model)
 {
-    m_filter.reserve(heard.size() + 1);
     for (int id : heard)
-        m_filter.push_back(IxActionWord(id, heardKind));
-    m_filter.push_back(0);
+        m_listen.Hear(id, heardKind);
+    m_listen.Subscribe(keys);
 }
 
-CBluetoothListPage::~CBluetoothListPage()
-{
-    Listen(FALSE);
-}
+CBluetoothListPage::~CBluetoothListPage() = default;
 
 int CBluetoothListPage::OnCreate(const IxElementParams* params)
 {
@@ -28,10 +24,7 @@ int CBluetoothListPage::OnCreate(const IxElementParams* params)
 
 void CBluetoothListPage::Listen(BOOL on)
 {
-    if (on == m_bListening)
-        return;
-    BtListen(this, m_filter.data(), m_keys, on);
-    m_bListening = on;
+    m_listen.Listen(this, on);
 }
 
 int CBluetoothListPage::Status(int id) const

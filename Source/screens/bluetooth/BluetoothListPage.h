@@ -6,6 +6,7 @@
 // thread only.
 #pragma once
 
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/ui/BluetoothListView.h"
 #include "platform/base/Types.h"
 
@@ -40,7 +41,5 @@ protected:
     CBluetoothModel* const m_pBtModel;
 
 private:
-    std::vector<DWORD> m_filter; // the heard actions and the closing zero
-    std::span<const int> m_keys;
-    BOOL m_bListening = FALSE;
+    IxListenScope m_listen; // the heard actions and the keys
 };

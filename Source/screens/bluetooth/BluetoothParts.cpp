@@ -163,19 +163,3 @@ int BtStepListByKey(int code, int kind)
     }
     return 1;
 }
-
-void BtListen(IxElement* element, const DWORD* filter, std::span<const int> keys, BOOL on)
-{
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel)
-        return;
-    if (on) {
-        kernel->AddListener(filter, element);
-        for (int key : keys)
-            kernel->Subscribe(key, element);
-    } else {
-        kernel->RemoveListener(filter, element);
-        for (int key : keys)
-            kernel->Unsubscribe(key, element);
-    }
-}

@@ -44,8 +44,6 @@ void BtAddListColumn(IxView* view, AuxModel* model, int listMode, int listWidth)
 // others a line down; the remote's left-up and 89 keys are taken without a
 // move. Always 1.
 int BtStepListByKey(int code, int kind);
-// Starts or stops hearing the filter's actions and the keys.
-void BtListen(IxElement* element, const DWORD* filter, std::span<const int> keys, BOOL on);
 
 // "01월 03일 (일) AM 12:30": month, day, weekday, AM or PM, hour 1 to 12,
 // minute.

@@ -70,15 +70,6 @@ constexpr struct {
     {BTPB_SHOWNAMESEARCH, BTPB_NAMESEARCH},
     {BTPB_SHOWRECENT, BTPB_RECENT},
 };
-const DWORD kFrameListen[] = {
-    IxActionWord(BTPB_SHOWMAIN, AEV_DEFAULT),
-    IxActionWord(BTPB_SHOWDETAILS, AEV_DEFAULT),
-    IxActionWord(BTPB_SHOWSEARCHMENU, AEV_DEFAULT),
-    IxActionWord(BTPB_SHOWNUMBERSEARCH, AEV_DEFAULT),
-    IxActionWord(BTPB_SHOWNAMESEARCH, AEV_DEFAULT),
-    IxActionWord(BTPB_SHOWRECENT, AEV_DEFAULT),
-    0,
-};
 
 int Op(BtOperation operation)
 {
@@ -399,14 +390,11 @@ int CBluetoothPBMain::ActionIsInvoked(int code, int kind, LPARAM param)
 CBluetoothPhonebookFrame::CBluetoothPhonebookFrame(CBluetoothModel* model)
     : m_pModel(IxRef<CBluetoothModel>::Share(model))
 {
+    for (const auto& entry : kFramePages)
+        m_listen.Hear(entry.button, AEV_DEFAULT);
 }
 
-CBluetoothPhonebookFrame::~CBluetoothPhonebookFrame()
-{
-    if (m_bListening)
-        if (IxKernel* kernel = IxGetKernel())
-            kernel->RemoveListener(kFrameListen, this);
-}
+CBluetoothPhonebookFrame::~CBluetoothPhonebookFrame() = default;
 
 CBluetoothPBMain* CBluetoothPhonebookFrame::NewMainPage(CBluetoothModel* model)
 {
@@ -445,14 +433,7 @@ void CBluetoothPhonebookFrame::AddFramePage(IxElement* page, int id)
 
 LRESULT CBluetoothPhonebookFrame::OnEvent(int code, LPARAM param)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (code == IXEV_ATTACHED && kernel && !m_bListening) {
-        kernel->AddListener(kFrameListen, this);
-        m_bListening = TRUE;
-    } else if (code == IXEV_DETACHED && kernel && m_bListening) {
-        kernel->RemoveListener(kFrameListen, this);
-        m_bListening = FALSE;
-    }
+    m_listen.Follow(this, code);
     return IxFrameView::OnEvent(code, param);
 }
 

@@ -16,6 +16,7 @@
 #include "Lib_cpp/controls/FrameView.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/screens/bluetooth/BluetoothListPage.h"
 #include "platform/base/Types.h"
 
@@ -98,5 +99,5 @@ private:
     void AddFramePage(IxElement* page, int id);
 
     IxRef<CBluetoothModel> m_pModel;
-    BOOL m_bListening = FALSE;
+    IxListenScope m_listen; // the page buttons, from attach to detach
 };

@@ -70,15 +70,12 @@ bool HasText(const CDataNode* node)
 CBluetoothSearchView::CBluetoothSearchView(CBluetoothModel* model, BtSearchKind kind, int fieldId)
     : CBluetoothListView(model, BTLM_SEARCH), m_pBtModel(model), m_kind(kind), m_nFieldId(fieldId)
 {
-    m_filter.push_back(0);
     HearClicks(BTSR_DETAILS, BTSR_SEARCH);
     HearClicks(BTPM_LINEUP, BTPM_LINEDOWN);
+    m_listen.Subscribe(kKeys);
 }
 
-CBluetoothSearchView::~CBluetoothSearchView()
-{
-    Listen(FALSE);
-}
+CBluetoothSearchView::~CBluetoothSearchView() = default;
 
 int CBluetoothSearchView::Status(int id) const
 {
@@ -87,12 +84,8 @@ int CBluetoothSearchView::Status(int id) const
 
 void CBluetoothSearchView::HearClicks(int first, int last)
 {
-    // The table is handed to the kernel only while attached: it is whole
-    // before then.
-    m_filter.pop_back();
     for (int id = first; id <= last; ++id)
-        m_filter.push_back(IxActionWord(id, AEV_DEFAULT));
-    m_filter.push_back(0);
+        m_listen.Hear(id, AEV_DEFAULT);
 }
 
 void CBluetoothSearchView::AddCommonChildren(const Layout& layout)
@@ -133,10 +126,7 @@ CBluetoothSearchEdit* CBluetoothSearchView::Field()
 
 void CBluetoothSearchView::Listen(BOOL on)
 {
-    if (on == m_bListening)
-        return;
-    BtListen(this, m_filter.data(), kKeys, on);
-    m_bListening = on;
+    m_listen.Listen(this, on);
 }
 
 void CBluetoothSearchView::Attach()

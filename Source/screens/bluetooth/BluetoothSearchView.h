@@ -14,6 +14,7 @@
 #pragma once
 
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/screens/bluetooth/BtPhonebookSearch.h"
 #include "Source/ui/BluetoothListView.h"
 #include "platform/base/Types.h"
@@ -86,8 +87,7 @@ private:
     CBluetoothModel* m_pBtModel;
     BtSearchKind m_kind;
     int m_nFieldId;
-    BOOL m_bListening = FALSE;
-    std::vector<DWORD> m_filter; // the heard clicks and the closing zero
+    IxListenScope m_listen; // the heard clicks and the keys
 };
 
 class CBluetoothNumberSearch : public CBluetoothSearchView {

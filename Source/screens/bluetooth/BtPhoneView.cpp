@@ -24,11 +24,13 @@ constexpr int kLevelShift = 16;
 
 CBtPhoneView::CBtPhoneView(CBluetoothModel* model, std::span<const int> buttons, std::span<const int> keys,
                            const VolumeLine& volume, int clockLabel)
-    : m_pModel(IxRef<CBluetoothModel>::Share(model)), m_keys(keys), m_volume(volume), m_nClockLabel(clockLabel)
+    : m_pModel(IxRef<CBluetoothModel>::Share(model)), m_volume(volume), m_nClockLabel(clockLabel)
 {
-    const size_t count = std::min(buttons.size(), static_cast<size_t>(kMaxButtons));
-    for (size_t i = 0; i < count; ++i)
-        m_filter[i] = IxActionWord(buttons[i], AEV_DEFAULT);
+    for (int id : buttons)
+        m_listen.Hear(id, AEV_DEFAULT);
+    m_listen.Subscribe(keys);
+    if (m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
 }
 
 CBtPhoneView::~CBtPhoneView()
@@ -78,12 +80,7 @@ BOOL CBtPhoneView::TimerRuns(const int* period) const
 
 BOOL CBtPhoneView::IsButton(int code) const
 {
-    const DWORD word = IxActionWord(code, AEV_DEFAULT);
-    for (const DWORD* f = m_filter; *f; ++f) {
-        if (*f == word)
-            return TRUE;
-    }
-    return FALSE;
+    return m_listen.Hears(code, AEV_DEFAULT);
 }
 
 void CBtPhoneView::AddFrame(int cornerId, const WCHAR* cornerPicture, std::span<const CBtMenuEntry> menu)
@@ -101,19 +98,9 @@ void CBtPhoneView::AddFrame(int cornerId, const WCHAR* cornerPicture, std::span<
 
 void CBtPhoneView::Listen(BOOL on)
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel)
-        return;
     if (!on)
         IxKillTimer(this, 0);
-    if (on == m_bListening)
-        return;
-    BtListen(this, m_filter, m_keys, on);
-    if (m_pModel && on)
-        kernel->Subscribe(m_pModel->GetModelId(), this);
-    else if (m_pModel)
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
-    m_bListening = on;
+    m_listen.Listen(this, on);
 }
 
 void CBtPhoneView::StartClock()

@@ -10,6 +10,7 @@
 
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Types.h"
 
@@ -83,13 +84,11 @@ protected:
 private:
     void SendLevel();
 
-    std::span<const int> m_keys;
     VolumeLine m_volume;
     int m_nClockLabel;
     // Their addresses are the timers' ids.
     int m_nClockPeriod = kClockMs;
     int m_nVolumePeriod = kVolumeMs;
-    BOOL m_bListening = FALSE;
-    static constexpr int kMaxButtons = 15;
-    DWORD m_filter[kMaxButtons + 1] = {};
+    // The buttons, the keys and the model's notifications.
+    IxListenScope m_listen;
 };
