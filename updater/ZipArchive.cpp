@@ -246,6 +246,21 @@ EntryKind LookAt(const std::u16string& unitPath, const std::u16string& name, con
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
 }
 
+// The names of a relative ('\' separated) path, empty ones left out.
+std::vector<std::u16string> PathNames(const std::u16string& relative)
+{
+    std::vector<std::u16string> names;
+    for (std::size_t start = 0; start < relative.size();) {
+        std::size_t end = relative.find(u'\\', start);
+        if (end == std::u16string::npos)
+            end = relative.size();
+        if (end > start)
+            names.push_back(relative.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
 // Makes the folders of relative ('\' separated) under folder one at a time,
 // looking at each before anything is made in it: one that is there must be
 // a folder right there, never a link; one that is missing is made. False
@@ -259,15 +274,7 @@ bool MakeFoldersInside(const std::u16string& folder, const std::u16string& relat
         return false;
     }
     std::u16string unit = folder;
-    std::size_t start = 0;
-    while (start < relative.size()) {
-        std::size_t end = relative.find(u'\\', start);
-        if (end == std::u16string::npos)
-            end = relative.size();
-        const std::u16string name = relative.substr(start, end - start);
-        start = end + 1;
-        if (name.empty())
-            continue;
+    for (const std::u16string& name : PathNames(relative)) {
         if (unit.back() != u'\\')
             unit += u'\\';
         unit += name;
@@ -636,14 +643,7 @@ void CZipArchive::NoteFolders(const std::u16string& base, const std::u16string& 
 {
     // The folders made on the way are names in the known folders above them.
     std::u16string at = base;
-    for (std::size_t start = 0; start < relative.size();) {
-        std::size_t end = relative.find(u'\\', start);
-        if (end == std::u16string::npos)
-            end = relative.size();
-        const std::u16string name = relative.substr(start, end - start);
-        start = end + 1;
-        if (name.empty())
-            continue;
+    for (const std::u16string& name : PathNames(relative)) {
         if (const auto found = m_known.find(FoldName(at)); found != m_known.end())
             found->second.names.insert(FoldName(name));
         at += u'\\' + name;
