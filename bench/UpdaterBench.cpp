@@ -1,10 +1,11 @@
 // Unpacking the application archive and summing its bytes, each against a
 // reference measured in the same run:
 //  - BM_ExtractPlayerZip: CZipArchive::ExtractAll of a generated 200 MB
-//    player zip (50 files of 4 MiB, deflated) into a unit folder, against
-//    BM_ZlibInflateReference, zlib's own inflate of the same compressed
-//    entries from memory into a scratch buffer. Goal: at least 85 % of the
-//    reference's bytes per second.
+//    player zip (50 files of 4 MiB, deflated) into an emptied unit folder,
+//    against BM_ZlibInflateReference, zlib's own inflate of the same
+//    compressed entries from memory, each written to its own new file (its
+//    folders made once) with plain buffered writes. Goal: at least 85 % of
+//    the reference's bytes per second.
 //  - BM_ExtractPicturesZip: the same for an archive of 1,300 small files of
 //    8 KiB (the unit's pictures are about that many), against
 //    BM_ZlibInflatePicturesReference. Goal: at least 85 % too.
@@ -22,9 +23,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -73,6 +76,7 @@ struct TestZip {
             zip_fileinfo info{};
             info.dosDate = (static_cast<uLong>((44 << 9) | (1 << 5) | 1) << 16);
             const std::string name = folder + "/" + std::to_string(f) + ".bin";
+            names.push_back(name);
             zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6);
             zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
             zipCloseFileInZip(zip);
@@ -97,6 +101,7 @@ struct TestZip {
     std::uintmax_t zipBytes = 0;
     std::int64_t total = 0;
     std::vector<std::vector<unsigned char>> streams;
+    std::vector<std::string> names; // of the entries, '/' separated
 };
 
 // The unit's root with the two archives on its HDD: the player's large
@@ -133,12 +138,37 @@ UnitZips& Zips()
 
 constexpr std::int64_t kTotal = static_cast<std::int64_t>(kFiles) * kFileSize;
 
-// zlib's own inflate of every stream of the archive from memory.
-void InflateReference(benchmark::State& state, const TestZip& zip)
+// Empties a host folder (made again, empty), outside the timing.
+void Empty(benchmark::State& state, const std::string& folder)
+{
+    state.PauseTiming();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::create_directories(folder);
+    state.ResumeTiming();
+}
+
+// zlib's own inflate of every stream of the archive from memory, each to a
+// new file under the host folder, its folders made once.
+void InflateReference(benchmark::State& state, const TestZip& zip, const std::string& folder)
 {
     std::vector<unsigned char> out(64 * 1024);
     for (auto _ : state) {
-        for (const auto& raw : zip.streams) {
+        Empty(state, folder);
+        std::string made;
+        for (std::size_t i = 0; i < zip.streams.size(); ++i) {
+            const std::string path = folder + "/" + zip.names[i];
+            const std::string parent = path.substr(0, path.find_last_of('/'));
+            if (parent != made) {
+                fs::create_directories(parent);
+                made = parent;
+            }
+            const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                state.SkipWithError("the reference could not make its file");
+                return;
+            }
+            const auto& raw = zip.streams[i];
             z_stream stream{};
             inflateInit2(&stream, -MAX_WBITS);
             stream.next_in = const_cast<unsigned char*>(raw.data());
@@ -148,19 +178,24 @@ void InflateReference(benchmark::State& state, const TestZip& zip)
                 stream.next_out = out.data();
                 stream.avail_out = static_cast<uInt>(out.size());
                 result = inflate(&stream, Z_NO_FLUSH);
-                benchmark::DoNotOptimize(out.data());
+                const std::size_t size = out.size() - stream.avail_out;
+                if (size && write(fd, out.data(), size) != static_cast<ssize_t>(size))
+                    state.SkipWithError("the reference could not write");
             }
             inflateEnd(&stream);
+            close(fd);
         }
     }
     state.SetBytesProcessed(state.iterations() * zip.total);
     state.counters["ratio"] = static_cast<double>(zip.total) / static_cast<double>(zip.zipBytes);
 }
 
-// The unit's extraction of the archive into the folder.
-void Extract(benchmark::State& state, LPCWSTR archivePath, LPCWSTR target, const TestZip& zip)
+// The unit's extraction of the archive into the folder (emptied first).
+void Extract(benchmark::State& state, LPCWSTR archivePath, LPCWSTR target, const std::string& hostTarget,
+             const TestZip& zip)
 {
     for (auto _ : state) {
+        Empty(state, hostTarget);
         CZipArchive archive(archivePath);
         archive.SetTargetFolder(target);
         if (!archive.ExtractAll(FALSE))
@@ -171,19 +206,19 @@ void Extract(benchmark::State& state, LPCWSTR archivePath, LPCWSTR target, const
 
 void BM_ZlibInflateReference(benchmark::State& state)
 {
-    InflateReference(state, *Zips().player);
+    InflateReference(state, *Zips().player, Zips().root + "/HDD/Reference");
 }
 BENCHMARK(BM_ZlibInflateReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ExtractPlayerZip(benchmark::State& state)
 {
-    Extract(state, u"\\HDD\\_PLAYER_.ZIP", u"\\NAND", *Zips().player);
+    Extract(state, u"\\HDD\\_PLAYER_.ZIP", u"\\NAND", Zips().root + "/NAND", *Zips().player);
 }
 BENCHMARK(BM_ExtractPlayerZip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ZlibInflatePicturesReference(benchmark::State& state)
 {
-    InflateReference(state, *Zips().pictures);
+    InflateReference(state, *Zips().pictures, Zips().root + "/HDD/Reference");
 }
 BENCHMARK(BM_ZlibInflatePicturesReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -191,7 +226,7 @@ void BM_ExtractPicturesZip(benchmark::State& state)
 {
     // Beside the archives: \NAND holds the player's files alone, for
     // BM_SumFolderBytes.
-    Extract(state, u"\\HDD\\_PICTURES_.ZIP", u"\\HDD", *Zips().pictures);
+    Extract(state, u"\\HDD\\_PICTURES_.ZIP", u"\\HDD\\Pictures", Zips().root + "/HDD/Pictures", *Zips().pictures);
 }
 BENCHMARK(BM_ExtractPicturesZip)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -49,22 +49,37 @@ long SeekFile(HANDLE file, ZPOS64_T offset, int origin)
 
 // The archive as minizip reads it: the central directory and every entry's
 // local header come in reads of a few bytes (many of one byte), served
-// from a buffer instead of a system call each. The file's own pointer
-// stands at the end of what the buffer holds.
+// from two windows of the file instead of a system call each. Going
+// through the entries, minizip reads from the central directory and from
+// the entry's local header in turn: each keeps a window of its own (the
+// one refilled is the one used less lately).
 struct ArchiveStream {
     explicit ArchiveStream(HANDLE handle) : file(handle) {}
 
-    HANDLE file;
-    ZPOS64_T start = 0; // the archive's offset of data[0]
-    DWORD filled = 0;   // bytes of data read
-    DWORD at = 0;       // the next byte handed out
-    unsigned char data[64 * 1024];
+    struct Window {
+        ZPOS64_T start = 0; // the archive's offset of data[0]
+        DWORD filled = 0;   // bytes of data read
+        unsigned char data[64 * 1024];
 
-    void Drop(ZPOS64_T offset)
+        bool Holds(ZPOS64_T offset) const { return offset >= start && offset < start + filled; }
+    };
+
+    HANDLE file;
+    ZPOS64_T at = 0; // the next byte handed out
+    ZPOS64_T filePointer = 0;
+    int last = 0; // the window used last
+    Window windows[2];
+
+    // Reads at the file pointer from at on; false on failure.
+    bool ReadAt(void* buffer, DWORD size, DWORD* read)
     {
-        start = offset;
-        filled = 0;
-        at = 0;
+        if (filePointer != at && SeekFile(file, at, ZLIB_FILEFUNC_SEEK_SET) != 0)
+            return false;
+        filePointer = at;
+        if (!ReadFile(file, buffer, size, read, nullptr))
+            return false;
+        filePointer += *read;
+        return true;
     }
 };
 
@@ -73,7 +88,8 @@ ArchiveStream* Stream(voidpf stream)
     return static_cast<ArchiveStream*>(stream);
 }
 
-voidpf ZCALLBACK OpenArchive(voidpf, const void* name, int mode)
+// Opens the archive; *slot (the caller's opaque) receives its stream.
+voidpf ZCALLBACK OpenArchive(voidpf slot, const void* name, int mode)
 {
     if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
         return nullptr;
@@ -85,6 +101,7 @@ voidpf ZCALLBACK OpenArchive(voidpf, const void* name, int mode)
     auto* stream = new (std::nothrow) ArchiveStream(file);
     if (!stream)
         CloseHandle(file);
+    *static_cast<void**>(slot) = stream;
     return stream;
 }
 
@@ -94,22 +111,30 @@ uLong ZCALLBACK ReadArchive(voidpf, voidpf opaque, void* buffer, uLong size)
     auto* out = static_cast<unsigned char*>(buffer);
     uLong done = 0;
     while (done < size) {
-        if (stream.at == stream.filled) {
-            stream.Drop(stream.start + stream.filled);
+        int w = stream.windows[stream.last].Holds(stream.at) ? stream.last : 1 - stream.last;
+        ArchiveStream::Window* window = &stream.windows[w];
+        if (!window->Holds(stream.at)) {
             DWORD read = 0;
-            if (size - done >= sizeof stream.data) {
+            if (size - done >= sizeof window->data) {
                 // A large read goes straight to the caller.
-                if (!ReadFile(stream.file, out + done, static_cast<DWORD>(size - done), &read, nullptr))
+                if (!stream.ReadAt(out + done, static_cast<DWORD>(size - done), &read))
                     return done;
-                stream.Drop(stream.start + read);
+                stream.at += read;
                 return done + read;
             }
-            if (!ReadFile(stream.file, stream.data, sizeof stream.data, &read, nullptr) || read == 0)
+            // The window used less lately is filled anew.
+            w = 1 - stream.last;
+            window = &stream.windows[w];
+            window->start = stream.at;
+            window->filled = 0;
+            if (!stream.ReadAt(window->data, sizeof window->data, &read) || read == 0)
                 return done;
-            stream.filled = read;
+            window->filled = read;
         }
-        const DWORD n = static_cast<DWORD>(std::min<uLong>(size - done, stream.filled - stream.at));
-        std::copy_n(stream.data + stream.at, n, out + done);
+        stream.last = w;
+        const ZPOS64_T offset = stream.at - window->start;
+        const DWORD n = static_cast<DWORD>(std::min<ZPOS64_T>(size - done, window->filled - offset));
+        std::copy_n(window->data + offset, n, out + done);
         stream.at += n;
         done += n;
     }
@@ -123,8 +148,7 @@ uLong ZCALLBACK WriteArchive(voidpf, voidpf, const void*, uLong)
 
 ZPOS64_T ZCALLBACK TellArchive(voidpf, voidpf opaque)
 {
-    const ArchiveStream& stream = *Stream(opaque);
-    return stream.start + stream.at;
+    return Stream(opaque)->at;
 }
 
 long ZCALLBACK SeekArchive(voidpf, voidpf opaque, ZPOS64_T offset, int origin)
@@ -136,17 +160,11 @@ long ZCALLBACK SeekArchive(voidpf, voidpf opaque, ZPOS64_T offset, int origin)
         const ZPOS64_T at = TellFile(stream.file);
         if (at == static_cast<ZPOS64_T>(-1))
             return -1;
-        stream.Drop(at);
+        stream.at = stream.filePointer = at;
         return 0;
     }
-    const ZPOS64_T target = origin == ZLIB_FILEFUNC_SEEK_CUR ? stream.start + stream.at + offset : offset;
-    if (target >= stream.start && target <= stream.start + stream.filled) {
-        stream.at = static_cast<DWORD>(target - stream.start);
-        return 0;
-    }
-    if (SeekFile(stream.file, target, ZLIB_FILEFUNC_SEEK_SET) != 0)
-        return -1;
-    stream.Drop(target);
+    // The file pointer moves at the next read that needs it.
+    stream.at = origin == ZLIB_FILEFUNC_SEEK_CUR ? stream.at + offset : offset;
     return 0;
 }
 
@@ -228,6 +246,21 @@ EntryKind LookAt(const std::u16string& unitPath, const std::u16string& name, con
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
 }
 
+// The names of a relative ('\' separated) path, empty ones left out.
+std::vector<std::u16string> PathNames(const std::u16string& relative)
+{
+    std::vector<std::u16string> names;
+    for (std::size_t start = 0; start < relative.size();) {
+        std::size_t end = relative.find(u'\\', start);
+        if (end == std::u16string::npos)
+            end = relative.size();
+        if (end > start)
+            names.push_back(relative.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
+}
+
 // Makes the folders of relative ('\' separated) under folder one at a time,
 // looking at each before anything is made in it: one that is there must be
 // a folder right there, never a link; one that is missing is made. False
@@ -241,15 +274,7 @@ bool MakeFoldersInside(const std::u16string& folder, const std::u16string& relat
         return false;
     }
     std::u16string unit = folder;
-    std::size_t start = 0;
-    while (start < relative.size()) {
-        std::size_t end = relative.find(u'\\', start);
-        if (end == std::u16string::npos)
-            end = relative.size();
-        const std::u16string name = relative.substr(start, end - start);
-        start = end + 1;
-        if (name.empty())
-            continue;
+    for (const std::u16string& name : PathNames(relative)) {
         if (unit.back() != u'\\')
             unit += u'\\';
         unit += name;
@@ -294,6 +319,15 @@ HANDLE CreateEntryFile(const std::u16string& path, bool replaces, const std::str
         DeleteFileW(target.c_str());
     }
     return CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A name as the unit's file systems compare names: folded.
+std::u16string FoldName(std::u16string_view name)
+{
+    std::u16string folded(name);
+    for (char16_t& c : folded)
+        c = platform::FoldFileNameCase(c);
+    return folded;
 }
 
 } // namespace
@@ -368,12 +402,13 @@ BOOL CZipArchive::Open(LPCWSTR path)
     io.zseek64_file = SeekArchive;
     io.zclose_file = CloseArchive;
     io.zerror_file = ArchiveError;
+    io.opaque = &m_stream;
     const std::string name = platform::ToUtf8(path);
     m_zip = unzOpen2_64(name.c_str(), &io);
-    if (!m_zip)
+    if (!m_zip) {
+        m_stream = nullptr;
         return FALSE;
-    // The entries' data are read through a handle of their own.
-    m_data = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
     m_target = u"\\NAND Disk";
     m_count = 0;
     return TRUE;
@@ -386,9 +421,7 @@ BOOL CZipArchive::Close()
     unzCloseCurrentFile(Zip(m_zip));
     const int result = unzClose(Zip(m_zip));
     m_zip = nullptr;
-    if (m_data != INVALID_HANDLE_VALUE)
-        CloseHandle(m_data);
-    m_data = INVALID_HANDLE_VALUE;
+    m_stream = nullptr;
     return result == UNZ_OK ? TRUE : FALSE;
 }
 
@@ -505,51 +538,74 @@ BOOL CZipArchive::ExtractCurrentFile(LPCWSTR folderArgument, BOOL dropPaths)
     if (!m_zip)
         return FALSE;
     const std::u16string folder = folderArgument && *folderArgument ? folderArgument : m_target;
-    if (!CreateFolderPath(folder.c_str()))
-        return FALSE;
     ZipEntryInfo info;
     if (!GetCurrentFileInfo(&info))
         return FALSE;
     const std::u16string path = EntryPath(folder, info, dropPaths);
     if (path.empty())
         return FALSE;
-
-    // The folders the entry goes to are looked at one by one before each
-    // is made, and none may be a link: nothing is made through a link, not
-    // even where the link leads inside the target. The entry's own name is
-    // never a link either (its file would be written where it leads).
     const std::size_t split = path.find_last_of(u'\\');
     const std::u16string parent = info.isFolder ? path : path.substr(0, split);
-    const std::u16string base = folder.back() == u'\\' ? folder.substr(0, folder.size() - 1) : folder;
-    const std::u16string relative = parent.size() > base.size() ? parent.substr(base.size() + 1) : std::u16string();
-    if (!MakeFoldersInside(base.empty() ? std::u16string(u"\\") : base, relative))
-        return FALSE;
-    const std::string hostFolder = platform::HostPath(folder.c_str(), true);
-    const std::string hostParent = platform::HostPath(parent.c_str(), true);
-    if (!IsInside(hostParent, hostFolder)) {
-        NKDbgPrintfW(u"[%s] ==> Refused: the folder resolves outside the target\r\n", path);
-        SetLastError(ERROR_BAD_PATHNAME);
-        return FALSE;
+    KnownFolder* known = nullptr;
+    if (m_keepFolders && !info.isFolder) {
+        const auto found = m_known.find(FoldName(parent));
+        known = found == m_known.end() ? nullptr : &found->second;
     }
-    if (info.isFolder)
-        return TRUE;
-    std::string hostFile;
-    const EntryKind existing = LookAt(path, path.substr(split + 1), hostParent, &hostFile);
-    if (existing == EntryKind::Elsewhere || existing == EntryKind::Folder) {
-        NKDbgPrintfW(u"[%s] ==> Refused: the name is a link or a folder\r\n", path);
-        SetLastError(existing == EntryKind::Folder ? ERROR_ACCESS_DENIED : ERROR_BAD_PATHNAME);
-        return FALSE;
+    std::string hostParent;
+    if (known) {
+        hostParent = known->host;
+    } else {
+        if (!CreateFolderPath(folder.c_str()))
+            return FALSE;
+        // The folders the entry goes to are looked at one by one before each
+        // is made, and none may be a link: nothing is made through a link,
+        // not even where the link leads inside the target. The entry's own
+        // name is never a link either (its file would be written where it
+        // leads).
+        const std::u16string base = folder.back() == u'\\' ? folder.substr(0, folder.size() - 1) : folder;
+        const std::u16string relative = parent.size() > base.size() ? parent.substr(base.size() + 1) : std::u16string();
+        if (!MakeFoldersInside(base.empty() ? std::u16string(u"\\") : base, relative))
+            return FALSE;
+        NoteFolders(base, relative);
+        const std::string hostFolder = platform::HostPath(folder.c_str(), true);
+        hostParent = platform::HostPath(parent.c_str(), true);
+        if (!IsInside(hostParent, hostFolder)) {
+            NKDbgPrintfW(u"[%s] ==> Refused: the folder resolves outside the target\r\n", path);
+            SetLastError(ERROR_BAD_PATHNAME);
+            return FALSE;
+        }
+        if (info.isFolder)
+            return TRUE;
+        if (m_keepFolders)
+            known = Know(parent, hostParent);
     }
     if (!m_buffer || !m_writer || !m_writer->IsReady()) {
         SetLastError(ERROR_OUTOFMEMORY);
         return FALSE;
     }
 
-    HANDLE file = CreateEntryFile(path, existing == EntryKind::File, hostFile);
-    if (file == INVALID_HANDLE_VALUE) {
-        NKDbgPrintfW(u"[%s] ==> Open Failed\r\n", path);
-        return FALSE;
+    const std::u16string name = path.substr(split + 1);
+    const std::u16string folded = FoldName(name);
+    // A name the folder does not hold in any case is made new at once.
+    HANDLE file = INVALID_HANDLE_VALUE;
+    const bool made = known && !known->names.count(folded)
+        && (file = platform::CreateNewFileIn(known->host, path.c_str(), FILE_ATTRIBUTE_NORMAL)) != INVALID_HANDLE_VALUE;
+    if (!made) {
+        std::string hostFile;
+        const EntryKind existing = LookAt(path, name, hostParent, &hostFile);
+        if (existing == EntryKind::Elsewhere || existing == EntryKind::Folder) {
+            NKDbgPrintfW(u"[%s] ==> Refused: the name is a link or a folder\r\n", path);
+            SetLastError(existing == EntryKind::Folder ? ERROR_ACCESS_DENIED : ERROR_BAD_PATHNAME);
+            return FALSE;
+        }
+        file = CreateEntryFile(path, existing == EntryKind::File, hostFile);
+        if (file == INVALID_HANDLE_VALUE) {
+            NKDbgPrintfW(u"[%s] ==> Open Failed\r\n", path);
+            return FALSE;
+        }
     }
+    if (known)
+        known->names.insert(folded);
     if (!CopyCurrentEntry(file, info, path)) {
         CloseHandle(file);
         DeleteFileW(path.c_str());
@@ -561,11 +617,37 @@ BOOL CZipArchive::ExtractCurrentFile(LPCWSTR folderArgument, BOOL dropPaths)
         SetFileTime(file, &time, nullptr, &time);
     CloseHandle(file);
     // Only the read-only bit is taken from the archive: hidden or system
-    // files are not the archive's to make.
-    SetFileAttributesW(path.c_str(),
-                       (info.externalAttributes & FILE_ATTRIBUTE_READONLY) ? FILE_ATTRIBUTE_READONLY
-                                                                           : FILE_ATTRIBUTE_NORMAL);
+    // files are not the archive's to make. A file made new has no bits yet.
+    const bool readOnly = (info.externalAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (!made || readOnly)
+        SetFileAttributesW(path.c_str(), readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL);
     return TRUE;
+}
+
+CZipArchive::KnownFolder* CZipArchive::Know(const std::u16string& folder, const std::string& host)
+{
+    KnownFolder known;
+    known.host = host;
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileNamesW((folder + u"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? &(m_known[FoldName(folder)] = std::move(known)) : nullptr;
+    do {
+        known.names.insert(FoldName(data.cFileName));
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return &(m_known[FoldName(folder)] = std::move(known));
+}
+
+void CZipArchive::NoteFolders(const std::u16string& base, const std::u16string& relative)
+{
+    // The folders made on the way are names in the known folders above them.
+    std::u16string at = base;
+    for (const std::u16string& name : PathNames(relative)) {
+        if (const auto found = m_known.find(FoldName(at)); found != m_known.end())
+            found->second.names.insert(FoldName(name));
+        at += u'\\' + name;
+    }
 }
 
 // The entry's data is read raw and inflated here (or copied, when stored),
@@ -584,17 +666,20 @@ bool CZipArchive::CopyCurrentEntry(HANDLE file, const ZipEntryInfo& info, const 
         NKDbgPrintfW(u"==> unzOpenCurrentFile Failed\r\n");
         return false;
     }
-    // The compressed bytes are read straight from the archive in large
-    // pieces (minizip's raw reads copy byte by byte and sum a CRC of them).
-    bool ok = m_data != INVALID_HANDLE_VALUE
-        && SeekFile(m_data, unzGetCurrentFileZStreamPos64(Zip(m_zip)), ZLIB_FILEFUNC_SEEK_SET) == 0;
+    // The compressed bytes are read from the archive's stream in large
+    // pieces (minizip's raw reads copy byte by byte and sum a CRC of them):
+    // a small entry's come from the window that holds its local header, a
+    // large entry's straight from the file. minizip seeks before each of its
+    // own reads.
+    ArchiveStream& stream = *Stream(m_stream);
+    stream.at = unzGetCurrentFileZStreamPos64(Zip(m_zip));
+    bool ok = true;
     CEntryInflater inflater(method == Z_DEFLATED, info.uncompressedSize);
     ok = ok && inflater.IsReady() && m_writer->Begin(file, info.uncompressedSize >= kThreadedEntryBytes);
     for (ULONGLONG left = info.compressedSize; ok && left > 0;) {
-        DWORD read = 0;
         const DWORD want = static_cast<DWORD>(std::min<ULONGLONG>(left, kZipBufferSize));
-        ok = ReadFile(m_data, m_buffer.get(), want, &read, nullptr) && read > 0
-            && inflater.Feed(m_buffer.get(), read, *m_writer);
+        const DWORD read = static_cast<DWORD>(ReadArchive(nullptr, &stream, m_buffer.get(), want));
+        ok = read > 0 && inflater.Feed(m_buffer.get(), read, *m_writer);
         left -= read;
         updater::KeepAlive();
     }
@@ -630,6 +715,17 @@ BOOL CZipArchive::ExtractAll(BOOL dropPaths)
     const DWORD count = GetFileCount();
     if (count == 0 || !CheckAllNames(dropPaths) || unzGoToFirstFile(Zip(m_zip)) != UNZ_OK)
         return FALSE;
+    // The folders are known for this extraction only: anything may change
+    // them between two.
+    m_keepFolders = true;
+    const BOOL result = ExtractEntries(count, dropPaths);
+    m_keepFolders = false;
+    m_known.clear();
+    return result;
+}
+
+BOOL CZipArchive::ExtractEntries(DWORD count, BOOL dropPaths)
+{
     DWORD done = 0;
     for (;;) {
         if (!ExtractCurrentFile(nullptr, dropPaths))

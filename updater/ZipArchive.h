@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 // What the archive says of its current entry.
 struct ZipEntryInfo {
@@ -85,14 +87,33 @@ private:
     std::u16string EntryPath(const std::u16string& folder, const ZipEntryInfo& info, BOOL dropPaths);
     BOOL CheckAllNames(BOOL dropPaths);
     bool CopyCurrentEntry(HANDLE file, const ZipEntryInfo& info, const std::u16string& path);
+    // The folder an entry goes to, checked (made inside the target folder,
+    // no link on the way) and listed once in an ExtractAll: its real path,
+    // and its names folded as the file system compares them, kept as the
+    // extraction makes files there. An entry whose name is not among them
+    // is made new without a second look at the folder.
+    struct KnownFolder {
+        std::string host;
+        std::unordered_set<std::u16string> names;
+    };
+    // The folder at its unit path, listed; null when it cannot be.
+    KnownFolder* Know(const std::u16string& folder, const std::string& host);
+    // Adds the folders of relative (made under base) to the known folders
+    // that hold them.
+    void NoteFolders(const std::u16string& base, const std::u16string& relative);
+    BOOL ExtractEntries(DWORD count, BOOL dropPaths);
 
-    void* m_zip = nullptr;                // unzFile
-    HANDLE m_data = INVALID_HANDLE_VALUE; // the archive, for the entries' data
+    void* m_zip = nullptr;    // unzFile
+    void* m_stream = nullptr; // the archive's stream, while open
     std::u16string m_target;
     DWORD m_count = 0;
     ProgressCallback m_progress;
     std::unique_ptr<BYTE[]> m_buffer;
     std::unique_ptr<CEntryWriter> m_writer;
+    // Kept while ExtractAll runs (by the folders' unit paths, folded), empty
+    // else.
+    bool m_keepFolders = false;
+    std::unordered_map<std::u16string, KnownFolder> m_known;
 };
 
 namespace updater {

@@ -320,6 +320,30 @@ std::shared_ptr<IoObject> OpenFileObject(LPCWSTR path, DWORD access, DWORD share
     return OpenResolved(r, access, share, disposition, attributes);
 }
 
+HANDLE CreateNewFileIn(const std::string& hostFolder, LPCWSTR unitPath, DWORD attributes)
+{
+    using namespace fileimpl;
+    ParsedPath parsed;
+    if (const DWORD error = ParsePath(unitPath, false, parsed))
+        return Fail(error, INVALID_HANDLE_VALUE);
+    if (parsed.components.size() < 2 || parsed.trailingSeparator)
+        return Fail(ERROR_INVALID_NAME, INVALID_HANDLE_VALUE);
+    Resolved r;
+    r.root = UnitRoot();
+    if (!InsideDrive(hostFolder, r.root) && (!RealPath(r.root, r.root) || !InsideDrive(hostFolder, r.root)))
+        return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    r.parent = hostFolder;
+    r.leaf = r.given = parsed.components.back();
+    r.host = Join(hostFolder, r.leaf);
+    // O_EXCL and O_NOFOLLOW refuse whatever is there under the exact name,
+    // a link included.
+    std::shared_ptr<IoObject> object = OpenResolved(r, GENERIC_WRITE, 0, CREATE_NEW, attributes);
+    if (!object)
+        return INVALID_HANDLE_VALUE;
+    HANDLE handle = RegisterObject(object);
+    return handle ? handle : INVALID_HANDLE_VALUE;
+}
+
 } // namespace platform
 
 BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES*)

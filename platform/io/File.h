@@ -99,6 +99,15 @@ std::string HostPath(LPCWSTR unitPath, bool mustExist, DWORD* error = nullptr);
 // receives the open file's status.
 int OpenUnitFile(LPCWSTR unitPath, DWORD* error = nullptr, struct stat* status = nullptr);
 
+// Creates the file unitPath names as new, for writing, with the attributes
+// given, in its folder whose real path hostFolder the caller has resolved
+// (HostPath), without searching that folder for another case of the name:
+// for a caller that knows the folder's names itself (an archive unpacked
+// into folders it listed or made). Fails with ERROR_FILE_EXISTS when the
+// name is there as given (a link too), with ERROR_ACCESS_DENIED for a folder
+// outside the unit's drives.
+HANDLE CreateNewFileIn(const std::string& hostFolder, LPCWSTR unitPath, DWORD attributes);
+
 // Device and inode of the real file or folder a unit path names (links
 // followed): the same pair means the same entry, whatever the path. False
 // (last error set) when the path does not resolve.

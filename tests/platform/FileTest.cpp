@@ -219,6 +219,44 @@ TEST_F(FileTest, OpeningAUnitFileOpensWhatTheLookupFinds)
     }
 }
 
+TEST_F(FileTest, ANewFileMadeInAKnownFolderTakesNothingThatIsThere)
+{
+    fs::create_directories(Host("NAND/Pics"));
+    ASSERT_TRUE(WriteText(u"\\NAND\\Pics\\Intro.bmp", "intro"));
+    fs::create_symlink(Host("HDD/far.bmp"), Host("NAND/Pics/link.bmp"));
+    const std::string pics = platform::HostPath(u"\\NAND\\Pics", true);
+    struct Case {
+        std::string folder;
+        const char16_t* path;
+        DWORD error; // 0: made
+    };
+    const Case cases[] = {
+        {pics, u"\\NAND\\Pics\\New.bmp", 0},
+        {pics, u"\\NAND\\Pics\\Intro.bmp", ERROR_FILE_EXISTS},
+        {pics, u"\\NAND\\Pics\\link.bmp", ERROR_FILE_EXISTS},
+        {pics, u"\\NAND\\Pics\\bad*name", ERROR_INVALID_NAME},
+        {fs::temp_directory_path().string(), u"\\NAND\\Pics\\Far.bmp", ERROR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::ToUtf8(c.path));
+        SetLastError(0);
+        HANDLE file = platform::CreateNewFileIn(c.folder, c.path, FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(c.error, c.error ? GetLastError() : 0u);
+        if (file == INVALID_HANDLE_VALUE) {
+            EXPECT_NE(0u, c.error);
+            continue;
+        }
+        EXPECT_EQ(0u, c.error);
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(file, "new", 3, &written, nullptr));
+        CloseHandle(file);
+    }
+    EXPECT_EQ("new", ReadText(u"\\NAND\\Pics\\New.bmp"));
+    EXPECT_EQ("intro", ReadText(u"\\NAND\\Pics\\Intro.bmp"));
+    EXPECT_FALSE(fs::exists(Host("HDD/far.bmp")));
+    EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "Far.bmp"));
+}
+
 // A root named through a link still gives the real paths of its entries.
 TEST_F(FileTest, ARootNamedThroughALinkGivesRealPaths)
 {

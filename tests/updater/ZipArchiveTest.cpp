@@ -324,6 +324,45 @@ TEST_F(ZipArchiveTest, AFileAlreadyThereIsReplacedUnderItsNameUnlessReadOnly)
     EXPECT_EQ(small, ReadHostFile(m_unit.Host("NAND/Wren/small.txt")));
 }
 
+TEST_F(ZipArchiveTest, NamesMetAgainInAnotherCaseWithinOneExtractionGoToTheEntryMadeFirst)
+{
+    const std::vector<BYTE> a = Compressible(300, 1), b = Compressible(200, 2), c = Compressible(100, 3);
+    struct Case {
+        std::vector<ZipEntry> entries;
+        bool extracted;
+        std::set<std::string> tree;
+    };
+    const Case cases[] = {
+        // A file's name again: the one file, with the last entry's bytes.
+        {{{"Res/one.bin", a}, {"RES/ONE.BIN", b}, {"res/Two.bin", c}},
+         true,
+         {"NAND", "NAND/Res", "NAND/Res/one.bin", "NAND/Res/Two.bin"}},
+        // A folder made on the way is no file's to take.
+        {{{"Res/a.bin", a}, {"Res/Sub/x.bin", b}, {"res/SUB", c}},
+         false,
+         {"NAND", "NAND/Res", "NAND/Res/a.bin", "NAND/Res/Sub", "NAND/Res/Sub/x.bin"}},
+        // A folder entry in the folder of files already made.
+        {{{"Res/a.bin", a}, {"Res/Pics/", {}}, {"res/PICS", c}},
+         false,
+         {"NAND", "NAND/Res", "NAND/Res/a.bin", "NAND/Res/Pics"}},
+    };
+    for (const Case& test : cases) {
+        std::filesystem::remove_all(m_unit.Host("NAND"));
+        std::filesystem::create_directories(m_unit.Host("NAND"));
+        MakeZip(test.entries);
+        CZipArchive zip(u"\\HDD\\test.zip");
+        ASSERT_TRUE(zip.SetTargetFolder(u"\\NAND"));
+        EXPECT_EQ(test.extracted, zip.ExtractAll(FALSE) != FALSE) << test.entries.back().name;
+        std::set<std::string> tree = Tree();
+        tree.erase("HDD");
+        tree.erase("HDD/test.zip");
+        EXPECT_EQ(test.tree, tree) << test.entries.back().name;
+        if (test.extracted) {
+            EXPECT_EQ(b, ReadHostFile(m_unit.Host("NAND/Res/one.bin")));
+        }
+    }
+}
+
 TEST_F(ZipArchiveTest, DeflatedDataThatIsDamagedFailsTheEntryAndLeavesNoFile)
 {
     struct Case {
