@@ -26,6 +26,11 @@ void IxListenScope::Hear(int code, int kind)
 
 void IxListenScope::Hear(std::initializer_list<Row> rows)
 {
+    Hear(std::span<const Row>(rows.begin(), rows.size()));
+}
+
+void IxListenScope::Hear(std::span<const Row> rows)
+{
     for (const Row& row : rows)
         Hear(row.code, row.kind);
 }

@@ -40,6 +40,7 @@ public:
     // Adds codes to the filter; ignored while the scope listens.
     void Hear(int code, int kind);
     void Hear(std::initializer_list<Row> rows);
+    void Hear(std::span<const Row> rows);
     // Adds ids the receiver is subscribed to while the scope listens;
     // ignored while it listens.
     void Subscribe(int id);

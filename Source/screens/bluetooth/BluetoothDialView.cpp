@@ -53,10 +53,11 @@ constexpr CBtMenuEntry kMenu[] = {
 
 CBluetoothDialView::CBluetoothDialView(CBluetoothModel* model) : m_pModel(IxRef<CBluetoothModel>::Share(model))
 {
-    int i = 0;
     for (int id = BTDV_KEY0; id <= BTDV_CALL; ++id)
-        m_filter[i++] = IxActionWord(id, AEV_DEFAULT);
-    m_filter[i] = 0;
+        m_listen.Hear(id, AEV_DEFAULT);
+    if (m_pModel)
+        m_listen.Subscribe(m_pModel->GetModelId());
+    m_listen.Subscribe(FID_EXT_PHONEOFFHELD);
 }
 
 CBluetoothDialView::~CBluetoothDialView()
@@ -119,14 +120,9 @@ void CBluetoothDialView::AddKeys()
 
 void CBluetoothDialView::Attach()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || m_bListening)
+    if (!IxGetKernel() || m_listen.IsListening())
         return;
-    if (m_pModel)
-        kernel->Subscribe(m_pModel->GetModelId(), this);
-    kernel->Subscribe(FID_EXT_PHONEOFFHELD, this);
-    kernel->AddListener(m_filter, this);
-    m_bListening = TRUE;
+    m_listen.Listen(this, TRUE);
     m_pCalls = BtTreeList(m_pModel, static_cast<int>(devices::BtNode::CallList));
     if (auto* field = dynamic_cast<IxTextEdit*>(FindElement(IXFIND_ID, BTDV_FIELD, nullptr, nullptr, nullptr))) {
         field->SetText(u"", 0);
@@ -136,14 +132,7 @@ void CBluetoothDialView::Attach()
 
 void CBluetoothDialView::Detach()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || !m_bListening)
-        return;
-    if (m_pModel)
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
-    kernel->Unsubscribe(FID_EXT_PHONEOFFHELD, this);
-    kernel->RemoveListener(m_filter, this);
-    m_bListening = FALSE;
+    m_listen.Listen(this, FALSE);
 }
 
 LRESULT CBluetoothDialView::OnEvent(int code, LPARAM param)

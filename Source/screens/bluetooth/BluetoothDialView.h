@@ -12,6 +12,7 @@
 #include "Lib_cpp/controls/View.h"
 #include "Lib_cpp/core/Ref.h"
 #include "Lib_cpp/core/String.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "platform/base/Types.h"
 
 class CBluetoothModel;
@@ -43,6 +44,5 @@ private:
 
     IxRef<CBluetoothModel> m_pModel;
     CDataNode* m_pCalls = nullptr;
-    BOOL m_bListening = FALSE;
-    DWORD m_filter[16] = {};
+    IxListenScope m_listen; // the pad's keys, the model's notifications, the phone-off key
 };

@@ -47,22 +47,12 @@ constexpr CScreenEntry kBluetoothScreens[] = {
 };
 
 // The clicks the page sheet hears, and the keys of any kind.
-const DWORD kPageSheetListen[] = {
-    IxActionWord(FID_EXT_BTVOICE07, AEV_DEFAULT),
-    IxActionWord(BTB_CALLPAGE, AEV_DEFAULT),
-    IxActionWord(BTB_DIALPAGE, AEV_DEFAULT),
-    IxActionWord(BTB_PHONEBOOKPAGE, AEV_DEFAULT),
-    IxActionWord(BTB_MUSICPAGE, AEV_DEFAULT),
-    IxActionWord(BTB_DEVICEPAGE, AEV_DEFAULT),
-    IxActionWord(FID_EXT_STEERINGMODE, AEV_DEFAULT),
-    IxActionWord(FID_EXT_SEEKUPHELD, 0),
-    IxActionWord(FID_EXT_SEEKDOWNHELD, 0),
-    IxActionWord(KEY_REMOTE_LEFTUPHELD, 0),
-    IxActionWord(KEY_REMOTE_LEFTDOWNHELD, 0),
-    IxActionWord(KEY_REMOTE_RIGHTUPHELD, 0),
-    IxActionWord(KEY_REMOTE_RIGHTDOWNHELD, 0),
-    IxActionWord(KEY_REMOTE_PLAYPAUSEHELD, 0),
-    0,
+constexpr IxListenScope::Row kPageSheetHeard[] = {
+    {FID_EXT_BTVOICE07, AEV_DEFAULT},    {BTB_CALLPAGE, AEV_DEFAULT},   {BTB_DIALPAGE, AEV_DEFAULT},
+    {BTB_PHONEBOOKPAGE, AEV_DEFAULT},    {BTB_MUSICPAGE, AEV_DEFAULT},  {BTB_DEVICEPAGE, AEV_DEFAULT},
+    {FID_EXT_STEERINGMODE, AEV_DEFAULT}, {FID_EXT_SEEKUPHELD, 0},       {FID_EXT_SEEKDOWNHELD, 0},
+    {KEY_REMOTE_LEFTUPHELD, 0},          {KEY_REMOTE_LEFTDOWNHELD, 0},  {KEY_REMOTE_RIGHTUPHELD, 0},
+    {KEY_REMOTE_RIGHTDOWNHELD, 0},       {KEY_REMOTE_PLAYPAUSEHELD, 0},
 };
 
 // The model's key actions and the shell's actions the sheet subscribes to.
@@ -109,7 +99,15 @@ CScreenTable BluetoothScreens()
 // ---------------------------------------------------------------------------
 // The page sheet
 
-CBluetoothPageSheet::CBluetoothPageSheet(CBluetoothModel* model) : m_pModel(IxRef<CBluetoothModel>::Share(model)) {}
+CBluetoothPageSheet::CBluetoothPageSheet(CBluetoothModel* model) : m_pModel(IxRef<CBluetoothModel>::Share(model))
+{
+    m_listen.Hear(kPageSheetHeard);
+    m_listen.Subscribe(kShellKeys);
+    if (m_pModel) {
+        m_listen.Subscribe(m_pModel->GetModelId());
+        m_listen.Subscribe(kModelKeys);
+    }
+}
 
 CBluetoothPageSheet::~CBluetoothPageSheet()
 {
@@ -146,22 +144,15 @@ void CBluetoothPageSheet::ShowBtPage(int id)
 
 void CBluetoothPageSheet::Attach()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || m_bListening)
+    if (!IxGetKernel() || m_listen.IsListening())
         return;
     if (m_pModel) {
         m_pModel->SetHold(TRUE);
         Status(BTV_LOADPHONEBOOK);
-        kernel->Subscribe(m_pModel->GetModelId(), this);
-        for (int key : kModelKeys)
-            kernel->Subscribe(key, this);
         if (m_pModel->GetSavedSource() != MODELID_BLUETOOTH)
             m_pModel->SetSavedSource(MODELID_BLUETOOTH);
     }
-    for (int key : kShellKeys)
-        kernel->Subscribe(key, this);
-    kernel->AddListener(kPageSheetListen, this);
-    m_bListening = TRUE;
+    m_listen.Listen(this, TRUE);
     // The call popup gives way to the screen.
     if (IsLayerShown(ACMD_BTCALLPOPUP))
         PopLayer(ACMD_BTCALLPOPUP);
@@ -171,20 +162,13 @@ void CBluetoothPageSheet::Attach()
 
 void CBluetoothPageSheet::Detach()
 {
-    IxKernel* kernel = IxGetKernel();
-    if (!kernel || !m_bListening)
+    if (!m_listen.IsListening())
         return;
-    if (m_pModel) {
+    if (m_pModel)
         m_pModel->SetHold(FALSE);
-        kernel->Unsubscribe(m_pModel->GetModelId(), this);
-        for (int key : kModelKeys)
-            kernel->Unsubscribe(key, this);
+    m_listen.Listen(this, FALSE);
+    if (m_pModel)
         Status(BTV_RELEASE);
-    }
-    for (int key : kShellKeys)
-        kernel->Unsubscribe(key, this);
-    kernel->RemoveListener(kPageSheetListen, this);
-    m_bListening = FALSE;
 }
 
 void CBluetoothPageSheet::FirstPaint()

@@ -13,6 +13,7 @@
 
 #include "Lib_cpp/controls/Sheet.h"
 #include "Lib_cpp/core/Ref.h"
+#include "Lib_cpp/kernel/ListenScope.h"
 #include "Source/base/ScreenTable.h"
 #include "Source/ui/SourceSheet.h"
 #include "platform/base/Types.h"
@@ -50,7 +51,8 @@ private:
     BOOL AudioUsable() const;
 
     IxRef<CBluetoothModel> m_pModel;
-    BOOL m_bListening = FALSE;
+    // The page buttons, the keys and the model's notifications.
+    IxListenScope m_listen;
 };
 
 class CBluetoothMainSheet : public CSourceSheet {
