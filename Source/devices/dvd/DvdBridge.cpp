@@ -1122,10 +1122,12 @@ struct IxDVDBridge::OperationRow {
 
 namespace {
 
-// The deck's disc menu is on (its highlight mode, 1 the root menu, 2 the
-// title menu) on a video DVD: repeat belongs to the menu then.
+// The deck's highlight mode: on a video DVD its disc menu (1 the root
+// menu, 2 the title menu; repeat belongs to the menu then), on a video CD
+// its playback control (1 on).
 constexpr int kRootMenuOn = 1;
 constexpr int kTitleMenuOn = 2;
+constexpr int kPbcOn = 1;
 
 } // namespace
 
@@ -1207,7 +1209,7 @@ const IxDVDBridge::OperationRow IxDVDBridge::kOperationRows[] = {
     {DvdOperation::Pbc,
      [](IxDVDBridge& b, LPARAM) {
          b.m_lanes.setup.action
-             = static_cast<int>(b.Word(DvdWord::HighlightMode) == kRootMenuOn ? DvdAction::PbcOff : DvdAction::PbcOn);
+             = static_cast<int>(b.Word(DvdWord::HighlightMode) == kPbcOn ? DvdAction::PbcOff : DvdAction::PbcOn);
      }},
     {DvdOperation::PlayRequest,
      [](IxDVDBridge& b, LPARAM value) {
