@@ -26,11 +26,6 @@ EXCEPTIONS = {
     ("sim/media/IpodDatabase.cpp", "CIpodDatabase::Answer"): (131, "the iPod's answer to each command, one case each"),
     ("sim/media/DvdDeckData.cpp", "CDvdDeck::TakeDataQuery"): (95, "the deck's answer to each data-disc query, one case each"),
     ("Source/devices/ipod/IpodFrame.cpp", "IpodDecodeReply"): (102, "the iPod's replies decoded, one case each"),
-    ("Source/devices/dvd/DvdBridge.cpp", "IxDVDBridge::Perform"):
-        (242, "the deck's operations, one case each: to become rows of a step table as the iPod's are"),
-    ("Source/devices/dvd/DvdBridge.cpp", "IxDVDBridge::SetOperation"):
-        (169, "what each operation asks of the deck, one case each: to become rows of the step table"),
-    ("Source/devices/dvd/DvdBridgeReplies.cpp", "IxDVDBridge::Dispatch"): (151, "the deck's replies, one case each"),
     ("Source/devices/dvd/DvdBridgeReplies.cpp", "IxDVDBridge::OnPlayTime"):
         (108, "the play-time reply's fields, each read in the order the deck sends them"),
     ("Source/devices/dvd/DvdBridge.cpp", "IxDVDBridge::DiscInfoStep"):

@@ -20,8 +20,6 @@ namespace devices {
 namespace {
 
 constexpr int kWorkerPriority = 7;
-// The first of the four repeat operations, in the order of their lane actions.
-constexpr int kFirstRepeat = static_cast<int>(DvdOperation::RepeatAll);
 constexpr DWORD kIoPauseMs = 10;
 constexpr DWORD kPowerStepMs = 2000;
 constexpr DWORD kModeStepMs = 1000;
@@ -40,9 +38,9 @@ constexpr int kNumberGiveUp = 5;
 constexpr int kNameSlots = 6;
 constexpr int kNameCountSelector = 17;
 constexpr int kAllStreams = 255;
-constexpr BYTE kAudioStreams = 0x32;
-constexpr BYTE kSubtitleStreams = 0x33;
-constexpr BYTE kAngleStreams = 0x34;
+constexpr BYTE kAudioStreams = static_cast<BYTE>(DvdReply::AudioStreams);
+constexpr BYTE kSubtitleStreams = static_cast<BYTE>(DvdReply::SubtitleStreams);
+constexpr BYTE kAngleStreams = static_cast<BYTE>(DvdReply::Angles);
 constexpr int kNormalMode = 2;
 constexpr int kModeSelector = 1;
 constexpr int kLanguageStartUp = 16;
@@ -617,9 +615,7 @@ void IxDVDBridge::FastSearchStep(bool forward)
         NKDbgPrintfW(u"[IxDVDBridge] FastBack   %d %d %d  \n\r", direction, speed, m_pending.searchStep);
     if (m_pending.searchStep != speed) {
         m_link.FastSearch(forward ? 1 : 2, m_pending.searchStep);
-        m_lanes.SetMain(DvdAction::Sent);
-        m_lanes.lastMain = static_cast<int>(DvdAction::QueryPlay);
-        m_lanes.main.tick = GetTickCount();
+        SentMain(DvdAction::QueryPlay);
         return;
     }
     NKDbgPrintfW(forward ? u"[IxDVDBridge] FastFore   Reset  \n\r" : u"[IxDVDBridge] FastBack   Reset  \n\r");
@@ -632,13 +628,10 @@ void IxDVDBridge::NextOrPrevious(int action)
     const DvdDisc disc = Disc();
     if (Word(DvdWord::PlayState) != 2) {
         m_link.NextTrack(action == static_cast<int>(DvdAction::Previous));
-        if (disc >= DvdDisc::AudioCd && disc <= DvdDisc::MovieFiles) {
-            m_lanes.SetMain(DvdAction::Sent);
-            m_lanes.lastMain = action;
-            m_lanes.main.tick = GetTickCount();
-        } else {
+        if (disc >= DvdDisc::AudioCd && disc <= DvdDisc::MovieFiles)
+            SentMain(static_cast<DvdAction>(action));
+        else
             m_lanes.main.action = 0;
-        }
     } else {
         // A stopped disc starts again at its first track.
         m_position.playTrack = 1;
@@ -648,245 +641,240 @@ void IxDVDBridge::NextOrPrevious(int action)
     PostReport(DvdReport::Playing);
 }
 
+// What a lane holds once its action was sent (next is the row's).
+enum class IxDVDBridge::AfterSend : int {
+    Own,
+    Nothing,
+    MainWaits,       // the main lane waits for next
+    MainFree,        // the main lane holds nothing
+    MainSent,        // the main lane waits for the reply; next is the last main action
+    ListSent,        // the list lane sends the action again after kListRepeatMs
+    NameSent,        // the same after kNameRepeatMs
+    SetupFree,       // the setup lane holds nothing
+    SetupWaits,      // the setup lane waits for next
+    SetupRetry,      // the setup lane sends next again until answered
+    SetupRetryFiles, // the same, the action itself on a disc of film or picture files
+    QueryWaits,      // the query lane waits for next and sends the action again
+};
+
+// A lane action's row: what it sends to the deck and what its lane holds
+// after. A row of its own (Own) answers for itself: its send leaves the
+// lanes as they must be and its answer is Perform's.
+struct IxDVDBridge::ActionRow {
+    using Send = void (*)(IxDVDBridge& bridge, int action);
+    using OwnSend = int (*)(IxDVDBridge& bridge, int action);
+
+    constexpr ActionRow(DvdAction sent, AfterSend after, DvdAction waits, Send body)
+        : action(sent), then(after), next(waits), send(body)
+    {
+    }
+    constexpr ActionRow(DvdAction sent, OwnSend body) : action(sent), then(AfterSend::Own), own(body) {}
+
+    DvdAction action;
+    AfterSend then;
+    DvdAction next = DvdAction::None;
+    Send send = nullptr;
+    OwnSend own = nullptr;
+};
+
+const IxDVDBridge::ActionRow IxDVDBridge::kActionRows[] = {
+    {DvdAction::QueryPower, AfterSend::MainWaits, DvdAction::WaitPower,
+     [](IxDVDBridge& b, int) { b.m_link.QueryPower(); }},
+    {DvdAction::PowerOff, AfterSend::MainFree, DvdAction::None, [](IxDVDBridge& b, int) { b.m_link.Power(FALSE); }},
+    {DvdAction::QueryLoader, AfterSend::MainWaits, DvdAction::WaitLoader,
+     [](IxDVDBridge& b, int) { b.m_link.QueryLoaderStatus(); }},
+    {DvdAction::Load, AfterSend::MainWaits, DvdAction::WaitLoad, [](IxDVDBridge& b, int) { b.m_link.Load(); }},
+    {DvdAction::Eject, AfterSend::MainFree, DvdAction::None, [](IxDVDBridge& b, int) { b.m_link.Eject(); }},
+    {DvdAction::QueryDisc, AfterSend::MainWaits, DvdAction::WaitDisc,
+     [](IxDVDBridge& b, int) { b.m_link.QueryDiscType(); }},
+    {DvdAction::QueryPlay, AfterSend::MainWaits, DvdAction::WaitPlay,
+     [](IxDVDBridge& b, int) { b.m_link.QueryPlayStatus(); }},
+    {DvdAction::PlayResume, AfterSend::MainSent, DvdAction::QueryPlay,
+     [](IxDVDBridge& b, int) { b.m_link.Play(FALSE); }},
+    {DvdAction::PlayByTrack, AfterSend::MainSent, DvdAction::QueryPlay,
+     [](IxDVDBridge& b, int) {
+         if (b.m_position.playTitle < 1)
+             b.m_link.PlayByTrack(b.m_position.playTrack);
+         else
+             b.m_link.PlayByTrack(b.m_position.playTitle, b.m_position.playTrack);
+     }},
+    {DvdAction::PlayByNumber, AfterSend::MainSent, DvdAction::PlayByNumber,
+     [](IxDVDBridge& b, int) {
+         b.m_link.PlayByNumber(b.m_position.playTarget);
+         b.m_position.playTrack = b.m_position.playTarget;
+     }},
+    // A deck that stands plays on its own: only its play state is asked.
+    {DvdAction::Play,
+     [](IxDVDBridge& b, int) {
+         if (b.Word(DvdWord::PlayState) == 0) {
+             b.m_lanes.SetMain(DvdAction::QueryPlay);
+             return 1;
+         }
+         b.m_link.Play(TRUE);
+         b.SentMain(DvdAction::QueryPlay);
+         return 1;
+     }},
+    {DvdAction::Pause, AfterSend::MainSent, DvdAction::QueryPlay, [](IxDVDBridge& b, int) { b.m_link.Pause(); }},
+    {DvdAction::FastForward, AfterSend::Nothing, DvdAction::None, [](IxDVDBridge& b, int) { b.FastSearchStep(true); }},
+    {DvdAction::FastBackward, AfterSend::Nothing, DvdAction::None,
+     [](IxDVDBridge& b, int) { b.FastSearchStep(false); }},
+    {DvdAction::Previous, AfterSend::Nothing, DvdAction::None, [](IxDVDBridge& b, int a) { b.NextOrPrevious(a); }},
+    {DvdAction::Next, AfterSend::Nothing, DvdAction::None, [](IxDVDBridge& b, int a) { b.NextOrPrevious(a); }},
+    {DvdAction::QueryTitles, AfterSend::ListSent, DvdAction::None,
+     [](IxDVDBridge& b, int) { b.m_link.QueryCounts(0); }},
+    {DvdAction::QueryTracks, AfterSend::ListSent, DvdAction::None,
+     [](IxDVDBridge& b, int) { b.m_link.QueryCounts(1); }},
+    {DvdAction::QueryTimes3, AfterSend::ListSent, DvdAction::None, [](IxDVDBridge& b, int) { b.m_link.QueryTimes(3); }},
+    {DvdAction::QueryTimes0, AfterSend::ListSent, DvdAction::None, [](IxDVDBridge& b, int) { b.m_link.QueryTimes(0); }},
+    {DvdAction::QueryTracksMain, AfterSend::MainWaits, DvdAction::WaitTracks,
+     [](IxDVDBridge& b, int) { b.m_link.QueryCounts(1); }},
+    {DvdAction::Hold, AfterSend::MainSent, DvdAction::Hold, [](IxDVDBridge&, int) {}},
+    {DvdAction::QueryContent, AfterSend::MainSent, DvdAction::QueryContent,
+     [](IxDVDBridge& b, int) { b.m_link.QueryContentKind(b.m_pending.contentQueries); }},
+    // The index moves on when the name comes; a re-send asks again. An
+    // audio-file disc shows only the first names.
+    {DvdAction::QueryNames,
+     [](IxDVDBridge& b, int a) {
+         if (b.m_listIndex > 5 && b.Disc() == DvdDisc::AudioFiles) {
+             b.m_lanes.list = DvdLane{};
+             b.PostReport(DvdReport::AudioNames);
+             return 1;
+         }
+         b.m_link.QueryName(b.m_listIndex);
+         b.m_lanes.list.Retry(DvdAction::ListSent, static_cast<DvdAction>(a), kNameRepeatMs, 0);
+         return 1;
+     }},
+    {DvdAction::QueryFolderCount, [](IxDVDBridge& b, int a) { return b.m_browse.SendFolderQuery(a, GetTickCount()); }},
+    {DvdAction::QueryFolderEntry, [](IxDVDBridge& b, int a) { return b.m_browse.SendFolderQuery(a, GetTickCount()); }},
+    {DvdAction::QueryFileFlag, [](IxDVDBridge& b, int a) { return b.m_browse.SendFolderQuery(a, GetTickCount()); }},
+    {DvdAction::QueryFileName, [](IxDVDBridge& b, int a) { return b.m_browse.SendFolderQuery(a, GetTickCount()); }},
+    {DvdAction::ChangeDirectory,
+     [](IxDVDBridge& b, int) {
+         if (!b.m_browse.SendChangeDirectory()) {
+             b.m_lanes.main.action = 0;
+             return 0;
+         }
+         b.SentMain(DvdAction::QueryRootFolder);
+         return 1;
+     }},
+    {DvdAction::QueryRootFolder, AfterSend::MainSent, DvdAction::QueryRootFolder,
+     [](IxDVDBridge& b, int) { b.m_link.QueryFolderEntries(0, 0xFFFF, 0); }},
+    {DvdAction::QueryNameCount, AfterSend::NameSent, DvdAction::None,
+     [](IxDVDBridge& b, int) { b.m_link.QueryName(kNameCountSelector); }},
+    {DvdAction::QueryHighlightMode, AfterSend::SetupFree, DvdAction::None,
+     [](IxDVDBridge& b, int) { b.m_link.QueryHighlightMode(); }},
+    {DvdAction::QueryPbc, AfterSend::SetupFree, DvdAction::None, [](IxDVDBridge& b, int) { b.m_link.QueryPbc(); }},
+    {DvdAction::HighlightOn, AfterSend::SetupRetryFiles, DvdAction::QueryHighlightMode,
+     [](IxDVDBridge& b, int) { b.m_link.Highlight(1); }},
+    {DvdAction::HighlightOff, AfterSend::SetupRetryFiles, DvdAction::QueryHighlightMode,
+     [](IxDVDBridge& b, int) { b.m_link.Highlight(0); }},
+    {DvdAction::TitleMenu, AfterSend::SetupRetry, DvdAction::QueryHighlightMode,
+     [](IxDVDBridge& b, int) { b.m_link.Highlight(2); }},
+    {DvdAction::HighlightClear, AfterSend::SetupRetry, DvdAction::QueryHighlightMode,
+     [](IxDVDBridge& b, int) { b.m_link.Highlight(0); }},
+    {DvdAction::PbcOn, AfterSend::SetupRetry, DvdAction::QueryPbc, [](IxDVDBridge& b, int) { b.m_link.SetPbc(1); }},
+    {DvdAction::PbcOff, AfterSend::SetupRetry, DvdAction::QueryPbc, [](IxDVDBridge& b, int) { b.m_link.SetPbc(0); }},
+    {DvdAction::Return, AfterSend::SetupWaits, DvdAction::WaitReturn, [](IxDVDBridge& b, int) { b.m_link.Return(); }},
+    {DvdAction::QueryButtons, AfterSend::Nothing, DvdAction::None, [](IxDVDBridge& b, int) { b.m_menu.AskButtons(); }},
+    {DvdAction::QueryButtonRect, AfterSend::Nothing, DvdAction::None,
+     [](IxDVDBridge& b, int) { b.m_menu.AskButtonRect(); }},
+    {DvdAction::QueryAudio, AfterSend::MainWaits, DvdAction::WaitStreams,
+     [](IxDVDBridge& b, int) { b.m_link.QueryStreams(kAudioStreams, kAllStreams); }},
+    {DvdAction::QuerySubtitles, AfterSend::MainWaits, DvdAction::WaitStreams,
+     [](IxDVDBridge& b, int) { b.m_link.QueryStreams(kSubtitleStreams, kAllStreams); }},
+    {DvdAction::QueryAngles, AfterSend::MainWaits, DvdAction::WaitStreams,
+     [](IxDVDBridge& b, int) { b.m_link.QueryStreams(kAngleStreams, kAllStreams); }},
+    {DvdAction::SelectAudio, AfterSend::MainSent, DvdAction::QueryAudio,
+     [](IxDVDBridge& b, int) { b.m_link.SelectAudio(b.m_position.audio); }},
+    {DvdAction::SelectSubtitle, AfterSend::MainSent, DvdAction::QuerySubtitles,
+     [](IxDVDBridge& b, int) { b.m_link.SelectSubtitle(b.m_position.subtitle); }},
+    {DvdAction::SelectAngle, AfterSend::MainSent, DvdAction::QueryAngles,
+     [](IxDVDBridge& b, int) { b.m_link.SelectAngle(b.m_position.angle); }},
+    {DvdAction::RepeatFolder, AfterSend::QueryWaits, DvdAction::WaitRepeatFolder,
+     [](IxDVDBridge& b, int) { b.m_link.Repeat(2); }},
+    {DvdAction::RepeatAll, AfterSend::QueryWaits, DvdAction::WaitRepeatAll,
+     [](IxDVDBridge& b, int) { b.m_link.Repeat(1); }},
+    {DvdAction::RepeatNone, AfterSend::QueryWaits, DvdAction::WaitRepeatNone,
+     [](IxDVDBridge& b, int) { b.m_link.Repeat(0); }},
+    // One title again: random and scan end first, as the deck knows no
+    // repeat beside them; a CD repeats its track.
+    {DvdAction::RepeatOne, AfterSend::QueryWaits, DvdAction::WaitRepeatOne,
+     [](IxDVDBridge& b, int) {
+         const DvdDisc disc = b.Disc();
+         if (b.Word(DvdWord::Random) > 0)
+             b.m_link.Random(0);
+         else if (b.Word(DvdWord::Scan) == 0)
+             b.m_link.Repeat(disc == DvdDisc::VideoCd || disc == DvdDisc::AudioCd ? 2 : 3);
+         else
+             b.m_link.Scan(0);
+     }},
+    {DvdAction::RandomOn, AfterSend::QueryWaits, DvdAction::WaitRandomOn,
+     [](IxDVDBridge& b, int) { b.m_link.Random(1); }},
+    {DvdAction::RandomOff, AfterSend::QueryWaits, DvdAction::WaitRandomOff,
+     [](IxDVDBridge& b, int) { b.m_link.Random(0); }},
+    {DvdAction::ScanOn, AfterSend::QueryWaits, DvdAction::WaitScanOn, [](IxDVDBridge& b, int) { b.m_link.Scan(1); }},
+    {DvdAction::ScanOff, AfterSend::QueryWaits, DvdAction::WaitScanOff, [](IxDVDBridge& b, int) { b.m_link.Scan(0); }},
+};
+
+void IxDVDBridge::SentMain(DvdAction last)
+{
+    m_lanes.SetMain(DvdAction::Sent);
+    m_lanes.lastMain = static_cast<int>(last);
+    m_lanes.main.tick = GetTickCount();
+}
+
 int IxDVDBridge::Perform(int action, DvdLane* lane)
 {
-    const DWORD now = GetTickCount();
-    auto sentMain = [&](DvdAction last) {
-        m_lanes.SetMain(DvdAction::Sent);
-        m_lanes.lastMain = static_cast<int>(last);
-        m_lanes.main.tick = now;
-    };
-    auto sentQuery = [&](DvdAction waiting) {
-        m_lanes.query.action = static_cast<int>(waiting);
-        m_lanes.query.repeat = action;
-        m_lanes.query.tick = now;
-    };
-    auto sentList
-        = [&](DWORD interval) { m_lanes.list.Retry(DvdAction::ListSent, static_cast<DvdAction>(action), interval, 0); };
     // A re-sent setup action goes on with the re-sends left.
     const int setupLeft = std::exchange(m_lanes.setupReissued, false) ? m_lanes.setup.retries : kSetupRetries;
-    auto setupRetry
-        = [&](DvdAction repeat) { m_lanes.setup.Retry(DvdAction::SetupSent, repeat, kSetupRepeatMs, setupLeft); };
-    const DvdDisc disc = Disc();
-    switch (static_cast<DvdAction>(action)) {
-    case DvdAction::QueryPower:
-        m_link.QueryPower();
-        m_lanes.SetMain(DvdAction::WaitPower);
-        break;
-    case DvdAction::PowerOff:
-        m_link.Power(FALSE);
-        m_lanes.main.action = 0;
-        break;
-    case DvdAction::QueryLoader:
-        m_link.QueryLoaderStatus();
-        m_lanes.SetMain(DvdAction::WaitLoader);
-        break;
-    case DvdAction::Load:
-        m_link.Load();
-        m_lanes.SetMain(DvdAction::WaitLoad);
-        break;
-    case DvdAction::Eject:
-        m_link.Eject();
-        m_lanes.main.action = 0;
-        break;
-    case DvdAction::QueryDisc:
-        m_link.QueryDiscType();
-        m_lanes.SetMain(DvdAction::WaitDisc);
-        break;
-    case DvdAction::QueryPlay:
-        m_link.QueryPlayStatus();
-        m_lanes.SetMain(DvdAction::WaitPlay);
-        break;
-    case DvdAction::PlayResume:
-        m_link.Play(FALSE);
-        sentMain(DvdAction::QueryPlay);
-        break;
-    case DvdAction::PlayByTrack:
-        if (m_position.playTitle < 1)
-            m_link.PlayByTrack(m_position.playTrack);
-        else
-            m_link.PlayByTrack(m_position.playTitle, m_position.playTrack);
-        sentMain(DvdAction::QueryPlay);
-        break;
-    case DvdAction::PlayByNumber:
-        m_link.PlayByNumber(m_position.playTarget);
-        sentMain(DvdAction::PlayByNumber);
-        m_position.playTrack = m_position.playTarget;
-        break;
-    case DvdAction::Play:
-        if (Word(DvdWord::PlayState) != 0) {
-            m_link.Play(TRUE);
-            sentMain(DvdAction::QueryPlay);
-        } else {
-            m_lanes.SetMain(DvdAction::QueryPlay);
-        }
-        break;
-    case DvdAction::Pause:
-        m_link.Pause();
-        sentMain(DvdAction::QueryPlay);
-        break;
-    case DvdAction::FastForward:
-    case DvdAction::FastBackward:
-        FastSearchStep(action == static_cast<int>(DvdAction::FastForward));
-        break;
-    case DvdAction::Previous:
-    case DvdAction::Next:
-        NextOrPrevious(action);
-        break;
-    case DvdAction::QueryTitles:
-        m_link.QueryCounts(0);
-        sentList(kListRepeatMs);
-        break;
-    case DvdAction::QueryTracks:
-        m_link.QueryCounts(1);
-        sentList(kListRepeatMs);
-        break;
-    case DvdAction::QueryTimes3:
-        m_link.QueryTimes(3);
-        sentList(kListRepeatMs);
-        break;
-    case DvdAction::QueryTimes0:
-        m_link.QueryTimes(0);
-        sentList(kListRepeatMs);
-        break;
-    case DvdAction::QueryTracksMain:
-        m_link.QueryCounts(1);
-        m_lanes.SetMain(DvdAction::WaitTracks);
-        break;
-    case DvdAction::Hold:
-        sentMain(DvdAction::Hold);
-        break;
-    case DvdAction::QueryContent:
-        m_link.QueryContentKind(m_pending.contentQueries);
-        sentMain(DvdAction::QueryContent);
-        break;
-    case DvdAction::QueryNames:
-        if (m_listIndex > 5 && disc == DvdDisc::AudioFiles) {
-            m_lanes.list = DvdLane{};
-            PostReport(DvdReport::AudioNames);
-            return 1;
-        }
-        // The index moves on when the name comes; a re-send asks again.
-        m_link.QueryName(m_listIndex);
-        sentList(kNameRepeatMs);
-        break;
-    case DvdAction::QueryFolderCount:
-    case DvdAction::QueryFolderEntry:
-    case DvdAction::QueryFileFlag:
-    case DvdAction::QueryFileName:
-        return m_browse.SendFolderQuery(action, now);
-    case DvdAction::ChangeDirectory:
-        if (!m_browse.SendChangeDirectory()) {
-            m_lanes.main.action = 0;
-            return 0;
-        }
-        sentMain(DvdAction::QueryRootFolder);
-        break;
-    case DvdAction::QueryRootFolder:
-        m_link.QueryFolderEntries(0, 0xFFFF, 0);
-        sentMain(DvdAction::QueryRootFolder);
-        break;
-    case DvdAction::QueryNameCount:
-        m_link.QueryName(kNameCountSelector);
-        sentList(kNameRepeatMs);
-        break;
-    case DvdAction::QueryHighlightMode:
-        m_link.QueryHighlightMode();
-        m_lanes.setup.action = 0;
-        break;
-    case DvdAction::QueryPbc:
-        m_link.QueryPbc();
-        m_lanes.setup.action = 0;
-        break;
-    case DvdAction::HighlightOn:
-    case DvdAction::HighlightOff: {
-        m_link.Highlight(action == static_cast<int>(DvdAction::HighlightOn) ? 1 : 0);
-        const bool files = disc == DvdDisc::MovieFiles || disc == DvdDisc::PictureFiles;
-        setupRetry(files ? static_cast<DvdAction>(action) : DvdAction::QueryHighlightMode);
-        break;
-    }
-    case DvdAction::TitleMenu:
-        m_link.Highlight(2);
-        setupRetry(DvdAction::QueryHighlightMode);
-        break;
-    case DvdAction::HighlightClear:
-        m_link.Highlight(0);
-        setupRetry(DvdAction::QueryHighlightMode);
-        break;
-    case DvdAction::PbcOn:
-    case DvdAction::PbcOff:
-        m_link.SetPbc(action == static_cast<int>(DvdAction::PbcOn) ? 1 : 0);
-        setupRetry(DvdAction::QueryPbc);
-        break;
-    case DvdAction::Return:
-        m_link.Return();
-        m_lanes.setup.action = static_cast<int>(DvdAction::WaitReturn);
-        break;
-    case DvdAction::QueryButtons:
-        m_menu.AskButtons();
-        break;
-    case DvdAction::QueryButtonRect:
-        m_menu.AskButtonRect();
-        break;
-    case DvdAction::QueryAudio:
-        m_link.QueryStreams(kAudioStreams, kAllStreams);
-        m_lanes.SetMain(DvdAction::WaitStreams);
-        break;
-    case DvdAction::QuerySubtitles:
-        m_link.QueryStreams(kSubtitleStreams, kAllStreams);
-        m_lanes.SetMain(DvdAction::WaitStreams);
-        break;
-    case DvdAction::QueryAngles:
-        m_link.QueryStreams(kAngleStreams, kAllStreams);
-        m_lanes.SetMain(DvdAction::WaitStreams);
-        break;
-    case DvdAction::SelectAudio:
-        m_link.SelectAudio(m_position.audio);
-        sentMain(DvdAction::QueryAudio);
-        break;
-    case DvdAction::SelectSubtitle:
-        m_link.SelectSubtitle(m_position.subtitle);
-        sentMain(DvdAction::QuerySubtitles);
-        break;
-    case DvdAction::SelectAngle:
-        m_link.SelectAngle(m_position.angle);
-        sentMain(DvdAction::QueryAngles);
-        break;
-    case DvdAction::RepeatFolder:
-        m_link.Repeat(2);
-        sentQuery(DvdAction::WaitRepeatFolder);
-        break;
-    case DvdAction::RepeatAll:
-        m_link.Repeat(1);
-        sentQuery(DvdAction::WaitRepeatAll);
-        break;
-    case DvdAction::RepeatNone:
-        m_link.Repeat(0);
-        sentQuery(DvdAction::WaitRepeatNone);
-        break;
-    case DvdAction::RepeatOne:
-        if (Word(DvdWord::Random) > 0)
-            m_link.Random(0);
-        else if (Word(DvdWord::Scan) == 0)
-            m_link.Repeat(disc == DvdDisc::VideoCd || disc == DvdDisc::AudioCd ? 2 : 3);
-        else
-            m_link.Scan(0);
-        sentQuery(DvdAction::WaitRepeatOne);
-        break;
-    case DvdAction::RandomOn:
-    case DvdAction::RandomOff:
-        m_link.Random(action == static_cast<int>(DvdAction::RandomOn) ? 1 : 0);
-        sentQuery(action == static_cast<int>(DvdAction::RandomOn) ? DvdAction::WaitRandomOn : DvdAction::WaitRandomOff);
-        break;
-    case DvdAction::ScanOn:
-    case DvdAction::ScanOff:
-        m_link.Scan(action == static_cast<int>(DvdAction::ScanOn) ? 1 : 0);
-        sentQuery(action == static_cast<int>(DvdAction::ScanOn) ? DvdAction::WaitScanOn : DvdAction::WaitScanOff);
-        break;
-    default:
+    const ActionRow* row = std::find_if(std::begin(kActionRows), std::end(kActionRows),
+                                        [&](const ActionRow& r) { return static_cast<int>(r.action) == action; });
+    if (row == std::end(kActionRows)) {
         if (lane)
             lane->action = 0;
         return 0;
+    }
+    if (row->then == AfterSend::Own)
+        return row->own(*this, action);
+    row->send(*this, action);
+    const DWORD now = GetTickCount();
+    const DvdDisc disc = Disc();
+    switch (row->then) {
+    case AfterSend::Own:
+    case AfterSend::Nothing:
+        break;
+    case AfterSend::MainWaits:
+        m_lanes.SetMain(row->next);
+        break;
+    case AfterSend::MainFree:
+        m_lanes.main.action = 0;
+        break;
+    case AfterSend::MainSent:
+        SentMain(row->next);
+        break;
+    case AfterSend::ListSent:
+    case AfterSend::NameSent:
+        m_lanes.list.Retry(DvdAction::ListSent, row->action,
+                           row->then == AfterSend::ListSent ? kListRepeatMs : kNameRepeatMs, 0);
+        break;
+    case AfterSend::SetupFree:
+        m_lanes.setup.action = 0;
+        break;
+    case AfterSend::SetupWaits:
+        m_lanes.setup.action = static_cast<int>(row->next);
+        break;
+    case AfterSend::SetupRetry:
+    case AfterSend::SetupRetryFiles: {
+        const bool files = disc == DvdDisc::MovieFiles || disc == DvdDisc::PictureFiles;
+        const DvdAction repeat = row->then == AfterSend::SetupRetryFiles && files ? row->action : row->next;
+        m_lanes.setup.Retry(DvdAction::SetupSent, repeat, kSetupRepeatMs, setupLeft);
+        break;
+    }
+    case AfterSend::QueryWaits:
+        m_lanes.query.action = static_cast<int>(row->next);
+        m_lanes.query.repeat = action;
+        m_lanes.query.tick = now;
+        break;
     }
     return 1;
 }
@@ -1125,194 +1113,212 @@ int IxDVDBridge::GetTargetInfo(int code, XxTargetInfo* info)
     return 1;
 }
 
+// An operation's row: what it asks of the deck or puts in a lane, under the
+// bridge's lock. value is the operation's.
+struct IxDVDBridge::OperationRow {
+    DvdOperation operation;
+    void (*run)(IxDVDBridge& bridge, LPARAM value);
+};
+
+namespace {
+
+// The deck's highlight mode: on a video DVD its disc menu (1 the root
+// menu, 2 the title menu; repeat belongs to the menu then), on a video CD
+// its playback control (1 on).
+constexpr int kRootMenuOn = 1;
+constexpr int kTitleMenuOn = 2;
+constexpr int kPbcOn = 1;
+
+} // namespace
+
+const IxDVDBridge::OperationRow IxDVDBridge::kOperationRows[] = {
+    {DvdOperation::NextTrack,
+     [](IxDVDBridge& b, LPARAM value) {
+         b.PostReport(DvdReport::Playing);
+         if (!b.m_pending.TakeNextPress(GetTickCount()))
+             return;
+         const DvdDisc disc = b.Disc();
+         if (b.Word(DvdWord::PlayState) != 2) {
+             b.m_link.NextTrack(value != 0);
+             b.SentMain(value != 0 ? DvdAction::Previous : DvdAction::Next);
+             b.m_lanes.nextRetries = 0;
+         } else if (disc < DvdDisc::AudioFiles || disc > DvdDisc::PictureFiles) {
+             b.m_position.playTarget = 1;
+             b.m_lanes.SetMain(DvdAction::PlayByNumber);
+             b.m_lanes.otherRetries = 0;
+         }
+     }},
+    {DvdOperation::Loader, [](IxDVDBridge& b, LPARAM value) { b.LoaderOperation(value); }},
+    {DvdOperation::Refresh,
+     [](IxDVDBridge& b, LPARAM) {
+         b.PostReport(DvdReport::PlayBegun);
+         b.PostReport(DvdReport::Refresh);
+     }},
+    {DvdOperation::RepeatAll, [](IxDVDBridge& b, LPARAM) { b.AskRepeat(DvdAction::RepeatAll); }},
+    {DvdOperation::RepeatFolder, [](IxDVDBridge& b, LPARAM) { b.AskRepeat(DvdAction::RepeatFolder); }},
+    {DvdOperation::RepeatOne, [](IxDVDBridge& b, LPARAM) { b.AskRepeat(DvdAction::RepeatOne); }},
+    {DvdOperation::RepeatNone, [](IxDVDBridge& b, LPARAM) { b.AskRepeat(DvdAction::RepeatNone); }},
+    {DvdOperation::RandomAll,
+     [](IxDVDBridge& b, LPARAM) { b.m_lanes.query.action = static_cast<int>(DvdAction::RandomOn); }},
+    {DvdOperation::RandomFolder,
+     [](IxDVDBridge& b, LPARAM) { b.m_lanes.query.action = static_cast<int>(DvdAction::RandomOn); }},
+    {DvdOperation::RandomOff,
+     [](IxDVDBridge& b, LPARAM) { b.m_lanes.query.action = static_cast<int>(DvdAction::RandomOff); }},
+    {DvdOperation::Play,
+     [](IxDVDBridge& b, LPARAM value) {
+         b.PostReport(DvdReport::Playing);
+         b.m_link.Play(value != 0);
+     }},
+    {DvdOperation::Pause, [](IxDVDBridge& b, LPARAM) { b.m_link.Pause(); }},
+    {DvdOperation::Stop, [](IxDVDBridge& b, LPARAM) { b.m_link.Stop(); }},
+    {DvdOperation::AudioStream,
+     [](IxDVDBridge& b, LPARAM value) {
+         b.StreamOperation(DvdWord::AudioCount, DvdWord::AudioCurrent, DvdAction::QueryAudio, DvdAction::SelectAudio,
+                           &b.m_position.audio, value);
+     }},
+    {DvdOperation::Subtitle,
+     [](IxDVDBridge& b, LPARAM value) {
+         b.StreamOperation(DvdWord::SubtitleCount, DvdWord::SubtitleCurrent, DvdAction::QuerySubtitles,
+                           DvdAction::SelectSubtitle, &b.m_position.subtitle, value);
+     }},
+    // The angle key has no popup to show the angle in: every press takes
+    // the next one, the deck asked for its angles first when they are not
+    // known yet.
+    {DvdOperation::Angle,
+     [](IxDVDBridge& b, LPARAM) {
+         b.m_pending.angleNext = b.Word(DvdWord::AngleCount) < 0;
+         b.NextAngle();
+     }},
+    {DvdOperation::Return,
+     [](IxDVDBridge& b, LPARAM) {
+         if (b.Disc() != DvdDisc::Video)
+             b.m_link.Return();
+         b.m_lanes.setup.action
+             = static_cast<int>(b.Word(DvdWord::HighlightMode) > 0 ? DvdAction::HighlightOff : DvdAction::HighlightOn);
+     }},
+    {DvdOperation::RootMenu,
+     [](IxDVDBridge& b, LPARAM value) {
+         const bool on = value == 1 || b.Word(DvdWord::HighlightMode) != kRootMenuOn;
+         b.m_lanes.setup.action = static_cast<int>(on ? DvdAction::HighlightOn : DvdAction::HighlightOff);
+     }},
+    {DvdOperation::TitleMenu,
+     [](IxDVDBridge& b, LPARAM) {
+         const bool on = b.Word(DvdWord::HighlightMode) == kTitleMenuOn;
+         b.m_lanes.setup.action = static_cast<int>(on ? DvdAction::HighlightClear : DvdAction::TitleMenu);
+     }},
+    {DvdOperation::Pbc,
+     [](IxDVDBridge& b, LPARAM) {
+         b.m_lanes.setup.action
+             = static_cast<int>(b.Word(DvdWord::HighlightMode) == kPbcOn ? DvdAction::PbcOff : DvdAction::PbcOn);
+     }},
+    {DvdOperation::PlayRequest,
+     [](IxDVDBridge& b, LPARAM value) {
+         b.m_position.Ask(value);
+         b.m_lanes.SetMain(DvdAction::PlayByTrack);
+         b.m_pending.playByTrackPending = true;
+     }},
+    {DvdOperation::RawControl, [](IxDVDBridge& b, LPARAM value) { b.m_link.RawControl(static_cast<BYTE>(value)); }},
+    {DvdOperation::SelectKey, [](IxDVDBridge& b, LPARAM value) { b.m_link.RawControl(static_cast<BYTE>(value + 16)); }},
+    {DvdOperation::Scan,
+     [](IxDVDBridge& b, LPARAM) {
+         if (b.m_pending.TakeScanPress(GetTickCount()))
+             b.m_lanes.query.action
+                 = static_cast<int>(b.Word(DvdWord::Scan) == 0 ? DvdAction::ScanOn : DvdAction::ScanOff);
+     }},
+    {DvdOperation::FastSearch, [](IxDVDBridge& b, LPARAM value) { b.FastSearch(value); }},
+    {DvdOperation::Initialize, [](IxDVDBridge& b, LPARAM) { b.Initialize(0, 0); }},
+    {DvdOperation::ResetDeck, [](IxDVDBridge& b, LPARAM) { b.m_link.ResetDeck(); }},
+    {DvdOperation::Touch, [](IxDVDBridge& b, LPARAM value) { b.m_menu.Touch(value); }},
+    {DvdOperation::Names,
+     [](IxDVDBridge& b, LPARAM) {
+         b.m_listIndex = 0;
+         b.m_names.assign(kNameSlots, IxString(u"없음"));
+         b.m_lanes.list.action = static_cast<int>(DvdAction::QueryNames);
+     }},
+    // The streams and times are asked afresh: the ones kept may be an earlier
+    // title's (the deck tells them only when asked).
+    {DvdOperation::Times,
+     [](IxDVDBridge& b, LPARAM) {
+         if (DVDDeckStatus* status = b.m_link.Replies().Status())
+             for (DvdWord word :
+                  {DvdWord::AudioCurrent, DvdWord::SubtitleCurrent, DvdWord::VideoTime0, DvdWord::VideoTime3})
+                 (*status)[word] = -1;
+         b.m_state = DvdState::ListPreparation;
+         b.m_link.QueryTimes(3);
+         b.m_lanes.list.tick = GetTickCount();
+     }},
+    {DvdOperation::Language,
+     [](IxDVDBridge& b, LPARAM value) {
+         const int selector = static_cast<int>((value >> 16) & 0xFFFF);
+         if (selector <= 2)
+             b.m_link.SetLanguage(selector, static_cast<int>(value & 0xFF));
+     }},
+    {DvdOperation::LanguageQuery,
+     [](IxDVDBridge& b, LPARAM value) {
+         static constexpr DvdReport kReports[] = {DvdReport::Language0, DvdReport::Language1, DvdReport::Language2};
+         if (value < 0 || value > 2)
+             return;
+         if (b.Language(static_cast<int>(value)) >= 0)
+             b.PostReport(kReports[value]);
+         else
+             b.m_link.QueryLanguage(static_cast<int>(value));
+     }},
+    {DvdOperation::ChangeDirectory,
+     [](IxDVDBridge& b, LPARAM value) { b.m_link.ChangeDirectory_ID(static_cast<int>(value)); }},
+    {DvdOperation::Control51, [](IxDVDBridge& b, LPARAM value) { b.m_link.Control51(static_cast<int>(value)); }},
+    {DvdOperation::PowerHold,
+     [](IxDVDBridge& b, LPARAM value) {
+         if (value == 1)
+             b.m_pending.powerHold = true;
+         else if (value == 2 && b.m_link.Replies().Status())
+             b.m_link.Replies().Status()->Reset();
+     }},
+    {DvdOperation::StoreValue, [](IxDVDBridge& b, LPARAM value) { b.m_pending.storedValue = static_cast<int>(value); }},
+    {DvdOperation::EjectEnd,
+     [](IxDVDBridge& b, LPARAM) {
+         b.m_pending.powerHold = false;
+         if (b.m_pending.InEjectWindow(GetTickCount())) {
+             b.m_state = DvdState::Running;
+             b.PostReport(DvdReport::EjectEnded);
+             return;
+         }
+         b.PowerOffPath();
+         b.PostReport(DvdReport::PoweredOff);
+     }},
+    {DvdOperation::Power,
+     [](IxDVDBridge& b, LPARAM value) {
+         if (value == 0) {
+             b.m_pending.powerHold = false;
+             b.PowerOffPath();
+         } else if (value == 1) {
+             b.m_link.Power(TRUE);
+         }
+     }},
+    {DvdOperation::PlayCurrentTrack,
+     [](IxDVDBridge& b, LPARAM) { b.m_link.PlayByTrack(std::max(b.Word(DvdWord::Track), 1)); }},
+    {DvdOperation::DeckMode, [](IxDVDBridge& b, LPARAM value) { b.m_link.SetMode(0, static_cast<int>(value)); }},
+    {DvdOperation::DeckLine, [](IxDVDBridge& b, LPARAM value) { b.m_link.SetDeckLine(value != 0); }},
+};
+
 int IxDVDBridge::SetOperation(int operation, LPARAM value)
 {
     {
         IxLockGuard hold(m_lock);
-        const int highlight = Word(DvdWord::HighlightMode);
-        const DvdDisc disc = Disc();
-        switch (static_cast<DvdOperation>(operation)) {
-        case DvdOperation::NextTrack:
-            NextTrackOperation(value);
-            break;
-        case DvdOperation::Loader:
-            LoaderOperation(value);
-            break;
-        case DvdOperation::Refresh:
-            PostReport(DvdReport::PlayBegun);
-            PostReport(DvdReport::Refresh);
-            break;
-        case DvdOperation::RepeatAll:
-        case DvdOperation::RepeatFolder:
-        case DvdOperation::RepeatOne:
-        case DvdOperation::RepeatNone: {
-            static constexpr DvdAction kActions[]
-                = {DvdAction::RepeatAll, DvdAction::RepeatFolder, DvdAction::RepeatOne, DvdAction::RepeatNone};
-            if (!(highlight >= 1 && disc == DvdDisc::Video))
-                m_lanes.query.action = static_cast<int>(kActions[operation - kFirstRepeat]);
-            break;
-        }
-        case DvdOperation::RandomAll:
-        case DvdOperation::RandomFolder:
-            m_lanes.query.action = static_cast<int>(DvdAction::RandomOn);
-            break;
-        case DvdOperation::RandomOff:
-            m_lanes.query.action = static_cast<int>(DvdAction::RandomOff);
-            break;
-        case DvdOperation::Play:
-            PostReport(DvdReport::Playing);
-            m_link.Play(value != 0);
-            break;
-        case DvdOperation::Pause:
-            m_link.Pause();
-            break;
-        case DvdOperation::Stop:
-            m_link.Stop();
-            break;
-        case DvdOperation::AudioStream:
-            StreamOperation(DvdWord::AudioCount, DvdWord::AudioCurrent, DvdAction::QueryAudio, DvdAction::SelectAudio,
-                            &m_position.audio, value);
-            break;
-        case DvdOperation::Subtitle:
-            StreamOperation(DvdWord::SubtitleCount, DvdWord::SubtitleCurrent, DvdAction::QuerySubtitles,
-                            DvdAction::SelectSubtitle, &m_position.subtitle, value);
-            break;
-        case DvdOperation::Angle:
-            // The angle key has no popup to show the angle in: every press
-            // takes the next one, the deck asked for its angles first when
-            // they are not known yet.
-            m_pending.angleNext = Word(DvdWord::AngleCount) < 0;
-            NextAngle();
-            break;
-        case DvdOperation::Return:
-            if (disc != DvdDisc::Video)
-                m_link.Return();
-            m_lanes.setup.action = static_cast<int>(highlight > 0 ? DvdAction::HighlightOff : DvdAction::HighlightOn);
-            break;
-        case DvdOperation::RootMenu:
-            m_lanes.setup.action
-                = static_cast<int>(value == 1 || highlight != 1 ? DvdAction::HighlightOn : DvdAction::HighlightOff);
-            break;
-        case DvdOperation::TitleMenu:
-            m_lanes.setup.action = static_cast<int>(highlight == 2 ? DvdAction::HighlightClear : DvdAction::TitleMenu);
-            break;
-        case DvdOperation::Pbc:
-            m_lanes.setup.action = static_cast<int>(highlight == 1 ? DvdAction::PbcOff : DvdAction::PbcOn);
-            break;
-        case DvdOperation::PlayRequest:
-            m_position.Ask(value);
-            m_lanes.SetMain(DvdAction::PlayByTrack);
-            m_pending.playByTrackPending = true;
-            break;
-        case DvdOperation::RawControl:
-            m_link.RawControl(static_cast<BYTE>(value));
-            break;
-        case DvdOperation::SelectKey:
-            m_link.RawControl(static_cast<BYTE>(value + 16));
-            break;
-        case DvdOperation::Scan:
-            if (m_pending.TakeScanPress(GetTickCount())) {
-                m_lanes.query.action
-                    = static_cast<int>(Word(DvdWord::Scan) == 0 ? DvdAction::ScanOn : DvdAction::ScanOff);
+        for (const OperationRow& row : kOperationRows) {
+            if (static_cast<int>(row.operation) == operation) {
+                row.run(*this, value);
+                break;
             }
-            break;
-        case DvdOperation::FastSearch:
-            FastSearch(value);
-            break;
-        case DvdOperation::Initialize:
-            Initialize(0, 0);
-            break;
-        case DvdOperation::ResetDeck:
-            m_link.ResetDeck();
-            break;
-        case DvdOperation::Touch:
-            m_menu.Touch(value);
-            break;
-        case DvdOperation::Names:
-            m_listIndex = 0;
-            m_names.assign(kNameSlots, IxString(u"없음"));
-            m_lanes.list.action = static_cast<int>(DvdAction::QueryNames);
-            break;
-        case DvdOperation::Times: {
-            // The streams and times are asked afresh: the ones kept may be
-            // an earlier title's (the deck tells them only when asked).
-            if (DVDDeckStatus* status = m_link.Replies().Status())
-                for (DvdWord word :
-                     {DvdWord::AudioCurrent, DvdWord::SubtitleCurrent, DvdWord::VideoTime0, DvdWord::VideoTime3})
-                    (*status)[word] = -1;
-            m_state = DvdState::ListPreparation;
-            m_link.QueryTimes(3);
-            m_lanes.list.tick = GetTickCount();
-            break;
-        }
-        case DvdOperation::Language: {
-            const int selector = static_cast<int>((value >> 16) & 0xFFFF);
-            if (selector <= 2)
-                m_link.SetLanguage(selector, static_cast<int>(value & 0xFF));
-            break;
-        }
-        case DvdOperation::LanguageQuery:
-            LanguageQuery(value);
-            break;
-        case DvdOperation::ChangeDirectory:
-            m_link.ChangeDirectory_ID(static_cast<int>(value));
-            break;
-        case DvdOperation::Control51:
-            m_link.Control51(static_cast<int>(value));
-            break;
-        case DvdOperation::PowerHold:
-            if (value == 1)
-                m_pending.powerHold = true;
-            else if (value == 2 && m_link.Replies().Status())
-                m_link.Replies().Status()->Reset();
-            break;
-        case DvdOperation::StoreValue:
-            m_pending.storedValue = static_cast<int>(value);
-            break;
-        case DvdOperation::EjectEnd:
-            EjectEnd();
-            break;
-        case DvdOperation::Power:
-            if (value == 0) {
-                m_pending.powerHold = false;
-                PowerOffPath();
-            } else if (value == 1) {
-                m_link.Power(TRUE);
-            }
-            break;
-        case DvdOperation::PlayCurrentTrack:
-            m_link.PlayByTrack(Word(DvdWord::Track) > 0 ? Word(DvdWord::Track) : 1);
-            break;
-        case DvdOperation::DeckMode:
-            m_link.SetMode(0, static_cast<int>(value));
-            break;
-        case DvdOperation::DeckLine:
-            m_link.SetDeckLine(value != 0);
-            break;
         }
     }
     Wake();
     return -1;
 }
 
-void IxDVDBridge::NextTrackOperation(LPARAM value)
+void IxDVDBridge::AskRepeat(DvdAction repeat)
 {
-    PostReport(DvdReport::Playing);
-    const DWORD now = GetTickCount();
-    if (!m_pending.TakeNextPress(now))
-        return;
-    const DvdDisc disc = Disc();
-    if (Word(DvdWord::PlayState) != 2) {
-        m_link.NextTrack(value != 0);
-        m_lanes.SetMain(DvdAction::Sent);
-        m_lanes.lastMain = static_cast<int>(value != 0 ? DvdAction::Previous : DvdAction::Next);
-        m_lanes.main.tick = now;
-        m_lanes.nextRetries = 0;
-    } else if (disc < DvdDisc::AudioFiles || disc > DvdDisc::PictureFiles) {
-        m_position.playTarget = 1;
-        m_lanes.SetMain(DvdAction::PlayByNumber);
-        m_lanes.otherRetries = 0;
-    }
+    if (!(Word(DvdWord::HighlightMode) >= kRootMenuOn && Disc() == DvdDisc::Video))
+        m_lanes.query.action = static_cast<int>(repeat);
 }
 
 void IxDVDBridge::LoaderOperation(LPARAM value)
@@ -1406,29 +1412,6 @@ void IxDVDBridge::FastSearch(LPARAM value)
     m_pending.searchStep = step;
     m_lanes.SetMain(Word(DvdWord::SearchForward) == 1 ? DvdAction::FastForward : DvdAction::FastBackward);
     PostReport(DvdReport::SearchState);
-}
-
-void IxDVDBridge::LanguageQuery(LPARAM value)
-{
-    static constexpr DvdReport kReports[] = {DvdReport::Language0, DvdReport::Language1, DvdReport::Language2};
-    if (value < 0 || value > 2)
-        return;
-    if (Language(static_cast<int>(value)) >= 0)
-        PostReport(kReports[value]);
-    else
-        m_link.QueryLanguage(static_cast<int>(value));
-}
-
-void IxDVDBridge::EjectEnd()
-{
-    m_pending.powerHold = false;
-    if (m_pending.InEjectWindow(GetTickCount())) {
-        m_state = DvdState::Running;
-        PostReport(DvdReport::EjectEnded);
-        return;
-    }
-    PowerOffPath();
-    PostReport(DvdReport::PoweredOff);
 }
 
 } // namespace devices

@@ -305,12 +305,19 @@ private:
     int CheckPreEject();
     int RunLanes();
     bool ReissueMain();
+    // Sends the action by its row of the action table and moves its lane
+    // on: 1 when sent, 0 for an action the table does not hold.
     int Perform(int action, DvdLane* lane);
+    // The main lane waits for the reply to what was sent; last is the
+    // action a missing reply repeats.
+    void SentMain(DvdAction last);
     void FastSearchStep(bool forward);
     void NextOrPrevious(int action);
 
-    // The reply dispatcher (DvdBridgeReplies.cpp).
+    // The reply dispatcher (DvdBridgeReplies.cpp): the reply's row of the
+    // reply table.
     void Dispatch(int command);
+    void OnStreams(DvdReport report);
     void OnDiscType();
     void OnLoader();
     void OnPlayStatus();
@@ -320,15 +327,25 @@ private:
     void OnName();
 
     // SetOperation's longer cases.
-    void NextTrackOperation(LPARAM value);
+    // A repeat asked for, unless a video DVD shows its menu.
+    void AskRepeat(DvdAction repeat);
     void LoaderOperation(LPARAM value);
     // The angle after the current one (the first after the last).
     void NextAngle();
     void StreamOperation(DvdWord count, DvdWord current, DvdAction queryAll, DvdAction select, int* number,
                          LPARAM value);
     void FastSearch(LPARAM value);
-    void LanguageQuery(LPARAM value);
-    void EjectEnd();
+
+    // The lane actions' table (DvdBridge.cpp).
+    enum class AfterSend : int;
+    struct ActionRow;
+    static const ActionRow kActionRows[];
+    // The operations' table (DvdBridge.cpp).
+    struct OperationRow;
+    static const OperationRow kOperationRows[];
+    // The replies' table (DvdBridgeReplies.cpp).
+    struct ReplyRow;
+    static const ReplyRow kReplyRows[];
 
     mutable IxLock m_lock;
     CExDeviceDVD m_link;

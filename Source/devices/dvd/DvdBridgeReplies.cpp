@@ -23,155 +23,170 @@ bool Waits(int action, DvdAction first, DvdAction last)
 
 } // namespace
 
+// A reply's row: what the deck's reply (its command byte) does to the lanes,
+// the state and the reports. parsed is the link parser's answer for it.
+struct IxDVDBridge::ReplyRow {
+    DvdReply reply;
+    void (*on)(IxDVDBridge& bridge, int parsed);
+};
+
+const IxDVDBridge::ReplyRow IxDVDBridge::kReplyRows[] = {
+    {DvdReply::DiscType, [](IxDVDBridge& b, int) { b.OnDiscType(); }},
+    {DvdReply::Highlight,
+     [](IxDVDBridge& b, int parsed) {
+         if (parsed)
+             b.m_menu.OnHighlight();
+     }},
+    // The highlight count: a video DVD's menu asks for its mode; a video CD
+    // whose playback-control menu the deck left ends it; another disc asks for
+    // its tracks when it knows none.
+    {DvdReply::MenuNotice,
+     [](IxDVDBridge& b, int) {
+         const DvdDisc disc = b.Disc();
+         if (disc == DvdDisc::Video) {
+             b.m_lanes.setup.action = static_cast<int>(DvdAction::QueryHighlightMode);
+         } else if (disc == DvdDisc::VideoCd && b.Word(DvdWord::HighlightMode) == 1 && b.m_lanes.setup.action != 0) {
+             (*b.m_link.Replies().Status())[DvdWord::HighlightMode] = 0;
+             b.m_lanes.setup = DvdLane{};
+             b.PostReport(DvdReport::HighlightMode);
+         } else if (b.Word(DvdWord::TrackCount) < 1) {
+             b.m_lanes.list.action = static_cast<int>(DvdAction::QueryTracks);
+         }
+     }},
+    {DvdReply::Event,
+     [](IxDVDBridge& b, int) {
+         if (b.Word(DvdWord::Event) == kEventTrackOutOfRange && b.m_pending.playByTrackPending) {
+             b.m_pending.playByTrackPending = false;
+             b.PostReport(DvdReport::TrackOutOfRange);
+         }
+     }},
+    {DvdReply::DiscEvent,
+     [](IxDVDBridge& b, int) {
+         if (b.Word(DvdWord::Event) == kEventOtherRegion) {
+             b.m_state = DvdState::Running;
+             b.m_lanes.main.action = 0;
+             b.PostReport(DvdReport::OtherRegion);
+         } else if (b.Word(DvdWord::Event) == kEventCannotStart
+                    && (b.m_state == DvdState::StartUp || b.m_state == DvdState::DiscInfo)) {
+             b.PostReport(DvdReport::CannotStart);
+         }
+     }},
+    {DvdReply::Power,
+     [](IxDVDBridge& b, int) {
+         if (b.m_state == DvdState::PowerOffCheck && b.Word(DvdWord::Power) == 0)
+             b.m_lanes.Clear();
+     }},
+    {DvdReply::Loader,
+     [](IxDVDBridge& b, int parsed) {
+         if (parsed)
+             b.OnLoader();
+     }},
+    {DvdReply::PlayStatus,
+     [](IxDVDBridge& b, int parsed) {
+         if (parsed)
+             b.OnPlayStatus();
+     }},
+    {DvdReply::PlayTime,
+     [](IxDVDBridge& b, int parsed) {
+         if (parsed)
+             b.OnPlayTime();
+     }},
+    // A data disc of audio or film files goes on to its names.
+    {DvdReply::Times,
+     [](IxDVDBridge& b, int) {
+         const DvdDisc disc = b.Disc();
+         if (disc == DvdDisc::AudioFiles || disc == DvdDisc::MovieFiles) {
+             b.m_lanes.list.action = static_cast<int>(DvdAction::QueryNameCount);
+         } else {
+             b.m_lanes.list = DvdLane{};
+             b.PostReport(DvdReport::Times);
+         }
+     }},
+    {DvdReply::Counts,
+     [](IxDVDBridge& b, int parsed) {
+         if (parsed)
+             b.OnCounts();
+     }},
+    {DvdReply::HighlightMode, [](IxDVDBridge& b, int) { b.m_menu.OnHighlightMode(); }},
+    {DvdReply::AudioStreams, [](IxDVDBridge& b, int) { b.OnStreams(DvdReport::AudioInfo); }},
+    {DvdReply::SubtitleStreams, [](IxDVDBridge& b, int) { b.OnStreams(DvdReport::SubtitleInfo); }},
+    {DvdReply::Angles, [](IxDVDBridge& b, int) { b.OnStreams(DvdReport::AngleInfo); }},
+    {DvdReply::Repeat,
+     [](IxDVDBridge& b, int) {
+         static constexpr DvdReport kReports[]
+             = {DvdReport::RepeatNone, DvdReport::RepeatAll, DvdReport::RepeatFolder, DvdReport::RepeatOne};
+         if (Waits(b.m_lanes.query.action, DvdAction::QueryWaitFirst, DvdAction::WaitRepeatNone))
+             b.m_lanes.query = DvdLane{};
+         const int repeat = b.Word(DvdWord::Repeat);
+         if (repeat >= 0 && repeat <= 3)
+             b.PostReport(kReports[repeat]);
+     }},
+    {DvdReply::Random,
+     [](IxDVDBridge& b, int) {
+         if (Waits(b.m_lanes.query.action, DvdAction::WaitRandomOn, DvdAction::WaitRandomOff))
+             b.m_lanes.query = DvdLane{};
+         b.PostReport(b.Word(DvdWord::Random) > 0 ? DvdReport::RandomOn : DvdReport::RandomOff);
+     }},
+    // A scan put on ends repeat and random.
+    {DvdReply::Scan,
+     [](IxDVDBridge& b, int) {
+         if (Waits(b.m_lanes.query.action, DvdAction::WaitScanOn, DvdAction::WaitScanOff))
+             b.m_lanes.query = DvdLane{};
+         if (b.Word(DvdWord::Scan) > 0) {
+             b.PostReport(DvdReport::RepeatNone);
+             b.PostReport(DvdReport::RandomOff);
+         }
+         b.PostReport(DvdReport::Scan);
+     }},
+    {DvdReply::FolderEntry, [](IxDVDBridge& b, int) { b.m_browse.OnFolderEntry(b.m_state == DvdState::DiscInfo); }},
+    {DvdReply::FileEntry, [](IxDVDBridge& b, int) { b.m_browse.OnFileEntry(); }},
+    {DvdReply::SetupAnswer,
+     [](IxDVDBridge& b, int) {
+         const int p0 = b.m_link.Replies().Parameter(0);
+         if (p0 == 1 || p0 == 5)
+             b.m_lanes.setup = DvdLane{};
+     }},
+    {DvdReply::ContentKind, [](IxDVDBridge& b, int) { b.m_browse.OnContent(b.m_state == DvdState::DiscInfo); }},
+    {DvdReply::Name, [](IxDVDBridge& b, int) { b.OnName(); }},
+    {DvdReply::Pbc,
+     [](IxDVDBridge& b, int) {
+         b.m_lanes.setup = DvdLane{};
+         b.PostReport(DvdReport::HighlightMode);
+     }},
+    {DvdReply::Language,
+     [](IxDVDBridge& b, int parsed) {
+         static constexpr DvdReport kReports[] = {DvdReport::Language0, DvdReport::Language1, DvdReport::Language2};
+         const int p0 = b.m_link.Replies().Parameter(0);
+         if (parsed && p0 >= 0 && p0 <= 2)
+             b.PostReport(kReports[p0]);
+     }},
+    {DvdReply::Mode,
+     [](IxDVDBridge& b, int parsed) {
+         if (parsed && b.m_link.Replies().Parameter(0) == 1)
+             b.OnMode();
+     }},
+};
+
 void IxDVDBridge::Dispatch(int command)
 {
     const int parsed = m_link.Replies().ParseReply(command);
-    const int p0 = m_link.Replies().Parameter(0);
-    const DvdDisc disc = Disc();
-    switch (command) {
-    case 0x01:
-        OnDiscType();
-        break;
-    case 0x04:
-        if (parsed)
-            m_menu.OnHighlight();
-        break;
-    case 0x07:
-        if (disc == DvdDisc::Video) {
-            m_lanes.setup.action = static_cast<int>(DvdAction::QueryHighlightMode);
-        } else if (disc == DvdDisc::VideoCd && Word(DvdWord::HighlightMode) == 1 && m_lanes.setup.action != 0) {
-            (*m_link.Replies().Status())[DvdWord::HighlightMode] = 0;
-            m_lanes.setup = DvdLane{};
-            PostReport(DvdReport::HighlightMode);
-        } else if (Word(DvdWord::TrackCount) < 1) {
-            m_lanes.list.action = static_cast<int>(DvdAction::QueryTracks);
+    for (const ReplyRow& row : kReplyRows) {
+        if (static_cast<int>(row.reply) == command) {
+            row.on(*this, parsed);
+            return;
         }
-        break;
-    case 0x10:
-        if (Word(DvdWord::Event) == kEventTrackOutOfRange && m_pending.playByTrackPending) {
-            m_pending.playByTrackPending = false;
-            PostReport(DvdReport::TrackOutOfRange);
-        }
-        break;
-    case 0x11:
-        if (Word(DvdWord::Event) == kEventOtherRegion) {
-            m_state = DvdState::Running;
-            m_lanes.main.action = 0;
-            PostReport(DvdReport::OtherRegion);
-        } else if (Word(DvdWord::Event) == kEventCannotStart
-                   && (m_state == DvdState::StartUp || m_state == DvdState::DiscInfo)) {
-            PostReport(DvdReport::CannotStart);
-        }
-        break;
-    case 0x18:
-        if (m_state == DvdState::PowerOffCheck && Word(DvdWord::Power) == 0)
-            m_lanes.Clear();
-        break;
-    case 0x19:
-        if (parsed)
-            OnLoader();
-        break;
-    case 0x20:
-        if (parsed)
-            OnPlayStatus();
-        break;
-    case 0x21:
-        if (parsed)
-            OnPlayTime();
-        break;
-    case 0x22:
-        if (disc == DvdDisc::AudioFiles || disc == DvdDisc::MovieFiles) {
-            m_lanes.list.action = static_cast<int>(DvdAction::QueryNameCount);
-        } else {
-            m_lanes.list = DvdLane{};
-            PostReport(DvdReport::Times);
-        }
-        break;
-    case 0x23:
-        if (parsed)
-            OnCounts();
-        break;
-    case 0x31:
-        m_menu.OnHighlightMode();
-        break;
-    case 0x32:
-    case 0x33:
-    case 0x34: {
-        static constexpr DvdReport kReports[] = {DvdReport::AudioInfo, DvdReport::SubtitleInfo, DvdReport::AngleInfo};
-        m_lanes.main.action = 0;
-        PostReport(kReports[command - 0x32]);
-        if (command == 0x34 && m_pending.angleNext && Word(DvdWord::AngleCount) >= 0) {
-            m_pending.angleNext = false;
-            NextAngle();
-        }
-        break;
     }
-    case 0x40:
-        if (Waits(m_lanes.query.action, DvdAction::QueryWaitFirst, DvdAction::WaitRepeatNone))
-            m_lanes.query = DvdLane{};
-        switch (Word(DvdWord::Repeat)) {
-        case 1:
-            PostReport(DvdReport::RepeatAll);
-            break;
-        case 2:
-            PostReport(DvdReport::RepeatFolder);
-            break;
-        case 3:
-            PostReport(DvdReport::RepeatOne);
-            break;
-        case 0:
-            PostReport(DvdReport::RepeatNone);
-            break;
-        default:
-            break;
-        }
-        break;
-    case 0x41:
-        if (Waits(m_lanes.query.action, DvdAction::WaitRandomOn, DvdAction::WaitRandomOff))
-            m_lanes.query = DvdLane{};
-        PostReport(Word(DvdWord::Random) > 0 ? DvdReport::RandomOn : DvdReport::RandomOff);
-        break;
-    case 0x42:
-        if (Waits(m_lanes.query.action, DvdAction::WaitScanOn, DvdAction::WaitScanOff))
-            m_lanes.query = DvdLane{};
-        if (Word(DvdWord::Scan) > 0) {
-            PostReport(DvdReport::RepeatNone);
-            PostReport(DvdReport::RandomOff);
-        }
-        PostReport(DvdReport::Scan);
-        break;
-    case 0x50:
-        m_browse.OnFolderEntry(m_state == DvdState::DiscInfo);
-        break;
-    case 0x51:
-        m_browse.OnFileEntry();
-        break;
-    case 0x59:
-        m_browse.OnContent(m_state == DvdState::DiscInfo);
-        break;
-    case 0x5A:
-        OnName();
-        break;
-    case 0x58:
-        if (p0 == 1 || p0 == 5)
-            m_lanes.setup = DvdLane{};
-        break;
-    case 0xC1:
-        m_lanes.setup = DvdLane{};
-        PostReport(DvdReport::HighlightMode);
-        break;
-    case 0xC2: {
-        static constexpr DvdReport kReports[] = {DvdReport::Language0, DvdReport::Language1, DvdReport::Language2};
-        if (parsed && p0 >= 0 && p0 <= 2)
-            PostReport(kReports[p0]);
-        break;
-    }
-    case 0xE1:
-        if (parsed && p0 == 1)
-            OnMode();
-        break;
-    default:
-        break;
+}
+
+// The audio, subtitle or angle streams came; an angle key pressed before
+// the angles were known takes the next one now.
+void IxDVDBridge::OnStreams(DvdReport report)
+{
+    m_lanes.main.action = 0;
+    PostReport(report);
+    if (report == DvdReport::AngleInfo && m_pending.angleNext && Word(DvdWord::AngleCount) >= 0) {
+        m_pending.angleNext = false;
+        NextAngle();
     }
 }
 

@@ -3,8 +3,11 @@
 // 1 to 83 is an action waiting to be executed (DvdAction); once sent, the
 // lane holds the value that says what it waits for, and a lane that waits
 // too long puts its action back. Owned by the bridge (DvdBridge.h) and used
-// under its lock; every tick is GetTickCount's.
+// under its lock; every tick is GetTickCount's. The lanes are the devices'
+// common ones (Lanes.h).
 #pragma once
+
+#include "Source/devices/Lanes.h"
 
 #include "platform/base/Types.h"
 
@@ -99,21 +102,14 @@ enum class DvdAction : int {
     WaitScanOff = 149,
 };
 
+// The lanes, in the order LaneAction numbers them.
+enum class DvdLaneId : int { Main, Setup, List, Highlight, Query, Folder, Count };
+
 // One lane: the action waiting or sent, the action it repeats when no
 // reply comes, its retries left and when it was sent.
-struct DvdLane {
-    int action = 0;
-    int repeat = 0;
-    int retries = 0;
-    DWORD tick = 0;
-    DWORD interval = 0;
+using DvdLane = XxLane;
 
-    // Sends action now and repeats it (as repeat) every interval, retries
-    // times.
-    void Retry(DvdAction sent, DvdAction again, DWORD every, int times);
-};
-
-class DvdLanes {
+class DvdLanes : public IxLanes<DvdLaneId, static_cast<std::size_t>(DvdLaneId::Count)> {
 public:
     static constexpr int kRetryLimit = 3;
     static constexpr DWORD kRetryMs = 2000;
@@ -124,16 +120,14 @@ public:
     // The action of lane which (0 main, 1 setup, 2 list, 3 highlight,
     // 4 query, 5 folder), -1 for another number.
     int Action(int which) const;
-    // Whether a lane holds work.
-    bool Busy() const;
     void SetMain(DvdAction action) { main.action = static_cast<int>(action); }
 
-    DvdLane main;
-    DvdLane setup;
-    DvdLane list;
-    DvdLane highlight;
-    DvdLane query;
-    DvdLane folder; // repeats its action every kRetryMs until answered
+    DvdLane& main = (*this)[DvdLaneId::Main];
+    DvdLane& setup = (*this)[DvdLaneId::Setup];
+    DvdLane& list = (*this)[DvdLaneId::List];
+    DvdLane& highlight = (*this)[DvdLaneId::Highlight];
+    DvdLane& query = (*this)[DvdLaneId::Query];
+    DvdLane& folder = (*this)[DvdLaneId::Folder]; // repeats its action every kRetryMs until answered
     int lastMain = 0;
     bool setupReissued = false; // the setup lane's action is a re-send
     int nextRetries = 0;        // re-issues of next/previous

@@ -95,36 +95,36 @@ int DvdReplies::ParseReply(int command)
     if (!m_status || m_received.size() < kDvdMinFrame || m_received[3] != command
         || ParameterCount() < DvdReplyParameters(command, Parameter(0)))
         return 0;
-    switch (command) {
-    case 0x01:
+    switch (static_cast<DvdReply>(command)) {
+    case DvdReply::DiscType:
         return ParseDiscType();
-    case 0x04:
+    case DvdReply::Highlight:
         return ParseHighlight();
-    case 0x19:
+    case DvdReply::Loader:
         return ReceiveLoaderStatus();
-    case 0x20:
+    case DvdReply::PlayStatus:
         return ParsePlayStatus();
-    case 0x21:
+    case DvdReply::PlayTime:
         return ParsePlayTime();
-    case 0x22:
+    case DvdReply::Times:
         return ParseTimes();
-    case 0x23:
+    case DvdReply::Counts:
         return ParseCounts();
-    case 0x32:
+    case DvdReply::AudioStreams:
         return ParseAudioStreams();
-    case 0x33:
+    case DvdReply::SubtitleStreams:
         return ReceiveSubtitleStreamInfo();
-    case 0x40:
+    case DvdReply::Repeat:
         return ParseRepeat();
-    case 0x58:
+    case DvdReply::SetupAnswer:
         return Parse58();
-    case 0x59:
+    case DvdReply::ContentKind:
         return ParseContentKind();
-    case 0x5A:
+    case DvdReply::Name:
         return ParseNameCount();
-    case 0xC2:
+    case DvdReply::Language:
         return ParseLanguageSetting();
-    case 0xE1:
+    case DvdReply::Mode:
         return ParseMode();
     default:
         return CopySingle(command);

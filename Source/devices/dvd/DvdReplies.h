@@ -18,6 +18,37 @@
 
 namespace devices {
 
+// The deck's replies, by their command byte (the query group's commands
+// the deck answers with, and the notices it sends by itself).
+enum class DvdReply : int {
+    DiscType = 0x01,
+    Highlight = 0x04,  // the menu's button count, or a button's rectangle
+    MenuNotice = 0x07, // the disc's menu changed: its mode or tracks are asked again
+    Event = 0x10,      // the deck's event words
+    DiscEvent = 0x11,
+    Power = 0x18,
+    Loader = 0x19,
+    PlayStatus = 0x20,
+    PlayTime = 0x21,
+    Times = 0x22,
+    Counts = 0x23, // titles or tracks
+    HighlightMode = 0x31,
+    AudioStreams = 0x32,
+    SubtitleStreams = 0x33,
+    Angles = 0x34,
+    Repeat = 0x40,
+    Random = 0x41,
+    Scan = 0x42,
+    FolderEntry = 0x50,
+    FileEntry = 0x51,
+    SetupAnswer = 0x58, // values 1 and 5: the setup lane's command was taken
+    ContentKind = 0x59,
+    Name = 0x5A,
+    Pbc = 0xC1,
+    Language = 0xC2,
+    Mode = 0xE1,
+};
+
 class DvdReplies {
 public:
     // Makes the status record, or resets the one there; the highlight

@@ -2,37 +2,33 @@
 // navigation and the text reads): each lane's state in its table of states
 // (0 idle), and the reads waited and sends made for its current command;
 // with the tries of the link's opening and of the mode change and the idle
-// polls. Owned by the bridge (IpodBridge.h) and used under its lock.
+// polls. The lanes are the devices' common ones (Lanes.h). Owned by the
+// bridge (IpodBridge.h) and used under its lock.
 #pragma once
+
+#include "Source/devices/Lanes.h"
 
 namespace devices {
 
-enum class IpodLane { Main, Navigation, Text };
+enum class IpodLane { Main, Navigation, Text, Count };
 
-class IpodLanes {
+class IpodLanes : public IxLanes<IpodLane, static_cast<std::size_t>(IpodLane::Count)> {
 public:
     // A lane's state, its reads waited and its sends made.
-    int& State(IpodLane lane);
-    int& Polls(IpodLane lane);
-    int& Resends(IpodLane lane);
+    int& State(IpodLane lane) { return (*this)[lane].action; }
+    int& Polls(IpodLane lane) { return (*this)[lane].polls; }
+    int& Resends(IpodLane lane) { return (*this)[lane].resends; }
     // A lane's command starts afresh: no read waited, no send made.
-    void ClearCounts(IpodLane lane);
+    void ClearCounts(IpodLane lane) { (*this)[lane].ClearCounts(); }
     // Every count back to 0 (the states stay).
     void ClearAllCounts();
-    // Every lane idle.
-    void Stop() { main = nav = text = 0; }
 
-    int main = 0;
-    int nav = 0;
-    int text = 0;
+    int& main = State(IpodLane::Main);
+    int& nav = State(IpodLane::Navigation);
+    int& text = State(IpodLane::Text);
     int openTries = 0;
     int modeTries = 0;
     int idlePolls = 0;
-
-private:
-    int m_polls = 0, m_resends = 0;
-    int m_navPolls = 0, m_navResends = 0;
-    int m_textPolls = 0, m_textResends = 0;
 };
 
 } // namespace devices
