@@ -39,7 +39,6 @@ def matching(text, i):
 
 # class: (the most methods, the most fields it may have, why it may be large)
 EXCEPTIONS = {
-    "CDvdDeck": (91, 46, "the simulated deck: its discs, loader, menu and play state; its download and answers are collaborators"),
     "CBluetoothPhone": (58, 39, "the simulated phone: its pairing, phone book, calls and music"),
     "CVideoInputs": (45, 36, "the capture port: its own inputs, graph, frames and faults"),
     "CBluetoothModule": (45, 38, "the simulated module: its links, profiles and frames"),
