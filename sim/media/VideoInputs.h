@@ -21,8 +21,9 @@
 //
 // Switching an input's signal posts its connection-status notice (7 AUX,
 // 9 front, 10 rear) with 1 or 0; routing an input whose signal is on posts
-// it again, as a decoder locking on. Faults: no capture filter, pins
-// refused, frozen frames, grabs that find no frame, a signal that flaps.
+// it again, as a decoder locking on. Faults, the console's words for rules
+// of the port's fault plan (FaultPlan.h): no capture filter, pins refused,
+// frozen frames, grabs that find no frame, a signal that flaps.
 //
 // What the inputs hold is kept in the state file as the console's words,
 // one command a line, its words tab-separated.
@@ -36,6 +37,7 @@
 #include "sim/car/CarModel.h"
 #include "sim/car/ConnectionStatus.h"
 #include "sim/kit/ConsoleRegistry.h"
+#include "sim/kit/FaultPlan.h"
 #include "sim/kit/Record.h"
 #include "sim/media/VideoSource.h"
 
@@ -215,8 +217,7 @@ private:
     Camera m_front;
     Camera m_rear;
     int m_input = -1;
-    VideoFault m_fault = VideoFault::None;
-    DWORD m_flapMs = 0;
+    CFaultPlan m_faults; // the console's fault, as rules at the port's own stages
     std::uint64_t m_flapNextMs = 0;
     std::uint64_t m_frozenMs = 0;
     std::vector<CGraph*> m_graphs;
