@@ -40,7 +40,7 @@ def matching(text, i):
 # class: (the most methods, the most fields it may have, why it may be large)
 EXCEPTIONS = {
     "CBluetoothPhone": (58, 39, "the simulated phone: its pairing, phone book, calls and music"),
-    "CVideoInputs": (45, 35, "the capture port: its own inputs, graph, frames and fault plan"),
+    "CVideoInputs": (45, 33, "the capture port: its own inputs, graph, frames and fault plan"),
     "CBluetoothModule": (45, 38, "the simulated module: its links, profiles and frames"),
 }
 

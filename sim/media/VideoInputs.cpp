@@ -371,6 +371,16 @@ const char* VideoInputsFault(std::string_view text)
     return lines < kKeptLines ? "cut short" : nullptr;
 }
 
+void VideoFrameCount::Advance(std::uint64_t nowMs, bool carried)
+{
+    if (carried) {
+        rest += (nowMs - lastMs) * kCaptureRate;
+        frames += rest / 1000;
+        rest %= 1000;
+    }
+    lastMs = nowMs;
+}
+
 // A graph on the port: its filters, pins, region, plane and run state; the
 // port shows the one that ran last.
 class CVideoInputs::CGraph final : public platform::media::CaptureGraph {
@@ -617,7 +627,7 @@ int CVideoInputs::RoutedInput() const
 std::uint64_t CVideoInputs::Frames() const
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    return m_frames;
+    return m_frames.frames;
 }
 
 platform::media::PlaybackStats CVideoInputs::EngineStats() const
@@ -901,7 +911,7 @@ void CVideoInputs::Schedule()
     }
     const std::uint64_t now = platform::NowMs();
     if (!m_ticking)
-        m_lastFrameMs = now;
+        m_frames.Restart(now);
     m_ticking = true;
     std::weak_ptr<CVideoInputs> self = weak_from_this();
     CBoardScheduler::Shared().At(&m_owner, now + (FollowsSource() ? kFollowPeriodMs : kFramePeriodMs), [self] {
@@ -921,12 +931,7 @@ void CVideoInputs::Tick()
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         const std::uint64_t now = platform::NowMs();
         // Frames carried while a graph ran.
-        if (m_active && !Holds(m_faults, VideoFault::Frozen)) {
-            m_frameRest += (now - m_lastFrameMs) * kCaptureRate;
-            m_frames += m_frameRest / 1000;
-            m_frameRest %= 1000;
-        }
-        m_lastFrameMs = now;
+        m_frames.Advance(now, m_active && !Holds(m_faults, VideoFault::Frozen));
         // Each source as it shows now; the routed one's film plays.
         notices = LookAtSources();
         gone = Drive(SourceOf(m_input));
@@ -1100,7 +1105,7 @@ std::string CVideoInputs::Describe() const
         = "input " + std::to_string(m_input) + " " + (routed ? routed->source->Name() : InputName(m_input)) + "\n";
     text += "region " + (m_active ? RectText(m_active->State().region) : std::string("none")) + "\n";
     text += std::string("plane ") + (Shown() ? "on" : "off") + "\n";
-    text += "frames " + std::to_string(m_frames) + "\n";
+    text += "frames " + std::to_string(m_frames.frames) + "\n";
     text += "grab " + m_lastGrab + "\n";
     const VideoFault fault = FaultIn(m_faults);
     text += std::string("fault ") + FaultName(fault)

@@ -84,6 +84,19 @@ std::vector<VideoCommand> ParseVideoInputs(const std::string& text);
 // is wrong with it.
 const char* VideoInputsFault(std::string_view text);
 
+// The frames the port carried while a graph ran, counted on the platform
+// clock at each of its ticks.
+struct VideoFrameCount {
+    // Counting goes on from nowMs.
+    void Restart(std::uint64_t nowMs) { lastMs = nowMs; }
+    // The time up to nowMs, its frames counted when they were carried.
+    void Advance(std::uint64_t nowMs, bool carried);
+
+    std::uint64_t frames = 0;
+    std::uint64_t rest = 0; // frames x 1000 not yet whole
+    std::uint64_t lastMs = 0;
+};
+
 class CVideoInputs : public platform::media::CapturePort, public std::enable_shared_from_this<CVideoInputs> {
 public:
     // The processor's inputs of the port's own.
@@ -222,9 +235,7 @@ private:
     std::uint64_t m_frozenMs = 0;
     std::vector<CGraph*> m_graphs;
     CGraph* m_active = nullptr; // the graph that ran last
-    std::uint64_t m_frames = 0;
-    std::uint64_t m_frameRest = 0; // frames x 1000 not yet whole
-    std::uint64_t m_lastFrameMs = 0;
+    VideoFrameCount m_frames;
     std::string m_lastGrab = "none";
     CRecord<std::string> m_calls;
     std::vector<Joined> m_sources; // by their input
