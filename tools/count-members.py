@@ -39,9 +39,8 @@ def matching(text, i):
 
 # class: (the most methods, the most fields it may have, why it may be large)
 EXCEPTIONS = {
-    "CDvdDeck": (91, 46, "the simulated deck: its discs, loader, menu and play state; its download and answers are collaborators"),
     "CBluetoothPhone": (58, 39, "the simulated phone: its pairing, phone book, calls and music"),
-    "CVideoInputs": (45, 36, "the capture port: its own inputs, graph, frames and faults"),
+    "CVideoInputs": (45, 33, "the capture port: its own inputs, graph, frames and fault plan"),
     "CBluetoothModule": (45, 38, "the simulated module: its links, profiles and frames"),
 }
 

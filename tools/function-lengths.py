@@ -24,7 +24,7 @@ EXCEPTIONS = {
     ("sim/BoardPeers.cpp", "BoardPeers"): (135, "the board's table of peers, one row each with its help and path words"),
     ("sim/media/DmbRunTime.cpp", "CDmbRunTime::Answer"): (95, "the DMB module's answer to each command, one case each"),
     ("sim/media/IpodDatabase.cpp", "CIpodDatabase::Answer"): (131, "the iPod's answer to each command, one case each"),
-    ("sim/media/DvdDeckData.cpp", "CDvdDeck::TakeDataQuery"): (95, "the deck's answer to each data-disc query, one case each"),
+    ("sim/media/DvdDeckData.cpp", "CDvdDeckData::TakeQuery"): (95, "the deck's answer to each data-disc query, one case each"),
     ("Source/devices/ipod/IpodFrame.cpp", "IpodDecodeReply"): (102, "the iPod's replies decoded, one case each"),
     ("Source/devices/dvd/DvdBridgeReplies.cpp", "IxDVDBridge::OnPlayTime"):
         (108, "the play-time reply's fields, each read in the order the deck sends them"),

@@ -55,10 +55,16 @@ std::optional<FaultRule> CFaultPlan::Next(FaultWhen when, DWORD key)
 
 bool CFaultPlan::Holds(FaultWhen when, DWORD key, FaultWhat what) const
 {
+    return Find(when, key, what).has_value();
+}
+
+std::optional<FaultRule> CFaultPlan::Find(FaultWhen when, DWORD key, FaultWhat what) const
+{
     std::lock_guard<std::mutex> guard(m_lock);
-    return std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& entry) {
+    const auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& entry) {
         return entry.rule.when == when && entry.rule.key == key && entry.rule.what == what;
     });
+    return found == m_entries.end() ? std::nullopt : std::optional<FaultRule>(found->rule);
 }
 
 } // namespace sim

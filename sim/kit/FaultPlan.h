@@ -57,6 +57,8 @@ public:
     std::optional<FaultRule> Next(FaultWhen when, DWORD key);
     // Whether a rule of that kind and key doing that thing is in the plan.
     bool Holds(FaultWhen when, DWORD key, FaultWhat what) const;
+    // The first such rule, if any (its detail, say).
+    std::optional<FaultRule> Find(FaultWhen when, DWORD key, FaultWhat what) const;
 
 private:
     struct Entry {

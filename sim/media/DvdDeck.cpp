@@ -9,8 +9,6 @@
 #include "sim/kit/Install.h"
 #include "sim/kit/Scheduler.h"
 
-#include "platform/media/MediaDecoder.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +17,12 @@
 namespace sim {
 
 namespace {
+
+// The versions the deck answers: its micom's four bytes and its firmware's
+// six characters.
+constexpr BYTE kMicomVersion[4] = {2, 1, 0, 5};
+constexpr char kFirmwareVersion[7] = "DV0123";
+constexpr int kNoSelector = CDvdDeckSettings::kNoSelector;
 
 const char* LoaderName(DvdLoaderStatus status)
 {
@@ -44,12 +48,6 @@ constexpr std::pair<BYTE, const char*> kLanguageNames[] = {
     {2, "menu"},
     {16, "start-up"},
 };
-
-std::string Hex(BYTE value)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[value >> 4], kDigits[value & 0xF]};
-}
 
 } // namespace
 
@@ -103,7 +101,7 @@ BOOL CDvdDeck::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWOR
     case DvdIoctl::Eject:
         if (!InputIs(in, inSize, 0))
             return FALSE;
-        if (m_loader == DvdLoaderStatus::Loaded || m_loader == DvdLoaderStatus::Inserting) {
+        if (m_core.loader == DvdLoaderStatus::Loaded || m_core.loader == DvdLoaderStatus::Inserting) {
             SetLoader(DvdLoaderStatus::Ejecting);
             Slot(BoardDiscValue::Opening);
             MoveLoader(DvdLoaderStatus::Ejected, kEjectMs, BoardDiscValue::Opened);
@@ -180,22 +178,23 @@ void CDvdDeck::Take(const DvdHostFrame& frame)
     const bool power = frame.command == static_cast<BYTE>(DvdDeckCommand::Power);
     // Switched off it hears only its power, and while its line is up its
     // language settings.
-    if (!m_on && !power && !(m_line && IsLanguageFrame(frame)))
+    if (!m_core.on && !power && !(m_line && CDvdDeckSettings::IsLanguageFrame(frame)))
         return;
     switch (static_cast<DvdFrameGroup>(frame.group)) {
     case DvdFrameGroup::Control:
         if (power && !frame.parameters.empty()) {
             SetPower(frame.parameters[0] != 0);
-            Send(DvdFrameGroup::Control, frame.command, {static_cast<BYTE>(m_on ? 1 : 0)});
-        } else if (frame.command == static_cast<BYTE>(DvdDeckCommand::Loader) && m_loader == DvdLoaderStatus::Ejected) {
+            Send(DvdFrameGroup::Control, frame.command, {static_cast<BYTE>(m_core.on ? 1 : 0)});
+        } else if (frame.command == static_cast<BYTE>(DvdDeckCommand::Loader)
+                   && m_core.loader == DvdLoaderStatus::Ejected) {
             DrawIn();
-        } else if (TakeMenuControl(frame)) {
+        } else if (m_menu.TakeControl(frame)) {
             // a DVD's menu or stream command, taken
         } else if (IsDvdDeckControlSetting(frame.command) && frame.parameters.size() == 1) {
-            m_settings[{frame.command, kNoSelector}] = frame.parameters[0];
+            m_core.settings.Set(frame.command, kNoSelector, frame.parameters[0]);
             Send(DvdFrameGroup::Control, frame.command, frame.parameters);
-            TakePlayMode(frame.command, frame.parameters[0]);
-        } else if (!TakeDataControl(frame) && !TakeNumberKey(frame)) {
+            m_modes.TakePlayMode(frame.command, frame.parameters[0]);
+        } else if (!m_data.TakeControl(frame) && !m_modes.TakeNumberKey(frame)) {
             TakeControl(frame);
         }
         break;
@@ -210,15 +209,15 @@ void CDvdDeck::Take(const DvdHostFrame& frame)
 
 void CDvdDeck::TakeQuery(const DvdHostFrame& frame)
 {
-    if (TakeDataQuery(frame) || TakeMenuQuery(frame))
+    if (m_data.TakeQuery(frame) || m_menu.TakeQuery(frame))
         return;
     const BYTE command = frame.command;
     switch (static_cast<DvdDeckCommand>(command)) {
     case DvdDeckCommand::Power:
-        Send(DvdFrameGroup::Query, command, {static_cast<BYTE>(m_on ? 1 : 0)});
+        Send(DvdFrameGroup::Query, command, {static_cast<BYTE>(m_core.on ? 1 : 0)});
         return;
     case DvdDeckCommand::Loader:
-        Send(DvdFrameGroup::Query, command, {0, static_cast<BYTE>(m_loader)});
+        Send(DvdFrameGroup::Query, command, {0, static_cast<BYTE>(m_core.loader)});
         return;
     case DvdDeckCommand::DiscCode: {
         const DvdDiscCode code = CodeOfDisc();
@@ -238,12 +237,10 @@ void CDvdDeck::TakeQuery(const DvdHostFrame& frame)
     if (!IsDvdDeckSetting(command) && !IsDvdDeckControlSetting(command))
         return;
     if (frame.parameters.empty()) {
-        const auto kept = m_settings.find({command, kNoSelector});
-        Send(DvdFrameGroup::Query, command, {kept == m_settings.end() ? BYTE{0} : kept->second});
+        Send(DvdFrameGroup::Query, command, {m_core.settings.Answer(command)});
     } else {
         const BYTE selector = frame.parameters[0];
-        const auto kept = m_settings.find({command, selector});
-        Send(DvdFrameGroup::Query, command, {selector, kept == m_settings.end() ? BYTE{0} : kept->second});
+        Send(DvdFrameGroup::Query, command, {selector, m_core.settings.Answer(command, selector)});
     }
 }
 
@@ -252,42 +249,39 @@ void CDvdDeck::TakeSetup(const DvdHostFrame& frame)
     if (!IsDvdDeckSetting(frame.command))
         return;
     if (frame.parameters.size() == 1)
-        m_settings[{frame.command, kNoSelector}] = frame.parameters[0];
+        m_core.settings.Set(frame.command, kNoSelector, frame.parameters[0]);
     else if (frame.parameters.size() == 2)
-        m_settings[{frame.command, frame.parameters[0]}] = frame.parameters[1];
+        m_core.settings.Set(frame.command, frame.parameters[0], frame.parameters[1]);
     else
         return;
-    if (IsLanguageFrame(frame))
+    if (CDvdDeckSettings::IsLanguageFrame(frame))
         Keep(); // the deck's memory holds its languages
     Send(DvdFrameGroup::Setup, frame.command, frame.parameters);
-    TakePbc(frame);
+    m_modes.TakePbc(frame);
 }
 
 void CDvdDeck::SetPower(bool on)
 {
-    if (on && !m_on) {
+    if (on && !m_core.on) {
         // The deck comes up in its normal mode (or, faulted, in another).
         BYTE mode = kNormalMode;
         if (const auto fault = Faults().Next(FaultWhen::Stage, kPowerOnStage);
             fault && fault->what == FaultWhat::Garble)
             mode = 1;
-        m_settings[{static_cast<BYTE>(DvdDeckSetting::Mode), kDvdModeSelector}] = mode;
+        m_core.settings.Set(static_cast<BYTE>(DvdDeckSetting::Mode), kDvdModeSelector, mode);
     }
-    m_on = on;
-    m_play.Hold(!on, platform::NowMs());
+    m_core.on = on;
+    m_core.play.Hold(!on, platform::NowMs());
     SchedulePlay();
 }
 
 void CDvdDeck::ResetDeck()
 {
     ++m_resets;
-    m_on = false;
-    m_play.Hold(true, platform::NowMs());
+    m_core.on = false;
+    m_core.play.Hold(true, platform::NowMs());
     // Its settings its own again; the languages its memory holds stay.
-    const std::map<BYTE, BYTE> languages = Languages();
-    m_settings.clear();
-    for (const auto& [selector, value] : languages)
-        m_settings[{static_cast<BYTE>(DvdDeckSetting::Language), selector}] = value;
+    m_core.settings.Reset();
     m_answers.Clear();
 }
 
@@ -354,7 +348,7 @@ void CDvdDeck::ReportUpgrade()
         if (!deck)
             return;
         std::lock_guard<std::mutex> guard(deck->m_lock);
-        if (deck->m_on && deck->m_loader == DvdLoaderStatus::Loaded)
+        if (deck->m_core.on && deck->m_core.loader == DvdLoaderStatus::Loaded)
             deck->Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::PlayStatus), {kPlayStatusUpgrade, 2});
     });
 }
@@ -364,8 +358,8 @@ void CDvdDeck::ReportUpgrade()
 
 void CDvdDeck::SetLoader(DvdLoaderStatus status)
 {
-    m_loader = status;
-    if (m_on)
+    m_core.loader = status;
+    if (m_core.on)
         Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::Loader), {0, static_cast<BYTE>(status)});
 }
 
@@ -382,10 +376,10 @@ void CDvdDeck::LoaderArrived(DvdLoaderStatus status, BoardDiscValue slot)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (status == DvdLoaderStatus::Loaded) {
-        m_disc = DvdDisc::Read(m_disc.folder); // read as it comes in
+        m_core.disc = DvdDisc::Read(m_core.disc.folder); // read as it comes in
         m_upgradeReported = false;
     } else {
-        m_play.Unload();
+        m_core.play.Unload();
     }
     SetLoader(status);
     Slot(slot);
@@ -401,7 +395,7 @@ void CDvdDeck::LoaderArrived(DvdLoaderStatus status, BoardDiscValue slot)
         if (!deck)
             return;
         std::lock_guard<std::mutex> guard(deck->m_lock);
-        if (deck->m_loader == DvdLoaderStatus::Ejected)
+        if (deck->m_core.loader == DvdLoaderStatus::Ejected)
             deck->DrawIn();
     });
 }
@@ -430,11 +424,11 @@ bool CDvdDeck::Insert(const std::string& folder, std::string* error)
         return false;
     }
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_loader != DvdLoaderStatus::NoDisc) {
+    if (m_core.loader != DvdLoaderStatus::NoDisc) {
         *error = "a disc is in the slot already";
         return false;
     }
-    m_disc = DvdDisc::Read(folder);
+    m_core.disc = DvdDisc::Read(folder);
     SetLoader(DvdLoaderStatus::Inserting);
     Slot(BoardDiscValue::Inserted);
     Slot(BoardDiscValue::Operation);
@@ -446,11 +440,11 @@ bool CDvdDeck::Insert(const std::string& folder, std::string* error)
 bool CDvdDeck::Remove(std::string* error)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_loader != DvdLoaderStatus::Ejected) {
+    if (m_core.loader != DvdLoaderStatus::Ejected) {
         *error = "no disc sticks out of the slot";
         return false;
     }
-    m_disc = DvdDisc{};
+    m_core.disc = DvdDisc{};
     SetLoader(DvdLoaderStatus::NoDisc);
     Slot(BoardDiscValue::Removed);
     Keep();
@@ -462,27 +456,10 @@ void CDvdDeck::Keep() const
     if (m_statePath.empty())
         return;
     DvdDeckState state;
-    state.disc = m_disc.folder;
-    state.ejected = m_loader == DvdLoaderStatus::Ejected || m_loader == DvdLoaderStatus::Ejecting;
-    state.languages = Languages();
+    state.disc = m_core.disc.folder;
+    state.ejected = m_core.loader == DvdLoaderStatus::Ejected || m_core.loader == DvdLoaderStatus::Ejecting;
+    state.languages = m_core.settings.Languages();
     KeepBoardState(m_statePath, DvdDeckStateText(state));
-}
-
-bool CDvdDeck::IsLanguageFrame(const DvdHostFrame& frame)
-{
-    return frame.command == static_cast<BYTE>(DvdDeckSetting::Language) && !frame.parameters.empty()
-        && IsDvdLanguageSelector(frame.parameters[0])
-        && (frame.group == static_cast<BYTE>(DvdFrameGroup::Query)
-            || frame.group == static_cast<BYTE>(DvdFrameGroup::Setup));
-}
-
-std::map<BYTE, BYTE> CDvdDeck::Languages() const
-{
-    std::map<BYTE, BYTE> languages;
-    for (const auto& [key, value] : m_settings)
-        if (key.first == static_cast<BYTE>(DvdDeckSetting::Language) && IsDvdLanguageSelector(key.second))
-            languages[static_cast<BYTE>(key.second)] = value;
-    return languages;
 }
 
 void CDvdDeck::Load()
@@ -495,128 +472,109 @@ void CDvdDeck::Load()
     const DvdDeckState state = ParseDvdDeckState(*bytes);
     std::lock_guard<std::mutex> guard(m_lock);
     for (const auto& [selector, value] : state.languages)
-        m_settings[{static_cast<BYTE>(DvdDeckSetting::Language), selector}] = value;
+        m_core.settings.Set(static_cast<BYTE>(DvdDeckSetting::Language), selector, value);
     std::error_code failed;
     if (state.disc.empty() || !std::filesystem::is_directory(state.disc, failed))
         return; // a disc whose folder went is no disc
-    m_disc = DvdDisc::Read(state.disc);
-    m_loader = state.ejected ? DvdLoaderStatus::Ejected : DvdLoaderStatus::Loaded;
+    m_core.disc = DvdDisc::Read(state.disc);
+    m_core.loader = state.ejected ? DvdLoaderStatus::Ejected : DvdLoaderStatus::Loaded;
     Slot(BoardDiscValue::Inserted);
-    if (m_loader == DvdLoaderStatus::Loaded)
+    if (m_core.loader == DvdLoaderStatus::Loaded)
         StartDisc();
 }
 
 // ---------------------------------------------------------------------------
 // Playback
 
-int CDvdDeck::LengthOf(const std::string& path)
-{
-    platform::media::MediaDecoder decoder;
-    if (decoder.Open(path) != platform::media::OpenResult::Ok)
-        return 0;
-    const std::int64_t us = decoder.Info().durationUs;
-    return us > 0 ? static_cast<int>(std::min<std::int64_t>(us / 1000000, 99 * 3600)) : 0;
-}
-
-namespace {
-
-std::vector<BYTE> Hms(int seconds)
-{
-    return {static_cast<BYTE>(seconds / 3600), static_cast<BYTE>(seconds / 60 % 60), static_cast<BYTE>(seconds % 60)};
-}
-
-} // namespace
-
 void CDvdDeck::StartDisc()
 {
-    m_play.Unload();
+    m_core.play.Unload();
     for (const DvdDeckControlSetting mode : {DvdDeckControlSetting::Repeat, DvdDeckControlSetting::Random})
-        m_settings.erase({static_cast<BYTE>(mode), kNoSelector});
-    m_menu = 0;
-    m_streams = StreamChoice{};
-    const DvdDiscKind kind = m_disc.text.kind;
-    if (kind == DvdDiscKind::Dvd && m_disc.text.otherRegion) {
-        if (m_on)
-            Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::DiscEvent), {kEventRegion});
+        m_core.settings.Forget(static_cast<BYTE>(mode));
+    m_menu.Reset();
+    const DvdDiscKind kind = m_core.disc.text.kind;
+    if (kind == DvdDiscKind::Dvd && m_core.disc.text.otherRegion) {
+        if (m_core.on)
+            Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::DiscEvent), {DvdDeckCore::kEventRegion});
         return;
     }
     std::vector<DvdPlayItem> items;
-    const std::filesystem::path folder(m_disc.folder);
+    const std::filesystem::path folder(m_core.disc.folder);
     if (kind == DvdDiscKind::Dvd) {
-        for (const DvdTitle& title : m_disc.text.titles)
-            items.push_back({LengthOf((folder / title.file).string()), title.chapters});
+        for (const DvdTitle& title : m_core.disc.text.titles)
+            items.push_back({DvdFileLengthS((folder / title.file).string()), title.chapters});
     } else if (kind == DvdDiscKind::VideoCd || kind == DvdDiscKind::AudioCd) {
-        for (const std::string& track : m_disc.tracks)
-            items.push_back({LengthOf((folder / track).string()), {}});
+        for (const std::string& track : m_core.disc.tracks)
+            items.push_back({DvdFileLengthS((folder / track).string()), {}});
     } else if (kind != DvdDiscKind::Data) {
         return;
     }
     const bool noStart = Faults().Holds(FaultWhen::Stage, kDiscStartStage, FaultWhat::Refuse);
     if (kind == DvdDiscKind::Data && !noStart) {
-        StartData(); // what plays is a file of a folder
+        m_data.Start(); // what plays is a file of a folder
         return;
     }
     if (noStart || items.empty()) {
-        if (m_on)
-            Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::DiscEvent), {kEventNoStart});
+        if (m_core.on)
+            Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::DiscEvent), {DvdDeckCore::kEventNoStart});
         return;
     }
-    m_play.Load(std::move(items), kind == DvdDiscKind::Dvd, platform::NowMs());
-    m_play.Hold(!m_on, platform::NowMs()); // switched off, it waits to be on
+    m_core.play.Load(std::move(items), kind == DvdDiscKind::Dvd, platform::NowMs());
+    m_core.play.Hold(!m_core.on, platform::NowMs()); // switched off, it waits to be on
     SendPlayState();
     SchedulePlay();
 }
 
 void CDvdDeck::TakeControl(const DvdHostFrame& frame)
 {
-    if (!m_play.Loaded())
+    if (!m_core.play.Loaded())
         return;
     const std::uint64_t now = platform::NowMs();
     const std::vector<BYTE>& p = frame.parameters;
-    const DvdPlayState state = m_play.State();
-    const int speed = m_play.Speed();
-    const bool scanning = m_play.Scanning();
+    const DvdPlayState state = m_core.play.State();
+    const int speed = m_core.play.Speed();
+    const bool scanning = m_core.play.Scanning();
     switch (static_cast<DvdDeckCommand>(frame.command)) {
     case DvdDeckCommand::PlayStatus:
         if (p.size() == 1) {
-            m_play.Play(now);
+            m_core.play.Play(now);
         } else if (p.size() == 3 && p[0] == kDvdPlayByTrack) {
-            const bool found = m_disc.text.kind == DvdDiscKind::Dvd && p[1] > 0
-                ? m_play.PlayChapter(p[1], p[2], now)
-                : m_play.PlayTrack(p[1] << 8 | p[2], now);
+            const bool found = m_core.disc.text.kind == DvdDiscKind::Dvd && p[1] > 0
+                ? m_core.play.PlayChapter(p[1], p[2], now)
+                : m_core.play.PlayTrack(p[1] << 8 | p[2], now);
             if (!found) {
-                Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::Event), {kEventNoTrack});
+                Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::Event), {DvdDeckCore::kEventNoTrack});
                 return;
             }
         } else if (p.size() == 4 && p[0] == kDvdPlayByTime) {
-            m_play.PlayTime((p[1] * 60 + p[2]) * 60 + p[3], now);
+            m_core.play.PlayTime((p[1] * 60 + p[2]) * 60 + p[3], now);
         } else {
             return;
         }
         break;
     case DvdDeckCommand::Pause:
-        m_play.Pause(now);
+        m_core.play.Pause(now);
         break;
     case DvdDeckCommand::Stop:
-        m_play.Stop(now);
+        m_core.play.Stop(now);
         break;
     case DvdDeckCommand::Search:
         if (p.size() != 2)
             return;
-        m_play.Search(p[0] == 1, p[1], now);
+        m_core.play.Search(p[0] == 1, p[1], now);
         break;
     case DvdDeckCommand::NextTrack:
-        m_play.Next(now);
+        m_core.play.Next(now);
         break;
     case DvdDeckCommand::PreviousTrack:
-        m_play.Previous(now);
+        m_core.play.Previous(now);
         break;
     default:
         return;
     }
-    if (m_play.State() != state || m_play.Speed() != speed || m_play.Speed() != 0)
+    if (m_core.play.State() != state || m_core.play.Speed() != speed || m_core.play.Speed() != 0)
         SendPlayState();
-    ReportScanEnd(scanning);
+    m_modes.ReportScanEnd(scanning);
     SendPlayTime();
     SchedulePlay();
 }
@@ -628,18 +586,18 @@ void CDvdDeck::TakePlayQuery(const DvdHostFrame& frame)
     switch (static_cast<DvdDeckCommand>(command)) {
     case DvdDeckCommand::PlayStatus:
         // While it searches the answer is the search, as its own report.
-        if (m_play.Loaded() && m_play.Speed() != 0)
+        if (m_core.play.Loaded() && m_core.play.Speed() != 0)
             SendPlayState();
         else
             Send(DvdFrameGroup::Query, command,
-                 {0, static_cast<BYTE>(m_play.Loaded() ? m_play.State() : DvdPlayState::Stopped)});
+                 {0, static_cast<BYTE>(m_core.play.Loaded() ? m_core.play.State() : DvdPlayState::Stopped)});
         break;
     case DvdDeckCommand::Times: {
         // A DVD's selector 3 asks for the chapter's length, 0 for the
         // title's.
         std::vector<BYTE> answer{selector};
-        const bool chapter = m_disc.text.kind == DvdDiscKind::Dvd && selector == 3;
-        const std::vector<BYTE> hms = Hms(chapter ? m_play.ChapterLengthS() : m_play.TotalS());
+        const bool chapter = m_core.disc.text.kind == DvdDiscKind::Dvd && selector == 3;
+        const std::vector<BYTE> hms = DvdHms(chapter ? m_core.play.ChapterLengthS() : m_core.play.TotalS());
         answer.insert(answer.end(), hms.begin(), hms.end());
         Send(DvdFrameGroup::Query, command, answer);
         break;
@@ -647,8 +605,8 @@ void CDvdDeck::TakePlayQuery(const DvdHostFrame& frame)
     case DvdDeckCommand::Counts: {
         // A DVD counts its titles (selector 0) and the current title's
         // chapters (1); a CD its tracks, whatever the selector.
-        const bool dvd = m_disc.text.kind == DvdDiscKind::Dvd;
-        const int count = dvd && selector == 0 ? m_play.TitleCount() : m_play.TrackCount();
+        const bool dvd = m_core.disc.text.kind == DvdDiscKind::Dvd;
+        const int count = dvd && selector == 0 ? m_core.play.TitleCount() : m_core.play.TrackCount();
         Send(DvdFrameGroup::Query, command, {selector, static_cast<BYTE>(count >> 8), static_cast<BYTE>(count)});
         break;
     }
@@ -659,26 +617,26 @@ void CDvdDeck::TakePlayQuery(const DvdHostFrame& frame)
 
 void CDvdDeck::SendPlayState()
 {
-    if (!m_on)
+    if (!m_core.on)
         return;
     const BYTE command = static_cast<BYTE>(DvdDeckCommand::PlayStatus);
-    if (m_play.Speed() != 0)
+    if (m_core.play.Speed() != 0)
         Send(DvdFrameGroup::Query, command,
-             {static_cast<BYTE>(m_play.Forward() ? 1 : 2), static_cast<BYTE>(m_play.Speed())});
+             {static_cast<BYTE>(m_core.play.Forward() ? 1 : 2), static_cast<BYTE>(m_core.play.Speed())});
     else
-        Send(DvdFrameGroup::Query, command, {0, static_cast<BYTE>(m_play.State())});
+        Send(DvdFrameGroup::Query, command, {0, static_cast<BYTE>(m_core.play.State())});
 }
 
 void CDvdDeck::SendPlayTime()
 {
-    if (!m_on || !m_play.Loaded())
+    if (!m_core.on || !m_core.play.Loaded())
         return;
-    KeepStreams();
+    m_menu.KeepStreams();
     // A data disc's file counts by its entry number in its folder.
-    const bool data = HasDataDisc();
-    std::vector<BYTE> time{static_cast<BYTE>(data ? 0 : m_play.Title()),
-                           static_cast<BYTE>(data ? DataEntry() : m_play.Track())};
-    const std::vector<BYTE> hms = Hms(m_play.ElapsedS());
+    const bool data = m_core.HasDataDisc();
+    std::vector<BYTE> time{static_cast<BYTE>(data ? 0 : m_core.play.Title()),
+                           static_cast<BYTE>(data ? m_data.Entry() : m_core.play.Track())};
+    const std::vector<BYTE> hms = DvdHms(m_core.play.ElapsedS());
     time.insert(time.end(), hms.begin(), hms.end());
     Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::PlayTime), time);
 }
@@ -704,16 +662,16 @@ void CDvdDeck::PlayTick()
     std::lock_guard<std::mutex> guard(m_lock);
     if (!IsPlaying())
         return; // stopped or paused while this tick waited for the lock
-    const DvdPlayState state = m_play.State();
-    const int speed = m_play.Speed();
-    const bool scanning = m_play.Scanning();
-    m_play.Advance(platform::NowMs());
+    const DvdPlayState state = m_core.play.State();
+    const int speed = m_core.play.Speed();
+    const bool scanning = m_core.play.Scanning();
+    m_core.play.Advance(platform::NowMs());
     // A data disc's folder plays on from its first file after its last.
-    if (HasDataDisc() && state == DvdPlayState::Playing && m_play.State() == DvdPlayState::Stopped)
-        m_play.PlayTrack(1, platform::NowMs());
-    if (m_play.State() != state || m_play.Speed() != speed)
+    if (m_core.HasDataDisc() && state == DvdPlayState::Playing && m_core.play.State() == DvdPlayState::Stopped)
+        m_core.play.PlayTrack(1, platform::NowMs());
+    if (m_core.play.State() != state || m_core.play.Speed() != speed)
         SendPlayState();
-    ReportScanEnd(scanning);
+    m_modes.ReportScanEnd(scanning);
     SendPlayTime();
     SchedulePlay();
 }
@@ -724,7 +682,7 @@ void CDvdDeck::PlayTick()
 bool CDvdDeck::IsOn() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_on;
+    return m_core.on;
 }
 
 BYTE CDvdDeck::Mode() const
@@ -736,7 +694,7 @@ BYTE CDvdDeck::Mode() const
 DvdLoaderStatus CDvdDeck::Loader() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_loader;
+    return m_core.loader;
 }
 
 DvdDiscCode CDvdDeck::DiscCode() const
@@ -747,9 +705,9 @@ DvdDiscCode CDvdDeck::DiscCode() const
 
 DvdDiscCode CDvdDeck::CodeOfDisc() const
 {
-    switch (m_loader) {
+    switch (m_core.loader) {
     case DvdLoaderStatus::Loaded:
-        return m_disc.Code();
+        return m_core.disc.Code();
     case DvdLoaderStatus::Inserting:
         return DvdDiscCode::NotRead;
     default:
@@ -760,13 +718,13 @@ DvdDiscCode CDvdDeck::CodeOfDisc() const
 std::string CDvdDeck::Disc() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_disc.folder;
+    return m_core.disc.folder;
 }
 
 std::string CDvdDeck::Playing() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_play.Describe();
+    return m_core.play.Describe();
 }
 
 CDvdDeck::Output CDvdDeck::VideoOutput() const
@@ -778,26 +736,24 @@ CDvdDeck::Output CDvdDeck::VideoOutput() const
 CDvdDeck::Output CDvdDeck::OutputNow() const
 {
     Output output;
-    if (!m_on || !m_play.Loaded())
+    if (!m_core.on || !m_core.play.Loaded())
         return output;
-    if (m_menu != 0) {
-        MenuOutput(&output);
-        return output;
-    }
-    CDvdPlayback now = m_play;
+    if (m_menu.Showing())
+        return m_menu.Output();
+    CDvdPlayback now = m_core.play;
     now.Advance(platform::NowMs());
-    if (HasDataDisc()) {
-        DataOutput(now, &output);
+    if (m_core.HasDataDisc()) {
+        m_data.Output(now, &output);
         return output;
     }
     const std::size_t item = now.Item();
-    const DvdDiscKind kind = m_disc.text.kind;
+    const DvdDiscKind kind = m_core.disc.text.kind;
     std::string file;
-    if (kind == DvdDiscKind::Dvd && item < m_disc.text.titles.size()) {
-        file = m_disc.text.titles[item].file;
-        output.name = "title " + std::to_string(m_disc.text.titles[item].number) + " file " + file;
-    } else if (kind != DvdDiscKind::Dvd && item < m_disc.tracks.size()) {
-        file = m_disc.tracks[item];
+    if (kind == DvdDiscKind::Dvd && item < m_core.disc.text.titles.size()) {
+        file = m_core.disc.text.titles[item].file;
+        output.name = "title " + std::to_string(m_core.disc.text.titles[item].number) + " file " + file;
+    } else if (kind != DvdDiscKind::Dvd && item < m_core.disc.tracks.size()) {
+        file = m_core.disc.tracks[item];
         output.name = "track " + std::to_string(item + 1) + " file " + file;
     }
     if (file.empty() || now.State() == DvdPlayState::Stopped) {
@@ -805,7 +761,7 @@ CDvdDeck::Output CDvdDeck::OutputNow() const
         return output;
     }
     output.kind = kind == DvdDiscKind::AudioCd ? Output::Kind::Sound : Output::Kind::Video;
-    output.file = (std::filesystem::path(m_disc.folder) / file).string();
+    output.file = (std::filesystem::path(m_core.disc.folder) / file).string();
     output.positionMs = now.ElapsedMs();
     output.state = now.State();
     output.speed = now.Speed();
@@ -815,21 +771,19 @@ CDvdDeck::Output CDvdDeck::OutputNow() const
 DvdPlayState CDvdDeck::PlayState() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_play.State();
+    return m_core.play.State();
 }
 
 int CDvdDeck::Setting(BYTE command) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    const auto kept = m_settings.find({command, kNoSelector});
-    return kept == m_settings.end() ? -1 : kept->second;
+    return m_core.settings.Get(command);
 }
 
 int CDvdDeck::Setting(BYTE command, BYTE selector) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    const auto kept = m_settings.find({command, selector});
-    return kept == m_settings.end() ? -1 : kept->second;
+    return m_core.settings.Get(command, selector);
 }
 
 bool CDvdDeck::DeckLine() const
@@ -856,45 +810,32 @@ std::vector<CDvdDeck::Received> CDvdDeck::Frames() const
     return m_frames.Items();
 }
 
-std::string CDvdDeck::SettingsText() const
-{
-    std::string text;
-    for (const auto& [key, value] : m_settings) {
-        if (key.first == static_cast<BYTE>(DvdDeckSetting::Language) && IsDvdLanguageSelector(key.second))
-            continue; // told as the languages
-        text += (text.empty() ? "" : " ") + Hex(key.first);
-        if (key.second != kNoSelector)
-            text += "/" + std::to_string(key.second);
-        text += "=" + std::to_string(value);
-    }
-    return text.empty() ? "none" : text;
-}
-
 std::string CDvdDeck::Describe() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    const bool open = m_loader == DvdLoaderStatus::Ejected || m_loader == DvdLoaderStatus::Ejecting;
-    std::string text = std::string("tray ") + (open ? "open" : "closed") + ", loader " + LoaderName(m_loader);
-    text += ", disc " + (m_disc.folder.empty() ? std::string("none") : m_disc.folder + " (" + m_disc.Describe() + ")");
-    text += std::string(", power ") + (m_on ? "on" : "off");
-    const auto mode = m_settings.find({static_cast<BYTE>(DvdDeckSetting::Mode), kDvdModeSelector});
-    text += ", mode " + std::to_string(mode == m_settings.end() ? kNormalMode : mode->second);
-    text += ", settings " + SettingsText();
-    const std::map<BYTE, BYTE> languages = Languages();
+    const bool open = m_core.loader == DvdLoaderStatus::Ejected || m_core.loader == DvdLoaderStatus::Ejecting;
+    std::string text = std::string("tray ") + (open ? "open" : "closed") + ", loader " + LoaderName(m_core.loader);
+    text += ", disc "
+        + (m_core.disc.folder.empty() ? std::string("none") : m_core.disc.folder + " (" + m_core.disc.Describe() + ")");
+    text += std::string(", power ") + (m_core.on ? "on" : "off");
+    const int mode = m_core.settings.Get(static_cast<BYTE>(DvdDeckSetting::Mode), kDvdModeSelector);
+    text += ", mode " + std::to_string(mode < 0 ? kNormalMode : mode);
+    text += ", settings " + m_core.settings.Text();
+    const std::map<BYTE, BYTE> languages = m_core.settings.Languages();
     for (const auto& [selector, name] : kLanguageNames) {
         const auto known = languages.find(selector);
         text += std::string(", ") + name + " language "
             + (known == languages.end() ? std::string("none") : std::to_string(known->second));
     }
     text += std::string(", line ") + (m_line ? "on" : "off");
-    if (m_play.Loaded()) {
-        text += ", " + m_play.Describe() + MenuText() + ", " + ModesText();
+    if (m_core.play.Loaded()) {
+        text += ", " + m_core.play.Describe() + m_menu.Text() + ", " + m_modes.Text();
         const Output output = OutputNow();
         text += ", output " + (output.name.empty() ? std::string("nothing") : output.name);
         if (output.kind == Output::Kind::Sound)
             text += " (sound only)";
     }
-    if (const std::string file = HasDataDisc() ? DataPlaying() : std::string(); !file.empty())
+    if (const std::string file = m_core.HasDataDisc() ? m_data.Playing() : std::string(); !file.empty())
         text += ", file " + file;
     return text;
 }

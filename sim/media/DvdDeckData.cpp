@@ -1,11 +1,4 @@
-// The simulated DVD deck with a data disc in: it answers the folder walk
-// (0x50), the file entries (0x51), what plays (0x59), the name list (0x5A)
-// and the subtitles (none); it enters a folder (0x08 0x50) and plays a file
-// there by its entry number (0x08 0x20 2), then the folder's next files,
-// from its first again after its last (the next key too). As it loads the
-// disc it plays the first file, depth first. Its output carries a movie
-// file's picture, a song's sound and a photo as a still (ten seconds each).
-#include "sim/media/DvdDeck.h"
+#include "sim/media/DvdDeckData.h"
 
 #include "platform/base/Clock.h"
 #include "platform/io/CodePage.h"
@@ -29,11 +22,6 @@ constexpr BYTE kSubtitleStreams = 0x33;
 // this long before the next file comes.
 constexpr int kShortestFileS = 1;
 constexpr int kPhotoS = 10;
-
-std::vector<BYTE> Split16(int value)
-{
-    return {static_cast<BYTE>(value >> 8 & 0xFF), static_cast<BYTE>(value & 0xFF)};
-}
 
 std::string Utf8(const std::u16string& text)
 {
@@ -68,63 +56,56 @@ std::u16string Title(const std::u16string& file)
 
 } // namespace
 
-bool CDvdDeck::HasDataDisc() const
+void CDvdDeckData::Start()
 {
-    return m_loader == DvdLoaderStatus::Loaded && m_disc.text.kind == DvdDiscKind::Data;
-}
-
-void CDvdDeck::StartData()
-{
-    m_data = DvdDataDisc::Read(m_disc.folder);
+    m_data = DvdDataDisc::Read(m_deck.disc.folder);
     const auto text
-        = ReadBoardFile((std::filesystem::path(m_disc.folder) / "disc.txt").string(), DvdDiscText::kMostBytes);
+        = ReadBoardFile((std::filesystem::path(m_deck.disc.folder) / "disc.txt").string(), DvdDiscText::kMostBytes);
     m_songs = text ? ParseDvdSongNames(*text) : DvdSongNames{};
-    m_dataPlaying = -1;
-    m_dataFolder = m_data.FirstFolderWithFiles();
-    const DvdDataFolder* folder = m_data.Folder(m_dataFolder);
+    m_playing = -1;
+    m_folder = m_data.FirstFolderWithFiles();
+    const DvdDataFolder* folder = m_data.Folder(m_folder);
     if (folder && !folder->files.empty())
-        PlayDataFile(0);
+        PlayFile(0);
 }
 
-void CDvdDeck::PlayDataFile(int file)
+void CDvdDeckData::PlayFile(int file)
 {
     const std::uint64_t now = platform::NowMs();
-    if (m_dataPlaying != m_dataFolder) {
+    if (m_playing != m_folder) {
         // A file's length is read when it starts: a folder of thousands of
         // files starts at once.
-        const DvdDataFolder& folder = *m_data.Folder(m_dataFolder);
+        const DvdDataFolder& folder = *m_data.Folder(m_folder);
         std::vector<DvdPlayItem> items;
         for (const std::u16string& name : folder.files)
             items.push_back({DvdFileKindOf(name) == DvdFileKind::Picture ? kPhotoS : -1, {}});
-        m_play.Load(std::move(items), false, now, [path = folder.path, files = folder.files](std::size_t file) {
-            return std::max(kShortestFileS, LengthOf((std::filesystem::path(path) / Utf8(files[file])).string()));
+        m_deck.play.Load(std::move(items), false, now, [path = folder.path, files = folder.files](std::size_t file) {
+            return std::max(kShortestFileS, DvdFileLengthS((std::filesystem::path(path) / Utf8(files[file])).string()));
         });
-        m_dataPlaying = m_dataFolder;
+        m_playing = m_folder;
     }
-    m_play.PlayTrack(file + 1, now);
-    SendPlayState();
-    SendPlayTime();
-    SchedulePlay();
+    m_deck.play.PlayTrack(file + 1, now);
+    m_deck.Restarted();
 }
 
-const DvdDataFolder* CDvdDeck::PlayingFolder() const
+const DvdDataFolder* CDvdDeckData::PlayingFolder() const
 {
-    return m_play.Loaded() ? m_data.Folder(m_dataPlaying) : nullptr;
+    return m_deck.play.Loaded() ? m_data.Folder(m_playing) : nullptr;
 }
 
-int CDvdDeck::DataEntry() const
+int CDvdDeckData::Entry() const
 {
     const DvdDataFolder* folder = PlayingFolder();
-    return folder ? folder->FirstFile() + m_play.Track() - 1 : 0;
+    return folder ? folder->FirstFile() + m_deck.play.Track() - 1 : 0;
 }
 
-std::string CDvdDeck::DataPlaying() const
+std::string CDvdDeckData::Playing() const
 {
     const DvdDataFolder* folder = PlayingFolder();
-    return folder ? DataPath(*folder, static_cast<std::size_t>(m_play.Track() - 1)) : std::string();
+    return folder ? Path(*folder, static_cast<std::size_t>(m_deck.play.Track() - 1)) : std::string();
 }
 
-std::string CDvdDeck::DataPath(const DvdDataFolder& folder, std::size_t file) const
+std::string CDvdDeckData::Path(const DvdDataFolder& folder, std::size_t file) const
 {
     std::string path = Utf8(folder.files[file]);
     for (const DvdDataFolder* at = &folder; !at->IsRoot(); at = m_data.Folder(at->parent))
@@ -132,28 +113,28 @@ std::string CDvdDeck::DataPath(const DvdDataFolder& folder, std::size_t file) co
     return path;
 }
 
-void CDvdDeck::DataOutput(const CDvdPlayback& now, Output* output) const
+void CDvdDeckData::Output(const CDvdPlayback& now, DvdDeckOutput* output) const
 {
     const DvdDataFolder* folder = PlayingFolder();
     if (!folder || now.Item() >= folder->files.size() || now.State() == DvdPlayState::Stopped)
         return;
     const std::u16string& name = folder->files[now.Item()];
     const std::string path = (std::filesystem::path(folder->path) / Utf8(name)).string();
-    const std::string onDisc = DataPath(*folder, now.Item());
+    const std::string onDisc = Path(*folder, now.Item());
     output->state = now.State();
     output->name = "file " + onDisc;
     switch (DvdFileKindOf(name)) {
     case DvdFileKind::Picture:
         // A photo is a still: no position, no speed.
-        output->kind = Output::Kind::Still;
+        output->kind = DvdDeckOutput::Kind::Still;
         output->menu = path;
         output->name = "photo " + onDisc;
         return;
     case DvdFileKind::Audio:
-        output->kind = Output::Kind::Sound;
+        output->kind = DvdDeckOutput::Kind::Sound;
         break;
     default:
-        output->kind = Output::Kind::Video;
+        output->kind = DvdDeckOutput::Kind::Video;
         break;
     }
     output->file = path;
@@ -161,9 +142,9 @@ void CDvdDeck::DataOutput(const CDvdPlayback& now, Output* output) const
     output->speed = now.Speed();
 }
 
-bool CDvdDeck::TakeDataControl(const DvdHostFrame& frame)
+bool CDvdDeckData::TakeControl(const DvdHostFrame& frame)
 {
-    if (!HasDataDisc())
+    if (!m_deck.HasDataDisc())
         return false;
     const std::vector<BYTE>& p = frame.parameters;
     if (frame.command == kFolderEntry && p.size() == 3) {
@@ -171,35 +152,33 @@ bool CDvdDeck::TakeDataControl(const DvdHostFrame& frame)
         const int id = p[1] << 8 | p[2];
         if (!m_data.Folder(id))
             return true;
-        m_dataFolder = id;
-        Send(DvdFrameGroup::Query, kFolderEntry, m_data.FolderAnswer(id, 2));
+        m_folder = id;
+        m_deck.reports.Send(DvdFrameGroup::Query, kFolderEntry, m_data.FolderAnswer(id, 2));
         return true;
     }
     if (frame.command == static_cast<BYTE>(DvdDeckCommand::PlayStatus) && p.size() == 3 && p[0] == kDvdPlayByTrack) {
-        const DvdDataFolder& folder = *m_data.Folder(m_dataFolder);
+        const DvdDataFolder& folder = *m_data.Folder(m_folder);
         const int file = (p[1] << 8 | p[2]) - folder.FirstFile();
         if (file < 0 || file >= static_cast<int>(folder.files.size()))
-            Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::Event), {kEventNoTrack});
+            m_deck.NoTrack();
         else
-            PlayDataFile(file);
+            PlayFile(file);
         return true;
     }
-    if (frame.command == static_cast<BYTE>(DvdDeckCommand::NextTrack) && m_play.Loaded() && !m_play.Random()
-        && m_play.Track() >= m_play.TrackCount()) {
+    if (frame.command == static_cast<BYTE>(DvdDeckCommand::NextTrack) && m_deck.play.Loaded() && !m_deck.play.Random()
+        && m_deck.play.Track() >= m_deck.play.TrackCount()) {
         // After the folder's last file the next is its first, as when the
         // last ends by itself.
-        m_play.PlayTrack(1, platform::NowMs());
-        SendPlayState();
-        SendPlayTime();
-        SchedulePlay();
+        m_deck.play.PlayTrack(1, platform::NowMs());
+        m_deck.Restarted();
         return true;
     }
     return false;
 }
 
-bool CDvdDeck::TakeDataQuery(const DvdHostFrame& frame)
+bool CDvdDeckData::TakeQuery(const DvdHostFrame& frame)
 {
-    if (!HasDataDisc())
+    if (!m_deck.HasDataDisc())
         return false;
     const std::vector<BYTE>& p = frame.parameters;
     const BYTE command = frame.command;
@@ -208,20 +187,20 @@ bool CDvdDeck::TakeDataQuery(const DvdHostFrame& frame)
     case static_cast<BYTE>(DvdDeckCommand::Counts): {
         // Selector 0: the folders; 1: the entries of the folder it is in.
         const BYTE selector = p.empty() ? 0 : p[0];
-        const int count = selector == 0 ? m_data.FolderCount() : m_data.Folder(m_dataFolder)->EntryCount();
+        const int count = selector == 0 ? m_data.FolderCount() : m_data.Folder(m_folder)->EntryCount();
         std::vector<BYTE> answer{selector};
-        const std::vector<BYTE> number = Split16(count);
+        const std::vector<BYTE> number = DvdSplit16(count);
         answer.insert(answer.end(), number.begin(), number.end());
-        Send(DvdFrameGroup::Query, command, answer);
+        m_deck.reports.Send(DvdFrameGroup::Query, command, answer);
         return true;
     }
     case kFolderEntry: {
         if (p.size() != 4)
             return true;
         const int id = p[1] << 8 | p[2];
-        const std::vector<BYTE> answer = m_data.FolderAnswer(id == kDvdCurrentFolder ? m_dataFolder : id, p[3]);
+        const std::vector<BYTE> answer = m_data.FolderAnswer(id == kDvdCurrentFolder ? m_folder : id, p[3]);
         if (!answer.empty())
-            Send(DvdFrameGroup::Query, command, answer);
+            m_deck.reports.Send(DvdFrameGroup::Query, command, answer);
         return true;
     }
     case kFileEntry: {
@@ -229,21 +208,21 @@ bool CDvdDeck::TakeDataQuery(const DvdHostFrame& frame)
             return true;
         const std::vector<BYTE> answer = m_data.FileAnswer(p[0] << 8 | p[1], p[2] << 8 | p[3], p[4]);
         if (!answer.empty())
-            Send(DvdFrameGroup::Query, command, answer);
+            m_deck.reports.Send(DvdFrameGroup::Query, command, answer);
         return true;
     }
     case kContent: {
         const BYTE selector = p.empty() ? 0 : p[0];
-        const DvdDataFolder& folder = playing ? *playing : *m_data.Folder(m_dataFolder);
-        const std::u16string file = playing ? playing->files[static_cast<std::size_t>(m_play.Track() - 1)] : u"";
+        const DvdDataFolder& folder = playing ? *playing : *m_data.Folder(m_folder);
+        const std::u16string file = playing ? playing->files[static_cast<std::size_t>(m_deck.play.Track() - 1)] : u"";
         std::vector<BYTE> answer{selector};
         std::vector<BYTE> number;
         switch (selector) {
         case 0:
-            number = Split16(DataEntry());
+            number = DvdSplit16(Entry());
             break;
         case 1:
-            number = Split16(folder.id);
+            number = DvdSplit16(folder.id);
             break;
         case 2:
             number = {static_cast<BYTE>(m_data.Content())};
@@ -261,30 +240,30 @@ bool CDvdDeck::TakeDataQuery(const DvdHostFrame& frame)
             return true;
         }
         answer.insert(answer.end(), number.begin(), number.end());
-        Send(DvdFrameGroup::Query, command, answer);
+        m_deck.reports.Send(DvdFrameGroup::Query, command, answer);
         return true;
     }
     case kSubtitleStreams:
         // A file of a data disc carries no subtitles: none current, none
         // there, no language.
-        Send(DvdFrameGroup::Query, command, {0, 0, 0, 0});
+        m_deck.reports.Send(DvdFrameGroup::Query, command, {0, 0, 0, 0});
         return true;
     case kNames: {
         const BYTE selector = p.empty() ? 0 : p[0];
         if (selector == kNameCount) {
-            Send(DvdFrameGroup::Query, command, {kNameCount, static_cast<BYTE>(DvdDataDisc::kNames)});
+            m_deck.reports.Send(DvdFrameGroup::Query, command, {kNameCount, static_cast<BYTE>(DvdDataDisc::kNames)});
         } else if (selector < DvdDataDisc::kNames) {
             // The names the disc gives the song; else the file's title and
             // its folder's name, the others empty.
             std::u16string name;
-            const auto song = playing ? m_songs.songs.find(DataPlaying()) : m_songs.songs.end();
+            const auto song = playing ? m_songs.songs.find(Playing()) : m_songs.songs.end();
             if (song != m_songs.songs.end())
                 name = selector < song->second.size() ? Utf16(song->second[selector]) : u"";
             else if (playing && selector == 0)
-                name = Title(playing->files[static_cast<std::size_t>(m_play.Track() - 1)]);
+                name = Title(playing->files[static_cast<std::size_t>(m_deck.play.Track() - 1)]);
             else if (playing && selector == 1)
                 name = playing->name;
-            Send(DvdFrameGroup::Query, command, DvdDataDisc::Named({selector}, name, 7));
+            m_deck.reports.Send(DvdFrameGroup::Query, command, DvdDataDisc::Named({selector}, name, 7));
         }
         return true;
     }

@@ -1,24 +1,4 @@
-// The simulated DVD deck's menu and streams, with a DVD-Video disc in.
-//
-// The menu (the disc's "menu" and "button" lines): 0x08 0x31 1 shows the
-// root menu, 2 the title menu (both the disc's one menu), 0 leaves it; the
-// deck tells its button count (0x04 0 N) and the menu shown (0x31), and
-// answers 0x0C 0x04 1 (the count) and 0x0C 0x04 2 n (button n's rectangle:
-// x1, x2, y1, y2 in the deck's 720 x 480, 16 bits each, high byte first).
-// While the menu shows, the title stands still, the cursor keys (0x10 left,
-// 0x11 right, 0x12 up, 0x13 down) move the highlight to the nearest button
-// that way, and 0x14 or 0x16 0 1 n plays the button's title from its first
-// chapter, the menu gone. A disc without a menu keeps and echoes 0x31 as
-// any other deck setting.
-//
-// The streams of the title that plays (its "audio", "subtitle" and
-// "angles" lines): 0x0C 0x32, 0x33, 0x34 (any stream number; 255 asks for
-// all) answer the current stream and the count, with the language's two
-// letters (audio: its format's and channel layout's places, and 0; a
-// subtitle's current 0 is none shown); 0x08 0x32, 0x33, 0x34 n choose one
-// and are answered the same way. A new title starts with its first audio
-// stream, no subtitle and its first angle.
-#include "sim/media/DvdDeck.h"
+#include "sim/media/DvdDeckMenu.h"
 
 #include "platform/base/Clock.h"
 
@@ -40,12 +20,6 @@ constexpr BYTE kRight = 0x11;
 constexpr BYTE kUp = 0x12;
 constexpr BYTE kDown = 0x13;
 constexpr BYTE kSelect = 0x14;
-constexpr int kNoSelector = -1;
-
-std::vector<BYTE> Split16(int value)
-{
-    return {static_cast<BYTE>(value >> 8 & 0xFF), static_cast<BYTE>(value & 0xFF)};
-}
 
 // Twice the centre, to stay in whole numbers.
 int CentreX(const DvdBox& box)
@@ -60,34 +34,35 @@ int CentreY(const DvdBox& box)
 
 } // namespace
 
-bool CDvdDeck::HasMenu() const
+bool CDvdDeckMenu::HasMenu() const
 {
-    return m_disc.text.kind == DvdDiscKind::Dvd && m_play.Loaded() && m_disc.text.menu.Exists();
+    return m_deck.IsDvd() && m_deck.play.Loaded() && m_deck.disc.text.menu.Exists();
 }
 
-const DvdTitle* CDvdDeck::PlayingTitle() const
+const DvdTitle* CDvdDeckMenu::PlayingTitle() const
 {
-    if (m_disc.text.kind != DvdDiscKind::Dvd || !m_play.Loaded() || m_play.Item() >= m_disc.text.titles.size())
+    if (m_deck.disc.text.kind != DvdDiscKind::Dvd || !m_deck.play.Loaded()
+        || m_deck.play.Item() >= m_deck.disc.text.titles.size())
         return nullptr;
-    return &m_disc.text.titles[m_play.Item()];
+    return &m_deck.disc.text.titles[m_deck.play.Item()];
 }
 
-bool CDvdDeck::TakeMenuControl(const DvdHostFrame& frame)
+bool CDvdDeckMenu::TakeControl(const DvdHostFrame& frame)
 {
     const std::vector<BYTE>& p = frame.parameters;
     const BYTE command = frame.command;
     if (command == kMenu && p.size() == 1 && HasMenu()) {
         if (p[0] == 1 || p[0] == 2)
-            ShowMenu(p[0]);
+            Show(p[0]);
         else if (p[0] == 0 && m_menu != 0)
-            LeaveMenu(true);
+            Leave(true);
         else
-            Send(DvdFrameGroup::Control, kMenu, {m_menu});
+            m_deck.reports.Send(DvdFrameGroup::Control, kMenu, {m_menu});
         return true;
     }
     if (command == kChooseButton) {
         if (m_menu != 0 && p.size() == 3 && p[0] == 0 && p[1] == 1 && p[2] >= 1
-            && p[2] <= m_disc.text.menu.buttons.size())
+            && p[2] <= m_deck.disc.text.menu.buttons.size())
             ChooseButton(p[2]);
         return true;
     }
@@ -105,7 +80,7 @@ bool CDvdDeck::TakeMenuControl(const DvdHostFrame& frame)
     return false;
 }
 
-bool CDvdDeck::TakeMenuQuery(const DvdHostFrame& frame)
+bool CDvdDeckMenu::TakeQuery(const DvdHostFrame& frame)
 {
     const std::vector<BYTE>& p = frame.parameters;
     const BYTE command = frame.command;
@@ -115,57 +90,55 @@ bool CDvdDeck::TakeMenuQuery(const DvdHostFrame& frame)
     }
     if (command != kHighlight || p.empty())
         return false;
-    const std::vector<DvdMenuButton>& buttons = m_disc.text.menu.buttons;
+    const std::vector<DvdMenuButton>& buttons = m_deck.disc.text.menu.buttons;
     const int count = m_menu != 0 ? static_cast<int>(buttons.size()) : 0;
     if (p[0] == 0 || p[0] == 1) {
-        Send(DvdFrameGroup::Query, kHighlight, {p[0], static_cast<BYTE>(count)});
+        m_deck.reports.Send(DvdFrameGroup::Query, kHighlight, {p[0], static_cast<BYTE>(count)});
     } else if (p[0] == 2 && p.size() == 2 && p[1] >= 1 && p[1] <= count) {
         const DvdBox& box = buttons[p[1] - 1].box;
         std::vector<BYTE> answer{2, p[1]};
         for (int value : {box.x1, box.x2, box.y1, box.y2}) {
-            const std::vector<BYTE> bytes = Split16(value);
+            const std::vector<BYTE> bytes = DvdSplit16(value);
             answer.insert(answer.end(), bytes.begin(), bytes.end());
         }
-        Send(DvdFrameGroup::Query, kHighlight, answer);
+        m_deck.reports.Send(DvdFrameGroup::Query, kHighlight, answer);
     }
     return true;
 }
 
-void CDvdDeck::ShowMenu(BYTE mode)
+void CDvdDeckMenu::Show(BYTE mode)
 {
     const std::uint64_t now = platform::NowMs();
     if (m_menu == 0) {
-        m_menuResumes = m_play.State() == DvdPlayState::Playing;
-        if (m_play.Speed() != 0)
-            m_play.Search(true, 0, now);
-        if (m_play.State() == DvdPlayState::Playing)
-            m_play.Pause(now);
+        m_menuResumes = m_deck.play.State() == DvdPlayState::Playing;
+        if (m_deck.play.Speed() != 0)
+            m_deck.play.Search(true, 0, now);
+        if (m_deck.play.State() == DvdPlayState::Playing)
+            m_deck.play.Pause(now);
         m_button = 1;
-        SendPlayState();
-        SchedulePlay();
+        m_deck.reports.SendPlayState();
+        m_deck.reports.SchedulePlay();
     }
     m_menu = mode;
-    m_settings[{kMenu, kNoSelector}] = mode;
-    Send(DvdFrameGroup::Query, kHighlight, {0, static_cast<BYTE>(m_disc.text.menu.buttons.size())});
-    Send(DvdFrameGroup::Control, kMenu, {mode});
+    m_deck.settings.Set(kMenu, CDvdDeckSettings::kNoSelector, mode);
+    m_deck.reports.Send(DvdFrameGroup::Query, kHighlight, {0, static_cast<BYTE>(m_deck.disc.text.menu.buttons.size())});
+    m_deck.reports.Send(DvdFrameGroup::Control, kMenu, {mode});
 }
 
-void CDvdDeck::LeaveMenu(bool resume)
+void CDvdDeckMenu::Leave(bool resume)
 {
     m_menu = 0;
-    m_settings[{kMenu, kNoSelector}] = 0;
-    Send(DvdFrameGroup::Control, kMenu, {0});
-    if (resume && m_menuResumes && m_play.State() == DvdPlayState::Paused) {
-        m_play.Play(platform::NowMs());
-        SendPlayState();
-        SendPlayTime();
-        SchedulePlay();
+    m_deck.settings.Set(kMenu, CDvdDeckSettings::kNoSelector, 0);
+    m_deck.reports.Send(DvdFrameGroup::Control, kMenu, {0});
+    if (resume && m_menuResumes && m_deck.play.State() == DvdPlayState::Paused) {
+        m_deck.play.Play(platform::NowMs());
+        m_deck.Restarted();
     }
 }
 
-void CDvdDeck::MoveHighlight(BYTE key)
+void CDvdDeckMenu::MoveHighlight(BYTE key)
 {
-    const std::vector<DvdMenuButton>& buttons = m_disc.text.menu.buttons;
+    const std::vector<DvdMenuButton>& buttons = m_deck.disc.text.menu.buttons;
     if (buttons.empty())
         return;
     const DvdBox& from = buttons[m_button - 1].box;
@@ -190,43 +163,41 @@ void CDvdDeck::MoveHighlight(BYTE key)
         m_button = best;
 }
 
-void CDvdDeck::ChooseButton(int button)
+void CDvdDeckMenu::ChooseButton(int button)
 {
-    const int title = m_disc.text.menu.buttons[button - 1].title;
+    const int title = m_deck.disc.text.menu.buttons[button - 1].title;
     m_button = button;
     int place = 0;
-    for (std::size_t i = 0; i < m_disc.text.titles.size(); ++i)
-        if (m_disc.text.titles[i].number == title)
+    for (std::size_t i = 0; i < m_deck.disc.text.titles.size(); ++i)
+        if (m_deck.disc.text.titles[i].number == title)
             place = static_cast<int>(i) + 1;
-    if (place == 0 || !m_play.PlayChapter(place, 1, platform::NowMs())) {
+    if (place == 0 || !m_deck.play.PlayChapter(place, 1, platform::NowMs())) {
         // A button whose title the disc lacks: the menu stays.
-        Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::Event), {kEventNoTrack});
+        m_deck.NoTrack();
         return;
     }
-    m_play.Play(platform::NowMs());
-    LeaveMenu(false);
-    SendPlayState();
-    SendPlayTime();
-    SchedulePlay();
+    m_deck.play.Play(platform::NowMs());
+    Leave(false);
+    m_deck.Restarted();
 }
 
-CDvdDeck::StreamChoice CDvdDeck::Streams() const
+CDvdDeckMenu::StreamChoice CDvdDeckMenu::Streams() const
 {
-    if (m_streams.item == m_play.Item())
+    if (m_streams.item == m_deck.play.Item())
         return m_streams;
     StreamChoice fresh;
-    fresh.item = m_play.Item();
+    fresh.item = m_deck.play.Item();
     const DvdTitle* title = PlayingTitle();
     fresh.audio = title && !title->audio.empty() ? 1 : 0;
     return fresh;
 }
 
-void CDvdDeck::KeepStreams()
+void CDvdDeckMenu::KeepStreams()
 {
     m_streams = Streams();
 }
 
-void CDvdDeck::ChooseStream(BYTE command, int n)
+void CDvdDeckMenu::ChooseStream(BYTE command, int n)
 {
     const DvdTitle& title = *PlayingTitle();
     StreamChoice choice = Streams();
@@ -240,7 +211,7 @@ void CDvdDeck::ChooseStream(BYTE command, int n)
     SendStream(command);
 }
 
-void CDvdDeck::SendStream(BYTE command)
+void CDvdDeckMenu::SendStream(BYTE command)
 {
     const DvdTitle* title = PlayingTitle();
     const StreamChoice choice = Streams();
@@ -266,10 +237,10 @@ void CDvdDeck::SendStream(BYTE command)
             answer[3] = static_cast<BYTE>(language[1]);
         }
     }
-    Send(DvdFrameGroup::Query, command, answer);
+    m_deck.reports.Send(DvdFrameGroup::Query, command, answer);
 }
 
-std::string CDvdDeck::MenuText() const
+std::string CDvdDeckMenu::Text() const
 {
     const DvdTitle* title = PlayingTitle();
     if (!title)
@@ -277,7 +248,7 @@ std::string CDvdDeck::MenuText() const
     std::string text;
     if (m_menu != 0)
         text += std::string(", menu ") + (m_menu == 1 ? "root" : "title") + ", button " + std::to_string(m_button)
-            + " of " + std::to_string(m_disc.text.menu.buttons.size());
+            + " of " + std::to_string(m_deck.disc.text.menu.buttons.size());
     const StreamChoice choice = Streams();
     text += ", audio " + std::to_string(choice.audio) + "/" + std::to_string(title->audio.size());
     if (choice.audio > 0) {
@@ -292,21 +263,28 @@ std::string CDvdDeck::MenuText() const
     return text;
 }
 
-void CDvdDeck::MenuOutput(Output* output) const
+DvdDeckOutput CDvdDeckMenu::Output() const
 {
-    const DvdMenu& menu = m_disc.text.menu;
-    *output = Output{};
-    output->kind = Output::Kind::Menu;
-    output->name = "menu";
+    const DvdMenu& menu = m_deck.disc.text.menu;
+    DvdDeckOutput output;
+    output.kind = DvdDeckOutput::Kind::Menu;
+    output.name = "menu";
     if (!menu.picture.empty()) {
-        output->menu = (std::filesystem::path(m_disc.folder) / menu.picture).string();
-        output->name += " picture " + menu.picture;
+        output.menu = (std::filesystem::path(m_deck.disc.folder) / menu.picture).string();
+        output.name += " picture " + menu.picture;
     }
     if (!menu.buttons.empty()) {
-        output->outline = menu.buttons[m_button - 1].box;
-        output->name += ", button " + std::to_string(m_button);
+        output.outline = menu.buttons[m_button - 1].box;
+        output.name += ", button " + std::to_string(m_button);
     }
-    output->state = m_play.State();
+    output.state = m_deck.play.State();
+    return output;
+}
+
+void CDvdDeckMenu::Reset()
+{
+    m_menu = 0;
+    m_streams = StreamChoice{};
 }
 
 } // namespace sim

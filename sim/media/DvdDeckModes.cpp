@@ -1,13 +1,4 @@
-// The simulated DVD deck's play modes and a video CD's playback control:
-// repeat (0x40), random play (0x41) and the scan (0x42) act on what plays
-// (DvdPlayback.h); a scan that ends by itself is reported off. A scan put
-// on turns repeat and random off, as the deck has one play mode at a time.
-// On a video or audio CD the number keys (raw commands 0x00-0x09) play that
-// track: a number that could not grow into another track's plays at once,
-// one that could waits for the next digit or the enter key (0x14). With
-// playback control on (setting 0xC1), a video CD goes to its menu, the
-// disc's first track, and the return key (0x26) brings it back there.
-#include "sim/media/DvdDeck.h"
+#include "sim/media/DvdDeckModes.h"
 
 #include "platform/base/Clock.h"
 
@@ -26,47 +17,46 @@ constexpr BYTE kReturn = 0x26;
 
 } // namespace
 
-bool CDvdDeck::IsCompactDisc() const
+bool CDvdDeckModes::IsCompactDisc() const
 {
-    const DvdDiscKind kind = m_disc.text.kind;
-    return m_play.Loaded() && (kind == DvdDiscKind::VideoCd || kind == DvdDiscKind::AudioCd);
+    const DvdDiscKind kind = m_deck.disc.text.kind;
+    return m_deck.play.Loaded() && (kind == DvdDiscKind::VideoCd || kind == DvdDiscKind::AudioCd);
 }
 
-bool CDvdDeck::PbcOn() const
+bool CDvdDeckModes::PbcOn() const
 {
-    const auto kept = m_settings.find({kPbc, kPbcSelector});
-    return m_disc.text.kind == DvdDiscKind::VideoCd && kept != m_settings.end() && kept->second != 0;
+    return m_deck.disc.text.kind == DvdDiscKind::VideoCd && m_deck.settings.Get(kPbc, kPbcSelector) > 0;
 }
 
-void CDvdDeck::TakePlayMode(BYTE command, BYTE value)
+void CDvdDeckModes::TakePlayMode(BYTE command, BYTE value)
 {
-    if (!m_play.Loaded() || HasDataDisc())
+    if (!m_deck.play.Loaded() || m_deck.HasDataDisc())
         return;
-    const bool dvd = m_disc.text.kind == DvdDiscKind::Dvd;
-    const bool scanning = m_play.Scanning();
+    const bool dvd = m_deck.IsDvd();
+    const bool scanning = m_deck.play.Scanning();
     switch (command) {
     case kRepeat:
         // 2 repeats a DVD's title, 3 its chapter; a CD has its track
         // repeated by either.
         if (value < 2)
-            m_play.SetRepeat(DvdRepeat::Off);
+            m_deck.play.SetRepeat(DvdRepeat::Off);
         else
-            m_play.SetRepeat(dvd && value == 2 ? DvdRepeat::All : DvdRepeat::One);
+            m_deck.play.SetRepeat(dvd && value == 2 ? DvdRepeat::All : DvdRepeat::One);
         break;
     case kRandom:
-        m_play.SetRandom(value != 0);
+        m_deck.play.SetRandom(value != 0);
         break;
     case kScan:
         if (value != 0) {
-            m_play.SetRepeat(DvdRepeat::Off);
-            m_play.SetRandom(false);
-            m_settings[{kRepeat, kNoSelector}] = 0;
-            m_settings[{kRandom, kNoSelector}] = 0;
+            m_deck.play.SetRepeat(DvdRepeat::Off);
+            m_deck.play.SetRandom(false);
+            m_deck.settings.Set(kRepeat, CDvdDeckSettings::kNoSelector, 0);
+            m_deck.settings.Set(kRandom, CDvdDeckSettings::kNoSelector, 0);
         }
-        m_play.SetScan(value != 0, platform::NowMs());
-        if (m_play.Scanning() != scanning) {
-            SendPlayTime();
-            SchedulePlay();
+        m_deck.play.SetScan(value != 0, platform::NowMs());
+        if (m_deck.play.Scanning() != scanning) {
+            m_deck.reports.SendPlayTime();
+            m_deck.reports.SchedulePlay();
         }
         break;
     default:
@@ -74,16 +64,16 @@ void CDvdDeck::TakePlayMode(BYTE command, BYTE value)
     }
 }
 
-void CDvdDeck::ReportScanEnd(bool scanning)
+void CDvdDeckModes::ReportScanEnd(bool scanning)
 {
-    if (!scanning || m_play.Scanning())
+    if (!scanning || m_deck.play.Scanning())
         return;
-    m_settings[{kScan, kNoSelector}] = 0;
-    if (m_on)
-        Send(DvdFrameGroup::Control, kScan, {0});
+    m_deck.settings.Set(kScan, CDvdDeckSettings::kNoSelector, 0);
+    if (m_deck.on)
+        m_deck.reports.Send(DvdFrameGroup::Control, kScan, {0});
 }
 
-void CDvdDeck::TakePbc(const DvdHostFrame& frame)
+void CDvdDeckModes::TakePbc(const DvdHostFrame& frame)
 {
     if (frame.command != kPbc || frame.parameters.size() != 2 || frame.parameters[0] != kPbcSelector)
         return;
@@ -91,7 +81,7 @@ void CDvdDeck::TakePbc(const DvdHostFrame& frame)
         PlayNumber(1); // the disc's menu
 }
 
-bool CDvdDeck::TakeNumberKey(const DvdHostFrame& frame)
+bool CDvdDeckModes::TakeNumberKey(const DvdHostFrame& frame)
 {
     const BYTE key = frame.command;
     const bool number = key <= kLastDigit || key == kEnter;
@@ -109,30 +99,30 @@ bool CDvdDeck::TakeNumberKey(const DvdHostFrame& frame)
         return true;
     }
     m_digits = m_digits * 10 + key;
-    if (m_digits > m_play.TrackCount()) {
-        Send(DvdFrameGroup::Query, static_cast<BYTE>(DvdDeckCommand::Event), {kEventNoTrack});
+    if (m_digits > m_deck.play.TrackCount()) {
+        m_deck.NoTrack();
         m_digits = 0;
-    } else if (m_digits * 10 > m_play.TrackCount()) {
+    } else if (m_digits * 10 > m_deck.play.TrackCount()) {
         PlayNumber(m_digits);
         m_digits = 0;
     }
     return true;
 }
 
-void CDvdDeck::PlayNumber(int track)
+void CDvdDeckModes::PlayNumber(int track)
 {
-    const DvdPlayState state = m_play.State();
-    m_play.PlayTrack(track, platform::NowMs());
-    if (m_play.State() != state)
-        SendPlayState();
-    SendPlayTime();
-    SchedulePlay();
+    const DvdPlayState state = m_deck.play.State();
+    m_deck.play.PlayTrack(track, platform::NowMs());
+    if (m_deck.play.State() != state)
+        m_deck.reports.SendPlayState();
+    m_deck.reports.SendPlayTime();
+    m_deck.reports.SchedulePlay();
 }
 
-std::string CDvdDeck::ModesText() const
+std::string CDvdDeckModes::Text() const
 {
-    std::string text = m_play.DescribeModes();
-    if (m_disc.text.kind == DvdDiscKind::VideoCd)
+    std::string text = m_deck.play.DescribeModes();
+    if (m_deck.disc.text.kind == DvdDiscKind::VideoCd)
         text += std::string(", pbc ") + (PbcOn() ? "on" : "off");
     return text;
 }

@@ -22,6 +22,7 @@
 namespace sim {
 
 // The Extended Interface's commands of the unit.
+// Written twice on purpose, here and in IpodFrame.h: the board must not trust the unit's table.
 enum class IpodExCommand : BYTE {
     GetChapterInfo = 0x02,
     SetCurrentChapter = 0x04,

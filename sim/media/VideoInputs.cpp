@@ -55,6 +55,71 @@ const char* FaultName(VideoFault fault)
     return "none";
 }
 
+// The console's faults as rules of the port's fault plan, each at a stage
+// of the port's own: adding the capture filter refused, connecting the
+// pins refused, the picture held (frozen), a grab finding no frame, the
+// routed input's signal garbled (coming and going every detail ms).
+struct FaultStage {
+    VideoFault fault;
+    DWORD stage;
+    FaultWhat what;
+};
+
+constexpr FaultStage kFaultStages[] = {
+    {VideoFault::NoFilter, 1, FaultWhat::Refuse}, {VideoFault::NoPins, 2, FaultWhat::Refuse},
+    {VideoFault::Frozen, 3, FaultWhat::Delay},    {VideoFault::NoGrab, 4, FaultWhat::Silence},
+    {VideoFault::Flap, 5, FaultWhat::Garble},
+};
+
+const FaultStage* StageOf(VideoFault fault)
+{
+    for (const FaultStage& row : kFaultStages)
+        if (row.fault == fault)
+            return &row;
+    return nullptr;
+}
+
+// Whether the plan holds the console's fault.
+bool Holds(const CFaultPlan& plan, VideoFault fault)
+{
+    const FaultStage* row = StageOf(fault);
+    return row && plan.Holds(FaultWhen::Stage, row->stage, row->what);
+}
+
+// The console's fault the plan holds (None: none of them).
+VideoFault FaultIn(const CFaultPlan& plan)
+{
+    for (const FaultStage& row : kFaultStages)
+        if (plan.Holds(FaultWhen::Stage, row.stage, row.what))
+            return row.fault;
+    return VideoFault::None;
+}
+
+// The flapping signal's period (0: it does not flap).
+DWORD FlapMs(const CFaultPlan& plan)
+{
+    const FaultStage& row = *StageOf(VideoFault::Flap);
+    const std::optional<FaultRule> rule = plan.Find(FaultWhen::Stage, row.stage, row.what);
+    return rule ? rule->detail : 0;
+}
+
+// The console's fault from now on, in place of the one before.
+void SetFault(CFaultPlan& plan, VideoFault fault, DWORD flapMs)
+{
+    for (const FaultStage& row : kFaultStages)
+        plan.Remove(FaultWhen::Stage, row.stage, row.what);
+    const FaultStage* row = StageOf(fault);
+    if (!row)
+        return;
+    FaultRule rule;
+    rule.when = FaultWhen::Stage;
+    rule.key = row->stage;
+    rule.what = row->what;
+    rule.times = FaultRule::kForever;
+    rule.detail = fault == VideoFault::Flap ? flapMs : 0;
+    plan.Add(rule);
+}
+
 const char* InputName(int input)
 {
     switch (input) {
@@ -306,6 +371,16 @@ const char* VideoInputsFault(std::string_view text)
     return lines < kKeptLines ? "cut short" : nullptr;
 }
 
+void VideoFrameCount::Advance(std::uint64_t nowMs, bool carried)
+{
+    if (carried) {
+        rest += (nowMs - lastMs) * kCaptureRate;
+        frames += rest / 1000;
+        rest %= 1000;
+    }
+    lastMs = nowMs;
+}
+
 // A graph on the port: its filters, pins, region, plane and run state; the
 // port shows the one that ran last.
 class CVideoInputs::CGraph final : public platform::media::CaptureGraph {
@@ -489,7 +564,11 @@ std::unique_ptr<platform::media::CaptureGraph> CVideoInputs::OpenGraph()
 bool CVideoInputs::Step(const std::string& call, VideoFault refusedBy)
 {
     m_calls.Add(call);
-    return refusedBy == VideoFault::None || m_fault != refusedBy;
+    const FaultStage* row = StageOf(refusedBy);
+    if (!row)
+        return true;
+    const std::optional<FaultRule> fault = m_faults.Next(FaultWhen::Stage, row->stage);
+    return !fault || fault->what != FaultWhat::Refuse;
 }
 
 void CVideoInputs::GraphChanged()
@@ -518,7 +597,7 @@ bool CVideoInputs::Grab(CGraph* graph, CapturedFrame& frame)
     // The renderer holds a frame only while its graph runs connected; a
     // grab that finds none answers at once (the board's clock may be a
     // test's, which nobody moves while the unit waits).
-    if (m_fault == VideoFault::NoGrab || !graph->State().connected || !graph->State().running) {
+    if (Holds(m_faults, VideoFault::NoGrab) || !graph->State().connected || !graph->State().running) {
         m_lastGrab = "failed at " + std::to_string(GetTickCount());
         return false;
     }
@@ -548,7 +627,7 @@ int CVideoInputs::RoutedInput() const
 std::uint64_t CVideoInputs::Frames() const
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    return m_frames;
+    return m_frames.frames;
 }
 
 platform::media::PlaybackStats CVideoInputs::EngineStats() const
@@ -565,7 +644,7 @@ std::vector<std::string> CVideoInputs::GraphCalls() const
 
 std::uint64_t CVideoInputs::PictureMs() const
 {
-    return m_fault == VideoFault::Frozen ? m_frozenMs : platform::NowMs();
+    return Holds(m_faults, VideoFault::Frozen) ? m_frozenMs : platform::NowMs();
 }
 
 CVideoInputs::Camera* CVideoInputs::CameraOfInput(int input)
@@ -711,13 +790,13 @@ bool CVideoInputs::Moving() const
 {
     const Camera* camera = CameraOfInput(m_input);
     return camera && camera->on && camera->picturePath.empty() && CameraSceneMoves(camera->scene)
-        && m_fault != VideoFault::Frozen;
+        && !Holds(m_faults, VideoFault::Frozen);
 }
 
 bool CVideoInputs::RearMoves() const
 {
     return m_car && m_rear.on && m_rear.picturePath.empty() && CameraSceneMoves(m_rear.scene)
-        && m_fault != VideoFault::Frozen;
+        && !Holds(m_faults, VideoFault::Frozen);
 }
 
 bool CVideoInputs::FollowsSource() const
@@ -727,12 +806,13 @@ bool CVideoInputs::FollowsSource() const
         return false;
     const CVideoSource::Seen& seen = routed->seen;
     const bool steady = seen.speed == 0 && (seen.playing || seen.paused);
-    return m_engine && m_engineFile == seen.file && steady && !m_dirty && m_fault == VideoFault::None && !RearMoves();
+    return m_engine && m_engineFile == seen.file && steady && !m_dirty && FaultIn(m_faults) == VideoFault::None
+        && !RearMoves();
 }
 
 bool CVideoInputs::NeedsTicks() const
 {
-    return m_active || m_engine || m_dirty || (m_fault == VideoFault::Flap && m_flapMs > 0)
+    return m_active || m_engine || m_dirty || FlapMs(m_faults) > 0
         || (m_input == kAuxInput && m_auxOn && !m_auxFile.empty() && m_failedFile != PlayedFile()) || RearMoves()
         || std::any_of(m_sources.begin(), m_sources.end(), [this](const Joined& joined) {
                return joined.source->Present() && (joined.source->Input() == m_input || joined.source->Signal());
@@ -831,7 +911,7 @@ void CVideoInputs::Schedule()
     }
     const std::uint64_t now = platform::NowMs();
     if (!m_ticking)
-        m_lastFrameMs = now;
+        m_frames.Restart(now);
     m_ticking = true;
     std::weak_ptr<CVideoInputs> self = weak_from_this();
     CBoardScheduler::Shared().At(&m_owner, now + (FollowsSource() ? kFollowPeriodMs : kFramePeriodMs), [self] {
@@ -851,17 +931,12 @@ void CVideoInputs::Tick()
         std::lock_guard<std::recursive_mutex> guard(m_lock);
         const std::uint64_t now = platform::NowMs();
         // Frames carried while a graph ran.
-        if (m_active && m_fault != VideoFault::Frozen) {
-            m_frameRest += (now - m_lastFrameMs) * kCaptureRate;
-            m_frames += m_frameRest / 1000;
-            m_frameRest %= 1000;
-        }
-        m_lastFrameMs = now;
+        m_frames.Advance(now, m_active && !Holds(m_faults, VideoFault::Frozen));
         // Each source as it shows now; the routed one's film plays.
         notices = LookAtSources();
         gone = Drive(SourceOf(m_input));
-        if (m_fault == VideoFault::Flap && m_flapMs > 0 && now >= m_flapNextMs) {
-            m_flapNextMs = now + m_flapMs;
+        if (const DWORD flapMs = FlapMs(m_faults); flapMs > 0 && now >= m_flapNextMs) {
+            m_flapNextMs = now + flapMs;
             if (m_input == kAuxInput || CameraOfInput(m_input)) {
                 flapInput = m_input;
                 flapOn = !SignalOf(m_input);
@@ -1009,9 +1084,8 @@ std::string CVideoInputs::Run(const VideoCommand& command)
     }
     case Kind::Fault: {
         std::lock_guard<std::recursive_mutex> guard(m_lock);
-        m_fault = command.fault;
-        m_flapMs = command.flapMs;
-        m_flapNextMs = platform::NowMs() + m_flapMs;
+        SetFault(m_faults, command.fault, command.flapMs);
+        m_flapNextMs = platform::NowMs() + command.flapMs;
         m_frozenMs = platform::NowMs();
         m_dirty = true;
         break;
@@ -1031,10 +1105,11 @@ std::string CVideoInputs::Describe() const
         = "input " + std::to_string(m_input) + " " + (routed ? routed->source->Name() : InputName(m_input)) + "\n";
     text += "region " + (m_active ? RectText(m_active->State().region) : std::string("none")) + "\n";
     text += std::string("plane ") + (Shown() ? "on" : "off") + "\n";
-    text += "frames " + std::to_string(m_frames) + "\n";
+    text += "frames " + std::to_string(m_frames.frames) + "\n";
     text += "grab " + m_lastGrab + "\n";
-    text += std::string("fault ") + FaultName(m_fault)
-        + (m_fault == VideoFault::Flap ? " " + std::to_string(m_flapMs) : std::string()) + "\n";
+    const VideoFault fault = FaultIn(m_faults);
+    text += std::string("fault ") + FaultName(fault)
+        + (fault == VideoFault::Flap ? " " + std::to_string(FlapMs(m_faults)) : std::string()) + "\n";
     return text;
 }
 

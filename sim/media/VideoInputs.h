@@ -21,8 +21,9 @@
 //
 // Switching an input's signal posts its connection-status notice (7 AUX,
 // 9 front, 10 rear) with 1 or 0; routing an input whose signal is on posts
-// it again, as a decoder locking on. Faults: no capture filter, pins
-// refused, frozen frames, grabs that find no frame, a signal that flaps.
+// it again, as a decoder locking on. Faults, the console's words for rules
+// of the port's fault plan (FaultPlan.h): no capture filter, pins refused,
+// frozen frames, grabs that find no frame, a signal that flaps.
 //
 // What the inputs hold is kept in the state file as the console's words,
 // one command a line, its words tab-separated.
@@ -36,6 +37,7 @@
 #include "sim/car/CarModel.h"
 #include "sim/car/ConnectionStatus.h"
 #include "sim/kit/ConsoleRegistry.h"
+#include "sim/kit/FaultPlan.h"
 #include "sim/kit/Record.h"
 #include "sim/media/VideoSource.h"
 
@@ -81,6 +83,19 @@ std::vector<VideoCommand> ParseVideoInputs(const std::string& text);
 // AUX input's two lines and each camera's two, every line ended), else what
 // is wrong with it.
 const char* VideoInputsFault(std::string_view text);
+
+// The frames the port carried while a graph ran, counted on the platform
+// clock at each of its ticks.
+struct VideoFrameCount {
+    // Counting goes on from nowMs.
+    void Restart(std::uint64_t nowMs) { lastMs = nowMs; }
+    // The time up to nowMs, its frames counted when they were carried.
+    void Advance(std::uint64_t nowMs, bool carried);
+
+    std::uint64_t frames = 0;
+    std::uint64_t rest = 0; // frames x 1000 not yet whole
+    std::uint64_t lastMs = 0;
+};
 
 class CVideoInputs : public platform::media::CapturePort, public std::enable_shared_from_this<CVideoInputs> {
 public:
@@ -215,15 +230,12 @@ private:
     Camera m_front;
     Camera m_rear;
     int m_input = -1;
-    VideoFault m_fault = VideoFault::None;
-    DWORD m_flapMs = 0;
+    CFaultPlan m_faults; // the console's fault, as rules at the port's own stages
     std::uint64_t m_flapNextMs = 0;
     std::uint64_t m_frozenMs = 0;
     std::vector<CGraph*> m_graphs;
     CGraph* m_active = nullptr; // the graph that ran last
-    std::uint64_t m_frames = 0;
-    std::uint64_t m_frameRest = 0; // frames x 1000 not yet whole
-    std::uint64_t m_lastFrameMs = 0;
+    VideoFrameCount m_frames;
     std::string m_lastGrab = "none";
     CRecord<std::string> m_calls;
     std::vector<Joined> m_sources; // by their input

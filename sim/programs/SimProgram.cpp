@@ -23,6 +23,25 @@ constexpr UINT kWakeMessage = WM_APP + 0x5A;
 
 constexpr DWORD kCrashExitCode = 0xC0000005; // an access violation ends it
 
+// The console's faults as rules of the program's fault plan, at its own
+// stages: each message it takes (held while a Delay rule stands: the hang;
+// a Silence rule ends it once: the crash) and a close asked for (refused).
+constexpr DWORD kMessageStage = 1;
+constexpr DWORD kCloseStage = 2;
+
+struct FaultStage {
+    ProgramFault fault;
+    DWORD stage;
+    FaultWhat what;
+    int times;
+};
+
+constexpr FaultStage kFaultStages[] = {
+    {ProgramFault::Hang, kMessageStage, FaultWhat::Delay, FaultRule::kForever},
+    {ProgramFault::Crash, kMessageStage, FaultWhat::Silence, 1},
+    {ProgramFault::RefuseClose, kCloseStage, FaultWhat::Refuse, FaultRule::kForever},
+};
+
 // The program and the run whose thread this is (one run per thread).
 thread_local CSimProgram* t_program = nullptr;
 thread_local void* t_run = nullptr;
@@ -120,7 +139,17 @@ void CSimProgram::SetFault(ProgramFault fault)
     std::vector<HWND> windows;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_fault = fault;
+        m_faults.Clear();
+        for (const FaultStage& row : kFaultStages) {
+            if (row.fault != fault)
+                continue;
+            FaultRule rule;
+            rule.when = FaultWhen::Stage;
+            rule.key = row.stage;
+            rule.what = row.what;
+            rule.times = row.times;
+            m_faults.Add(rule);
+        }
         for (const std::shared_ptr<RunState>& run : m_runs)
             if (run->window)
                 windows.push_back(run->window);
@@ -134,8 +163,10 @@ void CSimProgram::SetFault(ProgramFault fault)
 
 ProgramFault CSimProgram::Fault() const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_fault;
+    for (const FaultStage& row : kFaultStages)
+        if (m_faults.Holds(FaultWhen::Stage, row.stage, row.what))
+            return row.fault;
+    return ProgramFault::None;
 }
 
 CSimProgram::RunState* CSimProgram::Current() const
@@ -292,14 +323,15 @@ DWORD CSimProgram::Run(const std::shared_ptr<RunState>& run)
 bool CSimProgram::PassFaults()
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    if (m_fault == ProgramFault::Hang && !m_stopping) {
+    const auto hung = [this] { return m_faults.Holds(FaultWhen::Stage, kMessageStage, FaultWhat::Delay); };
+    if (hung() && !m_stopping) {
         ++m_holding;
         m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_fault != ProgramFault::Hang || m_stopping; });
+        m_changed.wait(lock, [&] { return !hung() || m_stopping; });
         --m_holding;
     }
-    if (m_fault == ProgramFault::Crash) {
-        m_fault = ProgramFault::None;
+    if (m_faults.Holds(FaultWhen::Stage, kMessageStage, FaultWhat::Silence)) {
+        m_faults.Next(FaultWhen::Stage, kMessageStage); // the crash, once
         return false;
     }
     return !m_stopping;

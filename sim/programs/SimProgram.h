@@ -5,7 +5,8 @@
 // thread, and reports to the unit's main window "PLAYER" with registered
 // messages. A test or the console makes it hang (its thread stops taking
 // messages until the fault is cleared), crash (once: it ends at once, its
-// window gone, without a word to the unit) or refuse to close.
+// window gone, without a word to the unit) or refuse to close: the
+// console's words for rules of its fault plan (FaultPlan.h).
 //
 // The unit may start the program again while an earlier run is still
 // ending: each run keeps its own window, work and exit code, so the end of
@@ -13,6 +14,7 @@
 #pragma once
 
 #include "platform/ui/Window.h"
+#include "sim/kit/FaultPlan.h"
 #include "sim/kit/Install.h"
 
 #include <condition_variable>
@@ -123,7 +125,7 @@ private:
 
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
-    ProgramFault m_fault = ProgramFault::None;
+    CFaultPlan m_faults;                           // the console's fault, as rules of its stages
     std::vector<std::shared_ptr<RunState>> m_runs; // runs not yet ended, oldest first
     int m_starts = 0;                              // runs ever started
     int m_holding = 0;                             // messages held by a hang

@@ -32,6 +32,7 @@ enum class IpodLingo : BYTE {
 };
 
 // The Extended Interface commands the unit sends.
+// The simulated iPod writes its own copy on purpose: the board must not trust this table.
 enum class IpodCommand : BYTE {
     GetChapterInfo = 0x02,
     SetCurrentChapter = 0x04,

@@ -48,6 +48,10 @@ TEST(FaultPlan, RulesFireFromTheirNthEventForTheirTimesInTheOrderAdded)
     EXPECT_EQ("-D", Answers(plan, FaultWhen::Call, 1, 2));
     EXPECT_EQ("DD", Answers(plan, FaultWhen::Call, 9, 2));
     EXPECT_TRUE(plan.Holds(FaultWhen::Call, FaultRule::kAnyKey, FaultWhat::Delay));
+    const auto found = plan.Find(FaultWhen::Call, FaultRule::kAnyKey, FaultWhat::Delay);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(10u, found->detail);
+    EXPECT_FALSE(plan.Find(FaultWhen::Call, FaultRule::kAnyKey, FaultWhat::Garble));
     plan.Remove(FaultWhen::Call, FaultRule::kAnyKey, FaultWhat::Delay);
     EXPECT_EQ("--", Answers(plan, FaultWhen::Call, 9, 2));
     const auto refused = (plan.Add({FaultWhen::Stage, 1, 1, 1, FaultWhat::Refuse, 21}), plan.Next(FaultWhen::Stage, 1));

@@ -40,17 +40,12 @@ std::string Utf8(const IxString& text)
     return platform::ToUtf8(std::u16string_view(text.Text()));
 }
 
-class BroadcastPIPTest : public RadioFixture {
+class BroadcastPIPTest : public BroadcastOverlayFixture {
 protected:
     void SetUp() override
     {
-        unitpictures::Put(unit.Root(), {"PIP", "Basic", "DMB_DAB"});
-        RadioFixture::SetUp();
-        FillUnitFonts(frame->GetFontTable(), g_nFontIndex);
-        center = std::make_unique<IxModelCenter>(50, 50, 0, 0);
-        devices = std::make_unique<IxDeviceManager>(FALSE);
+        SetUpBroadcast({"PIP", "Basic", "DMB_DAB"});
         ASSERT_NE(devices->AddDevice(DEVNO_PARK, nullptr, 0, 0, 0, 0), nullptr);
-        center->Devices().SetDeviceManager(devices.get());
         posted = std::make_unique<PostedActions>(std::initializer_list<int>{BTN_PREV, BTN_NEXT, BTN_BROADCAST_SCAN,
                                                                             BTN_BROADCAST_SCANCANCEL, PIPR_RESETDONE});
     }
@@ -60,64 +55,16 @@ protected:
             frame->PopLayer(FID_OSD);
         Drain();
         platform::Screen::Get().RemoveVideoPlane(0);
-        posted.reset();
-        if (broadcast)
-            broadcast->Release();
-        broadcast = nullptr;
-        RadioFixture::TearDown();
-        center->Models().ReleaseAllModels();
-        center.reset();
-        devices.reset();
+        BroadcastOverlayFixture::TearDown();
     }
     // The page, tuned to MBC TV, in the layer beside the map.
     void ShowPage(bool dmb)
     {
-        bridge = new IxFinalThread<FakeDmbBridge>(dmb, &log);
-        broadcast = dmb ? static_cast<CBroadcastModel*>(new CDMBModel(bridge))
-                        : static_cast<CBroadcastModel*>(new CDABModel(bridge));
-        broadcast->SystemStart();
-        DWORD granted = 0;
-        broadcast->TakeSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
-        broadcast->SelectChannel(1);
-        Tuned();
-        layer = new COverlaySheet(0);
-        IxElementParams params{};
-        params.Clear();
-        params.Set(PIP_X, 0, PIP_WIDTH, PIP_HEIGHT, FID_OSD, IXF_HIDDEN);
-        layer->Create(&params);
+        TuneBroadcast(dmb);
+        MakeLayer(PIP_X, PIP_WIDTH, PIP_HEIGHT, 0);
         pip = dmb ? static_cast<CBroadcastPIP*>(new CDMBPIP(broadcast))
                   : static_cast<CBroadcastPIP*>(new CDABPIP(broadcast));
-        params.Clear();
-        params.Set(0, 0, PIP_WIDTH, PIP_HEIGHT, dmb ? FID_DMB : FID_DAB, IXF_CREATEONACTIVATE);
-        pip->Create(&params);
-        layer->AddPage(pip);
-        frame->EndBusy();
-        ASSERT_TRUE(frame->PushLayer(layer, nullptr, IXLAYER_OVERLAY));
-        layer->SetPage(2, dmb ? FID_DMB : FID_DAB, 0);
-        frame->BeginBusy();
-        Drain();
-        log.clear();
-        Heard();
-    }
-    void Report(TunerReport event)
-    {
-        broadcast->ActionIsInvoked(RMA_TUNERREPORT, static_cast<int>(event), IxWeakRef<IxWorkerThread>(bridge).Word());
-        Drain();
-    }
-    void Tuned() { Report(TunerReport::Tuned); }
-    void Drain()
-    {
-        frame->EndBusy();
-        kernel->DrainQueue();
-        frame->SyncTimers();
-        InvalidateRect(hwnd, nullptr, FALSE);
-        Pump();
-        frame->BeginBusy();
-    }
-    void Key(int code, int kind)
-    {
-        PushGlobalAction(code, kind, 0);
-        Drain();
+        BroadcastOverlayFixture::ShowPage(dmb ? FID_DMB : FID_DAB, pip, PIP_WIDTH, PIP_HEIGHT);
     }
     void Park(BOOL driving)
     {
@@ -138,12 +85,6 @@ protected:
                 pixels[static_cast<std::size_t>(y) * width + x] = bands[x * 8 / width];
         ASSERT_TRUE(platform::Screen::Get().SetVideoPlane(0, area, pixels.data(), width));
         Drain();
-    }
-    std::string Heard()
-    {
-        std::string out;
-        out.swap(posted->text);
-        return out;
     }
     std::string Text(int id)
     {
@@ -169,12 +110,6 @@ protected:
         return child && child->HasFlag(IXF_PRESSED);
     }
 
-    std::unique_ptr<IxModelCenter> center;
-    std::unique_ptr<IxDeviceManager> devices;
-    std::unique_ptr<PostedActions> posted;
-    IxFinalThread<FakeDmbBridge>* bridge = nullptr;
-    CBroadcastModel* broadcast = nullptr;
-    COverlaySheet* layer = nullptr;
     CBroadcastPIP* pip = nullptr;
 };
 

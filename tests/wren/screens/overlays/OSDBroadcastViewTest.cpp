@@ -48,95 +48,24 @@ public:
     COverlaySheet* layer = nullptr;
 };
 
-class OSDBroadcastViewTest : public RadioFixture {
+class OSDBroadcastViewTest : public BroadcastOverlayFixture {
 protected:
     void SetUp() override
     {
-        namespace fs = std::filesystem;
-        for (const char* folder : {"OSD", "Basic"}) {
-            const fs::path from = fs::path(WREN_ASSETS_UNIT) / "NAND" / "Wren" / "Images" / folder;
-            const fs::path to = fs::path(unit.Root()) / "NAND" / "Wren" / "Images" / folder;
-            fs::create_directories(to.parent_path());
-            fs::copy(from, to, fs::copy_options::recursive);
-        }
-        RadioFixture::SetUp();
-        FillUnitFonts(frame->GetFontTable(), g_nFontIndex);
-        center = std::make_unique<IxModelCenter>(50, 50, 0, 0);
-        devices = std::make_unique<IxDeviceManager>(FALSE);
-        center->Devices().SetDeviceManager(devices.get());
-        shell = std::make_unique<ShellAnswers>();
-    }
-    void TearDown() override
-    {
-        if (layer && frame->IsLayerShown(FID_OSD))
-            frame->PopLayer(FID_OSD);
-        Drain();
-        shell.reset();
-        if (broadcast)
-            broadcast->Release();
-        broadcast = nullptr;
-        RadioFixture::TearDown();
-        center->Models().ReleaseAllModels();
-        center.reset();
-        devices.reset();
+        SetUpBroadcast({"OSD", "Basic"});
+        auto answers = std::make_unique<ShellAnswers>();
+        shell = answers.get();
+        posted = std::move(answers);
     }
     // The bar, tuned to MBC TV, in its layer over the map.
     void ShowBar(bool dmb)
     {
-        bridge = new IxFinalThread<FakeDmbBridge>(dmb, &log);
-        broadcast = dmb ? static_cast<CBroadcastModel*>(new CDMBModel(bridge))
-                        : static_cast<CBroadcastModel*>(new CDABModel(bridge));
-        broadcast->SystemStart();
-        DWORD granted = 0;
-        broadcast->TakeSource(&granted, MRF_AUDIO | MRF_VIDEO, ZONE_MAIN);
-        broadcast->SelectChannel(1);
-        Tuned();
-        layer = new COverlaySheet(OSD_TIMEOUT);
+        TuneBroadcast(dmb);
+        MakeLayer(0, OSD_WIDTH, OSD_HEIGHT, OSD_TIMEOUT);
         shell->layer = layer;
-        IxElementParams params{};
-        params.Clear();
-        params.Set(0, 0, OSD_WIDTH, OSD_HEIGHT, FID_OSD, IXF_HIDDEN);
-        layer->Create(&params);
         bar = dmb ? static_cast<COSDBroadcastView*>(new COSDDMBView(broadcast))
                   : static_cast<COSDBroadcastView*>(new COSDDABView(broadcast));
-        params.Clear();
-        params.Set(0, 0, OSD_WIDTH, OSD_HEIGHT, dmb ? FID_DMB : FID_DAB, IXF_CREATEONACTIVATE);
-        bar->Create(&params);
-        layer->AddPage(bar);
-        frame->EndBusy();
-        ASSERT_TRUE(frame->PushLayer(layer, nullptr, IXLAYER_OVERLAY));
-        layer->SetPage(2, dmb ? FID_DMB : FID_DAB, 0);
-        frame->BeginBusy();
-        Drain();
-        log.clear();
-        Heard();
-    }
-    void Report(TunerReport event)
-    {
-        broadcast->ActionIsInvoked(RMA_TUNERREPORT, static_cast<int>(event), IxWeakRef<IxWorkerThread>(bridge).Word());
-        Drain();
-    }
-    void Tuned() { Report(TunerReport::Tuned); }
-    void Drain()
-    {
-        frame->EndBusy();
-        kernel->DrainQueue();
-        frame->SyncTimers();
-        InvalidateRect(hwnd, nullptr, FALSE);
-        Pump();
-        frame->BeginBusy();
-    }
-    void Key(int code, int kind)
-    {
-        PushGlobalAction(code, kind, 0);
-        Drain();
-    }
-    // What the bar posted since the last look, as "code/kind ...".
-    std::string Heard()
-    {
-        std::string out;
-        out.swap(shell->text);
-        return out;
+        ShowPage(dmb ? FID_DMB : FID_DAB, bar, OSD_WIDTH, OSD_HEIGHT);
     }
     IxTextLabel* Label(int id)
     {
@@ -158,12 +87,7 @@ protected:
         return child && !child->HasFlag(IXF_HIDDEN);
     }
 
-    std::unique_ptr<IxModelCenter> center;
-    std::unique_ptr<IxDeviceManager> devices;
-    std::unique_ptr<ShellAnswers> shell;
-    IxFinalThread<FakeDmbBridge>* bridge = nullptr;
-    CBroadcastModel* broadcast = nullptr;
-    COverlaySheet* layer = nullptr;
+    ShellAnswers* shell = nullptr; // the listener of the posts
     COSDBroadcastView* bar = nullptr;
 };
 

@@ -32,10 +32,15 @@ protected:
     // actions whose posts the test hears.
     void SetUpOverlay(std::initializer_list<const char*> pictures, std::initializer_list<int> heard)
     {
+        SetUpScreen(pictures);
+        posted = std::make_unique<frametest::PostedActions>(heard);
+    }
+    // The unit's pictures of the overlay, the frame and its fonts.
+    void SetUpScreen(std::initializer_list<const char*> pictures)
+    {
         unitpictures::Put(unit.Root(), pictures);
         RadioFixture::SetUp();
         FillUnitFonts(frame->GetFontTable(), g_nFontIndex);
-        posted = std::make_unique<frametest::PostedActions>(heard);
     }
     void TearDown() override
     {
@@ -56,20 +61,33 @@ protected:
     // layer's time-out given (0: none).
     void ShowInLayer(bool fm, IxView* view, int x, int width, int height, int timeout)
     {
+        MakeLayer(x, width, height, timeout);
+        ShowPage(fm ? FID_FM : FID_AM, view, width, height);
+    }
+    // An overlay layer at (x, 0) of the given size, its time-out given (0:
+    // none), not shown yet.
+    void MakeLayer(int x, int width, int height, int timeout)
+    {
         layer = new COverlaySheet(timeout);
         IxElementParams params{};
         params.Clear();
         params.Set(x, 0, width, height, FID_OSD, IXF_HIDDEN);
         layer->Create(&params);
+    }
+    // The view, the layer's page of that id and the layer's size, shown
+    // with its layer; the tuner's calls and the posts so far are forgotten.
+    void ShowPage(int page, IxView* view, int width, int height)
+    {
+        IxElementParams params{};
         params.Clear();
-        params.Set(0, 0, width, height, fm ? FID_FM : FID_AM, IXF_CREATEONACTIVATE);
+        params.Set(0, 0, width, height, page, IXF_CREATEONACTIVATE);
         view->Create(&params);
         layer->AddPage(view);
         frame->EndBusy();
         ASSERT_TRUE(frame->PushLayer(layer, nullptr, IXLAYER_OVERLAY));
-        layer->SetPage(2, fm ? FID_FM : FID_AM, 0);
+        layer->SetPage(2, page, 0);
         frame->BeginBusy();
-        if (model->IsTuning())
+        if (model && model->IsTuning())
             Confirm();
         Drain();
         log.clear();
