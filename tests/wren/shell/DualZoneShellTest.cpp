@@ -7,7 +7,8 @@
 // multimedia is taken for the second zone on the files' input; with a disc
 // in the deck the disc is taken for it on the deck's input; with the iPod on
 // its connector the iPod strip plays it on the second zone's iPod input and
-// its next button steps the iPod's song.
+// its next button steps the iPod's song. The DVD screen alone: a disc
+// played to its end plays again.
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
@@ -184,15 +185,23 @@ TEST_F(DualZoneMovieShell, MultimediaIsTakenWhileAFilmPlays)
 // The main zone plays a film disc from the deck, or the second zone too.
 class DualZoneDiscShell : public DualZoneMovieShell {
 protected:
+    // A film disc of one title pushed in; the DVD model, which the screens
+    // and the center's list keep.
+    CDVDModel* InsertAFilmDisc(int seconds)
+    {
+        const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
+        EXPECT_TRUE(WriteOneFilmDisc(disc, seconds, "kind dvd\ntitle 1 one.mpg\n"));
+        EXPECT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
+        CDVDModel* dvd = GetDVDModel();
+        if (dvd)
+            dvd->Release();
+        return dvd;
+    }
     // A film disc pushed in: its screen comes and plays it.
     void PlayAFilmDisc()
     {
-        const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
-        ASSERT_TRUE(WriteOneFilmDisc(disc, 300, "kind dvd\ntitle 1 one.mpg\n"));
-        ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
-        CDVDModel* dvd = GetDVDModel();
+        CDVDModel* dvd = InsertAFilmDisc(300);
         ASSERT_NE(dvd, nullptr);
-        dvd->Release(); // the screens and the center's list keep it
         ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DVD && dvd->IsPlaying(); }))
             << board->Run({"disc"});
     }
@@ -335,12 +344,8 @@ protected:
 // page chosen again after the radio.
 TEST_F(DiscShell, ADiscPlayedToItsEndShowsPlayAndPlaysAgain)
 {
-    const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
-    ASSERT_TRUE(WriteOneFilmDisc(disc, 3, "kind dvd\ntitle 1 one.mpg\n"));
-    ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
-    CDVDModel* dvd = GetDVDModel();
+    CDVDModel* dvd = InsertAFilmDisc(3);
     ASSERT_NE(dvd, nullptr);
-    dvd->Release(); // the screens and the center's list keep it
     ASSERT_TRUE(DeckShows(", stopped,")) << Deck();
     const auto standsWithPlayShown = [&] {
         return RunUntil([&] {
