@@ -149,11 +149,14 @@ void IxDVDModel::OnDeckReport(int event)
         // The deck steps on by itself, by its keys or its repeat and random:
         // once its number changes (read again after this report), the file
         // it plays is the target and the file list marks it. A file chosen
-        // stays the target until the deck's number moves to it.
+        // stays the target until the deck's number moves to it. A deck
+        // that stopped at its end steps on to nothing: asking it for what
+        // plays would be taken as a new start.
         XxTargetInfo info;
         CDataNode* node = nullptr;
         int index = -1;
-        if (m_pBridge && m_pBridge->GetTargetInfo(static_cast<int>(devices::BridgeReport::InfoChanged), &info)
+        if (IsStarted() && m_pBridge
+            && m_pBridge->GetTargetInfo(static_cast<int>(devices::BridgeReport::InfoChanged), &info)
             && info.trackNumber >= 0 && info.trackNumber != GetTrackNumber()
             && m_pBridge->GetPlayingTarget(GetRoot(), &node, &index) && node && index >= 0)
             Browse().SetTarget(node, index);

@@ -7,7 +7,8 @@
 // multimedia is taken for the second zone on the files' input; with a disc
 // in the deck the disc is taken for it on the deck's input; with the iPod on
 // its connector the iPod strip plays it on the second zone's iPod input and
-// its next button steps the iPod's song.
+// its next button steps the iPod's song. The DVD screen alone: a disc
+// played to its end plays again.
 #include "Lib_cpp/core/ActionCodes.h"
 #include "Lib_cpp/kernel/Kernel.h"
 #include "Source/base/ModelCodes.h"
@@ -18,6 +19,7 @@
 #include "Source/models/IpodModel.h"
 #include "Source/models/MovieModel.h"
 #include "Source/screens/media/DualZoneSheet.h"
+#include "Source/screens/media/dvd/DVDScreenCodes.h"
 #include "Source/ui/SheetCodes.h"
 #include "platform/media/FakeMediaEngine.h"
 #include "sim/Board.h"
@@ -183,15 +185,23 @@ TEST_F(DualZoneMovieShell, MultimediaIsTakenWhileAFilmPlays)
 // The main zone plays a film disc from the deck, or the second zone too.
 class DualZoneDiscShell : public DualZoneMovieShell {
 protected:
+    // A film disc of one title pushed in; the DVD model, which the screens
+    // and the center's list keep.
+    CDVDModel* InsertAFilmDisc(int seconds)
+    {
+        const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
+        EXPECT_TRUE(WriteOneFilmDisc(disc, seconds, "kind dvd\ntitle 1 one.mpg\n"));
+        EXPECT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
+        CDVDModel* dvd = GetDVDModel();
+        if (dvd)
+            dvd->Release();
+        return dvd;
+    }
     // A film disc pushed in: its screen comes and plays it.
     void PlayAFilmDisc()
     {
-        const std::filesystem::path disc = std::filesystem::path(card.Path()) / "disc";
-        ASSERT_TRUE(WriteOneFilmDisc(disc, 300, "kind dvd\ntitle 1 one.mpg\n"));
-        ASSERT_EQ(board->Run({"disc", "insert", disc.string()}), "OK");
-        CDVDModel* dvd = GetDVDModel();
+        CDVDModel* dvd = InsertAFilmDisc(300);
         ASSERT_NE(dvd, nullptr);
-        dvd->Release(); // the screens and the center's list keep it
         ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_DVD && dvd->IsPlaying(); }))
             << board->Run({"disc"});
     }
@@ -309,6 +319,70 @@ TEST_F(DualZoneDiscShell, ADiscSentOutTakesTheSecondZoneOffTheDecksInput)
     ASSERT_TRUE(RunUntil([&] { return Line("disc ").find("tray open") != std::string::npos; })) << Line("disc ");
     EXPECT_TRUE(RunUntil([&] { return Line("second zone ").rfind("second zone input 2,", 0) != 0; }))
         << Line("second zone ");
+}
+
+// The DVD screen alone, on a film disc of the deck.
+class DiscShell : public DualZoneDiscShell {
+protected:
+    std::string Deck() { return board->Run({"disc"}); }
+    bool DeckShows(const std::string& text)
+    {
+        return RunUntil([&] { return Deck().find(text) != std::string::npos; });
+    }
+    // Whether the DVD video page's control bar shows the button.
+    bool BarShows(int button)
+    {
+        IxElement* page = frame->FindElement(IXFIND_ID, DVDP_VIDEO, nullptr, frame, frame);
+        IxElement* child = page ? page->FindElement(IXFIND_ID, button, nullptr, nullptr, nullptr) : nullptr;
+        return child && !child->HasFlag(IXF_HIDDEN);
+    }
+};
+
+// A title that ends while the unit starts the deck, and again while the
+// page shows it: the deck stands, the page's key shows play and plays the
+// disc again from its start, as does the remote's play key; so does the
+// page chosen again after the radio.
+TEST_F(DiscShell, ADiscPlayedToItsEndShowsPlayAndPlaysAgain)
+{
+    CDVDModel* dvd = InsertAFilmDisc(3);
+    ASSERT_NE(dvd, nullptr);
+    ASSERT_TRUE(DeckShows(", stopped,")) << Deck();
+    const auto standsWithPlayShown = [&] {
+        return RunUntil([&] {
+            return core->GetShownView() == FID_DVD && !dvd->IsPlaying() && BarShows(MSC_PLAY) && !BarShows(MSC_PAUSE);
+        });
+    };
+    const auto playedBy = [&](const std::function<void()>& press) {
+        return RunUntil([&] {
+            press();
+            Run(1000);
+            return Deck().find(", playing,") != std::string::npos && dvd->IsPlaying();
+        });
+    };
+    const auto ended = [&] {
+        // The deck's last reports have come once its time stands.
+        const bool stopped = DeckShows(", stopped,");
+        Run(2000);
+        return stopped;
+    };
+    ASSERT_TRUE(standsWithPlayShown());
+
+    // The bar's play button.
+    EXPECT_TRUE(playedBy([] { PushGlobalAction(MSC_PLAY, AEV_DEFAULT, 0); })) << Deck();
+    EXPECT_TRUE(RunUntil([&] { return BarShows(MSC_PAUSE); }));
+
+    // To its end with the page shown, then the remote's play key.
+    ASSERT_TRUE(ended()) << Deck();
+    EXPECT_TRUE(standsWithPlayShown());
+    EXPECT_TRUE(playedBy([&] { ASSERT_EQ(board->Run({"remote", "play-pause"}), "OK"); })) << Deck();
+
+    // Ended while the radio plays, then chosen again.
+    ASSERT_TRUE(ended()) << Deck();
+    PushGlobalAction(FID_FM, AEV_DEFAULT, 0);
+    ASSERT_TRUE(RunUntil([&] { return core->GetShownView() == FID_FM; }));
+    PushGlobalAction(FID_DVD, AEV_DEFAULT, 0);
+    EXPECT_TRUE(standsWithPlayShown());
+    EXPECT_TRUE(playedBy([] { PushGlobalAction(MSC_PLAY, AEV_DEFAULT, 0); })) << Deck();
 }
 
 // Each test is a start of the unit with the iPod's link new.
